@@ -1,0 +1,52 @@
+// The platform's standard messages, written once. Texts are English, as the platform's
+// own messages are; the ones with directives are Format patterns.
+#pragma once
+
+namespace rtlmsg {
+inline constexpr const char* SDivByZero = "Division by zero";
+inline constexpr const char* SRangeError = "Range check error";
+inline constexpr const char* SIntOverflow = "Integer overflow";
+inline constexpr const char* SInvalidOp = "Invalid floating point operation";
+inline constexpr const char* SZeroDivide = "Floating point division by zero";
+inline constexpr const char* SOverflow = "Floating point overflow";
+inline constexpr const char* SUnderflow = "Floating point underflow";
+inline constexpr const char* SOutOfMemory = "Out of memory";
+inline constexpr const char* SInvalidPointer = "Invalid pointer operation";
+inline constexpr const char* SInvalidCast = "Invalid class typecast";
+inline constexpr const char* SAbstractError = "Abstract Error";
+inline constexpr const char* SOperationAborted = "Operation aborted";
+
+inline constexpr const char* SInvalidInteger = "'%s' is not a valid integer value";
+inline constexpr const char* SInvalidFloat = "'%s' is not a valid floating point value";
+inline constexpr const char* SInvalidCurrency = "'%s' is not a valid currency value";
+inline constexpr const char* SInvalidDate = "'%s' is not a valid date";
+inline constexpr const char* SInvalidTime = "'%s' is not a valid time";
+inline constexpr const char* SInvalidDateTime = "'%s' is not a valid date and time";
+inline constexpr const char* SInvalidBoolean = "'%s' is not a valid boolean value";
+inline constexpr const char* SDateEncodeError = "Invalid argument to date encode";
+inline constexpr const char* STimeEncodeError = "Invalid argument to time encode";
+inline constexpr const char* SInvalidFormat = "Format '%s' invalid or incompatible with argument";
+inline constexpr const char* SArgumentMissing = "No argument for format '%s'";
+
+inline constexpr const char* SInvalidVarCast = "Invalid variant type conversion";
+inline constexpr const char* SInvalidVarOp = "Invalid variant operation";
+inline constexpr const char* SVarArrayBounds = "Variant or safe array index out of bounds";
+inline constexpr const char* SVarTypeCouldNotConvert = "Could not convert variant of type (%s) into type (%s)";
+inline constexpr const char* SVarOverflow = "Variant overflow";
+
+inline constexpr const char* SOSError = "System Error.  Code: %d.\r\n%s";
+inline constexpr const char* SUnkOSError = "A call to an OS function failed";
+
+inline constexpr const char* SFileNotFound = "File not found";
+inline constexpr const char* SInOutError = "I/O error %d";
+inline constexpr const char* SFCreateError = "Cannot create file %s";
+inline constexpr const char* SFOpenError = "Cannot open file %s";
+inline constexpr const char* SReadError = "Stream read error";
+inline constexpr const char* SWriteError = "Stream write error";
+
+inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
+inline constexpr const char* SListCapacityError = "List capacity out of bounds (%d)";
+inline constexpr const char* SListCountError = "List count out of bounds (%d)";
+inline constexpr const char* SDuplicateString = "String list does not allow duplicates";
+inline constexpr const char* SSortedListError = "Operation not allowed on sorted string list";
+}  // namespace rtlmsg

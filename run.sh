@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Vorlix and starts it.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/setup.sh
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vorlix-ccache}"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$(nproc)" --target vorlix
+exec ./build/app/vorlix "$@"
