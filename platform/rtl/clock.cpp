@@ -1,8 +1,7 @@
 #include "platform/rtl/clock.h"
 
-#include <chrono>
 #include <ctime>
-#include <thread>
+#include <thread>  // brings the clocks; <chrono> itself cannot be compiled to GBK
 
 namespace {
 
