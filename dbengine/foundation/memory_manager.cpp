@@ -1,0 +1,121 @@
+#include "dbengine/foundation/memory_manager.h"
+
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "platform/rtl/consts.h"
+
+constinit TABSMemoryManager MemoryManager;
+
+// Block layout, packed, little-endian:
+//   0  int32   data size (the caller's request)
+//   4  uint8   method: 0 = general heap (the only one)
+//   5  uint32  header signature 0xACCACCAC
+//   9  size    data: the pointer handed out
+//   9+size     uint32 trailer signature 0xACCEACCE
+// 13 bytes of overhead; the header signature always sits just before the data pointer.
+namespace {
+constexpr Cardinal kHeaderSignature = 0xACCACCAC;
+constexpr Cardinal kTrailerSignature = 0xACCEACCE;
+constexpr Int64 kHeaderSize = 9;
+constexpr Int64 kOverhead = 13;
+
+Byte* BlockStart(const void* p) { return static_cast<Byte*>(const_cast<void*>(p)) - kHeaderSize; }
+
+bool HasHeaderSignature(const void* p) {
+  Cardinal sig;
+  std::memcpy(&sig, static_cast<const Byte*>(p) - 4, 4);
+  return sig == kHeaderSignature;
+}
+
+Integer StoredSize(const void* p) {
+  Integer size;
+  std::memcpy(&size, BlockStart(p), 4);
+  return size;
+}
+}  // namespace
+
+void* TABSMemoryManager::GetMem(Int64 size) {
+  if (size == 0) throw EABSException(30286, "Cannot allocate 0 bytes");
+  // The header records the size in 32 bits: a block outside that range could never be
+  // released or checked correctly, so it is refused rather than truncated.
+  if (size < 0 || size > std::numeric_limits<Integer>::max())
+    throw EABSException(30015, "GetMem error: %s", {Format("Invalid block size = %d", {size})});
+  auto* block = static_cast<Byte*>(std::malloc(static_cast<std::size_t>(size + kOverhead)));
+  if (!block) throw EABSException(30015, "GetMem error: %s", {rtlmsg::SOutOfMemory});
+  const auto size32 = static_cast<Integer>(size);
+  const Byte method = 0;
+  std::memcpy(block, &size32, 4);
+  std::memcpy(block + 4, &method, 1);
+  std::memcpy(block + 5, &kHeaderSignature, 4);
+  std::memcpy(block + kHeaderSize + size, &kTrailerSignature, 4);
+  return block + kHeaderSize;
+}
+
+void* TABSMemoryManager::AllocMem(Int64 size) {
+  void* p = GetMem(size);
+  std::memset(p, 0, static_cast<std::size_t>(size));
+  return p;
+}
+
+void TABSMemoryManager::FreeAndNillMem(void*& p) {
+  if (!p || !HasHeaderSignature(p)) throw EABSException(30001, "Invalid pointer");
+  const Integer size = StoredSize(p);
+  Cardinal trailer;
+  std::memcpy(&trailer, static_cast<Byte*>(p) + size, 4);
+  std::free(BlockStart(p));
+  p = nullptr;
+  if (trailer != kTrailerSignature) throw EABSException(30137, "Memory overrun detected");
+}
+
+void TABSMemoryManager::ReallocMem(void*& p, Int64 newSize, bool clearNew) {
+  void* fresh = nullptr;
+  try {
+    if (!p || !HasHeaderSignature(p)) throw EABSException(30002, "Invalid pointer");
+    fresh = GetMem(newSize);
+    const Int64 oldSize = StoredSize(p);
+    std::memcpy(fresh, p, static_cast<std::size_t>(oldSize < newSize ? oldSize : newSize));
+    if (clearNew && oldSize < newSize)
+      std::memset(static_cast<Byte*>(fresh) + oldSize, 0, static_cast<std::size_t>(newSize - oldSize));
+    FreeAndNillMem(p);
+    p = fresh;
+  } catch (const Exception& e) {
+    // The old block may already be gone (damaged trailer); the new one must not outlive
+    // the failure either.
+    if (fresh) std::free(BlockStart(fresh));
+    throw EABSException(30014, "ReallocMem error: %s", {e.Message});
+  }
+}
+
+Int64 TABSMemoryManager::GetMemSize(const void* p) const {
+  if (!p) return 0;
+  if (!HasHeaderSignature(p)) throw EABSException(30005, "Invalid pointer");
+  return StoredSize(p);
+}
+
+Int64 TABSMemoryManager::GetAvailableMemory() const {
+  // MemAvailable counts reclaimable caches as the original's "available physical memory"
+  // does; free pages alone would understate it badly on a busy Linux system.
+  if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
+    char line[256];
+    long long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "MemAvailable: %lld kB", &kb) == 1) break;
+    std::fclose(f);
+    if (kb >= 0) return static_cast<Int64>(kb) * 1024;
+  }
+  struct sysinfo info {};
+  if (sysinfo(&info) == 0) return static_cast<Int64>(info.freeram) * info.mem_unit;
+  return static_cast<Int64>(sysconf(_SC_AVPHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+}
+
+void SafeMove(const void* source, void* dest, Integer count) {
+  if (count > 0) std::memmove(dest, source, static_cast<std::size_t>(count));
+}

@@ -1,0 +1,133 @@
+#include "dbengine/foundation/memory_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "dbengine/foundation/abs_exception.h"
+
+namespace {
+
+template <class F>
+Integer CodeOf(F&& f) {
+  try {
+    f();
+  } catch (const EABSException& e) {
+    return e.NativeError;
+  }
+  return 0;
+}
+
+TEST(MemoryManager, BlockLayoutIsSizeMethodSignatureDataTrailer) {
+  auto* p = static_cast<Byte*>(MemoryManager.GetMem(1));
+  Integer size;
+  std::memcpy(&size, p - 9, 4);
+  EXPECT_EQ(size, 1);
+  EXPECT_EQ(p[-5], 0);  // method: general heap
+  const Byte header[] = {0xAC, 0xCC, 0xCA, 0xAC};
+  const Byte trailer[] = {0xCE, 0xAC, 0xCE, 0xAC};
+  EXPECT_EQ(std::memcmp(p - 4, header, 4), 0);
+  EXPECT_EQ(std::memcmp(p + 1, trailer, 4), 0);
+  EXPECT_EQ(MemoryManager.GetMemSize(p), 1);
+  void* v = p;
+  MemoryManager.FreeAndNillMem(v);
+  EXPECT_EQ(v, nullptr);
+}
+
+TEST(MemoryManager, AllocMemZeroesData) {
+  void* p = MemoryManager.AllocMem(100);
+  std::vector<Byte> zeros(100, 0);
+  EXPECT_EQ(std::memcmp(p, zeros.data(), 100), 0);
+  MemoryManager.FreeAndNillMem(p);
+}
+
+TEST(MemoryManager, GetMemRefusesSizesOutsideTheInt32Range) {
+  struct Case {
+    Int64 size;
+    Integer code;
+  } cases[] = {{0, 30286}, {-1, 30015}, {-5000000000LL, 30015}, {Int64{1} << 31, 30015}, {Int64{1} << 40, 30015}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    EXPECT_EQ(CodeOf([&] { MemoryManager.GetMem(c.size); }), c.code);
+    EXPECT_EQ(CodeOf([&] { MemoryManager.AllocMem(c.size); }), c.code);
+  }
+}
+
+TEST(MemoryManager, OverrunIsDetectedAfterTheBlockIsReleased) {
+  void* p = MemoryManager.GetMem(8);
+  static_cast<Byte*>(p)[8] = 0;  // first trailer byte
+  EXPECT_EQ(CodeOf([&] { MemoryManager.FreeAndNillMem(p); }), 30137);
+  EXPECT_EQ(p, nullptr);
+}
+
+TEST(MemoryManager, ForeignPointersAreRefusedWithTheOperationsCode) {
+  std::vector<Byte> heap(64, 0);  // a general-heap buffer; the pointer lies inside it
+  void* foreign = heap.data() + 16;
+  void* const original = foreign;
+  EXPECT_EQ(CodeOf([&] { MemoryManager.FreeAndNillMem(foreign); }), 30001);
+  EXPECT_EQ(foreign, original);
+  EXPECT_EQ(CodeOf([&] { MemoryManager.GetMemSize(foreign); }), 30005);
+  try {
+    MemoryManager.ReallocMem(foreign, 10);
+    FAIL();
+  } catch (const EABSException& e) {
+    EXPECT_EQ(e.NativeError, 30014);
+    EXPECT_NE(e.Message.find("ReallocMem error: Invalid pointer - Native error: 30002"), std::string::npos) << e.Message;
+  }
+  EXPECT_EQ(foreign, original);
+  EXPECT_EQ(MemoryManager.GetMemSize(nullptr), 0);
+}
+
+TEST(MemoryManager, ReallocKeepsContentsAndClearsOnlyWhenAsked) {
+  void* p = MemoryManager.GetMem(10);
+  for (int i = 0; i < 10; ++i) static_cast<Byte*>(p)[i] = static_cast<Byte>(i + 1);
+  MemoryManager.ReallocMemZeroed(p, 20);
+  ASSERT_EQ(MemoryManager.GetMemSize(p), 20);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(static_cast<Byte*>(p)[i], i < 10 ? i + 1 : 0) << i;
+  MemoryManager.ReallocMem(p, 10);
+  ASSERT_EQ(MemoryManager.GetMemSize(p), 10);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(static_cast<Byte*>(p)[i], i + 1);
+  MemoryManager.FreeAndNillMem(p);
+}
+
+TEST(MemoryManager, ReallocToZeroFailsAndKeepsTheBlock) {
+  void* p = MemoryManager.GetMem(4);
+  void* const original = p;
+  try {
+    MemoryManager.ReallocMem(p, 0);
+    FAIL();
+  } catch (const EABSException& e) {
+    EXPECT_EQ(e.NativeError, 30014);
+    EXPECT_NE(e.Message.find("Cannot allocate 0 bytes"), std::string::npos);
+  }
+  EXPECT_EQ(p, original);
+  MemoryManager.FreeAndNillMem(p);
+}
+
+// The old block's damaged trailer is found while it is released: the caller's variable is
+// cleared and the new block is released too (the sanitizer build would report a leak).
+TEST(MemoryManager, ReallocOfAnOverrunBlockLeaksNothing) {
+  void* p = MemoryManager.GetMem(4);
+  static_cast<Byte*>(p)[5] = 0;
+  EXPECT_EQ(CodeOf([&] { MemoryManager.ReallocMem(p, 40); }), 30014);
+  EXPECT_EQ(p, nullptr);
+}
+
+TEST(MemoryManager, AvailableMemoryIsPositive) { EXPECT_GT(MemoryManager.GetAvailableMemory(), 0); }
+
+TEST(SafeMove, CopiesOverlappingRangesInBothDirections) {
+  for (int shift : {-3, -2, -1, 1, 2, 3, 7, -7}) {
+    SCOPED_TRACE(shift);
+    Byte buf[32];
+    for (int i = 0; i < 32; ++i) buf[i] = static_cast<Byte>(i);
+    SafeMove(buf + 10, buf + 10 + shift, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(buf[10 + shift + i], 10 + i);
+  }
+  Byte one = 5;
+  SafeMove(&one, &one, 0);
+  SafeMove(nullptr, nullptr, -4);
+  EXPECT_EQ(one, 5);
+}
+
+}  // namespace
