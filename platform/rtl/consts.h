@@ -27,26 +27,43 @@ inline constexpr const char* SDateEncodeError = "Invalid argument to date encode
 inline constexpr const char* STimeEncodeError = "Invalid argument to time encode";
 inline constexpr const char* SInvalidFormat = "Format '%s' invalid or incompatible with argument";
 inline constexpr const char* SArgumentMissing = "No argument for format '%s'";
+inline constexpr const char* SInvalidGUID = "'%s' is not a valid GUID value";
+inline constexpr const char* SInvalidTimeStamp = "'%d.%d' is not a valid timestamp";
 
 inline constexpr const char* SInvalidVarCast = "Invalid variant type conversion";
 inline constexpr const char* SInvalidVarOp = "Invalid variant operation";
 inline constexpr const char* SVarArrayBounds = "Variant or safe array index out of bounds";
 inline constexpr const char* SVarTypeCouldNotConvert = "Could not convert variant of type (%s) into type (%s)";
 inline constexpr const char* SVarOverflow = "Variant overflow";
+inline constexpr const char* SVarNotArray = "Variant is not an array";
+inline constexpr const char* SVarArrayCreate = "Error creating variant or safe array";
 
 inline constexpr const char* SOSError = "System Error.  Code: %d.\r\n%s";
 inline constexpr const char* SUnkOSError = "A call to an OS function failed";
+inline constexpr const char* SThreadCreateError = "Thread creation error: %s";
+inline constexpr const char* SThreadError = "Thread Error: %s (%d)";
+inline constexpr const char* SCheckSynchronizeError = "CheckSynchronize called from thread $%x, which is NOT the main thread";
 
 inline constexpr const char* SFileNotFound = "File not found";
 inline constexpr const char* SInOutError = "I/O error %d";
 inline constexpr const char* SFCreateError = "Cannot create file %s";
 inline constexpr const char* SFOpenError = "Cannot open file %s";
+inline constexpr const char* SCannotCreateDir = "Unable to create directory";
+inline constexpr const char* SFCreateErrorEx = "Cannot create file \"%s\". %s";
+inline constexpr const char* SFOpenErrorEx = "Cannot open file \"%s\". %s";
+inline constexpr const char* SIniFileWriteError = "Unable to write to %s";
 inline constexpr const char* SReadError = "Stream read error";
 inline constexpr const char* SWriteError = "Stream write error";
+inline constexpr const char* SMemoryStreamError = "Out of memory while expanding memory stream";
 
 inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
 inline constexpr const char* SListCapacityError = "List capacity out of bounds (%d)";
 inline constexpr const char* SListCountError = "List count out of bounds (%d)";
 inline constexpr const char* SDuplicateString = "String list does not allow duplicates";
 inline constexpr const char* SSortedListError = "Operation not allowed on sorted string list";
+inline constexpr const char* SDuplicateItem = "List does not allow duplicates ($0%x)";
+inline constexpr const char* SBitsIndexError = "Bits index out of range";
+inline constexpr const char* SAssignError = "Cannot assign a %s to a %s";
+inline constexpr const char* SDuplicateName = "A component named %s already exists";
+inline constexpr const char* SInvalidName = "'%s' is not a valid component name";
 }  // namespace rtlmsg

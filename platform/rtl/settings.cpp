@@ -40,7 +40,7 @@ void ResetFormatSettings() {
   LongMonthNames = ShortMonthNames;
   ShortDayNames = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
   LongDayNames = ShortDayNames;
-  TwoDigitYearCenturyWindow = 0;
+  TwoDigitYearCenturyWindow = 50;
 }
 
 namespace {
