@@ -1,0 +1,252 @@
+#include "platform/rtl/collation.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/utf16.h>
+
+#include <cstring>
+
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/exceptions.h"
+
+// Sort key layout, as produced by AppendWideSortKey:
+//
+//   collator key      ICU's sort key at the requested strength, ending in its single 0x00
+//   tie-break         the text's code units (folded to lower case by simple case folding
+//                     when case is ignored), each in an order-preserving prefix-free code:
+//                       u < 0x80            1 byte   u
+//                       u < 0x2080          2 bytes  0x80 + (v >> 8), v & 0xFF   (v = u - 0x80)
+//                       otherwise           3 bytes  0xA0, v >> 8, v & 0xFF      (v = u - 0x2080)
+//
+// An ICU key holds no 0x00 before its end, so two keys whose collator parts differ are ordered
+// by those parts alone; equal collator parts leave the order to the tie-break, which is the
+// code-unit order of the (folded) texts. CompareTexts below decides in exactly that way.
+
+namespace {
+
+// Chinese collation, pinned: the order of stored index keys depends on it.
+constexpr const char* kCollationLocale = "zh";
+
+// This thread's two collators, opened on first use and closed when the thread ends.
+class ThreadCollators {
+ public:
+  ThreadCollators() = default;
+  ThreadCollators(const ThreadCollators&) = delete;
+  ThreadCollators& operator=(const ThreadCollators&) = delete;
+  ~ThreadCollators() {
+    if (caseSensitive_ != nullptr) ucol_close(caseSensitive_);
+    if (ignoreCase_ != nullptr) ucol_close(ignoreCase_);
+  }
+
+  const UCollator* Get(bool ignoreCase) {
+    UCollator*& c = ignoreCase ? ignoreCase_ : caseSensitive_;
+    if (c == nullptr) c = Open(ignoreCase ? UCOL_SECONDARY : UCOL_TERTIARY);
+    return c;
+  }
+
+ private:
+  static UCollator* Open(UColAttributeValue strength) {
+    UErrorCode err = U_ZERO_ERROR;
+    UCollator* c = ucol_open(kCollationLocale, &err);
+    if (U_FAILURE(err) || c == nullptr) {
+      throw EConvertError("The Chinese collation is not available (%s)", {u_errorName(err)});
+    }
+    ucol_setStrength(c, strength);
+    return c;
+  }
+
+  UCollator* caseSensitive_ = nullptr;  // tertiary strength
+  UCollator* ignoreCase_ = nullptr;     // secondary strength
+};
+
+const UCollator* Collator(bool ignoreCase) {
+  thread_local ThreadCollators collators;
+  return collators.Get(ignoreCase);
+}
+
+// Never a null pointer, even for an empty view: ICU rejects null text.
+const UChar* AsUChar(std::u16string_view s) { return s.empty() ? u"" : reinterpret_cast<const UChar*>(s.data()); }
+
+// The simple case folding of the code point at i, with i advanced past it. Simple folding
+// keeps one code point for one, so folded texts keep their lengths and the comparison agrees
+// with WideUpperCase/WideLowerCase.
+char32_t NextFolded(std::u16string_view s, size_t& i) {
+  UChar32 c;
+  const int32_t n = static_cast<int32_t>(s.size());
+  int32_t k = static_cast<int32_t>(i);
+  U16_NEXT(s.data(), k, n, c);
+  i = static_cast<size_t>(k);
+  return static_cast<char32_t>(u_foldCase(c, U_FOLD_CASE_DEFAULT));
+}
+
+// The tie-break of two texts the collator found equal: code-unit order, of the folded texts
+// when case is ignored.
+int TieBreak(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
+  if (!ignoreCase) {
+    const int r = a.compare(b);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+  }
+  char16_t fa[2], fb[2];
+  size_t i = 0, j = 0;
+  size_t na = 0, nb = 0, ia = 0, ib = 0;  // pending folded units of each side
+  for (;;) {
+    if (ia == na) {
+      if (i == a.size()) {
+        na = 0;
+      } else {
+        const char32_t c = NextFolded(a, i);
+        na = U16_LENGTH(c) == 1 ? 1 : 2;
+        if (na == 1) {
+          fa[0] = static_cast<char16_t>(c);
+        } else {
+          fa[0] = static_cast<char16_t>(U16_LEAD(c));
+          fa[1] = static_cast<char16_t>(U16_TRAIL(c));
+        }
+      }
+      ia = 0;
+    }
+    if (ib == nb) {
+      if (j == b.size()) {
+        nb = 0;
+      } else {
+        const char32_t c = NextFolded(b, j);
+        nb = U16_LENGTH(c) == 1 ? 1 : 2;
+        if (nb == 1) {
+          fb[0] = static_cast<char16_t>(c);
+        } else {
+          fb[0] = static_cast<char16_t>(U16_LEAD(c));
+          fb[1] = static_cast<char16_t>(U16_TRAIL(c));
+        }
+      }
+      ib = 0;
+    }
+    if (na == 0 || nb == 0) return na == nb ? 0 : (na == 0 ? -1 : 1);
+    if (fa[ia] != fb[ib]) return fa[ia] < fb[ib] ? -1 : 1;
+    ++ia;
+    ++ib;
+  }
+}
+
+Integer CompareTexts(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
+  const UCollationResult r = ucol_strcoll(Collator(ignoreCase), AsUChar(a), static_cast<int32_t>(a.size()),
+                                          AsUChar(b), static_cast<int32_t>(b.size()));
+  if (r == UCOL_LESS) return -1;
+  if (r == UCOL_GREATER) return 1;
+  return TieBreak(a, b, ignoreCase);
+}
+
+// GBK text as UTF-16 in a buffer of this thread, reused from call to call (slot 0 or 1, so
+// that both sides of a comparison can be held at once). Valid until the next call with the
+// same slot on this thread.
+std::u16string_view AnsiAsWide(std::string_view s, int slot) {
+  thread_local std::u16string buffers[2];
+  std::u16string& buf = buffers[slot];
+  if (buf.size() < s.size()) buf.resize(s.size());
+  const size_t n = AnsiToWideInto(s, buf.data(), buf.size());
+  return std::u16string_view(buf.data(), n);
+}
+
+Integer ToAnswer(Integer sign) { return sign < 0 ? CSTR_LESS_THAN : (sign > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL); }
+
+void AppendTieBreakUnit(char16_t u, std::string& out) {
+  if (u < 0x80) {
+    out.push_back(static_cast<char>(u));
+  } else if (u < 0x2080) {
+    const unsigned v = u - 0x80u;
+    out.push_back(static_cast<char>(0x80 + (v >> 8)));
+    out.push_back(static_cast<char>(v & 0xFF));
+  } else {
+    const unsigned v = u - 0x2080u;
+    out.push_back(static_cast<char>(0xA0));
+    out.push_back(static_cast<char>(v >> 8));
+    out.push_back(static_cast<char>(v & 0xFF));
+  }
+}
+
+}  // namespace
+
+Integer CompareStringW(Cardinal /*locale*/, Cardinal flags, const WideChar* s1, Integer len1, const WideChar* s2,
+                       Integer len2) {
+  if (len1 < -1 || len2 < -1) return 0;
+  if ((s1 == nullptr && len1 != 0) || (s2 == nullptr && len2 != 0)) return 0;
+  const std::u16string_view a = len1 == -1 ? std::u16string_view(s1) : std::u16string_view(s1, static_cast<size_t>(len1));
+  const std::u16string_view b = len2 == -1 ? std::u16string_view(s2) : std::u16string_view(s2, static_cast<size_t>(len2));
+  return ToAnswer(CompareTexts(a, b, (flags & NORM_IGNORECASE) != 0));
+}
+
+Integer CompareStringA(Cardinal /*locale*/, Cardinal flags, const char* s1, Integer len1, const char* s2,
+                       Integer len2) {
+  if (len1 < -1 || len2 < -1) return 0;
+  if ((s1 == nullptr && len1 != 0) || (s2 == nullptr && len2 != 0)) return 0;
+  const std::string_view a = len1 == -1 ? std::string_view(s1) : std::string_view(s1, static_cast<size_t>(len1));
+  const std::string_view b = len2 == -1 ? std::string_view(s2) : std::string_view(s2, static_cast<size_t>(len2));
+  return ToAnswer(CompareTexts(AnsiAsWide(a, 0), AnsiAsWide(b, 1), (flags & NORM_IGNORECASE) != 0));
+}
+
+Integer AnsiCompareStr(std::string_view a, std::string_view b) {
+  return CompareTexts(AnsiAsWide(a, 0), AnsiAsWide(b, 1), false);
+}
+
+Integer AnsiCompareText(std::string_view a, std::string_view b) {
+  return CompareTexts(AnsiAsWide(a, 0), AnsiAsWide(b, 1), true);
+}
+
+bool AnsiSameStr(std::string_view a, std::string_view b) { return AnsiCompareStr(a, b) == 0; }
+
+bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiCompareText(a, b) == 0; }
+
+Integer WideCompareStr(std::u16string_view a, std::u16string_view b) { return CompareTexts(a, b, false); }
+
+Integer WideCompareText(std::u16string_view a, std::u16string_view b) { return CompareTexts(a, b, true); }
+
+bool WideSameStr(std::u16string_view a, std::u16string_view b) { return WideCompareStr(a, b) == 0; }
+
+bool WideSameText(std::u16string_view a, std::u16string_view b) { return WideCompareText(a, b) == 0; }
+
+size_t AppendWideSortKey(std::u16string_view s, bool ignoreCase, std::string& out) {
+  const size_t start = out.size();
+  const UCollator* coll = Collator(ignoreCase);
+  const int32_t len = static_cast<int32_t>(s.size());
+  // Most keys fit in a few bytes per unit; ask again with the exact size when not.
+  size_t room = s.size() * 4 + 16;
+  out.resize(start + room);
+  int32_t n = ucol_getSortKey(coll, AsUChar(s), len, reinterpret_cast<uint8_t*>(out.data() + start),
+                              static_cast<int32_t>(room));
+  if (static_cast<size_t>(n) > room) {
+    room = static_cast<size_t>(n);
+    out.resize(start + room);
+    n = ucol_getSortKey(coll, AsUChar(s), len, reinterpret_cast<uint8_t*>(out.data() + start),
+                        static_cast<int32_t>(room));
+  }
+  out.resize(start + static_cast<size_t>(n));  // n counts the key's final 0x00
+  if (ignoreCase) {
+    for (size_t i = 0; i < s.size();) {
+      const char32_t c = NextFolded(s, i);
+      if (U16_LENGTH(c) == 1) {
+        AppendTieBreakUnit(static_cast<char16_t>(c), out);
+      } else {
+        AppendTieBreakUnit(static_cast<char16_t>(U16_LEAD(c)), out);
+        AppendTieBreakUnit(static_cast<char16_t>(U16_TRAIL(c)), out);
+      }
+    }
+  } else {
+    for (char16_t u : s) AppendTieBreakUnit(u, out);
+  }
+  return out.size() - start;
+}
+
+size_t AppendAnsiSortKey(std::string_view s, bool ignoreCase, std::string& out) {
+  return AppendWideSortKey(AnsiAsWide(s, 0), ignoreCase, out);
+}
+
+std::string WideSortKey(std::u16string_view s, bool ignoreCase) {
+  std::string key;
+  AppendWideSortKey(s, ignoreCase, key);
+  return key;
+}
+
+std::string AnsiSortKey(std::string_view s, bool ignoreCase) {
+  std::string key;
+  AppendAnsiSortKey(s, ignoreCase, key);
+  return key;
+}

@@ -1,0 +1,123 @@
+#include "platform/rtl/collation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "platform/rtl/codepage.h"
+
+namespace {
+
+int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+struct OrderCase {
+  const char* a;   // GBK at run time
+  const char* b;
+  int sensitive;   // expected sign of AnsiCompareStr
+  int insensitive; // expected sign of AnsiCompareText
+};
+
+// Literals are GBK at run time; the pairs pin pinyin order, case handling and the tie-break.
+const OrderCase kOrderCases[] = {
+    {"李四", "张三", -1, -1},          // li before zhang
+    {"张三", "李四", 1, 1},
+    {"阿", "爸", -1, -1},              // a before ba
+    {"ABC", "abc", 1, 0},              // tertiary: lower case first; ignoring case: equal
+    {"abc", "ABD", -1, -1},            // letters decide before case
+    {"a", "b", -1, -1},
+    {"", "", 0, 0},
+    {"", "a", -1, -1},
+    {"abc", "abc", 0, 0},
+    {"a-b", "ab", -1, -1},             // the hyphen is a symbol before the letters, never ignored
+    {"éclair", "eclair", -1, -1},      // tones count even when case does not (toned first)
+    {"Ａ", "A", 1, 1},                 // full width differs from ASCII even ignoring case
+    {"ａｂ", "ＡＢ", -1, 0},           // full-width letters fold like ASCII ones
+    {"1", "a", -1, -1},                // digits before letters
+};
+
+TEST(CollationTest, PairsCompareInPinyinOrderWithAndWithoutCase) {
+  for (const OrderCase& c : kOrderCases) {
+    SCOPED_TRACE(AnsiToUtf8(c.a) + " vs " + AnsiToUtf8(c.b));
+    EXPECT_EQ(Sign(AnsiCompareStr(c.a, c.b)), c.sensitive);
+    EXPECT_EQ(Sign(AnsiCompareText(c.a, c.b)), c.insensitive);
+    EXPECT_EQ(AnsiSameText(c.a, c.b), c.insensitive == 0);
+    EXPECT_EQ(AnsiSameStr(c.a, c.b), c.sensitive == 0);
+    const WideString wa = AnsiToWide(c.a), wb = AnsiToWide(c.b);
+    EXPECT_EQ(Sign(WideCompareStr(wa, wb)), c.sensitive);
+    EXPECT_EQ(Sign(WideCompareText(wa, wb)), c.insensitive);
+    // Keys order exactly as the comparison does.
+    EXPECT_EQ(Sign(AnsiSortKey(c.a, false).compare(AnsiSortKey(c.b, false))), c.sensitive);
+    EXPECT_EQ(Sign(AnsiSortKey(c.a, true).compare(AnsiSortKey(c.b, true))), c.insensitive);
+    EXPECT_EQ(WideSortKey(wa, true), AnsiSortKey(c.a, true));
+  }
+}
+
+TEST(CollationTest, CompareStringAnswersAndLengths) {
+  EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, SORT_STRINGSORT, "张三", -1, "李四", -1), CSTR_GREATER_THAN);
+  EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE | SORT_STRINGSORT, "ABC", -1, "abc", -1), CSTR_EQUAL);
+  EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, SORT_STRINGSORT, "ABC", -1, "abc", -1), CSTR_GREATER_THAN);
+  EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, 0, "abX", 2, "abY", 2), CSTR_EQUAL);  // only 2 bytes
+  EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, 0, "ab", 2, "abc", 3), CSTR_LESS_THAN);
+  EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, 0, nullptr, 0, "", -1), CSTR_EQUAL);
+  // Bad arguments give the failure answer 0 rather than a crash.
+  EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, 0, nullptr, 3, "a", 1), 0);
+  EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, 0, "a", -2, "a", 1), 0);
+
+  const char16_t zhang[] = u"张三", li[] = u"李四";
+  EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, SORT_STRINGSORT, zhang, -1, li, -1), CSTR_GREATER_THAN);
+  EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, u"Abc", 3, u"aBC", -1), CSTR_EQUAL);
+  EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, nullptr, 1, li, -1), 0);
+}
+
+TEST(CollationTest, EmbeddedZerosAndIgnorableCharactersStillDistinguishTexts) {
+  // The collator ignores control characters and NUL; texts that differ by them must not be
+  // taken for duplicates (a unique key would otherwise refuse a different value).
+  const char a[] = {'a', '\0', 'b'};
+  EXPECT_NE(CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a, 3, "ab", 2), CSTR_EQUAL);
+  EXPECT_NE(AnsiCompareText("a\x01" "b", "ab"), 0);
+  EXPECT_NE(AnsiSortKey(std::string_view(a, 3), true), AnsiSortKey("ab", true));
+}
+
+TEST(CollationTest, SortingByKeysMatchesSortingByComparison) {
+  std::vector<AnsiString> texts = {"王五", "abc", "ABC", "Abc", "李四", "张三", "a-b", "ab", "",
+                                   "赵六", "éa", "ea", "Ea", "1", "钱七", "ＡＢＣ", "a\x01" "b", "\x81"};
+  for (bool ignoreCase : {false, true}) {
+    std::vector<AnsiString> byCompare = texts, byKey = texts;
+    std::stable_sort(byCompare.begin(), byCompare.end(), [&](const AnsiString& x, const AnsiString& y) {
+      return (ignoreCase ? AnsiCompareText(x, y) : AnsiCompareStr(x, y)) < 0;
+    });
+    std::stable_sort(byKey.begin(), byKey.end(), [&](const AnsiString& x, const AnsiString& y) {
+      return AnsiSortKey(x, ignoreCase) < AnsiSortKey(y, ignoreCase);
+    });
+    EXPECT_EQ(byCompare, byKey) << "ignoreCase=" << ignoreCase;
+  }
+}
+
+TEST(CollationTest, SupplementaryCharactersFoldAndTieBreakConsistently) {
+  // Deseret capital and small long I (U+10400 / U+10428) differ only in case.
+  const WideString upper = u"\U00010400x", lower = u"\U00010428x";
+  EXPECT_EQ(WideCompareText(upper, lower), 0);
+  EXPECT_NE(WideCompareStr(upper, lower), 0);
+  EXPECT_EQ(WideSortKey(upper, true), WideSortKey(lower, true));
+  EXPECT_EQ(Sign(WideCompareStr(upper, lower)), Sign(WideSortKey(upper, false).compare(WideSortKey(lower, false))));
+}
+
+TEST(CollationTest, EachThreadUsesItsOwnCollator) {
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &failures] {
+      for (int i = 0; i < 2000; ++i) {
+        if (AnsiCompareText("张三", "李四") <= 0) ++failures[t];
+        if (!AnsiSameText("ABC", "abc")) ++failures[t];
+        if (AnsiSortKey("abc", true) != AnsiSortKey("ABC", true)) ++failures[t];
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+}  // namespace
