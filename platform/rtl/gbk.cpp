@@ -39,18 +39,28 @@ Integer CharCount(std::string_view s) {
   return count;
 }
 
-Integer AnsiPos(std::string_view sub, std::string_view s) {
-  if (sub.empty() || sub.size() > s.size()) return 0;
+size_t AnsiFind(std::string_view s, std::string_view sub, size_t from) {
+  if (sub.empty() || sub.size() > s.size()) return std::string_view::npos;
   const size_t last = s.size() - sub.size();
   const char first = sub[0];
-  size_t i = 0;
+  size_t i = from;
   while (i <= last) {
+    const size_t n = CharSizeAt(s, i);
     if (s[i] == first && std::memcmp(s.data() + i, sub.data(), sub.size()) == 0) {
-      return static_cast<Integer>(i) + 1;
+      // The match must also end on a boundary: a pattern ending in a lead byte must not
+      // take the first half of a character.
+      size_t end = i + n;
+      while (end < i + sub.size()) end += CharSizeAt(s, end);
+      if (end == i + sub.size()) return i;
     }
-    i += CharSizeAt(s, i);
+    i += n;
   }
-  return 0;
+  return std::string_view::npos;
+}
+
+Integer AnsiPos(std::string_view sub, std::string_view s) {
+  const size_t at = AnsiFind(s, sub);
+  return at == std::string_view::npos ? 0 : static_cast<Integer>(at) + 1;
 }
 
 const char* AnsiStrScan(const char* s, char c) {

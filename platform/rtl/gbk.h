@@ -53,8 +53,14 @@ const char* StrNextChar(const char* p);
 // Number of characters of s, a double-byte character counting as one.
 Integer CharCount(std::string_view s);
 
-// 1-based position of the first occurrence of sub in s that starts on a character
-// boundary; 0 when there is none or sub is empty.
+// 0-based offset of the first occurrence of sub in s at or after from that covers whole
+// characters of s (it starts and ends on character boundaries), so a search never matches
+// half of a double-byte character; npos when none or sub is empty.
+// REQUIRES: from is a character boundary of s (0 always is).
+size_t AnsiFind(std::string_view s, std::string_view sub, size_t from = 0);
+
+// 1-based position of the first occurrence of sub in s that covers whole characters (see
+// AnsiFind); 0 when there is none or sub is empty.
 Integer AnsiPos(std::string_view sub, std::string_view s);
 
 // First occurrence of c in the NUL-terminated s that is a character of its own (not the

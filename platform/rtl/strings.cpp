@@ -116,17 +116,6 @@ WideString MapCodePoints(std::u16string_view s, Fn fn) {
   return r;
 }
 
-// The next occurrence of pattern in text at or after the boundary from, starting on a
-// character boundary of text; npos when none.
-size_t FindOnBoundary(std::string_view text, std::string_view pattern, size_t from) {
-  if (pattern.size() > text.size()) return std::string_view::npos;
-  const size_t last = text.size() - pattern.size();
-  for (size_t i = from; i <= last; i += CharSizeAt(text, i)) {
-    if (text.compare(i, pattern.size(), pattern) == 0) return i;
-  }
-  return std::string_view::npos;
-}
-
 template <typename Fold>
 Integer CompareFolded(std::string_view a, std::string_view b, Fold fold) {
   const size_t n = std::min(a.size(), b.size());
@@ -174,11 +163,7 @@ AnsiString TrimRight(std::string_view s) {
   return AnsiString(s.substr(0, n));
 }
 
-Integer Pos(std::string_view sub, std::string_view s) {
-  if (sub.empty()) return 0;
-  const size_t p = s.find(sub);
-  return p == std::string_view::npos ? 0 : static_cast<Integer>(p) + 1;
-}
+Integer Pos(std::string_view sub, std::string_view s) { return AnsiPos(sub, s); }
 
 AnsiString Copy(std::string_view s, Integer index, Integer count) {
   if (index < 1) index = 1;
@@ -213,7 +198,7 @@ AnsiString StringReplace(std::string_view s, std::string_view oldPattern, std::s
   AnsiString result;
   size_t from = 0;
   while (from <= text.size()) {
-    const size_t at = FindOnBoundary(text, pattern, from);
+    const size_t at = AnsiFind(text, pattern, from);
     if (at == std::string_view::npos) break;
     result.append(s.substr(from, at - from));
     result.append(newPattern);

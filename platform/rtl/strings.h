@@ -35,8 +35,10 @@ AnsiString Trim(std::string_view s);
 AnsiString TrimLeft(std::string_view s);
 AnsiString TrimRight(std::string_view s);
 
-// 1-based position of the first occurrence of sub in s, by bytes; 0 when absent or sub is
-// empty. Not double-byte aware: use AnsiPos (gbk.h) on text that may hold Chinese.
+// 1-based position of the first occurrence of sub in s; 0 when absent or sub is empty.
+// 8-bit text is GBK throughout, so the search is double-byte aware like AnsiPos (gbk.h): a
+// match covers whole characters and never starts on a trail byte ("\\" is never found
+// inside a Chinese character whose second byte is 0x5C).
 Integer Pos(std::string_view sub, std::string_view s);
 
 // count bytes of s from 1-based index; an index below 1 counts from 1, past the end or a
@@ -53,9 +55,9 @@ enum TReplaceFlag : unsigned { rfReplaceAll = 1, rfIgnoreCase = 2 };
 using TReplaceFlags = unsigned;  // a set of TReplaceFlag bits
 
 // s with the first (or, with rfReplaceAll, every) occurrence of oldPattern replaced by
-// newPattern, scanning left to right; replaced text is not scanned again. Matches start on
-// character boundaries only. rfIgnoreCase compares as AnsiUpperCase does. An empty
-// oldPattern replaces nothing.
+// newPattern, scanning left to right; replaced text is not scanned again. Matches cover
+// whole characters only (see AnsiFind in gbk.h). rfIgnoreCase compares as AnsiUpperCase
+// does. An empty oldPattern replaces nothing.
 AnsiString StringReplace(std::string_view s, std::string_view oldPattern, std::string_view newPattern,
                          TReplaceFlags flags);
 
