@@ -89,6 +89,25 @@ TDateTime EncodeTime(Word hour, Word min, Word sec, Word msec) {
   return value;
 }
 
+bool TryEncodeDateTime(Word year, Word month, Word day, Word hour, Word min, Word sec, Word msec,
+                       TDateTime& value) {
+  TDateTime date, time;
+  if (!TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, min, sec, msec, time)) return false;
+  value = ComposeDateTime(date, time);
+  return true;
+}
+
+TDateTime EncodeDateTime(Word year, Word month, Word day, Word hour, Word min, Word sec, Word msec) {
+  TDateTime value;
+  if (!TryEncodeDateTime(year, month, day, hour, min, sec, msec, value)) {
+    const auto n = [](Word w) { return std::to_string(w); };
+    AnsiString text = n(year) + DateSeparator + n(month) + DateSeparator + n(day) + ' ' + n(hour) +
+                      TimeSeparator + n(min) + TimeSeparator + n(sec) + DecimalSeparator + n(msec);
+    throw EConvertError(WithText(rtlmsg::SInvalidDateTime, text));
+  }
+  return value;
+}
+
 // The whole days and the time of day are rounded separately, so that a value just below a
 // midnight rounds up to that midnight in both conventions: a value of -1.9999999999 is
 // 1899-12-29 at 23:59:59.99999..., which rounds to 1899-12-30 00:00, not to 1899-12-28.
@@ -178,6 +197,21 @@ void DecodeTime(TDateTime value, Word& hour, Word& min, Word& sec, Word& msec) {
   ms %= 60000;
   sec = static_cast<Word>(ms / 1000);
   msec = static_cast<Word>(ms % 1000);
+}
+
+void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec,
+                    Word& msec) {
+  DecodeDate(value, year, month, day);
+  DecodeTime(value, hour, min, sec, msec);
+}
+
+Word DayOfTheYear(TDateTime value) {
+  Word year, month, day;
+  DecodeDate(value, year, month, day);
+  if (year == 0) return 0;
+  Word result = day;
+  for (Word m = 1; m < month; ++m) result = static_cast<Word>(result + MonthDays(year, m));
+  return result;
 }
 
 Word DayOfWeek(TDateTime value) {
@@ -613,6 +647,7 @@ bool ScanDate(Scanner& in, TDateTime& value) {
     else
       m = n1, d = n2;
   }
+  in.Char(DateSeparator);  // a closing separator ("2024-1-2-") is allowed
   return TryEncodeDate(y, m, d, value);
 }
 
@@ -624,9 +659,14 @@ bool ScanTime(Scanner& in, TDateTime& value) {
     baseHour = 12;
   Word hour, min = 0, sec = 0, msec = 0;
   if (!in.Number(hour)) return false;
-  if (in.Char(TimeSeparator) && !in.Number(min)) return false;
-  if (in.Char(TimeSeparator) && !in.Number(sec)) return false;
-  if (in.Char(DecimalSeparator) && !in.Number(msec)) return false;
+  // Each part is read only after the one before it: "12.5" is not a time.
+  if (in.Char(TimeSeparator)) {
+    if (!in.Number(min)) return false;
+    if (in.Char(TimeSeparator)) {
+      if (!in.Number(sec)) return false;
+      if (in.Char(DecimalSeparator) && !in.Number(msec)) return false;
+    }
+  }
   if (baseHour < 0) {
     if (in.Text(TimeAMString) || in.Text("AM"))
       baseHour = 0;

@@ -45,15 +45,27 @@ bool TryEncodeTime(Word hour, Word min, Word sec, Word msec, TDateTime& value);
 // Encodes a time; raises EConvertError "Invalid argument to time encode" when out of range.
 TDateTime EncodeTime(Word hour, Word min, Word sec, Word msec);
 
+// Encodes a date and a time of day together; false (value unchanged) when a part is out of
+// range. EncodeDateTime raises EConvertError "'%s' is not a valid date and time", the parts
+// shown as year-month-day hour:min:sec.msec with the process's separators.
+bool TryEncodeDateTime(Word year, Word month, Word day, Word hour, Word min, Word sec, Word msec,
+                       TDateTime& value);
+TDateTime EncodeDateTime(Word year, Word month, Word day, Word hour, Word min, Word sec, Word msec);
+
 // Splits a value into its date. Values before 0001-01-01 or after 9999-12-31 give all
-// zeros. DecodeDateFully also gives the day of the week (1 = Sunday, 0 for such values)
+// zeros (values beyond a time stamp's reach raise as DateTimeToTimeStamp does). DecodeDateFully also gives the day of the week (1 = Sunday, 0 for such values)
 // and returns whether the year is a leap year.
 void DecodeDate(TDateTime value, Word& year, Word& month, Word& day);
 bool DecodeDateFully(TDateTime value, Word& year, Word& month, Word& day, Word& dow);
 // Splits a value into its time of day, rounded to the nearest millisecond.
 void DecodeTime(TDateTime value, Word& hour, Word& min, Word& sec, Word& msec);
+// DecodeDate and DecodeTime in one.
+void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec,
+                    Word& msec);
 // The day of the week of value, 1 = Sunday .. 7 = Saturday.
 Word DayOfWeek(TDateTime value);
+// The day of the year of value's date, 1 = 1 January; 0 outside 0001-01-01 .. 9999-12-31.
+Word DayOfTheYear(TDateTime value);
 
 // The date of date plus the time of day of time, in the negative-date convention.
 TDateTime ComposeDateTime(TDateTime date, TDateTime time);
@@ -108,10 +120,11 @@ AnsiString TimeToStr(TDateTime value);
 AnsiString DateTimeToStr(TDateTime value);
 
 // Parsing. A date is two or three numbers separated by DateSeparator, in the order of
-// ShortDateFormat's first Y, M or D; with two numbers the year is the current one. A year
-// of one or two digits lies in the century that TwoDigitYearCenturyWindow selects (when
-// it is 0, in the current century). A time is hour[:min[:sec[.fraction]]] with
-// TimeSeparator and DecimalSeparator, optionally preceded or followed by TimeAMString,
+// ShortDateFormat's first Y, M or D outside quotes; with two numbers the year is the
+// current one; a separator may close a date of three numbers. A year of one or two digits
+// lies in the century that TwoDigitYearCenturyWindow selects (when it is 0, in the current
+// century). A time is hour[:min[:sec[.msec]]] with TimeSeparator and DecimalSeparator,
+// msec counting milliseconds (".5" is 5 ms), optionally preceded or followed by TimeAMString,
 // TimePMString, "AM" or "PM" (any case), which need an hour of 1..12. A date and time is
 // a date, optionally followed by a time, or a time alone. Blanks around the numbers are
 // allowed. The Try forms return false (value unchanged) on bad input; the plain forms
