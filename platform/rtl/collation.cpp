@@ -4,7 +4,9 @@
 #include <unicode/ucol.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
@@ -249,4 +251,114 @@ std::string AnsiSortKey(std::string_view s, bool ignoreCase) {
   std::string key;
   AppendAnsiSortKey(s, ignoreCase, key);
   return key;
+}
+
+namespace {
+
+// One text of a bulk sort: its key's first eight bytes as a big-endian number, so that most
+// comparisons are one integer comparison, and the whole key for the rest.
+struct KeyEntry {
+  UInt64 prefix;     // the key's first eight bytes, big-endian, zero-padded
+  const char* key;   // the whole key, in the owning worker's buffer
+  size_t length;     // bytes of the key
+  size_t index;      // the text's index in the input
+};
+
+bool KeyLess(const KeyEntry& a, const KeyEntry& b) {
+  if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  const int r = std::memcmp(a.key, b.key, std::min(a.length, b.length));
+  if (r != 0) return r < 0;
+  if (a.length != b.length) return a.length < b.length;
+  return a.index < b.index;
+}
+
+bool KeyEqual(const KeyEntry& a, const KeyEntry& b) {
+  return a.prefix == b.prefix && a.length == b.length && std::memcmp(a.key, b.key, a.length) == 0;
+}
+
+UInt64 KeyPrefix(const char* key, size_t length) {
+  UInt64 p = 0;
+  for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
+  return p;
+}
+
+// Runs fn(worker) for worker = 0..count-1, on count - 1 new threads and the calling one.
+template <typename Fn>
+void RunWorkers(unsigned count, Fn fn) {
+  std::vector<std::thread> threads;
+  threads.reserve(count - 1);
+  for (unsigned w = 1; w < count; ++w) threads.emplace_back(fn, w);
+  fn(0u);
+  for (std::thread& t : threads) t.join();
+}
+
+}  // namespace
+
+std::vector<size_t> AnsiSortOrder(const std::vector<std::string_view>& texts, bool ignoreCase, bool unique,
+                                  unsigned threads) {
+  const size_t n = texts.size();
+  // Threads pay off only for sizeable slices; the split never changes the result, since
+  // equal keys are ordered by input index.
+  constexpr size_t kMinPerWorker = 8192;
+  size_t workers = threads != 0 ? std::min<size_t>(threads, n)
+                                : std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), n / kMinPerWorker);
+  workers = std::max<size_t>(workers, 1);
+
+  std::vector<KeyEntry> entries(n);
+  std::vector<std::string> buffers(workers);  // each worker's keys, back to back
+  std::vector<size_t> bounds(workers + 1);    // worker w has entries bounds[w] .. bounds[w+1]-1
+  for (size_t w = 0; w <= workers; ++w) bounds[w] = n * w / workers;
+
+  RunWorkers(static_cast<unsigned>(workers), [&](unsigned w) {
+    std::string& buf = buffers[w];
+    buf.reserve((bounds[w + 1] - bounds[w]) * 48);
+    std::vector<size_t> offsets;  // the buffer moves while it grows: pointers are set afterwards
+    offsets.reserve(bounds[w + 1] - bounds[w]);
+    for (size_t i = bounds[w]; i < bounds[w + 1]; ++i) {
+      offsets.push_back(buf.size());
+      AppendAnsiSortKey(texts[i], ignoreCase, buf);
+    }
+    for (size_t i = bounds[w]; i < bounds[w + 1]; ++i) {
+      const size_t start = offsets[i - bounds[w]];
+      const size_t end = i + 1 < bounds[w + 1] ? offsets[i + 1 - bounds[w]] : buf.size();
+      const char* key = buf.data() + start;
+      entries[i] = KeyEntry{KeyPrefix(key, end - start), key, end - start, i};
+    }
+    std::sort(entries.begin() + static_cast<std::ptrdiff_t>(bounds[w]),
+              entries.begin() + static_cast<std::ptrdiff_t>(bounds[w + 1]), KeyLess);
+  });
+
+  // Merge the sorted runs pairwise, the pairs of a round in parallel.
+  std::vector<KeyEntry> scratch(n);
+  std::vector<size_t> runs(bounds);
+  while (runs.size() > 2) {
+    std::vector<size_t> merged;
+    const size_t runCount = runs.size() - 1;
+    const size_t pairs = runCount / 2;
+    RunWorkers(static_cast<unsigned>((runCount + 1) / 2), [&](unsigned p) {
+      const size_t lo = runs[2 * p];
+      if (p < pairs) {
+        const size_t mid = runs[2 * p + 1], hi = runs[2 * p + 2];
+        std::merge(entries.begin() + static_cast<std::ptrdiff_t>(lo), entries.begin() + static_cast<std::ptrdiff_t>(mid),
+                   entries.begin() + static_cast<std::ptrdiff_t>(mid), entries.begin() + static_cast<std::ptrdiff_t>(hi),
+                   scratch.begin() + static_cast<std::ptrdiff_t>(lo), KeyLess);
+      } else {  // an odd run out is copied as it is
+        const size_t hi = runs[2 * p + 1];
+        std::copy(entries.begin() + static_cast<std::ptrdiff_t>(lo), entries.begin() + static_cast<std::ptrdiff_t>(hi),
+                  scratch.begin() + static_cast<std::ptrdiff_t>(lo));
+      }
+    });
+    for (size_t i = 0; i < runs.size(); i += 2) merged.push_back(runs[i]);
+    if (merged.back() != n) merged.push_back(n);
+    runs.swap(merged);
+    entries.swap(scratch);
+  }
+
+  std::vector<size_t> order;
+  order.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (unique && i > 0 && KeyEqual(entries[i], entries[i - 1])) continue;
+    order.push_back(entries[i].index);
+  }
+  return order;
 }

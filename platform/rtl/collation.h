@@ -17,6 +17,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/types.h"
 
@@ -66,3 +67,12 @@ std::string WideSortKey(std::u16string_view s, bool ignoreCase);
 // lets a bulk sort keep all keys in one buffer.
 size_t AppendAnsiSortKey(std::string_view s, bool ignoreCase, std::string& out);
 size_t AppendWideSortKey(std::u16string_view s, bool ignoreCase, std::string& out);
+
+// Bulk ordering of many GBK texts through sort keys, the way a large list is sorted and
+// de-duplicated. Returns the indexes of texts in the order of AnsiCompareStr (or, with
+// ignoreCase, AnsiCompareText); texts that compare equal keep their input order. With
+// unique, only the first index of each run of equal texts is kept. The keys are made and
+// sorted on threads threads (0: as many as the machine has and the size warrants); the
+// result does not depend on the number of threads.
+std::vector<size_t> AnsiSortOrder(const std::vector<std::string_view>& texts, bool ignoreCase, bool unique,
+                                  unsigned threads = 0);

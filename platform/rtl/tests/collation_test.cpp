@@ -121,3 +121,39 @@ TEST(CollationTest, EachThreadUsesItsOwnCollator) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CollationTest, BulkSortOrderMatchesComparisonAndDropsDuplicates) {
+  // A few hundred texts with repeats that differ only by case, Chinese names, and texts the
+  // collator alone would not tell apart.
+  const char* parts[] = {"张", "李", "王", "abc", "ABC", "Abc", "a\x01", "ａ", "-", "赵", "é", "e", ""};
+  std::vector<AnsiString> texts;
+  for (const char* x : parts)
+    for (const char* y : parts)
+      for (const char* z : {"1", "", "张"}) texts.push_back(AnsiString(x) + y + z);
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+
+  for (bool ignoreCase : {false, true}) {
+    SCOPED_TRACE(ignoreCase ? "ignoring case" : "case-sensitive");
+    std::vector<size_t> expected(texts.size());
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    auto cmp = [&](size_t a, size_t b) {
+      return (ignoreCase ? AnsiCompareText(texts[a], texts[b]) : AnsiCompareStr(texts[a], texts[b])) < 0;
+    };
+    std::stable_sort(expected.begin(), expected.end(), cmp);
+    std::vector<size_t> expectedUnique;
+    for (size_t i : expected)
+      if (expectedUnique.empty() || cmp(expectedUnique.back(), i)) expectedUnique.push_back(i);
+    EXPECT_LT(expectedUnique.size(), expected.size());
+
+    for (unsigned threads : {1u, 3u, 8u}) {
+      EXPECT_EQ(AnsiSortOrder(views, ignoreCase, false, threads), expected) << threads << " threads";
+      EXPECT_EQ(AnsiSortOrder(views, ignoreCase, true, threads), expectedUnique) << threads << " threads";
+    }
+  }
+  EXPECT_TRUE(AnsiSortOrder({}, true, true).empty());
+  EXPECT_EQ(AnsiSortOrder({"b", "a"}, false, false, 5), (std::vector<size_t>{1, 0}));
+}
+
+}  // namespace
