@@ -55,8 +55,9 @@ THandle FileCreateTemporary(const AnsiString& fileName);
 // Reads up to count bytes at the file position; the bytes read (fewer only at the end of
 // the file), -1 on failure.
 Integer FileRead(THandle handle, void* buffer, Cardinal count);
-// Writes count bytes at the file position; the bytes written, -1 on failure (ERROR_DISK_FULL
-// when the disk filled up after a part was written).
+// Writes count bytes at the file position; the bytes written, -1 when none could be.
+// Fewer than count means the rest failed (ERROR_DISK_FULL when the disk filled up), and
+// the last error tells why.
 Integer FileWrite(THandle handle, const void* buffer, Cardinal count);
 // Moves the file position relative to origin (0 beginning, 1 current, 2 end); the new
 // position, -1 on failure (ERROR_NEGATIVE_SEEK before the beginning).

@@ -6,6 +6,8 @@
 // (oserror.h), as a classic error code.
 #pragma once
 
+#include <memory>
+
 #include "platform/rtl/types.h"
 
 inline constexpr char PathDelim = '/';
@@ -83,10 +85,15 @@ Integer FileSetAttr(const AnsiString& fileName, Integer attr);
 Integer FileAge(const AnsiString& fileName);
 // The last-modification time as a local TDateTime; false when missing.
 bool FileAge(const AnsiString& fileName, TDateTime& fileDateTime);
+// The packed date-time of a moment in seconds since 1970 (UTC), in local time; -1 outside
+// the years 1980..2107.
+Integer UnixTimeToFileDate(Int64 seconds);
 TDateTime FileDateToDateTime(Integer fileDate);
 Integer DateTimeToFileDate(TDateTime value);
 
 // ---- Directory searches --------------------------------------------------------------------
+
+struct TSearchState;  // an open directory search
 
 struct TSearchRec {
   Integer Time = 0;      // last modification, packed as FileAge
@@ -94,7 +101,7 @@ struct TSearchRec {
   Integer Attr = 0;      // fa* bits
   AnsiString Name;       // the entry's name, without its directory
   Integer ExcludeAttr = 0;  // the fa* bits that exclude an entry (faHidden, faSysFile, faVolumeID, faDirectory not asked for)
-  void* FindHandle = nullptr;  // the open search; owned until FindClose
+  std::shared_ptr<TSearchState> FindHandle;  // the open search, null once closed
   TDateTime TimeStamp = 0;  // last modification as a local TDateTime
 };
 
@@ -108,7 +115,8 @@ struct TSearchRec {
 Integer FindFirst(const AnsiString& path, Integer attr, TSearchRec& rec);
 // The next matching entry: 0, or ERROR_NO_MORE_FILES at the end.
 Integer FindNext(TSearchRec& rec);
-// Ends the search; harmless on a closed record.
+// Ends the search; harmless on a closed record. (A record that is dropped unclosed frees
+// its search too.)
 void FindClose(TSearchRec& rec);
 
 // True when name matches mask by the classic directory-search rules: "*" any run of
