@@ -114,6 +114,9 @@ class TComponent : public TPersistent {
   virtual void GetChildren(const TGetChildProc& proc, TComponent* root);
   virtual bool HasParent() { return false; }
   virtual TComponent* GetParentComponent() { return nullptr; }
+  // The layout reader nests a component it creates under the component enclosing it in
+  // the layout (controls take it as their parent). Default: ignored.
+  virtual void SetParentComponent(TComponent*) {}
 
   // Called after a layout has been read into this component; clears csLoading.
   virtual void Loaded();
