@@ -1,0 +1,301 @@
+#include "platform/rtl/numconv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/settings.h"
+
+namespace {
+
+class NumConvTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetFormatSettings(); }
+  void TearDown() override { ResetFormatSettings(); }
+};
+
+template <typename F>
+void ExpectConvertError(F f, const AnsiString& message) {
+  try {
+    f();
+    ADD_FAILURE() << "no EConvertError for: " << message;
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message, message);
+  }
+}
+
+TEST_F(NumConvTest, IntegersToText) {
+  EXPECT_EQ(IntToStr(0), "0");
+  EXPECT_EQ(IntToStr(std::numeric_limits<Integer>::min()), "-2147483648");
+  EXPECT_EQ(IntToStr(std::numeric_limits<Int64>::min()), "-9223372036854775808");
+  EXPECT_EQ(IntToStr(static_cast<size_t>(18446744073709551615ULL)), "18446744073709551615");
+  EXPECT_EQ(IntToStr(7LL), "7");
+  EXPECT_EQ(IntToHex(255, 4), "00FF");
+  EXPECT_EQ(IntToHex(-1, 2), "FFFFFFFF");
+  EXPECT_EQ(IntToHex(Int64{-2}, 0), "FFFFFFFFFFFFFFFE");
+  EXPECT_EQ(IntToHex(0, 0), "0");
+}
+
+TEST_F(NumConvTest, TextToIntegers) {
+  struct Row {
+    const char* text;
+    bool ok32;
+    Integer v32;
+    bool ok64;
+    Int64 v64;
+  };
+  const Row rows[] = {
+      {"42", true, 42, true, 42},
+      {"  -42", true, -42, true, -42},  // leading blanks are allowed
+      {"+7", true, 7, true, 7},
+      {"42 ", false, 0, false, 0},      // trailing ones are not
+      {"", false, 0, false, 0},
+      {"-", false, 0, false, 0},
+      {"4 2", false, 0, false, 0},
+      {"1.0", false, 0, false, 0},
+      {"$FF", true, 255, true, 255},
+      {"0x1f", true, 31, true, 31},
+      {"-$10", true, -16, true, -16},
+      {"$FFFFFFFF", true, -1, true, 0xFFFFFFFF},
+      {"$100000000", false, 0, true, 0x100000000},
+      {"$", false, 0, false, 0},
+      {"0x", false, 0, false, 0},
+      {"$G", false, 0, false, 0},
+      {"2147483647", true, 2147483647, true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1, true, -2147483648LL},
+      {"2147483648", false, 0, true, 2147483648LL},
+      {"9223372036854775807", false, 0, true, std::numeric_limits<Int64>::max()},
+      {"-9223372036854775808", false, 0, true, std::numeric_limits<Int64>::min()},
+      {"9223372036854775808", false, 0, false, 0},
+      {"99999999999999999999999", false, 0, false, 0},
+  };
+  for (const Row& r : rows) {
+    Integer v32 = 0;
+    Int64 v64 = 0;
+    EXPECT_EQ(TryStrToInt(r.text, v32), r.ok32) << r.text;
+    if (r.ok32) EXPECT_EQ(v32, r.v32) << r.text;
+    EXPECT_EQ(TryStrToInt64(r.text, v64), r.ok64) << r.text;
+    if (r.ok64) EXPECT_EQ(v64, r.v64) << r.text;
+    EXPECT_EQ(StrToIntDef(r.text, -99), r.ok32 ? r.v32 : -99) << r.text;
+    EXPECT_EQ(StrToInt64Def(r.text, -99), r.ok64 ? r.v64 : -99) << r.text;
+  }
+  ExpectConvertError([] { StrToInt("12a"); }, "'12a' is not a valid integer value");
+  ExpectConvertError([] { StrToInt64(" x"); }, "' x' is not a valid integer value");
+}
+
+TEST_F(NumConvTest, FloatToStrGeneral) {
+  struct Row {
+    Extended value;
+    const char* text;
+  };
+  const Row rows[] = {
+      {0.1, "0.1"},
+      {1e20, "1E20"},
+      {1.5e20, "1.5E20"},
+      {123456789012345678.0L, "1.23456789012346E17"},
+      {1e15, "1E15"},
+      {1e14, "100000000000000"},
+      {0.0001, "0.0001"},
+      {0.00001, "1E-5"},
+      {-1.5e-7, "-1.5E-7"},
+      {0.0, "0"},
+      {-0.0, "0"},
+      {1.0 / 3, "0.333333333333333"},
+      {2.0 / 3, "0.666666666666667"},
+      {0.1 + 0.2, "0.3"},
+      {100, "100"},
+      {-123.456, "-123.456"},
+      {std::numeric_limits<Extended>::quiet_NaN(), "NAN"},
+      {std::numeric_limits<Extended>::infinity(), "INF"},
+      {-std::numeric_limits<Extended>::infinity(), "-INF"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(FloatToStr(r.value), r.text) << r.text;
+}
+
+TEST_F(NumConvTest, FloatToStrFFormats) {
+  struct Row {
+    Extended value;
+    TFloatFormat format;
+    Integer precision, digits;
+    const char* text;
+  };
+  const Row rows[] = {
+      {1234.5, ffExponent, 15, 3, "1.23450000000000E+003"},
+      {-0.00123, ffExponent, 4, 2, "-1.230E-03"},
+      {0, ffExponent, 3, 1, "0.00E+0"},
+      {1.5, ffExponent, 1, 0, "2E+0"},
+      {1234.5678, ffFixed, 15, 2, "1234.57"},
+      {0.125, ffFixed, 15, 2, "0.13"},    // half away from zero on the decimal digits
+      {-0.125, ffFixed, 15, 2, "-0.13"},
+      {2.5, ffFixed, 15, 0, "3"},
+      {-3.5, ffFixed, 15, 0, "-4"},
+      {0.285, ffFixed, 18, 2, "0.28"},    // 18 digits show the double below 0.285
+      {-0.004, ffFixed, 15, 2, "0.00"},
+      {1.23456789, ffFixed, 4, 6, "1.235000"},  // precision limits the significant digits
+      {1e20, ffFixed, 15, 2, "1E20"},     // too many integer digits: general format
+      {999.999, ffFixed, 15, 2, "1000.00"},
+      {1234567.891, ffNumber, 15, 2, "1,234,567.89"},
+      {-123, ffNumber, 15, 0, "-123"},
+      {1234.5, ffCurrency, 15, 2, "￥1,234.50"},
+      {-1234.5, ffCurrency, 15, 2, "￥-1,234.50"},
+      {1e-20, ffGeneral, 15, 2, "1E-20"},
+      {123456, ffGeneral, 3, 0, "1.23E5"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(FloatToStrF(r.value, r.format, r.precision, r.digits), r.text) << r.text;
+}
+
+TEST_F(NumConvTest, CurrencyPatterns) {
+  CurrencyString = "$";
+  const char* positive[] = {"$1.00", "1.00$", "$ 1.00", "1.00 $"};
+  for (Byte f = 0; f < 4; ++f) {
+    CurrencyFormat = f;
+    EXPECT_EQ(FloatToStrF(1, ffCurrency, 15, 2), positive[f]);
+  }
+  const char* negative[] = {"($1.00)", "-$1.00", "$-1.00", "$1.00-", "(1.00$)", "-1.00$", "1.00-$", "1.00$-",
+                            "-1.00 $", "-$ 1.00", "1.00 $-", "$ 1.00-", "$ -1.00", "1.00- $", "($ 1.00)", "(1.00 $)"};
+  for (Byte f = 0; f < 16; ++f) {
+    NegCurrFormat = f;
+    EXPECT_EQ(FloatToStrF(-1, ffCurrency, 15, 2), negative[f]) << int(f);
+  }
+}
+
+TEST_F(NumConvTest, FormatFloatPictures) {
+  struct Row {
+    const char* format;
+    Extended value;
+    const char* text;
+  };
+  const Row rows[] = {
+      {",0;(,0)", -1234, "(1,234)"},
+      {",0;(,0)", 1234, "1,234"},
+      {"#,##0.00", 1234567.891, "1,234,567.89"},
+      {"#,##0.00", 0.5, "0.50"},
+      {"0.00", -1.005, "-1.00"},        // 18 digits of this double: 1.00499999999999989...
+      {"0.00", 1.125, "1.13"},
+      {"0.##", 1, "1"},
+      {"0.##", 1.5, "1.5"},
+      {"#.##", 0.5, ".5"},
+      {"#", 0, ""},
+      {"000", 7, "007"},
+      {"0", 1234.5, "1235"},
+      {".00", 1.5, "1.50"},
+      {"0.00E+00", 1234, "1.23E+03"},
+      {"0.00E-00", 1234, "1.23E03"},
+      {"0.00e-0", 0.0001234, "1.23e-4"},
+      {"00.00E+00", 1234, "12.34E+02"},
+      {"0.0E+0", 0, "0.0E+0"},
+      {"0.00;(0.00);'zero'", 0, "zero"},
+      {"0.00;(0.00);'zero'", -0.001, "zero"},  // rounds to zero: the zero section
+      {"0.00;(0.00)", -0.001, "0.00"},         // and never a minus sign
+      {"0.00;;'zero'", -2, "-2.00"},           // empty negative section: first section, signed
+      {"'Total: '#,##0\" pcs\"", 12345, "Total: 12,345 pcs"},
+      {"0.0 'x;y' 0", 1.5, "1.5 x;y 0"},
+      {"$#,##0.00", 1000, "$1,000.00"},
+      {"0%", 50, "50%"},
+      {"数量0", 5, "数量5"},
+      {"0E+", 5, "5E+0"},
+      {"", 1.5, "1.5"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(FormatFloat(r.format, r.value), r.text) << r.format;
+}
+
+TEST_F(NumConvTest, FormatFloatDoubleByteTextIsNotAPicture) {
+  // 0xC5 0x45 is a GBK character whose trail byte is "E"; followed by "+" it must not start an exponent.
+  const AnsiString format = AnsiString("0") + "\xC5\x45" + "+0";
+  EXPECT_EQ(FormatFloat(format, 12), AnsiString("1") + "\xC5\x45" + "+2");
+}
+
+TEST_F(NumConvTest, FormatFloatUsesSeparators) {
+  DecimalSeparator = ',';
+  ThousandSeparator = ' ';
+  EXPECT_EQ(FormatFloat("#,##0.00", 1234.5), "1 234,50");
+  EXPECT_EQ(FloatToStr(1.5), "1,5");
+}
+
+TEST_F(NumConvTest, TextToFloats) {
+  struct Row {
+    const char* text;
+    bool ok;
+    Extended value;
+  };
+  const Row rows[] = {
+      {"1.5", true, 1.5L},
+      {"  -2.5e3  ", true, -2500},
+      {"+.5", true, 0.5L},
+      {"5.", true, 5},
+      {"1E-2", true, 0.01L},
+      {"1e5000", false, 0},
+      {"1e-5000", true, 0},
+      {"0e99999", true, 0},
+      {"", false, 0},
+      {".", false, 0},
+      {"e5", false, 0},
+      {"1e", false, 0},
+      {"1,5", false, 0},
+      {"1 000", false, 0},
+      {"inf", false, 0},
+      {"nan", false, 0},
+      {"0x10", false, 0},
+  };
+  for (const Row& r : rows) {
+    Extended v = -1;
+    EXPECT_EQ(TryStrToFloat(r.text, v), r.ok) << r.text;
+    if (r.ok) EXPECT_EQ(v, r.value) << r.text;
+  }
+  EXPECT_EQ(StrToFloat("0.1"), 0.1L);
+  EXPECT_EQ(StrToFloatDef("x", 7), 7);
+  ExpectConvertError([] { StrToFloat("1.2.3"); }, "'1.2.3' is not a valid floating point value");
+  DecimalSeparator = ',';
+  EXPECT_EQ(StrToFloat("1,25"), 1.25L);
+  ExpectConvertError([] { StrToFloat("1.25"); }, "'1.25' is not a valid floating point value");
+}
+
+TEST_F(NumConvTest, CurrencyText) {
+  EXPECT_EQ(CurrToStr(Currency{15000}), "1.5");
+  EXPECT_EQ(CurrToStr(Currency{-1}), "-0.0001");
+  EXPECT_EQ(CurrToStr(Currency{std::numeric_limits<Int64>::min()}), "-922337203685477.5808");
+  EXPECT_EQ(CurrToStrF(Currency{12345678}, ffNumber, 2), "1,234.57");
+  EXPECT_EQ(CurrToStrF(Currency{-12345}, ffCurrency, 2), "￥-1.23");
+  EXPECT_EQ(FormatCurr("0.000", Currency{5}), "0.001");    // exact: 0.0005 rounds up
+  EXPECT_EQ(FormatCurr(",0.00;(,0.00)", Currency{-12345678}), "(1,234.57)");
+
+  struct Row {
+    const char* text;
+    bool ok;
+    Int64 raw;
+  };
+  const Row rows[] = {
+      {"1.5", true, 15000},
+      {" -0.0001 ", true, -1},
+      {"0.00005", true, 0},       // half to even
+      {"0.00015", true, 2},
+      {"0.000051", true, 1},
+      {"1e-10", true, 0},
+      {"12.3e2", true, 12300000},
+      {"922337203685477.5807", true, std::numeric_limits<Int64>::max()},
+      {"-922337203685477.5808", true, std::numeric_limits<Int64>::min()},
+      {"922337203685477.5808", false, 0},
+      {"1e16", false, 0},
+      {"abc", false, 0},
+  };
+  for (const Row& r : rows) {
+    Currency c{-7};
+    EXPECT_EQ(TryStrToCurr(r.text, c), r.ok) << r.text;
+    if (r.ok) EXPECT_EQ(c.Value, r.raw) << r.text;
+  }
+  ExpectConvertError([] { StrToCurr("1,5"); }, "'1,5' is not a valid currency value");
+}
+
+TEST_F(NumConvTest, FloatToCurrency) {
+  EXPECT_EQ(FloatToCurr(1.5).Value, 15000);
+  EXPECT_EQ(FloatToCurr(1.23456).Value, 12346);
+  EXPECT_EQ(FloatToCurr(-2.5).Value, -25000);
+  Currency c;
+  EXPECT_FALSE(TryFloatToCurr(1e16, c));
+  EXPECT_FALSE(TryFloatToCurr(std::numeric_limits<Extended>::quiet_NaN(), c));
+  ExpectConvertError([] { FloatToCurr(1e20); }, "'1E20' is not a valid currency value");
+}
+
+}  // namespace
