@@ -6,7 +6,8 @@ constexpr std::string_view kSuffix = " - Native error: ";
 AnsiString FormattedText(std::string_view fmt, std::initializer_list<FormatArg> args) {
   try {
     return Format(fmt, args);
-  } catch (const EConvertError&) {
+  } catch (const std::exception&) {
+    // Whatever went wrong, the exception being built must still be raised.
     return AnsiString(fmt) + " Arguments are invalid!";
   }
 }

@@ -18,21 +18,6 @@ constexpr Int64 kMaxMemorySize = std::numeric_limits<Integer>::max();
 constexpr const char* kReadTemplate = "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d";
 constexpr const char* kWriteTemplate = "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d";
 
-// A block of the memory manager released on every way out.
-class EngineBuffer {
- public:
-  explicit EngineBuffer(Int64 size) : p_(MemoryManager.GetMem(size)) {}
-  ~EngineBuffer() {
-    if (p_) MemoryManager.FreeAndNillMem(p_);
-  }
-  EngineBuffer(const EngineBuffer&) = delete;
-  EngineBuffer& operator=(const EngineBuffer&) = delete;
-  void* get() const { return p_; }
-
- private:
-  void* p_;  // the block
-};
-
 [[noreturn]] void RaiseOSError(int code) {
   throw EOSError(Format(rtlmsg::SOSError, {code, std::strerror(code)}), static_cast<Cardinal>(code));
 }
@@ -51,7 +36,7 @@ void TABSStream::SaveToStream(TStream& dest) {
   SetPosition(0);
   DoProgress(0);
   const Int64 size = GetSize();
-  EngineBuffer buffer(BlockSize);
+  TABSMemoryBuffer buffer(BlockSize);
   Int64 copied = 0;
   while (copied < size) {
     const auto n = static_cast<Integer>(std::min<Int64>(BlockSize, size - copied));
@@ -77,7 +62,7 @@ void TABSStream::LoadFromStream(TStream& source, Int64 startPosition, Int64 coun
   SetSize(0);
   SetPosition(0);
   DoProgress(0);
-  EngineBuffer buffer(BlockSize);
+  TABSMemoryBuffer buffer(BlockSize);
   const Int64 end = startPosition + count;
   for (Int64 at = source.GetPosition(); at < end; at = source.GetPosition()) {
     const auto n = static_cast<Integer>(std::min<Int64>(BlockSize, end - at));

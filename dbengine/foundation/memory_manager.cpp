@@ -101,8 +101,8 @@ Int64 TABSMemoryManager::GetMemSize(const void* p) const {
 }
 
 Int64 TABSMemoryManager::GetAvailableMemory() const {
-  // MemAvailable counts reclaimable caches as the original's "available physical memory"
-  // does; free pages alone would understate it badly on a busy Linux system.
+  // MemAvailable counts the caches the kernel can reclaim at once; free pages alone would
+  // understate what the page caches may take on a busy system.
   if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
     char line[256];
     long long kb = -1;

@@ -42,6 +42,23 @@ class TABSMemoryManager : public TObject {
 // The engine's single instance; constant-initialised, so usable from any static initialiser.
 extern constinit TABSMemoryManager MemoryManager;
 
+// A block of MemoryManager owned by a scope: released on every way out of it.
+class TABSMemoryBuffer {
+ public:
+  explicit TABSMemoryBuffer(Int64 size, bool zeroed = false)
+      : p_(zeroed ? MemoryManager.AllocMem(size) : MemoryManager.GetMem(size)) {}
+  ~TABSMemoryBuffer() {
+    if (p_) MemoryManager.FreeAndNillMem(p_);
+  }
+  TABSMemoryBuffer(const TABSMemoryBuffer&) = delete;
+  TABSMemoryBuffer& operator=(const TABSMemoryBuffer&) = delete;
+
+  Byte* get() const { return static_cast<Byte*>(p_); }
+
+ private:
+  void* p_;  // the block
+};
+
 // Copies count bytes from source to dest, correct when the two ranges overlap. count <= 0
 // copies nothing.
 void SafeMove(const void* source, void* dest, Integer count);

@@ -1,0 +1,333 @@
+#include "dbengine/foundation/blob_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/compression.h"
+#include "dbengine/foundation/crc32.h"
+
+namespace {
+
+using Bytes = std::vector<Byte>;
+
+Bytes Pattern(std::size_t n, unsigned seed = 1) {
+  Bytes v(n);
+  for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<Byte>((i * 7 + seed * 13 + i / 9) & 0xFF);
+  return v;
+}
+
+template <class F>
+Integer CodeOf(F&& f) {
+  try {
+    f();
+  } catch (const EABSException& e) {
+    return e.NativeError;
+  }
+  return 0;
+}
+
+TABSBLOBDescriptor Descriptor(Byte algorithm, Byte mode, Integer blockSize, Int64 start = 0) {
+  TABSBLOBDescriptor d;
+  d.Algorithm = algorithm;
+  d.Mode = mode;
+  d.BlockSize = blockSize;
+  d.StartPosition = start;
+  return d;
+}
+
+Bytes ReadAll(TStream& s, Int64 from, Integer count) {
+  Bytes v(static_cast<std::size_t>(std::max(count, 0)));
+  s.SetPosition(from);
+  v.resize(static_cast<std::size_t>(s.Read(v.data(), count)));
+  return v;
+}
+
+struct StoredBlock {
+  Int64 position;
+  TABSCompressedStreamBlockHeader header;
+};
+
+// Walks the chain in the base stream as a reader of the stored format would.
+std::vector<StoredBlock> Chain(TStream& base, Int64 start, Int64 count) {
+  std::vector<StoredBlock> blocks;
+  Int64 at = start;
+  for (Int64 i = 0; i < count; ++i) {
+    Byte raw[20];
+    base.SetPosition(at);
+    base.ReadBuffer(raw, 20);
+    StoredBlock b{at, {}};
+    std::memcpy(&b.header.CompressedSize, raw, 4);
+    std::memcpy(&b.header.UncompressedSize, raw + 4, 4);
+    std::memcpy(&b.header.Crc32, raw + 8, 4);
+    std::memcpy(&b.header.NextOffset, raw + 12, 8);
+    blocks.push_back(b);
+    at += b.header.NextOffset;
+  }
+  return blocks;
+}
+
+// The value 0..249 written to a new ZLIB stream with 100-byte blocks.
+struct Fixture {
+  TABSMemoryStream base;
+  Bytes value = Pattern(250);
+  TABSBLOBDescriptor descriptor;
+
+  explicit Fixture(Int64 start = 0) {
+    if (start > 0) {
+      const Bytes lead(static_cast<std::size_t>(start), 0xEE);
+      base.WriteBuffer(lead.data(), static_cast<Integer>(start));
+    }
+    TABSCompressedBLOBStream s(base, Descriptor(caZLIB, 6, 100, start), true);
+    s.WriteBuffer(value.data(), 250);
+    descriptor = s.GetDescriptor();
+  }
+};
+
+TEST(CompressedBLOBStream, StoresBlocksBackToBackWithTheirHeaders) {
+  for (Int64 start : {Int64{0}, Int64{33}}) {
+    SCOPED_TRACE(start);
+    Fixture f(start);
+    EXPECT_EQ(f.descriptor.BlockCount, 3);
+    EXPECT_EQ(f.descriptor.UncompressedSize, 250);
+    const auto chain = Chain(f.base, start, 3);
+    const Integer sizes[] = {100, 100, 50};
+    Int64 at = start;
+    for (int i = 0; i < 3; ++i) {
+      const auto& h = chain[i].header;
+      EXPECT_EQ(chain[i].position, at);
+      EXPECT_EQ(h.UncompressedSize, sizes[i]);
+      EXPECT_EQ(h.NextOffset, 20 + h.CompressedSize);
+      EXPECT_EQ(h.Crc32, ComputeCRC32(0, f.value.data() + i * 100, sizes[i]));
+      // The compressed bytes are the dispatch's output for the block.
+      Bytes packed(static_cast<std::size_t>(h.CompressedSize));
+      f.base.SetPosition(at + 20);
+      f.base.ReadBuffer(packed.data(), h.CompressedSize);
+      void* out = nullptr;
+      Integer outSize = sizes[i];
+      ASSERT_TRUE(ABSDecompressBuffer(caZLIB, packed.data(), h.CompressedSize, out, outSize));
+      EXPECT_EQ(Bytes(static_cast<Byte*>(out), static_cast<Byte*>(out) + outSize),
+                Bytes(f.value.begin() + i * 100, f.value.begin() + i * 100 + sizes[i]));
+      FreeCodecBuffer(out);
+      at += h.NextOffset;
+    }
+    EXPECT_EQ(f.base.GetSize(), at);
+  }
+}
+
+TEST(CompressedBLOBStream, ReopensWithTheReturnedDescriptor) {
+  Fixture f;
+  TABSCompressedBLOBStream s(f.base, f.descriptor, false);
+  EXPECT_EQ(s.GetSize(), 250);
+  EXPECT_EQ(s.GetCompressedSize(), f.base.GetSize());
+  EXPECT_EQ(ReadAll(s, 0, 1000), f.value);
+  EXPECT_EQ(ReadAll(s, 95, 10), Bytes(f.value.begin() + 95, f.value.begin() + 105));
+  EXPECT_EQ(ReadAll(s, 249, 10), Bytes(1, f.value[249]));
+  struct Case {
+    Int64 position;
+    Integer count;
+  } empty[] = {{250, 1}, {400, 5}, {0, 0}, {10, -1}};
+  for (const auto& c : empty) EXPECT_EQ(ReadAll(s, c.position, c.count).size(), 0u) << c.position;
+}
+
+TEST(CompressedBLOBStream, ADamagedBlockFailsOnlyTheReadsThatTouchIt) {
+  Fixture f;
+  const auto chain = Chain(f.base, 0, 3);
+  const Int64 inBlock1 = chain[1].position + 20 + chain[1].header.CompressedSize / 2;
+  f.base.SetPosition(inBlock1);
+  Byte b;
+  f.base.ReadBuffer(&b, 1);
+  b ^= 0x40;
+  f.base.SetPosition(inBlock1);
+  f.base.WriteBuffer(&b, 1);
+
+  TABSCompressedBLOBStream s(f.base, f.descriptor, false);
+  EXPECT_EQ(ReadAll(s, 0, 100), Bytes(f.value.begin(), f.value.begin() + 100));
+  EXPECT_EQ(ReadAll(s, 200, 50), Bytes(f.value.begin() + 200, f.value.end()));
+  const Integer code = CodeOf([&] { ReadAll(s, 100, 100); });
+  EXPECT_TRUE(code == 10087 || code == 10088 || code == 10089) << code;
+}
+
+TEST(CompressedBLOBStream, AppendingRewritesThePartialLastBlock) {
+  Fixture f;
+  TABSCompressedBLOBStream s(f.base, f.descriptor, false);
+  const Bytes more = Pattern(30, 5);
+  s.Seek(0, soEnd);
+  EXPECT_EQ(s.Write(more.data(), 30), 30);
+  EXPECT_EQ(s.GetDescriptor().BlockCount, 3);
+  EXPECT_EQ(s.GetSize(), 280);
+  const auto chain = Chain(f.base, 0, 3);
+  EXPECT_EQ(chain[2].header.UncompressedSize, 80);
+  EXPECT_EQ(f.base.GetSize(), chain[2].position + chain[2].header.NextOffset);
+
+  Bytes expected = f.value;
+  expected.insert(expected.end(), more.begin(), more.end());
+  TABSCompressedBLOBStream again(f.base, s.GetDescriptor(), false);
+  EXPECT_EQ(ReadAll(again, 0, 1000), expected);
+
+  // Filling the last block and going on adds whole blocks behind it.
+  const Bytes lots = Pattern(150, 9);
+  again.Seek(0, soEnd);
+  EXPECT_EQ(again.Write(lots.data(), 150), 150);
+  EXPECT_EQ(again.GetDescriptor().BlockCount, 5);
+  expected.insert(expected.end(), lots.begin(), lots.end());
+  TABSCompressedBLOBStream third(f.base, again.GetDescriptor(), false);
+  EXPECT_EQ(ReadAll(third, 0, 1000), expected);
+}
+
+TEST(CompressedBLOBStream, WritesOnlyAtTheEndAndFillsGapsWithZeros) {
+  Fixture f;
+  TABSCompressedBLOBStream s(f.base, f.descriptor, false);
+  s.SetPosition(10);
+  EXPECT_EQ(s.Write("x", 1), 0);
+  EXPECT_EQ(s.GetSize(), 250);
+  EXPECT_EQ(s.Seek(-5, soBeginning), 0);
+  EXPECT_EQ(s.Seek(300, soBeginning), 300);
+  EXPECT_EQ(s.Write("x", 1), 1);
+  EXPECT_EQ(s.GetSize(), 301);
+  EXPECT_EQ(s.GetPosition(), 301);
+  Bytes expected = f.value;
+  expected.resize(300, 0);
+  expected.push_back('x');
+  EXPECT_EQ(ReadAll(s, 0, 1000), expected);
+  EXPECT_EQ(s.GetDescriptor().BlockCount, 4);
+}
+
+TEST(CompressedBLOBStream, TruncationKeepsWholeBlocksAndRecompressesAPartialOne) {
+  struct Case {
+    Int64 newSize;
+    Int64 blocks;
+    Integer lastSize;
+  } cases[] = {{150, 2, 50}, {200, 2, 100}, {1, 1, 1}, {0, 0, 0}, {250, 3, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.newSize);
+    Fixture f;
+    TABSCompressedBLOBStream s(f.base, f.descriptor, false);
+    s.SetPosition(240);
+    s.SetSize(c.newSize);
+    EXPECT_EQ(s.GetSize(), c.newSize);
+    EXPECT_EQ(s.GetPosition(), std::min<Int64>(240, c.newSize));
+    EXPECT_EQ(s.GetDescriptor().BlockCount, c.blocks);
+    EXPECT_EQ(s.GetDescriptor().UncompressedSize, c.newSize);
+    if (c.blocks > 0) {
+      const auto chain = Chain(f.base, 0, c.blocks);
+      const auto& last = chain.back().header;
+      EXPECT_EQ(last.UncompressedSize, c.lastSize);
+      EXPECT_EQ(last.NextOffset, 20 + last.CompressedSize);
+      EXPECT_EQ(last.Crc32, ComputeCRC32(0, f.value.data() + (c.blocks - 1) * 100, c.lastSize));
+    }
+    TABSCompressedBLOBStream again(f.base, s.GetDescriptor(), false);
+    EXPECT_EQ(ReadAll(again, 0, 1000), Bytes(f.value.begin(), f.value.begin() + c.newSize));
+    // And the value grows again from there.
+    again.Seek(0, soEnd);
+    EXPECT_EQ(again.Write("yz", 2), 2);
+    TABSCompressedBLOBStream third(f.base, again.GetDescriptor(), false);
+    Bytes expected(f.value.begin(), f.value.begin() + c.newSize);
+    expected.push_back('y');
+    expected.push_back('z');
+    EXPECT_EQ(ReadAll(third, 0, 1000), expected);
+  }
+}
+
+TEST(CompressedBLOBStream, NewValuesChooseTheBlockSizeByMode) {
+  struct Case {
+    Byte algorithm, mode;
+    Integer given, chosen;
+  } cases[] = {{caPPM, 5, 0, 1048576}, {caPPM, 0, 0, 102400}, {caZLIB, 1, 0, 524288}, {caZLIB, 3, 0, 524288},
+               {caZLIB, 4, 0, 1048576}, {caBZIP, 7, 0, 1572864}, {caBZIP, 9, 0, 1572864}, {caZLIB, 9, 4096, 4096}};
+  for (const auto& c : cases) {
+    TABSMemoryStream base;
+    TABSBLOBDescriptor d = Descriptor(c.algorithm, c.mode, c.given);
+    d.BlockCount = 17;  // ignored for a new value
+    TABSCompressedBLOBStream s(base, d, true);
+    EXPECT_EQ(s.GetDescriptor().BlockSize, c.chosen) << int(c.mode);
+    EXPECT_EQ(s.GetDescriptor().BlockCount, 0);
+    EXPECT_EQ(s.BlockSize, c.chosen);
+  }
+}
+
+TEST(CompressedBLOBStream, APPMWriteFailsUntilItsCodecExists) {
+  TABSMemoryStream base;
+  TABSCompressedBLOBStream s(base, Descriptor(caPPM, 5, 0), true);
+  EXPECT_EQ(CodeOf([&] { s.Write("abc", 3); }), 10085);
+  EXPECT_EQ(s.GetSize(), 0);
+}
+
+TEST(CompressedBLOBStream, APlainValueLiesInTheBaseStreamFromItsStart) {
+  TABSMemoryStream base;
+  const Bytes lead(40, 0xEE);
+  base.WriteBuffer(lead.data(), 40);
+  const Bytes value = Pattern(60);
+  TABSBLOBDescriptor d = Descriptor(caNone, 0, 0, 40);
+  {
+    TABSCompressedBLOBStream s(base, d, true);
+    EXPECT_EQ(s.Write(value.data(), 60), 60);
+    EXPECT_EQ(s.GetSize(), 60);
+    d = s.GetDescriptor();
+  }
+  EXPECT_EQ(d.UncompressedSize, 60);
+  EXPECT_EQ(base.GetSize(), 100);
+  EXPECT_EQ(ReadAll(base, 40, 60), value);
+  TABSCompressedBLOBStream s(base, d, false);
+  EXPECT_EQ(ReadAll(s, 10, 5), Bytes(value.begin() + 10, value.begin() + 15));
+  s.SetPosition(58);
+  EXPECT_EQ(s.Write("abcd", 4), 4);  // plain values may be written anywhere
+  EXPECT_EQ(s.GetSize(), 62);
+  s.SetSize(20);
+  EXPECT_EQ(base.GetSize(), 60);
+  EXPECT_EQ(s.GetPosition(), 20);
+
+  d.UncompressedSize = 61;  // longer than the base stream now holds
+  EXPECT_EQ(CodeOf([&] { TABSCompressedBLOBStream t(base, d, false); }), 10081);
+}
+
+// Every stored value that a damaged chain could carry is checked when it is opened.
+TEST(CompressedBLOBStream, OpeningADamagedChainRaisesInsteadOfTrustingIt) {
+  Fixture f;
+  const auto chain = Chain(f.base, 0, 3);
+  using Patch = std::function<void(TABSMemoryStream&, TABSBLOBDescriptor&)>;
+  const auto put = [](TABSMemoryStream& s, Int64 at, auto value) {
+    s.SetPosition(at);
+    s.WriteBuffer(&value, sizeof value);
+  };
+  const Int64 h1 = chain[1].position;
+  struct Case {
+    const char* name;
+    Patch patch;
+    Integer code;
+  } cases[] = {
+      {"one block too many: the short block is no longer last", [](auto&, auto& d) { d.BlockCount = 4; }, 10083},
+      {"one block too many after whole blocks", [&](auto& s, auto& d) { put(s, chain[2].position + 4, Integer{100}); d.BlockCount = 4; }, 10082},
+      {"a huge block count", [](auto&, auto& d) { d.BlockCount = Int64{1} << 40; }, 10082},
+      {"a negative block count", [](auto&, auto& d) { d.BlockCount = -1; }, 10082},
+      {"cut inside the last header", [&](auto& s, auto&) { s.SetSize(chain[2].position + 10); }, 10082},
+      {"cut inside the last block", [&](auto& s, auto&) { s.SetSize(f.base.GetSize() - 1); }, 10082},
+      {"compressed size past the end", [&](auto& s, auto&) { put(s, h1, Integer{1 << 30}); }, 10083},
+      {"compressed size 0", [&](auto& s, auto&) { put(s, h1, Integer{0}); }, 10083},
+      {"compressed size negative", [&](auto& s, auto&) { put(s, h1, Integer{-20}); }, 10083},
+      {"uncompressed size 0", [&](auto& s, auto&) { put(s, h1 + 4, Integer{0}); }, 10083},
+      {"uncompressed size above the block size", [&](auto& s, auto&) { put(s, h1 + 4, Integer{0x7FFFFFFF}); }, 10083},
+      {"a short middle block", [&](auto& s, auto&) { put(s, h1 + 4, Integer{50}); }, 10083},
+      {"next offset off by one", [&](auto& s, auto&) { put(s, h1 + 12, chain[1].header.NextOffset + 1); }, 10083},
+      {"next offset backwards", [&](auto& s, auto&) { put(s, h1 + 12, Int64{-20}); }, 10083},
+      {"block size 0", [](auto&, auto& d) { d.BlockSize = 0; }, 10083},
+      {"block size negative", [](auto&, auto& d) { d.BlockSize = -100; }, 10083},
+      {"block size smaller than stored blocks", [](auto&, auto& d) { d.BlockSize = 60; }, 10083},
+      {"block size larger than stored blocks", [](auto&, auto& d) { d.BlockSize = 200; }, 10083},
+      {"start beyond the stream", [&](auto&, auto& d) { d.StartPosition = f.base.GetSize() + 1; }, 10103},
+      {"start negative", [](auto&, auto& d) { d.StartPosition = -1; }, 10103},
+  };
+  for (const auto& c : cases) {
+    TABSMemoryStream base;
+    base.LoadFromStream(f.base);
+    TABSBLOBDescriptor d = f.descriptor;
+    c.patch(base, d);
+    EXPECT_EQ(CodeOf([&] { TABSCompressedBLOBStream s(base, d, false); }), c.code) << c.name;
+  }
+}
+
+}  // namespace
