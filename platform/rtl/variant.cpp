@@ -77,7 +77,7 @@ IntRange RangeOf(TVarType t) {
 [[noreturn]] void RaiseOverflow() { throw EVariantOverflowError(rtlmsg::SVarOverflow); }
 [[noreturn]] void RaiseInvalidOp() { throw EVariantInvalidOpError(rtlmsg::SInvalidVarOp); }
 
-// Rounds half to even (the FPU's default mode, as the original's conversions round) and
+// Rounds half to even (the floating-point unit's default mode, which conversions follow) and
 // checks the result against [low, high]; NaN and infinities never fit.
 Int64 RoundToRange(long double x, Int64 low, Int64 high) {
   if (!std::isfinite(x)) RaiseOverflow();

@@ -28,13 +28,12 @@
 // - Error and array values convert to nothing but themselves (EVariantTypeCastError).
 //
 // Comparison rules (==, !=, <, <=, >, >=, VarCompareValue):
-// - Null equals Null and nothing else; Null orders before every other value. (The original
-//   platform's default "loose" Null rules for equality and magnitude.)
+// - Null equals Null and nothing else; Null orders before every other value.
 // - Empty compares as 0 with a number and as "" with text; Empty equals Empty.
 // - Two 8-bit texts compare by AnsiCompareStr (locale order, case-sensitive); a wide text
 //   with any text by WideCompareStr.
 // - Text against a number compares numerically: the text converts to the number's kind by
-//   the rules above, and raises EVariantError when it does not convert. Text against a date
+//   the rules above, and raises EVariantTypeCastError when it does not convert. Text against a date
 //   converts to a date.
 // - Integers, currency and floats compare by value across kinds; a NaN is unordered (every
 //   operator but != gives false). Two Booleans order False before True; a Boolean against
@@ -51,8 +50,8 @@
 // - / always gives a Double (a Date takes part as its serial number). x / 0 raises
 //   EZeroDivide, 0 / 0 EInvalidOp.
 // - With a Single or Double the result is a Double. A sum with a Date, and a Date minus a
-//   number, are Dates; a Date in any other operation gives a Double. With Currency (and no float)
-//   the result is Currency, exact to four decimals (a product rounds half to even);
+//   number, are Dates; a Date in any other operation gives a Double. With Currency (and no
+//   float) the result is Currency, exact to four decimals (a product rounds half to even);
 //   leaving Currency's range raises EVariantOverflowError.
 // - Integers (Boolean counts as -1 or 0): two of the same kind give that kind, two of
 //   different kinds an Integer (Int64 when either is Int64 or LongWord); a result that
