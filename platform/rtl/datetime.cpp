@@ -112,20 +112,22 @@ TDateTime EncodeDateTime(Word year, Word month, Word day, Word hour, Word min, W
 // midnight rounds up to that midnight in both conventions: a value of -1.9999999999 is
 // 1899-12-29 at 23:59:59.99999..., which rounds to 1899-12-30 00:00, not to 1899-12-28.
 TTimeStamp DateTimeToTimeStamp(TDateTime value) {
+  // The day, after the carry below, must fit the stamp's 32-bit Date.
   constexpr double kMaxDays = 2147483647.0 - DateDelta - 1;
-  if (!std::isfinite(value) || value > kMaxDays || value < -2147483647.0 - DateDelta + 2) {
+  constexpr double kMinDays = -2147483648.0 - DateDelta;
+  if (!std::isfinite(value) || value > kMaxDays || value <= kMinDays) {
     char text[40];
     std::snprintf(text, sizeof text, "%.15g", value);
     throw EConvertError(WithText(rtlmsg::SInvalidDateTime, text));
   }
   const double days = std::trunc(value);
   auto ms = static_cast<Integer>(std::nearbyint(std::fabs(value - days) * MSecsPerDay));
-  Integer date = DateDelta + static_cast<Integer>(days);
+  Int64 date = DateDelta + static_cast<Int64>(days);
   if (ms >= MSecsPerDay) {
     ms -= MSecsPerDay;
     ++date;
   }
-  return TTimeStamp{ms, date};
+  return TTimeStamp{ms, static_cast<Integer>(date)};
 }
 
 TDateTime TimeStampToDateTime(const TTimeStamp& stamp) {

@@ -150,6 +150,10 @@ TEST_F(DateTimeTest, TimeStamps) {
             "'3.86400000' is not a valid timestamp");
   EXPECT_THROW(DateTimeToTimeStamp(std::nan("")), EConvertError);
   EXPECT_THROW(DateTimeToTimeStamp(1e300), EConvertError);
+  EXPECT_THROW(DateTimeToTimeStamp(-1e300), EConvertError);
+  EXPECT_THROW(DateTimeToTimeStamp(-2147483648.0 - DateDelta), EConvertError);
+  EXPECT_EQ(DateTimeToTimeStamp(-2147483647.0 - DateDelta).Date, -2147483647);
+  EXPECT_EQ(DateTimeToTimeStamp(2147483646.0 - DateDelta).Date, 2147483646);
   EXPECT_EQ(MSecsToTimeStamp(-1), (TTimeStamp{MSecsPerDay - 1, -1}));
   EXPECT_EQ(TimeStampToMSecs(MSecsToTimeStamp(123456789012)), 123456789012);
 }
