@@ -46,8 +46,9 @@ TEST_F(FormatTest, IntegersWidthPrecisionAndJustification) {
 }
 
 TEST_F(FormatTest, StringsCharsIndexesAndPercent) {
+  const AnsiString two = "two";  // arguments hold strings by view: it outlives the table
   const Case cases[] = {
-      {"%s and %s", {"one", AnsiString("two")}, "one and two"},
+      {"%s and %s", {"one", two}, "one and two"},
       {"%s", {std::u16string_view(u"wide")}, "wide"},
       {"%s%s", {'a', u'b'}, "ab"},
       {"[%6s][%-6s]", {"ab", "cd"}, "[    ab][cd    ]"},

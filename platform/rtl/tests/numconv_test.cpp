@@ -75,9 +75,13 @@ TEST_F(NumConvTest, TextToIntegers) {
     Integer v32 = 0;
     Int64 v64 = 0;
     EXPECT_EQ(TryStrToInt(r.text, v32), r.ok32) << r.text;
-    if (r.ok32) EXPECT_EQ(v32, r.v32) << r.text;
+    if (r.ok32) {
+      EXPECT_EQ(v32, r.v32) << r.text;
+    }
     EXPECT_EQ(TryStrToInt64(r.text, v64), r.ok64) << r.text;
-    if (r.ok64) EXPECT_EQ(v64, r.v64) << r.text;
+    if (r.ok64) {
+      EXPECT_EQ(v64, r.v64) << r.text;
+    }
     EXPECT_EQ(StrToIntDef(r.text, -99), r.ok32 ? r.v32 : -99) << r.text;
     EXPECT_EQ(StrToInt64Def(r.text, -99), r.ok64 ? r.v64 : -99) << r.text;
   }
@@ -242,7 +246,9 @@ TEST_F(NumConvTest, TextToFloats) {
   for (const Row& r : rows) {
     Extended v = -1;
     EXPECT_EQ(TryStrToFloat(r.text, v), r.ok) << r.text;
-    if (r.ok) EXPECT_EQ(v, r.value) << r.text;
+    if (r.ok) {
+      EXPECT_EQ(v, r.value) << r.text;
+    }
   }
   EXPECT_EQ(StrToFloat("0.1"), 0.1L);
   EXPECT_EQ(StrToFloatDef("x", 7), 7);
@@ -283,7 +289,9 @@ TEST_F(NumConvTest, CurrencyText) {
   for (const Row& r : rows) {
     Currency c{-7};
     EXPECT_EQ(TryStrToCurr(r.text, c), r.ok) << r.text;
-    if (r.ok) EXPECT_EQ(c.Value, r.raw) << r.text;
+    if (r.ok) {
+      EXPECT_EQ(c.Value, r.raw) << r.text;
+    }
   }
   ExpectConvertError([] { StrToCurr("1,5"); }, "'1,5' is not a valid currency value");
 }
