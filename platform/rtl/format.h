@@ -1,9 +1,26 @@
 // Format: the checked, printf-like formatting of the platform, with its own directive
 // syntax: "%" [index ":"] ["-"] [width] ["." precision] type, where index, width and
-// precision may be "*" (taken from the argument list). Types: d u x e f g n m p s, and "%%".
-// The arguments are a typed list, checked against the directives: a missing or mistyped
-// argument raises EConvertError ("Format '%s' invalid or incompatible with argument",
-// "No argument for format '%s'").
+// precision may be "*" (taken from the argument list, an integer). Type letters may be
+// either case; "%%" is a percent sign.
+//   d  integers: decimal; precision is the least number of digits ("%.5d" of -42 is "-00042")
+//   u  integers: unsigned decimal (an Integer as its 32 bits)
+//   x  integers: upper-case hexadecimal (an Integer as its 32 bits), precision as for d
+//   e  floats and currency: "-d.ddd…E+ddd", precision significant digits (default 15)
+//   f  floats and currency: fixed, precision decimals (default 2)
+//   g  floats and currency: general (FloatToStr's rules), precision significant digits (default 15)
+//   n  floats and currency: as f with thousand separators
+//   m  floats and currency: the currency format of settings.h, precision decimals
+//      (default CurrencyDecimals)
+//   p  pointers: upper-case hexadecimal, two digits per byte
+//   s  strings (8-bit, wide) and characters; precision is the most bytes shown, cut on a
+//      character boundary
+// Numbers follow numconv.h and the settings of settings.h. width pads with spaces on the
+// left, or on the right after "-" (or for a negative "*" width). An index makes that
+// argument the next; later directives go on from it.
+// The arguments are a typed list, checked against the directives: a missing argument
+// raises EConvertError "No argument for format '%s'", a mistyped argument or a malformed
+// directive EConvertError "Format '%s' invalid or incompatible with argument", both with
+// the whole format.
 #pragma once
 
 #include <initializer_list>
