@@ -5,7 +5,9 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "platform/rtl/codepage.h"
@@ -150,19 +152,47 @@ std::u16string_view AnsiAsWide(std::string_view s, int slot) {
 
 Integer ToAnswer(Integer sign) { return sign < 0 ? CSTR_LESS_THAN : (sign > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL); }
 
-void AppendTieBreakUnit(char16_t u, std::string& out) {
+// Writes the tie-break code of u at p (see the layout above); returns the byte after it.
+char* PutTieBreakUnit(char16_t u, char* p) {
   if (u < 0x80) {
-    out.push_back(static_cast<char>(u));
+    *p++ = static_cast<char>(u);
   } else if (u < 0x2080) {
     const unsigned v = u - 0x80u;
-    out.push_back(static_cast<char>(0x80 + (v >> 8)));
-    out.push_back(static_cast<char>(v & 0xFF));
+    *p++ = static_cast<char>(0x80 + (v >> 8));
+    *p++ = static_cast<char>(v & 0xFF);
   } else {
     const unsigned v = u - 0x2080u;
-    out.push_back(static_cast<char>(0xA0));
-    out.push_back(static_cast<char>(v >> 8));
-    out.push_back(static_cast<char>(v & 0xFF));
+    *p++ = static_cast<char>(0xA0);
+    *p++ = static_cast<char>(v >> 8);
+    *p++ = static_cast<char>(v & 0xFF);
   }
+  return p;
+}
+
+// Writes the tie-break part of the key of s at p; returns the byte after it.
+// REQUIRES: 6 * s.size() bytes of room at p (three a unit, six should folding ever turn
+// one unit into a pair).
+char* PutTieBreak(std::u16string_view s, bool ignoreCase, char* p) {
+  if (!ignoreCase) {
+    for (char16_t u : s) p = PutTieBreakUnit(u, p);
+    return p;
+  }
+  for (size_t i = 0; i < s.size();) {
+    const char16_t u = s[i];
+    if (u < 0x80) {  // the common case, folded here without a call
+      *p++ = static_cast<char>(u >= u'A' && u <= u'Z' ? u + 0x20 : u);
+      ++i;
+      continue;
+    }
+    const char32_t c = NextFolded(s, i);
+    if (U16_LENGTH(c) == 1) {
+      p = PutTieBreakUnit(static_cast<char16_t>(c), p);
+    } else {
+      p = PutTieBreakUnit(static_cast<char16_t>(U16_LEAD(c)), p);
+      p = PutTieBreakUnit(static_cast<char16_t>(U16_TRAIL(c)), p);
+    }
+  }
+  return p;
 }
 
 }  // namespace
@@ -206,35 +236,25 @@ bool WideSameStr(std::u16string_view a, std::u16string_view b) { return WideComp
 bool WideSameText(std::u16string_view a, std::u16string_view b) { return WideCompareText(a, b) == 0; }
 
 size_t AppendWideSortKey(std::u16string_view s, bool ignoreCase, std::string& out) {
-  const size_t start = out.size();
+  // The key is built in a scratch buffer of this thread that only ever grows, and appended
+  // once: growing out piecemeal would fill it with zeros first, which costs as much as a
+  // good part of the collation itself.
+  thread_local std::vector<char> scratch(256);
   const UCollator* coll = Collator(ignoreCase);
   const int32_t len = static_cast<int32_t>(s.size());
-  // Most keys fit in a few bytes per unit; ask again with the exact size when not.
-  size_t room = s.size() * 4 + 16;
-  out.resize(start + room);
-  int32_t n = ucol_getSortKey(coll, AsUChar(s), len, reinterpret_cast<uint8_t*>(out.data() + start),
-                              static_cast<int32_t>(room));
-  if (static_cast<size_t>(n) > room) {
-    room = static_cast<size_t>(n);
-    out.resize(start + room);
-    n = ucol_getSortKey(coll, AsUChar(s), len, reinterpret_cast<uint8_t*>(out.data() + start),
-                        static_cast<int32_t>(room));
+  const size_t tieBreakRoom = 6 * s.size();
+  if (scratch.size() < tieBreakRoom + 64) scratch.resize(tieBreakRoom + 64);
+  int32_t room = static_cast<int32_t>(scratch.size() - tieBreakRoom);
+  int32_t n = ucol_getSortKey(coll, AsUChar(s), len, reinterpret_cast<uint8_t*>(scratch.data()), room);
+  if (n > room) {  // n counts the key's final 0x00
+    scratch.resize(static_cast<size_t>(n) + tieBreakRoom);
+    room = n;
+    n = ucol_getSortKey(coll, AsUChar(s), len, reinterpret_cast<uint8_t*>(scratch.data()), room);
   }
-  out.resize(start + static_cast<size_t>(n));  // n counts the key's final 0x00
-  if (ignoreCase) {
-    for (size_t i = 0; i < s.size();) {
-      const char32_t c = NextFolded(s, i);
-      if (U16_LENGTH(c) == 1) {
-        AppendTieBreakUnit(static_cast<char16_t>(c), out);
-      } else {
-        AppendTieBreakUnit(static_cast<char16_t>(U16_LEAD(c)), out);
-        AppendTieBreakUnit(static_cast<char16_t>(U16_TRAIL(c)), out);
-      }
-    }
-  } else {
-    for (char16_t u : s) AppendTieBreakUnit(u, out);
-  }
-  return out.size() - start;
+  const char* end = PutTieBreak(s, ignoreCase, scratch.data() + n);
+  const size_t size = static_cast<size_t>(end - scratch.data());
+  out.append(scratch.data(), size);
+  return size;
 }
 
 size_t AppendAnsiSortKey(std::string_view s, bool ignoreCase, std::string& out) {
@@ -302,16 +322,20 @@ std::vector<size_t> AnsiSortOrder(const std::vector<std::string_view>& texts, bo
   constexpr size_t kMinPerWorker = 8192;
   size_t workers = threads != 0 ? std::min<size_t>(threads, n)
                                 : std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), n / kMinPerWorker);
-  workers = std::max<size_t>(workers, 1);
+  workers = std::clamp<size_t>(workers, 1, 256);  // bucket numbers must fit in a Word
+  const unsigned workerCount = static_cast<unsigned>(workers);
 
-  std::vector<KeyEntry> entries(n);
+  // Left uninitialised: the workers fill every entry, and take the page faults of doing so.
+  std::unique_ptr<KeyEntry[]> entries = std::make_unique_for_overwrite<KeyEntry[]>(n);
   std::vector<std::string> buffers(workers);  // each worker's keys, back to back
-  std::vector<size_t> bounds(workers + 1);    // worker w has entries bounds[w] .. bounds[w+1]-1
+  std::vector<size_t> bounds(workers + 1);    // worker w makes the keys of texts bounds[w] .. bounds[w+1]-1
   for (size_t w = 0; w <= workers; ++w) bounds[w] = n * w / workers;
 
-  RunWorkers(static_cast<unsigned>(workers), [&](unsigned w) {
+  RunWorkers(workerCount, [&](unsigned w) {
     std::string& buf = buffers[w];
-    buf.reserve((bounds[w + 1] - bounds[w]) * 48);
+    size_t textBytes = 0;
+    for (size_t i = bounds[w]; i < bounds[w + 1]; ++i) textBytes += texts[i].size();
+    buf.reserve(textBytes * 3 + (bounds[w + 1] - bounds[w]) * 8);  // keys run about 2.5 times the text
     std::vector<size_t> offsets;  // the buffer moves while it grows: pointers are set afterwards
     offsets.reserve(bounds[w + 1] - bounds[w]);
     for (size_t i = bounds[w]; i < bounds[w + 1]; ++i) {
@@ -324,41 +348,75 @@ std::vector<size_t> AnsiSortOrder(const std::vector<std::string_view>& texts, bo
       const char* key = buf.data() + start;
       entries[i] = KeyEntry{KeyPrefix(key, end - start), key, end - start, i};
     }
-    std::sort(entries.begin() + static_cast<std::ptrdiff_t>(bounds[w]),
-              entries.begin() + static_cast<std::ptrdiff_t>(bounds[w + 1]), KeyLess);
   });
 
-  // Merge the sorted runs pairwise, the pairs of a round in parallel.
-  std::vector<KeyEntry> scratch(n);
-  std::vector<size_t> runs(bounds);
-  while (runs.size() > 2) {
-    std::vector<size_t> merged;
-    const size_t runCount = runs.size() - 1;
-    const size_t pairs = runCount / 2;
-    RunWorkers(static_cast<unsigned>((runCount + 1) / 2), [&](unsigned p) {
-      const size_t lo = runs[2 * p];
-      if (p < pairs) {
-        const size_t mid = runs[2 * p + 1], hi = runs[2 * p + 2];
-        std::merge(entries.begin() + static_cast<std::ptrdiff_t>(lo), entries.begin() + static_cast<std::ptrdiff_t>(mid),
-                   entries.begin() + static_cast<std::ptrdiff_t>(mid), entries.begin() + static_cast<std::ptrdiff_t>(hi),
-                   scratch.begin() + static_cast<std::ptrdiff_t>(lo), KeyLess);
-      } else {  // an odd run out is copied as it is
-        const size_t hi = runs[2 * p + 1];
-        std::copy(entries.begin() + static_cast<std::ptrdiff_t>(lo), entries.begin() + static_cast<std::ptrdiff_t>(hi),
-                  scratch.begin() + static_cast<std::ptrdiff_t>(lo));
+  if (workers == 1) {
+    std::sort(entries.get(), entries.get() + n, KeyLess);
+  } else {
+    // Sample sort: splitters taken from a sorted sample cut the entries into buckets of
+    // about equal size, which the workers then sort on their own; no merging pass is left.
+    const size_t bucketCount = workers * 8;
+    constexpr size_t kOversampling = 32;
+    std::vector<KeyEntry> sample;
+    const size_t sampleSize = bucketCount * kOversampling;
+    sample.reserve(sampleSize);
+    for (size_t i = 0; i < sampleSize; ++i) sample.push_back(entries[(i * n) / sampleSize]);
+    std::sort(sample.begin(), sample.end(), KeyLess);
+    std::vector<KeyEntry> splitters;  // bucket b holds the entries after splitters[b-1] up to splitters[b]
+    for (size_t b = 1; b < bucketCount; ++b) splitters.push_back(sample[b * kOversampling - 1]);
+
+    std::vector<Word> bucketOf(n);
+    std::vector<size_t> counts(workers * bucketCount, 0);  // entries of worker w in bucket b at [w * bucketCount + b]
+    RunWorkers(workerCount, [&](unsigned w) {
+      size_t* count = counts.data() + w * bucketCount;
+      for (size_t i = bounds[w]; i < bounds[w + 1]; ++i) {
+        const size_t b = static_cast<size_t>(
+            std::upper_bound(splitters.begin(), splitters.end(), entries[i], KeyLess) - splitters.begin());
+        bucketOf[i] = static_cast<Word>(b);
+        ++count[b];
       }
     });
-    for (size_t i = 0; i < runs.size(); i += 2) merged.push_back(runs[i]);
-    if (merged.back() != n) merged.push_back(n);
-    runs.swap(merged);
-    entries.swap(scratch);
+    std::vector<size_t> bucketStart(bucketCount + 1, 0);
+    std::vector<size_t> next(workers * bucketCount);  // where worker w puts its next entry of bucket b
+    size_t at = 0;
+    for (size_t b = 0; b < bucketCount; ++b) {
+      bucketStart[b] = at;
+      for (size_t w = 0; w < workers; ++w) {
+        next[w * bucketCount + b] = at;
+        at += counts[w * bucketCount + b];
+      }
+    }
+    bucketStart[bucketCount] = n;
+    std::unique_ptr<KeyEntry[]> sorted = std::make_unique_for_overwrite<KeyEntry[]>(n);
+    RunWorkers(workerCount, [&](unsigned w) {
+      size_t* slot = next.data() + w * bucketCount;
+      for (size_t i = bounds[w]; i < bounds[w + 1]; ++i) sorted[slot[bucketOf[i]]++] = entries[i];
+    });
+    std::atomic<size_t> nextBucket{0};
+    RunWorkers(workerCount, [&](unsigned) {
+      for (size_t b; (b = nextBucket.fetch_add(1)) < bucketCount;) {
+        std::sort(sorted.get() + bucketStart[b], sorted.get() + bucketStart[b + 1], KeyLess);
+      }
+    });
+    entries.swap(sorted);
   }
 
+  // The indexes in order, each worker taking a slice of the sorted entries; with unique an
+  // entry equal to the one before it (maybe in the previous slice) is left out.
+  std::vector<std::vector<size_t>> parts(workers);
+  RunWorkers(workerCount, [&](unsigned w) {
+    std::vector<size_t>& part = parts[w];
+    part.reserve(bounds[w + 1] - bounds[w]);
+    for (size_t i = bounds[w]; i < bounds[w + 1]; ++i) {
+      if (unique && i > 0 && KeyEqual(entries[i], entries[i - 1])) continue;
+      part.push_back(entries[i].index);
+    }
+  });
   std::vector<size_t> order;
-  order.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    if (unique && i > 0 && KeyEqual(entries[i], entries[i - 1])) continue;
-    order.push_back(entries[i].index);
-  }
+  if (workers == 1) return std::move(parts[0]);
+  size_t total = 0;
+  for (const std::vector<size_t>& part : parts) total += part.size();
+  order.reserve(total);
+  for (const std::vector<size_t>& part : parts) order.insert(order.end(), part.begin(), part.end());
   return order;
 }
