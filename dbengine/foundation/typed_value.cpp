@@ -1,0 +1,321 @@
+#include "dbengine/foundation/typed_value.h"
+
+#include <cstring>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/abs_stream.h"
+#include "dbengine/foundation/memory_manager.h"
+#include "dbengine/foundation/wide_text.h"
+
+namespace {
+
+// Reads a fixed-size value from unaligned bytes; missing bytes of a short value read as 0.
+template <typename T>
+T ReadFixed(const void* p, Integer size, size_t bytes = sizeof(T)) {
+  T v{};
+  std::memcpy(&v, p, size < 0 ? bytes : std::min(bytes, static_cast<size_t>(size)));
+  return v;
+}
+
+// The bytes of an empty text of a string type: its terminator alone.
+Integer EmptyTextSize(TABSBaseDataType t) { return IsWideStringDataType(t) ? 2 : 1; }
+
+bool IsFixedSizeType(TABSBaseDataType t) {
+  return (t >= btShortInt && t <= btDateTime) || t == btLogical || t == btCurrency;
+}
+
+[[noreturn]] void RaiseDamaged(Integer code, TStream& stream, Byte type, Integer size) {
+  throw EABSException(code, "Invalid value in stream. Position = %d, Type = %d, Size = %d",
+                      {stream.GetPosition(), Integer{type}, size});
+}
+
+}  // namespace
+
+TABSVariant::TABSVariant(TABSBaseDataType dataType) : DataType(dataType) {}
+
+TABSVariant::~TABSVariant() { DropBuffer(); }
+
+void TABSVariant::DropBuffer() {
+  if (Data != nullptr && !NotOwned) MemoryManager.FreeAndNillMem(Data);
+  Data = nullptr;
+  NotOwned = false;
+}
+
+void TABSVariant::Clear(TABSBaseDataType dataType) {
+  DropBuffer();
+  DataSize = 0;
+  NullState = ABSNullStateNull;
+  DataType = dataType;
+}
+
+void TABSVariant::SetNull(TABSBaseDataType) { NullState = ABSNullStateNull; }
+
+void TABSVariant::CheckNotNull() const {
+  if (IsNull()) throw EABSException(30016, "Value is Null");
+}
+
+void TABSVariant::SetDataType(TABSBaseDataType dataType) {
+  if (IsNull()) {
+    Clear(dataType);
+    return;
+  }
+  try {
+    CastTo(dataType);
+  } catch (const std::exception&) {
+    Clear(dataType);
+  }
+}
+
+void TABSVariant::CastTo(TABSBaseDataType dataType) {
+  if (DataType == dataType) return;
+  if (IsNull()) {
+    Clear(dataType);
+    return;
+  }
+  Integer size = 0;
+  void* block = nullptr;
+  if (DataType == btMemo && dataType == btString) {
+    // A MEMO holds its characters without a terminator; the STRING needs one.
+    size = DataSize + 1;
+    block = MemoryManager.GetMem(size);
+    std::memcpy(block, Data, static_cast<size_t>(DataSize));
+    static_cast<char*>(block)[DataSize] = '\0';
+  } else {
+    block = ConvertValue(Data, DataSize, DataType, size, dataType);
+  }
+  DropBuffer();
+  Data = block;
+  DataSize = size;
+  DataType = dataType;
+  NullState = ABSNullStatePresent;
+}
+
+void TABSVariant::Assign(const TABSVariant& source, bool copy) {
+  if (&source == this) return;
+  Clear(btUnknown);
+  DataType = source.DataType;
+  DataSize = source.DataSize;
+  NullState = source.NullState;
+  if (source.IsNull()) return;
+  if (copy) {
+    Data = MemoryManager.GetMem(DataSize);
+    std::memcpy(Data, source.Data, static_cast<size_t>(DataSize));
+  } else {
+    Data = source.Data;
+    NotOwned = true;
+  }
+}
+
+void TABSVariant::SetData(const void* buffer, Integer size, TABSBaseDataType dataType, bool copy) {
+  if (copy) {
+    if (Data != nullptr && !NotOwned && DataSize == size) {
+      std::memmove(Data, buffer, static_cast<size_t>(size));
+    } else {
+      // Taken before the old block goes, so that buffer may lie inside it.
+      void* block = MemoryManager.GetMem(size);
+      std::memcpy(block, buffer, static_cast<size_t>(size));
+      DropBuffer();
+      Data = block;
+    }
+    NotOwned = false;
+  } else {
+    DropBuffer();
+    Data = const_cast<void*>(buffer);
+    NotOwned = true;
+  }
+  DataType = dataType;
+  DataSize = size;
+  NullState = ABSNullStatePresent;
+}
+
+bool TABSVariant::GetData(void* buffer, Integer bufferSize) const {
+  if (IsNull()) return false;
+  if (bufferSize != -1 && bufferSize < DataSize) throw EABSException(20056, "Buffer size exceeded");
+  if (IsString() && DataSize <= 1) return false;
+  std::memcpy(buffer, Data, static_cast<size_t>(DataSize));
+  return true;
+}
+
+Integer TABSVariant::GetStringLength() const {
+  if (!IsString() || IsNull()) return -1;
+  return IsWideString() ? DataSize / 2 - 1 : DataSize - 1;
+}
+
+// ---- stream form ----
+
+void TABSVariant::SaveToStream(TStream& stream) const {
+  const Byte type = DataType;
+  WriteBufferChecked(&type, 1, stream, 10179);
+  const Byte nullState = IsNull() ? ABSNullStateNull : ABSNullStatePresent;
+  WriteBufferChecked(&nullState, 1, stream, 10180);
+  if (nullState != ABSNullStatePresent) return;
+  WriteBufferChecked(&DataSize, 4, stream, 10181);
+  WriteBufferChecked(Data, DataSize, stream, 10182);
+}
+
+void TABSVariant::LoadFromStream(TStream& stream) {
+  Clear(btUnknown);
+  Byte type = 0;
+  ReadBufferChecked(&type, 1, stream, 10183);
+  if (type > btLast) RaiseDamaged(10183, stream, type, 0);
+  Byte nullState = 0;
+  ReadBufferChecked(&nullState, 1, stream, 10184);
+  if (nullState != ABSNullStatePresent) {
+    DataType = type;
+    return;
+  }
+  if (type == btUnknown) RaiseDamaged(10183, stream, type, 0);
+  Integer size = 0;
+  ReadBufferChecked(&size, 4, stream, 10185);
+  // Checked before anything is allocated: a damaged size must not ask for gigabytes.
+  const bool sizeFits = size >= 1 && (!IsFixedSizeType(type) || size == GetDataTypeSize(type, 0)) &&
+                        (!IsWideStringDataType(type) || (size >= 2 && size % 2 == 0)) &&
+                        size <= stream.GetSize() - stream.GetPosition();
+  if (!sizeFits) RaiseDamaged(10185, stream, type, size);
+  ABSBlockPtr block(MemoryManager.GetMem(size));
+  ReadBufferChecked(block.get(), size, stream, 10186);
+  const auto* bytes = static_cast<const Byte*>(block.get());
+  if (IsStringDataType(type) && (bytes[size - 1] != 0 || (IsWideStringDataType(type) && bytes[size - 2] != 0)))
+    RaiseDamaged(10186, stream, type, size);
+  Data = block.release();
+  DataType = type;
+  DataSize = size;
+  NullState = ABSNullStatePresent;
+}
+
+// ---- comparison ----
+
+TABSCompareResult TABSVariant::Compare(const TABSVariant& other, bool raw, bool caseInsensitive,
+                                       bool partialKey) const {
+  const TABSCompareResult r = CompareDataValuesSized(
+      Data, DataSize, other.Data, other.DataSize, DataType, other.DataType, IsNull(), other.IsNull(),
+      partialKey ? other.GetStringLength() : -1, caseInsensitive, LOCALE_USER_DEFAULT);
+  if (raw) return r;
+  switch (r) {
+    case crLeftNull: return crLess;
+    case crRightNull: return crGreater;
+    case crBothNull: return crEqual;
+    default: return r;
+  }
+}
+
+// ---- typed store and fetch ----
+
+void TABSVariant::Store(const void* value, Integer size, TABSBaseDataType source) {
+  if (DataType == source && Data != nullptr && !NotOwned && !IsStringDataType(source) && DataSize == size) {
+    std::memcpy(Data, value, static_cast<size_t>(size));
+    NullState = ABSNullStatePresent;
+    return;
+  }
+  if (Data != nullptr) Clear(DataType);
+  if (DataType == btUnknown) DataType = source;
+  if (IsStringDataType(source) && size <= EmptyTextSize(source)) return;  // empty text: null
+  Integer resultSize = size;
+  void* block = nullptr;
+  if (DataType == source) {
+    block = MemoryManager.GetMem(size);
+    std::memcpy(block, value, static_cast<size_t>(size));
+  } else {
+    block = ConvertValue(value, size, source, resultSize, DataType);
+  }
+  Data = block;
+  DataSize = resultSize;
+  NotOwned = false;
+  NullState = ABSNullStatePresent;
+  // Empty text is never held, also when a conversion produced it (the empty date's text).
+  if (IsStringDataType(DataType) && DataSize <= EmptyTextSize(DataType)) Clear(DataType);
+}
+
+const void* TABSVariant::Fetch(TABSBaseDataType target, ABSBlockPtr& out, Integer& size) const {
+  if (DataType == target) {
+    size = DataSize;
+    return Data;
+  }
+  out.reset(ConvertValue(Data, DataSize, DataType, size, target));
+  return out.get();
+}
+
+template <typename T>
+T TABSVariant::FetchFixed(TABSBaseDataType target, size_t bytes) const {
+  CheckNotNull();
+  ABSBlockPtr block;
+  Integer size = 0;
+  const void* p = Fetch(target, block, size);
+  return ReadFixed<T>(p, size, bytes);
+}
+
+void TABSVariant::SetAsShortInt(ShortInt v) { Store(&v, sizeof v, btShortInt); }
+ShortInt TABSVariant::GetAsShortInt() const { return FetchFixed<ShortInt>(btShortInt); }
+void TABSVariant::SetAsSmallInt(SmallInt v) { Store(&v, sizeof v, btSmallInt); }
+SmallInt TABSVariant::GetAsSmallInt() const { return FetchFixed<SmallInt>(btSmallInt); }
+void TABSVariant::SetAsInteger(Integer v) { Store(&v, sizeof v, btInteger); }
+Integer TABSVariant::GetAsInteger() const { return FetchFixed<Integer>(btInteger); }
+void TABSVariant::SetAsLargeInt(Int64 v) { Store(&v, sizeof v, btLargeInt); }
+Int64 TABSVariant::GetAsLargeInt() const { return FetchFixed<Int64>(btLargeInt); }
+void TABSVariant::SetAsByte(Byte v) { Store(&v, sizeof v, btByte); }
+Byte TABSVariant::GetAsByte() const { return FetchFixed<Byte>(btByte); }
+void TABSVariant::SetAsWord(Word v) { Store(&v, sizeof v, btWord); }
+Word TABSVariant::GetAsWord() const { return FetchFixed<Word>(btWord); }
+void TABSVariant::SetAsCardinal(Cardinal v) { Store(&v, sizeof v, btCardinal); }
+Cardinal TABSVariant::GetAsCardinal() const { return FetchFixed<Cardinal>(btCardinal); }
+void TABSVariant::SetAsSingle(Single v) { Store(&v, sizeof v, btSingle); }
+Single TABSVariant::GetAsSingle() const { return FetchFixed<Single>(btSingle); }
+void TABSVariant::SetAsDouble(Double v) { Store(&v, sizeof v, btFloat); }
+Double TABSVariant::GetAsDouble() const { return FetchFixed<Double>(btFloat); }
+void TABSVariant::SetAsExtended(Extended v) { Store(&v, 10, btExtended); }
+Extended TABSVariant::GetAsExtended() const { return FetchFixed<Extended>(btExtended, 10); }
+void TABSVariant::SetAsDateNumber(Integer v) { Store(&v, sizeof v, btDate); }
+Integer TABSVariant::GetAsDateNumber() const { return FetchFixed<Integer>(btDate); }
+void TABSVariant::SetAsTimeNumber(Integer v) { Store(&v, sizeof v, btTime); }
+Integer TABSVariant::GetAsTimeNumber() const { return FetchFixed<Integer>(btTime); }
+void TABSVariant::SetAsTimeStamp(const TABSTimeStamp& v) { Store(&v, sizeof v, btDateTime); }
+TABSTimeStamp TABSVariant::GetAsTimeStamp() const { return FetchFixed<TABSTimeStamp>(btDateTime); }
+void TABSVariant::SetAsDate(TDateTime v) { SetAsDateNumber(DateTimeToABSDate(v)); }
+TDateTime TABSVariant::GetAsDate() const { return ABSDateToDateTime(GetAsDateNumber()); }
+void TABSVariant::SetAsTime(TDateTime v) { SetAsTimeNumber(DateTimeToABSTime(v)); }
+TDateTime TABSVariant::GetAsTime() const { return ABSTimeToDateTime(GetAsTimeNumber()); }
+void TABSVariant::SetAsDateTime(TDateTime v) { SetAsTimeStamp(DateTimeToABSTimeStamp(v)); }
+TDateTime TABSVariant::GetAsDateTime() const { return ABSTimeStampToDateTime(GetAsTimeStamp()); }
+void TABSVariant::SetAsBoolean(bool v) {
+  const SmallInt raw = v ? -1 : 0;
+  Store(&raw, sizeof raw, btLogical);
+}
+bool TABSVariant::GetAsBoolean() const { return FetchFixed<SmallInt>(btLogical) != 0; }
+void TABSVariant::SetAsCurrency(Double v) { Store(&v, sizeof v, btCurrency); }
+Double TABSVariant::GetAsCurrency() const { return FetchFixed<Double>(btCurrency); }
+
+void TABSVariant::SetAsString(const AnsiString& v) {
+  const size_t n = strnlen(v.c_str(), v.size());
+  Store(v.c_str(), static_cast<Integer>(n + 1), btString);
+}
+
+AnsiString TABSVariant::GetAsString() const {
+  if (IsNull()) return AnsiString();
+  ABSBlockPtr block;
+  Integer size = 0;
+  const char* p = static_cast<const char*>(Fetch(btString, block, size));
+  if (block) return AnsiString(p, static_cast<size_t>(size - 1));
+  return AnsiString(p, strnlen(p, static_cast<size_t>(size)));
+}
+
+void TABSVariant::SetAsWideString(const WideString& v) {
+  WideString text(v.c_str());  // up to the first zero character
+  Store(text.c_str(), static_cast<Integer>(2 * (text.size() + 1)), btWideString);
+}
+
+WideString TABSVariant::GetAsWideString() const {
+  if (IsNull()) return WideString();
+  ABSBlockPtr block;
+  Integer size = 0;
+  const auto* p = static_cast<const Byte*>(Fetch(btWideString, block, size));
+  // Unit by unit: engine blocks are not aligned for 16-bit reads.
+  const size_t units = block ? static_cast<size_t>(size) / 2 - 1 : static_cast<size_t>(size) / 2;
+  WideString w;
+  for (size_t i = 0; i < units; ++i) {
+    WideChar c;
+    std::memcpy(&c, p + 2 * i, 2);
+    if (c == 0 && !block) break;
+    w.push_back(c);
+  }
+  return w;
+}
