@@ -66,4 +66,5 @@ inline constexpr const char* SBitsIndexError = "Bits index out of range";
 inline constexpr const char* SAssignError = "Cannot assign a %s to a %s";
 inline constexpr const char* SDuplicateName = "A component named %s already exists";
 inline constexpr const char* SInvalidName = "'%s' is not a valid component name";
+inline constexpr const char* SInvalidProperty = "Invalid property value";
 }  // namespace rtlmsg
