@@ -2,11 +2,10 @@
 // positions, truncate, flush, and byte-range locks.
 //
 // A handle is the file descriptor. Every routine may be called from any thread; routines
-// that fail return their failure value (-1, false) and leave a classic error code as the
+// that fail return their failure value (-1, false) and leave an ERROR_* code as the
 // thread's last error (oserror.h).
 //
-// Share modes and locks behave as between handles of the classic platform, also between
-// two handles of one process:
+// Share modes and locks work between any two handles, also two handles of one process:
 // - An open is refused (ERROR_SHARING_VIOLATION) when its access is denied by the share
 //   mode of a handle already open on the file, or its share mode denies an access that such
 //   a handle already has. Within the process an in-process registry of open handles decides;

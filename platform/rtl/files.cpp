@@ -97,7 +97,7 @@ Integer AttrOf(const AnsiString& name, const struct stat& st, bool isLink) {
 
 // ---- Mask matching ----
 //
-// The classic directory-search rules, over characters (a double-byte character is one):
+// The directory-search rules, over characters (a double-byte character is one):
 //   "*" followed by "."  matches any run that does not take the name's last ".";
 //   "*" otherwise        matches any run;
 //   "?" before "." or at the mask's end (through further "?") matches one character other
@@ -508,7 +508,8 @@ AnsiString GetTempPath() {
 }
 
 AnsiString GetTempFileName(const AnsiString& dir, const AnsiString& prefix, Cardinal unique) {
-  AnsiString head = IncludeTrailingPathDelimiter(dir);
+  // An empty directory is the current one, never the root.
+  AnsiString head = dir.empty() ? AnsiString() : IncludeTrailingPathDelimiter(dir);
   // The first three characters of the prefix, never splitting a double-byte character.
   size_t cut = 0;
   for (int chars = 0; chars < 3 && cut < prefix.size(); ++chars) cut += CharSizeAt(prefix, cut);

@@ -3,7 +3,7 @@
 // Paths are AnsiString (GBK) and are converted to UTF-8 only at the system call. The path
 // delimiter is "/"; a "\" is an ordinary character of a name. Routines that report failure
 // by their result (false, -1, an error code) leave the reason as the thread's last error
-// (oserror.h), as a classic error code.
+// (oserror.h), as an ERROR_* code.
 #pragma once
 
 #include <memory>
@@ -30,8 +30,8 @@ AnsiString ExtractFileDir(const AnsiString& fileName);
 // The name after the last "/".
 AnsiString ExtractFileName(const AnsiString& fileName);
 // The extension of the name part including its point (".txt"); "" when none. A name that
-// starts with its only point (".profile") has the extension ".profile", as the classic rule
-// takes the last point of the name.
+// starts with its only point (".profile") has the extension ".profile": the extension starts at
+// the last point of the name.
 AnsiString ExtractFileExt(const AnsiString& fileName);
 // fileName with the extension of its name part replaced by extension (which carries its
 // point, or is empty to remove it); appended when the name has none.
@@ -77,7 +77,7 @@ inline constexpr Integer faAnyFile = 0x3F;
 Integer FileGetAttr(const AnsiString& fileName);
 // Applies the faReadOnly bit of attr (clearing or setting the owner's, group's and others'
 // write permission); the other bits have no stored form and are ignored. 0 on success,
-// else the classic error code.
+// else the ERROR_* code.
 Integer FileSetAttr(const AnsiString& fileName, Integer attr);
 
 // The last-modification time of a file as a packed date-time (bits 31-25 year - 1980,
@@ -119,7 +119,7 @@ Integer FindNext(TSearchRec& rec);
 // its search too.)
 void FindClose(TSearchRec& rec);
 
-// True when name matches mask by the classic directory-search rules: "*" any run of
+// True when name matches mask by the directory-search rules: "*" any run of
 // characters, "?" any one character (a double-byte character counts as one) or none at
 // the end of the name, Latin letters compared without regard to case; "*.*" and "*" match
 // every name, and a mask ending in "." also matches names without an extension
@@ -131,8 +131,9 @@ bool MatchesFileMask(const AnsiString& name, const AnsiString& mask);
 // The directory for temporary files ($TMPDIR when it names a directory, else "/tmp"),
 // ending in "/".
 AnsiString GetTempPath();
-// Creates a new empty file in dir (with or without trailing "/") named prefix (its first
-// three characters) plus a hexadecimal number plus ".tmp", unique in that directory, and
-// returns its full name; "" on failure (the last error tells why). With unique not 0 the
-// number is unique and no file is created, as the classic routine does.
+// Creates a new empty file in dir (with or without trailing "/"; "" for the current
+// directory) named prefix (its first three characters) plus a hexadecimal number plus
+// ".tmp", unique in that directory, and returns its full name; "" on failure (the last
+// error tells why). With unique not 0 that number is used and nothing is created: the name
+// is unique only if the caller makes it so.
 AnsiString GetTempFileName(const AnsiString& dir, const AnsiString& prefix, Cardinal unique = 0);

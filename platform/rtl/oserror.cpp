@@ -12,7 +12,7 @@ namespace {
 
 thread_local Cardinal lastError = 0;  // the calling thread's last error
 
-// One classic code, the errno whose text it shows, and a fixed text for the conditions the
+// One error code, the errno whose text it shows, and a fixed text for the conditions the
 // system has no number for. Where several errnos map to one code, the first row's errno
 // gives the text.
 struct ErrorRow {

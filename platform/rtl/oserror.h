@@ -1,7 +1,7 @@
 // The last system error of the calling thread and its text. Every file, lock and thread
 // routine of platform/rtl that reports failure by its result (-1, false, an empty name)
-// leaves the reason here as a classic error code (ERROR_*), so that callers test the same
-// numbers on every system. An errno without a classic counterpart is kept as
+// leaves the reason here as an error code (ERROR_*), so that callers test fixed numbers
+// that do not depend on the C library. An errno without such a code is kept as
 // ERROR_ERRNO_BASE + errno, whose text is still the system's.
 #pragma once
 
@@ -46,16 +46,16 @@ inline constexpr Cardinal ERROR_DIRECTORY = 267;
 inline constexpr Cardinal ERROR_OPERATION_ABORTED = 995;
 inline constexpr Cardinal ERROR_IO_DEVICE = 1117;
 inline constexpr Cardinal ERROR_TIMEOUT = 1460;
-// Codes from here on carry an errno that has no classic counterpart.
+// Codes from here on carry an errno that has no ERROR_* code.
 inline constexpr Cardinal ERROR_ERRNO_BASE = 0x20000000;
 
 // The error code our routines left for the calling thread; 0 when none failed yet.
 Cardinal GetLastError();
 // Sets the calling thread's last error.
 void SetLastError(Cardinal code);
-// The classic error code for a system error number (0 for 0).
+// The ERROR_* code for a system error number (0 for 0).
 Cardinal ErrnoToError(int err);
-// Records errno, as its classic code, as the calling thread's last error; returns the code.
+// Records errno, as its ERROR_* code, as the calling thread's last error; returns the code.
 Cardinal SetLastErrorFromErrno();
 
 // The system's text for an error code, always the English ("C" locale) text, which is plain

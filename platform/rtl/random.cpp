@@ -36,7 +36,7 @@ void Randomize() {
 }
 
 Integer RandomRange(Integer from, Integer to) {
-  // The span is taken in 32-bit wrap-around arithmetic, as the original does.
+  // The span is taken in 32-bit wrap-around arithmetic, so stored sequences replay exactly.
   const Cardinal low = static_cast<Cardinal>(std::min(from, to));
   const Cardinal span = static_cast<Cardinal>(std::max(from, to)) - low;
   return static_cast<Integer>(static_cast<Cardinal>(Random(static_cast<Integer>(span))) + low);

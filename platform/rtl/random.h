@@ -5,7 +5,7 @@
 //   Random(n) = (UInt64(Cardinal(RandSeed)) * Cardinal(n)) >> 32
 //   Random()  = Cardinal(RandSeed) * 2^-32, in [0, 1)
 //
-// The state is one process-wide seed, as on the original platform. It is atomic: draws
+// The state is one process-wide seed. It is atomic: draws
 // from several threads never tear the seed and each draw takes its own step, but threads
 // that draw at the same time interleave their sequences.
 #pragma once
@@ -18,7 +18,7 @@
 extern std::atomic<Integer> RandSeed;
 
 // Steps the seed and returns an integer in [0, range) for range > 0. A range of 0 gives 0;
-// a negative range is taken as its unsigned 32-bit value, as the original's multiply does.
+// a negative range is taken as its unsigned 32-bit value by the multiply.
 Integer Random(Integer range);
 // Steps the seed and returns a value in [0, 1).
 Extended Random();

@@ -131,7 +131,7 @@ TEST(FileHandle, AccessModesAreEnforced) {
   EXPECT_EQ(content, "Data");
 }
 
-TEST(FileHandle, OpenFailuresCarryClassicCodes) {
+TEST(FileHandle, OpenFailuresCarryErrorCodes) {
   ScratchDir dir;
   EXPECT_EQ(FileOpen(dir / "missing", fmOpenRead), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);

@@ -86,7 +86,7 @@ TEST(Paths, ProgramDirectoryHoldsTheRunningProgram) {
   EXPECT_EQ(ExtractFilePath(ProgramPath()), dir);
 }
 
-TEST(FileMask, ClassicMatching) {
+TEST(FileMask, WildcardsCaseAndExtensions) {
   struct Case {
     const char* name;
     const char* mask;

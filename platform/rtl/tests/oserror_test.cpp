@@ -7,7 +7,7 @@
 
 #include "platform/rtl/exceptions.h"
 
-TEST(OSError, ErrnoMapsToClassicCodes) {
+TEST(OSError, ErrnoMapsToErrorCodes) {
   struct Case {
     int err;
     Cardinal code;
@@ -27,7 +27,7 @@ TEST(OSError, ErrnoMapsToClassicCodes) {
       {ENOTEMPTY, ERROR_DIR_NOT_EMPTY},
       {EROFS, ERROR_WRITE_PROTECT},
       {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
-      {ECHILD, ERROR_ERRNO_BASE + ECHILD},  // no classic counterpart
+      {ECHILD, ERROR_ERRNO_BASE + ECHILD},  // no ERROR_* code
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);

@@ -23,7 +23,7 @@ class FixedClock : public Clock {
 
 }  // namespace
 
-TEST(Random, TheClassicSequenceFromASeed) {
+TEST(Random, TheSequenceIsFixedByTheSeed) {
   RandSeed = 0;
   const Integer expected[] = {0, 3, 86, 20, 27, 67};
   for (Integer e : expected) EXPECT_EQ(Random(100), e);
