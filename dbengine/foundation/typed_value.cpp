@@ -6,6 +6,7 @@
 #include "dbengine/foundation/abs_stream.h"
 #include "dbengine/foundation/memory_manager.h"
 #include "dbengine/foundation/wide_text.h"
+#include "platform/rtl/numconv.h"
 
 namespace {
 
@@ -318,4 +319,69 @@ WideString TABSVariant::GetAsWideString() const {
     w.push_back(c);
   }
   return w;
+}
+
+// ---- platform variants ----
+
+void TABSVariant::SetAsVariant(const Variant& v) {
+  const TVarType kind = v.VarType();
+  switch (kind) {
+    case varEmpty:
+    case varNull: SetNull(); return;
+    case varSmallint: SetAsSmallInt(v.AsSmallint()); return;
+    case varInteger: SetAsInteger(v.AsInteger()); return;
+    case varSingle: SetAsSingle(v.AsSingle()); return;
+    case varDouble: SetAsDouble(v.AsDouble()); return;
+    case varCurrency: SetAsCurrency(static_cast<Double>(v.AsCurrency().Value) / Currency::Scale); return;
+    case varDate: SetAsDateTime(v.AsDateTime()); return;
+    case varOleStr: SetAsWideString(v.AsWideString()); return;
+    case varBoolean: SetAsBoolean(v.AsBoolean()); return;
+    case varShortInt: SetAsShortInt(v.AsShortInt()); return;
+    case varByte: SetAsByte(v.AsByte()); return;
+    case varWord: SetAsWord(v.AsWord()); return;
+    case varLongWord: SetAsCardinal(v.AsLongWord()); return;
+    case varInt64: SetAsLargeInt(v.AsInt64()); return;
+    default:
+      if (kind >= varString && kind <= varString + 31) {
+        SetAsString(v.AsString());
+        return;
+      }
+      throw EABSException(30113, "Unsupported Variant Type %s", {IntToStr(Integer{kind})});
+  }
+}
+
+Variant TABSVariant::GetAsVariant() const {
+  if (IsNull()) return Null();
+  switch (DataType) {
+    case btChar:
+    case btString: return Variant(GetAsString());
+    case btBlob:
+      return Variant(AnsiString(static_cast<const char*>(Data), static_cast<size_t>(DataSize > 0 ? DataSize - 1 : 0)));
+    case btWideChar:
+    case btWideString: return Variant(GetAsWideString());
+    case btShortInt: return Variant(static_cast<signed char>(GetAsShortInt()));
+    case btSmallInt: return Variant(static_cast<short>(GetAsSmallInt()));
+    case btInteger: return Variant(static_cast<int>(GetAsInteger()));
+    case btLargeInt: return Variant(static_cast<long long>(GetAsLargeInt()));
+    case btByte: return Variant(static_cast<unsigned char>(GetAsByte()));
+    case btWord: return Variant(static_cast<unsigned short>(GetAsWord()));
+    case btCardinal: return Variant(static_cast<unsigned int>(GetAsCardinal()));
+    case btSingle:
+    case btFloat:
+    case btExtended:
+    case btCurrency: return Variant(GetAsDouble());
+    case btDate:
+      // The empty date has no date-time to give.
+      if (GetAsDateNumber() == ABSEmptyDate) return Null();
+      return VarFromDateTime(GetAsDate());
+    case btTime: return VarFromDateTime(GetAsTime());
+    case btDateTime: {
+      const TABSTimeStamp s = GetAsTimeStamp();
+      if (s.Date == ABSEmptyDate) return Null();
+      return VarFromDateTime(ABSTimeStampToDateTime(s));
+    }
+    case btLogical: return Variant(GetAsBoolean());
+    default:
+      throw EABSException(30114, "Unsupported Variant Type %s", {GetBaseDataTypeName(DataType)});
+  }
 }

@@ -17,6 +17,7 @@
 #include "platform/classes/object.h"
 #include "platform/classes/stream.h"
 #include "platform/rtl/types.h"
+#include "platform/rtl/variant.h"
 
 inline constexpr Byte ABSNullStateNull = 255;
 inline constexpr Byte ABSNullStatePresent = 0;
@@ -167,6 +168,17 @@ class TABSVariant : public TObject {
   // Money as a double.
   void SetAsCurrency(Double v);
   Double GetAsCurrency() const;
+
+  // Platform variants. Empty and Null make the value null; the integer kinds, Single,
+  // Double, Currency, Date, Boolean, OleStr and the 8-bit string kinds (256..287) store
+  // through the matching setter; any other kind raises 30113 "Unsupported Variant Type <code>".
+  void SetAsVariant(const Variant& v);
+  // Null for a null value (and for the empty date, also as a DATETIME's day); otherwise the variant kind of the type:
+  // text as String or OleStr, a BLOB's bytes but the last as String, integers in their own
+  // kind, floating values and currency as Double, dates and times as Date, LOGICAL as
+  // Boolean. MEMO, WIDEMEMO, BYTES, VARBYTES and type 0 raise 30114 "Unsupported Variant
+  // Type <type name>".
+  Variant GetAsVariant() const;
 
  private:
   // The typed store: value points at size bytes of type source (text: its characters, size

@@ -222,6 +222,54 @@ TEST(TypedValue, CompareWithNullsAndPartialKeys) {
   EXPECT_EQ(five.Compare(fiveText), crEqual);
 }
 
+TEST(TypedValue, PlatformVariants) {
+  const struct {
+    Variant in;
+    Byte type;
+    const char* text;
+  } cases[] = {
+      {Variant(short(5)), btSmallInt, "5"},
+      {Variant(7), btInteger, "7"},
+      {Variant(1.5f), btSingle, "1.5"},
+      {Variant(2.5), btFloat, "2.5"},
+      {Variant(Currency::FromRaw(12500)), btCurrency, "1.25"},
+      {VarFromDateTime(45293.5), btDateTime, "2024-1-2 12:00:00"},
+      {Variant(u"邮址"), btWideString, "邮址"},
+      {Variant(true), btLogical, "True"},
+      {Variant(static_cast<signed char>(-3)), btShortInt, "-3"},
+      {Variant(static_cast<unsigned char>(200)), btByte, "200"},
+      {Variant(static_cast<unsigned short>(60000)), btWord, "60000"},
+      {Variant(4000000000u), btCardinal, "4000000000"},
+      {Variant(5000000000LL), btLargeInt, "5000000000"},
+      {Variant("abc"), btString, "abc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TABSVariant v;
+    v.SetAsVariant(c.in);
+    EXPECT_EQ(v.GetDataType(), c.type);
+    EXPECT_EQ(v.GetAsString(), c.text);
+    const Variant out = v.GetAsVariant();
+    EXPECT_EQ(VarToStr(out), c.text);
+  }
+  TABSVariant v;
+  v.SetAsInteger(1);
+  v.SetAsVariant(Null());
+  EXPECT_TRUE(v.IsNull());
+  EXPECT_TRUE(VarIsNull(v.GetAsVariant()));
+  EXPECT_EQ(NativeErrorOf([&] { v.SetAsVariant(VarAsError(1)); }), 30113);
+  TABSVariant blob;
+  blob.SetData("abc", 3, btBlob);
+  EXPECT_EQ(VarToStr(blob.GetAsVariant()), "ab");
+  TABSVariant memo;
+  memo.SetData("abc", 3, btMemo);
+  EXPECT_EQ(NativeErrorOf([&] { memo.GetAsVariant(); }), 30114);
+  TABSVariant empty;
+  empty.SetAsDateNumber(ABSEmptyDate);
+  EXPECT_TRUE(VarIsNull(empty.GetAsVariant()));
+  EXPECT_EQ(VarType(TABSVariant().GetAsVariant()), varNull);
+}
+
 // ---- stream form ----
 
 TEST(TypedValueStream, BytesOfTheStoredForm) {
