@@ -18,6 +18,13 @@ constexpr Int64 kMaxMemorySize = std::numeric_limits<Integer>::max();
 constexpr const char* kReadTemplate = "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d";
 constexpr const char* kWriteTemplate = "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d";
 
+// a + b, held at the int64 limits: a seek far outside any buffer must not wrap around into it.
+Int64 AddClamped(Int64 a, Int64 b) {
+  Int64 r;
+  if (!__builtin_add_overflow(a, b, &r)) return r;
+  return b > 0 ? std::numeric_limits<Int64>::max() : std::numeric_limits<Int64>::min();
+}
+
 [[noreturn]] void RaiseOSError(int code) {
   throw EOSError(Format(rtlmsg::SOSError, {code, std::strerror(code)}), static_cast<Cardinal>(code));
 }
@@ -105,7 +112,7 @@ Integer TABSMemoryStream::Read(void* buffer, Integer count) {
 }
 
 Integer TABSMemoryStream::Write(const void* buffer, Integer count) {
-  if (position_ < 0 || count < 1 || position_ + count > kMaxMemorySize) return 0;
+  if (position_ < 0 || count < 1 || position_ > kMaxMemorySize - count) return 0;
   if (position_ + count > size_) SetSize(position_ + count);
   std::memcpy(static_cast<Byte*>(buffer_) + position_, buffer, static_cast<std::size_t>(count));
   position_ += count;
@@ -115,8 +122,8 @@ Integer TABSMemoryStream::Write(const void* buffer, Integer count) {
 Int64 TABSMemoryStream::Seek(Int64 offset, TSeekOrigin origin) {
   switch (origin) {
     case soBeginning: position_ = offset; break;
-    case soCurrent: position_ += offset; break;
-    case soEnd: position_ = size_ + offset; break;
+    case soCurrent: position_ = AddClamped(position_, offset); break;
+    case soEnd: position_ = AddClamped(size_, offset); break;
   }
   return position_;
 }

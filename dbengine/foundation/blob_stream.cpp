@@ -19,6 +19,14 @@ constexpr const char* kBadHeader =
     "Invalid BLOB block header. Block = %d, Position = %d, Compressed size = %d, Uncompressed size = %d, "
     "Next offset = %d, Block size = %d";
 
+// a + b, held at the int64 limits instead of overflowing (damaged values reach messages
+// and seeks).
+Int64 SaturatingAdd(Int64 a, Int64 b) {
+  Int64 r;
+  if (!__builtin_add_overflow(a, b, &r)) return r;
+  return b > 0 ? std::numeric_limits<Int64>::max() : std::numeric_limits<Int64>::min();
+}
+
 Integer BlockSizeForMode(Byte mode) {
   if (mode == 0) return 102400;
   if (mode <= 3) return 524288;
@@ -89,7 +97,7 @@ TABSCompressedBLOBStream::TABSCompressedBLOBStream(TStream& baseStream, const TA
   } else {
     size_ = isNew ? 0 : descriptor_.UncompressedSize;
     if (size_ < 0 || base_.GetSize() - start < size_)
-      throw EABSException(10081, kTooSmall, {base_.GetSize(), start + size_});
+      throw EABSException(10081, kTooSmall, {base_.GetSize(), SaturatingAdd(start, size_)});
   }
   if (descriptor_.BlockSize > 0) BlockSize = descriptor_.BlockSize;
   SyncDescriptor();
@@ -101,8 +109,9 @@ void TABSCompressedBLOBStream::LoadBlockHeaders() {
   const Integer blockSize = descriptor_.BlockSize;
   // Every block takes at least 21 bytes, so a count the base stream cannot hold is refused
   // before the table is sized for it.
-  if (count < 0 || count > (baseSize - descriptor_.StartPosition) / (kHeaderSize + 1))
-    throw EABSException(10082, kTooSmall, {baseSize, descriptor_.StartPosition + count * (kHeaderSize + 1)});
+  const Int64 room = (baseSize - descriptor_.StartPosition) / (kHeaderSize + 1);
+  if (count < 0 || count > room)
+    throw EABSException(10082, kTooSmall, {baseSize, descriptor_.StartPosition + (room + 1) * (kHeaderSize + 1)});
   for (Int64 i = 0; i < count; ++i) {
     const Int64 at = base_.GetPosition();
     if (baseSize - at < kHeaderSize) throw EABSException(10082, kTooSmall, {baseSize, at + kHeaderSize});
@@ -268,13 +277,13 @@ Integer TABSCompressedBLOBStream::Write(const void* buffer, Integer count) {
 
 Int64 TABSCompressedBLOBStream::Seek(Int64 offset, TSeekOrigin origin) {
   Int64 target = offset;
-  if (origin == soCurrent) target += position_;
-  else if (origin == soEnd) target += size_;
+  if (origin == soCurrent) target = SaturatingAdd(target, position_);
+  else if (origin == soEnd) target = SaturatingAdd(target, size_);
   if (Compressed()) {
     position_ = std::max<Int64>(target, 0);
   } else {
     const Int64 start = descriptor_.StartPosition;
-    position_ = base_.Seek(start + target, soBeginning) - start;
+    position_ = base_.Seek(SaturatingAdd(start, target), soBeginning) - start;
   }
   return position_;
 }

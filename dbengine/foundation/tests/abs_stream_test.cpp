@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -92,6 +93,13 @@ TEST(MemoryStream, NeverTouchesMemoryOutsideItsBuffer) {
   EXPECT_EQ(s.Write(b, 4), 0);
   EXPECT_EQ(s.GetSize(), 8);
   EXPECT_THROW(s.SetSize(Int64{1} << 31), EStreamError);
+  // Seeks far away are held at the limits instead of wrapping back into the buffer.
+  const Int64 max = std::numeric_limits<Int64>::max();
+  s.Seek(max - 1, soBeginning);
+  EXPECT_EQ(s.Seek(10, soCurrent), max);
+  EXPECT_EQ(s.Write(b, 4), 0);
+  EXPECT_EQ(s.Seek(std::numeric_limits<Int64>::min(), soEnd), std::numeric_limits<Int64>::min() + 8);
+  EXPECT_EQ(s.GetSize(), 8);
 }
 
 TEST(MemoryStream, TakesOverABlockOrPreallocates) {

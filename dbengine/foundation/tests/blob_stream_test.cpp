@@ -92,8 +92,8 @@ TEST(CompressedBLOBStream, StoresBlocksBackToBackWithTheirHeaders) {
   for (Int64 start : {Int64{0}, Int64{33}}) {
     SCOPED_TRACE(start);
     Fixture f(start);
-    EXPECT_EQ(f.descriptor.BlockCount, 3);
-    EXPECT_EQ(f.descriptor.UncompressedSize, 250);
+    EXPECT_EQ(Int64{f.descriptor.BlockCount}, 3);
+    EXPECT_EQ(Int64{f.descriptor.UncompressedSize}, 250);
     const auto chain = Chain(f.base, start, 3);
     const Integer sizes[] = {100, 100, 50};
     Int64 at = start;
@@ -158,7 +158,7 @@ TEST(CompressedBLOBStream, AppendingRewritesThePartialLastBlock) {
   const Bytes more = Pattern(30, 5);
   s.Seek(0, soEnd);
   EXPECT_EQ(s.Write(more.data(), 30), 30);
-  EXPECT_EQ(s.GetDescriptor().BlockCount, 3);
+  EXPECT_EQ(Int64{s.GetDescriptor().BlockCount}, 3);
   EXPECT_EQ(s.GetSize(), 280);
   const auto chain = Chain(f.base, 0, 3);
   EXPECT_EQ(chain[2].header.UncompressedSize, 80);
@@ -173,7 +173,7 @@ TEST(CompressedBLOBStream, AppendingRewritesThePartialLastBlock) {
   const Bytes lots = Pattern(150, 9);
   again.Seek(0, soEnd);
   EXPECT_EQ(again.Write(lots.data(), 150), 150);
-  EXPECT_EQ(again.GetDescriptor().BlockCount, 5);
+  EXPECT_EQ(Int64{again.GetDescriptor().BlockCount}, 5);
   expected.insert(expected.end(), lots.begin(), lots.end());
   TABSCompressedBLOBStream third(f.base, again.GetDescriptor(), false);
   EXPECT_EQ(ReadAll(third, 0, 1000), expected);
@@ -194,7 +194,7 @@ TEST(CompressedBLOBStream, WritesOnlyAtTheEndAndFillsGapsWithZeros) {
   expected.resize(300, 0);
   expected.push_back('x');
   EXPECT_EQ(ReadAll(s, 0, 1000), expected);
-  EXPECT_EQ(s.GetDescriptor().BlockCount, 4);
+  EXPECT_EQ(Int64{s.GetDescriptor().BlockCount}, 4);
 }
 
 TEST(CompressedBLOBStream, TruncationKeepsWholeBlocksAndRecompressesAPartialOne) {
@@ -211,8 +211,8 @@ TEST(CompressedBLOBStream, TruncationKeepsWholeBlocksAndRecompressesAPartialOne)
     s.SetSize(c.newSize);
     EXPECT_EQ(s.GetSize(), c.newSize);
     EXPECT_EQ(s.GetPosition(), std::min<Int64>(240, c.newSize));
-    EXPECT_EQ(s.GetDescriptor().BlockCount, c.blocks);
-    EXPECT_EQ(s.GetDescriptor().UncompressedSize, c.newSize);
+    EXPECT_EQ(Int64{s.GetDescriptor().BlockCount}, c.blocks);
+    EXPECT_EQ(Int64{s.GetDescriptor().UncompressedSize}, c.newSize);
     if (c.blocks > 0) {
       const auto chain = Chain(f.base, 0, c.blocks);
       const auto& last = chain.back().header;
@@ -244,8 +244,8 @@ TEST(CompressedBLOBStream, NewValuesChooseTheBlockSizeByMode) {
     TABSBLOBDescriptor d = Descriptor(c.algorithm, c.mode, c.given);
     d.BlockCount = 17;  // ignored for a new value
     TABSCompressedBLOBStream s(base, d, true);
-    EXPECT_EQ(s.GetDescriptor().BlockSize, c.chosen) << int(c.mode);
-    EXPECT_EQ(s.GetDescriptor().BlockCount, 0);
+    EXPECT_EQ(Int64{s.GetDescriptor().BlockSize}, c.chosen) << int(c.mode);
+    EXPECT_EQ(Int64{s.GetDescriptor().BlockCount}, 0);
     EXPECT_EQ(s.BlockSize, c.chosen);
   }
 }
@@ -269,7 +269,7 @@ TEST(CompressedBLOBStream, APlainValueLiesInTheBaseStreamFromItsStart) {
     EXPECT_EQ(s.GetSize(), 60);
     d = s.GetDescriptor();
   }
-  EXPECT_EQ(d.UncompressedSize, 60);
+  EXPECT_EQ(Int64{d.UncompressedSize}, 60);
   EXPECT_EQ(base.GetSize(), 100);
   EXPECT_EQ(ReadAll(base, 40, 60), value);
   TABSCompressedBLOBStream s(base, d, false);

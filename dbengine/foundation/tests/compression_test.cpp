@@ -65,12 +65,15 @@ TEST(ComputeCRC32, IsTheRawRegisterStartedFromZero) {
 }
 
 // zlib's crc32 complements the register on the way in and out, so started from all ones
-// and complemented it yields the raw register started from zero. Odd sizes and offsets
-// cover the word-at-a-time loop and its tail.
+// and complemented it yields the raw register started from zero. Every size up to 300 and
+// odd offsets cover the folding of 64- and 16-byte blocks, the table loop and their tails.
 TEST(ComputeCRC32, AgreesWithZlibAtEverySizeAndAlignmentAndInPieces) {
   const Bytes data = Random(5000, 7);
+  std::vector<std::size_t> sizes;
+  for (std::size_t n = 1; n <= 300; ++n) sizes.push_back(n);  // every tail of both loops
+  for (std::size_t n : {1000u, 4096u, 4993u}) sizes.push_back(n);
   for (std::size_t offset : {0u, 1u, 3u, 7u})
-    for (std::size_t size : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 1000u, 4993u}) {
+    for (std::size_t size : sizes) {
       const Byte* p = data.data() + offset;
       const auto zlib = ~static_cast<Cardinal>(crc32(0xFFFFFFFFu, p, static_cast<uInt>(size)));
       EXPECT_EQ(ComputeCRC32(0, p, static_cast<Integer>(size)), zlib) << offset << "+" << size;
