@@ -36,8 +36,7 @@ struct FixupState {
   std::vector<std::pair<Integer, TFindGlobalComponent>> finders;    // with their handles
   Integer nextFinder = 1;
   Integer nextReader = 1;
-  bool grouping = false;                                            // between Begin/EndGlobalLoading
-  std::vector<TComponent*> groupLoaded;                             // waiting for Loaded
+  std::vector<std::vector<TComponent*>> groups;                     // open loading groups, innermost last
 };
 
 FixupState& State() {
@@ -60,8 +59,7 @@ void FixupWatcher::Notification(TComponent* component, TOperation operation) {
   if (operation != opRemove) return;
   auto& fixups = State().fixups;
   std::erase_if(fixups, [component](const Fixup& f) { return f.Root == component || f.Holder == component; });
-  auto& group = State().groupLoaded;
-  std::erase(group, component);
+  for (auto& group : State().groups) std::erase(group, component);
 }
 
 // The component a fixup names, or nullptr when it cannot be found yet.
@@ -201,25 +199,22 @@ std::vector<AnsiString> GetFixupReferenceNames(TComponent* root) {
   return names;
 }
 
-void BeginGlobalLoading() {
-  FixupState& state = State();
-  state.grouping = true;
-  state.groupLoaded.clear();
-}
+void BeginGlobalLoading() { State().groups.emplace_back(); }
 
 void NotifyGlobalLoading() {
   FixupState& state = State();
-  std::vector<TComponent*> loaded = std::move(state.groupLoaded);
-  state.groupLoaded.clear();
+  if (state.groups.empty()) return;
+  std::vector<TComponent*> loaded = std::move(state.groups.back());
+  state.groups.back().clear();
   GlobalFixupReferences();
   for (TComponent* component : loaded) component->Loaded();
 }
 
 void EndGlobalLoading() {
   FixupState& state = State();
-  for (TComponent* component : state.groupLoaded) component->ExcludeState(csLoading | csReading);
-  state.groupLoaded.clear();
-  state.grouping = false;
+  if (state.groups.empty()) return;
+  for (TComponent* component : state.groups.back()) component->ExcludeState(csLoading | csReading);
+  state.groups.pop_back();
 }
 
 // ---- TReader ----
@@ -304,11 +299,18 @@ void TReader::Finish() {
   std::vector<TComponent*> loaded = std::move(loaded_);
   loaded_.clear();
   FixupState& state = State();
-  if (state.grouping) {
-    for (TComponent* c : loaded) AddOnce(state.groupLoaded, c);
+  if (!state.groups.empty()) {
+    for (TComponent* c : loaded) AddOnce(state.groups.back(), c);
     return;
   }
-  for (TComponent* c : loaded) c->Loaded();
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    try {
+      loaded[i]->Loaded();
+    } catch (...) {
+      for (std::size_t j = i; j < loaded.size(); ++j) loaded[j]->ExcludeState(csLoading);
+      throw;
+    }
+  }
 }
 
 void TReader::Fail() {
@@ -699,13 +701,13 @@ TLayoutValue FloatValueOf(const TPropInfo& info, Extended value) {
 AnsiString TWriter::WriteDescendent(TComponent* root, TComponent* ancestor) {
   root_ = root;
   ancestorRoot_ = ancestor;
-  const TLayoutObject node = WriteComponent(root, ancestor, true);
+  const TLayoutObject node = WriteComponent(root, ancestor);
   root_ = nullptr;
   ancestorRoot_ = nullptr;
   return PrintLayout(node);
 }
 
-TLayoutObject TWriter::WriteComponent(TComponent* component, TComponent* ancestor, bool isRoot) {
+TLayoutObject TWriter::WriteComponent(TComponent* component, TComponent* ancestor) {
   TLayoutObject node;
   node.Kind = ancestor != nullptr ? TLayoutObject::okInherited : TLayoutObject::okObject;
   node.Name = component->GetName();
@@ -718,7 +720,7 @@ TLayoutObject TWriter::WriteComponent(TComponent* component, TComponent* ancesto
         [&](TComponent* child) {
           TComponent* childAncestor =
               ancestorRoot_ != nullptr && !child->GetName().empty() ? ancestorRoot_->FindComponent(child->GetName()) : nullptr;
-          TLayoutObject childNode = WriteComponent(child, childAncestor, false);
+          TLayoutObject childNode = WriteComponent(child, childAncestor);
           if (childAncestor != nullptr && childNode.Properties.empty() && childNode.Children.empty()) return;
           node.Children.push_back(std::move(childNode));
         },
@@ -728,7 +730,6 @@ TLayoutObject TWriter::WriteComponent(TComponent* component, TComponent* ancesto
     throw;
   }
   component->ExcludeState(csWriting);
-  (void)isRoot;
   return node;
 }
 

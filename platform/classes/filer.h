@@ -77,7 +77,8 @@ std::vector<AnsiString> GetFixupReferenceNames(TComponent* root);
 
 // Components read until NotifyGlobalLoading wait for their Loaded call, which it makes for
 // all of them in creation order. EndGlobalLoading closes the group; components still
-// waiting (after a failure) only lose their loading flags. Groups do not nest.
+// waiting (after a failure) only lose their loading flags. Groups nest (a component that
+// reads its own layout while its form is being read): reads join the innermost group.
 void BeginGlobalLoading();
 void NotifyGlobalLoading();
 void EndGlobalLoading();
@@ -197,7 +198,7 @@ class TWriter : public TFiler {
   void WriteCollection(const TCollectionAccess& collection);
 
  private:
-  TLayoutObject WriteComponent(TComponent* component, TComponent* ancestor, bool isRoot);
+  TLayoutObject WriteComponent(TComponent* component, TComponent* ancestor);
   void WriteProperties(TPersistent* instance, TPersistent* ancestor, const AnsiString& prefix,
                        std::vector<TLayoutProperty>& out);
   void WriteProperty(TPersistent* instance, TPersistent* ancestor, const TPropInfo& info, const AnsiString& prefix,

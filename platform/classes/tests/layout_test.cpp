@@ -144,6 +144,15 @@ class TfrmChild : public TfrmTest {
   using TfrmTest::TfrmTest;
 };
 
+// Reads its own layout when created, as composite controls do, possibly while a form
+// containing it is being read.
+class TTestCalc : public TTestControl {
+ public:
+  explicit TTestCalc(TComponent* owner) : TTestControl(owner) {
+    InitInheritedComponent(this, ClassInfoOfType(typeid(TTestControl)));
+  }
+};
+
 class TOtherControl : public TComponent {
  public:
   using TComponent::TComponent;
@@ -185,6 +194,7 @@ void RegisterTestClasses() {
       .Method("Wrong", &TfrmTest::Wrong);
   RegisterClass<TfrmChild>("TfrmChild");
   RegisterClass<TOtherControl>("TOtherControl");
+  RegisterClass<TTestCalc>("TTestCalc");
 }
 
 const AnsiString& Resource(const char* name) {
@@ -376,6 +386,26 @@ TEST_F(LayoutTest, ReferencesToOtherRootsWaitUntilThatRootIsThere) {
   EXPECT_TRUE(GetFixupReferenceNames(freed).empty());
   GlobalFixupReferences();  // must not touch the freed form
   UnregisterFindGlobalComponent(handle);
+}
+
+TEST_F(LayoutTest, AComponentReadingItsOwnLayoutInsideAFormReadKeepsBothApart) {
+  auto form = std::make_unique<TTestForm>(nullptr);
+  BeginGlobalLoading();  // as an inherited form's reading does
+  TReader("object frmZ: TTestForm\n  object calc: TTestCalc\n    Left = 4\n  end\nend\n", "FRMZ")
+      .ReadRootComponent(form.get());
+  EXPECT_TRUE(std::find(loadedLog.begin(), loadedLog.end(), "frmZ") == loadedLog.end());  // waits for the group
+  NotifyGlobalLoading();
+  EndGlobalLoading();
+  EXPECT_NE(std::find(loadedLog.begin(), loadedLog.end(), "frmZ"), loadedLog.end());
+  auto* calc = dynamic_cast<TTestCalc*>(form->FindComponent("calc"));
+  ASSERT_NE(calc, nullptr);
+  EXPECT_EQ(calc->Left, 4);
+  EXPECT_EQ(calc->Width, 50);
+  TTestControl* key = Child(calc, "key1");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->Parent(), calc);
+  EXPECT_EQ(key->ComponentState() & csLoading, 0);
+  EXPECT_EQ(form->ComponentState() & csLoading, 0);
 }
 
 struct BadLayoutCase {
