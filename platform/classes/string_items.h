@@ -23,7 +23,7 @@ struct StringItem {
 
 class StringItems {
  public:
-  static constexpr std::size_t kMaxChunk = 512;
+  static constexpr std::size_t kMaxChunk = 256;
 
   Integer size() const { return count_; }
   // REQUIRES 0 <= index < size().

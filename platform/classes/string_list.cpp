@@ -148,9 +148,30 @@ void TStringList::Move(Integer curIndex, Integer newIndex) {
 }
 
 Integer TStringList::IndexOf(const AnsiString& s) const {
-  if (!sorted_) return TStrings::IndexOf(s);
-  Integer index = 0;
-  return Find(s, index) ? index : -1;
+  if (sorted_) {
+    Integer index = 0;
+    return Find(s, index) ? index : -1;
+  }
+  if (!caseSensitive_) return TStrings::IndexOf(s);
+  // The case-sensitive comparison finds two texts equal only when their bytes are.
+  Integer index = 0, found = -1;
+  items_.forEach([&](const StringItem& item) {
+    if (found < 0 && item.Text == s) found = index;
+    ++index;
+  });
+  return found;
+}
+
+AnsiString TStringList::GetText() const {
+  std::size_t size = 0;
+  items_.forEach([&](const StringItem& item) { size += item.Text.size() + 2; });
+  AnsiString text;
+  text.reserve(size);
+  items_.forEach([&](const StringItem& item) {
+    text += item.Text;
+    text += "\r\n";
+  });
+  return text;
 }
 
 bool TStringList::Find(const AnsiString& s, Integer& index) const {

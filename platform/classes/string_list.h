@@ -49,6 +49,7 @@ class TStringList : public TStrings {
 
   // Sorted: binary search. Unsorted: the first equal item.
   Integer IndexOf(const AnsiString& s) const override;
+  AnsiString GetText() const override;
   // Binary search for s in a list in CompareStrings order: true when found. index is the
   // first item not less than s (where s would be inserted). Meaningless on an unsorted list.
   bool Find(const AnsiString& s, Integer& index) const;

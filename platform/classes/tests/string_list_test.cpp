@@ -145,6 +145,16 @@ TEST(StringList, UnsortedListEditing) {
   }
 }
 
+TEST(StringList, UnsortedIndexOfFollowsCaseSensitivity) {
+  TStringList list;
+  list.SetCommaText("张三,Mail,mail");
+  EXPECT_EQ(list.IndexOf("MAIL"), 1);
+  list.SetCaseSensitive(true);
+  EXPECT_EQ(list.IndexOf("mail"), 2);
+  EXPECT_EQ(list.IndexOf("MAIL"), -1);
+  EXPECT_EQ(list.IndexOf("张三"), 0);
+}
+
 TEST(StringList, SortedListRefusesPositionalEditsWithoutLosingItems) {
   TStringList list;
   list.SetSorted(true);
