@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <numeric>
 #include <vector>
 
@@ -155,6 +157,25 @@ TEST(TemporaryStream, MovesToAFileOnceItOutgrowsTheThresholdKeepingContentsAndPo
   EXPECT_EQ(Contents(t), expected);
   t.SetSize(10);  // never moves back
   EXPECT_FALSE(t.IsInMemory());
+}
+
+// The move to a file that cannot be created fails the write and keeps the memory stream.
+TEST(TemporaryStream, AFailedMoveLeavesTheMemoryStreamCurrent) {
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  ::setenv("TMPDIR", "/nonexistent-vorlix-dir", 1);
+  TABSTemporaryStream t(false);
+  t.SpillThreshold = 100;
+  const auto data = Pattern(150);
+  t.WriteBuffer(data.data(), 80);
+  EXPECT_THROW(t.Write(data.data() + 80, 70), EOSError);
+  if (old) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  EXPECT_TRUE(t.IsInMemory());
+  EXPECT_EQ(Contents(t), std::vector<Byte>(data.begin(), data.begin() + 80));
+  t.WriteBuffer(data.data() + 80, 70);  // the folder is back: now it moves
+  EXPECT_FALSE(t.IsInMemory());
+  EXPECT_EQ(Contents(t), data);
 }
 
 TEST(TemporaryStream, MemoryOnlyNeverMoves) {
