@@ -268,6 +268,53 @@ TEST_F(ValueConversion, TypesWithoutRules) {
     EXPECT_EQ(Convert(I32(1), target).error, 30052) << int(target);
 }
 
+// Which pairs have a conversion rule: rows are the source types 0 to 24, columns the target
+// types 0 to 24. A pair without a rule raises 30052; a pair with one converts or, when the
+// value does not fit the rule (the text "1" is no date), raises 30051.
+const char* const kRules[25] = {
+    // one character per target type, 0 to 24 from left to right
+    "0000000000000000000000000",  // 0
+    "0111111111111111111001100",  // 1 CHAR
+    "0111111111111111111001100",  // 2
+    "0111111111111111111001100",  // 3
+    "0111111111111111111001100",  // 4 WIDESTRING
+    "0111111111111111110001100",  // 5 SHORTINT
+    "0111111111111111110001100",  // 6
+    "0111111111111111110001100",  // 7
+    "0111111111111111110001100",  // 8
+    "0111111111111111110001100",  // 9
+    "0111111111111111110001100",  // 10
+    "0111111111111111110001100",  // 11 CARDINAL
+    "0111111111111111110001100",  // 12 SINGLE
+    "0111111111111111110001100",  // 13
+    "0111111111111111110001100",  // 14 EXTENDED
+    "0111111111111111110001100",  // 15 DATE
+    "0111111111111111110001100",  // 16 TIME
+    "0111111111111111110001100",  // 17 DATETIME
+    "0000000000000000000000000",  // 18 BLOB
+    "0111111111111111111001100",  // 19 MEMO
+    "0111111111111111111001100",  // 20 WIDEMEMO
+    "0111111111111110000001000",  // 21 LOGICAL
+    "0111111111111110000001100",  // 22 CURRENCY
+    "0000000000000000000000000",  // 23 BYTES
+    "0000000000000000000000000",  // 24 VARBYTES
+};
+
+TEST_F(ValueConversion, RuleMatrixCellByCell) {
+  const V samples[25] = {
+      {btUnknown, std::string(8, '\1')}, Str("1", btChar), WStr(u"1", btWideChar), Str("1"), WStr(u"1"),
+      I8(1), I16(1), I32(1), I64(1), U8(1), U16(1), U32(1), F32(1), F64(1), F80(1), Day(1), Ms(1), Stamp(1, 1),
+      Blob("1"), Memo("1"), WMemo(u"1"), Bool(-1), Cur(1), {btBytes, std::string("1\0", 2)},
+      {btVarBytes, std::string("1\0", 2)},
+  };
+  for (int s = 0; s <= 24; ++s)
+    for (int t = 0; t <= 24; ++t) {
+      const Integer error = Convert(samples[s], static_cast<Byte>(t)).error;
+      EXPECT_TRUE(error == 0 || error == 30051 || error == 30052) << s << " -> " << t << ": " << error;
+      EXPECT_EQ(error != 30052, kRules[s][t] == '1') << s << " -> " << t;
+    }
+}
+
 TEST_F(ValueConversion, KnownSizesBoundEveryRead) {
   // A text without its terminator ends at its size; a short fixed value is padded, not overrun.
   const std::string unterminated = "12345";
