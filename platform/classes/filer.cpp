@@ -165,6 +165,20 @@ class BytesStream : public TStream {
   std::size_t position_ = 0;  // next byte read or written
 };
 
+// A second instance of a form takes "<name>_1", "_2"... while the name is taken by another
+// component of its owner or by another root.
+AnsiString UniqueRootName(TComponent* root, const AnsiString& name) {
+  auto taken = [root](const AnsiString& candidate) {
+    TComponent* sibling = root->Owner() != nullptr ? root->Owner()->FindComponent(candidate) : nullptr;
+    if (sibling != nullptr && sibling != root) return true;
+    TComponent* global = FindGlobalComponent(candidate);
+    return global != nullptr && global != root;
+  };
+  AnsiString result = name;
+  for (Integer i = 1; taken(result); ++i) result = name + "_" + std::to_string(i);
+  return result;
+}
+
 template <class T>
 void AddOnce(std::vector<T*>& list, T* item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
@@ -276,7 +290,7 @@ void TReader::ReadTop(const TLayoutObject& node, TComponent* component, TCompone
     AddOnce(loaded_, component);
     if (!node.Name.empty() && node.Name != component->GetName()) {
       try {
-        component->SetName(node.Name);
+        component->SetName(asRoot ? UniqueRootName(component, node.Name) : node.Name);
       } catch (const Exception& e) {
         Error(node.Line, e.Message);
       }

@@ -2,7 +2,9 @@
 // TWriter writes one. Both go through the class registry (class_registry.h).
 //
 // Reading a root:
-//  1. The root gets csLoading and csReading; its name becomes the layout's.
+//  1. The root gets csLoading and csReading; its name becomes the layout's, or, when
+//     another component of its owner or another root (FindGlobalComponent) has that name,
+//     the name followed by "_1", "_2"...
 //  2. Properties are set in the order written; nested objects are created through their
 //     class's factory, owned by the root, named, given their enclosing component with
 //     SetParentComponent, and read the same way (csLoading and csReading set on each).

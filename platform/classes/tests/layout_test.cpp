@@ -465,6 +465,20 @@ TEST_F(LayoutTest, EventWithAnotherSignatureIsRefused) {
   }
 }
 
+TEST_F(LayoutTest, ASecondInstanceOfAFormGetsAFreeName) {
+  TComponent application(nullptr);
+  const char* text = "object frmY: TTestForm\nend\n";
+  auto* first = new TTestForm(&application);  // owned by application
+  auto* second = new TTestForm(&application);
+  auto* third = new TTestForm(&application);
+  TReader(text, "FRMY").ReadRootComponent(first);
+  TReader(text, "FRMY").ReadRootComponent(second);
+  TReader(text, "FRMY").ReadRootComponent(third);
+  EXPECT_EQ(first->GetName(), "frmY");
+  EXPECT_EQ(second->GetName(), "frmY_1");
+  EXPECT_EQ(third->GetName(), "frmY_2");
+}
+
 TEST_F(LayoutTest, RootIsCreatedFromItsClassWhenNoneIsGiven) {
   std::unique_ptr<TComponent> root = TReader("object frmY: TTestForm\n  Left = 3\nend\n", "FRMY").ReadRootComponent();
   auto* form = dynamic_cast<TTestForm*>(root.get());
