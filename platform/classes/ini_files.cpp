@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "platform/classes/string_list.h"
@@ -173,6 +174,13 @@ void WriteLines(const AnsiString& fileName, const Lines& lines) {
   WriteError(fileName, failure);
 }
 
+// Read-modify-write of a file by several objects or threads of this process would lose
+// updates; the writes take turns.
+std::mutex& WriteLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 bool HasLineBreak(const AnsiString& s) { return s.find_first_of("\r\n") != AnsiString::npos; }
 
 }  // namespace
@@ -214,6 +222,7 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& key, con
   if (SectionLine("[" + section + "]", bracket) && !SameName(bracket, Trim(section)))
     WriteError(fileName_, "Section name \"" + section + "\" cannot be stored");
 
+  std::lock_guard guard(WriteLock());
   Lines lines = ReadLines(fileName_, true);
   const AnsiString entry = key + "=" + value;
   SectionSpan span;
@@ -317,6 +326,7 @@ bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& key) con
 }
 
 void TIniFile::EraseSection(const AnsiString& section) {
+  std::lock_guard guard(WriteLock());
   Lines lines = ReadLines(fileName_, true);
   SectionSpan span;
   if (!FindSection(lines, section, span)) return;
@@ -325,6 +335,7 @@ void TIniFile::EraseSection(const AnsiString& section) {
 }
 
 void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& key) {
+  std::lock_guard guard(WriteLock());
   Lines lines = ReadLines(fileName_, true);
   SectionSpan span;
   std::size_t at = 0;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/classes/file_stream.h"
@@ -170,4 +171,17 @@ TEST_F(IniFileTest, TextsThatWouldChangeTheStructureAreRefused) {
   };
   for (const auto& c : cases) EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), EIniFileException) << c.key;
   EXPECT_EQ(Get(), "[S]\nk=v\n");
+}
+
+TEST_F(IniFileTest, ConcurrentWritersLoseNoKey) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([this, t] {
+      TIniFile ini(name_);  // one object per thread, as separate parts of the program do
+      for (int k = 0; k < 25; ++k) ini.WriteInteger("T" + std::to_string(t), "K" + std::to_string(k), k);
+    });
+  for (auto& t : threads) t.join();
+  TIniFile ini(name_);
+  for (int t = 0; t < 4; ++t)
+    for (int k = 0; k < 25; ++k) ASSERT_EQ(ini.ReadInteger("T" + std::to_string(t), "K" + std::to_string(k), -1), k);
 }
