@@ -331,3 +331,44 @@ TEST(StringList, CapacityIsAtLeastTheCount) {
   list.Clear();
   EXPECT_EQ(list.Capacity(), 0);
 }
+
+TEST(StringList, RandomEditsMatchAPlainVector) {
+  // Enough items for many chunks, so that splits and merges happen everywhere.
+  TStringList list;
+  std::vector<AnsiString> model;
+  unsigned state = 99;
+  auto rand = [&](unsigned n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<Integer>((state >> 8) % n);
+  };
+  for (int step = 0; step < 30000; ++step) {
+    const Integer count = static_cast<Integer>(model.size());
+    const int op = rand(10);
+    if (op < 5 || count < 2) {
+      const Integer at = rand(static_cast<unsigned>(count) + 1);
+      const AnsiString s = std::to_string(step);
+      list.Insert(at, s);
+      model.insert(model.begin() + at, s);
+    } else if (op < 8) {
+      const Integer at = rand(static_cast<unsigned>(count));
+      list.Delete(at);
+      model.erase(model.begin() + at);
+    } else if (op < 9) {
+      const Integer from = rand(static_cast<unsigned>(count)), to = rand(static_cast<unsigned>(count));
+      list.Move(from, to);
+      const AnsiString s = model[static_cast<std::size_t>(from)];
+      model.erase(model.begin() + from);
+      model.insert(model.begin() + to, s);
+    } else {
+      const Integer a = rand(static_cast<unsigned>(count)), b = rand(static_cast<unsigned>(count));
+      list.Exchange(a, b);
+      std::swap(model[static_cast<std::size_t>(a)], model[static_cast<std::size_t>(b)]);
+    }
+    if (step % 1000 == 0) {
+      ASSERT_EQ(Items(list), model) << step;
+    }
+  }
+  ASSERT_EQ(Items(list), model);
+  // Walking backwards and jumping about read the same items.
+  for (Integer i = list.Count() - 1; i >= 0; i -= 7) ASSERT_EQ(list.Strings(i), model[static_cast<std::size_t>(i)]);
+}
