@@ -11,11 +11,12 @@ function(vorlix_tests name)
   cmake_parse_arguments(T "SANITIZE" "" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  set(labels unit)
+  # One label per program: the discovered tests' property list cannot carry a list value.
+  set(label unit)
   if(T_SANITIZE)
-    list(APPEND labels sanitize)
+    set(label sanitize)
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # vorlix_test_folder(DIR LIBS... [SANITIZE]): each DIR/*_test.cpp becomes a test program
