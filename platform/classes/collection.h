@@ -75,7 +75,8 @@ class TCollectionItem : public TPersistent {
 class TCollection : public TPersistent {
  public:
   explicit TCollection(TCollectionItemClass itemClass);
-  // Frees the items, last first, with notifications but no Update.
+  // Frees the items, last first, without Update. Notify overrides are gone by then: a
+  // collection that must hear of its items' removal calls Clear in its own destructor.
   ~TCollection() override;
 
   const TCollectionItemClass& ItemClass() const { return itemClass_; }
