@@ -76,7 +76,7 @@ void CopyValueToNewMemory(TABSBaseDataType dataType, const void* source, void*& 
     dest = nullptr;
     return;
   }
-  // The copy itself cannot fail here (the original's code 30054 guarded a faulting copy).
+  // The copy itself cannot fail here, so error 30054 (a faulting copy) is never raised.
   std::memcpy(dest, source, static_cast<size_t>(n));
   size = n;
 }

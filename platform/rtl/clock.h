@@ -22,7 +22,7 @@ struct SystemTime {
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Milliseconds since an arbitrary start, monotonic; wraps at 2^32 like the original tick count.
+  // Milliseconds since an arbitrary start, monotonic; wraps at 2^32, as stored tick counts expect.
   virtual Cardinal TickCount() = 0;
   // A monotonic high-resolution counter and its ticks per second.
   virtual Int64 PerformanceCounter() = 0;

@@ -2,7 +2,7 @@
 // They happen only at the edges (drawing, file names, wide types, Unicode export, clipboard);
 // inside, 8-bit text stays GBK bytes.
 //
-// GBK is converted by ICU's "windows-936" table, the same mapping as the original platform's
+// GBK is converted by ICU's "windows-936" table, code page 936 as stored files hold it
 // code page (0x80 is the euro sign, 0xFF maps to U+F8F5). Malformed bytes (a lead byte
 // without its trail byte, an unassigned pair) become U+FFFD; wide characters that GBK cannot
 // hold, and unpaired surrogates, become "?". Invalid UTF-8 becomes U+FFFD. No conversion

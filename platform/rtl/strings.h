@@ -1,5 +1,5 @@
 // The runtime's string routines on 8-bit GBK text (AnsiString) and on wide text.
-// Positions and counts are 1-based and clamp like the original platform's: an index or
+// Positions and counts are 1-based and clamp: an index or
 // count outside the text never fails, it is cut to what exists.
 //
 // Case mapping comes in two strengths:
@@ -88,5 +88,5 @@ bool SameText(std::string_view a, std::string_view b);
 // count copies of c; empty for count <= 0.
 AnsiString StringOfChar(char c, Integer count);
 
-// Every line break (CR, LF, CR LF or LF CR) made CR LF, the original platform's line break.
+// Every line break (CR, LF, CR LF or LF CR) made CR LF, the line break of stored text.
 AnsiString AdjustLineBreaks(std::string_view s);
