@@ -15,7 +15,7 @@ class TObject {
 
   // The name of the object's most derived class, without namespaces or template
   // arguments ("TStringList"). A class that is registered under another name (layouts
-  // name classes as the original did) overrides it.
+  // name classes by their stored names) overrides it.
   virtual AnsiString ClassName() const;
 };
 
