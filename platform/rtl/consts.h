@@ -68,3 +68,12 @@ inline constexpr const char* SDuplicateName = "A component named %s already exis
 inline constexpr const char* SInvalidName = "'%s' is not a valid component name";
 inline constexpr const char* SInvalidProperty = "Invalid property value";
 }  // namespace rtlmsg
+
+// Texts of EInOutError by error code (others use SInOutError).
+namespace rtlmsg {
+inline constexpr const char* SInvalidFilename = "Invalid filename";
+inline constexpr const char* STooManyOpenFiles = "Too many open files";
+inline constexpr const char* SAccessDenied = "File access denied";
+inline constexpr const char* SEndOfFile = "Read beyond end of file";
+inline constexpr const char* SDiskFull = "Disk full";
+}  // namespace rtlmsg

@@ -1,0 +1,168 @@
+#include "app/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/consts.h"
+#include "platform/rtl/oserror.h"
+
+namespace {
+
+constexpr size_t kReadBuffer = 64 * 1024;
+
+[[noreturn]] void RaiseErrno() { throw InOutError(ErrnoToError(errno)); }
+
+}  // namespace
+
+EInOutError InOutError(Cardinal code) {
+  const auto c = static_cast<Integer>(code);
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+      return EInOutError(rtlmsg::SFileNotFound, c);
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return EInOutError(rtlmsg::SInvalidFilename, c);
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EInOutError(rtlmsg::STooManyOpenFiles, c);
+    case ERROR_ACCESS_DENIED:
+      return EInOutError(rtlmsg::SAccessDenied, c);
+    case ERROR_DISK_FULL:
+      return EInOutError(rtlmsg::SDiskFull, c);
+    default:
+      return EInOutError(Format(rtlmsg::SInOutError, {c}), c);
+  }
+}
+
+// ---- TTextFileReader -----------------------------------------------------------------------
+
+TTextFileReader::TTextFileReader(const AnsiString& fileName) : buffer_(kReadBuffer) {
+  fd_ = open(AnsiToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) RaiseErrno();
+  struct stat st;
+  if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EACCES : errno;
+    close(fd_);
+    fd_ = -1;
+    throw InOutError(ErrnoToError(err));
+  }
+  size_ = static_cast<Int64>(st.st_size);
+}
+
+TTextFileReader::~TTextFileReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool TTextFileReader::Fill() {
+  if (pos_ < end_) return true;
+  for (;;) {
+    const ssize_t got = read(fd_, buffer_.data(), buffer_.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) RaiseErrno();
+    pos_ = 0;
+    end_ = static_cast<size_t>(got);
+    return got > 0;
+  }
+}
+
+bool TTextFileReader::Eof() {
+  if (!Fill()) return true;
+  if (skipLineFeed_) {
+    skipLineFeed_ = false;
+    if (buffer_[pos_] == '\n') {
+      ++pos_;
+      ++consumed_;
+      if (!Fill()) return true;
+    }
+  }
+  return false;
+}
+
+bool TTextFileReader::ReadLine(AnsiString& line) {
+  line.clear();
+  if (Eof()) return false;
+  for (;;) {
+    const char* start = buffer_.data() + pos_;
+    const char* stop = start;
+    const char* limit = buffer_.data() + end_;
+    while (stop < limit && *stop != '\n' && *stop != '\r') ++stop;
+    line.append(start, stop);
+    consumed_ += stop - start;
+    pos_ += static_cast<size_t>(stop - start);
+    if (stop < limit) {
+      ++pos_;
+      ++consumed_;
+      skipLineFeed_ = *stop == '\r';
+      return true;
+    }
+    if (!Fill()) return true;  // the last line, without a break
+  }
+}
+
+Int64 TTextFileReader::Position() const {
+  const Int64 blocks = (consumed_ + kBlockSize - 1) / kBlockSize;
+  const Int64 position = blocks * kBlockSize;
+  return position < size_ ? position : (consumed_ > size_ ? consumed_ : size_);
+}
+
+// ---- TTextFileWriter -----------------------------------------------------------------------
+
+TTextFileWriter::TTextFileWriter(const AnsiString& fileName, bool append) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  fd_ = open(AnsiToUtf8(fileName).c_str(), flags, 0666);
+  if (fd_ < 0) RaiseErrno();
+  buffer_.reserve(kBufferSize);
+}
+
+TTextFileWriter::~TTextFileWriter() {
+  try {
+    Close();
+  } catch (const Exception&) {
+    // A destructor cannot report; Close is there for callers that must know.
+  }
+}
+
+void TTextFileWriter::Write(std::string_view text) {
+  if (fd_ < 0) throw InOutError(ERROR_INVALID_HANDLE);
+  buffer_.append(text);
+  if (buffer_.size() >= kBufferSize) Flush();
+}
+
+void TTextFileWriter::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+void TTextFileWriter::Flush() {
+  if (fd_ < 0) throw InOutError(ERROR_INVALID_HANDLE);
+  size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t put = write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      buffer_.erase(0, done);
+      RaiseErrno();
+    }
+    done += static_cast<size_t>(put);
+  }
+  buffer_.clear();
+}
+
+void TTextFileWriter::Close() {
+  if (fd_ < 0) return;
+  try {
+    Flush();
+  } catch (...) {
+    close(fd_);
+    fd_ = -1;
+    buffer_.clear();
+    throw;
+  }
+  const int result = close(fd_);
+  fd_ = -1;
+  if (result != 0) RaiseErrno();
+}
