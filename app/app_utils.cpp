@@ -65,10 +65,18 @@ RuleHits FindRule(std::string_view rule, std::string_view text) {
 }
 
 // Runs ExtractFields' scan over text, handing every raw field to add.
+// The bytes that can end a run of ordinary characters in ScanFields, besides separators.
+const TCharSet kScanStops = [] {
+  TCharSet set("'\"\\");
+  for (int b = 0x81; b <= 0xFE; ++b) set.Include(static_cast<char>(b));
+  return set;
+}();
+
 template <class AddField>
 Integer ScanFields(const TCharSet& separators, const TCharSet& blanks, std::string_view text, AddField&& add) {
   text = UntilNul(text);
   if (text.empty()) return 0;
+  const TCharSet stops = separators | kScanStops;
   const size_t n = text.size();
   char quote = 0;  // the character that opened the current quoted run; 0 outside one
   Integer count = 0;
@@ -77,12 +85,16 @@ Integer ScanFields(const TCharSet& separators, const TCharSet& blanks, std::stri
     while (i < n && CharSizeAt(text, i) == 1 && (blanks.Contains(text[i]) || text[i] == '\r' || text[i] == '\n')) ++i;
     const size_t start = i;
     while (i < n) {
+      const char c = text[i];
+      if (!stops.Contains(c)) {
+        ++i;
+        continue;
+      }
       const size_t size = CharSizeAt(text, i);
       if (size == 2) {
         i += 2;
         continue;
       }
-      const char c = text[i];
       if (quote == 0 && separators.Contains(c)) break;
       if (c == '\'' || c == '"') {
         if (quote == c)
@@ -338,20 +350,31 @@ Integer ExtractFields(const TCharSet& separators, const TCharSet& blanks, std::s
   return ScanFields(separators, blanks, text, [list](std::string_view field) { list->Add(AnsiString(field)); });
 }
 
-AnsiString TrimUnquote(std::string_view text, std::string_view quotes) {
-  AnsiString t = Trim(text);
-  if (t.empty() || t.front() != t.back() || quotes.find(t.front()) == std::string_view::npos) return t;
+namespace {
+
+// TrimUnquote on a view of text, without copying.
+std::string_view TrimUnquoteView(std::string_view text, std::string_view quotes) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  if (text.empty() || text.front() != text.back() || quotes.find(text.front()) == std::string_view::npos) return text;
+  if (text.size() == 1) return {};
   // The last byte may be the second byte of a double-byte character that only looks
   // like the quote.
-  if (t.size() > 1 && ByteType(t, static_cast<Integer>(t.size())) == mbTrailByte) return t;
-  return t.size() == 1 ? AnsiString() : t.substr(1, t.size() - 2);
+  if (ByteType(text, static_cast<Integer>(text.size())) == mbTrailByte) return text;
+  return text.substr(1, text.size() - 2);
+}
+
+}  // namespace
+
+AnsiString TrimUnquote(std::string_view text, std::string_view quotes) {
+  return AnsiString(TrimUnquoteView(text, quotes));
 }
 
 std::unique_ptr<TStringList> SplitFields(std::string_view text, std::string_view separators) {
   static const TCharSet blanks(" ");
   auto list = std::make_unique<TStringList>();
   ScanFields(TCharSet(separators), blanks, text,
-             [&list](std::string_view field) { list->Add(TrimUnquote(field, "'\"")); });
+             [&list](std::string_view field) { list->Add(AnsiString(TrimUnquoteView(field, "'\""))); });
   return list;
 }
 

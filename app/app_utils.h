@@ -104,6 +104,11 @@ class TCharSet {
   bool Contains(char c) const {
     return (bits_[static_cast<unsigned char>(c) >> 6] >> (static_cast<unsigned char>(c) & 63)) & 1;
   }
+  friend TCharSet operator|(const TCharSet& a, const TCharSet& b) {
+    TCharSet u;
+    for (int i = 0; i < 4; ++i) u.bits_[i] = a.bits_[i] | b.bits_[i];
+    return u;
+  }
 
  private:
   UInt64 bits_[4] = {0, 0, 0, 0};  // one bit per byte value
