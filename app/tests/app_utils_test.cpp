@@ -10,10 +10,14 @@
 #include <fstream>
 #include <vector>
 
+#include "app/version_section.h"
 #include "platform/classes/ini_files.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/settings.h"
 #include "platform/ui/dialog_service.h"
+
+// This test program carries a record too, so that a running program can read its own.
+VORLIX_VERSION_RECORD(3, 2, 1, 0);
 
 namespace {
 
@@ -363,8 +367,13 @@ TEST(GetVersionParts, FilesWithoutARecordGiveFalseAndZero) {
   WriteFile(dir / "empty", "");
   EXPECT_FALSE(GetVersionParts(dir / "empty", a, b, c, d));
   EXPECT_EQ(a, 9);
-  // This test program carries no record.
-  EXPECT_EQ(GetFileVersionNumber(AppProgramPath()), 0);
+}
+
+TEST(GetVersionParts, TheRunningProgramReadsItsOwnRecord) {
+  Word v[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(GetVersionParts(ProgramPath(), v[0], v[1], v[2], v[3]));
+  EXPECT_EQ(std::vector<Word>(v, v + 4), (std::vector<Word>{3, 2, 1, 0}));
+  EXPECT_DOUBLE_EQ(GetFileVersionNumber(ProgramPath()), 3.21);
 }
 
 TEST(GetVersionParts, TruncatedAndDamagedFilesNeverCrash) {
