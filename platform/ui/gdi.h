@@ -113,8 +113,9 @@ HGDIOBJ GetStockObject(int index);
 // region kind (cast to a handle) as the classic call does. A bitmap can be selected into
 // one memory DC at a time. nullptr on failure.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj);
-// Frees an object made by a Create function. Stock objects are never freed; an object
-// currently selected into a DC is not freed (FALSE), as the classic rule says.
+// Frees an object made by a Create function; its handle is invalid from then on. Stock
+// objects are never freed. An object still selected into a DC (or saved by SaveDC) stays
+// in use there and is released when the last DC lets go of it.
 BOOL DeleteObject(HGDIOBJ obj);
 // OBJ_PEN, OBJ_BRUSH, ... or 0 for an invalid handle.
 DWORD GetObjectType(HGDIOBJ obj);
@@ -473,14 +474,6 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const int* counts, int polygons);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height);
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
-// Arcs of the ellipse bounded by the rectangle, counter-clockwise from the radial through
-// (xStart, yStart) to the one through (xEnd, yEnd).
-BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
-         int yEnd);
-BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
-         int yEnd);
-BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
-           int yEnd);
 // Sets the pixel to color; returns the colour set, or CLR_INVALID outside the clip region.
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 BOOL SetPixelV(HDC dc, int x, int y, COLORREF color);
