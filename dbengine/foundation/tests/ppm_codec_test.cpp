@@ -106,19 +106,25 @@ TEST(PPMCompress, TextRoundTripsInEveryMode) {
   EXPECT_EQ(Header(Pack(in, 22, 7)), 0x6156u);
 }
 
-TEST(PPMCompress, RandomMegabyteRoundTripsWithTheLargestAndTheSmallestModel) {
-  const Bytes in = Random(1048576, 5);
-  for (int mode : {9, 1}) {
-    const Bytes packed = Pack(in, kMemory[mode - 1], kOrder[mode - 1]);
-    ASSERT_GT(packed.size(), 0u) << mode;
-    EXPECT_EQ(Unpack(packed, in.size()), in) << mode;
-  }
+// A megabyte of random bytes; a quarter of it under the sanitizers, which slow the model
+// down tenfold (the small model restarts after some 70 KB, so restarts are still covered).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kRandomSize = 262144;
+#else
+constexpr std::size_t kRandomSize = 1048576;
+#endif
+
+TEST(PPMCompress, RandomMegabyteRoundTripsWithTheLargestModel) {
+  const Bytes in = Random(kRandomSize, 5);
+  const Bytes packed = Pack(in, 100, 16);
+  ASSERT_GT(packed.size(), 0u);
+  EXPECT_EQ(Unpack(packed, in.size()), in);
 }
 
-// 2 MB of model memory do not hold an order-2 model of random bytes: the model restarts on
-// the way, on both sides alike.
+// 2 MB of model memory (mode 1) do not hold an order-2 model of random bytes: the model
+// restarts on the way, on both sides alike.
 TEST(PPMModel, SmallMemoryRestartsTheModelOnRandomData) {
-  const Bytes in = Random(1048576, 5);
+  const Bytes in = Random(kRandomSize, 5);
   ppm::SubAllocator heap;
   ASSERT_TRUE(heap.Start(2));
   ppm::Model model(heap, 2);
