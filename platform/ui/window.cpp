@@ -808,26 +808,13 @@ void ApplyZOrder(HWND hwnd, WindowObject* w, HWND after) {
   list.insert(pos, hwnd);
 }
 
-// Invalidates the area r (parent's client coordinates) of a child's parent and of the
-// siblings it covers, which a move or hide has uncovered.
-void ExposeInParent(HWND parent, const RECT& r) {
+// Invalidates the area exposed (parent's client coordinates) of a child's parent and of the
+// siblings it covers, which a move, resize or hide has uncovered.
+void ExposeInParent(HWND parent, Region exposed) {
   WindowObject* p = Live(parent);
-  if (p == nullptr || r.right <= r.left || r.bottom <= r.top) return;
-  Region rgn(r);
-  rgn.Offset(p->client.left, p->client.top);
-  InvalidateWindowRegion(parent, rgn, true, false, true);
-}
-
-void ExposeOnScreen(const RECT& screenRect, HWND except) {
-  for (HWND t : S().topLevels) {
-    WindowObject* tw = Live(t);
-    if (t == except || tw == nullptr || (tw->style & WS_VISIBLE) == 0) continue;
-    RECT x;
-    if (IntersectRect(&x, &screenRect, &tw->rect)) {
-      // Native windows keep their own images; nothing of ours needs repainting.
-      (void)x;
-    }
-  }
+  if (p == nullptr || exposed.IsEmpty()) return;
+  exposed.Offset(p->client.left, p->client.top);
+  InvalidateWindowRegion(parent, exposed, true, false, true);
 }
 
 }  // namespace
@@ -901,8 +888,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   }
 
   if (!(flags & SWP_NOREDRAW)) {
-    if (childWasShowing && (moved || sized || !nowVisible || !(flags & SWP_NOZORDER))) {
-      ExposeInParent(w->parent, oldRect);
+    if (childWasShowing && (moved || sized || !nowVisible)) {
+      Region exposed(oldRect);
+      if (nowVisible) exposed.Subtract(newRect);
+      ExposeInParent(w->parent, std::move(exposed));
     }
     if (nowVisible) {
       const bool showing = (flags & SWP_SHOWWINDOW) != 0;
@@ -930,7 +919,6 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (w->parent == nullptr && w->nativeCreated && (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))) {
     const bool activate = nowVisible && !(flags & SWP_NOACTIVATE) && !(w->exStyle & WS_EX_NOACTIVATE);
     CurrentBackend().ShowNativeWindow(hwnd, nowVisible, activate);
-    if (!nowVisible) ExposeOnScreen(oldRect, hwnd);
   }
   if (flags & SWP_HIDEWINDOW) OnWindowHidden(hwnd);
   if ((w = Live(hwnd)) == nullptr) return 1;
