@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -221,38 +222,83 @@ TEST(PPMDecompress, ExpectedSizeBoundsTheOutput) {
 }
 
 // Damaged streams give failure or wrong bytes, never a crash, a hang or a write past the
-// output (the sanitizer run checks the memory side).
+// output (the sanitizer run checks the memory side). A truncated stream always fails: the
+// decoder would need bytes beyond its end.
 TEST(PPMDecompress, DamagedStreamsEndSafely) {
   const Bytes in = EnglishText(4000, 11);
   const Bytes packed = Pack(in, 3, 3);
   ASSERT_GT(packed.size(), 16u);
+  struct Case {
+    Bytes data;
+    bool truncated;
+  };
+  std::vector<Case> cases;
+  for (std::size_t n = 4; n < packed.size(); n += 1 + packed.size() / 60)
+    cases.push_back({Bytes(packed.begin(), packed.begin() + n), true});
+  cases.push_back({Bytes(packed.begin(), packed.end() - 1), true});
   std::mt19937 rng(1234);
-  std::vector<Bytes> damaged;
-  for (std::size_t n = 4; n < packed.size(); n += 1 + packed.size() / 60) damaged.emplace_back(packed.begin(), packed.begin() + n);
   for (int i = 0; i < 200; ++i) {
     Bytes d = packed;
     for (unsigned flips = 1 + rng() % 3; flips; --flips) {
       const std::size_t at = 4 + rng() % (d.size() - 4);
       d[at] = static_cast<Byte>(d[at] ^ (1u << (rng() % 8)));
     }
-    damaged.push_back(std::move(d));
+    cases.push_back({std::move(d), false});
   }
   for (int i = 0; i < 50; ++i) {
     Bytes d = Random(4 + rng() % 200, 100 + i);
     std::memcpy(d.data(), packed.data(), 4);
-    damaged.push_back(std::move(d));
+    cases.push_back({std::move(d), false});
   }
-  int failed = 0;
-  for (const Bytes& d : damaged) {
+  int wrong = 0;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Bytes& d = cases[k].data;
     Bytes out(in.size() + 8, 0xEE);
     const Integer n = PPMDecompress(d.data(), static_cast<Integer>(d.size()), out.data(), static_cast<Integer>(in.size()));
-    ASSERT_GE(n, 0);
-    ASSERT_LE(n, static_cast<Integer>(in.size()));
-    for (std::size_t i = in.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE);
-    failed += n == 0 || Bytes(out.begin(), out.begin() + n) != in;
+    ASSERT_GE(n, 0) << k;
+    ASSERT_LE(n, static_cast<Integer>(in.size())) << k;
+    for (std::size_t i = in.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << k;
+    if (cases[k].truncated) {
+      EXPECT_EQ(n, 0) << k;
+    }
+    wrong += n == 0 || Bytes(out.begin(), out.begin() + n) != in;
   }
-  // Every truncation and every flip must show: none decodes to the original.
-  EXPECT_EQ(failed, static_cast<int>(damaged.size()));
+  // A flip may, rarely, leave the coded value within its final interval; nearly all show.
+  EXPECT_GE(wrong, static_cast<int>(cases.size()) - 5);
+}
+
+// Blocks of mixed classes taken until the heap is used up never overlap, stay inside the
+// units area and use the reserve; freed blocks come back for smaller requests.
+TEST(PPMSubAllocator, BlocksNeverOverlapAndTheReserveIsUsed) {
+  ppm::SubAllocator heap;
+  ASSERT_TRUE(heap.Start(1));
+  const std::uint32_t unitsStart = heap.UnitsStart();
+  std::mt19937 rng(8);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> blocks;  // offset, bytes
+  auto take = [&](bool context, unsigned indx) {
+    const std::uint32_t at = context ? heap.AllocContext() : heap.AllocUnits(indx);
+    if (at) blocks.emplace_back(at, (context ? 1 : ppm::SubAllocator::I2U(indx)) * ppm::kUnitSize);
+    return at != 0;
+  };
+  std::uint64_t taken = 0;
+  for (int i = 0; take(rng() % 4 == 0, rng() % ppm::kNumIndexes); ++i)
+    if (i % 5 == 0) {  // give one back now and then, as the model does
+      const auto [at, bytes] = blocks[rng() % blocks.size()];
+      blocks.erase(std::find(blocks.begin(), blocks.end(), std::make_pair(at, bytes)));
+      heap.FreeUnits(at, bytes / ppm::kUnitSize);
+    }
+  for (const auto& b : blocks) taken += b.second;
+  std::sort(blocks.begin(), blocks.end());
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    ASSERT_GE(blocks[i].first, unitsStart);
+    ASSERT_LE(blocks[i].first + blocks[i].second, 1u << 20);
+    if (i > 0) {
+      ASSERT_LE(blocks[i - 1].first + blocks[i - 1].second, blocks[i].first);
+    }
+  }
+  EXPECT_LT(blocks.front().first, unitsStart + ppm::kReserveUnits * ppm::kUnitSize);
+  // Splitting wastes little: most of the units area is in use when the heap gives up.
+  EXPECT_GT(taken, (std::uint64_t{1} << 20) - unitsStart - 64 * 1024) << taken;
 }
 
 TEST(ABSCompressBuffer, PPMRoundTripsThroughTheDispatch) {
