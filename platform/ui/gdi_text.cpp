@@ -12,7 +12,6 @@ using namespace gdi;
 
 namespace {
 
-constexpr std::uint32_t kRgb = 0x00FFFFFFu;
 
 // Narrow text as wide units plus, for each unit, the byte where its character starts.
 // GBK characters (one or two bytes) always convert to one UTF-16 unit.
@@ -93,6 +92,14 @@ void DrawRun(DeviceContext& dc, const FontFace& face, int x, int y, std::u16stri
   if (!s || text.empty()) return;
   COLORREF color = Surface::ToColorRef(PixelFor(dc, dc.S.TextColor)) & 0xFFFFFF;
   face.Draw(*s, x + dc.Origin.x, y + dc.Origin.y, text, advances, color, clip);
+  if (dc.Mono()) {
+    // Smoothed glyph edges become black or white again: a monochrome bitmap has no greys.
+    for (const RECT& r : clip.Rects())
+      for (int row = r.top; row < r.bottom; ++row) {
+        std::uint32_t* p = s->Row(row);
+        for (int col = r.left; col < r.right; ++col) p[col] = PixelFor(dc, Surface::ToColorRef(p[col]));
+      }
+  }
 }
 
 BOOL ExtTextOutWide(HDC hdc, int x, int y, UINT options, const RECT* rect, std::u16string_view text,

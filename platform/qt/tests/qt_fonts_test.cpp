@@ -167,6 +167,33 @@ TEST_F(QtFonts, ClippingStylesAndEscapement) {
   EXPECT_LE(rotated.bottom, 111);
 }
 
+TEST_F(QtFonts, TextOnAMonochromeBitmapIsBlackAndWhite) {
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP mask = CreateBitmap(80, 20, 1, 1, nullptr);
+  HGDIOBJ old = SelectObject(mem, mask);
+  RECT all{0, 0, 80, 20};
+  FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  LOGFONT lf;
+  lf.lfHeight = -14;
+  std::strcpy(lf.lfFaceName, "Tahoma");
+  HFONT f = CreateFontIndirect(&lf);
+  SelectObject(mem, f);
+  SetBkMode(mem, TRANSPARENT);
+  TextOut(mem, 2, 2, "Smooth", 6);
+  int black = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 80; ++x) {
+      COLORREF c = GetPixel(mem, x, y);
+      ASSERT_TRUE(c == RGB(0, 0, 0) || c == RGB(255, 255, 255)) << x << "," << y;
+      black += c == RGB(0, 0, 0);
+    }
+  EXPECT_GT(black, 20);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(mask);
+  DeleteObject(f);
+}
+
 TEST_F(QtFonts, WordBreakAndEllipsisWithRealMetrics) {
   Select("宋体", -12);
   const char* text = "通讯录 地址 列表 整理 工具 导入 导出";
