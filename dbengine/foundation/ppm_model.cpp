@@ -26,7 +26,7 @@ struct Tables {
   // Column part of a binary context by the previous symbol: whether it is >= 0x40.
   std::array<std::uint8_t, 256> hb2Flag{};
 
-  Tables() {
+  constexpr Tables() {
     unsigned i = 0;
     for (; i < 5; ++i) ns2Indx[i] = static_cast<std::uint8_t>(i);
     for (unsigned m = i, run = 1, runs = 0; i < 256; ++m, ++runs) {
@@ -41,7 +41,7 @@ struct Tables {
   }
 };
 
-const Tables kTables;
+constexpr Tables kTables;
 
 // The mean that a binary probability moves by after each symbol.
 constexpr unsigned GetMean(unsigned summ) { return (summ + (1u << (kPeriodBits - 2))) >> kPeriodBits; }

@@ -6,7 +6,7 @@
 namespace ppm {
 namespace {
 
-std::array<unsigned char, 128> MakeUnits2Indx() {
+constexpr std::array<unsigned char, 128> MakeUnits2Indx() {
   std::array<unsigned char, 128> t{};
   unsigned i = 0;
   for (unsigned nu = 1; nu <= 128; ++nu) {
@@ -16,7 +16,7 @@ std::array<unsigned char, 128> MakeUnits2Indx() {
   return t;
 }
 
-const std::array<unsigned char, 128> kUnits2Indx = MakeUnits2Indx();
+constexpr std::array<unsigned char, 128> kUnits2Indx = MakeUnits2Indx();
 
 }  // namespace
 

@@ -49,7 +49,7 @@ class SubAllocator {
   }
 
   // The number of units of class i, and the smallest class holding nu units (1..128).
-  static unsigned I2U(unsigned i) { return kIndx2Units[i]; }
+  static constexpr unsigned I2U(unsigned i) { return kIndx2Units[i]; }
   static unsigned U2I(unsigned nu) { return units2Indx_[nu - 1]; }
 
   // One unit for a context, preferably from the high mark; 0 when none can be found.
