@@ -476,13 +476,13 @@ ShapeBoxes Boxes(const DeviceContext& dc, const RECT& r, const PenDrawer& pen) {
   return b;
 }
 
-void FillFrame(DeviceContext& dc, const Region& outer, const Region& inner, std::uint32_t pixel) {
+// Fills outer minus inner in the pen's colour through the DC's mix mode.
+void FillFrame(DeviceContext& dc, const Region& outer, const Region& inner) {
   Region frame = outer;
   frame.Subtract(inner);
-  for (const RECT& r : frame.Rects()) {
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) PlotDevice(dc, x, y, pixel, dc.S.Rop2);
-  }
+  Brush penBrush;
+  penBrush.Color = PenColor(dc, CurrentPen(dc));
+  FillDeviceRegion(dc, frame, &penBrush, dc.S.Rop2);
 }
 
 bool StyledThin(const DeviceContext& dc, const PenDrawer& pen) {
@@ -507,7 +507,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     for (int i = 1; i < 5; ++i) pen.Segment(pts[i - 1], pts[i]);
     return 1;
   }
-  FillFrame(*dc, Region(b.outer), Region(b.inner), pen.Color());
+  FillFrame(*dc, Region(b.outer), Region(b.inner));
   return 1;
 }
 
@@ -521,7 +521,7 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int
   Region inner = pen.IsNull() ? outer
                               : Region::FromRoundRect(b.inner, cw - 2 * b.penWidth, ch - 2 * b.penWidth);
   FillDeviceRegion(*dc, inner, CurrentBrush(*dc), dc->S.Rop2);
-  if (!pen.IsNull()) FillFrame(*dc, outer, inner, pen.Color());
+  if (!pen.IsNull()) FillFrame(*dc, outer, inner);
   return 1;
 }
 
@@ -533,7 +533,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   Region outer = Region::FromEllipse(b.outer);
   Region inner = pen.IsNull() ? outer : Region::FromEllipse(b.inner);
   FillDeviceRegion(*dc, inner, CurrentBrush(*dc), dc->S.Rop2);
-  if (!pen.IsNull()) FillFrame(*dc, outer, inner, pen.Color());
+  if (!pen.IsNull()) FillFrame(*dc, outer, inner);
   return 1;
 }
 

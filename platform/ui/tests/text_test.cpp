@@ -215,6 +215,26 @@ TEST_F(Text, TextOutAlignmentAndOpaqueBackground) {
   EXPECT_EQ(Row(75, 0, 30), ".########..########..########.");
 }
 
+TEST_F(Text, DrawTextExMarginsAndTabLength) {
+  DRAWTEXTPARAMS params;
+  params.iLeftMargin = 5;
+  params.iRightMargin = 7;
+  params.iTabLength = 2;
+  char text[] = "a\tb";
+  RECT r{0, 0, 100, 0};
+  DrawTextEx(dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS, &params);
+  EXPECT_EQ(r.right, 5 + 12 + 6 + 7) << "margins around a tab stop of 2 average characters";
+  EXPECT_EQ(params.uiLengthDrawn, 3u);
+  RECT d{0, 0, 100, 20};
+  DrawTextEx(dc, text, -1, &d, DT_SINGLELINE | DT_EXPANDTABS | DT_RIGHT, &params);
+  EXPECT_EQ(Row(5, 70, 100), "......####........####........") << "right-aligned inside the right margin";
+  // DT_TABSTOP carries the tab length in bits 8..15, in place of the flags kept there
+  // (here 4, which would otherwise read as DT_NOCLIP).
+  RECT t{0, 40, 100, 60};
+  DrawText(dc, "a\tb", -1, &t, DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | (4 << 8));
+  EXPECT_EQ(Row(45, 0, 30), ".####....................####.");
+}
+
 TEST_F(Text, OpaqueModeFillsBehindDrawnText) {
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, kRed);
