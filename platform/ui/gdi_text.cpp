@@ -520,6 +520,15 @@ int DrawTextWide(HDC hdc, std::u16string_view text, RECT* r, UINT format, DRAWTE
   TextFormatter f(*dc, format, tabLength);
   const FontMetrics& m = f.Metrics();
   RECT dr = dc->ToDeviceRect(*r);
+  int lineHeight = m.Height + ((format & DT_EXTERNALLEADING) ? m.ExternalLeading : 0);
+  if (text.empty()) {
+    // Nothing to draw: the answer is one line's height; a measured single line keeps it.
+    if (format & DT_CALCRECT) {
+      r->right = r->left;
+      r->bottom = r->top + ((format & DT_SINGLELINE) ? LogicalHeight(*dc, lineHeight) : 0);
+    }
+    return LogicalHeight(*dc, lineHeight);
+  }
   int left = dr.left + leftMargin, right = dr.right - rightMargin;
   int avail = right - left;
 
@@ -546,7 +555,6 @@ int DrawTextWide(HDC hdc, std::u16string_view text, RECT* r, UINT format, DRAWTE
     if ((format & DT_WORDBREAK) && !single && !para.text.empty()) f.Wrap(para, avail, lines);
     else lines.push_back(std::move(para));
   }
-  if (text.empty()) lines.clear();
   if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
     for (Line& l : lines) f.Ellipsize(l, avail);
   if (modified && (format & DT_MODIFYSTRING) && (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))) {
@@ -557,7 +565,6 @@ int DrawTextWide(HDC hdc, std::u16string_view text, RECT* r, UINT format, DRAWTE
     }
   }
 
-  int lineHeight = m.Height + ((format & DT_EXTERNALLEADING) ? m.ExternalLeading : 0);
   int height = static_cast<int>(lines.size()) * lineHeight;
   int top = dr.top;
   if (single) {

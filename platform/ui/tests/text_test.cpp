@@ -112,10 +112,12 @@ TEST_F(Text, CalcRectMeasuresLinesAndWordBreaks) {
       {"no prefix keeps ampersands", "&File", 100, DT_SINGLELINE | DT_NOPREFIX, {0, 0, 30, 13}},
       {"tabs expand to 8 average chars", "a\tb", 100, DT_SINGLELINE | DT_EXPANDTABS, {0, 0, 54, 13}},
       {"empty text", "", 100, 0, {0, 0, 0, 0}},
+      {"empty single line keeps a line's height", "", 100, DT_SINGLELINE, {0, 0, 0, 13}},
   };
   for (const Case& c : cases) EXPECT_EQ(Calc(c.text, c.width, c.format), c.want) << c.name;
   RECT r{0, 0, 100, 0};
   EXPECT_EQ(DrawText(dc, "a\nb", -1, &r, DT_CALCRECT), 26);
+  EXPECT_EQ(DrawText(dc, "", 0, &r, DT_CALCRECT), 13);
 }
 
 TEST_F(Text, EllipsesShortenWithinTheWidth) {
