@@ -1,6 +1,7 @@
 #include "dbengine/foundation/ppm_model.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace ppm {
@@ -130,7 +131,7 @@ Model::Context* Model::CreateSuccessors(bool skip) {
     if (!offset) return nullptr;
     Context* c1 = Ctx(offset);
     c1->NumStats = 1;
-    *OneState(c1) = up;
+    std::memcpy(OneState(c1), &up, sizeof(State));
     c1->Suffix = Ref(c);
     SetSuccessor(ps[--numPs], offset);
     c = c1;
@@ -208,7 +209,7 @@ void Model::UpdateModel() {
       const std::uint32_t stats = heap_.AllocUnits(0);
       if (!stats) return Restart();
       State* s = heap_.Ptr<State>(stats);
-      *s = *OneState(c);
+      std::memcpy(s, OneState(c), sizeof(State));
       c->Stats = stats;
       if (s->Freq < kMaxFreq / 4 - 1)
         s->Freq = static_cast<std::uint8_t>(s->Freq * 2);
@@ -277,7 +278,8 @@ void Model::Rescale() {
         escFreq >>= 1;
       } while (escFreq > 1);
       heap_.FreeUnits(minContext_->Stats, (numStats + 1) >> 1);
-      *(foundState_ = OneState(minContext_)) = tmp;
+      foundState_ = OneState(minContext_);
+      std::memcpy(foundState_, &tmp, sizeof(State));
       return;
     }
     const unsigned n0 = (numStats + 1) >> 1, n1 = (minContext_->NumStats + 1u) >> 1;

@@ -10,7 +10,9 @@
 //   context (12 bytes): number of states (u16), sum of frequencies and escape (u16),
 //                       offset of the state array (u32), offset of the suffix (u32, 0 for the
 //                       order-0 context); a context with one state keeps it in place of the
-//                       sum and the array offset (bytes 2..7)
+//                       sum and the array offset (bytes 2..7), and the record changes
+//                       between the two views by byte copies only, so that no compiler
+//                       assumption about distinct types can reorder the change
 #pragma once
 
 #include <cstdint>

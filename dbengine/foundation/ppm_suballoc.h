@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace ppm {
@@ -77,7 +78,8 @@ class SubAllocator {
   std::uint32_t ShrinkUnits(std::uint32_t block, unsigned oldNU, unsigned newNU);
   void FreeUnits(std::uint32_t block, unsigned nu) { InsertNode(block, U2I(nu)); }
   void InsertNode(std::uint32_t block, unsigned indx) {
-    *Ptr<std::uint32_t>(block) = freeList_[indx];
+    // Byte copies: the unit held records of other types before, and may again.
+    std::memcpy(base_.get() + block, &freeList_[indx], sizeof(std::uint32_t));
     freeList_[indx] = block;
   }
 
@@ -94,7 +96,7 @@ class SubAllocator {
 
   std::uint32_t RemoveNode(unsigned indx) {
     const std::uint32_t r = freeList_[indx];
-    freeList_[indx] = *Ptr<std::uint32_t>(r);
+    std::memcpy(&freeList_[indx], base_.get() + r, sizeof(std::uint32_t));
     return r;
   }
   std::uint32_t AllocUnitsRare(unsigned indx);
