@@ -340,6 +340,12 @@ class PenDrawer {
     int ext = static_cast<int>(std::ceil(half)) + 1;
     int x0 = std::min(a.x, b.x) - ext, x1 = std::max(a.x, b.x) + ext;
     int y0 = std::min(a.y, b.y) - ext, y1 = std::max(a.y, b.y) + ext;
+    // Only pixels inside the clip can change.
+    RECT clip = dc_.DrawClip().Bounds();
+    x0 = std::max<int>(x0, clip.left - dc_.Origin.x);
+    x1 = std::min<int>(x1, clip.right - 1 - dc_.Origin.x);
+    y0 = std::max<int>(y0, clip.top - dc_.Origin.y);
+    y1 = std::min<int>(y1, clip.bottom - 1 - dc_.Origin.y);
     double len = std::sqrt(len2);
     for (int y = y0; y <= y1; ++y) {
       for (int x = x0; x <= x1; ++x) {
@@ -542,12 +548,15 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) 
   if (!dc || !points || !counts || polygons < 1) return 0;
   std::vector<POINT> dev;
   Region fill;
+  // Rows outside the clip are never drawn: the fill is computed for the visible ones only.
+  RECT limit = dc->DrawClip().Bounds();
+  OffsetRect(&limit, -dc->Origin.x, -dc->Origin.y);
   const POINT* p = points;
   for (int i = 0; i < polygons; ++i) {
     if (counts[i] < 2) return 0;
     dev.clear();
     for (int k = 0; k < counts[i]; ++k) dev.push_back(Dev(*dc, p[k]));
-    fill.Xor(Region::FromPolygon(dev.data(), counts[i], dc->S.PolyFill));
+    fill.Xor(Region::FromPolygon(dev.data(), counts[i], dc->S.PolyFill, &limit));
     p += counts[i];
   }
   FillDeviceRegion(*dc, fill, CurrentBrush(*dc), dc->S.Rop2);

@@ -284,12 +284,16 @@ Region Region::FromSpans(std::vector<RECT> rows) {
   return out;
 }
 
-Region Region::FromPolygon(const POINT* points, int count, int fillMode) {
+Region Region::FromPolygon(const POINT* points, int count, int fillMode, const RECT* limit) {
   if (!points || count < 3) return Region();
   LONG minY = points[0].y, maxY = points[0].y;
   for (int i = 1; i < count; ++i) {
     minY = std::min(minY, points[i].y);
     maxY = std::max(maxY, points[i].y);
+  }
+  if (limit) {
+    minY = std::max(minY, limit->top);
+    maxY = std::min(maxY, limit->bottom);
   }
   std::vector<RECT> rows;
   struct Cross {

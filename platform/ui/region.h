@@ -50,8 +50,9 @@ class Region {
   Region() = default;
   explicit Region(const RECT& r);
   // The pixels inside the polygon under the fill rule (ALTERNATE or WINDING); a pixel
-  // belongs when its centre (x + 0.5, y + 0.5) is inside.
-  static Region FromPolygon(const POINT* points, int count, int fillMode);
+  // belongs when its centre (x + 0.5, y + 0.5) is inside. With limit, only the rows it
+  // spans are computed (drawing needs no more than its clip).
+  static Region FromPolygon(const POINT* points, int count, int fillMode, const RECT* limit = nullptr);
   // The pixels of the ellipse inscribed in r.
   static Region FromEllipse(const RECT& r);
   // The rounded rectangle r with corner ellipses of size cx x cy.

@@ -473,6 +473,21 @@ TEST_F(Canvas, WideAndStyledPens) {
   EXPECT_EQ(At(4, 22), RGB(0, 255, 0)) << "opaque gaps take the background colour";
 }
 
+TEST_F(Canvas, FiguresReachingFarOutsideDrawOnlyTheirVisiblePart) {
+  // Work stays proportional to the visible area, not to the figure.
+  SelectObject(dc, Own(CreatePen(PS_SOLID, 3, kRed)));
+  MoveToEx(dc, -1000000, -1000000, nullptr);
+  LineTo(dc, 1000000, 1000000);
+  EXPECT_EQ(At(10, 10), kRed);
+  EXPECT_EQ(At(20, 5), kWhite);
+  SelectObject(dc, Own(CreateSolidBrush(kBlue)));
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  POINT huge[] = {{-1000000, -1000000}, {1000000, -1000000}, {-1000000, 1000000}};
+  Polygon(dc, huge, 3);
+  EXPECT_EQ(At(0, 0), kBlue);
+  EXPECT_EQ(At(39, 29), kBlue);
+}
+
 TEST_F(Canvas, FocusRectangleIsUndoneBySecondCall) {
   Surface before = surface;
   RECT r{3, 3, 13, 9};
