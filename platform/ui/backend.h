@@ -49,6 +49,10 @@ class Backend {
   virtual void ProcessEvents(int timeoutMs) = 0;
   // Interrupts ProcessEvents from any thread.
   virtual void Wake() = 0;
+  // The user pressed on the caption (move) or on a sizing edge (hit is HTLEFT ...
+  // HTBOTTOMRIGHT): the window manager takes over the drag. Backends without one ignore it.
+  virtual void BeginNativeMove(HWND /*hwnd*/) {}
+  virtual void BeginNativeResize(HWND /*hwnd*/, LRESULT /*hit*/) {}
 };
 
 // The installed backend (the headless one when none is).

@@ -177,6 +177,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const LRESULT hit = static_cast<LRESULT>(wParam);
       if (hit == HTVSCROLL || hit == HTHSCROLL) {
         TrackWindowScrollBar(hwnd, hit, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      } else if (w->parent == nullptr && hit == HTCAPTION) {
+        CurrentBackend().BeginNativeMove(hwnd);
+      } else if (w->parent == nullptr && hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
+        CurrentBackend().BeginNativeResize(hwnd, hit);
       }
       return 0;
     }

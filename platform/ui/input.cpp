@@ -363,7 +363,8 @@ void InputText(std::u16string_view text) {
 }
 
 void InputCloseRequest(HWND topLevel) {
-  if (Live(topLevel)) PostMessage(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
+  // Queued with the input so that it comes after the clicks and keys before it.
+  if (Live(topLevel)) Post(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void InputNativeActivate(HWND topLevel, bool active) {

@@ -118,8 +118,10 @@ bool PeekOnce(MSG* msg, HWND filter, UINT lo, UINT hi, bool remove) {
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WindowObject* w = Live(hwnd);
   if (w == nullptr) return 0;
-  std::shared_ptr<ProcEntry> entry = w->procEntry;
-  if (!entry || !entry->fn) return 0;
+  // The entry stays allocated while any send is in progress (freed procedures and
+  // destroyed windows are released only when no message is being handled).
+  ProcEntry* entry = w->procEntry.get();
+  if (entry == nullptr || entry->freed || !entry->fn) return 0;
   SendDepthGuard guard;
   return entry->fn(hwnd, msg, wParam, lParam);
 }

@@ -24,8 +24,12 @@ UiState& S() {
 WindowObject* Live(HWND hwnd) {
   if (hwnd == nullptr) return nullptr;
   auto& s = S();
+  if (hwnd == s.lastHwnd) return s.lastObject;
   auto it = s.windows.find(hwnd);
-  return it == s.windows.end() ? nullptr : it->second.get();
+  if (it == s.windows.end()) return nullptr;
+  s.lastHwnd = hwnd;
+  s.lastObject = it->second.get();
+  return s.lastObject;
 }
 
 void NoteGuiThread() {
@@ -38,7 +42,9 @@ void NoteGuiThread() {
 
 void CollectZombies() {
   auto& s = S();
-  if (s.sendDepth == 0) s.zombies.clear();
+  if (s.sendDepth != 0) return;
+  s.zombies.clear();
+  s.freedProcs.clear();
 }
 
 bool IsTopLevel(const WindowObject* w) { return w->parent == nullptr; }
@@ -151,8 +157,10 @@ void FreeWindowProc(WNDPROC proc) {
   auto& s = S();
   auto it = s.procs.find(static_cast<LONG_PTR>(proc));
   if (it == s.procs.end()) return;
-  // Windows still pointing at it keep their shared entry alive but answer 0 from now on.
-  it->second->fn = nullptr;
+  // Windows still pointing at it keep the entry alive but answer 0 from now on; a call in
+  // progress keeps running on it until the loop frees it.
+  it->second->freed = true;
+  s.freedProcs.push_back(std::move(it->second));
   s.procs.erase(it);
 }
 
@@ -160,8 +168,12 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
   auto& s = S();
   auto it = s.procs.find(static_cast<LONG_PTR>(proc));
   if (it == s.procs.end()) return 0;
-  std::shared_ptr<ProcEntry> entry = it->second;
-  if (!entry->fn) return 0;
+  ProcEntry* entry = it->second.get();
+  if (entry->freed || !entry->fn) return 0;
+  ++s.sendDepth;  // keeps the entry alive through nested message loops
+  struct Leave {
+    ~Leave() { --S().sendDepth; }
+  } leave;
   return entry->fn(hwnd, msg, wParam, lParam);
 }
 
@@ -361,6 +373,8 @@ void FreeWindow(HWND hwnd) {
   auto it = s.windows.find(hwnd);
   s.zombies.push_back(std::move(it->second));
   s.windows.erase(it);
+  s.lastHwnd = nullptr;
+  s.lastObject = nullptr;
 }
 
 void SendDestroy(HWND hwnd) {
@@ -451,6 +465,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     return nullptr;
   }
   if ((w = Live(hwnd)) == nullptr) return nullptr;
+  if (w->nativeCreated) CurrentBackend().SetNativeTitle(hwnd, AnsiToWide(w->text));
   RECT r = w->rect;
   SendMessage(hwnd, WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&r));
   if ((w = Live(hwnd)) == nullptr) return nullptr;

@@ -36,6 +36,7 @@ struct WindowClassData {
 
 struct ProcEntry {
   WindowProc fn;
+  bool freed = false;  // FreeWindowProc ran: answers 0 from now on
 };
 
 struct ScrollBarState {
@@ -108,6 +109,9 @@ struct UiState {
 
   std::unordered_map<HWND, std::unique_ptr<WindowObject>> windows;  // owns live windows
   std::vector<std::unique_ptr<WindowObject>> zombies;  // destroyed, freed at the loop's top
+  std::vector<std::shared_ptr<ProcEntry>> freedProcs;  // freed procedures, released with the zombies
+  HWND lastHwnd = nullptr;               // the window Live found last (a lookup cache)
+  WindowObject* lastObject = nullptr;
   std::vector<HWND> topLevels;           // Z order, topmost first
   std::vector<std::unique_ptr<WindowClassData>> classes;
   std::unordered_map<LONG_PTR, std::shared_ptr<ProcEntry>> procs;

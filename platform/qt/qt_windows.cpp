@@ -1,0 +1,398 @@
+#include "platform/qt/qt_windows.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
+#include <atomic>
+#include <unordered_map>
+
+#include "platform/qt/qt_fonts.h"
+#include "platform/ui/caret.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/input.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+UINT ModifiersOf(Qt::KeyboardModifiers m) {
+  UINT r = 0;
+  if (m & Qt::ShiftModifier) r |= MOD_SHIFT_KEY;
+  if (m & Qt::ControlModifier) r |= MOD_CONTROL_KEY;
+  if (m & Qt::AltModifier) r |= MOD_ALT_KEY;
+  return r;
+}
+
+bool ButtonOf(Qt::MouseButton b, MouseButton* out) {
+  switch (b) {
+    case Qt::LeftButton: *out = MouseButton::Left; return true;
+    case Qt::RightButton: *out = MouseButton::Right; return true;
+    case Qt::MiddleButton: *out = MouseButton::Middle; return true;
+    default: return false;
+  }
+}
+
+Qt::CursorShape ShapeOf(int id) {
+  switch (id) {
+    case IDC_IBEAM: return Qt::IBeamCursor;
+    case IDC_WAIT: return Qt::WaitCursor;
+    case IDC_CROSS: return Qt::CrossCursor;
+    case IDC_UPARROW: return Qt::UpArrowCursor;
+    case IDC_SIZE:
+    case IDC_SIZEALL: return Qt::SizeAllCursor;
+    case IDC_SIZENWSE: return Qt::SizeFDiagCursor;
+    case IDC_SIZENESW: return Qt::SizeBDiagCursor;
+    case IDC_SIZEWE: return Qt::SizeHorCursor;
+    case IDC_SIZENS: return Qt::SizeVerCursor;
+    case IDC_NO: return Qt::ForbiddenCursor;
+    case IDC_HAND: return Qt::PointingHandCursor;
+    case IDC_APPSTARTING: return Qt::BusyCursor;
+    case IDC_HELP: return Qt::WhatsThisCursor;
+    case 0: return Qt::BlankCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+// One native window of a top-level window.
+class HostWindow final : public QRasterWindow {
+ public:
+  HostWindow(HWND hwnd, const NativeWindowInfo& info) : hwnd_(hwnd) {
+    Qt::WindowFlags flags = Qt::FramelessWindowHint;
+    switch (info.kind) {
+      case NativeWindowKind::Normal: flags |= Qt::Window; break;
+      case NativeWindowKind::Dialog: flags |= Qt::Dialog; break;
+      case NativeWindowKind::Popup: flags |= Qt::Tool; break;
+      case NativeWindowKind::ToolTip: flags |= Qt::ToolTip; break;
+    }
+    if (info.topmost) flags |= Qt::WindowStaysOnTopHint;
+    if (info.noActivate) flags |= Qt::WindowDoesNotAcceptFocus;
+    setFlags(flags);
+  }
+
+  HWND Handle() const { return hwnd_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    POINT origin{};
+    Surface* s = GetWindowSurface(hwnd_, &origin);
+    if (s == nullptr || s->IsEmpty() || s->Stride() <= 0) return;
+    const QImage image(reinterpret_cast<const uchar*>(s->Bits()), s->Width(), s->Height(),
+                       static_cast<qsizetype>(s->Stride()) * 4, QImage::Format_RGB32);
+    QPainter painter(this);
+    const QRect r = event->rect();
+    painter.drawImage(r, image, r);
+  }
+
+  void mousePressEvent(QMouseEvent* e) override { Button(e, true); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { Button(e, true); }  // our own synthesis decides
+  void mouseReleaseEvent(QMouseEvent* e) override { Button(e, false); }
+  void mouseMoveEvent(QMouseEvent* e) override { InputMouseMove(ScreenPoint(e->position()), ModifiersOf(e->modifiers())); }
+  void wheelEvent(QWheelEvent* e) override {
+    const int delta = e->angleDelta().y();
+    if (delta != 0) InputMouseWheel(delta, ScreenPoint(e->position()), ModifiersOf(e->modifiers()));
+  }
+
+  void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
+  void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
+
+  bool event(QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::InputMethod: {
+        auto* im = static_cast<QInputMethodEvent*>(e);
+        const QString commit = im->commitString();
+        if (!commit.isEmpty()) {
+          InputKey(VK_PROCESSKEY, true);
+          InputText(std::u16string_view(reinterpret_cast<const char16_t*>(commit.utf16()),
+                                        static_cast<size_t>(commit.size())));
+          InputKey(VK_PROCESSKEY, false);
+        }
+        im->accept();
+        return true;
+      }
+      case QEvent::InputMethodQuery: {
+        auto* q = static_cast<QInputMethodQueryEvent*>(e);
+        q->setValue(Qt::ImEnabled, true);
+        POINT caret{};
+        GetCaretPos(&caret);
+        HWND focus = GetFocus();
+        if (focus != nullptr) ClientToScreen(focus, &caret);
+        RECT wr{};
+        GetWindowRect(hwnd_, &wr);
+        q->setValue(Qt::ImCursorRectangle, QRect(caret.x - wr.left, caret.y - wr.top, 1, 16));
+        q->accept();
+        return true;
+      }
+      case QEvent::Close:
+        e->ignore();
+        InputCloseRequest(hwnd_);
+        return true;
+      case QEvent::FocusIn:
+        InputNativeActivate(hwnd_, true);
+        break;
+      case QEvent::FocusOut:
+        // Focus moving between two of our windows is not a deactivation of the program.
+        QTimer::singleShot(0, [] {
+          if (QGuiApplication::focusWindow() == nullptr) InputNativeActivate(nullptr, false);
+        });
+        break;
+      case QEvent::Move:
+      case QEvent::Resize: {
+        if (!IsWindow(hwnd_)) break;
+        const QRect g = geometry();
+        RECT r{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+        InputNativeBounds(hwnd_, r);
+        break;
+      }
+      default:
+        break;
+    }
+    return QRasterWindow::event(e);
+  }
+
+ private:
+  POINT ScreenPoint(QPointF local) const {
+    RECT wr{};
+    GetWindowRect(hwnd_, &wr);
+    return POINT{wr.left + static_cast<LONG>(local.x()), wr.top + static_cast<LONG>(local.y())};
+  }
+
+  void Button(QMouseEvent* e, bool down) {
+    MouseButton b;
+    if (!ButtonOf(e->button(), &b)) return;
+    InputMouseButton(b, down, ScreenPoint(e->position()), ModifiersOf(e->modifiers()));
+  }
+
+  void Key(QKeyEvent* e, bool down) {
+    const bool keypad = (e->modifiers() & Qt::KeypadModifier) != 0;
+    const UINT vk = VirtualKeyOfQtKey(e->key(), keypad);
+    const QString text = e->text();
+    const bool ascii = text.size() == 1 && text.at(0).unicode() < 0x80;
+    const UINT mods = ModifiersOf(e->modifiers());
+    if (vk != 0 && (text.isEmpty() || ascii)) {
+      InputKey(vk, down, mods, e->isAutoRepeat());
+      return;
+    }
+    // Text the US layout cannot type from the key: the key is the input method's and the
+    // characters arrive as typed text.
+    if (down && !text.isEmpty()) {
+      InputKey(VK_PROCESSKEY, true, mods, e->isAutoRepeat());
+      InputText(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+    } else if (!down && !text.isEmpty()) {
+      InputKey(VK_PROCESSKEY, false, mods);
+    }
+  }
+
+  HWND hwnd_;
+};
+
+// Posted by Wake from any thread; its delivery ends the GUI thread's wait.
+class WakeTarget final : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::User) return true;
+    return QObject::event(e);
+  }
+};
+
+class QtBackend final : public Backend {
+ public:
+  QtBackend() : wake_(std::make_unique<WakeTarget>()) {}
+  ~QtBackend() override { windows_.clear(); }
+
+  void CreateNativeWindow(HWND hwnd, const NativeWindowInfo& info, const RECT& r) override {
+    auto w = std::make_unique<HostWindow>(hwnd, info);
+    if (info.owner != nullptr) {
+      auto it = windows_.find(info.owner);
+      if (it != windows_.end()) w->setTransientParent(it->second.get());
+    }
+    w->setGeometry(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    w->setCursor(QCursor(ShapeOf(cursor_)));
+    windows_[hwnd] = std::move(w);
+  }
+  void DestroyNativeWindow(HWND hwnd) override {
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end()) return;
+    std::unique_ptr<HostWindow> w = std::move(it->second);
+    windows_.erase(it);
+    w->hide();
+  }
+  void SetNativeBounds(HWND hwnd, const RECT& r) override {
+    if (HostWindow* w = Find(hwnd)) {
+      const QRect g(r.left, r.top, r.right - r.left, r.bottom - r.top);
+      if (w->geometry() != g) w->setGeometry(g);
+    }
+  }
+  void ShowNativeWindow(HWND hwnd, bool show, bool activate) override {
+    HostWindow* w = Find(hwnd);
+    if (w == nullptr) return;
+    if (!show) {
+      w->hide();
+      return;
+    }
+    w->show();
+    if (activate) w->requestActivate();
+  }
+  void RaiseNativeWindow(HWND hwnd) override {
+    if (HostWindow* w = Find(hwnd)) w->raise();
+  }
+  void ActivateNativeWindow(HWND hwnd) override {
+    if (HostWindow* w = Find(hwnd)) {
+      w->raise();
+      w->requestActivate();
+    }
+  }
+  void SetNativeTitle(HWND hwnd, const WideString& title) override {
+    if (HostWindow* w = Find(hwnd)) {
+      w->setTitle(QString::fromUtf16(title.data(), static_cast<qsizetype>(title.size())));
+    }
+  }
+  void PresentNativeWindow(HWND hwnd, const Surface&, const RECT& r) override {
+    if (HostWindow* w = Find(hwnd)) w->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+  }
+  void SetCursorShape(int cursorId) override {
+    cursor_ = cursorId;
+    const QCursor c(ShapeOf(cursorId));
+    for (auto& [h, w] : windows_) w->setCursor(c);
+  }
+  void ProcessEvents(int timeoutMs) override {
+    if (timeoutMs == 0) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      return;
+    }
+    // A timer bounds the wait; Wake's posted event or any native event ends it sooner.
+    QTimer timer;
+    timer.setSingleShot(true);
+    if (timeoutMs > 0) timer.start(timeoutMs);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  void Wake() override { QCoreApplication::postEvent(wake_.get(), new QEvent(QEvent::User)); }
+  void BeginNativeMove(HWND hwnd) override {
+    if (HostWindow* w = Find(hwnd)) w->startSystemMove();
+  }
+  void BeginNativeResize(HWND hwnd, LRESULT hit) override {
+    HostWindow* w = Find(hwnd);
+    if (w == nullptr) return;
+    Qt::Edges edges;
+    if (hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT) edges |= Qt::LeftEdge;
+    if (hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT) edges |= Qt::RightEdge;
+    if (hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT) edges |= Qt::TopEdge;
+    if (hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT) edges |= Qt::BottomEdge;
+    if (edges) w->startSystemResize(edges);
+  }
+
+ private:
+  HostWindow* Find(HWND hwnd) {
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? nullptr : it->second.get();
+  }
+
+  std::unordered_map<HWND, std::unique_ptr<HostWindow>> windows_;
+  std::unique_ptr<WakeTarget> wake_;
+  int cursor_ = IDC_ARROW;
+};
+
+}  // namespace
+
+unsigned VirtualKeyOfQtKey(int key, bool keypad) {
+  if (keypad) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return VK_NUMPAD0 + static_cast<unsigned>(key - Qt::Key_0);
+    switch (key) {
+      case Qt::Key_Period: return VK_DECIMAL;
+      case Qt::Key_Asterisk: return VK_MULTIPLY;
+      case Qt::Key_Plus: return VK_ADD;
+      case Qt::Key_Minus: return VK_SUBTRACT;
+      case Qt::Key_Slash: return VK_DIVIDE;
+      case Qt::Key_Enter: return VK_RETURN;
+      default: break;
+    }
+  }
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<unsigned>('A' + (key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<unsigned>('0' + (key - Qt::Key_0));
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + static_cast<unsigned>(key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Help: return VK_HELP;
+    case Qt::Key_Menu: return VK_APPS;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_ScrollLock: return VK_SCROLL;
+    // Punctuation by the key of the US layout, shifted or not.
+    case Qt::Key_Exclam: return '1';
+    case Qt::Key_At: return '2';
+    case Qt::Key_NumberSign: return '3';
+    case Qt::Key_Dollar: return '4';
+    case Qt::Key_Percent: return '5';
+    case Qt::Key_AsciiCircum: return '6';
+    case Qt::Key_Ampersand: return '7';
+    case Qt::Key_Asterisk: return '8';
+    case Qt::Key_ParenLeft: return '9';
+    case Qt::Key_ParenRight: return '0';
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return VK_OEM_1;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus: return VK_OEM_PLUS;
+    case Qt::Key_Comma:
+    case Qt::Key_Less: return VK_OEM_COMMA;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: return VK_OEM_MINUS;
+    case Qt::Key_Period:
+    case Qt::Key_Greater: return VK_OEM_PERIOD;
+    case Qt::Key_Slash:
+    case Qt::Key_Question: return VK_OEM_2;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde: return VK_OEM_3;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return VK_OEM_4;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return VK_OEM_5;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return VK_OEM_6;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return VK_OEM_7;
+    default: return 0;
+  }
+}
+
+std::unique_ptr<Backend> CreateQtBackend() { return std::make_unique<QtBackend>(); }
+
+void InstallQtBackend() {
+  InstallQtFontEngine();  // creates the application object when there is none
+  InstallBackend(CreateQtBackend());
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect g = screen->geometry();
+    SetScreenSize(g.width(), g.height());
+  }
+}

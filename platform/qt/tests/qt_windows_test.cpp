@@ -1,0 +1,134 @@
+// The Qt host of top-level windows, on Qt's offscreen platform: native windows follow the
+// layer's windows, and Qt's events arrive as the layer's messages.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
+#include <thread>
+
+#include "platform/qt/qt_windows.h"
+#include "platform/ui/input.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+std::vector<MSG> received;
+
+LRESULT Record(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_LBUTTONDOWN || m == WM_CHAR || m == WM_CLOSE || m == WM_KEYDOWN || m == WM_USER) {
+    MSG msg;
+    msg.hwnd = h;
+    msg.message = m;
+    msg.wParam = w;
+    msg.lParam = l;
+    received.push_back(msg);
+    if (m == WM_CLOSE) return 0;  // kept open
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+class QtWindowsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InstallQtBackend();
+    WNDCLASS wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = MakeWindowProc(&Record);
+    wc.lpszClassName = "QtHosted";
+    RegisterClass(&wc);
+  }
+  void SetUp() override { received.clear(); }
+  void TearDown() override {
+    if (hwnd) DestroyWindow(hwnd);
+  }
+  QWindow* Native() {
+    for (QWindow* w : QGuiApplication::allWindows()) {
+      if (w->title() == QStringLiteral("hosted")) return w;
+    }
+    return nullptr;
+  }
+  void Pump() {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  }
+  HWND hwnd = nullptr;
+};
+
+TEST_F(QtWindowsTest, NativeWindowFollowsTheLayersWindow) {
+  hwnd = CreateWindowEx(0, "QtHosted", "hosted", WS_POPUP | WS_VISIBLE, 40, 30, 200, 100, nullptr, 0, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  QWindow* native = Native();
+  ASSERT_NE(native, nullptr);
+  EXPECT_TRUE(native->isVisible());
+  EXPECT_EQ(native->geometry(), QRect(40, 30, 200, 100));
+  EXPECT_TRUE(native->flags() & Qt::FramelessWindowHint);
+  MoveWindow(hwnd, 50, 60, 120, 80, TRUE);
+  EXPECT_EQ(native->geometry(), QRect(50, 60, 120, 80));
+  ShowWindow(hwnd, SW_HIDE);
+  EXPECT_FALSE(native->isVisible());
+}
+
+TEST_F(QtWindowsTest, QtInputBecomesMessages) {
+  hwnd = CreateWindowEx(0, "QtHosted", "hosted", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, 0, nullptr);
+  QWindow* native = Native();
+  ASSERT_NE(native, nullptr);
+  Pump();
+  received.clear();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(15, 25), QPointF(115, 125), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(native, &press);
+  SetFocus(hwnd);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A"));
+  QCoreApplication::sendEvent(native, &key);
+  QKeyEvent chinese(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("\xE9\x82\xAE"));  // 邮
+  QCoreApplication::sendEvent(native, &chinese);
+  QCloseEvent close;
+  QCoreApplication::sendEvent(native, &close);
+  Pump();
+  std::vector<UINT> kinds;
+  for (const MSG& m : received) kinds.push_back(m.message);
+  // The input method's key comes as VK_PROCESSKEY, its text as the GBK byte pair.
+  ASSERT_EQ(kinds, (std::vector<UINT>{WM_LBUTTONDOWN, WM_KEYDOWN, WM_CHAR, WM_KEYDOWN, WM_CHAR, WM_CHAR, WM_CLOSE}));
+  EXPECT_EQ(GET_X_LPARAM(received[0].lParam), 15);
+  EXPECT_EQ(GET_Y_LPARAM(received[0].lParam), 25);
+  EXPECT_EQ(received[2].wParam, static_cast<WPARAM>('A'));
+  EXPECT_EQ(received[3].wParam, static_cast<WPARAM>(VK_PROCESSKEY));
+  EXPECT_EQ(received[4].wParam, 0xD3u) << "GBK lead byte of the character";
+  EXPECT_EQ(received[5].wParam, 0xCAu);
+  EXPECT_TRUE(native->isVisible()) << "closing is the window procedure's decision";
+}
+
+TEST_F(QtWindowsTest, PostMessageFromAWorkerWakesTheQtWait) {
+  hwnd = CreateWindowEx(0, "QtHosted", "hosted", WS_POPUP, 0, 0, 10, 10, nullptr, 0, nullptr);
+  Pump();
+  HWND target = hwnd;
+  std::thread worker([target] { PostMessage(target, WM_USER, 42, 0); });
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, hwnd, WM_USER, WM_USER));
+  EXPECT_EQ(m.wParam, 42u);
+  worker.join();
+}
+
+TEST_F(QtWindowsTest, KeysMapToVirtualKeys) {
+  struct Case {
+    int key;
+    bool keypad;
+    unsigned vk;
+  };
+  for (const Case& c : {Case{Qt::Key_Q, false, 'Q'}, Case{Qt::Key_5, true, VK_NUMPAD5},
+                        Case{Qt::Key_Period, true, VK_DECIMAL}, Case{Qt::Key_Exclam, false, '1'},
+                        Case{Qt::Key_Apostrophe, false, VK_OEM_7}, Case{Qt::Key_F10, false, VK_F10},
+                        Case{Qt::Key_Enter, false, VK_RETURN}, Case{Qt::Key_unknown, false, 0u}}) {
+    EXPECT_EQ(VirtualKeyOfQtKey(c.key, c.keypad), c.vk) << c.key;
+  }
+}
+
+}  // namespace
