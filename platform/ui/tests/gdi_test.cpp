@@ -482,7 +482,7 @@ TEST_F(Canvas, FiguresReachingFarOutsideDrawOnlyTheirVisiblePart) {
   EXPECT_EQ(At(20, 5), kWhite);
   SelectObject(dc, Own(CreateSolidBrush(kBlue)));
   SelectObject(dc, GetStockObject(NULL_PEN));
-  POINT huge[] = {{-1000000, -1000000}, {1000000, -1000000}, {-1000000, 1000000}};
+  POINT huge[] = {{-1000000, -1000000}, {1000000, -1000000}, {0, 1000000}};
   Polygon(dc, huge, 3);
   EXPECT_EQ(At(0, 0), kBlue);
   EXPECT_EQ(At(39, 29), kBlue);
