@@ -657,6 +657,37 @@ TEST_F(Canvas, BitmapsDibsAndSections) {
   EXPECT_EQ(CreateDIBSection(dc, &sinfo, DIB_RGB_COLORS, &pixels, nullptr, 0), nullptr);
 }
 
+TEST_F(Canvas, MonochromeDibsAndStretchDIBits) {
+  // 1-bit lines: 8 pixels in one byte, padded to 4 bytes; bit 1 indexes colour 1 (white).
+  struct {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[2];
+  } info{};
+  info.bmiHeader.biWidth = 8;
+  info.bmiHeader.biHeight = -2;  // Top-down.
+  info.bmiHeader.biBitCount = 1;
+  info.bmiColors[1] = RGBQUAD{255, 255, 255, 0};
+  const BYTE bits[8] = {0xF0, 0, 0, 0, 0x0F, 0, 0, 0};
+  HBITMAP mono = Own(CreateBitmap(8, 2, 1, 1, nullptr));
+  auto* bi = reinterpret_cast<BITMAPINFO*>(&info);
+  EXPECT_EQ(SetDIBits(dc, mono, 0, 2, bits, bi, DIB_RGB_COLORS), 2);
+  BYTE back[8] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
+  EXPECT_EQ(GetDIBits(dc, mono, 0, 2, back, bi, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(back[0], 0xF0);
+  EXPECT_EQ(back[4], 0x0F);
+  EXPECT_EQ(back[1], 0) << "padding is cleared";
+
+  // A bottom-up 32-bit DIB drawn twice as large: its first line is the bottom one.
+  std::uint32_t pixels[4] = {0x00FF0000, 0x00FF0000, 0x000000FF, 0x000000FF};  // Bottom red, top blue.
+  BITMAPINFO dib{};
+  dib.bmiHeader.biWidth = 2;
+  dib.bmiHeader.biHeight = 2;
+  dib.bmiHeader.biBitCount = 32;
+  EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, pixels, &dib, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_TRUE(All(RECT{0, 0, 4, 2}, kBlue));
+  EXPECT_TRUE(All(RECT{0, 2, 4, 4}, kRed));
+}
+
 TEST(Surface, ScrollMovesPixelsInsideTheArea) {
   Surface s(6, 1);
   for (int x = 0; x < 6; ++x) s.SetPixel(x, 0, static_cast<std::uint32_t>(x));
