@@ -250,11 +250,18 @@ TEST(CompressedBLOBStream, NewValuesChooseTheBlockSizeByMode) {
   }
 }
 
-TEST(CompressedBLOBStream, APPMWriteFailsUntilItsCodecExists) {
+TEST(CompressedBLOBStream, APPMValueReadsBackAfterReopening) {
   TABSMemoryStream base;
-  TABSCompressedBLOBStream s(base, Descriptor(caPPM, 5, 0), true);
-  EXPECT_EQ(CodeOf([&] { s.Write("abc", 3); }), 10085);
-  EXPECT_EQ(s.GetSize(), 0);
+  const Bytes value = Pattern(250);
+  TABSBLOBDescriptor d = Descriptor(caPPM, 5, 100, 0);
+  {
+    TABSCompressedBLOBStream s(base, d, true);
+    s.WriteBuffer(value.data(), 250);
+    d = s.GetDescriptor();
+  }
+  EXPECT_EQ(Int64{d.BlockCount}, 3);
+  TABSCompressedBLOBStream s(base, d, false);
+  EXPECT_EQ(ReadAll(s, 0, 250), value);
 }
 
 TEST(CompressedBLOBStream, APlainValueLiesInTheBaseStreamFromItsStart) {

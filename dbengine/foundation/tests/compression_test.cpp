@@ -146,11 +146,18 @@ TEST(ABSCompressBuffer, LargestBLOBBlockRoundTrips) {
   }
 }
 
-TEST(ABSCompressBuffer, PPMReportsFailureUntilItsCodecExists) {
-  const Bytes in = Text(100);
-  Output packed;
-  EXPECT_FALSE(Compress(caPPM, 5, in, packed));
-  EXPECT_EQ(packed.buf, nullptr);
+TEST(ABSCompressBuffer, PPMRoundTripsEveryMode) {
+  for (Byte mode = 1; mode <= 9; ++mode)
+    for (std::size_t size : {1u, 9999u})
+      for (bool random : {false, true}) {
+        SCOPED_TRACE(testing::Message() << int(mode) << "/" << size << (random ? " random" : ""));
+        const Bytes in = random ? Random(size, mode) : Text(size, mode);
+        Output packed;
+        ASSERT_TRUE(Compress(caPPM, mode, in, packed));
+        Output unpacked;
+        ASSERT_TRUE(Decompress(caPPM, packed.bytes(), static_cast<Integer>(size), unpacked));
+        EXPECT_EQ(unpacked.bytes(), in);
+      }
 }
 
 // Damaged input of every kind ends in a false result, no output and no endless loop.
