@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "platform/classes/file_stream.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/rtl/filehandle.h"
 
 namespace {
@@ -1103,4 +1105,33 @@ void TBitmap::SaveToStream(TStream& stream) {
     out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(y) * stride,
                rows.begin() + static_cast<std::ptrdiff_t>(y + 1) * stride);
   stream.WriteBuffer(out.data(), static_cast<Integer>(out.size()));
+}
+
+void TBitmap::ReadData(TStream& stream) {
+  std::uint8_t sizeBytes[4];
+  ReadExact(stream, sizeBytes, 4);
+  const std::uint32_t size = U32(sizeBytes);
+  if (size > Remaining(stream)) Invalid();
+  // The image is read from a copy of exactly its bytes, so a damaged size field cannot
+  // make it read into whatever follows.
+  std::vector<std::uint8_t> bytes(size);
+  ReadExact(stream, bytes.data(), size);
+  TMemoryStream image;
+  if (size != 0) image.WriteBuffer(bytes.data(), static_cast<Integer>(size));
+  image.SetPosition(0);
+  LoadFromStream(image);
+}
+
+void TBitmap::WriteData(TStream& stream) {
+  TMemoryStream image;
+  SaveToStream(image);
+  std::vector<std::uint8_t> size;
+  Put32(size, static_cast<std::uint32_t>(image.GetSize()));
+  stream.WriteBuffer(size.data(), 4);
+  if (image.GetSize() > 0) stream.WriteBuffer(image.Memory(), static_cast<Integer>(image.GetSize()));
+}
+
+void TBitmap::DefineProperties(TFiler& filer) {
+  filer.DefineBinaryProperty(
+      "Data", [this](TStream& s) { ReadData(s); }, [this](TStream& s) { WriteData(s); }, !GetEmpty());
 }

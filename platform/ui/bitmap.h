@@ -44,6 +44,11 @@ class TGraphic : public TPersistent {
 
   TNotifyEvent OnChange;
 
+  // The graphic's form inside a layout's binary data (a picture's "Data"): by default the
+  // stream form itself; a bitmap prefixes its byte count.
+  virtual void ReadData(TStream& stream) { LoadFromStream(stream); }
+  virtual void WriteData(TStream& stream) { SaveToStream(stream); }
+
  protected:
   friend class TCanvas;
   friend class TPicture;
@@ -145,6 +150,12 @@ class TBitmap : public TGraphic {
   void SaveToClipboardFormat(UINT& format, TClipboardData& data, HPALETTE& palette) override;
 
   void Assign(TPersistent* source) override;
+  // A 32-bit byte count, then the BMP file (0 and nothing for an empty bitmap). Reading
+  // takes exactly the count's bytes.
+  void ReadData(TStream& stream) override;
+  void WriteData(TStream& stream) override;
+  // The bitmap inside a layout: "Data", as WriteData writes it.
+  void DefineProperties(TFiler& filer) override;
 
  protected:
   void Draw(TCanvas* canvas, const TRect& r) override;
