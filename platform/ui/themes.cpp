@@ -5,6 +5,7 @@
 #include <cctype>
 #include <initializer_list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/colors.h"
@@ -65,18 +66,14 @@ bool FindClass(std::string_view list, TThemedElement* found) {
 
 std::atomic<bool> g_enabled{true};
 
-std::vector<std::unique_ptr<ThemeData>>& OpenHandles() {
-  static std::vector<std::unique_ptr<ThemeData>> handles;
+// Every window of a control class may hold a handle, and each drawing call checks its
+// handle, so the table is hashed.
+std::unordered_map<const ThemeData*, std::unique_ptr<ThemeData>>& OpenHandles() {
+  static std::unordered_map<const ThemeData*, std::unique_ptr<ThemeData>> handles;
   return handles;
 }
 
-bool IsOpen(HTHEME theme) {
-  if (theme == nullptr) return false;
-  for (const auto& h : OpenHandles()) {
-    if (h.get() == theme) return true;
-  }
-  return false;
-}
+bool IsOpen(HTHEME theme) { return theme != nullptr && OpenHandles().count(theme) != 0; }
 
 std::unique_ptr<ThemeRenderer>& InstalledRenderer() {
   static std::unique_ptr<ThemeRenderer> renderer;
@@ -610,10 +607,8 @@ ThemeLook DescribeThemeElement(TThemedElement cls, int part, int state) {
       } else if (part == TVP_GLYPH) {
         look.Shape = ThemeShape::TreeGlyph;
         look.Open = state == GLPS_OPENED;
-      } else if (part == TVP_BRANCH) {
-        look.Shape = ThemeShape::None;
       } else {
-        look.Shape = ThemeShape::None;
+        look.Shape = ThemeShape::None;  // Branch lines are the caller's to draw.
       }
       break;
     case teScrollBar:
@@ -709,8 +704,10 @@ HTHEME OpenThemeData(HWND hwnd, const char* classList) {
   if (!g_enabled.load() || classList == nullptr) return nullptr;
   TThemedElement cls;
   if (!FindClass(classList, &cls)) return nullptr;
-  OpenHandles().push_back(std::make_unique<ThemeData>(ThemeData{cls, hwnd}));
-  return OpenHandles().back().get();
+  auto data = std::make_unique<ThemeData>(ThemeData{cls, hwnd});
+  HTHEME theme = data.get();
+  OpenHandles().emplace(theme, std::move(data));
+  return theme;
 }
 
 HTHEME OpenThemeData(HWND hwnd, const char16_t* classList) {
@@ -721,16 +718,7 @@ HTHEME OpenThemeData(HWND hwnd, const char16_t* classList) {
   return OpenThemeData(hwnd, narrow.c_str());
 }
 
-HRESULT CloseThemeData(HTHEME theme) {
-  auto& handles = OpenHandles();
-  for (auto it = handles.begin(); it != handles.end(); ++it) {
-    if (it->get() == theme) {
-      handles.erase(it);
-      return S_OK;
-    }
-  }
-  return E_HANDLE;
-}
+HRESULT CloseThemeData(HTHEME theme) { return OpenHandles().erase(theme) != 0 ? S_OK : E_HANDLE; }
 
 TThemedElement ThemeClassOf(HTHEME theme) { return theme->Class; }
 
@@ -752,7 +740,16 @@ HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int state, const REC
   ScratchDC scratch(dc, width, height);
   Surface* pixels = scratch.Get() != nullptr ? SurfaceOfDC(scratch.Get()) : nullptr;
   if (pixels == nullptr) return E_FAIL;
-  BitBlt(scratch.Get(), 0, 0, width, height, dc, area.left, area.top, SRCCOPY);
+  // Under a one-to-one mapping the pixels behind are copied straight from the surface;
+  // scaled or mirrored mappings go through the blit, which applies them.
+  POINT origin, corners[2] = {{area.left, area.top}, {area.right, area.bottom}};
+  Surface* behind = SurfaceOfDC(dc);
+  if (behind != nullptr && GetDCOrgEx(dc, &origin) && LPtoDP(dc, corners, 2) &&
+      corners[1].x - corners[0].x == width && corners[1].y - corners[0].y == height) {
+    pixels->CopyFrom(*behind, origin.x + corners[0].x, origin.y + corners[0].y, 0, 0, width, height);
+  } else {
+    BitBlt(scratch.Get(), 0, 0, width, height, dc, area.left, area.top, SRCCOPY);
+  }
   RECT target = *rect;
   OffsetRect(&target, -area.left, -area.top);
   Renderer().DrawBackground(*pixels, theme->Class, part, state, target, Region(pixels->Bounds()));
@@ -843,8 +840,6 @@ HRESULT GetThemePartSize(HTHEME theme, HDC dc, int part, int state, const RECT* 
   if (natural.cx == 0 && natural.cy == 0) natural = borders;
   switch (size) {
     case TS_MIN:
-      *result = NaturalSize(look).cx != 0 ? natural : borders;
-      break;
     case TS_TRUE:
       *result = natural;
       break;

@@ -325,6 +325,8 @@ TEST_F(ThemesTest, PartSizesAndContentRectangles) {
   EXPECT_TRUE(Inside(content, thin));
   EXPECT_EQ(ThemeServices()->ContentRect(dc_, ThemeServices()->GetElementDetails(tbPushButtonNormal), bounds),
             (RECT{bounds.left + 3, bounds.top + 3, bounds.right - 3, bounds.bottom - 3}));
+  ASSERT_EQ(DrawThemeEdge(button, dc_, BP_PUSHBUTTON, PBS_NORMAL, &bounds, EDGE_SUNKEN, BF_RECT, &content), S_OK);
+  EXPECT_EQ(content, (RECT{bounds.left + 2, bounds.top + 2, bounds.right - 2, bounds.bottom - 2}));
   CloseThemeData(button);
 }
 
@@ -421,6 +423,59 @@ TEST_F(ThemesTest, ParentBackgroundShowsThroughTheChild) {
   UnregisterClass("ThemesTestParent");
   UnregisterClass("ThemesTestChild");
   DeleteObject(red);
+  DeleteObject(blue);
+}
+
+// Callers take the colour of an arrow glyph from the middle of a drawn button: the
+// drop-down button drawn over (0, 0, 16, 20) at (8, 10), the spin down button over a
+// 13 x 10 bitmap at (6, 4). Those pixels must be the glyph's, darker than the face.
+TEST_F(ThemesTest, ArrowButtonsCarryTheirGlyphAtTheProbedPixel) {
+  struct Case {
+    const char* cls;
+    int part, state;
+    RECT rect;
+    POINT probe, face;
+  };
+  const Case cases[] = {
+      {"ComboBox", CP_DROPDOWNBUTTON, CBXS_NORMAL, {0, 0, 16, 20}, {8, 10}, {3, 3}},
+      {"Spin", SPNP_DOWN, DNS_NORMAL, {0, 0, 13, 10}, {6, 4}, {2, 2}},
+  };
+  auto brightness = [](std::uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    Draw(c.cls, c.part, c.state, c.rect);
+    std::uint32_t glyph = surface_.Pixel(c.probe.x, c.probe.y), face = surface_.Pixel(c.face.x, c.face.y);
+    EXPECT_LT(brightness(glyph) + 150, brightness(face));
+  }
+}
+
+TEST_F(ThemesTest, BorderOfAClientEdgeWindowIsTheThemedEditFrame) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = DefWindowProcHandle();
+  wc.lpszClassName = "ThemesTestEdge";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  HWND w = CreateWindowEx(WS_EX_CLIENTEDGE, "ThemesTestEdge", "", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, 0,
+                          nullptr);
+  ASSERT_NE(w, nullptr);
+  HDC dc = GetWindowDC(w);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT all{0, 0, 60, 40};
+  FillRect(dc, &all, blue);
+  ThemeServices()->PaintBorder(w, false);
+  for (POINT p : {POINT{0, 0}, POINT{1, 1}, POINT{30, 0}, POINT{59, 39}, POINT{58, 20}}) {
+    EXPECT_NE(GetPixel(dc, p.x, p.y), RGB(0, 0, 255)) << p.x << "," << p.y;
+  }
+  // Inside the edge is the client area: untouched.
+  EXPECT_EQ(GetPixel(dc, 2, 2), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(dc, 57, 37), RGB(0, 0, 255));
+
+  FillRect(dc, &all, blue);
+  SetThemesEnabled(false);
+  ThemeServices()->PaintBorder(w, false);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 255));
+  ReleaseDC(w, dc);
+  DestroyWindow(w);
+  UnregisterClass("ThemesTestEdge");
   DeleteObject(blue);
 }
 
