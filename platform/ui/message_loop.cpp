@@ -134,10 +134,11 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   m.wParam = wParam;
   m.lParam = lParam;
   m.time = GetTickCount();
+  // The cursor position belongs to the GUI thread; other threads' messages carry none.
+  if (IsGuiThread()) m.pt = s.cursorPos;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     if (hwnd != nullptr && s.live.count(hwnd) == 0) return 0;
-    m.pt = s.cursorPos;
     s.posted.push_back(m);
   }
   CurrentBackend().Wake();
@@ -161,6 +162,8 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   for (;;) {
     CollectZombies();
     if (PeekOnce(msg, hwnd, filterMin, filterMax, true)) return msg->message == WM_QUIT ? 0 : 1;
+    // The window waited for may go away meanwhile; waiting on would never end.
+    if (hwnd != nullptr && hwnd != kThreadOnly && Live(hwnd) == nullptr) return -1;
     FlushWindowUpdates();
     CurrentBackend().ProcessEvents(MillisUntilNextTimer());
   }

@@ -432,8 +432,9 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
   origin.x += w->client.left;
   origin.y += w->client.top;
   const bool withChildren = (flags & SW_SCROLLCHILDREN) != 0;
-  // Visible part of the client area in client coordinates.
-  Region vis = VisibleRegion(hwnd, true, !withChildren || ClipsChildren(w), ClipsSiblings(w));
+  // Visible part of the client area in client coordinates; children moving along bring
+  // their pixels, children staying keep theirs.
+  Region vis = VisibleRegion(hwnd, true, !withChildren, ClipsSiblings(w));
   vis.Offset(-origin.x, -origin.y);
 
   // Pixels that arrive from a visible source, inside the scroll and clip rectangles.

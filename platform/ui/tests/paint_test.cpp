@@ -241,4 +241,24 @@ TEST_F(PaintTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredBand) {
   DeleteObject(update);
 }
 
+TEST_F(PaintTest, ScrollingChildrenMovesThemWithTheirPixels) {
+  HWND top = Top("top", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND box = Child("box", top, 0, 0, 100, 100, WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND field = Child("field", box, 10, 50, 30, 10);
+  PaintWith({{box, kRed}, {field, kBlue}});
+  Pump();
+  log.Clear();
+  ScrollWindowEx(box, 0, -20, nullptr, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+  RECT r;
+  GetWindowRect(field, &r);
+  EXPECT_EQ(r, (RECT{10, 30, 40, 40}));
+  EXPECT_EQ(log.Filtered({WM_MOVE}), Strings{"field:MOVE"});
+  EXPECT_EQ(At(top, 15, 35), kBlue) << "the child's pixels moved with it";
+  painted.clear();
+  Pump();
+  ASSERT_EQ(painted.size(), 1u) << "only the uncovered band is painted";
+  EXPECT_EQ(painted[0].who, "box");
+  EXPECT_EQ(painted[0].rc, (RECT{0, 80, 100, 100}));
+}
+
 }  // namespace

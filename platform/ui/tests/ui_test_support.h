@@ -166,6 +166,7 @@ class UiTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    handler = nullptr;  // it may refer to the finished test's locals
     ReleaseCapture();
     std::vector<HWND> tops;
     EnumWindows([&](HWND h) {
