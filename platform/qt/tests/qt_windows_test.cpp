@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QWindow>
 #include <thread>
 
@@ -82,13 +83,18 @@ TEST_F(QtWindowsTest, QtInputBecomesMessages) {
   ASSERT_NE(native, nullptr);
   Pump();
   received.clear();
+  // Devices of the test's own: Qt's default ones would outlive the application object.
+  QPointingDevice mouse(QStringLiteral("mouse"), 1, QInputDevice::DeviceType::Mouse,
+                        QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position, 1, 3);
+  QInputDevice keyboard(QStringLiteral("keyboard"), 2, QInputDevice::DeviceType::Keyboard);
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(15, 25), QPointF(115, 125), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
+                    Qt::NoModifier, &mouse);
   QCoreApplication::sendEvent(native, &press);
   SetFocus(hwnd);
-  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A"));
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, 0, 0, 0, QStringLiteral("A"), false, 1, &keyboard);
   QCoreApplication::sendEvent(native, &key);
-  QKeyEvent chinese(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("\xE9\x82\xAE"));  // 邮
+  QKeyEvent chinese(QEvent::KeyPress, 0, Qt::NoModifier, 0, 0, 0, QString::fromUtf8("\xE9\x82\xAE"), false, 1,
+                    &keyboard);  // 邮
   QCoreApplication::sendEvent(native, &chinese);
   QCloseEvent close;
   QCoreApplication::sendEvent(native, &close);
