@@ -1435,6 +1435,8 @@ bool TWinControl::IsControlMouseMsg(TMessage& m) {
   return true;
 }
 
+static HWND ItemMessageControl(HWND parent, const TMessage& m);
+
 void TWinControl::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_PAINT: WMPaint(m); return;
@@ -1454,6 +1456,12 @@ void TWinControl::Dispatch(TMessage& m) {
     case WM_HSCROLL:
     case WM_VSCROLL: WMCommand(m); return;
     case WM_NOTIFY: WMNotify(m); return;
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM:
+    case WM_COMPAREITEM:
+      if (!DoControlMsg(ItemMessageControl(handle_, m), m)) DefaultHandler(m);
+      return;
     case WM_DESTROY: WMDestroy(m); return;
     case WM_NCDESTROY: WMNCDestroy(m); return;
     case WM_GETDLGCODE: WMGetDlgCode(m); return;
@@ -1515,6 +1523,24 @@ void TWinControl::WMMove(TMessage& m) {
 void TWinControl::WMSetFocus(TMessage& m) { DefaultHandler(m); }
 void TWinControl::WMKillFocus(TMessage& m) { DefaultHandler(m); }
 
+// The control an owner-draw message is about: the window its record names, or for a
+// record without one the child whose id matches.
+static HWND ItemMessageControl(HWND parent, const TMessage& m) {
+  if (m.LParam == 0) return nullptr;
+  switch (m.Msg) {
+    case WM_DRAWITEM: return reinterpret_cast<const DRAWITEMSTRUCT*>(m.LParam)->hwndItem;
+    case WM_DELETEITEM: return reinterpret_cast<const DELETEITEMSTRUCT*>(m.LParam)->hwndItem;
+    case WM_COMPAREITEM: return reinterpret_cast<const COMPAREITEMSTRUCT*>(m.LParam)->hwndItem;
+    default: break;
+  }
+  const auto* mis = reinterpret_cast<const MEASUREITEMSTRUCT*>(m.LParam);
+  if (mis->hwndItem != nullptr) return mis->hwndItem;
+  for (HWND c = GetWindow(parent, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (static_cast<UINT>(GetWindowLongPtr(c, GWLP_ID)) == mis->CtlID) return c;
+  }
+  return nullptr;
+}
+
 bool TWinControl::DoControlMsg(HWND control, TMessage& m) {
   TWinControl* target = FindControl(control);
   if (target == nullptr || target == this) return false;
@@ -1526,7 +1552,10 @@ void TWinControl::WMCommand(TMessage& m) {
   if (!DoControlMsg(reinterpret_cast<HWND>(m.LParam), m)) DefaultHandler(m);
 }
 
-void TWinControl::WMNotify(TMessage& m) { DefaultHandler(m); }
+void TWinControl::WMNotify(TMessage& m) {
+  const auto* header = reinterpret_cast<const NMHDR*>(m.LParam);
+  if (header == nullptr || !DoControlMsg(header->hwndFrom, m)) DefaultHandler(m);
+}
 void TWinControl::WMDestroy(TMessage& m) { DefaultHandler(m); }
 
 void TWinControl::WMNCDestroy(TMessage& m) {
