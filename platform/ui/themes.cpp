@@ -486,6 +486,26 @@ TThemedElementDetails DetailsFor(TThemedElement element, int value, std::initial
   return d;
 }
 
+// Styles draw an element at its full size (often through a cached image of that size), so
+// an element far larger than what shows would cost time and memory in proportion to its
+// size. A side of a large element lying well outside the visible area is moved in to
+// kVisibleMargin pixels beyond it: every visible border, corner and edge stays exact (a
+// glyph centred in such an element is centred in what remains).
+constexpr LONG kLargeElement = 2048;
+constexpr LONG kVisibleMargin = 64;
+
+RECT LimitToVisible(RECT r, const RECT& visible) {
+  if (std::int64_t{r.right} - r.left > kLargeElement) {
+    r.left = std::max(r.left, visible.left - kVisibleMargin);
+    r.right = std::min(r.right, visible.right + kVisibleMargin);
+  }
+  if (std::int64_t{r.bottom} - r.top > kLargeElement) {
+    r.top = std::max(r.top, visible.top - kVisibleMargin);
+    r.bottom = std::min(r.bottom, visible.bottom + kVisibleMargin);
+  }
+  return r;
+}
+
 HRESULT TextColorFor(HTHEME theme, int part, int state, DWORD flags2, COLORREF* color) {
   if ((flags2 & DTT_GRAYED) != 0) {
     *color = GetSysColor(COLOR_GRAYTEXT);
@@ -750,7 +770,7 @@ HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int state, const REC
   } else {
     BitBlt(scratch.Get(), 0, 0, width, height, dc, area.left, area.top, SRCCOPY);
   }
-  RECT target = *rect;
+  RECT target = LimitToVisible(*rect, area);
   OffsetRect(&target, -area.left, -area.top);
   Renderer().DrawBackground(*pixels, theme->Class, part, state, target, Region(pixels->Bounds()));
   BitBlt(dc, area.left, area.top, width, height, scratch.Get(), 0, 0, SRCCOPY);
@@ -864,8 +884,8 @@ HRESULT GetThemeBackgroundContentRect(HTHEME theme, HDC dc, int part, int state,
   Margins m = ContentMargins(DescribeThemeElement(theme->Class, part, state));
   RECT r{bounding->left + m.left, bounding->top + m.top, bounding->right - m.right, bounding->bottom - m.bottom};
   // A rectangle smaller than the borders keeps an empty middle rather than turning inside out.
-  if (r.right < r.left) r.left = r.right = (bounding->left + bounding->right) / 2;
-  if (r.bottom < r.top) r.top = r.bottom = (bounding->top + bounding->bottom) / 2;
+  if (r.right < r.left) r.left = r.right = static_cast<LONG>((std::int64_t{bounding->left} + bounding->right) / 2);
+  if (r.bottom < r.top) r.top = r.bottom = static_cast<LONG>((std::int64_t{bounding->top} + bounding->bottom) / 2);
   *content = r;
   return S_OK;
 }

@@ -298,7 +298,9 @@ class ThemeRenderer {
  public:
   virtual ~ThemeRenderer() = default;
   // Draws the element into rect of target (surface coordinates), changing only pixels that
-  // lie in clip (surface coordinates, within the surface).
+  // lie in clip (surface coordinates, within the surface). DrawThemeBackground hands over
+  // rectangles whose sides lie at most a little beyond the clip unless the element is
+  // small, so the work stays in proportion to what shows.
   virtual void DrawBackground(Surface& target, TThemedElement cls, int part, int state,
                               const RECT& rect, const Region& clip) = 0;
   // The colour property prop (TMT_*) of the element; false when the theme has none.

@@ -151,6 +151,26 @@ TEST_F(ThemesTest, DrawingHonoursClipRectangleDcClipAndOrigins) {
   }
 }
 
+// An element of millions of pixels, almost all outside the surface, costs what shows: the
+// visible part is the element's middle, as it would be at full size.
+TEST_F(ThemesTest, HugeElementsDrawOnlyTheirVisibleMiddle) {
+  HTHEME t = OpenThemeData(nullptr, "Edit");
+  RECT huge{-1000000, -1000000, 1000000, 1000000};
+  ASSERT_EQ(DrawThemeBackground(t, dc_, EP_EDITTEXT, ETS_NORMAL, &huge, nullptr), S_OK);
+  std::uint32_t middle = surface_.Pixel(0, 0);
+  EXPECT_NE(middle, kBack);
+  for (std::uint32_t p : Pixels(surface_)) EXPECT_EQ(p, middle);
+  // A large element whose edge shows keeps that edge where it is.
+  surface_.Fill(surface_.Bounds(), kBack);
+  RECT tall{10, -1000000, 60, 50};
+  ASSERT_EQ(DrawThemeBackground(t, dc_, EP_EDITTEXT, ETS_NORMAL, &tall, nullptr), S_OK);
+  EXPECT_EQ(DrawnBounds(surface_), (RECT{10, 0, 60, 50}));
+  EXPECT_NE(surface_.Pixel(10, 30), surface_.Pixel(30, 30));  // The left border.
+  EXPECT_NE(surface_.Pixel(30, 49), surface_.Pixel(30, 30));  // The bottom border.
+  EXPECT_EQ(surface_.Pixel(30, 0), surface_.Pixel(30, 30));   // No top border: it is far away.
+  CloseThemeData(t);
+}
+
 TEST_F(ThemesTest, TransparentPartsKeepWhatIsBehind) {
   HTHEME t = OpenThemeData(nullptr, "Button");
   // A check box is drawn at its natural size in the middle of a larger rectangle.
