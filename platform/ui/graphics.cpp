@@ -627,12 +627,19 @@ TSize TCanvas::TextExtent(const AnsiString& text) {
 
 void TCanvas::Draw(Integer x, Integer y, TGraphic* graphic) {
   if (graphic == nullptr || graphic->GetEmpty()) return;
-  graphic->Draw(this, TRect{x, y, x + graphic->GetWidth(), y + graphic->GetHeight()});
+  StretchDraw(TRect{x, y, x + graphic->GetWidth(), y + graphic->GetHeight()}, graphic);
 }
 
 void TCanvas::StretchDraw(const TRect& r, TGraphic* graphic) {
   if (graphic == nullptr || graphic->GetEmpty()) return;
+  Changing();
+  RequiredState(csHandleValid);
+  // A graphic copied from monochrome pixels takes the font colour for 0 bits and the brush
+  // colour for 1 bits unless it sets colours itself.
+  SetBkColor(handle_, ColorToRGB(brush_->GetColor()));
+  SetTextColor(handle_, ColorToRGB(font_->GetColor()));
   graphic->Draw(this, r);
+  Changed();
 }
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas* canvas, const TRect& src) {

@@ -246,7 +246,8 @@ class TCanvas : public TPersistent {
   Integer TextHeight(const AnsiString& text) { return TextExtent(text).cy; }
 
   // graphic at its size with its top-left at (x, y) / stretched into r. Empty graphics draw
-  // nothing.
+  // nothing. The DC's text and background colours are the font's and the brush's while
+  // the graphic draws.
   void Draw(Integer x, Integer y, TGraphic* graphic);
   void StretchDraw(const TRect& r, TGraphic* graphic);
   // Copies source's area src of canvas into dest of this canvas with CopyMode, stretching.

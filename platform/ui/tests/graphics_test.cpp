@@ -9,6 +9,8 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/graphics_colors.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/tests/ui_test_support.h"
 
 namespace {
 
@@ -195,6 +197,32 @@ TEST(Canvas, BrushCopyReplacesOneColourWithTheBrush) {
   EXPECT_EQ(At(*dst, 0, 0), clRed);
   EXPECT_EQ(At(*dst, 1, 0), clBlue);
   EXPECT_EQ(At(*dst, 2, 0), clWhite);
+}
+
+class ControlCanvasTest : public uitest::UiTest {
+ protected:
+  COLORREF At(HWND top, int x, int y) { return Surface::ToColorRef(GetWindowSurface(top)->Pixel(x, y)) & 0xFFFFFF; }
+};
+
+TEST_F(ControlCanvasTest, DrawsOnTheControlsWindowAndGivesTheDCBack) {
+  HWND top = Top("top", 0, 0, 40, 30, WS_POPUP | WS_VISIBLE);
+  HWND child = Child("child", top, 10, 10, 10, 10);
+  Pump();
+  TControlCanvas canvas;
+  EXPECT_THROW(canvas.GetHandle(), EInvalidOperation);  // no control yet
+  canvas.SetControl([child] { return child; });
+  canvas.GetBrush()->SetColor(clRed);
+  canvas.FillRect(TRect{0, 0, 100, 100});
+  EXPECT_EQ(At(top, 10, 10), RGB(255, 0, 0));  // the child's client origin
+  EXPECT_EQ(At(top, 19, 19), RGB(255, 0, 0));
+  EXPECT_NE(At(top, 20, 20), RGB(255, 0, 0));  // clipped to the child
+  EXPECT_TRUE(canvas.HandleAllocated());
+  TControlCanvas::FreeDeviceContexts();
+  EXPECT_FALSE(canvas.HandleAllocated());
+  // The next drawing call takes a new DC, with the canvas's objects selected again.
+  canvas.GetBrush()->SetColor(clBlue);
+  canvas.FillRect(TRect{0, 0, 2, 2});
+  EXPECT_EQ(At(top, 10, 10), RGB(0, 0, 255));
 }
 
 TEST(GraphicsObjects, EqualAttributesShareOneHandle) {
