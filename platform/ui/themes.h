@@ -307,6 +307,9 @@ class ThemeRenderer {
   virtual bool GetColor(TThemedElement cls, int part, int state, int prop, COLORREF* color) = 0;
 };
 
+// The built-in look: flat faces and one-pixel borders in fixed colours, the same on every
+// machine.
+std::unique_ptr<ThemeRenderer> CreatePlainThemeRenderer();
 // The renderer in use (the built-in plain look until a backend installs another).
 ThemeRenderer& CurrentThemeRenderer();
 // Installs renderer (nullptr restores the built-in look) and returns the previous one
