@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/classes/class_registry.h"
 #include "platform/classes/filer.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strings.h"
+#include "platform/ui/graphics_colors.h"
+#include "platform/ui/imagelist.h"
 
 namespace {
 
@@ -243,4 +246,87 @@ AnsiString GraphicExtension(const TGraphicClass& graphicClass) {
   for (auto it = r.Files.rbegin(); it != r.Files.rend(); ++it)
     if (it->Class == graphicClass) return it->Extension;
   return {};
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout registration
+
+namespace {
+
+const TEnumInfo& CharsetInfo() {
+  static const TEnumInfo info{{"ANSI_CHARSET", 0},       {"DEFAULT_CHARSET", 1},   {"SYMBOL_CHARSET", 2},
+                              {"MAC_CHARSET", 77},       {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129},
+                              {"JOHAB_CHARSET", 130},    {"GB2312_CHARSET", 134},   {"CHINESEBIG5_CHARSET", 136},
+                              {"GREEK_CHARSET", 161},    {"TURKISH_CHARSET", 162},  {"VIETNAMESE_CHARSET", 163},
+                              {"HEBREW_CHARSET", 177},   {"ARABIC_CHARSET", 178},   {"BALTIC_CHARSET", 186},
+                              {"RUSSIAN_CHARSET", 204},  {"THAI_CHARSET", 222},     {"EASTEUROPE_CHARSET", 238},
+                              {"OEM_CHARSET", 255}};
+  return info;
+}
+
+template <class B>
+void Named(B& builder, const TEnumInfo& names) {
+  builder.Info().Properties.back().Enum = &names;
+}
+
+}  // namespace
+
+void RegisterGraphicsClasses() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  static const TEnumInfo pitches = TEnumInfo::Sequential({"fpDefault", "fpVariable", "fpFixed"});
+  static const TEnumInfo fontStyles = TEnumInfo::Flags({"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
+  static const TEnumInfo penStyles = TEnumInfo::Sequential(
+      {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"});
+  static const TEnumInfo penModes = TEnumInfo::Sequential(
+      {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot", "pmMaskPenNot",
+       "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge", "pmMask", "pmNotMask", "pmXor", "pmNotXor"});
+  static const TEnumInfo brushStyles = TEnumInfo::Sequential(
+      {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"});
+  static const TEnumInfo drawingStyles = TEnumInfo::Sequential({"dsFocus", "dsSelected", "dsNormal", "dsTransparent"});
+  static const TEnumInfo imageTypes = TEnumInfo::Sequential({"itImage", "itMask"});
+
+  auto font = RegisterClass<TFont>("TFont");
+  font.Property("Charset", &TFont::GetCharset, &TFont::SetCharset);
+  Named(font, CharsetInfo());
+  font.Property("Color", &TFont::GetColor, &TFont::SetColor);
+  Named(font, ColorIdentInfo());
+  font.Property("Height", &TFont::GetHeight, &TFont::SetHeight)
+      .Property("Name", &TFont::GetName, &TFont::SetName)
+      .Enum("Pitch", &TFont::GetPitch, &TFont::SetPitch, pitches, fpDefault)
+      .Property("Size", &TFont::GetSize, &TFont::SetSize)
+      .Set("Style", &TFont::GetStyle, &TFont::SetStyle, fontStyles, 0);
+  // Height carries the size; Size is read but not written.
+  for (TPropInfo& p : font.Info().Properties)
+    if (p.Name == "Size") p.Stored = [](TObject*) { return false; };
+
+  auto pen = RegisterClass<TPen>("TPen");
+  pen.Property("Color", &TPen::GetColor, &TPen::SetColor, clBlack);
+  Named(pen, ColorIdentInfo());
+  pen.Enum("Mode", &TPen::GetMode, &TPen::SetMode, penModes, pmCopy)
+      .Enum("Style", &TPen::GetStyle, &TPen::SetStyle, penStyles, psSolid)
+      .Property("Width", &TPen::GetWidth, &TPen::SetWidth, 1);
+
+  auto brush = RegisterClass<TBrush>("TBrush");
+  brush.Property("Color", &TBrush::GetColor, &TBrush::SetColor, clWhite);
+  Named(brush, ColorIdentInfo());
+  brush.Enum("Style", &TBrush::GetStyle, &TBrush::SetStyle, brushStyles, bsSolid);
+
+  RegisterClass<TPicture>("TPicture");
+  RegisterClass<TBitmap>("TBitmap");
+  RegisterClass<TIcon>("TIcon");
+
+  auto images = RegisterClass<TCustomImageList>("TCustomImageList");
+  images.Field("AllocBy", &TCustomImageList::AllocBy, 4);
+  images.Property("BkColor", &TCustomImageList::GetBkColor, &TCustomImageList::SetBkColor, clNone);
+  Named(images, ColorIdentInfo());
+  images.Property("BlendColor", &TCustomImageList::GetBlendColor, &TCustomImageList::SetBlendColor, clNone);
+  Named(images, ColorIdentInfo());
+  images.Enum("DrawingStyle", &TCustomImageList::GetDrawingStyle, &TCustomImageList::SetDrawingStyle, drawingStyles, dsNormal)
+      .Property("Height", &TCustomImageList::GetHeight, &TCustomImageList::SetHeight, 16)
+      .Enum("ImageType", &TCustomImageList::GetImageType, &TCustomImageList::SetImageType, imageTypes, itImage)
+      .Property("Masked", &TCustomImageList::GetMasked, &TCustomImageList::SetMasked, true)
+      .Property("Width", &TCustomImageList::GetWidth, &TCustomImageList::SetWidth, 16);
+  RegisterClass<TImageList>("TImageList");
 }

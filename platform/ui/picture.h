@@ -94,3 +94,9 @@ class TPicture : public TPersistent {
 AnsiString GraphicFilter(const TGraphicClass& graphicClass);
 // The first extension registered for a class ("bmp"), empty when none.
 AnsiString GraphicExtension(const TGraphicClass& graphicClass);
+
+// Registers the fonts, pens, brushes, pictures, bitmaps, icons and image lists with the
+// layout class registry, with their stored properties. Colours are integer properties
+// whose names (clBtnFace) are listed in their TPropInfo::Enum, as character sets are.
+// Safe to call more than once.
+void RegisterGraphicsClasses();

@@ -6,10 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/classes/class_registry.h"
 #include "platform/classes/file_stream.h"
+#include "platform/classes/filer.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/filehandle.h"
+#include "platform/ui/imagelist.h"
 
 namespace {
 
@@ -182,6 +185,56 @@ TEST(Picture, BitmapDataKeepsItsByteCount) {
   s.WriteBuffer(&huge, 4);
   s.SetPosition(0);
   EXPECT_THROW(c.ReadData(s), EInvalidGraphic);
+}
+
+// A component holding a font and a picture, as a control does.
+class TPictureHolder : public TComponent {
+ public:
+  explicit TPictureHolder(TComponent* owner) : TComponent(owner) {}
+  TFont* GetFont() { return &font; }
+  TPicture* GetPicture() { return &picture; }
+  void GetChildren(const TGetChildProc& proc, TComponent*) override {
+    for (Integer i = 0; i < ComponentCount(); ++i) proc(Components(i));
+  }
+  TFont font;
+  TPicture picture;
+};
+
+TEST(Picture, LayoutsStoreFontsPicturesAndImageLists) {
+  RegisterGraphicsClasses();
+  RegisterGraphicsClasses();  // a second call changes nothing
+  RegisterClass<TPictureHolder>("TPictureHolder")
+      .Object("Font", &TPictureHolder::GetFont)
+      .Object("Picture", &TPictureHolder::GetPicture);
+  TPictureHolder holder(nullptr);
+  holder.SetName("Holder");
+  holder.font.SetName("Arial");
+  holder.font.SetHeight(-15);
+  holder.font.SetStyle(fsBold | fsItalic);
+  holder.font.SetColor(static_cast<TColor>(0x00123456));
+  auto red = Solid(3, 2, clRed);
+  holder.picture.SetGraphic(red.get());
+  auto* images = new TImageList(&holder);  // owned by holder
+  images->SetName("Images");
+  images->SetWidth(24);
+  images->SetDrawingStyle(dsTransparent);
+  const AnsiString text = TWriter().WriteRootComponent(&holder);
+  EXPECT_NE(text.find("Font.Style = [fsBold, fsItalic]"), AnsiString::npos) << text;
+  EXPECT_EQ(text.find("Font.Size"), AnsiString::npos) << text;
+  EXPECT_NE(text.find("Picture.Data"), AnsiString::npos) << text;
+
+  TPictureHolder again(nullptr);
+  TReader(text, "test").ReadRootComponent(&again);
+  EXPECT_EQ(again.font.GetName(), "Arial");
+  EXPECT_EQ(again.font.GetHeight(), -15);
+  EXPECT_EQ(again.font.GetStyle(), TFontStyles{fsBold | fsItalic});
+  EXPECT_EQ(again.font.GetColor(), 0x00123456);
+  ASSERT_NE(dynamic_cast<TBitmap*>(again.picture.GetGraphic()), nullptr);
+  EXPECT_EQ(At(again.picture.GetBitmap()->GetCanvas(), 2, 1), clRed);
+  auto* list = dynamic_cast<TImageList*>(again.FindComponent("Images"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetWidth(), 24);
+  EXPECT_EQ(list->GetDrawingStyle(), dsTransparent);
 }
 
 // ---------------------------------------------------------------------------------------
