@@ -48,9 +48,10 @@ bool TBasicAction::Update() {
   return true;
 }
 
+// Clients hear of each property through their links' setters (which respect what the
+// client changed itself); a change as such only goes to the action's own handler.
 void TBasicAction::Change() {
-  const std::vector<TBasicActionLink*> clients = clients_;
-  for (TBasicActionLink* link : clients) link->Change();
+  if (OnChange) OnChange(this);
 }
 
 void TBasicAction::RegisterChanges(TBasicActionLink* link) {

@@ -49,6 +49,7 @@ class TBasicAction : public TComponent {
 
   TNotifyEvent OnExecute;
   TNotifyEvent OnUpdate;
+  TNotifyEvent OnChange;
 
  protected:
   friend class TBasicActionLink;

@@ -176,6 +176,7 @@ void TApplication::WndProc(HWND window, TMessage& m) {
     }
   }
   m.Result = DefWindowProc(window, m.Msg, m.WParam, m.LParam);
+  if (m.Msg == WM_NCDESTROY && window == handle_) handle_ = nullptr;
 }
 
 void TApplication::Run() {

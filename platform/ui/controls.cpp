@@ -793,6 +793,8 @@ HWND AllocateHWnd(std::function<void(HWND, TMessage&)> method) {
   WNDPROC proc = MakeWindowProc([method = std::move(method)](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
     TMessage m{msg, w, l, 0};
     method(hwnd, m);
+    // A window destroyed by someone else leaves the table (its handle may be reused).
+    if (msg == WM_NCDESTROY) UtilWindows().erase(hwnd);
     return m.Result;
   });
   SetWindowLongPtr(window, GWLP_WNDPROC, static_cast<LONG_PTR>(proc));
@@ -1722,11 +1724,13 @@ void TWinControl::CMDialogKey(TMessage& m) { Broadcast(m); }
 void TWinControl::CMDialogChar(TMessage& m) { Broadcast(m); }
 void TWinControl::CMFocusChanged(TMessage& m) { Broadcast(m); }
 
+// A control whose form is being destroyed reports no focus changes: the handlers may
+// belong to the part of the form that is gone already.
 void TWinControl::DoEnter() {
-  if (OnEnter) OnEnter(this);
+  if (OnEnter && !(ComponentState() & csDestroying)) OnEnter(this);
 }
 void TWinControl::DoExit() {
-  if (OnExit) OnExit(this);
+  if (OnExit && !(ComponentState() & csDestroying)) OnExit(this);
 }
 void TWinControl::CMEnter(TMessage&) { DoEnter(); }
 void TWinControl::CMExit(TMessage&) { DoExit(); }

@@ -71,10 +71,10 @@ void TCustomForm::DoClose(TCloseAction& action) {
   if (OnClose) OnClose(this, action);
 }
 void TCustomForm::Activate() {
-  if (OnActivate) OnActivate(this);
+  if (OnActivate && !(ComponentState() & csDestroying)) OnActivate(this);
 }
 void TCustomForm::Deactivate() {
-  if (OnDeactivate) OnDeactivate(this);
+  if (OnDeactivate && !(ComponentState() & csDestroying)) OnDeactivate(this);
 }
 
 void TCustomForm::Loaded() {
@@ -395,6 +395,7 @@ void TCustomForm::FocusControl(TWinControl* control) {
 }
 
 bool TCustomForm::SetFocusedControl(TWinControl* control) {
+  if (ComponentState() & csDestroying) return true;  // the focus only passes through
   ++focusCount_;
   activeControl_ = control != this ? control : nullptr;
   if (Screen != nullptr) Screen->SetFocused(this, control);

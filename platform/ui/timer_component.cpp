@@ -54,6 +54,10 @@ void TTimer::UpdateTimer() {
 void TTimer::WndProc(HWND window, TMessage& m) {
   if (m.Msg != WM_TIMER) {
     m.Result = DefWindowProc(window, m.Msg, m.WParam, m.LParam);
+    if (m.Msg == WM_NCDESTROY && window == window_) {  // destroyed by someone else
+      window_ = nullptr;
+      running_ = false;
+    }
     return;
   }
   try {
