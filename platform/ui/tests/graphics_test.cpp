@@ -157,6 +157,50 @@ TEST(Canvas, TextRectClipsToRect) {
   EXPECT_EQ(At(*b, 9, 5), clWhite);
 }
 
+TEST(Canvas, HatchAndPatternBrushes) {
+  auto b = MakeBitmap(8, 8);
+  TCanvas* c = b->GetCanvas();
+  // A hatch leaves the background between its lines.
+  c->GetBrush()->SetColor(clRed);
+  c->GetBrush()->SetStyle(bsCross);
+  c->FillRect(TRect{0, 0, 8, 8});
+  int red = 0, white = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      red += At(*b, x, y) == clRed;
+      white += At(*b, x, y) == clWhite;
+    }
+  EXPECT_EQ(red + white, 64);
+  EXPECT_GT(red, 0);
+  EXPECT_GT(white, red);
+  // A pattern brush repeats its bitmap.
+  auto pattern = MakeBitmap(2, 2);
+  pattern->GetCanvas()->SetPixel(0, 0, clBlue);
+  pattern->GetCanvas()->SetPixel(1, 1, clBlue);
+  c->GetBrush()->SetBitmap(pattern.get());
+  c->FillRect(TRect{0, 0, 8, 8});
+  EXPECT_EQ(At(*b, 2, 2), clBlue);
+  EXPECT_EQ(At(*b, 3, 2), clWhite);
+  EXPECT_EQ(At(*b, 5, 7), clBlue);
+  c->GetBrush()->SetBitmap(nullptr);
+}
+
+TEST(Canvas, TextRectWithFormatMeasuresAndShortens) {
+  auto b = MakeBitmap(4, 4);
+  TCanvas* c = b->GetCanvas();
+  c->GetFont()->SetHeight(-11);
+  TRect r{0, 0, 100, 0};
+  AnsiString text = "abcd";
+  c->TextRect(r, text, tfCalcRect | tfSingleLine);
+  EXPECT_EQ(r.right, 24);
+  EXPECT_EQ(r.bottom, 12);
+  TRect narrow{0, 0, 20, 12};
+  AnsiString longText = "abcdefgh";
+  c->TextRect(narrow, longText, tfEndEllipsis | tfModifyString | tfSingleLine);
+  EXPECT_LT(longText.size(), 8u);
+  EXPECT_NE(longText.find("..."), AnsiString::npos) << longText;
+}
+
 TEST(Canvas, CanvasWithoutHandleRefusesDrawing) {
   TCanvas c;
   EXPECT_THROW(c.FillRect(TRect{0, 0, 1, 1}), EInvalidOperation);
