@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "platform/qt/qt_fonts.h"
+#include "platform/qt/qt_themes.h"
 #include "platform/ui/caret.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
@@ -390,6 +391,7 @@ std::unique_ptr<Backend> CreateQtBackend() { return std::make_unique<QtBackend>(
 
 void InstallQtBackend() {
   InstallQtFontEngine();  // creates the application object when there is none
+  InstallQtThemes();
   InstallBackend(CreateQtBackend());
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect g = screen->geometry();
