@@ -618,4 +618,76 @@ TEST_F(ControlsTest, ExceptionInAHandlerGoesToTheApplication) {
   EXPECT_EQ(reported, "bad from pnlClient") << "reported by the window whose message it was";
 }
 
+// A control made on a window class of its own kind: messages it leaves go to that class's
+// procedure.
+class TTestSubclassed : public TWinControl {
+ public:
+  explicit TTestSubclassed(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 50, 20); }
+
+ protected:
+  void CreateParams(TCreateParams& params) override {
+    TWinControl::CreateParams(params);
+    CreateSubClass(params, "VorlixTestStatic");
+  }
+};
+
+TEST_F(ControlsTest, SubclassedControlPassesWhatItLeavesToTheClassProcedure) {
+  static int classCalls = 0;
+  WNDCLASS wc;
+  wc.lpfnWndProc = MakeWindowProc([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_GETDLGCODE) {
+      ++classCalls;
+      return DLGC_WANTTAB;
+    }
+    return DefWindowProc(h, m, w, l);
+  });
+  wc.lpszClassName = "VorlixTestStatic";
+  RegisterClass(&wc);
+  LoadAndShow();
+  auto* pnlTop = form->Find<TTestPanel>("pnlTop");
+  auto* sub = new TTestSubclassed(form.get());  // owned by the form
+  sub->SetTabStop(true);
+  sub->SetTabOrder(0);
+  sub->SetParent(pnlTop);
+  ASSERT_TRUE(sub->HandleAllocated()) << "made when put on a shown parent";
+  char name[64] = {};
+  GetClassName(sub->GetHandle(), name, sizeof(name));
+  EXPECT_STREQ(name, "TTestSubclassed");
+  EXPECT_EQ(sub->Perform(WM_GETDLGCODE, 0, 0), DLGC_WANTTAB);
+  EXPECT_EQ(classCalls, 1);
+  // It wants Tab, so Tab stays with it instead of moving the focus.
+  sub->SetFocus();
+  Key(VK_TAB);
+  EXPECT_TRUE(sub->Focused());
+  UnregisterClass("VorlixTestStatic");
+}
+
+TEST_F(ControlsTest, ChangeScaleScalesBoundsAndOwnFonts) {
+  Load();
+  auto* box = form->Find<TTestBox>("box");
+  auto* pnlClient = form->Find<TTestPanel>("pnlClient");
+  box->GetFont()->SetSize(10);  // its own font now
+  pnlClient->SetAlign(alNone);
+  pnlClient->ChangeScale(3, 2);
+  EXPECT_EQ(pnlClient->GetBoundsRect(), Bounds(120, 60, 330, 195));
+  EXPECT_EQ(box->GetBoundsRect(), Bounds(15, 15, 45, 45));
+  EXPECT_EQ(box->GetFont()->GetSize(), 15);
+}
+
+TEST_F(ControlsTest, CursorOfTheControlUnderTheMouseAndTheScreenCursorOverAll) {
+  LoadAndShow();
+  auto* box = form->Find<TTestBox>("box");
+  box->SetCursor(crHandPoint);
+  InputMouseMove(At(box, 5, 5));
+  EXPECT_EQ(backend->cursor, IDC_HAND);
+  InputMouseMove(At(form->Find<TTestPanel>("pnlClient"), 100, 100));
+  EXPECT_EQ(backend->cursor, IDC_ARROW);
+  Screen->SetCursor(crHourGlass);
+  InputMouseMove(At(box, 6, 6));
+  EXPECT_EQ(backend->cursor, IDC_WAIT);
+  Screen->SetCursor(crDefault);
+  InputMouseMove(At(box, 5, 5));
+  EXPECT_EQ(backend->cursor, IDC_HAND);
+}
+
 }  // namespace
