@@ -1,5 +1,7 @@
 #include "platform/qt/qt_fonts.h"
 
+#include "platform/qt/qt_application.h"
+
 #include "platform/ui/gdi.h"
 
 #include <QApplication>
@@ -208,15 +210,6 @@ std::u16string MapFaceName(std::u16string_view face) {
 std::unique_ptr<FontEngine> CreateQtFontEngine() { return std::make_unique<QtFontEngine>(); }
 
 void InstallQtFontEngine() {
-  if (QCoreApplication::instance() == nullptr) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
-        std::getenv("WAYLAND_DISPLAY") == nullptr)
-      setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // Kept for the life of the process, as an application object is.
-    static int argc = 1;
-    static char name[] = "vorlix";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = std::make_unique<QApplication>(argc, argv);
-  }
+  EnsureQtApplication();
   InstallFontEngine(CreateQtFontEngine());
 }

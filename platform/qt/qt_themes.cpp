@@ -1,5 +1,7 @@
 #include "platform/qt/qt_themes.h"
 
+#include "platform/qt/qt_application.h"
+
 #include "platform/rtl/exceptions.h"
 
 #include <QApplication>
@@ -310,12 +312,6 @@ class QtThemeRenderer : public ThemeRenderer {
 std::unique_ptr<ThemeRenderer> CreateQtThemeRenderer() { return std::make_unique<QtThemeRenderer>(); }
 
 void InstallQtThemes() {
-  if (QCoreApplication::instance() == nullptr) {
-    // Kept for the life of the process, as an application object is.
-    static int argc = 1;
-    static char name[] = "vorlix";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = std::make_unique<QApplication>(argc, argv);
-  }
+  EnsureQtApplication();
   InstallThemeRenderer(CreateQtThemeRenderer());
 }
