@@ -1,0 +1,123 @@
+// The export: reads the checked list files, turns every line into an entry (address, name,
+// contact), drops entries by the filters and the duplicate cache, formats the rest by a line
+// template and writes them, in the order asked for, into one output file or into split
+// files, with a test address every so many entries.
+//
+// Output files: 8-bit text, one entry per line, each line ended by CR LF, bytes as they are.
+// Split file k (from 0) of the output path P is TextBefore(P's name, ".") + "_k.TXT" in P's
+// directory and holds entries kN + 1 to (k + 1)N for N lines per file. The chosen output
+// path is then never written itself.
+//
+// Every output file is written under a temporary name in its directory and renamed when
+// the whole export has succeeded, so a failed export leaves no half-written file (and no
+// changed one) under the names the user chose; the input files are never written.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/dup_cache.h"
+#include "app/play_progress.h"
+#include "platform/rtl/types.h"
+
+class TFilters;
+class TIniFile;
+
+// The orders of the output (ValueSortKind).
+enum TExportOrder : Integer { eoRandom = 0, eoAscending = 1, eoDescending = 2 };
+
+// The export dialog's options, kept in section "Export" of the settings.
+struct TExportOptions {
+  AnsiString Format;                        // the line template
+  bool Divide = false;                      // split into files of DivideValue entries
+  Integer DivideValue = 10000;              // entries per split file
+  bool InsertEmail = false;                 // insert TestEmail every TestMum entries
+  Integer TestMum = 500;                    // entries between test addresses
+  AnsiString TestEmail = "test@example.com";  // the test address
+  bool Filter = false;                      // ask the filters about every entry
+  bool DelDouble = true;                    // drop addresses the duplicate cache holds
+  bool ValueSort = true;                    // order the output by ValueSortKind
+  Integer ValueSortKind = eoRandom;         // TExportOrder; any other value is descending
+
+  // Reads the options from section "Export" of ini; keys: kindWord + "Format", "Divide",
+  // "DivideValue", "InsertEmail", "TestMum", "TestEmail", "Filter", "DelDouble",
+  // "ValueSort", "ValueSortKind", defaults as above. An empty template becomes the second
+  // of ExportTemplates.
+  void Load(TIniFile& ini, const AnsiString& kindWord);
+  // Writes them back under the same keys, in the same order.
+  void Save(TIniFile& ini, const AnsiString& kindWord) const;
+};
+
+// The templates the dialog offers: the kind word; it + ",名称"; it + ",名称,联系人".
+std::vector<AnsiString> ExportTemplates(const AnsiString& kindWord);
+// The names of the orders: "随机", "升序", "降序".
+extern const char* const ExportOrderNames[3];
+
+// A line template, taken apart once: in it, the kind word stands for the address, "名称"
+// for the name and "联系人" for the contact (letter case ignored, as ReplaceAllText does).
+// Field values are inserted as they are: a value that contains a placeholder word stays
+// as it is.
+class TLineTemplate {
+ public:
+  TLineTemplate(std::string_view text, std::string_view kindWord);
+  // Appends the template with the three values in place to out.
+  void Apply(std::string_view address, std::string_view name, std::string_view contact, std::string& out) const;
+
+ private:
+  struct Piece {
+    int Field;             // -1: the literal text; 0..2: address, name, contact
+    AnsiString Text;       // the literal text
+  };
+  std::vector<Piece> pieces_;  // the template in order
+};
+
+// Puts order into a uniformly random order (each permutation equally likely under the
+// rtl's Random), drawing Random once per element.
+void ShuffleOrder(std::vector<Cardinal>& order);
+// The order of texts by AnsiCompareText (equal ones in their input order), computed from
+// sort keys on up to threads threads (0: as the machine has).
+std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, unsigned threads = 0);
+
+// What the export asks for its output file (the save dialog of TExpToEmail::Prepare).
+// Answered through the dialog service.
+AnsiString AskOutputFile(const AnsiString& initialDir);
+
+class TExpToEmail : public TPlayProgress {
+ public:
+  // An export of inputFiles (in order) with options, the duplicate cache dupCache (used when
+  // options.DelDouble), and filters (used when options.Filter; may be null otherwise).
+  // kindWord is the address's placeholder in the template.
+  TExpToEmail(const TExportOptions& options, std::vector<AnsiString> inputFiles, TDupCache* dupCache,
+              TFilters* filters, const AnsiString& kindWord);
+  ~TExpToEmail() override;
+
+ protected:
+  // Asks for the output file; runs when one was chosen and there are input files.
+  bool Prepare() override;
+  void Execute() override;
+
+ private:
+  class Output;
+
+  // Parses one line: an entry that passes is formatted into the accepted lines; true then.
+  bool ParseLine(std::string_view line);
+  // Writes the accepted lines in the order the options ask for.
+  void WriteAll();
+
+  TExportOptions options_;            // as the dialog stood when the export started
+  std::vector<AnsiString> inputFiles_;  // the checked list files, in list order
+  TDupCache* dupCache_;               // the main window's duplicate cache
+  TFilters* filters_;                 // the filters
+  AnsiString kindWord_;               // the placeholder of the address
+  AnsiString outputPath_;             // the chosen output file
+  std::unique_ptr<TLineTemplate> template_;  // the template taken in Prepare
+  Integer blockTotal_ = 0;            // blocks of the input files, rounded up per file
+  TTextArena lines_;                  // the accepted lines' texts
+  std::vector<TTextArena::Ref> accepted_;  // the accepted lines, in order of acceptance
+  std::string scratch_;               // a formatted line
+};
+
+// The export dialog's OK: with options.Filter the filters' settings are loaded first; then
+// the export runs (TPlayProgress::Run) titled "导出邮址...".
+void ExportEmails(const TExportOptions& options, const std::vector<AnsiString>& inputFiles, TDupCache* dupCache,
+                  TFilters* filters, const AnsiString& kindWord);

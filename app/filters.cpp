@@ -1,0 +1,262 @@
+#include "app/filters.h"
+
+#include "app/app_utils.h"
+#include "app/text_file.h"
+#include "platform/classes/ini_files.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/gbk.h"
+
+const char* const KindWords[3] = {"邮址", "传真", "手机"};
+const char* const FilterNames[8] = {"名称白名单", "名称黑名单", "邮址白名单", "邮址黑名单",
+                                    "传真白名单", "传真黑名单", "手机白名单", "手机黑名单"};
+const char* const RuleKindNames[4] = {"存在", "开头", "结尾", "匹配"};
+
+std::function<void(TFilterRules& list, Byte filterKind, bool loadOnly)> LoadRulesHook;
+
+void LoadRules(TFilterRules& list, Byte filterKind, bool loadOnly) {
+  if (LoadRulesHook) LoadRulesHook(list, filterKind, loadOnly);
+}
+
+bool RulesMatch(const TFilterRules& rules, std::string_view text) {
+  for (const TFilterRule& rule : rules) {
+    if (MatchText(rule.Text, text, rule.RuleKind, false, false)) return true;
+  }
+  return false;
+}
+
+// ---- List lines ----------------------------------------------------------------------------
+
+namespace {
+
+// The field separators of list lines and the quotes SplitFields strips.
+bool IsSeparator(char c) { return c == ',' || c == '|' || c == ';'; }
+bool IsQuote(char c) { return c == '\'' || c == '"'; }
+
+// TrimUnquote of a raw field, as a view.
+std::string_view TrimUnquoteField(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  if (text.empty() || text.front() != text.back() || !IsQuote(text.front())) return text;
+  if (text.size() == 1) return {};
+  // The last byte may be the second byte of a double-byte character that only looks like
+  // the quote.
+  if (ByteType(text, static_cast<Integer>(text.size())) == mbTrailByte) return text;
+  return text.substr(1, text.size() - 2);
+}
+
+}  // namespace
+
+TLineFields SplitLineFields(std::string_view line) {
+  TLineFields fields;
+  const size_t nul = line.find('\0');
+  if (nul != std::string_view::npos) line = line.substr(0, nul);
+  if (line.empty()) return fields;
+  const size_t n = line.size();
+  char quote = 0;  // the character that opened the current quoted run; 0 outside one
+  size_t i = 0;
+  for (;;) {
+    while (i < n && (line[i] == ' ' || line[i] == '\r' || line[i] == '\n')) ++i;
+    const size_t start = i;
+    while (i < n) {
+      const char c = line[i];
+      const auto b = static_cast<unsigned char>(c);
+      if (b >= 0x81 && b <= 0xFE) {
+        i += CharSizeAt(line, i);
+        continue;
+      }
+      if (quote == 0 && IsSeparator(c)) break;
+      ++i;
+      if (IsQuote(c)) {
+        if (quote == c)
+          quote = 0;
+        else if (quote == 0)
+          quote = c;
+      } else if (c == '\\' && i < n) {
+        i += CharSizeAt(line, i);
+      }
+    }
+    fields.Field[fields.Count++] = TrimUnquoteField(line.substr(start, i - start));
+    if (i >= n || fields.Count == 3) return fields;
+    ++i;  // the separator
+  }
+}
+
+// ---- TFilters ------------------------------------------------------------------------------
+
+TFilters::TFilters() : kindWord_(KindWords[0]), historyFiles_(std::make_unique<TStringList>()),
+                       historyPath_(AppDirectory() + "History/") {
+  historyFiles_->SetCaseSensitive(false);
+  historyFiles_->SetDuplicates(dupIgnore);
+  historyFiles_->SetSorted(true);
+}
+
+TFilters::~TFilters() = default;
+
+void TFilters::SetKind(Byte kind) {
+  if (kind > 2) kind = 0;
+  kind_ = kind;
+  valueOK_ = static_cast<Byte>(2 + 2 * kind);
+  valueNo_ = static_cast<Byte>(3 + 2 * kind);
+  kindWord_ = KindWords[kind];
+  LoadSettings();
+}
+
+void TFilters::LoadSettings() {
+  const Byte indexes[4] = {0, 1, valueOK_, valueNo_};
+  for (Byte index : indexes) {
+    // Loaded into a copy, so that a running export never sees a list half filled.
+    TFilterRules rules;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      rules = rules_[index];
+    }
+    LoadRules(rules, index, true);
+    std::lock_guard<std::mutex> lock(mutex_);
+    rules_[index] = std::move(rules);
+  }
+  TIniFile& ini = AppSettings();
+  bool enabled[4];
+  for (int i = 0; i < 4; ++i) enabled[i] = ini.ReadBool(kindWord_, FilterNames[indexes[i]], false);
+  const AnsiString path = ini.ReadString(kindWord_, "HistoryPath", AppDirectory() + "History/");
+  const bool history = ini.ReadBool(kindWord_, "EnableHistory", true);
+  const bool subPath = ini.ReadBool(kindWord_, "EnableSubPath", true);
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (int i = 0; i < 4; ++i) enabled_[indexes[i]] = enabled[i];
+  historyPath_ = path;
+  historyEnabled_ = history;
+  historySubPath_ = subPath;
+}
+
+void TFilters::SaveSettings() {
+  TIniFile& ini = AppSettings();
+  const Byte indexes[4] = {0, 1, valueOK_, valueNo_};
+  for (Byte index : indexes) ini.WriteBool(kindWord_, FilterNames[index], GetEnabled(index));
+  ini.WriteString(kindWord_, "HistoryPath", historyPath_);
+  ini.WriteBool(kindWord_, "EnableHistory", GetHistoryEnabled());
+  ini.WriteBool(kindWord_, "EnableSubPath", historySubPath_);
+}
+
+bool TFilters::GetEnabled(Byte index) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return enabled_[index & 7];
+}
+
+void TFilters::SetEnabled(Byte index, bool value) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  enabled_[index & 7] = value;
+}
+
+bool TFilters::GetHistoryEnabled() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return historyEnabled_;
+}
+
+void TFilters::SetHistoryEnabled(bool value) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  historyEnabled_ = value;
+}
+
+bool TFilters::IsRejected(std::string_view address, std::string_view name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (historyEnabled_ && history_.Contains(address)) return true;
+  if (enabled_[0] && !RulesMatch(rules_[0], name)) return true;
+  if (enabled_[1] && RulesMatch(rules_[1], name)) return true;
+  if (enabled_[valueOK_] && !RulesMatch(rules_[valueOK_], address)) return true;
+  if (enabled_[valueNo_] && RulesMatch(rules_[valueNo_], address)) return true;
+  return false;
+}
+
+void TFilters::LoadHistory(bool showMessages) {
+  if (loading_) return;
+  loading_ = true;
+  history_.Clear();
+  try {
+    auto task = std::make_unique<TLoadHistory>("载入历史文件", this);
+    task->SetPopOnOver(showMessages);
+    TPlayProgress::Run(std::move(task));
+  } catch (...) {
+    // The task reports its own failures; whatever escapes the run ends here.
+  }
+  loading_ = false;
+}
+
+void TFilters::CountHistoryFiles() {
+  historyFiles_->Clear();
+  bool abort = false;
+  EnumerateFiles(
+      abort, historyPath_, "*.txt",
+      [this](const AnsiString& fileName, const TSearchRec&, bool& abortFlag, bool&) {
+        historyFiles_->Add(fileName);
+        abortFlag = false;
+      },
+      historySubPath_, true);
+  Int64 blocks = 0;
+  for (Integer i = 0; i < historyFiles_->Count(); ++i) {
+    const Int64 size = GetListFileSize(historyFiles_->Strings(i));
+    if (size > 0) blocks += (size + TTextFileReader::kBlockSize - 1) / TTextFileReader::kBlockSize;
+  }
+  historyBlockTotal_ = static_cast<Integer>(blocks > 0x7FFFFFFF ? 0x7FFFFFFF : blocks);
+}
+
+bool TFilters::AddHistoryLine(std::string_view line) {
+  // The GUI thread keeps its messages flowing while the load runs on its own thread.
+  const TLineFields fields = SplitLineFields(line);
+  if (fields.Count < 1 || fields.Field[0].size() <= 5) return false;
+  history_.Add(fields.Field[0]);
+  return true;
+}
+
+// ---- The program's filters -----------------------------------------------------------------
+
+namespace {
+std::unique_ptr<TFilters> theFilters;  // between FiltersStartup and FiltersShutdown
+}  // namespace
+
+TFilters& Filters() {
+  if (!theFilters) throw EInvalidOperation("The filters have not been started");
+  return *theFilters;
+}
+
+void FiltersStartup() { theFilters = std::make_unique<TFilters>(); }
+
+void FiltersShutdown() { theFilters.reset(); }
+
+// ---- TLoadHistory --------------------------------------------------------------------------
+
+TLoadHistory::TLoadHistory(const AnsiString& title, TFilters* filters) : TPlayProgress(title), filters_(filters) {}
+
+TLoadHistory::~TLoadHistory() { StopAndWait(); }
+
+bool TLoadHistory::Prepare() {
+  filters_->CountHistoryFiles();
+  if (filters_->GetHistoryBlockTotal() > 0) return true;
+  if (GetPopOnOver()) ShowInfoBox(Format("没有找到有效的历史%s文件!", {filters_->GetKindWord()}), "提示");
+  return false;
+}
+
+void TLoadHistory::Execute() {
+  const AnsiString& kindWord = filters_->GetKindWord();
+  SetTotalParts(filters_->GetHistoryBlockTotal());
+  Integer blocksDone = 0;
+  Integer lines = 0;
+  Integer accepted = 0;
+  TStringList& files = filters_->HistoryFiles();
+  const Integer count = files.Count();
+  for (Integer i = 0; i < count && !GetTerminated(); ++i) {
+    const AnsiString fileName = files.Strings(i);
+    SetDoTitle(Format("读取历史%s(%d/%d),正在读取文件<%s>", {kindWord, i + 1, count, ExtractFileName(fileName)}));
+    TTextFileReader reader(fileName);
+    AnsiString line;
+    while (!GetTerminated() && reader.ReadLine(line)) {
+      ++lines;
+      if (filters_->AddHistoryLine(line)) ++accepted;
+      const Integer position = static_cast<Integer>(reader.Position() / TTextFileReader::kBlockSize) + blocksDone;
+      if (StepDue(position)) {
+        StepTo(position, Format("读取历史邮址%d/%d---%d", {accepted, lines, filters_->History().Count()}));
+      }
+    }
+    blocksDone += static_cast<Integer>(reader.Size() / TTextFileReader::kBlockSize);
+  }
+  SetDoTitle(Format("读取历史%s", {kindWord}));
+}

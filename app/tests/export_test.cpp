@@ -1,0 +1,429 @@
+#include "app/export_task.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "app/filters.h"
+#include "app/tests/task_fixture.h"
+#include "platform/classes/ini_files.h"
+#include "platform/rtl/collation.h"
+#include "platform/rtl/random.h"
+
+namespace {
+
+using task_fixture::NumberedLines;
+using namespace std::string_literals;
+
+class ExportTest : public task_fixture::TaskTest {
+ protected:
+  ExportTest() {
+    options_.Format = "邮址,名称";
+    options_.ValueSort = false;
+    filters_.SetHistoryEnabled(false);
+  }
+
+  // Runs one export of the input files (names in the directory) into output.
+  void Export(const std::vector<std::string>& inputs, const std::string& output) {
+    std::vector<AnsiString> files;
+    for (const std::string& name : inputs) files.push_back(Path(name));
+    saveAnswers_.push_back(output.empty() ? "" : Path(output));
+    ExportEmails(options_, files, &cache_, &filters_, "邮址");
+  }
+
+  TExportOptions options_;
+  TDupCache cache_;
+  TFilters filters_;
+};
+
+// ---- The road of one export ----------------------------------------------------------------
+
+TEST_F(ExportTest, OneExportFromDialogToCompletionBox) {
+  Put("a.txt", "x1@a.com,甲\r\nx2@a.com,乙\r\n");
+  options_.Format = "名称<邮址>";
+  Export({"a.txt"}, "out.txt");
+  EXPECT_EQ(Get("out.txt"), "甲<x1@a.com>\r\n乙<x2@a.com>\r\n");
+  ASSERT_EQ(saveRequests_.size(), 1u);
+  EXPECT_EQ(saveRequests_[0].Title, "选择导出文件");
+  EXPECT_EQ(saveRequests_[0].Filter, "文本文件(*.txt)|*.txt");
+  EXPECT_EQ(saveRequests_[0].FileName.rfind("Zentrel过滤", 0), 0u);
+  EXPECT_TRUE(saveRequests_[0].OverwritePrompt);
+  EXPECT_EQ(saveRequests_[0].InitialDir, filters_.GetHistoryPath());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"提示: 保存...完成!"});
+  const std::vector<std::string>& calls = window_.Calls;
+  ASSERT_GE(calls.size(), 5u);
+  EXPECT_EQ(calls[0], "Start 导出邮址...");
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "Caption 正在读取文件(1/1)<a.txt>"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "Step 0 读取邮址2/2---0/1"), calls.end());
+  EXPECT_EQ(calls[calls.size() - 3], "Caption 保存...");
+  EXPECT_EQ(calls[calls.size() - 2], "StopTimer");
+  EXPECT_EQ(calls.back(), "Close");
+  // No temporary file is left beside the output.
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.txt", "out.txt"}));
+}
+
+TEST_F(ExportTest, CancelledSaveDialogOrNoInputDropsTheExport) {
+  Put("a.txt", "x1@a.com\r\n");
+  Export({"a.txt"}, "");
+  Export({}, "out.txt");
+  EXPECT_FALSE(Exists("out.txt"));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(window_.Windows, 0);
+  EXPECT_EQ(cache_.Count(), 0);
+}
+
+// ---- Lines and templates -------------------------------------------------------------------
+
+TEST_F(ExportTest, LinesBecomeEntriesByTheTemplate) {
+  struct Case {
+    const char* name;
+    const char* format;
+    std::string input;
+    std::string output;
+  } cases[] = {
+      {"name and address", "名称<邮址>", "x1,y1\r\n", "y1<x1>\r\n"},
+      {"only an address", "邮址,名称,联系人", "x2\r\n", "x2,,\r\n"},
+      {"three fields, quoted, blanks", "联系人|名称|邮址", " 'a,b@c' ; \"名\" | 人 ,more\r\n", "人|名|a,b@c\r\n"},
+      {"empty lines and empty first fields skipped", "邮址", "\r\n,y\r\n  ,y\r\nz@z\r\n", "z@z\r\n"},
+      {"placeholder words inside values stay", "邮址,名称,联系人", "a@b,联系人,名称\r\n", "a@b,联系人,名称\r\n"},
+      {"template without placeholders", "固定", "a@b\r\nc@d\r\n", "固定\r\n固定\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("in.txt", c.input);
+    options_.Format = c.format;
+    options_.DelDouble = false;
+    Export({"in.txt"}, "out.txt");
+    EXPECT_EQ(Get("out.txt"), c.output);
+  }
+}
+
+TEST(LineTemplate, AgreesWithReplaceAllTextForOrdinaryValues) {
+  const char* templates[] = {"邮址", "邮址,名称", "邮址,名称,联系人", "名称<邮址>", "[邮址][邮址]名称名称联系人x",
+                             "ab邮址", ""};
+  for (const char* t : templates) {
+    TLineTemplate compiled(t, "邮址");
+    std::string out;
+    compiled.Apply("u@v.com", "张三", "李四", out);
+    const AnsiString expected =
+        ReplaceAllText(ReplaceAllText(ReplaceAllText(t, "邮址", "u@v.com"), "名称", "张三"), "联系人", "李四");
+    EXPECT_EQ(out, expected) << t;
+  }
+}
+
+TEST_F(ExportTest, DifficultInputIsReadWithoutHarmAndLeftUnchanged) {
+  std::string big(1 << 20, 'q');
+  const std::string input = "\x01\x02\xff\xfe,junk\n"s +               // binary junk, LF only
+                            "nul@x\0tail,n\r"s +                        // NUL ends the text; CR only
+                            big + "@big,n\r\n" +                        // a 1 MB line
+                            "\x81,lone lead\r\n" +                      // a lead byte alone
+                            "last@x,n";                                 // no final line break
+  Put("in.txt", input);
+  options_.Format = "邮址";
+  options_.DelDouble = false;
+  Export({"in.txt"}, "out.txt");
+  EXPECT_EQ(Get("out.txt"), "\xff\xfe\r\nnul@x\r\n" + big + "@big\r\n\x81\r\nlast@x\r\n");
+  EXPECT_EQ(Get("in.txt"), input);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"提示: 保存...完成!"});
+}
+
+// ---- Orders --------------------------------------------------------------------------------
+
+TEST_F(ExportTest, Orders) {
+  // Locale order without regard to case: "a" before "B" (byte order would put "B" first),
+  // names in pinyin order (李 li, 王 wang, 张 zhang).
+  Put("in.txt", "B@x,张\r\na@x,王\r\nc@x,李\r\n");
+  struct Case {
+    bool sort;
+    Integer kind;
+    const char* format;
+    std::string output;
+  } cases[] = {
+      {false, eoAscending, "邮址,名称", "B@x,张\r\na@x,王\r\nc@x,李\r\n"},
+      {true, eoAscending, "邮址,名称", "a@x,王\r\nB@x,张\r\nc@x,李\r\n"},
+      {true, eoDescending, "邮址,名称", "c@x,李\r\nB@x,张\r\na@x,王\r\n"},
+      {true, 7, "邮址,名称", "c@x,李\r\nB@x,张\r\na@x,王\r\n"},
+      {true, eoAscending, "名称,邮址", "李,c@x\r\n王,a@x\r\n张,B@x\r\n"},
+  };
+  for (const Case& c : cases) {
+    options_.ValueSort = c.sort;
+    options_.ValueSortKind = c.kind;
+    options_.Format = c.format;
+    options_.DelDouble = false;
+    Export({"in.txt"}, "out.txt");
+    EXPECT_EQ(Get("out.txt"), c.output) << c.kind;
+  }
+}
+
+TEST_F(ExportTest, RandomOrderWritesEveryEntryOnce) {
+  Put("in.txt", NumberedLines(0, 300));
+  options_.ValueSort = true;
+  options_.ValueSortKind = eoRandom;
+  options_.Format = "邮址";
+  Export({"in.txt"}, "out.txt");
+  std::string out = Get("out.txt");
+  std::vector<std::string> lines;
+  for (size_t at = 0, next; (next = out.find("\r\n", at)) != std::string::npos; at = next + 2) {
+    lines.push_back(out.substr(at, next - at));
+  }
+  ASSERT_EQ(lines.size(), 300u);
+  std::vector<std::string> expected;
+  for (int i = 0; i < 300; ++i) expected.push_back("u" + std::to_string(i) + "@x.com");
+  EXPECT_NE(lines, expected);  // 1 in 300! to be in order by chance
+  std::sort(lines.begin(), lines.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(ShuffleOrder, EveryPermutationIsEquallyLikely) {
+  RandSeed = 12345;
+  std::map<std::vector<Cardinal>, int> seen;
+  constexpr int kRuns = 24000;
+  for (int run = 0; run < kRuns; ++run) {
+    std::vector<Cardinal> order{0, 1, 2, 3};
+    ShuffleOrder(order);
+    ++seen[order];
+  }
+  ASSERT_EQ(seen.size(), 24u);
+  for (const auto& [order, count] : seen) {
+    EXPECT_GT(count, 850);  // 1000 expected; about 5 standard deviations either side
+    EXPECT_LT(count, 1150);
+  }
+}
+
+TEST(SortOrderText, MatchesTheLocaleComparison) {
+  // Long shared beginnings (beyond the keys' first 16 bytes), case variants, Chinese, and
+  // equal texts, which keep their input order.
+  std::vector<std::string> texts;
+  const char* stems[] = {"averyveryverylongcommonbeginning", "AVeryVeryVeryLongCommonBeginning", "张三", "zhang",
+                         "李四", "", "a", "A", "b"};
+  RandSeed = 7;
+  for (int i = 0; i < 3000; ++i) {
+    std::string s = stems[Random(9)];
+    for (int k = Random(4); k > 0; --k) s += static_cast<char>('a' + Random(3));
+    if (Random(2)) s += Random(2) ? "X" : "x";
+    texts.push_back(s);
+  }
+  std::vector<std::string_view> views(texts.begin(), texts.end());
+  for (unsigned threads : {1u, 4u}) {
+    const std::vector<Cardinal> order = SortOrderText(views, threads);
+    ASSERT_EQ(order.size(), texts.size());
+    for (size_t i = 1; i < order.size(); ++i) {
+      const Integer c = AnsiCompareText(texts[order[i - 1]], texts[order[i]]);
+      ASSERT_LE(c, 0) << texts[order[i - 1]] << " / " << texts[order[i]];
+      if (c == 0) {
+        ASSERT_LT(order[i - 1], order[i]);
+      }
+    }
+  }
+}
+
+// ---- Splitting and test addresses ----------------------------------------------------------
+
+TEST_F(ExportTest, SplitsIntoNumberedFiles) {
+  Put("in.txt", NumberedLines(1, 2500));
+  options_.Divide = true;
+  options_.DivideValue = 1000;
+  Export({"in.txt"}, "list.txt");
+  EXPECT_FALSE(Exists("list.txt"));
+  EXPECT_EQ(Get("list_0.TXT"), NumberedLines(1, 1000));
+  EXPECT_EQ(Get("list_1.TXT"), NumberedLines(1001, 1000));
+  EXPECT_EQ(Get("list_2.TXT"), NumberedLines(2001, 500));
+  EXPECT_FALSE(Exists("list_3.TXT"));
+}
+
+TEST_F(ExportTest, SplitFilesStayInTheOutputDirectoryWhateverItsName) {
+  Put("in.txt", NumberedLines(1, 3));
+  Put("dir.v1/keep", "");
+  options_.Divide = true;
+  options_.DivideValue = 2;
+  Export({"in.txt"}, "dir.v1/list.v2.txt");
+  EXPECT_EQ(Get("dir.v1/list_0.TXT"), NumberedLines(1, 2));
+  EXPECT_EQ(Get("dir.v1/list_1.TXT"), NumberedLines(3, 1));
+  EXPECT_FALSE(Exists("dir_0.TXT"));
+}
+
+TEST_F(ExportTest, TestAddressesStandBeforeEveryMthEntry) {
+  Put("in.txt", NumberedLines(1, 120));
+  options_.InsertEmail = true;
+  options_.TestMum = 50;
+  options_.TestEmail = "probe@t.com";
+  Export({"in.txt"}, "out.txt");
+  EXPECT_EQ(Get("out.txt"),
+            NumberedLines(1, 50) + "probe@t.com\r\n" + NumberedLines(51, 50) + "probe@t.com\r\n" + NumberedLines(101, 20));
+
+  // With splitting the test address opens the new file; an interval of 0 inserts none.
+  options_.DelDouble = false;
+  options_.Divide = true;
+  options_.DivideValue = 50;
+  Export({"in.txt"}, "s.txt");
+  EXPECT_EQ(Get("s_0.TXT"), NumberedLines(1, 50));
+  EXPECT_EQ(Get("s_1.TXT"), "probe@t.com\r\n" + NumberedLines(51, 50));
+  EXPECT_EQ(Get("s_2.TXT"), "probe@t.com\r\n" + NumberedLines(101, 20));
+  options_.Divide = false;
+  options_.TestMum = 0;
+  Export({"in.txt"}, "zero.txt");
+  EXPECT_EQ(Get("zero.txt"), NumberedLines(1, 120));
+}
+
+// ---- Duplicates and filters ----------------------------------------------------------------
+
+TEST_F(ExportTest, DuplicateCacheSpansExportsUntilCleared) {
+  Put("a.txt", "Dup@X.com,1\r\nother@x.com,2\r\ndup@x.COM,3\r\n");
+  Export({"a.txt", "a.txt"}, "one.txt");  // the same file checked twice
+  EXPECT_EQ(Get("one.txt"), "Dup@X.com,1\r\nother@x.com,2\r\n");
+  Export({"a.txt"}, "two.txt");
+  EXPECT_FALSE(Exists("two.txt"));  // nothing left to write: no file
+  EXPECT_EQ(cache_.Count(), 2);
+  cache_.Clear();
+  Export({"a.txt"}, "three.txt");
+  EXPECT_EQ(Get("three.txt"), "Dup@X.com,1\r\nother@x.com,2\r\n");
+  options_.DelDouble = false;
+  Export({"a.txt"}, "four.txt");
+  EXPECT_EQ(Get("four.txt"), "Dup@X.com,1\r\nother@x.com,2\r\ndup@x.COM,3\r\n");
+}
+
+TEST_F(ExportTest, FiltersRejectByNameAndAddress) {
+  Put("in.txt", "a@good.com,张经理\r\nb@bad.com,李经理\r\nc@good.com,王工\r\nd@good.com\r\nspam@good.com,赵经理\r\n");
+  struct Case {
+    const char* name;
+    Byte filter;
+    TFilterRules rules;
+    std::string output;
+  } cases[] = {
+      {"name white list", 0, {{"经理", rkEndsWith}}, "a@good.com,张经理\r\nb@bad.com,李经理\r\nspam@good.com,赵经理\r\n"},
+      {"name black list", 1, {{"李", rkBeginsWith}}, "a@good.com,张经理\r\nc@good.com,王工\r\nd@good.com,\r\nspam@good.com,赵经理\r\n"},
+      {"address white list", 2, {{"GOOD.com", rkEndsWith}},
+       "a@good.com,张经理\r\nc@good.com,王工\r\nd@good.com,\r\nspam@good.com,赵经理\r\n"},
+      {"address black list", 3, {{"spam", rkContains}, {"bad", rkContains}},
+       "a@good.com,张经理\r\nc@good.com,王工\r\nd@good.com,\r\n"},
+      {"white list without rules", 0, {}, ""},
+  };
+  options_.Filter = true;
+  options_.DelDouble = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (Byte i = 0; i < 8; ++i) filters_.SetEnabled(i, false);
+    filters_.Rules(c.filter) = c.rules;
+    // The settings loaded before the export switch the filter on.
+    AppSettings().WriteBool("邮址", FilterNames[c.filter], true);
+    AppSettings().WriteBool("邮址", "EnableHistory", false);
+    std::filesystem::remove(Path("out.txt"));
+    Export({"in.txt"}, "out.txt");
+    EXPECT_EQ(Exists("out.txt") ? Get("out.txt") : "", c.output);
+    AppSettings().WriteBool("邮址", FilterNames[c.filter], false);
+  }
+}
+
+TEST_F(ExportTest, RejectedEntriesDoNotEnterTheDuplicateCache) {
+  Put("in.txt", "old@x.com\r\nnew@x.com\r\n");
+  filters_.History().Add("OLD@x.com");
+  AppSettings().WriteBool("邮址", "EnableHistory", true);
+  options_.Filter = true;
+  options_.Format = "邮址";
+  Export({"in.txt"}, "out.txt");
+  EXPECT_EQ(Get("out.txt"), "new@x.com\r\n");
+  EXPECT_FALSE(cache_.Contains("old@x.com"));
+  EXPECT_TRUE(cache_.Contains("new@x.com"));
+}
+
+// ---- Cancel and failures -------------------------------------------------------------------
+
+TEST_F(ExportTest, CancelWritesWhatWasAcceptedWithoutCompletionBox) {
+  Put("in.txt", NumberedLines(1, 100));  // under 200 blocks: every line steps
+  window_.CancelWhen = [](const std::string& status) { return status.rfind("读取邮址10/10", 0) == 0; };
+  Export({"in.txt"}, "out.txt");
+  EXPECT_EQ(Get("out.txt"), NumberedLines(1, 10));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(window_.Calls.back(), "Close");
+}
+
+TEST_F(ExportTest, FailuresReportTitleAndMessageAndWriteNothing) {
+  Put("in.txt", NumberedLines(1, 5));
+  Put("other.txt", NumberedLines(6, 5));
+  struct Case {
+    const char* name;
+    std::vector<std::string> inputs;
+    std::string output;
+    bool divideByZero;
+    std::string box;
+  } cases[] = {
+      {"missing input", {"in.txt", "gone.txt"}, "out.txt", false, "错误: 正在读取文件(2/2)<gone.txt>失败\r\nFile not found"},
+      {"unwritable output", {"in.txt"}, "nodir/out.txt", false, "错误: 保存...失败\r\n"},
+      {"split of 0", {"in.txt"}, "out.txt", true, "错误: 导出邮址...失败\r\n每个文件的行数(0)必须大于0"},
+      {"output is an input", {"in.txt"}, "in.txt", false, "错误: 保存...失败\r\n输出文件<"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes_.clear();
+    cache_.Clear();
+    options_.Divide = c.divideByZero;
+    options_.DivideValue = 0;
+    Export(c.inputs, c.output);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].substr(0, c.box.size()), c.box);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"in.txt", "other.txt"}));
+    EXPECT_EQ(Get("in.txt"), NumberedLines(1, 5));
+    if (c.divideByZero) {
+      EXPECT_EQ(cache_.Count(), 0);
+    }
+  }
+}
+
+TEST_F(ExportTest, FailedWriteKeepsTheFormerOutputs) {
+  // The second split file would overwrite an input: refused after the first was written.
+  Put("in.txt", NumberedLines(1, 4));
+  Put("list_0.TXT", "former 0\r\n");
+  Put("list_1.TXT", "former 1\r\n");
+  options_.Divide = true;
+  options_.DivideValue = 3;
+  Export({"in.txt", "list_1.TXT"}, "list.txt");
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].Caption, "错误");
+  EXPECT_EQ(Get("list_0.TXT"), "former 0\r\n");
+  EXPECT_EQ(Get("list_1.TXT"), "former 1\r\n");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"in.txt", "list_0.TXT", "list_1.TXT"}));
+}
+
+// ---- Options -------------------------------------------------------------------------------
+
+TEST_F(ExportTest, OptionsRoundTripThroughTheSettings) {
+  TExportOptions loaded;
+  loaded.Load(AppSettings(), "邮址");
+  EXPECT_EQ(loaded.Format, "邮址,名称");  // an empty template selects the second one
+  EXPECT_FALSE(loaded.Divide);
+  EXPECT_EQ(loaded.DivideValue, 10000);
+  EXPECT_EQ(loaded.TestMum, 500);
+  EXPECT_TRUE(loaded.DelDouble);
+  EXPECT_TRUE(loaded.ValueSort);
+  EXPECT_EQ(loaded.ValueSortKind, 0);
+
+  TExportOptions saved;
+  saved.Format = "名称<邮址>";
+  saved.Divide = true;
+  saved.DivideValue = 1234;
+  saved.InsertEmail = true;
+  saved.TestMum = 77;
+  saved.TestEmail = "t@t";
+  saved.Filter = true;
+  saved.DelDouble = false;
+  saved.ValueSort = false;
+  saved.ValueSortKind = 2;
+  saved.Save(AppSettings(), "邮址");
+  EXPECT_EQ(AppSettings().ReadString("Export", "邮址Format", ""), "名称<邮址>");
+  EXPECT_EQ(AppSettings().ReadString("Export", "TestMum", ""), "77");
+  EXPECT_EQ(AppSettings().ReadString("Export", "DelDouble", ""), "0");
+  TExportOptions again;
+  again.Load(AppSettings(), "邮址");
+  EXPECT_EQ(again.Format, saved.Format);
+  EXPECT_EQ(again.DivideValue, 1234);
+  EXPECT_EQ(again.TestEmail, "t@t");
+  EXPECT_TRUE(again.Divide && again.InsertEmail && again.Filter);
+  EXPECT_FALSE(again.DelDouble || again.ValueSort);
+  EXPECT_EQ(again.ValueSortKind, 2);
+  EXPECT_EQ(ExportTemplates("邮址"), (std::vector<AnsiString>{"邮址", "邮址,名称", "邮址,名称,联系人"}));
+}
+
+}  // namespace
