@@ -40,14 +40,15 @@ class TApplication : public TComponent {
   // Registers the layout classes and hooks worker-thread wake-ups into the message loop.
   void Initialize();
   // Creates a form of class T owned by the application and builds it from its layout;
-  // the first one becomes the main form.
+  // the first one made without failure becomes the main form. A form whose building
+  // fails is freed and the failure raised again.
   template <class T>
   T* CreateForm() {
     Initialize();
-    auto form = std::make_unique<T>(this);  // owned by the application from here
-    T* result = form.release();
+    auto form = std::make_unique<T>(this);  // the application owns it as well, until it is built
+    form->InitForm();
+    T* result = form.release();  // from here the application alone owns it
     if (mainForm_ == nullptr) mainForm_ = result;
-    result->InitForm();
     return result;
   }
   // Shows the main form and runs messages until Terminate (or the main form closes).

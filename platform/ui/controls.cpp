@@ -1466,6 +1466,10 @@ void TWinControl::Dispatch(TMessage& m) {
       return;
     case WM_DESTROY: WMDestroy(m); return;
     case WM_NCDESTROY: WMNCDestroy(m); return;
+    case WM_SYSCOLORCHANGE:
+      Perform(CM_SYSCOLORCHANGE, 0, 0);
+      DefaultHandler(m);
+      return;
     case WM_GETDLGCODE: WMGetDlgCode(m); return;
     case CN_KEYDOWN: CNKeyDown(m); return;
     case CN_KEYUP: CNKeyUp(m); return;

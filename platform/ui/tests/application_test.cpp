@@ -75,14 +75,28 @@ TEST_F(ApplicationTest, MessageLoopRunsCallsSynchronisedFromWorkers) {
 }
 
 // Last: the application stays terminated.
-TEST_F(ApplicationTest, TerminatingTheApplicationEndsAModalLoopWithCancel) {
-  auto dialog = NewForm<TForm>();
+TEST_F(ApplicationTest, RunEndsWhenTheMainFormClosesAlsoFromInsideAModalLoop) {
+  TForm* main = Application->CreateForm<TForm>();
+  TForm* second = Application->CreateForm<TForm>();
+  EXPECT_EQ(Application->GetMainForm(), main);
+  int rounds = 0;
+  TModalResult modal = -1;
   Application->OnIdle = [&](TObject*, bool& done) {
     done = false;
-    Application->Terminate();
+    if (++rounds == 1) {
+      modal = second->ShowModal();  // its loop idles here again
+    } else if (rounds == 2) {
+      EXPECT_TRUE(main->GetVisible());
+      main->Close();  // the main form closing ends the application
+    }
   };
-  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  Application->Run();
   EXPECT_TRUE(Application->GetTerminated());
+  EXPECT_EQ(modal, mrCancel) << "the modal loop ended with the application";
+  EXPECT_EQ(rounds, 2);
+  DoneApplication();
+  EXPECT_EQ(Application->ComponentCount(), 0);
+  EXPECT_EQ(Application->GetMainForm(), nullptr);
 }
 
 }  // namespace
