@@ -1,0 +1,91 @@
+#include "app/dup_cache.h"
+
+#include <gtest/gtest.h>
+#include <unicode/uchar.h>
+
+#include <set>
+#include <thread>
+
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/collation.h"
+#include "platform/rtl/random.h"
+
+namespace {
+
+TEST(DupCache, HoldsEachAddressOnceWithoutRegardToCase) {
+  TDupCache cache;
+  struct Step {
+    const char* address;
+    bool added;
+  } steps[] = {
+      {"Name@Example.com", true},  {"name@example.COM", false}, {"name@example.co", true},
+      {"张三@例子.cn", true},      {"张三@例子.CN", false},     {"ＡＢＣ@x", true},  // full-width letters
+      {"ａｂｃ@X", false},         {"", true},                  {"", false},
+      {"a\x01z", true},            {"az", true},  // a control character is not ignored
+  };
+  for (const Step& s : steps) EXPECT_EQ(cache.Add(s.address), s.added) << s.address;
+  EXPECT_EQ(cache.Count(), 7);
+  EXPECT_TRUE(cache.Contains("NAME@EXAMPLE.COM"));
+  EXPECT_TRUE(cache.Contains("张三@例子.cn"));
+  EXPECT_FALSE(cache.Contains("张四@例子.cn"));
+  cache.Clear();
+  EXPECT_EQ(cache.Count(), 0);
+  EXPECT_FALSE(cache.Contains("name@example.com"));
+  EXPECT_TRUE(cache.Add("name@example.com"));
+}
+
+TEST(DupCache, AgreesWithTheLocaleComparisonOnManyAddresses) {
+  // Grows through many table sizes; every answer is checked against a set of sort keys.
+  TDupCache cache;
+  std::set<std::string> keys;
+  const char* parts[] = {"a", "B", "c", "张", "ａ", "Ａ", ".", "@"};
+  RandSeed = 3;
+  for (int i = 0; i < 60000; ++i) {
+    std::string s;
+    for (int k = 1 + Random(5); k > 0; --k) s += parts[Random(8)];
+    const bool fresh = keys.insert(AnsiSortKey(s, true)).second;
+    ASSERT_EQ(cache.Add(s), fresh) << s;
+  }
+  EXPECT_EQ(cache.Count(), static_cast<Integer>(keys.size()));
+}
+
+TEST(DupCache, NoCharacterOfTheCodePageFoldsToAscii) {
+  // The cache keys ASCII texts by their folded bytes alone; that is exact only while no
+  // other character folds into ASCII.
+  std::vector<std::string> chars;
+  for (int b = 0x80; b <= 0xFF; ++b) chars.push_back(std::string(1, static_cast<char>(b)));
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail != 0x7F) chars.push_back({static_cast<char>(lead), static_cast<char>(trail)});
+    }
+  }
+  for (const std::string& c : chars) {
+    const WideString w = AnsiToWide(c);
+    for (char16_t u : w) ASSERT_GE(u_foldCase(u, U_FOLD_CASE_DEFAULT), 0x80) << std::hex << int(u);
+  }
+}
+
+TEST(DupCache, ThreadsMayAddAtTheSameTime) {
+  TDupCache cache;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&cache, t] {
+      for (int i = 0; i < 5000; ++i) cache.Add((t % 2 ? "U" : "u") + std::to_string(i));
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(cache.Count(), 5000);
+}
+
+TEST(TextArena, KeepsTextsOfAnySize) {
+  TTextArena arena;
+  std::vector<std::pair<TTextArena::Ref, std::string>> kept;
+  const size_t sizes[] = {0, 1, 100, (1u << 20) - 4, (1u << 20) + 10, 7, 3u << 20, 5};
+  for (size_t size : sizes) {
+    std::string s(size, static_cast<char>('a' + kept.size()));
+    kept.emplace_back(arena.Add(s), s);
+  }
+  for (const auto& [ref, text] : kept) EXPECT_EQ(arena.Get(ref), text);
+}
+
+}  // namespace

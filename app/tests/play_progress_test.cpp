@@ -1,0 +1,129 @@
+#include "app/play_progress.h"
+
+#include "app/tests/task_fixture.h"
+
+namespace {
+
+// A task whose steps are given as a function.
+class ScriptTask : public TPlayProgress {
+ public:
+  ScriptTask(const AnsiString& title, std::function<void(ScriptTask&)> work, bool prepared = true,
+             int* finished = nullptr)
+      : TPlayProgress(title), work_(std::move(work)), prepared_(prepared), finished_(finished) {}
+  ~ScriptTask() override { StopAndWait(); }
+
+ protected:
+  bool Prepare() override {
+    if (!prepared_) return false;
+    return true;
+  }
+  void Finish() override {
+    if (finished_ != nullptr) ++*finished_;
+  }
+  void Execute() override { work_(*this); }
+
+ private:
+  std::function<void(ScriptTask&)> work_;
+  bool prepared_;
+  int* finished_;
+};
+
+class PlayProgressTest : public task_fixture::TaskTest {};
+
+TEST_F(PlayProgressTest, CompletionBoxCarriesTheLastTitle) {
+  int finished = 0;
+  TPlayProgress::Run(std::make_unique<ScriptTask>(
+      "任务", [](ScriptTask& t) { t.SetDoTitle("最后"); }, true, &finished));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"提示: 最后完成!"});
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(window_.Calls, (std::vector<std::string>{"Start 任务", "Total 0", "Caption 最后", "StopTimer", "Close"}));
+}
+
+TEST_F(PlayProgressTest, NotPreparedShowsNothing) {
+  int finished = 0;
+  TPlayProgress::Run(std::make_unique<ScriptTask>("任务", [](ScriptTask&) { FAIL(); }, false, &finished));
+  EXPECT_EQ(window_.Windows, 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(finished, 0);
+}
+
+TEST_F(PlayProgressTest, NoCompletionBoxWithoutPopOnOverOrAfterCancel) {
+  auto quiet = std::make_unique<ScriptTask>("任务", [](ScriptTask&) {});
+  quiet->SetPopOnOver(false);
+  TPlayProgress::Run(std::move(quiet));
+  window_.CancelWhen = [](const std::string&) { return true; };
+  bool sawCancel = false;
+  TPlayProgress::Run(std::make_unique<ScriptTask>("任务", [&sawCancel](ScriptTask& t) {
+    t.Step(1, "x");
+    sawCancel = t.GetTerminated();
+  }));
+  EXPECT_TRUE(sawCancel);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(PlayProgressTest, FailureBoxShowsTitleAtFailureAndMessageVerbatim) {
+  int finished = 0;
+  TPlayProgress::Run(std::make_unique<ScriptTask>(
+      "任务",
+      [](ScriptTask& t) {
+        t.SetDoTitle("第二步");
+        throw Exception(AnsiString("100% %s %d broken"));
+      },
+      true, &finished));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"错误: 第二步失败\r\n100% %s %d broken"});
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(window_.Calls.back(), "Close");
+}
+
+TEST_F(PlayProgressTest, PrepareFailureReachesTheCaller) {
+  class Failing : public TPlayProgress {
+   public:
+    Failing() : TPlayProgress("x") {}
+    bool Prepare() override { throw EInOutError("no", 2); }
+  };
+  EXPECT_THROW(TPlayProgress::Run(std::make_unique<Failing>()), EInOutError);
+  EXPECT_EQ(window_.Windows, 0);
+}
+
+TEST_F(PlayProgressTest, StepToMovesByAtLeastATwoHundredthOfTheTotal) {
+  TPlayProgress::Run(std::make_unique<ScriptTask>("任务", [](ScriptTask& t) {
+    t.SetTotalParts(1000);  // steps of 5 or more
+    for (int p = 0; p <= 12; ++p) t.StepTo(p, "p" + std::to_string(p));
+    t.StepTo(3, "back");   // backwards: no step
+    t.SetTotalParts(100);  // under 200: every call that does not go back steps
+    t.StepTo(0, "same");
+    t.StepTo(1, "");
+  }));
+  std::vector<std::string> steps;
+  for (const std::string& c : window_.Calls) {
+    if (c.rfind("Step", 0) == 0 || c.rfind("Total", 0) == 0) steps.push_back(c);
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"Total 0", "Total 1000", "Step 5 p5", "Step 10 p10", "Total 100",
+                                             "Step 0 same", "Step 1 "}));
+}
+
+TEST_F(PlayProgressTest, TimerCountsElapsedSeconds) {
+  TPlayProgress::Run(std::make_unique<ScriptTask>("任务", [this](ScriptTask& t) {
+    // The window's timer runs on the GUI thread; here it is fired from there twice.
+    TThread::Synchronize(&t, [this] {
+      window_.Tick();
+      window_.Tick();
+    });
+  }));
+  EXPECT_NE(std::find(window_.Calls.begin(), window_.Calls.end(), "Time 用时:2秒"), window_.Calls.end());
+}
+
+TEST_F(PlayProgressTest, RunsWithoutAWindow) {
+  PlayProgressWindowFactory = nullptr;
+  bool ran = false;
+  TPlayProgress::Run(std::make_unique<ScriptTask>("任务", [&ran](ScriptTask& t) {
+    t.SetTotalParts(10);
+    t.StepTo(10, "x");
+    t.Step(1, "y");
+    ran = true;
+  }));
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"提示: 任务完成!"});
+}
+
+}  // namespace
