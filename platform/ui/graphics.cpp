@@ -249,8 +249,9 @@ void TFont::Assign(TPersistent* source) {
     color_ = f->color_;
     if (PixelsPerInch != f->PixelsPerInch) {
       // The size in points is kept across resolutions.
-      const Integer size = f->GetSize();
-      Modify([&](FontResource::Data& d) { d.Height = -MulDiv(size, PixelsPerInch, 72); });
+      FontResource::Data d = resource_->data;
+      d.Height = -MulDiv(f->GetSize(), PixelsPerInch, 72);
+      resource_ = FontCache().Get(d);
     }
     if (!same) Changed();
     return;
