@@ -36,7 +36,8 @@ struct Globals {
     Application = nullptr;
     Screen = nullptr;
     Mouse = nullptr;
-    if (app->ComponentCount() > 0 || app->GetHintWindow() != nullptr) {
+    const THintWindow* hint = app->GetHintWindow();
+    if (app->ComponentCount() > 0 || (hint != nullptr && hint->HandleAllocated())) {
       (void)app.release();
       (void)screen.release();
     }
