@@ -1,6 +1,7 @@
 // Colours: the system colour table (fixed at the classic defaults) and the TColor values
 // of the class library. A TColor is either an RGB value 0x00BBGGRR or a system colour
-// 0x80000000 | COLOR_xxx index, resolved by ColorToRGB.
+// 0xFF000000 | COLOR_xxx index (clWindowText is $FF000008), resolved by ColorToRGB, which
+// also accepts the older 0x80000000 | index form.
 #pragma once
 
 #include <cstdint>
@@ -52,8 +53,8 @@ COLORREF GetSysColor(int index);
 // A stock solid brush of the system colour (never freed), nullptr for unknown indexes.
 HBRUSH GetSysColorBrush(int index);
 
-constexpr TColor clSystemColor = static_cast<TColor>(0x80000000u);
-constexpr TColor SystemColor(int index) { return static_cast<TColor>(0x80000000u | static_cast<unsigned>(index)); }
+constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000u);
+constexpr TColor SystemColor(int index) { return static_cast<TColor>(0xFF000000u | static_cast<unsigned>(index)); }
 
 constexpr TColor clScrollBar = SystemColor(COLOR_SCROLLBAR);
 constexpr TColor clBackground = SystemColor(COLOR_BACKGROUND);
