@@ -145,12 +145,36 @@ void TControl::SetParent(TWinControl* parent) {
   }
 }
 
+bool TControl::CheckNewSize(Integer& newWidth, Integer& newHeight) {
+  if (!CanResize(newWidth, newHeight)) return false;
+  if (autoSize_) {
+    Integer w = newWidth, h = newHeight;
+    if (CanAutoSize(w, h)) {
+      newWidth = w;
+      newHeight = h;
+    }
+  }
+  constraints_->Constrain(newWidth, newHeight);
+  return true;
+}
+
+bool TControl::CanAutoSize(Integer&, Integer&) { return true; }
+
+void TControl::AdjustSize() {
+  if (!(ComponentState() & csLoading)) SetBounds(left_, top_, width_, height_);
+}
+
+void TControl::SetAutoSize(bool value) {
+  if (autoSize_ == value) return;
+  autoSize_ = value;
+  if (value) AdjustSize();
+}
+
 void TControl::SetBounds(Integer left, Integer top, Integer width, Integer height) {
-  if (!CanResize(width, height)) {
+  if (!CheckNewSize(width, height)) {
     width = width_;
     height = height_;
   }
-  constraints_->Constrain(width, height);
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
   const bool resized = width != width_ || height != height_;
   InvalidateControl(visible_, false);
@@ -1247,11 +1271,10 @@ TPoint TWinControl::GetClientOrigin() {
 }
 
 void TWinControl::SetBounds(Integer left, Integer top, Integer width, Integer height) {
-  if (!CanResize(width, height)) {
+  if (!CheckNewSize(width, height)) {
     width = GetWidth();
     height = GetHeight();
   }
-  GetConstraints()->Constrain(width, height);
   if (left == GetLeft() && top == GetTop() && width == GetWidth() && height == GetHeight()) return;
   if (handle_ != nullptr && !IsIconic(handle_)) {
     SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -1265,6 +1288,26 @@ void TWinControl::SetBounds(Integer left, Integer top, Integer width, Integer he
   }
   UpdateAnchorRules();
   RequestAlign();
+}
+
+bool TWinControl::CanAutoSize(Integer& newWidth, Integer& newHeight) {
+  bool any = false;
+  Integer right = 0, bottom = 0;
+  for (Integer i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (!c->GetVisible() || c->GetAlign() == alClient) continue;
+    any = true;
+    right = std::max(right, c->GetLeft() + c->GetWidth());
+    bottom = std::max(bottom, c->GetTop() + c->GetHeight());
+  }
+  if (!any) return true;
+  const TRect client = GetClientRect();
+  TRect inner = client;
+  AdjustClientRect(inner);
+  // The frame outside the client area and the margins AdjustClientRect keeps.
+  newWidth = right + (client.right - inner.right) + (GetWidth() - client.right);
+  newHeight = bottom + (client.bottom - inner.bottom) + (GetHeight() - client.bottom);
+  return true;
 }
 
 void TWinControl::UpdateBounds() {

@@ -247,6 +247,10 @@ class TControl : public TComponent {
   void SetAlign(TAlign value);
   TAnchors GetAnchors() const { return anchors_; }
   void SetAnchors(TAnchors value);
+  // AutoSize: the control's size follows its content (CanAutoSize) whenever its bounds
+  // are set; setting it on fits the control at once.
+  bool GetAutoSize() const { return autoSize_; }
+  virtual void SetAutoSize(bool value);
   TSizeConstraints* GetConstraints() { return constraints_.get(); }
   void SetConstraints(TSizeConstraints* value) { constraints_->Assign(value); }
 
@@ -265,6 +269,7 @@ class TControl : public TComponent {
   // ---- Appearance ----
   // Text and Caption are one value (WM_GETTEXT/WM_SETTEXT on a windowed control).
   AnsiString GetText() { return GetTextBuf(); }
+  Integer GetTextLen() { return static_cast<Integer>(Perform(WM_GETTEXTLENGTH, 0, 0)); }
   void SetText(const AnsiString& value);
   AnsiString GetCaption() { return GetText(); }
   void SetCaption(const AnsiString& value) { SetText(value); }
@@ -359,6 +364,12 @@ class TControl : public TComponent {
   virtual void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y);
   virtual void Resize();
   virtual bool CanResize(Integer& newWidth, Integer& newHeight);
+  // The size the content needs, for AutoSize; false keeps the size asked for.
+  virtual bool CanAutoSize(Integer& newWidth, Integer& newHeight);
+  // Fits the control again (SetBounds with its bounds) unless it is loading.
+  virtual void AdjustSize();
+  // CanResize, AutoSize and Constraints applied to a proposed size; false refuses it.
+  bool CheckNewSize(Integer& newWidth, Integer& newHeight);
   // Tells the parent that this aligned control wants its place recomputed.
   virtual void RequestAlign();
   // Text storage of a control without a window; windowed controls use their window.
@@ -424,6 +435,7 @@ class TControl : public TComponent {
   bool enabled_ = true;
   TAlign align_ = alNone;
   TAnchors anchors_ = akLeft | akTop;
+  bool autoSize_ = false;
   bool anchorMove_ = false;             // SetBounds comes from anchoring or aligning
   TRect anchorRules_{};                 // distances to the parent's edges when last placed by hand
   TPoint originalParentSize_{};         // the parent's client size anchorRules_ refer to
@@ -545,6 +557,9 @@ class TWinControl : public TControl {
   TPoint GetClientOrigin() override;
   void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
   void SetZOrder(bool topMost) override;
+  // Children's extents (their right and bottom edges plus the frame and the margins of
+  // AdjustClientRect); aligned-client children do not count.
+  bool CanAutoSize(Integer& newWidth, Integer& newHeight) override;
   void Invalidate() override;
   void Update() override;
   void Repaint() override;

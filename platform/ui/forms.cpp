@@ -441,6 +441,8 @@ void TCustomForm::DefocusControl(TWinControl* control, bool removing) {
   if (removing && focusedControl_ != nullptr && control->ContainsControl(focusedControl_))
     focusedControl_ = control->GetParent();
   if (activeControl_ != nullptr && control->ContainsControl(activeControl_)) SetActiveControl(nullptr);
+  if (Screen != nullptr && Screen->activeControl_ != nullptr && control->ContainsControl(Screen->activeControl_))
+    Screen->activeControl_ = nullptr;
 }
 
 void TCustomForm::SetActive(bool value) {

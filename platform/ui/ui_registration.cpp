@@ -133,6 +133,7 @@ void RegisterUiClasses() {
       .Property("Action", &TControl::GetAction, &TControl::SetAction)
       .Enum("Align", &TControl::GetAlign, &TControl::SetAlign, AlignNames(), alNone)
       .Set("Anchors", &TControl::GetAnchors, &TControl::SetAnchors, AnchorNames(), akLeft | akTop)
+      .Property("AutoSize", &TControl::GetAutoSize, &TControl::SetAutoSize, false)
       .Enum("BiDiMode", &TControl::GetBiDiMode, &TControl::SetBiDiMode, BiDiModeNames(), bdLeftToRight)
       .Property("Caption", &TControl::GetCaption, &TControl::SetCaption)
       .Enum("Color", &TControl::GetColor, &TControl::SetColor, ColorIdentInfo(), clWindow)

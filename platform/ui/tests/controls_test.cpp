@@ -662,6 +662,24 @@ TEST_F(ControlsTest, SubclassedControlPassesWhatItLeavesToTheClassProcedure) {
   UnregisterClass("VorlixTestStatic");
 }
 
+TEST_F(ControlsTest, AutoSizedContainerFitsItsChildrenAndConstraintsLimitIt) {
+  Load();
+  auto* pnlTop = form->Find<TTestPanel>("pnlTop");
+  pnlTop->SetAlign(alNone);
+  pnlTop->BorderWidth = 3;
+  pnlTop->SetAutoSize(true);
+  // edB ends at 120 + 100 across and 8 + 20 down; the border is kept on the far sides.
+  EXPECT_EQ(pnlTop->GetBoundsRect(), Bounds(0, 0, 223, 31));
+  pnlTop->SetWidth(500);
+  EXPECT_EQ(pnlTop->GetWidth(), 223) << "the content decides";
+  pnlTop->GetConstraints()->SetMaxWidth(200);
+  EXPECT_EQ(pnlTop->GetWidth(), 200);
+  pnlTop->SetAutoSize(false);
+  pnlTop->GetConstraints()->SetMaxWidth(0);
+  pnlTop->SetWidth(500);
+  EXPECT_EQ(pnlTop->GetWidth(), 500);
+}
+
 TEST_F(ControlsTest, ChangeScaleScalesBoundsAndOwnFonts) {
   Load();
   auto* box = form->Find<TTestBox>("box");
