@@ -10,6 +10,26 @@
 #include "platform/ui/region.h"
 #include "platform/ui/stdctrls_buttons.h"
 
+
+namespace {
+// The canvas's DC with its font (and brush and pen) selected, for raw text calls.
+HDC FontDC(TCanvas* canvas) {
+  canvas->RequiredState(csHandleValid | csFontValid | csBrushValid | csPenValid);
+  return canvas->GetHandle();
+}
+
+// The height of a line of text in font, measured on a screen DC so that no window is needed.
+Integer FontTextHeight(TFont* font) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font->GetHandle());
+  SIZE size{};
+  GetTextExtentPoint32(dc, "0", 1, &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return size.cy;
+}
+}  // namespace
+
 void Frame3D(TCanvas* canvas, TRect& r, TColor topColor, TColor bottomColor, Integer width) {
   TPen* pen = canvas->GetPen();
   pen->SetWidth(1);
@@ -109,7 +129,7 @@ void TCustomLabel::DoDrawText(TRect& rect, UINT flags) {
   flags |= DrawTextBiDiModeFlagsReadingOnly();
   TCanvas* canvas = GetCanvas();
   canvas->GetFont()->Assign(GetFont());
-  HDC dc = canvas->GetHandle();
+  HDC dc = FontDC(canvas);
   SetBkMode(dc, TRANSPARENT);
   if (!GetEnabled()) {
     TRect shifted = rect;
@@ -290,7 +310,7 @@ void TCustomPanel::Paint() {
   if (caption.empty()) return;
   canvas->GetFont()->Assign(GetFont());
   canvas->GetBrush()->SetStyle(bsClear);
-  HDC dc = canvas->GetHandle();
+  HDC dc = FontDC(canvas);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ColorToRGB(GetFont()->GetColor()));
   UINT flags = DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | DrawTextBiDiModeFlagsReadingOnly();
@@ -315,9 +335,7 @@ TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TCustomControl(owner) {
 
 void TCustomGroupBox::AdjustClientRect(TRect& rect) {
   TCustomControl::AdjustClientRect(rect);
-  TCanvas* canvas = GetCanvas();
-  canvas->GetFont()->Assign(GetFont());
-  rect.top += canvas->TextHeight("0");
+  rect.top += FontTextHeight(GetFont());
   InflateRect(&rect, -1, -1);
   if (GetCtl3D()) InflateRect(&rect, -1, -1);
 }
@@ -331,7 +349,7 @@ void TCustomGroupBox::Paint() {
   canvas->GetBrush()->SetColor(GetColor());
   canvas->FillRect(all);
   TRect frame = Rect(0, h / 2 - 1, GetWidth(), GetHeight());
-  HDC dc = canvas->GetHandle();
+  HDC dc = FontDC(canvas);
   if (GetCtl3D()) {
     DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
   } else {

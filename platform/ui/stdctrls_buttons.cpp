@@ -12,6 +12,15 @@
 #include "platform/ui/paint.h"
 #include "platform/ui/region.h"
 
+
+namespace {
+// The canvas's DC with its font (and brush and pen) selected, for raw text calls.
+HDC FontDC(TCanvas* canvas) {
+  canvas->RequiredState(csHandleValid | csFontValid | csBrushValid | csPenValid);
+  return canvas->GetHandle();
+}
+}  // namespace
+
 namespace {
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -348,7 +357,7 @@ void DrawGlyphCell(TCanvas* canvas, TBitmap* glyph, Integer numGlyphs, Integer i
 
 void DrawCaption(TCanvas* canvas, const AnsiString& caption, const TRect& r, bool enabled) {
   if (caption.empty()) return;
-  HDC dc = canvas->GetHandle();
+  HDC dc = FontDC(canvas);
   SetBkMode(dc, TRANSPARENT);
   TRect box = r;
   const UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
@@ -367,7 +376,7 @@ void DrawCaption(TCanvas* canvas, const AnsiString& caption, const TRect& r, boo
 TPoint CaptionSize(TCanvas* canvas, const AnsiString& caption) {
   if (caption.empty()) return Point(0, 0);
   TRect r = Rect(0, 0, 0, 0);
-  DrawText(canvas->GetHandle(), caption.c_str(), static_cast<int>(caption.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+  DrawText(FontDC(canvas), caption.c_str(), static_cast<int>(caption.size()), &r, DT_CALCRECT | DT_SINGLELINE);
   return Point(r.right - r.left, r.bottom - r.top);
 }
 
@@ -605,7 +614,7 @@ void TSpeedButton::Paint() {
   }
   TCanvas* canvas = GetCanvas();
   canvas->GetFont()->Assign(GetFont());
-  HDC dc = canvas->GetHandle();
+  HDC dc = FontDC(canvas);
   TRect r = Rect(0, 0, GetWidth(), GetHeight());
   const bool pressed = state_ == bsDown || state_ == bsExclusive;
   if (!flat_) {
