@@ -320,7 +320,7 @@ void UpdateScrollBars(Edit& e) {
   const DWORD s = StyleOf(e.hwnd);
   if (s & WS_VSCROLL) {
     SCROLLINFO si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;  // the bar stays, grayed when idle
     si.nMin = 0;
     si.nMax = static_cast<int>(e.lines.size()) - 1;
     si.nPage = static_cast<UINT>(VisibleLines(e));
@@ -329,7 +329,7 @@ void UpdateScrollBars(Edit& e) {
   }
   if (s & WS_HSCROLL) {
     SCROLLINFO si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;  // the bar stays, grayed when idle
     si.nMin = 0;
     si.nMax = e.maxWidth;
     si.nPage = static_cast<UINT>(std::max<int>(1, e.format.right - e.format.left));
@@ -988,6 +988,12 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       UpdateScrollBars(e);
       PlaceCaret(e);
       return TRUE;
+    case EM_REPLACESEL: {
+      // Works on a read-only edit too: it is the program's change, not the user's.
+      const auto* text = reinterpret_cast<const char*>(lParam);
+      if (!ReplaceSel(e, text != nullptr ? AnsiString(text) : AnsiString(), wParam != 0)) Beep();
+      return 0;
+    }
     case EM_GETMODIFY: return e.modified ? TRUE : FALSE;
     case EM_SETMODIFY: e.modified = wParam != 0; return 0;
     case EM_GETLINECOUNT: return static_cast<LRESULT>(e.lines.size());

@@ -494,6 +494,7 @@ void RegisterEditClasses() {
       .Property("PasswordChar", &TCustomEdit::GetPasswordChar, &TCustomEdit::SetPasswordChar, 0)
       .Property("ReadOnly", &TCustomEdit::GetReadOnly, &TCustomEdit::SetReadOnly, false)
       .Property("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, true)
+      .Property("Text", &TControl::GetText, &TControl::SetText)
       .Event("OnChange", &TCustomEdit::OnChange);
   RegisterClass<TEdit>("TEdit");
   RegisterClass<TCustomMemo>("TCustomMemo")
