@@ -428,10 +428,17 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo& info, const 
   using K = TLayoutValueKind;
   try {
     switch (info.Kind) {
-      case tkInteger:
+      case tkInteger: {
+        // Integers with a name table (colours, character sets) also take their names.
+        Int64 named = 0;
+        if (v.Kind == K::Ident && info.Enum != nullptr && info.Enum->ValueOf(v.Text, named)) {
+          info.SetOrd(instance, named);
+          return;
+        }
         if (v.Kind != K::Integer || v.Int < INT32_MIN || v.Int > INT32_MAX) InvalidValue();
         info.SetOrd(instance, v.Int);
         return;
+      }
       case tkInt64:
         if (v.Kind != K::Integer) InvalidValue();
         info.SetOrd(instance, v.Int);
@@ -693,6 +700,12 @@ TLayoutValue OrdinalValue(const TPropInfo& info, Int64 value) {
       v.Names = SetElementNames(*info.Enum, value);
       return v;
     }
+    case tkInteger:
+      if (info.Enum != nullptr) {
+        const AnsiString name = info.Enum->NameOf(value);
+        if (!name.empty()) return TLayoutValue::OfIdent(name);
+      }
+      return TLayoutValue::OfInteger(value);
     default:
       return TLayoutValue::OfInteger(value);
   }

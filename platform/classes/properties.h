@@ -139,7 +139,8 @@ struct TPropInfo {
   // tkInteger, tkInt64, tkChar, tkWChar, tkEnumeration, tkSet.
   std::function<Int64(TObject*)> GetOrd;
   std::function<void(TObject*, Int64)> SetOrd;
-  const TEnumInfo* Enum = nullptr;  // tkEnumeration, tkSet: the names
+  const TEnumInfo* Enum = nullptr;  // tkEnumeration, tkSet: the names; tkInteger: optional names
+                                    // (colours) read and written in place of numbers
 
   // tkFloat.
   std::function<Extended(TObject*)> GetFloat;

@@ -413,6 +413,44 @@ struct BadLayoutCase {
   const char* message;
 };
 
+// Integers with a name table (colours) read names and numbers, and are written by name
+// when the value has one.
+class TNamedColour : public TComponent {
+ public:
+  using TComponent::TComponent;
+  Integer Color = 0;
+};
+
+TEST_F(LayoutTest, NamedIntegersReadNamesOrNumbersAndWriteNamesWhenTheyHaveOne) {
+  static const TEnumInfo names{{"clBlack", 0}, {"clRed", 255}, {"clWindowText", Int64{-16777208}}};
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    auto builder = RegisterClass<TNamedColour>("TNamedColour");
+    builder.Field("Color", &TNamedColour::Color, 0);
+    builder.Info().Properties.back().Enum = &names;
+  }
+  const struct {
+    const char* text;
+    Integer value;
+    const char* written;
+  } cases[] = {
+      {"clRed", 255, "clRed"},
+      {"CLWINDOWTEXT", -16777208, "clWindowText"},
+      {"12345", 12345, "12345"},
+  };
+  for (const auto& c : cases) {
+    TReader reader(AnsiString("object x: TNamedColour\n  Color = ") + c.text + "\nend\n", "NAMED");
+    auto x = reader.ReadRootComponent();
+    auto* named = dynamic_cast<TNamedColour*>(x.get());
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->Color, c.value) << c.text;
+    EXPECT_EQ(ComponentToLayout(named), AnsiString("object x: TNamedColour\n  Color = ") + c.written + "\nend\n");
+  }
+  TReader bad("object x: TNamedColour\n  Color = clNowhere\nend\n", "NAMED");
+  EXPECT_THROW(bad.ReadRootComponent(), EReadError);
+}
+
 TEST_F(LayoutTest, BadLayoutsNameSourceLineAndPropertyAndLeaveNothingBehind) {
   const BadLayoutCase cases[] = {
       {"object frmX: TTestForm\n  Left = 1\n  Width = abc\nend\n", "TFRMX line 3: Invalid property value for frmX.Width"},
