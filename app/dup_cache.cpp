@@ -83,23 +83,33 @@ void TDupCache::MakeKey(std::string_view text, std::string& key) {
   }
 }
 
+namespace {
+
+constexpr UInt64 kPlaceMask = (UInt64{1} << 44) - 1;  // the key's place in a slot
+
+UInt64 SlotTag(Cardinal hash) { return static_cast<UInt64>(hash >> 12) << 44; }
+
+}  // namespace
+
 size_t TDupCache::FindSlot(std::string_view key, Cardinal hash) const {
   const size_t mask = slots_.size() - 1;
+  const UInt64 tag = SlotTag(hash);
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Cardinal slot = slots_[i];
+    const UInt64 slot = slots_[i];
     if (slot == 0) return i;
-    if (hashes_[slot - 1] == hash && keys_.Get(entries_[slot - 1]) == key) return i;
+    if ((slot & ~kPlaceMask) == tag && keys_.Get(TTextArena::Unpack((slot & kPlaceMask) - 1)) == key) return i;
   }
 }
 
 void TDupCache::Grow() {
   const size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
-  std::vector<Cardinal> slots(size, 0);
+  std::vector<UInt64> slots(size, 0);
   const size_t mask = size - 1;
-  for (size_t e = 0; e < entries_.size(); ++e) {
-    size_t i = hashes_[e] & mask;
+  for (UInt64 slot : slots_) {
+    if (slot == 0) continue;
+    size_t i = HashKey(keys_.Get(TTextArena::Unpack((slot & kPlaceMask) - 1))) & mask;
     while (slots[i] != 0) i = (i + 1) & mask;
-    slots[i] = static_cast<Cardinal>(e + 1);
+    slots[i] = slot;
   }
   slots_.swap(slots);
 }
@@ -110,13 +120,12 @@ bool TDupCache::Add(std::string_view address) {
   const Cardinal hash = HashKey(key);
   std::lock_guard<std::mutex> lock(mutex_);
   // Kept at most half full, so probes stay short.
-  if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+  if ((static_cast<size_t>(count_) + 1) * 2 > slots_.size()) Grow();
   const size_t i = FindSlot(key, hash);
   if (slots_[i] != 0) return false;
-  if (entries_.size() >= 0xFFFFFFFEu) throw EOutOfMemory("Too many addresses");
-  entries_.push_back(keys_.Add(key));
-  hashes_.push_back(hash);
-  slots_[i] = static_cast<Cardinal>(entries_.size());
+  if (count_ == 0x7FFFFFFF) throw EOutOfMemory("Too many addresses");
+  slots_[i] = SlotTag(hash) | (TTextArena::Pack(keys_.Add(key)) + 1);
+  ++count_;
   return true;
 }
 
@@ -131,13 +140,12 @@ bool TDupCache::Contains(std::string_view address) const {
 
 Integer TDupCache::Count() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return static_cast<Integer>(entries_.size());
+  return count_;
 }
 
 void TDupCache::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   keys_.Clear();
-  entries_ = {};
-  hashes_ = {};
+  count_ = 0;
   slots_ = {};
 }

@@ -34,11 +34,15 @@ class TTextArena {
   std::string_view Get(Ref ref) const;
   // Frees every block.
   void Clear();
+  // A reference in 44 bits (block << 20 | offset): blocks of texts up to the block size
+  // hold offsets below 2^20, and a larger text has a block of its own at offset 0.
+  static UInt64 Pack(Ref ref) { return ((ref >> 32) << 20) | (ref & 0xFFFFF); }
+  static Ref Unpack(UInt64 packed) { return ((packed >> 20) << 32) | (packed & 0xFFFFF); }
   // Bytes held by the blocks.
   size_t Allocated() const { return allocated_; }
 
  private:
-  static constexpr size_t kBlockSize = size_t{1} << 20;
+  static constexpr size_t kBlockSize = size_t{1} << 20;  // Pack relies on it
 
   std::vector<std::unique_ptr<char[]>> blocks_;  // the texts
   size_t used_ = 0;                              // bytes taken in the last block
@@ -73,9 +77,11 @@ class TDupCache {
 
   mutable std::mutex mutex_;     // guards everything below
   TTextArena keys_;              // the keys of the entries
-  std::vector<UInt64> entries_;  // per entry: its key's reference in keys_
-  std::vector<Cardinal> hashes_;   // per entry: the hash of its key
-  std::vector<Cardinal> slots_;    // open addressing: entry index + 1, 0 when free; size a power of 2
+  Integer count_ = 0;            // entries held
+  // Open addressing, size a power of 2; 0 marks a free slot. A slot holds the top 20 bits of
+  // its key's hash above 44 bits of the key's place in keys_ (block << 20 | offset, plus 1).
+  // The hash bits settle most probes without touching the key.
+  std::vector<UInt64> slots_;
 };
 
 // The hash of a key (also used by the export's own tables).

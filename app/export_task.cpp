@@ -124,11 +124,11 @@ void ShuffleOrder(std::vector<Cardinal>& order) {
 
 namespace {
 
-// One text of SortOrderText: the first 16 bytes of its sort key as two big-endian numbers,
-// so that most comparisons are integer comparisons; equal prefixes are settled by whole keys.
+// One text of SortOrderText: the first 12 bytes of its sort key as big-endian numbers, so
+// that most comparisons are integer comparisons; equal prefixes are settled by whole keys.
 struct PrefixEntry {
-  UInt64 High;   // key bytes 0..7
-  UInt64 Low;    // key bytes 8..15
+  UInt64 High;     // key bytes 0..7
+  Cardinal Low;    // key bytes 8..11
   Cardinal Index;  // the text's index
 };
 
@@ -138,9 +138,10 @@ bool PrefixLess(const PrefixEntry& a, const PrefixEntry& b) {
   return a.Index < b.Index;
 }
 
-UInt64 BigEndian(const std::string& key, size_t from) {
+// bytes [from, from + count) of key as a big-endian number, zero-padded.
+UInt64 BigEndian(const std::string& key, size_t from, size_t count) {
   UInt64 v = 0;
-  for (size_t i = from; i < from + 8; ++i) v = (v << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  for (size_t i = from; i < from + count; ++i) v = (v << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
   return v;
 }
 
@@ -155,11 +156,15 @@ void RunWorkers(unsigned count, Fn fn) {
 
 }  // namespace
 
-std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, unsigned threads) {
+namespace {
+
+// SortOrderText over n texts that get(i) gives.
+template <typename Get>
+std::vector<Cardinal> SortOrderBy(size_t n, Get get, unsigned threads) {
   // Keeping every whole key (about 2.5 times the text) would take more memory than the
-  // texts themselves; 24 bytes a text, and whole keys only for runs of equal prefixes, keep
-  // the peak low.
-  const size_t n = texts.size();
+  // texts themselves; a 12-byte prefix of each (16 bytes a text with its index), and whole
+  // keys only for runs of equal prefixes, keep the peak low. Making the keys is most of the
+  // work, and is shared among the threads.
   constexpr size_t kMinPerWorker = 16384;
   unsigned workers = threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
   workers = static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(workers, n / kMinPerWorker), 1, 64));
@@ -168,26 +173,12 @@ std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, 
     std::string key;
     for (size_t i = n * w / workers; i < n * (w + 1) / workers; ++i) {
       key.clear();
-      AppendAnsiSortKey(texts[i], true, key);
-      entries[i] = PrefixEntry{BigEndian(key, 0), BigEndian(key, 8), static_cast<Cardinal>(i)};
+      AppendAnsiSortKey(get(i), true, key);
+      entries[i] = PrefixEntry{BigEndian(key, 0, 8), static_cast<Cardinal>(BigEndian(key, 8, 4)), static_cast<Cardinal>(i)};
     }
   });
-
-  // Sorted in slices on the workers, then merged pairwise.
-  std::vector<size_t> bounds(workers + 1);
-  for (unsigned w = 0; w <= workers; ++w) bounds[w] = n * w / workers;
-  RunWorkers(workers, [&](unsigned w) {
-    std::sort(entries.begin() + static_cast<ptrdiff_t>(bounds[w]), entries.begin() + static_cast<ptrdiff_t>(bounds[w + 1]),
-              PrefixLess);
-  });
-  for (size_t width = 1; width < workers; width *= 2) {
-    for (size_t w = 0; w + width < workers; w += 2 * width) {
-      const size_t end = std::min<size_t>(w + 2 * width, workers);
-      std::inplace_merge(entries.begin() + static_cast<ptrdiff_t>(bounds[w]),
-                         entries.begin() + static_cast<ptrdiff_t>(bounds[w + width]),
-                         entries.begin() + static_cast<ptrdiff_t>(bounds[end]), PrefixLess);
-    }
-  }
+  // One sort in place: a parallel merge would need a second array of entries.
+  std::sort(entries.begin(), entries.end(), PrefixLess);
 
   // Runs of equal prefixes: ordered again by their whole keys.
   std::vector<std::pair<size_t, size_t>> runs;
@@ -203,7 +194,7 @@ std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, 
     for (size_t r; (r = nextRun.fetch_add(1)) < runs.size();) {
       keyed.clear();
       for (size_t i = runs[r].first; i < runs[r].second; ++i) {
-        keyed.emplace_back(AnsiSortKey(texts[entries[i].Index], true), entries[i].Index);
+        keyed.emplace_back(AnsiSortKey(get(entries[i].Index), true), entries[i].Index);
       }
       std::sort(keyed.begin(), keyed.end());
       for (size_t i = runs[r].first; i < runs[r].second; ++i) entries[i].Index = keyed[i - runs[r].first].second;
@@ -213,6 +204,12 @@ std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, 
   std::vector<Cardinal> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = entries[i].Index;
   return order;
+}
+
+}  // namespace
+
+std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, unsigned threads) {
+  return SortOrderBy(texts.size(), [&texts](size_t i) { return texts[i]; }, threads);
 }
 
 // ---- The output ----------------------------------------------------------------------------
@@ -425,12 +422,7 @@ void TExpToEmail::WriteAll() {
     ShuffleOrder(order);
     for (Cardinal i : order) output.WriteLine(lines_.Get(accepted_[i]));
   } else {
-    std::vector<Cardinal> order;
-    {
-      std::vector<std::string_view> texts(n);
-      for (size_t i = 0; i < n; ++i) texts[i] = lines_.Get(accepted_[i]);
-      order = SortOrderText(texts);
-    }
+    const std::vector<Cardinal> order = SortOrderBy(n, [this](size_t i) { return lines_.Get(accepted_[i]); }, 0);
     if (options_.ValueSortKind == eoAscending) {
       for (Cardinal i : order) output.WriteLine(lines_.Get(accepted_[i]));
     } else {

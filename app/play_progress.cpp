@@ -121,11 +121,10 @@ void TPlayProgress::Step(Integer delta, const AnsiString& status) {
 }
 
 bool TPlayProgress::StepDue(Integer position) const {
-  return position - position_ >= totalParts_ / 200;
+  return window_ && position - position_ >= totalParts_ / 200;
 }
 
 void TPlayProgress::StepTo(Integer position, const AnsiString& status) {
-  if (!window_) return;
   if (StepDue(position)) Step(position - position_, status);
 }
 

@@ -80,7 +80,8 @@ class TPlayProgress : public TThread {
   // For Execute: Step(position - parts complete, status) when the move is at least a
   // two-hundredth of the total (StepDue), so a task may call it for every unit of work.
   void StepTo(Integer position, const AnsiString& status);
-  // Whether StepTo(position, ...) would step; lets a caller skip forming the status text.
+  // Whether StepTo(position, ...) would step (never without a window); lets a caller skip
+  // forming the status text.
   bool StepDue(Integer position) const;
   // The bar's parts complete.
   Integer GetPosition() const { return position_; }

@@ -77,6 +77,19 @@ TEST(DupCache, ThreadsMayAddAtTheSameTime) {
   EXPECT_EQ(cache.Count(), 5000);
 }
 
+TEST(DupCache, KeysLargerThanABlock) {
+  TDupCache cache;
+  const std::string big(3u << 20, 'q');
+  EXPECT_TRUE(cache.Add("small"));
+  EXPECT_TRUE(cache.Add(big + "A"));
+  EXPECT_TRUE(cache.Add("after"));
+  EXPECT_FALSE(cache.Add(big + "a"));
+  for (int i = 0; i < 3000; ++i) cache.Add("grow" + std::to_string(i));  // moves every slot
+  EXPECT_TRUE(cache.Contains(big + "a"));
+  EXPECT_TRUE(cache.Contains("AFTER"));
+  EXPECT_FALSE(cache.Contains(big));
+}
+
 TEST(TextArena, KeepsTextsOfAnySize) {
   TTextArena arena;
   std::vector<std::pair<TTextArena::Ref, std::string>> kept;
@@ -85,7 +98,10 @@ TEST(TextArena, KeepsTextsOfAnySize) {
     std::string s(size, static_cast<char>('a' + kept.size()));
     kept.emplace_back(arena.Add(s), s);
   }
-  for (const auto& [ref, text] : kept) EXPECT_EQ(arena.Get(ref), text);
+  for (const auto& [ref, text] : kept) {
+    EXPECT_EQ(arena.Get(ref), text);
+    EXPECT_EQ(TTextArena::Unpack(TTextArena::Pack(ref)), ref);
+  }
 }
 
 }  // namespace
