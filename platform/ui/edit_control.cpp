@@ -620,7 +620,7 @@ bool KeyDown(Edit& e, UINT vk) {
     case VK_NEXT: target = multi ? vertical(VisibleLines(e)) : e.caret; break;
     case VK_DELETE:
       if (shift) {
-        Cut(e);
+        SendMessage(e.hwnd, WM_CUT, 0, 0);
       } else if (!ReadOnly(e)) {
         if (e.anchor == e.caret) {
           const int to = ctrl ? NextWord(e, e.caret) : NextPos(e, e.caret);
@@ -632,8 +632,9 @@ bool KeyDown(Edit& e, UINT vk) {
       }
       return true;
     case VK_INSERT:
-      if (ctrl) Copy(e);
-      else if (shift) Paste(e);
+      // The shortcuts go through the messages, so a subclass sees every paste and cut.
+      if (ctrl) SendMessage(e.hwnd, WM_COPY, 0, 0);
+      else if (shift) SendMessage(e.hwnd, WM_PASTE, 0, 0);
       return true;
     default:
       return false;
@@ -664,10 +665,10 @@ void Char(Edit& e, char c) {
     case 1:  // Ctrl+A
       SetSelection(e, 0, static_cast<int>(e.text.size()));
       return;
-    case 3: Copy(e); return;      // Ctrl+C
-    case 22: Paste(e); return;    // Ctrl+V
-    case 24: Cut(e); return;      // Ctrl+X
-    case 26: Undo(e); return;     // Ctrl+Z
+    case 3: SendMessage(e.hwnd, WM_COPY, 0, 0); return;    // Ctrl+C
+    case 22: SendMessage(e.hwnd, WM_PASTE, 0, 0); return;  // Ctrl+V
+    case 24: SendMessage(e.hwnd, WM_CUT, 0, 0); return;    // Ctrl+X
+    case 26: SendMessage(e.hwnd, WM_UNDO, 0, 0); return;   // Ctrl+Z
     case 8:
       if (ReadOnly(e)) return;
       if (e.anchor == e.caret) {
