@@ -73,12 +73,22 @@ const TEnumInfo& WindowStateNames() {
   return info;
 }
 
+// The last property registered reads and writes the names of info in place of numbers
+// (colours, cursors, character sets), and any other number as it is.
+template <class B>
+B& Named(B& builder, const TEnumInfo& info) {
+  builder.Info().Properties.back().Enum = &info;
+  return builder;
+}
+
 void RegisterFont() {
   if (ClassInfoOfType(typeid(TFont)) != nullptr) return;
-  RegisterClass<TFont>("TFont")
-      .Enum("Charset", &TFont::GetCharset, &TFont::SetCharset, CharsetNames(), 1)
-      .Enum("Color", &TFont::GetColor, &TFont::SetColor, ColorIdentInfo(), clWindowText)
-      .Property("Height", &TFont::GetHeight, &TFont::SetHeight)
+  auto font = RegisterClass<TFont>("TFont");
+  Named(font.Property("Charset", [](TFont* f) { return static_cast<Integer>(f->GetCharset()); },
+                      [](TFont* f, Integer v) { f->SetCharset(static_cast<TFontCharset>(v)); }, 1),
+        CharsetNames());
+  Named(font.Property("Color", &TFont::GetColor, &TFont::SetColor, clWindowText), ColorIdentInfo());
+  font.Property("Height", &TFont::GetHeight, &TFont::SetHeight)
       .Property("Name", &TFont::GetName, &TFont::SetName)
       .Enum("Pitch", &TFont::GetPitch, &TFont::SetPitch, FontPitchNames(), fpDefault)
       .Property("Size", &TFont::GetSize, &TFont::SetSize)
@@ -125,8 +135,8 @@ void RegisterUiClasses() {
       .Property("Interval", &TTimer::GetInterval, &TTimer::SetInterval, 1000)
       .Event("OnTimer", &TTimer::OnTimer);
 
-  RegisterClass<TControl>("TControl")
-      .Property("Left", &TControl::GetLeft, &TControl::SetLeft)
+  auto control = RegisterClass<TControl>("TControl");
+  control.Property("Left", &TControl::GetLeft, &TControl::SetLeft)
       .Property("Top", &TControl::GetTop, &TControl::SetTop)
       .Property("Width", &TControl::GetWidth, &TControl::SetWidth)
       .Property("Height", &TControl::GetHeight, &TControl::SetHeight)
@@ -135,11 +145,13 @@ void RegisterUiClasses() {
       .Set("Anchors", &TControl::GetAnchors, &TControl::SetAnchors, AnchorNames(), akLeft | akTop)
       .Property("AutoSize", &TControl::GetAutoSize, &TControl::SetAutoSize, false)
       .Enum("BiDiMode", &TControl::GetBiDiMode, &TControl::SetBiDiMode, BiDiModeNames(), bdLeftToRight)
-      .Property("Caption", &TControl::GetCaption, &TControl::SetCaption)
-      .Enum("Color", &TControl::GetColor, &TControl::SetColor, ColorIdentInfo(), clWindow)
-      .Object("Constraints", &TControl::GetConstraints)
-      .Enum("Cursor", &TControl::GetCursor, &TControl::SetCursor, CursorNames(), crDefault)
-      .Property("Enabled", &TControl::GetEnabled, &TControl::SetEnabled, true)
+      .Property("Caption", &TControl::GetCaption, &TControl::SetCaption);
+  Named(control.Property("Color", &TControl::GetColor, &TControl::SetColor, clWindow), ColorIdentInfo());
+  control.Object("Constraints", &TControl::GetConstraints);
+  Named(control.Property("Cursor", [](TControl* c) { return static_cast<Integer>(c->GetCursor()); },
+                         [](TControl* c, Integer v) { c->SetCursor(static_cast<TCursor>(v)); }, crDefault),
+        CursorNames());
+  control.Property("Enabled", &TControl::GetEnabled, &TControl::SetEnabled, true)
       .Object("Font", &TControl::GetFont)
       .Property("Hint", &TControl::GetHint, &TControl::SetHint)
       .Property("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, true)
@@ -166,15 +178,15 @@ void RegisterUiClasses() {
       .Event("OnKeyUp", &TWinControl::OnKeyUp);
   RegisterClass<TCustomControl>("TCustomControl");
   RegisterClass<TGraphicControl>("TGraphicControl");
-  RegisterClass<TCustomForm>("TCustomForm")
-      .Property("ActiveControl", &TCustomForm::GetActiveControl, &TCustomForm::SetActiveControl)
+  auto form = RegisterClass<TCustomForm>("TCustomForm");
+  form.Property("ActiveControl", &TCustomForm::GetActiveControl, &TCustomForm::SetActiveControl)
       .Set("BorderIcons", &TCustomForm::GetBorderIcons, &TCustomForm::SetBorderIcons, BorderIconNames(),
            biSystemMenu | biMinimize | biMaximize)
       .Enum("BorderStyle", &TCustomForm::GetBorderStyle, &TCustomForm::SetBorderStyle, BorderStyleNames(), bsSizeable)
       .Property("ClientHeight", &TCustomForm::GetClientHeight, &TCustomForm::SetClientHeightProp)
-      .Property("ClientWidth", &TCustomForm::GetClientWidth, &TCustomForm::SetClientWidthProp)
-      .Enum("Color", &TControl::GetColor, &TControl::SetColor, ColorIdentInfo(), clBtnFace)
-      .Enum("FormStyle", &TCustomForm::GetFormStyle, &TCustomForm::SetFormStyle, FormStyleNames(), fsNormal)
+      .Property("ClientWidth", &TCustomForm::GetClientWidth, &TCustomForm::SetClientWidthProp);
+  Named(form.Property("Color", &TControl::GetColor, &TControl::SetColor, clBtnFace), ColorIdentInfo());
+  form.Enum("FormStyle", &TCustomForm::GetFormStyle, &TCustomForm::SetFormStyle, FormStyleNames(), fsNormal)
       .Property("KeyPreview", &TCustomForm::GetKeyPreview, &TCustomForm::SetKeyPreview, false)
       .Property("OldCreateOrder", &TCustomForm::GetOldCreateOrder, &TCustomForm::SetOldCreateOrder, false)
       .Property("PixelsPerInch", &TCustomForm::GetPixelsPerInch, &TCustomForm::SetPixelsPerInch)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/classes/class_registry.h"
+#include "platform/classes/filer.h"
 #include "platform/classes/layout_resources.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
@@ -168,6 +169,7 @@ const char8_t kPanelsLayout[] = u8R"(object frmPanels: TfrmPanels
       Top = 8
       TabOrder = 1
       TabStop = True
+      Font.Color = clRed
       OnEnter = edEnter
       OnExit = edExit
     end
@@ -183,7 +185,8 @@ const char8_t kPanelsLayout[] = u8R"(object frmPanels: TfrmPanels
   object pnlBottom: TTestPanel
     Height = 30
     Align = alBottom
-    Color = clGreen
+    Color = $00FF8000
+    Cursor = crHSplit
     TabOrder = 3
   end
   object pnlLeft: TTestPanel
@@ -295,10 +298,36 @@ TEST_F(ControlsTest, LayoutBuildsTheFormWithItsControlsAndProperties) {
   EXPECT_EQ(pnlTop->GetFont()->GetHeight(), -12);
   EXPECT_EQ(box->GetFont()->GetName(), "宋体");
   EXPECT_FALSE(pnlTop->GetParentColor());
+  // Colours and cursors are read by name or by number.
+  EXPECT_EQ(form->Find<TTestPanel>("pnlBottom")->GetColor(), 0x00FF8000);
+  EXPECT_EQ(form->Find<TTestPanel>("pnlBottom")->GetCursor(), crHSplit);
+  EXPECT_EQ(form->Find<TTestEdit>("edA")->GetFont()->GetColor(), clRed);
+  EXPECT_FALSE(form->Find<TTestEdit>("edA")->GetParentFont());
   EXPECT_EQ(box->GetHint(), "方块|The red box");
   ASSERT_TRUE(box->OnClick);
   box->Click();
   EXPECT_EQ(form->clicks, 1);
+}
+
+TEST_F(ControlsTest, WrittenLayoutReadsBackIntoTheSameForm) {
+  Load();
+  form->Find<TTestBox>("box")->SetColor(static_cast<TColor>(0x00123456));
+  const AnsiString text = ComponentToLayout(form.get());
+  for (const char* expected : {"Color = clNavy", "Align = alTop", "Color = 1193046", "Anchors = [akRight, akBottom]",
+                               "OnClick = boxClick", "TabOrder = 1"})
+    EXPECT_NE(text.find(expected), AnsiString::npos) << expected << "\n" << text;
+  auto copy = std::make_unique<TfrmPanels>(nullptr);
+  TReader reader(text, "written");
+  reader.ReadRootComponent(copy.get());
+  for (const char* name : {"pnlTop", "pnlBottom", "pnlLeft", "pnlClient", "box", "edA", "edB", "edC"}) {
+    auto* original = form->Find<TControl>(name);
+    auto* read = copy->Find<TControl>(name);
+    ASSERT_NE(read, nullptr) << name;
+    EXPECT_EQ(read->GetBoundsRect(), original->GetBoundsRect()) << name;
+    EXPECT_EQ(read->GetColor(), original->GetColor()) << name;
+    EXPECT_EQ(read->GetParent()->GetName(), original->GetParent()->GetName()) << name;
+  }
+  EXPECT_EQ(copy->Find<TTestEdit>("edB")->GetTabOrder(), 0);
 }
 
 TEST_F(ControlsTest, AlignedPanelsShareTheClientAreaInAlignOrder) {
