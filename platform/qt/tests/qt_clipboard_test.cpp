@@ -1,0 +1,94 @@
+// The clipboard store bridged to QClipboard (offscreen platform): text both ways, registered
+// formats as custom MIME types, images, and changes made by another program (a second
+// bridge writing to the system clipboard directly).
+#include "platform/qt/qt_clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/rtl/codepage.h"
+#include "platform/ui/gdi.h"
+
+namespace {
+
+ClipboardEntry Unicode(const std::u16string& w) {
+  ClipboardEntry e;
+  e.Format = CF_UNICODETEXT;
+  e.Bytes.resize((w.size() + 1) * 2, 0);
+  std::memcpy(e.Bytes.data(), w.data(), w.size() * 2);
+  return e;
+}
+
+class QtClipboard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallQtClipboard();
+    system = CreateQtClipboardBackend();
+  }
+  void TearDown() override { InstallClipboardBackend(nullptr); }
+  const ClipboardEntry* Find(const std::vector<ClipboardEntry>& entries, UINT format, const char* name = "") {
+    for (const ClipboardEntry& e : entries)
+      if (e.Format == format && e.Name == name) return &e;
+    return nullptr;
+  }
+  std::unique_ptr<ClipboardBackend> system;  // another program's view of the system clipboard
+};
+
+TEST_F(QtClipboard, TextReachesTheSystemAsUnicodeAndComesBackAsGbk) {
+  Clipboard()->SetAsText("邮址 list");
+  const auto entries = system->Read();
+  const ClipboardEntry* text = Find(entries, CF_UNICODETEXT);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text->Bytes.data())), u"邮址 list");
+  system->Write({Unicode(u"外来 text")});
+  EXPECT_EQ(Clipboard()->GetAsText(), "外来 text");
+}
+
+TEST_F(QtClipboard, RegisteredFormatsTravelAsVorlixMimeTypes) {
+  const UINT csv = RegisterClipboardFormat("Csv");
+  EXPECT_EQ(ClipboardMimeType("Csv"), "application/x-vorlix-Csv");
+  Clipboard()->Open();
+  Clipboard()->SetAsText("a\tb");
+  HGLOBAL h = GlobalAlloc(GHND, 4);
+  std::memcpy(GlobalLock(h), "a,b", 4);
+  Clipboard()->SetAsHandle(csv, reinterpret_cast<TClipboardData>(h));
+  Clipboard()->Close();
+  const auto entries = system->Read();
+  const ClipboardEntry* csvEntry = Find(entries, 0, "Csv");
+  ASSERT_NE(csvEntry, nullptr);
+  EXPECT_EQ(csvEntry->Bytes, (std::vector<BYTE>{'a', ',', 'b', 0}));
+  ASSERT_NE(Find(entries, CF_UNICODETEXT), nullptr);
+  // Another program's data under our MIME type reads back as the registered format.
+  ClipboardEntry foreign;
+  foreign.Name = "Csv";
+  foreign.Bytes = {'x', ',', 'y', 0};
+  system->Write({foreign});
+  ASSERT_TRUE(Clipboard()->HasFormat(csv));
+  auto got = reinterpret_cast<HGLOBAL>(Clipboard()->GetAsHandle(csv));
+  EXPECT_STREQ(static_cast<const char*>(GlobalLock(got)), "x,y");
+  EXPECT_FALSE(Clipboard()->HasFormat(CF_TEXT));
+}
+
+TEST_F(QtClipboard, BitmapsCrossAsImages) {
+  const std::uint32_t px[2] = {0x00FF0000, 0x000000FF};
+  Clipboard()->SetAsHandle(CF_BITMAP, reinterpret_cast<TClipboardData>(CreateBitmap(2, 1, 1, 32, px)));
+  auto entries = system->Read();
+  const ClipboardEntry* image = Find(entries, CF_BITMAP);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->Width, 2);
+  EXPECT_EQ(image->Pixels[0] & 0xFFFFFF, 0xFF0000u);
+  ClipboardEntry green;
+  green.Format = CF_BITMAP;
+  green.Width = 3;
+  green.Height = 2;
+  green.Pixels.assign(6, 0xFF00FF00u);
+  system->Write({green});
+  ASSERT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
+  BITMAP bm;
+  GetObject(reinterpret_cast<HBITMAP>(Clipboard()->GetAsHandle(CF_BITMAP)), sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 3);
+  EXPECT_EQ(bm.bmHeight, 2);
+}
+
+}  // namespace
