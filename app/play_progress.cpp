@@ -61,16 +61,19 @@ void TPlayProgress::Run(std::unique_ptr<TPlayProgress> task) {
   const std::exception_ptr failure = task->GetFatalException();
   if (task->window_) task->window_->StopTimer();
   const AnsiString title = task->GetDoTitle();
+  // Finish and the window's end come on every way out, a failing completion box included.
+  const auto end = [&task] {
+    task->Finish();
+    if (task->window_) task->window_->Close();
+    task->window_.reset();
+  };
   try {
     if (!failure && !task->GetTerminated() && task->popOnOver_) ShowInfoBox(Format("%s完成!", {title}), "提示");
   } catch (...) {
-    task->Finish();
-    if (task->window_) task->window_->Close();
+    end();
     throw;
   }
-  task->Finish();
-  if (task->window_) task->window_->Close();
-  task->window_.reset();
+  end();
   task.reset();
   // The message is shown as it is: it is no format, whatever per cent signs it holds.
   if (failure) ShowErrorBox(Format("%s失败\r\n", {title}) + FailureMessage(failure), "错误");
