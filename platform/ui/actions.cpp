@@ -199,6 +199,18 @@ bool TActionList::UpdateAction(TBasicAction* action) {
   return handled;
 }
 
+bool TActionList::IsShortCut(Word shortCut) {
+  if (shortCut == 0) return false;
+  const std::vector<TContainedAction*> actions = actions_;
+  for (TContainedAction* a : actions) {
+    auto* action = dynamic_cast<TCustomAction*>(a);
+    if (action == nullptr || action->GetShortCut() != shortCut) continue;
+    action->Update();
+    return action->GetEnabled() && action->Execute();
+  }
+  return false;
+}
+
 void TActionList::GetChildren(const TGetChildProc& proc, TComponent* root) {
   for (TContainedAction* action : actions_)
     if (action->Owner() == root) proc(action);

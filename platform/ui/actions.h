@@ -152,6 +152,9 @@ class TActionList : public TComponent {
   // OnExecute / OnUpdate of the list; true when the list handled the action.
   virtual bool ExecuteAction(TBasicAction* action);
   virtual bool UpdateAction(TBasicAction* action);
+  // Runs the first action whose ShortCut is shortCut (a key with its modifiers in one word,
+  // as menus.h makes them; after updating it); true when one was found and enabled.
+  virtual bool IsShortCut(Word shortCut);
 
   void GetChildren(const TGetChildProc& proc, TComponent* root) override;
   void Notification(TComponent* component, TOperation operation) override;

@@ -589,12 +589,15 @@ void TControl::WMMouseWheel(TMessage& m) {
   if (m.Result == 0) DefaultHandler(m);
 }
 
-void TControl::CMMouseWheel(TMessage& m) {
+bool TControl::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
   bool handled = false;
-  if (OnMouseWheel) {
-    const TPoint p = PointFromLParam(m.LParam);
-    OnMouseWheel(this, static_cast<TShiftState>(LOWORD(m.WParam)), static_cast<SHORT>(HIWORD(m.WParam)), p, handled);
-  }
+  if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+  return handled;
+}
+
+void TControl::CMMouseWheel(TMessage& m) {
+  const bool handled = DoMouseWheel(static_cast<TShiftState>(LOWORD(m.WParam)), static_cast<SHORT>(HIWORD(m.WParam)),
+                                    PointFromLParam(m.LParam));
   if (handled) {
     m.Result = 1;
   } else if (parent_ != nullptr) {
@@ -1700,8 +1703,15 @@ void TWinControl::WMChar(TMessage& m) {
 
 // Tab, arrows, Enter and Esc the control does not want itself go to the form as dialog
 // keys (focus moves, default and cancel buttons).
+bool TWinControl::IsMenuKey(TMessage& m) {
+  if (ComponentState() & csDesigning) return false;
+  TCustomForm* form = GetParentForm(this);
+  return form != nullptr && form->IsShortCut(m);
+}
+
 void TWinControl::CNKeyDown(TMessage& m) {
   m.Result = 1;
+  if (IsMenuKey(m)) return;
   if (!(ComponentState() & csDesigning)) {
     if (Perform(CM_CHILDKEY, m.WParam, reinterpret_cast<LPARAM>(this)) != 0) return;
     LRESULT mask = 0;
@@ -1753,6 +1763,7 @@ void TWinControl::CNChar(TMessage& m) {
 
 void TWinControl::CNSysKeyDown(TMessage& m) {
   m.Result = 1;
+  if (IsMenuKey(m)) return;
   if (!(ComponentState() & csDesigning)) {
     if (Perform(CM_CHILDKEY, m.WParam, reinterpret_cast<LPARAM>(this)) != 0) return;
     TCustomForm* form = GetParentForm(this);

@@ -350,6 +350,7 @@ class TControl : public TComponent {
   TMouseEvent OnMouseDown;
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseUp;
+  TMouseWheelEvent OnMouseWheel;
 
   // Programmatic click: OnClick, or the action's Execute when OnClick is unset.
   virtual void Click();
@@ -415,8 +416,9 @@ class TControl : public TComponent {
   virtual void CMHintShow(TMessage& m);
   virtual void CMMouseWheel(TMessage& m);
   virtual void CMShowingChanged(TMessage& m);
-
-  TMouseWheelEvent OnMouseWheel;
+  // The wheel turned over the control (CM_MOUSEWHEEL; mousePos in screen coordinates):
+  // OnMouseWheel; true when handled, else the parent is asked.
+  virtual bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos);
 
  private:
   void SetClientSize(TPoint size);
@@ -632,6 +634,8 @@ class TWinControl : public TControl {
   virtual void ShowControl(TControl* control);
   // The form forgets the control as its focus (it is hidden, disabled or removed).
   void RemoveFocus(bool removing);
+  // A key that is a shortcut of the form (its actions): taken before anything else.
+  bool IsMenuKey(TMessage& m);
 
   virtual void WMPaint(TMessage& m);
   virtual void WMEraseBkgnd(TMessage& m);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/actions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/graphics.h"
@@ -468,6 +469,22 @@ void TCustomForm::UpdateActions() {
     }
   };
   traverse(this);
+}
+
+bool TCustomForm::IsShortCut(TMessage& keyMessage) {
+  bool handled = false;
+  if (OnShortCut) OnShortCut(keyMessage, handled);
+  if (handled) return true;
+  // The key and its modifiers as one shortcut word (Shift 0x2000, Ctrl 0x4000, Alt 0x8000).
+  const Word key = LOWORD(keyMessage.WParam);
+  const TShiftState shift = KeyDataToShiftState(keyMessage.LParam);
+  if (key & 0xFF00) return false;
+  const Word shortCut = static_cast<Word>(key | ((shift & ssShift) ? 0x2000 : 0) | ((shift & ssCtrl) ? 0x4000 : 0) |
+                                          ((shift & ssAlt) ? 0x8000 : 0));
+  for (Integer i = 0; i < ComponentCount(); ++i)
+    if (auto* list = dynamic_cast<TActionList*>(Components(i)); list != nullptr && list->IsShortCut(shortCut))
+      return true;
+  return false;
 }
 
 // ---- Messages ----

@@ -114,6 +114,10 @@ class TCustomForm : public TWinControl {
   bool GetActive() const { return active_; }
   // Updates the actions of the form and of its visible controls (the idle update).
   void UpdateActions();
+  // A key that is a shortcut of the form: OnShortCut, then the shortcuts of its action
+  // lists. True when it was taken.
+  virtual bool IsShortCut(TMessage& keyMessage);
+  std::function<void(TMessage& keyMessage, bool& handled)> OnShortCut;
 
   void SetFocus() override;
   bool CanFocus() override { return GetVisible() && GetEnabled(); }

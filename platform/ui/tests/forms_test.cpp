@@ -55,6 +55,7 @@ const char8_t kActionsLayout[] = u8R"(object frmActions: TfrmActions
   object actlst1: TActionList
     object actGo: TAction
       Caption = '导出'
+      ShortCut = 16453
       OnExecute = actGoExecute
       OnUpdate = actGoUpdate
     end
@@ -147,6 +148,25 @@ TEST_F(FormsTest, ActionsUpdateTheirControlsOnIdleOnlyWhileTheFormIsShown) {
   delete act;  // owned by the form, which learns of it
   EXPECT_EQ(btn->GetAction(), nullptr);
   btn->Click();
+}
+
+TEST_F(FormsTest, ShortCutOfAnActionRunsItFromAnyControlOfTheForm) {
+  auto form = NewForm<TfrmActions>();
+  form->Show();
+  Application->ProcessMessages();
+  // The layout's ShortCut 16453 is Ctrl+E (0x4000 + 'E').
+  InputKey(VK_CONTROL, true);
+  InputKey('E', true, MOD_CONTROL_KEY);
+  InputKey('E', false, MOD_CONTROL_KEY);
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(form->executed, 1);
+  form->allow = false;  // disabled by its update: the key does nothing
+  InputKey(VK_CONTROL, true);
+  InputKey('E', true, MOD_CONTROL_KEY);
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(form->executed, 1);
 }
 
 TEST_F(FormsTest, ShowModalRunsANestedLoopUntilModalResult) {
