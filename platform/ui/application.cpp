@@ -94,7 +94,7 @@ void THintWindow::CreateParams(TCreateParams& params) {
   params.WindowClass.style |= CS_SAVEBITS;
 }
 
-TRect THintWindow::CalcHintRect(Integer maxWidth, const AnsiString& text) {
+TRect THintWindow::CalcHintRect(Integer maxWidth, const AnsiString& text, void*) {
   TRect r = Rect(0, 0, maxWidth, 0);
   AnsiString copy = text;
   GetCanvas()->GetFont()->Assign(GetFont());
@@ -111,6 +111,8 @@ void THintWindow::ActivateHint(TRect rect, const AnsiString& text) {
                SWP_SHOWWINDOW | SWP_NOACTIVATE);
   Invalidate();
 }
+
+void THintWindow::ActivateHintData(TRect rect, const AnsiString& text, void*) { ActivateHint(rect, text); }
 
 void THintWindow::ReleaseHint() {
   if (HandleAllocated() && IsWindowVisible(GetHandle())) ShowWindow(GetHandle(), SW_HIDE);
@@ -359,6 +361,12 @@ void TApplication::SetShowHint(bool value) {
   }
 }
 
+void TApplication::SetHintWindowClass(THintWindowMaker maker) {
+  CancelHint();
+  hintWindow_.reset();
+  hintWindowClass_ = std::move(maker);
+}
+
 void TApplication::StartHintTimer(Integer ms, UINT_PTR id) {
   StopHintTimer();
   if (SetTimer(GetHandle(), id, static_cast<UINT>(ms < 0 ? 0 : ms)) == 0) CancelHint();
@@ -429,11 +437,11 @@ void TApplication::ActivateHint(TPoint cursorPos) {
   hintCursorRect_ = Rect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
   hintActive_ = canShow;
   if (canShow && !info.HintStr.empty()) {
-    if (!hintWindow_) hintWindow_ = std::make_unique<THintWindow>(nullptr);
+    if (!hintWindow_) hintWindow_ = hintWindowClass_ ? hintWindowClass_() : std::make_unique<THintWindow>(nullptr);
     hintWindow_->SetColor(info.HintColor);
-    TRect r = hintWindow_->CalcHintRect(info.HintMaxWidth, info.HintStr);
+    TRect r = hintWindow_->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
     r = Rect(r.left + info.HintPos.x, r.top + info.HintPos.y, r.right + info.HintPos.x, r.bottom + info.HintPos.y);
-    hintWindow_->ActivateHint(r, info.HintStr);
+    hintWindow_->ActivateHintData(r, info.HintStr, info.HintData);
     StartHintTimer(info.ReshowTimeout > 0 ? info.ReshowTimeout : info.HideTimeout,
                    info.ReshowTimeout > 0 ? kHintShowTimer : kHintHideTimer);
     return;

@@ -14,15 +14,20 @@ using TExceptionEvent = std::function<void(TObject* sender, Exception& e)>;
 using TMessageEvent = std::function<void(MSG& msg, bool& handled)>;
 using TShowHintEvent = std::function<void(AnsiString& hintStr, bool& canShow, THintInfo& hintInfo)>;
 
-// The small window a hint shows in: text on the hint colour with a border.
+// The small window a hint shows in: text on the hint colour with a border. A richer one
+// derives from it and is installed through TApplication::HintWindowClass.
 class THintWindow : public TCustomControl {
  public:
   explicit THintWindow(TComponent* owner);
   // Shows text in rect (screen coordinates) without taking the activation.
   virtual void ActivateHint(TRect rect, const AnsiString& text);
+  // The same with the HintData a CM_HINTSHOW handler left; the base ignores data.
+  virtual void ActivateHintData(TRect rect, const AnsiString& text, void* data);
   // The rectangle (at 0, 0) that text needs, wrapped at maxWidth.
-  virtual TRect CalcHintRect(Integer maxWidth, const AnsiString& text);
+  virtual TRect CalcHintRect(Integer maxWidth, const AnsiString& text, void* data);
+  // Hides the window (ReleaseHandle destroys it).
   void ReleaseHint();
+  void ReleaseHandle() { DestroyHandle(); }
   bool IsShown();
 
  protected:
@@ -92,6 +97,10 @@ class TApplication : public TComponent {
   void SetHintColor(TColor value) { hintColor_ = value; }
   // The hint window in use (nullptr until a hint was shown).
   THintWindow* GetHintWindow() const { return hintWindow_.get(); }
+  // The maker of the hint window (a plain THintWindow when none); setting one drops the
+  // current window, so the next hint uses the new kind.
+  using THintWindowMaker = std::function<std::unique_ptr<THintWindow>()>;
+  void SetHintWindowClass(THintWindowMaker maker);
   // Follows the mouse over control for the hint (called for WM_MOUSEMOVE).
   void HintMouseMessage(TControl* control, TMessage& message);
   void CancelHint();
@@ -140,6 +149,7 @@ class TApplication : public TComponent {
   TRect hintCursorRect_{};            // screen rectangle the shown hint stays for
   bool hintActive_ = false;           // a hint is shown (the next one comes sooner)
   std::unique_ptr<THintWindow> hintWindow_;
+  THintWindowMaker hintWindowClass_;  // makes hintWindow_; empty: a plain THintWindow
 };
 
 // The mouse: its position and capture.

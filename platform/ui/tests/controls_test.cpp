@@ -618,6 +618,26 @@ TEST_F(ControlsTest, HintShowsAfterThePauseAndOnShowHintMayVetoIt) {
   clock->now += static_cast<Cardinal>(Application->GetHintHidePause());
   Application->ProcessMessages();
   EXPECT_FALSE(Application->GetHintWindow()->IsShown());
+  // Another kind of hint window takes over from the next hint.
+  struct TWideHint : THintWindow {
+    using THintWindow::THintWindow;
+    TRect CalcHintRect(Integer maxWidth, const AnsiString& text, void* data) override {
+      TRect r = THintWindow::CalcHintRect(maxWidth, text, data);
+      r.right += 100;
+      return r;
+    }
+  };
+  Application->SetHintWindowClass([] { return std::make_unique<TWideHint>(nullptr); });
+  InputMouseMove(At(form->Find<TTestPanel>("pnlLeft"), 5, 5));
+  Application->ProcessMessages();
+  InputMouseMove(At(box, 6, 6));
+  Application->ProcessMessages();
+  clock->now += static_cast<Cardinal>(Application->GetHintPause());
+  Application->ProcessMessages();
+  ASSERT_NE(dynamic_cast<TWideHint*>(Application->GetHintWindow()), nullptr);
+  EXPECT_TRUE(Application->GetHintWindow()->IsShown());
+  EXPECT_GT(Application->GetHintWindow()->GetWidth(), 100);
+  Application->SetHintWindowClass(nullptr);
   // Away and back, with a handler that refuses: no hint.
   Application->OnShowHint = [](AnsiString&, bool& canShow, THintInfo& info) {
     EXPECT_EQ(info.CursorPos, Point(7, 7));
@@ -629,7 +649,7 @@ TEST_F(ControlsTest, HintShowsAfterThePauseAndOnShowHintMayVetoIt) {
   Application->ProcessMessages();
   clock->now += static_cast<Cardinal>(Application->GetHintPause());
   Application->ProcessMessages();
-  EXPECT_FALSE(Application->GetHintWindow()->IsShown());
+  EXPECT_FALSE(shown());
   Application->OnShowHint = nullptr;
 }
 
