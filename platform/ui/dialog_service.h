@@ -63,9 +63,26 @@ struct FileDialogRequest {
   bool OverwritePrompt = false;   // save: ask before an existing file is replaced
 };
 
+// What a message dialog (MessageDlg) is asked to show: more button sets than a message box
+// has. The constants are those of platform/ui/dialogs.h (mt*, mb* bits, mr* results).
+struct MessageDialogRequest {
+  HWND Owner = nullptr;
+  AnsiString Text;
+  AnsiString Caption;
+  Integer DlgType = 0;   // TMsgDlgType
+  UINT Buttons = 0;      // TMsgDlgButtons: bit 1 << TMsgDlgBtn per button
+  Integer DefaultButton = -1;  // the TMsgDlgBtn focused first; -1: the first of the set
+  POINT Pos{-1, -1};     // screen position of the top-left corner; -1: centred
+  Integer HelpContext = 0;
+};
+
 class DialogService {
  public:
   virtual ~DialogService() = default;
+
+  // A modal message dialog; returns the modal result of the button pressed (mrYes...), or
+  // mrCancel when it was closed. The default shows it as the closest message box.
+  virtual int MessageDialog(const MessageDialogRequest& request);
 
   // A modal message box; type is a button set or-ed with an icon (MB_*). Returns the
   // button pressed (ID*); closing the box counts as IDCANCEL, or IDOK for MB_OK alone.
@@ -93,14 +110,16 @@ class ScriptedDialogService : public DialogService {
  public:
   // One request as it was asked.
   struct Request {
-    enum Kind { kMessageBox, kBrowseForFolder, kOpenFile, kSaveFile } What = kMessageBox;
+    enum Kind { kMessageBox, kBrowseForFolder, kOpenFile, kSaveFile, kMessageDialog } What = kMessageBox;
     AnsiString Text;     // message text, or the browser's title
     AnsiString Caption;  // message caption, or the browser's initial folder
     UINT Type = 0;       // MB_* of a message box
     FileDialogRequest File;  // an open or save request
+    MessageDialogRequest Dialog;  // a message dialog
   };
 
-  // Queued answers, consumed in order by the next request of their kind.
+  // Queued answers, consumed in order by the next request of their kind. Message boxes
+  // and message dialogs share this queue (IDYES == mrYes ...).
   void AnswerMessage(int button) { buttons_.push_back(button); }
   // An empty folder answers as a cancel.
   void AnswerFolder(AnsiString folder) { folders_.push_back(std::move(folder)); }
@@ -111,6 +130,7 @@ class ScriptedDialogService : public DialogService {
   const std::vector<Request>& Requests() const { return requests_; }
 
   int MessageBox(HWND owner, const AnsiString& text, const AnsiString& caption, UINT type) override;
+  int MessageDialog(const MessageDialogRequest& request) override;
   AnsiString BrowseForFolder(const AnsiString& title, const AnsiString& initialFolder) override;
   bool OpenFileDialog(const FileDialogRequest& request, std::vector<AnsiString>& files) override;
   bool SaveFileDialog(const FileDialogRequest& request, AnsiString& fileName) override;
