@@ -79,6 +79,13 @@ struct Store {
   std::unique_ptr<ClipboardBackend> backend;
   std::uint64_t seenChange = 0;         // the backend's change count last pulled or pushed
   bool seenValid = false;
+
+  // At the end of the process only the byte blocks are freed: bitmaps belong to the drawing
+  // layer's tables, which may be gone by now.
+  ~Store() {
+    for (Slot& s : slots)
+      if (s.format != CF_BITMAP && s.format != CF_PALETTE) GlobalFree(static_cast<HGLOBAL>(s.data));
+  }
 };
 
 Store& S() {

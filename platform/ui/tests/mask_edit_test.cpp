@@ -219,6 +219,9 @@ TEST_F(MaskEditTest, LeavingWithAnIncompleteTextFailsValidation) {
   Focus();
   edit->SelectAll();
   Type(u"1");
+  EXPECT_EQ(edit->GetEditText(), "1_");
+  EXPECT_TRUE(edit->GetModified());
+  EXPECT_TRUE(edit->Focused());
   bool raised = false;
   Application->OnException = [&](TObject*, Exception& e) { raised = dynamic_cast<EDBEditError*>(&e) != nullptr; };
   other->SetFocus();
