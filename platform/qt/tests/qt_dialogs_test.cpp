@@ -1,0 +1,55 @@
+// The Qt dialog service: filters converted for Qt, and message boxes answered by pressing
+// their buttons from a timer while the box runs.
+#include "platform/qt/qt_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "platform/qt/qt_application.h"
+
+namespace {
+
+TEST(QtDialogs, ClassicFiltersBecomeQtNameFilters) {
+  // (UTF-8 literals here: this file is compiled without the GBK execution character set.)
+  EXPECT_EQ(ClassicFilterToQt("Text|*.txt"), u"Text (*.txt)");
+  EXPECT_EQ(ClassicFilterToQt("Lists|*.txt;*.csv|All|*.*"), u"Lists (*.txt *.csv);;All (*.*)");
+  EXPECT_EQ(ClassicFilterToQt("Anything|"), u"Anything (*)");
+  EXPECT_EQ(ClassicFilterToQt(""), u"");
+}
+
+// Presses the button captioned text of the modal box once it shows.
+void PressLater(const QString& text) {
+  QTimer::singleShot(0, [text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* b : box->buttons()) {
+      if (b->text() == text) {
+        b->click();
+        return;
+      }
+    }
+    box->reject();
+  });
+}
+
+TEST(QtDialogs, MessageBoxAndMessageDialogReturnTheButtonPressed) {
+  EnsureQtApplication();
+  auto service = CreateQtDialogService();
+  PressLater(QStringLiteral("&No"));
+  EXPECT_EQ(service->MessageBox(nullptr, "Continue?", "Question", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+  PressLater(QStringLiteral("none"));  // closed without a button
+  EXPECT_EQ(service->MessageBox(nullptr, "Done", "Info", MB_OK), IDOK);
+  MessageDialogRequest r;
+  r.Text = "Replace?";
+  r.Caption = "Confirm";
+  r.DlgType = 3;
+  r.Buttons = (1u << 0) | (1u << 9) | (1u << 3);  // Yes, Yes to All, Cancel
+  PressLater(QStringLiteral("Yes to &All"));
+  EXPECT_EQ(service->MessageDialog(r), 10);
+}
+
+}  // namespace
