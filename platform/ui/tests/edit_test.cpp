@@ -12,6 +12,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/stdctrls_edit.h"
 #include "platform/ui/tests/ui_test_support.h"
 
@@ -343,6 +344,34 @@ TEST_F(EditTest, AutoSelectOnEnterAndPropertiesSurviveRecreation) {
   EXPECT_TRUE(edit->GetModified());
   EXPECT_EQ(SendMessage(edit->GetHandle(), EM_GETLIMITTEXT, 0, 0), 6);
   EXPECT_TRUE(GetWindowLongPtr(edit->GetHandle(), GWL_STYLE) & ES_NOHIDESEL);
+}
+
+}  // namespace
+
+namespace {
+
+COLORREF PixelOf(HWND h, int x, int y) {
+  HDC dc = GetDC(h);
+  const COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(h, dc);
+  return c;
+}
+
+TEST_F(EditTest, SelectionPaintsInHighlightColoursOnlyWhileFocused) {
+  edit->SetColor(clYellow);
+  edit->SetText("ab");
+  edit->SelectAll();
+  Application->ProcessMessages();
+  HWND h = edit->GetHandle();
+  // Cell edges are background: the fixed font draws its box from x + 1.
+  EXPECT_EQ(PixelOf(h, 0, 5), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(PixelOf(h, 3, 5), GetSysColor(COLOR_HIGHLIGHTTEXT));
+  EXPECT_EQ(PixelOf(h, 40, 5), ColorToRGB(clYellow));  // the control's colour, through WM_CTLCOLOREDIT
+  form->SetFocus();
+  form->FocusControl(nullptr);
+  Application->ProcessMessages();
+  EXPECT_EQ(PixelOf(h, 0, 5), ColorToRGB(clYellow));  // hidden while unfocused
+  EXPECT_EQ(PixelOf(h, 3, 5), ColorToRGB(clWindowText));
 }
 
 }  // namespace
