@@ -748,8 +748,6 @@ void TControl::Notification(TComponent* component, TOperation operation) {
   if (actionLink_ && component == actionLink_->GetAction()) SetAction(nullptr);
 }
 
-bool TControl::IsParentShowHintChain() const { return parentShowHint_; }
-
 // ---- Capture ----------------------------------------------------------------------------
 
 TControl* GetCaptureControl() {
@@ -1617,8 +1615,6 @@ void TWinControl::WMNCDestroy(TMessage& m) {
   showing_ = false;
 }
 
-void TWinControl::WMCtlColor(TMessage& m) { DefaultHandler(m); }
-
 void TWinControl::WMSetCursor(TMessage& m) {
   if (reinterpret_cast<HWND>(m.WParam) == handle_ && static_cast<SHORT>(LOWORD(static_cast<WPARAM>(m.LParam))) == HTCLIENT) {
     TCursor cursor = Screen != nullptr ? Screen->GetCursor() : crDefault;
@@ -1953,8 +1949,6 @@ void TWinControl::CMColorChanged(TMessage& m) {
   NotifyControls(CM_PARENTCOLORCHANGED);
 }
 
-void TWinControl::CMTextChanged(TMessage& m) { TControl::CMTextChanged(m); }
-
 void TWinControl::CMSysColorChange(TMessage& m) {
   TControl::CMSysColorChange(m);
   NotifyControls(CM_SYSCOLORCHANGE);
@@ -1996,9 +1990,6 @@ void TWinControl::GetChildren(const TGetChildProc& proc, TComponent* root) {
   }
 }
 
-void TWinControl::Notification(TComponent* component, TOperation operation) {
-  TControl::Notification(component, operation);
-}
 
 // ---- TCustomControl ---------------------------------------------------------------------
 

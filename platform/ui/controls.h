@@ -426,7 +426,6 @@ class TControl : public TComponent {
   void DoMouseUp(TMessage& m, TMouseButton button);
   void FontChanged(TObject* sender);
   void DoActionChange(TObject* sender);
-  bool IsParentShowHintChain() const;
 
   TWinControl* parent_ = nullptr;       // the control it lies in, or nullptr
   Integer left_ = 0;                    // bounds in the parent's client coordinates
@@ -455,7 +454,6 @@ class TControl : public TComponent {
   TBiDiMode biDiMode_ = bdLeftToRight;
   TControlStyle controlStyle_ = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   TControlState controlState_ = 0;
-  bool updatingFont_ = false;           // the font is being set from the parent's
   std::unique_ptr<TControlActionLink> actionLink_;
 };
 
@@ -572,7 +570,6 @@ class TWinControl : public TControl {
   void ChangeScale(Integer m, Integer d) override;
   void Loaded() override;
   void GetChildren(const TGetChildProc& proc, TComponent* root) override;
-  void Notification(TComponent* component, TOperation operation) override;
   HDC GetDeviceContext(HWND& window) override;
 
   // Paints the graphic children in dc (first: from that one up in the Z order).
@@ -654,7 +651,6 @@ class TWinControl : public TControl {
   virtual void WMNotify(TMessage& m);
   virtual void WMNCDestroy(TMessage& m);
   virtual void WMDestroy(TMessage& m);
-  virtual void WMCtlColor(TMessage& m);
   virtual void WMGetDlgCode(TMessage& m) { DefaultHandler(m); }
   virtual void CNKeyDown(TMessage& m);
   virtual void CNKeyUp(TMessage& m);
@@ -675,7 +671,6 @@ class TWinControl : public TControl {
   void CMEnabledChanged(TMessage& m) override;
   void CMFontChanged(TMessage& m) override;
   void CMColorChanged(TMessage& m) override;
-  void CMTextChanged(TMessage& m) override;
   void CMSysColorChange(TMessage& m) override;
   void CMParentCtl3DChanged(TMessage& m);
 

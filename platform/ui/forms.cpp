@@ -169,11 +169,6 @@ void TCustomForm::CreateParams(TCreateParams& params) {
   FrameStyles(params.Style, params.ExStyle);
 }
 
-void TCustomForm::CreateWnd() {
-  TWinControl::CreateWnd();
-  SetWindowText(GetHandle(), GetCaption().c_str());
-}
-
 void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
   if (borderStyle_ == value) return;
   borderStyle_ = value;

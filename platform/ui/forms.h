@@ -121,7 +121,6 @@ class TCustomForm : public TWinControl {
 
   void SetFocus() override;
   bool CanFocus() override { return GetVisible() && GetEnabled(); }
-  bool GetShowing() const override { return TWinControl::GetShowing(); }
   void Loaded() override;
   TRect GetClientRect() override;
   // Components owned by the form that lie in no control are its layout children too.
@@ -139,7 +138,6 @@ class TCustomForm : public TWinControl {
 
  protected:
   void CreateParams(TCreateParams& params) override;
-  void CreateWnd() override;
   virtual void DoCreate();
   virtual void DoShow();
   virtual void DoHide();
