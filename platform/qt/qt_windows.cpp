@@ -17,6 +17,7 @@
 #include <atomic>
 #include <unordered_map>
 
+#include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_themes.h"
 #include "platform/ui/caret.h"
@@ -392,6 +393,7 @@ std::unique_ptr<Backend> CreateQtBackend() { return std::make_unique<QtBackend>(
 void InstallQtBackend() {
   InstallQtFontEngine();  // creates the application object when there is none
   InstallQtThemes();
+  InstallQtDialogs();
   InstallBackend(CreateQtBackend());
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect g = screen->geometry();
