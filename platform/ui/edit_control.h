@@ -86,8 +86,8 @@ constexpr int kEditLargestLimit = 0x7FFFFFFE;
 // Registers the class "EDIT" (CS_DBLCLKS, the I-beam cursor); idempotent.
 void RegisterEditControlClass();
 
-// Edit text that a mouse or key action will deliver next as a beep: the hook the class
-// sounds through when it refuses input (a full edit, a non-digit in ES_NUMBER). Tests count
-// beeps with it; by default nothing sounds.
+// The sound of refused input (a full edit, a non-digit in ES_NUMBER, a character a mask
+// rejects) goes through one hook; by default nothing sounds. Tests count beeps with it.
 void SetEditBeepHook(void (*hook)());
+// Sounds the hook.
 void EditBeep();
