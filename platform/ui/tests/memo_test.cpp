@@ -225,3 +225,22 @@ end
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MemoTest, AHundredThousandLinesLoadAndEdit) {
+  memo->SetWordWrap(false);
+  std::string text;
+  text.reserve(100000 * 8);
+  for (int i = 0; i < 100000; ++i) text += "邮" + std::to_string(i % 1000) + "\r\n";
+  memo->SetText(text);
+  EXPECT_EQ(memo->GetLines()->Count(), 100000);
+  Key(VK_END, MOD_CONTROL_KEY);
+  InputText(u"x");
+  Application->ProcessMessages();
+  EXPECT_EQ(memo->GetLines()->Strings(99999), "邮999");
+  EXPECT_EQ(SendMessage(memo->GetHandle(), EM_GETLINECOUNT, 0, 0), 100001);
+  EXPECT_EQ(memo->GetLines()->Strings(100000), "x");
+}
+
+}  // namespace
