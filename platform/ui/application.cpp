@@ -20,9 +20,10 @@ namespace {
 constexpr UINT_PTR kHintShowTimer = 1;
 constexpr UINT_PTR kHintHideTimer = 2;
 
-// The three global objects. They are made before main and touch nothing else while made.
-// At the end of the process the window layer may already be gone, so an application that
-// still owns forms then (DoneApplication was not called) is left to the process's end.
+// The three global objects, made before main; they touch nothing else while made. They
+// are never destroyed: at the end of the process the window layer and the drawing objects'
+// caches they would use may be gone already, so they stay (reachable through the global
+// pointers) until the process ends. DoneApplication frees the forms while all still stands.
 struct Globals {
   std::unique_ptr<TApplication> app = std::make_unique<TApplication>(nullptr);
   std::unique_ptr<TScreen> screen = std::make_unique<TScreen>(nullptr);
@@ -33,14 +34,9 @@ struct Globals {
     Mouse = mouse.get();
   }
   ~Globals() {
-    Application = nullptr;
-    Screen = nullptr;
-    Mouse = nullptr;
-    const THintWindow* hint = app->GetHintWindow();
-    if (app->ComponentCount() > 0 || (hint != nullptr && hint->HandleAllocated())) {
-      (void)app.release();
-      (void)screen.release();
-    }
+    (void)app.release();
+    (void)screen.release();
+    (void)mouse.release();
   }
 };
 Globals globals;

@@ -530,7 +530,12 @@ void TCustomForm::CMDialogKey(TMessage& m) {
 
 // ---- TScreen ----------------------------------------------------------------------------
 
-TScreen::TScreen(TComponent* owner) : TComponent(owner), hintFont_(std::make_unique<TFont>()) {}
+TScreen::TScreen(TComponent* owner) : TComponent(owner) {}
+
+TFont* TScreen::GetHintFont() {
+  if (!hintFont_) hintFont_ = std::make_unique<TFont>();
+  return hintFont_.get();
+}
 
 TScreen::~TScreen() = default;
 

@@ -222,7 +222,8 @@ class TScreen : public TComponent {
   HCURSOR GetCursors(TCursor index) const;
   void SetCursors(TCursor index, HCURSOR handle);
 
-  TFont* GetHintFont() { return hintFont_.get(); }
+  // The font hints are shown in (made on first use: Screen exists before main).
+  TFont* GetHintFont();
 
   TNotifyEvent OnActiveControlChange;
   TNotifyEvent OnActiveFormChange;
