@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_themes.h"
 #include "platform/ui/caret.h"
@@ -393,6 +394,7 @@ std::unique_ptr<Backend> CreateQtBackend() { return std::make_unique<QtBackend>(
 void InstallQtBackend() {
   InstallQtFontEngine();  // creates the application object when there is none
   InstallQtThemes();
+  InstallQtClipboard();
   InstallQtDialogs();
   InstallBackend(CreateQtBackend());
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
