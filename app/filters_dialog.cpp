@@ -1,0 +1,98 @@
+#include "app/filters_dialog.h"
+
+#include <memory>
+
+#include "app/app_utils.h"
+#include "app/progress_form.h"
+#include "app/filters.h"
+#include "platform/classes/class_registry.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/static_controls.h"
+#include "platform/ui/stdctrls_buttons.h"
+
+const char* const RuleEditorUnavailableText = "规则编辑器尚未提供，暂时不能编辑过滤规则。";
+
+namespace {
+
+void RegisterFiltersDialogClass() {
+  static const bool done = [] {
+    RegisterAppControlClasses();
+    RegisterClass<TfrmFilters>("TfrmFilters")
+        .Method("btnNameOKClick", &TfrmFilters::btnNameOKClick)
+        .Method("btnNameNoClick", &TfrmFilters::btnNameNoClick)
+        .Method("btnValueOKClick", &TfrmFilters::btnValueOKClick)
+        .Method("btnValueNoClick", &TfrmFilters::btnValueNoClick)
+        .Method("bnLoadHistoryClick", &TfrmFilters::bnLoadHistoryClick)
+        .Method("edtHistoryButtonClick", &TfrmFilters::edtHistoryButtonClick);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
+TfrmFilters::TfrmFilters(TComponent* owner) : TForm(owner) { RegisterFiltersDialogClass(); }
+
+TfrmFilters::~TfrmFilters() { DoDestroy(); }
+
+template <class T>
+T* TfrmFilters::Find(const char* name) {
+  T* control = dynamic_cast<T*>(FindComponent(name));
+  if (control == nullptr) throw EComponentError(AnsiString("The filter dialog has no ") + name);
+  return control;
+}
+
+void TfrmFilters::ReadFilters() {
+  const AnsiString& kindWord = filters_->GetKindWord();
+  Find<TGroupBox>("gbValue")->SetCaption(Format("按%s过滤", {kindWord}));
+  Find<TGroupBox>("gbHistory")->SetCaption(Format("历史%s过滤", {kindWord}));
+  Find<TCheckBox>("chkNameOK")->SetChecked(filters_->GetEnabled(0));
+  Find<TCheckBox>("chkNameNo")->SetChecked(filters_->GetEnabled(1));
+  Find<TCheckBox>("chkValueOK")->SetChecked(filters_->GetEnabled(filters_->GetValueOKIndex()));
+  Find<TCheckBox>("chkValueNo")->SetChecked(filters_->GetEnabled(filters_->GetValueNoIndex()));
+  Find<TCheckBox>("chkHistory")->SetChecked(filters_->GetHistoryEnabled());
+  Find<TCheckBox>("chkSubPath")->SetChecked(filters_->GetHistorySubPath());
+  Find<TWinControl>("edtHistory")->SetText(filters_->GetHistoryPath());
+  TWinControl* info = Find<TWinControl>("mmoInfo");
+  info->SetText(ReplaceAllText(info->GetText(), "<KindName>", kindWord));
+}
+
+void TfrmFilters::WriteFilters() {
+  filters_->SetEnabled(0, Find<TCheckBox>("chkNameOK")->GetChecked());
+  filters_->SetEnabled(1, Find<TCheckBox>("chkNameNo")->GetChecked());
+  filters_->SetEnabled(filters_->GetValueOKIndex(), Find<TCheckBox>("chkValueOK")->GetChecked());
+  filters_->SetEnabled(filters_->GetValueNoIndex(), Find<TCheckBox>("chkValueNo")->GetChecked());
+  filters_->SetHistoryEnabled(Find<TCheckBox>("chkHistory")->GetChecked());
+  filters_->SetHistorySubPath(Find<TCheckBox>("chkSubPath")->GetChecked());
+  filters_->SetHistoryPath(Find<TWinControl>("edtHistory")->GetText());
+  filters_->SaveSettings();
+}
+
+void TfrmFilters::EditRules(Byte index) {
+  if (!LoadRulesHook) {
+    ShowInfoBox(RuleEditorUnavailableText, "提示");
+    return;
+  }
+  LoadRules(filters_->Rules(index), index, false);
+}
+
+void TfrmFilters::btnNameOKClick(TObject*) { EditRules(0); }
+void TfrmFilters::btnNameNoClick(TObject*) { EditRules(1); }
+void TfrmFilters::btnValueOKClick(TObject*) { EditRules(filters_->GetValueOKIndex()); }
+void TfrmFilters::btnValueNoClick(TObject*) { EditRules(filters_->GetValueNoIndex()); }
+
+void TfrmFilters::bnLoadHistoryClick(TObject*) { filters_->LoadHistory(true); }
+
+void TfrmFilters::edtHistoryButtonClick(TObject*) {
+  TWinControl* edit = Find<TWinControl>("edtHistory");
+  const AnsiString folder = BrowseForFolder("请选择路径：", edit->GetText());
+  if (!folder.empty()) edit->SetText(folder);
+}
+
+void EditFilterSettings(TFilters& filters) {
+  auto dialog = NewForm<TfrmFilters>(nullptr);
+  dialog->SetFilters(&filters);
+  dialog->ReadFilters();
+  if (dialog->ShowModal() == mrOk) dialog->WriteFilters();
+}

@@ -1,0 +1,50 @@
+// The filter settings dialog (TfrmFilters): the switches of the four rule filters, the
+// history options and the history load, and the buttons that open the rule editor of each
+// filter. OK takes the switches and the history path into the filters object and writes
+// them to the kind word's section of AppSettings; Cancel stores nothing.
+#pragma once
+
+#include "platform/ui/forms.h"
+
+class TFilters;
+
+class TfrmFilters : public TForm {
+ public:
+  explicit TfrmFilters(TComponent* owner);
+  ~TfrmFilters() override;
+
+  // The filters object the dialog edits. REQUIRES: set before the dialog is shown.
+  void SetFilters(TFilters* filters) { filters_ = filters; }
+
+  // Fills the controls from the filters object (captions from its kind word).
+  void ReadFilters();
+  // Takes the controls into the filters object and saves its settings.
+  void WriteFilters();
+
+  // ---- Handlers named by the layout ----
+  void btnNameOKClick(TObject* sender);
+  void btnNameNoClick(TObject* sender);
+  void btnValueOKClick(TObject* sender);
+  void btnValueNoClick(TObject* sender);
+  // Loads the history with the path and sub-directory flag the filters object holds (not
+  // the dialog's unsaved edits).
+  void bnLoadHistoryClick(TObject* sender);
+  // Browses for the history directory; a chosen folder replaces the edit's text.
+  void edtHistoryButtonClick(TObject* sender);
+
+ private:
+  template <class T>
+  T* Find(const char* name);
+  // Opens the rule editor of filter index (LoadRules, not load-only); says so when no rule
+  // store is installed.
+  void EditRules(Byte index);
+
+  TFilters* filters_ = nullptr;  // the object edited; not owned
+};
+
+// The filters' settings dialog (TFilters.EditSettings): shows TfrmFilters modally over
+// filters; on OK its switches and history options are stored.
+void EditFilterSettings(TFilters& filters);
+
+// The text of the box that a rule button shows while no rule store is installed.
+extern const char* const RuleEditorUnavailableText;

@@ -1,0 +1,112 @@
+#include "app/progress_form.h"
+
+#include "app/app_utils.h"
+#include "platform/classes/class_registry.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/progress_control.h"
+#include "platform/ui/stdctrls_buttons.h"
+#include "platform/ui/stdctrls_edit.h"
+#include "platform/ui/static_controls.h"
+#include "platform/ui/timer_component.h"
+
+// Declared in platform/ui/stdctrls_lists.h, which cannot share a unit with stdctrls_edit.h
+// while both define the edits' letter case.
+void RegisterListControlClasses();
+
+void RegisterAppControlClasses() {
+  static const bool done = [] {
+    RegisterUiClasses();
+    RegisterGraphicsClasses();
+    RegisterStaticClasses();
+    RegisterButtonClasses();
+    RegisterEditClasses();
+    RegisterListControlClasses();
+    RegisterMenuClasses();
+    RegisterProgressClasses();
+    return true;
+  }();
+  (void)done;
+}
+
+namespace {
+
+void RegisterProgressFormClass() {
+  static const bool done = [] {
+    RegisterAppControlClasses();
+    RegisterClass<TfmPlayProgress>("TfmPlayProgress")
+        .Method("FormCreate", &TfmPlayProgress::FormCreate)
+        .Method("bnCancelClick", &TfmPlayProgress::bnCancelClick)
+        .Method("tmr1Timer", &TfmPlayProgress::tmr1Timer);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
+TfmPlayProgress::TfmPlayProgress(TComponent* owner) : TForm(owner) { RegisterProgressFormClass(); }
+
+TfmPlayProgress::~TfmPlayProgress() { DoDestroy(); }
+
+template <class T>
+T* TfmPlayProgress::Find(const char* name) {
+  T* control = dynamic_cast<T*>(FindComponent(name));
+  if (control == nullptr) throw EComponentError(AnsiString("The progress window has no ") + name);
+  return control;
+}
+
+void TfmPlayProgress::FormCreate(TObject*) { cancelled_ = false; }
+
+void TfmPlayProgress::Start(const AnsiString& caption, std::function<void()> timerTick) {
+  onTick_ = std::move(timerTick);
+  Find<TTimer>("tmr1")->SetEnabled(true);
+  SetTotalParts(0);
+  SetCaption(caption);
+  Show();
+  BringToFront();
+}
+
+void TfmPlayProgress::SetTotalParts(Integer total) {
+  TProgressBar* bar = Find<TProgressBar>("RzProgressBar1");
+  bar->SetPosition(0);
+  bar->SetMax(total);
+}
+
+void TfmPlayProgress::StepTo(Integer position, const AnsiString& status) {
+  Find<TProgressBar>("RzProgressBar1")->SetPosition(position);
+  if (!status.empty()) Find<TLabel>("lbStatus")->SetCaption(status);
+  Application->ProcessMessages();
+  BringToFront();
+}
+
+void TfmPlayProgress::SetTimeText(const AnsiString& text) { Find<TLabel>("lblTime")->SetCaption(text); }
+
+void TfmPlayProgress::StopTimer() { Find<TTimer>("tmr1")->SetEnabled(false); }
+
+void TfmPlayProgress::Close() {
+  StopTimer();
+  Hide();
+}
+
+void TfmPlayProgress::tmr1Timer(TObject*) {
+  if (onTick_) onTick_();
+}
+
+void TfmPlayProgress::bnCancelClick(TObject*) {
+  TTimer* timer = Find<TTimer>("tmr1");
+  // A click that arrives after the work has ended must not start the counter again.
+  const bool counting = timer->GetEnabled();
+  timer->SetEnabled(false);
+  if (AskYesNo(Format("确实要取消%s吗?", {GetCaption()}), "确认")) {
+    cancelled_ = true;
+  } else {
+    timer->SetEnabled(counting);
+  }
+}
+
+void InstallPlayProgressWindow() {
+  PlayProgressWindowFactory = []() -> std::unique_ptr<TPlayProgressWindow> { return NewForm<TfmPlayProgress>(); };
+}

@@ -1,0 +1,183 @@
+// Support of the window tests of the export road: a fake clock and a fake backend on which
+// scripted user steps run only when a message loop idles (a modal dialog waiting for the
+// user), never while a task pumps messages; a fixture with a settings file in a temporary
+// directory, the scripted dialog answerer, the real progress window; and helpers that
+// click and type through real input messages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/app_utils.h"
+#include "app/filters.h"
+#include "app/play_progress.h"
+#include "app/progress_form.h"
+#include "platform/rtl/clock.h"
+#include "platform/ui/application.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/edit_control.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/input.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window.h"
+
+namespace road {
+
+class RoadClock final : public Clock {
+ public:
+  Cardinal TickCount() override { return now; }
+  Int64 PerformanceCounter() override { return static_cast<Int64>(now) * 1000; }
+  Int64 PerformanceFrequency() override { return 1000000; }
+  void Sleep(Cardinal ms) override { now += ms; }
+  SystemTime LocalTime() override {
+    SystemTime t{};
+    t.Year = 2026;
+    t.Month = 12;
+    t.Day = 12;
+    return t;
+  }
+  Cardinal now = 1000000;
+};
+
+// A look for native events that may not wait (timeout 0) is a poll inside a running
+// operation: nothing happens then. A real wait runs the next scripted user step; with none
+// left, a finite wait lets the clock run to its end and an endless one fails the test.
+class RoadBackend final : public Backend {
+ public:
+  explicit RoadBackend(RoadClock* clock) : clock_(clock) {}
+  void CreateNativeWindow(HWND, const NativeWindowInfo&, const RECT&) override {}
+  void DestroyNativeWindow(HWND) override {}
+  void SetNativeBounds(HWND, const RECT&) override {}
+  void ShowNativeWindow(HWND, bool, bool) override {}
+  void RaiseNativeWindow(HWND) override {}
+  void ActivateNativeWindow(HWND) override {}
+  void SetNativeTitle(HWND, const WideString&) override {}
+  void PresentNativeWindow(HWND, const Surface&, const RECT&) override {}
+  void SetCursorShape(int) override {}
+  void ProcessEvents(int timeoutMs) override {
+    if (timeoutMs == 0) return;
+    if (!script.empty()) {
+      auto step = std::move(script.front());
+      script.pop_front();
+      step();
+      return;
+    }
+    if (timeoutMs > 0) {
+      clock_->now += static_cast<Cardinal>(timeoutMs);
+    } else {
+      throw std::runtime_error("the message loop would wait forever for a user step");
+    }
+  }
+  void Wake() override {}
+
+  std::deque<std::function<void()>> script;
+
+ private:
+  RoadClock* clock_;
+};
+
+// Reads a whole file as bytes ("" when missing).
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+class RoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vorlix_road_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    auto c = std::make_unique<RoadClock>();
+    clock = c.get();
+    InstallClock(std::move(c));
+    auto b = std::make_unique<RoadBackend>(clock);
+    backend = b.get();
+    InstallBackend(std::move(b));
+    SetScreenSize(1024, 768);
+    auto d = std::make_unique<ScriptedDialogService>();
+    dialogs = d.get();
+    InstallDialogService(std::move(d));
+    SetAppProgramPath(dir + "/vorlix");
+    AppUtilsStartup();
+    FiltersStartup();
+    Application->Initialize();
+    ProcessMessagesHook = [] { Application->ProcessMessages(); };
+    InstallPlayProgressWindow();
+  }
+
+  void TearDown() override {
+    PlayProgressWindowFactory = nullptr;
+    ProcessMessagesHook = nullptr;
+    LoadRulesHook = nullptr;
+    FiltersShutdown();
+    AppUtilsShutdown();
+    SetAppProgramPath("");
+    InstallDialogService(nullptr);
+    backend->script.clear();
+    ReleaseCapture();
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    for (UINT vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) InputKey(vk, false);
+    InstallBackend(nullptr);
+    InstallClock(nullptr);
+    std::filesystem::remove_all(dir);
+  }
+
+  // A user step, run when a dialog next waits for the user.
+  void Then(std::function<void()> step) { backend->script.push_back(std::move(step)); }
+
+  static POINT Centre(TControl* control) {
+    return control->ClientToScreen(Point(control->GetWidth() / 2, control->GetHeight() / 2));
+  }
+  static void ClickAt(POINT p, MouseButton button = MouseButton::Left) {
+    InputMouseMove(p);
+    InputMouseButton(button, true, p);
+    InputMouseButton(button, false, p);
+    Application->ProcessMessages();
+  }
+  // A click in the middle of control.
+  static void Click(TControl* control) { ClickAt(Centre(control)); }
+  static void Key(UINT vk, UINT modifiers = 0) {
+    InputKey(vk, true, modifiers);
+    InputKey(vk, false, modifiers);
+    Application->ProcessMessages();
+  }
+  // Replaces the text of the edit window edit (focused by a click first) by typing.
+  static void TypeInto(TControl* control, HWND edit, const std::u16string& text) {
+    Click(control);
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    InputKey(VK_DELETE, true);
+    InputKey(VK_DELETE, false);
+    InputText(text);
+    Application->ProcessMessages();
+  }
+
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+  std::string dir;
+  RoadClock* clock = nullptr;
+  RoadBackend* backend = nullptr;
+  ScriptedDialogService* dialogs = nullptr;
+};
+
+}  // namespace road
