@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "app/export_dialog.h"
@@ -24,6 +25,17 @@ T* Part(TComponent* form, const char* name) {
   T* c = dynamic_cast<T*>(form->FindComponent(name));
   EXPECT_NE(c, nullptr) << name;
   return c;
+}
+
+// Lines "<prefix>NNNN@x.cn" for NNNN in [from, to), zero-padded, each ended by CR LF.
+std::string Addresses(int from, int to, const std::string& prefix = "e") {
+  std::string s;
+  char number[8];
+  for (int i = from; i < to; ++i) {
+    std::snprintf(number, sizeof number, "%04d", i);
+    s += prefix + number + "@x.cn\r\n";
+  }
+  return s;
 }
 
 std::vector<std::string> SplitLines(const std::string& bytes) {
@@ -149,6 +161,242 @@ TEST_F(ExportDialogTest, ExportsInEachOrderWithTheTemplate) {
     if (r.What == ScriptedDialogService::Request::kMessageBox && r.Text == "保存...完成!") ++completions;
   }
   EXPECT_EQ(completions, 4);
+}
+
+TEST_F(ExportDialogTest, SplitsTheOutputIntoNumberedFilesOfTheChosenSize) {
+  WriteBytes(Path("in.txt"), Addresses(0, 2500));
+  RunDialog({Path("in.txt")}, {[&](TfmExpEmail& d) {
+               SetTemplate(&d, u"邮址");
+               ChooseOrder(&d, 1);
+               SetCheck(&d, "cbDivide", true);
+               SetNumber(&d, "edDivide", u"1,000");
+               Export(&d, Path("list.txt"));
+             }});
+  EXPECT_EQ(ReadBytes(Path("list_0.TXT")), Addresses(0, 1000));
+  EXPECT_EQ(ReadBytes(Path("list_1.TXT")), Addresses(1000, 2000));
+  EXPECT_EQ(ReadBytes(Path("list_2.TXT")), Addresses(2000, 2500));
+  EXPECT_FALSE(std::filesystem::exists(Path("list.txt"))) << "the chosen name itself is never written";
+}
+
+TEST_F(ExportDialogTest, InsertsTheTestAddressBeforeEveryEntryAfterAFullInterval) {
+  WriteBytes(Path("in.txt"), Addresses(0, 120));
+  RunDialog({Path("in.txt")}, {[&](TfmExpEmail& d) {
+               SetTemplate(&d, u"邮址");
+               ChooseOrder(&d, 1);
+               SetCheck(&d, "cbInsertEmail", true);
+               SetNumber(&d, "edTestNum", u"50");
+               SetNumber(&d, "edTestEmail", u"test@t.cn");
+               Export(&d, Path("out.txt"));
+             }});
+  EXPECT_EQ(ReadBytes(Path("out.txt")),
+            Addresses(0, 50) + "test@t.cn\r\n" + Addresses(50, 100) + "test@t.cn\r\n" + Addresses(100, 120));
+}
+
+TEST_F(ExportDialogTest, TheDuplicateCacheSpansTheExportsOfTheRunUntilCleared) {
+  WriteBytes(Path("in.txt"), "A@x.cn\r\na@X.cn\r\nb@x.cn\r\n");
+  RunDialog({Path("in.txt"), Path("in.txt")}, {[&](TfmExpEmail& d) {
+               SetTemplate(&d, u"邮址");
+               ChooseOrder(&d, 1);
+               Export(&d, Path("first.txt"));
+               Export(&d, Path("second.txt"));
+               cache.Clear();
+               Export(&d, Path("third.txt"));
+             }});
+  EXPECT_EQ(ReadBytes(Path("first.txt")), "A@x.cn\r\nb@x.cn\r\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("second.txt"))) << "nothing accepted: no file";
+  EXPECT_EQ(ReadBytes(Path("third.txt")), "A@x.cn\r\nb@x.cn\r\n");
+  EXPECT_EQ(cache.Count(), 2);
+}
+
+// The filter dialog, opened from the export dialog: the rule buttons open the rule store's
+// editor (here a store in memory), the check boxes switch the lists on.
+TEST_F(ExportDialogTest, NameAndAddressListsSetInTheFilterDialogFilterTheExport) {
+  std::map<Byte, TFilterRules> store;
+  std::vector<int> edited;
+  LoadRulesHook = [&](TFilterRules& list, Byte kind, bool loadOnly) {
+    if (!loadOnly) {
+      edited.push_back(kind);
+      if (kind == 1) store[1] = {{"spam", 0}};
+      if (kind == 2) store[2] = {{"@good.cn", 2}};
+    }
+    list = store[kind];
+  };
+  WriteBytes(Path("in.txt"), "a@good.cn,ok\r\nb@bad.cn,ok\r\nc@good.cn,spam king\r\nd@good.cn\r\n");
+  RunDialog({Path("in.txt")},
+            {[&](TfmExpEmail& d) {
+               ChooseOrder(&d, 1);
+               Click(Part<TControl>(&d, "btnFilter"));
+               SetCheck(&d, "chkFilter", true);
+               Export(&d, Path("out.txt"));
+             },
+             [&](TfmExpEmail&) {
+               TCustomForm* f = Screen->GetActiveForm();
+               ASSERT_NE(dynamic_cast<TfrmFilters*>(f), nullptr);
+               EXPECT_EQ(Part<TControl>(f, "gbValue")->GetCaption(), "按邮址过滤");
+               EXPECT_EQ(Part<TControl>(f, "gbHistory")->GetCaption(), "历史邮址过滤");
+               EXPECT_NE(Part<TControl>(f, "mmoInfo")->GetText().find("2.文件格式为邮址,[名称等信息]"), AnsiString::npos);
+               Click(Part<TControl>(f, "btnNameNo"));
+               Click(Part<TControl>(f, "btnValueOK"));
+               SetCheck(f, "chkNameNo", true);
+               SetCheck(f, "chkValueOK", true);
+               Click(Part<TButton>(f, "btn1OK"));
+             }});
+  EXPECT_EQ(edited, (std::vector<int>{1, 2}));
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "a@good.cn,ok\r\nd@good.cn,\r\n");
+  EXPECT_TRUE(AppSettings().ReadBool("邮址", "名称黑名单", false));
+  EXPECT_TRUE(AppSettings().ReadBool("邮址", "邮址白名单", false));
+  EXPECT_FALSE(AppSettings().ReadBool("邮址", "名称白名单", true));
+}
+
+TEST_F(ExportDialogTest, RuleButtonsSayTheEditorIsMissingWithoutARuleStore) {
+  auto dialog = NewForm<TfrmFilters>();
+  dialog->SetFilters(&Filters());
+  dialog->ReadFilters();
+  TfrmFilters* f = dialog.get();
+  dialogs->AnswerMessage(IDOK);
+  Then([f] {
+    Click(Part<TControl>(f, "btnValueNo"));
+    Click(Part<TButton>(f, "btn1Cancel"));
+  });
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  ASSERT_EQ(dialogs->Requests().size(), 1u);
+  EXPECT_EQ(dialogs->Requests()[0].Text, RuleEditorUnavailableText);
+  EXPECT_EQ(dialogs->Requests()[0].Caption, "提示");
+}
+
+// The history directory chosen with the folder button, stored by OK, loaded by "载入历史"
+// (sub-directories included), rejects the addresses of its files.
+TEST_F(ExportDialogTest, AHistoryDirectoryChosenInTheFilterDialogRejectsItsAddresses) {
+  std::filesystem::create_directories(Path("hist/sub"));
+  WriteBytes(Path("hist/h1.txt"), "old1@x.cn,someone\r\n");
+  WriteBytes(Path("hist/sub/h2.txt"), "OLD2@X.CN\r\n");
+  WriteBytes(Path("in.txt"), "old1@x.cn\r\nold2@x.cn\r\nnew@x.cn\r\n");
+  dialogs->AnswerFolder(Path("hist"));
+  const auto inFilterDialog = [](std::function<void(TCustomForm*)> act) {
+    return [act](TfmExpEmail&) {
+      TCustomForm* f = Screen->GetActiveForm();
+      ASSERT_NE(dynamic_cast<TfrmFilters*>(f), nullptr);
+      act(f);
+    };
+  };
+  RunDialog({Path("in.txt")},
+            {[&](TfmExpEmail& d) {
+               SetTemplate(&d, u"邮址");
+               ChooseOrder(&d, 1);
+               Click(Part<TControl>(&d, "btnFilter"));  // choose the folder
+               dialogs->AnswerMessage(IDOK);            // "读取历史邮址完成!"
+               Click(Part<TControl>(&d, "btnFilter"));  // load the history
+               SetCheck(&d, "chkFilter", true);
+               Export(&d, Path("out.txt"));
+             },
+             inFilterDialog([](TCustomForm* f) {
+               Click(Part<TControl>(f, "edtHistoryButton"));
+               Click(Part<TButton>(f, "btn1OK"));
+             }),
+             inFilterDialog([](TCustomForm* f) {
+               Click(Part<TButton>(f, "bnLoadHistory"));
+               Click(Part<TButton>(f, "btn1OK"));
+             })});
+  EXPECT_EQ(AppSettings().ReadString("邮址", "HistoryPath", ""), Path("hist"));
+  EXPECT_EQ(Filters().History().Count(), 2);
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "new@x.cn\r\n");
+  bool loadReported = false;
+  for (const auto& r : dialogs->Requests()) loadReported |= r.Text == "读取历史邮址完成!";
+  EXPECT_TRUE(loadReported);
+}
+
+// A progress window that posts a click on its Cancel button when the task steps for the
+// n-th time, so the click is handled inside that step.
+class CancellingWindow : public TPlayProgressWindow {
+ public:
+  CancellingWindow(std::unique_ptr<TfmPlayProgress> form, int n) : form_(std::move(form)), n_(n) {}
+  void Start(const AnsiString& caption, std::function<void()> tick) override { form_->Start(caption, std::move(tick)); }
+  void SetCaption(const AnsiString& caption) override { form_->SetCaption(caption); }
+  void SetTotalParts(Integer total) override { form_->SetTotalParts(total); }
+  void StepTo(Integer position, const AnsiString& status) override {
+    if (++steps_ == n_) {
+      const POINT p = Centre(Part<TControl>(form_.get(), "bnCancel"));
+      InputMouseMove(p);
+      InputMouseButton(MouseButton::Left, true, p);
+      InputMouseButton(MouseButton::Left, false, p);
+    }
+    form_->StepTo(position, status);
+  }
+  void SetTimeText(const AnsiString& text) override { form_->SetTimeText(text); }
+  bool Cancelled() const override { return form_->Cancelled(); }
+  void StopTimer() override { form_->StopTimer(); }
+  void Close() override { form_->Close(); }
+
+ private:
+  std::unique_ptr<TfmPlayProgress> form_;
+  int n_;
+  int steps_ = 0;
+};
+
+TEST_F(ExportDialogTest, CancelInTheMiddleWritesWhatWasAcceptedAndShowsNoCompletion) {
+  WriteBytes(Path("in.txt"), Addresses(0, 300));
+  // The first step is the task's "准备导出邮址..."; then one per line read.
+  PlayProgressWindowFactory = [] { return std::make_unique<CancellingWindow>(NewForm<TfmPlayProgress>(), 101); };
+  dialogs->AnswerMessage(IDYES);
+  RunDialog({Path("in.txt")}, {[&](TfmExpEmail& d) {
+               SetTemplate(&d, u"邮址");
+               ChooseOrder(&d, 1);
+               Export(&d, Path("out.txt"), false);
+             }});
+  EXPECT_EQ(ReadBytes(Path("out.txt")), Addresses(0, 100));
+  std::vector<AnsiString> texts;
+  for (const auto& r : dialogs->Requests()) {
+    if (r.What == ScriptedDialogService::Request::kMessageBox) texts.push_back(r.Text + "|" + r.Caption);
+  }
+  EXPECT_EQ(texts, (std::vector<AnsiString>{"确实要取消正在读取文件(1/1)<in.txt>吗?|确认"}));
+}
+
+TEST_F(ExportDialogTest, AnUnreadableInputFailsWithTheTitleAndTheSystemMessage) {
+  dialogs->AnswerMessage(IDOK);
+  RunDialog({Path("missing.txt")}, {[&](TfmExpEmail& d) {
+               SetTemplate(&d, u"邮址");
+               Export(&d, Path("out.txt"), false);
+             }});
+  ASSERT_EQ(dialogs->Requests().size(), 2u);  // the save dialog, the failure box
+  const auto& box = dialogs->Requests()[1];
+  EXPECT_EQ(box.Caption, "错误");
+  const AnsiString head = "正在读取文件(1/1)<missing.txt>失败\r\n";
+  ASSERT_GT(box.Text.size(), head.size());
+  EXPECT_EQ(box.Text.substr(0, head.size()), head);
+  EXPECT_EQ(box.Type & MB_ICONMASK, MB_ICONERROR);
+  EXPECT_FALSE(std::filesystem::exists(Path("out.txt")));
+}
+
+class ProgressWindowTest : public RoadTest {};
+
+TEST_F(ProgressWindowTest, TheTimerCountsUntilACancelIsConfirmed) {
+  auto form = NewForm<TfmPlayProgress>();
+  int ticks = 0;
+  form->Start("导出邮址...", [&ticks] { ++ticks; });
+  EXPECT_TRUE(form->GetVisible());
+  EXPECT_EQ(form->GetCaption(), "导出邮址...");
+  EXPECT_EQ(Part<TControl>(form.get(), "lblTime")->GetCaption(), "用时：0秒");
+  const auto second = [this] {
+    clock->now += 1000;
+    Application->ProcessMessages();
+  };
+  second();
+  EXPECT_EQ(ticks, 1);
+  dialogs->AnswerMessage(IDNO);
+  Click(Part<TControl>(form.get(), "bnCancel"));
+  EXPECT_FALSE(form->Cancelled());
+  second();
+  EXPECT_EQ(ticks, 2) << "No lets the counter run on";
+  dialogs->AnswerMessage(IDYES);
+  Click(Part<TControl>(form.get(), "bnCancel"));
+  EXPECT_TRUE(form->Cancelled());
+  second();
+  EXPECT_EQ(ticks, 2) << "a confirmed cancel keeps the counter stopped";
+  ASSERT_EQ(dialogs->Requests().size(), 2u);
+  EXPECT_EQ(dialogs->Requests()[0].Text, "确实要取消导出邮址...吗?");
+  EXPECT_EQ(dialogs->Requests()[0].Caption, "确认");
+  form->SetTimeText("用时:7秒");
+  EXPECT_EQ(Part<TControl>(form.get(), "lblTime")->GetCaption(), "用时:7秒");
 }
 
 }  // namespace

@@ -100,6 +100,11 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+// The screen point in the middle of control.
+inline POINT Centre(TControl* control) {
+  return control->ClientToScreen(Point(control->GetWidth() / 2, control->GetHeight() / 2));
+}
+
 class RoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -146,9 +151,6 @@ class RoadTest : public ::testing::Test {
   // A user step, run when a dialog next waits for the user.
   void Then(std::function<void()> step) { backend->script.push_back(std::move(step)); }
 
-  static POINT Centre(TControl* control) {
-    return control->ClientToScreen(Point(control->GetWidth() / 2, control->GetHeight() / 2));
-  }
   static void ClickAt(POINT p, MouseButton button = MouseButton::Left) {
     InputMouseMove(p);
     InputMouseButton(button, true, p);
