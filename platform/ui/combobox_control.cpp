@@ -11,6 +11,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/gbk.h"
 #include "platform/ui/colors.h"
+#include "platform/ui/edit_control.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
 #include "platform/ui/listbox_control.h"
@@ -20,15 +21,6 @@
 
 namespace {
 
-// The edit messages the combo box sends its edit child (the classic numbers).
-constexpr UINT kEmGetSel = 0x00B0;
-constexpr UINT kEmSetSel = 0x00B1;
-constexpr UINT kEmReplaceSel = 0x00C2;
-constexpr UINT kEmLimitText = 0x00C5;
-constexpr UINT kEmSetReadOnly = 0x00CF;
-constexpr UINT kEmSetCueBanner = 0x1501;
-constexpr WORD kEnChange = 0x0300;
-constexpr WORD kEnUpdate = 0x0400;
 
 struct Combo {
   HWND hwnd = nullptr;
@@ -137,7 +129,7 @@ void SetFieldText(Combo& c, const std::string& text) {
     c.settingText = true;
     SetWindowText(c.edit, text.c_str());
     c.settingText = false;
-    if (c.focused) SendMessage(c.edit, kEmSetSel, 0, -1);
+    if (c.focused) SendMessage(c.edit, EM_SETSEL, 0, -1);
   }
   DefWindowProc(c.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
   RECT f = FieldRect(c);
@@ -314,7 +306,7 @@ LRESULT EditSubclassProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam) {
       const LRESULT r = CallWindowProc(previous, edit, msg, wParam, lParam);
       if (!c.focused) {
         c.focused = true;
-        SendMessage(edit, kEmSetSel, 0, -1);
+        SendMessage(edit, EM_SETSEL, 0, -1);
         Notify(c, CBN_SETFOCUS);
       }
       return r;
@@ -337,168 +329,6 @@ LRESULT EditSubclassProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam) {
     default: break;
   }
   return CallWindowProc(previous, edit, msg, wParam, lParam);
-}
-
-// ---- A minimal edit for hosts where the "EDIT" class is not registered ----
-// It keeps text and selection, types (double-byte characters whole), deletes and moves.
-
-struct MiniEdit {
-  std::string text;
-  int selStart = 0;
-  int selEnd = 0;
-  int limit = 30000;
-  bool readOnly = false;
-  char pendingLead = 0;
-  HFONT font = nullptr;
-};
-std::unordered_map<HWND, MiniEdit>& MiniEdits() {
-  static std::unordered_map<HWND, MiniEdit> table;
-  return table;
-}
-
-void MiniNotify(HWND h, WORD code) {
-  SendMessage(GetParent(h), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(h)), code), reinterpret_cast<LPARAM>(h));
-}
-
-void MiniReplace(HWND h, MiniEdit& e, const std::string& s) {
-  const int a = std::min(e.selStart, e.selEnd);
-  const int b = std::max(e.selStart, e.selEnd);
-  std::string ins = s;
-  const int room = e.limit - (static_cast<int>(e.text.size()) - (b - a));
-  if (static_cast<int>(ins.size()) > room) ins.resize(static_cast<size_t>(std::max(room, 0)));
-  e.text.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), ins);
-  e.selStart = e.selEnd = a + static_cast<int>(ins.size());
-  DefWindowProc(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
-  InvalidateRect(h, nullptr, TRUE);
-  MiniNotify(h, kEnUpdate);
-  MiniNotify(h, kEnChange);
-}
-
-int MiniPrev(const MiniEdit& e, int i) {
-  int prev = 0;
-  for (int k = 0; k < i;) {
-    prev = k;
-    k = NextCharIndex(e.text, k);
-  }
-  return i > 0 ? prev : 0;
-}
-
-LRESULT MiniEditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCDESTROY) {
-    MiniEdits().erase(h);
-    return DefWindowProc(h, msg, wParam, lParam);
-  }
-  MiniEdit& e = MiniEdits()[h];
-  const int n = static_cast<int>(e.text.size());
-  switch (msg) {
-    case WM_SETTEXT:
-      e.text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
-      e.selStart = e.selEnd = 0;
-      DefWindowProc(h, msg, wParam, lParam);
-      InvalidateRect(h, nullptr, TRUE);
-      MiniNotify(h, kEnChange);
-      return TRUE;
-    case WM_SETFONT: e.font = reinterpret_cast<HFONT>(wParam); return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(e.font);
-    case kEmGetSel: {
-      const DWORD a = static_cast<DWORD>(std::min(e.selStart, e.selEnd));
-      const DWORD b = static_cast<DWORD>(std::max(e.selStart, e.selEnd));
-      if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = a;
-      if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = b;
-      return MAKELONG(static_cast<WORD>(a), static_cast<WORD>(b));
-    }
-    case kEmSetSel: {
-      int a = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      int b = static_cast<int>(lParam);
-      if (a < 0) {
-        e.selStart = e.selEnd;
-      } else {
-        if (b < 0 || b > n) b = n;
-        e.selStart = std::min(a, n);
-        e.selEnd = b;
-      }
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    }
-    case kEmReplaceSel: MiniReplace(h, e, lParam != 0 ? reinterpret_cast<const char*>(lParam) : ""); return 0;
-    case kEmLimitText: e.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<int>(wParam); return 0;
-    case kEmSetReadOnly: e.readOnly = wParam != 0; return TRUE;
-    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-    case WM_CHAR: {
-      const char ch = static_cast<char>(wParam);
-      if (e.readOnly) return 0;
-      if (e.pendingLead != 0) {
-        const std::string s{e.pendingLead, ch};
-        e.pendingLead = 0;
-        MiniReplace(h, e, s);
-        return 0;
-      }
-      if (IsLeadByte(ch)) {
-        e.pendingLead = ch;
-        return 0;
-      }
-      if (ch == '\b') {
-        if (e.selStart == e.selEnd) e.selStart = MiniPrev(e, e.selEnd);
-        if (e.selStart != e.selEnd) MiniReplace(h, e, "");
-        return 0;
-      }
-      if (static_cast<unsigned char>(ch) >= 32) MiniReplace(h, e, std::string(1, ch));
-      return 0;
-    }
-    case WM_KEYDOWN: {
-      const bool shift = (GetKeyState(static_cast<int>(VK_SHIFT)) & 0x8000) != 0;
-      int pos = e.selEnd;
-      switch (wParam) {
-        case VK_LEFT: pos = MiniPrev(e, pos); break;
-        case VK_RIGHT: pos = pos < n ? NextCharIndex(e.text, pos) : n; break;
-        case VK_HOME: pos = 0; break;
-        case VK_END: pos = n; break;
-        case VK_DELETE:
-          if (e.readOnly) return 0;
-          if (e.selStart == e.selEnd && e.selEnd < n) e.selEnd = NextCharIndex(e.text, e.selEnd);
-          if (e.selStart != e.selEnd) MiniReplace(h, e, "");
-          return 0;
-        default: return 0;
-      }
-      e.selEnd = pos;
-      if (!shift) e.selStart = pos;
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    }
-    case WM_LBUTTONDOWN: SetFocus(h); return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      RECT r;
-      GetClientRect(h, &r);
-      FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
-      HGDIOBJ old = SelectObject(dc, e.font != nullptr ? e.font : GetStockObject(DEFAULT_GUI_FONT));
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      DrawText(dc, e.text.c_str(), static_cast<int>(e.text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-      SelectObject(dc, old);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    default: break;
-  }
-  return DefWindowProc(h, msg, wParam, lParam);
-}
-
-const char* EditClassName() {
-  WNDCLASS wc;
-  if (GetClassInfo("EDIT", &wc)) return "EDIT";
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
-    WNDCLASS mini;
-    mini.style = CS_DBLCLKS;
-    mini.lpfnWndProc = MakeWindowProc(MiniEditProc);
-    mini.hCursor = LoadCursor(nullptr, IDC_IBEAM);
-    mini.lpszClassName = "ComboMiniEdit";
-    RegisterClass(&mini);
-  }
-  return "ComboMiniEdit";
 }
 
 // ---- Painting ----
@@ -581,6 +411,17 @@ int FontHeight(HWND hwnd, HFONT font) {
   return std::max(static_cast<int>(tm.tmHeight), 1);
 }
 
+UINT Measure(const Combo& c, int item, UINT height) {
+  MEASUREITEMSTRUCT mis;
+  mis.CtlType = ODT_COMBOBOX;
+  mis.CtlID = static_cast<UINT>(GetWindowLongPtr(c.hwnd, GWLP_ID));
+  mis.itemID = static_cast<UINT>(item);
+  mis.itemHeight = height;
+  mis.hwndItem = c.hwnd;
+  SendMessage(GetParent(c.hwnd), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+  return std::clamp<UINT>(mis.itemHeight, 1, 255);
+}
+
 void Create(Combo& c) {
   const DWORD style = Style(c);
   c.fieldHeight = FontHeight(c.hwnd, nullptr);
@@ -602,11 +443,20 @@ void Create(Combo& c) {
     link.tracked = Tracked;
   }
   listbox_detail::SetComboLink(c.list, link);
+  if (IsOwnerDraw(c)) {
+    // The parent sizes the selection field (item -1) and, for fixed lists, every item (0).
+    c.fieldHeight = static_cast<int>(Measure(c, -1, static_cast<UINT>(c.fieldHeight)));
+    if (style & CBS_OWNERDRAWFIXED) {
+      const auto h = Measure(c, 0, static_cast<UINT>(ToList(c, LB_GETITEMHEIGHT, 0, 0)));
+      ToList(c, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(h));
+    }
+  }
   if (!IsDropList(c)) {
-    DWORD editStyle = WS_CHILD | WS_VISIBLE | 0x0080 /* ES_AUTOHSCROLL */;
-    if (style & CBS_UPPERCASE) editStyle |= 0x0008;
-    if (style & CBS_LOWERCASE) editStyle |= 0x0010;
-    c.edit = CreateWindowEx(0, EditClassName(), "", editStyle, 0, 0, 0, 0, c.hwnd, kComboEditId, nullptr);
+    DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
+    if (style & CBS_UPPERCASE) editStyle |= ES_UPPERCASE;
+    if (style & CBS_LOWERCASE) editStyle |= ES_LOWERCASE;
+    RegisterEditControlClass();
+    c.edit = CreateWindowEx(0, "EDIT", "", editStyle, 0, 0, 0, 0, c.hwnd, kComboEditId, nullptr);
     if (c.edit != nullptr) {
       c.editPrevious = static_cast<WNDPROC>(GetWindowLongPtr(c.edit, GWLP_WNDPROC));
       static const WNDPROC sub = MakeWindowProc(EditSubclassProc);
@@ -621,6 +471,9 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto c = std::make_unique<Combo>();
     c->hwnd = hwnd;
     Table()[hwnd] = std::move(c);
+    // Scroll-bar styles are meant for the list; the combo box itself has none.
+    const LONG_PTR style = GetWindowLongPtr(hwnd, GWL_STYLE);
+    if (style & (WS_VSCROLL | WS_HSCROLL)) SetWindowLongPtr(hwnd, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL));
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
   Combo* cp = Find(hwnd);
@@ -747,11 +600,11 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const WORD code = HIWORD(wParam);
       if (from == c.edit && c.edit != nullptr) {
         if (c.settingText) return 0;
-        if (code == kEnChange) {
+        if (code == EN_CHANGE) {
           std::string text = GetWindowTextString(c.edit);
           DefWindowProc(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
           Notify(c, CBN_EDITCHANGE);
-        } else if (code == kEnUpdate) {
+        } else if (code == EN_UPDATE) {
           Notify(c, CBN_EDITUPDATE);
         }
         return 0;
@@ -825,19 +678,19 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     // ---- Edit part ----
     case CB_GETEDITSEL:
       if (c.edit == nullptr) return CB_ERR;
-      return SendMessage(c.edit, kEmGetSel, wParam, lParam);
+      return SendMessage(c.edit, EM_GETSEL, wParam, lParam);
     case CB_SETEDITSEL:
       if (c.edit == nullptr) return CB_ERR;
-      SendMessage(c.edit, kEmSetSel, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(static_cast<WPARAM>(lParam)))),
+      SendMessage(c.edit, EM_SETSEL, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(static_cast<WPARAM>(lParam)))),
                   static_cast<SHORT>(HIWORD(static_cast<WPARAM>(lParam))));
       return TRUE;
     case CB_LIMITTEXT:
       if (c.edit == nullptr) return CB_ERR;
-      SendMessage(c.edit, kEmLimitText, wParam, 0);
+      SendMessage(c.edit, EM_LIMITTEXT, wParam, 0);
       return TRUE;
     case CB_SETCUEBANNER:
       c.cueBanner = lParam != 0 ? reinterpret_cast<const char16_t*>(lParam) : u"";
-      if (c.edit != nullptr) SendMessage(c.edit, kEmSetCueBanner, 0, lParam);
+      if (c.edit != nullptr) SendMessage(c.edit, EM_SETCUEBANNER, 0, lParam);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 1;
     case CB_GETCUEBANNER: {

@@ -8,16 +8,13 @@
 #include "platform/rtl/collation.h"
 #include "platform/rtl/consts.h"
 #include "platform/rtl/gbk.h"
+#include "platform/ui/edit_control.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/input.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/message_loop.h"
 
 namespace {
-
-// The edit messages the combo box class sends to its edit part.
-constexpr UINT kEmSetSel = 0x00B1;
-constexpr UINT kEmReplaceSel = 0x00C2;
 
 LRESULT SendText(HWND h, UINT msg, WPARAM w, const AnsiString& s) {
   return SendMessage(h, msg, w, reinterpret_cast<LPARAM>(s.c_str()));
@@ -697,7 +694,7 @@ AnsiString TCustomComboBox::GetSelText() {
 }
 
 void TCustomComboBox::SetSelText(const AnsiString& value) {
-  if (editHandle_ != nullptr) SendMessage(editHandle_, kEmReplaceSel, 0, reinterpret_cast<LPARAM>(value.c_str()));
+  if (editHandle_ != nullptr) SendMessage(editHandle_, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(value.c_str()));
 }
 
 void TCustomComboBox::SelectAll() {
