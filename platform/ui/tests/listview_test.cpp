@@ -1,0 +1,244 @@
+// List view in report style: check boxes and their veto, selection and focus notifications
+// by mouse and keyboard, hit testing and item rectangles, column clicks and sorting, info
+// tips, context clicks, colours, and items that outlive the window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/colors.h"
+#include "platform/ui/comctrls_listview.h"
+#include "platform/ui/tests/std_test_support.h"
+
+using namespace uitest;
+
+namespace {
+
+class ListViewTest : public StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    view = new TListView(form.get());
+    view->SetParent(form.get());
+    view->SetBounds(10, 10, 300, 200);
+    view->SetViewStyle(vsReport);
+    TListColumn* name = view->GetColumns()->Add();
+    name->SetCaption("Name");
+    name->SetWidth(120);
+    TListColumn* size = view->GetColumns()->Add();
+    size->SetCaption("Size");
+    size->SetWidth(80);
+    size->SetAlignment(taRightJustify);
+    for (const char* s : {"delta", "alpha", "charlie", "bravo"}) {
+      TListItem* it = view->GetItems()->Add();
+      it->SetCaption(s);
+      it->GetSubItems()->Add(std::to_string(std::string(s).size()));
+    }
+    view->OnSelectItem = [this](TObject*, TListItem* item, bool selected) {
+      events.push_back((selected ? "+" : "-") + item->GetCaption());
+    };
+  }
+  // The client point in the middle of row i's label.
+  TPoint RowPoint(int i, int x = 60) {
+    const TRect r = view->GetItems()->Item(i)->DisplayRect(drBounds);
+    return Point(x, (r.top + r.bottom) / 2);
+  }
+  void ClickRow(int i, int x = 60) {
+    const TPoint p = RowPoint(i, x);
+    ClickAt(view, p.x, p.y);
+    clock->now += 1000;
+  }
+  std::vector<std::string> Captions() {
+    std::vector<std::string> out;
+    for (int i = 0; i < view->GetItems()->Count(); ++i) out.push_back(view->GetItems()->Item(i)->GetCaption());
+    return out;
+  }
+
+  TListView* view = nullptr;  // owned by the form
+  std::vector<std::string> events;
+};
+
+TEST_F(ListViewTest, CheckBoxesToggleByClickAndSpaceAndCanBeVetoed) {
+  view->SetCheckboxes(true);
+  ShowForm();
+  TListItem* first = view->GetItems()->Item(0);
+  EXPECT_FALSE(first->GetChecked());
+  ClickRow(0, 8);  // on the box
+  EXPECT_TRUE(first->GetChecked());
+  EXPECT_FALSE(first->GetSelected());  // the box does not select
+  // A handler refuses every change of a check box (state image bits).
+  int asked = 0;
+  view->OnChanging = [&](TObject*, TListItem* item, TItemChange change, bool& allow) {
+    EXPECT_EQ(change, ctState);
+    EXPECT_EQ(item, first);
+    ++asked;
+    allow = false;
+  };
+  ClickRow(0, 8);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(first->GetChecked());
+  first->SetChecked(false);  // by program too
+  EXPECT_TRUE(first->GetChecked());
+  view->OnChanging = nullptr;
+  // Space toggles the focused item.
+  ClickRow(1);
+  view->SetFocus();
+  Key(VK_SPACE);
+  EXPECT_TRUE(view->GetItems()->Item(1)->GetChecked());
+  Key(VK_SPACE);
+  EXPECT_FALSE(view->GetItems()->Item(1)->GetChecked());
+}
+
+TEST_F(ListViewTest, SelectionAndFocusNotifications) {
+  ShowForm();
+  std::vector<std::string> changes;
+  view->OnChange = [&](TObject*, TListItem* item, TItemChange change) {
+    if (change == ctState) changes.push_back(item->GetCaption());
+  };
+  ClickRow(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"+alpha"}));
+  EXPECT_EQ(view->GetSelected(), view->GetItems()->Item(1));
+  EXPECT_EQ(view->GetItemFocused(), view->GetItems()->Item(1));
+  ClickRow(3);
+  EXPECT_EQ(events, (std::vector<std::string>{"+alpha", "-alpha", "+bravo"}));
+  EXPECT_EQ(view->GetSelCount(), 1);
+  // The keyboard moves the focus and the selection together.
+  events.clear();
+  Key(VK_UP);
+  EXPECT_EQ(events, (std::vector<std::string>{"-bravo", "+charlie"}));
+  EXPECT_TRUE(view->GetItems()->Item(2)->GetFocused());
+  EXPECT_FALSE(view->GetItems()->Item(3)->GetFocused());
+  // A refused change leaves everything as it was.
+  events.clear();
+  view->OnChanging = [](TObject*, TListItem*, TItemChange, bool& allow) { allow = false; };
+  ClickRow(0);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(view->GetSelected(), view->GetItems()->Item(2));
+  EXPECT_FALSE(changes.empty());
+  // A click below the rows clears the selection.
+  view->OnChanging = nullptr;
+  ClickAt(view, 60, 190);
+  EXPECT_EQ(view->GetSelected(), nullptr);
+}
+
+TEST_F(ListViewTest, HitTestAndRectangles) {
+  ShowForm();
+  HWND h = view->GetHandle();
+  const TRect bounds = view->GetItems()->Item(2)->DisplayRect(drBounds);
+  const TRect label = view->GetItems()->Item(2)->DisplayRect(drLabel);
+  const TRect r0 = view->GetItems()->Item(0)->DisplayRect(drBounds);
+  EXPECT_EQ(bounds.right - bounds.left, 200);  // the columns' widths
+  EXPECT_EQ(label.right, 120);
+  EXPECT_EQ(bounds.top - r0.top, 2 * (r0.bottom - r0.top));
+  HWND header = reinterpret_cast<HWND>(SendMessage(h, LVM_GETHEADER, 0, 0));
+  RECT hr{};
+  GetWindowRect(header, &hr);
+  EXPECT_EQ(r0.top, hr.bottom - hr.top);  // rows start below the header
+  EXPECT_EQ(GetDlgCtrlID(header), 0);
+  EXPECT_EQ(view->GetItemAt(30, (bounds.top + bounds.bottom) / 2), view->GetItems()->Item(2));
+  EXPECT_EQ(view->GetItemAt(150, (bounds.top + bounds.bottom) / 2), nullptr);  // a sub-item without row select
+  view->SetRowSelect(true);
+  EXPECT_EQ(view->GetItemAt(150, (bounds.top + bounds.bottom) / 2), view->GetItems()->Item(2));
+  EXPECT_EQ(view->GetItemAt(30, 190), nullptr);
+  LVHITTESTINFO info;
+  info.pt = POINT{30, 2};
+  EXPECT_EQ(SendMessage(h, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)), -1);
+  EXPECT_EQ(info.flags, LVHT_ABOVE);
+  // LVM_GETNEXTITEM walks by state.
+  view->GetItems()->Item(3)->SetSelected(true);
+  EXPECT_EQ(SendMessage(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 3);
+  EXPECT_EQ(SendMessage(h, LVM_GETNEXTITEM, 3, LVNI_SELECTED), -1);
+  EXPECT_EQ(SendMessage(h, LVM_GETNEXTITEM, 1, LVNI_ALL), 2);
+}
+
+TEST_F(ListViewTest, ColumnClickAndSorting) {
+  ShowForm();
+  TListColumn* clicked = nullptr;
+  view->OnColumnClick = [&](TObject*, TListColumn* c) { clicked = c; };
+  HWND header = view->GetHeaderHandle();
+  RECT r{};
+  SendMessage(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(header, &p);
+  InputMouseMove(p);
+  InputMouseButton(MouseButton::Left, true, p);
+  InputMouseButton(MouseButton::Left, false, p);
+  Application->ProcessMessages();
+  EXPECT_EQ(clicked, view->Column(1));
+
+  view->GetItems()->Item(2)->SetSelected(true);  // charlie
+  view->AlphaSort();
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"alpha", "bravo", "charlie", "delta"}));
+  EXPECT_TRUE(view->GetItems()->Item(2)->GetSelected());  // the state moved with its item
+  char text[32] = {};
+  LVITEMA it;
+  it.iSubItem = 0;
+  it.pszText = text;
+  it.cchTextMax = sizeof text;
+  SendMessage(view->GetHandle(), LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&it));
+  EXPECT_STREQ(text, "alpha");
+  // A custom order: by the sub-item (text length), longest first.
+  view->CustomSort([](TListItem* a, TListItem* b, LPARAM) -> Integer {
+    return static_cast<Integer>(b->GetCaption().size()) - static_cast<Integer>(a->GetCaption().size());
+  }, 0);
+  EXPECT_EQ(Captions().front(), "charlie");
+  EXPECT_EQ(view->GetItems()->Item(0)->GetIndex(), 0);
+}
+
+TEST_F(ListViewTest, InfoTipAndContextClick) {
+  std::vector<std::string> tips;
+  view->OnInfoTip = [&](TObject*, TListItem* item, AnsiString& tip) {
+    tips.push_back(tip);
+    tip = "about " + item->GetCaption();
+  };
+  bool popup = false;
+  view->OnContextPopup = [&](TObject*, TPoint, bool& handled) {
+    popup = true;
+    handled = true;
+  };
+  ShowForm();
+  const TPoint p = RowPoint(1);
+  InputMouseMove(At(view, p.x, p.y));
+  Application->ProcessMessages();
+  EXPECT_EQ(tips, (std::vector<std::string>{"alpha"}));  // once per item entered
+  InputMouseMove(At(view, p.x + 3, p.y));
+  Application->ProcessMessages();
+  EXPECT_EQ(tips.size(), 1u);
+  ClickAt(view, p.x, p.y, MouseButton::Right);
+  EXPECT_TRUE(popup);
+  EXPECT_TRUE(view->GetItems()->Item(1)->GetSelected());  // the right click selected it
+}
+
+TEST_F(ListViewTest, BackgroundColourFollowsColor) {
+  view->SetColor(clYellow);
+  ShowForm();
+  UpdateWindow(view->GetHandle());
+  EXPECT_EQ(SendMessage(view->GetHandle(), LVM_GETBKCOLOR, 0, 0), static_cast<LRESULT>(RGB(255, 255, 0)));
+  EXPECT_EQ(PixelOf(view, 250, 150), RGB(255, 255, 0));
+  SendMessage(view->GetHandle(), LVM_SETBKCOLOR, 0, static_cast<LPARAM>(RGB(0, 0, 255)));
+  UpdateWindow(view->GetHandle());
+  EXPECT_EQ(PixelOf(view, 250, 150), RGB(0, 0, 255));
+}
+
+TEST_F(ListViewTest, ItemsAndStatesOutliveTheWindow) {
+  view->SetCheckboxes(true);
+  view->GetItems()->Item(1)->SetChecked(true);  // no window yet
+  view->GetItems()->Item(2)->SetSelected(true);
+  ShowForm();
+  EXPECT_TRUE(view->GetItems()->Item(1)->GetChecked());
+  EXPECT_EQ(view->GetSelected(), view->GetItems()->Item(2));
+  view->Column(0)->SetWidth(150);
+  view->SetMultiSelect(true);  // recreates the window
+  EXPECT_EQ(view->GetItems()->Count(), 4);
+  EXPECT_TRUE(view->GetItems()->Item(1)->GetChecked());
+  EXPECT_EQ(view->GetSelected(), view->GetItems()->Item(2));
+  EXPECT_EQ(view->Column(0)->GetWidth(), 150);
+  EXPECT_EQ(view->GetItems()->Item(3)->GetSubItems()->Strings(0), "5");
+  view->GetItems()->Delete(0);
+  EXPECT_EQ(SendMessage(view->GetHandle(), LVM_GETITEMCOUNT, 0, 0), 3);
+  view->GetItems()->Clear();
+  EXPECT_EQ(view->GetSelected(), nullptr);
+  EXPECT_THROW(view->GetItems()->Item(0), EListError);
+}
+
+}  // namespace
