@@ -232,6 +232,9 @@ void EndTrack(Header& hd, bool commit, int x) {
   HDITEMA it;
   it.mask = HDI_WIDTH;
   it.cxy = std::max<int>(x - again->trackOffset - r.left, 0);
+  // Without full drag the width shown while dragging was only feedback: the change is
+  // made (and can be refused) now, from the width the drag began with.
+  if (!(Style(*again) & HDS_FULLDRAG)) again->items[static_cast<size_t>(i)].width = again->trackOrigin;
   Notify(*again, HDN_ENDTRACKA, i, 0, &it);
   again = Find(self);
   if (again == nullptr || !Valid(*again, i)) return;
@@ -283,6 +286,7 @@ void MouseMove(Header& hd, LPARAM lp) {
     HDITEMA it;
     it.mask = HDI_WIDTH;
     it.cxy = std::max<int>(p.x - hd.trackOffset - r.left, 0);
+    if (it.cxy == hd.items[static_cast<size_t>(i)].width) return;  // the divider did not move
     HWND self = hd.hwnd;
     if (Notify(hd, HDN_TRACKA, i, 0, &it) != 0) {
       if (Header* again = Find(self)) EndTrack(*again, false, p.x);
