@@ -10,8 +10,10 @@
 
 #include "app/export_dialog.h"
 #include "app/filters_dialog.h"
+#include "app/main_form.h"
 #include "app/tests/road_support.h"
 #include "platform/classes/ini_files.h"
+#include "platform/ui/comctrls_listview.h"
 #include "platform/ui/static_controls.h"
 #include "platform/ui/stdctrls_buttons.h"
 #include "platform/ui/stdctrls_lists.h"
@@ -397,6 +399,161 @@ TEST_F(ProgressWindowTest, TheTimerCountsUntilACancelIsConfirmed) {
   EXPECT_EQ(dialogs->Requests()[0].Caption, "确认");
   form->SetTimeText("用时:7秒");
   EXPECT_EQ(Part<TControl>(form.get(), "lblTime")->GetCaption(), "用时:7秒");
+}
+
+class MainFormTest : public RoadTest {
+ protected:
+  void SetUp() override {
+    RoadTest::SetUp();
+    WriteBytes(Path("a.txt"), "x2,y2\r\nx1,y1\r\n");
+    WriteBytes(Path("b.txt"), "z1,w1\r\nX1,again\r\n");
+  }
+  void TearDown() override {
+    form.reset();
+    RoadTest::TearDown();
+  }
+  void Start() {
+    form = NewForm<TfrmEmailFile>();
+    form->Show();
+    Application->ProcessMessages();
+  }
+  TListView* List() { return Part<TListView>(form.get(), "lvFile"); }
+  // Adds files through the "增加" button and the open dialog.
+  void AddThroughDialog(std::vector<AnsiString> files) {
+    dialogs->AnswerFiles(std::move(files));
+    Click(Part<TButton>(form.get(), "bnAdd"));
+  }
+  // Toggles item i's check box with the keyboard: a click on the item, then Space.
+  void ToggleCheck(int i) {
+    TListItem* item = List()->GetItems()->Item(i);
+    const TRect r = item->DisplayRect(drLabel);
+    ClickAt(List()->ClientToScreen(Point(r.left + 10, (r.top + r.bottom) / 2)));
+    Key(VK_SPACE);
+  }
+  // Runs the export dialog from the main window's "导出" button.
+  void ExportThroughDialog(std::vector<std::function<void(TCustomForm*)>> steps) {
+    for (auto& step : steps) Then([step] { step(Screen->GetActiveForm()); });
+    Then([] { Click(Part<TButton>(Screen->GetActiveForm(), "btn2Cancel")); });
+    Click(Part<TButton>(form.get(), "bnExport"));
+  }
+  void ExportAscending(TCustomForm* d, const std::string& output) {
+    ASSERT_NE(dynamic_cast<TfmExpEmail*>(d), nullptr);
+    auto* combo = Part<TComboBox>(d, "cbExpFormat");
+    TypeInto(combo, combo->GetEditHandle(), u"邮址");
+    auto* order = Part<TComboBox>(d, "cbbValueSortKind");
+    order->SetFocus();
+    Key(VK_HOME);
+    Key(VK_DOWN);
+    dialogs->AnswerFiles({output});
+    dialogs->AnswerMessage(IDOK);
+    Click(Part<TButton>(d, "btn2OK"));
+  }
+
+  std::unique_ptr<TfrmEmailFile> form;
+};
+
+TEST_F(MainFormTest, StartsShortWithItsCaptionAndAnEmptyList) {
+  Start();
+  EXPECT_EQ(form->GetHeight(), Part<TControl>(form.get(), "sppl1Upper")->GetHeight() + 30);
+  EXPECT_EQ(form->GetCaption(), "Vorlix V0.00") << "the test's program path carries no version";
+  EXPECT_FALSE(Part<TControl>(form.get(), "sppl1Lower")->GetVisible());
+  EXPECT_EQ(List()->GetItems()->Count(), 0);
+  EXPECT_EQ(form->GetHomePage(), "") << "no home address: the pane shows nothing";
+}
+
+TEST_F(MainFormTest, TheCaptionCarriesTheProgramsVersion) {
+  SetAppProgramPath(VORLIX_PROGRAM_FILE);
+  Start();
+  SetAppProgramPath(dir + "/vorlix");
+  EXPECT_EQ(form->GetCaption(), "Vorlix V1.00");
+}
+
+TEST_F(MainFormTest, FilesAddedTwiceAreListedTwiceAndExportedOnceWithDuplicatesRemoved) {
+  Start();
+  AddThroughDialog({Path("a.txt"), Path("b.txt")});
+  AddThroughDialog({Path("a.txt")});
+  ASSERT_EQ(dialogs->Requests().size(), 2u);
+  const FileDialogRequest& asked = dialogs->Requests()[0].File;
+  EXPECT_EQ(asked.Filter, "文本文件|*.txt");
+  EXPECT_TRUE(asked.MultiSelect);
+  EXPECT_EQ(form->GetFiles(), (std::vector<AnsiString>{Path("a.txt"), Path("b.txt"), Path("a.txt")}));
+  EXPECT_EQ(form->GetCheckedFiles(), form->GetFiles()) << "new items are checked";
+  ExportThroughDialog({[&](TCustomForm* d) { ExportAscending(d, Path("out.txt")); }});
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "x1\r\nx2\r\nz1\r\n");
+  EXPECT_EQ(form->GetDupCache().Count(), 3);
+}
+
+TEST_F(MainFormTest, UncheckedFilesStayOutAndClearingTheCacheLetsAddressesOutAgain) {
+  Start();
+  AddThroughDialog({Path("a.txt"), Path("b.txt")});
+  ToggleCheck(1);
+  EXPECT_EQ(form->GetCheckedFiles(), (std::vector<AnsiString>{Path("a.txt")}));
+  ExportThroughDialog({[&](TCustomForm* d) { ExportAscending(d, Path("one.txt")); }});
+  EXPECT_EQ(ReadBytes(Path("one.txt")), "x1\r\nx2\r\n");
+  ToggleCheck(1);
+  ExportThroughDialog({[&](TCustomForm* d) { ExportAscending(d, Path("two.txt")); }});
+  EXPECT_EQ(ReadBytes(Path("two.txt")), "z1\r\n") << "the cache of the run keeps x1 and x2 out";
+  Click(Part<TButton>(form.get(), "bnClearValues"));
+  EXPECT_EQ(form->GetDupCache().Count(), 0);
+  ExportThroughDialog({[&](TCustomForm* d) { ExportAscending(d, Path("three.txt")); }});
+  EXPECT_EQ(ReadBytes(Path("three.txt")), "x1\r\nx2\r\nz1\r\n");
+}
+
+TEST_F(MainFormTest, DeleteRemovesTheSelectedItemsAndClearRemovesAll) {
+  Start();
+  AddThroughDialog({Path("a.txt"), Path("b.txt"), Path("a.txt")});
+  Click(Part<TButton>(form.get(), "bnDel"));
+  EXPECT_EQ(List()->GetItems()->Count(), 3) << "nothing selected: nothing deleted";
+  TListItem* second = List()->GetItems()->Item(1);
+  const TRect r = second->DisplayRect(drLabel);
+  ClickAt(List()->ClientToScreen(Point(r.left + 10, (r.top + r.bottom) / 2)));
+  Click(Part<TButton>(form.get(), "bnDel"));
+  EXPECT_EQ(form->GetFiles(), (std::vector<AnsiString>{Path("a.txt"), Path("a.txt")}));
+  // The list's popup menu offers the same actions: 增加, 增加目录, 删除, 清空.
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
+    Then([vk] {
+      InputKey(vk, true);
+      InputKey(vk, false);
+    });
+  }
+  ClickAt(Centre(List()), MouseButton::Right);
+  EXPECT_EQ(List()->GetItems()->Count(), 0);
+}
+
+TEST_F(MainFormTest, AFolderAddsItsTextFilesAndThoseOfItsSubFolders) {
+  std::filesystem::create_directories(Path("lists/sub"));
+  WriteBytes(Path("lists/2.txt"), "");
+  WriteBytes(Path("lists/1.txt"), "");
+  WriteBytes(Path("lists/note.doc"), "");
+  WriteBytes(Path("lists/sub/3.txt"), "");
+  Start();
+  dialogs->AnswerFolder(Path("lists"));
+  Click(Part<TButton>(form.get(), "bnAddDir"));
+  EXPECT_EQ(form->GetFiles(),
+            (std::vector<AnsiString>{Path("lists/1.txt"), Path("lists/2.txt"), Path("lists/sub/3.txt")}));
+}
+
+TEST_F(MainFormTest, EachPageWithTheMarkerRevealsTheLowerPaneAndGrowsTheWindow) {
+  AppSettings().WriteString("Vorlix", "Home", "http://example.invalid/");
+  AppSettings().WriteString("Vorlix", "Marker", "NEWS");
+  Start();
+  EXPECT_EQ(form->GetHomePage(), "http://example.invalid/top.html");
+  const Integer height = form->GetHeight();
+  form->wbLogDocumentComplete("<p>nothing here</p>");
+  EXPECT_FALSE(Part<TControl>(form.get(), "sppl1Lower")->GetVisible());
+  EXPECT_EQ(form->GetHeight(), height);
+  form->wbLogDocumentComplete("<p>today's news</p>");
+  EXPECT_TRUE(Part<TControl>(form.get(), "sppl1Lower")->GetVisible());
+  EXPECT_EQ(form->GetHeight(), height + 130);
+  form->wbLogDocumentComplete("<b>NeWs</b>");
+  EXPECT_EQ(form->GetHeight(), height + 260);
+}
+
+TEST_F(MainFormTest, AnEmptyMarkerMatchesEveryPage) {
+  Start();
+  const Integer height = form->GetHeight();
+  form->wbLogDocumentComplete("");
+  EXPECT_EQ(form->GetHeight(), height + 130);
 }
 
 }  // namespace

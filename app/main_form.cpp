@@ -1,0 +1,146 @@
+#include "app/main_form.h"
+
+#include <algorithm>
+
+#include "app/app_utils.h"
+#include "app/export_dialog.h"
+#include "app/progress_form.h"
+#include "platform/classes/class_registry.h"
+#include "platform/classes/ini_files.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/actions.h"
+#include "platform/ui/application.h"
+#include "platform/ui/comctrls_listview.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/menus.h"
+
+const char* const MainSettingsSection = "Vorlix";
+const char* const ProgramTitle = "Vorlix";
+
+namespace {
+
+// What a page adds to the window's height each time it holds the marker.
+constexpr Integer kWebPaneGrowth = 130;
+
+void RegisterMainFormClass() {
+  static const bool done = [] {
+    RegisterAppControlClasses();
+    RegisterListViewClasses();
+    RegisterClass<TfrmEmailFile>("TfrmEmailFile")
+        .Method("FormCreate", &TfrmEmailFile::FormCreate)
+        .Method("actAddExecute", &TfrmEmailFile::actAddExecute)
+        .Method("actAddDirExecute", &TfrmEmailFile::actAddDirExecute)
+        .Method("actDelExecute", &TfrmEmailFile::actDelExecute)
+        .Method("actClearExecute", &TfrmEmailFile::actClearExecute)
+        .Method("actClearValuesExecute", &TfrmEmailFile::actClearValuesExecute)
+        .Method("actExportExecute", &TfrmEmailFile::actExportExecute)
+        .Method("lvFileContextPopup", &TfrmEmailFile::lvFileContextPopup);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
+TfrmEmailFile::TfrmEmailFile(TComponent* owner) : TForm(owner) { RegisterMainFormClass(); }
+
+TfrmEmailFile::~TfrmEmailFile() { DoDestroy(); }
+
+template <class T>
+T* TfrmEmailFile::Find(const char* name) {
+  T* control = dynamic_cast<T*>(FindComponent(name));
+  if (control == nullptr) throw EComponentError(AnsiString("The main window has no ") + name);
+  return control;
+}
+
+void TfrmEmailFile::FormCreate(TObject*) {
+  SetHeight(Find<TControl>("sppl1Upper")->GetHeight() + 30);
+  dupCache_ = std::make_unique<TDupCache>();
+  SetCaption(ProgramTitle + Format(" V%0.2f", {GetFileVersionNumber(AppProgramPath())}));
+  FileList()->SetPopupMenu(Find<TPopupMenu>("pm1"));
+  const AnsiString home = AppSettings().ReadString(MainSettingsSection, "Home", "");
+  marker_ = AppSettings().ReadString(MainSettingsSection, "Marker", "");
+  // Until the web view exists the pane only remembers the page it was asked for.
+  if (!home.empty()) homePage_ = home + "top.html";
+}
+
+std::vector<AnsiString> TfrmEmailFile::GetFiles() {
+  std::vector<AnsiString> files;
+  TListItems* items = FileList()->GetItems();
+  for (Integer i = 0; i < items->Count(); ++i) files.push_back(items->Item(i)->GetCaption());
+  return files;
+}
+
+std::vector<AnsiString> TfrmEmailFile::GetCheckedFiles() {
+  std::vector<AnsiString> files;
+  TListItems* items = FileList()->GetItems();
+  for (Integer i = 0; i < items->Count(); ++i) {
+    TListItem* item = items->Item(i);
+    if (item->GetChecked()) files.push_back(item->GetCaption());
+  }
+  return files;
+}
+
+void TfrmEmailFile::AddFile(const AnsiString& fileName) {
+  TListItem* item = FileList()->GetItems()->Add();
+  item->SetCaption(fileName);
+  item->SetChecked(true);
+}
+
+void TfrmEmailFile::actAddExecute(TObject*) {
+  TOpenDialog dialog(this);
+  dialog.SetFilter("文本文件|*.txt");
+  dialog.SetOptions(dialog.GetOptions() | ofAllowMultiSelect | ofNoChangeDir);
+  if (!dialog.Execute()) return;
+  TStrings* files = dialog.GetFiles();
+  for (Integer i = 0; i < files->Count(); ++i) AddFile(files->Strings(i));
+}
+
+void TfrmEmailFile::actAddDirExecute(TObject*) {
+  const AnsiString folder = BrowseForFolder("请选择路径：", "");
+  if (folder.empty()) return;
+  std::vector<AnsiString> found;
+  bool abort = false;
+  EnumerateFiles(
+      abort, folder, "*.txt",
+      [&found](const AnsiString& fileName, const TSearchRec&, bool& abortFlag, bool&) {
+        found.push_back(fileName);
+        abortFlag = false;
+      },
+      true, true);
+  // The file system's order is arbitrary: the list shows the files by path.
+  std::sort(found.begin(), found.end());
+  for (const AnsiString& fileName : found) AddFile(fileName);
+}
+
+void TfrmEmailFile::actDelExecute(TObject*) {
+  TListItems* items = FileList()->GetItems();
+  items->BeginUpdate();
+  for (Integer i = items->Count() - 1; i >= 0; --i) {
+    if (items->Item(i)->GetSelected()) items->Delete(i);
+  }
+  items->EndUpdate();
+}
+
+void TfrmEmailFile::actClearExecute(TObject*) { FileList()->GetItems()->Clear(); }
+
+void TfrmEmailFile::actClearValuesExecute(TObject*) { dupCache_->Clear(); }
+
+void TfrmEmailFile::actExportExecute(TObject*) {
+  auto dialog = NewForm<TfmExpEmail>(this);
+  dialog->SetInputFiles(GetCheckedFiles());
+  dialog->SetDupCache(dupCache_.get());
+  dialog->ShowModal();
+}
+
+void TfrmEmailFile::lvFileContextPopup(TObject*, TPoint mousePos, bool& handled) {
+  const TPoint screen = FileList()->ClientToScreen(mousePos);
+  Find<TPopupMenu>("pm1")->Popup(screen.x, screen.y);
+  handled = true;
+}
+
+void TfrmEmailFile::wbLogDocumentComplete(const AnsiString& source) {
+  if (!MatchText(marker_, source, rkContains, true, false)) return;
+  Find<TControl>("sppl1Lower")->SetVisible(true);
+  SetHeight(GetHeight() + kWebPaneGrowth);
+}
