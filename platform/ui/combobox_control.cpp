@@ -17,6 +17,7 @@
 #include "platform/ui/listbox_control.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/themes.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -389,10 +390,20 @@ void Paint(Combo& c) {
   DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
   if (!IsSimple(c)) {
     RECT b = ButtonRect(c);
-    if (b.right > b.left && b.bottom > b.top)
-      DrawFrameControl(dc, &b, DFC_SCROLL,
-                       DFCS_SCROLLCOMBOBOX | (c.buttonPressed ? DFCS_PUSHED | DFCS_FLAT : 0) |
-                           (IsWindowEnabled(c.hwnd) ? 0 : DFCS_INACTIVE));
+    if (b.right > b.left && b.bottom > b.top) {
+      bool themed = false;
+      if (IsThemeActive()) {
+        if (HTHEME theme = OpenThemeData(c.hwnd, u"COMBOBOX")) {
+          const int state = !IsWindowEnabled(c.hwnd) ? CBXS_DISABLED : c.buttonPressed ? CBXS_PRESSED : CBXS_NORMAL;
+          themed = DrawThemeBackground(theme, dc, CP_DROPDOWNBUTTON, state, &b, nullptr) == 0;
+          CloseThemeData(theme);
+        }
+      }
+      if (!themed)
+        DrawFrameControl(dc, &b, DFC_SCROLL,
+                         DFCS_SCROLLCOMBOBOX | (c.buttonPressed ? DFCS_PUSHED | DFCS_FLAT : 0) |
+                             (IsWindowEnabled(c.hwnd) ? 0 : DFCS_INACTIVE));
+    }
   }
   if (IsDropList(c)) PaintField(c, dc);
   SelectObject(dc, oldFont);

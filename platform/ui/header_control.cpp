@@ -150,8 +150,8 @@ void DrawItem(Header& hd, HDC dc, int i) {
   if (IsThemeActive()) {
     HTHEME theme = OpenThemeData(hd.hwnd, u"HEADER");
     if (theme != nullptr) {
-      const int state = down ? 3 : (i == hd.hot ? 2 : 1);  // HIS_PRESSED, HIS_HOT, HIS_NORMAL
-      themed = DrawThemeBackground(theme, dc, 1 /* HP_HEADERITEM */, state, &r, nullptr) == 0;
+      const int state = down ? HIS_PRESSED : (i == hd.hot ? HIS_HOT : HIS_NORMAL);
+      themed = DrawThemeBackground(theme, dc, HP_HEADERITEM, state, &r, nullptr) == 0;
       CloseThemeData(theme);
     }
   }

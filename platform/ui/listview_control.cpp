@@ -14,6 +14,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/scrollbars.h"
+#include "platform/ui/themes.h"
 
 namespace {
 
@@ -633,7 +634,15 @@ void PaintRow(ListView& lv, HDC dc, int i, const RECT& paint) {
     box.right = box.left + kCheckSize;
     box.bottom = box.top + kCheckSize;
     const bool checked = (it.state & LVIS_STATEIMAGEMASK) == kChecked;
-    DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (checked ? DFCS_CHECKED : 0));
+    bool themed = false;
+    if (IsThemeActive()) {
+      if (HTHEME theme = OpenThemeData(lv.hwnd, u"BUTTON")) {
+        themed = DrawThemeBackground(theme, dc, BP_CHECKBOX, checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL, &box,
+                                     nullptr) == 0;
+        CloseThemeData(theme);
+      }
+    }
+    if (!themed) DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (checked ? DFCS_CHECKED : 0));
   }
   const RECT selRect = ItemRectOf(lv, i, LVIR_SELECTBOUNDS);
   if (showSel) {
