@@ -630,7 +630,13 @@ void ButtonDown(ListBox& lb, LPARAM lp, WPARAM keys) {
     lb.tracking = true;
     return;
   }
-  if (GetFocus() != lb.hwnd) SetFocus(lb.hwnd);
+  if (lb.combo.combo != nullptr) {
+    // The list of a simple combo box leaves the focus with the combo box (its edit).
+    HWND focus = GetFocus();
+    if (focus != lb.combo.combo && GetParent(focus) != lb.combo.combo) SetFocus(lb.combo.combo);
+  } else if (GetFocus() != lb.hwnd) {
+    SetFocus(lb.hwnd);
+  }
   if (!IsWindow(lb.hwnd)) return;
   bool outside = false;
   const int i = ItemAtY(lb, p.y, &outside);

@@ -255,4 +255,32 @@ TEST_F(ComboBoxTest, DestroyingWhileDroppedReleasesTheMouse) {
   EXPECT_FALSE(IsWindow(list));
 }
 
+TEST_F(ComboBoxTest, SimpleStyleShowsItsListAndReportsTyping) {
+  combo->SetStyle(csSimple);
+  combo->SetBounds(10, 10, 150, 120);
+  ShowForm();
+  HWND list = List();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(GetWindowLongPtr(list, GWL_STYLE) & WS_CHILD);
+  EXPECT_TRUE(IsWindowVisible(list));
+  RECT r{};
+  SendMessage(list, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&r));
+  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(list, &p);
+  ClickScreen(p);
+  EXPECT_EQ(combo->GetItemIndex(), 3);
+  EXPECT_EQ(combo->GetText(), "cherry");
+  EXPECT_EQ(events, (std::vector<std::string>{"select 3"}));
+  events.clear();
+  combo->SetAutoComplete(false);
+  combo->SetFocus();
+  SendMessage(combo->GetEditHandle(), EM_SETSEL, 0, -1);
+  Type("z");
+  EXPECT_EQ(combo->GetText(), "z");
+  EXPECT_EQ(events, (std::vector<std::string>{"change"}));
+  EXPECT_FALSE(combo->GetDroppedDown());
+  Key(VK_F4);  // nothing to drop
+  EXPECT_FALSE(combo->GetDroppedDown());
+}
+
 }  // namespace

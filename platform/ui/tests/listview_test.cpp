@@ -241,4 +241,25 @@ TEST_F(ListViewTest, ItemsAndStatesOutliveTheWindow) {
   EXPECT_THROW(view->GetItems()->Item(0), EListError);
 }
 
+TEST_F(ListViewTest, KeyboardScrollsAndEnsureVisible) {
+  view->GetItems()->BeginUpdate();
+  for (int i = 0; i < 500; ++i) view->GetItems()->Add()->SetCaption("row " + std::to_string(i));
+  view->GetItems()->EndUpdate();
+  ShowForm();
+  view->SetFocus();
+  const int rows = view->GetVisibleRowCount();
+  ASSERT_GT(rows, 2);
+  Key(VK_END);
+  EXPECT_EQ(view->GetItemFocused(), view->GetItems()->Item(503));
+  EXPECT_EQ(view->GetTopItem(), view->GetItems()->Item(504 - rows));
+  Key(VK_HOME);
+  EXPECT_EQ(view->GetTopItem(), view->GetItems()->Item(0));
+  view->GetItems()->Item(300)->MakeVisible(false);
+  const int top = view->GetTopItem()->GetIndex();
+  EXPECT_LE(top, 300);
+  EXPECT_GT(top + rows, 300);
+  Key(VK_NEXT);  // a page down from the first item
+  EXPECT_EQ(view->GetItemFocused()->GetIndex(), rows - 1);
+}
+
 }  // namespace
