@@ -38,6 +38,7 @@ struct Combo {
   int droppedWidth = 0;        // CB_SETDROPPEDWIDTH; 0: the combo box's width
   int minVisible = 30;         // items shown when dropped
   std::u16string cueBanner;
+  char pendingLead = 0;        // the lead byte of a double-byte character being typed
 };
 
 std::unordered_map<HWND, std::unique_ptr<Combo>>& Table() {
@@ -580,7 +581,12 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       // A drop-down list moves to the next item that starts with the typed letter.
       const char ch = static_cast<char>(wParam);
       if (!IsDropList(c) || static_cast<unsigned char>(ch) < 32 || !HasStrings(c)) return 0;
-      const char prefix[2] = {ch, 0};
+      if (c.pendingLead == 0 && IsLeadByte(ch)) {
+        c.pendingLead = ch;  // the trail byte follows in the next WM_CHAR
+        return 0;
+      }
+      const char prefix[3] = {c.pendingLead != 0 ? c.pendingLead : ch, c.pendingLead != 0 ? ch : '\0', 0};
+      c.pendingLead = 0;
       const int i = static_cast<int>(ToList(c, LB_FINDSTRING, static_cast<WPARAM>(CurSel(c)), reinterpret_cast<LPARAM>(prefix)));
       if (i >= 0) KeySelect(c, i);
       return 0;

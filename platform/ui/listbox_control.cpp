@@ -42,6 +42,7 @@ struct ListBox {
   bool focused = false;
   bool tracking = false;  // the left button went down in the list and is still down
   int trackStartSel = -1;  // selection when tracking began
+  char pendingLead = 0;    // the lead byte of a double-byte character being typed
   listbox_detail::ComboLink combo;
 };
 
@@ -568,10 +569,16 @@ void KeyDown(ListBox& lb, UINT vk) {
   }
 }
 
-// A typed character moves to the next item that starts with it.
+// A typed character moves to the next item that starts with it; a double-byte character
+// arrives as two WM_CHAR messages and is looked for whole.
 void CharTyped(ListBox& lb, char c) {
   if (!HasStrings(lb) || static_cast<unsigned char>(c) < 32) return;
-  const char prefix[2] = {c, 0};
+  if (lb.pendingLead == 0 && IsLeadByte(c)) {
+    lb.pendingLead = c;
+    return;
+  }
+  const char prefix[3] = {lb.pendingLead != 0 ? lb.pendingLead : c, lb.pendingLead != 0 ? c : '\0', 0};
+  lb.pendingLead = 0;
   const int start = IsMulti(lb) ? lb.caret : lb.cur;
   const int found = FindItem(lb, start, reinterpret_cast<LPARAM>(prefix), false);
   if (found >= 0) {

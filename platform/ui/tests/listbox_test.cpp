@@ -74,8 +74,20 @@ TEST_F(ListBoxTest, PagesThroughAHundredThousandItemsByKeyboard) {
   EXPECT_EQ(list->GetTopIndex(), 0);
   EXPECT_EQ(clicks, 6);  // every move but the one at the end
   // A letter moves to the next item starting with it.
-  list->GetItems()->Strings(0);
   Key('I');
+  EXPECT_EQ(list->GetItemIndex(), 1);
+}
+
+TEST_F(ListBoxTest, TypedDoubleByteCharacterFindsItsItemWhole) {
+  // 阿 and 啊 share their lead byte (B0); the trail byte decides.
+  for (const char* s : {"apple", "啊呀", "阿明", "bee"}) list->GetItems()->Add(s);
+  ShowForm();
+  list->SetFocus();
+  InputText(u"阿");
+  Application->ProcessMessages();
+  EXPECT_EQ(list->GetItemIndex(), 2);
+  InputText(u"啊");
+  Application->ProcessMessages();
   EXPECT_EQ(list->GetItemIndex(), 1);
 }
 
