@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "app/app_utils.h"
-#include "app/progress_form.h"
 #include "app/filters.h"
 #include "app/filters_dialog.h"
+#include "app/progress_form.h"
 #include "platform/classes/class_registry.h"
 #include "platform/classes/ini_files.h"
 #include "platform/rtl/numconv.h"
@@ -142,13 +142,11 @@ void TfmExpEmail::btnFilterClick(TObject*) { EditFilterSettings(Filters()); }
 void TfmExpEmail::btn2ClickOk(TObject*) {
   if (exporting_) return;
   exporting_ = true;
-  try {
-    ExportEmails(GetOptions(), inputFiles_, dupCache_, &Filters(), kindWord_);
-  } catch (...) {
-    exporting_ = false;
-    throw;
-  }
-  exporting_ = false;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{exporting_};
+  ExportEmails(GetOptions(), inputFiles_, dupCache_, &Filters(), kindWord_);
 }
 
 void TfmExpEmail::edTestNumExit(TObject*) {

@@ -12,12 +12,6 @@
 #include "app/export_task.h"
 #include "platform/ui/forms.h"
 
-class TButton;
-class TCheckBox;
-class TComboBox;
-class TLabel;
-class TSpeedButton;
-
 class TfmExpEmail : public TForm {
  public:
   explicit TfmExpEmail(TComponent* owner);

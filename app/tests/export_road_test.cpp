@@ -307,17 +307,18 @@ TEST_F(ExportDialogTest, AHistoryDirectoryChosenInTheFilterDialogRejectsItsAddre
   EXPECT_TRUE(loadReported);
 }
 
-// A progress window that posts a click on its Cancel button when the task steps for the
-// n-th time, so the click is handled inside that step.
-class CancellingWindow : public TPlayProgressWindow {
+// A progress window that posts a click on a control (its Cancel button unless told
+// otherwise) when the task steps for the n-th time, so the click is handled inside that step.
+class ClickingWindow : public TPlayProgressWindow {
  public:
-  CancellingWindow(std::unique_ptr<TfmPlayProgress> form, int n) : form_(std::move(form)), n_(n) {}
+  ClickingWindow(std::unique_ptr<TfmPlayProgress> form, int n, TControl* target = nullptr)
+      : form_(std::move(form)), n_(n), target_(target != nullptr ? target : Part<TControl>(form_.get(), "bnCancel")) {}
   void Start(const AnsiString& caption, std::function<void()> tick) override { form_->Start(caption, std::move(tick)); }
   void SetCaption(const AnsiString& caption) override { form_->SetCaption(caption); }
   void SetTotalParts(Integer total) override { form_->SetTotalParts(total); }
   void StepTo(Integer position, const AnsiString& status) override {
     if (++steps_ == n_) {
-      const POINT p = Centre(Part<TControl>(form_.get(), "bnCancel"));
+      const POINT p = Centre(target_);
       InputMouseMove(p);
       InputMouseButton(MouseButton::Left, true, p);
       InputMouseButton(MouseButton::Left, false, p);
@@ -332,13 +333,32 @@ class CancellingWindow : public TPlayProgressWindow {
  private:
   std::unique_ptr<TfmPlayProgress> form_;
   int n_;
+  TControl* target_;
   int steps_ = 0;
 };
+
+TEST_F(ExportDialogTest, ASecondExportIsRefusedWhileOneRuns) {
+  WriteBytes(Path("in.txt"), Addresses(0, 20));
+  RunDialog({Path("in.txt")}, {[&](TfmExpEmail& d) {
+               SetTemplate(&d, u"邮址");
+               ChooseOrder(&d, 1);
+               TControl* again = Part<TControl>(&d, "btn2OK");
+               PlayProgressWindowFactory = [again] {
+                 return std::make_unique<ClickingWindow>(NewForm<TfmPlayProgress>(), 5, again);
+               };
+               Export(&d, Path("out.txt"));
+               EXPECT_FALSE(d.GetExporting());
+             }});
+  EXPECT_EQ(ReadBytes(Path("out.txt")), Addresses(0, 20));
+  int saveDialogs = 0;
+  for (const auto& r : dialogs->Requests()) saveDialogs += r.What == ScriptedDialogService::Request::kSaveFile;
+  EXPECT_EQ(saveDialogs, 1);
+}
 
 TEST_F(ExportDialogTest, CancelInTheMiddleWritesWhatWasAcceptedAndShowsNoCompletion) {
   WriteBytes(Path("in.txt"), Addresses(0, 300));
   // The first step is the task's "准备导出邮址..."; then one per line read.
-  PlayProgressWindowFactory = [] { return std::make_unique<CancellingWindow>(NewForm<TfmPlayProgress>(), 101); };
+  PlayProgressWindowFactory = [] { return std::make_unique<ClickingWindow>(NewForm<TfmPlayProgress>(), 101); };
   dialogs->AnswerMessage(IDYES);
   RunDialog({Path("in.txt")}, {[&](TfmExpEmail& d) {
                SetTemplate(&d, u"邮址");
