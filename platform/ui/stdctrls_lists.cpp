@@ -191,9 +191,11 @@ void TCustomListBox::CreateParams(TCreateParams& params) {
 void TCustomListBox::CreateWnd() {
   TWinControl::CreateWnd();
   items_->WindowCreated();
-  if (savedItemIndex_ >= 0) SetItemIndex(savedItemIndex_);
-  if (savedTopIndex_ > 0) SendMessage(GetHandle(), LB_SETTOPINDEX, static_cast<WPARAM>(savedTopIndex_), 0);
+  if (ComponentState() & csLoading) return;  // Loaded applies what the layout set
+  const Integer index = savedItemIndex_;
   savedItemIndex_ = -1;
+  if (index >= 0) SetItemIndex(index);
+  if (savedTopIndex_ > 0) SendMessage(GetHandle(), LB_SETTOPINDEX, static_cast<WPARAM>(savedTopIndex_), 0);
   savedTopIndex_ = 0;
 }
 
@@ -202,6 +204,13 @@ void TCustomListBox::DestroyWnd() {
   savedTopIndex_ = GetTopIndex();
   items_->WindowDestroying();
   TWinControl::DestroyWnd();
+}
+
+void TCustomListBox::Loaded() {
+  TWinControl::Loaded();
+  const Integer index = savedItemIndex_;
+  savedItemIndex_ = -1;
+  if (index >= 0) SetItemIndex(index);
 }
 
 void TCustomListBox::Dispatch(TMessage& m) {
@@ -256,14 +265,15 @@ void TCustomListBox::MeasureItem(Integer index, Integer& height) {
 }
 
 Integer TCustomListBox::GetItemIndex() {
-  if (!CanHaveHandle(this)) return savedItemIndex_;
+  if (!CanHaveHandle(this) || (ComponentState() & csLoading)) return savedItemIndex_;
   const UINT msg = multiSelect_ ? LB_GETCARETINDEX : LB_GETCURSEL;
   if (multiSelect_ && items_->Count() == 0) return -1;
   return static_cast<Integer>(SendMessage(GetHandle(), msg, 0, 0));
 }
 
 void TCustomListBox::SetItemIndex(Integer value) {
-  if (!CanHaveHandle(this)) {
+  // A layout may name the index before the items: it is applied once loading ends.
+  if (!CanHaveHandle(this) || (ComponentState() & csLoading)) {
     savedItemIndex_ = value;
     return;
   }
@@ -456,6 +466,7 @@ void TCustomComboBox::CreateWnd() {
   if (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable)
     SendMessage(h, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight_);
   items_->WindowCreated();
+  if (ComponentState() & csLoading) return;  // Loaded applies what the layout set
   if (savedItemIndex_ >= 0) {
     SendMessage(h, CB_SETCURSEL, static_cast<WPARAM>(savedItemIndex_), 0);
   } else if (!savedText_.empty() && style_ != csDropDownList) {
@@ -527,6 +538,13 @@ void TCustomComboBox::EditWndProc(TMessage& m) {
 bool TCustomComboBox::Focused() {
   HWND f = ::GetFocus();
   return f != nullptr && (f == editHandle_ || f == listHandle_ || (HandleAllocated() && f == GetHandle()));
+}
+
+void TCustomComboBox::Loaded() {
+  TWinControl::Loaded();
+  const Integer index = savedItemIndex_;
+  savedItemIndex_ = -1;
+  if (index >= 0) SetItemIndex(index);
 }
 
 void TCustomComboBox::Dispatch(TMessage& m) {
@@ -607,12 +625,12 @@ void TCustomComboBox::CloseUp() {
 }
 
 Integer TCustomComboBox::GetItemIndex() {
-  if (!CanHaveHandle(this)) return savedItemIndex_;
+  if (!CanHaveHandle(this) || (ComponentState() & csLoading)) return savedItemIndex_;
   return static_cast<Integer>(SendMessage(GetHandle(), CB_GETCURSEL, 0, 0));
 }
 
 void TCustomComboBox::SetItemIndex(Integer value) {
-  if (!CanHaveHandle(this)) {
+  if (!CanHaveHandle(this) || (ComponentState() & csLoading)) {
     savedItemIndex_ = value;
     return;
   }
@@ -824,6 +842,8 @@ void RegisterListControlClasses() {
       .Property("ExtendedSelect", &TCustomListBox::GetExtendedSelect, &TCustomListBox::SetExtendedSelect, true)
       .Property("IntegralHeight", &TCustomListBox::GetIntegralHeight, &TCustomListBox::SetIntegralHeight, false)
       .Property("ItemHeight", &TCustomListBox::GetItemHeight, &TCustomListBox::SetItemHeight, 16)
+      .Stored([](TCustomListBox* c) { return c->GetStyle() != lbStandard; })
+      .Property("ItemIndex", &TCustomListBox::GetItemIndex, &TCustomListBox::SetItemIndex, -1)
       .Strings("Items", &TCustomListBox::GetItems)
       .Property("MultiSelect", &TCustomListBox::GetMultiSelect, &TCustomListBox::SetMultiSelect, false)
       .Property("Sorted", &TCustomListBox::GetSorted, &TCustomListBox::SetSorted, false)
@@ -838,6 +858,7 @@ void RegisterListControlClasses() {
       .Enum("CharCase", &TCustomComboBox::GetCharCase, &TCustomComboBox::SetCharCase, CharCaseNames(), ecNormal)
       .Property("DropDownCount", &TCustomComboBox::GetDropDownCount, &TCustomComboBox::SetDropDownCount, 8)
       .Property("ItemHeight", &TCustomComboBox::GetItemHeight, &TCustomComboBox::SetItemHeight, 16)
+      .Stored([](TCustomComboBox* c) { return c->GetStyle() == csOwnerDrawFixed || c->GetStyle() == csOwnerDrawVariable; })
       .Property("ItemIndex", &TCustomComboBox::GetItemIndex, &TCustomComboBox::SetItemIndex, -1)
       .Strings("Items", &TCustomComboBox::GetItems)
       .Property("MaxLength", &TCustomComboBox::GetMaxLength, &TCustomComboBox::SetMaxLength, 0)

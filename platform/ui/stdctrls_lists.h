@@ -134,6 +134,7 @@ class TCustomListBox : public TWinControl {
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
   void DestroyWnd() override;
+  void Loaded() override;
   void Dispatch(TMessage& message) override;
   // Draws item index in rect: OnDrawItem, or the item's text on the canvas.
   virtual void DrawItem(Integer index, TRect rect, TOwnerDrawState state);
@@ -226,6 +227,7 @@ class TCustomComboBox : public TWinControl {
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
   void DestroyWnd() override;
+  void Loaded() override;
   void Dispatch(TMessage& message) override;
   void KeyPress(char& key) override;
 

@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "platform/ui/colors.h"
+#include "platform/classes/class_registry.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/layout_resources.h"
 #include "platform/ui/comctrls_listview.h"
+#include "platform/ui/stdctrls_lists.h"
 #include "platform/ui/tests/std_test_support.h"
 
 using namespace uitest;
@@ -260,6 +264,98 @@ TEST_F(ListViewTest, KeyboardScrollsAndEnsureVisible) {
   EXPECT_GT(top + rows, 300);
   Key(VK_NEXT);  // a page down from the first item
   EXPECT_EQ(view->GetItemFocused()->GetIndex(), rows - 1);
+}
+
+class TfrmLists : public TForm {
+ public:
+  using TForm::TForm;
+};
+
+const char8_t kListsLayout[] = u8R"(object frmLists: TfrmLists
+  Left = 50
+  Top = 50
+  ClientHeight = 300
+  ClientWidth = 400
+  object lvFile: TListView
+    Left = 8
+    Top = 8
+    Width = 300
+    Height = 150
+    Checkboxes = True
+    Columns = <
+      item
+        Caption = '文件'
+        Width = 205
+      end
+      item
+        Alignment = taRightJustify
+        Caption = 'Size'
+      end>
+    RowSelect = True
+    ViewStyle = vsReport
+  end
+  object lbOrder: TListBox
+    Left = 8
+    Top = 170
+    Width = 120
+    Height = 80
+    ItemIndex = 1
+    Items.Strings = (
+      'b'
+      'a'
+      'c')
+    Sorted = True
+  end
+  object cbFormat: TComboBox
+    Left = 150
+    Top = 170
+    Width = 120
+    Style = csDropDownList
+    DropDownCount = 4
+    ItemIndex = 2
+    Items.Strings = (
+      'TXT'
+      'CSV'
+      'XLS')
+  end
+end
+)";
+
+TEST_F(StdControlTest, ListControlsLoadFromALayout) {
+  RegisterListControlClasses();
+  RegisterListViewClasses();
+  RegisterClass<TfrmLists>("TfrmLists");
+  RegisterLayoutResource("TFRMLISTS", reinterpret_cast<const unsigned char*>(kListsLayout), sizeof(kListsLayout) - 1);
+  auto lists = NewForm<TfrmLists>();
+  auto* lv = dynamic_cast<TListView*>(lists->FindComponent("lvFile"));
+  auto* lb = dynamic_cast<TListBox*>(lists->FindComponent("lbOrder"));
+  auto* cb = dynamic_cast<TComboBox*>(lists->FindComponent("cbFormat"));
+  ASSERT_NE(lv, nullptr);
+  ASSERT_NE(lb, nullptr);
+  ASSERT_NE(cb, nullptr);
+  lists->Show();
+  Application->ProcessMessages();
+  EXPECT_TRUE(lv->GetCheckboxes());
+  EXPECT_TRUE(lv->GetRowSelect());
+  EXPECT_EQ(lv->GetViewStyle(), vsReport);
+  ASSERT_EQ(lv->GetColumns()->Count(), 2);
+  EXPECT_EQ(lv->Column(0)->GetCaption(), "文件");
+  EXPECT_EQ(lv->Column(0)->GetWidth(), 205);
+  EXPECT_EQ(lv->Column(1)->GetAlignment(), taRightJustify);
+  EXPECT_EQ(SendMessage(lv->GetHeaderHandle(), HDM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(lv->GetExtendedStyle() & (LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT),
+            LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  EXPECT_EQ(lb->GetItems()->GetCommaText(), "a,b,c");
+  EXPECT_EQ(lb->GetItemIndex(), 1);  // set before the items in the layout
+  EXPECT_EQ(cb->GetItemIndex(), 2);
+  EXPECT_EQ(cb->GetText(), "XLS");
+  EXPECT_EQ(cb->GetDropDownCount(), 4);
+  // Written back, the layout keeps what it said.
+  const AnsiString text = ComponentToLayout(lists.get());
+  EXPECT_NE(text.find("Checkboxes = True"), AnsiString::npos) << text;
+  EXPECT_NE(text.find("Style = csDropDownList"), AnsiString::npos) << text;
+  EXPECT_NE(text.find("'CSV'"), AnsiString::npos) << text;
+  EXPECT_EQ(text.find("ItemHeight"), AnsiString::npos) << text;  // only owner-drawn lists keep it
 }
 
 }  // namespace
