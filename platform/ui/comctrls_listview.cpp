@@ -8,6 +8,7 @@
 #include "platform/rtl/collation.h"
 #include "platform/rtl/consts.h"
 #include "platform/ui/colors.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
@@ -480,6 +481,45 @@ void TCustomListView::CNNotify(TMessage& m) {
       tip->pszText[n] = 0;
       return;
     }
+    case NM_CUSTOMDRAW: {
+      auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(m.LParam);
+      if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        if (IsCustomDrawn(dtControl, cdPrePaint)) {
+          canvas_->SetHandle(cd->nmcd.hdc);
+          canvas_->SetFont(GetFont());
+          canvas_->SetBrush(GetBrush());
+          const bool defaultDraw = CustomDraw(cd->nmcd.rc, cdPrePaint);
+          canvas_->SetHandle(nullptr);
+          if (!defaultDraw) {
+            m.Result = CDRF_SKIPDEFAULT;
+            return;
+          }
+        }
+        if (IsCustomDrawn(dtItem, cdPrePaint)) m.Result |= CDRF_NOTIFYITEMDRAW;
+        return;
+      }
+      if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        TListItem* item = ItemAtIndex(static_cast<int>(cd->nmcd.dwItemSpec));
+        if (item == nullptr) return;
+        canvas_->SetHandle(cd->nmcd.hdc);
+        canvas_->SetFont(GetFont());
+        canvas_->SetBrush(GetBrush());
+        const HFONT before = canvas_->GetFont()->GetHandle();
+        const bool defaultDraw = CustomDrawItem(item, static_cast<TCustomDrawState>(cd->nmcd.uItemState), cdPrePaint);
+        if (!defaultDraw) {
+          m.Result = CDRF_SKIPDEFAULT;
+        } else {
+          cd->clrText = ColorToRGB(canvas_->GetFont()->GetColor());
+          cd->clrTextBk = ColorToRGB(canvas_->GetBrush()->GetColor());
+          if (canvas_->GetFont()->GetHandle() != before) {
+            SelectObject(cd->nmcd.hdc, canvas_->GetFont()->GetHandle());
+            m.Result = CDRF_NEWFONT;
+          }
+        }
+        canvas_->SetHandle(nullptr);
+      }
+      return;
+    }
     case NM_CLICK: Click(); return;
     case NM_DBLCLK: DblClick(); return;
     case NM_RCLICK: {
@@ -514,6 +554,23 @@ void TCustomListView::ColClick(TListColumn* column) {
 
 void TCustomListView::DoInfoTip(TListItem* item, AnsiString& infoTip) {
   if (OnInfoTip) OnInfoTip(this, item, infoTip);
+}
+
+bool TCustomListView::IsCustomDrawn(TCustomDrawTarget target, TCustomDrawStage stage) {
+  if (stage != cdPrePaint) return false;
+  return target == dtControl ? static_cast<bool>(OnCustomDraw) : static_cast<bool>(OnCustomDrawItem);
+}
+
+bool TCustomListView::CustomDraw(const TRect& rect, TCustomDrawStage stage) {
+  bool defaultDraw = true;
+  if (stage == cdPrePaint && OnCustomDraw) OnCustomDraw(this, rect, defaultDraw);
+  return defaultDraw;
+}
+
+bool TCustomListView::CustomDrawItem(TListItem* item, TCustomDrawState state, TCustomDrawStage stage) {
+  bool defaultDraw = true;
+  if (stage == cdPrePaint && OnCustomDrawItem) OnCustomDrawItem(this, item, state, defaultDraw);
+  return defaultDraw;
 }
 
 void TCustomListView::SetCheckboxes(bool value) {
@@ -935,6 +992,8 @@ void RegisterListViewClasses() {
       .Event("OnColumnClick", &TCustomListView::OnColumnClick)
       .Event("OnCompare", &TCustomListView::OnCompare)
       .Event("OnContextPopup", &TCustomListView::OnContextPopup)
+      .Event("OnCustomDraw", &TCustomListView::OnCustomDraw)
+      .Event("OnCustomDrawItem", &TCustomListView::OnCustomDrawItem)
       .Event("OnInfoTip", &TCustomListView::OnInfoTip)
       .Event("OnSelectItem", &TCustomListView::OnSelectItem);
   RegisterClass<THeaderSection>("THeaderSection")

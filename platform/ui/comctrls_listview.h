@@ -188,6 +188,22 @@ using TLVColumnClickEvent = std::function<void(TObject* sender, TListColumn* col
 using TLVInfoTipEvent = std::function<void(TObject* sender, TListItem* item, AnsiString& infoTip)>;
 using TLVCompareEvent = std::function<void(TObject* sender, TListItem* item1, TListItem* item2, Integer data, Integer& compare)>;
 using TContextPopupEvent = std::function<void(TObject* sender, TPoint mousePos, bool& handled)>;
+enum TCustomDrawTarget { dtControl, dtItem, dtSubItem };
+enum TCustomDrawStage { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };
+enum TCustomDrawStateFlag : Word {
+  cdsSelected = 0x0001,
+  cdsGrayed = 0x0002,
+  cdsDisabled = 0x0004,
+  cdsChecked = 0x0008,
+  cdsFocused = 0x0010,
+  cdsDefault = 0x0020,
+  cdsHot = 0x0040,
+};
+using TCustomDrawState = Word;  // a set of TCustomDrawStateFlag bits, the CDIS_ values
+using TLVCustomDrawEvent = std::function<void(TCustomListView* sender, const TRect& rect, bool& defaultDraw)>;
+using TLVCustomDrawItemEvent =
+    std::function<void(TCustomListView* sender, TListItem* item, TCustomDrawState state, bool& defaultDraw)>;
+
 // Compares two items for CustomSort: negative, zero, positive.
 using TLVCompare = std::function<Integer(TListItem* item1, TListItem* item2, LPARAM data)>;
 
@@ -257,6 +273,11 @@ class TCustomListView : public TWinControl {
   TLVInfoTipEvent OnInfoTip;
   TLVCompareEvent OnCompare;
   TContextPopupEvent OnContextPopup;
+  // Custom drawing: the canvas holds the paint DC with the view's font and brush; an item
+  // handler may change the font and the colours of its row, or draw it and clear
+  // defaultDraw.
+  TLVCustomDrawEvent OnCustomDraw;
+  TLVCustomDrawItemEvent OnCustomDrawItem;
 
  protected:
   friend class TListColumns;
@@ -276,6 +297,11 @@ class TCustomListView : public TWinControl {
   virtual void DoSelectItem(TListItem* item, bool selected);
   virtual void ColClick(TListColumn* column);
   virtual void DoInfoTip(TListItem* item, AnsiString& infoTip);
+  // Whether the target is drawn by the program at the stage (default: its event is set).
+  virtual bool IsCustomDrawn(TCustomDrawTarget target, TCustomDrawStage stage);
+  // Run the events; false when the program drew and the default drawing is to be skipped.
+  virtual bool CustomDraw(const TRect& rect, TCustomDrawStage stage);
+  virtual bool CustomDrawItem(TListItem* item, TCustomDrawState state, TCustomDrawStage stage);
   // The columns as the window should show them (all of them again).
   void UpdateColumns();
   void UpdateExtendedStyle();

@@ -622,12 +622,38 @@ BOOL SetColumnWidth(ListView& lv, int index, int width) {
 
 COLORREF Resolve(COLORREF c, int sysIndex) { return c == CLR_DEFAULT ? GetSysColor(sysIndex) : c; }
 
-void PaintRow(ListView& lv, HDC dc, int i, const RECT& paint) {
+LRESULT CustomDraw(ListView& lv, NMLVCUSTOMDRAW* cd, DWORD stage) {
+  cd->nmcd.dwDrawStage = stage;
+  return SendNotify(lv, &cd->nmcd.hdr, NM_CUSTOMDRAW);
+}
+
+// Paints row i; askParent sends CDDS_ITEMPREPAINT first.
+void PaintRow(ListView& lv, HDC dc, int i, const RECT& paint, bool askParent) {
   const Item& it = lv.items[static_cast<size_t>(i)];
   const RECT row = RowRect(lv, i);
   if (row.bottom <= paint.top || row.top >= paint.bottom) return;
   const bool selected = (it.state & LVIS_SELECTED) != 0;
   const bool showSel = selected && (lv.focused || (Style(lv) & LVS_SHOWSELALWAYS));
+  COLORREF customText = CLR_DEFAULT;
+  if (askParent) {
+    NMLVCUSTOMDRAW cd;
+    cd.nmcd.hdc = dc;
+    cd.nmcd.rc = row;
+    cd.nmcd.dwItemSpec = static_cast<ULONG_PTR>(i);
+    cd.nmcd.uItemState = (selected ? CDIS_SELECTED : 0) | ((it.state & LVIS_FOCUSED) ? CDIS_FOCUS : 0) |
+                         (IsWindowEnabled(lv.hwnd) ? 0 : CDIS_DISABLED);
+    cd.nmcd.lItemlParam = it.data;
+    const LRESULT r = CustomDraw(lv, &cd, CDDS_ITEMPREPAINT);
+    if (r & CDRF_SKIPDEFAULT) return;
+    if (cd.clrTextBk != CLR_DEFAULT && cd.clrTextBk != CLR_NONE && !showSel) {
+      HBRUSH b = CreateSolidBrush(cd.clrTextBk);
+      RECT fill = row;
+      fill.right = std::max<LONG>(fill.right, Client(lv).right);
+      FillRect(dc, &fill, b);
+      DeleteObject(b);
+    }
+    customText = cd.clrText;
+  }
   if (Checkboxes(lv)) {
     RECT s = StateRect(lv, i);
     RECT box{s.left + (kStateCell - kCheckSize) / 2, row.top + (lv.rowHeight - kCheckSize) / 2, 0, 0};
@@ -666,7 +692,8 @@ void PaintRow(ListView& lv, HDC dc, int i, const RECT& paint) {
     if (cell.right <= cell.left) continue;
     const bool inSel = showSel && (k == 0 || FullRow(lv));
     SetTextColor(dc, inSel ? GetSysColor(lv.focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT)
-                           : Resolve(lv.textColor, COLOR_WINDOWTEXT));
+                   : customText != CLR_DEFAULT ? customText
+                                               : Resolve(lv.textColor, COLOR_WINDOWTEXT));
     const std::string text = SubText(it, sub);
     RECT tr{cell.left + kLabelMargin + (k == 0 ? 0 : 4), cell.top, cell.right - kLabelMargin - 2, cell.bottom};
     UINT align = DT_LEFT;
@@ -703,10 +730,31 @@ void Paint(ListView& lv) {
   HBRUSH brush = CreateSolidBrush(bk);
   FillRect(dc, &ps.rcPaint, brush);
   DeleteObject(brush);
-  const int last = std::min(Count(lv), lv.top + RowsPerPage(lv) + 1);
-  for (int i = lv.top; i < last; ++i) PaintRow(lv, dc, i, ps.rcPaint);
+  HWND self = lv.hwnd;
+  NMLVCUSTOMDRAW cd;
+  cd.nmcd.hdc = dc;
+  cd.nmcd.rc = Client(lv);
+  const LRESULT pre = CustomDraw(lv, &cd, CDDS_PREPAINT);
+  if (Find(self) == nullptr) {
+    EndPaint(self, &ps);
+    return;
+  }
+  if (!(pre & CDRF_SKIPDEFAULT)) {
+    HFONT font = lv.font != nullptr ? lv.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const int last = std::min(Count(lv), lv.top + RowsPerPage(lv) + 1);
+    for (int i = lv.top; i < last && i < Count(lv); ++i) {
+      SelectObject(dc, font);  // a row's handler may have chosen another (CDRF_NEWFONT)
+      PaintRow(lv, dc, i, ps.rcPaint, (pre & CDRF_NOTIFYITEMDRAW) != 0);
+    }
+  }
+  if (pre & CDRF_NOTIFYPOSTPAINT) {
+    NMLVCUSTOMDRAW post;
+    post.nmcd.hdc = dc;
+    post.nmcd.rc = Client(lv);
+    CustomDraw(lv, &post, CDDS_POSTPAINT);
+  }
   SelectObject(dc, oldFont);
-  EndPaint(lv.hwnd, &ps);
+  EndPaint(self, &ps);
 }
 
 // ---- Input ----

@@ -272,5 +272,49 @@ struct NMLVGETINFOTIPA {
   LPARAM lParam = 0;
 };
 
+// NM_CUSTOMDRAW: the parent is asked before the view paints (CDDS_PREPAINT) and, when it
+// answers CDRF_NOTIFYITEMDRAW, before each row (CDDS_ITEMPREPAINT), where it may set the
+// row's text colours, select a font into the DC (CDRF_NEWFONT) or draw the row itself
+// (CDRF_SKIPDEFAULT).
+constexpr DWORD CDDS_PREPAINT = 0x00000001;
+constexpr DWORD CDDS_POSTPAINT = 0x00000002;
+constexpr DWORD CDDS_PREERASE = 0x00000003;
+constexpr DWORD CDDS_POSTERASE = 0x00000004;
+constexpr DWORD CDDS_ITEM = 0x00010000;
+constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+constexpr DWORD CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
+constexpr DWORD CDDS_SUBITEM = 0x00020000;
+constexpr LRESULT CDRF_DODEFAULT = 0x00000000;
+constexpr LRESULT CDRF_NEWFONT = 0x00000002;
+constexpr LRESULT CDRF_SKIPDEFAULT = 0x00000004;
+constexpr LRESULT CDRF_NOTIFYPOSTPAINT = 0x00000010;
+constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x00000020;
+constexpr LRESULT CDRF_NOTIFYSUBITEMDRAW = 0x00000020;
+constexpr LRESULT CDRF_NOTIFYPOSTERASE = 0x00000040;
+constexpr UINT CDIS_SELECTED = 0x0001;
+constexpr UINT CDIS_GRAYED = 0x0002;
+constexpr UINT CDIS_DISABLED = 0x0004;
+constexpr UINT CDIS_CHECKED = 0x0008;
+constexpr UINT CDIS_FOCUS = 0x0010;
+constexpr UINT CDIS_DEFAULT = 0x0020;
+constexpr UINT CDIS_HOT = 0x0040;
+
+struct NMCUSTOMDRAW {
+  NMHDR hdr;
+  DWORD dwDrawStage = 0;
+  HDC hdc = nullptr;
+  RECT rc;
+  ULONG_PTR dwItemSpec = 0;  // the row
+  UINT uItemState = 0;       // CDIS_*
+  LPARAM lItemlParam = 0;
+};
+
+struct NMLVCUSTOMDRAW {
+  NMCUSTOMDRAW nmcd;
+  COLORREF clrText = CLR_DEFAULT;
+  COLORREF clrTextBk = CLR_DEFAULT;
+  int iSubItem = 0;
+};
+
 // Registers "SysListView32" and the header class (idempotent).
 void RegisterListViewClass();

@@ -358,4 +358,34 @@ TEST_F(StdControlTest, ListControlsLoadFromALayout) {
   EXPECT_EQ(text.find("ItemHeight"), AnsiString::npos) << text;  // only owner-drawn lists keep it
 }
 
+TEST_F(ListViewTest, CustomDrawItemSetsRowColoursOrDrawsTheRow) {
+  view->OnCustomDrawItem = [this](TCustomListView* sender, TListItem* item, TCustomDrawState, bool& defaultDraw) {
+    if (item->GetIndex() == 1) {
+      sender->GetCanvas()->GetBrush()->SetColor(clAqua);
+    } else if (item->GetIndex() == 2) {
+      // The program draws this row itself.
+      sender->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+      sender->GetCanvas()->FillRect(item->DisplayRect(drBounds));
+      defaultDraw = false;
+    }
+  };
+  ShowForm();
+  UpdateWindow(view->GetHandle());
+  const TPoint p1 = RowPoint(1, 230);  // beyond the columns: only the row's background
+  const TPoint p2 = RowPoint(2, 150);
+  const TPoint p0 = RowPoint(0, 230);
+  EXPECT_EQ(PixelOf(view, p1.x, p1.y), RGB(0, 255, 255));
+  EXPECT_EQ(PixelOf(view, p2.x, p2.y), RGB(255, 0, 255));
+  EXPECT_EQ(PixelOf(view, p0.x, p0.y), GetSysColor(COLOR_WINDOW));
+  // The whole control: a handler that draws everything leaves no rows.
+  view->OnCustomDraw = [](TCustomListView* sender, const TRect& r, bool& defaultDraw) {
+    sender->GetCanvas()->GetBrush()->SetColor(clLime);
+    sender->GetCanvas()->FillRect(r);
+    defaultDraw = false;
+  };
+  view->Invalidate();
+  UpdateWindow(view->GetHandle());
+  EXPECT_EQ(PixelOf(view, p2.x, p2.y), RGB(0, 255, 0));
+}
+
 }  // namespace
