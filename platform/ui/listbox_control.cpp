@@ -29,9 +29,82 @@ struct Item {
   bool selected = false;  // multi-select lists only
 };
 
+// The items in blocks of a few hundred, so that inserting into a long sorted list moves a
+// block's tail rather than the whole list's. Index lookups walk the block sizes from the
+// last block used, which sequential access (painting, searching) keeps cheap.
+class ItemStore {
+ public:
+  size_t size() const { return count_; }
+  Item& operator[](size_t i) { return Locate(i); }
+  const Item& operator[](size_t i) const { return const_cast<ItemStore*>(this)->Locate(i); }
+
+  void insert(size_t i, Item&& item) {
+    if (blocks_.empty()) blocks_.emplace_back();
+    size_t b = 0;
+    size_t start = 0;
+    while (b + 1 < blocks_.size() && i > start + blocks_[b].size()) start += blocks_[b++].size();
+    auto& block = blocks_[b];
+    block.insert(block.begin() + static_cast<std::ptrdiff_t>(i - start), std::move(item));
+    ++count_;
+    if (block.size() > 2 * kBlock) {
+      std::vector<Item> tail(std::make_move_iterator(block.begin() + kBlock), std::make_move_iterator(block.end()));
+      block.resize(kBlock);
+      blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(tail));
+    }
+    cacheBlock_ = 0;
+    cacheStart_ = 0;
+  }
+
+  void erase(size_t i) {
+    size_t b = 0;
+    size_t start = 0;
+    while (i >= start + blocks_[b].size()) start += blocks_[b++].size();
+    blocks_[b].erase(blocks_[b].begin() + static_cast<std::ptrdiff_t>(i - start));
+    if (blocks_[b].empty()) blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
+    --count_;
+    cacheBlock_ = 0;
+    cacheStart_ = 0;
+  }
+
+  void clear() {
+    blocks_.clear();
+    count_ = 0;
+    cacheBlock_ = 0;
+    cacheStart_ = 0;
+  }
+
+  template <class F>
+  void ForEach(F&& f) const {
+    for (const auto& block : blocks_) {
+      for (const Item& it : block) f(it);
+    }
+  }
+
+ private:
+  static constexpr size_t kBlock = 512;
+
+  Item& Locate(size_t i) {
+    size_t b = cacheBlock_;
+    size_t start = cacheStart_;
+    if (b >= blocks_.size() || i < start) {
+      b = 0;
+      start = 0;
+    }
+    while (i >= start + blocks_[b].size()) start += blocks_[b++].size();
+    cacheBlock_ = b;
+    cacheStart_ = start;
+    return blocks_[b][i - start];
+  }
+
+  std::vector<std::vector<Item>> blocks_;  // the items in order, block by block
+  size_t count_ = 0;                       // items in all blocks
+  size_t cacheBlock_ = 0;                  // the block the last lookup ended in
+  size_t cacheStart_ = 0;                  // the index of that block's first item
+};
+
 struct ListBox {
   HWND hwnd = nullptr;
-  std::vector<Item> items;
+  ItemStore items;
   int top = 0;           // first item shown
   int cur = -1;          // the selection of a single-select list
   int caret = 0;         // the item with the focus rectangle
@@ -335,9 +408,15 @@ int SortedPosition(ListBox& lb, const Item& item) {
     }
     return lo;
   }
-  auto it = std::upper_bound(lb.items.begin(), lb.items.end(), item.key,
-                             [](const std::string& key, const Item& x) { return key < x.key; });
-  return static_cast<int>(it - lb.items.begin());
+  size_t lo = 0, hi = lb.items.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    if (item.key < lb.items[mid].key)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return static_cast<int>(lo);
 }
 
 LRESULT InsertItem(ListBox& lb, int index, LPARAM lParam, bool add) {
@@ -355,7 +434,7 @@ LRESULT InsertItem(ListBox& lb, int index, LPARAM lParam, bool add) {
     if (index != -1) return LB_ERR;
     index = Count(lb);
   }
-  lb.items.insert(lb.items.begin() + index, std::move(item));
+  lb.items.insert(static_cast<size_t>(index), std::move(item));
   if (lb.cur >= index) ++lb.cur;
   if (lb.caret >= index && Count(lb) > 1) ++lb.caret;
   if (lb.anchor >= index && Count(lb) > 1) ++lb.anchor;
@@ -389,7 +468,7 @@ LRESULT DeleteItem(ListBox& lb, int i) {
   if (!Valid(lb, i)) return LB_ERR;
   SendDeleteItem(lb, i);
   if (!Valid(lb, i)) return LB_ERR;  // the parent changed the list meanwhile
-  lb.items.erase(lb.items.begin() + i);
+  lb.items.erase(static_cast<size_t>(i));
   if (lb.cur == i)
     lb.cur = -1;
   else if (lb.cur > i)
@@ -886,7 +965,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_GETSELCOUNT: {
       if (!IsMulti(lb)) return LB_ERR;
       LRESULT n = 0;
-      for (const Item& it : lb.items) n += it.selected ? 1 : 0;
+      lb.items.ForEach([&](const Item& it) { n += it.selected ? 1 : 0; });
       return n;
     }
     case LB_GETSELITEMS: {
@@ -973,8 +1052,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_GETHORIZONTALEXTENT: return lb.horzExtent;
     case LB_SETHORIZONTALEXTENT: lb.horzExtent = static_cast<int>(wParam); return 0;
     case LB_INITSTORAGE:
-      lb.items.reserve(lb.items.size() + static_cast<size_t>(wParam));
-      return static_cast<LRESULT>(lb.items.capacity());
+      // Storage grows by blocks; the hint needs no reservation.
+      return static_cast<LRESULT>(lb.items.size() + wParam);
     case LB_SETCOUNT: return LB_ERR;  // only for LBS_NODATA lists, which are not made here
     case LB_GETLOCALE: return 0x0804;
     case LB_SETLOCALE: return 0x0804;

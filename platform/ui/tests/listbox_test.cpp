@@ -2,6 +2,7 @@
 // items (fixed and variable), locale sorting, searching, and items that outlive the window.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,32 @@ TEST_F(ListBoxTest, ZeroSizeAndEmptyListsAreHarmless) {
   Key(VK_DOWN);
   EXPECT_EQ(list->GetItemIndex(), -1);
   EXPECT_EQ(list->ItemAtPos(Point(1, 1), true), -1);
+}
+
+TEST_F(ListBoxTest, LongSortedListKeepsOrderAcrossInsertsAndDeletes) {
+  list->SetSorted(true);
+  ShowForm();
+  HWND h = H();
+  // 5000 numbers added in a scrambled order land sorted; deletes in the middle keep it.
+  for (int i = 0; i < 5000; ++i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%05d", (i * 761) % 5000);
+    SendMessage(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  ASSERT_EQ(SendMessage(h, LB_GETCOUNT, 0, 0), 5000);
+  for (int i : {4999, 2500, 1024, 1023, 512, 0}) SendMessage(h, LB_DELETESTRING, static_cast<WPARAM>(i), 0);
+  ASSERT_EQ(list->GetItems()->Count(), 4994);
+  std::string previous;
+  for (int i = 0; i < list->GetItems()->Count(); ++i) {
+    const std::string s = list->GetItems()->Strings(i);
+    ASSERT_LT(previous, s) << i;
+    previous = s;
+  }
+  EXPECT_EQ(list->GetItems()->Strings(0), "00001");
+  EXPECT_EQ(SendMessage(h, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("04000")),
+            list->GetItems()->IndexOf("04000"));
+  list->SetTopIndex(4990);
+  EXPECT_EQ(list->GetTopIndex(), 4994 - Visible());
 }
 
 }  // namespace
