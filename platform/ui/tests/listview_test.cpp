@@ -12,6 +12,7 @@
 #include "platform/classes/layout_resources.h"
 #include "platform/ui/comctrls_listview.h"
 #include "platform/ui/stdctrls_lists.h"
+#include "platform/ui/themes.h"
 #include "platform/ui/tests/std_test_support.h"
 
 using namespace uitest;
@@ -386,6 +387,53 @@ TEST_F(ListViewTest, CustomDrawItemSetsRowColoursOrDrawsTheRow) {
   view->Invalidate();
   UpdateWindow(view->GetHandle());
   EXPECT_EQ(PixelOf(view, p2.x, p2.y), RGB(0, 255, 0));
+}
+
+// Records the theme elements drawn, so a test sees which path painted.
+class RecordingRenderer : public ThemeRenderer {
+ public:
+  explicit RecordingRenderer(std::vector<std::string>* log) : log_(log) {}
+  void DrawBackground(Surface&, TThemedElement cls, int part, int state, const RECT&, const Region&) override {
+    log_->push_back(std::string(ThemeClassName(cls)) + " " + std::to_string(part) + " " + std::to_string(state));
+  }
+  bool GetColor(TThemedElement, int, int, int, COLORREF*) override { return false; }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST_F(ListViewTest, ThemedAndClassicPaths) {
+  std::vector<std::string> drawn;
+  InstallThemeRenderer(std::make_unique<RecordingRenderer>(&drawn));
+  view->SetCheckboxes(true);
+  view->GetItems()->Item(0)->SetChecked(true);
+  auto* combo = new TComboBox(form.get());
+  combo->SetParent(form.get());
+  combo->SetBounds(10, 220, 120, 22);
+  for (bool themed : {true, false}) {
+    SetThemesEnabled(themed);
+    drawn.clear();
+    ShowForm();
+    RedrawWindow(form->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    auto has = [&](const std::string& what) { return std::find(drawn.begin(), drawn.end(), what) != drawn.end(); };
+    EXPECT_EQ(has("BUTTON " + std::to_string(BP_CHECKBOX) + " " + std::to_string(CBS_CHECKEDNORMAL)), themed);
+    EXPECT_EQ(has("BUTTON " + std::to_string(BP_CHECKBOX) + " " + std::to_string(CBS_UNCHECKEDNORMAL)), themed);
+    EXPECT_EQ(has("HEADER " + std::to_string(HP_HEADERITEM) + " " + std::to_string(HIS_NORMAL)), themed);
+    EXPECT_EQ(has("COMBOBOX " + std::to_string(CP_DROPDOWNBUTTON) + " " + std::to_string(CBXS_NORMAL)), themed);
+  }
+  // Classic: the check box of the checked row is drawn by the frame-control path (its
+  // mark is dark), the unchecked one stays light.
+  const TRect box0 = view->GetItems()->Item(0)->DisplayRect(drBounds);
+  bool dark = false;
+  for (int y = box0.top; y < box0.bottom; ++y) {
+    for (int x = box0.left + 4; x < box0.left + 12; ++x) {
+      const COLORREF c = PixelOf(view, x, y);
+      if (GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64) dark = true;
+    }
+  }
+  EXPECT_TRUE(dark);
+  SetThemesEnabled(true);
+  InstallThemeRenderer(nullptr);
 }
 
 }  // namespace
