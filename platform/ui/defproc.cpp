@@ -84,6 +84,15 @@ LRESULT DefSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 //   WM_MOUSEWHEEL goes to the parent; WM_WINDOWPOSCHANGED sends WM_MOVE and WM_SIZE;
 //   WM_CANCELMODE releases the capture; WM_NCLBUTTONDOWN operates the scroll bars and the
 //   caption's close button; WM_SETREDRAW turns WS_VISIBLE on and off without redrawing.
+namespace {
+ContextMenuHandler& ContextMenuHook() {
+  static ContextMenuHandler handler = nullptr;
+  return handler;
+}
+}  // namespace
+
+void SetContextMenuHandler(ContextMenuHandler handler) { ContextMenuHook() = handler; }
+
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WindowObject* w = Live(hwnd);
   if (w == nullptr) return 0;
@@ -154,6 +163,20 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MOUSEWHEEL:
       if (w->parent != nullptr) return SendMessage(w->parent, msg, wParam, lParam);
+      return 0;
+    case WM_RBUTTONUP: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hwnd, &p);
+      SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                  MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+      return 0;
+    }
+    case WM_KEYUP:
+      if (wParam == VK_APPS) SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(0xFFFF, 0xFFFF));
+      return 0;
+    case WM_CONTEXTMENU:
+      if (ContextMenuHook() != nullptr && ContextMenuHook()(hwnd, lParam)) return 0;
+      if (IsWindow(hwnd) && w->parent != nullptr && (w->style & WS_CHILD)) return SendMessage(w->parent, msg, wParam, lParam);
       return 0;
     case WM_WINDOWPOSCHANGED: {
       const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);

@@ -41,6 +41,11 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // DefWindowProc as a procedure handle, for classes that only need the default.
 WNDPROC DefWindowProcHandle();
+// What DefWindowProc asks first for WM_CONTEXTMENU (lParam: the screen point, (-1, -1) from
+// the keyboard), before passing the message to the parent: the class library's popup menus
+// hook in here. True when a menu was shown.
+using ContextMenuHandler = bool (*)(HWND hwnd, LPARAM screenPos);
+void SetContextMenuHandler(ContextMenuHandler handler);
 
 // ---- Classes ----
 constexpr UINT CS_VREDRAW = 0x0001;
