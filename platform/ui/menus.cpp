@@ -874,7 +874,35 @@ void TPopupMenu::Tracker::Paint(HWND hwnd, HDC dc) {
 
 // ---- TPopupMenu -------------------------------------------------------------------------
 
-TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) {}
+namespace {
+
+bool ShowMenuOf(TControl* control, TPoint pos) {
+  TPopupMenu* menu = control->GetPopupMenu();
+  if (menu == nullptr || !menu->GetAutoPopup()) return false;
+  if (pos.x == -1 && pos.y == -1) pos = control->ClientToScreen(Point(0, 0));
+  menu->SetPopupComponent(control);
+  menu->Popup(pos.x, pos.y);
+  return true;
+}
+
+// WM_CONTEXTMENU reaching the default handling of a control's window: the menu of the
+// graphic control under the point, else the control's own; the window layer passes the
+// message on to the parent when neither has one.
+bool ContextMenuOfWindow(HWND hwnd, LPARAM lParam) {
+  TWinControl* control = FindControl(hwnd);
+  if (control == nullptr) return false;
+  const TPoint pos{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (pos.x != -1 || pos.y != -1) {
+    if (TControl* inner = control->ControlAtPos(control->ScreenToClient(pos), false)) {
+      if (ShowMenuOf(inner, pos)) return true;
+    }
+  }
+  return ShowMenuOf(control, pos);
+}
+
+}  // namespace
+
+TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) { SetContextMenuHandler(&ContextMenuOfWindow); }
 
 TPopupMenu::~TPopupMenu() {
   if (tracker_ != nullptr) tracker_->Close();
@@ -916,12 +944,7 @@ void TPopupMenu::Popup(Integer x, Integer y) {
 
 bool DoControlContextPopup(TControl* control, TPoint pos) {
   for (TControl* c = control; c != nullptr; c = c->GetParent()) {
-    TPopupMenu* menu = c->GetPopupMenu();
-    if (menu == nullptr || !menu->GetAutoPopup()) continue;
-    if (pos.x == -1 && pos.y == -1) pos = c->ClientToScreen(Point(0, 0));
-    menu->SetPopupComponent(c);
-    menu->Popup(pos.x, pos.y);
-    return true;
+    if (ShowMenuOf(c, pos)) return true;
   }
   return false;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/menus.h"
+#include "platform/ui/static_controls.h"
 #include "platform/ui/stdctrls_buttons.h"
 #include "platform/ui/tests/std_test_support.h"
 
@@ -282,6 +283,56 @@ TEST_F(MenusTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheirEvents) {
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_TRUE(drawn[0].second & odSelected);
   EXPECT_TRUE(drawn[1].second & odDisabled);
+}
+
+TEST_F(MenusTest, RightClickShowsTheControlsMenuOrItsParentsAndKeysOpenItToo) {
+  Add(menu->GetItems(), "&Add");
+  auto* button = new TButton(form.get());
+  button->SetParent(form.get());
+  button->SetBounds(10, 10, 75, 25);
+  auto* label = new TLabel(form.get());
+  label->SetParent(form.get());
+  label->SetBounds(10, 60, 60, 17);
+  label->SetCaption("label");
+  auto* plain = new TButton(form.get());
+  plain->SetParent(form.get());
+  plain->SetBounds(100, 10, 75, 25);
+  button->SetPopupMenu(menu);
+  form->SetPopupMenu(menu);
+  ShowForm();
+  auto rightClick = [&](TControl* c) {
+    InputMouseMove(At(c, 5, 5));
+    InputMouseButton(MouseButton::Right, true, At(c, 5, 5));
+    InputMouseButton(MouseButton::Right, false, At(c, 5, 5));
+    ScriptKeys({VK_DOWN, VK_RETURN});
+    Application->ProcessMessages();
+  };
+  rightClick(button);
+  EXPECT_EQ(clicked, (Strings{"&Add"}));
+  EXPECT_EQ(menu->GetPopupComponent(), button);
+  // A graphic control without a menu: its window's (the form's) menu.
+  rightClick(label);
+  EXPECT_EQ(menu->GetPopupComponent(), form.get());
+  // A windowed control without a menu passes the request to its parent.
+  rightClick(plain);
+  EXPECT_EQ(menu->GetPopupComponent(), form.get());
+  EXPECT_EQ(clicked.size(), 3u);
+  // The menu key shows it at the focused control's corner.
+  button->SetFocus();
+  RECT r{};
+  backend->script.push_back([&] {
+    GetWindowRect(menu->GetMenuWindow(), &r);
+    InputKey(VK_ESCAPE, true);
+  });
+  Key(VK_APPS);
+  EXPECT_EQ(r.left, At(button, 0, 0).x);
+  EXPECT_EQ(r.top, At(button, 0, 0).y);
+  // Without AutoPopup nothing shows.
+  menu->SetAutoPopup(false);
+  InputMouseButton(MouseButton::Right, true, At(button, 5, 5));
+  InputMouseButton(MouseButton::Right, false, At(button, 5, 5));
+  Application->ProcessMessages();
+  EXPECT_EQ(clicked.size(), 3u);
 }
 
 }  // namespace
