@@ -10,26 +10,10 @@
 #include "platform/ui/stdctrls_buttons.h"
 #include "platform/ui/stdctrls_edit.h"
 #include "platform/ui/static_controls.h"
+#include "platform/ui/standard_classes.h"
 #include "platform/ui/timer_component.h"
 
-// Declared in platform/ui/stdctrls_lists.h, which cannot share a unit with stdctrls_edit.h
-// while both define the edits' letter case.
-void RegisterListControlClasses();
-
-void RegisterAppControlClasses() {
-  static const bool done = [] {
-    RegisterUiClasses();
-    RegisterGraphicsClasses();
-    RegisterStaticClasses();
-    RegisterButtonClasses();
-    RegisterEditClasses();
-    RegisterListControlClasses();
-    RegisterMenuClasses();
-    RegisterProgressClasses();
-    return true;
-  }();
-  (void)done;
-}
+void RegisterAppControlClasses() { RegisterStandardClasses(); }
 
 namespace {
 

@@ -776,4 +776,20 @@ void ControlDestroyed(TControl* control);
 
 // Registers the classes of the control layer (TControl ... TForm, actions, TTimer) with
 // the layout registries; idempotent.
+// The state of an owner-drawn item (list boxes, combo boxes, menu items).
+enum TOwnerDrawStateFlag : Word {
+  odSelected = 0x0001,
+  odGrayed = 0x0002,
+  odDisabled = 0x0004,
+  odChecked = 0x0008,
+  odFocused = 0x0010,
+  odDefault = 0x0020,
+  odHotLight = 0x0040,
+  odInactive = 0x0080,
+  odNoAccel = 0x0100,
+  odNoFocusRect = 0x0200,
+  odComboBoxEdit = 0x1000,
+};
+using TOwnerDrawState = Word;  // a set of TOwnerDrawStateFlag bits, the ODS_ values
+
 void RegisterUiClasses();

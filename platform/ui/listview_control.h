@@ -15,6 +15,7 @@
 // the same LVN_ITEMCHANGING veto.
 #pragma once
 
+#include "platform/ui/colors.h"
 #include "platform/ui/header_control.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
@@ -144,8 +145,6 @@ struct LVHITTESTINFO {
   int iSubItem = 0;
 };
 
-constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
-constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 
 constexpr int LVSIL_NORMAL = 0;
 constexpr int LVSIL_SMALL = 1;

@@ -37,11 +37,6 @@ TShortCut TextToShortCut(const AnsiString& text);
 class TMenu;
 class TMenuItem;
 
-enum TOwnerDrawStateFlag : Word {
-  odSelected = 1, odGrayed = 2, odDisabled = 4, odChecked = 8, odFocused = 16, odDefault = 32,
-  odHotLight = 64, odInactive = 128, odNoAccel = 256, odNoFocusRect = 512, odComboBoxEdit = 4096
-};
-using TOwnerDrawState = Word;
 
 using TMenuDrawItemEvent = std::function<void(TObject* sender, TCanvas* canvas, TRect rect, bool selected)>;
 using TAdvancedMenuDrawItemEvent =

@@ -17,7 +17,6 @@ constexpr UINT PBM_GETRANGE = WM_USER + 7;    // wParam TRUE: answers min, else 
 constexpr UINT PBM_GETPOS = WM_USER + 8;
 constexpr UINT PBM_SETBARCOLOR = WM_USER + 9;  // lParam COLORREF (CLR_DEFAULT: the highlight colour)
 constexpr UINT PBM_SETBKCOLOR = 0x2001;        // lParam COLORREF (CLR_DEFAULT: the face colour)
-constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 
 struct PBRANGE {
   int iLow = 0;

@@ -18,6 +18,7 @@
 
 #include "platform/classes/strings_base.h"
 #include "platform/ui/combobox_control.h"
+#include "platform/ui/stdctrls_edit.h"  // TEditCharCase
 #include "platform/ui/controls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/listbox_control.h"
@@ -25,20 +26,6 @@
 class TCanvas;
 class TControlCanvas;
 
-enum TOwnerDrawStateFlag : Word {
-  odSelected = 0x0001,
-  odGrayed = 0x0002,
-  odDisabled = 0x0004,
-  odChecked = 0x0008,
-  odFocused = 0x0010,
-  odDefault = 0x0020,
-  odHotLight = 0x0040,
-  odInactive = 0x0080,
-  odNoAccel = 0x0100,
-  odNoFocusRect = 0x0200,
-  odComboBoxEdit = 0x1000,
-};
-using TOwnerDrawState = Word;  // a set of TOwnerDrawStateFlag bits, the ODS_ values
 using TDrawItemEvent = std::function<void(TWinControl* control, Integer index, TRect rect, TOwnerDrawState state)>;
 using TMeasureItemEvent = std::function<void(TWinControl* control, Integer index, Integer& height)>;
 
@@ -165,7 +152,6 @@ class TListBox : public TCustomListBox {
 // ---------------------------------------------------------------------------------------
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
-enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 class TCustomComboBox : public TWinControl {
  public:
