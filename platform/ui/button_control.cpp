@@ -10,6 +10,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/region.h"
+#include "platform/ui/themes.h"
 
 namespace {
 
@@ -171,10 +172,37 @@ RECT TextBounds(HDC dc, const AnsiString& text, const RECT& r, UINT flags) {
   return out;
 }
 
+// The theme of buttons while themes are on; closes itself.
+class ButtonTheme {
+ public:
+  explicit ButtonTheme(HWND hwnd) : theme_(IsThemeActive() ? OpenThemeData(hwnd, "Button") : nullptr) {}
+  ~ButtonTheme() {
+    if (theme_ != nullptr) CloseThemeData(theme_);
+  }
+  ButtonTheme(const ButtonTheme&) = delete;
+  ButtonTheme& operator=(const ButtonTheme&) = delete;
+  HTHEME get() const { return theme_; }
+
+ private:
+  HTHEME theme_;
+};
+
 void PaintPush(HWND hwnd, HDC dc, const ButtonState& st, const RECT& client, const AnsiString& text, bool enabled) {
   const DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
   RECT r = client;
   const bool isDefault = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  const ButtonTheme theme(hwnd);
+  if (theme.get() != nullptr && !(style & BS_FLAT)) {
+    const bool down = st.pushed || ((style & BS_PUSHLIKE) && st.check == BST_CHECKED);
+    const int state = !enabled ? PBS_DISABLED : down ? PBS_PRESSED : isDefault ? PBS_DEFAULTED : PBS_NORMAL;
+    DrawThemeParentBackground(hwnd, dc, &client);
+    DrawThemeBackground(theme.get(), dc, BP_PUSHBUTTON, state, &client, nullptr);
+    RECT content{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    DrawLabel(dc, text, content, TextFlags(style, DT_CENTER), enabled);
+    if (st.focused) DrawFocusRect(dc, &content);
+    return;
+  }
   if (isDefault) {
     FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
     r.left++;
@@ -221,13 +249,28 @@ void PaintCheck(HWND hwnd, HDC dc, const ButtonState& st, const RECT& client, co
                                                         : (client.bottom - kCheckBoxSize) / 2;
   RECT box{right ? client.right - kCheckBoxSize : 0, top, 0, top + kCheckBoxSize};
   box.right = box.left + kCheckBoxSize;
-  UINT state = IsRadioKind(kind) ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
-  if (st.check == BST_CHECKED) state |= DFCS_CHECKED;
-  if (st.check == BST_INDETERMINATE) state |= DFCS_BUTTON3STATE | DFCS_CHECKED;
-  if (st.pushed) state |= DFCS_PUSHED;
-  if (!enabled) state |= DFCS_INACTIVE;
-  if (style & BS_FLAT) state |= DFCS_FLAT;
-  DrawFrameControl(dc, &box, DFC_BUTTON, state);
+  const ButtonTheme theme(hwnd);
+  if (theme.get() != nullptr && !(style & BS_FLAT)) {
+    // States come in groups of four: normal, hot, pressed, disabled.
+    const int step = !enabled ? 3 : st.pushed ? 2 : 0;
+    if (IsRadioKind(kind)) {
+      DrawThemeBackground(theme.get(), dc, BP_RADIOBUTTON,
+                          (st.check == BST_CHECKED ? RBS_CHECKEDNORMAL : RBS_UNCHECKEDNORMAL) + step, &box, nullptr);
+    } else {
+      const int base = st.check == BST_CHECKED         ? CBS_CHECKEDNORMAL
+                       : st.check == BST_INDETERMINATE ? CBS_MIXEDNORMAL
+                                                       : CBS_UNCHECKEDNORMAL;
+      DrawThemeBackground(theme.get(), dc, BP_CHECKBOX, base + step, &box, nullptr);
+    }
+  } else {
+    UINT state = IsRadioKind(kind) ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
+    if (st.check == BST_CHECKED) state |= DFCS_CHECKED;
+    if (st.check == BST_INDETERMINATE) state |= DFCS_BUTTON3STATE | DFCS_CHECKED;
+    if (st.pushed) state |= DFCS_PUSHED;
+    if (!enabled) state |= DFCS_INACTIVE;
+    if (style & BS_FLAT) state |= DFCS_FLAT;
+    DrawFrameControl(dc, &box, DFC_BUTTON, state);
+  }
   RECT textRect{right ? 0 : kCheckBoxSize + 4, 0, right ? client.right - kCheckBoxSize - 4 : client.right, client.bottom};
   SetTextColor(dc, textColor);
   const UINT flags = TextFlags(style, DT_LEFT);
@@ -249,7 +292,11 @@ void PaintGroup(HWND hwnd, HDC dc, const RECT& client, const AnsiString& text, b
   frame.top += tm.tmHeight / 2;
   RECT all = client;
   FillRect(dc, &all, bg);
-  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  const ButtonTheme theme(hwnd);
+  if (theme.get() != nullptr)
+    DrawThemeBackground(theme.get(), dc, BP_GROUPBOX, enabled ? GBS_NORMAL : GBS_DISABLED, &frame, nullptr);
+  else
+    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
   if (text.empty()) return;
   RECT t{8, 0, client.right - 8, tm.tmHeight};
   RECT calc = t;

@@ -8,6 +8,7 @@
 #include "platform/ui/button_control.h"
 #include "platform/ui/stdctrls_buttons.h"
 #include "platform/ui/tests/std_test_support.h"
+#include "platform/ui/themes.h"
 
 using namespace uitest;
 
@@ -293,6 +294,40 @@ TEST(ButtonLayoutTest, GlyphAndCaptionPlacement) {
     EXPECT_EQ(l.CaptionRect.left, c.caption.left) << c.layout << " " << c.margin;
     EXPECT_EQ(l.CaptionRect.top, c.caption.top);
   }
+}
+
+TEST_F(ButtonsTest, CheckBoxAndPushButtonDrawTheirStateThemedAndClassic) {
+  auto* box = Make<TCheckBox>(10, 10, 120, 17, "x");
+  auto* push = Make<TButton>(10, 40, 75, 25, "");
+  ShowForm();
+  auto snapshot = [&](HWND h, int w, int ht) {
+    InvalidateRect(h, nullptr, TRUE);
+    Application->ProcessMessages();
+    std::vector<COLORREF> px;
+    for (int y = 0; y < ht; ++y)
+      for (int x = 0; x < w; ++x) px.push_back(PixelOf(h, x, y));
+    return px;
+  };
+  std::vector<COLORREF> themedOn;
+  for (bool themed : {true, false}) {
+    SetThemesEnabled(themed);
+    box->SetChecked(false);
+    const auto off = snapshot(box->GetHandle(), kCheckBoxSize, 17);
+    box->SetChecked(true);
+    const auto on = snapshot(box->GetHandle(), kCheckBoxSize, 17);
+    EXPECT_NE(off, on) << (themed ? "themed" : "classic");
+    if (themed) {
+      themedOn = on;
+    } else {
+      EXPECT_NE(themedOn, on) << "the two paths draw differently";
+    }
+    const auto up = snapshot(push->GetHandle(), 75, 25);
+    SendMessage(push->GetHandle(), BM_SETSTATE, TRUE, 0);
+    const auto down = snapshot(push->GetHandle(), 75, 25);
+    SendMessage(push->GetHandle(), BM_SETSTATE, FALSE, 0);
+    EXPECT_NE(up, down) << (themed ? "themed" : "classic");
+  }
+  SetThemesEnabled(true);
 }
 
 }  // namespace
