@@ -985,6 +985,9 @@ void RegisterMenuClasses() {
       .Event("OnDrawItem", &TMenuItem::OnDrawItem)
       .Event("OnAdvancedDrawItem", &TMenuItem::OnAdvancedDrawItem)
       .Event("OnMeasureItem", &TMenuItem::OnMeasureItem);
+  // The control layer keeps only a pointer to its popup menu; the property is declared here,
+  // where the menu class is known.
+  RegisterClass<TControl>("TControl").Property("PopupMenu", &TControl::GetPopupMenu, &TControl::SetPopupMenu);
   RegisterClass<TMenu>("TMenu");
   RegisterClass<TPopupMenu>("TPopupMenu")
       .Enum("Alignment", &TPopupMenu::GetAlignment, &TPopupMenu::SetAlignment, PopupAlignmentNames(), paLeft)

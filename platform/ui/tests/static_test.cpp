@@ -2,13 +2,130 @@
 // shape and bevel pixels.
 #include <gtest/gtest.h>
 
+#include "platform/classes/class_registry.h"
+#include "platform/classes/layout_resources.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/progress_control.h"
+#include "platform/ui/scrollbar_control.h"
 #include "platform/ui/static_controls.h"
+#include "platform/ui/statusbar_control.h"
 #include "platform/ui/stdctrls_buttons.h"
 #include "platform/ui/tests/std_test_support.h"
 
 using namespace uitest;
 
 namespace {
+
+class TfrmStd : public TForm {
+ public:
+  using TForm::TForm;
+  int adds = 0;
+  void N1Click(TObject*) { ++adds; }
+  template <class T>
+  T* Find(const char* name) {
+    return dynamic_cast<T*>(FindComponent(name));
+  }
+};
+
+const char8_t kStdLayout[] = u8R"(object frmStd: TfrmStd
+  Caption = '标准控件'
+  ClientHeight = 240
+  ClientWidth = 320
+  PopupMenu = pm1
+  object lbl1: TLabel
+    Left = 8
+    Top = 8
+    Caption = '名称(&N):'
+    FocusControl = cb1
+  end
+  object cb1: TCheckBox
+    Left = 80
+    Top = 8
+    Width = 120
+    Height = 17
+    Caption = '记住'
+    State = cbGrayed
+    AllowGrayed = True
+    TabOrder = 0
+  end
+  object bnOK: TButton
+    Left = 8
+    Top = 40
+    Caption = 'OK'
+    Default = True
+    ModalResult = mrOk
+    TabOrder = 1
+  end
+  object pnl: TPanel
+    Left = 100
+    Top = 40
+    Width = 100
+    Height = 40
+    BevelOuter = bvLowered
+    BorderWidth = 2
+    Caption = '面板'
+    TabOrder = 2
+    object sp1: TSpeedButton
+      Left = 4
+      Top = 4
+      GroupIndex = 1
+      Down = True
+      Flat = True
+    end
+  end
+  object pb: TProgressBar
+    Left = 8
+    Top = 90
+    Position = 30
+    Smooth = True
+  end
+  object sbV: TScrollBar
+    Left = 280
+    Top = 8
+    Width = 17
+    Height = 100
+    Kind = sbVertical
+    Max = 50
+    Position = 20
+  end
+  object sb: TStatusBar
+    Panels = <
+      item
+        Text = '就绪'
+        Width = 100
+      end
+      item
+        Alignment = taCenter
+      end>
+  end
+  object pm1: TPopupMenu
+    Alignment = paRight
+    object N1: TMenuItem
+      Caption = '增加(&A)'
+      ShortCut = 16449
+      OnClick = N1Click
+    end
+    object N2: TMenuItem
+      Caption = '-'
+    end
+  end
+end
+)";
+
+void RegisterStdLayout() {
+  static const bool done = [] {
+    RegisterStaticClasses();
+    RegisterButtonClasses();
+    RegisterMenuClasses();
+    RegisterProgressClasses();
+    RegisterScrollBarClasses();
+    RegisterStatusBarClasses();
+    RegisterClass<TfrmStd>("TfrmStd").Method("N1Click", &TfrmStd::N1Click);
+    RegisterLayoutResource("TFRMSTD", reinterpret_cast<const unsigned char*>(kStdLayout), sizeof(kStdLayout) - 1);
+    return true;
+  }();
+  (void)done;
+}
 
 class StaticTest : public StdControlTest {
  protected:
@@ -130,6 +247,46 @@ TEST_F(StaticTest, ShapeAndBevelPaintWhereExpected) {
   EXPECT_EQ(PixelOf(shape, 20, 0), RGB(0, 0, 255));
   EXPECT_EQ(PixelOf(bevel, 5, 0), GetSysColor(COLOR_BTNSHADOW));
   EXPECT_EQ(PixelOf(bevel, 5, 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
+TEST_F(StaticTest, FormsReadTheStandardControlsFromTheirLayouts) {
+  RegisterStdLayout();
+  auto std = NewForm<TfrmStd>();
+  auto* lbl = std->Find<TLabel>("lbl1");
+  auto* cb = std->Find<TCheckBox>("cb1");
+  ASSERT_NE(lbl, nullptr);
+  ASSERT_NE(cb, nullptr);
+  EXPECT_EQ(lbl->GetFocusControl(), cb);
+  EXPECT_EQ(cb->GetState(), cbGrayed);
+  auto* ok = std->Find<TButton>("bnOK");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(ok->GetDefault());
+  EXPECT_EQ(ok->GetModalResult(), mrOk);
+  auto* pnl = std->Find<TPanel>("pnl");
+  ASSERT_NE(pnl, nullptr);
+  EXPECT_EQ(pnl->GetBevelOuter(), bvLowered);
+  EXPECT_EQ(pnl->GetBorderWidth(), 2);
+  auto* sp = std->Find<TSpeedButton>("sp1");
+  ASSERT_NE(sp, nullptr);
+  EXPECT_TRUE(sp->GetDown());
+  EXPECT_EQ(sp->GetParent(), pnl);
+  EXPECT_EQ(std->Find<TProgressBar>("pb")->GetPosition(), 30);
+  EXPECT_TRUE(std->Find<TProgressBar>("pb")->GetSmooth());
+  EXPECT_EQ(std->Find<TScrollBar>("sbV")->GetKind(), sbVertical);
+  EXPECT_EQ(std->Find<TScrollBar>("sbV")->GetPosition(), 20);
+  auto* sb = std->Find<TStatusBar>("sb");
+  ASSERT_EQ(sb->GetPanels()->Count(), 2);
+  EXPECT_EQ(sb->GetPanels()->Items(0)->GetText(), "就绪");
+  EXPECT_EQ(sb->GetPanels()->Items(1)->GetAlignment(), taCenter);
+  auto* pm = std->Find<TPopupMenu>("pm1");
+  ASSERT_NE(pm, nullptr);
+  EXPECT_EQ(std->GetPopupMenu(), pm);
+  EXPECT_EQ(pm->GetAlignment(), paRight);
+  ASSERT_EQ(pm->GetItems()->Count(), 2);
+  EXPECT_TRUE(pm->GetItems()->Items(1)->IsLine());
+  EXPECT_EQ(ShortCutToText(pm->GetItems()->Items(0)->GetShortCut()), "Ctrl+A");
+  EXPECT_TRUE(pm->IsShortCut('A', ssCtrl));
+  EXPECT_EQ(std->adds, 1);
 }
 
 }  // namespace
