@@ -532,7 +532,7 @@ void TMonthCalendar::CreateWnd() {
   TWinControl::CreateWnd();
   SendMessage(GetHandle(), MCM_SETFIRSTDAYOFWEEK, 0, firstDayOfWeek_);
   if (date_ != 0) MsgSetDateTime(DateTimeToSysTime(date_));
-  if (autoSize_) AdjustSize();
+  if (GetAutoSize()) AdjustSize();
 }
 
 bool TMonthCalendar::MsgSetDateTime(const SYSTEMTIME& value) {
@@ -552,12 +552,6 @@ void TMonthCalendar::SetFirstDayOfWeek(Integer value) {
   if (HandleAllocated()) SendMessage(GetHandle(), MCM_SETFIRSTDAYOFWEEK, 0, value);
 }
 
-void TMonthCalendar::SetAutoSize(bool value) {
-  if (autoSize_ == value) return;
-  autoSize_ = value;
-  if (value) AdjustSize();
-}
-
 bool TMonthCalendar::CanAutoSize(Integer& newWidth, Integer& newHeight) {
   if (!HandleAllocated()) return false;
   RECT r{};
@@ -567,15 +561,9 @@ bool TMonthCalendar::CanAutoSize(Integer& newWidth, Integer& newHeight) {
   return true;
 }
 
-void TMonthCalendar::AdjustSize() {
-  Integer w = GetWidth();
-  Integer h = GetHeight();
-  if (CanAutoSize(w, h)) SetBounds(GetLeft(), GetTop(), w, h);
-}
-
 void TMonthCalendar::CMFontChanged(TMessage& m) {
   TWinControl::CMFontChanged(m);
-  if (autoSize_) AdjustSize();
+  if (GetAutoSize()) AdjustSize();
 }
 
 void TMonthCalendar::Dispatch(TMessage& m) {
@@ -596,7 +584,6 @@ void RegisterMonthCalClasses() {
   RegisterUiClasses();
   if (ClassInfoOfType(typeid(TMonthCalendar)) != nullptr) return;
   RegisterClass<TMonthCalendar>("TMonthCalendar")
-      .Property("AutoSize", &TMonthCalendar::GetAutoSize, &TMonthCalendar::SetAutoSize, false)
       .Property("Date", &TMonthCalendar::GetDate, &TMonthCalendar::SetDate)
       .Property("FirstDayOfWeek", &TMonthCalendar::GetFirstDayOfWeek, &TMonthCalendar::SetFirstDayOfWeek, 0)
       .Event("OnClick", &TMonthCalendar::OnClick);

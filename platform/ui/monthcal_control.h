@@ -98,10 +98,6 @@ class TMonthCalendar : public TWinControl {
   // 0 Monday .. 6 Sunday.
   Integer GetFirstDayOfWeek() const { return firstDayOfWeek_; }
   void SetFirstDayOfWeek(Integer value);
-  // Sizes the control to the calendar's minimal rectangle.
-  bool GetAutoSize() const { return autoSize_; }
-  void SetAutoSize(bool value);
-  void AdjustSize();
 
   // Runs when the selection changes (by the user or by Date).
   TNotifyEvent OnClick;
@@ -113,13 +109,12 @@ class TMonthCalendar : public TWinControl {
   // Sends the date to the window; true when it took it.
   virtual bool MsgSetDateTime(const SYSTEMTIME& value);
   // The size AutoSize gives: the minimal rectangle of the calendar.
-  virtual bool CanAutoSize(Integer& newWidth, Integer& newHeight);
+  bool CanAutoSize(Integer& newWidth, Integer& newHeight) override;
   void CMFontChanged(TMessage& m) override;
 
  private:
   TDateTime date_ = 0;
   Integer firstDayOfWeek_ = 0;
-  bool autoSize_ = false;
 };
 
 void RegisterMonthCalClasses();

@@ -51,6 +51,7 @@ void Frame3D(TCanvas* canvas, TRect& r, TColor topColor, TColor bottomColor, Int
 TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
   SetControlStyle(GetControlStyle() | csOpaque | csReplicatable);
   SetBounds(0, 0, 65, 17);
+  TGraphicControl::SetAutoSize(true);
 }
 
 void TCustomLabel::SetAlignment(TAlignment value) {
@@ -60,8 +61,8 @@ void TCustomLabel::SetAlignment(TAlignment value) {
 }
 
 void TCustomLabel::SetAutoSize(bool value) {
-  if (autoSize_ == value) return;
-  autoSize_ = value;
+  if (GetAutoSize() == value) return;
+  TGraphicControl::SetAutoSize(value);
   AdjustBounds();
 }
 
@@ -167,7 +168,7 @@ void TCustomLabel::Paint() {
 }
 
 void TCustomLabel::AdjustBounds() {
-  if ((ComponentState() & csLoading) || !autoSize_) return;
+  if ((ComponentState() & csLoading) || !GetAutoSize()) return;
   TRect r = GetClientRect();
   if (!wordWrap_) r.right = std::max<LONG>(r.right, 1 << 14);
   DoDrawText(r, (TextFlags() & ~static_cast<UINT>(DT_RIGHT | DT_CENTER)) | DT_CALCRECT);

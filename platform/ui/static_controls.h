@@ -32,9 +32,9 @@ class TCustomLabel : public TGraphicControl {
 
   TAlignment GetAlignment() const { return alignment_; }
   void SetAlignment(TAlignment value);
-  // Whether the label sizes itself to its text (keeping its right edge when right-aligned).
-  bool GetAutoSize() const { return autoSize_; }
-  void SetAutoSize(bool value);
+  // AutoSize (on for a label) sizes it to its text, keeping its right edge when
+  // right-aligned.
+  void SetAutoSize(bool value) override;
   TTextLayout GetLayout() const { return layout_; }
   void SetLayout(TTextLayout value);
   bool GetWordWrap() const { return wordWrap_; }
@@ -73,7 +73,6 @@ class TCustomLabel : public TGraphicControl {
 
  private:
   TAlignment alignment_ = taLeftJustify;
-  bool autoSize_ = true;
   TTextLayout layout_ = tlTop;
   bool wordWrap_ = false;
   bool showAccelChar_ = true;
