@@ -422,6 +422,18 @@ class TPopupMenu::Tracker {
     done_ = true;
     PostMessage(nullptr, WM_NULL, 0, 0);  // wakes the loop
   }
+  // The menu (and its items) is being freed while shown: forget every item and end.
+  void MenuGone() {
+    for (MenuLevel& level : levels_) {
+      level.items.clear();
+      level.rects.clear();
+      level.selected = -1;
+    }
+    chosen_ = nullptr;
+    menuGone_ = true;
+    Close();
+  }
+  bool IsMenuGone() const { return menuGone_; }
   void Paint(HWND hwnd, HDC dc);
 
  private:
@@ -449,6 +461,7 @@ class TPopupMenu::Tracker {
   std::unique_ptr<TFont> font_;    // the menu font
   std::unique_ptr<TCanvas> canvas_;  // measuring and painting
   bool done_ = false;
+  bool menuGone_ = false;  // the menu was freed while shown
   TMenuItem* chosen_ = nullptr;
 };
 
@@ -766,6 +779,10 @@ TMenuItem* TPopupMenu::Tracker::Run(TPoint pt) {
       break;
     }
     const TPoint screen{m.pt.x, m.pt.y};
+    if (menuGone_) {
+      if (m.message < WM_KEYFIRST || m.message > WM_MOUSELAST) DispatchMessage(&m);
+      continue;
+    }
     switch (m.message) {
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN: HandleKey(m.wParam); break;
@@ -786,7 +803,7 @@ TMenuItem* TPopupMenu::Tracker::Run(TPoint pt) {
       case WM_NCLBUTTONUP: HandleButtonUp(screen); break;
       case WM_RBUTTONUP:
       case WM_NCRBUTTONUP:
-        if (menu_->trackButton_ == tbRightButton) HandleButtonUp(screen);
+        if (!menuGone_ && menu_->trackButton_ == tbRightButton) HandleButtonUp(screen);
         break;
       case WM_CANCELMODE: done_ = true; break;
       default: DispatchMessage(&m); break;
@@ -905,7 +922,7 @@ bool ContextMenuOfWindow(HWND hwnd, LPARAM lParam) {
 TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) { SetContextMenuHandler(&ContextMenuOfWindow); }
 
 TPopupMenu::~TPopupMenu() {
-  if (tracker_ != nullptr) tracker_->Close();
+  if (tracker_ != nullptr) tracker_->MenuGone();
 }
 
 void TPopupMenu::SetPopupComponent(TComponent* value) {
@@ -934,9 +951,11 @@ void TPopupMenu::Popup(Integer x, Integer y) {
   try {
     chosen = tracker.Run(Point(x, y));
   } catch (...) {
-    tracker_ = nullptr;
+    if (!tracker.IsMenuGone()) tracker_ = nullptr;
     throw;
   }
+  // A handler run by the loop may have freed the menu: then nothing of it is touched.
+  if (tracker.IsMenuGone()) return;
   tracker_ = nullptr;
   if (OnClose) OnClose(this);
   if (chosen != nullptr) chosen->Click();

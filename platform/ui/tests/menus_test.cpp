@@ -335,4 +335,23 @@ TEST_F(MenusTest, RightClickShowsTheControlsMenuOrItsParentsAndKeysOpenItToo) {
   EXPECT_EQ(clicked.size(), 3u);
 }
 
+TEST_F(MenusTest, AMenuFreedWhileShownEndsItsLoopSafely) {
+  Add(menu->GetItems(), "One");
+  ShowForm();
+  TPopupMenu* doomed = menu;
+  backend->script.push_back([&] {
+    InputKey(VK_DOWN, true);
+  });
+  backend->script.push_back([&] {
+    delete doomed;  // as a handler of another window might
+    menu = nullptr;
+    InputKey(VK_RETURN, true);
+  });
+  doomed->Popup(200, 150);
+  EXPECT_TRUE(clicked.empty());
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
 }  // namespace
