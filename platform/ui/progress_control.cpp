@@ -11,6 +11,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/region.h"
+#include "platform/ui/themes.h"
 
 namespace {
 
@@ -53,7 +54,25 @@ void SetRange(HWND hwnd, int min, int max) {
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
+// Draws the bar with the theme's elements; false when themes are off (or the colours were
+// set, which the theme does not follow).
+bool PaintThemed(HWND hwnd, HDC dc) {
+  const ProgressState& st = StateOf(hwnd);
+  if (!IsThemeActive() || st.bar != CLR_DEFAULT || st.back != CLR_DEFAULT) return false;
+  HTHEME theme = OpenThemeData(hwnd, "Progress");
+  if (theme == nullptr) return false;
+  const bool vertical = (Style(hwnd) & PBS_VERTICAL) != 0;
+  RECT client;
+  GetClientRect(hwnd, &client);
+  DrawThemeBackground(theme, dc, vertical ? PP_BARVERT : PP_BAR, 0, &client, nullptr);
+  const RECT fill = ProgressBarFill(hwnd);
+  if (!IsRectEmpty(&fill)) DrawThemeBackground(theme, dc, vertical ? PP_CHUNKVERT : PP_CHUNK, 0, &fill, nullptr);
+  CloseThemeData(theme);
+  return true;
+}
+
 void Paint(HWND hwnd, HDC dc) {
+  if (PaintThemed(hwnd, dc)) return;
   const ProgressState& st = StateOf(hwnd);
   RECT client;
   GetClientRect(hwnd, &client);

@@ -11,6 +11,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/region.h"
+#include "platform/ui/themes.h"
 #include "platform/ui/timers.h"
 
 namespace {
@@ -83,7 +84,59 @@ ScrollPart PartAt(HWND hwnd, POINT p) {
   return along < (vertical ? g.thumb.top : g.thumb.left) ? ScrollPart::PageUp : ScrollPart::PageDown;
 }
 
+// Draws the bar with the theme's elements; false when themes are off.
+bool PaintThemed(HWND hwnd, HDC dc) {
+  if (!IsThemeActive()) return false;
+  HTHEME theme = OpenThemeData(hwnd, "Scrollbar");
+  if (theme == nullptr) return false;
+  const BarState& st = StateOf(hwnd);
+  const bool vertical = Vertical(hwnd);
+  const bool enabled = IsWindowEnabled(hwnd) && Scrollable(st);
+  const ScrollBarControlGeometry g = ScrollBarControlParts(hwnd);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  // The track: the part before the thumb and the part after it (all of it without a thumb).
+  RECT lower = client;
+  RECT upper = client;
+  if (vertical) {
+    lower.top = g.upArrow.bottom;
+    lower.bottom = IsRectEmpty(&g.thumb) ? g.downArrow.top : g.thumb.top;
+    upper.top = IsRectEmpty(&g.thumb) ? lower.bottom : g.thumb.bottom;
+    upper.bottom = g.downArrow.top;
+  } else {
+    lower.left = g.upArrow.right;
+    lower.right = IsRectEmpty(&g.thumb) ? g.downArrow.left : g.thumb.left;
+    upper.left = IsRectEmpty(&g.thumb) ? lower.right : g.thumb.right;
+    upper.right = g.downArrow.left;
+  }
+  auto trackState = [&](ScrollPart part) {
+    return !enabled ? SCRBS_DISABLED : (st.pressed == part && st.pressedShown) ? SCRBS_PRESSED : SCRBS_NORMAL;
+  };
+  if (!IsRectEmpty(&lower))
+    DrawThemeBackground(theme, dc, vertical ? SBP_LOWERTRACKVERT : SBP_LOWERTRACKHORZ, trackState(ScrollPart::PageUp),
+                        &lower, nullptr);
+  if (!IsRectEmpty(&upper))
+    DrawThemeBackground(theme, dc, vertical ? SBP_UPPERTRACKVERT : SBP_UPPERTRACKHORZ, trackState(ScrollPart::PageDown),
+                        &upper, nullptr);
+  auto arrowState = [&](ScrollPart part, int normal, UINT disabledBit) {
+    if (!enabled || (st.arrows & disabledBit)) return normal + 3;
+    return (st.pressed == part && st.pressedShown) ? normal + 2 : normal;
+  };
+  DrawThemeBackground(theme, dc, SBP_ARROWBTN,
+                      arrowState(ScrollPart::LineUp, vertical ? ABS_UPNORMAL : ABS_LEFTNORMAL, ESB_DISABLE_LTUP),
+                      &g.upArrow, nullptr);
+  DrawThemeBackground(theme, dc, SBP_ARROWBTN,
+                      arrowState(ScrollPart::LineDown, vertical ? ABS_DOWNNORMAL : ABS_RIGHTNORMAL, ESB_DISABLE_RTDN),
+                      &g.downArrow, nullptr);
+  if (enabled && !IsRectEmpty(&g.thumb))
+    DrawThemeBackground(theme, dc, vertical ? SBP_THUMBBTNVERT : SBP_THUMBBTNHORZ,
+                        st.tracking ? SCRBS_PRESSED : SCRBS_NORMAL, &g.thumb, nullptr);
+  CloseThemeData(theme);
+  return true;
+}
+
 void Paint(HWND hwnd, HDC dc) {
+  if (PaintThemed(hwnd, dc)) return;
   const BarState& st = StateOf(hwnd);
   RECT client;
   GetClientRect(hwnd, &client);

@@ -9,6 +9,7 @@
 #include "platform/ui/scrollbar_control.h"
 #include "platform/ui/statusbar_control.h"
 #include "platform/ui/tests/std_test_support.h"
+#include "platform/ui/themes.h"
 
 using namespace uitest;
 
@@ -115,6 +116,11 @@ TEST_F(BarsTest, ProgressBarFillsItsShareOfTheInnerArea) {
   pb->SetSmooth(true);
   pb->SetPosition(50);
   ShowForm();
+  // Themed, the chunk covers the share too: filled and empty parts differ.
+  EXPECT_NE(PixelOf(pb, 25, 5), PixelOf(pb, 75, 5));
+  SetThemesEnabled(false);
+  InvalidateRect(pb->GetHandle(), nullptr, TRUE);
+  Application->ProcessMessages();
   const COLORREF bar = GetSysColor(COLOR_HIGHLIGHT);
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   EXPECT_EQ(PixelOf(pb, 1, 5), bar);
@@ -127,6 +133,7 @@ TEST_F(BarsTest, ProgressBarFillsItsShareOfTheInnerArea) {
   pb->SetPosition(0);
   Application->ProcessMessages();
   EXPECT_EQ(PixelOf(pb, 1, 5), face);
+  SetThemesEnabled(true);
 }
 
 TEST_F(BarsTest, ProgressBarStepsAndStartsOverPastTheEnd) {
@@ -148,14 +155,17 @@ TEST_F(BarsTest, ProgressBarStepsAndStartsOverPastTheEnd) {
   PBRANGE range;
   EXPECT_EQ(SendMessage(pb->GetHandle(), PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range)), 0);
   EXPECT_EQ(range.iHigh, 10);
-  // The blocks of a non-smooth bar leave gaps.
+  // The classic blocks of a non-smooth bar leave gaps.
+  SetThemesEnabled(false);
   pb->SetPosition(10);
+  InvalidateRect(pb->GetHandle(), nullptr, TRUE);
   Application->ProcessMessages();
   const RECT fill = ProgressBarFill(pb->GetHandle());
   int gaps = 0;
   for (int x = fill.left; x < fill.right; ++x)
     if (PixelOf(pb, x, 5) != GetSysColor(COLOR_HIGHLIGHT)) ++gaps;
   EXPECT_GT(gaps, 0);
+  SetThemesEnabled(true);
 }
 
 TEST_F(BarsTest, StatusBarPanelsBecomePartsWithAlignedTexts) {

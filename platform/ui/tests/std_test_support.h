@@ -9,6 +9,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/tests/ui_test_support.h"
+#include "platform/ui/themes.h"
 
 namespace uitest {
 
@@ -21,6 +22,7 @@ class StdControlTest : public UiTest {
     form->SetBounds(100, 100, 400, 300);
   }
   void TearDown() override {
+    SetThemesEnabled(true);  // a test that switched them off and failed leaves them on again
     form.reset();
     if (Application != nullptr) {
       Application->OnIdle = nullptr;
