@@ -1,10 +1,14 @@
 #include "platform/ui/static_controls.h"
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 #include "platform/classes/class_registry.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/input.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/graphics_colors.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/region.h"
@@ -29,6 +33,250 @@ Integer FontTextHeight(TFont* font) {
   return size.cy;
 }
 }  // namespace
+
+// ---- The STATIC class --------------------------------------------------------------------
+
+namespace {
+
+std::unordered_map<HWND, HFONT>& StaticFonts() {
+  static std::unordered_map<HWND, HFONT> fonts;
+  return fonts;
+}
+
+void Notify(HWND hwnd, WORD code) {
+  if (HWND parent = GetParent(hwnd))
+    SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), code),
+                reinterpret_cast<LPARAM>(hwnd));
+}
+
+void PaintStatic(HWND hwnd, HDC dc) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
+  const DWORD kind = style & SS_TYPEMASK;
+  auto fill = [&](int color) { FillRect(dc, &client, GetSysColorBrush(color)); };
+  auto frame = [&](int color) { FrameRect(dc, &client, GetSysColorBrush(color)); };
+  switch (kind) {
+    case SS_BLACKRECT: fill(COLOR_WINDOWFRAME); return;
+    case SS_GRAYRECT: fill(COLOR_BACKGROUND); return;
+    case SS_WHITERECT: fill(COLOR_WINDOW); return;
+    case SS_BLACKFRAME: frame(COLOR_WINDOWFRAME); return;
+    case SS_GRAYFRAME: frame(COLOR_BACKGROUND); return;
+    case SS_WHITEFRAME: frame(COLOR_WINDOW); return;
+    case SS_ETCHEDHORZ: DrawEdge(dc, &client, EDGE_ETCHED, BF_TOP); return;
+    case SS_ETCHEDVERT: DrawEdge(dc, &client, EDGE_ETCHED, BF_LEFT); return;
+    case SS_ETCHEDFRAME: DrawEdge(dc, &client, EDGE_ETCHED, BF_RECT); return;
+    case SS_OWNERDRAW: {
+      DRAWITEMSTRUCT dis;
+      dis.CtlType = ODT_STATIC;
+      dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+      dis.itemAction = ODA_DRAWENTIRE;
+      dis.itemState = IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED;
+      dis.hwndItem = hwnd;
+      dis.hDC = dc;
+      dis.rcItem = client;
+      if (HWND parent = GetParent(hwnd)) SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+      return;
+    }
+    default: break;
+  }
+  HBRUSH brush = nullptr;
+  if (HWND parent = GetParent(hwnd))
+    brush = reinterpret_cast<HBRUSH>(
+        SendMessage(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+  if (brush == nullptr) {
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    brush = GetSysColorBrush(COLOR_BTNFACE);
+  }
+  FillRect(dc, &client, brush);
+  const AnsiString text = GetWindowTextString(hwnd);
+  if (text.empty()) return;
+  auto it = StaticFonts().find(hwnd);
+  const int saved = SaveDC(dc);
+  SelectObject(dc, it != StaticFonts().end() && it->second != nullptr ? it->second : GetStockObject(DEFAULT_GUI_FONT));
+  UINT flags = DT_EXPANDTABS;
+  switch (kind) {
+    case SS_CENTER: flags |= DT_CENTER | DT_WORDBREAK; break;
+    case SS_RIGHT: flags |= DT_RIGHT | DT_WORDBREAK; break;
+    case SS_SIMPLE:
+    case SS_LEFTNOWORDWRAP: flags |= DT_SINGLELINE; break;
+    default: flags |= DT_WORDBREAK; break;
+  }
+  if (style & SS_CENTERIMAGE) flags = (flags & ~static_cast<UINT>(DT_WORDBREAK)) | DT_SINGLELINE | DT_VCENTER;
+  if (style & SS_NOPREFIX) flags |= DT_NOPREFIX;
+  if (style & SS_ENDELLIPSIS) flags = (flags & ~static_cast<UINT>(DT_WORDBREAK)) | DT_SINGLELINE | DT_END_ELLIPSIS;
+  SetBkMode(dc, TRANSPARENT);
+  if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  RECT r = client;
+  DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
+  RestoreDC(dc, saved);
+}
+
+LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_NCDESTROY:
+      StaticFonts().erase(hwnd);
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = wParam != 0 ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
+      PaintStatic(hwnd, dc);
+      if (wParam == 0) EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_SETFONT:
+      StaticFonts()[hwnd] = reinterpret_cast<HFONT>(wParam);
+      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT: {
+      auto it = StaticFonts().find(hwnd);
+      return reinterpret_cast<LRESULT>(it == StaticFonts().end() ? nullptr : it->second);
+    }
+    case WM_SETTEXT: {
+      const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return r;
+    }
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_NCHITTEST:
+      if (!(GetWindowLongPtr(hwnd, GWL_STYLE) & SS_NOTIFY)) return HTTRANSPARENT;
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_LBUTTONDOWN:
+      if (GetWindowLongPtr(hwnd, GWL_STYLE) & SS_NOTIFY) Notify(hwnd, STN_CLICKED);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      if (GetWindowLongPtr(hwnd, GWL_STYLE) & SS_NOTIFY) Notify(hwnd, STN_DBLCLK);
+      return 0;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+void RegisterStaticClass() {
+  WNDCLASS existing;
+  if (GetClassInfo("STATIC", &existing)) return;
+  static const WNDPROC proc = MakeWindowProc(StaticProc);
+  WNDCLASS wc;
+  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
+  wc.lpfnWndProc = proc;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = "STATIC";
+  RegisterClass(&wc);
+}
+
+// ---- TCustomStaticText ------------------------------------------------------------------
+
+TCustomStaticText::TCustomStaticText(TComponent* owner) : TWinControl(owner) {
+  SetControlStyle(csCaptureMouse | csClickEvents | csSetCaption | csOpaque | csReplicatable | csDoubleClicks);
+  SetBounds(0, 0, 65, 17);
+  TWinControl::SetAutoSize(true);
+}
+
+void TCustomStaticText::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  RegisterStaticClass();
+  CreateSubClass(params, "STATIC");
+  static constexpr DWORD kAlign[] = {SS_LEFT, SS_RIGHT, SS_CENTER};
+  params.Style |= SS_NOTIFY | kAlign[alignment_];
+  if (!showAccelChar_) params.Style |= SS_NOPREFIX;
+  if (borderStyle_ == sbsSingle) params.Style |= WS_BORDER;
+  if (borderStyle_ == sbsSunken) params.ExStyle |= WS_EX_STATICEDGE;
+  params.WindowClass.style &= ~static_cast<UINT>(CS_VREDRAW | CS_HREDRAW);
+}
+
+void TCustomStaticText::SetAlignment(TAlignment value) {
+  if (alignment_ == value) return;
+  alignment_ = value;
+  RecreateWnd();
+}
+
+void TCustomStaticText::SetBorderStyle(TStaticBorderStyle value) {
+  if (borderStyle_ == value) return;
+  borderStyle_ = value;
+  RecreateWnd();
+}
+
+void TCustomStaticText::SetShowAccelChar(bool value) {
+  if (showAccelChar_ == value) return;
+  showAccelChar_ = value;
+  RecreateWnd();
+  AdjustBounds();
+}
+
+void TCustomStaticText::SetFocusControl(TWinControl* value) {
+  focusControl_ = value;
+  if (value != nullptr) value->FreeNotification(this);
+}
+
+void TCustomStaticText::SetAutoSize(bool value) {
+  if (GetAutoSize() == value) return;
+  TWinControl::SetAutoSize(value);
+  AdjustBounds();
+}
+
+void TCustomStaticText::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (operation == opRemove && component == focusControl_) focusControl_ = nullptr;
+}
+
+void TCustomStaticText::AdjustBounds() {
+  if ((ComponentState() & csLoading) || !GetAutoSize()) return;
+  const AnsiString text = GetText();
+  // An empty caption still measures one line high.
+  const char* measured = text.empty() ? " " : text.c_str();
+  const int length = text.empty() ? 1 : static_cast<int>(text.size());
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetFont()->GetHandle());
+  RECT r{0, 0, 1 << 14, 0};
+  DrawText(dc, measured, length, &r,
+           DT_CALCRECT | DT_EXPANDTABS | (showAccelChar_ ? 0u : static_cast<UINT>(DT_NOPREFIX)));
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  Integer w = r.right;
+  Integer h = r.bottom;
+  if (borderStyle_ != sbsNone) {
+    w += 2;
+    h += 2;
+  }
+  SetBounds(GetLeft(), GetTop(), w, h);
+}
+
+void TCustomStaticText::Dispatch(TMessage& m) {
+  if (m.Msg == CM_DIALOGCHAR) {
+    CMDialogChar(m);
+    return;
+  }
+  if (m.Msg == CN_COMMAND) {
+    m.Result = 0;  // the control's own mouse events already told about the click
+    return;
+  }
+  TWinControl::Dispatch(m);
+}
+
+void TCustomStaticText::CMTextChanged(TMessage& m) {
+  TWinControl::CMTextChanged(m);
+  AdjustBounds();
+}
+
+void TCustomStaticText::CMFontChanged(TMessage& m) {
+  TWinControl::CMFontChanged(m);
+  AdjustBounds();
+}
+
+void TCustomStaticText::CMDialogChar(TMessage& m) {
+  if (focusControl_ != nullptr && GetEnabled() && showAccelChar_ &&
+      IsAccel(static_cast<Word>(m.WParam), GetCaption()) && focusControl_->CanFocus()) {
+    focusControl_->SetFocus();
+    m.Result = 1;
+    return;
+  }
+  TWinControl::CMDialogChar(m);
+}
+
+// ---- Frame3D ----------------------------------------------------------------------------
 
 void Frame3D(TCanvas* canvas, TRect& r, TColor topColor, TColor bottomColor, Integer width) {
   TPen* pen = canvas->GetPen();
@@ -565,6 +813,14 @@ void RegisterStaticClasses() {
       .Property("FocusControl", &TLabel::GetFocusControl, &TLabel::SetFocusControl)
       .Event("OnMouseEnter", &TLabel::OnMouseEnter)
       .Event("OnMouseLeave", &TLabel::OnMouseLeave);
+  static const TEnumInfo staticBorders = TEnumInfo::Sequential({"sbsNone", "sbsSingle", "sbsSunken"});
+  RegisterClass<TCustomStaticText>("TCustomStaticText");
+  RegisterClass<TStaticText>("TStaticText")
+      .Enum("Alignment", &TStaticText::GetAlignment, &TStaticText::SetAlignment, AlignmentNames(), taLeftJustify)
+      .Property("AutoSize", &TStaticText::GetAutoSize, &TStaticText::SetAutoSize, true)
+      .Enum("BorderStyle", &TStaticText::GetBorderStyle, &TStaticText::SetBorderStyle, staticBorders, sbsNone)
+      .Property("FocusControl", &TStaticText::GetFocusControl, &TStaticText::SetFocusControl)
+      .Property("ShowAccelChar", &TStaticText::GetShowAccelChar, &TStaticText::SetShowAccelChar, true);
   RegisterClass<TCustomPanel>("TCustomPanel");
   RegisterClass<TPanel>("TPanel")
       .Enum("Alignment", &TPanel::GetAlignment, &TPanel::SetAlignment, AlignmentNames(), taCenter)

@@ -22,6 +22,38 @@ enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, 
 enum TBevelStyle { bsLowered, bsRaised };
 enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
 
+// ---- The native "STATIC" class ----
+// Text (left, centred, right, without wrapping, with an ellipsis), rectangles, frames and
+// etched lines; owner-drawn statics ask the parent with WM_DRAWITEM (ODT_STATIC). Only with
+// SS_NOTIFY does it take the mouse: STN_CLICKED / STN_DBLCLK go to the parent through
+// WM_COMMAND; otherwise clicks fall through to the parent.
+constexpr DWORD SS_LEFT = 0x00;
+constexpr DWORD SS_CENTER = 0x01;
+constexpr DWORD SS_RIGHT = 0x02;
+constexpr DWORD SS_BLACKRECT = 0x04;
+constexpr DWORD SS_GRAYRECT = 0x05;
+constexpr DWORD SS_WHITERECT = 0x06;
+constexpr DWORD SS_BLACKFRAME = 0x07;
+constexpr DWORD SS_GRAYFRAME = 0x08;
+constexpr DWORD SS_WHITEFRAME = 0x09;
+constexpr DWORD SS_SIMPLE = 0x0B;
+constexpr DWORD SS_LEFTNOWORDWRAP = 0x0C;
+constexpr DWORD SS_OWNERDRAW = 0x0D;
+constexpr DWORD SS_ETCHEDHORZ = 0x10;
+constexpr DWORD SS_ETCHEDVERT = 0x11;
+constexpr DWORD SS_ETCHEDFRAME = 0x12;
+constexpr DWORD SS_TYPEMASK = 0x1F;
+constexpr DWORD SS_NOPREFIX = 0x80;
+constexpr DWORD SS_NOTIFY = 0x100;
+constexpr DWORD SS_CENTERIMAGE = 0x200;
+constexpr DWORD SS_SUNKEN = 0x1000;
+constexpr DWORD SS_ENDELLIPSIS = 0x4000;
+constexpr WORD STN_CLICKED = 0;
+constexpr WORD STN_DBLCLK = 1;
+
+// Registers the class (once; later calls do nothing).
+void RegisterStaticClass();
+
 // Draws width rings inside r: top and left in topColor, bottom and right in bottomColor;
 // r shrinks by width on every side.
 void Frame3D(TCanvas* canvas, TRect& r, TColor topColor, TColor bottomColor, Integer width);
@@ -181,6 +213,46 @@ class TBevel : public TGraphicControl {
  private:
   TBevelShape shape_ = bsBox;
   TBevelStyle style_ = bsLowered;
+};
+
+enum TStaticBorderStyle { sbsNone, sbsSingle, sbsSunken };
+
+// A caption in a window of its own (the native STATIC class): unlike a label it can be
+// focused over by other windows and takes no part in its parent's painting.
+class TCustomStaticText : public TWinControl {
+ public:
+  explicit TCustomStaticText(TComponent* owner);
+
+  TAlignment GetAlignment() const { return alignment_; }
+  void SetAlignment(TAlignment value);
+  TStaticBorderStyle GetBorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TStaticBorderStyle value);
+  bool GetShowAccelChar() const { return showAccelChar_; }
+  void SetShowAccelChar(bool value);
+  TWinControl* GetFocusControl() const { return focusControl_; }
+  void SetFocusControl(TWinControl* value);
+  void SetAutoSize(bool value) override;
+  void Notification(TComponent* component, TOperation operation) override;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void Dispatch(TMessage& m) override;
+  void CMTextChanged(TMessage& m) override;
+  void CMFontChanged(TMessage& m) override;
+  virtual void CMDialogChar(TMessage& m);
+  // Sizes the window to its text when AutoSize is on.
+  virtual void AdjustBounds();
+
+ private:
+  TAlignment alignment_ = taLeftJustify;
+  TStaticBorderStyle borderStyle_ = sbsNone;
+  bool showAccelChar_ = true;
+  TWinControl* focusControl_ = nullptr;  // not owned; cleared when it goes
+};
+
+class TStaticText : public TCustomStaticText {
+ public:
+  using TCustomStaticText::TCustomStaticText;
 };
 
 // Registers the static controls with the layout registries; idempotent.

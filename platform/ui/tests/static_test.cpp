@@ -289,4 +289,51 @@ TEST_F(StaticTest, FormsReadTheStandardControlsFromTheirLayouts) {
   EXPECT_EQ(std->adds, 1);
 }
 
+TEST_F(StaticTest, StaticTextSizesToItsTextAndItsAcceleratorFocusesItsControl) {
+  auto* st = Make<TStaticText>(form.get(), 10, 10, 200, 40);
+  st->SetCaption("&Path:");
+  auto* target = Make<TCheckBox>(form.get(), 80, 10, 100, 17);
+  auto* other = Make<TCheckBox>(form.get(), 80, 40, 100, 17);
+  st->SetFocusControl(target);
+  int clicks = 0;
+  st->OnClick = [&](TObject*) { ++clicks; };
+  ShowForm();
+  SIZE extent{};
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, st->GetFont()->GetHandle());
+  GetTextExtentPoint32(dc, "Path:", 5, &extent);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  EXPECT_EQ(st->GetWidth(), extent.cx);
+  EXPECT_EQ(st->GetHeight(), extent.cy);
+  other->SetFocus();
+  AltKey('P');
+  EXPECT_TRUE(target->Focused());
+  ClickAt(st, 2, 2);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(StaticTest, NativeStaticTellsClicksOnlyWithNotifyAndDrawsItsKinds) {
+  RegisterStaticClass();
+  std::vector<WPARAM> commands;
+  HWND top = Top("top", 0, 0, 200, 100, WS_POPUP | WS_VISIBLE);
+  handler = [&](HWND h, UINT m, WPARAM w, LPARAM, LRESULT*) {
+    if (h == top && m == WM_COMMAND) commands.push_back(w);
+    return false;
+  };
+  HWND quiet = CreateWindowEx(0, "STATIC", "quiet", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, top, 1, nullptr);
+  HWND loud = CreateWindowEx(0, "STATIC", "loud", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 60, 0, 50, 20, top, 2, nullptr);
+  HWND line = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, 0, 50, 100, 2, top, 3, nullptr);
+  EXPECT_EQ(SendMessage(quiet, WM_NCHITTEST, 0, MAKELPARAM(5, 5)), HTTRANSPARENT);
+  EXPECT_NE(SendMessage(loud, WM_NCHITTEST, 0, MAKELPARAM(65, 5)), HTTRANSPARENT);
+  InputMouseButton(MouseButton::Left, true, POINT{65, 5});
+  InputMouseButton(MouseButton::Left, false, POINT{65, 5});
+  Pump();
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0], MAKEWPARAM(2, STN_CLICKED));
+  UpdateWindow(top);
+  EXPECT_EQ(PixelOf(line, 5, 0), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(PixelOf(line, 5, 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
 }  // namespace
