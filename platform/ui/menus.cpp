@@ -846,6 +846,18 @@ void TPopupMenu::Tracker::DrawItem(TCanvas* canvas, const MenuLevel& level, Inte
     TCustomImageList* images = menu->GetImages();
     menu->GetImages()->Draw(canvas, box.left + (kCheckWidth - images->GetWidth()) / 2,
                             box.top + ((box.bottom - box.top) - images->GetHeight()) / 2, item->GetImageIndex(), enabled);
+  } else if (item->HasBitmap()) {
+    TBitmap* bmp = item->GetBitmap();
+    const Integer h = std::min<Integer>(bmp->GetHeight(), box.bottom - box.top);
+    const Integer w = std::min<Integer>(bmp->GetWidth(), kCheckWidth);
+    HDC src = bmp->GetCanvas()->GetHandle();
+    const COLORREF transparent = ::GetPixel(src, 0, bmp->GetHeight() - 1);
+    TransparentBlt(dc, box.left + (kCheckWidth - w) / 2, box.top + ((box.bottom - box.top) - h) / 2, w, h, src, 0, 0, w,
+                   h, transparent);
+    if (item->GetChecked()) {
+      TRect frame = Rect(box.left, box.top + 1, box.right, box.bottom - 1);
+      DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT);
+    }
   } else if (item->GetChecked()) {
     TRect mark = Rect(box.left + 2, box.top + (box.bottom - box.top - 13) / 2, box.left + 15, 0);
     mark.bottom = mark.top + 13;

@@ -85,7 +85,9 @@ class TMenuItem : public TComponent {
   void SetHint(const AnsiString& value) { hint_ = value; }
   Integer GetImageIndex() const { return imageIndex_; }
   void SetImageIndex(Integer value) { imageIndex_ = value; }
+  // The picture shown beside the caption (made empty on first use).
   TBitmap* GetBitmap();
+  bool HasBitmap() const { return bitmap_ && !bitmap_->GetEmpty(); }
   void SetBitmap(TBitmap* value);
   Integer GetTag() const { return tag_; }
   void SetTag(Integer value) { tag_ = value; }

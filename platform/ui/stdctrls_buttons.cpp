@@ -103,15 +103,9 @@ void TButton::SetDefault(bool value) {
   if (default_ == value) return;
   default_ = value;
   if (!HandleAllocated()) return;
-  TCustomForm* form = GetParentForm(this);
-  if (form != nullptr) {
-    TWinControl* focused = form->GetActiveControl();
-    if (dynamic_cast<TButton*>(focused) == nullptr || focused == this) {
-      Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(focused));
-      return;
-    }
-  }
-  active_ = value && !Focused() ? value : active_;
+  // Every button of the form works out again which one is drawn as the default.
+  if (TCustomForm* form = GetParentForm(this))
+    form->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(form->GetActiveControl()));
 }
 
 void TButton::CreateParams(TCreateParams& params) {

@@ -354,4 +354,29 @@ TEST_F(MenusTest, AMenuFreedWhileShownEndsItsLoopSafely) {
   }
 }
 
+TEST_F(MenusTest, ItemBitmapsDrawInTheCheckColumn) {
+  TMenuItem* item = Add(menu->GetItems(), "Pic");
+  TBitmap bmp;
+  bmp.SetSize(8, 8);
+  bmp.GetCanvas()->GetBrush()->SetColor(clRed);
+  bmp.GetCanvas()->FillRect(Rect(0, 0, 8, 8));
+  bmp.GetCanvas()->GetBrush()->SetColor(clLime);
+  bmp.GetCanvas()->FillRect(Rect(2, 2, 6, 6));
+  item->SetBitmap(&bmp);
+  ShowForm();
+  COLORREF centre = 0;
+  COLORREF corner = 0;
+  backend->script.push_back([&] {
+    HWND w = menu->GetMenuWindow();
+    UpdateWindow(w);
+    // Centred in the check column of the first item: (3 + (18 - 8) / 2, 3 + (20 - 8) / 2).
+    centre = PixelOf(w, 8 + 3, 9 + 3);
+    corner = PixelOf(w, 8, 9);
+    InputKey(VK_ESCAPE, true);
+  });
+  menu->Popup(200, 150);
+  EXPECT_EQ(centre, RGB(0, 255, 0));
+  EXPECT_NE(corner, RGB(255, 0, 0)) << "the bottom-left colour is transparent";
+}
+
 }  // namespace
