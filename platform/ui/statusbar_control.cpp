@@ -13,6 +13,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/region.h"
+#include "platform/ui/themes.h"
 
 namespace {
 
@@ -68,10 +69,13 @@ RECT PartRect(HWND hwnd, const BarState& st, int index) {
   return RECT{std::min(left, right), kBorder, right, c.bottom};
 }
 
-void DrawPart(HWND hwnd, HDC dc, const Part& part, RECT r, int index) {
+void DrawPart(HWND hwnd, HDC dc, HTHEME theme, const Part& part, RECT r, int index) {
   if (!(part.type & SBT_NOBORDERS)) {
     RECT edge = r;
-    DrawEdge(dc, &edge, (part.type & SBT_POPOUT) ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
+    if (theme != nullptr && !(part.type & SBT_POPOUT))
+      DrawThemeBackground(theme, dc, SP_PANE, 0, &edge, nullptr);
+    else
+      DrawEdge(dc, &edge, (part.type & SBT_POPOUT) ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
   }
   InflateRect(&r, -1, -1);
   if (part.type & SBT_OWNERDRAW) {
@@ -114,22 +118,28 @@ void Paint(HWND hwnd, HDC dc) {
   RECT c;
   GetClientRect(hwnd, &c);
   FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
+  HTHEME theme = IsThemeActive() ? OpenThemeData(hwnd, "Status") : nullptr;
+  if (theme != nullptr) DrawThemeBackground(theme, dc, 0, 0, &c, nullptr);
   const int saved = SaveDC(dc);
   SelectObject(dc, st.font != nullptr ? st.font : GetStockObject(DEFAULT_GUI_FONT));
   if (st.simple) {
-    DrawPart(hwnd, dc, st.simplePart, PartRect(hwnd, st, 0), static_cast<int>(SB_SIMPLEID));
+    DrawPart(hwnd, dc, theme, st.simplePart, PartRect(hwnd, st, 0), static_cast<int>(SB_SIMPLEID));
   } else {
     for (std::size_t i = 0; i < st.parts.size(); ++i) {
       RECT r = PartRect(hwnd, st, static_cast<int>(i));
-      if (r.right > r.left) DrawPart(hwnd, dc, st.parts[i], r, static_cast<int>(i));
+      if (r.right > r.left) DrawPart(hwnd, dc, theme, st.parts[i], r, static_cast<int>(i));
     }
   }
   RestoreDC(dc, saved);
   if (GripShown(hwnd)) {
     const int g = StatusBarGripSize();
     RECT grip{c.right - g, c.bottom - g, c.right, c.bottom};
-    DrawFrameControl(dc, &grip, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+    if (theme != nullptr)
+      DrawThemeBackground(theme, dc, SP_GRIPPER, 0, &grip, nullptr);
+    else
+      DrawFrameControl(dc, &grip, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
   }
+  if (theme != nullptr) CloseThemeData(theme);
 }
 
 LRESULT GetText(const Part& part, char* buffer) {
