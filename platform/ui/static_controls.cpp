@@ -829,7 +829,8 @@ void RegisterStaticClasses() {
       .Property("BevelWidth", &TPanel::GetBevelWidth, &TPanel::SetBevelWidth, 1)
       .Property("BorderWidth", &TPanel::GetBorderWidth, &TPanel::SetBorderWidth, 0)
       .Enum("BorderStyle", &TPanel::GetBorderStyle, &TPanel::SetBorderStyle, PanelBorderNames(), bsNone)
-      .Property("FullRepaint", &TPanel::GetFullRepaint, &TPanel::SetFullRepaint, true);
+      .Property("FullRepaint", &TPanel::GetFullRepaint, &TPanel::SetFullRepaint, true)
+      .Property("Locked", &TPanel::GetLocked, &TPanel::SetLocked, false);
   RegisterClass<TCustomGroupBox>("TCustomGroupBox");
   RegisterClass<TGroupBox>("TGroupBox");
   RegisterClass<TShape>("TShape")

@@ -134,6 +134,9 @@ class TCustomPanel : public TCustomControl {
   void SetBorderStyle(TBorderStyle value);
   bool GetFullRepaint() const { return fullRepaint_; }
   void SetFullRepaint(bool value) { fullRepaint_ = value; }
+  // Kept for layouts that set it; a locked panel is otherwise the same.
+  bool GetLocked() const { return locked_; }
+  void SetLocked(bool value) { locked_ = value; }
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -150,6 +153,7 @@ class TCustomPanel : public TCustomControl {
   TBorderWidth borderWidth_ = 0;
   TBorderStyle borderStyle_ = bsNone;
   bool fullRepaint_ = true;
+  bool locked_ = false;
 };
 
 class TPanel : public TCustomPanel {
