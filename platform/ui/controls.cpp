@@ -13,6 +13,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
 
@@ -1701,6 +1702,12 @@ void TWinControl::WMChar(TMessage& m) {
 // keys (focus moves, default and cancel buttons).
 bool TWinControl::IsMenuKey(TMessage& m) {
   if (ComponentState() & csDesigning) return false;
+  // The popup menus of the control and its parents answer their items' shortcuts before
+  // the form does, shown or not.
+  const Word key = LOWORD(m.WParam);
+  const TShiftState shift = KeyDataToShiftState(m.LParam);
+  for (TControl* c = this; c != nullptr; c = c->GetParent())
+    if (TPopupMenu* menu = c->GetPopupMenu(); menu != nullptr && menu->IsShortCut(key, shift)) return true;
   TCustomForm* form = GetParentForm(this);
   return form != nullptr && form->IsShortCut(m);
 }

@@ -335,6 +335,23 @@ TEST_F(MenusTest, RightClickShowsTheControlsMenuOrItsParentsAndKeysOpenItToo) {
   EXPECT_EQ(clicked.size(), 3u);
 }
 
+TEST_F(MenusTest, ShortCutsOfTheFocusedControlsMenusWorkWithoutShowingThem) {
+  Add(menu->GetItems(), "Own")->SetShortCut(ShortCut('A', ssCtrl));
+  auto* parentMenu = new TPopupMenu(form.get());
+  Add(parentMenu->GetItems(), "Parent's")->SetShortCut(ShortCut('B', ssCtrl));
+  auto* edit = new TButton(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 10, 75, 25);
+  edit->SetPopupMenu(menu);
+  form->SetPopupMenu(parentMenu);
+  ShowForm();
+  edit->SetFocus();
+  Key('A', MOD_CONTROL_KEY);
+  Key('B', MOD_CONTROL_KEY);
+  EXPECT_EQ(clicked, (Strings{"Own", "Parent's"}));
+  EXPECT_EQ(menu->GetMenuWindow(), nullptr) << "no menu was shown";
+}
+
 TEST_F(MenusTest, AMenuFreedWhileShownEndsItsLoopSafely) {
   Add(menu->GetItems(), "One");
   ShowForm();
