@@ -21,6 +21,7 @@
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_themes.h"
+#include "platform/rtl/codepage.h"
 #include "platform/ui/caret.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
@@ -390,6 +391,18 @@ unsigned VirtualKeyOfQtKey(int key, bool keypad) {
 }
 
 std::unique_ptr<Backend> CreateQtBackend() { return std::make_unique<QtBackend>(); }
+
+bool SaveWindowImage(HWND hwnd, const std::string& path) {
+  POINT origin{};
+  Surface* s = GetWindowSurface(hwnd, &origin);
+  RECT r{};
+  if (s == nullptr || s->IsEmpty() || s->Stride() <= 0 || !GetWindowRect(hwnd, &r)) return false;
+  const QImage image(reinterpret_cast<const uchar*>(s->Bits()), s->Width(), s->Height(),
+                     static_cast<qsizetype>(s->Stride()) * 4, QImage::Format_RGB32);
+  const QRect area = QRect(origin.x, origin.y, r.right - r.left, r.bottom - r.top).intersected(image.rect());
+  const std::string utf8 = AnsiToUtf8(path);
+  return !area.isEmpty() && image.copy(area).save(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), "PNG");
+}
 
 void InstallQtBackend() {
   InstallQtFontEngine();  // creates the application object when there is none

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/ui/backend.h"
 
@@ -17,6 +18,11 @@ std::unique_ptr<Backend> CreateQtBackend();
 // display is set), installs the Qt font engine and the Qt backend, and tells the drawing
 // layer the primary screen's size.
 void InstallQtBackend();
+
+// Saves the backing image of hwnd's window (its frame included) as a PNG file (path in
+// GBK); false when the window has no image or the file cannot be written. Lets tests and
+// reviews look at exactly what the layer drew.
+bool SaveWindowImage(HWND hwnd, const std::string& path);
 
 // The virtual-key code (VK_*) of a Qt key (Qt::Key, on the keypad or not), or 0 when the key has
 // none; exposed for tests.
