@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The export benchmark: the real export task (bench/export_driver, run headless: the export
-# dialog is not built yet, so the driver starts the task directly) against an awk + sort
-# pipeline doing the same job on the same files in the same run: split each line at ",", "|"
-# or ";", trim, drop empty addresses and addresses seen before without regard to letter
-# case, write "address,name" and sort the lines without regard to case. Vorlix sorts in
-# the Chinese locale order, the pipeline by folded bytes (LC_ALL=C sort -f).
+# The export benchmark: the real export (bench/export_driver: the export dialog and the
+# task's progress window on Qt's offscreen platform, the options set by input, the save
+# dialog answered by a script) against an awk + sort pipeline doing the same job on the same
+# files in the same run: split each line at ",", "|" or ";", trim, drop empty addresses and
+# addresses seen before without regard to letter case, write "address,name" and sort the
+# lines without regard to case. Vorlix sorts in the Chinese locale order, the pipeline by
+# folded bytes (LC_ALL=C sort -f).
 #
 #   bench/export.sh FILES...          (no files: a generated 1,000,000-line GBK list)
 #
@@ -37,7 +38,7 @@ echo "input: ${#files[@]} file(s), $lines lines, $bytes bytes"
 measure() {
   local label="$1"
   shift
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null
+  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$work/said"
   read -r secs peak_kb <"$work/time"
   awk -v l="$label" -v s="$secs" -v n="$lines" -v k="$peak_kb" -v b="$bytes" 'BEGIN {
     printf "%-8s %7.2f s  %10.0f lines/s  peak %7.1f MB (%.2f x input)\n", l, s, (s > 0 ? n / s : 0), k / 1024, k * 1024 / b }'
@@ -45,6 +46,8 @@ measure() {
 
 measure vorlix "$driver" "$work/vorlix.txt" "${files[@]}"
 vorlix_secs=$secs
+# The driver's own account: the time of the export alone, without start-up and windows.
+sed 's/^/         /' "$work/said"
 peer='awk -F"[,|;]" "{ a = \$1; gsub(/^[ \t\r]+|[ \t\r]+\$/, \"\", a); if (a == \"\") next;
   k = tolower(a); if (k in seen) next; seen[k] = 1;
   n = \$2; gsub(/^[ \t\r]+|[ \t\r]+\$/, \"\", n); print a \",\" n }" "$@" | LC_ALL=C sort -f >"$OUT"'
