@@ -8,12 +8,16 @@
 // bottom line first.
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "platform/ui/gdi_internal.h"
 
 using namespace gdi;
 
 namespace {
+
+bool gRowLoops = true;  // Off only in tests that compare the row loops with the per-pixel loop.
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 constexpr std::uint32_t kRgb = 0x00FFFFFFu;
@@ -272,6 +276,165 @@ BlitParams Params(DeviceContext* dst, Span d, DeviceContext* src, DWORD rop) {
   return p;
 }
 
+// Whether the pixels of a and b share memory: the same surface, or two views of the same
+// bits (a surface laid over a DIB section's pixels).
+bool SharePixels(const Surface& a, const Surface& b) {
+  if (a.IsEmpty() || b.IsEmpty()) return false;
+  auto span = [](const Surface& s) {
+    auto first = reinterpret_cast<std::uintptr_t>(s.Row(0));
+    auto last = reinterpret_cast<std::uintptr_t>(s.Row(s.Height() - 1));
+    return std::pair{std::min(first, last), std::max(first, last) + sizeof(std::uint32_t) * s.Width()};
+  };
+  auto [aLo, aHi] = span(a);
+  auto [bLo, bHi] = span(b);
+  return aLo < bHi && bLo < aHi;
+}
+
+// The source pixels a transfer reads. When the source shares the destination's pixels, the
+// block it reads is copied first, so every destination pixel sees the source as it was
+// before the transfer began whatever the overlap; only that block is copied, not the surface.
+class SourcePixels {
+ public:
+  // Reads from surface in; when in shares pixels with the destination out, keeps a copy of in's pixels
+  // inside block (surface coordinates, clipped to in's bounds).
+  SourcePixels(const Surface* in, const Surface* out, RECT block)
+      : in_(in), width_(in ? in->Width() : 0), height_(in ? in->Height() : 0) {
+    if (!in || !out || !SharePixels(*in, *out)) return;
+    RECT bounds = in->Bounds();
+    if (!IntersectRect(&block, &block, &bounds)) block = RECT{};
+    copy_ = Surface(block.right - block.left, block.bottom - block.top);
+    copy_.CopyFrom(*in, block.left, block.top, 0, 0, copy_.Width(), copy_.Height());
+    org_ = POINT{block.left, block.top};
+    in_ = &copy_;
+  }
+  SourcePixels(const SourcePixels&) = delete;
+  SourcePixels& operator=(const SourcePixels&) = delete;
+
+  // The source surface's size: pixels outside it are never read.
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // The pixels of row y from column x on. REQUIRES: (x, y) inside the block being read.
+  const std::uint32_t* At(int x, int y) const { return in_->Row(y - org_.y) + (x - org_.x); }
+
+ private:
+  const Surface* in_;   // Where the pixels are read: the source surface or copy_.
+  int width_, height_;  // The source surface's size.
+  Surface copy_;        // The block read, when the source is the destination's surface.
+  POINT org_{0, 0};     // Where copy_'s first pixel sits on the source surface.
+};
+
+// The raster operations with a row loop of their own.
+enum class RowOp { Fill, Copy, Invert, Xor, And, Or, PatXor };
+
+std::optional<RowOp> RowOpOf(unsigned code) {
+  switch (code) {
+    case 0x00: case 0xFF: case 0xF0: return RowOp::Fill;  // BLACKNESS, WHITENESS, PATCOPY
+    case 0xCC: return RowOp::Copy;                         // SRCCOPY
+    case 0x55: return RowOp::Invert;                       // DSTINVERT
+    case 0x66: return RowOp::Xor;                          // SRCINVERT
+    case 0x88: return RowOp::And;                          // SRCAND
+    case 0xEE: return RowOp::Or;                           // SRCPAINT
+    case 0x5A: return RowOp::PatXor;                       // PATINVERT
+    default: return std::nullopt;
+  }
+}
+
+// Applies op to n pixels of row d (source row s, pattern pixel pat). Each pixel gets what
+// Rop3 gives it: the colour bits combined, the alpha byte opaque. Blocks of eight go first
+// so the compiler turns them into vector code. REQUIRES: s and d do not overlap.
+template <RowOp op>
+void RunRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int n, std::uint32_t pat) {
+  auto one = [pat](std::uint32_t sp, std::uint32_t dp) -> std::uint32_t {
+    switch (op) {
+      case RowOp::Fill: return pat;
+      case RowOp::Copy: return sp | kOpaque;
+      case RowOp::Invert: return (dp ^ kRgb) | kOpaque;
+      case RowOp::Xor: return (sp ^ dp) | kOpaque;
+      case RowOp::And: return (sp & dp) | kOpaque;
+      case RowOp::Or: return sp | dp | kOpaque;
+      case RowOp::PatXor: return (pat ^ dp) | kOpaque;
+    }
+    return dp;
+  };
+  constexpr bool kReadsSource = op == RowOp::Copy || op == RowOp::Xor || op == RowOp::And || op == RowOp::Or;
+  int x = 0;
+  for (; x + 8 <= n; x += 8)
+    for (int k = 0; k < 8; ++k) d[x + k] = one(kReadsSource ? s[x + k] : 0, d[x + k]);
+  for (; x < n; ++x) d[x] = one(kReadsSource ? s[x] : 0, d[x]);
+}
+
+void RunRow(RowOp op, std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t pat) {
+  switch (op) {
+    case RowOp::Fill: RunRow<RowOp::Fill>(d, s, n, pat); break;
+    case RowOp::Copy: RunRow<RowOp::Copy>(d, s, n, pat); break;
+    case RowOp::Invert: RunRow<RowOp::Invert>(d, s, n, pat); break;
+    case RowOp::Xor: RunRow<RowOp::Xor>(d, s, n, pat); break;
+    case RowOp::And: RunRow<RowOp::And>(d, s, n, pat); break;
+    case RowOp::Or: RunRow<RowOp::Or>(d, s, n, pat); break;
+    case RowOp::PatXor: RunRow<RowOp::PatXor>(d, s, n, pat); break;
+  }
+}
+
+// What a transfer needs to know besides its parameters.
+struct TransferSetup {
+  Surface* out;
+  RECT target;             // The destination block on the surface.
+  const Surface* in;       // The source surface, or nullptr when not read.
+  POINT srcOrg;            // The source DC's origin on its surface.
+  bool needSrc, needPat;
+  bool srcMono, dstMono;
+  std::uint32_t bkPix;     // The destination's background pixel (pattern of a null brush).
+  const BrushSampler& brush;
+};
+
+// Runs the transfer row by row when each destination pixel reads the source pixel at a fixed
+// offset (no stretch, no mirroring, no colour conversion), the pattern is one colour and the
+// raster operation has a row loop. Returns false, having changed nothing, otherwise.
+bool RowTransfer(const BlitParams& p, DeviceContext& dc, const TransferSetup& t) {
+  if (!gRowLoops || p.mask || p.transparent) return false;
+  unsigned code = (p.rop >> 16) & 0xFF;
+  std::optional<RowOp> op = RowOpOf(code);
+  if (!op) return false;
+  int dw = p.d.r.right - p.d.r.left, dh = p.d.r.bottom - p.d.r.top;
+  int sw = p.s.r.right - p.s.r.left, sh = p.s.r.bottom - p.s.r.top;
+  if (t.needSrc && (t.srcMono != t.dstMono || sw != dw || sh != dh || p.d.flipX != p.s.flipX ||
+                    p.d.flipY != p.s.flipY))
+    return false;
+  std::uint32_t pat = 0;
+  if (t.needPat) {
+    if (t.brush.IsSolid()) pat = t.brush.SolidPixel();
+    else if (t.brush.IsNull()) pat = t.bkPix;
+    else return false;
+  }
+  if (*op == RowOp::Fill) pat = Rop3(code, pat, 0, 0);
+
+  // Where the destination may change: the block, inside the clip and, when the source is
+  // read, over pixels of the source surface (destination (x, y) reads source (x + ox, y + oy)).
+  RECT area = t.target;
+  int ox = 0, oy = 0;
+  if (t.needSrc) {
+    ox = p.s.r.left + t.srcOrg.x - t.target.left;
+    oy = p.s.r.top + t.srcOrg.y - t.target.top;
+    RECT readable{-ox, -oy, t.in->Width() - ox, t.in->Height() - oy};
+    if (!IntersectRect(&area, &area, &readable)) return true;
+  }
+  const Region& clip = dc.DrawClip();
+  RECT reach = clip.Bounds();
+  if (!IntersectRect(&reach, &reach, &area)) return true;
+  SourcePixels src(t.needSrc ? t.in : nullptr, t.out,
+                   RECT{reach.left + ox, reach.top + oy, reach.right + ox, reach.bottom + oy});
+  for (const RECT& c : clip.Rects()) {
+    if (c.top >= reach.bottom) break;
+    RECT i;
+    if (!IntersectRect(&i, &c, &reach)) continue;
+    for (int y = i.top; y < i.bottom; ++y) {
+      const std::uint32_t* s = t.needSrc ? src.At(i.left + ox, y + oy) : nullptr;
+      RunRow(*op, t.out->Row(y) + i.left, s, i.right - i.left, pat);
+    }
+  }
+  return true;
+}
+
 BOOL Transfer(const BlitParams& p) {
   DeviceContext& dc = *p.dst;
   Surface* out = dc.Surf();
@@ -286,14 +449,8 @@ BOOL Transfer(const BlitParams& p) {
   int sw = p.s.r.right - p.s.r.left, sh = p.s.r.bottom - p.s.r.top;
   if (needSrc && (sw <= 0 || sh <= 0)) return 1;
 
-  // The source block is read from a snapshot when it shares the destination's pixels.
-  Surface snapshot;
   const Surface* in = needSrc ? p.src->Surf() : nullptr;
   POINT srcOrg = needSrc ? p.src->Origin : POINT{};
-  if (in && in == out) {
-    snapshot = *in;
-    in = &snapshot;
-  }
   bool srcMono = needSrc && p.src->Mono();
   bool dstMono = dc.Mono();
   std::uint32_t srcBk = needSrc ? PixelFor(*p.src, p.src->S.BkColor) & kRgb : 0;
@@ -303,6 +460,12 @@ BOOL Transfer(const BlitParams& p) {
 
   RECT target = p.d.r;
   OffsetRect(&target, dc.Origin.x, dc.Origin.y);
+  if (RowTransfer(p, dc, TransferSetup{out, target, in, srcOrg, needSrc, needPat, srcMono, dstMono, bkPix, brush}))
+    return 1;
+
+  RECT block = p.s.r;
+  OffsetRect(&block, srcOrg.x, srcOrg.y);
+  SourcePixels src(in, out, block);
   const Region& clip = dc.DrawClip();
   for (const RECT& c : clip.Rects()) {
     RECT i;
@@ -313,7 +476,7 @@ BOOL Transfer(const BlitParams& p) {
       if (needSrc) {
         int k = static_cast<int>((static_cast<long long>(ry) * sh) / dh);
         sy = p.s.r.top + (flipY ? sh - 1 - k : k) + srcOrg.y;
-        if (sy < 0 || sy >= in->Height()) continue;
+        if (sy < 0 || sy >= src.Height()) continue;
       }
       std::uint32_t* row = out->Row(y);
       for (int x = i.left; x < i.right; ++x) {
@@ -322,8 +485,8 @@ BOOL Transfer(const BlitParams& p) {
         if (needSrc) {
           int k = static_cast<int>((static_cast<long long>(rx) * sw) / dw);
           int sx = p.s.r.left + (flipX ? sw - 1 - k : k) + srcOrg.x;
-          if (sx < 0 || sx >= in->Width()) continue;
-          s = in->Row(sy)[sx];
+          if (sx < 0 || sx >= src.Width()) continue;
+          s = *src.At(sx, sy);
           if (p.transparent && (s & kRgb) == p.key) continue;
           if (srcMono && !dstMono) s = (s & kRgb) ? bkPix : textPix;
           else if (!srcMono && dstMono) s = ((s & kRgb) == srcBk) ? 0xFFFFFFFFu : kOpaque;
@@ -345,6 +508,10 @@ BOOL Transfer(const BlitParams& p) {
 }
 
 }  // namespace
+
+namespace gdi {
+void UseBlitRowLoops(bool on) { gRowLoops = on; }
+}  // namespace gdi
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop) {
   DeviceContext* d = LookupDC(dest);
@@ -417,12 +584,9 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
   int sw = ss.r.right - ss.r.left, sh = ss.r.bottom - ss.r.top;
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return 1;
   Surface* out = d->Surf();
-  Surface snapshot;
-  const Surface* in = s->Surf();
-  if (in == out) {
-    snapshot = *in;
-    in = &snapshot;
-  }
+  RECT block = ss.r;
+  OffsetRect(&block, s->Origin.x, s->Origin.y);
+  SourcePixels in(s->Surf(), out, block);
   const unsigned k = blend.SourceConstantAlpha;
   const bool perPixel = blend.AlphaFormat & AC_SRC_ALPHA;
   RECT target = ds.r;
@@ -432,12 +596,12 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     if (!IntersectRect(&i, &c, &target)) continue;
     for (int yy = i.top; yy < i.bottom; ++yy) {
       int sy = ss.r.top + static_cast<int>((static_cast<long long>(yy - target.top) * sh) / dh) + s->Origin.y;
-      if (sy < 0 || sy >= in->Height()) continue;
+      if (sy < 0 || sy >= in.Height()) continue;
       std::uint32_t* row = out->Row(yy);
       for (int xx = i.left; xx < i.right; ++xx) {
         int sx = ss.r.left + static_cast<int>((static_cast<long long>(xx - target.left) * sw) / dw) + s->Origin.x;
-        if (sx < 0 || sx >= in->Width()) continue;
-        std::uint32_t sp = in->Row(sy)[sx], dp = row[xx];
+        if (sx < 0 || sx >= in.Width()) continue;
+        std::uint32_t sp = *in.At(sx, sy), dp = row[xx];
         // Channels of the source scaled by the constant alpha, rounded; the destination keeps
         // what the (scaled) source alpha leaves uncovered.
         unsigned sa = perPixel ? (sp >> 24) * k / 255 : k;

@@ -182,6 +182,11 @@ void FillDeviceRegion(DeviceContext& dc, const Region& rgn, const Brush* brush, 
 // Plots one device pixel through R2 mode within the clip.
 void PlotDevice(DeviceContext& dc, int x, int y, std::uint32_t pixel, int rop2);
 
+// Block transfers that read the source at a fixed offset with a one-colour pattern run
+// row loops for the common raster operations. Passing false sends every transfer through
+// the per-pixel loop instead, so tests can check that both give the same pixels.
+void UseBlitRowLoops(bool on);
+
 const Brush* CurrentBrush(const DeviceContext& dc);
 const Pen* CurrentPen(const DeviceContext& dc);
 const Font* CurrentFont(const DeviceContext& dc);
