@@ -375,6 +375,46 @@ void RunRow(RowOp op, std::uint32_t* d, const std::uint32_t* s, int n, std::uint
   }
 }
 
+// Sets the alpha byte of n pixels opaque.
+void MakeOpaque(std::uint32_t* d, int n) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8)
+    for (int k = 0; k < 8; ++k) d[x + k] |= kOpaque;
+  for (; x < n; ++x) d[x] |= kOpaque;
+}
+
+// A copy within surface s whose destination, reach, lies inside one rectangle of the clip
+// moves the pixels in place: destination (x, y) takes source (x + ox, y + oy), rows taken in
+// the order that reads every source row before it is overwritten. Returns false, having
+// changed nothing, when the clip cuts the destination into several pieces.
+bool MoveInPlace(Surface& s, const Region& clip, const RECT& reach, int ox, int oy) {
+  RECT only{};
+  int pieces = 0;
+  for (const RECT& c : clip.Rects()) {
+    if (c.top >= reach.bottom) break;
+    RECT i;
+    if (IntersectRect(&i, &c, &reach) && ++pieces == 1) only = i;
+  }
+  if (pieces != 1) return false;
+  int n = only.right - only.left;
+  auto move = [&](int y) {
+    std::uint32_t* d = s.Row(y) + only.left;
+    const std::uint32_t* from = s.Row(y + oy) + only.left + ox;
+    if (oy != 0) {
+      RunRow<RowOp::Copy>(d, from, n, 0);  // Different rows never overlap.
+    } else {
+      std::memmove(d, from, sizeof(std::uint32_t) * n);
+      MakeOpaque(d, n);
+    }
+  };
+  if (oy < 0) {
+    for (int y = only.bottom - 1; y >= only.top; --y) move(y);
+  } else {
+    for (int y = only.top; y < only.bottom; ++y) move(y);
+  }
+  return true;
+}
+
 // What a transfer needs to know besides its parameters.
 struct TransferSetup {
   Surface* out;
@@ -421,6 +461,7 @@ bool RowTransfer(const BlitParams& p, DeviceContext& dc, const TransferSetup& t)
   const Region& clip = dc.DrawClip();
   RECT reach = clip.Bounds();
   if (!IntersectRect(&reach, &reach, &area)) return true;
+  if (*op == RowOp::Copy && t.in == t.out && MoveInPlace(*t.out, clip, reach, ox, oy)) return true;
   SourcePixels src(t.needSrc ? t.in : nullptr, t.out,
                    RECT{reach.left + ox, reach.top + oy, reach.right + ox, reach.bottom + oy});
   for (const RECT& c : clip.Rects()) {

@@ -206,33 +206,35 @@ TEST(BlitRowLoops, GiveThePixelsOfThePerPixelLoop) {
 }
 
 // A transfer within one surface against the same transfer from an untouched copy of it, for
-// blocks moving in every direction, under a clip of several rectangles, near the edges.
+// blocks moving in every direction, under a clip of one rectangle or several, near the edges.
 TEST(BlitWithinOneSurface, ReadsTheSourceAsItWasBefore) {
   const DWORD rops[] = {SRCCOPY, SRCINVERT, SRCAND, SRCPAINT, MERGEPAINT};
   Rng rng(7);
   Surface start(30, 24);
   for (int y = 0; y < start.Height(); ++y)
     for (int x = 0; x < start.Width(); ++x) start.SetPixel(x, y, rng.Pixel());
-  Region clip(RECT{0, 0, 30, 24});
-  clip.Subtract(RECT{8, 6, 12, 20});  // Clip rectangles on both sides of a hole.
-  clip.Subtract(RECT{20, 2, 22, 10});
-  for (bool rowLoops : {true, false}) {
-    RowLoops loops(rowLoops);
-    for (DWORD rop : rops) {
-      for (int dy : {-5, -1, 0, 1, 5}) {
-        for (int dx : {-7, -1, 0, 1, 7}) {
-          for (bool mirrored : {false, true}) {
-            Surface same = start, dest = start, copy = start;
-            HDC one = CreateSurfaceDC(&same, POINT{0, 0}, &clip);
-            HDC ref = CreateSurfaceDC(&dest, POINT{0, 0}, &clip), from = CreateSurfaceDC(&copy, POINT{0, 0}, nullptr);
-            // Blocks reaching past the surface's edges, one-to-one or read backwards.
-            int w = mirrored ? -26 : 26;
-            StretchBlt(one, 2 + dx, 1 + dy, 26, 22, one, mirrored ? 27 : 2, 1, w, 22, rop);
-            StretchBlt(ref, 2 + dx, 1 + dy, 26, 22, from, mirrored ? 27 : 2, 1, w, 22, rop);
-            EXPECT_EQ(PixelsOf(same), PixelsOf(dest))
-                << "rop " << std::hex << rop << std::dec << " by " << dx << "," << dy << " mirrored " << mirrored
-                << " row loops " << rowLoops;
-            for (HDC dc : {one, ref, from}) DeleteDC(dc);
+  Region holes(RECT{0, 0, 30, 24});
+  holes.Subtract(RECT{8, 6, 12, 20});  // Clip rectangles on both sides of a hole.
+  holes.Subtract(RECT{20, 2, 22, 10});
+  for (const Region& clip : {Region(RECT{1, 2, 29, 23}), holes}) {
+    for (bool rowLoops : {true, false}) {
+      RowLoops loops(rowLoops);
+      for (DWORD rop : rops) {
+        for (int dy : {-5, -1, 0, 1, 5}) {
+          for (int dx : {-7, -1, 0, 1, 7}) {
+            for (bool mirrored : {false, true}) {
+              Surface same = start, dest = start, copy = start;
+              HDC one = CreateSurfaceDC(&same, POINT{0, 0}, &clip);
+              HDC ref = CreateSurfaceDC(&dest, POINT{0, 0}, &clip), from = CreateSurfaceDC(&copy, POINT{0, 0}, nullptr);
+              // Blocks reaching past the surface's edges, one-to-one or read backwards.
+              int w = mirrored ? -26 : 26;
+              StretchBlt(one, 2 + dx, 1 + dy, 26, 22, one, mirrored ? 27 : 2, 1, w, 22, rop);
+              StretchBlt(ref, 2 + dx, 1 + dy, 26, 22, from, mirrored ? 27 : 2, 1, w, 22, rop);
+              EXPECT_EQ(PixelsOf(same), PixelsOf(dest))
+                  << "rop " << std::hex << rop << std::dec << " by " << dx << "," << dy << " mirrored " << mirrored
+                  << " row loops " << rowLoops;
+              for (HDC dc : {one, ref, from}) DeleteDC(dc);
+            }
           }
         }
       }
