@@ -17,8 +17,9 @@ TMouse* Mouse = nullptr;
 
 namespace {
 
-constexpr UINT_PTR kHintShowTimer = 1;
-constexpr UINT_PTR kHintHideTimer = 2;
+constexpr UINT_PTR kHintShowTimer = 1;    // the pause before a hint
+constexpr UINT_PTR kHintHideTimer = 2;    // the hint's HideTimeout
+constexpr UINT_PTR kHintReshowTimer = 3;  // the hint's ReshowTimeout
 
 // The three global objects, made before main; they touch nothing else while made. They
 // are never destroyed: at the end of the process the window layer and the drawing objects'
@@ -59,6 +60,18 @@ TControl* GetHintControl(TControl* control) {
   return control;
 }
 
+// A rectangle in control's client coordinates, on the screen; empty for a control that has
+// no place on the screen.
+TRect ClientRectToScreen(TControl* control, const TRect& r) {
+  try {
+    const TPoint topLeft = control->ClientToScreen(Point(r.left, r.top));
+    const TPoint bottomRight = control->ClientToScreen(Point(r.right, r.bottom));
+    return Rect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+  } catch (EInvalidOperation&) {
+    return TRect{};
+  }
+}
+
 }  // namespace
 
 void ctl_detail::ControlDestroyed(TControl* control) {
@@ -71,69 +84,6 @@ void ctl_detail::ControlDestroyed(TControl* control) {
     app->StopHintTimer();
   }
   if (app->mainForm_ == control) app->mainForm_ = nullptr;
-}
-
-// ---- THintWindow ------------------------------------------------------------------------
-
-THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
-  SetColor(clInfoBk);
-  SetVisible(false);
-  if (Screen != nullptr) GetFont()->Assign(Screen->GetHintFont());
-  GetFont()->SetColor(clInfoText);
-}
-
-void THintWindow::CreateParams(TCreateParams& params) {
-  TCustomControl::CreateParams(params);
-  params.Style = WS_POPUP | WS_BORDER;
-  params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
-  params.WndParent = nullptr;
-  params.WindowClass.style |= CS_SAVEBITS;
-}
-
-TRect THintWindow::CalcHintRect(Integer maxWidth, const AnsiString& text, void*) {
-  TRect r = Rect(0, 0, maxWidth, 0);
-  AnsiString copy = text;
-  GetCanvas()->GetFont()->Assign(GetFont());
-  GetCanvas()->TextRect(r, copy, tfCalcRect | tfLeft | tfWordBreak | tfNoPrefix);
-  r.right += 6;
-  r.bottom += 2;
-  return r;
-}
-
-void THintWindow::ActivateHint(TRect rect, const AnsiString& text) {
-  SetCaption(text);
-  SetBounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-  SetWindowPos(GetHandle(), HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-               SWP_SHOWWINDOW | SWP_NOACTIVATE);
-  Invalidate();
-}
-
-void THintWindow::ActivateHintData(TRect rect, const AnsiString& text, void*) { ActivateHint(rect, text); }
-
-void THintWindow::ReleaseHint() {
-  if (HandleAllocated() && IsWindowVisible(GetHandle())) ShowWindow(GetHandle(), SW_HIDE);
-}
-
-bool THintWindow::IsShown() { return HandleAllocated() && IsWindowVisible(GetHandle()); }
-
-void THintWindow::Paint() {
-  TRect r = GetClientRect();
-  r.left += 2;
-  r.top += 2;
-  AnsiString text = GetCaption();
-  GetCanvas()->GetFont()->Assign(GetFont());
-  GetCanvas()->GetBrush()->SetStyle(bsClear);
-  GetCanvas()->TextRect(r, text, tfLeft | tfNoPrefix | tfWordBreak);
-}
-
-void THintWindow::WMNCHitTest(TMessage& m) { m.Result = HTTRANSPARENT; }
-
-void THintWindow::Dispatch(TMessage& m) {
-  if (m.Msg == WM_NCHITTEST) {
-    WMNCHitTest(m);
-    return;
-  }
-  TCustomControl::Dispatch(m);
 }
 
 // ---- TApplication -----------------------------------------------------------------------
@@ -157,20 +107,23 @@ HWND TApplication::GetHandle() {
 
 void TApplication::WndProc(HWND window, TMessage& m) {
   if (m.Msg == WM_TIMER) {
-    if (m.WParam == kHintShowTimer) {
-      StopHintTimer();
+    if (m.WParam == kHintShowTimer || m.WParam == kHintReshowTimer) {
+      KillTimer(window, m.WParam);
       POINT p;
       GetCursorPos(&p);
       try {
-        ActivateHint(p);
+        QueryHint(p, m.WParam == kHintReshowTimer);
       } catch (...) {
         HandleException(this);
       }
       return;
     }
     if (m.WParam == kHintHideTimer) {
+      // The control keeps the hint's place: resting on inside its cursor rectangle
+      // brings no new one, moving out of it does (after the full pause).
       StopHintTimer();
       HideHint();
+      hintActive_ = false;
       return;
     }
   }
@@ -262,22 +215,26 @@ bool TApplication::IsKeyMsg(MSG& msg) {
   return SendMessage(window, CN_BASE + msg.message, msg.wParam, msg.lParam) != 0;
 }
 
+// A click or a key press ends the hint, pending or shown, and no new one comes while the
+// mouse stays on that control: it would cover what the user is working on.
 bool TApplication::IsHintMsg(const MSG& msg) {
-  if (hintWindow_ != nullptr && hintWindow_->IsShown()) {
-    switch (msg.message) {
-      case WM_KEYDOWN:
-      case WM_SYSKEYDOWN:
-      case WM_LBUTTONDOWN:
-      case WM_RBUTTONDOWN:
-      case WM_MBUTTONDOWN:
-      case WM_NCLBUTTONDOWN:
-      case WM_NCRBUTTONDOWN:
-      case WM_ACTIVATE:
-        CancelHint();
-        break;
-      default:
-        break;
-    }
+  if (hintControl_ == nullptr) return false;
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+      SuppressHint();
+      break;
+    case WM_ACTIVATE:
+      CancelHint();
+      break;
+    default:
+      break;
   }
   return false;
 }
@@ -357,14 +314,13 @@ void TApplication::SetShowHint(bool value) {
   }
 }
 
-void TApplication::SetHintWindowClass(THintWindowMaker maker) {
+void TApplication::SetHintWindowClass(THintWindowClass value) {
   CancelHint();
   hintWindow_.reset();
-  hintWindowClass_ = std::move(maker);
+  hintWindowClass_ = std::move(value);
 }
 
 void TApplication::StartHintTimer(Integer ms, UINT_PTR id) {
-  StopHintTimer();
   if (SetTimer(GetHandle(), id, static_cast<UINT>(ms < 0 ? 0 : ms)) == 0) CancelHint();
 }
 
@@ -372,10 +328,12 @@ void TApplication::StopHintTimer() {
   if (handle_ == nullptr) return;
   KillTimer(handle_, kHintShowTimer);
   KillTimer(handle_, kHintHideTimer);
+  KillTimer(handle_, kHintReshowTimer);
 }
 
 void TApplication::HideHint() {
   if (hintWindow_ != nullptr) hintWindow_->ReleaseHint();
+  hintShownStr_.clear();
 }
 
 void TApplication::CancelHint() {
@@ -384,6 +342,13 @@ void TApplication::CancelHint() {
   hintControl_ = nullptr;
   hintActive_ = false;
   StopHintTimer();
+}
+
+void TApplication::SuppressHint() {
+  HideHint();
+  StopHintTimer();
+  hintActive_ = false;
+  hintCursorRect_ = ClientRectToScreen(hintControl_, hintControl_->GetClientRect());
 }
 
 void TApplication::HintMouseMessage(TControl* control, TMessage& message) {
@@ -406,11 +371,16 @@ void TApplication::HintMouseMessage(TControl* control, TMessage& message) {
   CancelHint();
   hintActive_ = wasActive;
   hintControl_ = target;
+  // Until the hint names its own rectangle, the pause runs while the mouse stays on the
+  // control.
+  hintCursorRect_ = ClientRectToScreen(target, target->GetClientRect());
   StartHintTimer(pause, kHintShowTimer);
 }
 
-void TApplication::ActivateHint(TPoint cursorPos) {
-  hintActive_ = false;
+void TApplication::ActivateHint(TPoint cursorPos) { QueryHint(cursorPos, false); }
+
+// requery: asked again after ReshowTimeout; a hint that comes out the same stays as it is.
+void TApplication::QueryHint(TPoint cursorPos, bool requery) {
   if (!showHint_ || hintControl_ == nullptr || hintControl_ != GetHintControl(FindDragTarget(cursorPos, false))) {
     CancelHint();
     return;
@@ -420,6 +390,7 @@ void TApplication::ActivateHint(TPoint cursorPos) {
   info.HintPos = Point(cursorPos.x, cursorPos.y + GetSystemMetrics(SM_CYCURSOR) / 2 + 4);
   info.HintMaxWidth = Screen != nullptr ? Screen->GetWidth() : GetSystemMetrics(SM_CXSCREEN);
   info.HintColor = hintColor_;
+  info.HintWindowClass = hintWindowClass_;
   info.CursorRect = hintControl_->GetClientRect();
   info.CursorPos = hintControl_->ScreenToClient(cursorPos);
   info.HintStr = GetShortHint(HintOf(hintControl_));
@@ -428,24 +399,44 @@ void TApplication::ActivateHint(TPoint cursorPos) {
   bool canShow = hintControl_->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) == 0;
   if (canShow && OnShowHint) OnShowHint(info.HintStr, canShow, info);
   if (hintControl_ == nullptr) return;  // a handler freed it
-  const TPoint topLeft = hintControl_->ClientToScreen(Point(info.CursorRect.left, info.CursorRect.top));
-  const TPoint bottomRight = hintControl_->ClientToScreen(Point(info.CursorRect.right, info.CursorRect.bottom));
-  hintCursorRect_ = Rect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
-  hintActive_ = canShow;
+  hintCursorRect_ = ClientRectToScreen(hintControl_, info.CursorRect);
   if (canShow && !info.HintStr.empty()) {
-    if (!hintWindow_) hintWindow_ = hintWindowClass_ ? hintWindowClass_() : std::make_unique<THintWindow>(nullptr);
-    hintWindow_->SetColor(info.HintColor);
-    TRect r = hintWindow_->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
-    r = Rect(r.left + info.HintPos.x, r.top + info.HintPos.y, r.right + info.HintPos.x, r.bottom + info.HintPos.y);
-    hintWindow_->ActivateHintData(r, info.HintStr, info.HintData);
-    StartHintTimer(info.ReshowTimeout > 0 ? info.ReshowTimeout : info.HideTimeout,
-                   info.ReshowTimeout > 0 ? kHintShowTimer : kHintHideTimer);
-    return;
+    ShowHintWindow(info, requery);
+  } else {
+    HideHint();
+    hintActive_ = false;
+    KillTimer(GetHandle(), kHintHideTimer);
+    if (info.ReshowTimeout <= 0) {
+      CancelHint();
+      return;
+    }
   }
-  if (info.ReshowTimeout > 0)
-    StartHintTimer(info.ReshowTimeout, kHintShowTimer);
+  if (info.ReshowTimeout > 0) StartHintTimer(info.ReshowTimeout, kHintReshowTimer);
+}
+
+// Shows info in a window of the class it names (the window in use when it is of that
+// class); hides it after HideTimeout ms (0: HintHidePause; negative: only when the mouse
+// leaves).
+void TApplication::ShowHintWindow(const THintInfo& info, bool requery) {
+  const THintWindowClass& cls = info.HintWindowClass ? info.HintWindowClass : hintWindowClass_;
+  if (hintWindow_ == nullptr || !cls.IsClassOf(*hintWindow_)) {
+    HideHint();
+    hintWindow_.reset();  // the old kind goes before the new one is made
+    hintWindow_ = cls.Create();
+  }
+  hintActive_ = true;
+  TRect r = hintWindow_->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
+  r = Rect(r.left + info.HintPos.x, r.top + info.HintPos.y, r.right + info.HintPos.x, r.bottom + info.HintPos.y);
+  if (requery && hintWindow_->IsShown() && info.HintStr == hintShownStr_ && r == hintShownRect_) return;
+  hintWindow_->SetColor(info.HintColor);
+  hintWindow_->ActivateHintData(r, info.HintStr, info.HintData);
+  hintShownStr_ = info.HintStr;
+  hintShownRect_ = r;
+  const Integer hideTimeout = info.HideTimeout != 0 ? info.HideTimeout : hintHidePause_;
+  if (hideTimeout >= 0)
+    StartHintTimer(hideTimeout, kHintHideTimer);
   else
-    CancelHint();
+    KillTimer(GetHandle(), kHintHideTimer);
 }
 
 void DoneApplication() {

@@ -8,34 +8,12 @@
 #include <memory>
 
 #include "platform/ui/forms.h"
+#include "platform/ui/hint_window.h"
 
 using TIdleEvent = std::function<void(TObject* sender, bool& done)>;
 using TExceptionEvent = std::function<void(TObject* sender, Exception& e)>;
 using TMessageEvent = std::function<void(MSG& msg, bool& handled)>;
 using TShowHintEvent = std::function<void(AnsiString& hintStr, bool& canShow, THintInfo& hintInfo)>;
-
-// The small window a hint shows in: text on the hint colour with a border. A richer one
-// derives from it and is installed through TApplication::HintWindowClass.
-class THintWindow : public TCustomControl {
- public:
-  explicit THintWindow(TComponent* owner);
-  // Shows text in rect (screen coordinates) without taking the activation.
-  virtual void ActivateHint(TRect rect, const AnsiString& text);
-  // The same with the HintData a CM_HINTSHOW handler left; the base ignores data.
-  virtual void ActivateHintData(TRect rect, const AnsiString& text, void* data);
-  // The rectangle (at 0, 0) that text needs, wrapped at maxWidth.
-  virtual TRect CalcHintRect(Integer maxWidth, const AnsiString& text, void* data);
-  // Hides the window (ReleaseHandle destroys it).
-  void ReleaseHint();
-  void ReleaseHandle() { DestroyHandle(); }
-  bool IsShown();
-
- protected:
-  void CreateParams(TCreateParams& params) override;
-  void Paint() override;
-  void WMNCHitTest(TMessage& m);
-  void Dispatch(TMessage& m) override;
-};
 
 class TApplication : public TComponent {
  public:
@@ -95,15 +73,23 @@ class TApplication : public TComponent {
   void SetHintHidePause(Integer value) { hintHidePause_ = value; }
   TColor GetHintColor() const { return hintColor_; }
   void SetHintColor(TColor value) { hintColor_ = value; }
-  // The hint window in use (nullptr until a hint was shown).
+  // The hint window in use (nullptr until a hint was shown). It is of the class the last
+  // hint asked for; a hint asking for another class replaces it.
   THintWindow* GetHintWindow() const { return hintWindow_.get(); }
-  // The maker of the hint window (a plain THintWindow when none); setting one drops the
-  // current window, so the next hint uses the new kind.
-  using THintWindowMaker = std::function<std::unique_ptr<THintWindow>()>;
-  void SetHintWindowClass(THintWindowMaker maker);
-  // Follows the mouse over control for the hint (called for WM_MOUSEMOVE).
+  // The hint window class hints use unless their CM_HINTSHOW handler names another (empty:
+  // a plain THintWindow). Takes a THintWindowClass, a maker function or nullptr; setting
+  // it drops the current window, so the next hint uses the new kind.
+  const THintWindowClass& GetHintWindowClass() const { return hintWindowClass_; }
+  void SetHintWindowClass(THintWindowClass value);
+  // Follows the mouse over control for the hint (called for WM_MOUSEMOVE). A move onto
+  // another control, or out of the cursor rectangle of the hint pending or shown, starts
+  // the pause again (the short one while a hint shows); a move inside it changes nothing.
   void HintMouseMessage(TControl* control, TMessage& message);
+  // Ends the hint pending or shown, and forgets its control.
   void CancelHint();
+  // Asks the control under cursorPos for its hint (CM_HINTSHOW, then OnShowHint) and shows
+  // it: for HideTimeout ms, asked again every ReshowTimeout ms while the mouse stays in
+  // its CursorRect.
   void ActivateHint(TPoint cursorPos);
   // The control the mouse is over, as the last idle round found it.
   TControl* GetMouseControl() const { return mouseControl_; }
@@ -129,6 +115,9 @@ class TApplication : public TComponent {
   void StartHintTimer(Integer ms, UINT_PTR id);
   void StopHintTimer();
   void HideHint();
+  void QueryHint(TPoint cursorPos, bool requery);
+  void ShowHintWindow(const THintInfo& info, bool requery);
+  void SuppressHint();
 
   AnsiString title_;
   TCustomForm* mainForm_ = nullptr;   // the first form made with CreateForm
@@ -145,11 +134,13 @@ class TApplication : public TComponent {
   Integer hintShortPause_ = 50;
   Integer hintHidePause_ = 2500;
   TColor hintColor_ = clInfoBk;
-  TControl* hintControl_ = nullptr;   // the control a hint is pending or shown for
-  TRect hintCursorRect_{};            // screen rectangle the shown hint stays for
+  TControl* hintControl_ = nullptr;   // the control a hint is pending, shown or refused for
+  TRect hintCursorRect_{};            // screen rectangle moves inside which keep the hint
   bool hintActive_ = false;           // a hint is shown (the next one comes sooner)
   std::unique_ptr<THintWindow> hintWindow_;
-  THintWindowMaker hintWindowClass_;  // makes hintWindow_; empty: a plain THintWindow
+  THintWindowClass hintWindowClass_;  // the hints' window class; empty: a plain THintWindow
+  AnsiString hintShownStr_;           // text and screen rectangle of the hint shown, so that
+  TRect hintShownRect_{};             // an unchanged re-query leaves it (and its time) alone
 };
 
 // The mouse: its position and capture.

@@ -15,8 +15,11 @@
 // Everything here runs on the GUI thread.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/classes/component.h"
@@ -148,6 +151,38 @@ using TKeyPressEvent = std::function<void(TObject* sender, char& key)>;
 using TMouseWheelEvent =
     std::function<void(TObject* sender, TShiftState shift, Integer wheelDelta, TPoint mousePos, bool& handled)>;
 
+class THintWindow;
+
+// A kind of hint window, as a value a hint can name: how to make one, and (for telling
+// whether the window in use is already of this kind) its C++ class. An empty one means the
+// application's kind. Copies name the same kind. Defined in hint_window.cpp.
+class THintWindowClass {
+ public:
+  using TMaker = std::function<std::unique_ptr<THintWindow>()>;
+  THintWindowClass() = default;
+  THintWindowClass(std::nullptr_t) {}
+  // A kind made by maker; its class is learned from the first window it makes.
+  template <class F>
+    requires std::is_invocable_v<F&> && (!std::is_same_v<std::decay_t<F>, THintWindowClass>)
+  THintWindowClass(F maker) : THintWindowClass(nullptr, TMaker(std::move(maker))) {}
+  // The kind of class T (which derives from THintWindow and is made with a null owner).
+  template <class T>
+  static THintWindowClass Of() {
+    return THintWindowClass(&typeid(T), [] { return std::unique_ptr<THintWindow>(std::make_unique<T>(nullptr)); });
+  }
+  explicit operator bool() const { return kind_ != nullptr; }
+  // A new window of this kind (a plain THintWindow for an empty kind, or when the maker
+  // makes none).
+  std::unique_ptr<THintWindow> Create() const;
+  // True when window is exactly of this kind's class (never for a kind not yet known).
+  bool IsClassOf(const THintWindow& window) const;
+
+ private:
+  struct TKind;
+  THintWindowClass(const std::type_info* type, TMaker maker);
+  std::shared_ptr<TKind> kind_;  // shared by copies; null: empty
+};
+
 // What CM_HINTSHOW carries in lParam: the hint about to be shown, which the control may
 // change (text, position, the rectangle the mouse may move in without ending the hint).
 struct THintInfo {
@@ -161,6 +196,7 @@ struct THintInfo {
   Integer HideTimeout = 0;    // ms; 0: the application's HintHidePause
   AnsiString HintStr;
   void* HintData = nullptr;
+  THintWindowClass HintWindowClass;  // the window to show in; the application's by default
 };
 
 // Size limits a control keeps to in SetBounds; 0 is no limit.
