@@ -295,8 +295,8 @@ bool SharePixels(const Surface& a, const Surface& b) {
 // before the transfer began whatever the overlap; only that block is copied, not the surface.
 class SourcePixels {
  public:
-  // Reads from surface in; when in shares pixels with the destination out, keeps a copy of in's pixels
-  // inside block (surface coordinates, clipped to in's bounds).
+  // Reads from surface in; when in shares pixels with the destination out, keeps a copy of
+  // in's pixels inside block (surface coordinates, clipped to in's bounds).
   SourcePixels(const Surface* in, const Surface* out, RECT block)
       : in_(in), width_(in ? in->Width() : 0), height_(in ? in->Height() : 0) {
     if (!in || !out || !SharePixels(*in, *out)) return;
@@ -319,7 +319,7 @@ class SourcePixels {
  private:
   const Surface* in_;   // Where the pixels are read: the source surface or copy_.
   int width_, height_;  // The source surface's size.
-  Surface copy_;        // The block read, when the source is the destination's surface.
+  Surface copy_;        // The block read, when the source shares the destination's pixels.
   POINT org_{0, 0};     // Where copy_'s first pixel sits on the source surface.
 };
 
