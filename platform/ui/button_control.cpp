@@ -1,13 +1,12 @@
 #include "platform/ui/button_control.h"
 
 #include <algorithm>
-#include <memory>
-#include <unordered_map>
 
 #include "platform/ui/colors.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/native_control.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/region.h"
 #include "platform/ui/themes.h"
@@ -24,16 +23,12 @@ struct ButtonState {
   HANDLE image = nullptr;        // BM_SETIMAGE's image (kept for BM_GETIMAGE)
 };
 
-std::unordered_map<HWND, std::unique_ptr<ButtonState>>& States() {
-  static std::unordered_map<HWND, std::unique_ptr<ButtonState>> states;
+WindowStates<ButtonState>& States() {
+  static WindowStates<ButtonState> states;
   return states;
 }
 
-ButtonState& StateOf(HWND hwnd) {
-  auto& slot = States()[hwnd];
-  if (!slot) slot = std::make_unique<ButtonState>();
-  return *slot;
-}
+ButtonState& StateOf(HWND hwnd) { return States().Of(hwnd); }
 
 DWORD Kind(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE)) & BS_TYPEMASK; }
 
@@ -352,24 +347,15 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       StateOf(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_NCDESTROY:
-      States().erase(hwnd);
+      States().Erase(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND:
       return 1;  // painting covers the whole client area
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam != 0 ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc);
-      if (wParam == 0) EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT: return PaintMessage(hwnd, wParam, [hwnd](HDC dc) { Paint(hwnd, dc); });
     case WM_PRINTCLIENT:
       Paint(hwnd, reinterpret_cast<HDC>(wParam));
       return 0;
-    case WM_SETFONT:
-      StateOf(hwnd).font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_SETFONT: return SetFontMessage(hwnd, StateOf(hwnd).font, wParam, lParam, TRUE);
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(StateOf(hwnd).font);
     case WM_SETTEXT: {
@@ -529,13 +515,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void RegisterButtonClass() {
-  WNDCLASS existing;
-  if (GetClassInfo("BUTTON", &existing)) return;
+  if (ClassRegistered("BUTTON")) return;
   static const WNDPROC proc = MakeWindowProc(ButtonProc);
-  WNDCLASS wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = proc;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = "BUTTON";
-  RegisterClass(&wc);
+  RegisterControlClass("BUTTON", CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, proc);
 }

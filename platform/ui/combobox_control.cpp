@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/gbk.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/listbox_control.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/native_control.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/themes.h"
 #include "platform/ui/window.h"
@@ -41,14 +41,11 @@ struct Combo {
   char pendingLead = 0;        // the lead byte of a double-byte character being typed
 };
 
-std::unordered_map<HWND, std::unique_ptr<Combo>>& Table() {
-  static std::unordered_map<HWND, std::unique_ptr<Combo>> table;
+WindowStates<Combo>& Table() {
+  static WindowStates<Combo> table;
   return table;
 }
-Combo* Find(HWND hwnd) {
-  auto it = Table().find(hwnd);
-  return it == Table().end() ? nullptr : it->second.get();
-}
+Combo* Find(HWND hwnd) { return Table().Find(hwnd); }
 
 DWORD Style(const Combo& c) { return static_cast<DWORD>(GetWindowLongPtr(c.hwnd, GWL_STYLE)); }
 DWORD Kind(const Combo& c) { return Style(c) & 0x3; }
@@ -480,9 +477,7 @@ void Create(Combo& c) {
 
 LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
-    auto c = std::make_unique<Combo>();
-    c->hwnd = hwnd;
-    Table()[hwnd] = std::move(c);
+    Table().Reset(hwnd).hwnd = hwnd;
     // Scroll-bar styles are meant for the list; the combo box itself has none.
     const LONG_PTR style = GetWindowLongPtr(hwnd, GWL_STYLE);
     if (style & (WS_VSCROLL | WS_HSCROLL)) SetWindowLongPtr(hwnd, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL));
@@ -503,7 +498,7 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCDESTROY: {
       const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      Table().erase(hwnd);
+      Table().Erase(hwnd);
       return r;
     }
     case WM_SIZE: LayoutChildren(c); InvalidateRect(hwnd, nullptr, TRUE); return 0;
@@ -780,10 +775,5 @@ void RegisterComboBoxClass() {
   static bool done = false;
   if (done) return;
   done = true;
-  WNDCLASS wc;
-  wc.style = CS_DBLCLKS | CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = MakeWindowProc(ComboProc);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = "COMBOBOX";
-  RegisterClass(&wc);
+  RegisterControlClass("COMBOBOX", CS_DBLCLKS | CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW, MakeWindowProc(ComboProc));
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/native_control.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/scrollbars.h"
 
@@ -811,13 +812,7 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_ERASEBKGND: return 1;  // painting fills the background itself
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam != 0 ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-      Paint(e, dc);
-      if (wParam == 0) EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT: return PaintMessage(hwnd, wParam, [&e](HDC dc) { Paint(e, dc); });
     case WM_SETFOCUS:
       e.focused = true;
       CreateCaret(hwnd, nullptr, 1, e.lineHeight);

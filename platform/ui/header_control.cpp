@@ -5,13 +5,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/colors.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/native_control.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/themes.h"
 
@@ -42,14 +42,11 @@ struct Header {
   int hot = -1;          // the item under the mouse (HDS_HOTTRACK)
 };
 
-std::unordered_map<HWND, std::unique_ptr<Header>>& Table() {
-  static std::unordered_map<HWND, std::unique_ptr<Header>> table;
+WindowStates<Header>& Table() {
+  static WindowStates<Header> table;
   return table;
 }
-Header* Find(HWND h) {
-  auto it = Table().find(h);
-  return it == Table().end() ? nullptr : it->second.get();
-}
+Header* Find(HWND h) { return Table().Find(h); }
 
 DWORD Style(const Header& hd) { return static_cast<DWORD>(GetWindowLongPtr(hd.hwnd, GWL_STYLE)); }
 int Count(const Header& hd) { return static_cast<int>(hd.items.size()); }
@@ -346,9 +343,7 @@ void ButtonUp(Header& hd, LPARAM lp) {
 
 LRESULT HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
-    auto hd = std::make_unique<Header>();
-    hd->hwnd = hwnd;
-    Table()[hwnd] = std::move(hd);
+    Table().Reset(hwnd).hwnd = hwnd;
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
   Header* hp = Find(hwnd);
@@ -357,7 +352,7 @@ LRESULT HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_NCDESTROY: {
       const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      Table().erase(hwnd);
+      Table().Erase(hwnd);
       return r;
     }
     case WM_ERASEBKGND: return 1;
@@ -506,10 +501,5 @@ void RegisterHeaderClass() {
   static bool done = false;
   if (done) return;
   done = true;
-  WNDCLASS wc;
-  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = MakeWindowProc(HeaderProc);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = "SysHeader32";
-  RegisterClass(&wc);
+  RegisterControlClass("SysHeader32", CS_DBLCLKS | CS_GLOBALCLASS, MakeWindowProc(HeaderProc));
 }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/collation.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/native_control.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/scrollbars.h"
 #include "platform/ui/window.h"
@@ -119,15 +119,12 @@ struct ListBox {
   listbox_detail::ComboLink combo;
 };
 
-std::unordered_map<HWND, std::unique_ptr<ListBox>>& Table() {
-  static std::unordered_map<HWND, std::unique_ptr<ListBox>> table;
+WindowStates<ListBox>& Table() {
+  static WindowStates<ListBox> table;
   return table;
 }
 
-ListBox* Find(HWND hwnd) {
-  auto it = Table().find(hwnd);
-  return it == Table().end() ? nullptr : it->second.get();
-}
+ListBox* Find(HWND hwnd) { return Table().Find(hwnd); }
 
 DWORD Style(const ListBox& lb) { return static_cast<DWORD>(GetWindowLongPtr(lb.hwnd, GWL_STYLE)); }
 bool IsMulti(const ListBox& lb) { return (Style(lb) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -803,9 +800,7 @@ LRESULT CopyText(const std::string& s, LPARAM buffer) {
 
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
-    auto lb = std::make_unique<ListBox>();
-    lb->hwnd = hwnd;
-    Table()[hwnd] = std::move(lb);
+    Table().Reset(hwnd).hwnd = hwnd;
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
   ListBox* lbp = Find(hwnd);
@@ -824,7 +819,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCDESTROY: {
       const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      Table().erase(hwnd);
+      Table().Erase(hwnd);
       return r;
     }
     case WM_DESTROY:

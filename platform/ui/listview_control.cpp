@@ -5,13 +5,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/colors.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/native_control.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/scrollbars.h"
 #include "platform/ui/themes.h"
@@ -58,14 +58,11 @@ struct ListView {
   bool focused = false;
 };
 
-std::unordered_map<HWND, std::unique_ptr<ListView>>& Table() {
-  static std::unordered_map<HWND, std::unique_ptr<ListView>> table;
+WindowStates<ListView>& Table() {
+  static WindowStates<ListView> table;
   return table;
 }
-ListView* Find(HWND h) {
-  auto it = Table().find(h);
-  return it == Table().end() ? nullptr : it->second.get();
-}
+ListView* Find(HWND h) { return Table().Find(h); }
 
 DWORD Style(const ListView& lv) { return static_cast<DWORD>(GetWindowLongPtr(lv.hwnd, GWL_STYLE)); }
 int Count(const ListView& lv) { return static_cast<int>(lv.items.size()); }
@@ -874,9 +871,7 @@ int FontRowHeight(ListView& lv) {
 
 LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
-    auto lv = std::make_unique<ListView>();
-    lv->hwnd = hwnd;
-    Table()[hwnd] = std::move(lv);
+    Table().Reset(hwnd).hwnd = hwnd;
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
   ListView* lp = Find(hwnd);
@@ -895,7 +890,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCDESTROY: {
       const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      Table().erase(hwnd);
+      Table().Erase(hwnd);
       return r;
     }
     case WM_SIZE:
@@ -1158,10 +1153,5 @@ void RegisterListViewClass() {
   static bool done = false;
   if (done) return;
   done = true;
-  WNDCLASS wc;
-  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = MakeWindowProc(ListViewProc);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = "SysListView32";
-  RegisterClass(&wc);
+  RegisterControlClass("SysListView32", CS_DBLCLKS | CS_GLOBALCLASS, MakeWindowProc(ListViewProc));
 }

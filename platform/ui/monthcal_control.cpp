@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
-#include <unordered_map>
 
 #include "platform/classes/class_registry.h"
 #include "platform/rtl/clock.h"
@@ -12,6 +10,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/native_control.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/region.h"
 
@@ -66,16 +65,12 @@ struct CalState {
   bool pressed = false;   // a date press is held
 };
 
-std::unordered_map<HWND, std::unique_ptr<CalState>>& States() {
-  static std::unordered_map<HWND, std::unique_ptr<CalState>> states;
+WindowStates<CalState>& States() {
+  static WindowStates<CalState> states;
   return states;
 }
 
-CalState& StateOf(HWND hwnd) {
-  auto& slot = States()[hwnd];
-  if (!slot) slot = std::make_unique<CalState>();
-  return *slot;
-}
+CalState& StateOf(HWND hwnd) { return States().Of(hwnd); }
 
 // The rectangles of the calendar, shared by painting and hit-testing.
 struct Layout {
@@ -340,20 +335,11 @@ LRESULT MonthCalProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return DefWindowProc(hwnd, msg, wParam, lParam);
     }
     case WM_NCDESTROY:
-      States().erase(hwnd);
+      States().Erase(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam != 0 ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc);
-      if (wParam == 0) EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_SETFONT:
-      StateOf(hwnd).font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_PAINT: return PaintMessage(hwnd, wParam, [hwnd](HDC dc) { Paint(hwnd, dc); });
+    case WM_SETFONT: return SetFontMessage(hwnd, StateOf(hwnd).font, wParam, lParam, TRUE);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(StateOf(hwnd).font);
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_SETFOCUS:
@@ -499,15 +485,9 @@ LRESULT MonthCalProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void RegisterMonthCalClass() {
-  WNDCLASS existing;
-  if (GetClassInfo("SysMonthCal32", &existing)) return;
+  if (ClassRegistered("SysMonthCal32")) return;
   static const WNDPROC proc = MakeWindowProc(MonthCalProc);
-  WNDCLASS wc;
-  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = proc;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = "SysMonthCal32";
-  RegisterClass(&wc);
+  RegisterControlClass("SysMonthCal32", CS_DBLCLKS | CS_GLOBALCLASS, proc);
 }
 
 // ---- TMonthCalendar ---------------------------------------------------------------------

@@ -1,14 +1,13 @@
 #include "platform/ui/progress_control.h"
 
 #include <algorithm>
-#include <memory>
-#include <unordered_map>
 
 #include "platform/classes/class_registry.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/native_control.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/region.h"
 #include "platform/ui/themes.h"
@@ -24,16 +23,12 @@ struct ProgressState {
   COLORREF back = CLR_DEFAULT;
 };
 
-std::unordered_map<HWND, std::unique_ptr<ProgressState>>& States() {
-  static std::unordered_map<HWND, std::unique_ptr<ProgressState>> states;
+WindowStates<ProgressState>& States() {
+  static WindowStates<ProgressState> states;
   return states;
 }
 
-ProgressState& StateOf(HWND hwnd) {
-  auto& slot = States()[hwnd];
-  if (!slot) slot = std::make_unique<ProgressState>();
-  return *slot;
-}
+ProgressState& StateOf(HWND hwnd) { return States().Of(hwnd); }
 
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE)); }
 
@@ -113,16 +108,10 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       StateOf(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_NCDESTROY:
-      States().erase(hwnd);
+      States().Erase(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam != 0 ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc);
-      if (wParam == 0) EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT: return PaintMessage(hwnd, wParam, [hwnd](HDC dc) { Paint(hwnd, dc); });
     case PBM_SETRANGE: {
       const ProgressState& st = StateOf(hwnd);
       const LRESULT old = MAKELPARAM(static_cast<WORD>(st.min), static_cast<WORD>(st.max));
@@ -196,15 +185,9 @@ RECT ProgressBarFill(HWND hwnd) {
 }
 
 void RegisterProgressClass() {
-  WNDCLASS existing;
-  if (GetClassInfo("msctls_progress32", &existing)) return;
+  if (ClassRegistered("msctls_progress32")) return;
   static const WNDPROC proc = MakeWindowProc(ProgressProc);
-  WNDCLASS wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = proc;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = "msctls_progress32";
-  RegisterClass(&wc);
+  RegisterControlClass("msctls_progress32", CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, proc);
 }
 
 // ---- TProgressBar -----------------------------------------------------------------------

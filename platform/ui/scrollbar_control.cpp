@@ -1,14 +1,13 @@
 #include "platform/ui/scrollbar_control.h"
 
 #include <algorithm>
-#include <memory>
-#include <unordered_map>
 
 #include "platform/classes/class_registry.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/native_control.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/region.h"
 #include "platform/ui/themes.h"
@@ -33,16 +32,12 @@ struct BarState {
   UINT arrows = ESB_ENABLE_BOTH;
 };
 
-std::unordered_map<HWND, std::unique_ptr<BarState>>& States() {
-  static std::unordered_map<HWND, std::unique_ptr<BarState>> states;
+WindowStates<BarState>& States() {
+  static WindowStates<BarState> states;
   return states;
 }
 
-BarState& StateOf(HWND hwnd) {
-  auto& slot = States()[hwnd];
-  if (!slot) slot = std::make_unique<BarState>();
-  return *slot;
-}
+BarState& StateOf(HWND hwnd) { return States().Of(hwnd); }
 
 bool Vertical(HWND hwnd) { return (GetWindowLongPtr(hwnd, GWL_STYLE) & SBS_VERT) != 0; }
 
@@ -214,16 +209,10 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       StateOf(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_NCDESTROY:
-      States().erase(hwnd);
+      States().Erase(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam != 0 ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc);
-      if (wParam == 0) EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT: return PaintMessage(hwnd, wParam, [hwnd](HDC dc) { Paint(hwnd, dc); });
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case SBM_SETPOS: {
@@ -414,15 +403,9 @@ ScrollBarControlGeometry ScrollBarControlParts(HWND hwnd) {
 }
 
 void RegisterScrollBarClass() {
-  WNDCLASS existing;
-  if (GetClassInfo("SCROLLBAR", &existing)) return;
+  if (ClassRegistered("SCROLLBAR")) return;
   static const WNDPROC proc = MakeWindowProc(ScrollBarProc);
-  WNDCLASS wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = proc;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = "SCROLLBAR";
-  RegisterClass(&wc);
+  RegisterControlClass("SCROLLBAR", CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, proc);
 }
 
 // ---- TScrollBar -------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/graphics_colors.h"
+#include "platform/ui/native_control.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/region.h"
 #include "platform/ui/stdctrls_buttons.h"
@@ -118,17 +119,8 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       StaticFonts().erase(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam != 0 ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-      PaintStatic(hwnd, dc);
-      if (wParam == 0) EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_SETFONT:
-      StaticFonts()[hwnd] = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_PAINT: return PaintMessage(hwnd, wParam, [hwnd](HDC dc) { PaintStatic(hwnd, dc); });
+    case WM_SETFONT: return SetFontMessage(hwnd, StaticFonts()[hwnd], wParam, lParam, TRUE);
     case WM_GETFONT: {
       auto it = StaticFonts().find(hwnd);
       return reinterpret_cast<LRESULT>(it == StaticFonts().end() ? nullptr : it->second);
@@ -156,15 +148,9 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void RegisterStaticClass() {
-  WNDCLASS existing;
-  if (GetClassInfo("STATIC", &existing)) return;
+  if (ClassRegistered("STATIC")) return;
   static const WNDPROC proc = MakeWindowProc(StaticProc);
-  WNDCLASS wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-  wc.lpfnWndProc = proc;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = "STATIC";
-  RegisterClass(&wc);
+  RegisterControlClass("STATIC", CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS, proc);
 }
 
 // ---- TCustomStaticText ------------------------------------------------------------------

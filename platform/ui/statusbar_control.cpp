@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/classes/class_registry.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/native_control.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/region.h"
 #include "platform/ui/themes.h"
@@ -32,16 +32,12 @@ struct BarState {
   int minHeight = 0;
 };
 
-std::unordered_map<HWND, std::unique_ptr<BarState>>& States() {
-  static std::unordered_map<HWND, std::unique_ptr<BarState>> states;
+WindowStates<BarState>& States() {
+  static WindowStates<BarState> states;
   return states;
 }
 
-BarState& StateOf(HWND hwnd) {
-  auto& slot = States()[hwnd];
-  if (!slot) slot = std::make_unique<BarState>();
-  return *slot;
-}
+BarState& StateOf(HWND hwnd) { return States().Of(hwnd); }
 
 // The grip shows with SBARS_SIZEGRIP while the top-level window can be sized and is not
 // maximised.
@@ -154,20 +150,11 @@ LRESULT StatusBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       StateOf(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_NCDESTROY:
-      States().erase(hwnd);
+      States().Erase(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam != 0 ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc);
-      if (wParam == 0) EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_SETFONT:
-      StateOf(hwnd).font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
+    case WM_PAINT: return PaintMessage(hwnd, wParam, [hwnd](HDC dc) { Paint(hwnd, dc); });
+    case WM_SETFONT: return SetFontMessage(hwnd, StateOf(hwnd).font, wParam, lParam, FALSE);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(StateOf(hwnd).font);
     case WM_SIZE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_NCHITTEST: {
@@ -265,15 +252,9 @@ LRESULT StatusBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 int StatusBarGripSize() { return GetSystemMetrics(SM_CXVSCROLL); }
 
 void RegisterStatusBarClass() {
-  WNDCLASS existing;
-  if (GetClassInfo("msctls_statusbar32", &existing)) return;
+  if (ClassRegistered("msctls_statusbar32")) return;
   static const WNDPROC proc = MakeWindowProc(StatusBarProc);
-  WNDCLASS wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = proc;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = "msctls_statusbar32";
-  RegisterClass(&wc);
+  RegisterControlClass("msctls_statusbar32", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_GLOBALCLASS, proc);
 }
 
 // ---- TStatusPanel -----------------------------------------------------------------------
