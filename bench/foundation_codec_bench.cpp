@@ -3,8 +3,6 @@
 // within 10% of the raw calls; the programs add process start and file I/O, so they show
 // where the engine stands against the tools people know.
 #include <bzlib.h>
-#include <time.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -13,18 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/foundation_ratio.h"
+#include "bench/ratio_reporter.h"
 #include "dbengine/foundation/compression.h"
 
 namespace {
 
 constexpr std::size_t kSize = 10 * 1024 * 1024;
-
-double Now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 // An address list such as the program handles: address, name and contact per line.
 const std::vector<Byte>& Data() {
@@ -48,15 +40,7 @@ const std::vector<Byte>& Data() {
 
 // The data as a file for the programs, removed at exit.
 const std::string& DataFile() {
-  static const std::string name = [] {
-    char tmpl[] = "/tmp/vorlix_codec_benchXXXXXX";
-    const int fd = mkstemp(tmpl);
-    const auto& d = Data();
-    if (fd < 0 || write(fd, d.data(), d.size()) != static_cast<ssize_t>(d.size())) std::abort();
-    close(fd);
-    std::atexit([] { unlink(DataFile().c_str()); });
-    return std::string(tmpl);
-  }();
+  static const std::string name = bench::WriteTempFile("/tmp/vorlix_codec_benchXXXXXX", Data().data(), Data().size());
   return name;
 }
 
@@ -163,11 +147,7 @@ void BM_RawDecompress(benchmark::State& state) {
 // A program over the data file, output discarded; wall time of the whole run.
 void BM_Program(benchmark::State& state, const char* program) {
   const std::string command = std::string(program) + " -c " + DataFile() + " > /dev/null";
-  for (auto _ : state) {
-    const double start = Now();
-    if (std::system(command.c_str()) != 0) state.SkipWithError("program failed");
-    state.SetIterationTime(Now() - start);
-  }
+  bench::TimeCommand(state, command);
   state.SetBytesProcessed(state.iterations() * static_cast<Int64>(kSize));
 }
 
@@ -183,12 +163,12 @@ BENCHMARK(BM_RawDecompress)->Args({caZLIB, 102400})->Args({caZLIB, 1572864})->Ar
 }  // namespace
 
 int main(int argc, char** argv) {
-  using foundation_bench::Compare;
+  using bench::Compare;
   Compare("BM_ABSCompress/1/6", "BM_RawZlibCompress/1/6");
   Compare("BM_ABSCompress/2/9", "BM_RawBzip2Compress/2/9");
   Compare("BM_ABSCompress/1/6", "BM_Program/gzip6/manual_time");
   Compare("BM_ABSCompress/2/9", "BM_Program/bzip2_9/manual_time");
   for (const char* args : {"1/102400", "1/1572864", "2/1572864"})
     Compare(std::string("BM_ABSDecompress/") + args, std::string("BM_RawDecompress/") + args);
-  return foundation_bench::Main(argc, argv);
+  return bench::Main(argc, argv);
 }

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "bench/foundation_ratio.h"
+#include "bench/ratio_reporter.h"
 #include "dbengine/foundation/crc32.h"
 
 namespace {
@@ -45,6 +45,6 @@ BENCHMARK(BM_ZlibCrc32)->Arg(20)->Arg(4096)->Arg(102400)->Arg(1 << 20);
 
 int main(int argc, char** argv) {
   for (const char* n : {"20", "4096", "102400", "1048576"})
-    foundation_bench::Compare(std::string("BM_ComputeCRC32/") + n, std::string("BM_ZlibCrc32/") + n);
-  return foundation_bench::Main(argc, argv);
+    bench::Compare(std::string("BM_ComputeCRC32/") + n, std::string("BM_ZlibCrc32/") + n);
+  return bench::Main(argc, argv);
 }

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bench/foundation_ratio.h"
+#include "bench/ratio_reporter.h"
 #include "dbengine/foundation/memory_manager.h"
 
 namespace {
@@ -36,6 +36,6 @@ BENCHMARK(BM_MallocFree)->Arg(16)->Arg(256)->Arg(4096)->Arg(102400);
 
 int main(int argc, char** argv) {
   for (const char* n : {"16", "256", "4096", "102400"})
-    foundation_bench::Compare(std::string("BM_GetMemFreeAndNillMem/") + n, std::string("BM_MallocFree/") + n);
-  return foundation_bench::Main(argc, argv);
+    bench::Compare(std::string("BM_GetMemFreeAndNillMem/") + n, std::string("BM_MallocFree/") + n);
+  return bench::Main(argc, argv);
 }

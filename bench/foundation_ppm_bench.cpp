@@ -2,7 +2,6 @@
 // (xz when installed), all on the same generated 10 MB English-like text. The programs add
 // process start and file I/O; the sizes show what each buys for its time.
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,18 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/foundation_ratio.h"
+#include "bench/ratio_reporter.h"
 #include "dbengine/foundation/compression.h"
 
 namespace {
 
 constexpr std::size_t kSize = 10 * 1024 * 1024;
-
-double Now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 // Sentences of words of skewed frequency, with names, numbers and addresses mixed in.
 const std::vector<Byte>& Data() {
@@ -79,15 +72,7 @@ const std::vector<Byte>& Data() {
 
 // The data as a file for the programs, removed at exit.
 const std::string& DataFile() {
-  static const std::string name = [] {
-    char tmpl[] = "/tmp/vorlix_ppm_benchXXXXXX";
-    const int fd = mkstemp(tmpl);
-    const auto& d = Data();
-    if (fd < 0 || write(fd, d.data(), d.size()) != static_cast<ssize_t>(d.size())) std::abort();
-    close(fd);
-    std::atexit([] { unlink(DataFile().c_str()); });
-    return std::string(tmpl);
-  }();
+  static const std::string name = bench::WriteTempFile("/tmp/vorlix_ppm_benchXXXXXX", Data().data(), Data().size());
   return name;
 }
 
@@ -140,11 +125,7 @@ void BM_Program(benchmark::State& state, const char* program, const char* option
   }
   const std::string target = DataFile() + ".out";
   const std::string command = std::string(program) + " " + options + " -c " + DataFile() + " > " + target;
-  for (auto _ : state) {
-    const double start = Now();
-    if (std::system(command.c_str()) != 0) state.SkipWithError("program failed");
-    state.SetIterationTime(Now() - start);
-  }
+  bench::TimeCommand(state, command);
   struct stat st {};
   if (stat(target.c_str(), &st) == 0) {
     Sizes()[std::string(program) + " " + options] = st.st_size;
@@ -163,12 +144,12 @@ BENCHMARK_CAPTURE(BM_Program, xz_6, "xz", "-6")->UseManualTime()->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
-  using foundation_bench::Compare;
+  using bench::Compare;
   for (const char* mode : {"1", "5", "9"}) {
     Compare(std::string("BM_PPMCompress/") + mode + "/iterations:2", "BM_Program/bzip2_9/iterations:2/manual_time");
     Compare(std::string("BM_PPMCompress/") + mode + "/iterations:2", "BM_Program/xz_6/iterations:2/manual_time");
   }
-  const int rc = foundation_bench::Main(argc, argv);
+  const int rc = bench::Main(argc, argv);
   std::printf("\n%-16s %12s %8s %18s\n", "compressor", "bytes", "of input", "PPM mode 5 / this");
   const auto ppm5 = Sizes().find("PPM mode 5");
   for (const auto& [name, size] : Sizes())

@@ -3,18 +3,16 @@
 // the same drawing done directly with QPainter on a QImage. Prints the ratio (ours / peer).
 //
 // Built with UTF-8 narrow literals (Qt's headers need it): GBK texts are made at run time.
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/rtl/codepage.h"
 #include "platform/ui/gdi.h"
@@ -97,32 +95,10 @@ void BM_QPainterRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_QPainterRepaint)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto a = times_.find("BM_GdiRepaint"), b = times_.find("BM_QPainterRepaint");
-    if (a != times_.end() && b != times_.end())
-      std::printf("\nrepaint of 200 cells: gdi layer %.3f ms, QPainter %.3f ms, ratio %.2f\n", a->second, b->second,
-                  a->second / b->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   InstallQtFontEngine();
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  bench::Describe("repaint of 200 cells", "BM_GdiRepaint", "gdi layer", "BM_QPainterRepaint", "QPainter");
+  return bench::Main(argc, argv);
 }

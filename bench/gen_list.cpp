@@ -8,48 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+
 namespace {
 
-// A fixed-seed generator, so every run writes the same file.
-class Xorshift {
- public:
-  unsigned Next(unsigned bound) {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return static_cast<unsigned>(state_ % bound);
-  }
+using bench::Xorshift;
 
- private:
-  unsigned long long state_ = 0x2545F4914F6CDD1Dull;  // generator state, never 0
-};
-
-// Literals are GBK at run time.
-const char* const kSurnames[] = {"张", "李", "王", "刘", "陈", "杨", "赵", "黄", "周", "吴", "徐", "孙", "马", "朱", "胡", "郭"};
-const char* const kGiven[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳", "杰", "娟", "涛", "明", "超", "秀", "霞", "平"};
-const char* const kDomains[] = {"example.com", "mail.example.cn", "post.example.net", "qq.example.com", "corp.example.org"};
-
-std::string RandomAddress(Xorshift& rng) {
-  std::string s;
-  const unsigned len = 5 + rng.Next(10);
-  for (unsigned i = 0; i < len; ++i) {
-    const unsigned k = rng.Next(40);
-    if (k < 26) {
-      s.push_back(static_cast<char>('a' + k));
-    } else if (k < 36) {
-      s.push_back(static_cast<char>('0' + (k - 26)));
-    } else {
-      s.push_back(k == 36 ? '.' : '_');
-    }
-  }
-  s.push_back('@');
-  s += kDomains[rng.Next(5)];
-  return s;
-}
+// Lower-case addresses of 5 to 14 characters before the domain.
+std::string RandomAddress(Xorshift& rng) { return bench::RandomAddress(rng, 5, false); }
 
 std::string RandomName(Xorshift& rng) {
-  std::string s = kSurnames[rng.Next(16)];
-  for (unsigned k = 1 + rng.Next(2); k > 0; --k) s += kGiven[rng.Next(20)];
+  std::string s = bench::kSurnames[rng.Next(16)];
+  for (unsigned k = 1 + rng.Next(2); k > 0; --k) s += bench::kGivenNames[rng.Next(20)];
   return s;
 }
 
@@ -78,7 +48,7 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 1;
   }
-  Xorshift rng;
+  Xorshift rng(0x2545F4914F6CDD1Dull);  // the same file for the same arguments
   std::vector<std::string> addresses;
   addresses.reserve(count);
   for (size_t i = 0; i < count; ++i) {

@@ -5,7 +5,6 @@
 // Prints lines per second of both, the field totals and the ratio of the times.
 //
 //   split_fields_bench [lines] [runs]      (defaults: 1000000 lines, best of 3 runs)
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,29 +13,13 @@
 
 #include "app/app_utils.h"
 #include "app/text_file.h"
+#include "bench/bench_support.h"
 #include "platform/classes/string_list.h"
 
 namespace {
 
-double Now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// A fixed-seed generator, so every run splits the same file.
-class Xorshift {
- public:
-  unsigned Next(unsigned bound) {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return static_cast<unsigned>(state_ % bound);
-  }
-
- private:
-  unsigned long long state_ = 0x9E3779B97F4A7C15ull;  // never 0
-};
+using bench::Now;
+using bench::Xorshift;
 
 // Literals are GBK at run time.
 const char* const kNames[] = {"张伟", "李芳", "王娜", "刘敏", "陈静", "杨丽", "赵强", "黄磊", "周军", "吴洋"};
@@ -64,7 +47,7 @@ std::string MakeFile(unsigned lines) {
     std::exit(1);
   }
   FILE* out = fdopen(fd, "wb");
-  Xorshift rng;
+  Xorshift rng;  // the same file every run
   for (unsigned i = 0; i < lines; ++i) {
     const std::string line = Line(rng, i);
     std::fwrite(line.data(), 1, line.size(), out);

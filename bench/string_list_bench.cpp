@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/foundation_ratio.h"
+#include "bench/ratio_reporter.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/collation.h"
 
@@ -56,6 +56,6 @@ BENCHMARK(BM_SetOfSortKeys)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
-  foundation_bench::Compare("BM_StringListSortedDupIgnore/1000000/iterations:2", "BM_SetOfSortKeys/1000000/iterations:2");
-  return foundation_bench::Main(argc, argv);
+  bench::Compare("BM_StringListSortedDupIgnore/1000000/iterations:2", "BM_SetOfSortKeys/1000000/iterations:2");
+  return bench::Main(argc, argv);
 }

@@ -4,61 +4,24 @@
 // sort, drop case-duplicates and write the result. Prints both times and their ratio.
 //
 //   text_sort_bench [lines] [runs]      (defaults: 1000000 lines, best of 3 runs)
-#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/rtl/collation.h"
 
 namespace {
 
-double Now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using bench::Xorshift;
 
-// A fixed-seed generator, so every run sorts the same file.
-class Xorshift {
- public:
-  unsigned Next(unsigned bound) {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return static_cast<unsigned>(state_ % bound);
-  }
-
- private:
-  unsigned long long state_ = 0x9E3779B97F4A7C15ull;  // generator state, never 0
-};
-
-// Literals are GBK at run time.
-const char* const kSurnames[] = {"张", "李", "王", "刘", "陈", "杨", "赵", "黄", "周", "吴", "徐", "孙", "马", "朱", "胡", "郭"};
-const char* const kGiven[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳", "杰", "娟", "涛", "明", "超", "秀", "霞", "平"};
-const char* const kDomains[] = {"example.com", "mail.example.cn", "post.example.net", "qq.example.com", "corp.example.org"};
-
-std::string RandomAddress(Xorshift& rng) {
-  std::string s;
-  const unsigned len = 4 + rng.Next(10);
-  for (unsigned i = 0; i < len; ++i) {
-    const unsigned k = rng.Next(40);
-    if (k < 26) {
-      s.push_back(static_cast<char>((rng.Next(4) == 0 ? 'A' : 'a') + k));
-    } else if (k < 36) {
-      s.push_back(static_cast<char>('0' + (k - 26)));
-    } else {
-      s.push_back(k == 36 ? '.' : '_');
-    }
-  }
-  s.push_back('@');
-  s += kDomains[rng.Next(5)];
-  return s;
-}
+// Addresses of 4 to 13 characters before the domain, about a quarter of the letters capitals.
+std::string RandomAddress(Xorshift& rng) { return bench::RandomAddress(rng, 4, true); }
 
 std::string FlipCase(std::string s, Xorshift& rng) {
   for (char& c : s) {
@@ -69,7 +32,7 @@ std::string FlipCase(std::string s, Xorshift& rng) {
 }
 
 void Generate(const std::string& path, size_t count) {
-  Xorshift rng;
+  Xorshift rng;  // the same file every run
   std::vector<std::string> lines;
   lines.reserve(count);
   for (size_t i = 0; i < count; ++i) {
@@ -78,8 +41,8 @@ void Generate(const std::string& path, size_t count) {
       // A repeat of an earlier line, in other case: a duplicate when case is ignored.
       lines.push_back(FlipCase(lines[rng.Next(static_cast<unsigned>(lines.size()))], rng));
     } else if (kind < 5) {
-      std::string name = std::string(kSurnames[rng.Next(16)]) + kGiven[rng.Next(20)];
-      if (rng.Next(2) == 0) name += kGiven[rng.Next(20)];
+      std::string name = std::string(bench::kSurnames[rng.Next(16)]) + bench::kGivenNames[rng.Next(20)];
+      if (rng.Next(2) == 0) name += bench::kGivenNames[rng.Next(20)];
       lines.push_back(name + " <" + RandomAddress(rng) + ">");
     } else {
       lines.push_back(RandomAddress(rng));
@@ -164,16 +127,13 @@ int main(int argc, char** argv) {
   double best = 1e9, bestPeer = 1e9;
   size_t written = 0;
   for (int r = 0; r < runs; ++r) {
-    double t = Now();
-    written = SortUnique(input, ours);
-    best = std::min(best, Now() - t);
-
-    t = Now();
-    if (std::system(peerCommand.c_str()) != 0) {
+    best = std::min(best, bench::Seconds([&] { written = SortUnique(input, ours); }));
+    int rc = 0;
+    bestPeer = std::min(bestPeer, bench::Seconds([&] { rc = std::system(peerCommand.c_str()); }));
+    if (rc != 0) {
       std::fprintf(stderr, "the peer failed: %s\n", peerCommand.c_str());
       return 1;
     }
-    bestPeer = std::min(bestPeer, Now() - t);
   }
   const size_t peerWritten = CountLines(peer);
 

@@ -4,8 +4,6 @@
 // QPainter on a QImage. Prints the ratio (ours / peer): the cost of going through DCs.
 //
 // Built with UTF-8 narrow literals (Qt's headers need it).
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -13,10 +11,10 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "bench/ratio_reporter.h"
 #include "platform/qt/qt_themes.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/themes.h"
@@ -86,33 +84,11 @@ void BM_QStyleDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_QStyleDirect)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto a = times_.find("BM_ThemeApi"), b = times_.find("BM_QStyleDirect");
-    if (a != times_.end() && b != times_.end())
-      std::printf("\nthemed header row and 200 check boxes: theme API %.3f ms, QStyle direct %.3f ms, ratio %.2f\n",
-                  a->second, b->second, a->second / b->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   InstallQtThemes();
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  bench::Describe("themed header row and 200 check boxes", "BM_ThemeApi", "theme API", "BM_QStyleDirect", "QStyle direct");
+  return bench::Main(argc, argv);
 }

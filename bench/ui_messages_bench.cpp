@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "bench/foundation_ratio.h"
+#include "bench/ratio_reporter.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
 
@@ -64,6 +64,6 @@ BENCHMARK(BM_PostAndPeek)->Iterations(1000000);
 }  // namespace
 
 int main(int argc, char** argv) {
-  foundation_bench::Compare("BM_SendMessage/iterations:1000000", "BM_DirectCall/iterations:1000000");
-  return foundation_bench::Main(argc, argv);
+  bench::Compare("BM_SendMessage/iterations:1000000", "BM_DirectCall/iterations:1000000");
+  return bench::Main(argc, argv);
 }
