@@ -371,9 +371,9 @@ void TApplication::HintMouseMessage(TControl* control, TMessage& message) {
   CancelHint();
   hintActive_ = wasActive;
   hintControl_ = target;
-  // Until the hint names its own rectangle, the pause runs while the mouse stays on the
-  // control.
-  hintCursorRect_ = ClientRectToScreen(target, target->GetClientRect());
+  // The pause is the time the mouse rests: each move asks the control again (its pause
+  // may differ from place to place) until the hint names its own rectangle.
+  hintCursorRect_ = TRect{};
   StartHintTimer(pause, kHintShowTimer);
 }
 

@@ -81,9 +81,10 @@ class TApplication : public TComponent {
   // it drops the current window, so the next hint uses the new kind.
   const THintWindowClass& GetHintWindowClass() const { return hintWindowClass_; }
   void SetHintWindowClass(THintWindowClass value);
-  // Follows the mouse over control for the hint (called for WM_MOUSEMOVE). A move onto
-  // another control, or out of the cursor rectangle of the hint pending or shown, starts
-  // the pause again (the short one while a hint shows); a move inside it changes nothing.
+  // Follows the mouse over control for the hint (called for WM_MOUSEMOVE). A move while a
+  // hint is pending, or out of the cursor rectangle of the hint shown, asks the control
+  // for its pause (CM_HINTSHOWPAUSE) and starts it again (the short one while a hint
+  // shows); a move inside that rectangle changes nothing.
   void HintMouseMessage(TControl* control, TMessage& message);
   // Ends the hint pending or shown, and forgets its control.
   void CancelHint();

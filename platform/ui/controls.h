@@ -193,7 +193,7 @@ struct THintInfo {
   TRect CursorRect;           // client coordinates of HintControl
   TPoint CursorPos;           // client coordinates of HintControl
   Integer ReshowTimeout = 0;  // ms; 0: no re-show while the mouse stays
-  Integer HideTimeout = 0;    // ms; 0: the application's HintHidePause
+  Integer HideTimeout = 0;    // ms; 0: the application's HintHidePause; < 0: until the mouse leaves
   AnsiString HintStr;
   void* HintData = nullptr;
   THintWindowClass HintWindowClass;  // the window to show in; the application's by default

@@ -194,6 +194,41 @@ TEST_F(HintsTest, TheApplicationsMakerClassIsReusedAcrossHints) {
   EXPECT_EQ(made, 1);
 }
 
+// A button with no pause over its left half, as a grid has over a cut cell text.
+class TQuickHintButton : public TButton {
+ public:
+  using TButton::TButton;
+
+ protected:
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == CM_HINTSHOWPAUSE) {
+      POINT p;
+      GetCursorPos(&p);
+      if (ScreenToClient(p).x < 40) *reinterpret_cast<Integer*>(m.LParam) = 0;
+      return;
+    }
+    TButton::Dispatch(m);
+  }
+};
+
+TEST_F(HintsTest, ThePauseRunsFromTheLastMoveAndIsAskedAtEachPlace) {
+  auto* c = Make<TQuickHintButton>(10, 10, "快");
+  ShowForm();
+  MoveTo(c, 60, 5);
+  Advance(Application->GetHintPause() - 1);
+  MoveTo(c, 61, 5);
+  Advance(Application->GetHintPause() - 1);
+  EXPECT_FALSE(HintShown()) << "still moving";
+  Advance(1);
+  EXPECT_EQ(ShownText(), "快");
+  Application->CancelHint();
+  MoveTo(c, 60, 5);
+  Advance(Application->GetHintPause() / 2);
+  MoveTo(c, 5, 5);
+  Advance(USER_TIMER_MINIMUM);
+  EXPECT_EQ(ShownText(), "快") << "no pause (beyond a timer's least) where the control asks for none";
+}
+
 // A click or key during the pause ends the pending hint; it does not come back while the
 // mouse stays on the control (moves on it included), but does after leaving and returning.
 TEST_F(HintsTest, AClickOrKeyDuringThePausePreventsTheHint) {
@@ -282,6 +317,19 @@ TEST_F(HintsTest, AControlsHideTimeoutOrAnEmptyAnswerWithReshowTimeoutIsHonoured
   Advance(1);
   EXPECT_FALSE(HintShown());
   EXPECT_EQ(c->queries, 3);
+}
+
+TEST_F(HintsTest, ANegativeHideTimeoutKeepsTheHintUntilTheMouseLeaves) {
+  auto* c = Make<TQueryHintButton>(10, 10, "常");
+  auto* other = Make<TButton>(100, 10, "别");
+  c->onHintShow = [](THintInfo& info) { info.HideTimeout = -1; };
+  ShowForm();
+  MoveTo(c, 5, 5);
+  Advance(Application->GetHintPause());
+  Advance(Application->GetHintHidePause() * 4);
+  EXPECT_EQ(ShownText(), "常");
+  MoveTo(other, 5, 5);
+  EXPECT_FALSE(HintShown());
 }
 
 TEST_F(HintsTest, MovesInsideTheCursorRectKeepTheHintLeavingItHidesAndQueriesAgain) {
