@@ -83,6 +83,33 @@ class NearestColor {
   std::unordered_map<std::uint32_t, int> cache_;
 };
 
+// The width x height image argb as rows of stride bytes at bits per pixel: 32 and 24 bits
+// hold the colour's bytes, blue first; fewer hold the index of the nearest entry of colors,
+// the leftmost pixel in the highest bits of its byte.
+std::vector<std::uint8_t> PackRows(const std::vector<std::uint32_t>& argb, int width, int height, int bits, int stride,
+                                   const std::vector<RGBQUAD>& colors) {
+  std::vector<std::uint8_t> pixels(static_cast<size_t>(stride) * height, 0);
+  NearestColor nearest(colors);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = pixels.data() + static_cast<size_t>(y) * stride;
+    const std::uint32_t* in = argb.data() + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      if (bits == 32) {
+        std::memcpy(row + x * 4, &in[x], 4);
+      } else if (bits == 24) {
+        row[x * 3] = static_cast<std::uint8_t>(in[x]);
+        row[x * 3 + 1] = static_cast<std::uint8_t>(in[x] >> 8);
+        row[x * 3 + 2] = static_cast<std::uint8_t>(in[x] >> 16);
+      } else {
+        const int perByte = 8 / bits;
+        const int shift = (perByte - 1 - x % perByte) * bits;
+        row[x / perByte] |= static_cast<std::uint8_t>(nearest(in[x]) << shift);
+      }
+    }
+  }
+  return pixels;
+}
+
 std::int64_t Remaining(TStream& s) { return s.GetSize() - s.GetPosition(); }
 
 void Invalid() { throw EInvalidGraphic(SInvalidBitmap); }
@@ -322,25 +349,7 @@ void TBitmap::SetImage(int width, int height, TPixelFormat format, bool monochro
   if (bits <= 8) colors.resize(size_t{1} << bits);
   else colors.clear();
   colors_ = std::move(colors);
-  pixels_.assign(static_cast<size_t>(stride) * height_, 0);
-  NearestColor nearest(colors_);
-  for (int y = 0; y < height_; ++y) {
-    std::uint8_t* row = pixels_.data() + static_cast<size_t>(y) * stride;
-    const std::uint32_t* in = argb.data() + static_cast<size_t>(y) * width_;
-    for (int x = 0; x < width_; ++x) {
-      if (bits == 32) {
-        std::memcpy(row + x * 4, &in[x], 4);
-      } else if (bits == 24) {
-        row[x * 3] = static_cast<std::uint8_t>(in[x]);
-        row[x * 3 + 1] = static_cast<std::uint8_t>(in[x] >> 8);
-        row[x * 3 + 2] = static_cast<std::uint8_t>(in[x] >> 16);
-      } else {
-        const int perByte = 8 / bits;
-        const int shift = (perByte - 1 - x % perByte) * bits;
-        row[x / perByte] |= static_cast<std::uint8_t>(nearest(in[x]) << shift);
-      }
-    }
-  }
+  pixels_ = PackRows(argb, width_, height_, bits, stride, colors_);
   pixelsValid_ = true;
 }
 
@@ -363,25 +372,7 @@ void TBitmap::EnsurePixels() {
   const TPixelFormat f = StorageFormat();
   const int bits = BitsOf(f);
   const int stride = StrideOf(f, width_);
-  pixels_.assign(static_cast<size_t>(stride) * height_, 0);
-  NearestColor nearest(colors_);
-  for (int y = 0; y < height_; ++y) {
-    std::uint8_t* row = pixels_.data() + static_cast<size_t>(y) * stride;
-    const std::uint32_t* in = argb.data() + static_cast<size_t>(y) * width_;
-    for (int x = 0; x < width_; ++x) {
-      if (bits == 32) {
-        std::memcpy(row + x * 4, &in[x], 4);
-      } else if (bits == 24) {
-        row[x * 3] = static_cast<std::uint8_t>(in[x]);
-        row[x * 3 + 1] = static_cast<std::uint8_t>(in[x] >> 8);
-        row[x * 3 + 2] = static_cast<std::uint8_t>(in[x] >> 16);
-      } else {
-        const int perByte = 8 / bits;
-        const int shift = (perByte - 1 - x % perByte) * bits;
-        row[x / perByte] |= static_cast<std::uint8_t>(nearest(in[x]) << shift);
-      }
-    }
-  }
+  pixels_ = PackRows(argb, width_, height_, bits, stride, colors_);
   pixelsValid_ = true;
   if (Shared()) pixels_.clear();  // The DIB section stays the one copy.
 }

@@ -232,6 +232,24 @@ HRESULT TextColorFor(HTHEME theme, int part, int state, DWORD flags2, COLORREF* 
   return S_OK;
 }
 
+// DrawThemeText for either width of text: the text transparent in the element's text colour,
+// the DC's colour and background mode as they were after. The text is never modified.
+template <typename Char>
+HRESULT DrawTextIn(HTHEME theme, HDC dc, int part, int state, const Char* text, int count, DWORD textFlags,
+                   DWORD textFlags2, const RECT* rect) {
+  if (!IsOpen(theme)) return E_HANDLE;
+  if (dc == nullptr || text == nullptr || rect == nullptr) return E_INVALIDARG;
+  COLORREF color;
+  TextColorFor(theme, part, state, textFlags2, &color);
+  COLORREF oldColor = SetTextColor(dc, color);
+  int oldMode = SetBkMode(dc, TRANSPARENT);
+  RECT r = *rect;
+  ::DrawText(dc, text, count, &r, textFlags & ~DT_MODIFYSTRING);
+  SetBkMode(dc, oldMode);
+  SetTextColor(dc, oldColor);
+  return S_OK;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -531,32 +549,12 @@ HRESULT DrawThemeEdge(HTHEME theme, HDC dc, int part, int state, const RECT* des
 
 HRESULT DrawThemeText(HTHEME theme, HDC dc, int part, int state, const char16_t* text, int count,
                       DWORD textFlags, DWORD textFlags2, const RECT* rect) {
-  if (!IsOpen(theme)) return E_HANDLE;
-  if (dc == nullptr || text == nullptr || rect == nullptr) return E_INVALIDARG;
-  COLORREF color;
-  TextColorFor(theme, part, state, textFlags2, &color);
-  COLORREF oldColor = SetTextColor(dc, color);
-  int oldMode = SetBkMode(dc, TRANSPARENT);
-  RECT r = *rect;
-  ::DrawText(dc, text, count, &r, textFlags & ~DT_MODIFYSTRING);
-  SetBkMode(dc, oldMode);
-  SetTextColor(dc, oldColor);
-  return S_OK;
+  return DrawTextIn(theme, dc, part, state, text, count, textFlags, textFlags2, rect);
 }
 
 HRESULT DrawThemeText(HTHEME theme, HDC dc, int part, int state, const char* text, int count,
                       DWORD textFlags, DWORD textFlags2, const RECT* rect) {
-  if (!IsOpen(theme)) return E_HANDLE;
-  if (dc == nullptr || text == nullptr || rect == nullptr) return E_INVALIDARG;
-  COLORREF color;
-  TextColorFor(theme, part, state, textFlags2, &color);
-  COLORREF oldColor = SetTextColor(dc, color);
-  int oldMode = SetBkMode(dc, TRANSPARENT);
-  RECT r = *rect;
-  ::DrawText(dc, text, count, &r, textFlags & ~DT_MODIFYSTRING);
-  SetBkMode(dc, oldMode);
-  SetTextColor(dc, oldColor);
-  return S_OK;
+  return DrawTextIn(theme, dc, part, state, text, count, textFlags, textFlags2, rect);
 }
 
 HRESULT GetThemeColor(HTHEME theme, int part, int state, int prop, COLORREF* color) {
