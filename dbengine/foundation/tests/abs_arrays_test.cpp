@@ -9,19 +9,10 @@
 #include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/tests/foundation_test_support.h"
 #include "dbengine/foundation/abs_stream.h"
 
 namespace {
-
-template <class F>
-Integer CodeOf(F&& f) {
-  try {
-    f();
-  } catch (const EABSException& e) {
-    return e.NativeError;
-  }
-  return 0;
-}
 
 TEST(TABSIntegerArray, GrowsByADoublingStepCappedAtMaxDelta) {
   TABSIntegerArray a(0, 10, 100);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/tests/foundation_test_support.h"
 #include "dbengine/foundation/compression.h"
 #include "dbengine/foundation/crc32.h"
 
@@ -19,16 +20,6 @@ Bytes Pattern(std::size_t n, unsigned seed = 1) {
   Bytes v(n);
   for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<Byte>((i * 7 + seed * 13 + i / 9) & 0xFF);
   return v;
-}
-
-template <class F>
-Integer CodeOf(F&& f) {
-  try {
-    f();
-  } catch (const EABSException& e) {
-    return e.NativeError;
-  }
-  return 0;
 }
 
 TABSBLOBDescriptor Descriptor(Byte algorithm, Byte mode, Integer blockSize, Int64 start = 0) {

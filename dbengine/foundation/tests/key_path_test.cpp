@@ -3,18 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/tests/foundation_test_support.h"
 
 namespace {
-
-template <class F>
-Integer CodeOf(F&& f) {
-  try {
-    f();
-  } catch (const EABSException& e) {
-    return e.NativeError;
-  }
-  return 0;
-}
 
 // A path pushed level by level from the root.
 struct Path : TABSKeyPath {

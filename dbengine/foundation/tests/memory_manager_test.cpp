@@ -6,18 +6,9 @@
 #include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/tests/foundation_test_support.h"
 
 namespace {
-
-template <class F>
-Integer CodeOf(F&& f) {
-  try {
-    f();
-  } catch (const EABSException& e) {
-    return e.NativeError;
-  }
-  return 0;
-}
 
 TEST(MemoryManager, BlockLayoutIsSizeMethodSignatureDataTrailer) {
   auto* p = static_cast<Byte*>(MemoryManager.GetMem(1));

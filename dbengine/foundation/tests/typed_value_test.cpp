@@ -9,19 +9,11 @@
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/abs_stream.h"
+#include "dbengine/foundation/tests/foundation_test_support.h"
 
 namespace {
 
 using Bytes = std::vector<Byte>;
-
-Integer NativeErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EABSException& e) {
-    return e.NativeError;
-  }
-  return 0;
-}
 
 Bytes Saved(const TABSVariant& v) {
   TABSMemoryStream s;
@@ -35,7 +27,7 @@ Integer Load(TABSVariant& v, const Bytes& bytes) {
   TABSMemoryStream s;
   if (!bytes.empty()) s.Write(bytes.data(), static_cast<Integer>(bytes.size()));
   s.Seek(Int64{0}, soBeginning);
-  return NativeErrorOf([&] { v.LoadFromStream(s); });
+  return CodeOf([&] { v.LoadFromStream(s); });
 }
 
 TEST(TypedValue, EmptyTextIsNeverHeld) {
@@ -44,8 +36,8 @@ TEST(TypedValue, EmptyTextIsNeverHeld) {
   EXPECT_TRUE(v.IsNull());
   EXPECT_EQ(v.GetDataType(), btString);
   EXPECT_EQ(v.GetAsString(), "");
-  EXPECT_EQ(NativeErrorOf([&] { v.GetAsInteger(); }), 30016);
-  EXPECT_EQ(NativeErrorOf([&] { v.CheckNotNull(); }), 30016);
+  EXPECT_EQ(CodeOf([&] { v.GetAsInteger(); }), 30016);
+  EXPECT_EQ(CodeOf([&] { v.CheckNotNull(); }), 30016);
   v.SetAsWideString(u"");
   EXPECT_TRUE(v.IsNull());
   TABSVariant d(btString);
@@ -66,7 +58,7 @@ TEST(TypedValue, AValueKeepsItsType) {
   EXPECT_EQ(s.GetAsString(), "-7");
   EXPECT_EQ(s.GetDataSize(), 3);
   // A failed conversion leaves a null of the kept type.
-  EXPECT_EQ(NativeErrorOf([&] { v.SetAsString("x"); }), 30051);
+  EXPECT_EQ(CodeOf([&] { v.SetAsString("x"); }), 30051);
   EXPECT_TRUE(v.IsNull());
   EXPECT_EQ(v.GetDataType(), btInteger);
 }
@@ -119,7 +111,7 @@ TEST(TypedValue, GetDataChecksTheBufferSize) {
   Byte buffer[4] = {};
   EXPECT_TRUE(v.GetData(buffer, -1));
   EXPECT_EQ(buffer[0], 4);
-  EXPECT_EQ(NativeErrorOf([&] { v.GetData(buffer, 3); }), 20056);
+  EXPECT_EQ(CodeOf([&] { v.GetData(buffer, 3); }), 20056);
   TABSVariant empty;
   empty.SetData("", 1, btString);
   EXPECT_FALSE(empty.IsNull());
@@ -181,7 +173,7 @@ TEST(TypedValue, CastAndSetDataType) {
   EXPECT_EQ(memo.GetDataSize(), 3);
   EXPECT_EQ(memo.GetAsString(), "ab");
   // A failed cast leaves the value as it was.
-  EXPECT_EQ(NativeErrorOf([&] { memo.CastTo(btInteger); }), 30051);
+  EXPECT_EQ(CodeOf([&] { memo.CastTo(btInteger); }), 30051);
   EXPECT_EQ(memo.GetDataType(), btString);
   EXPECT_EQ(memo.GetAsString(), "ab");
   // SetDataType swallows the failure and leaves a null of the new type.
@@ -257,13 +249,13 @@ TEST(TypedValue, PlatformVariants) {
   v.SetAsVariant(Null());
   EXPECT_TRUE(v.IsNull());
   EXPECT_TRUE(VarIsNull(v.GetAsVariant()));
-  EXPECT_EQ(NativeErrorOf([&] { v.SetAsVariant(VarAsError(1)); }), 30113);
+  EXPECT_EQ(CodeOf([&] { v.SetAsVariant(VarAsError(1)); }), 30113);
   TABSVariant blob;
   blob.SetData("abc", 3, btBlob);
   EXPECT_EQ(VarToStr(blob.GetAsVariant()), "ab");
   TABSVariant memo;
   memo.SetData("abc", 3, btMemo);
-  EXPECT_EQ(NativeErrorOf([&] { memo.GetAsVariant(); }), 30114);
+  EXPECT_EQ(CodeOf([&] { memo.GetAsVariant(); }), 30114);
   TABSVariant empty;
   empty.SetAsDateNumber(ABSEmptyDate);
   EXPECT_TRUE(VarIsNull(empty.GetAsVariant()));
