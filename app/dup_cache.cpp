@@ -8,34 +8,34 @@
 // ---- TTextArena ----------------------------------------------------------------------------
 
 TTextArena::Ref TTextArena::Add(std::string_view text) {
-  if (text.size() > 0xFFFFFFFFu - 4) throw EOutOfMemory("Text too long");
-  const size_t need = text.size() + 4;
-  if (blocks_.empty() || capacity_ - used_ < need) {
+  if (text.size() > 0xFFFFFFFFu) throw EOutOfMemory("Text too long");
+  char length[5];
+  size_t lengthSize = 0;
+  for (size_t rest = text.size();; rest >>= 7) {
+    length[lengthSize++] = static_cast<char>((rest & 0x7F) | (rest > 0x7F ? 0x80 : 0));
+    if (rest <= 0x7F) break;
+  }
+  const size_t need = lengthSize + text.size();
+  if (blocks_.empty() || capacity_ - blocks_.back().Used < need) {
     const size_t size = need > kBlockSize ? need : kBlockSize;
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size)});
     capacity_ = size;
-    used_ = 0;
     allocated_ += size;
   }
-  char* p = blocks_.back().get() + used_;
-  const Cardinal length = static_cast<Cardinal>(text.size());
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
-  if (!text.empty()) std::memcpy(p + 4, text.data(), text.size());
-  const Ref ref = (static_cast<UInt64>(blocks_.size() - 1) << 32) | used_;
-  used_ += need;
+  Block& block = blocks_.back();
+  char* p = block.Data.get() + block.Used;
+  std::memcpy(p, length, lengthSize);
+  if (!text.empty()) std::memcpy(p + lengthSize, text.data(), text.size());
+  const Ref ref = (static_cast<UInt64>(blocks_.size() - 1) << 32) | block.Used;
+  block.Used += need;
+  ++block.Count;
+  ++count_;
   return ref;
-}
-
-std::string_view TTextArena::Get(Ref ref) const {
-  const char* p = blocks_[ref >> 32].get() + (ref & 0xFFFFFFFFu);
-  Cardinal length = 0;
-  for (int i = 0; i < 4; ++i) length |= static_cast<Cardinal>(static_cast<unsigned char>(p[i])) << (8 * i);
-  return std::string_view(p + 4, length);
 }
 
 void TTextArena::Clear() {
   blocks_.clear();
-  used_ = capacity_ = allocated_ = 0;
+  capacity_ = allocated_ = count_ = 0;
 }
 
 // ---- TDupCache -----------------------------------------------------------------------------
@@ -119,8 +119,9 @@ bool TDupCache::Add(std::string_view address) {
   MakeKey(address, key);
   const Cardinal hash = HashKey(key);
   std::lock_guard<std::mutex> lock(mutex_);
-  // Kept at most half full, so probes stay short.
-  if ((static_cast<size_t>(count_) + 1) * 2 > slots_.size()) Grow();
+  // Kept at most 4/5 full: probes stay short (the hash bits in the slots settle nearly
+  // all of them without reading a key) while the table takes 10 to 20 bytes an entry.
+  if ((static_cast<size_t>(count_) + 1) * 5 > slots_.size() * 4) Grow();
   const size_t i = FindSlot(key, hash);
   if (slots_[i] != 0) return false;
   if (count_ == 0x7FFFFFFF) throw EOutOfMemory("Too many addresses");

@@ -20,10 +20,13 @@
 #include "platform/rtl/types.h"
 
 // Texts appended one after another into blocks that never move, each found again by the
-// reference Add returned. Holds many short texts with little overhead per text.
+// reference Add returned, or visited in the order they were added. Holds many short texts
+// with little overhead per text (one byte for a text of fewer than 128 bytes).
 //
-// Block layout: per text a 4-byte little-endian length, then the text's bytes.
-// Reference: block number << 32 | offset of the length in the block.
+// Block layout: per text its length in 7-bit groups, lowest first, the top bit of each byte
+// set when another group follows (1 to 5 bytes), then the text's bytes.
+// Reference: block number << 32 | offset of the length in the block. References grow in
+// the order of Add, and so do their packed forms.
 class TTextArena {
  public:
   using Ref = UInt64;
@@ -31,7 +34,7 @@ class TTextArena {
   // Stores text (of fewer than 4 GiB bytes) and returns its reference.
   Ref Add(std::string_view text);
   // The text of ref. REQUIRES: ref came from Add since the last Clear.
-  std::string_view Get(Ref ref) const;
+  std::string_view Get(Ref ref) const { return Read(blocks_[ref >> 32].Data.get() + (ref & 0xFFFFFFFFu)); }
   // Frees every block.
   void Clear();
   // A reference in 44 bits (block << 20 | offset): blocks of texts up to the block size
@@ -40,14 +43,52 @@ class TTextArena {
   static Ref Unpack(UInt64 packed) { return ((packed >> 20) << 32) | (packed & 0xFFFFF); }
   // Bytes held by the blocks.
   size_t Allocated() const { return allocated_; }
+  // Texts held.
+  size_t Count() const { return count_; }
+
+  // The blocks, numbered from 0 in the order they were filled, and the texts in each.
+  size_t BlockCount() const { return blocks_.size(); }
+  size_t CountInBlock(size_t block) const { return blocks_[block].Count; }
+  // Calls fn(ref, text) for every text of block, in the order they were added.
+  template <typename Fn>
+  void ForEachInBlock(size_t block, Fn&& fn) const {
+    const char* data = blocks_[block].Data.get();
+    for (size_t at = 0; at < blocks_[block].Used;) {
+      const std::string_view text = Read(data + at);
+      fn((static_cast<Ref>(block) << 32) | at, text);
+      at = static_cast<size_t>(text.data() + text.size() - data);
+    }
+  }
+  // Calls fn(ref, text) for every text, in the order they were added.
+  template <typename Fn>
+  void ForEach(Fn&& fn) const {
+    for (size_t b = 0; b < blocks_.size(); ++b) ForEachInBlock(b, fn);
+  }
 
  private:
   static constexpr size_t kBlockSize = size_t{1} << 20;  // Pack relies on it
 
-  std::vector<std::unique_ptr<char[]>> blocks_;  // the texts
-  size_t used_ = 0;                              // bytes taken in the last block
-  size_t capacity_ = 0;                          // size of the last block
-  size_t allocated_ = 0;                         // total bytes of all blocks
+  struct Block {
+    std::unique_ptr<char[]> Data;  // the texts
+    size_t Used = 0;               // bytes taken
+    size_t Count = 0;              // texts held
+  };
+
+  // The text whose length starts at p.
+  static std::string_view Read(const char* p) {
+    size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto b = static_cast<unsigned char>(*p++);
+      length |= static_cast<size_t>(b & 0x7F) << shift;
+      if (b < 0x80) break;
+    }
+    return std::string_view(p, length);
+  }
+
+  std::vector<Block> blocks_;  // the blocks in order; only the last one takes more texts
+  size_t capacity_ = 0;        // size of the last block
+  size_t allocated_ = 0;       // total bytes of all blocks
+  size_t count_ = 0;           // texts held
 };
 
 class TDupCache {
@@ -78,7 +119,7 @@ class TDupCache {
   mutable std::mutex mutex_;     // guards everything below
   TTextArena keys_;              // the keys of the entries
   Integer count_ = 0;            // entries held
-  // Open addressing, size a power of 2; 0 marks a free slot. A slot holds the top 20 bits of
+  // Open addressing, size a power of 2, at most 4/5 full; 0 marks a free slot. A slot holds the top 20 bits of
   // its key's hash above 44 bits of the key's place in keys_ (block << 20 | offset, plus 1).
   // The hash bits settle most probes without touching the key.
   std::vector<UInt64> slots_;

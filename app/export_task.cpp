@@ -113,7 +113,10 @@ void TLineTemplate::Apply(std::string_view address, std::string_view name, std::
 
 // ---- Orders --------------------------------------------------------------------------------
 
-void ShuffleOrder(std::vector<Cardinal>& order) {
+namespace {
+
+template <typename T>
+void Shuffle(std::vector<T>& order) {
   // Each step picks one of the entries not yet placed, every one equally likely.
   const size_t n = order.size();
   for (size_t i = 0; i + 1 < n; ++i) {
@@ -122,20 +125,31 @@ void ShuffleOrder(std::vector<Cardinal>& order) {
   }
 }
 
+}  // namespace
+
+void ShuffleOrder(std::vector<Cardinal>& order) { Shuffle(order); }
+void ShuffleOrder(std::vector<UInt64>& order) { Shuffle(order); }
+
 namespace {
 
-// One text of SortOrderText: the first 12 bytes of its sort key as big-endian numbers, so
-// that most comparisons are integer comparisons; equal prefixes are settled by whole keys.
-struct PrefixEntry {
-  UInt64 High;     // key bytes 0..7
-  Cardinal Low;    // key bytes 8..11
-  Cardinal Index;  // the text's index
+// One text to order: the first 10.5 bytes of its sort key as big-endian numbers above a
+// 44-bit locator (the text's index, or its packed place in an arena), so that most
+// comparisons are two integer comparisons; equal prefixes are settled by whole keys. The
+// locator grows in input order, which keeps equal texts in that order.
+//
+// Keeping every whole key (about 2.5 times the text) would take more memory than the texts
+// themselves; 16 bytes a text, and whole keys only for runs of equal prefixes, keep the
+// peak low.
+struct SortEntry {
+  UInt64 High;  // key bytes 0..7
+  UInt64 Low;   // key bits 64..83 << 44 | locator
 };
 
-bool PrefixLess(const PrefixEntry& a, const PrefixEntry& b) {
+constexpr UInt64 kLocatorMask = (UInt64{1} << 44) - 1;
+
+bool EntryLess(const SortEntry& a, const SortEntry& b) {
   if (a.High != b.High) return a.High < b.High;
-  if (a.Low != b.Low) return a.Low < b.Low;
-  return a.Index < b.Index;
+  return a.Low < b.Low;
 }
 
 // bytes [from, from + count) of key as a big-endian number, zero-padded.
@@ -143,6 +157,13 @@ UInt64 BigEndian(const std::string& key, size_t from, size_t count) {
   UInt64 v = 0;
   for (size_t i = from; i < from + count; ++i) v = (v << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
   return v;
+}
+
+// The entry of text at locator; key is scratch space.
+SortEntry MakeEntry(std::string_view text, UInt64 locator, std::string& key) {
+  key.clear();
+  AppendAnsiSortKey(text, true, key);
+  return SortEntry{BigEndian(key, 0, 8), ((BigEndian(key, 8, 3) >> 4) << 44) | locator};
 }
 
 // Runs fn(worker) for worker = 0..count-1, on count - 1 new threads and the calling one.
@@ -154,62 +175,61 @@ void RunWorkers(unsigned count, Fn fn) {
   for (std::thread& t : threads) t.join();
 }
 
-}  // namespace
-
-namespace {
-
-// SortOrderText over n texts that get(i) gives.
-template <typename Get>
-std::vector<Cardinal> SortOrderBy(size_t n, Get get, unsigned threads) {
-  // Keeping every whole key (about 2.5 times the text) would take more memory than the
-  // texts themselves; a 12-byte prefix of each (16 bytes a text with its index), and whole
-  // keys only for runs of equal prefixes, keep the peak low. Making the keys is most of the
-  // work, and is shared among the threads.
+// The workers for n texts: threads (0: as the machine has), fewer for few texts. Making the
+// keys is most of the work, and is shared among them.
+unsigned SortWorkers(size_t n, unsigned threads) {
   constexpr size_t kMinPerWorker = 16384;
-  unsigned workers = threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
-  workers = static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(workers, n / kMinPerWorker), 1, 64));
-  std::vector<PrefixEntry> entries(n);
-  RunWorkers(workers, [&](unsigned w) {
-    std::string key;
-    for (size_t i = n * w / workers; i < n * (w + 1) / workers; ++i) {
-      key.clear();
-      AppendAnsiSortKey(get(i), true, key);
-      entries[i] = PrefixEntry{BigEndian(key, 0, 8), static_cast<Cardinal>(BigEndian(key, 8, 4)), static_cast<Cardinal>(i)};
-    }
-  });
+  const unsigned workers = threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(workers, n / kMinPerWorker), 1, 64));
+}
+
+// Orders entries by their texts' AnsiCompareText, equal texts by locator; text(locator)
+// gives the text of an entry.
+template <typename Text>
+void SortEntries(std::vector<SortEntry>& entries, Text text, unsigned workers) {
   // One sort in place: a parallel merge would need a second array of entries.
-  std::sort(entries.begin(), entries.end(), PrefixLess);
+  std::sort(entries.begin(), entries.end(), EntryLess);
 
   // Runs of equal prefixes: ordered again by their whole keys.
+  const size_t n = entries.size();
   std::vector<std::pair<size_t, size_t>> runs;
   for (size_t i = 0; i < n;) {
     size_t j = i + 1;
-    while (j < n && entries[j].High == entries[i].High && entries[j].Low == entries[i].Low) ++j;
+    while (j < n && entries[j].High == entries[i].High && (entries[j].Low >> 44) == (entries[i].Low >> 44)) ++j;
     if (j - i > 1) runs.emplace_back(i, j);
     i = j;
   }
   std::atomic<size_t> nextRun{0};
   RunWorkers(std::min<unsigned>(workers, static_cast<unsigned>(std::max<size_t>(runs.size(), 1))), [&](unsigned) {
-    std::vector<std::pair<std::string, Cardinal>> keyed;
+    std::vector<std::pair<std::string, UInt64>> keyed;
     for (size_t r; (r = nextRun.fetch_add(1)) < runs.size();) {
       keyed.clear();
       for (size_t i = runs[r].first; i < runs[r].second; ++i) {
-        keyed.emplace_back(AnsiSortKey(get(entries[i].Index), true), entries[i].Index);
+        const UInt64 locator = entries[i].Low & kLocatorMask;
+        keyed.emplace_back(AnsiSortKey(text(locator), true), locator);
       }
       std::sort(keyed.begin(), keyed.end());
-      for (size_t i = runs[r].first; i < runs[r].second; ++i) entries[i].Index = keyed[i - runs[r].first].second;
+      for (size_t i = runs[r].first; i < runs[r].second; ++i) {
+        entries[i].Low = (entries[i].Low & ~kLocatorMask) | keyed[i - runs[r].first].second;
+      }
     }
   });
-
-  std::vector<Cardinal> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = entries[i].Index;
-  return order;
 }
 
 }  // namespace
 
 std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, unsigned threads) {
-  return SortOrderBy(texts.size(), [&texts](size_t i) { return texts[i]; }, threads);
+  const size_t n = texts.size();
+  const unsigned workers = SortWorkers(n, threads);
+  std::vector<SortEntry> entries(n);
+  RunWorkers(workers, [&](unsigned w) {
+    std::string key;
+    for (size_t i = n * w / workers; i < n * (w + 1) / workers; ++i) entries[i] = MakeEntry(texts[i], i, key);
+  });
+  SortEntries(entries, [&texts](UInt64 i) { return texts[i]; }, workers);
+  std::vector<Cardinal> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<Cardinal>(entries[i].Low & kLocatorMask);
+  return order;
 }
 
 // ---- The output ----------------------------------------------------------------------------
@@ -369,7 +389,7 @@ bool TExpToEmail::ParseLine(std::string_view line) {
   if (options_.DelDouble && dupCache_ != nullptr && !dupCache_->Add(address)) return false;
   scratch_.clear();
   template_->Apply(address, fields.Field[1], fields.Field[2], scratch_);
-  accepted_.push_back(lines_.Add(scratch_));
+  lines_.Add(scratch_);
   return true;
 }
 
@@ -405,28 +425,48 @@ void TExpToEmail::Execute() {
 }
 
 void TExpToEmail::WriteAll() {
-  if (accepted_.empty()) return;
+  if (lines_.Count() == 0) return;
   std::vector<std::pair<UInt64, UInt64>> inputIds;
   for (const AnsiString& file : inputFiles_) {
     std::pair<UInt64, UInt64> id;
     if (FileIdentity(file, id)) inputIds.push_back(id);
   }
   Output output(options_, outputPath_, inputIds);
-  const size_t n = accepted_.size();
+  const size_t n = lines_.Count();
   if (!options_.ValueSort) {
-    for (TTextArena::Ref ref : accepted_) output.WriteLine(lines_.Get(ref));
+    lines_.ForEach([&output](TTextArena::Ref, std::string_view line) { output.WriteLine(line); });
   } else if (options_.ValueSortKind == eoRandom) {
-    std::vector<Cardinal> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = static_cast<Cardinal>(i);
+    std::vector<UInt64> order;
+    order.reserve(n);
+    lines_.ForEach([&order](TTextArena::Ref ref, std::string_view) { order.push_back(ref); });
     Randomize();
     ShuffleOrder(order);
-    for (Cardinal i : order) output.WriteLine(lines_.Get(accepted_[i]));
+    for (UInt64 ref : order) output.WriteLine(lines_.Get(ref));
   } else {
-    const std::vector<Cardinal> order = SortOrderBy(n, [this](size_t i) { return lines_.Get(accepted_[i]); }, 0);
+    // The entries stand in for an order of indexes: each locates its line by the packed
+    // reference, which also keeps equal lines in the order they were accepted. The keys
+    // are made block by block, each block's entries starting after the lines before it.
+    const size_t blocks = lines_.BlockCount();
+    std::vector<size_t> firsts(blocks + 1, 0);
+    for (size_t b = 0; b < blocks; ++b) firsts[b + 1] = firsts[b] + lines_.CountInBlock(b);
+    std::vector<SortEntry> entries(n);
+    const unsigned workers = SortWorkers(n, 0);
+    std::atomic<size_t> nextBlock{0};
+    RunWorkers(workers, [&](unsigned) {
+      std::string key;
+      for (size_t b; (b = nextBlock.fetch_add(1)) < blocks;) {
+        size_t i = firsts[b];
+        lines_.ForEachInBlock(b, [&](TTextArena::Ref ref, std::string_view line) {
+          entries[i++] = MakeEntry(line, TTextArena::Pack(ref), key);
+        });
+      }
+    });
+    const auto line = [this](UInt64 locator) { return lines_.Get(TTextArena::Unpack(locator)); };
+    SortEntries(entries, line, workers);
     if (options_.ValueSortKind == eoAscending) {
-      for (Cardinal i : order) output.WriteLine(lines_.Get(accepted_[i]));
+      for (const SortEntry& e : entries) output.WriteLine(line(e.Low & kLocatorMask));
     } else {
-      for (size_t k = n; k-- > 0;) output.WriteLine(lines_.Get(accepted_[order[k]]));
+      for (size_t k = n; k-- > 0;) output.WriteLine(line(entries[k].Low & kLocatorMask));
     }
   }
   output.Commit();

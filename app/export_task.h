@@ -74,6 +74,7 @@ class TLineTemplate {
 // Puts order into a uniformly random order (each permutation equally likely under the
 // rtl's Random), drawing Random once per element.
 void ShuffleOrder(std::vector<Cardinal>& order);
+void ShuffleOrder(std::vector<UInt64>& order);
 // The order of texts by AnsiCompareText (equal ones in their input order), computed from
 // sort keys on up to threads threads (0: as the machine has).
 std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, unsigned threads = 0);
@@ -112,8 +113,7 @@ class TExpToEmail : public TPlayProgress {
   AnsiString outputPath_;             // the chosen output file
   std::unique_ptr<TLineTemplate> template_;  // the template taken in Prepare
   Integer blockTotal_ = 0;            // blocks of the input files, rounded up per file
-  TTextArena lines_;                  // the accepted lines' texts
-  std::vector<TTextArena::Ref> accepted_;  // the accepted lines, in order of acceptance
+  TTextArena lines_;                  // the accepted lines, in order of acceptance
   std::string scratch_;               // a formatted line
 };
 

@@ -91,17 +91,42 @@ TEST(DupCache, KeysLargerThanABlock) {
 }
 
 TEST(TextArena, KeepsTextsOfAnySize) {
+  // Sizes around the steps of the length's encoding and the block size: (1 << 20) - 3 with
+  // its 3-byte length fills a block exactly.
   TTextArena arena;
   std::vector<std::pair<TTextArena::Ref, std::string>> kept;
-  const size_t sizes[] = {0, 1, 100, (1u << 20) - 4, (1u << 20) + 10, 7, 3u << 20, 5};
+  const size_t sizes[] = {0, 1, 127, 128, 16383, 16384, 100, (1u << 20) - 3, (1u << 20) + 10, 7, 3u << 20, 5};
   for (size_t size : sizes) {
     std::string s(size, static_cast<char>('a' + kept.size()));
     kept.emplace_back(arena.Add(s), s);
   }
-  for (const auto& [ref, text] : kept) {
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const auto& [ref, text] = kept[i];
     EXPECT_EQ(arena.Get(ref), text);
     EXPECT_EQ(TTextArena::Unpack(TTextArena::Pack(ref)), ref);
+    if (i > 0) {
+      EXPECT_LT(TTextArena::Pack(kept[i - 1].first), TTextArena::Pack(ref));  // the order of Add
+    }
   }
+  // A visit sees every text in the order of Add, block by block.
+  size_t seen = 0;
+  size_t inBlocks = 0;
+  for (size_t b = 0; b < arena.BlockCount(); ++b) {
+    inBlocks += arena.CountInBlock(b);
+    arena.ForEachInBlock(b, [&](TTextArena::Ref ref, std::string_view text) {
+      ASSERT_LT(seen, kept.size());
+      EXPECT_EQ(ref, kept[seen].first);
+      EXPECT_EQ(text, kept[seen].second);
+      EXPECT_EQ(ref >> 32, b);
+      ++seen;
+    });
+  }
+  EXPECT_EQ(seen, kept.size());
+  EXPECT_EQ(inBlocks, kept.size());
+  EXPECT_EQ(arena.Count(), kept.size());
+  arena.Clear();
+  EXPECT_EQ(arena.Count(), 0u);
+  EXPECT_EQ(arena.BlockCount(), 0u);
 }
 
 }  // namespace
