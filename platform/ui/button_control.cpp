@@ -342,13 +342,8 @@ void Paint(HWND hwnd, HDC dc) {
 }
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  States().Track(hwnd, msg);
   switch (msg) {
-    case WM_NCCREATE:
-      StateOf(hwnd);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      States().Erase(hwnd);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND:
       return 1;  // painting covers the whole client area
     case WM_PAINT: return PaintMessage(hwnd, wParam, [hwnd](HDC dc) { Paint(hwnd, dc); });

@@ -321,6 +321,7 @@ void Key(HWND hwnd, WPARAM vk) {
 }
 
 LRESULT MonthCalProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  States().Track(hwnd, msg);
   switch (msg) {
     case WM_NCCREATE: {
       CalState& st = StateOf(hwnd);
@@ -334,9 +335,6 @@ LRESULT MonthCalProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       ShowSelectedMonth(st);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     }
-    case WM_NCDESTROY:
-      States().Erase(hwnd);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: return PaintMessage(hwnd, wParam, [hwnd](HDC dc) { Paint(hwnd, dc); });
     case WM_SETFONT: return SetFontMessage(hwnd, StateOf(hwnd).font, wParam, lParam, TRUE);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/ui/input.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 
@@ -36,6 +37,12 @@ class WindowStates {
   }
   // Drops hwnd's record, if it has one.
   void Erase(HWND hwnd) { states_.erase(hwnd); }
+  // Keeps the records in step with the windows, called first for every message: makes hwnd's
+  // record at WM_NCCREATE and drops it at WM_NCDESTROY (before the default handling).
+  void Track(HWND hwnd, UINT msg) {
+    if (msg == WM_NCCREATE) Of(hwnd);
+    else if (msg == WM_NCDESTROY) Erase(hwnd);
+  }
 
  private:
   std::unordered_map<HWND, std::unique_ptr<State>> states_;  // by window handle

@@ -204,13 +204,8 @@ LRESULT SetInfo(HWND hwnd, const SCROLLINFO* si, BOOL redraw) {
 }
 
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  States().Track(hwnd, msg);
   switch (msg) {
-    case WM_NCCREATE:
-      StateOf(hwnd);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      States().Erase(hwnd);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: return PaintMessage(hwnd, wParam, [hwnd](HDC dc) { Paint(hwnd, dc); });
     case WM_GETDLGCODE: return DLGC_WANTARROWS;

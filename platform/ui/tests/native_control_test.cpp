@@ -63,7 +63,7 @@ TEST_F(NativeControlTest, SetFontKeepsTheFontAndRedrawsOnlyWhenTheLowWordAsks) {
   }
 }
 
-TEST(WindowStates, RecordsStayPutUntilErasedAndResetStartsAfresh) {
+TEST(WindowStates, RecordsFollowTheWindowsAndStayPutUntilErased) {
   struct State {
     int value = 7;
   };
@@ -78,7 +78,14 @@ TEST(WindowStates, RecordsStayPutUntilErasedAndResetStartsAfresh) {
   EXPECT_EQ(states.Reset(handle(1)).value, 7);
   states.Erase(handle(1));
   EXPECT_EQ(states.Find(handle(1)), nullptr);
-  EXPECT_EQ(states.Find(handle(5000)), nullptr);
+  EXPECT_EQ(states.Find(handle(5000)), nullptr);  // Find makes no record
+
+  states.Track(handle(9000), WM_NCCREATE);
+  EXPECT_NE(states.Find(handle(9000)), nullptr);
+  states.Track(handle(9000), WM_PAINT);
+  EXPECT_NE(states.Find(handle(9000)), nullptr);
+  states.Track(handle(9000), WM_NCDESTROY);
+  EXPECT_EQ(states.Find(handle(9000)), nullptr);
 }
 
 }  // namespace
