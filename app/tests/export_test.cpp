@@ -157,6 +157,41 @@ TEST_F(ExportTest, Orders) {
   }
 }
 
+TEST_F(ExportTest, LargeSortsKeepTheLocaleOrderAcrossBlocksAndThreads) {
+  // Over 2 MB of lines (several blocks of the line store, keys made on several threads),
+  // with long shared beginnings and case variants that compare equal and must keep their
+  // input order (reversed when descending).
+  RandSeed = 11;
+  std::vector<std::string> input;
+  std::string text;
+  for (int i = 0; i < 40000; ++i) {
+    std::string address = "averyverylongcommonbeginning" + std::to_string(Random(9000)) + std::string(24, 'x');
+    if (Random(2)) address[0] = 'A';
+    if (Random(3) == 0) address[10] = 'L';
+    input.push_back(address);
+    text += address + "\r\n";
+  }
+  Put("in.txt", text);
+  // The oracle: whole sort keys, equal ones in input order.
+  std::vector<std::pair<std::string, size_t>> keyed;
+  for (size_t i = 0; i < input.size(); ++i) keyed.emplace_back(AnsiSortKey(input[i], true), i);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string ascending;
+  for (const auto& k : keyed) ascending += input[k.second] + "\r\n";
+  std::string descending;
+  for (size_t k = keyed.size(); k-- > 0;) descending += input[keyed[k].second] + "\r\n";
+
+  options_.Format = "邮址";
+  options_.DelDouble = false;
+  options_.ValueSort = true;
+  options_.ValueSortKind = eoAscending;
+  Export({"in.txt"}, "out.txt");
+  EXPECT_TRUE(Get("out.txt") == ascending);
+  options_.ValueSortKind = eoDescending;
+  Export({"in.txt"}, "out.txt");
+  EXPECT_TRUE(Get("out.txt") == descending);
+}
+
 TEST_F(ExportTest, RandomOrderWritesEveryEntryOnce) {
   Put("in.txt", NumberedLines(0, 300));
   options_.ValueSort = true;
