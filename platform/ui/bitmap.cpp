@@ -8,6 +8,7 @@
 #include "platform/classes/filer.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/rtl/filehandle.h"
+#include "platform/ui/little_endian.h"
 
 namespace {
 
@@ -119,18 +120,10 @@ void ReadExact(TStream& s, void* buffer, std::int64_t count) {
   if (count > 0 && s.Read(buffer, static_cast<Integer>(count)) != count) Invalid();
 }
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t U32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
+using little_endian::Put16;
+using little_endian::Put32;
+using little_endian::U16;
+using little_endian::U32;
 
 // A channel of a bit-field pixel scaled to 0..255.
 struct BitField {

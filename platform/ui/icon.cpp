@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/classes/memory_stream.h"
+#include "platform/ui/little_endian.h"
 
 // ICO file layout, little-endian:
 //   u16 0, u16 type (1 icon, 2 cursor), u16 count
@@ -20,18 +21,10 @@ constexpr const char* SInvalidIcon = "Icon image is not valid";
 constexpr const char* SChangeIconSize = "Cannot change the size of an icon";
 constexpr const char* SIconToClipboard = "Clipboard does not support Icons";
 
-std::uint32_t U32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
+using little_endian::Put16;
+using little_endian::Put32;
+using little_endian::U16;
+using little_endian::U32;
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic(SInvalidIcon); }
 
