@@ -174,7 +174,7 @@ std::u16string ClassicFilterToQt(const AnsiString& filter) {
     for (char& c : masks) {
       if (c == ';') c = ' ';
     }
-    if (masks.empty()) masks = "*";
+    if (masks.empty()) masks.assign(1, '*');
     if (!out.empty()) out += u";;";
     out += AnsiToWide(parts[i]);
     out += u" (";

@@ -469,7 +469,9 @@ TEST(BmpFile, RoundTripKeepsEveryFormat) {
     for (int y = 0; y < 5; ++y) {
       EXPECT_EQ(std::memcmp(c.GetScanLine(y), b->GetScanLine(y), static_cast<size_t>(rowBytes)), 0) << y;
     }
-    if (fc.Bits <= 8) EXPECT_EQ(c.GetColorTable()[1].rgbRed, 7);
+    if (fc.Bits <= 8) {
+      EXPECT_EQ(c.GetColorTable()[1].rgbRed, 7);
+    }
     EXPECT_EQ(SaveBytes(c), file);
   }
 }
