@@ -280,7 +280,7 @@ TEST(EnumerateFiles, MissingDirectoryFindsNothing) {
 // ---- Version number ----------------------------------------------------------------------------
 
 // A minimal ELF file: header, section-name table, optional version record, section headers.
-struct ElfSpec {
+struct ElfShape {
   bool is64 = true;
   bool bigEndian = false;
   bool withVersion = true;
@@ -288,49 +288,49 @@ struct ElfSpec {
   bool extendedCounts = false;  // the section count and name index kept in section 0
 };
 
-std::string BuildElf(const ElfSpec& spec) {
+std::string BuildElf(const ElfShape& shape) {
   std::string out;
   auto put = [&](size_t at, UInt64 v, int bytes) {
     if (out.size() < at + bytes) out.resize(at + bytes, '\0');
     for (int i = 0; i < bytes; ++i)
-      out[at + i] = static_cast<char>(v >> (8 * (spec.bigEndian ? bytes - 1 - i : i)));
+      out[at + i] = static_cast<char>(v >> (8 * (shape.bigEndian ? bytes - 1 - i : i)));
   };
-  const size_t headerSize = spec.is64 ? 64 : 52;
-  const size_t entry = spec.is64 ? 64 : 40;
+  const size_t headerSize = shape.is64 ? 64 : 52;
+  const size_t entry = shape.is64 ? 64 : 40;
   out.assign(headerSize, '\0');
   out.replace(0, 4, "\x7F" "ELF");
-  out[4] = spec.is64 ? 2 : 1;
-  out[5] = spec.bigEndian ? 2 : 1;
+  out[4] = shape.is64 ? 2 : 1;
+  out[5] = shape.bigEndian ? 2 : 1;
   out[6] = 1;
 
   const std::string names = std::string("\0.shstrtab\0.vxversion\0", 23);
   const size_t namesAt = out.size();
   out += names;
   const size_t versionAt = out.size();
-  if (spec.withVersion) {
+  if (shape.withVersion) {
     out += "VXVR";
-    for (int i = 0; i < 4; ++i) put(out.size(), spec.parts[i], 2);
+    for (int i = 0; i < 4; ++i) put(out.size(), shape.parts[i], 2);
   }
   const size_t shoff = (out.size() + 7) & ~size_t{7};
-  const int count = spec.withVersion ? 3 : 2;
+  const int count = shape.withVersion ? 3 : 2;
   out.resize(shoff + count * entry, '\0');
 
   auto section = [&](int index, UInt64 name, UInt64 type, UInt64 offset, UInt64 size, UInt64 link) {
     const size_t at = shoff + index * entry;
     put(at, name, 4);
     put(at + 4, type, 4);
-    put(at + (spec.is64 ? 24 : 16), offset, spec.is64 ? 8 : 4);
-    put(at + (spec.is64 ? 32 : 20), size, spec.is64 ? 8 : 4);
-    put(at + (spec.is64 ? 40 : 24), link, 4);
+    put(at + (shape.is64 ? 24 : 16), offset, shape.is64 ? 8 : 4);
+    put(at + (shape.is64 ? 32 : 20), size, shape.is64 ? 8 : 4);
+    put(at + (shape.is64 ? 40 : 24), link, 4);
   };
-  section(0, 0, 0, 0, spec.extendedCounts ? count : 0, spec.extendedCounts ? 1 : 0);
+  section(0, 0, 0, 0, shape.extendedCounts ? count : 0, shape.extendedCounts ? 1 : 0);
   section(1, 1, 3, namesAt, names.size(), 0);
-  if (spec.withVersion) section(2, 11, 1, versionAt, 12, 0);
+  if (shape.withVersion) section(2, 11, 1, versionAt, 12, 0);
 
-  put(spec.is64 ? 0x28 : 0x20, shoff, spec.is64 ? 8 : 4);
-  put(spec.is64 ? 0x3A : 0x2E, entry, 2);
-  put(spec.is64 ? 0x3C : 0x30, spec.extendedCounts ? 0 : count, 2);
-  put(spec.is64 ? 0x3E : 0x32, spec.extendedCounts ? 0xFFFF : 1, 2);
+  put(shape.is64 ? 0x28 : 0x20, shoff, shape.is64 ? 8 : 4);
+  put(shape.is64 ? 0x3A : 0x2E, entry, 2);
+  put(shape.is64 ? 0x3C : 0x30, shape.extendedCounts ? 0 : count, 2);
+  put(shape.is64 ? 0x3E : 0x32, shape.extendedCounts ? 0xFFFF : 1, 2);
   return out;
 }
 
@@ -340,11 +340,11 @@ TEST(GetVersionParts, ReadsTheRecordOfEveryElfKind) {
     for (bool bigEndian : {false, true}) {
       for (bool extended : {false, true}) {
         SCOPED_TRACE(testing::Message() << "64-bit " << is64 << " big-endian " << bigEndian << " extended " << extended);
-        ElfSpec spec;
-        spec.is64 = is64;
-        spec.bigEndian = bigEndian;
-        spec.extendedCounts = extended;
-        WriteFile(dir / "prog", BuildElf(spec));
+        ElfShape shape;
+        shape.is64 = is64;
+        shape.bigEndian = bigEndian;
+        shape.extendedCounts = extended;
+        WriteFile(dir / "prog", BuildElf(shape));
         Word v[4] = {0, 0, 0, 0};
         ASSERT_TRUE(GetVersionParts(dir / "prog", v[0], v[1], v[2], v[3]));
         EXPECT_EQ(std::vector<Word>(v, v + 4), (std::vector<Word>{2, 1, 3, 4}));
@@ -357,9 +357,9 @@ TEST(GetVersionParts, ReadsTheRecordOfEveryElfKind) {
 TEST(GetVersionParts, FilesWithoutARecordGiveFalseAndZero) {
   TempDir dir;
   Word a = 9, b = 9, c = 9, d = 9;
-  ElfSpec spec;
-  spec.withVersion = false;
-  WriteFile(dir / "plain", BuildElf(spec));
+  ElfShape shape;
+  shape.withVersion = false;
+  WriteFile(dir / "plain", BuildElf(shape));
   EXPECT_FALSE(GetVersionParts(dir / "plain", a, b, c, d));
   EXPECT_EQ(GetFileVersionNumber(dir / "plain"), 0);
   EXPECT_FALSE(GetVersionParts(dir / "missing", a, b, c, d));
@@ -378,7 +378,7 @@ TEST(GetVersionParts, TheRunningProgramReadsItsOwnRecord) {
 
 TEST(GetVersionParts, TruncatedAndDamagedFilesNeverCrash) {
   TempDir dir;
-  const std::string good = BuildElf(ElfSpec{});
+  const std::string good = BuildElf(ElfShape{});
   Word a, b, c, d;
   for (size_t n = 0; n < good.size(); ++n) {
     WriteFile(dir / "cut", good.substr(0, n));
