@@ -7,6 +7,7 @@
 #include "platform/classes/class_registry.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/consts.h"
+#include "platform/ui/enum_names.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/graphics.h"
@@ -941,20 +942,12 @@ const TEnumInfo& ViewStyleNames() {
   static const TEnumInfo info = TEnumInfo::Sequential({"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
   return info;
 }
-const TEnumInfo& AlignmentNames() {
-  static const TEnumInfo info = TEnumInfo::Sequential({"taLeftJustify", "taRightJustify", "taCenter"});
-  return info;
-}
 const TEnumInfo& SortTypeNames() {
   static const TEnumInfo info = TEnumInfo::Sequential({"stNone", "stData", "stText", "stBoth"});
   return info;
 }
 const TEnumInfo& SectionStyleNames() {
   static const TEnumInfo info = TEnumInfo::Sequential({"hsText", "hsOwnerDraw"});
-  return info;
-}
-const TEnumInfo& LvBorderNames() {
-  static const TEnumInfo info{{"bsNone", bsNone}, {"bsSingle", bsSingle}};
   return info;
 }
 
@@ -975,7 +968,7 @@ void RegisterListViewClasses() {
       .Property("Width", &TListColumn::GetWidth, &TListColumn::SetWidth, 50);
   RegisterClass<TCustomListView>("TCustomListView");
   RegisterClass<TListView>("TListView")
-      .Enum("BorderStyle", &TCustomListView::GetBorderStyle, &TCustomListView::SetBorderStyle, LvBorderNames(), bsSingle)
+      .Enum("BorderStyle", &TCustomListView::GetBorderStyle, &TCustomListView::SetBorderStyle, ControlBorderNames(), bsSingle)
       .Property("Checkboxes", &TCustomListView::GetCheckboxes, &TCustomListView::SetCheckboxes, false)
       .Property("ColumnClick", &TCustomListView::GetColumnClick, &TCustomListView::SetColumnClick, true)
       .Collection("Columns", &TCustomListView::GetColumns)

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/classes/class_registry.h"
+#include "platform/ui/enum_names.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
@@ -752,20 +753,12 @@ void TBevel::Paint() {
 
 namespace {
 
-const TEnumInfo& AlignmentNames() {
-  static const TEnumInfo info = TEnumInfo::Sequential({"taLeftJustify", "taRightJustify", "taCenter"});
-  return info;
-}
 const TEnumInfo& TextLayoutNames() {
   static const TEnumInfo info = TEnumInfo::Sequential({"tlTop", "tlCenter", "tlBottom"});
   return info;
 }
 const TEnumInfo& BevelCutNames() {
   static const TEnumInfo info = TEnumInfo::Sequential({"bvNone", "bvLowered", "bvRaised", "bvSpace"});
-  return info;
-}
-const TEnumInfo& PanelBorderNames() {
-  static const TEnumInfo info = TEnumInfo::Sequential({"bsNone", "bsSingle"});
   return info;
 }
 const TEnumInfo& ShapeTypeNames() {
@@ -814,7 +807,7 @@ void RegisterStaticClasses() {
       .Enum("BevelOuter", &TPanel::GetBevelOuter, &TPanel::SetBevelOuter, BevelCutNames(), bvRaised)
       .Property("BevelWidth", &TPanel::GetBevelWidth, &TPanel::SetBevelWidth, 1)
       .Property("BorderWidth", &TPanel::GetBorderWidth, &TPanel::SetBorderWidth, 0)
-      .Enum("BorderStyle", &TPanel::GetBorderStyle, &TPanel::SetBorderStyle, PanelBorderNames(), bsNone)
+      .Enum("BorderStyle", &TPanel::GetBorderStyle, &TPanel::SetBorderStyle, ControlBorderNames(), bsNone)
       .Property("FullRepaint", &TPanel::GetFullRepaint, &TPanel::SetFullRepaint, true)
       .Property("Locked", &TPanel::GetLocked, &TPanel::SetLocked, false);
   RegisterClass<TCustomGroupBox>("TCustomGroupBox");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/classes/class_registry.h"
+#include "platform/ui/enum_names.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/gdi.h"
@@ -413,11 +414,10 @@ void TStatusBar::Dispatch(TMessage& m) {
 void RegisterStatusBarClasses() {
   RegisterUiClasses();
   if (ClassInfoOfType(typeid(TStatusBar)) != nullptr) return;
-  static const TEnumInfo alignments = TEnumInfo::Sequential({"taLeftJustify", "taRightJustify", "taCenter"});
   static const TEnumInfo bevels = TEnumInfo::Sequential({"pbNone", "pbLowered", "pbRaised"});
   static const TEnumInfo styles = TEnumInfo::Sequential({"psText", "psOwnerDraw"});
   RegisterClass<TStatusPanel>("TStatusPanel")
-      .Enum("Alignment", &TStatusPanel::GetAlignment, &TStatusPanel::SetAlignment, alignments, taLeftJustify)
+      .Enum("Alignment", &TStatusPanel::GetAlignment, &TStatusPanel::SetAlignment, AlignmentNames(), taLeftJustify)
       .Enum("Bevel", &TStatusPanel::GetBevel, &TStatusPanel::SetBevel, bevels, pbLowered)
       .Enum("Style", &TStatusPanel::GetStyle, &TStatusPanel::SetStyle, styles, psText)
       .Property("Text", &TStatusPanel::GetText, &TStatusPanel::SetText)

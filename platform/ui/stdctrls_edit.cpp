@@ -5,6 +5,7 @@
 
 #include "platform/classes/class_registry.h"
 #include "platform/rtl/gbk.h"
+#include "platform/ui/enum_names.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/graphics.h"
@@ -464,16 +465,8 @@ void TCustomMemo::WMGetDlgCode(TMessage& m) {
 
 namespace {
 
-const TEnumInfo& CharCaseNames() {
-  static const TEnumInfo info = TEnumInfo::Sequential({"ecNormal", "ecUpperCase", "ecLowerCase"});
-  return info;
-}
 const TEnumInfo& ScrollStyleNames() {
   static const TEnumInfo info = TEnumInfo::Sequential({"ssNone", "ssHorizontal", "ssVertical", "ssBoth"});
-  return info;
-}
-const TEnumInfo& EditBorderStyleNames() {
-  static const TEnumInfo info = TEnumInfo::Sequential({"bsNone", "bsSingle"});
   return info;
 }
 
@@ -485,7 +478,7 @@ void RegisterEditClasses() {
   RegisterClass<TCustomEdit>("TCustomEdit")
       .Property("AutoSelect", &TCustomEdit::GetAutoSelect, &TCustomEdit::SetAutoSelect, true)
       .Property("AutoSize", &TCustomEdit::GetAutoSize, &TCustomEdit::SetAutoSize, true)
-      .Enum("BorderStyle", &TCustomEdit::GetBorderStyle, &TCustomEdit::SetBorderStyle, EditBorderStyleNames(), bsSingle)
+      .Enum("BorderStyle", &TCustomEdit::GetBorderStyle, &TCustomEdit::SetBorderStyle, ControlBorderNames(), bsSingle)
       .Enum("CharCase", &TCustomEdit::GetCharCase, &TCustomEdit::SetCharCase, CharCaseNames(), ecNormal)
       .Enum("Color", &TControl::GetColor, &TControl::SetColor, ColorIdentInfo(), clWindow)
       .Property("HideSelection", &TCustomEdit::GetHideSelection, &TCustomEdit::SetHideSelection, true)

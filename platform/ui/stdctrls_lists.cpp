@@ -8,6 +8,7 @@
 #include "platform/rtl/collation.h"
 #include "platform/rtl/consts.h"
 #include "platform/rtl/gbk.h"
+#include "platform/ui/enum_names.h"
 #include "platform/ui/edit_control.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/input.h"
@@ -820,14 +821,6 @@ const TEnumInfo& ComboStyleNames() {
       {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"});
   return info;
 }
-const TEnumInfo& CharCaseNames() {
-  static const TEnumInfo info = TEnumInfo::Sequential({"ecNormal", "ecUpperCase", "ecLowerCase"});
-  return info;
-}
-const TEnumInfo& BorderNames() {
-  static const TEnumInfo info{{"bsNone", bsNone}, {"bsSingle", bsSingle}};
-  return info;
-}
 
 }  // namespace
 
@@ -838,7 +831,7 @@ void RegisterListControlClasses() {
   RegisterUiClasses();
   RegisterClass<TCustomListBox>("TCustomListBox");
   RegisterClass<TListBox>("TListBox")
-      .Enum("BorderStyle", &TCustomListBox::GetBorderStyle, &TCustomListBox::SetBorderStyle, BorderNames(), bsSingle)
+      .Enum("BorderStyle", &TCustomListBox::GetBorderStyle, &TCustomListBox::SetBorderStyle, ControlBorderNames(), bsSingle)
       .Property("ExtendedSelect", &TCustomListBox::GetExtendedSelect, &TCustomListBox::SetExtendedSelect, true)
       .Property("IntegralHeight", &TCustomListBox::GetIntegralHeight, &TCustomListBox::SetIntegralHeight, false)
       .Property("ItemHeight", &TCustomListBox::GetItemHeight, &TCustomListBox::SetItemHeight, 16)
