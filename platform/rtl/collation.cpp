@@ -28,7 +28,9 @@
 
 namespace {
 
-// Chinese collation, pinned: the order of stored index keys depends on it.
+// Chinese collation, pinned: the order of stored index keys depends on it. Chinese is
+// ordered by pinyin, but after digits and Latin letters (the root script order): the
+// locale's own script reordering, which would put Han first, is switched off.
 constexpr const char* kCollationLocale = "zh";
 
 // This thread's two collators, opened on first use and closed when the thread ends.
@@ -56,6 +58,12 @@ class ThreadCollators {
       throw EConvertError("The Chinese collation is not available (%s)", {u_errorName(err)});
     }
     ucol_setStrength(c, strength);
+    const int32_t rootScriptOrder[] = {UCOL_REORDER_CODE_NONE};
+    ucol_setReorderCodes(c, rootScriptOrder, 1, &err);
+    if (U_FAILURE(err)) {
+      ucol_close(c);
+      throw EConvertError("The Chinese collation is not available (%s)", {u_errorName(err)});
+    }
     return c;
   }
 

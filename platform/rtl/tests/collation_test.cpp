@@ -35,6 +35,9 @@ const OrderCase kOrderCases[] = {
     {"Ａ", "A", 1, 1},                 // full width differs from ASCII even ignoring case
     {"ａｂ", "ＡＢ", -1, 0},           // full-width letters fold like ASCII ones
     {"1", "a", -1, -1},                // digits before letters
+    {"a@", "张@", -1, -1},             // Latin before Chinese (root script order)
+    {"1@", "张@", -1, -1},             // digits before Chinese
+    {"Z", "阿", -1, -1},
 };
 
 TEST(CollationTest, PairsCompareInPinyinOrderWithAndWithoutCase) {

@@ -175,11 +175,11 @@ TEST_F(ListBoxTest, SortedInLocaleOrderWithoutCase) {
   ShowForm();
   std::vector<std::string> got;
   for (int i = 0; i < list->GetItems()->Count(); ++i) got.push_back(list->GetItems()->Strings(i));
-  // The pinned Chinese collation: Han in pinyin order before Latin.
-  EXPECT_EQ(got, (std::vector<std::string>{"阿明", "李四", "张三", "A", "b", "c"}));
+  // The pinned Chinese collation: Latin first, then Han in pinyin order.
+  EXPECT_EQ(got, (std::vector<std::string>{"A", "b", "c", "阿明", "李四", "张三"}));
   // Items added while the window exists land in place too.
   list->GetItems()->Add("B2");
-  EXPECT_EQ(list->GetItems()->Strings(5), "B2");
+  EXPECT_EQ(list->GetItems()->Strings(2), "B2");
 }
 
 TEST_F(ListBoxTest, SearchMessages) {
