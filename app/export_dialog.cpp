@@ -146,7 +146,7 @@ void TfmExpEmail::btn2ClickOk(TObject*) {
     bool& flag;
     ~Done() { flag = false; }
   } done{exporting_};
-  ExportEmails(GetOptions(), inputFiles_, dupCache_, &Filters(), kindWord_);
+  ExportEmails([this] { return GetOptions(); }, inputFiles_, dupCache_, &Filters(), kindWord_);
 }
 
 void TfmExpEmail::edTestNumExit(TObject*) {

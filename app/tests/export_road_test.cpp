@@ -309,21 +309,35 @@ TEST_F(ExportDialogTest, AHistoryDirectoryChosenInTheFilterDialogRejectsItsAddre
 
 // A progress window that posts a click on a control (its Cancel button unless told
 // otherwise) when the task steps for the n-th time, so the click is handled inside that step.
+// With a caption instead of n, the click is posted when the task takes that title, and is
+// handled whenever messages are next processed.
 class ClickingWindow : public TPlayProgressWindow {
  public:
-  ClickingWindow(std::unique_ptr<TfmPlayProgress> form, int n, TControl* target = nullptr)
-      : form_(std::move(form)), n_(n), target_(target != nullptr ? target : Part<TControl>(form_.get(), "bnCancel")) {}
-  void Start(const AnsiString& caption, std::function<void()> tick) override { form_->Start(caption, std::move(tick)); }
-  void SetCaption(const AnsiString& caption) override { form_->SetCaption(caption); }
+  ClickingWindow(std::unique_ptr<TfmPlayProgress> form, int n, TControl* target = nullptr, AnsiString caption = {})
+      : form_(std::move(form)),
+        n_(n),
+        target_(target != nullptr ? target : Part<TControl>(form_.get(), "bnCancel")),
+        caption_(std::move(caption)) {}
+  void Start(const AnsiString& caption, std::function<void()> tick) override {
+    form_->Start(caption, std::move(tick));
+    // Out of the way of the dialog's controls that the click may aim at.
+    form_->SetLeft(0);
+    form_->SetTop(0);
+  }
+  void SetCaption(const AnsiString& caption) override {
+    if (!caption_.empty() && caption == caption_) PostClick();
+    form_->SetCaption(caption);
+  }
   void SetTotalParts(Integer total) override { form_->SetTotalParts(total); }
   void StepTo(Integer position, const AnsiString& status) override {
-    if (++steps_ == n_) {
-      const POINT p = Centre(target_);
-      InputMouseMove(p);
-      InputMouseButton(MouseButton::Left, true, p);
-      InputMouseButton(MouseButton::Left, false, p);
-    }
+    if (++steps_ == n_) PostClick();
     form_->StepTo(position, status);
+  }
+  void PostClick() {
+    const POINT p = Centre(target_);
+    InputMouseMove(p);
+    InputMouseButton(MouseButton::Left, true, p);
+    InputMouseButton(MouseButton::Left, false, p);
   }
   void SetTimeText(const AnsiString& text) override { form_->SetTimeText(text); }
   bool Cancelled() const override { return form_->Cancelled(); }
@@ -334,8 +348,20 @@ class ClickingWindow : public TPlayProgressWindow {
   std::unique_ptr<TfmPlayProgress> form_;
   int n_;
   TControl* target_;
+  AnsiString caption_;
   int steps_ = 0;
 };
+
+// The first task gets a clicking window, later ones (nested in it) the plain one.
+template <class... Args>
+void ClickInFirstTask(Args... args) {
+  auto first = std::make_shared<bool>(true);
+  PlayProgressWindowFactory = [first, args...]() -> std::unique_ptr<TPlayProgressWindow> {
+    if (!*first) return NewForm<TfmPlayProgress>();
+    *first = false;
+    return std::make_unique<ClickingWindow>(NewForm<TfmPlayProgress>(), args...);
+  };
+}
 
 TEST_F(ExportDialogTest, ASecondExportIsRefusedWhileOneRuns) {
   WriteBytes(Path("in.txt"), Addresses(0, 20));
@@ -371,6 +397,76 @@ TEST_F(ExportDialogTest, CancelInTheMiddleWritesWhatWasAcceptedAndShowsNoComplet
     if (r.What == ScriptedDialogService::Request::kMessageBox) texts.push_back(r.Text + "|" + r.Caption);
   }
   EXPECT_EQ(texts, (std::vector<AnsiString>{"确实要取消正在读取文件(1/1)<in.txt>吗?|确认"}));
+}
+
+// The filter dialog opened during an export runs inside one of its steps; a history load
+// from there completes before the export reads on, which then rejects the whole history.
+TEST_F(ExportDialogTest, AHistoryLoadedDuringAnExportPausesItAndFiltersTheRest) {
+  std::filesystem::create_directories(Path("hist"));
+  std::string history;
+  for (int i = 0; i < 50; ++i) history += "h" + std::to_string(1000 + i) + "@x.cn\r\n";
+  WriteBytes(Path("hist/a.txt"), history);
+  WriteBytes(Path("hist/b.txt"), "late@x.cn\r\n");
+  AppSettings().WriteString("邮址", "HistoryPath", Path("hist"));
+  WriteBytes(Path("in.txt"), Addresses(0, 150) + history + "late@x.cn\r\n");
+  RunDialog({Path("in.txt")},
+            {[&](TfmExpEmail& d) {
+               SetTemplate(&d, u"邮址");
+               ChooseOrder(&d, 1);
+               SetCheck(&d, "chkFilter", true);
+               ClickInFirstTask(10, Part<TControl>(&d, "btnFilter"));
+               dialogs->AnswerMessage(IDOK);  // the history's completion
+               Export(&d, Path("out.txt"));
+             },
+             [&](TfmExpEmail&) {
+               TCustomForm* f = Screen->GetActiveForm();
+               ASSERT_NE(dynamic_cast<TfrmFilters*>(f), nullptr);
+               Click(Part<TButton>(f, "bnLoadHistory"));
+               Click(Part<TButton>(f, "btn1OK"));
+             }});
+  EXPECT_EQ(Filters().History().Count(), 51);
+  EXPECT_EQ(ReadBytes(Path("out.txt")), Addresses(0, 150));
+  std::vector<AnsiString> texts;
+  for (const auto& r : dialogs->Requests()) {
+    if (r.What == ScriptedDialogService::Request::kMessageBox) texts.push_back(r.Text);
+  }
+  EXPECT_EQ(texts, (std::vector<AnsiString>{"读取历史邮址完成!", "保存...完成!"}));
+}
+
+// Writing processes no messages: a click on Cancel then waits, every line is written and
+// the export reports its completion.
+TEST_F(ExportDialogTest, CancelDuringWritingWaitsUntilEveryLineIsWritten) {
+  WriteBytes(Path("in.txt"), Addresses(0, 300));
+  RunDialog({Path("in.txt")}, {[&](TfmExpEmail& d) {
+               SetTemplate(&d, u"邮址");
+               ChooseOrder(&d, 1);
+               ClickInFirstTask(0, nullptr, AnsiString("保存..."));
+               dialogs->AnswerMessage(IDOK);
+               dialogs->AnswerMessage(IDYES);
+               Export(&d, Path("out.txt"), false);
+             }});
+  EXPECT_EQ(ReadBytes(Path("out.txt")), Addresses(0, 300));
+  ASSERT_FALSE(dialogs->Requests().empty());
+  const auto& first = dialogs->Requests()[1];
+  EXPECT_EQ(first.Text, "保存...完成!");
+}
+
+// A check box changed while the lines are read applies from the next line on.
+TEST_F(ExportDialogTest, OptionsChangedDuringTheReadingApplyFromTheNextLine) {
+  std::string same;
+  for (int i = 0; i < 300; ++i) same += "same@x.cn\r\n";
+  WriteBytes(Path("in.txt"), same);
+  RunDialog({Path("in.txt")}, {[&](TfmExpEmail& d) {
+               SetTemplate(&d, u"邮址");
+               SetCheck(&d, "chkValueSort", false);
+               // Step 1 prepares, step k + 1 follows line k: the click lands after line 100.
+               ClickInFirstTask(101, Part<TControl>(&d, "chkDelDouble"));
+               Export(&d, Path("out.txt"));
+               EXPECT_FALSE(Part<TCheckBox>(&d, "chkDelDouble")->GetChecked());
+             }});
+  std::string expected;
+  for (int i = 0; i < 201; ++i) expected += "same@x.cn\r\n";
+  EXPECT_EQ(ReadBytes(Path("out.txt")), expected);
 }
 
 TEST_F(ExportDialogTest, AnUnreadableInputFailsWithTheTitleAndTheSystemMessage) {
