@@ -13,7 +13,9 @@
 #include "app/main_form.h"
 #include "app/tests/road_support.h"
 #include "platform/classes/ini_files.h"
+#include "platform/ui/actions.h"
 #include "platform/ui/comctrls_listview.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/static_controls.h"
 #include "platform/ui/stdctrls_buttons.h"
 #include "platform/ui/stdctrls_lists.h"
@@ -135,6 +137,20 @@ TEST_F(ExportDialogTest, ClosingSavesTheOptionsAsTheControlsShowThem) {
   EXPECT_EQ(ini.ReadString("Export", "邮址Format", ""), "名称<邮址>");
   EXPECT_EQ(ini.ReadInteger("Export", "ValueSortKind", -1), 1);
   EXPECT_FALSE(ini.ReadBool("Export", "DelDouble", true));
+}
+
+TEST_F(ExportDialogTest, NumericEditsHoldRoundedNumbersAndRefuseOtherKeys) {
+  RunDialog({}, {[](TfmExpEmail& d) {
+               SetNumber(&d, "edDivide", u"1.5");
+               EXPECT_EQ(d.GetOptions().DivideValue, 2);
+               SetNumber(&d, "edDivide", u"2,50x0.5");
+               EXPECT_EQ(Part<TWinControl>(&d, "edDivide")->GetText(), "2,500.5");
+               EXPECT_EQ(d.GetOptions().DivideValue, 2500) << "halves go to the even neighbour";
+               SetNumber(&d, "edTestNum", u"a1b2c0");
+               EXPECT_EQ(Part<TWinControl>(&d, "edTestNum")->GetText(), "120");
+             }});
+  EXPECT_EQ(AppSettings().ReadInteger("Export", "DivideValue", 0), 2500);
+  EXPECT_EQ(AppSettings().ReadInteger("Export", "TestMum", 0), 120);
 }
 
 TEST_F(ExportDialogTest, ExportsInEachOrderWithTheTemplate) {
@@ -625,8 +641,8 @@ TEST_F(MainFormTest, DeleteRemovesTheSelectedItemsAndClearRemovesAll) {
   ClickAt(List()->ClientToScreen(Point(r.left + 10, (r.top + r.bottom) / 2)));
   Click(Part<TButton>(form.get(), "bnDel"));
   EXPECT_EQ(form->GetFiles(), (std::vector<AnsiString>{Path("a.txt"), Path("a.txt")}));
-  // The list's popup menu offers the same actions: 增加, 增加目录, 删除, 清空.
-  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
+  // The list's popup menu offers the same actions: 增加, 删除, 清空.
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
     Then([vk] {
       InputKey(vk, true);
       InputKey(vk, false);
@@ -636,17 +652,19 @@ TEST_F(MainFormTest, DeleteRemovesTheSelectedItemsAndClearRemovesAll) {
   EXPECT_EQ(List()->GetItems()->Count(), 0);
 }
 
-TEST_F(MainFormTest, AFolderAddsItsTextFilesAndThoseOfItsSubFolders) {
-  std::filesystem::create_directories(Path("lists/sub"));
-  WriteBytes(Path("lists/2.txt"), "");
-  WriteBytes(Path("lists/1.txt"), "");
-  WriteBytes(Path("lists/note.doc"), "");
-  WriteBytes(Path("lists/sub/3.txt"), "");
+TEST_F(MainFormTest, OffersExactlyItsFiveActionsOnButtonsAndInThePopupMenu) {
   Start();
-  dialogs->AnswerFolder(Path("lists"));
-  Click(Part<TButton>(form.get(), "bnAddDir"));
-  EXPECT_EQ(form->GetFiles(),
-            (std::vector<AnsiString>{Path("lists/1.txt"), Path("lists/2.txt"), Path("lists/sub/3.txt")}));
+  std::vector<AnsiString> actions, buttons, items;
+  for (Integer i = 0; i < form->ComponentCount(); ++i) {
+    TComponent* c = form->Components(i);
+    if (auto* a = dynamic_cast<TAction*>(c)) actions.push_back(a->GetCaption());
+    if (auto* b = dynamic_cast<TButton*>(c)) buttons.push_back(b->GetCaption());
+  }
+  TMenuItem* menu = Part<TPopupMenu>(form.get(), "pm1")->GetItems();
+  for (Integer i = 0; i < menu->Count(); ++i) items.push_back(menu->Items(i)->GetCaption());
+  EXPECT_EQ(actions, (std::vector<AnsiString>{"增加", "删除", "清空", "导出", "清空重复缓存"}));
+  EXPECT_EQ(buttons, (std::vector<AnsiString>{"增加", "删除", "清空", "清空重复缓存", "导出"}));
+  EXPECT_EQ(items, (std::vector<AnsiString>{"增加", "删除", "清空", "-", "清空重复缓存", "-", "导出"}));
 }
 
 TEST_F(MainFormTest, EachPageWithTheMarkerRevealsTheLowerPaneAndGrowsTheWindow) {
