@@ -16,6 +16,7 @@
 #include "platform/rtl/settings.h"
 #include "platform/rtl/strings.h"
 #include "platform/ui/dialog_service.h"
+#include "platform/ui/input.h"
 
 namespace {
 
@@ -262,15 +263,15 @@ AnsiString AppDirectory() { return IncludeTrailingPathDelimiter(ExtractFilePath(
 // ---- Message boxes and the folder browser --------------------------------------------------
 
 void ShowInfoBox(const AnsiString& text, const AnsiString& caption) {
-  CurrentDialogService().MessageBox(nullptr, text, caption, MB_OK | MB_ICONINFORMATION);
+  CurrentDialogService().MessageBox(GetActiveWindow(), text, caption, MB_OK | MB_ICONINFORMATION);
 }
 
 void ShowErrorBox(const AnsiString& text, const AnsiString& caption) {
-  CurrentDialogService().MessageBox(nullptr, text, caption, MB_OK | MB_ICONERROR);
+  CurrentDialogService().MessageBox(GetActiveWindow(), text, caption, MB_OK | MB_ICONERROR);
 }
 
 bool AskYesNo(const AnsiString& text, const AnsiString& caption) {
-  return CurrentDialogService().MessageBox(nullptr, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return CurrentDialogService().MessageBox(GetActiveWindow(), text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 AnsiString BrowseForFolder(const AnsiString& title, const AnsiString& initialFolder) {
