@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/app_settings.h"
 #include "app/version_section.h"
-#include "platform/classes/ini_files.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/filehandle.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-std::unique_ptr<TIniFile> settingsFile;  // AppSettings, between start-up and end
+std::unique_ptr<TAppSettings> settingsFile;  // AppSettings, between start-up and end
 AnsiString programPathOverride;          // SetAppProgramPath's choice; empty for the executable
 bool terminateRequested = false;         // RequestTerminate was called
 
@@ -242,12 +242,12 @@ bool FindVersionRecord(THandle handle, VersionRecord& record) {
 void AppUtilsStartup() {
   DateSeparator = '-';
   TimeSeparator = ':';
-  settingsFile = std::make_unique<TIniFile>(ChangeFileExt(AppProgramPath(), ".INI"));
+  settingsFile = std::make_unique<TAppSettings>(ChangeFileExt(AppProgramPath(), ".INI"));
 }
 
 void AppUtilsShutdown() { settingsFile.reset(); }
 
-TIniFile& AppSettings() {
+TAppSettings& AppSettings() {
   if (!settingsFile) throw EInvalidOperation("The settings are not open");
   return *settingsFile;
 }

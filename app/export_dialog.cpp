@@ -2,12 +2,12 @@
 
 #include <limits>
 
+#include "app/app_settings.h"
 #include "app/app_utils.h"
 #include "app/filters.h"
 #include "app/filters_dialog.h"
 #include "app/progress_form.h"
 #include "platform/classes/class_registry.h"
-#include "platform/classes/ini_files.h"
 #include "platform/rtl/arith.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"

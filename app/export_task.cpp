@@ -4,11 +4,11 @@
 #include <atomic>
 #include <thread>
 
+#include "app/app_settings.h"
 #include "app/app_utils.h"
 #include "app/filters.h"
 #include "app/output_set.h"
 #include "app/text_file.h"
-#include "platform/classes/ini_files.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/datetime.h"
@@ -33,7 +33,7 @@ std::vector<AnsiString> ExportTemplates(const AnsiString& kindWord) {
   return {kindWord, kindWord + ",名称", kindWord + ",名称,联系人"};
 }
 
-void TExportOptions::Load(TIniFile& ini, const AnsiString& kindWord) {
+void TExportOptions::Load(TAppSettings& ini, const AnsiString& kindWord) {
   const TExportOptions d;
   Format = ini.ReadString(kSection, kindWord + "Format", d.Format);
   if (Format.empty()) Format = ExportTemplates(kindWord)[1];
@@ -48,7 +48,7 @@ void TExportOptions::Load(TIniFile& ini, const AnsiString& kindWord) {
   ValueSortKind = ini.ReadInteger(kSection, "ValueSortKind", d.ValueSortKind);
 }
 
-void TExportOptions::Save(TIniFile& ini, const AnsiString& kindWord) const {
+void TExportOptions::Save(TAppSettings& ini, const AnsiString& kindWord) const {
   ini.WriteString(kSection, kindWord + "Format", Format);
   ini.WriteBool(kSection, "Divide", Divide);
   ini.WriteInteger(kSection, "DivideValue", DivideValue);

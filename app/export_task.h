@@ -23,7 +23,7 @@
 #include "platform/rtl/types.h"
 
 class TFilters;
-class TIniFile;
+class TAppSettings;
 
 // The orders of the output (ValueSortKind).
 enum TExportOrder : Integer { eoRandom = 0, eoAscending = 1, eoDescending = 2 };
@@ -45,9 +45,9 @@ struct TExportOptions {
   // "DivideValue", "InsertEmail", "TestMum", "TestEmail", "Filter", "DelDouble",
   // "ValueSort", "ValueSortKind", defaults as above. An empty template becomes the second
   // of ExportTemplates.
-  void Load(TIniFile& ini, const AnsiString& kindWord);
+  void Load(TAppSettings& ini, const AnsiString& kindWord);
   // Writes them back under the same keys, in the same order.
-  void Save(TIniFile& ini, const AnsiString& kindWord) const;
+  void Save(TAppSettings& ini, const AnsiString& kindWord) const;
 };
 
 // Reads the options as the export dialog shows them at the moment of the call.

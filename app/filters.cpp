@@ -1,8 +1,8 @@
 #include "app/filters.h"
 
+#include "app/app_settings.h"
 #include "app/app_utils.h"
 #include "app/text_file.h"
-#include "platform/classes/ini_files.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/gbk.h"
@@ -105,7 +105,7 @@ void TFilters::SetKind(Byte kind) {
 void TFilters::LoadSettings() {
   const Byte indexes[4] = {0, 1, valueOK_, valueNo_};
   for (Byte index : indexes) LoadRules(rules_[index], index, true);
-  TIniFile& ini = AppSettings();
+  TAppSettings& ini = AppSettings();
   for (Byte index : indexes) enabled_[index] = ini.ReadBool(kindWord_, FilterNames[index], false);
   historyPath_ = ini.ReadString(kindWord_, "HistoryPath", AppDirectory() + "History/");
   historyEnabled_ = ini.ReadBool(kindWord_, "EnableHistory", true);
@@ -113,7 +113,7 @@ void TFilters::LoadSettings() {
 }
 
 void TFilters::SaveSettings() {
-  TIniFile& ini = AppSettings();
+  TAppSettings& ini = AppSettings();
   const Byte indexes[4] = {0, 1, valueOK_, valueNo_};
   for (Byte index : indexes) ini.WriteBool(kindWord_, FilterNames[index], GetEnabled(index));
   ini.WriteString(kindWord_, "HistoryPath", historyPath_);

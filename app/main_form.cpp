@@ -1,10 +1,10 @@
 #include "app/main_form.h"
 
+#include "app/app_settings.h"
 #include "app/app_utils.h"
 #include "app/export_dialog.h"
 #include "app/progress_form.h"
 #include "platform/classes/class_registry.h"
-#include "platform/classes/ini_files.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/application.h"

@@ -34,7 +34,8 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// path with its symbolic links followed (the last one may point at a missing file).
+}  // namespace
+
 std::string FollowLinks(std::string path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
@@ -47,6 +48,8 @@ std::string FollowLinks(std::string path) {
   }
   RaiseErrno(ELOOP);
 }
+
+namespace {
 
 void SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -63,6 +63,10 @@ class TOutputSet {
   std::set<std::string> folders_;            // folders of the targets, swept of stale leftovers
 };
 
+// path (UTF-8) with its symbolic links followed; the last one may point at a missing file.
+// Raises EInOutError for a loop of links.
+std::string FollowLinks(std::string path);
+
 // Removes the leftovers of export processes that no longer run from folder (UTF-8): their
 // temporaries, and their set-aside old files (put back under the target's name when that
 // name is missing). Leftovers of running processes are left alone.

@@ -8,11 +8,11 @@
 #include <map>
 #include <vector>
 
+#include "app/app_settings.h"
 #include "app/export_dialog.h"
 #include "app/filters_dialog.h"
 #include "app/main_form.h"
 #include "app/tests/road_support.h"
-#include "platform/classes/ini_files.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/comctrls_listview.h"
 #include "platform/ui/menus.h"
@@ -130,7 +130,7 @@ TEST_F(ExportDialogTest, ClosingSavesTheOptionsAsTheControlsShowThem) {
                ChooseOrder(&d, 1);
                SetCheck(&d, "chkDelDouble", false);
              }});
-  TIniFile& ini = AppSettings();
+  TAppSettings& ini = AppSettings();
   EXPECT_TRUE(ini.ReadBool("Export", "Divide", false));
   EXPECT_EQ(ini.ReadInteger("Export", "DivideValue", 0), 1234);
   EXPECT_EQ(ini.ReadInteger("Export", "TestMum", 0), 50) << "the interval is kept within 50..5000 on leaving";

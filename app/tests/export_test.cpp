@@ -6,10 +6,10 @@
 #include <map>
 #include <set>
 
+#include "app/app_settings.h"
 #include "app/filters.h"
 #include "app/output_set.h"
 #include "app/tests/task_fixture.h"
-#include "platform/classes/ini_files.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/random.h"
 
