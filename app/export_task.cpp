@@ -328,6 +328,18 @@ bool TExpToEmail::ParseLine(std::string_view line) {
 }
 
 void TExpToEmail::Execute() {
+  // A failed export writes nothing, so the addresses it added must not keep a retry from
+  // writing them; a cancelled one keeps what it wrote.
+  const Integer cached = dupCache_ != nullptr ? dupCache_->Count() : 0;
+  try {
+    ReadAndWrite();
+  } catch (...) {
+    if (dupCache_ != nullptr) dupCache_->RollBack(cached);
+    throw;
+  }
+}
+
+void TExpToEmail::ReadAndWrite() {
   // A split of 0 (or fewer) entries per file cannot be done: refused before anything is
   // read, so neither files nor the duplicate cache change.
   if (options_.Divide && options_.DivideValue <= 0) {

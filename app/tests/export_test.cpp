@@ -433,7 +433,6 @@ TEST_F(ExportTest, ASplitExportReplacesAllItsFilesOrNone) {
   Put("in.txt", NumberedLines(1, 7));
   options_.Divide = true;
   options_.DivideValue = 3;
-  options_.DelDouble = false;
   const std::vector<std::string> former = {"in.txt", "list_0.TXT", "list_1.TXT", "list_2.TXT"};
   const auto putFormer = [this] {
     Put("list_0.TXT", "former 0\r\n");
@@ -465,8 +464,10 @@ TEST_F(ExportTest, ASplitExportReplacesAllItsFilesOrNone) {
   Export({"in.txt"}, "list.txt");
   OutputRenameSeam = nullptr;
   expectFormer({"in.txt", "list_0.TXT", "list_1.TXT"});
-  // A retry writes every file.
+  // A retry writes every file: the failed runs left the duplicate cache as they found it.
+  EXPECT_EQ(cache_.Count(), 0);
   Export({"in.txt"}, "list.txt");
+  EXPECT_EQ(cache_.Count(), 7);
   EXPECT_EQ(Get("list_0.TXT"), NumberedLines(1, 3));
   EXPECT_EQ(Get("list_1.TXT"), NumberedLines(4, 3));
   EXPECT_EQ(Get("list_2.TXT"), NumberedLines(7, 1));
