@@ -152,12 +152,45 @@ UInt64 BigEndian(const std::string& key, size_t from, size_t count) {
   return v;
 }
 
-// The entry of text at locator; key is scratch space.
+// The first bytes of a text whose sort key gives an entry; longer texts are cut (at a
+// character boundary), so that a huge text costs no huge key.
+constexpr size_t kKeyPrefix = 64;
+// Primary weights a cut text's key must hold beyond the entry's 11 bytes, so that the last
+// character's weights (which the cut may have changed) lie beyond them.
+constexpr size_t kPrimaryNeeded = 16;
+// The sort key's separator between its primary and secondary weights.
+constexpr char kLevelSeparator = '\x01';
+
+// The longest start of text of at most limit bytes that ends on a character boundary.
+std::string_view CharPrefix(std::string_view text, size_t limit) {
+  size_t at = 0;
+  while (at < text.size() && at + CharSizeAt(text, at) <= limit) at += CharSizeAt(text, at);
+  return text.substr(0, at);
+}
+
+// The entry of text at locator; key is scratch space. Its 11 key bytes are those of the
+// whole text's key: a cut text yields them from its primary weights, and the cut is made
+// longer while those are too few (ignorable characters carry none).
 SortEntry MakeEntry(std::string_view text, UInt64 locator, std::string& key) {
-  key.clear();
-  AppendAnsiSortKey(text, true, key);
+  for (size_t limit = kKeyPrefix;; limit *= 4) {
+    key.clear();
+    if (text.size() <= limit) {
+      AppendAnsiSortKey(text, true, key);
+      break;
+    }
+    AppendAnsiSortKey(CharPrefix(text, limit), true, key);
+    const size_t primary = std::min(key.find(kLevelSeparator), key.size());
+    if (primary >= kPrimaryNeeded) {
+      key.resize(primary);
+      break;
+    }
+  }
   return SortEntry{BigEndian(key, 0, 8), ((BigEndian(key, 8, 3) >> 4) << 44) | locator};
 }
+
+// Texts up to this size are compared by whole sort keys when their entries tie; longer
+// ones by the locale comparison itself, which needs no key of their size.
+constexpr size_t kWholeKeyLimit = 4096;
 
 // Runs fn(worker) for worker = 0..count-1, on count - 1 new threads and the calling one.
 template <typename Fn>
@@ -193,17 +226,27 @@ void SortEntries(std::vector<SortEntry>& entries, Text text, unsigned workers) {
     i = j;
   }
   std::atomic<size_t> nextRun{0};
+  struct Keyed {
+    std::string Key;  // the whole sort key; empty for a text beyond kWholeKeyLimit
+    bool HasKey;      // Key holds the sort key
+    UInt64 Locator;   // the entry's locator
+  };
   RunWorkers(std::min<unsigned>(workers, static_cast<unsigned>(std::max<size_t>(runs.size(), 1))), [&](unsigned) {
-    std::vector<std::pair<std::string, UInt64>> keyed;
+    std::vector<Keyed> keyed;
     for (size_t r; (r = nextRun.fetch_add(1)) < runs.size();) {
       keyed.clear();
       for (size_t i = runs[r].first; i < runs[r].second; ++i) {
         const UInt64 locator = entries[i].Low & kLocatorMask;
-        keyed.emplace_back(AnsiSortKey(text(locator), true), locator);
+        const std::string_view t = text(locator);
+        const bool small = t.size() <= kWholeKeyLimit;
+        keyed.push_back({small ? AnsiSortKey(t, true) : std::string(), small, locator});
       }
-      std::sort(keyed.begin(), keyed.end());
+      std::sort(keyed.begin(), keyed.end(), [&text](const Keyed& a, const Keyed& b) {
+        const int c = a.HasKey && b.HasKey ? a.Key.compare(b.Key) : AnsiCompareText(text(a.Locator), text(b.Locator));
+        return c != 0 ? c < 0 : a.Locator < b.Locator;
+      });
       for (size_t i = runs[r].first; i < runs[r].second; ++i) {
-        entries[i].Low = (entries[i].Low & ~kLocatorMask) | keyed[i - runs[r].first].second;
+        entries[i].Low = (entries[i].Low & ~kLocatorMask) | keyed[i - runs[r].first].Locator;
       }
     }
   });

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/disk_names.h"
 #include "app/text_file.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/oserror.h"
@@ -132,7 +133,7 @@ void TOutputSet::CloseWriter() {
 TTextFileWriter& TOutputSet::Begin(const AnsiString& fileName) {
   CloseWriter();
   File f;
-  f.Target = FollowLinks(AnsiToUtf8(fileName));
+  f.Target = FollowLinks(NameToDisk(fileName));
   const std::string folder = FolderOf(f.Target);
   if (folders_.insert(folder).second) RemoveStaleOutputs(folder);
   // The new file is never readable by more users than the old one, not even while written.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/disk_names.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/consts.h"
 #include "platform/rtl/format.h"
@@ -46,7 +47,7 @@ EInOutError InOutError(Cardinal code) {
 TTextFileReader::TTextFileReader(const AnsiString& fileName) : buffer_(kReadBuffer) {
   // Opening never waits (a FIFO would wait for a writer); only a regular file is read, so
   // a device or a pipe can neither block the reader nor feed it without end.
-  fd_ = open(AnsiToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  fd_ = open(NameToDisk(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) RaiseErrno();
   struct stat st;
   const bool known = fstat(fd_, &st) == 0;
@@ -122,7 +123,7 @@ Int64 TTextFileReader::Position() const {
 
 TTextFileWriter::TTextFileWriter(const AnsiString& fileName, bool append) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-  fd_ = open(AnsiToUtf8(fileName).c_str(), flags, 0666);
+  fd_ = open(NameToDisk(fileName).c_str(), flags, 0666);
   if (fd_ < 0) RaiseErrno();
   buffer_.reserve(kBufferSize);
 }

@@ -248,11 +248,16 @@ TEST(SortOrderText, MatchesTheLocaleComparison) {
   // Long shared beginnings (beyond the keys' first 16 bytes), case variants, Chinese, and
   // equal texts, which keep their input order.
   std::vector<std::string> texts;
-  const char* stems[] = {"averyveryverylongcommonbeginning", "AVeryVeryVeryLongCommonBeginning", "张三", "zhang",
-                         "李四", "", "a", "A", "b"};
+  // Texts longer than the part of a text its first key bytes are taken from, differing
+  // only beyond it, or in letter case only.
+  std::string chinese;
+  for (int i = 0; i < 60; ++i) chinese += "张";
+  const std::string stems[] = {"averyveryverylongcommonbeginning", "AVeryVeryVeryLongCommonBeginning", "张三", "zhang",
+                               "李四", "", "a", "A", "b", std::string(150, 'q'), std::string(150, 'Q'), chinese,
+                               chinese + "李"};
   RandSeed = 7;
   for (int i = 0; i < 3000; ++i) {
-    std::string s = stems[Random(9)];
+    std::string s = stems[Random(13)];
     for (int k = Random(4); k > 0; --k) s += static_cast<char>('a' + Random(3));
     if (Random(2)) s += Random(2) ? "X" : "x";
     texts.push_back(s);
