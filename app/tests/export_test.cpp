@@ -160,6 +160,15 @@ TEST_F(ExportTest, Orders) {
   }
 }
 
+TEST_F(ExportTest, DigitsAndLatinLettersComeBeforeChineseWhichFollowsPinyin) {
+  Put("in.txt", "张@x\r\nb@x\r\n李@x\r\n1@x\r\nA@x\r\n啊@x\r\n9@x\r\nZ@x\r\n");
+  options_.Format = "邮址";
+  options_.ValueSort = true;
+  options_.ValueSortKind = eoAscending;
+  Export({"in.txt"}, "out.txt");
+  EXPECT_EQ(Get("out.txt"), "1@x\r\n9@x\r\nA@x\r\nb@x\r\nZ@x\r\n啊@x\r\n李@x\r\n张@x\r\n");
+}
+
 TEST_F(ExportTest, EntriesThatCompareEqualKeepInputOrderAscendingAndReverseItDescending) {
   Put("in.txt", "B@x\r\nb@x\r\na@x\r\nb@X\r\n");
   options_.Format = "邮址";
