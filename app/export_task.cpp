@@ -382,12 +382,16 @@ void TExpToEmail::Execute() {
   }
 }
 
-void TExpToEmail::ReadAndWrite() {
-  // A split of 0 (or fewer) entries per file cannot be done: refused before anything is
-  // read, so neither files nor the duplicate cache change.
+void TExpToEmail::CheckLinesPerFile() const {
   if (options_.Divide && options_.DivideValue <= 0) {
     throw EInOutError(Format("每个文件的行数(%d)必须大于0", {options_.DivideValue}), 0);
   }
+}
+
+void TExpToEmail::ReadAndWrite() {
+  // Refused before anything is read, and again before anything is written, as the value
+  // may change meanwhile.
+  CheckLinesPerFile();
   Step(0, "准备导出邮址...");
   options_ = readOptions_();
   SetTotalParts(blockTotal_);
@@ -421,10 +425,7 @@ void TExpToEmail::StepAndReadOptions(Integer position, const AnsiString& status)
 
 void TExpToEmail::WriteAll() {
   if (lines_.Count() == 0) return;
-  // The split size may have changed while the lines were read.
-  if (options_.Divide && options_.DivideValue <= 0) {
-    throw EInOutError(Format("每个文件的行数(%d)必须大于0", {options_.DivideValue}), 0);
-  }
+  CheckLinesPerFile();
   Output output(options_, outputPath_);
   const size_t n = lines_.Count();
   if (!options_.ValueSort) {

@@ -111,6 +111,8 @@ class TExpToEmail : public TPlayProgress {
 
   // Parses one line: an entry that passes is formatted into the accepted lines; true then.
   bool ParseLine(std::string_view line);
+  // Raises when splitting is on with fewer than 1 line per file.
+  void CheckLinesPerFile() const;
   // Reads every input into the accepted lines, then writes them (WriteAll).
   void ReadAndWrite();
   // Writes the accepted lines in the order the options ask for.
