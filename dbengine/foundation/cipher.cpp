@@ -18,13 +18,32 @@ void Fill(std::vector<Byte>& area, Byte value) {
   for (size_t i = 0; i < area.size(); ++i) p[i] = value;
 }
 
-void Xor(Byte* target, const Byte* with, size_t n) {
-  for (size_t i = 0; i < n; ++i) target[i] ^= with[i];
+// Sixteen bytes at a time as one vector: a block stored in two halves and then loaded
+// whole by the cipher would stall the store forwarding at every block.
+using Bytes16 = Byte __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline void Xor(Byte* target, const Byte* with, size_t n) {
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Bytes16 a, b;
+    std::memcpy(&a, target + i, 16);
+    std::memcpy(&b, with + i, 16);
+    a ^= b;
+    std::memcpy(target + i, &a, 16);
+  }
+  for (; i + 8 <= n; i += 8) {
+    UInt64 a, b;
+    std::memcpy(&a, target + i, 8);
+    std::memcpy(&b, with + i, 8);
+    a ^= b;
+    std::memcpy(target + i, &a, 8);
+  }
+  for (; i < n; ++i) target[i] ^= with[i];
 }
 
 // Blocks decoded at a time in mode 0: enough for a wide parallel decryption, small enough
 // for the stack.
-constexpr size_t kDecodeRun = 1024;
+constexpr size_t kDecodeRun = 4096;
 
 }  // namespace
 
@@ -124,10 +143,20 @@ void TCipher::EncryptBlocks(const Byte* in, Byte* out, size_t count) {
   for (size_t i = 0; i < count; ++i) EncryptBlock(out + i * b);
 }
 
-void TCipher::DecryptBlocks(const Byte* in, Byte* out, size_t count) {
+void TCipher::EncryptBlockXorInput(const Byte* in, const Byte* with, Byte* out) {
+  const size_t b = size_t(sizes_.BlockSize);
+  if (in != out) std::memcpy(out, in, b);
+  Xor(out, with, b);
+  EncryptBlock(out);
+}
+
+void TCipher::DecryptBlocks(const Byte* in, const Byte* with, Byte* out, size_t count) {
   const size_t b = size_t(sizes_.BlockSize);
   if (in != out) std::memcpy(out, in, count * b);
-  for (size_t i = 0; i < count; ++i) DecryptBlock(out + i * b);
+  for (size_t i = 0; i < count; ++i) {
+    DecryptBlock(out + i * b);
+    if (with != nullptr) Xor(out + i * b, with + i * b, b);
+  }
 }
 
 void TCipher::Tail(Byte* data, size_t size) {
@@ -137,29 +166,58 @@ void TCipher::Tail(Byte* data, size_t size) {
   Xor(feedback_.data(), buffer_.data(), feedback_.size());
 }
 
+// Gathers the feedback before each of n cipher blocks into feedbacks and leaves f at the
+// feedback after them. B, the block size, is a constant so the copies compile to moves.
+template <size_t B>
+void GatherFeedbacks(Byte* f, const Byte* data, Byte* feedbacks, size_t n) {
+  // The running feedback stays in registers, as B / 8 words.
+  constexpr size_t W = B / 8;
+  UInt64 w[W];
+  std::memcpy(w, f, B);
+  for (size_t i = 0; i < n; ++i) {
+    std::memcpy(feedbacks + i * B, w, B);
+    for (size_t k = 0; k < W; ++k) {
+      UInt64 c;
+      std::memcpy(&c, data + i * B + 8 * k, 8);
+      w[k] ^= c;
+    }
+  }
+  std::memcpy(f, w, B);
+}
+
+void GatherFeedbacks(Byte* f, const Byte* data, Byte* feedbacks, size_t n, size_t b) {
+  switch (b) {
+    case 8: return GatherFeedbacks<8>(f, data, feedbacks, n);
+    case 16: return GatherFeedbacks<16>(f, data, feedbacks, n);
+    case 24: return GatherFeedbacks<24>(f, data, feedbacks, n);
+    default:
+      for (size_t i = 0; i < n; ++i) {
+        std::memcpy(feedbacks + i * b, f, b);
+        Xor(f, data + i * b, b);
+      }
+  }
+}
+
 void TCipher::EncodeMode0(Byte* data, size_t blocks) {
   const size_t b = feedback_.size();
   for (size_t i = 0; i < blocks; ++i, data += b) {
-    Xor(data, feedback_.data(), b);
-    EncryptBlock(data);
+    EncryptBlockXorInput(data, feedback_.data(), data);
     Xor(feedback_.data(), data, b);
   }
 }
 
 void TCipher::DecodeMode0(Byte* data, size_t blocks) {
-  // Every plain block depends only on its own cipher block and the running feedback, so
-  // the blocks of a run are decrypted together and the feedback applied afterwards.
+  // Every plain block is D(C) xor the feedback before it, and the feedbacks depend only on
+  // the cipher blocks: gather them first, then decrypt a whole run at once.
   const size_t b = feedback_.size();
-  std::array<Byte, kDecodeRun> cipherText;
-  const size_t perRun = kDecodeRun / b;
+  std::array<Byte, kDecodeRun> feedbacks;
+  const size_t perRun = std::max<size_t>(1, kDecodeRun / b);
+  std::vector<Byte> wide;  // for a block wider than a run, which no class has
+  Byte* gathered = b <= kDecodeRun ? feedbacks.data() : (wide.resize(b), wide.data());
   while (blocks > 0) {
     const size_t n = std::min(blocks, perRun);
-    std::memcpy(cipherText.data(), data, n * b);
-    DecryptBlocks(cipherText.data(), data, n);
-    for (size_t i = 0; i < n; ++i) {
-      Xor(data + i * b, feedback_.data(), b);
-      Xor(feedback_.data(), cipherText.data() + i * b, b);
-    }
+    GatherFeedbacks(feedback_.data(), data, gathered, n, b);
+    DecryptBlocks(data, gathered, data, n);
     data += n * b;
     blocks -= n;
   }
@@ -229,7 +287,7 @@ void TCipher::Code(const Byte* source, Byte* dest, size_t size, bool encrypt) {
       if (encrypt)
         EncryptBlocks(dest, dest, blocks);
       else
-        DecryptBlocks(dest, dest, blocks);
+        DecryptBlocks(dest, nullptr, dest, blocks);
       break;
     default:
       if (encrypt)

@@ -88,10 +88,13 @@ class TCipher : public TProtection {
   TCipher(const TCipherSizes& sizes, std::shared_ptr<TProtection> chain);
   // Builds the key schedule from length (0..KeySize) key bytes.
   virtual void BuildKeySchedule(const Byte* key, Integer length) = 0;
-  // count whole blocks from in to out (not overlapping) with no chaining; the classes
-  // with a faster many-block path override these.
+  // count whole blocks from in to out (the same buffer or not overlapping) with no
+  // chaining; decrypted blocks are xored with the blocks of with when it is given. The
+  // classes with a faster many-block path override these.
   virtual void EncryptBlocks(const Byte* in, Byte* out, size_t count);
-  virtual void DecryptBlocks(const Byte* in, Byte* out, size_t count);
+  virtual void DecryptBlocks(const Byte* in, const Byte* with, Byte* out, size_t count);
+  // out = E(in xor with), one block; in may be out.
+  virtual void EncryptBlockXorInput(const Byte* in, const Byte* with, Byte* out);
 
  private:
   void CheckKeyed() const;

@@ -90,8 +90,14 @@ void TEngineCipher::EncryptBlocks(const Byte* in, Byte* out, size_t count) {
   if (engine_ && count > 0) engine_->Encryption().AdvancedProcessBlocks(in, nullptr, out, count * GetBlockSize(), kParallel);
 }
 
-void TEngineCipher::DecryptBlocks(const Byte* in, Byte* out, size_t count) {
-  if (engine_ && count > 0) engine_->Decryption().AdvancedProcessBlocks(in, nullptr, out, count * GetBlockSize(), kParallel);
+void TEngineCipher::DecryptBlocks(const Byte* in, const Byte* with, Byte* out, size_t count) {
+  if (engine_ && count > 0) engine_->Decryption().AdvancedProcessBlocks(in, with, out, count * GetBlockSize(), kParallel);
+}
+
+void TEngineCipher::EncryptBlockXorInput(const Byte* in, const Byte* with, Byte* out) {
+  if (engine_)
+    engine_->Encryption().AdvancedProcessBlocks(in, with, out, size_t(GetBlockSize()),
+                                                CryptoPP::BlockTransformation::BT_XorInput);
 }
 
 TCipher_Rijndael::TCipher_Rijndael(std::shared_ptr<TProtection> chain)

@@ -32,7 +32,8 @@ class TEngineCipher : public TCipher {
                 std::unique_ptr<TBlockEngine> (*make)());
   void BuildKeySchedule(const Byte* key, Integer length) override;
   void EncryptBlocks(const Byte* in, Byte* out, size_t count) override;
-  void DecryptBlocks(const Byte* in, Byte* out, size_t count) override;
+  void DecryptBlocks(const Byte* in, const Byte* with, Byte* out, size_t count) override;
+  void EncryptBlockXorInput(const Byte* in, const Byte* with, Byte* out) override;
 
  private:
   std::unique_ptr<TBlockEngine> engine_;  // the key schedules; none until a key is set up
