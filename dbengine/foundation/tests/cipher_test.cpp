@@ -176,6 +176,37 @@ TEST(Cipher, PublishedBlockVectors) {
   }
 }
 
+TEST(Cipher, ShortAndEmptyRawKeysAreFilledAsTheirAlgorithmsDefine) {
+  const Bytes key = FromHex("0123456789");
+  auto encrypted = [](TCipher& c, const Byte* k, Integer n) {
+    c.SetupKey(k, n, nullptr);
+    Bytes block(size_t(c.GetBlockSize()), 0x5A);
+    c.EncryptBlock(block.data());
+    return block;
+  };
+  // Zero fill: a 5-byte key codes as the same key followed by zeros.
+  const Bytes padded = [&] {
+    Bytes p = key;
+    p.resize(16, 0);
+    return p;
+  }();
+  for (auto make : {New<TCipher_Rijndael>, New<TCipher_Twofish>, New<TCipher_Square>}) {
+    auto a = make(), b = make();
+    EXPECT_EQ(encrypted(*a, key.data(), 5), encrypted(*b, padded.data(), 16)) << a->ClassName();
+    EXPECT_EQ(encrypted(*a, key.data(), -3), encrypted(*b, padded.data(), 0)) << "a negative length is 0";
+  }
+  // Blowfish runs through its key cyclically, so "ab" keys as "abab" does.
+  TCipher_Blowfish bf1, bf2;
+  const Bytes ab = {'a', 'b', 'a', 'b'};
+  EXPECT_EQ(encrypted(bf1, ab.data(), 2), encrypted(bf2, ab.data(), 4));
+  const Bytes zeros(4, 0);
+  EXPECT_EQ(encrypted(bf1, nullptr, 0), encrypted(bf2, zeros.data(), 4));
+  // A key longer than the key size is cut to it.
+  const Bytes longKey = Random(40, 8);
+  TCipher_Square sq1, sq2;
+  EXPECT_EQ(encrypted(sq1, longKey.data(), 40), encrypted(sq2, longKey.data(), 16));
+}
+
 TEST(Cipher, TripleDesOfThreeBlocksAndAZeroThirdKey) {
   // SP 800-67's three-block example.
   TCipher_3DES des;
