@@ -166,6 +166,8 @@ void TCipher::Tail(Byte* data, size_t size) {
   Xor(feedback_.data(), buffer_.data(), feedback_.size());
 }
 
+namespace {
+
 // Gathers the feedback before each of n cipher blocks into feedbacks and leaves f at the
 // feedback after them. B, the block size, is a constant so the copies compile to moves.
 template <size_t B>
@@ -197,6 +199,8 @@ void GatherFeedbacks(Byte* f, const Byte* data, Byte* feedbacks, size_t n, size_
       }
   }
 }
+
+}  // namespace
 
 void TCipher::EncodeMode0(Byte* data, size_t blocks) {
   const size_t b = feedback_.size();

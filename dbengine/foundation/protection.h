@@ -1,7 +1,8 @@
 // TProtection: the base of the cipher and hash classes. A protection object codes data by
 // action, either in one buffer or streamed through ProcessBlock between BeginProcess and
 // EndProcess, and may hand the data on to a chained protection object. Streams, files and
-// strings are coded on top of that protocol.
+// strings are coded on top of that protocol. Protection objects are shared by counted
+// reference (std::shared_ptr): a chain holds its chained object, a cipher its hash object.
 #pragma once
 
 #include <functional>
@@ -33,7 +34,7 @@ class EProtection : public Exception {
 using TProtectionProgress = std::function<void(Int64 position, Int64 size)>;
 void SetProtectionProgress(TProtectionProgress progress);
 
-class TProtection : public std::enable_shared_from_this<TProtection> {
+class TProtection {
  public:
   explicit TProtection(std::shared_ptr<TProtection> chain = nullptr);
   virtual ~TProtection() = default;
