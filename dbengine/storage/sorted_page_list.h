@@ -1,0 +1,54 @@
+// TABSSortedPageList: page objects sorted by page number, each with the value of a use
+// counter at its last Add or Touch, so that a cache can drop the pages used longest ago.
+#pragma once
+
+#include "dbengine/foundation/abs_arrays.h"
+#include "dbengine/storage/page.h"
+
+class TABSSortedPageList : public TObject {
+ public:
+  TABSSortedPageList() = default;
+  TABSSortedPageList(const TABSSortedPageList&) = delete;
+  TABSSortedPageList& operator=(const TABSSortedPageList&) = delete;
+
+  Integer Count() const { return entries_.GetCount(); }
+  // REQUIRES 0 <= i < Count(); entries are in ascending page number.
+  TABSPage* GetPage(Integer i) const { return entries_[i].Page; }
+  Int64 GetLastUse(Integer i) const { return entries_[i].LastUse; }
+
+  // Binary search by page number: the page, or nullptr; its index, or -1.
+  TABSPage* Find(Integer pageNo) const;
+  Integer IndexOf(Integer pageNo) const;
+  // Inserts the page in page-number order (after an equal number) as the most recently used.
+  // REQUIRES the page is in no list's order of use (it is in no list).
+  void Add(TABSPage* page);
+  // Removes the entry of pageNo (the page object is not freed). An empty list raises 20165
+  // "TSortedPageList.Delete - no elements in array!"; a one-entry list loses its entry
+  // whatever the number; otherwise a missing number raises 20166
+  // "TSortedPageList.Delete - element not found, key = %d, itemCount = %d".
+  void Delete(Integer pageNo);
+  // Makes the page the most recently used; a page not in the list raises 20167 "Page not found".
+  void Touch(TABSPage* page);
+  // Empties the list (page objects are not freed).
+  void Clear();
+  // The page used longest ago, remembered; then, one by one, the pages used after it.
+  // nullptr when there is none. Deleting or touching pages in between keeps the walk.
+  TABSPage* FindLeastRecentlyUsed();
+  TABSPage* FindNextLeastRecentlyUsed();
+
+ private:
+  struct Entry {
+    Integer PageNo = 0;
+    TABSPage* Page = nullptr;
+    Int64 LastUse = 0;
+  };
+  void Unlink(TABSPage* page);
+  void Append(TABSPage* page);
+
+  TABSGrowableArray<Entry> entries_{1000, 10000};  // by ascending page number
+  Int64 useCounter_ = 0;                           // advanced by every Add and Touch
+  TABSPage* lruHead_ = nullptr;                    // used longest ago
+  TABSPage* lruTail_ = nullptr;                    // used last
+  TABSPage* lruCursor_ = nullptr;                  // the walk's last page; nullptr = before the head
+  bool walking_ = false;                           // FindLeastRecentlyUsed has started a walk
+};
