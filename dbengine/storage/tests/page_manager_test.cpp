@@ -130,7 +130,7 @@ TEST(TABSPageManager, SessionsShareCleanPagesOnly) {
 TEST(TABSPageManager, FailedOrWrongPagesDoNotStayCached) {
   TTestPageManager pm;
   const Integer no = CommittedPage(pm, 1);
-  pm.SharedCache.Clear();  // forget the cached copy so that the next call reads
+  pm.ForgetCache();  // the next call reads
   pm.FailingReads.insert(no);
   EXPECT_EQ(CodeOf([&] { pm.GetPage(0, no, false, ptAny); }), 20299);
   EXPECT_EQ(pm.SharedCache.Count(), 0);
@@ -199,7 +199,7 @@ TEST(TABSPageManager, PagesWithoutHeaderGetNoTypeOrCheck) {
   const Integer no = p->PageNo;
   pm.ReleasePage(p);
   pm.CommitSessionPages(0);
-  pm.SharedCache.Clear();
+  pm.ForgetCache();
   TABSPage* again = pm.GetPage(0, no, false, ptTableRecord);
   pm.ReleasePage(again);
 }

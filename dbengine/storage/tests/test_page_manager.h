@@ -49,6 +49,16 @@ class TTestPageManager : public TABSPageManager {
     std::memcpy(images_[static_cast<std::size_t>(page->PageNo)].data(), page->GetBuffer(), PageSize);
   }
 
+  // Frees the unused pages of the shared cache, so that the next use reads them again.
+  void ForgetCache() {
+    for (Integer i = SharedCache.Count() - 1; i >= 0; --i) {
+      TABSPage* p = SharedCache.GetPage(i);
+      if (p->UseCount == 0) {
+        SharedCache.Delete(p->PageNo);
+        delete p;
+      }
+    }
+  }
   // The stored image of a page.
   std::vector<Byte>& Image(Integer pageNo) { return images_[static_cast<std::size_t>(pageNo)]; }
   bool IsFree(Integer pageNo) const { return freeNumbers_.count(pageNo) != 0; }
