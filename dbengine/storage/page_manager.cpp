@@ -1,6 +1,7 @@
 #include "dbengine/storage/page_manager.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
@@ -9,13 +10,19 @@
 TABSPageManager::TABSPageManager()
     : CacheCapacity(static_cast<Integer>(std::min<Int64>(MemoryManager.GetAvailableMemory() / 65536, 1000))) {}
 
+namespace {
+// Empties the list, then frees the page objects it held.
+void FreeAllPages(TABSSortedPageList& list) {
+  std::vector<TABSPage*> pages;
+  for (Integer i = 0; i < list.Count(); ++i) pages.push_back(list.GetPage(i));
+  list.Clear();
+  for (TABSPage* p : pages) delete p;
+}
+}  // namespace
+
 TABSPageManager::~TABSPageManager() {
-  for (auto& s : sessions_) {
-    for (Integer i = 0; i < s->Pages.Count(); ++i) delete s->Pages.GetPage(i);
-    s->Pages.Clear();
-  }
-  for (Integer i = 0; i < SharedCache.Count(); ++i) delete SharedCache.GetPage(i);
-  SharedCache.Clear();
+  for (auto& s : sessions_) FreeAllPages(s->Pages);
+  FreeAllPages(SharedCache);
 }
 
 void TABSPageManager::CheckNoSessionPages() const {
@@ -190,8 +197,7 @@ void TABSPageManager::RollbackSessionPages(Integer session) {
     if (!p->Dirty) throw EABSException(20087, "Invalid index page");
     if (p->UseCount > 0) throw EABSException(20088, "Cannot remove used page");
   }
-  for (Integer i = 0; i < record->Pages.Count(); ++i) delete record->Pages.GetPage(i);
-  record->Pages.Clear();
+  FreeAllPages(record->Pages);
   for (Integer i = 0; i < record->NewPages.GetCount(); ++i) FreePage(record->NewPages[i]);
   record->FreedPages.SetSize(0);
   record->NewPages.SetSize(0);
