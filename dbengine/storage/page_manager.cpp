@@ -140,6 +140,15 @@ void TABSPageManager::ReleasePage(TABSPage* page) {
   if (SharedCache.Count() > CacheCapacity) EvictUnusedPages();
 }
 
+void TABSPageManager::DiscardPage(TABSPage* page) {
+  if (page->UseCount == 1 && !page->Dirty && page->PageList == &SharedCache) {
+    page->UseCount = 0;
+    DropCachedPage(page);
+    return;
+  }
+  ReleasePage(page);
+}
+
 void TABSPageManager::EvictUnusedPages() {
   TABSPage* page = SharedCache.FindLeastRecentlyUsed();
   while (page && SharedCache.Count() > CacheCapacity) {

@@ -75,6 +75,9 @@ class TABSPageManager : public TObject {
   // a clean one becomes the most recently used, and the cache drops unused pages used
   // longest ago while it holds more than CacheCapacity.
   void ReleasePage(TABSPage* page);
+  // Ends one use of a page found damaged: an unused, clean page leaves the cache, so that the
+  // next use reads (and checks) it again.
+  void DiscardPage(TABSPage* page);
   // Drops the session's changed and new pages and gives the new page numbers back. 20087
   // "Invalid index page" for a clean page, 20088 "Cannot remove used page" for one in use;
   // both checked before anything is dropped.

@@ -134,17 +134,11 @@ class TreeChecker {
   }
 
  private:
+  struct Edges {
+    Bytes First, Last;  // the subtree's first and last keys (empty for an empty leaf)
+  };
   Bytes Key(TABSBTreePage& p, Integer i) { return Bytes(p.GetEntryKey(i), p.GetEntryKey(i) + p.GetKeySize()); }
-  Bytes Edge(Integer pageNo, bool first) {
-    TABSBTreePagePtr p = TABSBTreePage::Open(&pm_, &ref_, 0, pageNo);
-    Bytes key(static_cast<std::size_t>(ref_.KeySize));
-    if (first)
-      p->GetFirstKey(0, key.data());
-    else
-      p->GetLastKey(0, key.data());
-    return key;
-  }
-  void Visit(Integer pageNo, std::size_t depth, bool root) {
+  Edges Visit(Integer pageNo, std::size_t depth, bool root) {
     TABSBTreePagePtr p = TABSBTreePage::Open(&pm_, &ref_, 0, pageNo);
     if (levels_.size() <= depth) levels_.resize(depth + 1);
     levels_[depth].push_back(pageNo);
@@ -159,18 +153,22 @@ class TreeChecker {
         if (c == 0) c = CompareEntryValues(p->GetEntryValue(i), p->GetEntryValue(i + 1), 6);
         EXPECT_LT(c, 0) << "entries ascend in page " << pageNo;
       }
-      return;
+      return n == 0 ? Edges{} : Edges{Key(*p, 0), Key(*p, n - 1)};
     }
     EXPECT_GE(n, root ? 2 : 1) << "node " << pageNo;
+    Edges edges, previous;
     for (Integer i = 0; i < n; ++i) {
+      const Edges child = Visit(p->GetChild(i), depth + 1, false);
       if (i > 0) {
         const Bytes sep = Key(*p, i);
-        EXPECT_LE(ref_.CompareStoredKeys(sep.data(), Edge(p->GetChild(i), true).data(), false, 0, nullptr, nullptr), 0);
-        EXPECT_GE(ref_.CompareStoredKeys(sep.data(), Edge(p->GetChild(i - 1), false).data(), false, 0, nullptr, nullptr),
-                  0);
+        EXPECT_LE(ref_.CompareStoredKeys(sep.data(), child.First.data(), false, 0, nullptr, nullptr), 0);
+        EXPECT_GE(ref_.CompareStoredKeys(sep.data(), previous.Last.data(), false, 0, nullptr, nullptr), 0);
       }
-      Visit(p->GetChild(i), depth + 1, false);
+      if (i == 0) edges.First = child.First;
+      edges.Last = child.Last;
+      previous = child;
     }
+    return edges;
   }
 
   TTestPageManager& pm_;

@@ -329,15 +329,18 @@ TEST(TABSBTreePage, DamagedPagesRaiseEngineErrors) {
     for (int flips = 1 + rng() % 4; flips > 0; --flips)
       ix.pm.Image(victim)[40 + rng() % 51] = static_cast<Byte>(rng());
     ix.pm.ForgetCache();  // read the damage
-    const Integer code = CodeOf([&] {
+    auto operations = [&] {
       ix.Order();
       TABSKeyPath path;
       ix.index.FindRecordKeyPath(0, TABSRecordID{30, 0}, path, ix.Record(30).data());
       ix.Insert(1000 + round, 1000 + round);
       ix.pm.RollbackSessionPages(0);
-    });
-    if (code != 0) {
+    };
+    if (CodeOf(operations) != 0) {
       ++raised;
+      ix.pm.RollbackSessionPages(0);
+      // A page found damaged is not trusted later from the cache: the same damage raises again.
+      EXPECT_NE(CodeOf(operations), 0) << round;
       ix.pm.RollbackSessionPages(0);
     }
   }
