@@ -318,4 +318,68 @@ bool TABSBTreeRecordIndex::FindNextMatch(Integer session, bool fromEnd, TABSInde
   return true;
 }
 
+void TABSBTreeRecordIndex::FinishNavigation(Integer session, TABSNavigationRequest& request, bool positioned,
+                                            TABSKeyPath& path, Integer changeCounter, TABSIndexPositionCache* cache) {
+  if (!positioned) {
+    const bool next = request.Mode == nmNext;
+    request.Result = next ? nrEof : nrBof;
+    request.Bof = !next;
+    request.Eof = next;
+    return;
+  }
+  request.Result = nrRead;
+  request.Bof = request.Eof = false;
+  GetValueAtPath(session, path, request.RecordID);
+  if (request.RecordBuffer &&
+      !(KeyRef.RecordReader && KeyRef.RecordReader(session, request.RecordID, request.RecordBuffer)))
+    request.Result = nrNotFound;
+  if (cache) {
+    cache->IndexID = IndexDef.ObjectId;
+    cache->ChangeCounter = changeCounter;
+    cache->RecordID = TABSCachedRecordID{request.RecordID.PageNo, request.RecordID.RecordNo};
+    cache->KeyPath.Assign(path);
+  }
+}
+
+void TABSBTreeRecordIndex::NavigateFromRecord(Integer session, TABSNavigationRequest& request, Integer changeCounter,
+                                              TABSIndexPositionCache* cache) {
+  if (request.Mode == nmCurrent) throw EABSException(20053, "Invalid 'get record' mode for index: grmCurrent");
+  Root(session, 20123);
+  TABSKeyPath path;
+  bool positioned;
+  bool step = false;
+  if (request.Bof) {
+    positioned = FirstEntry(session, path);
+  } else if (request.Eof) {
+    positioned = LastEntry(session, path);
+  } else {
+    if (cache && cache->IndexID == IndexDef.ObjectId && cache->ChangeCounter == changeCounter &&
+        cache->RecordID.PageNo == request.RecordID.PageNo && cache->RecordID.RecordNo == request.RecordID.RecordNo) {
+      path.Assign(cache->KeyPath);
+      positioned = true;
+    } else {
+      positioned = FindRecordKeyPath(session, request.RecordID, path, request.RecordBuffer);
+    }
+    step = positioned;
+  }
+  if (!positioned) {
+    request.Result = nrNotFound;
+    return;
+  }
+  if (step) positioned = request.Mode == nmNext ? NextEntry(session, path) : PriorEntry(session, path);
+  FinishNavigation(session, request, positioned, path, changeCounter, cache);
+}
+
+void TABSBTreeRecordIndex::NavigateFromPosition(Integer session, TABSNavigationRequest& request,
+                                                Integer changeCounter, TABSIndexPositionCache* cache) {
+  TABSBTreePagePtr root = Root(session, 20293);
+  KeyBuffer key(KeyRef.KeySize);
+  KeyRef.BuildKey(request.RecordBuffer, key.get());
+  TABSKeyPath path;
+  const bool next = request.Mode == nmNext;
+  const bool found = root->Search(session, next, path, next ? scGreater : scLess, key.get());
+  root.reset();
+  FinishNavigation(session, request, found, path, changeCounter, cache);
+}
+
 Integer TABSBTreeRecordIndex::GetKeysPerPage() const { return pageManager_->PageDataSize / (KeyRef.KeySize + 4); }

@@ -13,6 +13,7 @@
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/storage/btree_page.h"
+#include "dbengine/storage/navigation_request.h"
 #include "dbengine/storage/record_key_ref.h"
 
 // A key condition of an index search: entry key <Kind> the key of KeyRecord (a record
@@ -101,6 +102,18 @@ class TABSBTreeRecordIndex : public TObject {
   bool FindNextMatch(Integer session, bool fromEnd, TABSIndexSearchState* state, TABSRecordID& id,
                      const Byte* record, const TABSIndexKeyCondition* partner, const TABSIndexKeyCondition* main,
                      bool forward);
+  // Reads the record after (mode next) or before (mode prior) the request's record in index
+  // order, or the first / last with the request's bof / eof set, into its record buffer
+  // (through the key reference's record reader). The position cache, when given, spares the
+  // search for the request's record when it holds this index, that record and changeCounter,
+  // and is updated with the record reached. Results: read; eof / bof when no record follows;
+  // not found when the request's record is not in the index. 20053 for mode current; 20123.
+  void NavigateFromRecord(Integer session, TABSNavigationRequest& request, Integer changeCounter,
+                          TABSIndexPositionCache* cache);
+  // The same when the request's record no longer exists: the first record whose key follows
+  // (next) or precedes (prior) the key of the request's record buffer. 20293.
+  void NavigateFromPosition(Integer session, TABSNavigationRequest& request, Integer changeCounter,
+                            TABSIndexPositionCache* cache);
   // Page data size div (key size + 4).
   Integer GetKeysPerPage() const;
 
@@ -113,6 +126,10 @@ class TABSBTreeRecordIndex : public TObject {
   // caller restores them with ResetColumns).
   void PrepareCondition(const TABSIndexKeyCondition& condition, Byte* key);
   void ResetColumns();
+  // The request's outcome once the path is settled (positioned: on an entry, else stepped off
+  // an end).
+  void FinishNavigation(Integer session, TABSNavigationRequest& request, bool positioned, TABSKeyPath& path,
+                        Integer changeCounter, TABSIndexPositionCache* cache);
 
   TABSPageManager* pageManager_;  // the index's pages
   const TABSFieldDefs& fieldDefs_;  // the table's fields

@@ -180,16 +180,21 @@ Integer TABSIndexDefs::FindIndexForFields(const TStrings* fieldNames, const TStr
 
 // ---- constraints ----
 
-TABSConstraintDef* TABSConstraintDefs::AddOfKind(Byte kind) {
-  std::unique_ptr<TABSConstraintDef> def;
+namespace {
+std::unique_ptr<TABSConstraintDef> MakeConstraint(Byte kind) {
   switch (kind) {
-    case ckPrimary: def = std::make_unique<TABSConstraintDefPrimary>(); break;
-    case ckUnique: def = std::make_unique<TABSConstraintDefUnique>(); break;
-    case ckNotNull: def = std::make_unique<TABSConstraintDefNotNull>(); break;
-    case ckCheck: def = std::make_unique<TABSConstraintDefCheck>(); break;
+    case ckPrimary: return std::make_unique<TABSConstraintDefPrimary>();
+    case ckUnique: return std::make_unique<TABSConstraintDefUnique>();
+    case ckNotNull: return std::make_unique<TABSConstraintDefNotNull>();
+    case ckCheck: return std::make_unique<TABSConstraintDefCheck>();
     default: return nullptr;
   }
-  return static_cast<TABSConstraintDef*>(GetItem(Add(std::move(def))));
+}
+}  // namespace
+
+TABSConstraintDef* TABSConstraintDefs::AddOfKind(Byte kind) {
+  std::unique_ptr<TABSConstraintDef> def = MakeConstraint(kind);
+  return def ? static_cast<TABSConstraintDef*>(GetItem(Add(std::move(def)))) : nullptr;
 }
 
 TABSConstraintDefNotNull* TABSConstraintDefs::AddNotNull() {
@@ -215,9 +220,10 @@ void TABSConstraintDefs::LoadFromStream(TStream& stream) {
   TABSMetaObjectDefs::LoadFromStream(stream);
   for (Integer i = 0; i < LoadedCount; ++i) {
     const Byte kind = ReadByteChecked(stream, 10220);
-    TABSConstraintDef* def = AddOfKind(kind);
+    std::unique_ptr<TABSConstraintDef> def = MakeConstraint(kind);
     if (!def) throw EABSException(30316, "Unknown Constraint Type: '%d'", {kind});
     def->LoadFromStream(stream);
+    Add(std::move(def));
   }
 }
 

@@ -179,6 +179,58 @@ TEST(TABSBTreeRecordIndex, ScansBetweenConditions) {
   EXPECT_EQ(id.PageNo, 15);
 }
 
+TEST(TABSBTreeRecordIndex, NavigationRequestsWalkInIndexOrder) {
+  IntIndex ix;
+  TABSNavigationRequest request;
+  Bytes buffer = ix.Record(0);
+  request.RecordBuffer = buffer.data();
+  request.Mode = nmNext;
+  request.Bof = true;
+  ix.index.NavigateFromRecord(0, request, 1, nullptr);
+  EXPECT_EQ(request.Result, nrNotFound);  // an empty index
+  EXPECT_EQ(CodeOf([&] {
+              TABSNavigationRequest current;
+              ix.index.NavigateFromRecord(0, current, 1, nullptr);
+            }),
+            20053);
+
+  for (Integer k : {30, 10, 20, 40}) {
+    ix.Insert(k, k);
+    ix.table.Records[TABSRecordID{k, 0}] = ix.Record(k);
+  }
+  TABSIndexPositionCache cache;
+  std::vector<Integer> seen;
+  request.Bof = true;
+  for (;;) {
+    ix.index.NavigateFromRecord(0, request, 7, &cache);
+    if (request.Result != nrRead) break;
+    seen.push_back(request.RecordID.PageNo);
+    Integer key;
+    std::memcpy(&key, buffer.data() + 1, 4);
+    EXPECT_EQ(key, request.RecordID.PageNo);  // the record was read into the buffer
+    EXPECT_EQ(cache.RecordID.PageNo, request.RecordID.PageNo);
+  }
+  EXPECT_EQ(seen, (std::vector<Integer>{10, 20, 30, 40}));
+  EXPECT_EQ(request.Result, nrEof);
+  EXPECT_TRUE(request.Eof);
+
+  // The record a cursor stood on was deleted: the next one by key follows it.
+  ix.Delete(20, 20);
+  buffer = ix.Record(20);
+  request = TABSNavigationRequest{};
+  request.Mode = nmNext;
+  request.RecordBuffer = buffer.data();
+  request.RecordID = TABSRecordID{20, 0};
+  ix.index.NavigateFromRecord(0, request, 8, &cache);
+  EXPECT_EQ(request.Result, nrNotFound);
+  ix.index.NavigateFromPosition(0, request, 8, &cache);
+  EXPECT_EQ(request.Result, nrRead);
+  EXPECT_EQ(request.RecordID.PageNo, 30);
+  request.Mode = nmPrior;
+  ix.index.NavigateFromRecord(0, request, 8, &cache);  // from the cached path
+  EXPECT_EQ(request.RecordID.PageNo, 10);
+}
+
 TEST(TABSBTreeRecordIndex, EqualKeysStraddlingLeaves) {
   IntIndex ix;
   for (Integer id = 1; id <= 9; ++id) ix.Insert(50, id);  // three leaves of equal keys
