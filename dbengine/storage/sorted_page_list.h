@@ -30,10 +30,6 @@ class TABSSortedPageList : public TObject {
   void Touch(TABSPage* page);
   // Empties the list (page objects are not freed).
   void Clear();
-  // The number of entries, growing and shrinking storage in steps (doubling from 1000 up to
-  // 10000); entries added at the end are empty. REQUIRES n <= Count() unless the caller fills
-  // the new entries.
-  void SetCount(Integer n);
   // The page used longest ago, remembered; then, one by one, the pages used after it.
   // nullptr when there is none. Deleting or touching pages in between keeps the walk.
   TABSPage* FindLeastRecentlyUsed();
@@ -42,6 +38,8 @@ class TABSSortedPageList : public TObject {
  private:
   void Unlink(TABSPage* page);
   void Append(TABSPage* page);
+  // The number of entries; storage grows and shrinks in steps doubling from 1000 to 10000.
+  void SetCount(Integer n);
 
   // Parallel arrays, so that the binary search reads only the numbers.
   TABSGrowableArray<Integer> keys_{1000, 10000};     // page numbers, ascending

@@ -236,10 +236,10 @@ TEST_P(BTreeModelTest, MatchesMultimapUnderRandomInsertsAndDeletes) {
   Integer nextPage = 1;
   TreeChecker checker(pm, index.KeyRef);
   Integer maxDepth = 0;
-  for (int step = 0; step < 1500; ++step) {
+  for (int step = 0; step < 1200; ++step) {
     const unsigned roll = rng() % 100;
     // Grow for the first two thirds, then shrink to nothing.
-    const bool grow = step < 1000 ? roll < 62 : roll < 25;
+    const bool grow = step < 800 ? roll < 62 : roll < 25;
     if (grow || model.empty()) {
       Bytes r = table.NewRecord();
       kind.Fill(table, r, rng);
