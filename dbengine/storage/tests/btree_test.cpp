@@ -50,6 +50,21 @@ struct IntIndex {
   TABSBTreeRecordIndex index;
 };
 
+TEST(CompareEntryValues, RecordIdsBySignedPageThenSlotOtherValuesByBytes) {
+  const TABSRecordID ids[] = {{-1, 9}, {0, 0}, {2, 9}, {3, 0}, {3, 65535}};
+  for (std::size_t i = 0; i + 1 < std::size(ids); ++i) {
+    EXPECT_EQ(CompareEntryValues(&ids[i], &ids[i + 1], 6), -1) << i;
+    EXPECT_EQ(CompareEntryValues(&ids[i + 1], &ids[i], 6), 1) << i;
+  }
+  const Byte a[2] = {0x01, 0xFF}, b[2] = {0x02, 0x00};
+  EXPECT_EQ(CompareEntryValues(a, b, 2), -1);  // byte by byte, not as a number
+  TABSPageKeyRef pages;
+  const Integer minus = -1, zero = 0;
+  EXPECT_EQ(pages.CompareStoredKeys(reinterpret_cast<const Byte*>(&minus), reinterpret_cast<const Byte*>(&zero), true,
+                                    0, nullptr, nullptr),
+            -1);
+}
+
 TEST(TABSBTreePage, RootSplitIsByteExact) {
   IntIndex ix;
   for (Integer k : {10, 20, 30, 40}) ix.Insert(k, k);  // the fourth entry splits the root leaf
@@ -379,7 +394,7 @@ TEST(TABSBTreePage, DamagedPagesRaiseEngineErrors) {
     for (Integer p = 0; p < pages; ++p) ix.pm.Image(p) = clean[static_cast<std::size_t>(p)];
     const Integer victim = static_cast<Integer>(rng() % pages);
     for (int flips = 1 + rng() % 4; flips > 0; --flips)
-      ix.pm.Image(victim)[40 + rng() % 51] = static_cast<Byte>(rng());
+      ix.pm.Image(victim)[rng() % 91] = static_cast<Byte>(rng());  // header or B-tree data
     ix.pm.ForgetCache();  // read the damage
     auto operations = [&] {
       ix.Order();
