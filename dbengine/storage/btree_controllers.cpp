@@ -190,6 +190,7 @@ Integer TABSBTreeNodeController::CompareEntry(bool, Integer session, Integer i, 
 }
 
 Integer TABSBTreeNodeController::ChildFor(Integer session, const Byte* key, const Byte* value) {
+  if (Page->GetEntryCount() == 0) throw EABSException(20024, "Internal index error");
   Byte result;
   Integer p = Page->FindInPage(false, session, 2, result, 1, value, key);
   if (result != fpFound) --p;
@@ -222,7 +223,7 @@ void TABSBTreeNodeController::ChildRange(Integer session, Byte condition, const 
   const Integer n = Page->GetEntryCount();
   first = 0;
   last = n - 1;
-  if (!key) return;
+  if (!key || n == 0) return;
   Byte result;
   auto find = [&](Byte mode) { return Page->FindInPage(false, session, mode, result, 1, nullptr, key); };
   switch (condition) {
@@ -267,12 +268,14 @@ bool TABSBTreeNodeController::FindExact(Integer session, const Byte* key, TABSKe
 }
 
 bool TABSBTreeNodeController::First(Integer session, TABSKeyPath& path) {
+  if (Page->GetEntryCount() == 0) return false;
   path.Push(Page->GetPageNo(), 0, Page->GetEntryCount());
   return Page->GetPage(session, Page->GetChild(0))->First(session, path);
 }
 
 bool TABSBTreeNodeController::Last(Integer session, TABSKeyPath& path) {
   const Integer n = Page->GetEntryCount();
+  if (n == 0) return false;
   path.Push(Page->GetPageNo(), n - 1, n);
   return Page->GetPage(session, Page->GetChild(n - 1))->Last(session, path);
 }
@@ -294,20 +297,24 @@ bool TABSBTreeNodeController::Search(Integer session, bool forward, TABSKeyPath&
 
 void TABSBTreeNodeController::GetFirstKey(Integer session, Byte* key) {
   DescentGuard guard;
+  if (Page->GetEntryCount() == 0) throw EABSException(20024, "Internal index error");
   Page->GetPage(session, Page->GetChild(0))->GetFirstKey(session, key);
 }
 
 void TABSBTreeNodeController::GetLastKey(Integer session, Byte* key) {
   DescentGuard guard;
+  if (Page->GetEntryCount() == 0) throw EABSException(20024, "Internal index error");
   Page->GetPage(session, Page->GetChild(Page->GetEntryCount() - 1))->GetLastKey(session, key);
 }
 
 void TABSBTreeNodeController::GetFirstKeyValue(Integer session, Byte* key, Byte* value) {
   DescentGuard guard;
+  if (Page->GetEntryCount() == 0) throw EABSException(20024, "Internal index error");
   Page->GetPage(session, Page->GetChild(0))->GetFirstKeyValue(session, key, value);
 }
 
 void TABSBTreeNodeController::GetLastKeyValue(Integer session, Byte* key, Byte* value) {
   DescentGuard guard;
+  if (Page->GetEntryCount() == 0) throw EABSException(20024, "Internal index error");
   Page->GetPage(session, Page->GetChild(Page->GetEntryCount() - 1))->GetLastKeyValue(session, key, value);
 }
