@@ -226,6 +226,9 @@ void TABSBTreeNodeController::ChildRange(Integer session, Byte condition, const 
   if (!key || n == 0) return;
   Byte result;
   auto find = [&](Byte mode) { return Page->FindInPage(false, session, mode, result, 1, nullptr, key); };
+  // Separators that tie with the key on a prefix may lead to entries on either side of it:
+  // such children are visited too, and the leaves, which compare whole values, decide.
+  const bool coarse = Page->KeyRef->HasPrefixColumns();
   switch (condition) {
     case scEqual: {
       const Integer p = find(0);
@@ -233,12 +236,14 @@ void TABSBTreeNodeController::ChildRange(Integer session, Byte condition, const 
       last = result == fpFound ? find(1) : first;
       break;
     }
-    case scLess:
-      last = find(0) - 1;
+    case scLess: {
+      const Integer p = find(coarse ? 1 : 0);
+      last = coarse && result == fpFound ? p : p - 1;
       break;
+    }
     case scGreater: {
-      const Integer p = find(1);
-      first = result == fpFound ? p : p - 1;
+      const Integer p = find(coarse ? 0 : 1);
+      first = result == fpFound && !coarse ? p : p - 1;
       break;
     }
     case scLessOrEqual: {

@@ -31,6 +31,8 @@ class TABSBTreeKeyRef : public TObject {
   virtual Integer CompareStoredKeys(const Byte* key1, const Byte* key2, bool resolve, Integer session,
                                     const void* id1, const void* id2) = 0;
   virtual Integer CompareFullKeys(const Byte* key1, const Byte* key2) = 0;
+  // Whether stored keys that compare equal without resolve may still differ (prefix columns).
+  virtual bool HasPrefixColumns() const { return false; }
 
   Integer GetColumnCount() const { return static_cast<Integer>(Columns.size()); }
   // Zero-filled blocks of KeySize / FullKeySize bytes from the engine memory manager.

@@ -205,3 +205,9 @@ Integer TABSRecordKeyRef::CompareFullKeys(const Byte* key1, const Byte* key2) {
   }
   return 0;
 }
+
+bool TABSRecordKeyRef::HasPrefixColumns() const {
+  for (const TABSKeyColumn& c : Columns)
+    if (c.PrefixPadding != 0) return true;
+  return false;
+}

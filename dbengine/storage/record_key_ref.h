@@ -45,6 +45,7 @@ class TABSRecordKeyRef : public TABSBTreeKeyRef {
   Integer CompareStoredKeys(const Byte* key1, const Byte* key2, bool resolve, Integer session, const void* id1,
                             const void* id2) override;
   Integer CompareFullKeys(const Byte* key1, const Byte* key2) override;
+  bool HasPrefixColumns() const override;
 
   const Byte* RecordBuffer = nullptr;  // the record the last stored key was built from
   TABSRecordReader RecordReader;        // reads records for prefix ties

@@ -294,6 +294,35 @@ TEST_P(BTreeModelTest, MatchesMultimapUnderRandomInsertsAndDeletes) {
         TABSRecordID first = run.first->second;
         for (auto r = run.first; r != run.second; ++r) first = std::min(first, r->second);
         EXPECT_EQ(back, first);
+
+        // Every condition in both directions: the first (last) entry in index order whose key
+        // meets it, for a probe key that may or may not be present.
+        Bytes probe = table.NewRecord();
+        kind.Fill(table, probe, rng);
+        for (Byte condition = scEqual; condition <= scGreaterOrEqual; ++condition)
+          for (const bool forward : {true, false}) {
+            std::optional<TABSRecordID> hit;
+            for (std::size_t k = 0; k < want.size(); ++k) {
+              const TABSRecordID candidate = want[forward ? k : want.size() - 1 - k];
+              const int c = kind.Compare(table, table.Records[candidate], probe);
+              const bool meets = condition == scEqual ? c == 0
+                                 : condition == scLess ? c < 0
+                                 : condition == scGreater ? c > 0
+                                 : condition == scLessOrEqual ? c <= 0
+                                                              : c >= 0;
+              if (meets) {
+                hit = candidate;
+                break;
+              }
+            }
+            const TABSIndexKeyCondition search{probe.data(), index.KeyRef.GetColumnCount(), condition, false};
+            const bool found = index.Search(0, search, forward, path);
+            ASSERT_EQ(found, hit.has_value()) << int(condition) << " " << forward << " step " << step;
+            if (found) {
+              index.GetValueAtPath(0, path, back);
+              EXPECT_EQ(back, *hit) << int(condition) << " " << forward << " step " << step;
+            }
+          }
       }
     }
   }
