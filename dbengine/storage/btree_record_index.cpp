@@ -36,12 +36,56 @@ void TABSBTreeRecordIndex::OpenIndex(const TABSIndexDef& def) {
   KeyRef.ValueSize = sizeof(TABSRecordID);
 }
 
-void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def) {
+void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const TABSRecordSource& records) {
   OpenIndex(def);
-  TABSBTreePagePtr root = TABSBTreePage::Create(pageManager_, &KeyRef, session);
-  root->InitAsRoot();
-  root->SetDirty(true);
-  def.RootPage = IndexDef.RootPage = root->GetPageNo();
+  {
+    TABSBTreePagePtr root = TABSBTreePage::Create(pageManager_, &KeyRef, session);
+    root->InitAsRoot();
+    root->SetDirty(true);
+    def.RootPage = IndexDef.RootPage = root->GetPageNo();
+  }
+  if (!records) return;
+  TABSMemoryBuffer record(std::max(KeyRef.RecordSize, 1), true);
+  TABSRecordID id;
+  while (records(id, record.get())) InsertKey(session, record.get(), id);
+}
+
+void TABSBTreeRecordIndex::RebuildIndex(Integer session, const TABSRecordSource& records) {
+  DropIndex(session);
+  auto own = std::make_unique<TABSIndexDef>();
+  own->Assign(IndexDef);
+  CreateIndex(session, *own, records);
+}
+
+void TABSBTreeRecordIndex::ApplyDistinct(Integer session, const std::function<bool(const TABSKeyPath&)>& isVisible,
+                                         const std::function<void(const TABSKeyPath&)>& hide, Integer columnCount) {
+  KeyBuffer kept(KeyRef.KeySize);
+  TABSRecordID keptId;
+  bool keeping = false;
+  TABSKeyPath path;
+  KeyRef.ColumnCount = std::clamp(columnCount, 0, KeyRef.GetColumnCount());
+  try {
+    for (bool more = FirstEntry(session, path); more; more = NextEntry(session, path)) {
+      if (!isVisible(path)) continue;
+      const TABSKeyPathEntry& e = path.Entries[path.Count - 1];
+      TABSBTreePagePtr leaf = TABSBTreePage::Open(pageManager_, &KeyRef, session, e.PageNo);
+      const Byte* key = leaf->GetEntryKey(e.Position);
+      TABSRecordID id;
+      std::memcpy(&id, leaf->GetEntryValue(e.Position), sizeof id);
+      if (keeping && KeyRef.CompareStoredKeys(key, kept.get(), true, session, &id, &keptId) == 0) {
+        leaf.reset();
+        hide(path);
+        continue;
+      }
+      std::memcpy(kept.get(), key, static_cast<std::size_t>(KeyRef.KeySize));
+      keptId = id;
+      keeping = true;
+    }
+  } catch (...) {
+    ResetColumns();
+    throw;
+  }
+  ResetColumns();
 }
 
 void TABSBTreeRecordIndex::DropIndex(Integer session) { Root(session, 20119)->FreePages(session, false); }

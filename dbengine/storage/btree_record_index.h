@@ -9,6 +9,7 @@
 // index has none. Every page taken is released on every way out.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "dbengine/foundation/abs_arrays.h"
@@ -26,6 +27,10 @@ struct TABSIndexKeyCondition {
   bool PartialKey = false;
 };
 
+// The records of a table, one by one: fills id and record (a record buffer of the table)
+// with the next record and answers true, or answers false after the last.
+using TABSRecordSource = std::function<bool(TABSRecordID& id, Byte* record)>;
+
 // Where a scan through the index stands.
 struct TABSIndexSearchState {
   Byte Direction = 0;                   // 1 forward, 2 backward once started
@@ -40,9 +45,12 @@ class TABSBTreeRecordIndex : public TObject {
   // read through reader when prefix keys tie.
   TABSBTreeRecordIndex(TABSPageManager* pageManager, const TABSFieldDefs& fieldDefs, TABSRecordReader reader);
 
-  // A new empty tree for the session (the system session -2 for a table being created):
-  // def's and the own definition's RootPage become the new root.
-  void CreateIndex(Integer session, TABSIndexDef& def);
+  // A new tree for the session (the system session -2 for a table being created) holding
+  // the keys of the records the source gives (none without one): def's and the own
+  // definition's RootPage become the new root.
+  void CreateIndex(Integer session, TABSIndexDef& def, const TABSRecordSource& records = nullptr);
+  // DropIndex, then CreateIndex with the index's own definition.
+  void RebuildIndex(Integer session, const TABSRecordSource& records);
   // Takes over an existing index (root from the definition).
   void OpenIndex(const TABSIndexDef& def);
   // Every page of the tree is freed at commit (20119).
@@ -63,6 +71,11 @@ class TABSBTreeRecordIndex : public TObject {
   bool IsKeyUnique(Integer session, const Byte* record);
   // IsKeyUnique of newRecord when its key differs from oldRecord's; else true.
   bool IsKeyUniqueExcept(Integer session, const Byte* oldRecord, const Byte* newRecord);
+  // Of each run of entries equal in their first columnCount columns, keeps the first in index
+  // order among those visible; hides the others (the table back end passes its record bitmap's
+  // test and clear by key path).
+  void ApplyDistinct(Integer session, const std::function<bool(const TABSKeyPath&)>& isVisible,
+                     const std::function<void(const TABSKeyPath&)>& hide, Integer columnCount);
   // Full keys of two records over the first columnCount columns: -1, 0 or 1.
   Integer CompareKeys(const Byte* record1, const Byte* record2, Integer columnCount);
   // -1 for a lower bound (kinds 3, 5), 1 for an upper bound (2, 4), 0 otherwise.

@@ -246,6 +246,59 @@ TEST(TABSBTreeRecordIndex, NavigationRequestsWalkInIndexOrder) {
   EXPECT_EQ(request.RecordID.PageNo, 10);
 }
 
+TEST(TABSBTreeRecordIndex, BuiltFromRecordsAndDistinctOverLeadingColumns) {
+  TTestPageManager pm(91);
+  TTestTable table({{"T", atString, 3}, {"N", atInteger, 0}});
+  const std::pair<const char*, Integer> rows[] = {{"B", 1}, {"A", 2}, {"A", 1}, {"C", 5}, {"A", 3}};
+  Integer page = 0;
+  for (const auto& [text, n] : rows) {
+    Bytes r = table.NewRecord();
+    table.SetText(r, 0, text);
+    table.SetInt(r, 1, n);
+    table.Records[TABSRecordID{++page, 0}] = r;
+  }
+  auto source = [&, it = table.Records.begin()](TABSRecordID& id, Byte* record) mutable {
+    if (it == table.Records.end()) return false;
+    id = it->first;
+    std::memcpy(record, it->second.data(), it->second.size());
+    ++it;
+    return true;
+  };
+  TABSBTreeRecordIndex index(&pm, table.FieldDefs, table.Reader());
+  index.CreateIndex(0, *MakeIndexDef({{"T", false, false, 20}, {"N", false, false, 20}}), source);
+  auto order = [&] {
+    std::vector<Integer> ids;
+    TABSKeyPath path;
+    for (bool more = index.FirstEntry(0, path); more; more = index.NextEntry(0, path)) {
+      TABSRecordID id;
+      index.GetValueAtPath(0, path, id);
+      ids.push_back(id.PageNo);
+    }
+    return ids;
+  };
+  EXPECT_EQ(order(), (std::vector<Integer>{3, 2, 5, 1, 4}));  // (A,1) (A,2) (A,3) (B,1) (C,5)
+
+  // Distinct over the first column: of the A's only the first visible one stays visible.
+  auto distinct = [&](Integer invisible) {
+    std::vector<Integer> hidden;
+    auto idAt = [&](const TABSKeyPath& path) {
+      TABSRecordID id;
+      index.GetValueAtPath(0, path, id);
+      return id.PageNo;
+    };
+    index.ApplyDistinct(
+        0, [&](const TABSKeyPath& path) { return idAt(path) != invisible; },
+        [&](const TABSKeyPath& path) { hidden.push_back(idAt(path)); }, 1);
+    return hidden;
+  };
+  EXPECT_EQ(distinct(-1), (std::vector<Integer>{2, 5}));
+  EXPECT_EQ(distinct(3), (std::vector<Integer>{5}));
+  EXPECT_EQ(index.KeyRef.ColumnCount, 2);  // back to every column
+
+  index.RebuildIndex(0, nullptr);
+  EXPECT_TRUE(order().empty());
+}
+
 TEST(TABSBTreeRecordIndex, EqualKeysStraddlingLeaves) {
   IntIndex ix;
   for (Integer id = 1; id <= 9; ++id) ix.Insert(50, id);  // three leaves of equal keys
