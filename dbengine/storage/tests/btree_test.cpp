@@ -431,6 +431,11 @@ TEST(TABSBTreePageIndex, BlobPageRoomAndManyPages) {
   for (Integer p = 100; p < 3000; ++p) index.RemoveFromPage(0, p % 50 + 1, p);
   EXPECT_EQ(index.GetUsed(0, 2999), -1);
   EXPECT_EQ(index.GetUsed(0, 11), 4000);
+  // Amounts live in 16 bits: none is cut or wrapped round.
+  EXPECT_EQ(CodeOf([&] { index.AddToPage(0, 70000, 12); }), 20106);
+  EXPECT_EQ(index.GetUsed(0, 12), -1);
+  EXPECT_EQ(CodeOf([&] { index.RemoveFromPage(0, 4001, 11); }), 20112);
+  EXPECT_EQ(index.GetUsed(0, 11), 4000);
 }
 
 // Damaged index pages raise engine errors and are never read or written out of bounds.
