@@ -214,7 +214,8 @@ bool TABSBTreeNodeController::Delete(Integer session, const Byte* key, TABSKeyPa
 void TABSBTreeNodeController::FreePages(Integer session, bool keepRoot) {
   if (Page->GetPageNo() == -1) return;
   DescentGuard guard;
-  for (Integer i = 0; i < Page->GetEntryCount(); ++i) Page->GetPage(session, Page->GetChild(i))->FreePages(session, false);
+  for (Integer i = 0; i < Page->GetEntryCount(); ++i)
+    Page->GetPage(session, Page->GetChild(i))->FreePages(session, false);
   if (!(keepRoot && Page->IsRoot())) Page->FreePageAtCommit(session, Page->GetPageNo());
 }
 

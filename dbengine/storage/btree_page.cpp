@@ -58,9 +58,8 @@ bool TABSBTreePage::IsSound() const {
   const Integer pageCount = PageManager->GetPageCount();
   auto neighbourOk = [&](Integer no) { return no == -1 || (no >= 0 && no < pageCount); };
   return d[0] <= 1 && d[1] <= 1 && d[11] == 0 && ReadWord(16) == 0 && GetKeySize() == KeyRef->KeySize &&
-                     Int64{GetEntryCount()} * GetEntrySize() + BTreeHeaderSize <= DataSize() &&
-                     neighbourOk(GetPrevPageNo()) && neighbourOk(GetNextPageNo()) &&
-         (IsLeaf() || GetEntryCount() > 0);
+         Int64{GetEntryCount()} * GetEntrySize() + BTreeHeaderSize <= DataSize() && neighbourOk(GetPrevPageNo()) &&
+         neighbourOk(GetNextPageNo()) && (IsLeaf() || GetEntryCount() > 0);
 }
 
 Integer TABSBTreePage::GetChild(Integer i) const {
@@ -127,7 +126,8 @@ bool TABSBTreePage::CanMergeWith(Integer otherCount) const {
 }
 
 Integer TABSBTreePage::CompareWithEntry(const Byte* key, Integer i, bool resolve, Integer session) {
-  return KeyRef->CompareStoredKeys(key, GetEntryKey(i), resolve, session, nullptr, IsLeaf() ? GetEntryValue(i) : nullptr);
+  return KeyRef->CompareStoredKeys(key, GetEntryKey(i), resolve, session, nullptr,
+                                   IsLeaf() ? GetEntryValue(i) : nullptr);
 }
 
 Integer TABSBTreePage::FindInPage(bool resolve, Integer session, Byte mode, Byte& result, Integer low,
@@ -376,8 +376,8 @@ void TABSBTreePage::DeleteChild(Integer session, TABSKeyPath& path, bool left, c
 
 // ---- path steps ----
 
-bool TABSBTreePage::StepPath(TABSPageManager* pageManager, TABSBTreeKeyRef* keyRef, Integer session,
-                             TABSKeyPath& path, bool forward, Integer emptyCode, Integer noPageCode) {
+bool TABSBTreePage::StepPath(TABSPageManager* pageManager, TABSBTreeKeyRef* keyRef, Integer session, TABSKeyPath& path,
+                             bool forward, Integer emptyCode, Integer noPageCode) {
   if (path.Count <= 0) throw EABSException(emptyCode, "Index error: invalid position");
   Integer l = path.Count - 1;
   for (; l >= 0; --l) {

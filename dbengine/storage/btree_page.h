@@ -20,9 +20,9 @@
 // key of node entry 0 is never compared (zero in the leftmost node of each level); the key
 // of entry i > 0 bounds child i's subtree from below.
 //
-// A page read from the medium (checked by the use that read it) that breaks this layout (flags other than 0 or 1, a key size
-// other than the key reference's, entries beyond the page, neighbours beyond the page count,
-// a node without entries) raises 20153; a path deeper than 32 levels raises 20051.
+// A page read from the medium (checked by the use that read it) that breaks this layout (flags other than 0 or 1, a key
+// size other than the key reference's, entries beyond the page, neighbours beyond the page count, a node without
+// entries) raises 20153; a path deeper than 32 levels raises 20051.
 #pragma once
 
 #include <cstring>
@@ -132,8 +132,7 @@ class TABSBTreePage : public TABSPageController {
   // Page pageNo of this tree for the session, checked as a B-tree page.
   TABSBTreePagePtr GetPage(Integer session, Integer pageNo) const;
   // A tree page without a wrapper of its own (the index roots).
-  static TABSBTreePagePtr Open(TABSPageManager* pageManager, TABSBTreeKeyRef* keyRef, Integer session,
-                               Integer pageNo);
+  static TABSBTreePagePtr Open(TABSPageManager* pageManager, TABSBTreeKeyRef* keyRef, Integer session, Integer pageNo);
   static TABSBTreePagePtr Create(TABSPageManager* pageManager, TABSBTreeKeyRef* keyRef, Integer session);
   // Ends the use of the page object.
   void ReleasePage();
@@ -154,9 +153,7 @@ class TABSBTreePage : public TABSPageController {
   Integer GetEntryCount() const { return ReadWord(14); }
   void SetEntryCount(Integer n) { WriteWord(14, n); }
   // Bytes of one entry on this page.
-  Integer GetEntrySize() const {
-    return GetKeySize() + (IsLeaf() ? KeyRef->ValueSize : 4) + (Data()[11] != 0 ? 6 : 0);
-  }
+  Integer GetEntrySize() const { return GetKeySize() + (IsLeaf() ? KeyRef->ValueSize : 4) + (Data()[11] != 0 ? 6 : 0); }
 
   // ---- entries (REQUIRES 0 <= i within the image) ----
   Byte* GetEntryKey(Integer i) const { return Data() + BTreeHeaderSize + i * GetEntrySize(); }

@@ -114,8 +114,8 @@ void TABSBTreeRecordIndex::DeleteKey(Integer session, const Byte* record, const 
     throw EABSException(20027, "Index error: cannot delete entry. Entry not found");
 }
 
-void TABSBTreeRecordIndex::UpdateKey(Integer session, const Byte* oldRecord, const Byte* record,
-                                     const TABSRecordID& id, bool deletePhase) {
+void TABSBTreeRecordIndex::UpdateKey(Integer session, const Byte* oldRecord, const Byte* record, const TABSRecordID& id,
+                                     bool deletePhase) {
   if (CompareKeys(oldRecord, record, KeyRef.GetColumnCount()) == 0) return;
   if (!deletePhase) {
     InsertKey(session, record, id);
@@ -258,7 +258,8 @@ Int64 TABSBTreeRecordIndex::GetRecNo(Integer session, const TABSRecordID& id, co
   Int64 recNo = Int64{leaf.Position} + 1;
   Integer prev = TABSBTreePage::Open(pageManager_, &KeyRef, session, leaf.PageNo)->GetPrevPageNo();
   for (Integer steps = 0; prev != -1; ++steps) {
-    if (steps > pageManager_->GetPageCount()) throw EABSException(20153, "Invalid index page. Possible data corruption. Page No: %d", {prev});
+    if (steps > pageManager_->GetPageCount())
+      throw EABSException(20153, "Invalid index page. Possible data corruption. Page No: %d", {prev});
     TABSBTreePagePtr page = TABSBTreePage::Open(pageManager_, &KeyRef, session, prev);
     recNo += page->GetEntryCount();
     prev = page->GetPrevPageNo();
@@ -414,8 +415,8 @@ void TABSBTreeRecordIndex::NavigateFromRecord(Integer session, TABSNavigationReq
   FinishNavigation(session, request, positioned, path, changeCounter, cache);
 }
 
-void TABSBTreeRecordIndex::NavigateFromPosition(Integer session, TABSNavigationRequest& request,
-                                                Integer changeCounter, TABSIndexPositionCache* cache) {
+void TABSBTreeRecordIndex::NavigateFromPosition(Integer session, TABSNavigationRequest& request, Integer changeCounter,
+                                                TABSIndexPositionCache* cache) {
   TABSBTreePagePtr root = Root(session, 20293);
   KeyBuffer key(KeyRef.KeySize);
   KeyRef.BuildKey(request.RecordBuffer, key.get());

@@ -33,7 +33,7 @@ using TABSRecordSource = std::function<bool(TABSRecordID& id, Byte* record)>;
 
 // Where a scan through the index stands.
 struct TABSIndexSearchState {
-  Byte Direction = 0;                   // 1 forward, 2 backward once started
+  Byte Direction = 0;  // 1 forward, 2 backward once started
   bool Started = false;
   std::unique_ptr<TABSKeyPath> EndPath;  // the scan ends there; none without a main condition
   TABSKeyPath CurrentPath;
@@ -64,8 +64,7 @@ class TABSBTreeRecordIndex : public TObject {
   // inserted otherwise.
   void InsertKey(Integer session, const Byte* record, const TABSRecordID& id);
   void DeleteKey(Integer session, const Byte* record, const TABSRecordID& id);
-  void UpdateKey(Integer session, const Byte* oldRecord, const Byte* record, const TABSRecordID& id,
-                 bool deletePhase);
+  void UpdateKey(Integer session, const Byte* oldRecord, const Byte* record, const TABSRecordID& id, bool deletePhase);
 
   // For a unique or primary index: no entry has the key of record (20126); true otherwise.
   bool IsKeyUnique(Integer session, const Byte* record);
@@ -112,9 +111,8 @@ class TABSBTreeRecordIndex : public TObject {
   // The next record of a scan: main bounds its start, partner (or main) its end. 20077
   // "Pointer is nil" without a state, 20078 "Index error: invalid params" from end on a
   // started state. id and record give the record to continue from when not from end.
-  bool FindNextMatch(Integer session, bool fromEnd, TABSIndexSearchState* state, TABSRecordID& id,
-                     const Byte* record, const TABSIndexKeyCondition* partner, const TABSIndexKeyCondition* main,
-                     bool forward);
+  bool FindNextMatch(Integer session, bool fromEnd, TABSIndexSearchState* state, TABSRecordID& id, const Byte* record,
+                     const TABSIndexKeyCondition* partner, const TABSIndexKeyCondition* main, bool forward);
   // Reads the record after (mode next) or before (mode prior) the request's record in index
   // order, or the first / last with the request's bof / eof set, into its record buffer
   // (through the key reference's record reader). The position cache, when given, spares the
@@ -130,8 +128,8 @@ class TABSBTreeRecordIndex : public TObject {
   // Page data size div (key size + 4).
   Integer GetKeysPerPage() const;
 
-  TABSIndexDef IndexDef;      // the index's own definition
-  TABSRecordKeyRef KeyRef;    // key layout, value size 6
+  TABSIndexDef IndexDef;    // the index's own definition
+  TABSRecordKeyRef KeyRef;  // key layout, value size 6
 
  private:
   TABSBTreePagePtr Root(Integer session, Integer code);
@@ -144,6 +142,6 @@ class TABSBTreeRecordIndex : public TObject {
   void FinishNavigation(Integer session, TABSNavigationRequest& request, bool positioned, TABSKeyPath& path,
                         Integer changeCounter, TABSIndexPositionCache* cache);
 
-  TABSPageManager* pageManager_;  // the index's pages
+  TABSPageManager* pageManager_;    // the index's pages
   const TABSFieldDefs& fieldDefs_;  // the table's fields
 };

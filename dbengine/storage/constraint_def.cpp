@@ -26,8 +26,7 @@ constexpr TABSConstraintTargetCodes kUniqueCodes = {{30313, 30314, 30318},
 
 // The three ids, then the three names, each name as a counted short string whose length is
 // a byte (not-null, check) or an int32 (unique, primary).
-void SaveTarget(const TABSConstraintTarget& t, const TABSConstraintTargetCodes& c, bool intLength,
-                TStream& stream) {
+void SaveTarget(const TABSConstraintTarget& t, const TABSConstraintTargetCodes& c, bool intLength, TStream& stream) {
   WriteIntChecked(t.ExtraId, stream, c.WriteIds[0]);
   WriteIntChecked(t.TableId, stream, c.WriteIds[1]);
   WriteIntChecked(t.TargetId, stream, c.WriteIds[2]);

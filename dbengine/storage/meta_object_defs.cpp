@@ -170,7 +170,8 @@ Integer TABSIndexDefs::FindIndexForFields(const TStrings* fieldNames, const TStr
       const TABSFieldDef* field = fieldDefs.FindByName(name);
       const bool isString = field && IsStringDataType(field->BaseType);
       fits = UpperCase(name) == UpperCase(column.FieldName) && !(direction == "ASC" && column.Descending) &&
-             !(direction == "DESC" && !column.Descending) && !(caseFlag == "CASE" && isString && column.CaseInsensitive) &&
+             !(direction == "DESC" && !column.Descending) &&
+             !(caseFlag == "CASE" && isString && column.CaseInsensitive) &&
              !(caseFlag == "NO_CASE" && !column.CaseInsensitive);
     }
     if (fits) return index->ObjectId;
@@ -183,11 +184,16 @@ Integer TABSIndexDefs::FindIndexForFields(const TStrings* fieldNames, const TStr
 namespace {
 std::unique_ptr<TABSConstraintDef> MakeConstraint(Byte kind) {
   switch (kind) {
-    case ckPrimary: return std::make_unique<TABSConstraintDefPrimary>();
-    case ckUnique: return std::make_unique<TABSConstraintDefUnique>();
-    case ckNotNull: return std::make_unique<TABSConstraintDefNotNull>();
-    case ckCheck: return std::make_unique<TABSConstraintDefCheck>();
-    default: return nullptr;
+    case ckPrimary:
+      return std::make_unique<TABSConstraintDefPrimary>();
+    case ckUnique:
+      return std::make_unique<TABSConstraintDefUnique>();
+    case ckNotNull:
+      return std::make_unique<TABSConstraintDefNotNull>();
+    case ckCheck:
+      return std::make_unique<TABSConstraintDefCheck>();
+    default:
+      return nullptr;
   }
 }
 }  // namespace
@@ -200,7 +206,9 @@ TABSConstraintDef* TABSConstraintDefs::AddOfKind(Byte kind) {
 TABSConstraintDefNotNull* TABSConstraintDefs::AddNotNull() {
   return static_cast<TABSConstraintDefNotNull*>(AddOfKind(ckNotNull));
 }
-TABSConstraintDefCheck* TABSConstraintDefs::AddCheck() { return static_cast<TABSConstraintDefCheck*>(AddOfKind(ckCheck)); }
+TABSConstraintDefCheck* TABSConstraintDefs::AddCheck() {
+  return static_cast<TABSConstraintDefCheck*>(AddOfKind(ckCheck));
+}
 TABSConstraintDefPrimary* TABSConstraintDefs::AddPrimary() {
   return static_cast<TABSConstraintDefPrimary*>(AddOfKind(ckPrimary));
 }

@@ -15,10 +15,10 @@ inline constexpr Byte nrNotFound = 3;  // the record with the given id does not 
 
 struct TABSNavigationRequest {
   Byte Mode = nmCurrent;
-  Integer IndexID = -1;           // -1: the record manager's own order
-  TABSRecordID RecordID;          // the start, and on return the record reached
-  Byte* RecordBuffer = nullptr;   // where the record is read to
-  bool Bof = false;               // the start is before the first record; on return: positioned there
-  bool Eof = false;               // the start is after the last record; on return: positioned there
-  Byte Result = nrRead;           // on return
+  Integer IndexID = -1;          // -1: the record manager's own order
+  TABSRecordID RecordID;         // the start, and on return the record reached
+  Byte* RecordBuffer = nullptr;  // where the record is read to
+  bool Bof = false;              // the start is before the first record; on return: positioned there
+  bool Eof = false;              // the start is after the last record; on return: positioned there
+  Byte Result = nrRead;          // on return
 };

@@ -48,7 +48,9 @@ Integer TABSPageManager::GetSessionPageCount(Integer session) const {
   return s ? s->Pages.Count() : 0;
 }
 
-void TABSPageManager::FreePageOnCommit(Integer session, Integer pageNo) { GetSession(session).FreedPages.Append(pageNo); }
+void TABSPageManager::FreePageOnCommit(Integer session, Integer pageNo) {
+  GetSession(session).FreedPages.Append(pageNo);
+}
 
 void TABSPageManager::DropCachedPage(TABSPage* page) {
   SharedCache.Delete(page->PageNo);

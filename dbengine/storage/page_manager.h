@@ -86,21 +86,21 @@ class TABSPageManager : public TObject {
   // The pages the session holds changed or new (0 without a record).
   Integer GetSessionPageCount(Integer session) const;
 
-  Integer CacheCapacity;               // most pages the shared cache keeps
-  TABSSortedPageList SharedCache;      // clean pages and pages in use outside any session list
-  Word PageSize = 0;                   // bytes per page
-  Word PageHeaderSize = 0;             // 40 with headers, 0 without
-  Word PageDataSize = 0;               // PageSize - PageHeaderSize
-  Integer PageCount = 0;               // kept by descendants
-  bool MultiUser = false;              // several processes share the medium
-  bool SkipPageChecks = false;         // GetPage checks no type while set
+  Integer CacheCapacity;           // most pages the shared cache keeps
+  TABSSortedPageList SharedCache;  // clean pages and pages in use outside any session list
+  Word PageSize = 0;               // bytes per page
+  Word PageHeaderSize = 0;         // 40 with headers, 0 without
+  Word PageDataSize = 0;           // PageSize - PageHeaderSize
+  Integer PageCount = 0;           // kept by descendants
+  bool MultiUser = false;          // several processes share the medium
+  bool SkipPageChecks = false;     // GetPage checks no type while set
 
  private:
   struct SessionRecord {
     Integer SessionID;
-    TABSSortedPageList Pages;              // dirty pages and pages it added
-    TABSIntegerArray NewPages{0, 10, 100};   // numbers of the pages it added
-    TABSIntegerArray FreedPages{0, 10, 100}; // numbers it asked to free at commit
+    TABSSortedPageList Pages;                 // dirty pages and pages it added
+    TABSIntegerArray NewPages{0, 10, 100};    // numbers of the pages it added
+    TABSIntegerArray FreedPages{0, 10, 100};  // numbers it asked to free at commit
   };
   SessionRecord* FindSession(Integer session) const;
   SessionRecord& GetSession(Integer session);

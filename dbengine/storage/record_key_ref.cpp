@@ -129,16 +129,31 @@ namespace {
 // false for other types.
 inline bool CompareIntegers(Byte dataType, const Byte* x, const Byte* y, Integer& result) {
   switch (dataType) {
-    case 5: result = CompareAs<int8_t>(x, y); return true;
-    case 6: result = CompareAs<int16_t>(x, y); return true;
+    case 5:
+      result = CompareAs<int8_t>(x, y);
+      return true;
+    case 6:
+      result = CompareAs<int16_t>(x, y);
+      return true;
     case 7:
     case 15:
-    case 16: result = CompareAs<int32_t>(x, y); return true;
-    case 8: result = CompareAs<int64_t>(x, y); return true;
-    case 9: result = CompareAs<uint8_t>(x, y); return true;
-    case 10: result = CompareAs<uint16_t>(x, y); return true;
-    case 11: result = CompareAs<uint32_t>(x, y); return true;
-    default: return false;
+    case 16:
+      result = CompareAs<int32_t>(x, y);
+      return true;
+    case 8:
+      result = CompareAs<int64_t>(x, y);
+      return true;
+    case 9:
+      result = CompareAs<uint8_t>(x, y);
+      return true;
+    case 10:
+      result = CompareAs<uint16_t>(x, y);
+      return true;
+    case 11:
+      result = CompareAs<uint32_t>(x, y);
+      return true;
+    default:
+      return false;
   }
 }
 }  // namespace

@@ -52,8 +52,7 @@ void TABSSortedPageList::Delete(Integer pageNo) {
   if (count == 0) throw EABSException(20165, "TSortedPageList.Delete - no elements in array!");
   const Integer i = count == 1 ? 0 : IndexOf(pageNo);
   if (i < 0)
-    throw EABSException(20166, "TSortedPageList.Delete - element not found, key = %d, itemCount = %d",
-                        {pageNo, count});
+    throw EABSException(20166, "TSortedPageList.Delete - element not found, key = %d, itemCount = %d", {pageNo, count});
   Unlink(pages_[i]);
   const auto moved = static_cast<std::size_t>(count - i - 1);
   std::memmove(keys_.data() + i, keys_.data() + i + 1, sizeof(Integer) * moved);

@@ -44,8 +44,8 @@ class TABSSortedPageList : public TObject {
   // Parallel arrays, so that the binary search reads only the numbers.
   TABSGrowableArray<Integer> keys_{1000, 10000};     // page numbers, ascending
   TABSGrowableArray<TABSPage*> pages_{1000, 10000};  // the page of each number
-  TABSPage* lruHead_ = nullptr;                    // used longest ago
-  TABSPage* lruTail_ = nullptr;                    // used last
-  TABSPage* lruCursor_ = nullptr;                  // the walk's last page; nullptr = before the head
-  bool walking_ = false;                           // FindLeastRecentlyUsed has started a walk
+  TABSPage* lruHead_ = nullptr;                      // used longest ago
+  TABSPage* lruTail_ = nullptr;                      // used last
+  TABSPage* lruCursor_ = nullptr;                    // the walk's last page; nullptr = before the head
+  bool walking_ = false;                             // FindLeastRecentlyUsed has started a walk
 };
