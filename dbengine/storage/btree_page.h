@@ -20,9 +20,10 @@
 // key of node entry 0 is never compared (zero in the leftmost node of each level); the key
 // of entry i > 0 bounds child i's subtree from below.
 //
-// A page read from the medium (checked by the use that read it) that breaks this layout (flags other than 0 or 1, a key
-// size other than the key reference's, entries beyond the page, neighbours beyond the page count, a node without
-// entries) raises 20153; a path deeper than 32 levels raises 20051.
+// A page read from the medium that breaks this layout (flags other than 0 or 1, a key size
+// other than the key reference's, entries beyond the page, neighbours beyond the page count,
+// a node without entries) raises 20153 on the use that read it and leaves the cache; so do
+// neighbours that do not name each other back. A path deeper than 32 levels raises 20051.
 #pragma once
 
 #include <cstring>
