@@ -49,7 +49,9 @@ Integer TABSPageManager::GetSessionPageCount(Integer session) const {
 }
 
 void TABSPageManager::FreePageOnCommit(Integer session, Integer pageNo) {
-  GetSession(session).FreedPages.Append(pageNo);
+  // A number freed twice must not return to the free space twice.
+  TABSIntegerArray& freed = GetSession(session).FreedPages;
+  if (!freed.Contains(pageNo)) freed.Append(pageNo);
 }
 
 void TABSPageManager::DropCachedPage(TABSPage* page) {

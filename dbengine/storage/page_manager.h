@@ -51,7 +51,8 @@ class TABSPageManager : public TObject {
   virtual bool TracksChangeCounters() const { return false; }
   virtual Integer ReadPageChangeCounter(Integer /*pageNo*/) { return PageCounterFreed; }
 
-  // Frees pageNo when the session commits; the page stays readable until then.
+  // Frees pageNo when the session commits (once, however often it is asked); the page stays
+  // readable until then.
   virtual void FreePageOnCommit(Integer session, Integer pageNo);
   // The page, its use count raised by one: the session's own copy when it holds one, else
   // the shared one, read from the medium when not cached. expectedType ptAny accepts any.

@@ -186,7 +186,10 @@ TEST(TABSPageManager, CommitAndRollbackOfSessionPages) {
   EXPECT_EQ(pm.WriteCount, writes);
   pm.ReleasePage(used);
   pm.FreePageOnCommit(4, kept);
+  pm.FreePageOnCommit(4, kept);
+  const Integer freed = pm.FreedCount;
   pm.CommitSessionPages(4);
+  EXPECT_EQ(pm.FreedCount, freed + 1);  // once, though asked twice
   EXPECT_TRUE(pm.IsFree(kept));
   EXPECT_EQ(pm.SharedCache.Find(kept), nullptr);
   EXPECT_NO_THROW(pm.CheckNoSessionPages());
