@@ -7,6 +7,7 @@
 #include "app/main_form.h"
 #include "app/progress_form.h"
 #include "app/version_section.h"
+#include "gif/gif_image.h"
 #include "platform/qt/qt_windows.h"
 #include "platform/ui/application.h"
 
@@ -22,6 +23,7 @@ int main() {
   } else {
     // The Qt backend brings the real dialog service with it.
     InstallQtBackend();
+    GIFUnitStart();
     ProcessMessagesHook = [] { Application->ProcessMessages(); };
     TerminateApplicationHook = [] { Application->Terminate(); };
     InstallPlayProgressWindow();

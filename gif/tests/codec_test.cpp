@@ -1,0 +1,318 @@
+// The stream form: image data coding, colour tables, header, block sequence, extensions,
+// and reading damaged and hostile files.
+#include <gtest/gtest.h>
+
+#include "gif/color_lookup.h"
+#include "gif/gif_image.h"
+#include "gif/tests/gif_test_support.h"
+
+using namespace giftest;
+
+namespace {
+
+std::vector<std::uint8_t> Pixels(TGIFImage& image, int frame) {
+  TGIFSubImage* f = image.GetImages()[frame];
+  return std::vector<std::uint8_t>(f->Data(), f->Data() + f->DataSize());
+}
+
+struct RoundTrip {
+  const char* name;
+  int w, h, colors;
+  bool interlaced;
+  int pattern;  // 0 noise, 1 single colour, 2 stripes
+};
+
+class CodingRoundTrip : public ::testing::TestWithParam<std::tuple<RoundTrip, TGIFCoding>> {};
+
+TEST_P(CodingRoundTrip, DecodesToTheSamePixels) {
+  const auto [c, coding] = GetParam();
+  std::vector<std::uint8_t> pixels;
+  if (c.pattern == 0) pixels = Noise(static_cast<std::size_t>(c.w) * c.h, c.colors, 7);
+  if (c.pattern == 1) pixels.assign(static_cast<std::size_t>(c.w) * c.h, static_cast<std::uint8_t>(c.colors - 1));
+  if (c.pattern == 2)
+    for (int i = 0; i < c.w * c.h; ++i) pixels.push_back(static_cast<std::uint8_t>(i / 37 % c.colors));
+  TGIFImage image;
+  image.Coding = coding;
+  AddFrame(image, c.w, c.h, c.colors, pixels, c.interlaced);
+  const std::string bytes = Save(image);
+  TGIFImage back;
+  std::vector<std::string> notices;
+  Load(back, bytes, &notices);
+  ASSERT_EQ(back.GetImages().GetCount(), 1) << c.name;
+  EXPECT_EQ(Pixels(back, 0), pixels) << c.name;
+  EXPECT_TRUE(notices.empty()) << c.name << ": " << notices.front();
+}
+
+const RoundTrip kRoundTrips[] = {
+    {"one pixel", 1, 1, 2, false, 0},
+    {"one bit noise", 64, 64, 2, false, 0},
+    {"four colours", 50, 30, 4, false, 0},
+    {"full table noise past clear codes", 300, 200, 256, false, 0},
+    {"single colour runs", 500, 400, 16, false, 1},
+    {"stripes", 257, 33, 7, false, 2},
+    {"interlaced 1 row", 9, 1, 4, true, 0},
+    {"interlaced 2 rows", 9, 2, 4, true, 0},
+    {"interlaced 3 rows", 9, 3, 4, true, 0},
+    {"interlaced 4 rows", 9, 4, 4, true, 0},
+    {"interlaced 5 rows", 9, 5, 4, true, 0},
+    {"interlaced 17 rows", 13, 17, 8, true, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CodingRoundTrip,
+                         ::testing::Combine(::testing::ValuesIn(kRoundTrips), ::testing::Values(ecLZW, ecRunLength)));
+
+TEST(Encoding, OnePixelFrameIsClearPixelEnd) {
+  TGIFImage image;
+  AddFrame(image, 1, 1, 2, {1});
+  const std::string bytes = Save(image);
+  // ... descriptor (10), local table 2 colours (6), code size 2, one block {clear=4, 1, end=5}
+  // in 3-bit codes, least significant bit first: 0x4C 0x01; then terminator and trailer.
+  EXPECT_EQ(bytes.substr(bytes.size() - 6), std::string("\x02\x02\x4C\x01\x00\x3B", 6));
+}
+
+TEST(Encoding, PixelOutsideTableRaises) {
+  TGIFImage image;
+  AddFrame(image, 2, 1, 2, {0, 2});
+  EXPECT_THROW(Save(image), GIFException);
+}
+
+TEST(Encoding, EmptyImageHasNoVersion) {
+  TGIFImage image;
+  try {
+    Save(image);
+    FAIL();
+  } catch (const GIFException& e) {
+    EXPECT_EQ(e.Message, "Unsupported GIF version");
+  }
+}
+
+TEST(Encoding, VersionFollowsExtensions) {
+  TGIFImage image;
+  TGIFSubImage* frame = AddFrame(image, 2, 2, 2, {0, 1, 1, 0});
+  EXPECT_EQ(Save(image).substr(0, 6), "GIF87a");
+  frame->GetExtensions().Add(new TGIFCommentExtension(frame));
+  EXPECT_EQ(Save(image).substr(0, 6), "GIF89a");
+}
+
+TEST(ColorMap, PadsFindsAndOverflows) {
+  TGIFImage image;
+  TGIFColorMap& map = image.GetGlobalColorMap();
+  for (TColor c : {0x0000FF, 0x00FF00, 0xFF0000}) map.Add(c);
+  TMemoryStream s;
+  map.SaveToStream(s);
+  EXPECT_EQ(s.GetSize(), 12);  // 3 colours padded to 4 triples
+  map.Add(0x00FF00);
+  EXPECT_EQ(map.IndexOf(0x00FF00), 3);  // unsorted: the last match
+  while (map.GetCount() < 256) map.Add(0x123456);
+  EXPECT_THROW(map.Add(1), GIFException);
+  EXPECT_EQ(map.GetCount(), 256);
+  std::vector<std::string> notices;
+  image.OnNotice = [&](TObject*, Integer, const AnsiString& m) { notices.push_back(m); };
+  EXPECT_EQ(map.GetColor(999), 0x0000FF);
+  EXPECT_EQ(notices, std::vector<std::string>{"Invalid color index"});
+  map.Clear();
+  EXPECT_THROW(map.GetColor(0), GIFException);
+}
+
+TEST(ColorMap, SortingRemapsPixelsTransparencyAndBackground) {
+  TGIFImage image;
+  TGIFColorMap& global = image.GetGlobalColorMap();
+  for (TColor c : {0x10, 0x20, 0x30, 0x40, 0x50}) global.Add(c);
+  image.GetHeader().SetBackgroundColorIndex(4);  // unused by pixels, kept as background
+  auto frame = std::make_unique<TGIFSubImage>(&image);
+  frame->SetBounds(0, 0, 4, 1);
+  const std::uint8_t px[] = {3, 3, 3, 1};
+  std::copy(px, px + 4, frame->Data());
+  auto* gce = new TGIFGraphicControlExtension(frame.get());
+  frame->GetExtensions().Add(gce);
+  gce->SetTransparent(true);
+  gce->SetTransparentColorIndex(1);
+  TGIFSubImage* f = frame.get();
+  image.GetImages().Add(frame.release());
+  EXPECT_TRUE(global.Optimize());
+  EXPECT_EQ(std::vector<std::uint8_t>(f->Data(), f->Data() + 4), (std::vector<std::uint8_t>{0, 0, 0, 1}));
+  EXPECT_EQ(global.GetColor(0), 0x40);
+  EXPECT_EQ(gce->GetTransparentColorIndex(), 1);
+  EXPECT_EQ(global.GetCount(), 3);  // two unused colours dropped, the background kept
+  EXPECT_EQ(global.GetColor(image.GetHeader().GetBackgroundColorIndex()), 0x50);
+}
+
+TEST(Header, SignatureTolerances) {
+  TGIFImage image;
+  AddFrame(image, 3, 2, 4, {0, 1, 2, 3, 0, 1});
+  const std::string good = Save(image);
+  std::string lower = good;
+  lower.replace(0, 3, "gif");
+  const struct {
+    std::string bytes;
+    bool loads;
+  } cases[] = {{lower, true}, {"XXXX" + good, true}, {"XXXXX" + good, false}};
+  for (const auto& c : cases) {
+    TGIFImage back;
+    if (c.loads) {
+      Load(back, c.bytes);
+      EXPECT_EQ(back.GetImages().GetCount(), 1);
+    } else {
+      EXPECT_THROW(Load(back, c.bytes), GIFException);
+    }
+  }
+}
+
+TEST(Extensions, LoopExtensionBytesAndUnknownBlocksRoundTrip) {
+  TGIFImage image;
+  TGIFSubImage* frame = AddFrame(image, 1, 1, 2, {0});
+  frame->GetExtensions().Add(new TGIFAppExtNSLoop(frame));
+  const std::string bytes = Save(image);
+  EXPECT_NE(bytes.find(std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19)), std::string::npos);
+
+  // An unregistered application block of size 10 and several sub-blocks survives.
+  std::string withUnknown = bytes;
+  const std::string unknown("\x21\xFF\x0A" "ABCDEFGHIJ" "\x02xy\x03zzz\x00", 21);
+  withUnknown.insert(withUnknown.size() - 1, unknown);
+  TGIFImage back;
+  std::vector<std::string> notices;
+  Load(back, withUnknown, &notices);
+  ASSERT_EQ(back.GetImages().GetCount(), 2);
+  auto* app = dynamic_cast<TGIFUnknownAppExtension*>(back.GetImages()[1]->GetExtensions()[0]);
+  ASSERT_NE(app, nullptr);
+  ASSERT_EQ(app->GetBlocks().size(), 2u);
+  const std::string again = Save(back);
+  EXPECT_NE(again.find(std::string("\x21\xFF\x0B" "ABCDEFGHIJ\x00" "\x02xy\x03zzz\x00", 22)), std::string::npos);
+}
+
+TEST(Extensions, GraphicControlIndexOutsideTable) {
+  TGIFImage image;
+  TGIFSubImage* frame = AddFrame(image, 1, 1, 4, {0});
+  auto* gce = new TGIFGraphicControlExtension(frame);
+  frame->GetExtensions().Add(gce);
+  std::vector<std::string> notices;
+  image.OnNotice = [&](TObject*, Integer, const AnsiString& m) { notices.push_back(m); };
+  gce->SetTransparentColorIndex(9);
+  EXPECT_EQ(gce->GetTransparentColorIndex(), 0);
+  EXPECT_EQ(notices, std::vector<std::string>{"Invalid color index"});
+}
+
+// ---- damaged and hostile input ----
+
+std::string ValidGif() {
+  TGIFImage image;
+  AddFrame(image, 40, 30, 16, Noise(1200, 16, 3));
+  return Save(image);
+}
+
+TEST(Damage, CutStreamKeepsFillAndWarns) {
+  const std::string good = ValidGif();
+  TGIFImage image;
+  std::vector<std::string> notices;
+  Load(image, good.substr(0, good.size() - 200), &notices);
+  ASSERT_EQ(image.GetImages().GetCount(), 1);
+  EXPECT_NE(std::find(notices.begin(), notices.end(), "Premature end of data"), notices.end());
+  const auto px = Pixels(image, 0);
+  EXPECT_EQ(px.back(), 0);  // not reached: the fill value
+}
+
+TEST(Damage, BadCodeSizeIsANotice) {
+  std::string bytes = ValidGif();
+  const std::size_t data = 13 + 10 + 48;  // header, descriptor, 16-colour table
+  ASSERT_EQ(bytes[data], 4);
+  bytes[data] = 12;
+  TGIFImage image;
+  std::vector<std::string> notices;
+  Load(image, bytes, &notices);
+  EXPECT_EQ(notices, std::vector<std::string>{"Invalid LZW code size"});
+  EXPECT_EQ(Pixels(image, 0), std::vector<std::uint8_t>(1200, 0));
+}
+
+TEST(Damage, HugeDeclaredFrameIsRefused) {
+  std::string bytes = ValidGif();
+  bytes[13 + 5] = bytes[13 + 6] = '\xFF';  // width 65535
+  bytes[13 + 7] = bytes[13 + 8] = '\xFF';  // height 65535
+  TGIFImage image;
+  try {
+    Load(image, bytes);
+    FAIL();
+  } catch (const GIFException& e) {
+    EXPECT_EQ(e.Message, "Image is too large");
+  }
+}
+
+TEST(Damage, UnknownBlockStopsWithNotices) {
+  std::string bytes = ValidGif();
+  bytes.insert(bytes.size() - 1, "\x77");
+  TGIFImage image;
+  std::vector<std::string> notices;
+  Load(image, bytes, &notices);
+  EXPECT_EQ(image.GetImages().GetCount(), 1);
+  EXPECT_EQ(notices, (std::vector<std::string>{"Unknown GIF block type", "Invalid Image trailer"}));
+}
+
+TEST(Damage, FailedLoadRestoresThePosition) {
+  std::string bytes = ValidGif();
+  bytes.insert(bytes.size() - 1, "\x21\x42\x00");  // an extension label nobody knows
+  TMemoryStream stream;
+  stream.WriteBuffer("pad", 3);
+  stream.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+  stream.SetPosition(3);
+  TGIFImage image;
+  EXPECT_THROW(image.LoadFromStream(stream), GIFException);
+  EXPECT_EQ(stream.GetPosition(), 3);
+  EXPECT_EQ(image.GetImages().GetCount(), 1);  // the frame read before the failure stays
+}
+
+// Fixed-seed mutations of valid files: every outcome is a clean load or a GIFException.
+TEST(Damage, MutatedFilesNeverCrash) {
+  std::vector<std::string> seeds;
+  for (TGIFCoding coding : {ecLZW, ecRunLength}) {
+    TGIFImage image;
+    image.Coding = coding;
+    AddFrame(image, 33, 17, 256, Noise(33 * 17, 256, 11), true);
+    TGIFSubImage* second = AddFrame(image, 20, 20, 3, Noise(400, 3, 5));
+    second->GetExtensions().Add(new TGIFAppExtNSLoop(second));
+    second->GetExtensions().Add(new TGIFGraphicControlExtension(second));
+    seeds.push_back(Save(image));
+  }
+  std::uint32_t rng = 12345;
+  auto next = [&] { return rng = rng * 1664525u + 1013904223u; };
+  for (int i = 0; i < 3000; ++i) {
+    std::string bytes = seeds[i % seeds.size()];
+    const int edits = 1 + next() % 8;
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = next() % bytes.size();
+      switch (next() % 4) {
+        case 0: bytes[at] = static_cast<char>(next()); break;
+        case 1: bytes[at] ^= static_cast<char>(1 << (next() % 8)); break;
+        case 2: bytes.resize(at + 1); break;
+        default: bytes.insert(at, 1, static_cast<char>(next())); break;
+      }
+    }
+    TGIFImage image;
+    image.OnNotice = [](TObject*, Integer, const AnsiString&) {};
+    try {
+      Load(image, bytes);
+      for (Integer f = 0; f < image.GetImages().GetCount(); ++f) image.GetImages()[f]->GetBitmap();
+      Save(image);
+    } catch (const GIFException&) {
+    } catch (const Exception&) {
+    }
+  }
+}
+
+// ---- lookups ----
+
+TEST(Lookups, FixedPalettes) {
+  TNetscapeColorLookup web;
+  TGrayScaleLookup gray;
+  TMonochromeLookup mono;
+  int r, g, b;
+  const struct {
+    TColorLookup* lookup;
+    int red, green, blue, index;
+  } cases[] = {{&web, 0, 0, 0, 0},       {&web, 255, 255, 255, 215}, {&web, 48, 48, 48, 43},
+               {&gray, 255, 255, 255, 255}, {&gray, 255, 0, 0, 76},  {&mono, 127, 127, 127, 0},
+               {&mono, 128, 128, 128, 1}};
+  for (const auto& c : cases) EXPECT_EQ(c.lookup->Lookup(c.red, c.green, c.blue, r, g, b), c.index);
+  web.Lookup(48, 48, 48, r, g, b);
+  EXPECT_EQ(r, 51);
+}
+
+}  // namespace
