@@ -109,8 +109,8 @@ TDIBWriter::~TDIBWriter() {
     bitmap_->SetPixelFormat(format_);
     bitmap_->SetSize(width_, height_);
     if (format_ == pf8bit) {
-      std::vector<RGBQUAD> table(256);
       std::vector<PALETTEENTRY> e = Entries(palette_);
+      std::vector<RGBQUAD> table(e.size());
       for (std::size_t i = 0; i < e.size(); ++i) table[i] = RGBQUAD{e[i].peBlue, e[i].peGreen, e[i].peRed, 0};
       bitmap_->SetColorTable(table);
     }

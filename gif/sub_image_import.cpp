@@ -1,4 +1,5 @@
 // Assigning a frame: copies of frames, and pictures turned into GIF terms.
+#include <algorithm>
 #include <cstring>
 
 #include "gif/color_reduction.h"
@@ -108,6 +109,12 @@ void TGIFSubImage::ImportBitmap(TBitmap* source) {
           dst[x] = static_cast<std::uint8_t>(found);
         }
     }
+  }
+  if (format != pf24bit) {
+    // The window layer pads every colour table to its format's full size: entries past the
+    // highest index in use are that padding, not colours of the picture.
+    const std::uint8_t highest = pixels_.empty() ? 0 : *std::max_element(pixels_.begin(), pixels_.end());
+    while (colorMap_.GetCount() > highest + 1) colorMap_.Delete(colorMap_.GetCount() - 1);
   }
   if (source->GetTransparent()) {
     // The mask comes from a copy: the caller's bitmap keeps its own.
