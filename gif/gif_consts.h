@@ -65,6 +65,8 @@ extern UINT GIFClipboardFormat;                   // "GIF Image", once registere
 // Frames larger than this many pixels are refused before anything is allocated, so a
 // hostile descriptor cannot ask for gigabytes.
 extern std::int64_t GIFMaxFramePixels;
+// The same bound for all frames of one image together, checked as a stream is read.
+extern std::int64_t GIFMaxImagePixels;
 
 // The codec's texts.
 namespace gifmsg {

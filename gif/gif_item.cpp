@@ -122,6 +122,7 @@ int NextBlockByte(TStream& stream) {
 void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* parent) {
   int b = NextBlockByte(stream);
   const Int64 size = stream.GetSize();
+  std::int64_t pixels = 0;
   while (b >= 0 && b != 0x3B) {
     stream.Seek(Int64{-1}, soCurrent);
     if (b != 0x21 && b != 0x2C) {
@@ -130,6 +131,8 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* parent) {
     }
     auto frame = std::make_unique<TGIFSubImage>(parent);
     frame->LoadFromStream(stream);
+    pixels += static_cast<std::int64_t>(frame->DataSize());
+    if (pixels > GIFMaxImagePixels) throw GIFException(gifmsg::SImageTooLarge);
     Add(frame.release());
     const Int64 pos = stream.GetPosition();
     parent->Progress(parent, psRunning, static_cast<std::uint8_t>(size > 0 ? pos * 100 / size : 0), GIFRenderOnLoad,

@@ -17,3 +17,4 @@ bool GIFOptimizeOnStream = false;
 bool GIFPaletteDisplay = false;
 UINT GIFClipboardFormat = 0;
 std::int64_t GIFMaxFramePixels = std::int64_t{1} << 26;
+std::int64_t GIFMaxImagePixels = std::int64_t{1} << 30;

@@ -28,6 +28,8 @@ void TGIFDecoder::Decode(TStream& stream, std::uint8_t* pixels, int width, int h
   valid_ = 2;
   terminatorSeen_ = exhausted_ = false;
   firstCall_ = true;
+  ended_ = false;
+  oldCode_ = -1;
   stackTop_ = 0;
 
   bool complete = true;
@@ -67,6 +69,12 @@ bool TGIFDecoder::FillRow(std::uint8_t* row, int count) {
     for (int i = 0; i < take; ++i) row[n++] = stack_[--stackTop_];
   }
   return true;
+}
+
+int TGIFDecoder::End() {
+  ended_ = true;
+  if (!terminatorSeen_) SkipToTerminator();
+  return kEndCode;
 }
 
 void TGIFDecoder::SkipToTerminator() {
@@ -128,6 +136,7 @@ void TGIFDecoder::ResetTable() {
 
 int TGIFDecoder::ReadPixel() {
   if (stackTop_ > 0) return stack_[--stackTop_];
+  if (ended_) return kEndCode;
   int code = NextCode();
   if (code < 0) return code;
   if (code == clear_) {
@@ -139,18 +148,18 @@ int TGIFDecoder::ReadPixel() {
       // An end code right after a clear ends the data; a code that is not yet in the
       // fresh table cannot be decoded and ends it too.
       if (code > end_) notice_(gifmsg::SInvalidData);
-      if (!terminatorSeen_) SkipToTerminator();
-      return kEndCode;
+      return End();
     }
     firstCode_ = oldCode_ = code;
     return code & 0xFF;
   }
-  if (code == end_) {
-    if (!terminatorSeen_) SkipToTerminator();
-    return kEndCode;
-  }
+  if (code == end_) return End();
   const int incoming = code;
   if (code >= next_) {
+    if (oldCode_ < 0) {
+      notice_(gifmsg::SInvalidData);
+      return End();
+    }
     stack_[stackTop_++] = static_cast<std::uint8_t>(firstCode_);
     code = oldCode_;
   }

@@ -29,6 +29,8 @@ class TGIFDecoder {
   int ReadPixel();
   void ResetTable();
   void SkipToTerminator();
+  // Marks the data as ended and skips what is left of it; returns the end marker.
+  int End();
   bool FillRow(std::uint8_t* row, int width);
 
   Notice notice_;
@@ -44,6 +46,7 @@ class TGIFDecoder {
   bool firstCall_ = true;           // the first code read is an implied clear
   bool terminatorSeen_ = false;     // the zero-length block was read
   bool exhausted_ = false;          // no more blocks
+  bool ended_ = false;              // the end code (or undecodable data) was met
   int bitPos_ = 0;                  // next bit to take from buffer_
   int endBit_ = 0;                  // bits available in buffer_
   int valid_ = 2;                   // bytes in buffer_

@@ -269,11 +269,21 @@ TEST(Damage, MutatedFilesNeverCrash) {
     TGIFSubImage* second = AddFrame(image, 20, 20, 3, Noise(400, 3, 5));
     second->GetExtensions().Add(new TGIFAppExtNSLoop(second));
     second->GetExtensions().Add(new TGIFGraphicControlExtension(second));
+    auto* comment = new TGIFCommentExtension(second);
+    comment->GetText().Add("a comment");
+    second->GetExtensions().Add(comment);
+    auto* text = new TGIFTextExtension(second);
+    text->GetText().Add(std::string(300, 't'));
+    second->GetExtensions().Add(text);
     seeds.push_back(Save(image));
   }
+  // A low frame limit keeps the run fast; refusing larger frames is part of what it checks.
+  const std::int64_t limit = GIFMaxFramePixels, total = GIFMaxImagePixels;
+  GIFMaxFramePixels = 1 << 16;
+  GIFMaxImagePixels = 1 << 18;
   std::uint32_t rng = 12345;
   auto next = [&] { return rng = rng * 1664525u + 1013904223u; };
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     std::string bytes = seeds[i % seeds.size()];
     const int edits = 1 + next() % 8;
     for (int e = 0; e < edits; ++e) {
@@ -295,6 +305,8 @@ TEST(Damage, MutatedFilesNeverCrash) {
     } catch (const Exception&) {
     }
   }
+  GIFMaxFramePixels = limit;
+  GIFMaxImagePixels = total;
 }
 
 // ---- lookups ----
