@@ -1,6 +1,8 @@
 #include "gif/gif_encoder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "gif/gif_consts.h"
 
@@ -104,6 +106,7 @@ void TLZWEncoder::EmitClear() {
   justCleared_ = true;
   OutputCode(clear_);
   dictionary_.Clear();
+  std::fill(std::begin(lastPixel_), std::end(lastPixel_), -1);
   nextCode_ = clear_ + 2;
 }
 
@@ -111,26 +114,39 @@ void TLZWEncoder::CompressPixels() {
   maxCode_ = (1 << initialCodeSize_) - 1;
   EmitClear();
   int prefix = -1;
-  ForEachPixel([&](std::uint8_t p) {
-    CheckPixel(p);
-    if (prefix < 0) {
+  for (int y : rows_) {
+    const std::uint8_t* row = pixels_ + static_cast<std::size_t>(y) * width_;
+    for (int x = 0; x < width_; ++x) {
+      const std::uint8_t p = row[x];
+      CheckPixel(p);
+      if (prefix < 0) {
+        prefix = p;
+        continue;
+      }
+      if (lastPixel_[prefix] == p) {
+        prefix = lastCode_[prefix];
+        continue;
+      }
+      const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | p;
+      int slot;
+      const int code = dictionary_.Find(key, slot);
+      if (code >= 0) {
+        lastPixel_[prefix] = p;
+        lastCode_[prefix] = static_cast<std::uint16_t>(code);
+        prefix = code;
+        continue;
+      }
+      OutputCode(prefix);
+      if (nextCode_ > 4094) {
+        EmitClear();
+      } else {
+        lastPixel_[prefix] = p;
+        lastCode_[prefix] = static_cast<std::uint16_t>(nextCode_);
+        dictionary_.Store(slot, key, nextCode_++);
+      }
       prefix = p;
-      return;
     }
-    const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | p;
-    const int code = dictionary_.Lookup(key);
-    if (code >= 0) {
-      prefix = code;
-      return;
-    }
-    OutputCode(prefix);
-    prefix = p;
-    if (nextCode_ > 4094) {
-      EmitClear();
-    } else {
-      dictionary_.Insert(key, nextCode_++);
-    }
-  });
+  }
   OutputCode(prefix);
 }
 

@@ -51,6 +51,19 @@ class THashTable {
   void Insert(std::uint32_t key, int code);
   // The code of key, or -1.
   int Lookup(std::uint32_t key) const;
+  // The code of key, or -1 with slot set to where Insert would put it, so that a miss
+  // followed by an insertion probes once.
+  int Find(std::uint32_t key, int& slot) const {
+    int h = Home(key);
+    for (;; h = Probe(h)) {
+      const std::uint32_t e = table_[h];
+      if ((e >> 12) == key) return static_cast<int>(e & 0xFFF);
+      if ((e >> 12) == 0xFFFFF) break;
+    }
+    slot = h;
+    return -1;
+  }
+  void Store(int slot, std::uint32_t key, int code) { table_[slot] = key << 12 | static_cast<std::uint32_t>(code); }
 
  private:
   static constexpr int kSize = 8009;
@@ -67,6 +80,10 @@ class TLZWEncoder : public TGIFEncoder {
   void OutputCode(int code);
   void EmitClear();
   THashTable dictionary_;
+  // The last continuation looked up from each code, so runs and repeated patterns skip the
+  // hash: lastPixel_[c] is the pixel (-1: none since the last clear), lastCode_[c] its code.
+  std::int16_t lastPixel_[4096];
+  std::uint16_t lastCode_[4096];
   int maxCode_ = 0;   // largest code of the current size
   int nextCode_ = 0;  // next free code
 };
