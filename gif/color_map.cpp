@@ -212,7 +212,7 @@ bool TGIFGlobalColorMap::Optimize() {
 }
 
 void TGIFGlobalColorMap::Warning(const AnsiString& message) {
-  if (image_ != nullptr) image_->Warning(this, 1, message);
+  if (image_ != nullptr) image_->ReportWarning(this, 1, message);
 }
 
 std::vector<std::pair<std::uint32_t, int>> TGIFGlobalColorMap::UsageCount() {

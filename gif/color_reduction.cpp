@@ -78,19 +78,18 @@ HPALETTE CreateHalftonePalette() {
 
 // ---- TDIBReader / TDIBWriter ----
 
-TDIBReader::TDIBReader(TBitmap* bitmap, TPixelFormat format) : bitmap_(bitmap) {
+TDIBReader::TDIBReader(TBitmap* bitmap, TPixelFormat format) : TDIB(bitmap, format) {
   if (bitmap_->GetPixelFormat() != format) bitmap_->SetPixelFormat(format);
 }
 
 TDIBWriter::TDIBWriter(TBitmap* bitmap, HPALETTE palette, int height, int width, TPixelFormat format)
-    : bitmap_(bitmap), palette_(palette), height_(height), width_(width), format_(format) {
+    : TDIB(bitmap, format), palette_(palette), height_(height), width_(width) {
   if (format != pf8bit && format != pf24bit) throw GIFException(gifmsg::SUnsupportedPixelFormat);
   if (width <= 0 || height <= 0) throw GIFException(gifmsg::SBadDimensions);
-  const int bits = format == pf8bit ? 8 : 24;
-  stride_ = ((width * bits + 31) & ~31) / 8;
+  stride_ = AlignedRowBytes(width, format == pf8bit ? 8 : 24, 32);
 }
 
-std::uint8_t* TDIBWriter::GetScanline(int row) {
+void* TDIBWriter::GetScanline(int row) {
   if (bits_.empty()) {
     try {
       bits_.resize(static_cast<std::size_t>(stride_) * height_);
@@ -124,39 +123,33 @@ TDIBWriter::~TDIBWriter() {
 
 // ---- TColorQuantizer ----
 
-struct TColorQuantizer::Node {
-  bool leaf = false;
-  std::uint32_t pixels = 0, red = 0, green = 0, blue = 0;
-  std::unique_ptr<Node> children[8];
-};
-
 TColorQuantizer::TColorQuantizer(int maxColors, int colorBits)
     : maxColors_(std::max(1, maxColors)), colorBits_(colorBits) {}
 TColorQuantizer::~TColorQuantizer() = default;
 
 void TColorQuantizer::AddColor(int red, int green, int blue) {
-  std::unique_ptr<Node>* ref = &root_;
+  std::unique_ptr<TOctreeNode>* ref = &root_;
   for (int level = 0;; ++level) {
     if (*ref == nullptr) {
-      *ref = std::make_unique<Node>();
+      *ref = std::make_unique<TOctreeNode>();
       if (level == colorBits_) {
-        (*ref)->leaf = true;
+        (*ref)->Leaf = true;
         ++leafCount_;
       } else {
         reducible_[level].push_back(ref->get());
       }
     }
-    Node* node = ref->get();
-    if (node->leaf) {
-      ++node->pixels;
-      node->red += red;
-      node->green += green;
-      node->blue += blue;
+    TOctreeNode* node = ref->get();
+    if (node->Leaf) {
+      ++node->Pixels;
+      node->Red += red;
+      node->Green += green;
+      node->Blue += blue;
       break;
     }
     const int shift = 7 - level, mask = 0x80 >> level;
     const int child = ((red & mask) >> shift) << 2 | ((green & mask) >> shift) << 1 | ((blue & mask) >> shift);
-    ref = &node->children[child];
+    ref = &node->Children[child];
   }
   while (leafCount_ > maxColors_) Reduce();
 }
@@ -165,19 +158,19 @@ void TColorQuantizer::Reduce() {
   int level = colorBits_ - 1;
   while (level > 0 && reducible_[level].empty()) --level;
   if (reducible_[level].empty()) return;
-  Node* node = reducible_[level].back();
+  TOctreeNode* node = reducible_[level].back();
   reducible_[level].pop_back();
   int children = 0;
-  for (auto& child : node->children)
+  for (auto& child : node->Children)
     if (child != nullptr) {
-      node->red += child->red;
-      node->green += child->green;
-      node->blue += child->blue;
-      node->pixels += child->pixels;
+      node->Red += child->Red;
+      node->Green += child->Green;
+      node->Blue += child->Blue;
+      node->Pixels += child->Pixels;
       child.reset();
       ++children;
     }
-  node->leaf = true;
+  node->Leaf = true;
   leafCount_ -= children - 1;
 }
 
@@ -190,16 +183,16 @@ void TColorQuantizer::ProcessImage(TDIBReader& reader, int width, int height) {
 
 std::vector<PALETTEENTRY> TColorQuantizer::ColorTable() const {
   std::vector<PALETTEENTRY> table;
-  auto walk = [&](auto& self, const Node* node) -> void {
+  auto walk = [&](auto& self, const TOctreeNode* node) -> void {
     if (node == nullptr) return;
-    if (node->leaf) {
-      const std::uint32_t n = node->pixels;
-      table.push_back(n == 0 ? PALETTEENTRY{} : PALETTEENTRY{static_cast<BYTE>(node->red / n),
-                                                                static_cast<BYTE>(node->green / n),
-                                                                static_cast<BYTE>(node->blue / n), 0});
+    if (node->Leaf) {
+      const std::uint32_t n = node->Pixels;
+      table.push_back(n == 0 ? PALETTEENTRY{} : PALETTEENTRY{static_cast<BYTE>(node->Red / n),
+                                                                static_cast<BYTE>(node->Green / n),
+                                                                static_cast<BYTE>(node->Blue / n), 0});
       return;
     }
-    for (const auto& child : node->children) self(self, child.get());
+    for (const auto& child : node->Children) self(self, child.get());
   };
   walk(walk, root_.get());
   return table;
@@ -272,7 +265,7 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TGIFReduction metho
     int r, g, b;
     for (int y = 0; y < height; ++y) {
       const auto* src = static_cast<const std::uint8_t*>(reader.GetScanline(y));
-      std::uint8_t* dst = writer.GetScanline(y);
+      auto* dst = static_cast<std::uint8_t*>(writer.GetScanline(y));
       for (int x = ditherer->Column(); x >= 0 && x < width; x = ditherer->Column())
         dst[x] = static_cast<std::uint8_t>(ditherer->MapPixel(src[3 * x + 2], src[3 * x + 1], src[3 * x], r, g, b));
       ditherer->NextRow();

@@ -18,18 +18,33 @@ HPALETTE CreateWindowsGrayPalette();   // black, 128, 192, white grays
 HPALETTE CreateWindows20Palette();     // the 20 static system colours
 HPALETTE CreateHalftonePalette();      // the static colours around a 6x6x6 cube and grays
 
-// Row access to a bitmap in a given pixel format; creating it converts the bitmap.
-class TDIBReader {
+// Bytes per row of width pixels of bitsPerPixel, rows aligned to alignBits.
+inline int AlignedRowBytes(int width, int bitsPerPixel, int alignBits) {
+  return ((width * bitsPerPixel + alignBits - 1) & ~(alignBits - 1)) / 8;
+}
+
+// Row access to pixels of a bitmap in one pixel format.
+class TDIB {
+ public:
+  TDIB(TBitmap* bitmap, TPixelFormat format) : bitmap_(bitmap), format_(format) {}
+  virtual ~TDIB() = default;
+  TPixelFormat GetPixelFormat() const { return format_; }
+  virtual void* GetScanline(int row) = 0;
+
+ protected:
+  TBitmap* bitmap_;      // not owned
+  TPixelFormat format_;  // pf1bit, pf4bit, pf8bit or pf24bit
+};
+
+// Reads a bitmap's rows in a given pixel format; creating it converts the bitmap.
+class TDIBReader : public TDIB {
  public:
   TDIBReader(TBitmap* bitmap, TPixelFormat format);
-  void* GetScanline(int row) { return bitmap_->GetScanLine(row); }
-
- private:
-  TBitmap* bitmap_;  // not owned
+  void* GetScanline(int row) override { return bitmap_->GetScanLine(row); }
 };
 
 // Builds an 8 or 24-bit image in memory and hands it to a bitmap when destroyed.
-class TDIBWriter {
+class TDIBWriter : public TDIB {
  public:
   // "Unsupported PixelFormat" for other formats; "Invalid image dimensions" for a zero
   // width or height.
@@ -38,16 +53,21 @@ class TDIBWriter {
   TDIBWriter(const TDIBWriter&) = delete;
   TDIBWriter& operator=(const TDIBWriter&) = delete;
   // Row y (top-down); EInvalidGraphicOperation "Scan line index out of range" outside.
-  std::uint8_t* GetScanline(int row);
+  void* GetScanline(int row) override;
   int Stride() const { return stride_; }
 
  private:
-  TBitmap* bitmap_;                   // receives the pixels; not owned
   HPALETTE palette_;                  // colour table source; not owned
   int height_, width_;
-  TPixelFormat format_;               // pf8bit or pf24bit
   int stride_;                        // bytes per row, 32-bit aligned
   std::vector<std::uint8_t> bits_;    // rows top-down, allocated on the first row request
+};
+
+// A node of the colour octree: a leaf sums the colours that reached it.
+struct TOctreeNode {
+  bool Leaf = false;
+  std::uint32_t Pixels = 0, Red = 0, Green = 0, Blue = 0;
+  std::unique_ptr<TOctreeNode> Children[8];
 };
 
 // Octree colour quantizer: at most maxColors leaves, folding the deepest reducible node
@@ -64,11 +84,10 @@ class TColorQuantizer {
   int LeafCount() const { return leafCount_; }
 
  private:
-  struct Node;
   void Reduce();
-  std::unique_ptr<Node> root_;
+  std::unique_ptr<TOctreeNode> root_;
   int leafCount_ = 0;
-  std::vector<Node*> reducible_[8];   // per level: nodes with children, last made last
+  std::vector<TOctreeNode*> reducible_[8];   // per level: nodes with children, last made last
   int maxColors_;
   int colorBits_;
 };

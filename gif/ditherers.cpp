@@ -52,19 +52,19 @@ TFloydSteinbergDitherer::TFloydSteinbergDitherer(int width, TColorLookup* lookup
     : TErrorDiffusionDitherer(width, lookup, {{0, 1, 7}, {1, -1, 3}, {1, 0, 5}, {1, 1, 1}}, 16) {}
 
 TStuckiDitherer::TStuckiDitherer(int width, TColorLookup* lookup)
-    : TErrorDiffusionDitherer(width, lookup,
+    : T5by3Ditherer(width, lookup,
                               {{0, 1, 8}, {0, 2, 4}, {1, -2, 2}, {1, -1, 4}, {1, 0, 8}, {1, 1, 4}, {1, 2, 2},
                                {2, -2, 1}, {2, -1, 2}, {2, 0, 4}, {2, 1, 2}, {2, 2, 1}},
                               42) {}
 
 TSierraDitherer::TSierraDitherer(int width, TColorLookup* lookup)
-    : TErrorDiffusionDitherer(width, lookup,
+    : T5by3Ditherer(width, lookup,
                               {{0, 1, 5}, {0, 2, 3}, {1, -2, 2}, {1, -1, 4}, {1, 0, 5}, {1, 1, 4}, {1, 2, 2},
                                {2, -1, 2}, {2, 0, 3}, {2, 1, 2}},
                               32) {}
 
 TJaJuNiDitherer::TJaJuNiDitherer(int width, TColorLookup* lookup)
-    : TErrorDiffusionDitherer(width, lookup,
+    : T5by3Ditherer(width, lookup,
                               {{0, 1, 7}, {0, 2, 5}, {1, -2, 3}, {1, -1, 5}, {1, 0, 7}, {1, 1, 5}, {1, 2, 3},
                                {2, -2, 1}, {2, -1, 3}, {2, 0, 5}, {2, 1, 3}, {2, 2, 1}},
                               48) {}

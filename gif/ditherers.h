@@ -59,15 +59,20 @@ class TFloydSteinbergDitherer : public TErrorDiffusionDitherer {
  public:
   TFloydSteinbergDitherer(int width, TColorLookup* lookup);
 };
-class TStuckiDitherer : public TErrorDiffusionDitherer {
+// The kernels five columns wide and three rows deep.
+class T5by3Ditherer : public TErrorDiffusionDitherer {
+ public:
+  using TErrorDiffusionDitherer::TErrorDiffusionDitherer;
+};
+class TStuckiDitherer : public T5by3Ditherer {
  public:
   TStuckiDitherer(int width, TColorLookup* lookup);
 };
-class TSierraDitherer : public TErrorDiffusionDitherer {
+class TSierraDitherer : public T5by3Ditherer {
  public:
   TSierraDitherer(int width, TColorLookup* lookup);
 };
-class TJaJuNiDitherer : public TErrorDiffusionDitherer {
+class TJaJuNiDitherer : public T5by3Ditherer {
  public:
   TJaJuNiDitherer(int width, TColorLookup* lookup);
 };

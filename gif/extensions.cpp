@@ -34,8 +34,11 @@ TGIFApplicationId MakeId(const char* name, const char* code) {
 }
 
 // The registries, searched from the last record to the first.
-const std::vector<LabelRecord>& LabelRegistry() {
-  static const std::vector<LabelRecord> records = {
+using TExtensionList = std::vector<LabelRecord>;
+using TAppExtensionList = std::vector<AppRecord>;
+
+const TExtensionList& LabelRegistry() {
+  static const TExtensionList records = {
       {&TGIFTextExtension::Class, 0x01},
       {&TGIFGraphicControlExtension::Class, 0xF9},
       {&TGIFCommentExtension::Class, 0xFE},
@@ -44,8 +47,8 @@ const std::vector<LabelRecord>& LabelRegistry() {
   return records;
 }
 
-const std::vector<AppRecord>& AppRegistry() {
-  static const std::vector<AppRecord> records = {
+const TAppExtensionList& AppRegistry() {
+  static const TAppExtensionList records = {
       {&TGIFAppExtNSLoop::Class, MakeId("NETSCAPE", "2.0")},
       {&TGIFAppExtNSLoop::Class, MakeId("ANIMEXTS", "1.0")},
   };

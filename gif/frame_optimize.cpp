@@ -5,7 +5,7 @@
 #include "gif/gif_image.h"
 #include "gif/sub_image.h"
 
-void TGIFSubImage::Crop() {
+void TGIFSubImage::TrimTransparentBorder() {
   if (GetEmpty() || !transparent_) return;
   const int width = GetWidth(), height = GetHeight();
   const std::uint8_t t = TransparentIndex();

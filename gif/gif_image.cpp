@@ -44,7 +44,7 @@ void TGIFImage::Clear() {
   SetPalette(nullptr);
 }
 
-void TGIFImage::Warning(TObject* sender, Integer severity, const AnsiString& message) {
+void TGIFImage::ReportWarning(TObject* sender, Integer severity, const AnsiString& message) {
   if (OnNotice) OnNotice(sender, severity, message);
 }
 
@@ -55,7 +55,7 @@ void TGIFImage::Progress(TObject* sender, TProgressStage stage, std::uint8_t per
 
 void TGIFImage::Changed() { TGraphic::Changed(); }
 
-TGIFVersion TGIFImage::GetVersion() const {
+TGIFVersion TGIFImage::RequiredVersion() const {
   TGIFVersion version = gvNone;
   for (Integer i = 0; i < images_.GetCount() && version != gv89a; ++i) version = std::max(version, images_[i]->GetVersion());
   return version;
@@ -131,7 +131,7 @@ void TGIFImage::WriteData(TStream& stream) {
 
 // ---- frames ----
 
-Integer TGIFImage::Add(TPersistent* source) {
+Integer TGIFImage::AddFrame(TPersistent* source) {
   std::unique_ptr<TGIFSubImage> frame;
   if (auto* sub = dynamic_cast<TGIFSubImage*>(source)) {
     frame.reset(sub);
@@ -155,12 +155,12 @@ TBitmap* TGIFImage::NewBitmapView() {
     bitmap_ = std::make_unique<TBitmap>();
     bitmap_->OnChange = [this](TObject*) { Changed(); };
   }
-  bitmap_->SetPalette(GetPalette());
+  bitmap_->SetPalette(ImagePalette());
   bitmap_->SetSize(GetWidth(), GetHeight());
   return bitmap_.get();
 }
 
-TBitmap* TGIFImage::GetBitmap() {
+TBitmap* TGIFImage::BitmapView() {
   if (GetEmpty()) return nullptr;
   if (bitmap_ != nullptr) return bitmap_.get();
   TGIFSubImage* first = images_[0];
@@ -181,7 +181,7 @@ void TGIFImage::FreeBitmap() {
   bitmap_.reset();
 }
 
-HPALETTE TGIFImage::GetPalette() {
+HPALETTE TGIFImage::ImagePalette() {
   if (paletteQuery_) throw GIFException(gifmsg::SNoColorTable);
   paletteQuery_ = true;
   struct Guard {
@@ -281,7 +281,7 @@ void TGIFImage::Assign(TPersistent* source) {
 
 void TGIFImage::AssignTo(TPersistent* dest) {
   if (auto* bitmap = dynamic_cast<TBitmap*>(dest)) {
-    bitmap->Assign(GetBitmap());
+    bitmap->Assign(BitmapView());
     return;
   }
   TGraphic::AssignTo(dest);
@@ -312,7 +312,7 @@ void TGIFImage::LoadFromClipboardFormat(UINT format, TClipboardData data, HPALET
 
 void TGIFImage::SaveToClipboardFormat(UINT& format, TClipboardData& data, HPALETTE& palette) {
   if (GetEmpty()) return;
-  GetBitmap()->SaveToClipboardFormat(format, data, palette);
+  BitmapView()->SaveToClipboardFormat(format, data, palette);
   TMemoryStream stream;
   SaveToStream(stream);
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<std::size_t>(stream.GetSize()));

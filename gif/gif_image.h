@@ -53,19 +53,19 @@ class TGIFImage : public TGraphic {
 
   // Appends a frame made from source (a graphic), or source itself (a TGIFSubImage, taken
   // over). "Object type not supported for operation" otherwise. Returns the frame's index.
-  Integer Add(TPersistent* source);
+  Integer AddFrame(TPersistent* source);
   // The bitmap form of the image; nullptr when empty.
-  TBitmap* GetBitmap();
+  TBitmap* BitmapView();
   // The image's palette (owned by the image; never free it); nullptr when it has none.
-  HPALETTE GetPalette();
+  HPALETTE ImagePalette();
   void SetPalette(HPALETTE palette);
-  TGIFVersion GetVersion() const;
+  TGIFVersion RequiredVersion() const;
   bool IsDithering() const;
   bool GetPaletteModified() const { return paletteModified_; }
   void SetPaletteModified(bool value) { paletteModified_ = value; }
 
   // Hands a notice to OnNotice.
-  void Warning(TObject* sender, Integer severity, const AnsiString& message);
+  void ReportWarning(TObject* sender, Integer severity, const AnsiString& message);
   void Progress(TObject* sender, TProgressStage stage, std::uint8_t percent, bool redraw, const AnsiString& msg);
   // Lets the graphic report a change (frames, palette, size).
   void Changed() override;

@@ -9,7 +9,7 @@
 #include "platform/classes/file_stream.h"
 
 void TGIFItem::Warning(const AnsiString& message) {
-  if (image_ != nullptr) image_->Warning(this, 1, message);
+  if (image_ != nullptr) image_->ReportWarning(this, 1, message);
 }
 
 void TGIFItem::SaveToFile(const AnsiString& fileName) {
@@ -68,7 +68,7 @@ void TGIFHeader::Prepare() {
 }
 
 void TGIFHeader::SaveToStream(TStream& stream) {
-  const TGIFVersion version = image_ != nullptr ? image_->GetVersion() : gvNone;
+  const TGIFVersion version = image_ != nullptr ? image_->RequiredVersion() : gvNone;
   if (version == gvNone) throw GIFException(gifmsg::SUnsupportedVersion);
   stream.WriteBuffer(version == gv87a ? "GIF87a" : "GIF89a", 6);
   Prepare();
@@ -126,7 +126,7 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* parent) {
   while (b >= 0 && b != 0x3B) {
     stream.Seek(Int64{-1}, soCurrent);
     if (b != 0x21 && b != 0x2C) {
-      parent->Warning(this, 1, gifmsg::SUnknownBlock);
+      parent->ReportWarning(this, 1, gifmsg::SUnknownBlock);
       return;
     }
     auto frame = std::make_unique<TGIFSubImage>(parent);

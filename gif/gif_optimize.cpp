@@ -80,7 +80,7 @@ void TGIFImage::OptimizeFrames(TGIFOptimizeSteps steps, TGIFReduction reduction,
         TGIFSubImage* frame = images_[f];
         if (frame->GetEmpty() || !frame->GetTransparent()) continue;
         const int delay = frame->GetGraphicControlExtension()->GetDelay();
-        frame->Crop();
+        frame->TrimTransparentBorder();
         if (frame->GetEmpty()) {
           if (f > 0 && images_[f - 1]->GetTransparent()) {
             TGIFGraphicControlExtension* prev = images_[f - 1]->GetGraphicControlExtension();

@@ -111,7 +111,7 @@ HPALETTE TGIFSubImage::GetPalette() {
   if (image_ != nullptr && image_->IsDithering()) {
     palette_ = CreateWebSafePalette();
   } else if (colorMap_.GetCount() == 0) {
-    return image_ != nullptr ? image_->GetPalette() : nullptr;
+    return image_ != nullptr ? image_->ImagePalette() : nullptr;
   } else {
     palette_ = colorMap_.ExportPalette();
   }
@@ -289,7 +289,7 @@ void TGIFSubImage::Draw(TCanvas* canvas, const TRect& r, bool tile, bool transpa
     canvas->Lock();
     each([&](const TRect& t) { DrawMasked(dc, t, src, 0, 0, GetWidth(), GetHeight(), mask_); });
     canvas->Unlock();
-    canvas->OnChange ? canvas->OnChange(canvas) : void();
+    if (canvas->OnChange) canvas->OnChange(canvas);
   } else {
     each([&](const TRect& t) { canvas->StretchDraw(t, bitmap); });
   }

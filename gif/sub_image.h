@@ -89,7 +89,7 @@ class TGIFSubImage : public TGIFItem {
 
   // Optimisation: crops borders of the transparent index; makes pixels that repeat the
   // previous frame transparent.
-  void Crop();
+  void TrimTransparentBorder();
   void MergeWithPrevious(TGIFSubImage* previous);
 
  protected:

@@ -138,7 +138,7 @@ TEST_F(GraphicTest, CopyKeepsOwnSettingsAndHandlers) {
   EXPECT_EQ(copy.PlaybackSpeed, 100);
   source->Coding = ecLZW;
   EXPECT_EQ(Save(copy), Save(*source));
-  copy.Warning(&copy, 1, "x");
+  copy.ReportWarning(&copy, 1, "x");
   EXPECT_EQ(ownNotices, 1);
   copy.Assign(&copy);
   EXPECT_EQ(copy.GetImages().GetCount(), 1);
@@ -172,11 +172,11 @@ TEST_F(GraphicTest, SizeRules) {
 
 TEST_F(GraphicTest, PaletteCycleRaises) {
   TGIFImage empty;
-  EXPECT_EQ(empty.GetPalette(), nullptr);
+  EXPECT_EQ(empty.ImagePalette(), nullptr);
   TGIFImage image;
   AddFrame(image, 2, 2, 0, {0, 0, 0, 0});
   try {
-    image.GetPalette();
+    image.ImagePalette();
     FAIL();
   } catch (const GIFException& e) {
     EXPECT_EQ(e.Message, "No global or local color table defined");
