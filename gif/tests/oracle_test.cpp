@@ -3,7 +3,11 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "gif/tests/gif_test_support.h"
 
@@ -117,6 +121,92 @@ TEST(Oracle, WeDecodeWhatPeerEncodes) {
     TGIFSubImage* f = image.GetImages()[static_cast<Integer>(i)];
     EXPECT_EQ(std::vector<std::uint8_t>(f->Data(), f->Data() + f->DataSize()), frames[i].pixels) << "frame " << i;
   }
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool HasTool(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// A four-frame animation: a sprite moving over a background, two frames with local tables.
+std::string Animation() {
+  TGIFImage image;
+  for (int i = 0; i < 32; ++i) image.GetGlobalColorMap().Add(static_cast<TColor>(i * 0x070503));
+  image.GetHeader().SetWidth(40);
+  image.GetHeader().SetHeight(30);
+  for (int f = 0; f < 4; ++f) {
+    auto frame = std::make_unique<TGIFSubImage>(&image);
+    if (f % 2 == 1)
+      for (int i = 0; i < 8; ++i) frame->GetColorMap().Add(static_cast<TColor>(i * 0x070503));
+    frame->SetBounds(0, 0, 40, 30);
+    const int colors = f % 2 == 1 ? 8 : 32;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const bool sprite = x >= 5 + 8 * f && x < 15 + 8 * f && y >= 10 && y < 20;
+        frame->Data()[y * 40 + x] = static_cast<std::uint8_t>(sprite ? (x * y) % colors : (y / 6) % colors);
+      }
+    auto* gce = new TGIFGraphicControlExtension(frame.get());
+    frame->GetExtensions().Add(gce);
+    gce->SetDelay(5);
+    image.GetImages().Add(frame.release());
+  }
+  return Save(image);
+}
+
+// Files the optimiser of another tool writes (every disposal, interlacing, local tables,
+// comments, loop counts, cropped and transparent frames) decode here as the library does.
+TEST(Oracle, FilesOfAnotherWriterDecodeAsTheLibraryDoes) {
+  if (!HasTool("gifsicle")) GTEST_SKIP() << "gifsicle is not installed";
+  const std::string dir = ::testing::TempDir();
+  WriteFile(dir + "vorlix_anim.gif", Animation());
+  const char* variants[] = {"--interlace", "--disposal=background", "--disposal=previous", "-O3",
+                            "--colors 4", "--loopcount=3 --comment hello -O2", "--crop 3,3+20x20 --interlace"};
+  for (const char* v : variants) {
+    const std::string out = dir + "vorlix_variant.gif";
+    ASSERT_EQ(std::system(("gifsicle " + std::string(v) + " " + dir + "vorlix_anim.gif -o " + out).c_str()), 0) << v;
+    const std::string bytes = ReadFile(out);
+    const auto peer = PeerDecode(bytes);
+    TGIFImage image;
+    std::vector<std::string> notices;
+    Load(image, bytes, &notices);
+    EXPECT_TRUE(notices.empty()) << v;
+    std::vector<std::vector<std::uint8_t>> ours;
+    for (Integer i = 0; i < image.GetImages().GetCount(); ++i) {
+      TGIFSubImage* f = image.GetImages()[i];
+      if (!f->GetEmpty()) ours.emplace_back(f->Data(), f->Data() + f->DataSize());
+    }
+    EXPECT_EQ(ours, peer) << v;
+  }
+}
+
+// What an animation shows, frame by frame after composition, as another tool sees it.
+std::string Coalesced(const std::string& bytes) {
+  const std::string dir = ::testing::TempDir();
+  WriteFile(dir + "vorlix_coalesce.gif", bytes);
+  const std::string out = dir + "vorlix_coalesce.rgb";
+  EXPECT_EQ(std::system(("convert " + dir + "vorlix_coalesce.gif -coalesce rgb:" + out + " 2>/dev/null").c_str()), 0);
+  return ReadFile(out);
+}
+
+TEST(Oracle, OptimisedAnimationShowsTheSameFrames) {
+  if (!HasTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::string original = Animation();
+  TGIFImage image;
+  Load(image, original);
+  image.OptimizeFrames(osCropFrames | osMergeUnchanged | osTidyUp | osSortColorMaps);
+  const std::string optimised = Save(image);
+  EXPECT_LT(optimised.size(), original.size());
+  const std::string before = Coalesced(original), after = Coalesced(optimised);
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(before == after);
 }
 
 }  // namespace

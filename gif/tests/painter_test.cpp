@@ -144,3 +144,35 @@ TEST_F(PainterTest, StoppingWakesAThreadedPainterAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PainterTest, RestoreToPreviousStartsTheNextFrameFromThePictureBefore) {
+  // Screen 2 x 1 over red, green, blue, white; index 3 is transparent where announced.
+  for (TColor c : {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF}) image.GetGlobalColorMap().Add(c);
+  const struct {
+    std::vector<std::uint8_t> pixels;
+    int disposal;
+    bool transparent;
+  } frames[] = {{{0, 0}, 1, false}, {{1, 3}, 3, true}, {{3, 2}, 1, true}};
+  for (const auto& f : frames) {
+    TGIFSubImage* frame = AddFrame(image, 2, 1, 0, f.pixels);
+    auto* gce = new TGIFGraphicControlExtension(frame);
+    frame->GetExtensions().Add(gce);
+    gce->SetDisposal(static_cast<std::uint8_t>(f.disposal));
+    gce->SetDelay(2);
+    gce->SetTransparent(f.transparent);
+    gce->SetTransparentColorIndex(3);
+  }
+  target.SetSize(2, 1);
+  std::vector<std::pair<TColor, TColor>> seen;
+  image.OnFrameShown = [&](TObject*) {
+    seen.emplace_back(target.GetCanvas()->GetPixel(0, 0), target.GetCanvas()->GetPixel(1, 0));
+  };
+  image.StartPainter(nullptr, target.GetCanvas(), poAnimate | poTransparent, TRect{0, 0, 2, 1});
+  const std::vector<std::pair<TColor, TColor>> expected = {
+      {0x0000FF, 0x0000FF}, {0x00FF00, 0x0000FF}, {0x0000FF, 0xFF0000}};
+  EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
