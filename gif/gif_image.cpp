@@ -207,7 +207,7 @@ void TGIFImage::SetPalette(HPALETTE palette) {
   if (palette == palette_) return;
   if (palette_ != nullptr) DeleteObject(palette_);
   palette_ = palette;
-  if (bitmap_ != nullptr && palette != nullptr) {
+  if (bitmap_ != nullptr && bitmap_->GetPalette() != palette) {
     FreeBitmap();
     paletteModified_ = true;
     Changed();

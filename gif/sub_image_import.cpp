@@ -184,4 +184,12 @@ void TGIFSubImage::ImportGraphic(TGraphic* graphic) {
     }
   }
   ImportBitmap(&temp);
+  if (auto* icon = dynamic_cast<TIcon*>(graphic); icon != nullptr && icon->GetMask() != nullptr) {
+    HBITMAP color = nullptr, mask = nullptr;
+    icon->GetIconInfo(color, mask);
+    TBitmap colorBitmap, maskBitmap;  // adopt the handles so that both are freed
+    colorBitmap.SetHandle(color);
+    maskBitmap.SetHandle(mask);
+    AddMask(&maskBitmap);
+  }
 }

@@ -184,3 +184,32 @@ TEST_F(GraphicTest, PaletteCycleRaises) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphicTest, IconBorderBecomesTheLastColourAndTransparent) {
+  TBitmap image, mask;
+  image.SetPixelFormat(pf32bit);
+  image.SetSize(3, 3);
+  mask.SetMonochrome(true);
+  mask.SetSize(3, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) {
+      const bool border = x != 1 || y != 1;
+      image.GetCanvas()->SetPixel(x, y, border ? 0x00FFFF : 0x0000FF);
+      mask.GetCanvas()->SetPixel(x, y, border ? 0xFFFFFF : 0x000000);
+    }
+  TIcon icon;
+  icon.SetImage(&image, &mask);
+  TGIFImage gif;
+  gif.Assign(&icon);
+  TGIFSubImage* frame = gif.GetImages()[0];
+  ASSERT_TRUE(frame->GetTransparent());
+  const Integer last = frame->GetColorMap().GetCount() - 1;
+  EXPECT_EQ(frame->TransparentIndex(), last);
+  EXPECT_EQ(frame->GetColorMap().GetColor(last), 0);
+  EXPECT_EQ(frame->GetPixel(0, 0), last);
+  EXPECT_NE(frame->GetPixel(1, 1), last);
+}
+
+}  // namespace

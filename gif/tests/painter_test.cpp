@@ -176,3 +176,21 @@ TEST_F(PainterTest, RestoreToPreviousStartsTheNextFrameFromThePictureBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PainterTest, DrawingAnAnimationShowsTheFirstFrameThroughAThread) {
+  Build({5, 5, 5});
+  image.PaintOptions = poThreaded | poAnimate | poLoop | poTransparent;
+  target.GetCanvas()->GetBrush()->SetColor(0xFFFFFF);
+  target.GetCanvas()->FillRect(TRect{0, 0, 4, 4});
+  target.GetCanvas()->StretchDraw(TRect{0, 0, 4, 4}, &image);
+  EXPECT_EQ(target.GetCanvas()->GetPixel(0, 0), 0);  // frame 0 shows colour 0, black
+  ASSERT_FALSE(shows.empty());
+  image.StopAllPainters();
+  EXPECT_EQ(image.GetDrawPainter(), nullptr);
+  EXPECT_EQ(image.Painters().LockList()->Count(), 0);
+  image.Painters().UnlockList();
+}
+
+}  // namespace
