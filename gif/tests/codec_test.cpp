@@ -328,3 +328,101 @@ TEST(Lookups, FixedPalettes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A width x 1 image over 4 global colours whose data are the given codes, packed least
+// significant bit first at the given widths into one sub-block (code size 2: clear 4, end 5;
+// codes widen to 4 bits once the table reaches entry 8).
+std::string HandMade(const std::vector<std::pair<int, int>>& codes, int width = 4) {
+  std::string data;
+  std::uint32_t bucket = 0;
+  int bits = 0;
+  for (auto [code, width] : codes) {
+    bucket |= static_cast<std::uint32_t>(code) << bits;
+    bits += width;
+    for (; bits >= 8; bits -= 8, bucket >>= 8) data += static_cast<char>(bucket & 0xFF);
+  }
+  if (bits > 0) data += static_cast<char>(bucket);
+  std::string gif("GIF89a\x04\x00\x01\x00\x81\x00\x00", 13);
+  gif[6] = static_cast<char>(width);
+  gif += std::string("\x00\x00\x00\x40\x40\x40\x80\x80\x80\xFF\xFF\xFF", 12);
+  gif += std::string("\x2C\x00\x00\x00\x00\x04\x00\x01\x00\x00\x02", 11);
+  gif[13 + 12 + 5] = static_cast<char>(width);
+  gif += static_cast<char>(data.size());
+  gif += data;
+  return gif + std::string("\0;", 2);
+}
+
+TEST(Decoding, HandMadeData) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> codes;
+    std::vector<std::uint8_t> pixels;
+  } cases[] = {
+      {"no leading clear code", {{1, 3}, {2, 3}, {3, 3}, {0, 4}, {5, 4}}, {1, 2, 3, 0}},
+      {"clear codes in a row", {{4, 3}, {4, 3}, {4, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 3}, {5, 3}}, {1, 1, 1, 1}},
+      {"code equal to the next free code", {{4, 3}, {2, 3}, {6, 3}, {2, 3}, {5, 4}}, {2, 2, 2, 2}},
+      {"end code right after a clear", {{4, 3}, {5, 3}, {3, 3}, {3, 3}}, {0, 0, 0, 0}},
+      {"missing end code", {{4, 3}, {3, 3}, {6, 3}, {3, 3}}, {3, 3, 3, 3}},
+  };
+  for (const auto& c : cases) {
+    TGIFImage image;
+    std::vector<std::string> notices;
+    Load(image, HandMade(c.codes), &notices);
+    ASSERT_EQ(image.GetImages().GetCount(), 1) << c.name;
+    EXPECT_EQ(Pixels(image, 0), c.pixels) << c.name;
+    EXPECT_TRUE(notices.empty()) << c.name << ": " << notices.front();
+  }
+}
+
+TEST(Decoding, SelfReferringEntryRaises) {
+  // After a clear: 0; 7 (past the table) names the old code; 7 again then refers to itself.
+  TGIFImage image;
+  image.OnNotice = [](TObject*, Integer, const AnsiString&) {};
+  try {
+    Load(image, HandMade({{4, 3}, {0, 3}, {7, 3}, {7, 3}, {7, 4}, {7, 4}}, 16));
+    FAIL();
+  } catch (const GIFException& e) {
+    EXPECT_EQ(e.Message, "Circular decoder table entry");
+  }
+}
+
+TEST(Decoding, ZeroBytesBetweenBlocksAndAMissingTrailer) {
+  std::string bytes = HandMade({{4, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 3}, {5, 3}});
+  bytes.insert(bytes.size() - 1, std::string(3, '\0'));
+  bytes.pop_back();  // no trailer: the stream ends after the data
+  TGIFImage image;
+  std::vector<std::string> notices;
+  Load(image, bytes, &notices);
+  EXPECT_EQ(Pixels(image, 0), (std::vector<std::uint8_t>{1, 1, 1, 1}));
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST(Encoding, WriterFillsBlocksWithoutAnEmptyOne) {
+  TMemoryStream stream;
+  {
+    TGIFWriter writer(stream);
+    const std::string data(510, 'x');
+    writer.Write(data.data(), 510);
+  }
+  ASSERT_EQ(stream.GetSize(), 512);
+  const auto* p = static_cast<const std::uint8_t*>(stream.Memory());
+  EXPECT_EQ(p[0], 255);
+  EXPECT_EQ(p[256], 255);
+}
+
+TEST(Header, DescriptorOfMixedTables) {
+  TGIFImage image;
+  image.GetGlobalColorMap().Add(0);
+  image.GetGlobalColorMap().Add(0xFFFFFF);
+  AddFrame(image, 2, 1, 256, {0, 255});
+  const std::string bytes = Save(image);
+  const auto packed = static_cast<std::uint8_t>(bytes[10]);
+  EXPECT_EQ(packed & 0x80, 0x80);
+  EXPECT_EQ(packed & 7, 0);           // 2 global colours
+  EXPECT_EQ((packed >> 4) & 7, 7);    // the 256-colour local table sets the resolution
+  EXPECT_EQ(bytes[13 + 6], ',');      // right after 2 triples
+}
+
+}  // namespace
