@@ -99,19 +99,6 @@ void TGIFColorMap::ImportColors(const RGBQUAD* quads, int count) {
   Changed();
 }
 
-void TGIFColorMap::ImportDIBColors(HDC dc) {
-  Clear();
-  // The bitmap selected into dc lends its colour table through GetDIBits.
-  std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
-  auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
-  bi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
-  if (bitmap == nullptr || GetDIBits(dc, bitmap, 0, 0, nullptr, bi, 0) == 0) return;
-  const int used = bi->bmiHeader.biClrUsed != 0 ? static_cast<int>(bi->bmiHeader.biClrUsed)
-                                                 : (bi->bmiHeader.biBitCount <= 8 ? 1 << bi->bmiHeader.biBitCount : 0);
-  ImportColors(bi->bmiColors, used);
-}
-
 HPALETTE TGIFColorMap::ExportPalette() const {
   if (count_ == 0) return nullptr;
   std::vector<std::uint8_t> block(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));

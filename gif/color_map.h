@@ -59,12 +59,11 @@ class TGIFColorMap : public TPersistent {
   int BitsPerPixel() const { return BitsForColors(count_); }
   int ColorResolution() const { return BitsPerPixel() - 1; }
 
-  // Conversions. ImportPalette/ImportColors replace the table (change notice unless empty);
-  // ExportPalette makes a new palette (PC_NOCOLLAPSE entries) the caller owns, nullptr
-  // when the table is empty.
+  // Conversions. ImportPalette/ImportColors (a bitmap's colour table) replace the table
+  // (change notice unless empty); ExportPalette makes a new palette (PC_NOCOLLAPSE entries)
+  // the caller owns, nullptr when the table is empty.
   void ImportPalette(HPALETTE palette);
   void ImportColors(const RGBQUAD* quads, int count);
-  void ImportDIBColors(HDC dc);
   HPALETTE ExportPalette() const;
 
   // Sorts the colours by usage, most used first, remapping the pixels that use this table

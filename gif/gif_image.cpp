@@ -290,9 +290,13 @@ void TGIFImage::AssignTo(TPersistent* dest) {
 // ---- clipboard ----
 
 void TGIFImage::LoadFromClipboardFormat(UINT format, TClipboardData data, HPALETTE palette) {
-  if (data == 0 && OpenClipboard(nullptr)) {
+  if (data == 0) {
+    // From the clipboard: as it stands when the caller holds it open, else opened for this.
     data = reinterpret_cast<TClipboardData>(GetClipboardData(format));
-    CloseClipboard();
+    if (data == 0 && OpenClipboard(nullptr)) {
+      data = reinterpret_cast<TClipboardData>(GetClipboardData(format));
+      CloseClipboard();
+    }
   }
   if (data != 0 && format == GIFClipboardFormat && format != 0) {
     auto block = reinterpret_cast<HGLOBAL>(data);
