@@ -272,6 +272,15 @@ void TGIFPainter::ComposeFrame() {
 void TGIFPainter::Finish() {
   if (finished_) return;
   finished_ = true;
+  if (image_ != nullptr && failure_ && IsThreaded()) {
+    // A thread cannot hand its failure to a caller: the image's notice handler hears it.
+    try {
+      std::rethrow_exception(failure_);
+    } catch (const Exception& e) {
+      image_->ReportWarning(this, 1, e.Message);
+    } catch (...) {
+    }
+  }
   if (image_ != nullptr) {
     image_->Painters().LockList();
     if (reference_ != nullptr && *reference_ == this) *reference_ = nullptr;

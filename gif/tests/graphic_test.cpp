@@ -213,3 +213,21 @@ TEST_F(GraphicTest, IconBorderBecomesTheLastColourAndTransparent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphicTest, DitheredRenderingUsesTheWebSafePalette) {
+  auto image = Sample(true);  // index 3, white, is transparent
+  image->PaintOptions = poDither;
+  ASSERT_TRUE(image->IsDithering());
+  TBitmap* bitmap = image->GetImages()[0]->GetBitmap();
+  ASSERT_NE(bitmap, nullptr);
+  const auto* top = static_cast<const std::uint8_t*>(bitmap->GetScanLine(0));
+  const auto* bottom = static_cast<const std::uint8_t*>(bitmap->GetScanLine(1));
+  EXPECT_EQ(top[0], 180);    // pure red
+  EXPECT_EQ(top[2], 5);      // pure blue
+  EXPECT_EQ(bottom[0], 215); // transparent white: the last web-safe colour, never past it
+  EXPECT_TRUE(image->GetImages()[0]->HasMask());
+}
+
+}  // namespace
