@@ -75,3 +75,39 @@ TEST(Optimize, RestoreKeptUnlessTheNextFrameCovers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Optimize, EmptiedFirstFrameHandsOnItsLoopExtension) {
+  TGIFImage image;
+  TGIFSubImage* first = AddFrame(image, 2, 2, 2, {1, 1, 1, 1});
+  auto* loop = new TGIFAppExtNSLoop(first);
+  loop->SetLoops(4);
+  first->GetExtensions().Add(loop);
+  Control(first)->SetTransparent(true);
+  Control(first)->SetTransparentColorIndex(1);
+  AddFrame(image, 2, 2, 2, {0, 1, 0, 1});
+  image.OptimizeFrames(osCropFrames);
+  ASSERT_EQ(image.GetImages().GetCount(), 1);
+  auto* moved = dynamic_cast<TGIFAppExtNSLoop*>(image.GetImages()[0]->GetExtensions()[0]);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->GetLoops(), 4);
+}
+
+TEST(Optimize, BorrowedTransparentIndexMustBeUnused) {
+  // Frame 0 on the global table is transparent at index 2; frame 2 repeats frame 1 but
+  // shows colour 2 itself, so it may not borrow index 2 and gets a new colour instead.
+  TGIFImage image;
+  for (TColor c : {0x000000, 0x0000FF, 0x00FF00}) image.GetGlobalColorMap().Add(c);
+  const std::vector<std::uint8_t> px = {0, 1, 2, 1};
+  for (int i = 0; i < 3; ++i) AddFrame(image, 4, 1, 0, i == 0 ? std::vector<std::uint8_t>{0, 0, 0, 2} : px);
+  Control(image.GetImages()[0])->SetTransparent(true);
+  Control(image.GetImages()[0])->SetTransparentColorIndex(2);
+  image.OptimizeFrames(osMergeUnchanged);
+  TGIFSubImage* last = image.GetImages()[2];
+  ASSERT_TRUE(last->GetTransparent());
+  EXPECT_EQ(last->TransparentIndex(), 3);
+  EXPECT_EQ(image.GetGlobalColorMap().GetCount(), 4);
+}
+
+}  // namespace
