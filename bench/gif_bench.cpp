@@ -3,8 +3,6 @@
 // SaveToStream against EGifPutLine), each from and to memory. Prints each workload's best
 // time of several runs, the output sizes, "ratio WORKLOAD: R" (the library's time / ours,
 // above 1: ours is faster) and last "ratio: R" for the worst workload.
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,14 +12,12 @@
 #include <vector>
 
 #include "gif/gif_image.h"
+#include "gif/tests/giflib_peer.h"
 #include "platform/classes/memory_stream.h"
 
 namespace {
 
-struct Frame {
-  int w, h;
-  std::vector<std::uint8_t> pixels;
-};
+using Frame = giflibpeer::Frame;
 struct Workload {
   std::string name;
   int w, h;
@@ -32,7 +28,7 @@ std::uint32_t rng = 2026;
 std::uint32_t Next() { return rng = rng * 1664525u + 1013904223u; }
 
 Workload Noise() {
-  Workload w{"noise-4096x4096", 4096, 4096, {{4096, 4096, {}}}};
+  Workload w{"noise-4096x4096", 4096, 4096, {{4096, 4096, false, {}}}};
   w.frames[0].pixels.resize(4096u * 4096u);
   for (auto& p : w.frames[0].pixels) p = static_cast<std::uint8_t>(Next() >> 24);
   return w;
@@ -41,7 +37,7 @@ Workload Noise() {
 // Smooth gradients with a little grain, as a reduced photograph looks.
 Workload Photo() {
   const int W = 1920, H = 1080;
-  Workload w{"photo-1920x1080", W, H, {{W, H, {}}}};
+  Workload w{"photo-1920x1080", W, H, {{W, H, false, {}}}};
   w.frames[0].pixels.resize(static_cast<std::size_t>(W) * H);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
@@ -56,7 +52,7 @@ Workload Animation() {
   const int W = 320, H = 240;
   Workload w{"animation-200x320x240", W, H, {}};
   for (int f = 0; f < 200; ++f) {
-    Frame frame{W, H, std::vector<std::uint8_t>(static_cast<std::size_t>(W) * H, 1)};
+    Frame frame{W, H, false, std::vector<std::uint8_t>(static_cast<std::size_t>(W) * H, 1)};
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 40; ++x) {
         const int px = (f * 7 + x) % W, py = (f * 3 + y) % H;
@@ -77,53 +73,10 @@ double Best(int runs, const std::function<void()>& f) {
   return best;
 }
 
-std::vector<GifColorType> Grays() {
-  std::vector<GifColorType> c(256);
-  for (int i = 0; i < 256; ++i) c[i] = GifColorType{static_cast<GifByteType>(i), static_cast<GifByteType>(i), static_cast<GifByteType>(i)};
-  return c;
-}
-
-int WriteToString(GifFileType* gif, const GifByteType* b, int n) {
-  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(n));
-  return n;
-}
-struct Reader {
-  const std::string* bytes;
-  std::size_t pos;
-};
-int ReadFromString(GifFileType* gif, GifByteType* b, int n) {
-  auto* r = static_cast<Reader*>(gif->UserData);
-  const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), r->bytes->size() - r->pos);
-  std::memcpy(b, r->bytes->data() + r->pos, k);
-  r->pos += k;
-  return static_cast<int>(k);
-}
-
-std::string PeerEncode(const Workload& w) {
-  std::string out;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&out, WriteToString, &error);
-  std::vector<GifColorType> colors = Grays();
-  ColorMapObject* map = GifMakeMapObject(256, colors.data());
-  EGifPutScreenDesc(gif, w.w, w.h, 8, 0, map);
-  for (const Frame& f : w.frames) {
-    EGifPutImageDesc(gif, 0, 0, f.w, f.h, false, nullptr);
-    for (int y = 0; y < f.h; ++y)
-      EGifPutLine(gif, const_cast<GifPixelType*>(f.pixels.data() + static_cast<std::size_t>(y) * f.w), f.w);
-  }
-  EGifCloseFile(gif, &error);
-  GifFreeMapObject(map);
-  return out;
-}
-
 std::size_t PeerDecode(const std::string& bytes) {
-  Reader r{&bytes, 0};
-  int error = 0;
-  GifFileType* gif = DGifOpen(&r, ReadFromString, &error);
-  DGifSlurp(gif);
-  const std::size_t n = static_cast<std::size_t>(gif->ImageCount);
-  DGifCloseFile(gif, &error);
-  return n;
+  std::size_t frames = 0;
+  giflibpeer::Slurp(bytes, [&](GifFileType* gif) { frames = static_cast<std::size_t>(gif->ImageCount); });
+  return frames;
 }
 
 void Build(TGIFImage& image, const Workload& w) {
@@ -155,7 +108,7 @@ int main(int argc, char** argv) {
       image.SaveToStream(stream);
       oursSize = static_cast<std::size_t>(stream.GetSize());
     });
-    const double encodePeer = Best(runs, [&] { peer = PeerEncode(w); });
+    const double encodePeer = Best(runs, [&] { peer = giflibpeer::Encode(w.w, w.h, w.frames); });
     const double decodeOurs = Best(runs, [&] {
       TMemoryStream stream;
       stream.WriteBuffer(peer.data(), static_cast<Integer>(peer.size()));
