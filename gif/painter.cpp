@@ -149,7 +149,8 @@ void TGIFPainter::Wait(int delay, Cardinal& lastTime, int& lastWait) {
 }
 
 void TGIFPainter::Body() {
-  if (options_ & poValidateCanvas) validDC_ = canvas_->GetHandle();
+  // Device contexts belong to the GUI thread: even looking one up goes through it.
+  if (options_ & poValidateCanvas) Dispatch([this] { validDC_ = canvas_->GetHandle(); });
   Restart = true;
   while (Restart && !GetTerminated()) {
     ActiveImage = 0;
