@@ -231,3 +231,26 @@ TEST_F(GraphicTest, DitheredRenderingUsesTheWebSafePalette) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphicTest, TilesAtItsOwnSize) {
+  auto image = Sample(false);
+  image->PaintOptions = poTile;
+  auto target = Canvas(8, 4, 0x808080);
+  target->GetCanvas()->StretchDraw(TRect{0, 0, 8, 4}, image.get());
+  for (auto [x, y] : {std::pair{0, 0}, {4, 0}, {0, 2}, {4, 2}}) EXPECT_EQ(target->GetCanvas()->GetPixel(x, y), 0x0000FF);
+  EXPECT_EQ(target->GetCanvas()->GetPixel(5, 2), 0x00FF00);
+  EXPECT_EQ(target->GetCanvas()->GetPixel(5, 3), 0xFFFFFF);
+}
+
+TEST_F(GraphicTest, UnusedTransparentIndexGivesNoMask) {
+  auto image = Sample(true);
+  TGIFSubImage* frame = image->GetImages()[0];
+  frame->GetGraphicControlExtension()->SetTransparentColorIndex(2);
+  std::fill(frame->Data(), frame->Data() + 8, 0);
+  frame->FreeBitmap();
+  EXPECT_FALSE(frame->HasMask());
+}
+
+}  // namespace
