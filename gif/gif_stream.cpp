@@ -55,7 +55,12 @@ TGIFWriter::~TGIFWriter() {
   }
 }
 
-void TGIFWriter::Write(const void* data, Integer count) {
+Integer TGIFStream::Read(void*, Integer) { throw Exception(gifmsg::SBadStreamOperation); }
+Integer TGIFStream::Write(const void*, Integer) { throw Exception(gifmsg::SBadStreamOperation); }
+Int64 TGIFStream::Seek(Int64, TSeekOrigin) { throw Exception(gifmsg::SBadStreamOperation); }
+
+Integer TGIFWriter::Write(const void* data, Integer count) {
+  const Integer written = count;
   const auto* p = static_cast<const std::uint8_t*>(data);
   while (count > 0) {
     const int n = std::min(count, 256 - count_);
@@ -65,6 +70,7 @@ void TGIFWriter::Write(const void* data, Integer count) {
     count -= n;
     if (count_ == 256) Flush();
   }
+  return written;
 }
 
 void TGIFWriter::Flush() {

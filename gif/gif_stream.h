@@ -26,13 +26,30 @@ inline void PutWord(std::uint8_t* p, std::uint16_t v) {
   p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
+// A stream in front of another one that the codec writes image data through. Plain
+// reading, writing and seeking are refused with "Invalid stream operation"; descendants
+// open the operations they serve.
+class TGIFStream : public TStream {
+ public:
+  explicit TGIFStream(TStream& target) : target_(target) {}
+  Integer Read(void* buffer, Integer count) override;
+  Integer Write(const void* buffer, Integer count) override;
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+
+ protected:
+  TStream& target_;           // where the bytes go
+  std::uint8_t buffer_[256];  // pending bytes
+  int count_ = 0;             // bytes used in buffer_
+};
+
 // Buffers bytes into data sub-blocks: a length byte and up to 255 data bytes each. Every
 // block but the last is full; no empty block is written (the caller writes the 0
 // terminator after Flush).
-class TGIFWriter {
+class TGIFWriter : public TGIFStream {
  public:
-  explicit TGIFWriter(TStream& target) : target_(target) {}
-  ~TGIFWriter();  // flushes
+  // buffer_[0] is kept for the length byte of the block being filled.
+  explicit TGIFWriter(TStream& target) : TGIFStream(target) { count_ = 1; }
+  ~TGIFWriter() override;  // flushes
   TGIFWriter(const TGIFWriter&) = delete;
   TGIFWriter& operator=(const TGIFWriter&) = delete;
 
@@ -40,12 +57,7 @@ class TGIFWriter {
     buffer_[count_++] = value;
     if (count_ == 256) Flush();
   }
-  void Write(const void* data, Integer count);
+  Integer Write(const void* buffer, Integer count) override;
   // Writes the pending block, if any.
   void Flush();
-
- private:
-  TStream& target_;
-  std::uint8_t buffer_[256];  // [0] is the block's length byte
-  int count_ = 1;             // bytes used in buffer_, the length byte included
 };

@@ -426,3 +426,16 @@ TEST(Header, DescriptorOfMixedTables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Encoding, WriterRefusesReadingAndSeeking) {
+  TMemoryStream target;
+  TGIFWriter writer(target);
+  char b = 0;
+  EXPECT_THROW(writer.Read(&b, 1), Exception);
+  EXPECT_THROW(writer.Seek(Int64{0}, soBeginning), Exception);
+  EXPECT_EQ(writer.Write("ab", 2), 2);
+}
+
+}  // namespace
