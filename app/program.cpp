@@ -5,6 +5,7 @@
 #include "app/filters.h"
 #include "app/main_form.h"
 #include "app/progress_form.h"
+#include "gif/gif_image.h"
 #include "platform/ui/application.h"
 
 int RunProgram(const std::function<void()>& installWindowSystem) {
@@ -14,6 +15,7 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   TerminateApplicationHook = [] { Application->Terminate(); };
   AppLogStartup();
   FiltersStartup();
+  GIFUnitStart();
   InstallPlayProgressWindow();
   Application->Initialize();
   Application->SetTitle(ProgramTitle);
@@ -23,6 +25,7 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   DoneApplication();
   TerminateApplicationHook = nullptr;
   ProcessMessagesHook = nullptr;
+  GIFUnitEnd();
   FiltersShutdown();
   AppLogShutdown();
   AppUtilsShutdown();

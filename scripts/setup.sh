@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-base-dev fonts-wqy-microhei fonts-dejavu-core
   time
+  libgif-dev gifsicle imagemagick
 )
 
 missing=()
