@@ -1,0 +1,107 @@
+#include "platform/data/data_source.h"
+
+#include <algorithm>
+
+#include "platform/data/data_link.h"
+#include "platform/data/data_set.h"
+#include "platform/data/db_consts.h"
+#include "platform/data/db_error.h"
+
+TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
+
+TDataSource::~TDataSource() {
+  while (!links_.empty()) links_.back()->SetDataSource(nullptr);
+  SetDataSet(nullptr);
+}
+
+void TDataSource::SetDataSet(TDataSet* value) {
+  if (value == dataSet_) return;
+  // A detail fed (through masters) by this source must not become its dataset.
+  if (value && value->IsLinkedTo(this)) DatabaseError(dbtext::CircularDataLink, this);
+  if (dataSet_) {
+    dataSet_->RemoveDataSource(this);
+    dataSet_->RemoveFreeNotification(this);
+  }
+  dataSet_ = value;
+  if (dataSet_) {
+    dataSet_->FreeNotification(this);
+    dataSet_->AddDataSource(this);
+  }
+  UpdateState();
+}
+
+void TDataSource::SetEnabled(bool value) {
+  enabled_ = value;
+  UpdateState();
+}
+
+void TDataSource::UpdateState() {
+  SetState(enabled_ && dataSet_ ? dataSet_->State() : dsInactive);
+}
+
+void TDataSource::SetState(TDataSetState value) {
+  if (state_ == value) return;
+  state_ = value;
+  NotifyLinks(deUpdateState, 0);
+  if (OnStateChange) OnStateChange(this);
+}
+
+void TDataSource::Edit() {
+  if (AutoEdit && state_ == dsBrowse) dataSet_->Edit();
+}
+
+bool TDataSource::IsLinkedTo(TDataSet* dataSet) const {
+  for (TDataLink* link : links_) {
+    auto* detail = dynamic_cast<TDetailDataLink*>(link);
+    if (detail && detail->GetDetailDataSet() == dataSet) return true;
+  }
+  return false;
+}
+
+void TDataSource::AddDataLink(TDataLink* link) {
+  links_.push_back(link);
+  if (dataSet_) dataSet_->UpdateBufferCount();
+}
+
+void TDataSource::RemoveDataLink(TDataLink* link) {
+  std::erase(links_, link);
+  if (dataSet_) dataSet_->UpdateBufferCount();
+}
+
+void TDataSource::NotifyLinks(TDataEvent event, std::intptr_t info) {
+  // Master links first, so that details have followed before controls repaint. A link may
+  // leave while being told; the copy keeps the walk valid, the check skips departed ones.
+  std::vector<TDataLink*> links = links_;
+  for (bool masters : {true, false})
+    for (TDataLink* link : links)
+      if (link->IsMasterLink == masters && std::find(links_.begin(), links_.end(), link) != links_.end())
+        link->DataEvent(event, info);
+}
+
+void TDataSource::DataEvent(TDataEvent event, std::intptr_t info) {
+  if (event == deUpdateState) return UpdateState();
+  if (state_ == dsInactive) return;
+  NotifyLinks(event, info);
+  switch (event) {
+    case deFieldChange:
+    case deRecordChange:
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange:
+      if (OnDataChange) OnDataChange(this, event == deFieldChange ? reinterpret_cast<TField*>(info) : nullptr);
+      break;
+    case deUpdateRecord:
+      if (OnUpdateData) OnUpdateData(this);
+      break;
+    default:
+      break;
+  }
+}
+
+void TDataSource::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == dataSet_) {
+    dataSet_ = nullptr;
+    UpdateState();
+  }
+}
