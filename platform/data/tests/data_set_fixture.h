@@ -27,12 +27,12 @@ inline std::unique_ptr<TMemoryDataSet> MakePeople(Integer count, const AnsiStrin
   return dataSet;
 }
 
-// The text of EDatabaseError raised by action; "" when none is raised.
+// The message of the exception action raises; "" when none is raised.
 template <class F>
 AnsiString ErrorOf(F action) {
   try {
     action();
-  } catch (const EDatabaseError& e) {
+  } catch (const Exception& e) {
     return e.Message;
   }
   return AnsiString();
