@@ -157,6 +157,11 @@ void TDataSet::Notification(TComponent* component, TOperation operation) {
       if (field->GetLookupDataSet() == component) field->SetLookupDataSet(nullptr);
 }
 
+void TDataSet::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  for (TField* field : *fields_)
+    if (field->Owner() == root) proc(field);
+}
+
 void TDataSet::DefineProperties(TFiler& filer) { TComponent::DefineProperties(filer); }
 
 // --- fields ---

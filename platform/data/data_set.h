@@ -231,6 +231,8 @@ class TDataSet : public TComponent {
 
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
+  // Layouts hold the persistent fields (owned by root) under their dataset.
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override;
 
  protected:
   friend class TField;

@@ -373,6 +373,12 @@ void TField::Assign(TPersistent* source) {
   else SetValue(other->GetValue());
 }
 
+TComponent* TField::GetParentComponent() { return dataSet_; }
+
+void TField::SetParentComponent(TComponent* value) {
+  if (auto* dataSet = dynamic_cast<TDataSet*>(value)) SetDataSet(dataSet);
+}
+
 void TField::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
   if (operation == opRemove && component == lookupDataSet_) {

@@ -178,6 +178,10 @@ class TField : public TComponent {
 
   void Assign(TPersistent* source) override;
   void Notification(TComponent* component, TOperation operation) override;
+  // Layouts write a field under its dataset and read it back into it.
+  bool HasParent() override { return true; }
+  TComponent* GetParentComponent() override;
+  void SetParentComponent(TComponent* value) override;
 
   TFieldNotifyEvent OnChange;
   TFieldNotifyEvent OnValidate;
