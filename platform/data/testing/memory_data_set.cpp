@@ -14,11 +14,9 @@
 
 namespace {
 
-// The record identity and bookmark flag at the end of a buffer.
-struct RecInfo {
-  Integer Id;
-  Byte Flag;
-};
+// The record identity (int32) and bookmark flag (one byte) at the end of a buffer; the
+// offset has no alignment, so they are copied rather than addressed.
+constexpr size_t kRecInfoSize = sizeof(Integer) + 1;
 
 Integer NativeSize(const TFieldDef& def) {
   if (IsBlobType(def.GetDataType())) return 0;
@@ -126,7 +124,7 @@ void TMemoryDataSet::InternalOpen() {
   }
   BindFields(true);
   SetBookmarkSize(sizeof(Integer));
-  scratch_.assign(static_cast<size_t>(recordSize_ + CalcFieldsSize()) + sizeof(RecInfo), '\0');
+  scratch_.assign(static_cast<size_t>(recordSize_ + CalcFieldsSize()) + kRecInfoSize, '\0');
   // Stored records made under another structure do not fit this one.
   for (auto& record : records_)
     if (record->Data.size() != static_cast<size_t>(recordSize_)) {
@@ -151,7 +149,7 @@ void TMemoryDataSet::InternalClose() {
 // --- buffers ---
 
 TRecordBuffer TMemoryDataSet::AllocRecordBuffer() {
-  return new char[static_cast<size_t>(recordSize_ + CalcFieldsSize()) + sizeof(RecInfo)]();
+  return new char[static_cast<size_t>(recordSize_ + CalcFieldsSize()) + kRecInfoSize]();
 }
 
 void TMemoryDataSet::FreeRecordBuffer(TRecordBuffer& buffer) {
@@ -159,29 +157,35 @@ void TMemoryDataSet::FreeRecordBuffer(TRecordBuffer& buffer) {
   buffer = nullptr;
 }
 
-Integer& TMemoryDataSet::BufferId(TRecordBuffer buffer) const {
-  return reinterpret_cast<RecInfo*>(buffer + recordSize_ + CalcFieldsSize())->Id;
+Integer TMemoryDataSet::BufferId(TRecordBuffer buffer) const {
+  Integer id;
+  std::memcpy(&id, buffer + recordSize_ + CalcFieldsSize(), sizeof id);
+  return id;
+}
+
+void TMemoryDataSet::SetBufferId(TRecordBuffer buffer, Integer id) const {
+  std::memcpy(buffer + recordSize_ + CalcFieldsSize(), &id, sizeof id);
 }
 
 void TMemoryDataSet::GetBookmarkData(TRecordBuffer buffer, void* data) const {
-  std::memcpy(data, &BufferId(buffer), sizeof(Integer));
+  std::memcpy(data, buffer + recordSize_ + CalcFieldsSize(), sizeof(Integer));
 }
 
 void TMemoryDataSet::SetBookmarkData(TRecordBuffer buffer, const void* data) {
-  if (data) std::memcpy(&BufferId(buffer), data, sizeof(Integer));
+  if (data) std::memcpy(buffer + recordSize_ + CalcFieldsSize(), data, sizeof(Integer));
 }
 
 TBookmarkFlag TMemoryDataSet::GetBookmarkFlag(TRecordBuffer buffer) const {
-  return static_cast<TBookmarkFlag>(reinterpret_cast<RecInfo*>(buffer + recordSize_ + CalcFieldsSize())->Flag);
+  return static_cast<TBookmarkFlag>(buffer[recordSize_ + CalcFieldsSize() + sizeof(Integer)]);
 }
 
 void TMemoryDataSet::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag value) {
-  reinterpret_cast<RecInfo*>(buffer + recordSize_ + CalcFieldsSize())->Flag = static_cast<Byte>(value);
+  buffer[recordSize_ + CalcFieldsSize() + sizeof(Integer)] = static_cast<char>(value);
 }
 
 void TMemoryDataSet::InternalInitRecord(TRecordBuffer buffer) {
   std::memset(buffer, 0, static_cast<size_t>(recordSize_));
-  BufferId(buffer) = 0;
+  SetBufferId(buffer, 0);
   pendingBlobs_.clear();
 }
 
@@ -191,9 +195,8 @@ void TMemoryDataSet::ClearCalcFields(TRecordBuffer buffer) {
 
 void TMemoryDataSet::LoadRecord(const Record& record, TRecordBuffer buffer) {
   std::memcpy(buffer, record.Data.data(), static_cast<size_t>(recordSize_));
-  auto* info = reinterpret_cast<RecInfo*>(buffer + recordSize_ + CalcFieldsSize());
-  info->Id = record.Id;
-  info->Flag = bfCurrent;
+  SetBufferId(buffer, record.Id);
+  SetBookmarkFlag(buffer, bfCurrent);
 }
 
 void TMemoryDataSet::StoreRecord(Record& record, TRecordBuffer buffer) {
@@ -643,7 +646,7 @@ void TMemoryDataSet::InternalInsert() { oldValues_.clear(); }
 
 void TMemoryDataSet::InternalEdit() {
   pendingBlobs_.clear();
-  oldValues_.assign(ActiveBuffer(), ActiveBuffer() + recordSize_ + CalcFieldsSize() + sizeof(RecInfo));
+  oldValues_.assign(ActiveBuffer(), ActiveBuffer() + recordSize_ + CalcFieldsSize() + kRecInfoSize);
 }
 
 void TMemoryDataSet::InternalCancel() {

@@ -112,7 +112,8 @@ class TMemoryDataSet : public TDataSet {
 
   // The buffer fields of the current state read from and write to; nullptr when none.
   TRecordBuffer StateBuffer() const;
-  Integer& BufferId(TRecordBuffer buffer) const;
+  Integer BufferId(TRecordBuffer buffer) const;
+  void SetBufferId(TRecordBuffer buffer, Integer id) const;
   Record* FindRecordById(Integer id) const;
   Integer ViewIndexOf(Integer id) const;
   void LoadRecord(const Record& record, TRecordBuffer buffer);
