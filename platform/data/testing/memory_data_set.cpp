@@ -84,6 +84,7 @@ void TMemoryDataSet::SetComparator(TRecordCompare compare) {
 void TMemoryDataSet::EmptyDataSet() {
   if (GetActive()) CheckBrowseMode();
   records_.clear();
+  byId_.clear();
   if (GetActive()) {
     RebuildView();
     First();
@@ -129,6 +130,7 @@ void TMemoryDataSet::InternalOpen() {
   for (auto& record : records_)
     if (record->Data.size() != static_cast<size_t>(recordSize_)) {
       records_.clear();
+      byId_.clear();
       break;
     }
   open_ = true;
@@ -246,9 +248,8 @@ bool TMemoryDataSet::GetCurrentRecord(TRecordBuffer buffer) {
 // --- positions and bookmarks ---
 
 TMemoryDataSet::Record* TMemoryDataSet::FindRecordById(Integer id) const {
-  for (const auto& record : records_)
-    if (record->Id == id) return record.get();
-  return nullptr;
+  auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : it->second;
 }
 
 Integer TMemoryDataSet::ViewIndexOf(Integer id) const {
@@ -655,13 +656,26 @@ void TMemoryDataSet::InternalCancel() {
 }
 
 void TMemoryDataSet::PutRecord(std::unique_ptr<Record> record, Integer beforeId) {
-  Integer id = record->Id;
+  Record* added = record.get();
+  byId_[added->Id] = added;
+  if (beforeId == 0 && !compare_) {
+    // Appending in insertion order extends the view without rebuilding it.
+    records_.push_back(std::move(record));
+    if (Accepts(*added)) {
+      view_.push_back(added);
+      if (viewIndexValid_) viewIndex_[added->Id] = static_cast<Integer>(view_.size()) - 1;
+      cursor_ = static_cast<Integer>(view_.size()) - 1;
+    } else {
+      cursor_ = std::min(cursor_, static_cast<Integer>(view_.size()) - 1);
+    }
+    return;
+  }
   auto at = records_.end();
   if (beforeId != 0)
     at = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r->Id == beforeId; });
   records_.insert(at, std::move(record));
   RebuildView();
-  Integer index = ViewIndexOf(id);
+  Integer index = ViewIndexOf(added->Id);
   // A record the view does not show leaves the cursor on its neighbour.
   cursor_ = index >= 0 ? index : std::min(cursor_, static_cast<Integer>(view_.size()) - 1);
 }
@@ -704,6 +718,7 @@ void TMemoryDataSet::InternalAddRecord(TRecordBuffer buffer, bool append) {
 void TMemoryDataSet::InternalDelete() {
   if (ReadOnly) DatabaseError(dbtext::DataSetReadOnly, this);
   Integer id = BufferId(ActiveBuffer());
+  byId_.erase(id);
   std::erase_if(records_, [&](const auto& r) { return r->Id == id; });
   Integer at = cursor_;
   RebuildView();

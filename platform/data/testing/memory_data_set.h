@@ -136,6 +136,7 @@ class TMemoryDataSet : public TDataSet {
 
   std::vector<std::unique_ptr<Record>> records_;  // stored order (comparator's when set)
   std::vector<Record*> view_;                     // the records shown, in order
+  std::unordered_map<Integer, Record*> byId_;     // every stored record by its Id
   mutable std::unordered_map<Integer, Integer> viewIndex_;  // Id -> view position; built on demand
   mutable bool viewIndexValid_ = false;
   Integer cursor_ = -1;                 // view position; -1 before first, size after last
