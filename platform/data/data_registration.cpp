@@ -4,6 +4,7 @@
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field_classes.h"
+#include "platform/data/params.h"
 
 namespace {
 
@@ -15,6 +16,21 @@ const TEnumInfo& FieldKindNames() {
 
 const TEnumInfo& AlignmentNames() {
   static const TEnumInfo info = TEnumInfo::Sequential({"taLeftJustify", "taRightJustify", "taCenter"});
+  return info;
+}
+
+const TEnumInfo& FieldTypeNames() {
+  static const TEnumInfo info = TEnumInfo::Sequential(
+      {"ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean", "ftFloat", "ftCurrency", "ftBCD",
+       "ftDate", "ftTime", "ftDateTime", "ftBytes", "ftVarBytes", "ftAutoInc", "ftBlob", "ftMemo", "ftGraphic",
+       "ftFmtMemo", "ftParadoxOle", "ftDBaseOle", "ftTypedBinary", "ftCursor", "ftFixedChar", "ftWideString",
+       "ftLargeint", "ftADT", "ftArray", "ftReference", "ftDataSet", "ftOraBlob", "ftOraClob", "ftVariant",
+       "ftInterface", "ftIDispatch", "ftGuid", "ftTimeStamp", "ftFMTBcd"});
+  return info;
+}
+
+const TEnumInfo& ParamTypeNames() {
+  static const TEnumInfo info = TEnumInfo::Sequential({"ptUnknown", "ptInput", "ptOutput", "ptInputOutput", "ptResult"});
   return info;
 }
 
@@ -64,6 +80,11 @@ void RegisterDataClasses() {
       .Event("OnDataChange", &TDataSource::OnDataChange)
       .Event("OnStateChange", &TDataSource::OnStateChange)
       .Event("OnUpdateData", &TDataSource::OnUpdateData);
+  RegisterClass<TParam>("TParam")
+      .Enum("DataType", &TParam::GetDataType, &TParam::SetDataType, FieldTypeNames(), ftUnknown)
+      .Property("Name", &TParam::GetName, &TParam::SetName)
+      .Enum("ParamType", &TParam::GetParamType, &TParam::SetParamType, ParamTypeNames(), ptUnknown)
+      .Field("Size", &TParam::Size, 0);
   RegisterClass<TField>("TField")
       .Property("FieldName", &TField::GetFieldName, &TField::SetFieldName)
       .Enum("FieldKind", &TField::GetFieldKind, &TField::SetFieldKind, FieldKindNames(), fkData)

@@ -849,7 +849,20 @@ void TDataSet::Refresh() {
   Fire(AfterRefresh);
 }
 
-void TDataSet::InternalHandleException() { throw; }
+namespace {
+
+TDataExceptionHandler& ExceptionHandler() {
+  static TDataExceptionHandler handler;
+  return handler;
+}
+
+}  // namespace
+
+void SetDataExceptionHandler(TDataExceptionHandler handler) { ExceptionHandler() = std::move(handler); }
+
+void TDataSet::InternalHandleException() {
+  if (ExceptionHandler()) ExceptionHandler()(this);
+}
 
 void TDataSet::CheckFieldWrite(TField* field, const void* buffer) {
   if (!IsEditState(state_)) DatabaseError(dbtext::NotEditing, this);
@@ -889,6 +902,7 @@ void TDataSet::DisableControls() {
   if (disableCount_ == 0) {
     disableState_ = state_;
     enableEvent_ = deDataSetChange;
+    NotifySources(deDisabledStateChange, 0);
   }
   ++disableCount_;
 }
@@ -896,6 +910,7 @@ void TDataSet::DisableControls() {
 void TDataSet::EnableControls() {
   if (disableCount_ == 0) return;
   if (--disableCount_ > 0) return;
+  NotifySources(deDisabledStateChange, 1);
   if (disableState_ != state_) DataEvent(deUpdateState, 0);
   if (disableState_ != dsInactive && state_ != dsInactive) DataEvent(enableEvent_, 0);
 }
@@ -920,7 +935,10 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
     default:
       break;
   }
-  if (!notify) return;
+  if (notify) NotifySources(event, info);
+}
+
+void TDataSet::NotifySources(TDataEvent event, std::intptr_t info) {
   for (size_t i = 0; i < dataSources_.size(); ++i) dataSources_[i]->DataEvent(event, info);
 }
 
@@ -954,10 +972,15 @@ void TDataSet::SetBlockReadSize(Integer value) {
   if (value > 0) {
     CheckActive();
     SetState(dsBlockRead);
+    blockReadSize_ = value;
   } else if (state_ == dsBlockRead) {
+    blockReadSize_ = 0;
     SetState(dsBrowse);
+    // The links heard nothing of the walk: they show the record it ended on.
+    DataEvent(deDataSetChange, 0);
+  } else {
+    blockReadSize_ = 0;
   }
-  blockReadSize_ = value;
 }
 
 // --- filters and searching ---

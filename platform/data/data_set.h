@@ -37,6 +37,7 @@ class TField;
 class TFiler;
 class TParams;
 class TStream;
+class TIndexDef;
 class TIndexDefs;
 
 class TDataSet : public TComponent {
@@ -113,7 +114,8 @@ class TDataSet : public TComponent {
   bool CanModify() const { return GetCanModify(); }
 
   // --- controls ---
-  // Nestable; while disabled, links hear nothing; enabling tells them once what changed.
+  // Nestable; while disabled, links hear nothing but deDisabledStateChange (info 0 when
+  // disabling, 1 when enabling again); enabling tells them once what changed.
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const { return disableCount_ != 0; }
@@ -216,7 +218,12 @@ class TDataSet : public TComponent {
 
   // --- provider support: no-ops here ---
   virtual void PSEndTransaction(bool) {}
-  virtual Integer PSExecuteStatement(const AnsiString&, TParams*) { return 0; }
+  virtual Integer PSExecuteStatement(const AnsiString&, TParams*, TDataSet** = nullptr) { return 0; }
+  virtual void PSGetAttributes(std::vector<std::pair<AnsiString, Variant>>&) {}
+  virtual TIndexDef* PSGetDefaultOrder() { return nullptr; }
+  virtual TIndexDefs* PSGetIndexDefs(Byte) { return nullptr; }
+  // The exception to report for a failed update: the one given here.
+  virtual Exception* PSGetUpdateException(Exception* e, Exception*) { return e; }
   virtual AnsiString PSGetQuoteChar() { return "\""; }
   virtual AnsiString PSGetTableName() { return AnsiString(); }
   virtual AnsiString PSGetKeyFields() { return AnsiString(); }
@@ -281,6 +288,8 @@ class TDataSet : public TComponent {
   virtual void InternalAddRecord(TRecordBuffer buffer, bool append) = 0;
   virtual void InternalDelete() = 0;
   virtual void InternalRefresh() {}
+  // Hands the exception being handled to the program's handler (SetDataExceptionHandler);
+  // call it inside a catch block, for failures that must not pass on.
   virtual void InternalHandleException();
   virtual bool GetCanModify() const { return true; }
   virtual void DoOnNewRecord();
@@ -349,6 +358,7 @@ class TDataSet : public TComponent {
   void FailedOpen();
   void UpdateCalcFields();
   void CalcLookupValue(TField* field);
+  void NotifySources(TDataEvent event, std::intptr_t info);
   void AddDataSource(TDataSource* source);
   void RemoveDataSource(TDataSource* source);
 
@@ -383,3 +393,9 @@ class TDataSet : public TComponent {
 
 // The states in which fields accept values.
 bool IsEditState(TDataSetState state);
+
+// Reports the exception being handled (called inside a catch block) the way the program
+// reports failures; the window layer installs the application's handler. Without one the
+// exception is dropped. InternalHandleException goes through it.
+using TDataExceptionHandler = std::function<void(TObject* sender)>;
+void SetDataExceptionHandler(TDataExceptionHandler handler);

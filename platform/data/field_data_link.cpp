@@ -1,6 +1,8 @@
 #include "platform/data/field_data_link.h"
 
 #include "platform/data/data_set.h"
+#include "platform/data/db_consts.h"
+#include "platform/data/db_error.h"
 #include "platform/data/field.h"
 
 void TFieldDataLink::SetFieldName(const AnsiString& value) {
@@ -11,7 +13,11 @@ void TFieldDataLink::SetFieldName(const AnsiString& value) {
 
 void TFieldDataLink::UpdateField() {
   TField* field = nullptr;
-  if (Active() && !fieldName_.empty()) field = GetDataSet()->FieldByName(fieldName_);
+  if (Active() && !fieldName_.empty()) {
+    // A control's missing field is reported in the control's name.
+    field = Control ? GetDataSet()->FindField(fieldName_) : GetDataSet()->FieldByName(fieldName_);
+    if (!field) DatabaseErrorFmt(dbtext::FieldNotFound, {fieldName_}, Control);
+  }
   SetField(field);
 }
 

@@ -18,7 +18,8 @@ class TFieldDataLink : public TDataLink {
   TFieldDataLink() = default;
 
   AnsiString GetFieldName() const { return fieldName_; }
-  // The field is looked up (FieldByName's error for a missing one) while active.
+  // The field is looked up while active; a missing one raises "Field '%s' not found",
+  // prefixed by the control's name (the dataset's without a control).
   void SetFieldName(const AnsiString& value);
   TField* Field() const { return field_; }
   // The control this link serves (for messages and focus); not owned.

@@ -22,6 +22,12 @@ Integer TFields::IndexOf(const TField* field) const {
 }
 
 void TFields::Add(TField* field) {
+  // A field being read from a layout joins its dataset before its name is read; the name
+  // is checked when it is set.
+  if (field->ComponentState() & csReading) {
+    list_.push_back(field);
+    return;
+  }
   if (field->GetFieldName().empty()) DatabaseError(dbtext::FieldNameMissing, dataSet_);
   if (FindField(field->GetFieldName()))
     DatabaseErrorFmt(dbtext::DuplicateFieldName, {field->GetFieldName()}, dataSet_);

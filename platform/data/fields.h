@@ -24,7 +24,7 @@ class TFields {
   Integer IndexOf(const TField* field) const;
 
   // Adds field at the end. Raises "Duplicate field name '%s'" for a taken name and
-  // "Field name missing" for an empty one.
+  // "Field name missing" for an empty one (unless the field is being read from a layout).
   void Add(TField* field);
   void Remove(TField* field);  // without freeing; unknown fields are ignored
   // Frees every field, last first.

@@ -1,5 +1,7 @@
 #include "platform/data/params.h"
 
+#include "platform/classes/filer.h"
+
 #include "platform/data/db_consts.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
@@ -246,4 +248,10 @@ AnsiString TParams::ParseSQL(const AnsiString& sql, bool doCreate) {
     }
   }
   return result;
+}
+
+void DefineParamData(TFiler& filer, TParams* params) {
+  filer.DefineProperty(
+      "ParamData", [params](TReader& reader) { reader.ReadCollection(params); },
+      [params](TWriter& writer) { writer.WriteCollection(params); }, params->Count() > 0);
 }

@@ -9,6 +9,7 @@
 #include "platform/rtl/variant.h"
 
 class TField;
+class TFiler;
 
 enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
@@ -26,6 +27,10 @@ class TParam : public TCollectionItem {
   void SetBound(bool value) { bound_ = value; }
 
   TFieldType GetDataType() const { return dataType_; }
+  AnsiString GetName() const { return Name; }
+  void SetName(const AnsiString& value) { Name = value; }
+  TParamType GetParamType() const { return ParamType; }
+  void SetParamType(TParamType value) { ParamType = value; }
   // Changing the type converts a held value to it (Null when it does not convert).
   void SetDataType(TFieldType value);
 
@@ -117,3 +122,8 @@ class TParams : public TCollection {
  private:
   TPersistent* owner_ = nullptr;  // not owned
 };
+
+// Declares params as the layout's "ParamData" (their names, types, kinds and sizes, as a
+// collection), for the DefineProperties of a dataset that holds parameters. Written only
+// when there are parameters. Needs RegisterDataClasses().
+void DefineParamData(TFiler& filer, TParams* params);

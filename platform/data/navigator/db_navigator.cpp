@@ -6,6 +6,7 @@
 #include "platform/data/data_source.h"
 #include "platform/data/db_consts.h"
 #include "platform/data/field.h"
+#include "platform/ui/application.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
@@ -297,9 +298,17 @@ void RegisterDataControls() {
   if (done) return;
   done = true;
   RegisterDataClasses();
+  SetDataExceptionHandler([](TObject* sender) {
+    if (Application) Application->HandleException(sender);
+  });
   SetMaskTextFormatter([](const AnsiString& mask, const AnsiString& value) {
+    // The value as the masked edit shows it: literals in place, empty positions blank.
     TMaskFormat format(mask);
-    return format.Empty() ? value : format.TextOf(format.Format(value));
+    if (format.Empty()) return value;
+    AnsiString text = format.Format(value);
+    for (size_t p = 0; p < text.size() && p < format.Positions().size(); ++p)
+      if (!format.Positions()[p].Literal && text[p] == format.Blank()) text[p] = ' ';
+    return text;
   });
   RegisterClass<TDBNavigator>("TDBNavigator")
       .Property("DataSource", &TDBNavigator::GetDataSource, &TDBNavigator::SetDataSource)

@@ -83,5 +83,6 @@ class TDBNavigator : public TCustomPanel {
 };
 
 // Registers TDBNavigator (and the dataset layer's window-free classes) with the layout
-// registries, and gives fields the masked edit's text formatting; idempotent.
+// registries, gives fields the masked edit's text formatting and datasets the
+// application's exception handler; idempotent.
 void RegisterDataControls();

@@ -123,6 +123,43 @@ TEST(DataLinkTest, TwoLinksKeepTheirOwnWindowsWhileScrolling) {
   EXPECT_EQ(d->BufferCount(), 1);
 }
 
+// Records every data event it hears.
+class EventLink : public TDataLink {
+ public:
+  std::vector<std::pair<TDataEvent, std::intptr_t>> Heard;
+  void DataEvent(TDataEvent event, std::intptr_t info) override {
+    Heard.emplace_back(event, info);
+    TDataLink::DataEvent(event, info);
+  }
+};
+
+TEST(DataLinkTest, DisablingControlsIsAnnouncedAndBlockReadsAreSilent) {
+  auto d = MakePeople(20);
+  TDataSource source(nullptr);
+  source.SetDataSet(d.get());
+  EventLink link;
+  link.SetDataSource(&source);
+  link.Heard.clear();
+  d->DisableControls();
+  d->DisableControls();
+  d->Next();
+  d->EnableControls();
+  d->EnableControls();
+  using Heard = std::vector<std::pair<TDataEvent, std::intptr_t>>;
+  EXPECT_EQ(link.Heard, (Heard{{deDisabledStateChange, 0}, {deDisabledStateChange, 1}, {deDataSetChange, 0}}));
+  link.Heard.clear();
+  d->SetBlockReadSize(5);
+  EXPECT_EQ(d->State(), dsBlockRead);
+  link.Heard.clear();
+  Integer walked = 0;
+  for (; !d->Eof(); d->Next()) ++walked;
+  EXPECT_EQ(walked, 19);
+  EXPECT_TRUE(link.Heard.empty());
+  d->SetBlockReadSize(0);
+  EXPECT_EQ(d->State(), dsBrowse);
+  EXPECT_EQ(link.Heard, (Heard{{deDataSetChange, 0}}));
+}
+
 // Customers(ID) and their Orders(CustID), linked through a master source.
 TEST(MasterDetailTest, TheDetailFollowsItsMaster) {
   auto customers = MakePeople(3, "Customers");

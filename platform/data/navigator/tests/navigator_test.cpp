@@ -139,6 +139,17 @@ TEST_F(NavigatorTest, VisibleButtonsShareTheWidthAndKeepTheirHints) {
   EXPECT_EQ(Id(), 2);
 }
 
+TEST_F(NavigatorTest, FieldsShowTheirEditMaskOnceTheWindowLayerIsRegistered) {
+  TMemoryDataSet phones(nullptr);
+  phones.FieldDefs()->Add("Phone", ftString, 11);
+  phones.Open();
+  phones.AppendRecord({Variant("01012345678")});
+  TField* phone = phones.FieldByName("Phone");
+  phone->SetEditMask("000-0000-0000;0;_");
+  EXPECT_EQ(phone->GetDisplayText(), "010-1234-5678");
+  EXPECT_EQ(phone->GetText(), "01012345678");
+}
+
 TEST_F(NavigatorTest, ButtonGlyphsDrawBlackWhenEnabledAndGreyWhenDisabled) {
   for (bool themed : {true, false}) {
     SetThemesEnabled(themed);
