@@ -275,19 +275,36 @@ void TDataSet::CheckRequiredFields() {
 
 // --- field data ---
 
+namespace {
+
+// A native value's bytes: on the stack when small (dates, numbers), else on the heap.
+class NativeBuffer {
+ public:
+  explicit NativeBuffer(Integer size) {
+    if (static_cast<size_t>(size) > sizeof local_) large_.resize(static_cast<size_t>(size));
+  }
+  void* Data() { return large_.empty() ? static_cast<void*>(local_) : large_.data(); }
+
+ private:
+  alignas(8) char local_[64] = {};
+  std::vector<char> large_;
+};
+
+}  // namespace
+
 bool TDataSet::GetFieldData(TField* field, void* buffer, bool nativeFormat) {
   if (nativeFormat) return GetFieldData(field, buffer);
-  std::vector<char> native(static_cast<size_t>(std::max(field->GetDataSize(), 1)));
-  bool hasValue = GetFieldData(field, native.data());
-  if (hasValue && buffer) DataConvert(field, native.data(), buffer, false);
+  NativeBuffer native(field->GetDataSize());
+  bool hasValue = GetFieldData(field, native.Data());
+  if (hasValue && buffer) DataConvert(field, native.Data(), buffer, false);
   return hasValue;
 }
 
 void TDataSet::SetFieldData(TField* field, const void* buffer, bool nativeFormat) {
   if (nativeFormat || !buffer) return SetFieldData(field, buffer);
-  std::vector<char> native(static_cast<size_t>(std::max(field->GetDataSize(), 1)));
-  DataConvert(field, buffer, native.data(), true);
-  SetFieldData(field, native.data());
+  NativeBuffer native(field->GetDataSize());
+  DataConvert(field, buffer, native.Data(), true);
+  SetFieldData(field, native.Data());
 }
 
 void TDataSet::DataConvert(TField* field, const void* source, void* dest, bool toNative) {
@@ -648,6 +665,8 @@ TBookmarkStr TDataSet::GetBookmarkStr() const {
 }
 
 void TDataSet::SetBookmarkStr(const TBookmarkStr& value) {
+  if (value.empty()) return;
+  // A text of another length is no bookmark of ours; reading it would overrun.
   if (value.size() != static_cast<size_t>(bookmarkSize_)) DatabaseError(dbtext::BookmarkNotFound, this);
   GotoBookmark(const_cast<char*>(value.data()));
 }
@@ -949,7 +968,8 @@ void TDataSet::AddDataSource(TDataSource* source) {
 
 void TDataSet::RemoveDataSource(TDataSource* source) {
   std::erase(dataSources_, source);
-  UpdateBufferCount();
+  // While this dataset is being destroyed its cursor is no longer ours to ask about.
+  if (!(ComponentState() & csDestroying)) UpdateBufferCount();
 }
 
 bool TDataSet::IsLinkedTo(TDataSource* dataSource) const {

@@ -16,8 +16,8 @@ TDataSource::~TDataSource() {
 
 void TDataSource::SetDataSet(TDataSet* value) {
   if (value == dataSet_) return;
-  // A detail fed (through masters) by this source must not become its dataset.
-  if (value && value->IsLinkedTo(this)) DatabaseError(dbtext::CircularDataLink, this);
+  // A dataset whose masters lead back to this source cannot be its dataset.
+  if (value && IsLinkedTo(value)) DatabaseError(dbtext::CircularDataLink, this);
   if (dataSet_) {
     dataSet_->RemoveDataSource(this);
     dataSet_->RemoveFreeNotification(this);
@@ -51,9 +51,11 @@ void TDataSource::Edit() {
 }
 
 bool TDataSource::IsLinkedTo(TDataSet* dataSet) const {
-  for (TDataLink* link : links_) {
-    auto* detail = dynamic_cast<TDetailDataLink*>(link);
-    if (detail && detail->GetDetailDataSet() == dataSet) return true;
+  for (Integer guard = 0; dataSet && guard < 1000; ++guard) {
+    TDataSource* master = dataSet->GetDataSource();
+    if (!master) break;
+    if (master == this) return true;
+    dataSet = master->GetDataSet();
   }
   return false;
 }

@@ -34,7 +34,7 @@ class TDataSource : public TComponent {
   void SetEnabled(bool value);
   // Puts the dataset into edit mode when AutoEdit is set and it is browsing.
   void Edit();
-  // Whether this source links field (through a field data link) to a control.
+  // Whether dataSet's chain of masters leads to this source.
   bool IsLinkedTo(TDataSet* dataSet) const;
 
   Integer DataLinkCount() const { return static_cast<Integer>(links_.size()); }

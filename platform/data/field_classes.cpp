@@ -77,9 +77,17 @@ TStringField::TStringField(TComponent* owner) : TField(owner) {
 }
 
 AnsiString TStringField::ReadAsString() const {
-  std::vector<char> buffer(static_cast<size_t>(GetDataSize()) + 1, '\0');
-  if (!GetData(buffer.data())) return AnsiString();
-  AnsiString text(buffer.data());
+  // Short values, the usual case, are read without a heap block.
+  char local[256];
+  std::vector<char> large;
+  const size_t size = static_cast<size_t>(GetDataSize());
+  char* buffer = local;
+  if (size >= sizeof local) {
+    large.resize(size + 1);
+    buffer = large.data();
+  }
+  if (!GetData(buffer)) return AnsiString();
+  AnsiString text(buffer, strnlen(buffer, size));
   if (FixedChar) text = TrimRight(text);
   return text;
 }

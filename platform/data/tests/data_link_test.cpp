@@ -30,6 +30,21 @@ TEST(DataSourceTest, FollowsTheDatasetStateAndReportsChanges) {
   EXPECT_EQ(log, expected);
 }
 
+TEST(DataSourceTest, ADatasetDestroyedUnderItsLinksLeavesThemInactive) {
+  auto d = MakePeople(3);
+  TDataSource source(nullptr);
+  source.SetDataSet(d.get());
+  TFieldDataLink link;
+  link.SetDataSource(&source);
+  link.SetFieldName("Name");
+  ASSERT_NE(link.Field(), nullptr);
+  d.reset();
+  EXPECT_EQ(source.GetDataSet(), nullptr);
+  EXPECT_EQ(source.State(), dsInactive);
+  EXPECT_FALSE(link.Active());
+  EXPECT_EQ(link.Field(), nullptr);
+}
+
 TEST(DataSourceTest, AutoEditDecidesWhetherLinksMayStartAnEdit) {
   auto d = MakePeople(3);
   TDataSource source(nullptr);
@@ -203,7 +218,7 @@ TEST(MasterDetailTest, TheDetailFollowsItsMaster) {
   ASSERT_EQ(masterFields.size(), 1u);
   EXPECT_EQ(masterFields[0], customers->FieldByName("ID"));
   EXPECT_EQ(detailFields[0], orders.FieldByName("CustID"));
-  EXPECT_TRUE(orders.IsLinkedTo(&master) == false);
+  EXPECT_FALSE(orders.IsLinkedTo(&master));
   // The master closing shows every detail record again.
   customers->Close();
   EXPECT_EQ(ids(), "1234567");
@@ -220,7 +235,9 @@ TEST(MasterDetailTest, CircularLinksAreRefused) {
   b->SetMasterSource(&sourceA);
   EXPECT_EQ(ErrorOf([&] { a->SetMasterSource(&sourceB); }), "A: Circular datalinks are not allowed");
   EXPECT_EQ(ErrorOf([&] { a->SetMasterSource(&sourceA); }), "A: Circular datalinks are not allowed");
-  EXPECT_TRUE(b->IsLinkedTo(&sourceB) == true);
+  EXPECT_TRUE(b->IsLinkedTo(&sourceB));
+  EXPECT_EQ(ErrorOf([&] { sourceA.SetDataSet(b.get()); }), "SourceA: Circular datalinks are not allowed");
+  EXPECT_EQ(sourceA.GetDataSet(), a.get());
 }
 
 }  // namespace
