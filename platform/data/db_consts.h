@@ -39,6 +39,7 @@ inline constexpr const char* NoIndexForFields = "No index for fields '%s'";
 inline constexpr const char* DuplicateIndexName = "Duplicate index name '%s'";
 inline constexpr const char* ParameterNotFound = "Parameter '%s' not found";
 inline constexpr const char* FieldNameMissing = "Field name missing";
+inline constexpr const char* UnknownFieldType = "Field '%s' is of an unknown type";
 inline constexpr const char* NotIndexField = "Field '%s' is not indexed and cannot be modified";
 
 inline constexpr const char* DeleteRecordQuestion = "Delete record?";

@@ -165,7 +165,24 @@ void TNumericField::SetEditFormat(const AnsiString& value) {
 
 // --- the integer fields ---
 
-TIntegerField::TIntegerField(TComponent* owner) : TNumericField(owner) { SetDataType(ftInteger); }
+namespace {
+
+// What editors let users type into a number: digits and signs, with the decimal separator
+// (and an exponent) for fractions.
+std::bitset<256> NumberChars(bool fraction, bool exponent) {
+  std::bitset<256> chars;
+  for (char c : std::string_view("0123456789+-")) chars.set(static_cast<unsigned char>(c));
+  if (fraction) chars.set(static_cast<unsigned char>(DecimalSeparator));
+  if (exponent) chars.set('E').set('e');
+  return chars;
+}
+
+}  // namespace
+
+TIntegerField::TIntegerField(TComponent* owner) : TNumericField(owner) {
+  SetDataType(ftInteger);
+  ValidChars = NumberChars(false, false);
+}
 
 bool TIntegerField::ReadInt(Int64& value) const {
   Integer stored = 0;
@@ -295,7 +312,10 @@ Variant TLargeintField::ReadAsVariant() const { return Variant(static_cast<long 
 
 // --- TFloatField ---
 
-TFloatField::TFloatField(TComponent* owner) : TNumericField(owner) { SetDataType(ftFloat); }
+TFloatField::TFloatField(TComponent* owner) : TNumericField(owner) {
+  SetDataType(ftFloat);
+  ValidChars = NumberChars(true, true);
+}
 
 void TFloatField::SetCurrency(bool value) {
   currency_ = value;
@@ -357,6 +377,7 @@ TCurrencyField::TCurrencyField(TComponent* owner) : TFloatField(owner) {
 
 TBCDField::TBCDField(TComponent* owner) : TNumericField(owner) {
   SetDataType(ftBCD);
+  ValidChars = NumberChars(true, false);
   InitSize(4);
 }
 

@@ -120,6 +120,7 @@ class TIntegerField : public TNumericField {
   Variant ReadAsVariant() const override;
   void WriteAsVariant(const Variant& value) override;
   void GetText(AnsiString& text, bool displayText) const override;
+  Integer GetDefaultWidth() const override { return TypeMax > 2147483647LL ? 15 : TypeMax > 65535 ? 11 : 6; }
 
   // The stored value; false when null.
   virtual bool ReadInt(Int64& value) const;
@@ -282,7 +283,7 @@ class TDateTimeField : public TField {
   Variant ReadAsVariant() const override { return VarFromDateTime(ReadAsDateTime()); }
   void WriteAsVariant(const Variant& value) override { WriteAsDateTime(value.AsDateTime()); }
   void GetText(AnsiString& text, bool displayText) const override;
-  Integer GetDefaultWidth() const override { return 18; }
+  Integer GetDefaultWidth() const override { return GetDataType() == ftDate || GetDataType() == ftTime ? 10 : 18; }
 
  private:
   AnsiString displayFormat_;

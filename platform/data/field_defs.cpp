@@ -59,7 +59,7 @@ TFieldDef* TFieldDef::ParentDef() const {
 TField* TFieldDef::CreateField(TComponent* owner, const AnsiString& fieldName) {
   auto* defs = static_cast<TFieldDefs*>(GetCollection());
   TField* field = CreateFieldOfType(dataType_, owner);
-  if (!field) DatabaseErrorFmt("Field '%s' is of an unknown type", {name_}, defs ? defs->DataSet() : nullptr);
+  if (!field) DatabaseErrorFmt(dbtext::UnknownFieldType, {name_}, defs ? defs->DataSet() : nullptr);
   try {
     field->SetFieldName(fieldName.empty() ? name_ : fieldName);
     if (field->GetFieldKind() == fkData && InternalCalcField) field->SetFieldKind(fkInternalCalc);

@@ -21,7 +21,7 @@ constexpr size_t kRecInfoSize = sizeof(Integer) + 1;
 Integer NativeSize(const TFieldDef& def) {
   if (IsBlobType(def.GetDataType())) return 0;
   std::unique_ptr<TField> probe(CreateFieldOfType(def.GetDataType(), nullptr));
-  if (!probe) DatabaseErrorFmt("Field '%s' is of an unknown type", {def.GetName()});
+  if (!probe) DatabaseErrorFmt(dbtext::UnknownFieldType, {def.GetName()});
   if (def.GetSize() > 0 || probe->IsSizeRequired()) probe->SetSize(def.GetSize());
   return probe->GetDataSize();
 }

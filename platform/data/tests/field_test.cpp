@@ -221,6 +221,21 @@ TEST(FieldTest, DefaultFieldsFollowTheirDefinitions) {
   EXPECT_EQ(d->FieldByName("G")->GetSize(), 38);
   EXPECT_EQ(d->FieldByName("I")->GetAlignment(), 1);
   EXPECT_EQ(d->FieldByName("S")->GetDisplayWidth(), 10);
+  EXPECT_EQ(d->FieldByName("SI")->GetDisplayWidth(), 6);
+  EXPECT_EQ(d->FieldByName("L")->GetDisplayWidth(), 15);
+  EXPECT_EQ(d->FieldByName("D")->GetDisplayWidth(), 10);
+  // Editors ask which characters a field takes.
+  struct CharCase {
+    const char* field;
+    const char* accepted;
+    const char* refused;
+  };
+  for (const CharCase& c : {CharCase{"I", "0123456789+-", ".eEa "}, CharCase{"F", "0123456789+-.eE", "a ,"},
+                            CharCase{"BCD", "0123456789+-.", "eEa"}, CharCase{"S", "aZ .\x81", ""}}) {
+    TField* field = d->FieldByName(c.field);
+    for (const char* p = c.accepted; *p; ++p) EXPECT_TRUE(field->IsValidChar(*p)) << c.field << " " << *p;
+    for (const char* p = c.refused; *p; ++p) EXPECT_FALSE(field->IsValidChar(*p)) << c.field << " " << *p;
+  }
   EXPECT_TRUE(d->FieldByName("M")->IsBlob());
   d->Cancel();
   d->Close();
