@@ -36,7 +36,9 @@ void TDataSource::SetEnabled(bool value) {
 }
 
 void TDataSource::UpdateState() {
-  SetState(enabled_ && dataSet_ ? dataSet_->State() : dsInactive);
+  // An opening dataset has no fields yet: links wake when it browses.
+  const bool open = enabled_ && dataSet_ && dataSet_->State() != dsOpening;
+  SetState(open ? dataSet_->State() : dsInactive);
 }
 
 void TDataSource::SetState(TDataSetState value) {

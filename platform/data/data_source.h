@@ -26,7 +26,7 @@ class TDataSource : public TComponent {
   // Raises "Circular datalinks are not allowed" when value is a detail of a dataset that
   // this source feeds.
   void SetDataSet(TDataSet* value);
-  // The dataset's state; dsInactive without a dataset or while disabled.
+  // The dataset's state; dsInactive without a dataset, while disabled or while opening.
   TDataSetState State() const { return state_; }
   // Links edit through Edit() only when set.
   bool AutoEdit = true;

@@ -100,6 +100,25 @@ TEST(FieldDataLinkTest, ShowsTheFieldAndWritesTheControlsEdit) {
   EXPECT_EQ(ErrorOf([&] { link.SetFieldName("Missing"); }), "People: Field 'Missing' not found");
 }
 
+TEST(FieldDataLinkTest, ALinkMadeBeforeOpeningFindsItsFieldWhenTheDatasetOpens) {
+  auto d = MakePeople(2);
+  d->Close();
+  TDataSource source(nullptr);
+  source.SetDataSet(d.get());
+  TFieldDataLink link;
+  AnsiString shown = "-";
+  link.OnDataChange = [&](TFieldDataLink* l) { shown = l->Field() ? l->Field()->GetText() : "-"; };
+  link.SetDataSource(&source);
+  link.SetFieldName("Name");
+  EXPECT_EQ(link.Field(), nullptr);
+  d->Open();
+  ASSERT_NE(link.Field(), nullptr);
+  EXPECT_EQ(shown, "N1");
+  d->Close();
+  EXPECT_EQ(link.Field(), nullptr);
+  EXPECT_EQ(shown, "-");
+}
+
 TEST(FieldDataLinkTest, ARequiredFieldLeftEmptyAsksItsControlForTheFocus) {
   auto d = MakePeople(3);
   TDataSource source(nullptr);
