@@ -86,7 +86,6 @@ void TDataSet::SetActive(bool value) {
     if (!IsEmpty()) DoAfterScroll();
   } else {
     if (!(ComponentState() & csDestroying)) Fire(BeforeClose);
-    if (state_ == dsEdit || state_ == dsInsert) InternalCancel();
     SetState(dsInactive);
     CloseCursor();
     if (!(ComponentState() & csDestroying)) Fire(AfterClose);

@@ -12,7 +12,8 @@
 //
 // States: Open goes dsInactive -> (dsOpening) -> dsBrowse; Edit, Insert and Append go to
 // dsEdit or dsInsert, Post and Cancel back to dsBrowse; Close goes to dsInactive from any
-// state, cancelling an edit. dsCalcFields, dsFilter, dsNewValue, dsOldValue, dsCurValue,
+// state, dropping an edit (a descendant whose store holds edits open cancels them in its
+// SetActive). dsCalcFields, dsFilter, dsNewValue, dsOldValue, dsCurValue,
 // dsInternalCalc and dsBlockRead are temporary states entered by SetTempState and left by
 // RestoreState while fields are read from another buffer.
 //

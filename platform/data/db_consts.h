@@ -41,6 +41,10 @@ inline constexpr const char* ParameterNotFound = "Parameter '%s' not found";
 inline constexpr const char* FieldNameMissing = "Field name missing";
 inline constexpr const char* UnknownFieldType = "Field '%s' is of an unknown type";
 inline constexpr const char* NotIndexField = "Field '%s' is not indexed and cannot be modified";
+inline constexpr const char* IndexFieldMissing = "Cannot access index field '%s'";
+inline constexpr const char* NoTableName = "Missing TableName property";
+inline constexpr const char* DatabaseNameBlank = "DatabaseName property is blank";
+inline constexpr const char* DatabaseOpen = "Cannot perform this operation on an open database";
 
 inline constexpr const char* DeleteRecordQuestion = "Delete record?";
 inline constexpr const char* FirstRecord = "First record";

@@ -138,6 +138,11 @@ void TMemoryDataSet::InternalOpen() {
   cursor_ = -1;
 }
 
+void TMemoryDataSet::SetActive(bool value) {
+  if (!value && (State() == dsEdit || State() == dsInsert)) InternalCancel();
+  TDataSet::SetActive(value);
+}
+
 void TMemoryDataSet::InternalClose() {
   open_ = false;
   view_.clear();

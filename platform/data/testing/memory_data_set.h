@@ -69,6 +69,8 @@ class TMemoryDataSet : public TDataSet {
   void SetFilterOptions(TFilterOptions value) override;
   void SetOnFilterRecord(const TFilterRecordEvent& value) override;
   TDataSource* GetDataSource() const override { return GetMasterSource(); }
+  // Closing while editing cancels the edit first.
+  void SetActive(bool value) override;
   void GetDetailLinkFields(std::vector<TField*>& masterFields, std::vector<TField*>& detailFields) override;
 
  protected:
