@@ -12,6 +12,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/themes.h"
+#include "platform/ui/timer_component.h"
 
 namespace {
 
@@ -110,6 +111,30 @@ TNavButton::TNavButton(TDBNavigator* navigator, TNavigateBtn index)
 void TNavButton::Click() {
   TSpeedButton::Click();
   navigator_->BtnClick(index_);
+}
+
+void TNavButton::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TSpeedButton::MouseDown(button, shift, x, y);
+  if (button != mbLeft || !GetEnabled() || (index_ != nbPrior && index_ != nbNext)) return;
+  if (!repeatTimer_) {
+    repeatTimer_ = new TTimer(this);
+    repeatTimer_->SetEnabled(false);
+    repeatTimer_->SetOnTimer([this](TObject*) { RepeatTick(); });
+  }
+  repeatTimer_->SetInterval(kNavRepeatDelay);
+  repeatTimer_->SetEnabled(true);
+}
+
+void TNavButton::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (repeatTimer_) repeatTimer_->SetEnabled(false);
+  TSpeedButton::MouseUp(button, shift, x, y);
+}
+
+void TNavButton::RepeatTick() {
+  repeatTimer_->SetInterval(kNavRepeatPause);
+  // Held down with the mouse still on it; a button that the move disabled stops.
+  if (state_ == bsDown && dragging_ && GetEnabled()) Click();
+  if (!GetEnabled()) repeatTimer_->SetEnabled(false);
 }
 
 void TNavButton::Paint() {

@@ -22,7 +22,13 @@ inline constexpr TButtonSet kAllNavButtons = 0x3FF;
 
 using TNavClick = std::function<void(TObject* sender, TNavigateBtn button)>;
 
-// One button of the navigator; it draws its own glyph cells (enabled, disabled).
+// One button of the navigator; it draws its own glyph cells (enabled, disabled). Prior
+// and Next repeat while held: first after kNavRepeatDelay ms, then every kNavRepeatPause.
+inline constexpr Cardinal kNavRepeatDelay = 400;
+inline constexpr Cardinal kNavRepeatPause = 100;
+
+class TTimer;
+
 class TNavButton : public TSpeedButton {
  public:
   TNavButton(TDBNavigator* navigator, TNavigateBtn index);
@@ -31,10 +37,15 @@ class TNavButton : public TSpeedButton {
 
  protected:
   void Paint() override;
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
 
  private:
-  TDBNavigator* navigator_;  // owns this button
+  void RepeatTick();
+
+  TDBNavigator* navigator_;      // owns this button
   TNavigateBtn index_;
+  TTimer* repeatTimer_ = nullptr;  // owned as a component; made on the first press
 };
 
 class TDBNavigator : public TCustomPanel {

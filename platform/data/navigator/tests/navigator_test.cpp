@@ -103,6 +103,37 @@ TEST_F(NavigatorTest, ClicksRunTheirActionBetweenBeforeActionAndOnClick) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(NavigatorTest, NextRepeatsWhileHeldAndStopsAtTheEnd) {
+  for (Integer i = 4; i <= 10; ++i) data->AppendRecord({Variant(i)});
+  data->First();
+  TNavButton* next = nav->Buttons(nbNext);
+  auto advance = [&](Cardinal ms) {
+    clock->now += ms;
+    Application->ProcessMessages();
+  };
+  Press(next, 5, 5);
+  EXPECT_EQ(Id(), 1);
+  advance(kNavRepeatDelay - 1);
+  EXPECT_EQ(Id(), 1) << "no repeat before the first delay";
+  advance(1);
+  EXPECT_EQ(Id(), 2);
+  advance(kNavRepeatPause);
+  EXPECT_EQ(Id(), 3);
+  Release(next, 5, 5);  // the release is a click of its own
+  EXPECT_EQ(Id(), 4);
+  advance(kNavRepeatPause * 3);
+  EXPECT_EQ(Id(), 4);
+  // Held to the end, the button disables itself and the repeat ends.
+  Press(next, 5, 5);
+  advance(kNavRepeatDelay);
+  for (int i = 0; i < 20; ++i) advance(kNavRepeatPause);
+  EXPECT_EQ(Id(), 10);
+  EXPECT_TRUE(data->Eof());
+  EXPECT_FALSE(next->GetEnabled());
+  Release(next, 5, 5);
+  EXPECT_EQ(Id(), 10);
+}
+
 TEST_F(NavigatorTest, DeleteAsksAndHonoursTheAnswer) {
   dialogs->AnswerMessage(mrCancel);
   Click(nbDelete);
