@@ -102,7 +102,9 @@ class TDataSet : public TComponent {
   // Posts a modified edit, cancels an unmodified one; raises when closed.
   void CheckBrowseMode();
   bool GetModified() const { return modified_; }
-  // Adds a record with these values (a value per field in order; Null clears, Empty skips).
+  // Adds a record with these values (a value per field in order; Null clears, Empty skips)
+  // through InternalAddRecord, and makes it current. BeforeInsert and the scroll events
+  // fire; OnNewRecord and the post events do not.
   void AppendRecord(const std::vector<Variant>& values) { AddRecord(values, true); }
   void InsertRecord(const std::vector<Variant>& values) { AddRecord(values, false); }
   // Assigns the values to the fields in order (the dataset must be editing).
