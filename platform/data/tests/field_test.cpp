@@ -212,6 +212,28 @@ TEST(FieldTest, OldNewAndCurrentValues) {
   EXPECT_EQ(name->GetOldValue().AsString(), "Edited");
 }
 
+TEST(FieldTest, BlobValuesArePostedWithTheRecordAndDroppedByCancel) {
+  auto d = MakeAllTypes();
+  TField* memo = d->FieldByName("M");
+  d->FieldByName("I")->SetAsInteger(1);
+  memo->SetAsString("first text");
+  d->Post();
+  EXPECT_EQ(memo->GetAsString(), "first text");
+  auto* blob = static_cast<TBlobField*>(memo);
+  EXPECT_EQ(blob->GetBlobSize(), 10);
+  d->Edit();
+  memo->SetAsString("changed");
+  EXPECT_EQ(memo->GetAsString(), "changed");
+  d->Cancel();
+  EXPECT_EQ(memo->GetAsString(), "first text");
+  d->Edit();
+  memo->Clear();
+  d->Post();
+  EXPECT_TRUE(memo->IsNull());
+  EXPECT_EQ(memo->GetAsString(), "");
+  EXPECT_EQ(ErrorOf([&] { memo->SetAsString("x"); }), "Dataset not in edit or insert mode");
+}
+
 TEST(FieldTest, DefaultFieldsFollowTheirDefinitions) {
   auto d = MakeAllTypes();
   EXPECT_EQ(d->FieldCount(), 18);
