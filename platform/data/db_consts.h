@@ -29,6 +29,7 @@ inline constexpr const char* FieldIndexError = "Field index out of range";
 inline constexpr const char* DataSetMissing = "Field '%s' has no dataset";
 inline constexpr const char* InvalidFieldSize = "Invalid field size";
 inline constexpr const char* InvalidFieldKind = "Invalid FieldKind";
+inline constexpr const char* InvalidFieldType = "Invalid field type";
 inline constexpr const char* LookupInfoError = "Lookup information for field '%s' is incomplete";
 inline constexpr const char* CircularDataLink = "Circular datalinks are not allowed";
 inline constexpr const char* DataSourceChange = "DataSource cannot be changed";

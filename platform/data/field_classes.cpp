@@ -61,8 +61,16 @@ TField* CreateFieldOfType(TFieldType type, TComponent* owner) {
     case ftTimeStamp: return new TSQLTimeStampField(owner);
     case ftBytes: return new TBytesField(owner);
     case ftVarBytes: return new TVarBytesField(owner);
-    case ftBlob: case ftTypedBinary: case ftOraBlob: return new TBlobField(owner);
-    case ftMemo: case ftOraClob: return new TMemoField(owner);
+    case ftBlob: case ftTypedBinary: case ftOraBlob: case ftParadoxOle: case ftDBaseOle: {
+      auto* field = new TBlobField(owner);
+      field->SetBlobType(type);
+      return field;
+    }
+    case ftMemo: case ftOraClob: {
+      auto* field = new TMemoField(owner);
+      field->SetBlobType(type);
+      return field;
+    }
     case ftFmtMemo: return new TFmtMemoField(owner);
     case ftGraphic: return new TGraphicField(owner);
     default: return nullptr;
@@ -616,6 +624,11 @@ void TVarBytesField::WriteBytes(const AnsiString& bytes) {
 // --- the BLOB fields ---
 
 TBlobField::TBlobField(TComponent* owner) : TField(owner) { SetDataType(ftBlob); }
+
+void TBlobField::SetBlobType(TFieldType value) {
+  if (!IsBlobType(value)) DatabaseError(dbtext::InvalidFieldType, this);
+  SetDataType(value);
+}
 
 Integer TBlobField::GetBlobSize() const {
   std::unique_ptr<TStream> stream = GetDataSet()->CreateBlobStream(const_cast<TBlobField*>(this), bmRead);

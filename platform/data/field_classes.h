@@ -343,6 +343,9 @@ class TBlobField : public TField {
  public:
   explicit TBlobField(TComponent* owner);
   bool IsBlob() const override { return true; }
+  // The BLOB kind the field stands for (ftBlob, ftMemo, ftOraClob, ftParadoxOle...); a type
+  // that is no BLOB raises EDatabaseError "Invalid field type".
+  void SetBlobType(TFieldType value);
   Integer GetBlobSize() const;
   void LoadFromStream(TStream& stream);
   void SaveToStream(TStream& stream) const;

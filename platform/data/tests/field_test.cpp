@@ -259,6 +259,16 @@ TEST(FieldTest, DefaultFieldsFollowTheirDefinitions) {
     for (const char* p = c.refused; *p; ++p) EXPECT_FALSE(field->IsValidChar(*p)) << c.field << " " << *p;
   }
   EXPECT_TRUE(d->FieldByName("M")->IsBlob());
+  // Every BLOB kind of a definition gets a BLOB field of that kind.
+  TMemoryDataSet blobs(nullptr);
+  for (TFieldType type : {ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftOraBlob, ftOraClob})
+    blobs.FieldDefs()->Add("B" + std::to_string(type), type);
+  blobs.Open();
+  for (TField* field : *blobs.Fields()) {
+    EXPECT_TRUE(field->IsBlob()) << field->GetFieldName();
+    EXPECT_EQ("B" + std::to_string(field->GetDataType()), field->GetFieldName());
+  }
+  EXPECT_NE(dynamic_cast<TMemoField*>(blobs.FieldByName("B" + std::to_string(ftOraClob))), nullptr);
   d->Cancel();
   d->Close();
   EXPECT_EQ(d->FieldCount(), 0);
