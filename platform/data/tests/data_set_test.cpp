@@ -151,6 +151,53 @@ INSTANTIATE_TEST_SUITE_P(
                     WindowCase{10, "insert post", "8 9 *11"}, WindowCase{10, "insert cancel", "8 9 *10"},
                     WindowCase{10, "delete", "7 8 *9"}, WindowCase{10, "append post", "9 10 *11"}));
 
+// The three-row window a dataset shows over ids with the record at index `current` as the
+// current one, after a refetch that keeps it `active` rows down when the records allow: as
+// many rows before it as that, then rows after it, then more rows before when the end is
+// near.
+std::string ModelWindow(const std::vector<Integer>& ids, Integer current, Integer active) {
+  const Integer size = static_cast<Integer>(ids.size());
+  Integer before = std::min(active, current);
+  Integer after = std::min(2 - before, size - 1 - current);
+  before += std::min(3 - (before + 1 + after), current - before);
+  std::string text;
+  for (Integer i = current - before; i <= current + after; ++i)
+    text += (text.empty() ? "" : " ") + std::string(i == current ? "*" : "") + std::to_string(ids[i]);
+  return text;
+}
+
+TEST(DataSetTest, EveryPositionOfTheWindowSurvivesInsertAndDelete) {
+  for (Integer position = 1; position <= 10; ++position) {
+    for (const std::string op : {"delete", "insert post", "insert cancel"}) {
+      auto d = MakePeople(10);
+      TDataSource source(nullptr);
+      source.SetDataSet(d.get());
+      RowsLink link(3);
+      link.SetDataSource(&source);
+      d->MoveBy(position - 1);
+      const Integer active = std::min(position - 1, 2);
+      std::vector<Integer> ids = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+      ASSERT_EQ(link.Rows(), ModelWindow(ids, position - 1, active));
+      Integer current = position - 1;
+      if (op == "delete") {
+        d->Delete();
+        ids.erase(ids.begin() + position - 1);
+        current = std::min(current, 8);
+      } else {
+        d->Insert();
+        if (op == "insert post") {
+          d->FieldByName("ID")->SetAsInteger(11);
+          d->Post();
+          ids.insert(ids.begin() + position - 1, 11);
+        } else {
+          d->Cancel();
+        }
+      }
+      EXPECT_EQ(link.Rows(), ModelWindow(ids, current, active)) << op << " at " << position;
+    }
+  }
+}
+
 TEST(DataSetTest, ResyncCentresOnTheCurrentRecord) {
   auto d = MakePeople(10);
   TDataSource source(nullptr);
