@@ -38,6 +38,7 @@ class TField;
 class TFiler;
 class TParams;
 class TStream;
+class TStrings;
 class TIndexDef;
 class TIndexDefs;
 
@@ -150,6 +151,9 @@ class TDataSet : public TComponent {
   Integer FieldCount() const { return fields_->Count(); }
   TField* FindField(const AnsiString& name) const { return fields_->FindField(name); }
   TField* FieldByName(const AnsiString& name) const { return fields_->FieldByName(name); }
+  // The field with that record position (FieldNo); nullptr when none.
+  TField* FieldByNumber(Integer fieldNo) const { return fields_->FieldByNumber(fieldNo); }
+  void GetFieldNames(TStrings* list) const { fields_->GetFieldNames(list); }
   // The fields named in a ";"-separated list (FieldByName's error for a missing one).
   std::vector<TField*> GetFieldList(const AnsiString& fieldNames) const;
   // Values of the named fields: a value for one name, else an array.
