@@ -11,6 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/mask_edit.h"
+#include "platform/ui/standard_classes.h"
 #include "platform/ui/themes.h"
 #include "platform/ui/timer_component.h"
 
@@ -322,6 +323,8 @@ void RegisterDataControls() {
   static bool done = false;
   if (done) return;
   done = true;
+  // The window classes first: a class's registered base gives it its properties.
+  RegisterStandardClasses();
   RegisterDataClasses();
   SetDataExceptionHandler([](TObject* sender) {
     if (Application) Application->HandleException(sender);

@@ -1,5 +1,6 @@
 // The navigator driven through mouse input on the fake backend: which buttons are enabled
 // in each state, what each click does, the delete question, hints and layout.
+#include "platform/classes/filer.h"
 #include "platform/data/data_source.h"
 #include "platform/data/navigator/db_navigator.h"
 #include "platform/data/testing/memory_data_set.h"
@@ -168,6 +169,40 @@ TEST_F(NavigatorTest, VisibleButtonsShareTheWidthAndKeepTheirHints) {
   EXPECT_EQ(nav->Buttons(nbDelete)->GetHeight(), 25);
   Click(nbNext);
   EXPECT_EQ(Id(), 2);
+}
+
+TEST_F(NavigatorTest, ALayoutChoosesTheButtonsAndDropsTheQuestion) {
+  const char* layout =
+      "object frmRules: TForm\n"
+      "  object dsRules: TDataSource\n"
+      "  end\n"
+      "  object dbnvgr1: TDBNavigator\n"
+      "    Left = 8\n"
+      "    Top = 5\n"
+      "    Width = 100\n"
+      "    Height = 25\n"
+      "    DataSource = dsRules\n"
+      "    VisibleButtons = [nbInsert, nbDelete, nbEdit, nbPost]\n"
+      "    ConfirmDelete = False\n"
+      "  end\n"
+      "end\n";
+  TReader reader(layout, "rules");
+  std::unique_ptr<TComponent> root = reader.ReadRootComponent();
+  auto* rules = dynamic_cast<TDBNavigator*>(root->FindComponent("dbnvgr1"));
+  auto* source = dynamic_cast<TDataSource*>(root->FindComponent("dsRules"));
+  ASSERT_NE(rules, nullptr);
+  ASSERT_EQ(rules->GetDataSource(), source);
+  EXPECT_EQ(rules->GetVisibleButtons(), (1 << nbInsert) | (1 << nbDelete) | (1 << nbEdit) | (1 << nbPost));
+  EXPECT_FALSE(rules->ConfirmDelete);
+  EXPECT_EQ(rules->Buttons(nbInsert)->GetBoundsRect(), Rect(0, 0, 25, 25));
+  EXPECT_EQ(rules->Buttons(nbPost)->GetBoundsRect(), Rect(75, 0, 100, 25));
+  source->SetDataSet(data.get());
+  rules->BtnClick(nbDelete);  // no question: an unexpected one fails the scripted service
+  EXPECT_EQ(data->GetRecordCount(), 2);
+  TWriter writer;
+  const AnsiString written = writer.WriteRootComponent(root.get());
+  EXPECT_NE(written.find("VisibleButtons = [nbInsert, nbDelete, nbEdit, nbPost]"), AnsiString::npos) << written;
+  EXPECT_EQ(written.find("TNavButton"), AnsiString::npos) << written;
 }
 
 TEST_F(NavigatorTest, FieldsShowTheirEditMaskOnceTheWindowLayerIsRegistered) {
