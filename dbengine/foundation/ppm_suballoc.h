@@ -35,8 +35,8 @@ class SubAllocator {
   SubAllocator(const SubAllocator&) = delete;
   SubAllocator& operator=(const SubAllocator&) = delete;
 
-  // Obtains memoryMB × 2^20 zero-filled bytes and empties the heap; false when the memory
-  // cannot be obtained. REQUIRES: 1 <= memoryMB <= 256.
+  // Obtains memoryMB × 2^20 bytes in whole units, and the null unit, zero-filled, and
+  // empties the heap; false when the memory cannot be obtained. REQUIRES: 1 <= memoryMB <= 256.
   bool Start(unsigned memoryMB);
   // Forgets every block: the free lists, the marks and the reserve start afresh.
   void Restart();
