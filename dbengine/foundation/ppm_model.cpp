@@ -137,8 +137,9 @@ Model::Context* Model::CreateSuccessors(bool skip, std::uint32_t upBranch) {
   }
 
   do {
-    Context* c1 = numPs == 1 && orderFall_ == 0 ? empty : NewEmptyContext();
-    if (!c1) return nullptr;
+    const std::uint32_t offset = numPs == 1 && orderFall_ == 0 ? upBranch : heap_.AllocContext();
+    if (!offset) return nullptr;
+    Context* c1 = Ctx(offset);
     c1->NumStats = 1;
     std::memcpy(OneState(c1), &up, sizeof(State));
     c1->Suffix = Ref(c);

@@ -89,36 +89,55 @@ class PPMVectors : public testing::Test {
   static inline fs::path inputs_;
 };
 
-TEST_F(PPMVectors, EveryStreamIsCodedByteForByteAndDecodes) {
-  const std::vector<Row> rows = Manifest();
-  ASSERT_FALSE(rows.empty()) << kVectors;
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const Bytes in = ReadFile(inputs_ / row.name.substr(0, row.name.size() - 3));
-    const Bytes expected = ReadFile(kVectors / "coded" / (row.name + ".ppm"));
-    ASSERT_EQ(in.size(), row.inputSize);
+// Compresses the row's input into exactly its stream and decodes the stream back. Where
+// the model restarts, the decoding notes at which bytes; the other streams go through the
+// entry point with its header.
+void CheckRow(const Row& row, const fs::path& inputs) {
+  SCOPED_TRACE(row.name);
+  const Bytes in = ReadFile(inputs / row.name.substr(0, row.name.size() - 3));
+  const Bytes expected = ReadFile(kVectors / "coded" / (row.name + ".ppm"));
+  ASSERT_EQ(in.size(), row.inputSize);
 
-    // The output buffer the compression dispatch allocates.
-    Bytes packed(in.size() + in.size() / 20 + 50);
-    const Integer n = PPMCompress(in.data(), static_cast<Integer>(in.size()), packed.data(),
-                                  static_cast<Integer>(packed.size()), row.memory, row.order);
-    packed.resize(static_cast<std::size_t>(n));
-    EXPECT_TRUE(packed == expected) << "sizes " << packed.size() << " and " << expected.size();
+  // The output buffer the compression dispatch allocates.
+  Bytes packed(in.size() + in.size() / 20 + 50);
+  const Integer n = PPMCompress(in.data(), static_cast<Integer>(in.size()), packed.data(),
+                                static_cast<Integer>(packed.size()), row.memory, row.order);
+  packed.resize(static_cast<std::size_t>(n));
+  EXPECT_TRUE(packed == expected) << "sizes " << packed.size() << " and " << expected.size();
 
+  if (row.restarts == 0) {
     Bytes out(in.size());
     const Integer m = PPMDecompress(expected.data(), static_cast<Integer>(expected.size()), out.data(),
                                     static_cast<Integer>(out.size()));
     EXPECT_EQ(m, static_cast<Integer>(in.size()));
     EXPECT_TRUE(out == in);
-
-    if (row.restarts == 0) continue;
-    std::vector<std::size_t> restarts;
-    EXPECT_TRUE(DecodeNotingRestarts(expected, row.order, row.memory, restarts) == in);
-    EXPECT_EQ(static_cast<int>(restarts.size()), row.restarts);
-    if (const auto at = kRestartOffsets.find(row.name); at != kRestartOffsets.end()) {
-      EXPECT_EQ(restarts, at->second);
-    }
+    return;
   }
+  std::vector<std::size_t> restarts;
+  EXPECT_TRUE(DecodeNotingRestarts(expected, row.order, row.memory, restarts) == in);
+  EXPECT_EQ(static_cast<int>(restarts.size()), row.restarts);
+  if (const auto at = kRestartOffsets.find(row.name); at != kRestartOffsets.end()) {
+    EXPECT_EQ(restarts, at->second);
+  }
+}
+
+// Two tests over the one manifest, so that the slow restarting streams run beside the rest.
+TEST_F(PPMVectors, StreamsWithoutRestartsAreCodedByteForByteAndDecode) {
+  const std::vector<Row> rows = Manifest();
+  ASSERT_FALSE(rows.empty()) << kVectors;
+  for (const Row& row : rows)
+    if (row.restarts == 0) CheckRow(row, inputs_);
+}
+
+TEST_F(PPMVectors, StreamsWithRestartsAreCodedByteForByteAndRestartAtTheSameBytes) {
+  const std::vector<Row> rows = Manifest();
+  int restarting = 0;
+  for (const Row& row : rows)
+    if (row.restarts != 0) {
+      CheckRow(row, inputs_);
+      ++restarting;
+    }
+  EXPECT_EQ(restarting, static_cast<int>(kRestartOffsets.size()));
 }
 
 }  // namespace
