@@ -143,7 +143,10 @@ void TABSExprNodeComparison::AddIndexCondition(TABSScanSearchConditionArray& arr
   if (field == nullptr || key == nullptr) throw EABSException(20055, "Pointer is nil");
   if (field->Cursor == nullptr) throw EABSException(20054, "Pointer is nil");
   if (index.GetColumnCount() == 0) throw EABSException(20057, "Invalid index for search");
-  auto c = MakeIndexCondition(*field->Cursor, index, KindOf(Operator, index.GetColumn(0).Descending));
+  // "1 < A" bounds A from below: with the key on the left the operator is turned around.
+  static const Byte turned[] = {0, op::Equal, op::NotEqual, op::Less, op::Greater, op::LessEqual, op::GreaterEqual};
+  const Byte fieldOp = key == Operand(0) ? turned[Operator] : Operator;
+  auto c = MakeIndexCondition(*field->Cursor, index, KindOf(fieldOp, index.GetColumn(0).Descending));
   c->PartialKey = Partial != 0;
   TABSVariant value;
   value.Assign(*key->GetValue());
