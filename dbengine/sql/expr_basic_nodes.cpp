@@ -1,5 +1,6 @@
 #include "dbengine/sql/expr_basic_nodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "dbengine/sql/round_decimal.h"
 #include "dbengine/sql/sql_lexer.h"
 #include "dbengine/storage/cursor.h"
+#include "platform/rtl/gbk.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strings.h"
 
@@ -182,6 +184,37 @@ bool TABSExprNodeField::UsesOnlyFields(const AnsiString& names) {
 
 // ---- comparison ----
 
+namespace {
+
+template <class T>
+TABSCompareResult Order(const void* a, const void* b) {
+  T x, y;
+  std::memcpy(&x, a, sizeof(T));
+  std::memcpy(&y, b, sizeof(T));
+  return x < y ? crLess : y < x ? crGreater : crEqual;
+}
+
+// TABSVariant::Compare, with two present integers or two ordinary doubles of one type
+// compared in place.
+TABSCompareResult FastCompare(const TABSVariant& a, const TABSVariant& b, bool raw, bool ci, bool partial) {
+  const TABSBaseDataType t = a.GetDataType();
+  if (t == b.GetDataType() && !a.IsNull() && !b.IsNull()) {
+    if (t == btInteger && a.GetDataSize() == 4 && b.GetDataSize() == 4)
+      return Order<Integer>(a.GetDataBuffer(), b.GetDataBuffer());
+    if (t == btLargeInt && a.GetDataSize() == 8 && b.GetDataSize() == 8)
+      return Order<Int64>(a.GetDataBuffer(), b.GetDataBuffer());
+    if (t == btFloat && a.GetDataSize() == 8 && b.GetDataSize() == 8) {
+      Double x, y;
+      std::memcpy(&x, a.GetDataBuffer(), 8);
+      std::memcpy(&y, b.GetDataBuffer(), 8);
+      if (!std::isnan(x) && !std::isnan(y)) return x < y ? crLess : y < x ? crGreater : crEqual;
+    }
+  }
+  return a.Compare(b, raw, ci, partial);
+}
+
+}  // namespace
+
 TABSExprNodeComparison::TABSExprNodeComparison(Byte opCode, TABSExprNode* left, TABSExprNode* right, Byte strict,
                                                Byte caseInsensitive, Byte partial, Byte quantifier)
     : TABSExprNode(opCode, caseInsensitive, partial, left, right), Strict(strict), Quantifier(quantifier) {
@@ -209,7 +242,7 @@ TABSVariant* TABSExprNodeComparison::GetValue() {
     return Value.get();
   }
   const TABSVariant* right = Operand(1)->GetValue();
-  const TABSCompareResult r = left->Compare(*right, Strict != 0, CaseInsensitive != 0, Partial != 0);
+  const TABSCompareResult r = FastCompare(*left, *right, Strict != 0, CaseInsensitive != 0, Partial != 0);
   bool v;
   switch (Operator) {
     case op::Equal: v = r == crEqual; break;
@@ -226,6 +259,23 @@ TABSVariant* TABSExprNodeComparison::GetValue() {
 
 // ---- boolean ----
 
+namespace {
+
+// A logical value read in place (the common case), else converted.
+bool BoolOf(const TABSVariant* v) {
+  if (v->GetDataType() == btLogical && v->GetDataSize() == 2) {
+    SmallInt b;
+    std::memcpy(&b, v->GetDataBuffer(), 2);
+    return b != 0;
+  }
+  return v->GetAsBoolean();
+}
+
+bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+}  // namespace
+
 TABSExprNodeBoolean::TABSExprNodeBoolean(Byte opCode, TABSExprNode* a, TABSExprNode* b, TABSExprNode* c)
     : TABSExprNode(opCode, 1, 0, a, b, c) {
   Value->Clear(btLogical);
@@ -236,7 +286,7 @@ TABSVariant* TABSExprNodeBoolean::GetValue() {
   switch (Operator) {
     case op::Not: {
       const TABSVariant* v = Operand(0)->GetValue();
-      if (!v->IsNull()) SetBoolean(!v->GetAsBoolean());
+      if (!v->IsNull()) SetBoolean(!BoolOf(v));
       break;
     }
     case op::And: {
@@ -245,7 +295,7 @@ TABSVariant* TABSExprNodeBoolean::GetValue() {
         const TABSVariant* v = n->GetValue();
         if (v->IsNull()) {
           sawNull = true;
-        } else if (!v->GetAsBoolean()) {
+        } else if (!BoolOf(v)) {
           SetBoolean(false);
           return Value.get();
         }
@@ -259,7 +309,7 @@ TABSVariant* TABSExprNodeBoolean::GetValue() {
         const TABSVariant* v = n->GetValue();
         if (v->IsNull()) {
           sawNull = true;
-        } else if (v->GetAsBoolean()) {
+        } else if (BoolOf(v)) {
           SetBoolean(true);
           return Value.get();
         }
@@ -332,10 +382,62 @@ TABSVariant* TABSExprNodeBoolean::EvaluateLike() {
       p = static_cast<const char*>(pattern->GetDataBuffer());
     else
       p = (pBuf = pattern->GetAsString()).c_str();
-    match = MatchLikePattern(t, p, useEscape, useEscape ? Escape[0] : '\0', CaseInsensitive != 0);
+    if (!MatchSimplePattern(t, match))
+      match = MatchLikePattern(t, p, useEscape, useEscape ? Escape[0] : '\0', CaseInsensitive != 0);
   }
   SetBoolean(Operator == op::Like ? match : !match);
   return Value.get();
+}
+
+bool TABSExprNodeBoolean::MatchSimplePattern(const char* text, bool& match) {
+  if (likeShape_ == 255) {
+    likeShape_ = 4;
+    auto* c = dynamic_cast<TABSExprNodeConst*>(Operand(1));
+    if (c != nullptr && Escape.empty() && !c->Value->IsNull() &&
+        (c->Value->GetDataType() == btString || c->Value->GetDataType() == btChar)) {
+      AnsiString p = c->Value->GetAsString();
+      Byte shape = 0;
+      if (!p.empty() && p.front() == '%') {
+        shape |= 1;
+        p.erase(0, 1);
+      }
+      if (!p.empty() && p.back() == '%') {
+        shape |= 2;
+        p.pop_back();
+      }
+      if (!p.empty() && std::all_of(p.begin(), p.end(), IsAsciiAlnum)) {
+        likeShape_ = shape;
+        likeLiteral_ = p;
+      }
+    }
+  }
+  if (likeShape_ == 4) return false;
+  // A letter or digit of the pattern matches only the same one-byte character of the text
+  // (or its other case), so the literal is searched at character starts byte by byte.
+  const std::size_t n = std::strlen(text), m = likeLiteral_.size();
+  const bool ci = CaseInsensitive != 0;
+  auto at = [&](std::size_t i) {
+    if (i + m > n) return false;
+    for (std::size_t k = 0; k < m; ++k) {
+      const char a = text[i + k], b = likeLiteral_[k];
+      if (a != b && !(ci && IsAsciiAlnum(a) && AsciiUpper(a) == AsciiUpper(b))) return false;
+    }
+    return true;
+  };
+  const bool leading = likeShape_ & 1, trailing = likeShape_ & 2;
+  match = false;
+  if (!leading) {
+    match = at(0) && (trailing || m == n);
+    return true;
+  }
+  for (std::size_t i = 0; i < n;) {
+    if (at(i) && (trailing || i + m == n)) {
+      match = true;
+      break;
+    }
+    i += (i + 1 < n && IsLeadByte(text[i]) && IsTrailByte(text[i + 1])) ? 2 : 1;
+  }
+  return true;
 }
 
 // ---- arithmetic ----
@@ -346,19 +448,19 @@ TABSExprNodeArithmetic::TABSExprNodeArithmetic(Byte opCode, TABSExprNode* a, TAB
 TABSVariant* TABSExprNodeArithmetic::GetValue() {
   switch (Operator) {
     case op::Sum:
-      Value->Assign(*Operand(0)->GetValue());
+      CopyValue(*Value, *Operand(0)->GetValue());
       for (Integer i = 1; i < OperandCount(); ++i) Value->Add(*Operand(i)->GetValue());
       return Value.get();
     case op::Negate:
-      Value->Assign(*Operand(0)->GetValue());
+      CopyValue(*Value, *Operand(0)->GetValue());
       Value->Negate();
       return Value.get();
     case op::Multiply:
-      Value->Assign(*Operand(0)->GetValue());
+      CopyValue(*Value, *Operand(0)->GetValue());
       for (Integer i = 1; i < OperandCount(); ++i) Value->Multiply(*Operand(i)->GetValue());
       return Value.get();
     case op::Divide:
-      Value->Assign(*Operand(0)->GetValue());
+      CopyValue(*Value, *Operand(0)->GetValue());
       Value->Divide(*Operand(1)->GetValue());
       return Value.get();
     default:

@@ -92,6 +92,12 @@ class TABSExprNodeBoolean : public TABSExprNode {
  private:
   void SetBoolean(bool v) { Value->SetAsBoolean(v); }
   TABSVariant* EvaluateLike();
+  // A constant ANSI pattern made of Latin letters and digits between optional "%" at its
+  // ends is matched directly; false when the pattern has another shape.
+  bool MatchSimplePattern(const char* text, bool& match);
+
+  Byte likeShape_ = 255;  // 255 not examined; else bit 0 leading "%", bit 1 trailing "%", 4 none
+  AnsiString likeLiteral_;  // the letters and digits of a simple pattern
 };
 
 // +, unary -, *, / and the mathematical functions.

@@ -17,6 +17,15 @@ AnsiString OperatorName(Byte code) {
   return "unknown";
 }
 
+void CopyValue(TABSVariant& dest, const TABSVariant& source) {
+  if (&dest == &source) return;
+  if (source.IsNull()) {
+    dest.Clear(source.GetDataType());
+    return;
+  }
+  dest.SetData(source.GetDataBuffer(), source.GetDataSize(), source.GetDataType(), true);
+}
+
 TABSExprNode::TABSExprNode(Byte opCode, Byte caseInsensitive, Byte partial, TABSExprNode* a, TABSExprNode* b,
                            TABSExprNode* c)
     : Operator(opCode), Value(std::make_unique<TABSVariant>()), CaseInsensitive(caseInsensitive), Partial(partial) {

@@ -90,3 +90,7 @@ class TABSExprNode : public TObject {
 };
 
 using TABSExprNodePtr = std::unique_ptr<TABSExprNode>;
+
+// dest := a copy of source, reusing dest's own block when the sizes agree, so that a node
+// evaluated once per row does not allocate once per row.
+void CopyValue(TABSVariant& dest, const TABSVariant& source);
