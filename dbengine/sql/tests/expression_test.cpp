@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dbengine/sql/expr_basic_nodes.h"
+#include "dbengine/sql/expr_function_nodes.h"
 #include "dbengine/sql/tests/expr_test_support.h"
 #include "dbengine/sql/tests/sql_test_support.h"
 
@@ -51,6 +52,8 @@ TEST(Expression, Values) {
       {"UPPER(S)", "s:ABC"},
       {"LOWER('AbC')", "s:abc"},
       {"UPPER(E)", "null"},
+      {"UPPER(G || 'x')", "s:张三X"},
+      {"SUBSTRING(G FROM 3)", "s:三"},
       {"UPPER(W)", "w:WIDE"},
       {"TRIM('\t a \r\n')", "s:a"},
       {"LTRIM('  a ')", "s:a "},
@@ -388,6 +391,27 @@ TEST(Expression, FieldComparison) {
   TABSVariant null(btInteger);
   e.ParseFieldComparison(&row.cursor, "N", null, op::Equal);
   EXPECT_TRUE(e.EvaluateBoolean());
+}
+
+}  // namespace
+
+namespace {
+
+void ReadLastAutoinc(const AnsiString& database, const AnsiString&, const AnsiString& table, bool inMemory,
+                     const AnsiString& field, TABSAdvancedDataType& type, Int64& value) {
+  if (field != "ID") throw EABSException(30337, "Field '%s' not found", {field});
+  type = atAutoInc;
+  value = table == "T" && inMemory && database.empty() ? 41 : -1;
+}
+
+TEST(Expression, LastAutoinc) {
+  TSampleRow row;
+  LastAutoincReader = ReadLastAutoinc;
+  EXPECT_EQ(row.Value("LASTAUTOINC(T MEMORY, ID) + 1"), "l:42");
+  EXPECT_EQ(row.Value("LASTAUTOINC(T, X)"), "error 30337");
+  EXPECT_EQ(row.Value("LASTAUTOINC(T ID)"), "error 30334");
+  LastAutoincReader = nullptr;
+  EXPECT_EQ(row.Value("LASTAUTOINC(T, ID)"), "error 30337");
 }
 
 }  // namespace
