@@ -60,6 +60,23 @@ void TABSExpression::ParseValue(TObject* query, TABSLexer* lexer) {
   Root = root.release();
 }
 
+void TABSExpression::ParseSubqueryExpression(TObject* query, TABSLexer* lexer) {
+  Clear();
+  Start(query, lexer);
+  if (Token.TokenType == tktNone)
+    throw EABSException(30497, "Unexpected end of SQL command found at line %d, column %d",
+                        {Token.LineNum, Token.ColumnNum});
+  NodePtr root;
+  try {
+    root = ParseSubquery(false, false);
+  } catch (...) {
+    ResetMemo();
+    throw;
+  }
+  ResetMemo();
+  Root = root.release();
+}
+
 bool TABSExpression::ParseDefaultValue(const AnsiString& text) {
   try {
     ownLexer_ = std::make_unique<TABSLexer>(text, true, nullptr);

@@ -35,6 +35,9 @@ class TABSExpression : public TObject {
   // A value expression from the current token (30136 at the end); the root stays nullptr
   // when none starts there.
   void ParseValue(TObject* query, TABSLexer* lexer);
+  // A parenthesised subquery read as a row (SET (a, b) = (SELECT ...)), without the
+  // one-column and one-row checks; 30497 at the end.
+  void ParseSubqueryExpression(TObject* query, TABSLexer* lexer);
   // Parses a default value text; never raises. True for exactly one statement in which at
   // most one token follows the value.
   bool ParseDefaultValue(const AnsiString& text);
@@ -53,6 +56,10 @@ class TABSExpression : public TObject {
   TABSVariant* Evaluate(bool allowNull);
   // 30110 without a root.
   bool EvaluateBoolean();
+  void EvaluateRow() {
+    if (Root != nullptr) Root->EvaluateRow();
+  }
+  TABSVariant* GetRowValue(Integer index) { return Root != nullptr ? Root->GetRowValue(index) : nullptr; }
   bool HasAggregate() { return Root != nullptr && Root->HasAggregate(); }
   bool IsCountAll() { return Root != nullptr && Root->IsCountAll(); }
   void ResetAggregates() {

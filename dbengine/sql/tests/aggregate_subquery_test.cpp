@@ -186,6 +186,19 @@ TEST_F(Subqueries, UncorrelatedRunsOnce) {
   EXPECT_EQ(TListStatement::Executions, 1);
 }
 
+TEST_F(Subqueries, RowValues) {
+  TABSLexer lexer("(SELECT 4, 5)", false, nullptr);
+  lexer.NextCommand();
+  TABSExpression e;
+  e.ParseSubqueryExpression(nullptr, &lexer);
+  e.EvaluateRow();
+  EXPECT_EQ(Describe(e.GetRowValue(0)), "i:4");
+  EXPECT_EQ(e.GetRowValue(2), nullptr);
+  TABSLexer empty(";", false, nullptr);
+  empty.AddCommand();
+  EXPECT_EQ(CodeOf([&] { e.ParseSubqueryExpression(nullptr, &empty); }), 30497);
+}
+
 TEST(SubqueriesUnavailable, RaiseAParseError) {
   TSampleRow row;
   EXPECT_EQ(row.Condition("I IN (SELECT 1)"), "error 30510");
