@@ -49,8 +49,8 @@ TABSVariant* TABSExprNodeField::GetValue() {
     case btString: {
       // The text ends at its terminator; the value borrows the record's bytes until the
       // next evaluation.
-      const void* end = std::memchr(p, 0, static_cast<std::size_t>(DataSize));
-      const Integer len = end != nullptr ? static_cast<Integer>(static_cast<const Byte*>(end) - p) : DataSize - 1;
+      const void* end = std::memchr(p, 0, static_cast<std::size_t>(MemorySize));
+      const Integer len = end != nullptr ? static_cast<Integer>(static_cast<const Byte*>(end) - p) : MemorySize - 1;
       if (end == nullptr) {
         Value->SetAsString(AnsiString(reinterpret_cast<const char*>(p), static_cast<std::size_t>(len)));
         break;
@@ -61,7 +61,7 @@ TABSVariant* TABSExprNodeField::GetValue() {
     case btWideChar:
     case btWideString: {
       // Record fields need not be aligned: characters are read byte-wise.
-      const Integer max = DataSize / 2;
+      const Integer max = MemorySize / 2;
       auto at = [p](Integer i) {
         WideChar c;
         std::memcpy(&c, p + 2 * i, 2);
@@ -101,7 +101,7 @@ TABSVariant* TABSExprNodeField::GetValue() {
       }
       break;
     }
-    default: Value->SetData(p, DataSize, BaseType, false); break;
+    default: Value->SetData(p, MemorySize, BaseType, false); break;
   }
   return Value.get();
 }
@@ -125,7 +125,8 @@ void TABSExprNodeField::TakeCursorField(TABSCursor& cursor, Integer fieldNo) {
   DataOffset = d->MemoryOffset;
   AdvancedType = d->AdvancedType;
   BaseType = d->BaseType;
-  DataSize = d->MemorySize;
+  DataSize = d->Size;
+  MemorySize = d->MemorySize;
   Value->Clear(BaseType);
   RecordBuffer = nullptr;
   RecordBuffer = cursor.CurrentRecord;

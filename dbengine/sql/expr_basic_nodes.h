@@ -44,7 +44,8 @@ class TABSExprNodeField : public TABSExprNode {
   Integer DataOffset = 0;           // offset of the field in a record buffer
   TABSAdvancedDataType AdvancedType = 0;
   TABSBaseDataType BaseType = 0;
-  Integer DataSize = 0;             // bytes of the field in a record buffer
+  Integer DataSize = 0;             // declared length of a sized type, else 0
+  Integer MemorySize = 0;           // bytes of the field in a record buffer
   Integer ColumnExtra = 0;
   Byte OuterReference = 0;          // belongs to an enclosing query's row
   Byte LookupFlag = 0;

@@ -129,8 +129,7 @@ bool TABSExprNodeComparison::FitsIndexColumn(Integer column, Byte previousKind, 
   if (text && index->GetColumn(column).CaseInsensitive != (CaseInsensitive != 0)) return false;
   if (Partial) return false;
   if (Operator < op::Equal || Operator > op::LessEqual || Operator == op::NotEqual) return false;
-  if (text && key->GetDataSize() >= field->DataSize - (field->BaseType == btWideString || field->BaseType == btWideChar ? 2 : 1))
-    return false;
+  if (text && key->GetDataSize() >= field->DataSize) return false;
   if (column > 0 && (Operator != op::Equal || previousKind != skEqual)) return false;
   return true;
 }
