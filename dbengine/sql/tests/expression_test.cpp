@@ -415,3 +415,43 @@ TEST(Expression, LastAutoinc) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Expression, Parameters) {
+  TSampleRow row;
+  TABSSQLParams params;
+  params.AddParam()->Name = "P";
+  params.Items(0)->SetAsInteger(5);
+  TABSSQLParam* nullText = params.AddParam();
+  nullText->Name = "Q";
+  nullText->Clear(btString);
+  TABSSQLParam* flag = params.AddParam();
+  flag->Name = "B";
+  flag->Clear(btLogical);
+  flag->SetAsBoolean(true);
+  const ExprCase cases[] = {
+      {"I = :P", "b:true"},
+      {"I + :P = 10", "b:true"},
+      {"E = :Q", "b:true"},   // a null text parameter compared with = is IS NULL
+      {"S <> :Q", "b:true"},  // and with <> IS NOT NULL
+      {":B", "b:true"},
+      {"S = ?", "b:false"},
+  };
+  for (const ExprCase& c : cases) {
+    TABSLexer lexer(c.Text, false, &params);
+    lexer.NextCommand();
+    TABSExpression e;
+    e.Cursor = &row.cursor;
+    e.ParseCondition(nullptr, &lexer);
+    EXPECT_EQ(Describe(e.Evaluate(true)), c.Result) << c.Text;
+  }
+  TABSLexer lexer("E = :Q", false, &params);
+  lexer.NextCommand();
+  TABSExpression e;
+  e.Cursor = &row.cursor;
+  e.ParseCondition(nullptr, &lexer);
+  EXPECT_EQ(e.Root->Operator, op::IsNull);
+}
+
+}  // namespace
