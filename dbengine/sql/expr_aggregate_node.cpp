@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/relational_operator.h"
 
 TABSExprNodeAggregated::TABSExprNodeAggregated(Byte opCode, TABSExprNode* argument, bool distinct)
     : TABSExprNode(opCode, 1, 0, argument), Distinct(distinct) {}
@@ -88,6 +89,10 @@ TABSVariant* TABSExprNodeAggregated::GetValue() {
     default: break;
   }
   return Value.get();
+}
+
+bool TABSExprNodeAggregated::CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, TABSCursor* outerCursor) {
+  return op != nullptr && op->IsGrouping() && TABSExprNode::CanEvaluateAt(op, outerOp, lookup, outerCursor);
 }
 
 TABSAdvancedDataType TABSExprNodeAggregated::GetDataType() {

@@ -21,8 +21,8 @@ class TABSExprNodeAggregated : public TABSExprNode {
   // SUM: SINGLE, DOUBLE, EXTENDED and CURRENCY stay, every other argument sums as LARGEINT.
   TABSAdvancedDataType GetDataType() override;
   Integer GetDataSize() override;
-  // Only a grouping operator evaluates aggregates; none exists yet, so never here.
-  bool CanEvaluateAt(TABSAO*, TABSAO*, bool, TABSCursor*) override { return false; }
+  // Only a grouping operator evaluates aggregates.
+  bool CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, TABSCursor* outerCursor) override;
   bool UsesOnlyFields(const AnsiString&) override { return true; }
 
   bool Distinct;  // as written: COUNT DISTINCT (x) counts each distinct value once

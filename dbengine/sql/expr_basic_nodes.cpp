@@ -7,6 +7,7 @@
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/expr_subquery_node.h"
+#include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/round_decimal.h"
 #include "dbengine/sql/sql_lexer.h"
 #include "dbengine/storage/cursor.h"
@@ -36,8 +37,10 @@ TABSExprNodeField::TABSExprNodeField(TABSCursor* cursor, const AnsiString& table
 
 TABSVariant* TABSExprNodeField::GetValue() {
   if (RecordBuffer == nullptr) {
-    // Reading an operator's current row comes with the relational operators.
-    throw EABSException(30196, "Dataset and AO not assigned");
+    if (AO == nullptr || FieldNo < 0) throw EABSException(30196, "Dataset and AO not assigned");
+    Value->SetNull();
+    AO->GetColumnValue(FieldNo, *Value);
+    return Value.get();
   }
   if (GetBufferBit(FieldNo, RecordBuffer)) {
     Value->SetNull();
@@ -157,6 +160,32 @@ void TABSExprNodeField::BindToCursor(TABSCursor* cursor, TABSAO* op, TABSCursor*
   throw EABSException(30115, "Field '%s' not found", {FieldName});
 }
 
+void TABSExprNodeField::BindToOperators(TABSAO* first, TABSAO* second, TABSCursor* cursor) {
+  Cursor = nullptr;
+  RecordBuffer = nullptr;
+  for (TABSAO* op : {first, second}) {
+    if (op == nullptr) continue;
+    const std::vector<Integer> columns = op->FindColumns(TableName, FieldName, LookupFlag != 0);
+    if (columns.empty()) continue;
+    const TABSAOColumn& c = op->GetColumn(columns[0]);
+    AO = op;
+    FieldNo = columns[0];
+    ResolvedName = c.ResolvedName;
+    DataOffset = 0;
+    AdvancedType = c.AdvancedType;
+    BaseType = c.BaseType;
+    DataSize = c.Size;
+    ColumnExtra = c.Extra;
+    Value->Clear(BaseType);
+    return;
+  }
+  if (OuterReference && cursor != nullptr) {
+    BindToCursor(cursor, second, cursor);
+    return;
+  }
+  if (AO == nullptr) throw EABSException(30197, "Field '%s' not found", {TableName + "." + FieldName});
+}
+
 void TABSExprNodeField::BindRecordBuffer(Byte* buffer, bool outer) {
   if (outer == (OuterReference != 0)) RecordBuffer = buffer;
 }
@@ -167,15 +196,17 @@ TABSAdvancedDataType TABSExprNodeField::GetDataType() {
   return AdvancedType;
 }
 
-bool TABSExprNodeField::CanEvaluateAt(TABSAO*, TABSAO*, bool lookup, TABSCursor* outerCursor) {
-  // Operator columns come with the relational operators; an outer cursor is searched here.
+bool TABSExprNodeField::CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, TABSCursor* outerCursor) {
+  // A field found only in an enclosing query's row becomes an outer reference.
   OuterReference = 0;
-  if (outerCursor != nullptr && FindInCursor(*outerCursor) >= 0) {
+  bool can = op != nullptr && op->FindColumns(TableName, FieldName, lookup).size() == 1;
+  if (!can && ((outerOp != nullptr && outerOp->FindColumns(TableName, FieldName, lookup).size() == 1) ||
+               (outerCursor != nullptr && FindInCursor(*outerCursor) >= 0))) {
     OuterReference = 1;
-    LookupFlag = lookup;
-    return true;
+    can = true;
   }
-  return false;
+  if (can) LookupFlag = lookup;
+  return can;
 }
 
 bool TABSExprNodeField::UsesOnlyFields(const AnsiString& names) {

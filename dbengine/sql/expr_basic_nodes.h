@@ -25,6 +25,9 @@ class TABSExprNodeField : public TABSExprNode {
   TABSExprNodeField(TABSCursor* cursor, const AnsiString& tableName, const AnsiString& fieldName);
   // Null when the field's bit is set; 30196 when nothing is bound.
   TABSVariant* GetValue() override;
+  // Binds to the first operator that has the column, else (an outer reference) to the
+  // cursor; 30197 when none has it.
+  void BindToOperators(TABSAO* first, TABSAO* second, TABSCursor* cursor) override;
   void BindToCursor(TABSCursor* cursor, TABSAO* op, TABSCursor* outerCursor) override;
   void BindRecordBuffer(Byte* buffer, bool outer) override;
   // 30284 when unbound.
@@ -67,6 +70,8 @@ class TABSExprNodeComparison : public TABSExprNode {
   bool FitsIndexColumn(Integer column, Byte previousKind, Integer sessionId, TABSIndexDef* index) override;
   void AddIndexCondition(TABSScanSearchConditionArray& array, TABSIndexDef& index, TABSExpression* owner) override;
   void ExtendIndexCondition(TABSScanSearchCondition& condition, TABSIndexDef& index, TABSExpression* owner) override;
+  // field = field with one field in each input (10404 / 10405 for an ambiguous name).
+  bool IsEquiJoin(TABSAO* first, TABSAO* second) override;
 
   // The field and the key value an index could use (see the index-scan analysis); both
   // nullptr when the comparison has none. May set the case-insensitive flag.

@@ -157,6 +157,12 @@ void TABSExpression::ParseFieldComparison(TABSCursor* cursor, const AnsiString& 
   if (Cursor != nullptr) Root->Prepare();
 }
 
+void TABSExpression::BindOperators(TABSAO* first, TABSAO* second, TABSCursor* cursor) {
+  if (Root == nullptr) return;
+  Root->BindToOperators(first, second, cursor);
+  Root->Prepare();
+}
+
 void TABSExpression::BindCursor(TABSCursor* cursor, TABSAO* op, TABSCursor* outerCursor) {
   if (Root == nullptr) return;
   Root->BindToCursor(cursor, op, outerCursor);

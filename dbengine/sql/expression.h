@@ -48,6 +48,7 @@ class TABSExpression : public TObject {
   void ParseFieldComparison(TABSCursor* cursor, const AnsiString& fieldName, const TABSVariant& value, Byte opCode);
 
   // ---- binding ----
+  void BindOperators(TABSAO* first, TABSAO* second, TABSCursor* cursor);
   void BindCursor(TABSCursor* cursor, TABSAO* op, TABSCursor* outerCursor);
   void BindRecordBuffer(Byte* buffer, bool outer);
 
@@ -85,6 +86,16 @@ class TABSExpression : public TObject {
   // Takes other's root over and ANDs it with this one.
   void AndMerge(TABSExpression& other);
   bool UsesOnlyFields(const AnsiString& names) { return Root == nullptr || Root->UsesOnlyFields(names); }
+
+  // ---- condition push-down and join analysis ----
+  // Hands op (and with recurse its inputs first, never below an outer join) the AND operands
+  // it can evaluate on its own rows; they leave this expression.
+  void PushDownConditions(TABSAO* op, TABSAO* outerOp, bool lookup, bool recurse, TABSCursor* outerCursor);
+  // Takes the equalities between one column of each input out of the condition, appending
+  // (table, field) of each side to the column lists; returns their number.
+  Integer ExtractEquiJoinColumns(TABSAO* first, TABSAO* second,
+                                 std::vector<std::pair<AnsiString, AnsiString>>& secondColumns,
+                                 std::vector<std::pair<AnsiString, AnsiString>>& firstColumns);
 
   TABSExprNode* Root = nullptr;     // owned
   TABSLexer* Lexer = nullptr;       // not owned

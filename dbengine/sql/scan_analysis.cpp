@@ -6,6 +6,7 @@
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/expr_function_nodes.h"
 #include "dbengine/sql/expression.h"
+#include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/scan_search_condition.h"
 #include "dbengine/storage/cursor.h"
 #include "platform/rtl/strings.h"
@@ -164,6 +165,23 @@ void TABSExprNodeComparison::ExtendIndexCondition(TABSScanSearchCondition& condi
   AddKeyValue(value, *field->Cursor, condition, owner, field->FieldNo);
 }
 
+bool TABSExprNodeComparison::IsEquiJoin(TABSAO* first, TABSAO* second) {
+  if (Operator != op::Equal || Quantifier != 0 || OperandCount() != 2) return false;
+  auto* a = dynamic_cast<TABSExprNodeField*>(Operand(0));
+  auto* b = dynamic_cast<TABSExprNodeField*>(Operand(1));
+  if (a == nullptr || b == nullptr || a->OuterReference || b->OuterReference) return false;
+  // Where each field is found: 1 the first input, 2 the second, 0 nowhere.
+  auto place = [&](TABSExprNodeField* f, Integer ambiguousCode) {
+    const std::size_t inFirst = first != nullptr ? first->FindColumns(f->TableName, f->FieldName, f->LookupFlag).size() : 0;
+    const std::size_t inSecond =
+        second != nullptr ? second->FindColumns(f->TableName, f->FieldName, f->LookupFlag).size() : 0;
+    if (inFirst + inSecond > 1) throw EABSException(ambiguousCode, "Ambiguous field reference to '%s'", {f->FieldName});
+    return inFirst == 1 ? 1 : inSecond == 1 ? 2 : 0;
+  };
+  const int pa = place(a, 10404), pb = place(b, 10405);
+  return pa != 0 && pb != 0 && pa != pb;
+}
+
 // ---- IS NULL / IS NOT NULL ----
 
 TABSExprNodeField* TABSExprNodeBoolean::NullTestField() const {
@@ -242,4 +260,67 @@ void RemoveScanConditionNodes(TABSExpression* owner, TABSScanSearchConditionArra
 void AddScanConditionNode(TABSExpression* owner, TABSExprNode* node) {
   if (owner->Root == nullptr) owner->Root = node;
   else owner->Root->AddOperand(node);
+}
+
+// ---- push-down and equi-joins ----
+
+void TABSExpression::PushDownConditions(TABSAO* op, TABSAO* outerOp, bool lookup, bool recurse,
+                                        TABSCursor* outerCursor) {
+  if (op == nullptr) return;
+  if (recurse && !op->IsOuterJoin()) {
+    for (TABSAO* input : {op->GetLeft(), op->GetRight()})
+      if (input != nullptr) PushDownConditions(input, outerOp, lookup, recurse, outerCursor);
+  }
+  if (Root == nullptr) return;
+  TABSExprNode* pushed = nullptr;
+  if (IsAnd(Root)) {
+    std::vector<TABSExprNode*> taken;
+    for (TABSExprNode* n : Root->Operands)
+      if (n->CanEvaluateAt(op, outerOp, lookup, outerCursor)) taken.push_back(n);
+    for (TABSExprNode* n : taken) {
+      Root->ExtractOperand(n);
+      if (pushed == nullptr) pushed = n;
+      else if (IsAnd(pushed)) pushed->AddOperand(n);
+      else pushed = new TABSExprNodeBoolean(op::And, pushed, n);
+    }
+    if (Root->OperandCount() == 0) Clear();
+  } else if (Root->CanEvaluateAt(op, outerOp, lookup, outerCursor)) {
+    pushed = Root;
+    Root = nullptr;
+  }
+  if (pushed != nullptr) op->AddCondition(std::make_unique<TABSExpression>(pushed));
+}
+
+Integer TABSExpression::ExtractEquiJoinColumns(TABSAO* first, TABSAO* second,
+                                               std::vector<std::pair<AnsiString, AnsiString>>& secondColumns,
+                                               std::vector<std::pair<AnsiString, AnsiString>>& firstColumns) {
+  if (Root == nullptr) return 0;
+  auto take = [&](TABSExprNode* n) {
+    auto* a = static_cast<TABSExprNodeField*>(n->Operand(0));
+    auto* b = static_cast<TABSExprNodeField*>(n->Operand(1));
+    // Each column goes to the list of the input it belongs to, whichever side it stands on.
+    if (first == nullptr || first->FindColumns(a->TableName, a->FieldName, a->LookupFlag).empty()) std::swap(a, b);
+    firstColumns.emplace_back(a->TableName, a->FieldName);
+    secondColumns.emplace_back(b->TableName, b->FieldName);
+  };
+  if (IsAnd(Root)) {
+    std::vector<TABSExprNode*> taken;
+    for (TABSExprNode* n : Root->Operands)
+      if (n->IsEquiJoin(first, second)) {
+        take(n);
+        taken.push_back(n);
+      }
+    for (TABSExprNode* n : taken) {
+      Root->ExtractOperand(n);
+      delete n;
+    }
+    if (Root->OperandCount() == 0) Clear();
+    return static_cast<Integer>(taken.size());
+  }
+  if (Root->Operator == op::Equal && Root->IsEquiJoin(first, second)) {
+    take(Root);
+    Clear();
+    return 1;
+  }
+  return 0;
 }
