@@ -3,6 +3,7 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/storage/cursor.h"
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/strings.h"
 
 void TABSExpression::Clear() {
@@ -241,17 +242,19 @@ void TABSExpression::AndMerge(TABSExpression& other) {
   FlattenConjunction();
 }
 
-bool IsComputedDefaultValue(const TABSVariant& value) {
-  if (!value.IsString() || value.IsNull()) return false;
-  const AnsiString text = value.GetAsString();
-  if (text.empty()) return false;
+std::unique_ptr<TObject> BuildComputedDefault(const TABSVariant& value) {
+  if (!value.IsString() || value.IsNull()) return nullptr;
+  const AnsiString text = WideToAnsi(value.GetAsWideString());
+  if (text.empty()) return nullptr;
   try {
-    TABSExpression e;
-    if (!e.ParseDefaultValue(text) || e.ReferencesField()) return false;
-    TABSVariant* v = e.Evaluate(true);
-    if (v == nullptr) return false;
-    return v->GetAsWideString() != value.GetAsWideString();
+    auto e = std::make_unique<TABSExpression>();
+    if (!e->ParseDefaultValue(text) || e->ReferencesField()) return nullptr;
+    TABSVariant* v = e->Evaluate(true);
+    if (v == nullptr || v->GetAsWideString() == value.GetAsWideString()) return nullptr;
+    return e;
   } catch (const std::exception&) {
-    return false;
+    return nullptr;
   }
 }
+
+bool IsComputedDefaultValue(const TABSVariant& value) { return BuildComputedDefault(value) != nullptr; }

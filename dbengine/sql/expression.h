@@ -184,3 +184,6 @@ class TABSExpression : public TObject {
 
 // True when the stored default value of a field is an expression to evaluate per record.
 bool IsComputedDefaultValue(const TABSVariant& value);
+// The parsed default of a field when it is computed (a TABSExpression), else nullptr; the
+// form the field definitions' default-expression builder takes.
+std::unique_ptr<TObject> BuildComputedDefault(const TABSVariant& value);

@@ -249,6 +249,11 @@ TEST(Expression, EntryPoints) {
     SetText(d, text);
     EXPECT_EQ(IsComputedDefaultValue(d), computed) << text;
   }
+  SetText(d, "SYSDATE");
+  const std::unique_ptr<TObject> built = BuildComputedDefault(d);
+  auto* computed = dynamic_cast<TABSExpression*>(built.get());
+  ASSERT_NE(computed, nullptr);
+  EXPECT_EQ(computed->Evaluate(true)->GetDataType(), btDateTime);
 
   // A null result reads as false unless nulls are allowed.
   e.ParseFilter(&row.cursor, "N IN (1, 2)", false, false);
