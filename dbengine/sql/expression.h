@@ -111,7 +111,7 @@ class TABSExpression : public TObject {
  private:
   // ---- the parser (expression_parser.cpp) ----
   using NodePtr = TABSExprNodePtr;
-  enum Rule : Byte { rValueExpression, rValuePrimary, rStringExpression, rOperand, rDateTime, rNumeric };
+  enum Rule : Byte { rValueExpression, rValuePrimary, rStringExpression, rOperand, rDateTime };
 
   void Start(TObject* query, TABSLexer* lexer);
   bool Next();
