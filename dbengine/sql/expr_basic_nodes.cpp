@@ -8,7 +8,7 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/expr_subquery_node.h"
 #include "dbengine/sql/relational_operator.h"
-#include "dbengine/sql/round_decimal.h"
+#include "dbengine/foundation/decimal_round.h"
 #include "dbengine/sql/sql_lexer.h"
 #include "dbengine/storage/cursor.h"
 #include "platform/rtl/gbk.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "dbengine/sql/date_formater.h"
+#include "dbengine/foundation/date_format.h"
 #include "dbengine/sql/expr_node.h"
 
 // Concatenation, UPPER, LOWER, TRIM, LTRIM, RTRIM, LENGTH, POSITION, SUBSTRING.

@@ -1,11 +1,11 @@
-#include "dbengine/sql/date_formater.h"
+#include "dbengine/foundation/date_format.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "dbengine/sql/round_decimal.h"
-#include "dbengine/sql/tests/sql_test_support.h"
+#include "dbengine/foundation/decimal_round.h"
+#include "dbengine/foundation/tests/foundation_test_support.h"
 #include "platform/rtl/datetime.h"
 
 namespace {
@@ -14,7 +14,7 @@ AnsiString Elements(const AnsiString& format) {
   AnsiString out;
   const TDateFormater formater(format);
   for (const TDateFormatToken& t : formater.Tokens())
-    out += (out.empty() ? "" : " ") + std::to_string(t.Id) + ":" + t.Text;
+    out += (out.empty() ? "" : " ") + std::to_string(static_cast<int>(t.Id)) + ":" + t.Text;
   return out;
 }
 
@@ -57,7 +57,8 @@ TEST(DateFormater, TypesAndLengths) {
   EXPECT_EQ(TDateFormater("HH24:NN").GetDateTimeDataType(), atTime);
   EXPECT_EQ(TDateFormater("").GetDateTimeDataType(), atDateTime);
   EXPECT_EQ(TDateFormater("YYYY-MM-DD HH24:NN:SS").GetMaxTextLength(), 19);
-  EXPECT_EQ(TDateFormater("MONTH DAY").GetMaxTextLength(), 22);
+  // Measured from the GBK names ("十二月", "星期三"), not from fixed widths.
+  EXPECT_EQ(TDateFormater("MONTH DAY").GetMaxTextLength(), 13);
 }
 
 TEST(RoundDecimal, Modes) {
