@@ -8,17 +8,8 @@ namespace {
 
 // No native windows; waiting is a condition variable that Wake signals, so a worker's
 // PostMessage still ends the GUI thread's wait.
-class HeadlessBackend final : public Backend {
+class HeadlessBackend final : public QuietBackend {
  public:
-  void CreateNativeWindow(HWND, const NativeWindowInfo&, const RECT&) override {}
-  void DestroyNativeWindow(HWND) override {}
-  void SetNativeBounds(HWND, const RECT&) override {}
-  void ShowNativeWindow(HWND, bool, bool) override {}
-  void RaiseNativeWindow(HWND) override {}
-  void ActivateNativeWindow(HWND) override {}
-  void SetNativeTitle(HWND, const WideString&) override {}
-  void PresentNativeWindow(HWND, const Surface&, const RECT&) override {}
-  void SetCursorShape(int) override {}
   void ProcessEvents(int timeoutMs) override {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!woken_ && timeoutMs != 0) {

@@ -55,6 +55,23 @@ class Backend {
   virtual void BeginNativeResize(HWND /*hwnd*/, LRESULT /*hit*/) {}
 };
 
+// A backend that does nothing: no native windows, nothing shown, and ProcessEvents returns
+// at once. A base for backends that need only a few of the operations.
+class QuietBackend : public Backend {
+ public:
+  void CreateNativeWindow(HWND, const NativeWindowInfo&, const RECT&) override {}
+  void DestroyNativeWindow(HWND) override {}
+  void SetNativeBounds(HWND, const RECT&) override {}
+  void ShowNativeWindow(HWND, bool, bool) override {}
+  void RaiseNativeWindow(HWND) override {}
+  void ActivateNativeWindow(HWND) override {}
+  void SetNativeTitle(HWND, const WideString&) override {}
+  void PresentNativeWindow(HWND, const Surface&, const RECT&) override {}
+  void SetCursorShape(int) override {}
+  void ProcessEvents(int) override {}
+  void Wake() override {}
+};
+
 // The installed backend (the headless one when none is).
 Backend& CurrentBackend();
 // Installs backend (nullptr: the headless one) and returns the previous one installed.

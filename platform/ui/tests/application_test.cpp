@@ -10,7 +10,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/forms.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "platform/ui/testing/ui_test.h"
 
 using namespace uitest;
 

@@ -8,7 +8,7 @@
 #include "platform/ui/progress_control.h"
 #include "platform/ui/scrollbar_control.h"
 #include "platform/ui/statusbar_control.h"
-#include "platform/ui/tests/std_test_support.h"
+#include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/themes.h"
 
 using namespace uitest;

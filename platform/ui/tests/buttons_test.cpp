@@ -7,7 +7,7 @@
 
 #include "platform/ui/button_control.h"
 #include "platform/ui/stdctrls_buttons.h"
-#include "platform/ui/tests/std_test_support.h"
+#include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/themes.h"
 
 using namespace uitest;

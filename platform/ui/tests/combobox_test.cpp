@@ -11,7 +11,7 @@
 #include "platform/ui/edit_control.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/stdctrls_lists.h"
-#include "platform/ui/tests/std_test_support.h"
+#include "platform/ui/testing/std_control_test.h"
 
 using namespace uitest;
 

@@ -14,7 +14,7 @@
 #include "platform/ui/graphics.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/stdctrls_edit.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "platform/ui/testing/ui_test.h"
 
 using namespace uitest;
 

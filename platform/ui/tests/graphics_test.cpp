@@ -10,7 +10,7 @@
 #include "platform/ui/bitmap.h"
 #include "platform/ui/graphics_colors.h"
 #include "platform/ui/paint.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "platform/ui/testing/ui_test.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/ui/comctrls_listview.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/header_control.h"
-#include "platform/ui/tests/std_test_support.h"
+#include "platform/ui/testing/std_control_test.h"
 
 using namespace uitest;
 

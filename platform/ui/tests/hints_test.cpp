@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/stdctrls_buttons.h"
-#include "platform/ui/tests/std_test_support.h"
+#include "platform/ui/testing/std_control_test.h"
 
 using namespace uitest;
 

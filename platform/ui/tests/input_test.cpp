@@ -5,7 +5,7 @@
 #include "platform/ui/caret.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/scrollbars.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "platform/ui/testing/ui_test.h"
 
 using namespace uitest;
 

@@ -10,7 +10,7 @@
 #include "platform/ui/graphics.h"
 #include "platform/ui/listbox_control.h"
 #include "platform/ui/stdctrls_lists.h"
-#include "platform/ui/tests/std_test_support.h"
+#include "platform/ui/testing/std_control_test.h"
 
 using namespace uitest;
 

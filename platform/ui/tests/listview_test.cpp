@@ -13,7 +13,7 @@
 #include "platform/ui/comctrls_listview.h"
 #include "platform/ui/stdctrls_lists.h"
 #include "platform/ui/themes.h"
-#include "platform/ui/tests/std_test_support.h"
+#include "platform/ui/testing/std_control_test.h"
 
 using namespace uitest;
 

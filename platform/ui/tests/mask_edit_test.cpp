@@ -11,7 +11,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/mask_edit.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "platform/ui/testing/ui_test.h"
 
 using namespace uitest;
 

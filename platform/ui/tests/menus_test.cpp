@@ -8,7 +8,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/static_controls.h"
 #include "platform/ui/stdctrls_buttons.h"
-#include "platform/ui/tests/std_test_support.h"
+#include "platform/ui/testing/std_control_test.h"
 
 using namespace uitest;
 

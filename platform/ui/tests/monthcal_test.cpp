@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/ui/monthcal_control.h"
-#include "platform/ui/tests/std_test_support.h"
+#include "platform/ui/testing/std_control_test.h"
 
 using namespace uitest;
 

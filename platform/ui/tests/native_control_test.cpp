@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/ui/gdi.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "platform/ui/testing/ui_test.h"
 
 using namespace uitest;
 

@@ -10,9 +10,8 @@
 #include "platform/classes/file_stream.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/memory_stream.h"
-#include "platform/rtl/files.h"
-#include "platform/rtl/filehandle.h"
 #include "platform/ui/imagelist.h"
+#include "platform/ui/testing/scratch_dir.h"
 
 namespace {
 
@@ -59,24 +58,13 @@ class TTestGraphic : public TGraphic {
 
 class PictureFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vorlix-picture-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    dir_ += "/";
-  }
-  void TearDown() override {
-    for (const AnsiString& f : files_) DeleteFile(f);
-    RemoveDir(dir_);
-  }
   AnsiString Write(const AnsiString& name, const void* data, size_t size) {
-    const AnsiString path = dir_ + name;
+    const AnsiString path = dir_ / name;
     TFileStream f(path, fmCreate);
     if (size != 0) f.WriteBuffer(data, static_cast<Integer>(size));
-    files_.push_back(path);
     return path;
   }
-  AnsiString dir_;
-  std::vector<AnsiString> files_;
+  uitest::ScratchDir dir_;
 };
 
 TEST_F(PictureFiles, LoadFromFileDispatchesByExtension) {

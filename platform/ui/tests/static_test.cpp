@@ -10,7 +10,7 @@
 #include "platform/ui/static_controls.h"
 #include "platform/ui/statusbar_control.h"
 #include "platform/ui/stdctrls_buttons.h"
-#include "platform/ui/tests/std_test_support.h"
+#include "platform/ui/testing/std_control_test.h"
 
 using namespace uitest;
 

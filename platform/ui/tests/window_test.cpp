@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/ui/paint.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "platform/ui/testing/ui_test.h"
 #include "platform/ui/window.h"
 
 using namespace uitest;

@@ -1,6 +1,5 @@
-// Shared pieces of the window-layer tests: a fake clock, a fake backend that runs scripted
-// native events and lets time pass while the loop waits, and a message log that window
-// procedures write to.
+// The fixture of the window layer's tests: the fake clock and backend installed, test window
+// classes whose procedure writes to a message log, and everything torn down afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,66 +11,15 @@
 #include <vector>
 
 #include "platform/rtl/clock.h"
-#include "platform/ui/backend.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/testing/fake_backend.h"
+#include "platform/ui/testing/fake_clock.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/window.h"
 
 namespace uitest {
-
-class FakeClock final : public Clock {
- public:
-  Cardinal TickCount() override { return now; }
-  Int64 PerformanceCounter() override { return static_cast<Int64>(now) * 1000; }
-  Int64 PerformanceFrequency() override { return 1000000; }
-  void Sleep(Cardinal ms) override { now += ms; }
-  SystemTime LocalTime() override { return SystemTime{}; }
-  Cardinal now = 1000000;
-};
-
-// Native events are scripted: each ProcessEvents call runs the next scripted step. With
-// nothing scripted, a finite wait lets the fake clock run to its end (so due timers fire)
-// and an endless wait fails the test instead of hanging.
-class FakeBackend final : public Backend {
- public:
-  explicit FakeBackend(FakeClock* clock) : clock_(clock) {}
-  void CreateNativeWindow(HWND hwnd, const NativeWindowInfo&, const RECT&) override { created.push_back(hwnd); }
-  void DestroyNativeWindow(HWND hwnd) override { destroyed.push_back(hwnd); }
-  void SetNativeBounds(HWND, const RECT&) override {}
-  void ShowNativeWindow(HWND, bool, bool) override {}
-  void RaiseNativeWindow(HWND) override {}
-  void ActivateNativeWindow(HWND) override {}
-  void SetNativeTitle(HWND, const WideString&) override {}
-  void PresentNativeWindow(HWND hwnd, const Surface&, const RECT& r) override { presented.push_back({hwnd, r}); }
-  void SetCursorShape(int id) override { cursor = id; }
-  void ProcessEvents(int timeoutMs) override {
-    ++waits;
-    if (!script.empty()) {
-      auto step = std::move(script.front());
-      script.pop_front();
-      step();
-      return;
-    }
-    if (timeoutMs > 0) {
-      clock_->now += static_cast<Cardinal>(timeoutMs);
-    } else if (timeoutMs < 0) {
-      throw std::runtime_error("the message loop would wait forever");
-    }
-  }
-  void Wake() override {}
-
-  std::deque<std::function<void()>> script;
-  std::vector<HWND> created;
-  std::vector<HWND> destroyed;
-  std::vector<std::pair<HWND, RECT>> presented;
-  int cursor = 0;
-  int waits = 0;
-
- private:
-  FakeClock* clock_;
-};
 
 struct Entry {
   std::string who;

@@ -8,7 +8,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/paint.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "platform/ui/testing/ui_test.h"
 #include "platform/ui/themes.h"
 
 namespace uitest {
