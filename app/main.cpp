@@ -8,7 +8,7 @@
 #include "app/progress_form.h"
 #include "app/version_section.h"
 #include "platform/qt/qt_windows.h"
-#include "platform/ui/application.h"
+#include "platform/ui/controls/application.h"
 
 VORLIX_VERSION_RECORD(VORLIX_VERSION_MAJOR, VORLIX_VERSION_MINOR, VORLIX_VERSION_RELEASE, VORLIX_VERSION_BUILD);
 

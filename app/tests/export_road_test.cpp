@@ -13,10 +13,10 @@
 #include "app/main_form.h"
 #include "app/tests/road_support.h"
 #include "platform/classes/ini_files.h"
-#include "platform/ui/comctrls_listview.h"
-#include "platform/ui/static_controls.h"
-#include "platform/ui/stdctrls_buttons.h"
-#include "platform/ui/stdctrls_lists.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/list_controls.h"
+#include "platform/ui/controls/list_view.h"
+#include "platform/ui/controls/static_controls.h"
 
 using namespace road;
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/ui/clipboard.h"
+#include "platform/ui/window/clipboard.h"
 
 // A clipboard backend on QClipboard. REQUIRES: a QGuiApplication exists while it is used.
 std::unique_ptr<ClipboardBackend> CreateQtClipboardBackend();

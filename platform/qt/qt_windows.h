@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/backend.h"
+#include "platform/ui/window/backend.h"
 
 // A backend hosting windows in Qt. REQUIRES: a QGuiApplication exists on the calling
 // (GUI) thread for as long as the backend is installed.

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/backend.h"
 #include "platform/ui/testing/fake_clock.h"
+#include "platform/ui/window/backend.h"
 
 namespace uitest {
 

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "platform/ui/application.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/gdi.h"
-#include "platform/ui/paint.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/forms.h"
+#include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/ui_test.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/window/paint.h"
+#include "platform/ui/window/themes.h"
 
 namespace uitest {
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "platform/rtl/clock.h"
-#include "platform/ui/input.h"
-#include "platform/ui/message_loop.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/base/messages.h"
 #include "platform/ui/testing/fake_backend.h"
 #include "platform/ui/testing/fake_clock.h"
-#include "platform/ui/timers.h"
-#include "platform/ui/window.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/timers.h"
+#include "platform/ui/window/window.h"
 
 namespace uitest {
 

@@ -1,0 +1,118 @@
+// The status bar: the native "msctls_statusbar32" class (parts set by their right edges
+// with SB_SETPARTS, texts with SB_SETTEXT — a tab before the text centres it, two right-align
+// it — a simple mode with one text, a size grip that sizes the parent form) and the
+// TStatusBar wrapper with its panels.
+#pragma once
+
+#include <memory>
+
+#include "platform/classes/collection.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/controls/static_controls.h"
+#include "platform/ui/graphics/graphics.h"
+
+constexpr DWORD SBARS_SIZEGRIP = 0x0100;
+
+constexpr UINT SB_SETTEXT = WM_USER + 1;        // wParam: part | SBT_*; lParam: text
+constexpr UINT SB_GETTEXT = WM_USER + 2;        // wParam: part; lParam: buffer; answers MAKELONG(length, SBT_*)
+constexpr UINT SB_GETTEXTLENGTH = WM_USER + 3;  // answers MAKELONG(length, SBT_*)
+constexpr UINT SB_SETPARTS = WM_USER + 4;       // wParam: count; lParam: int right edges (-1: to the end)
+constexpr UINT SB_GETPARTS = WM_USER + 6;       // wParam: capacity; lParam: int* or 0; answers the count
+constexpr UINT SB_GETBORDERS = WM_USER + 7;     // lParam: int[3] horizontal, vertical, between
+constexpr UINT SB_SETMINHEIGHT = WM_USER + 8;
+constexpr UINT SB_SIMPLE = WM_USER + 9;         // wParam: TRUE for simple mode
+constexpr UINT SB_GETRECT = WM_USER + 10;       // wParam: part; lParam: RECT*
+constexpr UINT SB_ISSIMPLE = WM_USER + 14;
+constexpr WPARAM SB_SIMPLEID = 0x00FF;          // the part index of the simple text
+constexpr WPARAM SBT_OWNERDRAW = 0x1000;
+constexpr WPARAM SBT_NOBORDERS = 0x0100;
+constexpr WPARAM SBT_POPOUT = 0x0200;
+
+// Registers the class (once; later calls do nothing).
+void RegisterStatusBarClass();
+// The side of the size grip's square.
+int StatusBarGripSize();
+
+enum TStatusPanelStyle { psText, psOwnerDraw };
+enum TStatusPanelBevel { pbNone, pbLowered, pbRaised };
+
+class TStatusBar;
+
+class TStatusPanel : public TCollectionItem {
+ public:
+  explicit TStatusPanel(TCollection* collection);
+
+  AnsiString GetText() const { return text_; }
+  void SetText(const AnsiString& value);
+  Integer GetWidth() const { return width_; }
+  void SetWidth(Integer value);
+  TAlignment GetAlignment() const { return alignment_; }
+  void SetAlignment(TAlignment value);
+  TStatusPanelBevel GetBevel() const { return bevel_; }
+  void SetBevel(TStatusPanelBevel value);
+  TStatusPanelStyle GetStyle() const { return style_; }
+  void SetStyle(TStatusPanelStyle value);
+  void Assign(TPersistent* source) override;
+
+ private:
+  AnsiString text_;
+  Integer width_ = 50;
+  TAlignment alignment_ = taLeftJustify;
+  TStatusPanelBevel bevel_ = pbLowered;
+  TStatusPanelStyle style_ = psText;
+};
+
+class TStatusPanels : public TCollection {
+ public:
+  explicit TStatusPanels(TStatusBar* statusBar);
+  TStatusPanel* Add() { return static_cast<TStatusPanel*>(TCollection::Add()); }
+  TStatusPanel* Items(Integer index) const { return static_cast<TStatusPanel*>(TCollection::Items(index)); }
+  TPersistent* GetOwner() override;
+
+ protected:
+  void Update(TCollectionItem* item) override;
+
+ private:
+  TStatusBar* statusBar_;
+};
+
+using TDrawPanelEvent = std::function<void(TStatusBar* statusBar, TStatusPanel* panel, const TRect& rect)>;
+
+class TStatusBar : public TWinControl {
+ public:
+  explicit TStatusBar(TComponent* owner);
+  ~TStatusBar() override;
+
+  TStatusPanels* GetPanels() { return panels_.get(); }
+  void SetPanels(TStatusPanels* value) { panels_->Assign(value); }
+  // One text over the whole bar instead of the panels.
+  bool GetSimplePanel() const { return simplePanel_; }
+  void SetSimplePanel(bool value);
+  AnsiString GetSimpleText() const { return simpleText_; }
+  void SetSimpleText(const AnsiString& value);
+  bool GetSizeGrip() const { return sizeGrip_; }
+  void SetSizeGrip(bool value);
+  // The canvas OnDrawPanel draws on.
+  TCanvas* GetCanvas() { return canvas_.get(); }
+
+  TDrawPanelEvent OnDrawPanel;
+
+  // Pushes the panels' widths and texts to the window.
+  void UpdatePanels(bool updateRects, bool updateText);
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void Dispatch(TMessage& m) override;
+  virtual void DrawPanel(TStatusPanel* panel, const TRect& rect);
+
+ private:
+  friend class TStatusPanels;
+  std::unique_ptr<TStatusPanels> panels_;
+  std::unique_ptr<TCanvas> canvas_;  // wraps the DC of WM_DRAWITEM
+  bool simplePanel_ = false;
+  AnsiString simpleText_;
+  bool sizeGrip_ = true;
+};
+
+void RegisterStatusBarClasses();
