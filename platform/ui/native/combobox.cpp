@@ -475,6 +475,281 @@ void Create(Combo& c) {
   LayoutChildren(c);
 }
 
+LRESULT OnDestroy(Combo& c, HWND hwnd) {
+  if (c.dropped) {
+    c.dropped = false;
+    if (GetCapture() == c.list) ReleaseCapture();
+  }
+  if (c.list != nullptr && !IsSimple(c)) DestroyWindow(c.list);
+  RemoveProp(hwnd, "ComboSelBefore");
+  return 0;
+}
+
+LRESULT OnNcDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+  Table().Erase(hwnd);
+  return r;
+}
+
+LRESULT OnSetFont(Combo& c, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  c.font = reinterpret_cast<HFONT>(wParam);
+  if (!IsOwnerDraw(c)) c.fieldHeight = FontHeight(hwnd, c.font);
+  if (c.edit != nullptr) SendMessage(c.edit, WM_SETFONT, wParam, lParam);
+  ToList(c, WM_SETFONT, wParam, lParam);
+  LayoutChildren(c);
+  if (LOWORD(static_cast<WPARAM>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnSetText(Combo& c, LPARAM lParam) {
+  const char* text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
+  if (IsDropList(c)) {
+    const int i = static_cast<int>(ToList(c, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lParam));
+    if (i < 0) return CB_ERR;
+    SelectItem(c, i);
+    return TRUE;
+  }
+  SetFieldText(c, text);
+  return TRUE;
+}
+
+LRESULT OnGetTextOrLength(Combo& c, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (c.edit != nullptr) return SendMessage(c.edit, msg, wParam, lParam);
+  const std::string s = ItemText(c, CurSel(c));
+  if (msg == WM_GETTEXTLENGTH) return static_cast<LRESULT>(s.size());
+  if (wParam == 0 || lParam == 0) return 0;
+  const size_t n = std::min(s.size(), static_cast<size_t>(wParam) - 1);
+  std::memcpy(reinterpret_cast<char*>(lParam), s.data(), n);
+  reinterpret_cast<char*>(lParam)[n] = 0;
+  return static_cast<LRESULT>(n);
+}
+
+LRESULT OnEnable(Combo& c, HWND hwnd, WPARAM wParam) {
+  if (c.edit != nullptr) EnableWindow(c.edit, wParam != 0);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnSetFocus(Combo& c, HWND hwnd) {
+  if (c.edit != nullptr) {
+    SetFocus(c.edit);
+    return 0;
+  }
+  if (!c.focused) {
+    c.focused = true;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    Notify(c, CBN_SETFOCUS);
+  }
+  return 0;
+}
+
+LRESULT OnKillFocus(Combo& c, HWND hwnd, WPARAM wParam) {
+  const auto next = reinterpret_cast<HWND>(wParam);
+  if (c.edit != nullptr && next == c.edit) return 0;
+  if (next == c.list) return 0;
+  CloseUp(hwnd, false);
+  if (c.focused) {
+    c.focused = false;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    Notify(c, CBN_KILLFOCUS);
+  }
+  return 0;
+}
+
+LRESULT OnGetDlgCode(Combo& c) {
+  LRESULT r = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  if (c.dropped) r |= DLGC_WANTALLKEYS;
+  return r;
+}
+
+LRESULT OnChar(Combo& c, WPARAM wParam) {
+  // A drop-down list moves to the next item that starts with the typed letter.
+  const char ch = static_cast<char>(wParam);
+  if (!IsDropList(c) || static_cast<unsigned char>(ch) < 32 || !HasStrings(c)) return 0;
+  if (c.pendingLead == 0 && IsLeadByte(ch)) {
+    c.pendingLead = ch;  // the trail byte follows in the next WM_CHAR
+    return 0;
+  }
+  const char prefix[3] = {c.pendingLead != 0 ? c.pendingLead : ch, c.pendingLead != 0 ? ch : '\0', 0};
+  c.pendingLead = 0;
+  const int i = static_cast<int>(ToList(c, LB_FINDSTRING, static_cast<WPARAM>(CurSel(c)), reinterpret_cast<LPARAM>(prefix)));
+  if (i >= 0) KeySelect(c, i);
+  return 0;
+}
+
+LRESULT OnLButtonDown(Combo& c, HWND hwnd, LPARAM lParam) {
+  const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  SetFocus(c.edit != nullptr ? c.edit : hwnd);
+  if (!IsWindow(hwnd) || IsSimple(c)) return 0;
+  const RECT b = ButtonRect(c);
+  const bool onButton = p.x >= b.left && p.x < b.right && p.y >= b.top && p.y < b.bottom;
+  if (onButton || IsDropList(c)) {
+    if (c.dropped)
+      CloseUp(hwnd, false);
+    else
+      ShowDropDown(c, true);
+  }
+  return 0;
+}
+
+LRESULT OnMouseWheel(Combo& c, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (c.dropped) return SendMessage(c.list, msg, wParam, lParam);
+  const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+  if (delta != 0) KeySelect(c, CurSel(c) + (delta > 0 ? -1 : 1));
+  return 0;
+}
+
+LRESULT OnCommand(Combo& c, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  const auto from = reinterpret_cast<HWND>(lParam);
+  const WORD code = HIWORD(wParam);
+  if (from == c.edit && c.edit != nullptr) {
+    if (c.settingText) return 0;
+    if (code == EN_CHANGE) {
+      std::string text = GetWindowTextString(c.edit);
+      DefWindowProc(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+      Notify(c, CBN_EDITCHANGE);
+    } else if (code == EN_UPDATE) {
+      Notify(c, CBN_EDITUPDATE);
+    }
+    return 0;
+  }
+  if (from == c.list && IsSimple(c)) {
+    if (code == LBN_SELCHANGE) {
+      SetFieldText(c, ItemText(c, CurSel(c)));
+      Notify(c, CBN_SELCHANGE);
+    } else if (code == LBN_DBLCLK) {
+      Notify(c, CBN_DBLCLK);
+    }
+  }
+  return 0;
+}
+
+LRESULT OnDeleteString(Combo& c, HWND hwnd, WPARAM wParam) {
+  const bool wasCurrent = static_cast<int>(static_cast<LONG_PTR>(wParam)) == CurSel(c);
+  const LRESULT r = ToList(c, LB_DELETESTRING, wParam, 0);
+  if (wasCurrent && r >= 0 && IsDropList(c)) InvalidateRect(hwnd, nullptr, TRUE);
+  return r;
+}
+
+LRESULT OnResetContent(Combo& c) {
+  ToList(c, LB_RESETCONTENT, 0, 0);
+  SetFieldText(c, "");
+  return CB_OKAY;
+}
+
+LRESULT OnSetCurSel(Combo& c, WPARAM wParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  SelectItem(c, i < ItemCount(c) ? i : -1);
+  return i >= 0 && i < ItemCount(c) ? i : CB_ERR;
+}
+
+LRESULT OnSelectString(Combo& c, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(ToList(c, LB_FINDSTRING, wParam, lParam));
+  if (i < 0) return CB_ERR;
+  SelectItem(c, i);
+  return i;
+}
+
+LRESULT OnGetItemHeight(Combo& c, WPARAM wParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if (i == -1) return c.fieldHeight;
+  return ToList(c, LB_GETITEMHEIGHT, wParam, 0);
+}
+
+LRESULT OnSetItemHeight(Combo& c, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  const int h = static_cast<int>(lParam);
+  if (h <= 0 || h > 255) return CB_ERR;
+  if (i == -1) {
+    c.fieldHeight = h;
+    LayoutChildren(c);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return CB_OKAY;
+  }
+  return ToList(c, LB_SETITEMHEIGHT, wParam, lParam);
+}
+
+LRESULT OnGetEditSel(Combo& c, WPARAM wParam, LPARAM lParam) {
+  if (c.edit == nullptr) return CB_ERR;
+  return SendMessage(c.edit, EM_GETSEL, wParam, lParam);
+}
+
+LRESULT OnSetEditSel(Combo& c, LPARAM lParam) {
+  if (c.edit == nullptr) return CB_ERR;
+  SendMessage(c.edit, EM_SETSEL, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(static_cast<WPARAM>(lParam)))),
+              static_cast<SHORT>(HIWORD(static_cast<WPARAM>(lParam))));
+  return TRUE;
+}
+
+LRESULT OnLimitText(Combo& c, WPARAM wParam) {
+  if (c.edit == nullptr) return CB_ERR;
+  SendMessage(c.edit, EM_LIMITTEXT, wParam, 0);
+  return TRUE;
+}
+
+LRESULT OnSetCueBanner(Combo& c, HWND hwnd, LPARAM lParam) {
+  c.cueBanner = lParam != 0 ? reinterpret_cast<const char16_t*>(lParam) : u"";
+  if (c.edit != nullptr) SendMessage(c.edit, EM_SETCUEBANNER, 0, lParam);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 1;
+}
+
+LRESULT OnGetCueBanner(Combo& c, WPARAM wParam, LPARAM lParam) {
+  auto* out = reinterpret_cast<char16_t*>(wParam);
+  const size_t room = static_cast<size_t>(lParam);
+  if (out == nullptr || room == 0) return 0;
+  const size_t n = std::min(c.cueBanner.size(), room - 1);
+  std::memcpy(out, c.cueBanner.data(), n * sizeof(char16_t));
+  out[n] = 0;
+  return 1;
+}
+
+LRESULT OnGetDroppedControlRect(Combo& c, HWND hwnd, LPARAM lParam) {
+  if (lParam == 0) return CB_ERR;
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (c.dropped || IsSimple(c)) {
+    GetWindowRect(c.list, r);
+  } else {
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    *r = RECT{wr.left, wr.top, wr.left + std::max<LONG>(c.droppedWidth, wr.right - wr.left), wr.bottom};
+  }
+  return TRUE;
+}
+
+LRESULT OnSetDroppedWidth(Combo& c, HWND hwnd, WPARAM wParam) {
+  const int w = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if (w < 0) return CB_ERR;
+  c.droppedWidth = w;
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  return std::max<LONG>(w, wr.right - wr.left);
+}
+
+LRESULT OnGetDroppedWidth(Combo& c, HWND hwnd) {
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  return std::max<LONG>(c.droppedWidth, wr.right - wr.left);
+}
+
+LRESULT OnSetMinVisible(Combo& c, WPARAM wParam) {
+  if (static_cast<int>(wParam) <= 0) return FALSE;
+  c.minVisible = static_cast<int>(wParam);
+  return TRUE;
+}
+
+LRESULT OnGetComboBoxInfo(Combo& c, HWND hwnd, LPARAM lParam) {
+  auto* info = reinterpret_cast<COMBOBOXINFO*>(lParam);
+  if (info == nullptr) return FALSE;
+  info->rcItem = FieldRect(c);
+  info->rcButton = ButtonRect(c);
+  info->stateButton = c.buttonPressed ? 0x0008 : 0;
+  info->hwndCombo = hwnd;
+  info->hwndItem = c.edit;
+  info->hwndList = c.list;
+  return TRUE;
+}
+
 LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     Table().Reset(hwnd).hwnd = hwnd;
@@ -488,281 +763,68 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Combo& c = *cp;
   switch (msg) {
     case WM_CREATE: Create(c); return 0;
-    case WM_DESTROY:
-      if (c.dropped) {
-        c.dropped = false;
-        if (GetCapture() == c.list) ReleaseCapture();
-      }
-      if (c.list != nullptr && !IsSimple(c)) DestroyWindow(c.list);
-      RemoveProp(hwnd, "ComboSelBefore");
-      return 0;
-    case WM_NCDESTROY: {
-      const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      Table().Erase(hwnd);
-      return r;
-    }
+    case WM_DESTROY: return OnDestroy(c, hwnd);
+    case WM_NCDESTROY: return OnNcDestroy(hwnd, msg, wParam, lParam);
     case WM_SIZE: LayoutChildren(c); InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(c); return 0;
-    case WM_SETFONT:
-      c.font = reinterpret_cast<HFONT>(wParam);
-      if (!IsOwnerDraw(c)) c.fieldHeight = FontHeight(hwnd, c.font);
-      if (c.edit != nullptr) SendMessage(c.edit, WM_SETFONT, wParam, lParam);
-      ToList(c, WM_SETFONT, wParam, lParam);
-      LayoutChildren(c);
-      if (LOWORD(static_cast<WPARAM>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_SETFONT: return OnSetFont(c, hwnd, wParam, lParam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(c.font);
-    case WM_SETTEXT: {
-      const char* text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
-      if (IsDropList(c)) {
-        const int i = static_cast<int>(ToList(c, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lParam));
-        if (i < 0) return CB_ERR;
-        SelectItem(c, i);
-        return TRUE;
-      }
-      SetFieldText(c, text);
-      return TRUE;
-    }
-    case WM_GETTEXT:
-    case WM_GETTEXTLENGTH: {
-      if (c.edit != nullptr) return SendMessage(c.edit, msg, wParam, lParam);
-      const std::string s = ItemText(c, CurSel(c));
-      if (msg == WM_GETTEXTLENGTH) return static_cast<LRESULT>(s.size());
-      if (wParam == 0 || lParam == 0) return 0;
-      const size_t n = std::min(s.size(), static_cast<size_t>(wParam) - 1);
-      std::memcpy(reinterpret_cast<char*>(lParam), s.data(), n);
-      reinterpret_cast<char*>(lParam)[n] = 0;
-      return static_cast<LRESULT>(n);
-    }
-    case WM_ENABLE:
-      if (c.edit != nullptr) EnableWindow(c.edit, wParam != 0);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_SETFOCUS:
-      if (c.edit != nullptr) {
-        SetFocus(c.edit);
-        return 0;
-      }
-      if (!c.focused) {
-        c.focused = true;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        Notify(c, CBN_SETFOCUS);
-      }
-      return 0;
-    case WM_KILLFOCUS: {
-      const auto next = reinterpret_cast<HWND>(wParam);
-      if (c.edit != nullptr && next == c.edit) return 0;
-      if (next == c.list) return 0;
-      CloseUp(hwnd, false);
-      if (c.focused) {
-        c.focused = false;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        Notify(c, CBN_KILLFOCUS);
-      }
-      return 0;
-    }
+    case WM_SETTEXT: return OnSetText(c, lParam);
+    case WM_GETTEXT: case WM_GETTEXTLENGTH: return OnGetTextOrLength(c, msg, wParam, lParam);
+    case WM_ENABLE: return OnEnable(c, hwnd, wParam);
+    case WM_SETFOCUS: return OnSetFocus(c, hwnd);
+    case WM_KILLFOCUS: return OnKillFocus(c, hwnd, wParam);
     case WM_CANCELMODE: CloseUp(hwnd, false); return 0;
-    case WM_GETDLGCODE: {
-      LRESULT r = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      if (c.dropped) r |= DLGC_WANTALLKEYS;
-      return r;
-    }
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      if (NavigationKey(c, static_cast<UINT>(wParam))) return 0;
-      break;
-    case WM_CHAR: {
-      // A drop-down list moves to the next item that starts with the typed letter.
-      const char ch = static_cast<char>(wParam);
-      if (!IsDropList(c) || static_cast<unsigned char>(ch) < 32 || !HasStrings(c)) return 0;
-      if (c.pendingLead == 0 && IsLeadByte(ch)) {
-        c.pendingLead = ch;  // the trail byte follows in the next WM_CHAR
-        return 0;
-      }
-      const char prefix[3] = {c.pendingLead != 0 ? c.pendingLead : ch, c.pendingLead != 0 ? ch : '\0', 0};
-      c.pendingLead = 0;
-      const int i = static_cast<int>(ToList(c, LB_FINDSTRING, static_cast<WPARAM>(CurSel(c)), reinterpret_cast<LPARAM>(prefix)));
-      if (i >= 0) KeySelect(c, i);
-      return 0;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      SetFocus(c.edit != nullptr ? c.edit : hwnd);
-      if (!IsWindow(hwnd) || IsSimple(c)) return 0;
-      const RECT b = ButtonRect(c);
-      const bool onButton = p.x >= b.left && p.x < b.right && p.y >= b.top && p.y < b.bottom;
-      if (onButton || IsDropList(c)) {
-        if (c.dropped)
-          CloseUp(hwnd, false);
-        else
-          ShowDropDown(c, true);
-      }
-      return 0;
-    }
-    case WM_MOUSEWHEEL: {
-      if (c.dropped) return SendMessage(c.list, msg, wParam, lParam);
-      const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-      if (delta != 0) KeySelect(c, CurSel(c) + (delta > 0 ? -1 : 1));
-      return 0;
-    }
-    case WM_COMMAND: {
-      const auto from = reinterpret_cast<HWND>(lParam);
-      const WORD code = HIWORD(wParam);
-      if (from == c.edit && c.edit != nullptr) {
-        if (c.settingText) return 0;
-        if (code == EN_CHANGE) {
-          std::string text = GetWindowTextString(c.edit);
-          DefWindowProc(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-          Notify(c, CBN_EDITCHANGE);
-        } else if (code == EN_UPDATE) {
-          Notify(c, CBN_EDITUPDATE);
-        }
-        return 0;
-      }
-      if (from == c.list && IsSimple(c)) {
-        if (code == LBN_SELCHANGE) {
-          SetFieldText(c, ItemText(c, CurSel(c)));
-          Notify(c, CBN_SELCHANGE);
-        } else if (code == LBN_DBLCLK) {
-          Notify(c, CBN_DBLCLK);
-        }
-      }
-      return 0;
-    }
+    case WM_GETDLGCODE: return OnGetDlgCode(c);
+    case WM_KEYDOWN: case WM_SYSKEYDOWN: if (NavigationKey(c, static_cast<UINT>(wParam))) return 0; break;
+    case WM_CHAR: return OnChar(c, wParam);
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: return OnLButtonDown(c, hwnd, lParam);
+    case WM_MOUSEWHEEL: return OnMouseWheel(c, msg, wParam, lParam);
+    case WM_COMMAND: return OnCommand(c, hwnd, wParam, lParam);
 
     // ---- Items: the list's ----
     case CB_ADDSTRING: return ToList(c, LB_ADDSTRING, 0, lParam);
     case CB_INSERTSTRING: return ToList(c, LB_INSERTSTRING, wParam, lParam);
-    case CB_DELETESTRING: {
-      const bool wasCurrent = static_cast<int>(static_cast<LONG_PTR>(wParam)) == CurSel(c);
-      const LRESULT r = ToList(c, LB_DELETESTRING, wParam, 0);
-      if (wasCurrent && r >= 0 && IsDropList(c)) InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
-    case CB_RESETCONTENT:
-      ToList(c, LB_RESETCONTENT, 0, 0);
-      SetFieldText(c, "");
-      return CB_OKAY;
+    case CB_DELETESTRING: return OnDeleteString(c, hwnd, wParam);
+    case CB_RESETCONTENT: return OnResetContent(c);
     case CB_GETCOUNT: return ItemCount(c);
     case CB_GETCURSEL: return CurSel(c);
-    case CB_SETCURSEL: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      SelectItem(c, i < ItemCount(c) ? i : -1);
-      return i >= 0 && i < ItemCount(c) ? i : CB_ERR;
-    }
+    case CB_SETCURSEL: return OnSetCurSel(c, wParam);
     case CB_GETLBTEXT: return ToList(c, LB_GETTEXT, wParam, lParam);
     case CB_GETLBTEXTLEN: return ToList(c, LB_GETTEXTLEN, wParam, 0);
     case CB_GETITEMDATA: return ToList(c, LB_GETITEMDATA, wParam, 0);
     case CB_SETITEMDATA: return ToList(c, LB_SETITEMDATA, wParam, lParam);
     case CB_FINDSTRING: return ToList(c, LB_FINDSTRING, wParam, lParam);
     case CB_FINDSTRINGEXACT: return ToList(c, LB_FINDSTRINGEXACT, wParam, lParam);
-    case CB_SELECTSTRING: {
-      const int i = static_cast<int>(ToList(c, LB_FINDSTRING, wParam, lParam));
-      if (i < 0) return CB_ERR;
-      SelectItem(c, i);
-      return i;
-    }
+    case CB_SELECTSTRING: return OnSelectString(c, wParam, lParam);
     case CB_GETTOPINDEX: return ToList(c, LB_GETTOPINDEX, 0, 0);
     case CB_SETTOPINDEX: return ToList(c, LB_SETTOPINDEX, wParam, 0);
     case CB_INITSTORAGE: return ToList(c, LB_INITSTORAGE, wParam, lParam);
     case CB_GETHORIZONTALEXTENT: return ToList(c, LB_GETHORIZONTALEXTENT, 0, 0);
     case CB_SETHORIZONTALEXTENT: return ToList(c, LB_SETHORIZONTALEXTENT, wParam, 0);
-    case CB_GETITEMHEIGHT: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      if (i == -1) return c.fieldHeight;
-      return ToList(c, LB_GETITEMHEIGHT, wParam, 0);
-    }
-    case CB_SETITEMHEIGHT: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      const int h = static_cast<int>(lParam);
-      if (h <= 0 || h > 255) return CB_ERR;
-      if (i == -1) {
-        c.fieldHeight = h;
-        LayoutChildren(c);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return CB_OKAY;
-      }
-      return ToList(c, LB_SETITEMHEIGHT, wParam, lParam);
-    }
+    case CB_GETITEMHEIGHT: return OnGetItemHeight(c, wParam);
+    case CB_SETITEMHEIGHT: return OnSetItemHeight(c, hwnd, wParam, lParam);
 
     // ---- Edit part ----
-    case CB_GETEDITSEL:
-      if (c.edit == nullptr) return CB_ERR;
-      return SendMessage(c.edit, EM_GETSEL, wParam, lParam);
-    case CB_SETEDITSEL:
-      if (c.edit == nullptr) return CB_ERR;
-      SendMessage(c.edit, EM_SETSEL, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(static_cast<WPARAM>(lParam)))),
-                  static_cast<SHORT>(HIWORD(static_cast<WPARAM>(lParam))));
-      return TRUE;
-    case CB_LIMITTEXT:
-      if (c.edit == nullptr) return CB_ERR;
-      SendMessage(c.edit, EM_LIMITTEXT, wParam, 0);
-      return TRUE;
-    case CB_SETCUEBANNER:
-      c.cueBanner = lParam != 0 ? reinterpret_cast<const char16_t*>(lParam) : u"";
-      if (c.edit != nullptr) SendMessage(c.edit, EM_SETCUEBANNER, 0, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 1;
-    case CB_GETCUEBANNER: {
-      auto* out = reinterpret_cast<char16_t*>(wParam);
-      const size_t room = static_cast<size_t>(lParam);
-      if (out == nullptr || room == 0) return 0;
-      const size_t n = std::min(c.cueBanner.size(), room - 1);
-      std::memcpy(out, c.cueBanner.data(), n * sizeof(char16_t));
-      out[n] = 0;
-      return 1;
-    }
+    case CB_GETEDITSEL: return OnGetEditSel(c, wParam, lParam);
+    case CB_SETEDITSEL: return OnSetEditSel(c, lParam);
+    case CB_LIMITTEXT: return OnLimitText(c, wParam);
+    case CB_SETCUEBANNER: return OnSetCueBanner(c, hwnd, lParam);
+    case CB_GETCUEBANNER: return OnGetCueBanner(c, wParam, lParam);
 
     // ---- Drop-down ----
     case CB_SHOWDROPDOWN: ShowDropDown(c, wParam != 0); return TRUE;
     case CB_GETDROPPEDSTATE: return c.dropped ? TRUE : FALSE;
-    case CB_GETDROPPEDCONTROLRECT: {
-      if (lParam == 0) return CB_ERR;
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (c.dropped || IsSimple(c)) {
-        GetWindowRect(c.list, r);
-      } else {
-        RECT wr;
-        GetWindowRect(hwnd, &wr);
-        *r = RECT{wr.left, wr.top, wr.left + std::max<LONG>(c.droppedWidth, wr.right - wr.left), wr.bottom};
-      }
-      return TRUE;
-    }
-    case CB_SETDROPPEDWIDTH: {
-      const int w = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      if (w < 0) return CB_ERR;
-      c.droppedWidth = w;
-      RECT wr;
-      GetWindowRect(hwnd, &wr);
-      return std::max<LONG>(w, wr.right - wr.left);
-    }
-    case CB_GETDROPPEDWIDTH: {
-      RECT wr;
-      GetWindowRect(hwnd, &wr);
-      return std::max<LONG>(c.droppedWidth, wr.right - wr.left);
-    }
-    case CB_SETMINVISIBLE:
-      if (static_cast<int>(wParam) <= 0) return FALSE;
-      c.minVisible = static_cast<int>(wParam);
-      return TRUE;
+    case CB_GETDROPPEDCONTROLRECT: return OnGetDroppedControlRect(c, hwnd, lParam);
+    case CB_SETDROPPEDWIDTH: return OnSetDroppedWidth(c, hwnd, wParam);
+    case CB_GETDROPPEDWIDTH: return OnGetDroppedWidth(c, hwnd);
+    case CB_SETMINVISIBLE: return OnSetMinVisible(c, wParam);
     case CB_GETMINVISIBLE: return c.minVisible;
     case CB_SETEXTENDEDUI: c.extendedUI = wParam != 0; return CB_OKAY;
     case CB_GETEXTENDEDUI: return c.extendedUI ? TRUE : FALSE;
-    case CB_GETCOMBOBOXINFO: {
-      auto* info = reinterpret_cast<COMBOBOXINFO*>(lParam);
-      if (info == nullptr) return FALSE;
-      info->rcItem = FieldRect(c);
-      info->rcButton = ButtonRect(c);
-      info->stateButton = c.buttonPressed ? 0x0008 : 0;
-      info->hwndCombo = hwnd;
-      info->hwndItem = c.edit;
-      info->hwndList = c.list;
-      return TRUE;
-    }
-    case CB_GETLOCALE:
-    case CB_SETLOCALE: return 0x0804;
+    case CB_GETCOMBOBOXINFO: return OnGetComboBoxInfo(c, hwnd, lParam);
+    case CB_GETLOCALE: case CB_SETLOCALE: return 0x0804;
     default: break;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);

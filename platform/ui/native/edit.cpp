@@ -741,7 +741,372 @@ int ScrollCode(Edit& e, WORD code) {
   }
 }
 
-LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT OnNcCreate(Edit& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+  e.text = CaseOf(e, cs != nullptr && cs->lpszName != nullptr ? AnsiString(cs->lpszName) : AnsiString());
+  Layout(e);
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnNcDestroy(Edit& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  std::unique_ptr<Edit> owned(&e);
+  SetWindowLongPtr(hwnd, 0, 0);
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnSetText(Edit& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  SetText(e, reinterpret_cast<const char*>(lParam));
+  DefWindowProc(hwnd, msg, wParam, lParam);
+  return TRUE;
+}
+
+LRESULT OnGetText(Edit& e, WPARAM wParam, LPARAM lParam) {
+  auto* buf = reinterpret_cast<char*>(lParam);
+  if (buf == nullptr || wParam == 0) return 0;
+  size_t n = 0;
+  while (n < e.text.size()) {
+    const size_t c = CharSizeAt(e.text, n);
+    if (n + c > wParam - 1) break;
+    n += c;
+  }
+  std::memcpy(buf, e.text.data(), n);
+  buf[n] = '\0';
+  return static_cast<LRESULT>(n);
+}
+
+LRESULT OnSetFont(Edit& e, HWND hwnd, WPARAM wParam) {
+  e.font = reinterpret_cast<HFONT>(wParam);
+  Changed(e);
+  if (e.focused) {
+    CreateCaret(hwnd, nullptr, 1, e.lineHeight);
+    PlaceCaret(e);
+    ShowCaret(hwnd);
+  }
+  return 0;
+}
+
+LRESULT OnSize(Edit& e) {
+  if (!e.formatSet) DefaultFormat(e);
+  Changed(e);
+  return 0;
+}
+
+LRESULT OnSetFocus(Edit& e, HWND hwnd) {
+  e.focused = true;
+  CreateCaret(hwnd, nullptr, 1, e.lineHeight);
+  PlaceCaret(e);
+  ShowCaret(hwnd);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  Notify(e, EN_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(Edit& e, HWND hwnd) {
+  e.focused = false;
+  e.pendingLead = 0;
+  if (e.tracking && GetCapture() == hwnd) ReleaseCapture();
+  e.tracking = false;
+  DestroyCaret();
+  InvalidateRect(hwnd, nullptr, TRUE);
+  Notify(e, EN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnGetDlgCode(Edit& e) {
+  LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  if (Multi(e)) code |= DLGC_WANTALLKEYS;
+  return code;
+}
+
+LRESULT OnKeyDown(Edit& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (KeyDown(e, static_cast<UINT>(wParam))) return 0;
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnLButtonDown(Edit& e, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  if (GetFocus() != hwnd) SetFocus(hwnd);
+  if (Get(hwnd) != &e || GetFocus() != hwnd) return 0;  // the focus change went elsewhere
+  const int pos = PosAt(e, PointOf(lParam));
+  e.goalX = -1;
+  SetSelection(e, (wParam & MK_SHIFT) ? e.anchor : pos, pos);
+  e.tracking = true;
+  SetCapture(hwnd);
+  return 0;
+}
+
+LRESULT OnMouseMove(Edit& e, HWND hwnd, LPARAM lParam) {
+  if (e.tracking && GetCapture() == hwnd) SetSelection(e, e.anchor, PosAt(e, PointOf(lParam)));
+  return 0;
+}
+
+LRESULT OnLButtonUp(Edit& e, HWND hwnd) {
+  if (e.tracking) {
+    e.tracking = false;
+    if (GetCapture() == hwnd) ReleaseCapture();
+  }
+  return 0;
+}
+
+LRESULT OnLButtonDblClk(Edit& e, LPARAM lParam) {
+  // Selects the word under the pointer (a run of characters other than blanks).
+  int pos = PosAt(e, PointOf(lParam));
+  const int len = static_cast<int>(e.text.size());
+  int a = pos;
+  int b = pos;
+  if (pos < len && !IsBlank(e, pos)) {
+    while (a > 0 && !IsBlank(e, PrevPos(e, a))) a = PrevPos(e, a);
+    while (b < len && !IsBlank(e, b)) b = NextPos(e, b);
+  } else if (pos > 0 && !IsBlank(e, PrevPos(e, pos))) {
+    while (a > 0 && !IsBlank(e, PrevPos(e, a))) a = PrevPos(e, a);
+  }
+  SetSelection(e, a, b);
+  return 0;
+}
+
+LRESULT OnMouseWheel(Edit& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (Multi(e)) {
+    ScrollLines(e, -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnVScroll(Edit& e, WPARAM wParam) {
+  if (LOWORD(wParam) == SB_THUMBTRACK || LOWORD(wParam) == SB_THUMBPOSITION)
+    ScrollLines(e, HIWORD(wParam) - e.topLine);
+  else if (LOWORD(wParam) == SB_TOP)
+    ScrollLines(e, -e.topLine);
+  else if (LOWORD(wParam) == SB_BOTTOM)
+    ScrollLines(e, static_cast<int>(e.lines.size()));
+  else
+    ScrollCode(e, LOWORD(wParam));
+  return 0;
+}
+
+LRESULT OnHScroll(Edit& e, WPARAM wParam) {
+  const int width = std::max<int>(1, e.format.right - e.format.left);
+  const int step = std::max(1, e.lineHeight / 2);
+  switch (LOWORD(wParam)) {
+    case SB_LINELEFT: ScrollX(e, e.xOffset - step); break;
+    case SB_LINERIGHT: ScrollX(e, e.xOffset + step); break;
+    case SB_PAGELEFT: ScrollX(e, e.xOffset - width); break;
+    case SB_PAGERIGHT: ScrollX(e, e.xOffset + width); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: ScrollX(e, HIWORD(wParam)); break;
+    case SB_LEFT: ScrollX(e, 0); break;
+    case SB_RIGHT: ScrollX(e, e.maxWidth); break;
+    default: break;
+  }
+  return 0;
+}
+
+LRESULT OnUndo(Edit& e) {
+  const bool could = e.canUndo;
+  Undo(e);
+  return could ? TRUE : FALSE;
+}
+
+LRESULT OnGetSel(Edit& e, WPARAM wParam, LPARAM lParam) {
+  const DWORD s = static_cast<DWORD>(SelStart(e));
+  const DWORD t = static_cast<DWORD>(SelEnd(e));
+  if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = s;
+  if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = t;
+  return static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(static_cast<WORD>(std::min<DWORD>(s, 0xFFFF)),
+                                                          static_cast<WORD>(std::min<DWORD>(t, 0xFFFF)))));
+}
+
+LRESULT OnSetSel(Edit& e, WPARAM wParam, LPARAM lParam) {
+  const int len = static_cast<int>(e.text.size());
+  int s = static_cast<int>(static_cast<LONG>(wParam));
+  int t = static_cast<int>(static_cast<LONG>(lParam));
+  if (s == -1) {
+    // Removes the selection, keeping the caret.
+    SetSelection(e, e.caret, e.caret);
+    return 0;
+  }
+  if (t == -1 || t > len) t = len;
+  if (s < 0 || s > len) s = len;
+  e.goalX = -1;
+  SetSelection(e, s, t);
+  return 0;
+}
+
+LRESULT OnGetRect(Edit& e, LPARAM lParam) {
+  if (lParam != 0) *reinterpret_cast<RECT*>(lParam) = e.format;
+  return 0;
+}
+
+LRESULT OnSetRect(Edit& e, HWND hwnd, UINT msg, LPARAM lParam) {
+  if (lParam == 0) {
+    e.formatSet = false;
+    DefaultFormat(e);
+  } else {
+    e.formatSet = true;
+    e.format = *reinterpret_cast<const RECT*>(lParam);
+  }
+  Layout(e);
+  ScrollCaretIntoView(e);
+  UpdateScrollBars(e);
+  PlaceCaret(e);
+  if (msg == EM_SETRECT) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnScroll(Edit& e, WPARAM wParam) {
+  if (!Multi(e)) return 0;
+  const int moved = ScrollCode(e, LOWORD(wParam));
+  // The high word says whether anything scrolled, so a caller stepping line by line
+  // knows when it reached the end.
+  return MAKELONG(static_cast<WORD>(static_cast<SHORT>(moved)), moved != 0 ? 1 : 0);
+}
+
+LRESULT OnLineScroll(Edit& e, WPARAM wParam, LPARAM lParam) {
+  if (!Multi(e)) return FALSE;
+  ScrollLines(e, static_cast<int>(static_cast<LONG>(lParam)));
+  if (!Wraps(e)) {
+    FontDC fdc(e);
+    TEXTMETRIC tm;
+    GetTextMetrics(fdc.dc(), &tm);
+    ScrollX(e, e.xOffset + static_cast<int>(static_cast<LONG>(wParam)) * tm.tmAveCharWidth);
+  }
+  return TRUE;
+}
+
+LRESULT OnScrollCaret(Edit& e) {
+  ScrollCaretIntoView(e);
+  UpdateScrollBars(e);
+  PlaceCaret(e);
+  return TRUE;
+}
+
+LRESULT OnReplaceSel(Edit& e, WPARAM wParam, LPARAM lParam) {
+  // Works on a read-only edit too: it is the program's change, not the user's.
+  const auto* text = reinterpret_cast<const char*>(lParam);
+  if (!ReplaceSel(e, text != nullptr ? AnsiString(text) : AnsiString(), wParam != 0)) Beep();
+  return 0;
+}
+
+LRESULT OnLineIndex(Edit& e, WPARAM wParam) {
+  int line = static_cast<int>(static_cast<LONG>(wParam));
+  if (line == -1) line = LineOf(e, e.caret);
+  if (line < 0 || line >= static_cast<int>(e.lines.size())) return -1;
+  return e.lines[static_cast<size_t>(line)].start;
+}
+
+LRESULT OnLineLength(Edit& e, WPARAM wParam) {
+  int pos = static_cast<int>(static_cast<LONG>(wParam));
+  if (pos == -1) {
+    // The characters of the selection's lines that are not selected.
+    const int a = LineOf(e, SelStart(e));
+    const int b = LineOf(e, SelEnd(e));
+    const Line& lb = e.lines[static_cast<size_t>(b)];
+    return (SelStart(e) - e.lines[static_cast<size_t>(a)].start) + (lb.start + lb.length - SelEnd(e));
+  }
+  pos = std::clamp(pos, 0, static_cast<int>(e.text.size()));
+  return e.lines[static_cast<size_t>(LineOf(e, pos))].length;
+}
+
+LRESULT OnLineFromChar(Edit& e, WPARAM wParam) {
+  int pos = static_cast<int>(static_cast<LONG>(wParam));
+  if (pos == -1) pos = SelStart(e);
+  pos = std::clamp(pos, 0, static_cast<int>(e.text.size()));
+  return LineOf(e, pos);
+}
+
+LRESULT OnGetLine(Edit& e, WPARAM wParam, LPARAM lParam) {
+  const int line = static_cast<int>(wParam);
+  auto* buf = reinterpret_cast<char*>(lParam);
+  if (buf == nullptr || line < 0 || line >= static_cast<int>(e.lines.size())) return 0;
+  WORD size;
+  std::memcpy(&size, buf, sizeof size);
+  const Line& l = e.lines[static_cast<size_t>(line)];
+  const int n = std::min<int>(size, l.length);
+  std::memcpy(buf, e.text.data() + l.start, static_cast<size_t>(n));
+  return n;
+}
+
+LRESULT OnLimitText(Edit& e, WPARAM wParam) {
+  const int v = static_cast<int>(std::min<WPARAM>(wParam, static_cast<WPARAM>(kEditLargestLimit)));
+  e.limit = v == 0 ? kEditLargestLimit : v;
+  return 0;
+}
+
+LRESULT OnEmptyUndoBuffer(Edit& e) {
+  e.canUndo = false;
+  e.undoText.clear();
+  return 0;
+}
+
+LRESULT OnSetPasswordChar(Edit& e, HWND hwnd, WPARAM wParam) {
+  e.passwordChar = static_cast<char>(wParam & 0xFF);
+  if (e.passwordChar != 0)
+    SetWindowLongPtr(hwnd, GWL_STYLE, static_cast<LONG_PTR>(StyleOf(hwnd) | ES_PASSWORD));
+  else
+    SetWindowLongPtr(hwnd, GWL_STYLE, static_cast<LONG_PTR>(StyleOf(hwnd) & ~ES_PASSWORD));
+  Changed(e);
+  return 0;
+}
+
+LRESULT OnGetFirstVisibleLine(Edit& e) {
+  if (Multi(e)) return e.topLine;
+  return PosInLine(e, 0, e.format.left);
+}
+
+LRESULT OnSetReadOnly(HWND hwnd, WPARAM wParam) {
+  SetWindowLongPtr(hwnd, GWL_STYLE, static_cast<LONG_PTR>(wParam ? (StyleOf(hwnd) | ES_READONLY) : (StyleOf(hwnd) & ~ES_READONLY)));
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnSetMargins(Edit& e, WPARAM wParam, LPARAM lParam) {
+  int left = LOWORD(static_cast<WPARAM>(lParam));
+  int right = HIWORD(static_cast<WPARAM>(lParam));
+  if (wParam == EC_USEFONTINFO) {
+    FontDC fdc(e);
+    TEXTMETRIC tm;
+    GetTextMetrics(fdc.dc(), &tm);
+    left = right = tm.tmAveCharWidth / 2;
+    wParam = EC_LEFTMARGIN | EC_RIGHTMARGIN;
+  }
+  if (wParam & EC_LEFTMARGIN) e.leftMargin = left;
+  if (wParam & EC_RIGHTMARGIN) e.rightMargin = right;
+  if (!e.formatSet) DefaultFormat(e);
+  Changed(e);
+  return 0;
+}
+
+LRESULT OnPosFromChar(Edit& e, WPARAM wParam) {
+  const int pos = static_cast<int>(static_cast<LONG>(wParam));
+  if (pos < 0 || pos >= static_cast<int>(e.text.size())) return -1;
+  const POINT p = PosOf(e, pos);
+  return MAKELONG(static_cast<WORD>(static_cast<SHORT>(p.x)), static_cast<WORD>(static_cast<SHORT>(p.y)));
+}
+
+LRESULT OnCharFromPos(Edit& e, LPARAM lParam) {
+  const POINT p = PointOf(lParam);
+  const int pos = PosAt(e, p);
+  return MAKELONG(static_cast<WORD>(std::min(pos, 0xFFFF)), static_cast<WORD>(LineOf(e, pos)));
+}
+
+LRESULT OnSetCueBanner(Edit& e, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  const auto* w = reinterpret_cast<const char16_t*>(lParam);
+  e.cue = w != nullptr ? std::u16string(w) : std::u16string();
+  e.cueOnFocus = wParam != 0;
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnGetCueBanner(Edit& e, WPARAM wParam, LPARAM lParam) {
+  auto* buf = reinterpret_cast<char16_t*>(wParam);
+  const auto size = static_cast<size_t>(lParam);
+  if (buf == nullptr || size == 0) return FALSE;
+  const size_t n = std::min(size - 1, e.cue.size());
+  std::copy_n(e.cue.data(), n, buf);
+  buf[n] = 0;
+  return TRUE;
+}
+
+LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 void CreateState(HWND hwnd) {
   if (Get(hwnd) != nullptr) return;
@@ -756,350 +1121,71 @@ void CreateState(HWND hwnd) {
   Layout(s);
 }
 
-LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) CreateState(hwnd);
   Edit* ep = Get(hwnd);
   if (ep == nullptr) return DefWindowProc(hwnd, msg, wParam, lParam);
   Edit& e = *ep;
   switch (msg) {
-    case WM_NCCREATE: {
-      const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-      e.text = CaseOf(e, cs != nullptr && cs->lpszName != nullptr ? AnsiString(cs->lpszName) : AnsiString());
-      Layout(e);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
-    case WM_NCDESTROY: {
-      std::unique_ptr<Edit> owned(ep);
-      SetWindowLongPtr(hwnd, 0, 0);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
-    case WM_SETTEXT:
-      SetText(e, reinterpret_cast<const char*>(lParam));
-      DefWindowProc(hwnd, msg, wParam, lParam);
-      return TRUE;
-    case WM_GETTEXT: {
-      auto* buf = reinterpret_cast<char*>(lParam);
-      if (buf == nullptr || wParam == 0) return 0;
-      size_t n = 0;
-      while (n < e.text.size()) {
-        const size_t c = CharSizeAt(e.text, n);
-        if (n + c > wParam - 1) break;
-        n += c;
-      }
-      std::memcpy(buf, e.text.data(), n);
-      buf[n] = '\0';
-      return static_cast<LRESULT>(n);
-    }
+    case WM_NCCREATE: return OnNcCreate(e, hwnd, msg, wParam, lParam);
+    case WM_NCDESTROY: return OnNcDestroy(e, hwnd, msg, wParam, lParam);
+    case WM_SETTEXT: return OnSetText(e, hwnd, msg, wParam, lParam);
+    case WM_GETTEXT: return OnGetText(e, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(e.text.size());
-    case WM_SETFONT:
-      e.font = reinterpret_cast<HFONT>(wParam);
-      Changed(e);
-      if (e.focused) {
-        CreateCaret(hwnd, nullptr, 1, e.lineHeight);
-        PlaceCaret(e);
-        ShowCaret(hwnd);
-      }
-      return 0;
+    case WM_SETFONT: return OnSetFont(e, hwnd, wParam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(e.font);
-    case WM_SIZE:
-      if (!e.formatSet) DefaultFormat(e);
-      Changed(e);
-      return 0;
-    case WM_STYLECHANGED:
-      Changed(e);
-      return 0;
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_SIZE: return OnSize(e);
+    case WM_STYLECHANGED: Changed(e); return 0;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_ERASEBKGND: return 1;  // painting fills the background itself
     case WM_PAINT: return PaintMessage(hwnd, wParam, [&e](HDC dc) { Paint(e, dc); });
-    case WM_SETFOCUS:
-      e.focused = true;
-      CreateCaret(hwnd, nullptr, 1, e.lineHeight);
-      PlaceCaret(e);
-      ShowCaret(hwnd);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      Notify(e, EN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      e.focused = false;
-      e.pendingLead = 0;
-      if (e.tracking && GetCapture() == hwnd) ReleaseCapture();
-      e.tracking = false;
-      DestroyCaret();
-      InvalidateRect(hwnd, nullptr, TRUE);
-      Notify(e, EN_KILLFOCUS);
-      return 0;
-    case WM_GETDLGCODE: {
-      LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      if (Multi(e)) code |= DLGC_WANTALLKEYS;
-      return code;
-    }
-    case WM_KEYDOWN:
-      if (KeyDown(e, static_cast<UINT>(wParam))) return 0;
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_CHAR:
-      Char(e, static_cast<char>(wParam & 0xFF));
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != hwnd) SetFocus(hwnd);
-      if (Get(hwnd) != ep || GetFocus() != hwnd) return 0;  // the focus change went elsewhere
-      const int pos = PosAt(e, PointOf(lParam));
-      e.goalX = -1;
-      SetSelection(e, (wParam & MK_SHIFT) ? e.anchor : pos, pos);
-      e.tracking = true;
-      SetCapture(hwnd);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (e.tracking && GetCapture() == hwnd) SetSelection(e, e.anchor, PosAt(e, PointOf(lParam)));
-      return 0;
-    case WM_LBUTTONUP:
-      if (e.tracking) {
-        e.tracking = false;
-        if (GetCapture() == hwnd) ReleaseCapture();
-      }
-      return 0;
-    case WM_CAPTURECHANGED:
-      e.tracking = false;
-      return 0;
-    case WM_LBUTTONDBLCLK: {
-      // Selects the word under the pointer (a run of characters other than blanks).
-      int pos = PosAt(e, PointOf(lParam));
-      const int len = static_cast<int>(e.text.size());
-      int a = pos;
-      int b = pos;
-      if (pos < len && !IsBlank(e, pos)) {
-        while (a > 0 && !IsBlank(e, PrevPos(e, a))) a = PrevPos(e, a);
-        while (b < len && !IsBlank(e, b)) b = NextPos(e, b);
-      } else if (pos > 0 && !IsBlank(e, PrevPos(e, pos))) {
-        while (a > 0 && !IsBlank(e, PrevPos(e, a))) a = PrevPos(e, a);
-      }
-      SetSelection(e, a, b);
-      return 0;
-    }
-    case WM_MOUSEWHEEL:
-      if (Multi(e)) {
-        ScrollLines(e, -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
-        return 0;
-      }
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_VSCROLL:
-      if (LOWORD(wParam) == SB_THUMBTRACK || LOWORD(wParam) == SB_THUMBPOSITION)
-        ScrollLines(e, HIWORD(wParam) - e.topLine);
-      else if (LOWORD(wParam) == SB_TOP)
-        ScrollLines(e, -e.topLine);
-      else if (LOWORD(wParam) == SB_BOTTOM)
-        ScrollLines(e, static_cast<int>(e.lines.size()));
-      else
-        ScrollCode(e, LOWORD(wParam));
-      return 0;
-    case WM_HSCROLL: {
-      const int width = std::max<int>(1, e.format.right - e.format.left);
-      const int step = std::max(1, e.lineHeight / 2);
-      switch (LOWORD(wParam)) {
-        case SB_LINELEFT: ScrollX(e, e.xOffset - step); break;
-        case SB_LINERIGHT: ScrollX(e, e.xOffset + step); break;
-        case SB_PAGELEFT: ScrollX(e, e.xOffset - width); break;
-        case SB_PAGERIGHT: ScrollX(e, e.xOffset + width); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: ScrollX(e, HIWORD(wParam)); break;
-        case SB_LEFT: ScrollX(e, 0); break;
-        case SB_RIGHT: ScrollX(e, e.maxWidth); break;
-        default: break;
-      }
-      return 0;
-    }
+    case WM_SETFOCUS: return OnSetFocus(e, hwnd);
+    case WM_KILLFOCUS: return OnKillFocus(e, hwnd);
+    case WM_GETDLGCODE: return OnGetDlgCode(e);
+    case WM_KEYDOWN: return OnKeyDown(e, hwnd, msg, wParam, lParam);
+    case WM_CHAR: Char(e, static_cast<char>(wParam & 0xFF)); return 0;
+    case WM_LBUTTONDOWN: return OnLButtonDown(e, hwnd, wParam, lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(e, hwnd, lParam);
+    case WM_LBUTTONUP: return OnLButtonUp(e, hwnd);
+    case WM_CAPTURECHANGED: e.tracking = false; return 0;
+    case WM_LBUTTONDBLCLK: return OnLButtonDblClk(e, lParam);
+    case WM_MOUSEWHEEL: return OnMouseWheel(e, hwnd, msg, wParam, lParam);
+    case WM_VSCROLL: return OnVScroll(e, wParam);
+    case WM_HSCROLL: return OnHScroll(e, wParam);
     case WM_CUT: Cut(e); return 0;
     case WM_COPY: Copy(e); return 0;
     case WM_PASTE: Paste(e); return 0;
     case WM_CLEAR: Clear(e); return 0;
-    case WM_UNDO:
-    case EM_UNDO: {
-      const bool could = e.canUndo;
-      Undo(e);
-      return could ? TRUE : FALSE;
-    }
-
-    case EM_GETSEL: {
-      const DWORD s = static_cast<DWORD>(SelStart(e));
-      const DWORD t = static_cast<DWORD>(SelEnd(e));
-      if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = s;
-      if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = t;
-      return static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(static_cast<WORD>(std::min<DWORD>(s, 0xFFFF)),
-                                                              static_cast<WORD>(std::min<DWORD>(t, 0xFFFF)))));
-    }
-    case EM_SETSEL: {
-      const int len = static_cast<int>(e.text.size());
-      int s = static_cast<int>(static_cast<LONG>(wParam));
-      int t = static_cast<int>(static_cast<LONG>(lParam));
-      if (s == -1) {
-        // Removes the selection, keeping the caret.
-        SetSelection(e, e.caret, e.caret);
-        return 0;
-      }
-      if (t == -1 || t > len) t = len;
-      if (s < 0 || s > len) s = len;
-      e.goalX = -1;
-      SetSelection(e, s, t);
-      return 0;
-    }
-    case EM_GETRECT:
-      if (lParam != 0) *reinterpret_cast<RECT*>(lParam) = e.format;
-      return 0;
-    case EM_SETRECT:
-    case EM_SETRECTNP:
-      if (lParam == 0) {
-        e.formatSet = false;
-        DefaultFormat(e);
-      } else {
-        e.formatSet = true;
-        e.format = *reinterpret_cast<const RECT*>(lParam);
-      }
-      Layout(e);
-      ScrollCaretIntoView(e);
-      UpdateScrollBars(e);
-      PlaceCaret(e);
-      if (msg == EM_SETRECT) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case EM_SCROLL: {
-      if (!Multi(e)) return 0;
-      const int moved = ScrollCode(e, LOWORD(wParam));
-      // The high word says whether anything scrolled, so a caller stepping line by line
-      // knows when it reached the end.
-      return MAKELONG(static_cast<WORD>(static_cast<SHORT>(moved)), moved != 0 ? 1 : 0);
-    }
-    case EM_LINESCROLL:
-      if (!Multi(e)) return FALSE;
-      ScrollLines(e, static_cast<int>(static_cast<LONG>(lParam)));
-      if (!Wraps(e)) {
-        FontDC fdc(e);
-        TEXTMETRIC tm;
-        GetTextMetrics(fdc.dc(), &tm);
-        ScrollX(e, e.xOffset + static_cast<int>(static_cast<LONG>(wParam)) * tm.tmAveCharWidth);
-      }
-      return TRUE;
-    case EM_SCROLLCARET:
-      ScrollCaretIntoView(e);
-      UpdateScrollBars(e);
-      PlaceCaret(e);
-      return TRUE;
-    case EM_REPLACESEL: {
-      // Works on a read-only edit too: it is the program's change, not the user's.
-      const auto* text = reinterpret_cast<const char*>(lParam);
-      if (!ReplaceSel(e, text != nullptr ? AnsiString(text) : AnsiString(), wParam != 0)) Beep();
-      return 0;
-    }
+    case WM_UNDO: case EM_UNDO: return OnUndo(e);
+    case EM_GETSEL: return OnGetSel(e, wParam, lParam);
+    case EM_SETSEL: return OnSetSel(e, wParam, lParam);
+    case EM_GETRECT: return OnGetRect(e, lParam);
+    case EM_SETRECT: case EM_SETRECTNP: return OnSetRect(e, hwnd, msg, lParam);
+    case EM_SCROLL: return OnScroll(e, wParam);
+    case EM_LINESCROLL: return OnLineScroll(e, wParam, lParam);
+    case EM_SCROLLCARET: return OnScrollCaret(e);
+    case EM_REPLACESEL: return OnReplaceSel(e, wParam, lParam);
     case EM_GETMODIFY: return e.modified ? TRUE : FALSE;
     case EM_SETMODIFY: e.modified = wParam != 0; return 0;
     case EM_GETLINECOUNT: return static_cast<LRESULT>(e.lines.size());
-    case EM_LINEINDEX: {
-      int line = static_cast<int>(static_cast<LONG>(wParam));
-      if (line == -1) line = LineOf(e, e.caret);
-      if (line < 0 || line >= static_cast<int>(e.lines.size())) return -1;
-      return e.lines[static_cast<size_t>(line)].start;
-    }
-    case EM_LINELENGTH: {
-      int pos = static_cast<int>(static_cast<LONG>(wParam));
-      if (pos == -1) {
-        // The characters of the selection's lines that are not selected.
-        const int a = LineOf(e, SelStart(e));
-        const int b = LineOf(e, SelEnd(e));
-        const Line& lb = e.lines[static_cast<size_t>(b)];
-        return (SelStart(e) - e.lines[static_cast<size_t>(a)].start) + (lb.start + lb.length - SelEnd(e));
-      }
-      pos = std::clamp(pos, 0, static_cast<int>(e.text.size()));
-      return e.lines[static_cast<size_t>(LineOf(e, pos))].length;
-    }
-    case EM_LINEFROMCHAR: {
-      int pos = static_cast<int>(static_cast<LONG>(wParam));
-      if (pos == -1) pos = SelStart(e);
-      pos = std::clamp(pos, 0, static_cast<int>(e.text.size()));
-      return LineOf(e, pos);
-    }
-    case EM_GETLINE: {
-      const int line = static_cast<int>(wParam);
-      auto* buf = reinterpret_cast<char*>(lParam);
-      if (buf == nullptr || line < 0 || line >= static_cast<int>(e.lines.size())) return 0;
-      WORD size;
-      std::memcpy(&size, buf, sizeof size);
-      const Line& l = e.lines[static_cast<size_t>(line)];
-      const int n = std::min<int>(size, l.length);
-      std::memcpy(buf, e.text.data() + l.start, static_cast<size_t>(n));
-      return n;
-    }
-    case EM_LIMITTEXT: {
-      const int v = static_cast<int>(std::min<WPARAM>(wParam, static_cast<WPARAM>(kEditLargestLimit)));
-      e.limit = v == 0 ? kEditLargestLimit : v;
-      return 0;
-    }
+    case EM_LINEINDEX: return OnLineIndex(e, wParam);
+    case EM_LINELENGTH: return OnLineLength(e, wParam);
+    case EM_LINEFROMCHAR: return OnLineFromChar(e, wParam);
+    case EM_GETLINE: return OnGetLine(e, wParam, lParam);
+    case EM_LIMITTEXT: return OnLimitText(e, wParam);
     case EM_GETLIMITTEXT: return e.limit;
     case EM_CANUNDO: return e.canUndo ? TRUE : FALSE;
-    case EM_EMPTYUNDOBUFFER:
-      e.canUndo = false;
-      e.undoText.clear();
-      return 0;
-    case EM_SETPASSWORDCHAR:
-      e.passwordChar = static_cast<char>(wParam & 0xFF);
-      if (e.passwordChar != 0)
-        SetWindowLongPtr(hwnd, GWL_STYLE, static_cast<LONG_PTR>(StyleOf(hwnd) | ES_PASSWORD));
-      else
-        SetWindowLongPtr(hwnd, GWL_STYLE, static_cast<LONG_PTR>(StyleOf(hwnd) & ~ES_PASSWORD));
-      Changed(e);
-      return 0;
+    case EM_EMPTYUNDOBUFFER: return OnEmptyUndoBuffer(e);
+    case EM_SETPASSWORDCHAR: return OnSetPasswordChar(e, hwnd, wParam);
     case EM_GETPASSWORDCHAR: return static_cast<unsigned char>(e.passwordChar);
-    case EM_GETFIRSTVISIBLELINE:
-      if (Multi(e)) return e.topLine;
-      return PosInLine(e, 0, e.format.left);
-    case EM_SETREADONLY:
-      SetWindowLongPtr(hwnd, GWL_STYLE, static_cast<LONG_PTR>(wParam ? (StyleOf(hwnd) | ES_READONLY) : (StyleOf(hwnd) & ~ES_READONLY)));
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
-    case EM_SETMARGINS: {
-      int left = LOWORD(static_cast<WPARAM>(lParam));
-      int right = HIWORD(static_cast<WPARAM>(lParam));
-      if (wParam == EC_USEFONTINFO) {
-        FontDC fdc(e);
-        TEXTMETRIC tm;
-        GetTextMetrics(fdc.dc(), &tm);
-        left = right = tm.tmAveCharWidth / 2;
-        wParam = EC_LEFTMARGIN | EC_RIGHTMARGIN;
-      }
-      if (wParam & EC_LEFTMARGIN) e.leftMargin = left;
-      if (wParam & EC_RIGHTMARGIN) e.rightMargin = right;
-      if (!e.formatSet) DefaultFormat(e);
-      Changed(e);
-      return 0;
-    }
-    case EM_GETMARGINS:
-      return MAKELONG(static_cast<WORD>(e.leftMargin), static_cast<WORD>(e.rightMargin));
-    case EM_POSFROMCHAR: {
-      const int pos = static_cast<int>(static_cast<LONG>(wParam));
-      if (pos < 0 || pos >= static_cast<int>(e.text.size())) return -1;
-      const POINT p = PosOf(e, pos);
-      return MAKELONG(static_cast<WORD>(static_cast<SHORT>(p.x)), static_cast<WORD>(static_cast<SHORT>(p.y)));
-    }
-    case EM_CHARFROMPOS: {
-      const POINT p = PointOf(lParam);
-      const int pos = PosAt(e, p);
-      return MAKELONG(static_cast<WORD>(std::min(pos, 0xFFFF)), static_cast<WORD>(LineOf(e, pos)));
-    }
-    case EM_SETCUEBANNER: {
-      const auto* w = reinterpret_cast<const char16_t*>(lParam);
-      e.cue = w != nullptr ? std::u16string(w) : std::u16string();
-      e.cueOnFocus = wParam != 0;
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
-    }
-    case EM_GETCUEBANNER: {
-      auto* buf = reinterpret_cast<char16_t*>(wParam);
-      const auto size = static_cast<size_t>(lParam);
-      if (buf == nullptr || size == 0) return FALSE;
-      const size_t n = std::min(size - 1, e.cue.size());
-      std::copy_n(e.cue.data(), n, buf);
-      buf[n] = 0;
-      return TRUE;
-    }
+    case EM_GETFIRSTVISIBLELINE: return OnGetFirstVisibleLine(e);
+    case EM_SETREADONLY: return OnSetReadOnly(hwnd, wParam);
+    case EM_SETMARGINS: return OnSetMargins(e, wParam, lParam);
+    case EM_GETMARGINS: return MAKELONG(static_cast<WORD>(e.leftMargin), static_cast<WORD>(e.rightMargin));
+    case EM_POSFROMCHAR: return OnPosFromChar(e, wParam);
+    case EM_CHARFROMPOS: return OnCharFromPos(e, lParam);
+    case EM_SETCUEBANNER: return OnSetCueBanner(e, hwnd, wParam, lParam);
+    case EM_GETCUEBANNER: return OnGetCueBanner(e, wParam, lParam);
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
   }
 }
@@ -1113,7 +1199,7 @@ void RegisterEditControlClass() {
   static bool done = false;
   WNDCLASS existing;
   if (done && GetClassInfo("EDIT", &existing)) return;
-  static const WNDPROC proc = MakeWindowProc(&Proc);
+  static const WNDPROC proc = MakeWindowProc(&EditProc);
   WNDCLASS wc;
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = proc;

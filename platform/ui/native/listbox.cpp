@@ -798,6 +798,257 @@ LRESULT CopyText(const std::string& s, LPARAM buffer) {
   return static_cast<LRESULT>(s.size());
 }
 
+LRESULT OnCreate(ListBox& lb) {
+  lb.itemHeight = FontHeight(lb);
+  if (Style(lb) & LBS_OWNERDRAWFIXED) {
+    UINT h = static_cast<UINT>(lb.itemHeight);
+    MeasureItem(lb, 0, &h);
+    lb.itemHeight = static_cast<int>(std::max<UINT>(h, 1));
+  }
+  UpdateScroll(lb);
+  return 0;
+}
+
+LRESULT OnNcDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+  Table().Erase(hwnd);
+  return r;
+}
+
+LRESULT OnSetFont(ListBox& lb, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  lb.font = reinterpret_cast<HFONT>(wParam);
+  if (!IsOwnerDraw(lb)) lb.itemHeight = FontHeight(lb);
+  UpdateScroll(lb);
+  if (LOWORD(static_cast<WPARAM>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnSize(ListBox& lb, HWND hwnd) {
+  lb.top = std::clamp(lb.top, 0, MaxTop(lb));
+  UpdateScroll(lb);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnSetFocus(ListBox& lb) {
+  lb.focused = true;
+  InvalidateItem(lb, lb.caret);
+  Notify(lb, LBN_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(ListBox& lb, HWND hwnd) {
+  lb.focused = false;
+  InvalidateItem(lb, lb.caret);
+  if (lb.tracking && GetCapture() == hwnd) ReleaseCapture();
+  lb.tracking = false;
+  Notify(lb, LBN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnLButtonDblClk(ListBox& lb, WPARAM wParam, LPARAM lParam) {
+  if (!DropLinked(lb)) {
+    ButtonDown(lb, lParam, wParam);
+    Notify(lb, LBN_DBLCLK);
+  } else {
+    ButtonDown(lb, lParam, wParam);
+  }
+  return 0;
+}
+
+LRESULT OnRightOrMiddleButtonDown(ListBox& lb, LPARAM lParam) {
+  if (DropLinked(lb) && !InClient(lb, ClientPoint(lParam))) lb.combo.close(lb.combo.combo, false);
+  return 0;
+}
+
+LRESULT OnCaptureChanged(ListBox& lb, HWND hwnd, LPARAM lParam) {
+  lb.tracking = false;
+  // Losing the mouse to another window ends the drop-down.
+  if (DropLinked(lb) && IsWindowVisible(hwnd) && reinterpret_cast<HWND>(lParam) != hwnd)
+    lb.combo.close(lb.combo.combo, false);
+  return 0;
+}
+
+LRESULT OnGetText(ListBox& lb, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if (!Valid(lb, i)) return LB_ERR;
+  const Item& it = lb.items[static_cast<size_t>(i)];
+  if (!HasStrings(lb)) {
+    if (lParam != 0) std::memcpy(reinterpret_cast<void*>(lParam), &it.data, sizeof it.data);
+    return sizeof it.data;
+  }
+  return CopyText(it.text, lParam);
+}
+
+LRESULT OnGetTextLen(ListBox& lb, WPARAM wParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if (!Valid(lb, i)) return LB_ERR;
+  return HasStrings(lb) ? static_cast<LRESULT>(lb.items[static_cast<size_t>(i)].text.size()) : sizeof(ULONG_PTR);
+}
+
+LRESULT OnGetItemData(ListBox& lb, WPARAM wParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  return Valid(lb, i) ? static_cast<LRESULT>(lb.items[static_cast<size_t>(i)].data) : LB_ERR;
+}
+
+LRESULT OnSetItemData(ListBox& lb, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if (!Valid(lb, i)) return LB_ERR;
+  lb.items[static_cast<size_t>(i)].data = static_cast<ULONG_PTR>(lParam);
+  return LB_OKAY;
+}
+
+LRESULT OnGetCurSel(ListBox& lb) {
+  if (IsMulti(lb)) return Count(lb) == 0 ? LB_ERR : lb.caret;
+  return lb.cur;
+}
+
+LRESULT OnSetCurSel(ListBox& lb, WPARAM wParam) {
+  if (IsMulti(lb)) return LB_ERR;
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  SelectSingle(lb, i);
+  if (lb.cur >= 0) EnsureVisible(lb, lb.cur);
+  return Valid(lb, i) ? i : LB_ERR;
+}
+
+LRESULT OnGetSel(ListBox& lb, WPARAM wParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if (!Valid(lb, i)) return LB_ERR;
+  return ItemSelected(lb, i) ? 1 : 0;
+}
+
+LRESULT OnSetSel(ListBox& lb, WPARAM wParam, LPARAM lParam) {
+  if (!IsMulti(lb)) return LB_ERR;
+  const int i = static_cast<int>(lParam);
+  if (i == -1) {
+    for (int k = 0; k < Count(lb); ++k) SetSelected(lb, k, wParam != 0);
+    return LB_OKAY;
+  }
+  if (!Valid(lb, i)) return LB_ERR;
+  SetSelected(lb, i, wParam != 0);
+  return LB_OKAY;
+}
+
+LRESULT OnSelItemRange(ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!IsMulti(lb)) return LB_ERR;
+  int first, last;
+  bool on = true;
+  if (msg == LB_SELITEMRANGE) {
+    on = wParam != 0;
+    first = LOWORD(static_cast<WPARAM>(lParam));
+    last = HIWORD(static_cast<WPARAM>(lParam));
+  } else {
+    first = static_cast<int>(static_cast<LONG_PTR>(wParam));
+    last = static_cast<int>(lParam);
+    if (first > last) {
+      on = false;
+      std::swap(first, last);
+    }
+  }
+  for (int k = std::max(first, 0); k <= std::min(last, Count(lb) - 1); ++k) SetSelected(lb, k, on);
+  return LB_OKAY;
+}
+
+LRESULT OnGetSelCount(ListBox& lb) {
+  if (!IsMulti(lb)) return LB_ERR;
+  LRESULT n = 0;
+  lb.items.ForEach([&](const Item& it) { n += it.selected ? 1 : 0; });
+  return n;
+}
+
+LRESULT OnGetSelItems(ListBox& lb, WPARAM wParam, LPARAM lParam) {
+  if (!IsMulti(lb)) return LB_ERR;
+  auto* out = reinterpret_cast<int*>(lParam);
+  const int room = static_cast<int>(wParam);
+  int n = 0;
+  for (int k = 0; k < Count(lb) && n < room; ++k) {
+    if (lb.items[static_cast<size_t>(k)].selected) out[n++] = k;
+  }
+  return n;
+}
+
+LRESULT OnSetTopIndex(ListBox& lb, WPARAM wParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if (i < 0 || (i >= Count(lb) && Count(lb) > 0)) return LB_ERR;
+  SetTop(lb, i);
+  return LB_OKAY;
+}
+
+LRESULT OnSetCaretIndex(ListBox& lb, WPARAM wParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if (!Valid(lb, i)) return LB_ERR;
+  SetCaret(lb, i);
+  EnsureVisible(lb, i);
+  return LB_OKAY;
+}
+
+LRESULT OnSetAnchorIndex(ListBox& lb, WPARAM wParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if (!Valid(lb, i)) return LB_ERR;
+  lb.anchor = i;
+  return LB_OKAY;
+}
+
+LRESULT OnGetItemRect(ListBox& lb, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if (!Valid(lb, i) && !(i == 0 && Count(lb) == 0)) return LB_ERR;
+  if (lParam != 0) *reinterpret_cast<RECT*>(lParam) = ItemRect(lb, i);
+  return LB_OKAY;
+}
+
+LRESULT OnItemFromPoint(ListBox& lb, LPARAM lParam) {
+  bool outside = false;
+  const POINT p = ClientPoint(lParam);
+  int i = ItemAtY(lb, p.y, &outside);
+  if (!InClient(lb, p)) outside = true;
+  if (i < 0) i = 0;
+  return MAKELONG(static_cast<WORD>(i), outside ? 1 : 0);
+}
+
+LRESULT OnGetItemHeight(ListBox& lb, WPARAM wParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if (IsVariable(lb)) return Valid(lb, i) ? HeightOf(lb, i) : LB_ERR;
+  return lb.itemHeight;
+}
+
+LRESULT OnSetItemHeight(ListBox& lb, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  const int h = LOWORD(static_cast<WPARAM>(lParam));
+  if (h <= 0 || h > 255) return LB_ERR;
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if (IsVariable(lb)) {
+    if (!Valid(lb, i)) return LB_ERR;
+    lb.items[static_cast<size_t>(i)].height = h;
+  } else {
+    lb.itemHeight = h;
+  }
+  lb.top = std::clamp(lb.top, 0, MaxTop(lb));
+  UpdateScroll(lb);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return LB_OKAY;
+}
+
+LRESULT OnFindString(ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return FindItem(lb, static_cast<int>(static_cast<LONG_PTR>(wParam)), lParam, msg == LB_FINDSTRINGEXACT);
+}
+
+LRESULT OnSelectString(ListBox& lb, WPARAM wParam, LPARAM lParam) {
+  const int i = FindItem(lb, static_cast<int>(static_cast<LONG_PTR>(wParam)), lParam, false);
+  if (i < 0) return LB_ERR;
+  if (IsMulti(lb)) {
+    SetSelected(lb, i, true);
+    SetCaret(lb, i);
+  } else {
+    SelectSingle(lb, i);
+  }
+  EnsureVisible(lb, i);
+  return i;
+}
+
+LRESULT OnInitStorage(ListBox& lb, WPARAM wParam) {
+  // Storage grows by blocks; the hint needs no reservation.
+  return static_cast<LRESULT>(lb.items.size() + wParam);
+}
+
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     Table().Reset(hwnd).hwnd = hwnd;
@@ -807,248 +1058,60 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (lbp == nullptr) return DefWindowProc(hwnd, msg, wParam, lParam);
   ListBox& lb = *lbp;
   switch (msg) {
-    case WM_CREATE: {
-      lb.itemHeight = FontHeight(lb);
-      if (Style(lb) & LBS_OWNERDRAWFIXED) {
-        UINT h = static_cast<UINT>(lb.itemHeight);
-        MeasureItem(lb, 0, &h);
-        lb.itemHeight = static_cast<int>(std::max<UINT>(h, 1));
-      }
-      UpdateScroll(lb);
-      return 0;
-    }
-    case WM_NCDESTROY: {
-      const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      Table().Erase(hwnd);
-      return r;
-    }
-    case WM_DESTROY:
-      ResetContent(lb);
-      return 0;
-    case WM_SETFONT:
-      lb.font = reinterpret_cast<HFONT>(wParam);
-      if (!IsOwnerDraw(lb)) lb.itemHeight = FontHeight(lb);
-      UpdateScroll(lb);
-      if (LOWORD(static_cast<WPARAM>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_CREATE: return OnCreate(lb);
+    case WM_NCDESTROY: return OnNcDestroy(hwnd, msg, wParam, lParam);
+    case WM_DESTROY: ResetContent(lb); return 0;
+    case WM_SETFONT: return OnSetFont(lb, hwnd, wParam, lParam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(lb.font);
-    case WM_SIZE:
-      lb.top = std::clamp(lb.top, 0, MaxTop(lb));
-      UpdateScroll(lb);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_SIZE: return OnSize(lb, hwnd);
     case WM_ERASEBKGND: return 1;  // WM_PAINT fills the background with the parent's brush
     case WM_PAINT: Paint(lb); return 0;
-    case WM_SETFOCUS:
-      lb.focused = true;
-      InvalidateItem(lb, lb.caret);
-      Notify(lb, LBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      lb.focused = false;
-      InvalidateItem(lb, lb.caret);
-      if (lb.tracking && GetCapture() == hwnd) ReleaseCapture();
-      lb.tracking = false;
-      Notify(lb, LBN_KILLFOCUS);
-      return 0;
+    case WM_SETFOCUS: return OnSetFocus(lb);
+    case WM_KILLFOCUS: return OnKillFocus(lb, hwnd);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN: KeyDown(lb, static_cast<UINT>(wParam)); return 0;
     case WM_CHAR: CharTyped(lb, static_cast<char>(wParam)); return 0;
     case WM_LBUTTONDOWN: ButtonDown(lb, lParam, wParam); return 0;
-    case WM_LBUTTONDBLCLK:
-      if (!DropLinked(lb)) {
-        ButtonDown(lb, lParam, wParam);
-        Notify(lb, LBN_DBLCLK);
-      } else {
-        ButtonDown(lb, lParam, wParam);
-      }
-      return 0;
+    case WM_LBUTTONDBLCLK: return OnLButtonDblClk(lb, wParam, lParam);
     case WM_MOUSEMOVE: MouseMoved(lb, lParam, wParam); return 0;
     case WM_LBUTTONUP: ButtonUp(lb, lParam); return 0;
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-      if (DropLinked(lb) && !InClient(lb, ClientPoint(lParam))) lb.combo.close(lb.combo.combo, false);
-      return 0;
-    case WM_CAPTURECHANGED:
-      lb.tracking = false;
-      // Losing the mouse to another window ends the drop-down.
-      if (DropLinked(lb) && IsWindowVisible(hwnd) && reinterpret_cast<HWND>(lParam) != hwnd)
-        lb.combo.close(lb.combo.combo, false);
-      return 0;
+    case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: return OnRightOrMiddleButtonDown(lb, lParam);
+    case WM_CAPTURECHANGED: return OnCaptureChanged(lb, hwnd, lParam);
     case WM_VSCROLL: VScroll(lb, LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_MOUSEWHEEL: SetTop(lb, lb.top - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA); return 0;
-    case WM_MOUSEACTIVATE:
-      if (DropLinked(lb)) return MA_NOACTIVATE;
-      break;
+    case WM_MOUSEACTIVATE: if (DropLinked(lb)) return MA_NOACTIVATE; break;
 
     case LB_ADDSTRING: return InsertItem(lb, -1, lParam, true);
     case LB_INSERTSTRING: return InsertItem(lb, static_cast<int>(static_cast<LONG_PTR>(wParam)), lParam, false);
     case LB_DELETESTRING: return DeleteItem(lb, static_cast<int>(static_cast<LONG_PTR>(wParam)));
     case LB_RESETCONTENT: ResetContent(lb); return 0;
     case LB_GETCOUNT: return Count(lb);
-    case LB_GETTEXT: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      if (!Valid(lb, i)) return LB_ERR;
-      const Item& it = lb.items[static_cast<size_t>(i)];
-      if (!HasStrings(lb)) {
-        if (lParam != 0) std::memcpy(reinterpret_cast<void*>(lParam), &it.data, sizeof it.data);
-        return sizeof it.data;
-      }
-      return CopyText(it.text, lParam);
-    }
-    case LB_GETTEXTLEN: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      if (!Valid(lb, i)) return LB_ERR;
-      return HasStrings(lb) ? static_cast<LRESULT>(lb.items[static_cast<size_t>(i)].text.size()) : sizeof(ULONG_PTR);
-    }
-    case LB_GETITEMDATA: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      return Valid(lb, i) ? static_cast<LRESULT>(lb.items[static_cast<size_t>(i)].data) : LB_ERR;
-    }
-    case LB_SETITEMDATA: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      if (!Valid(lb, i)) return LB_ERR;
-      lb.items[static_cast<size_t>(i)].data = static_cast<ULONG_PTR>(lParam);
-      return LB_OKAY;
-    }
-    case LB_GETCURSEL:
-      if (IsMulti(lb)) return Count(lb) == 0 ? LB_ERR : lb.caret;
-      return lb.cur;
-    case LB_SETCURSEL: {
-      if (IsMulti(lb)) return LB_ERR;
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      SelectSingle(lb, i);
-      if (lb.cur >= 0) EnsureVisible(lb, lb.cur);
-      return Valid(lb, i) ? i : LB_ERR;
-    }
-    case LB_GETSEL: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      if (!Valid(lb, i)) return LB_ERR;
-      return ItemSelected(lb, i) ? 1 : 0;
-    }
-    case LB_SETSEL: {
-      if (!IsMulti(lb)) return LB_ERR;
-      const int i = static_cast<int>(lParam);
-      if (i == -1) {
-        for (int k = 0; k < Count(lb); ++k) SetSelected(lb, k, wParam != 0);
-        return LB_OKAY;
-      }
-      if (!Valid(lb, i)) return LB_ERR;
-      SetSelected(lb, i, wParam != 0);
-      return LB_OKAY;
-    }
-    case LB_SELITEMRANGE:
-    case LB_SELITEMRANGEEX: {
-      if (!IsMulti(lb)) return LB_ERR;
-      int first, last;
-      bool on = true;
-      if (msg == LB_SELITEMRANGE) {
-        on = wParam != 0;
-        first = LOWORD(static_cast<WPARAM>(lParam));
-        last = HIWORD(static_cast<WPARAM>(lParam));
-      } else {
-        first = static_cast<int>(static_cast<LONG_PTR>(wParam));
-        last = static_cast<int>(lParam);
-        if (first > last) {
-          on = false;
-          std::swap(first, last);
-        }
-      }
-      for (int k = std::max(first, 0); k <= std::min(last, Count(lb) - 1); ++k) SetSelected(lb, k, on);
-      return LB_OKAY;
-    }
-    case LB_GETSELCOUNT: {
-      if (!IsMulti(lb)) return LB_ERR;
-      LRESULT n = 0;
-      lb.items.ForEach([&](const Item& it) { n += it.selected ? 1 : 0; });
-      return n;
-    }
-    case LB_GETSELITEMS: {
-      if (!IsMulti(lb)) return LB_ERR;
-      auto* out = reinterpret_cast<int*>(lParam);
-      const int room = static_cast<int>(wParam);
-      int n = 0;
-      for (int k = 0; k < Count(lb) && n < room; ++k) {
-        if (lb.items[static_cast<size_t>(k)].selected) out[n++] = k;
-      }
-      return n;
-    }
+    case LB_GETTEXT: return OnGetText(lb, wParam, lParam);
+    case LB_GETTEXTLEN: return OnGetTextLen(lb, wParam);
+    case LB_GETITEMDATA: return OnGetItemData(lb, wParam);
+    case LB_SETITEMDATA: return OnSetItemData(lb, wParam, lParam);
+    case LB_GETCURSEL: return OnGetCurSel(lb);
+    case LB_SETCURSEL: return OnSetCurSel(lb, wParam);
+    case LB_GETSEL: return OnGetSel(lb, wParam);
+    case LB_SETSEL: return OnSetSel(lb, wParam, lParam);
+    case LB_SELITEMRANGE: case LB_SELITEMRANGEEX: return OnSelItemRange(lb, msg, wParam, lParam);
+    case LB_GETSELCOUNT: return OnGetSelCount(lb);
+    case LB_GETSELITEMS: return OnGetSelItems(lb, wParam, lParam);
     case LB_GETTOPINDEX: return lb.top;
-    case LB_SETTOPINDEX: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      if (i < 0 || (i >= Count(lb) && Count(lb) > 0)) return LB_ERR;
-      SetTop(lb, i);
-      return LB_OKAY;
-    }
+    case LB_SETTOPINDEX: return OnSetTopIndex(lb, wParam);
     case LB_GETCARETINDEX: return lb.caret;
-    case LB_SETCARETINDEX: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      if (!Valid(lb, i)) return LB_ERR;
-      SetCaret(lb, i);
-      EnsureVisible(lb, i);
-      return LB_OKAY;
-    }
+    case LB_SETCARETINDEX: return OnSetCaretIndex(lb, wParam);
     case LB_GETANCHORINDEX: return lb.anchor;
-    case LB_SETANCHORINDEX: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      if (!Valid(lb, i)) return LB_ERR;
-      lb.anchor = i;
-      return LB_OKAY;
-    }
-    case LB_GETITEMRECT: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      if (!Valid(lb, i) && !(i == 0 && Count(lb) == 0)) return LB_ERR;
-      if (lParam != 0) *reinterpret_cast<RECT*>(lParam) = ItemRect(lb, i);
-      return LB_OKAY;
-    }
-    case LB_ITEMFROMPOINT: {
-      bool outside = false;
-      const POINT p = ClientPoint(lParam);
-      int i = ItemAtY(lb, p.y, &outside);
-      if (!InClient(lb, p)) outside = true;
-      if (i < 0) i = 0;
-      return MAKELONG(static_cast<WORD>(i), outside ? 1 : 0);
-    }
-    case LB_GETITEMHEIGHT: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      if (IsVariable(lb)) return Valid(lb, i) ? HeightOf(lb, i) : LB_ERR;
-      return lb.itemHeight;
-    }
-    case LB_SETITEMHEIGHT: {
-      const int h = LOWORD(static_cast<WPARAM>(lParam));
-      if (h <= 0 || h > 255) return LB_ERR;
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      if (IsVariable(lb)) {
-        if (!Valid(lb, i)) return LB_ERR;
-        lb.items[static_cast<size_t>(i)].height = h;
-      } else {
-        lb.itemHeight = h;
-      }
-      lb.top = std::clamp(lb.top, 0, MaxTop(lb));
-      UpdateScroll(lb);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return LB_OKAY;
-    }
-    case LB_FINDSTRING:
-    case LB_FINDSTRINGEXACT:
-      return FindItem(lb, static_cast<int>(static_cast<LONG_PTR>(wParam)), lParam, msg == LB_FINDSTRINGEXACT);
-    case LB_SELECTSTRING: {
-      const int i = FindItem(lb, static_cast<int>(static_cast<LONG_PTR>(wParam)), lParam, false);
-      if (i < 0) return LB_ERR;
-      if (IsMulti(lb)) {
-        SetSelected(lb, i, true);
-        SetCaret(lb, i);
-      } else {
-        SelectSingle(lb, i);
-      }
-      EnsureVisible(lb, i);
-      return i;
-    }
+    case LB_SETANCHORINDEX: return OnSetAnchorIndex(lb, wParam);
+    case LB_GETITEMRECT: return OnGetItemRect(lb, wParam, lParam);
+    case LB_ITEMFROMPOINT: return OnItemFromPoint(lb, lParam);
+    case LB_GETITEMHEIGHT: return OnGetItemHeight(lb, wParam);
+    case LB_SETITEMHEIGHT: return OnSetItemHeight(lb, hwnd, wParam, lParam);
+    case LB_FINDSTRING: case LB_FINDSTRINGEXACT: return OnFindString(lb, msg, wParam, lParam);
+    case LB_SELECTSTRING: return OnSelectString(lb, wParam, lParam);
     case LB_GETHORIZONTALEXTENT: return lb.horzExtent;
     case LB_SETHORIZONTALEXTENT: lb.horzExtent = static_cast<int>(wParam); return 0;
-    case LB_INITSTORAGE:
-      // Storage grows by blocks; the hint needs no reservation.
-      return static_cast<LRESULT>(lb.items.size() + wParam);
+    case LB_INITSTORAGE: return OnInitStorage(lb, wParam);
     case LB_SETCOUNT: return LB_ERR;  // only for LBS_NODATA lists, which are not made here
     case LB_GETLOCALE: return 0x0804;
     case LB_SETLOCALE: return 0x0804;

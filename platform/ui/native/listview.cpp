@@ -869,6 +869,263 @@ int FontRowHeight(ListView& lv) {
   return h;
 }
 
+LRESULT OnCreate(ListView& lv, HWND hwnd) {
+  lv.header = CreateWindowEx(0, "SysHeader32", "", WS_CHILD | HDS_BUTTONS | HDS_HORZ | HDS_FULLDRAG, 0, 0, 0, 0,
+                             hwnd, 0, nullptr);
+  lv.rowHeight = FontRowHeight(lv);
+  Layout(lv);
+  UpdateScroll(lv);
+  return 0;
+}
+
+LRESULT OnNcDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+  Table().Erase(hwnd);
+  return r;
+}
+
+LRESULT OnSize(ListView& lv, HWND hwnd) {
+  Layout(lv);
+  lv.top = std::clamp(lv.top, 0, MaxTop(lv));
+  UpdateScroll(lv);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnStyleChanged(ListView& lv, HWND hwnd) {
+  Layout(lv);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnSetFont(ListView& lv, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  lv.font = reinterpret_cast<HFONT>(wParam);
+  if (lv.header != nullptr) SendMessage(lv.header, WM_SETFONT, wParam, lParam);
+  lv.rowHeight = FontRowHeight(lv);
+  Layout(lv);
+  UpdateScroll(lv);
+  if (LOWORD(static_cast<WPARAM>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnFocusChange(ListView& lv, HWND hwnd, UINT msg) {
+  lv.focused = msg == WM_SETFOCUS;
+  InvalidateRect(hwnd, nullptr, TRUE);
+  NMHDR nm;
+  SendNotify(lv, &nm, lv.focused ? NM_SETFOCUS : NM_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnVScroll(ListView& lv, WPARAM wParam) {
+  const int page = std::max(RowsPerPage(lv) - 1, 1);
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: SetTop(lv, lv.top - 1); break;
+    case SB_LINEDOWN: SetTop(lv, lv.top + 1); break;
+    case SB_PAGEUP: SetTop(lv, lv.top - page); break;
+    case SB_PAGEDOWN: SetTop(lv, lv.top + page); break;
+    case SB_TOP: SetTop(lv, 0); break;
+    case SB_BOTTOM: SetTop(lv, Count(lv)); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: SetTop(lv, HIWORD(wParam)); break;
+    default: break;
+  }
+  return 0;
+}
+
+LRESULT OnHScroll(ListView& lv, WPARAM wParam) {
+  switch (LOWORD(wParam)) {
+    case SB_LINELEFT: SetScrollX(lv, lv.scrollX - 8); break;
+    case SB_LINERIGHT: SetScrollX(lv, lv.scrollX + 8); break;
+    case SB_PAGELEFT: SetScrollX(lv, lv.scrollX - Client(lv).right); break;
+    case SB_PAGERIGHT: SetScrollX(lv, lv.scrollX + Client(lv).right); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: SetScrollX(lv, HIWORD(wParam)); break;
+    default: break;
+  }
+  return 0;
+}
+
+LRESULT OnNotify(ListView& lv, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+  // Only its header's notifications are the list view's own.
+  if (hdr == nullptr || hdr->hwndFrom != lv.header) return DefWindowProc(hwnd, WM_NOTIFY, wParam, lParam);
+  const UINT code = hdr->code;
+  const int item = reinterpret_cast<NMHEADERA*>(lParam)->iItem;
+  // The parent hears the header too; it may veto tracking and changes.
+  const LRESULT r = SendMessage(GetParent(hwnd), WM_NOTIFY, wParam, lParam);
+  ListView* again = Find(hwnd);
+  if (again == nullptr) return r;
+  if (code == HDN_ITEMCLICKA && !(Style(*again) & LVS_NOSORTHEADER)) {
+    NMLISTVIEW nm;
+    nm.iItem = -1;
+    nm.iSubItem = item;
+    SendNotify(*again, &nm.hdr, LVN_COLUMNCLICK);
+  } else if (code == HDN_ITEMCHANGEDA || code == HDN_TRACKA || code == HDN_ENDTRACKA) {
+    Layout(*again);
+    UpdateScroll(*again);
+    InvalidateRect(hwnd, nullptr, TRUE);
+  } else if (code == HDN_DIVIDERDBLCLICKA && r == 0) {
+    SetColumnWidth(*again, item, LVSCW_AUTOSIZE);
+  }
+  return r;
+}
+
+LRESULT OnSetImageList(ListView& lv, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  if (wParam >= 3) return 0;
+  const LONG_PTR old = lv.imageLists[wParam];
+  lv.imageLists[wParam] = lParam;
+  lv.rowHeight = FontRowHeight(lv);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return old;
+}
+
+LRESULT OnGetItemRect(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (!Valid(lv, i) || r == nullptr) return FALSE;
+  *r = ItemRectOf(lv, i, r->left);
+  return TRUE;
+}
+
+LRESULT OnGetSubItemRect(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (!Valid(lv, i) || r == nullptr) return FALSE;
+  const int sub = r->top;
+  const int code = r->left;
+  if (sub == 0) {
+    *r = ItemRectOf(lv, i, code);
+    return TRUE;
+  }
+  for (int k = 0; k < ColumnCount(lv); ++k) {
+    if (lv.columns[static_cast<size_t>(k)].subItem == sub) {
+      const RECT row = RowRect(lv, i);
+      *r = RECT{ColumnLeft(lv, k), row.top, ColumnLeft(lv, k) + ColumnWidth(lv, k), row.bottom};
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+LRESULT OnHitTest(ListView& lv, LPARAM lParam) {
+  auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
+  if (info == nullptr) return -1;
+  info->iItem = HitTest(lv, info->pt, &info->flags, &info->iSubItem);
+  return info->iItem;
+}
+
+LRESULT OnScroll(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  const int dx = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  const int dy = static_cast<int>(lParam);
+  if (dx != 0) SetScrollX(lv, lv.scrollX + dx);
+  if (dy != 0) SetTop(lv, lv.top + dy / std::max(lv.rowHeight, 1));
+  return TRUE;
+}
+
+LRESULT OnInsertColumn(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  return InsertColumn(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)), reinterpret_cast<const LVCOLUMNA*>(lParam));
+}
+
+LRESULT OnGetColumn(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  return GetColumn(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)), reinterpret_cast<LVCOLUMNA*>(lParam));
+}
+
+LRESULT OnSetColumn(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  return SetColumn(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)), reinterpret_cast<const LVCOLUMNA*>(lParam));
+}
+
+LRESULT OnDeleteColumn(ListView& lv, HWND hwnd, WPARAM wParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if (i < 0 || i >= ColumnCount(lv)) return FALSE;
+  SendMessage(lv.header, HDM_DELETEITEM, wParam, 0);
+  lv.columns.erase(lv.columns.begin() + i);
+  Layout(lv);
+  UpdateScroll(lv);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnSetColumnWidth(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  return SetColumnWidth(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)), static_cast<int>(static_cast<SHORT>(LOWORD(static_cast<WPARAM>(lParam)))));
+}
+
+LRESULT OnGetViewRect(ListView& lv, LPARAM lParam) {
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (r == nullptr) return FALSE;
+  *r = RECT{-lv.scrollX, RowsTop(lv) - lv.top * lv.rowHeight, TotalWidth(lv) - lv.scrollX,
+            RowsTop(lv) + (Count(lv) - lv.top) * lv.rowHeight};
+  return TRUE;
+}
+
+LRESULT OnSetItemState(ListView& lv, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  const auto* in = reinterpret_cast<const LVITEMA*>(lParam);
+  if (in == nullptr) return FALSE;
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if (i == -1) {
+    for (int k = 0; k < Count(lv); ++k) {
+      ListView* again = Find(hwnd);
+      if (again == nullptr || k >= Count(*again)) break;
+      ChangeState(*again, k, in->state, in->stateMask);
+    }
+    return TRUE;
+  }
+  if (!Valid(lv, i)) return FALSE;
+  ChangeState(lv, i, in->state, in->stateMask);
+  return TRUE;
+}
+
+LRESULT OnGetItemState(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  return Valid(lv, i) ? static_cast<LRESULT>(lv.items[static_cast<size_t>(i)].state & static_cast<UINT>(lParam)) : 0;
+}
+
+LRESULT OnGetItemText(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  auto* in = reinterpret_cast<LVITEMA*>(lParam);
+  if (!Valid(lv, i) || in == nullptr) return 0;
+  const std::string s = SubText(lv.items[static_cast<size_t>(i)], in->iSubItem);
+  CopyOut(s, in->pszText, in->cchTextMax);
+  return static_cast<LRESULT>(std::min(s.size(), static_cast<size_t>(std::max(in->cchTextMax - 1, 0))));
+}
+
+LRESULT OnSetItemText(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  const auto* in = reinterpret_cast<const LVITEMA*>(lParam);
+  if (!Valid(lv, i) || in == nullptr) return FALSE;
+  SetSubText(lv.items[static_cast<size_t>(i)], in->iSubItem, in->pszText);
+  InvalidateItem(lv, i);
+  return TRUE;
+}
+
+LRESULT OnGetSelectedCount(ListView& lv) {
+  LRESULT n = 0;
+  for (const Item& it : lv.items) n += (it.state & LVIS_SELECTED) ? 1 : 0;
+  return n;
+}
+
+LRESULT OnSetExtendedListViewStyle(ListView& lv, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  const DWORD old = lv.exStyle;
+  const DWORD mask = wParam == 0 ? 0xFFFFFFFF : static_cast<DWORD>(wParam);
+  lv.exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
+  if ((lv.exStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES)) {
+    for (Item& it : lv.items) {
+      if ((it.state & LVIS_STATEIMAGEMASK) == 0) it.state |= kUnchecked;
+    }
+  } else if (!(lv.exStyle & LVS_EX_CHECKBOXES) && (old & LVS_EX_CHECKBOXES)) {
+    for (Item& it : lv.items) it.state &= ~LVIS_STATEIMAGEMASK;
+  }
+  lv.rowHeight = FontRowHeight(lv);
+  UpdateScroll(lv);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return old;
+}
+
+LRESULT OnSetHotItem(ListView& lv, WPARAM wParam) {
+  const int old = lv.hot;
+  lv.hot = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  return old;
+}
+
 LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     Table().Reset(hwnd).hwnd = hwnd;
@@ -878,108 +1135,24 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (lp == nullptr) return DefWindowProc(hwnd, msg, wParam, lParam);
   ListView& lv = *lp;
   switch (msg) {
-    case WM_CREATE:
-      lv.header = CreateWindowEx(0, "SysHeader32", "", WS_CHILD | HDS_BUTTONS | HDS_HORZ | HDS_FULLDRAG, 0, 0, 0, 0,
-                                 hwnd, 0, nullptr);
-      lv.rowHeight = FontRowHeight(lv);
-      Layout(lv);
-      UpdateScroll(lv);
-      return 0;
-    case WM_DESTROY:
-      DeleteAll(lv);
-      return 0;
-    case WM_NCDESTROY: {
-      const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      Table().Erase(hwnd);
-      return r;
-    }
-    case WM_SIZE:
-      Layout(lv);
-      lv.top = std::clamp(lv.top, 0, MaxTop(lv));
-      UpdateScroll(lv);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_STYLECHANGED:
-      Layout(lv);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_SETFONT:
-      lv.font = reinterpret_cast<HFONT>(wParam);
-      if (lv.header != nullptr) SendMessage(lv.header, WM_SETFONT, wParam, lParam);
-      lv.rowHeight = FontRowHeight(lv);
-      Layout(lv);
-      UpdateScroll(lv);
-      if (LOWORD(static_cast<WPARAM>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_CREATE: return OnCreate(lv, hwnd);
+    case WM_DESTROY: DeleteAll(lv); return 0;
+    case WM_NCDESTROY: return OnNcDestroy(hwnd, msg, wParam, lParam);
+    case WM_SIZE: return OnSize(lv, hwnd);
+    case WM_STYLECHANGED: return OnStyleChanged(lv, hwnd);
+    case WM_SETFONT: return OnSetFont(lv, hwnd, wParam, lParam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(lv.font);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(lv); return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-      lv.focused = msg == WM_SETFOCUS;
-      InvalidateRect(hwnd, nullptr, TRUE);
-      NMHDR nm;
-      SendNotify(lv, &nm, lv.focused ? NM_SETFOCUS : NM_KILLFOCUS);
-      return 0;
-    }
+    case WM_SETFOCUS: case WM_KILLFOCUS: return OnFocusChange(lv, hwnd, msg);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN: KeyDown(lv, static_cast<UINT>(wParam)); return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN: ButtonDown(lv, msg, wParam, lParam); return 0;
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: ButtonDown(lv, msg, wParam, lParam); return 0;
     case WM_MOUSEMOVE: MouseMoved(lv, lParam); return 0;
-    case WM_VSCROLL: {
-      const int page = std::max(RowsPerPage(lv) - 1, 1);
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: SetTop(lv, lv.top - 1); break;
-        case SB_LINEDOWN: SetTop(lv, lv.top + 1); break;
-        case SB_PAGEUP: SetTop(lv, lv.top - page); break;
-        case SB_PAGEDOWN: SetTop(lv, lv.top + page); break;
-        case SB_TOP: SetTop(lv, 0); break;
-        case SB_BOTTOM: SetTop(lv, Count(lv)); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: SetTop(lv, HIWORD(wParam)); break;
-        default: break;
-      }
-      return 0;
-    }
-    case WM_HSCROLL: {
-      switch (LOWORD(wParam)) {
-        case SB_LINELEFT: SetScrollX(lv, lv.scrollX - 8); break;
-        case SB_LINERIGHT: SetScrollX(lv, lv.scrollX + 8); break;
-        case SB_PAGELEFT: SetScrollX(lv, lv.scrollX - Client(lv).right); break;
-        case SB_PAGERIGHT: SetScrollX(lv, lv.scrollX + Client(lv).right); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: SetScrollX(lv, HIWORD(wParam)); break;
-        default: break;
-      }
-      return 0;
-    }
+    case WM_VSCROLL: return OnVScroll(lv, wParam);
+    case WM_HSCROLL: return OnHScroll(lv, wParam);
     case WM_MOUSEWHEEL: SetTop(lv, lv.top - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA); return 0;
-    case WM_NOTIFY: {
-      auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-      if (hdr == nullptr || hdr->hwndFrom != lv.header) break;
-      const UINT code = hdr->code;
-      const int item = reinterpret_cast<NMHEADERA*>(lParam)->iItem;
-      // The parent hears the header too; it may veto tracking and changes.
-      const LRESULT r = SendMessage(GetParent(hwnd), WM_NOTIFY, wParam, lParam);
-      ListView* again = Find(hwnd);
-      if (again == nullptr) return r;
-      if (code == HDN_ITEMCLICKA && !(Style(*again) & LVS_NOSORTHEADER)) {
-        NMLISTVIEW nm;
-        nm.iItem = -1;
-        nm.iSubItem = item;
-        SendNotify(*again, &nm.hdr, LVN_COLUMNCLICK);
-      } else if (code == HDN_ITEMCHANGEDA || code == HDN_TRACKA || code == HDN_ENDTRACKA) {
-        Layout(*again);
-        UpdateScroll(*again);
-        InvalidateRect(hwnd, nullptr, TRUE);
-      } else if (code == HDN_DIVIDERDBLCLICKA && r == 0) {
-        SetColumnWidth(*again, item, LVSCW_AUTOSIZE);
-      }
-      return r;
-    }
-
+    case WM_NOTIFY: return OnNotify(lv, hwnd, wParam, lParam);
     case LVM_GETBKCOLOR: return static_cast<LRESULT>(lv.bkColor == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : lv.bkColor);
     case LVM_SETBKCOLOR: lv.bkColor = static_cast<COLORREF>(lParam); InvalidateRect(hwnd, nullptr, TRUE); return TRUE;
     case LVM_GETTEXTCOLOR: return static_cast<LRESULT>(Resolve(lv.textColor, COLOR_WINDOWTEXT));
@@ -987,14 +1160,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LVM_GETTEXTBKCOLOR: return static_cast<LRESULT>(Resolve(lv.textBkColor, COLOR_WINDOW));
     case LVM_SETTEXTBKCOLOR: lv.textBkColor = static_cast<COLORREF>(lParam); InvalidateRect(hwnd, nullptr, TRUE); return TRUE;
     case LVM_GETIMAGELIST: return wParam < 3 ? lv.imageLists[wParam] : 0;
-    case LVM_SETIMAGELIST: {
-      if (wParam >= 3) return 0;
-      const LONG_PTR old = lv.imageLists[wParam];
-      lv.imageLists[wParam] = lParam;
-      lv.rowHeight = FontRowHeight(lv);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return old;
-    }
+    case LVM_SETIMAGELIST: return OnSetImageList(lv, hwnd, wParam, lParam);
     case LVM_GETITEMCOUNT: return Count(lv);
     case LVM_SETITEMCOUNT: lv.items.reserve(static_cast<size_t>(wParam)); return TRUE;
     case LVM_GETITEMA: return GetItem(lv, reinterpret_cast<LVITEMA*>(lParam));
@@ -1003,144 +1169,33 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LVM_DELETEITEM: return DeleteItem(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)));
     case LVM_DELETEALLITEMS: return DeleteAll(lv);
     case LVM_GETNEXTITEM: return GetNextItem(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)), static_cast<UINT>(lParam));
-    case LVM_GETITEMRECT: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!Valid(lv, i) || r == nullptr) return FALSE;
-      *r = ItemRectOf(lv, i, r->left);
-      return TRUE;
-    }
-    case LVM_GETSUBITEMRECT: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!Valid(lv, i) || r == nullptr) return FALSE;
-      const int sub = r->top;
-      const int code = r->left;
-      if (sub == 0) {
-        *r = ItemRectOf(lv, i, code);
-        return TRUE;
-      }
-      for (int k = 0; k < ColumnCount(lv); ++k) {
-        if (lv.columns[static_cast<size_t>(k)].subItem == sub) {
-          const RECT row = RowRect(lv, i);
-          *r = RECT{ColumnLeft(lv, k), row.top, ColumnLeft(lv, k) + ColumnWidth(lv, k), row.bottom};
-          return TRUE;
-        }
-      }
-      return FALSE;
-    }
-    case LVM_HITTEST:
-    case LVM_SUBITEMHITTEST: {
-      auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
-      if (info == nullptr) return -1;
-      info->iItem = HitTest(lv, info->pt, &info->flags, &info->iSubItem);
-      return info->iItem;
-    }
+    case LVM_GETITEMRECT: return OnGetItemRect(lv, wParam, lParam);
+    case LVM_GETSUBITEMRECT: return OnGetSubItemRect(lv, wParam, lParam);
+    case LVM_HITTEST: case LVM_SUBITEMHITTEST: return OnHitTest(lv, lParam);
     case LVM_ENSUREVISIBLE: EnsureVisible(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)), lParam != 0); return TRUE;
-    case LVM_SCROLL: {
-      const int dx = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      const int dy = static_cast<int>(lParam);
-      if (dx != 0) SetScrollX(lv, lv.scrollX + dx);
-      if (dy != 0) SetTop(lv, lv.top + dy / std::max(lv.rowHeight, 1));
-      return TRUE;
-    }
-    case LVM_REDRAWITEMS:
-    case LVM_UPDATE: InvalidateRect(hwnd, nullptr, TRUE); return TRUE;
+    case LVM_SCROLL: return OnScroll(lv, wParam, lParam);
+    case LVM_REDRAWITEMS: case LVM_UPDATE: InvalidateRect(hwnd, nullptr, TRUE); return TRUE;
     case LVM_GETSTRINGWIDTHA: return StringWidth(lv, reinterpret_cast<const char*>(lParam));
-    case LVM_INSERTCOLUMNA:
-      return InsertColumn(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)), reinterpret_cast<const LVCOLUMNA*>(lParam));
-    case LVM_GETCOLUMNA:
-      return GetColumn(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)), reinterpret_cast<LVCOLUMNA*>(lParam));
-    case LVM_SETCOLUMNA:
-      return SetColumn(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)), reinterpret_cast<const LVCOLUMNA*>(lParam));
-    case LVM_DELETECOLUMN: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      if (i < 0 || i >= ColumnCount(lv)) return FALSE;
-      SendMessage(lv.header, HDM_DELETEITEM, wParam, 0);
-      lv.columns.erase(lv.columns.begin() + i);
-      Layout(lv);
-      UpdateScroll(lv);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
-    }
+    case LVM_INSERTCOLUMNA: return OnInsertColumn(lv, wParam, lParam);
+    case LVM_GETCOLUMNA: return OnGetColumn(lv, wParam, lParam);
+    case LVM_SETCOLUMNA: return OnSetColumn(lv, wParam, lParam);
+    case LVM_DELETECOLUMN: return OnDeleteColumn(lv, hwnd, wParam);
     case LVM_GETCOLUMNWIDTH: return ColumnWidth(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)));
-    case LVM_SETCOLUMNWIDTH:
-      return SetColumnWidth(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)), static_cast<int>(static_cast<SHORT>(LOWORD(static_cast<WPARAM>(lParam)))));
+    case LVM_SETCOLUMNWIDTH: return OnSetColumnWidth(lv, wParam, lParam);
     case LVM_GETHEADER: return reinterpret_cast<LRESULT>(lv.header);
-    case LVM_GETVIEWRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (r == nullptr) return FALSE;
-      *r = RECT{-lv.scrollX, RowsTop(lv) - lv.top * lv.rowHeight, TotalWidth(lv) - lv.scrollX,
-                RowsTop(lv) + (Count(lv) - lv.top) * lv.rowHeight};
-      return TRUE;
-    }
+    case LVM_GETVIEWRECT: return OnGetViewRect(lv, lParam);
     case LVM_GETTOPINDEX: return lv.top;
     case LVM_GETCOUNTPERPAGE: return RowsPerPage(lv);
-    case LVM_SETITEMSTATE: {
-      const auto* in = reinterpret_cast<const LVITEMA*>(lParam);
-      if (in == nullptr) return FALSE;
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      if (i == -1) {
-        for (int k = 0; k < Count(lv); ++k) {
-          ListView* again = Find(hwnd);
-          if (again == nullptr || k >= Count(*again)) break;
-          ChangeState(*again, k, in->state, in->stateMask);
-        }
-        return TRUE;
-      }
-      if (!Valid(lv, i)) return FALSE;
-      ChangeState(lv, i, in->state, in->stateMask);
-      return TRUE;
-    }
-    case LVM_GETITEMSTATE: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      return Valid(lv, i) ? static_cast<LRESULT>(lv.items[static_cast<size_t>(i)].state & static_cast<UINT>(lParam)) : 0;
-    }
-    case LVM_GETITEMTEXTA: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      auto* in = reinterpret_cast<LVITEMA*>(lParam);
-      if (!Valid(lv, i) || in == nullptr) return 0;
-      const std::string s = SubText(lv.items[static_cast<size_t>(i)], in->iSubItem);
-      CopyOut(s, in->pszText, in->cchTextMax);
-      return static_cast<LRESULT>(std::min(s.size(), static_cast<size_t>(std::max(in->cchTextMax - 1, 0))));
-    }
-    case LVM_SETITEMTEXTA: {
-      const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      const auto* in = reinterpret_cast<const LVITEMA*>(lParam);
-      if (!Valid(lv, i) || in == nullptr) return FALSE;
-      SetSubText(lv.items[static_cast<size_t>(i)], in->iSubItem, in->pszText);
-      InvalidateItem(lv, i);
-      return TRUE;
-    }
+    case LVM_SETITEMSTATE: return OnSetItemState(lv, hwnd, wParam, lParam);
+    case LVM_GETITEMSTATE: return OnGetItemState(lv, wParam, lParam);
+    case LVM_GETITEMTEXTA: return OnGetItemText(lv, wParam, lParam);
+    case LVM_SETITEMTEXTA: return OnSetItemText(lv, wParam, lParam);
     case LVM_SORTITEMS: Sort(lv, static_cast<LPARAM>(wParam), reinterpret_cast<PFNLVCOMPARE>(lParam)); return TRUE;
-    case LVM_GETSELECTEDCOUNT: {
-      LRESULT n = 0;
-      for (const Item& it : lv.items) n += (it.state & LVIS_SELECTED) ? 1 : 0;
-      return n;
-    }
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-      const DWORD old = lv.exStyle;
-      const DWORD mask = wParam == 0 ? 0xFFFFFFFF : static_cast<DWORD>(wParam);
-      lv.exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
-      if ((lv.exStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES)) {
-        for (Item& it : lv.items) {
-          if ((it.state & LVIS_STATEIMAGEMASK) == 0) it.state |= kUnchecked;
-        }
-      } else if (!(lv.exStyle & LVS_EX_CHECKBOXES) && (old & LVS_EX_CHECKBOXES)) {
-        for (Item& it : lv.items) it.state &= ~LVIS_STATEIMAGEMASK;
-      }
-      lv.rowHeight = FontRowHeight(lv);
-      UpdateScroll(lv);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return old;
-    }
+    case LVM_GETSELECTEDCOUNT: return OnGetSelectedCount(lv);
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: return OnSetExtendedListViewStyle(lv, hwnd, wParam, lParam);
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return lv.exStyle;
     case LVM_GETHOTITEM: return lv.hot;
-    case LVM_SETHOTITEM: {
-      const int old = lv.hot;
-      lv.hot = static_cast<int>(static_cast<LONG_PTR>(wParam));
-      return old;
-    }
+    case LVM_SETHOTITEM: return OnSetHotItem(lv, wParam);
     default: break;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
