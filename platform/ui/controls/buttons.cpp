@@ -60,7 +60,7 @@ void TButtonControl::SetWordWrap(bool value) {
 
 void TButtonControl::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
-  RegisterButtonClass();
+  RegisterButtonWindowClass();
   CreateSubClass(params, "BUTTON");
   if (wordWrap_) params.Style |= BS_MULTILINE;
 }

@@ -828,4 +828,6 @@ enum TOwnerDrawStateFlag : Word {
 };
 using TOwnerDrawState = Word;  // a set of TOwnerDrawStateFlag bits, the ODS_ values
 
+// Registers the classes every layout uses (controls, forms, application, actions, timers,
+// fonts) with the layout registries; idempotent.
 void RegisterUiClasses();

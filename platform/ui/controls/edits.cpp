@@ -27,7 +27,7 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
 TCustomEdit::~TCustomEdit() = default;
 
 void TCustomEdit::CreateParams(TCreateParams& params) {
-  RegisterEditControlClass();
+  RegisterEditWindowClass();
   TWinControl::CreateParams(params);
   CreateSubClass(params, "EDIT");
   params.Style |= ES_AUTOHSCROLL | ES_AUTOVSCROLL;

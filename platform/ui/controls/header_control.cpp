@@ -81,7 +81,7 @@ void THeaderControl::SetHotTrack(bool value) {
 }
 
 void THeaderControl::CreateParams(TCreateParams& params) {
-  RegisterHeaderClass();
+  RegisterHeaderWindowClass();
   TWinControl::CreateParams(params);
   CreateSubClass(params, "SysHeader32");
   params.Style |= HDS_BUTTONS;

@@ -171,7 +171,7 @@ TCustomListBox::~TCustomListBox() = default;
 TCanvas* TCustomListBox::GetCanvas() { return canvas_.get(); }
 
 void TCustomListBox::CreateParams(TCreateParams& params) {
-  RegisterListBoxClass();
+  RegisterListBoxWindowClass();
   TWinControl::CreateParams(params);
   CreateSubClass(params, "LISTBOX");
   params.Style |= WS_VSCROLL | LBS_HASSTRINGS | LBS_NOTIFY;
@@ -437,7 +437,7 @@ TCustomComboBox::~TCustomComboBox() {
 TCanvas* TCustomComboBox::GetCanvas() { return canvas_.get(); }
 
 void TCustomComboBox::CreateParams(TCreateParams& params) {
-  RegisterComboBoxClass();
+  RegisterComboBoxWindowClass();
   TWinControl::CreateParams(params);
   CreateSubClass(params, "COMBOBOX");
   params.Style |= WS_VSCROLL | CBS_HASSTRINGS | CBS_AUTOHSCROLL;

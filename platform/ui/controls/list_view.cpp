@@ -321,7 +321,7 @@ TCustomListView::~TCustomListView() {
 TCanvas* TCustomListView::GetCanvas() { return canvas_.get(); }
 
 void TCustomListView::CreateParams(TCreateParams& params) {
-  RegisterListViewClass();
+  RegisterListViewWindowClass();
   TWinControl::CreateParams(params);
   CreateSubClass(params, "SysListView32");
   const DWORD views[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};

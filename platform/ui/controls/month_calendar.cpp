@@ -22,7 +22,7 @@ TMonthCalendar::TMonthCalendar(TComponent* owner) : TWinControl(owner) {
 
 void TMonthCalendar::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
-  RegisterMonthCalClass();
+  RegisterMonthCalWindowClass();
   CreateSubClass(params, "SysMonthCal32");
 }
 

@@ -34,4 +34,5 @@ class TMonthCalendar : public TWinControl {
   Integer firstDayOfWeek_ = 0;
 };
 
+// Registers TMonthCalendar with the layout registries; idempotent.
 void RegisterMonthCalClasses();

@@ -11,7 +11,7 @@ TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) { SetBounds(0
 
 void TProgressBar::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
-  RegisterProgressClass();
+  RegisterProgressWindowClass();
   CreateSubClass(params, "msctls_progress32");
   if (smooth_) params.Style |= PBS_SMOOTH;
   if (orientation_ == pbVertical) params.Style |= PBS_VERTICAL;

@@ -39,4 +39,5 @@ class TProgressBar : public TWinControl {
   TProgressBarOrientation orientation_ = pbHorizontal;
 };
 
+// Registers TProgressBar with the layout registries; idempotent.
 void RegisterProgressClasses();

@@ -54,7 +54,7 @@ void TScrollBar::PushState() {
 
 void TScrollBar::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
-  RegisterScrollBarClass();
+  RegisterScrollBarWindowClass();
   CreateSubClass(params, "SCROLLBAR");
   params.Style |= kind_ == sbVertical ? SBS_VERT : SBS_HORZ;
 }

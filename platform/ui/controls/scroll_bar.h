@@ -55,4 +55,5 @@ class TScrollBar : public TWinControl {
   Integer smallChange_ = 1;
 };
 
+// Registers TScrollBar with the layout registries; idempotent.
 void RegisterScrollBarClasses();

@@ -39,7 +39,7 @@ TCustomStaticText::TCustomStaticText(TComponent* owner) : TWinControl(owner) {
 
 void TCustomStaticText::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
-  RegisterStaticClass();
+  RegisterStaticWindowClass();
   CreateSubClass(params, "STATIC");
   static constexpr DWORD kAlign[] = {SS_LEFT, SS_RIGHT, SS_CENTER};
   params.Style |= SS_NOTIFY | kAlign[alignment_];

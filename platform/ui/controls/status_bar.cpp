@@ -101,7 +101,7 @@ void TStatusBar::SetSizeGrip(bool value) {
 
 void TStatusBar::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
-  RegisterStatusBarClass();
+  RegisterStatusBarWindowClass();
   CreateSubClass(params, "msctls_statusbar32");
   if (sizeGrip_) params.Style |= SBARS_SIZEGRIP;
 }

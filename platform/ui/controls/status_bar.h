@@ -92,4 +92,5 @@ class TStatusBar : public TWinControl {
   bool sizeGrip_ = true;
 };
 
+// Registers TStatusBar and its panels with the layout registries; idempotent.
 void RegisterStatusBarClasses();

@@ -491,16 +491,16 @@ BOOL Transfer(const BlitParams& p) {
   if (needSrc && (sw <= 0 || sh <= 0)) return 1;
 
   const Surface* in = needSrc ? p.src->Surf() : nullptr;
-  POINT srcOrg = needSrc ? p.src->Origin : POINT{};
+  POINT srcOrg = needSrc ? p.src->origin : POINT{};
   bool srcMono = needSrc && p.src->Mono();
   bool dstMono = dc.Mono();
-  std::uint32_t srcBk = needSrc ? PixelFor(*p.src, p.src->S.BkColor) & kRgb : 0;
-  std::uint32_t textPix = PixelFor(dc, dc.S.TextColor), bkPix = PixelFor(dc, dc.S.BkColor);
+  std::uint32_t srcBk = needSrc ? PixelFor(*p.src, p.src->state.BkColor) & kRgb : 0;
+  std::uint32_t textPix = PixelFor(dc, dc.state.TextColor), bkPix = PixelFor(dc, dc.state.BkColor);
   BrushSampler brush(dc, CurrentBrush(dc));
   bool flipX = p.d.flipX != p.s.flipX, flipY = p.d.flipY != p.s.flipY;
 
   RECT target = p.d.r;
-  OffsetRect(&target, dc.Origin.x, dc.Origin.y);
+  OffsetRect(&target, dc.origin.x, dc.origin.y);
   if (RowTransfer(p, dc, TransferSetup{out, target, in, srcOrg, needSrc, needPat, srcMono, dstMono, bkPix, brush}))
     return 1;
 
@@ -626,21 +626,21 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return 1;
   Surface* out = d->Surf();
   RECT block = ss.r;
-  OffsetRect(&block, s->Origin.x, s->Origin.y);
+  OffsetRect(&block, s->origin.x, s->origin.y);
   SourcePixels in(s->Surf(), out, block);
   const unsigned k = blend.SourceConstantAlpha;
   const bool perPixel = blend.AlphaFormat & AC_SRC_ALPHA;
   RECT target = ds.r;
-  OffsetRect(&target, d->Origin.x, d->Origin.y);
+  OffsetRect(&target, d->origin.x, d->origin.y);
   for (const RECT& c : d->DrawClip().Rects()) {
     RECT i;
     if (!IntersectRect(&i, &c, &target)) continue;
     for (int yy = i.top; yy < i.bottom; ++yy) {
-      int sy = ss.r.top + static_cast<int>((static_cast<long long>(yy - target.top) * sh) / dh) + s->Origin.y;
+      int sy = ss.r.top + static_cast<int>((static_cast<long long>(yy - target.top) * sh) / dh) + s->origin.y;
       if (sy < 0 || sy >= in.Height()) continue;
       std::uint32_t* row = out->Row(yy);
       for (int xx = i.left; xx < i.right; ++xx) {
-        int sx = ss.r.left + static_cast<int>((static_cast<long long>(xx - target.left) * sw) / dw) + s->Origin.x;
+        int sx = ss.r.left + static_cast<int>((static_cast<long long>(xx - target.left) * sw) / dw) + s->origin.x;
         if (sx < 0 || sx >= in.Width()) continue;
         std::uint32_t sp = *in.At(sx, sy), dp = row[xx];
         // Channels of the source scaled by the constant alpha, rounded; the destination keeps

@@ -112,13 +112,13 @@ struct DcState {
 }  // namespace gdi
 
 struct DeviceContext {
-  bool Memory = false;
-  Surface* Target = nullptr;  // Surface DCs: the window's backing image.
-  POINT Origin;               // Device (0, 0) on the surface.
-  std::optional<Region> SystemClip;  // Surface coordinates.
-  HWND Window = nullptr;
-  gdi::DcState S;
-  std::vector<gdi::DcState> Saved;
+  bool memory = false;               // a memory DC (drawing goes to its selected bitmap)
+  Surface* target = nullptr;         // surface DCs: the window's backing image
+  POINT origin;                      // device (0, 0) on the surface
+  std::optional<Region> systemClip;  // surface coordinates
+  HWND window = nullptr;             // the window a window DC draws on
+  gdi::DcState state;                // the selected objects, modes, colours and mapping
+  std::vector<gdi::DcState> saved;   // SaveDC's stack
 
   // The surface drawn on (the selected bitmap's for memory DCs); nullptr when none.
   Surface* Surf() const;
@@ -127,7 +127,7 @@ struct DeviceContext {
   const Region& DrawClip();
   void ClipChanged() { clipValid_ = false; }
 
-  // Logical to device coordinates (device = relative to Origin).
+  // Logical to device coordinates (device = relative to origin).
   POINT ToDevice(int x, int y) const;
   POINT ToLogical(int x, int y) const;
   // A logical rectangle in device coordinates, normalized (left <= right, top <= bottom).

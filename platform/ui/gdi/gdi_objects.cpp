@@ -320,10 +320,10 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL) {
   DeviceContext* dc = LookupDC(hdc);
   auto* p = As<Palette>(palette, OBJ_PAL);
   if (!dc || !p) return nullptr;
-  GdiObject* old = dc->S.Palette ? dc->S.Palette : GetStockObject(DEFAULT_PALETTE);
+  GdiObject* old = dc->state.Palette ? dc->state.Palette : GetStockObject(DEFAULT_PALETTE);
   AddUse(p);
-  if (dc->S.Palette) ReleaseUse(dc->S.Palette);
-  dc->S.Palette = p;
+  if (dc->state.Palette) ReleaseUse(dc->state.Palette);
+  dc->state.Palette = p;
   return old;
 }
 
@@ -331,7 +331,7 @@ UINT RealizePalette(HDC hdc) { return LookupDC(hdc) ? 0 : GDI_ERROR; }
 
 DWORD GetObjectType(HGDIOBJ obj) {
   if (LookupDC(reinterpret_cast<HDC>(obj))) {
-    return LookupDC(reinterpret_cast<HDC>(obj))->Memory ? OBJ_MEMDC : OBJ_DC;
+    return LookupDC(reinterpret_cast<HDC>(obj))->memory ? OBJ_MEMDC : OBJ_DC;
   }
   GdiObject* o = Lookup(obj);
   return o ? static_cast<DWORD>(o->Type) : 0;
@@ -406,15 +406,15 @@ BOOL DeleteObject(HGDIOBJ obj) {
 namespace {
 
 void InitState(DeviceContext& dc) {
-  dc.S.Pen = GetStockObject(BLACK_PEN);
-  dc.S.Brush = GetStockObject(WHITE_BRUSH);
-  dc.S.Font = GetStockObject(SYSTEM_FONT);
-  AddUse(dc.S.Pen);
-  AddUse(dc.S.Brush);
-  AddUse(dc.S.Font);
-  if (dc.Memory) {
-    dc.S.Bitmap = StockMonoBitmap();
-    AddUse(dc.S.Bitmap);
+  dc.state.Pen = GetStockObject(BLACK_PEN);
+  dc.state.Brush = GetStockObject(WHITE_BRUSH);
+  dc.state.Font = GetStockObject(SYSTEM_FONT);
+  AddUse(dc.state.Pen);
+  AddUse(dc.state.Brush);
+  AddUse(dc.state.Font);
+  if (dc.memory) {
+    dc.state.Bitmap = StockMonoBitmap();
+    AddUse(dc.state.Bitmap);
   }
 }
 
@@ -429,23 +429,23 @@ void UseState(const DcState& s, bool add) {
 }  // namespace
 
 Surface* DeviceContext::Surf() const {
-  if (!Memory) return Target;
-  return S.Bitmap ? &static_cast<Bitmap*>(S.Bitmap)->Pixels : nullptr;
+  if (!memory) return target;
+  return state.Bitmap ? &static_cast<Bitmap*>(state.Bitmap)->Pixels : nullptr;
 }
 
 bool DeviceContext::Mono() const {
-  return Memory && S.Bitmap && static_cast<Bitmap*>(S.Bitmap)->IsMono();
+  return memory && state.Bitmap && static_cast<Bitmap*>(state.Bitmap)->IsMono();
 }
 
 const Region& DeviceContext::DrawClip() {
   Surface* s = Surf();
   RECT bounds = s ? s->Bounds() : RECT{};
   if (clipValid_ && clipBounds_ == bounds) return clip_;
-  clip_ = SystemClip ? *SystemClip : Region(bounds);
-  if (SystemClip) clip_.Intersect(bounds);
-  if (S.Clip) {
-    Region c = *S.Clip;
-    c.Offset(Origin.x, Origin.y);
+  clip_ = systemClip ? *systemClip : Region(bounds);
+  if (systemClip) clip_.Intersect(bounds);
+  if (state.Clip) {
+    Region c = *state.Clip;
+    c.Offset(origin.x, origin.y);
     clip_.Intersect(c);
   }
   clipBounds_ = bounds;
@@ -454,7 +454,7 @@ const Region& DeviceContext::DrawClip() {
 }
 
 bool DeviceContext::Identity() const {
-  return S.MapMode == MM_TEXT || (S.WindowExt == S.ViewportExt);
+  return state.MapMode == MM_TEXT || (state.WindowExt == state.ViewportExt);
 }
 
 namespace {
@@ -466,15 +466,15 @@ LONG Scale(LONG v, LONG num, LONG den) {
 }  // namespace
 
 POINT DeviceContext::ToDevice(int x, int y) const {
-  if (Identity()) return POINT{x - S.WindowOrg.x + S.ViewportOrg.x, y - S.WindowOrg.y + S.ViewportOrg.y};
-  return POINT{Scale(x - S.WindowOrg.x, S.ViewportExt.cx, S.WindowExt.cx) + S.ViewportOrg.x,
-               Scale(y - S.WindowOrg.y, S.ViewportExt.cy, S.WindowExt.cy) + S.ViewportOrg.y};
+  if (Identity()) return POINT{x - state.WindowOrg.x + state.ViewportOrg.x, y - state.WindowOrg.y + state.ViewportOrg.y};
+  return POINT{Scale(x - state.WindowOrg.x, state.ViewportExt.cx, state.WindowExt.cx) + state.ViewportOrg.x,
+               Scale(y - state.WindowOrg.y, state.ViewportExt.cy, state.WindowExt.cy) + state.ViewportOrg.y};
 }
 
 POINT DeviceContext::ToLogical(int x, int y) const {
-  if (Identity()) return POINT{x - S.ViewportOrg.x + S.WindowOrg.x, y - S.ViewportOrg.y + S.WindowOrg.y};
-  return POINT{Scale(x - S.ViewportOrg.x, S.WindowExt.cx, S.ViewportExt.cx) + S.WindowOrg.x,
-               Scale(y - S.ViewportOrg.y, S.WindowExt.cy, S.ViewportExt.cy) + S.WindowOrg.y};
+  if (Identity()) return POINT{x - state.ViewportOrg.x + state.WindowOrg.x, y - state.ViewportOrg.y + state.WindowOrg.y};
+  return POINT{Scale(x - state.ViewportOrg.x, state.WindowExt.cx, state.ViewportExt.cx) + state.WindowOrg.x,
+               Scale(y - state.ViewportOrg.y, state.WindowExt.cy, state.ViewportExt.cy) + state.WindowOrg.y};
 }
 
 RECT DeviceContext::ToDeviceRect(const RECT& r) const {
@@ -484,15 +484,15 @@ RECT DeviceContext::ToDeviceRect(const RECT& r) const {
 
 int DeviceContext::ToDeviceWidth(int w) const {
   if (Identity()) return w;
-  return std::abs(Scale(w, S.ViewportExt.cx, S.WindowExt.cx));
+  return std::abs(Scale(w, state.ViewportExt.cx, state.WindowExt.cx));
 }
 
 HDC CreateSurfaceDC(Surface* surface, POINT origin, const Region* clip, HWND window) {
   auto dc = std::make_unique<DeviceContext>();
-  dc->Target = surface;
-  dc->Origin = origin;
-  if (clip) dc->SystemClip = *clip;
-  dc->Window = window;
+  dc->target = surface;
+  dc->origin = origin;
+  if (clip) dc->systemClip = *clip;
+  dc->window = window;
   InitState(*dc);
   HDC h = dc.get();
   Dcs().emplace(h, std::move(dc));
@@ -502,21 +502,21 @@ HDC CreateSurfaceDC(Surface* surface, POINT origin, const Region* clip, HWND win
 void SetSurfaceDCClip(HDC hdc, const Region* clip) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc) return;
-  if (clip) dc->SystemClip = *clip;
-  else dc->SystemClip.reset();
+  if (clip) dc->systemClip = *clip;
+  else dc->systemClip.reset();
   dc->ClipChanged();
 }
 
 void SetSurfaceDCOrigin(HDC hdc, POINT origin) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc) return;
-  dc->Origin = origin;
+  dc->origin = origin;
   dc->ClipChanged();
 }
 
 HWND WindowFromDC(HDC hdc) {
   DeviceContext* dc = LookupDC(hdc);
-  return dc ? dc->Window : nullptr;
+  return dc ? dc->window : nullptr;
 }
 
 Surface* SurfaceOfDC(HDC hdc) {
@@ -526,7 +526,7 @@ Surface* SurfaceOfDC(HDC hdc) {
 
 HDC CreateCompatibleDC(HDC) {
   auto dc = std::make_unique<DeviceContext>();
-  dc->Memory = true;
+  dc->memory = true;
   InitState(*dc);
   HDC h = dc.get();
   Dcs().emplace(h, std::move(dc));
@@ -536,12 +536,12 @@ HDC CreateCompatibleDC(HDC) {
 BOOL DeleteDC(HDC hdc) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc) return 0;
-  for (const DcState& s : dc->Saved) UseState(s, false);
-  if (dc->S.Bitmap) static_cast<Bitmap*>(dc->S.Bitmap)->SelectedIn = nullptr;
-  for (const DcState& s : dc->Saved)
+  for (const DcState& s : dc->saved) UseState(s, false);
+  if (dc->state.Bitmap) static_cast<Bitmap*>(dc->state.Bitmap)->SelectedIn = nullptr;
+  for (const DcState& s : dc->saved)
     if (s.Bitmap && static_cast<Bitmap*>(s.Bitmap)->SelectedIn == dc)
       static_cast<Bitmap*>(s.Bitmap)->SelectedIn = nullptr;
-  UseState(dc->S, false);
+  UseState(dc->state, false);
   Dcs().erase(dc);
   return 1;
 }
@@ -549,34 +549,34 @@ BOOL DeleteDC(HDC hdc) {
 BOOL GetDCOrgEx(HDC hdc, POINT* origin) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc || !origin) return 0;
-  *origin = dc->Origin;
+  *origin = dc->origin;
   return 1;
 }
 
 int SaveDC(HDC hdc) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc) return 0;
-  UseState(dc->S, true);
-  dc->Saved.push_back(dc->S);
-  return static_cast<int>(dc->Saved.size());
+  UseState(dc->state, true);
+  dc->saved.push_back(dc->state);
+  return static_cast<int>(dc->saved.size());
 }
 
 BOOL RestoreDC(HDC hdc, int level) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc) return 0;
-  int depth = static_cast<int>(dc->Saved.size());
+  int depth = static_cast<int>(dc->saved.size());
   int index = level < 0 ? depth + level : level - 1;  // Index into Saved.
   if (level == 0 || index < 0 || index >= depth) return 0;
   // The state to restore keeps the uses taken when it was saved; it replaces the current one.
-  DcState restored = std::move(dc->Saved[index]);
-  for (int i = depth - 1; i > index; --i) UseState(dc->Saved[i], false);
-  dc->Saved.resize(index);
-  if (dc->S.Bitmap != restored.Bitmap) {
-    if (dc->S.Bitmap) static_cast<Bitmap*>(dc->S.Bitmap)->SelectedIn = nullptr;
+  DcState restored = std::move(dc->saved[index]);
+  for (int i = depth - 1; i > index; --i) UseState(dc->saved[i], false);
+  dc->saved.resize(index);
+  if (dc->state.Bitmap != restored.Bitmap) {
+    if (dc->state.Bitmap) static_cast<Bitmap*>(dc->state.Bitmap)->SelectedIn = nullptr;
     if (restored.Bitmap && !restored.Bitmap->Stock) static_cast<Bitmap*>(restored.Bitmap)->SelectedIn = dc;
   }
-  UseState(dc->S, false);
-  dc->S = std::move(restored);
+  UseState(dc->state, false);
+  dc->state = std::move(restored);
   dc->ClipChanged();
   return 1;
 }
@@ -587,16 +587,16 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
   if (!dc || !o) return nullptr;
   GdiObject** slot = nullptr;
   switch (o->Type) {
-    case OBJ_PEN: slot = &dc->S.Pen; break;
-    case OBJ_BRUSH: slot = &dc->S.Brush; break;
-    case OBJ_FONT: slot = &dc->S.Font; break;
+    case OBJ_PEN: slot = &dc->state.Pen; break;
+    case OBJ_BRUSH: slot = &dc->state.Brush; break;
+    case OBJ_FONT: slot = &dc->state.Font; break;
     case OBJ_BITMAP: {
-      if (!dc->Memory) return nullptr;
+      if (!dc->memory) return nullptr;
       auto* bm = static_cast<Bitmap*>(o);
       if (!bm->Stock && bm->SelectedIn && bm->SelectedIn != dc) return nullptr;
-      if (dc->S.Bitmap && dc->S.Bitmap != o) static_cast<Bitmap*>(dc->S.Bitmap)->SelectedIn = nullptr;
+      if (dc->state.Bitmap && dc->state.Bitmap != o) static_cast<Bitmap*>(dc->state.Bitmap)->SelectedIn = nullptr;
       if (!bm->Stock) bm->SelectedIn = dc;
-      slot = &dc->S.Bitmap;
+      slot = &dc->state.Bitmap;
       dc->ClipChanged();
       break;
     }
@@ -619,11 +619,11 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc) return nullptr;
   switch (type) {
-    case OBJ_PEN: return dc->S.Pen;
-    case OBJ_BRUSH: return dc->S.Brush;
-    case OBJ_FONT: return dc->S.Font;
-    case OBJ_BITMAP: return dc->S.Bitmap;
-    case OBJ_PAL: return dc->S.Palette ? dc->S.Palette : GetStockObject(DEFAULT_PALETTE);
+    case OBJ_PEN: return dc->state.Pen;
+    case OBJ_BRUSH: return dc->state.Brush;
+    case OBJ_FONT: return dc->state.Font;
+    case OBJ_BITMAP: return dc->state.Bitmap;
+    case OBJ_PAL: return dc->state.Palette ? dc->state.Palette : GetStockObject(DEFAULT_PALETTE);
     default: return nullptr;
   }
 }
@@ -633,8 +633,8 @@ int GetDeviceCaps(HDC hdc, int index) {
   bool mono = dc && dc->Mono();
   Surface* s = dc ? dc->Surf() : nullptr;
   switch (index) {
-    case HORZRES: return s && dc->Memory ? s->Width() : g_screenWidth;
-    case VERTRES: return s && dc->Memory ? s->Height() : g_screenHeight;
+    case HORZRES: return s && dc->memory ? s->Width() : g_screenWidth;
+    case VERTRES: return s && dc->memory ? s->Height() : g_screenHeight;
     case HORZSIZE: return g_screenWidth * 254 / 960;
     case VERTSIZE: return g_screenHeight * 254 / 960;
     case BITSPIXEL: return mono ? 1 : 32;
@@ -657,111 +657,75 @@ COLORREF GetNearestColor(HDC hdc, COLORREF c) {
 // ---------------------------------------------------------------------------------------
 // Modes and colours
 
-#define VORLIX_DC_SETTER(Type, Name, Field, Fail)        \
-  Type Set##Name(HDC hdc, Type value) {                 \
-    DeviceContext* dc = LookupDC(hdc);                  \
-    if (!dc) return Fail;                               \
-    Type old = dc->S.Field;                             \
-    dc->S.Field = value;                                \
-    return old;                                         \
-  }                                                     \
-  Type Get##Name(HDC hdc) {                             \
-    DeviceContext* dc = LookupDC(hdc);                  \
-    return dc ? dc->S.Field : Fail;                     \
-  }
+namespace {
+// Sets one attribute of the DC's state, answering the one it replaces; fail for an unknown DC
+// or a value the attribute does not take.
+template <class T>
+T SwapAttribute(HDC hdc, T DcState::*attribute, T value, T fail, bool valid = true) {
+  DeviceContext* dc = LookupDC(hdc);
+  if (!dc || !valid) return fail;
+  const T old = dc->state.*attribute;
+  dc->state.*attribute = value;
+  return old;
+}
+// One attribute of the DC's state; fail for an unknown DC.
+template <class T>
+T ReadAttribute(HDC hdc, T DcState::*attribute, T fail) {
+  DeviceContext* dc = LookupDC(hdc);
+  return dc ? dc->state.*attribute : fail;
+}
+constexpr int kNoCharExtra = static_cast<int>(0x80000000);
+}  // namespace
 
-VORLIX_DC_SETTER(COLORREF, TextColor, TextColor, CLR_INVALID)
-VORLIX_DC_SETTER(COLORREF, BkColor, BkColor, CLR_INVALID)
-VORLIX_DC_SETTER(int, TextCharacterExtra, CharExtra, static_cast<int>(0x80000000))
-#undef VORLIX_DC_SETTER
+COLORREF SetTextColor(HDC hdc, COLORREF color) { return SwapAttribute(hdc, &DcState::TextColor, color, CLR_INVALID); }
+COLORREF GetTextColor(HDC hdc) { return ReadAttribute(hdc, &DcState::TextColor, CLR_INVALID); }
+
+COLORREF SetBkColor(HDC hdc, COLORREF color) { return SwapAttribute(hdc, &DcState::BkColor, color, CLR_INVALID); }
+COLORREF GetBkColor(HDC hdc) { return ReadAttribute(hdc, &DcState::BkColor, CLR_INVALID); }
+
+int SetTextCharacterExtra(HDC hdc, int extra) { return SwapAttribute(hdc, &DcState::CharExtra, extra, kNoCharExtra); }
+int GetTextCharacterExtra(HDC hdc) { return ReadAttribute(hdc, &DcState::CharExtra, kNoCharExtra); }
 
 int SetBkMode(HDC hdc, int mode) {
-  DeviceContext* dc = LookupDC(hdc);
-  if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  int old = dc->S.BkMode;
-  dc->S.BkMode = mode;
-  return old;
+  return SwapAttribute(hdc, &DcState::BkMode, mode, 0, mode == TRANSPARENT || mode == OPAQUE);
 }
-int GetBkMode(HDC hdc) {
-  DeviceContext* dc = LookupDC(hdc);
-  return dc ? dc->S.BkMode : 0;
-}
+int GetBkMode(HDC hdc) { return ReadAttribute(hdc, &DcState::BkMode, 0); }
 
-int SetROP2(HDC hdc, int mode) {
-  DeviceContext* dc = LookupDC(hdc);
-  if (!dc || mode < R2_BLACK || mode > R2_WHITE) return 0;
-  int old = dc->S.Rop2;
-  dc->S.Rop2 = mode;
-  return old;
-}
-int GetROP2(HDC hdc) {
-  DeviceContext* dc = LookupDC(hdc);
-  return dc ? dc->S.Rop2 : 0;
-}
+int SetROP2(HDC hdc, int mode) { return SwapAttribute(hdc, &DcState::Rop2, mode, 0, mode >= R2_BLACK && mode <= R2_WHITE); }
+int GetROP2(HDC hdc) { return ReadAttribute(hdc, &DcState::Rop2, 0); }
 
 int SetStretchBltMode(HDC hdc, int mode) {
-  DeviceContext* dc = LookupDC(hdc);
-  if (!dc || mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  int old = dc->S.StretchMode;
-  dc->S.StretchMode = mode;
-  return old;
+  return SwapAttribute(hdc, &DcState::StretchMode, mode, 0, mode >= BLACKONWHITE && mode <= HALFTONE);
 }
-int GetStretchBltMode(HDC hdc) {
-  DeviceContext* dc = LookupDC(hdc);
-  return dc ? dc->S.StretchMode : 0;
-}
+int GetStretchBltMode(HDC hdc) { return ReadAttribute(hdc, &DcState::StretchMode, 0); }
 
 int SetPolyFillMode(HDC hdc, int mode) {
-  DeviceContext* dc = LookupDC(hdc);
-  if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
-  int old = dc->S.PolyFill;
-  dc->S.PolyFill = mode;
-  return old;
+  return SwapAttribute(hdc, &DcState::PolyFill, mode, 0, mode == ALTERNATE || mode == WINDING);
 }
-int GetPolyFillMode(HDC hdc) {
-  DeviceContext* dc = LookupDC(hdc);
-  return dc ? dc->S.PolyFill : 0;
-}
+int GetPolyFillMode(HDC hdc) { return ReadAttribute(hdc, &DcState::PolyFill, 0); }
 
-UINT SetTextAlign(HDC hdc, UINT align) {
-  DeviceContext* dc = LookupDC(hdc);
-  if (!dc) return GDI_ERROR;
-  UINT old = dc->S.TextAlign;
-  dc->S.TextAlign = align;
-  return old;
-}
-UINT GetTextAlign(HDC hdc) {
-  DeviceContext* dc = LookupDC(hdc);
-  return dc ? dc->S.TextAlign : GDI_ERROR;
-}
+UINT SetTextAlign(HDC hdc, UINT align) { return SwapAttribute(hdc, &DcState::TextAlign, align, GDI_ERROR); }
+UINT GetTextAlign(HDC hdc) { return ReadAttribute(hdc, &DcState::TextAlign, GDI_ERROR); }
 
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* previous) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc) return 0;
-  if (previous) *previous = dc->S.BrushOrg;
-  dc->S.BrushOrg = POINT{x, y};
+  if (previous) *previous = dc->state.BrushOrg;
+  dc->state.BrushOrg = POINT{x, y};
   return 1;
 }
 BOOL GetBrushOrgEx(HDC hdc, POINT* origin) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc || !origin) return 0;
-  *origin = dc->S.BrushOrg;
+  *origin = dc->state.BrushOrg;
   return 1;
 }
 
 COLORREF SetDCBrushColor(HDC hdc, COLORREF color) {
-  DeviceContext* dc = LookupDC(hdc);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->S.DcBrushColor;
-  dc->S.DcBrushColor = color & 0xFFFFFF;
-  return old;
+  return SwapAttribute(hdc, &DcState::DcBrushColor, color & 0xFFFFFF, CLR_INVALID);
 }
 COLORREF SetDCPenColor(HDC hdc, COLORREF color) {
-  DeviceContext* dc = LookupDC(hdc);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->S.DcPenColor;
-  dc->S.DcPenColor = color & 0xFFFFFF;
-  return old;
+  return SwapAttribute(hdc, &DcState::DcPenColor, color & 0xFFFFFF, CLR_INVALID);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -770,12 +734,12 @@ COLORREF SetDCPenColor(HDC hdc, COLORREF color) {
 int SetMapMode(HDC hdc, int mode) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
-  int old = dc->S.MapMode;
-  dc->S.MapMode = mode;
+  int old = dc->state.MapMode;
+  dc->state.MapMode = mode;
   // Fixed modes set their own extents (96 pixels per inch; y grows upwards).
   LONG per = 0;
   switch (mode) {
-    case MM_TEXT: dc->S.WindowExt = dc->S.ViewportExt = SIZE{1, 1}; break;
+    case MM_TEXT: dc->state.WindowExt = dc->state.ViewportExt = SIZE{1, 1}; break;
     case MM_LOMETRIC: per = 254; break;
     case MM_HIMETRIC: per = 2540; break;
     case MM_LOENGLISH: per = 100; break;
@@ -784,22 +748,22 @@ int SetMapMode(HDC hdc, int mode) {
     default: break;  // ISOTROPIC / ANISOTROPIC keep the current extents.
   }
   if (per) {
-    dc->S.WindowExt = SIZE{per, per};
-    dc->S.ViewportExt = SIZE{96, -96};
+    dc->state.WindowExt = SIZE{per, per};
+    dc->state.ViewportExt = SIZE{96, -96};
   }
   return old;
 }
 
 int GetMapMode(HDC hdc) {
   DeviceContext* dc = LookupDC(hdc);
-  return dc ? dc->S.MapMode : 0;
+  return dc ? dc->state.MapMode : 0;
 }
 
 namespace {
 BOOL SetPointField(HDC hdc, POINT DcState::*field, int x, int y, POINT* previous, bool offset) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc) return 0;
-  POINT& p = dc->S.*field;
+  POINT& p = dc->state.*field;
   if (previous) *previous = p;
   p = offset ? POINT{p.x + x, p.y + y} : POINT{x, y};
   return 1;
@@ -807,22 +771,22 @@ BOOL SetPointField(HDC hdc, POINT DcState::*field, int x, int y, POINT* previous
 BOOL GetPointField(HDC hdc, POINT DcState::*field, POINT* out) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc || !out) return 0;
-  *out = dc->S.*field;
+  *out = dc->state.*field;
   return 1;
 }
 BOOL SetExtField(HDC hdc, SIZE DcState::*field, int x, int y, SIZE* previous) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc) return 0;
-  if (previous) *previous = dc->S.*field;
-  if (dc->S.MapMode != MM_ISOTROPIC && dc->S.MapMode != MM_ANISOTROPIC) return 1;
+  if (previous) *previous = dc->state.*field;
+  if (dc->state.MapMode != MM_ISOTROPIC && dc->state.MapMode != MM_ANISOTROPIC) return 1;
   if (x == 0 || y == 0) return 0;
-  dc->S.*field = SIZE{x, y};
+  dc->state.*field = SIZE{x, y};
   return 1;
 }
 BOOL GetExtField(HDC hdc, SIZE DcState::*field, SIZE* out) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc || !out) return 0;
-  *out = dc->S.*field;
+  *out = dc->state.*field;
   return 1;
 }
 }  // namespace
@@ -961,10 +925,10 @@ int ClipKind(DeviceContext& dc) {
 
 // The clip region to narrow: the selected one, or the whole drawing area in device units.
 Region CurrentDeviceClip(DeviceContext& dc) {
-  if (dc.S.Clip) return *dc.S.Clip;
+  if (dc.state.Clip) return *dc.state.Clip;
   Surface* s = dc.Surf();
   RECT b = s ? s->Bounds() : RECT{};
-  OffsetRect(&b, -dc.Origin.x, -dc.Origin.y);
+  OffsetRect(&b, -dc.origin.x, -dc.origin.y);
   // Wide enough to hold anything drawable; the system clip bounds it in the end.
   InflateRect(&b, 1 << 20, 1 << 20);
   return Region(b);
@@ -979,13 +943,13 @@ int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode) {
   if (rgn && !r) return ERROR_REGION;
   if (!r) {
     if (mode != RGN_COPY) return ERROR_REGION;
-    dc->S.Clip.reset();
+    dc->state.Clip.reset();
   } else if (mode == RGN_COPY) {
-    dc->S.Clip = *r;
+    dc->state.Clip = *r;
   } else {
     Region result;
     if (result.Combine(CurrentDeviceClip(*dc), *r, mode) == ERROR_REGION) return ERROR_REGION;
-    dc->S.Clip = std::move(result);
+    dc->state.Clip = std::move(result);
   }
   dc->ClipChanged();
   return ClipKind(*dc);
@@ -998,7 +962,7 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
   if (!dc) return ERROR_REGION;
   Region c = CurrentDeviceClip(*dc);
   c.Intersect(dc->ToDeviceRect(RECT{left, top, right, bottom}));
-  dc->S.Clip = std::move(c);
+  dc->state.Clip = std::move(c);
   dc->ClipChanged();
   return ClipKind(*dc);
 }
@@ -1008,7 +972,7 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
   if (!dc) return ERROR_REGION;
   Region c = CurrentDeviceClip(*dc);
   c.Subtract(dc->ToDeviceRect(RECT{left, top, right, bottom}));
-  dc->S.Clip = std::move(c);
+  dc->state.Clip = std::move(c);
   dc->ClipChanged();
   return ClipKind(*dc);
 }
@@ -1016,9 +980,9 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
 int OffsetClipRgn(HDC hdc, int dx, int dy) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc) return ERROR_REGION;
-  if (dc->S.Clip) {
+  if (dc->state.Clip) {
     POINT a = dc->ToDevice(0, 0), b = dc->ToDevice(dx, dy);
-    dc->S.Clip->Offset(b.x - a.x, b.y - a.y);
+    dc->state.Clip->Offset(b.x - a.x, b.y - a.y);
     dc->ClipChanged();
   }
   return ClipKind(*dc);
@@ -1033,7 +997,7 @@ int GetClipBox(HDC hdc, RECT* r) {
     *r = RECT{};
     return NULLREGION;
   }
-  OffsetRect(&b, -dc->Origin.x, -dc->Origin.y);
+  OffsetRect(&b, -dc->origin.x, -dc->origin.y);
   POINT p = dc->ToLogical(b.left, b.top), q = dc->ToLogical(b.right, b.bottom);
   *r = RECT{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
   return c.Kind();
@@ -1043,8 +1007,8 @@ int GetClipRgn(HDC hdc, HRGN rgn) {
   DeviceContext* dc = LookupDC(hdc);
   Region* r = RegionOf(rgn);
   if (!dc || !r) return -1;
-  if (!dc->S.Clip) return 0;
-  *r = *dc->S.Clip;
+  if (!dc->state.Clip) return 0;
+  *r = *dc->state.Clip;
   return 1;
 }
 
@@ -1052,14 +1016,14 @@ BOOL PtVisible(HDC hdc, int x, int y) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc) return 0;
   POINT p = dc->ToDevice(x, y);
-  return dc->DrawClip().Contains(p.x + dc->Origin.x, p.y + dc->Origin.y);
+  return dc->DrawClip().Contains(p.x + dc->origin.x, p.y + dc->origin.y);
 }
 
 BOOL RectVisible(HDC hdc, const RECT* r) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc || !r) return 0;
   RECT d = dc->ToDeviceRect(*r);
-  OffsetRect(&d, dc->Origin.x, dc->Origin.y);
+  OffsetRect(&d, dc->origin.x, dc->origin.y);
   return dc->DrawClip().Intersects(d);
 }
 

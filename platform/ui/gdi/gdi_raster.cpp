@@ -66,12 +66,12 @@ std::uint32_t Rop3(unsigned code, std::uint32_t p, std::uint32_t s, std::uint32_
   return (r & kRgb) | kOpaque;
 }
 
-const Brush* CurrentBrush(const DeviceContext& dc) { return static_cast<const Brush*>(dc.S.Brush); }
-const Pen* CurrentPen(const DeviceContext& dc) { return static_cast<const Pen*>(dc.S.Pen); }
-const Font* CurrentFont(const DeviceContext& dc) { return static_cast<const Font*>(dc.S.Font); }
+const Brush* CurrentBrush(const DeviceContext& dc) { return static_cast<const Brush*>(dc.state.Brush); }
+const Pen* CurrentPen(const DeviceContext& dc) { return static_cast<const Pen*>(dc.state.Pen); }
+const Font* CurrentFont(const DeviceContext& dc) { return static_cast<const Font*>(dc.state.Font); }
 
 COLORREF PenColor(const DeviceContext& dc, const Pen* pen) {
-  return pen->DcPen ? dc.S.DcPenColor : pen->Color;
+  return pen->DcPen ? dc.state.DcPenColor : pen->Color;
 }
 
 namespace {
@@ -97,7 +97,7 @@ int Mod(int a, int m) {
 }  // namespace
 
 BrushSampler::BrushSampler(const DeviceContext& dc, const Brush* brush) : brush_(brush) {
-  org_ = POINT{dc.S.BrushOrg.x + dc.Origin.x, dc.S.BrushOrg.y + dc.Origin.y};
+  org_ = POINT{dc.state.BrushOrg.x + dc.origin.x, dc.state.BrushOrg.y + dc.origin.y};
   if (!brush || brush->Style == BS_NULL) {
     null_ = true;
     return;
@@ -105,16 +105,16 @@ BrushSampler::BrushSampler(const DeviceContext& dc, const Brush* brush) : brush_
   switch (brush->Style) {
     case BS_SOLID:
       solid_ = true;
-      solidPixel_ = PixelFor(dc, brush->DcBrush ? dc.S.DcBrushColor : brush->Color);
+      solidPixel_ = PixelFor(dc, brush->DcBrush ? dc.state.DcBrushColor : brush->Color);
       break;
     case BS_HATCHED:
       fg_ = PixelFor(dc, brush->Color);
-      bg_ = PixelFor(dc, dc.S.BkColor);
-      transparentGaps_ = dc.S.BkMode == TRANSPARENT;
+      bg_ = PixelFor(dc, dc.state.BkColor);
+      transparentGaps_ = dc.state.BkMode == TRANSPARENT;
       break;
     case BS_PATTERN:
-      fg_ = PixelFor(dc, dc.S.TextColor);
-      bg_ = PixelFor(dc, dc.S.BkColor);
+      fg_ = PixelFor(dc, dc.state.TextColor);
+      bg_ = PixelFor(dc, dc.state.BkColor);
       break;
     default: null_ = true;
   }
@@ -163,7 +163,7 @@ void FillDeviceRect(DeviceContext& dc, RECT r, const Brush* brush, int rop2) {
   if (!s) return;
   BrushSampler b(dc, brush);
   if (b.IsNull() && rop2 != R2_NOT && rop2 != R2_BLACK && rop2 != R2_WHITE) return;
-  OffsetRect(&r, dc.Origin.x, dc.Origin.y);
+  OffsetRect(&r, dc.origin.x, dc.origin.y);
   ForClipped(dc, r, [&](const RECT& i) {
     for (int y = i.top; y < i.bottom; ++y) {
       std::uint32_t* row = s->Row(y);
@@ -187,8 +187,8 @@ void FillDeviceRegion(DeviceContext& dc, const Region& rgn, const Brush* brush, 
 void PlotDevice(DeviceContext& dc, int x, int y, std::uint32_t pixel, int rop2) {
   Surface* s = dc.Surf();
   if (!s) return;
-  x += dc.Origin.x;
-  y += dc.Origin.y;
+  x += dc.origin.x;
+  y += dc.origin.y;
   if (!dc.DrawClip().Contains(x, y)) return;
   std::uint32_t& d = s->Row(y)[x];
   d = Rop2(rop2, pixel, d);
@@ -276,7 +276,7 @@ class PenDrawer {
     if (null_) return;
     width_ = std::max(1, dc.ToDeviceWidth(pen_->Width));
     color_ = PixelFor(dc, PenColor(dc, pen_));
-    bk_ = PixelFor(dc, dc.S.BkColor);
+    bk_ = PixelFor(dc, dc.state.BkColor);
     if (width_ == 1 || pen_->Style == PS_ALTERNATE) dashes_ = &DashPattern(pen_->Style);
   }
   bool IsNull() const { return null_; }
@@ -310,7 +310,7 @@ class PenDrawer {
 
  private:
   void Dot(int x, int y) {
-    const int rop = dc_.S.Rop2;
+    const int rop = dc_.state.Rop2;
     if (!dashes_ || dashes_->empty()) {
       PlotDevice(dc_, x, y, color_, rop);
       return;
@@ -327,7 +327,7 @@ class PenDrawer {
       on = !on;
     }
     if (on) PlotDevice(dc_, x, y, color_, rop);
-    else if (dc_.S.BkMode == OPAQUE) PlotDevice(dc_, x, y, bk_, rop);
+    else if (dc_.state.BkMode == OPAQUE) PlotDevice(dc_, x, y, bk_, rop);
   }
 
   // A wide line: the pixels whose centres lie within half the width of the segment
@@ -342,10 +342,10 @@ class PenDrawer {
     int y0 = std::min(a.y, b.y) - ext, y1 = std::max(a.y, b.y) + ext;
     // Only pixels inside the clip can change.
     RECT clip = dc_.DrawClip().Bounds();
-    x0 = std::max<int>(x0, clip.left - dc_.Origin.x);
-    x1 = std::min<int>(x1, clip.right - 1 - dc_.Origin.x);
-    y0 = std::max<int>(y0, clip.top - dc_.Origin.y);
-    y1 = std::min<int>(y1, clip.bottom - 1 - dc_.Origin.y);
+    x0 = std::max<int>(x0, clip.left - dc_.origin.x);
+    x1 = std::min<int>(x1, clip.right - 1 - dc_.origin.x);
+    y0 = std::max<int>(y0, clip.top - dc_.origin.y);
+    y1 = std::min<int>(y1, clip.bottom - 1 - dc_.origin.y);
     double len = std::sqrt(len2);
     for (int y = y0; y <= y1; ++y) {
       for (int x = x0; x <= x1; ++x) {
@@ -371,7 +371,7 @@ class PenDrawer {
             in = t >= 0 && t < len;
           }
         }
-        if (in) PlotDevice(dc_, x, y, color_, dc_.S.Rop2);
+        if (in) PlotDevice(dc_, x, y, color_, dc_.state.Rop2);
       }
     }
   }
@@ -392,15 +392,15 @@ POINT Dev(const DeviceContext& dc, POINT p) { return dc.ToDevice(p.x, p.y); }
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc) return 0;
-  if (previous) *previous = dc->S.Position;
-  dc->S.Position = POINT{x, y};
+  if (previous) *previous = dc->state.Position;
+  dc->state.Position = POINT{x, y};
   return 1;
 }
 
 BOOL GetCurrentPositionEx(HDC hdc, POINT* position) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc || !position) return 0;
-  *position = dc->S.Position;
+  *position = dc->state.Position;
   return 1;
 }
 
@@ -408,8 +408,8 @@ BOOL LineTo(HDC hdc, int x, int y) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc) return 0;
   PenDrawer pen(*dc);
-  pen.Segment(Dev(*dc, dc->S.Position), dc->ToDevice(x, y));
-  dc->S.Position = POINT{x, y};
+  pen.Segment(Dev(*dc, dc->state.Position), dc->ToDevice(x, y));
+  dc->state.Position = POINT{x, y};
   return 1;
 }
 
@@ -425,12 +425,12 @@ BOOL PolylineTo(HDC hdc, const POINT* points, int count) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc || !points || count < 1) return 0;
   PenDrawer pen(*dc);
-  POINT from = dc->S.Position;
+  POINT from = dc->state.Position;
   for (int i = 0; i < count; ++i) {
     pen.Segment(Dev(*dc, from), Dev(*dc, points[i]));
     from = points[i];
   }
-  dc->S.Position = from;
+  dc->state.Position = from;
   return 1;
 }
 
@@ -488,7 +488,7 @@ void FillFrame(DeviceContext& dc, const Region& outer, const Region& inner) {
   frame.Subtract(inner);
   Brush penBrush;
   penBrush.Color = PenColor(dc, CurrentPen(dc));
-  FillDeviceRegion(dc, frame, &penBrush, dc.S.Rop2);
+  FillDeviceRegion(dc, frame, &penBrush, dc.state.Rop2);
 }
 
 bool StyledThin(const DeviceContext& dc, const PenDrawer& pen) {
@@ -505,7 +505,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   ShapeBoxes b = Boxes(*dc, RECT{left, top, right, bottom}, pen);
   if (b.outer.right <= b.outer.left || b.outer.bottom <= b.outer.top) return 1;
   if (b.inner.right > b.inner.left && b.inner.bottom > b.inner.top)
-    FillDeviceRect(*dc, b.inner, CurrentBrush(*dc), dc->S.Rop2);
+    FillDeviceRect(*dc, b.inner, CurrentBrush(*dc), dc->state.Rop2);
   if (pen.IsNull()) return 1;
   if (StyledThin(*dc, pen)) {
     RECT o = b.outer;
@@ -526,7 +526,7 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int
   Region outer = Region::FromRoundRect(b.outer, cw, ch);
   Region inner = pen.IsNull() ? outer
                               : Region::FromRoundRect(b.inner, cw - 2 * b.penWidth, ch - 2 * b.penWidth);
-  FillDeviceRegion(*dc, inner, CurrentBrush(*dc), dc->S.Rop2);
+  FillDeviceRegion(*dc, inner, CurrentBrush(*dc), dc->state.Rop2);
   if (!pen.IsNull()) FillFrame(*dc, outer, inner);
   return 1;
 }
@@ -538,7 +538,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   ShapeBoxes b = Boxes(*dc, RECT{left, top, right, bottom}, pen);
   Region outer = Region::FromEllipse(b.outer);
   Region inner = pen.IsNull() ? outer : Region::FromEllipse(b.inner);
-  FillDeviceRegion(*dc, inner, CurrentBrush(*dc), dc->S.Rop2);
+  FillDeviceRegion(*dc, inner, CurrentBrush(*dc), dc->state.Rop2);
   if (!pen.IsNull()) FillFrame(*dc, outer, inner);
   return 1;
 }
@@ -550,16 +550,16 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) 
   Region fill;
   // Rows outside the clip are never drawn: the fill is computed for the visible ones only.
   RECT limit = dc->DrawClip().Bounds();
-  OffsetRect(&limit, -dc->Origin.x, -dc->Origin.y);
+  OffsetRect(&limit, -dc->origin.x, -dc->origin.y);
   const POINT* p = points;
   for (int i = 0; i < polygons; ++i) {
     if (counts[i] < 2) return 0;
     dev.clear();
     for (int k = 0; k < counts[i]; ++k) dev.push_back(Dev(*dc, p[k]));
-    fill.Xor(Region::FromPolygon(dev.data(), counts[i], dc->S.PolyFill, &limit));
+    fill.Xor(Region::FromPolygon(dev.data(), counts[i], dc->state.PolyFill, &limit));
     p += counts[i];
   }
-  FillDeviceRegion(*dc, fill, CurrentBrush(*dc), dc->S.Rop2);
+  FillDeviceRegion(*dc, fill, CurrentBrush(*dc), dc->state.Rop2);
   PenDrawer pen(*dc);
   p = points;
   for (int i = 0; i < polygons; ++i) {
@@ -578,9 +578,9 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc || !dc->Surf()) return CLR_INVALID;
   POINT d = dc->ToDevice(x, y);
-  if (!dc->DrawClip().Contains(d.x + dc->Origin.x, d.y + dc->Origin.y)) return CLR_INVALID;
+  if (!dc->DrawClip().Contains(d.x + dc->origin.x, d.y + dc->origin.y)) return CLR_INVALID;
   std::uint32_t p = PixelFor(*dc, color);
-  dc->Surf()->SetPixel(d.x + dc->Origin.x, d.y + dc->Origin.y, p);
+  dc->Surf()->SetPixel(d.x + dc->origin.x, d.y + dc->origin.y, p);
   return Surface::ToColorRef(p) & 0xFFFFFF;
 }
 
@@ -590,7 +590,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc || !dc->Surf()) return CLR_INVALID;
   POINT d = dc->ToDevice(x, y);
-  int sx = d.x + dc->Origin.x, sy = d.y + dc->Origin.y;
+  int sx = d.x + dc->origin.x, sy = d.y + dc->origin.y;
   if (!dc->DrawClip().Contains(sx, sy)) return CLR_INVALID;
   return Surface::ToColorRef(dc->Surf()->Pixel(sx, sy)) & 0xFFFFFF;
 }
@@ -624,7 +624,7 @@ BOOL PaintRgn(HDC hdc, HRGN rgn) {
   DeviceContext* dc = LookupDC(hdc);
   Region* r = RegionOf(rgn);
   if (!dc || !r) return 0;
-  FillDeviceRegion(*dc, DeviceRegion(*dc, *r), CurrentBrush(*dc), dc->S.Rop2);
+  FillDeviceRegion(*dc, DeviceRegion(*dc, *r), CurrentBrush(*dc), dc->state.Rop2);
   return 1;
 }
 

@@ -48,7 +48,7 @@ const FontFace& FaceOf(const DeviceContext& dc) { return CurrentFont(dc)->Realiz
 
 int Advance(const DeviceContext& dc, const FontFace& face, char16_t c) {
   int a = face.Advance(c);
-  return a ? a + dc.S.CharExtra : 0;
+  return a ? a + dc.state.CharExtra : 0;
 }
 
 int Extent(const DeviceContext& dc, const FontFace& face, std::u16string_view t) {
@@ -60,11 +60,11 @@ int Extent(const DeviceContext& dc, const FontFace& face, std::u16string_view t)
 // Logical sizes from device sizes (text measures are in logical units).
 int LogicalWidth(const DeviceContext& dc, int w) {
   if (dc.Identity()) return w;
-  return std::abs(static_cast<int>(std::lround(static_cast<double>(w) * dc.S.WindowExt.cx / dc.S.ViewportExt.cx)));
+  return std::abs(static_cast<int>(std::lround(static_cast<double>(w) * dc.state.WindowExt.cx / dc.state.ViewportExt.cx)));
 }
 int LogicalHeight(const DeviceContext& dc, int h) {
   if (dc.Identity()) return h;
-  return std::abs(static_cast<int>(std::lround(static_cast<double>(h) * dc.S.WindowExt.cy / dc.S.ViewportExt.cy)));
+  return std::abs(static_cast<int>(std::lround(static_cast<double>(h) * dc.state.WindowExt.cy / dc.state.ViewportExt.cy)));
 }
 
 void FillSolid(DeviceContext& dc, RECT deviceRect, COLORREF c, const RECT* clipDevice) {
@@ -79,7 +79,7 @@ Region GlyphClip(DeviceContext& dc, const RECT* clipDevice) {
   Region c = dc.DrawClip();
   if (clipDevice) {
     RECT r = *clipDevice;
-    OffsetRect(&r, dc.Origin.x, dc.Origin.y);
+    OffsetRect(&r, dc.origin.x, dc.origin.y);
     c.Intersect(r);
   }
   return c;
@@ -90,8 +90,8 @@ void DrawRun(DeviceContext& dc, const FontFace& face, int x, int y, std::u16stri
              const Region& clip) {
   Surface* s = dc.Surf();
   if (!s || text.empty()) return;
-  COLORREF color = Surface::ToColorRef(PixelFor(dc, dc.S.TextColor)) & 0xFFFFFF;
-  face.Draw(*s, x + dc.Origin.x, y + dc.Origin.y, text, advances, color, clip);
+  COLORREF color = Surface::ToColorRef(PixelFor(dc, dc.state.TextColor)) & 0xFFFFFF;
+  face.Draw(*s, x + dc.origin.x, y + dc.origin.y, text, advances, color, clip);
   if (dc.Mono()) {
     // Smoothed glyph edges become black or white again: a monochrome bitmap has no greys.
     for (const RECT& r : clip.Rects())
@@ -114,11 +114,11 @@ BOOL ExtTextOutWide(HDC hdc, int x, int y, UINT options, const RECT* rect, std::
     adv[i] = dx ? dc->ToDeviceWidth(dx[i]) : Advance(*dc, face, text[i]);
     width += adv[i];
   }
-  bool updateCp = dc->S.TextAlign & TA_UPDATECP;
-  POINT ref = updateCp ? dc->S.Position : POINT{x, y};
+  bool updateCp = dc->state.TextAlign & TA_UPDATECP;
+  POINT ref = updateCp ? dc->state.Position : POINT{x, y};
   POINT p = dc->ToDevice(ref.x, ref.y);
-  UINT h = dc->S.TextAlign & TA_CENTER;
-  UINT v = dc->S.TextAlign & TA_BASELINE;
+  UINT h = dc->state.TextAlign & TA_CENTER;
+  UINT v = dc->state.TextAlign & TA_BASELINE;
   // Offsets of the cell's top-left from the reference point, before any rotation.
   int ox = h == TA_RIGHT ? -width : (h == TA_CENTER ? -width / 2 : 0);
   int oy = v == TA_BOTTOM ? -m.Height : (v == TA_BASELINE ? -m.Ascent : 0);
@@ -132,16 +132,16 @@ BOOL ExtTextOutWide(HDC hdc, int x, int y, UINT options, const RECT* rect, std::
   RECT clipRect{};
   bool hasRect = rect != nullptr;
   if (hasRect) clipRect = dc->ToDeviceRect(*rect);
-  if ((options & ETO_OPAQUE) && hasRect) FillSolid(*dc, clipRect, dc->S.BkColor, nullptr);
-  else if (dc->S.BkMode == OPAQUE && escapement == 0 && !text.empty())
-    FillSolid(*dc, RECT{left, top, left + width, top + m.Height}, dc->S.BkColor,
+  if ((options & ETO_OPAQUE) && hasRect) FillSolid(*dc, clipRect, dc->state.BkColor, nullptr);
+  else if (dc->state.BkMode == OPAQUE && escapement == 0 && !text.empty())
+    FillSolid(*dc, RECT{left, top, left + width, top + m.Height}, dc->state.BkColor,
               (options & ETO_CLIPPED) && hasRect ? &clipRect : nullptr);
   Region clip = GlyphClip(*dc, (options & ETO_CLIPPED) && hasRect ? &clipRect : nullptr);
   DrawRun(*dc, face, left, top, text, adv.data(), clip);
   if (updateCp) {
     int logical = LogicalWidth(*dc, width);
-    if (h == TA_LEFT) dc->S.Position.x += logical;
-    else if (h == TA_RIGHT) dc->S.Position.x -= logical;
+    if (h == TA_LEFT) dc->state.Position.x += logical;
+    else if (h == TA_RIGHT) dc->state.Position.x -= logical;
   }
   return 1;
 }
@@ -480,10 +480,10 @@ class TextFormatter {
     int row = y + std::min(m_.Ascent + 1, m_.Height - 1);
     int cx = x;
     Surface* s = dc_.Surf();
-    std::uint32_t pixel = PixelFor(dc_, dc_.S.TextColor);
+    std::uint32_t pixel = PixelFor(dc_, dc_.state.TextColor);
     for (size_t i = 0; i < line.text.size(); ++i) {
       if (line.underline[i] && s) {
-        RECT u{cx + dc_.Origin.x, row + dc_.Origin.y, cx + adv[i] + dc_.Origin.x, row + 1 + dc_.Origin.y};
+        RECT u{cx + dc_.origin.x, row + dc_.origin.y, cx + adv[i] + dc_.origin.x, row + 1 + dc_.origin.y};
         for (const RECT& c : clip.Rects()) {
           RECT k;
           if (IntersectRect(&k, &c, &u)) s->Fill(k, pixel);
@@ -591,8 +591,8 @@ int DrawTextWide(HDC hdc, std::u16string_view text, RECT* r, UINT format, DRAWTE
     int x = left;
     if (format & DT_CENTER) x = left + (avail - w) / 2;
     else if (format & DT_RIGHT) x = right - w;
-    if (dc->S.BkMode == OPAQUE && !(format & DT_PREFIXONLY) && w > 0)
-      FillSolid(*dc, RECT{x, y, x + w, y + m.Height}, dc->S.BkColor, (format & DT_NOCLIP) ? nullptr : &clipRect);
+    if (dc->state.BkMode == OPAQUE && !(format & DT_PREFIXONLY) && w > 0)
+      FillSolid(*dc, RECT{x, y, x + w, y + m.Height}, dc->state.BkColor, (format & DT_NOCLIP) ? nullptr : &clipRect);
     f.DrawLine(l, x, y, clip, !(format & DT_PREFIXONLY));
     y += lineHeight;
   }

@@ -509,8 +509,8 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterButtonClass() {
+void RegisterButtonWindowClass() {
   if (ClassRegistered("BUTTON")) return;
   static const WNDPROC proc = MakeWindowProc(ButtonProc);
-  RegisterControlClass("BUTTON", CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, proc);
+  RegisterNativeWindowClass("BUTTON", CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, proc);
 }

@@ -67,7 +67,7 @@ constexpr WORD BN_KILLFOCUS = 7;
 
 // Registers the class (once; later calls do nothing). The wrappers call it before they
 // subclass it, so any code may create "BUTTON" windows after that.
-void RegisterButtonClass();
+void RegisterButtonWindowClass();
 
 // The side of a check box or radio button's box, in pixels.
 constexpr int kCheckBoxSize = 13;

@@ -464,7 +464,7 @@ void Create(Combo& c) {
     DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
     if (style & CBS_UPPERCASE) editStyle |= ES_UPPERCASE;
     if (style & CBS_LOWERCASE) editStyle |= ES_LOWERCASE;
-    RegisterEditControlClass();
+    RegisterEditWindowClass();
     c.edit = CreateWindowEx(0, "EDIT", "", editStyle, 0, 0, 0, 0, c.hwnd, kComboEditId, nullptr);
     if (c.edit != nullptr) {
       c.editPrevious = static_cast<WNDPROC>(GetWindowLongPtr(c.edit, GWLP_WNDPROC));
@@ -832,10 +832,10 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterComboBoxClass() {
-  RegisterListBoxClass();
+void RegisterComboBoxWindowClass() {
+  RegisterListBoxWindowClass();
   static bool done = false;
   if (done) return;
   done = true;
-  RegisterControlClass("COMBOBOX", CS_DBLCLKS | CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW, MakeWindowProc(ComboProc));
+  RegisterNativeWindowClass("COMBOBOX", CS_DBLCLKS | CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW, MakeWindowProc(ComboProc));
 }

@@ -105,4 +105,4 @@ struct COMBOBOXINFO {
 constexpr int kComboEditId = 1001;
 
 // Registers "COMBOBOX" and the list classes it uses (idempotent).
-void RegisterComboBoxClass();
+void RegisterComboBoxWindowClass();

@@ -1195,7 +1195,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void SetEditBeepHook(void (*hook)()) { beepHook = hook; }
 void EditBeep() { Beep(); }
 
-void RegisterEditControlClass() {
+void RegisterEditWindowClass() {
   static bool done = false;
   WNDCLASS existing;
   if (done && GetClassInfo("EDIT", &existing)) return;

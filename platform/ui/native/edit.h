@@ -84,7 +84,7 @@ constexpr int kEditDefaultLimit = 30000;
 constexpr int kEditLargestLimit = 0x7FFFFFFE;
 
 // Registers the class "EDIT" (CS_DBLCLKS, the I-beam cursor); idempotent.
-void RegisterEditControlClass();
+void RegisterEditWindowClass();
 
 // The sound of refused input (a full edit, a non-digit in ES_NUMBER, a character a mask
 // rejects) goes through one hook; by default nothing sounds. Tests count beeps with it.

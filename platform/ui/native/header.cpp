@@ -497,9 +497,9 @@ int HeaderHeightForFont(HFONT font) {
   return static_cast<int>(tm.tmHeight) + 7;
 }
 
-void RegisterHeaderClass() {
+void RegisterHeaderWindowClass() {
   static bool done = false;
   if (done) return;
   done = true;
-  RegisterControlClass("SysHeader32", CS_DBLCLKS | CS_GLOBALCLASS, MakeWindowProc(HeaderProc));
+  RegisterNativeWindowClass("SysHeader32", CS_DBLCLKS | CS_GLOBALCLASS, MakeWindowProc(HeaderProc));
 }

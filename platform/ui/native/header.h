@@ -141,4 +141,4 @@ using NMHEADER = NMHEADERA;
 int HeaderHeightForFont(HFONT font);
 
 // Registers "SysHeader32" (idempotent).
-void RegisterHeaderClass();
+void RegisterHeaderWindowClass();

@@ -1122,7 +1122,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterListBoxClass() {
+void RegisterListBoxWindowClass() {
   static bool done = false;
   if (done) return;
   done = true;

@@ -91,7 +91,7 @@ constexpr WORD LBN_SETFOCUS = 4;
 constexpr WORD LBN_KILLFOCUS = 5;
 
 // Registers "LISTBOX" and "ComboLBox" (idempotent).
-void RegisterListBoxClass();
+void RegisterListBoxWindowClass();
 
 namespace listbox_detail {
 // Binds a "ComboLBox" list to the combo box that dropped it: mouse and key actions in the

@@ -1203,10 +1203,10 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterListViewClass() {
-  RegisterHeaderClass();
+void RegisterListViewWindowClass() {
+  RegisterHeaderWindowClass();
   static bool done = false;
   if (done) return;
   done = true;
-  RegisterControlClass("SysListView32", CS_DBLCLKS | CS_GLOBALCLASS, MakeWindowProc(ListViewProc));
+  RegisterNativeWindowClass("SysListView32", CS_DBLCLKS | CS_GLOBALCLASS, MakeWindowProc(ListViewProc));
 }

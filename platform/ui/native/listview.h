@@ -316,4 +316,4 @@ struct NMLVCUSTOMDRAW {
 };
 
 // Registers "SysListView32" and the header class (idempotent).
-void RegisterListViewClass();
+void RegisterListViewWindowClass();

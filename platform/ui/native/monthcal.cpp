@@ -478,8 +478,8 @@ LRESULT MonthCalProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterMonthCalClass() {
+void RegisterMonthCalWindowClass() {
   if (ClassRegistered("SysMonthCal32")) return;
   static const WNDPROC proc = MakeWindowProc(MonthCalProc);
-  RegisterControlClass("SysMonthCal32", CS_DBLCLKS | CS_GLOBALCLASS, proc);
+  RegisterNativeWindowClass("SysMonthCal32", CS_DBLCLKS | CS_GLOBALCLASS, proc);
 }

@@ -84,7 +84,7 @@ struct NMSELCHANGE {
 };
 
 // Registers the class (once; later calls do nothing).
-void RegisterMonthCalClass();
+void RegisterMonthCalWindowClass();
 
 SYSTEMTIME DateTimeToSysTime(TDateTime value);
 TDateTime SysTimeToDateTime(const SYSTEMTIME& st);

@@ -80,7 +80,7 @@ inline bool ClassRegistered(const char* name) {
 }
 
 // Registers a control's window class: its procedure and class style, the arrow cursor.
-inline void RegisterControlClass(const char* name, UINT style, WNDPROC proc) {
+inline void RegisterNativeWindowClass(const char* name, UINT style, WNDPROC proc) {
   WNDCLASS wc;
   wc.style = style;
   wc.lpfnWndProc = proc;

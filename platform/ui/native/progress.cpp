@@ -174,8 +174,8 @@ RECT ProgressBarFill(HWND hwnd) {
   return len > 0 ? RECT{inner.left, inner.top, inner.left + len, inner.bottom} : RECT{};
 }
 
-void RegisterProgressClass() {
+void RegisterProgressWindowClass() {
   if (ClassRegistered("msctls_progress32")) return;
   static const WNDPROC proc = MakeWindowProc(ProgressProc);
-  RegisterControlClass("msctls_progress32", CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, proc);
+  RegisterNativeWindowClass("msctls_progress32", CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, proc);
 }

@@ -25,6 +25,6 @@ struct PBRANGE {
 };
 
 // Registers the class (once; later calls do nothing).
-void RegisterProgressClass();
+void RegisterProgressWindowClass();
 // The part of the client area the bar fills at the current position (empty at the start).
 RECT ProgressBarFill(HWND hwnd);

@@ -393,8 +393,8 @@ ScrollBarControlGeometry ScrollBarControlParts(HWND hwnd) {
   return g;
 }
 
-void RegisterScrollBarClass() {
+void RegisterScrollBarWindowClass() {
   if (ClassRegistered("SCROLLBAR")) return;
   static const WNDPROC proc = MakeWindowProc(ScrollBarProc);
-  RegisterControlClass("SCROLLBAR", CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, proc);
+  RegisterNativeWindowClass("SCROLLBAR", CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, proc);
 }

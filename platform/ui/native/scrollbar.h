@@ -17,7 +17,7 @@ constexpr UINT kScrollFirstRepeat = 400;
 constexpr UINT kScrollRepeat = 100;
 
 // Registers the class (once; later calls do nothing).
-void RegisterScrollBarClass();
+void RegisterScrollBarWindowClass();
 
 // The parts of a scroll-bar control of the given size, client coordinates; shared by
 // painting and hit-testing.

@@ -119,8 +119,8 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterStaticClass() {
+void RegisterStaticWindowClass() {
   if (ClassRegistered("STATIC")) return;
   static const WNDPROC proc = MakeWindowProc(StaticProc);
-  RegisterControlClass("STATIC", CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS, proc);
+  RegisterNativeWindowClass("STATIC", CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS, proc);
 }

@@ -33,4 +33,4 @@ constexpr WORD STN_CLICKED = 0;
 constexpr WORD STN_DBLCLK = 1;
 
 // Registers the class (once; later calls do nothing).
-void RegisterStaticClass();
+void RegisterStaticWindowClass();

@@ -242,8 +242,8 @@ LRESULT StatusBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int StatusBarGripSize() { return GetSystemMetrics(SM_CXVSCROLL); }
 
-void RegisterStatusBarClass() {
+void RegisterStatusBarWindowClass() {
   if (ClassRegistered("msctls_statusbar32")) return;
   static const WNDPROC proc = MakeWindowProc(StatusBarProc);
-  RegisterControlClass("msctls_statusbar32", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_GLOBALCLASS, proc);
+  RegisterNativeWindowClass("msctls_statusbar32", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_GLOBALCLASS, proc);
 }

@@ -24,6 +24,6 @@ constexpr WPARAM SBT_NOBORDERS = 0x0100;
 constexpr WPARAM SBT_POPOUT = 0x0200;
 
 // Registers the class (once; later calls do nothing).
-void RegisterStatusBarClass();
+void RegisterStatusBarWindowClass();
 // The side of the size grip's square.
 int StatusBarGripSize();

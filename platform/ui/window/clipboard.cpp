@@ -87,7 +87,8 @@ struct Store {
   }
 };
 
-Store& S() {
+// The process-wide clipboard contents.
+Store& TheStore() {
   static Store s;
   return s;
 }
@@ -101,12 +102,12 @@ void FreeHandle(UINT format, HANDLE data) {
 }
 
 void FreeAll() {
-  for (Slot& s : S().slots) FreeHandle(s.format, s.data);
-  S().slots.clear();
+  for (Slot& s : TheStore().slots) FreeHandle(s.format, s.data);
+  TheStore().slots.clear();
 }
 
 Slot* Find(UINT format) {
-  for (Slot& s : S().slots)
+  for (Slot& s : TheStore().slots)
     if (s.format == format) return &s;
   return nullptr;
 }
@@ -115,7 +116,7 @@ Slot* Find(UINT format) {
 bool IsAnsiText(UINT f) { return f == CF_TEXT || f == CF_OEMTEXT; }
 
 Slot* FindReal(UINT format) {
-  for (Slot& s : S().slots)
+  for (Slot& s : TheStore().slots)
     if (s.format == format && !s.synthesized) return &s;
   return nullptr;
 }
@@ -163,7 +164,7 @@ ClipboardEntry EntryOf(const Slot& s) {
 }
 
 void Push() {
-  Store& st = S();
+  Store& st = TheStore();
   if (st.backend == nullptr) return;
   std::vector<ClipboardEntry> entries;
   for (const Slot& s : st.slots)
@@ -175,7 +176,7 @@ void Push() {
 
 // Takes the system clipboard's contents when it changed since we last looked.
 void Pull() {
-  Store& st = S();
+  Store& st = TheStore();
   if (st.backend == nullptr) return;
   const std::uint64_t now = st.backend->ChangeCount();
   if (st.seenValid && now == st.seenChange) return;
@@ -204,7 +205,7 @@ void Pull() {
 
 UINT RegisterClipboardFormat(const char* name) {
   if (name == nullptr || *name == '\0') return 0;
-  auto& reg = S().registered;
+  auto& reg = TheStore().registered;
   for (std::size_t i = 0; i < reg.size(); ++i)
     if (SameText(reg[i], name)) return CF_REGISTERED_FIRST + static_cast<UINT>(i);
   reg.emplace_back(name);
@@ -212,7 +213,7 @@ UINT RegisterClipboardFormat(const char* name) {
 }
 
 AnsiString ClipboardFormatName(UINT format) {
-  auto& reg = S().registered;
+  auto& reg = TheStore().registered;
   if (format < CF_REGISTERED_FIRST || format - CF_REGISTERED_FIRST >= reg.size()) return AnsiString();
   return reg[format - CF_REGISTERED_FIRST];
 }
@@ -227,7 +228,7 @@ int GetClipboardFormatName(UINT format, char* buffer, int maxCount) {
 }
 
 BOOL OpenClipboard(HWND owner) {
-  Store& st = S();
+  Store& st = TheStore();
   if (st.open) return FALSE;
   st.open = true;
   st.openWindow = owner;
@@ -237,7 +238,7 @@ BOOL OpenClipboard(HWND owner) {
 }
 
 BOOL CloseClipboard() {
-  Store& st = S();
+  Store& st = TheStore();
   if (!st.open) return FALSE;
   st.open = false;
   st.openWindow = nullptr;
@@ -247,7 +248,7 @@ BOOL CloseClipboard() {
 }
 
 BOOL EmptyClipboard() {
-  Store& st = S();
+  Store& st = TheStore();
   if (!st.open) return FALSE;
   FreeAll();
   st.owner = st.openWindow;
@@ -257,7 +258,7 @@ BOOL EmptyClipboard() {
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
-  Store& st = S();
+  Store& st = TheStore();
   if (!st.open || format == 0) return nullptr;
   if (Slot* old = Find(format)) {
     FreeHandle(old->format, old->data);
@@ -280,7 +281,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 }
 
 HANDLE GetClipboardData(UINT format) {
-  Store& st = S();
+  Store& st = TheStore();
   if (!st.open) return nullptr;
   if (Slot* s = Find(format)) return s->data;
   Slot* src = TextSource(format);
@@ -308,13 +309,13 @@ BOOL IsClipboardFormatAvailable(UINT format) {
 int CountClipboardFormats() {
   Pull();
   int n = 0;
-  for (const Slot& s : S().slots)
+  for (const Slot& s : TheStore().slots)
     if (!s.synthesized) ++n;
   return n;
 }
 
 UINT EnumClipboardFormats(UINT format) {
-  auto& slots = S().slots;
+  auto& slots = TheStore().slots;
   bool take = format == 0;
   for (const Slot& s : slots) {
     if (s.synthesized) continue;
@@ -324,12 +325,12 @@ UINT EnumClipboardFormats(UINT format) {
   return 0;
 }
 
-HWND GetClipboardOwner() { return S().owner; }
-HWND GetOpenClipboardWindow() { return S().open ? S().openWindow : nullptr; }
-DWORD GetClipboardSequenceNumber() { return S().sequence; }
+HWND GetClipboardOwner() { return TheStore().owner; }
+HWND GetOpenClipboardWindow() { return TheStore().open ? TheStore().openWindow : nullptr; }
+DWORD GetClipboardSequenceNumber() { return TheStore().sequence; }
 
 std::unique_ptr<ClipboardBackend> InstallClipboardBackend(std::unique_ptr<ClipboardBackend> backend) {
-  Store& st = S();
+  Store& st = TheStore();
   std::unique_ptr<ClipboardBackend> previous = std::move(st.backend);
   st.backend = std::move(backend);
   st.seenValid = false;

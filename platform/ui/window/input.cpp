@@ -41,7 +41,7 @@ InputState& I() {
 }
 
 void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto& s = S();
+  auto& s = Ui();
   QueuedInput in;
   in.msg.hwnd = hwnd;
   in.msg.message = message;
@@ -75,14 +75,14 @@ void SetDown(BYTE* keys, UINT vk, bool down) {
 }
 
 void ApplyModifiers(UINT modifiers) {
-  BYTE* k = S().asyncKeys;
+  BYTE* k = Ui().asyncKeys;
   SetDown(k, VK_SHIFT, (modifiers & MOD_SHIFT_KEY) != 0);
   SetDown(k, VK_CONTROL, (modifiers & MOD_CONTROL_KEY) != 0);
   SetDown(k, VK_MENU, (modifiers & MOD_ALT_KEY) != 0);
 }
 
 WPARAM MouseKeys() {
-  const BYTE* k = S().asyncKeys;
+  const BYTE* k = Ui().asyncKeys;
   WPARAM mk = 0;
   if (k[VK_LBUTTON] & 0x80) mk |= MK_LBUTTON;
   if (k[VK_RBUTTON] & 0x80) mk |= MK_RBUTTON;
@@ -98,7 +98,7 @@ LPARAM Pack(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WOR
 // client) while there is one, else the window under the point whose WM_NCHITTEST does not
 // answer HTTRANSPARENT.
 HWND MouseTarget(POINT screen, LRESULT* hit) {
-  auto& s = S();
+  auto& s = Ui();
   if (s.capture != nullptr && Live(s.capture)) {
     *hit = HTCLIENT;
     return s.capture;
@@ -133,7 +133,7 @@ UINT ButtonVk(MouseButton b) {
 }
 
 HWND KeyTarget(bool* noFocus) {
-  auto& s = S();
+  auto& s = Ui();
   *noFocus = false;
   if (s.focus && Live(s.focus)) return s.focus;
   *noFocus = true;
@@ -150,7 +150,7 @@ HWND NextToActivate(HWND leaving) {
            !(c->style & WS_DISABLED) && !(c->exStyle & WS_EX_NOACTIVATE);
   };
   if (w && w->owner && acceptable(w->owner)) return w->owner;
-  for (HWND t : S().topLevels) {
+  for (HWND t : Ui().topLevels) {
     if (acceptable(t)) return t;
   }
   return nullptr;
@@ -161,7 +161,7 @@ HWND NextToActivate(HWND leaving) {
 namespace ui_detail {
 
 WORD KeySnapshot() {
-  const BYTE* k = S().asyncKeys;
+  const BYTE* k = Ui().asyncKeys;
   WORD r = 0;
   if (k[VK_SHIFT] & 0x80) r |= KS_SHIFT;
   if (k[VK_CONTROL] & 0x80) r |= KS_CONTROL;
@@ -174,7 +174,7 @@ WORD KeySnapshot() {
 }
 
 void NoteRetrievedInput(const QueuedInput& in) {
-  BYTE* k = S().syncKeys;
+  BYTE* k = Ui().syncKeys;
   auto set = [k](UINT vk, bool down) {
     if (down) {
       k[vk] |= 0x80;
@@ -199,7 +199,7 @@ void NoteRetrievedInput(const QueuedInput& in) {
 }
 
 void OnWindowDestroying(HWND hwnd) {
-  auto& s = S();
+  auto& s = Ui();
   if (s.capture && InSubtree(hwnd, s.capture)) ReleaseCapture();
   if (I().trackLeave && InSubtree(hwnd, I().trackLeave)) I().trackLeave = nullptr;
   WindowObject* w = Live(hwnd);
@@ -221,7 +221,7 @@ void OnWindowHidden(HWND hwnd) { OnWindowDestroying(hwnd); }
 
 void InputMouseMove(POINT screen, UINT modifiers) {
   NoteGuiThread();
-  auto& s = S();
+  auto& s = Ui();
   s.cursorPos = screen;
   ApplyModifiers(modifiers);
   LRESULT hit = HTNOWHERE;
@@ -247,7 +247,7 @@ void InputMouseMove(POINT screen, UINT modifiers) {
 
 void InputMouseButton(MouseButton button, bool down, POINT screen, UINT modifiers) {
   NoteGuiThread();
-  auto& s = S();
+  auto& s = Ui();
   auto& in = I();
   s.cursorPos = screen;
   ApplyModifiers(modifiers);
@@ -311,7 +311,7 @@ void InputMouseButton(MouseButton button, bool down, POINT screen, UINT modifier
 
 void InputMouseWheel(int delta, POINT screen, UINT modifiers) {
   NoteGuiThread();
-  auto& s = S();
+  auto& s = Ui();
   s.cursorPos = screen;
   ApplyModifiers(modifiers);
   bool noFocus = false;
@@ -322,7 +322,7 @@ void InputMouseWheel(int delta, POINT screen, UINT modifiers) {
 
 void InputKey(UINT vk, bool down, UINT modifiers, bool autoRepeat, bool extended) {
   NoteGuiThread();
-  auto& s = S();
+  auto& s = Ui();
   vk &= 0xFF;
   ApplyModifiers(modifiers);
   const bool wasDown = (s.asyncKeys[vk] & 0x80) != 0;
@@ -368,7 +368,7 @@ void InputCloseRequest(HWND topLevel) {
 }
 
 void InputNativeActivate(HWND topLevel, bool active) {
-  auto& s = S();
+  auto& s = Ui();
   if (active) {
     WindowObject* w = Live(topLevel);
     if (w && s.active != topLevel && !(w->exStyle & WS_EX_NOACTIVATE)) SetActiveWindow(topLevel);
@@ -388,7 +388,7 @@ void InputNativeBounds(HWND topLevel, const RECT& r) {
 // Focus and activation
 
 HWND SetFocus(HWND hwnd) {
-  auto& s = S();
+  auto& s = Ui();
   HWND old = s.focus;
   if (hwnd == nullptr) {
     s.focus = nullptr;
@@ -417,10 +417,10 @@ HWND SetFocus(HWND hwnd) {
   return old;
 }
 
-HWND GetFocus() { return S().focus; }
+HWND GetFocus() { return Ui().focus; }
 
 HWND SetActiveWindow(HWND hwnd) {
-  auto& s = S();
+  auto& s = Ui();
   if (hwnd != nullptr) {
     hwnd = TopLevelOf(hwnd);
     if (hwnd == nullptr) return nullptr;
@@ -472,7 +472,7 @@ HWND SetActiveWindow(HWND hwnd) {
   return old;
 }
 
-HWND GetActiveWindow() { return S().active; }
+HWND GetActiveWindow() { return Ui().active; }
 
 BOOL SetForegroundWindow(HWND hwnd) {
   if (Live(hwnd) == nullptr) return 0;
@@ -480,13 +480,13 @@ BOOL SetForegroundWindow(HWND hwnd) {
   return 1;
 }
 
-HWND GetForegroundWindow() { return S().appActive ? S().active : nullptr; }
+HWND GetForegroundWindow() { return Ui().appActive ? Ui().active : nullptr; }
 
 // ---------------------------------------------------------------------------------------
 // Capture
 
 HWND SetCapture(HWND hwnd) {
-  auto& s = S();
+  auto& s = Ui();
   HWND old = s.capture;
   if (Live(hwnd) == nullptr) return old;
   s.capture = hwnd;
@@ -495,14 +495,14 @@ HWND SetCapture(HWND hwnd) {
 }
 
 BOOL ReleaseCapture() {
-  auto& s = S();
+  auto& s = Ui();
   HWND old = s.capture;
   s.capture = nullptr;
   if (old && Live(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
   return 1;
 }
 
-HWND GetCapture() { return S().capture; }
+HWND GetCapture() { return Ui().capture; }
 
 // ---------------------------------------------------------------------------------------
 // Cursor
@@ -517,28 +517,28 @@ HCURSOR LoadCursor(HANDLE /*instance*/, int id) {
 int CursorId(HCURSOR cursor) { return cursor ? cursor->id : 0; }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-  auto& s = S();
+  auto& s = Ui();
   HCURSOR old = s.cursor;
   s.cursor = cursor;
   if (old != cursor && s.cursorShowCount >= 0) CurrentBackend().SetCursorShape(CursorId(cursor));
   return old;
 }
 
-HCURSOR GetCursor() { return S().cursor; }
+HCURSOR GetCursor() { return Ui().cursor; }
 
 BOOL GetCursorPos(POINT* p) {
   if (p == nullptr) return 0;
-  *p = S().cursorPos;
+  *p = Ui().cursorPos;
   return 1;
 }
 
 BOOL SetCursorPos(int x, int y) {
-  S().cursorPos = POINT{x, y};
+  Ui().cursorPos = POINT{x, y};
   return 1;
 }
 
 int ShowCursor(BOOL show) {
-  auto& s = S();
+  auto& s = Ui();
   s.cursorShowCount += show ? 1 : -1;
   if (s.cursorShowCount == -1 && !show) CurrentBackend().SetCursorShape(0);
   if (s.cursorShowCount == 0 && show) CurrentBackend().SetCursorShape(CursorId(s.cursor));
@@ -560,13 +560,13 @@ SHORT StateOf(const BYTE* keys, int vk) {
 }
 }  // namespace
 
-SHORT GetKeyState(int vk) { return StateOf(S().syncKeys, vk); }
+SHORT GetKeyState(int vk) { return StateOf(Ui().syncKeys, vk); }
 
-SHORT GetAsyncKeyState(int vk) { return static_cast<SHORT>(StateOf(S().asyncKeys, vk) & 0x8000); }
+SHORT GetAsyncKeyState(int vk) { return static_cast<SHORT>(StateOf(Ui().asyncKeys, vk) & 0x8000); }
 
 BOOL GetKeyboardState(BYTE* states) {
   if (states == nullptr) return 0;
-  std::copy(std::begin(S().syncKeys), std::end(S().syncKeys), states);
+  std::copy(std::begin(Ui().syncKeys), std::end(Ui().syncKeys), states);
   return 1;
 }
 
@@ -586,10 +586,10 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
   }
   if (!(tme->dwFlags & TME_LEAVE)) return 1;
   if (Live(tme->hwndTrack) == nullptr) return 0;
-  const POINT p = S().cursorPos;
+  const POINT p = Ui().cursorPos;
   LRESULT hit = HTNOWHERE;
-  HWND over = S().capture ? WindowAtPoint(p, {}) : MouseTarget(p, &hit);
-  if (S().capture) hit = over ? DefaultHitTest(over, p) : HTNOWHERE;
+  HWND over = Ui().capture ? WindowAtPoint(p, {}) : MouseTarget(p, &hit);
+  if (Ui().capture) hit = over ? DefaultHitTest(over, p) : HTNOWHERE;
   if (over != tme->hwndTrack || hit != HTCLIENT) {
     PostMessage(tme->hwndTrack, WM_MOUSELEAVE, 0, 0);
     return 1;

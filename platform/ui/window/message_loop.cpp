@@ -16,8 +16,8 @@ namespace {
 const HWND kThreadOnly = reinterpret_cast<HWND>(-1);
 
 struct SendDepthGuard {
-  SendDepthGuard() { ++S().sendDepth; }
-  ~SendDepthGuard() { --S().sendDepth; }
+  SendDepthGuard() { ++Ui().sendDepth; }
+  ~SendDepthGuard() { --Ui().sendDepth; }
   SendDepthGuard(const SendDepthGuard&) = delete;
   SendDepthGuard& operator=(const SendDepthGuard&) = delete;
 };
@@ -56,7 +56,7 @@ bool TakeInput(std::deque<QueuedInput>& queue, QueuedInput* out, HWND filter, UI
 }
 
 void NoteRetrieved(const MSG& m) {
-  auto& s = S();
+  auto& s = Ui();
   s.messageTime = m.time;
   s.messagePos = m.pt;
 }
@@ -69,7 +69,7 @@ POINT CursorNow() {
 
 // One pass over every source of messages, in retrieval order.
 bool FindMessage(MSG* msg, HWND filter, UINT lo, UINT hi, bool remove) {
-  auto& s = S();
+  auto& s = Ui();
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     // Windows destroyed meanwhile had their messages removed; none can be stale here.
@@ -127,7 +127,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto& s = S();
+  auto& s = Ui();
   MSG m;
   m.hwnd = hwnd;
   m.message = msg;
@@ -253,7 +253,7 @@ BOOL TranslateMessage(const MSG* msg) {
 }
 
 void PostQuitMessage(int exitCode) {
-  auto& s = S();
+  auto& s = Ui();
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.quitPending = true;
@@ -264,7 +264,7 @@ void PostQuitMessage(int exitCode) {
 
 BOOL WaitMessage() {
   NoteGuiThread();
-  auto& s = S();
+  auto& s = Ui();
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.posted.empty() || !s.input.empty() || s.quitPending) return 1;
@@ -276,15 +276,15 @@ BOOL WaitMessage() {
   return 1;
 }
 
-LONG GetMessageTime() { return static_cast<LONG>(S().messageTime); }
+LONG GetMessageTime() { return static_cast<LONG>(Ui().messageTime); }
 
 DWORD GetMessagePos() {
-  const POINT p = S().messagePos;
+  const POINT p = Ui().messagePos;
   return static_cast<DWORD>(MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
 }
 
 DWORD GetQueueStatus(UINT flags) {
-  auto& s = S();
+  auto& s = Ui();
   UINT bits = 0;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -307,6 +307,6 @@ DWORD GetQueueStatus(UINT flags) {
 }
 
 bool IsGuiThread() {
-  auto& s = S();
+  auto& s = Ui();
   return !s.guiThreadSet || s.guiThread == std::this_thread::get_id();
 }

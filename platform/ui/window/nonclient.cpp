@@ -160,7 +160,7 @@ void DefaultNcPaint(HWND hwnd, HRGN clip) {
   }
   const RECT cap = CaptionRect(w);
   if (cap.bottom > cap.top) {
-    const bool active = S().active == TopLevelOf(hwnd);
+    const bool active = Ui().active == TopLevelOf(hwnd);
     RECT c = cap;
     FillRect(dc, &c, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     RECT line{cap.left, cap.bottom, cap.right, cap.bottom + 1};

@@ -188,7 +188,7 @@ HWND FindWindowToPaint(HWND filter) {
     WindowObject* w = Live(filter);
     return w && NeedsPaint(w) && ChainVisible(filter) ? filter : nullptr;
   }
-  for (HWND t : S().topLevels) {
+  for (HWND t : Ui().topLevels) {
     if (HWND h = FirstToPaint(t)) return h;
   }
   return nullptr;
@@ -377,7 +377,7 @@ BOOL UpdateWindow(HWND hwnd) {
 
 BOOL RedrawWindow(HWND hwnd, const RECT* r, HRGN rgn, UINT flags) {
   if (hwnd == nullptr) {
-    const std::vector<HWND> tops = S().topLevels;
+    const std::vector<HWND> tops = Ui().topLevels;
     for (HWND t : tops) RedrawWindow(t, nullptr, nullptr, flags);
     return 1;
   }
@@ -518,7 +518,7 @@ Surface* GetWindowSurface(HWND hwnd, POINT* windowOrigin) {
 }
 
 void FlushWindowUpdates() {
-  const std::vector<HWND> tops = S().topLevels;
+  const std::vector<HWND> tops = Ui().topLevels;
   for (HWND t : tops) {
     WindowObject* w = Live(t);
     if (w == nullptr || w->dirty.IsEmpty()) continue;

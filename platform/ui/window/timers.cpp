@@ -103,7 +103,7 @@ bool TakeDueTimer(HWND filter, MSG* msg, bool remove) {
     msg->wParam = x.id;
     msg->lParam = x.key;
     msg->time = now;
-    msg->pt = S().cursorPos;
+    msg->pt = Ui().cursorPos;
     if (remove) x.start = now;
     return true;
   }

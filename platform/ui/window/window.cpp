@@ -16,14 +16,14 @@ using namespace ui_detail;
 
 namespace ui_detail {
 
-UiState& S() {
+UiState& Ui() {
   static UiState state;
   return state;
 }
 
 WindowObject* Live(HWND hwnd) {
   if (hwnd == nullptr) return nullptr;
-  auto& s = S();
+  auto& s = Ui();
   if (hwnd == s.lastHwnd) return s.lastObject;
   auto it = s.windows.find(hwnd);
   if (it == s.windows.end()) return nullptr;
@@ -33,7 +33,7 @@ WindowObject* Live(HWND hwnd) {
 }
 
 void NoteGuiThread() {
-  auto& s = S();
+  auto& s = Ui();
   if (!s.guiThreadSet) {
     s.guiThread = std::this_thread::get_id();
     s.guiThreadSet = true;
@@ -41,7 +41,7 @@ void NoteGuiThread() {
 }
 
 void CollectZombies() {
-  auto& s = S();
+  auto& s = Ui();
   if (s.sendDepth != 0) return;
   s.zombies.clear();
   s.freedProcs.clear();
@@ -130,7 +130,7 @@ HWND DeepestChild(HWND parent, POINT p, const std::vector<HWND>& skip) {
 }  // namespace
 
 HWND WindowAtPoint(POINT screen, const std::vector<HWND>& skip) {
-  for (HWND t : S().topLevels) {
+  for (HWND t : Ui().topLevels) {
     WindowObject* w = Live(t);
     if (w == nullptr || w->messageOnly || (w->style & WS_VISIBLE) == 0) continue;
     if (Skipped(skip, t) || !Contains(w->rect, screen)) continue;
@@ -147,14 +147,14 @@ HWND WindowAtPoint(POINT screen, const std::vector<HWND>& skip) {
 // Procedures
 
 WNDPROC MakeWindowProc(WindowProc fn) {
-  auto& s = S();
+  auto& s = Ui();
   LONG_PTR id = s.nextProc++;
   s.procs[id] = std::make_shared<ProcEntry>(ProcEntry{std::move(fn)});
   return static_cast<WNDPROC>(id);
 }
 
 void FreeWindowProc(WNDPROC proc) {
-  auto& s = S();
+  auto& s = Ui();
   auto it = s.procs.find(static_cast<LONG_PTR>(proc));
   if (it == s.procs.end()) return;
   // Windows still pointing at it keep the entry alive but answer 0 from now on; a call in
@@ -165,14 +165,14 @@ void FreeWindowProc(WNDPROC proc) {
 }
 
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto& s = S();
+  auto& s = Ui();
   auto it = s.procs.find(static_cast<LONG_PTR>(proc));
   if (it == s.procs.end()) return 0;
   ProcEntry* entry = it->second.get();
   if (entry->freed || !entry->fn) return 0;
   ++s.sendDepth;  // keeps the entry alive through nested message loops
   struct Leave {
-    ~Leave() { --S().sendDepth; }
+    ~Leave() { --Ui().sendDepth; }
   } leave;
   return entry->fn(hwnd, msg, wParam, lParam);
 }
@@ -197,7 +197,7 @@ AnsiString Upper(const char* s) {
 
 WindowClassData* FindClass(const char* name) {
   const AnsiString key = Upper(name);
-  for (auto& c : S().classes) {
+  for (auto& c : Ui().classes) {
     if (Upper(c->name.c_str()) == key) return c.get();
   }
   return nullptr;
@@ -205,7 +205,7 @@ WindowClassData* FindClass(const char* name) {
 
 void SetProcedure(WindowObject* w, WNDPROC proc) {
   w->proc = proc;
-  auto& procs = S().procs;
+  auto& procs = Ui().procs;
   auto it = procs.find(static_cast<LONG_PTR>(proc));
   w->procEntry = it == procs.end() ? nullptr : it->second;
 }
@@ -215,7 +215,7 @@ void SetProcedure(WindowObject* w, WNDPROC proc) {
 ATOM RegisterClass(const WNDCLASS* wc) {
   if (wc == nullptr || wc->lpszClassName == nullptr || *wc->lpszClassName == '\0') return 0;
   if (FindClass(wc->lpszClassName) != nullptr) return 0;
-  auto& s = S();
+  auto& s = Ui();
   auto c = std::make_unique<WindowClassData>();
   c->atom = s.nextAtom++;
   c->name = wc->lpszClassName;
@@ -234,7 +234,7 @@ ATOM RegisterClass(const WNDCLASS* wc) {
 BOOL UnregisterClass(const char* className) {
   WindowClassData* c = FindClass(className);
   if (c == nullptr || c->windows > 0) return 0;
-  auto& v = S().classes;
+  auto& v = Ui().classes;
   v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
   return 1;
 }
@@ -343,14 +343,14 @@ void SendSizeAndMove(HWND hwnd) {
 }
 
 void Unlink(WindowObject* w, HWND hwnd) {
-  auto& s = S();
+  auto& s = Ui();
   auto& list = w->parent ? Live(w->parent)->children : s.topLevels;
   list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
 }
 
 // Frees hwnd's subtree: children first, each with WM_NCDESTROY.
 void FreeWindow(HWND hwnd) {
-  auto& s = S();
+  auto& s = Ui();
   WindowObject* w = Live(hwnd);
   if (w == nullptr) return;
   const std::vector<HWND> kids = w->children;
@@ -390,7 +390,7 @@ void SendDestroy(HWND hwnd) {
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
                     int x, int y, int width, int height, HWND parent, LONG_PTR id, void* param) {
   NoteGuiThread();
-  auto& s = S();
+  auto& s = Ui();
   WindowClassData* cls = FindClass(className);
   if (cls == nullptr) return nullptr;
   const bool messageOnly = parent == HWND_MESSAGE;
@@ -487,7 +487,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
 }
 
 BOOL DestroyWindow(HWND hwnd) {
-  auto& s = S();
+  auto& s = Ui();
   WindowObject* w = Live(hwnd);
   if (w == nullptr) return 0;
   if (w->destroying) return 1;
@@ -520,7 +520,7 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) {
   if (hwnd == nullptr) return 0;
-  auto& s = S();
+  auto& s = Ui();
   std::lock_guard<std::mutex> lock(s.mutex);
   return s.live.count(hwnd) ? 1 : 0;
 }
@@ -533,7 +533,7 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
   if (w == nullptr) return nullptr;
   if (cmd == GW_OWNER) return w->owner;
   if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
-  const auto& list = w->parent ? Live(w->parent)->children : S().topLevels;
+  const auto& list = w->parent ? Live(w->parent)->children : Ui().topLevels;
   auto it = std::find(list.begin(), list.end(), hwnd);
   switch (cmd) {
     case GW_HWNDFIRST: return list.front();
@@ -545,7 +545,7 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
 }
 
 HWND GetTopWindow(HWND hwnd) {
-  if (hwnd == nullptr) return S().topLevels.empty() ? nullptr : S().topLevels.front();
+  if (hwnd == nullptr) return Ui().topLevels.empty() ? nullptr : Ui().topLevels.front();
   return GetWindow(hwnd, GW_CHILD);
 }
 
@@ -575,7 +575,7 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
 }
 
 HWND SetParent(HWND hwnd, HWND newParent) {
-  auto& s = S();
+  auto& s = Ui();
   WindowObject* w = Live(hwnd);
   if (w == nullptr || (newParent != nullptr && Live(newParent) == nullptr)) return nullptr;
   if (newParent != nullptr && InSubtree(hwnd, newParent)) return nullptr;
@@ -632,7 +632,7 @@ BOOL EnumChildWindows(HWND hwnd, const std::function<BOOL(HWND)>& fn) {
 }
 
 BOOL EnumWindows(const std::function<BOOL(HWND)>& fn) {
-  const std::vector<HWND> tops = S().topLevels;
+  const std::vector<HWND> tops = Ui().topLevels;
   for (HWND t : tops) {
     if (Live(t) != nullptr && !fn(t)) return 0;
   }
@@ -795,7 +795,7 @@ constexpr UINT SWP_NOCLIENTSIZE = 0x0800;
 constexpr UINT SWP_NOCLIENTMOVE = 0x1000;
 
 void ApplyZOrder(HWND hwnd, WindowObject* w, HWND after) {
-  auto& list = w->parent ? Live(w->parent)->children : S().topLevels;
+  auto& list = w->parent ? Live(w->parent)->children : Ui().topLevels;
   if (after == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
   if (after == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
   list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
@@ -1024,7 +1024,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     w->style &= ~WS_DISABLED;
   } else {
     w->style |= WS_DISABLED;
-    auto& s = S();
+    auto& s = Ui();
     if (s.focus && InSubtree(hwnd, s.focus)) SetFocus(nullptr);
     if (s.capture && InSubtree(hwnd, s.capture)) ReleaseCapture();
   }

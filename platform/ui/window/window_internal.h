@@ -132,7 +132,8 @@ struct UiState {
   POINT messagePos;
 };
 
-UiState& S();
+// The state of the window system (windows, queues, focus, capture, input); one per process.
+UiState& Ui();
 // The window object of a live hwnd, else nullptr. GUI thread.
 WindowObject* Live(HWND hwnd);
 // Records the calling thread as the GUI thread on first use.

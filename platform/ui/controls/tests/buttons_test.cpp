@@ -166,7 +166,7 @@ TEST_F(ButtonsTest, RadioButtonsOfOneParentAreExclusive) {
 }
 
 TEST_F(ButtonsTest, NativeAutoRadioButtonsAreExclusiveWithinTheirGroup) {
-  RegisterButtonClass();
+  RegisterButtonWindowClass();
   HWND parent = form->GetHandle();
   auto make = [&](DWORD style) {
     return CreateWindowEx(0, "BUTTON", "r", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | style, 0, 0, 50, 17, parent, 0,
@@ -184,7 +184,7 @@ TEST_F(ButtonsTest, NativeAutoRadioButtonsAreExclusiveWithinTheirGroup) {
 }
 
 TEST_F(ButtonsTest, ParentHearsBnClickedWithTheButtonsId) {
-  RegisterButtonClass();
+  RegisterButtonWindowClass();
   std::vector<std::pair<WPARAM, LPARAM>> commands;
   HWND top = Top("top", 0, 0, 200, 100);
   handler = [&](HWND h, UINT m, WPARAM w, LPARAM l, LRESULT*) {

@@ -288,7 +288,7 @@ TEST_F(EditTest, PositionMessagesRoundTripAndAnswerMinusOnePastTheEnd) {
 
 TEST_F(EditTest, NotificationsReachTheParentInOrder) {
   // A raw edit under a logging window, so the WM_COMMAND codes can be read.
-  RegisterEditControlClass();
+  RegisterEditWindowClass();
   HWND top = Top("top", 0, 0, 200, 100, WS_POPUP | WS_VISIBLE);
   HWND ed = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 100, 20, top, 77, nullptr);
   std::vector<WORD> codes;

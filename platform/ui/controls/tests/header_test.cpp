@@ -82,7 +82,7 @@ TEST_F(HeaderTest, TrackingTheDividerResizesTheSection) {
 // The native header on its own under a logging parent: the notification order, a refused
 // drag, Escape, and a double click on a divider.
 TEST_F(HeaderTest, NativeTrackNotificationsAndVeto) {
-  RegisterHeaderClass();
+  RegisterHeaderWindowClass();
   HWND top = Top("top", 0, 0, 400, 100, WS_POPUP | WS_VISIBLE);
   HWND h = CreateWindowEx(0, "SysHeader32", "", WS_CHILD | WS_VISIBLE | HDS_BUTTONS, 0, 0, 300, 20, top, 7, nullptr);
   for (int i = 0; i < 2; ++i) {

@@ -314,7 +314,7 @@ TEST_F(StaticTest, StaticTextSizesToItsTextAndItsAcceleratorFocusesItsControl) {
 }
 
 TEST_F(StaticTest, NativeStaticTellsClicksOnlyWithNotifyAndDrawsItsKinds) {
-  RegisterStaticClass();
+  RegisterStaticWindowClass();
   std::vector<WPARAM> commands;
   HWND top = Top("top", 0, 0, 200, 100, WS_POPUP | WS_VISIBLE);
   handler = [&](HWND h, UINT m, WPARAM w, LPARAM, LRESULT*) {
