@@ -14,18 +14,12 @@ namespace {
 constexpr UINT_PTR kRepeatTimer = 1;
 constexpr int kMinThumb = 8;
 
-struct BarState {
-  int min = 0;
-  int max = 100;
-  UINT page = 0;
-  int pos = 0;
-  int trackPos = 0;
-  bool tracking = false;   // the thumb is being dragged
-  int grab = 0;            // where in the thumb it was grabbed
+// The bar's model and what a press on it holds.
+struct BarState : ScrollBarModel {
+  int grab = 0;                           // where in the thumb it was grabbed
   ScrollPart pressed = ScrollPart::None;  // the part held down
-  bool pressedShown = false;  // the held part is under the mouse (drawn pressed)
-  bool firstRepeat = false;   // the repeat timer still runs its first, longer interval
-  UINT arrows = ESB_ENABLE_BOTH;
+  bool pressedShown = false;              // the held part is under the mouse (drawn pressed)
+  bool firstRepeat = false;               // the repeat timer still runs its first, longer interval
 };
 
 WindowStates<BarState>& States() {
@@ -37,28 +31,11 @@ BarState& StateOf(HWND hwnd) { return States().Of(hwnd); }
 
 bool Vertical(HWND hwnd) { return (GetWindowLongPtr(hwnd, GWL_STYLE) & SBS_VERT) != 0; }
 
-int MaxPos(const BarState& st) {
-  const long long top = static_cast<long long>(st.max) - std::max<long long>(static_cast<long long>(st.page) - 1, 0);
-  return static_cast<int>(std::max<long long>(st.min, top));
-}
-
-bool Scrollable(const BarState& st) { return MaxPos(st) > st.min; }
-
 void Notify(HWND hwnd, WORD code, int pos) {
   HWND parent = GetParent(hwnd);
   if (parent == nullptr) return;
   SendMessage(parent, Vertical(hwnd) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(pos)),
               reinterpret_cast<LPARAM>(hwnd));
-}
-
-WORD CodeOf(ScrollPart part) {
-  switch (part) {
-    case ScrollPart::LineUp: return SB_LINEUP;
-    case ScrollPart::LineDown: return SB_LINEDOWN;
-    case ScrollPart::PageUp: return SB_PAGEUP;
-    case ScrollPart::PageDown: return SB_PAGEDOWN;
-    default: return SB_ENDSCROLL;
-  }
 }
 
 ScrollPart PartAt(HWND hwnd, POINT p) {
@@ -82,7 +59,7 @@ bool PaintThemed(HWND hwnd, HDC dc) {
   if (theme == nullptr) return false;
   const BarState& st = StateOf(hwnd);
   const bool vertical = Vertical(hwnd);
-  const bool enabled = IsWindowEnabled(hwnd) && Scrollable(st);
+  const bool enabled = IsWindowEnabled(hwnd) && st.Scrollable();
   const ScrollBarControlGeometry g = ScrollBarControlParts(hwnd);
   RECT client;
   GetClientRect(hwnd, &client);
@@ -132,7 +109,7 @@ void Paint(HWND hwnd, HDC dc) {
   RECT client;
   GetClientRect(hwnd, &client);
   const bool vertical = Vertical(hwnd);
-  const bool enabled = IsWindowEnabled(hwnd) && Scrollable(st);
+  const bool enabled = IsWindowEnabled(hwnd) && st.Scrollable();
   const ScrollBarControlGeometry g = ScrollBarControlParts(hwnd);
   HBRUSH track = nullptr;
   if (HWND parent = GetParent(hwnd))
@@ -181,20 +158,12 @@ void RepeatStep(HWND hwnd) {
     st.pressedShown = over;
     InvalidateRect(hwnd, nullptr, FALSE);
   }
-  if (over) Notify(hwnd, CodeOf(st.pressed), 0);
+  if (over) Notify(hwnd, ScrollCodeOf(st.pressed), 0);
 }
 
 LRESULT SetInfo(HWND hwnd, const SCROLLINFO* si, BOOL redraw) {
   BarState& st = StateOf(hwnd);
-  if (si->fMask & SIF_RANGE) {
-    st.min = si->nMin;
-    st.max = std::max(si->nMin, si->nMax);
-  }
-  if (si->fMask & SIF_PAGE) st.page = si->nPage;
-  const long long span = static_cast<long long>(st.max) - st.min + 1;
-  if (static_cast<long long>(st.page) > span) st.page = static_cast<UINT>(span);
-  if (si->fMask & SIF_POS) st.pos = si->nPos;
-  st.pos = std::clamp(st.pos, st.min, MaxPos(st));
+  st.Set(*si);
   if (redraw) InvalidateRect(hwnd, nullptr, FALSE);
   return st.pos;
 }
@@ -241,21 +210,13 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return SetInfo(hwnd, reinterpret_cast<const SCROLLINFO*>(lParam), static_cast<BOOL>(wParam));
     case SBM_GETSCROLLINFO: {
       if (lParam == 0) return 0;
-      auto* si = reinterpret_cast<SCROLLINFO*>(lParam);
-      const BarState& st = StateOf(hwnd);
-      if (si->fMask & SIF_RANGE) {
-        si->nMin = st.min;
-        si->nMax = st.max;
-      }
-      if (si->fMask & SIF_PAGE) si->nPage = st.page;
-      if (si->fMask & SIF_POS) si->nPos = st.pos;
-      if (si->fMask & SIF_TRACKPOS) si->nTrackPos = st.tracking ? st.trackPos : st.pos;
+      StateOf(hwnd).Get(*reinterpret_cast<SCROLLINFO*>(lParam));
       return 1;
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       BarState& st = StateOf(hwnd);
-      if (!Scrollable(st)) return 0;
+      if (!st.Scrollable()) return 0;
       const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       const ScrollPart part = PartAt(hwnd, p);
       if (part == ScrollPart::None) return 0;
@@ -271,7 +232,7 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         st.trackPos = st.pos;
         st.grab = Vertical(hwnd) ? p.y - g.thumb.top : p.x - g.thumb.left;
       } else {
-        Notify(hwnd, CodeOf(part), 0);
+        Notify(hwnd, ScrollCodeOf(part), 0);
         st.firstRepeat = true;
         SetTimer(hwnd, kRepeatTimer, kScrollFirstRepeat);
       }
@@ -296,7 +257,7 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const int trackEnd = vertical ? g.downArrow.top : g.downArrow.left;
       const int thumbLen = vertical ? g.thumb.bottom - g.thumb.top : g.thumb.right - g.thumb.left;
       const int room = trackEnd - trackStart - thumbLen;
-      const long long range = static_cast<long long>(MaxPos(st)) - st.min;
+      const long long range = static_cast<long long>(st.MaxPos()) - st.min;
       int pos = st.min;
       if (room > 0 && range > 0) {
         const long long offset = std::clamp(along - st.grab - trackStart, 0, room);
@@ -344,13 +305,13 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case VK_END: code = SB_BOTTOM; break;
         default: break;
       }
-      if (code != 0xFFFF && Scrollable(StateOf(hwnd))) Notify(hwnd, code, 0);
+      if (code != 0xFFFF && StateOf(hwnd).Scrollable()) Notify(hwnd, code, 0);
       return 0;
     }
     case WM_KEYUP:
       switch (wParam) {
         case VK_UP: case VK_DOWN: case VK_LEFT: case VK_RIGHT: case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
-          if (Scrollable(StateOf(hwnd))) Notify(hwnd, SB_ENDSCROLL, 0);
+          if (StateOf(hwnd).Scrollable()) Notify(hwnd, SB_ENDSCROLL, 0);
           return 0;
         default:
           return 0;
@@ -378,13 +339,13 @@ ScrollBarControlGeometry ScrollBarControlParts(HWND hwnd) {
   }
   const BarState& st = StateOf(hwnd);
   const int track = length - 2 * arrow;
-  if (!Scrollable(st) || track <= kMinThumb) return g;
+  if (!st.Scrollable() || track <= kMinThumb) return g;
   const long long span = static_cast<long long>(st.max) - st.min + 1;
   int thumbLen = st.page == 0 ? std::min(arrow, track) : static_cast<int>(track * static_cast<long long>(st.page) / span);
   thumbLen = std::clamp(thumbLen, kMinThumb, track);
   const int room = track - thumbLen;
-  const long long range = static_cast<long long>(MaxPos(st)) - st.min;
-  const int shown = st.tracking ? st.trackPos : st.pos;
+  const long long range = static_cast<long long>(st.MaxPos()) - st.min;
+  const int shown = st.ShownPos();
   const int offset = range > 0 ? static_cast<int>((static_cast<long long>(shown - st.min) * room + range / 2) / range) : 0;
   if (vertical)
     g.thumb = RECT{0, arrow + offset, breadth, arrow + offset + thumbLen};

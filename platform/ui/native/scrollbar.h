@@ -12,10 +12,6 @@
 constexpr DWORD SBS_HORZ = 0x0000;
 constexpr DWORD SBS_VERT = 0x0001;
 
-// Repeat timing of a held arrow or track (ms).
-constexpr UINT kScrollFirstRepeat = 400;
-constexpr UINT kScrollRepeat = 100;
-
 // Registers the class (once; later calls do nothing).
 void RegisterScrollBarWindowClass();
 

@@ -117,7 +117,7 @@ void PaintScrollBar(HWND hwnd, HDC dc, int bar) {
   ScrollBarGeometry g;
   if (!GetScrollBarGeometry(hwnd, bar, &g)) return;
   WindowObject* w = Live(hwnd);
-  const ScrollBarState& st = BarState(w, bar);
+  const ScrollBarModel& st = BarState(w, bar);
   const bool vertical = bar == SB_VERT;
   const bool disabled = (st.arrows & ESB_DISABLE_BOTH) == ESB_DISABLE_BOTH || (w->style & WS_DISABLED);
   RECT up = g.upArrow, down = g.downArrow;

@@ -12,28 +12,16 @@ using namespace ui_detail;
 
 namespace ui_detail {
 
-ScrollBarState& BarState(WindowObject* w, int bar) { return bar == SB_VERT ? w->vscroll : w->hscroll; }
+ScrollBarModel& BarState(WindowObject* w, int bar) { return bar == SB_VERT ? w->vscroll : w->hscroll; }
 
 }  // namespace ui_detail
 
 namespace {
 
-constexpr UINT kFirstRepeatMs = 400;
-constexpr UINT kRepeatMs = 100;
 constexpr int kMinThumb = 8;
 
 bool HasBar(const WindowObject* w, int bar) {
   return (w->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
-}
-
-// The highest position the thumb can take.
-int MaxPos(const ScrollBarState& st) {
-  const int page = st.page > 0 ? static_cast<int>(st.page) - 1 : 0;
-  return std::max(st.min, st.max - page);
-}
-
-bool Scrollable(const ScrollBarState& st) {
-  return st.max > st.min && static_cast<long long>(st.page) <= static_cast<long long>(st.max) - st.min;
 }
 
 void RedrawBar(HWND hwnd, int bar) {
@@ -44,6 +32,43 @@ void RedrawBar(HWND hwnd, int bar) {
 
 }  // namespace
 
+int ScrollBarModel::MaxPos() const {
+  const long long top = static_cast<long long>(max) - std::max<long long>(static_cast<long long>(page) - 1, 0);
+  return static_cast<int>(std::max<long long>(min, top));
+}
+
+void ScrollBarModel::Set(const SCROLLINFO& si) {
+  if (si.fMask & SIF_RANGE) {
+    min = si.nMin;
+    max = std::max(si.nMin, si.nMax);
+  }
+  if (si.fMask & SIF_PAGE) page = si.nPage;
+  const long long span = static_cast<long long>(max) - min + 1;
+  if (static_cast<long long>(page) > span) page = static_cast<UINT>(span);
+  if (si.fMask & SIF_POS) pos = si.nPos;
+  pos = std::clamp(pos, min, MaxPos());
+}
+
+void ScrollBarModel::Get(SCROLLINFO& si) const {
+  if (si.fMask & SIF_RANGE) {
+    si.nMin = min;
+    si.nMax = max;
+  }
+  if (si.fMask & SIF_PAGE) si.nPage = page;
+  if (si.fMask & SIF_POS) si.nPos = pos;
+  if (si.fMask & SIF_TRACKPOS) si.nTrackPos = ShownPos();
+}
+
+WORD ScrollCodeOf(ScrollPart part) {
+  switch (part) {
+    case ScrollPart::LineUp: return SB_LINEUP;
+    case ScrollPart::LineDown: return SB_LINEDOWN;
+    case ScrollPart::PageUp: return SB_PAGEUP;
+    case ScrollPart::PageDown: return SB_PAGEDOWN;
+    default: return SB_ENDSCROLL;
+  }
+}
+
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL redraw) {
   if (si == nullptr) return 0;
   if (bar == SB_CTL) {
@@ -51,19 +76,11 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL redraw) {
   }
   WindowObject* w = Live(hwnd);
   if (w == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return 0;
-  ScrollBarState& st = BarState(w, bar);
-  if (si->fMask & SIF_RANGE) {
-    st.min = si->nMin;
-    st.max = std::max(si->nMin, si->nMax);
-  }
-  if (si->fMask & SIF_PAGE) st.page = si->nPage;
-  const long long span = static_cast<long long>(st.max) - st.min + 1;
-  if (static_cast<long long>(st.page) > span) st.page = static_cast<UINT>(span);
-  if (si->fMask & SIF_POS) st.pos = si->nPos;
-  st.pos = std::clamp(st.pos, st.min, MaxPos(st));
+  ScrollBarModel& st = BarState(w, bar);
+  st.Set(*si);
 
   if (si->fMask & (SIF_RANGE | SIF_PAGE)) {
-    const bool scrollable = Scrollable(st);
+    const bool scrollable = st.Scrollable();
     if (!scrollable && (si->fMask & SIF_DISABLENOSCROLL)) {
       if (!HasBar(w, bar)) ShowScrollBar(hwnd, bar, 1);
       if ((w = Live(hwnd)) == nullptr) return 0;
@@ -88,14 +105,7 @@ BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* si) {
   if (bar == SB_CTL) return SendMessage(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(si)) ? 1 : 0;
   WindowObject* w = Live(hwnd);
   if (w == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return 0;
-  const ScrollBarState& st = BarState(w, bar);
-  if (si->fMask & SIF_RANGE) {
-    si->nMin = st.min;
-    si->nMax = st.max;
-  }
-  if (si->fMask & SIF_PAGE) si->nPage = st.page;
-  if (si->fMask & SIF_POS) si->nPos = st.pos;
-  if (si->fMask & SIF_TRACKPOS) si->nTrackPos = st.tracking ? st.trackPos : st.pos;
+  BarState(w, bar).Get(*si);
   return 1;
 }
 
@@ -154,7 +164,7 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
   bool changed = false;
   for (int b : {SB_HORZ, SB_VERT}) {
     if (bar != SB_BOTH && static_cast<int>(bar) != b) continue;
-    ScrollBarState& st = BarState(w, b);
+    ScrollBarModel& st = BarState(w, b);
     if (st.arrows != arrows) {
       st.arrows = arrows;
       changed = true;
@@ -187,16 +197,16 @@ BOOL GetScrollBarGeometry(HWND hwnd, int bar, ScrollBarGeometry* g) {
     g->downArrow = RECT{b.right - arrow, b.top, b.right, b.bottom};
   }
   g->thumb = RECT{};
-  const ScrollBarState& st = BarState(w, bar);
+  const ScrollBarModel& st = BarState(w, bar);
   const int track = length - 2 * arrow;
-  if (!Scrollable(st) || (st.arrows & ESB_DISABLE_BOTH) == ESB_DISABLE_BOTH || (w->style & WS_DISABLED)) return 1;
+  if (!st.Scrollable() || (st.arrows & ESB_DISABLE_BOTH) == ESB_DISABLE_BOTH || (w->style & WS_DISABLED)) return 1;
   const long long span = static_cast<long long>(st.max) - st.min + 1;
   int thumb = st.page == 0 ? (vertical ? GetSystemMetrics(SM_CYVTHUMB) : GetSystemMetrics(SM_CXHTHUMB))
                            : static_cast<int>(static_cast<long long>(track) * st.page / span);
   thumb = std::max(thumb, kMinThumb);
   if (thumb > track) return 1;
-  const long long range = static_cast<long long>(MaxPos(st)) - st.min;
-  const int pos = st.tracking ? st.trackPos : st.pos;
+  const long long range = static_cast<long long>(st.MaxPos()) - st.min;
+  const int pos = st.ShownPos();
   const int offset = range <= 0 ? 0 : static_cast<int>((static_cast<long long>(pos) - st.min) * (track - thumb) / range);
   const int start = (vertical ? b.top : b.left) + arrow + offset;
   g->thumb = vertical ? RECT{b.left, start, b.right, start + thumb} : RECT{start, b.top, start + thumb, b.bottom};
@@ -218,16 +228,6 @@ ScrollPart ScrollPartAt(const ScrollBarGeometry& g, int bar, POINT p) {
 namespace ui_detail {
 
 namespace {
-
-WORD CodeOf(ScrollPart part) {
-  switch (part) {
-    case ScrollPart::LineUp: return SB_LINEUP;
-    case ScrollPart::PageUp: return SB_PAGEUP;
-    case ScrollPart::PageDown: return SB_PAGEDOWN;
-    case ScrollPart::LineDown: return SB_LINEDOWN;
-    default: return SB_ENDSCROLL;
-  }
-}
 
 ScrollPart PartUnderCursor(HWND hwnd, int bar) {
   ScrollBarGeometry g;
@@ -259,18 +259,18 @@ void TrackWindowScrollBar(HWND hwnd, LRESULT hit, POINT screen) {
   const int grab = thumb ? (bar == SB_VERT ? p.y - g.thumb.top : p.x - g.thumb.left) : 0;
   UINT_PTR repeat = 0;
   if (thumb) {
-    ScrollBarState& st = BarState(w, bar);
+    ScrollBarModel& st = BarState(w, bar);
     st.tracking = true;
     st.trackPos = st.pos;
   } else {
-    SendMessage(hwnd, msg, CodeOf(part), 0);
+    SendMessage(hwnd, msg, ScrollCodeOf(part), 0);
     // The first repeat waits longer; later ones come faster while the part stays pressed.
     auto fire = [hwnd, bar, msg, part]() {
-      if (Live(hwnd) && PartUnderCursor(hwnd, bar) == part) SendMessage(hwnd, msg, CodeOf(part), 0);
+      if (Live(hwnd) && PartUnderCursor(hwnd, bar) == part) SendMessage(hwnd, msg, ScrollCodeOf(part), 0);
     };
-    repeat = SetInternalTimer(kFirstRepeatMs, [fire, &repeat]() {
+    repeat = SetInternalTimer(kScrollFirstRepeat, [fire, &repeat]() {
       KillInternalTimer(repeat);
-      repeat = SetInternalTimer(kRepeatMs, fire);
+      repeat = SetInternalTimer(kScrollRepeat, fire);
       fire();
     });
   }
@@ -287,7 +287,7 @@ void TrackWindowScrollBar(HWND hwnd, LRESULT hit, POINT screen) {
         ScrollBarGeometry now;
         if (!GetScrollBarGeometry(hwnd, bar, &now)) break;
         WindowObject* tw = Live(hwnd);
-        ScrollBarState& st = BarState(tw, bar);
+        ScrollBarModel& st = BarState(tw, bar);
         POINT c;
         GetCursorPos(&c);
         const POINT wo = WindowScreenOrigin(hwnd);
@@ -296,7 +296,7 @@ void TrackWindowScrollBar(HWND hwnd, LRESULT hit, POINT screen) {
         const int trackStart = (bar == SB_VERT ? now.bar.top : now.bar.left) + arrow;
         const int track = (bar == SB_VERT ? RectHeight(now.bar) : RectWidth(now.bar)) - 2 * arrow;
         const int thumbLen = bar == SB_VERT ? RectHeight(now.thumb) : RectWidth(now.thumb);
-        const long long range = static_cast<long long>(MaxPos(st)) - st.min;
+        const long long range = static_cast<long long>(st.MaxPos()) - st.min;
         int pos = st.min;
         if (track > thumbLen && range > 0) {
           const long long offset = std::clamp(along - grab - trackStart, 0, track - thumbLen);
@@ -316,7 +316,7 @@ void TrackWindowScrollBar(HWND hwnd, LRESULT hit, POINT screen) {
   if (repeat != 0) KillInternalTimer(repeat);
   if (WindowObject* tw = Live(hwnd)) {
     if (thumb) {
-      ScrollBarState& st = BarState(tw, bar);
+      ScrollBarModel& st = BarState(tw, bar);
       const int pos = st.trackPos;
       SendMessage(hwnd, msg, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(pos)), 0);
       if ((tw = Live(hwnd)) != nullptr) BarState(tw, bar).tracking = false;

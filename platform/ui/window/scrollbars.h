@@ -45,6 +45,34 @@ struct SCROLLINFO {
   int nTrackPos = 0;
 };
 
+// Repeat timing of a held arrow or track, window scroll bars and scroll-bar controls alike
+// (ms): the first repeat, then every following one.
+constexpr UINT kScrollFirstRepeat = 400;
+constexpr UINT kScrollRepeat = 100;
+
+// The state of one scroll bar, a window's or a scroll-bar control's.
+struct ScrollBarModel {
+  int min = 0;
+  int max = 100;
+  UINT page = 0;
+  int pos = 0;
+  int trackPos = 0;               // the thumb's position while it is dragged
+  bool tracking = false;          // the thumb is being dragged
+  UINT arrows = ESB_ENABLE_BOTH;  // ESB_DISABLE_* bits
+
+  // The highest position the thumb can take: max - (page - 1), not below min.
+  int MaxPos() const;
+  // Whether there is anything to scroll: the page does not cover the whole range.
+  bool Scrollable() const { return MaxPos() > min; }
+  // Where the thumb shows: trackPos while it is dragged, else pos.
+  int ShownPos() const { return tracking ? trackPos : pos; }
+  // Sets the parts si.fMask names. The page is limited to the range's size and the position
+  // to [min, MaxPos()].
+  void Set(const SCROLLINFO& si);
+  // Reads the parts si.fMask names (nTrackPos: ShownPos()).
+  void Get(SCROLLINFO& si) const;
+};
+
 // Sets the parts of the state that fMask names. The page is limited to the range's size
 // and the position to [nMin, nMax - max(nPage - 1, 0)]. A window scroll bar whose range
 // becomes empty (nMin == nMax, or a page covering it) is hidden, or disabled with
@@ -63,8 +91,11 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 // ESB_* for the arrows of the bar(s).
 BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
 
-// Parts of a window scroll bar, for painting and hit-testing alike.
+// Parts of a scroll bar, for painting and hit-testing alike.
 enum class ScrollPart { None, LineUp, PageUp, Thumb, PageDown, LineDown };
+// The scroll code a press on part sends (SB_LINEUP ... SB_PAGEDOWN); SB_ENDSCROLL for the
+// thumb and for none.
+WORD ScrollCodeOf(ScrollPart part);
 struct ScrollBarGeometry {
   RECT bar;        // the whole bar, window coordinates
   RECT upArrow;    // left arrow for a horizontal bar

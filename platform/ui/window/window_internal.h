@@ -39,16 +39,6 @@ struct ProcEntry {
   bool freed = false;  // FreeWindowProc ran: answers 0 from now on
 };
 
-struct ScrollBarState {
-  int min = 0;
-  int max = 100;
-  UINT page = 0;
-  int pos = 0;
-  int trackPos = 0;
-  UINT arrows = 0;        // ESB_DISABLE_* bits
-  bool tracking = false;  // the thumb is being dragged
-};
-
 }  // namespace ui_detail
 
 struct WindowObject {
@@ -71,8 +61,8 @@ struct WindowObject {
   bool erase = false;           // WM_ERASEBKGND pending
   bool ncPaint = false;         // WM_NCPAINT pending
   bool internalPaint = false;   // RDW_INTERNALPAINT
-  ui_detail::ScrollBarState hscroll;
-  ui_detail::ScrollBarState vscroll;
+  ScrollBarModel hscroll;
+  ScrollBarModel vscroll;
   bool destroying = false;
   bool messageOnly = false;     // parent HWND_MESSAGE: never shown or hit
   bool nativeCreated = false;
@@ -211,7 +201,7 @@ void CaretShowAfterPaint(HWND hwnd);
 void CaretWindowDestroyed(HWND hwnd);
 
 // ---- Scroll bars (scrollbars.cpp) ----
-ScrollBarState& BarState(WindowObject* w, int bar);
+ScrollBarModel& BarState(WindowObject* w, int bar);
 // Runs the tracking loop of a press at screen point on hwnd's bar (HTVSCROLL/HTHSCROLL).
 void TrackWindowScrollBar(HWND hwnd, LRESULT hit, POINT screen);
 
