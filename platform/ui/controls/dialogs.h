@@ -1,5 +1,5 @@
 // Dialogs of the class library, all shown through the dialog service
-// (platform/ui/dialog_service.h): message dialogs (MessageDlg with its types, button sets
+// (platform/ui/window/dialog_service.h): message dialogs (MessageDlg with its types, button sets
 // and modal results), the open and save dialogs as components (TOpenDialog, TSaveDialog)
 // and the folder browser (SelectDirectory).
 #pragma once

@@ -1,5 +1,5 @@
 // The edit and memo controls of the class library: TCustomEdit and TCustomMemo subclass the
-// native "EDIT" window class (edit_control.h) and forward their properties to it by message;
+// native "EDIT" window class (native/edit.h) and forward their properties to it by message;
 // the text changes the window reports (EN_CHANGE, reflected as CN_COMMAND) become OnChange.
 // TEdit and TMemo are the published forms.
 #pragma once

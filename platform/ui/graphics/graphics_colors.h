@@ -1,6 +1,6 @@
 // Colour names: the identifiers that layouts and settings use for TColor values ("clRed",
 // "clBtnFace"), and the text form of any colour ("$00C08040" for one without a name).
-// The constants themselves and ColorToRGB live in colors.h.
+// The constants themselves and ColorToRGB live in gdi/colors.h.
 #pragma once
 
 #include <functional>

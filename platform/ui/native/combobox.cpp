@@ -572,7 +572,8 @@ LRESULT OnChar(Combo& c, WPARAM wParam) {
   }
   const char prefix[3] = {c.pendingLead != 0 ? c.pendingLead : ch, c.pendingLead != 0 ? ch : '\0', 0};
   c.pendingLead = 0;
-  const int i = static_cast<int>(ToList(c, LB_FINDSTRING, static_cast<WPARAM>(CurSel(c)), reinterpret_cast<LPARAM>(prefix)));
+  const auto after = static_cast<WPARAM>(CurSel(c));
+  const int i = static_cast<int>(ToList(c, LB_FINDSTRING, after, reinterpret_cast<LPARAM>(prefix)));
   if (i >= 0) KeySelect(c, i);
   return 0;
 }

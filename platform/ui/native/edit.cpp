@@ -1053,7 +1053,8 @@ LRESULT OnGetFirstVisibleLine(Edit& e) {
 }
 
 LRESULT OnSetReadOnly(HWND hwnd, WPARAM wParam) {
-  SetWindowLongPtr(hwnd, GWL_STYLE, static_cast<LONG_PTR>(wParam ? (StyleOf(hwnd) | ES_READONLY) : (StyleOf(hwnd) & ~ES_READONLY)));
+  const DWORD style = wParam ? (StyleOf(hwnd) | ES_READONLY) : (StyleOf(hwnd) & ~ES_READONLY);
+  SetWindowLongPtr(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style));
   InvalidateRect(hwnd, nullptr, TRUE);
   return TRUE;
 }

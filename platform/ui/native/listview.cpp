@@ -1046,7 +1046,9 @@ LRESULT OnDeleteColumn(ListView& lv, HWND hwnd, WPARAM wParam) {
 }
 
 LRESULT OnSetColumnWidth(ListView& lv, WPARAM wParam, LPARAM lParam) {
-  return SetColumnWidth(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)), static_cast<int>(static_cast<SHORT>(LOWORD(static_cast<WPARAM>(lParam)))));
+  const int column = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  const int width = static_cast<SHORT>(LOWORD(static_cast<WPARAM>(lParam)));
+  return SetColumnWidth(lv, column, width);
 }
 
 LRESULT OnGetViewRect(ListView& lv, LPARAM lParam) {

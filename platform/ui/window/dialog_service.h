@@ -64,7 +64,7 @@ struct FileDialogRequest {
 };
 
 // What a message dialog (MessageDlg) is asked to show: more button sets than a message box
-// has. The constants are those of platform/ui/dialogs.h (mt*, mb* bits, mr* results).
+// has. The constants are those of platform/ui/controls/dialogs.h (mt*, mb* bits, mr* results).
 struct MessageDialogRequest {
   HWND Owner = nullptr;
   AnsiString Text;

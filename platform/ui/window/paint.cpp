@@ -194,11 +194,6 @@ HWND FindWindowToPaint(HWND filter) {
   return nullptr;
 }
 
-bool HasPendingPaint(HWND hwnd) {
-  WindowObject* w = Live(hwnd);
-  return w != nullptr && NeedsPaint(w);
-}
-
 Region VisibleRegion(HWND hwnd, bool clientOnly, bool clipChildren, bool clipSiblings) {
   WindowObject* w = Live(hwnd);
   if (w == nullptr || !ChainVisible(hwnd)) return Region();

@@ -47,8 +47,6 @@ void CollectZombies() {
   s.freedProcs.clear();
 }
 
-bool IsTopLevel(const WindowObject* w) { return w->parent == nullptr; }
-
 HWND TopLevelOf(HWND hwnd) {
   WindowObject* w = Live(hwnd);
   while (w != nullptr && w->parent != nullptr) {

@@ -133,7 +133,6 @@ void CollectZombies();
 
 // ---- Geometry (window.cpp, nonclient.cpp) ----
 HWND TopLevelOf(HWND hwnd);
-bool IsTopLevel(const WindowObject* w);
 // Screen position of the window rectangle's and of the client area's top-left.
 POINT WindowScreenOrigin(HWND hwnd);
 POINT ClientScreenOrigin(HWND hwnd);
@@ -164,9 +163,6 @@ bool InSubtree(HWND root, HWND hwnd);
 void InvalidateWindowRegion(HWND hwnd, const Region& rgn, bool erase, bool frame, bool allChildren);
 // The window needing a paint first (parents before children), restricted to filter.
 HWND FindWindowToPaint(HWND filter);
-// Sends the WM_PAINT of a window and, when its procedure left the region as it was,
-// validates nothing (as classic: it will be asked again).
-bool HasPendingPaint(HWND hwnd);
 // The visible area of hwnd (window or client part) in its surface's coordinates.
 Region VisibleRegion(HWND hwnd, bool clientOnly, bool clipChildren, bool clipSiblings);
 // Marks a part of a top-level's backing surface (surface coordinates) as drawn.
