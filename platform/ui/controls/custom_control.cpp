@@ -1,5 +1,6 @@
 #include "platform/ui/controls/controls.h"
 
+#include "platform/ui/controls/control_internal.h"
 #include "platform/ui/graphics/graphics.h"
 
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner), canvas_(std::make_unique<TControlCanvas>()) {
@@ -22,16 +23,6 @@ void TCustomControl::WMPaint(TMessage& m) {
 }
 
 void TCustomControl::PaintWindow(HDC dc) {
-  canvas_->Lock();
-  canvas_->FreeHandle();
-  canvas_->SetHandle(dc);
-  try {
-    Paint();
-  } catch (...) {
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
-    throw;
-  }
-  canvas_->SetHandle(nullptr);
-  canvas_->Unlock();
+  ctl_detail::LentCanvas lent(*canvas_, dc);
+  Paint();
 }

@@ -5,6 +5,7 @@
 
 #include "platform/classes/class_registry.h"
 #include "platform/rtl/gbk.h"
+#include "platform/ui/controls/control_internal.h"
 #include "platform/ui/controls/enum_names.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/graphics/graphics.h"
@@ -36,12 +37,7 @@ void TCustomEdit::CreateParams(TCreateParams& params) {
   if (!hideSelection_) params.Style |= ES_NOHIDESEL;
   if (oemConvert_) params.Style |= ES_OEMCONVERT;
   if (readOnly_) params.Style |= ES_READONLY;
-  if (borderStyle_ == bsSingle) {
-    if (GetCtl3D())
-      params.ExStyle |= WS_EX_CLIENTEDGE;
-    else
-      params.Style |= WS_BORDER;
-  }
+  if (borderStyle_ == bsSingle) ctl_detail::AddSingleBorder(params, GetCtl3D());
 }
 
 void TCustomEdit::CreateWnd() {

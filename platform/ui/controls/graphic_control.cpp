@@ -1,5 +1,6 @@
 #include "platform/ui/controls/controls.h"
 
+#include "platform/ui/controls/control_internal.h"
 #include "platform/ui/graphics/graphics.h"
 
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner), canvas_(std::make_unique<TControlCanvas>()) {
@@ -17,16 +18,6 @@ void TGraphicControl::Dispatch(TMessage& m) {
     return;
   }
   if (m.WParam == 0 || (ComponentState() & csDestroying)) return;
-  canvas_->Lock();
-  canvas_->FreeHandle();
-  canvas_->SetHandle(reinterpret_cast<HDC>(m.WParam));
-  try {
-    Paint();
-  } catch (...) {
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
-    throw;
-  }
-  canvas_->SetHandle(nullptr);
-  canvas_->Unlock();
+  ctl_detail::LentCanvas lent(*canvas_, reinterpret_cast<HDC>(m.WParam));
+  Paint();
 }

@@ -8,6 +8,7 @@
 #include "platform/rtl/collation.h"
 #include "platform/rtl/consts.h"
 #include "platform/rtl/gbk.h"
+#include "platform/ui/controls/control_internal.h"
 #include "platform/ui/controls/enum_names.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/native/edit.h"
@@ -180,12 +181,7 @@ void TCustomListBox::CreateParams(TCreateParams& params) {
   if (sorted_) params.Style |= LBS_SORT;
   if (multiSelect_) params.Style |= extendedSelect_ ? LBS_EXTENDEDSEL : LBS_MULTIPLESEL;
   if (!integralHeight_) params.Style |= LBS_NOINTEGRALHEIGHT;
-  if (borderStyle_ == bsSingle) {
-    if (GetCtl3D())
-      params.ExStyle |= WS_EX_CLIENTEDGE;
-    else
-      params.Style |= WS_BORDER;
-  }
+  if (borderStyle_ == bsSingle) ctl_detail::AddSingleBorder(params, GetCtl3D());
   params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/classes/class_registry.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/consts.h"
+#include "platform/ui/controls/control_internal.h"
 #include "platform/ui/controls/enum_names.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/paint.h"
@@ -330,12 +331,7 @@ void TCustomListView::CreateParams(TCreateParams& params) {
   if (!hideSelection_) params.Style |= LVS_SHOWSELALWAYS;
   if (!showColumnHeaders_) params.Style |= LVS_NOCOLUMNHEADER;
   if (!columnClick_) params.Style |= LVS_NOSORTHEADER;
-  if (borderStyle_ == bsSingle) {
-    if (GetCtl3D())
-      params.ExStyle |= WS_EX_CLIENTEDGE;
-    else
-      params.Style |= WS_BORDER;
-  }
+  if (borderStyle_ == bsSingle) ctl_detail::AddSingleBorder(params, GetCtl3D());
   params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/classes/class_registry.h"
 #include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/control_internal.h"
 #include "platform/ui/controls/enum_names.h"
 #include "platform/ui/window/paint.h"
 
@@ -377,12 +378,7 @@ void TCustomPanel::SetBorderStyle(TBorderStyle value) {
 
 void TCustomPanel::CreateParams(TCreateParams& params) {
   TCustomControl::CreateParams(params);
-  if (borderStyle_ == bsSingle) {
-    if (GetCtl3D())
-      params.ExStyle |= WS_EX_CLIENTEDGE;
-    else
-      params.Style |= WS_BORDER;
-  }
+  if (borderStyle_ == bsSingle) ctl_detail::AddSingleBorder(params, GetCtl3D());
   params.WindowClass.style &= ~static_cast<UINT>(CS_HREDRAW | CS_VREDRAW);
 }
 
