@@ -535,10 +535,8 @@ HRESULT DrawThemeParentBackground(HWND hwnd, HDC dc, const RECT* rect) {
   return S_OK;
 }
 
-HRESULT DrawThemeEdge(HTHEME theme, HDC dc, int part, int state, const RECT* dest, UINT edge,
+HRESULT DrawThemeEdge(HTHEME theme, HDC dc, int /*part*/, int /*state*/, const RECT* dest, UINT edge,
                       UINT flags, RECT* contentRect) {
-  (void)part;
-  (void)state;
   if (!IsOpen(theme)) return E_HANDLE;
   if (dest == nullptr || dc == nullptr) return E_INVALIDARG;
   RECT r = *dest;
@@ -563,9 +561,8 @@ HRESULT GetThemeColor(HTHEME theme, int part, int state, int prop, COLORREF* col
   return Renderer().GetColor(theme->Class, part, state, prop, color) ? S_OK : E_PROP_ID_UNSUPPORTED;
 }
 
-HRESULT GetThemePartSize(HTHEME theme, HDC dc, int part, int state, const RECT* rect,
+HRESULT GetThemePartSize(HTHEME theme, HDC /*dc*/, int part, int state, const RECT* rect,
                          THEMESIZE size, SIZE* result) {
-  (void)dc;
   if (!IsOpen(theme)) return E_HANDLE;
   if (result == nullptr) return E_INVALIDARG;
   ThemeLook look = DescribeThemeElement(theme->Class, part, state);
@@ -591,9 +588,8 @@ HRESULT GetThemePartSize(HTHEME theme, HDC dc, int part, int state, const RECT* 
   return S_OK;
 }
 
-HRESULT GetThemeBackgroundContentRect(HTHEME theme, HDC dc, int part, int state,
+HRESULT GetThemeBackgroundContentRect(HTHEME theme, HDC /*dc*/, int part, int state,
                                       const RECT* bounding, RECT* content) {
-  (void)dc;
   if (!IsOpen(theme)) return E_HANDLE;
   if (bounding == nullptr || content == nullptr) return E_INVALIDARG;
   Margins m = ContentMargins(DescribeThemeElement(theme->Class, part, state));
@@ -622,17 +618,13 @@ HRESULT TextExtent(HTHEME theme, HDC dc, const Char* text, int count, DWORD text
 
 }  // namespace
 
-HRESULT GetThemeTextExtent(HTHEME theme, HDC dc, int part, int state, const char16_t* text,
+HRESULT GetThemeTextExtent(HTHEME theme, HDC dc, int /*part*/, int /*state*/, const char16_t* text,
                            int count, DWORD textFlags, const RECT* bounding, RECT* extent) {
-  (void)part;
-  (void)state;
   return TextExtent(theme, dc, text, count, textFlags, bounding, extent);
 }
 
-HRESULT GetThemeTextExtent(HTHEME theme, HDC dc, int part, int state, const char* text,
+HRESULT GetThemeTextExtent(HTHEME theme, HDC dc, int /*part*/, int /*state*/, const char* text,
                            int count, DWORD textFlags, const RECT* bounding, RECT* extent) {
-  (void)part;
-  (void)state;
   return TextExtent(theme, dc, text, count, textFlags, bounding, extent);
 }
 
