@@ -5,16 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/testing/solid_bitmap.h"
+
 namespace {
 
-std::unique_ptr<TBitmap> Solid(int w, int h, TColor color) {
-  auto b = std::make_unique<TBitmap>();
-  b->SetPixelFormat(pf24bit);
-  b->SetSize(w, h);
-  b->GetCanvas()->GetBrush()->SetColor(color);
-  b->GetCanvas()->FillRect(TRect{0, 0, w, h});
-  return b;
-}
+using uitest::Solid;
 
 TColor At(TBitmap& b, int x, int y) { return b.GetCanvas()->GetPixel(x, y); }
 

@@ -12,19 +12,13 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/ui/graphics/imagelist.h"
 #include "platform/ui/testing/scratch_dir.h"
+#include "platform/ui/testing/solid_bitmap.h"
 
 namespace {
 
 TColor At(TCanvas* c, int x, int y) { return c->GetPixel(x, y); }
 
-std::unique_ptr<TBitmap> Solid(int w, int h, TColor color) {
-  auto b = std::make_unique<TBitmap>();
-  b->SetPixelFormat(pf24bit);
-  b->SetSize(w, h);
-  b->GetCanvas()->GetBrush()->SetColor(color);
-  b->GetCanvas()->FillRect(TRect{0, 0, w, h});
-  return b;
-}
+using uitest::Solid;
 
 // A graphic kind of the test's own, remembering what it was asked to load.
 class TTestGraphic : public TGraphic {
