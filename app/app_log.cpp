@@ -10,7 +10,7 @@
 #include "platform/rtl/oserror.h"
 #include "platform/rtl/settings.h"
 #include "platform/rtl/thread.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/ui/window/dialog_service.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "platform/rtl/gbk.h"
 #include "platform/rtl/settings.h"
 #include "platform/rtl/strings.h"
-#include "platform/ui/dialog_service.h"
-#include "platform/ui/input.h"
+#include "platform/ui/window/dialog_service.h"
+#include "platform/ui/window/input.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "platform/rtl/arith.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
-#include "platform/ui/application.h"
-#include "platform/ui/static_controls.h"
-#include "platform/ui/stdctrls_buttons.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/static_controls.h"
 // The edits are reached as plain window controls: their text is all the dialog needs.
-#include "platform/ui/stdctrls_lists.h"
+#include "platform/ui/controls/list_controls.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/export_task.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/controls/forms.h"
 
 class TfmExpEmail : public TForm {
  public:

@@ -19,7 +19,7 @@
 #include "platform/rtl/oserror.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strings.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/ui/window/dialog_service.h"
 
 // ---- Options -------------------------------------------------------------------------------
 

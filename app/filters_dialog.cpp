@@ -7,9 +7,9 @@
 #include "app/progress_form.h"
 #include "platform/classes/class_registry.h"
 #include "platform/rtl/format.h"
-#include "platform/ui/application.h"
-#include "platform/ui/static_controls.h"
-#include "platform/ui/stdctrls_buttons.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/static_controls.h"
 
 const char* const RuleEditorUnavailableText = "规则编辑器尚未提供，暂时不能编辑过滤规则。";
 

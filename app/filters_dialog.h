@@ -4,7 +4,7 @@
 // them to the kind word's section of AppSettings; Cancel stores nothing.
 #pragma once
 
-#include "platform/ui/forms.h"
+#include "platform/ui/controls/forms.h"
 
 class TFilters;
 

@@ -6,11 +6,11 @@
 #include "app/progress_form.h"
 #include "platform/classes/class_registry.h"
 #include "platform/rtl/format.h"
-#include "platform/ui/actions.h"
-#include "platform/ui/application.h"
-#include "platform/ui/comctrls_listview.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/menus.h"
+#include "platform/ui/controls/actions.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/dialogs.h"
+#include "platform/ui/controls/list_view.h"
+#include "platform/ui/controls/menus.h"
 
 const char* const MainSettingsSection = "Vorlix";
 const char* const ProgramTitle = "Vorlix";

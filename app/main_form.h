@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/dup_cache.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/controls/forms.h"
 
 class TListView;
 

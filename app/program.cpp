@@ -6,7 +6,7 @@
 #include "app/main_form.h"
 #include "app/progress_form.h"
 #include "gif/gif_image.h"
-#include "platform/ui/application.h"
+#include "platform/ui/controls/application.h"
 
 int RunProgram(const std::function<void()>& installWindowSystem) {
   AppUtilsStartup();

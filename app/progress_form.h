@@ -9,7 +9,7 @@
 #pragma once
 
 #include "app/play_progress.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/controls/forms.h"
 
 class TProgressBar;
 

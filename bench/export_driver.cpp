@@ -32,14 +32,14 @@
 #include "app/progress_form.h"
 #include "platform/qt/qt_windows.h"
 #include "platform/rtl/codepage.h"
-#include "platform/ui/application.h"
-#include "platform/ui/dialog_service.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/input.h"
-#include "platform/ui/message_loop.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/stdctrls_buttons.h"
-#include "platform/ui/stdctrls_lists.h"
+#include "platform/ui/base/messages.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/forms.h"
+#include "platform/ui/controls/list_controls.h"
+#include "platform/ui/window/dialog_service.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/message_loop.h"
 
 namespace {
 

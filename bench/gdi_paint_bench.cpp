@@ -15,7 +15,7 @@
 #include "bench/ratio_reporter.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/rtl/codepage.h"
-#include "platform/ui/gdi.h"
+#include "platform/ui/gdi/gdi.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "bench/ratio_reporter.h"
 #include "platform/qt/qt_themes.h"
-#include "platform/ui/gdi.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/window/themes.h"
 
 namespace {
 

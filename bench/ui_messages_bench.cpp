@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "bench/ratio_reporter.h"
-#include "platform/ui/message_loop.h"
-#include "platform/ui/window.h"
+#include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 

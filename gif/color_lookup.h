@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ui/gdi.h"
+#include "platform/ui/gdi/gdi.h"
 
 class TColorLookup {
  public:

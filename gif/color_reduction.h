@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gif/gif_consts.h"
-#include "platform/ui/bitmap.h"
+#include "platform/ui/graphics/bitmap.h"
 
 // Fixed palettes; the caller owns the handle.
 HPALETTE CreateWebSafePalette();       // 216 entries: 36i + 6j + k = (51i, 51j, 51k)

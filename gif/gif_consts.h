@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/rtl/thread.h"
-#include "platform/ui/bitmap.h"
+#include "platform/ui/graphics/bitmap.h"
 
 // Every error of the codec. Damage the reader can step over is a notice instead (see
 // TGIFImage::OnNotice) and the operation goes on.

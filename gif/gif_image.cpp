@@ -7,9 +7,9 @@
 #include "gif/color_reduction.h"
 #include "gif/painter.h"
 #include "platform/classes/memory_stream.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/paint.h"
-#include "platform/ui/picture.h"
+#include "platform/ui/graphics/picture.h"
+#include "platform/ui/window/clipboard.h"
+#include "platform/ui/window/paint.h"
 
 TGIFImage::TGIFImage()
     : PaintOptions(GIFDefaultPaintOptions),

@@ -11,7 +11,7 @@
 #include "gif/gif_item.h"
 #include "gif/sub_image.h"
 #include "platform/classes/thread_list.h"
-#include "platform/ui/bitmap.h"
+#include "platform/ui/graphics/bitmap.h"
 
 class TGIFPainter;
 

@@ -3,8 +3,8 @@
 #include "gif/gif_image.h"
 #include "platform/rtl/arith.h"
 #include "platform/rtl/clock.h"
-#include "platform/ui/message_loop.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/base/messages.h"
+#include "platform/ui/window/message_loop.h"
 
 TGIFPainter::TGIFPainter(TGIFImage* image, TGIFPaintOptions options, const TRect& r, TCanvas* canvas,
                          TGIFPainter** reference)

@@ -12,7 +12,7 @@
 #include "gif/gif_consts.h"
 #include "platform/rtl/sync.h"
 #include "platform/rtl/thread.h"
-#include "platform/ui/bitmap.h"
+#include "platform/ui/graphics/bitmap.h"
 
 class TGIFImage;
 

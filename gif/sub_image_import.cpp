@@ -6,7 +6,7 @@
 #include "gif/gif_image.h"
 #include "gif/sub_image.h"
 #include "platform/classes/memory_stream.h"
-#include "platform/ui/picture.h"
+#include "platform/ui/graphics/picture.h"
 
 void TGIFSubImage::Assign(TPersistent* source) {
   if (source == this) return;

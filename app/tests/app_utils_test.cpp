@@ -14,7 +14,7 @@
 #include "app/version_section.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/settings.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/ui/window/dialog_service.h"
 
 // This test program carries a record too, so that a running program can read its own.
 VORLIX_VERSION_RECORD(3, 2, 1, 0);

@@ -13,12 +13,12 @@
 #include "app/filters_dialog.h"
 #include "app/main_form.h"
 #include "app/tests/road_support.h"
-#include "platform/ui/actions.h"
-#include "platform/ui/comctrls_listview.h"
-#include "platform/ui/menus.h"
-#include "platform/ui/static_controls.h"
-#include "platform/ui/stdctrls_buttons.h"
-#include "platform/ui/stdctrls_lists.h"
+#include "platform/ui/controls/actions.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/list_controls.h"
+#include "platform/ui/controls/list_view.h"
+#include "platform/ui/controls/menus.h"
+#include "platform/ui/controls/static_controls.h"
 
 using namespace road;
 

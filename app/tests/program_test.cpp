@@ -10,9 +10,9 @@
 
 #include "app/app_utils.h"
 #include "platform/rtl/codepage.h"
-#include "platform/ui/backend.h"
-#include "platform/ui/dialog_service.h"
-#include "platform/ui/gdi.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/window/backend.h"
+#include "platform/ui/window/dialog_service.h"
 
 namespace {
 

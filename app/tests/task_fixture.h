@@ -15,7 +15,7 @@
 
 #include "app/app_utils.h"
 #include "app/play_progress.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/ui/window/dialog_service.h"
 
 namespace task_fixture {
 

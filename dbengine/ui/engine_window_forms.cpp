@@ -3,8 +3,8 @@
 #include "dbengine/foundation/engine_windows.h"
 #include "dbengine/ui/pass_dialog.h"
 #include "dbengine/ui/wait_form.h"
-#include "platform/ui/application.h"
-#include "platform/ui/progress_control.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/progress_bar.h"
 
 namespace {
 

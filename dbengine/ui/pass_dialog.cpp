@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "dbengine/ui/wait_form.h"
-#include "platform/ui/application.h"
-#include "platform/ui/static_controls.h"
-#include "platform/ui/stdctrls_edit.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/edits.h"
+#include "platform/ui/controls/static_controls.h"
 
 TABSPassDialog::TABSPassDialog(TComponent* owner) : TForm(owner) { RegisterEngineFormClasses(); }
 

@@ -2,7 +2,7 @@
 // database's name above a password edit that shows "*" for each character, OK and Cancel.
 #pragma once
 
-#include "platform/ui/forms.h"
+#include "platform/ui/controls/forms.h"
 
 class TABSPassDialog : public TForm {
  public:

@@ -2,14 +2,14 @@
 
 #include "dbengine/ui/pass_dialog.h"
 #include "platform/classes/class_registry.h"
-#include "platform/ui/application.h"
-#include "platform/ui/input.h"
-#include "platform/ui/progress_control.h"
-#include "platform/ui/standard_classes.h"
-#include "platform/ui/static_controls.h"
-#include "platform/ui/stdctrls_buttons.h"
-#include "platform/ui/timer_component.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/progress_bar.h"
+#include "platform/ui/controls/standard_classes.h"
+#include "platform/ui/controls/static_controls.h"
+#include "platform/ui/controls/timer_component.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/window.h"
 
 void RegisterEngineFormClasses() {
   static const bool done = [] {

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "platform/ui/forms.h"
+#include "platform/ui/controls/forms.h"
 
 class TProgressBar;
 class TLabel;

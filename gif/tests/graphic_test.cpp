@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "gif/tests/gif_test_support.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/picture.h"
+#include "platform/ui/graphics/picture.h"
+#include "platform/ui/window/clipboard.h"
 
 using namespace giftest;
 

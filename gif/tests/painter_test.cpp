@@ -6,7 +6,7 @@
 #include "gif/painter.h"
 #include "gif/tests/gif_test_support.h"
 #include "platform/rtl/clock.h"
-#include "platform/ui/message_loop.h"
+#include "platform/ui/window/message_loop.h"
 
 using namespace giftest;
 

@@ -1,4 +1,4 @@
-// The bridge between the clipboard store (platform/ui/clipboard.h) and the system clipboard
+// The bridge between the clipboard store (platform/ui/window/clipboard.h) and the system clipboard
 // through QClipboard. Text crosses as Unicode (CF_TEXT is converted from GBK when no
 // CF_UNICODETEXT is set), CF_BITMAP as an image, and registered formats as custom MIME types
 // "application/x-vorlix-<name>" (the name in UTF-8), so two runs of the program exchange
@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/ui/clipboard.h"
+#include "platform/ui/window/clipboard.h"
 
 // A clipboard backend on QClipboard. REQUIRES: a QGuiApplication exists while it is used.
 std::unique_ptr<ClipboardBackend> CreateQtClipboardBackend();

@@ -13,8 +13,8 @@
 
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_windows.h"
-#include "platform/ui/input.h"
 #include "platform/rtl/codepage.h"
+#include "platform/ui/window/input.h"
 
 namespace {
 

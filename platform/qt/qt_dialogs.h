@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/dialog_service.h"
+#include "platform/ui/window/dialog_service.h"
 
 // A dialog service that shows Qt's dialogs.
 std::unique_ptr<DialogService> CreateQtDialogService();

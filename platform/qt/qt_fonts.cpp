@@ -2,7 +2,7 @@
 
 #include "platform/qt/qt_application.h"
 
-#include "platform/ui/gdi.h"
+#include "platform/ui/gdi/gdi.h"
 
 #include <QApplication>
 #include <QFont>

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/font_engine.h"
+#include "platform/ui/gdi/font_engine.h"
 
 // The installed family used for a face name.
 std::u16string MapFaceName(std::u16string_view face);

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/ui/themes.h"
+#include "platform/ui/window/themes.h"
 
 // A renderer drawing with the Fusion style. REQUIRES: a QApplication exists.
 std::unique_ptr<ThemeRenderer> CreateQtThemeRenderer();

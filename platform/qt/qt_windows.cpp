@@ -17,17 +17,17 @@
 #include <atomic>
 #include <unordered_map>
 
-#include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_themes.h"
 #include "platform/rtl/codepage.h"
-#include "platform/ui/caret.h"
-#include "platform/ui/gdi.h"
-#include "platform/ui/input.h"
-#include "platform/ui/message_loop.h"
-#include "platform/ui/paint.h"
-#include "platform/ui/window.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/window/caret.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/paint.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 

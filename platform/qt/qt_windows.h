@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/backend.h"
+#include "platform/ui/window/backend.h"
 
 // The property of each native window that holds its HWND (as a quintptr).
 inline constexpr const char* kHwndProperty = "vorlixHwnd";

@@ -7,13 +7,13 @@
 #include "dbengine/foundation/engine_windows.h"
 #include "dbengine/ui/pass_dialog.h"
 #include "dbengine/ui/wait_form.h"
-#include "platform/ui/application.h"
-#include "platform/ui/gdi.h"
-#include "platform/ui/progress_control.h"
-#include "platform/ui/static_controls.h"
-#include "platform/ui/stdctrls_buttons.h"
-#include "platform/ui/stdctrls_edit.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/edits.h"
+#include "platform/ui/controls/progress_bar.h"
+#include "platform/ui/controls/static_controls.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/testing/ui_test.h"
 
 using namespace uitest;
 

@@ -6,14 +6,14 @@
 #include "platform/data/data_source.h"
 #include "platform/data/db_consts.h"
 #include "platform/data/field.h"
-#include "platform/ui/application.h"
-#include "platform/ui/colors.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/mask_edit.h"
-#include "platform/ui/standard_classes.h"
-#include "platform/ui/themes.h"
-#include "platform/ui/timer_component.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/dialogs.h"
+#include "platform/ui/controls/forms.h"
+#include "platform/ui/controls/mask_edit.h"
+#include "platform/ui/controls/standard_classes.h"
+#include "platform/ui/controls/timer_component.h"
+#include "platform/ui/gdi/colors.h"
+#include "platform/ui/window/themes.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "platform/data/data_link.h"
-#include "platform/ui/static_controls.h"
-#include "platform/ui/stdctrls_buttons.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/static_controls.h"
 
 class TDataSource;
 class TDBNavigator;

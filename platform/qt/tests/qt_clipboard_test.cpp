@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/rtl/codepage.h"
-#include "platform/ui/gdi.h"
+#include "platform/ui/gdi/gdi.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "platform/ui/gdi.h"
+#include "platform/ui/gdi/gdi.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "platform/qt/qt_windows.h"
-#include "platform/ui/input.h"
-#include "platform/ui/message_loop.h"
-#include "platform/ui/paint.h"
-#include "platform/ui/window.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/paint.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "platform/data/navigator/db_navigator.h"
 #include "platform/data/testing/memory_data_set.h"
 #include "platform/qt/qt_windows.h"
-#include "platform/ui/application.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/paint.h"
-#include "platform/ui/standard_classes.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/forms.h"
+#include "platform/ui/controls/standard_classes.h"
+#include "platform/ui/window/paint.h"
+#include "platform/ui/window/themes.h"
 
 namespace {
 

@@ -1,0 +1,815 @@
+#include "platform/ui/controls/list_view.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/classes/class_registry.h"
+#include "platform/rtl/collation.h"
+#include "platform/rtl/consts.h"
+#include "platform/ui/controls/control_internal.h"
+#include "platform/ui/controls/enum_names.h"
+#include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/paint.h"
+
+namespace {
+
+int LvFormat(TAlignment a) {
+  switch (a) {
+    case taRightJustify: return LVCFMT_RIGHT;
+    case taCenter: return LVCFMT_CENTER;
+    default: return LVCFMT_LEFT;
+  }
+}
+
+}  // namespace
+
+// ---- TListColumn ----
+
+TListColumn::TListColumn(TCollection* collection) : TCollectionItem(collection) {}
+
+TCustomListView* TListColumn::View() {
+  auto* cols = dynamic_cast<TListColumns*>(GetCollection());
+  return cols != nullptr ? cols->GetOwnerView() : nullptr;
+}
+
+void TListColumn::SetCaption(const AnsiString& value) {
+  if (caption_ == value) return;
+  caption_ = value;
+  Changed(false);
+}
+
+Integer TListColumn::GetWidth() {
+  TCustomListView* view = View();
+  if (view != nullptr && view->HandleAllocated() && !view->updatingColumns_ && GetIndex() >= 0) {
+    width_ = static_cast<Integer>(SendMessage(view->GetHandle(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(GetIndex()), 0));
+  }
+  return width_;
+}
+
+void TListColumn::SetWidth(Integer value) {
+  TCustomListView* view = View();
+  if (value < 0 && view != nullptr && view->HandleAllocated()) {
+    // Fit to the texts now; the fitted width is what the column keeps.
+    SendMessage(view->GetHandle(), LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(GetIndex()),
+                MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(value)), 0));
+    GetWidth();
+    return;
+  }
+  if (value < 0) return;
+  if (minWidth_ > 0) value = std::max(value, minWidth_);
+  if (maxWidth_ > 0) value = std::min(value, maxWidth_);
+  if (value == width_) return;
+  width_ = value;
+  Changed(false);
+}
+
+void TListColumn::SetAlignment(TAlignment value) {
+  if (alignment_ == value) return;
+  alignment_ = value;
+  Changed(false);
+}
+
+void TListColumn::SetAutoSize(bool value) {
+  if (autoSize_ == value) return;
+  autoSize_ = value;
+  Changed(false);
+}
+
+void TListColumn::SetImageIndex(Integer value) {
+  if (imageIndex_ == value) return;
+  imageIndex_ = value;
+  Changed(false);
+}
+
+void TListColumn::Assign(TPersistent* source) {
+  if (auto* c = dynamic_cast<TListColumn*>(source)) {
+    caption_ = c->caption_;
+    width_ = c->GetWidth();
+    alignment_ = c->alignment_;
+    autoSize_ = c->autoSize_;
+    imageIndex_ = c->imageIndex_;
+    minWidth_ = c->minWidth_;
+    maxWidth_ = c->maxWidth_;
+    Tag = c->Tag;
+    Changed(false);
+    return;
+  }
+  TCollectionItem::Assign(source);
+}
+
+AnsiString TListColumn::GetDisplayName() { return caption_.empty() ? TCollectionItem::GetDisplayName() : caption_; }
+
+TListColumns::TListColumns(TCustomListView* owner) : TCollection(ItemClassOf<TListColumn>()), owner_(owner) {
+  PropName = "Columns";
+}
+TListColumns::~TListColumns() = default;
+TPersistent* TListColumns::GetOwner() { return owner_; }
+void TListColumns::Update(TCollectionItem*) {
+  if (owner_ != nullptr) owner_->UpdateColumns();
+}
+
+// ---- TListItem ----
+
+TListItem::TListItem(TListItems* owner) : owner_(owner), subItems_(std::make_unique<TStringList>()) {
+  subItems_->OnChange = [this](TObject* s) { SubItemsChanged(s); };
+}
+
+TListItem::~TListItem() { subItems_->OnChange = nullptr; }
+
+TCustomListView* TListItem::GetListView() const { return owner_ != nullptr ? owner_->GetOwnerView() : nullptr; }
+
+Integer TListItem::GetIndex() const { return owner_ != nullptr ? owner_->IndexOf(this) : -1; }
+
+HWND TListItem::Window() const {
+  TCustomListView* view = GetListView();
+  return view != nullptr && view->HandleAllocated() ? view->GetHandle() : nullptr;
+}
+
+void TListItem::SetCaption(const AnsiString& value) {
+  caption_ = value;
+  if (HWND h = Window()) {
+    LVITEMA it;
+    it.iSubItem = 0;
+    it.pszText = caption_.data();
+    SendMessage(h, LVM_SETITEMTEXTA, static_cast<WPARAM>(GetIndex()), reinterpret_cast<LPARAM>(&it));
+  }
+}
+
+void TListItem::SubItemsChanged(TObject*) {
+  HWND h = Window();
+  if (h == nullptr) return;
+  const Integer index = GetIndex();
+  if (index < 0) return;
+  const Integer columns = std::max<Integer>(GetListView()->GetColumns()->Count(), subItems_->Count() + 1);
+  for (Integer k = 0; k + 1 < columns; ++k) {
+    AnsiString text = k < subItems_->Count() ? subItems_->Strings(k) : AnsiString();
+    LVITEMA it;
+    it.iSubItem = k + 1;
+    it.pszText = text.data();
+    SendMessage(h, LVM_SETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&it));
+  }
+}
+
+bool TListItem::GetState(UINT mask) {
+  if (HWND h = Window()) {
+    state_ = static_cast<UINT>(SendMessage(h, LVM_GETITEMSTATE, static_cast<WPARAM>(GetIndex()), 0xFFFF));
+  }
+  return (state_ & mask) != 0;
+}
+
+void TListItem::SetState(UINT state, UINT mask) {
+  if (HWND h = Window()) {
+    LVITEMA it;
+    it.state = state;
+    it.stateMask = mask;
+    SendMessage(h, LVM_SETITEMSTATE, static_cast<WPARAM>(GetIndex()), reinterpret_cast<LPARAM>(&it));
+    return;
+  }
+  if ((state & mask & LVIS_FOCUSED) && owner_ != nullptr) {
+    for (auto& other : owner_->items_) other->state_ &= ~LVIS_FOCUSED;
+  }
+  state_ = (state_ & ~mask) | (state & mask);
+}
+
+bool TListItem::GetChecked() {
+  GetState(0);
+  return (state_ & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+}
+
+void TListItem::SetChecked(bool value) {
+  SetState(INDEXTOSTATEIMAGEMASK(value ? 2 : 1), LVIS_STATEIMAGEMASK);
+}
+
+bool TListItem::GetSelected() { return GetState(LVIS_SELECTED); }
+void TListItem::SetSelected(bool value) { SetState(value ? LVIS_SELECTED : 0, LVIS_SELECTED); }
+bool TListItem::GetFocused() { return GetState(LVIS_FOCUSED); }
+void TListItem::SetFocused(bool value) { SetState(value ? LVIS_FOCUSED : 0, LVIS_FOCUSED); }
+
+void TListItem::SetImageIndex(Integer value) {
+  imageIndex_ = value;
+  if (HWND h = Window()) {
+    LVITEMA it;
+    it.mask = LVIF_IMAGE;
+    it.iItem = GetIndex();
+    it.iImage = value;
+    SendMessage(h, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+  }
+}
+
+TRect TListItem::DisplayRect(TDisplayCode code) {
+  TRect r{};
+  if (HWND h = Window()) {
+    r.left = static_cast<LONG>(code);
+    SendMessage(h, LVM_GETITEMRECT, static_cast<WPARAM>(GetIndex()), reinterpret_cast<LPARAM>(&r));
+  }
+  return r;
+}
+
+void TListItem::MakeVisible(bool partialOK) {
+  if (HWND h = Window()) SendMessage(h, LVM_ENSUREVISIBLE, static_cast<WPARAM>(GetIndex()), partialOK ? TRUE : FALSE);
+}
+
+void TListItem::Delete() {
+  if (owner_ != nullptr) owner_->Delete(GetIndex());
+}
+
+void TListItem::Assign(TPersistent* source) {
+  if (auto* item = dynamic_cast<TListItem*>(source)) {
+    SetCaption(item->caption_);
+    data_ = item->data_;
+    SetImageIndex(item->imageIndex_);
+    subItems_->Assign(item->subItems_.get());
+    item->GetState(0);
+    SetState(item->state_, LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK);
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+// ---- TListItems ----
+
+TListItems::TListItems(TCustomListView* owner) : owner_(owner) {}
+TListItems::~TListItems() = default;
+
+TListItem* TListItems::Item(Integer index) const {
+  if (index < 0 || index >= Count()) throw EListError(rtlmsg::SListIndexError, {index});
+  return items_[static_cast<size_t>(index)].get();
+}
+
+Integer TListItems::IndexOf(const TListItem* item) const {
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].get() == item) return static_cast<Integer>(i);
+  }
+  return -1;
+}
+
+void TListItems::InsertNative(Integer index, TListItem* item) {
+  if (!owner_->HandleAllocated()) return;
+  HWND h = owner_->GetHandle();
+  LVITEMA it;
+  it.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE | LVIF_STATE;
+  it.iItem = index;
+  it.pszText = item->caption_.data();
+  it.lParam = reinterpret_cast<LPARAM>(item);
+  it.iImage = item->imageIndex_;
+  it.state = item->state_;
+  it.stateMask = LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK;
+  SendMessage(h, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&it));
+  item->SubItemsChanged(nullptr);
+}
+
+TListItem* TListItems::Insert(Integer index) {
+  if (index < 0 || index > Count()) throw EListError(rtlmsg::SListIndexError, {index});
+  auto item = std::make_unique<TListItem>(this);
+  if (owner_->GetCheckboxes()) item->state_ |= INDEXTOSTATEIMAGEMASK(1);
+  TListItem* raw = item.get();
+  items_.insert(items_.begin() + index, std::move(item));
+  InsertNative(index, raw);
+  return raw;
+}
+
+TListItem* TListItems::Add() { return Insert(Count()); }
+
+void TListItems::Delete(Integer index) {
+  if (index < 0 || index >= Count()) throw EListError(rtlmsg::SListIndexError, {index});
+  if (owner_->HandleAllocated()) SendMessage(owner_->GetHandle(), LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
+  items_.erase(items_.begin() + index);
+}
+
+void TListItems::Clear() {
+  if (owner_->HandleAllocated()) SendMessage(owner_->GetHandle(), LVM_DELETEALLITEMS, 0, 0);
+  items_.clear();
+}
+
+void TListItems::BeginUpdate() { ++updateCount_; }
+
+void TListItems::EndUpdate() {
+  if (updateCount_ > 0 && --updateCount_ == 0 && owner_->HandleAllocated())
+    InvalidateRect(owner_->GetHandle(), nullptr, TRUE);
+}
+
+void TListItems::Assign(TPersistent* source) {
+  if (auto* other = dynamic_cast<TListItems*>(source)) {
+    BeginUpdate();
+    Clear();
+    for (const auto& it : other->items_) Add()->Assign(it.get());
+    EndUpdate();
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+// ---- TCustomListView ----
+
+TCustomListView::TCustomListView(TComponent* owner)
+    : TWinControl(owner),
+      columns_(std::make_unique<TListColumns>(this)),
+      items_(std::make_unique<TListItems>(this)),
+      canvas_(std::make_unique<TControlCanvas>()) {
+  canvas_->SetControl([this] { return GetHandle(); });
+  SetControlStyle(GetControlStyle() & ~static_cast<TControlStyle>(csCaptureMouse | csClickEvents));
+  SetBounds(0, 0, 250, 150);
+  SetTabStop(true);
+  SetParentColor(false);
+  SetColor(clWindow);
+}
+
+TCustomListView::~TCustomListView() {
+  // The window goes first, while the items its notifications name still exist.
+  if (HandleAllocated()) DestroyHandle();
+}
+
+TCanvas* TCustomListView::GetCanvas() { return canvas_.get(); }
+
+void TCustomListView::CreateParams(TCreateParams& params) {
+  RegisterListViewWindowClass();
+  TWinControl::CreateParams(params);
+  CreateSubClass(params, "SysListView32");
+  const DWORD views[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+  params.Style |= views[viewStyle_] | WS_VSCROLL | WS_HSCROLL;
+  if (!multiSelect_) params.Style |= LVS_SINGLESEL;
+  if (!hideSelection_) params.Style |= LVS_SHOWSELALWAYS;
+  if (!showColumnHeaders_) params.Style |= LVS_NOCOLUMNHEADER;
+  if (!columnClick_) params.Style |= LVS_NOSORTHEADER;
+  if (borderStyle_ == bsSingle) ctl_detail::AddSingleBorder(params, GetCtl3D());
+  params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
+}
+
+void TCustomListView::CreateWnd() {
+  TWinControl::CreateWnd();
+  HWND h = GetHandle();
+  UpdateExtendedStyle();
+  SendMessage(h, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(GetColor())));
+  SendMessage(h, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(GetColor())));
+  UpdateColumns();
+  for (Integer i = 0; i < items_->Count(); ++i) items_->InsertNative(i, items_->items_[static_cast<size_t>(i)].get());
+}
+
+void TCustomListView::DestroyWnd() {
+  // The objects keep what only the window knew: states and column widths.
+  for (auto& it : items_->items_) it->GetState(0);
+  for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->GetWidth();
+  TWinControl::DestroyWnd();
+}
+
+void TCustomListView::UpdateExtendedStyle() {
+  if (!HandleAllocated()) return;
+  DWORD ex = 0;
+  if (checkboxes_) ex |= LVS_EX_CHECKBOXES;
+  if (rowSelect_) ex |= LVS_EX_FULLROWSELECT;
+  if (gridLines_) ex |= LVS_EX_GRIDLINES;
+  if (OnInfoTip) ex |= LVS_EX_INFOTIP;
+  SendMessage(GetHandle(), LVM_SETEXTENDEDLISTVIEWSTYLE,
+              LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP, static_cast<LPARAM>(ex));
+}
+
+DWORD TCustomListView::GetExtendedStyle() {
+  return static_cast<DWORD>(SendMessage(GetHandle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+}
+
+void TCustomListView::UpdateColumns() {
+  if (!HandleAllocated() || updatingColumns_) return;
+  updatingColumns_ = true;
+  HWND h = GetHandle();
+  const auto native = static_cast<Integer>(SendMessage(GetHeaderHandle(), HDM_GETITEMCOUNT, 0, 0));
+  for (Integer i = native - 1; i >= 0; --i) SendMessage(h, LVM_DELETECOLUMN, static_cast<WPARAM>(i), 0);
+  // AutoSize columns share the width the others leave.
+  Integer fixed = 0;
+  Integer autoCount = 0;
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    TListColumn* c = columns_->Items(i);
+    if (c->autoSize_)
+      ++autoCount;
+    else
+      fixed += c->width_;
+  }
+  const Integer share = autoCount > 0 ? std::max<Integer>((GetClientWidth() - fixed) / autoCount, 0) : 0;
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    TListColumn* c = columns_->Items(i);
+    if (c->autoSize_) c->width_ = std::max(share, c->minWidth_);
+    LVCOLUMNA lc;
+    lc.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    lc.fmt = LvFormat(c->alignment_);
+    lc.cx = c->width_;
+    lc.pszText = c->caption_.data();
+    lc.iSubItem = i;
+    SendMessage(h, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&lc));
+  }
+  updatingColumns_ = false;
+  for (auto& it : items_->items_) it->SubItemsChanged(nullptr);
+}
+
+HWND TCustomListView::GetHeaderHandle() {
+  if (!HandleAllocated()) return nullptr;
+  return reinterpret_cast<HWND>(SendMessage(GetHandle(), LVM_GETHEADER, 0, 0));
+}
+
+void TCustomListView::Dispatch(TMessage& m) {
+  if (m.Msg == CN_NOTIFY) {
+    CNNotify(m);
+    return;
+  }
+  TWinControl::Dispatch(m);
+}
+
+void TCustomListView::CMColorChanged(TMessage& m) {
+  TWinControl::CMColorChanged(m);
+  if (HandleAllocated()) {
+    SendMessage(GetHandle(), LVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(GetColor())));
+    SendMessage(GetHandle(), LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(GetColor())));
+  }
+}
+
+void TCustomListView::WMSize(TMessage& m) {
+  TWinControl::WMSize(m);
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    if (columns_->Items(i)->autoSize_) {
+      UpdateColumns();
+      break;
+    }
+  }
+}
+
+TListItem* TCustomListView::ItemOfParam(LPARAM lParam) const {
+  auto* item = reinterpret_cast<TListItem*>(lParam);
+  return items_->IndexOf(item) >= 0 ? item : nullptr;
+}
+
+TListItem* TCustomListView::ItemAtIndex(int index) const {
+  return index >= 0 && index < items_->Count() ? items_->items_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+void TCustomListView::CNNotify(TMessage& m) {
+  auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
+  m.Result = 0;
+  switch (hdr->code) {
+    case LVN_ITEMCHANGING: {
+      const auto* nm = reinterpret_cast<const NMLISTVIEW*>(m.LParam);
+      TListItem* item = ItemAtIndex(nm->iItem);
+      if (item != nullptr && (nm->uChanged & LVIF_STATE) && !CanChange(item, ctState)) m.Result = 1;
+      return;
+    }
+    case LVN_ITEMCHANGED: {
+      const auto* nm = reinterpret_cast<const NMLISTVIEW*>(m.LParam);
+      TListItem* item = ItemAtIndex(nm->iItem);
+      if (item == nullptr || !(nm->uChanged & LVIF_STATE)) return;
+      item->state_ = nm->uNewState;
+      Change(item, ctState);
+      if ((nm->uOldState ^ nm->uNewState) & LVIS_SELECTED) DoSelectItem(item, (nm->uNewState & LVIS_SELECTED) != 0);
+      return;
+    }
+    case LVN_COLUMNCLICK: {
+      const auto* nm = reinterpret_cast<const NMLISTVIEW*>(m.LParam);
+      if (nm->iSubItem >= 0 && nm->iSubItem < columns_->Count()) ColClick(columns_->Items(nm->iSubItem));
+      return;
+    }
+    case LVN_GETINFOTIPA: {
+      auto* tip = reinterpret_cast<NMLVGETINFOTIPA*>(m.LParam);
+      TListItem* item = ItemAtIndex(tip->iItem);
+      if (item == nullptr || tip->pszText == nullptr) return;
+      AnsiString text = tip->pszText;
+      DoInfoTip(item, text);
+      const size_t n = std::min(text.size(), static_cast<size_t>(std::max(tip->cchTextMax - 1, 0)));
+      std::memcpy(tip->pszText, text.data(), n);
+      tip->pszText[n] = 0;
+      return;
+    }
+    case NM_CUSTOMDRAW: {
+      auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(m.LParam);
+      if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        if (IsCustomDrawn(dtControl, cdPrePaint)) {
+          canvas_->SetHandle(cd->nmcd.hdc);
+          canvas_->SetFont(GetFont());
+          canvas_->SetBrush(GetBrush());
+          const bool defaultDraw = CustomDraw(cd->nmcd.rc, cdPrePaint);
+          canvas_->SetHandle(nullptr);
+          if (!defaultDraw) {
+            m.Result = CDRF_SKIPDEFAULT;
+            return;
+          }
+        }
+        if (IsCustomDrawn(dtItem, cdPrePaint)) m.Result |= CDRF_NOTIFYITEMDRAW;
+        return;
+      }
+      if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        TListItem* item = ItemAtIndex(static_cast<int>(cd->nmcd.dwItemSpec));
+        if (item == nullptr) return;
+        canvas_->SetHandle(cd->nmcd.hdc);
+        canvas_->SetFont(GetFont());
+        canvas_->SetBrush(GetBrush());
+        const HFONT before = canvas_->GetFont()->GetHandle();
+        const bool defaultDraw = CustomDrawItem(item, static_cast<TCustomDrawState>(cd->nmcd.uItemState), cdPrePaint);
+        if (!defaultDraw) {
+          m.Result = CDRF_SKIPDEFAULT;
+        } else {
+          cd->clrText = ColorToRGB(canvas_->GetFont()->GetColor());
+          cd->clrTextBk = ColorToRGB(canvas_->GetBrush()->GetColor());
+          if (canvas_->GetFont()->GetHandle() != before) {
+            SelectObject(cd->nmcd.hdc, canvas_->GetFont()->GetHandle());
+            m.Result = CDRF_NEWFONT;
+          }
+        }
+        canvas_->SetHandle(nullptr);
+      }
+      return;
+    }
+    case NM_CLICK: Click(); return;
+    case NM_DBLCLK: DblClick(); return;
+    case NM_RCLICK: {
+      if (!OnContextPopup) return;
+      const auto* nm = reinterpret_cast<const NMITEMACTIVATE*>(m.LParam);
+      bool handled = false;
+      OnContextPopup(this, nm->ptAction, handled);
+      m.Result = handled ? 1 : 0;
+      return;
+    }
+    default: return;
+  }
+}
+
+bool TCustomListView::CanChange(TListItem* item, TItemChange change) {
+  bool allow = true;
+  if (OnChanging) OnChanging(this, item, change, allow);
+  return allow;
+}
+
+void TCustomListView::Change(TListItem* item, TItemChange change) {
+  if (OnChange) OnChange(this, item, change);
+}
+
+void TCustomListView::DoSelectItem(TListItem* item, bool selected) {
+  if (OnSelectItem) OnSelectItem(this, item, selected);
+}
+
+void TCustomListView::ColClick(TListColumn* column) {
+  if (OnColumnClick) OnColumnClick(this, column);
+}
+
+void TCustomListView::DoInfoTip(TListItem* item, AnsiString& infoTip) {
+  if (OnInfoTip) OnInfoTip(this, item, infoTip);
+}
+
+bool TCustomListView::IsCustomDrawn(TCustomDrawTarget target, TCustomDrawStage stage) {
+  if (stage != cdPrePaint) return false;
+  return target == dtControl ? static_cast<bool>(OnCustomDraw) : static_cast<bool>(OnCustomDrawItem);
+}
+
+bool TCustomListView::CustomDraw(const TRect& rect, TCustomDrawStage stage) {
+  bool defaultDraw = true;
+  if (stage == cdPrePaint && OnCustomDraw) OnCustomDraw(this, rect, defaultDraw);
+  return defaultDraw;
+}
+
+bool TCustomListView::CustomDrawItem(TListItem* item, TCustomDrawState state, TCustomDrawStage stage) {
+  bool defaultDraw = true;
+  if (stage == cdPrePaint && OnCustomDrawItem) OnCustomDrawItem(this, item, state, defaultDraw);
+  return defaultDraw;
+}
+
+void TCustomListView::SetCheckboxes(bool value) {
+  if (checkboxes_ == value) return;
+  checkboxes_ = value;
+  for (auto& it : items_->items_) {
+    if (!HandleAllocated()) it->state_ = (it->state_ & ~LVIS_STATEIMAGEMASK) | (value ? INDEXTOSTATEIMAGEMASK(1) : 0);
+  }
+  UpdateExtendedStyle();
+}
+
+void TCustomListView::SetRowSelect(bool value) {
+  rowSelect_ = value;
+  UpdateExtendedStyle();
+}
+
+void TCustomListView::SetGridLines(bool value) {
+  gridLines_ = value;
+  UpdateExtendedStyle();
+}
+
+void TCustomListView::SetMultiSelect(bool value) {
+  if (multiSelect_ == value) return;
+  multiSelect_ = value;
+  RecreateWnd();
+}
+
+void TCustomListView::SetHideSelection(bool value) {
+  if (hideSelection_ == value) return;
+  hideSelection_ = value;
+  RecreateWnd();
+}
+
+void TCustomListView::SetViewStyle(TViewStyle value) {
+  if (viewStyle_ == value) return;
+  viewStyle_ = value;
+  RecreateWnd();
+}
+
+void TCustomListView::SetShowColumnHeaders(bool value) {
+  if (showColumnHeaders_ == value) return;
+  showColumnHeaders_ = value;
+  RecreateWnd();
+}
+
+void TCustomListView::SetColumnClick(bool value) {
+  if (columnClick_ == value) return;
+  columnClick_ = value;
+  RecreateWnd();
+}
+
+void TCustomListView::SetBorderStyle(TBorderStyle value) {
+  if (borderStyle_ == value) return;
+  borderStyle_ = value;
+  RecreateWnd();
+}
+
+void TCustomListView::SetSortType(TSortType value) {
+  sortType_ = value;
+  if (value != stNone) AlphaSort();
+}
+
+TListItem* TCustomListView::GetSelected() { return GetNextItem(nullptr, sdAll, 1 << isSelected); }
+
+void TCustomListView::SetSelected(TListItem* item) {
+  ClearSelection();
+  if (item != nullptr) {
+    item->SetFocused(true);
+    item->SetSelected(true);
+  }
+}
+
+TListItem* TCustomListView::GetItemFocused() { return GetNextItem(nullptr, sdAll, 1 << isFocused); }
+
+void TCustomListView::SetItemFocused(TListItem* item) {
+  if (item != nullptr) {
+    item->SetFocused(true);
+  } else if (TListItem* cur = GetItemFocused()) {
+    cur->SetFocused(false);
+  }
+}
+
+Integer TCustomListView::GetSelCount() {
+  if (!HandleAllocated()) {
+    Integer n = 0;
+    for (auto& it : items_->items_) n += (it->state_ & LVIS_SELECTED) ? 1 : 0;
+    return n;
+  }
+  return static_cast<Integer>(SendMessage(GetHandle(), LVM_GETSELECTEDCOUNT, 0, 0));
+}
+
+TListItem* TCustomListView::GetTopItem() {
+  if (!HandleAllocated()) return ItemAtIndex(0);
+  return ItemAtIndex(static_cast<int>(SendMessage(GetHandle(), LVM_GETTOPINDEX, 0, 0)));
+}
+
+Integer TCustomListView::GetVisibleRowCount() {
+  return static_cast<Integer>(SendMessage(GetHandle(), LVM_GETCOUNTPERPAGE, 0, 0));
+}
+
+TListItem* TCustomListView::GetItemAt(Integer x, Integer y) {
+  LVHITTESTINFO info;
+  info.pt = Point(x, y);
+  const auto i = static_cast<int>(SendMessage(GetHandle(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+  if (i < 0 || !(info.flags & LVHT_ONITEM)) return nullptr;
+  return ItemAtIndex(i);
+}
+
+TListItem* TCustomListView::GetNextItem(TListItem* start, TSearchDirection direction, TItemStates states) {
+  const int from = start != nullptr ? start->GetIndex() : -1;
+  UINT flags = 0;
+  switch (direction) {
+    case sdAbove: flags = LVNI_ABOVE; break;
+    case sdBelow: flags = LVNI_BELOW; break;
+    case sdLeft: flags = LVNI_TOLEFT; break;
+    case sdRight: flags = LVNI_TORIGHT; break;
+    default: flags = LVNI_ALL; break;
+  }
+  if (states & (1 << isCut)) flags |= LVNI_CUT;
+  if (states & (1 << isDropHilited)) flags |= LVNI_DROPHILITED;
+  if (states & (1 << isFocused)) flags |= LVNI_FOCUSED;
+  if (states & (1 << isSelected)) flags |= LVNI_SELECTED;
+  if (!HandleAllocated()) {
+    UINT want = 0;
+    if (flags & LVNI_FOCUSED) want |= LVIS_FOCUSED;
+    if (flags & LVNI_SELECTED) want |= LVIS_SELECTED;
+    for (Integer k = from + 1; k < items_->Count(); ++k) {
+      if ((items_->items_[static_cast<size_t>(k)]->state_ & want) == want) return ItemAtIndex(k);
+    }
+    return nullptr;
+  }
+  return ItemAtIndex(static_cast<int>(SendMessage(GetHandle(), LVM_GETNEXTITEM, static_cast<WPARAM>(from), static_cast<LPARAM>(flags))));
+}
+
+void TCustomListView::ClearSelection() {
+  for (auto& it : items_->items_) {
+    if (it->GetSelected()) it->SetSelected(false);
+  }
+}
+
+void TCustomListView::SelectAll() {
+  if (!multiSelect_) return;
+  for (auto& it : items_->items_) it->SetSelected(true);
+}
+
+namespace {
+
+// The sort call of the window takes a plain function; the comparison in progress is here.
+thread_local const TLVCompare* activeCompare = nullptr;
+
+int SortCallback(LPARAM a, LPARAM b, LPARAM data) {
+  return static_cast<int>((*activeCompare)(reinterpret_cast<TListItem*>(a), reinterpret_cast<TListItem*>(b), data));
+}
+
+}  // namespace
+
+bool TCustomListView::CustomSort(const TLVCompare& compare, LPARAM data) {
+  TLVCompare fallback = [this](TListItem* a, TListItem* b, LPARAM d) -> Integer {
+    if (OnCompare) {
+      Integer r = 0;
+      OnCompare(this, a, b, static_cast<Integer>(d), r);
+      return r;
+    }
+    return AnsiCompareText(a->GetCaption(), b->GetCaption());
+  };
+  const TLVCompare& use = compare ? compare : fallback;
+  if (!HandleAllocated()) {
+    std::stable_sort(items_->items_.begin(), items_->items_.end(),
+                     [&](const auto& a, const auto& b) { return use(a.get(), b.get(), data) < 0; });
+    return true;
+  }
+  const TLVCompare* saved = activeCompare;
+  activeCompare = &use;
+  SendMessage(GetHandle(), LVM_SORTITEMS, static_cast<WPARAM>(data), reinterpret_cast<LPARAM>(&SortCallback));
+  activeCompare = saved;
+  // The objects follow the window's new order.
+  std::vector<std::unique_ptr<TListItem>> ordered;
+  ordered.reserve(items_->items_.size());
+  for (Integer i = 0; i < items_->Count(); ++i) {
+    LVITEMA it;
+    it.mask = LVIF_PARAM;
+    it.iItem = i;
+    SendMessage(GetHandle(), LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+    auto found = std::find_if(items_->items_.begin(), items_->items_.end(),
+                              [&](const auto& p) { return p.get() == reinterpret_cast<TListItem*>(it.lParam); });
+    if (found != items_->items_.end()) ordered.push_back(std::move(*found));
+  }
+  for (auto& rest : items_->items_) {
+    if (rest) ordered.push_back(std::move(rest));
+  }
+  items_->items_ = std::move(ordered);
+  return true;
+}
+
+bool TCustomListView::AlphaSort() { return CustomSort(nullptr, 0); }
+
+// ---- Registration ----
+
+namespace {
+
+const TEnumInfo& ViewStyleNames() {
+  static const TEnumInfo info = TEnumInfo::Sequential({"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
+  return info;
+}
+const TEnumInfo& SortTypeNames() {
+  static const TEnumInfo info = TEnumInfo::Sequential({"stNone", "stData", "stText", "stBoth"});
+  return info;
+}
+
+}  // namespace
+
+void RegisterListViewClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterUiClasses();
+  RegisterClass<TListColumn>("TListColumn")
+      .Enum("Alignment", &TListColumn::GetAlignment, &TListColumn::SetAlignment, AlignmentNames(), taLeftJustify)
+      .Property("AutoSize", &TListColumn::GetAutoSize, &TListColumn::SetAutoSize, false)
+      .Property("Caption", &TListColumn::GetCaption, &TListColumn::SetCaption)
+      .Property("ImageIndex", &TListColumn::GetImageIndex, &TListColumn::SetImageIndex, -1)
+      .Property("MaxWidth", &TListColumn::GetMaxWidth, &TListColumn::SetMaxWidth, 0)
+      .Property("MinWidth", &TListColumn::GetMinWidth, &TListColumn::SetMinWidth, 0)
+      .Property("Width", &TListColumn::GetWidth, &TListColumn::SetWidth, 50);
+  RegisterClass<TCustomListView>("TCustomListView");
+  RegisterClass<TListView>("TListView")
+      .Enum("BorderStyle", &TCustomListView::GetBorderStyle, &TCustomListView::SetBorderStyle, ControlBorderNames(), bsSingle)
+      .Property("Checkboxes", &TCustomListView::GetCheckboxes, &TCustomListView::SetCheckboxes, false)
+      .Property("ColumnClick", &TCustomListView::GetColumnClick, &TCustomListView::SetColumnClick, true)
+      .Collection("Columns", &TCustomListView::GetColumns)
+      .Property("GridLines", &TCustomListView::GetGridLines, &TCustomListView::SetGridLines, false)
+      .Property("HideSelection", &TCustomListView::GetHideSelection, &TCustomListView::SetHideSelection, true)
+      .Property("MultiSelect", &TCustomListView::GetMultiSelect, &TCustomListView::SetMultiSelect, false)
+      .Property("ReadOnly", &TCustomListView::GetReadOnly, &TCustomListView::SetReadOnly, false)
+      .Property("RowSelect", &TCustomListView::GetRowSelect, &TCustomListView::SetRowSelect, false)
+      .Property("ShowColumnHeaders", &TCustomListView::GetShowColumnHeaders, &TCustomListView::SetShowColumnHeaders, true)
+      .Enum("SortType", &TCustomListView::GetSortType, &TCustomListView::SetSortType, SortTypeNames(), stNone)
+      .Enum("ViewStyle", &TCustomListView::GetViewStyle, &TCustomListView::SetViewStyle, ViewStyleNames(), vsIcon)
+      .Event("OnChange", &TCustomListView::OnChange)
+      .Event("OnChanging", &TCustomListView::OnChanging)
+      .Event("OnColumnClick", &TCustomListView::OnColumnClick)
+      .Event("OnCompare", &TCustomListView::OnCompare)
+      .Event("OnContextPopup", &TCustomListView::OnContextPopup)
+      .Event("OnCustomDraw", &TCustomListView::OnCustomDraw)
+      .Event("OnCustomDrawItem", &TCustomListView::OnCustomDrawItem)
+      .Event("OnInfoTip", &TCustomListView::OnInfoTip)
+      .Event("OnSelectItem", &TCustomListView::OnSelectItem);
+  RegisterHeaderControlClasses();
+}

@@ -1,0 +1,439 @@
+// List view in report style: check boxes and their veto, selection and focus notifications
+// by mouse and keyboard, hit testing and item rectangles, column clicks and sorting, info
+// tips, context clicks, colours, and items that outlive the window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/classes/class_registry.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/layout_resources.h"
+#include "platform/ui/controls/list_controls.h"
+#include "platform/ui/controls/list_view.h"
+#include "platform/ui/gdi/colors.h"
+#include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/window/themes.h"
+
+using namespace uitest;
+
+namespace {
+
+class ListViewTest : public StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    view = new TListView(form.get());
+    view->SetParent(form.get());
+    view->SetBounds(10, 10, 300, 200);
+    view->SetViewStyle(vsReport);
+    TListColumn* name = view->GetColumns()->Add();
+    name->SetCaption("Name");
+    name->SetWidth(120);
+    TListColumn* size = view->GetColumns()->Add();
+    size->SetCaption("Size");
+    size->SetWidth(80);
+    size->SetAlignment(taRightJustify);
+    for (const char* s : {"delta", "alpha", "charlie", "bravo"}) {
+      TListItem* it = view->GetItems()->Add();
+      it->SetCaption(s);
+      it->GetSubItems()->Add(std::to_string(std::string(s).size()));
+    }
+    view->OnSelectItem = [this](TObject*, TListItem* item, bool selected) {
+      events.push_back((selected ? "+" : "-") + item->GetCaption());
+    };
+  }
+  // The client point in the middle of row i's label.
+  TPoint RowPoint(int i, int x = 60) {
+    const TRect r = view->GetItems()->Item(i)->DisplayRect(drBounds);
+    return Point(x, (r.top + r.bottom) / 2);
+  }
+  void ClickRow(int i, int x = 60) {
+    const TPoint p = RowPoint(i, x);
+    ClickAt(view, p.x, p.y);
+    clock->now += 1000;
+  }
+  std::vector<std::string> Captions() {
+    std::vector<std::string> out;
+    for (int i = 0; i < view->GetItems()->Count(); ++i) out.push_back(view->GetItems()->Item(i)->GetCaption());
+    return out;
+  }
+
+  TListView* view = nullptr;  // owned by the form
+  std::vector<std::string> events;
+};
+
+TEST_F(ListViewTest, CheckBoxesToggleByClickAndSpaceAndCanBeVetoed) {
+  view->SetCheckboxes(true);
+  ShowForm();
+  TListItem* first = view->GetItems()->Item(0);
+  EXPECT_FALSE(first->GetChecked());
+  ClickRow(0, 8);  // on the box
+  EXPECT_TRUE(first->GetChecked());
+  EXPECT_FALSE(first->GetSelected());  // the box does not select
+  // A handler refuses every change of a check box (state image bits).
+  int asked = 0;
+  view->OnChanging = [&](TObject*, TListItem* item, TItemChange change, bool& allow) {
+    EXPECT_EQ(change, ctState);
+    EXPECT_EQ(item, first);
+    ++asked;
+    allow = false;
+  };
+  ClickRow(0, 8);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(first->GetChecked());
+  first->SetChecked(false);  // by program too
+  EXPECT_TRUE(first->GetChecked());
+  view->OnChanging = nullptr;
+  // Space toggles the focused item.
+  ClickRow(1);
+  view->SetFocus();
+  Key(VK_SPACE);
+  EXPECT_TRUE(view->GetItems()->Item(1)->GetChecked());
+  Key(VK_SPACE);
+  EXPECT_FALSE(view->GetItems()->Item(1)->GetChecked());
+}
+
+TEST_F(ListViewTest, SelectionAndFocusNotifications) {
+  ShowForm();
+  std::vector<std::string> changes;
+  view->OnChange = [&](TObject*, TListItem* item, TItemChange change) {
+    if (change == ctState) changes.push_back(item->GetCaption());
+  };
+  ClickRow(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"+alpha"}));
+  EXPECT_EQ(view->GetSelected(), view->GetItems()->Item(1));
+  EXPECT_EQ(view->GetItemFocused(), view->GetItems()->Item(1));
+  ClickRow(3);
+  EXPECT_EQ(events, (std::vector<std::string>{"+alpha", "-alpha", "+bravo"}));
+  EXPECT_EQ(view->GetSelCount(), 1);
+  // The keyboard moves the focus and the selection together.
+  events.clear();
+  Key(VK_UP);
+  EXPECT_EQ(events, (std::vector<std::string>{"-bravo", "+charlie"}));
+  EXPECT_TRUE(view->GetItems()->Item(2)->GetFocused());
+  EXPECT_FALSE(view->GetItems()->Item(3)->GetFocused());
+  // A refused change leaves everything as it was.
+  events.clear();
+  view->OnChanging = [](TObject*, TListItem*, TItemChange, bool& allow) { allow = false; };
+  ClickRow(0);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(view->GetSelected(), view->GetItems()->Item(2));
+  EXPECT_FALSE(changes.empty());
+  // A click below the rows clears the selection.
+  view->OnChanging = nullptr;
+  ClickAt(view, 60, 190);
+  EXPECT_EQ(view->GetSelected(), nullptr);
+}
+
+TEST_F(ListViewTest, HitTestAndRectangles) {
+  ShowForm();
+  HWND h = view->GetHandle();
+  const TRect bounds = view->GetItems()->Item(2)->DisplayRect(drBounds);
+  const TRect label = view->GetItems()->Item(2)->DisplayRect(drLabel);
+  const TRect r0 = view->GetItems()->Item(0)->DisplayRect(drBounds);
+  EXPECT_EQ(bounds.right - bounds.left, 200);  // the columns' widths
+  EXPECT_EQ(label.right, 120);
+  EXPECT_EQ(bounds.top - r0.top, 2 * (r0.bottom - r0.top));
+  HWND header = reinterpret_cast<HWND>(SendMessage(h, LVM_GETHEADER, 0, 0));
+  RECT hr{};
+  GetWindowRect(header, &hr);
+  EXPECT_EQ(r0.top, hr.bottom - hr.top);  // rows start below the header
+  EXPECT_EQ(GetDlgCtrlID(header), 0);
+  EXPECT_EQ(view->GetItemAt(30, (bounds.top + bounds.bottom) / 2), view->GetItems()->Item(2));
+  EXPECT_EQ(view->GetItemAt(150, (bounds.top + bounds.bottom) / 2), nullptr);  // a sub-item without row select
+  view->SetRowSelect(true);
+  EXPECT_EQ(view->GetItemAt(150, (bounds.top + bounds.bottom) / 2), view->GetItems()->Item(2));
+  EXPECT_EQ(view->GetItemAt(30, 190), nullptr);
+  LVHITTESTINFO info;
+  info.pt = POINT{30, 2};
+  EXPECT_EQ(SendMessage(h, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)), -1);
+  EXPECT_EQ(info.flags, LVHT_ABOVE);
+  // LVM_GETNEXTITEM walks by state.
+  view->GetItems()->Item(3)->SetSelected(true);
+  EXPECT_EQ(SendMessage(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 3);
+  EXPECT_EQ(SendMessage(h, LVM_GETNEXTITEM, 3, LVNI_SELECTED), -1);
+  EXPECT_EQ(SendMessage(h, LVM_GETNEXTITEM, 1, LVNI_ALL), 2);
+}
+
+TEST_F(ListViewTest, ColumnClickAndSorting) {
+  ShowForm();
+  TListColumn* clicked = nullptr;
+  view->OnColumnClick = [&](TObject*, TListColumn* c) { clicked = c; };
+  HWND header = view->GetHeaderHandle();
+  RECT r{};
+  SendMessage(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(header, &p);
+  InputMouseMove(p);
+  InputMouseButton(MouseButton::Left, true, p);
+  InputMouseButton(MouseButton::Left, false, p);
+  Application->ProcessMessages();
+  EXPECT_EQ(clicked, view->Column(1));
+
+  view->GetItems()->Item(2)->SetSelected(true);  // charlie
+  view->AlphaSort();
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"alpha", "bravo", "charlie", "delta"}));
+  EXPECT_TRUE(view->GetItems()->Item(2)->GetSelected());  // the state moved with its item
+  char text[32] = {};
+  LVITEMA it;
+  it.iSubItem = 0;
+  it.pszText = text;
+  it.cchTextMax = sizeof text;
+  SendMessage(view->GetHandle(), LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&it));
+  EXPECT_STREQ(text, "alpha");
+  // A custom order: by the sub-item (text length), longest first.
+  view->CustomSort([](TListItem* a, TListItem* b, LPARAM) -> Integer {
+    return static_cast<Integer>(b->GetCaption().size()) - static_cast<Integer>(a->GetCaption().size());
+  }, 0);
+  EXPECT_EQ(Captions().front(), "charlie");
+  EXPECT_EQ(view->GetItems()->Item(0)->GetIndex(), 0);
+}
+
+TEST_F(ListViewTest, InfoTipAndContextClick) {
+  std::vector<std::string> tips;
+  view->OnInfoTip = [&](TObject*, TListItem* item, AnsiString& tip) {
+    tips.push_back(tip);
+    tip = "about " + item->GetCaption();
+  };
+  bool popup = false;
+  view->OnContextPopup = [&](TObject*, TPoint, bool& handled) {
+    popup = true;
+    handled = true;
+  };
+  ShowForm();
+  const TPoint p = RowPoint(1);
+  InputMouseMove(At(view, p.x, p.y));
+  Application->ProcessMessages();
+  EXPECT_EQ(tips, (std::vector<std::string>{"alpha"}));  // once per item entered
+  InputMouseMove(At(view, p.x + 3, p.y));
+  Application->ProcessMessages();
+  EXPECT_EQ(tips.size(), 1u);
+  ClickAt(view, p.x, p.y, MouseButton::Right);
+  EXPECT_TRUE(popup);
+  EXPECT_TRUE(view->GetItems()->Item(1)->GetSelected());  // the right click selected it
+}
+
+TEST_F(ListViewTest, BackgroundColourFollowsColor) {
+  view->SetColor(clYellow);
+  ShowForm();
+  UpdateWindow(view->GetHandle());
+  EXPECT_EQ(SendMessage(view->GetHandle(), LVM_GETBKCOLOR, 0, 0), static_cast<LRESULT>(RGB(255, 255, 0)));
+  EXPECT_EQ(PixelOf(view, 250, 150), RGB(255, 255, 0));
+  SendMessage(view->GetHandle(), LVM_SETBKCOLOR, 0, static_cast<LPARAM>(RGB(0, 0, 255)));
+  UpdateWindow(view->GetHandle());
+  EXPECT_EQ(PixelOf(view, 250, 150), RGB(0, 0, 255));
+}
+
+TEST_F(ListViewTest, ItemsAndStatesOutliveTheWindow) {
+  view->SetCheckboxes(true);
+  view->GetItems()->Item(1)->SetChecked(true);  // no window yet
+  view->GetItems()->Item(2)->SetSelected(true);
+  ShowForm();
+  EXPECT_TRUE(view->GetItems()->Item(1)->GetChecked());
+  EXPECT_EQ(view->GetSelected(), view->GetItems()->Item(2));
+  view->Column(0)->SetWidth(150);
+  view->SetMultiSelect(true);  // recreates the window
+  EXPECT_EQ(view->GetItems()->Count(), 4);
+  EXPECT_TRUE(view->GetItems()->Item(1)->GetChecked());
+  EXPECT_EQ(view->GetSelected(), view->GetItems()->Item(2));
+  EXPECT_EQ(view->Column(0)->GetWidth(), 150);
+  EXPECT_EQ(view->GetItems()->Item(3)->GetSubItems()->Strings(0), "5");
+  view->GetItems()->Delete(0);
+  EXPECT_EQ(SendMessage(view->GetHandle(), LVM_GETITEMCOUNT, 0, 0), 3);
+  view->GetItems()->Clear();
+  EXPECT_EQ(view->GetSelected(), nullptr);
+  EXPECT_THROW(view->GetItems()->Item(0), EListError);
+}
+
+TEST_F(ListViewTest, KeyboardScrollsAndEnsureVisible) {
+  view->GetItems()->BeginUpdate();
+  for (int i = 0; i < 500; ++i) view->GetItems()->Add()->SetCaption("row " + std::to_string(i));
+  view->GetItems()->EndUpdate();
+  ShowForm();
+  view->SetFocus();
+  const int rows = view->GetVisibleRowCount();
+  ASSERT_GT(rows, 2);
+  Key(VK_END);
+  EXPECT_EQ(view->GetItemFocused(), view->GetItems()->Item(503));
+  EXPECT_EQ(view->GetTopItem(), view->GetItems()->Item(504 - rows));
+  Key(VK_HOME);
+  EXPECT_EQ(view->GetTopItem(), view->GetItems()->Item(0));
+  view->GetItems()->Item(300)->MakeVisible(false);
+  const int top = view->GetTopItem()->GetIndex();
+  EXPECT_LE(top, 300);
+  EXPECT_GT(top + rows, 300);
+  Key(VK_NEXT);  // a page down from the first item
+  EXPECT_EQ(view->GetItemFocused()->GetIndex(), rows - 1);
+}
+
+class TfrmLists : public TForm {
+ public:
+  using TForm::TForm;
+};
+
+const char8_t kListsLayout[] = u8R"(object frmLists: TfrmLists
+  Left = 50
+  Top = 50
+  ClientHeight = 300
+  ClientWidth = 400
+  object lvFile: TListView
+    Left = 8
+    Top = 8
+    Width = 300
+    Height = 150
+    Checkboxes = True
+    Columns = <
+      item
+        Caption = '文件'
+        Width = 205
+      end
+      item
+        Alignment = taRightJustify
+        Caption = 'Size'
+      end>
+    RowSelect = True
+    ViewStyle = vsReport
+  end
+  object lbOrder: TListBox
+    Left = 8
+    Top = 170
+    Width = 120
+    Height = 80
+    ItemIndex = 1
+    Items.Strings = (
+      'b'
+      'a'
+      'c')
+    Sorted = True
+  end
+  object cbFormat: TComboBox
+    Left = 150
+    Top = 170
+    Width = 120
+    Style = csDropDownList
+    DropDownCount = 4
+    ItemIndex = 2
+    Items.Strings = (
+      'TXT'
+      'CSV'
+      'XLS')
+  end
+end
+)";
+
+TEST_F(StdControlTest, ListControlsLoadFromALayout) {
+  RegisterListControlClasses();
+  RegisterListViewClasses();
+  RegisterClass<TfrmLists>("TfrmLists");
+  RegisterLayoutResource("TFRMLISTS", reinterpret_cast<const unsigned char*>(kListsLayout), sizeof(kListsLayout) - 1);
+  auto lists = NewForm<TfrmLists>();
+  auto* lv = dynamic_cast<TListView*>(lists->FindComponent("lvFile"));
+  auto* lb = dynamic_cast<TListBox*>(lists->FindComponent("lbOrder"));
+  auto* cb = dynamic_cast<TComboBox*>(lists->FindComponent("cbFormat"));
+  ASSERT_NE(lv, nullptr);
+  ASSERT_NE(lb, nullptr);
+  ASSERT_NE(cb, nullptr);
+  lists->Show();
+  Application->ProcessMessages();
+  EXPECT_TRUE(lv->GetCheckboxes());
+  EXPECT_TRUE(lv->GetRowSelect());
+  EXPECT_EQ(lv->GetViewStyle(), vsReport);
+  ASSERT_EQ(lv->GetColumns()->Count(), 2);
+  EXPECT_EQ(lv->Column(0)->GetCaption(), "文件");
+  EXPECT_EQ(lv->Column(0)->GetWidth(), 205);
+  EXPECT_EQ(lv->Column(1)->GetAlignment(), taRightJustify);
+  EXPECT_EQ(SendMessage(lv->GetHeaderHandle(), HDM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(lv->GetExtendedStyle() & (LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT),
+            LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  EXPECT_EQ(lb->GetItems()->GetCommaText(), "a,b,c");
+  EXPECT_EQ(lb->GetItemIndex(), 1);  // set before the items in the layout
+  EXPECT_EQ(cb->GetItemIndex(), 2);
+  EXPECT_EQ(cb->GetText(), "XLS");
+  EXPECT_EQ(cb->GetDropDownCount(), 4);
+  // Written back, the layout keeps what it said.
+  const AnsiString text = ComponentToLayout(lists.get());
+  EXPECT_NE(text.find("Checkboxes = True"), AnsiString::npos) << text;
+  EXPECT_NE(text.find("Style = csDropDownList"), AnsiString::npos) << text;
+  EXPECT_NE(text.find("'CSV'"), AnsiString::npos) << text;
+  EXPECT_EQ(text.find("ItemHeight"), AnsiString::npos) << text;  // only owner-drawn lists keep it
+}
+
+TEST_F(ListViewTest, CustomDrawItemSetsRowColoursOrDrawsTheRow) {
+  view->OnCustomDrawItem = [this](TCustomListView* sender, TListItem* item, TCustomDrawState, bool& defaultDraw) {
+    if (item->GetIndex() == 1) {
+      sender->GetCanvas()->GetBrush()->SetColor(clAqua);
+    } else if (item->GetIndex() == 2) {
+      // The program draws this row itself.
+      sender->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+      sender->GetCanvas()->FillRect(item->DisplayRect(drBounds));
+      defaultDraw = false;
+    }
+  };
+  ShowForm();
+  UpdateWindow(view->GetHandle());
+  const TPoint p1 = RowPoint(1, 230);  // beyond the columns: only the row's background
+  const TPoint p2 = RowPoint(2, 150);
+  const TPoint p0 = RowPoint(0, 230);
+  EXPECT_EQ(PixelOf(view, p1.x, p1.y), RGB(0, 255, 255));
+  EXPECT_EQ(PixelOf(view, p2.x, p2.y), RGB(255, 0, 255));
+  EXPECT_EQ(PixelOf(view, p0.x, p0.y), GetSysColor(COLOR_WINDOW));
+  // The whole control: a handler that draws everything leaves no rows.
+  view->OnCustomDraw = [](TCustomListView* sender, const TRect& r, bool& defaultDraw) {
+    sender->GetCanvas()->GetBrush()->SetColor(clLime);
+    sender->GetCanvas()->FillRect(r);
+    defaultDraw = false;
+  };
+  view->Invalidate();
+  UpdateWindow(view->GetHandle());
+  EXPECT_EQ(PixelOf(view, p2.x, p2.y), RGB(0, 255, 0));
+}
+
+// Records the theme elements drawn, so a test sees which path painted.
+class RecordingRenderer : public ThemeRenderer {
+ public:
+  explicit RecordingRenderer(std::vector<std::string>* log) : log_(log) {}
+  void DrawBackground(Surface&, TThemedElement cls, int part, int state, const RECT&, const Region&) override {
+    log_->push_back(std::string(ThemeClassName(cls)) + " " + std::to_string(part) + " " + std::to_string(state));
+  }
+  bool GetColor(TThemedElement, int, int, int, COLORREF*) override { return false; }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST_F(ListViewTest, ThemedAndClassicPaths) {
+  std::vector<std::string> drawn;
+  InstallThemeRenderer(std::make_unique<RecordingRenderer>(&drawn));
+  view->SetCheckboxes(true);
+  view->GetItems()->Item(0)->SetChecked(true);
+  auto* combo = new TComboBox(form.get());
+  combo->SetParent(form.get());
+  combo->SetBounds(10, 220, 120, 22);
+  for (bool themed : {true, false}) {
+    SetThemesEnabled(themed);
+    drawn.clear();
+    ShowForm();
+    RedrawWindow(form->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    auto has = [&](const std::string& what) { return std::find(drawn.begin(), drawn.end(), what) != drawn.end(); };
+    EXPECT_EQ(has("BUTTON " + std::to_string(BP_CHECKBOX) + " " + std::to_string(CBS_CHECKEDNORMAL)), themed);
+    EXPECT_EQ(has("BUTTON " + std::to_string(BP_CHECKBOX) + " " + std::to_string(CBS_UNCHECKEDNORMAL)), themed);
+    EXPECT_EQ(has("HEADER " + std::to_string(HP_HEADERITEM) + " " + std::to_string(HIS_NORMAL)), themed);
+    EXPECT_EQ(has("COMBOBOX " + std::to_string(CP_DROPDOWNBUTTON) + " " + std::to_string(CBXS_NORMAL)), themed);
+  }
+  // Classic: the check box of the checked row is drawn by the frame-control path (its
+  // mark is dark), the unchecked one stays light.
+  const TRect box0 = view->GetItems()->Item(0)->DisplayRect(drBounds);
+  bool dark = false;
+  for (int y = box0.top; y < box0.bottom; ++y) {
+    for (int x = box0.left + 4; x < box0.left + 12; ++x) {
+      const COLORREF c = PixelOf(view, x, y);
+      if (GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64) dark = true;
+    }
+  }
+  EXPECT_TRUE(dark);
+  SetThemesEnabled(true);
+  InstallThemeRenderer(nullptr);
+}
+
+}  // namespace

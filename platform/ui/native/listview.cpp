@@ -1,0 +1,1214 @@
+// The native list view in report style. One ListView record per window, found by handle.
+#include "platform/ui/native/listview.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/gdi/colors.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/native/native_control.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/paint.h"
+#include "platform/ui/window/scrollbars.h"
+#include "platform/ui/window/themes.h"
+
+namespace {
+
+constexpr int kCheckSize = 13;     // the check box drawn in the state-image cell
+constexpr int kStateCell = 16;     // width of the state-image cell
+constexpr int kSmallIcon = 16;     // width of the small-image cell when images are set
+constexpr int kLabelMargin = 2;
+constexpr UINT kUnchecked = INDEXTOSTATEIMAGEMASK(1);
+constexpr UINT kChecked = INDEXTOSTATEIMAGEMASK(2);
+
+struct Item {
+  std::string text;
+  std::vector<std::string> sub;  // sub-item texts: sub[k] is sub-item k + 1
+  UINT state = 0;
+  int image = -1;
+  LPARAM data = 0;
+};
+
+struct Column {
+  int fmt = LVCFMT_LEFT;
+  int subItem = 0;
+  int image = -1;
+};
+
+struct ListView {
+  HWND hwnd = nullptr;
+  HWND header = nullptr;
+  std::vector<Item> items;
+  std::vector<Column> columns;
+  DWORD exStyle = 0;
+  HFONT font = nullptr;
+  COLORREF bkColor = CLR_DEFAULT;      // CLR_DEFAULT: the window colour
+  COLORREF textColor = CLR_DEFAULT;
+  COLORREF textBkColor = CLR_DEFAULT;
+  LONG_PTR imageLists[3] = {0, 0, 0};
+  int top = 0;           // first row shown
+  int scrollX = 0;       // horizontal scroll in pixels
+  int rowHeight = 16;
+  int headerHeight = 0;
+  int hot = -1;          // item under the mouse (LVS_EX_INFOTIP asks its tip once)
+  bool focused = false;
+};
+
+WindowStates<ListView>& Table() {
+  static WindowStates<ListView> table;
+  return table;
+}
+ListView* Find(HWND h) { return Table().Find(h); }
+
+DWORD Style(const ListView& lv) { return static_cast<DWORD>(GetWindowLongPtr(lv.hwnd, GWL_STYLE)); }
+int Count(const ListView& lv) { return static_cast<int>(lv.items.size()); }
+bool Valid(const ListView& lv, int i) { return i >= 0 && i < Count(lv); }
+int ColumnCount(const ListView& lv) { return static_cast<int>(lv.columns.size()); }
+bool Checkboxes(const ListView& lv) { return (lv.exStyle & LVS_EX_CHECKBOXES) != 0; }
+bool FullRow(const ListView& lv) { return (lv.exStyle & LVS_EX_FULLROWSELECT) != 0; }
+bool HasSmallImages(const ListView& lv) { return lv.imageLists[LVSIL_SMALL] != 0; }
+
+UINT_PTR Id(const ListView& lv) { return static_cast<UINT_PTR>(GetWindowLongPtr(lv.hwnd, GWLP_ID)); }
+
+LRESULT SendNotify(ListView& lv, NMHDR* hdr, UINT code) {
+  hdr->hwndFrom = lv.hwnd;
+  hdr->idFrom = Id(lv);
+  hdr->code = code;
+  return SendMessage(GetParent(lv.hwnd), WM_NOTIFY, hdr->idFrom, reinterpret_cast<LPARAM>(hdr));
+}
+
+RECT Client(const ListView& lv) {
+  RECT r;
+  GetClientRect(lv.hwnd, &r);
+  return r;
+}
+
+// ---- Geometry ----
+
+int ColumnWidth(const ListView& lv, int col) {
+  if (lv.header == nullptr || col < 0 || col >= ColumnCount(lv)) return 0;
+  HDITEMA it;
+  it.mask = HDI_WIDTH;
+  SendMessage(lv.header, HDM_GETITEMA, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&it));
+  return it.cxy;
+}
+
+int ColumnLeft(const ListView& lv, int col) {
+  int x = -lv.scrollX;
+  for (int k = 0; k < col; ++k) x += ColumnWidth(lv, k);
+  return x;
+}
+
+int TotalWidth(const ListView& lv) {
+  int w = 0;
+  for (int k = 0; k < ColumnCount(lv); ++k) w += ColumnWidth(lv, k);
+  return w;
+}
+
+int RowsTop(const ListView& lv) { return lv.headerHeight; }
+
+int RowsPerPage(const ListView& lv) {
+  const int h = Client(lv).bottom - RowsTop(lv);
+  return std::max(h / std::max(lv.rowHeight, 1), 0);
+}
+
+RECT RowRect(const ListView& lv, int i) {
+  const int y = RowsTop(lv) + (i - lv.top) * lv.rowHeight;
+  return RECT{-lv.scrollX, y, -lv.scrollX + std::max(TotalWidth(lv), 0), y + lv.rowHeight};
+}
+
+RECT StateRect(const ListView& lv, int i) {
+  RECT r = RowRect(lv, i);
+  r.right = r.left + (Checkboxes(lv) ? kStateCell : 0);
+  return r;
+}
+
+RECT IconRect(const ListView& lv, int i) {
+  RECT r = RowRect(lv, i);
+  r.left = StateRect(lv, i).right;
+  r.right = r.left + (HasSmallImages(lv) ? kSmallIcon : 0);
+  return r;
+}
+
+RECT LabelRect(const ListView& lv, int i) {
+  RECT r = RowRect(lv, i);
+  r.left = IconRect(lv, i).right;
+  // Without columns the label runs to the client area's right edge.
+  const LONG right = ColumnCount(lv) > 0 ? ColumnLeft(lv, 0) + ColumnWidth(lv, 0) : Client(lv).right;
+  r.right = std::max<LONG>(right, r.left);
+  return r;
+}
+
+RECT ItemRectOf(const ListView& lv, int i, int code) {
+  switch (code) {
+    case LVIR_ICON: return IconRect(lv, i);
+    case LVIR_LABEL: return LabelRect(lv, i);
+    case LVIR_SELECTBOUNDS: {
+      if (FullRow(lv)) {
+        RECT r = RowRect(lv, i);
+        r.left = StateRect(lv, i).right;
+        return r;
+      }
+      RECT r = LabelRect(lv, i);
+      r.left = IconRect(lv, i).left;
+      return r;
+    }
+    default: return RowRect(lv, i);
+  }
+}
+
+int HitTest(const ListView& lv, POINT p, UINT* flags, int* subItem) {
+  const RECT client = Client(lv);
+  *flags = 0;
+  *subItem = 0;
+  if (p.y < RowsTop(lv)) *flags |= LVHT_ABOVE;
+  if (p.y >= client.bottom) *flags |= LVHT_BELOW;
+  if (p.x < 0) *flags |= LVHT_TOLEFT;
+  if (p.x >= client.right) *flags |= LVHT_TORIGHT;
+  if (*flags != 0) return -1;
+  const int i = lv.top + (p.y - RowsTop(lv)) / std::max(lv.rowHeight, 1);
+  if (!Valid(lv, i)) {
+    *flags = LVHT_NOWHERE;
+    return -1;
+  }
+  int x = -lv.scrollX;
+  for (int k = 0; k < ColumnCount(lv); ++k) {
+    const int w = ColumnWidth(lv, k);
+    if (p.x >= x && p.x < x + w) *subItem = lv.columns[static_cast<size_t>(k)].subItem;
+    x += w;
+  }
+  auto in = [&](const RECT& r) { return p.x >= r.left && p.x < r.right; };
+  if (in(StateRect(lv, i))) {
+    *flags = LVHT_ONITEMSTATEICON;
+  } else if (in(IconRect(lv, i))) {
+    *flags = LVHT_ONITEMICON;
+  } else if (in(LabelRect(lv, i)) || (FullRow(lv) && p.x < x)) {
+    *flags = LVHT_ONITEMLABEL;
+  } else {
+    *flags = LVHT_NOWHERE;
+    return -1;
+  }
+  return i;
+}
+
+void InvalidateItem(const ListView& lv, int i) {
+  if (!Valid(lv, i)) return;
+  RECT r = RowRect(lv, i);
+  r.left = 0;
+  r.right = Client(lv).right;
+  InvalidateRect(lv.hwnd, &r, TRUE);
+}
+
+void UpdateScroll(ListView& lv) {
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.nMin = 0;
+  si.nMax = std::max(Count(lv) - 1, 0);
+  si.nPage = static_cast<UINT>(std::max(RowsPerPage(lv), 1));
+  si.nPos = lv.top;
+  SetScrollInfo(lv.hwnd, SB_VERT, &si, TRUE);
+  SCROLLINFO sh;
+  sh.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  sh.nMin = 0;
+  sh.nMax = std::max(TotalWidth(lv) - 1, 0);
+  sh.nPage = static_cast<UINT>(std::max<LONG>(Client(lv).right, 1));
+  sh.nPos = lv.scrollX;
+  SetScrollInfo(lv.hwnd, SB_HORZ, &sh, TRUE);
+}
+
+void Layout(ListView& lv) {
+  if (lv.header == nullptr) return;
+  RECT r = Client(lv);
+  WINDOWPOS wp;
+  HDLAYOUT layout{&r, &wp};
+  const bool hidden = (Style(lv) & LVS_NOCOLUMNHEADER) || (Style(lv) & LVS_TYPEMASK) != LVS_REPORT;
+  SendMessage(lv.header, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout));
+  lv.headerHeight = hidden ? 0 : wp.cy;
+  SetWindowPos(lv.header, nullptr, -lv.scrollX, wp.y, std::max(wp.cx + lv.scrollX, TotalWidth(lv)), wp.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE | (hidden ? SWP_HIDEWINDOW : SWP_SHOWWINDOW));
+}
+
+int MaxTop(const ListView& lv) { return std::max(Count(lv) - std::max(RowsPerPage(lv), 1), 0); }
+
+void SetTop(ListView& lv, int top) {
+  top = std::clamp(top, 0, MaxTop(lv));
+  if (top == lv.top) return;
+  lv.top = top;
+  InvalidateRect(lv.hwnd, nullptr, TRUE);
+  UpdateScroll(lv);
+}
+
+void SetScrollX(ListView& lv, int x) {
+  x = std::clamp(x, 0, std::max<int>(TotalWidth(lv) - Client(lv).right, 0));
+  if (x == lv.scrollX) return;
+  lv.scrollX = x;
+  Layout(lv);
+  InvalidateRect(lv.hwnd, nullptr, TRUE);
+  UpdateScroll(lv);
+}
+
+void EnsureVisible(ListView& lv, int i, bool partialOk) {
+  if (!Valid(lv, i)) return;
+  const int page = std::max(RowsPerPage(lv), 1);
+  if (i < lv.top) {
+    SetTop(lv, i);
+  } else if (i >= lv.top + page) {
+    if (partialOk && i == lv.top + page) {
+      const RECT r = RowRect(lv, i);
+      if (r.top < Client(lv).bottom) return;
+    }
+    SetTop(lv, i - page + 1);
+  }
+}
+
+// ---- State changes ----
+
+// Changes item i's state bits in mask to state, through the veto. Returns false when the
+// parent refused (or nothing changed).
+bool ChangeState(ListView& lv, int i, UINT state, UINT mask) {
+  if (!Valid(lv, i)) return false;
+  const UINT old = lv.items[static_cast<size_t>(i)].state;
+  const UINT now = (old & ~mask) | (state & mask);
+  if (now == old) return false;
+  HWND self = lv.hwnd;
+  NMLISTVIEW nm;
+  nm.iItem = i;
+  nm.uOldState = old;
+  nm.uNewState = now;
+  nm.uChanged = LVIF_STATE;
+  nm.lParam = lv.items[static_cast<size_t>(i)].data;
+  if (SendNotify(lv, &nm.hdr, LVN_ITEMCHANGING) != 0) return false;
+  ListView* again = Find(self);
+  if (again == nullptr || !Valid(*again, i)) return false;
+  // Only one item holds the focus.
+  if ((now & LVIS_FOCUSED) && !(old & LVIS_FOCUSED)) {
+    for (int k = 0; k < Count(*again); ++k) {
+      if (k != i && (again->items[static_cast<size_t>(k)].state & LVIS_FOCUSED)) {
+        again->items[static_cast<size_t>(k)].state &= ~LVIS_FOCUSED;
+        InvalidateItem(*again, k);
+      }
+    }
+  }
+  again->items[static_cast<size_t>(i)].state = now;
+  InvalidateItem(*again, i);
+  NMLISTVIEW done = nm;
+  SendNotify(*again, &done.hdr, LVN_ITEMCHANGED);
+  return true;
+}
+
+int FocusedItem(const ListView& lv) {
+  for (int k = 0; k < Count(lv); ++k) {
+    if (lv.items[static_cast<size_t>(k)].state & LVIS_FOCUSED) return k;
+  }
+  return -1;
+}
+
+// Clears the selection of every item but keep.
+void DeselectOthers(ListView& lv, int keep) {
+  HWND self = lv.hwnd;
+  for (int k = 0; k < Count(lv); ++k) {
+    ListView* again = Find(self);
+    if (again == nullptr || k >= Count(*again)) return;
+    if (k != keep && (again->items[static_cast<size_t>(k)].state & LVIS_SELECTED)) ChangeState(*again, k, 0, LVIS_SELECTED);
+  }
+}
+
+// Makes i the focused and (only) selected item, as a click or an arrow key does.
+void FocusAndSelect(ListView& lv, int i, bool extend, bool toggle) {
+  HWND self = lv.hwnd;
+  const bool single = (Style(lv) & LVS_SINGLESEL) != 0;
+  if (toggle && !single) {
+    const bool on = !(lv.items[static_cast<size_t>(i)].state & LVIS_SELECTED);
+    ChangeState(lv, i, LVIS_FOCUSED | (on ? LVIS_SELECTED : 0), LVIS_FOCUSED | LVIS_SELECTED);
+    return;
+  }
+  if (extend && !single) {
+    const int from = std::max(FocusedItem(lv), 0);
+    const int lo = std::min(from, i);
+    const int hi = std::max(from, i);
+    for (int k = 0; k < Count(lv); ++k) {
+      ListView* again = Find(self);
+      if (again == nullptr || k >= Count(*again)) return;
+      if (k < lo || k > hi) ChangeState(*again, k, 0, LVIS_SELECTED);
+    }
+    for (int k = lo; k <= hi; ++k) {
+      ListView* again = Find(self);
+      if (again == nullptr || k >= Count(*again)) return;
+      ChangeState(*again, k, k == i ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED,
+                  k == i ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED);
+    }
+    return;
+  }
+  DeselectOthers(lv, i);
+  ListView* again = Find(self);
+  if (again == nullptr || !Valid(*again, i)) return;
+  ChangeState(*again, i, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+}
+
+void ToggleCheck(ListView& lv, int i) {
+  if (!Checkboxes(lv) || !Valid(lv, i)) return;
+  const UINT image = lv.items[static_cast<size_t>(i)].state & LVIS_STATEIMAGEMASK;
+  ChangeState(lv, i, image == kChecked ? kUnchecked : kChecked, LVIS_STATEIMAGEMASK);
+}
+
+// ---- Items ----
+
+std::string SubText(const Item& it, int sub) {
+  if (sub == 0) return it.text;
+  if (sub - 1 < static_cast<int>(it.sub.size())) return it.sub[static_cast<size_t>(sub - 1)];
+  return {};
+}
+
+void SetSubText(Item& it, int sub, const char* text) {
+  std::string s = text != nullptr ? text : "";
+  if (sub == 0) {
+    it.text = std::move(s);
+    return;
+  }
+  if (static_cast<int>(it.sub.size()) < sub) it.sub.resize(static_cast<size_t>(sub));
+  it.sub[static_cast<size_t>(sub - 1)] = std::move(s);
+}
+
+LRESULT InsertItem(ListView& lv, const LVITEMA* in) {
+  if (in == nullptr || in->iSubItem != 0) return -1;
+  int i = std::clamp(in->iItem, 0, Count(lv));
+  Item it;
+  if (in->mask & LVIF_TEXT) it.text = in->pszText != nullptr ? in->pszText : "";
+  if (in->mask & LVIF_IMAGE) it.image = in->iImage;
+  if (in->mask & LVIF_PARAM) it.data = in->lParam;
+  if (in->mask & LVIF_STATE) it.state = in->state & in->stateMask;
+  if (Checkboxes(lv) && (it.state & LVIS_STATEIMAGEMASK) == 0) it.state |= kUnchecked;
+  if (it.state & LVIS_FOCUSED) {
+    for (Item& other : lv.items) other.state &= ~LVIS_FOCUSED;
+  }
+  lv.items.insert(lv.items.begin() + i, std::move(it));
+  if (i < lv.top + RowsPerPage(lv) + 1) {
+    RECT r = RowRect(lv, std::max(i, lv.top));
+    r.left = 0;
+    r.right = Client(lv).right;
+    r.bottom = Client(lv).bottom;
+    InvalidateRect(lv.hwnd, &r, TRUE);
+  }
+  UpdateScroll(lv);
+  NMLISTVIEW nm;
+  nm.iItem = i;
+  SendNotify(lv, &nm.hdr, LVN_INSERTITEM);
+  return i;
+}
+
+BOOL DeleteItem(ListView& lv, int i) {
+  if (!Valid(lv, i)) return FALSE;
+  HWND self = lv.hwnd;
+  NMLISTVIEW nm;
+  nm.iItem = i;
+  nm.lParam = lv.items[static_cast<size_t>(i)].data;
+  SendNotify(lv, &nm.hdr, LVN_DELETEITEM);
+  ListView* again = Find(self);
+  if (again == nullptr || !Valid(*again, i)) return FALSE;
+  again->items.erase(again->items.begin() + i);
+  again->top = std::clamp(again->top, 0, MaxTop(*again));
+  InvalidateRect(self, nullptr, TRUE);
+  UpdateScroll(*again);
+  return TRUE;
+}
+
+BOOL DeleteAll(ListView& lv) {
+  HWND self = lv.hwnd;
+  NMLISTVIEW nm;
+  nm.iItem = -1;
+  const bool quiet = SendNotify(lv, &nm.hdr, LVN_DELETEALLITEMS) != 0;
+  ListView* again = Find(self);
+  if (again == nullptr) return FALSE;
+  if (!quiet) {
+    for (int i = 0; i < Count(*again); ++i) {
+      NMLISTVIEW one;
+      one.iItem = i;
+      one.lParam = again->items[static_cast<size_t>(i)].data;
+      SendNotify(*again, &one.hdr, LVN_DELETEITEM);
+      again = Find(self);
+      if (again == nullptr) return FALSE;
+    }
+  }
+  again->items.clear();
+  again->top = 0;
+  InvalidateRect(self, nullptr, TRUE);
+  UpdateScroll(*again);
+  return TRUE;
+}
+
+void CopyOut(const std::string& s, char* buffer, int room) {
+  if (buffer == nullptr || room <= 0) return;
+  const size_t n = std::min(s.size(), static_cast<size_t>(room - 1));
+  std::memcpy(buffer, s.data(), n);
+  buffer[n] = 0;
+}
+
+BOOL GetItem(const ListView& lv, LVITEMA* out) {
+  if (out == nullptr || !Valid(lv, out->iItem)) return FALSE;
+  const Item& it = lv.items[static_cast<size_t>(out->iItem)];
+  if (out->mask & LVIF_TEXT) CopyOut(SubText(it, out->iSubItem), out->pszText, out->cchTextMax);
+  if (out->mask & LVIF_IMAGE) out->iImage = it.image;
+  if (out->mask & LVIF_PARAM) out->lParam = it.data;
+  if (out->mask & LVIF_STATE) out->state = it.state & out->stateMask;
+  return TRUE;
+}
+
+BOOL SetItem(ListView& lv, const LVITEMA* in) {
+  if (in == nullptr || !Valid(lv, in->iItem)) return FALSE;
+  Item& it = lv.items[static_cast<size_t>(in->iItem)];
+  if (in->mask & LVIF_TEXT) SetSubText(it, in->iSubItem, in->pszText);
+  if (in->iSubItem == 0) {
+    if (in->mask & LVIF_IMAGE) it.image = in->iImage;
+    if (in->mask & LVIF_PARAM) it.data = in->lParam;
+  }
+  InvalidateItem(lv, in->iItem);
+  if ((in->mask & LVIF_STATE) && in->iSubItem == 0) ChangeState(lv, in->iItem, in->state, in->stateMask);
+  return TRUE;
+}
+
+int GetNextItem(const ListView& lv, int start, UINT flags) {
+  const UINT want = flags & (LVNI_FOCUSED | LVNI_SELECTED | LVNI_CUT | LVNI_DROPHILITED);
+  auto matches = [&](int k) {
+    const UINT s = lv.items[static_cast<size_t>(k)].state;
+    if ((want & LVNI_FOCUSED) && !(s & LVIS_FOCUSED)) return false;
+    if ((want & LVNI_SELECTED) && !(s & LVIS_SELECTED)) return false;
+    if ((want & LVNI_CUT) && !(s & LVIS_CUT)) return false;
+    if ((want & LVNI_DROPHILITED) && !(s & LVIS_DROPHILITED)) return false;
+    return true;
+  };
+  if (flags & (LVNI_ABOVE | LVNI_TOLEFT)) {
+    for (int k = (start < 0 ? Count(lv) : start) - 1; k >= 0; --k) {
+      if (matches(k)) return k;
+    }
+    return -1;
+  }
+  for (int k = start < 0 ? 0 : start + 1; k < Count(lv); ++k) {
+    if (matches(k)) return k;
+  }
+  return -1;
+}
+
+void Sort(ListView& lv, LPARAM sortParam, PFNLVCOMPARE compare) {
+  if (compare == nullptr) return;
+  std::stable_sort(lv.items.begin(), lv.items.end(),
+                   [&](const Item& a, const Item& b) { return compare(a.data, b.data, sortParam) < 0; });
+  InvalidateRect(lv.hwnd, nullptr, TRUE);
+}
+
+int StringWidth(const ListView& lv, const char* text) {
+  if (text == nullptr) return 0;
+  HDC dc = GetDC(lv.hwnd);
+  HGDIOBJ old = SelectObject(dc, lv.font != nullptr ? lv.font : GetStockObject(DEFAULT_GUI_FONT));
+  SIZE sz{};
+  GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &sz);
+  SelectObject(dc, old);
+  ReleaseDC(lv.hwnd, dc);
+  return sz.cx;
+}
+
+// ---- Columns ----
+
+LRESULT InsertColumn(ListView& lv, int index, const LVCOLUMNA* in) {
+  if (in == nullptr || lv.header == nullptr) return -1;
+  index = std::clamp(index, 0, ColumnCount(lv));
+  Column col;
+  if (in->mask & LVCF_FMT) col.fmt = in->fmt;
+  col.subItem = (in->mask & LVCF_SUBITEM) ? in->iSubItem : index;
+  if (in->mask & LVCF_IMAGE) col.image = in->iImage;
+  if (index == 0) col.fmt &= ~LVCFMT_JUSTIFYMASK;  // the first column is always left-aligned
+  HDITEMA hi;
+  hi.mask = HDI_FORMAT | HDI_WIDTH;
+  hi.fmt = HDF_STRING | (col.fmt & LVCFMT_JUSTIFYMASK);
+  hi.cxy = (in->mask & LVCF_WIDTH) ? std::max(in->cx, 0) : 50;
+  if (in->mask & LVCF_TEXT) {
+    hi.mask |= HDI_TEXT;
+    hi.pszText = in->pszText;
+  }
+  const LRESULT r = SendMessage(lv.header, HDM_INSERTITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&hi));
+  if (r < 0) return -1;
+  lv.columns.insert(lv.columns.begin() + static_cast<int>(r), col);
+  Layout(lv);
+  UpdateScroll(lv);
+  InvalidateRect(lv.hwnd, nullptr, TRUE);
+  return r;
+}
+
+BOOL GetColumn(const ListView& lv, int index, LVCOLUMNA* out) {
+  if (out == nullptr || index < 0 || index >= ColumnCount(lv)) return FALSE;
+  const Column& col = lv.columns[static_cast<size_t>(index)];
+  if (out->mask & LVCF_FMT) out->fmt = col.fmt;
+  if (out->mask & LVCF_SUBITEM) out->iSubItem = col.subItem;
+  if (out->mask & LVCF_IMAGE) out->iImage = col.image;
+  if (out->mask & LVCF_ORDER) out->iOrder = index;
+  if (out->mask & (LVCF_WIDTH | LVCF_TEXT)) {
+    HDITEMA hi;
+    hi.mask = HDI_WIDTH | ((out->mask & LVCF_TEXT) ? HDI_TEXT : 0);
+    hi.pszText = out->pszText;
+    hi.cchTextMax = out->cchTextMax;
+    SendMessage(lv.header, HDM_GETITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&hi));
+    if (out->mask & LVCF_WIDTH) out->cx = hi.cxy;
+  }
+  return TRUE;
+}
+
+BOOL SetColumn(ListView& lv, int index, const LVCOLUMNA* in) {
+  if (in == nullptr || index < 0 || index >= ColumnCount(lv)) return FALSE;
+  Column& col = lv.columns[static_cast<size_t>(index)];
+  HDITEMA hi;
+  if (in->mask & LVCF_FMT) {
+    col.fmt = index == 0 ? (in->fmt & ~LVCFMT_JUSTIFYMASK) : in->fmt;
+    hi.mask |= HDI_FORMAT;
+    HDITEMA cur;
+    cur.mask = HDI_FORMAT;
+    SendMessage(lv.header, HDM_GETITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&cur));
+    hi.fmt = (cur.fmt & ~HDF_JUSTIFYMASK) | (col.fmt & LVCFMT_JUSTIFYMASK);
+  }
+  if (in->mask & LVCF_SUBITEM) col.subItem = in->iSubItem;
+  if (in->mask & LVCF_IMAGE) col.image = in->iImage;
+  if (in->mask & LVCF_WIDTH) {
+    hi.mask |= HDI_WIDTH;
+    hi.cxy = std::max(in->cx, 0);
+  }
+  if (in->mask & LVCF_TEXT) {
+    hi.mask |= HDI_TEXT;
+    hi.pszText = in->pszText;
+  }
+  if (hi.mask != 0) SendMessage(lv.header, HDM_SETITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&hi));
+  InvalidateRect(lv.hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+BOOL SetColumnWidth(ListView& lv, int index, int width) {
+  if (index < 0 || index >= ColumnCount(lv)) return FALSE;
+  const int sub = lv.columns[static_cast<size_t>(index)].subItem;
+  if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
+    int w = 0;
+    for (const Item& it : lv.items) w = std::max(w, StringWidth(lv, SubText(it, sub).c_str()));
+    w += 12;
+    if (index == 0) w += StateRect(lv, 0).right - StateRect(lv, 0).left + IconRect(lv, 0).right - IconRect(lv, 0).left;
+    if (width == LVSCW_AUTOSIZE_USEHEADER) {
+      char caption[260] = {};
+      HDITEMA hi;
+      hi.mask = HDI_TEXT;
+      hi.pszText = caption;
+      hi.cchTextMax = sizeof caption;
+      SendMessage(lv.header, HDM_GETITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&hi));
+      w = std::max(w, StringWidth(lv, caption) + 12);
+      if (index == ColumnCount(lv) - 1) {
+        const int rest = Client(lv).right - (ColumnLeft(lv, index) + lv.scrollX);
+        w = std::max(w, rest);
+      }
+    }
+    width = w;
+  }
+  HDITEMA hi;
+  hi.mask = HDI_WIDTH;
+  hi.cxy = std::max(width, 0);
+  SendMessage(lv.header, HDM_SETITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&hi));
+  Layout(lv);
+  UpdateScroll(lv);
+  InvalidateRect(lv.hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+// ---- Painting ----
+
+COLORREF Resolve(COLORREF c, int sysIndex) { return c == CLR_DEFAULT ? GetSysColor(sysIndex) : c; }
+
+LRESULT CustomDraw(ListView& lv, NMLVCUSTOMDRAW* cd, DWORD stage) {
+  cd->nmcd.dwDrawStage = stage;
+  return SendNotify(lv, &cd->nmcd.hdr, NM_CUSTOMDRAW);
+}
+
+// Paints row i; askParent sends CDDS_ITEMPREPAINT first.
+void PaintRow(ListView& lv, HDC dc, int i, const RECT& paint, bool askParent) {
+  const Item& it = lv.items[static_cast<size_t>(i)];
+  const RECT row = RowRect(lv, i);
+  if (row.bottom <= paint.top || row.top >= paint.bottom) return;
+  const bool selected = (it.state & LVIS_SELECTED) != 0;
+  const bool showSel = selected && (lv.focused || (Style(lv) & LVS_SHOWSELALWAYS));
+  COLORREF customText = CLR_DEFAULT;
+  if (askParent) {
+    NMLVCUSTOMDRAW cd;
+    cd.nmcd.hdc = dc;
+    cd.nmcd.rc = row;
+    cd.nmcd.dwItemSpec = static_cast<ULONG_PTR>(i);
+    cd.nmcd.uItemState = (selected ? CDIS_SELECTED : 0) | ((it.state & LVIS_FOCUSED) ? CDIS_FOCUS : 0) |
+                         (IsWindowEnabled(lv.hwnd) ? 0 : CDIS_DISABLED);
+    cd.nmcd.lItemlParam = it.data;
+    const LRESULT r = CustomDraw(lv, &cd, CDDS_ITEMPREPAINT);
+    if (r & CDRF_SKIPDEFAULT) return;
+    if (cd.clrTextBk != CLR_DEFAULT && cd.clrTextBk != CLR_NONE && !showSel) {
+      HBRUSH b = CreateSolidBrush(cd.clrTextBk);
+      RECT fill = row;
+      fill.right = std::max<LONG>(fill.right, Client(lv).right);
+      FillRect(dc, &fill, b);
+      DeleteObject(b);
+    }
+    customText = cd.clrText;
+  }
+  if (Checkboxes(lv)) {
+    RECT s = StateRect(lv, i);
+    RECT box{s.left + (kStateCell - kCheckSize) / 2, row.top + (lv.rowHeight - kCheckSize) / 2, 0, 0};
+    box.right = box.left + kCheckSize;
+    box.bottom = box.top + kCheckSize;
+    const bool checked = (it.state & LVIS_STATEIMAGEMASK) == kChecked;
+    bool themed = false;
+    if (IsThemeActive()) {
+      if (HTHEME theme = OpenThemeData(lv.hwnd, u"BUTTON")) {
+        themed = DrawThemeBackground(theme, dc, BP_CHECKBOX, checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL, &box,
+                                     nullptr) == 0;
+        CloseThemeData(theme);
+      }
+    }
+    if (!themed) DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (checked ? DFCS_CHECKED : 0));
+  }
+  const RECT selRect = ItemRectOf(lv, i, LVIR_SELECTBOUNDS);
+  if (showSel) {
+    FillRect(dc, &selRect, GetSysColorBrush(lv.focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+  }
+  SetBkMode(dc, TRANSPARENT);
+  for (int k = 0; k < std::max(ColumnCount(lv), 1); ++k) {
+    RECT cell;
+    int fmt = LVCFMT_LEFT;
+    int sub = 0;
+    if (ColumnCount(lv) == 0) {
+      cell = LabelRect(lv, i);
+      cell.right = Client(lv).right;
+    } else {
+      const Column& col = lv.columns[static_cast<size_t>(k)];
+      fmt = col.fmt;
+      sub = col.subItem;
+      cell = RECT{ColumnLeft(lv, k), row.top, ColumnLeft(lv, k) + ColumnWidth(lv, k), row.bottom};
+      if (k == 0) cell.left = LabelRect(lv, i).left;
+    }
+    if (cell.right <= cell.left) continue;
+    const bool inSel = showSel && (k == 0 || FullRow(lv));
+    SetTextColor(dc, inSel ? GetSysColor(lv.focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT)
+                   : customText != CLR_DEFAULT ? customText
+                                               : Resolve(lv.textColor, COLOR_WINDOWTEXT));
+    const std::string text = SubText(it, sub);
+    RECT tr{cell.left + kLabelMargin + (k == 0 ? 0 : 4), cell.top, cell.right - kLabelMargin - 2, cell.bottom};
+    UINT align = DT_LEFT;
+    if ((fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT) align = DT_RIGHT;
+    if ((fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER) align = DT_CENTER;
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &tr,
+             align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  if (lv.exStyle & LVS_EX_GRIDLINES) {
+    HPEN pen = CreatePen(0, 1, GetSysColor(COLOR_BTNFACE));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    MoveToEx(dc, row.left, row.bottom - 1, nullptr);
+    LineTo(dc, row.right, row.bottom - 1);
+    for (int k = 1; k <= ColumnCount(lv); ++k) {
+      const int x = ColumnLeft(lv, k) - 1;
+      MoveToEx(dc, x, row.top, nullptr);
+      LineTo(dc, x, row.bottom);
+    }
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+  }
+  if (lv.focused && (it.state & LVIS_FOCUSED)) {
+    RECT f = selRect;
+    DrawFocusRect(dc, &f);
+  }
+}
+
+void Paint(ListView& lv) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(lv.hwnd, &ps);
+  if (dc == nullptr) return;
+  HGDIOBJ oldFont = SelectObject(dc, lv.font != nullptr ? lv.font : GetStockObject(DEFAULT_GUI_FONT));
+  const COLORREF bk = lv.bkColor == CLR_NONE ? GetSysColor(COLOR_WINDOW) : Resolve(lv.bkColor, COLOR_WINDOW);
+  HBRUSH brush = CreateSolidBrush(bk);
+  FillRect(dc, &ps.rcPaint, brush);
+  DeleteObject(brush);
+  HWND self = lv.hwnd;
+  NMLVCUSTOMDRAW cd;
+  cd.nmcd.hdc = dc;
+  cd.nmcd.rc = Client(lv);
+  const LRESULT pre = CustomDraw(lv, &cd, CDDS_PREPAINT);
+  if (Find(self) == nullptr) {
+    EndPaint(self, &ps);
+    return;
+  }
+  if (!(pre & CDRF_SKIPDEFAULT)) {
+    HFONT font = lv.font != nullptr ? lv.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const int last = std::min(Count(lv), lv.top + RowsPerPage(lv) + 1);
+    for (int i = lv.top; i < last && i < Count(lv); ++i) {
+      SelectObject(dc, font);  // a row's handler may have chosen another (CDRF_NEWFONT)
+      PaintRow(lv, dc, i, ps.rcPaint, (pre & CDRF_NOTIFYITEMDRAW) != 0);
+    }
+  }
+  if (pre & CDRF_NOTIFYPOSTPAINT) {
+    NMLVCUSTOMDRAW post;
+    post.nmcd.hdc = dc;
+    post.nmcd.rc = Client(lv);
+    CustomDraw(lv, &post, CDDS_POSTPAINT);
+  }
+  SelectObject(dc, oldFont);
+  EndPaint(self, &ps);
+}
+
+// ---- Input ----
+
+void MouseNotify(ListView& lv, UINT code, int item, int sub, POINT p, WPARAM keys) {
+  NMITEMACTIVATE nm;
+  nm.iItem = item;
+  nm.iSubItem = sub;
+  nm.ptAction = p;
+  nm.uKeyFlags = ((keys & MK_SHIFT) ? 0x0004u : 0u) | ((keys & MK_CONTROL) ? 0x0001u : 0u);
+  if (Valid(lv, item)) nm.lParam = lv.items[static_cast<size_t>(item)].data;
+  SendNotify(lv, &nm.hdr, code);
+}
+
+void ButtonDown(ListView& lv, UINT msg, WPARAM keys, LPARAM lp) {
+  HWND self = lv.hwnd;
+  if (GetFocus() != self) SetFocus(self);
+  ListView* again = Find(self);
+  if (again == nullptr) return;
+  const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  UINT flags = 0;
+  int sub = 0;
+  const int i = HitTest(*again, p, &flags, &sub);
+  const bool right = msg == WM_RBUTTONDOWN;
+  if (i >= 0) {
+    if (flags == LVHT_ONITEMSTATEICON && !right) {
+      ToggleCheck(*again, i);
+    } else if (!(right && (again->items[static_cast<size_t>(i)].state & LVIS_SELECTED))) {
+      FocusAndSelect(*again, i, (keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0);
+    } else {
+      ChangeState(*again, i, LVIS_FOCUSED, LVIS_FOCUSED);
+    }
+  } else if (!(keys & (MK_SHIFT | MK_CONTROL))) {
+    DeselectOthers(*again, -1);
+  }
+  again = Find(self);
+  if (again == nullptr) return;
+  if (msg == WM_LBUTTONDBLCLK)
+    MouseNotify(*again, NM_DBLCLK, i, sub, p, keys);
+  else if (right)
+    MouseNotify(*again, NM_RCLICK, i, sub, p, keys);
+  else
+    MouseNotify(*again, NM_CLICK, i, sub, p, keys);
+}
+
+void KeyDown(ListView& lv, UINT vk) {
+  HWND self = lv.hwnd;
+  NMLVKEYDOWN nk;
+  nk.wVKey = static_cast<WORD>(vk);
+  SendNotify(lv, &nk.hdr, LVN_KEYDOWN);
+  ListView* again = Find(self);
+  if (again == nullptr || Count(*again) == 0) return;
+  const bool shift = (GetKeyState(static_cast<int>(VK_SHIFT)) & 0x8000) != 0;
+  const bool ctrl = (GetKeyState(static_cast<int>(VK_CONTROL)) & 0x8000) != 0;
+  const int cur = FocusedItem(*again);
+  const int page = std::max(RowsPerPage(*again) - 1, 1);
+  int target = -1;
+  switch (vk) {
+    case VK_UP: target = cur < 0 ? 0 : cur - 1; break;
+    case VK_DOWN: target = cur < 0 ? 0 : cur + 1; break;
+    case VK_PRIOR: target = cur - page; break;
+    case VK_NEXT: target = cur < 0 ? page : cur + page; break;
+    case VK_HOME: target = 0; break;
+    case VK_END: target = Count(*again) - 1; break;
+    case VK_SPACE:
+      if (cur >= 0) {
+        if (Checkboxes(*again)) {
+          ToggleCheck(*again, cur);
+        } else if (ctrl) {
+          FocusAndSelect(*again, cur, false, true);
+        }
+      }
+      return;
+    default: return;
+  }
+  target = std::clamp(target, 0, Count(*again) - 1);
+  if (ctrl) {
+    ChangeState(*again, target, LVIS_FOCUSED, LVIS_FOCUSED);
+  } else {
+    FocusAndSelect(*again, target, shift, false);
+  }
+  again = Find(self);
+  if (again != nullptr) EnsureVisible(*again, target, false);
+}
+
+void MouseMoved(ListView& lv, LPARAM lp) {
+  if (!(lv.exStyle & LVS_EX_INFOTIP)) return;
+  const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  UINT flags = 0;
+  int sub = 0;
+  const int i = HitTest(lv, p, &flags, &sub);
+  if (i == lv.hot) return;
+  lv.hot = i;
+  if (i < 0) return;
+  char buffer[1024] = {};
+  CopyOut(lv.items[static_cast<size_t>(i)].text, buffer, sizeof buffer);
+  NMLVGETINFOTIPA tip;
+  tip.pszText = buffer;
+  tip.cchTextMax = sizeof buffer;
+  tip.iItem = i;
+  tip.iSubItem = sub;
+  tip.lParam = lv.items[static_cast<size_t>(i)].data;
+  SendNotify(lv, &tip.hdr, LVN_GETINFOTIPA);
+}
+
+int FontRowHeight(ListView& lv) {
+  HDC dc = GetDC(lv.hwnd);
+  HGDIOBJ old = SelectObject(dc, lv.font != nullptr ? lv.font : GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(lv.hwnd, dc);
+  int h = static_cast<int>(tm.tmHeight) + 2;
+  if (Checkboxes(lv) || HasSmallImages(lv)) h = std::max(h, kStateCell + 1);
+  return h;
+}
+
+LRESULT OnCreate(ListView& lv, HWND hwnd) {
+  lv.header = CreateWindowEx(0, "SysHeader32", "", WS_CHILD | HDS_BUTTONS | HDS_HORZ | HDS_FULLDRAG, 0, 0, 0, 0,
+                             hwnd, 0, nullptr);
+  lv.rowHeight = FontRowHeight(lv);
+  Layout(lv);
+  UpdateScroll(lv);
+  return 0;
+}
+
+LRESULT OnNcDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+  Table().Erase(hwnd);
+  return r;
+}
+
+LRESULT OnSize(ListView& lv, HWND hwnd) {
+  Layout(lv);
+  lv.top = std::clamp(lv.top, 0, MaxTop(lv));
+  UpdateScroll(lv);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnStyleChanged(ListView& lv, HWND hwnd) {
+  Layout(lv);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnSetFont(ListView& lv, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  lv.font = reinterpret_cast<HFONT>(wParam);
+  if (lv.header != nullptr) SendMessage(lv.header, WM_SETFONT, wParam, lParam);
+  lv.rowHeight = FontRowHeight(lv);
+  Layout(lv);
+  UpdateScroll(lv);
+  if (LOWORD(static_cast<WPARAM>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnFocusChange(ListView& lv, HWND hwnd, UINT msg) {
+  lv.focused = msg == WM_SETFOCUS;
+  InvalidateRect(hwnd, nullptr, TRUE);
+  NMHDR nm;
+  SendNotify(lv, &nm, lv.focused ? NM_SETFOCUS : NM_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnVScroll(ListView& lv, WPARAM wParam) {
+  const int page = std::max(RowsPerPage(lv) - 1, 1);
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: SetTop(lv, lv.top - 1); break;
+    case SB_LINEDOWN: SetTop(lv, lv.top + 1); break;
+    case SB_PAGEUP: SetTop(lv, lv.top - page); break;
+    case SB_PAGEDOWN: SetTop(lv, lv.top + page); break;
+    case SB_TOP: SetTop(lv, 0); break;
+    case SB_BOTTOM: SetTop(lv, Count(lv)); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: SetTop(lv, HIWORD(wParam)); break;
+    default: break;
+  }
+  return 0;
+}
+
+LRESULT OnHScroll(ListView& lv, WPARAM wParam) {
+  switch (LOWORD(wParam)) {
+    case SB_LINELEFT: SetScrollX(lv, lv.scrollX - 8); break;
+    case SB_LINERIGHT: SetScrollX(lv, lv.scrollX + 8); break;
+    case SB_PAGELEFT: SetScrollX(lv, lv.scrollX - Client(lv).right); break;
+    case SB_PAGERIGHT: SetScrollX(lv, lv.scrollX + Client(lv).right); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: SetScrollX(lv, HIWORD(wParam)); break;
+    default: break;
+  }
+  return 0;
+}
+
+LRESULT OnNotify(ListView& lv, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+  // Only its header's notifications are the list view's own.
+  if (hdr == nullptr || hdr->hwndFrom != lv.header) return DefWindowProc(hwnd, WM_NOTIFY, wParam, lParam);
+  const UINT code = hdr->code;
+  const int item = reinterpret_cast<NMHEADERA*>(lParam)->iItem;
+  // The parent hears the header too; it may veto tracking and changes.
+  const LRESULT r = SendMessage(GetParent(hwnd), WM_NOTIFY, wParam, lParam);
+  ListView* again = Find(hwnd);
+  if (again == nullptr) return r;
+  if (code == HDN_ITEMCLICKA && !(Style(*again) & LVS_NOSORTHEADER)) {
+    NMLISTVIEW nm;
+    nm.iItem = -1;
+    nm.iSubItem = item;
+    SendNotify(*again, &nm.hdr, LVN_COLUMNCLICK);
+  } else if (code == HDN_ITEMCHANGEDA || code == HDN_TRACKA || code == HDN_ENDTRACKA) {
+    Layout(*again);
+    UpdateScroll(*again);
+    InvalidateRect(hwnd, nullptr, TRUE);
+  } else if (code == HDN_DIVIDERDBLCLICKA && r == 0) {
+    SetColumnWidth(*again, item, LVSCW_AUTOSIZE);
+  }
+  return r;
+}
+
+LRESULT OnSetImageList(ListView& lv, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  if (wParam >= 3) return 0;
+  const LONG_PTR old = lv.imageLists[wParam];
+  lv.imageLists[wParam] = lParam;
+  lv.rowHeight = FontRowHeight(lv);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return old;
+}
+
+LRESULT OnGetItemRect(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (!Valid(lv, i) || r == nullptr) return FALSE;
+  *r = ItemRectOf(lv, i, r->left);
+  return TRUE;
+}
+
+LRESULT OnGetSubItemRect(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (!Valid(lv, i) || r == nullptr) return FALSE;
+  const int sub = r->top;
+  const int code = r->left;
+  if (sub == 0) {
+    *r = ItemRectOf(lv, i, code);
+    return TRUE;
+  }
+  for (int k = 0; k < ColumnCount(lv); ++k) {
+    if (lv.columns[static_cast<size_t>(k)].subItem == sub) {
+      const RECT row = RowRect(lv, i);
+      *r = RECT{ColumnLeft(lv, k), row.top, ColumnLeft(lv, k) + ColumnWidth(lv, k), row.bottom};
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+LRESULT OnHitTest(ListView& lv, LPARAM lParam) {
+  auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
+  if (info == nullptr) return -1;
+  info->iItem = HitTest(lv, info->pt, &info->flags, &info->iSubItem);
+  return info->iItem;
+}
+
+LRESULT OnScroll(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  const int dx = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  const int dy = static_cast<int>(lParam);
+  if (dx != 0) SetScrollX(lv, lv.scrollX + dx);
+  if (dy != 0) SetTop(lv, lv.top + dy / std::max(lv.rowHeight, 1));
+  return TRUE;
+}
+
+LRESULT OnInsertColumn(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  return InsertColumn(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)), reinterpret_cast<const LVCOLUMNA*>(lParam));
+}
+
+LRESULT OnGetColumn(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  return GetColumn(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)), reinterpret_cast<LVCOLUMNA*>(lParam));
+}
+
+LRESULT OnSetColumn(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  return SetColumn(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)), reinterpret_cast<const LVCOLUMNA*>(lParam));
+}
+
+LRESULT OnDeleteColumn(ListView& lv, HWND hwnd, WPARAM wParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if (i < 0 || i >= ColumnCount(lv)) return FALSE;
+  SendMessage(lv.header, HDM_DELETEITEM, wParam, 0);
+  lv.columns.erase(lv.columns.begin() + i);
+  Layout(lv);
+  UpdateScroll(lv);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnSetColumnWidth(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  const int column = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  const int width = static_cast<SHORT>(LOWORD(static_cast<WPARAM>(lParam)));
+  return SetColumnWidth(lv, column, width);
+}
+
+LRESULT OnGetViewRect(ListView& lv, LPARAM lParam) {
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (r == nullptr) return FALSE;
+  *r = RECT{-lv.scrollX, RowsTop(lv) - lv.top * lv.rowHeight, TotalWidth(lv) - lv.scrollX,
+            RowsTop(lv) + (Count(lv) - lv.top) * lv.rowHeight};
+  return TRUE;
+}
+
+LRESULT OnSetItemState(ListView& lv, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  const auto* in = reinterpret_cast<const LVITEMA*>(lParam);
+  if (in == nullptr) return FALSE;
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if (i == -1) {
+    for (int k = 0; k < Count(lv); ++k) {
+      ListView* again = Find(hwnd);
+      if (again == nullptr || k >= Count(*again)) break;
+      ChangeState(*again, k, in->state, in->stateMask);
+    }
+    return TRUE;
+  }
+  if (!Valid(lv, i)) return FALSE;
+  ChangeState(lv, i, in->state, in->stateMask);
+  return TRUE;
+}
+
+LRESULT OnGetItemState(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  return Valid(lv, i) ? static_cast<LRESULT>(lv.items[static_cast<size_t>(i)].state & static_cast<UINT>(lParam)) : 0;
+}
+
+LRESULT OnGetItemText(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  auto* in = reinterpret_cast<LVITEMA*>(lParam);
+  if (!Valid(lv, i) || in == nullptr) return 0;
+  const std::string s = SubText(lv.items[static_cast<size_t>(i)], in->iSubItem);
+  CopyOut(s, in->pszText, in->cchTextMax);
+  return static_cast<LRESULT>(std::min(s.size(), static_cast<size_t>(std::max(in->cchTextMax - 1, 0))));
+}
+
+LRESULT OnSetItemText(ListView& lv, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  const auto* in = reinterpret_cast<const LVITEMA*>(lParam);
+  if (!Valid(lv, i) || in == nullptr) return FALSE;
+  SetSubText(lv.items[static_cast<size_t>(i)], in->iSubItem, in->pszText);
+  InvalidateItem(lv, i);
+  return TRUE;
+}
+
+LRESULT OnGetSelectedCount(ListView& lv) {
+  LRESULT n = 0;
+  for (const Item& it : lv.items) n += (it.state & LVIS_SELECTED) ? 1 : 0;
+  return n;
+}
+
+LRESULT OnSetExtendedListViewStyle(ListView& lv, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  const DWORD old = lv.exStyle;
+  const DWORD mask = wParam == 0 ? 0xFFFFFFFF : static_cast<DWORD>(wParam);
+  lv.exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
+  if ((lv.exStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES)) {
+    for (Item& it : lv.items) {
+      if ((it.state & LVIS_STATEIMAGEMASK) == 0) it.state |= kUnchecked;
+    }
+  } else if (!(lv.exStyle & LVS_EX_CHECKBOXES) && (old & LVS_EX_CHECKBOXES)) {
+    for (Item& it : lv.items) it.state &= ~LVIS_STATEIMAGEMASK;
+  }
+  lv.rowHeight = FontRowHeight(lv);
+  UpdateScroll(lv);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return old;
+}
+
+LRESULT OnSetHotItem(ListView& lv, WPARAM wParam) {
+  const int old = lv.hot;
+  lv.hot = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  return old;
+}
+
+LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    Table().Reset(hwnd).hwnd = hwnd;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+  ListView* lp = Find(hwnd);
+  if (lp == nullptr) return DefWindowProc(hwnd, msg, wParam, lParam);
+  ListView& lv = *lp;
+  switch (msg) {
+    case WM_CREATE: return OnCreate(lv, hwnd);
+    case WM_DESTROY: DeleteAll(lv); return 0;
+    case WM_NCDESTROY: return OnNcDestroy(hwnd, msg, wParam, lParam);
+    case WM_SIZE: return OnSize(lv, hwnd);
+    case WM_STYLECHANGED: return OnStyleChanged(lv, hwnd);
+    case WM_SETFONT: return OnSetFont(lv, hwnd, wParam, lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(lv.font);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: Paint(lv); return 0;
+    case WM_SETFOCUS: case WM_KILLFOCUS: return OnFocusChange(lv, hwnd, msg);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_KEYDOWN: KeyDown(lv, static_cast<UINT>(wParam)); return 0;
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: ButtonDown(lv, msg, wParam, lParam); return 0;
+    case WM_MOUSEMOVE: MouseMoved(lv, lParam); return 0;
+    case WM_VSCROLL: return OnVScroll(lv, wParam);
+    case WM_HSCROLL: return OnHScroll(lv, wParam);
+    case WM_MOUSEWHEEL: SetTop(lv, lv.top - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA); return 0;
+    case WM_NOTIFY: return OnNotify(lv, hwnd, wParam, lParam);
+    case LVM_GETBKCOLOR: return static_cast<LRESULT>(lv.bkColor == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : lv.bkColor);
+    case LVM_SETBKCOLOR: lv.bkColor = static_cast<COLORREF>(lParam); InvalidateRect(hwnd, nullptr, TRUE); return TRUE;
+    case LVM_GETTEXTCOLOR: return static_cast<LRESULT>(Resolve(lv.textColor, COLOR_WINDOWTEXT));
+    case LVM_SETTEXTCOLOR: lv.textColor = static_cast<COLORREF>(lParam); InvalidateRect(hwnd, nullptr, TRUE); return TRUE;
+    case LVM_GETTEXTBKCOLOR: return static_cast<LRESULT>(Resolve(lv.textBkColor, COLOR_WINDOW));
+    case LVM_SETTEXTBKCOLOR: lv.textBkColor = static_cast<COLORREF>(lParam); InvalidateRect(hwnd, nullptr, TRUE); return TRUE;
+    case LVM_GETIMAGELIST: return wParam < 3 ? lv.imageLists[wParam] : 0;
+    case LVM_SETIMAGELIST: return OnSetImageList(lv, hwnd, wParam, lParam);
+    case LVM_GETITEMCOUNT: return Count(lv);
+    case LVM_SETITEMCOUNT: lv.items.reserve(static_cast<size_t>(wParam)); return TRUE;
+    case LVM_GETITEMA: return GetItem(lv, reinterpret_cast<LVITEMA*>(lParam));
+    case LVM_SETITEMA: return SetItem(lv, reinterpret_cast<const LVITEMA*>(lParam));
+    case LVM_INSERTITEMA: return InsertItem(lv, reinterpret_cast<const LVITEMA*>(lParam));
+    case LVM_DELETEITEM: return DeleteItem(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)));
+    case LVM_DELETEALLITEMS: return DeleteAll(lv);
+    case LVM_GETNEXTITEM: return GetNextItem(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)), static_cast<UINT>(lParam));
+    case LVM_GETITEMRECT: return OnGetItemRect(lv, wParam, lParam);
+    case LVM_GETSUBITEMRECT: return OnGetSubItemRect(lv, wParam, lParam);
+    case LVM_HITTEST: case LVM_SUBITEMHITTEST: return OnHitTest(lv, lParam);
+    case LVM_ENSUREVISIBLE: EnsureVisible(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)), lParam != 0); return TRUE;
+    case LVM_SCROLL: return OnScroll(lv, wParam, lParam);
+    case LVM_REDRAWITEMS: case LVM_UPDATE: InvalidateRect(hwnd, nullptr, TRUE); return TRUE;
+    case LVM_GETSTRINGWIDTHA: return StringWidth(lv, reinterpret_cast<const char*>(lParam));
+    case LVM_INSERTCOLUMNA: return OnInsertColumn(lv, wParam, lParam);
+    case LVM_GETCOLUMNA: return OnGetColumn(lv, wParam, lParam);
+    case LVM_SETCOLUMNA: return OnSetColumn(lv, wParam, lParam);
+    case LVM_DELETECOLUMN: return OnDeleteColumn(lv, hwnd, wParam);
+    case LVM_GETCOLUMNWIDTH: return ColumnWidth(lv, static_cast<int>(static_cast<LONG_PTR>(wParam)));
+    case LVM_SETCOLUMNWIDTH: return OnSetColumnWidth(lv, wParam, lParam);
+    case LVM_GETHEADER: return reinterpret_cast<LRESULT>(lv.header);
+    case LVM_GETVIEWRECT: return OnGetViewRect(lv, lParam);
+    case LVM_GETTOPINDEX: return lv.top;
+    case LVM_GETCOUNTPERPAGE: return RowsPerPage(lv);
+    case LVM_SETITEMSTATE: return OnSetItemState(lv, hwnd, wParam, lParam);
+    case LVM_GETITEMSTATE: return OnGetItemState(lv, wParam, lParam);
+    case LVM_GETITEMTEXTA: return OnGetItemText(lv, wParam, lParam);
+    case LVM_SETITEMTEXTA: return OnSetItemText(lv, wParam, lParam);
+    case LVM_SORTITEMS: Sort(lv, static_cast<LPARAM>(wParam), reinterpret_cast<PFNLVCOMPARE>(lParam)); return TRUE;
+    case LVM_GETSELECTEDCOUNT: return OnGetSelectedCount(lv);
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: return OnSetExtendedListViewStyle(lv, hwnd, wParam, lParam);
+    case LVM_GETEXTENDEDLISTVIEWSTYLE: return lv.exStyle;
+    case LVM_GETHOTITEM: return lv.hot;
+    case LVM_SETHOTITEM: return OnSetHotItem(lv, wParam);
+    default: break;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+void RegisterListViewWindowClass() {
+  RegisterHeaderWindowClass();
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterNativeWindowClass("SysListView32", CS_DBLCLKS | CS_GLOBALCLASS, MakeWindowProc(ListViewProc));
+}

@@ -1,0 +1,53 @@
+// The backend of the window layer's tests: no native windows, but it records which were
+// made, destroyed and presented, and it runs scripted native events while a message loop
+// waits.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/testing/fake_clock.h"
+#include "platform/ui/window/backend.h"
+
+namespace uitest {
+
+// Each ProcessEvents call runs the next scripted step. With nothing scripted, a finite wait
+// lets the fake clock run to its end (so due timers fire) and an endless wait fails the
+// test instead of hanging.
+class FakeBackend final : public QuietBackend {
+ public:
+  explicit FakeBackend(FakeClock* clock) : clock_(clock) {}
+  void CreateNativeWindow(HWND hwnd, const NativeWindowInfo&, const RECT&) override { created.push_back(hwnd); }
+  void DestroyNativeWindow(HWND hwnd) override { destroyed.push_back(hwnd); }
+  void PresentNativeWindow(HWND hwnd, const Surface&, const RECT& r) override { presented.push_back({hwnd, r}); }
+  void SetCursorShape(int id) override { cursor = id; }
+  void ProcessEvents(int timeoutMs) override {
+    ++waits;
+    if (!script.empty()) {
+      auto step = std::move(script.front());
+      script.pop_front();
+      step();
+      return;
+    }
+    if (timeoutMs > 0) {
+      clock_->now += static_cast<Cardinal>(timeoutMs);
+    } else if (timeoutMs < 0) {
+      throw std::runtime_error("the message loop would wait forever");
+    }
+  }
+
+  std::deque<std::function<void()>> script;     // native events still to come, in order
+  std::vector<HWND> created;                    // native windows made, in order
+  std::vector<HWND> destroyed;                  // native windows destroyed, in order
+  std::vector<std::pair<HWND, RECT>> presented; // areas shown, in order
+  int cursor = 0;                               // the cursor shape last set
+  int waits = 0;                                // ProcessEvents calls
+
+ private:
+  FakeClock* clock_;  // the clock a finite wait moves on
+};
+
+}  // namespace uitest

@@ -1,0 +1,80 @@
+// The interface to the native window system. Top-level windows (not WS_CHILD) are native
+// windows of the backend; the window layer calls it to create, place, show and present
+// them, and it feeds native input back through input.h. The layer works without one
+// installed (headless): a default backend keeps no native windows and waits on a condition
+// variable, so PostMessage from another thread still wakes the GUI thread.
+#pragma once
+
+#include <memory>
+
+#include "platform/rtl/types.h"
+#include "platform/ui/base/wintypes.h"
+#include "platform/ui/gdi/surface.h"
+
+// What a native window is for, from its styles: windows that never take the activation
+// (drop-downs, hints) are popups or tool tips for the window manager.
+enum class NativeWindowKind { Normal, Dialog, Popup, ToolTip };
+
+struct NativeWindowInfo {
+  NativeWindowKind kind = NativeWindowKind::Normal;
+  HWND owner = nullptr;     // the owner's native window, if any
+  bool topmost = false;     // WS_EX_TOPMOST
+  bool noActivate = false;  // WS_EX_NOACTIVATE
+  bool frameless = true;    // the layer draws frames itself
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // A native window for the top-level window hwnd, at rect (screen), not yet shown.
+  virtual void CreateNativeWindow(HWND hwnd, const NativeWindowInfo& info, const RECT& rect) = 0;
+  virtual void DestroyNativeWindow(HWND hwnd) = 0;
+  // Moves and sizes the native window to rect (screen).
+  virtual void SetNativeBounds(HWND hwnd, const RECT& rect) = 0;
+  // Shows (optionally taking the activation) or hides it.
+  virtual void ShowNativeWindow(HWND hwnd, bool show, bool activate) = 0;
+  // Puts it above the other native windows.
+  virtual void RaiseNativeWindow(HWND hwnd) = 0;
+  // Gives it the native activation (keyboard input).
+  virtual void ActivateNativeWindow(HWND hwnd) = 0;
+  virtual void SetNativeTitle(HWND hwnd, const WideString& title) = 0;
+  // Shows the area r (window coordinates) of the window's backing surface.
+  virtual void PresentNativeWindow(HWND hwnd, const Surface& surface, const RECT& r) = 0;
+  // Shows the cursor shape of a cursor id (IDC_*, or an id the class library registered).
+  virtual void SetCursorShape(int cursorId) = 0;
+  // Processes pending native events (which call the input entry points), waiting up to
+  // timeoutMs (-1: without limit) for one to arrive or for Wake. Returns when at least one
+  // event was processed, when woken, or when the time is up.
+  virtual void ProcessEvents(int timeoutMs) = 0;
+  // Interrupts ProcessEvents from any thread.
+  virtual void Wake() = 0;
+  // The user pressed on the caption (move) or on a sizing edge (hit is HTLEFT ...
+  // HTBOTTOMRIGHT): the window manager takes over the drag. Backends without one ignore it.
+  virtual void BeginNativeMove(HWND /*hwnd*/) {}
+  virtual void BeginNativeResize(HWND /*hwnd*/, LRESULT /*hit*/) {}
+};
+
+// A backend that does nothing: no native windows, nothing shown, and ProcessEvents returns
+// at once. A base for backends that need only a few of the operations.
+class QuietBackend : public Backend {
+ public:
+  void CreateNativeWindow(HWND, const NativeWindowInfo&, const RECT&) override {}
+  void DestroyNativeWindow(HWND) override {}
+  void SetNativeBounds(HWND, const RECT&) override {}
+  void ShowNativeWindow(HWND, bool, bool) override {}
+  void RaiseNativeWindow(HWND) override {}
+  void ActivateNativeWindow(HWND) override {}
+  void SetNativeTitle(HWND, const WideString&) override {}
+  void PresentNativeWindow(HWND, const Surface&, const RECT&) override {}
+  void SetCursorShape(int) override {}
+  void ProcessEvents(int) override {}
+  void Wake() override {}
+};
+
+// The installed backend (the headless one when none is).
+Backend& CurrentBackend();
+// Installs backend (nullptr: the headless one) and returns the previous one installed.
+// Native windows that already exist stay with the backend that made them; install before
+// creating top-level windows.
+std::unique_ptr<Backend> InstallBackend(std::unique_ptr<Backend> backend);

@@ -1,0 +1,155 @@
+// The clipboard: the classic calls (OpenClipboard ... SetClipboardData, registered formats)
+// over one process-wide store, the TClipboard object the class library reads and writes it
+// through, and the movable memory blocks clipboard data travels in.
+//
+// Data is kept per format as a handle the clipboard owns once it is set: an HGLOBAL (a byte
+// block) for every format except CF_BITMAP, whose handle is an HBITMAP. CF_TEXT (and its
+// twin CF_OEMTEXT) is GBK text with its terminator; CF_UNICODETEXT is UTF-16 with its
+// terminator. Either text format is synthesized from the other when only one was set.
+//
+// A ClipboardBackend bridges the store to the system clipboard: a change is written to it
+// when the clipboard is closed, and reading after the system clipboard changed pulls its
+// entries first. Without a backend installed the store is all there is (tests).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/classes/persistent.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/types.h"
+#include "platform/ui/base/wintypes.h"
+#include "platform/ui/window/window.h"
+
+// ---- Movable memory blocks ----
+struct GlobalBlock;
+using HGLOBAL = GlobalBlock*;
+constexpr UINT GMEM_FIXED = 0x0000;
+constexpr UINT GMEM_MOVEABLE = 0x0002;
+constexpr UINT GMEM_ZEROINIT = 0x0040;
+constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+// A block of size bytes (zero-filled); nullptr when size is negative or memory runs out.
+HGLOBAL GlobalAlloc(UINT flags, std::size_t size);
+// The block's bytes (valid until GlobalFree); nullptr for nullptr.
+void* GlobalLock(HGLOBAL block);
+BOOL GlobalUnlock(HGLOBAL block);
+std::size_t GlobalSize(HGLOBAL block);
+// Frees the block; returns nullptr on success (the classic convention).
+HGLOBAL GlobalFree(HGLOBAL block);
+
+// ---- Formats ----
+constexpr UINT CF_TEXT = 1;
+constexpr UINT CF_BITMAP = 2;
+constexpr UINT CF_DIB = 8;
+constexpr UINT CF_PALETTE = 9;
+constexpr UINT CF_OEMTEXT = 7;
+constexpr UINT CF_UNICODETEXT = 13;
+// Registered formats are numbered from here.
+constexpr UINT CF_REGISTERED_FIRST = 0xC000;
+
+// The format registered under name (names compare without case); the same id for the same
+// name. 0 for an empty name.
+UINT RegisterClipboardFormat(const char* name);
+// The registered name of format copied into buffer (terminated); its length, 0 for a
+// predefined or unknown format.
+int GetClipboardFormatName(UINT format, char* buffer, int maxCount);
+AnsiString ClipboardFormatName(UINT format);
+
+// ---- The classic calls ----
+// Opens the clipboard for the window (nullptr: for the task). FALSE while it is open for
+// another window.
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+// Frees every handle held and makes the opener the owner. REQUIRES: open.
+BOOL EmptyClipboard();
+// Puts data of format (the clipboard takes ownership); returns data, nullptr when the
+// clipboard is not open. A format set twice keeps the later handle.
+HANDLE SetClipboardData(UINT format, HANDLE data);
+// The handle of format (owned by the clipboard), synthesizing text formats; nullptr when
+// absent or the clipboard is not open.
+HANDLE GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
+int CountClipboardFormats();
+// The format after format in the order they were set (0 starts; 0 ends).
+UINT EnumClipboardFormats(UINT format);
+HWND GetClipboardOwner();
+HWND GetOpenClipboardWindow();
+// Increases with every change of the contents.
+DWORD GetClipboardSequenceNumber();
+
+// ---- The bridge to the system clipboard ----
+// One format's data as it crosses to the system: bytes for byte-block formats (text with
+// its terminator), pixels for CF_BITMAP.
+struct ClipboardEntry {
+  UINT Format = 0;
+  AnsiString Name;                  // the registered name (empty for predefined formats)
+  std::vector<BYTE> Bytes;          // byte-block formats
+  int Width = 0;                    // CF_BITMAP: size and top-down 0xAARRGGBB pixels
+  int Height = 0;
+  std::vector<std::uint32_t> Pixels;
+};
+
+class ClipboardBackend {
+ public:
+  virtual ~ClipboardBackend() = default;
+  // Replaces the system clipboard's contents with entries.
+  virtual void Write(const std::vector<ClipboardEntry>& entries) = 0;
+  // The system clipboard's contents, for the formats it can express.
+  virtual std::vector<ClipboardEntry> Read() = 0;
+  // A number that changes whenever the system clipboard changes (other programs included).
+  virtual std::uint64_t ChangeCount() = 0;
+};
+// Installs backend (nullptr: the store alone) and returns the previous one.
+std::unique_ptr<ClipboardBackend> InstallClipboardBackend(std::unique_ptr<ClipboardBackend> backend);
+
+// ---- The class library's clipboard ----
+// Clipboard data travels as a handle-sized value (an HBITMAP for CF_BITMAP).
+using TClipboardData = std::uintptr_t;
+
+class EClipboardException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+namespace clipmsg {
+inline constexpr const char* SCannotOpenClipboard = "Cannot open clipboard";
+}
+
+class TClipboard : public TPersistent {
+ public:
+  TClipboard() = default;
+
+  // Opens (nested calls count); EClipboardException "Cannot open clipboard" when another
+  // window holds it open.
+  void Open();
+  void Close();
+  // Empties the clipboard (opening it around the call when needed).
+  void Clear();
+  bool HasFormat(UINT format);
+  Integer GetFormatCount();
+  UINT GetFormats(Integer index);
+
+  // CF_TEXT as one string (empty when there is none); setting replaces every format.
+  AnsiString GetAsText();
+  void SetAsText(const AnsiString& value);
+  // The text up to bufSize - 1 bytes, terminated; returns the bytes copied.
+  Integer GetTextBuf(char* buffer, Integer bufSize);
+  void SetTextBuf(const char* buffer);
+
+  // The handle of format (still owned by the clipboard); 0 when absent.
+  TClipboardData GetAsHandle(UINT format);
+  // Replaces the contents with data of format; the clipboard takes ownership.
+  void SetAsHandle(UINT format, TClipboardData value);
+
+
+ private:
+  void Adding();  // empties the clipboard once per Open..Close
+  Integer openRefCount_ = 0;  // nesting of Open
+  bool emptied_ = false;      // the contents were emptied since Open
+};
+
+// The process-wide clipboard object (made on first use).
+TClipboard* Clipboard();

@@ -1,0 +1,264 @@
+// Painting: update regions and the order of WM_PAINT, erasing, validation, clipping of
+// children and siblings, drawing through GetDC, scrolling pixels and what resizing
+// invalidates.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/ui/gdi/colors.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/testing/ui_test.h"
+#include "platform/ui/window/paint.h"
+
+using namespace uitest;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+class PaintTest : public UiTest {
+ protected:
+  // Records each paint's rcPaint and fErase; fills the area with the window's colour.
+  void PaintWith(std::map<HWND, COLORREF> colours) {
+    handler = [this, colours](HWND h, UINT m, WPARAM, LPARAM, LRESULT* r) {
+      if (m != WM_PAINT) return false;
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      painted.push_back({log.NameOf(h), ps.rcPaint, ps.fErase != 0});
+      auto it = colours.find(h);
+      if (it != colours.end()) {
+        HBRUSH b = CreateSolidBrush(it->second);
+        RECT all{0, 0, 1000, 1000};
+        FillRect(dc, &all, b);
+        DeleteObject(b);
+      }
+      EndPaint(h, &ps);
+      *r = 0;
+      return true;
+    };
+  }
+  COLORREF At(HWND top, int x, int y) {
+    Surface* s = GetWindowSurface(top);
+    return Surface::ToColorRef(s->Pixel(x, y));
+  }
+  struct Painted {
+    std::string who;
+    RECT rc;
+    bool erase;
+  };
+  std::vector<Painted> painted;
+};
+
+TEST_F(PaintTest, InvalidationsMergeIntoOnePaintThatValidates) {
+  HWND w = Top("w", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+  PaintWith({});
+  Pump();
+  painted.clear();
+  RECT r1{10, 10, 20, 20};
+  InvalidateRect(w, &r1, FALSE);
+  RECT r2{50, 5, 60, 15};
+  InvalidateRect(w, &r2, FALSE);
+  RECT u;
+  EXPECT_TRUE(GetUpdateRect(w, &u, FALSE));
+  EXPECT_EQ(u, (RECT{10, 5, 60, 20}));
+  Pump();
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0].rc, (RECT{10, 5, 60, 20}));
+  EXPECT_FALSE(painted[0].erase);
+  EXPECT_FALSE(GetUpdateRect(w, &u, FALSE));
+  // Validating what was invalidated leaves nothing to paint.
+  InvalidateRect(w, nullptr, TRUE);
+  ValidateRect(w, nullptr);
+  painted.clear();
+  Pump();
+  EXPECT_TRUE(painted.empty());
+}
+
+TEST_F(PaintTest, AWindowThatDoesNotValidateIsAskedAgain) {
+  HWND w = Top("w", 0, 0, 50, 50, WS_POPUP | WS_VISIBLE);
+  int paints = 0;
+  handler = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_PAINT) return false;
+    ++paints;
+    if (paints == 3) ValidateRect(w, nullptr);
+    *r = 0;
+    return true;
+  };
+  Pump();
+  EXPECT_EQ(paints, 3);
+}
+
+TEST_F(PaintTest, PaintComesAfterPostedMessagesParentsBeforeChildren) {
+  HWND top = Top("top", 0, 0, 200, 200, WS_POPUP | WS_VISIBLE);
+  HWND a = Child("a", top, 0, 0, 50, 50);
+  HWND b = Child("b", top, 60, 0, 50, 50);
+  PaintWith({});
+  Pump();
+  log.Clear();
+  InvalidateRect(b, nullptr, TRUE);
+  InvalidateRect(top, nullptr, TRUE);
+  PostMessage(a, WM_USER, 0, 0);
+  Pump();
+  EXPECT_EQ(log.Filtered({WM_USER, WM_PAINT, WM_ERASEBKGND}),
+            (Strings{"a:USER", "top:PAINT", "top:ERASEBKGND", "a:PAINT", "a:ERASEBKGND", "b:PAINT", "b:ERASEBKGND"}));
+}
+
+TEST_F(PaintTest, ClipChildrenDecidesWhetherChildrenAreInvalidatedAndDrawnOver) {
+  for (DWORD clip : {DWORD{0}, WS_CLIPCHILDREN}) {
+    HWND top = Top("top", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE | clip);
+    HWND child = Child("child", top, 10, 10, 20, 20);
+    PaintWith({{top, kRed}, {child, kBlue}});
+    Pump();
+    painted.clear();
+    InvalidateRect(top, nullptr, FALSE);
+    // Paint the parent only: with WS_CLIPCHILDREN the child's pixels survive.
+    UpdateWindow(top);
+    if (clip) {
+      EXPECT_EQ(painted.size(), 1u) << "the child was not invalidated";
+      EXPECT_EQ(At(top, 15, 15), kBlue);
+    } else {
+      EXPECT_EQ(painted.size(), 2u) << "the child is repainted after its parent";
+      EXPECT_EQ(At(top, 15, 15), kBlue);
+    }
+    EXPECT_EQ(At(top, 5, 5), kRed);
+    DestroyWindow(top);
+  }
+}
+
+TEST_F(PaintTest, SiblingsAboveClipAWindowThatClipsSiblings) {
+  HWND top = Top("top", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND below = Child("below", top, 0, 0, 60, 60, WS_VISIBLE | WS_CLIPSIBLINGS);
+  HWND above = Child("above", top, 40, 40, 60, 60, WS_VISIBLE | WS_CLIPSIBLINGS);
+  SetWindowPos(above, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  PaintWith({{top, kRed}, {below, kBlue}, {above, RGB(0, 255, 0)}});
+  Pump();
+  InvalidateRect(below, nullptr, FALSE);
+  UpdateWindow(below);
+  EXPECT_EQ(At(top, 50, 50), RGB(0, 255, 0)) << "the overlap belongs to the sibling above";
+  EXPECT_EQ(At(top, 30, 30), kBlue);
+}
+
+TEST_F(PaintTest, DefaultEraseUsesTheClassBrushAndGetDcDrawsAtTheClientOrigin) {
+  HWND top = Top("top", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+  HWND child = Child("child", top, 10, 10, 40, 40, WS_VISIBLE, WS_EX_CLIENTEDGE);
+  Pump();
+  EXPECT_EQ(At(top, 20, 20), GetSysColor(COLOR_WINDOW));
+  HDC dc = GetDC(child);
+  SetPixel(dc, 0, 0, kRed);
+  SetPixel(dc, 100, 100, kRed);  // outside the child: clipped
+  ReleaseDC(child, dc);
+  EXPECT_EQ(At(top, 12, 12), kRed);
+  EXPECT_NE(At(top, 99, 99), kRed);
+  backend->presented.clear();
+  FlushWindowUpdates();
+  ASSERT_EQ(backend->presented.size(), 1u);
+  EXPECT_EQ(backend->presented[0].first, top);
+  const RECT p = backend->presented[0].second;
+  EXPECT_TRUE(p.left <= 12 && p.top <= 12 && p.right > 12 && p.bottom > 12);
+}
+
+TEST_F(PaintTest, FrameInvalidationSendsNcPaintFirst) {
+  HWND top = Top("top", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+  HWND child = Child("child", top, 10, 10, 40, 40, WS_VISIBLE | WS_BORDER);
+  Pump();
+  log.Clear();
+  RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+  EXPECT_EQ(log.Filtered({WM_NCPAINT, WM_ERASEBKGND, WM_PAINT}),
+            (Strings{"child:PAINT", "child:NCPAINT", "child:ERASEBKGND"}));
+  EXPECT_EQ(At(top, 10, 10), GetSysColor(COLOR_WINDOWFRAME)) << "the default frame is drawn";
+  log.Clear();
+  InvalidateRect(child, nullptr, TRUE);
+  Pump();
+  EXPECT_TRUE(log.Filtered({WM_NCPAINT}).empty()) << "a client invalidation leaves the frame alone";
+}
+
+TEST_F(PaintTest, GrowingInvalidatesOnlyTheUncoveredStripsUnlessTheClassRedraws) {
+  struct Case {
+    const char* cls;
+    RECT expected;
+  };
+  for (const Case& c : {Case{"Logged", RECT{50, 0, 80, 60}}, Case{"Redraw", RECT{0, 0, 80, 60}}}) {
+    HWND top = Top("top", 0, 0, 200, 200, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+    HWND w = Child("w", top, 0, 0, 50, 60, WS_VISIBLE, 0, c.cls);
+    PaintWith({});
+    Pump();
+    painted.clear();
+    SetWindowPos(w, nullptr, 0, 0, 80, 60, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    ASSERT_EQ(painted.size(), 1u) << c.cls;
+    EXPECT_EQ(painted[0].who, "w");
+    EXPECT_EQ(painted[0].rc, c.expected) << c.cls;
+    DestroyWindow(top);
+  }
+}
+
+TEST_F(PaintTest, HidingAChildExposesItsParent) {
+  HWND top = Top("top", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND child = Child("child", top, 10, 20, 30, 40);
+  PaintWith({{top, kRed}, {child, kBlue}});
+  Pump();
+  painted.clear();
+  log.Clear();
+  ShowWindow(child, SW_HIDE);
+  Pump();
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0].who, "top");
+  EXPECT_EQ(painted[0].rc, (RECT{10, 20, 40, 60}));
+  EXPECT_EQ(log.Filtered({WM_ERASEBKGND}), Strings{"top:ERASEBKGND"});
+  EXPECT_FALSE(painted[0].erase) << "the class brush erased it already";
+  EXPECT_EQ(At(top, 15, 25), kRed);
+}
+
+TEST_F(PaintTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredBand) {
+  HWND top = Top("top", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+  HWND list = Child("list", top, 0, 0, 50, 50);
+  Pump();
+  // Rows of distinct colours, one per 10 pixels.
+  HDC dc = GetDC(list);
+  for (int row = 0; row < 5; ++row) {
+    HBRUSH b = CreateSolidBrush(RGB(row * 50, 0, 0));
+    RECT r{0, row * 10, 50, row * 10 + 10};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+  }
+  ReleaseDC(list, dc);
+  // An update pending in the scrolled area travels with the pixels.
+  RECT pending{0, 40, 10, 45};
+  InvalidateRect(list, &pending, FALSE);
+  HRGN update = CreateRectRgn(0, 0, 0, 0);
+  RECT ur;
+  const int kind = ScrollWindowEx(list, 0, -10, nullptr, nullptr, update, &ur, SW_INVALIDATE);
+  EXPECT_EQ(kind, SIMPLEREGION);
+  EXPECT_EQ(ur, (RECT{0, 40, 50, 50}));
+  EXPECT_EQ(At(top, 5, 5), RGB(50, 0, 0)) << "row 1 moved up into row 0";
+  EXPECT_EQ(At(top, 5, 35), RGB(200, 0, 0));
+  RECT u;
+  GetUpdateRect(list, &u, FALSE);
+  EXPECT_EQ(u, (RECT{0, 30, 50, 50}));
+  DeleteObject(update);
+}
+
+TEST_F(PaintTest, ScrollingChildrenMovesThemWithTheirPixels) {
+  HWND top = Top("top", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND box = Child("box", top, 0, 0, 100, 100, WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND field = Child("field", box, 10, 50, 30, 10);
+  PaintWith({{box, kRed}, {field, kBlue}});
+  Pump();
+  log.Clear();
+  ScrollWindowEx(box, 0, -20, nullptr, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+  RECT r;
+  GetWindowRect(field, &r);
+  EXPECT_EQ(r, (RECT{10, 30, 40, 40}));
+  EXPECT_EQ(log.Filtered({WM_MOVE}), Strings{"field:MOVE"});
+  EXPECT_EQ(At(top, 15, 35), kBlue) << "the child's pixels moved with it";
+  painted.clear();
+  Pump();
+  ASSERT_EQ(painted.size(), 1u) << "only the uncovered band is painted";
+  EXPECT_EQ(painted[0].who, "box");
+  EXPECT_EQ(painted[0].rc, (RECT{0, 80, 100, 100}));
+}
+
+}  // namespace
