@@ -477,15 +477,13 @@ TABSExprNodePtr TABSExpression::ParseTerm() {
 }
 
 TABSExprNodePtr TABSExpression::ParseFactor() {
+  // Signs may repeat: 1 - -2 is one minus two negated.
+  if (!IsSymbol("+") && !IsSymbol("-")) return ParseNumericPrimary();
+  DepthGuard guard(depth_, Token);
   const Integer start = Pos();
-  bool negate = false;
-  if (IsSymbol("+")) {
-    Next();
-  } else if (IsSymbol("-")) {
-    negate = true;
-    Next();
-  }
-  NodePtr p = ParseNumericPrimary();
+  const bool negate = IsSymbol("-");
+  Next();
+  NodePtr p = ParseFactor();
   if (!p) {
     GotoPos(start);
     return nullptr;

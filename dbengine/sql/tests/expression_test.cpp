@@ -32,6 +32,8 @@ TEST(Expression, Values) {
       {"1 / 0", "error 30128"},
       {"I + N", "null"},
       {"(1 + 2) * 3", "i:9"},
+      {"1 - -2", "i:3"},
+      {"- - 2 * 3", "i:6"},
       // fields
       {"S", "s:abc"},
       {"G", "s:张三"},
@@ -266,7 +268,7 @@ TEST(Expression, NestingLimits) {
   EXPECT_EQ(row.Condition(nested(5000, "I = 5")), "error 30507");
   AnsiString chain = "1";
   for (int i = 0; i < 3000; ++i) chain = "-" + chain;
-  EXPECT_NE(row.Value(chain), "");
+  EXPECT_EQ(row.Value(chain), "error 30507");
 }
 
 }  // namespace
