@@ -267,7 +267,7 @@ TEST(Expression, NestingLimits) {
   EXPECT_EQ(row.Value(nested(5000, "1")), "error 30507");
   EXPECT_EQ(row.Condition(nested(5000, "I = 5")), "error 30507");
   AnsiString chain = "1";
-  for (int i = 0; i < 3000; ++i) chain = "-" + chain;
+  for (int i = 0; i < 3000; ++i) chain = "- " + chain;
   EXPECT_EQ(row.Value(chain), "error 30507");
 }
 
