@@ -60,12 +60,19 @@ TABSVariant* TABSExprNodeField::GetValue() {
     }
     case btWideChar:
     case btWideString: {
-      const auto* w = reinterpret_cast<const WideChar*>(p);
+      // Record fields need not be aligned: characters are read byte-wise.
       const Integer max = DataSize / 2;
+      auto at = [p](Integer i) {
+        WideChar c;
+        std::memcpy(&c, p + 2 * i, 2);
+        return c;
+      };
       Integer len = 0;
-      while (len < max && w[len] != 0) ++len;
+      while (len < max && at(len) != 0) ++len;
       if (len == max) {
-        Value->SetAsWideString(WideString(w, static_cast<std::size_t>(len > 0 ? len - 1 : 0)));
+        WideString w(static_cast<std::size_t>(len > 0 ? len - 1 : 0), u'\0');
+        std::memcpy(w.data(), p, w.size() * 2);
+        Value->SetAsWideString(w);
         break;
       }
       Value->SetData(p, (len + 1) * 2, BaseType, false);

@@ -105,13 +105,14 @@ TEST(ScanConditions, KeyBufferHoldsTheKey) {
   f.Conditions("A = 7 AND B IS NULL");
   const TABSScanSearchCondition& c = f.array->Item(1);
   ASSERT_EQ(c.KeyFieldCount, 2);
+  Byte* own = f.cursor.CurrentRecord;
   f.cursor.CurrentRecord = c.KeyBuffer;
   TABSVariant v;
   f.cursor.GetFieldValue(v, 0, true);
   EXPECT_EQ(v.GetAsInteger(), 7);
   f.cursor.GetFieldValue(v, 1, true);
   EXPECT_TRUE(v.IsNull());
-  f.cursor.CurrentRecord = f.cursor.AllocRecordBuffer();
+  f.cursor.CurrentRecord = own;
 }
 
 TEST(ScanConditions, DetachAndReattach) {
