@@ -302,3 +302,85 @@ TEST(Expression, ErrorTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Parses a value expression over the sample row.
+std::unique_ptr<TABSExpression> ParsedValue(TSampleRow& row, TABSLexer& lexer) {
+  lexer.NextCommand();
+  auto e = std::make_unique<TABSExpression>();
+  e->Cursor = &row.cursor;
+  e->ParseValue(nullptr, &lexer);
+  return e;
+}
+
+TEST(Expression, TypesAndSizes) {
+  TSampleRow row;
+  const struct {
+    const char* Text;
+    TABSAdvancedDataType Type;
+    Integer Size;
+  } cases[] = {
+      {"CAST(12345 AS VARCHAR)", atString, 11},
+      {"CAST(S AS VARCHAR(3))", atString, 3},
+      {"CAST(D AS VARCHAR)", atString, 26},
+      {"S || 'xy'", atString, 23},
+      {"UPPER(S)", atString, 21},
+      {"SUBSTRING('' FROM 1)", atString, 4096},
+      {"LENGTH(S)", atInteger, 0},
+      {"I + L", atLargeInt, 0},
+      {"I * D", atFloat, 0},
+      {"ROUND(D)", atInteger, 0},
+      {"ROUND(D, 1)", atFloat, 0},
+      {"SQR(I)", atInteger, 0},
+      {"EXTRACT(DAY FROM DATE '2005-01-02')", atWord, 0},
+      {"CURRENT_DATE", atDate, 0},
+      {"ROWNUM", atInteger, 0},
+  };
+  for (const auto& c : cases) {
+    TABSLexer lexer(c.Text, false, nullptr);
+    auto e = ParsedValue(row, lexer);
+    EXPECT_EQ(e->GetDataType(), c.Type) << c.Text;
+    EXPECT_EQ(e->GetDataSize(), c.Size) << c.Text;
+  }
+}
+
+TEST(Expression, SizingBringsResultsToOneType) {
+  TSampleRow row;
+  TABSLexer lexer("CASE WHEN I = 5 THEN 1 ELSE 2.5 END", false, nullptr);
+  auto e = ParsedValue(row, lexer);
+  EXPECT_EQ(Describe(e->Evaluate(true)), "i:1");
+  EXPECT_EQ(e->GetDataType(), atFloat);
+  e->GetDataSize();
+  EXPECT_EQ(Describe(e->Evaluate(true)), "f:1");
+}
+
+TEST(Expression, RowNumCounts) {
+  TSampleRow row;
+  TABSLexer lexer("ROWNUM", false, nullptr);
+  auto e = ParsedValue(row, lexer);
+  for (const char* expected : {"i:1", "i:2", "i:3"}) EXPECT_EQ(Describe(e->Evaluate(true)), expected);
+}
+
+TEST(Expression, FieldComparison) {
+  TSampleRow row;
+  TABSVariant v;
+  SetText(v, "abd");
+  const struct {
+    Byte Op;
+    bool Result;
+  } cases[] = {{op::Equal, false}, {op::NotEqual, true}, {op::Greater, false},
+               {op::Less, true},   {op::GreaterEqual, false}, {op::LessEqual, true}};
+  for (const auto& c : cases) {
+    TABSExpression e;
+    e.ParseFieldComparison(&row.cursor, "S", v, c.Op);
+    EXPECT_EQ(e.EvaluateBoolean(), c.Result) << static_cast<int>(c.Op);
+  }
+  // Non-strict: a null field equals a null value.
+  TABSExpression e;
+  TABSVariant null(btInteger);
+  e.ParseFieldComparison(&row.cursor, "N", null, op::Equal);
+  EXPECT_TRUE(e.EvaluateBoolean());
+}
+
+}  // namespace
