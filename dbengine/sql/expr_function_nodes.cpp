@@ -1,6 +1,7 @@
 #include "dbengine/sql/expr_function_nodes.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/wide_text.h"
@@ -179,6 +180,25 @@ TABSVariant* TABSExprNodeDateFunction::GetValue() {
       Value->Clear(btTime);
       Value->SetAsTime(Now());
       break;
+    case op::ToDate: {
+      const TABSVariant* v = Operand(0)->GetValue();
+      Value->Clear(btDateTime);
+      if (v->IsNull()) break;
+      const TDateTime d = Formatter->TextToDateTime(v->GetAsString());
+      Value->SetAsDateTime(d);
+      // A value without a day is a time, one without a time of day a date.
+      if (std::trunc(d) == 0) Value->CastTo(btTime);
+      else if (d == std::trunc(d)) Value->CastTo(btDate);
+      break;
+    }
+    case op::ToString: {
+      const TABSVariant* v = Operand(0)->GetValue();
+      Value->Clear(btString);
+      if (v->IsNull()) break;
+      const AnsiString text = Formatter->DateTimeToText(v->GetAsDateTime());
+      if (!text.empty()) Value->SetAsString(text);
+      break;
+    }
     case op::Extract: {
       const TABSVariant* v = Operand(0)->GetValue();
       Value->Clear(btWord);
@@ -200,8 +220,14 @@ TABSAdvancedDataType TABSExprNodeDateFunction::GetDataType() {
     case op::CurrentDate: return atDate;
     case op::CurrentTime: return atTime;
     case op::Extract: return atWord;
+    case op::ToDate: return Formatter->GetDateTimeDataType();
+    case op::ToString: return atString;
     default: throw EABSException(30287, "Unknown operator: '%s'", {OperatorName(Operator)});
   }
+}
+
+Integer TABSExprNodeDateFunction::GetDataSize() {
+  return Operator == op::ToString ? Formatter->GetMaxTextLength() : 0;
 }
 
 // ---- system functions ----

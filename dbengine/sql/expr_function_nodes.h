@@ -2,8 +2,10 @@
 // functions ROWNUM and LASTAUTOINC, CAST, CASE with COALESCE, and MIMETOBIN.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "dbengine/sql/date_formater.h"
 #include "dbengine/sql/expr_node.h"
 
 // Concatenation, UPPER, LOWER, TRIM, LTRIM, RTRIM, LENGTH, POSITION, SUBSTRING.
@@ -18,17 +20,21 @@ class TABSExprNodeStringFunction : public TABSExprNode {
   Integer GetDataSize() override;
 };
 
-// SYSDATE / NOW / CURRENT_TIMESTAMP, CURRENT_DATE, CURRENT_TIME, EXTRACT (TODATE and
-// TOSTRING need the date formatter, which is not built yet).
+// SYSDATE / NOW / CURRENT_TIMESTAMP, CURRENT_DATE, CURRENT_TIME, TODATE, TOSTRING, EXTRACT.
 class TABSExprNodeDateFunction : public TABSExprNode {
  public:
   TABSExprNodeDateFunction(Byte opCode, Byte part = 0, TABSExprNode* a = nullptr)
       : TABSExprNode(opCode, 1, 0, a), Part(part) {}
+  // TODATE and TOSTRING with their format text.
+  TABSExprNodeDateFunction(Byte opCode, TABSExprNode* value, const AnsiString& format)
+      : TABSExprNode(opCode, 1, 0, value), Formatter(std::make_unique<TDateFormater>(format)) {}
   TABSVariant* GetValue() override;
   TABSAdvancedDataType GetDataType() override;
-  Integer GetDataSize() override { return 0; }
+  // TOSTRING: the formatter's longest text; otherwise 0.
+  Integer GetDataSize() override;
 
-  Byte Part;  // EXTRACT: 0 year, 1 month, 2 day, 3 hour, 4 minute, 5 second
+  std::unique_ptr<TDateFormater> Formatter;  // TODATE and TOSTRING only
+  Byte Part = 0;  // EXTRACT: 0 year, 1 month, 2 day, 3 hour, 4 minute, 5 second
 };
 
 // Reads the last autoincrement value of a table's field: (database, session, table, in

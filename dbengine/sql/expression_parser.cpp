@@ -1037,10 +1037,10 @@ TABSExprNodePtr TABSExpression::ParseDateFormatFunction(bool toDate) {
   Expect(Token.TokenType == tktComma || (!toDate && IsWord(kw::FROM)), toDate ? 30108 : 30095, ",");
   if (Token.TokenType != tktQuotedString)
     FoundError(toDate ? 30109 : 30096, "Const DateFormat string expected, but '%s' found at line %d, column %d");
+  const AnsiString format = Token.Text;
   Next();
   Expect(Token.TokenType == tktRightParenthesis, toDate ? 30106 : 30097, ")");
-  // The date formatter these functions convert with is not built yet.
-  throw EABSException(30511, "Function '%s' is not supported yet", {AnsiString(toDate ? "TODATE" : "TOSTRING")});
+  return std::make_unique<TABSExprNodeDateFunction>(toDate ? op::ToDate : op::ToString, value.release(), format);
 }
 
 TABSExprNodePtr TABSExpression::ParseMimeToBin() {

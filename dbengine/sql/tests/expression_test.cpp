@@ -115,6 +115,13 @@ TEST(Expression, Values) {
       {"DATE '2005-13-01'", "error 20284"},
       {"DATE 5", "error 20283"},
       {"TIME 'x'", "error 20286"},
+      {"TODATE('2005-01-02', 'YYYY-MM-DD')", "d:2005-1-2"},
+      {"TODATE('10:30', 'HH24:NN')", "t:10:30:00"},
+      {"TOSTRING(DATE '2005-03-04', 'DD.MM.YYYY')", "s:04.03.2005"},
+      {"TOSTRING(N, 'YYYY')", "null"},
+      {"TODATE(E, 'YYYY')", "null"},
+      {"TODATE('x', 5)", "error 30109"},
+      {"TOSTRING(1 'x')", "error 30095"},
       // MIMETOBIN
       {"MIMETOBIN('YWJj')", "s:abc"},
       {"MIMETOBIN('YW\nJj')", "s:abc"},

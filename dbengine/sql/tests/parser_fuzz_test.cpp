@@ -32,7 +32,7 @@ AnsiString RandomText(std::mt19937& rng) {
 }
 
 // Parses text both ways and evaluates what parses; false when anything but an engine error
-// escaped.
+// or a failed conversion (TODATE of text that is no date) escaped.
 bool Survives(TSampleRow& row, const AnsiString& text) {
   try {
     TABSExpression e;
@@ -40,6 +40,7 @@ bool Survives(TSampleRow& row, const AnsiString& text) {
     e.Evaluate(true);
     e.GetDataType();
   } catch (const EABSException&) {
+  } catch (const EConvertError&) {
   } catch (...) {
     return false;
   }
@@ -53,6 +54,7 @@ bool Survives(TSampleRow& row, const AnsiString& text) {
       e.GetDataSize();
     }
   } catch (const EABSException&) {
+  } catch (const EConvertError&) {
   } catch (...) {
     return false;
   }
