@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "app/app_utils.h"
-#include "app/progress_form.h"
 #include "app/filters.h"
+#include "app/progress_form.h"
 #include "platform/classes/class_registry.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"

@@ -7,10 +7,10 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/progress_control.h"
+#include "platform/ui/standard_classes.h"
+#include "platform/ui/static_controls.h"
 #include "platform/ui/stdctrls_buttons.h"
 #include "platform/ui/stdctrls_edit.h"
-#include "platform/ui/static_controls.h"
-#include "platform/ui/standard_classes.h"
 #include "platform/ui/timer_component.h"
 
 void RegisterAppControlClasses() { RegisterStandardClasses(); }

@@ -32,9 +32,7 @@ class TLendingPageManager : public TABSPageManager {
     PageHeaderSize = 40;
     PageDataSize = PageSize - PageHeaderSize;
   }
-  ~TLendingPageManager() override {
-    CheckNoSessionPages();
-  }
+  ~TLendingPageManager() override { CheckNoSessionPages(); }
   void AllocatePage(TABSPage* page) override {
     Integer no;
     if (!free_.empty()) {
@@ -127,8 +125,7 @@ Times RunVorlix(const std::vector<Integer>& keys, const std::vector<Integer>& pr
 Times RunSQLite(const std::vector<Integer>& keys, const std::vector<Integer>& probes) {
   sqlite3* db = nullptr;
   Check(sqlite3_open(":memory:", &db) == SQLITE_OK, "open");
-  Check(sqlite3_exec(db, "CREATE TABLE t(k INTEGER); CREATE INDEX ix ON t(k);", nullptr, nullptr, nullptr) ==
-            SQLITE_OK,
+  Check(sqlite3_exec(db, "CREATE TABLE t(k INTEGER); CREATE INDEX ix ON t(k);", nullptr, nullptr, nullptr) == SQLITE_OK,
         "create");
   Times t;
   sqlite3_stmt* stmt = nullptr;
@@ -182,10 +179,12 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     double ours, peer;
-  } rows[] = {{"insert", ours.insert, peer.insert}, {"lookup", ours.lookup, peer.lookup}, {"scan", ours.scan, peer.scan}};
-  std::printf("%zu keys; Vorlix: B-tree index through the page manager (4 KB pages in memory); "
-              "SQLite: in-memory table with an index\n",
-              count);
+  } rows[] = {
+      {"insert", ours.insert, peer.insert}, {"lookup", ours.lookup, peer.lookup}, {"scan", ours.scan, peer.scan}};
+  std::printf(
+      "%zu keys; Vorlix: B-tree index through the page manager (4 KB pages in memory); "
+      "SQLite: in-memory table with an index\n",
+      count);
   double worst = 1e300;
   for (const auto& r : rows) {
     const double ratio = r.peer / r.ours;

@@ -190,6 +190,7 @@ Integer TABSBTreeNodeController::CompareEntry(bool, Integer session, Integer i, 
 }
 
 Integer TABSBTreeNodeController::ChildFor(Integer session, const Byte* key, const Byte* value) {
+  if (Page->GetEntryCount() == 0) throw EABSException(20024, "Internal index error");
   Byte result;
   Integer p = Page->FindInPage(false, session, 2, result, 1, value, key);
   if (result != fpFound) --p;
@@ -213,7 +214,8 @@ bool TABSBTreeNodeController::Delete(Integer session, const Byte* key, TABSKeyPa
 void TABSBTreeNodeController::FreePages(Integer session, bool keepRoot) {
   if (Page->GetPageNo() == -1) return;
   DescentGuard guard;
-  for (Integer i = 0; i < Page->GetEntryCount(); ++i) Page->GetPage(session, Page->GetChild(i))->FreePages(session, false);
+  for (Integer i = 0; i < Page->GetEntryCount(); ++i)
+    Page->GetPage(session, Page->GetChild(i))->FreePages(session, false);
   if (!(keepRoot && Page->IsRoot())) Page->FreePageAtCommit(session, Page->GetPageNo());
 }
 
@@ -222,9 +224,12 @@ void TABSBTreeNodeController::ChildRange(Integer session, Byte condition, const 
   const Integer n = Page->GetEntryCount();
   first = 0;
   last = n - 1;
-  if (!key) return;
+  if (!key || n == 0) return;
   Byte result;
   auto find = [&](Byte mode) { return Page->FindInPage(false, session, mode, result, 1, nullptr, key); };
+  // Separators that tie with the key on a prefix may lead to entries on either side of it:
+  // such children are visited too, and the leaves, which compare whole values, decide.
+  const bool coarse = Page->KeyRef->HasPrefixColumns();
   switch (condition) {
     case scEqual: {
       const Integer p = find(0);
@@ -232,12 +237,14 @@ void TABSBTreeNodeController::ChildRange(Integer session, Byte condition, const 
       last = result == fpFound ? find(1) : first;
       break;
     }
-    case scLess:
-      last = find(0) - 1;
+    case scLess: {
+      const Integer p = find(coarse ? 1 : 0);
+      last = coarse && result == fpFound ? p : p - 1;
       break;
+    }
     case scGreater: {
-      const Integer p = find(1);
-      first = result == fpFound ? p : p - 1;
+      const Integer p = find(coarse ? 0 : 1);
+      first = result == fpFound && !coarse ? p : p - 1;
       break;
     }
     case scLessOrEqual: {
@@ -267,12 +274,14 @@ bool TABSBTreeNodeController::FindExact(Integer session, const Byte* key, TABSKe
 }
 
 bool TABSBTreeNodeController::First(Integer session, TABSKeyPath& path) {
+  if (Page->GetEntryCount() == 0) return false;
   path.Push(Page->GetPageNo(), 0, Page->GetEntryCount());
   return Page->GetPage(session, Page->GetChild(0))->First(session, path);
 }
 
 bool TABSBTreeNodeController::Last(Integer session, TABSKeyPath& path) {
   const Integer n = Page->GetEntryCount();
+  if (n == 0) return false;
   path.Push(Page->GetPageNo(), n - 1, n);
   return Page->GetPage(session, Page->GetChild(n - 1))->Last(session, path);
 }
@@ -294,20 +303,24 @@ bool TABSBTreeNodeController::Search(Integer session, bool forward, TABSKeyPath&
 
 void TABSBTreeNodeController::GetFirstKey(Integer session, Byte* key) {
   DescentGuard guard;
+  if (Page->GetEntryCount() == 0) throw EABSException(20024, "Internal index error");
   Page->GetPage(session, Page->GetChild(0))->GetFirstKey(session, key);
 }
 
 void TABSBTreeNodeController::GetLastKey(Integer session, Byte* key) {
   DescentGuard guard;
+  if (Page->GetEntryCount() == 0) throw EABSException(20024, "Internal index error");
   Page->GetPage(session, Page->GetChild(Page->GetEntryCount() - 1))->GetLastKey(session, key);
 }
 
 void TABSBTreeNodeController::GetFirstKeyValue(Integer session, Byte* key, Byte* value) {
   DescentGuard guard;
+  if (Page->GetEntryCount() == 0) throw EABSException(20024, "Internal index error");
   Page->GetPage(session, Page->GetChild(0))->GetFirstKeyValue(session, key, value);
 }
 
 void TABSBTreeNodeController::GetLastKeyValue(Integer session, Byte* key, Byte* value) {
   DescentGuard guard;
+  if (Page->GetEntryCount() == 0) throw EABSException(20024, "Internal index error");
   Page->GetPage(session, Page->GetChild(Page->GetEntryCount() - 1))->GetLastKeyValue(session, key, value);
 }

@@ -23,8 +23,7 @@ TABSPageKeyRef::TABSPageKeyRef() {
   ValueSize = 2;
 }
 
-Integer TABSPageKeyRef::CompareStoredKeys(const Byte* key1, const Byte* key2, bool, Integer, const void*,
-                                          const void*) {
+Integer TABSPageKeyRef::CompareStoredKeys(const Byte* key1, const Byte* key2, bool, Integer, const void*, const void*) {
   return CompareFullKeys(key1, key2);
 }
 

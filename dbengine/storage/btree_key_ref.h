@@ -28,9 +28,11 @@ class TABSBTreeKeyRef : public TObject {
   virtual void SetColumnCount(Integer n) { Columns.resize(static_cast<std::size_t>(n)); }
   // -1, 0 or 1. resolve allows reading records to settle ties of prefix columns; id1 and id2
   // are the record ids the keys belong to (nullptr when unknown).
-  virtual Integer CompareStoredKeys(const Byte* key1, const Byte* key2, bool resolve, Integer session,
-                                    const void* id1, const void* id2) = 0;
+  virtual Integer CompareStoredKeys(const Byte* key1, const Byte* key2, bool resolve, Integer session, const void* id1,
+                                    const void* id2) = 0;
   virtual Integer CompareFullKeys(const Byte* key1, const Byte* key2) = 0;
+  // Whether stored keys that compare equal without resolve may still differ (prefix columns).
+  virtual bool HasPrefixColumns() const { return false; }
 
   Integer GetColumnCount() const { return static_cast<Integer>(Columns.size()); }
   // Zero-filled blocks of KeySize / FullKeySize bytes from the engine memory manager.
@@ -38,10 +40,10 @@ class TABSBTreeKeyRef : public TObject {
   Byte* AllocFullKey() const;
   static void FreeKey(Byte*& key);
 
-  Integer KeySize = 0;       // bytes of a stored key
-  Integer FullKeySize = 0;   // bytes of a full key
-  Word ValueSize = 0;        // bytes of the value behind a key in a leaf entry
-  Integer ColumnCount = 0;   // leading columns comparisons look at
+  Integer KeySize = 0;      // bytes of a stored key
+  Integer FullKeySize = 0;  // bytes of a full key
+  Word ValueSize = 0;       // bytes of the value behind a key in a leaf entry
+  Integer ColumnCount = 0;  // leading columns comparisons look at
   std::vector<TABSKeyColumn> Columns;
 };
 

@@ -34,9 +34,14 @@ TABSBTreePagePtr TABSBTreePage::Open(TABSPageManager* pageManager, TABSBTreeKeyR
                                      Integer pageNo) {
   auto wrapper = std::make_unique<TABSBTreePage>(pageManager, keyRef);
   wrapper->Page = pageManager->GetPage(session, pageNo, true, ptTableIndex);
-  TABSBTreePagePtr page(wrapper.release());
-  page->CheckStructure();
-  return page;
+  // A page just read from the medium is checked; one already in memory was checked then. A
+  // damaged page does not stay cached.
+  if (wrapper->Page->FreshlyRead && !wrapper->IsSound()) {
+    const Integer pageNo = wrapper->Page->PageNo;
+    pageManager->DiscardPage(wrapper->Page);
+    throw EABSException(20153, "Invalid index page. Possible data corruption. Page No: %d", {pageNo});
+  }
+  return TABSBTreePagePtr(wrapper.release());
 }
 
 void TABSBTreePage::ReleasePage() {
@@ -48,39 +53,13 @@ void TABSBTreePage::FreePageAtCommit(Integer session, Integer pageNo) const {
   PageManager->FreePageOnCommit(session, pageNo);
 }
 
-void TABSBTreePage::CheckStructure() const {
+bool TABSBTreePage::IsSound() const {
   const Byte* d = Data();
   const Integer pageCount = PageManager->GetPageCount();
   auto neighbourOk = [&](Integer no) { return no == -1 || (no >= 0 && no < pageCount); };
-  const bool sound = d[0] <= 1 && d[1] <= 1 && d[11] == 0 && ReadWord(16) == 0 && GetKeySize() == KeyRef->KeySize &&
-                     Int64{GetEntryCount()} * GetEntrySize() + BTreeHeaderSize <= Page->GetDataSize() &&
-                     neighbourOk(GetPrevPageNo()) && neighbourOk(GetNextPageNo()) &&
-                     (IsLeaf() || GetEntryCount() > 0);
-  if (!sound)
-    throw EABSException(20153, "Invalid index page. Possible data corruption. Page No: %d", {Page->PageNo});
-}
-
-Integer TABSBTreePage::ReadInt(Integer offset) const {
-  Integer v;
-  std::memcpy(&v, Data() + offset, 4);
-  return v;
-}
-
-void TABSBTreePage::WriteInt(Integer offset, Integer v) { std::memcpy(Data() + offset, &v, 4); }
-
-Integer TABSBTreePage::ReadWord(Integer offset) const {
-  Word v;
-  std::memcpy(&v, Data() + offset, 2);
-  return v;
-}
-
-void TABSBTreePage::WriteWord(Integer offset, Integer v) {
-  const auto w = static_cast<Word>(v);
-  std::memcpy(Data() + offset, &w, 2);
-}
-
-Integer TABSBTreePage::GetEntrySize() const {
-  return GetKeySize() + (IsLeaf() ? KeyRef->ValueSize : 4) + (Data()[11] != 0 ? 6 : 0);
+  return d[0] <= 1 && d[1] <= 1 && d[11] == 0 && ReadWord(16) == 0 && GetKeySize() == KeyRef->KeySize &&
+         Int64{GetEntryCount()} * GetEntrySize() + BTreeHeaderSize <= DataSize() && neighbourOk(GetPrevPageNo()) &&
+         neighbourOk(GetNextPageNo()) && (IsLeaf() || GetEntryCount() > 0);
 }
 
 Integer TABSBTreePage::GetChild(Integer i) const {
@@ -132,22 +111,23 @@ void TABSBTreePage::PrependFrom(const TABSBTreePage& source, Integer start, Inte
 }
 
 bool TABSBTreePage::HasRoomForEntry() const {
-  return (GetEntryCount() + 1) * GetEntrySize() + BTreeHeaderSize <= Page->GetDataSize();
+  return (GetEntryCount() + 1) * GetEntrySize() + BTreeHeaderSize <= DataSize();
 }
 
-bool TABSBTreePage::IsOverfull() const { return GetEntryCount() * GetEntrySize() + BTreeHeaderSize > Page->GetDataSize(); }
+bool TABSBTreePage::IsOverfull() const { return GetEntryCount() * GetEntrySize() + BTreeHeaderSize > DataSize(); }
 
 bool TABSBTreePage::IsUnderfull() const {
-  return GetEntryCount() * GetEntrySize() < (Page->GetDataSize() - BTreeHeaderSize) / 2;
+  return GetEntryCount() * GetEntrySize() < (DataSize() - BTreeHeaderSize) / 2;
 }
 
 bool TABSBTreePage::CanMergeWith(Integer otherCount) const {
   // An empty page always goes: merging it moves nothing.
-  return GetEntryCount() == 0 || (GetEntryCount() + otherCount) * GetEntrySize() + BTreeHeaderSize < Page->GetDataSize();
+  return GetEntryCount() == 0 || (GetEntryCount() + otherCount) * GetEntrySize() + BTreeHeaderSize < DataSize();
 }
 
 Integer TABSBTreePage::CompareWithEntry(const Byte* key, Integer i, bool resolve, Integer session) {
-  return KeyRef->CompareStoredKeys(key, GetEntryKey(i), resolve, session, nullptr, IsLeaf() ? GetEntryValue(i) : nullptr);
+  return KeyRef->CompareStoredKeys(key, GetEntryKey(i), resolve, session, nullptr,
+                                   IsLeaf() ? GetEntryValue(i) : nullptr);
 }
 
 Integer TABSBTreePage::FindInPage(bool resolve, Integer session, Byte mode, Byte& result, Integer low,
@@ -396,8 +376,8 @@ void TABSBTreePage::DeleteChild(Integer session, TABSKeyPath& path, bool left, c
 
 // ---- path steps ----
 
-bool TABSBTreePage::StepPath(TABSPageManager* pageManager, TABSBTreeKeyRef* keyRef, Integer session,
-                             TABSKeyPath& path, bool forward, Integer emptyCode, Integer noPageCode) {
+bool TABSBTreePage::StepPath(TABSPageManager* pageManager, TABSBTreeKeyRef* keyRef, Integer session, TABSKeyPath& path,
+                             bool forward, Integer emptyCode, Integer noPageCode) {
   if (path.Count <= 0) throw EABSException(emptyCode, "Index error: invalid position");
   Integer l = path.Count - 1;
   for (; l >= 0; --l) {

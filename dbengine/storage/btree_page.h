@@ -22,9 +22,11 @@
 //
 // A page read from the medium that breaks this layout (flags other than 0 or 1, a key size
 // other than the key reference's, entries beyond the page, neighbours beyond the page count,
-// a node without entries) raises 20153; a path deeper than 32 levels raises 20051.
+// a node without entries) raises 20153 on the use that read it and leaves the cache; so do
+// neighbours that do not name each other back. A path deeper than 32 levels raises 20051.
 #pragma once
 
+#include <cstring>
 #include <memory>
 
 #include "dbengine/foundation/key_path.h"
@@ -131,8 +133,7 @@ class TABSBTreePage : public TABSPageController {
   // Page pageNo of this tree for the session, checked as a B-tree page.
   TABSBTreePagePtr GetPage(Integer session, Integer pageNo) const;
   // A tree page without a wrapper of its own (the index roots).
-  static TABSBTreePagePtr Open(TABSPageManager* pageManager, TABSBTreeKeyRef* keyRef, Integer session,
-                               Integer pageNo);
+  static TABSBTreePagePtr Open(TABSPageManager* pageManager, TABSBTreeKeyRef* keyRef, Integer session, Integer pageNo);
   static TABSBTreePagePtr Create(TABSPageManager* pageManager, TABSBTreeKeyRef* keyRef, Integer session);
   // Ends the use of the page object.
   void ReleasePage();
@@ -153,7 +154,7 @@ class TABSBTreePage : public TABSPageController {
   Integer GetEntryCount() const { return ReadWord(14); }
   void SetEntryCount(Integer n) { WriteWord(14, n); }
   // Bytes of one entry on this page.
-  Integer GetEntrySize() const;
+  Integer GetEntrySize() const { return GetKeySize() + (IsLeaf() ? KeyRef->ValueSize : 4) + (Data()[11] != 0 ? 6 : 0); }
 
   // ---- entries (REQUIRES 0 <= i within the image) ----
   Byte* GetEntryKey(Integer i) const { return Data() + BTreeHeaderSize + i * GetEntrySize(); }
@@ -229,13 +230,25 @@ class TABSBTreePage : public TABSPageController {
   TABSBTreePageController& Controller() {
     return IsLeaf() ? static_cast<TABSBTreePageController&>(LeafController) : NodeController;
   }
-  Byte* Data() const { return Page->GetData(); }
-  Integer ReadInt(Integer offset) const;
-  void WriteInt(Integer offset, Integer v);
-  Integer ReadWord(Integer offset) const;
-  void WriteWord(Integer offset, Integer v);
-  // Raises 20153 unless the image is a sound B-tree page of this tree.
-  void CheckStructure() const;
+  Byte* Data() const { return Page->Buffer + PageManager->PageHeaderSize; }
+  Integer DataSize() const { return PageManager->PageDataSize; }
+  Integer ReadInt(Integer offset) const {
+    Integer v;
+    std::memcpy(&v, Data() + offset, 4);
+    return v;
+  }
+  void WriteInt(Integer offset, Integer v) { std::memcpy(Data() + offset, &v, 4); }
+  Integer ReadWord(Integer offset) const {
+    Word v;
+    std::memcpy(&v, Data() + offset, 2);
+    return v;
+  }
+  void WriteWord(Integer offset, Integer v) {
+    const auto w = static_cast<Word>(v);
+    std::memcpy(Data() + offset, &w, 2);
+  }
+  // The image is a sound B-tree page of this tree.
+  bool IsSound() const;
   bool MergeWith(Integer session, Integer siblingPageNo, TABSKeyPath& path);
   void MergeIntoLeft(Integer session, TABSBTreePage& left, TABSKeyPath& path);
   void MergeIntoRight(Integer session, TABSBTreePage& right, TABSKeyPath& path);

@@ -118,6 +118,8 @@ bool TABSBTreePageIndex::FindPageWithRoom(Integer session, Integer amount, Integ
 
 void TABSBTreePageIndex::AddAmount(Integer session, Integer amount, Integer pageNo) {
   TABSBTreePagePtr root = Root(session, 20118);
+  // Amounts are stored in 16 bits: one that does not fit is refused rather than cut.
+  if (amount < 0 || amount > 0xFFFF) throw EABSException(20106, "Cannot add data item to page. Page is full");
   TABSKeyPath path;
   if (!FindPage(session, pageNo, path)) {
     Byte key[4], value[2];
@@ -127,7 +129,8 @@ void TABSBTreePageIndex::AddAmount(Integer session, Integer amount, Integer page
     return;
   }
   const Word stored = GetValue(session, path);
-  if (!HasRoom(stored, amount)) throw EABSException(20106, "Cannot add data item to page. Page is full");
+  if (!HasRoom(stored, amount) || stored + amount > 0xFFFF)
+    throw EABSException(20106, "Cannot add data item to page. Page is full");
   SetValue(session, path, static_cast<Word>(stored + amount));
 }
 
@@ -137,9 +140,11 @@ void TABSBTreePageIndex::RemoveAmount(Integer session, Integer amount, Integer n
   if (!FindPage(session, pageNo, path)) throw EABSException(20111, "Invalid page number");
   const Word stored = GetValue(session, path);
   if (newAmount < 0) {
-    if (stored == 0) throw EABSException(20112, "Index error: page is empty");
+    // (An amount below 0 would wrap round in 16 bits.)
+    if (stored == 0 || amount > stored) throw EABSException(20112, "Index error: page is empty");
     newAmount = stored - amount;
   }
+  if (newAmount > 0xFFFF) throw EABSException(20106, "Cannot add data item to page. Page is full");
   if (newAmount != 0) {
     SetValue(session, path, static_cast<Word>(newAmount));
     return;

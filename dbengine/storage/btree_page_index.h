@@ -38,11 +38,12 @@ class TABSBTreePageIndex : public TObject {
   // forwards (each at most its entry count - 1 tests, at least one); false when none.
   bool FindPageWithRoom(Integer session, Integer amount, Integer& pageNo);
   // Adds amount to the page's entry, making the entry when missing (20118 without a tree;
-  // 20106 "Cannot add data item to page. Page is full" when it has no room).
+  // 20106 "Cannot add data item to page. Page is full" when it has no room or the sum leaves
+  // the 16 bits of an amount).
   void AddAmount(Integer session, Integer amount, Integer pageNo);
   // The page's amount becomes newAmount, or its amount less amount when newAmount < 0; an
   // amount of 0 removes the entry. 20110 without a tree, 20111 for a page not in the index,
-  // 20112 "Index error: page is empty" when subtracting from 0.
+  // 20112 "Index error: page is empty" when subtracting from 0 or below 0.
   void RemoveAmount(Integer session, Integer amount, Integer newAmount, Integer pageNo);
 
   Integer RootPageNo = -1;       // -1 while there is no tree

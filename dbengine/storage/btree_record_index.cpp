@@ -36,12 +36,56 @@ void TABSBTreeRecordIndex::OpenIndex(const TABSIndexDef& def) {
   KeyRef.ValueSize = sizeof(TABSRecordID);
 }
 
-void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def) {
+void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const TABSRecordSource& records) {
   OpenIndex(def);
-  TABSBTreePagePtr root = TABSBTreePage::Create(pageManager_, &KeyRef, session);
-  root->InitAsRoot();
-  root->SetDirty(true);
-  def.RootPage = IndexDef.RootPage = root->GetPageNo();
+  {
+    TABSBTreePagePtr root = TABSBTreePage::Create(pageManager_, &KeyRef, session);
+    root->InitAsRoot();
+    root->SetDirty(true);
+    def.RootPage = IndexDef.RootPage = root->GetPageNo();
+  }
+  if (!records) return;
+  TABSMemoryBuffer record(std::max(KeyRef.RecordSize, 1), true);
+  TABSRecordID id;
+  while (records(id, record.get())) InsertKey(session, record.get(), id);
+}
+
+void TABSBTreeRecordIndex::RebuildIndex(Integer session, const TABSRecordSource& records) {
+  DropIndex(session);
+  auto own = std::make_unique<TABSIndexDef>();
+  own->Assign(IndexDef);
+  CreateIndex(session, *own, records);
+}
+
+void TABSBTreeRecordIndex::ApplyDistinct(Integer session, const std::function<bool(const TABSKeyPath&)>& isVisible,
+                                         const std::function<void(const TABSKeyPath&)>& hide, Integer columnCount) {
+  KeyBuffer kept(KeyRef.KeySize);
+  TABSRecordID keptId;
+  bool keeping = false;
+  TABSKeyPath path;
+  KeyRef.ColumnCount = std::clamp(columnCount, 0, KeyRef.GetColumnCount());
+  try {
+    for (bool more = FirstEntry(session, path); more; more = NextEntry(session, path)) {
+      if (!isVisible(path)) continue;
+      const TABSKeyPathEntry& e = path.Entries[path.Count - 1];
+      TABSBTreePagePtr leaf = TABSBTreePage::Open(pageManager_, &KeyRef, session, e.PageNo);
+      const Byte* key = leaf->GetEntryKey(e.Position);
+      TABSRecordID id;
+      std::memcpy(&id, leaf->GetEntryValue(e.Position), sizeof id);
+      if (keeping && KeyRef.CompareStoredKeys(key, kept.get(), true, session, &id, &keptId) == 0) {
+        leaf.reset();
+        hide(path);
+        continue;
+      }
+      std::memcpy(kept.get(), key, static_cast<std::size_t>(KeyRef.KeySize));
+      keptId = id;
+      keeping = true;
+    }
+  } catch (...) {
+    ResetColumns();
+    throw;
+  }
+  ResetColumns();
 }
 
 void TABSBTreeRecordIndex::DropIndex(Integer session) { Root(session, 20119)->FreePages(session, false); }
@@ -70,8 +114,8 @@ void TABSBTreeRecordIndex::DeleteKey(Integer session, const Byte* record, const 
     throw EABSException(20027, "Index error: cannot delete entry. Entry not found");
 }
 
-void TABSBTreeRecordIndex::UpdateKey(Integer session, const Byte* oldRecord, const Byte* record,
-                                     const TABSRecordID& id, bool deletePhase) {
+void TABSBTreeRecordIndex::UpdateKey(Integer session, const Byte* oldRecord, const Byte* record, const TABSRecordID& id,
+                                     bool deletePhase) {
   if (CompareKeys(oldRecord, record, KeyRef.GetColumnCount()) == 0) return;
   if (!deletePhase) {
     InsertKey(session, record, id);
@@ -214,7 +258,8 @@ Int64 TABSBTreeRecordIndex::GetRecNo(Integer session, const TABSRecordID& id, co
   Int64 recNo = Int64{leaf.Position} + 1;
   Integer prev = TABSBTreePage::Open(pageManager_, &KeyRef, session, leaf.PageNo)->GetPrevPageNo();
   for (Integer steps = 0; prev != -1; ++steps) {
-    if (steps > pageManager_->GetPageCount()) throw EABSException(20153, "Invalid index page. Possible data corruption. Page No: %d", {prev});
+    if (steps > pageManager_->GetPageCount())
+      throw EABSException(20153, "Invalid index page. Possible data corruption. Page No: %d", {prev});
     TABSBTreePagePtr page = TABSBTreePage::Open(pageManager_, &KeyRef, session, prev);
     recNo += page->GetEntryCount();
     prev = page->GetPrevPageNo();
@@ -316,6 +361,70 @@ bool TABSBTreeRecordIndex::FindNextMatch(Integer session, bool fromEnd, TABSInde
     state->Started = true;
   }
   return true;
+}
+
+void TABSBTreeRecordIndex::FinishNavigation(Integer session, TABSNavigationRequest& request, bool positioned,
+                                            TABSKeyPath& path, Integer changeCounter, TABSIndexPositionCache* cache) {
+  if (!positioned) {
+    const bool next = request.Mode == nmNext;
+    request.Result = next ? nrEof : nrBof;
+    request.Bof = !next;
+    request.Eof = next;
+    return;
+  }
+  request.Result = nrRead;
+  request.Bof = request.Eof = false;
+  GetValueAtPath(session, path, request.RecordID);
+  if (request.RecordBuffer &&
+      !(KeyRef.RecordReader && KeyRef.RecordReader(session, request.RecordID, request.RecordBuffer)))
+    request.Result = nrNotFound;
+  if (cache) {
+    cache->IndexID = IndexDef.ObjectId;
+    cache->ChangeCounter = changeCounter;
+    cache->RecordID = TABSCachedRecordID{request.RecordID.PageNo, request.RecordID.RecordNo};
+    cache->KeyPath.Assign(path);
+  }
+}
+
+void TABSBTreeRecordIndex::NavigateFromRecord(Integer session, TABSNavigationRequest& request, Integer changeCounter,
+                                              TABSIndexPositionCache* cache) {
+  if (request.Mode == nmCurrent) throw EABSException(20053, "Invalid 'get record' mode for index: grmCurrent");
+  Root(session, 20123);
+  TABSKeyPath path;
+  bool positioned;
+  bool step = false;
+  if (request.Bof) {
+    positioned = FirstEntry(session, path);
+  } else if (request.Eof) {
+    positioned = LastEntry(session, path);
+  } else {
+    if (cache && cache->IndexID == IndexDef.ObjectId && cache->ChangeCounter == changeCounter &&
+        cache->RecordID.PageNo == request.RecordID.PageNo && cache->RecordID.RecordNo == request.RecordID.RecordNo) {
+      path.Assign(cache->KeyPath);
+      positioned = true;
+    } else {
+      positioned = FindRecordKeyPath(session, request.RecordID, path, request.RecordBuffer);
+    }
+    step = positioned;
+  }
+  if (!positioned) {
+    request.Result = nrNotFound;
+    return;
+  }
+  if (step) positioned = request.Mode == nmNext ? NextEntry(session, path) : PriorEntry(session, path);
+  FinishNavigation(session, request, positioned, path, changeCounter, cache);
+}
+
+void TABSBTreeRecordIndex::NavigateFromPosition(Integer session, TABSNavigationRequest& request, Integer changeCounter,
+                                                TABSIndexPositionCache* cache) {
+  TABSBTreePagePtr root = Root(session, 20293);
+  KeyBuffer key(KeyRef.KeySize);
+  KeyRef.BuildKey(request.RecordBuffer, key.get());
+  TABSKeyPath path;
+  const bool next = request.Mode == nmNext;
+  const bool found = root->Search(session, next, path, next ? scGreater : scLess, key.get());
+  root.reset();
+  FinishNavigation(session, request, found, path, changeCounter, cache);
 }
 
 Integer TABSBTreeRecordIndex::GetKeysPerPage() const { return pageManager_->PageDataSize / (KeyRef.KeySize + 4); }

@@ -9,10 +9,12 @@
 // index has none. Every page taken is released on every way out.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/storage/btree_page.h"
+#include "dbengine/storage/navigation_request.h"
 #include "dbengine/storage/record_key_ref.h"
 
 // A key condition of an index search: entry key <Kind> the key of KeyRecord (a record
@@ -25,9 +27,13 @@ struct TABSIndexKeyCondition {
   bool PartialKey = false;
 };
 
+// The records of a table, one by one: fills id and record (a record buffer of the table)
+// with the next record and answers true, or answers false after the last.
+using TABSRecordSource = std::function<bool(TABSRecordID& id, Byte* record)>;
+
 // Where a scan through the index stands.
 struct TABSIndexSearchState {
-  Byte Direction = 0;                   // 1 forward, 2 backward once started
+  Byte Direction = 0;  // 1 forward, 2 backward once started
   bool Started = false;
   std::unique_ptr<TABSKeyPath> EndPath;  // the scan ends there; none without a main condition
   TABSKeyPath CurrentPath;
@@ -39,9 +45,12 @@ class TABSBTreeRecordIndex : public TObject {
   // read through reader when prefix keys tie.
   TABSBTreeRecordIndex(TABSPageManager* pageManager, const TABSFieldDefs& fieldDefs, TABSRecordReader reader);
 
-  // A new empty tree for the session (the system session -2 for a table being created):
-  // def's and the own definition's RootPage become the new root.
-  void CreateIndex(Integer session, TABSIndexDef& def);
+  // A new tree for the session (the system session -2 for a table being created) holding
+  // the keys of the records the source gives (none without one): def's and the own
+  // definition's RootPage become the new root.
+  void CreateIndex(Integer session, TABSIndexDef& def, const TABSRecordSource& records = nullptr);
+  // DropIndex, then CreateIndex with the index's own definition.
+  void RebuildIndex(Integer session, const TABSRecordSource& records);
   // Takes over an existing index (root from the definition).
   void OpenIndex(const TABSIndexDef& def);
   // Every page of the tree is freed at commit (20119).
@@ -55,13 +64,17 @@ class TABSBTreeRecordIndex : public TObject {
   // inserted otherwise.
   void InsertKey(Integer session, const Byte* record, const TABSRecordID& id);
   void DeleteKey(Integer session, const Byte* record, const TABSRecordID& id);
-  void UpdateKey(Integer session, const Byte* oldRecord, const Byte* record, const TABSRecordID& id,
-                 bool deletePhase);
+  void UpdateKey(Integer session, const Byte* oldRecord, const Byte* record, const TABSRecordID& id, bool deletePhase);
 
   // For a unique or primary index: no entry has the key of record (20126); true otherwise.
   bool IsKeyUnique(Integer session, const Byte* record);
   // IsKeyUnique of newRecord when its key differs from oldRecord's; else true.
   bool IsKeyUniqueExcept(Integer session, const Byte* oldRecord, const Byte* newRecord);
+  // Of each run of entries equal in their first columnCount columns, keeps the first in index
+  // order among those visible; hides the others (the table back end passes its record bitmap's
+  // test and clear by key path).
+  void ApplyDistinct(Integer session, const std::function<bool(const TABSKeyPath&)>& isVisible,
+                     const std::function<void(const TABSKeyPath&)>& hide, Integer columnCount);
   // Full keys of two records over the first columnCount columns: -1, 0 or 1.
   Integer CompareKeys(const Byte* record1, const Byte* record2, Integer columnCount);
   // -1 for a lower bound (kinds 3, 5), 1 for an upper bound (2, 4), 0 otherwise.
@@ -98,14 +111,25 @@ class TABSBTreeRecordIndex : public TObject {
   // The next record of a scan: main bounds its start, partner (or main) its end. 20077
   // "Pointer is nil" without a state, 20078 "Index error: invalid params" from end on a
   // started state. id and record give the record to continue from when not from end.
-  bool FindNextMatch(Integer session, bool fromEnd, TABSIndexSearchState* state, TABSRecordID& id,
-                     const Byte* record, const TABSIndexKeyCondition* partner, const TABSIndexKeyCondition* main,
-                     bool forward);
+  bool FindNextMatch(Integer session, bool fromEnd, TABSIndexSearchState* state, TABSRecordID& id, const Byte* record,
+                     const TABSIndexKeyCondition* partner, const TABSIndexKeyCondition* main, bool forward);
+  // Reads the record after (mode next) or before (mode prior) the request's record in index
+  // order, or the first / last with the request's bof / eof set, into its record buffer
+  // (through the key reference's record reader). The position cache, when given, spares the
+  // search for the request's record when it holds this index, that record and changeCounter,
+  // and is updated with the record reached. Results: read; eof / bof when no record follows;
+  // not found when the request's record is not in the index. 20053 for mode current; 20123.
+  void NavigateFromRecord(Integer session, TABSNavigationRequest& request, Integer changeCounter,
+                          TABSIndexPositionCache* cache);
+  // The same when the request's record no longer exists: the first record whose key follows
+  // (next) or precedes (prior) the key of the request's record buffer. 20293.
+  void NavigateFromPosition(Integer session, TABSNavigationRequest& request, Integer changeCounter,
+                            TABSIndexPositionCache* cache);
   // Page data size div (key size + 4).
   Integer GetKeysPerPage() const;
 
-  TABSIndexDef IndexDef;      // the index's own definition
-  TABSRecordKeyRef KeyRef;    // key layout, value size 6
+  TABSIndexDef IndexDef;    // the index's own definition
+  TABSRecordKeyRef KeyRef;  // key layout, value size 6
 
  private:
   TABSBTreePagePtr Root(Integer session, Integer code);
@@ -113,7 +137,11 @@ class TABSBTreeRecordIndex : public TObject {
   // caller restores them with ResetColumns).
   void PrepareCondition(const TABSIndexKeyCondition& condition, Byte* key);
   void ResetColumns();
+  // The request's outcome once the path is settled (positioned: on an entry, else stepped off
+  // an end).
+  void FinishNavigation(Integer session, TABSNavigationRequest& request, bool positioned, TABSKeyPath& path,
+                        Integer changeCounter, TABSIndexPositionCache* cache);
 
-  TABSPageManager* pageManager_;  // the index's pages
+  TABSPageManager* pageManager_;    // the index's pages
   const TABSFieldDefs& fieldDefs_;  // the table's fields
 };

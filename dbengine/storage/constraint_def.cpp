@@ -26,23 +26,22 @@ constexpr TABSConstraintTargetCodes kUniqueCodes = {{30313, 30314, 30318},
 
 // The three ids, then the three names, each name as a counted short string whose length is
 // a byte (not-null, check) or an int32 (unique, primary).
-void SaveTarget(const TABSConstraintTarget& t, const TABSConstraintTargetCodes& c, bool wideLength,
-                TStream& stream) {
+void SaveTarget(const TABSConstraintTarget& t, const TABSConstraintTargetCodes& c, bool intLength, TStream& stream) {
   WriteIntChecked(t.ExtraId, stream, c.WriteIds[0]);
   WriteIntChecked(t.TableId, stream, c.WriteIds[1]);
   WriteIntChecked(t.TargetId, stream, c.WriteIds[2]);
   const AnsiString* names[] = {&t.ExtraName, &t.TableName, &t.TargetName};
   for (int i = 0; i < 3; ++i)
-    WriteCountedShortString(*names[i], wideLength, stream, c.WriteNames[2 * i], c.WriteNames[2 * i + 1]);
+    WriteCountedShortString(*names[i], intLength, stream, c.WriteNames[2 * i], c.WriteNames[2 * i + 1]);
 }
 
-void LoadTarget(TABSConstraintTarget& t, const TABSConstraintTargetCodes& c, bool wideLength, TStream& stream) {
+void LoadTarget(TABSConstraintTarget& t, const TABSConstraintTargetCodes& c, bool intLength, TStream& stream) {
   t.ExtraId = ReadIntChecked(stream, c.ReadIds[0]);
   t.TableId = ReadIntChecked(stream, c.ReadIds[1]);
   t.TargetId = ReadIntChecked(stream, c.ReadIds[2]);
   AnsiString* names[] = {&t.ExtraName, &t.TableName, &t.TargetName};
   for (int i = 0; i < 3; ++i)
-    *names[i] = ReadCountedShortString(wideLength, stream, c.ReadNames[2 * i], c.ReadNames[2 * i + 1]);
+    *names[i] = ReadCountedShortString(intLength, stream, c.ReadNames[2 * i], c.ReadNames[2 * i + 1]);
 }
 }  // namespace
 

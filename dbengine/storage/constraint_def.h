@@ -32,10 +32,10 @@ struct TABSConstraintTargetCodes {
 };
 
 struct TABSConstraintTarget {
-  AnsiString ExtraName;    // never set by this system
-  Integer ExtraId = 0;     // never set
-  AnsiString TableName;    // set by the table back end when it takes the constraint over
-  Integer TableId = 0;     // never set
+  AnsiString ExtraName;  // never set by this system
+  Integer ExtraId = 0;   // never set
+  AnsiString TableName;  // set by the table back end when it takes the constraint over
+  Integer TableId = 0;   // never set
   AnsiString TargetName;
   Integer TargetId = 0;
 };

@@ -173,8 +173,7 @@ void TABSCursor::ClearSpareFieldBytes(Byte* record) const {
     const TABSFieldDef* f = TableFieldDefs.GetFieldDef(i);
     if (!IsStringDataType(f->BaseType)) continue;
     Byte* data = record + f->MemoryOffset;
-    const Integer used =
-        IsNullBit(record, i) ? 0 : TextBytes(data, f->MemorySize, IsWideStringDataType(f->BaseType));
+    const Integer used = IsNullBit(record, i) ? 0 : TextBytes(data, f->MemorySize, IsWideStringDataType(f->BaseType));
     std::memset(data + used, 0, static_cast<std::size_t>(f->MemorySize - used));
   }
 }
@@ -190,9 +189,8 @@ void TABSCursor::GetFieldValue(TABSVariant& value, Integer fieldNo, bool physica
   }
   const Byte* data = CurrentRecord + f->MemoryOffset;
   // A text value holds its characters and one terminator, not the rest of the field.
-  const Integer size = IsStringDataType(f->BaseType)
-                           ? TextBytes(data, f->MemorySize, IsWideStringDataType(f->BaseType))
-                           : f->MemorySize;
+  const Integer size =
+      IsStringDataType(f->BaseType) ? TextBytes(data, f->MemorySize, IsWideStringDataType(f->BaseType)) : f->MemorySize;
   value.SetData(data, size, f->BaseType);
 }
 
@@ -282,8 +280,8 @@ void TABSCursor::ClearRange() {
   InvalidateRecordBitmap();
 }
 
-void TABSCursor::SetRange(Byte* startKey, Byte* endKey, bool startExclusive, bool endExclusive,
-                          Integer startFieldCount, Integer endFieldCount) {
+void TABSCursor::SetRange(Byte* startKey, Byte* endKey, bool startExclusive, bool endExclusive, Integer startFieldCount,
+                          Integer endFieldCount) {
   RangeStartKey = startKey;
   RangeEndKey = endKey;
   RangeStartExclusive = startExclusive;

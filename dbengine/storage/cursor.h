@@ -195,51 +195,51 @@ class TABSCursor : public TObject {
   void SetFilterExpression(TABSExpression* expression, bool option1, bool option2);
 
   // ---- fields ----
-  bool KeepVisibleFields = false;       // reloading the structure keeps the projection
+  bool KeepVisibleFields = false;  // reloading the structure keeps the projection
   AnsiString TableName;
-  AnsiString IndexName;                 // empty when no index is current
-  Integer IndexID = -1;                 // object id of the current index
+  AnsiString IndexName;  // empty when no index is current
+  Integer IndexID = -1;  // object id of the current index
   bool ReadOnly = false;
   bool Exclusive = false;
-  bool InMemory = false;                // the table lives in the in-memory database
-  bool Temporary = false;               // an internal table: no defaults, no index constraints
-  TABSBaseSession* Session = nullptr;   // the owning session
+  bool InMemory = false;               // the table lives in the in-memory database
+  bool Temporary = false;              // an internal table: no defaults, no index constraints
+  TABSBaseSession* Session = nullptr;  // the owning session
   bool IsOpen = false;
-  Byte* CurrentRecord = nullptr;        // the current record buffer
-  Byte* DistinctScratchRecord = nullptr;  // used while stepping over equal distinct keys
-  Byte* OldRecord = nullptr;            // the record as read when editing began
-  TABSConstraintDefs ConstraintDefs;    // copy of the table's constraints
-  TABSFieldDefs TableFieldDefs;         // copy of the table's fields (physical numbering)
-  TABSFieldDefs FieldDefs;              // the visible fields; FieldNo = the table field shown
-  TABSIndexDefs IndexDefs;              // copy of the table's indexes
-  TList BlobStreams;                    // BLOB streams opened through this cursor (implementation's)
-  std::unique_ptr<TABSRecordBitmap> RecordBitmap;  // the records a restricted cursor sees
+  Byte* CurrentRecord = nullptr;                          // the current record buffer
+  Byte* DistinctScratchRecord = nullptr;                  // used while stepping over equal distinct keys
+  Byte* OldRecord = nullptr;                              // the record as read when editing began
+  TABSConstraintDefs ConstraintDefs;                      // copy of the table's constraints
+  TABSFieldDefs TableFieldDefs;                           // copy of the table's fields (physical numbering)
+  TABSFieldDefs FieldDefs;                                // the visible fields; FieldNo = the table field shown
+  TABSIndexDefs IndexDefs;                                // copy of the table's indexes
+  TList BlobStreams;                                      // BLOB streams opened through this cursor (implementation's)
+  std::unique_ptr<TABSRecordBitmap> RecordBitmap;         // the records a restricted cursor sees
   std::unique_ptr<TABSIndexPositionCache> PositionCache;  // last key path of the current index
-  bool BatchPending = false;            // BeginBatch outside a transaction
-  Byte PageOption = 0;                  // copied into the table's option byte at creation
-  Byte OpenOption = 0;                  // copied into the table's open-option byte at open
-  Integer LastResult = 0;               // outcome of the last record change (0, -1 .. -13)
-  AnsiString LastErrorText;             // the exception text when LastResult is -8
-  bool AutoCreate = false;              // create a missing non-disk table; delete it at close
-  Integer RecordBufferSize = 0;         // D + 7
-  Integer CompareSize = 0;              // bytes compared before a delete
-  Integer RawRecordSize = 0;            // D + 6
-  Integer RecordDataSize = 0;           // D
-  Integer KeyFieldCount = 0;            // leading index fields FindKey compares
-  Integer FirstFieldOffset = 0;         // after the null bitmap
-  Integer BookmarkSize = 0;             // D + 7
-  Integer RecordIdOffset = 0;           // D
-  TABSExpression* Filter = nullptr;     // set by SetFilter (the implementation frees it)
-  TABSExpression* ExtraFilter = nullptr;  // set by SetFilterExpression; not owned
-  Byte* KeyBuffer = nullptr;            // key record of FindKey
-  Byte* RangeStartKey = nullptr;        // range bounds; nullptr = open
+  bool BatchPending = false;                              // BeginBatch outside a transaction
+  Byte PageOption = 0;                                    // copied into the table's option byte at creation
+  Byte OpenOption = 0;                                    // copied into the table's open-option byte at open
+  Integer LastResult = 0;                                 // outcome of the last record change (0, -1 .. -13)
+  AnsiString LastErrorText;                               // the exception text when LastResult is -8
+  bool AutoCreate = false;                                // create a missing non-disk table; delete it at close
+  Integer RecordBufferSize = 0;                           // D + 7
+  Integer CompareSize = 0;                                // bytes compared before a delete
+  Integer RawRecordSize = 0;                              // D + 6
+  Integer RecordDataSize = 0;                             // D
+  Integer KeyFieldCount = 0;                              // leading index fields FindKey compares
+  Integer FirstFieldOffset = 0;                           // after the null bitmap
+  Integer BookmarkSize = 0;                               // D + 7
+  Integer RecordIdOffset = 0;                             // D
+  TABSExpression* Filter = nullptr;                       // set by SetFilter (the implementation frees it)
+  TABSExpression* ExtraFilter = nullptr;                  // set by SetFilterExpression; not owned
+  Byte* KeyBuffer = nullptr;                              // key record of FindKey
+  Byte* RangeStartKey = nullptr;                          // range bounds; nullptr = open
   Byte* RangeEndKey = nullptr;
   bool RangeStartExclusive = false;
   bool RangeEndExclusive = false;
   Integer RangeStartFieldCount = 0;
   Integer RangeEndFieldCount = 0;
-  Integer DistinctFieldCount = 0;       // > 0: rows differ in the first N index fields
-  TABSRecordID RecordId;                // the current record
+  Integer DistinctFieldCount = 0;  // > 0: rows differ in the first N index fields
+  TABSRecordID RecordId;           // the current record
   bool Bof = false;
   bool Eof = false;
   // Optional record filter: (ignored, candidate record buffer, owner) -> accepted.

@@ -14,8 +14,7 @@ constexpr Integer kMaxFieldSize = 1 << 24;
 void TABSFieldDef::SetDataType(TABSAdvancedDataType advancedType, Integer size) {
   AdvancedType = advancedType;
   BaseType = AdvancedToBaseDataType(advancedType);
-  if (BaseType == 0)
-    throw EABSException(30007, "Unsupported data type '%s'", {GetAdvancedDataTypeName(advancedType)});
+  if (BaseType == 0) throw EABSException(30007, "Unsupported data type '%s'", {GetAdvancedDataTypeName(advancedType)});
   Size = size;
   RecalcSizes();
 }

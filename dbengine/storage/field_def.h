@@ -49,22 +49,22 @@ class TABSFieldDef : public TABSMetaObjectDef {
 
   bool IsBlob() const { return BaseType >= btBlob && BaseType <= btWideMemo; }
 
-  TABSBaseDataType BaseType = 0;          // derived from AdvancedType
-  TABSAdvancedDataType AdvancedType = 0;  // the declared type
-  Integer Size = 0;                       // declared length of the sized types, else 0
-  Integer StoredSize = 0;                 // bytes in a stored record
-  Integer MemorySize = 0;                 // bytes in a record buffer
-  Integer StoredOffset = 0;               // offset in a stored record (CalculateLayout)
-  Integer MemoryOffset = 0;               // offset in a record buffer (CalculateLayout)
-  Integer FieldNo = 0;                    // the table field this definition stands for
-  TABSVariant DefaultValue;               // as declared; a text default is held as text
+  TABSBaseDataType BaseType = 0;               // derived from AdvancedType
+  TABSAdvancedDataType AdvancedType = 0;       // the declared type
+  Integer Size = 0;                            // declared length of the sized types, else 0
+  Integer StoredSize = 0;                      // bytes in a stored record
+  Integer MemorySize = 0;                      // bytes in a record buffer
+  Integer StoredOffset = 0;                    // offset in a stored record (CalculateLayout)
+  Integer MemoryOffset = 0;                    // offset in a record buffer (CalculateLayout)
+  Integer FieldNo = 0;                         // the table field this definition stands for
+  TABSVariant DefaultValue;                    // as declared; a text default is held as text
   std::unique_ptr<TObject> DefaultExpression;  // the computed default, when there is one
-  Byte BlobCompressionAlgorithm = 0;      // 0 none, 1 zlib, 2 bzip2, 3 PPM
-  Byte BlobCompressionMode = 0;           // 0..9
-  Integer BlobBlockSize = 102400;         // block size of the compressed BLOB streams
+  Byte BlobCompressionAlgorithm = 0;           // 0 none, 1 zlib, 2 bzip2, 3 PPM
+  Byte BlobCompressionMode = 0;                // 0..9
+  Integer BlobBlockSize = 102400;              // block size of the compressed BLOB streams
   Int64 AutoincIncrement = 1;
   Int64 AutoincInitialValue = 0;
   Int64 AutoincMinValue = 0;
   Int64 AutoincMaxValue = 9223372036854775807LL;
-  bool AutoincCycled = false;             // the counter restarts after the bound
+  bool AutoincCycled = false;  // the counter restarts after the bound
 };

@@ -13,8 +13,8 @@ void TABSIndexDef::SetColumns(const TStrings& fieldNames, const TStrings& direct
     throw EABSException(10279, kLengths, {fieldNames.Count(), caseFlags.Count()});
   Columns.clear();
   for (Integer i = 0; i < fieldNames.Count(); ++i)
-    Columns.push_back(TABSIndexColumn{fieldNames.Strings(i), directions.Strings(i) == "DESC",
-                                      caseFlags.Strings(i) == "NO_CASE", 20});
+    Columns.push_back(
+        TABSIndexColumn{fieldNames.Strings(i), directions.Strings(i) == "DESC", caseFlags.Strings(i) == "NO_CASE", 20});
 }
 
 void TABSIndexDef::Assign(const TABSMetaObjectDef& source) {

@@ -8,11 +8,11 @@
 #include "platform/classes/strings_base.h"
 
 struct TABSIndexColumn {
-  AnsiString FieldName;          // the indexed field
+  AnsiString FieldName;  // the indexed field
   bool Descending = false;
   bool CaseInsensitive = false;
-  Integer Length = 0;            // leading bytes of the field data a key holds (prefix column when
-                                 // below the field's memory size)
+  Integer Length = 0;  // leading bytes of the field data a key holds (prefix column when
+                       // below the field's memory size)
 };
 
 class TABSIndexDef : public TABSMetaObjectDef {
@@ -44,13 +44,13 @@ class TABSIndexDef : public TABSMetaObjectDef {
   void SaveToStream(TStream& stream) const override;
   void LoadFromStream(TStream& stream) override;
 
-  Byte Kind = 0;                        // stored and copied, never interpreted
+  Byte Kind = 0;                         // stored and copied, never interpreted
   std::vector<TABSIndexColumn> Columns;  // the key columns in order
   bool Unique = false;
   bool Primary = false;
-  Integer RootPage = -1;                // root of the B-tree; -1 while there is none
-  bool Temporary = false;               // made by a cursor for one session; not stored
-  Integer SessionId = -1;               // the session of a temporary index
-  Integer ChangeStamp = 0;              // the table change counter the index reflects
-  Integer Reserved = 0;                 // copied, never used
+  Integer RootPage = -1;    // root of the B-tree; -1 while there is none
+  bool Temporary = false;   // made by a cursor for one session; not stored
+  Integer SessionId = -1;   // the session of a temporary index
+  Integer ChangeStamp = 0;  // the table change counter the index reflects
+  Integer Reserved = 0;     // copied, never used
 };

@@ -42,11 +42,11 @@ AnsiString ReadShortString(TStream& stream, Integer lengthCode, Integer textCode
   return s;
 }
 
-void WriteCountedShortString(const AnsiString& s, bool wideLength, TStream& stream, Integer lengthCode,
+void WriteCountedShortString(const AnsiString& s, bool intLength, TStream& stream, Integer lengthCode,
                              Integer textCode) {
-  const std::size_t limit = wideLength ? 255 : 254;
+  const std::size_t limit = intLength ? 255 : 254;
   const Byte n = static_cast<Byte>(std::min(s.size(), limit));
-  if (wideLength)
+  if (intLength)
     WriteIntChecked(n + 1, stream, lengthCode);
   else
     WriteByteChecked(static_cast<Byte>(n + 1), stream, lengthCode);
@@ -56,8 +56,8 @@ void WriteCountedShortString(const AnsiString& s, bool wideLength, TStream& stre
   WriteBufferChecked(bytes, n + 1, stream, textCode);
 }
 
-AnsiString ReadCountedShortString(bool wideLength, TStream& stream, Integer lengthCode, Integer textCode) {
-  const Integer l = wideLength ? ReadIntChecked(stream, lengthCode) : ReadByteChecked(stream, lengthCode);
+AnsiString ReadCountedShortString(bool intLength, TStream& stream, Integer lengthCode, Integer textCode) {
+  const Integer l = intLength ? ReadIntChecked(stream, lengthCode) : ReadByteChecked(stream, lengthCode);
   if (l < 1 || l > 256) throw EABSException(textCode, "Invalid stored string length %d", {l});
   Byte bytes[256];
   ReadBufferChecked(bytes, l, stream, textCode);

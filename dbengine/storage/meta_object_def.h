@@ -37,13 +37,13 @@ Int64 ReadInt64Checked(TStream& stream, Integer code);
 void WriteShortString(const AnsiString& s, TStream& stream, Integer lengthCode, Integer textCode);
 AnsiString ReadShortString(TStream& stream, Integer lengthCode, Integer textCode);
 
-// A string as L = N + 1 (a byte when wideLength is false, else an int32) followed by L
+// A string as L = N + 1 (an int32 with intLength, else a byte) followed by L
 // bytes: N and the N characters. A byte-sized L cannot count 256, so such strings are cut to
 // 254 characters. Reading checks that L and N agree and that L fits the stream: damage
 // raises textCode.
-void WriteCountedShortString(const AnsiString& s, bool wideLength, TStream& stream, Integer lengthCode,
+void WriteCountedShortString(const AnsiString& s, bool intLength, TStream& stream, Integer lengthCode,
                              Integer textCode);
-AnsiString ReadCountedShortString(bool wideLength, TStream& stream, Integer lengthCode, Integer textCode);
+AnsiString ReadCountedShortString(bool intLength, TStream& stream, Integer lengthCode, Integer textCode);
 
 // Raises code unless count items of at least minItemSize bytes each can still follow in the
 // stream: a damaged count must not make a reader allocate or loop for nothing.

@@ -170,7 +170,8 @@ Integer TABSIndexDefs::FindIndexForFields(const TStrings* fieldNames, const TStr
       const TABSFieldDef* field = fieldDefs.FindByName(name);
       const bool isString = field && IsStringDataType(field->BaseType);
       fits = UpperCase(name) == UpperCase(column.FieldName) && !(direction == "ASC" && column.Descending) &&
-             !(direction == "DESC" && !column.Descending) && !(caseFlag == "CASE" && isString && column.CaseInsensitive) &&
+             !(direction == "DESC" && !column.Descending) &&
+             !(caseFlag == "CASE" && isString && column.CaseInsensitive) &&
              !(caseFlag == "NO_CASE" && !column.CaseInsensitive);
     }
     if (fits) return index->ObjectId;
@@ -180,22 +181,34 @@ Integer TABSIndexDefs::FindIndexForFields(const TStrings* fieldNames, const TStr
 
 // ---- constraints ----
 
-TABSConstraintDef* TABSConstraintDefs::AddOfKind(Byte kind) {
-  std::unique_ptr<TABSConstraintDef> def;
+namespace {
+std::unique_ptr<TABSConstraintDef> MakeConstraint(Byte kind) {
   switch (kind) {
-    case ckPrimary: def = std::make_unique<TABSConstraintDefPrimary>(); break;
-    case ckUnique: def = std::make_unique<TABSConstraintDefUnique>(); break;
-    case ckNotNull: def = std::make_unique<TABSConstraintDefNotNull>(); break;
-    case ckCheck: def = std::make_unique<TABSConstraintDefCheck>(); break;
-    default: return nullptr;
+    case ckPrimary:
+      return std::make_unique<TABSConstraintDefPrimary>();
+    case ckUnique:
+      return std::make_unique<TABSConstraintDefUnique>();
+    case ckNotNull:
+      return std::make_unique<TABSConstraintDefNotNull>();
+    case ckCheck:
+      return std::make_unique<TABSConstraintDefCheck>();
+    default:
+      return nullptr;
   }
-  return static_cast<TABSConstraintDef*>(GetItem(Add(std::move(def))));
+}
+}  // namespace
+
+TABSConstraintDef* TABSConstraintDefs::AddOfKind(Byte kind) {
+  std::unique_ptr<TABSConstraintDef> def = MakeConstraint(kind);
+  return def ? static_cast<TABSConstraintDef*>(GetItem(Add(std::move(def)))) : nullptr;
 }
 
 TABSConstraintDefNotNull* TABSConstraintDefs::AddNotNull() {
   return static_cast<TABSConstraintDefNotNull*>(AddOfKind(ckNotNull));
 }
-TABSConstraintDefCheck* TABSConstraintDefs::AddCheck() { return static_cast<TABSConstraintDefCheck*>(AddOfKind(ckCheck)); }
+TABSConstraintDefCheck* TABSConstraintDefs::AddCheck() {
+  return static_cast<TABSConstraintDefCheck*>(AddOfKind(ckCheck));
+}
 TABSConstraintDefPrimary* TABSConstraintDefs::AddPrimary() {
   return static_cast<TABSConstraintDefPrimary*>(AddOfKind(ckPrimary));
 }
@@ -215,9 +228,10 @@ void TABSConstraintDefs::LoadFromStream(TStream& stream) {
   TABSMetaObjectDefs::LoadFromStream(stream);
   for (Integer i = 0; i < LoadedCount; ++i) {
     const Byte kind = ReadByteChecked(stream, 10220);
-    TABSConstraintDef* def = AddOfKind(kind);
+    std::unique_ptr<TABSConstraintDef> def = MakeConstraint(kind);
     if (!def) throw EABSException(30316, "Unknown Constraint Type: '%d'", {kind});
     def->LoadFromStream(stream);
+    Add(std::move(def));
   }
 }
 

@@ -49,7 +49,6 @@ class TABSMetaObjectDefs : public TObject {
 
   Integer LoadedCount = 0;  // the item count read by the last LoadFromStream
 
-
  private:
   std::vector<std::unique_ptr<TABSMetaObjectDef>> items_;  // in the order added or inserted
 };
@@ -70,7 +69,6 @@ class TABSFieldDefs : public TABSMetaObjectDefs {
   // B plus the memory sizes; B plus the stored sizes.
   Integer GetRecordSize() const;
   Integer GetStoredRecordSize() const;
-
 };
 
 class TABSIndexDefs : public TABSMetaObjectDefs {
@@ -79,9 +77,7 @@ class TABSIndexDefs : public TABSMetaObjectDefs {
   // The count of the definitions that are not temporary (10343), then each of them.
   void SaveToStream(TStream& stream) const override;
   void LoadFromStream(TStream& stream) override;
-  virtual TABSIndexDef* GetIndexDef(Integer position) const {
-    return static_cast<TABSIndexDef*>(GetItem(position));
-  }
+  virtual TABSIndexDef* GetIndexDef(Integer position) const { return static_cast<TABSIndexDef*>(GetItem(position)); }
   virtual void SetIndexDef(Integer position, std::unique_ptr<TABSIndexDef> def);
 
   TABSIndexDef* AddIndexDef() { return static_cast<TABSIndexDef*>(AddCreated()); }
@@ -99,7 +95,6 @@ class TABSIndexDefs : public TABSMetaObjectDefs {
                             Integer sessionId, const TStrings* caseFlags) const {
     return FindIndexForFields(fieldNames, directions, fieldDefs, sessionId, caseFlags) != -1;
   }
-
 };
 
 class TABSConstraintDefs : public TABSMetaObjectDefs {
@@ -120,7 +115,6 @@ class TABSConstraintDefs : public TABSMetaObjectDefs {
   TABSConstraintDef* GetConstraint(Integer position) const {
     return static_cast<TABSConstraintDef*>(GetItem(position));
   }
-
 
  private:
   // A new constraint of kind appended; nullptr for a kind without a class.

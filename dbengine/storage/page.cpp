@@ -8,10 +8,9 @@
 
 namespace {
 constexpr const char* kPageTypeNames[] = {
-    "Unknown Page",           "Empty Page",         "EAM Page",           "PFS Page",
-    "FileSystemDirectory Page", "ActiveSessionList Page", "TableList Page", "TableLocks Page",
-    "TableMetaData Page",     "TableMostUpdated Page", "TableRecord Page", "TableBlob Page",
-    "TableIndex Page"};
+    "Unknown Page",           "Empty Page",     "EAM Page",        "PFS Page",           "FileSystemDirectory Page",
+    "ActiveSessionList Page", "TableList Page", "TableLocks Page", "TableMetaData Page", "TableMostUpdated Page",
+    "TableRecord Page",       "TableBlob Page", "TableIndex Page"};
 }  // namespace
 
 AnsiString GetPageTypeName(Integer pageType) {
@@ -37,13 +36,13 @@ Integer TABSPage::GetPageSize() const { return PageManager->PageSize; }
 Integer TABSPage::GetHeaderSize() const { return PageManager->PageHeaderSize; }
 
 void TABSPage::InitHeader() {
-  static constexpr Byte kInitial[32] = {'A',  'B',  'S',  'P',  0, 0, 0, 0,      // magic, change counter
-                                        0,    0,                                 // page type
-                                        0xFF, 0xFF, 0xFF, 0xFF,                  // next page
-                                        0,    0,    0,    0,                     // CRC32
-                                        0,    0,    0,    0,                     // reserved, cipher id, reserved
-                                        0xFF, 0xFF, 0xFF, 0xFF,                  // owner table id
-                                        0xFF, 0xFF, 0xFF, 0xFF, 0, 0};           // reserved
+  static constexpr Byte kInitial[32] = {'A',  'B',  'S',  'P',  0, 0, 0, 0,  // magic, change counter
+                                        0,    0,                             // page type
+                                        0xFF, 0xFF, 0xFF, 0xFF,              // next page
+                                        0,    0,    0,    0,                 // CRC32
+                                        0,    0,    0,    0,                 // reserved, cipher id, reserved
+                                        0xFF, 0xFF, 0xFF, 0xFF,              // owner table id
+                                        0xFF, 0xFF, 0xFF, 0xFF, 0, 0};       // reserved
   std::memcpy(Buffer, kInitial, sizeof kInitial);
 }
 

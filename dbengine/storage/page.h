@@ -108,16 +108,16 @@ class TABSPage : public TObject {
   // The magic reads "ABSP".
   bool HasMagic() const;
 
-  TABSPageManager* PageManager;           // owner; gives page size and header size
-  Integer PageNo = -1;                    // -1 until the page manager assigns one
-  Byte* Buffer = nullptr;                 // the image: page size bytes, more after ResizeBuffer
-  bool OwnsBuffer = true;                 // false while the page manager lends the image
-  bool Dirty = false;                     // changed; must be written at commit
-  Integer UseCount = 0;                   // uses handed out and not yet released
+  TABSPageManager* PageManager;            // owner; gives page size and header size
+  Integer PageNo = -1;                     // -1 until the page manager assigns one
+  Byte* Buffer = nullptr;                  // the image: page size bytes, more after ResizeBuffer
+  bool OwnsBuffer = true;                  // false while the page manager lends the image
+  bool Dirty = false;                      // changed; must be written at commit
+  Integer UseCount = 0;                    // uses handed out and not yet released
   TABSSortedPageList* PageList = nullptr;  // the list that holds the page
-  Integer SessionID = -1;                 // the session that obtained the page last
-  bool FreshlyRead = false;               // this use read the page from the medium
-  bool EncryptOnWrite = true;             // the disk page manager encrypts only such pages
+  Integer SessionID = -1;                  // the session that obtained the page last
+  bool FreshlyRead = false;                // this use read the page from the medium
+  bool EncryptOnWrite = true;              // the disk page manager encrypts only such pages
   struct Stamp {
     Integer Value = 0;
     bool Set = false;

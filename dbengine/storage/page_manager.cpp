@@ -48,7 +48,11 @@ Integer TABSPageManager::GetSessionPageCount(Integer session) const {
   return s ? s->Pages.Count() : 0;
 }
 
-void TABSPageManager::FreePageOnCommit(Integer session, Integer pageNo) { GetSession(session).FreedPages.Append(pageNo); }
+void TABSPageManager::FreePageOnCommit(Integer session, Integer pageNo) {
+  // A number freed twice must not return to the free space twice.
+  TABSIntegerArray& freed = GetSession(session).FreedPages;
+  if (!freed.Contains(pageNo)) freed.Append(pageNo);
+}
 
 void TABSPageManager::DropCachedPage(TABSPage* page) {
   SharedCache.Delete(page->PageNo);
@@ -138,6 +142,15 @@ void TABSPageManager::ReleasePage(TABSPage* page) {
   }
   SharedCache.Touch(page);
   if (SharedCache.Count() > CacheCapacity) EvictUnusedPages();
+}
+
+void TABSPageManager::DiscardPage(TABSPage* page) {
+  if (page->UseCount == 1 && !page->Dirty && page->PageList == &SharedCache) {
+    page->UseCount = 0;
+    DropCachedPage(page);
+    return;
+  }
+  ReleasePage(page);
 }
 
 void TABSPageManager::EvictUnusedPages() {

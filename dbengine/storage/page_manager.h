@@ -51,7 +51,8 @@ class TABSPageManager : public TObject {
   virtual bool TracksChangeCounters() const { return false; }
   virtual Integer ReadPageChangeCounter(Integer /*pageNo*/) { return PageCounterFreed; }
 
-  // Frees pageNo when the session commits; the page stays readable until then.
+  // Frees pageNo when the session commits (once, however often it is asked); the page stays
+  // readable until then.
   virtual void FreePageOnCommit(Integer session, Integer pageNo);
   // The page, its use count raised by one: the session's own copy when it holds one, else
   // the shared one, read from the medium when not cached. expectedType ptAny accepts any.
@@ -75,6 +76,9 @@ class TABSPageManager : public TObject {
   // a clean one becomes the most recently used, and the cache drops unused pages used
   // longest ago while it holds more than CacheCapacity.
   void ReleasePage(TABSPage* page);
+  // Ends one use of a page found damaged: an unused, clean page leaves the cache, so that the
+  // next use reads (and checks) it again.
+  void DiscardPage(TABSPage* page);
   // Drops the session's changed and new pages and gives the new page numbers back. 20087
   // "Invalid index page" for a clean page, 20088 "Cannot remove used page" for one in use;
   // both checked before anything is dropped.
@@ -83,21 +87,21 @@ class TABSPageManager : public TObject {
   // The pages the session holds changed or new (0 without a record).
   Integer GetSessionPageCount(Integer session) const;
 
-  Integer CacheCapacity;               // most pages the shared cache keeps
-  TABSSortedPageList SharedCache;      // clean pages and pages in use outside any session list
-  Word PageSize = 0;                   // bytes per page
-  Word PageHeaderSize = 0;             // 40 with headers, 0 without
-  Word PageDataSize = 0;               // PageSize - PageHeaderSize
-  Integer PageCount = 0;               // kept by descendants
-  bool MultiUser = false;              // several processes share the medium
-  bool SkipPageChecks = false;         // GetPage checks no type while set
+  Integer CacheCapacity;           // most pages the shared cache keeps
+  TABSSortedPageList SharedCache;  // clean pages and pages in use outside any session list
+  Word PageSize = 0;               // bytes per page
+  Word PageHeaderSize = 0;         // 40 with headers, 0 without
+  Word PageDataSize = 0;           // PageSize - PageHeaderSize
+  Integer PageCount = 0;           // kept by descendants
+  bool MultiUser = false;          // several processes share the medium
+  bool SkipPageChecks = false;     // GetPage checks no type while set
 
  private:
   struct SessionRecord {
     Integer SessionID;
-    TABSSortedPageList Pages;              // dirty pages and pages it added
-    TABSIntegerArray NewPages{0, 10, 100};   // numbers of the pages it added
-    TABSIntegerArray FreedPages{0, 10, 100}; // numbers it asked to free at commit
+    TABSSortedPageList Pages;                 // dirty pages and pages it added
+    TABSIntegerArray NewPages{0, 10, 100};    // numbers of the pages it added
+    TABSIntegerArray FreedPages{0, 10, 100};  // numbers it asked to free at commit
   };
   SessionRecord* FindSession(Integer session) const;
   SessionRecord& GetSession(Integer session);

@@ -124,39 +124,65 @@ void TABSRecordKeyRef::ReadRecordFullKey(const TABSRecordID& id, Byte* fullKey, 
   BuildFullKey(record.get(), fullKey);
 }
 
+namespace {
+// Integer types of one width compare directly, exactly as the general comparison would;
+// false for other types.
+inline bool CompareIntegers(Byte dataType, const Byte* x, const Byte* y, Integer& result) {
+  switch (dataType) {
+    case 5:
+      result = CompareAs<int8_t>(x, y);
+      return true;
+    case 6:
+      result = CompareAs<int16_t>(x, y);
+      return true;
+    case 7:
+    case 15:
+    case 16:
+      result = CompareAs<int32_t>(x, y);
+      return true;
+    case 8:
+      result = CompareAs<int64_t>(x, y);
+      return true;
+    case 9:
+      result = CompareAs<uint8_t>(x, y);
+      return true;
+    case 10:
+      result = CompareAs<uint16_t>(x, y);
+      return true;
+    case 11:
+      result = CompareAs<uint32_t>(x, y);
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 Integer TABSRecordKeyRef::CompareColumn(const TABSKeyColumn& c, Integer length, const Byte* a, const Byte* b,
                                         Integer size) const {
   const bool nullA = a[0] != 0, nullB = b[0] != 0;
   if (nullA || nullB) return nullA == nullB ? 0 : (nullA ? -1 : 1);
-  const Byte* x = a + 1;
-  const Byte* y = b + 1;
-  // Integer types of one width compare directly, exactly as the general comparison would.
-  switch (c.DataType) {
-    case 5: return CompareAs<int8_t>(x, y);
-    case 6: return CompareAs<int16_t>(x, y);
-    case 7:
-    case 15:
-    case 16: return CompareAs<int32_t>(x, y);
-    case 8: return CompareAs<int64_t>(x, y);
-    case 9: return CompareAs<uint8_t>(x, y);
-    case 10: return CompareAs<uint16_t>(x, y);
-    case 11: return CompareAs<uint32_t>(x, y);
-    default:
-      return ResultSign(CompareDataValuesSized(x, size, y, size, c.DataType, c.DataType, false, false, length,
-                                               c.CaseInsensitive, kDefaultLocale));
-  }
+  Integer r;
+  if (CompareIntegers(c.DataType, a + 1, b + 1, r)) return r;
+  return ResultSign(CompareDataValuesSized(a + 1, size, b + 1, size, c.DataType, c.DataType, false, false, length,
+                                           c.CaseInsensitive, kDefaultLocale));
 }
 
 Integer TABSRecordKeyRef::CompareStoredKeys(const Byte* key1, const Byte* key2, bool resolve, Integer session,
                                             const void* id1, const void* id2) {
   for (Integer i = 0; i < ColumnCount; ++i) {
     const TABSKeyColumn& c = Columns[static_cast<std::size_t>(i)];
-    const Integer partial = CompareLengths[static_cast<std::size_t>(i)];
-    const Integer length = partial < 0 ? -1 : std::min(partial, c.KeyColumnSize - c.PrefixPadding);
     const Byte* a = key1 + c.KeyOffset;
     const Byte* b = key2 + c.KeyOffset;
+    Integer r;
+    if ((a[0] | b[0]) == 0 && CompareIntegers(c.DataType, a + 1, b + 1, r)) {  // the common case, quickly
+      if (r != 0) return c.Descending ? -r : r;
+      continue;
+    }
+    const Integer partial = CompareLengths[static_cast<std::size_t>(i)];
+    const Integer length = partial < 0 ? -1 : std::min(partial, c.KeyColumnSize - c.PrefixPadding);
     const Integer size = c.KeyColumnSize - 1;
-    Integer r = CompareColumn(c, length, a, b, size);
+    r = CompareColumn(c, length, a, b, size);
     if (r == 0 && c.PrefixPadding != 0) {
       if (!resolve || !id2) return 0;
       // Does key1's text fill the whole prefix? Then the stored values may be cut short.
@@ -193,4 +219,10 @@ Integer TABSRecordKeyRef::CompareFullKeys(const Byte* key1, const Byte* key2) {
     if (r != 0) return r;
   }
   return 0;
+}
+
+bool TABSRecordKeyRef::HasPrefixColumns() const {
+  for (const TABSKeyColumn& c : Columns)
+    if (c.PrefixPadding != 0) return true;
+  return false;
 }

@@ -45,8 +45,9 @@ class TABSRecordKeyRef : public TABSBTreeKeyRef {
   Integer CompareStoredKeys(const Byte* key1, const Byte* key2, bool resolve, Integer session, const void* id1,
                             const void* id2) override;
   Integer CompareFullKeys(const Byte* key1, const Byte* key2) override;
+  bool HasPrefixColumns() const override;
 
-  const Byte* RecordBuffer = nullptr;  // the record the last stored key was built from
+  const Byte* RecordBuffer = nullptr;   // the record the last stored key was built from
   TABSRecordReader RecordReader;        // reads records for prefix ties
   Integer RecordSize = 0;               // bytes of a record buffer
   std::vector<Integer> CompareLengths;  // per column: -1 whole values, else characters compared

@@ -83,16 +83,16 @@ class TABSBaseSession : public TObject {
   // REQUIRES 0 <= i < GetNamedObjectCount().
   TABSSessionNamedObject* GetNamedObject(Integer i) const { return namedObjects_[static_cast<std::size_t>(i)].get(); }
 
-  AnsiString DatabaseName;      // "MEMORY" and "TEMP" name the global databases
+  AnsiString DatabaseName;  // "MEMORY" and "TEMP" name the global databases
   AnsiString DatabaseFileName;
-  Integer SessionID = -1;       // given by the database back end
+  Integer SessionID = -1;  // given by the database back end
   bool InTransaction = false;
   bool ReadOnly = false;
   bool Exclusive = false;
-  Integer MaxConnections = 0;   // passed to a disk database
-  bool MultiUser = false;       // the database is shared between processes
-  AnsiString SessionName;       // set only for multi-user connections
-  bool NeedsRepair = false;     // the file was not closed cleanly or is of an old format
+  Integer MaxConnections = 0;  // passed to a disk database
+  bool MultiUser = false;      // the database is shared between processes
+  AnsiString SessionName;      // set only for multi-user connections
+  bool NeedsRepair = false;    // the file was not closed cleanly or is of an old format
   TABSPassword Password;
   Integer PageSize = 4096;
   Integer PagesPerExtent = 8;

@@ -8,7 +8,7 @@ Integer TABSSortedPageList::IndexOf(Integer pageNo) const {
   Integer lo = 0, hi = Count() - 1;
   while (lo <= hi) {
     const Integer mid = lo + (hi - lo) / 2;
-    const Integer key = entries_[mid].PageNo;
+    const Integer key = keys_[mid];
     if (key == pageNo) return mid;
     if (key < pageNo)
       lo = mid + 1;
@@ -20,23 +20,30 @@ Integer TABSSortedPageList::IndexOf(Integer pageNo) const {
 
 TABSPage* TABSSortedPageList::Find(Integer pageNo) const {
   const Integer i = IndexOf(pageNo);
-  return i < 0 ? nullptr : entries_[i].Page;
+  return i < 0 ? nullptr : pages_[i];
+}
+
+void TABSSortedPageList::SetCount(Integer n) {
+  keys_.SetCount(n);
+  pages_.SetCount(n);
 }
 
 void TABSSortedPageList::Add(TABSPage* page) {
   Integer lo = 0, hi = Count();
   while (lo < hi) {
     const Integer mid = lo + (hi - lo) / 2;
-    if (entries_[mid].PageNo <= page->PageNo)
+    if (keys_[mid] <= page->PageNo)
       lo = mid + 1;
     else
       hi = mid;
   }
   const Integer count = Count();
-  entries_.SetCount(count + 1);
-  Entry* e = entries_.data();
-  std::memmove(e + lo + 1, e + lo, sizeof(Entry) * static_cast<std::size_t>(count - lo));
-  e[lo] = Entry{page->PageNo, page, ++useCounter_};
+  SetCount(count + 1);
+  const auto moved = static_cast<std::size_t>(count - lo);
+  std::memmove(keys_.data() + lo + 1, keys_.data() + lo, sizeof(Integer) * moved);
+  std::memmove(pages_.data() + lo + 1, pages_.data() + lo, sizeof(TABSPage*) * moved);
+  keys_[lo] = page->PageNo;
+  pages_[lo] = page;
   Append(page);
 }
 
@@ -45,25 +52,24 @@ void TABSSortedPageList::Delete(Integer pageNo) {
   if (count == 0) throw EABSException(20165, "TSortedPageList.Delete - no elements in array!");
   const Integer i = count == 1 ? 0 : IndexOf(pageNo);
   if (i < 0)
-    throw EABSException(20166, "TSortedPageList.Delete - element not found, key = %d, itemCount = %d",
-                        {pageNo, count});
-  Unlink(entries_[i].Page);
-  Entry* e = entries_.data();
-  std::memmove(e + i, e + i + 1, sizeof(Entry) * static_cast<std::size_t>(count - i - 1));
-  entries_.SetCount(count - 1);
+    throw EABSException(20166, "TSortedPageList.Delete - element not found, key = %d, itemCount = %d", {pageNo, count});
+  Unlink(pages_[i]);
+  const auto moved = static_cast<std::size_t>(count - i - 1);
+  std::memmove(keys_.data() + i, keys_.data() + i + 1, sizeof(Integer) * moved);
+  std::memmove(pages_.data() + i, pages_.data() + i + 1, sizeof(TABSPage*) * moved);
+  SetCount(count - 1);
 }
 
 void TABSSortedPageList::Touch(TABSPage* page) {
   const Integer i = IndexOf(page->PageNo);
-  if (i < 0 || entries_[i].Page != page) throw EABSException(20167, "Page not found");
-  entries_[i].LastUse = ++useCounter_;
+  if (i < 0 || pages_[i] != page) throw EABSException(20167, "Page not found");
   Unlink(page);
   Append(page);
 }
 
 void TABSSortedPageList::Clear() {
-  for (Integer i = 0; i < Count(); ++i) entries_[i].Page->lruPrev_ = entries_[i].Page->lruNext_ = nullptr;
-  entries_.SetCount(0);
+  for (Integer i = 0; i < Count(); ++i) pages_[i]->lruPrev_ = pages_[i]->lruNext_ = nullptr;
+  SetCount(0);
   lruHead_ = lruTail_ = lruCursor_ = nullptr;
   walking_ = false;
 }

@@ -1,5 +1,5 @@
-// TABSSortedPageList: page objects sorted by page number, each with the value of a use
-// counter at its last Add or Touch, so that a cache can drop the pages used longest ago.
+// TABSSortedPageList: page objects sorted by page number, kept also in the order of their
+// last Add or Touch, so that a cache can drop the pages used longest ago.
 #pragma once
 
 #include "dbengine/foundation/abs_arrays.h"
@@ -11,10 +11,9 @@ class TABSSortedPageList : public TObject {
   TABSSortedPageList(const TABSSortedPageList&) = delete;
   TABSSortedPageList& operator=(const TABSSortedPageList&) = delete;
 
-  Integer Count() const { return entries_.GetCount(); }
+  Integer Count() const { return keys_.GetCount(); }
   // REQUIRES 0 <= i < Count(); entries are in ascending page number.
-  TABSPage* GetPage(Integer i) const { return entries_[i].Page; }
-  Int64 GetLastUse(Integer i) const { return entries_[i].LastUse; }
+  TABSPage* GetPage(Integer i) const { return pages_[i]; }
 
   // Binary search by page number: the page, or nullptr; its index, or -1.
   TABSPage* Find(Integer pageNo) const;
@@ -37,18 +36,16 @@ class TABSSortedPageList : public TObject {
   TABSPage* FindNextLeastRecentlyUsed();
 
  private:
-  struct Entry {
-    Integer PageNo = 0;
-    TABSPage* Page = nullptr;
-    Int64 LastUse = 0;
-  };
   void Unlink(TABSPage* page);
   void Append(TABSPage* page);
+  // The number of entries; storage grows and shrinks in steps doubling from 1000 to 10000.
+  void SetCount(Integer n);
 
-  TABSGrowableArray<Entry> entries_{1000, 10000};  // by ascending page number
-  Int64 useCounter_ = 0;                           // advanced by every Add and Touch
-  TABSPage* lruHead_ = nullptr;                    // used longest ago
-  TABSPage* lruTail_ = nullptr;                    // used last
-  TABSPage* lruCursor_ = nullptr;                  // the walk's last page; nullptr = before the head
-  bool walking_ = false;                           // FindLeastRecentlyUsed has started a walk
+  // Parallel arrays, so that the binary search reads only the numbers.
+  TABSGrowableArray<Integer> keys_{1000, 10000};     // page numbers, ascending
+  TABSGrowableArray<TABSPage*> pages_{1000, 10000};  // the page of each number
+  TABSPage* lruHead_ = nullptr;                      // used longest ago
+  TABSPage* lruTail_ = nullptr;                      // used last
+  TABSPage* lruCursor_ = nullptr;                    // the walk's last page; nullptr = before the head
+  bool walking_ = false;                             // FindLeastRecentlyUsed has started a walk
 };

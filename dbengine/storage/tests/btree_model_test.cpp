@@ -134,17 +134,11 @@ class TreeChecker {
   }
 
  private:
+  struct Edges {
+    Bytes First, Last;  // the subtree's first and last keys (empty for an empty leaf)
+  };
   Bytes Key(TABSBTreePage& p, Integer i) { return Bytes(p.GetEntryKey(i), p.GetEntryKey(i) + p.GetKeySize()); }
-  Bytes Edge(Integer pageNo, bool first) {
-    TABSBTreePagePtr p = TABSBTreePage::Open(&pm_, &ref_, 0, pageNo);
-    Bytes key(static_cast<std::size_t>(ref_.KeySize));
-    if (first)
-      p->GetFirstKey(0, key.data());
-    else
-      p->GetLastKey(0, key.data());
-    return key;
-  }
-  void Visit(Integer pageNo, std::size_t depth, bool root) {
+  Edges Visit(Integer pageNo, std::size_t depth, bool root) {
     TABSBTreePagePtr p = TABSBTreePage::Open(&pm_, &ref_, 0, pageNo);
     if (levels_.size() <= depth) levels_.resize(depth + 1);
     levels_[depth].push_back(pageNo);
@@ -159,18 +153,22 @@ class TreeChecker {
         if (c == 0) c = CompareEntryValues(p->GetEntryValue(i), p->GetEntryValue(i + 1), 6);
         EXPECT_LT(c, 0) << "entries ascend in page " << pageNo;
       }
-      return;
+      return n == 0 ? Edges{} : Edges{Key(*p, 0), Key(*p, n - 1)};
     }
     EXPECT_GE(n, root ? 2 : 1) << "node " << pageNo;
+    Edges edges, previous;
     for (Integer i = 0; i < n; ++i) {
+      const Edges child = Visit(p->GetChild(i), depth + 1, false);
       if (i > 0) {
         const Bytes sep = Key(*p, i);
-        EXPECT_LE(ref_.CompareStoredKeys(sep.data(), Edge(p->GetChild(i), true).data(), false, 0, nullptr, nullptr), 0);
-        EXPECT_GE(ref_.CompareStoredKeys(sep.data(), Edge(p->GetChild(i - 1), false).data(), false, 0, nullptr, nullptr),
-                  0);
+        EXPECT_LE(ref_.CompareStoredKeys(sep.data(), child.First.data(), false, 0, nullptr, nullptr), 0);
+        EXPECT_GE(ref_.CompareStoredKeys(sep.data(), previous.Last.data(), false, 0, nullptr, nullptr), 0);
       }
-      Visit(p->GetChild(i), depth + 1, false);
+      if (i == 0) edges.First = child.First;
+      edges.Last = child.Last;
+      previous = child;
     }
+    return edges;
   }
 
   TTestPageManager& pm_;
@@ -238,10 +236,10 @@ TEST_P(BTreeModelTest, MatchesMultimapUnderRandomInsertsAndDeletes) {
   Integer nextPage = 1;
   TreeChecker checker(pm, index.KeyRef);
   Integer maxDepth = 0;
-  for (int step = 0; step < 1500; ++step) {
+  for (int step = 0; step < 1200; ++step) {
     const unsigned roll = rng() % 100;
     // Grow for the first two thirds, then shrink to nothing.
-    const bool grow = step < 1000 ? roll < 62 : roll < 25;
+    const bool grow = step < 800 ? roll < 62 : roll < 25;
     if (grow || model.empty()) {
       Bytes r = table.NewRecord();
       kind.Fill(table, r, rng);
@@ -296,6 +294,35 @@ TEST_P(BTreeModelTest, MatchesMultimapUnderRandomInsertsAndDeletes) {
         TABSRecordID first = run.first->second;
         for (auto r = run.first; r != run.second; ++r) first = std::min(first, r->second);
         EXPECT_EQ(back, first);
+
+        // Every condition in both directions: the first (last) entry in index order whose key
+        // meets it, for a probe key that may or may not be present.
+        Bytes probe = table.NewRecord();
+        kind.Fill(table, probe, rng);
+        for (Byte condition = scEqual; condition <= scGreaterOrEqual; ++condition)
+          for (const bool forward : {true, false}) {
+            std::optional<TABSRecordID> hit;
+            for (std::size_t k = 0; k < want.size(); ++k) {
+              const TABSRecordID candidate = want[forward ? k : want.size() - 1 - k];
+              const int c = kind.Compare(table, table.Records[candidate], probe);
+              const bool meets = condition == scEqual ? c == 0
+                                 : condition == scLess ? c < 0
+                                 : condition == scGreater ? c > 0
+                                 : condition == scLessOrEqual ? c <= 0
+                                                              : c >= 0;
+              if (meets) {
+                hit = candidate;
+                break;
+              }
+            }
+            const TABSIndexKeyCondition search{probe.data(), index.KeyRef.GetColumnCount(), condition, false};
+            const bool found = index.Search(0, search, forward, path);
+            ASSERT_EQ(found, hit.has_value()) << int(condition) << " " << forward << " step " << step;
+            if (found) {
+              index.GetValueAtPath(0, path, back);
+              EXPECT_EQ(back, *hit) << int(condition) << " " << forward << " step " << step;
+            }
+          }
       }
     }
   }

@@ -50,6 +50,21 @@ struct IntIndex {
   TABSBTreeRecordIndex index;
 };
 
+TEST(CompareEntryValues, RecordIdsBySignedPageThenSlotOtherValuesByBytes) {
+  const TABSRecordID ids[] = {{-1, 9}, {0, 0}, {2, 9}, {3, 0}, {3, 65535}};
+  for (std::size_t i = 0; i + 1 < std::size(ids); ++i) {
+    EXPECT_EQ(CompareEntryValues(&ids[i], &ids[i + 1], 6), -1) << i;
+    EXPECT_EQ(CompareEntryValues(&ids[i + 1], &ids[i], 6), 1) << i;
+  }
+  const Byte a[2] = {0x01, 0xFF}, b[2] = {0x02, 0x00};
+  EXPECT_EQ(CompareEntryValues(a, b, 2), -1);  // byte by byte, not as a number
+  TABSPageKeyRef pages;
+  const Integer minus = -1, zero = 0;
+  EXPECT_EQ(pages.CompareStoredKeys(reinterpret_cast<const Byte*>(&minus), reinterpret_cast<const Byte*>(&zero), true,
+                                    0, nullptr, nullptr),
+            -1);
+}
+
 TEST(TABSBTreePage, RootSplitIsByteExact) {
   IntIndex ix;
   for (Integer k : {10, 20, 30, 40}) ix.Insert(k, k);  // the fourth entry splits the root leaf
@@ -177,6 +192,111 @@ TEST(TABSBTreeRecordIndex, ScansBetweenConditions) {
   ASSERT_TRUE(ix.index.Search(0, TABSIndexKeyCondition{ten.data(), 1, scGreater, false}, true, path));
   ix.index.GetValueAtPath(0, path, id);
   EXPECT_EQ(id.PageNo, 15);
+}
+
+TEST(TABSBTreeRecordIndex, NavigationRequestsWalkInIndexOrder) {
+  IntIndex ix;
+  TABSNavigationRequest request;
+  Bytes buffer = ix.Record(0);
+  request.RecordBuffer = buffer.data();
+  request.Mode = nmNext;
+  request.Bof = true;
+  ix.index.NavigateFromRecord(0, request, 1, nullptr);
+  EXPECT_EQ(request.Result, nrNotFound);  // an empty index
+  EXPECT_EQ(CodeOf([&] {
+              TABSNavigationRequest current;
+              ix.index.NavigateFromRecord(0, current, 1, nullptr);
+            }),
+            20053);
+
+  for (Integer k : {30, 10, 20, 40}) {
+    ix.Insert(k, k);
+    ix.table.Records[TABSRecordID{k, 0}] = ix.Record(k);
+  }
+  TABSIndexPositionCache cache;
+  std::vector<Integer> seen;
+  request.Bof = true;
+  for (;;) {
+    ix.index.NavigateFromRecord(0, request, 7, &cache);
+    if (request.Result != nrRead) break;
+    seen.push_back(request.RecordID.PageNo);
+    Integer key;
+    std::memcpy(&key, buffer.data() + 1, 4);
+    EXPECT_EQ(key, request.RecordID.PageNo);  // the record was read into the buffer
+    EXPECT_EQ(cache.RecordID.PageNo, request.RecordID.PageNo);
+  }
+  EXPECT_EQ(seen, (std::vector<Integer>{10, 20, 30, 40}));
+  EXPECT_EQ(request.Result, nrEof);
+  EXPECT_TRUE(request.Eof);
+
+  // The record a cursor stood on was deleted: the next one by key follows it.
+  ix.Delete(20, 20);
+  buffer = ix.Record(20);
+  request = TABSNavigationRequest{};
+  request.Mode = nmNext;
+  request.RecordBuffer = buffer.data();
+  request.RecordID = TABSRecordID{20, 0};
+  ix.index.NavigateFromRecord(0, request, 8, &cache);
+  EXPECT_EQ(request.Result, nrNotFound);
+  ix.index.NavigateFromPosition(0, request, 8, &cache);
+  EXPECT_EQ(request.Result, nrRead);
+  EXPECT_EQ(request.RecordID.PageNo, 30);
+  request.Mode = nmPrior;
+  ix.index.NavigateFromRecord(0, request, 8, &cache);  // from the cached path
+  EXPECT_EQ(request.RecordID.PageNo, 10);
+}
+
+TEST(TABSBTreeRecordIndex, BuiltFromRecordsAndDistinctOverLeadingColumns) {
+  TTestPageManager pm(91);
+  TTestTable table({{"T", atString, 3}, {"N", atInteger, 0}});
+  const std::pair<const char*, Integer> rows[] = {{"B", 1}, {"A", 2}, {"A", 1}, {"C", 5}, {"A", 3}};
+  Integer page = 0;
+  for (const auto& [text, n] : rows) {
+    Bytes r = table.NewRecord();
+    table.SetText(r, 0, text);
+    table.SetInt(r, 1, n);
+    table.Records[TABSRecordID{++page, 0}] = r;
+  }
+  auto source = [&, it = table.Records.begin()](TABSRecordID& id, Byte* record) mutable {
+    if (it == table.Records.end()) return false;
+    id = it->first;
+    std::memcpy(record, it->second.data(), it->second.size());
+    ++it;
+    return true;
+  };
+  TABSBTreeRecordIndex index(&pm, table.FieldDefs, table.Reader());
+  index.CreateIndex(0, *MakeIndexDef({{"T", false, false, 20}, {"N", false, false, 20}}), source);
+  auto order = [&] {
+    std::vector<Integer> ids;
+    TABSKeyPath path;
+    for (bool more = index.FirstEntry(0, path); more; more = index.NextEntry(0, path)) {
+      TABSRecordID id;
+      index.GetValueAtPath(0, path, id);
+      ids.push_back(id.PageNo);
+    }
+    return ids;
+  };
+  EXPECT_EQ(order(), (std::vector<Integer>{3, 2, 5, 1, 4}));  // (A,1) (A,2) (A,3) (B,1) (C,5)
+
+  // Distinct over the first column: of the A's only the first visible one stays visible.
+  auto distinct = [&](Integer invisible) {
+    std::vector<Integer> hidden;
+    auto idAt = [&](const TABSKeyPath& path) {
+      TABSRecordID id;
+      index.GetValueAtPath(0, path, id);
+      return id.PageNo;
+    };
+    index.ApplyDistinct(
+        0, [&](const TABSKeyPath& path) { return idAt(path) != invisible; },
+        [&](const TABSKeyPath& path) { hidden.push_back(idAt(path)); }, 1);
+    return hidden;
+  };
+  EXPECT_EQ(distinct(-1), (std::vector<Integer>{2, 5}));
+  EXPECT_EQ(distinct(3), (std::vector<Integer>{5}));
+  EXPECT_EQ(index.KeyRef.ColumnCount, 2);  // back to every column
+
+  index.RebuildIndex(0, nullptr);
+  EXPECT_TRUE(order().empty());
 }
 
 TEST(TABSBTreeRecordIndex, EqualKeysStraddlingLeaves) {
@@ -311,6 +431,11 @@ TEST(TABSBTreePageIndex, BlobPageRoomAndManyPages) {
   for (Integer p = 100; p < 3000; ++p) index.RemoveFromPage(0, p % 50 + 1, p);
   EXPECT_EQ(index.GetUsed(0, 2999), -1);
   EXPECT_EQ(index.GetUsed(0, 11), 4000);
+  // Amounts live in 16 bits: none is cut or wrapped round.
+  EXPECT_EQ(CodeOf([&] { index.AddToPage(0, 70000, 12); }), 20106);
+  EXPECT_EQ(index.GetUsed(0, 12), -1);
+  EXPECT_EQ(CodeOf([&] { index.RemoveFromPage(0, 4001, 11); }), 20112);
+  EXPECT_EQ(index.GetUsed(0, 11), 4000);
 }
 
 // Damaged index pages raise engine errors and are never read or written out of bounds.
@@ -327,17 +452,20 @@ TEST(TABSBTreePage, DamagedPagesRaiseEngineErrors) {
     for (Integer p = 0; p < pages; ++p) ix.pm.Image(p) = clean[static_cast<std::size_t>(p)];
     const Integer victim = static_cast<Integer>(rng() % pages);
     for (int flips = 1 + rng() % 4; flips > 0; --flips)
-      ix.pm.Image(victim)[40 + rng() % 51] = static_cast<Byte>(rng());
+      ix.pm.Image(victim)[rng() % 91] = static_cast<Byte>(rng());  // header or B-tree data
     ix.pm.ForgetCache();  // read the damage
-    const Integer code = CodeOf([&] {
+    auto operations = [&] {
       ix.Order();
       TABSKeyPath path;
       ix.index.FindRecordKeyPath(0, TABSRecordID{30, 0}, path, ix.Record(30).data());
       ix.Insert(1000 + round, 1000 + round);
       ix.pm.RollbackSessionPages(0);
-    });
-    if (code != 0) {
+    };
+    if (CodeOf(operations) != 0) {
       ++raised;
+      ix.pm.RollbackSessionPages(0);
+      // A page found damaged is not trusted later from the cache: the same damage raises again.
+      EXPECT_NE(CodeOf(operations), 0) << round;
       ix.pm.RollbackSessionPages(0);
     }
   }

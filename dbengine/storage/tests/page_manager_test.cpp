@@ -186,10 +186,54 @@ TEST(TABSPageManager, CommitAndRollbackOfSessionPages) {
   EXPECT_EQ(pm.WriteCount, writes);
   pm.ReleasePage(used);
   pm.FreePageOnCommit(4, kept);
+  pm.FreePageOnCommit(4, kept);
+  const Integer freed = pm.FreedCount;
   pm.CommitSessionPages(4);
+  EXPECT_EQ(pm.FreedCount, freed + 1);  // once, though asked twice
   EXPECT_TRUE(pm.IsFree(kept));
   EXPECT_EQ(pm.SharedCache.Find(kept), nullptr);
   EXPECT_NO_THROW(pm.CheckNoSessionPages());
+}
+
+// A medium shared with other processes: the change counter in the stored image tells whether
+// a cached page is still current.
+class TSharedPageManager : public TTestPageManager {
+ public:
+  TSharedPageManager() { MultiUser = true; }
+  bool TracksChangeCounters() const override { return true; }
+  Integer ReadPageChangeCounter(Integer pageNo) override {
+    Integer counter;
+    std::memcpy(&counter, Image(pageNo).data() + 4, 4);
+    return counter;
+  }
+};
+
+TEST(TABSPageManager, CachedPagesAreRereadWhenAnotherProcessChangedThem) {
+  TSharedPageManager pm;
+  const Integer no = CommittedPage(pm, 1);
+  TABSPage* p = pm.GetPage(0, no, true, ptAny);
+  pm.ReleasePage(p);
+  pm.Image(no)[40] = 5;  // another process writes the page without a new counter: not seen
+  p = pm.GetPage(0, no, true, ptAny);
+  EXPECT_EQ(p->GetData()[0], 1);
+  pm.ReleasePage(p);
+  const Integer counter = NextPageChangeCounter(p->GetChangeCounter());
+  std::memcpy(pm.Image(no).data() + 4, &counter, 4);  // now with one
+  p = pm.GetPage(0, no, true, ptAny);
+  EXPECT_EQ(p->GetData()[0], 5);
+  pm.ReleasePage(p);
+  pm.Image(no)[40] = 6;
+  p = pm.GetPage(0, no, false, ptAny);  // no check asked for
+  EXPECT_EQ(p->GetData()[0], 5);
+  pm.ReleasePage(p);
+
+  TTestPageManager single;
+  const Integer other = CommittedPage(single, 1);
+  single.Image(other)[4] ^= 1;
+  single.Image(other)[40] = 9;
+  p = single.GetPage(0, other, true, ptAny);
+  EXPECT_EQ(p->GetData()[0], 1);  // single-user: the cache is always current
+  single.ReleasePage(p);
 }
 
 TEST(TABSPageManager, PagesWithoutHeaderGetNoTypeOrCheck) {
