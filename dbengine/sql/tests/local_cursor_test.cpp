@@ -1,0 +1,536 @@
+// Tables of the in-memory database through the local cursor: random operations against a
+// plain model of rows, constraints with their exact errors, BLOBs in every compression,
+// transactions, and damaged BLOB values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <random>
+
+#include "dbengine/foundation/abs_arrays.h"
+#include "dbengine/sql/local_cursor.h"
+#include "dbengine/sql/local_session.h"
+#include "dbengine/sql/tests/sql_test_support.h"
+#include "dbengine/storage/local_blob_stream.h"
+#include "dbengine/storage/memory_table_data.h"
+#include "platform/classes/string_list.h"
+
+namespace {
+
+// Field numbers of the test table T (ID autoinc, NAME varchar(20), N integer, DATA blob).
+constexpr Integer fID = 0, fName = 1, fN = 2, fData = 3;
+
+struct TRow {
+  Int64 Id;
+  std::string Name;
+  std::optional<Integer> N;
+  bool operator==(const TRow&) const = default;
+};
+
+class TTable {
+ public:
+  // Creates table name in the memory database, with the given extra definitions, and opens
+  // it.
+  explicit TTable(const char* name, Byte blobAlgorithm = 0, Integer blobBlockSize = 1000,
+                  const std::function<void(TABSIndexDefs&, TABSConstraintDefs&)>& extra = nullptr) {
+    session.DatabaseName = "MEMORY";
+    session.SetConnected(true);
+    cursor.Session = &session;
+    cursor.TableName = name;
+    cursor.InMemory = true;
+    TABSFieldDefs fields;
+    auto add = [&](const char* field, TABSAdvancedDataType type, Integer size) {
+      TABSFieldDef* f = fields.AddFieldDef();
+      f->Name = field;
+      f->SetDataType(type, size);
+      return f;
+    };
+    add("ID", atAutoIncInteger, 0);
+    add("NAME", atString, 20);
+    add("N", atInteger, 0);
+    TABSFieldDef* data = add("DATA", atBlob, 0);
+    data->BlobCompressionAlgorithm = blobAlgorithm;
+    data->BlobCompressionMode = blobAlgorithm ? 5 : 0;
+    data->BlobBlockSize = blobBlockSize;
+    TABSIndexDefs indexes;
+    TABSIndexDef* byN = indexes.AddIndexDef();
+    byN->Name = "IX_N";
+    byN->Columns = {{"N", false, false, 20}};
+    TABSConstraintDefs constraints;
+    if (extra) extra(indexes, constraints);
+    cursor.CreateTable(fields, indexes, constraints);
+    cursor.Open(fields, indexes, constraints);
+    cursor.LoadStructure();
+    cursor.CurrentRecord = cursor.AllocRecordBuffer();
+  }
+  ~TTable() {
+    cursor.FreeRecordBuffer(cursor.CurrentRecord);
+    cursor.Close();
+    if (session.InTransaction) session.Rollback();
+    TABSLocalCursor dropper;
+    dropper.Session = &session;
+    dropper.TableName = cursor.TableName;
+    dropper.DeleteTable();
+  }
+
+  void Set(Integer field, const std::optional<Int64>& v) {
+    TABSVariant value;
+    if (v) value.SetAsLargeInt(*v);
+    cursor.SetFieldValue(value, field, nullptr, true);
+  }
+  void SetText(Integer field, const AnsiString& s) {
+    TABSVariant value;
+    value.SetAsString(s);
+    cursor.SetFieldValue(value, field, nullptr, true);
+  }
+  // Posts a new record; LastResult.
+  Integer Insert(const std::string& name, Int64 n, bool isNull = false) {
+    cursor.InitRecordBuffer(cursor.CurrentRecord, true);
+    SetText(fName, name);
+    if (isNull)
+      Set(fN, std::nullopt);
+    else
+      Set(fN, n);
+    cursor.PostRecord(true);
+    return cursor.LastResult;
+  }
+  TRow Current() {
+    TABSVariant v;
+    TRow row;
+    cursor.GetFieldValue(v, fID, true);
+    row.Id = v.GetAsLargeInt();
+    cursor.GetFieldValue(v, fName, true);
+    row.Name = v.IsNull() ? "" : v.GetAsString();
+    cursor.GetFieldValue(v, fN, true);
+    if (!v.IsNull()) row.N = v.GetAsInteger();
+    return row;
+  }
+  // Every row the cursor sees, in its order, forwards (checked against backwards).
+  std::vector<TRow> Rows() {
+    std::vector<TRow> rows, back;
+    cursor.First();
+    while (cursor.GetRecord(gmNext) == grOk) rows.push_back(Current());
+    cursor.Last();
+    while (cursor.GetRecord(gmPrior) == grOk) back.push_back(Current());
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(rows, back);
+    return rows;
+  }
+  // Positions on the record with the id.
+  bool Seek(Int64 id) {
+    TStringList names;
+    names.Add("ID");
+    return cursor.Locate(names, {Variant(id)}, false, false);
+  }
+  void WriteBlob(const std::vector<Byte>& bytes) {
+    std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, true, false, bmWrite, fData));
+    cursor.BlobStreams.Remove(stream.get());
+    if (!bytes.empty()) stream->WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+    cursor.TableData->CloseBlob(&cursor, fData, stream.get());
+  }
+  std::vector<Byte> ReadBlob() {
+    std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, false, true, bmRead, fData));
+    cursor.BlobStreams.Remove(stream.get());
+    std::vector<Byte> bytes(static_cast<std::size_t>(stream->GetSize()));
+    if (!bytes.empty()) stream->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+    return bytes;
+  }
+
+  TABSLocalSession session;
+  TABSLocalCursor cursor;
+};
+
+std::vector<Byte> Pattern(std::size_t size, unsigned seed) {
+  std::vector<Byte> bytes(size);
+  std::mt19937 random(seed);
+  // Runs of repeated bytes, so that the compressors have something to find.
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<Byte>(i % 97 < 60 ? i / 97 : random());
+  return bytes;
+}
+
+// The rows of the model the cursor should see, ordered by id (physical order).
+std::vector<TRow> Ordered(std::map<Int64, TRow> model) {
+  std::vector<TRow> rows;
+  for (auto& [id, row] : model) rows.push_back(row);
+  return rows;
+}
+
+TEST(LocalCursorModel, RandomOperationsMatchThePlainModel) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    TTable t("MODEL");
+    std::mt19937 random(seed);
+    std::map<Int64, TRow> model;
+    std::optional<std::map<Int64, TRow>> before;  // the model when the transaction began
+    auto pick = [&]() {
+      auto it = model.begin();
+      std::advance(it, random() % model.size());
+      return it->first;
+    };
+    for (int step = 0; step < 300; ++step) {
+      const unsigned op = random() % 100;
+      if (op < 40 || model.empty()) {
+        const std::string name = "r" + std::to_string(random() % 1000);
+        const bool isNull = random() % 10 == 0;
+        ASSERT_EQ(t.Insert(name, random() % 30, isNull), lrOk);
+        const TRow row = t.Current();
+        ASSERT_EQ(row.Name, name);
+        model[row.Id] = row;
+      } else if (op < 60) {
+        const Int64 id = pick();
+        ASSERT_TRUE(t.Seek(id));
+        t.cursor.OldRecord = nullptr;
+        const Integer n = static_cast<Integer>(random() % 30);
+        t.Set(fN, n);
+        t.cursor.PostRecord(false);
+        ASSERT_EQ(t.cursor.LastResult, lrOk);
+        model[id].N = n;
+      } else if (op < 75) {
+        const Int64 id = pick();
+        ASSERT_TRUE(t.Seek(id));
+        t.cursor.DeleteRecord();
+        ASSERT_EQ(t.cursor.LastResult, lrOk);
+        model.erase(id);
+      } else if (op < 80 && !t.session.InTransaction) {
+        t.session.StartTransaction();
+        before = model;
+      } else if (op < 85 && t.session.InTransaction) {
+        if (random() % 2) {
+          t.session.Commit(false);
+        } else {
+          t.session.Rollback();
+          model = *before;
+        }
+      } else {
+        // A key search by N on the index.
+        const Integer n = static_cast<Integer>(random() % 30);
+        t.cursor.SetIndexName("IX_N");
+        std::vector<Byte> key(static_cast<std::size_t>(t.cursor.RecordBufferSize));
+        t.cursor.InitRecordBuffer(key.data(), false);
+        TABSVariant v;
+        v.SetAsInteger(n);
+        t.cursor.SetFieldValue(v, fN, key.data(), true);
+        t.cursor.KeyBuffer = key.data();
+        t.cursor.KeyFieldCount = 1;
+        const bool expected = std::any_of(model.begin(), model.end(), [n](auto& e) { return e.second.N == n; });
+        ASSERT_EQ(t.cursor.FindKey(scEqual), expected) << "seed " << seed << " step " << step;
+        if (expected) {
+          ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+          EXPECT_EQ(t.Current().N, n);
+        }
+        t.cursor.KeyBuffer = nullptr;
+        t.cursor.SetIndexName("");
+      }
+      if (step % 10 != 9) continue;
+      ASSERT_EQ(t.Rows(), Ordered(model)) << "seed " << seed << " step " << step;
+      ASSERT_EQ(t.cursor.GetRecordCount(), static_cast<Int64>(model.size()));
+      // The index holds every row once, in key order (nulls first).
+      t.cursor.SetIndexName("IX_N");
+      std::vector<TRow> byIndex = t.Rows();
+      std::vector<TRow> expected = Ordered(model);
+      std::stable_sort(expected.begin(), expected.end(), [](const TRow& a, const TRow& b) { return a.N < b.N; });
+      auto keyOf = [](const std::vector<TRow>& rows) {
+        std::vector<std::optional<Integer>> keys;
+        for (const TRow& r : rows) keys.push_back(r.N);
+        return keys;
+      };
+      ASSERT_EQ(keyOf(byIndex), keyOf(expected));
+      std::sort(byIndex.begin(), byIndex.end(), [](const TRow& a, const TRow& b) { return a.Id < b.Id; });
+      ASSERT_EQ(byIndex, Ordered(model));
+      // A filter and a range see exactly the model's matching rows.
+      t.cursor.SetFilter("N > 20", false, false);
+      std::vector<TRow> filtered;
+      for (const TRow& r : expected)
+        if (r.N && *r.N > 20) filtered.push_back(r);
+      ASSERT_EQ(keyOf(t.Rows()), keyOf(filtered));
+      ASSERT_EQ(t.cursor.GetRecordCount(), static_cast<Int64>(filtered.size()));
+      t.cursor.ClearFilter();
+      t.cursor.SetIndexName("");
+    }
+  }
+}
+
+TEST(LocalCursorModel, RangesOnAnIndexBoundTheRows) {
+  TTable t("RANGES");
+  for (Integer i = 0; i < 40; ++i) ASSERT_EQ(t.Insert("x", i % 10), lrOk);
+  t.cursor.SetIndexName("IX_N");
+  std::vector<Byte> low(static_cast<std::size_t>(t.cursor.RecordBufferSize)), high(low.size());
+  for (auto [key, value] : {std::pair{&low, 3}, std::pair{&high, 5}}) {
+    t.cursor.InitRecordBuffer(key->data(), false);
+    TABSVariant v;
+    v.SetAsInteger(value);
+    t.cursor.SetFieldValue(v, fN, key->data(), true);
+  }
+  struct Case {
+    bool startExclusive, endExclusive;
+    Int64 count;
+  } cases[] = {{false, false, 12}, {true, false, 8}, {false, true, 8}, {true, true, 4}};
+  for (const Case& c : cases) {
+    t.cursor.SetRange(low.data(), high.data(), c.startExclusive, c.endExclusive, 1, 1);
+    const std::vector<TRow> rows = t.Rows();
+    EXPECT_EQ(static_cast<Int64>(rows.size()), c.count);
+    EXPECT_EQ(t.cursor.GetRecordCount(), c.count);
+    for (const TRow& r : rows) EXPECT_TRUE(*r.N >= 3 && *r.N <= 5);
+  }
+  t.cursor.ClearRange();
+  EXPECT_EQ(t.cursor.GetRecordCount(), 40);
+}
+
+TEST(LocalCursorModel, DistinctOrderShowsOneRowPerKey) {
+  TTable t("DISTINCT");
+  for (Integer i = 0; i < 30; ++i) ASSERT_EQ(t.Insert("x", (i * 7) % 5), lrOk);
+  TStringList names, directions, cases;
+  names.Add("N");
+  directions.Add("ASC");
+  cases.Add("CASE");
+  t.cursor.SetDistinctOrder(names, directions, cases);
+  std::vector<Integer> keys;
+  for (const TRow& r : t.Rows()) keys.push_back(*r.N);
+  EXPECT_EQ(keys, (std::vector<Integer>{0, 1, 2, 3, 4}));
+}
+
+TEST(LocalCursorModel, RecordNumbersFollowTheOrder) {
+  TTable t("RECNO");
+  for (Integer i = 0; i < 10; ++i) ASSERT_EQ(t.Insert("x", 9 - i), lrOk);
+  for (const char* index : {"", "IX_N"}) {
+    t.cursor.SetIndexName(index);
+    t.cursor.SetRecNo(4);
+    ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+    EXPECT_EQ(t.Current().N, *index ? 3 : 6);
+    EXPECT_EQ(t.cursor.GetRecNo(), 4);
+    t.cursor.SetRecNo(100);  // beyond the count: the last record
+    EXPECT_EQ(t.cursor.GetRecNo(), 10);
+    t.cursor.First();
+    EXPECT_EQ(t.cursor.GetRecNo(), -1);
+  }
+}
+
+// Constraint violations: the exact error, and the table left as it was.
+TEST(LocalCursorConstraints, ViolationsRaiseTheirErrorsAndChangeNothing) {
+  TTable t("CHECKED", 0, 1000, [](TABSIndexDefs& indexes, TABSConstraintDefs& constraints) {
+    TABSIndexDef* key = indexes.AddIndexDef();
+    key->Name = "PK_NAME";
+    key->Primary = true;
+    key->Columns = {{"NAME", false, false, 20}};
+    TABSConstraintDefPrimary* primary = constraints.AddPrimary();
+    primary->Name = "PK_NAME";
+    primary->Target.TargetName = "PK_NAME";
+    primary->Columns = {{"NAME", 0}};
+    TABSConstraintDefCheck* check = constraints.AddCheck();
+    check->Target.TargetName = "N";
+    check->MinValue.SetAsInteger(0);
+    check->MaxValue.SetAsInteger(100);
+    TABSConstraintDefNotNull* notNull = constraints.AddNotNull();
+    notNull->Target.TargetName = "N";
+  });
+  ASSERT_EQ(t.Insert("a", 5), lrOk);
+  struct Case {
+    const char* name;
+    std::optional<Integer> n;
+    const char* error;
+  } cases[] = {
+      {"b", -1, "Constraint '$C_Check$CHECKED$N' violated. Value in field 'N' cannot be lower than '0'"},
+      {"b", 101, "Constraint '$C_Check$CHECKED$N' violated. Value in field 'N' cannot be greater than '100'"},
+      {"b", std::nullopt, "Constraint '$C_NotNull$CHECKED$N' violated. Value in field 'N' cannot be null"},
+      {"a", 7, "Primary Key constraint 'PK_NAME' violated. Duplicate found."},
+      {"", 7, "Constraint 'PK_NAME' violated. Value in field 'NAME' cannot be null"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(t.Insert(c.name, c.n.value_or(0), !c.n), lrException) << c.error;
+    EXPECT_NE(t.cursor.LastErrorText.find(c.error), std::string::npos) << t.cursor.LastErrorText;
+    EXPECT_EQ(t.cursor.GetRecordCount(), 1);
+  }
+  // The bounds themselves pass, and an update keeping its own key is no duplicate.
+  EXPECT_EQ(t.Insert("b", 0), lrOk);
+  EXPECT_EQ(t.Insert("c", 100), lrOk);
+  ASSERT_TRUE(t.Seek(1));
+  std::vector<Byte> old(t.cursor.CurrentRecord, t.cursor.CurrentRecord + t.cursor.RecordBufferSize);
+  t.cursor.OldRecord = old.data();
+  t.Set(fN, 50);
+  t.cursor.PostRecord(false);
+  EXPECT_EQ(t.cursor.LastResult, lrOk);
+  t.SetText(fName, "b");  // now a duplicate of another row
+  EXPECT_FALSE(t.cursor.CheckConstraints(false));
+  t.cursor.OldRecord = nullptr;
+  t.cursor.SetIndexName("PK_NAME");
+  std::vector<std::string> names;
+  for (const TRow& r : t.Rows()) names.push_back(r.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(LocalCursorConstraints, TableOperationErrors) {
+  TTable t("ERRORS");
+  TABSLocalCursor other;
+  other.Session = &t.session;
+  other.TableName = "NO_SUCH";
+  TABSFieldDefs f;
+  TABSIndexDefs i;
+  TABSConstraintDefs c;
+  EXPECT_EQ(CodeOf([&] { other.Open(f, i, c); }), 10028);
+  EXPECT_EQ(CodeOf([&] { other.DeleteTable(); }), 20132);
+  EXPECT_EQ(CodeOf([&] { t.cursor.FindKey(scEqual); }), 20258);
+  EXPECT_EQ(CodeOf([&] { t.cursor.TableData->Locate(&t.cursor, nullptr); }), 10272);
+  EXPECT_EQ(CodeOf([&] { t.cursor.OpenBlob(false, false, true, bmRead, 9); }), 10110);
+  // A second cursor keeps the table from being deleted.
+  other.TableName = "ERRORS";
+  other.Open(f, i, c);
+  EXPECT_EQ(CodeOf([&] { t.cursor.TableData->DeleteTable(&t.cursor, false); }), 20017);
+  other.Close();
+  TABSIndexDef dup;
+  dup.Name = "IX_N";
+  EXPECT_EQ(CodeOf([&] { t.cursor.AddIndex(dup); }), 20022);
+  EXPECT_EQ(CodeOf([&] { t.cursor.DeleteIndex("IX_NONE"); }), 20021);
+}
+
+// An index added to a filled table holds every row; a unique one refuses duplicates after.
+TEST(LocalCursorConstraints, AddedUniqueIndexGuardsItsKey) {
+  TTable t("ADDED");
+  for (Integer i = 0; i < 20; ++i) ASSERT_EQ(t.Insert("n" + std::to_string(i), i), lrOk);
+  TABSIndexDef unique;
+  unique.Name = "UX_NAME";
+  unique.Unique = true;
+  unique.Columns = {{"NAME", true, false, 20}};
+  t.cursor.AddIndex(unique);
+  t.cursor.SetIndexName("UX_NAME");
+  EXPECT_EQ(t.Rows().size(), 20u);
+  EXPECT_EQ(t.Rows().front().Name, "n9");  // descending
+  EXPECT_EQ(t.Insert("n3", 1), lrException);
+  EXPECT_EQ(t.cursor.LastErrorText, "Constraint unique 'UX_NAME' violated. Duplicate found. - Native error: 30320");
+  t.cursor.SetIndexName("");
+  t.cursor.DeleteIndex("UX_NAME");
+  EXPECT_EQ(t.Insert("n3", 1), lrOk);
+}
+
+TEST(LocalCursorBlobs, RoundTripInEveryCompressionAroundTheBlockSize) {
+  for (Byte algorithm : {Byte{0}, Byte{1}, Byte{2}, Byte{3}}) {
+    TTable t("BLOBS", algorithm, 1000);
+    const std::size_t sizes[] = {0, 1, 999, 1000, 1001, 2999, 3000, 3001};
+    for (std::size_t size : sizes) {
+      t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
+      t.SetText(fName, "b");
+      t.Set(fN, static_cast<Integer>(size));
+      t.WriteBlob(Pattern(size, static_cast<unsigned>(size)));
+      t.cursor.PostRecord(true);
+      ASSERT_EQ(t.cursor.LastResult, lrOk);
+    }
+    t.cursor.First();
+    for (std::size_t size : sizes) {
+      ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
+      EXPECT_EQ(t.ReadBlob(), Pattern(size, static_cast<unsigned>(size))) << int(algorithm) << " " << size;
+      EXPECT_EQ(GetBufferBit(fData, t.cursor.CurrentRecord), size == 0);
+    }
+  }
+}
+
+TEST(LocalCursorBlobs, RollbackRestoresRowsAndTheirBlobs) {
+  TTable t("TXN", 1, 500);
+  for (Integer i = 0; i < 3; ++i) {
+    t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
+    t.SetText(fName, "k" + std::to_string(i));
+    t.Set(fN, i);
+    t.WriteBlob(Pattern(1200, static_cast<unsigned>(i)));
+    t.cursor.PostRecord(true);
+  }
+  const std::vector<TRow> start = t.Rows();
+  t.session.StartTransaction();
+  ASSERT_TRUE(t.Seek(2));
+  t.WriteBlob(Pattern(700, 99));
+  t.Set(fN, 42);
+  t.cursor.PostRecord(false);
+  ASSERT_TRUE(t.Seek(1));
+  t.cursor.DeleteRecord();
+  ASSERT_EQ(t.Insert("new", 7), lrOk);
+  ASSERT_NE(t.Rows(), start);
+  t.session.Rollback();
+  EXPECT_EQ(t.Rows(), start);
+  t.cursor.First();
+  for (Integer i = 0; i < 3; ++i) {
+    ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
+    EXPECT_EQ(t.ReadBlob(), Pattern(1200, static_cast<unsigned>(i)));
+  }
+  t.cursor.SetIndexName("IX_N");
+  EXPECT_EQ(t.Rows(), start);
+  EXPECT_EQ(CodeOf([&] { t.session.Commit(false); }), 20229);
+}
+
+TEST(LocalCursorBlobs, DamagedStoredValueIsRefused) {
+  TTable t("DAMAGED", 1, 500);
+  t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
+  t.WriteBlob(Pattern(1500, 5));
+  t.cursor.PostRecord(true);
+  auto& table = static_cast<TABSMemoryTableData&>(*t.cursor.TableData);
+  const Byte* stored = table.Records().StoredRecord(t.cursor.RecordId);
+  Byte* block = nullptr;
+  std::memcpy(&block, stored + table.FieldManager->FieldDefs.GetFieldDef(fData)->MemoryOffset, sizeof block);
+  ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+  struct Damage {
+    Integer offset;  // into the block, past its 12-byte header
+    Byte value;
+  } damages[] = {{12 + 0, 0xFF}, {12 + 4, 0x7F}, {12 + 12, 0x01}, {12 + 30, 0x55}};
+  for (const Damage& d : damages) {
+    const Byte saved = block[d.offset];
+    block[d.offset] ^= d.value;
+    EXPECT_NE(CodeOf([&] { t.ReadBlob(); }), 0) << d.offset;
+    block[d.offset] = saved;
+  }
+  EXPECT_EQ(t.ReadBlob(), Pattern(1500, 5));
+}
+
+// Text longer than its field is cut to whole GBK characters; autoincrement values given to
+// signed fields count as signed.
+TEST(LocalCursorFields, LongTextAndSignedAutoincValues) {
+  TTable t("FIELDS");
+  const AnsiString gbk = "abcdefghijklmnopqrs\xB0\xA1";  // 19 ASCII letters, one 2-byte character
+  t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
+  t.SetText(fName, gbk);
+  TABSVariant v;
+  t.cursor.GetFieldValue(v, fName, true);
+  EXPECT_EQ(v.GetAsString(), "abcdefghijklmnopqrs");  // 20 bytes fit: not half a character
+  t.Set(fID, -5);
+  t.Set(fN, 1);
+  t.cursor.PostRecord(true);
+  ASSERT_EQ(t.cursor.LastResult, lrOk);
+  ASSERT_EQ(t.Insert("next", 2), lrOk);
+  EXPECT_EQ(t.Current().Id, 1);  // -5 did not raise the counter
+  EXPECT_EQ(t.cursor.GetLastAutoincValue(fID), 1);
+}
+
+TEST(MemoryRecordManager, SlotsAndApproximateNumbers) {
+  TABSMemoryRecordManager records(4, 3);
+  EXPECT_EQ(CodeOf([] { TABSMemoryRecordManager bad(0, 3); }), 10011);
+  const Integer value = 7;
+  TABSRecordID ids[5];
+  for (TABSRecordID& id : ids) ASSERT_TRUE(records.InsertRecord(0, reinterpret_cast<const Byte*>(&value), id));
+  EXPECT_EQ(ids[4].PageNo, 4);
+  ASSERT_TRUE(records.DeleteRecord(0, ids[4]));
+  TABSRecordID again;
+  ASSERT_TRUE(records.InsertRecord(0, reinterpret_cast<const Byte*>(&value), again));
+  EXPECT_EQ(again.PageNo, 4);  // the slot above the highest live one is used again
+  ASSERT_TRUE(records.DeleteRecord(0, ids[2]));
+  ASSERT_TRUE(records.InsertRecord(0, reinterpret_cast<const Byte*>(&value), again));
+  EXPECT_EQ(again.PageNo, 5);  // a middle slot is not
+  EXPECT_FALSE(records.DeleteRecord(0, ids[2]));
+  // Approximate numbers grow with the slot.
+  EXPECT_EQ(records.GetApproxRecNo(0, ids[0]), 1);
+  EXPECT_EQ(records.GetApproxRecNo(0, again), records.RecordCount);
+  EXPECT_LT(records.GetApproxRecNo(0, ids[1]), records.GetApproxRecNo(0, ids[4]));
+  Byte buffer[4];
+  TABSNavigationRequest request;
+  request.RecordBuffer = buffer;
+  request.RecordID = ids[2];
+  records.GetRecord(0, request);
+  EXPECT_EQ(request.Result, nrNotFound);
+  request.Mode = nmNext;
+  request.RecordID = again;
+  records.GetRecord(0, request);
+  EXPECT_EQ(request.Result, nrEof);
+  request.Mode = nmPrior;
+  request.RecordID = ids[0];
+  records.GetRecord(0, request);
+  EXPECT_EQ(request.Result, nrBof);
+  for (Integer s : {0, 1, 3, 4, 5}) records.DeleteRecord(0, TABSRecordID{s, 0});
+  ASSERT_TRUE(records.InsertRecord(0, reinterpret_cast<const Byte*>(&value), again));
+  EXPECT_EQ(again.PageNo, 0);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// TABSTableData: one open table, shared by every cursor on it in any session. It owns the
+// table's field, index, constraint and record managers, lists the attached cursors, and
+// carries out for a cursor what the engine does with a table: structure set-up, index and
+// field changes, navigation in physical or index order (restricted by the cursor's range,
+// filters and distinct setting), record numbers and counts, Locate and FindKey. Subclasses
+// supply the storage: records, BLOBs and commit.
+//
+// Every operation runs under the database's lock, which is re-entrant.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "dbengine/storage/constraint_manager.h"
+#include "dbengine/storage/cursor.h"
+#include "dbengine/storage/database_data.h"
+#include "dbengine/storage/field_manager.h"
+#include "dbengine/storage/index_manager.h"
+#include "dbengine/storage/record_manager.h"
+
+// Evaluates a filter or Locate expression against a record buffer of the table (binding it
+// to the buffer first): the SQL layer installs it. Without one, expressions pass every record.
+using TABSExpressionRecordTest = bool (*)(TABSExpression* expression, Byte* record);
+extern TABSExpressionRecordTest ExpressionRecordTest;
+
+class TABSTableData : public TObject {
+ public:
+  explicit TABSTableData(TABSDatabaseData* database) : Database(database) {}
+  ~TABSTableData() override;
+  TABSTableData(const TABSTableData&) = delete;
+  TABSTableData& operator=(const TABSTableData&) = delete;
+
+  void Lock() { Database->Lock(); }
+  void Unlock() { Database->Unlock(); }
+  // 10131 "Error creating table - no fields were specified" without fields.
+  Integer GetRecordSize() const;
+  void DeleteAllIndexes(TABSCursor* cursor);
+  // An index that serves the fields (a temporary one of the session when none does): its name.
+  void CreateIndexForFields(TABSCursor* cursor, const TStrings& names, AnsiString& indexName, bool& created,
+                            const TStrings& directions, const TStrings& caseFlags);
+  bool FindIndexForFields(TABSCursor* cursor, const TStrings& names, const TStrings& directions,
+                          const TStrings& caseFlags);
+  // The records the cursor sees.
+  Int64 GetRecordCount(TABSCursor* cursor);
+  // A navigation request: by the request's index unless it is -1 or the mode is current.
+  // 10015 / 10016 "Nil pointer occured" without managers, 10380 without a buffer.
+  void ReadRecord(Integer session, TABSNavigationRequest& request, Integer changeCounter,
+                  TABSIndexPositionCache* cache);
+  // Reads records of this table by id for the indexes.
+  TABSRecordReader RecordReader();
+  // The cursor's range, then Filter, ExtraFilter and the filter callback, on record.
+  bool PassesFilter(TABSCursor* cursor, Byte* record);
+
+  virtual void CreateRecordManager() = 0;
+  // The definitions get new object ids and become the managers' own.
+  virtual void CreateFieldManager(TABSFieldDefs& fieldDefs);
+  virtual void CreateIndexManager(TABSIndexDefs& indexDefs);
+  // 30058 "Not implemented yet" for a kind other than primary, unique, not null, check.
+  virtual void CreateConstraintManager(TABSConstraintDefs& constraintDefs);
+  virtual void GetRecordLayout(TABSCursor* cursor);
+  virtual void CreateTable(TABSCursor* cursor, TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs,
+                           TABSConstraintDefs& constraintDefs) = 0;
+  // 20017 "Cannot delete table '%s'. Table is open by another dataset" without force while
+  // cursors are attached.
+  virtual void DeleteTable(TABSCursor* cursor, bool force);
+  virtual void EmptyTable(TABSCursor* cursor);
+  // 10150 "Cannot rename table '%s'. Table is open by another dataset" while cursors are
+  // attached.
+  virtual void RenameTable(const AnsiString& newName, TABSCursor* cursor);
+  virtual void AddCursor(TABSCursor* cursor);
+  virtual void RemoveCursor(TABSCursor* cursor);
+  // 30343 "Field '%s' not found", 30344 "Cannot rename field '%s'. Field '%s' already exists".
+  virtual void RenameField(const AnsiString& oldName, const AnsiString& newName);
+  virtual void AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor);
+  virtual void DeleteIndex(Integer indexId, TABSCursor* cursor);
+  // Navigation of the cursor (gm* mode): a gr* result; the cursor moves only on success.
+  virtual Byte GetRecord(TABSCursor* cursor, Byte mode);
+  // The first record the cursor sees that passes expression, in the cursor's order; the
+  // cursor stays where it was when there is none. 10272 "Nil pointer occured" without one.
+  virtual bool Locate(TABSCursor* cursor, TABSExpression* expression);
+  // The first record on the current index whose key compares to the cursor's KeyBuffer over
+  // KeyFieldCount fields as the search kind asks. 20258 without a current index.
+  virtual bool FindKey(TABSCursor* cursor, Byte searchKind);
+  virtual TABSStream* OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) = 0;
+  virtual void CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStream* stream) = 0;
+  // Frees the BLOB of field fieldNo held by record (nothing for a null field).
+  virtual void FreeBlob(Byte* /*record*/, Integer /*fieldNo*/) {}
+  // The BLOBs of record that no stored record holds (a record that was never posted).
+  virtual void ReleaseBlobs(TABSCursor* /*cursor*/, Byte* /*record*/) {}
+  virtual bool InsertRecord(TABSCursor* cursor) = 0;
+  virtual bool DeleteRecord(TABSCursor* cursor) = 0;
+  virtual bool UpdateRecord(TABSCursor* cursor) = 0;
+  virtual void SetRecNo(TABSCursor* cursor, Int64 recNo);
+  virtual Int64 GetRecNo(TABSCursor* cursor);
+  virtual void SetPhysicalRecNo(TABSCursor* cursor, Int64 recNo) = 0;
+  virtual Int64 GetPhysicalRecNo(TABSCursor* cursor) = 0;
+  virtual Int64 GetTotalRecordCount(TABSCursor* cursor) = 0;
+  virtual Int64 GetLastAutoincValue(Integer fieldNo, TABSBaseSession* session);
+  // The session's transaction ends: its changes stay / are undone.
+  virtual void Commit(Integer /*session*/) {}
+  virtual void Rollback(Integer session);
+
+  Byte OpenOption = 0;
+  TABSPageManager* PageManager = nullptr;  // the pages of the table's indexes
+  TABSDatabaseData* Database;              // the owner
+  AnsiString TableName;
+  std::unique_ptr<TABSBaseFieldManager> FieldManager;
+  std::unique_ptr<TABSBaseConstraintManager> ConstraintManager;
+  std::unique_ptr<TABSBaseIndexManager> IndexManager;
+  std::unique_ptr<TABSBaseRecordManager> RecordManager;
+  std::vector<TABSCursor*> Cursors;  // attached, not owned
+  Byte PageOption = 0;
+
+ protected:
+  // Applies the cursor's restrictions while stepping: from the cursor's position (or from an
+  // end) forwards or backwards, the first record that passes the cursor's filters and extra
+  // (when given), into record with its id. Restores nothing: the caller decides.
+  bool Search(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id,
+              const std::function<bool(Byte*)>& extra);
+  // Checks that the table has managers; message codes per caller.
+  void CheckManagers() const;
+};
