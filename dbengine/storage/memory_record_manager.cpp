@@ -1,5 +1,6 @@
 #include "dbengine/storage/memory_record_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -48,8 +49,10 @@ void TABSMemoryRecordManager::EmptyTable(Integer) {
 }
 
 void TABSMemoryRecordManager::Grow(Integer minCapacity) {
+  // At least the growth step, and half the capacity more, so that filling a large table
+  // copies its records a bounded number of times.
   Integer capacity = capacity_;
-  while (capacity <= minCapacity) capacity += growthStep_;
+  while (capacity <= minCapacity) capacity += std::max(growthStep_, capacity / 2);
   Resize(data_, static_cast<Int64>(capacity) * RecordSize);
   // Slots beyond the old capacity start free, so that the deletion bits stay exact.
   Resize(deleted_, (capacity + 7) / 8);

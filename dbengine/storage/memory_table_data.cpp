@@ -57,9 +57,9 @@ TABSMemoryTableData::TTransaction* TABSMemoryTableData::TransactionOf(TABSCursor
 }
 
 void TABSMemoryTableData::ApplyPageChanges(TABSCursor* cursor) {
-  // Memory pages have one copy shared by every session, so a transaction's index changes are
-  // undone from the log rather than by dropping pages: they are applied at once.
-  pages_->CommitSessionPages(SessionOf(cursor));
+  // Inside a transaction the pages wait for its end. Memory pages have one copy shared by
+  // every session, so a rollback undoes index changes from the log, not by dropping pages.
+  if (!cursor || !cursor->Session || !cursor->Session->InTransaction) pages_->CommitSessionPages(SessionOf(cursor));
 }
 
 void TABSMemoryTableData::CreateRecordManager() {
@@ -337,6 +337,7 @@ Int64 TABSMemoryTableData::GetLastAutoincValue(Integer fieldNo, TABSBaseSession*
 
 void TABSMemoryTableData::Commit(Integer session) {
   TTableLock lock(this);
+  pages_->CommitSessionPages(session);
   auto it = transactions_.find(session);
   if (it == transactions_.end()) return;
   for (void* block : it->second.FreeAtCommit) FreeBlock(block);
@@ -371,7 +372,7 @@ void TABSMemoryTableData::Rollback(Integer session) {
           break;
       }
     }
-    pages_->CommitSessionPages(session);
   }
+  pages_->CommitSessionPages(session);
   TABSTableData::Rollback(session);
 }
