@@ -156,7 +156,7 @@ void TABSLocalCursor::Open(TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs, T
   Bof = true;
   Eof = false;
   IndexDefs.AssignDefs(TableData->IndexManager->IndexDefs);
-  RecordBitmap = std::make_unique<TABSRecordBitmap>();
+  RecordBitmap = std::make_unique<TABSRecordBitmap>(TableData);
   IsOpen = true;
 }
 
@@ -169,7 +169,7 @@ void TABSLocalCursor::AttachTableData(TABSTableData* table) {
   Eof = false;
   IndexDefs.AssignDefs(TableData->IndexManager->IndexDefs);
   LoadStructure();
-  RecordBitmap = std::make_unique<TABSRecordBitmap>();
+  RecordBitmap = std::make_unique<TABSRecordBitmap>(TableData);
   IsOpen = true;
 }
 

@@ -55,7 +55,10 @@ void TABSCursor::FreeRecordBuffer(Byte*& buffer) {
 void TABSCursor::SetIndexName(const AnsiString& name) {
   IndexName = name;
   const TABSIndexDef* def = IndexDefs.FindByName(name);
-  IndexID = def ? def->ObjectId : -1;
+  const Integer id = def ? def->ObjectId : -1;
+  // The bitmap's numbering follows the index.
+  if (id != IndexID) InvalidateRecordBitmap();
+  IndexID = id;
 }
 
 void TABSCursor::SetRecordSizes() {

@@ -314,6 +314,8 @@ bool TABSMemoryTableData::DeleteRecord(TABSCursor* cursor) {
   return deleted;
 }
 
+Int64 TABSMemoryTableData::GetPhysicalRecordBound(Integer) { return RecordManager->RecordCount; }
+
 void TABSMemoryTableData::SetPhysicalRecNo(TABSCursor* cursor, Int64 recNo) {
   TTableLock lock(this);
   if (recNo < 1 || recNo > RecordManager->RecordCount) return;

@@ -45,6 +45,10 @@ class TABSMemoryTableData : public TABSTableData {
   bool InsertRecord(TABSCursor* cursor) override;
   bool DeleteRecord(TABSCursor* cursor) override;
   bool UpdateRecord(TABSCursor* cursor) override;
+  Int64 GetPhysicalRecordBound(Integer session) override;
+  // The slot number.
+  Int64 RecordIdToPhysicalNo(const TABSRecordID& id) override { return id.PageNo; }
+  void PhysicalNoToRecordId(TABSRecordID& id, Int64 number) override { id = {static_cast<Integer>(number), 0}; }
   void SetPhysicalRecNo(TABSCursor* cursor, Int64 recNo) override;
   Int64 GetPhysicalRecNo(TABSCursor* cursor) override;
   Int64 GetTotalRecordCount(TABSCursor* cursor) override;

@@ -104,18 +104,51 @@ bool TABSTableData::FindIndexForFields(TABSCursor* cursor, const TStrings& names
 Int64 TABSTableData::GetRecordCount(TABSCursor* cursor) {
   TTableLock lock(this);
   if (!cursor->IsRestricted()) return GetTotalRecordCount(cursor);
-  TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
-  TSavedPosition position(cursor);
-  Int64 count = 0;
-  TABSRecordID id;
-  cursor->Bof = true;
-  cursor->Eof = false;
-  while (Search(cursor, true, false, record.get(), id, nullptr)) {
-    ++count;
-    cursor->RecordId = id;
-    cursor->Bof = cursor->Eof = false;
+  RefreshRecordBitmap(cursor);
+  return cursor->RecordBitmap->GetRecordCount();
+}
+
+bool TABSTableData::ResetRecordBitmap(TABSRecordBitmap& bitmap, Integer indexId) {
+  bitmap.Invalidate();
+  bitmap.Stamp = RecordManager->ChangeCounter;
+  bitmap.IndexNumbered = indexId != -1;
+  return bitmap.IndexNumbered;
+}
+
+void TABSTableData::RefreshRecordBitmap(TABSCursor* cursor) {
+  TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  if (bitmap == nullptr) return;
+  if (bitmap->Valid ? bitmap->IsStale() : cursor->IsRestricted()) RebuildRecordBitmap(cursor);
+}
+
+void TABSTableData::RebuildRecordBitmap(TABSCursor* cursor) {
+  TTableLock lock(this);
+  TABSRecordBitmap& bitmap = *cursor->RecordBitmap;
+  bitmap.Table = this;
+  const bool byIndex = ResetRecordBitmap(bitmap, cursor->IndexID);
+  if (RecordManager->RecordCount > 0) {
+    const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+    TABSBTreeRecordIndex* index = byIndex ? IndexManager->GetIndex(cursor->IndexID) : nullptr;
+    TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
+    TSavedPosition position(cursor);
+    TABSRecordID id;
+    TABSKeyPath path;
+    cursor->Bof = true;
+    cursor->Eof = false;
+    while (Search(cursor, true, false, record.get(), id, nullptr)) {
+      if (byIndex) {
+        if (!index->FindRecordKeyPath(session, id, path, record.get()))
+          throw EABSException(10432, "Cannot find record position in index %d, RecordID = %d %d",
+                              {cursor->IndexID, id.PageNo, Integer{id.RecordNo}});
+        bitmap.SetKeyPathBit(cursor->IndexID, path);
+      } else {
+        bitmap.SetRecordBit(id);
+      }
+      cursor->RecordId = id;
+      cursor->Bof = false;
+    }
   }
-  return count;
+  bitmap.Valid = true;
 }
 
 void TABSTableData::ReadRecord(Integer session, TABSNavigationRequest& request, Integer changeCounter,
@@ -356,14 +389,13 @@ void TABSTableData::SetRecNo(TABSCursor* cursor, Int64 recNo) {
   recNo = std::clamp<Int64>(recNo, 1, count);
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
   if (cursor->IsRestricted()) {
-    // The n-th record the cursor sees, in its order.
-    TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
-    TABSRecordID id;
-    cursor->Bof = true;
-    cursor->Eof = false;
-    for (Int64 n = 0; n < recNo && Search(cursor, true, false, record.get(), id, nullptr); ++n) {
-      cursor->RecordId = id;
-      cursor->Bof = false;
+    TABSRecordBitmap& bitmap = *cursor->RecordBitmap;
+    if (bitmap.IndexNumbered) {
+      TABSKeyPath path;
+      bitmap.GetKeyPathByRecNo(cursor->IndexID, path, recNo);
+      IndexManager->GetIndex(cursor->IndexID)->KeyPathToRecordId(session, path, cursor->RecordId);
+    } else {
+      bitmap.GetRecordIdByRecNo(cursor->RecordId, recNo);
     }
   } else if (cursor->HasIndex()) {
     IndexManager->GetIndex(cursor->IndexID)->SetRecNo(session, cursor->RecordId, recNo);
@@ -377,29 +409,21 @@ Int64 TABSTableData::GetRecNo(TABSCursor* cursor) {
   TTableLock lock(this);
   if (cursor->Bof || cursor->Eof || GetTotalRecordCount(cursor) == 0) return -1;
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
-  if (cursor->IsRestricted()) {
-    TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
-    TSavedPosition position(cursor);
-    const TABSRecordID target = cursor->RecordId;
-    TABSRecordID id;
-    cursor->Bof = true;
-    for (Int64 n = 1; Search(cursor, true, false, record.get(), id, nullptr); ++n) {
-      if (CompareRecordIDs(id, target) == 0) return n;
-      cursor->RecordId = id;
-      cursor->Bof = false;
-    }
-    return -1;
-  }
-  if (cursor->HasIndex()) {
-    TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
-    TABSNavigationRequest read;
-    read.RecordID = cursor->RecordId;
-    read.RecordBuffer = record.get();
-    RecordManager->GetRecord(session, read);
-    if (read.Result != nrRead) return -1;
-    return IndexManager->GetIndex(cursor->IndexID)->GetRecNo(session, cursor->RecordId, record.get());
-  }
-  return GetPhysicalRecNo(cursor);
+  RefreshRecordBitmap(cursor);
+  const bool restricted = cursor->IsRestricted();
+  if (!cursor->HasIndex())
+    return restricted ? cursor->RecordBitmap->GetRecNoByRecordId(cursor->RecordId) : GetPhysicalRecNo(cursor);
+  TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
+  TABSNavigationRequest read;
+  read.RecordID = cursor->RecordId;
+  read.RecordBuffer = record.get();
+  RecordManager->GetRecord(session, read);
+  if (read.Result != nrRead) return -1;
+  TABSBTreeRecordIndex* index = IndexManager->GetIndex(cursor->IndexID);
+  if (!restricted) return index->GetRecNo(session, cursor->RecordId, record.get());
+  TABSKeyPath path;
+  if (!index->FindRecordKeyPath(session, cursor->RecordId, path, record.get())) return -1;
+  return cursor->RecordBitmap->GetRecNoByKeyPath(cursor->IndexID, path);
 }
 
 Int64 TABSTableData::GetLastAutoincValue(Integer, TABSBaseSession*) { return 0; }

@@ -41,8 +41,15 @@ class TABSTableData : public TObject {
                             const TStrings& directions, const TStrings& caseFlags);
   bool FindIndexForFields(TABSCursor* cursor, const TStrings& names, const TStrings& directions,
                           const TStrings& caseFlags);
-  // The records the cursor sees.
+  // The records the cursor sees (a restricted cursor's from its bitmap).
   Int64 GetRecordCount(TABSCursor* cursor);
+  // Empties the bitmap, not valid, stamped with the change counter, numbered by the index
+  // unless it is -1; whether it is index-numbered.
+  bool ResetRecordBitmap(TABSRecordBitmap& bitmap, Integer indexId);
+  // Rebuilds the cursor's bitmap when a restricted cursor's is stale or not valid.
+  void RefreshRecordBitmap(TABSCursor* cursor);
+  // One pass over the records the cursor sees, setting their bits; the bitmap becomes valid.
+  void RebuildRecordBitmap(TABSCursor* cursor);
   // A navigation request: by the request's index unless it is -1 or the mode is current.
   // 10015 / 10016 "Nil pointer occured" without managers, 10380 without a buffer.
   void ReadRecord(Integer session, TABSNavigationRequest& request, Integer changeCounter,
@@ -93,6 +100,10 @@ class TABSTableData : public TObject {
   virtual bool UpdateRecord(TABSCursor* cursor) = 0;
   virtual void SetRecNo(TABSCursor* cursor, Int64 recNo);
   virtual Int64 GetRecNo(TABSCursor* cursor);
+  // Record positions in physical numbering: their bound, and the two conversions.
+  virtual Int64 GetPhysicalRecordBound(Integer session) = 0;
+  virtual Int64 RecordIdToPhysicalNo(const TABSRecordID& id) = 0;
+  virtual void PhysicalNoToRecordId(TABSRecordID& id, Int64 number) = 0;
   virtual void SetPhysicalRecNo(TABSCursor* cursor, Int64 recNo) = 0;
   virtual Int64 GetPhysicalRecNo(TABSCursor* cursor) = 0;
   virtual Int64 GetTotalRecordCount(TABSCursor* cursor) = 0;

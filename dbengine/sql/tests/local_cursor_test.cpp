@@ -302,7 +302,70 @@ TEST(LocalCursorModel, RecordNumbersFollowTheOrder) {
     EXPECT_EQ(t.cursor.GetRecNo(), 10);
     t.cursor.First();
     EXPECT_EQ(t.cursor.GetRecNo(), -1);
+    // Filtered, the numbers count the visible rows only (N 9..5 physically, 5..9 by index).
+    t.cursor.SetFilter("N >= 5", false, false);
+    t.cursor.SetRecNo(2);
+    ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+    EXPECT_EQ(t.Current().N, *index ? 6 : 8);
+    EXPECT_EQ(t.cursor.GetRecNo(), 2);
+    EXPECT_EQ(t.cursor.GetRecordCount(), 5);
+    ASSERT_EQ(t.Insert("y", 7), lrOk);  // the table changed: the bitmap is rebuilt
+    EXPECT_EQ(t.cursor.GetRecordCount(), 6);
+    t.cursor.DeleteRecord();  // the row just inserted
+    ASSERT_EQ(t.cursor.LastResult, lrOk);
+    EXPECT_EQ(t.cursor.GetRecordCount(), 5);
+    t.cursor.ClearFilter();
   }
+}
+
+TEST(LocalCursorModel, RecordBitmapPositions) {
+  TTable t("BITMAP");
+  for (Integer i = 0; i < 4; ++i) ASSERT_EQ(t.Insert("x", i), lrOk);
+  EXPECT_EQ(CodeOf([] { TABSRecordBitmap bad(nullptr); }), 10425);
+  TABSRecordBitmap bitmap(t.cursor.TableData);
+  TABSRecordID id;
+  EXPECT_FALSE(bitmap.FindRecord(true, true, id, id));
+  bitmap.SetRecordBit({2, 0});
+  bitmap.SetRecordBit({1, 0});
+  ASSERT_TRUE(bitmap.FindRecord(true, true, id, id));
+  EXPECT_EQ(id.PageNo, 1);
+  ASSERT_TRUE(bitmap.FindRecord(false, true, id, id));
+  EXPECT_EQ(id.PageNo, 2);
+  EXPECT_EQ(bitmap.GetRecNoByRecordId({2, 0}), 2);
+  EXPECT_EQ(bitmap.GetRecNoByRecordId({9, 0}), -1);
+  EXPECT_TRUE(bitmap.IsStale());  // never stamped
+  t.cursor.TableData->ResetRecordBitmap(bitmap, t.cursor.IndexDefs.FindByName("IX_N")->ObjectId);
+  EXPECT_FALSE(bitmap.IsStale());
+  bitmap.Valid = true;
+  bitmap.SetRecordBit({1, 0});  // index numbering cannot place a record id
+  EXPECT_FALSE(bitmap.Valid);
+}
+
+TEST(LocalSessionAndDatabase, SharedBackEndsAndNames) {
+  TTable t("SHARED");
+  TABSLocalCursor other;
+  other.Session = &t.session;
+  other.TableName = "shared";
+  TABSDatabaseData* database = t.cursor.TableData->Database;
+  EXPECT_EQ(database->FindTableData(&other), t.cursor.TableData);
+  EXPECT_EQ(database->GetTableData(&other), t.cursor.TableData);
+  EXPECT_TRUE(t.session.TableExists("Shared"));
+  EXPECT_FALSE(database->FreeIfDetached());
+  EXPECT_EQ(database, GlobalMemoryDatabase());
+  TABSLocalSession lower;
+  lower.DatabaseName = "memory";  // a file name, not the memory database
+  lower.DatabaseFileName = "/nonexistent/memory";
+  EXPECT_EQ(CodeOf([&] { lower.SetConnected(true); }), 30058);
+  TABSLocalSession again;
+  again.DatabaseName = "MEMORY";
+  EXPECT_EQ(CodeOf([&] { again.CreateDatabase(); }), 20092);
+  again.SetConnected(true);
+  EXPECT_EQ(again.SessionID, 0);
+  again.StartTransaction();
+  again.Rollback();
+  EXPECT_EQ(CodeOf([&] { again.Commit(false); }), 20229);
+  // Renaming needs the table closed everywhere.
+  EXPECT_EQ(CodeOf([&] { t.cursor.TableData->RenameTable("X", nullptr); }), 10150);
 }
 
 // Constraint violations: the exact error, and the table left as it was.
