@@ -22,9 +22,31 @@ bool TestRecord(TABSExpression* expression, Byte* record) {
   return expression->EvaluateBoolean();
 }
 
-// The table back end evaluates filters through the expressions of this layer.
+// A field default whose value differs from its own text (a function, an expression, a
+// quoted text) is kept as an expression and computed for every new record.
+std::unique_ptr<TObject> BuildDefault(const TABSVariant& declared) {
+  if (declared.IsNull() || !declared.IsString()) return nullptr;
+  const AnsiString text = declared.GetAsString();
+  auto expression = std::make_unique<TABSExpression>();
+  if (!expression->ParseDefaultValue(text)) return nullptr;
+  try {
+    const TABSVariant* value = expression->Evaluate(true);
+    if (value == nullptr || (!value->IsNull() && value->GetAsString() == text)) return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  return expression;
+}
+
+void EvaluateDefault(TObject* expression, TABSVariant& value) {
+  value.Assign(*static_cast<TABSExpression*>(expression)->Evaluate(true));
+}
+
+// The storage engine evaluates filters and defaults through the expressions of this layer.
 const bool kHooksInstalled = [] {
   ExpressionRecordTest = &TestRecord;
+  DefaultExpressionBuilder = &BuildDefault;
+  DefaultEvaluator = &EvaluateDefault;
   return true;
 }();
 

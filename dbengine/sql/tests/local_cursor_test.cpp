@@ -558,6 +558,23 @@ TEST(LocalCursorFields, LongTextAndSignedAutoincValues) {
   EXPECT_EQ(t.cursor.GetLastAutoincValue(fID), 1);
 }
 
+TEST(LocalCursorFields, DefaultsPlainAndComputed) {
+  struct Case {
+    const char* declared;
+    Int64 expected;
+  } cases[] = {{"5", 5}, {"2 * 3 + 1", 7}, {"ABS(-4)", 4}};
+  for (const Case& c : cases) {
+    TTable t("DEFAULTS", 0, 1000, [&](TABSIndexDefs&, TABSConstraintDefs&) {});
+    TABSFieldDef* n = t.cursor.TableData->FieldManager->FieldDefs.GetFieldDef(fN);
+    n->DefaultValue.SetAsString(c.declared);
+    n->RebuildDefaultExpression();
+    t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
+    t.cursor.PostRecord(true);
+    ASSERT_EQ(t.cursor.LastResult, lrOk);
+    EXPECT_EQ(t.Current().N, c.expected) << c.declared;
+  }
+}
+
 TEST(MemoryRecordManager, SlotsAndApproximateNumbers) {
   TABSMemoryRecordManager records(4, 3);
   EXPECT_EQ(CodeOf([] { TABSMemoryRecordManager bad(0, 3); }), 10011);
