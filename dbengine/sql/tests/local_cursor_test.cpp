@@ -245,6 +245,21 @@ TEST(LocalCursorModel, RandomOperationsMatchThePlainModel) {
       ASSERT_EQ(keyOf(t.Rows()), keyOf(filtered));
       ASSERT_EQ(t.cursor.GetRecordCount(), static_cast<Int64>(filtered.size()));
       t.cursor.ClearFilter();
+      const Integer low = static_cast<Integer>(random() % 30), high = low + static_cast<Integer>(random() % 8);
+      std::vector<Byte> from(static_cast<std::size_t>(t.cursor.RecordBufferSize)), to(from.size());
+      for (auto [key, value] : {std::pair{&from, low}, std::pair{&to, high}}) {
+        t.cursor.InitRecordBuffer(key->data(), false);
+        TABSVariant v;
+        v.SetAsInteger(value);
+        t.cursor.SetFieldValue(v, fN, key->data(), true);
+      }
+      t.cursor.SetRange(from.data(), to.data(), false, true, 1, 1);
+      std::vector<TRow> ranged;
+      for (const TRow& r : expected)
+        if (r.N && *r.N >= low && *r.N < high) ranged.push_back(r);
+      ASSERT_EQ(keyOf(t.Rows()), keyOf(ranged));
+      ASSERT_EQ(t.cursor.GetRecordCount(), static_cast<Int64>(ranged.size()));
+      t.cursor.ClearRange();
       t.cursor.SetIndexName("");
     }
   }
