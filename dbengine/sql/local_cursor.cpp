@@ -7,6 +7,7 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
 #include "dbengine/sql/expression.h"
+#include "dbengine/sql/scan_search_condition.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/strings.h"
@@ -38,6 +39,27 @@ std::unique_ptr<TObject> BuildDefault(const TABSVariant& declared) {
   return expression;
 }
 
+// The index bounds the expression's comparisons imply, from the scan analysis.
+void ExtractScanKeys(TABSExpression* expression, TABSCursor* cursor, std::vector<TABSScanKey>& keys) {
+  TABSScanSearchConditionArray conditions;
+  conditions.AddExpression(expression);
+  conditions.BuildIndexConditions(cursor->IndexDefs, cursor->Session ? cursor->Session->SessionID : -1);
+  for (Integer i = 0; i < conditions.Count(); ++i) {
+    const TABSScanSearchCondition& c = conditions.Item(i);
+    if (c.Node != nullptr || c.IndexID == -1 || c.KeyBuffer == nullptr) continue;
+    TABSScanKey& key = keys.emplace_back();
+    key.IndexID = c.IndexID;
+    key.Key.assign(c.KeyBuffer, c.KeyBuffer + c.KeySize);
+    key.Key.resize(std::max<std::size_t>(key.Key.size(), static_cast<std::size_t>(cursor->RecordBufferSize)));
+    key.Condition.Kind = c.Kind;
+    key.Condition.KeyFieldCount = c.KeyFieldCount;
+    key.Condition.PartialKey = c.PartialKey;
+  }
+  // The vector may have moved the keys: point the conditions at their final places.
+  for (TABSScanKey& key : keys)
+    if (!key.Key.empty()) key.Condition.KeyRecord = key.Key.data();
+}
+
 void EvaluateDefault(TObject* expression, TABSVariant& value) {
   value.Assign(*static_cast<TABSExpression*>(expression)->Evaluate(true));
 }
@@ -47,6 +69,7 @@ const bool kHooksInstalled = [] {
   ExpressionRecordTest = &TestRecord;
   DefaultExpressionBuilder = &BuildDefault;
   DefaultEvaluator = &EvaluateDefault;
+  ScanKeyExtractor = &ExtractScanKeys;
   return true;
 }();
 

@@ -9,6 +9,7 @@
 #include "platform/rtl/strings.h"
 
 TABSExpressionRecordTest ExpressionRecordTest = nullptr;
+TABSScanKeyExtractor ScanKeyExtractor = nullptr;
 
 namespace {
 constexpr const char* kNilPointer = "Nil pointer occured";
@@ -135,7 +136,7 @@ void TABSTableData::RebuildRecordBitmap(TABSCursor* cursor) {
     TABSKeyPath path;
     cursor->Bof = true;
     cursor->Eof = false;
-    while (Search(cursor, true, false, record.get(), id, nullptr)) {
+    while (Search(cursor, true, false, record.get(), id)) {
       if (byIndex) {
         if (!index->FindRecordKeyPath(session, id, path, record.get()))
           throw EABSException(10432, "Cannot find record position in index %d, RecordID = %d %d",
@@ -179,10 +180,91 @@ bool TABSTableData::PassesFilter(TABSCursor* cursor, Byte* record) {
   return true;
 }
 
+bool TABSTableData::SearchByIndex(TABSCursor* cursor, bool forward, Byte* record, TABSRecordID& id,
+                                  TABSExpression* extra, bool& searched) {
+  searched = false;
+  if (ScanKeyExtractor == nullptr || cursor->IsDistinct()) return false;
+  std::vector<TABSScanKey> keys;
+  for (TABSExpression* e : {extra, cursor->Filter, cursor->ExtraFilter})
+    if (e) ScanKeyExtractor(e, cursor, keys);
+  if (cursor->HasRange() && cursor->HasIndex()) {
+    auto bound = [&](Byte* key, Integer fields, Byte kind) {
+      TABSScanKey k;
+      k.IndexID = cursor->IndexID;
+      k.Condition.KeyRecord = key;
+      k.Condition.KeyFieldCount = fields;
+      k.Condition.Kind = kind;
+      keys.push_back(std::move(k));
+    };
+    if (cursor->RangeStartKey)
+      bound(cursor->RangeStartKey, cursor->RangeStartFieldCount, cursor->RangeStartExclusive ? scGreater : scGreaterOrEqual);
+    if (cursor->RangeEndKey)
+      bound(cursor->RangeEndKey, cursor->RangeEndFieldCount, cursor->RangeEndExclusive ? scLess : scLessOrEqual);
+  }
+  // An index other than the cursor's would give the records in another order.
+  std::erase_if(keys, [cursor](const TABSScanKey& k) { return cursor->HasIndex() && k.IndexID != cursor->IndexID; });
+  if (keys.empty()) return false;
+  const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+  const Int64 records = RecordManager->RecordCount;
+  auto isLower = [](Byte kind) { return kind == scGreater || kind == scGreaterOrEqual; };
+  auto isUpper = [](Byte kind) { return kind == scLess || kind == scLessOrEqual; };
+  // The bound reading the fewest keys wins, with its opposite bound on the same index.
+  const TABSScanKey* main = nullptr;
+  const TABSScanKey* partner = nullptr;
+  Int64 best = records;
+  for (const TABSScanKey& k : keys) {
+    const TABSScanKey* other = nullptr;
+    for (const TABSScanKey& o : keys)
+      if (o.IndexID == k.IndexID && ((isLower(k.Condition.Kind) && isUpper(o.Condition.Kind)) ||
+                                     (isUpper(k.Condition.Kind) && isLower(o.Condition.Kind))))
+        other = &o;
+    TABSBTreeRecordIndex* index = IndexManager->GetIndex(k.IndexID);
+    const Int64 n = index->EstimateKeyCount(session, k.Condition, other ? other->Condition : k.Condition, records);
+    if (main == nullptr ? n <= best : n < best) {
+      best = n;
+      main = &k;
+      partner = other;
+    }
+  }
+  if (main == nullptr) return false;
+  // The walk starts at the lower bound forwards and at the upper one backwards.
+  if (partner && (forward ? isUpper(main->Condition.Kind) : isLower(main->Condition.Kind))) std::swap(main, partner);
+  searched = true;
+  TABSBTreeRecordIndex* index = IndexManager->GetIndex(main->IndexID);
+  TABSIndexSearchState state;
+  TABSMemoryBuffer candidate(std::max(cursor->RecordBufferSize, 1), true);
+  const bool inIndexOrder = cursor->HasIndex();
+  bool found = false;
+  TABSRecordID at;
+  for (bool first = true; index->FindNextMatch(session, first, &state, at, nullptr, partner ? &partner->Condition : nullptr,
+                                               &main->Condition, forward);
+       first = false) {
+    TABSNavigationRequest read;
+    read.RecordID = at;
+    read.RecordBuffer = candidate.get();
+    RecordManager->GetRecord(session, read);
+    if (read.Result != nrRead || !PassesFilter(cursor, candidate.get())) continue;
+    if (extra && ExpressionRecordTest && !ExpressionRecordTest(extra, candidate.get())) continue;
+    // In physical order every match in the bounds is looked at: the first in the record
+    // manager's order is the answer, wherever the index holds it.
+    if (found && !inIndexOrder && (RecordManager->CompareRecordIds(at, id) < 0) != forward) continue;
+    found = true;
+    id = at;
+    std::memcpy(record, candidate.get(), static_cast<std::size_t>(RecordManager->RecordSize));
+    if (inIndexOrder) break;
+  }
+  return found;
+}
+
 bool TABSTableData::Search(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id,
-                           const std::function<bool(Byte*)>& extra) {
+                           TABSExpression* extra) {
   CheckManagers();
   if (RecordManager->RecordCount == 0) return false;
+  if (fromEnd) {
+    bool searched;
+    const bool found = SearchByIndex(cursor, forward, record, id, extra, searched);
+    if (searched) return found;
+  }
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
   TABSNavigationRequest request;
   request.Mode = forward ? nmNext : nmPrior;
@@ -205,7 +287,9 @@ bool TABSTableData::Search(TABSCursor* cursor, bool forward, bool fromEnd, Byte*
   }
   TABSIndexPositionCache cache;
   const Integer counter = RecordManager->ChangeCounter;
-  auto passes = [&](Byte* r) { return PassesFilter(cursor, r) && (!extra || extra(r)); };
+  auto passes = [&](Byte* r) {
+    return PassesFilter(cursor, r) && (!extra || !ExpressionRecordTest || ExpressionRecordTest(extra, r));
+  };
   for (;;) {
     ReadRecord(session, request, counter, &cache);
     if (request.Result != nrRead) return false;
@@ -236,7 +320,9 @@ Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   if (mode != gmCurrent && cursor->IsRestricted()) {
     TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
     TABSRecordID id;
-    if (!Search(cursor, mode == gmNext, false, record.get(), id, nullptr)) return mode == gmNext ? grEof : grBof;
+    const bool forward = mode == gmNext;
+    if (!Search(cursor, forward, forward ? cursor->Bof : cursor->Eof, record.get(), id))
+      return forward ? grEof : grBof;
     std::memcpy(cursor->CurrentRecord, record.get(), static_cast<std::size_t>(RecordManager->RecordSize));
     cursor->RecordId = id;
     cursor->Bof = cursor->Eof = false;
@@ -263,8 +349,7 @@ bool TABSTableData::Locate(TABSCursor* cursor, TABSExpression* expression) {
   TTableLock lock(this);
   TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
   TABSRecordID id;
-  const auto matches = [expression](Byte* r) { return !ExpressionRecordTest || ExpressionRecordTest(expression, r); };
-  if (!Search(cursor, true, true, record.get(), id, matches)) return false;
+  if (!Search(cursor, true, true, record.get(), id, expression)) return false;
   cursor->Bof = cursor->Eof = false;
   cursor->RecordId = id;
   return GetRecord(cursor, gmCurrent) == grOk;

@@ -24,6 +24,18 @@
 using TABSExpressionRecordTest = bool (*)(TABSExpression* expression, Byte* record);
 extern TABSExpressionRecordTest ExpressionRecordTest;
 
+// A bound on an index that an expression implies: the record's key compared with Key (a
+// record buffer of the table) over the first KeyFieldCount columns of index IndexID.
+struct TABSScanKey {
+  Integer IndexID = -1;
+  TABSIndexKeyCondition Condition;  // its KeyRecord points into Key
+  std::vector<Byte> Key;
+};
+// Appends the bounds that expression implies for the cursor's indexes: the SQL layer
+// installs it. Without one every search reads every record.
+using TABSScanKeyExtractor = void (*)(TABSExpression* expression, TABSCursor* cursor, std::vector<TABSScanKey>& keys);
+extern TABSScanKeyExtractor ScanKeyExtractor;
+
 class TABSTableData : public TObject {
  public:
   explicit TABSTableData(TABSDatabaseData* database) : Database(database) {}
@@ -125,10 +137,16 @@ class TABSTableData : public TObject {
 
  protected:
   // Applies the cursor's restrictions while stepping: from the cursor's position (or from an
-  // end) forwards or backwards, the first record that passes the cursor's filters and extra
-  // (when given), into record with its id. Restores nothing: the caller decides.
+  // end) forwards or backwards, the first record in the cursor's order that passes the
+  // cursor's range and filters and extra (when given), into record with its id. From an
+  // end, bounds that the expressions imply on an index let the search read only the
+  // records within them. Restores nothing: the caller decides.
   bool Search(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id,
-              const std::function<bool(Byte*)>& extra);
+              TABSExpression* extra = nullptr);
+  // The index-bounded form of Search from an end; false with searched clear when no bound
+  // serves.
+  bool SearchByIndex(TABSCursor* cursor, bool forward, Byte* record, TABSRecordID& id, TABSExpression* extra,
+                     bool& searched);
   // Checks that the table has managers; message codes per caller.
   void CheckManagers() const;
 };

@@ -220,6 +220,34 @@ TEST(LocalCursorModel, RandomOperationsMatchThePlainModel) {
         }
         t.cursor.KeyBuffer = nullptr;
         t.cursor.SetIndexName("");
+        // Locate and a filtered first row, bounded by the index, find the first match in
+        // physical order.
+        std::optional<Int64> first;
+        for (auto& [id, row] : model)
+          if (row.N == n) {
+            first = id;
+            break;
+          }
+        TStringList names;
+        names.Add("N");
+        ASSERT_EQ(t.cursor.Locate(names, {Variant(n)}, false, false), first.has_value());
+        if (first) {
+          EXPECT_EQ(t.Current().Id, *first);
+        }
+        const Integer upper = n + static_cast<Integer>(random() % 5);
+        std::optional<Int64> inRange;
+        for (auto& [id, row] : model)
+          if (row.N && *row.N > n && *row.N <= upper) {
+            inRange = id;
+            break;
+          }
+        t.cursor.SetFilter("N > " + std::to_string(n) + " AND N <= " + std::to_string(upper), false, false);
+        t.cursor.First();
+        ASSERT_EQ(t.cursor.GetRecord(gmNext) == grOk, inRange.has_value());
+        if (inRange) {
+          EXPECT_EQ(t.Current().Id, *inRange);
+        }
+        t.cursor.ClearFilter();
       }
       if (step % 10 != 9) continue;
       ASSERT_EQ(t.Rows(), Ordered(model)) << "seed " << seed << " step " << step;
