@@ -227,13 +227,17 @@ bool TABSTableData::SearchByIndex(TABSCursor* cursor, bool forward, Byte* record
     }
   }
   if (main == nullptr) return false;
+  // In physical order the walk reads every match in the bounds, while a scan stops at the
+  // first one, about records / (matches + 1) records in: the index serves only few matches.
+  const bool inIndexOrder = cursor->HasIndex();
+  if (!inIndexOrder && static_cast<double>(best) * static_cast<double>(best + 1) >= static_cast<double>(records))
+    return false;
   // The walk starts at the lower bound forwards and at the upper one backwards.
   if (partner && (forward ? isUpper(main->Condition.Kind) : isLower(main->Condition.Kind))) std::swap(main, partner);
   searched = true;
   TABSBTreeRecordIndex* index = IndexManager->GetIndex(main->IndexID);
   TABSIndexSearchState state;
   TABSMemoryBuffer candidate(std::max(cursor->RecordBufferSize, 1), true);
-  const bool inIndexOrder = cursor->HasIndex();
   bool found = false;
   TABSRecordID at;
   for (bool first = true; index->FindNextMatch(session, first, &state, at, nullptr, partner ? &partner->Condition : nullptr,
