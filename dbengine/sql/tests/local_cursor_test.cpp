@@ -488,6 +488,48 @@ TEST(LocalCursorConstraints, TableOperationErrors) {
   EXPECT_EQ(CodeOf([&] { t.cursor.DeleteIndex("IX_NONE"); }), 20021);
 }
 
+TEST(LocalCursorConstraints, TableLifecycle) {
+  {
+    TTable t("LIFE");
+    for (Integer i = 0; i < 5; ++i) ASSERT_EQ(t.Insert("x", i), lrOk);
+    t.cursor.Close();
+    t.cursor.EmptyTable();
+    TABSFieldDefs f;
+    TABSIndexDefs i;
+    TABSConstraintDefs c;
+    t.cursor.IsOpen = false;
+    t.cursor.Open(f, i, c);
+    t.cursor.LoadStructure();
+    EXPECT_EQ(t.cursor.GetRecordCount(), 0);
+    ASSERT_EQ(t.Insert("y", 1), lrOk);
+    EXPECT_EQ(t.Current().Id, 1);  // the counter starts again
+    t.cursor.Close();
+    EXPECT_EQ(CodeOf([&] { t.cursor.RenameTable("LIFE"); }), 30452);
+    t.cursor.RenameTable("LIFE2");
+    EXPECT_TRUE(t.session.TableExists("life2"));
+    EXPECT_FALSE(t.session.TableExists("LIFE"));
+  }
+  // A constraint kind without checks is refused when the table is made.
+  TABSLocalSession session;
+  session.DatabaseName = "MEMORY";
+  session.SetConnected(true);
+  TABSLocalCursor cursor;
+  cursor.Session = &session;
+  cursor.TableName = "BADKIND";
+  TABSFieldDefs fields;
+  fields.AddFieldDef()->Name = "A";
+  fields.GetFieldDef(0)->SetDataType(atInteger, 0);
+  TABSIndexDefs indexes;
+  TABSConstraintDefs constraints;
+  constraints.AddNotNull()->Target.TargetName = "A";
+  constraints.GetConstraint(0)->Kind = 1;
+  EXPECT_EQ(CodeOf([&] { cursor.CreateTable(fields, indexes, constraints); }), 30040);
+  EXPECT_FALSE(session.TableExists("BADKIND"));
+  TABSFieldDefs none;
+  TABSConstraintDefs noConstraints;
+  EXPECT_EQ(CodeOf([&] { cursor.CreateTable(none, indexes, noConstraints); }), 10025);
+}
+
 // An index added to a filled table holds every row; a unique one refuses duplicates after.
 TEST(LocalCursorConstraints, AddedUniqueIndexGuardsItsKey) {
   TTable t("ADDED");
