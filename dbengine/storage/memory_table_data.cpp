@@ -282,9 +282,22 @@ bool TABSMemoryTableData::UpdateRecord(TABSCursor* cursor) {
     RecordManager->UpdateRecord(session, cursor->CurrentRecord, cursor->RecordId);
     IndexManager->UpdateKeys(session, before.data(), cursor->CurrentRecord, cursor->RecordId, false);
   } catch (...) {
-    // The old record and its keys come back, so that a failed update changes nothing.
+    // The old record and its keys come back, so that a failed update changes nothing: every
+    // index loses the new key where it got one and holds the old one again.
     RecordManager->UpdateRecord(session, before.data(), cursor->RecordId);
-    IndexManager->InsertKeys(session, before.data(), cursor->RecordId);
+    for (Integer i = 0; i < IndexManager->IndexDefs.Count(); ++i) {
+      TABSBTreeRecordIndex* index = IndexManager->GetIndex(IndexManager->IndexDefs.GetIndexDef(i)->ObjectId);
+      try {
+        index->DeleteKey(session, cursor->CurrentRecord, cursor->RecordId);
+      } catch (const EABSException&) {
+        // This index never got the new key.
+      }
+      try {
+        index->InsertKey(session, before.data(), cursor->RecordId);
+      } catch (const EABSException&) {
+        // The first error is the one reported.
+      }
+    }
     ApplyPageChanges(cursor);
     throw;
   }

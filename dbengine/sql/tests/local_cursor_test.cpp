@@ -601,6 +601,34 @@ TEST(LocalCursorBlobs, RollbackRestoresRowsAndTheirBlobs) {
   EXPECT_EQ(CodeOf([&] { t.session.Commit(false); }), 20229);
 }
 
+TEST(LocalCursorBlobs, CopyFieldTakesValuesAndBlobsToAnotherTable) {
+  TTable from("COPY_FROM", 1, 400), to("COPY_TO", 2, 300);
+  from.cursor.InitRecordBuffer(from.cursor.CurrentRecord, true);
+  from.SetText(fName, "copied");
+  from.WriteBlob(Pattern(1000, 7));
+  from.cursor.PostRecord(true);
+  ASSERT_EQ(from.cursor.LastResult, lrOk);
+  to.cursor.InitRecordBuffer(to.cursor.CurrentRecord, true);
+  for (Integer f : {fName, fN, fData}) from.cursor.CopyField(f, true, &to.cursor, f);
+  to.cursor.PostRecord(true);
+  ASSERT_EQ(to.cursor.LastResult, lrOk);
+  EXPECT_EQ(to.Current().Name, "copied");
+  EXPECT_FALSE(to.Current().N.has_value());
+  EXPECT_EQ(to.ReadBlob(), Pattern(1000, 7));
+  EXPECT_EQ(CodeOf([&] { from.cursor.CopyField(9, true, &to.cursor, 0); }), 10501);
+  EXPECT_EQ(CodeOf([&] { from.cursor.CopyField(0, true, &to.cursor, 9); }), 10502);
+  // One writing stream per field; readers may join it.
+  TABSStream* writer = from.cursor.OpenBlob(false, true, false, bmReadWrite, fData);
+  EXPECT_EQ(CodeOf([&] { from.cursor.OpenBlob(false, true, false, bmWrite, fData); }), 10115);
+  TABSStream* reader = from.cursor.OpenBlob(false, false, true, bmRead, fData);
+  EXPECT_EQ(CodeOf([&] { reader->WriteBuffer("x", 1); }), 10115);
+  EXPECT_EQ(CodeOf([&] { reader->SetSize(Int64{0}); }), 10116);
+  EXPECT_EQ(reader->GetSize(), 1000);
+  EXPECT_EQ(writer->GetSize(), 1000);  // read-write starts with the stored value
+  from.cursor.CloseBlob(fData);
+  EXPECT_EQ(from.cursor.BlobStreams.Count(), 0);
+}
+
 TEST(LocalCursorBlobs, DamagedStoredValueIsRefused) {
   TTable t("DAMAGED", 1, 500);
   t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
