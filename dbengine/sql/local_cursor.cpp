@@ -7,6 +7,7 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
 #include "dbengine/sql/expression.h"
+#include "dbengine/sql/local_session.h"
 #include "dbengine/sql/scan_search_condition.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "platform/classes/string_list.h"
@@ -98,13 +99,8 @@ TABSLocalCursor::~TABSLocalCursor() {
 }
 
 TABSDatabaseData& TABSLocalCursor::Database() {
-  auto* session = Session;
-  if (session == nullptr) throw EABSException(20151, "Pointer is nil");
-  // The session's connection names the database; it is reached through the table list.
-  if (DatabaseData == nullptr || TableData == nullptr) {
-    for (TABSDatabaseData* data : OpenDatabases().Items)
-      if (std::find(data->Sessions.begin(), data->Sessions.end(), session) != data->Sessions.end()) DatabaseData = data;
-  }
+  auto* session = dynamic_cast<TABSLocalSession*>(Session);
+  DatabaseData = session ? session->DatabaseData : nullptr;
   if (DatabaseData == nullptr) throw EABSException(20151, "Pointer is nil");
   return *DatabaseData;
 }

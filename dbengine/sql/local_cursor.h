@@ -75,7 +75,7 @@ class TABSLocalCursor : public TABSCursor {
   TABSDatabaseData* DatabaseData = nullptr;  // the session's database
 
  private:
-  // The session's database, locked for a scope; 20151 without one.
+  // The database of the session (a connected local session); 20151 without one.
   TABSDatabaseData& Database();
   Integer SessionId() const { return Session ? Session->SessionID : SystemSessionID; }
   // Copies of the table's indexes and constraints.

@@ -316,7 +316,14 @@ bool TABSMemoryTableData::DeleteRecord(TABSCursor* cursor) {
   if (stored == nullptr) return false;
   std::vector<Byte> before(stored, stored + RecordManager->RecordSize);
   IndexManager->DeleteKeys(session, before.data(), cursor->RecordId);
+  const Integer noted = RecordManager->ChangeCounter;
   const bool deleted = RecordManager->DeleteRecord(session, cursor->RecordId);
+  // The deleting cursor's bitmap loses the record's bit and stays current.
+  TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  if (deleted && bitmap && bitmap->Valid) {
+    bitmap->ClearRecordBit(cursor->RecordId);
+    if (bitmap->Valid && bitmap->Stamp == noted && !cursor->IsDistinct()) bitmap->Stamp = RecordManager->ChangeCounter;
+  }
   TTransaction* t = TransactionOf(cursor);
   DropBlobs(before.data(), nullptr, t);
   // The cursor keeps the deleted record's id (and its buffer the record's key), so that the
