@@ -361,6 +361,46 @@ TEST(LocalCursorModel, RecordNumbersFollowTheOrder) {
   }
 }
 
+// A prefix index (4 bytes of NAME) orders rows sharing the prefix by reading the records
+// themselves through the table.
+TEST(LocalCursorModel, PrefixIndexOrdersByWholeValues) {
+  TTable t("PREFIX", 0, 1000, [](TABSIndexDefs& indexes, TABSConstraintDefs&) {
+    TABSIndexDef* prefix = indexes.AddIndexDef();
+    prefix->Name = "IX_NAME4";
+    prefix->Columns = {{"NAME", false, false, 4}};
+  });
+  std::mt19937 random(7);
+  std::vector<std::string> names;
+  for (int i = 0; i < 120; ++i) {
+    std::string name = "abcd" + std::to_string(random() % 1000);
+    if (i % 7 == 0) name = "ab" + std::to_string(i);
+    names.push_back(name);
+    ASSERT_EQ(t.Insert(name, i), lrOk);
+  }
+  for (int i = 0; i < 40; ++i) {  // deletes keep the ties resolvable
+    ASSERT_TRUE(t.Seek(1 + 3 * i));
+    t.cursor.DeleteRecord();
+    names[static_cast<std::size_t>(3 * i)].clear();
+  }
+  std::erase(names, "");
+  std::sort(names.begin(), names.end());
+  t.cursor.SetIndexName("IX_NAME4");
+  std::vector<std::string> seen;
+  for (const TRow& r : t.Rows()) seen.push_back(r.Name);
+  EXPECT_EQ(seen, names);
+  std::vector<Byte> key(static_cast<std::size_t>(t.cursor.RecordBufferSize));
+  t.cursor.InitRecordBuffer(key.data(), false);
+  TABSVariant v;
+  v.SetAsString(names[names.size() / 2]);
+  t.cursor.SetFieldValue(v, fName, key.data(), true);
+  t.cursor.KeyBuffer = key.data();
+  t.cursor.KeyFieldCount = 1;
+  ASSERT_TRUE(t.cursor.FindKey(scEqual));
+  ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+  EXPECT_EQ(t.Current().Name, names[names.size() / 2]);
+  t.cursor.KeyBuffer = nullptr;
+}
+
 TEST(LocalCursorModel, RecordBitmapPositions) {
   TTable t("BITMAP");
   for (Integer i = 0; i < 4; ++i) ASSERT_EQ(t.Insert("x", i), lrOk);
