@@ -306,15 +306,30 @@ void TABSLocalCursor::CopyField(Integer fieldNo, bool physical, TABSCursor* dest
     return;
   }
   if (f->IsBlob()) {
-    // Through the streams, so that the target holds a value of its own.
+    TABSTableData* target = static_cast<TABSLocalCursor*>(dest)->TableData;
+    if (g->IsBlob() && g->BlobBlockSize == f->BlobBlockSize &&
+        g->BlobCompressionAlgorithm == f->BlobCompressionAlgorithm) {
+      // Blocks of the same size and coding: the stored form serves as it is.
+      Byte* data = nullptr;
+      TABSBlobDataHeader header;
+      TableData->GetBlobData(this, from, data, header, CurrentRecord);
+      try {
+        target->SetBlobData(dest, to, data, header, dest->CurrentRecord);
+      } catch (...) {
+        TableData->FreeBlobData(data);
+        throw;
+      }
+      TableData->FreeBlobData(data);
+      return;
+    }
+    // Otherwise the value is read and written again in the target's own blocks.
     std::unique_ptr<TABSStream> in(TableData->OpenBlob(this, bmRead, from));
-    auto* out = static_cast<TABSLocalBLOBStream*>(
-        static_cast<TABSLocalCursor*>(dest)->TableData->OpenBlob(dest, bmWrite, to));
-    std::unique_ptr<TABSStream> owned(out);
+    std::unique_ptr<TABSStream> out(target->OpenBlob(dest, bmWrite, to));
     std::vector<Byte> chunk(65536);
-    for (Integer n; (n = in->Read(chunk.data(), static_cast<Integer>(chunk.size()))) > 0;) out->WriteBuffer(chunk.data(), n);
+    for (Integer n; (n = in->Read(chunk.data(), static_cast<Integer>(chunk.size()))) > 0;)
+      out->WriteBuffer(chunk.data(), n);
     out->Modified = true;
-    static_cast<TABSLocalCursor*>(dest)->TableData->CloseBlob(dest, to, out);
+    target->CloseBlob(dest, to, out.get());
     return;
   }
   if (f->BaseType == g->BaseType && f->MemorySize == g->MemorySize) {

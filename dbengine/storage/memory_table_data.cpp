@@ -185,12 +185,7 @@ void TABSMemoryTableData::CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStr
   TTableLock lock(this);
   auto* blob = static_cast<TABSLocalBLOBStream*>(stream);
   if (!blob->Modified) return;
-  // A value this cursor wrote before and never posted goes now; the stored record's own
-  // value stays until the record is updated, so that a cancelled edit loses nothing.
-  ReleaseBlobs(cursor, nullptr);
-  void* old = BlobAt(cursor->CurrentRecord, fieldNo);
-  const Byte* stored = Records().StoredRecord(cursor->RecordId);
-  if (old && !(stored && BlobAt(stored, fieldNo) == old)) FreeBlock(old);
+  DropUnpostedBlob(cursor, cursor->CurrentRecord, fieldNo);
   if (blob->GetSize() == 0) {
     SetBlobAt(cursor->CurrentRecord, fieldNo, nullptr);
     return;
@@ -210,6 +205,45 @@ void TABSMemoryTableData::CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStr
                         {0, size, size, read});
   }
   SetBlobAt(cursor->CurrentRecord, fieldNo, block);
+}
+
+void TABSMemoryTableData::DropUnpostedBlob(TABSCursor* cursor, Byte* record, Integer fieldNo) {
+  // A value written into the buffer and never posted goes; the stored record's own value
+  // stays until the record is updated, so that a cancelled edit loses nothing.
+  void* old = BlobAt(record, fieldNo);
+  const Byte* stored = cursor ? Records().StoredRecord(cursor->RecordId) : nullptr;
+  if (old && !(stored && BlobAt(stored, fieldNo) == old)) FreeBlock(old);
+}
+
+void TABSMemoryTableData::GetBlobData(TABSCursor*, Integer fieldNo, Byte*& data, TABSBlobDataHeader& header,
+                                      const Byte* record) {
+  TTableLock lock(this);
+  data = nullptr;
+  header = {};
+  if (GetBufferBit(fieldNo, record)) return;
+  const auto* block = static_cast<const Byte*>(BlobAt(record, fieldNo));
+  if (block == nullptr) throw EABSException(10511, kNilPointer);
+  std::memcpy(&header.BlockCount, block, 4);
+  std::memcpy(&header.UncompressedSize, block + 4, 8);
+  header.DataLength = MemoryManager.GetMemSize(block) - kBlobHeaderSize;
+  if (header.DataLength == 0) return;
+  data = static_cast<Byte*>(MemoryManager.GetMem(header.DataLength));
+  std::memcpy(data, block + kBlobHeaderSize, static_cast<std::size_t>(header.DataLength));
+}
+
+void TABSMemoryTableData::SetBlobData(TABSCursor* cursor, Integer fieldNo, const Byte* data,
+                                      const TABSBlobDataHeader& header, Byte* record) {
+  TTableLock lock(this);
+  DropUnpostedBlob(cursor, record, fieldNo);
+  if (header.DataLength == 0) {
+    SetBlobAt(record, fieldNo, nullptr);
+    return;
+  }
+  auto* block = static_cast<Byte*>(MemoryManager.GetMem(header.DataLength + kBlobHeaderSize));
+  std::memcpy(block, &header.BlockCount, 4);
+  std::memcpy(block + 4, &header.UncompressedSize, 8);
+  std::memcpy(block + kBlobHeaderSize, data, static_cast<std::size_t>(header.DataLength));
+  SetBlobAt(record, fieldNo, block);
 }
 
 void TABSMemoryTableData::FreeBlob(Byte* record, Integer fieldNo) {

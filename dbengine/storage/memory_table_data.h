@@ -38,6 +38,11 @@ class TABSMemoryTableData : public TABSTableData {
   // A modified stream's value becomes the field's block in the cursor's record (null when
   // empty); 10117 when the stream cannot be read back whole.
   void CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStream* stream) override;
+  // 10511 "Nil pointer occured" for a non-null field without block.
+  void GetBlobData(TABSCursor* cursor, Integer fieldNo, Byte*& data, TABSBlobDataHeader& header,
+                   const Byte* record) override;
+  void SetBlobData(TABSCursor* cursor, Integer fieldNo, const Byte* data, const TABSBlobDataHeader& header,
+                   Byte* record) override;
   void FreeBlob(Byte* record, Integer fieldNo) override;
   void ReleaseBlobs(TABSCursor* cursor, Byte* record) override;
   // 10010 / 10018, 10014 / 10017, 10013 "Nil pointer occured" without record manager or
@@ -76,6 +81,8 @@ class TABSMemoryTableData : public TABSTableData {
   // The BLOB block pointer of field fieldNo in record (nullptr for none).
   void* BlobAt(const Byte* record, Integer fieldNo) const;
   void SetBlobAt(Byte* record, Integer fieldNo, void* block) const;
+  // Frees the field's block in record unless the cursor's stored record holds it.
+  void DropUnpostedBlob(TABSCursor* cursor, Byte* record, Integer fieldNo);
   // Frees the blocks of before that after no longer holds (at once, or at commit inside a
   // transaction).
   void DropBlobs(const Byte* before, const Byte* after, TTransaction* transaction);

@@ -517,6 +517,14 @@ Int64 TABSTableData::GetRecNo(TABSCursor* cursor) {
 
 Int64 TABSTableData::GetLastAutoincValue(Integer, TABSBaseSession*) { return 0; }
 
+void TABSTableData::FreeBlobData(Byte*& data) {
+  TTableLock lock(this);
+  if (data == nullptr) return;
+  void* p = data;
+  MemoryManager.FreeAndNillMem(p);
+  data = nullptr;
+}
+
 void TABSTableData::Rollback(Integer session) {
   for (TABSCursor* cursor : Cursors)
     if (cursor->Session && cursor->Session->SessionID == session) IndexManager->RefreshTemporaryIndexes(session);

@@ -36,6 +36,13 @@ struct TABSScanKey {
 using TABSScanKeyExtractor = void (*)(TABSExpression* expression, TABSCursor* cursor, std::vector<TABSScanKey>& keys);
 extern TABSScanKeyExtractor ScanKeyExtractor;
 
+// What GetBlobData tells about a BLOB besides its data.
+struct TABSBlobDataHeader {
+  Integer BlockCount = 0;       // blocks of the compressed BLOB stream
+  Int64 UncompressedSize = 0;   // bytes of the value
+  Int64 DataLength = 0;         // bytes of the data
+};
+
 class TABSTableData : public TObject {
  public:
   explicit TABSTableData(TABSDatabaseData* database) : Database(database) {}
@@ -102,6 +109,13 @@ class TABSTableData : public TObject {
   // KeyFieldCount fields as the search kind asks. 20258 without a current index.
   virtual bool FindKey(TABSCursor* cursor, Byte searchKind);
   virtual TABSStream* OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) = 0;
+  // A BLOB's stored form: its data (a new memory-manager block, nullptr for a null field)
+  // and header; set from them (data length 0: null); the data block released.
+  virtual void GetBlobData(TABSCursor* cursor, Integer fieldNo, Byte*& data, TABSBlobDataHeader& header,
+                           const Byte* record) = 0;
+  virtual void SetBlobData(TABSCursor* cursor, Integer fieldNo, const Byte* data, const TABSBlobDataHeader& header,
+                           Byte* record) = 0;
+  virtual void FreeBlobData(Byte*& data);
   virtual void CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStream* stream) = 0;
   // Frees the BLOB of field fieldNo held by record (nothing for a null field).
   virtual void FreeBlob(Byte* /*record*/, Integer /*fieldNo*/) {}

@@ -641,20 +641,25 @@ TEST(LocalCursorBlobs, RollbackRestoresRowsAndTheirBlobs) {
   EXPECT_EQ(CodeOf([&] { t.session.Commit(false); }), 20229);
 }
 
+// BLOBs copy as stored between fields of one block size and coding, and are coded again
+// for a field of another.
 TEST(LocalCursorBlobs, CopyFieldTakesValuesAndBlobsToAnotherTable) {
-  TTable from("COPY_FROM", 1, 400), to("COPY_TO", 2, 300);
+  TTable from("COPY_FROM", 1, 400), same("COPY_SAME", 1, 400), other("COPY_OTHER", 2, 300);
   from.cursor.InitRecordBuffer(from.cursor.CurrentRecord, true);
   from.SetText(fName, "copied");
   from.WriteBlob(Pattern(1000, 7));
   from.cursor.PostRecord(true);
   ASSERT_EQ(from.cursor.LastResult, lrOk);
-  to.cursor.InitRecordBuffer(to.cursor.CurrentRecord, true);
-  for (Integer f : {fName, fN, fData}) from.cursor.CopyField(f, true, &to.cursor, f);
-  to.cursor.PostRecord(true);
-  ASSERT_EQ(to.cursor.LastResult, lrOk);
-  EXPECT_EQ(to.Current().Name, "copied");
-  EXPECT_FALSE(to.Current().N.has_value());
-  EXPECT_EQ(to.ReadBlob(), Pattern(1000, 7));
+  for (TTable* to : {&same, &other}) {
+    to->cursor.InitRecordBuffer(to->cursor.CurrentRecord, true);
+    for (Integer f : {fName, fN, fData}) from.cursor.CopyField(f, true, &to->cursor, f);
+    to->cursor.PostRecord(true);
+    ASSERT_EQ(to->cursor.LastResult, lrOk);
+    EXPECT_EQ(to->Current().Name, "copied");
+    EXPECT_FALSE(to->Current().N.has_value());
+    EXPECT_EQ(to->ReadBlob(), Pattern(1000, 7));
+  }
+  TTable& to = other;
   EXPECT_EQ(CodeOf([&] { from.cursor.CopyField(9, true, &to.cursor, 0); }), 10501);
   EXPECT_EQ(CodeOf([&] { from.cursor.CopyField(0, true, &to.cursor, 9); }), 10502);
   // One writing stream per field; readers may join it.
