@@ -10,6 +10,10 @@ class TABSBaseConstraintManager : public TObject {
  public:
   explicit TABSBaseConstraintManager(TABSTableData* table) : Table(table) {}
 
+  // The definitions from / to a table's metadata stream.
+  void LoadConstraintDefs(TStream& stream) { ConstraintDefs.LoadFromStream(stream); }
+  void SaveConstraintDefs(TStream& stream) const { ConstraintDefs.SaveToStream(stream); }
+
   // Primary key / unique: the index by name (30325 / 30326 "Index '%s' not found") and each
   // key field (30331 / 30332 "Field '%s' not found"); not null / check: the field (30027);
   // other kinds 30037 "Not implemented yet".

@@ -58,6 +58,55 @@ void StoreFieldValue(const TABSFieldDef& field, Integer bit, TABSVariant& value,
   SetBufferBit(false, bit, record);
 }
 
+void TABSBaseFieldManager::LoadFieldDefs(TStream& stream) {
+  FieldDefs.LoadFromStream(stream);
+  RecalculateLayout();
+  ResetAutoincCounters();
+}
+
+void TABSBaseFieldManager::LoadAutoincValues(const Byte* buffer, Integer size, Integer& position) {
+  auto refuse = [&](Int64 wanted) {
+    throw EABSException(10362, "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d",
+                        {position, size, wanted, std::max<Int64>(size - position, 0)});
+  };
+  if (position < 0 || Int64{position} + 4 > size) refuse(4);
+  Integer count;
+  std::memcpy(&count, buffer + position, 4);
+  if (count < 0 || Int64{position} + 4 + Int64{count} * 8 > size) refuse(4 + Int64{count} * 8);
+  position += 4;
+  AutoincValues.assign(static_cast<std::size_t>(count), 0);
+  std::memcpy(AutoincValues.data(), buffer + position, static_cast<std::size_t>(count) * 8);
+  position += count * 8;
+}
+
+void TABSBaseFieldManager::SaveAutoincValues(std::vector<Byte>& buffer) const {
+  const Integer count = static_cast<Integer>(AutoincValues.size());
+  const std::size_t at = buffer.size();
+  buffer.resize(at + 4 + AutoincValues.size() * 8);
+  std::memcpy(buffer.data() + at, &count, 4);
+  std::memcpy(buffer.data() + at + 4, AutoincValues.data(), AutoincValues.size() * 8);
+}
+
+void TABSBaseFieldManager::CopyStoredToMemory(const Byte* stored, Byte* memory) const {
+  const Integer bitmap = (FieldDefs.Count() + 7) / 8;
+  std::memset(memory, 0, static_cast<std::size_t>(FieldDefs.GetRecordSize()));
+  std::memcpy(memory, stored, static_cast<std::size_t>(bitmap));
+  for (Integer i = 0; i < FieldDefs.Count(); ++i) {
+    const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
+    std::memcpy(memory + f->MemoryOffset, stored + f->StoredOffset, static_cast<std::size_t>(f->StoredSize));
+  }
+}
+
+void TABSBaseFieldManager::CopyMemoryToStored(const Byte* memory, Byte* stored) const {
+  const Integer bitmap = (FieldDefs.Count() + 7) / 8;
+  std::memset(stored, 0, static_cast<std::size_t>(FieldDefs.GetStoredRecordSize()));
+  std::memcpy(stored, memory, static_cast<std::size_t>(bitmap));
+  for (Integer i = 0; i < FieldDefs.Count(); ++i) {
+    const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
+    std::memcpy(stored + f->StoredOffset, memory + f->MemoryOffset, static_cast<std::size_t>(f->StoredSize));
+  }
+}
+
 void TABSBaseFieldManager::ResetAutoincCounters() {
   AutoincValues.assign(static_cast<std::size_t>(FieldDefs.Count()), 0);
   for (Integer i = 0; i < FieldDefs.Count(); ++i) {

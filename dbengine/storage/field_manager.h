@@ -24,7 +24,20 @@ class TABSBaseFieldManager : public TObject {
  public:
   explicit TABSBaseFieldManager(TABSTableData* table) : Table(table) {}
 
+  // The definitions from / to a table's metadata stream; loading lays them out and resets the
+  // counters.
+  void LoadFieldDefs(TStream& stream);
+  void SaveFieldDefs(TStream& stream) const { FieldDefs.SaveToStream(stream); }
+  // The counters in a metadata buffer of size bytes at position (which moves past them):
+  //   int32 n, then n int64 values, little-endian, in field order
+  // Loading refuses a count that the buffer cannot hold (10362 with the checked-read text).
+  void LoadAutoincValues(const Byte* buffer, Integer size, Integer& position);
+  void SaveAutoincValues(std::vector<Byte>& buffer) const;
   void RecalculateLayout() { FieldDefs.CalculateLayout(); }
+  // Between the memory layout of record buffers and the stored layout (same null bitmap,
+  // each field's stored bytes at its other offset); the target is zero-filled first.
+  void CopyStoredToMemory(const Byte* stored, Byte* memory) const;
+  void CopyMemoryToStored(const Byte* memory, Byte* stored) const;
   // One counter per field: AutoincInitialValue for autoincrement fields, 0 for others.
   void ResetAutoincCounters();
   // Whether any field is a BLOB; 10421 "BLOB block size should be > 0 for field %s" when the

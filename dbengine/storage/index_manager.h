@@ -18,6 +18,9 @@ class TABSBaseIndexManager : public TObject {
   explicit TABSBaseIndexManager(TABSTableData* table);
   ~TABSBaseIndexManager() override;
 
+  // The definitions from / to a table's metadata stream, or a copy of defs.
+  void LoadIndexDefs(TStream& stream) { IndexDefs.LoadFromStream(stream); }
+  void SaveIndexDefs(TStream& stream) const { IndexDefs.SaveToStream(stream); }
   void SetIndexDefs(const TABSIndexDefs& defs) { IndexDefs.AssignDefs(defs); }
   // The object id of an index serving the fields for the session, or -1.
   Integer FindIndexIdForFields(const TStrings& names, const TStrings& directions, const TABSFieldDefs& fieldDefs,
