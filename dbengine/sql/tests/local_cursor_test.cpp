@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/sql/local_cursor.h"
@@ -422,6 +423,43 @@ TEST(LocalCursorModel, RecordBitmapPositions) {
   bitmap.Valid = true;
   bitmap.SetRecordBit({1, 0});  // index numbering cannot place a record id
   EXPECT_FALSE(bitmap.Valid);
+}
+
+// Two sessions on two threads write one table; the database lock keeps the records and
+// the index whole.
+TEST(LocalSessionAndDatabase, ConcurrentWritersShareOneTable) {
+  TTable t("SHARED_WRITES");
+  std::thread second([&] {
+    TABSLocalSession session;
+    session.DatabaseName = "MEMORY";
+    session.SetConnected(true);
+    TABSLocalCursor cursor;
+    cursor.Session = &session;
+    cursor.TableName = "SHARED_WRITES";
+    TABSFieldDefs f;
+    TABSIndexDefs i;
+    TABSConstraintDefs c;
+    cursor.Open(f, i, c);
+    cursor.LoadStructure();
+    cursor.CurrentRecord = cursor.AllocRecordBuffer();
+    for (Integer k = 0; k < 1000; ++k) {
+      cursor.InitRecordBuffer(cursor.CurrentRecord, true);
+      TABSVariant v;
+      v.SetAsInteger(k % 17);
+      cursor.SetFieldValue(v, fN, nullptr, true);
+      cursor.PostRecord(true);
+      ASSERT_EQ(cursor.LastResult, lrOk);
+    }
+    cursor.FreeRecordBuffer(cursor.CurrentRecord);
+    cursor.Close();
+  });
+  for (Integer k = 0; k < 1000; ++k) ASSERT_EQ(t.Insert("main", k % 13), lrOk);
+  second.join();
+  EXPECT_EQ(t.cursor.GetRecordCount(), 2000);
+  t.cursor.SetIndexName("IX_N");
+  const std::vector<TRow> rows = t.Rows();
+  ASSERT_EQ(rows.size(), 2000u);
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.N < b.N; }));
 }
 
 TEST(LocalSessionAndDatabase, SharedBackEndsAndNames) {
