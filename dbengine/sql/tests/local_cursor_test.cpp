@@ -712,6 +712,29 @@ TEST(LocalCursorBlobs, CopyFieldTakesValuesAndBlobsToAnotherTable) {
   EXPECT_EQ(from.cursor.BlobStreams.Count(), 0);
 }
 
+// A value written during an edit that is then cancelled leaves the stored value as it was.
+TEST(LocalCursorBlobs, CancelledEditKeepsTheStoredValue) {
+  TTable t("CANCEL", 3, 600);
+  t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
+  t.WriteBlob(Pattern(900, 1));
+  t.cursor.PostRecord(true);
+  ASSERT_EQ(t.cursor.LastResult, lrOk);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+    t.cursor.EditRecord();
+    t.WriteBlob(Pattern(700, 2));
+    t.WriteBlob({});  // written twice, then emptied
+    t.cursor.CancelRecord(false);
+    ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+    EXPECT_EQ(t.ReadBlob(), Pattern(900, 1));
+  }
+  // A new record's values go with its cancelled insert.
+  t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
+  t.WriteBlob(Pattern(300, 3));
+  t.cursor.CancelRecord(true);
+  EXPECT_EQ(t.cursor.GetRecordCount(), 1);
+}
+
 TEST(LocalCursorBlobs, DamagedStoredValueIsRefused) {
   TTable t("DAMAGED", 1, 500);
   t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
