@@ -316,6 +316,40 @@ bool TABSTableData::Search(TABSCursor* cursor, bool forward, bool fromEnd, Byte*
   return true;
 }
 
+bool TABSTableData::StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id,
+                                 bool& found) {
+  const TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  if (bitmap == nullptr || !bitmap->Valid || bitmap->IsStale() || bitmap->IndexNumbered != cursor->HasIndex())
+    return false;
+  if (!bitmap->IndexNumbered) {
+    found = bitmap->FindRecord(fromEnd, forward, id, cursor->RecordId);
+  } else {
+    const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+    TABSBTreeRecordIndex* index = IndexManager->GetIndex(cursor->IndexID);
+    TABSKeyPath current, next;
+    if (!fromEnd) {
+      // The current record's place in the index; a record gone has none, and the records are
+      // stepped through instead.
+      TABSNavigationRequest read;
+      read.RecordID = cursor->RecordId;
+      read.RecordBuffer = record;
+      RecordManager->GetRecord(session, read);
+      if (read.Result != nrRead || !index->FindRecordKeyPath(session, cursor->RecordId, current, record))
+        return false;
+    }
+    found = bitmap->FindKeyPath(fromEnd, forward, cursor->IndexID, next, current);
+    if (found) index->KeyPathToRecordId(session, next, id);
+  }
+  if (found) {
+    TABSNavigationRequest read;
+    read.RecordID = id;
+    read.RecordBuffer = record;
+    RecordManager->GetRecord(cursor->Session ? cursor->Session->SessionID : SystemSessionID, read);
+    found = read.Result == nrRead;
+  }
+  return true;
+}
+
 Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   TTableLock lock(this);
   CheckManagers();
@@ -325,11 +359,13 @@ Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
     TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
     TABSRecordID id;
     const bool forward = mode == gmNext;
-    if (!Search(cursor, forward, forward ? cursor->Bof : cursor->Eof, record.get(), id))
-      return forward ? grEof : grBof;
-    std::memcpy(cursor->CurrentRecord, record.get(), static_cast<std::size_t>(RecordManager->RecordSize));
+    const bool fromEnd = forward ? cursor->Bof : cursor->Eof;
+    bool found;
+    if (!StepInBitmap(cursor, forward, fromEnd, record.get(), id, found)) found = Search(cursor, forward, fromEnd, record.get(), id);
+    if (!found) return forward ? grEof : grBof;
     cursor->RecordId = id;
     cursor->Bof = cursor->Eof = false;
+    std::memcpy(cursor->CurrentRecord, record.get(), static_cast<std::size_t>(RecordManager->RecordSize));
     return grOk;
   }
   TABSNavigationRequest request;

@@ -161,6 +161,9 @@ class TABSTableData : public TObject {
   // serves.
   bool SearchByIndex(TABSCursor* cursor, bool forward, Byte* record, TABSRecordID& id, TABSExpression* extra,
                      bool& searched);
+  // The next or prior record of a restricted cursor from its valid, current bitmap, read
+  // into record; false when the bitmap cannot answer (found then unset).
+  bool StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id, bool& found);
   // Checks that the table has managers; message codes per caller.
   void CheckManagers() const;
 };

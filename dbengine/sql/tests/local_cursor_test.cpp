@@ -273,6 +273,7 @@ TEST(LocalCursorModel, RandomOperationsMatchThePlainModel) {
         if (r.N && *r.N > 20) filtered.push_back(r);
       ASSERT_EQ(keyOf(t.Rows()), keyOf(filtered));
       ASSERT_EQ(t.cursor.GetRecordCount(), static_cast<Int64>(filtered.size()));
+      ASSERT_EQ(keyOf(t.Rows()), keyOf(filtered));  // now from the bitmap the count built
       t.cursor.ClearFilter();
       const Integer low = static_cast<Integer>(random() % 30), high = low + static_cast<Integer>(random() % 8);
       std::vector<Byte> from(static_cast<std::size_t>(t.cursor.RecordBufferSize)), to(from.size());
@@ -288,7 +289,18 @@ TEST(LocalCursorModel, RandomOperationsMatchThePlainModel) {
         if (r.N && *r.N >= low && *r.N < high) ranged.push_back(r);
       ASSERT_EQ(keyOf(t.Rows()), keyOf(ranged));
       ASSERT_EQ(t.cursor.GetRecordCount(), static_cast<Int64>(ranged.size()));
+      ASSERT_EQ(keyOf(t.Rows()), keyOf(ranged));
+      t.cursor.SetIndexName("");  // the same range and rows in physical order, by bitmap
+      std::vector<TRow> physical;
+      for (const TRow& r : Ordered(model))
+        if (r.N && *r.N >= low && *r.N < high) physical.push_back(r);
+      t.cursor.SetIndexName("IX_N");
+      t.cursor.SetFilter("N >= " + std::to_string(low) + " AND N < " + std::to_string(high), false, false);
       t.cursor.ClearRange();
+      t.cursor.SetIndexName("");
+      ASSERT_EQ(t.cursor.GetRecordCount(), static_cast<Int64>(physical.size()));
+      ASSERT_EQ(t.Rows(), physical);
+      t.cursor.ClearFilter();
       t.cursor.SetIndexName("");
     }
   }
@@ -328,9 +340,12 @@ TEST(LocalCursorModel, DistinctOrderShowsOneRowPerKey) {
   directions.Add("ASC");
   cases.Add("CASE");
   t.cursor.SetDistinctOrder(names, directions, cases);
-  std::vector<Integer> keys;
-  for (const TRow& r : t.Rows()) keys.push_back(*r.N);
-  EXPECT_EQ(keys, (std::vector<Integer>{0, 1, 2, 3, 4}));
+  for (int pass = 0; pass < 2; ++pass) {  // stepping, then from the bitmap the count built
+    std::vector<Integer> keys;
+    for (const TRow& r : t.Rows()) keys.push_back(*r.N);
+    EXPECT_EQ(keys, (std::vector<Integer>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(t.cursor.GetRecordCount(), 5);
+  }
 }
 
 TEST(LocalCursorModel, RecordNumbersFollowTheOrder) {
