@@ -221,7 +221,8 @@ void TABSLocalCursor::Close() {
   TABSTableData* table = TableData;
   TableData = nullptr;
   table->RemoveCursor(this);
-  if (AutoCreate && InMemory) table->DeleteTable(nullptr, false);
+  // A table this cursor made for itself goes with it, once no other cursor uses it.
+  if (AutoCreate && InMemory && table->Cursors.empty()) table->DeleteTable(nullptr, false);
   RecordBitmap.reset();
   delete Filter;
   Filter = nullptr;

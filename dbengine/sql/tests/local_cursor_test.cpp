@@ -583,6 +583,29 @@ TEST(LocalCursorConstraints, TableOperationErrors) {
 
 TEST(LocalCursorConstraints, TableLifecycle) {
   {
+    // A cursor that makes its table when it opens drops it when the last cursor closes.
+    TTable t("LIFE_AUTO");
+    TABSLocalCursor own;
+    own.Session = &t.session;
+    own.TableName = "LIFE_TEMP";
+    own.AutoCreate = own.InMemory = true;
+    TABSFieldDefs f;
+    f.AddFieldDef()->Name = "A";
+    f.GetFieldDef(0)->SetDataType(atInteger, 0);
+    TABSIndexDefs i;
+    TABSConstraintDefs c;
+    own.Open(f, i, c);
+    TABSLocalCursor second;
+    second.Session = &t.session;
+    second.TableName = "LIFE_TEMP";
+    second.Open(f, i, c);
+    own.Close();
+    EXPECT_TRUE(t.session.TableExists("LIFE_TEMP"));
+    second.AutoCreate = second.InMemory = true;
+    second.Close();
+    EXPECT_FALSE(t.session.TableExists("LIFE_TEMP"));
+  }
+  {
     TTable t("LIFE");
     for (Integer i = 0; i < 5; ++i) ASSERT_EQ(t.Insert("x", i), lrOk);
     t.cursor.Close();
