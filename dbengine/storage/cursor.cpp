@@ -5,6 +5,7 @@
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
+#include "dbengine/storage/field_manager.h"
 
 TABSExpressionBinder ExpressionBinder = nullptr;
 
@@ -54,7 +55,10 @@ void TABSCursor::FreeRecordBuffer(Byte*& buffer) {
 void TABSCursor::SetIndexName(const AnsiString& name) {
   IndexName = name;
   const TABSIndexDef* def = IndexDefs.FindByName(name);
-  IndexID = def ? def->ObjectId : -1;
+  const Integer id = def ? def->ObjectId : -1;
+  // The bitmap's numbering follows the index.
+  if (id != IndexID) InvalidateRecordBitmap();
+  IndexID = id;
 }
 
 void TABSCursor::SetRecordSizes() {
@@ -204,16 +208,7 @@ void TABSCursor::SetFieldValue(TABSVariant& value, Integer fieldNo, Byte* record
     SetBufferBit(true, bit, target);
     return;
   }
-  value.CastTo(f->BaseType);
-  SetBufferBit(false, bit, target);
-  // A value longer than the field is cut to it; text keeps a terminator inside the field.
-  Byte* data = target + f->MemoryOffset;
-  const Integer size = std::min(value.GetDataSize(), f->MemorySize);
-  std::memcpy(data, value.GetDataBuffer(), static_cast<std::size_t>(size));
-  if (IsStringDataType(f->BaseType) && size == f->MemorySize) {
-    const Integer unit = IsWideStringDataType(f->BaseType) ? 2 : 1;
-    std::memset(data + f->MemorySize - unit, 0, static_cast<std::size_t>(unit));
-  }
+  StoreFieldValue(*f, bit, value, target);
 }
 
 Byte* TABSCursor::AllocRecordBuffer() const { return static_cast<Byte*>(MemoryManager.AllocMem(RecordBufferSize)); }

@@ -1,11 +1,55 @@
 // TABSRecordBitmap: the set of records a restricted cursor (filtered, ranged or distinct)
-// may see. The cursor marks it out of date whenever what it restricts by changes; the table
-// back end rebuilds it on the next access that needs it.
+// may see: one bit per record position, set for a visible record. Positions are physical
+// record numbers for a cursor without a current index, and numbers of key paths in the
+// current index otherwise (index numbering), so that set bits come in the cursor's order.
+// Once built it answers counts and record numbers without reading records; it is stale
+// when the table's change counter has moved past its stamp.
 #pragma once
 
-#include "platform/classes/object.h"
+#include "dbengine/foundation/abs_arrays.h"
+#include "dbengine/storage/record_id.h"
+
+class TABSTableData;
 
 class TABSRecordBitmap : public TObject {
  public:
-  bool Valid = false;  // holds the cursor's current restriction
+  // A bitmap of no table yet (a cursor that has not opened one).
+  TABSRecordBitmap() = default;
+  // 10425 "Nil pointer occured" for a nil table.
+  explicit TABSRecordBitmap(TABSTableData* table);
+
+  void SetSize(Integer n) { Bits.SetSize(n); }
+  bool IsStale() const;
+  // Not valid, no bits.
+  void Invalidate();
+  void SetAllBits() { Bits.SetAllBits(); }
+  Int64 GetRecordCount() const { return Bits.GetSetBitCount(); }
+  // In index numbering these invalidate the bitmap instead; otherwise the array grows to
+  // hold the record's physical number.
+  void SetRecordBit(const TABSRecordID& id);
+  void ClearRecordBit(const TABSRecordID& id);
+  void SetKeyPathBit(Integer indexId, const TABSKeyPath& path);
+  void ClearKeyPathBit(Integer indexId, const TABSKeyPath& path);
+  bool IsKeyPathSet(Integer indexId, const TABSKeyPath& path) const;
+  // 1 + the set bits before the position; -1 beyond the array.
+  Int64 GetRecNoByRecordId(const TABSRecordID& id) const;
+  Int64 GetRecNoByKeyPath(Integer indexId, const TABSKeyPath& path) const;
+  // The n-th set bit (from 1) as a record id / key path; the bit array's error beyond them.
+  void GetRecordIdByRecNo(TABSRecordID& id, Int64 n) const;
+  void GetKeyPathByRecNo(Integer indexId, TABSKeyPath& path, Int64 n) const;
+  // The next set bit after (forward) or before the current position, or the first / last
+  // from an end.
+  bool FindRecord(bool fromEnd, bool forward, TABSRecordID& id, const TABSRecordID& current) const;
+  bool FindKeyPath(bool fromEnd, bool forward, Integer indexId, TABSKeyPath& path, const TABSKeyPath& current) const;
+
+  TABSBitsArray Bits;             // one bit per position
+  TABSTableData* Table = nullptr;  // the table whose records the bits stand for
+  bool Valid = false;              // holds every visible record
+  bool IndexNumbered = false;      // positions are key-path numbers of the cursor's index
+  Integer Stamp = -1;              // the table's change counter at the last reset
+
+ private:
+  Integer PhysicalPosition(const TABSRecordID& id) const;
+  Integer PathPosition(Integer indexId, const TABSKeyPath& path) const;
+  void SetPosition(Integer position, bool value);
 };

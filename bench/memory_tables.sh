@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The in-memory table benchmark: 200,000 inserts in one transaction into a MEMORY table with
+# one index, 200,000 point lookups by that index and a filtered scan, against SQLite's
+# in-memory database doing the same in the same run.
+#
+#   bench/memory_tables.sh [count]
+#
+# Environment: BUILD (default: the tree's build directory, as test.sh makes it) with
+# memory_tables_bench built. Prints each workload's times, "ratio WORKLOAD: R" for each and
+# "ratio: R" last for the worst (SQLite time / Vorlix time; above 1 means Vorlix is faster).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BUILD:-$here/build}"
+program="$build/bench/memory_tables_bench"
+[ -x "$program" ] || { echo "missing: $program (build memory_tables_bench)" >&2; exit 1; }
+exec "$program" "$@"

@@ -1,0 +1,662 @@
+#include "dbengine/sql/local_cursor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbengine/foundation/abs_arrays.h"
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/memory_manager.h"
+#include "dbengine/sql/expression.h"
+#include "dbengine/sql/local_session.h"
+#include "dbengine/sql/scan_search_condition.h"
+#include "dbengine/storage/local_blob_stream.h"
+#include "platform/classes/string_list.h"
+#include "platform/rtl/strings.h"
+
+namespace {
+constexpr const char* kNilPointer = "Nil pointer occured";
+constexpr const char* kTableNotFound = "Table '%s' not found";
+constexpr const char* kInvalidFieldNo = "Invalid field number - FieldNo = %d, FieldCount = %d";
+constexpr Byte kJustInserted = 3;  // the state byte of a record just inserted
+
+bool TestRecord(TABSExpression* expression, Byte* record) {
+  expression->BindRecordBuffer(record, false);
+  return expression->EvaluateBoolean();
+}
+
+// A field default whose value differs from its own text (a function, an expression, a
+// quoted text) is kept as an expression and computed for every new record.
+std::unique_ptr<TObject> BuildDefault(const TABSVariant& declared) {
+  if (declared.IsNull() || !declared.IsString()) return nullptr;
+  const AnsiString text = declared.GetAsString();
+  auto expression = std::make_unique<TABSExpression>();
+  if (!expression->ParseDefaultValue(text)) return nullptr;
+  try {
+    const TABSVariant* value = expression->Evaluate(true);
+    if (value == nullptr || (!value->IsNull() && value->GetAsString() == text)) return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  return expression;
+}
+
+// The index bounds the expression's comparisons imply, from the scan analysis.
+void ExtractScanKeys(TABSExpression* expression, TABSCursor* cursor, std::vector<TABSScanKey>& keys) {
+  TABSScanSearchConditionArray conditions;
+  conditions.AddExpression(expression);
+  conditions.BuildIndexConditions(cursor->IndexDefs, cursor->Session ? cursor->Session->SessionID : -1);
+  for (Integer i = 0; i < conditions.Count(); ++i) {
+    const TABSScanSearchCondition& c = conditions.Item(i);
+    if (c.Node != nullptr || c.IndexID == -1 || c.KeyBuffer == nullptr) continue;
+    TABSScanKey& key = keys.emplace_back();
+    key.IndexID = c.IndexID;
+    key.Key.assign(c.KeyBuffer, c.KeyBuffer + c.KeySize);
+    key.Key.resize(std::max<std::size_t>(key.Key.size(), static_cast<std::size_t>(cursor->RecordBufferSize)));
+    key.Condition.Kind = c.Kind;
+    key.Condition.KeyFieldCount = c.KeyFieldCount;
+    key.Condition.PartialKey = c.PartialKey;
+  }
+  // The vector may have moved the keys: point the conditions at their final places.
+  for (TABSScanKey& key : keys)
+    if (!key.Key.empty()) key.Condition.KeyRecord = key.Key.data();
+}
+
+void EvaluateDefault(TObject* expression, TABSVariant& value) {
+  value.Assign(*static_cast<TABSExpression*>(expression)->Evaluate(true));
+}
+
+// The storage engine evaluates filters and defaults through the expressions of this layer.
+const bool kHooksInstalled = [] {
+  ExpressionRecordTest = &TestRecord;
+  DefaultExpressionBuilder = &BuildDefault;
+  DefaultEvaluator = &EvaluateDefault;
+  ScanKeyExtractor = &ExtractScanKeys;
+  return true;
+}();
+
+class TDatabaseLock {
+ public:
+  explicit TDatabaseLock(TABSDatabaseData& database) : database_(database) { database_.Lock(); }
+  ~TDatabaseLock() { database_.Unlock(); }
+  TDatabaseLock(const TDatabaseLock&) = delete;
+  TDatabaseLock& operator=(const TDatabaseLock&) = delete;
+
+ private:
+  TABSDatabaseData& database_;
+};
+}  // namespace
+
+TABSLocalCursor::TABSLocalCursor() { (void)kHooksInstalled; }
+
+TABSLocalCursor::~TABSLocalCursor() {
+  try {
+    Close();
+  } catch (...) {
+    // A cursor going away detaches whatever its table says.
+  }
+  delete Filter;
+  Filter = nullptr;
+}
+
+TABSDatabaseData& TABSLocalCursor::Database() {
+  auto* session = dynamic_cast<TABSLocalSession*>(Session);
+  DatabaseData = session ? session->DatabaseData : nullptr;
+  if (DatabaseData == nullptr) throw EABSException(20151, "Pointer is nil");
+  return *DatabaseData;
+}
+
+void TABSLocalCursor::ReloadDefinitions() {
+  IndexDefs.AssignDefs(TableData->IndexManager->IndexDefs);
+  ConstraintDefs.AssignDefs(TableData->ConstraintManager->ConstraintDefs);
+  SetIndexName(IndexName);
+}
+
+void TABSLocalCursor::CreateTable(TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs,
+                                  TABSConstraintDefs& constraintDefs) {
+  TABSDatabaseData& database = Database();
+  TDatabaseLock lock(database);
+  Close();
+  if (database.TableExists(TableName)) DeleteTable();
+  TableData = database.GetTableData(this);
+  if (TableData == nullptr) throw EABSException(20151, "Pointer is nil");
+  try {
+    TableData->CreateTable(this, fieldDefs, indexDefs, constraintDefs);
+  } catch (...) {
+    TableData->DeleteTable(nullptr, false);
+    TableData = nullptr;
+    throw;
+  }
+  Close();
+}
+
+void TABSLocalCursor::DeleteTable() {
+  TABSDatabaseData& database = Database();
+  TDatabaseLock lock(database);
+  Close();
+  if (!database.TableExists(TableName)) throw EABSException(20132, kTableNotFound, {TableName});
+  TABSTableData* table = database.GetTableData(this);
+  if (table == nullptr) throw EABSException(10027, "Table not found, table name = %s", {TableName});
+  for (Integer i = 0; i < table->FieldManager->FieldDefs.Count(); ++i)
+    Session->DeleteNamedObject(table->FieldManager->FieldDefs.GetItem(i)->ObjectId);
+  table->DeleteTable(this, false);
+}
+
+void TABSLocalCursor::EmptyTable() {
+  TABSDatabaseData& database = Database();
+  TDatabaseLock lock(database);
+  Close();
+  if (!database.TableExists(TableName)) throw EABSException(20133, kTableNotFound, {TableName});
+  TABSTableData* table = database.GetTableData(this);
+  if (table == nullptr) throw EABSException(10073, "Table not found, table name = %s", {TableName});
+  table->EmptyTable(this);
+}
+
+void TABSLocalCursor::RenameTable(const AnsiString& newName) {
+  TABSDatabaseData& database = Database();
+  TDatabaseLock lock(database);
+  Close();
+  if (!database.TableExists(TableName)) throw EABSException(20134, kTableNotFound, {TableName});
+  if (AnsiUpperCase(newName) != AnsiUpperCase(TableName) && database.TableExists(newName))
+    throw EABSException(30451, "Table %s already exists", {newName});
+  if (newName == TableName) throw EABSException(30452, "Cannot rename table '%s' into itself", {TableName});
+  TABSTableData* table = database.GetTableData(this);
+  if (table == nullptr) throw EABSException(10151, "Table not found, table name = %s", {TableName});
+  table->RenameTable(newName, this);
+  TableName = newName;
+}
+
+void TABSLocalCursor::LoadStructure() {
+  TableFieldDefs.AssignDefs(TableData->FieldManager->FieldDefs);
+  TableFieldDefs.CalculateLayout();
+  for (Integer i = 0; i < TableFieldDefs.Count(); ++i) TableFieldDefs.GetFieldDef(i)->FieldNo = i;
+  SetRecordSizes();
+  if (!KeepVisibleFields) {
+    FieldDefs.AssignDefs(TableFieldDefs);
+    for (Integer i = 0; i < FieldDefs.Count(); ++i) FieldDefs.GetFieldDef(i)->FieldNo = i;
+  }
+  ConstraintDefs.AssignDefs(TableData->ConstraintManager->ConstraintDefs);
+}
+
+void TABSLocalCursor::Open(TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs, TABSConstraintDefs& constraintDefs) {
+  if (IsOpen) return;
+  TABSDatabaseData& database = Database();
+  TDatabaseLock lock(database);
+  TableData = database.FindTableData(this);
+  if (TableData == nullptr) {
+    if (!AutoCreate) throw EABSException(10028, "Table not found, table name = %s", {TableName});
+    TableData = database.CreateTableData(this);
+    try {
+      TableData->CreateTable(this, fieldDefs, indexDefs, constraintDefs);
+    } catch (...) {
+      TableData->DeleteTable(nullptr, false);
+      TableData = nullptr;
+      throw;
+    }
+  }
+  TableData->AddCursor(this);
+  Bof = true;
+  Eof = false;
+  IndexDefs.AssignDefs(TableData->IndexManager->IndexDefs);
+  RecordBitmap = std::make_unique<TABSRecordBitmap>(TableData);
+  IsOpen = true;
+}
+
+void TABSLocalCursor::AttachTableData(TABSTableData* table) {
+  TDatabaseLock lock(*table->Database);
+  DatabaseData = table->Database;
+  TableData = table;
+  TableData->AddCursor(this);
+  Bof = true;
+  Eof = false;
+  IndexDefs.AssignDefs(TableData->IndexManager->IndexDefs);
+  LoadStructure();
+  RecordBitmap = std::make_unique<TABSRecordBitmap>(TableData);
+  IsOpen = true;
+}
+
+void TABSLocalCursor::Close() {
+  if (TableData == nullptr) return;
+  TDatabaseLock lock(*TableData->Database);
+  FreeBlobs(false);
+  TABSTableData* table = TableData;
+  TableData = nullptr;
+  table->RemoveCursor(this);
+  // A table this cursor made for itself goes with it, once no other cursor uses it.
+  if (AutoCreate && InMemory && table->Cursors.empty()) table->DeleteTable(nullptr, false);
+  RecordBitmap.reset();
+  delete Filter;
+  Filter = nullptr;
+  if (!KeepVisibleFields) FieldDefs.Clear();
+  IndexDefs.Clear();
+}
+
+void TABSLocalCursor::LockTableData() {
+  if (TableData == nullptr) throw EABSException(10260, kNilPointer);
+  TableData->Lock();
+}
+
+void TABSLocalCursor::UnlockTableData() {
+  if (TableData == nullptr) throw EABSException(10261, kNilPointer);
+  TableData->Unlock();
+}
+
+void TABSLocalCursor::RenameField(const AnsiString& oldName, const AnsiString& newName) {
+  TableData->RenameField(oldName, newName);
+}
+
+TABSIndexDefs* TABSLocalCursor::GetIndexDefs() {
+  if (TableData) IndexDefs.AssignDefs(TableData->IndexManager->IndexDefs);
+  return &IndexDefs;
+}
+
+void TABSLocalCursor::AddIndex(TABSIndexDef& indexDef) {
+  if (IndexDefs.FindByName(indexDef.Name))
+    throw EABSException(20022, "Cannot create index '%s'. Index already exists", {indexDef.Name});
+  TableData->AddIndex(indexDef, this);
+  ReloadDefinitions();
+}
+
+void TABSLocalCursor::DeleteIndex(const AnsiString& indexName) {
+  const TABSIndexDef* def = IndexDefs.FindByName(indexName);
+  if (def == nullptr) throw EABSException(20021, "Cannot delete index '%s'. Index not found", {indexName});
+  TableData->DeleteIndex(def->ObjectId, this);
+  ReloadDefinitions();
+}
+
+void TABSLocalCursor::DeleteAllIndexes() {
+  TableData->DeleteAllIndexes(this);
+  ReloadDefinitions();
+}
+
+void TABSLocalCursor::ToPhysicalNames(TStrings& names) const {
+  for (Integer i = 0; i < names.Count(); ++i) {
+    if (TableFieldDefs.IndexOfName(names.Strings(i)) >= 0) continue;
+    const TABSFieldDef* visible = FieldDefs.FindByName(names.Strings(i));
+    if (visible) names.SetStrings(i, TableFieldDefs.GetItem(visible->FieldNo)->Name);
+  }
+}
+
+void TABSLocalCursor::CreateIndexForFields(const TStrings& fieldNames, const TStrings& directions,
+                                           AnsiString& indexName, bool& created, const TStrings& caseFlags) {
+  TStringList names;
+  for (Integer i = 0; i < fieldNames.Count(); ++i) names.Add(fieldNames.Strings(i));
+  ToPhysicalNames(names);
+  TableData->CreateIndexForFields(this, names, indexName, created, directions, caseFlags);
+  IndexDefs.AssignDefs(TableData->IndexManager->IndexDefs);
+}
+
+bool TABSLocalCursor::FindIndexForFields(const TStrings& fieldNames, const TStrings& directions,
+                                         const TStrings& caseFlags) {
+  TStringList names;
+  for (Integer i = 0; i < fieldNames.Count(); ++i) names.Add(fieldNames.Strings(i));
+  ToPhysicalNames(names);
+  return TableData->FindIndexForFields(this, names, directions, caseFlags);
+}
+
+void TABSLocalCursor::CopyField(Integer fieldNo, bool physical, TABSCursor* dest, Integer destFieldNo) {
+  const TABSFieldDefs& source = physical ? TableFieldDefs : FieldDefs;
+  if (fieldNo < 0 || fieldNo >= source.Count()) throw EABSException(10501, kInvalidFieldNo, {fieldNo, source.Count()});
+  if (destFieldNo < 0 || destFieldNo >= dest->FieldDefs.Count())
+    throw EABSException(10502, kInvalidFieldNo, {destFieldNo, dest->FieldDefs.Count()});
+  const Integer from = physical ? fieldNo : source.GetFieldDef(fieldNo)->FieldNo;
+  const Integer to = dest->FieldDefs.GetFieldDef(destFieldNo)->FieldNo;
+  const TABSFieldDef* f = TableFieldDefs.GetFieldDef(from);
+  const TABSFieldDef* g = dest->TableFieldDefs.GetFieldDef(to);
+  if (GetBufferBit(from, CurrentRecord)) {
+    SetBufferBit(true, to, dest->CurrentRecord);
+    return;
+  }
+  if (f->IsBlob()) {
+    TABSTableData* target = static_cast<TABSLocalCursor*>(dest)->TableData;
+    if (g->IsBlob() && g->BlobBlockSize == f->BlobBlockSize &&
+        g->BlobCompressionAlgorithm == f->BlobCompressionAlgorithm) {
+      // Blocks of the same size and coding: the stored form serves as it is.
+      Byte* data = nullptr;
+      TABSBlobDataHeader header;
+      TableData->GetBlobData(this, from, data, header, CurrentRecord);
+      try {
+        target->SetBlobData(dest, to, data, header, dest->CurrentRecord);
+      } catch (...) {
+        TableData->FreeBlobData(data);
+        throw;
+      }
+      TableData->FreeBlobData(data);
+      return;
+    }
+    // Otherwise the value is read and written again in the target's own blocks.
+    std::unique_ptr<TABSStream> in(TableData->OpenBlob(this, bmRead, from));
+    std::unique_ptr<TABSStream> out(target->OpenBlob(dest, bmWrite, to));
+    std::vector<Byte> chunk(65536);
+    for (Integer n; (n = in->Read(chunk.data(), static_cast<Integer>(chunk.size()))) > 0;)
+      out->WriteBuffer(chunk.data(), n);
+    out->Modified = true;
+    target->CloseBlob(dest, to, out.get());
+    return;
+  }
+  if (f->BaseType == g->BaseType && f->MemorySize == g->MemorySize) {
+    SetBufferBit(false, to, dest->CurrentRecord);
+    std::memcpy(dest->CurrentRecord + g->MemoryOffset, CurrentRecord + f->MemoryOffset,
+                static_cast<std::size_t>(f->MemorySize));
+    return;
+  }
+  TABSVariant value;
+  GetFieldValue(value, fieldNo, physical);
+  dest->SetFieldValue(value, destFieldNo, dest->CurrentRecord, false);
+}
+
+void TABSLocalCursor::InitRecordBuffer(Byte* buffer, bool applyDefaults) {
+  const Integer bitmap = (TableFieldDefs.Count() + 7) / 8;
+  std::memset(buffer, 0xFF, static_cast<std::size_t>(bitmap));
+  std::memset(buffer + bitmap, 0, static_cast<std::size_t>(std::max(TableFieldDefs.GetRecordSize() - bitmap, 0)));
+  if (!Temporary && applyDefaults && TableData) TableData->FieldManager->SetDefaultValues(Session, buffer);
+}
+
+Int64 TABSLocalCursor::GetRecordCount() { return TableData->GetRecordCount(this); }
+
+void TABSLocalCursor::WriteRecordIdToBuffer() {
+  std::memcpy(CurrentRecord + RecordIdOffset, &RecordId, sizeof RecordId);
+}
+
+Byte TABSLocalCursor::GetRecord(Byte mode) {
+  TableData->Lock();
+  Byte result;
+  try {
+    result = TableData->GetRecord(this, mode);
+  } catch (...) {
+    TableData->Unlock();
+    throw;
+  }
+  TableData->Unlock();
+  if (result == grOk) WriteRecordIdToBuffer();
+  return result;
+}
+
+void TABSLocalCursor::SetRecNo(Int64 recNo) { TableData->SetRecNo(this, recNo); }
+
+Int64 TABSLocalCursor::GetRecNo() { return TableData->GetRecNo(this); }
+
+Integer TABSLocalCursor::CompareBookmarks(const TABSRecordID& a, const TABSRecordID& b) {
+  if (HasIndex()) {
+    TABSCursorPosition* position = SavePosition();
+    Byte* current = CurrentRecord;
+    Byte* r1 = AllocRecordBuffer();
+    Byte* r2 = AllocRecordBuffer();
+    Integer result = 0;
+    auto read = [&](const TABSRecordID& id, Byte* buffer) {
+      RecordId = id;
+      Bof = Eof = false;
+      CurrentRecord = buffer;
+      return TableData->GetRecord(this, gmCurrent) == grOk;
+    };
+    try {
+      if (!read(a, r1))
+        result = -1;
+      else if (!read(b, r2))
+        result = 1;
+      else {
+        TABSBTreeRecordIndex* index = TableData->IndexManager->GetIndex(IndexID);
+        result = index->CompareKeys(r1, r2, index->IndexDef.GetColumnCount());
+      }
+    } catch (...) {
+      CurrentRecord = current;
+      RestorePosition(position);
+      FreePosition(position);
+      FreeRecordBuffer(r1);
+      FreeRecordBuffer(r2);
+      throw;
+    }
+    CurrentRecord = current;
+    RestorePosition(position);
+    FreePosition(position);
+    FreeRecordBuffer(r1);
+    FreeRecordBuffer(r2);
+    if (result != 0) return result;
+  }
+  return CompareRecordIDs(a, b);
+}
+
+void TABSLocalCursor::First() {
+  Bof = true;
+  Eof = false;
+}
+
+void TABSLocalCursor::Last() {
+  Bof = false;
+  Eof = true;
+}
+
+void TABSLocalCursor::EditRecord() { LastResult = lrOk; }
+
+void TABSLocalCursor::CancelRecord(bool) {
+  LastResult = lrOk;
+  FreeBlobs(true);
+  // Values written for the record and never posted go with it.
+  TableData->ReleaseBlobs(this, CurrentRecord);
+}
+
+bool TABSLocalCursor::RereadCurrent(std::vector<Byte>& saved) {
+  saved.assign(CurrentRecord, CurrentRecord + RecordBufferSize);
+  const bool bof = Bof, eof = Eof;
+  Bof = Eof = false;
+  if (TableData->GetRecord(this, gmCurrent) == grOk) return true;
+  std::memcpy(CurrentRecord, saved.data(), saved.size());
+  Bof = bof;
+  Eof = eof;
+  return false;
+}
+
+void TABSLocalCursor::PostRecord(bool inserting) {
+  TABSTableData& table = *TableData;
+  table.Lock();
+  try {
+    LastResult = lrOk;
+    try {
+      if (inserting) table.FieldManager->SetAutoincValues(Session, CurrentRecord);
+      table.ConstraintManager->CheckRecord(SessionId(), CurrentRecord, true, true, inserting, OldRecord);
+    } catch (const EABSException& e) {
+      LastResult = lrException;
+      LastErrorText = e.Message;
+      table.Unlock();
+      return;
+    } catch (const std::exception& e) {
+      LastResult = lrException;
+      LastErrorText = e.what();
+      table.Unlock();
+      return;
+    }
+    FreeBlobs(true);
+    if (inserting) {
+      LastResult = table.InsertRecord(this) ? lrOk : lrInsertFailed;
+      WriteRecordIdToBuffer();
+      CurrentRecord[RecordIdOffset + sizeof(TABSRecordID)] = kJustInserted;
+    } else {
+      std::memcpy(&RecordId, CurrentRecord + RecordIdOffset, sizeof RecordId);
+      std::vector<Byte> saved;
+      if (!RereadCurrent(saved)) {
+        LastResult = lrUpdateDeleted;
+      } else {
+        const bool unchanged = OldRecord == nullptr || table.FieldManager->RecordsEqual(CurrentRecord, OldRecord);
+        std::memcpy(CurrentRecord, saved.data(), saved.size());
+        LastResult = !unchanged ? lrUpdateChanged : (table.UpdateRecord(this) ? lrOk : lrUpdateFailed);
+      }
+    }
+  } catch (...) {
+    table.Unlock();
+    throw;
+  }
+  table.Unlock();
+}
+
+void TABSLocalCursor::DeleteRecord() {
+  TABSTableData& table = *TableData;
+  table.Lock();
+  try {
+    std::memcpy(&RecordId, CurrentRecord + RecordIdOffset, sizeof RecordId);
+    std::vector<Byte> saved;
+    if (!RereadCurrent(saved)) {
+      LastResult = lrDeleteDeleted;
+    } else {
+      const bool same = SameBufferBytes(CurrentRecord, saved.data(), table.RecordManager->RecordSize);
+      std::memcpy(CurrentRecord, saved.data(), saved.size());
+      LastResult = !same ? lrDeleteChanged : (table.DeleteRecord(this) ? lrOk : lrDeleteFailed);
+    }
+  } catch (...) {
+    table.Unlock();
+    throw;
+  }
+  table.Unlock();
+}
+
+void TABSLocalCursor::SetDistinctOrder(const TStrings& fieldNames, const TStrings& directions,
+                                       const TStrings& caseFlags) {
+  AnsiString name;
+  bool created = false;
+  CreateIndexForFields(fieldNames, directions, name, created, caseFlags);
+  SetIndexName(name);
+  DistinctFieldCount = fieldNames.Count();
+  InvalidateRecordBitmap();
+}
+
+void TABSLocalCursor::SetFilter(const AnsiString& text, bool caseInsensitive, bool partialCompare) {
+  delete Filter;
+  Filter = nullptr;
+  auto expression = std::make_unique<TABSExpression>();
+  expression->ParseFilter(this, text, partialCompare, caseInsensitive);
+  Filter = expression.release();
+  InvalidateRecordBitmap();
+}
+
+void TABSLocalCursor::ClearFilter() {
+  delete Filter;
+  Filter = nullptr;
+  InvalidateRecordBitmap();
+}
+
+bool TABSLocalCursor::Locate(const TStrings& fieldNames, const std::vector<Variant>& values, bool caseInsensitive,
+                             bool partialKey) {
+  AnsiString keys;
+  for (Integer i = 0; i < fieldNames.Count(); ++i) keys += (i ? ";" : "") + fieldNames.Strings(i);
+  Variant keyValues;
+  if (values.size() == 1) {
+    keyValues = values[0];
+  } else {
+    keyValues = VarArrayCreate(0, static_cast<Integer>(values.size()) - 1, varVariant);
+    for (std::size_t i = 0; i < values.size(); ++i) keyValues.PutElement(static_cast<Integer>(i), values[i]);
+  }
+  TABSExpression expression;
+  expression.ParseLocateKeys(this, keys, partialKey, caseInsensitive, keyValues);
+  return LocateBy(expression);
+}
+
+bool TABSLocalCursor::FindKey(Byte searchKind) {
+  TableData->Lock();
+  bool found;
+  try {
+    found = TableData->FindKey(this, searchKind);
+  } catch (...) {
+    TableData->Unlock();
+    throw;
+  }
+  TableData->Unlock();
+  return found;
+}
+
+bool TABSLocalCursor::LocateByField(const AnsiString& fieldName, bool, const TABSVariant& value) {
+  TABSExpression expression;
+  expression.ParseFieldComparison(this, fieldName, value, op::Equal);
+  return LocateBy(expression);
+}
+
+bool TABSLocalCursor::LocateBy(TABSExpression& expression) {
+  if (!TableData->Locate(this, &expression)) return false;
+  WriteRecordIdToBuffer();
+  return true;
+}
+
+TABSLocalBLOBStream* TABSLocalCursor::StreamAt(Integer i) const {
+  auto* stream = static_cast<TABSLocalBLOBStream*>(BlobStreams.Items(i));
+  if (stream == nullptr) throw EABSException(10114, kNilPointer);
+  return stream;
+}
+
+TABSStream* TABSLocalCursor::OpenBlob(bool, bool, bool, Byte mode, Integer fieldNo) {
+  TableData->Lock();
+  TABSStream* result = nullptr;
+  try {
+    if (fieldNo < 0 || fieldNo >= FieldDefs.Count())
+      throw EABSException(10110, kInvalidFieldNo, {fieldNo, FieldDefs.Count()});
+    const Integer n = FieldDefs.GetFieldDef(fieldNo)->FieldNo;
+    if (mode != bmRead)
+      for (Integer i = 0; i < BlobStreams.Count(); ++i)
+        if (StreamAt(i)->IsWriting() && StreamAt(i)->GetFieldNo() == n)
+          throw EABSException(10115, "BLOB field already opened. FieldNo = %d, FieldName = %s",
+                              {n, TableFieldDefs.GetItem(n)->Name});
+    result = TableData->OpenBlob(this, mode, n);
+    if (result) BlobStreams.Add(result);
+  } catch (...) {
+    TableData->Unlock();
+    throw;
+  }
+  TableData->Unlock();
+  return result;
+}
+
+void TABSLocalCursor::CloseBlob(Integer fieldNo) {
+  TableData->Lock();
+  try {
+    if (fieldNo < 0 || fieldNo >= FieldDefs.Count())
+      throw EABSException(10118, kInvalidFieldNo, {fieldNo, FieldDefs.Count()});
+    const Integer n = FieldDefs.GetFieldDef(fieldNo)->FieldNo;
+    for (Integer i = 0; i < BlobStreams.Count();) {
+      TABSLocalBLOBStream* stream = StreamAt(i);
+      if (stream->GetFieldNo() != n) {
+        ++i;
+        continue;
+      }
+      BlobStreams.Delete(i);
+      std::unique_ptr<TABSLocalBLOBStream> owned(stream);
+      if (stream->IsWriting()) TableData->CloseBlob(this, n, stream);
+    }
+  } catch (...) {
+    TableData->Unlock();
+    throw;
+  }
+  TableData->Unlock();
+}
+
+void TABSLocalCursor::FreeBlobs(bool selective) {
+  // Without a dataset stream wrapping them, the cursor's streams close here: writing ones
+  // store what they hold into the current record.
+  for (Integer i = 0; i < BlobStreams.Count();) {
+    TABSLocalBLOBStream* stream = StreamAt(i);
+    if (selective && !stream->IsWriting()) {
+      ++i;
+      continue;
+    }
+    BlobStreams.Delete(i);
+    std::unique_ptr<TABSLocalBLOBStream> owned(stream);
+    if (stream->IsWriting() && TableData && CurrentRecord) TableData->CloseBlob(this, stream->GetFieldNo(), stream);
+  }
+}
+
+Int64 TABSLocalCursor::GetLastAutoincValue(Integer fieldNo) {
+  return TableData->GetLastAutoincValue(fieldNo, Session);
+}
+
+void TABSLocalCursor::BeginBatch() {
+  if (!Session || !Session->InTransaction) BatchPending = true;
+}
+
+void TABSLocalCursor::CommitBatch() {
+  if (Session && Session->InTransaction) return;
+  BatchPending = false;
+}
+
+void TABSLocalCursor::RollbackBatch() {
+  if (Session && Session->InTransaction) return;
+  BatchPending = false;
+}
+
+bool TABSLocalCursor::CheckConstraints(bool inserting) {
+  return TableData->ConstraintManager->CheckRecord(SessionId(), CurrentRecord, true, false, inserting, OldRecord);
+}

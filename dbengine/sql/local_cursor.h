@@ -1,0 +1,92 @@
+// TABSLocalCursor: the in-process cursor: one table of one database reached through the
+// table's shared back end. It adds the database lock around table operations, keeps copies
+// of the table's definitions, converts visible field numbers to physical ones, and carries
+// out record writes with their constraint checks, reporting outcomes through LastResult.
+#pragma once
+
+#include "dbengine/storage/cursor.h"
+#include "dbengine/storage/table_data.h"
+
+class TABSLocalBLOBStream;
+
+class TABSLocalCursor : public TABSCursor {
+ public:
+  TABSLocalCursor();
+  ~TABSLocalCursor() override;
+
+  // Replaces a table of the same name. 20151 "Pointer is nil" without a back end. The cursor
+  // ends closed.
+  void CreateTable(TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs, TABSConstraintDefs& constraintDefs) override;
+  void DeleteTable() override;
+  void EmptyTable() override;
+  void RenameTable(const AnsiString& newName) override;
+  void LoadStructure() override;
+  // 10028 "Table not found, table name = %s" unless AutoCreate creates it.
+  void Open(TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs, TABSConstraintDefs& constraintDefs) override;
+  void Close() override;
+  void LockTableData() override;
+  void UnlockTableData() override;
+  bool LockTable(Integer, Integer, Integer, bool) override { return true; }
+  bool UnlockTable(Integer, bool) override { return true; }
+  void RenameField(const AnsiString& oldName, const AnsiString& newName) override;
+  TABSIndexDefs* GetIndexDefs() override;
+  void AddIndex(TABSIndexDef& indexDef) override;
+  void DeleteIndex(const AnsiString& indexName) override;
+  void DeleteAllIndexes() override;
+  void CreateIndexForFields(const TStrings& fieldNames, const TStrings& directions, AnsiString& indexName,
+                            bool& created, const TStrings& caseFlags) override;
+  bool FindIndexForFields(const TStrings& fieldNames, const TStrings& directions, const TStrings& caseFlags) override;
+  void CopyField(Integer fieldNo, bool physical, TABSCursor* dest, Integer destFieldNo) override;
+  void InitRecordBuffer(Byte* buffer, bool applyDefaults) override;
+  Int64 GetRecordCount() override;
+  Byte GetRecord(Byte mode) override;
+  void SetRecNo(Int64 recNo) override;
+  Int64 GetRecNo() override;
+  Integer CompareBookmarks(const TABSRecordID& a, const TABSRecordID& b) override;
+  void First() override;
+  void Last() override;
+  void PrepareInsert() override {}
+  void EditRecord() override;
+  void CancelRecord(bool inserting) override;
+  void PostRecord(bool inserting) override;
+  void DeleteRecord() override;
+  void SetDistinctOrder(const TStrings& fieldNames, const TStrings& directions, const TStrings& caseFlags) override;
+  void SetFilter(const AnsiString& text, bool caseInsensitive, bool partialCompare) override;
+  void ClearFilter() override;
+  bool Locate(const TStrings& fieldNames, const std::vector<Variant>& values, bool caseInsensitive,
+              bool partialKey) override;
+  bool FindKey(Byte searchKind) override;
+  bool LocateByField(const AnsiString& fieldName, bool flag, const TABSVariant& value) override;
+  // 10110 for a bad field number, 10115 "BLOB field already opened. FieldNo = %d, FieldName
+  // = %s" for a second writing stream on one field.
+  TABSStream* OpenBlob(bool inserting, bool editing, bool browsing, Byte mode, Integer fieldNo) override;
+  void CloseBlob(Integer fieldNo) override;
+  void FreeBlobs(bool selective) override;
+  Int64 GetLastAutoincValue(Integer fieldNo) override;
+  void BeginBatch() override;
+  void CommitBatch() override;
+  void RollbackBatch() override;
+  bool CheckConstraints(bool inserting) override;
+
+  // Attaches to a table back end that is already open.
+  void AttachTableData(TABSTableData* table);
+
+  TABSTableData* TableData = nullptr;        // attached back end; not owned
+  TABSDatabaseData* DatabaseData = nullptr;  // the session's database
+
+ private:
+  // The database of the session (a connected local session); 20151 without one.
+  TABSDatabaseData& Database();
+  Integer SessionId() const { return Session ? Session->SessionID : SystemSessionID; }
+  // Copies of the table's indexes and constraints.
+  void ReloadDefinitions();
+  // Visible names of a projection become the physical names they show.
+  void ToPhysicalNames(TStrings& names) const;
+  // Re-reads the record RecordId into CurrentRecord, keeping a copy of what it held; false
+  // (with the copy put back) when it is gone.
+  bool RereadCurrent(std::vector<Byte>& saved);
+  void WriteRecordIdToBuffer();
+  // The table's Locate; the found record's id goes into CurrentRecord too.
+  bool LocateBy(TABSExpression& expression);
+  TABSLocalBLOBStream* StreamAt(Integer i) const;
+};

@@ -1,0 +1,873 @@
+// Tables of the in-memory database through the local cursor: random operations against a
+// plain model of rows, constraints with their exact errors, BLOBs in every compression,
+// transactions, and damaged BLOB values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "dbengine/foundation/abs_arrays.h"
+#include "dbengine/sql/local_cursor.h"
+#include "dbengine/sql/local_session.h"
+#include "dbengine/sql/tests/sql_test_support.h"
+#include "dbengine/storage/local_blob_stream.h"
+#include "dbengine/storage/memory_table_data.h"
+#include "platform/classes/string_list.h"
+
+namespace {
+
+// Field numbers of the test table T (ID autoinc, NAME varchar(20), N integer, DATA blob).
+constexpr Integer fID = 0, fName = 1, fN = 2, fData = 3;
+
+struct TRow {
+  Int64 Id;
+  std::string Name;
+  std::optional<Integer> N;
+  bool operator==(const TRow&) const = default;
+};
+
+class TTable {
+ public:
+  // Creates table name in the memory database, with the given extra definitions, and opens
+  // it.
+  explicit TTable(const char* name, Byte blobAlgorithm = 0, Integer blobBlockSize = 1000,
+                  const std::function<void(TABSIndexDefs&, TABSConstraintDefs&)>& extra = nullptr) {
+    session.DatabaseName = "MEMORY";
+    session.SetConnected(true);
+    cursor.Session = &session;
+    cursor.TableName = name;
+    cursor.InMemory = true;
+    TABSFieldDefs fields;
+    auto add = [&](const char* field, TABSAdvancedDataType type, Integer size) {
+      TABSFieldDef* f = fields.AddFieldDef();
+      f->Name = field;
+      f->SetDataType(type, size);
+      return f;
+    };
+    add("ID", atAutoIncInteger, 0);
+    add("NAME", atString, 20);
+    add("N", atInteger, 0);
+    TABSFieldDef* data = add("DATA", atBlob, 0);
+    data->BlobCompressionAlgorithm = blobAlgorithm;
+    data->BlobCompressionMode = blobAlgorithm ? 5 : 0;
+    data->BlobBlockSize = blobBlockSize;
+    TABSIndexDefs indexes;
+    TABSIndexDef* byN = indexes.AddIndexDef();
+    byN->Name = "IX_N";
+    byN->Columns = {{"N", false, false, 20}};
+    TABSConstraintDefs constraints;
+    if (extra) extra(indexes, constraints);
+    cursor.CreateTable(fields, indexes, constraints);
+    cursor.Open(fields, indexes, constraints);
+    cursor.LoadStructure();
+    cursor.CurrentRecord = cursor.AllocRecordBuffer();
+  }
+  ~TTable() {
+    cursor.FreeRecordBuffer(cursor.CurrentRecord);
+    cursor.Close();
+    if (session.InTransaction) session.Rollback();
+    TABSLocalCursor dropper;
+    dropper.Session = &session;
+    dropper.TableName = cursor.TableName;
+    dropper.DeleteTable();
+  }
+
+  void Set(Integer field, const std::optional<Int64>& v) {
+    TABSVariant value;
+    if (v) value.SetAsLargeInt(*v);
+    cursor.SetFieldValue(value, field, nullptr, true);
+  }
+  void SetText(Integer field, const AnsiString& s) {
+    TABSVariant value;
+    value.SetAsString(s);
+    cursor.SetFieldValue(value, field, nullptr, true);
+  }
+  // Posts a new record; LastResult.
+  Integer Insert(const std::string& name, Int64 n, bool isNull = false) {
+    cursor.InitRecordBuffer(cursor.CurrentRecord, true);
+    SetText(fName, name);
+    if (isNull)
+      Set(fN, std::nullopt);
+    else
+      Set(fN, n);
+    cursor.PostRecord(true);
+    return cursor.LastResult;
+  }
+  TRow Current() {
+    TABSVariant v;
+    TRow row;
+    cursor.GetFieldValue(v, fID, true);
+    row.Id = v.GetAsLargeInt();
+    cursor.GetFieldValue(v, fName, true);
+    row.Name = v.IsNull() ? "" : v.GetAsString();
+    cursor.GetFieldValue(v, fN, true);
+    if (!v.IsNull()) row.N = v.GetAsInteger();
+    return row;
+  }
+  // Every row the cursor sees, in its order, forwards (checked against backwards).
+  std::vector<TRow> Rows() {
+    std::vector<TRow> rows, back;
+    cursor.First();
+    while (cursor.GetRecord(gmNext) == grOk) rows.push_back(Current());
+    cursor.Last();
+    while (cursor.GetRecord(gmPrior) == grOk) back.push_back(Current());
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(rows, back);
+    return rows;
+  }
+  // Positions on the record with the id.
+  bool Seek(Int64 id) {
+    TStringList names;
+    names.Add("ID");
+    return cursor.Locate(names, {Variant(id)}, false, false);
+  }
+  void WriteBlob(const std::vector<Byte>& bytes) {
+    std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, true, false, bmWrite, fData));
+    cursor.BlobStreams.Remove(stream.get());
+    if (!bytes.empty()) stream->WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+    cursor.TableData->CloseBlob(&cursor, fData, stream.get());
+  }
+  std::vector<Byte> ReadBlob() {
+    std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, false, true, bmRead, fData));
+    cursor.BlobStreams.Remove(stream.get());
+    std::vector<Byte> bytes(static_cast<std::size_t>(stream->GetSize()));
+    if (!bytes.empty()) stream->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+    return bytes;
+  }
+
+  TABSLocalSession session;
+  TABSLocalCursor cursor;
+};
+
+std::vector<Byte> Pattern(std::size_t size, unsigned seed) {
+  std::vector<Byte> bytes(size);
+  std::mt19937 random(seed);
+  // Runs of repeated bytes, so that the compressors have something to find.
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<Byte>(i % 97 < 60 ? i / 97 : random());
+  return bytes;
+}
+
+// The rows of the model the cursor should see, ordered by id (physical order).
+std::vector<TRow> Ordered(std::map<Int64, TRow> model) {
+  std::vector<TRow> rows;
+  for (auto& [id, row] : model) rows.push_back(row);
+  return rows;
+}
+
+TEST(LocalCursorModel, RandomOperationsMatchThePlainModel) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    TTable t("MODEL");
+    std::mt19937 random(seed);
+    std::map<Int64, TRow> model;
+    std::optional<std::map<Int64, TRow>> before;  // the model when the transaction began
+    auto pick = [&]() {
+      auto it = model.begin();
+      std::advance(it, random() % model.size());
+      return it->first;
+    };
+    for (int step = 0; step < 300; ++step) {
+      const unsigned op = random() % 100;
+      if (op < 40 || model.empty()) {
+        const std::string name = "r" + std::to_string(random() % 1000);
+        const bool isNull = random() % 10 == 0;
+        ASSERT_EQ(t.Insert(name, random() % 30, isNull), lrOk);
+        const TRow row = t.Current();
+        ASSERT_EQ(row.Name, name);
+        model[row.Id] = row;
+      } else if (op < 60) {
+        const Int64 id = pick();
+        ASSERT_TRUE(t.Seek(id));
+        t.cursor.OldRecord = nullptr;
+        const Integer n = static_cast<Integer>(random() % 30);
+        t.Set(fN, n);
+        t.cursor.PostRecord(false);
+        ASSERT_EQ(t.cursor.LastResult, lrOk);
+        model[id].N = n;
+      } else if (op < 75) {
+        const Int64 id = pick();
+        ASSERT_TRUE(t.Seek(id));
+        t.cursor.DeleteRecord();
+        ASSERT_EQ(t.cursor.LastResult, lrOk);
+        model.erase(id);
+      } else if (op < 80 && !t.session.InTransaction) {
+        t.session.StartTransaction();
+        before = model;
+      } else if (op < 85 && t.session.InTransaction) {
+        if (random() % 2) {
+          t.session.Commit(false);
+        } else {
+          t.session.Rollback();
+          model = *before;
+        }
+      } else {
+        // A key search by N on the index.
+        const Integer n = static_cast<Integer>(random() % 30);
+        t.cursor.SetIndexName("IX_N");
+        std::vector<Byte> key(static_cast<std::size_t>(t.cursor.RecordBufferSize));
+        t.cursor.InitRecordBuffer(key.data(), false);
+        TABSVariant v;
+        v.SetAsInteger(n);
+        t.cursor.SetFieldValue(v, fN, key.data(), true);
+        t.cursor.KeyBuffer = key.data();
+        t.cursor.KeyFieldCount = 1;
+        const bool expected = std::any_of(model.begin(), model.end(), [n](auto& e) { return e.second.N == n; });
+        ASSERT_EQ(t.cursor.FindKey(scEqual), expected) << "seed " << seed << " step " << step;
+        if (expected) {
+          ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+          EXPECT_EQ(t.Current().N, n);
+        }
+        t.cursor.KeyBuffer = nullptr;
+        t.cursor.SetIndexName("");
+        // Locate and a filtered first row, bounded by the index, find the first match in
+        // physical order.
+        std::optional<Int64> first;
+        for (auto& [id, row] : model)
+          if (row.N == n) {
+            first = id;
+            break;
+          }
+        TStringList names;
+        names.Add("N");
+        ASSERT_EQ(t.cursor.Locate(names, {Variant(n)}, false, false), first.has_value());
+        if (first) {
+          EXPECT_EQ(t.Current().Id, *first);
+        }
+        const Integer upper = n + static_cast<Integer>(random() % 5);
+        std::optional<Int64> inRange;
+        for (auto& [id, row] : model)
+          if (row.N && *row.N > n && *row.N <= upper) {
+            inRange = id;
+            break;
+          }
+        t.cursor.SetFilter("N > " + std::to_string(n) + " AND N <= " + std::to_string(upper), false, false);
+        t.cursor.First();
+        ASSERT_EQ(t.cursor.GetRecord(gmNext) == grOk, inRange.has_value());
+        if (inRange) {
+          EXPECT_EQ(t.Current().Id, *inRange);
+        }
+        t.cursor.ClearFilter();
+      }
+      if (step % 10 != 9) continue;
+      ASSERT_EQ(t.Rows(), Ordered(model)) << "seed " << seed << " step " << step;
+      ASSERT_EQ(t.cursor.GetRecordCount(), static_cast<Int64>(model.size()));
+      // The index holds every row once, in key order (nulls first).
+      t.cursor.SetIndexName("IX_N");
+      std::vector<TRow> byIndex = t.Rows();
+      std::vector<TRow> expected = Ordered(model);
+      std::stable_sort(expected.begin(), expected.end(), [](const TRow& a, const TRow& b) { return a.N < b.N; });
+      auto keyOf = [](const std::vector<TRow>& rows) {
+        std::vector<std::optional<Integer>> keys;
+        for (const TRow& r : rows) keys.push_back(r.N);
+        return keys;
+      };
+      ASSERT_EQ(keyOf(byIndex), keyOf(expected));
+      std::sort(byIndex.begin(), byIndex.end(), [](const TRow& a, const TRow& b) { return a.Id < b.Id; });
+      ASSERT_EQ(byIndex, Ordered(model));
+      // A filter and a range see exactly the model's matching rows.
+      t.cursor.SetFilter("N > 20", false, false);
+      std::vector<TRow> filtered;
+      for (const TRow& r : expected)
+        if (r.N && *r.N > 20) filtered.push_back(r);
+      ASSERT_EQ(keyOf(t.Rows()), keyOf(filtered));
+      ASSERT_EQ(t.cursor.GetRecordCount(), static_cast<Int64>(filtered.size()));
+      ASSERT_EQ(keyOf(t.Rows()), keyOf(filtered));  // now from the bitmap the count built
+      t.cursor.ClearFilter();
+      const Integer low = static_cast<Integer>(random() % 30), high = low + static_cast<Integer>(random() % 8);
+      std::vector<Byte> from(static_cast<std::size_t>(t.cursor.RecordBufferSize)), to(from.size());
+      for (auto [key, value] : {std::pair{&from, low}, std::pair{&to, high}}) {
+        t.cursor.InitRecordBuffer(key->data(), false);
+        TABSVariant v;
+        v.SetAsInteger(value);
+        t.cursor.SetFieldValue(v, fN, key->data(), true);
+      }
+      t.cursor.SetRange(from.data(), to.data(), false, true, 1, 1);
+      std::vector<TRow> ranged;
+      for (const TRow& r : expected)
+        if (r.N && *r.N >= low && *r.N < high) ranged.push_back(r);
+      ASSERT_EQ(keyOf(t.Rows()), keyOf(ranged));
+      ASSERT_EQ(t.cursor.GetRecordCount(), static_cast<Int64>(ranged.size()));
+      ASSERT_EQ(keyOf(t.Rows()), keyOf(ranged));
+      t.cursor.SetIndexName("");  // the same range and rows in physical order, by bitmap
+      std::vector<TRow> physical;
+      for (const TRow& r : Ordered(model))
+        if (r.N && *r.N >= low && *r.N < high) physical.push_back(r);
+      t.cursor.SetIndexName("IX_N");
+      t.cursor.SetFilter("N >= " + std::to_string(low) + " AND N < " + std::to_string(high), false, false);
+      t.cursor.ClearRange();
+      t.cursor.SetIndexName("");
+      ASSERT_EQ(t.cursor.GetRecordCount(), static_cast<Int64>(physical.size()));
+      ASSERT_EQ(t.Rows(), physical);
+      t.cursor.ClearFilter();
+      t.cursor.SetIndexName("");
+    }
+  }
+}
+
+TEST(LocalCursorModel, RangesOnAnIndexBoundTheRows) {
+  TTable t("RANGES");
+  for (Integer i = 0; i < 40; ++i) ASSERT_EQ(t.Insert("x", i % 10), lrOk);
+  t.cursor.SetIndexName("IX_N");
+  std::vector<Byte> low(static_cast<std::size_t>(t.cursor.RecordBufferSize)), high(low.size());
+  for (auto [key, value] : {std::pair{&low, 3}, std::pair{&high, 5}}) {
+    t.cursor.InitRecordBuffer(key->data(), false);
+    TABSVariant v;
+    v.SetAsInteger(value);
+    t.cursor.SetFieldValue(v, fN, key->data(), true);
+  }
+  struct Case {
+    bool startExclusive, endExclusive;
+    Int64 count;
+  } cases[] = {{false, false, 12}, {true, false, 8}, {false, true, 8}, {true, true, 4}};
+  for (const Case& c : cases) {
+    t.cursor.SetRange(low.data(), high.data(), c.startExclusive, c.endExclusive, 1, 1);
+    const std::vector<TRow> rows = t.Rows();
+    EXPECT_EQ(static_cast<Int64>(rows.size()), c.count);
+    EXPECT_EQ(t.cursor.GetRecordCount(), c.count);
+    for (const TRow& r : rows) EXPECT_TRUE(*r.N >= 3 && *r.N <= 5);
+  }
+  t.cursor.ClearRange();
+  EXPECT_EQ(t.cursor.GetRecordCount(), 40);
+}
+
+TEST(LocalCursorModel, DistinctOrderShowsOneRowPerKey) {
+  TTable t("DISTINCT");
+  for (Integer i = 0; i < 30; ++i) ASSERT_EQ(t.Insert("x", (i * 7) % 5), lrOk);
+  TStringList names, directions, cases;
+  names.Add("N");
+  directions.Add("ASC");
+  cases.Add("CASE");
+  t.cursor.SetDistinctOrder(names, directions, cases);
+  for (int pass = 0; pass < 2; ++pass) {  // stepping, then from the bitmap the count built
+    std::vector<Integer> keys;
+    for (const TRow& r : t.Rows()) keys.push_back(*r.N);
+    EXPECT_EQ(keys, (std::vector<Integer>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(t.cursor.GetRecordCount(), 5);
+  }
+}
+
+TEST(LocalCursorModel, RecordNumbersFollowTheOrder) {
+  TTable t("RECNO");
+  for (Integer i = 0; i < 10; ++i) ASSERT_EQ(t.Insert("x", 9 - i), lrOk);
+  for (const char* index : {"", "IX_N"}) {
+    t.cursor.SetIndexName(index);
+    t.cursor.SetRecNo(4);
+    ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+    EXPECT_EQ(t.Current().N, *index ? 3 : 6);
+    EXPECT_EQ(t.cursor.GetRecNo(), 4);
+    t.cursor.SetRecNo(100);  // beyond the count: the last record
+    EXPECT_EQ(t.cursor.GetRecNo(), 10);
+    t.cursor.First();
+    EXPECT_EQ(t.cursor.GetRecNo(), -1);
+    // Filtered, the numbers count the visible rows only (N 9..5 physically, 5..9 by index).
+    t.cursor.SetFilter("N >= 5", false, false);
+    t.cursor.SetRecNo(2);
+    ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+    EXPECT_EQ(t.Current().N, *index ? 6 : 8);
+    EXPECT_EQ(t.cursor.GetRecNo(), 2);
+    EXPECT_EQ(t.cursor.GetRecordCount(), 5);
+    ASSERT_EQ(t.Insert("y", 7), lrOk);  // the table changed: the bitmap is rebuilt
+    EXPECT_EQ(t.cursor.GetRecordCount(), 6);
+    t.cursor.DeleteRecord();  // the row just inserted
+    ASSERT_EQ(t.cursor.LastResult, lrOk);
+    EXPECT_EQ(t.cursor.GetRecordCount(), 5);
+    t.cursor.ClearFilter();
+  }
+}
+
+// A prefix index (4 bytes of NAME) orders rows sharing the prefix by reading the records
+// themselves through the table.
+TEST(LocalCursorModel, PrefixIndexOrdersByWholeValues) {
+  TTable t("PREFIX", 0, 1000, [](TABSIndexDefs& indexes, TABSConstraintDefs&) {
+    TABSIndexDef* prefix = indexes.AddIndexDef();
+    prefix->Name = "IX_NAME4";
+    prefix->Columns = {{"NAME", false, false, 4}};
+  });
+  std::mt19937 random(7);
+  std::vector<std::string> names;
+  for (int i = 0; i < 120; ++i) {
+    std::string name = "abcd" + std::to_string(random() % 1000);
+    if (i % 7 == 0) name = "ab" + std::to_string(i);
+    names.push_back(name);
+    ASSERT_EQ(t.Insert(name, i), lrOk);
+  }
+  for (int i = 0; i < 40; ++i) {  // deletes keep the ties resolvable
+    ASSERT_TRUE(t.Seek(1 + 3 * i));
+    t.cursor.DeleteRecord();
+    names[static_cast<std::size_t>(3 * i)].clear();
+  }
+  std::erase(names, "");
+  std::sort(names.begin(), names.end());
+  t.cursor.SetIndexName("IX_NAME4");
+  std::vector<std::string> seen;
+  for (const TRow& r : t.Rows()) seen.push_back(r.Name);
+  EXPECT_EQ(seen, names);
+  std::vector<Byte> key(static_cast<std::size_t>(t.cursor.RecordBufferSize));
+  t.cursor.InitRecordBuffer(key.data(), false);
+  TABSVariant v;
+  v.SetAsString(names[names.size() / 2]);
+  t.cursor.SetFieldValue(v, fName, key.data(), true);
+  t.cursor.KeyBuffer = key.data();
+  t.cursor.KeyFieldCount = 1;
+  ASSERT_TRUE(t.cursor.FindKey(scEqual));
+  ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+  EXPECT_EQ(t.Current().Name, names[names.size() / 2]);
+  t.cursor.KeyBuffer = nullptr;
+}
+
+TEST(LocalCursorModel, RecordBitmapPositions) {
+  TTable t("BITMAP");
+  for (Integer i = 0; i < 4; ++i) ASSERT_EQ(t.Insert("x", i), lrOk);
+  EXPECT_EQ(CodeOf([] { TABSRecordBitmap bad(nullptr); }), 10425);
+  TABSRecordBitmap bitmap(t.cursor.TableData);
+  TABSRecordID id;
+  EXPECT_FALSE(bitmap.FindRecord(true, true, id, id));
+  bitmap.SetRecordBit({2, 0});
+  bitmap.SetRecordBit({1, 0});
+  ASSERT_TRUE(bitmap.FindRecord(true, true, id, id));
+  EXPECT_EQ(id.PageNo, 1);
+  ASSERT_TRUE(bitmap.FindRecord(false, true, id, id));
+  EXPECT_EQ(id.PageNo, 2);
+  EXPECT_EQ(bitmap.GetRecNoByRecordId({2, 0}), 2);
+  EXPECT_EQ(bitmap.GetRecNoByRecordId({9, 0}), -1);
+  EXPECT_TRUE(bitmap.IsStale());  // never stamped
+  t.cursor.TableData->ResetRecordBitmap(bitmap, t.cursor.IndexDefs.FindByName("IX_N")->ObjectId);
+  EXPECT_FALSE(bitmap.IsStale());
+  bitmap.Valid = true;
+  bitmap.SetRecordBit({1, 0});  // index numbering cannot place a record id
+  EXPECT_FALSE(bitmap.Valid);
+}
+
+// Two sessions on two threads write one table; the database lock keeps the records and
+// the index whole.
+TEST(LocalSessionAndDatabase, ConcurrentWritersShareOneTable) {
+  TTable t("SHARED_WRITES");
+  std::thread second([&] {
+    TABSLocalSession session;
+    session.DatabaseName = "MEMORY";
+    session.SetConnected(true);
+    TABSLocalCursor cursor;
+    cursor.Session = &session;
+    cursor.TableName = "SHARED_WRITES";
+    TABSFieldDefs f;
+    TABSIndexDefs i;
+    TABSConstraintDefs c;
+    cursor.Open(f, i, c);
+    cursor.LoadStructure();
+    cursor.CurrentRecord = cursor.AllocRecordBuffer();
+    for (Integer k = 0; k < 1000; ++k) {
+      cursor.InitRecordBuffer(cursor.CurrentRecord, true);
+      TABSVariant v;
+      v.SetAsInteger(k % 17);
+      cursor.SetFieldValue(v, fN, nullptr, true);
+      cursor.PostRecord(true);
+      ASSERT_EQ(cursor.LastResult, lrOk);
+    }
+    cursor.FreeRecordBuffer(cursor.CurrentRecord);
+    cursor.Close();
+  });
+  for (Integer k = 0; k < 1000; ++k) ASSERT_EQ(t.Insert("main", k % 13), lrOk);
+  second.join();
+  EXPECT_EQ(t.cursor.GetRecordCount(), 2000);
+  t.cursor.SetIndexName("IX_N");
+  const std::vector<TRow> rows = t.Rows();
+  ASSERT_EQ(rows.size(), 2000u);
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.N < b.N; }));
+}
+
+TEST(LocalSessionAndDatabase, SharedBackEndsAndNames) {
+  TTable t("SHARED");
+  TABSLocalCursor other;
+  other.Session = &t.session;
+  other.TableName = "shared";
+  TABSDatabaseData* database = t.cursor.TableData->Database;
+  EXPECT_EQ(database->FindTableData(&other), t.cursor.TableData);
+  EXPECT_EQ(database->GetTableData(&other), t.cursor.TableData);
+  EXPECT_TRUE(t.session.TableExists("Shared"));
+  EXPECT_FALSE(database->FreeIfDetached());
+  EXPECT_EQ(database, GlobalMemoryDatabase());
+  TABSLocalSession lower;
+  lower.DatabaseName = "memory";  // a file name, not the memory database
+  lower.DatabaseFileName = "/nonexistent/memory";
+  EXPECT_EQ(CodeOf([&] { lower.SetConnected(true); }), 30058);
+  TABSLocalSession again;
+  again.DatabaseName = "MEMORY";
+  EXPECT_EQ(CodeOf([&] { again.CreateDatabase(); }), 20092);
+  again.SetConnected(true);
+  EXPECT_EQ(again.SessionID, 0);
+  again.StartTransaction();
+  again.Rollback();
+  EXPECT_EQ(CodeOf([&] { again.Commit(false); }), 20229);
+  // Renaming needs the table closed everywhere.
+  EXPECT_EQ(CodeOf([&] { t.cursor.TableData->RenameTable("X", nullptr); }), 10150);
+}
+
+// Constraint violations: the exact error, and the table left as it was.
+TEST(LocalCursorConstraints, ViolationsRaiseTheirErrorsAndChangeNothing) {
+  TTable t("CHECKED", 0, 1000, [](TABSIndexDefs& indexes, TABSConstraintDefs& constraints) {
+    TABSIndexDef* key = indexes.AddIndexDef();
+    key->Name = "PK_NAME";
+    key->Primary = true;
+    key->Columns = {{"NAME", false, false, 20}};
+    TABSConstraintDefPrimary* primary = constraints.AddPrimary();
+    primary->Name = "PK_NAME";
+    primary->Target.TargetName = "PK_NAME";
+    primary->Columns = {{"NAME", 0}};
+    TABSConstraintDefCheck* check = constraints.AddCheck();
+    check->Target.TargetName = "N";
+    check->MinValue.SetAsInteger(0);
+    check->MaxValue.SetAsInteger(100);
+    TABSConstraintDefNotNull* notNull = constraints.AddNotNull();
+    notNull->Target.TargetName = "N";
+  });
+  ASSERT_EQ(t.Insert("a", 5), lrOk);
+  struct Case {
+    const char* name;
+    std::optional<Integer> n;
+    const char* error;
+  } cases[] = {
+      {"b", -1, "Constraint '$C_Check$CHECKED$N' violated. Value in field 'N' cannot be lower than '0'"},
+      {"b", 101, "Constraint '$C_Check$CHECKED$N' violated. Value in field 'N' cannot be greater than '100'"},
+      {"b", std::nullopt, "Constraint '$C_NotNull$CHECKED$N' violated. Value in field 'N' cannot be null"},
+      {"a", 7, "Primary Key constraint 'PK_NAME' violated. Duplicate found."},
+      {"", 7, "Constraint 'PK_NAME' violated. Value in field 'NAME' cannot be null"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(t.Insert(c.name, c.n.value_or(0), !c.n), lrException) << c.error;
+    EXPECT_NE(t.cursor.LastErrorText.find(c.error), std::string::npos) << t.cursor.LastErrorText;
+    EXPECT_EQ(t.cursor.GetRecordCount(), 1);
+  }
+  // The bounds themselves pass, and an update keeping its own key is no duplicate.
+  EXPECT_EQ(t.Insert("b", 0), lrOk);
+  EXPECT_EQ(t.Insert("c", 100), lrOk);
+  ASSERT_TRUE(t.Seek(1));
+  std::vector<Byte> old(t.cursor.CurrentRecord, t.cursor.CurrentRecord + t.cursor.RecordBufferSize);
+  t.cursor.OldRecord = old.data();
+  t.Set(fN, 50);
+  t.cursor.PostRecord(false);
+  EXPECT_EQ(t.cursor.LastResult, lrOk);
+  t.SetText(fName, "b");  // now a duplicate of another row
+  EXPECT_FALSE(t.cursor.CheckConstraints(false));
+  t.cursor.OldRecord = nullptr;
+  t.cursor.SetIndexName("PK_NAME");
+  std::vector<std::string> names;
+  for (const TRow& r : t.Rows()) names.push_back(r.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(LocalCursorConstraints, TableOperationErrors) {
+  TTable t("ERRORS");
+  TABSLocalCursor other;
+  other.Session = &t.session;
+  other.TableName = "NO_SUCH";
+  TABSFieldDefs f;
+  TABSIndexDefs i;
+  TABSConstraintDefs c;
+  EXPECT_EQ(CodeOf([&] { other.Open(f, i, c); }), 10028);
+  EXPECT_EQ(CodeOf([&] { other.DeleteTable(); }), 20132);
+  EXPECT_EQ(CodeOf([&] { t.cursor.FindKey(scEqual); }), 20258);
+  EXPECT_EQ(CodeOf([&] { t.cursor.TableData->Locate(&t.cursor, nullptr); }), 10272);
+  EXPECT_EQ(CodeOf([&] { t.cursor.OpenBlob(false, false, true, bmRead, 9); }), 10110);
+  // A second cursor keeps the table from being deleted.
+  other.TableName = "ERRORS";
+  other.Open(f, i, c);
+  EXPECT_EQ(CodeOf([&] { t.cursor.TableData->DeleteTable(&t.cursor, false); }), 20017);
+  other.Close();
+  TABSIndexDef dup;
+  dup.Name = "IX_N";
+  EXPECT_EQ(CodeOf([&] { t.cursor.AddIndex(dup); }), 20022);
+  EXPECT_EQ(CodeOf([&] { t.cursor.DeleteIndex("IX_NONE"); }), 20021);
+}
+
+TEST(LocalCursorConstraints, TableLifecycle) {
+  {
+    // A cursor that makes its table when it opens drops it when the last cursor closes.
+    TTable t("LIFE_AUTO");
+    TABSLocalCursor own;
+    own.Session = &t.session;
+    own.TableName = "LIFE_TEMP";
+    own.AutoCreate = own.InMemory = true;
+    TABSFieldDefs f;
+    f.AddFieldDef()->Name = "A";
+    f.GetFieldDef(0)->SetDataType(atInteger, 0);
+    TABSIndexDefs i;
+    TABSConstraintDefs c;
+    own.Open(f, i, c);
+    TABSLocalCursor second;
+    second.Session = &t.session;
+    second.TableName = "LIFE_TEMP";
+    second.Open(f, i, c);
+    own.Close();
+    EXPECT_TRUE(t.session.TableExists("LIFE_TEMP"));
+    second.AutoCreate = second.InMemory = true;
+    second.Close();
+    EXPECT_FALSE(t.session.TableExists("LIFE_TEMP"));
+  }
+  {
+    TTable t("LIFE");
+    for (Integer i = 0; i < 5; ++i) ASSERT_EQ(t.Insert("x", i), lrOk);
+    t.cursor.Close();
+    t.cursor.EmptyTable();
+    TABSFieldDefs f;
+    TABSIndexDefs i;
+    TABSConstraintDefs c;
+    t.cursor.IsOpen = false;
+    t.cursor.Open(f, i, c);
+    t.cursor.LoadStructure();
+    EXPECT_EQ(t.cursor.GetRecordCount(), 0);
+    ASSERT_EQ(t.Insert("y", 1), lrOk);
+    EXPECT_EQ(t.Current().Id, 1);  // the counter starts again
+    t.cursor.Close();
+    EXPECT_EQ(CodeOf([&] { t.cursor.RenameTable("LIFE"); }), 30452);
+    t.cursor.RenameTable("LIFE2");
+    EXPECT_TRUE(t.session.TableExists("life2"));
+    EXPECT_FALSE(t.session.TableExists("LIFE"));
+  }
+  // A constraint kind without checks is refused when the table is made.
+  TABSLocalSession session;
+  session.DatabaseName = "MEMORY";
+  session.SetConnected(true);
+  TABSLocalCursor cursor;
+  cursor.Session = &session;
+  cursor.TableName = "BADKIND";
+  TABSFieldDefs fields;
+  fields.AddFieldDef()->Name = "A";
+  fields.GetFieldDef(0)->SetDataType(atInteger, 0);
+  TABSIndexDefs indexes;
+  TABSConstraintDefs constraints;
+  constraints.AddNotNull()->Target.TargetName = "A";
+  constraints.GetConstraint(0)->Kind = 1;
+  EXPECT_EQ(CodeOf([&] { cursor.CreateTable(fields, indexes, constraints); }), 30040);
+  EXPECT_FALSE(session.TableExists("BADKIND"));
+  TABSFieldDefs none;
+  TABSConstraintDefs noConstraints;
+  EXPECT_EQ(CodeOf([&] { cursor.CreateTable(none, indexes, noConstraints); }), 10025);
+}
+
+// An index added to a filled table holds every row; a unique one refuses duplicates after.
+TEST(LocalCursorConstraints, AddedUniqueIndexGuardsItsKey) {
+  TTable t("ADDED");
+  for (Integer i = 0; i < 20; ++i) ASSERT_EQ(t.Insert("n" + std::to_string(i), i), lrOk);
+  TABSIndexDef unique;
+  unique.Name = "UX_NAME";
+  unique.Unique = true;
+  unique.Columns = {{"NAME", true, false, 20}};
+  t.cursor.AddIndex(unique);
+  t.cursor.SetIndexName("UX_NAME");
+  EXPECT_EQ(t.Rows().size(), 20u);
+  EXPECT_EQ(t.Rows().front().Name, "n9");  // descending
+  EXPECT_EQ(t.Insert("n3", 1), lrException);
+  EXPECT_EQ(t.cursor.LastErrorText, "Constraint unique 'UX_NAME' violated. Duplicate found. - Native error: 30320");
+  t.cursor.SetIndexName("");
+  t.cursor.DeleteIndex("UX_NAME");
+  EXPECT_EQ(t.Insert("n3", 1), lrOk);
+}
+
+TEST(LocalCursorBlobs, RoundTripInEveryCompressionAroundTheBlockSize) {
+  for (Byte algorithm : {Byte{0}, Byte{1}, Byte{2}, Byte{3}}) {
+    TTable t("BLOBS", algorithm, 1000);
+    const std::size_t sizes[] = {0, 1, 999, 1000, 1001, 2999, 3000, 3001};
+    for (std::size_t size : sizes) {
+      t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
+      t.SetText(fName, "b");
+      t.Set(fN, static_cast<Integer>(size));
+      t.WriteBlob(Pattern(size, static_cast<unsigned>(size)));
+      t.cursor.PostRecord(true);
+      ASSERT_EQ(t.cursor.LastResult, lrOk);
+    }
+    t.cursor.First();
+    for (std::size_t size : sizes) {
+      ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
+      EXPECT_EQ(t.ReadBlob(), Pattern(size, static_cast<unsigned>(size))) << int(algorithm) << " " << size;
+      EXPECT_EQ(GetBufferBit(fData, t.cursor.CurrentRecord), size == 0);
+    }
+  }
+}
+
+TEST(LocalCursorBlobs, RollbackRestoresRowsAndTheirBlobs) {
+  TTable t("TXN", 1, 500);
+  for (Integer i = 0; i < 3; ++i) {
+    t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
+    t.SetText(fName, "k" + std::to_string(i));
+    t.Set(fN, i);
+    t.WriteBlob(Pattern(1200, static_cast<unsigned>(i)));
+    t.cursor.PostRecord(true);
+  }
+  const std::vector<TRow> start = t.Rows();
+  t.session.StartTransaction();
+  ASSERT_TRUE(t.Seek(2));
+  t.WriteBlob(Pattern(700, 99));
+  t.Set(fN, 42);
+  t.cursor.PostRecord(false);
+  ASSERT_TRUE(t.Seek(1));
+  t.cursor.DeleteRecord();
+  ASSERT_EQ(t.Insert("new", 7), lrOk);
+  ASSERT_NE(t.Rows(), start);
+  t.session.Rollback();
+  EXPECT_EQ(t.Rows(), start);
+  t.cursor.First();
+  for (Integer i = 0; i < 3; ++i) {
+    ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
+    EXPECT_EQ(t.ReadBlob(), Pattern(1200, static_cast<unsigned>(i)));
+  }
+  t.cursor.SetIndexName("IX_N");
+  EXPECT_EQ(t.Rows(), start);
+  EXPECT_EQ(CodeOf([&] { t.session.Commit(false); }), 20229);
+}
+
+// BLOBs copy as stored between fields of one block size and coding, and are coded again
+// for a field of another.
+TEST(LocalCursorBlobs, CopyFieldTakesValuesAndBlobsToAnotherTable) {
+  TTable from("COPY_FROM", 1, 400), same("COPY_SAME", 1, 400), other("COPY_OTHER", 2, 300);
+  from.cursor.InitRecordBuffer(from.cursor.CurrentRecord, true);
+  from.SetText(fName, "copied");
+  from.WriteBlob(Pattern(1000, 7));
+  from.cursor.PostRecord(true);
+  ASSERT_EQ(from.cursor.LastResult, lrOk);
+  for (TTable* to : {&same, &other}) {
+    to->cursor.InitRecordBuffer(to->cursor.CurrentRecord, true);
+    for (Integer f : {fName, fN, fData}) from.cursor.CopyField(f, true, &to->cursor, f);
+    to->cursor.PostRecord(true);
+    ASSERT_EQ(to->cursor.LastResult, lrOk);
+    EXPECT_EQ(to->Current().Name, "copied");
+    EXPECT_FALSE(to->Current().N.has_value());
+    EXPECT_EQ(to->ReadBlob(), Pattern(1000, 7));
+  }
+  TTable& to = other;
+  EXPECT_EQ(CodeOf([&] { from.cursor.CopyField(9, true, &to.cursor, 0); }), 10501);
+  EXPECT_EQ(CodeOf([&] { from.cursor.CopyField(0, true, &to.cursor, 9); }), 10502);
+  // One writing stream per field; readers may join it.
+  TABSStream* writer = from.cursor.OpenBlob(false, true, false, bmReadWrite, fData);
+  EXPECT_EQ(CodeOf([&] { from.cursor.OpenBlob(false, true, false, bmWrite, fData); }), 10115);
+  TABSStream* reader = from.cursor.OpenBlob(false, false, true, bmRead, fData);
+  EXPECT_EQ(CodeOf([&] { reader->WriteBuffer("x", 1); }), 10115);
+  EXPECT_EQ(CodeOf([&] { reader->SetSize(Int64{0}); }), 10116);
+  EXPECT_EQ(reader->GetSize(), 1000);
+  EXPECT_EQ(writer->GetSize(), 1000);  // read-write starts with the stored value
+  from.cursor.CloseBlob(fData);
+  EXPECT_EQ(from.cursor.BlobStreams.Count(), 0);
+}
+
+// A value written during an edit that is then cancelled leaves the stored value as it was.
+TEST(LocalCursorBlobs, CancelledEditKeepsTheStoredValue) {
+  TTable t("CANCEL", 3, 600);
+  t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
+  t.WriteBlob(Pattern(900, 1));
+  t.cursor.PostRecord(true);
+  ASSERT_EQ(t.cursor.LastResult, lrOk);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+    t.cursor.EditRecord();
+    t.WriteBlob(Pattern(700, 2));
+    t.WriteBlob({});  // written twice, then emptied
+    t.cursor.CancelRecord(false);
+    ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+    EXPECT_EQ(t.ReadBlob(), Pattern(900, 1));
+  }
+  // A new record's values go with its cancelled insert.
+  t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
+  t.WriteBlob(Pattern(300, 3));
+  t.cursor.CancelRecord(true);
+  EXPECT_EQ(t.cursor.GetRecordCount(), 1);
+}
+
+TEST(LocalCursorBlobs, DamagedStoredValueIsRefused) {
+  TTable t("DAMAGED", 1, 500);
+  t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
+  t.WriteBlob(Pattern(1500, 5));
+  t.cursor.PostRecord(true);
+  auto& table = static_cast<TABSMemoryTableData&>(*t.cursor.TableData);
+  const Byte* stored = table.Records().StoredRecord(t.cursor.RecordId);
+  Byte* block = nullptr;
+  std::memcpy(&block, stored + table.FieldManager->FieldDefs.GetFieldDef(fData)->MemoryOffset, sizeof block);
+  ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+  struct Damage {
+    Integer offset;  // into the block, past its 12-byte header
+    Byte value;
+  } damages[] = {{12 + 0, 0xFF}, {12 + 4, 0x7F}, {12 + 12, 0x01}, {12 + 30, 0x55}};
+  for (const Damage& d : damages) {
+    const Byte saved = block[d.offset];
+    block[d.offset] ^= d.value;
+    EXPECT_NE(CodeOf([&] { t.ReadBlob(); }), 0) << d.offset;
+    block[d.offset] = saved;
+  }
+  EXPECT_EQ(t.ReadBlob(), Pattern(1500, 5));
+}
+
+// Text longer than its field is cut to whole GBK characters; autoincrement values given to
+// signed fields count as signed.
+TEST(LocalCursorFields, LongTextAndSignedAutoincValues) {
+  TTable t("FIELDS");
+  const AnsiString gbk = "abcdefghijklmnopqrs\xB0\xA1";  // 19 ASCII letters, one 2-byte character
+  t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
+  t.SetText(fName, gbk);
+  TABSVariant v;
+  t.cursor.GetFieldValue(v, fName, true);
+  EXPECT_EQ(v.GetAsString(), "abcdefghijklmnopqrs");  // 20 bytes fit: not half a character
+  t.Set(fID, -5);
+  t.Set(fN, 1);
+  t.cursor.PostRecord(true);
+  ASSERT_EQ(t.cursor.LastResult, lrOk);
+  ASSERT_EQ(t.Insert("next", 2), lrOk);
+  EXPECT_EQ(t.Current().Id, 1);  // -5 did not raise the counter
+  EXPECT_EQ(t.cursor.GetLastAutoincValue(fID), 1);
+}
+
+TEST(LocalCursorFields, DefaultsPlainAndComputed) {
+  struct Case {
+    const char* declared;
+    Int64 expected;
+  } cases[] = {{"5", 5}, {"2 * 3 + 1", 7}, {"ABS(-4)", 4}};
+  for (const Case& c : cases) {
+    TTable t("DEFAULTS", 0, 1000, [&](TABSIndexDefs&, TABSConstraintDefs&) {});
+    TABSFieldDef* n = t.cursor.TableData->FieldManager->FieldDefs.GetFieldDef(fN);
+    n->DefaultValue.SetAsString(c.declared);
+    n->RebuildDefaultExpression();
+    t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
+    t.cursor.PostRecord(true);
+    ASSERT_EQ(t.cursor.LastResult, lrOk);
+    EXPECT_EQ(t.Current().N, c.expected) << c.declared;
+  }
+}
+
+TEST(MemoryRecordManager, SlotsAndApproximateNumbers) {
+  TABSMemoryRecordManager records(4, 3);
+  EXPECT_EQ(CodeOf([] { TABSMemoryRecordManager bad(0, 3); }), 10011);
+  const Integer value = 7;
+  TABSRecordID ids[5];
+  for (TABSRecordID& id : ids) ASSERT_TRUE(records.InsertRecord(0, reinterpret_cast<const Byte*>(&value), id));
+  EXPECT_EQ(ids[4].PageNo, 4);
+  ASSERT_TRUE(records.DeleteRecord(0, ids[4]));
+  TABSRecordID again;
+  ASSERT_TRUE(records.InsertRecord(0, reinterpret_cast<const Byte*>(&value), again));
+  EXPECT_EQ(again.PageNo, 4);  // the slot above the highest live one is used again
+  ASSERT_TRUE(records.DeleteRecord(0, ids[2]));
+  ASSERT_TRUE(records.InsertRecord(0, reinterpret_cast<const Byte*>(&value), again));
+  EXPECT_EQ(again.PageNo, 5);  // a middle slot is not
+  EXPECT_FALSE(records.DeleteRecord(0, ids[2]));
+  // Approximate numbers grow with the slot.
+  EXPECT_EQ(records.GetApproxRecNo(0, ids[0]), 1);
+  EXPECT_EQ(records.GetApproxRecNo(0, again), records.RecordCount);
+  EXPECT_LT(records.GetApproxRecNo(0, ids[1]), records.GetApproxRecNo(0, ids[4]));
+  Byte buffer[4];
+  TABSNavigationRequest request;
+  request.RecordBuffer = buffer;
+  request.RecordID = ids[2];
+  records.GetRecord(0, request);
+  EXPECT_EQ(request.Result, nrNotFound);
+  request.Mode = nmNext;
+  request.RecordID = again;
+  records.GetRecord(0, request);
+  EXPECT_EQ(request.Result, nrEof);
+  request.Mode = nmPrior;
+  request.RecordID = ids[0];
+  records.GetRecord(0, request);
+  EXPECT_EQ(request.Result, nrBof);
+  for (Integer s : {0, 1, 3, 4, 5}) records.DeleteRecord(0, TABSRecordID{s, 0});
+  ASSERT_TRUE(records.InsertRecord(0, reinterpret_cast<const Byte*>(&value), again));
+  EXPECT_EQ(again.PageNo, 0);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "dbengine/storage/constraint_manager.h"
+
+#include <random>
+
+#include "dbengine/foundation/abs_arrays.h"
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/value_conversion.h"
+#include "dbengine/storage/table_data.h"
+#include "platform/rtl/strings.h"
+
+namespace {
+constexpr const char* kNotImplemented = "Not implemented yet";
+constexpr const char* kFieldNotFound = "Field '%s' not found";
+constexpr const char* kFieldNoNotFound = "Field #%d not found";
+constexpr const char* kCannotBeNull = "Constraint '%s' violated. Value in field '%s' cannot be null";
+
+// A violation: raised or answered false.
+bool Violated(bool raise, const EABSException& error) {
+  if (raise) throw error;
+  return false;
+}
+}  // namespace
+
+void TABSBaseConstraintManager::ResolveConstraint(TABSConstraintDef& constraint) {
+  const TABSFieldDefs& fields = Table->FieldManager->FieldDefs;
+  if (constraint.Kind == ckPrimary || constraint.Kind == ckUnique) {
+    const bool primary = constraint.Kind == ckPrimary;
+    auto& unique = static_cast<TABSConstraintDefUnique&>(constraint);
+    const TABSIndexDef* index = Table->IndexManager->IndexDefs.FindByName(unique.Target.TargetName);
+    if (index == nullptr) throw EABSException(primary ? 30325 : 30326, "Index '%s' not found", {unique.Target.TargetName});
+    unique.Target.TargetId = index->ObjectId;
+    for (TABSConstraintColumn& column : unique.Columns) {
+      const TABSFieldDef* f = fields.FindByName(column.FieldName);
+      if (f == nullptr) throw EABSException(primary ? 30331 : 30332, kFieldNotFound, {column.FieldName});
+      column.FieldId = f->ObjectId;
+    }
+  } else if (constraint.Kind == ckNotNull || constraint.Kind == ckCheck) {
+    auto& target = static_cast<TABSConstraintDefNotNull&>(constraint).Target;
+    const TABSFieldDef* f = fields.FindByName(target.TargetName);
+    if (f == nullptr) throw EABSException(30027, kFieldNotFound, {target.TargetName});
+    target.TargetId = f->ObjectId;
+  } else {
+    throw EABSException(30037, kNotImplemented);
+  }
+}
+
+void TABSBaseConstraintManager::ResolveAll() {
+  for (Integer i = 0; i < ConstraintDefs.Count(); ++i) ResolveConstraint(*ConstraintDefs.GetConstraint(i));
+}
+
+void TABSBaseConstraintManager::NameConstraints() {
+  static std::minstd_rand random(12345);
+  for (Integer i = 0; i < ConstraintDefs.Count(); ++i) {
+    TABSConstraintDef* c = ConstraintDefs.GetConstraint(i);
+    if (!c->Name.empty()) continue;
+    if (c->Kind != ckNotNull && c->Kind != ckCheck) throw EABSException(30038, kNotImplemented);
+    const auto& target = static_cast<TABSConstraintDefNotNull*>(c)->Target;
+    const AnsiString base = AnsiString("$") + (c->Kind == ckNotNull ? "C_NotNull" : "C_Check") + "$" +
+                            Table->TableName + "$" + target.TargetName;
+    AnsiString name = base;
+    while (ConstraintDefs.IndexOfName(name) >= 0) name = base + std::to_string(random() % 65535);
+    c->Name = name;
+  }
+}
+
+TABSConstraintDef* TABSBaseConstraintManager::AddConstraintForIndex(const TABSIndexDef& index) {
+  if (!index.Primary && !index.Unique) return nullptr;
+  TABSConstraintDefUnique* c = index.Primary ? ConstraintDefs.AddPrimary() : ConstraintDefs.AddUnique();
+  c->Name = index.Name;
+  c->Target.TableName = Table->TableName;
+  c->Target.TargetName = index.Name;
+  for (const TABSIndexColumn& column : index.Columns) c->Columns.push_back({column.FieldName, 0});
+  c->ObjectId = Table->Database->GetNextObjectID();
+  ResolveConstraint(*c);
+  return c;
+}
+
+void TABSBaseConstraintManager::RemoveConstraintForIndex(Integer indexObjectId) {
+  for (Integer i = 0; i < ConstraintDefs.Count(); ++i) {
+    TABSConstraintDef* c = ConstraintDefs.GetConstraint(i);
+    if ((c->Kind == ckPrimary || c->Kind == ckUnique) &&
+        static_cast<TABSConstraintDefUnique*>(c)->Target.TargetId == indexObjectId) {
+      ConstraintDefs.Delete(i);
+      return;
+    }
+  }
+}
+
+bool TABSBaseConstraintManager::CheckRecord(Integer session, const Byte* record, bool checkUnique, bool raise,
+                                            bool inserting, const Byte* oldRecord) {
+  const TABSFieldDefs& fields = Table->FieldManager->FieldDefs;
+  auto duplicate = [&](Integer indexId) {
+    if (Table->RecordManager->RecordCount == 0) return false;
+    TABSBTreeRecordIndex* index = Table->IndexManager->GetIndex(indexId);
+    return inserting || oldRecord == nullptr ? !index->IsKeyUnique(session, record)
+                                             : !index->IsKeyUniqueExcept(session, oldRecord, record);
+  };
+  for (Integer i = 0; i < ConstraintDefs.Count(); ++i) {
+    const TABSConstraintDef* c = ConstraintDefs.GetConstraint(i);
+    switch (c->Kind) {
+      case ckNotNull: {
+        const auto& target = static_cast<const TABSConstraintDefNotNull*>(c)->Target;
+        const Integer no = fields.IndexOfObjectId(target.TargetId);
+        if (no < 0) throw EABSException(30024, kFieldNoNotFound, {target.TargetId});
+        if (GetBufferBit(no, record))
+          return Violated(raise, EABSException(30026, kCannotBeNull, {c->Name, fields.GetItem(no)->Name}));
+        break;
+      }
+      case ckCheck: {
+        const auto* check = static_cast<const TABSConstraintDefCheck*>(c);
+        const Integer no = fields.IndexOfObjectId(check->Target.TargetId);
+        if (no < 0) throw EABSException(30028, kFieldNoNotFound, {check->Target.TargetId});
+        if (GetBufferBit(no, record)) break;
+        const TABSFieldDef* f = fields.GetFieldDef(no);
+        const Byte* data = record + f->MemoryOffset;
+        auto compare = [&](const TABSVariant& bound) {
+          return CompareDataValuesSized(bound.GetDataBuffer(), bound.GetDataSize(), data, f->MemorySize,
+                                        bound.GetDataType(), f->BaseType, false, false, -1, false, 1024);
+        };
+        if (!check->MinValue.IsNull() && compare(check->MinValue) == crGreater)
+          return Violated(raise, EABSException(30029, "Constraint '%s' violated. Value in field '%s' cannot be lower than '%s'",
+                                               {c->Name, f->Name, check->MinValue.GetAsString()}));
+        if (!check->MaxValue.IsNull() && compare(check->MaxValue) == crLess)
+          return Violated(raise, EABSException(30030, "Constraint '%s' violated. Value in field '%s' cannot be greater than '%s'",
+                                               {c->Name, f->Name, check->MaxValue.GetAsString()}));
+        break;
+      }
+      case ckUnique:
+        if (checkUnique && duplicate(static_cast<const TABSConstraintDefUnique*>(c)->Target.TargetId))
+          return Violated(raise, EABSException(30320, "Constraint unique '%s' violated. Duplicate found.", {c->Name}));
+        break;
+      case ckPrimary: {
+        if (!checkUnique) break;
+        const auto* key = static_cast<const TABSConstraintDefUnique*>(c);
+        AnsiString names;
+        bool allNull = true;
+        for (const TABSConstraintColumn& column : key->Columns) {
+          const Integer no = fields.IndexOfObjectId(column.FieldId);
+          if (no < 0) throw EABSException(30329, kFieldNoNotFound, {column.FieldId});
+          names += (names.empty() ? "" : ",") + fields.GetItem(no)->Name;
+          if (!GetBufferBit(no, record)) {
+            allNull = false;
+            break;
+          }
+        }
+        if (allNull) return Violated(raise, EABSException(30330, kCannotBeNull, {c->Name, names}));
+        if (duplicate(key->Target.TargetId))
+          return Violated(raise, EABSException(30319, "Primary Key constraint '%s' violated. Duplicate found.", {c->Name}));
+        break;
+      }
+      default:
+        throw EABSException(30036, kNotImplemented);
+    }
+  }
+  return true;
+}

@@ -1,0 +1,91 @@
+#include "dbengine/storage/database_data.h"
+
+#include <algorithm>
+
+#include "dbengine/storage/cursor.h"
+#include "dbengine/storage/table_data.h"
+#include "platform/classes/string_list.h"
+#include "platform/rtl/strings.h"
+
+TABSDatabaseList& OpenDatabases() {
+  static TABSDatabaseList list;
+  return list;
+}
+
+TABSDatabaseData::TABSDatabaseData() {
+  TABSDatabaseList& list = OpenDatabases();
+  TCriticalSectionGuard guard(list.Lock);
+  list.Items.push_back(this);
+}
+
+TABSDatabaseData::~TABSDatabaseData() {
+  while (!Tables.empty()) FreeTable(Tables.back().get());
+  TABSDatabaseList& list = OpenDatabases();
+  TCriticalSectionGuard guard(list.Lock);
+  std::erase(list.Items, this);
+}
+
+bool TABSDatabaseData::TableExists(const AnsiString& tableName) {
+  TCriticalSectionGuard guard(DataLock);
+  TStringList names;
+  GetTableNames(names);
+  const AnsiString key = AnsiUpperCase(tableName);
+  for (Integer i = 0; i < names.Count(); ++i)
+    if (AnsiUpperCase(names.Strings(i)) == key) return true;
+  return false;
+}
+
+void TABSDatabaseData::AddSession(TABSBaseSession* session) {
+  TCriticalSectionGuard guard(DataLock);
+  Sessions.push_back(session);
+  session->SessionID = 0;
+}
+
+void TABSDatabaseData::RemoveSession(TABSBaseSession* session) {
+  TCriticalSectionGuard guard(DataLock);
+  std::erase(Sessions, session);
+}
+
+bool TABSDatabaseData::FreeIfDetached() {
+  if (!Sessions.empty()) return false;
+  delete this;
+  return true;
+}
+
+void TABSDatabaseData::GetTableNames(TStrings& list) {
+  TCriticalSectionGuard guard(DataLock);
+  for (const auto& table : Tables) list.Add(table->TableName);
+}
+
+TABSTableData* TABSDatabaseData::FindTableData(TABSCursor* cursor) {
+  TCriticalSectionGuard guard(DataLock);
+  const AnsiString key = AnsiUpperCase(cursor->TableName);
+  for (const auto& table : Tables)
+    if (AnsiUpperCase(table->TableName) == key) return table.get();
+  return nullptr;
+}
+
+TABSTableData* TABSDatabaseData::GetTableData(TABSCursor* cursor) {
+  TCriticalSectionGuard guard(DataLock);
+  TABSTableData* table = FindTableData(cursor);
+  return table ? table : CreateTableData(cursor);
+}
+
+void TABSDatabaseData::Commit(Integer session, bool) {
+  TCriticalSectionGuard guard(DataLock);
+  if (PageManager) PageManager->CommitSessionPages(session);
+  for (const auto& table : Tables) table->Commit(session);
+}
+
+void TABSDatabaseData::Rollback(Integer session) {
+  TCriticalSectionGuard guard(DataLock);
+  if (PageManager) PageManager->RollbackSessionPages(session);
+  for (const auto& table : Tables) table->Rollback(session);
+}
+
+void TABSDatabaseData::FreeTable(TABSTableData* table) {
+  auto it = std::find_if(Tables.begin(), Tables.end(), [table](const auto& owned) { return owned.get() == table; });
+  if (it == Tables.end()) return;
+  std::unique_ptr<TABSTableData> owned = std::move(*it);
+  Tables.erase(it);
+}

@@ -1,0 +1,207 @@
+#include "dbengine/storage/field_manager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbengine/foundation/abs_arrays.h"
+#include "dbengine/foundation/abs_exception.h"
+
+TABSDefaultEvaluator DefaultEvaluator = nullptr;
+
+namespace {
+// Bytes of text of at most limit bytes that end on a whole GBK character.
+Integer WholeGbkPrefix(const Byte* text, Integer length, Integer limit) {
+  Integer i = 0;
+  while (i < length && i < limit) {
+    const Integer width = (text[i] >= 0x81 && text[i] <= 0xFE && i + 1 < length) ? 2 : 1;
+    if (i + width > limit) break;
+    i += width;
+  }
+  return i;
+}
+
+Int64 ReadAutoinc(const TABSFieldDef& f, const Byte* data) {
+  switch (f.BaseType) {
+    case btShortInt: return static_cast<ShortInt>(data[0]);
+    case btSmallInt: { SmallInt v; std::memcpy(&v, data, 2); return v; }
+    case btInteger: { Integer v; std::memcpy(&v, data, 4); return v; }
+    default: {
+      Int64 v = 0;
+      std::memcpy(&v, data, static_cast<std::size_t>(std::min(f.MemorySize, 8)));
+      return v;
+    }
+  }
+}
+}  // namespace
+
+void StoreFieldValue(const TABSFieldDef& field, Integer bit, TABSVariant& value, Byte* record) {
+  if (value.IsNull()) {
+    SetBufferBit(true, bit, record);
+    return;
+  }
+  value.CastTo(field.BaseType);
+  Byte* data = record + field.MemoryOffset;
+  const auto* source = static_cast<const Byte*>(value.GetDataBuffer());
+  Integer size = std::min(value.GetDataSize(), field.MemorySize);
+  if (IsStringDataType(field.BaseType)) {
+    const bool wide = IsWideStringDataType(field.BaseType);
+    const Integer unit = wide ? 2 : 1;
+    // The text without its terminator, cut so that a terminator still fits.
+    Integer length = value.GetDataSize();
+    if (length >= unit && std::all_of(source + length - unit, source + length, [](Byte b) { return b == 0; }))
+      length -= unit;
+    const Integer limit = field.MemorySize - unit;
+    size = wide ? std::min(length, limit) & ~1 : WholeGbkPrefix(source, length, limit);
+    std::memset(data, 0, static_cast<std::size_t>(field.MemorySize));
+  }
+  std::memcpy(data, source, static_cast<std::size_t>(size));
+  SetBufferBit(false, bit, record);
+}
+
+void TABSBaseFieldManager::LoadFieldDefs(TStream& stream) {
+  FieldDefs.LoadFromStream(stream);
+  RecalculateLayout();
+  ResetAutoincCounters();
+}
+
+void TABSBaseFieldManager::LoadAutoincValues(const Byte* buffer, Integer size, Integer& position) {
+  auto refuse = [&](Int64 wanted) {
+    throw EABSException(10362, "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d",
+                        {position, size, wanted, std::max<Int64>(size - position, 0)});
+  };
+  if (position < 0 || Int64{position} + 4 > size) refuse(4);
+  Integer count;
+  std::memcpy(&count, buffer + position, 4);
+  if (count < 0 || Int64{position} + 4 + Int64{count} * 8 > size) refuse(4 + Int64{count} * 8);
+  position += 4;
+  AutoincValues.assign(static_cast<std::size_t>(count), 0);
+  std::memcpy(AutoincValues.data(), buffer + position, static_cast<std::size_t>(count) * 8);
+  position += count * 8;
+}
+
+void TABSBaseFieldManager::SaveAutoincValues(std::vector<Byte>& buffer) const {
+  const Integer count = static_cast<Integer>(AutoincValues.size());
+  const std::size_t at = buffer.size();
+  buffer.resize(at + 4 + AutoincValues.size() * 8);
+  std::memcpy(buffer.data() + at, &count, 4);
+  std::memcpy(buffer.data() + at + 4, AutoincValues.data(), AutoincValues.size() * 8);
+}
+
+void TABSBaseFieldManager::CopyStoredToMemory(const Byte* stored, Byte* memory) const {
+  const Integer bitmap = (FieldDefs.Count() + 7) / 8;
+  std::memset(memory, 0, static_cast<std::size_t>(FieldDefs.GetRecordSize()));
+  std::memcpy(memory, stored, static_cast<std::size_t>(bitmap));
+  for (Integer i = 0; i < FieldDefs.Count(); ++i) {
+    const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
+    std::memcpy(memory + f->MemoryOffset, stored + f->StoredOffset, static_cast<std::size_t>(f->StoredSize));
+  }
+}
+
+void TABSBaseFieldManager::CopyMemoryToStored(const Byte* memory, Byte* stored) const {
+  const Integer bitmap = (FieldDefs.Count() + 7) / 8;
+  std::memset(stored, 0, static_cast<std::size_t>(FieldDefs.GetStoredRecordSize()));
+  std::memcpy(stored, memory, static_cast<std::size_t>(bitmap));
+  for (Integer i = 0; i < FieldDefs.Count(); ++i) {
+    const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
+    std::memcpy(stored + f->StoredOffset, memory + f->MemoryOffset, static_cast<std::size_t>(f->StoredSize));
+  }
+}
+
+void TABSBaseFieldManager::ResetAutoincCounters() {
+  AutoincValues.assign(static_cast<std::size_t>(FieldDefs.Count()), 0);
+  for (Integer i = 0; i < FieldDefs.Count(); ++i) {
+    const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
+    if (IsAutoincAdvancedDataType(f->AdvancedType)) AutoincValues[static_cast<std::size_t>(i)] = f->AutoincInitialValue;
+  }
+}
+
+bool TABSBaseFieldManager::HasBlobFields() const {
+  for (Integer i = 0; i < FieldDefs.Count(); ++i) {
+    const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
+    if (!f->IsBlob()) continue;
+    if (f->BlobBlockSize == 0) throw EABSException(10421, "BLOB block size should be > 0 for field %s", {f->Name});
+    return true;
+  }
+  return false;
+}
+
+bool TABSBaseFieldManager::RecordsEqual(const Byte* a, const Byte* b) const {
+  const Integer bitmap = (FieldDefs.Count() + 7) / 8;
+  if (std::memcmp(a, b, static_cast<std::size_t>(bitmap)) != 0) return false;
+  for (Integer i = 0; i < FieldDefs.Count(); ++i) {
+    const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
+    if (std::memcmp(a + f->MemoryOffset, b + f->MemoryOffset, static_cast<std::size_t>(f->StoredSize)) != 0)
+      return false;
+  }
+  return true;
+}
+
+void TABSBaseFieldManager::AdjustAutoincValue(TABSBaseSession* session, Integer fieldNo, Int64 value) {
+  Int64& counter = AutoincValues[static_cast<std::size_t>(fieldNo)];
+  if (value <= counter) return;
+  counter = value;
+  if (session)
+    session->AddNamedObject(std::make_unique<TABSSessionNamedObjectSequenceValue>(
+        FieldDefs.GetFieldDef(fieldNo)->ObjectId, value));
+}
+
+Int64 TABSBaseFieldManager::GetNextAutoincValue(Integer fieldNo) {
+  if (fieldNo < 0 || fieldNo >= FieldDefs.Count()) throw EABSException(30402, "Field #%d not found", {fieldNo});
+  if (fieldNo >= static_cast<Integer>(AutoincValues.size()))
+    throw EABSException(30403, "Field #%d not found", {fieldNo});
+  const TABSFieldDef* f = FieldDefs.GetFieldDef(fieldNo);
+  Int64& counter = AutoincValues[static_cast<std::size_t>(fieldNo)];
+  counter += f->AutoincIncrement != 0 ? f->AutoincIncrement : 1;
+  if (f->AutoincMaxValue != 0 && f->AutoincMaxValue < counter) {
+    if (!f->AutoincCycled) throw EABSException(20160, "Autoinc max value exceeded for field '%s'", {f->Name});
+    counter = f->AutoincMinValue;
+  }
+  return counter;
+}
+
+void TABSBaseFieldManager::SetDefaultValues(TABSBaseSession*, Byte* record) {
+  for (Integer i = 0; i < FieldDefs.Count(); ++i) {
+    const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
+    if (f->IsBlob() || f->DefaultValue.IsNull()) continue;
+    TABSVariant value;
+    if (f->DefaultExpression && DefaultEvaluator)
+      DefaultEvaluator(f->DefaultExpression.get(), value);
+    else
+      value.Assign(f->DefaultValue);
+    StoreFieldValue(*f, i, value, record);
+  }
+}
+
+void TABSBaseFieldManager::SetAutoincValues(TABSBaseSession* session, Byte* record) {
+  for (Integer i = 0; i < FieldDefs.Count(); ++i) {
+    const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
+    if (!IsAutoincAdvancedDataType(f->AdvancedType)) continue;
+    Byte* data = record + f->MemoryOffset;
+    if (GetBufferBit(i, record)) {
+      const Int64 v = GetNextAutoincValueForSession(session, i);
+      std::memcpy(data, &v, static_cast<std::size_t>(std::min(f->MemorySize, 8)));  // low bytes, little-endian
+      SetBufferBit(false, i, record);
+    } else {
+      AdjustAutoincValue(session, i, ReadAutoinc(*f, data));
+    }
+  }
+}
+
+Int64 TABSBaseFieldManager::GetNextAutoincValueForSession(TABSBaseSession* session, Integer fieldNo) {
+  const Int64 v = GetNextAutoincValue(fieldNo);
+  if (session)
+    session->AddNamedObject(
+        std::make_unique<TABSSessionNamedObjectSequenceValue>(FieldDefs.GetFieldDef(fieldNo)->ObjectId, v));
+  return v;
+}
+
+Int64 TABSBaseFieldManager::GetLastAutoincValue(TABSBaseSession* session, Integer fieldNo) {
+  if (fieldNo < 0 || fieldNo >= FieldDefs.Count()) throw EABSException(30402, "Field #%d not found", {fieldNo});
+  const TABSFieldDef* f = FieldDefs.GetFieldDef(fieldNo);
+  if (session)
+    if (auto* seq = dynamic_cast<TABSSessionNamedObjectSequenceValue*>(session->FindNamedObjectById(f->ObjectId)))
+      return seq->LastValue;
+  if (session && session->MultiUser)
+    throw EABSException(30012, "No SequenceLastValue in session for sequence '%s'. Call GetNextVal first", {f->Name});
+  return IsAutoincAdvancedDataType(f->AdvancedType) ? AutoincValues[static_cast<std::size_t>(fieldNo)] : 0;
+}

@@ -1,0 +1,192 @@
+#include "dbengine/storage/index_manager.h"
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/memory_manager.h"
+#include "dbengine/storage/table_data.h"
+#include "platform/classes/string_list.h"
+#include "platform/rtl/strings.h"
+
+TABSBaseIndexManager::TABSBaseIndexManager(TABSTableData* table) : Table(table) {}
+
+TABSBaseIndexManager::~TABSBaseIndexManager() = default;
+
+Integer TABSBaseIndexManager::FindIndexIdForFields(const TStrings& names, const TStrings& directions,
+                                                   const TABSFieldDefs& fieldDefs, Integer session,
+                                                   const TStrings& caseFlags) const {
+  return IndexDefs.FindIndexForFields(&names, &directions, fieldDefs, session, &caseFlags);
+}
+
+Integer TABSBaseIndexManager::FindOrCreateIndexForFields(Integer session, const TStrings& names,
+                                                         const TStrings& directions, const TStrings& caseFlags,
+                                                         bool& created) {
+  created = false;
+  const Integer id = FindIndexIdForFields(names, directions, Table->FieldManager->FieldDefs, session, caseFlags);
+  if (id != -1) return id;
+  TABSIndexDef def;
+  do def.Name = GetUniqueName("TEMPORARY_INDEX_");
+  while (IndexDefs.FindByName(def.Name) != nullptr);
+  def.SetColumns(names, directions, caseFlags);
+  def.Temporary = true;
+  def.SessionId = session;
+  def.ChangeStamp = Table->RecordManager->ChangeCounter;
+  created = true;
+  return AddIndex(session, def);
+}
+
+Integer TABSBaseIndexManager::AddIndex(Integer session, TABSIndexDef& def) {
+  def.ObjectId = Table->Database->GetNextObjectID();
+  auto copy = std::make_unique<TABSIndexDef>();
+  copy->Assign(def);
+  IndexDefs.Add(std::move(copy));
+  BuildIndex(session, def.ObjectId, true);
+  def.RootPage = static_cast<TABSIndexDef*>(IndexDefs.FindByObjectId(def.ObjectId))->RootPage;
+  return def.ObjectId;
+}
+
+TABSRecordSource TABSBaseIndexManager::RecordsOf(Integer session) {
+  auto request = std::make_shared<TABSNavigationRequest>();
+  request->Bof = true;
+  request->Mode = nmNext;
+  TABSBaseRecordManager* records = Table->RecordManager.get();
+  return [request, records, session](TABSRecordID& id, Byte* record) {
+    if (records == nullptr) return false;
+    request->RecordBuffer = record;
+    records->GetRecord(session, *request);
+    if (request->Result != nrRead) return false;
+    id = request->RecordID;
+    return true;
+  };
+}
+
+void TABSBaseIndexManager::BuildIndex(Integer session, Integer objectId, bool withRecords) {
+  const Integer position = IndexDefs.IndexOfObjectId(objectId);
+  if (position < 0) throw EABSException(20018, "Index not found");
+  TABSIndexDef* def = IndexDefs.GetIndexDef(position);
+  try {
+    CloseIndex(objectId);
+    TABSBTreeRecordIndex index(Table->PageManager, Table->FieldManager->FieldDefs, Table->RecordReader());
+    index.CreateIndex(session, *def, withRecords ? RecordsOf(session) : TABSRecordSource());
+  } catch (...) {
+    IndexDefs.Delete(IndexDefs.IndexOfObjectId(objectId));
+    throw;
+  }
+}
+
+void TABSBaseIndexManager::BuildAllIndexes(Integer session, bool withRecords) {
+  for (Integer i = 0; i < IndexDefs.Count(); ++i) BuildIndex(session, IndexDefs.GetIndexDef(i)->ObjectId, withRecords);
+}
+
+TABSBTreeRecordIndex* TABSBaseIndexManager::GetIndex(Integer objectId) {
+  for (auto& index : open_)
+    if (index->IndexDef.ObjectId == objectId) return index.get();
+  const TABSMetaObjectDef* def = IndexDefs.FindByObjectId(objectId);
+  if (def == nullptr) throw EABSException(20018, "Index not found");
+  auto index = std::make_unique<TABSBTreeRecordIndex>(Table->PageManager, Table->FieldManager->FieldDefs,
+                                                      Table->RecordReader());
+  index->OpenIndex(*static_cast<const TABSIndexDef*>(def));
+  open_.push_back(std::move(index));
+  return open_.back().get();
+}
+
+void TABSBaseIndexManager::CloseIndex(Integer objectId) {
+  std::erase_if(open_, [objectId](const auto& index) { return index->IndexDef.ObjectId == objectId; });
+}
+
+void TABSBaseIndexManager::DeleteIndex(Integer session, Integer objectId) {
+  GetIndex(objectId)->DropIndex(session);
+  CloseIndex(objectId);
+  IndexDefs.Delete(IndexDefs.IndexOfObjectId(objectId));
+}
+
+void TABSBaseIndexManager::EmptyAllIndexes(Integer session) {
+  for (Integer i = 0; i < IndexDefs.Count(); ++i) {
+    const Integer id = IndexDefs.GetIndexDef(i)->ObjectId;
+    GetIndex(id)->EmptyIndex(session);
+    CloseIndex(id);
+  }
+}
+
+void TABSBaseIndexManager::ForEachIndex(const std::function<void(TABSBTreeRecordIndex&, TABSIndexDef&)>& action) {
+  for (Integer i = 0; i < IndexDefs.Count(); ++i) {
+    TABSIndexDef* def = IndexDefs.GetIndexDef(i);
+    action(*GetIndex(def->ObjectId), *def);
+  }
+}
+
+void TABSBaseIndexManager::InsertKeys(Integer session, const Byte* record, const TABSRecordID& id) {
+  Integer done = 0;
+  try {
+    for (; done < IndexDefs.Count(); ++done) {
+      TABSIndexDef* def = IndexDefs.GetIndexDef(done);
+      GetIndex(def->ObjectId)->InsertKey(session, record, id);
+      ++def->ChangeStamp;
+    }
+  } catch (...) {
+    // No index keeps a key of a record that is not stored.
+    for (Integer i = 0; i < done; ++i) {
+      try {
+        GetIndex(IndexDefs.GetIndexDef(i)->ObjectId)->DeleteKey(session, record, id);
+      } catch (const EABSException&) {
+        // The first error is the one reported.
+      }
+    }
+    throw;
+  }
+}
+
+void TABSBaseIndexManager::DeleteKeys(Integer session, const Byte* record, const TABSRecordID& id) {
+  ForEachIndex([&](TABSBTreeRecordIndex& index, TABSIndexDef& def) {
+    index.DeleteKey(session, record, id);
+    ++def.ChangeStamp;
+  });
+}
+
+void TABSBaseIndexManager::UpdateKeys(Integer session, const Byte* oldRecord, const Byte* record,
+                                      const TABSRecordID& id, bool deletePhase) {
+  ForEachIndex([&](TABSBTreeRecordIndex& index, TABSIndexDef& def) {
+    index.UpdateKey(session, oldRecord, record, id, deletePhase);
+    if (!deletePhase) ++def.ChangeStamp;
+  });
+}
+
+void TABSBaseIndexManager::RefreshTemporaryIndexes(Integer session) {
+  if (refreshingTemporary_) return;
+  refreshingTemporary_ = true;
+  try {
+    const Integer counter = Table->RecordManager->ChangeCounter;
+    for (Integer i = 0; i < IndexDefs.Count(); ++i) {
+      TABSIndexDef* def = IndexDefs.GetIndexDef(i);
+      if (!def->Temporary || def->ChangeStamp == counter) continue;
+      GetIndex(def->ObjectId)->RebuildIndex(session, RecordsOf(session));
+      def->RootPage = GetIndex(def->ObjectId)->IndexDef.RootPage;
+      def->ChangeStamp = counter;
+    }
+  } catch (...) {
+    refreshingTemporary_ = false;
+    throw;
+  }
+  refreshingTemporary_ = false;
+}
+
+void TABSBaseIndexManager::RenameFieldInIndexes(const AnsiString& oldName, const AnsiString& newName) {
+  const AnsiString key = AnsiLowerCase(oldName);
+  for (Integer i = 0; i < IndexDefs.Count(); ++i)
+    for (TABSIndexColumn& column : IndexDefs.GetIndexDef(i)->Columns)
+      if (AnsiLowerCase(column.FieldName) == key) column.FieldName = newName;
+  open_.clear();
+}
+
+void TABSBaseIndexManager::ReadByIndex(Integer session, TABSNavigationRequest& request, Integer changeCounter,
+                                       TABSIndexPositionCache* cache) {
+  TABSBTreeRecordIndex* index = GetIndex(request.IndexID);
+  if (!request.Bof && !request.Eof) {
+    TABSNavigationRequest current = request;
+    current.Mode = nmCurrent;
+    Table->RecordManager->GetRecord(session, current);
+    if (current.Result == nrNotFound) {
+      index->NavigateFromPosition(session, request, changeCounter, cache);
+      return;
+    }
+  }
+  index->NavigateFromRecord(session, request, changeCounter, cache);
+}

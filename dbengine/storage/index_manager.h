@@ -1,0 +1,67 @@
+// TABSBaseIndexManager: a table's index definitions and the B-tree record indexes opened on
+// them. It creates and deletes indexes, keeps every index in step as records are inserted,
+// updated and deleted, reads records in index order, and makes temporary indexes (owned by
+// one session) for orderings and searches that no index serves.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dbengine/storage/btree_record_index.h"
+
+class TABSTableData;
+class TABSCursor;
+
+class TABSBaseIndexManager : public TObject {
+ public:
+  // Pages of every index come from the table's page manager.
+  explicit TABSBaseIndexManager(TABSTableData* table);
+  ~TABSBaseIndexManager() override;
+
+  // The definitions from / to a table's metadata stream, or a copy of defs.
+  void LoadIndexDefs(TStream& stream) { IndexDefs.LoadFromStream(stream); }
+  void SaveIndexDefs(TStream& stream) const { IndexDefs.SaveToStream(stream); }
+  void SetIndexDefs(const TABSIndexDefs& defs) { IndexDefs.AssignDefs(defs); }
+  // The object id of an index serving the fields for the session, or -1.
+  Integer FindIndexIdForFields(const TStrings& names, const TStrings& directions, const TABSFieldDefs& fieldDefs,
+                               Integer session, const TStrings& caseFlags) const;
+  // FindIndexIdForFields, else a new temporary index of the session ("TEMPORARY_INDEX_...");
+  // created tells which.
+  Integer FindOrCreateIndexForFields(Integer session, const TStrings& names, const TStrings& directions,
+                                     const TStrings& caseFlags, bool& created);
+  // def gets a new object id; a copy joins IndexDefs and is built over the table's records.
+  Integer AddIndex(Integer session, TABSIndexDef& def);
+  // Builds the tree of the definition with that object id (with the keys of every record when
+  // withRecords); a failed build removes the definition.
+  void BuildIndex(Integer session, Integer objectId, bool withRecords);
+  void BuildAllIndexes(Integer session, bool withRecords);
+  // 20018 "Index not found" for an unknown id.
+  TABSBTreeRecordIndex* GetIndex(Integer objectId);
+  void CloseIndex(Integer objectId);
+  void DeleteIndex(Integer session, Integer objectId);
+  void EmptyAllIndexes(Integer session);
+  // Every index takes the key of record (with id) / loses it / follows a change from
+  // oldRecord to record in two phases (old keys out with deletePhase, new keys in without).
+  void InsertKeys(Integer session, const Byte* record, const TABSRecordID& id);
+  void DeleteKeys(Integer session, const Byte* record, const TABSRecordID& id);
+  void UpdateKeys(Integer session, const Byte* oldRecord, const Byte* record, const TABSRecordID& id,
+                  bool deletePhase);
+  // Temporary indexes whose stamp is behind the table's change counter are rebuilt.
+  void RefreshTemporaryIndexes(Integer session);
+  // Every index column naming oldName (any letter case) takes newName.
+  void RenameFieldInIndexes(const AnsiString& oldName, const AnsiString& newName);
+  // Next or prior in the order of the request's index: from the request's record, or from
+  // its key when that record is gone.
+  void ReadByIndex(Integer session, TABSNavigationRequest& request, Integer changeCounter,
+                   TABSIndexPositionCache* cache);
+
+  TABSTableData* Table;  // the owner
+  TABSIndexDefs IndexDefs;
+
+ private:
+  TABSRecordSource RecordsOf(Integer session);
+  void ForEachIndex(const std::function<void(TABSBTreeRecordIndex&, TABSIndexDef&)>& action);
+
+  std::vector<std::unique_ptr<TABSBTreeRecordIndex>> open_;  // opened so far
+  bool refreshingTemporary_ = false;                          // a rebuild is running
+};

@@ -1,0 +1,21 @@
+// TABSMemoryDatabaseData: the database "MEMORY", which lives only in memory. Its tables keep
+// their own page managers; every session of it has the id 0.
+#pragma once
+
+#include "dbengine/storage/database_data.h"
+
+class TABSMemoryDatabaseData : public TABSDatabaseData {
+ public:
+  TABSMemoryDatabaseData();
+  // Deletes every table.
+  ~TABSMemoryDatabaseData() override;
+
+  void AddSession(TABSBaseSession* session) override;
+  // A memory table with growth step 1000, named by the cursor's table name.
+  TABSTableData* CreateTableData(TABSCursor* cursor) override;
+  // From 1 up; going past the largest int32 raises 10427 "Integer overflow".
+  Integer GetNextObjectID() override;
+
+ private:
+  Integer lastObjectId_ = 0;  // the last id given
+};

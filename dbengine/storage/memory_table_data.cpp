@@ -1,0 +1,434 @@
+#include "dbengine/storage/memory_table_data.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbengine/foundation/abs_arrays.h"
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/memory_manager.h"
+#include "dbengine/storage/local_blob_stream.h"
+
+namespace {
+constexpr const char* kNilPointer = "Nil pointer occured";
+constexpr Integer kBlobHeaderSize = 12;  // int32 block count, int64 uncompressed size
+
+class TTableLock {
+ public:
+  explicit TTableLock(TABSTableData* table) : table_(table) { table_->Lock(); }
+  ~TTableLock() { table_->Unlock(); }
+  TTableLock(const TTableLock&) = delete;
+  TTableLock& operator=(const TTableLock&) = delete;
+
+ private:
+  TABSTableData* table_;
+};
+
+void FreeBlock(void* block) { MemoryManager.FreeAndNillMem(block); }
+}  // namespace
+
+TABSMemoryTableData::TABSMemoryTableData(TABSDatabaseData* database, Integer growthStep)
+    : TABSTableData(database), growthStep_(growthStep), pages_(std::make_unique<TABSMemoryPageManager>()) {
+  PageManager = pages_.get();
+  PageOption = 1;
+}
+
+TABSMemoryTableData::~TABSMemoryTableData() {
+  try {
+    for (auto& [session, transaction] : transactions_)
+      for (void* block : transaction.FreeAtCommit) FreeBlock(block);
+    transactions_.clear();
+    if (RecordManager) EmptyTable(nullptr);
+    if (IndexManager) DeleteAllIndexes(nullptr);
+    pages_->CommitSessionPages(SystemSessionID);
+  } catch (...) {
+    // A table going away keeps going: its memory is released below whatever failed.
+  }
+  IndexManager.reset();
+  RecordManager.reset();
+}
+
+Integer TABSMemoryTableData::SessionOf(TABSCursor* cursor) {
+  return cursor && cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+}
+
+TABSMemoryTableData::TTransaction* TABSMemoryTableData::TransactionOf(TABSCursor* cursor) {
+  if (!cursor || !cursor->Session || !cursor->Session->InTransaction) return nullptr;
+  return &transactions_[cursor->Session->SessionID];
+}
+
+void TABSMemoryTableData::ApplyPageChanges(TABSCursor* cursor) {
+  // Inside a transaction the pages wait for its end. Memory pages have one copy shared by
+  // every session, so a rollback undoes index changes from the log, not by dropping pages.
+  if (!cursor || !cursor->Session || !cursor->Session->InTransaction) pages_->CommitSessionPages(SessionOf(cursor));
+}
+
+void TABSMemoryTableData::CreateRecordManager() {
+  RecordManager = std::make_unique<TABSMemoryRecordManager>(GetRecordSize(), growthStep_);
+}
+
+void TABSMemoryTableData::CreateFieldManager(TABSFieldDefs& fieldDefs) {
+  FieldManager = std::make_unique<TABSBaseFieldManager>(this);
+  TABSTableData::CreateFieldManager(fieldDefs);
+}
+
+void TABSMemoryTableData::CreateIndexManager(TABSIndexDefs& indexDefs) {
+  IndexManager = std::make_unique<TABSBaseIndexManager>(this);
+  TABSTableData::CreateIndexManager(indexDefs);
+}
+
+void TABSMemoryTableData::CreateConstraintManager(TABSConstraintDefs& constraintDefs) {
+  for (Integer i = 0; i < constraintDefs.Count(); ++i) {
+    const Byte kind = constraintDefs.GetConstraint(i)->Kind;
+    if (kind == 1 || kind > ckCheck) throw EABSException(30040, "Not implemented yet");
+  }
+  ConstraintManager = std::make_unique<TABSBaseConstraintManager>(this);
+  TABSTableData::CreateConstraintManager(constraintDefs);
+}
+
+void TABSMemoryTableData::CreateTable(TABSCursor* cursor, TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs,
+                                      TABSConstraintDefs& constraintDefs) {
+  TTableLock lock(this);
+  if (fieldDefs.Count() == 0) throw EABSException(10025, "Error creating table - no fields were specified");
+  TableName = cursor->TableName;
+  CreateFieldManager(fieldDefs);
+  CreateIndexManager(indexDefs);
+  CreateConstraintManager(constraintDefs);
+  CreateRecordManager();
+  GetRecordLayout(cursor);
+  IndexManager->BuildAllIndexes(SessionOf(cursor), false);
+  ApplyPageChanges(cursor);
+}
+
+void TABSMemoryTableData::DeleteTable(TABSCursor* cursor, bool force) {
+  TABSTableData::DeleteTable(cursor, force);
+  if (!force || Cursors.empty()) Database->FreeTable(this);
+}
+
+void TABSMemoryTableData::EmptyTable(TABSCursor* cursor) {
+  TTableLock lock(this);
+  if (IndexManager && FieldManager) TABSTableData::EmptyTable(cursor);
+  if (!RecordManager) return;
+  if (FieldManager && FieldManager->HasBlobFields() && RecordManager->RecordCount > 0) {
+    TABSMemoryBuffer record(RecordManager->RecordSize);
+    TABSNavigationRequest request;
+    request.Mode = nmNext;
+    request.Bof = true;
+    request.RecordBuffer = record.get();
+    for (RecordManager->GetRecord(SystemSessionID, request); request.Result == nrRead;
+         RecordManager->GetRecord(SystemSessionID, request))
+      for (Integer i = 0; i < FieldManager->FieldDefs.Count(); ++i) FreeBlob(record.get(), i);
+  }
+  RecordManager->EmptyTable(SystemSessionID);
+  // Emptying cannot be undone: the logs no longer describe the records.
+  for (auto& [session, transaction] : transactions_) {
+    for (void* block : transaction.FreeAtCommit) FreeBlock(block);
+    transaction = {};
+  }
+  pages_->CommitSessionPages(SystemSessionID);
+}
+
+void TABSMemoryTableData::AddCursor(TABSCursor* cursor) {
+  TableName = cursor->TableName;
+  TABSTableData::AddCursor(cursor);
+}
+
+void TABSMemoryTableData::AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) {
+  TTableLock lock(this);
+  TABSTableData::AddIndex(indexDef, cursor);
+  ApplyPageChanges(cursor);
+}
+
+void TABSMemoryTableData::DeleteIndex(Integer indexId, TABSCursor* cursor) {
+  TTableLock lock(this);
+  TABSTableData::DeleteIndex(indexId, cursor);
+  ApplyPageChanges(cursor);
+}
+
+void* TABSMemoryTableData::BlobAt(const Byte* record, Integer fieldNo) const {
+  if (GetBufferBit(fieldNo, record)) return nullptr;
+  void* block = nullptr;
+  std::memcpy(&block, record + FieldManager->FieldDefs.GetFieldDef(fieldNo)->MemoryOffset, sizeof block);
+  return block;
+}
+
+void TABSMemoryTableData::SetBlobAt(Byte* record, Integer fieldNo, void* block) const {
+  std::memcpy(record + FieldManager->FieldDefs.GetFieldDef(fieldNo)->MemoryOffset, &block, sizeof block);
+  SetBufferBit(block == nullptr, fieldNo, record);
+}
+
+TABSStream* TABSMemoryTableData::OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) {
+  TTableLock lock(this);
+  const TABSFieldDef* f = FieldManager->FieldDefs.GetFieldDef(fieldNo);
+  if (f->BlobBlockSize == 0) throw EABSException(10420, "Stream block size = 0 is not allowed");
+  auto base = std::make_unique<TABSTemporaryStream>(PageOption == 1);
+  TABSBLOBDescriptor descriptor;
+  descriptor.BlockSize = f->BlobBlockSize;
+  descriptor.Algorithm = f->BlobCompressionAlgorithm;
+  descriptor.Mode = f->BlobCompressionMode;
+  bool isNew = openMode == bmWrite || cursor->CurrentRecord == nullptr || GetBufferBit(fieldNo, cursor->CurrentRecord);
+  if (!isNew) {
+    const auto* block = static_cast<const Byte*>(BlobAt(cursor->CurrentRecord, fieldNo));
+    if (block == nullptr) throw EABSException(10112, kNilPointer);
+    Integer blockCount;
+    std::memcpy(&blockCount, block, 4);
+    std::memcpy(&descriptor.UncompressedSize, block + 4, 8);
+    descriptor.BlockCount = blockCount;
+    const Int64 size = MemoryManager.GetMemSize(block) - kBlobHeaderSize;
+    base->WriteBuffer(block + kBlobHeaderSize, static_cast<Integer>(size));
+    base->Seek(Int64{0}, soBeginning);
+  }
+  auto compressed = std::make_unique<TABSCompressedBLOBStream>(*base, descriptor, isNew);
+  return new TABSLocalBLOBStream(std::move(base), std::move(compressed), cursor, openMode, fieldNo);
+}
+
+void TABSMemoryTableData::CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStream* stream) {
+  TTableLock lock(this);
+  auto* blob = static_cast<TABSLocalBLOBStream*>(stream);
+  if (!blob->Modified) return;
+  DropUnpostedBlob(cursor, cursor->CurrentRecord, fieldNo);
+  if (blob->GetSize() == 0) {
+    SetBlobAt(cursor->CurrentRecord, fieldNo, nullptr);
+    return;
+  }
+  TABSCompressedBLOBStream& compressed = blob->Compressed();
+  TStream& base = compressed.GetBaseStream();
+  const Int64 size = base.GetSize();
+  auto* block = static_cast<Byte*>(MemoryManager.GetMem(size + kBlobHeaderSize));
+  const Integer blockCount = static_cast<Integer>(compressed.GetDescriptor().BlockCount);
+  std::memcpy(block, &blockCount, 4);
+  std::memcpy(block + 4, &compressed.GetDescriptor().UncompressedSize, 8);
+  base.Seek(Int64{0}, soBeginning);
+  const Integer read = base.Read(block + kBlobHeaderSize, static_cast<Integer>(size));
+  if (read != size) {
+    FreeBlock(block);
+    throw EABSException(10117, "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d",
+                        {0, size, size, read});
+  }
+  SetBlobAt(cursor->CurrentRecord, fieldNo, block);
+}
+
+void TABSMemoryTableData::DropUnpostedBlob(TABSCursor* cursor, Byte* record, Integer fieldNo) {
+  // A value written into the buffer and never posted goes; the stored record's own value
+  // stays until the record is updated, so that a cancelled edit loses nothing.
+  void* old = BlobAt(record, fieldNo);
+  const Byte* stored = cursor ? Records().StoredRecord(cursor->RecordId) : nullptr;
+  if (old && !(stored && BlobAt(stored, fieldNo) == old)) FreeBlock(old);
+}
+
+void TABSMemoryTableData::GetBlobData(TABSCursor*, Integer fieldNo, Byte*& data, TABSBlobDataHeader& header,
+                                      const Byte* record) {
+  TTableLock lock(this);
+  data = nullptr;
+  header = {};
+  if (GetBufferBit(fieldNo, record)) return;
+  const auto* block = static_cast<const Byte*>(BlobAt(record, fieldNo));
+  if (block == nullptr) throw EABSException(10511, kNilPointer);
+  std::memcpy(&header.BlockCount, block, 4);
+  std::memcpy(&header.UncompressedSize, block + 4, 8);
+  header.DataLength = MemoryManager.GetMemSize(block) - kBlobHeaderSize;
+  if (header.DataLength == 0) return;
+  data = static_cast<Byte*>(MemoryManager.GetMem(header.DataLength));
+  std::memcpy(data, block + kBlobHeaderSize, static_cast<std::size_t>(header.DataLength));
+}
+
+void TABSMemoryTableData::SetBlobData(TABSCursor* cursor, Integer fieldNo, const Byte* data,
+                                      const TABSBlobDataHeader& header, Byte* record) {
+  TTableLock lock(this);
+  DropUnpostedBlob(cursor, record, fieldNo);
+  if (header.DataLength == 0) {
+    SetBlobAt(record, fieldNo, nullptr);
+    return;
+  }
+  auto* block = static_cast<Byte*>(MemoryManager.GetMem(header.DataLength + kBlobHeaderSize));
+  std::memcpy(block, &header.BlockCount, 4);
+  std::memcpy(block + 4, &header.UncompressedSize, 8);
+  std::memcpy(block + kBlobHeaderSize, data, static_cast<std::size_t>(header.DataLength));
+  SetBlobAt(record, fieldNo, block);
+}
+
+void TABSMemoryTableData::FreeBlob(Byte* record, Integer fieldNo) {
+  if (!FieldManager->FieldDefs.GetFieldDef(fieldNo)->IsBlob() || GetBufferBit(fieldNo, record)) return;
+  void* block = BlobAt(record, fieldNo);
+  if (block == nullptr) throw EABSException(10118, kNilPointer);
+  FreeBlock(block);
+  SetBlobAt(record, fieldNo, nullptr);
+}
+
+void TABSMemoryTableData::ReleaseBlobs(TABSCursor* cursor, Byte* record) {
+  if (record == nullptr) return;
+  // The blocks of record that its stored version does not hold were never posted.
+  const Byte* stored = Records().StoredRecord(cursor->RecordId);
+  for (Integer i = 0; i < FieldManager->FieldDefs.Count(); ++i) {
+    if (!FieldManager->FieldDefs.GetFieldDef(i)->IsBlob()) continue;
+    void* block = BlobAt(record, i);
+    if (block && !(stored && BlobAt(stored, i) == block)) FreeBlock(block);
+    if (stored)
+      std::memcpy(record + FieldManager->FieldDefs.GetFieldDef(i)->MemoryOffset,
+                  stored + FieldManager->FieldDefs.GetFieldDef(i)->MemoryOffset, sizeof(void*));
+    SetBufferBit(stored ? GetBufferBit(i, stored) : true, i, record);
+  }
+}
+
+void TABSMemoryTableData::DropBlobs(const Byte* before, const Byte* after, TTransaction* transaction) {
+  for (Integer i = 0; i < FieldManager->FieldDefs.Count(); ++i) {
+    if (!FieldManager->FieldDefs.GetFieldDef(i)->IsBlob()) continue;
+    void* block = BlobAt(before, i);
+    if (block == nullptr || (after && BlobAt(after, i) == block)) continue;
+    if (transaction)
+      transaction->FreeAtCommit.push_back(block);
+    else
+      FreeBlock(block);
+  }
+}
+
+bool TABSMemoryTableData::InsertRecord(TABSCursor* cursor) {
+  TTableLock lock(this);
+  if (!RecordManager) throw EABSException(10010, kNilPointer);
+  if (cursor->CurrentRecord == nullptr) throw EABSException(10018, kNilPointer);
+  const Integer session = SessionOf(cursor);
+  TABSRecordID id;
+  if (!RecordManager->InsertRecord(session, cursor->CurrentRecord, id)) return false;
+  try {
+    IndexManager->InsertKeys(session, cursor->CurrentRecord, id);
+  } catch (...) {
+    RecordManager->DeleteRecord(session, id);
+    ApplyPageChanges(cursor);
+    throw;
+  }
+  cursor->RecordId = id;
+  std::memcpy(cursor->CurrentRecord + cursor->RecordIdOffset, &id, sizeof id);
+  cursor->Bof = cursor->Eof = false;
+  if (TTransaction* t = TransactionOf(cursor)) t->Undo.push_back({TChange::Insert, id, {}});
+  ApplyPageChanges(cursor);
+  return true;
+}
+
+bool TABSMemoryTableData::UpdateRecord(TABSCursor* cursor) {
+  TTableLock lock(this);
+  if (!RecordManager) throw EABSException(10014, kNilPointer);
+  if (cursor->CurrentRecord == nullptr) throw EABSException(10017, kNilPointer);
+  const Integer session = SessionOf(cursor);
+  const Byte* stored = Records().StoredRecord(cursor->RecordId);
+  if (stored == nullptr) return false;
+  std::vector<Byte> before(stored, stored + RecordManager->RecordSize);
+  IndexManager->UpdateKeys(session, before.data(), cursor->CurrentRecord, cursor->RecordId, true);
+  try {
+    RecordManager->UpdateRecord(session, cursor->CurrentRecord, cursor->RecordId);
+    IndexManager->UpdateKeys(session, before.data(), cursor->CurrentRecord, cursor->RecordId, false);
+  } catch (...) {
+    // The old record and its keys come back, so that a failed update changes nothing: every
+    // index loses the new key where it got one and holds the old one again.
+    RecordManager->UpdateRecord(session, before.data(), cursor->RecordId);
+    for (Integer i = 0; i < IndexManager->IndexDefs.Count(); ++i) {
+      TABSBTreeRecordIndex* index = IndexManager->GetIndex(IndexManager->IndexDefs.GetIndexDef(i)->ObjectId);
+      try {
+        index->DeleteKey(session, cursor->CurrentRecord, cursor->RecordId);
+      } catch (const EABSException&) {
+        // This index never got the new key.
+      }
+      try {
+        index->InsertKey(session, before.data(), cursor->RecordId);
+      } catch (const EABSException&) {
+        // The first error is the one reported.
+      }
+    }
+    ApplyPageChanges(cursor);
+    throw;
+  }
+  TTransaction* t = TransactionOf(cursor);
+  DropBlobs(before.data(), cursor->CurrentRecord, t);
+  if (t) t->Undo.push_back({TChange::Update, cursor->RecordId, std::move(before)});
+  ApplyPageChanges(cursor);
+  return true;
+}
+
+bool TABSMemoryTableData::DeleteRecord(TABSCursor* cursor) {
+  TTableLock lock(this);
+  if (!RecordManager) throw EABSException(10013, kNilPointer);
+  const Integer session = SessionOf(cursor);
+  const Byte* stored = Records().StoredRecord(cursor->RecordId);
+  if (stored == nullptr) return false;
+  std::vector<Byte> before(stored, stored + RecordManager->RecordSize);
+  IndexManager->DeleteKeys(session, before.data(), cursor->RecordId);
+  const Integer noted = RecordManager->ChangeCounter;
+  const bool deleted = RecordManager->DeleteRecord(session, cursor->RecordId);
+  // The deleting cursor's bitmap loses the record's bit and stays current.
+  TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  if (deleted && bitmap && bitmap->Valid) {
+    bitmap->ClearRecordBit(cursor->RecordId);
+    if (bitmap->Valid && bitmap->Stamp == noted && !cursor->IsDistinct()) bitmap->Stamp = RecordManager->ChangeCounter;
+  }
+  TTransaction* t = TransactionOf(cursor);
+  DropBlobs(before.data(), nullptr, t);
+  // The cursor keeps the deleted record's id (and its buffer the record's key), so that the
+  // next step in either order goes on from where the record was.
+  cursor->Bof = cursor->Eof = false;
+  if (t) t->Undo.push_back({TChange::Delete, cursor->RecordId, std::move(before)});
+  ApplyPageChanges(cursor);
+  return deleted;
+}
+
+Int64 TABSMemoryTableData::GetPhysicalRecordBound(Integer) { return RecordManager->RecordCount; }
+
+void TABSMemoryTableData::SetPhysicalRecNo(TABSCursor* cursor, Int64 recNo) {
+  TTableLock lock(this);
+  if (recNo < 1 || recNo > RecordManager->RecordCount) return;
+  cursor->RecordId.PageNo = Records().SlotOfPhysicalRecNo(recNo);
+  cursor->RecordId.RecordNo = 0;
+}
+
+Int64 TABSMemoryTableData::GetPhysicalRecNo(TABSCursor* cursor) {
+  TTableLock lock(this);
+  return Records().GetPhysicalRecNo(cursor->RecordId.PageNo);
+}
+
+Int64 TABSMemoryTableData::GetTotalRecordCount(TABSCursor*) {
+  TTableLock lock(this);
+  return RecordManager ? RecordManager->RecordCount : 0;
+}
+
+Int64 TABSMemoryTableData::GetLastAutoincValue(Integer fieldNo, TABSBaseSession* session) {
+  return FieldManager->GetLastAutoincValue(session, fieldNo);
+}
+
+void TABSMemoryTableData::Commit(Integer session) {
+  TTableLock lock(this);
+  pages_->CommitSessionPages(session);
+  auto it = transactions_.find(session);
+  if (it == transactions_.end()) return;
+  for (void* block : it->second.FreeAtCommit) FreeBlock(block);
+  transactions_.erase(it);
+}
+
+void TABSMemoryTableData::Rollback(Integer session) {
+  TTableLock lock(this);
+  auto it = transactions_.find(session);
+  if (it != transactions_.end()) {
+    TTransaction transaction = std::move(it->second);
+    transactions_.erase(it);
+    for (auto undo = transaction.Undo.rbegin(); undo != transaction.Undo.rend(); ++undo) {
+      const Byte* stored = Records().StoredRecord(undo->Id);
+      std::vector<Byte> current = stored ? std::vector<Byte>(stored, stored + RecordManager->RecordSize)
+                                         : std::vector<Byte>();
+      switch (undo->Change) {
+        case TChange::Insert:
+          IndexManager->DeleteKeys(session, current.data(), undo->Id);
+          RecordManager->DeleteRecord(session, undo->Id);
+          DropBlobs(current.data(), nullptr, nullptr);
+          break;
+        case TChange::Update:
+          IndexManager->UpdateKeys(session, current.data(), undo->Before.data(), undo->Id, true);
+          RecordManager->UpdateRecord(session, undo->Before.data(), undo->Id);
+          IndexManager->UpdateKeys(session, current.data(), undo->Before.data(), undo->Id, false);
+          DropBlobs(current.data(), undo->Before.data(), nullptr);
+          break;
+        case TChange::Delete:
+          Records().RestoreRecord(undo->Id, undo->Before.data());
+          IndexManager->InsertKeys(session, undo->Before.data(), undo->Id);
+          break;
+      }
+    }
+  }
+  pages_->CommitSessionPages(session);
+  TABSTableData::Rollback(session);
+}

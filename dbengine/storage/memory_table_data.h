@@ -1,0 +1,94 @@
+// TABSMemoryTableData: a table of the in-memory database. Records sit in the slots of a
+// memory record manager, indexes on pages of the table's own memory page manager, and a
+// BLOB value is one memory block referenced from its record:
+//   int32  block count of the compressed BLOB stream
+//   int64  uncompressed size
+//   ...    the compressed stream's base stream: its blocks with their 20-byte headers
+// Inside a session's transaction every change is logged so that Rollback undoes it (indexes
+// included); BLOB blocks that the committed state may still need are freed only at Commit.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "dbengine/storage/memory_page_manager.h"
+#include "dbengine/storage/memory_record_manager.h"
+#include "dbengine/storage/table_data.h"
+
+class TABSMemoryTableData : public TABSTableData {
+ public:
+  TABSMemoryTableData(TABSDatabaseData* database, Integer growthStep);
+  ~TABSMemoryTableData() override;
+
+  void CreateRecordManager() override;
+  void CreateFieldManager(TABSFieldDefs& fieldDefs) override;
+  void CreateIndexManager(TABSIndexDefs& indexDefs) override;
+  void CreateConstraintManager(TABSConstraintDefs& constraintDefs) override;
+  // 10025 "Error creating table - no fields were specified" without fields.
+  void CreateTable(TABSCursor* cursor, TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs,
+                   TABSConstraintDefs& constraintDefs) override;
+  // The table frees itself unless a forced delete leaves it to attached cursors.
+  void DeleteTable(TABSCursor* cursor, bool force) override;
+  void EmptyTable(TABSCursor* cursor) override;
+  void AddCursor(TABSCursor* cursor) override;
+  void AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) override;
+  void DeleteIndex(Integer indexId, TABSCursor* cursor) override;
+  // 10420 "Stream block size = 0 is not allowed"; 10112 for a non-null field without block.
+  TABSStream* OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) override;
+  // A modified stream's value becomes the field's block in the cursor's record (null when
+  // empty); 10117 when the stream cannot be read back whole.
+  void CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStream* stream) override;
+  // 10511 "Nil pointer occured" for a non-null field without block.
+  void GetBlobData(TABSCursor* cursor, Integer fieldNo, Byte*& data, TABSBlobDataHeader& header,
+                   const Byte* record) override;
+  void SetBlobData(TABSCursor* cursor, Integer fieldNo, const Byte* data, const TABSBlobDataHeader& header,
+                   Byte* record) override;
+  void FreeBlob(Byte* record, Integer fieldNo) override;
+  void ReleaseBlobs(TABSCursor* cursor, Byte* record) override;
+  // 10010 / 10018, 10014 / 10017, 10013 "Nil pointer occured" without record manager or
+  // record buffer.
+  bool InsertRecord(TABSCursor* cursor) override;
+  bool DeleteRecord(TABSCursor* cursor) override;
+  bool UpdateRecord(TABSCursor* cursor) override;
+  Int64 GetPhysicalRecordBound(Integer session) override;
+  // The slot number.
+  Int64 RecordIdToPhysicalNo(const TABSRecordID& id) override { return id.PageNo; }
+  void PhysicalNoToRecordId(TABSRecordID& id, Int64 number) override { id = {static_cast<Integer>(number), 0}; }
+  void SetPhysicalRecNo(TABSCursor* cursor, Int64 recNo) override;
+  Int64 GetPhysicalRecNo(TABSCursor* cursor) override;
+  Int64 GetTotalRecordCount(TABSCursor* cursor) override;
+  Int64 GetLastAutoincValue(Integer fieldNo, TABSBaseSession* session) override;
+  void Commit(Integer session) override;
+  void Rollback(Integer session) override;
+
+  TABSMemoryRecordManager& Records() { return static_cast<TABSMemoryRecordManager&>(*RecordManager); }
+
+ private:
+  enum class TChange : Byte { Insert, Update, Delete };
+  struct TUndo {
+    TChange Change;
+    TABSRecordID Id;
+    std::vector<Byte> Before;  // the record before an update or a delete
+  };
+  struct TTransaction {
+    std::vector<TUndo> Undo;           // in the order of the changes
+    std::vector<void*> FreeAtCommit;   // BLOB blocks only the state before still references
+  };
+
+  static Integer SessionOf(TABSCursor* cursor);
+  // The cursor's open transaction, or nullptr outside one.
+  TTransaction* TransactionOf(TABSCursor* cursor);
+  // The BLOB block pointer of field fieldNo in record (nullptr for none).
+  void* BlobAt(const Byte* record, Integer fieldNo) const;
+  void SetBlobAt(Byte* record, Integer fieldNo, void* block) const;
+  // Frees the field's block in record unless the cursor's stored record holds it.
+  void DropUnpostedBlob(TABSCursor* cursor, Byte* record, Integer fieldNo);
+  // Frees the blocks of before that after no longer holds (at once, or at commit inside a
+  // transaction).
+  void DropBlobs(const Byte* before, const Byte* after, TTransaction* transaction);
+  void ApplyPageChanges(TABSCursor* cursor);
+
+  Integer growthStep_;                               // record slots added at a time
+  std::unique_ptr<TABSMemoryPageManager> pages_;     // the pages of the indexes
+  std::map<Integer, TTransaction> transactions_;     // by session id
+};

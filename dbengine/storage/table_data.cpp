@@ -1,0 +1,567 @@
+#include "dbengine/storage/table_data.h"
+
+#include <algorithm>
+
+#include "dbengine/foundation/abs_arrays.h"
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/memory_manager.h"
+#include "platform/classes/string_list.h"
+#include "platform/rtl/strings.h"
+
+TABSExpressionRecordTest ExpressionRecordTest = nullptr;
+TABSScanKeyExtractor ScanKeyExtractor = nullptr;
+
+namespace {
+constexpr const char* kNilPointer = "Nil pointer occured";
+
+// Holds the table's lock for a scope.
+class TTableLock {
+ public:
+  explicit TTableLock(TABSTableData* table) : table_(table) { table_->Lock(); }
+  ~TTableLock() { table_->Unlock(); }
+  TTableLock(const TTableLock&) = delete;
+  TTableLock& operator=(const TTableLock&) = delete;
+
+ private:
+  TABSTableData* table_;
+};
+
+// A cursor's position, put back on every way out unless kept.
+class TSavedPosition {
+ public:
+  explicit TSavedPosition(TABSCursor* cursor) : cursor_(cursor), position_(cursor->SavePosition()) {}
+  ~TSavedPosition() {
+    if (!kept_) cursor_->RestorePosition(position_);
+    TABSCursor::FreePosition(position_);
+  }
+  TSavedPosition(const TSavedPosition&) = delete;
+  TSavedPosition& operator=(const TSavedPosition&) = delete;
+  void Keep() { kept_ = true; }
+
+ private:
+  TABSCursor* cursor_;
+  TABSCursorPosition* position_;
+  bool kept_ = false;
+};
+
+// Whether a comparison result meets a search kind.
+bool MeetsKind(Integer c, Byte kind) {
+  switch (kind) {
+    case scEqual: return c == 0;
+    case scLess: return c < 0;
+    case scGreater: return c > 0;
+    case scLessOrEqual: return c <= 0;
+    case scGreaterOrEqual: return c >= 0;
+    default: return false;
+  }
+}
+}  // namespace
+
+TABSTableData::~TABSTableData() = default;
+
+Integer TABSTableData::GetRecordSize() const {
+  if (!FieldManager || FieldManager->FieldDefs.Count() == 0)
+    throw EABSException(10131, "Error creating table - no fields were specified");
+  return FieldManager->FieldDefs.GetRecordSize();
+}
+
+void TABSTableData::CheckManagers() const {
+  if (!RecordManager) throw EABSException(10015, kNilPointer);
+  if (!IndexManager) throw EABSException(10016, kNilPointer);
+}
+
+TABSRecordReader TABSTableData::RecordReader() {
+  return [this](Integer session, const TABSRecordID& id, Byte* record) {
+    TABSNavigationRequest request;
+    request.RecordID = id;
+    request.RecordBuffer = record;
+    RecordManager->GetRecord(session, request);
+    return request.Result == nrRead;
+  };
+}
+
+void TABSTableData::DeleteAllIndexes(TABSCursor* cursor) {
+  while (IndexManager->IndexDefs.Count() > 0) DeleteIndex(IndexManager->IndexDefs.GetIndexDef(0)->ObjectId, cursor);
+}
+
+void TABSTableData::CreateIndexForFields(TABSCursor* cursor, const TStrings& names, AnsiString& indexName,
+                                         bool& created, const TStrings& directions, const TStrings& caseFlags) {
+  TTableLock lock(this);
+  TSavedPosition position(cursor);
+  const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+  const Integer id = IndexManager->FindOrCreateIndexForFields(session, names, directions, caseFlags, created);
+  const TABSMetaObjectDef* def = IndexManager->IndexDefs.FindByObjectId(id);
+  if (def == nullptr) throw EABSException(10324, "Cannot find index by ID = %d", {id});
+  indexName = def->Name;
+}
+
+bool TABSTableData::FindIndexForFields(TABSCursor* cursor, const TStrings& names, const TStrings& directions,
+                                       const TStrings& caseFlags) {
+  TTableLock lock(this);
+  const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+  return IndexManager->FindIndexIdForFields(names, directions, FieldManager->FieldDefs, session, caseFlags) != -1;
+}
+
+Int64 TABSTableData::GetRecordCount(TABSCursor* cursor) {
+  TTableLock lock(this);
+  if (!cursor->IsRestricted()) return GetTotalRecordCount(cursor);
+  RefreshRecordBitmap(cursor);
+  return cursor->RecordBitmap->GetRecordCount();
+}
+
+bool TABSTableData::ResetRecordBitmap(TABSRecordBitmap& bitmap, Integer indexId) {
+  bitmap.Invalidate();
+  bitmap.Stamp = RecordManager->ChangeCounter;
+  bitmap.IndexNumbered = indexId != -1;
+  return bitmap.IndexNumbered;
+}
+
+void TABSTableData::RefreshRecordBitmap(TABSCursor* cursor) {
+  TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  if (bitmap == nullptr) return;
+  if (bitmap->Valid ? bitmap->IsStale() : cursor->IsRestricted()) RebuildRecordBitmap(cursor);
+}
+
+void TABSTableData::RebuildRecordBitmap(TABSCursor* cursor) {
+  TTableLock lock(this);
+  TABSRecordBitmap& bitmap = *cursor->RecordBitmap;
+  bitmap.Table = this;
+  const bool byIndex = ResetRecordBitmap(bitmap, cursor->IndexID);
+  if (RecordManager->RecordCount > 0) {
+    const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+    TABSBTreeRecordIndex* index = byIndex ? IndexManager->GetIndex(cursor->IndexID) : nullptr;
+    TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
+    TSavedPosition position(cursor);
+    TABSRecordID id;
+    TABSKeyPath path;
+    cursor->Bof = true;
+    cursor->Eof = false;
+    while (Search(cursor, true, false, record.get(), id)) {
+      if (byIndex) {
+        if (!index->FindRecordKeyPath(session, id, path, record.get()))
+          throw EABSException(10432, "Cannot find record position in index %d, RecordID = %d %d",
+                              {cursor->IndexID, id.PageNo, Integer{id.RecordNo}});
+        bitmap.SetKeyPathBit(cursor->IndexID, path);
+      } else {
+        bitmap.SetRecordBit(id);
+      }
+      cursor->RecordId = id;
+      cursor->Bof = false;
+    }
+  }
+  bitmap.Valid = true;
+}
+
+void TABSTableData::ReadRecord(Integer session, TABSNavigationRequest& request, Integer changeCounter,
+                               TABSIndexPositionCache* cache) {
+  CheckManagers();
+  if (request.RecordBuffer == nullptr) throw EABSException(10380, kNilPointer);
+  if (request.IndexID != -1 && request.Mode != nmCurrent)
+    IndexManager->ReadByIndex(session, request, changeCounter, cache);
+  else
+    RecordManager->GetRecord(session, request);
+}
+
+bool TABSTableData::PassesFilter(TABSCursor* cursor, Byte* record) {
+  if (cursor->HasRange() && cursor->HasIndex()) {
+    TABSBTreeRecordIndex* index = IndexManager->GetIndex(cursor->IndexID);
+    if (cursor->RangeStartKey) {
+      const Integer c = index->CompareKeys(record, cursor->RangeStartKey, cursor->RangeStartFieldCount);
+      if (cursor->RangeStartExclusive ? c <= 0 : c < 0) return false;
+    }
+    if (cursor->RangeEndKey) {
+      const Integer c = index->CompareKeys(record, cursor->RangeEndKey, cursor->RangeEndFieldCount);
+      if (cursor->RangeEndExclusive ? c >= 0 : c > 0) return false;
+    }
+  }
+  for (TABSExpression* filter : {cursor->Filter, cursor->ExtraFilter})
+    if (filter && ExpressionRecordTest && !ExpressionRecordTest(filter, record)) return false;
+  if (cursor->FilterCallback && !cursor->FilterCallback(nullptr, record, cursor->FilterCallbackOwner)) return false;
+  return true;
+}
+
+bool TABSTableData::SearchByIndex(TABSCursor* cursor, bool forward, Byte* record, TABSRecordID& id,
+                                  TABSExpression* extra, bool& searched) {
+  searched = false;
+  if (ScanKeyExtractor == nullptr || cursor->IsDistinct()) return false;
+  std::vector<TABSScanKey> keys;
+  for (TABSExpression* e : {extra, cursor->Filter, cursor->ExtraFilter})
+    if (e) ScanKeyExtractor(e, cursor, keys);
+  if (cursor->HasRange() && cursor->HasIndex()) {
+    auto bound = [&](Byte* key, Integer fields, Byte kind) {
+      TABSScanKey k;
+      k.IndexID = cursor->IndexID;
+      k.Condition.KeyRecord = key;
+      k.Condition.KeyFieldCount = fields;
+      k.Condition.Kind = kind;
+      keys.push_back(std::move(k));
+    };
+    if (cursor->RangeStartKey)
+      bound(cursor->RangeStartKey, cursor->RangeStartFieldCount, cursor->RangeStartExclusive ? scGreater : scGreaterOrEqual);
+    if (cursor->RangeEndKey)
+      bound(cursor->RangeEndKey, cursor->RangeEndFieldCount, cursor->RangeEndExclusive ? scLess : scLessOrEqual);
+  }
+  // An index other than the cursor's would give the records in another order.
+  std::erase_if(keys, [cursor](const TABSScanKey& k) { return cursor->HasIndex() && k.IndexID != cursor->IndexID; });
+  if (keys.empty()) return false;
+  const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+  const Int64 records = RecordManager->RecordCount;
+  auto isLower = [](Byte kind) { return kind == scGreater || kind == scGreaterOrEqual; };
+  auto isUpper = [](Byte kind) { return kind == scLess || kind == scLessOrEqual; };
+  // The bound reading the fewest keys wins, with its opposite bound on the same index.
+  const TABSScanKey* main = nullptr;
+  const TABSScanKey* partner = nullptr;
+  Int64 best = records;
+  for (const TABSScanKey& k : keys) {
+    const TABSScanKey* other = nullptr;
+    for (const TABSScanKey& o : keys)
+      if (o.IndexID == k.IndexID && ((isLower(k.Condition.Kind) && isUpper(o.Condition.Kind)) ||
+                                     (isUpper(k.Condition.Kind) && isLower(o.Condition.Kind))))
+        other = &o;
+    TABSBTreeRecordIndex* index = IndexManager->GetIndex(k.IndexID);
+    const Int64 n = index->EstimateKeyCount(session, k.Condition, other ? other->Condition : k.Condition, records);
+    if (main == nullptr ? n <= best : n < best) {
+      best = n;
+      main = &k;
+      partner = other;
+    }
+  }
+  if (main == nullptr) return false;
+  // In physical order the walk reads every match in the bounds, while a scan stops at the
+  // first one, about records / (matches + 1) records in: the index serves only few matches.
+  const bool inIndexOrder = cursor->HasIndex();
+  if (!inIndexOrder && static_cast<double>(best) * static_cast<double>(best + 1) >= static_cast<double>(records))
+    return false;
+  // The walk starts at the lower bound forwards and at the upper one backwards.
+  if (partner && (forward ? isUpper(main->Condition.Kind) : isLower(main->Condition.Kind))) std::swap(main, partner);
+  searched = true;
+  TABSBTreeRecordIndex* index = IndexManager->GetIndex(main->IndexID);
+  TABSIndexSearchState state;
+  TABSMemoryBuffer candidate(std::max(cursor->RecordBufferSize, 1), true);
+  bool found = false;
+  TABSRecordID at;
+  for (bool first = true; index->FindNextMatch(session, first, &state, at, nullptr, partner ? &partner->Condition : nullptr,
+                                               &main->Condition, forward);
+       first = false) {
+    TABSNavigationRequest read;
+    read.RecordID = at;
+    read.RecordBuffer = candidate.get();
+    RecordManager->GetRecord(session, read);
+    if (read.Result != nrRead || !PassesFilter(cursor, candidate.get())) continue;
+    if (extra && ExpressionRecordTest && !ExpressionRecordTest(extra, candidate.get())) continue;
+    // In physical order every match in the bounds is looked at: the first in the record
+    // manager's order is the answer, wherever the index holds it.
+    if (found && !inIndexOrder && (RecordManager->CompareRecordIds(at, id) < 0) != forward) continue;
+    found = true;
+    id = at;
+    std::memcpy(record, candidate.get(), static_cast<std::size_t>(RecordManager->RecordSize));
+    if (inIndexOrder) break;
+  }
+  return found;
+}
+
+bool TABSTableData::Search(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id,
+                           TABSExpression* extra) {
+  CheckManagers();
+  if (RecordManager->RecordCount == 0) return false;
+  if (fromEnd) {
+    bool searched;
+    const bool found = SearchByIndex(cursor, forward, record, id, extra, searched);
+    if (searched) return found;
+  }
+  const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+  TABSNavigationRequest request;
+  request.Mode = forward ? nmNext : nmPrior;
+  request.IndexID = cursor->IndexID;
+  request.RecordID = cursor->RecordId;
+  request.Bof = fromEnd ? forward : cursor->Bof;
+  request.Eof = fromEnd ? !forward : cursor->Eof;
+  request.RecordBuffer = record;
+  // A distinct cursor steps over the rows whose leading index fields equal the current one's.
+  const bool distinct = cursor->IsDistinct() && cursor->HasIndex();
+  TABSBTreeRecordIndex* index = distinct ? IndexManager->GetIndex(cursor->IndexID) : nullptr;
+  TABSMemoryBuffer current(std::max(cursor->RecordBufferSize, 1), true);
+  bool haveCurrent = false;
+  if (distinct && !request.Bof && !request.Eof) {
+    TABSNavigationRequest read = request;
+    read.Mode = nmCurrent;
+    read.RecordBuffer = current.get();
+    RecordManager->GetRecord(session, read);
+    haveCurrent = read.Result == nrRead;
+  }
+  TABSIndexPositionCache cache;
+  const Integer counter = RecordManager->ChangeCounter;
+  auto passes = [&](Byte* r) {
+    return PassesFilter(cursor, r) && (!extra || !ExpressionRecordTest || ExpressionRecordTest(extra, r));
+  };
+  for (;;) {
+    ReadRecord(session, request, counter, &cache);
+    if (request.Result != nrRead) return false;
+    if (haveCurrent && index->CompareKeys(current.get(), record, cursor->DistinctFieldCount) == 0) continue;
+    if (passes(record)) break;
+  }
+  id = request.RecordID;
+  if (distinct && !forward) {
+    // Backwards the run's first visible row stands for it, as it does forwards.
+    TABSMemoryBuffer prior(std::max(cursor->RecordBufferSize, 1), true);
+    request.RecordBuffer = prior.get();
+    for (;;) {
+      ReadRecord(session, request, counter, &cache);
+      if (request.Result != nrRead || index->CompareKeys(prior.get(), record, cursor->DistinctFieldCount) != 0) break;
+      if (!passes(prior.get())) continue;
+      std::memcpy(record, prior.get(), static_cast<std::size_t>(RecordManager->RecordSize));
+      id = request.RecordID;
+    }
+  }
+  return true;
+}
+
+bool TABSTableData::StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id,
+                                 bool& found) {
+  const TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  if (bitmap == nullptr || !bitmap->Valid || bitmap->IsStale() || bitmap->IndexNumbered != cursor->HasIndex())
+    return false;
+  if (!bitmap->IndexNumbered) {
+    found = bitmap->FindRecord(fromEnd, forward, id, cursor->RecordId);
+  } else {
+    const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+    TABSBTreeRecordIndex* index = IndexManager->GetIndex(cursor->IndexID);
+    TABSKeyPath current, next;
+    if (!fromEnd) {
+      // The current record's place in the index; a record gone has none, and the records are
+      // stepped through instead.
+      TABSNavigationRequest read;
+      read.RecordID = cursor->RecordId;
+      read.RecordBuffer = record;
+      RecordManager->GetRecord(session, read);
+      if (read.Result != nrRead || !index->FindRecordKeyPath(session, cursor->RecordId, current, record))
+        return false;
+    }
+    found = bitmap->FindKeyPath(fromEnd, forward, cursor->IndexID, next, current);
+    if (found) index->KeyPathToRecordId(session, next, id);
+  }
+  if (found) {
+    TABSNavigationRequest read;
+    read.RecordID = id;
+    read.RecordBuffer = record;
+    RecordManager->GetRecord(cursor->Session ? cursor->Session->SessionID : SystemSessionID, read);
+    found = read.Result == nrRead;
+  }
+  return true;
+}
+
+Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
+  TTableLock lock(this);
+  CheckManagers();
+  if (RecordManager->RecordCount == 0) return grEof;
+  const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+  if (mode != gmCurrent && cursor->IsRestricted()) {
+    TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
+    TABSRecordID id;
+    const bool forward = mode == gmNext;
+    const bool fromEnd = forward ? cursor->Bof : cursor->Eof;
+    bool found;
+    if (!StepInBitmap(cursor, forward, fromEnd, record.get(), id, found)) found = Search(cursor, forward, fromEnd, record.get(), id);
+    if (!found) return forward ? grEof : grBof;
+    cursor->RecordId = id;
+    cursor->Bof = cursor->Eof = false;
+    std::memcpy(cursor->CurrentRecord, record.get(), static_cast<std::size_t>(RecordManager->RecordSize));
+    return grOk;
+  }
+  TABSNavigationRequest request;
+  request.Mode = mode;
+  request.IndexID = cursor->IndexID;
+  request.RecordID = cursor->RecordId;
+  request.RecordBuffer = cursor->CurrentRecord;
+  request.Bof = cursor->Bof;
+  request.Eof = cursor->Eof;
+  ReadRecord(session, request, RecordManager->ChangeCounter, cursor->PositionCache.get());
+  if (request.Result != nrRead) return request.Result;
+  if (cursor->IsRestricted() && !PassesFilter(cursor, cursor->CurrentRecord)) return grError;
+  cursor->RecordId = request.RecordID;
+  cursor->Bof = request.Bof;
+  cursor->Eof = request.Eof;
+  return grOk;
+}
+
+bool TABSTableData::Locate(TABSCursor* cursor, TABSExpression* expression) {
+  if (expression == nullptr) throw EABSException(10272, kNilPointer);
+  TTableLock lock(this);
+  TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
+  TABSRecordID id;
+  if (!Search(cursor, true, true, record.get(), id, expression)) return false;
+  cursor->Bof = cursor->Eof = false;
+  cursor->RecordId = id;
+  return GetRecord(cursor, gmCurrent) == grOk;
+}
+
+bool TABSTableData::FindKey(TABSCursor* cursor, Byte searchKind) {
+  if (!cursor->HasIndex())
+    throw EABSException(20258, "No active index is set for Key search. Set Table.IndexName to the index on search fields.");
+  TTableLock lock(this);
+  CheckManagers();
+  if (RecordManager->RecordCount == 0) return false;
+  const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+  TABSBTreeRecordIndex* index = IndexManager->GetIndex(cursor->IndexID);
+  TABSIndexKeyCondition condition;
+  condition.KeyRecord = cursor->KeyBuffer;
+  condition.KeyFieldCount = cursor->KeyFieldCount;
+  condition.Kind = searchKind;
+  TABSKeyPath path;
+  if (!index->Search(session, condition, true, path)) return false;
+  TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
+  // The first entry in index order that meets the key and that the cursor sees.
+  do {
+    TABSRecordID id;
+    index->GetValueAtPath(session, path, id);
+    TABSNavigationRequest read;
+    read.RecordID = id;
+    read.RecordBuffer = record.get();
+    RecordManager->GetRecord(session, read);
+    if (read.Result != nrRead) continue;
+    if (!MeetsKind(index->CompareKeys(record.get(), cursor->KeyBuffer, cursor->KeyFieldCount), searchKind)) break;
+    if (cursor->IsRestricted() && !PassesFilter(cursor, record.get())) continue;
+    cursor->Bof = cursor->Eof = false;
+    cursor->RecordId = id;
+    return true;
+  } while (index->NextEntry(session, path));
+  return false;
+}
+
+void TABSTableData::CreateFieldManager(TABSFieldDefs& fieldDefs) {
+  for (Integer i = 0; i < fieldDefs.Count(); ++i) fieldDefs.GetItem(i)->ObjectId = Database->GetNextObjectID();
+  FieldManager->FieldDefs.AssignDefs(fieldDefs);
+  FieldManager->RecalculateLayout();
+  FieldManager->ResetAutoincCounters();
+}
+
+void TABSTableData::CreateIndexManager(TABSIndexDefs& indexDefs) {
+  for (Integer i = 0; i < indexDefs.Count(); ++i) indexDefs.GetItem(i)->ObjectId = Database->GetNextObjectID();
+  IndexManager->SetIndexDefs(indexDefs);
+}
+
+void TABSTableData::CreateConstraintManager(TABSConstraintDefs& constraintDefs) {
+  for (Integer i = 0; i < constraintDefs.Count(); ++i) {
+    TABSConstraintDef* c = constraintDefs.GetConstraint(i);
+    c->ObjectId = Database->GetNextObjectID();
+    if (c->Kind != ckPrimary && c->Kind != ckUnique && c->Kind != ckNotNull && c->Kind != ckCheck)
+      throw EABSException(30058, "Not implemented yet");
+    if (c->Kind == ckNotNull || c->Kind == ckCheck)
+      static_cast<TABSConstraintDefNotNull*>(c)->Target.TableName = TableName;
+    else
+      static_cast<TABSConstraintDefUnique*>(c)->Target.TableName = TableName;
+  }
+  ConstraintManager->ConstraintDefs.AssignDefs(constraintDefs);
+  ConstraintManager->ResolveAll();
+  ConstraintManager->NameConstraints();
+}
+
+void TABSTableData::GetRecordLayout(TABSCursor* cursor) {
+  const TABSFieldDefs& defs = FieldManager->FieldDefs;
+  cursor->FirstFieldOffset = defs.Count() > 0 ? defs.GetFieldDef(0)->MemoryOffset : 0;
+  cursor->CompareSize = GetRecordSize();
+}
+
+void TABSTableData::DeleteTable(TABSCursor*, bool force) {
+  if (!force && !Cursors.empty())
+    throw EABSException(20017, "Cannot delete table '%s'. Table is open by another dataset", {TableName});
+}
+
+void TABSTableData::EmptyTable(TABSCursor* cursor) {
+  FieldManager->ResetAutoincCounters();
+  IndexManager->EmptyAllIndexes(cursor && cursor->Session ? cursor->Session->SessionID : SystemSessionID);
+}
+
+void TABSTableData::RenameTable(const AnsiString& newName, TABSCursor*) {
+  if (!Cursors.empty())
+    throw EABSException(10150, "Cannot rename table '%s'. Table is open by another dataset", {TableName});
+  TableName = newName;
+}
+
+void TABSTableData::AddCursor(TABSCursor* cursor) { Cursors.push_back(cursor); }
+
+void TABSTableData::RemoveCursor(TABSCursor* cursor) { std::erase(Cursors, cursor); }
+
+void TABSTableData::RenameField(const AnsiString& oldName, const AnsiString& newName) {
+  TABSFieldDefs& defs = FieldManager->FieldDefs;
+  const Integer i = defs.IndexOfName(oldName);
+  if (i < 0) throw EABSException(30343, "Field '%s' not found", {oldName});
+  const Integer taken = defs.IndexOfName(newName);
+  if (taken >= 0 && taken != i)
+    throw EABSException(30344, "Cannot rename field '%s'. Field '%s' already exists", {oldName, newName});
+  defs.GetItem(i)->Name = newName;
+  IndexManager->RenameFieldInIndexes(oldName, newName);
+}
+
+void TABSTableData::AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) {
+  TTableLock lock(this);
+  TSavedPosition position(cursor);
+  IndexManager->AddIndex(cursor->Session ? cursor->Session->SessionID : SystemSessionID, indexDef);
+  if (!indexDef.Temporary && !cursor->Temporary) ConstraintManager->AddConstraintForIndex(indexDef);
+}
+
+void TABSTableData::DeleteIndex(Integer indexId, TABSCursor* cursor) {
+  const TABSMetaObjectDef* def = IndexManager->IndexDefs.FindByObjectId(indexId);
+  if (cursor && def && !static_cast<const TABSIndexDef*>(def)->Temporary && !cursor->Temporary)
+    ConstraintManager->RemoveConstraintForIndex(indexId);
+  IndexManager->DeleteIndex(cursor && cursor->Session ? cursor->Session->SessionID : SystemSessionID, indexId);
+}
+
+void TABSTableData::SetRecNo(TABSCursor* cursor, Int64 recNo) {
+  TTableLock lock(this);
+  const Int64 count = GetRecordCount(cursor);
+  if (count == 0) return;
+  recNo = std::clamp<Int64>(recNo, 1, count);
+  const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+  if (cursor->IsRestricted()) {
+    TABSRecordBitmap& bitmap = *cursor->RecordBitmap;
+    if (bitmap.IndexNumbered) {
+      TABSKeyPath path;
+      bitmap.GetKeyPathByRecNo(cursor->IndexID, path, recNo);
+      IndexManager->GetIndex(cursor->IndexID)->KeyPathToRecordId(session, path, cursor->RecordId);
+    } else {
+      bitmap.GetRecordIdByRecNo(cursor->RecordId, recNo);
+    }
+  } else if (cursor->HasIndex()) {
+    IndexManager->GetIndex(cursor->IndexID)->SetRecNo(session, cursor->RecordId, recNo);
+  } else {
+    SetPhysicalRecNo(cursor, recNo);
+  }
+  cursor->Bof = cursor->Eof = false;
+}
+
+Int64 TABSTableData::GetRecNo(TABSCursor* cursor) {
+  TTableLock lock(this);
+  if (cursor->Bof || cursor->Eof || GetTotalRecordCount(cursor) == 0) return -1;
+  const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+  RefreshRecordBitmap(cursor);
+  const bool restricted = cursor->IsRestricted();
+  if (!cursor->HasIndex())
+    return restricted ? cursor->RecordBitmap->GetRecNoByRecordId(cursor->RecordId) : GetPhysicalRecNo(cursor);
+  TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
+  TABSNavigationRequest read;
+  read.RecordID = cursor->RecordId;
+  read.RecordBuffer = record.get();
+  RecordManager->GetRecord(session, read);
+  if (read.Result != nrRead) return -1;
+  TABSBTreeRecordIndex* index = IndexManager->GetIndex(cursor->IndexID);
+  if (!restricted) return index->GetRecNo(session, cursor->RecordId, record.get());
+  TABSKeyPath path;
+  if (!index->FindRecordKeyPath(session, cursor->RecordId, path, record.get())) return -1;
+  return cursor->RecordBitmap->GetRecNoByKeyPath(cursor->IndexID, path);
+}
+
+Int64 TABSTableData::GetLastAutoincValue(Integer, TABSBaseSession*) { return 0; }
+
+void TABSTableData::FreeBlobData(Byte*& data) {
+  TTableLock lock(this);
+  if (data == nullptr) return;
+  void* p = data;
+  MemoryManager.FreeAndNillMem(p);
+  data = nullptr;
+}
+
+void TABSTableData::Rollback(Integer session) {
+  for (TABSCursor* cursor : Cursors)
+    if (cursor->Session && cursor->Session->SessionID == session) IndexManager->RefreshTemporaryIndexes(session);
+}

@@ -1,0 +1,169 @@
+// TABSTableData: one open table, shared by every cursor on it in any session. It owns the
+// table's field, index, constraint and record managers, lists the attached cursors, and
+// carries out for a cursor what the engine does with a table: structure set-up, index and
+// field changes, navigation in physical or index order (restricted by the cursor's range,
+// filters and distinct setting), record numbers and counts, Locate and FindKey. Subclasses
+// supply the storage: records, BLOBs and commit.
+//
+// Every operation runs under the database's lock, which is re-entrant.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "dbengine/storage/constraint_manager.h"
+#include "dbengine/storage/cursor.h"
+#include "dbengine/storage/database_data.h"
+#include "dbengine/storage/field_manager.h"
+#include "dbengine/storage/index_manager.h"
+#include "dbengine/storage/record_manager.h"
+
+// Evaluates a filter or Locate expression against a record buffer of the table (binding it
+// to the buffer first): the SQL layer installs it. Without one, expressions pass every record.
+using TABSExpressionRecordTest = bool (*)(TABSExpression* expression, Byte* record);
+extern TABSExpressionRecordTest ExpressionRecordTest;
+
+// A bound on an index that an expression implies: the record's key compared with Key (a
+// record buffer of the table) over the first KeyFieldCount columns of index IndexID.
+struct TABSScanKey {
+  Integer IndexID = -1;
+  TABSIndexKeyCondition Condition;  // its KeyRecord points into Key
+  std::vector<Byte> Key;
+};
+// Appends the bounds that expression implies for the cursor's indexes: the SQL layer
+// installs it. Without one every search reads every record.
+using TABSScanKeyExtractor = void (*)(TABSExpression* expression, TABSCursor* cursor, std::vector<TABSScanKey>& keys);
+extern TABSScanKeyExtractor ScanKeyExtractor;
+
+// What GetBlobData tells about a BLOB besides its data.
+struct TABSBlobDataHeader {
+  Integer BlockCount = 0;       // blocks of the compressed BLOB stream
+  Int64 UncompressedSize = 0;   // bytes of the value
+  Int64 DataLength = 0;         // bytes of the data
+};
+
+class TABSTableData : public TObject {
+ public:
+  explicit TABSTableData(TABSDatabaseData* database) : Database(database) {}
+  ~TABSTableData() override;
+  TABSTableData(const TABSTableData&) = delete;
+  TABSTableData& operator=(const TABSTableData&) = delete;
+
+  void Lock() { Database->Lock(); }
+  void Unlock() { Database->Unlock(); }
+  // 10131 "Error creating table - no fields were specified" without fields.
+  Integer GetRecordSize() const;
+  void DeleteAllIndexes(TABSCursor* cursor);
+  // An index that serves the fields (a temporary one of the session when none does): its name.
+  void CreateIndexForFields(TABSCursor* cursor, const TStrings& names, AnsiString& indexName, bool& created,
+                            const TStrings& directions, const TStrings& caseFlags);
+  bool FindIndexForFields(TABSCursor* cursor, const TStrings& names, const TStrings& directions,
+                          const TStrings& caseFlags);
+  // The records the cursor sees (a restricted cursor's from its bitmap).
+  Int64 GetRecordCount(TABSCursor* cursor);
+  // Empties the bitmap, not valid, stamped with the change counter, numbered by the index
+  // unless it is -1; whether it is index-numbered.
+  bool ResetRecordBitmap(TABSRecordBitmap& bitmap, Integer indexId);
+  // Rebuilds the cursor's bitmap when a restricted cursor's is stale or not valid.
+  void RefreshRecordBitmap(TABSCursor* cursor);
+  // One pass over the records the cursor sees, setting their bits; the bitmap becomes valid.
+  void RebuildRecordBitmap(TABSCursor* cursor);
+  // A navigation request: by the request's index unless it is -1 or the mode is current.
+  // 10015 / 10016 "Nil pointer occured" without managers, 10380 without a buffer.
+  void ReadRecord(Integer session, TABSNavigationRequest& request, Integer changeCounter,
+                  TABSIndexPositionCache* cache);
+  // Reads records of this table by id for the indexes.
+  TABSRecordReader RecordReader();
+  // The cursor's range, then Filter, ExtraFilter and the filter callback, on record.
+  bool PassesFilter(TABSCursor* cursor, Byte* record);
+
+  virtual void CreateRecordManager() = 0;
+  // The definitions get new object ids and become the managers' own.
+  virtual void CreateFieldManager(TABSFieldDefs& fieldDefs);
+  virtual void CreateIndexManager(TABSIndexDefs& indexDefs);
+  // 30058 "Not implemented yet" for a kind other than primary, unique, not null, check.
+  virtual void CreateConstraintManager(TABSConstraintDefs& constraintDefs);
+  virtual void GetRecordLayout(TABSCursor* cursor);
+  virtual void CreateTable(TABSCursor* cursor, TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs,
+                           TABSConstraintDefs& constraintDefs) = 0;
+  // 20017 "Cannot delete table '%s'. Table is open by another dataset" without force while
+  // cursors are attached.
+  virtual void DeleteTable(TABSCursor* cursor, bool force);
+  virtual void EmptyTable(TABSCursor* cursor);
+  // 10150 "Cannot rename table '%s'. Table is open by another dataset" while cursors are
+  // attached.
+  virtual void RenameTable(const AnsiString& newName, TABSCursor* cursor);
+  virtual void AddCursor(TABSCursor* cursor);
+  virtual void RemoveCursor(TABSCursor* cursor);
+  // 30343 "Field '%s' not found", 30344 "Cannot rename field '%s'. Field '%s' already exists".
+  virtual void RenameField(const AnsiString& oldName, const AnsiString& newName);
+  virtual void AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor);
+  virtual void DeleteIndex(Integer indexId, TABSCursor* cursor);
+  // Navigation of the cursor (gm* mode): a gr* result; the cursor moves only on success.
+  virtual Byte GetRecord(TABSCursor* cursor, Byte mode);
+  // The first record the cursor sees that passes expression, in the cursor's order; the
+  // cursor stays where it was when there is none. 10272 "Nil pointer occured" without one.
+  virtual bool Locate(TABSCursor* cursor, TABSExpression* expression);
+  // The first record on the current index whose key compares to the cursor's KeyBuffer over
+  // KeyFieldCount fields as the search kind asks. 20258 without a current index.
+  virtual bool FindKey(TABSCursor* cursor, Byte searchKind);
+  virtual TABSStream* OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) = 0;
+  // A BLOB's stored form: its data (a new memory-manager block, nullptr for a null field)
+  // and header; set from them (data length 0: null); the data block released.
+  virtual void GetBlobData(TABSCursor* cursor, Integer fieldNo, Byte*& data, TABSBlobDataHeader& header,
+                           const Byte* record) = 0;
+  virtual void SetBlobData(TABSCursor* cursor, Integer fieldNo, const Byte* data, const TABSBlobDataHeader& header,
+                           Byte* record) = 0;
+  virtual void FreeBlobData(Byte*& data);
+  virtual void CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStream* stream) = 0;
+  // Frees the BLOB of field fieldNo held by record (nothing for a null field).
+  virtual void FreeBlob(Byte* /*record*/, Integer /*fieldNo*/) {}
+  // The BLOBs of record that no stored record holds (a record that was never posted).
+  virtual void ReleaseBlobs(TABSCursor* /*cursor*/, Byte* /*record*/) {}
+  virtual bool InsertRecord(TABSCursor* cursor) = 0;
+  virtual bool DeleteRecord(TABSCursor* cursor) = 0;
+  virtual bool UpdateRecord(TABSCursor* cursor) = 0;
+  virtual void SetRecNo(TABSCursor* cursor, Int64 recNo);
+  virtual Int64 GetRecNo(TABSCursor* cursor);
+  // Record positions in physical numbering: their bound, and the two conversions.
+  virtual Int64 GetPhysicalRecordBound(Integer session) = 0;
+  virtual Int64 RecordIdToPhysicalNo(const TABSRecordID& id) = 0;
+  virtual void PhysicalNoToRecordId(TABSRecordID& id, Int64 number) = 0;
+  virtual void SetPhysicalRecNo(TABSCursor* cursor, Int64 recNo) = 0;
+  virtual Int64 GetPhysicalRecNo(TABSCursor* cursor) = 0;
+  virtual Int64 GetTotalRecordCount(TABSCursor* cursor) = 0;
+  virtual Int64 GetLastAutoincValue(Integer fieldNo, TABSBaseSession* session);
+  // The session's transaction ends: its changes stay / are undone.
+  virtual void Commit(Integer /*session*/) {}
+  virtual void Rollback(Integer session);
+
+  Byte OpenOption = 0;
+  TABSPageManager* PageManager = nullptr;  // the pages of the table's indexes
+  TABSDatabaseData* Database;              // the owner
+  AnsiString TableName;
+  std::unique_ptr<TABSBaseFieldManager> FieldManager;
+  std::unique_ptr<TABSBaseConstraintManager> ConstraintManager;
+  std::unique_ptr<TABSBaseIndexManager> IndexManager;
+  std::unique_ptr<TABSBaseRecordManager> RecordManager;
+  std::vector<TABSCursor*> Cursors;  // attached, not owned
+  Byte PageOption = 0;
+
+ protected:
+  // Applies the cursor's restrictions while stepping: from the cursor's position (or from an
+  // end) forwards or backwards, the first record in the cursor's order that passes the
+  // cursor's range and filters and extra (when given), into record with its id. From an
+  // end, bounds that the expressions imply on an index let the search read only the
+  // records within them. Restores nothing: the caller decides.
+  bool Search(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id,
+              TABSExpression* extra = nullptr);
+  // The index-bounded form of Search from an end; false with searched clear when no bound
+  // serves.
+  bool SearchByIndex(TABSCursor* cursor, bool forward, Byte* record, TABSRecordID& id, TABSExpression* extra,
+                     bool& searched);
+  // The next or prior record of a restricted cursor from its valid, current bitmap, read
+  // into record; false when the bitmap cannot answer (found then unset).
+  bool StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id, bool& found);
+  // Checks that the table has managers; message codes per caller.
+  void CheckManagers() const;
+};
