@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build ccache pkg-config
-  libicu-dev zlib1g-dev libbz2-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libicu-dev zlib1g-dev libbz2-dev libcrypto++-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-base-dev fonts-wqy-microhei fonts-dejavu-core
   time
+  libgif-dev gifsicle imagemagick
 )
 
 missing=()

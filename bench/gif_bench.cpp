@@ -1,0 +1,133 @@
+// The GIF codec against the system's GIF library on the same generated images, in the
+// same run: decoding (our TGIFImage::LoadFromStream against DGifSlurp) and encoding (our
+// SaveToStream against EGifPutLine), each from and to memory. Prints each workload's best
+// time of several runs, the output sizes, "ratio WORKLOAD: R" (the library's time / ours,
+// above 1: ours is faster) and last "ratio: R" for the worst workload.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gif/gif_image.h"
+#include "gif/tests/giflib_peer.h"
+#include "platform/classes/memory_stream.h"
+
+namespace {
+
+using Frame = giflibpeer::Frame;
+struct Workload {
+  std::string name;
+  int w, h;
+  std::vector<Frame> frames;
+};
+
+std::uint32_t rng = 2026;
+std::uint32_t Next() { return rng = rng * 1664525u + 1013904223u; }
+
+Workload Noise() {
+  Workload w{"noise-4096x4096", 4096, 4096, {{4096, 4096, false, {}}}};
+  w.frames[0].pixels.resize(4096u * 4096u);
+  for (auto& p : w.frames[0].pixels) p = static_cast<std::uint8_t>(Next() >> 24);
+  return w;
+}
+
+// Smooth gradients with a little grain, as a reduced photograph looks.
+Workload Photo() {
+  const int W = 1920, H = 1080;
+  Workload w{"photo-1920x1080", W, H, {{W, H, false, {}}}};
+  w.frames[0].pixels.resize(static_cast<std::size_t>(W) * H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const int v = (x * 3 / 40 + y * 5 / 54 + ((x / 97 + y / 61) % 7) * 11 + static_cast<int>(Next() >> 30)) & 255;
+      w.frames[0].pixels[static_cast<std::size_t>(y) * W + x] = static_cast<std::uint8_t>(v);
+    }
+  return w;
+}
+
+// 200 frames of a sprite moving over a flat background.
+Workload Animation() {
+  const int W = 320, H = 240;
+  Workload w{"animation-200x320x240", W, H, {}};
+  for (int f = 0; f < 200; ++f) {
+    Frame frame{W, H, false, std::vector<std::uint8_t>(static_cast<std::size_t>(W) * H, 1)};
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const int px = (f * 7 + x) % W, py = (f * 3 + y) % H;
+        frame.pixels[static_cast<std::size_t>(py) * W + px] = static_cast<std::uint8_t>(2 + (x ^ y) % 30);
+      }
+    w.frames.push_back(std::move(frame));
+  }
+  return w;
+}
+
+double Best(int runs, const std::function<void()>& f) {
+  double best = 1e100;
+  for (int i = 0; i < runs; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+std::size_t PeerDecode(const std::string& bytes) {
+  std::size_t frames = 0;
+  giflibpeer::Slurp(bytes, [&](GifFileType* gif) { frames = static_cast<std::size_t>(gif->ImageCount); });
+  return frames;
+}
+
+void Build(TGIFImage& image, const Workload& w) {
+  for (int i = 0; i < 256; ++i) image.GetGlobalColorMap().Add(static_cast<TColor>(i * 0x010101));
+  image.GetHeader().SetWidth(static_cast<std::uint16_t>(w.w));
+  image.GetHeader().SetHeight(static_cast<std::uint16_t>(w.h));
+  for (const Frame& f : w.frames) {
+    auto frame = std::make_unique<TGIFSubImage>(&image);
+    frame->SetBounds(0, 0, static_cast<std::uint16_t>(f.w), static_cast<std::uint16_t>(f.h));
+    std::copy(f.pixels.begin(), f.pixels.end(), frame->Data());
+    image.GetImages().Add(frame.release());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  std::vector<Workload> workloads = {Noise(), Photo(), Animation()};
+  double worst = 1e100;
+  std::printf("%-34s %12s %12s %10s %12s %12s\n", "workload", "vorlix s", "giflib s", "ratio", "vorlix bytes", "giflib bytes");
+  for (const Workload& w : workloads) {
+    TGIFImage image;
+    Build(image, w);
+    std::string peer;
+    std::size_t oursSize = 0;
+    const double encodeOurs = Best(runs, [&] {
+      TMemoryStream stream;
+      image.SaveToStream(stream);
+      oursSize = static_cast<std::size_t>(stream.GetSize());
+    });
+    const double encodePeer = Best(runs, [&] { peer = giflibpeer::Encode(w.w, w.h, w.frames); });
+    const double decodeOurs = Best(runs, [&] {
+      TMemoryStream stream;
+      stream.WriteBuffer(peer.data(), static_cast<Integer>(peer.size()));
+      stream.SetPosition(0);
+      TGIFImage back;
+      back.LoadFromStream(stream);
+    });
+    const double decodePeer = Best(runs, [&] { PeerDecode(peer); });
+    const struct {
+      std::string name;
+      double ours, peer;
+    } rows[] = {{"encode-" + w.name, encodeOurs, encodePeer}, {"decode-" + w.name, decodeOurs, decodePeer}};
+    for (const auto& r : rows) {
+      const double ratio = r.peer / r.ours;
+      worst = std::min(worst, ratio);
+      std::printf("%-34s %12.4f %12.4f %10.2f %12zu %12zu\n", r.name.c_str(), r.ours, r.peer, ratio, oursSize, peer.size());
+    }
+    for (const auto& r : rows) std::printf("ratio %s: %.2f\n", r.name.c_str(), r.peer / r.ours);
+  }
+  std::printf("ratio: %.2f\n", worst);
+  return 0;
+}

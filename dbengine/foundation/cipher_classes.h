@@ -1,0 +1,112 @@
+// The seven cipher classes. Each keys from 0..KeySize key bytes, zero-filling a short key to
+// the nearest length its algorithm defines:
+//   TCipher_Rijndael  AES; 16-byte block; key zero-filled to 16, 24 or 32 bytes (10, 12 or
+//                     14 rounds)
+//   TCipher_Blowfish  Blowfish, 16 rounds; 8-byte block, big-endian halves; the key bytes
+//                     used cyclically (no key at all counts as zero bytes)
+//   TCipher_1DES      DES; the key zero-filled to 8 bytes, its parity bits ignored
+//   TCipher_3DES      triple DES, E(K1) D(K2) E(K3) on 8-byte blocks; the key zero-filled to
+//                     24 bytes, so a 16-byte key has an all-zero K3
+//   TCipher_3TDES     the same three keys on 24-byte blocks, see below
+//   TCipher_Twofish   Twofish; 16-byte block; key zero-filled to 16, 24 or 32 bytes
+//   TCipher_Square    Square, 8 rounds; 16-byte block; key zero-filled to 16 bytes
+#pragma once
+
+#include <memory>
+
+#include "dbengine/foundation/cipher.h"
+
+// The block cipher engine behind a class, with its key schedules.
+struct TBlockEngine;
+
+// A cipher whose blocks a single published algorithm codes.
+class TEngineCipher : public TCipher {
+ public:
+  ~TEngineCipher() override;
+  void EncryptBlock(void* block) override;
+  void DecryptBlock(void* block) override;
+  void Wipe() override;
+
+ protected:
+  TEngineCipher(const TCipherSizes& sizes, std::shared_ptr<TProtection> chain,
+                std::unique_ptr<TBlockEngine> (*make)());
+  void BuildKeySchedule(const Byte* key, Integer length) override;
+  void EncryptBlocks(const Byte* in, Byte* out, size_t count) override;
+  void DecryptBlocks(const Byte* in, const Byte* with, Byte* out, size_t count) override;
+  void EncryptBlockXorInput(const Byte* in, const Byte* with, Byte* out) override;
+
+ private:
+  std::unique_ptr<TBlockEngine> engine_;  // the key schedules; none until a key is set up
+  std::unique_ptr<TBlockEngine> (*make_)();  // makes a keyless engine of the class
+};
+
+class TCipher_Rijndael : public TEngineCipher {
+ public:
+  explicit TCipher_Rijndael(std::shared_ptr<TProtection> chain = nullptr);
+  const char* ClassName() const override { return "TCipher_Rijndael"; }
+  static constexpr TCipherSizes Sizes{16, 32, 480};
+};
+
+class TCipher_Blowfish : public TEngineCipher {
+ public:
+  explicit TCipher_Blowfish(std::shared_ptr<TProtection> chain = nullptr);
+  const char* ClassName() const override { return "TCipher_Blowfish"; }
+  static constexpr TCipherSizes Sizes{8, 56, 4168};
+};
+
+class TCipher_1DES : public TEngineCipher {
+ public:
+  explicit TCipher_1DES(std::shared_ptr<TProtection> chain = nullptr);
+  const char* ClassName() const override { return "TCipher_1DES"; }
+  static constexpr TCipherSizes Sizes{8, 8, 256};
+};
+
+class TCipher_Twofish : public TEngineCipher {
+ public:
+  explicit TCipher_Twofish(std::shared_ptr<TProtection> chain = nullptr);
+  const char* ClassName() const override { return "TCipher_Twofish"; }
+  static constexpr TCipherSizes Sizes{16, 32, 4256};
+};
+
+class TCipher_Square : public TEngineCipher {
+ public:
+  explicit TCipher_Square(std::shared_ptr<TProtection> chain = nullptr);
+  const char* ClassName() const override { return "TCipher_Square"; }
+  static constexpr TCipherSizes Sizes{16, 16, 288};
+};
+
+// Six DES schedules: K1 encrypting, K2 decrypting, K3 encrypting (the encryption path),
+// K3 decrypting, K2 encrypting, K1 decrypting (the decryption path).
+struct TDesSchedules;
+
+class TCipher_3DES : public TCipher {
+ public:
+  explicit TCipher_3DES(std::shared_ptr<TProtection> chain = nullptr);
+  ~TCipher_3DES() override;
+  void EncryptBlock(void* block) override;
+  void DecryptBlock(void* block) override;
+  void Wipe() override;
+  const char* ClassName() const override { return "TCipher_3DES"; }
+  static constexpr TCipherSizes Sizes{8, 24, 768};
+
+ protected:
+  TCipher_3DES(const TCipherSizes& sizes, std::shared_ptr<TProtection> chain);
+  void BuildKeySchedule(const Byte* key, Integer length) override;
+  // Codes each 8-byte block of n with schedule s (0..5).
+  void Des(Byte* data, size_t n, int s);
+
+ private:
+  std::unique_ptr<TDesSchedules> des_;  // none until a key is set up
+};
+
+// Triple DES of the library's own on 24-byte blocks, read as six 32-bit words w0..w5 (three
+// DES blocks): encrypt each DES block with K1, exchange w1 and w2, decrypt each with K2,
+// exchange w1 and w2 again, encrypt each with K3. Decryption runs the steps backwards.
+class TCipher_3TDES : public TCipher_3DES {
+ public:
+  explicit TCipher_3TDES(std::shared_ptr<TProtection> chain = nullptr);
+  void EncryptBlock(void* block) override;
+  void DecryptBlock(void* block) override;
+  const char* ClassName() const override { return "TCipher_3TDES"; }
+  static constexpr TCipherSizes Sizes{24, 24, 768};
+};

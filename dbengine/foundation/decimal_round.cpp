@@ -1,0 +1,73 @@
+#include "dbengine/foundation/decimal_round.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+struct ModeText {
+  std::string_view name;
+  std::string_view description;
+};
+
+constexpr std::array<ModeText, 10> kModeTexts = {{
+    {"None", "No rounding."},
+    {"HalfEven", "Round to nearest or to even whole number (a.k.a Bankers) "},
+    {"HalfPos", "Round to nearest or toward positive"},
+    {"HalfNeg", "Round to nearest or toward negative"},
+    {"HalfDown", "Round to nearest or toward zero"},
+    {"HalfUp", "Round to nearest or away from zero"},
+    {"RndNeg", "Round toward negative. (a.k.a. Floor) "},
+    {"RndPos", "Round toward positive. (a.k.a. Ceil ) "},
+    {"RndDown", "Round toward zero. (a.k.a. Trunc) "},
+    {"RndUp", "Round away from zero."},
+}};
+
+// The largest magnitude whose nearest integer still fits Int64 (2^63, exclusive).
+constexpr Extended kInt64Limit = 9223372036854775808.0L;
+
+// Rounding to the nearest integer, a tie to even (the processor's default mode).
+Int64 RoundEven(Extended x) { return static_cast<Int64>(std::nearbyintl(x)); }
+
+}  // namespace
+
+std::string_view RoundingModeName(TABSRoundingMode mode) { return kModeTexts.at(mode).name; }
+
+std::string_view RoundingModeDescription(TABSRoundingMode mode) { return kModeTexts.at(mode).description; }
+
+Extended RoundDecimal(double value, Integer digits, TABSRoundingMode mode) {
+  return RoundDecimalWithTolerance(value, digits, mode, RoundingToleranceFactor);
+}
+
+Extended RoundDecimalWithTolerance(Extended value, Integer digits, TABSRoundingMode mode, double tolerance) {
+  if (mode == rmNone || !std::isfinite(value)) return value;
+  Extended p = 1.0L;
+  for (Int64 i = std::llabs(digits); i > 0 && std::isfinite(p); --i) p *= 10.0L;
+  if (!std::isfinite(p)) return value;
+  const Extended slack = std::fabs(value * tolerance);
+  const Extended y = digits >= 0 ? value * p : value / p;
+  const Extended e = digits >= 0 ? slack * p : slack / p;
+  // Anything within a unit of the Int64 limit is a whole number already.
+  if (!std::isfinite(y) || std::fabs(y) + e + 1.0L >= kInt64Limit) return value;
+  Int64 r;
+  switch (mode) {
+    case rmHalfEven: {
+      const Int64 a = RoundEven(y - e);
+      r = a % 2 == 0 ? a : RoundEven(y + e);
+      break;
+    }
+    case rmHalfPos: r = RoundEven(y + e); break;
+    case rmHalfNeg: r = RoundEven(y - e); break;
+    case rmHalfDown: r = RoundEven(std::fabs(y) - e); break;
+    case rmHalfUp: r = RoundEven(std::fabs(y) + e); break;
+    case rmRndNeg: r = RoundEven(y + e - 0.5L); break;
+    case rmRndPos: r = RoundEven(y - e + 0.5L); break;
+    case rmRndDown: r = RoundEven(std::fabs(y) + e - 0.5L); break;
+    case rmRndUp: r = RoundEven(std::fabs(y) - e + 0.5L); break;
+    default: r = RoundEven(y); break;
+  }
+  Extended result = digits >= 0 ? static_cast<Extended>(r) / p : static_cast<Extended>(r) * p;
+  const bool magnitudeMode = mode == rmHalfDown || mode == rmHalfUp || mode == rmRndDown || mode == rmRndUp;
+  if (magnitudeMode && value < 0) result = -result;
+  return result;
+}

@@ -1,0 +1,236 @@
+#include "dbengine/storage/btree_page_index.h"
+
+#include <cstring>
+
+#include "dbengine/foundation/abs_exception.h"
+
+namespace {
+constexpr const char* kInvalidPosition = "Index error: invalid position";
+constexpr const char* kInvalidPage = "Index error: invalid page number";
+}  // namespace
+
+TABSBTreePagePtr TABSBTreePageIndex::Root(Integer session, Integer code) {
+  if (RootPageNo == -1) throw EABSException(code, kInvalidPage);
+  return TABSBTreePage::Open(PageManager, &KeyRef, session, RootPageNo);
+}
+
+void TABSBTreePageIndex::MakeEntry(Integer pageNo, Word amount, Byte* key, Byte* value) {
+  std::memcpy(key, &pageNo, 4);
+  std::memcpy(value, &amount, 2);
+}
+
+void TABSBTreePageIndex::CreateIndex(Integer session) {
+  TABSBTreePagePtr root = TABSBTreePage::Create(PageManager, &KeyRef, session);
+  root->InitAsRoot();
+  root->SetDirty(true);
+  RootPageNo = root->GetPageNo();
+}
+
+void TABSBTreePageIndex::DropIndex(Integer session) {
+  Root(session, 20115)->FreePages(session, false);
+  RootPageNo = -1;
+}
+
+void TABSBTreePageIndex::EmptyIndex(Integer session) {
+  TABSBTreePagePtr root = Root(session, 20115);
+  root->FreePages(session, true);
+  root->InitAsRoot();
+  root->SetDirty(true);
+}
+
+bool TABSBTreePageIndex::FirstEntry(Integer session, TABSKeyPath& path) {
+  TABSBTreePagePtr root = Root(session, 20115);
+  path.Reset();
+  return root->First(session, path);
+}
+
+bool TABSBTreePageIndex::LastEntry(Integer session, TABSKeyPath& path) {
+  TABSBTreePagePtr root = Root(session, 20116);
+  path.Reset();
+  return root->Last(session, path);
+}
+
+bool TABSBTreePageIndex::NextEntry(Integer session, TABSKeyPath& path) {
+  if (path.Count <= 0) throw EABSException(20099, kInvalidPosition);
+  return TABSBTreePage::StepPath(PageManager, &KeyRef, session, path, true, 20099, 20100);
+}
+
+bool TABSBTreePageIndex::PriorEntry(Integer session, TABSKeyPath& path) {
+  if (path.Count <= 0) throw EABSException(20101, kInvalidPosition);
+  return TABSBTreePage::StepPath(PageManager, &KeyRef, session, path, false, 20101, 20102);
+}
+
+bool TABSBTreePageIndex::FindPage(Integer session, Integer pageNo, TABSKeyPath& path) {
+  TABSBTreePagePtr root = Root(session, 20117);
+  path.Reset();
+  return root->Search(session, true, path, scEqual, reinterpret_cast<const Byte*>(&pageNo));
+}
+
+TABSBTreePagePtr TABSBTreePageIndex::LeafAt(Integer session, const TABSKeyPath& path, Integer emptyCode,
+                                            Integer& position) {
+  if (path.Count <= 0) throw EABSException(emptyCode, kInvalidPosition);
+  const TABSKeyPathEntry& e = path.Entries[path.Count - 1];
+  TABSBTreePagePtr leaf = TABSBTreePage::Open(PageManager, &KeyRef, session, e.PageNo);
+  if (!leaf->IsLeaf() || e.Position < 0 || e.Position >= leaf->GetEntryCount())
+    throw EABSException(emptyCode, kInvalidPosition);
+  position = e.Position;
+  return leaf;
+}
+
+Word TABSBTreePageIndex::GetValue(Integer session, const TABSKeyPath& path) {
+  Integer position;
+  TABSBTreePagePtr leaf = LeafAt(session, path, 20107, position);
+  Word amount;
+  std::memcpy(&amount, leaf->GetEntryValue(position), 2);
+  return amount;
+}
+
+Integer TABSBTreePageIndex::GetKey(Integer session, const TABSKeyPath& path) {
+  Integer position;
+  TABSBTreePagePtr leaf = LeafAt(session, path, 20103, position);
+  Integer pageNo;
+  std::memcpy(&pageNo, leaf->GetEntryKey(position), 4);
+  return pageNo;
+}
+
+void TABSBTreePageIndex::SetValue(Integer session, const TABSKeyPath& path, Word amount) {
+  Integer position;
+  TABSBTreePagePtr leaf = LeafAt(session, path, 20108, position);
+  std::memcpy(leaf->GetEntryValue(position), &amount, 2);
+  leaf->SetDirty(true);
+}
+
+bool TABSBTreePageIndex::FindPageWithRoom(Integer session, Integer amount, Integer& pageNo) {
+  TABSKeyPath path;
+  for (const bool fromLast : {true, false}) {
+    if (!(fromLast ? LastEntry(session, path) : FirstEntry(session, path))) return false;
+    const Integer tests = std::max(path.Entries[path.Count - 1].EntryCount - 1, 1);
+    for (Integer t = 0; t < tests; ++t) {
+      if (t > 0 && !(fromLast ? PriorEntry(session, path) : NextEntry(session, path))) break;
+      if (HasRoom(GetValue(session, path), amount)) {
+        pageNo = GetKey(session, path);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void TABSBTreePageIndex::AddAmount(Integer session, Integer amount, Integer pageNo) {
+  TABSBTreePagePtr root = Root(session, 20118);
+  // Amounts are stored in 16 bits: one that does not fit is refused rather than cut.
+  if (amount < 0 || amount > 0xFFFF) throw EABSException(20106, "Cannot add data item to page. Page is full");
+  TABSKeyPath path;
+  if (!FindPage(session, pageNo, path)) {
+    Byte key[4], value[2];
+    MakeEntry(pageNo, static_cast<Word>(amount), key, value);
+    path.Reset();
+    root->Insert(session, key, path, value);
+    return;
+  }
+  const Word stored = GetValue(session, path);
+  if (!HasRoom(stored, amount) || stored + amount > 0xFFFF)
+    throw EABSException(20106, "Cannot add data item to page. Page is full");
+  SetValue(session, path, static_cast<Word>(stored + amount));
+}
+
+void TABSBTreePageIndex::RemoveAmount(Integer session, Integer amount, Integer newAmount, Integer pageNo) {
+  TABSBTreePagePtr root = Root(session, 20110);
+  TABSKeyPath path;
+  if (!FindPage(session, pageNo, path)) throw EABSException(20111, "Invalid page number");
+  const Word stored = GetValue(session, path);
+  if (newAmount < 0) {
+    // (An amount below 0 would wrap round in 16 bits.)
+    if (stored == 0 || amount > stored) throw EABSException(20112, "Index error: page is empty");
+    newAmount = stored - amount;
+  }
+  if (newAmount > 0xFFFF) throw EABSException(20106, "Cannot add data item to page. Page is full");
+  if (newAmount != 0) {
+    SetValue(session, path, static_cast<Word>(newAmount));
+    return;
+  }
+  Byte key[4], value[2];
+  MakeEntry(pageNo, stored, key, value);
+  path.Reset();
+  root->Delete(session, key, path, value);
+}
+
+// ---- record pages ----
+
+bool TABSBTreeRecordPageIndex::HasRoom(Integer amount, Integer) const { return amount < MaxRecordsPerPage; }
+
+bool TABSBTreeRecordPageIndex::FirstPage(Integer session, Integer& pageNo) {
+  TABSKeyPath path;
+  if (!FirstEntry(session, path)) return false;
+  pageNo = GetKey(session, path);
+  return true;
+}
+
+bool TABSBTreeRecordPageIndex::LastPage(Integer session, Integer& pageNo) {
+  TABSKeyPath path;
+  if (!LastEntry(session, path)) return false;
+  pageNo = GetKey(session, path);
+  return true;
+}
+
+bool TABSBTreeRecordPageIndex::NextPage(Integer session, Integer pageNo, Integer& next) {
+  TABSKeyPath path;
+  if (!FindPage(session, pageNo, path)) throw EABSException(20104, "Invalid page number");
+  if (!NextEntry(session, path)) return false;
+  next = GetKey(session, path);
+  return true;
+}
+
+bool TABSBTreeRecordPageIndex::PriorPage(Integer session, Integer pageNo, Integer& prior) {
+  TABSKeyPath path;
+  if (!FindPage(session, pageNo, path)) throw EABSException(20105, "Invalid page number");
+  if (!PriorEntry(session, path)) return false;
+  prior = GetKey(session, path);
+  return true;
+}
+
+void TABSBTreeRecordPageIndex::LocateRecordNumber(Integer session, Integer& pageNo, Integer& index, Int64 recNo) {
+  TABSKeyPath path;
+  Int64 before = 0;
+  for (bool more = FirstEntry(session, path); more; more = NextEntry(session, path)) {
+    const Word amount = GetValue(session, path);
+    if (before + amount > recNo && recNo >= before) {
+      pageNo = GetKey(session, path);
+      index = static_cast<Integer>(recNo - before);
+      return;
+    }
+    before += amount;
+  }
+  throw EABSException(20113, "Cannot set RecNo greater than RecordCount");
+}
+
+void TABSBTreeRecordPageIndex::CountRecordsBefore(Integer session, Integer pageNo, Int64& recNo, Integer index) {
+  TABSKeyPath path;
+  if (!FindPage(session, pageNo, path)) throw EABSException(20114, "Invalid page number");
+  Int64 before = 0;
+  while (PriorEntry(session, path)) before += GetValue(session, path);
+  recNo = before + index;
+}
+
+void TABSBTreeRecordPageIndex::CheckRecordCount(Integer session, Int64 expected) {
+  TABSKeyPath path;
+  Int64 total = 0;
+  for (bool more = FirstEntry(session, path); more; more = NextEntry(session, path)) total += GetValue(session, path);
+  if (total != expected)
+    throw EABSException(20292,
+                        "Invalid table RecordPageIndex or MostUpdated. RecordPageIndex.RecordCount=%d, "
+                        "MostUpdated.RecordCount=%d",
+                        {total, expected});
+}
+
+// ---- BLOB pages ----
+
+bool TABSBTreeBlobPageIndex::HasRoom(Integer amount, Integer add) const {
+  return amount + add < PageManager->PageDataSize - 2;
+}
+
+Integer TABSBTreeBlobPageIndex::GetUsed(Integer session, Integer pageNo) {
+  TABSKeyPath path;
+  if (!FindPage(session, pageNo, path)) return -1;
+  return GetValue(session, path);
+}

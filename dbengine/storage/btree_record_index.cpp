@@ -1,0 +1,430 @@
+#include "dbengine/storage/btree_record_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/memory_manager.h"
+
+namespace {
+// A zero-filled key buffer owned by a scope.
+class KeyBuffer {
+ public:
+  explicit KeyBuffer(Integer size) : block_(std::max(size, 1), true) {}
+  Byte* get() const { return block_.get(); }
+
+ private:
+  TABSMemoryBuffer block_;  // the key bytes
+};
+}  // namespace
+
+TABSBTreeRecordIndex::TABSBTreeRecordIndex(TABSPageManager* pageManager, const TABSFieldDefs& fieldDefs,
+                                           TABSRecordReader reader)
+    : pageManager_(pageManager), fieldDefs_(fieldDefs) {
+  KeyRef.RecordReader = std::move(reader);
+}
+
+TABSBTreePagePtr TABSBTreeRecordIndex::Root(Integer session, Integer code) {
+  if (IndexDef.RootPage == -1) throw EABSException(code, "Invalid page number");
+  return TABSBTreePage::Open(pageManager_, &KeyRef, session, IndexDef.RootPage);
+}
+
+void TABSBTreeRecordIndex::OpenIndex(const TABSIndexDef& def) {
+  IndexDef.Assign(def);
+  KeyRef.Prepare(IndexDef, fieldDefs_);
+  KeyRef.ValueSize = sizeof(TABSRecordID);
+}
+
+void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const TABSRecordSource& records) {
+  OpenIndex(def);
+  {
+    TABSBTreePagePtr root = TABSBTreePage::Create(pageManager_, &KeyRef, session);
+    root->InitAsRoot();
+    root->SetDirty(true);
+    def.RootPage = IndexDef.RootPage = root->GetPageNo();
+  }
+  if (!records) return;
+  TABSMemoryBuffer record(std::max(KeyRef.RecordSize, 1), true);
+  TABSRecordID id;
+  while (records(id, record.get())) InsertKey(session, record.get(), id);
+}
+
+void TABSBTreeRecordIndex::RebuildIndex(Integer session, const TABSRecordSource& records) {
+  DropIndex(session);
+  auto own = std::make_unique<TABSIndexDef>();
+  own->Assign(IndexDef);
+  CreateIndex(session, *own, records);
+}
+
+void TABSBTreeRecordIndex::ApplyDistinct(Integer session, const std::function<bool(const TABSKeyPath&)>& isVisible,
+                                         const std::function<void(const TABSKeyPath&)>& hide, Integer columnCount) {
+  KeyBuffer kept(KeyRef.KeySize);
+  TABSRecordID keptId;
+  bool keeping = false;
+  TABSKeyPath path;
+  KeyRef.ColumnCount = std::clamp(columnCount, 0, KeyRef.GetColumnCount());
+  try {
+    for (bool more = FirstEntry(session, path); more; more = NextEntry(session, path)) {
+      if (!isVisible(path)) continue;
+      const TABSKeyPathEntry& e = path.Entries[path.Count - 1];
+      TABSBTreePagePtr leaf = TABSBTreePage::Open(pageManager_, &KeyRef, session, e.PageNo);
+      const Byte* key = leaf->GetEntryKey(e.Position);
+      TABSRecordID id;
+      std::memcpy(&id, leaf->GetEntryValue(e.Position), sizeof id);
+      if (keeping && KeyRef.CompareStoredKeys(key, kept.get(), true, session, &id, &keptId) == 0) {
+        leaf.reset();
+        hide(path);
+        continue;
+      }
+      std::memcpy(kept.get(), key, static_cast<std::size_t>(KeyRef.KeySize));
+      keptId = id;
+      keeping = true;
+    }
+  } catch (...) {
+    ResetColumns();
+    throw;
+  }
+  ResetColumns();
+}
+
+void TABSBTreeRecordIndex::DropIndex(Integer session) { Root(session, 20119)->FreePages(session, false); }
+
+void TABSBTreeRecordIndex::EmptyIndex(Integer session) {
+  TABSBTreePagePtr root = Root(session, 20120);
+  root->FreePages(session, true);
+  root->InitAsRoot();
+  root->SetDirty(true);
+}
+
+void TABSBTreeRecordIndex::InsertKey(Integer session, const Byte* record, const TABSRecordID& id) {
+  TABSBTreePagePtr root = Root(session, 20127);
+  KeyBuffer key(KeyRef.KeySize);
+  KeyRef.BuildKey(record, key.get());
+  TABSKeyPath path;
+  root->Insert(session, key.get(), path, reinterpret_cast<const Byte*>(&id));
+}
+
+void TABSBTreeRecordIndex::DeleteKey(Integer session, const Byte* record, const TABSRecordID& id) {
+  TABSBTreePagePtr root = Root(session, 20027);
+  KeyBuffer key(KeyRef.KeySize);
+  KeyRef.BuildKey(record, key.get());
+  TABSKeyPath path;
+  if (!root->Delete(session, key.get(), path, reinterpret_cast<const Byte*>(&id)))
+    throw EABSException(20027, "Index error: cannot delete entry. Entry not found");
+}
+
+void TABSBTreeRecordIndex::UpdateKey(Integer session, const Byte* oldRecord, const Byte* record, const TABSRecordID& id,
+                                     bool deletePhase) {
+  if (CompareKeys(oldRecord, record, KeyRef.GetColumnCount()) == 0) return;
+  if (!deletePhase) {
+    InsertKey(session, record, id);
+    return;
+  }
+  TABSBTreePagePtr root = Root(session, 20250);
+  KeyBuffer key(KeyRef.KeySize);
+  KeyRef.BuildKey(oldRecord, key.get());
+  TABSKeyPath path;
+  if (!root->Delete(session, key.get(), path, reinterpret_cast<const Byte*>(&id)))
+    throw EABSException(20250, "Index error: cannot delete entry. Entry not found");
+}
+
+bool TABSBTreeRecordIndex::IsKeyUnique(Integer session, const Byte* record) {
+  TABSBTreePagePtr root = Root(session, 20126);
+  if (!IndexDef.Unique && !IndexDef.Primary) return true;
+  KeyBuffer key(KeyRef.KeySize);
+  KeyRef.BuildKey(record, key.get());
+  TABSKeyPath path;
+  return !root->Search(session, true, path, scEqual, key.get());
+}
+
+bool TABSBTreeRecordIndex::IsKeyUniqueExcept(Integer session, const Byte* oldRecord, const Byte* newRecord) {
+  return CompareKeys(oldRecord, newRecord, KeyRef.GetColumnCount()) == 0 || IsKeyUnique(session, newRecord);
+}
+
+void TABSBTreeRecordIndex::ResetColumns() {
+  KeyRef.ColumnCount = KeyRef.GetColumnCount();
+  std::fill(KeyRef.CompareLengths.begin(), KeyRef.CompareLengths.end(), -1);
+}
+
+Integer TABSBTreeRecordIndex::CompareKeys(const Byte* record1, const Byte* record2, Integer columnCount) {
+  KeyBuffer full1(KeyRef.FullKeySize), full2(KeyRef.FullKeySize);
+  KeyRef.BuildFullKey(record1, full1.get());
+  KeyRef.BuildFullKey(record2, full2.get());
+  KeyRef.ColumnCount = std::clamp(columnCount, 0, KeyRef.GetColumnCount());
+  const Integer r = KeyRef.CompareFullKeys(full1.get(), full2.get());
+  KeyRef.ColumnCount = KeyRef.GetColumnCount();
+  return r;
+}
+
+Integer TABSBTreeRecordIndex::CompareConditions(Byte kind) {
+  if (kind == scGreater || kind == scGreaterOrEqual) return -1;
+  if (kind == scLess || kind == scLessOrEqual) return 1;
+  return 0;
+}
+
+bool TABSBTreeRecordIndex::FindRecordKeyPath(Integer session, const TABSRecordID& id, TABSKeyPath& path,
+                                             const Byte* record) {
+  TABSBTreePagePtr root = Root(session, 20124);
+  path.Reset();
+  KeyBuffer key(KeyRef.KeySize);
+  KeyRef.BuildKey(record, key.get());
+  return root->FindExact(session, key.get(), path, reinterpret_cast<const Byte*>(&id));
+}
+
+Integer TABSBTreeRecordIndex::CompareKeyPaths(const TABSKeyPath* path1, const TABSKeyPath* path2) {
+  if (!path1) throw EABSException(10384, "Nil pointer occured");
+  if (!path2) throw EABSException(10385, "Nil pointer occured");
+  return path1->Compare(*path2);
+}
+
+bool TABSBTreeRecordIndex::FirstEntry(Integer session, TABSKeyPath& path) {
+  TABSBTreePagePtr root = Root(session, 20121);
+  path.Reset();
+  return root->First(session, path);
+}
+
+bool TABSBTreeRecordIndex::LastEntry(Integer session, TABSKeyPath& path) {
+  TABSBTreePagePtr root = Root(session, 20122);
+  path.Reset();
+  return root->Last(session, path);
+}
+
+bool TABSBTreeRecordIndex::NextEntry(Integer session, TABSKeyPath& path) {
+  return TABSBTreePage::StepPath(pageManager_, &KeyRef, session, path, true, 20069, 20070);
+}
+
+bool TABSBTreeRecordIndex::PriorEntry(Integer session, TABSKeyPath& path) {
+  return TABSBTreePage::StepPath(pageManager_, &KeyRef, session, path, false, 20069, 20071);
+}
+
+bool TABSBTreeRecordIndex::Step(Integer session, bool fromEnd, TABSKeyPath& path, bool forward) {
+  if (fromEnd) return forward ? FirstEntry(session, path) : LastEntry(session, path);
+  return forward ? NextEntry(session, path) : PriorEntry(session, path);
+}
+
+void TABSBTreeRecordIndex::PrepareCondition(const TABSIndexKeyCondition& condition, Byte* key) {
+  KeyRef.BuildKey(condition.KeyRecord, key);
+  KeyRef.ColumnCount = std::clamp(condition.KeyFieldCount, 0, KeyRef.GetColumnCount());
+  if (condition.PartialKey) KeyRef.SetPartialLengths(condition.KeyRecord, true);
+}
+
+bool TABSBTreeRecordIndex::Search(Integer session, const TABSIndexKeyCondition& condition, bool forward,
+                                  TABSKeyPath& path) {
+  TABSBTreePagePtr root = Root(session, 20124);
+  KeyBuffer key(KeyRef.KeySize);
+  PrepareCondition(condition, key.get());
+  path.Reset();
+  bool found;
+  try {
+    found = root->Search(session, forward, path, condition.Kind, key.get());
+  } catch (...) {
+    ResetColumns();
+    throw;
+  }
+  ResetColumns();
+  return found;
+}
+
+void TABSBTreeRecordIndex::GetValueAtPath(Integer session, const TABSKeyPath& path, TABSRecordID& id) {
+  if (path.Count <= 0) throw EABSException(20068, "Index error: invalid position");
+  const TABSKeyPathEntry& e = path.Entries[path.Count - 1];
+  TABSBTreePagePtr leaf = TABSBTreePage::Open(pageManager_, &KeyRef, session, e.PageNo);
+  if (!leaf->IsLeaf() || e.Position < 0 || e.Position >= leaf->GetEntryCount())
+    throw EABSException(20068, "Index error: invalid position");
+  std::memcpy(&id, leaf->GetEntryValue(e.Position), sizeof id);
+}
+
+void TABSBTreeRecordIndex::KeyPathToRecordId(Integer session, const TABSKeyPath& path, TABSRecordID& id) {
+  if (path.Count <= 0) throw EABSException(20068, "Index error: invalid position");
+  TABSBTreePagePtr page = Root(session, 20068);
+  for (Integer l = 0;; ++l) {
+    const Integer position = path.Entries[l].Position;
+    const bool last = l == path.Count - 1;
+    if (position < 0 || position >= page->GetEntryCount() || page->IsLeaf() != last)
+      throw EABSException(20068, "Index error: invalid position");
+    if (last) {
+      std::memcpy(&id, page->GetEntryValue(position), sizeof id);
+      return;
+    }
+    page = page->GetPage(session, page->GetChild(position));
+  }
+}
+
+Int64 TABSBTreeRecordIndex::GetRecNo(Integer session, const TABSRecordID& id, const Byte* record) {
+  TABSKeyPath path;
+  if (!FindRecordKeyPath(session, id, path, record)) return -1;
+  const TABSKeyPathEntry& leaf = path.Entries[path.Count - 1];
+  Int64 recNo = Int64{leaf.Position} + 1;
+  Integer prev = TABSBTreePage::Open(pageManager_, &KeyRef, session, leaf.PageNo)->GetPrevPageNo();
+  for (Integer steps = 0; prev != -1; ++steps) {
+    if (steps > pageManager_->GetPageCount())
+      throw EABSException(20153, "Invalid index page. Possible data corruption. Page No: %d", {prev});
+    TABSBTreePagePtr page = TABSBTreePage::Open(pageManager_, &KeyRef, session, prev);
+    recNo += page->GetEntryCount();
+    prev = page->GetPrevPageNo();
+  }
+  return recNo;
+}
+
+void TABSBTreeRecordIndex::SetRecNo(Integer session, TABSRecordID& id, Int64 recNo) {
+  TABSKeyPath path;
+  if (!FirstEntry(session, path)) throw EABSException(20074, "Cannot retrieve record from empty index");
+  Integer pageNo = path.Entries[path.Count - 1].PageNo;
+  Int64 before = 0;
+  for (Integer steps = 0; recNo >= 1 && pageNo != -1 && steps <= pageManager_->GetPageCount(); ++steps) {
+    TABSBTreePagePtr leaf = TABSBTreePage::Open(pageManager_, &KeyRef, session, pageNo);
+    const Integer count = leaf->GetEntryCount();
+    if (before + count >= recNo) {
+      std::memcpy(&id, leaf->GetEntryValue(static_cast<Integer>(recNo - before - 1)), sizeof id);
+      return;
+    }
+    before += count;
+    pageNo = leaf->GetNextPageNo();
+  }
+  throw EABSException(20075, "Cannot set RecNo greater than RecordCount");
+}
+
+Int64 TABSBTreeRecordIndex::EstimateKeyCount(Integer session, const TABSIndexKeyCondition& condition1,
+                                             const TABSIndexKeyCondition& condition2, Int64 recordCount) {
+  TABSBTreePagePtr root = Root(session, 20125);
+  const bool firstIsLower = CompareConditions(condition1.Kind) < 0;
+  const TABSIndexKeyCondition& lower = firstIsLower ? condition1 : condition2;
+  const TABSIndexKeyCondition& upper = firstIsLower ? condition2 : condition1;
+  KeyBuffer key(KeyRef.KeySize);
+  TABSKeyPath path;
+  Double f1 = 0, f2 = 0;
+  bool found;
+  try {
+    KeyRef.ColumnCount = std::clamp(lower.KeyFieldCount, 0, KeyRef.GetColumnCount());
+    KeyRef.BuildKey(lower.KeyRecord, key.get());
+    found = root->Search(session, true, path, lower.Kind, key.get());
+    if (found) {
+      f1 = path.GetRelativePosition();
+      path.Reset();
+      KeyRef.BuildKey(upper.KeyRecord, key.get());
+      found = root->Search(session, false, path, upper.Kind, key.get());
+      f2 = path.GetRelativePosition();
+    }
+  } catch (...) {
+    ResetColumns();
+    throw;
+  }
+  ResetColumns();
+  if (!found) return 0;
+  const Double estimate = std::round((f2 - f1) * static_cast<Double>(recordCount));
+  if (estimate < 0) return 0;
+  return estimate > static_cast<Double>(recordCount) ? recordCount : static_cast<Int64>(estimate);
+}
+
+bool TABSBTreeRecordIndex::FindNextMatch(Integer session, bool fromEnd, TABSIndexSearchState* state, TABSRecordID& id,
+                                         const Byte* record, const TABSIndexKeyCondition* partner,
+                                         const TABSIndexKeyCondition* main, bool forward) {
+  if (!state) throw EABSException(20077, "Pointer is nil");
+  if (fromEnd && state->Started) throw EABSException(20078, "Index error: invalid params");
+  TABSKeyPath& path = state->CurrentPath;
+  bool positioned = true;
+  if (fromEnd || !state->Started) {
+    if (main) {
+      positioned = Search(session, *main, forward, path);
+      if (positioned && !fromEnd) {
+        TABSKeyPath own;
+        if (FindRecordKeyPath(session, id, own, record)) {
+          const Integer c = CompareKeyPaths(&own, &path);
+          if (forward ? c >= 0 : c <= 0)
+            path.Assign(own);
+          else
+            positioned = forward ? PriorEntry(session, path) : NextEntry(session, path);
+        }
+      }
+    } else if (fromEnd) {
+      positioned = forward ? FirstEntry(session, path) : LastEntry(session, path);
+    } else {
+      positioned = FindRecordKeyPath(session, id, path, record);
+    }
+    if (positioned && !state->Started && main) {
+      TABSIndexKeyCondition end = partner ? *partner : *main;
+      end.PartialKey = main->PartialKey;
+      state->EndPath = std::make_unique<TABSKeyPath>();
+      positioned = Search(session, end, !forward, *state->EndPath);
+    }
+  }
+  if (positioned && !fromEnd) positioned = forward ? NextEntry(session, path) : PriorEntry(session, path);
+  if (positioned && state->EndPath) {
+    const Integer c = CompareKeyPaths(&path, state->EndPath.get());
+    positioned = forward ? c <= 0 : c >= 0;
+  }
+  if (!positioned) return false;
+  GetValueAtPath(session, path, id);
+  if (!state->Started) {
+    state->Direction = forward ? 1 : 2;
+    state->Started = true;
+  }
+  return true;
+}
+
+void TABSBTreeRecordIndex::FinishNavigation(Integer session, TABSNavigationRequest& request, bool positioned,
+                                            TABSKeyPath& path, Integer changeCounter, TABSIndexPositionCache* cache) {
+  if (!positioned) {
+    const bool next = request.Mode == nmNext;
+    request.Result = next ? nrEof : nrBof;
+    request.Bof = !next;
+    request.Eof = next;
+    return;
+  }
+  request.Result = nrRead;
+  request.Bof = request.Eof = false;
+  GetValueAtPath(session, path, request.RecordID);
+  if (request.RecordBuffer &&
+      !(KeyRef.RecordReader && KeyRef.RecordReader(session, request.RecordID, request.RecordBuffer)))
+    request.Result = nrNotFound;
+  if (cache) {
+    cache->IndexID = IndexDef.ObjectId;
+    cache->ChangeCounter = changeCounter;
+    cache->RecordID = TABSCachedRecordID{request.RecordID.PageNo, request.RecordID.RecordNo};
+    cache->KeyPath.Assign(path);
+  }
+}
+
+void TABSBTreeRecordIndex::NavigateFromRecord(Integer session, TABSNavigationRequest& request, Integer changeCounter,
+                                              TABSIndexPositionCache* cache) {
+  if (request.Mode == nmCurrent) throw EABSException(20053, "Invalid 'get record' mode for index: grmCurrent");
+  Root(session, 20123);
+  TABSKeyPath path;
+  bool positioned;
+  bool step = false;
+  if (request.Bof) {
+    positioned = FirstEntry(session, path);
+  } else if (request.Eof) {
+    positioned = LastEntry(session, path);
+  } else {
+    if (cache && cache->IndexID == IndexDef.ObjectId && cache->ChangeCounter == changeCounter &&
+        cache->RecordID.PageNo == request.RecordID.PageNo && cache->RecordID.RecordNo == request.RecordID.RecordNo) {
+      path.Assign(cache->KeyPath);
+      positioned = true;
+    } else {
+      positioned = FindRecordKeyPath(session, request.RecordID, path, request.RecordBuffer);
+    }
+    step = positioned;
+  }
+  if (!positioned) {
+    request.Result = nrNotFound;
+    return;
+  }
+  if (step) positioned = request.Mode == nmNext ? NextEntry(session, path) : PriorEntry(session, path);
+  FinishNavigation(session, request, positioned, path, changeCounter, cache);
+}
+
+void TABSBTreeRecordIndex::NavigateFromPosition(Integer session, TABSNavigationRequest& request, Integer changeCounter,
+                                                TABSIndexPositionCache* cache) {
+  TABSBTreePagePtr root = Root(session, 20293);
+  KeyBuffer key(KeyRef.KeySize);
+  KeyRef.BuildKey(request.RecordBuffer, key.get());
+  TABSKeyPath path;
+  const bool next = request.Mode == nmNext;
+  const bool found = root->Search(session, next, path, next ? scGreater : scLess, key.get());
+  root.reset();
+  FinishNavigation(session, request, found, path, changeCounter, cache);
+}
+
+Integer TABSBTreeRecordIndex::GetKeysPerPage() const { return pageManager_->PageDataSize / (KeyRef.KeySize + 4); }

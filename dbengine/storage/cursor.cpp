@@ -1,0 +1,297 @@
+#include "dbengine/storage/cursor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/memory_manager.h"
+
+TABSExpressionBinder ExpressionBinder = nullptr;
+
+namespace {
+constexpr const char* kInvalidFieldNo = "Invalid field number - FieldNo = %d, FieldCount = %d";
+
+void CheckFieldNo(Integer fieldNo, Integer count, Integer code) {
+  if (fieldNo < 0 || fieldNo >= count) throw EABSException(code, kInvalidFieldNo, {fieldNo, count});
+}
+
+bool IsNullBit(const Byte* record, Integer bit) { return GetBufferBit(bit, record); }
+
+// Bytes of text in a string field, terminator included, within its size.
+Integer TextBytes(const Byte* data, Integer size, bool wide) {
+  if (wide) {
+    for (Integer i = 0; i + 1 < size; i += 2)
+      if (data[i] == 0 && data[i + 1] == 0) return i + 2;
+  } else {
+    for (Integer i = 0; i < size; ++i)
+      if (data[i] == 0) return i + 1;
+  }
+  return size;
+}
+
+static_assert(sizeof(long double) >= 10, "EXTENDED values need the x87 80-bit format");
+}  // namespace
+
+TABSCursor::TABSCursor() : PositionCache(std::make_unique<TABSIndexPositionCache>()) {}
+
+TABSCursor::~TABSCursor() = default;
+
+void TABSCursor::RenameField(const AnsiString& oldName, const AnsiString& newName) {
+  const Integer i = TableFieldDefs.IndexOfName(oldName);
+  if (i < 0) throw EABSException(30345, "Field '%s' not found", {oldName});
+  const Integer taken = TableFieldDefs.IndexOfName(newName);
+  if (taken >= 0 && taken != i)
+    throw EABSException(30346, "Cannot rename field '%s'. Field '%s' already exists", {oldName, newName});
+  TableFieldDefs.GetItem(i)->Name = newName;
+}
+
+void TABSCursor::FreeRecordBuffer(Byte*& buffer) {
+  void* p = buffer;
+  MemoryManager.FreeAndNillMem(p);
+  buffer = nullptr;
+}
+
+void TABSCursor::SetIndexName(const AnsiString& name) {
+  IndexName = name;
+  const TABSIndexDef* def = IndexDefs.FindByName(name);
+  IndexID = def ? def->ObjectId : -1;
+}
+
+void TABSCursor::SetRecordSizes() {
+  const Integer count = TableFieldDefs.Count();
+  FirstFieldOffset = count > 0 ? TableFieldDefs.GetFieldDef(0)->MemoryOffset : 0;
+  const TABSFieldDef* last = count > 0 ? TableFieldDefs.GetFieldDef(count - 1) : nullptr;
+  RecordDataSize = last ? last->MemoryOffset + last->MemorySize : 0;
+  RecordIdOffset = RecordDataSize;
+  RawRecordSize = RecordDataSize + 6;
+  RecordBufferSize = CompareSize = BookmarkSize = RecordDataSize + 7;
+}
+
+bool TABSCursor::ReadFieldByNumber(Integer fieldNo, const Byte* record, void* dest) const {
+  CheckFieldNo(fieldNo, FieldDefs.Count(), 10005);
+  return ReadRecordField(FieldDefs.GetFieldDef(fieldNo)->FieldNo, TableFieldDefs, dest, record);
+}
+
+void TABSCursor::WriteFieldByNumber(Integer fieldNo, const void* source, Byte* record) const {
+  CheckFieldNo(fieldNo, FieldDefs.Count(), 10006);
+  WriteRecordField(FieldDefs.GetFieldDef(fieldNo)->FieldNo, TableFieldDefs, source, record);
+}
+
+bool TABSCursor::ReadRecordField(Integer fieldNo, const TABSFieldDefs& defs, void* dest, const Byte* record) const {
+  CheckFieldNo(fieldNo, defs.Count(), 10000);
+  if (!record) throw EABSException(10003, "Nil pointer occured");
+  if (IsNullBit(record, fieldNo)) return false;
+  const TABSFieldDef* f = defs.GetFieldDef(fieldNo);
+  if (!dest || IsBlobAdvancedDataType(f->AdvancedType)) return true;
+  const Byte* data = record + f->MemoryOffset;
+  switch (f->AdvancedType) {
+    case atShortInt: {
+      const SmallInt v = static_cast<ShortInt>(data[0]);
+      std::memcpy(dest, &v, sizeof v);
+      break;
+    }
+    case atCardinal: {
+      Cardinal c;
+      std::memcpy(&c, data, 4);
+      const Int64 v = c;
+      std::memcpy(dest, &v, sizeof v);
+      break;
+    }
+    case atSingle: {
+      float s;
+      std::memcpy(&s, data, 4);
+      const double v = s;
+      std::memcpy(dest, &v, sizeof v);
+      break;
+    }
+    case atExtended: {
+      long double e = 0;
+      std::memcpy(&e, data, 10);
+      const double v = static_cast<double>(e);
+      std::memcpy(dest, &v, sizeof v);
+      break;
+    }
+    default:
+      std::memcpy(dest, data, static_cast<std::size_t>(f->MemorySize));
+  }
+  return true;
+}
+
+void TABSCursor::WriteRecordField(Integer fieldNo, const TABSFieldDefs& defs, const void* source, Byte* record) const {
+  CheckFieldNo(fieldNo, defs.Count(), 10004);
+  const TABSFieldDef* f = defs.GetFieldDef(fieldNo);
+  const auto* src = static_cast<const Byte*>(source);
+  const bool ansi = f->BaseType == btChar || f->BaseType == btString;
+  const bool wide = f->BaseType == btWideChar || f->BaseType == btWideString;
+  if (!src || (ansi && src[0] == 0) || (wide && src[0] == 0 && src[1] == 0)) {
+    SetBufferBit(true, fieldNo, record);
+    return;
+  }
+  SetBufferBit(false, fieldNo, record);
+  Byte* data = record + f->MemoryOffset;
+  switch (f->AdvancedType) {
+    case atShortInt: {
+      SmallInt v;
+      std::memcpy(&v, src, sizeof v);
+      data[0] = static_cast<Byte>(v);
+      break;
+    }
+    case atCardinal: {
+      Int64 v;
+      std::memcpy(&v, src, sizeof v);
+      const auto c = static_cast<Cardinal>(v);
+      std::memcpy(data, &c, 4);
+      break;
+    }
+    case atSingle: {
+      double v;
+      std::memcpy(&v, src, sizeof v);
+      const auto s = static_cast<float>(v);
+      std::memcpy(data, &s, 4);
+      break;
+    }
+    case atExtended: {
+      double v;
+      std::memcpy(&v, src, sizeof v);
+      const long double e = v;
+      std::memcpy(data, &e, 10);
+      break;
+    }
+    default:
+      std::memcpy(data, src, static_cast<std::size_t>(f->MemorySize));
+  }
+}
+
+bool TABSCursor::SameBufferBytes(const void* a, const void* b, Integer length) {
+  if (!a) throw EABSException(10122, "Nil pointer occured");
+  if (!b) throw EABSException(10123, "Nil pointer occured");
+  return length <= 0 || std::memcmp(a, b, static_cast<std::size_t>(length)) == 0;
+}
+
+void TABSCursor::ClearSpareFieldBytes(Byte* record) const {
+  for (Integer i = 0; i < TableFieldDefs.Count(); ++i) {
+    const TABSFieldDef* f = TableFieldDefs.GetFieldDef(i);
+    if (!IsStringDataType(f->BaseType)) continue;
+    Byte* data = record + f->MemoryOffset;
+    const Integer used = IsNullBit(record, i) ? 0 : TextBytes(data, f->MemorySize, IsWideStringDataType(f->BaseType));
+    std::memset(data + used, 0, static_cast<std::size_t>(f->MemorySize - used));
+  }
+}
+
+void TABSCursor::GetFieldValue(TABSVariant& value, Integer fieldNo, bool physical) const {
+  const TABSFieldDefs& defs = physical ? TableFieldDefs : FieldDefs;
+  CheckFieldNo(fieldNo, defs.Count(), physical ? 20191 : 10317);
+  const TABSFieldDef* f = defs.GetFieldDef(fieldNo);
+  const Integer bit = physical ? fieldNo : f->FieldNo;
+  if (IsNullBit(CurrentRecord, bit)) {
+    value.SetNull(f->BaseType);
+    return;
+  }
+  const Byte* data = CurrentRecord + f->MemoryOffset;
+  // A text value holds its characters and one terminator, not the rest of the field.
+  const Integer size =
+      IsStringDataType(f->BaseType) ? TextBytes(data, f->MemorySize, IsWideStringDataType(f->BaseType)) : f->MemorySize;
+  value.SetData(data, size, f->BaseType);
+}
+
+void TABSCursor::SetFieldValue(TABSVariant& value, Integer fieldNo, Byte* record, bool physical) {
+  const TABSFieldDefs& defs = physical ? TableFieldDefs : FieldDefs;
+  CheckFieldNo(fieldNo, defs.Count(), physical ? 20192 : 20193);
+  const TABSFieldDef* f = defs.GetFieldDef(fieldNo);
+  const Integer bit = physical ? fieldNo : f->FieldNo;
+  Byte* target = record ? record : CurrentRecord;
+  if (value.IsNull()) {
+    SetBufferBit(true, bit, target);
+    return;
+  }
+  value.CastTo(f->BaseType);
+  SetBufferBit(false, bit, target);
+  // A value longer than the field is cut to it; text keeps a terminator inside the field.
+  Byte* data = target + f->MemoryOffset;
+  const Integer size = std::min(value.GetDataSize(), f->MemorySize);
+  std::memcpy(data, value.GetDataBuffer(), static_cast<std::size_t>(size));
+  if (IsStringDataType(f->BaseType) && size == f->MemorySize) {
+    const Integer unit = IsWideStringDataType(f->BaseType) ? 2 : 1;
+    std::memset(data + f->MemorySize - unit, 0, static_cast<std::size_t>(unit));
+  }
+}
+
+Byte* TABSCursor::AllocRecordBuffer() const { return static_cast<Byte*>(MemoryManager.AllocMem(RecordBufferSize)); }
+
+Byte* TABSCursor::AllocRawRecordBuffer() const { return static_cast<Byte*>(MemoryManager.GetMem(RawRecordSize)); }
+
+void TABSCursor::ClearRecordBuffer(Byte* buffer) {
+  std::memset(buffer, 0, static_cast<std::size_t>(RawRecordSize));
+  InitRecordBuffer(buffer, false);
+}
+
+TABSCursorPosition* TABSCursor::SavePosition() const {
+  auto* p = static_cast<TABSCursorPosition*>(MemoryManager.GetMem(sizeof(TABSCursorPosition)));
+  p->Bof = Bof ? 1 : 0;
+  p->Eof = Eof ? 1 : 0;
+  p->RecordId = RecordId;
+  return p;
+}
+
+void TABSCursor::RestorePosition(const TABSCursorPosition* position) {
+  Bof = position->Bof != 0;
+  Eof = position->Eof != 0;
+  RecordId = position->RecordId;
+}
+
+void TABSCursor::FreePosition(TABSCursorPosition*& position) {
+  void* p = position;
+  MemoryManager.FreeAndNillMem(p);
+  position = nullptr;
+}
+
+void TABSCursor::InvalidateRecordBitmap() {
+  if (RecordBitmap) RecordBitmap->Valid = false;
+}
+
+void TABSCursor::SetProjection(const TStrings& fieldNames, const TStrings& displayNames) {
+  const Integer n = fieldNames.Count();
+  if (displayNames.Count() != n)
+    throw EABSException(10321, "Error - different list lengths. L1 = %d, L2 = %d", {n, displayNames.Count()});
+  if (n == 0) throw EABSException(10322, "No fields were specified while setting projection");
+  std::vector<Integer> tableFields;
+  for (Integer i = 0; i < n; ++i) {
+    const Integer no = TableFieldDefs.IndexOfName(fieldNames.Strings(i));
+    if (no < 0) throw EABSException(10323, "Cannot find field %s", {fieldNames.Strings(i)});
+    tableFields.push_back(no);
+  }
+  FieldDefs.Clear();
+  for (Integer i = 0; i < n; ++i) {
+    auto copy = std::make_unique<TABSFieldDef>();
+    copy->Assign(*TableFieldDefs.GetFieldDef(tableFields[static_cast<std::size_t>(i)]));
+    copy->FieldNo = tableFields[static_cast<std::size_t>(i)];
+    const AnsiString display = displayNames.Strings(i);
+    if (!display.empty()) {
+      AnsiString name = display;
+      for (Integer k = 1; FieldDefs.IndexOfName(name) != -1 && k <= n; ++k) name = display + "_" + std::to_string(k);
+      copy->Name = name;
+    }
+    FieldDefs.Add(std::move(copy));
+  }
+}
+
+void TABSCursor::ClearRange() {
+  RangeStartKey = RangeEndKey = nullptr;
+  InvalidateRecordBitmap();
+}
+
+void TABSCursor::SetRange(Byte* startKey, Byte* endKey, bool startExclusive, bool endExclusive, Integer startFieldCount,
+                          Integer endFieldCount) {
+  RangeStartKey = startKey;
+  RangeEndKey = endKey;
+  RangeStartExclusive = startExclusive;
+  RangeEndExclusive = endExclusive;
+  RangeStartFieldCount = startFieldCount;
+  RangeEndFieldCount = endFieldCount;
+  InvalidateRecordBitmap();
+}
+
+void TABSCursor::SetFilterExpression(TABSExpression* expression, bool option1, bool option2) {
+  ExtraFilter = expression;
+  if (expression && ExpressionBinder) ExpressionBinder(expression, this, option1, option2);
+}

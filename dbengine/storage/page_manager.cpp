@@ -1,0 +1,217 @@
+#include "dbengine/storage/page_manager.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/memory_manager.h"
+#include "platform/rtl/random.h"
+
+TABSPageManager::TABSPageManager()
+    : CacheCapacity(static_cast<Integer>(std::min<Int64>(MemoryManager.GetAvailableMemory() / 65536, 1000))) {}
+
+namespace {
+// Empties the list, then frees the page objects it held.
+void FreeAllPages(TABSSortedPageList& list) {
+  std::vector<TABSPage*> pages;
+  for (Integer i = 0; i < list.Count(); ++i) pages.push_back(list.GetPage(i));
+  list.Clear();
+  for (TABSPage* p : pages) delete p;
+}
+}  // namespace
+
+TABSPageManager::~TABSPageManager() {
+  for (auto& s : sessions_) FreeAllPages(s->Pages);
+  FreeAllPages(SharedCache);
+}
+
+void TABSPageManager::CheckNoSessionPages() const {
+  for (const auto& s : sessions_)
+    if (s->Pages.Count() > 0) throw EABSException(20097, "Cannot free non-commited pages");
+}
+
+TABSPageManager::SessionRecord* TABSPageManager::FindSession(Integer session) const {
+  for (const auto& s : sessions_)
+    if (s->SessionID == session) return s.get();
+  return nullptr;
+}
+
+TABSPageManager::SessionRecord& TABSPageManager::GetSession(Integer session) {
+  if (SessionRecord* s = FindSession(session)) return *s;
+  sessions_.push_back(std::make_unique<SessionRecord>());
+  sessions_.back()->SessionID = session;
+  return *sessions_.back();
+}
+
+Integer TABSPageManager::GetSessionPageCount(Integer session) const {
+  const SessionRecord* s = FindSession(session);
+  return s ? s->Pages.Count() : 0;
+}
+
+void TABSPageManager::FreePageOnCommit(Integer session, Integer pageNo) {
+  // A number freed twice must not return to the free space twice.
+  TABSIntegerArray& freed = GetSession(session).FreedPages;
+  if (!freed.Contains(pageNo)) freed.Append(pageNo);
+}
+
+void TABSPageManager::DropCachedPage(TABSPage* page) {
+  SharedCache.Delete(page->PageNo);
+  page->PageList = nullptr;
+  if (page->UseCount <= 0) delete page;
+}
+
+TABSPage* TABSPageManager::GetPage(Integer session, Integer pageNo, bool checkCurrent, Word expectedType) {
+  if (session == InvalidSessionID) throw EABSException(20186, "Invalid Session ID");
+  SessionRecord& record = GetSession(session);
+  TABSPage* page = record.Pages.Find(pageNo);
+  if (page) {
+    page->SessionID = session;
+    ++page->UseCount;
+    return page;
+  }
+  page = SharedCache.Find(pageNo);
+  if (page) {
+    if (checkCurrent && !IsPageCurrentForSession(session, page)) {
+      page->RefreshIfChanged();
+      MarkPageCurrentForSession(session, page);
+    }
+  } else {
+    auto fresh = std::make_unique<TABSPage>(this);
+    fresh->PageNo = pageNo;
+    fresh->SessionID = session;
+    if (!ReadPage(fresh.get()) || !fresh->GetBuffer())
+      throw EABSException(20299, "Error reading database file page. Page No: %d, type %d", {pageNo, expectedType});
+    if (!SkipPageChecks && PageHeaderSize != 0) {
+      if (!fresh->HasMagic())
+        throw EABSException(20153, "Invalid page signature. Possible data corruption. Page No: %d", {pageNo});
+      if (expectedType != ptAny && fresh->GetPageType() != expectedType)
+        throw EABSException(20153, "Invalid page type. Possible data corruption. Expecting type %d, but found %d",
+                            {expectedType, fresh->GetPageType()});
+    }
+    page = fresh.release();
+    SharedCache.Add(page);
+    MarkPageCurrentForSession(session, page);
+  }
+  page->PageList = &SharedCache;
+  if (page->UseCount > 0 && page->SessionID != session) throw EABSException(20090, "Page is used by other session");
+  page->SessionID = session;
+  ++page->UseCount;
+  return page;
+}
+
+TABSPage* TABSPageManager::AddNewPage(Integer session, Word pageType) {
+  SessionRecord& record = GetSession(session);
+  auto page = std::make_unique<TABSPage>(this);
+  AllocatePage(page.get());
+  if (page->PageNo == -1) throw EABSException(20064, "Invalid page number");
+  page->UseCount = 1;
+  page->Dirty = true;
+  page->FreshlyRead = false;
+  if (PageHeaderSize != 0) {
+    page->SetPageType(pageType);
+    page->SetChangeCounter(Random(0x3FFFFFFF));
+  }
+  page->PageList = &record.Pages;
+  page->SessionID = session;
+  if (TABSPage* cached = SharedCache.Find(page->PageNo)) DropCachedPage(cached);
+  record.Pages.Add(page.get());
+  record.NewPages.Append(page->PageNo);
+  return page.release();
+}
+
+void TABSPageManager::ReleasePage(TABSPage* page) {
+  if (--page->UseCount > 0) return;
+  page->FreshlyRead = false;
+  if (!page->PageList) {  // replaced in the cache while in use
+    SessionRecord& record = GetSession(page->SessionID);
+    if (page->Dirty && !record.Pages.Find(page->PageNo)) {
+      record.Pages.Add(page);
+      page->PageList = &record.Pages;
+    } else {
+      delete page;
+    }
+    return;
+  }
+  if (page->PageList != &SharedCache) return;
+  if (page->Dirty) {
+    SharedCache.Delete(page->PageNo);
+    SessionRecord& record = GetSession(page->SessionID);
+    record.Pages.Add(page);
+    page->PageList = &record.Pages;
+    return;
+  }
+  SharedCache.Touch(page);
+  if (SharedCache.Count() > CacheCapacity) EvictUnusedPages();
+}
+
+void TABSPageManager::DiscardPage(TABSPage* page) {
+  if (page->UseCount == 1 && !page->Dirty && page->PageList == &SharedCache) {
+    page->UseCount = 0;
+    DropCachedPage(page);
+    return;
+  }
+  ReleasePage(page);
+}
+
+void TABSPageManager::EvictUnusedPages() {
+  TABSPage* page = SharedCache.FindLeastRecentlyUsed();
+  while (page && SharedCache.Count() > CacheCapacity) {
+    TABSPage* next = SharedCache.FindNextLeastRecentlyUsed();
+    if (page->UseCount == 0) DropCachedPage(page);
+    page = next;
+  }
+}
+
+void TABSPageManager::CommitSessionPages(Integer session) {
+  for (Integer i = 0; i < SharedCache.Count(); ++i) {
+    const TABSPage* p = SharedCache.GetPage(i);
+    if (p->SessionID == session && p->UseCount > 0) throw EABSException(20152, "Some session pages not released");
+  }
+  SessionRecord* record = FindSession(session);
+  if (!record) return;
+  for (Integer i = 0; i < record->Pages.Count(); ++i) {
+    const TABSPage* p = record->Pages.GetPage(i);
+    if (!p->Dirty) throw EABSException(20085, "Invalid page");
+    if (p->UseCount > 0) throw EABSException(20086, "Cannot write used page");
+  }
+  for (Integer i = 0; i < record->FreedPages.GetCount(); ++i) {
+    const Integer pageNo = record->FreedPages[i];
+    FreePage(pageNo);
+    if (TABSPage* p = record->Pages.Find(pageNo)) {
+      record->Pages.Delete(pageNo);
+      delete p;
+    }
+    if (TABSPage* p = SharedCache.Find(pageNo)) DropCachedPage(p);
+  }
+  record->FreedPages.SetSize(0);
+  record->NewPages.SetSize(0);
+  // Written in ascending page number; the list is emptied as it goes so that a failing write
+  // leaves only the pages not yet written.
+  while (record->Pages.Count() > 0) {
+    TABSPage* p = record->Pages.GetPage(0);
+    WritePage(p);
+    record->Pages.Delete(p->PageNo);
+    p->Dirty = false;
+    if (TABSPage* stale = SharedCache.Find(p->PageNo)) DropCachedPage(stale);
+    if (SharedCache.Count() < CacheCapacity) {
+      SharedCache.Add(p);
+      p->PageList = &SharedCache;
+    } else {
+      delete p;
+    }
+  }
+}
+
+void TABSPageManager::RollbackSessionPages(Integer session) {
+  SessionRecord* record = FindSession(session);
+  if (!record) return;
+  for (Integer i = 0; i < record->Pages.Count(); ++i) {
+    const TABSPage* p = record->Pages.GetPage(i);
+    if (!p->Dirty) throw EABSException(20087, "Invalid index page");
+    if (p->UseCount > 0) throw EABSException(20088, "Cannot remove used page");
+  }
+  FreeAllPages(record->Pages);
+  for (Integer i = 0; i < record->NewPages.GetCount(); ++i) FreePage(record->NewPages[i]);
+  record->FreedPages.SetSize(0);
+  record->NewPages.SetSize(0);
+}

@@ -1,0 +1,114 @@
+// TABSPageManager: the abstract page store under every database. It hands out page objects
+// to sessions, keeps a bounded cache of clean pages shared by all sessions, keeps each
+// session's changed and new pages apart until that session commits (then writes them) or
+// rolls back (then drops them). Descendants supply the medium: allocating and freeing page
+// numbers, reading and writing images.
+//
+// The page manager takes no lock; callers serialise calls under their database's lock.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dbengine/foundation/abs_arrays.h"
+#include "dbengine/storage/sorted_page_list.h"
+#include "platform/classes/stream.h"
+
+// Session ids with a meaning of their own.
+inline constexpr Integer SystemSessionID = -2;   // internal structures, committed at once
+inline constexpr Integer InvalidSessionID = -1;  // refused by every page operation
+
+class TABSPageManager : public TObject {
+ public:
+  // CacheCapacity min(available memory / 64 KB, 1000); no session records. Descendants set
+  // PageSize, PageHeaderSize and PageDataSize.
+  TABSPageManager();
+  // Frees every page object. Owners call CheckNoSessionPages first: pages a session has not
+  // committed are lost here.
+  ~TABSPageManager() override;
+  TABSPageManager(const TABSPageManager&) = delete;
+  TABSPageManager& operator=(const TABSPageManager&) = delete;
+
+  // 20097 "Cannot free non-commited pages" while any session's page list is not empty.
+  void CheckNoSessionPages() const;
+
+  virtual Integer GetPageCount() { return PageCount; }
+  virtual bool IsPageCurrentForSession(Integer /*session*/, TABSPage* /*page*/) { return false; }
+  virtual void MarkPageCurrentForSession(Integer /*session*/, TABSPage* /*page*/) {}
+  virtual void LoadFromStream(TStream& /*stream*/) {}
+  virtual void SaveToStream(TStream& /*stream*/) {}
+  // Gives the page a new page number and an image (header initialised when there is one).
+  virtual void AllocatePage(TABSPage* page) = 0;
+  // Returns the page number to the medium's free space.
+  virtual void FreePage(Integer pageNo) = 0;
+  // Fills the image of the page's number from the medium, allocating it when missing;
+  // false when it cannot.
+  virtual bool ReadPage(TABSPage* page) = 0;
+  // Stores the page-size bytes of the image.
+  virtual void WritePage(TABSPage* page) = 0;
+  // Multi-user change detection (the disk page manager): whether the medium keeps change
+  // counters, and the counter stored for a page (0x7FFFFFFF when it cannot be read).
+  virtual bool TracksChangeCounters() const { return false; }
+  virtual Integer ReadPageChangeCounter(Integer /*pageNo*/) { return PageCounterFreed; }
+
+  // Frees pageNo when the session commits (once, however often it is asked); the page stays
+  // readable until then.
+  virtual void FreePageOnCommit(Integer session, Integer pageNo);
+  // The page, its use count raised by one: the session's own copy when it holds one, else
+  // the shared one, read from the medium when not cached. expectedType ptAny accepts any.
+  // Raises 20186 "Invalid Session ID" for session -1; 20299 "Error reading database file
+  // page. Page No: %d, type %d" when the read fails; 20153 when a page with a header has
+  // another type than expected or no "ABSP" magic (unless SkipPageChecks); 20090 "Page is
+  // used by other session" while another session uses it. A page that failed to read or to
+  // check is dropped from the cache, so a later call reads it again.
+  virtual TABSPage* GetPage(Integer session, Integer pageNo, bool checkCurrent, Word expectedType);
+  // Writes the session's pages in ascending page number and moves them into the shared cache
+  // (replacing any cached copy of the same number) while it has room; frees the pages the
+  // session freed. 20152 "Some session pages not released" while a page the session took is
+  // in use; 20085 "Invalid page" for a clean page, 20086 "Cannot write used page" for one in
+  // use. Every check runs before the first write.
+  virtual void CommitSessionPages(Integer session);
+
+  // A new page of the type, in use and dirty, in the session's list. 20064 "Invalid page
+  // number" when the medium gives none.
+  TABSPage* AddNewPage(Integer session, Word pageType);
+  // Ends one use. A page released dirty from the shared cache moves into its session's list;
+  // a clean one becomes the most recently used, and the cache drops unused pages used
+  // longest ago while it holds more than CacheCapacity.
+  void ReleasePage(TABSPage* page);
+  // Ends one use of a page found damaged: an unused, clean page leaves the cache, so that the
+  // next use reads (and checks) it again.
+  void DiscardPage(TABSPage* page);
+  // Drops the session's changed and new pages and gives the new page numbers back. 20087
+  // "Invalid index page" for a clean page, 20088 "Cannot remove used page" for one in use;
+  // both checked before anything is dropped.
+  void RollbackSessionPages(Integer session);
+
+  // The pages the session holds changed or new (0 without a record).
+  Integer GetSessionPageCount(Integer session) const;
+
+  Integer CacheCapacity;           // most pages the shared cache keeps
+  TABSSortedPageList SharedCache;  // clean pages and pages in use outside any session list
+  Word PageSize = 0;               // bytes per page
+  Word PageHeaderSize = 0;         // 40 with headers, 0 without
+  Word PageDataSize = 0;           // PageSize - PageHeaderSize
+  Integer PageCount = 0;           // kept by descendants
+  bool MultiUser = false;          // several processes share the medium
+  bool SkipPageChecks = false;     // GetPage checks no type while set
+
+ private:
+  struct SessionRecord {
+    Integer SessionID;
+    TABSSortedPageList Pages;                 // dirty pages and pages it added
+    TABSIntegerArray NewPages{0, 10, 100};    // numbers of the pages it added
+    TABSIntegerArray FreedPages{0, 10, 100};  // numbers it asked to free at commit
+  };
+  SessionRecord* FindSession(Integer session) const;
+  SessionRecord& GetSession(Integer session);
+  // Takes the page out of the shared cache; frees it unless it is in use, in which case its
+  // last release frees it.
+  void DropCachedPage(TABSPage* page);
+  void EvictUnusedPages();
+
+  std::vector<std::unique_ptr<SessionRecord>> sessions_;  // one per session that used the manager
+};

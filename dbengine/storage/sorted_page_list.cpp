@@ -1,0 +1,103 @@
+#include "dbengine/storage/sorted_page_list.h"
+
+#include <cstring>
+
+#include "dbengine/foundation/abs_exception.h"
+
+Integer TABSSortedPageList::IndexOf(Integer pageNo) const {
+  Integer lo = 0, hi = Count() - 1;
+  while (lo <= hi) {
+    const Integer mid = lo + (hi - lo) / 2;
+    const Integer key = keys_[mid];
+    if (key == pageNo) return mid;
+    if (key < pageNo)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  return -1;
+}
+
+TABSPage* TABSSortedPageList::Find(Integer pageNo) const {
+  const Integer i = IndexOf(pageNo);
+  return i < 0 ? nullptr : pages_[i];
+}
+
+void TABSSortedPageList::SetCount(Integer n) {
+  keys_.SetCount(n);
+  pages_.SetCount(n);
+}
+
+void TABSSortedPageList::Add(TABSPage* page) {
+  Integer lo = 0, hi = Count();
+  while (lo < hi) {
+    const Integer mid = lo + (hi - lo) / 2;
+    if (keys_[mid] <= page->PageNo)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  const Integer count = Count();
+  SetCount(count + 1);
+  const auto moved = static_cast<std::size_t>(count - lo);
+  std::memmove(keys_.data() + lo + 1, keys_.data() + lo, sizeof(Integer) * moved);
+  std::memmove(pages_.data() + lo + 1, pages_.data() + lo, sizeof(TABSPage*) * moved);
+  keys_[lo] = page->PageNo;
+  pages_[lo] = page;
+  Append(page);
+}
+
+void TABSSortedPageList::Delete(Integer pageNo) {
+  const Integer count = Count();
+  if (count == 0) throw EABSException(20165, "TSortedPageList.Delete - no elements in array!");
+  const Integer i = count == 1 ? 0 : IndexOf(pageNo);
+  if (i < 0)
+    throw EABSException(20166, "TSortedPageList.Delete - element not found, key = %d, itemCount = %d", {pageNo, count});
+  Unlink(pages_[i]);
+  const auto moved = static_cast<std::size_t>(count - i - 1);
+  std::memmove(keys_.data() + i, keys_.data() + i + 1, sizeof(Integer) * moved);
+  std::memmove(pages_.data() + i, pages_.data() + i + 1, sizeof(TABSPage*) * moved);
+  SetCount(count - 1);
+}
+
+void TABSSortedPageList::Touch(TABSPage* page) {
+  const Integer i = IndexOf(page->PageNo);
+  if (i < 0 || pages_[i] != page) throw EABSException(20167, "Page not found");
+  Unlink(page);
+  Append(page);
+}
+
+void TABSSortedPageList::Clear() {
+  for (Integer i = 0; i < Count(); ++i) pages_[i]->lruPrev_ = pages_[i]->lruNext_ = nullptr;
+  SetCount(0);
+  lruHead_ = lruTail_ = lruCursor_ = nullptr;
+  walking_ = false;
+}
+
+TABSPage* TABSSortedPageList::FindLeastRecentlyUsed() {
+  walking_ = true;
+  lruCursor_ = lruHead_;
+  return lruHead_;
+}
+
+TABSPage* TABSSortedPageList::FindNextLeastRecentlyUsed() {
+  if (!walking_) return FindLeastRecentlyUsed();
+  TABSPage* next = lruCursor_ ? lruCursor_->lruNext_ : lruHead_;
+  if (next) lruCursor_ = next;
+  return next;
+}
+
+void TABSSortedPageList::Unlink(TABSPage* page) {
+  // A walk standing on the page continues from the page before it.
+  if (walking_ && lruCursor_ == page) lruCursor_ = page->lruPrev_;
+  (page->lruPrev_ ? page->lruPrev_->lruNext_ : lruHead_) = page->lruNext_;
+  (page->lruNext_ ? page->lruNext_->lruPrev_ : lruTail_) = page->lruPrev_;
+  page->lruPrev_ = page->lruNext_ = nullptr;
+}
+
+void TABSSortedPageList::Append(TABSPage* page) {
+  page->lruPrev_ = lruTail_;
+  page->lruNext_ = nullptr;
+  (lruTail_ ? lruTail_->lruNext_ : lruHead_) = page;
+  lruTail_ = page;
+}

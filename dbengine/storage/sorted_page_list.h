@@ -1,0 +1,51 @@
+// TABSSortedPageList: page objects sorted by page number, kept also in the order of their
+// last Add or Touch, so that a cache can drop the pages used longest ago.
+#pragma once
+
+#include "dbengine/foundation/abs_arrays.h"
+#include "dbengine/storage/page.h"
+
+class TABSSortedPageList : public TObject {
+ public:
+  TABSSortedPageList() = default;
+  TABSSortedPageList(const TABSSortedPageList&) = delete;
+  TABSSortedPageList& operator=(const TABSSortedPageList&) = delete;
+
+  Integer Count() const { return keys_.GetCount(); }
+  // REQUIRES 0 <= i < Count(); entries are in ascending page number.
+  TABSPage* GetPage(Integer i) const { return pages_[i]; }
+
+  // Binary search by page number: the page, or nullptr; its index, or -1.
+  TABSPage* Find(Integer pageNo) const;
+  Integer IndexOf(Integer pageNo) const;
+  // Inserts the page in page-number order (after an equal number) as the most recently used.
+  // REQUIRES the page is in no list's order of use (it is in no list).
+  void Add(TABSPage* page);
+  // Removes the entry of pageNo (the page object is not freed). An empty list raises 20165
+  // "TSortedPageList.Delete - no elements in array!"; a one-entry list loses its entry
+  // whatever the number; otherwise a missing number raises 20166
+  // "TSortedPageList.Delete - element not found, key = %d, itemCount = %d".
+  void Delete(Integer pageNo);
+  // Makes the page the most recently used; a page not in the list raises 20167 "Page not found".
+  void Touch(TABSPage* page);
+  // Empties the list (page objects are not freed).
+  void Clear();
+  // The page used longest ago, remembered; then, one by one, the pages used after it.
+  // nullptr when there is none. Deleting or touching pages in between keeps the walk.
+  TABSPage* FindLeastRecentlyUsed();
+  TABSPage* FindNextLeastRecentlyUsed();
+
+ private:
+  void Unlink(TABSPage* page);
+  void Append(TABSPage* page);
+  // The number of entries; storage grows and shrinks in steps doubling from 1000 to 10000.
+  void SetCount(Integer n);
+
+  // Parallel arrays, so that the binary search reads only the numbers.
+  TABSGrowableArray<Integer> keys_{1000, 10000};     // page numbers, ascending
+  TABSGrowableArray<TABSPage*> pages_{1000, 10000};  // the page of each number
+  TABSPage* lruHead_ = nullptr;                      // used longest ago
+  TABSPage* lruTail_ = nullptr;                      // used last
+  TABSPage* lruCursor_ = nullptr;                    // the walk's last page; nullptr = before the head
+  bool walking_ = false;                             // FindLeastRecentlyUsed has started a walk
+};

@@ -1,0 +1,492 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "dbengine/storage/btree_page_index.h"
+#include "dbengine/storage/tests/storage_test_support.h"
+#include "dbengine/storage/tests/test_table.h"
+
+namespace {
+
+using Bytes = std::vector<Byte>;
+
+Bytes DataOf(TTestPageManager& pm, Integer pageNo) {
+  TABSPage* p = pm.GetPage(0, pageNo, false, ptTableIndex);
+  Bytes data(p->GetData(), p->GetData() + p->GetDataSize());
+  pm.ReleasePage(p);
+  return data;
+}
+
+// An integer index on pages whose leaves hold 3 entries (data area 51 bytes).
+struct IntIndex {
+  explicit IntIndex(Word pageSize = 91, bool descending = false, bool unique = false)
+      : pm(pageSize), table({{"K", atInteger, 0}}), index(&pm, table.FieldDefs, table.Reader()) {
+    index.CreateIndex(0, *MakeIndexDef({{"K", descending, false, 20}}, unique));
+  }
+  Bytes Record(std::optional<Integer> k) const {
+    Bytes r = table.NewRecord();
+    if (k) table.SetInt(r, 0, *k);
+    return r;
+  }
+  void Insert(std::optional<Integer> k, Integer page, Word slot = 0) {
+    index.InsertKey(0, Record(k).data(), TABSRecordID{page, slot});
+  }
+  void Delete(std::optional<Integer> k, Integer page, Word slot = 0) {
+    index.DeleteKey(0, Record(k).data(), TABSRecordID{page, slot});
+  }
+  // The record ids in index order.
+  std::vector<Integer> Order() {
+    std::vector<Integer> ids;
+    TABSKeyPath path;
+    for (bool more = index.FirstEntry(0, path); more; more = index.NextEntry(0, path)) {
+      TABSRecordID id;
+      index.GetValueAtPath(0, path, id);
+      ids.push_back(id.PageNo);
+    }
+    return ids;
+  }
+  TTestPageManager pm;
+  TTestTable table;
+  TABSBTreeRecordIndex index;
+};
+
+TEST(CompareEntryValues, RecordIdsBySignedPageThenSlotOtherValuesByBytes) {
+  const TABSRecordID ids[] = {{-1, 9}, {0, 0}, {2, 9}, {3, 0}, {3, 65535}};
+  for (std::size_t i = 0; i + 1 < std::size(ids); ++i) {
+    EXPECT_EQ(CompareEntryValues(&ids[i], &ids[i + 1], 6), -1) << i;
+    EXPECT_EQ(CompareEntryValues(&ids[i + 1], &ids[i], 6), 1) << i;
+  }
+  const Byte a[2] = {0x01, 0xFF}, b[2] = {0x02, 0x00};
+  EXPECT_EQ(CompareEntryValues(a, b, 2), -1);  // byte by byte, not as a number
+  TABSPageKeyRef pages;
+  const Integer minus = -1, zero = 0;
+  EXPECT_EQ(pages.CompareStoredKeys(reinterpret_cast<const Byte*>(&minus), reinterpret_cast<const Byte*>(&zero), true,
+                                    0, nullptr, nullptr),
+            -1);
+}
+
+TEST(TABSBTreePage, RootSplitIsByteExact) {
+  IntIndex ix;
+  for (Integer k : {10, 20, 30, 40}) ix.Insert(k, k);  // the fourth entry splits the root leaf
+  ix.pm.CommitSessionPages(0);
+  ASSERT_EQ(ix.index.IndexDef.RootPage, 0);
+  const Bytes root = {1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 5, 0, 2, 0, 0, 0,  // header
+                      0, 0, 0, 0, 0, 1, 0, 0, 0,      // entry 0: zero key, left leaf 1
+                      0, 30, 0, 0, 0, 2, 0, 0, 0};    // entry 1: key 30, right leaf 2
+  const Bytes left = {0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 1, 0, 5, 0, 2, 0, 0, 0,
+                      0, 10, 0, 0, 0, 10, 0, 0, 0, 0, 0,     // key 10, record (10, 0)
+                      0, 20, 0, 0, 0, 20, 0, 0, 0, 0, 0};    // key 20, record (20, 0)
+  const Bytes rootData = DataOf(ix.pm, 0), leftData = DataOf(ix.pm, 1);
+  EXPECT_EQ(Bytes(rootData.begin(), rootData.begin() + 36), root);
+  EXPECT_EQ(Bytes(leftData.begin(), leftData.begin() + 40), left);
+  const Bytes right = DataOf(ix.pm, 2);
+  EXPECT_EQ(Integer(right[2]), 1);  // previous page: the left leaf
+  EXPECT_EQ(ix.pm.Image(0).size(), 91u);
+  EXPECT_EQ(ix.pm.Image(0)[8], ptTableIndex);
+}
+
+TEST(TABSBTreePage, EqualKeysOrderByRecordIdAndSmallKeysGoLeftmost) {
+  IntIndex ix;
+  for (Integer id : {5, 1, 3}) ix.Insert(7, id);
+  EXPECT_EQ(ix.Order(), (std::vector<Integer>{1, 3, 5}));
+  for (Integer k = 20; k < 60; ++k) ix.Insert(k, 100 + k);
+  ix.Insert(-1000, 99);  // smaller than everything: through entry 0 of every node
+  EXPECT_EQ(ix.Order().front(), 99);
+  // A key that exists with another record id is not deleted.
+  EXPECT_EQ(CodeOf([&] { ix.Delete(7, 2); }), 20027);
+  EXPECT_EQ(ix.Order().size(), 44u);
+}
+
+TEST(TABSBTreePage, DeletingEverythingCollapsesToTheRootLeaf) {
+  IntIndex ix;
+  for (Integer k = 0; k < 200; ++k) ix.Insert(k, k);
+  ix.pm.CommitSessionPages(0);
+  const Integer pagesAtPeak = ix.pm.LivePageCount();
+  EXPECT_GT(pagesAtPeak, 50);
+  for (Integer k = 0; k < 200; ++k) ix.Delete(k, k);
+  ix.pm.CommitSessionPages(0);
+  EXPECT_EQ(ix.pm.LivePageCount(), 1);  // merged pages were freed at commit
+  const Bytes root = DataOf(ix.pm, 0);
+  EXPECT_EQ(root[0], 1);   // root
+  EXPECT_EQ(root[1], 1);   // leaf
+  EXPECT_EQ(root[14], 0);  // no entries
+}
+
+TEST(TABSBTreeRecordIndex, NullsAndDescendingOrder) {
+  for (const bool descending : {false, true}) {
+    IntIndex ix(91, descending);
+    ix.Insert(7, 1);
+    ix.Insert(std::nullopt, 2);
+    ix.Insert(-5, 3);
+    ix.Insert(0, 4);
+    EXPECT_EQ(ix.Order(), descending ? (std::vector<Integer>{1, 4, 3, 2}) : (std::vector<Integer>{2, 3, 4, 1}));
+  }
+}
+
+TEST(TABSBTreeRecordIndex, RecordNumbersUniquenessAndPositions) {
+  IntIndex ix(4096, false, true);
+  EXPECT_EQ(CodeOf([&] {
+              TABSRecordID id;
+              ix.index.SetRecNo(0, id, 1);
+            }),
+            20074);
+  for (Integer k = 1; k <= 1000; ++k) ix.Insert(k * 10, k);
+  TABSRecordID id;
+  ix.index.SetRecNo(0, id, 1000);
+  EXPECT_EQ(id.PageNo, 1000);
+  ix.index.SetRecNo(0, id, 437);
+  EXPECT_EQ(id.PageNo, 437);
+  EXPECT_EQ(CodeOf([&] { ix.index.SetRecNo(0, id, 1001); }), 20075);
+  EXPECT_EQ(ix.index.GetRecNo(0, TABSRecordID{437, 0}, ix.Record(4370).data()), 437);
+  EXPECT_EQ(ix.index.GetRecNo(0, TABSRecordID{438, 0}, ix.Record(4370).data()), -1);
+
+  EXPECT_FALSE(ix.index.IsKeyUnique(0, ix.Record(4370).data()));
+  EXPECT_TRUE(ix.index.IsKeyUnique(0, ix.Record(4371).data()));
+  EXPECT_TRUE(ix.index.IsKeyUniqueExcept(0, ix.Record(4370).data(), ix.Record(4370).data()));
+
+  // Estimates of the range [2500, 7500): about half, within bounds.
+  const Bytes low = ix.Record(2500), high = ix.Record(7500);
+  const TABSIndexKeyCondition from{low.data(), 1, scGreaterOrEqual, false}, to{high.data(), 1, scLess, false};
+  const Int64 estimate = ix.index.EstimateKeyCount(0, to, from, 1000);
+  EXPECT_NEAR(static_cast<double>(estimate), 500, 100);
+  // An upper bound below the lower one: never negative.
+  const TABSIndexKeyCondition above{high.data(), 1, scGreaterOrEqual, false}, below{low.data(), 1, scLess, false};
+  EXPECT_EQ(ix.index.EstimateKeyCount(0, above, below, 1000), 0);
+
+  TABSKeyPath path;
+  ASSERT_TRUE(ix.index.FindRecordKeyPath(0, TABSRecordID{3, 0}, path, ix.Record(30).data()));
+  ix.index.KeyPathToRecordId(0, path, id);
+  EXPECT_EQ(id.PageNo, 3);
+  EXPECT_EQ(CodeOf([&] { TABSBTreeRecordIndex::CompareKeyPaths(nullptr, &path); }), 10384);
+  EXPECT_EQ(CodeOf([&] { ix.index.NextEntry(0, *std::make_unique<TABSKeyPath>()); }), 20069);
+}
+
+TEST(TABSBTreeRecordIndex, ScansBetweenConditions) {
+  IntIndex ix;
+  for (Integer k : {5, 10, 15, 20, 25}) ix.Insert(k, k);
+  const Bytes ten = ix.Record(10), twenty = ix.Record(20);
+  const TABSIndexKeyCondition main{ten.data(), 1, scGreaterOrEqual, false};
+  const TABSIndexKeyCondition partner{twenty.data(), 1, scLessOrEqual, false};
+  TABSIndexSearchState state;
+  std::vector<Integer> found;
+  TABSRecordID id;
+  for (bool fromEnd = true; ix.index.FindNextMatch(0, fromEnd, &state, id, nullptr, &partner, &main, true);
+       fromEnd = false)
+    found.push_back(id.PageNo);
+  EXPECT_EQ(found, (std::vector<Integer>{10, 15, 20}));
+  EXPECT_EQ(CodeOf([&] { ix.index.FindNextMatch(0, true, &state, id, nullptr, nullptr, &main, true); }), 20078);
+  EXPECT_EQ(CodeOf([&] { ix.index.FindNextMatch(0, true, nullptr, id, nullptr, nullptr, &main, true); }), 20077);
+
+  // Equality without a partner stops after the last equal key; backward searches mirror.
+  ix.Insert(10, 11);
+  const TABSIndexKeyCondition equal{ten.data(), 1, scEqual, false};
+  TABSIndexSearchState eq;
+  found.clear();
+  for (bool fromEnd = true; ix.index.FindNextMatch(0, fromEnd, &eq, id, nullptr, nullptr, &equal, true); fromEnd = false)
+    found.push_back(id.PageNo);
+  EXPECT_EQ(found, (std::vector<Integer>{10, 11}));
+
+  TABSKeyPath path;
+  const Bytes five = ix.Record(5);
+  EXPECT_FALSE(ix.index.Search(0, TABSIndexKeyCondition{five.data(), 1, scLess, false}, false, path));
+  ASSERT_TRUE(ix.index.Search(0, TABSIndexKeyCondition{ten.data(), 1, scGreater, false}, true, path));
+  ix.index.GetValueAtPath(0, path, id);
+  EXPECT_EQ(id.PageNo, 15);
+}
+
+TEST(TABSBTreeRecordIndex, NavigationRequestsWalkInIndexOrder) {
+  IntIndex ix;
+  TABSNavigationRequest request;
+  Bytes buffer = ix.Record(0);
+  request.RecordBuffer = buffer.data();
+  request.Mode = nmNext;
+  request.Bof = true;
+  ix.index.NavigateFromRecord(0, request, 1, nullptr);
+  EXPECT_EQ(request.Result, nrNotFound);  // an empty index
+  EXPECT_EQ(CodeOf([&] {
+              TABSNavigationRequest current;
+              ix.index.NavigateFromRecord(0, current, 1, nullptr);
+            }),
+            20053);
+
+  for (Integer k : {30, 10, 20, 40}) {
+    ix.Insert(k, k);
+    ix.table.Records[TABSRecordID{k, 0}] = ix.Record(k);
+  }
+  TABSIndexPositionCache cache;
+  std::vector<Integer> seen;
+  request.Bof = true;
+  for (;;) {
+    ix.index.NavigateFromRecord(0, request, 7, &cache);
+    if (request.Result != nrRead) break;
+    seen.push_back(request.RecordID.PageNo);
+    Integer key;
+    std::memcpy(&key, buffer.data() + 1, 4);
+    EXPECT_EQ(key, request.RecordID.PageNo);  // the record was read into the buffer
+    EXPECT_EQ(cache.RecordID.PageNo, request.RecordID.PageNo);
+  }
+  EXPECT_EQ(seen, (std::vector<Integer>{10, 20, 30, 40}));
+  EXPECT_EQ(request.Result, nrEof);
+  EXPECT_TRUE(request.Eof);
+
+  // The record a cursor stood on was deleted: the next one by key follows it.
+  ix.Delete(20, 20);
+  buffer = ix.Record(20);
+  request = TABSNavigationRequest{};
+  request.Mode = nmNext;
+  request.RecordBuffer = buffer.data();
+  request.RecordID = TABSRecordID{20, 0};
+  ix.index.NavigateFromRecord(0, request, 8, &cache);
+  EXPECT_EQ(request.Result, nrNotFound);
+  ix.index.NavigateFromPosition(0, request, 8, &cache);
+  EXPECT_EQ(request.Result, nrRead);
+  EXPECT_EQ(request.RecordID.PageNo, 30);
+  request.Mode = nmPrior;
+  ix.index.NavigateFromRecord(0, request, 8, &cache);  // from the cached path
+  EXPECT_EQ(request.RecordID.PageNo, 10);
+}
+
+TEST(TABSBTreeRecordIndex, BuiltFromRecordsAndDistinctOverLeadingColumns) {
+  TTestPageManager pm(91);
+  TTestTable table({{"T", atString, 3}, {"N", atInteger, 0}});
+  const std::pair<const char*, Integer> rows[] = {{"B", 1}, {"A", 2}, {"A", 1}, {"C", 5}, {"A", 3}};
+  Integer page = 0;
+  for (const auto& [text, n] : rows) {
+    Bytes r = table.NewRecord();
+    table.SetText(r, 0, text);
+    table.SetInt(r, 1, n);
+    table.Records[TABSRecordID{++page, 0}] = r;
+  }
+  auto source = [&, it = table.Records.begin()](TABSRecordID& id, Byte* record) mutable {
+    if (it == table.Records.end()) return false;
+    id = it->first;
+    std::memcpy(record, it->second.data(), it->second.size());
+    ++it;
+    return true;
+  };
+  TABSBTreeRecordIndex index(&pm, table.FieldDefs, table.Reader());
+  index.CreateIndex(0, *MakeIndexDef({{"T", false, false, 20}, {"N", false, false, 20}}), source);
+  auto order = [&] {
+    std::vector<Integer> ids;
+    TABSKeyPath path;
+    for (bool more = index.FirstEntry(0, path); more; more = index.NextEntry(0, path)) {
+      TABSRecordID id;
+      index.GetValueAtPath(0, path, id);
+      ids.push_back(id.PageNo);
+    }
+    return ids;
+  };
+  EXPECT_EQ(order(), (std::vector<Integer>{3, 2, 5, 1, 4}));  // (A,1) (A,2) (A,3) (B,1) (C,5)
+
+  // Distinct over the first column: of the A's only the first visible one stays visible.
+  auto distinct = [&](Integer invisible) {
+    std::vector<Integer> hidden;
+    auto idAt = [&](const TABSKeyPath& path) {
+      TABSRecordID id;
+      index.GetValueAtPath(0, path, id);
+      return id.PageNo;
+    };
+    index.ApplyDistinct(
+        0, [&](const TABSKeyPath& path) { return idAt(path) != invisible; },
+        [&](const TABSKeyPath& path) { hidden.push_back(idAt(path)); }, 1);
+    return hidden;
+  };
+  EXPECT_EQ(distinct(-1), (std::vector<Integer>{2, 5}));
+  EXPECT_EQ(distinct(3), (std::vector<Integer>{5}));
+  EXPECT_EQ(index.KeyRef.ColumnCount, 2);  // back to every column
+
+  index.RebuildIndex(0, nullptr);
+  EXPECT_TRUE(order().empty());
+}
+
+TEST(TABSBTreeRecordIndex, EqualKeysStraddlingLeaves) {
+  IntIndex ix;
+  for (Integer id = 1; id <= 9; ++id) ix.Insert(50, id);  // three leaves of equal keys
+  ix.Insert(10, 100);
+  ix.Insert(90, 200);
+  const Bytes fifty = ix.Record(50);
+  TABSKeyPath path;
+  TABSRecordID id;
+  ASSERT_TRUE(ix.index.Search(0, TABSIndexKeyCondition{fifty.data(), 1, scEqual, false}, true, path));
+  ix.index.GetValueAtPath(0, path, id);
+  EXPECT_EQ(id.PageNo, 1);
+  ASSERT_TRUE(ix.index.Search(0, TABSIndexKeyCondition{fifty.data(), 1, scEqual, false}, false, path));
+  ix.index.GetValueAtPath(0, path, id);
+  EXPECT_EQ(id.PageNo, 9);
+  ASSERT_TRUE(ix.index.Search(0, TABSIndexKeyCondition{fifty.data(), 1, scGreater, false}, true, path));
+  ix.index.GetValueAtPath(0, path, id);
+  EXPECT_EQ(id.PageNo, 200);
+}
+
+// A text index whose column holds a prefix of 5 bytes of a VARCHAR(8).
+TEST(TABSRecordKeyRef, PrefixColumnsTieUnlessRecordsSettleThem) {
+  TTestTable table({{"T", atString, 8}, {"N", atInteger, 0}});
+  TABSRecordKeyRef ref;
+  ref.RecordReader = table.Reader();
+  ref.Prepare(*MakeIndexDef({{"T", false, false, 5}, {"N", false, false, 20}}), table.FieldDefs);
+  EXPECT_EQ(ref.KeySize, 8 + 5);
+  auto record = [&](const char* text, Integer n, Integer page) {
+    Bytes r = table.NewRecord();
+    table.SetText(r, 0, text);
+    table.SetInt(r, 1, n);
+    table.Records[TABSRecordID{page, 0}] = r;
+    return r;
+  };
+  const Bytes x = record("abcdefX", 2, 1), y = record("abcdefY", 1, 2), a = record("abc", 1, 3), b = record("abd", 0, 4);
+  Bytes kx(13), ky(13), ka(13), kb(13);
+  ref.BuildKey(y.data(), ky.data());
+  ref.BuildKey(a.data(), ka.data());
+  ref.BuildKey(b.data(), kb.data());
+  ref.BuildKey(x.data(), kx.data());  // x is the record of the last key built
+  const TABSRecordID idY{2, 0};
+  EXPECT_EQ(ref.CompareStoredKeys(kx.data(), ky.data(), false, 0, nullptr, &idY), 0);  // tie, second column unread
+  EXPECT_EQ(ref.CompareStoredKeys(kx.data(), ky.data(), true, 0, nullptr, &idY), -1);  // X < Y from the records
+  EXPECT_EQ(ref.CompareStoredKeys(ka.data(), kb.data(), true, 0, nullptr, nullptr), -1);
+  table.Records.clear();
+  EXPECT_EQ(CodeOf([&] { ref.CompareStoredKeys(kx.data(), ky.data(), true, 0, nullptr, &idY); }), 20170);
+
+  // Partial lengths: a key holding "ab" equals a record holding "abc".
+  TTestTable text({{"T", atString, 8}});
+  TABSRecordKeyRef whole;
+  whole.Prepare(*MakeIndexDef({{"T", false, false, 20}}), text.FieldDefs);
+  Bytes ab = text.NewRecord(), abc = text.NewRecord();
+  text.SetText(ab, 0, "ab");
+  text.SetText(abc, 0, "abc");
+  Bytes k1(10), k2(10);
+  whole.BuildKey(abc.data(), k2.data());
+  whole.BuildKey(ab.data(), k1.data());
+  EXPECT_EQ(whole.CompareStoredKeys(k1.data(), k2.data(), true, 0, nullptr, nullptr), -1);
+  whole.SetPartialLengths(ab.data(), true);
+  EXPECT_EQ(whole.CompareStoredKeys(k1.data(), k2.data(), true, 0, nullptr, nullptr), 0);
+
+  TABSRecordKeyRef bad;
+  EXPECT_EQ(CodeOf([&] { bad.Prepare(*MakeIndexDef({{"NOPE", false, false, 20}}), text.FieldDefs); }), 20043);
+  TTestTable blob({{"B", atBlob, 0}});
+  EXPECT_EQ(CodeOf([&] { bad.Prepare(*MakeIndexDef({{"B", false, false, 20}}), blob.FieldDefs); }), 20295);
+}
+
+TEST(TABSBTreePageIndex, RecordPagesAndAmounts) {
+  TTestPageManager pm;
+  TABSBTreeRecordPageIndex index(&pm);
+  index.MaxRecordsPerPage = 4;
+  index.CreateIndex(0);
+  Integer page = -1;
+  EXPECT_FALSE(index.FindPageWithFreeSlot(0, page));
+  index.AddRecords(0, 7, 3);
+  EXPECT_TRUE(index.FindPageWithFreeSlot(0, page));
+  EXPECT_EQ(page, 7);
+  index.AddRecords(0, 7, 1);
+  EXPECT_FALSE(index.FindPageWithFreeSlot(0, page));
+  EXPECT_EQ(CodeOf([&] { index.AddRecords(0, 7, 1); }), 20106);
+  index.RemoveRecord(0, 7, 0);
+  EXPECT_FALSE(index.FirstPage(0, page));  // amount 0 removed the entry
+  EXPECT_EQ(CodeOf([&] { index.RemoveRecord(0, 7, -1); }), 20111);
+
+  index.AddRecords(0, 9, 7);
+  index.AddRecords(0, 3, 10);
+  index.AddRecords(0, 5, 4);
+  Integer at = 0;
+  index.LocateRecordNumber(0, page, at, 0);
+  EXPECT_EQ(std::pair(page, at), std::pair(3, 0));
+  index.LocateRecordNumber(0, page, at, 13);
+  EXPECT_EQ(std::pair(page, at), std::pair(5, 3));
+  EXPECT_EQ(CodeOf([&] { index.LocateRecordNumber(0, page, at, 21); }), 20113);
+  Int64 before = 0;
+  index.CountRecordsBefore(0, 9, before, 2);
+  EXPECT_EQ(before, 16);
+  EXPECT_NO_THROW(index.CheckRecordCount(0, 21));
+  EXPECT_EQ(CodeOf([&] { index.CheckRecordCount(0, 20); }), 20292);
+  Integer next = 0;
+  EXPECT_TRUE(index.NextPage(0, 3, next));
+  EXPECT_EQ(next, 5);
+  EXPECT_FALSE(index.NextPage(0, 9, next));
+  EXPECT_EQ(CodeOf([&] { index.PriorPage(0, 4, next); }), 20105);
+
+  TABSBTreeRecordPageIndex empty(&pm);
+  empty.MaxRecordsPerPage = 4;
+  empty.CreateIndex(0);
+  empty.AddRecords(0, 7, 1);
+  empty.RemoveRecord(0, 7, -1);
+  EXPECT_FALSE(empty.FirstPage(0, page));
+  empty.AddRecords(0, 7, 4);
+  empty.RemoveRecord(0, 7, 0);
+  empty.AddRecords(0, 8, 1);
+  empty.RemoveRecord(0, 8, 0);
+  TABSBTreeRecordPageIndex none(&pm);
+  EXPECT_EQ(CodeOf([&] { none.AddRecords(0, 1, 1); }), 20118);
+}
+
+TEST(TABSBTreePageIndex, BlobPageRoomAndManyPages) {
+  TTestPageManager pm;
+  TABSBTreeBlobPageIndex index(&pm);
+  index.CreateIndex(0);
+  index.AddToPage(0, 4000, 11);
+  EXPECT_TRUE(index.HasRoom(4000, 53));  // data size 4056
+  EXPECT_FALSE(index.HasRoom(4000, 54));
+  EXPECT_EQ(index.GetUsed(0, 11), 4000);
+  EXPECT_EQ(index.GetUsed(0, 12), -1);
+  // Enough pages for a multi-level tree; each found and removed again.
+  for (Integer p = 100; p < 3000; ++p) index.AddToPage(0, p % 50 + 1, p);
+  for (Integer p = 100; p < 3000; p += 7) EXPECT_EQ(index.GetUsed(0, p), p % 50 + 1);
+  for (Integer p = 100; p < 3000; ++p) index.RemoveFromPage(0, p % 50 + 1, p);
+  EXPECT_EQ(index.GetUsed(0, 2999), -1);
+  EXPECT_EQ(index.GetUsed(0, 11), 4000);
+  // Amounts live in 16 bits: none is cut or wrapped round.
+  EXPECT_EQ(CodeOf([&] { index.AddToPage(0, 70000, 12); }), 20106);
+  EXPECT_EQ(index.GetUsed(0, 12), -1);
+  EXPECT_EQ(CodeOf([&] { index.RemoveFromPage(0, 4001, 11); }), 20112);
+  EXPECT_EQ(index.GetUsed(0, 11), 4000);
+}
+
+// Damaged index pages raise engine errors and are never read or written out of bounds.
+TEST(TABSBTreePage, DamagedPagesRaiseEngineErrors) {
+  IntIndex ix;
+  for (Integer k = 0; k < 60; ++k) ix.Insert(k, k);
+  ix.pm.CommitSessionPages(0);
+  const Integer pages = ix.pm.PageCount;
+  std::vector<Bytes> clean;
+  for (Integer p = 0; p < pages; ++p) clean.push_back(ix.pm.Image(p));
+  std::mt19937 rng(20261212);
+  Integer raised = 0;
+  for (int round = 0; round < 400; ++round) {
+    for (Integer p = 0; p < pages; ++p) ix.pm.Image(p) = clean[static_cast<std::size_t>(p)];
+    const Integer victim = static_cast<Integer>(rng() % pages);
+    for (int flips = 1 + rng() % 4; flips > 0; --flips)
+      ix.pm.Image(victim)[rng() % 91] = static_cast<Byte>(rng());  // header or B-tree data
+    ix.pm.ForgetCache();  // read the damage
+    auto operations = [&] {
+      ix.Order();
+      TABSKeyPath path;
+      ix.index.FindRecordKeyPath(0, TABSRecordID{30, 0}, path, ix.Record(30).data());
+      ix.Insert(1000 + round, 1000 + round);
+      ix.pm.RollbackSessionPages(0);
+    };
+    if (CodeOf(operations) != 0) {
+      ++raised;
+      ix.pm.RollbackSessionPages(0);
+      // A page found damaged is not trusted later from the cache: the same damage raises again.
+      EXPECT_NE(CodeOf(operations), 0) << round;
+      ix.pm.RollbackSessionPages(0);
+    }
+  }
+  EXPECT_GT(raised, 0);
+}
+
+TEST(TABSKeyPath, TreesDeeperThanThePathRaiseThePathError) {
+  IntIndex ix;
+  // A node whose only child is itself: every descent goes round until the path is full.
+  TABSPage* root = ix.pm.GetPage(0, 0, false, ptTableIndex);
+  Byte* d = root->GetData();
+  d[1] = 0;       // a node
+  d[14] = 1;      // one entry
+  std::memset(d + 18, 0, 9);  // zero key, child page 0
+  root->Dirty = true;
+  ix.pm.ReleasePage(root);
+  EXPECT_EQ(CodeOf([&] { ix.Insert(5, 5); }), 20051);
+  TABSKeyPath path;
+  EXPECT_EQ(CodeOf([&] { ix.index.FirstEntry(0, path); }), 20051);
+  EXPECT_EQ(CodeOf([&] { ix.index.DropIndex(0); }), 20051);
+  ix.pm.RollbackSessionPages(0);
+}
+
+}  // namespace

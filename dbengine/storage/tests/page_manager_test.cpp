@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include "dbengine/storage/tests/storage_test_support.h"
+#include "dbengine/storage/tests/test_page_manager.h"
+
+namespace {
+
+using Bytes = std::vector<Byte>;
+
+TEST(TABSPage, FreshHeaderIsByteExact) {
+  TTestPageManager pm;
+  TABSPage page(&pm);
+  page.AllocBuffer();
+  const Bytes header(page.GetBuffer(), page.GetBuffer() + 40);
+  const Bytes golden = {0x41, 0x42, 0x53, 0x50, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0,
+                        0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(header, golden);
+  EXPECT_EQ(page.GetDataSize(), 4056);
+}
+
+TEST(TABSPage, ChangeCounterWrapsBeforeTheReservedValues) {
+  EXPECT_EQ(NextPageChangeCounter(0x7FFFFFFC), 0);
+  EXPECT_EQ(NextPageChangeCounter(0x7FFFFFFB), 0x7FFFFFFC);
+  EXPECT_EQ(NextPageChangeCounter(0), 1);
+}
+
+TEST(TABSPage, SessionStampsGrowToTheSession) {
+  TTestPageManager pm;
+  TABSPage page(&pm);
+  Integer stamp = 0;
+  EXPECT_FALSE(page.GetSessionStamp(5, stamp));
+  page.SetSessionStamp(5, 42);
+  EXPECT_EQ(page.GetSessionStampCount(), 8);
+  EXPECT_TRUE(page.GetSessionStamp(5, stamp));
+  EXPECT_EQ(stamp, 42);
+  EXPECT_FALSE(page.GetSessionStamp(4, stamp));
+  EXPECT_FALSE(page.GetSessionStamp(-2, stamp));
+}
+
+TEST(TABSPage, ResizeCopiesABorrowedImage) {
+  TTestPageManager pm(64);
+  TABSPage page(&pm);
+  EXPECT_EQ(CodeOf([&] { page.ResizeBuffer(80); }), 20038);
+  Byte lender[64];
+  std::memset(lender, 7, sizeof lender);
+  page.BorrowBuffer(lender);
+  EXPECT_EQ(CodeOf([&] { page.ResizeBuffer(63); }), 20039);
+  page.ResizeBuffer(80);
+  EXPECT_TRUE(page.OwnsBuffer);
+  EXPECT_NE(page.GetBuffer(), lender);
+  EXPECT_EQ(page.GetBuffer()[63], 7);
+  page.GetBuffer()[0] = 1;
+  EXPECT_EQ(lender[0], 7);
+}
+
+TEST(PageTypes, NamesAndChecks) {
+  EXPECT_EQ(GetPageTypeName(ptTableIndex), "TableIndex Page");
+  EXPECT_EQ(GetPageTypeName(ptUnknown), "Unknown Page");
+  EXPECT_EQ(CodeOf([] { GetPageTypeName(13); }), 30382);
+  EXPECT_EQ(CodeOf([] { CheckPageType(ptPFS, ptEAM, 30423); }), 30423);
+  EXPECT_EQ(CodeOf([] { CheckPageType(ptPFS, ptPFS, 30423); }), 0);
+}
+
+TEST(TABSSortedPageList, KeepsPageOrderAndUseOrder) {
+  TTestPageManager pm;
+  std::vector<std::unique_ptr<TABSPage>> pages;
+  TABSSortedPageList list;
+  for (Integer no : {5, 1, 9, 3}) {
+    pages.push_back(std::make_unique<TABSPage>(&pm));
+    pages.back()->PageNo = no;
+    list.Add(pages.back().get());
+  }
+  const Integer sorted[] = {1, 3, 5, 9};
+  for (Integer i = 0; i < 4; ++i) EXPECT_EQ(list.GetPage(i)->PageNo, sorted[i]);
+  list.Touch(pages[0].get());  // page 5 becomes the most recent
+  Bytes order;
+  for (TABSPage* p = list.FindLeastRecentlyUsed(); p; p = list.FindNextLeastRecentlyUsed())
+    order.push_back(static_cast<Byte>(p->PageNo));
+  EXPECT_EQ(order, (Bytes{1, 9, 3, 5}));
+  EXPECT_EQ(CodeOf([&] { list.Delete(7); }), 20166);
+  TABSPage stranger(&pm);
+  stranger.PageNo = 7;
+  EXPECT_EQ(CodeOf([&] { list.Touch(&stranger); }), 20167);
+  for (Integer no : {1, 3, 5}) list.Delete(no);
+  list.Delete(12345);  // one entry left: removed whatever the number
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(CodeOf([&] { list.Delete(9); }), 20165);
+}
+
+// A committed page number holding marker in its first data byte.
+Integer CommittedPage(TTestPageManager& pm, Byte marker) {
+  TABSPage* p = pm.AddNewPage(0, ptTableRecord);
+  p->GetData()[0] = marker;
+  const Integer no = p->PageNo;
+  pm.ReleasePage(p);
+  pm.CommitSessionPages(0);
+  return no;
+}
+
+TEST(TABSPageManager, SessionsShareCleanPagesOnly) {
+  TTestPageManager pm;
+  const Integer no = CommittedPage(pm, 1);
+  EXPECT_EQ(CodeOf([&] { pm.GetPage(-1, no, false, ptAny); }), 20186);
+
+  TABSPage* a = pm.GetPage(1, no, false, ptTableRecord);
+  TABSPage* b = pm.GetPage(1, no, false, ptTableRecord);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a->UseCount, 2);
+  EXPECT_EQ(CodeOf([&] { pm.GetPage(2, no, false, ptAny); }), 20090);
+  a->GetData()[0] = 2;
+  a->Dirty = true;
+  pm.ReleasePage(a);
+  pm.ReleasePage(b);
+  EXPECT_EQ(pm.GetSessionPageCount(1), 1);
+
+  // Session 2 reads the stored image, not session 1's change.
+  TABSPage* other = pm.GetPage(2, no, false, ptAny);
+  EXPECT_NE(other, a);
+  EXPECT_EQ(other->GetData()[0], 1);
+  pm.ReleasePage(other);
+
+  // Committing session 1 replaces the cached copy: nobody sees the old image again.
+  pm.CommitSessionPages(1);
+  TABSPage* after = pm.GetPage(2, no, false, ptAny);
+  EXPECT_EQ(after->GetData()[0], 2);
+  pm.ReleasePage(after);
+  EXPECT_EQ(pm.SharedCache.Count(), 1);
+}
+
+TEST(TABSPageManager, FailedOrWrongPagesDoNotStayCached) {
+  TTestPageManager pm;
+  const Integer no = CommittedPage(pm, 1);
+  pm.ForgetCache();  // the next call reads
+  pm.FailingReads.insert(no);
+  EXPECT_EQ(CodeOf([&] { pm.GetPage(0, no, false, ptAny); }), 20299);
+  EXPECT_EQ(pm.SharedCache.Count(), 0);
+  pm.FailingReads.clear();
+  EXPECT_EQ(CodeOf([&] { pm.GetPage(0, no, false, ptTableIndex); }), 20153);
+  EXPECT_EQ(pm.SharedCache.Count(), 0);
+  pm.Image(no)[0] = 'X';  // damaged signature
+  EXPECT_EQ(CodeOf([&] { pm.GetPage(0, no, false, ptAny); }), 20153);
+  pm.SkipPageChecks = true;
+  TABSPage* p = pm.GetPage(0, no, false, ptTableIndex);
+  pm.ReleasePage(p);
+}
+
+TEST(TABSPageManager, CacheEvictsUnusedPagesUsedLongestAgo) {
+  TTestPageManager pm;
+  pm.CacheCapacity = 3;
+  std::vector<Integer> nos;
+  for (Byte m = 0; m < 4; ++m) nos.push_back(CommittedPage(pm, m));
+  ASSERT_EQ(pm.SharedCache.Count(), 3);  // the fourth commit found the cache full
+  EXPECT_EQ(pm.SharedCache.Find(nos[3]), nullptr);
+
+  TABSPage* held = pm.GetPage(0, nos[0], false, ptAny);  // the oldest, kept in use
+  TABSPage* p = pm.GetPage(0, nos[3], false, ptAny);
+  pm.ReleasePage(p);
+  EXPECT_NE(pm.SharedCache.Find(nos[0]), nullptr);  // in use: skipped
+  EXPECT_EQ(pm.SharedCache.Find(nos[1]), nullptr);  // the next unused one went
+  EXPECT_EQ(pm.SharedCache.Count(), 3);
+  pm.ReleasePage(held);
+}
+
+TEST(TABSPageManager, CommitAndRollbackOfSessionPages) {
+  TTestPageManager pm;
+  const Integer kept = CommittedPage(pm, 9);
+  TABSPage* fresh = pm.AddNewPage(3, ptTableBlob);
+  EXPECT_EQ(fresh->GetPageType(), ptTableBlob);
+  EXPECT_LE(fresh->GetChangeCounter(), 0x3FFFFFFE);
+  EXPECT_EQ(CodeOf([&] { pm.CommitSessionPages(3); }), 20086);
+  EXPECT_EQ(CodeOf([&] { pm.RollbackSessionPages(3); }), 20088);
+  const Integer freshNo = fresh->PageNo;
+  pm.ReleasePage(fresh);
+  EXPECT_EQ(CodeOf([&] { pm.CheckNoSessionPages(); }), 20097);
+  pm.FreePageOnCommit(3, kept);
+  pm.RollbackSessionPages(3);
+  EXPECT_TRUE(pm.IsFree(freshNo));  // the new number went back
+  EXPECT_FALSE(pm.IsFree(kept));    // the free waited for a commit that never came
+
+  // A page in use by the committing session stops the commit before anything is written.
+  TABSPage* used = pm.GetPage(4, kept, false, ptAny);
+  TABSPage* added = pm.AddNewPage(4, ptTableBlob);
+  pm.ReleasePage(added);
+  const Integer writes = pm.WriteCount;
+  EXPECT_EQ(CodeOf([&] { pm.CommitSessionPages(4); }), 20152);
+  EXPECT_EQ(pm.WriteCount, writes);
+  pm.ReleasePage(used);
+  pm.FreePageOnCommit(4, kept);
+  pm.FreePageOnCommit(4, kept);
+  const Integer freed = pm.FreedCount;
+  pm.CommitSessionPages(4);
+  EXPECT_EQ(pm.FreedCount, freed + 1);  // once, though asked twice
+  EXPECT_TRUE(pm.IsFree(kept));
+  EXPECT_EQ(pm.SharedCache.Find(kept), nullptr);
+  EXPECT_NO_THROW(pm.CheckNoSessionPages());
+}
+
+// A medium shared with other processes: the change counter in the stored image tells whether
+// a cached page is still current.
+class TSharedPageManager : public TTestPageManager {
+ public:
+  TSharedPageManager() { MultiUser = true; }
+  bool TracksChangeCounters() const override { return true; }
+  Integer ReadPageChangeCounter(Integer pageNo) override {
+    Integer counter;
+    std::memcpy(&counter, Image(pageNo).data() + 4, 4);
+    return counter;
+  }
+};
+
+TEST(TABSPageManager, CachedPagesAreRereadWhenAnotherProcessChangedThem) {
+  TSharedPageManager pm;
+  const Integer no = CommittedPage(pm, 1);
+  TABSPage* p = pm.GetPage(0, no, true, ptAny);
+  pm.ReleasePage(p);
+  pm.Image(no)[40] = 5;  // another process writes the page without a new counter: not seen
+  p = pm.GetPage(0, no, true, ptAny);
+  EXPECT_EQ(p->GetData()[0], 1);
+  pm.ReleasePage(p);
+  const Integer counter = NextPageChangeCounter(p->GetChangeCounter());
+  std::memcpy(pm.Image(no).data() + 4, &counter, 4);  // now with one
+  p = pm.GetPage(0, no, true, ptAny);
+  EXPECT_EQ(p->GetData()[0], 5);
+  pm.ReleasePage(p);
+  pm.Image(no)[40] = 6;
+  p = pm.GetPage(0, no, false, ptAny);  // no check asked for
+  EXPECT_EQ(p->GetData()[0], 5);
+  pm.ReleasePage(p);
+
+  TTestPageManager single;
+  const Integer other = CommittedPage(single, 1);
+  single.Image(other)[4] ^= 1;
+  single.Image(other)[40] = 9;
+  p = single.GetPage(0, other, true, ptAny);
+  EXPECT_EQ(p->GetData()[0], 1);  // single-user: the cache is always current
+  single.ReleasePage(p);
+}
+
+TEST(TABSPageManager, PagesWithoutHeaderGetNoTypeOrCheck) {
+  TTestPageManager pm(256, 0);
+  TABSPage* p = pm.AddNewPage(0, ptTableIndex);
+  EXPECT_EQ(p->GetBuffer()[0], 0);  // nothing written
+  const Integer no = p->PageNo;
+  pm.ReleasePage(p);
+  pm.CommitSessionPages(0);
+  pm.ForgetCache();
+  TABSPage* again = pm.GetPage(0, no, false, ptTableRecord);
+  pm.ReleasePage(again);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The outer structure of a GIF stream: the item and list bases every part of an image
+// derives from, the header with the logical screen descriptor and the global colour table,
+// the trailer, and the frame list that reads and writes the block sequence.
+//
+// Stream layout (numbers little-endian):
+//   "GIF" "87a"|"89a"                      signature and version, 6 bytes
+//   width:16 height:16 packed:8 bg:8 aspect:8   logical screen descriptor, 7 bytes
+//     packed: bit 7 global table present, bits 6-4 colour resolution, bit 3 sorted,
+//             bits 2-0 table size (2^(n+1) triples)
+//   global colour table                    3 * 2^(n+1) bytes when bit 7 is set
+//   frames                                 each: extensions, then descriptor, local table, data
+//   0x3B                                   trailer
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gif/color_map.h"
+#include "platform/classes/persistent.h"
+#include "platform/classes/stream.h"
+
+class TGIFImage;
+class TGIFSubImage;
+
+// Versions a stream can need: none (an image without frames), "87a", "89a".
+enum TGIFVersion { gvNone = 0, gv87a = 1, gv89a = 2 };
+
+class TGIFItem : public TPersistent {
+ public:
+  explicit TGIFItem(TGIFImage* image) : image_(image) {}
+  TGIFImage* GetImage() const { return image_; }
+  // The version the item needs in a stream: "87a" unless it says otherwise.
+  virtual TGIFVersion GetVersion() const { return gv87a; }
+  // Hands a notice with the item as sender to the owning image.
+  virtual void Warning(const AnsiString& message);
+  virtual void SaveToStream(TStream& stream) = 0;
+  virtual void LoadFromStream(TStream& stream) = 0;
+  void SaveToFile(const AnsiString& fileName);
+  void LoadFromFile(const AnsiString& fileName);
+
+ protected:
+  TGIFImage* image_;  // the owning image (nullptr once it is gone)
+};
+
+// An ordered list that owns its items.
+template <class T>
+class TGIFList : public TPersistent {
+ public:
+  explicit TGIFList(TGIFImage* image) : image_(image) {}
+  ~TGIFList() override { Clear(); }
+  T* operator[](Integer index) const { return items_[static_cast<std::size_t>(index)]; }
+  Integer GetCount() const { return static_cast<Integer>(items_.size()); }
+  Integer Add(T* item) {
+    items_.push_back(item);
+    return GetCount() - 1;
+  }
+  void Insert(Integer index, T* item) { items_.insert(items_.begin() + index, item); }
+  // Removes the item at index and frees it.
+  void Delete(Integer index) {
+    T* item = items_[static_cast<std::size_t>(index)];
+    items_.erase(items_.begin() + index);
+    delete item;
+  }
+  // Takes item out without freeing it; nothing when absent.
+  void Remove(T* item) {
+    for (auto it = items_.begin(); it != items_.end(); ++it)
+      if (*it == item) {
+        items_.erase(it);
+        return;
+      }
+  }
+  Integer IndexOf(const T* item) const {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+      if (items_[i] == item) return static_cast<Integer>(i);
+    return -1;
+  }
+  void Clear() {
+    while (!items_.empty()) Delete(0);
+  }
+  void SaveToStream(TStream& stream) {
+    for (T* item : items_) item->SaveToStream(stream);
+  }
+  TGIFImage* GetImage() const { return image_; }
+
+ protected:
+  std::vector<T*> items_;  // owned items in stream order
+  TGIFImage* image_;       // the owning image
+};
+
+class TGIFHeader : public TGIFItem {
+ public:
+  explicit TGIFHeader(TGIFImage* image);
+  // Clears the global table and zeroes the descriptor.
+  void Clear();
+  void Assign(TPersistent* source) override;
+  // Recomputes the packed field from the tables.
+  void Prepare();
+
+  TGIFGlobalColorMap& GetColorMap() { return colorMap_; }
+  std::uint16_t GetWidth() const;
+  std::uint16_t GetHeight() const;
+  void SetWidth(std::uint16_t value);
+  void SetHeight(std::uint16_t value);
+  std::uint8_t GetPacked() const { return descriptor_[4]; }
+  std::uint8_t GetBackgroundColorIndex() const { return descriptor_[5]; }
+  void SetBackgroundColorIndex(std::uint8_t value) { descriptor_[5] = value; }
+  std::uint8_t GetAspectRatio() const { return descriptor_[6]; }
+  // The global colour at the background index.
+  TColor GetBackgroundColor() { return colorMap_.GetColor(GetBackgroundColorIndex()); }
+  int BitsPerPixel() const { return colorMap_.BitsPerPixel(); }
+  int ColorResolution() const { return colorMap_.ColorResolution(); }
+
+  // Writes signature, version (GIFException "Unsupported GIF version" for none),
+  // descriptor and global table.
+  void SaveToStream(TStream& stream) override;
+  // Accepts a lower-case signature and up to 4 bytes before it.
+  void LoadFromStream(TStream& stream) override;
+
+ private:
+  std::uint8_t descriptor_[7] = {};  // the logical screen descriptor as stored
+  TGIFGlobalColorMap colorMap_;      // the global colour table
+};
+
+class TGIFTrailer : public TGIFItem {
+ public:
+  using TGIFItem::TGIFItem;
+  void SaveToStream(TStream& stream) override;
+  // A byte other than 0x3B is a notice; a stream that just ends is fine.
+  void LoadFromStream(TStream& stream) override;
+};
+
+// The frames of an image in stream order.
+class TGIFImageList : public TGIFList<TGIFSubImage> {
+ public:
+  using TGIFList::TGIFList;
+  // Reads frames (each with its extensions) up to the trailer, which is left unread.
+  void LoadFromStream(TStream& stream, TGIFImage* parent);
+  void SaveToStream(TStream& stream);
+};

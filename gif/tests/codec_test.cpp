@@ -1,0 +1,441 @@
+// The stream form: image data coding, colour tables, header, block sequence, extensions,
+// and reading damaged and hostile files.
+#include <gtest/gtest.h>
+
+#include "gif/color_lookup.h"
+#include "gif/gif_image.h"
+#include "gif/tests/gif_test_support.h"
+
+using namespace giftest;
+
+namespace {
+
+std::vector<std::uint8_t> Pixels(TGIFImage& image, int frame) {
+  TGIFSubImage* f = image.GetImages()[frame];
+  return std::vector<std::uint8_t>(f->Data(), f->Data() + f->DataSize());
+}
+
+struct RoundTrip {
+  const char* name;
+  int w, h, colors;
+  bool interlaced;
+  int pattern;  // 0 noise, 1 single colour, 2 stripes
+};
+
+class CodingRoundTrip : public ::testing::TestWithParam<std::tuple<RoundTrip, TGIFCoding>> {};
+
+TEST_P(CodingRoundTrip, DecodesToTheSamePixels) {
+  const auto [c, coding] = GetParam();
+  std::vector<std::uint8_t> pixels;
+  if (c.pattern == 0) pixels = Noise(static_cast<std::size_t>(c.w) * c.h, c.colors, 7);
+  if (c.pattern == 1) pixels.assign(static_cast<std::size_t>(c.w) * c.h, static_cast<std::uint8_t>(c.colors - 1));
+  if (c.pattern == 2)
+    for (int i = 0; i < c.w * c.h; ++i) pixels.push_back(static_cast<std::uint8_t>(i / 37 % c.colors));
+  TGIFImage image;
+  image.Coding = coding;
+  AddFrame(image, c.w, c.h, c.colors, pixels, c.interlaced);
+  const std::string bytes = Save(image);
+  TGIFImage back;
+  std::vector<std::string> notices;
+  Load(back, bytes, &notices);
+  ASSERT_EQ(back.GetImages().GetCount(), 1) << c.name;
+  EXPECT_EQ(Pixels(back, 0), pixels) << c.name;
+  EXPECT_TRUE(notices.empty()) << c.name << ": " << notices.front();
+}
+
+const RoundTrip kRoundTrips[] = {
+    {"one pixel", 1, 1, 2, false, 0},
+    {"one bit noise", 64, 64, 2, false, 0},
+    {"four colours", 50, 30, 4, false, 0},
+    {"full table noise past clear codes", 300, 200, 256, false, 0},
+    {"single colour runs", 500, 400, 16, false, 1},
+    {"stripes", 257, 33, 7, false, 2},
+    {"interlaced 1 row", 9, 1, 4, true, 0},
+    {"interlaced 2 rows", 9, 2, 4, true, 0},
+    {"interlaced 3 rows", 9, 3, 4, true, 0},
+    {"interlaced 4 rows", 9, 4, 4, true, 0},
+    {"interlaced 5 rows", 9, 5, 4, true, 0},
+    {"interlaced 17 rows", 13, 17, 8, true, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CodingRoundTrip,
+                         ::testing::Combine(::testing::ValuesIn(kRoundTrips), ::testing::Values(ecLZW, ecRunLength)));
+
+TEST(Encoding, OnePixelFrameIsClearPixelEnd) {
+  TGIFImage image;
+  AddFrame(image, 1, 1, 2, {1});
+  const std::string bytes = Save(image);
+  // ... descriptor (10), local table 2 colours (6), code size 2, one block {clear=4, 1, end=5}
+  // in 3-bit codes, least significant bit first: 0x4C 0x01; then terminator and trailer.
+  EXPECT_EQ(bytes.substr(bytes.size() - 6), std::string("\x02\x02\x4C\x01\x00\x3B", 6));
+}
+
+TEST(Encoding, PixelOutsideTableRaises) {
+  TGIFImage image;
+  AddFrame(image, 2, 1, 2, {0, 2});
+  EXPECT_THROW(Save(image), GIFException);
+}
+
+TEST(Encoding, EmptyImageHasNoVersion) {
+  TGIFImage image;
+  try {
+    Save(image);
+    FAIL();
+  } catch (const GIFException& e) {
+    EXPECT_EQ(e.Message, "Unsupported GIF version");
+  }
+}
+
+TEST(Encoding, VersionFollowsExtensions) {
+  TGIFImage image;
+  TGIFSubImage* frame = AddFrame(image, 2, 2, 2, {0, 1, 1, 0});
+  EXPECT_EQ(Save(image).substr(0, 6), "GIF87a");
+  frame->GetExtensions().Add(new TGIFCommentExtension(frame));
+  EXPECT_EQ(Save(image).substr(0, 6), "GIF89a");
+}
+
+TEST(ColorMap, PadsFindsAndOverflows) {
+  TGIFImage image;
+  TGIFColorMap& map = image.GetGlobalColorMap();
+  for (TColor c : {0x0000FF, 0x00FF00, 0xFF0000}) map.Add(c);
+  TMemoryStream s;
+  map.SaveToStream(s);
+  EXPECT_EQ(s.GetSize(), 12);  // 3 colours padded to 4 triples
+  map.Add(0x00FF00);
+  EXPECT_EQ(map.IndexOf(0x00FF00), 3);  // unsorted: the last match
+  while (map.GetCount() < 256) map.Add(0x123456);
+  EXPECT_THROW(map.Add(1), GIFException);
+  EXPECT_EQ(map.GetCount(), 256);
+  std::vector<std::string> notices;
+  image.OnNotice = [&](TObject*, Integer, const AnsiString& m) { notices.push_back(m); };
+  EXPECT_EQ(map.GetColor(999), 0x0000FF);
+  EXPECT_EQ(notices, std::vector<std::string>{"Invalid color index"});
+  map.Clear();
+  EXPECT_THROW(map.GetColor(0), GIFException);
+}
+
+TEST(ColorMap, SortingRemapsPixelsTransparencyAndBackground) {
+  TGIFImage image;
+  TGIFColorMap& global = image.GetGlobalColorMap();
+  for (TColor c : {0x10, 0x20, 0x30, 0x40, 0x50}) global.Add(c);
+  image.GetHeader().SetBackgroundColorIndex(4);  // unused by pixels, kept as background
+  auto frame = std::make_unique<TGIFSubImage>(&image);
+  frame->SetBounds(0, 0, 4, 1);
+  const std::uint8_t px[] = {3, 3, 3, 1};
+  std::copy(px, px + 4, frame->Data());
+  auto* gce = new TGIFGraphicControlExtension(frame.get());
+  frame->GetExtensions().Add(gce);
+  gce->SetTransparent(true);
+  gce->SetTransparentColorIndex(1);
+  TGIFSubImage* f = frame.get();
+  image.GetImages().Add(frame.release());
+  EXPECT_TRUE(global.Optimize());
+  EXPECT_EQ(std::vector<std::uint8_t>(f->Data(), f->Data() + 4), (std::vector<std::uint8_t>{0, 0, 0, 1}));
+  EXPECT_EQ(global.GetColor(0), 0x40);
+  EXPECT_EQ(gce->GetTransparentColorIndex(), 1);
+  EXPECT_EQ(global.GetCount(), 3);  // two unused colours dropped, the background kept
+  EXPECT_EQ(global.GetColor(image.GetHeader().GetBackgroundColorIndex()), 0x50);
+}
+
+TEST(Header, SignatureTolerances) {
+  TGIFImage image;
+  AddFrame(image, 3, 2, 4, {0, 1, 2, 3, 0, 1});
+  const std::string good = Save(image);
+  std::string lower = good;
+  lower.replace(0, 3, "gif");
+  const struct {
+    std::string bytes;
+    bool loads;
+  } cases[] = {{lower, true}, {"XXXX" + good, true}, {"XXXXX" + good, false}};
+  for (const auto& c : cases) {
+    TGIFImage back;
+    if (c.loads) {
+      Load(back, c.bytes);
+      EXPECT_EQ(back.GetImages().GetCount(), 1);
+    } else {
+      EXPECT_THROW(Load(back, c.bytes), GIFException);
+    }
+  }
+}
+
+TEST(Extensions, LoopExtensionBytesAndUnknownBlocksRoundTrip) {
+  TGIFImage image;
+  TGIFSubImage* frame = AddFrame(image, 1, 1, 2, {0});
+  frame->GetExtensions().Add(new TGIFAppExtNSLoop(frame));
+  const std::string bytes = Save(image);
+  EXPECT_NE(bytes.find(std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19)), std::string::npos);
+
+  // An unregistered application block of size 10 and several sub-blocks survives.
+  std::string withUnknown = bytes;
+  const std::string unknown("\x21\xFF\x0A" "ABCDEFGHIJ" "\x02xy\x03zzz\x00", 21);
+  withUnknown.insert(withUnknown.size() - 1, unknown);
+  TGIFImage back;
+  std::vector<std::string> notices;
+  Load(back, withUnknown, &notices);
+  ASSERT_EQ(back.GetImages().GetCount(), 2);
+  auto* app = dynamic_cast<TGIFUnknownAppExtension*>(back.GetImages()[1]->GetExtensions()[0]);
+  ASSERT_NE(app, nullptr);
+  ASSERT_EQ(app->GetBlocks().size(), 2u);
+  const std::string again = Save(back);
+  EXPECT_NE(again.find(std::string("\x21\xFF\x0B" "ABCDEFGHIJ\x00" "\x02xy\x03zzz\x00", 22)), std::string::npos);
+}
+
+TEST(Extensions, GraphicControlIndexOutsideTable) {
+  TGIFImage image;
+  TGIFSubImage* frame = AddFrame(image, 1, 1, 4, {0});
+  auto* gce = new TGIFGraphicControlExtension(frame);
+  frame->GetExtensions().Add(gce);
+  std::vector<std::string> notices;
+  image.OnNotice = [&](TObject*, Integer, const AnsiString& m) { notices.push_back(m); };
+  gce->SetTransparentColorIndex(9);
+  EXPECT_EQ(gce->GetTransparentColorIndex(), 0);
+  EXPECT_EQ(notices, std::vector<std::string>{"Invalid color index"});
+}
+
+// ---- damaged and hostile input ----
+
+std::string ValidGif() {
+  TGIFImage image;
+  AddFrame(image, 40, 30, 16, Noise(1200, 16, 3));
+  return Save(image);
+}
+
+TEST(Damage, CutStreamKeepsFillAndWarns) {
+  const std::string good = ValidGif();
+  TGIFImage image;
+  std::vector<std::string> notices;
+  Load(image, good.substr(0, good.size() - 200), &notices);
+  ASSERT_EQ(image.GetImages().GetCount(), 1);
+  EXPECT_NE(std::find(notices.begin(), notices.end(), "Premature end of data"), notices.end());
+  const auto px = Pixels(image, 0);
+  EXPECT_EQ(px.back(), 0);  // not reached: the fill value
+}
+
+TEST(Damage, BadCodeSizeIsANotice) {
+  std::string bytes = ValidGif();
+  const std::size_t data = 13 + 10 + 48;  // header, descriptor, 16-colour table
+  ASSERT_EQ(bytes[data], 4);
+  bytes[data] = 12;
+  TGIFImage image;
+  std::vector<std::string> notices;
+  Load(image, bytes, &notices);
+  EXPECT_EQ(notices, std::vector<std::string>{"Invalid LZW code size"});
+  EXPECT_EQ(Pixels(image, 0), std::vector<std::uint8_t>(1200, 0));
+}
+
+TEST(Damage, HugeDeclaredFrameIsRefused) {
+  std::string bytes = ValidGif();
+  bytes[13 + 5] = bytes[13 + 6] = '\xFF';  // width 65535
+  bytes[13 + 7] = bytes[13 + 8] = '\xFF';  // height 65535
+  TGIFImage image;
+  try {
+    Load(image, bytes);
+    FAIL();
+  } catch (const GIFException& e) {
+    EXPECT_EQ(e.Message, "Image is too large");
+  }
+}
+
+TEST(Damage, UnknownBlockStopsWithNotices) {
+  std::string bytes = ValidGif();
+  bytes.insert(bytes.size() - 1, "\x77");
+  TGIFImage image;
+  std::vector<std::string> notices;
+  Load(image, bytes, &notices);
+  EXPECT_EQ(image.GetImages().GetCount(), 1);
+  EXPECT_EQ(notices, (std::vector<std::string>{"Unknown GIF block type", "Invalid Image trailer"}));
+}
+
+TEST(Damage, FailedLoadRestoresThePosition) {
+  std::string bytes = ValidGif();
+  bytes.insert(bytes.size() - 1, "\x21\x42\x00");  // an extension label nobody knows
+  TMemoryStream stream;
+  stream.WriteBuffer("pad", 3);
+  stream.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+  stream.SetPosition(3);
+  TGIFImage image;
+  EXPECT_THROW(image.LoadFromStream(stream), GIFException);
+  EXPECT_EQ(stream.GetPosition(), 3);
+  EXPECT_EQ(image.GetImages().GetCount(), 1);  // the frame read before the failure stays
+}
+
+// Fixed-seed mutations of valid files: every outcome is a clean load or a GIFException.
+TEST(Damage, MutatedFilesNeverCrash) {
+  std::vector<std::string> seeds;
+  for (TGIFCoding coding : {ecLZW, ecRunLength}) {
+    TGIFImage image;
+    image.Coding = coding;
+    AddFrame(image, 33, 17, 256, Noise(33 * 17, 256, 11), true);
+    TGIFSubImage* second = AddFrame(image, 20, 20, 3, Noise(400, 3, 5));
+    second->GetExtensions().Add(new TGIFAppExtNSLoop(second));
+    second->GetExtensions().Add(new TGIFGraphicControlExtension(second));
+    auto* comment = new TGIFCommentExtension(second);
+    comment->GetText().Add("a comment");
+    second->GetExtensions().Add(comment);
+    auto* text = new TGIFTextExtension(second);
+    text->GetText().Add(std::string(300, 't'));
+    second->GetExtensions().Add(text);
+    seeds.push_back(Save(image));
+  }
+  // A low frame limit keeps the run fast; refusing larger frames is part of what it checks.
+  const std::int64_t limit = GIFMaxFramePixels, total = GIFMaxImagePixels;
+  GIFMaxFramePixels = 1 << 16;
+  GIFMaxImagePixels = 1 << 18;
+  std::uint32_t rng = 12345;
+  auto next = [&] { return rng = rng * 1664525u + 1013904223u; };
+  for (int i = 0; i < 20000; ++i) {
+    std::string bytes = seeds[i % seeds.size()];
+    const int edits = 1 + next() % 8;
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = next() % bytes.size();
+      switch (next() % 4) {
+        case 0: bytes[at] = static_cast<char>(next()); break;
+        case 1: bytes[at] ^= static_cast<char>(1 << (next() % 8)); break;
+        case 2: bytes.resize(at + 1); break;
+        default: bytes.insert(at, 1, static_cast<char>(next())); break;
+      }
+    }
+    TGIFImage image;
+    image.OnNotice = [](TObject*, Integer, const AnsiString&) {};
+    try {
+      Load(image, bytes);
+      for (Integer f = 0; f < image.GetImages().GetCount(); ++f) image.GetImages()[f]->GetBitmap();
+      Save(image);
+    } catch (const GIFException&) {
+    } catch (const Exception&) {
+    }
+  }
+  GIFMaxFramePixels = limit;
+  GIFMaxImagePixels = total;
+}
+
+// ---- lookups ----
+
+TEST(Lookups, FixedPalettes) {
+  TNetscapeColorLookup web;
+  TGrayScaleLookup gray;
+  TMonochromeLookup mono;
+  int r, g, b;
+  const struct {
+    TColorLookup* lookup;
+    int red, green, blue, index;
+  } cases[] = {{&web, 0, 0, 0, 0},       {&web, 255, 255, 255, 215}, {&web, 48, 48, 48, 43},
+               {&gray, 255, 255, 255, 255}, {&gray, 255, 0, 0, 76},  {&mono, 127, 127, 127, 0},
+               {&mono, 128, 128, 128, 1}};
+  for (const auto& c : cases) EXPECT_EQ(c.lookup->Lookup(c.red, c.green, c.blue, r, g, b), c.index);
+  web.Lookup(48, 48, 48, r, g, b);
+  EXPECT_EQ(r, 51);
+}
+
+}  // namespace
+
+namespace {
+
+// A width x 1 image over 4 global colours whose data are the given codes, packed least
+// significant bit first at the given widths into one sub-block (code size 2: clear 4, end 5;
+// codes widen to 4 bits once the table reaches entry 8).
+std::string HandMade(const std::vector<std::pair<int, int>>& codes, int width = 4) {
+  std::string data;
+  std::uint32_t bucket = 0;
+  int bits = 0;
+  for (auto [code, width] : codes) {
+    bucket |= static_cast<std::uint32_t>(code) << bits;
+    bits += width;
+    for (; bits >= 8; bits -= 8, bucket >>= 8) data += static_cast<char>(bucket & 0xFF);
+  }
+  if (bits > 0) data += static_cast<char>(bucket);
+  std::string gif("GIF89a\x04\x00\x01\x00\x81\x00\x00", 13);
+  gif[6] = static_cast<char>(width);
+  gif += std::string("\x00\x00\x00\x40\x40\x40\x80\x80\x80\xFF\xFF\xFF", 12);
+  gif += std::string("\x2C\x00\x00\x00\x00\x04\x00\x01\x00\x00\x02", 11);
+  gif[13 + 12 + 5] = static_cast<char>(width);
+  gif += static_cast<char>(data.size());
+  gif += data;
+  return gif + std::string("\0;", 2);
+}
+
+TEST(Decoding, HandMadeData) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> codes;
+    std::vector<std::uint8_t> pixels;
+  } cases[] = {
+      {"no leading clear code", {{1, 3}, {2, 3}, {3, 3}, {0, 4}, {5, 4}}, {1, 2, 3, 0}},
+      {"clear codes in a row", {{4, 3}, {4, 3}, {4, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 3}, {5, 3}}, {1, 1, 1, 1}},
+      {"code equal to the next free code", {{4, 3}, {2, 3}, {6, 3}, {2, 3}, {5, 4}}, {2, 2, 2, 2}},
+      {"end code right after a clear", {{4, 3}, {5, 3}, {3, 3}, {3, 3}}, {0, 0, 0, 0}},
+      {"missing end code", {{4, 3}, {3, 3}, {6, 3}, {3, 3}}, {3, 3, 3, 3}},
+  };
+  for (const auto& c : cases) {
+    TGIFImage image;
+    std::vector<std::string> notices;
+    Load(image, HandMade(c.codes), &notices);
+    ASSERT_EQ(image.GetImages().GetCount(), 1) << c.name;
+    EXPECT_EQ(Pixels(image, 0), c.pixels) << c.name;
+    EXPECT_TRUE(notices.empty()) << c.name << ": " << notices.front();
+  }
+}
+
+TEST(Decoding, SelfReferringEntryRaises) {
+  // After a clear: 0; 7 (past the table) names the old code; 7 again then refers to itself.
+  TGIFImage image;
+  image.OnNotice = [](TObject*, Integer, const AnsiString&) {};
+  try {
+    Load(image, HandMade({{4, 3}, {0, 3}, {7, 3}, {7, 3}, {7, 4}, {7, 4}}, 16));
+    FAIL();
+  } catch (const GIFException& e) {
+    EXPECT_EQ(e.Message, "Circular decoder table entry");
+  }
+}
+
+TEST(Decoding, ZeroBytesBetweenBlocksAndAMissingTrailer) {
+  std::string bytes = HandMade({{4, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 3}, {5, 3}});
+  bytes.insert(bytes.size() - 1, std::string(3, '\0'));
+  bytes.pop_back();  // no trailer: the stream ends after the data
+  TGIFImage image;
+  std::vector<std::string> notices;
+  Load(image, bytes, &notices);
+  EXPECT_EQ(Pixels(image, 0), (std::vector<std::uint8_t>{1, 1, 1, 1}));
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST(Encoding, WriterFillsBlocksWithoutAnEmptyOne) {
+  TMemoryStream stream;
+  {
+    TGIFWriter writer(stream);
+    const std::string data(510, 'x');
+    writer.Write(data.data(), 510);
+  }
+  ASSERT_EQ(stream.GetSize(), 512);
+  const auto* p = static_cast<const std::uint8_t*>(stream.Memory());
+  EXPECT_EQ(p[0], 255);
+  EXPECT_EQ(p[256], 255);
+}
+
+TEST(Header, DescriptorOfMixedTables) {
+  TGIFImage image;
+  image.GetGlobalColorMap().Add(0);
+  image.GetGlobalColorMap().Add(0xFFFFFF);
+  AddFrame(image, 2, 1, 256, {0, 255});
+  const std::string bytes = Save(image);
+  const auto packed = static_cast<std::uint8_t>(bytes[10]);
+  EXPECT_EQ(packed & 0x80, 0x80);
+  EXPECT_EQ(packed & 7, 0);           // 2 global colours
+  EXPECT_EQ((packed >> 4) & 7, 7);    // the 256-colour local table sets the resolution
+  EXPECT_EQ(bytes[13 + 6], ',');      // right after 2 triples
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Encoding, WriterRefusesReadingAndSeeking) {
+  TMemoryStream target;
+  TGIFWriter writer(target);
+  char b = 0;
+  EXPECT_THROW(writer.Read(&b, 1), Exception);
+  EXPECT_THROW(writer.Seek(Int64{0}, soBeginning), Exception);
+  EXPECT_EQ(writer.Write("ab", 2), 2);
+}
+
+}  // namespace

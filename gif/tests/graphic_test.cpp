@@ -1,0 +1,256 @@
+// TGIFImage as a graphic of the window layer: registration, drawing, the clipboard,
+// importing bitmaps, copying, size and palette rules.
+#include <gtest/gtest.h>
+
+#include "gif/tests/gif_test_support.h"
+#include "platform/ui/graphics/picture.h"
+#include "platform/ui/window/clipboard.h"
+
+using namespace giftest;
+
+namespace {
+
+class GraphicTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GIFUnitStart(); }
+  void TearDown() override { GIFUnitEnd(); }
+};
+
+// A 4 x 2 image: red, green, blue, white; the second row transparent (index 3) but one.
+std::unique_ptr<TGIFImage> Sample(bool transparent) {
+  auto image = std::make_unique<TGIFImage>();
+  TGIFSubImage* frame = AddFrame(*image, 4, 2, 0, {0, 1, 2, 3, 3, 3, 0, 3});
+  for (TColor c : {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF}) frame->GetColorMap().Add(c);
+  if (transparent) {
+    auto* gce = new TGIFGraphicControlExtension(frame);
+    frame->GetExtensions().Add(gce);
+    gce->SetTransparent(true);
+    gce->SetTransparentColorIndex(3);
+  }
+  return image;
+}
+
+std::unique_ptr<TBitmap> Canvas(int w, int h, TColor color) {
+  auto b = std::make_unique<TBitmap>();
+  b->SetPixelFormat(pf24bit);
+  b->SetSize(w, h);
+  b->GetCanvas()->GetBrush()->SetColor(color);
+  b->GetCanvas()->FillRect(TRect{0, 0, w, h});
+  return b;
+}
+
+TEST_F(GraphicTest, PictureLoadsGifFilesThroughTheRegistry) {
+  EXPECT_FALSE(TPicture::GraphicClassOfExtension("gif").IsNull());
+  EXPECT_EQ(ClipboardFormatName(GIFClipboardFormat), "GIF Image");
+  auto image = Sample(false);
+  const std::string path = ::testing::TempDir() + "vorlix_sample.gif";
+  image->SaveToFile(path);
+  TPicture picture;
+  picture.LoadFromFile(path);
+  ASSERT_NE(dynamic_cast<TGIFImage*>(picture.GetGraphic()), nullptr);
+  EXPECT_EQ(picture.GetWidth(), 4);
+  std::remove(path.c_str());
+}
+
+TEST_F(GraphicTest, DrawsOpaqueAndTransparentScaled) {
+  const struct {
+    bool transparent;
+    TColor bottomRight;
+  } cases[] = {{false, 0xFFFFFF}, {true, 0x808080}};
+  for (const auto& c : cases) {
+    auto image = Sample(c.transparent);
+    image->PaintOptions = poTransparent;
+    auto target = Canvas(8, 4, 0x808080);
+    target->GetCanvas()->StretchDraw(TRect{0, 0, 8, 4}, image.get());
+    TCanvas* canvas = target->GetCanvas();
+    EXPECT_EQ(canvas->GetPixel(0, 0), 0x0000FF);
+    EXPECT_EQ(canvas->GetPixel(3, 1), 0x00FF00);  // scaled by two
+    EXPECT_EQ(canvas->GetPixel(5, 3), 0x0000FF);  // the opaque pixel of the second row
+    EXPECT_EQ(canvas->GetPixel(7, 3), c.bottomRight);
+  }
+}
+
+TEST_F(GraphicTest, ClipboardRoundTrip) {
+  auto image = Sample(true);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  UINT format = 0;
+  TClipboardData data = 0;
+  HPALETTE palette = nullptr;
+  image->SaveToClipboardFormat(format, data, palette);
+  SetClipboardData(format, reinterpret_cast<HANDLE>(data));
+  CloseClipboard();
+  TGIFImage back;
+  back.LoadFromClipboardFormat(GIFClipboardFormat, 0, nullptr);
+  ASSERT_EQ(back.GetImages().GetCount(), 1);
+  EXPECT_EQ(std::vector<std::uint8_t>(back.GetImages()[0]->Data(), back.GetImages()[0]->Data() + 8),
+            (std::vector<std::uint8_t>{0, 1, 2, 3, 3, 3, 0, 3}));
+  EXPECT_TRUE(back.GetImages()[0]->GetTransparent());
+  EXPECT_THROW(back.LoadFromClipboardFormat(CF_TEXT, 1, nullptr), GIFException);
+}
+
+TEST_F(GraphicTest, ImportsBitmaps) {
+  // 8 bits: palette order and indices kept.
+  TBitmap indexed;
+  indexed.SetPixelFormat(pf8bit);
+  indexed.SetSize(3, 1);
+  indexed.SetColorTable({RGBQUAD{0, 0, 255, 0}, RGBQUAD{0, 255, 0, 0}, RGBQUAD{255, 0, 0, 0}});
+  auto* row = static_cast<std::uint8_t*>(indexed.GetScanLine(0));
+  row[0] = 2, row[1] = 0, row[2] = 1;
+  TGIFImage image;
+  image.Assign(&indexed);
+  TGIFSubImage* frame = image.GetImages()[0];
+  EXPECT_EQ(std::vector<std::uint8_t>(frame->Data(), frame->Data() + 3), (std::vector<std::uint8_t>{2, 0, 1}));
+  EXPECT_EQ(frame->GetColorMap().GetColor(0), 0x0000FF);  // the first entry is red
+
+  // True colour with 300 colours: web-safe reduction fits, no reduction overflows.
+  TBitmap rich;
+  rich.SetPixelFormat(pf32bit);
+  rich.SetSize(300, 1);
+  for (int x = 0; x < 300; ++x) rich.GetCanvas()->SetPixel(x, 0, static_cast<TColor>(x * 0x010203));
+  TGIFImage web;
+  web.ReductionMethod = grWebSafe;
+  web.Assign(&rich);
+  EXPECT_LE(web.GetImages()[0]->GetColorMap().GetCount(), 216);
+  EXPECT_EQ(rich.GetPixelFormat(), pf32bit);  // the caller's bitmap is left as it was
+  TGIFImage none;
+  none.ReductionMethod = grNone;
+  try {
+    none.Assign(&rich);
+    FAIL();
+  } catch (const GIFException& e) {
+    EXPECT_EQ(e.Message, "Color table overflow");
+  }
+}
+
+TEST_F(GraphicTest, CopyKeepsOwnSettingsAndHandlers) {
+  auto source = Sample(false);
+  source->ReductionDepth = 3;
+  source->Coding = ecRunLength;
+  source->PlaybackSpeed = 50;
+  int sourceNotices = 0, ownNotices = 0;
+  source->OnNotice = [&](TObject*, Integer, const AnsiString&) { ++sourceNotices; };
+  TGIFImage copy;
+  copy.OnNotice = [&](TObject*, Integer, const AnsiString&) { ++ownNotices; };
+  copy.Assign(source.get());
+  EXPECT_EQ(copy.ReductionDepth, 8);
+  EXPECT_EQ(copy.Coding, ecLZW);
+  EXPECT_EQ(copy.PlaybackSpeed, 100);
+  source->Coding = ecLZW;
+  EXPECT_EQ(Save(copy), Save(*source));
+  copy.ReportWarning(&copy, 1, "x");
+  EXPECT_EQ(ownNotices, 1);
+  copy.Assign(&copy);
+  EXPECT_EQ(copy.GetImages().GetCount(), 1);
+  copy.Assign(nullptr);
+  EXPECT_TRUE(copy.GetEmpty());
+}
+
+TEST_F(GraphicTest, SizeRules) {
+  auto image = Sample(false);
+  EXPECT_THROW(image->SetWidth(3), GIFException);
+  EXPECT_EQ(image->GetWidth(), 4);
+  int changes = 0;
+  image->OnChange = [&](TObject*) { ++changes; };
+  image->SetWidth(4);
+  EXPECT_EQ(changes, 0);
+  image->SetWidth(10);
+  EXPECT_EQ(changes, 1);
+
+  // A frame that sticks out widens the screen, with notices unless the screen was empty.
+  TGIFImage grow;
+  std::vector<std::string> notices;
+  grow.OnNotice = [&](TObject*, Integer, const AnsiString& m) { notices.push_back(m); };
+  grow.GetHeader().SetWidth(16);
+  grow.GetHeader().SetHeight(40);
+  TGIFSubImage frame(&grow);
+  frame.SetBounds(10, 0, 20, 5);
+  EXPECT_EQ(grow.GetWidth(), 30);
+  EXPECT_EQ(notices, (std::vector<std::string>{"Image width too small for contained frames",
+                                               "Image exceeds Logical Screen size"}));
+}
+
+TEST_F(GraphicTest, PaletteCycleRaises) {
+  TGIFImage empty;
+  EXPECT_EQ(empty.ImagePalette(), nullptr);
+  TGIFImage image;
+  AddFrame(image, 2, 2, 0, {0, 0, 0, 0});
+  try {
+    image.ImagePalette();
+    FAIL();
+  } catch (const GIFException& e) {
+    EXPECT_EQ(e.Message, "No global or local color table defined");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphicTest, IconBorderBecomesTheLastColourAndTransparent) {
+  TBitmap image, mask;
+  image.SetPixelFormat(pf32bit);
+  image.SetSize(3, 3);
+  mask.SetMonochrome(true);
+  mask.SetSize(3, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) {
+      const bool border = x != 1 || y != 1;
+      image.GetCanvas()->SetPixel(x, y, border ? 0x00FFFF : 0x0000FF);
+      mask.GetCanvas()->SetPixel(x, y, border ? 0xFFFFFF : 0x000000);
+    }
+  TIcon icon;
+  icon.SetImage(&image, &mask);
+  TGIFImage gif;
+  gif.Assign(&icon);
+  TGIFSubImage* frame = gif.GetImages()[0];
+  ASSERT_TRUE(frame->GetTransparent());
+  const Integer last = frame->GetColorMap().GetCount() - 1;
+  EXPECT_EQ(frame->TransparentIndex(), last);
+  EXPECT_EQ(frame->GetColorMap().GetColor(last), 0);
+  EXPECT_EQ(frame->GetPixel(0, 0), last);
+  EXPECT_NE(frame->GetPixel(1, 1), last);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphicTest, DitheredRenderingUsesTheWebSafePalette) {
+  auto image = Sample(true);  // index 3, white, is transparent
+  image->PaintOptions = poDither;
+  ASSERT_TRUE(image->IsDithering());
+  TBitmap* bitmap = image->GetImages()[0]->GetBitmap();
+  ASSERT_NE(bitmap, nullptr);
+  const auto* top = static_cast<const std::uint8_t*>(bitmap->GetScanLine(0));
+  const auto* bottom = static_cast<const std::uint8_t*>(bitmap->GetScanLine(1));
+  EXPECT_EQ(top[0], 180);    // pure red
+  EXPECT_EQ(top[2], 5);      // pure blue
+  EXPECT_EQ(bottom[0], 215); // transparent white: the last web-safe colour, never past it
+  EXPECT_TRUE(image->GetImages()[0]->HasMask());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphicTest, TilesAtItsOwnSize) {
+  auto image = Sample(false);
+  image->PaintOptions = poTile;
+  auto target = Canvas(8, 4, 0x808080);
+  target->GetCanvas()->StretchDraw(TRect{0, 0, 8, 4}, image.get());
+  for (auto [x, y] : {std::pair{0, 0}, {4, 0}, {0, 2}, {4, 2}}) EXPECT_EQ(target->GetCanvas()->GetPixel(x, y), 0x0000FF);
+  EXPECT_EQ(target->GetCanvas()->GetPixel(5, 2), 0x00FF00);
+  EXPECT_EQ(target->GetCanvas()->GetPixel(5, 3), 0xFFFFFF);
+}
+
+TEST_F(GraphicTest, UnusedTransparentIndexGivesNoMask) {
+  auto image = Sample(true);
+  TGIFSubImage* frame = image->GetImages()[0];
+  frame->GetGraphicControlExtension()->SetTransparentColorIndex(2);
+  std::fill(frame->Data(), frame->Data() + 8, 0);
+  frame->FreeBitmap();
+  EXPECT_FALSE(frame->HasMask());
+}
+
+}  // namespace

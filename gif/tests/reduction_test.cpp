@@ -1,0 +1,129 @@
+// Colour reduction: ditherers, the octree quantizer, the reduction methods and the
+// device-independent bitmap writer.
+#include <gtest/gtest.h>
+
+#include "gif/color_lookup.h"
+#include "gif/color_reduction.h"
+#include "gif/ditherers.h"
+
+namespace {
+
+std::unique_ptr<TBitmap> Filled(int w, int h, const std::vector<TColor>& colors) {
+  auto b = std::make_unique<TBitmap>();
+  b->SetPixelFormat(pf24bit);
+  b->SetSize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b->GetCanvas()->SetPixel(x, y, colors[static_cast<std::size_t>(y * w + x) % colors.size()]);
+  return b;
+}
+
+std::vector<PALETTEENTRY> Entries(TBitmap& b) {
+  std::vector<PALETTEENTRY> e;
+  for (const RGBQUAD& q : b.GetColorTable()) e.push_back({q.rgbRed, q.rgbGreen, q.rgbBlue, 0});
+  return e;
+}
+
+TEST(Ditherers, UniformWebSafeColourMakesNoError) {
+  TNetscapeColorLookup lookup;
+  for (int kind = dkNearest; kind <= dkBurkes; ++kind) {
+    auto d = CreateDitherer(static_cast<TGIFDitherKind>(kind), 7, &lookup);
+    for (int row = 0; row < 5; ++row) {
+      int r, g, b, seen = 0;
+      while (d->Column() >= 0 && d->Column() < 7) {
+        EXPECT_EQ(d->MapPixel(102, 51, 204, r, g, b), 2 * 36 + 1 * 6 + 4) << "kind " << kind;
+        ++seen;
+      }
+      EXPECT_EQ(seen, 7);
+      d->NextRow();
+    }
+  }
+}
+
+TEST(Ditherers, OnePixelWideAlternatesDirection) {
+  TGrayScaleLookup lookup;
+  TFloydSteinbergDitherer d(1, &lookup);
+  int r, g, b;
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_EQ(d.Column(), 0);
+    EXPECT_EQ(d.Direction(), row % 2 == 0 ? 1 : -1);
+    d.MapPixel(10, 10, 10, r, g, b);
+    d.NextRow();
+  }
+}
+
+TEST(Ditherers, ErrorDiffusionKeepsTheAverage) {
+  // 50% grey on black and white: error diffusion alternates, nearest picks one side.
+  TMonochromeLookup lookup;
+  for (int kind = dkFloydSteinberg; kind <= dkBurkes; ++kind) {
+    auto d = CreateDitherer(static_cast<TGIFDitherKind>(kind), 16, &lookup);
+    int whites = 0, r, g, b;
+    for (int row = 0; row < 16; ++row) {
+      while (d->Column() >= 0 && d->Column() < 16) whites += d->MapPixel(128, 128, 128, r, g, b);
+      d->NextRow();
+    }
+    EXPECT_NEAR(whites, 128, 16) << "kind " << kind;
+  }
+}
+
+TEST(FastLookup, TiesGoToTheLowerIndexAndCellsRemember) {
+  std::vector<std::uint8_t> block(sizeof(LOGPALETTE) + 3 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+  lp->palNumEntries = 3;
+  lp->palPalEntry[0] = {0, 0, 0, 0};
+  lp->palPalEntry[1] = {100, 0, 0, 0};
+  lp->palPalEntry[2] = {200, 0, 0, 0};
+  HPALETTE palette = CreatePalette(lp);
+  TFastColorLookup lookup(palette);
+  int r, g, b;
+  EXPECT_EQ(lookup.Lookup(150, 0, 0, r, g, b), 1);  // 50 from 1 and 2: the lower wins
+  EXPECT_EQ(lookup.Lookup(151, 0, 0, r, g, b), 1);  // same 15-bit cell: the same answer
+  EXPECT_EQ(lookup.Lookup(199, 0, 0, r, g, b), 2);
+  DeleteObject(palette);
+}
+
+TEST(Reduction, Methods) {
+  auto red = Filled(5, 3, {0x0000FF});
+  auto web = ReduceBitmapColors(red.get(), grWebSafe, dkNearest, 8, nullptr);
+  ASSERT_EQ(web->GetPixelFormat(), pf8bit);
+  EXPECT_EQ(static_cast<std::uint8_t*>(web->GetScanLine(2))[4], 180);
+
+  auto three = Filled(6, 2, {0x0000FF, 0x00FF00, 0xFF0000});
+  auto quantized = ReduceBitmapColors(three.get(), grQuantize, dkNearest, 4, nullptr);
+  const auto entries = Entries(*quantized);
+  // The octree walks children in bit order: blue (001) before green (010) before red (100).
+  EXPECT_EQ(entries[0].peBlue, 255);
+  EXPECT_EQ(entries[1].peGreen, 255);
+  EXPECT_EQ(entries[2].peRed, 255);
+  EXPECT_EQ(three->GetPixelFormat(), pf24bit);
+
+  auto windows = ReduceBitmapColors(three.get(), grQuantizeWindows, dkNearest, 8, nullptr);
+  const auto w = Entries(*windows);
+  ASSERT_EQ(w.size(), 256u);
+  HPALETTE stock = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
+  PALETTEENTRY system[20];
+  ASSERT_EQ(GetPaletteEntries(stock, 0, 20, system), 20u);
+  EXPECT_EQ(w[9].peRed, system[9].peRed);
+  EXPECT_EQ(w[246].peGreen, system[10].peGreen);
+
+  EXPECT_THROW(ReduceBitmapColors(three.get(), grCustomPalette, dkNearest, 8, nullptr), GIFException);
+  EXPECT_THROW(ReduceBitmapColors(three.get(), static_cast<TGIFReduction>(42), dkNearest, 8, nullptr), GIFException);
+  EXPECT_THROW(ReduceBitmapColors(three.get(), grWebSafe, static_cast<TGIFDitherKind>(9), 8, nullptr), GIFException);
+}
+
+TEST(Reduction, OctreeFoldsToTheLimit) {
+  TColorQuantizer q(4, 8);
+  for (int i = 0; i < 64; ++i) q.AddColor(i * 4, 255 - i * 4, (i * 37) & 255);
+  EXPECT_LE(q.LeafCount(), 4);
+  EXPECT_EQ(q.ColorTable().size(), static_cast<std::size_t>(q.LeafCount()));
+}
+
+TEST(DIBWriter, RefusesBadFormatsAndSizes) {
+  TBitmap b;
+  EXPECT_THROW(TDIBWriter(&b, nullptr, 4, 4, pf4bit), GIFException);
+  EXPECT_THROW(TDIBWriter(&b, nullptr, 0, 4, pf8bit), GIFException);
+  TDIBWriter writer(&b, nullptr, 2, 3, pf8bit);
+  EXPECT_EQ(writer.Stride(), 4);
+  EXPECT_THROW(writer.GetScanline(2), EInvalidGraphicOperation);
+}
+
+}  // namespace
