@@ -13,7 +13,7 @@
 #include "platform/ui/controls/progress_bar.h"
 #include "platform/ui/controls/static_controls.h"
 #include "platform/ui/gdi/gdi.h"
-#include "platform/ui/tests/ui_test_support.h"
+#include "platform/ui/testing/ui_test.h"
 
 using namespace uitest;
 

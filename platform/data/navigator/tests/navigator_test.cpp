@@ -5,7 +5,7 @@
 #include "platform/data/navigator/db_navigator.h"
 #include "platform/data/testing/memory_data_set.h"
 #include "platform/ui/controls/dialogs.h"
-#include "platform/ui/tests/std_test_support.h"
+#include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/dialog_service.h"
 
 namespace {
