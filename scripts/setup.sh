@@ -8,7 +8,7 @@ packages=(
   libicu-dev zlib1g-dev libbz2-dev libcrypto++-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-base-dev fonts-wqy-microhei fonts-dejavu-core
-  time
+  time python3
   libgif-dev gifsicle imagemagick
 )
 

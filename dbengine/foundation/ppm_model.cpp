@@ -20,25 +20,18 @@ constexpr std::uint8_t kExpEscape[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2
 
 struct Tables {
   // Row of the escape estimates by the number of symbols not excluded, minus 1: one row
-  // each up to 8, then rows covering ever longer runs (0..42).
+  // each for 1..4, then two, four and eight counts to a row (rows 0..42).
   std::array<std::uint8_t, 256> ns2Indx{};
   // Column part of a binary context by the suffix's number of states, minus 1.
   std::array<std::uint8_t, 256> ns2BSIndx{};
-  // Column part of a binary context by the previous symbol: whether it is >= 0x40.
-  std::array<std::uint8_t, 256> hb2Flag{};
 
   constexpr Tables() {
-    unsigned i = 0;
-    for (; i < 5; ++i) ns2Indx[i] = static_cast<std::uint8_t>(i);
-    for (unsigned m = i, run = 1, runs = 0; i < 256; ++m, ++runs) {
-      if (runs != 0 && runs % 3 == 0) ++run;
-      for (unsigned k = 0; k < run && i < 256; ++k) ns2Indx[i++] = static_cast<std::uint8_t>(m);
-    }
-    ns2BSIndx[0] = 0;
-    ns2BSIndx[1] = 2;
-    for (i = 2; i < 11; ++i) ns2BSIndx[i] = 8;
-    for (; i < 256; ++i) ns2BSIndx[i] = 10;
-    for (i = 0; i < 256; ++i) hb2Flag[i] = i < 0x40 ? 0 : 4;
+    unsigned i = 0, row = 0;
+    for (; i < 4; ++i) ns2Indx[i] = static_cast<std::uint8_t>(row++);
+    for (unsigned step : {2u, 4u, 8u})
+      for (const unsigned end = step == 2 ? 12 : step == 4 ? 44 : 256; i < end; ++row)
+        for (unsigned k = 0; k < step && i < end; ++k) ns2Indx[i++] = static_cast<std::uint8_t>(row);
+    for (i = 0; i < 256; ++i) ns2BSIndx[i] = static_cast<std::uint8_t>(i < 6 ? 2 * i : i < 50 ? 12 : 14);
   }
 };
 
@@ -54,10 +47,7 @@ Model::Model(SubAllocator& heap, int maxOrder) : heap_(heap), maxOrder_(maxOrder
 void Model::Restart() {
   ++restarts_;
   heap_.Restart();
-  orderFall_ = maxOrder_;
   prevSuccess_ = 0;
-  initEsc_ = 0;
-  hiBitsFlag_ = 0;
 
   Context* root = Ctx(heap_.AllocContext());
   root->Suffix = 0;
@@ -70,8 +60,23 @@ void Model::Restart() {
     s[i].Freq = 1;
     SetSuccessor(&s[i], 0);
   }
-  minContext_ = maxContext_ = root;
   foundState_ = s;
+  // The contexts of zeros; the heap holds far more than these few units.
+  Context* c = root;
+  for (int order = 1; order < maxOrder_; ++order) {
+    Context* c1 = Ctx(heap_.AllocContext());
+    c1->NumStats = 1;
+    const State zero{0, 1, 0, 0};
+    std::memcpy(OneState(c1), &zero, sizeof(State));
+    c1->Suffix = Ref(c);
+    SetSuccessor(s, Ref(c1));
+    c = c1;
+    s = OneState(c1);
+  }
+  pending_ = NewEmptyContext();
+  SetSuccessor(s, Ref(pending_));
+  minContext_ = medContext_ = c;
+  orderFall_ = 1;
 
   for (unsigned i = 0; i < 128; ++i)
     for (unsigned k = 0; k < 16; ++k) binSumm_[i][k] = static_cast<std::uint16_t>(kBinScale - kInitBinEsc[k] / (i + 2));
@@ -80,25 +85,29 @@ void Model::Restart() {
   dummySee_ = See{0, kPeriodBits, 64};
 }
 
-// Builds the contexts one order above each state on the way from minContext_ to the first
-// suffix whose state for the found symbol already leads to a real context; new contexts
-// start with one state whose frequency is inherited from the deepest existing context.
-Model::Context* Model::CreateSuccessors(bool skip) {
+Model::Context* Model::NewEmptyContext() {
+  const std::uint32_t offset = heap_.AllocContext();
+  if (!offset) return nullptr;
+  Context* c = Ctx(offset);
+  c->NumStats = 0;
+  return c;
+}
+
+// Builds the contexts that the empty context upBranch stands for: one above each state on
+// the way from minContext_ down to the first suffix whose state for the found symbol leads
+// elsewhere (a built context). Each new context holds the one byte that upBranch recorded,
+// with a frequency inherited from the context below. At the maximum order the empty
+// context itself becomes the new context.
+Model::Context* Model::CreateSuccessors(bool skip, std::uint32_t upBranch) {
   Context* c = minContext_;
-  const std::uint32_t upBranch = Successor(foundState_);
-  State* ps[64];
+  State* ps[kMaxOrder + 1];
   unsigned numPs = 0;
   if (!skip) ps[numPs++] = foundState_;
   while (c->Suffix) {
-    if (numPs == 64) return nullptr;  // deeper than any order: a broken chain
+    if (numPs == kMaxOrder + 1) return nullptr;  // deeper than any order: a broken chain
     c = Ctx(c->Suffix);
-    State* s;
-    if (c->NumStats != 1) {
-      s = Stats(c);
-      while (s->Symbol != foundState_->Symbol) ++s;
-    } else {
-      s = OneState(c);
-    }
+    State* s = FindState(c, foundState_->Symbol);
+    if (!s) return nullptr;
     const std::uint32_t successor = Successor(s);
     if (successor != upBranch) {
       c = Ctx(successor);
@@ -107,15 +116,16 @@ Model::Context* Model::CreateSuccessors(bool skip) {
     }
     ps[numPs++] = s;
   }
+  if (numPs == 0 || c->NumStats == 0) return nullptr;
 
+  Context* empty = Ctx(upBranch);
   State up;
-  up.Symbol = heap_.Base()[upBranch];
-  SetSuccessor(&up, upBranch + 1);
+  std::memcpy(&up, OneState(empty), sizeof(State));
   if (c->NumStats == 1) {
     up.Freq = OneState(c)->Freq;
   } else {
-    State* s = Stats(c);
-    while (s->Symbol != up.Symbol) ++s;
+    const State* s = FindState(c, up.Symbol);
+    if (!s) return nullptr;
     const unsigned cf = s->Freq - 1u;
     const unsigned s0 = c->SummFreq - c->NumStats - cf;
     unsigned f;
@@ -127,16 +137,28 @@ Model::Context* Model::CreateSuccessors(bool skip) {
   }
 
   do {
-    const std::uint32_t offset = heap_.AllocContext();
+    const std::uint32_t offset = numPs == 1 && orderFall_ == 0 ? upBranch : heap_.AllocContext();
     if (!offset) return nullptr;
     Context* c1 = Ctx(offset);
     c1->NumStats = 1;
     std::memcpy(OneState(c1), &up, sizeof(State));
     c1->Suffix = Ref(c);
-    SetSuccessor(ps[--numPs], offset);
+    SetSuccessor(ps[--numPs], Ref(c1));
     c = c1;
   } while (numPs != 0);
   return c;
+}
+
+// The state of symbol in c; nullptr when c lacks it, which a consistent model never sees.
+Model::State* Model::FindState(Context* c, unsigned symbol) {
+  if (c->NumStats == 1) {
+    State* s = OneState(c);
+    return s->Symbol == symbol ? s : nullptr;
+  }
+  State* s = Stats(c);
+  for (unsigned i = c->NumStats; i != 0; --i, ++s)
+    if (s->Symbol == symbol) return s;
+  return nullptr;
 }
 
 void Model::UpdateModel() {
@@ -168,25 +190,37 @@ void Model::UpdateModel() {
   }
 
   if (orderFall_ == 0) {
-    minContext_ = maxContext_ = CreateSuccessors(true);
-    if (!minContext_) return Restart();
-    SetSuccessor(foundState_, Ref(minContext_));
+    // Found at the maximum order without escape, and the next context is not built yet.
+    Context* next = fSuccessor ? CreateSuccessors(true, fSuccessor) : nullptr;
+    if (!next) return Restart();
+    SetSuccessor(foundState_, Ref(next));
+    minContext_ = medContext_ = next;
     return;
   }
 
-  heap_.Base()[heap_.text++] = static_cast<std::uint8_t>(fSymbol);
-  std::uint32_t successor = heap_.text;
-  if (heap_.text >= heap_.UnitsStart()) return Restart();
-
-  if (fSuccessor) {
-    if (fSuccessor <= successor) {
-      Context* cs = CreateSuccessors(false);
+  // The successor of the new states: a new empty context for the next position while the
+  // next context lies below the maximum order, else the found state's own successor. Only
+  // states of the order-0 context lack a successor; the next symbol is then coded there
+  // again, so the order does not rise. The empty context of this position records the byte
+  // and the successor first, as the contexts built below may be the ones it stands for.
+  const bool hadSuccessor = fSuccessor != 0;
+  if (hadSuccessor) --orderFall_;
+  std::uint32_t successor = fSuccessor;
+  Context* empty = nullptr;
+  if (!hadSuccessor || orderFall_ != 0) {
+    empty = NewEmptyContext();
+    if (!empty) return Restart();
+    successor = Ref(empty);
+  }
+  if (pending_) {
+    OneState(pending_)->Symbol = static_cast<std::uint8_t>(fSymbol);
+    SetSuccessor(OneState(pending_), successor);
+  }
+  if (hadSuccessor) {
+    if (Ctx(fSuccessor)->NumStats == 0) {
+      Context* cs = CreateSuccessors(false, fSuccessor);
       if (!cs) return Restart();
       fSuccessor = Ref(cs);
-    }
-    if (--orderFall_ == 0) {
-      successor = fSuccessor;
-      heap_.text -= (maxContext_ != minContext_);
     }
   } else {
     SetSuccessor(foundState_, successor);
@@ -195,7 +229,7 @@ void Model::UpdateModel() {
 
   const unsigned ns = minContext_->NumStats;
   const unsigned s0 = minContext_->SummFreq - ns - (fFreq - 1);
-  for (Context* c = maxContext_; c != minContext_; c = Ctx(c->Suffix)) {
+  for (Context* c = medContext_; c != minContext_; c = Ctx(c->Suffix)) {
     const unsigned ns1 = c->NumStats;
     if (ns1 != 1) {
       if ((ns1 & 1) == 0) {
@@ -232,7 +266,8 @@ void Model::UpdateModel() {
     s->Freq = static_cast<std::uint8_t>(cf);
     c->NumStats = static_cast<std::uint16_t>(ns1 + 1);
   }
-  maxContext_ = minContext_ = Ctx(fSuccessor);
+  pending_ = empty;
+  minContext_ = medContext_ = Ctx(fSuccessor);
 }
 
 // Halves the frequencies of minContext_ (keeping them sorted, found state first) and drops
@@ -291,8 +326,8 @@ void Model::Rescale() {
 
 void Model::NextContext() {
   const std::uint32_t successor = Successor(foundState_);
-  if (orderFall_ == 0 && successor > heap_.text)
-    minContext_ = maxContext_ = Ctx(successor);
+  if (orderFall_ == 0 && successor && Ctx(successor)->NumStats != 0)
+    minContext_ = medContext_ = Ctx(successor);
   else
     UpdateModel();
 }
@@ -334,8 +369,7 @@ void Model::UpdateBin() {
 
 std::uint16_t& Model::BinProb() {
   const State* rs = OneState(minContext_);
-  hiBitsFlag_ = kTables.hb2Flag[foundState_->Symbol];
-  return binSumm_[rs->Freq - 1][prevSuccess_ + kTables.ns2BSIndx[Ctx(minContext_->Suffix)->NumStats - 1u] + hiBitsFlag_];
+  return binSumm_[rs->Freq - 1][prevSuccess_ + kTables.ns2BSIndx[Ctx(minContext_->Suffix)->NumStats - 1u]];
 }
 
 Model::See* Model::MakeEscFreq(unsigned numMasked, std::uint32_t& escFreq) {
@@ -350,7 +384,9 @@ Model::See* Model::MakeEscFreq(unsigned numMasked, std::uint32_t& escFreq) {
              2 * (minContext_->SummFreq < 11 * numStats) + 4 * (numMasked > nonMasked);
   const unsigned r = see->Summ >> see->Shift;
   see->Summ = static_cast<std::uint16_t>(see->Summ - r);
-  escFreq = r + (r == 0);
+  // Only the estimate's low 10 bits count: coded streams depend on exactly this value.
+  escFreq = r & 0x3FF;
+  escFreq += escFreq == 0;
   return see;
 }
 
@@ -381,7 +417,6 @@ void Model::EncodeSymbol(RangeEncoder& rc, int symbol) {
       }
       sum += s->Freq;
     } while (--i);
-    hiBitsFlag_ = kTables.hb2Flag[foundState_->Symbol];
     for (State* m = Stats(minContext_); m <= s; ++m) Mask(m->Symbol);
     rc.Encode(sum, minContext_->SummFreq - sum, minContext_->SummFreq);
   } else {
@@ -460,7 +495,6 @@ int Model::DecodeSymbol(RangeDecoder& rc) {
       }
     } while (--i);
     if (hiCnt > summFreq) return -2;
-    hiBitsFlag_ = kTables.hb2Flag[foundState_->Symbol];
     rc.Decode(hiCnt, summFreq - hiCnt);
     for (State* m = Stats(minContext_); m <= s; ++m) Mask(m->Symbol);
   } else {

@@ -5,14 +5,23 @@
 //
 // Records in the heap (offsets, see ppm_suballoc.h):
 //   state   (6 bytes):  symbol, frequency, successor offset (low and high 16-bit halves);
-//                       the successor is a context, or a text offset (<= the text mark) for
-//                       a context not built yet, or 0
+//                       the successor is a context, an empty context standing for contexts
+//                       not built yet, or 0
 //   context (12 bytes): number of states (u16), sum of frequencies and escape (u16),
 //                       offset of the state array (u32), offset of the suffix (u32, 0 for the
 //                       order-0 context); a context with one state keeps it in place of the
 //                       sum and the array offset (bytes 2..7), and the record changes
 //                       between the two views by byte copies only, so that no compiler
 //                       assumption about distinct types can reorder the change
+//   empty context:      number of states 0; bytes 2..7 record, once the next byte is coded,
+//                       that byte and the successor given to it (the following position),
+//                       so that the contexts it stands for can be built from it when coding
+//                       reaches them
+//
+// The model starts, and starts again, as if the input were preceded by zero bytes: besides
+// the order-0 context with every byte value, one context of zeros per order 1 .. maximum-1,
+// each holding only 0 and each the successor of 0 one order below, up to an empty context
+// at the maximum order; the first byte is coded in the context of zeros just below it.
 #pragma once
 
 #include <cstdint>
@@ -72,7 +81,9 @@ class Model {
   std::uint32_t Ref(const void* p) const { return heap_.Offset(p); }
 
   void Restart();
-  Context* CreateSuccessors(bool skip);
+  Context* CreateSuccessors(bool skip, std::uint32_t upBranch);
+  Context* NewEmptyContext();
+  State* FindState(Context* c, unsigned symbol);
   void UpdateModel();
   void Rescale();
   void NextContext();
@@ -96,12 +107,12 @@ class Model {
   SubAllocator& heap_;
   const int maxOrder_;
   Context* minContext_ = nullptr;  // the context coding the current symbol
-  Context* maxContext_ = nullptr;  // the longest context of the current position
+  Context* medContext_ = nullptr;  // the longest built context of the current position
+  Context* pending_ = nullptr;     // the empty context above it, none at the maximum order
   State* foundState_ = nullptr;    // the state of the last coded symbol
   int orderFall_ = 0;              // how far the current context lies below the maximum order
   unsigned initEsc_ = 0;           // escape estimate for contexts leaving the binary kind
   unsigned prevSuccess_ = 0;       // 1 when the last symbol was the most probable one
-  unsigned hiBitsFlag_ = 0;        // whether the previous symbol was >= 0x40 (0 or 4)
   std::uint32_t escCount_ = 0;     // generation of charMask_ for the current symbol
   std::uint32_t charMask_[256]{};  // symbols excluded by the contexts escaped from
   See see_[43][8]{};

@@ -25,10 +25,10 @@ const unsigned char* const SubAllocator::units2Indx_ = kUnits2Indx.data();
 SubAllocator::SubAllocator() = default;
 
 bool SubAllocator::Start(unsigned memoryMB) {
-  size_ = memoryMB << 20;
+  unitsEnd_ = kUnitSize + (memoryMB << 20) / kUnitSize * kUnitSize;
   // calloc: the heap is zero-filled when obtained, and large zeroed blocks cost nothing
   // until touched.
-  base_.reset(static_cast<std::uint8_t*>(std::calloc(size_, 1)));
+  base_.reset(static_cast<std::uint8_t*>(std::calloc(unitsEnd_, 1)));
   if (!base_) return false;
   Restart();
   return true;
@@ -36,10 +36,8 @@ bool SubAllocator::Start(unsigned memoryMB) {
 
 void SubAllocator::Restart() {
   std::memset(freeList_, 0, sizeof(freeList_));
-  hiUnit_ = size_;
-  unitsStart_ = size_ - size_ / 8 / kUnitSize * 7 * kUnitSize;
-  loUnit_ = unitsStart_ + kReserveUnits * kUnitSize;
-  text = kUnitSize;
+  hiUnit_ = unitsEnd_;
+  loUnit_ = kUnitSize + kReserveUnits * kUnitSize;
   reserveCut_ = false;
 }
 
@@ -47,8 +45,7 @@ std::uint32_t SubAllocator::AllocUnitsRare(unsigned indx) {
   if (!reserveCut_) {
     reserveCut_ = true;
     const std::uint32_t block = I2U(kNumIndexes - 1) * kUnitSize;
-    for (std::uint32_t at = unitsStart_ + kReserveUnits * kUnitSize; at != unitsStart_;) InsertNode(at -= block, kNumIndexes - 1);
-    if (freeList_[indx]) return RemoveNode(indx);
+    for (std::uint32_t at = kUnitSize + kReserveUnits * kUnitSize; at != kUnitSize;) InsertNode(at -= block, kNumIndexes - 1);
   }
   for (unsigned i = indx + 1; i < kNumIndexes; ++i)
     if (freeList_[i]) {

@@ -4,17 +4,18 @@
 //
 // Heap layout (bytes, low to high):
 //   [0, 12)                      never handed out (offset 0 means "none")
-//   [12, unitsStart)             text: the coded symbols in order, written upwards
-//   [unitsStart, +16384 units)   the reserve, untouched until the low and high marks meet
+//   [12, +16384 units)           the reserve, untouched until the low and high marks meet
 //   [loUnit ... hiUnit)          free space: blocks taken from loUnit upwards, contexts
 //                                from hiUnit downwards
-// The units area (reserve included) is 7/8 of the heap, rounded down to whole units.
+// The units area (reserve included) is the whole model memory rounded down to whole units;
+// the leading null unit comes on top of it.
 //
 // Blocks come in 38 size classes of 1, 2, 3, 4, 6, 8, 10, 12, 15, 18, 21, 24, 28, 32 ... 128
 // units, each class with a free list. The first time the marks meet, the reserve is cut into
-// 128 blocks of 128 units for the largest class; from then on a class with an empty list
-// splits a block of the next larger non-empty class. When no block can be found the
-// allocation fails (0) and the model starts again from scratch.
+// 128 blocks of 128 units for the largest class, and the request that met the marks, like
+// every later one that finds its own class empty, splits a block of the next larger
+// non-empty class (a request for the largest class itself then finds none). When no block
+// can be found the allocation fails (0) and the model starts again from scratch.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +35,10 @@ class SubAllocator {
   SubAllocator(const SubAllocator&) = delete;
   SubAllocator& operator=(const SubAllocator&) = delete;
 
-  // Obtains memoryMB × 2^20 zero-filled bytes and empties the heap; false when the memory
-  // cannot be obtained. REQUIRES: 1 <= memoryMB <= 256.
+  // Obtains memoryMB × 2^20 bytes in whole units, and the null unit, zero-filled, and
+  // empties the heap; false when the memory cannot be obtained. REQUIRES: 1 <= memoryMB <= 256.
   bool Start(unsigned memoryMB);
-  // Forgets every block: the text, the free lists, the marks and the reserve start afresh.
+  // Forgets every block: the free lists, the marks and the reserve start afresh.
   void Restart();
 
   std::uint8_t* Base() const { return base_.get(); }
@@ -83,9 +84,9 @@ class SubAllocator {
     freeList_[indx] = block;
   }
 
-  // The text area: the next byte to write and the end it must stay below.
-  std::uint32_t text = 0;
-  std::uint32_t UnitsStart() const { return unitsStart_; }
+  // The first byte of the units area, and the end of the heap.
+  std::uint32_t UnitsStart() const { return kUnitSize; }
+  std::uint32_t UnitsEnd() const { return unitsEnd_; }
 
  private:
   static constexpr unsigned char kIndx2Units[kNumIndexes] = {1,  2,  3,  4,  6,  8,  10, 12, 15, 18,
@@ -106,8 +107,7 @@ class SubAllocator {
     void operator()(std::uint8_t* p) const { std::free(p); }
   };
   std::unique_ptr<std::uint8_t[], FreeDeleter> base_;  // the heap, calloc'd
-  std::uint32_t size_ = 0;                 // heap bytes
-  std::uint32_t unitsStart_ = 0;           // first byte of the units area (the reserve)
+  std::uint32_t unitsEnd_ = 0;             // end of the units area: heap bytes
   std::uint32_t loUnit_ = 0;               // low mark: next block handed out upwards
   std::uint32_t hiUnit_ = 0;               // high mark: end of the free space
   bool reserveCut_ = false;                // the reserve went to the largest class

@@ -272,7 +272,7 @@ TEST(PPMDecompress, DamagedStreamsEndSafely) {
 TEST(PPMSubAllocator, BlocksNeverOverlapAndTheReserveIsUsed) {
   ppm::SubAllocator heap;
   ASSERT_TRUE(heap.Start(1));
-  const std::uint32_t unitsStart = heap.UnitsStart();
+  const std::uint32_t unitsStart = heap.UnitsStart(), unitsEnd = heap.UnitsEnd();
   std::mt19937 rng(8);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> blocks;  // offset, bytes
   auto take = [&](bool context, unsigned indx) {
@@ -291,14 +291,14 @@ TEST(PPMSubAllocator, BlocksNeverOverlapAndTheReserveIsUsed) {
   std::sort(blocks.begin(), blocks.end());
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     ASSERT_GE(blocks[i].first, unitsStart);
-    ASSERT_LE(blocks[i].first + blocks[i].second, 1u << 20);
+    ASSERT_LE(blocks[i].first + blocks[i].second, unitsEnd);
     if (i > 0) {
       ASSERT_LE(blocks[i - 1].first + blocks[i - 1].second, blocks[i].first);
     }
   }
   EXPECT_LT(blocks.front().first, unitsStart + ppm::kReserveUnits * ppm::kUnitSize);
   // Splitting wastes little: most of the units area is in use when the heap gives up.
-  EXPECT_GT(taken, (std::uint64_t{1} << 20) - unitsStart - 64 * 1024) << taken;
+  EXPECT_GT(taken, unitsEnd - unitsStart - 64 * 1024) << taken;
 }
 
 TEST(ABSCompressBuffer, PPMRoundTripsThroughTheDispatch) {

@@ -1,0 +1,37 @@
+// TABSExprNodeAggregated: SUM, AVG, MIN, MAX, COUNT and COUNT(*) over the rows of a group.
+// The grouping operator resets it, lets it accumulate every row of the group, then reads it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dbengine/sql/expr_node.h"
+
+class TABSExprNodeAggregated : public TABSExprNode {
+ public:
+  // argument is nullptr for COUNT(*).
+  TABSExprNodeAggregated(Byte opCode, TABSExprNode* argument, bool distinct);
+
+  TABSVariant* GetValue() override;
+  bool HasAggregate() override { return true; }
+  bool IsCountAll() override { return Operator == op::AggCountAll; }
+  void ResetAggregate() override;
+  void Accumulate() override;
+  void SetAggregateCount(Integer count) override { rowCount_ = count; }
+  // SUM: SINGLE, DOUBLE, EXTENDED and CURRENCY stay, every other argument sums as LARGEINT.
+  TABSAdvancedDataType GetDataType() override;
+  Integer GetDataSize() override;
+  // Only a grouping operator evaluates aggregates.
+  bool CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, TABSCursor* outerCursor) override;
+  bool UsesOnlyFields(const AnsiString&) override { return true; }
+
+  bool Distinct;  // as written: COUNT DISTINCT (x) counts each distinct value once
+
+ private:
+  // True when v equals none of the values seen so far in the group (and remembers it).
+  bool FirstOccurrence(const TABSVariant& v);
+
+  Integer rowCount_ = 0;                       // rows counted (COUNT, AVG)
+  TABSVariant accumulator_;                    // AVG's running sum
+  std::vector<std::unique_ptr<TABSVariant>> seen_;  // DISTINCT: the group's distinct values
+};

@@ -1,0 +1,421 @@
+#include "dbengine/sql/expr_function_nodes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/wide_text.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/strings.h"
+
+TABSLastAutoincReader LastAutoincReader = nullptr;
+
+namespace {
+
+bool IsLowChar(WideChar c) { return c <= 32; }
+bool IsLowByte(char c) { return static_cast<Byte>(c) <= 32; }
+
+template <class S, class P>
+S TrimBy(const S& s, Byte opCode, P low) {
+  std::size_t b = 0, e = s.size();
+  if (opCode != op::RTrim)
+    while (b < e && low(s[b])) ++b;
+  if (opCode != op::LTrim)
+    while (e > b && low(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// The type of UPPER, LOWER, the trims and SUBSTRING: memos become their string types.
+TABSAdvancedDataType TextResultType(TABSAdvancedDataType t) {
+  if (IsStringAdvancedDataType(t)) return t;
+  if (t == atMemo || t == atFormattedMemo) return atString;
+  if (t == atWideMemo) return atWideString;
+  return t;
+}
+
+// Replaces every listed operand whose type differs from type by a cast to it.
+void CastOperandsTo(TABSExprNode& node, const std::vector<Integer>& positions, TABSAdvancedDataType type) {
+  for (Integer i : positions) {
+    TABSExprNode* n = node.Operand(i);
+    if (n->GetDataType() == type || dynamic_cast<TABSExprNodeCast*>(n) != nullptr) continue;
+    node.Operands[static_cast<std::size_t>(i)] = new TABSExprNodeCast(n, type);
+  }
+}
+
+}  // namespace
+
+// ---- string functions ----
+
+TABSVariant* TABSExprNodeStringFunction::GetValue() {
+  TABSVariant* first = Operand(0)->GetValue();
+  switch (Operator) {
+    case op::Length: {
+      Integer n = 0;
+      if (!first->IsNull())
+        n = first->IsWideString() ? static_cast<Integer>(first->GetAsWideString().size())
+                                  : static_cast<Integer>(first->GetAsString().size());
+      Value->Clear(btInteger);
+      Value->SetAsInteger(n);
+      return Value.get();
+    }
+    case op::Position: {
+      TABSVariant* text = Operand(1)->GetValue();
+      Integer n;
+      if (text->IsWideString()) {
+        const WideString sub = first->IsNull() ? WideString() : first->GetAsWideString();
+        const WideString s = text->IsNull() ? WideString() : text->GetAsWideString();
+        const std::size_t at = sub.empty() ? WideString::npos : s.find(sub);
+        n = at == WideString::npos ? 0 : static_cast<Integer>(at) + 1;
+      } else {
+        n = Pos(first->IsNull() ? AnsiString() : first->GetAsString(), text->IsNull() ? AnsiString() : text->GetAsString());
+      }
+      Value->Clear(btInteger);
+      Value->SetAsInteger(n);
+      return Value.get();
+    }
+    default: break;
+  }
+  Value->Assign(*first);
+  if (!Value->IsString()) Value->CastTo(btString);
+  if (Operator == op::Concat) {
+    for (Integer i = 1; i < OperandCount(); ++i) {
+      TABSVariant* v = Operand(i)->GetValue();
+      if (v->IsNull()) continue;
+      if (Value->IsNull()) {
+        Value->Assign(*v);
+        if (!Value->IsString()) Value->CastTo(btString);
+      } else {
+        Value->Add(*v);
+      }
+    }
+    return Value.get();
+  }
+  if (Value->IsNull()) return Value.get();
+  const bool wide = Value->IsWideString();
+  switch (Operator) {
+    case op::Upper:
+    case op::Lower:
+      if (wide) Value->SetAsWideString(Operator == op::Upper ? ABSWideUpperCase(Value->GetAsWideString())
+                                                             : ABSWideLowerCase(Value->GetAsWideString()));
+      else Value->SetAsString(Operator == op::Upper ? AnsiUpperCase(Value->GetAsString())
+                                                    : AnsiLowerCase(Value->GetAsString()));
+      break;
+    case op::Trim:
+    case op::LTrim:
+    case op::RTrim:
+      if (wide) Value->SetAsWideString(TrimBy(Value->GetAsWideString(), Operator, IsLowChar));
+      else Value->SetAsString(TrimBy(Value->GetAsString(), Operator, IsLowByte));
+      if (Value->IsNull()) Value->SetAsString(AnsiString());
+      break;
+    case op::Substring: {
+      Integer start = Operand(1)->GetValue()->GetAsInteger();
+      const Integer length = wide ? static_cast<Integer>(Value->GetAsWideString().size())
+                                  : static_cast<Integer>(Value->GetAsString().size());
+      Integer count = OperandCount() > 2 ? Operand(2)->GetValue()->GetAsInteger() : length;
+      if (start < 1) start = 1;
+      if (start > length || count < 0) count = 0;
+      count = std::min<Int64>(count, length - start + 1);
+      if (wide) {
+        Value->SetAsWideString(Value->GetAsWideString().substr(static_cast<std::size_t>(start - 1),
+                                                               static_cast<std::size_t>(count)));
+      } else {
+        const AnsiString s = Value->GetAsString();
+        const TABSBaseDataType t = Value->GetDataType();
+        Value->Clear(t);
+        const AnsiString part = s.substr(static_cast<std::size_t>(std::min(start - 1, length)),
+                                         static_cast<std::size_t>(count));
+        Value->SetData(part.c_str(), static_cast<Integer>(part.size()) + 1, t);
+      }
+      break;
+    }
+    default: throw EABSException(30130, "Unknown operator: '%s'", {OperatorName(Operator)});
+  }
+  return Value.get();
+}
+
+TABSAdvancedDataType TABSExprNodeStringFunction::GetDataType() {
+  switch (Operator) {
+    case op::Concat: return TABSExprNode::GetDataType();
+    case op::Length:
+    case op::Position: return atInteger;
+    default: return TextResultType(Operand(0)->GetDataType());
+  }
+}
+
+Integer TABSExprNodeStringFunction::GetDataSize() {
+  switch (Operator) {
+    case op::Concat: {
+      const TABSAdvancedDataType type = GetDataType();
+      std::vector<Integer> all(Operands.size());
+      for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<Integer>(i);
+      CastOperandsTo(*this, all, type);
+      Integer size = 0;
+      for (TABSExprNode* n : Operands) size += n->GetDataSize();
+      return size;
+    }
+    case op::Length:
+    case op::Position: return 0;
+    case op::Substring: {
+      const Integer size = Operand(0)->GetDataSize();
+      if (size != 0 || !IsStringAdvancedDataType(GetDataType())) return size;
+      return OperandCount() > 2 ? Operand(2)->GetValue()->GetAsInteger() : 4096;
+    }
+    default: return Operand(0)->GetDataSize();
+  }
+}
+
+// ---- date functions ----
+
+TABSVariant* TABSExprNodeDateFunction::GetValue() {
+  switch (Operator) {
+    case op::Now:
+      Value->Clear(btDateTime);
+      Value->SetAsDateTime(Now());
+      break;
+    case op::CurrentDate:
+      Value->Clear(btDate);
+      Value->SetAsDate(Now());
+      break;
+    case op::CurrentTime:
+      Value->Clear(btTime);
+      Value->SetAsTime(Now());
+      break;
+    case op::ToDate: {
+      const TABSVariant* v = Operand(0)->GetValue();
+      Value->Clear(btDateTime);
+      if (v->IsNull()) break;
+      const TDateTime d = Formatter->TextToDateTime(v->GetAsString());
+      Value->SetAsDateTime(d);
+      // A value without a day is a time, one without a time of day a date.
+      if (std::trunc(d) == 0) Value->CastTo(btTime);
+      else if (d == std::trunc(d)) Value->CastTo(btDate);
+      break;
+    }
+    case op::ToString: {
+      const TABSVariant* v = Operand(0)->GetValue();
+      Value->Clear(btString);
+      if (v->IsNull()) break;
+      const AnsiString text = Formatter->DateTimeToText(v->GetAsDateTime());
+      if (!text.empty()) Value->SetAsString(text);
+      break;
+    }
+    case op::Extract: {
+      const TABSVariant* v = Operand(0)->GetValue();
+      Value->Clear(btWord);
+      if (v->IsNull()) break;
+      Word parts[4] = {};
+      if (Part >= 3) DecodeTime(v->GetAsTime(), parts[0], parts[1], parts[2], parts[3]);
+      else DecodeDate(v->GetAsDate(), parts[0], parts[1], parts[2]);
+      Value->SetAsWord(parts[Part % 3]);
+      break;
+    }
+    default: throw EABSException(30130, "Unknown operator: '%s'", {OperatorName(Operator)});
+  }
+  return Value.get();
+}
+
+TABSAdvancedDataType TABSExprNodeDateFunction::GetDataType() {
+  switch (Operator) {
+    case op::Now: return atDateTime;
+    case op::CurrentDate: return atDate;
+    case op::CurrentTime: return atTime;
+    case op::Extract: return atWord;
+    case op::ToDate: return Formatter->GetDateTimeDataType();
+    case op::ToString: return atString;
+    default: throw EABSException(30287, "Unknown operator: '%s'", {OperatorName(Operator)});
+  }
+}
+
+Integer TABSExprNodeDateFunction::GetDataSize() {
+  return Operator == op::ToString ? Formatter->GetMaxTextLength() : 0;
+}
+
+// ---- system functions ----
+
+TABSExprNodeSystem::TABSExprNodeSystem(Byte opCode, bool inMemory, const AnsiString& fieldName,
+                                       const AnsiString& tableName, const AnsiString& databaseName,
+                                       const AnsiString& sessionName)
+    : TABSExprNode(opCode), table_(tableName), field_(fieldName), database_(databaseName), session_(sessionName),
+      inMemory_(inMemory) {
+  if (opCode == op::LastAutoinc) {
+    if (LastAutoincReader == nullptr) throw EABSException(30337, "Field '%s' not found", {fieldName});
+    Int64 unused = 0;
+    LastAutoincReader(database_, session_, table_, inMemory_, field_, fieldType_, unused);
+  }
+}
+
+TABSVariant* TABSExprNodeSystem::GetValue() {
+  switch (Operator) {
+    case op::RowNum:
+      Value->Clear(btInteger);
+      Value->SetAsInteger(++rowCounter_);
+      break;
+    case op::LastAutoinc: {
+      Int64 v = 0;
+      LastAutoincReader(database_, session_, table_, inMemory_, field_, fieldType_, v);
+      Value->Clear(btLargeInt);
+      Value->SetAsLargeInt(v);
+      break;
+    }
+    default: throw EABSException(30338, "Unknown operator: '%s'", {OperatorName(Operator)});
+  }
+  return Value.get();
+}
+
+TABSAdvancedDataType TABSExprNodeSystem::GetDataType() {
+  if (Operator == op::RowNum) return atInteger;
+  if (Operator == op::LastAutoinc) return fieldType_;
+  return 0;
+}
+
+// ---- CAST ----
+
+TABSVariant* TABSExprNodeCast::GetValue() {
+  Value->Assign(*Operand(0)->GetValue());
+  const TABSBaseDataType base = AdvancedToBaseDataType(Target);
+  if (!IsStringAdvancedDataType(Target)) {
+    Value->CastTo(base);
+    return Value.get();
+  }
+  Value->CastTo(base);
+  if (Value->IsNull()) return Value.get();
+  const Integer limit = OperandCount() > 1 ? Operand(1)->GetValue()->GetAsInteger() : 4096;
+  if (Value->IsWideString()) {
+    // The first limit characters are kept, the terminator after them.
+    WideString w = Value->GetAsWideString();
+    if (static_cast<Integer>(w.size()) > limit) {
+      w.resize(static_cast<std::size_t>(std::max(limit, 0)));
+      Value->Clear(base);
+      Value->SetData(w.c_str(), static_cast<Integer>(w.size() + 1) * 2, base);
+    }
+  } else {
+    AnsiString s = Value->GetAsString();
+    if (static_cast<Integer>(s.size()) > limit) {
+      std::size_t cut = static_cast<std::size_t>(std::max(limit, 0));
+      // A double-byte character is never split: its lead byte goes with it.
+      std::size_t i = 0;
+      while (i < cut) i += (static_cast<Byte>(s[i]) >= 0x81 && static_cast<Byte>(s[i]) <= 0xFE && i + 1 < s.size()) ? 2 : 1;
+      if (i > cut) cut = i - 2;
+      s.resize(cut);
+      Value->Clear(base);
+      Value->SetData(s.c_str(), static_cast<Integer>(s.size()) + 1, base);
+    }
+  }
+  return Value.get();
+}
+
+Integer TABSExprNodeCast::GetDataSize() {
+  if (OperandCount() > 1) return Operand(1)->GetValue()->GetAsInteger();
+  if (!IsStringAdvancedDataType(Target)) return 0;
+  const TABSAdvancedDataType t = Operand(0)->GetDataType();
+  switch (t) {
+    case atChar: case atString: case atWideChar: case atWideString: case atBytes: case atVarBytes: case atBlob:
+    case atGraphic: return Operand(0)->GetDataSize();
+    case atShortInt: case atAutoIncShortInt: return 4;
+    case atSmallInt: case atAutoIncSmallInt: return 6;
+    case atInteger: case atAutoInc: case atAutoIncInteger: return 11;
+    case atLargeInt: case atAutoIncLargeInt: return 20;
+    case atByte: case atAutoIncByte: return 3;
+    case atWord: case atAutoIncWord: return 5;
+    case atCardinal: case atAutoIncCardinal: return 10;
+    case atSingle: case atFloat: case atExtended: case atDate: case atTime: case atDateTime: case atTimeStamp: return 26;
+    case atLogical: return 5;
+    case atCurrency: return 21;
+    case atMemo: case atFormattedMemo: case atWideMemo: return 4096;
+    case atGuid: return 38;
+    default: throw EABSException(30466, "Unsupported data type '%s'", {GetAdvancedDataTypeName(t)});
+  }
+}
+
+// ---- CASE and COALESCE ----
+
+Integer TABSExprNodeCase::Add(TABSExprNode* node) {
+  AddOperand(node);
+  return OperandCount() - 1;
+}
+
+std::vector<Integer> TABSExprNodeCase::Results() const {
+  if (Coalesce) {
+    std::vector<Integer> all(Operands.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<Integer>(i);
+    return all;
+  }
+  std::vector<Integer> r = Thens;
+  if (Else >= 0) r.push_back(Else);
+  return r;
+}
+
+TABSVariant* TABSExprNodeCase::GetValue() {
+  Value->SetNull();
+  if (Coalesce) {
+    for (TABSExprNode* n : Operands) {
+      Value->Assign(*n->GetValue());
+      if (!Value->IsNull()) break;
+    }
+    return Value.get();
+  }
+  const TABSVariant* input = Input >= 0 ? Operand(Input)->GetValue() : nullptr;
+  for (std::size_t i = 0; i < Whens.size(); ++i) {
+    const TABSVariant* w = Operand(Whens[i])->GetValue();
+    const bool hit = input != nullptr ? input->Compare(*w, false, true, false) == crEqual : w->GetAsBoolean();
+    if (hit) {
+      Value->Assign(*Operand(Thens[i])->GetValue());
+      return Value.get();
+    }
+  }
+  if (Else >= 0) Value->Assign(*Operand(Else)->GetValue());
+  return Value.get();
+}
+
+TABSAdvancedDataType TABSExprNodeCase::GetDataType() {
+  TABSAdvancedDataType t = 0;
+  bool first = true;
+  for (Integer i : Results()) {
+    const TABSAdvancedDataType u = Operand(i)->GetDataType();
+    t = first ? u : GetCommonAdvancedDataType(t, u, false);
+    first = false;
+  }
+  return t;
+}
+
+Integer TABSExprNodeCase::GetDataSize() {
+  const std::vector<Integer> results = Results();
+  CastOperandsTo(*this, results, GetDataType());
+  Integer size = 0;
+  for (Integer i : results) size = std::max(size, Operand(i)->GetDataSize());
+  return size;
+}
+
+// ---- MIMETOBIN ----
+
+AnsiString DecodeBase64(std::string_view text) {
+  auto sextet = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  AnsiString out;
+  Cardinal acc = 0;
+  int bits = 0;
+  for (char c : text) {
+    const int v = sextet(c);
+    if (v < 0) continue;
+    acc = (acc << 6) | static_cast<Cardinal>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((acc >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+TABSVariant* TABSExprNodeBlob::GetValue() {
+  const AnsiString bytes = DecodeBase64(Operand(0)->GetValue()->GetAsString());
+  Value->Clear(btString);
+  if (!bytes.empty()) Value->SetData(bytes.c_str(), static_cast<Integer>(bytes.size()) + 1, btString);
+  return Value.get();
+}

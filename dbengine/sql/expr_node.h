@@ -1,0 +1,96 @@
+// TABSExprNode: one node of a parsed expression. A node owns its operands and its value,
+// which it overwrites at every evaluation, knows its result type and size, binds the field
+// references below it, and takes part in aggregation, index-scan analysis and condition
+// push-down through the virtual operations below.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dbengine/foundation/typed_value.h"
+#include "platform/classes/object.h"
+
+class TABSAO;
+class TABSCursor;
+class TABSExpression;
+class TABSIndexDef;
+class TABSScanSearchCondition;
+class TABSScanSearchConditionArray;
+
+// Operator codes, stored in every node.
+namespace op {
+inline constexpr Byte Equal = 1, NotEqual = 2, Greater = 3, Less = 4, GreaterEqual = 5, LessEqual = 6;
+inline constexpr Byte Not = 7, And = 8, Or = 9, In = 10, NotIn = 11, Exists = 12, Between = 13, NotBetween = 14,
+                      Like = 15, NotLike = 16, IsNull = 17, IsNotNull = 18;
+inline constexpr Byte Sum = 21, Negate = 22, Multiply = 23, Divide = 24;
+inline constexpr Byte Concat = 25, Upper = 26, Lower = 27, Trim = 28, LTrim = 29, RTrim = 30, Length = 31,
+                      Position = 32, Substring = 33;
+inline constexpr Byte AggSum = 34, AggAvg = 35, AggMin = 36, AggMax = 37, AggCount = 38, AggCountAll = 39;
+inline constexpr Byte Now = 40, CurrentDate = 41, CurrentTime = 42, ToDate = 43, ToString = 44, Extract = 45;
+inline constexpr Byte Cast = 46, LastAutoinc = 47, MimeToBin = 48, RowNum = 49;
+inline constexpr Byte Abs = 50, Acos = 51, Asin = 52, Atan = 53, Ceil = 54, Cos = 55, Exp = 56, Floor = 57,
+                      Log = 58, Power = 59, Rand = 60, Round = 61, Sign = 62, Sin = 63, Sqr = 64, Sqrt = 65;
+}  // namespace op
+
+// The operator's name in messages ("unknown" for codes without one).
+AnsiString OperatorName(Byte code);
+
+class TABSExprNode : public TObject {
+ public:
+  // The operands (any may be nullptr, which is then left out) become the operand list.
+  explicit TABSExprNode(Byte opCode, Byte caseInsensitive = 1, Byte partial = 0, TABSExprNode* a = nullptr,
+                        TABSExprNode* b = nullptr, TABSExprNode* c = nullptr);
+  ~TABSExprNode() override;
+  TABSExprNode(const TABSExprNode&) = delete;
+  TABSExprNode& operator=(const TABSExprNode&) = delete;
+
+  virtual void Prepare();
+  // The node's value after evaluating it for the current row; owned by the node.
+  virtual TABSVariant* GetValue() = 0;
+  virtual void EvaluateRow() {}
+  virtual TABSVariant* GetRowValue(Integer) { return nullptr; }
+  virtual bool HasAggregate();
+  virtual bool IsCountAll() { return false; }
+  virtual void ResetAggregate();
+  virtual void Accumulate();
+  virtual void SetAggregateCount(Integer) {}
+  virtual void BindToOperators(TABSAO* first, TABSAO* second, TABSCursor* cursor);
+  virtual void BindToCursor(TABSCursor* cursor, TABSAO* op, TABSCursor* outerCursor);
+  virtual void BindRecordBuffer(Byte* buffer, bool outer);
+  // The result's advanced type: the operands' common type (30283 when there is none).
+  virtual TABSAdvancedDataType GetDataType();
+  virtual Integer GetDataSize();
+  virtual Integer GetColumnExtra() { return 0; }
+  virtual bool CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, TABSCursor* outerCursor);
+  virtual bool FitsIndexColumn(Integer, Byte, Integer, TABSIndexDef*) { return false; }
+  virtual void AddIndexCondition(TABSScanSearchConditionArray&, TABSIndexDef&, TABSExpression*) {}
+  virtual void ExtendIndexCondition(TABSScanSearchCondition&, TABSIndexDef&, TABSExpression*) {}
+  virtual bool IsEquiJoin(TABSAO*, TABSAO*) { return false; }
+  virtual bool UsesOnlyFields(const AnsiString& names);
+
+  // Writes value into the condition's key at the field, counts the key column and records
+  // (owner, this) as covered.
+  void AddKeyValue(TABSVariant& value, TABSCursor& cursor, TABSScanSearchCondition& condition,
+                   TABSExpression* owner, Integer fieldNo);
+
+  Integer OperandCount() const { return static_cast<Integer>(Operands.size()); }
+  TABSExprNode* Operand(Integer i) const { return Operands[static_cast<std::size_t>(i)]; }
+  // Appends an owned operand.
+  void AddOperand(TABSExprNode* node) { Operands.push_back(node); }
+  // Takes the operand out of the list without freeing it; false when it is not there.
+  bool ExtractOperand(TABSExprNode* node);
+  // Frees the operand at i and puts replacement (owned) in its place.
+  void ReplaceOperand(Integer i, TABSExprNode* replacement);
+
+  std::vector<TABSExprNode*> Operands;  // owned children, in order
+  Byte Operator = 0;                    // operator code (op::...)
+  std::unique_ptr<TABSVariant> Value;   // the last evaluated value
+  Byte CaseInsensitive = 1;             // read by comparison and LIKE nodes
+  Byte Partial = 0;                     // read by comparison nodes
+};
+
+using TABSExprNodePtr = std::unique_ptr<TABSExprNode>;
+
+// dest := a copy of source, reusing dest's own block when the sizes agree, so that a node
+// evaluated once per row does not allocate once per row.
+void CopyValue(TABSVariant& dest, const TABSVariant& source);

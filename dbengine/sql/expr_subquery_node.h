@@ -1,0 +1,87 @@
+// TABSExprNodeSubquery: a nested SELECT inside an expression, answering scalar values, row
+// values, EXISTS, IN and the quantified comparisons. The query itself is run by the
+// statement layer through TABSSubqueryStatement.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dbengine/sql/expr_node.h"
+#include "dbengine/sql/sql_lexer.h"
+
+// What a subquery node needs of the statement that runs its query.
+class TABSSubqueryStatement {
+ public:
+  virtual ~TABSSubqueryStatement() = default;
+  // Runs the query with the outer cursor's current row and the enclosing operator as
+  // context.
+  virtual void Execute(TABSCursor* outerCursor, TABSAO* enclosing) = 0;
+  virtual Integer GetFieldCount() = 0;
+  virtual Int64 GetRecordCount() = 0;
+  // Field i of the first row. REQUIRES GetRecordCount() > 0.
+  virtual void GetFirstRowValue(Integer field, TABSVariant& value) = 0;
+  // A row whose first column equals probe (a null probe finds a null).
+  virtual bool LocateFirstColumn(const TABSVariant& probe) = 0;
+  // A row whose first column satisfies "column op probe" (op 1..6), nulls ordered first.
+  virtual bool FindFirstColumn(Byte opCode, const TABSVariant& probe) = 0;
+  // Builds the operators with outer as their context: true when every WHERE and HAVING
+  // condition was taken over by them (the query does not depend on outer's row).
+  virtual bool ConditionsTakenOver(TABSAO* outer) = 0;
+  virtual TABSAdvancedDataType GetFirstColumnType() = 0;
+  virtual Integer GetFirstColumnSize() = 0;
+};
+
+// Makes the statement of a subquery from the lexer positioned at its SELECT, parsing it and
+// leaving the lexer after it. The statement layer installs it; without one a subquery
+// cannot be parsed.
+using TABSSubqueryStatementFactory = std::unique_ptr<TABSSubqueryStatement> (*)(TABSLexer& lexer, TObject* query);
+extern TABSSubqueryStatementFactory SubqueryStatementFactory;
+
+class TABSExprNodeSubquery : public TABSExprNode {
+ public:
+  // The lexer stands at SELECT; the subquery is parsed once at once (syntax errors surface
+  // here) and the lexer left after it.
+  TABSExprNodeSubquery(bool oneField, TABSLexer* lexer, TObject* query, bool oneRow);
+  ~TABSExprNodeSubquery() override;
+
+  // The first column of the first row; null for an empty result.
+  TABSVariant* GetValue() override;
+  void EvaluateRow() override;
+  TABSVariant* GetRowValue(Integer index) override;
+  void BindToOperators(TABSAO* first, TABSAO* second, TABSCursor* cursor) override;
+  void BindToCursor(TABSCursor* cursor, TABSAO* op, TABSCursor* outerCursor) override;
+  void BindRecordBuffer(Byte* buffer, bool outer) override;
+  TABSAdvancedDataType GetDataType() override;
+  Integer GetDataSize() override;
+  bool CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, TABSCursor* outerCursor) override;
+
+  // EXISTS: the result has a row.
+  bool Exists();
+  // IN: a row's first column equals probe.
+  bool Contains(const TABSVariant& probe);
+  // probe op ALL / ANY (quantifier 1 / 2) over the first column. ALL over no rows is true,
+  // ANY over no rows false.
+  bool CompareQuantified(Byte opCode, Byte quantifier, const TABSVariant& probe);
+
+ private:
+  // Runs the query (again when correlated) and checks the result's shape.
+  TABSSubqueryStatement& Run();
+  // A new statement parsed from the subquery's start; the lexer's position is restored.
+  std::unique_ptr<TABSSubqueryStatement> MakeStatement();
+
+  bool oneField_;                    // the result must have one column
+  bool oneRow_;                      // the result must have one row
+  std::vector<std::unique_ptr<TABSVariant>> rowValues_;  // EvaluateRow's values
+  TABSLexer* lexer_;                 // not owned
+  TObject* query_;                   // not owned
+  TABSAO* enclosing_ = nullptr;      // operator of the last BindToOperators
+  TABSCursor* outerCursor_ = nullptr;  // cursor of the last BindToCursor
+  Byte* outerBuffer_ = nullptr;      // buffer of the last BindRecordBuffer
+  std::unique_ptr<TABSSubqueryStatement> statement_;  // kept while uncorrelated
+  Integer commandNo_;                // where the subquery's SELECT starts
+  Integer tokenNo_;
+  bool cacheValid_ = false;          // cachedProbe_ / cachedIn_ hold the last IN answer
+  TABSVariant cachedProbe_;
+  bool cachedIn_ = false;
+  bool correlated_ = true;
+};

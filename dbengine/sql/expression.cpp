@@ -1,0 +1,260 @@
+#include "dbengine/sql/expression.h"
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/expr_basic_nodes.h"
+#include "dbengine/storage/cursor.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/strings.h"
+
+void TABSExpression::Clear() {
+  delete Root;
+  Root = nullptr;
+}
+
+void TABSExpression::ParseFilter(TABSCursor* cursor, const AnsiString& text, bool partialCompare,
+                                 bool caseInsensitive) {
+  Clear();
+  Cursor = cursor;
+  PartialCompare = partialCompare;
+  CaseInsensitive = caseInsensitive;
+  // The lexer stays with the expression: nodes may read it again after the parse.
+  ownLexer_ = std::make_unique<TABSLexer>(text, false, nullptr);
+  if (ownLexer_->GetCommandCount() == 0) throw EABSException(30119, "Blank SQL command");
+  ownLexer_->NextCommand();
+  ParseCondition(nullptr, ownLexer_.get());
+}
+
+void TABSExpression::ParseCondition(TObject* query, TABSLexer* lexer) {
+  Clear();
+  Start(query, lexer);
+  if (Token.TokenType == tktNone)
+    throw EABSException(30118, "Unexpected end of SQL command found at line %d, column %d",
+                        {Token.LineNum, Token.ColumnNum});
+  NodePtr root;
+  try {
+    root = ParseConditionRule();
+  } catch (...) {
+    ResetMemo();
+    throw;
+  }
+  ResetMemo();
+  if (!root) FoundError(30066, "Boolean expression expected, but '%s' found at line %d, column %d");
+  Root = root.release();
+  FlattenConjunction();
+  if (Cursor != nullptr) Root->Prepare();
+}
+
+void TABSExpression::ParseValue(TObject* query, TABSLexer* lexer) {
+  Clear();
+  Start(query, lexer);
+  if (Token.TokenType == tktNone)
+    throw EABSException(30136, "Unexpected end of SQL command found at line %d, column %d",
+                        {Token.LineNum, Token.ColumnNum});
+  NodePtr root;
+  try {
+    root = ParseValueExpression();
+  } catch (...) {
+    ResetMemo();
+    throw;
+  }
+  ResetMemo();
+  Root = root.release();
+}
+
+void TABSExpression::ParseSubqueryExpression(TObject* query, TABSLexer* lexer) {
+  Clear();
+  Start(query, lexer);
+  if (Token.TokenType == tktNone)
+    throw EABSException(30497, "Unexpected end of SQL command found at line %d, column %d",
+                        {Token.LineNum, Token.ColumnNum});
+  NodePtr root;
+  try {
+    root = ParseSubquery(false, false);
+  } catch (...) {
+    ResetMemo();
+    throw;
+  }
+  ResetMemo();
+  Root = root.release();
+}
+
+bool TABSExpression::ParseDefaultValue(const AnsiString& text) {
+  try {
+    ownLexer_ = std::make_unique<TABSLexer>(text, true, nullptr);
+    if (ownLexer_->GetCommandCount() == 0) return false;
+    ownLexer_->NextCommand();
+    ParseValue(nullptr, ownLexer_.get());
+    return ownLexer_->GetCommandCount() == 1 && ownLexer_->GetPosition() + 1 >= ownLexer_->GetTokenCount();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+namespace {
+
+// ';'-separated names, each trimmed and upper-cased; empty inner items are kept, a
+// trailing ';' adds none.
+std::vector<AnsiString> SplitKeyFieldNames(const AnsiString& names) {
+  std::vector<AnsiString> out;
+  std::size_t start = 0;
+  while (start < names.size()) {
+    std::size_t end = names.find(';', start);
+    if (end == AnsiString::npos) end = names.size();
+    out.push_back(UpperCase(Trim(std::string_view(names).substr(start, end - start))));
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+void TABSExpression::ParseLocateKeys(TABSCursor* cursor, const AnsiString& keyFields, bool partial,
+                                     bool caseInsensitive, const Variant& keyValues) {
+  Clear();
+  Cursor = cursor;
+  StrictNull = 0;
+  const std::vector<AnsiString> names = SplitKeyFieldNames(keyFields);
+  const bool isArray = VarIsArray(keyValues);
+  const Integer low = isArray ? VarArrayLowBound(keyValues, 1) : 0;
+  const Integer count = isArray ? VarArrayHighBound(keyValues, 1) - low + 1 : 1;
+  if (static_cast<Integer>(names.size()) != count)
+    throw EABSException(30112, "Count of FieldNames (%d) not equal counts of KeyValues (%d)",
+                        {static_cast<Integer>(names.size()), count});
+  auto comparison = [&](const AnsiString& name, const Variant& v) {
+    auto field = std::make_unique<TABSExprNodeField>(cursor, AnsiString(), name);
+    TABSVariant value;
+    const TABSBaseDataType t = field->BaseType;
+    if ((t == btDate || t == btTime || t == btDateTime) &&
+        (v.VarType() == varDouble || v.VarType() == varSingle || v.VarType() == varInteger ||
+         v.VarType() == varInt64 || v.VarType() == varSmallint || v.VarType() == varByte)) {
+      value.Clear(btDateTime);
+      value.SetAsDateTime(v.AsDouble());
+    } else {
+      value.SetAsVariant(v);
+    }
+    return new TABSExprNodeComparison(op::Equal, field.release(), new TABSExprNodeConst(value), 0,
+                                      caseInsensitive, partial);
+  };
+  std::unique_ptr<TABSExprNode> root;
+  if (isArray && count > 1) {
+    root = std::make_unique<TABSExprNodeBoolean>(op::And);
+    // Elements are read from the array's own lower bound.
+    for (Integer i = 0; i < count; ++i)
+      root->AddOperand(comparison(names[static_cast<std::size_t>(i)], keyValues[low + i]));
+  } else {
+    root.reset(comparison(names[0], isArray ? keyValues[low] : keyValues));
+  }
+  Root = root.release();
+  if (Cursor != nullptr) Root->Prepare();
+}
+
+void TABSExpression::ParseFieldComparison(TABSCursor* cursor, const AnsiString& fieldName, const TABSVariant& value,
+                                          Byte opCode) {
+  Clear();
+  Cursor = cursor;
+  StrictNull = 0;
+  auto field = std::make_unique<TABSExprNodeField>(cursor, AnsiString(), fieldName);
+  Root = new TABSExprNodeComparison(opCode, field.release(), new TABSExprNodeConst(value), 0, 0, 0);
+  if (Cursor != nullptr) Root->Prepare();
+}
+
+void TABSExpression::BindOperators(TABSAO* first, TABSAO* second, TABSCursor* cursor) {
+  if (Root == nullptr) return;
+  Root->BindToOperators(first, second, cursor);
+  Root->Prepare();
+}
+
+void TABSExpression::BindCursor(TABSCursor* cursor, TABSAO* op, TABSCursor* outerCursor) {
+  if (Root == nullptr) return;
+  Root->BindToCursor(cursor, op, outerCursor);
+  Root->Prepare();
+}
+
+void TABSExpression::BindRecordBuffer(Byte* buffer, bool outer) {
+  if (Root == nullptr) return;
+  Root->BindRecordBuffer(buffer, outer);
+  Root->Prepare();
+}
+
+TABSVariant* TABSExpression::Evaluate(bool allowNull) {
+  if (Root == nullptr) return nullptr;
+  TABSVariant* v = Root->GetValue();
+  if (v->IsNull() && !allowNull) {
+    v->Clear(btLogical);
+    v->SetAsBoolean(false);
+  }
+  return v;
+}
+
+bool TABSExpression::EvaluateBoolean() {
+  if (Root == nullptr) throw EABSException(30110, "Value is Null");
+  return Evaluate(false)->GetAsBoolean();
+}
+
+bool TABSExpression::IsEmpty() const {
+  if (Root == nullptr) return true;
+  return dynamic_cast<TABSExprNodeBoolean*>(Root) != nullptr && Root->OperandCount() == 0;
+}
+
+bool TABSExpression::IsField() const { return dynamic_cast<TABSExprNodeField*>(Root) != nullptr; }
+
+void TABSExpression::GetFieldName(AnsiString& tableName, AnsiString& fieldName) const {
+  auto* f = dynamic_cast<TABSExprNodeField*>(Root);
+  if (f == nullptr) throw EABSException(30198, "Node is not a field");
+  tableName = f->TableName;
+  fieldName = f->FieldName;
+}
+
+bool TABSExpression::ReferencesField() const {
+  if (Root == nullptr) return false;
+  if (IsField()) return true;
+  for (TABSExprNode* n : Root->Operands)
+    if (dynamic_cast<TABSExprNodeField*>(n) != nullptr) return true;
+  return false;
+}
+
+void TABSExpression::FlattenConjunction() {
+  if (Root == nullptr || Root->Operator != op::And || dynamic_cast<TABSExprNodeBoolean*>(Root) == nullptr) return;
+  for (std::size_t i = 0; i < Root->Operands.size();) {
+    TABSExprNode* n = Root->Operands[i];
+    if (n->Operator == op::And && dynamic_cast<TABSExprNodeBoolean*>(n) != nullptr) {
+      for (TABSExprNode* inner : n->Operands) Root->Operands.push_back(inner);
+      n->Operands.clear();
+      Root->Operands.erase(Root->Operands.begin() + static_cast<std::ptrdiff_t>(i));
+      delete n;
+    } else {
+      ++i;
+    }
+  }
+}
+
+void TABSExpression::AndMerge(TABSExpression& other) {
+  TABSExprNode* theirs = other.Root;
+  other.Root = nullptr;
+  if (theirs == nullptr) return;
+  if (Root == nullptr) {
+    Root = theirs;
+  } else {
+    if (Root->Operator != op::And || dynamic_cast<TABSExprNodeBoolean*>(Root) == nullptr)
+      Root = new TABSExprNodeBoolean(op::And, Root);
+    Root->AddOperand(theirs);
+  }
+  FlattenConjunction();
+}
+
+std::unique_ptr<TObject> BuildComputedDefault(const TABSVariant& value) {
+  if (!value.IsString() || value.IsNull()) return nullptr;
+  const AnsiString text = WideToAnsi(value.GetAsWideString());
+  if (text.empty()) return nullptr;
+  try {
+    auto e = std::make_unique<TABSExpression>();
+    if (!e->ParseDefaultValue(text) || e->ReferencesField()) return nullptr;
+    TABSVariant* v = e->Evaluate(true);
+    if (v == nullptr || v->GetAsWideString() == value.GetAsWideString()) return nullptr;
+    return e;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+bool IsComputedDefaultValue(const TABSVariant& value) { return BuildComputedDefault(value) != nullptr; }

@@ -1,0 +1,189 @@
+// TABSExpression: the one object through which the engine parses, binds and evaluates an
+// expression (a WHERE, HAVING or ON condition, a select-list or SET value, a filter, locate
+// keys, a field default). It owns a tree of nodes.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "dbengine/sql/expr_node.h"
+#include "dbengine/sql/sql_lexer.h"
+#include "platform/rtl/variant.h"
+
+class TABSExprNodeField;
+
+class TABSExpression : public TObject {
+ public:
+  TABSExpression() = default;
+  // Owns root.
+  explicit TABSExpression(TABSExprNode* root) : Root(root) {}
+  ~TABSExpression() override { Clear(); }
+  TABSExpression(const TABSExpression&) = delete;
+  TABSExpression& operator=(const TABSExpression&) = delete;
+
+  void Clear();
+
+  // ---- parsing ----
+  // A filter text over cursor (30119 for a blank text); tokens after the condition are not
+  // examined.
+  void ParseFilter(TABSCursor* cursor, const AnsiString& text, bool partialCompare, bool caseInsensitive);
+  // A condition from the lexer's current token; 30118 at the end, 30066 when none starts.
+  void ParseCondition(TObject* query, TABSLexer* lexer);
+  // A value expression from the current token (30136 at the end); the root stays nullptr
+  // when none starts there.
+  void ParseValue(TObject* query, TABSLexer* lexer);
+  // A parenthesised subquery read as a row (SET (a, b) = (SELECT ...)), without the
+  // one-column and one-row checks; 30497 at the end.
+  void ParseSubqueryExpression(TObject* query, TABSLexer* lexer);
+  // Parses a default value text; never raises. True for exactly one statement in which at
+  // most one token follows the value.
+  bool ParseDefaultValue(const AnsiString& text);
+  // Locate keys: field = value for each ';'-separated name (30112 when the counts differ).
+  void ParseLocateKeys(TABSCursor* cursor, const AnsiString& keyFields, bool partial, bool caseInsensitive,
+                       const Variant& keyValues);
+  // field op value with op 1..6, non-strict nulls, case-sensitive.
+  void ParseFieldComparison(TABSCursor* cursor, const AnsiString& fieldName, const TABSVariant& value, Byte opCode);
+
+  // ---- binding ----
+  void BindOperators(TABSAO* first, TABSAO* second, TABSCursor* cursor);
+  void BindCursor(TABSCursor* cursor, TABSAO* op, TABSCursor* outerCursor);
+  void BindRecordBuffer(Byte* buffer, bool outer);
+
+  // ---- evaluation ----
+  // The root's value (nullptr without a root); a null becomes false unless allowNull.
+  TABSVariant* Evaluate(bool allowNull);
+  // 30110 without a root.
+  bool EvaluateBoolean();
+  void EvaluateRow() {
+    if (Root != nullptr) Root->EvaluateRow();
+  }
+  TABSVariant* GetRowValue(Integer index) { return Root != nullptr ? Root->GetRowValue(index) : nullptr; }
+  bool HasAggregate() { return Root != nullptr && Root->HasAggregate(); }
+  bool IsCountAll() { return Root != nullptr && Root->IsCountAll(); }
+  void ResetAggregates() {
+    if (Root != nullptr) Root->ResetAggregate();
+  }
+  void Accumulate() {
+    if (Root != nullptr) Root->Accumulate();
+  }
+  void SetAggregateCount(Integer n) {
+    if (Root != nullptr) Root->SetAggregateCount(n);
+  }
+  TABSAdvancedDataType GetDataType() { return Root != nullptr ? Root->GetDataType() : 0; }
+  Integer GetDataSize() { return Root != nullptr ? Root->GetDataSize() : 0; }
+  Integer GetColumnExtra() { return Root != nullptr ? Root->GetColumnExtra() : 0; }
+
+  // ---- inspection and reshaping ----
+  bool IsEmpty() const;
+  bool IsField() const;
+  // 30198 when the root is not a field.
+  void GetFieldName(AnsiString& tableName, AnsiString& fieldName) const;
+  bool ReferencesField() const;
+  void FlattenConjunction();
+  // Takes other's root over and ANDs it with this one.
+  void AndMerge(TABSExpression& other);
+  bool UsesOnlyFields(const AnsiString& names) { return Root == nullptr || Root->UsesOnlyFields(names); }
+
+  // ---- condition push-down and join analysis ----
+  // Hands op (and with recurse its inputs first, never below an outer join) the AND operands
+  // it can evaluate on its own rows; they leave this expression.
+  void PushDownConditions(TABSAO* op, TABSAO* outerOp, bool lookup, bool recurse, TABSCursor* outerCursor);
+  // Takes the equalities between one column of each input out of the condition, appending
+  // (table, field) of each side to the column lists; returns their number.
+  Integer ExtractEquiJoinColumns(TABSAO* first, TABSAO* second,
+                                 std::vector<std::pair<AnsiString, AnsiString>>& secondColumns,
+                                 std::vector<std::pair<AnsiString, AnsiString>>& firstColumns);
+
+  TABSExprNode* Root = nullptr;     // owned
+  TABSLexer* Lexer = nullptr;       // not owned
+  TABSCursor* Cursor = nullptr;     // field references bind to it at parse time
+  TObject* Query = nullptr;         // the query being parsed; given to subqueries
+  Byte CaseInsensitive = 0;         // comparisons and LIKE ignore case
+  Byte PartialCompare = 0;          // a trailing "*" in a compared text means a prefix
+  Byte StrictNull = 1;
+  Byte InMemory = 0;
+  AnsiString DatabaseName;
+  AnsiString SessionName;
+
+ private:
+  // ---- the parser (expression_parser.cpp) ----
+  using NodePtr = TABSExprNodePtr;
+  enum Rule : Byte { rValueExpression, rValuePrimary, rStringExpression, rOperand, rDateTime };
+
+  void Start(TObject* query, TABSLexer* lexer);
+  bool Next();
+  void GotoPos(Integer pos);
+  Integer Pos() const;
+  bool IsWord(SmallInt id) const { return IsReservedWord(Token, id); }
+  bool IsSymbol(const char* text) const { return Token.TokenType == tktString && Token.Text == text; }
+  [[noreturn]] void TokenError(Integer code, const char* expected) const;
+  [[noreturn]] void ArgumentError(Integer code, const char* function) const;
+  [[noreturn]] void FoundError(Integer code, const char* message) const;
+  void Expect(bool ok, Integer code, const char* expected);
+
+  // Memoised rules: a rule that failed at a position fails at once there again; a result
+  // put back by an alternative that could not use it is taken by the next one.
+  template <class F>
+  NodePtr Memo(Rule rule, F&& parse);
+  void PutBack(Rule rule, Integer start, NodePtr node);
+
+  NodePtr ParseConditionRule();
+  NodePtr ParseAndTerm();
+  NodePtr ParseNotFactor();
+  NodePtr ParseBooleanTest();
+  NodePtr ParseBooleanPrimary();
+  NodePtr ParsePredicate();
+  NodePtr ParseComparisonRest(NodePtr& left);
+  NodePtr ParseLikeRest(NodePtr& left, bool negated);
+  NodePtr ParseInRest(NodePtr& left, bool negated);
+  NodePtr ParseExists();
+  NodePtr ParseOperand();
+  NodePtr ParseSubquery(bool oneField, bool oneRow);
+  NodePtr ParseValueExpression();
+  NodePtr ParseNumericExpression();
+  NodePtr ParseTerm();
+  NodePtr ParseFactor();
+  NodePtr ParseNumericPrimary();
+  NodePtr ParseValuePrimary();
+  NodePtr ParseStringExpression();
+  NodePtr ParseStringPrimary();
+  NodePtr ParseDateTimeValue();
+  NodePtr ParseDateArithmetic();
+  NodePtr ParseBooleanLiteral();
+  NodePtr ParseNullLiteral();
+  NodePtr ParseNumericLiteral();
+  NodePtr ParseStringLiteral();
+  NodePtr ParseDateLiteral();
+  NodePtr ParseColumnReference();
+  NodePtr ParseAggregate();
+  NodePtr ParseCast();
+  NodePtr ParseCase();
+  NodePtr ParseCoalesce();
+  NodePtr ParseNumericFunction();
+  NodePtr ParseStringFunction();
+  NodePtr ParseMimeToBin();
+  NodePtr ParseSingleArgument(Byte opCode, const char* name, Integer openCode, Integer argCode, Integer closeCode,
+                              bool numeric);
+  NodePtr MakeComparison(Byte opCode, NodePtr left, NodePtr right);
+  NodePtr RootOrNull(NodePtr node);
+
+  NodePtr ParseDateFormatFunction(bool toDate);
+  void ResetMemo();
+
+  std::unique_ptr<TABSLexer> ownLexer_;  // the lexer of a filter or default text
+  TToken Token;                      // copy of the lexer's current token
+  const TABSExprNode* lastPrimary_ = nullptr;  // the last value primary made and where it began
+  Integer lastPrimaryStart_ = -1;
+  Integer depth_ = 0;                // nesting of the rules now running
+  std::set<std::pair<Byte, Integer>> failed_;            // (rule, position) known to fail
+  std::map<std::pair<Byte, Integer>, std::pair<NodePtr, Integer>> kept_;  // put-back results and their end
+};
+
+// True when the stored default value of a field is an expression to evaluate per record.
+bool IsComputedDefaultValue(const TABSVariant& value);
+// The parsed default of a field when it is computed (a TABSExpression), else nullptr; the
+// form the field definitions' default-expression builder takes.
+std::unique_ptr<TObject> BuildComputedDefault(const TABSVariant& value);

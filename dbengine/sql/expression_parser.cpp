@@ -1,0 +1,1058 @@
+// The expression grammar: a recursive-descent parser with backtracking. Every rule returns
+// a node having moved past what it used, or nothing having put the lexer back; once a rule
+// has seen the word that introduces it, it raises instead. Rules that several alternatives
+// try at one position are memoised, so nested parentheses cost linear time, and the depth
+// of nesting is bounded so that no text can exhaust the stack.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/expr_aggregate_node.h"
+#include "dbengine/sql/expr_basic_nodes.h"
+#include "dbengine/sql/expr_function_nodes.h"
+#include "dbengine/sql/expr_subquery_node.h"
+#include "dbengine/sql/expression.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/strings.h"
+
+namespace {
+
+// Nesting levels of conditions and value expressions one text may hold.
+constexpr Integer kMaxDepth = 200;
+
+bool IsComparisonSymbol(const TToken& t, Byte& code) {
+  if (t.TokenType != tktString) return false;
+  static const char* const symbols[] = {"=", "<>", ">", "<", ">=", "<="};
+  for (Byte i = 0; i < 6; ++i)
+    if (t.Text == symbols[i]) {
+      code = static_cast<Byte>(i + 1);
+      return true;
+    }
+  return false;
+}
+
+bool IsOperatorSymbol(const AnsiString& s) {
+  static const char* const symbols[] = {"+", "-", "*", "/", "=", "<", ">", "<=", ">=", "<>", "|", "||"};
+  for (const char* x : symbols)
+    if (s == x) return true;
+  return false;
+}
+
+TABSExprNodeConst* AsConst(TABSExprNode* n) { return dynamic_cast<TABSExprNodeConst*>(n); }
+bool IsFieldNode(TABSExprNode* n) { return dynamic_cast<TABSExprNodeField*>(n) != nullptr; }
+
+TABSAdvancedDataType FindAdvancedDataTypeByName(const AnsiString& name) {
+  const AnsiString key = UpperCase(name);
+  for (const TSQLFieldType& t : SQLFieldTypes)
+    if (t.Name == key) return t.AdvancedType;
+  return 0;
+}
+
+}  // namespace
+
+// ---- lexer access and errors ----
+
+void TABSExpression::Start(TObject* query, TABSLexer* lexer) {
+  Query = query;
+  Lexer = lexer;
+  lexer->GetCurrentToken(Token);
+  depth_ = 0;
+}
+
+bool TABSExpression::Next() { return Lexer->NextToken(Token); }
+Integer TABSExpression::Pos() const { return Lexer->GetPosition(); }
+void TABSExpression::GotoPos(Integer pos) { Lexer->GotoToken(pos, Token); }
+
+void TABSExpression::TokenError(Integer code, const char* expected) const {
+  throw EABSException(code, "Token '%s' expected, but '%s' found at line %d, column %d",
+                      {AnsiString(expected), Token.Text, Token.LineNum, Token.ColumnNum});
+}
+
+void TABSExpression::ArgumentError(Integer code, const char* function) const {
+  throw EABSException(code, "Argument expected for function '%s' at line %d, column %d",
+                      {AnsiString(function), Token.LineNum, Token.ColumnNum});
+}
+
+void TABSExpression::FoundError(Integer code, const char* message) const {
+  throw EABSException(code, message, {Token.Text, Token.LineNum, Token.ColumnNum});
+}
+
+void TABSExpression::Expect(bool ok, Integer code, const char* expected) {
+  if (!ok) TokenError(code, expected);
+  Next();
+}
+
+void TABSExpression::ResetMemo() {
+  failed_.clear();
+  kept_.clear();
+  lastPrimary_ = nullptr;
+  lastPrimaryStart_ = -1;
+}
+
+template <class F>
+TABSExprNodePtr TABSExpression::Memo(Rule rule, F&& parse) {
+  const Integer start = Pos();
+  const std::pair<Byte, Integer> key{rule, start};
+  if (failed_.count(key) != 0) return nullptr;
+  if (auto it = kept_.find(key); it != kept_.end()) {
+    NodePtr node = std::move(it->second.first);
+    const Integer end = it->second.second;
+    kept_.erase(it);
+    GotoPos(end);
+    return node;
+  }
+  NodePtr node = parse();
+  if (!node) {
+    failed_.insert(key);
+    GotoPos(start);
+  }
+  return node;
+}
+
+void TABSExpression::PutBack(Rule rule, Integer start, NodePtr node) {
+  if (node) kept_[{rule, start}] = {std::move(node), Pos()};
+  GotoPos(start);
+}
+
+namespace {
+
+class DepthGuard {
+ public:
+  DepthGuard(Integer& depth, const TToken& token) : depth_(depth) {
+    if (++depth_ > kMaxDepth) {
+      --depth_;
+      throw EABSException(30507, "Expression nested too deeply at line %d, column %d",
+                          {token.LineNum, token.ColumnNum});
+    }
+  }
+  ~DepthGuard() { --depth_; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  Integer& depth_;
+};
+
+}  // namespace
+
+// ---- conditions ----
+
+TABSExprNodePtr TABSExpression::ParseConditionRule() {
+  DepthGuard guard(depth_, Token);
+  NodePtr left = ParseAndTerm();
+  if (!left) return nullptr;
+  while (IsWord(kw::OR)) {
+    Next();
+    NodePtr right = ParseAndTerm();
+    if (!right) FoundError(30070, "Boolean expression expected, but '%s' found at line %d, column %d");
+    left = std::make_unique<TABSExprNodeBoolean>(op::Or, left.release(), right.release());
+  }
+  return left;
+}
+
+TABSExprNodePtr TABSExpression::ParseAndTerm() {
+  NodePtr first = ParseNotFactor();
+  if (!first || !IsWord(kw::AND)) return first;
+  auto node = std::make_unique<TABSExprNodeBoolean>(op::And, first.release());
+  while (IsWord(kw::AND)) {
+    Next();
+    NodePtr f = ParseNotFactor();
+    if (!f) FoundError(30069, "Boolean expression expected, but '%s' found at line %d, column %d");
+    node->AddOperand(f.release());
+  }
+  return node;
+}
+
+TABSExprNodePtr TABSExpression::ParseNotFactor() {
+  if (!IsWord(kw::NOT)) return ParseBooleanTest();
+  const Integer start = Pos();
+  Next();
+  NodePtr test = ParseBooleanTest();
+  if (!test) {
+    GotoPos(start);
+    return nullptr;
+  }
+  return std::make_unique<TABSExprNodeBoolean>(op::Not, test.release());
+}
+
+TABSExprNodePtr TABSExpression::ParseBooleanTest() {
+  NodePtr primary = ParseBooleanPrimary();
+  if (!primary || !IsWord(kw::IS)) return primary;
+  Next();
+  const bool negated = IsWord(kw::NOT);
+  if (negated) Next();
+  if (IsWord(kw::TRUE_) || IsWord(kw::FALSE_)) {
+    const bool wrap = IsWord(kw::TRUE_) == negated;
+    Next();
+    if (wrap) return std::make_unique<TABSExprNodeBoolean>(op::Not, primary.release());
+    return primary;
+  }
+  if (IsWord(kw::UNKNOWN)) {
+    Next();
+    return std::make_unique<TABSExprNodeBoolean>(negated ? op::IsNotNull : op::IsNull, primary.release());
+  }
+  TokenError(30067, "TRUE, FALSE or UNKNOWN");
+}
+
+TABSExprNodePtr TABSExpression::ParseBooleanPrimary() {
+  const Integer start = Pos();
+  if (NodePtr p = ParsePredicate()) return p;
+  if (Token.TokenType == tktLeftParenthesis) {
+    Next();
+    if (NodePtr c = ParseConditionRule()) {
+      Next();  // the closing parenthesis
+      return c;
+    }
+    GotoPos(start);
+  }
+  return ParseOperand();
+}
+
+TABSExprNodePtr TABSExpression::ParsePredicate() {
+  const Integer start = Pos();
+  if (NodePtr b = ParseBooleanLiteral()) return b;
+  // Every other predicate but EXISTS begins with an operand; the word after it decides.
+  NodePtr left = ParseOperand();
+  if (left) {
+    Byte code = 0;
+    if (IsComparisonSymbol(Token, code)) {
+      if (NodePtr n = ParseComparisonRest(left)) return n;
+    } else {
+      const bool negated = IsWord(kw::NOT);
+      if (negated) Next();
+      if (IsWord(kw::LIKE)) {
+        Next();
+        if (NodePtr n = ParseLikeRest(left, negated)) return n;
+      } else if (IsWord(kw::BETWEEN)) {
+        Next();
+        NodePtr low = ParseOperand();
+        if (low && IsWord(kw::AND)) {
+          Next();
+          if (NodePtr high = ParseOperand())
+            return std::make_unique<TABSExprNodeBoolean>(negated ? op::NotBetween : op::Between, left.release(),
+                                                         low.release(), high.release());
+        }
+      } else if (IsWord(kw::IN)) {
+        Next();
+        if (NodePtr n = ParseInRest(left, negated)) return n;
+      } else if (!negated && IsWord(kw::IS)) {
+        Next();
+        const bool notNull = IsWord(kw::NOT);
+        if (notNull) Next();
+        if (IsWord(kw::NULL_)) {
+          Next();
+          return std::make_unique<TABSExprNodeBoolean>(notNull ? op::IsNotNull : op::IsNull, left.release());
+        }
+      }
+    }
+    PutBack(rOperand, start, std::move(left));
+  }
+  GotoPos(start);
+  if (IsWord(kw::EXISTS)) return ParseExists();
+  return nullptr;
+}
+
+TABSExprNodePtr TABSExpression::ParseComparisonRest(NodePtr& left) {
+  Byte code = 0;
+  IsComparisonSymbol(Token, code);
+  Next();
+  if (IsWord(kw::ALL) || IsWord(kw::ANY) || IsWord(kw::SOME)) {
+    const Byte quantifier = IsWord(kw::ALL) ? 1 : 2;
+    const Integer at = Pos();
+    Next();
+    if (NodePtr sub = ParseSubquery(true, false))
+      return std::make_unique<TABSExprNodeComparison>(code, left.release(), sub.release(), StrictNull, CaseInsensitive,
+                                                      0, quantifier);
+    GotoPos(at);
+  }
+  NodePtr right = ParseOperand();
+  if (!right) return nullptr;
+  return MakeComparison(code, std::move(left), std::move(right));
+}
+
+TABSExprNodePtr TABSExpression::MakeComparison(Byte code, NodePtr left, NodePtr right) {
+  Byte partial = 0;
+  if (PartialCompare) {
+    for (TABSExprNode* n : {left.get(), right.get()}) {
+      TABSExprNodeConst* c = AsConst(n);
+      if (c == nullptr || c->Value->IsNull() || !c->Value->IsString()) continue;
+      AnsiString s = c->Value->GetAsString();
+      if (!s.empty() && s.back() == '*') {
+        s.pop_back();
+        const TABSBaseDataType t = c->Value->GetDataType();
+        c->Value->Clear(t);
+        if (!s.empty()) c->Value->SetAsString(s);
+        else c->Value->SetData("", 1, t);
+        partial = 1;
+      }
+    }
+  }
+  auto nullTyped = [](TABSExprNode* n) {
+    TABSExprNodeConst* c = AsConst(n);
+    if (c == nullptr || !c->Value->IsNull()) return false;
+    const TABSBaseDataType t = c->Value->GetDataType();
+    return IsStringDataType(t) || IsDateTimeDataType(t);
+  };
+  if (code == op::Equal || code == op::NotEqual) {
+    NodePtr* field = nullptr;
+    if (IsFieldNode(left.get()) && nullTyped(right.get())) field = &left;
+    if (IsFieldNode(right.get()) && nullTyped(left.get())) field = &right;
+    if (field != nullptr)
+      return std::make_unique<TABSExprNodeBoolean>(code == op::Equal ? op::IsNull : op::IsNotNull, field->release());
+  }
+  auto constOf = [](TABSExprNode* n) { return AsConst(n); };
+  auto lenient = [&](TABSExprNode* a, TABSExprNode* b) {
+    TABSExprNodeConst* cb = constOf(b);
+    if (IsFieldNode(a) && cb != nullptr && (cb->Value->IsNull() || cb->Value->IsString() || cb->Value->IsDateTime()))
+      return true;
+    TABSExprNodeConst* ca = constOf(a);
+    const bool aString = ca != nullptr && !ca->Value->IsNull() && ca->Value->IsString();
+    const bool bNull = cb == nullptr || cb->Value->IsNull();
+    return aString && bNull;
+  };
+  const Byte strict = (lenient(left.get(), right.get()) || lenient(right.get(), left.get())) ? 0 : 1;
+  return std::make_unique<TABSExprNodeComparison>(code, left.release(), right.release(), strict, CaseInsensitive,
+                                                  partial);
+}
+
+TABSExprNodePtr TABSExpression::ParseLikeRest(NodePtr& left, bool negated) {
+  NodePtr pattern = ParseOperand();
+  if (!pattern) return nullptr;
+  AnsiString escape;
+  bool hasEscape = false;
+  if (IsWord(kw::ESCAPE)) {
+    Next();
+    escape = Token.TokenType == tktParameter && Token.ParamValue ? WideToAnsi(Token.ParamValue->GetAsWideString())
+                                                                 : Token.Text;
+    if (escape.size() != 1)
+      throw EABSException(20294,
+                          "Invalid escape character length (should be a single character) at line %d, column %d",
+                          {Token.LineNum, Token.ColumnNum});
+    hasEscape = true;
+    Next();
+  }
+  TABSExprNodeConst* c = AsConst(pattern.get());
+  if (!hasEscape && c != nullptr && !c->Value->IsNull() && c->Value->IsString()) {
+    const AnsiString p = c->Value->GetAsString();
+    const std::size_t percent = p.find('%');
+    if (p.size() >= 2 && p.find('_') == AnsiString::npos && percent == p.size() - 1) {
+      TABSVariant prefix;
+      prefix.SetAsString(p.substr(0, p.size() - 1));
+      return std::make_unique<TABSExprNodeComparison>(negated ? op::NotEqual : op::Equal, left.release(),
+                                                      new TABSExprNodeConst(prefix), 0, CaseInsensitive, 1);
+    }
+  }
+  auto node = std::make_unique<TABSExprNodeBoolean>(negated ? op::NotLike : op::Like, left.release(),
+                                                    pattern.release());
+  node->Escape = escape;
+  node->CaseInsensitive = CaseInsensitive;
+  return node;
+}
+
+TABSExprNodePtr TABSExpression::ParseInRest(NodePtr& left, bool negated) {
+  if (Token.TokenType != tktLeftParenthesis) return nullptr;
+  Next();
+  const Byte code = negated ? op::NotIn : op::In;
+  if (IsWord(kw::SELECT)) {
+    auto sub = std::make_unique<TABSExprNodeSubquery>(true, Lexer, Query, false);
+    Lexer->GetCurrentToken(Token);
+    if (Token.TokenType == tktRightParenthesis) Next();
+    return std::make_unique<TABSExprNodeBoolean>(code, left.release(), sub.release());
+  }
+  std::vector<NodePtr> items;
+  while (Token.TokenType != tktRightParenthesis) {
+    NodePtr item = ParseValueExpression();
+    if (!item) return nullptr;
+    items.push_back(std::move(item));
+    if (Token.TokenType == tktComma) Next();
+  }
+  Next();
+  auto node = std::make_unique<TABSExprNodeBoolean>(code, left.release());
+  for (NodePtr& item : items) node->AddOperand(item.release());
+  return node;
+}
+
+TABSExprNodePtr TABSExpression::ParseExists() {
+  Next();
+  Integer parens = 0;
+  while (Token.TokenType == tktLeftParenthesis) {
+    ++parens;
+    Next();
+  }
+  if (SubqueryStatementFactory == nullptr)
+    throw EABSException(30510, "Subquery is not supported here at line %d, column %d", {Token.LineNum, Token.ColumnNum});
+  auto sub = std::make_unique<TABSExprNodeSubquery>(false, Lexer, Query, false);
+  Lexer->GetCurrentToken(Token);
+  for (Integer i = 0; i < parens; ++i) {
+    if (Token.TokenType != tktRightParenthesis)
+      throw EABSException(30492, "Missing symbol ')' at line %d, column %d", {Token.LineNum, Token.ColumnNum});
+    Next();
+  }
+  return std::make_unique<TABSExprNodeBoolean>(op::Exists, sub.release());
+}
+
+// ---- operands and value expressions ----
+
+TABSExprNodePtr TABSExpression::ParseOperand() {
+  return Memo(rOperand, [&]() -> NodePtr {
+    DepthGuard guard(depth_, Token);
+    if (NodePtr s = ParseSubquery(true, true)) return s;
+    if (NodePtr n = ParseNullLiteral()) return n;
+    return ParseValueExpression();
+  });
+}
+
+TABSExprNodePtr TABSExpression::ParseSubquery(bool oneField, bool oneRow) {
+  const Integer start = Pos();
+  Integer parens = 0;
+  while (Token.TokenType == tktLeftParenthesis) {
+    ++parens;
+    Next();
+  }
+  if (parens == 0 || !IsWord(kw::SELECT)) {
+    GotoPos(start);
+    return nullptr;
+  }
+  auto sub = std::make_unique<TABSExprNodeSubquery>(oneField, Lexer, Query, oneRow);
+  Lexer->GetCurrentToken(Token);
+  for (Integer i = 0; i < parens; ++i) Next();
+  return sub;
+}
+
+TABSExprNodePtr TABSExpression::ParseValueExpression() {
+  return Memo(rValueExpression, [&]() -> NodePtr {
+    DepthGuard guard(depth_, Token);
+    if (NodePtr n = ParseNumericExpression()) return n;
+    if (NodePtr n = ParseDateArithmetic()) return n;
+    if (NodePtr n = Memo(rDateTime, [&] { return ParseDateTimeValue(); })) return n;
+    if (NodePtr n = ParseStringExpression()) return n;
+    if (NodePtr n = ParseBooleanLiteral()) return n;
+    if (NodePtr n = ParseNullLiteral()) return n;
+    return ParseMimeToBin();
+  });
+}
+
+TABSExprNodePtr TABSExpression::ParseNumericExpression() {
+  const Integer start = Pos();
+  NodePtr first = ParseTerm();
+  if (!first) return nullptr;
+  NodePtr result = std::move(first);
+  if (IsSymbol("+") || IsSymbol("-")) {
+    auto sum = std::make_unique<TABSExprNodeArithmetic>(op::Sum, result.release());
+    while (IsSymbol("+") || IsSymbol("-")) {
+      NodePtr t = ParseTerm();
+      if (!t) {
+        GotoPos(start);
+        return nullptr;
+      }
+      sum->AddOperand(t.release());
+    }
+    result = std::move(sum);
+  }
+  if (IsSymbol("||")) {
+    // A lone value primary is handed on to the string expression that reads it next.
+    if (result.get() == lastPrimary_ && lastPrimaryStart_ == start) PutBack(rValuePrimary, start, std::move(result));
+    GotoPos(start);
+    return nullptr;
+  }
+  return result;
+}
+
+TABSExprNodePtr TABSExpression::ParseTerm() {
+  const Integer start = Pos();
+  NodePtr left = ParseFactor();
+  if (!left) return nullptr;
+  while (IsSymbol("*") || IsSymbol("/")) {
+    const Byte code = IsSymbol("*") ? op::Multiply : op::Divide;
+    Next();
+    NodePtr right = ParseFactor();
+    if (!right) {
+      GotoPos(start);
+      return nullptr;
+    }
+    left = std::make_unique<TABSExprNodeArithmetic>(code, left.release(), right.release());
+  }
+  return left;
+}
+
+TABSExprNodePtr TABSExpression::ParseFactor() {
+  // Signs may repeat: 1 - -2 is one minus two negated.
+  if (!IsSymbol("+") && !IsSymbol("-")) return ParseNumericPrimary();
+  DepthGuard guard(depth_, Token);
+  const Integer start = Pos();
+  const bool negate = IsSymbol("-");
+  Next();
+  NodePtr p = ParseFactor();
+  if (!p) {
+    GotoPos(start);
+    return nullptr;
+  }
+  if (negate) return std::make_unique<TABSExprNodeArithmetic>(op::Negate, p.release());
+  return p;
+}
+
+TABSExprNodePtr TABSExpression::ParseNumericPrimary() {
+  const Integer start = Pos();
+  if (NodePtr p = ParseValuePrimary()) {
+    TABSExprNodeConst* c = AsConst(p.get());
+    if (c != nullptr && !c->Value->IsNumeric() && c->Value->GetDataType() != btUnknown) {
+      PutBack(rValuePrimary, start, std::move(p));
+      return nullptr;
+    }
+    return p;
+  }
+  return ParseNumericFunction();
+}
+
+TABSExprNodePtr TABSExpression::ParseValuePrimary() {
+  const Integer start = Pos();
+  NodePtr node = Memo(rValuePrimary, [&]() -> NodePtr {
+    if (NodePtr n = ParseNumericLiteral()) return n;
+    if (NodePtr n = ParseStringLiteral()) return n;
+    if (NodePtr n = ParseDateLiteral()) return n;
+    if (NodePtr n = ParseColumnReference()) return n;
+    if (NodePtr n = ParseAggregate()) return n;
+    if (NodePtr n = ParseSubquery(true, false)) return n;
+    if (IsWord(kw::COALESCE)) return ParseCoalesce();
+    if (IsWord(kw::CASE)) return ParseCase();
+    if (Token.TokenType == tktLeftParenthesis) {
+      const Integer open = Pos();
+      Next();
+      NodePtr inner = ParseValueExpression();
+      if (inner && Token.TokenType == tktRightParenthesis) {
+        Next();
+        return inner;
+      }
+      if (inner) PutBack(rValueExpression, open + 1, std::move(inner));
+      GotoPos(open);
+    }
+    return ParseCast();
+  });
+  lastPrimary_ = node.get();
+  lastPrimaryStart_ = start;
+  return node;
+}
+
+TABSExprNodePtr TABSExpression::ParseStringExpression() {
+  return Memo(rStringExpression, [&]() -> NodePtr {
+    DepthGuard guard(depth_, Token);
+    NodePtr first = ParseStringPrimary();
+    if (!first) return nullptr;
+    if (!IsSymbol("||") && !IsSymbol("+")) return first;
+    auto concat = std::make_unique<TABSExprNodeStringFunction>(op::Concat, first.release());
+    while (IsSymbol("||") || IsSymbol("+")) {
+      Next();
+      if (NodePtr p = ParseStringPrimary()) concat->AddOperand(p.release());
+    }
+    return concat;
+  });
+}
+
+TABSExprNodePtr TABSExpression::ParseStringPrimary() {
+  if (NodePtr p = ParseValuePrimary()) return p;
+  if (NodePtr f = ParseStringFunction()) return f;
+  if (NodePtr d = Memo(rDateTime, [&] { return ParseDateTimeValue(); })) return d;
+  // NULL stands for an absent text: 'a' || NULL, LENGTH(NULL).
+  return ParseNullLiteral();
+}
+
+TABSExprNodePtr TABSExpression::ParseDateTimeValue() {
+  if (IsWord(kw::SYSDATE) || IsWord(kw::NOW) || IsWord(kw::CURRENT_TIMESTAMP)) {
+    Next();
+    return std::make_unique<TABSExprNodeDateFunction>(op::Now);
+  }
+  if (IsWord(kw::CURRENT_TIME) || IsWord(kw::CURRENT_DATE)) {
+    const Byte code = IsWord(kw::CURRENT_TIME) ? op::CurrentTime : op::CurrentDate;
+    Next();
+    return std::make_unique<TABSExprNodeDateFunction>(code);
+  }
+  if (IsWord(kw::TODATE)) return ParseDateFormatFunction(true);
+  if (Token.TokenType == tktParameter && Token.ParamValue && Token.ParamValue->IsDateTime()) {
+    auto c = std::make_unique<TABSExprNodeConst>(*Token.ParamValue);
+    Next();
+    return c;
+  }
+  return nullptr;
+}
+
+TABSExprNodePtr TABSExpression::ParseDateArithmetic() {
+  const Integer start = Pos();
+  if (NodePtr d = Memo(rDateTime, [&] { return ParseDateTimeValue(); })) {
+    if (IsSymbol("+") || IsSymbol("-")) {
+      const bool minus = IsSymbol("-");
+      Next();
+      if (NodePtr v = ParseValueExpression()) {
+        TABSExprNode* right = minus ? new TABSExprNodeArithmetic(op::Negate, v.release()) : v.release();
+        return std::make_unique<TABSExprNodeArithmetic>(op::Sum, d.release(), right);
+      }
+    }
+    PutBack(rDateTime, start, std::move(d));
+    return nullptr;
+  }
+  if (NodePtr s = ParseStringExpression()) {
+    if (IsSymbol("-")) {
+      Next();
+      if (NodePtr d = Memo(rDateTime, [&] { return ParseDateTimeValue(); }))
+        return std::make_unique<TABSExprNodeArithmetic>(op::Sum, s.release(),
+                                                        new TABSExprNodeArithmetic(op::Negate, d.release()));
+    }
+    PutBack(rStringExpression, start, std::move(s));
+  }
+  GotoPos(start);
+  return nullptr;
+}
+
+// ---- literals and names ----
+
+TABSExprNodePtr TABSExpression::ParseBooleanLiteral() {
+  if (IsWord(kw::TRUE_) || IsWord(kw::FALSE_)) {
+    TABSVariant v(btLogical);
+    v.SetAsBoolean(IsWord(kw::TRUE_));
+    Next();
+    return std::make_unique<TABSExprNodeConst>(v);
+  }
+  if (Token.TokenType == tktParameter && Token.ParamValue && Token.ParamValue->GetDataType() == btLogical &&
+      !Token.ParamValue->IsNull()) {
+    auto c = std::make_unique<TABSExprNodeConst>(*Token.ParamValue);
+    Next();
+    return c;
+  }
+  return nullptr;
+}
+
+TABSExprNodePtr TABSExpression::ParseNullLiteral() {
+  if (IsWord(kw::NULL_)) {
+    Next();
+    return std::make_unique<TABSExprNodeConst>(btInteger);
+  }
+  if (Token.TokenType == tktParameter && Token.ParamValue && Token.ParamValue->IsNull()) {
+    const TABSBaseDataType t = Token.ParamValue->GetDataType();
+    Next();
+    return std::make_unique<TABSExprNodeConst>(t == btUnknown ? btInteger : t);
+  }
+  return nullptr;
+}
+
+TABSExprNodePtr TABSExpression::ParseNumericLiteral() {
+  TABSVariant v;
+  if (Token.TokenType == tktInt) {
+    errno = 0;
+    const long long n = std::strtoll(Token.Text.c_str(), nullptr, 10);
+    if (errno == ERANGE) {
+      // Beyond 64 bits the literal is read as a double rather than clipped.
+      v.Clear(btFloat);
+      v.SetAsDouble(std::strtod(Token.Text.c_str(), nullptr));
+    } else if (n > -2147483647LL && n < 2147483647LL) {
+      v.Clear(btInteger);
+      v.SetAsInteger(static_cast<Integer>(n));
+    } else {
+      v.Clear(btLargeInt);
+      v.SetAsLargeInt(n);
+    }
+  } else if (Token.TokenType == tktFloat) {
+    char* end = nullptr;
+    const double d = std::strtod(Token.Text.c_str(), &end);
+    if (end == nullptr || *end != '\0') return nullptr;
+    v.Clear(btFloat);
+    v.SetAsDouble(d);
+  } else if (Token.TokenType == tktParameter && Token.ParamValue && Token.ParamValue->IsNumeric() &&
+             !Token.ParamValue->IsNull()) {
+    v.Assign(*Token.ParamValue);
+  } else {
+    return nullptr;
+  }
+  Next();
+  return std::make_unique<TABSExprNodeConst>(v);
+}
+
+TABSExprNodePtr TABSExpression::ParseStringLiteral() {
+  TABSVariant v;
+  if (Token.TokenType == tktQuotedString) {
+    v.Clear(btString);
+    if (Token.Text.empty()) v.SetData("", 1, btString);
+    else v.SetAsString(Token.Text);
+  } else if (Token.TokenType == tktParameter && Token.ParamValue && !Token.ParamValue->IsNull() &&
+             (Token.ParamValue->IsString() || Token.ParamValue->IsBlob())) {
+    v.Assign(*Token.ParamValue);
+  } else {
+    return nullptr;
+  }
+  Next();
+  return std::make_unique<TABSExprNodeConst>(v);
+}
+
+TABSExprNodePtr TABSExpression::ParseDateLiteral() {
+  struct Kind {
+    SmallInt Word;
+    Integer MissingCode, BadCode;
+    const char* Missing;
+    const char* Expected;
+    bool (*Reader)(std::string_view, TDateTime&);
+    TABSBaseDataType Type;
+  };
+  static const Kind kinds[] = {
+      {kw::DATE, 20283, 20284, "Date string expected \"YYYY-MM-DD\", but found \"%s\" at line %d, column %d",
+       "YYYY-MM-DD", ::ParseDateLiteral, btDate},
+      {kw::TIME, 20285, 20286, "Time string expected \"HH:MM:SS\", but found \"%s\" at line %d, column %d",
+       "HH:MM:SS", ParseTimeLiteral, btTime},
+      {kw::TIMESTAMP, 20287, 20288, "Time string expected \"HH:MM:SS\", but found \"%s\" at line %d, column %d",
+       "YYYY-MM-DD", ParseDateTimeLiteral, btDateTime},
+  };
+  for (const Kind& k : kinds) {
+    if (!IsWord(k.Word)) continue;
+    Next();
+    if (Token.TokenType != tktQuotedString) FoundError(k.MissingCode, k.Missing);
+    TDateTime d = 0;
+    bool ok = false;
+    try {
+      ok = k.Reader(Token.Text, d);
+    } catch (const EConvertError&) {
+      ok = false;
+    }
+    if (!ok) TokenError(k.BadCode, k.Expected);
+    TABSVariant v(k.Type);
+    if (k.Type == btDate) v.SetAsDate(d);
+    else if (k.Type == btTime) v.SetAsTime(d);
+    else v.SetAsDateTime(d);
+    Next();
+    return std::make_unique<TABSExprNodeConst>(v);
+  }
+  return nullptr;
+}
+
+TABSExprNodePtr TABSExpression::ParseColumnReference() {
+  const bool word = Token.TokenType == tktString && !IsOperatorSymbol(Token.Text);
+  if (!word && Token.TokenType != tktBracketedString && Token.TokenType != tktReservedWord) return nullptr;
+  const Integer start = Pos();
+  const bool reserved = Token.TokenType == tktReservedWord;
+  AnsiString table, field = Token.Text;
+  Next();
+  if (Token.TokenType == tktDot) {
+    Next();
+    if (Token.TokenType == tktNone) {
+      GotoPos(start);
+      return nullptr;
+    }
+    table = field;
+    field = Token.Text;
+    Next();
+  } else if (reserved) {
+    GotoPos(start);
+    return nullptr;
+  }
+  if (Token.TokenType == tktLeftParenthesis) {
+    GotoPos(start);
+    return nullptr;
+  }
+  return std::make_unique<TABSExprNodeField>(Cursor, table, field);
+}
+
+TABSExprNodePtr TABSExpression::ParseAggregate() {
+  static const struct {
+    SmallInt Word;
+    Byte Code;
+    const char* Name;
+  } aggregates[] = {{kw::COUNT, op::AggCount, "COUNT"}, {kw::AVG, op::AggAvg, "AVG"}, {kw::MAX, op::AggMax, "MAX"},
+                    {kw::MIN, op::AggMin, "MIN"}, {kw::SUM, op::AggSum, "SUM"}};
+  for (const auto& a : aggregates) {
+    if (!IsWord(a.Word)) continue;
+    Next();
+    bool distinct = false;
+    if (IsWord(kw::DISTINCT)) {
+      distinct = true;
+      Next();
+    }
+    Expect(Token.TokenType == tktLeftParenthesis, 30074, "(");
+    if (a.Word == kw::COUNT && !distinct && IsSymbol("*")) {
+      Next();
+      Expect(Token.TokenType == tktRightParenthesis, 30073, ")");
+      return std::make_unique<TABSExprNodeAggregated>(op::AggCountAll, nullptr, false);
+    }
+    NodePtr arg = ParseValueExpression();
+    if (!arg) ArgumentError(30102, a.Name);
+    Expect(Token.TokenType == tktRightParenthesis, 30075, ")");
+    return std::make_unique<TABSExprNodeAggregated>(a.Code, arg.release(), distinct);
+  }
+  return nullptr;
+}
+
+TABSExprNodePtr TABSExpression::ParseCast() {
+  if (!IsWord(kw::CAST)) return nullptr;
+  TToken next;
+  if (!Lexer->PeekNextToken(next) || next.TokenType != tktLeftParenthesis) return nullptr;
+  Next();
+  Next();
+  NodePtr value;
+  if (IsWord(kw::NULL_)) {
+    value = std::make_unique<TABSExprNodeConst>(btInteger);
+    Next();
+    Next();  // the separator
+  } else {
+    value = ParseValueExpression();
+    if (!value) TokenError(30076, ")");
+    if (Token.TokenType == tktComma || IsWord(kw::AS)) Next();
+  }
+  const TABSAdvancedDataType target = FindAdvancedDataTypeByName(Token.Text);
+  if (!IsCastableAdvancedDataType(target))
+    throw EABSException(30077, "Cannot convert an expression to specified type: '%s'",
+                        {GetAdvancedDataTypeName(target)});
+  Next();
+  NodePtr size;
+  if (Token.TokenType == tktLeftParenthesis) {
+    Next();
+    size = ParseNumericExpression();
+    if (!size) TokenError(30465, ")");
+    Expect(Token.TokenType == tktRightParenthesis, 30465, ")");
+  }
+  Expect(Token.TokenType == tktRightParenthesis, 30076, ")");
+  return std::make_unique<TABSExprNodeCast>(value.release(), target, size.release());
+}
+
+TABSExprNodePtr TABSExpression::ParseCoalesce() {
+  Next();
+  Expect(Token.TokenType == tktLeftParenthesis, 20275, "(");
+  auto node = std::make_unique<TABSExprNodeCase>();
+  node->Coalesce = true;
+  while (Token.TokenType != tktRightParenthesis) {
+    NodePtr v = ParseValueExpression();
+    if (!v) FoundError(30508, "COALESCE argument expected, but '%s' found at line %d, column %d");
+    node->Add(v.release());
+    if (Token.TokenType == tktComma) Next();
+  }
+  if (node->OperandCount() == 0)
+    throw EABSException(20276, "COALESCE arguments are missing at line %d, column %d", {Token.LineNum, Token.ColumnNum});
+  Next();
+  return node;
+}
+
+TABSExprNodePtr TABSExpression::ParseCase() {
+  Next();
+  auto node = std::make_unique<TABSExprNodeCase>();
+  const bool simple = !IsWord(kw::WHEN);
+  if (simple) {
+    NodePtr input = ParseValueExpression();
+    if (!input) FoundError(30467, "Input expression for CASE function expected, but '%s' found at line %d, column %d");
+    node->Input = node->Add(input.release());
+  }
+  if (!IsWord(kw::WHEN)) TokenError(simple ? 30468 : 30473, "WHEN");
+  while (IsWord(kw::WHEN)) {
+    Next();
+    NodePtr when = simple ? ParseValueExpression() : ParseConditionRule();
+    if (!when) {
+      if (simple) FoundError(30469, "When Expression for CASE function expected, but '%s' found at line %d, column %d");
+      FoundError(30474, "Search Condition for CASE function expected, but '%s' found at line %d, column %d");
+    }
+    node->Whens.push_back(node->Add(when.release()));
+    Expect(IsWord(kw::THEN), simple ? 30470 : 30475, "THEN");
+    NodePtr then = ParseValueExpression();
+    if (!then)
+      FoundError(simple ? 30469 : 30476, "When Expression for CASE function expected, but '%s' found at line %d, column %d");
+    node->Thens.push_back(node->Add(then.release()));
+  }
+  if (IsWord(kw::ELSE)) {
+    Next();
+    NodePtr otherwise = ParseValueExpression();
+    if (!otherwise)
+      FoundError(simple ? 30471 : 30477,
+                 "'Else Result Expression' for CASE function expected, but '%s' found at line %d, column %d");
+    node->Else = node->Add(otherwise.release());
+  }
+  Expect(IsWord(kw::END), simple ? 30472 : 30478, "END");
+  return node;
+}
+
+TABSExprNodePtr TABSExpression::ParseSingleArgument(Byte opCode, const char* name, Integer openCode, Integer argCode,
+                                                    Integer closeCode, bool numeric) {
+  Next();
+  Expect(Token.TokenType == tktLeftParenthesis, openCode, "(");
+  NodePtr arg = numeric ? ParseNumericExpression() : ParseStringExpression();
+  if (!arg) ArgumentError(argCode, name);
+  Expect(Token.TokenType == tktRightParenthesis, closeCode, ")");
+  if (numeric) return std::make_unique<TABSExprNodeArithmetic>(opCode, arg.release());
+  return std::make_unique<TABSExprNodeStringFunction>(opCode, arg.release());
+}
+
+TABSExprNodePtr TABSExpression::ParseNumericFunction() {
+  if (Token.TokenType != tktReservedWord) return nullptr;
+  const SmallInt id = Token.ReservedWordId;
+  if (id == kw::POSITION || id == kw::POS) {
+    Next();
+    Expect(Token.TokenType == tktLeftParenthesis, 30078, "(");
+    NodePtr sub = ParseStringExpression();
+    if (!sub) ArgumentError(30079, "POS");
+    Expect(Token.TokenType == tktComma || IsWord(kw::IN), 30080, ",' or 'IN");
+    NodePtr text = ParseStringExpression();
+    if (!text) ArgumentError(30081, "POS");
+    Expect(Token.TokenType == tktRightParenthesis, 30082, ")");
+    return std::make_unique<TABSExprNodeStringFunction>(op::Position, sub.release(), text.release());
+  }
+  if (id == kw::EXTRACT) {
+    Next();
+    Expect(Token.TokenType == tktLeftParenthesis, 20277, "(");
+    static const SmallInt parts[] = {kw::YEAR, kw::MONTH, kw::DAY, kw::HOUR, kw::MINUTE, kw::SECOND};
+    Byte part = 255;
+    for (Byte i = 0; i < 6; ++i)
+      if (IsWord(parts[i])) part = i;
+    if (part == 255)
+      TokenError(Token.TokenType == tktReservedWord ? 20279 : 20278, "YEAR or MONTH or DAY or HOUR or MINUTE or SECOND");
+    Next();
+    Expect(IsWord(kw::FROM), 20280, "FROM");
+    NodePtr v = ParseValuePrimary();
+    if (!v) ArgumentError(20281, "EXTRACT (... FROM ...)");
+    Expect(Token.TokenType == tktRightParenthesis, 20282, ")");
+    return std::make_unique<TABSExprNodeDateFunction>(op::Extract, part, v.release());
+  }
+  if (id == kw::LENGTH) {
+    Next();
+    Expect(Token.TokenType == tktLeftParenthesis, 30083, "(");
+    NodePtr v = ParseStringExpression();
+    if (!v) ArgumentError(30085, "LENGTH");
+    Expect(Token.TokenType == tktRightParenthesis, 30084, ")");
+    return std::make_unique<TABSExprNodeStringFunction>(op::Length, v.release());
+  }
+  if (id == kw::LASTAUTOINC) {
+    Next();
+    Expect(Token.TokenType == tktLeftParenthesis, 30086, "(");
+    const AnsiString table = Token.Text;
+    Next();
+    bool inMemory = InMemory != 0;
+    if (IsWord(kw::MEMORY)) {
+      inMemory = true;
+      Next();
+    }
+    Expect(Token.TokenType == tktComma, 30334, ",");
+    const AnsiString field = Token.Text;
+    Next();
+    Expect(Token.TokenType == tktRightParenthesis, 30089, ")");
+    return std::make_unique<TABSExprNodeSystem>(op::LastAutoinc, inMemory, field, table, DatabaseName, SessionName);
+  }
+  if (id == kw::ROWNUM) {
+    Next();
+    return std::make_unique<TABSExprNodeSystem>(op::RowNum, false, AnsiString(), AnsiString(), AnsiString(),
+                                                AnsiString());
+  }
+  if (id == kw::POWER) {
+    Next();
+    Expect(Token.TokenType == tktLeftParenthesis, 20264, "(");
+    NodePtr base = ParseNumericExpression();
+    if (!base) ArgumentError(20265, "POWER");
+    if (Token.TokenType != tktComma)
+      throw EABSException(20267, "comma (\",\") expected but not found at line %d, column %d",
+                          {Token.LineNum, Token.ColumnNum});
+    Next();
+    NodePtr exponent = ParseNumericExpression();
+    if (!exponent) ArgumentError(20268, "POWER");
+    Expect(Token.TokenType == tktRightParenthesis, 20266, ")");
+    return std::make_unique<TABSExprNodeArithmetic>(op::Power, base.release(), exponent.release());
+  }
+  if (id == kw::ROUND) {
+    Next();
+    Expect(Token.TokenType == tktLeftParenthesis, 30502, "(");
+    NodePtr value = ParseNumericExpression();
+    if (!value) ArgumentError(30503, "ROUND");
+    auto node = std::make_unique<TABSExprNodeArithmetic>(op::Round, value.release());
+    if (Token.TokenType == tktComma) {
+      Next();
+      NodePtr digits = ParseNumericExpression();
+      if (!digits) ArgumentError(30504, "ROUND");
+      node->AddOperand(digits.release());
+      if (Token.TokenType == tktComma) {
+        Next();
+        if (Token.TokenType != tktReservedWord) ArgumentError(30505, "ROUND");
+        if (Token.ReservedWordId < kw::HALFEVEN || Token.ReservedWordId > kw::RNDUP)
+          FoundError(30509, "Rounding mode expected, but '%s' found at line %d, column %d");
+        TABSVariant mode(btInteger);
+        mode.SetAsInteger(Token.ReservedWordId);
+        node->AddOperand(new TABSExprNodeConst(mode));
+        Next();
+      }
+    }
+    Expect(Token.TokenType == tktRightParenthesis, 30506, ")");
+    return node;
+  }
+  static const struct {
+    SmallInt Word;
+    Byte Code;
+    const char* Name;
+  } maths[] = {{kw::ABS, op::Abs, "ABS"},     {kw::ACOS, op::Acos, "ACOS"},   {kw::ASIN, op::Asin, "ASIN"},
+               {kw::ATAN, op::Atan, "ATAN"},  {kw::CEIL, op::Ceil, "CEIL"},   {kw::COS, op::Cos, "COS"},
+               {kw::EXP, op::Exp, "EXP"},     {kw::FLOOR, op::Floor, "FLOOR"}, {kw::LOG, op::Log, "LOG"},
+               {kw::RAND, op::Rand, "RAND"},  {kw::SIGN, op::Sign, "SIGN"},   {kw::SIN, op::Sin, "SIN"},
+               {kw::SQR, op::Sqr, "SQR"},     {kw::SQRT, op::Sqrt, "SQRT"}};
+  for (const auto& m : maths)
+    if (id == m.Word) return ParseSingleArgument(m.Code, m.Name, 20261, 20262, 20263, true);
+  return nullptr;
+}
+
+TABSExprNodePtr TABSExpression::ParseStringFunction() {
+  if (Token.TokenType != tktReservedWord) return nullptr;
+  static const struct {
+    SmallInt Word;
+    Byte Code;
+    const char* Name;
+  } cases[] = {{kw::UPPER, op::Upper, "UPPER"}, {kw::LOWER, op::Lower, "LOWER"}, {kw::TRIM, op::Trim, "TRIM"},
+               {kw::LTRIM, op::LTrim, "LTRIM"}, {kw::RTRIM, op::RTrim, "RTRIM"}};
+  for (const auto& c : cases) {
+    if (!IsWord(c.Word)) continue;
+    Next();
+    Expect(Token.TokenType == tktLeftParenthesis, 30090, "(");
+    NodePtr arg = ParseStringExpression();
+    if (Token.TokenType != tktRightParenthesis) TokenError(30091, ")");
+    if (!arg)
+      throw EABSException(30092, "String argument expected for function '%s', but '%s' found at line %d, column %d",
+                          {AnsiString(c.Name), Token.Text, Token.LineNum, Token.ColumnNum});
+    Next();
+    return std::make_unique<TABSExprNodeStringFunction>(c.Code, arg.release());
+  }
+  if (IsWord(kw::SUBSTRING)) {
+    Next();
+    Expect(Token.TokenType == tktLeftParenthesis, 30098, "(");
+    NodePtr text = ParseStringExpression();
+    if (!text) ArgumentError(30099, "SUBSTRING");
+    Expect(Token.TokenType == tktComma || IsWord(kw::FROM), 30100, ",' or 'from");
+    NodePtr start = ParseNumericExpression();
+    if (!start) ArgumentError(30101, "SUBSTRING");
+    auto node = std::make_unique<TABSExprNodeStringFunction>(op::Substring, text.release(), start.release());
+    if (Token.TokenType == tktComma || IsWord(kw::FOR)) {
+      Next();
+      NodePtr length = ParseNumericExpression();
+      if (!length) ArgumentError(30101, "SUBSTRING");
+      node->AddOperand(length.release());
+      Expect(Token.TokenType == tktRightParenthesis, 30104, ")");
+    } else {
+      Expect(Token.TokenType == tktRightParenthesis, 30103, ")' or ',' or 'FOR");
+    }
+    return node;
+  }
+  if (IsWord(kw::TOSTRING)) return ParseDateFormatFunction(false);
+  return nullptr;
+}
+
+TABSExprNodePtr TABSExpression::ParseDateFormatFunction(bool toDate) {
+  Next();
+  Expect(Token.TokenType == tktLeftParenthesis, toDate ? 30105 : 30093, "(");
+  NodePtr value = toDate ? ParseStringExpression() : ParseValueExpression();
+  if (!value) ArgumentError(toDate ? 30107 : 30094, toDate ? "ToDate" : "TOSTRING");
+  Expect(Token.TokenType == tktComma || (!toDate && IsWord(kw::FROM)), toDate ? 30108 : 30095, ",");
+  if (Token.TokenType != tktQuotedString)
+    FoundError(toDate ? 30109 : 30096, "Const DateFormat string expected, but '%s' found at line %d, column %d");
+  const AnsiString format = Token.Text;
+  Next();
+  Expect(Token.TokenType == tktRightParenthesis, toDate ? 30106 : 30097, ")");
+  return std::make_unique<TABSExprNodeDateFunction>(toDate ? op::ToDate : op::ToString, value.release(), format);
+}
+
+TABSExprNodePtr TABSExpression::ParseMimeToBin() {
+  if (!IsWord(kw::MIMETOBIN)) return nullptr;
+  Next();
+  Expect(Token.TokenType == tktLeftParenthesis, 30479, "(");
+  if (Token.TokenType != tktQuotedString)
+    throw EABSException(30480, "String argument expected for function '%s', but '%s' found at line %d, column %d",
+                        {AnsiString("MimeToBin()"), Token.Text, Token.LineNum, Token.ColumnNum});
+  TABSVariant text(btString);
+  text.SetAsString(Token.Text);
+  Next();
+  Expect(Token.TokenType == tktRightParenthesis, 30481, ")");
+  return std::make_unique<TABSExprNodeBlob>(new TABSExprNodeConst(text));
+}

@@ -1,0 +1,326 @@
+#include "dbengine/sql/scan_analysis.h"
+
+#include <memory>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/expr_basic_nodes.h"
+#include "dbengine/sql/expr_function_nodes.h"
+#include "dbengine/sql/expression.h"
+#include "dbengine/sql/relational_operator.h"
+#include "dbengine/sql/scan_search_condition.h"
+#include "dbengine/storage/cursor.h"
+#include "platform/rtl/strings.h"
+
+namespace {
+
+// A field of the scanned table itself (not an outer reference), or UPPER / LOWER of one;
+// caseOp tells which (0 for a plain field).
+TABSExprNodeField* IndexableField(TABSExprNode* n, Byte& caseOp) {
+  caseOp = 0;
+  if (auto* f = dynamic_cast<TABSExprNodeField*>(n)) return f->OuterReference ? nullptr : f;
+  if (dynamic_cast<TABSExprNodeStringFunction*>(n) != nullptr && (n->Operator == op::Upper || n->Operator == op::Lower) &&
+      n->OperandCount() == 1) {
+    auto* f = dynamic_cast<TABSExprNodeField*>(n->Operand(0));
+    if (f == nullptr || f->OuterReference) return nullptr;
+    caseOp = n->Operator;
+    return f;
+  }
+  return nullptr;
+}
+
+// A constant, or a field of an enclosing query's row (fixed while the table is scanned).
+bool IsKeyValue(TABSExprNode* n) {
+  if (dynamic_cast<TABSExprNodeConst*>(n) != nullptr) return true;
+  auto* f = dynamic_cast<TABSExprNodeField*>(n);
+  return f != nullptr && f->OuterReference;
+}
+
+bool IsCandidate(TABSExprNode* n) {
+  if (dynamic_cast<TABSExprNodeComparison*>(n) != nullptr) return true;
+  return dynamic_cast<TABSExprNodeBoolean*>(n) != nullptr && (n->Operator == op::IsNull || n->Operator == op::IsNotNull);
+}
+
+bool IsAnd(TABSExprNode* n) { return dynamic_cast<TABSExprNodeBoolean*>(n) != nullptr && n->Operator == op::And; }
+
+bool TemporaryIndexFits(const TABSIndexDef& index, Integer sessionId) {
+  return !index.Temporary || index.SessionId == sessionId;
+}
+
+// The kind of a scan condition for a comparison on an index whose first column is
+// ascending or descending.
+Byte KindOf(Byte opCode, bool descending) {
+  switch (opCode) {
+    case op::Equal: return skEqual;
+    case op::Less: return descending ? skGreater : skLess;
+    case op::Greater: return descending ? skLess : skGreater;
+    case op::LessEqual: return descending ? skGreaterOrEqual : skLessOrEqual;
+    case op::GreaterEqual: return descending ? skLessOrEqual : skGreaterOrEqual;
+    default: return 0;
+  }
+}
+
+// Walks the candidates of a tree: the root itself, or an AND's operands in order; stops
+// when visit answers true.
+template <class F>
+bool ForEachCandidate(TABSExprNode* root, F&& visit) {
+  if (root == nullptr) return false;
+  if (IsCandidate(root)) return visit(root);
+  if (!IsAnd(root)) return false;
+  for (TABSExprNode* n : root->Operands)
+    if (IsCandidate(n) && visit(n)) return true;
+  return false;
+}
+
+std::unique_ptr<TABSScanSearchCondition> MakeIndexCondition(TABSCursor& cursor, const TABSIndexDef& index, Byte kind) {
+  auto c = std::make_unique<TABSScanSearchCondition>();
+  c->Kind = kind;
+  c->KeyBuffer = cursor.AllocRecordBuffer();
+  c->KeySize = cursor.RecordBufferSize;
+  c->IndexID = index.ObjectId;
+  c->IndexDerived = true;
+  return c;
+}
+
+}  // namespace
+
+// ---- comparison ----
+
+void TABSExprNodeComparison::GetFieldAndKey(TABSExprNodeField*& field, TABSExprNode*& key) {
+  field = nullptr;
+  key = nullptr;
+  if (OperandCount() != 2 || Quantifier != 0) return;
+  TABSExprNode* a = Operand(0);
+  TABSExprNode* b = Operand(1);
+  key = IsKeyValue(b) ? b : IsKeyValue(a) ? a : nullptr;
+  Byte caseOp = 0;
+  TABSExprNodeField* f = IndexableField(b, caseOp);
+  if (f == nullptr || b == key) f = IndexableField(a, caseOp);
+  if (f == nullptr || key == nullptr || f == key) {
+    field = nullptr;
+    key = nullptr;
+    return;
+  }
+  if (caseOp != 0) {
+    // UPPER(F) = 'ABC' may use a case-insensitive index: the key must equal its own case.
+    TABSVariant* v = key->GetValue();
+    if (v->IsNull() || !v->IsString()) {
+      key = nullptr;
+      return;
+    }
+    const AnsiString s = v->GetAsString();
+    if ((caseOp == op::Upper ? AnsiUpperCase(s) : AnsiLowerCase(s)) != s) {
+      key = nullptr;
+      return;
+    }
+    CaseInsensitive = 1;
+  }
+  field = f;
+}
+
+bool TABSExprNodeComparison::FitsIndexColumn(Integer column, Byte previousKind, Integer sessionId,
+                                             TABSIndexDef* index) {
+  TABSExprNodeField* field;
+  TABSExprNode* key;
+  GetFieldAndKey(field, key);
+  if (field == nullptr || key == nullptr || index == nullptr || column >= index->GetColumnCount()) return false;
+  if (UpperCase(field->FieldName) != UpperCase(index->GetColumn(column).FieldName)) return false;
+  if (column == 0 && !TemporaryIndexFits(*index, sessionId)) return false;
+  if (IsBlobDataType(field->BaseType)) return false;
+  const bool text = IsStringDataType(field->BaseType);
+  if (text && index->GetColumn(column).CaseInsensitive != (CaseInsensitive != 0)) return false;
+  if (Partial) return false;
+  if (Operator < op::Equal || Operator > op::LessEqual || Operator == op::NotEqual) return false;
+  if (text && key->GetDataSize() >= field->DataSize) return false;
+  if (column > 0 && (Operator != op::Equal || previousKind != skEqual)) return false;
+  return true;
+}
+
+void TABSExprNodeComparison::AddIndexCondition(TABSScanSearchConditionArray& array, TABSIndexDef& index,
+                                               TABSExpression* owner) {
+  TABSExprNodeField* field;
+  TABSExprNode* key;
+  GetFieldAndKey(field, key);
+  if (field == nullptr || key == nullptr) throw EABSException(20055, "Pointer is nil");
+  if (field->Cursor == nullptr) throw EABSException(20054, "Pointer is nil");
+  if (index.GetColumnCount() == 0) throw EABSException(20057, "Invalid index for search");
+  // "1 < A" bounds A from below: with the key on the left the operator is turned around.
+  static const Byte turned[] = {0, op::Equal, op::NotEqual, op::Less, op::Greater, op::LessEqual, op::GreaterEqual};
+  const Byte fieldOp = key == Operand(0) ? turned[Operator] : Operator;
+  auto c = MakeIndexCondition(*field->Cursor, index, KindOf(fieldOp, index.GetColumn(0).Descending));
+  c->PartialKey = Partial != 0;
+  TABSVariant value;
+  value.Assign(*key->GetValue());
+  AddKeyValue(value, *field->Cursor, *c, owner, field->FieldNo);
+  array.Add(*c);
+}
+
+void TABSExprNodeComparison::ExtendIndexCondition(TABSScanSearchCondition& condition, TABSIndexDef&,
+                                                  TABSExpression* owner) {
+  TABSExprNodeField* field;
+  TABSExprNode* key;
+  GetFieldAndKey(field, key);
+  if (field == nullptr || key == nullptr || field->Cursor == nullptr) return;
+  TABSVariant value;
+  value.Assign(*key->GetValue());
+  AddKeyValue(value, *field->Cursor, condition, owner, field->FieldNo);
+}
+
+bool TABSExprNodeComparison::IsEquiJoin(TABSAO* first, TABSAO* second) {
+  if (Operator != op::Equal || Quantifier != 0 || OperandCount() != 2) return false;
+  auto* a = dynamic_cast<TABSExprNodeField*>(Operand(0));
+  auto* b = dynamic_cast<TABSExprNodeField*>(Operand(1));
+  if (a == nullptr || b == nullptr || a->OuterReference || b->OuterReference) return false;
+  // Where each field is found: 1 the first input, 2 the second, 0 nowhere.
+  auto place = [&](TABSExprNodeField* f, Integer ambiguousCode) {
+    const std::size_t inFirst = first != nullptr ? first->FindColumns(f->TableName, f->FieldName, f->LookupFlag).size() : 0;
+    const std::size_t inSecond =
+        second != nullptr ? second->FindColumns(f->TableName, f->FieldName, f->LookupFlag).size() : 0;
+    if (inFirst + inSecond > 1) throw EABSException(ambiguousCode, "Ambiguous field reference to '%s'", {f->FieldName});
+    return inFirst == 1 ? 1 : inSecond == 1 ? 2 : 0;
+  };
+  const int pa = place(a, 10404), pb = place(b, 10405);
+  return pa != 0 && pb != 0 && pa != pb;
+}
+
+// ---- IS NULL / IS NOT NULL ----
+
+TABSExprNodeField* TABSExprNodeBoolean::NullTestField() const {
+  if ((Operator != op::IsNull && Operator != op::IsNotNull) || OperandCount() != 1) return nullptr;
+  Byte caseOp = 0;
+  return IndexableField(Operand(0), caseOp);
+}
+
+bool TABSExprNodeBoolean::FitsIndexColumn(Integer column, Byte previousKind, Integer sessionId, TABSIndexDef* index) {
+  TABSExprNodeField* field = NullTestField();
+  if (field == nullptr || index == nullptr || column >= index->GetColumnCount()) return false;
+  if (UpperCase(field->FieldName) != UpperCase(index->GetColumn(column).FieldName)) return false;
+  if (column == 0) return TemporaryIndexFits(*index, sessionId);
+  return Operator == op::IsNull && previousKind == skEqual;
+}
+
+void TABSExprNodeBoolean::AddIndexCondition(TABSScanSearchConditionArray& array, TABSIndexDef& index,
+                                            TABSExpression* owner) {
+  TABSExprNodeField* field = NullTestField();
+  if (field == nullptr) return;
+  if (field->Cursor == nullptr) throw EABSException(20254, "Pointer is nil");
+  if (index.GetColumnCount() == 0) throw EABSException(20255, "Invalid index for search");
+  // Nulls come first in ascending key order.
+  const bool descending = index.GetColumn(0).Descending;
+  const Byte kind = Operator == op::IsNull ? skEqual : descending ? skLess : skGreater;
+  auto c = MakeIndexCondition(*field->Cursor, index, kind);
+  TABSVariant null(field->BaseType);
+  AddKeyValue(null, *field->Cursor, *c, owner, field->FieldNo);
+  array.Add(*c);
+}
+
+void TABSExprNodeBoolean::ExtendIndexCondition(TABSScanSearchCondition& condition, TABSIndexDef&,
+                                               TABSExpression* owner) {
+  TABSExprNodeField* field = NullTestField();
+  if (field == nullptr || field->Cursor == nullptr) return;
+  TABSVariant null(field->BaseType);
+  AddKeyValue(null, *field->Cursor, condition, owner, field->FieldNo);
+}
+
+// ---- the array's calls ----
+
+void ExtractScanConditions(TABSExpression* owner, TABSIndexDefs& indexDefs, TABSScanSearchConditionArray& array,
+                           Integer sessionId) {
+  ForEachCandidate(owner->Root, [&](TABSExprNode* n) {
+    for (Integer i = 0; i < indexDefs.Count(); ++i) {
+      TABSIndexDef* index = indexDefs.GetIndexDef(i);
+      if (n->FitsIndexColumn(0, 0, sessionId, index)) n->AddIndexCondition(array, *index, owner);
+    }
+    return false;
+  });
+}
+
+bool ConditionFitsIndex(TABSExpression* owner, TABSScanSearchCondition& condition, TABSIndexDef& index) {
+  if (condition.KeyFieldCount >= index.GetColumnCount()) return false;
+  return ForEachCandidate(owner->Root, [&](TABSExprNode* n) {
+    if (!n->FitsIndexColumn(condition.KeyFieldCount, condition.Kind, -1, &index)) return false;
+    n->ExtendIndexCondition(condition, index, owner);
+    return true;
+  });
+}
+
+void RemoveScanConditionNodes(TABSExpression* owner, TABSScanSearchConditionArray& array, Integer index1,
+                              Integer index2) {
+  for (Integer chosen : {index1, index2}) {
+    if (chosen < 0 || chosen >= array.Count()) continue;
+    const TABSScanSearchCondition& c = array.Item(chosen);
+    for (std::size_t i = 0; i < c.CoveredNodes.size(); ++i) {
+      if (c.CoveredNodes[i] != owner) continue;
+      TABSExprNode* node = c.CoveredSubExpressions[i];
+      if (owner->Root == node) owner->Root = nullptr;
+      else if (owner->Root != nullptr) owner->Root->ExtractOperand(node);
+    }
+  }
+}
+
+void AddScanConditionNode(TABSExpression* owner, TABSExprNode* node) {
+  if (owner->Root == nullptr) owner->Root = node;
+  else owner->Root->AddOperand(node);
+}
+
+// ---- push-down and equi-joins ----
+
+void TABSExpression::PushDownConditions(TABSAO* op, TABSAO* outerOp, bool lookup, bool recurse,
+                                        TABSCursor* outerCursor) {
+  if (op == nullptr) return;
+  if (recurse && !op->IsOuterJoin()) {
+    for (TABSAO* input : {op->GetLeft(), op->GetRight()})
+      if (input != nullptr) PushDownConditions(input, outerOp, lookup, recurse, outerCursor);
+  }
+  if (Root == nullptr) return;
+  TABSExprNode* pushed = nullptr;
+  if (IsAnd(Root)) {
+    std::vector<TABSExprNode*> taken;
+    for (TABSExprNode* n : Root->Operands)
+      if (n->CanEvaluateAt(op, outerOp, lookup, outerCursor)) taken.push_back(n);
+    for (TABSExprNode* n : taken) {
+      Root->ExtractOperand(n);
+      if (pushed == nullptr) pushed = n;
+      else if (IsAnd(pushed)) pushed->AddOperand(n);
+      else pushed = new TABSExprNodeBoolean(op::And, pushed, n);
+    }
+    if (Root->OperandCount() == 0) Clear();
+  } else if (Root->CanEvaluateAt(op, outerOp, lookup, outerCursor)) {
+    pushed = Root;
+    Root = nullptr;
+  }
+  if (pushed != nullptr) op->AddCondition(std::make_unique<TABSExpression>(pushed));
+}
+
+Integer TABSExpression::ExtractEquiJoinColumns(TABSAO* first, TABSAO* second,
+                                               std::vector<std::pair<AnsiString, AnsiString>>& secondColumns,
+                                               std::vector<std::pair<AnsiString, AnsiString>>& firstColumns) {
+  if (Root == nullptr) return 0;
+  auto take = [&](TABSExprNode* n) {
+    auto* a = static_cast<TABSExprNodeField*>(n->Operand(0));
+    auto* b = static_cast<TABSExprNodeField*>(n->Operand(1));
+    // Each column goes to the list of the input it belongs to, whichever side it stands on.
+    if (first == nullptr || first->FindColumns(a->TableName, a->FieldName, a->LookupFlag).empty()) std::swap(a, b);
+    firstColumns.emplace_back(a->TableName, a->FieldName);
+    secondColumns.emplace_back(b->TableName, b->FieldName);
+  };
+  if (IsAnd(Root)) {
+    std::vector<TABSExprNode*> taken;
+    for (TABSExprNode* n : Root->Operands)
+      if (n->IsEquiJoin(first, second)) {
+        take(n);
+        taken.push_back(n);
+      }
+    for (TABSExprNode* n : taken) {
+      Root->ExtractOperand(n);
+      delete n;
+    }
+    if (Root->OperandCount() == 0) Clear();
+    return static_cast<Integer>(taken.size());
+  }
+  if (Root->Operator == op::Equal && Root->IsEquiJoin(first, second)) {
+    take(Root);
+    Clear();
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,448 @@
+#include "dbengine/sql/sql_lexer.h"
+
+#include <cstring>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "platform/rtl/strings.h"
+
+const char* const ReservedWords[ReservedWordCount] = {
+    "ABSOLUTE", "ACTION", "ADD", "ALL", "ALLOCATE", "ALTER", "AND", "ANY", "ARE", "AS",
+    "ASC", "ASSERTION", "AT", "AUTHORIZATION", "AVG", "BEGIN", "BETWEEN", "BIT", "BIT_LENGTH", "BOTH",
+    "BY", "CASCADE", "CASCADED", "CASE", "CAST", "CATALOG", "CHAR", "CHARACTER", "CHAR_LENGTH", "CHARACTER_LENGTH",
+    "CHECK", "CLOSE", "COALESCE", "COLLATE", "COLLATION", "COLUMN", "COMMIT", "CONNECT", "CONNECTION", "CONSTRAINT",
+    "CONSTRAINTS", "CONTINUE", "CONVERT", "CORRESPONDING", "COUNT", "CREATE", "CROSS", "CURRENT", "CURRENT_DATE",
+    "CURRENT_TIME",
+    "CURRENT_TIMESTAMP", "CURRENT_USER", "CURSOR", "DATE", "DAY", "DEALLOCATE", "DEC", "DECIMAL", "DECLARE", "DEFAULT",
+    "DEFERRABLE", "DEFERRED", "DELETE", "DESC", "DESCRIBE", "DESCRIPTOR", "DIAGNOSTICS", "DISCONNECT", "DISTINCT",
+    "DOMAIN",
+    "DOUBLE", "DROP", "ELSE", "END", "END-EXEC", "ESCAPE", "EXCEPT", "EXCEPTION", "EXEC", "EXECUTE",
+    "EXISTS", "EXTERNAL", "EXTRACT", "FALSE", "FETCH", "FIRST", "FLOAT", "FOR", "FOREIGN", "FOUND",
+    "FROM", "FULL", "GET", "GLOBAL", "GO", "GOTO", "GRANT", "GROUP", "HAVING", "HOUR",
+    "IDENTITY", "IMMEDIATE", "IN", "INDICATOR", "INITIALLY", "INNER", "INPUT", "INSENSITIVE", "INSERT", "INT",
+    "INTEGER", "INTERSECT", "INTERVAL", "INTO", "IS", "ISOLATION", "JOIN", "KEY", "LANGUAGE", "LAST",
+    "LEADING", "LEFT", "LEVEL", "LIKE", "LOCAL", "LOWER", "MATCH", "MAX", "MEMORY", "MIN",
+    "MINUS", "MINUTE", "MODULE", "MONTH", "NAMES", "NATIONAL", "NATURAL", "NCHAR", "NEXT", "NO",
+    "NOT", "NULL", "NULLIF", "NUMERIC", "OCTET_LENGTH", "OF", "ON", "ONLY", "OPEN", "OPTION",
+    "OR", "ORDER", "OUTER", "OUTPUT", "OVERLAPS", "PAD", "PARTIAL", "POSITION", "PRECISION", "PREPARE",
+    "PRESERVE", "PRIMARY", "PRIOR", "PRIVILEGES", "PROCEDURE", "PUBLIC", "READ", "REAL", "REFERENCES", "RELATIVE",
+    "RESTRICT", "REVOKE", "RIGHT", "ROLLBACK", "ROWS", "SCHEMA", "SCROLL", "SECOND", "SECTION", "SELECT",
+    "SESSION", "SESSION_USER", "SET", "SIZE", "SMALLINT", "SOME", "SPACE", "SQL", "SQLCODE", "SQLERROR",
+    "SQLSTATE", "SUBSTRING", "SUM", "SYSTEM_USER", "TABLE", "TEMPORARY", "THEN", "TIME", "TIMESTAMP", "TIMEZONE_HOUR",
+    "TIMEZONE_MINUTE", "TO", "TOP", "TRAILING", "TRANSACTION", "TRANSLATE", "TRANSLATION", "TRIM", "TRUE", "UNION",
+    "UNIQUE", "UNKNOWN", "UPDATE", "UPPER", "USAGE", "USER", "USING", "VALUE", "VALUES", "VARCHAR",
+    "VARYING", "VIEW", "WHEN", "WHENEVER", "WHERE", "WITH", "WORK", "WRITE", "YEAR", "ZONE",
+    "PASSWORD", "BLOBBLOCKSIZE", "BLOBCOMPRESSIONMODE", "BLOBCOMPRESSIONALGORITHM", "LASTAUTOINC", "MODIFY", "NEW",
+    "INDEX", "NOCASE", "LTRIM",
+    "RTRIM", "POS", "LENGTH", "SYSDATE", "NOW", "TODATE", "TOSTRING", "AUTOINDEXES", "NOAUTOINDEXES", "INCREMENT",
+    "LASTVALUE", "MAXVALUE", "MINVALUE", "CYCLED", "NOMAXVALUE", "NOMINVALUE", "NOCYCLED", "INITIALVALUE",
+    "STARTVALUE", "RENAME",
+    "START", "FLUSH", "AUTOINC", "MIMETOBIN", "ROWNUM", "IF", "TRUNCATE", "ABS", "ACOS", "ASIN",
+    "ATAN", "CEIL", "COS", "EXP", "FLOOR", "LOG", "POWER", "RAND", "ROUND", "SIGN",
+    "SIN", "SQR", "SQRT", "HALFEVEN", "HALFPOS", "HALFNEG", "HALFDOWN", "HALFUP", "RNDNEG", "RNDPOS",
+    "RNDDOWN", "RNDUP"};
+
+TABSSQLParam* TABSSQLParams::Items(Integer index) const {
+  if (index < 0 || index >= Count()) throw EListError(Format("List index out of bounds (%d)", {index}));
+  return items_[static_cast<std::size_t>(index)].get();
+}
+
+TABSSQLParam* TABSSQLParams::AddParam() {
+  items_.push_back(std::make_unique<TABSSQLParam>());
+  return items_.back().get();
+}
+
+TABSSQLParam* TABSSQLParams::LookupParam(const AnsiString& name) const {
+  const AnsiString key = UpperCase(name);
+  for (const auto& p : items_)
+    if (UpperCase(p->Name) == key) return p.get();
+  return nullptr;
+}
+
+bool IsReservedWord(const TToken& token, SmallInt id) {
+  return token.TokenType == tktReservedWord && (id == KeywordNone || token.ReservedWordId == id);
+}
+
+SmallInt FindReservedWord(const AnsiString& text) {
+  const AnsiString key = UpperCase(text);
+  for (SmallInt i = 0; i < ReservedWordCount; ++i)
+    if (key == ReservedWords[i]) return i;
+  return -1;
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == '\t' || c == '\r' || c == '\n' || c == ' '; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLeadByte(char c) { return static_cast<Byte>(c) >= 0x81 && static_cast<Byte>(c) <= 0xFE; }
+bool IsE(char c) { return c == 'e' || c == 'E'; }
+
+// The tokenizer's state over one text; the steps follow the order in which a character is
+// examined: statement end, comments, token break, open, extend.
+class Tokenizer {
+ public:
+  Tokenizer(const AnsiString& text, bool noParams, TABSSQLParams* params, std::vector<TSQLCommand>& commands)
+      : s_(text), noParams_(noParams), params_(params), commands_(commands) {}
+
+  void Run() {
+    while (pos_ < s_.size()) {
+      const char c = s_[pos_];
+      if (c == ';') {
+        EndStatement();
+        ++pos_;
+        ++col_;
+        continue;
+      }
+      if (c == '-' && At(pos_ + 1) == '-') {
+        // A line comment ends the open token: what follows the line feed is a new word.
+        CloseToken();
+        while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
+        if (pos_ < s_.size()) {
+          ++pos_;
+          ++line_;
+          col_ = 1;
+        }
+        prev_ = ' ';
+        continue;
+      }
+      if (c == '/' && At(pos_ + 1) == '*') {
+        pos_ += 2;
+        col_ += 2;
+        while (pos_ < s_.size()) {
+          if (s_[pos_] == '*' && At(pos_ + 1) == '/') {
+            pos_ += 2;
+            col_ += 2;
+            break;
+          }
+          Count(s_[pos_]);
+          ++pos_;
+        }
+        continue;
+      }
+      const bool breaks = Breaks(c);
+      char counted = c;
+      if (open_ && (IsBlank(c) || breaks)) CloseToken();
+      if (breaks || (!open_ && !IsBlank(c))) {
+        counted = OpenToken(c);
+      } else if (!IsBlank(c)) {
+        Extend(c);
+      }
+      if (pos_ >= s_.size()) break;  // a quoted token ran to the end
+      Count(counted);
+      if (IsBlank(c)) CloseToken();
+      prev_ = c;
+      ++pos_;
+    }
+    EndStatement();
+  }
+
+ private:
+  char At(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
+  TToken& Tok() { return commands_.back().Tokens.back(); }
+
+  void Count(char c) {
+    if (c == '\n') {
+      ++line_;
+      col_ = 1;
+    } else if (c != '\r') {
+      ++col_;
+    }
+  }
+
+  bool Breaks(char c) {
+    if (!open_) return !IsBlank(c);
+    if (std::strchr("><=(),/*:?|", c) != nullptr && c != '\0') return true;
+    const TTokenType t = Tok().TokenType;
+    if (c == '.' && t != tktInt) return true;
+    if (t == tktDot && !IsDigit(c) && !IsBlank(c)) return true;
+    if (t == tktString && (c == '+' || c == '-')) return true;
+    if (t == tktInt && (c == '+' || c == '-') && !IsE(prev_)) return true;
+    return false;
+  }
+
+  // Opens a token at c; returns the character to count for the column (the closing
+  // character after a quoted token).
+  char OpenToken(char c) {
+    if (!stmtOpen_) {
+      commands_.emplace_back();
+      stmtOpen_ = true;
+      depth_ = 0;
+    }
+    TToken t;
+    t.TokenType = tktString;
+    t.Text.assign(1, c);
+    t.LineNum = line_;
+    t.ColumnNum = col_;
+    commands_.back().Tokens.push_back(t);
+    open_ = true;
+    const char next = At(pos_ + 1);
+    if (c == '\'' || c == '`' || c == '"' || c == '[' ||
+        (c == ':' && (next == '\'' || next == '"' || next == '['))) {
+      return ReadQuoted(c);
+    }
+    switch (c) {
+      case '(':
+        Tok().TokenType = tktLeftParenthesis;
+        ++depth_;
+        lastOpenLine_ = line_;
+        lastOpenCol_ = col_;
+        open_ = false;
+        break;
+      case ')':
+        Tok().TokenType = tktRightParenthesis;
+        --depth_;
+        lastCloseLine_ = line_;
+        lastCloseCol_ = col_;
+        open_ = false;
+        break;
+      case '.': Tok().TokenType = tktDot; break;
+      case ',':
+        Tok().TokenType = tktComma;
+        open_ = false;
+        break;
+      case '-': case '+': case '*': case '/': case '=': CloseToken(); break;
+      case '|':
+        if (next == '|') {
+          Tok().Text += '|';
+          ++pos_;
+          ++col_;
+        }
+        CloseToken();
+        break;
+      case '<':
+        if (next == '=' || next == '>') {
+          Tok().Text += next;
+          ++pos_;
+          ++col_;
+        }
+        CloseToken();
+        break;
+      case '>':
+        if (next == '=') {
+          Tok().Text += next;
+          ++pos_;
+          ++col_;
+        }
+        CloseToken();
+        break;
+      default:
+        if (IsDigit(c)) Tok().TokenType = tktInt;
+        else if (IsLeadByte(c) && pos_ + 1 < s_.size()) TakeTrailByte();
+        break;
+    }
+    return c;
+  }
+
+  // A GBK trail byte belongs to its lead byte, whatever character it looks like.
+  void TakeTrailByte() {
+    ++pos_;
+    Tok().Text += s_[pos_];
+  }
+
+  char ReadQuoted(char c) {
+    TToken& t = Tok();
+    t.Text.clear();
+    char closing = c == '[' ? ']' : c;
+    t.TokenType = (c == '\'' || c == '"') ? tktQuotedString : c == '[' ? tktBracketedString : tktString;
+    if (c == ':') {
+      t.Text = ":";
+      ++pos_;
+      ++col_;
+      closing = s_[pos_] == '[' ? ']' : s_[pos_];
+    }
+    const bool backquote = closing == '`';
+    const Integer startLine = t.LineNum, startCol = t.ColumnNum;
+    quotedOpen_ = true;
+    quoteLine_ = startLine;
+    quoteCol_ = startCol;
+    ++pos_;
+    ++col_;
+    while (pos_ < s_.size()) {
+      char ch = s_[pos_];
+      if (backquote && ch == '\\') {
+        ++pos_;
+        if (pos_ >= s_.size()) break;
+        ch = s_[pos_];
+      }
+      if (IsLeadByte(ch) && pos_ + 1 < s_.size()) {
+        t.Text += ch;
+        t.Text += s_[pos_ + 1];
+        pos_ += 2;
+        ++col_;
+        continue;
+      }
+      if (ch == closing) {
+        if (At(pos_ + 1) == closing) {
+          t.Text += closing;
+          pos_ += 2;
+          col_ += 2;
+          continue;
+        }
+        quotedOpen_ = false;
+        break;
+      }
+      t.Text += ch;
+      Count(ch);
+      ++pos_;
+    }
+    if (quotedOpen_) {
+      // The text ended inside the token: the statement end reports it.
+      pos_ = s_.size();
+      return closing;
+    }
+    CloseToken();
+    if (c == '[' || closing == ']' || backquote) Tok().ReservedWordId = KeywordNone;
+    return closing;
+  }
+
+  void Extend(char c) {
+    TToken& t = Tok();
+    if (t.TokenType == tktInt && !IsDigit(c) && c != '.' && !IsE(c) && c != '+' && c != '-')
+      throw EABSException(30062, "Invalid numeric symbol '%s' at line %d, column %d",
+                          {AnsiString(1, c), line_, col_});
+    if (t.TokenType == tktDot && IsDigit(c)) t.TokenType = tktInt;
+    t.Text += c;
+    if (IsLeadByte(c) && pos_ + 1 < s_.size()) TakeTrailByte();
+  }
+
+  void CloseToken() {
+    if (!open_) return;
+    open_ = false;
+    TToken& t = Tok();
+    if (t.TokenType == tktInt) {
+      for (char ch : t.Text)
+        if (ch == '.' || IsE(ch)) t.TokenType = tktFloat;
+      return;
+    }
+    if (t.TokenType != tktString) return;
+    if (!noParams_ && !t.Text.empty() && (t.Text[0] == ':' || t.Text[0] == '?')) {
+      t.TokenType = tktParameter;
+      const TABSVariant* source = nullptr;
+      AnsiString name;
+      if (t.Text[0] == ':') {
+        name = t.Text.substr(1);
+        t.Text = name;
+        if (params_ != nullptr) source = params_->LookupParam(name);
+      } else {
+        if (params_ != nullptr) source = params_->Items(paramNo_);
+        ++paramNo_;
+        t.Text = "Param" + std::to_string(paramNo_);
+      }
+      if (source == nullptr) throw EABSException(30358, "Value for parameter '%s' not found", {name});
+      t.ParamValue = std::make_shared<TABSVariant>();
+      t.ParamValue->Assign(*source);
+      return;
+    }
+    const SmallInt id = FindReservedWord(t.Text);
+    if (id > 0) {
+      t.TokenType = tktReservedWord;
+      t.ReservedWordId = id;
+    }
+  }
+
+  void EndStatement() {
+    CloseToken();
+    const bool wasOpen = stmtOpen_;
+    stmtOpen_ = false;
+    if (wasOpen && depth_ > 0)
+      throw EABSException(30059, "Missing symbol ')' at line %d, column %d", {lastOpenLine_, lastOpenCol_});
+    if (wasOpen && depth_ < 0)
+      throw EABSException(30060, "Unexpected symbol ')' found at line %d, column %d", {lastCloseLine_, lastCloseCol_});
+    prev_ = ' ';
+    if (quotedOpen_) throw EABSException(30061, "Unterminated string at line %d, column %d", {quoteLine_, quoteCol_});
+  }
+
+  const AnsiString& s_;
+  bool noParams_;
+  TABSSQLParams* params_;
+  std::vector<TSQLCommand>& commands_;
+  std::size_t pos_ = 0;
+  Integer line_ = 1, col_ = 1;
+  Integer depth_ = 0;
+  bool stmtOpen_ = false, open_ = false, quotedOpen_ = false;
+  Integer quoteLine_ = 0, quoteCol_ = 0;
+  Integer lastOpenLine_ = 0, lastOpenCol_ = 0, lastCloseLine_ = 0, lastCloseCol_ = 0;
+  char prev_ = ' ';
+  Integer paramNo_ = 0;
+};
+
+}  // namespace
+
+TABSLexer::TABSLexer(const AnsiString& sql, bool noParams, TABSSQLParams* params)
+    : sql_(sql), params_(params), noParams_(noParams) {
+  Tokenize();
+  params_ = nullptr;
+}
+
+void TABSLexer::Tokenize() { Tokenizer(sql_, noParams_, params_, commands_).Run(); }
+
+TSQLCommand* TABSLexer::Current() const {
+  if (current_ < 0 || current_ >= GetCommandCount()) return nullptr;
+  return const_cast<TSQLCommand*>(&commands_[static_cast<std::size_t>(current_)]);
+}
+
+bool TABSLexer::NextCommand() {
+  ++current_;
+  return current_ < GetCommandCount();
+}
+
+bool TABSLexer::GetCurrentToken(TToken& token) const {
+  const TSQLCommand* c = Current();
+  if (c != nullptr && c->CurrentToken >= 0 && c->CurrentToken < static_cast<Integer>(c->Tokens.size())) {
+    token = c->Tokens[static_cast<std::size_t>(c->CurrentToken)];
+    return true;
+  }
+  token.TokenType = tktNone;
+  return false;
+}
+
+bool TABSLexer::PeekNextToken(TToken& token) const {
+  const TSQLCommand* c = Current();
+  const Integer next = c != nullptr ? c->CurrentToken + 1 : 0;
+  if (c != nullptr && next >= 0 && next < static_cast<Integer>(c->Tokens.size())) {
+    token = c->Tokens[static_cast<std::size_t>(next)];
+    return true;
+  }
+  token.TokenType = tktNone;
+  token.Text.clear();
+  return false;
+}
+
+bool TABSLexer::NextToken(TToken& token) {
+  if (TSQLCommand* c = Current(); c != nullptr && c->CurrentToken < static_cast<Integer>(c->Tokens.size()))
+    ++c->CurrentToken;
+  if (GetCurrentToken(token)) return true;
+  token.Text.clear();
+  return false;
+}
+
+Integer TABSLexer::GetPosition() const {
+  const TSQLCommand* c = Current();
+  return c != nullptr ? c->CurrentToken : 0;
+}
+
+bool TABSLexer::SetPosition(Integer index) {
+  TSQLCommand* c = Current();
+  if (c == nullptr) return false;
+  c->CurrentToken = index;
+  return index < static_cast<Integer>(c->Tokens.size());
+}
+
+bool TABSLexer::GotoToken(Integer index, TToken& token) {
+  SetPosition(index);
+  return GetCurrentToken(token);
+}
+
+Integer TABSLexer::GetTokenCount() const {
+  const TSQLCommand* c = Current();
+  return c != nullptr ? static_cast<Integer>(c->Tokens.size()) : 0;
+}
+
+void TABSLexer::AddCommand() {
+  commands_.emplace_back();
+  current_ = GetCommandCount() - 1;
+}
+
+void TABSLexer::AddToken(const TToken& token) {
+  commands_.back().Tokens.push_back(token);
+  commands_.back().CurrentToken = static_cast<Integer>(commands_.back().Tokens.size()) - 1;
+}

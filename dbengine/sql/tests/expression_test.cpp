@@ -1,0 +1,462 @@
+#include "dbengine/sql/expression.h"
+
+#include <gtest/gtest.h>
+
+#include "dbengine/sql/expr_basic_nodes.h"
+#include "dbengine/sql/expr_function_nodes.h"
+#include "dbengine/sql/tests/expr_test_support.h"
+#include "dbengine/sql/tests/sql_test_support.h"
+
+namespace {
+
+TEST(Expression, Values) {
+  TSampleRow row;
+  const ExprCase cases[] = {
+      // literals and promotions
+      {"2147483646", "i:2147483646"},
+      {"2147483647", "l:2147483647"},
+      {"-2147483647", "l:-2147483647"},
+      {"-2147483646", "i:-2147483646"},
+      {"1.5", "f:1.5"},
+      {"'it''s'", "s:it's"},
+      {"NULL", "null"},
+      {"TRUE", "b:true"},
+      // arithmetic: precedence, signs, types
+      {"1 + 2 * 3", "i:7"},
+      {"10 - 2 - 3", "i:5"},
+      {"8 / 2 / 2", "i:2"},
+      {"-I", "i:-5"},
+      {"+I", "i:5"},
+      {"I * D", "f:12.5"},
+      {"I + L", "l:3000000005"},
+      {"7 / 2", "i:3"},
+      {"1 / 0", "error 30128"},
+      {"I + N", "null"},
+      {"(1 + 2) * 3", "i:9"},
+      {"1 - -2", "i:3"},
+      {"- - 2 * 3", "i:6"},
+      // fields
+      {"S", "s:abc"},
+      {"G", "s:张三"},
+      {"N", "null"},
+      {"W", "w:Wide"},
+      {"T.I", "i:5"},
+      {"NOPE", "error 30115"},
+      // text
+      {"S || 'x'", "s:abcx"},
+      {"'x' + S", "s:xabc"},
+      {"E || 'a'", "s:a"},
+      {"'a' || NULL", "s:a"},
+      {"NULL || 'a'", "s:a"},
+      {"G || S", "s:张三abc"},
+      {"UPPER(S)", "s:ABC"},
+      {"LOWER('AbC')", "s:abc"},
+      {"UPPER(E)", "null"},
+      {"UPPER(G || 'x')", "s:张三X"},
+      {"SUBSTRING(G FROM 3)", "s:三"},
+      {"UPPER(W)", "w:WIDE"},
+      {"TRIM('\t a \r\n')", "s:a"},
+      {"LTRIM('  a ')", "s:a "},
+      {"RTRIM('  a ')", "s:  a"},
+      {"LENGTH(NULL)", "i:0"},
+      {"LENGTH(G)", "i:4"},
+      {"LENGTH(W)", "i:4"},
+      {"POSITION('b' IN 'abc')", "i:2"},
+      {"POS('x', NULL)", "i:0"},
+      {"SUBSTRING('abcdef' FROM 0 FOR 2)", "s:ab"},
+      {"SUBSTRING('abc' FROM 5)", "s:"},
+      {"SUBSTRING('abc', 2)", "s:bc"},
+      {"SUBSTRING('abc', 2, -1)", "s:"},
+      {"SUBSTRING(E, 2)", "null"},
+      // mathematics
+      {"ROUND(2.5)", "i:2"},
+      {"ROUND(3.5)", "i:4"},
+      {"ROUND(2.5, 0)", "f:2"},
+      {"ROUND(2.5, 0, HALFUP)", "f:3"},
+      {"ROUND(2.675, 2, HALFPOS)", "f:2.68"},
+      {"ROUND(1250, -2, HALFPOS)", "f:1300"},
+      {"ROUND(1, 2, SELECT)", "error 30509"},
+      {"CEIL(1.2)", "i:2"},
+      {"FLOOR(-1.2)", "i:-2"},
+      {"FLOOR(1e20)", "error 30051"},
+      {"SIGN(-3)", "i:-1"},
+      {"POWER(2, 10)", "f:1024"},
+      {"SQR(3)", "i:9"},
+      {"ABS(-3)", "i:3"},
+      {"ABS(N)", "null"},
+      {"COS(N)", "error 30016"},
+      {"SQRT(16)", "f:4"},
+      // CAST
+      {"CAST(12345 AS VARCHAR)", "s:12345"},
+      {"CAST('abcdef' AS VARCHAR(3))", "s:abc"},
+      {"CAST('abcdef', VARCHAR(3))", "s:abc"},
+      {"CAST('张三' AS VARCHAR(3))", "s:张"},
+      {"CAST('abcdef' AS WIDESTRING(3))", "w:abc"},
+      {"CAST('12' AS INTEGER) + 1", "i:13"},
+      {"CAST(NULL AS INTEGER)", "null"},
+      {"CAST(I AS BLOB)", "error 30077"},
+      {"CAST(1 AS FOO)", "error 30077"},
+      // CASE and COALESCE
+      {"COALESCE(NULL, NULL, 3)", "i:3"},
+      {"COALESCE(N, I)", "i:5"},
+      {"CASE 'a' WHEN 'A' THEN 1 END", "i:1"},
+      {"CASE I WHEN 1 THEN 'one' WHEN 5 THEN 'five' ELSE 'many' END", "s:five"},
+      {"CASE I WHEN 1 THEN 'one' END", "null"},
+      {"CASE WHEN I > 3 THEN 'big' ELSE 'small' END", "s:big"},
+      {"CASE WHEN N > 3 THEN 'big' END", "null"},
+      {"CASE WHEN N IN (1) THEN 'big' END", "error 30016"},
+      {"COALESCE()", "error 20276"},
+      {"COALESCE(1, *)", "error 30508"},
+      {"CASE I WHEN 1 'a' END", "error 30470"},
+      {"CASE WHEN THEN", "error 30474"},
+      {"CASE I WHEN 1 THEN 2", "error 30472"},
+      // dates
+      {"EXTRACT(MONTH FROM DATE '2005-03-04')", "u:3"},
+      {"EXTRACT(MINUTE FROM TIME '10:30:15')", "u:30"},
+      {"EXTRACT(WEEK FROM DATE '2005-03-04')", "error 20278"},
+      {"EXTRACT(DATE FROM DATE '2005-03-04')", "error 20279"},
+      {"DATE '2005-13-01'", "error 20284"},
+      {"DATE 5", "error 20283"},
+      {"TIME 'x'", "error 20286"},
+      {"TODATE('2005-01-02', 'YYYY-MM-DD')", "d:2005-1-2"},
+      {"TODATE('10:30', 'HH24:NN')", "t:10:30:00"},
+      {"TOSTRING(DATE '2005-03-04', 'DD.MM.YYYY')", "s:04.03.2005"},
+      {"TOSTRING(N, 'YYYY')", "null"},
+      {"TODATE(E, 'YYYY')", "null"},
+      {"TODATE('x', 5)", "error 30109"},
+      {"TOSTRING(1 'x')", "error 30095"},
+      // MIMETOBIN
+      {"MIMETOBIN('YWJj')", "s:abc"},
+      {"MIMETOBIN('YW\nJj')", "s:abc"},
+      {"MIMETOBIN(1)", "error 30480"},
+      // function errors
+      {"UPPER 'a'", "error 30090"},
+      {"UPPER('a' 'b')", "error 30091"},
+      {"SUBSTRING('a' 1)", "error 30100"},
+      {"SUBSTRING('a', 1 2)", "error 30103"},
+      {"POWER(2 3)", "error 20267"},
+      {"LENGTH()", "error 30085"},
+      {"SUM()", "error 30102"},
+      {"COUNT(DISTINCT X)", "error 30102"},
+  };
+  for (const ExprCase& c : cases) EXPECT_EQ(row.Value(c.Text), c.Result) << c.Text;
+}
+
+TEST(Expression, Conditions) {
+  TSampleRow row;
+  const ExprCase cases[] = {
+      // null modes: a field against NULL or text is non-strict, numbers are strict
+      {"N = NULL", "b:true"},
+      {"I = NULL", "b:false"},
+      {"NULL = NULL", "b:false"},
+      {"E <> 'x'", "b:true"},
+      {"N <> 5", "b:false"},
+      {"'abc' = 'ABC'", "b:false"},
+      {"S = 'abc'", "b:true"},
+      {"S > 'abb'", "b:true"},
+      {"I >= 5 AND I <= 5", "b:true"},
+      // three-valued logic
+      {"N > 1 AND FALSE", "b:false"},
+      {"N > 1 AND TRUE", "b:false"},
+      {"N IS NULL OR I = 1", "b:true"},
+      {"NOT I = 5", "b:false"},
+      {"I = 1 OR I = 5 AND S = 'abc'", "b:true"},
+      {"(I = 1 OR I = 5) AND S = 'x'", "b:false"},
+      {"I IS NOT FALSE", "i:5"},
+      {"(I = 5) IS TRUE", "b:true"},
+      {"(I = 5) IS NOT TRUE", "b:false"},
+      {"(I = 5) IS MAYBE", "error 30067"},
+      {"N IS NULL", "b:true"},
+      {"N IS NOT NULL", "b:false"},
+      // IN, BETWEEN
+      {"'b' IN ('a', 'B')", "b:true"},
+      {"1 IN (NULL, 2)", "b:false"},
+      {"I IN (1 2 5)", "b:true"},
+      {"I NOT IN (1, 2)", "b:true"},
+      {"N IN (1, 2)", "null"},
+      {"'b' BETWEEN 'B' AND 'B'", "b:true"},
+      {"I BETWEEN 1 AND NULL", "null"},
+      {"I NOT BETWEEN 1 AND 4", "b:true"},
+      // LIKE
+      {"S LIKE 'a%'", "b:true"},
+      {"S LIKE 'a_c'", "b:true"},
+      {"S LIKE '%c'", "b:true"},
+      {"S NOT LIKE 'ab%'", "b:false"},
+      {"E LIKE '%'", "b:true"},
+      {"S LIKE NULL", "null"},
+      {"G LIKE '张%'", "b:true"},
+      {"G LIKE '_三'", "b:true"},
+      {"'a%b' LIKE 'a!%b' ESCAPE '!'", "b:true"},
+      {"S LIKE 'a' ESCAPE '!!'", "error 20294"},
+      {"I LIKE 1", "error 30120"},
+      // errors of the condition grammar
+      {"", "error 30119"},
+      {"I = 1 AND", "error 30069"},
+      {"I = 1 OR", "error 30070"},
+      {"I = 1 OR )", "error 30060"},
+      {"+", "error 30066"},
+      {"I = 1 B", "b:false"},
+  };
+  for (const ExprCase& c : cases) EXPECT_EQ(row.Condition(c.Text), c.Result) << c.Text;
+  EXPECT_EQ(row.Condition("'abc' = 'ABC'", true), "b:true");
+  EXPECT_EQ(row.Condition("S = 'ab*'", false, true), "b:true");
+  EXPECT_EQ(row.Condition("S = 'ab*'", false, false), "b:false");
+}
+
+TEST(Expression, ParseShapes) {
+  TSampleRow row;
+  TABSExpression e;
+  // LIKE with a plain prefix becomes a prefix comparison.
+  e.ParseFilter(&row.cursor, "S LIKE 'abc%'", false, false);
+  auto* cmp = dynamic_cast<TABSExprNodeComparison*>(e.Root);
+  ASSERT_NE(cmp, nullptr);
+  EXPECT_EQ(cmp->Partial, 1);
+  e.ParseFilter(&row.cursor, "S LIKE 'abc%' ESCAPE '!'", false, false);
+  EXPECT_EQ(e.Root->Operator, op::Like);
+  // A - B * C: the sign belongs to the factor, so the sum of A and (-B) * C.
+  e.ParseFilter(&row.cursor, "I - D * I = 0", false, false);
+  TABSExprNode* sum = e.Root->Operand(0);
+  ASSERT_EQ(sum->Operator, op::Sum);
+  EXPECT_EQ(sum->Operand(1)->Operator, op::Multiply);
+  EXPECT_EQ(sum->Operand(1)->Operand(0)->Operator, op::Negate);
+  // Nested ANDs end flat.
+  e.ParseFilter(&row.cursor, "I = 1 AND (S = 'a' AND (D = 1 AND N = 2))", false, false);
+  EXPECT_EQ(e.Root->Operator, op::And);
+  EXPECT_EQ(e.Root->OperandCount(), 4);
+}
+
+TEST(Expression, EntryPoints) {
+  TSampleRow row;
+  TABSExpression e;
+  EXPECT_EQ(CodeOf([&] { e.EvaluateBoolean(); }), 30110);
+  EXPECT_TRUE(e.IsEmpty());
+  EXPECT_EQ(MessageOf([&] { e.ParseLocateKeys(&row.cursor, "I;S", false, false, Variant(5)); }),
+            "Count of FieldNames (2) not equal counts of KeyValues (1) - Native error: 30112");
+  Variant keys = VarArrayCreate(1, 2, varVariant);
+  keys.PutElement(1, Variant(5));
+  keys.PutElement(2, Variant("ab"));
+  e.ParseLocateKeys(&row.cursor, "I;S", true, false, keys);
+  EXPECT_TRUE(e.EvaluateBoolean());
+  e.ParseLocateKeys(&row.cursor, "N", false, false, Null());
+  EXPECT_TRUE(e.EvaluateBoolean());
+
+  EXPECT_TRUE(e.ParseDefaultValue("0"));
+  EXPECT_TRUE(e.ParseDefaultValue("0 1"));
+  EXPECT_FALSE(e.ParseDefaultValue(""));
+  EXPECT_FALSE(e.ParseDefaultValue("'abc"));
+  TABSVariant d;
+  for (const auto& [text, computed] : {std::pair{"abc", false}, {"0", false}, {"SYSDATE", true}, {"1 + 1", true}}) {
+    SetText(d, text);
+    EXPECT_EQ(IsComputedDefaultValue(d), computed) << text;
+  }
+  SetText(d, "SYSDATE");
+  const std::unique_ptr<TObject> built = BuildComputedDefault(d);
+  auto* computed = dynamic_cast<TABSExpression*>(built.get());
+  ASSERT_NE(computed, nullptr);
+  EXPECT_EQ(computed->Evaluate(true)->GetDataType(), btDateTime);
+
+  // A null result reads as false unless nulls are allowed.
+  e.ParseFilter(&row.cursor, "N IN (1, 2)", false, false);
+  EXPECT_EQ(Describe(e.Evaluate(true)), "null");
+  EXPECT_EQ(Describe(e.Evaluate(false)), "b:false");
+
+  TABSExpression a, b;
+  a.ParseFilter(&row.cursor, "I = 5", false, false);
+  b.ParseFilter(&row.cursor, "S = 'abc' AND D = 2.5", false, false);
+  a.AndMerge(b);
+  EXPECT_TRUE(b.IsEmpty());
+  EXPECT_EQ(a.Root->OperandCount(), 3);
+  EXPECT_TRUE(a.EvaluateBoolean());
+}
+
+// Every malformed text raises an engine error and never crashes; deep nesting is refused
+// with its own error instead of exhausting the stack, and nesting costs linear time.
+TEST(Expression, NestingLimits) {
+  TSampleRow row;
+  auto nested = [](int depth, const char* inner) {
+    return AnsiString(static_cast<std::size_t>(depth), '(') + inner + AnsiString(static_cast<std::size_t>(depth), ')');
+  };
+  EXPECT_EQ(row.Value(nested(40, "'a'")), "s:a");
+  EXPECT_EQ(row.Condition(nested(40, "I = 5")), "b:true");
+  EXPECT_EQ(row.Condition(nested(40, "I") + " = 5"), "b:true");
+  EXPECT_EQ(row.Value(nested(5000, "1")), "error 30507");
+  EXPECT_EQ(row.Condition(nested(5000, "I = 5")), "error 30507");
+  AnsiString chain = "1";
+  for (int i = 0; i < 3000; ++i) chain = "- " + chain;
+  EXPECT_EQ(row.Value(chain), "error 30507");
+}
+
+}  // namespace
+
+namespace {
+
+AnsiString ErrorText(TSampleRow& row, const AnsiString& text) {
+  return MessageOf([&] {
+    TABSExpression e;
+    e.ParseFilter(&row.cursor, text, false, false);
+  });
+}
+
+TEST(Expression, ErrorTexts) {
+  TSampleRow row;
+  const ExprCase cases[] = {
+      {"I = 1 AND\n  ;", "Boolean expression expected, but '' found at line 1, column 7 - Native error: 30069"},
+      {"(I = 5) IS MAYBE",
+       "Token 'TRUE, FALSE or UNKNOWN' expected, but 'MAYBE' found at line 1, column 12 - Native error: 30067"},
+      {"UPPER(S X) = 1", "Token ')' expected, but 'X' found at line 1, column 9 - Native error: 30091"},
+      {"ABS() = 1", "Argument expected for function 'ABS' at line 1, column 5 - Native error: 20262"},
+      {"CAST(1 AS FOO) = 1", "Cannot convert an expression to specified type: 'Unknown' - Native error: 30077"},
+      {"CAST(I AS BLOB) = 1", "Cannot convert an expression to specified type: 'BLOB' - Native error: 30077"},
+      {"DATE '2005-13-01' = I",
+       "Token 'YYYY-MM-DD' expected, but '2005-13-01' found at line 1, column 6 - Native error: 20284"},
+      {"S LIKE 'a' ESCAPE '!!'",
+       "Invalid escape character length (should be a single character) at line 1, column 19 - Native error: 20294"},
+      {"X = 1", "Field 'X' not found - Native error: 30115"},
+  };
+  for (const ExprCase& c : cases) EXPECT_EQ(ErrorText(row, c.Text), c.Result) << c.Text;
+}
+
+}  // namespace
+
+namespace {
+
+// Parses a value expression over the sample row.
+std::unique_ptr<TABSExpression> ParsedValue(TSampleRow& row, TABSLexer& lexer) {
+  lexer.NextCommand();
+  auto e = std::make_unique<TABSExpression>();
+  e->Cursor = &row.cursor;
+  e->ParseValue(nullptr, &lexer);
+  return e;
+}
+
+TEST(Expression, TypesAndSizes) {
+  TSampleRow row;
+  const struct {
+    const char* Text;
+    TABSAdvancedDataType Type;
+    Integer Size;
+  } cases[] = {
+      {"CAST(12345 AS VARCHAR)", atString, 11},
+      {"CAST(S AS VARCHAR(3))", atString, 3},
+      {"CAST(D AS VARCHAR)", atString, 26},
+      {"S || 'xy'", atString, 22},
+      {"UPPER(S)", atString, 20},
+      {"SUBSTRING('' FROM 1)", atString, 4096},
+      {"LENGTH(S)", atInteger, 0},
+      {"I + L", atLargeInt, 0},
+      {"I * D", atFloat, 0},
+      {"ROUND(D)", atInteger, 0},
+      {"ROUND(D, 1)", atFloat, 0},
+      {"SQR(I)", atInteger, 0},
+      {"EXTRACT(DAY FROM DATE '2005-01-02')", atWord, 0},
+      {"CURRENT_DATE", atDate, 0},
+      {"ROWNUM", atInteger, 0},
+  };
+  for (const auto& c : cases) {
+    TABSLexer lexer(c.Text, false, nullptr);
+    auto e = ParsedValue(row, lexer);
+    EXPECT_EQ(e->GetDataType(), c.Type) << c.Text;
+    EXPECT_EQ(e->GetDataSize(), c.Size) << c.Text;
+  }
+}
+
+TEST(Expression, SizingBringsResultsToOneType) {
+  TSampleRow row;
+  TABSLexer lexer("CASE WHEN I = 5 THEN 1 ELSE 2.5 END", false, nullptr);
+  auto e = ParsedValue(row, lexer);
+  EXPECT_EQ(Describe(e->Evaluate(true)), "i:1");
+  EXPECT_EQ(e->GetDataType(), atFloat);
+  e->GetDataSize();
+  EXPECT_EQ(Describe(e->Evaluate(true)), "f:1");
+}
+
+TEST(Expression, RowNumCounts) {
+  TSampleRow row;
+  TABSLexer lexer("ROWNUM", false, nullptr);
+  auto e = ParsedValue(row, lexer);
+  for (const char* expected : {"i:1", "i:2", "i:3"}) EXPECT_EQ(Describe(e->Evaluate(true)), expected);
+}
+
+TEST(Expression, FieldComparison) {
+  TSampleRow row;
+  TABSVariant v;
+  SetText(v, "abd");
+  const struct {
+    Byte Op;
+    bool Result;
+  } cases[] = {{op::Equal, false}, {op::NotEqual, true}, {op::Greater, false},
+               {op::Less, true},   {op::GreaterEqual, false}, {op::LessEqual, true}};
+  for (const auto& c : cases) {
+    TABSExpression e;
+    e.ParseFieldComparison(&row.cursor, "S", v, c.Op);
+    EXPECT_EQ(e.EvaluateBoolean(), c.Result) << static_cast<int>(c.Op);
+  }
+  // Non-strict: a null field equals a null value.
+  TABSExpression e;
+  TABSVariant null(btInteger);
+  e.ParseFieldComparison(&row.cursor, "N", null, op::Equal);
+  EXPECT_TRUE(e.EvaluateBoolean());
+}
+
+}  // namespace
+
+namespace {
+
+void ReadLastAutoinc(const AnsiString& database, const AnsiString&, const AnsiString& table, bool inMemory,
+                     const AnsiString& field, TABSAdvancedDataType& type, Int64& value) {
+  if (field != "ID") throw EABSException(30337, "Field '%s' not found", {field});
+  type = atAutoInc;
+  value = table == "T" && inMemory && database.empty() ? 41 : -1;
+}
+
+TEST(Expression, LastAutoinc) {
+  TSampleRow row;
+  LastAutoincReader = ReadLastAutoinc;
+  EXPECT_EQ(row.Value("LASTAUTOINC(T MEMORY, ID) + 1"), "l:42");
+  EXPECT_EQ(row.Value("LASTAUTOINC(T, X)"), "error 30337");
+  EXPECT_EQ(row.Value("LASTAUTOINC(T ID)"), "error 30334");
+  LastAutoincReader = nullptr;
+  EXPECT_EQ(row.Value("LASTAUTOINC(T, ID)"), "error 30337");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Expression, Parameters) {
+  TSampleRow row;
+  TABSSQLParams params;
+  params.AddParam()->Name = "P";
+  params.Items(0)->SetAsInteger(5);
+  TABSSQLParam* nullText = params.AddParam();
+  nullText->Name = "Q";
+  nullText->Clear(btString);
+  TABSSQLParam* flag = params.AddParam();
+  flag->Name = "B";
+  flag->Clear(btLogical);
+  flag->SetAsBoolean(true);
+  const ExprCase cases[] = {
+      {"I = :P", "b:true"},
+      {"I + :P = 10", "b:true"},
+      {"E = :Q", "b:true"},   // a null text parameter compared with = is IS NULL
+      {"S <> :Q", "b:true"},  // and with <> IS NOT NULL
+      {":B", "b:true"},
+      {"S = ?", "b:false"},
+  };
+  for (const ExprCase& c : cases) {
+    TABSLexer lexer(c.Text, false, &params);
+    lexer.NextCommand();
+    TABSExpression e;
+    e.Cursor = &row.cursor;
+    e.ParseCondition(nullptr, &lexer);
+    EXPECT_EQ(Describe(e.Evaluate(true)), c.Result) << c.Text;
+  }
+  TABSLexer lexer("E = :Q", false, &params);
+  lexer.NextCommand();
+  TABSExpression e;
+  e.Cursor = &row.cursor;
+  e.ParseCondition(nullptr, &lexer);
+  EXPECT_EQ(e.Root->Operator, op::IsNull);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "dbengine/sql/expr_basic_nodes.h"
+#include "dbengine/sql/relational_operator.h"
+#include "dbengine/sql/tests/expr_test_support.h"
+#include "dbengine/sql/tests/sql_test_support.h"
+#include "platform/rtl/strings.h"
+
+namespace {
+
+// An operator with integer columns of one row, its inputs, and the conditions pushed to it.
+class TTestAO : public TABSAO {
+ public:
+  TTestAO(std::vector<TABSAOColumn> columns, std::vector<Integer> row, TTestAO* left = nullptr,
+          TTestAO* right = nullptr)
+      : columns_(std::move(columns)), row_(std::move(row)), left_(left), right_(right) {}
+
+  std::vector<Integer> FindColumns(const AnsiString& table, const AnsiString& field, bool) override {
+    std::vector<Integer> found;
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+      if (SameText(columns_[i].FieldName, field) && (table.empty() || SameText(columns_[i].TableName, table)))
+        found.push_back(static_cast<Integer>(i));
+    return found;
+  }
+  const TABSAOColumn& GetColumn(Integer i) override { return columns_[static_cast<std::size_t>(i)]; }
+  void GetColumnValue(Integer i, TABSVariant& value) override {
+    value.Clear(btInteger);
+    value.SetAsInteger(row_[static_cast<std::size_t>(i)]);
+  }
+  TABSAO* GetLeft() override { return left_; }
+  TABSAO* GetRight() override { return right_; }
+  bool IsOuterJoin() const override { return OuterJoin; }
+  void AddCondition(std::unique_ptr<TABSExpression> condition) override {
+    if (!Condition) Condition = std::move(condition);
+    else Condition->AndMerge(*condition);
+  }
+
+  bool OuterJoin = false;
+  std::unique_ptr<TABSExpression> Condition;  // what was pushed here
+
+ private:
+  std::vector<TABSAOColumn> columns_;
+  std::vector<Integer> row_;
+  TTestAO* left_;
+  TTestAO* right_;
+};
+
+TABSAOColumn Column(const char* table, const char* field) {
+  TABSAOColumn c;
+  c.TableName = table;
+  c.FieldName = field;
+  c.ResolvedName = field;
+  c.AdvancedType = atInteger;
+  c.BaseType = btInteger;
+  return c;
+}
+
+// T1 (A, C) = (1, 7) and T2 (B, A) = (1, 3) under a join of both.
+struct Join {
+  TTestAO t1{{Column("T1", "A"), Column("T1", "C")}, {1, 7}};
+  TTestAO t2{{Column("T2", "B"), Column("T2", "A")}, {1, 3}};
+  TTestAO join{{Column("T1", "A"), Column("T1", "C"), Column("T2", "B"), Column("T2", "A")}, {1, 7, 1, 3}, &t1, &t2};
+
+  std::unique_ptr<TABSExpression> Where(const char* text) {
+    TABSLexer lexer(text, false, nullptr);
+    lexer.NextCommand();
+    auto e = std::make_unique<TABSExpression>();
+    e->ParseCondition(nullptr, &lexer);
+    return e;
+  }
+};
+
+TEST(JoinAnalysis, EquiJoinColumns) {
+  Join j;
+  auto on = j.Where("T2.B = T1.A AND T1.C > 5");
+  std::vector<std::pair<AnsiString, AnsiString>> firstColumns, secondColumns;
+  EXPECT_EQ(on->ExtractEquiJoinColumns(&j.t1, &j.t2, secondColumns, firstColumns), 1);
+  ASSERT_EQ(firstColumns.size(), 1u);
+  EXPECT_EQ(firstColumns[0].first + "." + firstColumns[0].second, "T1.A");
+  EXPECT_EQ(secondColumns[0].first + "." + secondColumns[0].second, "T2.B");
+  EXPECT_EQ(on->Root->OperandCount(), 1);
+  auto single = j.Where("T1.A = T2.B");
+  EXPECT_EQ(single->ExtractEquiJoinColumns(&j.t1, &j.t2, secondColumns, firstColumns), 1);
+  EXPECT_TRUE(single->IsEmpty());
+  auto ambiguous = j.Where("A = T2.B");
+  EXPECT_EQ(MessageOf([&] { ambiguous->ExtractEquiJoinColumns(&j.t1, &j.t2, secondColumns, firstColumns); }),
+            "Ambiguous field reference to 'A' - Native error: 10404");
+  auto same = j.Where("T1.A = T1.C");
+  EXPECT_EQ(same->ExtractEquiJoinColumns(&j.t1, &j.t2, secondColumns, firstColumns), 0);
+}
+
+TEST(JoinAnalysis, PushDown) {
+  Join j;
+  auto where = j.Where("T1.C > 5 AND T2.B = 1 AND T1.A < T2.A AND COUNT(*) > 1");
+  where->PushDownConditions(&j.join, nullptr, false, true, nullptr);
+  ASSERT_TRUE(j.t1.Condition);
+  ASSERT_TRUE(j.t2.Condition);
+  ASSERT_TRUE(j.join.Condition);
+  // The pushed conditions bind to their operator's row and evaluate there.
+  j.t1.Condition->BindOperators(&j.t1, nullptr, nullptr);
+  EXPECT_TRUE(j.t1.Condition->EvaluateBoolean());
+  j.join.Condition->BindOperators(&j.join, nullptr, nullptr);
+  EXPECT_TRUE(j.join.Condition->EvaluateBoolean());
+  // The aggregate stays: only a grouping operator evaluates it.
+  ASSERT_NE(where->Root, nullptr);
+  EXPECT_TRUE(where->HasAggregate());
+
+  Join outer;
+  outer.join.OuterJoin = true;
+  auto w = outer.Where("T1.C > 5 AND T2.B = 1");
+  w->PushDownConditions(&outer.join, nullptr, false, true, nullptr);
+  EXPECT_FALSE(outer.t1.Condition);
+  EXPECT_TRUE(outer.join.Condition);
+  EXPECT_TRUE(w->IsEmpty());
+}
+
+TEST(JoinAnalysis, BindingToOperators) {
+  Join j;
+  auto e = j.Where("T2.A + C = 10");
+  e->BindOperators(&j.t1, &j.t2, nullptr);
+  EXPECT_TRUE(e->EvaluateBoolean());
+  auto missing = j.Where("T3.X = 1");
+  EXPECT_EQ(MessageOf([&] { missing->BindOperators(&j.t1, &j.t2, nullptr); }),
+            "Field 'T3.X' not found - Native error: 30197");
+}
+
+}  // namespace

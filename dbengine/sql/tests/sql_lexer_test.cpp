@@ -1,0 +1,135 @@
+#include "dbengine/sql/sql_lexer.h"
+
+#include <gtest/gtest.h>
+
+#include "dbengine/sql/tests/sql_test_support.h"
+
+namespace {
+
+const char* TypeName(TTokenType t) {
+  static const char* const names[] = {"none", "w", "q", "b", "i", "f", "r", "p", "(", ")", ",", "."};
+  return names[t];
+}
+
+// Every statement's tokens as "type:text" separated by blanks, statements by " ; ".
+AnsiString Stream(const AnsiString& sql, bool noParams = false, TABSSQLParams* params = nullptr) {
+  TABSLexer lexer(sql, noParams, params);
+  AnsiString out;
+  while (lexer.NextCommand()) {
+    if (!out.empty()) out += " ; ";
+    TToken t;
+    bool first = true;
+    for (bool ok = lexer.GetCurrentToken(t); ok; ok = lexer.NextToken(t)) {
+      if (!first) out += ' ';
+      first = false;
+      out += AnsiString(TypeName(t.TokenType)) + ":" + t.Text;
+    }
+  }
+  return out;
+}
+
+struct StreamCase {
+  const char* Sql;
+  const char* Tokens;
+};
+
+TEST(SqlLexer, TokenStreams) {
+  const StreamCase cases[] = {
+      {";; SELECT a ;;", "r:SELECT w:a"},
+      {"  -- only a comment\n /* and a block */ ", ""},
+      {"x = 'a;b'", "w:x w:= q:a;b"},
+      {"x /* ; */ y", "w:x w:y"},
+      {"'It''s' [a]]b] `a\\b` `a\\\\b` `a``b`", "q:It's b:a]b w:ab w:a\\b w:a`b"},
+      {"x<>y x<=y x>=y a||b", "w:x w:<> w:y w:x w:<= w:y w:x w:>= w:y w:a w:|| w:b"},
+      {"a!=b a-b", "w:a! w:= w:b w:a w:- w:b"},
+      {"a--b", "w:a"},
+      {"t--x\nWHERE", "w:t r:WHERE"},
+      {"1e-5 1.5E+3 1-5 .5", "f:1e-5 f:1.5E+3 i:1 w:- i:5 f:.5"},
+      {"t.col", "w:t .:. w:col"},
+      {"abc/*x*/def", "w:abcdef"},
+      {"absolute SeLeCt `select`", "w:absolute r:SeLeCt r:select"},
+      {"f(1,2)", "w:f (:( i:1 ,:, i:2 ):)"},
+      {"a ; b", "w:a ; w:b"},
+      {"\"dq\" x", "q:dq w:x"},
+      {"名字='张三'", "w:名字 w:= q:张三"},
+      // GBK trail bytes equal to "]", "`", "\\" or "|" never end a token.
+      {"[\x81\x5D] `\x81\x60` '\x81\x5C' \x81\x7C", "b:\x81\x5D w:\x81\x60 q:\x81\x5C w:\x81\x7C"},
+  };
+  for (const StreamCase& c : cases) EXPECT_EQ(Stream(c.Sql), c.Tokens) << c.Sql;
+}
+
+TEST(SqlLexer, ReservedWordIds) {
+  EXPECT_EQ(FindReservedWord("select"), 179);
+  EXPECT_EQ(FindReservedWord("ABSOLUTE"), 0);
+  EXPECT_EQ(FindReservedWord("nothing"), -1);
+  const SmallInt ids[] = {kw::ALL, kw::CASE, kw::COUNT, kw::DATE, kw::ESCAPE, kw::FALSE_, kw::IN, kw::LIKE,
+                          kw::NULL_, kw::OR, kw::SELECT, kw::TRUE_, kw::WHEN, kw::YEAR, kw::LASTAUTOINC,
+                          kw::TOSTRING, kw::MIMETOBIN, kw::ABS, kw::SQRT, kw::HALFEVEN, kw::RNDUP};
+  const char* words[] = {"ALL", "CASE", "COUNT", "DATE", "ESCAPE", "FALSE", "IN", "LIKE", "NULL", "OR", "SELECT",
+                         "TRUE", "WHEN", "YEAR", "LASTAUTOINC", "TOSTRING", "MIMETOBIN", "ABS", "SQRT",
+                         "HALFEVEN", "RNDUP"};
+  for (std::size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(FindReservedWord(words[i]), ids[i]) << words[i];
+}
+
+TEST(SqlLexer, Positions) {
+  TABSLexer lexer("a\r\n  b /* x\ny */ c", false, nullptr);
+  ASSERT_TRUE(lexer.NextCommand());
+  TToken t;
+  lexer.GotoToken(1, t);
+  EXPECT_EQ(t.Text, "b");
+  EXPECT_EQ(t.LineNum, 2);
+  EXPECT_EQ(t.ColumnNum, 3);
+  lexer.NextToken(t);
+  EXPECT_EQ(t.LineNum, 3);
+  EXPECT_EQ(t.ColumnNum, 6);
+  EXPECT_FALSE(lexer.NextToken(t));
+  EXPECT_EQ(t.TokenType, tktNone);
+}
+
+TEST(SqlLexer, Errors) {
+  const struct {
+    const char* Sql;
+    const char* Message;
+  } cases[] = {
+      {"f((1)", "Missing symbol ')' at line 1, column 3 - Native error: 30059"},
+      {"f(1))\n)", "Unexpected symbol ')' found at line 2, column 1 - Native error: 30060"},
+      {"a = 'x; b = 1", "Unterminated string at line 1, column 5 - Native error: 30061"},
+      {"x\n 12ab", "Invalid numeric symbol 'a' at line 2, column 4 - Native error: 30062"},
+      {":p", "Value for parameter 'p' not found - Native error: 30358"},
+      {"[abc", "Unterminated string at line 1, column 1 - Native error: 30061"},
+      {"`ab\\", "Unterminated string at line 1, column 1 - Native error: 30061"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MessageOf([&] { TABSLexer(c.Sql, false, nullptr); }), c.Message) << c.Sql;
+}
+
+TEST(SqlLexer, Parameters) {
+  TABSSQLParams params;
+  params.AddParam()->Name = "Age";
+  params.Items(0)->SetAsInteger(42);
+  TABSSQLParam* spaced = params.AddParam();
+  spaced->Name = "a b";
+  spaced->SetAsString("x");
+  TABSLexer lexer(":AGE :\"a b\" ?; ?", false, &params);
+  ASSERT_TRUE(lexer.NextCommand());
+  TToken t;
+  lexer.GetCurrentToken(t);
+  EXPECT_EQ(t.TokenType, tktParameter);
+  EXPECT_EQ(t.ParamValue->GetAsInteger(), 42);
+  lexer.NextToken(t);
+  EXPECT_EQ(t.ParamValue->GetAsString(), "x");
+  lexer.NextToken(t);
+  EXPECT_EQ(t.Text, "Param1");
+  EXPECT_EQ(t.ParamValue->GetAsInteger(), 42);
+  ASSERT_TRUE(lexer.NextCommand());
+  lexer.GetCurrentToken(t);
+  EXPECT_EQ(t.Text, "Param2");
+  EXPECT_EQ(t.ParamValue->GetAsString(), "x");
+  // A later change of the list does not reach the lexer.
+  params.Items(0)->SetAsInteger(7);
+  lexer.SetCurrentCommandNo(0);
+  lexer.GotoToken(0, t);
+  EXPECT_EQ(t.ParamValue->GetAsInteger(), 42);
+  EXPECT_EQ(Stream(":x ?", true), "w::x w:?");
+}
+
+}  // namespace
