@@ -17,6 +17,7 @@
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/window/backend.h"
+#include "platform/ui/window/paint.h"
 #include "platform/ui/testing/scratch_dir.h"
 #include "webview/embedded_wb.h"
 #include "webview/qt/qt_browser_engine.h"
@@ -71,9 +72,10 @@ TEST_F(QtWebViewTest, LocalPageCompletesOnceWithItsRootText) {
     // Let the window manager place the grown window and the page paint.
     for (int i = 0; i < 25; ++i) {
       Application->ProcessMessages();
+      FlushWindowUpdates();
       CurrentBackend().ProcessEvents(20);
     }
-    std::printf("form height after painting: %d\n", static_cast<int>(form->GetHeight()));
+    SaveWindowImage(form->GetHandle(), AnsiString(gallery) + "/webview_form.png");
     QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(gallery) + "/webview.png");
   }
 }
