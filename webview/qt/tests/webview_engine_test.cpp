@@ -90,3 +90,17 @@ TEST_F(QtWebViewTest, HtmlTextLoadsAndEmptyBeforeAnyDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QtWebViewTest, MissingPageReportsAnErrorAndNoDocument) {
+  int completes = 0, errors = 0;
+  wb->OnDocumentComplete = [&](TObject*, TObject*, Variant&) { ++completes; };
+  wb->OnNavigateError = [&](TObject*, TObject*, Variant&, Variant&, Variant&, bool&) { ++errors; };
+  wb->Navigate(AnsiToWide("file://" + (dir / "missing.html")));
+  ASSERT_TRUE(wb->WaitWhileBusy(60000)) << "a failed load must end the wait";
+  EXPECT_EQ(completes, 0);
+  EXPECT_EQ(errors, 1);
+}
+
+}  // namespace
