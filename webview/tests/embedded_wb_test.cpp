@@ -280,6 +280,18 @@ TEST_F(EmbeddedWBTest, TheDocumentOutlivesARecreatedWindow) {
   EXPECT_EQ(wb->GetDocumentSource(), "<body>kept</body>\r\n");
 }
 
+TEST_F(EmbeddedWBTest, FocusDocumentMovesTheFocusIntoALoadedPage) {
+  ShowForm();
+  const int before = engine->focused;  // the window's own focus reaches the page too
+  wb->FocusDocument();
+  EXPECT_EQ(engine->focused, before) << "no document yet";
+  wb->Navigate(u"about:blank");
+  engine->Finish();
+  wb->FocusDocument();
+  EXPECT_GT(engine->focused, before);
+  EXPECT_EQ(form->GetActiveControl(), wb);
+}
+
 TEST_F(EmbeddedWBTest, WindowAnswersKeysForThePage) {
   ShowForm();
   EXPECT_EQ(SendMessage(wb->GetHandle(), WM_GETDLGCODE, 0, 0), DLGC_WANTALLKEYS);
