@@ -182,13 +182,9 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
  protected:
   // The page's keys and focus arrive at the view's focus proxy, made by the view lazily.
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched == view_.get() && e->type() == QEvent::ChildAdded && view_->focusProxy() != nullptr &&
-        view_->focusProxy() != proxy_) {
-      proxy_ = view_->focusProxy();
-      proxy_->installEventFilter(this);
-    }
+    if (watched == view_.get()) WatchProxy();
     if (watched != proxy_ || events_ == nullptr) return false;
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) {
+    if (e->type() == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(e);
       const UINT vk = VirtualKeyOfQtKey(k->key(), (k->modifiers() & Qt::KeypadModifier) != 0);
       if (vk != 0 && events_->KeyDown && events_->KeyDown(vk, ModifiersOf(k->modifiers()))) {
@@ -202,10 +198,18 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
   }
 
  private:
+  void WatchProxy() {
+    QWidget* proxy = view_->focusProxy();
+    if (proxy == nullptr || proxy == proxy_) return;
+    proxy_ = proxy;
+    proxy_->installEventFilter(this);
+  }
+
   void Loading(const QWebEngineLoadingInfo& info) {
     switch (info.status()) {
       case QWebEngineLoadingInfo::LoadStartedStatus:
         state_ = READYSTATE_LOADING;
+        WatchProxy();
         return;
       case QWebEngineLoadingInfo::LoadSucceededStatus: {
         // The document is read before the event, so a handler that reads it does not wait.
@@ -235,7 +239,7 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
 
   std::unique_ptr<View> view_;                // shown over the control's window
   Page* page_ = nullptr;                      // owned by the view
-  QObject* proxy_ = nullptr;                  // the view's focus proxy, watched for keys
+  QPointer<QWidget> proxy_;                   // the view's focus proxy, watched for keys
   BrowserEngineEvents* events_ = nullptr;
   HWND window_ = nullptr;                     // the control's window the view lies over
   Integer state_ = READYSTATE_UNINITIALIZED;

@@ -1,10 +1,14 @@
 // The web view on Qt WebEngine: a local page loads inside a shown form, the document
 // complete event comes once with the page's text ready, the text is the root element's
-// content, and a form that grows on a marker (as the main window does) grows once.
+// content, and a form that grows on a marker (as the main window does) grows once; a
+// missing page ends in an error; listed Ctrl shortcuts typed in the page are kept from it.
 // Set VORLIX_GALLERY_DIR to also save a picture of the screen (under Xvfb).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <QPixmap>
 #include <QScreen>
 #include <cstdio>
@@ -101,6 +105,48 @@ TEST_F(QtWebViewTest, MissingPageReportsAnErrorAndNoDocument) {
   ASSERT_TRUE(wb->WaitWhileBusy(60000)) << "a failed load must end the wait";
   EXPECT_EQ(completes, 0);
   EXPECT_EQ(errors, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The page's view: the one widget of the engine, reached the way the window system does.
+QWidget* PageInput() {
+  for (QWidget* w : QApplication::allWidgets()) {
+    if (w->inherits("QWebEngineView") && w->isVisible() && w->focusProxy() != nullptr) return w->focusProxy();
+  }
+  return nullptr;
+}
+
+TEST_F(QtWebViewTest, CtrlShortcutsOfTheListNeverReachThePage) {
+  TStringList lines;
+  lines.Add("<html><body><input autofocus></body></html>");
+  wb->LoadFromStrings(&lines);
+  ASSERT_TRUE(wb->WaitWhileBusy(60000));
+  QWidget* input = PageInput();
+  ASSERT_NE(input, nullptr);
+  std::string masked;
+  wb->OnMaskedCtrlChar = [&](TObject*, char c) { masked += c; };
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    bool kept;  // the page never sees it
+  } cases[] = {
+      {Qt::Key_N, Qt::ControlModifier, true},
+      {Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, false},
+      {Qt::Key_N, Qt::NoModifier, false},
+      {Qt::Key_P, Qt::ControlModifier, false},
+  };
+  for (const Case& c : cases) {
+    QKeyEvent press(QEvent::KeyPress, c.key, c.mods);
+    const bool taken = QCoreApplication::sendEvent(input, &press);
+    EXPECT_EQ(masked, c.kept ? "N" : "") << c.key << " " << c.mods;
+    if (c.kept) {
+      EXPECT_TRUE(taken);
+    }
+    masked.clear();
+  }
 }
 
 }  // namespace
