@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config
   libicu-dev zlib1g-dev libbz2-dev libcrypto++-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-  qt6-base-dev fonts-wqy-microhei fonts-dejavu-core
+  qt6-base-dev qt6-webengine-dev fonts-wqy-microhei fonts-dejavu-core
   time python3
   libgif-dev gifsicle imagemagick
 )

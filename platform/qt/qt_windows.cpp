@@ -20,6 +20,7 @@
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_fonts.h"
+#include "platform/qt/qt_native_child.h"
 #include "platform/qt/qt_themes.h"
 #include "platform/rtl/codepage.h"
 #include "platform/ui/gdi/gdi.h"
@@ -230,6 +231,7 @@ class QtBackend final : public Backend {
   void DestroyNativeWindow(HWND hwnd) override {
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) return;
+    PlaceNativeWidgets(hwnd, true);  // a native window takes its native children with it
     std::unique_ptr<HostWindow> w = std::move(it->second);
     windows_.erase(it);
     w->hide();
@@ -249,6 +251,7 @@ class QtBackend final : public Backend {
     }
     w->show();
     if (activate) w->requestActivate();
+    PlaceNativeWidgets(hwnd);
   }
   void RaiseNativeWindow(HWND hwnd) override {
     if (HostWindow* w = Find(hwnd)) w->raise();
@@ -265,7 +268,10 @@ class QtBackend final : public Backend {
     }
   }
   void PresentNativeWindow(HWND hwnd, const Surface&, const RECT& r) override {
-    if (HostWindow* w = Find(hwnd)) w->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    if (HostWindow* w = Find(hwnd)) {
+      w->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+      PlaceNativeWidgets(hwnd);
+    }
   }
   void SetCursorShape(int cursorId) override {
     cursor_ = cursorId;

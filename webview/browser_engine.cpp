@@ -1,0 +1,44 @@
+#include "webview/browser_engine.h"
+
+namespace {
+
+// The engine of a process that installed none: nothing ever loads.
+class NullEngine final : public BrowserEngine {
+ public:
+  void SetEvents(BrowserEngineEvents*) override {}
+  void Attach(HWND) override {}
+  void Navigate(const WideString&) override {}
+  void LoadHtml(const WideString&, const WideString&) override {}
+  void Stop() override {}
+  void Refresh() override {}
+  Integer GetReadyState() const override { return READYSTATE_UNINITIALIZED; }
+  bool HasDocument() const override { return false; }
+  WideString GetLocationUrl() const override { return {}; }
+  std::optional<WideString> GetRootInnerHtml(Cardinal) override { return std::nullopt; }
+  void GetZoomRange(Integer& lo, Integer& hi) const override { lo = hi = 100; }
+  void SetZoom(Integer) override {}
+  Integer GetZoom() const override { return 100; }
+  void SetImagesEnabled(bool) override {}
+  void SetScriptsEnabled(bool) override {}
+  void SetUserAgent(const WideString&) override {}
+  void SetSilent(bool) override {}
+  void SetScrollBarsEnabled(bool) override {}
+  void SetDropsAccepted(bool) override {}
+  void Focus() override {}
+};
+
+BrowserEngineMaker& Maker() {
+  static BrowserEngineMaker maker;
+  return maker;
+}
+
+}  // namespace
+
+void InstallBrowserEngine(BrowserEngineMaker maker) { Maker() = std::move(maker); }
+
+std::unique_ptr<BrowserEngine> MakeBrowserEngine() {
+  if (Maker()) {
+    if (auto engine = Maker()()) return engine;
+  }
+  return std::make_unique<NullEngine>();
+}

@@ -1,0 +1,317 @@
+// The web view on a scripted engine: navigation and loading, the events of a load in order,
+// the document's text, waiting for a load, the window's engine attachment, and the host's
+// decisions on keys, context menus, zoom and options.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/classes/memory_stream.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/files.h"
+#include "platform/ui/testing/scratch_dir.h"
+#include "platform/ui/testing/std_control_test.h"
+#include "webview/embedded_wb.h"
+#include "webview/testing/fake_browser_engine.h"
+
+using namespace uitest;
+using webtest::FakeBrowserEngine;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// The web view as a form's reader leaves it: Loaded is what the reader calls at the end.
+class TLoadedWB : public TEmbeddedWB {
+ public:
+  using TEmbeddedWB::TEmbeddedWB;
+  using TEmbeddedWB::Loaded;
+};
+
+class EmbeddedWBTest : public StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    FakeBrowserEngine::Install(&engine);
+    wb = new TLoadedWB(form.get());  // owned by the form
+    wb->SetParent(form.get());
+    wb->SetBounds(10, 10, 300, 200);
+  }
+  void TearDown() override {
+    InstallBrowserEngine(nullptr);
+    StdControlTest::TearDown();
+  }
+  // Records the load events as they come.
+  void Watch() {
+    wb->OnBeforeNavigate2 = [this](TObject*, TObject*, Variant& url, Variant&, Variant&, Variant&, Variant&, bool&) {
+      events.push_back("before " + VarToStr(url));
+    };
+    wb->OnNavigateComplete2 = [this](TObject*, TObject*, Variant& url) { events.push_back("navigated " + VarToStr(url)); };
+    wb->OnDocumentComplete = [this](TObject* sender, TObject* disp, Variant& url) {
+      EXPECT_EQ(sender, wb);
+      EXPECT_EQ(disp, wb);
+      events.push_back("complete " + VarToStr(url) + " " + wb->GetDocumentSource());
+    };
+    wb->OnDownloadComplete = [this](TObject*) { events.push_back("downloaded"); };
+  }
+
+  FakeBrowserEngine* engine = nullptr;
+  TLoadedWB* wb = nullptr;
+  Strings events;
+};
+
+TEST(WebViewOptionFlags, UserInterfaceAndDownloadWords) {
+  struct Case {
+    DWORD set, word;
+  };
+  const Case ui[] = {
+      {0, 0},
+      {OptionBit(EnablesFormsAutoComplete), 0x4000},
+      {OptionBit(ForceSameWindowNavigation), 0x10000},
+      {OptionBit(DontUseScrollBars) | OptionBit(EnablesFormsAutoComplete) | OptionBit(EnableThemes), 0x44008},
+      {OptionBit(ForceUserActivationOnActiveXJava), 0x20000000},
+  };
+  for (const Case& c : ui) EXPECT_EQ(UiOptionFlags(c.set), c.word) << std::hex << c.set;
+  const Case download[] = {
+      {OptionBit(DownloadImages) | OptionBit(DownloadVideos) | OptionBit(DownloadBGSounds), 0x70},
+      {OptionBit(EnableUrlIfEncodingUTF8), 0x40000},
+      {OptionBit(ForceOfflineMode), 0x10000000},
+      {OptionBit(WorkOffline), 0x80000000},
+  };
+  for (const Case& c : download) EXPECT_EQ(DownloadOptionFlags(c.set), c.word) << std::hex << c.set;
+}
+
+TEST_F(EmbeddedWBTest, DocumentCompleteFiresOncePerLoadWithTheSourceReady) {
+  Watch();
+  wb->Navigate(u"http://127.0.0.1/top.html");
+  EXPECT_TRUE(events.size() == 1 && events[0] == "before http://127.0.0.1/top.html");
+  engine->Finish(u"<head></head><body>Marker</body>");
+  engine->Navigate(u"http://127.0.0.1/next.html");
+  engine->Finish(u"<body>second</body>");
+  EXPECT_EQ(events, (Strings{"before http://127.0.0.1/top.html", "navigated http://127.0.0.1/top.html", "downloaded",
+                             "complete http://127.0.0.1/top.html <head></head><body>Marker</body>\r\n",
+                             "before http://127.0.0.1/next.html", "navigated http://127.0.0.1/next.html",
+                             "downloaded", "complete http://127.0.0.1/next.html <body>second</body>\r\n"}));
+}
+
+TEST_F(EmbeddedWBTest, DocumentSourceIsEmptyWithoutAnHtmlDocumentAndConvertsToGbk) {
+  EXPECT_EQ(wb->GetDocumentSource(), "");  // before any navigation
+  wb->Navigate(u"file:///tmp/picture.png");
+  engine->Finish(u"<body><img></body>", false);
+  EXPECT_EQ(wb->GetDocumentSource(), "");
+  wb->Navigate(u"file:///tmp/page.html");
+  engine->Finish(u"<body>邮址</body>");
+  EXPECT_EQ(wb->GetDocumentSource(), "<body>邮址</body>\r\n");  // the literal is GBK
+}
+
+TEST_F(EmbeddedWBTest, NavigateToTrimsDirectoriesAndWaits) {
+  ScratchDir dir;
+  EXPECT_TRUE(wb->NavigateTo(" \t\r\n", 0));
+  EXPECT_TRUE(engine->requested.empty());
+  EXPECT_TRUE(wb->NavigateTo(dir.Path(), 0));
+  EXPECT_EQ(WideToAnsi(engine->requested.back()), "file:///" + dir.Path());
+  EXPECT_TRUE(wb->NavigateTo("", 0));
+  EXPECT_EQ(engine->requested.size(), 1u);  // an empty address is not a directory either
+
+  ShowForm();
+  // The load completes while the loop waits; a load that never ends runs into the time-out.
+  backend->script.push_back([this] { engine->Finish(u"<body></body>"); });
+  EXPECT_TRUE(wb->NavigateTo("http://127.0.0.1/a.html", 1000));
+  EXPECT_EQ(engine->requested.back(), u"http://127.0.0.1/a.html");
+  EXPECT_FALSE(wb->NavigateTo("http://127.0.0.1/never.html", 1000));
+  bool askedToCancel = false;
+  wb->OnBusyWait = [&](TObject*, Cardinal, Cardinal&, bool& cancel) { cancel = askedToCancel = true; };
+  EXPECT_FALSE(wb->WaitWhileBusy(0));
+  EXPECT_TRUE(askedToCancel);
+}
+
+TEST_F(EmbeddedWBTest, HtmlCodeNavigatesToOneAddressOrLoadsTheLines) {
+  struct Case {
+    Strings lines;
+    std::string navigated;  // empty: loaded as HTML
+    std::string loaded;
+  } cases[] = {
+      {{"www.example.test"}, "www.example.test", ""},
+      {{"About:blank"}, "About:blank", ""},
+      {{"<p>one line</p>"}, "", "<p>one line</p>\r\n"},
+      {{"http://a", "<p>x</p>"}, "", "http://a\r\n<p>x</p>\r\n"},
+      {{}, "", ""},
+  };
+  for (const Case& c : cases) {
+    auto* w = new TLoadedWB(form.get());  // a new engine each, in engine
+    TStringList code;
+    for (const auto& l : c.lines) code.Add(l);
+    w->SetHTMLCode(&code);
+    EXPECT_TRUE(engine->requested.empty()) << "nothing happens before the form is loaded";
+    w->Loaded();
+    if (!c.navigated.empty()) {
+      ASSERT_EQ(engine->requested.size(), 1u);
+      EXPECT_EQ(WideToAnsi(engine->requested[0]), c.navigated);
+      EXPECT_TRUE(engine->loadedHtml.empty());
+    } else if (!c.loaded.empty()) {
+      ASSERT_EQ(engine->loadedHtml.size(), 1u);
+      EXPECT_EQ(WideToAnsi(engine->loadedHtml[0]), c.loaded);
+    } else {
+      EXPECT_TRUE(engine->requested.empty() && engine->loadedHtml.empty()) << "empty code does nothing";
+    }
+  }
+  bool handled = false;
+  wb->OnHTMLCodeChange = [&](TObject*, TStrings*, bool& h) { h = handled = true; };
+  engine->loadedHtml.clear();
+  TStringList code;
+  code.Add("<b>mine</b>");
+  wb->Loaded();
+  wb->SetHTMLCode(&code);
+  EXPECT_TRUE(handled);
+  EXPECT_TRUE(engine->loadedHtml.empty());
+}
+
+TEST_F(EmbeddedWBTest, MaskedCtrlShortcutsNeverReachThePage) {
+  struct Case {
+    const char* mask;
+    UINT vk;
+    UINT mods;
+    bool reachesPage;
+  } cases[] = {
+      {"N", 'N', MOD_CONTROL_KEY, false},
+      {"N", 'N', MOD_CONTROL_KEY | MOD_SHIFT_KEY, true},
+      {"N", 'N', MOD_CONTROL_KEY | MOD_ALT_KEY, true},
+      {"N", 'N', 0, true},
+      {"n", 'N', MOD_CONTROL_KEY, true},
+      {"NP", 'P', MOD_CONTROL_KEY, false},
+      {"", 'N', MOD_CONTROL_KEY, true},
+  };
+  std::string masked;
+  wb->OnMaskedCtrlChar = [&](TObject*, char c) { masked += c; };
+  for (const Case& c : cases) {
+    wb->SetDisableCtrlShortcuts(c.mask);
+    EXPECT_EQ(engine->PressKey(c.vk, c.mods), c.reachesPage) << c.mask << " " << c.vk << " " << c.mods;
+  }
+  EXPECT_EQ(masked, "NP");
+  // A key message of the window layer takes Ctrl and Shift from the keyboard state.
+  wb->SetDisableCtrlShortcuts("N");
+  MSG msg{};
+  msg.message = WM_KEYDOWN;
+  msg.wParam = 'N';
+  EXPECT_FALSE(wb->IsMaskedShortcut(msg));
+  ShowForm();
+  wb->SetFocus();
+  InputKey(VK_CONTROL, true);
+  Pump();
+  EXPECT_TRUE(wb->IsMaskedShortcut(msg));
+  msg.lParam = LPARAM{1} << 29;
+  EXPECT_FALSE(wb->IsMaskedShortcut(msg));
+  InputKey(VK_CONTROL, false);
+  bool asked = false;
+  wb->OnTranslateAccelerator = [&](TObject*, const MSG& m, bool& done) { done = asked = m.wParam == 'Q'; };
+  EXPECT_FALSE(engine->PressKey('Q', 0));
+  EXPECT_TRUE(asked);
+}
+
+TEST_F(EmbeddedWBTest, ContextMenusByKind) {
+  struct Case {
+    TIEPopupMenus disabled;
+    Integer kind;
+    bool pageMenu;
+  } cases[] = {
+      {OptionBit(rcmAll), rcmDefault, false},   {OptionBit(rcmAll), rcmAnchor, false},
+      {OptionBit(rcmAll), 12, false},           {OptionBit(rcmImage), rcmImage, false},
+      {OptionBit(rcmImage), rcmDefault, true},  {OptionBit(rcmImage), 12, true},
+      {0, rcmSelText, true},
+  };
+  for (const Case& c : cases) {
+    wb->SetDisabledPopupMenus(c.disabled);
+    EXPECT_EQ(engine->RequestMenu(c.kind), c.pageMenu) << c.disabled << " " << c.kind;
+  }
+  wb->OnShowContextMenu = [](TObject*, Integer, POINT, HRESULT& r) { r = S_OK; };
+  wb->SetDisabledPopupMenus(0);
+  EXPECT_FALSE(engine->RequestMenu(rcmDefault));
+}
+
+TEST_F(EmbeddedWBTest, ZoomIsClampedToTheEngineButKeptAsAsked) {
+  std::vector<LongWord> reported;
+  wb->OnZoomPercentChange = [&](TObject*, LongWord z) { reported.push_back(z); };
+  struct Case {
+    Integer asked, shown;
+  } cases[] = {{1000, 1000}, {5000, 1000}, {5, 10}, {150, 150}};
+  for (const Case& c : cases) {
+    wb->SetZoomPercent(c.asked);
+    EXPECT_EQ(engine->zoom, c.shown);
+    EXPECT_EQ(wb->GetZoomPercent(), c.asked);
+  }
+  wb->SetZoomPercent(150);  // unchanged: no call, no event
+  EXPECT_EQ(reported, (std::vector<LongWord>{1000, 1000, 10, 150}));
+}
+
+TEST_F(EmbeddedWBTest, OptionsBecomeEngineSettings) {
+  EXPECT_TRUE(engine->images);
+  EXPECT_TRUE(engine->scripts);
+  EXPECT_TRUE(engine->scrollBars);
+  EXPECT_TRUE(engine->silent);
+  wb->SetUserInterfaceOptions(OptionBit(DontUseScrollBars) | OptionBit(EnableThemes));
+  wb->SetDownloadOptions(OptionBit(DontExecuteScripts));
+  EXPECT_FALSE(engine->scrollBars);
+  EXPECT_FALSE(engine->images);
+  EXPECT_FALSE(engine->scripts);
+  wb->SetSilent(false);
+  EXPECT_FALSE(engine->silent);
+  wb->SetUserAgent("Vorlix/1");
+  EXPECT_EQ(engine->userAgent, u"");  // the default mode keeps the engine's own
+  wb->SetUserAgentMode(uaInternal);
+  EXPECT_EQ(engine->userAgent, u"Vorlix/1");
+  wb->SetDropHandlingType(ddtNo);
+  EXPECT_FALSE(engine->drops);
+  wb->SetDropHandlingType(ddtMS);
+  EXPECT_TRUE(engine->drops);
+}
+
+TEST_F(EmbeddedWBTest, TheDocumentOutlivesARecreatedWindow) {
+  ShowForm();
+  HWND first = wb->GetHandle();
+  wb->Navigate(u"http://127.0.0.1/kept.html");
+  engine->Finish(u"<body>kept</body>");
+  wb->RecreateWnd();
+  HWND second = wb->GetHandle();
+  ASSERT_GE(engine->attached.size(), 3u);
+  EXPECT_EQ(engine->attached[engine->attached.size() - 3], first);
+  EXPECT_EQ(engine->attached[engine->attached.size() - 2], nullptr);
+  EXPECT_EQ(engine->attached.back(), second);
+  EXPECT_EQ(engine->requested.size(), 1u);
+  EXPECT_EQ(wb->GetDocumentSource(), "<body>kept</body>\r\n");
+}
+
+TEST_F(EmbeddedWBTest, FocusDocumentMovesTheFocusIntoALoadedPage) {
+  ShowForm();
+  const int before = engine->focused;  // the window's own focus reaches the page too
+  wb->FocusDocument();
+  EXPECT_EQ(engine->focused, before) << "no document yet";
+  wb->Navigate(u"about:blank");
+  engine->Finish();
+  wb->FocusDocument();
+  EXPECT_GT(engine->focused, before);
+  EXPECT_EQ(form->GetActiveControl(), wb);
+}
+
+TEST_F(EmbeddedWBTest, WindowAnswersKeysForThePage) {
+  ShowForm();
+  EXPECT_EQ(SendMessage(wb->GetHandle(), WM_GETDLGCODE, 0, 0), DLGC_WANTALLKEYS);
+  EXPECT_EQ(wb->Perform(CN_KEYDOWN, VK_RETURN, 0), 0);
+  bool mayClose = true;
+  wb->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = mayClose = false; };
+  SendMessage(wb->GetHandle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(mayClose);
+  EXPECT_TRUE(IsWindow(wb->GetHandle()));
+}
+
+TEST_F(EmbeddedWBTest, LoadFromStreamStartsAtTheBeginning) {
+  TMemoryStream stream;
+  const AnsiString page = "<p>邮址</p>";
+  stream.Write(page.data(), static_cast<Integer>(page.size()));
+  EXPECT_EQ(wb->LoadFromStream(stream), S_OK);
+  ASSERT_EQ(engine->loadedHtml.size(), 1u);
+  EXPECT_EQ(engine->loadedHtml[0], u"<p>邮址</p>");
+  engine->Finish();
+  EXPECT_EQ(wb->GetDocumentSource(), "<p>邮址</p>\r\n");
+}
+
+}  // namespace
