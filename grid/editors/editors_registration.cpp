@@ -1,0 +1,38 @@
+#include "grid/editors/editors_registration.h"
+
+#include "grid/editors/calculator.h"
+#include "grid/editors/edit_button_control.h"
+#include "platform/classes/class_registry.h"
+#include "platform/data/data_registration.h"
+#include "platform/ui/controls/standard_classes.h"
+
+namespace {
+
+const TEnumInfo& EditButtonStyleNames() {
+  static const TEnumInfo info =
+      TEnumInfo::Sequential({"ebsDropDownEh", "ebsEllipsisEh", "ebsGlyphEh", "ebsUpDownEh", "ebsPlusEh",
+                             "ebsMinusEh", "ebsAltDropDownEh", "ebsAltUpDownEh"});
+  return info;
+}
+
+}  // namespace
+
+void RegisterGridEditorsClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterStandardClasses();
+  RegisterDataClasses();
+  RegisterClass<TEditButtonControlEh>("TEditButtonControlEh");
+  RegisterClass<TSpeedButtonEh>("TSpeedButtonEh")
+      .Property("Active", &TSpeedButtonEh::GetActive, &TSpeedButtonEh::SetActive)
+      .Enum("Style", &TSpeedButtonEh::GetStyle, &TSpeedButtonEh::SetStyle, EditButtonStyleNames(), ebsDropDownEh);
+  auto calc = RegisterClass<TCalculatorEh>("TCalculatorEh");
+  calc.Property("ClientHeight", &TCalculatorEh::GetClientHeight, &TCalculatorEh::SetClientHeight)
+      .Property("ClientWidth", &TCalculatorEh::GetClientWidth, &TCalculatorEh::SetClientWidth)
+      .Field("OldCreateOrder", &TCalculatorEh::OldCreateOrder, false)
+      .Property("PixelsPerInch", &TCalculatorEh::GetPixelsPerInch, &TCalculatorEh::SetPixelsPerInch)
+      .Field("TextHeight", &TCalculatorEh::TextHeight, 13)
+      .Method("SpeedButtonClick", &TCalculatorEh::SpeedButtonClick);
+  RegisterClass<TPopupCalculatorEh>("TPopupCalculatorEh");
+}
