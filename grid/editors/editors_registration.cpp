@@ -2,6 +2,7 @@
 
 #include "grid/editors/calculator.h"
 #include "grid/editors/edit_button_control.h"
+#include "grid/editors/property_interceptors.h"
 #include "platform/classes/class_registry.h"
 #include "platform/data/data_registration.h"
 #include "platform/ui/controls/standard_classes.h"
@@ -12,6 +13,11 @@ const TEnumInfo& EditButtonStyleNames() {
   static const TEnumInfo info =
       TEnumInfo::Sequential({"ebsDropDownEh", "ebsEllipsisEh", "ebsGlyphEh", "ebsUpDownEh", "ebsPlusEh",
                              "ebsMinusEh", "ebsAltDropDownEh", "ebsAltUpDownEh"});
+  return info;
+}
+
+const TEnumInfo& WindowStateNames() {
+  static const TEnumInfo info = TEnumInfo::Sequential({"wsNormal", "wsMinimized", "wsMaximized"});
   return info;
 }
 
@@ -35,4 +41,16 @@ void RegisterGridEditorsClasses() {
       .Field("TextHeight", &TCalculatorEh::TextHeight, 13)
       .Method("SpeedButtonClick", &TCalculatorEh::SpeedButtonClick);
   RegisterClass<TPopupCalculatorEh>("TPopupCalculatorEh");
+
+  using TFormInterceptor = TFormStoragePropertyInterceptor;
+  RegisterClass<TFormInterceptor>("TFormStoragePropertyInterceptor")
+      .Property("ActiveControl", [](TFormInterceptor*) -> TWinControl* { return nullptr; }, &TFormInterceptor::SetActiveControl)
+      .Property("Height", &TFormInterceptor::GetHeight, &TFormInterceptor::SetHeight)
+      .Property("Left", &TFormInterceptor::GetLeft, &TFormInterceptor::SetLeft)
+      .Property("PixelsPerInch", [](TFormInterceptor*) { return 0; }, &TFormInterceptor::SetPixelsPerInch)
+      .Property("Top", &TFormInterceptor::GetTop, &TFormInterceptor::SetTop)
+      .Property("Width", &TFormInterceptor::GetWidth, &TFormInterceptor::SetWidth)
+      .Enum("WindowState", [](TFormInterceptor*) { return wsNormal; }, &TFormInterceptor::SetWindowState,
+            WindowStateNames(), wsNormal);
+  RegisterFormPropertyInterceptor();
 }
