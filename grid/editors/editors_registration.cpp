@@ -1,6 +1,7 @@
 #include "grid/editors/editors_registration.h"
 
 #include "grid/editors/calculator.h"
+#include "grid/editors/db_edit.h"
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/property_interceptors.h"
 #include "platform/classes/class_registry.h"
@@ -41,6 +42,12 @@ void RegisterGridEditorsClasses() {
       .Field("TextHeight", &TCalculatorEh::TextHeight, 13)
       .Method("SpeedButtonClick", &TCalculatorEh::SpeedButtonClick);
   RegisterClass<TPopupCalculatorEh>("TPopupCalculatorEh");
+  RegisterClass<TCustomDBEditEh>("TCustomDBEditEh");
+  RegisterClass<TDBEditEh>("TDBEditEh")
+      .Property("DataSource", &TDBEditEh::GetDataSource, &TDBEditEh::SetDataSource)
+      .Property("DataField", &TDBEditEh::GetDataField, &TDBEditEh::SetDataField)
+      .Property("ReadOnly", &TDBEditEh::GetReadOnly, &TDBEditEh::SetReadOnly, false)
+      .Property("EditMask", &TDBEditEh::GetEditMask, &TDBEditEh::SetEditMask);
 
   using TFormInterceptor = TFormStoragePropertyInterceptor;
   RegisterClass<TFormInterceptor>("TFormStoragePropertyInterceptor")

@@ -1,0 +1,91 @@
+// TCustomDBEditEh: a single-line edit with an optional mask that shows and edits one field
+// of a data set through TFieldDataLinkEh, or a value of its own when it has neither a data
+// source nor a field name. Typing starts the edit; leaving the control (or setting Text or
+// Value) posts to the field; Escape shows the field's value again. TDBEditEh is the class
+// layouts name.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "grid/editors/drop_down.h"
+#include "grid/editors/field_data_link_eh.h"
+#include "grid/editors/mru_list.h"
+#include "platform/ui/controls/mask_edit.h"
+#include "platform/ui/controls/static_controls.h"
+
+class TDataSource;
+class TField;
+
+using TUpdateDataEventEh = std::function<void(TObject* sender, bool& handled)>;
+
+class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
+ public:
+  explicit TCustomDBEditEh(TComponent* owner);
+  ~TCustomDBEditEh() override;
+
+  TDataSource* GetDataSource() const { return dataLink_->GetDataSource(); }
+  void SetDataSource(TDataSource* value);
+  AnsiString GetDataField() const { return dataLink_->GetFieldName(); }
+  void SetDataField(const AnsiString& value);
+  TField* Field() const { return dataLink_->Field(); }
+  TFieldDataLinkEh* DataLink() const { return dataLink_.get(); }
+
+  // Bound: puts the data set into edit mode; then applies and posts the text (not again
+  // from inside OnUpdateData). A failed post shows the field's value again and raises.
+  void SetText(const AnsiString& value);
+  AnsiString GetText() { return TCustomMaskEdit::GetText(); }
+  Variant GetValue() { return ValueFromText(); }
+  void SetValue(const Variant& value);
+
+  // The assigned alignment, else the field's.
+  TAlignment GetAlignment() const;
+  void SetAlignment(TAlignment value);
+  bool GetReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value);
+  void SetEditMask(const TEditMask& value);
+
+  TMRUListEh* MRUList() const { return mruList_.get(); }
+  TUpdateDataEventEh OnUpdateData;
+
+  void CloseUp(bool accept) override { CloseDropDown(accept); }
+  virtual void CloseDropDown(bool) {}
+
+ protected:
+  virtual void ApplyText(const AnsiString& text);
+  virtual void ApplyValue(const Variant& value);
+  virtual Variant ValueFromText();
+  virtual bool AcceptsChar(char c);
+  virtual void StoreDataLinkText();
+  virtual void RefreshFromField();
+  // Read-only unless the link is editing (or OnUpdateData may post in edit state).
+  void ApplyReadOnlyState();
+  void PostToLink();
+
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
+  void Change() override;
+  bool EditCanModify() override;
+  void CMEnter(TMessage& m) override;
+  void CMExit(TMessage& m) override;
+  void Dispatch(TMessage& message) override;
+
+ private:
+  void SetFocusedState(bool value);
+  void ReleaseFieldMaxLength();
+  void PostAndApply(const std::function<void()>& apply);
+
+  std::unique_ptr<TFieldDataLinkEh> dataLink_;
+  std::unique_ptr<TMRUListEh> mruList_;
+  bool readOnly_ = false;
+  bool alignmentAssigned_ = false;
+  TAlignment alignment_ = taLeftJustify;
+  bool editMaskAssigned_ = false;
+  bool dataPosting_ = false;  // OnUpdateData is running
+  bool focused_ = false;      // the edit has the focus (set on enter and exit)
+};
+
+class TDBEditEh : public TCustomDBEditEh {
+ public:
+  using TCustomDBEditEh::TCustomDBEditEh;
+};
