@@ -6,6 +6,7 @@
 #include "grid/editors/property_interceptors.h"
 #include "platform/classes/class_registry.h"
 #include "platform/data/data_registration.h"
+#include "platform/data/data_source.h"
 #include "platform/ui/controls/standard_classes.h"
 
 namespace {
