@@ -6,9 +6,6 @@
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 
-namespace {
-
-// A value as edit text: empty for an array or a value without a text form.
 AnsiString TextOfValue(const Variant& value) {
   if (VarIsArray(value)) return AnsiString();
   try {
@@ -17,6 +14,8 @@ AnsiString TextOfValue(const Variant& value) {
     return AnsiString();
   }
 }
+
+namespace {
 
 bool IsStringField(const TField* f) { return f->GetDataType() == ftString || f->GetDataType() == ftWideString; }
 

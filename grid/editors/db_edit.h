@@ -17,6 +17,9 @@
 class TDataSource;
 class TField;
 
+// A value as edit text: empty for an array or a value without a text form.
+AnsiString TextOfValue(const Variant& value);
+
 using TUpdateDataEventEh = std::function<void(TObject* sender, bool& handled)>;
 
 class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
@@ -59,8 +62,14 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   virtual void StoreDataLinkText();
   virtual void RefreshFromField();
   // Read-only unless the link is editing (or OnUpdateData may post in edit state).
-  void ApplyReadOnlyState();
-  void PostToLink();
+  virtual void ApplyReadOnlyState();
+  virtual void PostToLink();
+  virtual void ReleaseFieldMaxLength();
+  // Puts a bound data set into edit mode, applies, and posts unless OnUpdateData runs.
+  void PostAndApply(const std::function<void()>& apply);
+  bool HasFocusedState() const { return focused_; }
+  // The read-only setting of the window, apart from the ReadOnly property.
+  void SetControlReadOnly(bool value) { TCustomMaskEdit::SetReadOnly(value); }
 
   void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
@@ -72,8 +81,6 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
 
  private:
   void SetFocusedState(bool value);
-  void ReleaseFieldMaxLength();
-  void PostAndApply(const std::function<void()>& apply);
 
   std::unique_ptr<TFieldDataLinkEh> dataLink_;
   std::unique_ptr<TMRUListEh> mruList_;

@@ -1,6 +1,7 @@
 #include "grid/editors/editors_registration.h"
 
 #include "grid/editors/calculator.h"
+#include "grid/editors/db_combo_box.h"
 #include "grid/editors/db_edit.h"
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/property_interceptors.h"
@@ -49,6 +50,13 @@ void RegisterGridEditorsClasses() {
       .Property("DataField", &TDBEditEh::GetDataField, &TDBEditEh::SetDataField)
       .Property("ReadOnly", &TDBEditEh::GetReadOnly, &TDBEditEh::SetReadOnly, false)
       .Property("EditMask", &TDBEditEh::GetEditMask, &TDBEditEh::SetEditMask);
+  RegisterClass<TCustomDBComboBoxEh>("TCustomDBComboBoxEh");
+  RegisterClass<TDBComboBoxEh>("TDBComboBoxEh")
+      .Property("DataSource", &TDBComboBoxEh::GetDataSource, &TDBComboBoxEh::SetDataSource)
+      .Property("DataField", &TDBComboBoxEh::GetDataField, &TDBComboBoxEh::SetDataField)
+      .Property("ReadOnly", &TDBComboBoxEh::GetReadOnly, &TDBComboBoxEh::SetReadOnly, false)
+      .Strings("Items", [](TDBComboBoxEh* c) { return c->GetItems(); })
+      .Strings("KeyItems", [](TDBComboBoxEh* c) { return c->GetKeyItems(); });
 
   using TFormInterceptor = TFormStoragePropertyInterceptor;
   RegisterClass<TFormInterceptor>("TFormStoragePropertyInterceptor")
