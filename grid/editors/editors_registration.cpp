@@ -1,6 +1,7 @@
 #include "grid/editors/editors_registration.h"
 
 #include "grid/editors/calculator.h"
+#include "grid/editors/db_check_box.h"
 #include "grid/editors/db_combo_box.h"
 #include "grid/editors/db_edit.h"
 #include "grid/editors/edit_button_control.h"
@@ -50,6 +51,15 @@ void RegisterGridEditorsClasses() {
       .Property("DataField", &TDBEditEh::GetDataField, &TDBEditEh::SetDataField)
       .Property("ReadOnly", &TDBEditEh::GetReadOnly, &TDBEditEh::SetReadOnly, false)
       .Property("EditMask", &TDBEditEh::GetEditMask, &TDBEditEh::SetEditMask);
+  RegisterClass<TCustomDBCheckBoxEh>("TCustomDBCheckBoxEh");
+  RegisterClass<TDBCheckBoxEh>("TDBCheckBoxEh")
+      .Property("DataSource", &TDBCheckBoxEh::GetDataSource, &TDBCheckBoxEh::SetDataSource)
+      .Property("DataField", &TDBCheckBoxEh::GetDataField, &TDBCheckBoxEh::SetDataField)
+      .Property("ReadOnly", &TDBCheckBoxEh::GetReadOnly, &TDBCheckBoxEh::SetReadOnly, false)
+      .Property("AllowGrayed", &TDBCheckBoxEh::GetAllowGrayed, &TDBCheckBoxEh::SetAllowGrayed, false)
+      .Property("Flat", &TDBCheckBoxEh::GetFlat, &TDBCheckBoxEh::SetFlat, false)
+      .Property("ValueChecked", &TDBCheckBoxEh::GetValueChecked, &TDBCheckBoxEh::SetValueChecked)
+      .Property("ValueUnchecked", &TDBCheckBoxEh::GetValueUnchecked, &TDBCheckBoxEh::SetValueUnchecked);
   RegisterClass<TCustomDBComboBoxEh>("TCustomDBComboBoxEh");
   RegisterClass<TDBComboBoxEh>("TDBComboBoxEh")
       .Property("DataSource", &TDBComboBoxEh::GetDataSource, &TDBComboBoxEh::SetDataSource)
