@@ -69,6 +69,8 @@ void TDBSumCollection::Update(TCollectionItem* item) {
 // ---------------------------------------------------------------------------------------
 // TDBSumListProducer
 
+TDataSet* TSLBookmarkListEh::GetDataSet() { return producer_->GetDataSet(); }
+
 TDBSumListProducer::TDBSumListProducer(TComponent* owner)
     : owner_(owner), sums_(std::make_unique<TDBSumCollection>(this)) {}
 
@@ -199,13 +201,13 @@ void TDBSumListProducer::RestoreDataSetEvents() {
   saved_ = SavedEvents{};
   masterSet_ = nullptr;
   eventsHooked_ = false;
-  bookmarks_.Clear();
+  bookmarks_.ClearBookmarks();
 }
 
 void TDBSumListProducer::FullPass() {
   const TBookmarkStr current = dataSet_->BookmarkAvailable() ? dataSet_->GetBookmarkStr() : TBookmarkStr();
   dataSet_->DisableControls();
-  bookmarks_.Clear();
+  bookmarks_.ClearBookmarks();
   changing_ = true;
   try {
     for (dataSet_->First(); !dataSet_->Eof(); dataSet_->Next()) {
@@ -226,7 +228,7 @@ void TDBSumListProducer::FullPass() {
             break;
         }
       }
-      if (KeepsBookmarks()) bookmarks_.Add(dataSet_->GetBookmarkStr());
+      if (KeepsBookmarks()) bookmarks_.AppendBookmark(dataSet_->GetBookmarkStr());
     }
     if (!current.empty()) dataSet_->SetBookmarkStr(current);
     else dataSet_->First();
@@ -276,7 +278,7 @@ void TDBSumListProducer::HandleAfterClose(TDataSet* d) {
     ResetTotals();
     changing_ = false;
   }
-  bookmarks_.Clear();
+  bookmarks_.ClearBookmarks();
   if (saved_.afterClose) saved_.afterClose(d);
 }
 
@@ -321,7 +323,7 @@ void TDBSumListProducer::HandleAfterInsert(TDataSet* d) {
       }
     }
     if (KeepsBookmarks()) {
-      if (d->BookmarkAvailable()) bookmarks_.Add(d->GetBookmarkStr());
+      if (d->BookmarkAvailable()) bookmarks_.AppendBookmark(d->GetBookmarkStr());
       else insertPending_ = true;
     }
   }
@@ -368,9 +370,9 @@ void TDBSumListProducer::InsertPendingBookmark() {
   insertPending_ = false;
   const TBookmarkStr b = dataSet_->GetBookmarkStr();
   Integer i = lastRecordIndex_ < 0 || lastRecordIndex_ >= bookmarks_.Count() ? 0 : lastRecordIndex_;
-  while (i > 0 && DataSetCompareBookmarks(dataSet_, bookmarks_.Items(i - 1), b) > 0) --i;
-  while (i < bookmarks_.Count() && DataSetCompareBookmarks(dataSet_, bookmarks_.Items(i), b) < 0) ++i;
-  bookmarks_.Insert(i, b);
+  while (i > 0 && DataSetCompareBookmarks(dataSet_, bookmarks_.Bookmarks(i - 1), b) > 0) --i;
+  while (i < bookmarks_.Count() && DataSetCompareBookmarks(dataSet_, bookmarks_.Bookmarks(i), b) < 0) ++i;
+  bookmarks_.InsertBookmark(i, b);
   lastRecordIndex_ = i;
 }
 
@@ -397,7 +399,7 @@ void TDBSumListProducer::HandleBeforeDelete(TDataSet* d) {
   }
   if (KeepsBookmarks()) {
     const Integer at = FindRecordBookmark(d->GetBookmarkStr());
-    if (at >= 0) bookmarks_.Delete(at);
+    if (at >= 0) bookmarks_.DeleteBookmark(at);
   }
   Changed();
 }
@@ -410,11 +412,11 @@ void TDBSumListProducer::HandleAfterCancel(TDataSet* d) {
 Integer TDBSumListProducer::FindRecordBookmark(const TBookmarkStr& bookmark) {
   if (bookmarks_.Count() == 0) return -1;
   Integer i = lastRecordIndex_ < 0 || lastRecordIndex_ >= bookmarks_.Count() ? 0 : lastRecordIndex_;
-  const Integer order = DataSetCompareBookmarks(dataSet_, bookmarks_.Items(i), bookmark);
+  const Integer order = DataSetCompareBookmarks(dataSet_, bookmarks_.Bookmarks(i), bookmark);
   const Integer step = order > 0 ? -1 : 1;
   for (; i >= 0 && i < bookmarks_.Count(); i += step) {
     lastRecordIndex_ = i;
-    if (DataSetCompareBookmarks(dataSet_, bookmarks_.Items(i), bookmark) == 0) return i;
+    if (DataSetCompareBookmarks(dataSet_, bookmarks_.Bookmarks(i), bookmark) == 0) return i;
   }
   return -1;
 }
@@ -429,7 +431,7 @@ void TDBSumListProducer::GoToRecordNumber(Integer value) {
     if (dataSet_ != nullptr) dataSet_->SetRecNo(value);
     return;
   }
-  if (value >= 1 && value <= bookmarks_.Count()) dataSet_->SetBookmarkStr(bookmarks_.Items(value - 1));
+  if (value >= 1 && value <= bookmarks_.Count()) dataSet_->SetBookmarkStr(bookmarks_.Bookmarks(value - 1));
 }
 
 Integer TDBSumListProducer::TotalRecordCount() {

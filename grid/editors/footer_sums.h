@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "grid/editors/data_lists.h"
 #include "platform/classes/collection.h"
 #include "platform/classes/string_list.h"
 #include "platform/data/db_types.h"
@@ -63,18 +64,16 @@ class TDBSumCollection : public TCollection {
   TDBSumListProducer* producer_;
 };
 
-// The bookmarks of every record in data-set order.
-class TSLBookmarkListEh {
+// The bookmarks of every record in the producer's data set, in its order.
+class TSLBookmarkListEh : public TBMListEh {
  public:
-  Integer Count() const { return static_cast<Integer>(items_.size()); }
-  const TBookmarkStr& Items(Integer index) const { return items_[static_cast<size_t>(index)]; }
-  void Insert(Integer index, const TBookmarkStr& b) { items_.insert(items_.begin() + index, b); }
-  void Add(const TBookmarkStr& b) { items_.push_back(b); }
-  void Delete(Integer index) { items_.erase(items_.begin() + index); }
-  void Clear() { items_.clear(); }
+  explicit TSLBookmarkListEh(TDBSumListProducer* producer) : producer_(producer) {}
+
+ protected:
+  TDataSet* GetDataSet() override;
 
  private:
-  std::vector<TBookmarkStr> items_;
+  TDBSumListProducer* producer_;
 };
 
 class TDBSumListProducer : public TPersistent {
@@ -155,6 +154,6 @@ class TDBSumListProducer : public TPersistent {
   bool changing_ = false;                    // a full pass is running
   bool insertPending_ = false;               // an inserted record had no bookmark yet
   std::unique_ptr<TDBSumCollection> sums_;
-  TSLBookmarkListEh bookmarks_;
+  TSLBookmarkListEh bookmarks_{this};
   SavedEvents saved_;
 };
