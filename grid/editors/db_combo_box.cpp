@@ -9,6 +9,7 @@
 #include "platform/rtl/gbk.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/window.h"
 
 TCustomDBComboBoxEh::TCustomDBComboBoxEh(TComponent* owner)
     : TCustomDBEditEh(owner), items_(std::make_unique<TStringList>()), keyItems_(std::make_unique<TStringListEh>()) {
@@ -203,7 +204,68 @@ void TCustomDBComboBoxEh::Change() {
   if (!KeyBased()) ItemIndexFromText();
 }
 
+TPopupListboxEh* TCustomDBComboBoxEh::DropDownList() {
+  if (list_ == nullptr) {
+    list_ = new TPopupListboxEh(this);
+    list_->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, Integer x, Integer y) {
+      if (button == mbLeft) CloseDropDown(PtInRect(list_->GetClientRect(), TPoint{x, y}));
+    };
+  }
+  return list_;
+}
+
+void TCustomDBComboBoxEh::OpenDropDown() {
+  if (listVisible_) return;
+  TPopupListboxEh* list = DropDownList();
+  list->SetFont(GetFont());
+  list->GetItems()->Assign(items_.get());
+  while (list->GetItems()->Count() > ItemsCount()) list->GetItems()->Delete(list->GetItems()->Count() - 1);
+  list->SetWidth(GetWidth());
+  list->SetRowCount(std::max<Integer>(std::min(DropDownRows, ItemsCount()), 1));
+  list->HandleNeeded();
+  list->SetItemIndex(itemIndex_);
+  const TPoint at = PlaceDropDownUnderControl(this, list, daLeft);
+  SetWindowPos(list->GetHandle(), HWND_TOPMOST, at.x, at.y, list->GetWidth(), list->GetHeight(),
+               SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  listVisible_ = true;
+}
+
+void TCustomDBComboBoxEh::CloseDropDown(bool accept) {
+  if (!listVisible_) return;
+  ShowWindow(list_->GetHandle(), SW_HIDE);
+  listVisible_ = false;
+  if (accept && !GetReadOnly() && DataLink()->Edit()) {
+    ChangeItemIndex(list_->GetItemIndex());
+    if (Focused()) SelectAll();
+  }
+}
+
+void TCustomDBComboBoxEh::CMExit(TMessage& m) {
+  CloseDropDown(false);
+  TCustomDBEditEh::CMExit(m);
+}
+
 void TCustomDBComboBoxEh::KeyDown(Word& key, TShiftState shift) {
+  if (listVisible_) {
+    // Only keys by virtual key reach the list; typed characters stay with the edit.
+    const bool ctrl = (shift & ssCtrl) != 0;
+    if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||
+        ((key == VK_HOME || key == VK_END) && ctrl)) {
+      SendMessage(list_->GetHandle(), WM_KEYDOWN, key, 0);
+      key = 0;
+      return;
+    }
+    if (key == VK_RETURN || key == VK_ESCAPE) {
+      key = 0;  // the character that follows closes the list
+      return;
+    }
+  }
+  if (key == VK_DOWN && (shift & ssAlt)) {
+    if (listVisible_) CloseDropDown(true);
+    else OpenDropDown();
+    key = 0;
+    return;
+  }
   TCustomDBEditEh::KeyDown(key, shift);
   if (key == 0 || GetReadOnly()) return;
   if (key == VK_UP || key == VK_DOWN) {
@@ -217,6 +279,11 @@ void TCustomDBComboBoxEh::KeyDown(Word& key, TShiftState shift) {
 }
 
 void TCustomDBComboBoxEh::KeyPress(char& key) {
+  if (listVisible_ && (key == 13 || key == 27)) {
+    CloseDropDown(key == 13);
+    key = 0;
+    return;
+  }
   TCustomDBEditEh::KeyPress(key);
   if (!KeyBased() || GetReadOnly() || key == 0) return;
   if (key == 8) {
@@ -229,6 +296,10 @@ void TCustomDBComboBoxEh::KeyPress(char& key) {
 }
 
 void TCustomDBComboBoxEh::WndProc(TMessage& m) {
+  if (m.Msg == CM_WANTSPECIALKEY && listVisible_ && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) {
+    m.Result = 1;
+    return;
+  }
   if (m.Msg != WM_CHAR || KeyBased()) {
     TCustomDBEditEh::WndProc(m);
     return;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "grid/editors/db_edit.h"
+#include "grid/editors/popup_list_box.h"
 #include "grid/editors/spec_row.h"
 
 using TNotInListEventEh = std::function<void(TObject* sender, const AnsiString& newText, bool& recheckInList)>;
@@ -31,6 +32,13 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   Integer ItemsCount() const;
   // Moves to the previous or next usable item.
   void StepItem(bool up);
+  // Shows the list of items under the box (Alt+Down), with the current item selected.
+  virtual void OpenDropDown();
+  // Hides the list; accepted, its selected row becomes the item.
+  void CloseDropDown(bool accept) override;
+  bool ListVisible() const { return listVisible_; }
+  TPopupListboxEh* DropDownList();
+  Integer DropDownRows = 7;
 
   TNotInListEventEh OnNotInList;
 
@@ -51,6 +59,7 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   virtual void ChangeItemIndex(Integer index);
 
   void Change() override;
+  void CMExit(TMessage& m) override;
   void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   void WndProc(TMessage& message) override;
@@ -64,6 +73,8 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   // Caret at the end, the text from start on selected.
   void SelectTail(Integer start);
 
+  TPopupListboxEh* list_ = nullptr;        // made on first use; owned as a component
+  bool listVisible_ = false;
   std::unique_ptr<TStringList> items_;
   std::unique_ptr<TStringListEh> keyItems_;  // case-sensitive
   Integer itemIndex_ = -1;

@@ -132,3 +132,29 @@ TEST_F(DBComboTest, FreeTextIsCompletedFromTheItemsButNotAfterADot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DBComboTest, TheListOpensWithAltDownAndTypedCharactersStayWithTheEdit) {
+  SetLines(combo->GetItems(), {"one", "two", "three"});
+  Focus(combo);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(combo->ListVisible());
+  Key(VK_DOWN);
+  EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 0);
+  Key(VK_DOWN);
+  EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 1);
+  Type(u"!\"&(");  // their codes are those of Page Up, Page Down, Up and Down
+  EXPECT_EQ(combo->GetText(), "!\"&(");
+  EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 1);
+  Key(VK_RETURN);
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_EQ(combo->GetText(), "two");
+  AltKey(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_EQ(combo->GetText(), "two");
+}
+
+}  // namespace
