@@ -5,6 +5,8 @@
 #include "grid/editors/db_combo_box.h"
 #include "grid/editors/db_edit.h"
 #include "grid/editors/edit_button_control.h"
+#include "grid/editors/popup_list_box.h"
+#include "grid/editors/popup_month_calendar.h"
 #include "grid/editors/property_interceptors.h"
 #include "platform/classes/class_registry.h"
 #include "platform/data/data_registration.h"
@@ -37,6 +39,12 @@ void RegisterGridEditorsClasses() {
   RegisterClass<TSpeedButtonEh>("TSpeedButtonEh")
       .Property("Active", &TSpeedButtonEh::GetActive, &TSpeedButtonEh::SetActive)
       .Enum("Style", &TSpeedButtonEh::GetStyle, &TSpeedButtonEh::SetStyle, EditButtonStyleNames(), ebsDropDownEh);
+  RegisterClass<TSizeGripEh>("TSizeGripEh")
+      .Property("Corner", [](TSizeGripEh* g) { return static_cast<Integer>(g->GetCorner()); },
+                [](TSizeGripEh* g, Integer v) { g->SetCorner(static_cast<Byte>(v)); }, 2)
+      .Property("TriangleShape", &TSizeGripEh::GetTriangleShape, &TSizeGripEh::SetTriangleShape, true);
+  RegisterClass<TPopupListboxEh>("TPopupListboxEh");
+  RegisterClass<TPopupMonthCalendarEh>("TPopupMonthCalendarEh");
   auto calc = RegisterClass<TCalculatorEh>("TCalculatorEh");
   calc.Property("ClientHeight", &TCalculatorEh::GetClientHeight, &TCalculatorEh::SetClientHeight)
       .Property("ClientWidth", &TCalculatorEh::GetClientWidth, &TCalculatorEh::SetClientWidth)
