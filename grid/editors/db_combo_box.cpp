@@ -16,6 +16,7 @@ TCustomDBComboBoxEh::TCustomDBComboBoxEh(TComponent* owner)
   keyItems_->SetCaseSensitive(true);
   items_->OnChange = [this](TObject*) { ItemsChanged(); };
   keyItems_->OnChange = [this](TObject*) { KeyItemsChanged(); };
+  SetMainEditButton(std::make_unique<TVisibleEditButtonEh>(*this));
 }
 
 TCustomDBComboBoxEh::~TCustomDBComboBoxEh() {
@@ -216,6 +217,7 @@ TPopupListboxEh* TCustomDBComboBoxEh::DropDownList() {
 
 void TCustomDBComboBoxEh::OpenDropDown() {
   if (listVisible_) return;
+  TCustomDBEditEh::OpenDropDown();
   TPopupListboxEh* list = DropDownList();
   list->SetFont(GetFont());
   list->GetItems()->Assign(items_.get());
@@ -234,6 +236,7 @@ void TCustomDBComboBoxEh::CloseDropDown(bool accept) {
   if (!listVisible_) return;
   ShowWindow(list_->GetHandle(), SW_HIDE);
   listVisible_ = false;
+  TCustomDBEditEh::CloseDropDown(accept);
   if (accept && !GetReadOnly() && DataLink()->Edit()) {
     ChangeItemIndex(list_->GetItemIndex());
     if (Focused()) SelectAll();

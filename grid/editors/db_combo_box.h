@@ -33,7 +33,7 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   // Moves to the previous or next usable item.
   void StepItem(bool up);
   // Shows the list of items under the box (Alt+Down), with the current item selected.
-  virtual void OpenDropDown();
+  void OpenDropDown() override;
   // Hides the list; accepted, its selected row becomes the item.
   void CloseDropDown(bool accept) override;
   bool ListVisible() const { return listVisible_; }
@@ -58,6 +58,7 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   // Chooses index (no posting); outside the usable items: none.
   virtual void ChangeItemIndex(Integer index);
 
+  bool DroppedDown() const override { return listVisible_; }
   void Change() override;
   void CMExit(TMessage& m) override;
   void KeyDown(Word& key, TShiftState shift) override;

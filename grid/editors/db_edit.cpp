@@ -1,10 +1,16 @@
 #include "grid/editors/db_edit.h"
 
+#include <cmath>
+
+#include "grid/editors/button_faces.h"
+#include "grid/editors/edit_button_control.h"
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/ui/window/input.h"
+#include "platform/ui/native/edit.h"
 #include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/themes.h"
 
 AnsiString TextOfValue(const Variant& value) {
   if (VarIsArray(value)) return AnsiString();
@@ -29,7 +35,128 @@ TCustomDBEditEh::TCustomDBEditEh(TComponent* owner)
   dataLink_->OnEditingChange = [this](TObject*) { ApplyReadOnlyState(); };
   dataLink_->OnUpdateData = [this](TObject*) { StoreDataLinkText(); };
   dataLink_->OnActiveChange = [this](TObject*) { ReleaseFieldMaxLength(); };
+  SetMainEditButton(std::make_unique<TEditButtonEh>(*this));
+  editButtons_ = std::make_unique<TEditButtonsEh>(this, ItemClassOf<TVisibleEditButtonEh>());
+  editButtons_->OnChanged = [this](TObject*, TCollectionItem*) { LayoutButtons(); };
   ApplyReadOnlyState();
+}
+
+void TCustomDBEditEh::SetMainEditButton(std::unique_ptr<TEditButtonEh> button) {
+  editButton_ = std::move(button);
+  editButton_->OnChanged = [this](TObject*) { LayoutButtons(); };
+  LayoutButtons();
+}
+
+TEditButtonControlEh* TCustomDBEditEh::ButtonControl(Integer index) const {
+  return index >= 0 && index < static_cast<Integer>(buttonControls_.size()) ? buttonControls_[static_cast<size_t>(index)]
+                                                                            : nullptr;
+}
+
+void TCustomDBEditEh::SetFlat(bool value) {
+  if (value == flat_) return;
+  flat_ = value;
+  LayoutButtons();
+}
+
+TRect TCustomDBEditEh::GetTextAreaRect() {
+  const TRect client = GetClientRect();
+  return TRect{0, 0, std::max<LONG>(client.right - buttonWidth_, 0), client.bottom};
+}
+
+void TCustomDBEditEh::CreateWnd() {
+  TCustomMaskEdit::CreateWnd();
+  LayoutButtons();
+}
+
+void TCustomDBEditEh::Resize() {
+  TCustomMaskEdit::Resize();
+  LayoutButtons();
+}
+
+// Controls for the main button and each further one, placed from the right edge inwards:
+// the last of EditButtons outermost, the main button innermost.
+void TCustomDBEditEh::LayoutButtons() {
+  if (editButtons_ == nullptr || editButton_ == nullptr || !HandleAllocated()) return;
+  const size_t count = static_cast<size_t>(editButtons_->Count()) + 1;
+  while (buttonControls_.size() > count) {
+    delete buttonControls_.back();
+    buttonControls_.pop_back();
+  }
+  while (buttonControls_.size() < count) {
+    auto* control = new TEditButtonControlEh(this);  // owned by this edit
+    control->SetParent(this);
+    control->OnDown = [this](TObject* s, bool top, bool& repeat, bool& handled) { ButtonPressedDown(s, top, repeat, handled); };
+    control->OnClick = [this](TObject* s) { ButtonClicked(s); };
+    buttonControls_.push_back(control);
+  }
+  const TRect client = GetClientRect();
+  Integer height = client.bottom - client.top;
+  std::vector<Integer> widths(count, 0);
+  Integer common = height;
+  for (size_t i = 0; i < count; ++i) {
+    TEditButtonEh* b = i == 0 ? editButton_.get() : editButtons_->Items(static_cast<Integer>(i - 1));
+    TEditButtonControlEh* c = buttonControls_[i];
+    c->SetVisible(b->GetVisible());
+    c->SetEnabled(b->GetEnabled());
+    c->SetStyle(b->GetStyle());
+    c->SetFlat(flat_);
+    c->SetHint(b->GetHint());
+    if (!b->GetVisible()) continue;
+    widths[i] = b->GetWidth() > 0 ? b->GetWidth()
+                                  : (flat_ ? DefaultFlatEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL));
+    const Integer fit = static_cast<Integer>(std::nearbyint(widths[i] * 3 / 2.0));
+    common = std::min(common, height > fit ? EditButtonHeightForWidth(widths[i], flat_) : height);
+  }
+  Integer edge = client.right;
+  for (size_t i = count; i-- > 0;) {
+    if (widths[i] == 0) continue;
+    edge -= widths[i];
+    buttonControls_[i]->SetBounds(edge, 0, widths[i], common);
+  }
+  buttonWidth_ = client.right - edge;
+  RECT area = GetTextAreaRect();
+  SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&area));
+}
+
+void TCustomDBEditEh::ButtonPressedDown(TObject* sender, bool topButton, bool& autoRepeat, bool& handled) {
+  if (CanFocus() && !Focused()) SetFocus();
+  handled = false;
+  if (sender == ButtonControl(0)) {
+    if (OnButtonDown) OnButtonDown(sender, topButton, autoRepeat, handled);
+    if (handled) return;
+    if (editButton_->GetAction() == nullptr) MainButtonPressed(topButton);
+    return;
+  }
+  for (size_t i = 1; i < buttonControls_.size(); ++i)
+    if (sender == buttonControls_[i] && editButtons_->Items(static_cast<Integer>(i - 1))->OnDown)
+      editButtons_->Items(static_cast<Integer>(i - 1))->OnDown(sender, topButton, autoRepeat, handled);
+}
+
+void TCustomDBEditEh::MainButtonPressed(bool) {
+  if (IsUpDownStyle(editButton_->GetStyle()) || DroppedDown()) return;
+  OpenDropDown();
+  noClickCloseUp_ = true;
+}
+
+void TCustomDBEditEh::ButtonClicked(TObject* sender) {
+  bool handled = false;
+  if (sender == ButtonControl(0)) {
+    editButton_->Click(sender, handled);
+    if (!handled && OnButtonClick) OnButtonClick(sender, handled);
+  } else {
+    for (size_t i = 1; i < buttonControls_.size(); ++i)
+      if (sender == buttonControls_[i]) editButtons_->Items(static_cast<Integer>(i - 1))->Click(sender, handled);
+  }
+  if (!handled && DroppedDown() && !noClickCloseUp_ && sender == ButtonControl(0)) CloseDropDown(false);
+  noClickCloseUp_ = false;
+}
+
+void TCustomDBEditEh::OpenDropDown() {
+  if (TEditButtonControlEh* main = ButtonControl(0)) main->SetHeldDown(true);
+}
+
+void TCustomDBEditEh::CloseDropDown(bool) {
+  if (TEditButtonControlEh* main = ButtonControl(0)) main->SetHeldDown(false);
 }
 
 TCustomDBEditEh::~TCustomDBEditEh() {

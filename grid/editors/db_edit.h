@@ -9,12 +9,14 @@
 #include <memory>
 
 #include "grid/editors/drop_down.h"
+#include "grid/editors/edit_button.h"
 #include "grid/editors/field_data_link_eh.h"
 #include "grid/editors/mru_list.h"
 #include "platform/ui/controls/mask_edit.h"
 #include "platform/ui/controls/static_controls.h"
 
 class TDataSource;
+class TEditButtonControlEh;
 class TField;
 
 // A value as edit text: empty for an array or a value without a text form.
@@ -51,8 +53,24 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   TMRUListEh* MRUList() const { return mruList_.get(); }
   TUpdateDataEventEh OnUpdateData;
 
+  // The main button (hidden unless a descendant shows it) and the further buttons, laid
+  // out inside the right edge, the main button innermost.
+  TEditButtonEh* EditButton() const { return editButton_.get(); }
+  TEditButtonsEh* EditButtons() const { return editButtons_.get(); }
+  bool GetFlat() const { return flat_; }
+  void SetFlat(bool value);
+  // Total width of the button controls; the text area is the client area less it.
+  Integer ButtonWidth() const { return buttonWidth_; }
+  // The control of the main button (index 0) or of EditButtons item index - 1.
+  TEditButtonControlEh* ButtonControl(Integer index) const;
+  TRect GetTextAreaRect();
+  TButtonClickEventEh OnButtonClick;
+  TButtonDownEventEh OnButtonDown;
+
   void CloseUp(bool accept) override { CloseDropDown(accept); }
-  virtual void CloseDropDown(bool) {}
+  // The edit's part of a drop-down: the main button stays down while it is open.
+  virtual void OpenDropDown();
+  virtual void CloseDropDown(bool accept);
 
  protected:
   virtual void ApplyText(const AnsiString& text);
@@ -78,9 +96,19 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void CMEnter(TMessage& m) override;
   void CMExit(TMessage& m) override;
   void Dispatch(TMessage& message) override;
+  void CreateWnd() override;
+  void Resize() override;
+  // What a press on the main button does: opens the drop-down (not for up-down styles).
+  virtual void MainButtonPressed(bool topButton);
+  virtual bool DroppedDown() const { return false; }
+  // Replaces the main button (a descendant shows its own).
+  void SetMainEditButton(std::unique_ptr<TEditButtonEh> button);
 
  private:
   void SetFocusedState(bool value);
+  void LayoutButtons();
+  void ButtonPressedDown(TObject* sender, bool topButton, bool& autoRepeat, bool& handled);
+  void ButtonClicked(TObject* sender);
 
   std::unique_ptr<TFieldDataLinkEh> dataLink_;
   std::unique_ptr<TMRUListEh> mruList_;
@@ -90,6 +118,12 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   bool editMaskAssigned_ = false;
   bool dataPosting_ = false;  // OnUpdateData is running
   bool focused_ = false;      // the edit has the focus (set on enter and exit)
+  std::unique_ptr<TEditButtonEh> editButton_;
+  std::unique_ptr<TEditButtonsEh> editButtons_;
+  std::vector<TEditButtonControlEh*> buttonControls_;  // owned as components; 0 is the main button's
+  Integer buttonWidth_ = 0;
+  bool flat_ = false;
+  bool noClickCloseUp_ = false;  // the click ending the press that opened a drop-down keeps it open
 };
 
 class TDBEditEh : public TCustomDBEditEh {

@@ -2,6 +2,7 @@
 // input method), stepping with the arrow keys, usable items and completion of free text.
 #include "grid/editors/db_combo_box.h"
 
+#include "grid/editors/edit_button_control.h"
 #include "grid/editors/editors_registration.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
@@ -155,6 +156,25 @@ TEST_F(DBComboTest, TheListOpensWithAltDownAndTypedCharactersStayWithTheEdit) {
   Key(VK_ESCAPE);
   EXPECT_FALSE(combo->ListVisible());
   EXPECT_EQ(combo->GetText(), "two");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBComboTest, TheMainButtonSitsAtTheRightAndOpensAndClosesTheList) {
+  SetLines(combo->GetItems(), {"one", "two"});
+  TEditButtonControlEh* button = combo->ButtonControl(0);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(combo->ButtonWidth(), GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(button->GetLeft() + button->GetWidth(), combo->GetClientWidth());
+  EXPECT_EQ(combo->GetTextAreaRect().right, combo->GetClientWidth() - combo->ButtonWidth());
+  ClickAt(button, 3, 3);
+  EXPECT_TRUE(combo->ListVisible());
+  EXPECT_TRUE(button->GetDown());
+  ClickAt(button, 3, 3);
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_FALSE(button->GetDown());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // through Text, Escape, read-only rules, the field's size as MaxLength, data independence.
 #include "grid/editors/db_edit.h"
 
+#include "grid/editors/edit_button_control.h"
 #include "grid/editors/editors_registration.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
@@ -130,6 +131,34 @@ TEST_F(DBEditTest, WithoutDataTheEditKeepsItsOwnValueAndBecomesWritableWhenTyped
   EXPECT_EQ(edit->DataLink()->OwnValue.AsString(), "hi");
   edit->SetValue(Variant(42));
   EXPECT_EQ(edit->GetText(), "42");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBEditTest, FurtherButtonsSitOutsideTheMainOneAndTakeTheSmallestHeight) {
+  EXPECT_EQ(edit->ButtonWidth(), 0);
+  EXPECT_EQ(edit->GetTextAreaRect().right, edit->GetClientWidth());
+  edit->EditButton()->SetVisible(true);
+  TEditButtonEh* extra = edit->EditButtons()->Add();
+  extra->SetStyle(ebsEllipsisEh);
+  Integer clicks = 0;
+  extra->OnClick = [&](TObject*, bool& handled) {
+    ++clicks;
+    handled = true;
+  };
+  const Integer w = GetSystemMetrics(SM_CXVSCROLL);
+  EXPECT_EQ(edit->ButtonWidth(), 2 * w);
+  TEditButtonControlEh* main = edit->ButtonControl(0);
+  TEditButtonControlEh* outer = edit->ButtonControl(1);
+  EXPECT_EQ(outer->GetLeft(), edit->GetClientWidth() - w);
+  EXPECT_EQ(main->GetLeft(), edit->GetClientWidth() - 2 * w);
+  EXPECT_EQ(main->GetHeight(), outer->GetHeight());
+  ClickAt(outer, 3, 3);
+  EXPECT_EQ(clicks, 1);
+  extra->SetWidth(30);
+  EXPECT_EQ(edit->ButtonWidth(), w + 30);
 }
 
 }  // namespace
