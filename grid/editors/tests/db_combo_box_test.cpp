@@ -4,6 +4,7 @@
 
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/editors_registration.h"
+#include "platform/classes/filer.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_data_set.h"
@@ -175,6 +176,44 @@ TEST_F(DBComboTest, TheMainButtonSitsAtTheRightAndOpensAndClosesTheList) {
   ClickAt(button, 3, 3);
   EXPECT_FALSE(combo->ListVisible());
   EXPECT_FALSE(button->GetDown());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBComboTest, ALayoutBindsTheKindBoxWithItsKeys) {
+  const char* layout =
+      "object frmRule: TForm\n"
+      "  object dsRule: TDataSource\n"
+      "  end\n"
+      "  object cbbKind: TDBComboBoxEh\n"
+      "    Left = 8\n"
+      "    Top = 5\n"
+      "    Width = 100\n"
+      "    Height = 21\n"
+      "    DataField = 'Kind'\n"
+      "    DataSource = dsRule\n"
+      "    Items.Strings = (\n"
+      "      '存在'\n"
+      "      '开头'\n"
+      "      '结尾'\n"
+      "      '匹配')\n"
+      "    KeyItems.Strings = (\n"
+      "      '0'\n"
+      "      '1'\n"
+      "      '2'\n"
+      "      '3')\n"
+      "  end\n"
+      "end\n";
+  TReader reader(layout, "rule");
+  std::unique_ptr<TComponent> root = reader.ReadRootComponent();
+  auto* kind = dynamic_cast<TDBComboBoxEh*>(root->FindComponent("cbbKind"));
+  auto* rule = dynamic_cast<TDataSource*>(root->FindComponent("dsRule"));
+  ASSERT_NE(kind, nullptr);
+  EXPECT_EQ(kind->GetKeyItems()->Count(), 4);
+  rule->SetDataSet(data.get());
+  EXPECT_EQ(kind->GetText(), "结尾");
 }
 
 }  // namespace
