@@ -1,6 +1,7 @@
 #include "grid/editors/db_edit.h"
 
 #include <cmath>
+#include <utility>
 
 #include "grid/editors/button_faces.h"
 #include "grid/editors/edit_button_control.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/native/edit.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/themes.h"
+#include "platform/ui/window/window.h"
 
 AnsiString TextOfValue(const Variant& value) {
   if (VarIsArray(value)) return AnsiString();
@@ -35,6 +37,8 @@ TCustomDBEditEh::TCustomDBEditEh(TComponent* owner)
   dataLink_->OnEditingChange = [this](TObject*) { ApplyReadOnlyState(); };
   dataLink_->OnUpdateData = [this](TObject*) { StoreDataLinkText(); };
   dataLink_->OnActiveChange = [this](TObject*) { ReleaseFieldMaxLength(); };
+  mruList_->OnSetDropDown = [this](TObject*) { MRUDropDown(); };
+  mruList_->OnSetCloseUp = [this](TObject*, bool accept) { MRUCloseUp(accept); };
   SetMainEditButton(std::make_unique<TEditButtonEh>(*this));
   editButtons_ = std::make_unique<TEditButtonsEh>(this, ItemClassOf<TVisibleEditButtonEh>());
   editButtons_->OnChanged = [this](TObject*, TCollectionItem*) { LayoutButtons(); };
@@ -291,6 +295,19 @@ bool TCustomDBEditEh::AcceptsChar(char c) {
 bool TCustomDBEditEh::EditCanModify() { return !readOnly_ && dataLink_->Edit(); }
 
 void TCustomDBEditEh::KeyDown(Word& key, TShiftState shift) {
+  if (mruList_->DroppedDown) {
+    // Keys by virtual key move the list; typed characters stay with the edit.
+    if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||
+        ((key == VK_HOME || key == VK_END) && (shift & ssCtrl))) {
+      SendMessage(mruListBox_->GetHandle(), WM_KEYDOWN, key, 0);
+      key = 0;
+      return;
+    }
+    if (key == VK_RETURN || key == VK_ESCAPE) {
+      key = 0;  // the character that follows closes the list
+      return;
+    }
+  }
   TCustomMaskEdit::KeyDown(key, shift);
   if (key == 0) return;
   if (key == 'A' && (shift & ssCtrl)) {
@@ -302,6 +319,14 @@ void TCustomDBEditEh::KeyDown(Word& key, TShiftState shift) {
 }
 
 void TCustomDBEditEh::KeyPress(char& key) {
+  if (mruList_->DroppedDown && (key == 13 || key == 27)) {
+    mruList_->FinishDropDown(key == 13);
+    key = 0;
+    return;
+  }
+  if (key == 8 && GetText().empty() && mruList_->GetActive() && GetShowing() && !DroppedDown() &&
+      !mruList_->DroppedDown)
+    mruList_->OpenDropDown();
   TCustomMaskEdit::KeyPress(key);
   const auto code = static_cast<unsigned char>(key);
   // A character the field refuses is dropped (the window layer has no beep to give).
@@ -321,6 +346,50 @@ void TCustomDBEditEh::KeyPress(char& key) {
 void TCustomDBEditEh::Change() {
   dataLink_->Modified();
   TCustomMaskEdit::Change();
+  if (userTyping_) TextChangedByUser();
+}
+
+void TCustomDBEditEh::TextChangedByUser() {
+  const AnsiString text = GetText();
+  if (mruList_->DroppedDown && text.empty()) {
+    mruList_->FinishDropDown(false);
+  } else if (mruList_->GetActive() && GetShowing() && !DroppedDown() && !text.empty() && Focused()) {
+    mruList_->OpenDropDown();
+  }
+}
+
+void TCustomDBEditEh::MRUDropDown() {
+  if (mruListBox_ == nullptr) {
+    mruListBox_ = new TPopupListboxEh(this);
+    mruListBox_->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, Integer x, Integer y) {
+      if (button == mbLeft) mruList_->FinishDropDown(PtInRect(mruListBox_->GetClientRect(), TPoint{x, y}));
+    };
+  }
+  if (!mruList_->CollectMatches(mruListBox_->GetItems(), GetText()) || mruListBox_->GetItems()->Count() == 0) {
+    mruList_->FinishDropDown(false);
+    return;
+  }
+  mruListBox_->SetFont(GetFont());
+  mruListBox_->SetWidth(GetWidth());
+  mruListBox_->SetRowCount(std::min(mruListBox_->GetItems()->Count(), mruList_->Rows));
+  mruListBox_->HandleNeeded();
+  const TPoint at = PlaceDropDownUnderControl(this, mruListBox_, daLeft);
+  SetWindowPos(mruListBox_->GetHandle(), HWND_TOPMOST, at.x, at.y, mruListBox_->GetWidth(), mruListBox_->GetHeight(),
+               SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  mruList_->DroppedDown = true;
+}
+
+void TCustomDBEditEh::MRUCloseUp(bool accept) {
+  if (!mruList_->DroppedDown) return;
+  ShowWindow(mruListBox_->GetHandle(), SW_HIDE);
+  mruList_->DroppedDown = false;
+  if (accept && !readOnly_ && dataLink_->Edit() && mruListBox_->GetItemIndex() >= 0) {
+    // The chosen text is not typing: it must not drop the list down again.
+    const bool typing = std::exchange(userTyping_, false);
+    ApplyText(mruListBox_->GetItems()->Strings(mruListBox_->GetItemIndex()));
+    userTyping_ = typing;
+    if (Focused()) SelectAll();
+  }
 }
 
 void TCustomDBEditEh::SetFocusedState(bool value) {
@@ -336,6 +405,7 @@ void TCustomDBEditEh::CMEnter(TMessage& m) {
 }
 
 void TCustomDBEditEh::CMExit(TMessage& m) {
+  mruList_->FinishDropDown(false);
   TCustomMaskEdit::CMExit(m);
   try {
     dataLink_->UpdateRecord();
@@ -348,8 +418,22 @@ void TCustomDBEditEh::CMExit(TMessage& m) {
 }
 
 void TCustomDBEditEh::Dispatch(TMessage& m) {
-  if (m.Msg == CM_WANTSPECIALKEY && m.WParam == VK_ESCAPE && GetModified()) {
+  if (m.Msg == CM_WANTSPECIALKEY &&
+      ((mruList_->DroppedDown && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) ||
+       (m.WParam == VK_ESCAPE && GetModified()))) {
     m.Result = 1;
+    return;
+  }
+  if (m.Msg == WM_CHAR || m.Msg == WM_PASTE) {
+    const bool outer = !userTyping_;
+    userTyping_ = true;
+    try {
+      TCustomMaskEdit::Dispatch(m);
+    } catch (...) {
+      if (outer) userTyping_ = false;
+      throw;
+    }
+    if (outer) userTyping_ = false;
     return;
   }
   TCustomMaskEdit::Dispatch(m);

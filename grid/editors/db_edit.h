@@ -12,6 +12,7 @@
 #include "grid/editors/edit_button.h"
 #include "grid/editors/field_data_link_eh.h"
 #include "grid/editors/mru_list.h"
+#include "grid/editors/popup_list_box.h"
 #include "platform/ui/controls/mask_edit.h"
 #include "platform/ui/controls/static_controls.h"
 
@@ -51,6 +52,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void SetEditMask(const TEditMask& value);
 
   TMRUListEh* MRUList() const { return mruList_.get(); }
+  // The drop-down of recently used texts; nullptr until first opened.
+  TPopupListboxEh* MRUListBox() const { return mruListBox_; }
   TUpdateDataEventEh OnUpdateData;
 
   // The main button (hidden unless a descendant shows it) and the further buttons, laid
@@ -107,6 +110,9 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
  private:
   void SetFocusedState(bool value);
   void LayoutButtons();
+  void TextChangedByUser();
+  void MRUDropDown();
+  void MRUCloseUp(bool accept);
   void ButtonPressedDown(TObject* sender, bool topButton, bool& autoRepeat, bool& handled);
   void ButtonClicked(TObject* sender);
 
@@ -124,6 +130,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   Integer buttonWidth_ = 0;
   bool flat_ = false;
   bool noClickCloseUp_ = false;  // the click ending the press that opened a drop-down keeps it open
+  bool userTyping_ = false;      // a character or paste message is being handled
+  TPopupListboxEh* mruListBox_ = nullptr;  // made on first use; owned as a component
 };
 
 class TDBEditEh : public TCustomDBEditEh {

@@ -162,3 +162,38 @@ TEST_F(DBEditTest, FurtherButtonsSitOutsideTheMainOneAndTakeTheSmallestHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DBEditTest, RecentTextsDropDownWhileTypingAndCharactersStayWithTheEdit) {
+  edit->MRUList()->SetActive(true);
+  for (const char* s : {"apple", "apricot", "banana"}) edit->MRUList()->AddOrPromote(s);
+  Focus(edit);
+  Type(u"ap");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown);
+  EXPECT_EQ(edit->MRUListBox()->GetItems()->Count(), 2);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(edit->MRUListBox()->GetItemIndex(), 1);
+  Key(VK_RETURN);
+  EXPECT_FALSE(edit->MRUList()->DroppedDown);
+  EXPECT_EQ(edit->GetText(), "apricot");
+  // "!" has the code of Page Up: typed, it belongs to the text and the list closes
+  // because nothing begins with it.
+  edit->SetText("");
+  Type(u"a");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown);
+  Type(u"!");
+  EXPECT_EQ(edit->GetText(), "a!");
+  EXPECT_FALSE(edit->MRUList()->DroppedDown);
+  // Backspace on an empty text opens the whole list.
+  edit->SetText("");
+  Key(VK_BACK);
+  EXPECT_TRUE(edit->MRUList()->DroppedDown);
+  EXPECT_EQ(edit->MRUListBox()->GetItems()->Count(), 3);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(edit->MRUList()->DroppedDown);
+  EXPECT_EQ(edit->GetText(), "");
+}
+
+}  // namespace
