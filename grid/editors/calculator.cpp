@@ -1,0 +1,274 @@
+#include "grid/editors/calculator.h"
+
+#include <cmath>
+
+#include "grid/editors/edit_button_control.h"
+#include "platform/classes/class_registry.h"
+#include "platform/classes/layout_resources.h"
+#include "platform/rtl/numconv.h"
+#include "platform/rtl/settings.h"
+#include "platform/rtl/strings.h"
+#include "platform/ui/controls/static_controls.h"
+#include "platform/ui/window/clipboard.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/window.h"
+
+namespace {
+
+// The characters of the keys by tag, as the layout numbers them.
+constexpr char kTagChars[] = {0,   '7', '8', '9', '/', 'S', 'C', '4', '5', '6', '*', '%',
+                              'A', '1', '2', '3', '-', 'R', 8,   '0', 'I', '.', '+', '='};
+
+bool IsOperatorKey(char key) {
+  return key == 13 || key == '%' || key == '*' || key == '+' || key == '-' || key == '/' || key == '=';
+}
+
+TLabel* TextBoxOf(const TCalculatorEh* c) { return dynamic_cast<TLabel*>(c->FindComponent("TextBox")); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TCalculatorEh
+
+TCalculatorEh::TCalculatorEh(TComponent* owner) : TCustomControl(owner) {
+  SetColor(clWindow);
+  InitInheritedComponent(this, ClassInfoOfType(typeid(TCustomControl)));
+  for (Integer i = 0; i < ComponentCount(); ++i) {
+    if (auto* key = dynamic_cast<TSpeedButtonEh*>(Components(i))) {
+      key->SetStyle(ebsGlyphEh);
+      key->SetActive(true);
+    }
+  }
+}
+
+void TCalculatorEh::SetPixelsPerInch(Integer value) {
+  if (value == 0 || value > 35) pixelsPerInch_ = value;
+}
+
+char TCalculatorEh::KeyCharOfTag(Integer tag) {
+  return tag >= 0 && tag < static_cast<Integer>(sizeof kTagChars) ? kTagChars[tag] : 0;
+}
+
+void TCalculatorEh::SpeedButtonClick(TObject* sender) {
+  if (auto* c = dynamic_cast<TComponent*>(sender)) {
+    const char key = KeyCharOfTag(c->Tag);
+    if (key != 0) HandleKeyChar(key);
+  }
+}
+
+TSpeedButtonEh* TCalculatorEh::Key(const AnsiString& name) const {
+  return dynamic_cast<TSpeedButtonEh*>(FindComponent(name));
+}
+
+AnsiString TCalculatorEh::DisplayText() const {
+  TLabel* box = TextBoxOf(this);
+  return box != nullptr ? box->GetCaption() : AnsiString("0");
+}
+
+Extended TCalculatorEh::DisplayValue() const {
+  if (entryState_ == cesError) return 0;
+  return StrToFloat(Trim(DisplayText()));
+}
+
+void TCalculatorEh::ShowValue(Extended x) {
+  if (TLabel* box = TextBoxOf(this)) box->SetCaption(FloatToStrF(x, ffGeneral, 15, 0));
+}
+
+AnsiString TCalculatorEh::EqualCaption() const {
+  // A pending operation with a number being typed computes on "=", whatever the left
+  // operand: "0 - 5" must give -5, not close with 5.
+  const bool pending = pendingOperator_ == '*' || pendingOperator_ == '+' || pendingOperator_ == '-' ||
+                       pendingOperator_ == '/';
+  return entryState_ == cesTyping && pending ? "=" : "Ok";
+}
+
+void TCalculatorEh::UpdateEqualCaption() {
+  if (TSpeedButtonEh* equal = Key("spEqual")) equal->SetCaption(EqualCaption());
+}
+
+void TCalculatorEh::Clear() {
+  entryState_ = cesResult;
+  ShowValue(0);
+  leftOperand_ = 0;
+  pendingOperator_ = '=';
+}
+
+void TCalculatorEh::Error() {
+  entryState_ = cesError;
+  if (TLabel* box = TextBoxOf(this)) box->SetCaption("Error");
+}
+
+void TCalculatorEh::StartNumber() {
+  if (entryState_ != cesResult) return;
+  if (TLabel* box = TextBoxOf(this)) box->SetCaption("0");
+  entryState_ = cesTyping;
+}
+
+void TCalculatorEh::Copy() { Clipboard()->SetAsText(DisplayText()); }
+
+void TCalculatorEh::Paste() {
+  if (Clipboard()->HasFormat(CF_TEXT)) ShowValue(StrToFloat(Trim(Clipboard()->GetAsText())));
+}
+
+void TCalculatorEh::HandleKeyChar(char key) {
+  key = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+  if (entryState_ == cesError && key != 'C') return;
+  TLabel* box = TextBoxOf(this);
+  if (box == nullptr) return;
+  if (key == DecimalSeparator || key == ',' || key == '.') {
+    StartNumber();
+    if (box->GetCaption().find(DecimalSeparator) == AnsiString::npos) box->SetCaption(box->GetCaption() + DecimalSeparator);
+    return;
+  }
+  if (key == 3) {
+    Copy();
+  } else if (key == 22) {
+    Paste();
+  } else if (key == 8) {
+    StartNumber();
+    const AnsiString text = box->GetCaption();
+    if (text.size() == 1 || (text.size() == 2 && text[0] == '-')) box->SetCaption("0");
+    else box->SetCaption(text.substr(0, text.size() - 1));
+  } else if (IsOperatorKey(key)) {
+    if (entryState_ == cesTyping) {
+      entryState_ = cesResult;
+      Extended v = DisplayValue();
+      if (key == '%') {
+        if (pendingOperator_ == '*' || pendingOperator_ == '/') v = v / 100;
+        else if (pendingOperator_ == '+' || pendingOperator_ == '-') v = leftOperand_ * v / 100;
+      }
+      switch (pendingOperator_) {
+        case '*': ShowValue(leftOperand_ * v); break;
+        case '+': ShowValue(leftOperand_ + v); break;
+        case '-': ShowValue(leftOperand_ - v); break;
+        case '/':
+          if (v == 0) Error();
+          else ShowValue(leftOperand_ / v);
+          break;
+        default: break;
+      }
+    }
+    pendingOperator_ = key;
+    leftOperand_ = DisplayValue();
+  } else if (key == 27 || key == 'C') {
+    Clear();
+  } else if (key >= '0' && key <= '9') {
+    StartNumber();
+    AnsiString text = box->GetCaption();
+    if (text == "0") text.clear();
+    const size_t room = text.find('-') != AnsiString::npos ? 16 : 15;
+    if (text.find('E') == AnsiString::npos && text.size() < room) text += key;
+    box->SetCaption(text.empty() ? AnsiString("0") : text);
+  } else if (key == 'I') {
+    ShowValue(-DisplayValue());
+  } else if (key == 'R' || key == 'S') {
+    if (entryState_ == cesResult || entryState_ == cesTyping) {
+      entryState_ = cesResult;
+      const Extended v = DisplayValue();
+      if (key == 'R' && v != 0) ShowValue(1 / v);
+      else if (key == 'S' && v >= 0) ShowValue(std::sqrt(v));
+      else Error();
+    }
+  }
+  UpdateEqualCaption();
+}
+
+void TCalculatorEh::KeyPress(char& key) {
+  TCustomControl::KeyPress(key);
+  if (key != 0) HandleKeyChar(key);
+}
+
+void TCalculatorEh::KeyDown(Word& key, TShiftState shift) {
+  TCustomControl::KeyDown(key, shift);
+  if (key == VK_DELETE) HandleKeyChar('C');
+}
+
+bool TCalculatorEh::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
+  if (TCustomControl::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+  if (entryState_ != cesError) ShowValue(DisplayValue() + (wheelDelta < 0 ? -1 : 1));
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// TPopupCalculatorEh
+
+TPopupCalculatorEh::TPopupCalculatorEh(TComponent* owner) : TCalculatorEh(owner) {
+  SetTabStop(false);
+  SetFlat(true);
+  flat_ = true;
+  for (Integer i = 0; i < ComponentCount(); ++i)
+    if (auto* key = dynamic_cast<TSpeedButtonEh*>(Components(i))) key->SetFlat(true);
+}
+
+IDropDownOwnerEh* TPopupCalculatorEh::DropDownOwner() const { return dynamic_cast<IDropDownOwnerEh*>(Owner()); }
+
+void TPopupCalculatorEh::HandleKeyChar(char key) {
+  if ((key == 13 || key == '=') && CanCloseOnEnter()) {
+    if (IDropDownOwnerEh* owner = DropDownOwner()) owner->CloseUp(true);
+    return;
+  }
+  TCalculatorEh::HandleKeyChar(key);
+}
+
+bool TPopupCalculatorEh::CanCloseOnEnter() {
+  TSpeedButtonEh* equal = Key("spEqual");
+  return equal != nullptr && equal->GetCaption() == "Ok";
+}
+
+Variant TPopupCalculatorEh::GetValue() {
+  if (EntryState() == cesError) return VarAsError(-1);
+  return Variant(static_cast<double>(DisplayValue()));
+}
+
+void TPopupCalculatorEh::SetFlat(bool value) {
+  if (value == flat_) return;
+  flat_ = value;
+  for (Integer i = 0; i < ComponentCount(); ++i)
+    if (auto* key = dynamic_cast<TSpeedButtonEh*>(Components(i))) key->SetFlat(value);
+}
+
+void TPopupCalculatorEh::SetValue(const Variant& value) {
+  Clear();
+  ShowValue(value.AsDouble());
+  UpdateEqualCaption();
+}
+
+void TPopupCalculatorEh::CreateParams(TCreateParams& params) {
+  TCalculatorEh::CreateParams(params);
+  params.Style = WS_POPUP | (GetCtl3D() ? 0 : WS_BORDER);
+  params.ExStyle = WS_EX_TOOLWINDOW;
+  params.WindowClass.style |= CS_SAVEBITS;
+}
+
+void TPopupCalculatorEh::KeyDown(Word& key, TShiftState shift) {
+  if (key == VK_ESCAPE) {
+    if (IDropDownOwnerEh* owner = DropDownOwner()) owner->CloseUp(false);
+    key = 0;
+    return;
+  }
+  TCalculatorEh::KeyDown(key, shift);
+}
+
+void TPopupCalculatorEh::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_MOUSEACTIVATE:
+      m.Result = MA_NOACTIVATE;
+      return;
+    case WM_GETDLGCODE:
+      m.Result = DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTTAB;
+      return;
+    case CM_WANTSPECIALKEY:
+      if (IDropDownOwnerEh* owner = DropDownOwner(); owner != nullptr && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) {
+        owner->CloseUp(m.WParam == VK_RETURN);
+        m.Result = 1;
+        return;
+      }
+      break;
+    case MSG_DEFERRED_CLOSEUP:
+      if (IDropDownOwnerEh* owner = DropDownOwner()) owner->CloseUp(false);
+      return;
+    default:
+      break;
+  }
+  TCalculatorEh::WndProc(m);
+}

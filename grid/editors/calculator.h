@@ -1,0 +1,97 @@
+// TCalculatorEh: a pocket calculator whose keys and display come from its layout
+// resource. Arithmetic runs left to right with one pending operation on extended-precision
+// values; the display shows at most 15 significant digits. TPopupCalculatorEh is the
+// drop-down of numeric editors: it never takes the focus, Escape cancels and Enter (or the
+// equal key showing "Ok") accepts.
+#pragma once
+
+#include "grid/editors/drop_down.h"
+#include "platform/rtl/variant.h"
+#include "platform/ui/controls/controls.h"
+
+class TLabel;
+class TPanel;
+class TSpeedButtonEh;
+
+// What an editor asks of a value editor it drops down.
+class IPopupValueEditorEh {
+ public:
+  virtual ~IPopupValueEditorEh() = default;
+  virtual bool CanCloseOnEnter() = 0;
+  virtual bool GetFlat() = 0;
+  virtual Variant GetValue() = 0;
+  virtual void SetFlat(bool value) = 0;
+  virtual void SetValue(const Variant& value) = 0;
+};
+
+enum TCalculatorEntryState : Byte { cesResult = 0, cesTyping = 1, cesError = 2 };
+
+class TCalculatorEh : public TCustomControl {
+ public:
+  explicit TCalculatorEh(TComponent* owner);
+
+  // Accepted and ignored (kept for layouts).
+  bool OldCreateOrder = false;
+  // Only 0 or values above 35.
+  Integer GetPixelsPerInch() const { return pixelsPerInch_; }
+  void SetPixelsPerInch(Integer value);
+  Integer TextHeight = 13;
+
+  // The published handler of every key: the key's tag picks its character.
+  void SpeedButtonClick(TObject* sender);
+  virtual void HandleKeyChar(char key);
+
+  TCalculatorEntryState EntryState() const { return entryState_; }
+  AnsiString DisplayText() const;
+  // 0 in the error state, else the display read as a number.
+  Extended DisplayValue() const;
+  // Shows x in the general format with 15 significant digits.
+  void ShowValue(Extended x);
+  // The equal key's caption: "=" while a number is typed for a pending operator, "Ok"
+  // otherwise.
+  AnsiString EqualCaption() const;
+  TSpeedButtonEh* Key(const AnsiString& name) const;
+
+  // The key characters by tag (tag 0: none).
+  static char KeyCharOfTag(Integer tag);
+
+ protected:
+  void KeyPress(char& key) override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
+  void Clear();
+  void Error();
+  void Copy();
+  void Paste();
+  void UpdateEqualCaption();
+
+ private:
+  void StartNumber();
+
+  TCalculatorEntryState entryState_ = cesResult;
+  Extended leftOperand_ = 0;
+  char pendingOperator_ = '=';
+  Integer pixelsPerInch_ = 96;
+};
+
+class TPopupCalculatorEh : public TCalculatorEh, public IPopupValueEditorEh {
+ public:
+  explicit TPopupCalculatorEh(TComponent* owner);
+
+  void HandleKeyChar(char key) override;
+  bool CanCloseOnEnter() override;
+  bool GetFlat() override { return flat_; }
+  Variant GetValue() override;
+  void SetFlat(bool value) override;
+  void SetValue(const Variant& value) override;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void WndProc(TMessage& message) override;
+  void KeyDown(Word& key, TShiftState shift) override;
+
+ private:
+  IDropDownOwnerEh* DropDownOwner() const;
+
+  bool flat_ = true;
+};

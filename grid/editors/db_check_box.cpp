@@ -1,0 +1,256 @@
+#include "grid/editors/db_check_box.h"
+
+#include "grid/editors/button_faces.h"
+#include "grid/editors/grid_platform.h"
+#include "platform/data/data_set.h"
+#include "platform/data/data_source.h"
+#include "platform/data/field.h"
+#include "platform/rtl/strings.h"
+#include "platform/ui/gdi/colors.h"
+#include "platform/ui/window/input.h"
+
+namespace {
+
+constexpr const char* kTrue = "True";
+constexpr const char* kFalse = "False";
+
+// Whether text is one of the ";"-separated names of list (locale, any case); a list ending
+// with ";" also takes the empty text.
+bool MatchesValueList(const AnsiString& text, const AnsiString& list) {
+  size_t pos = 0;
+  while (pos < list.size()) {
+    size_t end = list.find(';', pos);
+    if (end == AnsiString::npos) end = list.size();
+    const AnsiString name = Trim(std::string_view(list).substr(pos, end - pos));
+    if (!name.empty() && LocaleCompareText(name, text) == 0) return true;
+    pos = end + 1;
+  }
+  return text.empty() && !list.empty() && list.back() == ';';
+}
+
+// The first name of a value list.
+AnsiString FirstName(const AnsiString& list) { return Trim(std::string_view(list).substr(0, list.find(';'))); }
+
+}  // namespace
+
+TCustomDBCheckBoxEh::TCustomDBCheckBoxEh(TComponent* owner)
+    : TCustomControl(owner), dataLink_(std::make_unique<TFieldDataLinkEh>()) {
+  SetBounds(0, 0, 97, 17);
+  SetTabStop(true);
+  dataLink_->Control = this;
+  dataLink_->OwnValue = Variant(false);
+  dataLink_->OnDataChange = [this](TObject*) {
+    ChangeState(StateFromField());
+    modified_ = false;
+  };
+  dataLink_->OnUpdateData = [this](TObject*) { PostToLink(); };
+}
+
+TCustomDBCheckBoxEh::~TCustomDBCheckBoxEh() { dataLink_.reset(); }
+
+TCheckBoxState TCustomDBCheckBoxEh::StateFromField() const {
+  if (dataLink_->DataIndependent()) {
+    const Variant& v = dataLink_->OwnValue;
+    if (VariantsEqual(v, Variant(true))) return cbChecked;
+    if (VariantsEqual(v, Variant(false))) return cbUnchecked;
+    return cbGrayed;
+  }
+  TField* field = dataLink_->Field();
+  if (field == nullptr) return cbUnchecked;
+  if (field->GetDataType() == ftBoolean && valueChecked_ == kTrue && valueUnchecked_ == kFalse) {
+    if (field->IsNull()) return cbGrayed;
+    return field->GetAsBoolean() ? cbChecked : cbUnchecked;
+  }
+  const AnsiString text = field->GetEditText();
+  if (MatchesValueList(text, valueChecked_)) return cbChecked;
+  if (MatchesValueList(text, valueUnchecked_)) return cbUnchecked;
+  return cbGrayed;
+}
+
+void TCustomDBCheckBoxEh::SetValueChecked(const AnsiString& value) {
+  valueChecked_ = value;
+  ChangeState(StateFromField());
+}
+
+void TCustomDBCheckBoxEh::SetValueUnchecked(const AnsiString& value) {
+  valueUnchecked_ = value;
+  ChangeState(StateFromField());
+}
+
+void TCustomDBCheckBoxEh::SetFlat(bool value) {
+  if (value == flat_) return;
+  flat_ = value;
+  Invalidate();
+}
+
+void TCustomDBCheckBoxEh::SetAlignment(TAlignment value) {
+  if (value == alignment_) return;
+  alignment_ = value;
+  Invalidate();
+}
+
+void TCustomDBCheckBoxEh::ChangeState(TCheckBoxState value) {
+  if (value == state_) return;
+  state_ = value;
+  if (OnClick) OnClick(this);
+  Invalidate();
+  modified_ = true;
+}
+
+void TCustomDBCheckBoxEh::SetState(TCheckBoxState value) {
+  if (!dataLink_->DataIndependent() && GetDataSource() != nullptr && GetDataSource()->GetDataSet() != nullptr)
+    GetDataSource()->GetDataSet()->Edit();
+  ChangeState(value);
+  if (dataPosting_) return;
+  try {
+    PostToLink();
+  } catch (...) {
+    dataLink_->Reset();
+    throw;
+  }
+}
+
+void TCustomDBCheckBoxEh::ToggleState() {
+  if (!dataLink_->Edit()) return;
+  switch (state_) {
+    case cbUnchecked: ChangeState(allowGrayed_ ? cbGrayed : cbChecked); break;
+    case cbChecked: ChangeState(cbUnchecked); break;
+    case cbGrayed: ChangeState(cbChecked); break;
+  }
+  dataLink_->Modified();
+  Invalidate();
+}
+
+void TCustomDBCheckBoxEh::StoreToLink() {
+  if (dataLink_->DataIndependent()) {
+    dataLink_->OwnValue = state_ == cbGrayed ? Null() : Variant(state_ == cbChecked);
+    return;
+  }
+  TField* field = dataLink_->Field();
+  if (field == nullptr) return;
+  if (state_ == cbGrayed) field->Clear();
+  else if (field->GetDataType() == ftBoolean) field->SetAsBoolean(state_ == cbChecked);
+  else field->SetEditText(FirstName(state_ == cbChecked ? valueChecked_ : valueUnchecked_));
+}
+
+void TCustomDBCheckBoxEh::PostToLink() {
+  bool handled = false;
+  if (OnUpdateData) {
+    dataPosting_ = true;
+    try {
+      OnUpdateData(this, handled);
+    } catch (...) {
+      dataPosting_ = false;
+      throw;
+    }
+    dataPosting_ = false;
+  }
+  if (!handled) StoreToLink();
+}
+
+void TCustomDBCheckBoxEh::KeyPress(char& key) {
+  TCustomControl::KeyPress(key);
+  if (key == ' ' || key == 8) {
+    dataLink_->Edit();
+  } else if (key == 27) {
+    dataLink_->Reset();
+    key = 0;
+  }
+}
+
+void TCustomDBCheckBoxEh::KeyDown(Word& key, TShiftState shift) {
+  TCustomControl::KeyDown(key, shift);
+  if (key == VK_SPACE && !spaceDown_) {
+    spaceDown_ = true;
+    Invalidate();
+  }
+}
+
+void TCustomDBCheckBoxEh::KeyUp(Word& key, TShiftState shift) {
+  TCustomControl::KeyUp(key, shift);
+  if (key == VK_SPACE && spaceDown_) {
+    spaceDown_ = false;
+    ToggleState();
+  }
+}
+
+void TCustomDBCheckBoxEh::CMExit(TMessage& m) {
+  try {
+    dataLink_->UpdateRecord();
+  } catch (...) {
+    SetFocus();
+    throw;
+  }
+  TCustomControl::CMExit(m);
+}
+
+void TCustomDBCheckBoxEh::CMMouseEnter(TMessage& m) {
+  TCustomControl::CMMouseEnter(m);
+  mouseAbove_ = true;
+  Invalidate();
+}
+
+void TCustomDBCheckBoxEh::CMMouseLeave(TMessage& m) {
+  TCustomControl::CMMouseLeave(m);
+  mouseAbove_ = false;
+  Invalidate();
+}
+
+void TCustomDBCheckBoxEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (button == mbLeft && !Focused() && CanFocus()) SetFocus();
+  TCustomControl::MouseDown(button, shift, x, y);
+  if (button == mbLeft) {
+    pressed_ = true;
+    Invalidate();
+  }
+}
+
+void TCustomDBCheckBoxEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  const bool click = button == mbLeft && pressed_ && PtInRect(GetClientRect(), TPoint{x, y});
+  pressed_ = false;
+  TCustomControl::MouseUp(button, shift, x, y);
+  if (click) ToggleState();
+  Invalidate();
+}
+
+TRect TCustomDBCheckBoxEh::BoxRect() {
+  const TRect client{0, 0, GetWidth(), GetHeight()};
+  return PlaceCheckBoxRect(client, alignment_ == taLeftJustify ? taRightJustify : taLeftJustify, tlCenter);
+}
+
+TRect TCustomDBCheckBoxEh::CaptionRect() {
+  const TRect box = BoxRect();
+  if (alignment_ == taLeftJustify) return TRect{0, 0, box.left - 5, GetHeight()};
+  return TRect{box.right + 5, 0, GetWidth(), GetHeight()};
+}
+
+void TCustomDBCheckBoxEh::Paint() {
+  TCanvas* canvas = GetCanvas();
+  canvas->GetBrush()->SetColor(GetColor());
+  canvas->FillRect(TRect{0, 0, GetWidth(), GetHeight()});
+  // The caption, vertically centred, greyed and embossed when disabled.
+  canvas->SetFont(GetFont());
+  const TRect captionRect = CaptionRect();
+  const AnsiString caption = GetCaption();
+  const TSize size = canvas->TextExtent(caption);
+  TRect text{captionRect.left, GetHeight() / 2 - size.cy / 2, captionRect.left + size.cx, 0};
+  text.bottom = text.top + size.cy;
+  canvas->GetBrush()->SetStyle(bsClear);
+  if (GetEnabled()) {
+    canvas->TextOut(text.left, text.top, caption);
+  } else {
+    canvas->GetFont()->SetColor(clBtnHighlight);
+    canvas->TextOut(text.left + 1, text.top + 1, caption);
+    canvas->GetFont()->SetColor(clGrayText);
+    canvas->TextOut(text.left, text.top, caption);
+  }
+  canvas->GetBrush()->SetStyle(bsSolid);
+  if (Focused()) {
+    TRect focus{std::max<LONG>(text.left - 1, 0), std::max<LONG>(text.top - 1, 0),
+                std::min<LONG>(text.right + 1, GetWidth()), std::min<LONG>(text.bottom + 2, GetHeight())};
+    canvas->DrawFocusRect(focus);
+  }
+  const bool pressed = (mouseAbove_ && pressed_) || spaceDown_;
+  DrawEditButtonFace(canvas, BoxRect(), GetColor(), state_, GetEnabled(), mouseAbove_ || Focused() || AlwaysShowBorder,
+                     flat_, pressed ? 1 : 0, bfkCheckBox);
+}

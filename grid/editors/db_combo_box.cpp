@@ -1,0 +1,324 @@
+#include "grid/editors/db_combo_box.h"
+
+#include <algorithm>
+
+#include "grid/editors/grid_platform.h"
+#include "platform/data/data_set.h"
+#include "platform/data/field.h"
+#include "platform/rtl/collation.h"
+#include "platform/rtl/gbk.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/window.h"
+
+TCustomDBComboBoxEh::TCustomDBComboBoxEh(TComponent* owner)
+    : TCustomDBEditEh(owner), items_(std::make_unique<TStringList>()), keyItems_(std::make_unique<TStringListEh>()) {
+  keyItems_->SetCaseSensitive(true);
+  items_->OnChange = [this](TObject*) { ItemsChanged(); };
+  keyItems_->OnChange = [this](TObject*) { KeyItemsChanged(); };
+  SetMainEditButton(std::make_unique<TVisibleEditButtonEh>(*this));
+}
+
+TCustomDBComboBoxEh::~TCustomDBComboBoxEh() {
+  items_->OnChange = nullptr;
+  keyItems_->OnChange = nullptr;
+}
+
+Integer TCustomDBComboBoxEh::ItemsCount() const {
+  return KeyBased() ? std::min(items_->Count(), keyItems_->Count()) : items_->Count();
+}
+
+void TCustomDBComboBoxEh::ItemIndexFromText() { itemIndex_ = items_->IndexOf(GetText()); }
+
+void TCustomDBComboBoxEh::ItemsChanged() {
+  if (KeyBased()) TCustomMaskEdit::SetText(AnsiString());
+  ApplyReadOnlyState();
+  ItemIndexFromText();
+  ReleaseFieldMaxLength();
+}
+
+void TCustomDBComboBoxEh::KeyItemsChanged() {
+  ItemsChanged();
+  RefreshFromField();
+}
+
+void TCustomDBComboBoxEh::ChangeItemIndex(Integer index) {
+  if (index == itemIndex_) return;
+  PrepareItems();
+  if (index < 0 || index >= ItemsCount()) {
+    itemIndex_ = -1;
+    value_ = Null();
+    TCustomMaskEdit::SetText(AnsiString());
+    return;
+  }
+  itemIndex_ = index;
+  if (KeyBased()) value_ = Variant(keyItems_->Strings(index));
+  SetEditText(items_->Strings(index));
+}
+
+void TCustomDBComboBoxEh::SetItemIndex(Integer value) {
+  PostAndApply([&] { ChangeItemIndex(value); });
+}
+
+void TCustomDBComboBoxEh::ApplyText(const AnsiString& text) {
+  if (!KeyBased()) {
+    TCustomDBEditEh::ApplyText(text);
+    ItemIndexFromText();
+    return;
+  }
+  const Integer at = items_->IndexOf(text);
+  if (at < 0 || at >= ItemsCount()) return;
+  itemIndex_ = at;
+  value_ = Variant(keyItems_->Strings(at));
+  TCustomDBEditEh::ApplyText(items_->Strings(at));
+}
+
+void TCustomDBComboBoxEh::ApplyValue(const Variant& value) {
+  if (!KeyBased()) {
+    TCustomDBEditEh::ApplyValue(value);
+    ItemIndexFromText();
+    return;
+  }
+  value_ = value;
+  if (VariantsEqual(value, Null())) {
+    TCustomMaskEdit::SetText(AnsiString());
+    itemIndex_ = -1;
+    return;
+  }
+  // Keys compare with regard to case.
+  itemIndex_ = keyItems_->IndexOf(TextOfValue(value));
+  SetEditText(itemIndex_ >= 0 && itemIndex_ < ItemsCount() ? items_->Strings(itemIndex_) : AnsiString());
+}
+
+Variant TCustomDBComboBoxEh::ValueFromText() { return KeyBased() ? value_ : TCustomDBEditEh::ValueFromText(); }
+
+bool TCustomDBComboBoxEh::AcceptsChar(char c) { return KeyBased() || TCustomDBEditEh::AcceptsChar(c); }
+
+void TCustomDBComboBoxEh::StoreDataLinkText() {
+  if (!DataLink()->DataIndependent() || KeyBased()) DataLink()->SetText(TextOfValue(GetValue()));
+  else DataLink()->SetText(GetEditText());
+}
+
+void TCustomDBComboBoxEh::RefreshFromField() {
+  if (DataLink() == nullptr) return;
+  TField* field = Field();
+  if (!DataLink()->DataIndependent() && field != nullptr) {
+    if (!KeyBased() && GetMaxLength() == 0 && (field->GetDataType() == ftString || field->GetDataType() == ftWideString))
+      SetMaxLength(field->GetSize());
+    if ((HasFocusedState() && DataLink()->CanModify()) || KeyBased()) ApplyValue(Variant(field->GetEditText()));
+    else SetEditText(field->GetDisplayText());
+  } else if (DataLink()->DataIndependent()) {
+    if (KeyBased()) ApplyValue(DataLink()->OwnValue);
+    else SetEditText(TextOfValue(DataLink()->OwnValue));
+  } else {
+    SetEditText(AnsiString());
+  }
+  SetModified(false);
+}
+
+void TCustomDBComboBoxEh::ApplyReadOnlyState() {
+  if (DataLink() == nullptr) return;
+  SetControlReadOnly(!DataLink()->GetEditing() || GetReadOnly() || KeyBased());
+}
+
+void TCustomDBComboBoxEh::PostToLink() {
+  if (OnNotInList && itemIndex_ == -1) {
+    bool recheck = false;
+    OnNotInList(this, GetText(), recheck);
+  }
+  TCustomDBEditEh::PostToLink();
+}
+
+void TCustomDBComboBoxEh::ReleaseFieldMaxLength() {
+  if (GetMaxLength() <= 0) return;
+  if (KeyBased()) SetMaxLength(0);
+  else TCustomDBEditEh::ReleaseFieldMaxLength();
+}
+
+void TCustomDBComboBoxEh::SelectTail(Integer start) {
+  SetSelStart(start);
+  SetSelLength(static_cast<Integer>(GetText().size()) - start);
+}
+
+bool TCustomDBComboBoxEh::LocateItemText(const AnsiString& text, bool partial) {
+  if (!DataLink()->Edit()) return false;
+  const Integer old = itemIndex_;
+  try {
+    Integer match = -1;
+    for (Integer i = 0; i < ItemsCount() && match < 0; ++i) {
+      const AnsiString item = items_->Strings(i);
+      const AnsiString head = partial ? item.substr(0, text.size()) : item;
+      if (LocaleCompareText(head, text) == 0) match = i;
+    }
+    if (match < 0) {
+      if (!KeyBased()) ChangeItemIndex(-1);
+    } else {
+      ChangeItemIndex(match);
+      SelectTail(static_cast<Integer>(text.size()));
+    }
+  } catch (const std::exception&) {
+    itemIndex_ = old;
+  }
+  return itemIndex_ != old;
+}
+
+void TCustomDBComboBoxEh::ExtendSearch(const AnsiString& s) {
+  if (!DataLink()->DataIndependent() && Field() == nullptr) return;
+  if (!DataLink()->Edit()) return;
+  const Integer length = static_cast<Integer>(GetText().size());
+  if (s == "\b") {
+    if (GetSelLength() == length) {
+      SelectTail(std::max(length - 1, 0));
+    } else {
+      SelectTail(std::max(length - GetSelLength() - 1, 0));
+    }
+    return;
+  }
+  const AnsiString search = GetText().substr(0, static_cast<size_t>(GetSelStart())) + s;
+  PrepareItems();
+  LocateItemText(search, true);
+}
+
+void TCustomDBComboBoxEh::StepItem(bool up) {
+  if (!DataLink()->Edit()) return;
+  const Integer old = itemIndex_;
+  if (up) {
+    if (itemIndex_ > 0) ChangeItemIndex(itemIndex_ - 1);
+    else if (itemIndex_ == -1) ChangeItemIndex(ItemsCount() - 1);
+  } else if (itemIndex_ < ItemsCount() - 1) {
+    ChangeItemIndex(itemIndex_ + 1);
+  }
+  if (itemIndex_ != old) SelectAll();
+}
+
+AnsiString TCustomDBComboBoxEh::CompleteChar(char key) {
+  AnsiString s(1, key);
+  MSG next{};
+  if (IsLeadByte(key) && HandleAllocated() && PeekMessage(&next, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE))
+    s += static_cast<char>(next.wParam);
+  return s;
+}
+
+void TCustomDBComboBoxEh::Change() {
+  TCustomDBEditEh::Change();
+  // Free text typed by the user names an item only while it equals one.
+  if (!KeyBased()) ItemIndexFromText();
+}
+
+TPopupListboxEh* TCustomDBComboBoxEh::DropDownList() {
+  if (list_ == nullptr) {
+    list_ = new TPopupListboxEh(this);
+    list_->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, Integer x, Integer y) {
+      if (button == mbLeft) CloseDropDown(PtInRect(list_->GetClientRect(), TPoint{x, y}));
+    };
+  }
+  return list_;
+}
+
+void TCustomDBComboBoxEh::OpenDropDown() {
+  if (listVisible_) return;
+  TCustomDBEditEh::OpenDropDown();
+  TPopupListboxEh* list = DropDownList();
+  list->SetFont(GetFont());
+  list->GetItems()->Assign(items_.get());
+  while (list->GetItems()->Count() > ItemsCount()) list->GetItems()->Delete(list->GetItems()->Count() - 1);
+  list->SetWidth(GetWidth());
+  list->SetRowCount(std::max<Integer>(std::min(DropDownRows, ItemsCount()), 1));
+  list->HandleNeeded();
+  list->SetItemIndex(itemIndex_);
+  const TPoint at = PlaceDropDownUnderControl(this, list, daLeft);
+  SetWindowPos(list->GetHandle(), HWND_TOPMOST, at.x, at.y, list->GetWidth(), list->GetHeight(),
+               SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  listVisible_ = true;
+}
+
+void TCustomDBComboBoxEh::CloseDropDown(bool accept) {
+  if (!listVisible_) return;
+  ShowWindow(list_->GetHandle(), SW_HIDE);
+  listVisible_ = false;
+  TCustomDBEditEh::CloseDropDown(accept);
+  if (accept && !GetReadOnly() && DataLink()->Edit()) {
+    ChangeItemIndex(list_->GetItemIndex());
+    if (Focused()) SelectAll();
+  }
+}
+
+void TCustomDBComboBoxEh::CMExit(TMessage& m) {
+  CloseDropDown(false);
+  TCustomDBEditEh::CMExit(m);
+}
+
+void TCustomDBComboBoxEh::KeyDown(Word& key, TShiftState shift) {
+  if (listVisible_) {
+    // Only keys by virtual key reach the list; typed characters stay with the edit.
+    const bool ctrl = (shift & ssCtrl) != 0;
+    if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||
+        ((key == VK_HOME || key == VK_END) && ctrl)) {
+      SendMessage(list_->GetHandle(), WM_KEYDOWN, key, 0);
+      key = 0;
+      return;
+    }
+    if (key == VK_RETURN || key == VK_ESCAPE) {
+      key = 0;  // the character that follows closes the list
+      return;
+    }
+  }
+  if (key == VK_DOWN && (shift & ssAlt)) {
+    if (listVisible_) CloseDropDown(true);
+    else OpenDropDown();
+    key = 0;
+    return;
+  }
+  TCustomDBEditEh::KeyDown(key, shift);
+  if (key == 0 || GetReadOnly()) return;
+  if (key == VK_UP || key == VK_DOWN) {
+    StepItem(key == VK_UP);
+    key = 0;
+  } else if (key == VK_DELETE && KeyBased() &&
+             (DataLink()->DataIndependent() || (Field() != nullptr && !Field()->GetRequired()))) {
+    if (DataLink()->Edit()) ApplyValue(Null());
+    key = 0;
+  }
+}
+
+void TCustomDBComboBoxEh::KeyPress(char& key) {
+  if (listVisible_ && (key == 13 || key == 27)) {
+    CloseDropDown(key == 13);
+    key = 0;
+    return;
+  }
+  TCustomDBEditEh::KeyPress(key);
+  if (!KeyBased() || GetReadOnly() || key == 0) return;
+  if (key == 8) {
+    ExtendSearch("\b");
+    key = 0;
+  } else if (static_cast<unsigned char>(key) >= 32) {
+    ExtendSearch(CompleteChar(key));
+    key = 0;
+  }
+}
+
+void TCustomDBComboBoxEh::WndProc(TMessage& m) {
+  if (m.Msg == CM_WANTSPECIALKEY && listVisible_ && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) {
+    m.Result = 1;
+    return;
+  }
+  if (m.Msg != WM_CHAR || KeyBased()) {
+    TCustomDBEditEh::WndProc(m);
+    return;
+  }
+  // Free text: the character goes in first, then the text is completed from the items.
+  const char c = static_cast<char>(m.WParam);
+  const AnsiString before = GetText();
+  TCustomDBEditEh::WndProc(m);
+  if (c == '.' || (GetKeyState(VK_CONTROL) < 0) || (static_cast<unsigned char>(c) < 32 && c != 8)) return;
+  if (GetText() == before && c != 8) return;  // consumed
+  const Integer length = static_cast<Integer>(GetText().size());
+  if (GetSelStart() != length || GetSelLength() > 0 || c == 8) {
+    const Integer caret = GetSelStart();
+    PrepareItems();
+    if (LocateItemText(GetText(), false)) SelectTail(caret);
+  } else {
+    ExtendSearch(AnsiString());
+  }
+}

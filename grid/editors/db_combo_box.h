@@ -1,0 +1,88 @@
+// TCustomDBComboBoxEh: the data-aware edit with a list of choices. Items holds the texts
+// shown; KeyItems, when it has lines, the values stored in the field line by line (the
+// field holds a key, the box shows the matching item, and typing searches the list
+// instead of editing the text). Without KeyItems typing is completed from Items.
+// TDBComboBoxEh is the class layouts name.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "grid/editors/db_edit.h"
+#include "grid/editors/popup_list_box.h"
+#include "grid/editors/spec_row.h"
+
+using TNotInListEventEh = std::function<void(TObject* sender, const AnsiString& newText, bool& recheckInList)>;
+
+class TCustomDBComboBoxEh : public TCustomDBEditEh {
+ public:
+  explicit TCustomDBComboBoxEh(TComponent* owner);
+  ~TCustomDBComboBoxEh() override;
+
+  TStrings* GetItems() const { return items_.get(); }
+  void SetItems(TStrings* value) { items_->Assign(value); }
+  TStrings* GetKeyItems() const { return keyItems_.get(); }
+  void SetKeyItems(TStrings* value) { keyItems_->Assign(value); }
+  Integer GetItemIndex() const { return itemIndex_; }
+  // Chooses an item and posts it (bound: the data set goes into edit mode first).
+  void SetItemIndex(Integer value);
+  // KeyItems has lines.
+  bool KeyBased() const { return keyItems_->Count() > 0; }
+  // Usable items: Items, or in key-based mode as many as both lists have.
+  Integer ItemsCount() const;
+  // Moves to the previous or next usable item.
+  void StepItem(bool up);
+  // Shows the list of items under the box (Alt+Down), with the current item selected.
+  void OpenDropDown() override;
+  // Hides the list; accepted, its selected row becomes the item.
+  void CloseDropDown(bool accept) override;
+  bool ListVisible() const { return listVisible_; }
+  TPopupListboxEh* DropDownList();
+  Integer DropDownRows = 7;
+
+  TNotInListEventEh OnNotInList;
+
+ protected:
+  void ApplyText(const AnsiString& text) override;
+  void ApplyValue(const Variant& value) override;
+  Variant ValueFromText() override;
+  bool AcceptsChar(char c) override;
+  void StoreDataLinkText() override;
+  void RefreshFromField() override;
+  void ApplyReadOnlyState() override;
+  void PostToLink() override;
+  void ReleaseFieldMaxLength() override;
+  virtual bool LocateItemText(const AnsiString& text, bool partial);
+  virtual void ExtendSearch(const AnsiString& s);
+  virtual Integer PrepareItems() { return items_->Count(); }
+  // Chooses index (no posting); outside the usable items: none.
+  virtual void ChangeItemIndex(Integer index);
+
+  bool DroppedDown() const override { return listVisible_; }
+  void Change() override;
+  void CMExit(TMessage& m) override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
+  void WndProc(TMessage& message) override;
+
+ private:
+  void ItemsChanged();
+  void KeyItemsChanged();
+  void ItemIndexFromText();
+  // The typed character with its trail byte when it is the lead byte of a pair.
+  AnsiString CompleteChar(char key);
+  // Caret at the end, the text from start on selected.
+  void SelectTail(Integer start);
+
+  TPopupListboxEh* list_ = nullptr;        // made on first use; owned as a component
+  bool listVisible_ = false;
+  std::unique_ptr<TStringList> items_;
+  std::unique_ptr<TStringListEh> keyItems_;  // case-sensitive
+  Integer itemIndex_ = -1;
+  Variant value_ = Null();                   // key-based: the current key
+};
+
+class TDBComboBoxEh : public TCustomDBComboBoxEh {
+ public:
+  using TCustomDBComboBoxEh::TCustomDBComboBoxEh;
+};

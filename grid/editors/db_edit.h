@@ -1,0 +1,140 @@
+// TCustomDBEditEh: a single-line edit with an optional mask that shows and edits one field
+// of a data set through TFieldDataLinkEh, or a value of its own when it has neither a data
+// source nor a field name. Typing starts the edit; leaving the control (or setting Text or
+// Value) posts to the field; Escape shows the field's value again. TDBEditEh is the class
+// layouts name.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "grid/editors/drop_down.h"
+#include "grid/editors/edit_button.h"
+#include "grid/editors/field_data_link_eh.h"
+#include "grid/editors/mru_list.h"
+#include "grid/editors/popup_list_box.h"
+#include "platform/ui/controls/mask_edit.h"
+#include "platform/ui/controls/static_controls.h"
+
+class TDataSource;
+class TEditButtonControlEh;
+class TField;
+
+// A value as edit text: empty for an array or a value without a text form.
+AnsiString TextOfValue(const Variant& value);
+
+using TUpdateDataEventEh = std::function<void(TObject* sender, bool& handled)>;
+
+class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
+ public:
+  explicit TCustomDBEditEh(TComponent* owner);
+  ~TCustomDBEditEh() override;
+
+  TDataSource* GetDataSource() const { return dataLink_->GetDataSource(); }
+  void SetDataSource(TDataSource* value);
+  AnsiString GetDataField() const { return dataLink_->GetFieldName(); }
+  void SetDataField(const AnsiString& value);
+  TField* Field() const { return dataLink_->Field(); }
+  TFieldDataLinkEh* DataLink() const { return dataLink_.get(); }
+
+  // Bound: puts the data set into edit mode; then applies and posts the text (not again
+  // from inside OnUpdateData). A failed post shows the field's value again and raises.
+  void SetText(const AnsiString& value);
+  AnsiString GetText() { return TCustomMaskEdit::GetText(); }
+  Variant GetValue() { return ValueFromText(); }
+  void SetValue(const Variant& value);
+
+  // The assigned alignment, else the field's.
+  TAlignment GetAlignment() const;
+  void SetAlignment(TAlignment value);
+  bool GetReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value);
+  void SetEditMask(const TEditMask& value);
+
+  TMRUListEh* MRUList() const { return mruList_.get(); }
+  // The drop-down of recently used texts; nullptr until first opened.
+  TPopupListboxEh* MRUListBox() const { return mruListBox_; }
+  TUpdateDataEventEh OnUpdateData;
+
+  // The main button (hidden unless a descendant shows it) and the further buttons, laid
+  // out inside the right edge, the main button innermost.
+  TEditButtonEh* EditButton() const { return editButton_.get(); }
+  TEditButtonsEh* EditButtons() const { return editButtons_.get(); }
+  bool GetFlat() const { return flat_; }
+  void SetFlat(bool value);
+  // Total width of the button controls; the text area is the client area less it.
+  Integer ButtonWidth() const { return buttonWidth_; }
+  // The control of the main button (index 0) or of EditButtons item index - 1.
+  TEditButtonControlEh* ButtonControl(Integer index) const;
+  TRect GetTextAreaRect();
+  TButtonClickEventEh OnButtonClick;
+  TButtonDownEventEh OnButtonDown;
+
+  void CloseUp(bool accept) override { CloseDropDown(accept); }
+  // The edit's part of a drop-down: the main button stays down while it is open.
+  virtual void OpenDropDown();
+  virtual void CloseDropDown(bool accept);
+
+ protected:
+  virtual void ApplyText(const AnsiString& text);
+  virtual void ApplyValue(const Variant& value);
+  virtual Variant ValueFromText();
+  virtual bool AcceptsChar(char c);
+  virtual void StoreDataLinkText();
+  virtual void RefreshFromField();
+  // Read-only unless the link is editing (or OnUpdateData may post in edit state).
+  virtual void ApplyReadOnlyState();
+  virtual void PostToLink();
+  virtual void ReleaseFieldMaxLength();
+  // Puts a bound data set into edit mode, applies, and posts unless OnUpdateData runs.
+  void PostAndApply(const std::function<void()>& apply);
+  bool HasFocusedState() const { return focused_; }
+  // The read-only setting of the window, apart from the ReadOnly property.
+  void SetControlReadOnly(bool value) { TCustomMaskEdit::SetReadOnly(value); }
+
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
+  void Change() override;
+  bool EditCanModify() override;
+  void CMEnter(TMessage& m) override;
+  void CMExit(TMessage& m) override;
+  void Dispatch(TMessage& message) override;
+  void CreateWnd() override;
+  void Resize() override;
+  // What a press on the main button does: opens the drop-down (not for up-down styles).
+  virtual void MainButtonPressed(bool topButton);
+  virtual bool DroppedDown() const { return false; }
+  // Replaces the main button (a descendant shows its own).
+  void SetMainEditButton(std::unique_ptr<TEditButtonEh> button);
+
+ private:
+  void SetFocusedState(bool value);
+  void LayoutButtons();
+  void TextChangedByUser();
+  void MRUDropDown();
+  void MRUCloseUp(bool accept);
+  void ButtonPressedDown(TObject* sender, bool topButton, bool& autoRepeat, bool& handled);
+  void ButtonClicked(TObject* sender);
+
+  std::unique_ptr<TFieldDataLinkEh> dataLink_;
+  std::unique_ptr<TMRUListEh> mruList_;
+  bool readOnly_ = false;
+  bool alignmentAssigned_ = false;
+  TAlignment alignment_ = taLeftJustify;
+  bool editMaskAssigned_ = false;
+  bool dataPosting_ = false;  // OnUpdateData is running
+  bool focused_ = false;      // the edit has the focus (set on enter and exit)
+  std::unique_ptr<TEditButtonEh> editButton_;
+  std::unique_ptr<TEditButtonsEh> editButtons_;
+  std::vector<TEditButtonControlEh*> buttonControls_;  // owned as components; 0 is the main button's
+  Integer buttonWidth_ = 0;
+  bool flat_ = false;
+  bool noClickCloseUp_ = false;  // the click ending the press that opened a drop-down keeps it open
+  bool userTyping_ = false;      // a character or paste message is being handled
+  TPopupListboxEh* mruListBox_ = nullptr;  // made on first use; owned as a component
+};
+
+class TDBEditEh : public TCustomDBEditEh {
+ public:
+  using TCustomDBEditEh::TCustomDBEditEh;
+};

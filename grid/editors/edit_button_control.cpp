@@ -1,0 +1,168 @@
+#include "grid/editors/edit_button_control.h"
+
+#include "grid/editors/button_faces.h"
+#include "platform/ui/controls/timer_component.h"
+#include "platform/ui/gdi/colors.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/window/themes.h"
+
+namespace {
+
+TButtonFaceKindEh FaceKindOf(TEditButtonStyleEh style) {
+  switch (style) {
+    case ebsEllipsisEh: return bfkEllipsis;
+    case ebsUpDownEh: return bfkUpDown;
+    case ebsPlusEh: return bfkPlus;
+    case ebsMinusEh: return bfkMinus;
+    case ebsAltDropDownEh: return bfkAltDropDown;
+    case ebsAltUpDownEh: return bfkAltUpDown;
+    default: return bfkDropDown;
+  }
+}
+
+}  // namespace
+
+TEditButtonControlEh::TEditButtonControlEh(TComponent* owner) : TSpeedButton(owner) {}
+
+void TEditButtonControlEh::SetActive(bool value) {
+  if (value == active_) return;
+  active_ = value;
+  Invalidate();
+}
+
+void TEditButtonControlEh::SetStyle(TEditButtonStyleEh value) {
+  if (value == style_) return;
+  style_ = value;
+  Invalidate();
+}
+
+void TEditButtonControlEh::SetHeldDown(bool value) {
+  heldDown_ = value;
+  if (value) {
+    SetAllowAllUp(false);
+    SetGroupIndex(1);
+    SetDown(true);
+    pressedPart_ = 1;
+  } else {
+    SetAllowAllUp(true);
+    SetDown(false);
+    SetGroupIndex(0);
+    pressedPart_ = 0;
+  }
+  Invalidate();
+}
+
+Integer TEditButtonControlEh::PartAt(Integer y) const {
+  if (!IsPressed()) return 0;
+  if (!IsUpDownStyle(style_)) return 1;
+  const Integer h = GetHeight();
+  if (y < h / 2) return 1;
+  if (y > h - h / 2) return 2;
+  return 0;
+}
+
+void TEditButtonControlEh::UpdatePressedPart(Integer y) {
+  const Integer part = PartAt(y);
+  if (part == pressedPart_) return;
+  pressedPart_ = part;
+  Invalidate();
+}
+
+bool TEditButtonControlEh::FireDown() {
+  bool autoRepeat = IsUpDownStyle(style_);
+  bool handled = false;
+  if (OnDown) OnDown(this, pressedPart_ == 1, autoRepeat, handled);
+  return autoRepeat;
+}
+
+void TEditButtonControlEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TSpeedButton::MouseDown(button, shift, x, y);
+  if (button != mbLeft) return;
+  poppedUp_ = false;
+  UpdatePressedPart(y);
+  if (pressedPart_ < 1 || !FireDown()) return;
+  if (repeatTimer_ == nullptr) {
+    repeatTimer_ = new TTimer(this);
+    repeatTimer_->SetEnabled(false);
+    repeatTimer_->SetOnTimer([this](TObject*) { RepeatTick(); });
+  }
+  repeatTimer_->SetInterval(kEditButtonRepeatDelay);
+  repeatTimer_->SetEnabled(true);
+}
+
+void TEditButtonControlEh::RepeatTick() {
+  if (repeatTimer_->GetInterval() != kEditButtonRepeatPause) repeatTimer_->SetInterval(kEditButtonRepeatPause);
+  if (!IsPressed() || pressedPart_ == 0) return;
+  if (!FireDown()) StopRepeat();
+}
+
+void TEditButtonControlEh::StopRepeat() {
+  if (repeatTimer_ != nullptr) repeatTimer_->SetEnabled(false);
+}
+
+void TEditButtonControlEh::MouseMove(TShiftState shift, Integer x, Integer y) {
+  TSpeedButton::MouseMove(shift, x, y);
+  if (!dragging_ || !IsUpDownStyle(style_)) return;
+  if (poppedUp_) {
+    // Once up, the button stays up for the rest of the press.
+    if (state_ == bsDown) {
+      state_ = bsUp;
+      Invalidate();
+    }
+    return;
+  }
+  if (state_ != bsDown) return;
+  const Integer h = GetHeight();
+  const bool left = pressedPart_ == 2 ? y < h / 2 : pressedPart_ == 1 ? y > h - h / 2 : false;
+  if (left) {
+    poppedUp_ = true;
+    state_ = bsUp;
+    pressedPart_ = 0;
+    Invalidate();
+  }
+}
+
+void TEditButtonControlEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  const bool suppress = IsUpDownStyle(style_) && !IsPressed();
+  if (suppress) SuppressClick = true;
+  TSpeedButton::MouseUp(button, shift, x, y);
+  if (suppress) SuppressClick = false;
+  UpdatePressedPart(y);
+  StopRepeat();
+}
+
+void TEditButtonControlEh::Click() {
+  if (!SuppressClick) TSpeedButton::Click();
+}
+
+void TEditButtonControlEh::Paint() {
+  TCanvas* canvas = GetCanvas();
+  const TRect r{0, 0, GetWidth(), GetHeight()};
+  const bool themed = ThemesActive();
+  const bool hot = themed ? GetMouseInControl() : active_;
+  const TColor parentColor = GetParent() != nullptr ? GetParent()->GetColor() : clBtnFace;
+  if (style_ != ebsGlyphEh) {
+    const bool down = IsPressed() || GetDown();
+    DrawEditButtonFace(canvas, r, parentColor, cbUnchecked, GetEnabled(), hot, GetFlat(), down ? pressedPart_ : 0,
+                       FaceKindOf(style_));
+    return;
+  }
+  HDC dc = canvas->GetHandle();
+  const bool clip = !themed && GetFlat();
+  int saved = 0;
+  if (clip) {
+    saved = SaveDC(dc);
+    IntersectClipRect(dc, 1, 1, r.right - 1, r.bottom - 1);
+  }
+  TSpeedButton::Paint();
+  if (clip) {
+    RestoreDC(dc, saved);
+    TRect edge = r;
+    if (active_) {
+      DrawEdge(dc, &edge, IsPressed() ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+    } else {
+      canvas->GetBrush()->SetColor(parentColor);
+      canvas->FrameRect(edge);
+    }
+  }
+}

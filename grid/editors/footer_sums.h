@@ -1,0 +1,159 @@
+// TDBSumListProducer: footer totals (sum, average, count of a field) over every record
+// of a data set, computed once by a full pass and then adjusted from the data set's
+// edit, insert, post and delete events, which the producer takes over while calling the
+// handlers that were there before. For data sets that cannot number their records it can
+// keep a list of all bookmarks, giving record numbers and a record count.
+//
+// Totals use currency arithmetic: each value is rounded to four decimals (half to even)
+// as it is added or taken away.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "grid/editors/data_lists.h"
+#include "platform/classes/collection.h"
+#include "platform/classes/string_list.h"
+#include "platform/data/db_types.h"
+#include "platform/rtl/types.h"
+#include "platform/rtl/variant.h"
+
+class TComponent;
+class TDataSet;
+class TField;
+class TDBSumListProducer;
+
+enum TGroupOperation { goSum, goAvg, goCount };
+
+class TDBSum : public TCollectionItem {
+ public:
+  explicit TDBSum(TCollection* collection);
+
+  AnsiString GetFieldName() const { return fieldName_; }
+  void SetFieldName(const AnsiString& value);
+  TGroupOperation GetGroupOperation() const { return groupOperation_; }
+  void SetGroupOperation(TGroupOperation value);
+  // Copies GroupOperation, FieldName, OldValue and Total.
+  void Assign(TPersistent* source) override;
+
+  Currency OldValue;           // the record's contribution before the current edit or insert
+  Integer NonNullCount = 0;    // averages: records with a value
+  Currency AverageSum;         // averages: the running sum
+  Variant OldVariant = Null(); // the field before the current edit (Null for an insert)
+  Currency Total;              // what the footer shows
+
+ private:
+  AnsiString fieldName_;
+  TGroupOperation groupOperation_ = goSum;
+};
+
+class TDBSumCollection : public TCollection {
+ public:
+  explicit TDBSumCollection(TDBSumListProducer* producer);
+  TDBSum* Items(Integer index) const { return static_cast<TDBSum*>(TCollection::Items(index)); }
+  TDBSum* Add() { return static_cast<TDBSum*>(TCollection::Add()); }
+  // The first item of operation whose field name equals fieldName (locale, any case).
+  TDBSum* FindSum(TGroupOperation operation, const AnsiString& fieldName) const;
+  TPersistent* GetOwner() override;
+
+ protected:
+  void Update(TCollectionItem* item) override;
+
+ private:
+  TDBSumListProducer* producer_;
+};
+
+// The bookmarks of every record in the producer's data set, in its order.
+class TSLBookmarkListEh : public TBMListEh {
+ public:
+  explicit TSLBookmarkListEh(TDBSumListProducer* producer) : producer_(producer) {}
+
+ protected:
+  TDataSet* GetDataSet() override;
+
+ private:
+  TDBSumListProducer* producer_;
+};
+
+class TDBSumListProducer : public TPersistent {
+ public:
+  explicit TDBSumListProducer(TComponent* owner);
+  // Stops producing (totals kept) and gives the data set its handlers back.
+  ~TDBSumListProducer() override;
+
+  bool GetActive() const { return active_; }
+  void ChangeActive(bool value);
+  TDataSet* GetDataSet() const { return dataSet_; }
+  void ChangeDataSet(TDataSet* value);
+  bool GetExternalRecalc() const { return externalRecalc_; }
+  void ChangeExternalRecalc(bool value);
+  bool GetVirtualRecords() const { return virtualRecords_; }
+  void ChangeVirtualRecords(bool value);
+  bool WorkWhileDesigning = false;
+  bool EventsHooked() const { return eventsHooked_; }
+  TDBSumCollection* SumCollection() const { return sums_.get(); }
+  const TSLBookmarkListEh& RecordBookmarks() const { return bookmarks_; }
+
+  void StartProducing(bool recalculate);
+  void StopProducing(bool resetValues);
+  void AfterOwnerLoaded();
+  void SumItemsChanged();
+
+  virtual Integer CurrentRecordNumber();
+  virtual Integer FindRecordBookmark(const TBookmarkStr& bookmark);
+  virtual void GoToRecordNumber(Integer value);
+  virtual bool HasRecordNumbers();
+  virtual Integer TotalRecordCount();
+  virtual void ResetTotals();
+  virtual void RecalculateAll();
+  void Assign(TPersistent* source) override;
+
+  TNotifyEvent OnAfterRecalcAll;
+  TNotifyEvent OnRecalcAll;
+  TNotifyEvent SumListChanged;
+
+ protected:
+  TPersistent* GetOwner() override;
+  virtual void HandleAfterCancel(TDataSet* d);
+  virtual void HandleAfterClose(TDataSet* d);
+  virtual void HandleAfterEdit(TDataSet* d);
+  virtual void HandleAfterInsert(TDataSet* d);
+  virtual void HandleAfterOpen(TDataSet* d);
+  virtual void HandleAfterPost(TDataSet* d);
+  virtual void HandleAfterScroll(TDataSet* d);
+  virtual void HandleBeforeDelete(TDataSet* d);
+  virtual void HandleMasterAfterScroll(TDataSet* d);
+  virtual void HookDataSetEvents();
+  virtual void RestoreDataSetEvents();
+
+ private:
+  struct SavedEvents {
+    TDataSetNotifyEvent afterCancel, afterClose, afterEdit, afterInsert, afterOpen, afterPost, afterScroll,
+        beforeDelete, masterAfterScroll;
+  };
+  // Not while the owner loads, nor while it is designed unless WorkWhileDesigning.
+  bool MayWork() const;
+  bool KeepsBookmarks() const;
+  TField* FieldOf(const TDBSum* sum) const;
+  static bool Counted(const TDBSum* sum) { return sum->GetGroupOperation() == goCount || !sum->GetFieldName().empty(); }
+  void Changed();
+  void FullPass();
+  void InsertPendingBookmark();
+
+  TComponent* owner_;                        // the grid; not owned
+  bool active_ = true;
+  TDataSet* dataSet_ = nullptr;
+  TDataSet* masterSet_ = nullptr;            // found through "MasterSource" while hooked
+  bool eventsHooked_ = false;
+  bool externalRecalc_ = false;
+  bool virtualRecords_ = false;
+  bool filtered_ = false;                    // the data set's Filtered at the last recalculation
+  AnsiString filter_;                        // its Filter then
+  Integer lastRecordIndex_ = -1;             // where the last bookmark search stopped
+  bool changing_ = false;                    // a full pass is running
+  bool insertPending_ = false;               // an inserted record had no bookmark yet
+  std::unique_ptr<TDBSumCollection> sums_;
+  TSLBookmarkListEh bookmarks_{this};
+  SavedEvents saved_;
+};

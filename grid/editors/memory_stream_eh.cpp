@@ -1,0 +1,27 @@
+#include "grid/editors/memory_stream_eh.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/consts.h"
+
+void* TMemoryStreamEh::Realloc(Int64& newCapacity) {
+  // A step that is not positive would never round; one byte keeps the request as it is.
+  const Int64 step = HalfCapacityStep > 0 ? Int64{2} * HalfCapacityStep : 1;
+  if (newCapacity > 0 && newCapacity != GetSize()) {
+    if (newCapacity > std::numeric_limits<Int64>::max() - (step - 1)) throw EStreamError(rtlmsg::SMemoryStreamError);
+    newCapacity = (newCapacity + step - 1) / step * step;
+  }
+  void* block = Memory();
+  if (newCapacity == Capacity()) return block;
+  if (newCapacity == 0) {
+    std::free(block);
+    return nullptr;
+  }
+  if (static_cast<UInt64>(newCapacity) > std::numeric_limits<std::size_t>::max())
+    throw EStreamError(rtlmsg::SMemoryStreamError);
+  void* grown = std::realloc(block, static_cast<std::size_t>(newCapacity));
+  if (grown == nullptr) throw EStreamError(rtlmsg::SMemoryStreamError);
+  return grown;
+}

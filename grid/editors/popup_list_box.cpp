@@ -1,0 +1,195 @@
+#include "grid/editors/popup_list_box.h"
+
+#include <algorithm>
+
+#include "grid/editors/drop_down.h"
+#include "platform/rtl/clock.h"
+#include "platform/ui/gdi/colors.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/window/message_loop.h"
+#include "platform/ui/native/listbox.h"
+#include "platform/ui/window/window.h"
+
+// ---------------------------------------------------------------------------------------
+// TSizeGripEh
+
+TSizeGripEh::TSizeGripEh(TComponent* owner) : TCustomControl(owner) {
+  SetBounds(0, 0, GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYVSCROLL));
+  SetColor(clBtnFace);
+  SetCursor(crSizeNWSE);
+}
+
+void TSizeGripEh::SetCorner(Byte value) {
+  if (value == corner_) return;
+  corner_ = value;
+  SetCursor(corner_ == 0 || corner_ == 2 ? crSizeNWSE : crSizeNESW);
+  MoveToCorner();
+  Invalidate();
+}
+
+void TSizeGripEh::SetTriangleShape(bool value) {
+  if (value == triangleShape_) return;
+  triangleShape_ = value;
+  Invalidate();
+}
+
+Byte TSizeGripEh::CornerOnSide(Byte corner, Integer side) {
+  switch (side) {
+    case 0: return corner == 1 ? 0 : corner == 2 ? 3 : corner;
+    case 1: return corner == 0 ? 1 : corner == 3 ? 2 : corner;
+    case 2: return corner == 2 ? 1 : corner == 3 ? 0 : corner;
+    case 3: return corner == 1 ? 2 : corner == 0 ? 3 : corner;
+    default: return corner;
+  }
+}
+
+void TSizeGripEh::MoveToSide(Integer side) { SetCorner(CornerOnSide(corner_, side)); }
+
+void TSizeGripEh::MoveToCorner() {
+  TWinControl* parent = GetParent();
+  if (parent == nullptr) return;
+  const Integer w = GetWidth(), h = GetHeight();
+  const Integer cw = parent->GetClientWidth(), ch = parent->GetClientHeight();
+  internalMove_ = true;
+  const TPoint at = corner_ == 0 ? TPoint{0, 0} : corner_ == 1 ? TPoint{cw - w, 0} : corner_ == 2 ? TPoint{cw - w, ch - h} : TPoint{0, ch - h};
+  SetBounds(at.x, at.y, w, h);
+  internalMove_ = false;
+}
+
+void TSizeGripEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TCustomControl::MouseDown(button, shift, x, y);
+  TWinControl* parent = GetParent();
+  if (button != mbLeft || parent == nullptr) return;
+  downAt_ = lastAt_ = ClientToScreen(TPoint{x, y});
+  startClientWidth_ = parent->GetClientWidth();
+  startClientHeight_ = parent->GetClientHeight();
+  startWidth_ = parent->GetWidth();
+  startHeight_ = parent->GetHeight();
+}
+
+void TSizeGripEh::MouseMove(TShiftState shift, Integer x, Integer y) {
+  TCustomControl::MouseMove(shift, x, y);
+  TWinControl* parent = GetParent();
+  const TPoint at = ClientToScreen(TPoint{x, y});
+  if (!(shift & ssLeft) || parent == nullptr || internalMove_ || (at.x == lastAt_.x && at.y == lastAt_.y)) return;
+  const TRect work = DropDownWorkArea();
+  const Integer oldClientW = parent->GetClientWidth(), oldClientH = parent->GetClientHeight();
+  Integer left = parent->GetLeft(), top = parent->GetTop();
+  Integer width = parent->GetWidth(), height = parent->GetHeight();
+  const Integer frameW = width - oldClientW, frameH = height - oldClientH;
+  if (corner_ == 1 || corner_ == 2) {
+    width = startClientWidth_ + (at.x - downAt_.x) + frameW;
+    width -= std::max(left + width - work.right, 0);
+  } else {
+    const Integer right = left + width;
+    width = std::min(startWidth_ + (downAt_.x - at.x), right - work.left);
+    left = right - width;
+  }
+  if (corner_ == 0 || corner_ == 1) {
+    const Integer bottom = top + height;
+    height = std::min(startHeight_ + (downAt_.y - at.y), bottom - work.top);
+    top = bottom - height;
+  } else {
+    height = startClientHeight_ + (at.y - downAt_.y) + frameH;
+    height -= std::max(top + height - work.bottom, 0);
+  }
+  parent->SetBounds(left, top, width, height);
+  lastAt_ = at;
+  if ((parent->GetClientWidth() != oldClientW || parent->GetClientHeight() != oldClientH) && OnGripResize)
+    OnGripResize(this);
+  MoveToCorner();
+}
+
+// Lines parallel to the long side, from the corner out: highlight, shadow, shadow, face.
+void TSizeGripEh::Paint() {
+  TCanvas* c = GetCanvas();
+  const Integer w = GetWidth(), h = GetHeight();
+  c->GetBrush()->SetColor(GetColor());
+  c->FillRect(TRect{0, 0, w, h});
+  const TColor pattern[] = {clBtnHighlight, clBtnShadow, clBtnShadow, clBtnFace};
+  for (Integer d = 1; d < std::min(w, h); ++d) {
+    c->GetPen()->SetColor(pattern[(d - 1) % 4]);
+    switch (corner_) {
+      case 2: c->MoveTo(w - d, h); c->LineTo(w, h - d); break;
+      case 3: c->MoveTo(d - 1, h); c->LineTo(-1, h - d); break;
+      case 0: c->MoveTo(d - 1, 0); c->LineTo(-1, d); break;
+      default: c->MoveTo(w - d, 0); c->LineTo(w, d); break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// TPopupListboxEh
+
+TPopupListboxEh::TPopupListboxEh(TComponent* owner) : TCustomListBox(owner) {
+  SetStyle(lbOwnerDrawFixed);
+  SetTabStop(false);
+  grip_ = new TSizeGripEh(this);
+  grip_->SetParent(this);
+}
+
+void TPopupListboxEh::CreateParams(TCreateParams& params) {
+  TCustomListBox::CreateParams(params);
+  params.Style = (params.Style & ~(WS_CHILD | WS_BORDER)) | WS_POPUP | WS_CLIPCHILDREN | WS_BORDER;
+  params.ExStyle = (params.ExStyle & ~WS_EX_CLIENTEDGE) | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  params.WndParent = nullptr;
+  params.WindowClass.style |= CS_SAVEBITS;
+}
+
+Integer TPopupListboxEh::RowHeight() {
+  const Integer h = GetItemHeight();
+  return h > 0 ? h : std::max(GetCanvas()->TextHeight("0"), 1);
+}
+
+Integer TPopupListboxEh::BorderHeight() {
+  RECT r{0, 0, 0, 0};
+  AdjustWindowRectEx(&r, WS_POPUP | WS_BORDER, FALSE, WS_EX_TOOLWINDOW);
+  return r.bottom - r.top;
+}
+
+void TPopupListboxEh::SetRowCount(Integer n) { SetHeight(std::max(n, 1) * RowHeight() + BorderHeight()); }
+
+void TPopupListboxEh::SetBounds(Integer left, Integer top, Integer width, Integer height) {
+  const Integer row = RowHeight();
+  visibleRows_ = std::max((height - BorderHeight()) / row, 1);
+  TCustomListBox::SetBounds(left, top, width, BorderHeight() + visibleRows_ * row);
+  if (grip_ != nullptr) grip_->MoveToCorner();
+}
+
+void TPopupListboxEh::KeyPress(char& key) {
+  TCustomListBox::KeyPress(key);
+  if (key == 8 || key == 27) {
+    incrementalText_.clear();
+  } else if (static_cast<unsigned char>(key) >= 32) {
+    const Cardinal now = GetTickCount();
+    if (now - lastSearchTick_ > kIncrementalSearchPause) incrementalText_.clear();
+    lastSearchTick_ = now;
+    if (incrementalText_.size() < 32) incrementalText_ += key;
+    if (HandleAllocated())
+      SendMessage(GetHandle(), LB_SELECTSTRING, 0xFFFF, reinterpret_cast<LPARAM>(incrementalText_.c_str()));
+    key = 0;
+  }
+}
+
+void TPopupListboxEh::MouseMove(TShiftState shift, Integer x, Integer y) {
+  TCustomListBox::MouseMove(shift, x, y);
+  if (lastMouse_.x == x && lastMouse_.y == y) return;
+  lastMouse_ = TPoint{x, y};
+  if (shift & (ssLeft | ssRight | ssMiddle)) return;
+  const Integer index = ItemAtPos(TPoint{x, y}, true);
+  if (index >= 0 && index != GetItemIndex()) SetItemIndex(index);
+}
+
+void TPopupListboxEh::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case MSG_GRIP_SIDE:
+      if (grip_ != nullptr) grip_->MoveToSide(static_cast<Integer>(m.WParam));
+      return;
+    case WM_MOUSEACTIVATE:
+      m.Result = MA_NOACTIVATE;
+      return;
+    default:
+      TCustomListBox::Dispatch(m);
+  }
+}

@@ -1,0 +1,75 @@
+// The drop-down windows' parts: TSizeGripEh, the triangle in a corner with which the user
+// resizes a drop-down, and TPopupListboxEh, the drop-down list of the combo boxes: a
+// non-activating top-level list with incremental search (characters typed within 2000 ms
+// of each other extend the search text), hot tracking and a size grip.
+#pragma once
+
+#include <functional>
+
+#include "platform/ui/controls/list_controls.h"
+
+class TCustomImageList;
+
+class TSizeGripEh : public TCustomControl {
+ public:
+  explicit TSizeGripEh(TComponent* owner);
+
+  // 0 top left, 1 top right, 2 bottom right, 3 bottom left.
+  Byte GetCorner() const { return corner_; }
+  void SetCorner(Byte value);
+  bool GetTriangleShape() const { return triangleShape_; }
+  void SetTriangleShape(bool value);
+  // Puts the grip into its corner of the parent's client area.
+  void MoveToCorner();
+  // Moves the grip to the corner of that side (0 left, 1 right, 2 top, 3 bottom) nearest
+  // to it; a corner already on the side stays.
+  void MoveToSide(Integer side);
+  static Byte CornerOnSide(Byte corner, Integer side);
+  TNotifyEvent OnGripResize;
+
+ protected:
+  void Paint() override;
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
+
+ private:
+  Byte corner_ = 2;
+  bool triangleShape_ = true;
+  bool internalMove_ = false;
+  TPoint downAt_{};           // screen point of the press
+  TPoint lastAt_{};           // last screen point handled
+  Integer startClientWidth_ = 0, startClientHeight_ = 0, startWidth_ = 0, startHeight_ = 0;
+};
+
+using TGetItemImageIndexEventEh = std::function<void(TObject* owner, Integer index, Integer& imageIndex)>;
+
+inline constexpr Cardinal kIncrementalSearchPause = 2000;
+
+class TPopupListboxEh : public TCustomListBox {
+ public:
+  explicit TPopupListboxEh(TComponent* owner);
+
+  // Height for n rows (at least one) and the frame.
+  void SetRowCount(Integer n);
+  Integer GetVisibleRows() const { return visibleRows_; }
+  Integer BorderHeight();
+  AnsiString GetIncrementalText() const { return incrementalText_; }
+  TSizeGripEh* Grip() const { return grip_; }
+  // Keeps whole rows: the height becomes the frame plus VisibleRows rows.
+  void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void KeyPress(char& key) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  void Dispatch(TMessage& message) override;
+
+ private:
+  Integer RowHeight();
+
+  Integer visibleRows_ = 1;
+  AnsiString incrementalText_;
+  Cardinal lastSearchTick_ = 0;
+  TPoint lastMouse_{-1, -1};
+  TSizeGripEh* grip_ = nullptr;  // owned as a component
+};

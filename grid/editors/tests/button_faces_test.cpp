@@ -1,0 +1,128 @@
+// Button faces: the cache's sharing, the geometry of glyphs and halves in pixels, and the
+// arithmetic of colours, sizes and check-box placement.
+#include "grid/editors/button_faces.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/gdi/colors.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/window/themes.h"
+
+namespace {
+
+class ButtonFacesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetThemesEnabled(false);
+    FlushButtonsBitmapCache();
+  }
+  void TearDown() override {
+    SetThemesEnabled(true);
+    FlushButtonsBitmapCache();
+  }
+  // A bitmap w x h filled with clRed.
+  static std::unique_ptr<TBitmap> Canvas(Integer w, Integer h) {
+    auto b = std::make_unique<TBitmap>();
+    b->SetSize(w, h);
+    b->GetCanvas()->GetBrush()->SetColor(clRed);
+    b->GetCanvas()->FillRect(TRect{0, 0, w, h});
+    return b;
+  }
+  // The columns of row y whose pixel has color, as a string of 'x' and '.'.
+  static std::string Row(TBitmap* b, Integer y, TColor color, Integer from, Integer to) {
+    std::string s;
+    for (Integer x = from; x < to; ++x) s += b->GetCanvas()->GetPixel(x, y) == static_cast<TColor>(ColorToRGB(color)) ? 'x' : '.';
+    return s;
+  }
+};
+
+TEST_F(ButtonFacesTest, EqualLooksShareOneCachedFaceUntilFlushed) {
+  auto b = Canvas(40, 20);
+  DrawEditButtonFace(b->GetCanvas(), TRect{0, 0, 16, 20}, clWindow, cbUnchecked, true, false, false, 0, bfkDropDown);
+  DrawEditButtonFace(b->GetCanvas(), TRect{20, 0, 36, 20}, clWindow, cbUnchecked, true, false, false, 0, bfkDropDown);
+  EXPECT_EQ(ButtonsBitmapCache().Count(), 1);
+  DrawEditButtonFace(b->GetCanvas(), TRect{0, 0, 16, 20}, clWindow, cbUnchecked, true, true, false, 0, bfkDropDown);
+  EXPECT_EQ(ButtonsBitmapCache().Count(), 2);
+  FlushButtonsBitmapCache();
+  EXPECT_EQ(ButtonsBitmapCache().Count(), 0);
+  DrawEditButtonFace(b->GetCanvas(), TRect{0, 0, 16, 20}, clWindow, cbUnchecked, true, true, false, 0, bfkDropDown);
+  EXPECT_EQ(ButtonsBitmapCache().Count(), 1);
+}
+
+TEST_F(ButtonFacesTest, UpDownHalvesLeaveTheOddMiddleRowInTheBackground) {
+  for (bool themed : {false, true}) {
+    SetThemesEnabled(themed);
+    auto b = Canvas(15, 21);
+    DrawEditButtonFace(b->GetCanvas(), TRect{0, 0, 15, 21}, clLime, cbUnchecked, true, false, false, 0, bfkUpDown);
+    EXPECT_EQ(Row(b.get(), 10, clLime, 0, 15), std::string(15, 'x')) << themed;
+    EXPECT_EQ(Row(b.get(), 9, clLime, 0, 15), std::string(15, '.')) << themed;
+    EXPECT_EQ(Row(b.get(), 11, clLime, 0, 15), std::string(15, '.')) << themed;
+  }
+  auto even = Canvas(15, 20);
+  DrawEditButtonFace(even->GetCanvas(), TRect{0, 0, 15, 20}, clLime, cbUnchecked, true, false, false, 0, bfkUpDown);
+  for (Integer y = 0; y < 20; ++y) EXPECT_EQ(Row(even.get(), y, clLime, 0, 15), std::string(15, '.')) << y;
+}
+
+TEST_F(ButtonFacesTest, EllipsisDotsSizeAndSpacingFollowTheGlyphArea) {
+  struct Case {
+    Integer side;  // the face; the glyph area is 4 pixels smaller
+    Integer row;
+    const char* dots;  // columns 0 .. side of that row
+  };
+  const Case cases[] = {
+      {16, 7, "...xx..xx..xx..."},  // 12 x 12: side 2, gap 2
+      {15, 6, "...xx.xx.xx...."},   // 11 x 11: side 2, gap 1
+      {11, 5, "...x.x.x..."},       // 7 x 7: side 1, gap 1
+  };
+  for (const Case& c : cases) {
+    auto b = Canvas(c.side, c.side);
+    DrawButtonFaceKind(b->GetCanvas()->GetHandle(), bfkEllipsis, TRect{0, 0, c.side, c.side}, 0, false, false, false, true);
+    EXPECT_EQ(Row(b.get(), c.row, clBtnText, 0, c.side), c.dots) << c.side;
+  }
+}
+
+TEST_F(ButtonFacesTest, CheckBoxPlacementByAlignmentAndLayout) {
+  struct Case {
+    TRect client;
+    TAlignment alignment;
+    TTextLayout layout;
+    TRect expected;
+  };
+  const Case cases[] = {
+      {{0, 0, 40, 20}, taCenter, tlBottom, {14, 7, 27, 20}},
+      {{0, 0, 40, 20}, taCenter, tlCenter, {14, 4, 27, 17}},
+      {{0, 0, 40, 20}, taLeftJustify, tlTop, {0, 0, 13, 13}},
+      {{0, 0, 40, 20}, taRightJustify, tlTop, {27, 0, 40, 13}},
+      {{5, 5, 15, 12}, taCenter, tlCenter, {5, 5, 15, 12}},  // smaller than the glyph
+  };
+  for (const Case& c : cases) {
+    const TRect r = PlaceCheckBoxRect(c.client, c.alignment, c.layout);
+    EXPECT_EQ((std::array{r.left, r.top, r.right, r.bottom}),
+              (std::array{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}));
+  }
+}
+
+TEST_F(ButtonFacesTest, ColourAndSizeArithmeticRoundsHalfToEven) {
+  EXPECT_EQ(MixColors(clBlack, clWhite, 50), static_cast<TColor>(0x808080));
+  EXPECT_EQ(MixColors(clBlack, clWhite, 0), clBlack);
+  EXPECT_EQ(MixColors(clBlack, clWhite, 100), static_cast<TColor>(0xFFFFFF));
+  EXPECT_EQ(EditButtonHeightForWidth(13, true), 20);
+  EXPECT_EQ(EditButtonHeightForWidth(15, true), 22);
+  EXPECT_EQ(EditButtonHeightForWidth(15, false), 15);
+  const Integer w = MeasureFlatEditButtonWidth();
+  EXPECT_EQ(w % 2, 1);  // classic: odd
+  EXPECT_LE(w, GetSystemMetrics(SM_CXVSCROLL));
+}
+
+TEST_F(ButtonFacesTest, VerticalGradientRunsFromTopToBottomColour) {
+  auto b = Canvas(4, 3);
+  FillVerticalGradient(b->GetCanvas(), TRect{0, 0, 4, 3}, clBlack, clWhite);
+  EXPECT_EQ(b->GetCanvas()->GetPixel(1, 0), clBlack);
+  EXPECT_EQ(b->GetCanvas()->GetPixel(1, 1), static_cast<TColor>(0x808080));
+  EXPECT_EQ(b->GetCanvas()->GetPixel(1, 2), static_cast<TColor>(0xFFFFFF));
+  auto flat = Canvas(4, 1);
+  FillVerticalGradient(flat->GetCanvas(), TRect{0, 0, 4, 1}, clBlack, clWhite);
+  EXPECT_EQ(flat->GetCanvas()->GetPixel(1, 0), clRed);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The calculator driven by typed characters and key clicks on the fake backend: sequences,
+// percentages, errors, digit limits, the equal key's caption and the drop-down's close-up.
+#include "grid/editors/calculator.h"
+
+#include "grid/editors/edit_button_control.h"
+#include "grid/editors/editors_registration.h"
+#include "platform/ui/testing/std_control_test.h"
+
+namespace {
+
+class CalculatorTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterGridEditorsClasses();
+    calc = new TCalculatorEh(form.get());
+    calc->SetParent(form.get());
+    calc->SetLeft(5);
+    calc->SetTop(5);
+    ShowForm();
+    calc->SetFocus();
+    Application->ProcessMessages();
+  }
+  // Types keys; "C" clears first so every row starts fresh.
+  std::string Type(const std::u16string& keys) {
+    InputText(u"c" + keys);
+    Application->ProcessMessages();
+    return calc->DisplayText();
+  }
+  TCalculatorEh* calc = nullptr;  // owned by the form
+};
+
+TEST_F(CalculatorTest, SequencesComputeLeftToRight) {
+  struct Case {
+    std::u16string keys;
+    const char* display;
+  };
+  const Case cases[] = {
+      {u"7+8=", "15"},
+      {u"7+8=*2=", "30"},
+      {u"200+10%", "220"},
+      {u"200*10%", "20"},
+      {u"1/0=", "Error"},
+      {u"1/0=5", "Error"},
+      {u"1/0=5c", "0"},
+      {u"1234567890123456", "123456789012345"},
+      {u"1/3=", "0.333333333333333"},
+      {u"3r", "0.333333333333333"},
+      {u"9s", "3"},
+      {u"9is", "Error"},
+      {u"12\b", "1"},
+      {u"5i\b", "0"},
+      {u"1..5", "1.5"},
+      {u",5", "0.5"},
+      {u"0-5=", "-5"},
+      {u"5+3i=", "2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Type(c.keys), c.display) << std::string(c.keys.begin(), c.keys.end());
+  // A negative number takes 15 digits after its minus sign.
+  Type(u"5i");
+  InputText(u"12345678901234567");
+  Application->ProcessMessages();
+  EXPECT_EQ(calc->DisplayText(), "-512345678901234");
+}
+
+TEST_F(CalculatorTest, TheEqualKeyReadsEqualsWhileAnOperandIsTyped) {
+  struct Case {
+    std::u16string keys;
+    const char* caption;
+  };
+  const Case cases[] = {{u"5+", "Ok"}, {u"5+3", "="}, {u"0+5", "="}, {u"0-5", "="}, {u"5+3=", "Ok"}, {u"5", "Ok"}};
+  for (const Case& c : cases) {
+    Type(c.keys);
+    EXPECT_EQ(calc->Key("spEqual")->GetCaption(), c.caption) << std::string(c.keys.begin(), c.keys.end());
+  }
+}
+
+TEST_F(CalculatorTest, KeysClickedWithTheMouseTypeTheirCharacters) {
+  Type(u"");
+  for (const char* key : {"SpeedButton1", "SpeedButton13", "SpeedButton12", "spEqual"}) {
+    TSpeedButtonEh* b = calc->Key(key);
+    ASSERT_NE(b, nullptr) << key;
+    ClickAt(b, 5, 5);
+  }
+  EXPECT_EQ(calc->DisplayText(), "15");
+  Key(VK_DELETE);
+  EXPECT_EQ(calc->DisplayText(), "0");
+}
+
+class Owner : public TComponent, public IDropDownOwnerEh {
+ public:
+  using TComponent::TComponent;
+  void CloseUp(bool accept) override { closes.push_back(accept); }
+  std::vector<bool> closes;
+};
+
+TEST_F(CalculatorTest, ThePopupComputesOnFirstEnterAndAcceptsOnTheSecond) {
+  Owner owner(nullptr);
+  auto* popup = new TPopupCalculatorEh(&owner);  // owned by owner
+  popup->SetValue(Variant(12.0));
+  popup->HandleKeyChar('+');
+  popup->HandleKeyChar('3');
+  popup->HandleKeyChar(13);
+  EXPECT_EQ(popup->DisplayText(), "15");
+  EXPECT_TRUE(owner.closes.empty());
+  popup->HandleKeyChar(13);
+  EXPECT_EQ(owner.closes, std::vector<bool>{true});
+  EXPECT_EQ(popup->GetValue().AsDouble(), 15.0);
+  // 0 - 5 Enter computes -5 before closing.
+  popup->SetValue(Variant(0.0));
+  for (char k : {'-', '5'}) popup->HandleKeyChar(k);
+  popup->HandleKeyChar(13);
+  EXPECT_EQ(popup->GetValue().AsDouble(), -5.0);
+  popup->HandleKeyChar('/');
+  popup->HandleKeyChar('0');
+  popup->HandleKeyChar('=');
+  EXPECT_EQ(popup->GetValue().VarType(), varError);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The data-aware check box driven by clicks and the space bar: value lists, grayed
+// states, posting, read-only links and data independence.
+#include "grid/editors/db_check_box.h"
+
+#include "grid/editors/editors_registration.h"
+#include "platform/data/data_source.h"
+#include "platform/data/field.h"
+#include "platform/data/testing/memory_data_set.h"
+#include "platform/ui/testing/std_control_test.h"
+
+namespace {
+
+class DBCheckBoxTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterGridEditorsClasses();
+    data = std::make_unique<TMemoryDataSet>(nullptr);
+    data->FieldDefs()->Add("S", ftString, 10);
+    data->FieldDefs()->Add("B", ftBoolean);
+    data->Open();
+    source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(data.get());
+    box = new TDBCheckBoxEh(form.get());
+    box->SetParent(form.get());
+    box->SetBounds(10, 10, 120, 17);
+    box->SetCaption("Box");
+    ShowForm();
+  }
+  void TearDown() override {
+    form.reset();
+    source.reset();
+    data.reset();
+    StdControlTest::TearDown();
+  }
+  void Click() { ClickAt(box, 6, 8); }
+
+  std::unique_ptr<TMemoryDataSet> data;
+  std::unique_ptr<TDataSource> source;
+  TDBCheckBoxEh* box = nullptr;  // owned by the form
+};
+
+TEST_F(DBCheckBoxTest, ValueListsMapTextsAndATrailingSemicolonTakesTheEmptyText) {
+  box->SetValueChecked("Yes;Y");
+  box->SetValueUnchecked("No;N;");
+  box->SetDataSource(source.get());
+  box->SetDataField("S");
+  struct Case {
+    Variant stored;
+    TCheckBoxState state;
+  };
+  const Case cases[] = {{Variant("y"), cbChecked}, {Variant("YES"), cbChecked}, {Variant("n"), cbUnchecked},
+                        {Null(), cbUnchecked},     {Variant("maybe"), cbGrayed}};
+  for (const Case& c : cases) {
+    data->AppendRecord({c.stored, Null()});
+    EXPECT_EQ(box->GetState(), c.state) << VarToStr(c.stored);
+  }
+  box->SetChecked(true);
+  EXPECT_EQ(data->FieldByName("S")->GetAsString(), "Yes");
+  box->SetChecked(false);
+  EXPECT_EQ(data->FieldByName("S")->GetAsString(), "No");
+}
+
+TEST_F(DBCheckBoxTest, BooleanFieldsUseTheirValueUntilTheTextsChange) {
+  data->AppendRecord({Variant("True"), Null()});
+  box->SetDataSource(source.get());
+  box->SetDataField("B");
+  EXPECT_EQ(box->GetState(), cbGrayed);
+  Click();
+  EXPECT_EQ(box->GetState(), cbChecked);
+  data->Post();
+  EXPECT_TRUE(data->FieldByName("B")->GetAsBoolean());
+  box->SetValueChecked("Yes");
+  EXPECT_EQ(box->GetState(), cbGrayed);  // "True" is no longer a ticked text
+}
+
+TEST_F(DBCheckBoxTest, ClicksCycleThroughGrayedAndTheSpaceBarToggles) {
+  box->SetAllowGrayed(true);
+  std::vector<TCheckBoxState> seen;
+  for (int i = 0; i < 3; ++i) {
+    Click();
+    seen.push_back(box->GetState());
+  }
+  EXPECT_EQ(seen, (std::vector<TCheckBoxState>{cbGrayed, cbChecked, cbUnchecked}));
+  box->SetFocus();
+  Key(VK_SPACE);
+  EXPECT_EQ(box->GetState(), cbGrayed);
+}
+
+TEST_F(DBCheckBoxTest, DataIndependentStatesStoreBooleansOrNull) {
+  EXPECT_EQ(box->GetState(), cbUnchecked);
+  EXPECT_TRUE(VariantsEqual(box->DataLink()->OwnValue, Variant(false)));
+  box->SetState(cbGrayed);
+  EXPECT_TRUE(VarIsNull(box->DataLink()->OwnValue));
+  box->SetState(cbChecked);
+  EXPECT_TRUE(VariantsEqual(box->DataLink()->OwnValue, Variant(true)));
+}
+
+TEST_F(DBCheckBoxTest, AReadOnlyLinkIgnoresClicks) {
+  data->AppendRecord({Variant("x"), Variant(false)});
+  box->SetDataSource(source.get());
+  box->SetDataField("B");
+  box->SetReadOnly(true);
+  Click();
+  EXPECT_EQ(box->GetState(), cbUnchecked);
+  EXPECT_EQ(data->State(), dsBrowse);
+}
+
+}  // namespace

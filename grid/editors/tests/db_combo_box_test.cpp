@@ -1,0 +1,219 @@
+// The data-aware combo box: key/value mapping, searching by typing (GBK text through the
+// input method), stepping with the arrow keys, usable items and completion of free text.
+#include "grid/editors/db_combo_box.h"
+
+#include "grid/editors/edit_button_control.h"
+#include "grid/editors/editors_registration.h"
+#include "platform/classes/filer.h"
+#include "platform/data/data_source.h"
+#include "platform/data/field.h"
+#include "platform/data/testing/memory_data_set.h"
+#include "platform/ui/controls/edits.h"
+#include "platform/ui/testing/std_control_test.h"
+
+namespace {
+
+void SetLines(TStrings* s, std::initializer_list<const char*> lines) {
+  s->Clear();
+  for (const char* l : lines) s->Add(l);
+}
+
+class DBComboTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterGridEditorsClasses();
+    data = std::make_unique<TMemoryDataSet>(nullptr);
+    data->FieldDefs()->Add("Kind", ftInteger);
+    data->Open();
+    data->AppendRecord({Variant(2)});
+    source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(data.get());
+    combo = new TDBComboBoxEh(form.get());
+    combo->SetParent(form.get());
+    combo->SetBounds(10, 10, 120, 21);
+    other = new TEdit(form.get());
+    other->SetParent(form.get());
+    other->SetBounds(10, 40, 120, 21);
+    ShowForm();
+  }
+  void TearDown() override {
+    form.reset();
+    source.reset();
+    data.reset();
+    StdControlTest::TearDown();
+  }
+  void BindKinds() {
+    SetLines(combo->GetItems(), {"存在", "开头", "结尾", "匹配"});
+    SetLines(combo->GetKeyItems(), {"0", "1", "2", "3"});
+    combo->SetDataSource(source.get());
+    combo->SetDataField("Kind");
+  }
+  void Focus(TWinControl* c) {
+    c->SetFocus();
+    Application->ProcessMessages();
+  }
+  void Type(const std::u16string& text) {
+    InputText(text);
+    Application->ProcessMessages();
+  }
+  Integer Kind() { return data->FieldByName("Kind")->GetAsInteger(); }
+
+  std::unique_ptr<TMemoryDataSet> data;
+  std::unique_ptr<TDataSource> source;
+  TDBComboBoxEh* combo = nullptr;  // owned by the form
+  TEdit* other = nullptr;
+};
+
+TEST_F(DBComboTest, KeyedBoxShowsTheItemOfTheFieldsKeyAndWritesTheKey) {
+  BindKinds();
+  EXPECT_EQ(combo->GetText(), "结尾");
+  EXPECT_EQ(combo->GetItemIndex(), 2);
+  combo->SetItemIndex(0);
+  EXPECT_EQ(combo->GetText(), "存在");
+  EXPECT_EQ(Kind(), 0);
+  data->Post();
+  EXPECT_EQ(Kind(), 0);
+}
+
+TEST_F(DBComboTest, TypingSearchesTheItemsAndSelectsTheCompletedTail) {
+  BindKinds();
+  Focus(combo);
+  combo->SelectAll();
+  Type(u"开");
+  EXPECT_EQ(combo->GetText(), "开头");
+  EXPECT_EQ(combo->GetSelStart(), 2);
+  EXPECT_EQ(combo->GetSelLength(), 2);
+  Focus(other);
+  EXPECT_EQ(Kind(), 1);
+}
+
+TEST_F(DBComboTest, ArrowKeysStepThroughTheUsableItems) {
+  BindKinds();
+  Focus(combo);
+  struct Step {
+    UINT vk;
+    Integer index;
+  };
+  for (const Step& s : {Step{VK_UP, 1}, {VK_UP, 0}, {VK_UP, 0}, {VK_DOWN, 1}, {VK_DOWN, 2}, {VK_DOWN, 3}, {VK_DOWN, 3}}) {
+    Key(s.vk);
+    EXPECT_EQ(combo->GetItemIndex(), s.index);
+  }
+  EXPECT_EQ(combo->GetText(), "匹配");
+}
+
+TEST_F(DBComboTest, DataIndependentKeysMapBothWaysAndUnknownValuesShowNothing) {
+  SetLines(combo->GetItems(), {"任意匹配", "完全匹配", "起始匹配"});
+  SetLines(combo->GetKeyItems(), {"From any part of field", "Whole field", "From beging of field"});
+  combo->SetText("完全匹配");
+  EXPECT_EQ(combo->GetItemIndex(), 1);
+  EXPECT_EQ(combo->GetValue().AsString(), "Whole field");
+  combo->SetText("nothing like it");
+  EXPECT_EQ(combo->GetItemIndex(), 1);
+  combo->SetValue(Variant("whole field"));  // keys compare with case
+  EXPECT_EQ(combo->GetItemIndex(), -1);
+  EXPECT_EQ(combo->GetText(), "");
+  EXPECT_EQ(combo->GetValue().AsString(), "whole field");
+  SetLines(combo->GetKeyItems(), {"a", "b"});  // three items, two keys: two usable
+  EXPECT_EQ(combo->ItemsCount(), 2);
+  combo->SetItemIndex(2);
+  EXPECT_EQ(combo->GetItemIndex(), -1);
+}
+
+TEST_F(DBComboTest, FreeTextIsCompletedFromTheItemsButNotAfterADot) {
+  SetLines(combo->GetItems(), {"Alpha", "Beta.x"});
+  Focus(combo);
+  Type(u"al");
+  EXPECT_EQ(combo->GetText(), "Alpha");
+  EXPECT_EQ(combo->GetSelStart(), 2);
+  EXPECT_EQ(combo->GetSelLength(), 3);
+  EXPECT_EQ(combo->GetItemIndex(), 0);
+  combo->SetText("");
+  Type(u"Beta.");
+  EXPECT_EQ(combo->GetText(), "Beta.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBComboTest, TheListOpensWithAltDownAndTypedCharactersStayWithTheEdit) {
+  SetLines(combo->GetItems(), {"one", "two", "three"});
+  Focus(combo);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(combo->ListVisible());
+  Key(VK_DOWN);
+  EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 0);
+  Key(VK_DOWN);
+  EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 1);
+  Type(u"!\"&(");  // their codes are those of Page Up, Page Down, Up and Down
+  EXPECT_EQ(combo->GetText(), "!\"&(");
+  EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 1);
+  Key(VK_RETURN);
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_EQ(combo->GetText(), "two");
+  AltKey(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_EQ(combo->GetText(), "two");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBComboTest, TheMainButtonSitsAtTheRightAndOpensAndClosesTheList) {
+  SetLines(combo->GetItems(), {"one", "two"});
+  TEditButtonControlEh* button = combo->ButtonControl(0);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(combo->ButtonWidth(), GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(button->GetLeft() + button->GetWidth(), combo->GetClientWidth());
+  EXPECT_EQ(combo->GetTextAreaRect().right, combo->GetClientWidth() - combo->ButtonWidth());
+  ClickAt(button, 3, 3);
+  EXPECT_TRUE(combo->ListVisible());
+  EXPECT_TRUE(button->GetDown());
+  ClickAt(button, 3, 3);
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_FALSE(button->GetDown());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBComboTest, ALayoutBindsTheKindBoxWithItsKeys) {
+  const char* layout =
+      "object frmRule: TForm\n"
+      "  object dsRule: TDataSource\n"
+      "  end\n"
+      "  object cbbKind: TDBComboBoxEh\n"
+      "    Left = 8\n"
+      "    Top = 5\n"
+      "    Width = 100\n"
+      "    Height = 21\n"
+      "    DataField = 'Kind'\n"
+      "    DataSource = dsRule\n"
+      "    Items.Strings = (\n"
+      "      '存在'\n"
+      "      '开头'\n"
+      "      '结尾'\n"
+      "      '匹配')\n"
+      "    KeyItems.Strings = (\n"
+      "      '0'\n"
+      "      '1'\n"
+      "      '2'\n"
+      "      '3')\n"
+      "  end\n"
+      "end\n";
+  TReader reader(layout, "rule");
+  std::unique_ptr<TComponent> root = reader.ReadRootComponent();
+  auto* kind = dynamic_cast<TDBComboBoxEh*>(root->FindComponent("cbbKind"));
+  auto* rule = dynamic_cast<TDataSource*>(root->FindComponent("dsRule"));
+  ASSERT_NE(kind, nullptr);
+  EXPECT_EQ(kind->GetKeyItems()->Count(), 4);
+  rule->SetDataSet(data.get());
+  EXPECT_EQ(kind->GetText(), "结尾");
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The data-aware edit driven by typing on the fake backend: loading, posting on exit and
+// through Text, Escape, read-only rules, the field's size as MaxLength, data independence.
+#include "grid/editors/db_edit.h"
+
+#include "grid/editors/edit_button_control.h"
+#include "grid/editors/editors_registration.h"
+#include "platform/data/data_source.h"
+#include "platform/data/field.h"
+#include "platform/data/testing/memory_data_set.h"
+#include "platform/ui/controls/edits.h"
+#include "platform/ui/testing/std_control_test.h"
+
+namespace {
+
+class DBEditTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterGridEditorsClasses();
+    data = std::make_unique<TMemoryDataSet>(nullptr);
+    data->FieldDefs()->Add("S", ftString, 20);
+    data->FieldDefs()->Add("T", ftString, 8);
+    data->Open();
+    data->AppendRecord({Variant("abc"), Variant("x")});
+    source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(data.get());
+    edit = new TDBEditEh(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 10, 120, 21);
+    other = new TEdit(form.get());
+    other->SetParent(form.get());
+    other->SetBounds(10, 40, 120, 21);
+    ShowForm();
+  }
+  void TearDown() override {
+    form.reset();
+    source.reset();
+    data.reset();
+    StdControlTest::TearDown();
+  }
+  void Bind() {
+    edit->SetDataSource(source.get());
+    edit->SetDataField("S");
+  }
+  void Focus(TWinControl* c) {
+    c->SetFocus();
+    Application->ProcessMessages();
+  }
+  void Type(const std::u16string& text) {
+    InputText(text);
+    Application->ProcessMessages();
+  }
+  AnsiString S() { return data->FieldByName("S")->GetAsString(); }
+
+  std::unique_ptr<TMemoryDataSet> data;
+  std::unique_ptr<TDataSource> source;
+  TDBEditEh* edit = nullptr;  // owned by the form
+  TEdit* other = nullptr;
+};
+
+TEST_F(DBEditTest, TypedTextPostsWhenTheEditIsLeft) {
+  Bind();
+  EXPECT_EQ(edit->GetText(), "abc");
+  EXPECT_EQ(edit->GetMaxLength(), 20);
+  EXPECT_TRUE(edit->TCustomEdit::GetReadOnly());  // browsing: not writable until typing starts the edit
+  Focus(edit);
+  Key(VK_END);
+  Type(u"de");
+  EXPECT_EQ(data->State(), dsEdit);
+  EXPECT_EQ(S(), "abc");
+  Focus(other);
+  EXPECT_EQ(S(), "abcde");
+  data->Post();
+  EXPECT_EQ(S(), "abcde");
+}
+
+TEST_F(DBEditTest, EscapeShowsTheFieldsValueAgain) {
+  Bind();
+  Focus(edit);
+  Key(VK_END);
+  Type(u"zz");
+  EXPECT_EQ(edit->GetText(), "abczz");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(edit->GetText(), "abc");
+  Focus(other);
+  EXPECT_EQ(S(), "abc");
+}
+
+TEST_F(DBEditTest, TextPostsAtOnceButNotAgainFromOnUpdateData) {
+  Bind();
+  edit->SetText("new");
+  EXPECT_EQ(data->State(), dsEdit);
+  EXPECT_EQ(S(), "new");
+  Integer calls = 0;
+  edit->OnUpdateData = [&](TObject*, bool& handled) {
+    ++calls;
+    edit->SetText("from handler");
+    handled = true;
+  };
+  edit->SetText("ignored");
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(edit->GetText(), "from handler");
+  EXPECT_EQ(S(), "new");
+}
+
+TEST_F(DBEditTest, ReadOnlyStaysReadOnlyInEditState) {
+  Bind();
+  edit->SetReadOnly(true);
+  data->Edit();
+  EXPECT_TRUE(edit->TCustomEdit::GetReadOnly());
+  Focus(edit);
+  Type(u"q");
+  EXPECT_EQ(edit->GetText(), "abc");
+}
+
+TEST_F(DBEditTest, SwitchingTheFieldReleasesTheFieldSizeAsMaxLength) {
+  Bind();
+  EXPECT_EQ(edit->GetMaxLength(), 20);
+  edit->SetDataField("T");
+  EXPECT_EQ(edit->GetMaxLength(), 8);
+  EXPECT_EQ(edit->GetText(), "x");
+}
+
+TEST_F(DBEditTest, WithoutDataTheEditKeepsItsOwnValueAndBecomesWritableWhenTyped) {
+  EXPECT_TRUE(edit->DataLink()->DataIndependent());
+  EXPECT_TRUE(edit->TCustomEdit::GetReadOnly());
+  Focus(edit);
+  Type(u"hi");
+  EXPECT_EQ(edit->GetText(), "hi");
+  Focus(other);
+  EXPECT_EQ(edit->DataLink()->OwnValue.AsString(), "hi");
+  edit->SetValue(Variant(42));
+  EXPECT_EQ(edit->GetText(), "42");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBEditTest, FurtherButtonsSitOutsideTheMainOneAndTakeTheSmallestHeight) {
+  EXPECT_EQ(edit->ButtonWidth(), 0);
+  EXPECT_EQ(edit->GetTextAreaRect().right, edit->GetClientWidth());
+  edit->EditButton()->SetVisible(true);
+  TEditButtonEh* extra = edit->EditButtons()->Add();
+  extra->SetStyle(ebsEllipsisEh);
+  Integer clicks = 0;
+  extra->OnClick = [&](TObject*, bool& handled) {
+    ++clicks;
+    handled = true;
+  };
+  const Integer w = GetSystemMetrics(SM_CXVSCROLL);
+  EXPECT_EQ(edit->ButtonWidth(), 2 * w);
+  TEditButtonControlEh* main = edit->ButtonControl(0);
+  TEditButtonControlEh* outer = edit->ButtonControl(1);
+  EXPECT_EQ(outer->GetLeft(), edit->GetClientWidth() - w);
+  EXPECT_EQ(main->GetLeft(), edit->GetClientWidth() - 2 * w);
+  EXPECT_EQ(main->GetHeight(), outer->GetHeight());
+  ClickAt(outer, 3, 3);
+  EXPECT_EQ(clicks, 1);
+  extra->SetWidth(30);
+  EXPECT_EQ(edit->ButtonWidth(), w + 30);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBEditTest, RecentTextsDropDownWhileTypingAndCharactersStayWithTheEdit) {
+  edit->MRUList()->SetActive(true);
+  for (const char* s : {"apple", "apricot", "banana"}) edit->MRUList()->AddOrPromote(s);
+  Focus(edit);
+  Type(u"ap");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown);
+  EXPECT_EQ(edit->MRUListBox()->GetItems()->Count(), 2);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(edit->MRUListBox()->GetItemIndex(), 1);
+  Key(VK_RETURN);
+  EXPECT_FALSE(edit->MRUList()->DroppedDown);
+  EXPECT_EQ(edit->GetText(), "apricot");
+  // "!" has the code of Page Up: typed, it belongs to the text and the list closes
+  // because nothing begins with it.
+  edit->SetText("");
+  Type(u"a");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown);
+  Type(u"!");
+  EXPECT_EQ(edit->GetText(), "a!");
+  EXPECT_FALSE(edit->MRUList()->DroppedDown);
+  // Backspace on an empty text opens the whole list.
+  edit->SetText("");
+  Key(VK_BACK);
+  EXPECT_TRUE(edit->MRUList()->DroppedDown);
+  EXPECT_EQ(edit->MRUListBox()->GetItems()->Count(), 3);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(edit->MRUList()->DroppedDown);
+  EXPECT_EQ(edit->GetText(), "");
+}
+
+}  // namespace

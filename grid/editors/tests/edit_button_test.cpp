@@ -1,0 +1,148 @@
+// Edit buttons driven by mouse input on the fake backend: the pressed half of up-down
+// buttons, OnDown's auto-repeat timing, clicks, and the settings' clamping and copying.
+#include "grid/editors/edit_button.h"
+#include "grid/editors/edit_button_control.h"
+
+#include "platform/ui/testing/std_control_test.h"
+
+namespace {
+
+class EditButtonTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    button = new TEditButtonControlEh(form.get());
+    button->SetParent(form.get());
+    button->SetStyle(ebsUpDownEh);
+    button->SetBounds(10, 10, 15, 21);
+    button->OnDown = [this](TObject*, bool top, bool& autoRepeat, bool&) {
+      downs.push_back(top ? 'T' : 'B');
+      if (stopAfter > 0 && static_cast<Integer>(downs.size()) >= stopAfter) autoRepeat = false;
+    };
+    button->OnClick = [this](TObject*) { ++clicks; };
+    ShowForm();
+  }
+  void Advance(Cardinal ms) {
+    clock->now += ms;
+    Application->ProcessMessages();
+  }
+
+  TEditButtonControlEh* button = nullptr;  // owned by the form
+  std::string downs;
+  Integer stopAfter = 0;
+  Integer clicks = 0;
+};
+
+TEST_F(EditButtonTest, PressedPartFollowsTheHalfUnderThePointer) {
+  struct Case {
+    Integer height, y, part;
+  };
+  const Case cases[] = {{21, 0, 1}, {21, 9, 1}, {21, 10, 0}, {21, 11, 0}, {21, 12, 2}, {21, 20, 2},
+                        {20, 9, 1}, {20, 10, 0}, {20, 11, 2}, {20, 19, 2}};
+  for (const Case& c : cases) {
+    button->SetHeight(c.height);
+    Press(button, 5, c.y);
+    EXPECT_EQ(button->GetPressedPart(), c.part) << c.height << " " << c.y;
+    Release(button, 5, c.y);
+    EXPECT_EQ(button->GetPressedPart(), 0);
+  }
+  EXPECT_EQ(clicks, 10);  // released over the pressed button, whichever part
+  clicks = 0;
+  button->SetStyle(ebsEllipsisEh);
+  Press(button, 5, 10);
+  EXPECT_EQ(button->GetPressedPart(), 1);
+  Release(button, 5, 10);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(EditButtonTest, HoldingAHalfRepeatsAfter400ThenEvery100UntilReleased) {
+  Press(button, 5, 15);
+  EXPECT_EQ(downs, "B");
+  Advance(kEditButtonRepeatDelay - 1);
+  EXPECT_EQ(downs, "B");
+  Advance(1);
+  EXPECT_EQ(downs, "BB");
+  Advance(kEditButtonRepeatPause);
+  Advance(kEditButtonRepeatPause);
+  EXPECT_EQ(downs, "BBBB");
+  Release(button, 5, 15);
+  Advance(kEditButtonRepeatDelay);
+  EXPECT_EQ(downs, "BBBB");
+  // A handler that clears AutoRepeat ends the repeat.
+  downs.clear();
+  stopAfter = 2;
+  Press(button, 5, 2);
+  Advance(kEditButtonRepeatDelay);
+  Advance(kEditButtonRepeatPause * 3);
+  EXPECT_EQ(downs, "TT");
+  Release(button, 5, 2);
+}
+
+TEST_F(EditButtonTest, LeavingThePressedHalfPopsTheButtonUpWithoutAClick) {
+  Press(button, 5, 15);
+  InputMouseMove(At(button, 5, 3));
+  Application->ProcessMessages();
+  EXPECT_EQ(button->GetPressedPart(), 0);
+  Advance(kEditButtonRepeatDelay);
+  EXPECT_EQ(downs, "B");
+  Release(button, 5, 3);
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(EditButtonTest, HeldDownStaysDownThroughAClick) {
+  button->SetStyle(ebsDropDownEh);
+  button->SetHeldDown(true);
+  ClickAt(button, 5, 5);
+  EXPECT_TRUE(button->GetDown());
+  EXPECT_EQ(button->GetPressedPart(), 1);
+  button->SetHeldDown(false);
+  EXPECT_FALSE(button->GetDown());
+  EXPECT_EQ(button->GetPressedPart(), 0);
+}
+
+TEST_F(EditButtonTest, SettingsClampCopyAndSignalTheOwner) {
+  TEditButtonsEh buttons(form.get(), ItemClassOf<TEditButtonEh>());
+  std::vector<TCollectionItem*> changed;
+  buttons.OnChanged = [&](TObject*, TCollectionItem* item) { changed.push_back(item); };
+  TEditButtonEh* b = buttons.Add();
+  changed.clear();
+  for (auto [set, got] : {std::pair{0, 1}, {-3, 1}, {9, 4}, {3, 3}}) {
+    b->SetNumGlyphs(set);
+    EXPECT_EQ(b->GetNumGlyphs(), got);
+  }
+  ASSERT_FALSE(changed.empty());
+  EXPECT_EQ(changed.back(), b);
+  b->SetStyle(ebsEllipsisEh);
+  b->SetHint("pick");
+  TVisibleEditButtonEh visible(*form);
+  EXPECT_TRUE(visible.GetVisible());
+  EXPECT_EQ(visible.GetShortCut(), TVisibleEditButtonEh::kDefaultShortCut);
+  visible.Assign(b);
+  EXPECT_EQ(visible.GetStyle(), ebsEllipsisEh);
+  EXPECT_EQ(visible.GetHint(), "pick");
+  EXPECT_EQ(visible.GetNumGlyphs(), 3);
+  EXPECT_FALSE(visible.GetVisible());
+}
+
+TEST_F(EditButtonTest, ClickRunsTheHandlerOrTheLinkedAction) {
+  TEditButtonEh b(*form);
+  TCustomAction action(form.get());
+  Integer runs = 0;
+  action.OnExecute = [&](TObject*) { ++runs; };
+  action.SetHint("from action");
+  b.SetAction(&action);
+  EXPECT_EQ(b.GetHint(), "from action");
+  bool handled = false;
+  b.Click(&b, handled);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(runs, 1);
+  action.SetEnabled(false);
+  EXPECT_FALSE(b.GetEnabled());
+  b.OnClick = [&](TObject*, bool& h) { h = false; };
+  handled = true;
+  b.Click(&b, handled);
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(runs, 1);
+}
+
+}  // namespace

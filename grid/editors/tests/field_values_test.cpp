@@ -1,0 +1,125 @@
+// Variant equality with arrays, fields by name lists, the special row's cells and change
+// signalling.
+#include "grid/editors/field_values.h"
+#include "grid/editors/spec_row.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/data/field.h"
+#include "platform/data/testing/memory_data_set.h"
+#include "platform/rtl/exceptions.h"
+
+namespace {
+
+TEST(VariantsEqual, ArraysBoundsEmptyAndNull) {
+  Variant shifted = VarArrayCreate(1, 2, varVariant);
+  shifted.PutElement(1, Variant(1));
+  shifted.PutElement(2, Variant(2));
+  struct Case {
+    Variant a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {Variant(), Null(), false},
+      {Null(), Null(), true},
+      {Variant(), Variant(), true},
+      {Variant(1), Variant(1.0), true},
+      {Variant("a"), Variant("b"), false},
+      {VarArrayOf({Variant(1), Variant(2)}), VarArrayOf({Variant(1), Variant(2)}), true},
+      {VarArrayOf({Variant(1), Variant(2)}), VarArrayOf({Variant(1), Variant(3)}), false},
+      {VarArrayOf({Variant(1), Variant(2)}), shifted, false},
+      {VarArrayOf({Variant(1)}), Variant(1), false},
+      {Variant("x"), Variant(1), false},  // a failed conversion counts as unequal
+  };
+  for (const Case& c : cases) EXPECT_EQ(VariantsEqual(c.a, c.b), c.equal) << &c - cases;
+}
+
+class FieldsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data.FieldDefs()->Add("A", ftInteger);
+    data.FieldDefs()->Add("B", ftString, 10);
+    data.Open();
+    data.AppendRecord({Variant(1), Variant("x")});
+  }
+  TMemoryDataSet data{nullptr};
+};
+
+TEST_F(FieldsTest, FieldsByNamesInOrderAndTheFirstMissingNameRaises) {
+  const TFieldsArrEh fields = GetFieldsArrayByNames(&data, nullptr, "B; A");
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0]->GetFieldName(), "B");
+  EXPECT_EQ(fields[1]->GetFieldName(), "A");
+  TFieldsArrEh partial;
+  try {
+    FindFieldsByNames(&partial, &data, nullptr, "A;C;D");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "Field 'C' not found");
+  }
+  EXPECT_EQ(partial.size(), 1u);
+}
+
+TEST_F(FieldsTest, NullClearsEveryNamedFieldAndValuesGoThroughTheDataSet) {
+  data.Edit();
+  AssignDataSetFieldValues(&data, "A;B", Null());
+  EXPECT_TRUE(data.FieldByName("A")->IsNull());
+  EXPECT_TRUE(data.FieldByName("B")->IsNull());
+  AssignDataSetFieldValues(&data, "A;B", VarArrayOf({Variant(7), Variant("y")}));
+  EXPECT_EQ(data.FieldByName("A")->GetAsInteger(), 7);
+  EXPECT_EQ(data.FieldByName("B")->GetAsString(), "y");
+}
+
+TEST(SpecRow, CellsTextSplitsOnSemicolonsAndQuotes) {
+  struct Case {
+    const char* text;
+    std::vector<AnsiString> cells;
+  };
+  const Case cases[] = {
+      {"a;b", {"a", "b"}},
+      {"a; b", {"a", " b"}},
+      {"\"x;y\";z", {"x;y", "z"}},
+      {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+      {"", {}},
+      {"  a;\tb", {"a", "b"}},
+      {"a;", {"a"}},
+  };
+  for (const Case& c : cases) {
+    TSpecRowEh row(nullptr);
+    row.SetCellsText(c.text);
+    std::vector<AnsiString> cells;
+    for (Integer i = 0; i < row.CellCount(); ++i) cells.push_back(row.CellAt(i));
+    EXPECT_EQ(cells, c.cells) << c.text;
+  }
+  TSpecRowEh row(nullptr);
+  row.SetCellsText("a;b");
+  EXPECT_EQ(row.CellAt(5), "");
+}
+
+TEST(SpecRow, ChangesSignalOnceOutsideLocksAndOnlyForRealChanges) {
+  TSpecRowEh row(nullptr);
+  Integer changes = 0;
+  row.OnChanged = [&](TObject*) { ++changes; };
+  row.SetValue(Null());  // unchanged
+  EXPECT_EQ(changes, 0);
+  row.SetValue(Variant(1));
+  EXPECT_EQ(changes, 1);
+  row.LockChanges();
+  row.SetVisible(true);
+  row.SetCellsText("x");
+  row.GetFont()->SetSize(12);
+  EXPECT_EQ(changes, 1);
+  row.UnlockChanges();
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(row.FontAssigned());
+  EXPECT_EQ(row.GetShortCut(), 32814);
+
+  TSpecRowEh copy(nullptr);
+  copy.Assign(&row);
+  EXPECT_EQ(copy.GetCellsText(), "x");
+  EXPECT_TRUE(copy.GetVisible());
+  EXPECT_TRUE(copy.ColorAssigned());
+  EXPECT_EQ(copy.GetFont()->GetSize(), 12);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// Footer totals kept current through the data set's events: currency arithmetic, NULLs in
+// averages and counts, cancel, delete, filters, external recalculation and chaining of the
+// handlers that were there before.
+#include "grid/editors/footer_sums.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/data/field.h"
+#include "platform/data/testing/memory_data_set.h"
+#include "platform/rtl/arith.h"
+
+namespace {
+
+class FooterSumsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data.FieldDefs()->Add("ID", ftInteger);
+    data.FieldDefs()->Add("V", ftFloat);
+    data.Open();
+  }
+  TDBSum* AddSum(TGroupOperation op, const char* field) {
+    TDBSum* s = producer.SumCollection()->Add();
+    s->SetGroupOperation(op);
+    s->SetFieldName(field);
+    return s;
+  }
+  void Start() { producer.ChangeDataSet(&data); }
+  // Typed in as a user does: insert, set, post.
+  void Append(Integer id, const Variant& v) {
+    data.Append();
+    data.FieldByName("ID")->SetValue(Variant(id));
+    data.FieldByName("V")->SetValue(v);
+    data.Post();
+  }
+  void EditV(const Variant& v) {
+    data.Edit();
+    data.FieldByName("V")->SetValue(v);
+    data.Post();
+  }
+  static double Of(const TDBSum* s) { return static_cast<double>(CurrToFloat(s->Total)); }
+
+  TMemoryDataSet data{nullptr};
+  TDBSumListProducer producer{nullptr};
+};
+
+TEST_F(FooterSumsTest, SumsRoundEachValueToFourDecimals) {
+  TDBSum* sum = AddSum(goSum, "V");
+  Append(1, Variant(1.23456));
+  Start();
+  Append(2, Variant(2.00004));
+  EXPECT_EQ(sum->Total.Value, 32346);
+  data.First();
+  data.Delete();  // lowers the sum by the record's value
+  EXPECT_EQ(sum->Total.Value, 20000);
+}
+
+TEST_F(FooterSumsTest, AveragesAndCountsSkipNulls) {
+  for (auto [id, v] : {std::pair{1, Variant(2)}, {2, Null()}, {3, Variant(4)}}) Append(id, v);
+  TDBSum* avg = AddSum(goAvg, "V");
+  TDBSum* all = AddSum(goCount, "");
+  TDBSum* values = AddSum(goCount, "V");
+  Start();
+  EXPECT_EQ(Of(avg), 3);
+  EXPECT_EQ(Of(all), 3);
+  EXPECT_EQ(Of(values), 2);
+  data.First();
+  data.Next();
+  EditV(Variant(6));  // the null becomes 6
+  EXPECT_EQ(Of(avg), 4);
+  EXPECT_EQ(Of(values), 3);
+  EditV(Null());
+  EXPECT_EQ(Of(avg), 3);
+  EXPECT_EQ(Of(values), 2);
+  Append(4, Null());
+  EXPECT_EQ(Of(all), 4);
+  EXPECT_EQ(Of(values), 2);
+  data.Append();
+  data.FieldByName("V")->SetValue(Variant(100));
+  data.Cancel();
+  EXPECT_EQ(Of(avg), 3);
+  EXPECT_EQ(Of(all), 4);
+}
+
+TEST_F(FooterSumsTest, AFilterChangeIsNoticedAtTheNextScroll) {
+  for (Integer i = 1; i <= 4; ++i) Append(i, Variant(i));
+  TDBSum* sum = AddSum(goSum, "V");
+  Start();
+  EXPECT_EQ(Of(sum), 10);
+  data.SetOnFilterRecord([](TDataSet* d, bool& accept) { accept = d->FieldByName("ID")->GetAsInteger() % 2 == 0; });
+  data.SetFiltered(true);
+  data.First();
+  data.Next();
+  EXPECT_EQ(Of(sum), 6);
+}
+
+TEST_F(FooterSumsTest, ExternalRecalcLeavesTotalsToTheHandler) {
+  Append(1, Variant(5));
+  TDBSum* sum = AddSum(goSum, "V");
+  Integer calls = 0;
+  producer.OnRecalcAll = [&](TObject*) { ++calls; };
+  producer.ChangeExternalRecalc(true);
+  Start();
+  EXPECT_GE(calls, 1);
+  EXPECT_EQ(Of(sum), 0);
+}
+
+TEST_F(FooterSumsTest, HandlersSetBeforeStillRunInTheirOrder) {
+  std::vector<std::string> log;
+  TDBSum* sum = AddSum(goSum, "V");
+  Append(1, Variant(1));
+  data.AfterPost = [&](TDataSet*) { log.push_back("post total " + std::to_string(static_cast<int>(Of(sum)))); };
+  data.BeforeDelete = [&](TDataSet*) { log.push_back("delete total " + std::to_string(static_cast<int>(Of(sum)))); };
+  Start();
+  Append(2, Variant(2));
+  data.Delete();
+  // AfterPost chains after adjusting; BeforeDelete chains before.
+  EXPECT_EQ(log, (std::vector<std::string>{"post total 3", "delete total 3"}));
+  EXPECT_EQ(Of(sum), 1);
+  producer.ChangeActive(false);
+  EXPECT_FALSE(producer.EventsHooked());
+  log.clear();
+  Append(3, Variant(3));
+  EXPECT_EQ(log, (std::vector<std::string>{"post total 0"}));
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The drop-down list's incremental search timing, whole rows and hot tracking, and the
+// size grip's corners.
+#include "grid/editors/popup_list_box.h"
+
+#include "grid/editors/drop_down.h"
+#include "platform/ui/testing/std_control_test.h"
+
+namespace {
+
+class PopupListTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    list = new TPopupListboxEh(form.get());
+    for (const char* s : {"apple", "banana", "bar", "abc"}) list->GetItems()->Add(s);
+    list->SetBounds(50, 50, 100, 100);
+    list->HandleNeeded();
+    ShowForm();
+  }
+  void Char(char c) {
+    SendMessage(list->GetHandle(), WM_CHAR, static_cast<unsigned char>(c), 0);
+    Application->ProcessMessages();
+  }
+  TPopupListboxEh* list = nullptr;  // owned by the form
+};
+
+TEST_F(PopupListTest, TypingWithinTwoSecondsExtendsTheSearch) {
+  Char('b');
+  EXPECT_EQ(list->GetItemIndex(), 1);
+  clock->now += kIncrementalSearchPause;
+  Char('a');
+  Char('r');
+  EXPECT_EQ(list->GetIncrementalText(), "bar");
+  EXPECT_EQ(list->GetItemIndex(), 2);
+  clock->now += kIncrementalSearchPause + 1;
+  Char('a');
+  EXPECT_EQ(list->GetIncrementalText(), "a");
+  EXPECT_EQ(list->GetItemIndex(), 0);
+  for (int i = 0; i < 40; ++i) Char('z');
+  EXPECT_EQ(list->GetIncrementalText().size(), 32u);
+  Char(27);
+  EXPECT_EQ(list->GetIncrementalText(), "");
+}
+
+TEST_F(PopupListTest, HeightKeepsWholeRowsAndAtLeastOne) {
+  list->SetItemHeight(13);
+  ASSERT_EQ(list->GetItemHeight(), 13);
+  list->SetBounds(50, 50, 100, list->BorderHeight() + 13 * 3 + 5);
+  EXPECT_EQ(list->GetVisibleRows(), 3);
+  EXPECT_EQ(list->GetHeight(), list->BorderHeight() + 39);
+  list->SetBounds(50, 50, 100, 4);
+  EXPECT_EQ(list->GetVisibleRows(), 1);
+  list->SetRowCount(0);
+  EXPECT_EQ(list->GetHeight(), list->BorderHeight() + 13);
+}
+
+TEST_F(PopupListTest, TheGripFollowsTheSideThePlacementNames) {
+  struct Case {
+    Byte corner;
+    Integer side;
+    Byte result;
+  };
+  const Case cases[] = {{2, 0, 3}, {2, 1, 2}, {1, 0, 0}, {0, 1, 1}, {3, 1, 2}, {2, 2, 1},
+                        {3, 2, 0}, {1, 3, 2}, {0, 3, 3}, {0, 2, 0}};
+  for (const Case& c : cases) EXPECT_EQ(TSizeGripEh::CornerOnSide(c.corner, c.side), c.result);
+  SendMessage(list->GetHandle(), MSG_GRIP_SIDE, 2, 0);
+  EXPECT_EQ(list->Grip()->GetCorner(), 1);
+  EXPECT_EQ(list->Grip()->GetTop(), 0);
+  EXPECT_EQ(list->Grip()->GetLeft(), list->GetClientWidth() - list->Grip()->GetWidth());
+}
+
+}  // namespace

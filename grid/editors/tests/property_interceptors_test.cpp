@@ -1,0 +1,63 @@
+// The property-interceptor registry and the form interceptor's restoring of bounds.
+#include "grid/editors/property_interceptors.h"
+
+#include "grid/editors/editors_registration.h"
+#include "platform/classes/class_registry.h"
+#include "platform/ui/testing/std_control_test.h"
+
+namespace {
+
+class OtherInterceptor : public TStoragePropertyInterceptor {
+ public:
+  using TStoragePropertyInterceptor::TStoragePropertyInterceptor;
+};
+
+class InterceptorTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterGridEditorsClasses();
+  }
+  // Reads the values through the interceptor's registered properties, as a reader would.
+  static void Read(TFormStoragePropertyInterceptor& i, std::initializer_list<std::pair<const char*, Int64>> values) {
+    const TClassInfo* cls = ClassInfoOf(&i);
+    for (auto [name, value] : values) cls->FindProperty(name)->SetOrd(&i, value);
+    i.AfterRead();
+  }
+};
+
+TEST_F(InterceptorTest, RegisteringATargetAgainKeepsOnlyTheNewerPair) {
+  const TInterceptorClass* registered = FindReadPropertyInterceptor(typeid(TCustomForm));
+  ASSERT_NE(registered, nullptr);
+  EXPECT_EQ(*registered->Type, typeid(TFormStoragePropertyInterceptor));
+  AddReadPropertyInterceptor(typeid(TCustomForm), InterceptorClassOf<OtherInterceptor>());
+  EXPECT_EQ(*FindReadPropertyInterceptor(typeid(TCustomForm))->Type, typeid(OtherInterceptor));
+  RemoveReadPropertyInterceptor(typeid(TCustomForm), InterceptorClassOf<OtherInterceptor>());
+  EXPECT_EQ(FindReadPropertyInterceptor(typeid(TCustomForm)), nullptr);
+  RegisterFormPropertyInterceptor();
+  auto made = FindReadPropertyInterceptor(typeid(TCustomForm))->Create(form.get());
+  EXPECT_TRUE(made->WantsInterception());
+}
+
+TEST_F(InterceptorTest, StoredBoundsAreScaledToTheScreenAndAMaximisedFormKeepsItsState) {
+  TFormStoragePropertyInterceptor i(form.get());
+  Read(i, {{"PixelsPerInch", 120}, {"Left", 100}, {"Top", 50}, {"Width", 500}, {"Height", 250}, {"WindowState", wsMaximized}});
+  EXPECT_EQ(form->GetWindowState(), wsMaximized);
+  EXPECT_EQ(FormRestoredBounds(form.get()).left, 80);
+  EXPECT_EQ(FormRestoredBounds(form.get()).top, 40);
+  EXPECT_EQ(FormRestoredBounds(form.get()).right, 80 + 400);
+  EXPECT_EQ(FormRestoredBounds(form.get()).bottom, 40 + 200);
+}
+
+TEST_F(InterceptorTest, ACentredFormStaysCentredUnlessAPositionWasRead) {
+  form->SetPosition(poScreenCenter);
+  TFormStoragePropertyInterceptor sized(form.get());
+  Read(sized, {{"Width", 300}, {"Height", 200}});
+  EXPECT_EQ(form->GetPosition(), poScreenCenter);
+  TFormStoragePropertyInterceptor placed(form.get());
+  Read(placed, {{"Left", 10}});
+  EXPECT_EQ(form->GetPosition(), poDesigned);
+  EXPECT_EQ(form->GetWidth(), 300);
+}
+
+}  // namespace
