@@ -1,13 +1,15 @@
 #include "app/app_utils.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <charconv>
 #include <cstring>
 #include <vector>
 
+#include "app/app_settings.h"
+#include "app/disk_names.h"
 #include "app/version_section.h"
-#include "platform/classes/ini_files.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/filehandle.h"
@@ -16,10 +18,11 @@
 #include "platform/rtl/settings.h"
 #include "platform/rtl/strings.h"
 #include "platform/ui/window/dialog_service.h"
+#include "platform/ui/window/input.h"
 
 namespace {
 
-std::unique_ptr<TIniFile> settingsFile;  // AppSettings, between start-up and end
+std::unique_ptr<TAppSettings> settingsFile;  // AppSettings, between start-up and end
 AnsiString programPathOverride;          // SetAppProgramPath's choice; empty for the executable
 bool terminateRequested = false;         // RequestTerminate was called
 
@@ -113,12 +116,6 @@ Integer ScanFields(const TCharSet& separators, const TCharSet& blanks, std::stri
     ++i;  // the separator
   }
 }
-
-// FindClose on every way out of a search.
-struct SearchCloser {
-  TSearchRec& rec;
-  ~SearchCloser() { FindClose(rec); }
-};
 
 // ---- ELF reading for GetVersionParts ----
 
@@ -241,12 +238,12 @@ bool FindVersionRecord(THandle handle, VersionRecord& record) {
 void AppUtilsStartup() {
   DateSeparator = '-';
   TimeSeparator = ':';
-  settingsFile = std::make_unique<TIniFile>(ChangeFileExt(AppProgramPath(), ".INI"));
+  settingsFile = std::make_unique<TAppSettings>(ChangeFileExt(AppProgramPath(), ".INI"));
 }
 
 void AppUtilsShutdown() { settingsFile.reset(); }
 
-TIniFile& AppSettings() {
+TAppSettings& AppSettings() {
   if (!settingsFile) throw EInvalidOperation("The settings are not open");
   return *settingsFile;
 }
@@ -262,15 +259,15 @@ AnsiString AppDirectory() { return IncludeTrailingPathDelimiter(ExtractFilePath(
 // ---- Message boxes and the folder browser --------------------------------------------------
 
 void ShowInfoBox(const AnsiString& text, const AnsiString& caption) {
-  CurrentDialogService().MessageBox(nullptr, text, caption, MB_OK | MB_ICONINFORMATION);
+  CurrentDialogService().MessageBox(GetActiveWindow(), text, caption, MB_OK | MB_ICONINFORMATION);
 }
 
 void ShowErrorBox(const AnsiString& text, const AnsiString& caption) {
-  CurrentDialogService().MessageBox(nullptr, text, caption, MB_OK | MB_ICONERROR);
+  CurrentDialogService().MessageBox(GetActiveWindow(), text, caption, MB_OK | MB_ICONERROR);
 }
 
 bool AskYesNo(const AnsiString& text, const AnsiString& caption) {
-  return CurrentDialogService().MessageBox(nullptr, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return CurrentDialogService().MessageBox(GetActiveWindow(), text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 AnsiString BrowseForFolder(const AnsiString& title, const AnsiString& initialFolder) {
@@ -380,36 +377,57 @@ std::unique_ptr<TStringList> SplitFields(std::string_view text, std::string_view
 
 // ---- Files ---------------------------------------------------------------------------------
 
+namespace {
+
+// The entries of a folder (disk bytes), as the program names them, "." and ".." left out.
+// Empty when the folder cannot be read.
+std::vector<std::pair<AnsiString, std::string>> FolderEntries(const std::string& folder) {
+  std::vector<std::pair<AnsiString, std::string>> entries;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return entries;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    entries.emplace_back(NameFromDisk(name), std::string(name));
+  }
+  ::closedir(dir);
+  return entries;
+}
+
+}  // namespace
+
 void EnumerateFiles(bool& abort, const AnsiString& directory, const AnsiString& mask,
                     const TEnumFileCallback& callback, bool recurse, bool pumpMessages) {
   const AnsiString dir = IncludeTrailingPathDelimiter(directory);
-  TSearchRec rec;
-  {
-    SearchCloser closer{rec};
-    constexpr Integer kFileAttr = faReadOnly | faHidden | faSysFile | faVolumeID | faArchive;
-    if (FindFirst(dir + mask, kFileAttr, rec) == 0) {
-      bool first = true;
-      do {
-        if (rec.Name != "." && rec.Name != ".." && (rec.Attr & faDirectory) == 0)
-          callback(dir + rec.Name, rec, abort, recurse);
-        if (!first) {
-          if (pumpMessages && ProcessMessagesHook) ProcessMessagesHook();
-          if (abort) return;
-        }
-        first = false;
-      } while (FindNext(rec) == 0);
+  const std::string diskDir = NameToDisk(dir);
+  const auto entries = FolderEntries(diskDir);
+  bool first = true;
+  for (const auto& [name, diskName] : entries) {
+    if (!MatchesFileMask(name, mask)) continue;
+    // Only regular files (or links to them) are list files: a pipe or a device would block
+    // or never end.
+    struct stat st;
+    if (::stat((diskDir + diskName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    TSearchRec rec;
+    rec.Name = name;
+    rec.Size = static_cast<Int64>(st.st_size);
+    rec.Attr = faArchive | ((st.st_mode & S_IWUSR) == 0 ? faReadOnly : 0);
+    callback(dir + name, rec, abort, recurse);
+    if (!first) {
+      if (pumpMessages && ProcessMessagesHook) ProcessMessagesHook();
+      if (abort) return;
     }
+    first = false;
   }
   // A set abort flag ends the whole enumeration, also between and inside sub-directories.
   if (!recurse || abort) return;
-  SearchCloser closer{rec};
-  if (FindFirst(dir + "*", faAnyFile, rec) != 0) return;
-  do {
-    if ((rec.Attr & faDirectory) == 0 || (rec.Attr & faSymLink) != 0) continue;
-    if (rec.Name == "." || rec.Name == "..") continue;
-    EnumerateFiles(abort, dir + rec.Name, mask, callback, recurse, pumpMessages);
+  for (const auto& [name, diskName] : entries) {
+    struct stat st;
+    // Links to folders are not followed, so a cycle of links cannot recurse without end.
+    if (::lstat((diskDir + diskName).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    EnumerateFiles(abort, dir + name, mask, callback, recurse, pumpMessages);
     if (abort) return;
-  } while (FindNext(rec) == 0);
+  }
 }
 
 Int64 QueryFileSize(const AnsiString& fileName) {
@@ -417,7 +435,7 @@ Int64 QueryFileSize(const AnsiString& fileName) {
   const AnsiString tail = fileName.size() >= 2 ? fileName.substr(fileName.size() - 2) : fileName;
   if (fileName.back() == ':' || tail == ":\\") return -1;
   struct stat st;
-  if (stat(AnsiToUtf8(fileName).c_str(), &st) != 0) return -1;
+  if (stat(NameToDisk(fileName).c_str(), &st) != 0) return -1;
   if (!S_ISREG(st.st_mode)) return -1;
   return static_cast<Int64>(st.st_size);
 }

@@ -15,7 +15,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/types.h"
 
-class TIniFile;
+class TAppSettings;
 class TStringList;
 class TStrings;
 
@@ -31,7 +31,7 @@ void AppUtilsShutdown();
 // The settings object over the program's INI file (AppProgramPath with its extension
 // replaced by ".INI"). Booleans are stored as "1" and "0"; every write reaches the file at
 // once. REQUIRES: AppUtilsStartup has run; raises EInvalidOperation otherwise.
-TIniFile& AppSettings();
+TAppSettings& AppSettings();
 
 // ---- The program and its directory ---------------------------------------------------------
 

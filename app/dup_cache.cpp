@@ -1,5 +1,6 @@
 #include "app/dup_cache.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/rtl/collation.h"
@@ -18,7 +19,7 @@ TTextArena::Ref TTextArena::Add(std::string_view text) {
   const size_t need = lengthSize + text.size();
   if (blocks_.empty() || capacity_ - blocks_.back().Used < need) {
     const size_t size = need > kBlockSize ? need : kBlockSize;
-    blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size)});
+    blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size), size});
     capacity_ = size;
     allocated_ += size;
   }
@@ -36,6 +37,30 @@ TTextArena::Ref TTextArena::Add(std::string_view text) {
 void TTextArena::Clear() {
   blocks_.clear();
   capacity_ = allocated_ = count_ = 0;
+}
+
+void TTextArena::Truncate(size_t count) {
+  if (count >= count_) return;
+  while (!blocks_.empty() && count_ - blocks_.back().Count >= count) {
+    count_ -= blocks_.back().Count;
+    allocated_ -= blocks_.back().Size;
+    blocks_.pop_back();
+  }
+  if (blocks_.empty()) {
+    Clear();
+    return;
+  }
+  Block& last = blocks_.back();
+  size_t keep = count - (count_ - last.Count);  // texts kept in the last block
+  size_t used = 0;
+  for (size_t i = 0; i < keep; ++i) {
+    const std::string_view text = Read(last.Data.get() + used);
+    used = static_cast<size_t>(text.data() + text.size() - last.Data.get());
+  }
+  last.Used = used;
+  last.Count = keep;
+  count_ = count;
+  capacity_ = last.Size;
 }
 
 // ---- TDupCache -----------------------------------------------------------------------------
@@ -142,6 +167,21 @@ bool TDupCache::Contains(std::string_view address) const {
 Integer TDupCache::Count() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return count_;
+}
+
+void TDupCache::RollBack(Integer count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (count < 0 || count >= count_) return;
+  keys_.Truncate(static_cast<size_t>(count));
+  count_ = count;
+  std::fill(slots_.begin(), slots_.end(), UInt64{0});
+  const size_t mask = slots_.size() - 1;
+  keys_.ForEach([&](TTextArena::Ref ref, std::string_view key) {
+    const Cardinal hash = HashKey(key);
+    size_t i = hash & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = SlotTag(hash) | (TTextArena::Pack(ref) + 1);
+  });
 }
 
 void TDupCache::Clear() {

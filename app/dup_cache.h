@@ -37,6 +37,9 @@ class TTextArena {
   std::string_view Get(Ref ref) const { return Read(blocks_[ref >> 32].Data.get() + (ref & 0xFFFFFFFFu)); }
   // Frees every block.
   void Clear();
+  // Keeps the first count texts and drops the ones added after them (and the blocks they
+  // alone took). Nothing happens when count is not below Count().
+  void Truncate(size_t count);
   // A reference in 44 bits (block << 20 | offset): blocks of texts up to the block size
   // hold offsets below 2^20, and a larger text has a block of its own at offset 0.
   static UInt64 Pack(Ref ref) { return ((ref >> 32) << 20) | (ref & 0xFFFFF); }
@@ -70,6 +73,7 @@ class TTextArena {
 
   struct Block {
     std::unique_ptr<char[]> Data;  // the texts
+    size_t Size = 0;               // bytes allocated
     size_t Used = 0;               // bytes taken
     size_t Count = 0;              // texts held
   };
@@ -105,6 +109,10 @@ class TDupCache {
   Integer Count() const;
   // Empties the cache.
   void Clear();
+  // Forgets the addresses added after the first count (a count that Count() gave earlier),
+  // so that a failed operation leaves the cache as it found it. Nothing happens when count
+  // is not below Count().
+  void RollBack(Integer count);
 
   // Every call may come from any thread; each is atomic.
 

@@ -2,12 +2,13 @@
 
 #include <limits>
 
+#include "app/app_settings.h"
 #include "app/app_utils.h"
 #include "app/filters.h"
 #include "app/filters_dialog.h"
 #include "app/progress_form.h"
 #include "platform/classes/class_registry.h"
-#include "platform/classes/ini_files.h"
+#include "platform/rtl/arith.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
 #include "platform/ui/controls/application.h"
@@ -30,7 +31,8 @@ void RegisterExportDialogClass() {
         .Method("FormClose", &TfmExpEmail::FormClose)
         .Method("btnFilterClick", &TfmExpEmail::btnFilterClick)
         .Method("btn2ClickOk", &TfmExpEmail::btn2ClickOk)
-        .Method("edTestNumExit", &TfmExpEmail::edTestNumExit);
+        .Method("edTestNumExit", &TfmExpEmail::edTestNumExit)
+        .Method("edNumberKeyPress", &TfmExpEmail::edNumberKeyPress);
     return true;
   }();
   (void)done;
@@ -51,21 +53,35 @@ AnsiString FormatNumericText(Int64 value) {
 }
 
 Integer ParseNumericText(const AnsiString& text) {
-  Int64 value = 0;
+  // Digits before and after the decimal point; thousands separators stand anywhere.
+  Extended value = 0;
+  Extended scale = 0;  // 0 before the point, then the weight of the next digit
   bool negative = false;
   bool seenDigit = false;
   for (char c : text) {
     if (c >= '0' && c <= '9') {
       seenDigit = true;
-      if (value < Int64{1} << 40) value = value * 10 + (c - '0');
+      if (scale == 0) {
+        if (value < 1e15) value = value * 10 + (c - '0');
+      } else {
+        value += (c - '0') * scale;
+        scale /= 10;
+      }
+    } else if (c == DecimalSeparator && scale == 0) {
+      scale = 0.1;
     } else if (!seenDigit && (c == '-' || c == '(')) {
       negative = true;
     }
   }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<Integer>::max()) return std::numeric_limits<Integer>::max();
-  if (value < std::numeric_limits<Integer>::min()) return std::numeric_limits<Integer>::min();
-  return static_cast<Integer>(value);
+  const Int64 rounded = Round(negative ? -value : value);
+  if (rounded > std::numeric_limits<Integer>::max()) return std::numeric_limits<Integer>::max();
+  if (rounded < std::numeric_limits<Integer>::min()) return std::numeric_limits<Integer>::min();
+  return static_cast<Integer>(rounded);
+}
+
+bool IsNumericKey(char key) {
+  return static_cast<unsigned char>(key) < ' ' || (key >= '0' && key <= '9') || key == '-' ||
+         key == DecimalSeparator || key == ThousandSeparator;
 }
 
 TfmExpEmail::TfmExpEmail(TComponent* owner) : TForm(owner) { RegisterExportDialogClass(); }
@@ -146,7 +162,11 @@ void TfmExpEmail::btn2ClickOk(TObject*) {
     bool& flag;
     ~Done() { flag = false; }
   } done{exporting_};
-  ExportEmails(GetOptions(), inputFiles_, dupCache_, &Filters(), kindWord_);
+  ExportEmails([this] { return GetOptions(); }, inputFiles_, dupCache_, &Filters(), kindWord_);
+}
+
+void TfmExpEmail::edNumberKeyPress(TObject*, char& key) {
+  if (!IsNumericKey(key)) key = '\0';
 }
 
 void TfmExpEmail::edTestNumExit(TObject*) {

@@ -1,21 +1,14 @@
 #include "app/export_task.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <atomic>
 #include <thread>
 
+#include "app/app_settings.h"
 #include "app/app_utils.h"
 #include "app/filters.h"
+#include "app/output_set.h"
 #include "app/text_file.h"
-#include "platform/classes/ini_files.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/datetime.h"
@@ -40,7 +33,7 @@ std::vector<AnsiString> ExportTemplates(const AnsiString& kindWord) {
   return {kindWord, kindWord + ",名称", kindWord + ",名称,联系人"};
 }
 
-void TExportOptions::Load(TIniFile& ini, const AnsiString& kindWord) {
+void TExportOptions::Load(TAppSettings& ini, const AnsiString& kindWord) {
   const TExportOptions d;
   Format = ini.ReadString(kSection, kindWord + "Format", d.Format);
   if (Format.empty()) Format = ExportTemplates(kindWord)[1];
@@ -55,7 +48,7 @@ void TExportOptions::Load(TIniFile& ini, const AnsiString& kindWord) {
   ValueSortKind = ini.ReadInteger(kSection, "ValueSortKind", d.ValueSortKind);
 }
 
-void TExportOptions::Save(TIniFile& ini, const AnsiString& kindWord) const {
+void TExportOptions::Save(TAppSettings& ini, const AnsiString& kindWord) const {
   ini.WriteString(kSection, kindWord + "Format", Format);
   ini.WriteBool(kSection, "Divide", Divide);
   ini.WriteInteger(kSection, "DivideValue", DivideValue);
@@ -159,12 +152,45 @@ UInt64 BigEndian(const std::string& key, size_t from, size_t count) {
   return v;
 }
 
-// The entry of text at locator; key is scratch space.
+// The first bytes of a text whose sort key gives an entry; longer texts are cut (at a
+// character boundary), so that a huge text costs no huge key.
+constexpr size_t kKeyPrefix = 64;
+// Primary weights a cut text's key must hold beyond the entry's 11 bytes, so that the last
+// character's weights (which the cut may have changed) lie beyond them.
+constexpr size_t kPrimaryNeeded = 16;
+// The sort key's separator between its primary and secondary weights.
+constexpr char kLevelSeparator = '\x01';
+
+// The longest start of text of at most limit bytes that ends on a character boundary.
+std::string_view CharPrefix(std::string_view text, size_t limit) {
+  size_t at = 0;
+  while (at < text.size() && at + CharSizeAt(text, at) <= limit) at += CharSizeAt(text, at);
+  return text.substr(0, at);
+}
+
+// The entry of text at locator; key is scratch space. Its 11 key bytes are those of the
+// whole text's key: a cut text yields them from its primary weights, and the cut is made
+// longer while those are too few (ignorable characters carry none).
 SortEntry MakeEntry(std::string_view text, UInt64 locator, std::string& key) {
-  key.clear();
-  AppendAnsiSortKey(text, true, key);
+  for (size_t limit = kKeyPrefix;; limit *= 4) {
+    key.clear();
+    if (text.size() <= limit) {
+      AppendAnsiSortKey(text, true, key);
+      break;
+    }
+    AppendAnsiSortKey(CharPrefix(text, limit), true, key);
+    const size_t primary = std::min(key.find(kLevelSeparator), key.size());
+    if (primary >= kPrimaryNeeded) {
+      key.resize(primary);
+      break;
+    }
+  }
   return SortEntry{BigEndian(key, 0, 8), ((BigEndian(key, 8, 3) >> 4) << 44) | locator};
 }
+
+// Texts up to this size are compared by whole sort keys when their entries tie; longer
+// ones by the locale comparison itself, which needs no key of their size.
+constexpr size_t kWholeKeyLimit = 4096;
 
 // Runs fn(worker) for worker = 0..count-1, on count - 1 new threads and the calling one.
 template <typename Fn>
@@ -200,17 +226,27 @@ void SortEntries(std::vector<SortEntry>& entries, Text text, unsigned workers) {
     i = j;
   }
   std::atomic<size_t> nextRun{0};
+  struct Keyed {
+    std::string Key;  // the whole sort key; empty for a text beyond kWholeKeyLimit
+    bool HasKey;      // Key holds the sort key
+    UInt64 Locator;   // the entry's locator
+  };
   RunWorkers(std::min<unsigned>(workers, static_cast<unsigned>(std::max<size_t>(runs.size(), 1))), [&](unsigned) {
-    std::vector<std::pair<std::string, UInt64>> keyed;
+    std::vector<Keyed> keyed;
     for (size_t r; (r = nextRun.fetch_add(1)) < runs.size();) {
       keyed.clear();
       for (size_t i = runs[r].first; i < runs[r].second; ++i) {
         const UInt64 locator = entries[i].Low & kLocatorMask;
-        keyed.emplace_back(AnsiSortKey(text(locator), true), locator);
+        const std::string_view t = text(locator);
+        const bool small = t.size() <= kWholeKeyLimit;
+        keyed.push_back({small ? AnsiSortKey(t, true) : std::string(), small, locator});
       }
-      std::sort(keyed.begin(), keyed.end());
+      std::sort(keyed.begin(), keyed.end(), [&text](const Keyed& a, const Keyed& b) {
+        const int c = a.HasKey && b.HasKey ? a.Key.compare(b.Key) : AnsiCompareText(text(a.Locator), text(b.Locator));
+        return c != 0 ? c < 0 : a.Locator < b.Locator;
+      });
       for (size_t i = runs[r].first; i < runs[r].second; ++i) {
-        entries[i].Low = (entries[i].Low & ~kLocatorMask) | keyed[i - runs[r].first].second;
+        entries[i].Low = (entries[i].Low & ~kLocatorMask) | keyed[i - runs[r].first].Locator;
       }
     }
   });
@@ -234,62 +270,17 @@ std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, 
 
 // ---- The output ----------------------------------------------------------------------------
 
-namespace {
-
-// The identity of an existing file (device and inode), to recognise one file under two names.
-bool FileIdentity(const AnsiString& fileName, std::pair<UInt64, UInt64>& id) {
-  struct stat st;
-  if (::stat(AnsiToUtf8(fileName).c_str(), &st) != 0) return false;
-  id = {static_cast<UInt64>(st.st_dev), static_cast<UInt64>(st.st_ino)};
-  return true;
-}
-
-// Creates a new empty file in the directory of fileName, named after it, for writing it
-// under a name of its own; permissions as any new file gets (the process's umask).
-AnsiString CreateTempBeside(const AnsiString& fileName) {
-  static std::atomic<Cardinal> counter{0};
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    const AnsiString temp = Format("%s.%x-%x.tmp", {fileName, static_cast<Integer>(::getpid()),
-                                                   static_cast<Integer>(counter.fetch_add(1))});
-    const int fd = ::open(AnsiToUtf8(temp).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return temp;
-    }
-    if (errno != EEXIST) break;
-  }
-  throw InOutError(SetLastErrorFromErrno());
-}
-
-}  // namespace
-
-// The output files of one export: each written under a temporary name beside its final
-// one; Commit renames them all, and destruction without Commit deletes them.
+// The output files of one export (TfmExpEmail.WriteLine): written into a set that is put in
+// place when the whole export has succeeded.
 class TExpToEmail::Output {
  public:
-  Output(const TExportOptions& options, const AnsiString& outputPath,
-         const std::vector<std::pair<UInt64, UInt64>>& inputIds)
-      : options_(options), outputPath_(outputPath), inputIds_(inputIds) {}
-  ~Output() {
-    if (writer_) {
-      try {
-        writer_->Close();
-      } catch (...) {
-        // The file is deleted anyway.
-      }
-      writer_.reset();
-    }
-    for (const auto& file : files_) DeleteFile(file.first);
-  }
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
+  Output(const TExportOptions& options, const AnsiString& outputPath) : options_(options), outputPath_(outputPath) {}
 
-  // TfmExpEmail.WriteLine.
   void WriteLine(std::string_view text) {
     if (options_.Divide) {
-      if (written_ % options_.DivideValue == 0) Open(SplitName(written_ / options_.DivideValue));
+      if (written_ % options_.DivideValue == 0) writer_ = &files_.Begin(SplitName(written_ / options_.DivideValue));
     } else if (written_ == 0) {
-      Open(outputPath_);
+      writer_ = &files_.Begin(outputPath_);
     }
     if (options_.InsertEmail && options_.TestMum > 0 && written_ > 0 && written_ % options_.TestMum == 0) {
       writer_->WriteLine(options_.TestEmail);
@@ -298,20 +289,7 @@ class TExpToEmail::Output {
     ++written_;
   }
 
-  // Closes the open file and gives every file its final name.
-  void Commit() {
-    if (writer_) {
-      writer_->Close();
-      writer_.reset();
-    }
-    while (!files_.empty()) {
-      const auto& file = files_.front();
-      if (std::rename(AnsiToUtf8(file.first).c_str(), AnsiToUtf8(file.second).c_str()) != 0) {
-        throw InOutError(SetLastErrorFromErrno());
-      }
-      files_.erase(files_.begin());
-    }
-  }
+  void Commit() { files_.Commit(); }
 
  private:
   // The name of split file k: the name before its first point, "_k.TXT", in the output's
@@ -320,26 +298,11 @@ class TExpToEmail::Output {
     return ExtractFilePath(outputPath_) + TextBefore(ExtractFileName(outputPath_), ".") + "_" + IntToStr(k) + ".TXT";
   }
 
-  void Open(const AnsiString& fileName) {
-    std::pair<UInt64, UInt64> id;
-    if (FileIdentity(fileName, id) && std::find(inputIds_.begin(), inputIds_.end(), id) != inputIds_.end()) {
-      throw EInOutError(Format("输出文件<%s>是输入文件之一", {fileName}), 0);
-    }
-    if (writer_) {
-      writer_->Close();
-      writer_.reset();
-    }
-    const AnsiString temp = CreateTempBeside(fileName);
-    files_.emplace_back(temp, fileName);
-    writer_ = std::make_unique<TTextFileWriter>(temp, false);
-  }
-
-  const TExportOptions& options_;                       // the export's options
-  AnsiString outputPath_;                               // the chosen output file
-  const std::vector<std::pair<UInt64, UInt64>>& inputIds_;  // the input files, never written
-  std::vector<std::pair<AnsiString, AnsiString>> files_;  // temporary and final name of each file
-  std::unique_ptr<TTextFileWriter> writer_;             // the file being written
-  Integer written_ = 0;                                 // entries written (test addresses not counted)
+  const TExportOptions& options_;      // the export's options
+  AnsiString outputPath_;              // the chosen output file
+  TOutputSet files_;                   // the files written
+  TTextFileWriter* writer_ = nullptr;  // the file being written, in files_
+  Integer written_ = 0;                // entries written (test addresses not counted)
 };
 
 // ---- TExpToEmail ---------------------------------------------------------------------------
@@ -357,19 +320,20 @@ AnsiString AskOutputFile(const AnsiString& initialDir) {
   return fileName;
 }
 
-TExpToEmail::TExpToEmail(const TExportOptions& options, std::vector<AnsiString> inputFiles, TDupCache* dupCache,
+TExpToEmail::TExpToEmail(TExportOptionsSource readOptions, std::vector<AnsiString> inputFiles, TDupCache* dupCache,
                          TFilters* filters, const AnsiString& kindWord)
     : TPlayProgress("导出邮址..."),
-      options_(options),
+      readOptions_(std::move(readOptions)),
       inputFiles_(std::move(inputFiles)),
       dupCache_(dupCache),
       filters_(filters),
       kindWord_(kindWord) {}
 
-TExpToEmail::~TExpToEmail() { StopAndWait(); }
+TExpToEmail::~TExpToEmail() = default;
 
 bool TExpToEmail::Prepare() {
   outputPath_ = AskOutputFile(filters_ != nullptr ? filters_->GetHistoryPath() : AnsiString());
+  options_ = readOptions_();
   template_ = std::make_unique<TLineTemplate>(options_.Format, kindWord_);
   if (outputPath_.empty()) return false;
   Int64 blocks = 0;
@@ -381,25 +345,55 @@ bool TExpToEmail::Prepare() {
   return !inputFiles_.empty();
 }
 
+namespace {
+
+// A field trimmed once more: the splitter trims before it strips the quotes, so a quoted
+// value may still carry blanks inside them.
+std::string_view TrimField(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
 bool TExpToEmail::ParseLine(std::string_view line) {
   const TLineFields fields = SplitLineFields(line);
-  const std::string_view address = fields.Field[0];
+  const std::string_view address = TrimField(fields.Field[0]);
+  const std::string_view name = TrimField(fields.Field[1]);
   if (address.empty()) return false;
-  if (options_.Filter && filters_ != nullptr && filters_->IsRejected(address, fields.Field[1])) return false;
+  if (options_.Filter && filters_ != nullptr && filters_->IsRejected(address, name)) return false;
   if (options_.DelDouble && dupCache_ != nullptr && !dupCache_->Add(address)) return false;
   scratch_.clear();
-  template_->Apply(address, fields.Field[1], fields.Field[2], scratch_);
+  template_->Apply(address, name, TrimField(fields.Field[2]), scratch_);
   lines_.Add(scratch_);
   return true;
 }
 
 void TExpToEmail::Execute() {
-  // A split of 0 (or fewer) entries per file cannot be done: refused before anything is
-  // read, so neither files nor the duplicate cache change.
+  // A failed export writes nothing, so the addresses it added must not keep a retry from
+  // writing them; a cancelled one keeps what it wrote.
+  const Integer cached = dupCache_ != nullptr ? dupCache_->Count() : 0;
+  try {
+    ReadAndWrite();
+  } catch (...) {
+    if (dupCache_ != nullptr) dupCache_->RollBack(cached);
+    throw;
+  }
+}
+
+void TExpToEmail::CheckLinesPerFile() const {
   if (options_.Divide && options_.DivideValue <= 0) {
     throw EInOutError(Format("每个文件的行数(%d)必须大于0", {options_.DivideValue}), 0);
   }
+}
+
+void TExpToEmail::ReadAndWrite() {
+  // Refused before anything is read, and again before anything is written, as the value
+  // may change meanwhile.
+  CheckLinesPerFile();
   Step(0, "准备导出邮址...");
+  options_ = readOptions_();
   SetTotalParts(blockTotal_);
   Integer blocksDone = 0;
   Integer lineCount = 0;
@@ -415,7 +409,7 @@ void TExpToEmail::Execute() {
       if (ParseLine(line)) ++acceptedCount;
       const Integer position = static_cast<Integer>(reader.Position() / TTextFileReader::kBlockSize) + blocksDone;
       if (StepDue(position)) {
-        StepTo(position, Format("读取邮址%d/%d---%d/%d", {acceptedCount, lineCount, i, fileCount}));
+        StepAndReadOptions(position, Format("读取邮址%d/%d---%d/%d", {acceptedCount, lineCount, i, fileCount}));
       }
     }
     blocksDone += static_cast<Integer>(reader.Size() / TTextFileReader::kBlockSize);
@@ -424,14 +418,15 @@ void TExpToEmail::Execute() {
   WriteAll();
 }
 
+void TExpToEmail::StepAndReadOptions(Integer position, const AnsiString& status) {
+  StepTo(position, status);
+  options_ = readOptions_();
+}
+
 void TExpToEmail::WriteAll() {
   if (lines_.Count() == 0) return;
-  std::vector<std::pair<UInt64, UInt64>> inputIds;
-  for (const AnsiString& file : inputFiles_) {
-    std::pair<UInt64, UInt64> id;
-    if (FileIdentity(file, id)) inputIds.push_back(id);
-  }
-  Output output(options_, outputPath_, inputIds);
+  CheckLinesPerFile();
+  Output output(options_, outputPath_);
   const size_t n = lines_.Count();
   if (!options_.ValueSort) {
     lines_.ForEach([&output](TTextArena::Ref, std::string_view line) { output.WriteLine(line); });
@@ -472,9 +467,14 @@ void TExpToEmail::WriteAll() {
   output.Commit();
 }
 
+void ExportEmails(const TExportOptionsSource& readOptions, const std::vector<AnsiString>& inputFiles,
+                  TDupCache* dupCache, TFilters* filters, const AnsiString& kindWord) {
+  auto task = std::make_unique<TExpToEmail>(readOptions, inputFiles, dupCache, filters, kindWord);
+  if (readOptions().Filter && filters != nullptr) filters->LoadSettings();
+  TPlayProgress::Run(std::move(task));
+}
+
 void ExportEmails(const TExportOptions& options, const std::vector<AnsiString>& inputFiles, TDupCache* dupCache,
                   TFilters* filters, const AnsiString& kindWord) {
-  auto task = std::make_unique<TExpToEmail>(options, inputFiles, dupCache, filters, kindWord);
-  if (options.Filter && filters != nullptr) filters->LoadSettings();
-  TPlayProgress::Run(std::move(task));
+  ExportEmails([options] { return options; }, inputFiles, dupCache, filters, kindWord);
 }

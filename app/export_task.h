@@ -10,9 +10,11 @@
 //
 // Every output file is written under a temporary name in its directory and renamed when
 // the whole export has succeeded, so a failed export leaves no half-written file (and no
-// changed one) under the names the user chose; the input files are never written.
+// changed one) under the names the user chose. Every input is read before anything is
+// written, so an output may replace one of the inputs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,7 +23,7 @@
 #include "platform/rtl/types.h"
 
 class TFilters;
-class TIniFile;
+class TAppSettings;
 
 // The orders of the output (ValueSortKind).
 enum TExportOrder : Integer { eoRandom = 0, eoAscending = 1, eoDescending = 2 };
@@ -43,10 +45,13 @@ struct TExportOptions {
   // "DivideValue", "InsertEmail", "TestMum", "TestEmail", "Filter", "DelDouble",
   // "ValueSort", "ValueSortKind", defaults as above. An empty template becomes the second
   // of ExportTemplates.
-  void Load(TIniFile& ini, const AnsiString& kindWord);
+  void Load(TAppSettings& ini, const AnsiString& kindWord);
   // Writes them back under the same keys, in the same order.
-  void Save(TIniFile& ini, const AnsiString& kindWord) const;
+  void Save(TAppSettings& ini, const AnsiString& kindWord) const;
 };
+
+// Reads the options as the export dialog shows them at the moment of the call.
+using TExportOptionsSource = std::function<TExportOptions()>;
 
 // The templates the dialog offers: the kind word; it + ",名称"; it + ",名称,联系人".
 std::vector<AnsiString> ExportTemplates(const AnsiString& kindWord);
@@ -85,10 +90,14 @@ AnsiString AskOutputFile(const AnsiString& initialDir);
 
 class TExpToEmail : public TPlayProgress {
  public:
-  // An export of inputFiles (in order) with options, the duplicate cache dupCache (used when
-  // options.DelDouble), and filters (used when options.Filter; may be null otherwise).
-  // kindWord is the address's placeholder in the template.
-  TExpToEmail(const TExportOptions& options, std::vector<AnsiString> inputFiles, TDupCache* dupCache,
+  // An export of inputFiles (in order) with the options that readOptions gives, the
+  // duplicate cache dupCache (used when DelDouble), and filters (used when Filter; may be
+  // null otherwise). kindWord is the address's placeholder in the template.
+  //
+  // The options apply as they stand when each line is parsed and written: the dialog's
+  // controls change only while messages are processed, so they are read again after every
+  // step of the progress window; the template is the one read by Prepare.
+  TExpToEmail(TExportOptionsSource readOptions, std::vector<AnsiString> inputFiles, TDupCache* dupCache,
               TFilters* filters, const AnsiString& kindWord);
   ~TExpToEmail() override;
 
@@ -102,10 +111,18 @@ class TExpToEmail : public TPlayProgress {
 
   // Parses one line: an entry that passes is formatted into the accepted lines; true then.
   bool ParseLine(std::string_view line);
+  // Raises when splitting is on with fewer than 1 line per file.
+  void CheckLinesPerFile() const;
+  // Reads every input into the accepted lines, then writes them (WriteAll).
+  void ReadAndWrite();
   // Writes the accepted lines in the order the options ask for.
   void WriteAll();
 
-  TExportOptions options_;            // as the dialog stood when the export started
+  // StepTo, then the options as they stand after the messages it processed.
+  void StepAndReadOptions(Integer position, const AnsiString& status);
+
+  TExportOptionsSource readOptions_;  // the dialog's options
+  TExportOptions options_;            // as the dialog stood after the last step
   std::vector<AnsiString> inputFiles_;  // the checked list files, in list order
   TDupCache* dupCache_;               // the main window's duplicate cache
   TFilters* filters_;                 // the filters
@@ -117,7 +134,10 @@ class TExpToEmail : public TPlayProgress {
   std::string scratch_;               // a formatted line
 };
 
-// The export dialog's OK: with options.Filter the filters' settings are loaded first; then
-// the export runs (TPlayProgress::Run) titled "导出邮址...".
+// The export dialog's OK: with Filter on the filters' settings are loaded first; then the
+// export runs (TPlayProgress::Run) titled "导出邮址...".
+void ExportEmails(const TExportOptionsSource& readOptions, const std::vector<AnsiString>& inputFiles,
+                  TDupCache* dupCache, TFilters* filters, const AnsiString& kindWord);
+// The same with options that do not change during the export.
 void ExportEmails(const TExportOptions& options, const std::vector<AnsiString>& inputFiles, TDupCache* dupCache,
                   TFilters* filters, const AnsiString& kindWord);

@@ -1,8 +1,8 @@
 #include "app/filters.h"
 
+#include "app/app_settings.h"
 #include "app/app_utils.h"
 #include "app/text_file.h"
-#include "platform/classes/ini_files.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/gbk.h"
@@ -104,32 +104,16 @@ void TFilters::SetKind(Byte kind) {
 
 void TFilters::LoadSettings() {
   const Byte indexes[4] = {0, 1, valueOK_, valueNo_};
-  for (Byte index : indexes) {
-    // Loaded into a copy, so that a running export never sees a list half filled.
-    TFilterRules rules;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      rules = rules_[index];
-    }
-    LoadRules(rules, index, true);
-    std::lock_guard<std::mutex> lock(mutex_);
-    rules_[index] = std::move(rules);
-  }
-  TIniFile& ini = AppSettings();
-  bool enabled[4];
-  for (int i = 0; i < 4; ++i) enabled[i] = ini.ReadBool(kindWord_, FilterNames[indexes[i]], false);
-  const AnsiString path = ini.ReadString(kindWord_, "HistoryPath", AppDirectory() + "History/");
-  const bool history = ini.ReadBool(kindWord_, "EnableHistory", true);
-  const bool subPath = ini.ReadBool(kindWord_, "EnableSubPath", true);
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (int i = 0; i < 4; ++i) enabled_[indexes[i]] = enabled[i];
-  historyPath_ = path;
-  historyEnabled_ = history;
-  historySubPath_ = subPath;
+  for (Byte index : indexes) LoadRules(rules_[index], index, true);
+  TAppSettings& ini = AppSettings();
+  for (Byte index : indexes) enabled_[index] = ini.ReadBool(kindWord_, FilterNames[index], false);
+  historyPath_ = ini.ReadString(kindWord_, "HistoryPath", AppDirectory() + "History/");
+  historyEnabled_ = ini.ReadBool(kindWord_, "EnableHistory", true);
+  historySubPath_ = ini.ReadBool(kindWord_, "EnableSubPath", true);
 }
 
 void TFilters::SaveSettings() {
-  TIniFile& ini = AppSettings();
+  TAppSettings& ini = AppSettings();
   const Byte indexes[4] = {0, 1, valueOK_, valueNo_};
   for (Byte index : indexes) ini.WriteBool(kindWord_, FilterNames[index], GetEnabled(index));
   ini.WriteString(kindWord_, "HistoryPath", historyPath_);
@@ -137,28 +121,7 @@ void TFilters::SaveSettings() {
   ini.WriteBool(kindWord_, "EnableSubPath", historySubPath_);
 }
 
-bool TFilters::GetEnabled(Byte index) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return enabled_[index & 7];
-}
-
-void TFilters::SetEnabled(Byte index, bool value) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  enabled_[index & 7] = value;
-}
-
-bool TFilters::GetHistoryEnabled() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return historyEnabled_;
-}
-
-void TFilters::SetHistoryEnabled(bool value) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  historyEnabled_ = value;
-}
-
 bool TFilters::IsRejected(std::string_view address, std::string_view name) const {
-  std::lock_guard<std::mutex> lock(mutex_);
   if (historyEnabled_ && history_.Contains(address)) return true;
   if (enabled_[0] && !RulesMatch(rules_[0], name)) return true;
   if (enabled_[1] && RulesMatch(rules_[1], name)) return true;
@@ -200,7 +163,7 @@ void TFilters::CountHistoryFiles() {
 }
 
 bool TFilters::AddHistoryLine(std::string_view line) {
-  // The GUI thread keeps its messages flowing while the load runs on its own thread.
+  if (ProcessMessagesHook) ProcessMessagesHook();
   const TLineFields fields = SplitLineFields(line);
   if (fields.Count < 1 || fields.Field[0].size() <= 5) return false;
   history_.Add(fields.Field[0]);
@@ -226,7 +189,7 @@ void FiltersShutdown() { theFilters.reset(); }
 
 TLoadHistory::TLoadHistory(const AnsiString& title, TFilters* filters) : TPlayProgress(title), filters_(filters) {}
 
-TLoadHistory::~TLoadHistory() { StopAndWait(); }
+TLoadHistory::~TLoadHistory() = default;
 
 bool TLoadHistory::Prepare() {
   filters_->CountHistoryFiles();

@@ -12,7 +12,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -81,7 +80,7 @@ class TFilters : public TObject {
 
   // Whether the entry is rejected: by the history (when on), then the name white and black
   // lists, then the address white and black lists (each when on). An enabled white list
-  // without rules rejects every entry. Any thread may ask.
+  // without rules rejects every entry.
   bool IsRejected(std::string_view address, std::string_view name) const;
 
   // Clears the history and loads it again from the history directory as a task
@@ -91,8 +90,9 @@ class TFilters : public TObject {
   // Lists the "*.txt" files of the history directory (and its sub-directories when on) in
   // HistoryFiles and sums their sizes in 128-byte blocks, rounded up, into the block total.
   void CountHistoryFiles();
-  // Adds the line's first field to the history when it is longer than 5 bytes (an address
-  // already held, letter case ignored, is not added again); true then.
+  // Processes the pending messages, then adds the line's first field to the history when
+  // it is longer than 5 bytes (an address already held, letter case ignored, is not added
+  // again); true then.
   bool AddHistoryLine(std::string_view line);
 
   Byte GetKind() const { return kind_; }
@@ -100,13 +100,13 @@ class TFilters : public TObject {
   Byte GetValueOKIndex() const { return valueOK_; }
   Byte GetValueNoIndex() const { return valueNo_; }
 
-  // The rules of filter index (0 to 7). REQUIRES: no export runs while they change.
+  // The rules of filter index (0 to 7).
   TFilterRules& Rules(Byte index) { return rules_[index]; }
   // Whether filter index (0 to 7) is on.
-  bool GetEnabled(Byte index) const;
-  void SetEnabled(Byte index, bool value);
-  bool GetHistoryEnabled() const;
-  void SetHistoryEnabled(bool value);
+  bool GetEnabled(Byte index) const { return enabled_[index & 7]; }
+  void SetEnabled(Byte index, bool value) { enabled_[index & 7] = value; }
+  bool GetHistoryEnabled() const { return historyEnabled_; }
+  void SetHistoryEnabled(bool value) { historyEnabled_ = value; }
   bool GetHistorySubPath() const { return historySubPath_; }
   void SetHistorySubPath(bool value) { historySubPath_ = value; }
   const AnsiString& GetHistoryPath() const { return historyPath_; }
@@ -128,7 +128,6 @@ class TFilters : public TObject {
   std::unique_ptr<TStringList> historyFiles_;  // HistoryFiles
   Integer historyBlockTotal_ = 0;          // blocks of the listed history files
   bool loading_ = false;                   // a history load runs
-  mutable std::mutex mutex_;               // guards rules_, enabled_ and historyEnabled_ for IsRejected
   TFilterRules rules_[8];                  // per filter index
   bool enabled_[8] = {};                   // per filter index
   bool historyEnabled_ = true;             // reject addresses of the history

@@ -1,12 +1,10 @@
 #include "app/main_form.h"
 
-#include <algorithm>
-
+#include "app/app_settings.h"
 #include "app/app_utils.h"
 #include "app/export_dialog.h"
 #include "app/progress_form.h"
 #include "platform/classes/class_registry.h"
-#include "platform/classes/ini_files.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/controls/actions.h"
 #include "platform/ui/controls/application.h"
@@ -29,7 +27,6 @@ void RegisterMainFormClass() {
     RegisterClass<TfrmEmailFile>("TfrmEmailFile")
         .Method("FormCreate", &TfrmEmailFile::FormCreate)
         .Method("actAddExecute", &TfrmEmailFile::actAddExecute)
-        .Method("actAddDirExecute", &TfrmEmailFile::actAddDirExecute)
         .Method("actDelExecute", &TfrmEmailFile::actDelExecute)
         .Method("actClearExecute", &TfrmEmailFile::actClearExecute)
         .Method("actClearValuesExecute", &TfrmEmailFile::actClearValuesExecute)
@@ -94,23 +91,6 @@ void TfrmEmailFile::actAddExecute(TObject*) {
   if (!dialog.Execute()) return;
   TStrings* files = dialog.GetFiles();
   for (Integer i = 0; i < files->Count(); ++i) AddFile(files->Strings(i));
-}
-
-void TfrmEmailFile::actAddDirExecute(TObject*) {
-  const AnsiString folder = BrowseForFolder("请选择路径：", "");
-  if (folder.empty()) return;
-  std::vector<AnsiString> found;
-  bool abort = false;
-  EnumerateFiles(
-      abort, folder, "*.txt",
-      [&found](const AnsiString& fileName, const TSearchRec&, bool& abortFlag, bool&) {
-        found.push_back(fileName);
-        abortFlag = false;
-      },
-      true, true);
-  // The file system's order is arbitrary: the list shows the files by path.
-  std::sort(found.begin(), found.end());
-  for (const AnsiString& fileName : found) AddFile(fileName);
 }
 
 void TfrmEmailFile::actDelExecute(TObject*) {

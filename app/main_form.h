@@ -1,8 +1,7 @@
 // The main window (TfrmEmailFile): the list of address list files gathered for this run,
 // each with a check box that selects it for the next export, and the duplicate cache that
-// the exports of the run share. Its actions add files (the open dialog) and folders (every
-// "*.txt" file below the chosen folder), delete and clear list items, clear the duplicate
-// cache and open the export dialog with the checked files.
+// the exports of the run share. Its actions add files (the open dialog), delete and clear
+// list items, clear the duplicate cache and open the export dialog with the checked files.
 //
 // The lower pane shows the web page of the home address ([Vorlix] Home= of the settings;
 // empty: nothing is shown). It stays out of view until a loaded page holds the marker text
@@ -37,7 +36,6 @@ class TfrmEmailFile : public TForm {
   // ---- Handlers named by the layout ----
   void FormCreate(TObject* sender);
   void actAddExecute(TObject* sender);
-  void actAddDirExecute(TObject* sender);
   void actDelExecute(TObject* sender);
   void actClearExecute(TObject* sender);
   void actClearValuesExecute(TObject* sender);

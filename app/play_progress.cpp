@@ -7,10 +7,6 @@ std::function<std::unique_ptr<TPlayProgressWindow>()> PlayProgressWindowFactory;
 
 namespace {
 
-// How long the GUI thread waits for the task's next synchronised call before it looks at
-// its own messages again. Only the window's responsiveness depends on it.
-constexpr Cardinal kPumpWaitMs = 15;
-
 // The text of a failure: the message of our exceptions, what() of any other.
 AnsiString FailureMessage(const std::exception_ptr& failure) {
   try {
@@ -26,17 +22,9 @@ AnsiString FailureMessage(const std::exception_ptr& failure) {
 
 }  // namespace
 
-TPlayProgress::TPlayProgress(const AnsiString& title) : doTitle_(title) {}
+TPlayProgress::TPlayProgress(const AnsiString& title) : TComponent(nullptr), doTitle_(title) {}
 
-TPlayProgress::~TPlayProgress() { StopAndWait(); }
-
-void TPlayProgress::StopAndWait() {
-  // Execute uses this object's fields: it must have ended before they go.
-  if (!GetSuspended() && !GetFinished()) {
-    Terminate();
-    WaitFor();
-  }
-}
+TPlayProgress::~TPlayProgress() = default;
 
 void TPlayProgress::Run(std::unique_ptr<TPlayProgress> task) {
   task->elapsedSeconds_ = 0;
@@ -44,23 +32,18 @@ void TPlayProgress::Run(std::unique_ptr<TPlayProgress> task) {
 
   if (PlayProgressWindowFactory) task->window_ = PlayProgressWindowFactory();
   TPlayProgress* self = task.get();
-  if (task->window_) task->window_->Start(task->GetDoTitle(), [self] { self->TimerTick(); });
+  if (task->window_) task->window_->Start(task->doTitle_, [self] { self->TimerTick(); });
   task->SetTotalParts(0);
 
-  task->Resume();
-  // The GUI thread serves the task's synchronised calls and its own messages until the task
-  // has ended. The thread's end wakes CheckSynchronize too.
-  while (!task->GetFinished()) {
-    CheckSynchronize(kPumpWaitMs);
-    if (ProcessMessagesHook) ProcessMessagesHook();
-    task->PollCancel();
+  std::exception_ptr failure;
+  try {
+    task->Execute();
+  } catch (...) {
+    failure = std::current_exception();
   }
-  task->WaitFor();
-  CheckSynchronize(0);
 
-  const std::exception_ptr failure = task->GetFatalException();
   if (task->window_) task->window_->StopTimer();
-  const AnsiString title = task->GetDoTitle();
+  const AnsiString title = task->doTitle_;
   // Finish and the window's end come on every way out, a failing completion box included.
   const auto end = [&task] {
     task->Finish();
@@ -85,42 +68,26 @@ void TPlayProgress::Finish() {}
 
 void TPlayProgress::Execute() {}
 
-void TPlayProgress::WithWindow(const std::function<void(TPlayProgressWindow&)>& call) {
-  Synchronize([this, &call] {
-    if (!window_) return;
-    call(*window_);
-    PollCancel();
-  });
-}
-
-void TPlayProgress::PollCancel() {
-  if (window_ && window_->Cancelled()) Terminate();
-}
+bool TPlayProgress::GetTerminated() const { return window_ && window_->Cancelled(); }
 
 void TPlayProgress::SetTotalParts(Integer total) {
   position_ = 0;
   totalParts_ = total;
-  WithWindow([total](TPlayProgressWindow& w) { w.SetTotalParts(total); });
-}
-
-AnsiString TPlayProgress::GetDoTitle() const {
-  std::lock_guard<std::mutex> lock(titleMutex_);
-  return doTitle_;
+  if (window_) window_->SetTotalParts(total);
 }
 
 void TPlayProgress::SetDoTitle(const AnsiString& title) {
-  {
-    std::lock_guard<std::mutex> lock(titleMutex_);
-    doTitle_ = title;
-  }
-  WithWindow([&title](TPlayProgressWindow& w) { w.SetCaption(title); });
+  doTitle_ = title;
+  if (window_) window_->SetCaption(title);
 }
 
 void TPlayProgress::Step(Integer delta, const AnsiString& status) {
   if (delta > 0) position_ += delta;
-  const Integer position = position_;
-  // Also without a window: the cancel flag is read in there.
-  WithWindow([position, &status](TPlayProgressWindow& w) { w.StepTo(position, status); });
+  if (window_) {
+    window_->StepTo(position_, status);
+  } else if (ProcessMessagesHook) {
+    ProcessMessagesHook();
+  }
 }
 
 bool TPlayProgress::StepDue(Integer position) const {

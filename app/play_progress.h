@@ -1,11 +1,11 @@
 // Cancellable tasks: long operations (the export, the history load) that show a progress
 // window while they work and report completion or failure in a message box.
 //
-// A task is prepared on the GUI thread, does its work (Execute) on a thread of its own, and
-// reports to its window through Synchronize, so every call of TPlayProgressWindow happens on
-// the GUI thread. Meanwhile TPlayProgress::Run keeps the GUI thread's messages flowing, so
-// the caller's windows stay live and the window's Cancel button works. Cancellation is
-// cooperative: Execute reads Terminated between units of work.
+// A task runs inside its caller's handler on the GUI thread. It lets the message loop
+// process pending messages only when it steps (Step, and StepTo when the bar moves by at
+// least a two-hundredth of the total), so the caller's windows stay live and the window's
+// Cancel button works at those points and nowhere else. Cancellation is cooperative:
+// Execute reads GetTerminated between units of work.
 //
 // Life of a task: created (title set, no window) -> Run -> Prepare (false: freed, nothing
 // shown) -> window shown -> Execute -> completion box ("%s完成!" under "提示", unless
@@ -13,16 +13,13 @@
 // and the message, under "错误") -> Finish -> window closed -> task freed. A task runs once.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
-#include "platform/rtl/thread.h"
+#include "platform/classes/component.h"
 #include "platform/rtl/types.h"
 
-// What a running task tells its progress window (TfmPlayProgress). Every call comes on the
-// GUI thread.
+// What a running task tells its progress window (TfmPlayProgress).
 class TPlayProgressWindow {
  public:
   virtual ~TPlayProgressWindow() = default;
@@ -35,7 +32,8 @@ class TPlayProgressWindow {
   // The bar's total; the bar's parts complete go back to 0.
   virtual void SetTotalParts(Integer total) = 0;
   // The bar moves to position; a non-empty status becomes the status line (lbStatus); the
-  // window comes to the front.
+  // pending messages are processed (a click on Cancel takes effect here); the window comes
+  // to the front.
   virtual void StepTo(Integer position, const AnsiString& status) = 0;
   // The elapsed-time line (lblTime) reads text.
   virtual void SetTimeText(const AnsiString& text) = 0;
@@ -51,31 +49,31 @@ class TPlayProgressWindow {
 // TfmPlayProgress; until then (and in headless runs) tasks run without a window.
 extern std::function<std::unique_ptr<TPlayProgressWindow>()> PlayProgressWindowFactory;
 
-class TPlayProgress : public TThread {
+class TPlayProgress : public TComponent {
  public:
-  // The task titled title, PopOnOver set, no window yet.
+  // The task titled title, PopOnOver set, no owner, no window yet.
   explicit TPlayProgress(const AnsiString& title);
   ~TPlayProgress() override;
 
-  // Runs task and frees it: Prepare on the calling (GUI) thread; when it agrees, the window,
-  // Execute on the task's thread, the outcome box, Finish and the window's end. A failure
-  // of Execute is reported in the error box and does not reach the caller; one of Prepare
-  // does. REQUIRES: called on the main thread.
+  // Runs task and frees it: Prepare; when it agrees, the window, Execute, the outcome box,
+  // Finish and the window's end. A failure of Execute is reported in the error box and
+  // does not reach the caller; one of Prepare does. REQUIRES: the GUI thread.
   static void Run(std::unique_ptr<TPlayProgress> task);
 
   // Show the completion box at the end (default true).
   bool GetPopOnOver() const { return popOnOver_; }
   void SetPopOnOver(bool value) { popOnOver_ = value; }
-  // GetTerminated (of the thread): the user cancelled; Execute polls it between units of work.
+  // The user confirmed the cancel question; false without a window.
+  bool GetTerminated() const;
   // The progress total; setting it puts the bar back to 0.
   Integer GetTotalParts() const { return totalParts_; }
   void SetTotalParts(Integer total);
   // The task's title, shown as the window's caption.
-  AnsiString GetDoTitle() const;
+  const AnsiString& GetDoTitle() const { return doTitle_; }
   void SetDoTitle(const AnsiString& title);
 
-  // For Execute: moves the bar by delta (when positive), shows status (when not empty) and
-  // lets the window process the user's input.
+  // For Execute: moves the bar by delta (when positive), shows status (when not empty),
+  // processes the pending messages and brings the window to the front.
   void Step(Integer delta, const AnsiString& status);
   // For Execute: Step(position - parts complete, status) when the move is at least a
   // two-hundredth of the total (StepDue), so a task may call it for every unit of work.
@@ -91,24 +89,15 @@ class TPlayProgress : public TThread {
   Integer GetElapsedSeconds() const { return elapsedSeconds_; }
 
  protected:
-  // Whether the task is to run; true here. Runs on the GUI thread.
+  // Whether the task is to run; true here.
   virtual bool Prepare();
-  // Runs after Execute, also when it failed; nothing here. Runs on the GUI thread.
+  // Runs after Execute, also when it failed; nothing here.
   virtual void Finish();
-  // The work; nothing here. Runs on the task's thread.
-  void Execute() override;
-  // Stops a task that still runs and waits for its end; a descendant whose Execute uses its
-  // own fields calls it in its destructor.
-  void StopAndWait();
+  // The work; nothing here.
+  virtual void Execute();
 
  private:
-  // Runs call on the GUI thread with the window, when there is one.
-  void WithWindow(const std::function<void(TPlayProgressWindow&)>& call);
-  // Takes the window's cancel flag into Terminated. GUI thread.
-  void PollCancel();
-
   std::unique_ptr<TPlayProgressWindow> window_;  // present only while the task runs
-  mutable std::mutex titleMutex_;                 // guards doTitle_ (set on the task's thread)
   AnsiString doTitle_;                            // DoTitle
   Integer totalParts_ = 0;                        // TotalParts
   Integer position_ = 0;                          // the bar's parts complete

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/disk_names.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/consts.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/oserror.h"
 
 namespace {
@@ -34,6 +36,8 @@ EInOutError InOutError(Cardinal code) {
     case ERROR_DISK_FULL:
       return EInOutError(rtlmsg::SDiskFull, c);
     default:
+      // Codes the platform has no text for carry the system's own message.
+      if (code >= ERROR_ERRNO_BASE) return EInOutError(SysErrorMessage(code), c);
       return EInOutError(Format(rtlmsg::SInOutError, {c}), c);
   }
 }
@@ -41,15 +45,21 @@ EInOutError InOutError(Cardinal code) {
 // ---- TTextFileReader -----------------------------------------------------------------------
 
 TTextFileReader::TTextFileReader(const AnsiString& fileName) : buffer_(kReadBuffer) {
-  fd_ = open(AnsiToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+  // Opening never waits (a FIFO would wait for a writer); only a regular file is read, so
+  // a device or a pipe can neither block the reader nor feed it without end.
+  fd_ = open(NameToDisk(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) RaiseErrno();
   struct stat st;
-  if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EACCES : errno;
+  const bool known = fstat(fd_, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    const int err = errno;
     close(fd_);
     fd_ = -1;
-    throw InOutError(ErrnoToError(err));
+    if (!known) throw InOutError(ErrnoToError(err));
+    if (S_ISDIR(st.st_mode)) throw InOutError(ErrnoToError(EACCES));
+    throw EInOutError(Format("<%s>不是普通文件", {fileName}), 0);
   }
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   size_ = static_cast<Int64>(st.st_size);
 }
 
@@ -113,10 +123,12 @@ Int64 TTextFileReader::Position() const {
 
 TTextFileWriter::TTextFileWriter(const AnsiString& fileName, bool append) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-  fd_ = open(AnsiToUtf8(fileName).c_str(), flags, 0666);
+  fd_ = open(NameToDisk(fileName).c_str(), flags, 0666);
   if (fd_ < 0) RaiseErrno();
   buffer_.reserve(kBufferSize);
 }
+
+TTextFileWriter::TTextFileWriter(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
 
 TTextFileWriter::~TTextFileWriter() {
   try {
@@ -150,6 +162,11 @@ void TTextFileWriter::Flush() {
     done += static_cast<size_t>(put);
   }
   buffer_.clear();
+}
+
+void TTextFileWriter::Sync() {
+  Flush();
+  if (fsync(fd_) != 0) RaiseErrno();
 }
 
 void TTextFileWriter::Close() {

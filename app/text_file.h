@@ -60,6 +60,8 @@ class TTextFileWriter {
   // missing), else created anew or emptied. Writes with append reach the end of the file
   // even when another process appends too. Raises EInOutError when it cannot be opened.
   TTextFileWriter(const AnsiString& fileName, bool append);
+  // Takes over fd, a file open for writing, and writes at its position.
+  explicit TTextFileWriter(int fd);
   // Flushes what is buffered; a failure then is lost, so callers that must know call Close.
   ~TTextFileWriter();
   TTextFileWriter(const TTextFileWriter&) = delete;
@@ -72,6 +74,8 @@ class TTextFileWriter {
   void WriteLine(std::string_view text);
   // Hands every buffered byte to the system.
   void Flush();
+  // Flush, then waits until the system has the file's content on disk.
+  void Sync();
   // Flushes and closes; nothing after the first call.
   void Close();
 

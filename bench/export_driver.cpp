@@ -2,8 +2,8 @@
 // (TfmExpEmail) is shown modally, its controls are set by mouse and keyboard input (the
 // template "邮址,名称", duplicate removal on, ascending order, no filter, no split, no test
 // address), "导出" is clicked, a scripted dialog service answers the save dialog with OUT
-// and takes the completion box, and "返回" closes the dialog. The task runs on its thread
-// behind its real progress window.
+// and takes the completion box, and "返回" closes the dialog. The task runs inside the click's
+// handler on the GUI thread behind its real progress window.
 //
 // The windows live on the Qt backend on Qt's offscreen platform, not on the tests' fake
 // backend, so the run pays for what the program pays for: Qt's event loop and wake-ups,

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <vector>
 
+#include "app/app_settings.h"
 #include "app/version_section.h"
-#include "platform/classes/ini_files.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/settings.h"
 #include "platform/ui/window/dialog_service.h"

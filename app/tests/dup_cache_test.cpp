@@ -129,4 +129,24 @@ TEST(TextArena, KeepsTextsOfAnySize) {
   EXPECT_EQ(arena.BlockCount(), 0u);
 }
 
+TEST(DupCache, RollingBackForgetsExactlyTheLaterAddresses) {
+  // Across several blocks of keys (long addresses fill the 1 MB blocks quickly), back to a
+  // count inside a block, inside the first block, and to nothing.
+  TDupCache cache;
+  std::vector<std::string> added;
+  for (int i = 0; i < 3000; ++i) {
+    added.push_back("addr" + std::to_string(i) + std::string(900, 'x') + "@x.com");
+    ASSERT_TRUE(cache.Add(added.back()));
+  }
+  for (const Integer back : {2500, 1200, 3, 0}) {
+    cache.RollBack(back);
+    EXPECT_EQ(cache.Count(), back);
+    for (Integer i = 0; i < 3000; i += 7) EXPECT_EQ(cache.Contains(added[static_cast<size_t>(i)]), i < back) << i;
+    EXPECT_EQ(cache.Contains("ADDR0" + added[0].substr(5)), back > 0) << "found without regard to case";
+  }
+  EXPECT_TRUE(cache.Add(added[5]));
+  cache.RollBack(10);  // not below the count: nothing happens
+  EXPECT_EQ(cache.Count(), 1);
+}
+
 }  // namespace

@@ -8,14 +8,16 @@
 #include <map>
 #include <vector>
 
+#include "app/app_settings.h"
 #include "app/export_dialog.h"
 #include "app/filters_dialog.h"
 #include "app/main_form.h"
 #include "app/tests/road_support.h"
-#include "platform/classes/ini_files.h"
+#include "platform/ui/controls/actions.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/list_controls.h"
 #include "platform/ui/controls/list_view.h"
+#include "platform/ui/controls/menus.h"
 #include "platform/ui/controls/static_controls.h"
 
 using namespace road;
@@ -128,13 +130,27 @@ TEST_F(ExportDialogTest, ClosingSavesTheOptionsAsTheControlsShowThem) {
                ChooseOrder(&d, 1);
                SetCheck(&d, "chkDelDouble", false);
              }});
-  TIniFile& ini = AppSettings();
+  TAppSettings& ini = AppSettings();
   EXPECT_TRUE(ini.ReadBool("Export", "Divide", false));
   EXPECT_EQ(ini.ReadInteger("Export", "DivideValue", 0), 1234);
   EXPECT_EQ(ini.ReadInteger("Export", "TestMum", 0), 50) << "the interval is kept within 50..5000 on leaving";
   EXPECT_EQ(ini.ReadString("Export", "邮址Format", ""), "名称<邮址>");
   EXPECT_EQ(ini.ReadInteger("Export", "ValueSortKind", -1), 1);
   EXPECT_FALSE(ini.ReadBool("Export", "DelDouble", true));
+}
+
+TEST_F(ExportDialogTest, NumericEditsHoldRoundedNumbersAndRefuseOtherKeys) {
+  RunDialog({}, {[](TfmExpEmail& d) {
+               SetNumber(&d, "edDivide", u"1.5");
+               EXPECT_EQ(d.GetOptions().DivideValue, 2);
+               SetNumber(&d, "edDivide", u"2,50x0.5");
+               EXPECT_EQ(Part<TWinControl>(&d, "edDivide")->GetText(), "2,500.5");
+               EXPECT_EQ(d.GetOptions().DivideValue, 2500) << "halves go to the even neighbour";
+               SetNumber(&d, "edTestNum", u"a1b2c0");
+               EXPECT_EQ(Part<TWinControl>(&d, "edTestNum")->GetText(), "120");
+             }});
+  EXPECT_EQ(AppSettings().ReadInteger("Export", "DivideValue", 0), 2500);
+  EXPECT_EQ(AppSettings().ReadInteger("Export", "TestMum", 0), 120);
 }
 
 TEST_F(ExportDialogTest, ExportsInEachOrderWithTheTemplate) {
@@ -309,21 +325,35 @@ TEST_F(ExportDialogTest, AHistoryDirectoryChosenInTheFilterDialogRejectsItsAddre
 
 // A progress window that posts a click on a control (its Cancel button unless told
 // otherwise) when the task steps for the n-th time, so the click is handled inside that step.
+// With a caption instead of n, the click is posted when the task takes that title, and is
+// handled whenever messages are next processed.
 class ClickingWindow : public TPlayProgressWindow {
  public:
-  ClickingWindow(std::unique_ptr<TfmPlayProgress> form, int n, TControl* target = nullptr)
-      : form_(std::move(form)), n_(n), target_(target != nullptr ? target : Part<TControl>(form_.get(), "bnCancel")) {}
-  void Start(const AnsiString& caption, std::function<void()> tick) override { form_->Start(caption, std::move(tick)); }
-  void SetCaption(const AnsiString& caption) override { form_->SetCaption(caption); }
+  ClickingWindow(std::unique_ptr<TfmPlayProgress> form, int n, TControl* target = nullptr, AnsiString caption = {})
+      : form_(std::move(form)),
+        n_(n),
+        target_(target != nullptr ? target : Part<TControl>(form_.get(), "bnCancel")),
+        caption_(std::move(caption)) {}
+  void Start(const AnsiString& caption, std::function<void()> tick) override {
+    form_->Start(caption, std::move(tick));
+    // Out of the way of the dialog's controls that the click may aim at.
+    form_->SetLeft(0);
+    form_->SetTop(0);
+  }
+  void SetCaption(const AnsiString& caption) override {
+    if (!caption_.empty() && caption == caption_) PostClick();
+    form_->SetCaption(caption);
+  }
   void SetTotalParts(Integer total) override { form_->SetTotalParts(total); }
   void StepTo(Integer position, const AnsiString& status) override {
-    if (++steps_ == n_) {
-      const POINT p = Centre(target_);
-      InputMouseMove(p);
-      InputMouseButton(MouseButton::Left, true, p);
-      InputMouseButton(MouseButton::Left, false, p);
-    }
+    if (++steps_ == n_) PostClick();
     form_->StepTo(position, status);
+  }
+  void PostClick() {
+    const POINT p = Centre(target_);
+    InputMouseMove(p);
+    InputMouseButton(MouseButton::Left, true, p);
+    InputMouseButton(MouseButton::Left, false, p);
   }
   void SetTimeText(const AnsiString& text) override { form_->SetTimeText(text); }
   bool Cancelled() const override { return form_->Cancelled(); }
@@ -334,8 +364,20 @@ class ClickingWindow : public TPlayProgressWindow {
   std::unique_ptr<TfmPlayProgress> form_;
   int n_;
   TControl* target_;
+  AnsiString caption_;
   int steps_ = 0;
 };
+
+// The first task gets a clicking window, later ones (nested in it) the plain one.
+template <class... Args>
+void ClickInFirstTask(Args... args) {
+  auto first = std::make_shared<bool>(true);
+  PlayProgressWindowFactory = [first, args...]() -> std::unique_ptr<TPlayProgressWindow> {
+    if (!*first) return NewForm<TfmPlayProgress>();
+    *first = false;
+    return std::make_unique<ClickingWindow>(NewForm<TfmPlayProgress>(), args...);
+  };
+}
 
 TEST_F(ExportDialogTest, ASecondExportIsRefusedWhileOneRuns) {
   WriteBytes(Path("in.txt"), Addresses(0, 20));
@@ -371,6 +413,76 @@ TEST_F(ExportDialogTest, CancelInTheMiddleWritesWhatWasAcceptedAndShowsNoComplet
     if (r.What == ScriptedDialogService::Request::kMessageBox) texts.push_back(r.Text + "|" + r.Caption);
   }
   EXPECT_EQ(texts, (std::vector<AnsiString>{"确实要取消正在读取文件(1/1)<in.txt>吗?|确认"}));
+}
+
+// The filter dialog opened during an export runs inside one of its steps; a history load
+// from there completes before the export reads on, which then rejects the whole history.
+TEST_F(ExportDialogTest, AHistoryLoadedDuringAnExportPausesItAndFiltersTheRest) {
+  std::filesystem::create_directories(Path("hist"));
+  std::string history;
+  for (int i = 0; i < 50; ++i) history += "h" + std::to_string(1000 + i) + "@x.cn\r\n";
+  WriteBytes(Path("hist/a.txt"), history);
+  WriteBytes(Path("hist/b.txt"), "late@x.cn\r\n");
+  AppSettings().WriteString("邮址", "HistoryPath", Path("hist"));
+  WriteBytes(Path("in.txt"), Addresses(0, 150) + history + "late@x.cn\r\n");
+  RunDialog({Path("in.txt")},
+            {[&](TfmExpEmail& d) {
+               SetTemplate(&d, u"邮址");
+               ChooseOrder(&d, 1);
+               SetCheck(&d, "chkFilter", true);
+               ClickInFirstTask(10, Part<TControl>(&d, "btnFilter"));
+               dialogs->AnswerMessage(IDOK);  // the history's completion
+               Export(&d, Path("out.txt"));
+             },
+             [&](TfmExpEmail&) {
+               TCustomForm* f = Screen->GetActiveForm();
+               ASSERT_NE(dynamic_cast<TfrmFilters*>(f), nullptr);
+               Click(Part<TButton>(f, "bnLoadHistory"));
+               Click(Part<TButton>(f, "btn1OK"));
+             }});
+  EXPECT_EQ(Filters().History().Count(), 51);
+  EXPECT_EQ(ReadBytes(Path("out.txt")), Addresses(0, 150));
+  std::vector<AnsiString> texts;
+  for (const auto& r : dialogs->Requests()) {
+    if (r.What == ScriptedDialogService::Request::kMessageBox) texts.push_back(r.Text);
+  }
+  EXPECT_EQ(texts, (std::vector<AnsiString>{"读取历史邮址完成!", "保存...完成!"}));
+}
+
+// Writing processes no messages: a click on Cancel then waits, every line is written and
+// the export reports its completion.
+TEST_F(ExportDialogTest, CancelDuringWritingWaitsUntilEveryLineIsWritten) {
+  WriteBytes(Path("in.txt"), Addresses(0, 300));
+  RunDialog({Path("in.txt")}, {[&](TfmExpEmail& d) {
+               SetTemplate(&d, u"邮址");
+               ChooseOrder(&d, 1);
+               ClickInFirstTask(0, nullptr, AnsiString("保存..."));
+               dialogs->AnswerMessage(IDOK);
+               dialogs->AnswerMessage(IDYES);
+               Export(&d, Path("out.txt"), false);
+             }});
+  EXPECT_EQ(ReadBytes(Path("out.txt")), Addresses(0, 300));
+  ASSERT_FALSE(dialogs->Requests().empty());
+  const auto& first = dialogs->Requests()[1];
+  EXPECT_EQ(first.Text, "保存...完成!");
+}
+
+// A check box changed while the lines are read applies from the next line on.
+TEST_F(ExportDialogTest, OptionsChangedDuringTheReadingApplyFromTheNextLine) {
+  std::string same;
+  for (int i = 0; i < 300; ++i) same += "same@x.cn\r\n";
+  WriteBytes(Path("in.txt"), same);
+  RunDialog({Path("in.txt")}, {[&](TfmExpEmail& d) {
+               SetTemplate(&d, u"邮址");
+               SetCheck(&d, "chkValueSort", false);
+               // Step 1 prepares, step k + 1 follows line k: the click lands after line 100.
+               ClickInFirstTask(101, Part<TControl>(&d, "chkDelDouble"));
+               Export(&d, Path("out.txt"));
+               EXPECT_FALSE(Part<TCheckBox>(&d, "chkDelDouble")->GetChecked());
+             }});
+  std::string expected;
+  for (int i = 0; i < 201; ++i) expected += "same@x.cn\r\n";
+  EXPECT_EQ(ReadBytes(Path("out.txt")), expected);
 }
 
 TEST_F(ExportDialogTest, AnUnreadableInputFailsWithTheTitleAndTheSystemMessage) {
@@ -529,8 +641,8 @@ TEST_F(MainFormTest, DeleteRemovesTheSelectedItemsAndClearRemovesAll) {
   ClickAt(List()->ClientToScreen(Point(r.left + 10, (r.top + r.bottom) / 2)));
   Click(Part<TButton>(form.get(), "bnDel"));
   EXPECT_EQ(form->GetFiles(), (std::vector<AnsiString>{Path("a.txt"), Path("a.txt")}));
-  // The list's popup menu offers the same actions: 增加, 增加目录, 删除, 清空.
-  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
+  // The list's popup menu offers the same actions: 增加, 删除, 清空.
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
     Then([vk] {
       InputKey(vk, true);
       InputKey(vk, false);
@@ -540,17 +652,19 @@ TEST_F(MainFormTest, DeleteRemovesTheSelectedItemsAndClearRemovesAll) {
   EXPECT_EQ(List()->GetItems()->Count(), 0);
 }
 
-TEST_F(MainFormTest, AFolderAddsItsTextFilesAndThoseOfItsSubFolders) {
-  std::filesystem::create_directories(Path("lists/sub"));
-  WriteBytes(Path("lists/2.txt"), "");
-  WriteBytes(Path("lists/1.txt"), "");
-  WriteBytes(Path("lists/note.doc"), "");
-  WriteBytes(Path("lists/sub/3.txt"), "");
+TEST_F(MainFormTest, OffersExactlyItsFiveActionsOnButtonsAndInThePopupMenu) {
   Start();
-  dialogs->AnswerFolder(Path("lists"));
-  Click(Part<TButton>(form.get(), "bnAddDir"));
-  EXPECT_EQ(form->GetFiles(),
-            (std::vector<AnsiString>{Path("lists/1.txt"), Path("lists/2.txt"), Path("lists/sub/3.txt")}));
+  std::vector<AnsiString> actions, buttons, items;
+  for (Integer i = 0; i < form->ComponentCount(); ++i) {
+    TComponent* c = form->Components(i);
+    if (auto* a = dynamic_cast<TAction*>(c)) actions.push_back(a->GetCaption());
+    if (auto* b = dynamic_cast<TButton*>(c)) buttons.push_back(b->GetCaption());
+  }
+  TMenuItem* menu = Part<TPopupMenu>(form.get(), "pm1")->GetItems();
+  for (Integer i = 0; i < menu->Count(); ++i) items.push_back(menu->Items(i)->GetCaption());
+  EXPECT_EQ(actions, (std::vector<AnsiString>{"增加", "删除", "清空", "导出", "清空重复缓存"}));
+  EXPECT_EQ(buttons, (std::vector<AnsiString>{"增加", "删除", "清空", "清空重复缓存", "导出"}));
+  EXPECT_EQ(items, (std::vector<AnsiString>{"增加", "删除", "清空", "-", "清空重复缓存", "-", "导出"}));
 }
 
 TEST_F(MainFormTest, EachPageWithTheMarkerRevealsTheLowerPaneAndGrowsTheWindow) {

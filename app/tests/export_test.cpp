@@ -6,9 +6,10 @@
 #include <map>
 #include <set>
 
+#include "app/app_settings.h"
 #include "app/filters.h"
+#include "app/output_set.h"
 #include "app/tests/task_fixture.h"
-#include "platform/classes/ini_files.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/random.h"
 
@@ -89,6 +90,8 @@ TEST_F(ExportTest, LinesBecomeEntriesByTheTemplate) {
       {"empty lines and empty first fields skipped", "邮址", "\r\n,y\r\n  ,y\r\nz@z\r\n", "z@z\r\n"},
       {"placeholder words inside values stay", "邮址,名称,联系人", "a@b,联系人,名称\r\n", "a@b,联系人,名称\r\n"},
       {"template without placeholders", "固定", "a@b\r\nc@d\r\n", "固定\r\n固定\r\n"},
+      {"blanks inside quotes are trimmed too", "[邮址][名称][联系人]", "\" sp@x.com \",' 名 ',\"\t人 \"\r\n",
+       "[sp@x.com][名][人]\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,6 +158,28 @@ TEST_F(ExportTest, Orders) {
     Export({"in.txt"}, "out.txt");
     EXPECT_EQ(Get("out.txt"), c.output) << c.kind;
   }
+}
+
+TEST_F(ExportTest, DigitsAndLatinLettersComeBeforeChineseWhichFollowsPinyin) {
+  Put("in.txt", "张@x\r\nb@x\r\n李@x\r\n1@x\r\nA@x\r\n啊@x\r\n9@x\r\nZ@x\r\n");
+  options_.Format = "邮址";
+  options_.ValueSort = true;
+  options_.ValueSortKind = eoAscending;
+  Export({"in.txt"}, "out.txt");
+  EXPECT_EQ(Get("out.txt"), "1@x\r\n9@x\r\nA@x\r\nb@x\r\nZ@x\r\n啊@x\r\n李@x\r\n张@x\r\n");
+}
+
+TEST_F(ExportTest, EntriesThatCompareEqualKeepInputOrderAscendingAndReverseItDescending) {
+  Put("in.txt", "B@x\r\nb@x\r\na@x\r\nb@X\r\n");
+  options_.Format = "邮址";
+  options_.DelDouble = false;
+  options_.ValueSort = true;
+  options_.ValueSortKind = eoAscending;
+  Export({"in.txt"}, "out.txt");
+  EXPECT_EQ(Get("out.txt"), "a@x\r\nB@x\r\nb@x\r\nb@X\r\n");
+  options_.ValueSortKind = eoDescending;
+  Export({"in.txt"}, "out.txt");
+  EXPECT_EQ(Get("out.txt"), "b@X\r\nb@x\r\nB@x\r\na@x\r\n");
 }
 
 TEST_F(ExportTest, LargeSortsKeepTheLocaleOrderAcrossBlocksAndThreads) {
@@ -232,11 +257,16 @@ TEST(SortOrderText, MatchesTheLocaleComparison) {
   // Long shared beginnings (beyond the keys' first 16 bytes), case variants, Chinese, and
   // equal texts, which keep their input order.
   std::vector<std::string> texts;
-  const char* stems[] = {"averyveryverylongcommonbeginning", "AVeryVeryVeryLongCommonBeginning", "张三", "zhang",
-                         "李四", "", "a", "A", "b"};
+  // Texts longer than the part of a text its first key bytes are taken from, differing
+  // only beyond it, or in letter case only.
+  std::string chinese;
+  for (int i = 0; i < 60; ++i) chinese += "张";
+  const std::string stems[] = {"averyveryverylongcommonbeginning", "AVeryVeryVeryLongCommonBeginning", "张三", "zhang",
+                               "李四", "", "a", "A", "b", std::string(150, 'q'), std::string(150, 'Q'), chinese,
+                               chinese + "李"};
   RandSeed = 7;
   for (int i = 0; i < 3000; ++i) {
-    std::string s = stems[Random(9)];
+    std::string s = stems[Random(13)];
     for (int k = Random(4); k > 0; --k) s += static_cast<char>('a' + Random(3));
     if (Random(2)) s += Random(2) ? "X" : "x";
     texts.push_back(s);
@@ -352,6 +382,13 @@ TEST_F(ExportTest, FiltersRejectByNameAndAddress) {
   }
 }
 
+TEST_F(ExportTest, AQuotedPaddedAddressIsTheSameEntryAsItsPlainTwin) {
+  Put("in.txt", "\" sp@x.com \",a\r\nsp@x.com,b\r\n");
+  Export({"in.txt"}, "out.txt");
+  EXPECT_EQ(Get("out.txt"), "sp@x.com,a\r\n");
+  EXPECT_TRUE(cache_.Contains("sp@x.com"));
+}
+
 TEST_F(ExportTest, RejectedEntriesDoNotEnterTheDuplicateCache) {
   Put("in.txt", "old@x.com\r\nnew@x.com\r\n");
   filters_.History().Add("OLD@x.com");
@@ -388,7 +425,6 @@ TEST_F(ExportTest, FailuresReportTitleAndMessageAndWriteNothing) {
       {"missing input", {"in.txt", "gone.txt"}, "out.txt", false, "错误: 正在读取文件(2/2)<gone.txt>失败\r\nFile not found"},
       {"unwritable output", {"in.txt"}, "nodir/out.txt", false, "错误: 保存...失败\r\n"},
       {"split of 0", {"in.txt"}, "out.txt", true, "错误: 导出邮址...失败\r\n每个文件的行数(0)必须大于0"},
-      {"output is an input", {"in.txt"}, "in.txt", false, "错误: 保存...失败\r\n输出文件<"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -407,19 +443,59 @@ TEST_F(ExportTest, FailuresReportTitleAndMessageAndWriteNothing) {
   }
 }
 
-TEST_F(ExportTest, FailedWriteKeepsTheFormerOutputs) {
-  // The second split file would overwrite an input: refused after the first was written.
-  Put("in.txt", NumberedLines(1, 4));
-  Put("list_0.TXT", "former 0\r\n");
-  Put("list_1.TXT", "former 1\r\n");
+TEST_F(ExportTest, ASplitExportReplacesAllItsFilesOrNone) {
+  Put("in.txt", NumberedLines(1, 7));
   options_.Divide = true;
   options_.DivideValue = 3;
-  Export({"in.txt", "list_1.TXT"}, "list.txt");
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].Caption, "错误");
-  EXPECT_EQ(Get("list_0.TXT"), "former 0\r\n");
-  EXPECT_EQ(Get("list_1.TXT"), "former 1\r\n");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"in.txt", "list_0.TXT", "list_1.TXT"}));
+  const std::vector<std::string> former = {"in.txt", "list_0.TXT", "list_1.TXT", "list_2.TXT"};
+  const auto putFormer = [this] {
+    Put("list_0.TXT", "former 0\r\n");
+    Put("list_1.TXT", "former 1\r\n");
+  };
+  const auto expectFormer = [this](const std::vector<std::string>& entries) {
+    EXPECT_EQ(Get("list_0.TXT"), "former 0\r\n");
+    EXPECT_EQ(Get("list_1.TXT"), "former 1\r\n");
+    EXPECT_EQ(Entries(), entries) << "no temporary or set-aside file is left";
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].Caption, "错误");
+    boxes_.clear();
+  };
+  // A directory where the last file goes: refused before anything is replaced.
+  putFormer();
+  std::filesystem::create_directory(Path("list_2.TXT"));
+  Export({"in.txt"}, "list.txt");
+  expectFormer(former);
+  std::filesystem::remove(Path("list_2.TXT"));
+  // The second rename fails: the first file gets its former content back.
+  int renames = 0;
+  OutputRenameSeam = [&renames](const std::string& from, const std::string& to) {
+    if (from.find(".tmp") != std::string::npos && ++renames == 2) {
+      errno = EIO;
+      return -1;
+    }
+    return std::rename(from.c_str(), to.c_str());
+  };
+  Export({"in.txt"}, "list.txt");
+  OutputRenameSeam = nullptr;
+  expectFormer({"in.txt", "list_0.TXT", "list_1.TXT"});
+  // A retry writes every file: the failed runs left the duplicate cache as they found it.
+  EXPECT_EQ(cache_.Count(), 0);
+  Export({"in.txt"}, "list.txt");
+  EXPECT_EQ(cache_.Count(), 7);
+  EXPECT_EQ(Get("list_0.TXT"), NumberedLines(1, 3));
+  EXPECT_EQ(Get("list_1.TXT"), NumberedLines(4, 3));
+  EXPECT_EQ(Get("list_2.TXT"), NumberedLines(7, 1));
+  EXPECT_EQ(Entries(), former);
+}
+
+TEST_F(ExportTest, AnExportMayReplaceOneOfItsOwnInputs) {
+  Put("in.txt", "b@x.com\r\na@x.com\r\n");
+  options_.Format = "邮址";
+  options_.ValueSort = true;
+  options_.ValueSortKind = eoAscending;
+  Export({"in.txt"}, "in.txt");
+  EXPECT_EQ(Get("in.txt"), "a@x.com\r\nb@x.com\r\n");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"提示: 保存...完成!"});
 }
 
 // ---- Options -------------------------------------------------------------------------------

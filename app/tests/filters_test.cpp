@@ -1,7 +1,7 @@
 #include "app/filters.h"
 
+#include "app/app_settings.h"
 #include "app/tests/task_fixture.h"
-#include "platform/classes/ini_files.h"
 #include "platform/rtl/random.h"
 
 namespace {
@@ -126,7 +126,7 @@ TEST_F(FiltersTest, SettingsLoadAndSave) {
   EXPECT_TRUE(filters_.GetHistorySubPath());
   EXPECT_EQ(filters_.GetHistoryPath(), AppDirectory() + "History/");
 
-  TIniFile& ini = AppSettings();
+  TAppSettings& ini = AppSettings();
   ini.WriteBool("邮址", "名称黑名单", true);
   ini.WriteBool("邮址", "邮址白名单", true);
   ini.WriteString("邮址", "HistoryPath", "/h/");

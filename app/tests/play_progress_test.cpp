@@ -10,7 +10,6 @@ class ScriptTask : public TPlayProgress {
   ScriptTask(const AnsiString& title, std::function<void(ScriptTask&)> work, bool prepared = true,
              int* finished = nullptr)
       : TPlayProgress(title), work_(std::move(work)), prepared_(prepared), finished_(finished) {}
-  ~ScriptTask() override { StopAndWait(); }
 
  protected:
   bool Prepare() override {
@@ -103,12 +102,9 @@ TEST_F(PlayProgressTest, StepToMovesByAtLeastATwoHundredthOfTheTotal) {
 }
 
 TEST_F(PlayProgressTest, TimerCountsElapsedSeconds) {
-  TPlayProgress::Run(std::make_unique<ScriptTask>("任务", [this](ScriptTask& t) {
-    // The window's timer runs on the GUI thread; here it is fired from there twice.
-    TThread::Synchronize(&t, [this] {
-      window_.Tick();
-      window_.Tick();
-    });
+  TPlayProgress::Run(std::make_unique<ScriptTask>("任务", [this](ScriptTask&) {
+    window_.Tick();
+    window_.Tick();
   }));
   EXPECT_NE(std::find(window_.Calls.begin(), window_.Calls.end(), "Time 用时:2秒"), window_.Calls.end());
 }

@@ -160,7 +160,14 @@ TABSCompressedBLOBStream::CodecBuffer TABSCompressedBLOBStream::DecompressBlock(
                           {at, base_.GetSize(), h.CompressedSize, got});
     void* out = nullptr;
     Integer outSize = h.UncompressedSize;
-    const bool ok = ABSDecompressBuffer(descriptor_.Algorithm, compressed.get(), h.CompressedSize, out, outSize);
+    bool ok = ABSDecompressBuffer(descriptor_.Algorithm, compressed.get(), h.CompressedSize, out, outSize);
+    if (!ok) {
+      // The data may be sound and only larger than the header says: a second, still bounded
+      // attempt finds its size, so that the error names both sizes.
+      outSize = static_cast<Integer>(
+          std::min<Int64>(Int64{2} * std::max(h.UncompressedSize, descriptor_.BlockSize), 0x7FFFFFFF));
+      ok = ABSDecompressBuffer(descriptor_.Algorithm, compressed.get(), h.CompressedSize, out, outSize);
+    }
     result.data.reset(out);
     result.size = outSize;
     if (!ok)

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -10,7 +12,9 @@
 #include <vector>
 
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_windows.h"
 #include "platform/rtl/codepage.h"
+#include "platform/ui/window/input.h"
 
 namespace {
 
@@ -31,6 +35,10 @@ struct ButtonDef {
   int result;
   QMessageBox::ButtonRole role;
 };
+
+// The buttons of a message box, in the system's language (Chinese), in kDialogButtons order;
+// message dialogs keep the platform's own English captions.
+constexpr const char* kSystemButtonCaptions[] = {"是", "否", "确定", "取消", "中止", "重试", "忽略"};
 
 // The buttons of a message dialog, in TMsgDlgBtn order.
 constexpr ButtonDef kDialogButtons[] = {
@@ -57,14 +65,27 @@ QMessageBox::Icon IconOfMessageBox(UINT type) {
   }
 }
 
+// The native window of owner (or of the active window when owner is null), if any.
+QWindow* NativeWindowOf(HWND owner) {
+  if (owner == nullptr) owner = GetActiveWindow();
+  if (owner == nullptr) return nullptr;
+  const QVariant wanted = QVariant::fromValue(reinterpret_cast<quintptr>(owner));
+  for (QWindow* w : QGuiApplication::topLevelWindows()) {
+    if (w->property(kHwndProperty) == wanted) return w;
+  }
+  return nullptr;
+}
+
 // Runs box with the given buttons (bit per kDialogButtons entry); returns the result of the
-// button pressed, or cancelResult when the box was closed otherwise.
-int RunBox(QMessageBox& box, UINT buttons, int defaultIndex, int cancelResult) {
+// button pressed, or cancelResult when the box was closed otherwise. With systemCaptions
+// the buttons read as the system's own boxes do.
+int RunBox(QMessageBox& box, UINT buttons, int defaultIndex, int cancelResult, bool systemCaptions = false) {
   std::vector<std::pair<QAbstractButton*, int>> made;
   for (int i = 0; i < static_cast<int>(std::size(kDialogButtons)); ++i) {
     if (!(buttons & (1u << i))) continue;
     const ButtonDef& def = kDialogButtons[i];
-    QPushButton* b = box.addButton(QString::fromUtf8(def.caption), def.role);
+    const bool system = systemCaptions && i < static_cast<int>(std::size(kSystemButtonCaptions));
+    QPushButton* b = box.addButton(QString::fromUtf8(system ? kSystemButtonCaptions[i] : def.caption), def.role);
     made.emplace_back(b, def.result);
     if (i == defaultIndex) box.setDefaultButton(b);
     if (def.result == cancelResult) box.setEscapeButton(b);
@@ -79,9 +100,13 @@ int RunBox(QMessageBox& box, UINT buttons, int defaultIndex, int cancelResult) {
 
 class QtDialogService final : public DialogService {
  public:
-  int MessageBox(HWND, const AnsiString& text, const AnsiString& caption, UINT type) override {
+  int MessageBox(HWND owner, const AnsiString& text, const AnsiString& caption, UINT type) override {
     EnsureQtApplication();
     QMessageBox box(IconOfMessageBox(type), ToQ(caption), ToQ(text));
+    if (QWindow* parent = NativeWindowOf(owner)) {
+      box.winId();
+      box.windowHandle()->setTransientParent(parent);
+    }
     UINT buttons = 0;
     auto bit = [](int index) { return 1u << index; };  // kDialogButtons index
     switch (type & MB_TYPEMASK) {
@@ -98,7 +123,7 @@ class QtDialogService final : public DialogService {
     // Closing a box counts as Cancel, or as OK when OK is its only button; a box of Yes
     // and No alone cannot be closed otherwise, so closing it answers No.
     const int cancel = onlyOk ? IDOK : (buttons & bit(3)) ? IDCANCEL : (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDCANCEL;
-    return RunBox(box, buttons, first, cancel);
+    return RunBox(box, buttons, first, cancel, true);
   }
 
   int MessageDialog(const MessageDialogRequest& request) override {

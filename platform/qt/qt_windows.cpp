@@ -73,6 +73,8 @@ Qt::CursorShape ShapeOf(int id) {
 class HostWindow final : public QRasterWindow {
  public:
   HostWindow(HWND hwnd, const NativeWindowInfo& info) : hwnd_(hwnd) {
+    // Lets the dialogs find the native window of their owner.
+    setProperty(kHwndProperty, QVariant::fromValue(reinterpret_cast<quintptr>(hwnd)));
     Qt::WindowFlags flags = Qt::FramelessWindowHint;
     switch (info.kind) {
       case NativeWindowKind::Normal: flags |= Qt::Window; break;

@@ -10,6 +10,9 @@
 
 #include "platform/ui/window/backend.h"
 
+// The property of each native window that holds its HWND (as a quintptr).
+inline constexpr const char* kHwndProperty = "vorlixHwnd";
+
 // A backend hosting windows in Qt. REQUIRES: a QGuiApplication exists on the calling
 // (GUI) thread for as long as the backend is installed.
 std::unique_ptr<Backend> CreateQtBackend();

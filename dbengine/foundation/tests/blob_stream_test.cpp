@@ -143,6 +143,38 @@ TEST(CompressedBLOBStream, ADamagedBlockFailsOnlyTheReadsThatTouchIt) {
   EXPECT_TRUE(code == 10087 || code == 10088 || code == 10089) << code;
 }
 
+TEST(CompressedBLOBStream, ABlockThatInflatesToAnotherSizeThanItsHeaderSaysNamesBothSizes) {
+  for (const Integer real : {80, 30}) {
+    Fixture f;
+    const auto chain = Chain(f.base, 0, 3);
+    const Bytes other = Pattern(static_cast<std::size_t>(real), 3);
+    void* packed = nullptr;
+    Integer packedSize = 0;
+    ASSERT_TRUE(ABSCompressBuffer(caZLIB, 6, other.data(), real, packed, packedSize));
+    // The last block (50 bytes by its header) gets the other data, its header kept.
+    const Int64 at = chain[2].position;
+    const Int64 next = 20 + packedSize;
+    f.base.SetPosition(at);
+    f.base.WriteBuffer(&packedSize, 4);
+    f.base.SetPosition(at + 12);
+    f.base.WriteBuffer(&next, 8);
+    f.base.WriteBuffer(packed, packedSize);
+    f.base.SetSize(at + next);
+    FreeCodecBuffer(packed);
+
+    TABSCompressedBLOBStream s(f.base, f.descriptor, false);
+    EXPECT_EQ(ReadAll(s, 0, 200), Bytes(f.value.begin(), f.value.begin() + 200));
+    try {
+      ReadAll(s, 200, 50);
+      ADD_FAILURE() << real;
+    } catch (const EABSException& e) {
+      EXPECT_EQ(e.NativeError, 10088) << real;
+      EXPECT_NE(e.Message.find("UncompSize = " + std::to_string(real) + ", Header.UncompSize = 50"), AnsiString::npos)
+          << e.Message;
+    }
+  }
+}
+
 TEST(CompressedBLOBStream, AppendingRewritesThePartialLastBlock) {
   Fixture f;
   TABSCompressedBLOBStream s(f.base, f.descriptor, false);

@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_windows.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ void PressLater(const QString& text) {
 TEST(QtDialogs, MessageBoxAndMessageDialogReturnTheButtonPressed) {
   EnsureQtApplication();
   auto service = CreateQtDialogService();
-  PressLater(QStringLiteral("&No"));
+  PressLater(QStringLiteral("否"));
   EXPECT_EQ(service->MessageBox(nullptr, "Continue?", "Question", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
   PressLater(QStringLiteral("none"));  // closed without a button
   EXPECT_EQ(service->MessageBox(nullptr, "Done", "Info", MB_OK), IDOK);
@@ -50,6 +52,42 @@ TEST(QtDialogs, MessageBoxAndMessageDialogReturnTheButtonPressed) {
   r.Buttons = (1u << 0) | (1u << 9) | (1u << 3);  // Yes, Yes to All, Cancel
   PressLater(QStringLiteral("Yes to &All"));
   EXPECT_EQ(service->MessageDialog(r), 10);
+}
+
+// Message boxes read as the system's own do ("确定", "取消", "是", "否") and belong to their
+// owner's native window; message dialogs keep the platform's English captions.
+TEST(QtDialogs, MessageBoxesSpeakTheSystemsLanguageAndBelongToTheirOwner) {
+  EnsureQtApplication();
+  auto service = CreateQtDialogService();
+  QWindow owner;
+  const HWND hwnd = reinterpret_cast<HWND>(quintptr{0x1234});
+  owner.setProperty(kHwndProperty, QVariant::fromValue(reinterpret_cast<quintptr>(hwnd)));
+  owner.show();
+  struct Case {
+    UINT type;
+    QStringList captions;
+  } cases[] = {
+      {MB_OK, {QStringLiteral("确定")}},
+      {MB_OKCANCEL, {QStringLiteral("确定"), QStringLiteral("取消")}},
+      {MB_YESNO, {QStringLiteral("是"), QStringLiteral("否")}},
+  };
+  for (const Case& c : cases) {
+    QStringList seen;
+    QWindow* parent = nullptr;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      for (QAbstractButton* b : box->buttons()) seen.push_back(b->text());
+      parent = box->windowHandle()->transientParent();
+      box->buttons().front()->click();
+    });
+    service->MessageBox(hwnd, "text", "caption", c.type);
+    seen.sort();
+    QStringList expected = c.captions;
+    expected.sort();
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(parent, &owner);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,212 @@
+#include "app/output_set.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "app/disk_names.h"
+#include "app/text_file.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/oserror.h"
+
+std::function<int(const std::string& from, const std::string& to)> OutputRenameSeam;
+
+namespace {
+
+constexpr const char* kMark = ".~vx";
+
+[[noreturn]] void RaiseErrno(int err) { throw InOutError(ErrnoToError(err)); }
+
+int Rename(const std::string& from, const std::string& to) {
+  return OutputRenameSeam ? OutputRenameSeam(from, to) : std::rename(from.c_str(), to.c_str());
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (n < 0) return path;
+    const std::string link(target, static_cast<size_t>(n));
+    path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
+  }
+  RaiseErrno(ELOOP);
+}
+
+namespace {
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // nothing more can be done for it
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// A fresh name beside target with the given suffix.
+std::string NameBeside(const std::string& target, const char* suffix) {
+  static std::atomic<unsigned> counter{0};
+  return target + kMark + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + suffix;
+}
+
+// Whether name is a leftover "<target>.~vx<pid>-<n>.tmp|.old": its pid and target then.
+bool ParseLeftover(const std::string& name, pid_t& pid, std::string& target, bool& old) {
+  const size_t mark = name.rfind(kMark);
+  if (mark == std::string::npos || mark == 0) return false;
+  const char* p = name.c_str() + mark + std::strlen(kMark);
+  char* end = nullptr;
+  const long id = std::strtol(p, &end, 10);
+  if (end == p || *end != '-' || id <= 0) return false;
+  p = end + 1;
+  std::strtoul(p, &end, 10);
+  if (end == p) return false;
+  const std::string suffix(end);
+  if (suffix != ".tmp" && suffix != ".old") return false;
+  pid = static_cast<pid_t>(id);
+  target = name.substr(0, mark);
+  old = suffix == ".old";
+  return true;
+}
+
+}  // namespace
+
+void RemoveStaleOutputs(const std::string& folder) {
+  struct Leftover {
+    std::string Path;    // the leftover
+    std::string Target;  // the file it belongs to
+    bool Old;            // a set-aside old file
+  };
+  std::vector<Leftover> found;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* e = ::readdir(dir)) {
+    pid_t pid;
+    std::string target;
+    bool old = false;
+    if (!ParseLeftover(e->d_name, pid, target, old)) continue;
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running
+    found.push_back({folder + "/" + e->d_name, folder + "/" + target, old});
+  }
+  ::closedir(dir);
+  for (const Leftover& l : found) {
+    struct stat st;
+    if (l.Old && ::lstat(l.Target.c_str(), &st) != 0) {
+      std::rename(l.Path.c_str(), l.Target.c_str());
+    } else {
+      ::unlink(l.Path.c_str());
+    }
+  }
+}
+
+TOutputSet::TOutputSet() = default;
+
+TOutputSet::~TOutputSet() {
+  writer_.reset();
+  for (const File& f : files_) {
+    if (!f.Placed && !f.Temp.empty()) ::unlink(f.Temp.c_str());
+  }
+}
+
+void TOutputSet::CloseWriter() {
+  if (!writer_) return;
+  writer_->Sync();
+  writer_->Close();
+  writer_.reset();
+}
+
+TTextFileWriter& TOutputSet::Begin(const AnsiString& fileName) {
+  CloseWriter();
+  File f;
+  f.Target = FollowLinks(NameToDisk(fileName));
+  const std::string folder = FolderOf(f.Target);
+  if (folders_.insert(folder).second) RemoveStaleOutputs(folder);
+  // The new file is never readable by more users than the old one, not even while written.
+  struct stat old;
+  const bool replacing = ::stat(f.Target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    f.Temp = NameBeside(f.Target, ".tmp");
+    fd = ::open(f.Temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, replacing ? 0600 : 0666);
+    if (fd < 0 && errno != EEXIST) RaiseErrno(errno);
+  }
+  if (fd < 0) RaiseErrno(EEXIST);
+  if (replacing) {
+    if (::geteuid() == 0) (void)::fchown(fd, old.st_uid, old.st_gid);
+    ::fchmod(fd, old.st_mode & 07777);
+  }
+  files_.push_back(f);
+  writer_ = std::make_unique<TTextFileWriter>(fd);
+  return *writer_;
+}
+
+void TOutputSet::Commit() {
+  CloseWriter();
+  struct stat st;
+  for (const File& f : files_) {
+    if (::stat(f.Target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) RaiseErrno(EISDIR);
+  }
+  try {
+    for (File& f : files_) {
+      if (::lstat(f.Target.c_str(), &st) != 0) continue;  // nothing to keep
+      const std::string aside = NameBeside(f.Target, ".old");
+      if (::link(f.Target.c_str(), aside.c_str()) == 0) {
+        f.Aside = aside;
+        f.Linked = true;
+      } else if (Rename(f.Target, aside) == 0) {
+        f.Aside = aside;
+      } else {
+        RaiseErrno(errno);
+      }
+    }
+    for (File& f : files_) {
+      if (Rename(f.Temp, f.Target) != 0) RaiseErrno(errno);
+      f.Placed = true;
+    }
+  } catch (...) {
+    RollBack();
+    throw;
+  }
+  for (const std::string& folder : folders_) SyncFolder(folder);
+  for (File& f : files_) {
+    if (!f.Aside.empty()) ::unlink(f.Aside.c_str());
+  }
+}
+
+void TOutputSet::RollBack() {
+  for (File& f : files_) {
+    if (f.Placed) {
+      if (f.Aside.empty()) {
+        ::unlink(f.Target.c_str());
+      } else {
+        std::rename(f.Aside.c_str(), f.Target.c_str());
+        f.Aside.clear();
+      }
+      f.Placed = false;
+      // Its temporary name is gone: nothing left for the destructor.
+      f.Temp.clear();
+    } else if (!f.Aside.empty()) {
+      if (f.Linked) {
+        ::unlink(f.Aside.c_str());
+      } else {
+        std::rename(f.Aside.c_str(), f.Target.c_str());
+      }
+      f.Aside.clear();
+    }
+  }
+}

@@ -1,0 +1,73 @@
+// The output files of one export, replaced all or nothing.
+//
+// Each file is written under a temporary name beside the file it replaces and synced to
+// disk. Commit first checks every target (a directory there fails before anything is
+// replaced), keeps each old file under a set-aside name (a second link to it where the file
+// system allows, so the final name never goes missing), renames every new file over its
+// target, syncs the folders, and only then removes the set-aside copies. When a step fails,
+// every target gets its old file back (or disappears again when it had none) and the error
+// is raised. A symbolic link as a target is followed: its target is replaced. A replaced
+// file keeps its permission bits (and its owner, for a process running as root).
+//
+// Names beside a target T (the "~vx" mark and the process id let a later export recognise
+// leftovers of a process that no longer runs, see RemoveStaleOutputs):
+//   T.~vx<pid>-<n>.tmp   the new content while it is written
+//   T.~vx<pid>-<n>.old   the old file while the set is put in place
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/types.h"
+
+class TTextFileWriter;
+
+// The rename(2) of Commit, replaceable so that tests can make a chosen rename fail (return
+// -1 with errno set).
+extern std::function<int(const std::string& from, const std::string& to)> OutputRenameSeam;
+
+class TOutputSet {
+ public:
+  TOutputSet();
+  // Without Commit: removes every temporary; the targets stay as they were.
+  ~TOutputSet();
+  TOutputSet(const TOutputSet&) = delete;
+  TOutputSet& operator=(const TOutputSet&) = delete;
+
+  // Closes the file begun before (if any) and begins the one that will replace fileName
+  // (created when missing); returns its writer, valid until the next Begin or Commit.
+  // Raises EInOutError when the temporary cannot be created.
+  TTextFileWriter& Begin(const AnsiString& fileName);
+  // Puts every file begun in place, as described above. Raises EInOutError on failure,
+  // after every target has been restored.
+  void Commit();
+
+ private:
+  struct File {
+    std::string Target;  // the file replaced (symbolic links resolved), UTF-8
+    std::string Temp;    // its new content
+    std::string Aside;   // the old file during Commit ("" when there was none)
+    bool Linked = false;  // Aside is a second link (the target stayed in place)
+    bool Placed = false;  // the new content is in place
+  };
+  // Flushes, syncs and closes the open writer.
+  void CloseWriter();
+  // Undoes Commit's work so far: every target gets its old file back.
+  void RollBack();
+
+  std::vector<File> files_;                  // in the order begun
+  std::unique_ptr<TTextFileWriter> writer_;  // the file being written
+  std::set<std::string> folders_;            // folders of the targets, swept of stale leftovers
+};
+
+// path (UTF-8) with its symbolic links followed; the last one may point at a missing file.
+// Raises EInOutError for a loop of links.
+std::string FollowLinks(std::string path);
+
+// Removes the leftovers of export processes that no longer run from folder (UTF-8): their
+// temporaries, and their set-aside old files (put back under the target's name when that
+// name is missing). Leftovers of running processes are left alone.
+void RemoveStaleOutputs(const std::string& folder);

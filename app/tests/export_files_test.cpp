@@ -1,0 +1,178 @@
+// The export and the history load against the file system's odd corners: pipes, devices,
+// link loops, names in GBK bytes, protected and linked outputs, leftovers of killed exports.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <time.h>
+
+#include "app/export_task.h"
+#include "app/filters.h"
+#include "app/tests/task_fixture.h"
+#include "platform/rtl/random.h"
+
+namespace {
+
+using task_fixture::NumberedLines;
+
+class ExportFilesTest : public task_fixture::TaskTest {
+ protected:
+  ExportFilesTest() {
+    options_.Format = "邮址";
+    options_.ValueSort = false;
+    options_.DelDouble = false;
+    filters_.SetHistoryEnabled(false);
+    // A file that blocked the export would end the test program instead of hanging it.
+    alarm(60);
+  }
+  ~ExportFilesTest() override { alarm(0); }
+
+  void Export(const std::vector<std::string>& inputs, const std::string& output) {
+    std::vector<AnsiString> files;
+    for (const std::string& name : inputs) files.push_back(name.front() == '/' ? name : Path(name));
+    saveAnswers_.push_back(Path(output));
+    ExportEmails(options_, files, &cache_, &filters_, "邮址");
+  }
+  // The names in the directory that are leftovers of an export.
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> found;
+    for (const std::string& name : Entries()) {
+      if (name.find(".~vx") != std::string::npos) found.push_back(name);
+    }
+    return found;
+  }
+
+  TExportOptions options_;
+  TDupCache cache_;
+  TFilters filters_;
+};
+
+TEST_F(ExportFilesTest, InputsThatAreNoRegularFilesFailWithAMessageThatNamesThem) {
+  ASSERT_EQ(mkfifo(Path("pipe.txt").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("loop.txt", Path("loop.txt").c_str()), 0);
+  struct Case {
+    std::string input;
+    std::string box;
+  } cases[] = {
+      {"pipe.txt", "错误: 正在读取文件(1/1)<pipe.txt>失败\r\n<" + Path("pipe.txt") + ">不是普通文件"},
+      {"/dev/zero", "错误: 正在读取文件(1/1)<zero>失败\r\n</dev/zero>不是普通文件"},
+      {"loop.txt", "错误: 正在读取文件(1/1)<loop.txt>失败\r\nToo many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    boxes_.clear();
+    Export({c.input}, "out.txt");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+    EXPECT_FALSE(Exists("out.txt"));
+  }
+}
+
+TEST_F(ExportFilesTest, TheHistoryWalkSkipsWhatIsNoRegularFileAndReadsGbkNames) {
+  Put("History/a.txt", "first@x.com\r\n");
+  Put("History/历史.txt", "gbk@x.com\r\n");  // the name's bytes on disk are GBK
+  ASSERT_EQ(mkfifo(Path("History/pipe.txt").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", Path("History/zero.txt").c_str()), 0);
+  ASSERT_EQ(symlink("loop.txt", Path("History/loop.txt").c_str()), 0);
+  filters_.SetHistoryPath(Path("History"));
+  filters_.LoadHistory(true);
+  EXPECT_EQ(filters_.HistoryFiles().Count(), 2);
+  EXPECT_TRUE(filters_.History().Contains("first@x.com"));
+  EXPECT_TRUE(filters_.History().Contains("gbk@x.com"));
+  EXPECT_NE(std::find(window_.Calls.begin(), window_.Calls.end(), "Caption 读取历史邮址(2/2),正在读取文件<历史.txt>"),
+            window_.Calls.end());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"提示: 读取历史邮址完成!"});
+  // The listed name opens for an export too.
+  Export({"History/历史.txt"}, "out.txt");
+  EXPECT_EQ(Get("out.txt"), "gbk@x.com\r\n");
+}
+
+TEST_F(ExportFilesTest, AReplacedOutputKeepsItsModeAndALinkedOutputItsLink) {
+  Put("in.txt", NumberedLines(1, 3));
+  Put("private.txt", "old\r\n");
+  ASSERT_EQ(chmod(Path("private.txt").c_str(), 0600), 0);
+  Export({"in.txt"}, "private.txt");
+  EXPECT_EQ(Get("private.txt"), "u1@x.com\r\nu2@x.com\r\nu3@x.com\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(Path("private.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  Put("lists/real.txt", "old\r\n");
+  ASSERT_EQ(symlink("lists/real.txt", Path("link.txt").c_str()), 0);
+  Export({"in.txt"}, "link.txt");
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.txt")));
+  EXPECT_EQ(Get("lists/real.txt"), "u1@x.com\r\nu2@x.com\r\nu3@x.com\r\n");
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+// A pid that no longer runs: a child that has ended and been reaped.
+pid_t DeadPid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(ExportFilesTest, LeftoversOfAProcessThatNoLongerRunsAreRemovedOrPutBack) {
+  const std::string dead = std::to_string(DeadPid());
+  const std::string alive = std::to_string(getppid());
+  Put("in.txt", NumberedLines(1, 2));
+  Put("out.txt.~vx" + dead + "-0.tmp", "half written");
+  Put("gone.txt.~vx" + dead + "-1.old", "the only copy");   // its target is missing: put back
+  Put("kept.txt", "new\r\n");
+  Put("kept.txt.~vx" + dead + "-2.old", "stale copy");      // its target is in place: removed
+  Put("other.txt.~vx" + alive + "-3.tmp", "a running export's");
+  Export({"in.txt"}, "out.txt");
+  EXPECT_EQ(Get("out.txt"), "u1@x.com\r\nu2@x.com\r\n");
+  EXPECT_EQ(Get("gone.txt"), "the only copy");
+  EXPECT_EQ(Get("kept.txt"), "new\r\n");
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{"other.txt.~vx" + alive + "-3.tmp"});
+}
+
+// Exports killed at random moments (fixed seeds): every output name holds its old content
+// or its complete new content, and the next export leaves no leftover.
+TEST_F(ExportFilesTest, AKilledExportLeavesEveryOutputOldOrCompletelyNew) {
+  constexpr int kLines = 20000;
+  constexpr int kPerFile = 5000;
+  Put("in.txt", NumberedLines(0, kLines));
+  options_.Divide = true;
+  options_.DivideValue = kPerFile;
+  // (<chrono> cannot be compiled with the GBK execution character set.)
+  const auto micros = [] {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<Int64>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+  };
+  const Int64 start = micros();
+  Export({"in.txt"}, "out.txt");
+  const Int64 took = micros() - start;
+  std::vector<std::string> fresh, old;
+  for (int k = 0; k < kLines / kPerFile; ++k) {
+    const std::string name = "out_" + std::to_string(k) + ".TXT";
+    fresh.push_back(Get(name));
+    ASSERT_EQ(fresh.back().rfind("u" + std::to_string(k * kPerFile) + "@x.com\r\n", 0), 0u) << k;
+    old.push_back("old " + std::to_string(k) + "\r\n");
+    Put(name, old.back());
+  }
+  RandSeed = 29;
+  for (int run = 0; run < 12; ++run) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Export({"in.txt"}, "out.txt");
+      _exit(0);
+    }
+    usleep(static_cast<useconds_t>(Random(static_cast<Integer>(took * 3 / 2 + 1))));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    for (size_t k = 0; k < fresh.size(); ++k) {
+      const std::string got = Get("out_" + std::to_string(k) + ".TXT");
+      EXPECT_TRUE(got == old[k] || got == fresh[k]) << "run " << run << " file " << k << ": " << got.size() << " bytes";
+    }
+  }
+  Export({"in.txt"}, "out.txt");
+  for (size_t k = 0; k < fresh.size(); ++k) EXPECT_TRUE(Get("out_" + std::to_string(k) + ".TXT") == fresh[k]) << k;
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+}  // namespace
