@@ -4,7 +4,14 @@
 #include "platform/ui/controls/enum_names.h"
 #include "platform/ui/controls/static_controls.h"
 #include "platform/ui/graphics/graphics_colors.h"
+#include "platform/ui/controls/actions.h"
+#include "platform/ui/controls/buttons.h"
+#include "widgets/bit_button.h"
+#include "widgets/check_box.h"
+#include "widgets/dialog_buttons.h"
 #include "widgets/frame_controller.h"
+#include "widgets/label.h"
+#include "widgets/rapid_fire_button.h"
 #include "widgets/panel.h"
 #include "widgets/progress_bar.h"
 #include "widgets/reg_ini_file.h"
@@ -264,6 +271,226 @@ void RegisterPanels() {
   FrameControllerProperties<decltype(progress), R>(progress);
 }
 
+const TEnumInfo& ModalResultNames() {
+  static const TEnumInfo info{{"mrNone", mrNone},   {"mrOk", mrOk},       {"mrCancel", mrCancel},
+                              {"mrAbort", mrAbort}, {"mrRetry", mrRetry}, {"mrIgnore", mrIgnore},
+                              {"mrYes", mrYes},     {"mrNo", mrNo},       {"mrAll", mrAll},
+                              {"mrNoToAll", mrNoToAll}, {"mrYesToAll", mrYesToAll}};
+  return info;
+}
+const TEnumInfo& LayoutNames() {
+  static const TEnumInfo info = TEnumInfo::Sequential({"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"});
+  return info;
+}
+
+// The look every button of the set publishes.
+template <class B>
+void CustomButtonProperties(B& b) {
+  using C = TRzCustomButton;
+  b.Enum("AlignmentVertical", &C::GetAlignmentVertical, &C::SetAlignmentVertical, AlignmentVerticalNames(), avCenter);
+  Color(b, "HotTrackColor", &C::GetHotTrackColor, &C::SetHotTrackColor, kHotTrackOrange);
+  b.Enum("HotTrackColorType", &C::GetHotTrackColorType, &C::SetHotTrackColorType, HotTrackColorTypeNames(),
+         htctActual);
+  Color(b, "HighlightColor", &C::GetHighlightColor, &C::SetHighlightColor, clHighlight);
+  b.Property("LightTextStyle", &C::GetLightTextStyle, &C::SetLightTextStyle, false)
+      .Enum("TextStyle", &C::GetTextStyle, &C::SetTextStyle, TextStyleNames(), tsNormal);
+  Color(b, "TextHighlightColor", &C::GetTextHighlightColor, &C::SetTextHighlightColor, clBtnHighlight);
+  Color(b, "TextShadowColor", &C::GetTextShadowColor, &C::SetTextShadowColor, clBtnShadow);
+  b.Property("TextShadowDepth", &C::GetTextShadowDepth, &C::SetTextShadowDepth, 2)
+      .Property("HotTrack", &C::GetHotTrack, &C::SetHotTrack, false)
+      .Property("ThemeAware", &C::GetThemeAware, &C::SetThemeAware, true)
+      .Property("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, true)
+      .Property("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, false)
+      .Event("OnMouseEnter", &C::OnMouseEnter)
+      .Event("OnMouseLeave", &C::OnMouseLeave);
+}
+
+void RegisterButtons() {
+  RegisterButtonClasses();
+  RegisterClass<TRzCustomButton>("TRzCustomButton");
+  using B = TRzButton;
+  auto button = RegisterClass<TRzButton>("TRzButton");
+  CustomButtonProperties(button);
+  Color(button, "Color", &TControl::GetColor, &TControl::SetColor, clBtnFace);
+  button.Enum("Alignment", &B::GetAlignment, &B::SetAlignment, AlignmentNames(), taCenter)
+      .Property("AllowAllUp", &B::GetAllowAllUp, &B::SetAllowAllUp, false)
+      .Property("Cancel", &B::GetCancel, &B::SetCancel, false)
+      .Property("Default", &B::GetDefault, &B::SetDefault, false)
+      .Property("Down", &B::GetDown, &B::SetDown, false)
+      .Property("DropDownOnEnter", &B::GetDropDownOnEnter, &B::SetDropDownOnEnter, true);
+  Color(button, "FrameColor", &B::GetFrameColor, &B::SetFrameColor, cl3DDkShadow);
+  button.Property("GroupIndex", &B::GetGroupIndex, &B::SetGroupIndex, 0)
+      .Enum("ModalResult", &B::GetModalResult, &B::SetModalResult, ModalResultNames(), mrNone)
+      .Property("ShowDownPattern", &B::GetShowDownPattern, &B::SetShowDownPattern, true)
+      .Property("ShowFocusRect", &B::GetShowFocusRect, &B::SetShowFocusRect, true);
+
+  using T = TRzBitBtn;
+  static const TEnumInfo kinds = TEnumInfo::Sequential(
+      {"bkCustom", "bkOK", "bkCancel", "bkHelp", "bkYes", "bkNo", "bkClose", "bkAbort", "bkRetry", "bkIgnore", "bkAll"});
+  auto bit = RegisterClass<TRzBitBtn>("TRzBitBtn");
+  // Kind first: a preset read from a layout must not overwrite the values stored after it.
+  bit.Enum("Kind", &T::GetKind, &T::SetKind, kinds, bkCustom)
+      .Property("Caption", &TControl::GetCaption, &TControl::SetCaption)
+      .Stored([](T* t) { return t->CaptionStored(); })
+      .Property("Cancel", &B::GetCancel, &B::SetCancel, false)
+      .Stored([](T* t) { return t->KindIsCustom(); })
+      .Property("Default", &B::GetDefault, &B::SetDefault, false)
+      .Stored([](T* t) { return t->KindIsCustom(); })
+      .Enum("ModalResult", &B::GetModalResult, &B::SetModalResult, ModalResultNames(), mrNone)
+      .Stored([](T* t) { return t->KindIsCustom(); })
+      .Object("Glyph", &T::GetGlyph)
+      .Stored([](T* t) { return t->KindIsCustom(); })
+      .Property("NumGlyphs", &T::GetNumGlyphs, &T::SetNumGlyphs, 1)
+      .Stored([](T* t) { return t->KindIsCustom(); })
+      .Enum("Layout", &T::GetLayout, &T::SetLayout, LayoutNames(), blGlyphLeft)
+      .Property("Margin", &T::GetMargin, &T::SetMargin, 2)
+      .Property("Spacing", &T::GetSpacing, &T::SetSpacing, 4)
+      .Property("ImageIndex", &T::GetImageIndex, &T::SetImageIndex, -1)
+      .Property("DisabledIndex", &T::GetDisabledIndex, &T::SetDisabledIndex, -1)
+      .Property("Images", &T::GetImages, &T::SetImages);
+
+  using K = TRzControlButton;
+  static const TEnumInfo styles =
+      TEnumInfo::Sequential({"cbsNone", "cbsLeft", "cbsUp", "cbsRight", "cbsDown", "cbsDropDown"});
+  auto control = RegisterClass<TRzControlButton>("TRzControlButton");
+  control.Property("Flat", &K::GetFlat, &K::SetFlat, false)
+      .Object("Glyph", &K::GetGlyph)
+      .Property("NumGlyphs", &K::GetNumGlyphs, &K::SetNumGlyphs, 1)
+      .Property("Delay", &K::GetDelay, &K::SetDelay, 100)
+      .Property("InitialDelay", &K::GetInitialDelay, &K::SetInitialDelay, 400)
+      .Property("RepeatClicks", &K::GetRepeatClicks, &K::SetRepeatClicks, false)
+      .Enum("Style", &K::GetStyle, &K::SetStyle, styles, cbsNone)
+      .Event("OnMouseEnter", &K::OnMouseEnter)
+      .Event("OnMouseLeave", &K::OnMouseLeave);
+  Color(control, "Color", &TControl::GetColor, &TControl::SetColor, clBtnFace);
+
+  using F = TRzRapidFireButton;
+  static const TEnumInfo scrolls = TEnumInfo::Sequential({"scsNone", "scsLeft", "scsUp", "scsRight", "scsDown"});
+  RegisterClass<TRzRapidFireButton>("TRzRapidFireButton")
+      .Property("Delay", &F::GetDelay, &F::SetDelay, 100)
+      .Property("InitialDelay", &F::GetInitialDelay, &F::SetInitialDelay, 400)
+      .Enum("ScrollStyle", &F::GetScrollStyle, &F::SetScrollStyle, scrolls, scsNone);
+
+  using C = TRzCustomButton;
+  using G = TRzCustomGlyphButton;
+  using X = TRzCustomCheckBox;
+  static const TEnumInfo states = TEnumInfo::Sequential({"cbUnchecked", "cbChecked", "cbGrayed"});
+  static const TEnumInfo hotStyles = TEnumInfo::Sequential({"htsInterior", "htsFrame"});
+  RegisterClass<TRzCustomGlyphButton>("TRzCustomGlyphButton");
+  RegisterClass<TRzCustomCheckBox>("TRzCustomCheckBox");
+  auto box = RegisterClass<TRzCheckBox>("TRzCheckBox");
+  CustomButtonProperties(box);
+  box.Enum("AlignmentVertical", &G::GetAlignmentVertical, &G::SetAlignmentVertical, AlignmentVerticalNames(), avTop)
+      .Property("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, true)
+      .Enum("Alignment", &G::GetAlignment, &G::SetAlignment, AlignmentNames(), taRightJustify)
+      .Property("AllowGrayed", &X::GetAllowGrayed, &X::SetAllowGrayed, false)
+      .Property("AutoSize", &TControl::GetAutoSize, &G::SetAutoSize, true)
+      .Property("Checked", &X::GetChecked, &X::SetChecked, false)
+      .Enum("State", &X::GetState, &X::SetState, states, cbUnchecked)
+      .Object("CustomGlyphs", &G::GetCustomGlyphs);
+  Color(box, "Color", &TControl::GetColor, &TControl::SetColor, clWindow);
+  Color(box, "DisabledColor", &G::GetDisabledColor, &G::SetDisabledColor, clBtnFace);
+  Color(box, "FillColor", &G::GetFillColor, &G::SetFillColor, clWindow);
+  Color(box, "FocusColor", &G::GetFocusColor, &G::SetFocusColor, clWindow);
+  Color(box, "FrameColor", &G::GetFrameColor, &G::SetFrameColor, clBtnShadow);
+  Color(box, "ReadOnlyColor", &G::GetReadOnlyColor, &G::SetReadOnlyColor, clInfoBk);
+  Color(box, "TransparentColor", &G::GetTransparentColor, &G::SetTransparentColor, clOlive);
+  Color(box, "WinMaskColor", &G::GetWinMaskColor, &G::SetWinMaskColor, clLime);
+  box.Enum("HotTrackStyle", &G::GetHotTrackStyle, &G::SetHotTrackStyle, hotStyles, htsInterior)
+      .Property("ReadOnly", &G::GetReadOnly, &G::SetReadOnly, false)
+      .Property("ReadOnlyColorOnFocus", &G::GetReadOnlyColorOnFocus, &G::SetReadOnlyColorOnFocus, false)
+      .Property("TabOnEnter", &G::GetTabOnEnter, &G::SetTabOnEnter, false)
+      .Property("Transparent", &C::GetTransparent, &G::SetTransparent, false)
+      .Property("WordWrap", &G::GetWordWrap, &G::SetWordWrap, false);
+  FrameControllerProperties<decltype(box), G>(box);
+
+  using D = TRzDialogButtons;
+  auto bar = RegisterClass<TRzDialogButtons>("TRzDialogButtons");
+  PanelProperties(bar, fsNone, fsNone);
+  bar.Enum("Align", &D::GetButtonsAlign, &D::SetButtonsAlign, AlignNames, alBottom)
+      .Property("CaptionOk", &D::GetCaptionOk, &D::SetCaptionOk)
+      .Stored([](D* d) { return d->GetCaptionOk() != btnmsg::SOKButton; })
+      .Property("CaptionCancel", &D::GetCaptionCancel, &D::SetCaptionCancel)
+      .Stored([](D* d) { return d->GetCaptionCancel() != btnmsg::SCancelButton; })
+      .Property("CaptionHelp", &D::GetCaptionHelp, &D::SetCaptionHelp)
+      .Stored([](D* d) { return d->GetCaptionHelp() != btnmsg::SHelpButton; });
+  static const char* const suffixes[] = {"Ok", "Cancel", "Help"};
+  static const bool shown[] = {true, true, false};
+  static const TModalResult results[] = {mrOk, mrCancel, mrNone};
+  for (int i = 1; i <= 3; ++i) {
+    const AnsiString suffix = suffixes[i - 1];
+    bar.Enum("ModalResult" + suffix, [i](D* d) { return d->GetModalResult(i); },
+             [i](D* d, TModalResult v) { d->SetModalResult(i, v); }, ModalResultNames(), results[i - 1])
+        .Property("Enable" + suffix, [i](D* d) { return d->GetEnableButton(i); },
+                  [i](D* d, bool v) { d->SetEnableButton(i, v); }, true)
+        .Property("Width" + suffix, [i](D* d) { return d->GetButtonWidth(i); },
+                  [i](D* d, Integer v) { d->SetButtonWidth(i, v); }, 75)
+        .Property("Action" + suffix, [i](D* d) { return d->GetButtonAction(i); },
+                  [i](D* d, TBasicAction* v) { d->SetButtonAction(i, v); });
+  }
+  bar.Property("ShowOKButton", [](D* d) { return d->GetShowButton(1); }, [](D* d, bool v) { d->SetShowButton(1, v); },
+               shown[0])
+      .Property("ShowCancelButton", [](D* d) { return d->GetShowButton(2); },
+                [](D* d, bool v) { d->SetShowButton(2, v); }, shown[1])
+      .Property("ShowHelpButton", [](D* d) { return d->GetShowButton(3); },
+                [](D* d, bool v) { d->SetShowButton(3, v); }, shown[2])
+      .Property("OKDefault", &D::GetOKDefault, &D::SetOKDefault, true)
+      .Property("CancelCancel", &D::GetCancelCancel, &D::SetCancelCancel, true);
+  Color(bar, "ButtonColor", &D::GetButtonColor, &D::SetButtonColor, clBtnFace);
+  Color(bar, "ButtonFrameColor", &D::GetButtonFrameColor, &D::SetButtonFrameColor, cl3DDkShadow);
+  bar.Property("HotTrack", &D::GetHotTrack, &D::SetHotTrack, false);
+  Color(bar, "HighlightColor", &D::GetHighlightColor, &D::SetHighlightColor, clHighlight);
+  Color(bar, "HotTrackColor", &D::GetHotTrackColor, &D::SetHotTrackColor, kHotTrackOrange);
+  bar.Enum("HotTrackColorType", &D::GetHotTrackColorType, &D::SetHotTrackColorType, HotTrackColorTypeNames(),
+           htctActual)
+      .Property("ShowDivider", &D::GetShowDivider, &D::SetShowDivider, false)
+      .Property("ShowGlyphs", &D::GetShowGlyphs, &D::SetShowGlyphs, false)
+      .Property("Height", &TControl::GetHeight, &TControl::SetHeight, 36)
+      .Event("OnClickOk", &D::OnClickOk)
+      .Event("OnClickCancel", &D::OnClickCancel)
+      .Event("OnClickHelp", &D::OnClickHelp);
+}
+
+void RegisterLabel() {
+  using L = TRzLabel;
+  auto label = RegisterClass<TRzLabel>("TRzLabel");
+  label.Property("Angle", &L::GetAngle, &L::SetAngle, 0)
+      .Property("Blinking", &L::GetBlinking, &L::SetBlinking, false);
+  Color(label, "BlinkColor", &L::GetBlinkColor, &L::SetBlinkColor, clHighlight);
+  label.Property("BlinkIntervalOff", &L::GetBlinkIntervalOff, &L::SetBlinkIntervalOff, 500)
+      .Stored([](L*) { return false; })
+      .Property("BlinkIntervalOn", &L::GetBlinkIntervalOn, &L::SetBlinkIntervalOn, 500)
+      .Stored([](L*) { return false; })
+      .Property("BevelWidth", &L::GetBevelWidth, &L::SetBevelWidth, 1)
+      .Enum("BorderInner", &L::GetBorderInner, &L::SetBorderInner, FrameStyleNames(), fsNone)
+      .Enum("BorderOuter", &L::GetBorderOuter, &L::SetBorderOuter, FrameStyleNames(), fsNone)
+      .Set("BorderSides", &L::GetBorderSides, &L::SetBorderSides, SideNames(), sdAllSides)
+      .Property("BorderWidth", &L::GetBorderWidth, &L::SetBorderWidth, 0);
+  Color(label, "BorderColor", &L::GetBorderColor, &L::SetBorderColor, clBtnFace);
+  Color(label, "BorderHighlight", &L::GetBorderHighlight, &L::SetBorderHighlight, clBtnHighlight);
+  Color(label, "BorderShadow", &L::GetBorderShadow, &L::SetBorderShadow, clBtnShadow);
+  Color(label, "FlatColor", &L::GetFlatColor, &L::SetFlatColor, clBtnShadow);
+  static const TEnumInfo centres =
+      TEnumInfo::Sequential({"cpUpperLeft", "cpUpperCenter", "cpUpperRight", "cpLeftCenter", "cpCenter",
+                             "cpRightCenter", "cpLowerLeft", "cpLowerCenter", "cpLowerRight"});
+  static const TEnumInfo rotations = TEnumInfo::Sequential({"roNone", "roFlat", "roCurve"});
+  static const TEnumInfo condense = TEnumInfo::Sequential({"ccNone", "ccAtEnd", "ccWithinPath"});
+  label.Property("FlatColorAdjustment", &L::GetFlatColorAdjustment, &L::SetFlatColorAdjustment, 30)
+      .Enum("CenterPoint", &L::GetCenterPoint, &L::SetCenterPoint, centres, cpCenter)
+      .Property("FlyByEnabled", &L::GetFlyByEnabled, &L::SetFlyByEnabled, false);
+  Color(label, "FlyByColor", &L::GetFlyByColor, &L::SetFlyByColor, clHighlight);
+  label.Property("LightTextStyle", &L::GetLightTextStyle, &L::SetLightTextStyle, false)
+      .Enum("TextStyle", &L::GetTextStyle, &L::SetTextStyle, TextStyleNames(), tsNormal)
+      .Enum("Rotation", &L::GetRotation, &L::SetRotation, rotations, roNone);
+  Color(label, "HighlightColor", &L::GetHighlightColor, &L::SetHighlightColor, clBtnHighlight);
+  Color(label, "ShadowColor", &L::GetShadowColor, &L::SetShadowColor, clBtnShadow);
+  label.Property("ShadowDepth", &L::GetShadowDepth, &L::SetShadowDepth, 2)
+      .Property("TextMargin", &L::GetTextMargin, &L::SetTextMargin, 0)
+      .Enum("CondenseCaption", &L::GetCondenseCaption, &L::SetCondenseCaption, condense, ccNone);
+  Color(label, "Color", &TControl::GetColor, &TControl::SetColor, clBtnFace);
+  FrameControllerProperties<decltype(label), L>(label);
+}
+
 }  // namespace
 
 void RegisterWidgetClasses() {
@@ -271,6 +498,8 @@ void RegisterWidgetClasses() {
   if (ClassInfoOfType(typeid(TRzPanel)) != nullptr) return;
   RegisterController();
   RegisterPanels();
+  RegisterButtons();
+  RegisterLabel();
 }
 
 }  // namespace widgets
