@@ -7,7 +7,10 @@
 #include "platform/ui/controls/actions.h"
 #include "platform/ui/controls/buttons.h"
 #include "widgets/bit_button.h"
+#include "widgets/button_edit.h"
 #include "widgets/check_box.h"
+#include "widgets/combo_box.h"
+#include "widgets/edit.h"
 #include "widgets/dialog_buttons.h"
 #include "widgets/frame_controller.h"
 #include "widgets/label.h"
@@ -491,6 +494,123 @@ void RegisterLabel() {
   FrameControllerProperties<decltype(label), L>(label);
 }
 
+// The colour and frame properties of the edit-like controls; each is left out of a layout
+// when a frame controller owns it.
+template <class B, class T>
+void FramedProperties(B& b) {
+  auto owned = [](TRzFrameControllerPropertyConnection c) {
+    return [c](T* t) { return t->GetFrameController() == nullptr || !HasNotification(t->GetFrameControllerNotifications(), c); };
+  };
+  Color(b, "Color", &TControl::GetColor, &TControl::SetColor, clWindow)
+      .Stored([owned](T* t) { return t->GetEnabled() && owned(fcpColor)(t); });
+  Color(b, "DisabledColor", &T::GetDisabledColor, &T::SetDisabledColor, clBtnFace).Stored(owned(fcpDisabledColor));
+  Color(b, "FocusColor", &T::GetFocusColor, &T::SetFocusColor, clWindow)
+      .Stored([owned](T* t) {
+        return ColorToRGB(t->GetFocusColor()) != ColorToRGB(t->GetColor()) && owned(fcpFocusColor)(t);
+      });
+  Color(b, "ReadOnlyColor", &T::GetReadOnlyColor, &T::SetReadOnlyColor, clInfoBk).Stored(owned(fcpReadOnlyColor));
+  b.Property("ReadOnlyColorOnFocus", &T::GetReadOnlyColorOnFocus, &T::SetReadOnlyColorOnFocus, false)
+      .Stored(owned(fcpReadOnlyColorOnFocus));
+  Color(b, "FrameColor", &T::GetFrameColor, &T::SetFrameColor, clBtnShadow).Stored(owned(fcpFrameColor));
+  Color(b, "FrameHotColor", &T::GetFrameHotColor, &T::SetFrameHotColor, clBtnShadow).Stored(owned(fcpFrameHotColor));
+  b.Property("FrameHotTrack", &T::GetFrameHotTrack, &T::SetFrameHotTrack, false)
+      .Stored(owned(fcpFrameHotTrack))
+      .Enum("FrameHotStyle", &T::GetFrameHotStyle, &T::SetFrameHotStyle, FrameStyleNames(), fsFlatBold)
+      .Stored(owned(fcpFrameHotStyle))
+      .Set("FrameSides", &T::GetFrameSides, &T::SetFrameSides, SideNames(), sdAllSides)
+      .Stored(owned(fcpFrameSides))
+      .Enum("FrameStyle", &T::GetFrameStyle, &T::SetFrameStyle, FrameStyleNames(), fsFlat)
+      .Stored(owned(fcpFrameStyle))
+      .Property("FrameVisible", &T::GetFrameVisible, &T::SetFrameVisible, false)
+      .Stored(owned(fcpFrameVisible))
+      .Enum("FramingPreference", &T::GetFramingPreference, &T::SetFramingPreference, FramingPreferenceNames(),
+            fpXPThemes)
+      .Stored(owned(fcpFramingPreference))
+      .Property("TabOnEnter", &T::GetTabOnEnter, &T::SetTabOnEnter, false)
+      .Event("OnMouseEnter", &T::OnMouseEnter)
+      .Event("OnMouseLeave", &T::OnMouseLeave);
+  FrameControllerProperties<B, T>(b);
+}
+
+void RegisterEdits() {
+  using E = TRzCustomEdit;
+  RegisterClass<TRzCustomEdit>("TRzCustomEdit");
+  auto edit = RegisterClass<TRzEdit>("TRzEdit");
+  FramedProperties<decltype(edit), E>(edit);
+  auto editProperties = [](auto& b, TAlignment alignment) {
+    b.Enum("Alignment", &E::GetAlignment, &E::SetAlignment, AlignmentNames(), alignment)
+        .Property("ReadOnly", &E::GetReadOnly, &E::SetReadOnly, false)
+        .Property("TextHint", &E::GetTextHint, &E::SetTextHint)
+        .Property("TextHintVisibleOnFocus", &E::GetTextHintVisibleOnFocus, &E::SetTextHintVisibleOnFocus, false)
+        .Property("BeepOnInvalidKey", &E::GetBeepOnInvalidKey, &E::SetBeepOnInvalidKey, true);
+  };
+  editProperties(edit, taLeftJustify);
+  edit.Property("Text", &E::GetText, &E::SetText);
+
+  using N = TRzNumericEdit;
+  auto numeric = RegisterClass<TRzNumericEdit>("TRzNumericEdit");
+  editProperties(numeric, taRightJustify);
+  numeric.Property("Text", &E::GetText, &E::SetText)
+      .Stored([](N*) { return false; })
+      .Property("AllowBlank", &N::GetAllowBlank, &N::SetAllowBlank, false)
+      .Property("AllowScientificNotation", &N::GetAllowScientificNotation, &N::SetAllowScientificNotation, true)
+      .Property("BlankValue", &N::GetBlankValue, &N::SetBlankValue)
+      .Property("CheckRange", &N::GetCheckRange, &N::SetCheckRange, false)
+      .Property("IntegersOnly", &N::GetIntegersOnly, &N::SetIntegersOnly, true)
+      .Property("Max", &N::GetMax, &N::SetMax)
+      .Property("Min", &N::GetMin, &N::SetMin)
+      .Property("DisplayFormat", &N::GetDisplayFormat, &N::SetDisplayFormat)
+      .Stored([](N* n) { return n->GetDisplayFormat() != ",0;(,0)"; })
+      .Property("Value", &N::GetValue, &N::SetValue);
+
+  using M = TRzMemo;
+  auto memo = RegisterClass<TRzMemo>("TRzMemo");
+  FramedProperties<decltype(memo), M>(memo);
+  memo.Property("ReadOnly", &M::GetReadOnly, &M::SetReadOnly, false);
+
+  using C = TRzComboBox;
+  RegisterClass<TRzCustomComboBox>("TRzCustomComboBox");
+  auto combo = RegisterClass<TRzComboBox>("TRzComboBox");
+  FramedProperties<decltype(combo), C>(combo);
+  combo.Property("AllowEdit", &C::GetAllowEdit, &C::SetAllowEdit, true)
+      .Property("BeepOnInvalidKey", &C::GetBeepOnInvalidKey, &C::SetBeepOnInvalidKey, true)
+      .Property("FlatButtons", &C::GetFlatButtons, &C::SetFlatButtons, false);
+  Color(combo, "FlatButtonColor", &C::GetFlatButtonColor, &C::SetFlatButtonColor, clBtnFace);
+  combo.Property("KeepSearchCase", &C::GetKeepSearchCase, &C::SetKeepSearchCase, false)
+      .Property("DropDownWidth", &C::GetDropDownWidth, &C::SetDropDownWidth, 0)
+      .Property("ReadOnly", &C::GetReadOnly, &C::SetReadOnly, false)
+      .Strings("Values", &C::GetValues)
+      .Event("OnMatch", &C::OnMatch)
+      .Event("OnNotInList", &C::OnNotInList);
+
+  using T = TRzButtonEdit;
+  auto buttonEdit = RegisterClass<TRzButtonEdit>("TRzButtonEdit");
+  FramedProperties<decltype(buttonEdit), T>(buttonEdit);
+  editProperties(buttonEdit, taLeftJustify);
+  buttonEdit.Property("Text", &E::GetText, &E::SetText)
+      .Property("AllowKeyEdit", &T::GetAllowKeyEdit, &T::SetAllowKeyEdit, true)
+      .Property("HideButtonsOnReadOnly", &T::GetHideButtonsOnReadOnly, &T::SetHideButtonsOnReadOnly, true)
+      .Property("FlatButtons", &T::GetFlatButtons, &T::SetFlatButtons, false)
+      .Event("OnButtonClick", &T::OnButtonClick)
+      .Event("OnAltBtnClick", &T::OnAltBtnClick);
+  static const TEnumInfo kinds = TEnumInfo::Sequential(
+      {"bkCustom", "bkLookup", "bkDropDown", "bkCalendar", "bkAccept", "bkReject", "bkFolder", "bkFind", "bkSearch"});
+  for (int i = 1; i <= 2; ++i) {
+    const AnsiString prefix = i == 1 ? "AltBtn" : "Button";
+    buttonEdit
+        .Enum(prefix + "Kind", [i](T* t) { return t->GetButtonKind(i); },
+              [i](T* t, TButtonKind v) { t->SetButtonKind(i, v); }, kinds, bkLookup)
+        .Property(prefix + "ShortCut", [i](T* t) { return t->GetButtonShortCut(i); },
+                  [i](T* t, TShortCut v) { t->SetButtonShortCut(i, v); }, i == 1 ? 0 : 115)
+        .Property(prefix + "Visible", [i](T* t) { return t->GetButtonVisible(i); },
+                  [i](T* t, bool v) { t->SetButtonVisible(i, v); }, i == 2)
+        .Property(prefix + "Width", [i](T* t) { return t->GetButtonWidth(i); },
+                  [i](T* t, Integer v) { t->SetButtonWidth(i, v); }, 17)
+        .Property(prefix + "Hint", [i](T* t) { return t->GetButton(i)->GetHint(); },
+                  [i](T* t, const AnsiString& v) { t->GetButton(i)->SetHint(v); });
+  }
+}
+
 }  // namespace
 
 void RegisterWidgetClasses() {
@@ -500,6 +620,7 @@ void RegisterWidgetClasses() {
   RegisterPanels();
   RegisterButtons();
   RegisterLabel();
+  RegisterEdits();
 }
 
 }  // namespace widgets
