@@ -6,6 +6,11 @@
 #include "platform/ui/graphics/graphics_colors.h"
 #include "platform/ui/controls/actions.h"
 #include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/edits.h"
+#include "platform/ui/controls/list_controls.h"
+#include "platform/ui/controls/list_view.h"
+#include "platform/ui/controls/mask_edit.h"
+#include "platform/ui/controls/menus.h"
 #include "widgets/bit_button.h"
 #include "widgets/button_edit.h"
 #include "widgets/check_box.h"
@@ -14,6 +19,8 @@
 #include "widgets/dialog_buttons.h"
 #include "widgets/frame_controller.h"
 #include "widgets/label.h"
+#include "widgets/list_view.h"
+#include "widgets/splitter.h"
 #include "widgets/rapid_fire_button.h"
 #include "widgets/panel.h"
 #include "widgets/progress_bar.h"
@@ -572,6 +579,21 @@ void RegisterEdits() {
   RegisterClass<TRzCustomComboBox>("TRzCustomComboBox");
   auto combo = RegisterClass<TRzComboBox>("TRzComboBox");
   FramedProperties<decltype(combo), C>(combo);
+  // The standard combo box publishes these on its leaf class; ours are its siblings.
+  static const TEnumInfo comboStyles =
+      TEnumInfo::Sequential({"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"});
+  using B = TCustomComboBox;
+  combo.Property("DropDownCount", &B::GetDropDownCount, &B::SetDropDownCount, 8)
+      .Property("ItemIndex", &B::GetItemIndex, &B::SetItemIndex, -1)
+      .Strings("Items", &B::GetItems)
+      .Property("MaxLength", &B::GetMaxLength, &B::SetMaxLength, 0)
+      .Property("Sorted", &B::GetSorted, &B::SetSorted, false)
+      .Enum("Style", &B::GetStyle, &B::SetStyle, comboStyles, csDropDown)
+      .Property("Text", &TControl::GetText, &TControl::SetText)
+      .Event("OnChange", &B::OnChange)
+      .Event("OnCloseUp", &B::OnCloseUp)
+      .Event("OnDropDown", &B::OnDropDown)
+      .Event("OnSelect", &B::OnSelect);
   combo.Property("AllowEdit", &C::GetAllowEdit, &C::SetAllowEdit, true)
       .Property("BeepOnInvalidKey", &C::GetBeepOnInvalidKey, &C::SetBeepOnInvalidKey, true)
       .Property("FlatButtons", &C::GetFlatButtons, &C::SetFlatButtons, false);
@@ -611,16 +633,105 @@ void RegisterEdits() {
   }
 }
 
+void RegisterSplitterAndList() {
+  using D = TRzPaneData;
+  auto data = RegisterClass<TRzPaneData>("TRzPaneData");
+  Color(data, "BorderColor", &D::GetBorderColor, &D::SetBorderColor, clBtnFace);
+  data.Enum("BorderInner", &D::GetBorderInner, &D::SetBorderInner, FrameStyleNames(), fsNone)
+      .Enum("BorderOuter", &D::GetBorderOuter, &D::SetBorderOuter, FrameStyleNames(), fsNone)
+      .Property("BorderWidth", &D::GetBorderWidth, &D::SetBorderWidth, 0);
+  Color(data, "Color", &D::GetColor, &D::SetColor, clBtnFace);
+  Color(data, "FlatColor", &D::GetFlatColor, &D::SetFlatColor, clBtnShadow);
+  data.Property("FlatColorAdjustment", &D::GetFlatColorAdjustment, &D::SetFlatColorAdjustment, 30)
+      .Property("ShowDockClientCaptions", &D::GetShowDockClientCaptions, &D::SetShowDockClientCaptions, true)
+      .Property("Visible", &D::GetVisible, &D::SetVisible, true);
+  auto pane = RegisterClass<TRzSplitterPane>("TRzSplitterPane");
+  PanelProperties(pane, fsNone, fsNone);
+
+  using S = TRzSplitter;
+  auto splitter = RegisterClass<TRzSplitter>("TRzSplitter");
+  PanelProperties(splitter, fsNone, fsNone);
+  static const TEnumInfo fixed = TEnumInfo::Sequential({"fpUpperLeft", "fpLowerRight"});
+  static const TEnumInfo styles = TEnumInfo::Sequential({"ssStandard", "ssGroove", "ssBump", "ssGroupBar"});
+  static const TEnumInfo directions = TEnumInfo::Sequential({"hsdMin", "hsdMax", "hsdBoth"});
+  static const TEnumInfo paths = TEnumInfo::Sequential({"gpTopToBottom", "gpBottomToTop"});
+  splitter.Enum("Orientation", &S::GetOrientation, &S::SetOrientation, OrientationNames(), orHorizontal)
+      .Property("Position", &S::GetPosition, &S::SetPosition);
+  splitter.Info().Properties.back().HasDefault = false;
+  splitter.Property("Percent", &S::GetPercent, &S::SetPercent, 50)
+      .Property("PercentMin", &S::GetPercentMin, &S::SetPercentMin, 0)
+      .Property("PercentMax", &S::GetPercentMax, &S::SetPercentMax, 100)
+      .Property("UsePercent", &S::GetUsePercent, &S::SetUsePercent, false)
+      .Property("MarginMin", &S::GetMarginMin, &S::SetMarginMin, 0)
+      .Property("MarginMax", &S::GetMarginMax, &S::SetMarginMax, 0)
+      .Enum("FixedPane", &S::GetFixedPane, &S::SetFixedPane, fixed, fpUpperLeft)
+      .Property("RealTimeDrag", &S::GetRealTimeDrag, &S::SetRealTimeDrag, false)
+      .Property("LockBar", &S::GetLockBar, &S::SetLockBar, false)
+      .Enum("SplitterStyle", &S::GetSplitterStyle, &S::SetSplitterStyle, styles, ssStandard)
+      .Property("SplitterWidth", &S::GetSplitterWidth, &S::SetSplitterWidth, 4)
+      .Property("HotSpotVisible", &S::GetHotSpotVisible, &S::SetHotSpotVisible, false);
+  Color(splitter, "HotSpotColor", &S::GetHotSpotColor, &S::SetHotSpotColor, clBtnFace);
+  Color(splitter, "HotSpotDotColor", &S::GetHotSpotDotColor, &S::SetHotSpotDotColor, clHighlight);
+  Color(splitter, "HotSpotFrameColor", &S::GetHotSpotFrameColor, &S::SetHotSpotFrameColor, clBtnShadow);
+  Color(splitter, "HotSpotHighlight", &S::GetHotSpotHighlight, &S::SetHotSpotHighlight, clWindow);
+  splitter.Enum("HotSpotDirection", &S::GetHotSpotDirection, &S::SetHotSpotDirection, directions, hsdMin)
+      .Property("HotSpotIgnoreMargins", &S::GetHotSpotIgnoreMargins, &S::SetHotSpotIgnoreMargins, true)
+      .Property("HotSpotSizePercent", &S::GetHotSpotSizePercent, &S::SetHotSpotSizePercent, 40)
+      .Property("GradientColorAdjustment", &S::GetGradientColorAdjustment, &S::SetGradientColorAdjustment, 30)
+      .Enum("GradientPath", &S::GetGradientPath, &S::SetGradientPath, paths, gpTopToBottom)
+      .Object("UpperLeft", &S::GetUpperLeft)
+      .Object("LowerRight", &S::GetLowerRight)
+      .Event("OnChange", &S::OnChange)
+      .Event("OnChanging", &S::OnChanging)
+      .Event("OnHotSpotClick", &S::OnHotSpotClick);
+
+  using L = TRzListView;
+  auto list = RegisterClass<TRzListView>("TRzListView");
+  FramedProperties<decltype(list), L>(list);
+  // The standard list view publishes these on its leaf class; ours is its sibling.
+  using V = TCustomListView;
+  static const TEnumInfo viewStyles = TEnumInfo::Sequential({"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
+  list.Property("Checkboxes", &V::GetCheckboxes, &V::SetCheckboxes, false)
+      .Property("ColumnClick", &V::GetColumnClick, &V::SetColumnClick, true)
+      .Collection("Columns", &V::GetColumns)
+      .Property("GridLines", &V::GetGridLines, &V::SetGridLines, false)
+      .Property("HideSelection", &V::GetHideSelection, &V::SetHideSelection, true)
+      .Property("MultiSelect", &V::GetMultiSelect, &V::SetMultiSelect, false)
+      .Property("ReadOnly", &V::GetReadOnly, &V::SetReadOnly, false)
+      .Property("RowSelect", &V::GetRowSelect, &V::SetRowSelect, false)
+      .Property("ShowColumnHeaders", &V::GetShowColumnHeaders, &V::SetShowColumnHeaders, true)
+      .Enum("ViewStyle", &V::GetViewStyle, &V::SetViewStyle, viewStyles, vsIcon)
+      .Property("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, true)
+      .Event("OnChange", &V::OnChange)
+      .Event("OnChanging", &V::OnChanging)
+      .Event("OnColumnClick", &V::OnColumnClick)
+      .Event("OnCompare", &V::OnCompare)
+      .Event("OnContextPopup", &V::OnContextPopup)
+      .Event("OnInfoTip", &V::OnInfoTip)
+      .Event("OnSelectItem", &V::OnSelectItem);
+  list.Property("AlphaSortAll", &L::GetAlphaSortAll, &L::SetAlphaSortAll, false)
+      .Property("FillLastColumn", &L::GetFillLastColumn, &L::SetFillLastColumn, true)
+      .Property("EditOnRowClick", &L::GetEditOnRowClick, &L::SetEditOnRowClick, false)
+      .Event("OnCheckStateChanging", &L::OnCheckStateChanging)
+      .Event("OnCheckStateChange", &L::OnCheckStateChange);
+}
+
 }  // namespace
 
 void RegisterWidgetClasses() {
   RegisterStaticClasses();
+  RegisterEditClasses();
+  RegisterMaskEditClasses();
+  RegisterListControlClasses();
+  RegisterListViewClasses();
+  RegisterMenuClasses();
   if (ClassInfoOfType(typeid(TRzPanel)) != nullptr) return;
   RegisterController();
   RegisterPanels();
   RegisterButtons();
   RegisterLabel();
   RegisterEdits();
+  RegisterSplitterAndList();
 }
 
 }  // namespace widgets
