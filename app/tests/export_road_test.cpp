@@ -19,6 +19,8 @@
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/controls/static_controls.h"
+#include "widgets/button.h"
+#include "widgets/splitter.h"
 
 using namespace road;
 
@@ -64,7 +66,7 @@ class ExportDialogTest : public RoadTest {
     dialog->SetDupCache(&cache);
     TfmExpEmail* d = dialog.get();
     for (auto& step : steps) Then([d, step] { step(*d); });
-    Then([d] { Click(Part<TButton>(d, "btn2Cancel")); });
+    Then([d] { Click(Part<TControl>(d, "btn2Cancel")); });
     EXPECT_EQ(dialog->ShowModal(), mrCancel);
   }
   // Clicks check box until it shows checked.
@@ -93,7 +95,7 @@ class ExportDialogTest : public RoadTest {
   void Export(TComponent* form, const std::string& output, bool expectCompletion = true) {
     dialogs->AnswerFiles({output});
     if (expectCompletion) dialogs->AnswerMessage(IDOK);
-    Click(Part<TButton>(form, "btn2OK"));
+    Click(Part<TControl>(form, "btn2OK"));
   }
 
   TDupCache cache;
@@ -257,7 +259,7 @@ TEST_F(ExportDialogTest, NameAndAddressListsSetInTheFilterDialogFilterTheExport)
                Click(Part<TControl>(f, "btnValueOK"));
                SetCheck(f, "chkNameNo", true);
                SetCheck(f, "chkValueOK", true);
-               Click(Part<TButton>(f, "btn1OK"));
+               Click(Part<TControl>(f, "btn1OK"));
              }});
   EXPECT_EQ(edited, (std::vector<int>{1, 2}));
   EXPECT_EQ(ReadBytes(Path("out.txt")), "a@good.cn,ok\r\nd@good.cn,\r\n");
@@ -274,7 +276,7 @@ TEST_F(ExportDialogTest, RuleButtonsSayTheEditorIsMissingWithoutARuleStore) {
   dialogs->AnswerMessage(IDOK);
   Then([f] {
     Click(Part<TControl>(f, "btnValueNo"));
-    Click(Part<TButton>(f, "btn1Cancel"));
+    Click(Part<TControl>(f, "btn1Cancel"));
   });
   EXPECT_EQ(dialog->ShowModal(), mrCancel);
   ASSERT_EQ(dialogs->Requests().size(), 1u);
@@ -309,11 +311,11 @@ TEST_F(ExportDialogTest, AHistoryDirectoryChosenInTheFilterDialogRejectsItsAddre
              },
              inFilterDialog([](TCustomForm* f) {
                Click(Part<TControl>(f, "edtHistoryButton"));
-               Click(Part<TButton>(f, "btn1OK"));
+               Click(Part<TControl>(f, "btn1OK"));
              }),
              inFilterDialog([](TCustomForm* f) {
-               Click(Part<TButton>(f, "bnLoadHistory"));
-               Click(Part<TButton>(f, "btn1OK"));
+               Click(Part<TControl>(f, "bnLoadHistory"));
+               Click(Part<TControl>(f, "btn1OK"));
              })});
   EXPECT_EQ(AppSettings().ReadString("邮址", "HistoryPath", ""), Path("hist"));
   EXPECT_EQ(Filters().History().Count(), 2);
@@ -437,8 +439,8 @@ TEST_F(ExportDialogTest, AHistoryLoadedDuringAnExportPausesItAndFiltersTheRest) 
              [&](TfmExpEmail&) {
                TCustomForm* f = Screen->GetActiveForm();
                ASSERT_NE(dynamic_cast<TfrmFilters*>(f), nullptr);
-               Click(Part<TButton>(f, "bnLoadHistory"));
-               Click(Part<TButton>(f, "btn1OK"));
+               Click(Part<TControl>(f, "bnLoadHistory"));
+               Click(Part<TControl>(f, "btn1OK"));
              }});
   EXPECT_EQ(Filters().History().Count(), 51);
   EXPECT_EQ(ReadBytes(Path("out.txt")), Addresses(0, 150));
@@ -549,11 +551,12 @@ class MainFormTest : public RoadTest {
     form->Show();
     Application->ProcessMessages();
   }
-  TListView* List() { return Part<TListView>(form.get(), "lvFile"); }
+  TCustomListView* List() { return Part<TCustomListView>(form.get(), "lvFile"); }
+  TControl* LowerPane() { return Part<widgets::TRzSplitter>(form.get(), "sppl1")->Pane(2); }
   // Adds files through the "增加" button and the open dialog.
   void AddThroughDialog(std::vector<AnsiString> files) {
     dialogs->AnswerFiles(std::move(files));
-    Click(Part<TButton>(form.get(), "bnAdd"));
+    Click(Part<TControl>(form.get(), "bnAdd"));
   }
   // Toggles item i's check box with the keyboard: a click on the item, then Space.
   void ToggleCheck(int i) {
@@ -565,8 +568,8 @@ class MainFormTest : public RoadTest {
   // Runs the export dialog from the main window's "导出" button.
   void ExportThroughDialog(std::vector<std::function<void(TCustomForm*)>> steps) {
     for (auto& step : steps) Then([step] { step(Screen->GetActiveForm()); });
-    Then([] { Click(Part<TButton>(Screen->GetActiveForm(), "btn2Cancel")); });
-    Click(Part<TButton>(form.get(), "bnExport"));
+    Then([] { Click(Part<TControl>(Screen->GetActiveForm(), "btn2Cancel")); });
+    Click(Part<TControl>(form.get(), "bnExport"));
   }
   void ExportAscending(TCustomForm* d, const std::string& output) {
     ASSERT_NE(dynamic_cast<TfmExpEmail*>(d), nullptr);
@@ -578,7 +581,7 @@ class MainFormTest : public RoadTest {
     Key(VK_DOWN);
     dialogs->AnswerFiles({output});
     dialogs->AnswerMessage(IDOK);
-    Click(Part<TButton>(d, "btn2OK"));
+    Click(Part<TControl>(d, "btn2OK"));
   }
 
   std::unique_ptr<TfrmEmailFile> form;
@@ -586,9 +589,10 @@ class MainFormTest : public RoadTest {
 
 TEST_F(MainFormTest, StartsShortWithItsCaptionAndAnEmptyList) {
   Start();
-  EXPECT_EQ(form->GetHeight(), Part<TControl>(form.get(), "sppl1Upper")->GetHeight() + 30);
+  // The lower pane is hidden, so the upper one fills the splitter's 373 pixels of the layout.
+  EXPECT_EQ(form->GetHeight(), 373 + 30);
   EXPECT_EQ(form->GetCaption(), "Vorlix V0.00") << "the test's program path carries no version";
-  EXPECT_FALSE(Part<TControl>(form.get(), "sppl1Lower")->GetVisible());
+  EXPECT_FALSE(LowerPane()->GetVisible());
   EXPECT_EQ(List()->GetItems()->Count(), 0);
   EXPECT_EQ(form->GetHomePage(), "") << "no home address: the pane shows nothing";
 }
@@ -625,7 +629,7 @@ TEST_F(MainFormTest, UncheckedFilesStayOutAndClearingTheCacheLetsAddressesOutAga
   ToggleCheck(1);
   ExportThroughDialog({[&](TCustomForm* d) { ExportAscending(d, Path("two.txt")); }});
   EXPECT_EQ(ReadBytes(Path("two.txt")), "z1\r\n") << "the cache of the run keeps x1 and x2 out";
-  Click(Part<TButton>(form.get(), "bnClearValues"));
+  Click(Part<TControl>(form.get(), "bnClearValues"));
   EXPECT_EQ(form->GetDupCache().Count(), 0);
   ExportThroughDialog({[&](TCustomForm* d) { ExportAscending(d, Path("three.txt")); }});
   EXPECT_EQ(ReadBytes(Path("three.txt")), "x1\r\nx2\r\nz1\r\n");
@@ -634,12 +638,12 @@ TEST_F(MainFormTest, UncheckedFilesStayOutAndClearingTheCacheLetsAddressesOutAga
 TEST_F(MainFormTest, DeleteRemovesTheSelectedItemsAndClearRemovesAll) {
   Start();
   AddThroughDialog({Path("a.txt"), Path("b.txt"), Path("a.txt")});
-  Click(Part<TButton>(form.get(), "bnDel"));
+  Click(Part<TControl>(form.get(), "bnDel"));
   EXPECT_EQ(List()->GetItems()->Count(), 3) << "nothing selected: nothing deleted";
   TListItem* second = List()->GetItems()->Item(1);
   const TRect r = second->DisplayRect(drLabel);
   ClickAt(List()->ClientToScreen(Point(r.left + 10, (r.top + r.bottom) / 2)));
-  Click(Part<TButton>(form.get(), "bnDel"));
+  Click(Part<TControl>(form.get(), "bnDel"));
   EXPECT_EQ(form->GetFiles(), (std::vector<AnsiString>{Path("a.txt"), Path("a.txt")}));
   // The list's popup menu offers the same actions: 增加, 删除, 清空.
   for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
@@ -658,7 +662,7 @@ TEST_F(MainFormTest, OffersExactlyItsFiveActionsOnButtonsAndInThePopupMenu) {
   for (Integer i = 0; i < form->ComponentCount(); ++i) {
     TComponent* c = form->Components(i);
     if (auto* a = dynamic_cast<TAction*>(c)) actions.push_back(a->GetCaption());
-    if (auto* b = dynamic_cast<TButton*>(c)) buttons.push_back(b->GetCaption());
+    if (auto* b = dynamic_cast<widgets::TRzButton*>(c)) buttons.push_back(b->GetCaption());
   }
   TMenuItem* menu = Part<TPopupMenu>(form.get(), "pm1")->GetItems();
   for (Integer i = 0; i < menu->Count(); ++i) items.push_back(menu->Items(i)->GetCaption());
@@ -674,10 +678,10 @@ TEST_F(MainFormTest, EachPageWithTheMarkerRevealsTheLowerPaneAndGrowsTheWindow) 
   EXPECT_EQ(form->GetHomePage(), "http://example.invalid/top.html");
   const Integer height = form->GetHeight();
   form->wbLogDocumentComplete("<p>nothing here</p>");
-  EXPECT_FALSE(Part<TControl>(form.get(), "sppl1Lower")->GetVisible());
+  EXPECT_FALSE(LowerPane()->GetVisible());
   EXPECT_EQ(form->GetHeight(), height);
   form->wbLogDocumentComplete("<p>today's news</p>");
-  EXPECT_TRUE(Part<TControl>(form.get(), "sppl1Lower")->GetVisible());
+  EXPECT_TRUE(LowerPane()->GetVisible());
   EXPECT_EQ(form->GetHeight(), height + 130);
   form->wbLogDocumentComplete("<b>NeWs</b>");
   EXPECT_EQ(form->GetHeight(), height + 260);
