@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/rtl/arith.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
@@ -106,7 +107,7 @@ void TRzNumericEdit::SetValue(Extended v) {
   if (v != ParseText()) SetText(FormatValue(v));
 }
 
-Int64 TRzNumericEdit::GetIntValue() { return static_cast<Int64>(std::nearbyintl(GetValue())); }
+Int64 TRzNumericEdit::GetIntValue() { return Round(GetValue()); }
 
 void TRzNumericEdit::SetIntegersOnly(bool v) {
   if (integersOnly_ == v) return;
