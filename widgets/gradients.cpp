@@ -35,11 +35,12 @@ struct FixedColor {
   }
 };
 
+// One band in one solid colour, through the DC's own brush (no brush object per band).
 void FillSolid(HDC dc, const RECT& r, TColor color) {
   if (r.left >= r.right || r.top >= r.bottom) return;
-  HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
+  const COLORREF old = SetDCBrushColor(dc, ColorToRGB(color));
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  SetDCBrushColor(dc, old);
 }
 
 // The smallest band length less one: a band grows while its colour repeats or while it is
@@ -53,12 +54,18 @@ constexpr int kStrip = 8;
 
 }  // namespace
 
-void FillLinearGradient(HDC dc, bool xAxis, int centre, int colourSteps, TColor stopColor, TColor startColor,
-                        int length) {
+namespace {
+
+// The bands of a linear gradient, each across breadth pixels, from origin.
+void FillLinearBands(HDC dc, POINT origin, int breadth, bool xAxis, int centre, int colourSteps, TColor stopColor,
+                     TColor startColor, int length) {
   const COLORREF stop = ColorToRGB(stopColor), start = ColorToRGB(startColor);
   const int minBand = MinimumBand(colourSteps, 255);
   auto band = [&](int lo, int hi, TColor color) {
-    FillSolid(dc, xAxis ? RECT{lo, 0, hi, kStrip} : RECT{0, lo, kStrip, hi}, color);
+    FillSolid(dc,
+              xAxis ? RECT{origin.x + lo, origin.y, origin.x + hi, origin.y + breadth}
+                    : RECT{origin.x, origin.y + lo, origin.x + breadth, origin.y + hi},
+              color);
   };
   // One pass over positions from down to `to` (pixel index = position - 1), the colour
   // moving from `first` toward `last`.
@@ -85,6 +92,13 @@ void FillLinearGradient(HDC dc, bool xAxis, int centre, int colourSteps, TColor 
     pass(centre + 1, 1, stop, start);
     pass(length, centre + 2, start, stop);
   }
+}
+
+}  // namespace
+
+void FillLinearGradient(HDC dc, bool xAxis, int centre, int colourSteps, TColor stopColor, TColor startColor,
+                        int length) {
+  FillLinearBands(dc, POINT{0, 0}, kStrip, xAxis, centre, colourSteps, stopColor, startColor, length);
 }
 
 void FillBoxGradient(HDC dc, int width, int height, int colourSteps, TColor stopColor, TColor startColor,
@@ -194,6 +208,24 @@ void FillGradient(TCanvas* canvas, const TRect& rect, TGradientDirection directi
   const TColor stop = static_cast<TColor>(ColorToRGB(stopColor));
   const int width = std::abs(rect.right - rect.left), height = std::abs(rect.bottom - rect.top);
   if (width == 0 || height == 0) return;
+  // The band patterns need no scratch bitmap: each band is one fill across the whole
+  // rectangle, which gives the pixels the strip-and-double copy would.
+  const POINT origin{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom)};
+  switch (direction) {
+    case gdHorizontalEnd:
+    case gdHorizontalCenter:
+      canvas->RequiredState(csHandleValid);
+      FillLinearBands(canvas->GetHandle(), origin, width, false, direction == gdHorizontalEnd ? -1 : height / 2,
+                      colourSteps, stop, start, height);
+      return;
+    case gdVerticalEnd:
+    case gdVerticalCenter:
+      canvas->RequiredState(csHandleValid);
+      FillLinearBands(canvas->GetHandle(), origin, height, true, direction == gdVerticalEnd ? -1 : width / 2,
+                      colourSteps, stop, start, width);
+      return;
+    default: break;
+  }
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->SetSize(width, height);
   TCanvas* bc = bitmap->GetCanvas();
@@ -211,17 +243,7 @@ void FillGradient(TCanvas* canvas, const TRect& rect, TGradientDirection directi
       else
         FillDiagonalGradient(dc, direction == gdDiagonalUp ? width : -width, height, colourSteps, stop, start);
       break;
-    case gdHorizontalEnd:
-    case gdHorizontalCenter:
-      FillLinearGradient(dc, false, direction == gdHorizontalEnd ? -1 : height / 2, colourSteps, stop, start,
-                         height);
-      TileBlit(dc, 0, 0, SRCCOPY, height, kStrip, height, width);
-      break;
-    case gdVerticalEnd:
-    case gdVerticalCenter:
-      FillLinearGradient(dc, true, direction == gdVerticalEnd ? -1 : width / 2, colourSteps, stop, start, width);
-      TileBlit(dc, 0, 0, SRCCOPY, kStrip, width, height, width);
-      break;
+    default: break;
     case gdHorizontalBox:
       fillAll(start);
       FillBoxGradient(dc, width, height, colourSteps, stop, start, 0, width / 4);
