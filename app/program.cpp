@@ -6,6 +6,8 @@
 #include "app/main_form.h"
 #include "app/progress_form.h"
 #include "platform/ui/controls/application.h"
+#include "widgets/color_routines.h"
+#include "widgets/shell_support.h"
 
 int RunProgram(const std::function<void()>& installWindowSystem) {
   AppUtilsStartup();
@@ -14,6 +16,10 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   TerminateApplicationHook = [] { Application->Terminate(); };
   AppLogStartup();
   FiltersStartup();
+  // The component set: the desktop's colour scheme (absent here: the normal palette) and
+  // its shell support.
+  widgets::SetXPColorScheme(widgets::DetectXPColorScheme());
+  widgets::ShellSupportStartup();
   InstallPlayProgressWindow();
   Application->Initialize();
   Application->SetTitle(ProgramTitle);
@@ -23,6 +29,7 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   DoneApplication();
   TerminateApplicationHook = nullptr;
   ProcessMessagesHook = nullptr;
+  widgets::ShellSupportShutdown();
   FiltersShutdown();
   AppLogShutdown();
   AppUtilsShutdown();

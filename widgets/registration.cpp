@@ -13,6 +13,7 @@
 #include "platform/ui/controls/menus.h"
 #include "widgets/bit_button.h"
 #include "widgets/button_edit.h"
+#include "widgets/calculator.h"
 #include "widgets/check_box.h"
 #include "widgets/combo_box.h"
 #include "widgets/edit.h"
@@ -716,6 +717,17 @@ void RegisterSplitterAndList() {
       .Event("OnCheckStateChange", &L::OnCheckStateChange);
 }
 
+void RegisterCalculator() {
+  using C = TRzCalculator;
+  auto calc = RegisterClass<TRzCalculator>("TRzCalculator");
+  PanelProperties(calc, fsStatus, fsNone);
+  calc.Property("BoldButtons", &C::GetBoldButtons, &C::SetBoldButtons, false)
+      .Property("Result", &C::GetResult, &C::SetResult)
+      .Property("ThemeAware", &C::GetThemeAware, &C::SetThemeAware, true)
+      .Event("OnChange", &C::OnChange)
+      .Event("OnSetBtnClick", &C::OnSetBtnClick);
+}
+
 }  // namespace
 
 void RegisterWidgetClasses() {
@@ -732,6 +744,7 @@ void RegisterWidgetClasses() {
   RegisterLabel();
   RegisterEdits();
   RegisterSplitterAndList();
+  RegisterCalculator();
 }
 
 }  // namespace widgets
