@@ -9,6 +9,8 @@
 #include "platform/rtl/strings.h"
 #include "platform/ui/native/edit.h"
 #include "platform/ui/window/input.h"
+#include "widgets/calculator.h"
+#include "widgets/popup_panel.h"
 
 namespace widgets {
 
@@ -197,6 +199,47 @@ void TRzNumericEdit::Change() {
 void TRzNumericEdit::KeyDown(Word& key, TShiftState shift) {
   keypadDecimal_ = key == VK_DECIMAL;
   TRzEdit::KeyDown(key, shift);
+  const bool f4 = key == VK_F4 && (shift & (ssShift | ssCtrl | ssAlt)) == 0;
+  const bool altDown = key == VK_DOWN && (shift & ssAlt);
+  if (calculatorVisible_ && (f4 || altDown) && !GetReadOnly()) {
+    key = 0;
+    // The focus moves of the popup fire neither OnEnter nor OnExit.
+    TNotifyEvent enter = std::move(OnEnter), exit = std::move(OnExit);
+    OnEnter = nullptr;
+    OnExit = nullptr;
+    try {
+      ShowCalculator();
+    } catch (...) {
+      // The drop-down step swallows every failure: the edit keeps its value.
+    }
+    OnEnter = std::move(enter);
+    OnExit = std::move(exit);
+  }
+}
+
+void TRzNumericEdit::ShowCalculator() {
+  if (GetParent() == nullptr) return;
+  const bool autoSelect = GetAutoSelect();
+  SetAutoSelect(false);
+  auto panel = std::make_unique<TRzPopupPanel>(this);
+  panel->SetParent(GetParent());
+  panel->GetFont()->Assign(GetFont());
+  auto* calc = new TRzCalculator(panel.get());
+  calc->SetParent(panel.get());
+  calc->SetPopupMode(true);
+  calc->SetThemeAware(ThemedFramingActive());
+  calc->SetColor(GetColor());
+  calc->SetResult(GetValue());
+  calc->SetBoldButtons(calculatorBoldButtons_);
+  if ((GetFrameVisible() && !ThemedFramingActive() && GetFrameStyle() == fsFlat) || GetFrameStyle() == fsFlatBold) {
+    calc->SetBorderOuter(fsFlat);
+    calc->SetFlatColor(GetFrameColor());
+  }
+  panel->SetBounds(0, 0, calc->GetWidth(), calc->GetHeight());
+  TRzPopupPanel* p = panel.get();
+  calc->OnSetBtnClick = [p](TObject*) { p->Close(); };
+  if (p->Popup(this)) SetValue(calc->GetResult());
+  SetAutoSelect(autoSelect);
 }
 
 void TRzNumericEdit::KeyPress(char& key) {

@@ -78,6 +78,13 @@ class TRzNumericEdit : public TRzEdit {
   void SetValue(Extended v);
   Int64 GetIntValue();
   void SetIntValue(Int64 v) { SetValue(static_cast<Extended>(v)); }
+  // F4 or Alt+Down opens a calculator below the edit when this is on.
+  bool GetCalculatorVisible() const { return calculatorVisible_; }
+  void SetCalculatorVisible(bool v) { calculatorVisible_ = v; }
+  bool GetCalculatorBoldButtons() const { return calculatorBoldButtons_; }
+  void SetCalculatorBoldButtons(bool v) { calculatorBoldButtons_ = v; }
+  // Shows the calculator popup; its result becomes Value when accepted.
+  virtual void ShowCalculator();
 
   virtual AnsiString FormatValue(Extended v);
   // Keeps digits, the decimal separator and the exponent; a leading "-" or enclosing
@@ -111,6 +118,8 @@ class TRzNumericEdit : public TRzEdit {
   bool valueChanged_ = false;
   bool keypadDecimal_ = false;  // the last key down was the keypad's decimal key
   bool reformatting_ = false;   // the end of loading rewrites the text
+  bool calculatorVisible_ = false;
+  bool calculatorBoldButtons_ = false;
 };
 
 class TRzMemo : public TRzFramed<TCustomMemo> {

@@ -14,6 +14,7 @@
 #include "widgets/bit_button.h"
 #include "widgets/button_edit.h"
 #include "widgets/calculator.h"
+#include "widgets/popup_panel.h"
 #include "widgets/check_box.h"
 #include "widgets/combo_box.h"
 #include "widgets/edit.h"
@@ -569,7 +570,9 @@ void RegisterEdits() {
       .Property("Min", &N::GetMin, &N::SetMin)
       .Property("DisplayFormat", &N::GetDisplayFormat, &N::SetDisplayFormat)
       .Stored([](N* n) { return n->GetDisplayFormat() != ",0;(,0)"; })
-      .Property("Value", &N::GetValue, &N::SetValue);
+      .Property("Value", &N::GetValue, &N::SetValue)
+      .Property("CalculatorVisible", &N::GetCalculatorVisible, &N::SetCalculatorVisible, false)
+      .Property("CalculatorBoldButtons", &N::GetCalculatorBoldButtons, &N::SetCalculatorBoldButtons, false);
 
   using M = TRzMemo;
   auto memo = RegisterClass<TRzMemo>("TRzMemo");
@@ -726,6 +729,9 @@ void RegisterCalculator() {
       .Property("ThemeAware", &C::GetThemeAware, &C::SetThemeAware, true)
       .Event("OnChange", &C::OnChange)
       .Event("OnSetBtnClick", &C::OnSetBtnClick);
+  auto popup = RegisterClass<TRzPopupPanel>("TRzPopupPanel");
+  PanelProperties(popup, fsRaised, fsNone);
+  popup.Event("OnPopup", &TRzPopupPanel::OnPopup).Event("OnClose", &TRzPopupPanel::OnClose);
 }
 
 }  // namespace

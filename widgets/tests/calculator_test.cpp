@@ -3,6 +3,7 @@
 
 #include "platform/ui/testing/std_control_test.h"
 #include "widgets/calculator.h"
+#include "widgets/edit.h"
 #include "widgets/registration.h"
 #include "widgets/shell_support.h"
 
@@ -74,6 +75,45 @@ TEST_F(CalculatorTest, KeysButtonsAndSet) {
   EXPECT_EQ(calc->GetWidth(), calc->GetHeight());  // auto-sized square
   EXPECT_NE(ShellSupportStartup(), 0u);
   EXPECT_EQ(ShellSupportStartup(), ShellIdListFormat());
+}
+
+}  // namespace
+
+namespace {
+
+class CalculatorPopupTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterWidgetClasses();
+  }
+  // Queues keys that the popup's loop takes while it shows.
+  static void Queue(std::initializer_list<UINT> keys) {
+    for (UINT vk : keys) {
+      InputKey(vk, true);
+      InputKey(vk, false);
+    }
+  }
+};
+
+TEST_F(CalculatorPopupTest, TheNumericEditTakesAnAcceptedResultOnly) {
+  auto* edit = new TRzNumericEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 10, 100, 21);
+  edit->SetCalculatorVisible(true);
+  edit->SetIntValue(3);
+  ShowForm();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  InputKey(VK_F4, true);
+  Queue({VK_ADD, '4', VK_RETURN});
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->GetIntValue(), 7);  // 3 + 4, accepted with Enter
+  InputKey(VK_F4, true);
+  Queue({'9', VK_ESCAPE});
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->GetIntValue(), 7);  // dismissed: the value stays
+  EXPECT_TRUE(edit->Focused());
 }
 
 }  // namespace
