@@ -45,6 +45,7 @@ void TRzCustomEdit::UpdateTextHint(const AnsiString& hint) {
 void TRzCustomEdit::SetReadOnly(bool v) {
   if (v == GetReadOnly()) return;
   TCustomMaskEdit::SetReadOnly(v);
+  ShowDropButton(dropButtonVisible_ && !v);
   ApplyStateColor();
   if (HandleAllocated()) SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
 }
@@ -59,6 +60,150 @@ void TRzCustomEdit::CreateParams(TCreateParams& params) {
 void TRzCustomEdit::CreateWnd() {
   TRzFramed<TCustomMaskEdit>::CreateWnd();
   UpdateTextHint(textHint_);
+}
+
+void TRzCustomEdit::SetDropButtonVisible(bool v) {
+  dropButtonVisible_ = v;
+  ShowDropButton(v && !GetReadOnly());
+}
+
+void TRzCustomEdit::ShowDropButton(bool v) {
+  if (showDropButton_ == v) return;
+  showDropButton_ = v;
+  if (HandleAllocated()) RecreateWnd();  // the non-client size changes
+}
+
+void TRzCustomEdit::SetFlatButtons(bool v) {
+  flatButtons_ = v;
+  if (HandleAllocated()) SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
+}
+
+TRect TRzCustomEdit::DropButtonRect() {
+  TRect r{0, 0, GetWidth(), GetHeight()};
+  const int inset = GetBorderStyle() == bsSingle ? (ThemeServices()->ThemesEnabled() ? 1 : 2) : 0;
+  InflateRect(&r, -inset, -inset);
+  const int w = GetSystemMetrics(SM_CXVSCROLL);
+  if (GetBiDiMode() != bdLeftToRight)
+    r.right = r.left + w;
+  else
+    r.left = r.right - w;
+  return r;
+}
+
+void TRzCustomEdit::DrawDropButton(TRect r) {
+  TCanvas canvas;
+  HDC dc = GetWindowDC(GetHandle());
+  canvas.SetHandle(dc);
+  const bool hot = InControl() || OverControl();
+  if (ThemeServices()->ThemesEnabled()) {
+    if (flatButtons_ && !hot) {
+      canvas.GetBrush()->SetColor(GetColor());
+      canvas.FillRect(r);
+      PaintDropDownArrow(&canvas, r, arWinXP, GetEnabled());
+    } else {
+      const TThemedComboBox state = !GetEnabled() ? tcDropDownButtonDisabled
+                                    : buttonPressed_ ? tcDropDownButtonPressed
+                                    : hot            ? tcDropDownButtonHot
+                                                     : tcDropDownButtonNormal;
+      if (IsWindowsVersionOrLater(wvWinVista)) r = TRect{r.left, r.top - 1, r.right + 1, r.bottom + 1};
+      ThemeServices()->DrawElement(dc, ThemeServices()->GetElementDetails(state), r);
+    }
+  } else if (!flatButtons_) {
+    RECT fr = r;
+    UINT state = DFCS_SCROLLCOMBOBOX;
+    if (buttonPressed_) state |= DFCS_PUSHED | DFCS_FLAT;
+    if (!GetEnabled()) state |= DFCS_INACTIVE;
+    DrawFrameControl(dc, &fr, DFC_SCROLL, state);
+  } else {
+    TRect in = r;
+    if (hot)
+      in = PaintBevel(&canvas, r, buttonPressed_ ? clBtnShadow : clBtnHighlight,
+                      buttonPressed_ ? clBtnHighlight : clBtnShadow, sdAllSides, 1);
+    canvas.GetBrush()->SetColor(hot ? clBtnFace : GetColor());
+    canvas.FillRect(in);
+    PaintDropDownArrow(&canvas, in, arClassic, GetEnabled());
+  }
+  canvas.SetHandle(nullptr);
+  ReleaseDC(GetHandle(), dc);
+}
+
+void TRzCustomEdit::DropDown() {
+  if (OnDropDown) OnDropDown(this);
+}
+
+void TRzCustomEdit::CloseUp() {
+  if (OnCloseUp) OnCloseUp(this);
+}
+
+void TRzCustomEdit::RunDropDown() {
+  if (!showDropButton_ || droppedDown_) return;
+  droppedDown_ = true;
+  buttonPressed_ = true;
+  SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
+  try {
+    DropDown();
+    CloseUp();
+  } catch (...) {
+    droppedDown_ = buttonPressed_ = false;
+    throw;
+  }
+  droppedDown_ = buttonPressed_ = false;
+  if (HandleAllocated()) SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
+}
+
+void TRzCustomEdit::KeyDown(Word& key, TShiftState shift) {
+  TRzFramed<TCustomMaskEdit>::KeyDown(key, shift);
+  const bool f4 = key == VK_F4 && (shift & (ssShift | ssCtrl | ssAlt)) == 0;
+  const bool altDown = key == VK_DOWN && (shift & ssAlt);
+  if (showDropButton_ && (f4 || altDown)) {
+    key = 0;
+    RunDropDown();
+  }
+}
+
+void TRzCustomEdit::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case WM_NCCALCSIZE:
+      TRzFramed<TCustomMaskEdit>::Dispatch(m);
+      if (showDropButton_) {
+        RECT* r = m.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam)->rgrc[0] : reinterpret_cast<RECT*>(m.LParam);
+        const int w = GetSystemMetrics(SM_CXVSCROLL) - (ThemeServices()->ThemesEnabled() ? 1 : 0);
+        if (GetBiDiMode() != bdLeftToRight)
+          r->left += w;
+        else
+          r->right -= w;
+      }
+      return;
+    case WM_NCPAINT:
+      TRzFramed<TCustomMaskEdit>::Dispatch(m);
+      if (showDropButton_) DrawDropButton(DropButtonRect());
+      m.Result = 0;
+      return;
+    case WM_NCHITTEST: {
+      TRzFramed<TCustomMaskEdit>::Dispatch(m);
+      if (!showDropButton_) return;
+      RECT w;
+      GetWindowRect(GetHandle(), &w);
+      const POINT p{static_cast<short>(LOWORD(m.LParam)) - w.left, static_cast<short>(HIWORD(m.LParam)) - w.top};
+      const TRect button = DropButtonRect();
+      overButton_ = PtInRect(&button, p);
+      if (overButton_) m.Result = HTCLIENT;
+      return;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (showDropButton_ && overButton_) {
+        if (CanFocus()) SetFocus();
+        RunDropDown();
+        return;
+      }
+      break;
+    case WM_RBUTTONDOWN:
+      if (showDropButton_ && overButton_) return;
+      break;
+    default: break;
+  }
+  TRzFramed<TCustomMaskEdit>::Dispatch(m);
 }
 
 void TRzCustomEdit::InvalidKeyBeep() {
@@ -199,10 +344,12 @@ void TRzNumericEdit::Change() {
 void TRzNumericEdit::KeyDown(Word& key, TShiftState shift) {
   keypadDecimal_ = key == VK_DECIMAL;
   TRzEdit::KeyDown(key, shift);
-  const bool f4 = key == VK_F4 && (shift & (ssShift | ssCtrl | ssAlt)) == 0;
-  const bool altDown = key == VK_DOWN && (shift & ssAlt);
-  if (calculatorVisible_ && (f4 || altDown) && !GetReadOnly()) {
-    key = 0;
+}
+
+void TRzNumericEdit::DropDown() {
+  if (GetReadOnly()) return;
+  try {
+    TRzEdit::DropDown();
     // The focus moves of the popup fire neither OnEnter nor OnExit.
     TNotifyEvent enter = std::move(OnEnter), exit = std::move(OnExit);
     OnEnter = nullptr;
@@ -210,10 +357,14 @@ void TRzNumericEdit::KeyDown(Word& key, TShiftState shift) {
     try {
       ShowCalculator();
     } catch (...) {
-      // The drop-down step swallows every failure: the edit keeps its value.
+      OnEnter = std::move(enter);
+      OnExit = std::move(exit);
+      throw;
     }
     OnEnter = std::move(enter);
     OnExit = std::move(exit);
+  } catch (...) {
+    // The drop-down step swallows every failure: the edit keeps its value.
   }
 }
 

@@ -28,19 +28,45 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
   bool IsReadOnly() override { return GetReadOnly(); }
   AnsiString GetText() { return GetTextBuf(); }
   void SetText(const AnsiString& v) { SetTextBuf(v); }
+  // The wish to show a drop-down button in the non-client area (hidden while read-only).
+  bool GetDropButtonVisible() const { return dropButtonVisible_; }
+  void SetDropButtonVisible(bool v);
+  bool DropButtonShown() const { return showDropButton_; }
+  bool GetFlatButtons() const { return flatButtons_; }
+  void SetFlatButtons(bool v);
+  // The drop button's strip in window coordinates.
+  TRect DropButtonRect();
+
+  TNotifyEvent OnDropDown;
+  TNotifyEvent OnCloseUp;
 
  protected:
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
+  void Dispatch(TMessage& m) override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  // The drop-down step (OnDropDown), then the close-up step (OnCloseUp).
+  virtual void DropDown();
+  virtual void CloseUp();
+  virtual void DrawDropButton(TRect r);
   virtual void UpdateTextHint(const AnsiString& hint);
   // The beep of a rejected key, when BeepOnInvalidKey.
   void InvalidKeyBeep();
 
  private:
+  void ShowDropButton(bool v);
+  void RunDropDown();
+
   TAlignment alignment_ = taLeftJustify;
   bool beepOnInvalidKey_ = true;
   AnsiString textHint_;
   bool textHintVisibleOnFocus_ = false;
+  bool dropButtonVisible_ = false;  // the wish
+  bool showDropButton_ = false;     // shown now
+  bool overButton_ = false;         // the last hit test fell on the button
+  bool flatButtons_ = false;
+  bool droppedDown_ = false;
+  bool buttonPressed_ = false;
 };
 
 class TRzEdit : public TRzCustomEdit {
@@ -79,8 +105,8 @@ class TRzNumericEdit : public TRzEdit {
   Int64 GetIntValue();
   void SetIntValue(Int64 v) { SetValue(static_cast<Extended>(v)); }
   // F4 or Alt+Down opens a calculator below the edit when this is on.
-  bool GetCalculatorVisible() const { return calculatorVisible_; }
-  void SetCalculatorVisible(bool v) { calculatorVisible_ = v; }
+  bool GetCalculatorVisible() const { return GetDropButtonVisible(); }
+  void SetCalculatorVisible(bool v) { SetDropButtonVisible(v); }
   bool GetCalculatorBoldButtons() const { return calculatorBoldButtons_; }
   void SetCalculatorBoldButtons(bool v) { calculatorBoldButtons_ = v; }
   // Shows the calculator popup; its result becomes Value when accepted.
@@ -101,6 +127,7 @@ class TRzNumericEdit : public TRzEdit {
   void Change() override;
   void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
+  void DropDown() override;
   void CMEnter(TMessage& m) override;
   void CMExit(TMessage& m) override;
   void Dispatch(TMessage& m) override;
@@ -118,7 +145,6 @@ class TRzNumericEdit : public TRzEdit {
   bool valueChanged_ = false;
   bool keypadDecimal_ = false;  // the last key down was the keypad's decimal key
   bool reformatting_ = false;   // the end of loading rewrites the text
-  bool calculatorVisible_ = false;
   bool calculatorBoldButtons_ = false;
 };
 

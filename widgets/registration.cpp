@@ -554,7 +554,9 @@ void RegisterEdits() {
         .Property("BeepOnInvalidKey", &E::GetBeepOnInvalidKey, &E::SetBeepOnInvalidKey, true);
   };
   editProperties(edit, taLeftJustify);
-  edit.Property("Text", &E::GetText, &E::SetText);
+  edit.Property("Text", &E::GetText, &E::SetText)
+      .Event("OnDropDown", &E::OnDropDown)
+      .Event("OnCloseUp", &E::OnCloseUp);
 
   using N = TRzNumericEdit;
   auto numeric = RegisterClass<TRzNumericEdit>("TRzNumericEdit");
@@ -572,6 +574,7 @@ void RegisterEdits() {
       .Stored([](N* n) { return n->GetDisplayFormat() != ",0;(,0)"; })
       .Property("Value", &N::GetValue, &N::SetValue)
       .Property("CalculatorVisible", &N::GetCalculatorVisible, &N::SetCalculatorVisible, false)
+      .Property("FlatButtons", &E::GetFlatButtons, &E::SetFlatButtons, false)
       .Property("CalculatorBoldButtons", &N::GetCalculatorBoldButtons, &N::SetCalculatorBoldButtons, false);
 
   using M = TRzMemo;

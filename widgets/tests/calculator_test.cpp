@@ -117,3 +117,33 @@ TEST_F(CalculatorPopupTest, TheNumericEditTakesAnAcceptedResultOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CalculatorPopupTest, TheDropButtonTakesItsStripAndOpensTheCalculator) {
+  auto* edit = new TRzNumericEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 10, 100, 21);
+  ShowForm();
+  const Integer plain = edit->GetClientWidth();
+  edit->SetCalculatorVisible(true);
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->GetClientWidth(), plain - (GetSystemMetrics(SM_CXVSCROLL) - 1));
+  edit->SetReadOnly(true);
+  EXPECT_FALSE(edit->DropButtonShown());
+  edit->SetReadOnly(false);
+  EXPECT_TRUE(edit->DropButtonShown());
+  edit->SetIntValue(2);
+  const TRect button = edit->DropButtonRect();
+  RECT window;
+  GetWindowRect(edit->GetHandle(), &window);
+  const POINT at{window.left + (button.left + button.right) / 2, window.top + (button.top + button.bottom) / 2};
+  InputMouseMove(at);
+  InputMouseButton(MouseButton::Left, true, at);
+  InputMouseButton(MouseButton::Left, false, at);
+  Queue({VK_MULTIPLY, '3', VK_RETURN});
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->GetIntValue(), 6);
+}
+
+}  // namespace
