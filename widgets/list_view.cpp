@@ -1,5 +1,6 @@
 #include "widgets/list_view.h"
 
+#include "platform/ui/native/header.h"
 #include "platform/ui/native/listview.h"
 
 namespace widgets {
@@ -52,6 +53,33 @@ void TRzListView::ResizeLastColumn() {
   GetItems()->EndUpdate();
 }
 
+void TRzListView::ShowSortArrowOn(Integer column) {
+  arrowColumn_ = column;
+  UpdateHeaderFormat();
+}
+
+void TRzListView::SetSortArrowDirection(bool ascending) {
+  arrowAscending_ = ascending;
+  UpdateHeaderFormat();
+}
+
+void TRzListView::UpdateHeaderFormat() {
+  if (!HandleAllocated()) return;
+  HWND header = GetHeaderHandle();
+  if (header == nullptr) return;
+  const int count = static_cast<int>(SendMessage(header, HDM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    HDITEM item;
+    item.mask = HDI_FORMAT;
+    SendMessage(header, HDM_GETITEM, i, reinterpret_cast<LPARAM>(&item));
+    int fmt = item.fmt & ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (i == arrowColumn_) fmt |= arrowAscending_ ? HDF_SORTUP : HDF_SORTDOWN;
+    if (fmt == item.fmt) continue;
+    item.fmt = fmt;
+    SendMessage(header, HDM_SETITEM, i, reinterpret_cast<LPARAM>(&item));
+  }
+}
+
 void TRzListView::Loaded() {
   TRzFramed<TCustomListView>::Loaded();
   if (fillLastColumn_) {
@@ -66,6 +94,7 @@ void TRzListView::CreateWnd() {
   const COLORREF c = ColorToRGB(GetColor());
   SendMessage(GetHandle(), LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(c));
   SendMessage(GetHandle(), LVM_SETBKCOLOR, 0, static_cast<LPARAM>(c));
+  UpdateHeaderFormat();
 }
 
 void TRzListView::CMColorChanged(TMessage& m) {
@@ -114,6 +143,9 @@ void TRzListView::ColClick(TListColumn* column) {
         },
         0);
     lastSortIndex_ = descending ? -1 : index;
+    arrowColumn_ = index;
+    arrowAscending_ = !descending;
+    UpdateHeaderFormat();
   }
   TRzFramed<TCustomListView>::ColClick(column);
 }

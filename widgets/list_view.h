@@ -30,6 +30,10 @@ class TRzListView : public TRzFramed<TCustomListView> {
   void SetEditOnRowClick(bool v) { editOnRowClick_ = v; }
   // Widens the last report column to the free client width (at least 5 pixels).
   virtual void ResizeLastColumn();
+  // The header shows a sort triangle on column (-1: none), pointing by the direction.
+  void ShowSortArrowOn(Integer column);
+  void SetSortArrowDirection(bool ascending);
+  Integer SortArrowColumn() const { return arrowColumn_; }
   void Loaded() override;
 
   TRzLVCheckStateChanging OnCheckStateChanging;
@@ -47,7 +51,11 @@ class TRzListView : public TRzFramed<TCustomListView> {
   bool alphaSortAll_ = false;
   bool fillLastColumn_ = true;
   bool editOnRowClick_ = false;
+  void UpdateHeaderFormat();
+
   Integer lastSortIndex_ = -1;
+  Integer arrowColumn_ = -1;     // the column showing the sort triangle
+  bool arrowAscending_ = true;
   bool inLoadedStep_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/classes/filer.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "widgets/button.h"
+#include "platform/ui/native/header.h"
 #include "widgets/list_view.h"
 #include "widgets/registration.h"
 #include "widgets/splitter.h"
@@ -225,6 +226,62 @@ TEST_F(SplitterTest, ListViewStretchesAndVetoesChecks) {
   // Column sort: empty texts last ascending, first descending.
   EXPECT_LT(CompareListItemTexts(list->GetItems()->Item(2), list->GetItems()->Item(0), 0), 0);
   EXPECT_LT(CompareListItemTexts(list->GetItems()->Item(0), list->GetItems()->Item(1), 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SplitterTest, ColumnSortShowsItsArrow) {
+  auto* list = new TRzListView(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(0, 0, 300, 200);
+  list->SetViewStyle(vsReport);
+  list->SetAlphaSortAll(true);
+  for (const char* c : {"Name", "Mail"}) {
+    auto* column = static_cast<TListColumn*>(list->GetColumns()->Add());
+    column->SetCaption(c);
+    column->SetWidth(100);
+  }
+  for (const char* s : {"b", "", "A", "c"}) list->GetItems()->Add()->SetCaption(s);
+  ShowForm();
+  list->GetColumns()->Items(0)->SetWidth(100);
+  HWND header = list->GetHeaderHandle();
+  ASSERT_NE(header, nullptr);
+  auto format = [&](int i) {
+    HDITEM item;
+    item.mask = HDI_FORMAT;
+    SendMessage(header, HDM_GETITEM, i, reinterpret_cast<LPARAM>(&item));
+    return item.fmt & (HDF_SORTUP | HDF_SORTDOWN);
+  };
+  auto captions = [&] {
+    std::string s;
+    for (Integer i = 0; i < list->GetItems()->Count(); ++i) s += list->GetItems()->Item(i)->GetCaption() + ",";
+    return s;
+  };
+  RECT first;
+  SendMessage(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  POINT at{(first.left + first.right) / 2, (first.top + first.bottom) / 2};
+  ClientToScreen(header, &at);
+  auto clickHeader = [&] {
+    clock->now += 1000;  // apart from the last click: no double click
+    InputMouseMove(at);
+    InputMouseButton(MouseButton::Left, true, at);
+    InputMouseButton(MouseButton::Left, false, at);
+    Application->ProcessMessages();
+  };
+  int clicks = 0;
+  list->OnColumnClick = [&](TObject*, TListColumn*) { ++clicks; };
+  clickHeader();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(captions(), "A,b,c,,");  // ascending, empty texts last
+  EXPECT_EQ(format(0), HDF_SORTUP);
+  EXPECT_EQ(format(1), 0);
+  clickHeader();
+  EXPECT_EQ(captions(), ",c,b,A,");
+  EXPECT_EQ(format(0), HDF_SORTDOWN);
+  list->ShowSortArrowOn(-1);
+  EXPECT_EQ(format(0), 0);
 }
 
 }  // namespace
