@@ -107,7 +107,10 @@ void TRzListView::CMColorChanged(TMessage& m) {
 
 void TRzListView::WMSize(TMessage& m) {
   TRzFramed<TCustomListView>::WMSize(m);
-  ResizeLastColumn();
+  // Only once the header holds the columns: while the window is being made its sizes are
+  // not the columns' yet.
+  HWND header = HandleAllocated() ? GetHeaderHandle() : nullptr;
+  if (header != nullptr && SendMessage(header, HDM_GETITEMCOUNT, 0, 0) == GetColumns()->Count()) ResizeLastColumn();
 }
 
 bool TRzListView::CanChangeCheckState(TListItem* item, bool toBeChecked) {

@@ -245,7 +245,8 @@ TEST_F(SplitterTest, ColumnSortShowsItsArrow) {
   }
   for (const char* s : {"b", "", "A", "c"}) list->GetItems()->Add()->SetCaption(s);
   ShowForm();
-  list->GetColumns()->Items(0)->SetWidth(100);
+  list->SetWidth(320);  // the last column stretches; the others keep their widths
+  EXPECT_EQ(list->GetColumns()->Items(0)->GetWidth(), 100);
   HWND header = list->GetHeaderHandle();
   ASSERT_NE(header, nullptr);
   auto format = [&](int i) {
