@@ -46,10 +46,6 @@ class TfmExpEmail : public TForm {
   // "导出": runs one export and leaves the dialog open. Ignored while an export from this
   // dialog runs (its progress window pumps messages, so the button stays clickable).
   void btn2ClickOk(TObject* sender);
-  // The test interval is kept within 50..5000 when the user leaves its edit.
-  void edTestNumExit(TObject* sender);
-  // The numeric edits take only the keys of a number (IsNumericKey); others are refused.
-  void edNumberKeyPress(TObject* sender, char& key);
 
  private:
   template <class T>
@@ -61,14 +57,3 @@ class TfmExpEmail : public TForm {
   bool exporting_ = false;              // an export runs
 };
 
-// The numeric edits' text: the value with thousands separators, negatives in parentheses
-// (display format ",0;(,0)").
-AnsiString FormatNumericText(Int64 value);
-// The value a numeric edit's text stands for, rounded to an integer (halves to the even
-// neighbour): its digits with an optional decimal point, thousands separators ignored,
-// negative when it starts with "-" or "("; 0 for a text without digits. Saturates at the
-// Integer range. "1.5" is 2, "1,000" is 1000.
-Integer ParseNumericText(const AnsiString& text);
-// Whether a numeric edit takes key: digits, "-", the decimal and thousands separators and
-// control keys (backspace, ...).
-bool IsNumericKey(char key);

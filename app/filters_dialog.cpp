@@ -10,6 +10,7 @@
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/static_controls.h"
+#include "widgets/check_box.h"
 
 const char* const RuleEditorUnavailableText = "规则编辑器尚未提供，暂时不能编辑过滤规则。";
 
@@ -45,26 +46,26 @@ T* TfrmFilters::Find(const char* name) {
 
 void TfrmFilters::ReadFilters() {
   const AnsiString& kindWord = filters_->GetKindWord();
-  Find<TGroupBox>("gbValue")->SetCaption(Format("按%s过滤", {kindWord}));
-  Find<TGroupBox>("gbHistory")->SetCaption(Format("历史%s过滤", {kindWord}));
-  Find<TCheckBox>("chkNameOK")->SetChecked(filters_->GetEnabled(0));
-  Find<TCheckBox>("chkNameNo")->SetChecked(filters_->GetEnabled(1));
-  Find<TCheckBox>("chkValueOK")->SetChecked(filters_->GetEnabled(filters_->GetValueOKIndex()));
-  Find<TCheckBox>("chkValueNo")->SetChecked(filters_->GetEnabled(filters_->GetValueNoIndex()));
-  Find<TCheckBox>("chkHistory")->SetChecked(filters_->GetHistoryEnabled());
-  Find<TCheckBox>("chkSubPath")->SetChecked(filters_->GetHistorySubPath());
+  Find<TControl>("gbValue")->SetCaption(Format("按%s过滤", {kindWord}));
+  Find<TControl>("gbHistory")->SetCaption(Format("历史%s过滤", {kindWord}));
+  Find<widgets::TRzCheckBox>("chkNameOK")->SetChecked(filters_->GetEnabled(0));
+  Find<widgets::TRzCheckBox>("chkNameNo")->SetChecked(filters_->GetEnabled(1));
+  Find<widgets::TRzCheckBox>("chkValueOK")->SetChecked(filters_->GetEnabled(filters_->GetValueOKIndex()));
+  Find<widgets::TRzCheckBox>("chkValueNo")->SetChecked(filters_->GetEnabled(filters_->GetValueNoIndex()));
+  Find<widgets::TRzCheckBox>("chkHistory")->SetChecked(filters_->GetHistoryEnabled());
+  Find<widgets::TRzCheckBox>("chkSubPath")->SetChecked(filters_->GetHistorySubPath());
   Find<TWinControl>("edtHistory")->SetText(filters_->GetHistoryPath());
   TWinControl* info = Find<TWinControl>("mmoInfo");
   info->SetText(ReplaceAllText(info->GetText(), "<KindName>", kindWord));
 }
 
 void TfrmFilters::WriteFilters() {
-  filters_->SetEnabled(0, Find<TCheckBox>("chkNameOK")->GetChecked());
-  filters_->SetEnabled(1, Find<TCheckBox>("chkNameNo")->GetChecked());
-  filters_->SetEnabled(filters_->GetValueOKIndex(), Find<TCheckBox>("chkValueOK")->GetChecked());
-  filters_->SetEnabled(filters_->GetValueNoIndex(), Find<TCheckBox>("chkValueNo")->GetChecked());
-  filters_->SetHistoryEnabled(Find<TCheckBox>("chkHistory")->GetChecked());
-  filters_->SetHistorySubPath(Find<TCheckBox>("chkSubPath")->GetChecked());
+  filters_->SetEnabled(0, Find<widgets::TRzCheckBox>("chkNameOK")->GetChecked());
+  filters_->SetEnabled(1, Find<widgets::TRzCheckBox>("chkNameNo")->GetChecked());
+  filters_->SetEnabled(filters_->GetValueOKIndex(), Find<widgets::TRzCheckBox>("chkValueOK")->GetChecked());
+  filters_->SetEnabled(filters_->GetValueNoIndex(), Find<widgets::TRzCheckBox>("chkValueNo")->GetChecked());
+  filters_->SetHistoryEnabled(Find<widgets::TRzCheckBox>("chkHistory")->GetChecked());
+  filters_->SetHistorySubPath(Find<widgets::TRzCheckBox>("chkSubPath")->GetChecked());
   filters_->SetHistoryPath(Find<TWinControl>("edtHistory")->GetText());
   filters_->SaveSettings();
 }

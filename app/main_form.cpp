@@ -11,6 +11,7 @@
 #include "platform/ui/controls/dialogs.h"
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/menus.h"
+#include "widgets/splitter.h"
 
 const char* const MainSettingsSection = "Vorlix";
 const char* const ProgramTitle = "Vorlix";
@@ -51,7 +52,7 @@ T* TfrmEmailFile::Find(const char* name) {
 }
 
 void TfrmEmailFile::FormCreate(TObject*) {
-  SetHeight(Find<TControl>("sppl1Upper")->GetHeight() + 30);
+  SetHeight(Find<widgets::TRzSplitter>("sppl1")->Pane(1)->GetHeight() + 30);
   dupCache_ = std::make_unique<TDupCache>();
   SetCaption(ProgramTitle + Format(" V%0.2f", {GetFileVersionNumber(AppProgramPath())}));
   FileList()->SetPopupMenu(Find<TPopupMenu>("pm1"));
@@ -121,6 +122,6 @@ void TfrmEmailFile::lvFileContextPopup(TObject*, TPoint mousePos, bool& handled)
 
 void TfrmEmailFile::wbLogDocumentComplete(const AnsiString& source) {
   if (!MatchText(marker_, source, rkContains, true, false)) return;
-  Find<TControl>("sppl1Lower")->SetVisible(true);
+  Find<widgets::TRzSplitter>("sppl1")->GetLowerRight()->SetVisible(true);
   SetHeight(GetHeight() + kWebPaneGrowth);
 }

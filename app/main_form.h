@@ -15,7 +15,7 @@
 #include "app/dup_cache.h"
 #include "platform/ui/controls/forms.h"
 
-class TListView;
+class TCustomListView;
 
 class TfrmEmailFile : public TForm {
  public:
@@ -48,7 +48,7 @@ class TfrmEmailFile : public TForm {
  private:
   template <class T>
   T* Find(const char* name);
-  TListView* FileList() { return Find<TListView>("lvFile"); }
+  TCustomListView* FileList() { return Find<TCustomListView>("lvFile"); }
 
   std::unique_ptr<TDupCache> dupCache_;  // the addresses the exports of this run accepted
   AnsiString homePage_;                  // the web pane's page; empty: none

@@ -7,6 +7,8 @@
 #include "app/progress_form.h"
 #include "gif/gif_image.h"
 #include "platform/ui/controls/application.h"
+#include "widgets/color_routines.h"
+#include "widgets/shell_support.h"
 
 int RunProgram(const std::function<void()>& installWindowSystem) {
   AppUtilsStartup();
@@ -16,6 +18,10 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   AppLogStartup();
   FiltersStartup();
   GIFUnitStart();
+  // The component set: the desktop's colour scheme (absent here: the normal palette) and
+  // its shell support.
+  widgets::SetXPColorScheme(widgets::DetectXPColorScheme());
+  widgets::ShellSupportStartup();
   InstallPlayProgressWindow();
   Application->Initialize();
   Application->SetTitle(ProgramTitle);
@@ -25,6 +31,7 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   DoneApplication();
   TerminateApplicationHook = nullptr;
   ProcessMessagesHook = nullptr;
+  widgets::ShellSupportShutdown();
   GIFUnitEnd();
   FiltersShutdown();
   AppLogShutdown();

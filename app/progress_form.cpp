@@ -12,8 +12,13 @@
 #include "platform/ui/controls/static_controls.h"
 #include "platform/ui/controls/timer_component.h"
 #include "platform/ui/graphics/picture.h"
+#include "widgets/progress_bar.h"
+#include "widgets/registration.h"
 
-void RegisterAppControlClasses() { RegisterStandardClasses(); }
+void RegisterAppControlClasses() {
+  RegisterStandardClasses();
+  widgets::RegisterWidgetClasses();
+}
 
 namespace {
 
@@ -54,13 +59,14 @@ void TfmPlayProgress::Start(const AnsiString& caption, std::function<void()> tim
 }
 
 void TfmPlayProgress::SetTotalParts(Integer total) {
-  TProgressBar* bar = Find<TProgressBar>("RzProgressBar1");
-  bar->SetPosition(0);
-  bar->SetMax(total);
+  auto* bar = Find<widgets::TRzProgressBar>("RzProgressBar1");
+  bar->SetPartsComplete(0);
+  bar->SetTotalParts(static_cast<Cardinal>(std::max<Integer>(total, 0)));
 }
 
 void TfmPlayProgress::StepTo(Integer position, const AnsiString& status) {
-  Find<TProgressBar>("RzProgressBar1")->SetPosition(position);
+  // The bar counts finished parts; the task hands over the new total done.
+  Find<widgets::TRzProgressBar>("RzProgressBar1")->SetPartsComplete(static_cast<Cardinal>(std::max<Integer>(position, 0)));
   if (!status.empty()) Find<TLabel>("lbStatus")->SetCaption(status);
   Application->ProcessMessages();
   BringToFront();

@@ -19,6 +19,11 @@
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/controls/static_controls.h"
+#include "widgets/button.h"
+#include "widgets/button_edit.h"
+#include "widgets/check_box.h"
+#include "widgets/dialog_buttons.h"
+#include "widgets/splitter.h"
 
 using namespace road;
 
@@ -29,6 +34,11 @@ T* Part(TComponent* form, const char* name) {
   T* c = dynamic_cast<T*>(form->FindComponent(name));
   EXPECT_NE(c, nullptr) << name;
   return c;
+}
+
+// The OK (1) or Cancel (2) button of a dialog's button bar.
+TControl* BarButton(TComponent* form, const char* bar, int index) {
+  return Part<widgets::TRzDialogButtons>(form, bar)->Button(index);
 }
 
 // Lines "<prefix>NNNN@x.cn" for NNNN in [from, to), zero-padded, each ended by CR LF.
@@ -64,24 +74,24 @@ class ExportDialogTest : public RoadTest {
     dialog->SetDupCache(&cache);
     TfmExpEmail* d = dialog.get();
     for (auto& step : steps) Then([d, step] { step(*d); });
-    Then([d] { Click(Part<TButton>(d, "btn2Cancel")); });
+    Then([d] { Click(BarButton(d, "btn2", 2)); });
     EXPECT_EQ(dialog->ShowModal(), mrCancel);
   }
   // Clicks check box until it shows checked.
   static void SetCheck(TComponent* form, const char* name, bool checked) {
-    TCheckBox* box = Part<TCheckBox>(form, name);
+    auto* box = Part<widgets::TRzCheckBox>(form, name);
     if (box->GetChecked() != checked) Click(box);
     EXPECT_EQ(box->GetChecked(), checked) << name;
   }
   static void ChooseOrder(TComponent* form, int index) {
-    auto* combo = Part<TComboBox>(form, "cbbValueSortKind");
+    auto* combo = Part<TCustomComboBox>(form, "cbbValueSortKind");
     combo->SetFocus();
     Key(VK_HOME);
     for (int i = 0; i < index; ++i) Key(VK_DOWN);
     EXPECT_EQ(combo->GetItemIndex(), index);
   }
   static void SetTemplate(TComponent* form, const std::u16string& text) {
-    auto* combo = Part<TComboBox>(form, "cbExpFormat");
+    auto* combo = Part<TCustomComboBox>(form, "cbExpFormat");
     TypeInto(combo, combo->GetEditHandle(), text);
   }
   static void SetNumber(TComponent* form, const char* name, const std::u16string& text) {
@@ -93,7 +103,7 @@ class ExportDialogTest : public RoadTest {
   void Export(TComponent* form, const std::string& output, bool expectCompletion = true) {
     dialogs->AnswerFiles({output});
     if (expectCompletion) dialogs->AnswerMessage(IDOK);
-    Click(Part<TButton>(form, "btn2OK"));
+    Click(BarButton(form, "btn2", 1));
   }
 
   TDupCache cache;
@@ -105,17 +115,17 @@ TEST_F(ExportDialogTest, ShowingFillsTheControlsFromTheKindWordAndTheStoredOptio
   AppSettings().WriteInteger("Export", "DivideValue", 25000);
   RunDialog({}, {[](TfmExpEmail& d) {
                EXPECT_EQ(d.GetCaption(), "导出邮址");
-               EXPECT_EQ(Part<TCheckBox>(&d, "cbInsertEmail")->GetCaption(), "添加测试邮址");
+               EXPECT_EQ(Part<widgets::TRzCheckBox>(&d, "cbInsertEmail")->GetCaption(), "添加测试邮址");
                EXPECT_EQ(Part<TLabel>(&d, "lbTestEmail")->GetCaption(), "邮址");
-               auto* format = Part<TComboBox>(&d, "cbExpFormat");
+               auto* format = Part<TCustomComboBox>(&d, "cbExpFormat");
                ASSERT_EQ(format->GetItems()->Count(), 3);
                EXPECT_EQ(format->GetItems()->Strings(2), "邮址,名称,联系人");
                EXPECT_EQ(format->GetText(), "邮址,名称") << "an empty stored template selects the second";
-               auto* order = Part<TComboBox>(&d, "cbbValueSortKind");
+               auto* order = Part<TCustomComboBox>(&d, "cbbValueSortKind");
                ASSERT_EQ(order->GetItems()->Count(), 3);
                EXPECT_EQ(order->GetItems()->Strings(0), "随机");
                EXPECT_EQ(order->GetItemIndex(), 2);
-               EXPECT_FALSE(Part<TCheckBox>(&d, "chkDelDouble")->GetChecked());
+               EXPECT_FALSE(Part<widgets::TRzCheckBox>(&d, "chkDelDouble")->GetChecked());
                EXPECT_EQ(Part<TWinControl>(&d, "edDivide")->GetText(), "25,000");
                EXPECT_EQ(Part<TWinControl>(&d, "edTestNum")->GetText(), "500");
              }});
@@ -144,12 +154,15 @@ TEST_F(ExportDialogTest, NumericEditsHoldRoundedNumbersAndRefuseOtherKeys) {
                SetNumber(&d, "edDivide", u"1.5");
                EXPECT_EQ(d.GetOptions().DivideValue, 2);
                SetNumber(&d, "edDivide", u"2,50x0.5");
-               EXPECT_EQ(Part<TWinControl>(&d, "edDivide")->GetText(), "2,500.5");
+               // The numeric edit refuses the thousands separator as it refuses the letter.
+               EXPECT_EQ(Part<TWinControl>(&d, "edDivide")->GetText(), "2500.5");
                EXPECT_EQ(d.GetOptions().DivideValue, 2500) << "halves go to the even neighbour";
                SetNumber(&d, "edTestNum", u"a1b2c0");
                EXPECT_EQ(Part<TWinControl>(&d, "edTestNum")->GetText(), "120");
              }});
-  EXPECT_EQ(AppSettings().ReadInteger("Export", "DivideValue", 0), 2500);
+  // Leaving the edit shows the value in its display format, which rounds halves away from
+  // zero: 2500.5 is saved as 2501.
+  EXPECT_EQ(AppSettings().ReadInteger("Export", "DivideValue", 0), 2501);
   EXPECT_EQ(AppSettings().ReadInteger("Export", "TestMum", 0), 120);
 }
 
@@ -257,7 +270,7 @@ TEST_F(ExportDialogTest, NameAndAddressListsSetInTheFilterDialogFilterTheExport)
                Click(Part<TControl>(f, "btnValueOK"));
                SetCheck(f, "chkNameNo", true);
                SetCheck(f, "chkValueOK", true);
-               Click(Part<TButton>(f, "btn1OK"));
+               Click(BarButton(f, "btn1", 1));
              }});
   EXPECT_EQ(edited, (std::vector<int>{1, 2}));
   EXPECT_EQ(ReadBytes(Path("out.txt")), "a@good.cn,ok\r\nd@good.cn,\r\n");
@@ -274,7 +287,7 @@ TEST_F(ExportDialogTest, RuleButtonsSayTheEditorIsMissingWithoutARuleStore) {
   dialogs->AnswerMessage(IDOK);
   Then([f] {
     Click(Part<TControl>(f, "btnValueNo"));
-    Click(Part<TButton>(f, "btn1Cancel"));
+    Click(BarButton(f, "btn1", 2));
   });
   EXPECT_EQ(dialog->ShowModal(), mrCancel);
   ASSERT_EQ(dialogs->Requests().size(), 1u);
@@ -308,12 +321,12 @@ TEST_F(ExportDialogTest, AHistoryDirectoryChosenInTheFilterDialogRejectsItsAddre
                Export(&d, Path("out.txt"));
              },
              inFilterDialog([](TCustomForm* f) {
-               Click(Part<TControl>(f, "edtHistoryButton"));
-               Click(Part<TButton>(f, "btn1OK"));
+               Click(Part<widgets::TRzButtonEdit>(f, "edtHistory")->GetButton(2));
+               Click(BarButton(f, "btn1", 1));
              }),
              inFilterDialog([](TCustomForm* f) {
-               Click(Part<TButton>(f, "bnLoadHistory"));
-               Click(Part<TButton>(f, "btn1OK"));
+               Click(Part<TControl>(f, "bnLoadHistory"));
+               Click(BarButton(f, "btn1", 1));
              })});
   EXPECT_EQ(AppSettings().ReadString("邮址", "HistoryPath", ""), Path("hist"));
   EXPECT_EQ(Filters().History().Count(), 2);
@@ -384,7 +397,7 @@ TEST_F(ExportDialogTest, ASecondExportIsRefusedWhileOneRuns) {
   RunDialog({Path("in.txt")}, {[&](TfmExpEmail& d) {
                SetTemplate(&d, u"邮址");
                ChooseOrder(&d, 1);
-               TControl* again = Part<TControl>(&d, "btn2OK");
+               TControl* again = BarButton(&d, "btn2", 1);
                PlayProgressWindowFactory = [again] {
                  return std::make_unique<ClickingWindow>(NewForm<TfmPlayProgress>(), 5, again);
                };
@@ -437,8 +450,8 @@ TEST_F(ExportDialogTest, AHistoryLoadedDuringAnExportPausesItAndFiltersTheRest) 
              [&](TfmExpEmail&) {
                TCustomForm* f = Screen->GetActiveForm();
                ASSERT_NE(dynamic_cast<TfrmFilters*>(f), nullptr);
-               Click(Part<TButton>(f, "bnLoadHistory"));
-               Click(Part<TButton>(f, "btn1OK"));
+               Click(Part<TControl>(f, "bnLoadHistory"));
+               Click(BarButton(f, "btn1", 1));
              }});
   EXPECT_EQ(Filters().History().Count(), 51);
   EXPECT_EQ(ReadBytes(Path("out.txt")), Addresses(0, 150));
@@ -478,7 +491,7 @@ TEST_F(ExportDialogTest, OptionsChangedDuringTheReadingApplyFromTheNextLine) {
                // Step 1 prepares, step k + 1 follows line k: the click lands after line 100.
                ClickInFirstTask(101, Part<TControl>(&d, "chkDelDouble"));
                Export(&d, Path("out.txt"));
-               EXPECT_FALSE(Part<TCheckBox>(&d, "chkDelDouble")->GetChecked());
+               EXPECT_FALSE(Part<widgets::TRzCheckBox>(&d, "chkDelDouble")->GetChecked());
              }});
   std::string expected;
   for (int i = 0; i < 201; ++i) expected += "same@x.cn\r\n";
@@ -549,11 +562,12 @@ class MainFormTest : public RoadTest {
     form->Show();
     Application->ProcessMessages();
   }
-  TListView* List() { return Part<TListView>(form.get(), "lvFile"); }
+  TCustomListView* List() { return Part<TCustomListView>(form.get(), "lvFile"); }
+  TControl* LowerPane() { return Part<widgets::TRzSplitter>(form.get(), "sppl1")->Pane(2); }
   // Adds files through the "增加" button and the open dialog.
   void AddThroughDialog(std::vector<AnsiString> files) {
     dialogs->AnswerFiles(std::move(files));
-    Click(Part<TButton>(form.get(), "bnAdd"));
+    Click(Part<TControl>(form.get(), "bnAdd"));
   }
   // Toggles item i's check box with the keyboard: a click on the item, then Space.
   void ToggleCheck(int i) {
@@ -565,20 +579,20 @@ class MainFormTest : public RoadTest {
   // Runs the export dialog from the main window's "导出" button.
   void ExportThroughDialog(std::vector<std::function<void(TCustomForm*)>> steps) {
     for (auto& step : steps) Then([step] { step(Screen->GetActiveForm()); });
-    Then([] { Click(Part<TButton>(Screen->GetActiveForm(), "btn2Cancel")); });
-    Click(Part<TButton>(form.get(), "bnExport"));
+    Then([] { Click(BarButton(Screen->GetActiveForm(), "btn2", 2)); });
+    Click(Part<TControl>(form.get(), "bnExport"));
   }
   void ExportAscending(TCustomForm* d, const std::string& output) {
     ASSERT_NE(dynamic_cast<TfmExpEmail*>(d), nullptr);
-    auto* combo = Part<TComboBox>(d, "cbExpFormat");
+    auto* combo = Part<TCustomComboBox>(d, "cbExpFormat");
     TypeInto(combo, combo->GetEditHandle(), u"邮址");
-    auto* order = Part<TComboBox>(d, "cbbValueSortKind");
+    auto* order = Part<TCustomComboBox>(d, "cbbValueSortKind");
     order->SetFocus();
     Key(VK_HOME);
     Key(VK_DOWN);
     dialogs->AnswerFiles({output});
     dialogs->AnswerMessage(IDOK);
-    Click(Part<TButton>(d, "btn2OK"));
+    Click(BarButton(d, "btn2", 1));
   }
 
   std::unique_ptr<TfrmEmailFile> form;
@@ -586,9 +600,10 @@ class MainFormTest : public RoadTest {
 
 TEST_F(MainFormTest, StartsShortWithItsCaptionAndAnEmptyList) {
   Start();
-  EXPECT_EQ(form->GetHeight(), Part<TControl>(form.get(), "sppl1Upper")->GetHeight() + 30);
+  // The lower pane is hidden, so the upper one fills the splitter's 373 pixels of the layout.
+  EXPECT_EQ(form->GetHeight(), 373 + 30);
   EXPECT_EQ(form->GetCaption(), "Vorlix V0.00") << "the test's program path carries no version";
-  EXPECT_FALSE(Part<TControl>(form.get(), "sppl1Lower")->GetVisible());
+  EXPECT_FALSE(LowerPane()->GetVisible());
   EXPECT_EQ(List()->GetItems()->Count(), 0);
   EXPECT_EQ(form->GetHomePage(), "") << "no home address: the pane shows nothing";
 }
@@ -625,7 +640,7 @@ TEST_F(MainFormTest, UncheckedFilesStayOutAndClearingTheCacheLetsAddressesOutAga
   ToggleCheck(1);
   ExportThroughDialog({[&](TCustomForm* d) { ExportAscending(d, Path("two.txt")); }});
   EXPECT_EQ(ReadBytes(Path("two.txt")), "z1\r\n") << "the cache of the run keeps x1 and x2 out";
-  Click(Part<TButton>(form.get(), "bnClearValues"));
+  Click(Part<TControl>(form.get(), "bnClearValues"));
   EXPECT_EQ(form->GetDupCache().Count(), 0);
   ExportThroughDialog({[&](TCustomForm* d) { ExportAscending(d, Path("three.txt")); }});
   EXPECT_EQ(ReadBytes(Path("three.txt")), "x1\r\nx2\r\nz1\r\n");
@@ -634,12 +649,12 @@ TEST_F(MainFormTest, UncheckedFilesStayOutAndClearingTheCacheLetsAddressesOutAga
 TEST_F(MainFormTest, DeleteRemovesTheSelectedItemsAndClearRemovesAll) {
   Start();
   AddThroughDialog({Path("a.txt"), Path("b.txt"), Path("a.txt")});
-  Click(Part<TButton>(form.get(), "bnDel"));
+  Click(Part<TControl>(form.get(), "bnDel"));
   EXPECT_EQ(List()->GetItems()->Count(), 3) << "nothing selected: nothing deleted";
   TListItem* second = List()->GetItems()->Item(1);
   const TRect r = second->DisplayRect(drLabel);
   ClickAt(List()->ClientToScreen(Point(r.left + 10, (r.top + r.bottom) / 2)));
-  Click(Part<TButton>(form.get(), "bnDel"));
+  Click(Part<TControl>(form.get(), "bnDel"));
   EXPECT_EQ(form->GetFiles(), (std::vector<AnsiString>{Path("a.txt"), Path("a.txt")}));
   // The list's popup menu offers the same actions: 增加, 删除, 清空.
   for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
@@ -658,7 +673,7 @@ TEST_F(MainFormTest, OffersExactlyItsFiveActionsOnButtonsAndInThePopupMenu) {
   for (Integer i = 0; i < form->ComponentCount(); ++i) {
     TComponent* c = form->Components(i);
     if (auto* a = dynamic_cast<TAction*>(c)) actions.push_back(a->GetCaption());
-    if (auto* b = dynamic_cast<TButton*>(c)) buttons.push_back(b->GetCaption());
+    if (auto* b = dynamic_cast<widgets::TRzButton*>(c)) buttons.push_back(b->GetCaption());
   }
   TMenuItem* menu = Part<TPopupMenu>(form.get(), "pm1")->GetItems();
   for (Integer i = 0; i < menu->Count(); ++i) items.push_back(menu->Items(i)->GetCaption());
@@ -674,10 +689,10 @@ TEST_F(MainFormTest, EachPageWithTheMarkerRevealsTheLowerPaneAndGrowsTheWindow) 
   EXPECT_EQ(form->GetHomePage(), "http://example.invalid/top.html");
   const Integer height = form->GetHeight();
   form->wbLogDocumentComplete("<p>nothing here</p>");
-  EXPECT_FALSE(Part<TControl>(form.get(), "sppl1Lower")->GetVisible());
+  EXPECT_FALSE(LowerPane()->GetVisible());
   EXPECT_EQ(form->GetHeight(), height);
   form->wbLogDocumentComplete("<p>today's news</p>");
-  EXPECT_TRUE(Part<TControl>(form.get(), "sppl1Lower")->GetVisible());
+  EXPECT_TRUE(LowerPane()->GetVisible());
   EXPECT_EQ(form->GetHeight(), height + 130);
   form->wbLogDocumentComplete("<b>NeWs</b>");
   EXPECT_EQ(form->GetHeight(), height + 260);

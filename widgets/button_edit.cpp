@@ -1,0 +1,238 @@
+#include "widgets/button_edit.h"
+
+#include <array>
+
+#include "platform/ui/controls/menus.h"
+#include "platform/ui/window/themes.h"
+#include "widgets/glyph_routines.h"
+
+namespace widgets {
+
+TBitmap* ButtonKindGlyph(TButtonKind kind) {
+  static std::array<std::unique_ptr<TBitmap>, bkSearch + 1> glyphs;
+  auto& g = glyphs[kind];
+  if (g) return g.get();
+  g = std::make_unique<TBitmap>();
+  if (kind == bkCustomKind) return g.get();
+  g->SetSize(20, 10);
+  TCanvas* c = g->GetCanvas();
+  c->GetBrush()->SetColor(clOlive);
+  c->FillRect(TRect{0, 0, 20, 10});
+  for (int cell = 0; cell < 2; ++cell) {
+    const TColor ink = cell == 0 ? clBlack : clGray;
+    const int x = cell * 10;
+    switch (kind) {
+      case bkDropDown:
+        PaintDropDownArrow(c, TRect{x, 0, x + 10, 10}, arClassic, cell == 0);
+        break;
+      case bkAccept:
+        c->GetPen()->SetColor(cell == 0 ? clGreen : clGray);
+        c->MoveTo(x + 2, 5);
+        c->LineTo(x + 4, 7);
+        c->LineTo(x + 8, 2);
+        break;
+      case bkReject:
+        c->GetPen()->SetColor(cell == 0 ? clMaroon : clGray);
+        c->MoveTo(x + 2, 2);
+        c->LineTo(x + 8, 8);
+        c->MoveTo(x + 7, 2);
+        c->LineTo(x + 1, 8);
+        break;
+      default:  // the lookup ellipsis, also for the kinds without a picture of their own
+        for (int dot = 0; dot < 3; ++dot) {
+          c->SetPixel(x + 2 + dot * 3, 7, ink);
+          c->SetPixel(x + 3 + dot * 3, 7, ink);
+        }
+        break;
+    }
+  }
+  return g.get();
+}
+
+// ---- TRzButtonPair ------------------------------------------------------------------------
+
+TRzButtonPair::TRzButtonPair(TComponent* owner) : TWinControl(owner) {
+  SetControlStyle(GetControlStyle() & ~(csAcceptsControls | csSetCaption));
+  SetBounds(0, 0, 34, 21);
+  alt_ = CreateButton();
+  main_ = CreateButton();
+  alt_->OnClick = [this](TObject*) {
+    if (OnAltBtnClick) OnAltBtnClick(this);
+  };
+  main_->OnClick = [this](TObject*) {
+    if (OnButtonClick) OnButtonClick(this);
+  };
+  main_->SetVisible(true);
+  ArrangeButtons();
+}
+
+TRzControlButton* TRzButtonPair::CreateButton() {
+  auto* b = new TRzControlButton(this);
+  b->SetParent(this);
+  b->SetVisible(false);
+  b->SetWidth(ThemeServices()->ThemesEnabled() ? 15 : 17);
+  b->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, Integer, Integer) {
+    if (button != mbLeft) return;
+    if (focusControl_ != nullptr && focusControl_->GetTabStop() && focusControl_->CanFocus() &&
+        !focusControl_->Focused())
+      focusControl_->SetFocus();
+  };
+  return b;
+}
+
+void TRzButtonPair::SetFlat(bool v) {
+  flat_ = v;
+  alt_->SetFlat(v);
+  main_->SetFlat(v);
+}
+
+void TRzButtonPair::SetEnabled(bool v) {
+  TWinControl::SetEnabled(v);
+  if (alt_ != nullptr) alt_->SetEnabled(v);
+  if (main_ != nullptr) main_->SetEnabled(v);
+}
+
+void TRzButtonPair::SetBounds(Integer left, Integer top, Integer width, Integer height) {
+  TWinControl::SetBounds(left, top, width, height);
+  ArrangeButtons();
+}
+
+void TRzButtonPair::ArrangeButtons() {
+  if (main_ == nullptr || (ComponentState() & csLoading)) return;
+  const Integer h = GetHeight() - 1;
+  Integer x = 0;
+  if (main_->GetVisible()) {
+    main_->SetBounds(0, 0, main_->GetWidth(), h);
+    x = main_->GetWidth();
+  }
+  if (alt_->GetVisible()) alt_->SetBounds(x, 0, alt_->GetWidth(), h);
+}
+
+// ---- TRzButtonEdit ------------------------------------------------------------------------
+
+TRzButtonEdit::TRzButtonEdit(TComponent* owner) : TRzEdit(owner) {
+  SetWidth(121);
+  pair_ = new TRzButtonPair(this);
+  pair_->SetParent(this);
+  pair_->SetFocusControl(this);
+  pair_->OnButtonClick = [this](TObject*) {
+    if (OnButtonClick) OnButtonClick(this);
+  };
+  pair_->OnAltBtnClick = [this](TObject*) {
+    if (OnAltBtnClick) OnAltBtnClick(this);
+  };
+  for (int i = 1; i <= 2; ++i) {
+    GetButton(i)->SetGlyph(ButtonKindGlyph(bkLookup));
+    GetButton(i)->SetNumGlyphs(2);
+  }
+  ArrangeButtons();
+}
+
+void TRzButtonEdit::SetButtonKind(int index, TButtonKind v) {
+  kinds_[index - 1] = v;
+  if (v == bkCustomKind || (ComponentState() & csLoading)) return;
+  GetButton(index)->SetGlyph(ButtonKindGlyph(v));
+  GetButton(index)->SetNumGlyphs(2);
+}
+
+void TRzButtonEdit::SetButtonVisible(int index, bool v) {
+  GetButton(index)->SetVisible(v);
+  ArrangeButtons();
+}
+
+void TRzButtonEdit::SetButtonWidth(int index, Integer v) {
+  GetButton(index)->SetWidth(v);
+  ArrangeButtons();
+}
+
+void TRzButtonEdit::SetHideButtonsOnReadOnly(bool v) {
+  hideButtonsOnReadOnly_ = v;
+  pair_->SetVisible(!(v && GetReadOnly()));
+}
+
+void TRzButtonEdit::SetReadOnly(bool v) {
+  TRzEdit::SetReadOnly(v);
+  pair_->SetVisible(!(hideButtonsOnReadOnly_ && v));
+  SetEditMargins();
+}
+
+void TRzButtonEdit::ArrangeButtons() {
+  if (pair_ == nullptr || (ComponentState() & csLoading)) return;
+  const Integer minimum = MinimumFontHeight(GetFont());
+  if (GetHeight() < minimum) {
+    SetHeight(minimum);
+    return;
+  }
+  Integer width = 0;
+  for (int i = 1; i <= 2; ++i)
+    if (GetButton(i)->GetVisible()) width += GetButton(i)->GetWidth();
+  Integer x = 0, y = 0;
+  if (GetBiDiMode() == bdLeftToRight) {
+    const bool framed = GetFrameVisible() || GetCtl3D();
+    x = GetWidth() - width - (framed ? 4 : 1);
+    y = framed ? 0 : 1;
+  }
+  pair_->SetBounds(x, y, width, GetHeight() - 3);
+  SetEditMargins();
+  Invalidate();
+}
+
+void TRzButtonEdit::SetEditMargins() {
+  if (!HandleAllocated()) return;
+  const Integer margin = pair_->GetVisible() ? pair_->GetWidth() + 2 : 0;
+  const bool rtl = GetBiDiMode() != bdLeftToRight;
+  SendMessage(GetHandle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+              rtl ? MAKELONG(margin, 0) : MAKELONG(0, margin));
+}
+
+void TRzButtonEdit::Loaded() {
+  TRzEdit::Loaded();
+  for (int i = 1; i <= 2; ++i)
+    if (kinds_[i - 1] != bkCustomKind) {
+      GetButton(i)->SetGlyph(ButtonKindGlyph(kinds_[i - 1]));
+      GetButton(i)->SetNumGlyphs(2);
+    }
+  pair_->ArrangeButtons();
+  ArrangeButtons();
+}
+
+void TRzButtonEdit::CreateWnd() {
+  TRzEdit::CreateWnd();
+  SetEditMargins();
+}
+
+void TRzButtonEdit::Resize() {
+  TRzEdit::Resize();
+  ArrangeButtons();
+}
+
+void TRzButtonEdit::KeyDown(Word& key, TShiftState shift) {
+  keyHandled_ = false;
+  const TShortCut pressed = ShortCut(key, shift);
+  for (int i = 1; i <= 2; ++i) {
+    if (shortCuts_[i - 1] != 0 && pressed == shortCuts_[i - 1] && GetButton(i)->GetVisible() && pair_->GetVisible()) {
+      keyHandled_ = true;
+      GetButton(i)->Click();
+      key = 0;
+      return;
+    }
+  }
+  TRzEdit::KeyDown(key, shift);
+}
+
+void TRzButtonEdit::KeyPress(char& key) {
+  if (keyHandled_) {
+    keyHandled_ = false;
+    key = 0;
+    return;
+  }
+  // Without AllowKeyEdit the text is chosen through the buttons only.
+  if (!allowKeyEdit_ && static_cast<unsigned char>(key) >= 32) {
+    key = 0;
+    InvalidKeyBeep();
+    return;
+  }
+  TRzEdit::KeyPress(key);
+}
+
+}  // namespace widgets

@@ -1,0 +1,91 @@
+// A framed edit with a pair of control buttons embedded at its right edge: a main and an
+// alternate button, each with a stock or custom glyph, a hint, a shortcut and a click
+// event; optionally the text cannot be typed.
+#pragma once
+
+#include "platform/ui/controls/menus.h"
+#include "widgets/bit_button.h"
+#include "widgets/edit.h"
+
+namespace widgets {
+
+// bkCustomKind is stored in layouts as "bkCustom" (the bit button's kinds already use that name here).
+enum TButtonKind { bkCustomKind, bkLookup, bkDropDown, bkCalendar, bkAccept, bkReject, bkFolder, bkFind, bkSearch };
+
+// The stock two-cell glyph of a kind (empty for the custom kind).
+TBitmap* ButtonKindGlyph(TButtonKind kind);
+
+class TRzButtonPair : public TWinControl {
+ public:
+  explicit TRzButtonPair(TComponent* owner);
+
+  TRzControlButton* MainButton() const { return main_; }
+  TRzControlButton* AltButton() const { return alt_; }
+  TWinControl* GetFocusControl() const { return focusControl_; }
+  void SetFocusControl(TWinControl* v) { focusControl_ = v; }
+  bool GetFlat() const { return flat_; }
+  void SetFlat(bool v);
+  void SetEnabled(bool v) override;
+  void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
+  // Each visible button as high as the pair less 1: the main one at 0, the alternate after it.
+  virtual void ArrangeButtons();
+
+  TNotifyEvent OnButtonClick;
+  TNotifyEvent OnAltBtnClick;
+
+ private:
+  TRzControlButton* CreateButton();
+
+  TRzControlButton* alt_ = nullptr;   // owned through the component tree
+  TRzControlButton* main_ = nullptr;  // owned through the component tree
+  TWinControl* focusControl_ = nullptr;
+  bool flat_ = false;
+};
+
+class TRzButtonEdit : public TRzEdit {
+ public:
+  explicit TRzButtonEdit(TComponent* owner);
+
+  bool GetAllowKeyEdit() const { return allowKeyEdit_; }
+  void SetAllowKeyEdit(bool v) { allowKeyEdit_ = v; }
+  bool GetHideButtonsOnReadOnly() const { return hideButtonsOnReadOnly_; }
+  void SetHideButtonsOnReadOnly(bool v);
+  bool GetFlatButtons() const { return pair_->GetFlat(); }
+  void SetFlatButtons(bool v) { pair_->SetFlat(v); }
+  // Index 1 the alternate button, 2 the main one.
+  TRzControlButton* GetButton(int index) const { return index == 1 ? pair_->AltButton() : pair_->MainButton(); }
+  TButtonKind GetButtonKind(int index) const { return kinds_[index - 1]; }
+  void SetButtonKind(int index, TButtonKind v);
+  TShortCut GetButtonShortCut(int index) const { return shortCuts_[index - 1]; }
+  void SetButtonShortCut(int index, TShortCut v) { shortCuts_[index - 1] = v; }
+  bool GetButtonVisible(int index) const { return GetButton(index)->GetVisible(); }
+  void SetButtonVisible(int index, bool v);
+  Integer GetButtonWidth(int index) const { return GetButton(index)->GetWidth(); }
+  void SetButtonWidth(int index, Integer v);
+  TRzButtonPair* ButtonPair() const { return pair_; }
+
+  virtual void ArrangeButtons();
+  void Loaded() override;
+  void SetReadOnly(bool v);
+
+  TNotifyEvent OnButtonClick;
+  TNotifyEvent OnAltBtnClick;
+
+ protected:
+  void CreateWnd() override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
+  void Resize() override;
+  // Keeps the text clear of the buttons.
+  virtual void SetEditMargins();
+
+ private:
+  TRzButtonPair* pair_ = nullptr;  // owned through the component tree
+  bool allowKeyEdit_ = true;
+  bool hideButtonsOnReadOnly_ = true;
+  TButtonKind kinds_[2] = {bkLookup, bkLookup};
+  TShortCut shortCuts_[2] = {0, 115};  // none for the alternate button, F4 for the main one
+  bool keyHandled_ = false;
+};
+
+}  // namespace widgets

@@ -1,0 +1,357 @@
+#include "widgets/calculator.h"
+
+#include <cfenv>
+#include <cmath>
+
+#include "platform/rtl/numconv.h"
+#include "platform/rtl/settings.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/themes.h"
+#include "widgets/color_routines.h"
+#include "widgets/glyph_routines.h"
+
+namespace widgets {
+
+void TRzCalculatorColors::Assign(TPersistent* source) {
+  auto* other = dynamic_cast<TRzCalculatorColors*>(source);
+  if (other == nullptr) {
+    TPersistent::Assign(source);
+    return;
+  }
+  NumberFont = other->NumberFont;
+  NumberBtns = other->NumberBtns;
+  OperatorFont = other->OperatorFont;
+  OperatorBtns = other->OperatorBtns;
+  CommandFont = other->CommandFont;
+  CommandBtns = other->CommandBtns;
+  DisplayFont = other->DisplayFont;
+  Display = other->Display;
+}
+
+TRzCalculator::TRzCalculator(TComponent* owner)
+    : TRzCustomPanel(owner), colors_(std::make_unique<TRzCalculatorColors>()) {
+  SetBorderOuter(fsLowered);
+  SetColor(clWindow);
+  SetFlatColorAdjustment(0);
+  SetTabStop(true);
+  SetBounds(GetLeft(), GetTop(), 147, 159);
+  Fit();
+  Clear();
+}
+
+void TRzCalculator::SetCalculatorColors(TRzCalculatorColors* v) {
+  colors_->Assign(v);
+  Invalidate();
+}
+
+void TRzCalculator::Fit() {
+  digitWidth_ = std::max<Integer>(TextHeightOf(GetFont(), "0") / 2, 1);
+  digitHeight_ = TextHeightOf(GetFont(), "0");
+  const Integer size = 5 * digitHeight_ + 84;
+  SetBounds(GetLeft(), GetTop(), size, size);
+  Invalidate();
+}
+
+void TRzCalculator::CMFontChanged(TMessage& m) {
+  TRzCustomPanel::CMFontChanged(m);
+  Fit();
+}
+
+void TRzCalculator::SetResult(Extended v) {
+  if (v == result_ && !error_) return;
+  result_ = entry_ = v;
+  pending_ = repeatOp_ = opNone;
+  newEntry_ = firstOperand_ = showResult_ = true;
+  decimals_ = 0;
+  error_ = false;
+  Invalidate();
+}
+
+void TRzCalculator::Digit(int d) {
+  if (error_) return;
+  showResult_ = false;
+  if (newEntry_) {
+    entry_ = d;
+    newEntry_ = false;
+  } else if (decimals_ == 0) {
+    entry_ = std::fabs(entry_) * 10 + d;
+    if (!std::isfinite(entry_) || entry_ > 1e300) error_ = true;
+  } else {
+    entry_ = std::fabs(entry_) + d * std::pow(10.0L, -decimals_);
+    ++decimals_;
+  }
+  Invalidate();
+}
+
+void TRzCalculator::DecimalPoint() {
+  if (error_ || decimals_ > 1) return;
+  if (newEntry_) entry_ = 0;
+  showResult_ = false;
+  decimals_ = 1;
+  newEntry_ = false;
+  Invalidate();
+}
+
+void TRzCalculator::Operation(TOperation op) {
+  if (error_) return;
+  if (!firstOperand_) {
+    Compute();
+  } else {
+    firstOperand_ = false;
+    // Right after "=" an operation continues from the result; digits typed since then
+    // start a new calculation with the typed number.
+    if (!newEntry_) result_ = entry_;
+  }
+  pending_ = op;
+  repeatOp_ = opNone;
+  newEntry_ = true;
+  decimals_ = 0;
+}
+
+void TRzCalculator::Compute() {
+  if (pending_ == opNone) {
+    result_ = entry_;
+    newEntry_ = firstOperand_ = true;
+    decimals_ = 0;
+    return;
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+  switch (pending_) {
+    case opAdd: result_ += entry_; break;
+    case opSubtract: result_ -= entry_; break;
+    case opMultiply: result_ *= entry_; break;
+    case opDivide:
+      if (entry_ == 0) {
+        error_ = true;
+        break;
+      }
+      result_ /= entry_;
+      break;
+    case opNone: break;
+  }
+  if (!std::isfinite(result_) || std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO)) error_ = true;
+  showResult_ = true;
+  Invalidate();
+}
+
+void TRzCalculator::Equals() {
+  if (error_) return;
+  if (pending_ != opNone) {
+    repeatOp_ = pending_;
+    repeatEntry_ = entry_;
+    Compute();
+    pending_ = opNone;
+  } else if (repeatOp_ != opNone && newEntry_) {
+    // "=" again repeats the last operation with the same operand.
+    pending_ = repeatOp_;
+    const Extended typed = entry_;
+    entry_ = repeatEntry_;
+    Compute();
+    entry_ = typed;
+    pending_ = opNone;
+  } else {
+    result_ = entry_;
+    showResult_ = true;
+  }
+  newEntry_ = firstOperand_ = true;
+  decimals_ = 0;
+  Invalidate();
+  if (OnChange) OnChange(this);
+}
+
+void TRzCalculator::Clear() {
+  result_ = entry_ = 0;
+  pending_ = repeatOp_ = opNone;
+  newEntry_ = firstOperand_ = showResult_ = true;
+  decimals_ = 0;
+  error_ = false;
+  Invalidate();
+}
+
+void TRzCalculator::Set() {
+  if (!firstOperand_) {
+    Compute();
+    pending_ = opNone;
+    firstOperand_ = true;
+  } else if (!newEntry_) {
+    // A number typed with no operation pending is what the user means to hand back.
+    result_ = entry_;
+    showResult_ = true;
+  }
+  if (popupMode_ && OnSetBtnClick) OnSetBtnClick(this);
+}
+
+AnsiString TRzCalculator::DisplayText() const {
+  if (error_) return "E";
+  const Extended v = showResult_ ? result_ : entry_;
+  AnsiString text = decimals_ < 2 || showResult_ ? FloatToStr(v) : FloatToStrF(v, ffFixed, 15, decimals_ - 1);
+  if (text.find(DecimalSeparator) == AnsiString::npos) text += DecimalSeparator;
+  return text;
+}
+
+TRect TRzCalculator::ButtonRect(int index) {
+  TRect client = GetClientRect();
+  const Integer b = (client.right - client.left - 24) / 5 + 1;
+  const TFrameStyleEx outer = GetBorderOuter();
+  const Integer c = (outer >= fsGroove && outer <= fsButtonUp) || outer == fsFlatBold || outer == fsFlatRounded ? 2 : 0;
+  const Integer p[5] = {c + 4, c + b + 8, c + 2 * b + 12, c + 3 * b + 16, c + 4 * b + 20};
+  auto cell = [&](int col, int row, int cols = 1, int rows = 1) {
+    return TRect{client.left + p[col], client.top + p[row], client.left + p[col + cols - 1] + b,
+                 client.top + p[row + rows - 1] + b};
+  };
+  switch (index) {
+    case 7: return cell(0, 1);
+    case 8: return cell(1, 1);
+    case 9: return cell(2, 1);
+    case 14: return cell(3, 1);
+    case 15: return cell(4, 1, 1, 2);
+    case 4: return cell(0, 2);
+    case 5: return cell(1, 2);
+    case 6: return cell(2, 2);
+    case 13: return cell(3, 2);
+    case 1: return cell(0, 3);
+    case 2: return cell(1, 3);
+    case 3: return cell(2, 3);
+    case 12: return cell(3, 3);
+    case 16: return cell(4, 3, 1, 2);
+    case 0: return cell(0, 4, 2);
+    case 10: return cell(2, 4);
+    case 11: return cell(3, 4);
+    case 17: return popupMode_ ? cell(4, 0) : TRect{0, 0, 0, 0};
+    default: return cell(0, 0, popupMode_ ? 4 : 5);
+  }
+}
+
+int TRzCalculator::ButtonAt(POINT p) {
+  for (int i = kNoButton; i >= 0; --i) {
+    const TRect r = ButtonRect(i);
+    if (PtInRect(&r, p)) return i;
+  }
+  return kNoButton;
+}
+
+void TRzCalculator::Act(int index) {
+  if (index <= 9) Digit(index);
+  else if (index == 10) DecimalPoint();
+  else if (index >= 11 && index <= 14) Operation(static_cast<TOperation>(index - 10));
+  else if (index == 15) Clear();
+  else if (index == 16) Equals();
+  else if (index == 17) Set();
+}
+
+void TRzCalculator::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (!(ComponentState() & csDesigning) && !popupMode_ && GetVisible() && CanFocus()) SetFocus();
+  TRzCustomPanel::MouseDown(button, shift, x, y);
+  if (button == mbLeft) pressed_ = ButtonAt(POINT{x, y});
+  Invalidate();
+}
+
+void TRzCalculator::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TRzCustomPanel::MouseUp(button, shift, x, y);
+  if (button != mbLeft) return;
+  if (pressed_ != kNoButton && ButtonAt(POINT{x, y}) == pressed_) {
+    Act(pressed_);
+    if (OnClick) OnClick(this);
+  }
+  pressed_ = kNoButton;
+  Invalidate();
+}
+
+void TRzCalculator::KeyDown(Word& key, TShiftState shift) {
+  TRzCustomPanel::KeyDown(key, shift);
+  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return Digit(key - VK_NUMPAD0);
+  if (key == VK_RETURN) return popupMode_ ? Set() : Equals();
+  if (key == VK_DECIMAL) return DecimalPoint();
+  if (key == VK_MULTIPLY) return Operation(opMultiply);
+  if (key == VK_ADD) return Operation(opAdd);
+  if (key == VK_SUBTRACT) return Operation(opSubtract);
+  if (key == VK_DIVIDE) return Operation(opDivide);
+  const bool shifted = shift & ssShift;
+  if (key >= '0' && key <= '9') return shifted && key == '8' ? Operation(opMultiply) : Digit(key - '0');
+  if (key == 'C') return Clear();
+  if (key == VK_OEM_PLUS) return shifted ? Operation(opAdd) : Equals();
+  if (key == VK_OEM_MINUS) return Operation(opSubtract);
+  if (key == VK_OEM_2) return Operation(opDivide);
+  if (key == VK_OEM_PERIOD && DecimalSeparator == '.') return DecimalPoint();
+  if (key == VK_OEM_COMMA && DecimalSeparator == ',') return DecimalPoint();
+}
+
+void TRzCalculator::CMEnter(TMessage& m) {
+  TRzCustomPanel::CMEnter(m);
+  Invalidate();
+}
+
+void TRzCalculator::CMExit(TMessage& m) {
+  TRzCustomPanel::CMExit(m);
+  Invalidate();
+}
+
+void TRzCalculator::DrawDisplay(const TRect& r, TColor lineColor) {
+  TCanvas* canvas = GetCanvas();
+  TRect in = PaintBoxOutline(canvas, r, lineColor);
+  if (Focused()) in = PaintBoxOutline(canvas, in, LightenColor(lineColor, 40));
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->GetBrush()->SetColor(colors_->Display);
+  canvas->FillRect(in);
+  canvas->GetFont()->SetColor(colors_->DisplayFont);
+  canvas->RequiredState(csHandleValid | csFontValid | csBrushValid);
+  const UINT old = SetTextAlign(canvas->GetHandle(), TA_RIGHT);
+  canvas->TextRect(in, in.right - 2, in.top + (in.bottom - in.top - digitHeight_) / 2, DisplayText());
+  SetTextAlign(canvas->GetHandle(), old);
+}
+
+void TRzCalculator::DrawButton(TRect r, int index) {
+  TCanvas* canvas = GetCanvas();
+  const bool themed = themeAware_ && ThemeServices()->ThemesEnabled();
+  const bool flat = GetBorderOuter() == fsFlat || GetBorderOuter() == fsFlatBold || GetBorderOuter() == fsFlatRounded;
+  const bool pressed = index == pressed_;
+  const TColor face = index <= 10 ? colors_->NumberBtns : index <= 14 ? colors_->OperatorBtns : colors_->CommandBtns;
+  const TColor ink = index <= 10 ? colors_->NumberFont : index <= 14 ? colors_->OperatorFont : colors_->CommandFont;
+  if (themed) {
+    InflateRect(&r, 1, 1);
+    ThemeServices()->DrawElement(canvas->GetHandle(),
+                                 ThemeServices()->GetElementDetails(pressed ? tbPushButtonPressed : tbPushButtonNormal),
+                                 r);
+    canvas->GetBrush()->SetStyle(bsClear);
+  } else {
+    TRect in;
+    if (face == clBtnFace)
+      in = pressed ? PaintButtonFrame(canvas, r, true) : flat ? PaintFrameStyle(canvas, r, fsFlat) : Paint3DFrame(canvas, r, false);
+    else
+      in = flat ? PaintColorFrameStyle(canvas, r, face, fsFlat) : PaintColorButtonFrame(canvas, r, face, pressed);
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->GetBrush()->SetColor(face);
+    canvas->FillRect(in);
+    canvas->GetBrush()->SetStyle(bsClear);
+  }
+  if (pressed) OffsetRect(&r, 2, 2);
+  static const char* const captions[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+                                         ".", "+", "-", "*", "\xF7", "C", "=", "^"};
+  canvas->GetFont()->SetColor(ink);
+  PaintTextCentered(canvas, captions[index], r);
+  canvas->GetBrush()->SetStyle(bsSolid);
+}
+
+void TRzCalculator::Paint() {
+  TCanvas* canvas = GetCanvas();
+  TColor line = GetFlatColor();
+  if (themeAware_ && ThemeServices()->ThemesEnabled()) {
+    line = ThemedElementColor(0);
+    const TRect in = PaintBoxOutline(canvas, TRect{0, 0, GetWidth(), GetHeight()}, line);
+    canvas->GetBrush()->SetColor(GetColor());
+    canvas->FillRect(in);
+  } else {
+    TRzCustomPanel::Paint();
+  }
+  canvas->GetFont()->Assign(GetFont());
+  if (boldButtons_) canvas->GetFont()->SetStyle(canvas->GetFont()->GetStyle() | fsBold);
+  for (int i = 0; i <= kNoButton; ++i) {
+    if (i == 17 && !popupMode_) continue;
+    if (i == kNoButton)
+      DrawDisplay(ButtonRect(i), line);
+    else
+      DrawButton(ButtonRect(i), i);
+  }
+}
+
+}  // namespace widgets

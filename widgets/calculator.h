@@ -1,0 +1,98 @@
+// A small four-function calculator panel: a display and nineteen buttons laid out in a
+// five-by-five grid, driven by the mouse and the keyboard. In popup mode a Set button shows
+// and Enter hands the result back.
+#pragma once
+
+#include <memory>
+
+#include "widgets/panel.h"
+
+namespace widgets {
+
+// The fonts and faces of the button groups and the display.
+class TRzCalculatorColors : public TPersistent {
+ public:
+  TColor NumberFont = clWindowText;
+  TColor NumberBtns = clBtnFace;
+  TColor OperatorFont = clWindowText;
+  TColor OperatorBtns = clBtnFace;
+  TColor CommandFont = clWindowText;
+  TColor CommandBtns = clBtnFace;
+  TColor DisplayFont = clWindowText;
+  TColor Display = clWindow;
+
+  void Assign(TPersistent* source) override;
+};
+
+class TRzCalculator : public TRzCustomPanel {
+ public:
+  // The operations; Equals keeps the last one apart so that "=" again repeats it.
+  enum TOperation { opNone, opAdd, opSubtract, opMultiply, opDivide };
+  static constexpr int kNoButton = 18;
+
+  explicit TRzCalculator(TComponent* owner);
+
+  Extended GetResult() const { return result_; }
+  void SetResult(Extended v);
+  bool GetBoldButtons() const { return boldButtons_; }
+  void SetBoldButtons(bool v) { Update(boldButtons_, v); }
+  TRzCalculatorColors* GetCalculatorColors() { return colors_.get(); }
+  void SetCalculatorColors(TRzCalculatorColors* v);
+  bool GetThemeAware() const { return themeAware_; }
+  void SetThemeAware(bool v) { Update(themeAware_, v); }
+  bool GetPopupMode() const { return popupMode_; }
+  void SetPopupMode(bool v) { Update(popupMode_, v); }
+  // The text the display shows.
+  AnsiString DisplayText() const;
+  bool InError() const { return error_; }
+
+  // The actions behind the buttons.
+  void Digit(int d);
+  void DecimalPoint();
+  void Operation(TOperation op);
+  void Equals();
+  void Clear();
+  void Set();
+  // The rectangle of button index (0..17) or of the display (18).
+  TRect ButtonRect(int index);
+
+  TNotifyEvent OnChange;
+  TNotifyEvent OnSetBtnClick;
+
+ protected:
+  void Paint() override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void CMFontChanged(TMessage& m) override;
+  void CMEnter(TMessage& m) override;
+  void CMExit(TMessage& m) override;
+  virtual void DrawButton(TRect r, int index);
+  virtual void DrawDisplay(const TRect& r, TColor lineColor);
+
+ private:
+  void Compute();
+  void Act(int index);
+  void Fit();
+  int ButtonAt(POINT p);
+
+  std::unique_ptr<TRzCalculatorColors> colors_;
+  int pressed_ = kNoButton;
+  bool popupMode_ = false;
+  Integer digitWidth_ = 8;
+  Integer digitHeight_ = 13;
+  Extended entry_ = 0;
+  int decimals_ = 0;            // 0 in the integer part, n + 1 after n decimals
+  TOperation pending_ = opNone; // waits for its right operand
+  TOperation repeatOp_ = opNone;  // the operation "=" repeats
+  Extended repeatEntry_ = 0;      // and its operand
+  Extended result_ = 0;
+  bool newEntry_ = true;
+  bool firstOperand_ = true;
+  bool showResult_ = true;
+  bool error_ = false;
+  bool boldButtons_ = false;
+  bool themeAware_ = true;
+};
+
+}  // namespace widgets

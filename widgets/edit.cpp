@@ -1,0 +1,463 @@
+#include "widgets/edit.h"
+
+#include <cmath>
+
+#include "platform/rtl/arith.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/numconv.h"
+#include "platform/rtl/settings.h"
+#include "platform/rtl/strings.h"
+#include "platform/ui/native/edit.h"
+#include "platform/ui/window/input.h"
+#include "widgets/calculator.h"
+#include "widgets/popup_panel.h"
+
+namespace widgets {
+
+// ---- TRzCustomEdit ------------------------------------------------------------------------
+
+TRzCustomEdit::TRzCustomEdit(TComponent* owner) : TRzFramed<TCustomMaskEdit>(owner) {}
+
+void TRzCustomEdit::SetAlignment(TAlignment v) {
+  if (alignment_ == v) return;
+  alignment_ = v;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TRzCustomEdit::SetTextHint(const AnsiString& v) {
+  if (textHint_ == v) return;
+  textHint_ = v;
+  if (!(ComponentState() & csLoading)) UpdateTextHint(v);
+}
+
+void TRzCustomEdit::SetTextHintVisibleOnFocus(bool v) {
+  if (textHintVisibleOnFocus_ == v) return;
+  textHintVisibleOnFocus_ = v;
+  if (!(ComponentState() & csLoading)) UpdateTextHint(textHint_);
+}
+
+void TRzCustomEdit::UpdateTextHint(const AnsiString& hint) {
+  if (!IsWindowsVersionOrLater(wvWinXP) || !ThemeServices()->ThemesEnabled() || !HandleAllocated()) return;
+  const WideString wide = AnsiToWide(hint);
+  SendMessage(GetHandle(), EM_SETCUEBANNER, textHintVisibleOnFocus_ ? 1 : 0, reinterpret_cast<LPARAM>(wide.c_str()));
+}
+
+void TRzCustomEdit::SetReadOnly(bool v) {
+  if (v == GetReadOnly()) return;
+  TCustomMaskEdit::SetReadOnly(v);
+  ShowDropButton(dropButtonVisible_ && !v);
+  ApplyStateColor();
+  if (HandleAllocated()) SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
+}
+
+void TRzCustomEdit::CreateParams(TCreateParams& params) {
+  TRzFramed<TCustomMaskEdit>::CreateParams(params);
+  params.Style = (params.Style | WS_CLIPCHILDREN) & ~static_cast<DWORD>(ES_MULTILINE | ES_RIGHT | ES_CENTER);
+  if (alignment_ == taRightJustify) params.Style |= ES_RIGHT;
+  if (alignment_ == taCenter) params.Style |= ES_CENTER;
+}
+
+void TRzCustomEdit::CreateWnd() {
+  TRzFramed<TCustomMaskEdit>::CreateWnd();
+  UpdateTextHint(textHint_);
+}
+
+void TRzCustomEdit::SetDropButtonVisible(bool v) {
+  dropButtonVisible_ = v;
+  ShowDropButton(v && !GetReadOnly());
+}
+
+void TRzCustomEdit::ShowDropButton(bool v) {
+  if (showDropButton_ == v) return;
+  showDropButton_ = v;
+  if (HandleAllocated()) RecreateWnd();  // the non-client size changes
+}
+
+void TRzCustomEdit::SetFlatButtons(bool v) {
+  flatButtons_ = v;
+  if (HandleAllocated()) SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
+}
+
+TRect TRzCustomEdit::DropButtonRect() {
+  TRect r{0, 0, GetWidth(), GetHeight()};
+  const int inset = GetBorderStyle() == bsSingle ? (ThemeServices()->ThemesEnabled() ? 1 : 2) : 0;
+  InflateRect(&r, -inset, -inset);
+  const int w = GetSystemMetrics(SM_CXVSCROLL);
+  if (GetBiDiMode() != bdLeftToRight)
+    r.right = r.left + w;
+  else
+    r.left = r.right - w;
+  return r;
+}
+
+void TRzCustomEdit::DrawDropButton(TRect r) {
+  TCanvas canvas;
+  HDC dc = GetWindowDC(GetHandle());
+  canvas.SetHandle(dc);
+  const bool hot = InControl() || OverControl();
+  if (ThemeServices()->ThemesEnabled()) {
+    if (flatButtons_ && !hot) {
+      canvas.GetBrush()->SetColor(GetColor());
+      canvas.FillRect(r);
+      PaintDropDownArrow(&canvas, r, arWinXP, GetEnabled());
+    } else {
+      const TThemedComboBox state = !GetEnabled() ? tcDropDownButtonDisabled
+                                    : buttonPressed_ ? tcDropDownButtonPressed
+                                    : hot            ? tcDropDownButtonHot
+                                                     : tcDropDownButtonNormal;
+      if (IsWindowsVersionOrLater(wvWinVista)) r = TRect{r.left, r.top - 1, r.right + 1, r.bottom + 1};
+      ThemeServices()->DrawElement(dc, ThemeServices()->GetElementDetails(state), r);
+    }
+  } else if (!flatButtons_) {
+    RECT fr = r;
+    UINT state = DFCS_SCROLLCOMBOBOX;
+    if (buttonPressed_) state |= DFCS_PUSHED | DFCS_FLAT;
+    if (!GetEnabled()) state |= DFCS_INACTIVE;
+    DrawFrameControl(dc, &fr, DFC_SCROLL, state);
+  } else {
+    TRect in = r;
+    if (hot)
+      in = PaintBevel(&canvas, r, buttonPressed_ ? clBtnShadow : clBtnHighlight,
+                      buttonPressed_ ? clBtnHighlight : clBtnShadow, sdAllSides, 1);
+    canvas.GetBrush()->SetColor(hot ? clBtnFace : GetColor());
+    canvas.FillRect(in);
+    PaintDropDownArrow(&canvas, in, arClassic, GetEnabled());
+  }
+  canvas.SetHandle(nullptr);
+  ReleaseDC(GetHandle(), dc);
+}
+
+void TRzCustomEdit::DropDown() {
+  if (OnDropDown) OnDropDown(this);
+}
+
+void TRzCustomEdit::CloseUp() {
+  if (OnCloseUp) OnCloseUp(this);
+}
+
+void TRzCustomEdit::RunDropDown() {
+  if (!showDropButton_ || droppedDown_) return;
+  droppedDown_ = true;
+  buttonPressed_ = true;
+  SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
+  try {
+    DropDown();
+    CloseUp();
+  } catch (...) {
+    droppedDown_ = buttonPressed_ = false;
+    throw;
+  }
+  droppedDown_ = buttonPressed_ = false;
+  if (HandleAllocated()) SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
+}
+
+void TRzCustomEdit::KeyDown(Word& key, TShiftState shift) {
+  TRzFramed<TCustomMaskEdit>::KeyDown(key, shift);
+  const bool f4 = key == VK_F4 && (shift & (ssShift | ssCtrl | ssAlt)) == 0;
+  const bool altDown = key == VK_DOWN && (shift & ssAlt);
+  if (showDropButton_ && (f4 || altDown)) {
+    key = 0;
+    RunDropDown();
+  }
+}
+
+void TRzCustomEdit::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case WM_NCCALCSIZE:
+      TRzFramed<TCustomMaskEdit>::Dispatch(m);
+      if (showDropButton_) {
+        RECT* r = m.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam)->rgrc[0] : reinterpret_cast<RECT*>(m.LParam);
+        const int w = GetSystemMetrics(SM_CXVSCROLL) - (ThemeServices()->ThemesEnabled() ? 1 : 0);
+        if (GetBiDiMode() != bdLeftToRight)
+          r->left += w;
+        else
+          r->right -= w;
+      }
+      return;
+    case WM_NCPAINT:
+      TRzFramed<TCustomMaskEdit>::Dispatch(m);
+      if (showDropButton_) DrawDropButton(DropButtonRect());
+      m.Result = 0;
+      return;
+    case WM_NCHITTEST: {
+      TRzFramed<TCustomMaskEdit>::Dispatch(m);
+      if (!showDropButton_) return;
+      RECT w;
+      GetWindowRect(GetHandle(), &w);
+      const POINT p{static_cast<short>(LOWORD(m.LParam)) - w.left, static_cast<short>(HIWORD(m.LParam)) - w.top};
+      const TRect button = DropButtonRect();
+      overButton_ = PtInRect(&button, p);
+      if (overButton_) m.Result = HTCLIENT;
+      return;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (showDropButton_ && overButton_) {
+        if (CanFocus()) SetFocus();
+        RunDropDown();
+        return;
+      }
+      break;
+    case WM_RBUTTONDOWN:
+      if (showDropButton_ && overButton_) return;
+      break;
+    default: break;
+  }
+  TRzFramed<TCustomMaskEdit>::Dispatch(m);
+}
+
+void TRzCustomEdit::InvalidKeyBeep() {
+  if (beepOnInvalidKey_) EditBeep();
+}
+
+// ---- TRzNumericEdit -----------------------------------------------------------------------
+
+TRzNumericEdit::TRzNumericEdit(TComponent* owner) : TRzEdit(owner) {
+  SetBounds(GetLeft(), GetTop(), 65, 21);
+  SetAlignment(taRightJustify);
+  SetText(FormatValue(0));
+}
+
+AnsiString TRzNumericEdit::FormatValue(Extended v) { return FormatFloat(displayFormat_, v); }
+
+Extended TRzNumericEdit::ParseText() {
+  const AnsiString s = Trim(GetText());
+  if (s.empty()) return 0;
+  const bool negative = s.front() == '-' || (s.front() == '(' && s.find(')') == s.size() - 1);
+  AnsiString t;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    const bool exponent = allowScientific_ && (c == 'E' || c == 'e');
+    if ((c >= '0' && c <= '9') || c == DecimalSeparator || exponent) {
+      t += c;
+    } else if (c == '-') {
+      if (!allowScientific_ || (i > 0 && (s[i - 1] == 'E' || s[i - 1] == 'e'))) t += c;
+    }
+  }
+  if (t.empty()) return 0;
+  if (negative && t.front() != '-') t.insert(t.begin(), '-');
+  return StrToFloatDef(t, 0);
+}
+
+Extended TRzNumericEdit::GetValue() {
+  try {
+    if (!GetText().empty()) return ParseText();
+    if (allowBlank_) return blankValue_;
+    SetText(FormatValue(min_));
+    return ParseText();
+  } catch (...) {
+    return min_;
+  }
+}
+
+void TRzNumericEdit::SetValue(Extended v) {
+  if (v != ParseText()) SetText(FormatValue(v));
+}
+
+Int64 TRzNumericEdit::GetIntValue() { return Round(GetValue()); }
+
+void TRzNumericEdit::SetIntegersOnly(bool v) {
+  if (integersOnly_ == v) return;
+  integersOnly_ = v;
+  if (v) SetValue(static_cast<Extended>(GetIntValue()));
+}
+
+void TRzNumericEdit::SetMin(Extended v) {
+  if (min_ == v) return;
+  min_ = v;
+  if (min_ > max_) max_ = min_;
+  Invalidate();
+}
+
+void TRzNumericEdit::SetMax(Extended v) {
+  if (max_ == v) return;
+  max_ = v;
+  if (max_ < min_) min_ = max_;
+  Invalidate();
+}
+
+void TRzNumericEdit::SetDisplayFormat(const AnsiString& v) {
+  if (displayFormat_ == v) return;
+  displayFormat_ = v;
+  SetValue(GetValue());
+  if (!(ComponentState() & csLoading)) SetText(FormatValue(GetValue()));
+}
+
+bool TRzNumericEdit::IsValidChar(char key) {
+  const auto c = static_cast<unsigned char>(key);
+  if (c < 32) return key != '\r';
+  const bool sign = key == '+' || key == '-';
+  bool valid = key == '(' || key == ')' || sign || (key >= '0' && key <= '9');
+  if (!integersOnly_) valid = valid || key == DecimalSeparator || (allowScientific_ && (key == 'E' || key == 'e'));
+  if (!valid) return false;
+  const AnsiString text = GetText();
+  const Integer selStart = GetSelStart(), selLength = GetSelLength();
+  if (key == DecimalSeparator && !integersOnly_)
+    return text.find(DecimalSeparator) == AnsiString::npos ||
+           (selLength > 0 && GetSelText().find(DecimalSeparator) != AnsiString::npos);
+  if (!integersOnly_) return true;
+  const bool hasSign = text.find_first_of("+-") != AnsiString::npos;
+  if (sign) {
+    if (selStart == 0 && !hasSign) return true;
+    if (selLength == static_cast<Integer>(text.size())) return true;
+    return selStart == 0 && selLength > 0 && GetSelText().find_first_of("+-") != AnsiString::npos;
+  }
+  return !(selStart == 0 && selLength == 0 && !text.empty() && (text.front() == '+' || text.front() == '-'));
+}
+
+Extended TRzNumericEdit::CheckValue(Extended v, bool& rangeError) {
+  Extended r = v;
+  if (min_ != max_ || checkRange_) {
+    bool autoCorrect = true;
+    if (v < min_) {
+      if (OnRangeError) OnRangeError(this, v, min_, autoCorrect);
+      if (autoCorrect)
+        r = min_;
+      else
+        rangeError = true;
+    } else if (v > max_) {
+      if (OnRangeError) OnRangeError(this, v, max_, autoCorrect);
+      if (autoCorrect)
+        r = max_;
+      else
+        rangeError = true;
+    }
+  }
+  valueChanged_ = r != lastValue_;
+  lastValue_ = r;
+  return r;
+}
+
+void TRzNumericEdit::Loaded() {
+  TRzEdit::Loaded();
+  reformatting_ = true;
+  lastValue_ = ParseText();
+  SetText(FormatValue(lastValue_));
+  reformatting_ = false;
+}
+
+void TRzNumericEdit::Change() {
+  if ((ComponentState() & csLoading) || reformatting_) return;
+  TRzEdit::Change();
+}
+
+void TRzNumericEdit::KeyDown(Word& key, TShiftState shift) {
+  keypadDecimal_ = key == VK_DECIMAL;
+  TRzEdit::KeyDown(key, shift);
+}
+
+void TRzNumericEdit::DropDown() {
+  if (GetReadOnly()) return;
+  try {
+    TRzEdit::DropDown();
+    // The focus moves of the popup fire neither OnEnter nor OnExit.
+    TNotifyEvent enter = std::move(OnEnter), exit = std::move(OnExit);
+    OnEnter = nullptr;
+    OnExit = nullptr;
+    try {
+      ShowCalculator();
+    } catch (...) {
+      OnEnter = std::move(enter);
+      OnExit = std::move(exit);
+      throw;
+    }
+    OnEnter = std::move(enter);
+    OnExit = std::move(exit);
+  } catch (...) {
+    // The drop-down step swallows every failure: the edit keeps its value.
+  }
+}
+
+void TRzNumericEdit::ShowCalculator() {
+  if (GetParent() == nullptr) return;
+  const bool autoSelect = GetAutoSelect();
+  SetAutoSelect(false);
+  auto panel = std::make_unique<TRzPopupPanel>(this);
+  panel->SetParent(GetParent());
+  panel->GetFont()->Assign(GetFont());
+  auto* calc = new TRzCalculator(panel.get());
+  calc->SetParent(panel.get());
+  calc->SetPopupMode(true);
+  calc->SetThemeAware(ThemedFramingActive());
+  calc->SetColor(GetColor());
+  calc->SetResult(GetValue());
+  calc->SetBoldButtons(calculatorBoldButtons_);
+  if ((GetFrameVisible() && !ThemedFramingActive() && GetFrameStyle() == fsFlat) || GetFrameStyle() == fsFlatBold) {
+    calc->SetBorderOuter(fsFlat);
+    calc->SetFlatColor(GetFrameColor());
+  }
+  panel->SetBounds(0, 0, calc->GetWidth(), calc->GetHeight());
+  TRzPopupPanel* p = panel.get();
+  calc->OnSetBtnClick = [p](TObject*) { p->Close(); };
+  if (p->Popup(this)) SetValue(calc->GetResult());
+  SetAutoSelect(autoSelect);
+}
+
+void TRzNumericEdit::KeyPress(char& key) {
+  if (keypadDecimal_) {
+    keypadDecimal_ = false;
+    key = DecimalSeparator;
+  }
+  TRzEdit::KeyPress(key);
+  if (key != 0 && !IsValidChar(key)) {
+    key = 0;
+    InvalidKeyBeep();
+  }
+}
+
+void TRzNumericEdit::CMEnter(TMessage& m) {
+  valueChanged_ = false;
+  lastValue_ = ParseText();
+  if (!allowBlank_) SetText(FormatValue(lastValue_));
+  TRzEdit::CMEnter(m);
+}
+
+void TRzNumericEdit::CMExit(TMessage& m) {
+  if (allowBlank_ && GetText().empty()) {
+    TRzEdit::CMExit(m);
+    return;
+  }
+  Extended r;
+  try {
+    bool rangeError = false;
+    r = CheckValue(ParseText(), rangeError);
+    if (rangeError) {
+      SetFocus();
+      return;
+    }
+  } catch (...) {
+    r = min_;
+    SetValue(r);
+  }
+  SetText(FormatValue(r));
+  TRzEdit::CMExit(m);
+}
+
+void TRzNumericEdit::Dispatch(TMessage& m) {
+  if ((m.Msg == WM_PASTE || m.Msg == WM_CUT) && GetReadOnly()) return;
+  TRzEdit::Dispatch(m);
+}
+
+// ---- TRzMemo ------------------------------------------------------------------------------
+
+TRzMemo::TRzMemo(TComponent* owner) : TRzFramed<TCustomMemo>(owner) {}
+
+void TRzMemo::SetReadOnly(bool v) {
+  if (v == GetReadOnly()) return;
+  TCustomMemo::SetReadOnly(v);
+  ApplyStateColor();
+}
+
+Integer TRzMemo::CaretLine() {
+  if (!HandleAllocated()) return 1;
+  return static_cast<Integer>(SendMessage(GetHandle(), EM_LINEFROMCHAR, GetSelStart(), 0)) + 1;
+}
+
+Integer TRzMemo::CaretColumn() {
+  if (!HandleAllocated()) return 1;
+  const Integer line = CaretLine() - 1;
+  const Integer lineStart = static_cast<Integer>(SendMessage(GetHandle(), EM_LINEINDEX, line, 0));
+  return GetSelStart() - lineStart + 1;
+}
+
+}  // namespace widgets

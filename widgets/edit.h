@@ -1,0 +1,162 @@
+// The set's single-line edit (a mask edit with the shared state colours and own frame,
+// Enter as Tab, a cue banner), the numeric edit that holds a lenient parsed value with a
+// display format and a range checked when the focus leaves, and the multi-line memo.
+#pragma once
+
+#include <functional>
+
+#include "platform/ui/controls/edits.h"
+#include "platform/ui/controls/mask_edit.h"
+#include "widgets/framed_control.h"
+
+namespace widgets {
+
+class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
+ public:
+  explicit TRzCustomEdit(TComponent* owner);
+
+  TAlignment GetAlignment() const { return alignment_; }
+  void SetAlignment(TAlignment v);
+  bool GetBeepOnInvalidKey() const { return beepOnInvalidKey_; }
+  void SetBeepOnInvalidKey(bool v) { beepOnInvalidKey_ = v; }
+  AnsiString GetTextHint() const { return textHint_; }
+  void SetTextHint(const AnsiString& v);
+  bool GetTextHintVisibleOnFocus() const { return textHintVisibleOnFocus_; }
+  void SetTextHintVisibleOnFocus(bool v);
+  // The platform setter, then the state colour and a fresh frame.
+  void SetReadOnly(bool v);
+  bool IsReadOnly() override { return GetReadOnly(); }
+  AnsiString GetText() { return GetTextBuf(); }
+  void SetText(const AnsiString& v) { SetTextBuf(v); }
+  // The wish to show a drop-down button in the non-client area (hidden while read-only).
+  bool GetDropButtonVisible() const { return dropButtonVisible_; }
+  void SetDropButtonVisible(bool v);
+  bool DropButtonShown() const { return showDropButton_; }
+  bool GetFlatButtons() const { return flatButtons_; }
+  void SetFlatButtons(bool v);
+  // The drop button's strip in window coordinates.
+  TRect DropButtonRect();
+
+  TNotifyEvent OnDropDown;
+  TNotifyEvent OnCloseUp;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void Dispatch(TMessage& m) override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  // The drop-down step (OnDropDown), then the close-up step (OnCloseUp).
+  virtual void DropDown();
+  virtual void CloseUp();
+  virtual void DrawDropButton(TRect r);
+  virtual void UpdateTextHint(const AnsiString& hint);
+  // The beep of a rejected key, when BeepOnInvalidKey.
+  void InvalidKeyBeep();
+
+ private:
+  void ShowDropButton(bool v);
+  void RunDropDown();
+
+  TAlignment alignment_ = taLeftJustify;
+  bool beepOnInvalidKey_ = true;
+  AnsiString textHint_;
+  bool textHintVisibleOnFocus_ = false;
+  bool dropButtonVisible_ = false;  // the wish
+  bool showDropButton_ = false;     // shown now
+  bool overButton_ = false;         // the last hit test fell on the button
+  bool flatButtons_ = false;
+  bool droppedDown_ = false;
+  bool buttonPressed_ = false;
+};
+
+class TRzEdit : public TRzCustomEdit {
+ public:
+  using TRzCustomEdit::TRzCustomEdit;
+};
+
+using TRzRangeErrorEvent =
+    std::function<void(TObject* sender, Extended enteredValue, Extended adjustedValue, bool& autoCorrect)>;
+
+class TRzNumericEdit : public TRzEdit {
+ public:
+  // 65 x 21, right-aligned, showing "0".
+  explicit TRzNumericEdit(TComponent* owner);
+
+  bool GetAllowBlank() const { return allowBlank_; }
+  void SetAllowBlank(bool v) { allowBlank_ = v; }
+  bool GetAllowScientificNotation() const { return allowScientific_; }
+  void SetAllowScientificNotation(bool v) { allowScientific_ = v; }
+  Extended GetBlankValue() const { return blankValue_; }
+  void SetBlankValue(Extended v) { blankValue_ = v; }
+  bool GetCheckRange() const { return checkRange_; }
+  void SetCheckRange(bool v) { checkRange_ = v; }
+  bool GetIntegersOnly() const { return integersOnly_; }
+  void SetIntegersOnly(bool v);
+  // A minimum above Max raises Max with it, and the other way round.
+  Extended GetMin() const { return min_; }
+  void SetMin(Extended v);
+  Extended GetMax() const { return max_; }
+  void SetMax(Extended v);
+  AnsiString GetDisplayFormat() const { return displayFormat_; }
+  void SetDisplayFormat(const AnsiString& v);
+  // The parsed text; an empty text is BlankValue (AllowBlank) or Min; any failure is Min.
+  Extended GetValue();
+  void SetValue(Extended v);
+  Int64 GetIntValue();
+  void SetIntValue(Int64 v) { SetValue(static_cast<Extended>(v)); }
+  // F4 or Alt+Down opens a calculator below the edit when this is on.
+  bool GetCalculatorVisible() const { return GetDropButtonVisible(); }
+  void SetCalculatorVisible(bool v) { SetDropButtonVisible(v); }
+  bool GetCalculatorBoldButtons() const { return calculatorBoldButtons_; }
+  void SetCalculatorBoldButtons(bool v) { calculatorBoldButtons_ = v; }
+  // Shows the calculator popup; its result becomes Value when accepted.
+  virtual void ShowCalculator();
+
+  virtual AnsiString FormatValue(Extended v);
+  // Keeps digits, the decimal separator and the exponent; a leading "-" or enclosing
+  // parentheses make it negative; anything unreadable is 0.
+  virtual Extended ParseText();
+  virtual bool IsValidChar(char key);
+  // The value clamped to Min..Max (when a range applies), OnRangeError deciding.
+  virtual Extended CheckValue(Extended v, bool& rangeError);
+  void Loaded() override;
+
+  TRzRangeErrorEvent OnRangeError;
+
+ protected:
+  void Change() override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
+  void DropDown() override;
+  void CMEnter(TMessage& m) override;
+  void CMExit(TMessage& m) override;
+  void Dispatch(TMessage& m) override;
+
+ private:
+  bool allowBlank_ = false;
+  bool allowScientific_ = true;
+  Extended blankValue_ = 0;
+  bool checkRange_ = false;
+  bool integersOnly_ = true;
+  Extended min_ = 0;
+  Extended max_ = 0;
+  AnsiString displayFormat_ = ",0;(,0)";
+  Extended lastValue_ = 0;
+  bool valueChanged_ = false;
+  bool keypadDecimal_ = false;  // the last key down was the keypad's decimal key
+  bool reformatting_ = false;   // the end of loading rewrites the text
+  bool calculatorBoldButtons_ = false;
+};
+
+class TRzMemo : public TRzFramed<TCustomMemo> {
+ public:
+  explicit TRzMemo(TComponent* owner);
+
+  void SetReadOnly(bool v);
+  bool IsReadOnly() override { return GetReadOnly(); }
+  // 1-based caret line and column.
+  Integer CaretLine();
+  Integer CaretColumn();
+};
+
+}  // namespace widgets

@@ -1,0 +1,315 @@
+#include "widgets/gradients.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/controls/forms.h"
+#include "platform/ui/graphics/bitmap.h"
+#include "platform/ui/window/window.h"
+#include "widgets/color_routines.h"
+
+namespace widgets {
+
+namespace {
+
+// A colour held per channel in 16.16 fixed point.
+struct FixedColor {
+  std::int64_t r, g, b;
+
+  static FixedColor Of(COLORREF c) {
+    return {std::int64_t{RedOf(c)} << 16, std::int64_t{GreenOf(c)} << 16, std::int64_t{BlueOf(c)} << 16};
+  }
+  // The per-step change from `from` to `to` over n steps.
+  static FixedColor Step(COLORREF from, COLORREF to, std::int64_t n) {
+    if (n <= 0) return {0, 0, 0};
+    return {static_cast<std::int32_t>((RedOf(to) - RedOf(from)) * 65536LL / n),
+            static_cast<std::int32_t>((GreenOf(to) - GreenOf(from)) * 65536LL / n),
+            static_cast<std::int32_t>((BlueOf(to) - BlueOf(from)) * 65536LL / n)};
+  }
+  void Add(const FixedColor& s) { r += s.r, g += s.g, b += s.b; }
+  TColor Drawn() const {
+    return RGBColor(static_cast<int>(r >> 16), static_cast<int>(g >> 16), static_cast<int>(b >> 16));
+  }
+};
+
+// One band in one solid colour, through the DC's own brush (no brush object per band).
+void FillSolid(HDC dc, const RECT& r, TColor color) {
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  const COLORREF old = SetDCBrushColor(dc, ColorToRGB(color));
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  SetDCBrushColor(dc, old);
+}
+
+// The smallest band length less one: a band grows while its colour repeats or while it is
+// shorter than this plus one.
+int MinimumBand(int colourSteps, int divisor) {
+  const int q = colourSteps <= 8 ? colourSteps : divisor / colourSteps + 1;
+  return std::max(q - 1, 0);
+}
+
+constexpr int kStrip = 8;
+
+}  // namespace
+
+namespace {
+
+// The bands of a linear gradient, each across breadth pixels, from origin.
+void FillLinearBands(HDC dc, POINT origin, int breadth, bool xAxis, int centre, int colourSteps, TColor stopColor,
+                     TColor startColor, int length) {
+  const COLORREF stop = ColorToRGB(stopColor), start = ColorToRGB(startColor);
+  const int minBand = MinimumBand(colourSteps, 255);
+  auto band = [&](int lo, int hi, TColor color) {
+    FillSolid(dc,
+              xAxis ? RECT{origin.x + lo, origin.y, origin.x + hi, origin.y + breadth}
+                    : RECT{origin.x, origin.y + lo, origin.x + breadth, origin.y + hi},
+              color);
+  };
+  // One pass over positions from down to `to` (pixel index = position - 1), the colour
+  // moving from `first` toward `last`.
+  auto pass = [&](int from, int to, COLORREF first, COLORREF last) {
+    if (from < to) return;
+    FixedColor c = FixedColor::Of(first);
+    const FixedColor step = FixedColor::Step(first, last, from - to + 1);
+    int bandStart = from;  // the band covers [position - 1, bandStart)
+    TColor bandColor = c.Drawn();
+    for (int p = from; p >= to; --p) {
+      const TColor color = c.Drawn();
+      if (color != bandColor && bandStart - p > minBand) {
+        band(p, bandStart, bandColor);
+        bandStart = p;
+        bandColor = color;
+      }
+      c.Add(step);
+    }
+    band(to - 1, bandStart, bandColor);
+  };
+  if (centre < 0) {
+    pass(length, 1, stop, start);
+  } else {
+    pass(centre + 1, 1, stop, start);
+    pass(length, centre + 2, start, stop);
+  }
+}
+
+}  // namespace
+
+void FillLinearGradient(HDC dc, bool xAxis, int centre, int colourSteps, TColor stopColor, TColor startColor,
+                        int length) {
+  FillLinearBands(dc, POINT{0, 0}, kStrip, xAxis, centre, colourSteps, stopColor, startColor, length);
+}
+
+void FillBoxGradient(HDC dc, int width, int height, int colourSteps, TColor stopColor, TColor startColor,
+                     int yInset, int xInset) {
+  const COLORREF stop = ColorToRGB(stopColor), start = ColorToRGB(startColor);
+  if (stop == start || width <= 4 || height <= 4) {
+    FillSolid(dc, RECT{0, 0, width + 1, height + 1}, startColor);
+    return;
+  }
+  (void)colourSteps;  // every step is its own band here: an L shape per step
+  const int halfW = (width - 1) >> 1, halfH = (height - 1) >> 1;
+  std::int64_t x = std::int64_t{halfW - xInset} << 16, y = std::int64_t{halfH - yInset} << 16;
+  const int n = std::max(halfW - xInset, halfH - yInset) + 1;
+  const std::int64_t dx = x / n, dy = y / n;
+  FixedColor c = FixedColor::Of(stop);
+  const FixedColor step = FixedColor::Step(stop, start, n);
+  auto px = [](std::int64_t v) { return static_cast<int>(v >= 0 ? v >> 16 : -((-v) >> 16) - 1); };
+  FillSolid(dc, RECT{px(x), px(y), halfW + 1, halfH + 1}, c.Drawn());
+  for (;;) {
+    const std::int64_t nx = x - dx - (dx == 0 ? 65536 : 0), ny = y - dy - (dy == 0 ? 65536 : 0);
+    c.Add(step);
+    if (nx < 0 && ny < 0) break;
+    const TColor color = c.Drawn();
+    FillSolid(dc, RECT{std::max(px(nx), 0), std::max(px(ny), 0), halfW + 1, px(y)}, color);
+    FillSolid(dc, RECT{std::max(px(nx), 0), px(y), px(x), halfH + 1}, color);
+    x = nx, y = ny;
+  }
+}
+
+void FillDiagonalGradient(HDC dc, int signedWidth, int height, int colourSteps, TColor stopColor,
+                          TColor startColor) {
+  (void)colourSteps;
+  const bool up = signedWidth > 0;
+  const int W = std::abs(signedWidth), H = height;
+  const int D = static_cast<int>(std::sqrt(double(W) * W + double(H) * H)) + 1;
+  const int half = std::max(D / 2, 1);
+  const COLORREF first = ColorToRGB(up ? startColor : stopColor), last = ColorToRGB(up ? stopColor : startColor);
+  FixedColor c = FixedColor::Of(first);
+  const FixedColor step = FixedColor::Step(first, last, D);
+  const std::int64_t xStep = (std::int64_t{W} << 16) / half * (up ? 1 : -1);
+  const std::int64_t yStep = (std::int64_t{H} << 16) / half;
+  const int x0 = up ? 0 : W, far = up ? W : 0;
+  auto polygon = [&](std::vector<POINT> pts) {
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(c.Drawn()));
+    HGDIOBJ old = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    Polygon(dc, pts.data(), static_cast<int>(pts.size()));
+    SelectObject(dc, oldPen);
+    SelectObject(dc, old);
+    DeleteObject(brush);
+  };
+  auto toPx = [](std::int64_t v) { return static_cast<int>(v >> 16); };
+  // Phase 1: lines from (x0, y) on the starting edge to (x, H) on the bottom edge.
+  std::int64_t x = std::int64_t{x0} << 16, y = std::int64_t{H} << 16;
+  for (;;) {
+    const std::int64_t nx = x + xStep, ny = y - yStep;
+    if (ny < 0) {
+      polygon({{x0, toPx(y)}, {toPx(x), H}, {far, H}, {x0, 0}});
+      break;
+    }
+    if (toPx(nx) != toPx(x) || toPx(ny) != toPx(y))
+      polygon({{x0, toPx(y)}, {toPx(x), H}, {toPx(nx), H}, {x0, toPx(ny)}});
+    x = nx, y = ny;
+    c.Add(step);
+  }
+  // Phase 2: lines from (x, 0) on the top edge to (far, y) on the far edge.
+  x = std::int64_t{x0} << 16, y = std::int64_t{H} << 16;
+  for (;;) {
+    const std::int64_t nx = x + xStep, ny = y - yStep;
+    if (ny < 0) {
+      polygon({{toPx(x), 0}, {far, toPx(y)}, {far, 0}});
+      break;
+    }
+    if (toPx(nx) != toPx(x) || toPx(ny) != toPx(y))
+      polygon({{toPx(x), 0}, {far, toPx(y)}, {far, toPx(ny)}, {toPx(nx), 0}});
+    x = nx, y = ny;
+    c.Add(step);
+  }
+}
+
+void TileBlit(HDC dc, int x, int y, DWORD rop, int stripHeight, int stripWidth, int totalHeight, int totalWidth) {
+  int filledH = stripHeight, filledW = stripWidth;
+  while (filledH < totalHeight) {
+    const int h = std::min(filledH, totalHeight - filledH);
+    BitBlt(dc, x, y + filledH, filledW, h, dc, x, y, rop);
+    filledH += h;
+  }
+  while (filledW < totalWidth) {
+    const int w = std::min(filledW, totalWidth - filledW);
+    BitBlt(dc, x + filledW, y, w, filledH, dc, x, y, rop);
+    filledW += w;
+  }
+}
+
+void MirrorBlit(HDC dc, int x, int y, DWORD rop, int height, int width) {
+  const int hw = width / 2, hh = height / 2;
+  const int k = (hw & 1) ? 1 : 0;
+  // The copy keeps the quadrant's width: our blits mirror without the classic off-by-one
+  // that a one-pixel wider destination made up for.
+  StretchBlt(dc, x, y + height - 1, hw, -hh, dc, x, y, hw, hh, rop);
+  StretchBlt(dc, x + width - 1, y, -(hw + k), height, dc, x, y, hw - k, height, rop);
+}
+
+void FillGradient(TCanvas* canvas, const TRect& rect, TGradientDirection direction, int colourSteps,
+                  TColor stopColor, TColor startColor) {
+  const TColor start = static_cast<TColor>(ColorToRGB(startColor));
+  const TColor stop = static_cast<TColor>(ColorToRGB(stopColor));
+  const int width = std::abs(rect.right - rect.left), height = std::abs(rect.bottom - rect.top);
+  if (width == 0 || height == 0) return;
+  // The band patterns need no scratch bitmap: each band is one fill across the whole
+  // rectangle, which gives the pixels the strip-and-double copy would.
+  const POINT origin{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom)};
+  switch (direction) {
+    case gdHorizontalEnd:
+    case gdHorizontalCenter:
+      canvas->RequiredState(csHandleValid);
+      FillLinearBands(canvas->GetHandle(), origin, width, false, direction == gdHorizontalEnd ? -1 : height / 2,
+                      colourSteps, stop, start, height);
+      return;
+    case gdVerticalEnd:
+    case gdVerticalCenter:
+      canvas->RequiredState(csHandleValid);
+      FillLinearBands(canvas->GetHandle(), origin, height, true, direction == gdVerticalEnd ? -1 : width / 2,
+                      colourSteps, stop, start, width);
+      return;
+    default: break;
+  }
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetSize(width, height);
+  TCanvas* bc = bitmap->GetCanvas();
+  bc->GetPen()->SetWidth(1);
+  bc->GetPen()->SetStyle(psClear);
+  bc->GetPen()->SetMode(pmCopy);
+  bc->GetBrush()->SetStyle(bsSolid);
+  HDC dc = bc->GetHandle();
+  auto fillAll = [&](TColor color) { FillSolid(dc, RECT{0, 0, width, height}, color); };
+  switch (direction) {
+    case gdDiagonalUp:
+    case gdDiagonalDown:
+      if (start == stop)
+        fillAll(start);
+      else
+        FillDiagonalGradient(dc, direction == gdDiagonalUp ? width : -width, height, colourSteps, stop, start);
+      break;
+    default: break;
+    case gdHorizontalBox:
+      fillAll(start);
+      FillBoxGradient(dc, width, height, colourSteps, stop, start, 0, width / 4);
+      MirrorBlit(dc, 0, 0, SRCCOPY, height, width);
+      break;
+    case gdVerticalBox:
+      FillBoxGradient(dc, width, height, colourSteps, stop, start, height / 4, 0);
+      MirrorBlit(dc, 0, 0, SRCCOPY, height, width);
+      break;
+    case gdSquareBox:
+      fillAll(start);
+      FillBoxGradient(dc, width, height, colourSteps, stop, start, 0, 0);
+      MirrorBlit(dc, 0, 0, SRCCOPY, height, width);
+      break;
+    case gdBigSquareBox:
+      FillBoxGradient(dc, width, height, colourSteps, stop, start, height / 4, width / 4);
+      MirrorBlit(dc, 0, 0, SRCCOPY, height, width);
+      break;
+  }
+  canvas->Draw(rect.left, rect.top, bitmap.get());
+}
+
+void DrawTransparentStretched(TCanvas* canvas, TBitmap* bitmap, const TRect& destRect, TColor transparentColor,
+                              const TRect& sourceRect) {
+  const int w = destRect.right - destRect.left, h = destRect.bottom - destRect.top;
+  if (w <= 0 || h <= 0) return;
+  auto stretched = std::make_unique<TBitmap>();
+  stretched->SetSize(w, h);
+  StretchBlt(stretched->GetCanvas()->GetHandle(), 0, 0, w, h, bitmap->GetCanvas()->GetHandle(), sourceRect.left,
+             sourceRect.top, sourceRect.right - sourceRect.left, sourceRect.bottom - sourceRect.top, SRCCOPY);
+  TransparentBlt(canvas->GetHandle(), 0, 0, w, h, stretched->GetCanvas()->GetHandle(), 0, 0, w, h,
+                 ColorToRGB(transparentColor));
+}
+
+void FlipBitmapVertically(TBitmap* bitmap) {
+  const int w = bitmap->GetWidth(), h = bitmap->GetHeight();
+  auto copy = std::make_unique<TBitmap>();
+  copy->SetSize(w, h);
+  TCanvas* from = bitmap->GetCanvas();
+  TCanvas* to = copy->GetCanvas();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) to->SetPixel(x, h - 1 - y, from->GetPixel(x, y));
+  bitmap->Assign(copy.get());
+}
+
+void PaintParentBackground(TControl* control, HDC dc, bool invalidateParent) {
+  TWinControl* parent = control->GetParent();
+  if (parent == nullptr) return;
+  const int saved = SaveDC(dc);
+  POINT old;
+  OffsetViewportOrgEx(dc, -control->GetLeft(), -control->GetTop(), &old);
+  IntersectClipRect(dc, 0, 0, parent->GetClientWidth(), parent->GetClientHeight());
+  const bool designing = control->ComponentState() & csDesigning;
+  try {
+    parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    parent->Perform(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  } catch (...) {
+    if (!designing) {
+      RestoreDC(dc, saved);
+      throw;
+    }
+  }
+  RestoreDC(dc, saved);
+  if (invalidateParent && dynamic_cast<TCustomControl*>(parent) == nullptr &&
+      dynamic_cast<TCustomForm*>(parent) == nullptr && !designing)
+    parent->Invalidate();
+}
+
+}  // namespace widgets

@@ -1,0 +1,177 @@
+#include "widgets/popup_panel.h"
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/forms.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/paint.h"
+#include "platform/ui/window/themes.h"
+
+namespace widgets {
+
+// ---- TRzPopup -----------------------------------------------------------------------------
+
+TRzPopup::TRzPopup(TComponent* owner, TRzPopupPanel* panel) : TRzCustomPanel(owner), panel_(panel) {
+  SetVisible(false);
+  SetCtl3D(false);
+  SetColor(panel->GetColor());
+  GetFont()->Assign(panel->GetFont());
+  SetBorderOuter(panel->GetBorderOuter());
+  SetFlatColor(panel->GetFlatColor());
+}
+
+void TRzPopup::CreateParams(TCreateParams& params) {
+  TRzCustomPanel::CreateParams(params);
+  params.Style = WS_POPUP;
+  params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  params.WndParent = nullptr;
+}
+
+TRect TRzPopup::GetClientRect() {
+  TRect r = TRzCustomPanel::GetClientRect();
+  AdjustRectForBorders(r, false);
+  return r;
+}
+
+void TRzPopup::Paint() {
+  if (ThemeServices()->ThemesEnabled()) {
+    ThemeServices()->DrawElement(GetCanvas()->GetHandle(), ThemeServices()->GetElementDetails(teEditTextDisabled),
+                                 TRect{0, 0, GetWidth(), GetHeight()});
+    return;
+  }
+  TRzCustomPanel::Paint();
+}
+
+void TRzPopup::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_MOUSEACTIVATE: m.Result = MA_NOACTIVATE; return;
+    case WM_NCACTIVATE: m.Result = 0; return;
+    case WM_SYSCOMMAND: PostMessage(GetHandle(), CM_RZPOPUPCLOSE, 0, 0); return;
+    default: break;
+  }
+  if (m.Msg >= WM_KEYFIRST && m.Msg <= WM_KEYLAST) {
+    if (m.Msg == WM_KEYDOWN && m.WParam == VK_ESCAPE) {
+      PostMessage(GetHandle(), CM_RZPOPUPCLOSE, 0, 0);
+      return;
+    }
+    if (keyTarget_ != nullptr) {
+      keyTarget_->Perform(m.Msg, m.WParam, m.LParam);
+      return;
+    }
+  }
+  TRzCustomPanel::WndProc(m);
+}
+
+bool TRzPopup::OwnsWindow(HWND h) {
+  for (; h != nullptr; h = ::GetParent(h))
+    if (h == GetHandle()) return true;
+  return false;
+}
+
+void TRzPopup::HideAndRestore() {
+  if (HandleAllocated())
+    SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+  std::vector<TControl*> children;
+  for (Integer i = 0; i < ControlCount(); ++i) children.push_back(Controls(i));
+  for (TControl* c : children) c->SetParent(panel_);
+  SetVisible(false);
+}
+
+bool TRzPopup::Popup(TControl* control, TAlignment alignment) {
+  TRect r = control->GetBoundsRect();
+  if (control->GetParent() != nullptr) {
+    const POINT tl = control->GetParent()->ClientToScreen(Point(r.left, r.top));
+    r = TRect{tl.x, tl.y, tl.x + (r.right - r.left), tl.y + (r.bottom - r.top)};
+  }
+  std::vector<TControl*> children;
+  for (Integer i = panel_->ControlCount() - 1; i >= 0; --i) children.push_back(panel_->Controls(i));
+  for (TControl* c : children) c->SetParent(this);
+  keyTarget_ = nullptr;
+  for (Integer i = 0; i < ControlCount() && keyTarget_ == nullptr; ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(Controls(i)); w != nullptr && w->GetEnabled() && w->GetVisible())
+      keyTarget_ = w;
+  const Integer w = panel_->GetWidth(), h = panel_->GetHeight();
+  Integer left = alignment == taRightJustify ? r.right - w : alignment == taCenter ? (r.left + r.right - w) / 2 : r.left;
+  Integer top = r.bottom;
+  const Integer screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+  if (left + w > screenW) left = screenW - w;
+  if (top + h > screenH) top = r.top - h;
+  left = std::max<Integer>(left, 0);
+  top = std::max<Integer>(top, 0);
+  SetBounds(left, top, w, h);
+  SetWindowPos(GetHandle(), HWND_TOPMOST, left, top, w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  SetVisible(true);
+  open_ = true;
+  try {
+    for (;;) {
+      if (Application->GetTerminated()) break;
+      MSG msg;
+      if (!PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        Application->HandleMessage();  // idles and waits
+        continue;
+      }
+      if ((msg.message == WM_KILLFOCUS && msg.hwnd == GetHandle()) || msg.message == CM_RZPOPUPCLOSE) {
+        if (msg.message == CM_RZPOPUPCLOSE) PeekMessage(&msg, nullptr, msg.message, msg.message, PM_REMOVE);
+        break;
+      }
+      if (msg.message == WM_ACTIVATEAPP || msg.message == CM_DEACTIVATE) break;
+      const bool press = msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK ||
+                         msg.message == WM_RBUTTONDOWN || msg.message == WM_RBUTTONDBLCLK ||
+                         msg.message == WM_MBUTTONDOWN || msg.message == WM_MBUTTONDBLCLK ||
+                         msg.message == WM_NCLBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN ||
+                         msg.message == WM_NCMBUTTONDOWN;
+      if (press && !OwnsWindow(msg.hwnd)) {
+        PeekMessage(&msg, nullptr, msg.message, msg.message, PM_REMOVE);  // the click is eaten
+        break;
+      }
+      if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+        PeekMessage(&msg, nullptr, msg.message, msg.message, PM_REMOVE);
+        SendMessage(GetHandle(), msg.message, msg.wParam, msg.lParam);
+        continue;
+      }
+      Application->HandleMessage();
+    }
+  } catch (...) {
+    HideAndRestore();
+    throw;
+  }
+  HideAndRestore();
+  return !open_;
+}
+
+// ---- TRzPopupPanel ------------------------------------------------------------------------
+
+TRzPopupPanel::TRzPopupPanel(TComponent* owner) : TRzCustomPanel(owner) { SetVisible(false); }
+
+bool TRzPopupPanel::Popup(TControl* control) {
+  if (popup_ != nullptr) return false;
+  TCustomForm* form = GetParentForm(control);
+  TWinControl* active = form != nullptr ? form->GetActiveControl() : nullptr;
+  if (OnPopup) OnPopup(this);
+  auto popup = std::make_unique<TRzPopup>(nullptr, this);
+  popup_ = popup.get();
+  bool accepted = false;
+  try {
+    accepted = popup_->Popup(control, GetAlignment());
+    if (OnClose) OnClose(this);
+  } catch (...) {
+    popup_ = nullptr;
+    if (active != nullptr && active->CanFocus()) active->SetFocus();
+    throw;
+  }
+  popup_ = nullptr;
+  if (active != nullptr && active->CanFocus()) active->SetFocus();
+  return accepted;
+}
+
+void TRzPopupPanel::Close() {
+  if (popup_ == nullptr || !popup_->Open()) return;
+  popup_->SetOpen(false);
+  PostMessage(popup_->GetHandle(), CM_RZPOPUPCLOSE, 0, 0);
+}
+
+}  // namespace widgets

@@ -1,0 +1,651 @@
+#include "widgets/splitter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/controls/forms.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/paint.h"
+#include "widgets/glyph_routines.h"
+
+namespace widgets {
+
+namespace {
+
+// Splitters in their loaded step: while any is, child alignment of every splitter waits.
+int& LoadingSplitters() {
+  static int count = 0;
+  return count;
+}
+
+int BorderStyleAdjust(TFrameStyleEx style, int bevelWidth) {
+  switch (style) {
+    case fsFlat: return 1;
+    case fsStatus:
+    case fsPopup: return bevelWidth;
+    case fsNone:
+    case fsFlatBold:
+    case fsFlatRounded: return 0;
+    default: return 2;
+  }
+}
+
+}  // namespace
+
+// ---- TRzSplitterPane ----------------------------------------------------------------------
+
+TRzSplitterPane::TRzSplitterPane(TComponent* owner) : TRzCustomPanel(owner) {
+  SetBorderOuter(fsNone);
+  SetControlStyle(GetControlStyle() | csAcceptsControls);
+  splitter_ = dynamic_cast<TRzSplitter*>(owner);
+  SetTabStop(false);
+}
+
+void TRzSplitterPane::CMVisibleChanged(TMessage& m) {
+  TRzCustomPanel::CMVisibleChanged(m);
+  if (splitter_ != nullptr) splitter_->UpdatePanes();
+}
+
+void TRzSplitterPane::Dispatch(TMessage& m) {
+  if (m.Msg == WM_NCHITTEST && !(ComponentState() & csDesigning)) {
+    m.Result = HTTRANSPARENT;
+    return;
+  }
+  TRzCustomPanel::Dispatch(m);
+}
+
+// ---- TRzSplitter --------------------------------------------------------------------------
+
+TRzSplitter::TRzSplitter(TComponent* owner) : TRzCustomPanel(owner) {
+  SetControlStyle(csCaptureMouse | csOpaque);
+  SetBorderOuter(fsNone);
+  SetBounds(GetLeft(), GetTop(), 200, 100);
+  pane1_ = new TRzSplitterPane(this);
+  pane1_->SetParent(this);
+  pane2_ = new TRzSplitterPane(this);
+  pane2_->SetParent(this);
+  data1_ = std::make_unique<TRzPaneData>(pane1_);
+  data2_ = std::make_unique<TRzPaneData>(pane2_);
+  UpdatePanes();
+}
+
+TRzSplitter::~TRzSplitter() { EndDragBar(); }
+
+Integer TRzSplitter::PercentOf(Integer percent, Integer span) {
+  // 64-bit intermediates: a large span times a percent does not overflow.
+  return static_cast<Integer>(std::nearbyint(static_cast<double>(static_cast<Int64>(percent) * span) / 100.0));
+}
+
+TRect TRzSplitter::GetClientRect() {
+  TRect r = TRzCustomPanel::GetClientRect();
+  AdjustRectForBorders(r, true);  // docking is not offered here, so never a dock site
+  return r;
+}
+
+void TRzSplitter::AlignControls(TControl* control, TRect& rect) {
+  if ((ComponentState() & csLoading) || LoadingSplitters() > 0) return;
+  TRzCustomPanel::AlignControls(control, rect);
+}
+
+Integer TRzSplitter::GetBorderAdjust() {
+  Integer b = GetBorderWidth();
+  for (TSide side : {sdLeft, sdTop})
+    if (GetBorderSides() & side)
+      b += BorderStyleAdjust(GetBorderOuter(), GetBevelWidth()) + BorderStyleAdjust(GetBorderInner(), GetBevelWidth());
+  return b;
+}
+
+void TRzSplitter::UpdatePanes() {
+  if (pane2_ == nullptr || (ComponentState() & csLoading)) return;
+  const TRect c = GetClientRect();
+  const Integer x = c.left, y = c.top, cw = c.right - c.left, ch = c.bottom - c.top;
+  const bool v1 = pane1_->GetVisible(), v2 = pane2_->GetVisible(), both = v1 && v2;
+  const Integer w = splitterWidth_, p = position_;
+  DisableAlign();
+  try {
+    if (orientation_ == orVertical) {
+      pane1_->SetBounds(x, y, cw, !v1 ? 0 : both ? p : ch);
+      barBounds_ = both ? TRect{x, y + p, x + cw, y + p + w} : TRect{x, y, x + cw, y};
+      UpdateHotSpotBounds();
+      pane2_->SetBounds(x, both ? y + p + w : y, cw, !v2 ? 0 : both ? ch - p - w : ch);
+    } else {
+      pane1_->SetBounds(x, y, !v1 ? 0 : both ? p : cw, ch);
+      barBounds_ = both ? TRect{x + p, y, x + p + w, y + ch} : TRect{x, y, x, y + ch};
+      UpdateHotSpotBounds();
+      pane2_->SetBounds(both ? x + p + w : x, y, !v2 ? 0 : both ? cw - p - w : cw, ch);
+    }
+  } catch (...) {
+    EnableAlign();
+    throw;
+  }
+  EnableAlign();
+  for (TRzSplitterPane* pane : {pane1_, pane2_})
+    for (Integer i = 0; i < pane->ControlCount(); ++i)
+      if (auto* inner = dynamic_cast<TRzSplitter*>(pane->Controls(i))) inner->UpdatePanes();
+  if (realTimeDrag_) {
+    static_cast<TWinControl*>(pane1_)->Update();
+    static_cast<TWinControl*>(pane2_)->Update();
+  }
+  if (HandleAllocated()) InvalidateRect(GetHandle(), &barBounds_, FALSE);
+}
+
+void TRzSplitter::ConstrainPosition(Integer& pos) {
+  if (pane2_ == nullptr) return;  // resized while the constructor makes the panes
+  const Integer b = GetBorderAdjust();
+  const Integer w = splitterWidth_;
+  if (!pane1_->GetVisible() || !pane2_->GetVisible()) {
+    // A hidden pane lifts the margins, but the bar stays within the control, so showing the
+    // pane again never finds it beyond the far edge.
+    pos = std::clamp<Integer>(pos, 0, std::max<Integer>(Size() - w - 2 * b, 0));
+    return;
+  }
+  const bool ignore = hotSpotClosed_ && hotSpotIgnoreMargins_;
+  const Integer mn = ignore ? 0 : marginMin_, mx = ignore ? 0 : marginMax_;
+  if (pos < mn) pos = mn;
+  const Integer limit = Size() - mx - w - 2 * b;
+  if (pos > limit) pos = limit;
+}
+
+bool TRzSplitter::DoChanging(Integer newPos) {
+  bool allow = true;
+  if (OnChanging) OnChanging(this, newPos, allow);
+  return allow;
+}
+
+void TRzSplitter::SetPosition(Integer v) {
+  if (v == position_ && !inResize_) return;
+  ConstrainPosition(v);
+  if (!DoChanging(v)) return;
+  position_ = v;
+  const Integer span = Size() - splitterWidth_ / 2;
+  percent_ = span == 0 ? 0
+                       : static_cast<Integer>(std::nearbyint(static_cast<double>(position_) * 100.0 / span));
+  UpdatePanes();
+  UpdateKeptPaneSize();
+  if (OnChange) OnChange(this);
+}
+
+void TRzSplitter::MovePosition(Integer pos) {
+  if (pos != position_) SetPosition(pos);
+  RecordChosenSize(position_);
+}
+
+void TRzSplitter::UpdateKeptPaneSize() { keptPaneSize_ = fixedPane_ == fpLowerRight ? Size() - position_ : position_; }
+
+void TRzSplitter::RecordChosenSize(Integer pos) { chosenSize_ = fixedPane_ == fpLowerRight ? Size() - pos : pos; }
+
+void TRzSplitter::SetPercent(Integer v) {
+  if (percent_ == v) return;
+  percent_ = v;
+  if (ComponentState() & csLoading) return;
+  usePercent_ = true;
+  SetPosition(PercentOf(v, Size() - splitterWidth_ / 2));
+}
+
+void TRzSplitter::SetUsePercent(bool v) {
+  if (usePercent_ == v) return;
+  usePercent_ = v;
+  if (!v) return;
+  fixedPane_ = fpUpperLeft;
+  SetPercentMin(percentMin_);
+  SetPercentMax(percentMax_);
+}
+
+void TRzSplitter::SetPercentMin(Integer v) {
+  percentMin_ = std::max<Integer>(v, 0);
+  if ((ComponentState() & csLoading) || !usePercent_) return;
+  marginMin_ = PercentOf(percentMin_, Size() - splitterWidth_ / 2);
+}
+
+void TRzSplitter::SetPercentMax(Integer v) {
+  percentMax_ = std::min<Integer>(v, 100);
+  if ((ComponentState() & csLoading) || !usePercent_) return;
+  const Integer s = Size() - splitterWidth_ / 2;
+  marginMax_ = s - PercentOf(percentMax_, s);
+}
+
+void TRzSplitter::SetMarginMin(Integer v) {
+  marginMin_ = std::max<Integer>(v, 0);
+  if (marginMin_ + marginMax_ > Size()) marginMin_ = Size() - marginMax_;
+}
+
+void TRzSplitter::SetMarginMax(Integer v) {
+  marginMax_ = std::max<Integer>(v, 0);
+  if (marginMin_ + marginMax_ > Size()) marginMax_ = Size() - marginMin_;
+}
+
+void TRzSplitter::SetFixedPane(TFixedPane v) {
+  if (fixedPane_ == v) return;
+  fixedPane_ = v;
+  if (v == fpLowerRight) usePercent_ = false;
+  RecordChosenSize(position_);
+  UpdateKeptPaneSize();
+}
+
+void TRzSplitter::SetOrientation(TOrientation v) {
+  if (orientation_ == v) return;
+  orientation_ = v;
+  if (usePercent_) {
+    SetPosition(PercentOf(percent_, Size() - splitterWidth_ / 2));
+    SetPercentMin(percentMin_);
+    SetPercentMax(percentMax_);
+  } else {
+    UpdatePanes();
+  }
+  Invalidate();
+}
+
+void TRzSplitter::SetSplitterStyle(TSplitterStyle v) {
+  splitterStyle_ = v;
+  if (v != ssStandard && splitterWidth_ < 6) SetSplitterWidth(6);
+  Invalidate();
+}
+
+void TRzSplitter::SetSplitterWidth(Word v) {
+  splitterWidth_ = v;
+  UpdatePanes();
+  Invalidate();
+}
+
+void TRzSplitter::SetHotSpotVisible(bool v) {
+  hotSpotVisible_ = v;
+  if (v && splitterWidth_ < 7) SetSplitterWidth(7);
+  Invalidate();
+}
+
+void TRzSplitter::SetHotSpotSizePercent(Integer v) {
+  hotSpotSizePercent_ = v;
+  UpdateHotSpotBounds();
+  Invalidate();
+}
+
+void TRzSplitter::SetBorderInner(TFrameStyleEx v) {
+  TRzCustomPanel::SetBorderInner(v);
+  UpdatePanes();
+}
+void TRzSplitter::SetBorderOuter(TFrameStyleEx v) {
+  TRzCustomPanel::SetBorderOuter(v);
+  UpdatePanes();
+}
+void TRzSplitter::SetBorderSides(TSides v) {
+  TRzCustomPanel::SetBorderSides(v);
+  UpdatePanes();
+}
+
+void TRzSplitter::UpdateHotSpotBounds() {
+  const TRect& b = barBounds_;
+  if (orientation_ == orVertical) {
+    const Integer len = b.right - b.left;
+    const Integer half = PercentOf(hotSpotSizePercent_, len) / 2, centre = b.left + len / 2;
+    hotSpotBounds_ = TRect{centre - half, b.top, centre + half, b.bottom};
+  } else {
+    const Integer len = b.bottom - b.top;
+    const Integer half = PercentOf(hotSpotSizePercent_, len) / 2, centre = b.top + len / 2;
+    hotSpotBounds_ = TRect{b.left, centre - half, b.right, centre + half};
+  }
+}
+
+void TRzSplitter::HotSpotClick(POINT p) {
+  if (hotSpotClosed_) {
+    ResetHotSpot();
+    SetPosition(hotSpotPosition_);
+    RecordChosenSize(position_);
+  } else {
+    hotSpotClosed_ = true;
+    hotSpotPosition_ = position_;
+    const bool beforeMiddle = orientation_ == orVertical ? p.x < (hotSpotBounds_.left + hotSpotBounds_.right) / 2
+                                                         : p.y < (hotSpotBounds_.top + hotSpotBounds_.bottom) / 2;
+    if (hotSpotDirection_ == hsdMin || (hotSpotDirection_ == hsdBoth && beforeMiddle)) {
+      hotSpotClosedToMin_ = true;
+      SetPosition(0);
+    } else {
+      hotSpotClosedToMax_ = true;
+      SetPosition(INT_MAX);
+    }
+  }
+  if (OnHotSpotClick) OnHotSpotClick(this);
+}
+
+void TRzSplitter::Resize() {
+  TRzCustomPanel::Resize();
+  if (pane2_ == nullptr || (ComponentState() & (csWriting | csDestroying))) return;
+  inResize_ = true;
+  try {
+    const Integer s = Size() - splitterWidth_ / 2;
+    if (fixedPane_ == fpUpperLeft && usePercent_) {
+      marginMin_ = PercentOf(percentMin_, s);
+      marginMax_ = s - PercentOf(percentMax_, s);
+      SetPosition(!hotSpotClosed_ ? PercentOf(percent_, s) : hotSpotClosedToMin_ ? 0 : s);
+    } else if (fixedPane_ == fpUpperLeft) {
+      SetPosition(!hotSpotClosed_ ? position_ : hotSpotClosedToMin_ ? 0 : INT_MAX);
+      if (position_ < chosenSize_ && !hotSpotClosed_) SetPosition(chosenSize_);
+    } else if (!usePercent_) {
+      SetPosition(Size() - keptPaneSize_);
+      if (position_ < chosenSize_ && !hotSpotClosed_) SetPosition(Size() - chosenSize_);
+      if (hotSpotClosed_) hotSpotPosition_ = Size() - chosenSize_;
+    }
+  } catch (...) {
+    inResize_ = false;
+    throw;
+  }
+  inResize_ = false;
+}
+
+void TRzSplitter::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TRzCustomPanel::MouseDown(button, shift, x, y);
+  const POINT p{x, y};
+  if (button != mbLeft || !PtInRect(&barBounds_, p)) return;
+  const bool onHotSpot = hotSpotVisible_ && PtInRect(&hotSpotBounds_, p);
+  if (lockBar_ && !onHotSpot) return;
+  if (!(ComponentState() & csDesigning) && !realTimeDrag_ && CanFocus()) SetFocus();
+  SetMouseCapture(true);
+  inDrag_ = true;
+  pressOnHotSpot_ = onHotSpot;
+  gripOffset_ = AxisOf(x, y) - Size() / 2;
+  BeginDragBar();
+  dragStartPos_ = position_;
+  DrawDragBar(position_);
+  dragPos_ = position_;
+}
+
+void TRzSplitter::MouseMove(TShiftState shift, Integer x, Integer y) {
+  TRzCustomPanel::MouseMove(shift, x, y);
+  if (!inDrag_ || (pressOnHotSpot_ && lockBar_)) return;
+  Integer pos = AxisOf(x, y) + dragStartPos_ - Size() / 2 - gripOffset_;
+  ConstrainPosition(pos);
+  if (!DoChanging(pos) || pos == dragPos_) return;
+  ResetHotSpot();
+  pressOnHotSpot_ = false;
+  DrawDragBar(dragPos_);
+  DrawDragBar(pos);
+  if (realTimeDrag_) {
+    SetPosition(pos);
+    chosenSize_ = fixedPane_ == fpLowerRight ? Size() - pos : pos;
+  }
+  dragPos_ = pos;
+}
+
+void TRzSplitter::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TRzCustomPanel::MouseUp(button, shift, x, y);
+  if (!((inDrag_ && button == mbLeft) || pressOnHotSpot_)) return;
+  inDrag_ = false;
+  SetMouseCapture(false);
+  if (!realTimeDrag_) {
+    DrawDragBar(dragPos_);
+    SetPosition(dragPos_);
+    RecordChosenSize(dragPos_);
+  }
+  if (pressOnHotSpot_) {
+    pressOnHotSpot_ = false;
+    const POINT p{x, y};
+    if (PtInRect(&hotSpotBounds_, p)) HotSpotClick(p);
+  }
+  EndDragBar();
+}
+
+void TRzSplitter::KeyDown(Word& key, TShiftState shift) {
+  TRzCustomPanel::KeyDown(key, shift);
+  if (key != VK_ESCAPE || !inDrag_) return;
+  inDrag_ = false;
+  SetMouseCapture(false);
+  if (!realTimeDrag_) {
+    DrawDragBar(dragPos_);
+    RecordChosenSize(position_);
+  }
+  EndDragBar();
+}
+
+void TRzSplitter::BeginDragBar() {
+  if (realTimeDrag_ || GetParent() == nullptr) return;
+  dragWindow_ = GetParent()->GetHandle();
+  dragDC_ = GetDCEx(dragWindow_, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
+  if (dragBrush_ == nullptr) {
+    static const WORD checker[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+    HBITMAP pattern = CreateBitmap(8, 8, 1, 1, checker);
+    dragBrush_ = CreatePatternBrush(pattern);
+    DeleteObject(pattern);
+  }
+  previousBrush_ = SelectObject(dragDC_, dragBrush_);
+}
+
+void TRzSplitter::EndDragBar() {
+  if (dragDC_ != nullptr) {
+    SelectObject(dragDC_, previousBrush_);
+    ReleaseDC(dragWindow_, dragDC_);
+    dragDC_ = nullptr;
+  }
+  if (dragBrush_ != nullptr) {
+    DeleteObject(dragBrush_);
+    dragBrush_ = nullptr;
+  }
+}
+
+void TRzSplitter::DrawDragBar(Integer pos) {
+  if (realTimeDrag_ || dragDC_ == nullptr) return;
+  const Integer b = GetBorderAdjust();
+  POINT p{b, b};
+  if (orientation_ == orVertical)
+    p.y += pos;
+  else
+    p.x += pos;
+  p.x += GetLeft();
+  p.y += GetTop();
+  PatBlt(dragDC_, p.x, p.y, barBounds_.right - barBounds_.left, barBounds_.bottom - barBounds_.top, PATINVERT);
+}
+
+void TRzSplitter::Paint() {
+  TRzCustomPanel::Paint();
+  DrawBar();
+}
+
+void TRzSplitter::DrawBar() {
+  TCanvas* canvas = GetCanvas();
+  const TRect& b = barBounds_;
+  if (b.right <= b.left || b.bottom <= b.top) return;
+  if (splitterStyle_ == ssGroove || splitterStyle_ == ssBump) {
+    canvas->GetBrush()->SetColor(GetColor());
+    canvas->FillRect(b);
+    const TFrameStyleEx style = splitterStyle_ == ssGroove ? fsStatus : fsPopup;
+    if (orientation_ == orVertical) {
+      const Integer middle = (b.top + b.bottom) / 2;
+      PaintFrameStyle(canvas, TRect{b.left, middle - 3, b.right, middle}, style);
+      PaintFrameStyle(canvas, TRect{b.left, middle, b.right, middle + 3}, style);
+    } else {
+      const Integer middle = (b.left + b.right) / 2;
+      PaintFrameStyle(canvas, TRect{middle - 3, b.top, middle, b.bottom}, style);
+      PaintFrameStyle(canvas, TRect{middle, b.top, middle + 3, b.bottom}, style);
+    }
+  } else if (splitterStyle_ == ssGroupBar && GetVisualStyle() != vsClassic) {
+    PaintGroupBarBackground(canvas, b, GetVisualStyle(), GetGradientColorStop(), GetGradientColorStart(),
+                            gradientPath_ == gpBottomToTop, GetGradientColorStyle());
+  } else if (!GetFullRepaint()) {
+    canvas->GetBrush()->SetColor(GetColor());
+    canvas->FillRect(b);
+  }
+  if (hotSpotVisible_) DrawHotSpot(false, POINT{0, 0});
+}
+
+void TRzSplitter::DrawHotSpot(bool highlighted, POINT cursor) {
+  TCanvas* canvas = GetCanvas();
+  const TRect& h = hotSpotBounds_;
+  const TRect r = PaintSides(canvas, h, hotSpotFrameColor_, hotSpotFrameColor_, sdAllSides);
+  const bool vertical = orientation_ == orVertical;
+  const Integer cx = (h.left + h.right) / 2, cy = (h.top + h.bottom) / 2;
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->GetBrush()->SetColor(highlighted && hotSpotDirection_ != hsdBoth ? hotSpotHighlight_ : hotSpotColor_);
+  canvas->FillRect(r);
+  if (hotSpotDirection_ == hsdBoth) {
+    if (highlighted) {
+      TRect half = r;
+      if (!hotSpotClosed_) {
+        const bool before = vertical ? cursor.x < cx : cursor.y < cy;
+        if (vertical)
+          (before ? half.right : half.left) = cx;
+        else
+          (before ? half.bottom : half.top) = cy;
+      }
+      canvas->GetBrush()->SetColor(hotSpotHighlight_);
+      canvas->FillRect(half);
+    }
+    if (!hotSpotClosed_) {
+      canvas->GetPen()->SetColor(hotSpotFrameColor_);
+      if (vertical) {
+        canvas->MoveTo(cx, h.top);
+        canvas->LineTo(cx, h.bottom);
+      } else {
+        canvas->MoveTo(h.left, cy);
+        canvas->LineTo(h.right, cy);
+      }
+    }
+  }
+  // Arrows: toward the end the click will move the bar to.
+  auto triangle = [&](Integer a, Integer b, bool towardMin) {
+    canvas->GetPen()->SetColor(hotSpotDotColor_);
+    canvas->GetBrush()->SetColor(hotSpotDotColor_);
+    if (vertical)
+      canvas->Polygon(towardMin ? std::vector<TPoint>{{a - 2, b + 1}, {a, b - 1}, {a + 2, b + 1}}
+                                : std::vector<TPoint>{{a - 2, b - 1}, {a, b + 1}, {a + 2, b - 1}});
+    else
+      canvas->Polygon(towardMin ? std::vector<TPoint>{{a + 1, b - 2}, {a - 1, b}, {a + 1, b + 2}}
+                                : std::vector<TPoint>{{a - 1, b - 2}, {a + 1, b}, {a - 1, b + 2}});
+  };
+  bool first, second;
+  switch (hotSpotDirection_) {
+    case hsdMin: first = second = !hotSpotClosed_; break;
+    case hsdMax: first = second = hotSpotClosed_; break;
+    default:
+      first = hotSpotClosedToMin_ ? false : hotSpotClosedToMax_ ? true : true;
+      second = hotSpotClosedToMin_ ? false : hotSpotClosedToMax_ ? true : false;
+      break;
+  }
+  if (vertical) {
+    triangle(h.left + 8, cy, first);
+    triangle(h.right - 8, cy, second);
+  } else {
+    triangle(cx, h.top + 8, first);
+    triangle(cx, h.bottom - 8, second);
+  }
+  const Integer length = vertical ? h.right - h.left : h.bottom - h.top;
+  for (Integer i = 0; length >= 32 && i <= (length - 32) / 3; ++i) {
+    const Integer x = vertical ? h.left + 15 + 3 * i : cx, y = vertical ? cy : h.top + 15 + 3 * i;
+    const Integer along = vertical ? x - cx : y - cy;
+    if (hotSpotDirection_ == hsdBoth && !hotSpotClosed_ && std::abs(along) <= 3) continue;
+    canvas->SetPixel(x, y, hotSpotDotColor_);
+  }
+}
+
+void TRzSplitter::WMSetCursor(TMessage& m) {
+  POINT p;
+  GetCursorPos(&p);
+  p = ScreenToClient(p);
+  if (PtInRect(&barBounds_, p) && !lockBar_) {
+    ::SetCursor(Screen->GetCursors(orientation_ == orVertical ? crVSplit : crHSplit));
+    m.Result = 1;
+    return;
+  }
+  TRzCustomPanel::WMSetCursor(m);
+}
+
+void TRzSplitter::ShowControl(TControl* control) {
+  if (control != pane1_ && control != pane2_) {
+    TRzCustomPanel::ShowControl(control);
+    return;
+  }
+  if ((ComponentState() & csLoading) || control->GetVisible()) return;
+  control->SetVisible(true);
+}
+
+void TRzSplitter::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  TRzCustomPanel::GetChildren(proc, root);
+  for (TRzSplitterPane* pane : {pane1_, pane2_})
+    for (Integer i = 0; i < pane->ControlCount(); ++i)
+      if (pane->Controls(i)->Owner() == root) proc(pane->Controls(i));
+}
+
+void TRzSplitter::MoveNamedControls(TRzSplitterPane* pane, const std::vector<AnsiString>& names) {
+  for (const AnsiString& name : names) {
+    TComponent* c = Owner()->FindComponent(name);
+    if (auto* control = dynamic_cast<TControl*>(c)) control->SetParent(pane);
+  }
+}
+
+void TRzSplitter::Loaded() {
+  ++LoadingSplitters();
+  try {
+    TRzCustomPanel::Loaded();
+    auto* form = dynamic_cast<TCustomForm*>(Owner());
+    TWinControl* active = form != nullptr ? form->GetActiveControl() : nullptr;
+    RecordChosenSize(position_);
+    UpdatePanes();
+    if (Owner() != nullptr) {
+      DisableAlign();
+      MoveNamedControls(pane1_, names1_);
+      MoveNamedControls(pane2_, names2_);
+      EnableAlign();
+    }
+    if (form != nullptr && active != nullptr) form->SetActiveControl(active);
+  } catch (...) {
+    --LoadingSplitters();
+    throw;
+  }
+  --LoadingSplitters();
+  names1_.clear();
+  names2_.clear();
+  pane1_->Realign();
+  pane2_->Realign();
+}
+
+void TRzSplitter::DefineProperties(TFiler& filer) {
+  TRzCustomPanel::DefineProperties(filer);
+  auto readNames = [](std::vector<AnsiString>& names) {
+    return [&names](TReader& r) {
+      names.clear();
+      r.ReadListBegin();
+      while (!r.EndOfList()) names.push_back(r.ReadIdent());
+      r.ReadListEnd();
+    };
+  };
+  auto writeNames = [this](TRzSplitterPane* pane) {
+    return [this, pane](TWriter& w) {
+      w.WriteListBegin();
+      for (Integer i = 0; i < pane->ControlCount(); ++i)
+        if (pane->Controls(i)->Owner() == Owner()) w.WriteIdent(pane->Controls(i)->GetName());
+      w.WriteListEnd();
+    };
+  };
+  filer.DefineProperty(
+      "BarSize",
+      [this](TReader& r) {
+        r.ReadListBegin();
+        LONG v[4] = {0, 0, 0, 0};
+        for (LONG& x : v)
+          if (!r.EndOfList()) x = static_cast<LONG>(r.ReadInteger());
+        r.ReadListEnd();
+        barBounds_ = TRect{v[0], v[1], v[2], v[3]};
+        UpdateHotSpotBounds();
+      },
+      [this](TWriter& w) {
+        w.WriteListBegin();
+        for (LONG x : {barBounds_.left, barBounds_.top, barBounds_.right, barBounds_.bottom}) w.WriteInteger(x);
+        w.WriteListEnd();
+      },
+      filer.GetAncestor() == nullptr);
+  filer.DefineProperty(
+      "HotSpotClosed", [this](TReader& r) { hotSpotClosed_ = r.ReadBoolean(); },
+      [this](TWriter& w) { w.WriteBoolean(hotSpotClosed_); }, hotSpotClosed_);
+  filer.DefineProperty(
+      "HotSpotClosedToMin", [this](TReader& r) { hotSpotClosedToMin_ = r.ReadBoolean(); },
+      [this](TWriter& w) { w.WriteBoolean(hotSpotClosedToMin_); }, hotSpotClosed_);
+  filer.DefineProperty(
+      "HotSpotClosedToMax", [this](TReader& r) { hotSpotClosedToMax_ = r.ReadBoolean(); },
+      [this](TWriter& w) { w.WriteBoolean(hotSpotClosedToMax_); }, hotSpotClosed_);
+  filer.DefineProperty(
+      "HotSpotPosition", [this](TReader& r) { hotSpotPosition_ = static_cast<Integer>(r.ReadInteger()); },
+      [this](TWriter& w) { w.WriteInteger(hotSpotPosition_); }, hotSpotClosed_);
+  filer.DefineProperty("UpperLeftControls", readNames(names1_), writeNames(pane1_), true);
+  filer.DefineProperty("LowerRightControls", readNames(names2_), writeNames(pane2_), true);
+  filer.DefineProperty("PositionMin", TRzOldPropReader::SkipInteger, nullptr, false);
+  filer.DefineProperty("PositionMax", TRzOldPropReader::SkipInteger, nullptr, false);
+}
+
+}  // namespace widgets

@@ -1,0 +1,347 @@
+// Push buttons, bit buttons, control and rapid-fire buttons, check boxes, the dialog button
+// bar and labels, driven by real input on a shown form.
+#include <gtest/gtest.h>
+
+#include "platform/ui/controls/edits.h"
+#include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/window/themes.h"
+#include "widgets/bit_button.h"
+#include "widgets/check_box.h"
+#include "widgets/color_routines.h"
+#include "widgets/dialog_buttons.h"
+#include "widgets/label.h"
+#include "widgets/rapid_fire_button.h"
+#include "widgets/registration.h"
+
+using namespace widgets;
+
+namespace {
+
+class ButtonsTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterWidgetClasses();
+  }
+  template <class T>
+  T* Make(int x, int y, int w, int h, TWinControl* parent = nullptr) {
+    auto* c = new T(form.get());
+    c->SetParent(parent != nullptr ? parent : form.get());
+    c->SetBounds(x, y, w, h);
+    return c;
+  }
+  void Move(TControl* c, int x, int y) {
+    InputMouseMove(At(c, x, y));
+    Application->ProcessMessages();
+  }
+};
+
+TEST_F(ButtonsTest, PressCycleClicksOnlyOnReleaseInside) {
+  auto* b = Make<TRzButton>(10, 10, 75, 25);
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  ShowForm();
+  Press(b, 10, 10);
+  EXPECT_TRUE(b->PressedLook());
+  Move(b, 200, 10);
+  EXPECT_FALSE(b->PressedLook());  // the face rises outside
+  Move(b, 20, 10);
+  EXPECT_TRUE(b->PressedLook());
+  Release(b, 20, 10);
+  EXPECT_EQ(clicks, 1);
+  Press(b, 10, 10);
+  Release(b, 200, 10);
+  EXPECT_EQ(clicks, 1);
+  ClickAt(b, 10, 10, MouseButton::Right);
+  EXPECT_EQ(clicks, 1);
+  b->SetEnabled(false);
+  Press(b, 10, 10);
+  EXPECT_FALSE(b->PressedLook());
+  Release(b, 10, 10);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ButtonsTest, EnterEscapeAndModalResult) {
+  auto* edit = Make<TEdit>(10, 10, 100, 21);
+  auto* ok = Make<TRzButton>(10, 40, 75, 25);
+  auto* cancel = Make<TRzButton>(100, 40, 75, 25);
+  ok->SetDefault(true);
+  ok->SetModalResult(mrNone);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+  int okClicks = 0, cancelClicks = 0;
+  ok->OnClick = [&](TObject*) { ++okClicks; };
+  cancel->OnClick = [&](TObject*) { ++cancelClicks; };
+  ShowForm();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  Key(VK_RETURN);
+  EXPECT_EQ(okClicks, 1);  // the default answers Enter while an edit has the focus
+  Key(VK_RETURN, MOD_CONTROL_KEY);
+  EXPECT_EQ(okClicks, 1);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(cancelClicks, 1);
+  EXPECT_EQ(form->GetModalResult(), mrCancel);
+  form->SetModalResult(mrOk);
+  ClickAt(ok, 5, 5);
+  EXPECT_EQ(form->GetModalResult(), mrNone);  // a click hands over 0 too
+  cancel->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_FALSE(ok->EnterTarget());
+  Key(VK_RETURN);
+  EXPECT_EQ(cancelClicks, 2);  // the focused button answers Enter
+}
+
+TEST_F(ButtonsTest, GroupedButtonsStayDown) {
+  auto* a = Make<TRzButton>(10, 10, 75, 25);
+  auto* b = Make<TRzButton>(100, 10, 75, 25);
+  auto* plain = Make<TRzButton>(200, 10, 75, 25);
+  plain->SetDown(true);
+  EXPECT_FALSE(plain->GetDown());
+  a->SetGroupIndex(1);
+  b->SetGroupIndex(1);
+  ShowForm();
+  a->SetDown(true);
+  b->SetDown(true);
+  EXPECT_FALSE(a->GetDown());
+  ClickAt(b, 5, 5);
+  EXPECT_TRUE(b->GetDown());  // the last down button of a group cannot rise
+  b->SetAllowAllUp(true);
+  ClickAt(b, 5, 5);
+  EXPECT_FALSE(b->GetDown());
+  EXPECT_TRUE(a->GetAllowAllUp());  // the group shares AllowAllUp
+}
+
+TEST_F(ButtonsTest, BitButtonKindPresetsHoldUntilChanged) {
+  auto* b = Make<TRzBitBtn>(10, 10, 75, 25);
+  b->SetKind(bkOK);
+  EXPECT_EQ(b->GetCaption(), "OK");
+  EXPECT_EQ(b->GetModalResult(), mrOk);
+  EXPECT_TRUE(b->GetDefault());
+  EXPECT_EQ(b->GetNumGlyphs(), 2);
+  EXPECT_EQ(b->GetKind(), bkOK);
+  EXPECT_FALSE(b->CaptionStored());
+  b->SetModalResult(mrNone);
+  EXPECT_EQ(b->GetKind(), bkCustom);
+  EXPECT_TRUE(b->CaptionStored());
+  struct Case {
+    int w, h, numGlyphs;
+  } cases[] = {{64, 16, 4}, {80, 16, 1}, {20, 16, 1}};
+  for (const Case& c : cases) {
+    TBitmap g;
+    g.SetSize(c.w, c.h);
+    b->SetGlyph(&g);
+    EXPECT_EQ(b->GetNumGlyphs(), c.numGlyphs) << c.w;
+  }
+  b->SetMargin(-2);
+  EXPECT_EQ(b->GetMargin(), 2);
+}
+
+TEST_F(ButtonsTest, BitButtonGlyphSitsBesideTheCaption) {
+  auto* b = Make<TRzBitBtn>(10, 10, 100, 30);
+  TBitmap g;
+  g.SetSize(16, 16);
+  b->SetGlyph(&g);
+  const TRect r = b->GetGlyphRect();
+  EXPECT_EQ(r.left, 5 + 2);  // caption area inset 5, Margin 2
+  EXPECT_EQ(r.right - r.left, 16);
+  b->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(b->GetGlyphRect().right, 100 - 5 - 2);
+}
+
+TEST_F(ButtonsTest, RepeatingButtonsFireOnTheClock) {
+  auto* rapid = Make<TRzRapidFireButton>(10, 10, 25, 25);
+  auto* control = Make<TRzControlButton>(50, 10, 17, 21);
+  control->SetRepeatClicks(true);
+  ShowForm();
+  for (TControl* c : {static_cast<TControl*>(rapid), static_cast<TControl*>(control)}) {
+    int clicks = 0;
+    c->OnClick = [&](TObject*) { ++clicks; };
+    Press(c, 5, 5);
+    for (int t = 0; t < 9; ++t) {  // held for 900 ms
+      clock->now += 100;
+      Application->ProcessMessages();
+    }
+    EXPECT_EQ(clicks, 6) << "at 400, 500 .. 900 ms";
+    Release(c, 5, 5);
+    EXPECT_EQ(clicks, 7) << "and once on release inside";
+    clock->now += 1000;
+    Application->ProcessMessages();
+    EXPECT_EQ(clicks, 7);
+    Press(c, 5, 5);
+    clock->now += 100;
+    Application->ProcessMessages();
+    Release(c, 5, 5);
+    EXPECT_EQ(clicks, 8) << "a short click fires once";
+  }
+  rapid->SetScrollStyle(scsUp);
+  EXPECT_EQ(rapid->GetGlyph()->GetHeight(), 6);
+  rapid->SetScrollStyle(scsNone);
+  EXPECT_TRUE(rapid->GetGlyph()->GetEmpty());
+}
+
+TEST_F(ButtonsTest, CheckBoxCycles) {
+  auto* box = Make<TRzCheckBox>(10, 10, 120, 17);
+  box->SetCaption("Check");
+  int clicks = 0;
+  box->OnClick = [&](TObject*) { ++clicks; };
+  ShowForm();
+  const std::vector<TCheckBoxState> twoWay{cbChecked, cbUnchecked, cbChecked};
+  for (TCheckBoxState s : twoWay) {
+    ClickAt(box, 5, 5);
+    EXPECT_EQ(box->GetState(), s);
+  }
+  box->SetState(cbUnchecked);
+  box->SetAllowGrayed(true);
+  const std::vector<TCheckBoxState> threeWay{cbGrayed, cbChecked, cbUnchecked};
+  for (TCheckBoxState s : threeWay) {
+    ClickAt(box, 5, 5);
+    EXPECT_EQ(box->GetState(), s);
+  }
+  const int before = clicks;
+  box->SetChecked(true);
+  EXPECT_EQ(clicks, before + 1);  // code changes click too
+  EXPECT_EQ(box->Perform(BM_GETCHECK, 0, 0), 1);
+  box->SetReadOnly(true);
+  ClickAt(box, 5, 5);
+  Key(VK_SPACE);
+  EXPECT_TRUE(box->GetChecked());
+  box->SetReadOnly(false);
+  InputKey(VK_SPACE, true);
+  Application->ProcessMessages();
+  Key(VK_ESCAPE);
+  InputKey(VK_SPACE, false);
+  Application->ProcessMessages();
+  EXPECT_TRUE(box->GetChecked());  // Escape before the release cancels
+  Key(VK_SPACE);
+  EXPECT_FALSE(box->GetChecked());
+}
+
+TEST_F(ButtonsTest, CheckBoxSizesToCaptionAndTabsOnEnter) {
+  auto* box = Make<TRzCheckBox>(10, 10, 50, 17);
+  auto* next = Make<TRzCheckBox>(10, 40, 50, 17);
+  ShowForm();
+  box->SetCaption("A much longer caption");
+  const int wide = box->GetWidth();
+  EXPECT_GT(wide, 100);
+  box->SetAlignment(taLeftJustify);  // glyph at the right: the right edge stays
+  const int right = box->GetLeft() + box->GetWidth();
+  box->SetCaption("Short");
+  EXPECT_EQ(box->GetLeft() + box->GetWidth(), right);
+  box->SetTabOnEnter(true);
+  box->SetFocus();
+  Application->ProcessMessages();
+  Key(VK_RETURN);
+  EXPECT_TRUE(next->Focused());
+}
+
+TEST_F(ButtonsTest, CheckBoxHotTrackGlyphPixels) {
+  SetThemesEnabled(false);
+  auto* box = Make<TRzCheckBox>(10, 10, 80, 17);
+  box->SetHotTrack(true);
+  box->SetFrameColor(RGBColor(28, 82, 128));
+  box->SetHighlightColor(RGBColor(33, 161, 33));
+  box->SetChecked(true);
+  ShowForm();
+  const TRect g = box->GlyphRect();
+  EXPECT_EQ(PixelOf(box, g.left, g.top), static_cast<COLORREF>(RGBColor(28, 82, 128)));
+  EXPECT_EQ(PixelOf(box, g.left + 1 + 2, g.top + 1 - 1 + 5), static_cast<COLORREF>(RGBColor(33, 161, 33)));
+}
+
+TEST_F(ButtonsTest, DialogButtonsLayout) {
+  auto* bar = new TRzDialogButtons(form.get());
+  bar->SetAlign(alNone);
+  bar->SetParent(form.get());
+  bar->SetBounds(0, 0, 317, 36);
+  bar->ArrangeButtons();
+  EXPECT_EQ(bar->Button(1)->GetLeft(), 151);
+  EXPECT_EQ(bar->Button(2)->GetLeft(), 234);
+  EXPECT_EQ(bar->Button(1)->GetTop(), 6);
+  EXPECT_EQ(bar->Button(1)->GetWidth(), 75);
+  bar->SetShowButton(3, true);
+  EXPECT_EQ(bar->Button(1)->GetLeft(), 151 - 83);
+  EXPECT_EQ(bar->Button(2)->GetLeft(), 234 - 83);
+  bar->SetShowButton(2, false);
+  EXPECT_TRUE(bar->Button(1)->GetCancel());
+  bar->SetShowButton(2, true);
+  EXPECT_FALSE(bar->Button(1)->GetCancel());
+  bar->SetButtonsAlign(alLeft);
+  EXPECT_EQ(bar->GetWidth(), 87);
+  EXPECT_EQ(bar->Button(1)->GetTop(), 8);
+  EXPECT_EQ(bar->Button(2)->GetTop(), 41);
+  EXPECT_EQ(bar->Button(3)->GetTop(), 74);
+}
+
+TEST_F(ButtonsTest, DialogButtonsClickEvents) {
+  auto* bar = new TRzDialogButtons(form.get());
+  bar->SetParent(form.get());
+  bar->SetModalResult(1, mrNone);
+  int ok = 0;
+  bar->OnClickOk = [&](TObject* sender) {
+    EXPECT_EQ(sender, bar);
+    ++ok;
+  };
+  ShowForm();
+  form->SetModalResult(mrNone);
+  ClickAt(bar->Button(1), 5, 5);
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(form->GetModalResult(), mrNone);  // OK with result 0 leaves the dialog open
+  Key(VK_ESCAPE);
+  EXPECT_EQ(form->GetModalResult(), mrCancel);
+}
+
+TEST_F(ButtonsTest, LabelAnglesSizesAndArcs) {
+  struct Case {
+    int in, out;
+  } cases[] = {{-90, 270}, {450, 90}, {-450, 270}, {720, 0}, {359, 359}, {-1, 359}};
+  for (const Case& c : cases) EXPECT_EQ(NormalizeAngle(c.in), c.out) << c.in;
+  auto* label = Make<TRzLabel>(10, 10, 50, 20);
+  label->SetCaption("Caption");
+  const int w = label->GetWidth(), h = label->GetHeight();
+  label->SetBorderOuter(fsFlatBold);
+  EXPECT_EQ(label->GetWidth(), w + 4);
+  EXPECT_EQ(label->GetHeight(), h + 4);
+  label->SetCondenseCaption(ccAtEnd);
+  EXPECT_FALSE(label->GetAutoSize());
+  label->SetRotation(roFlat);
+  label->SetAngle(-90);
+  EXPECT_EQ(label->GetAngle(), 270);
+  label->SetRotation(roFlat);
+  label->SetRotation(roCurve);
+  label->SetBounds(0, 0, 2, 2);  // no room for the arc: nothing drawn, nothing divided by zero
+  ShowForm();
+  label->Repaint();
+  label->SetRotation(roFlat);
+  EXPECT_EQ(label->GetAngle(), 0);
+}
+
+TEST_F(ButtonsTest, LabelTextStylesAndDisabledText) {
+  auto* label = Make<TRzLabel>(10, 10, 80, 20);
+  label->SetAutoSize(false);
+  label->SetCaption("|");
+  label->GetFont()->SetColor(clBlack);
+  label->SetColor(clWhite);
+  label->SetParentColor(false);
+  label->SetTextStyle(tsRaised);
+  label->SetLightTextStyle(true);
+  label->SetHighlightColor(clRed);
+  label->SetShadowColor(clBlue);
+  ShowForm();
+  int red = 0, blue = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const COLORREF p = PixelOf(label, x, y);
+      red += p == static_cast<COLORREF>(clRed);
+      blue += p == static_cast<COLORREF>(clBlue);
+    }
+  EXPECT_GT(red, 0);
+  EXPECT_EQ(blue, 0);  // a light raised style draws only the highlight copy
+  label->SetEnabled(false);
+  label->Repaint();
+  red = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 80; ++x) red += PixelOf(label, x, y) == static_cast<COLORREF>(clRed);
+  EXPECT_EQ(red, 0);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// The calculator's arithmetic, display and input.
+#include <gtest/gtest.h>
+
+#include "platform/ui/testing/std_control_test.h"
+#include "widgets/calculator.h"
+#include "widgets/edit.h"
+#include "widgets/registration.h"
+#include "widgets/shell_support.h"
+
+using namespace widgets;
+
+namespace {
+
+class CalculatorTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterWidgetClasses();
+    calc = new TRzCalculator(form.get());
+    calc->SetParent(form.get());
+  }
+  // Presses buttons by their captions: digits, ".", "+-*/", "=", "C".
+  void Press(const char* keys) {
+    for (const char* k = keys; *k != '\0'; ++k) {
+      switch (*k) {
+        case '.': calc->DecimalPoint(); break;
+        case '+': calc->Operation(TRzCalculator::opAdd); break;
+        case '-': calc->Operation(TRzCalculator::opSubtract); break;
+        case '*': calc->Operation(TRzCalculator::opMultiply); break;
+        case '/': calc->Operation(TRzCalculator::opDivide); break;
+        case '=': calc->Equals(); break;
+        case 'C': calc->Clear(); break;
+        default: calc->Digit(*k - '0'); break;
+      }
+    }
+  }
+  TRzCalculator* calc = nullptr;
+};
+
+TEST_F(CalculatorTest, Sequences) {
+  struct Case {
+    const char* keys;
+    const char* display;
+  } cases[] = {
+      {"2+3=", "5."},     {"2+3==", "8."},   {"2+3==C", "0."},   {"1/0=", "E"},     {"1/0=5", "E"},
+      {"2+3=4*2=", "8."},  // a new number after "=" is the next operand, not the old result
+      {"2+3=*2=", "10."},  // an operation right after "=" continues from the result
+      {"2+3*", "5."},     {"12.50", "12.50"}, {"1.2.3", "1.23"}, {"9-12=", "-3."},  {"", "0."},
+  };
+  for (const Case& c : cases) {
+    calc->Clear();
+    Press(c.keys);
+    EXPECT_EQ(calc->DisplayText(), c.display) << c.keys;
+  }
+}
+
+TEST_F(CalculatorTest, KeysButtonsAndSet) {
+  ShowForm();
+  calc->SetFocus();
+  Application->ProcessMessages();
+  for (UINT vk : {UINT('7'), UINT(VK_ADD), UINT(VK_NUMPAD5), UINT(VK_RETURN)}) Key(vk);
+  EXPECT_EQ(calc->DisplayText(), "12.");
+  Key('C');
+  const TRect nine = calc->ButtonRect(9);
+  ClickAt(calc, nine.left + 3, nine.top + 3);
+  EXPECT_EQ(calc->DisplayText(), "9.");
+  int sets = 0;
+  calc->SetPopupMode(true);
+  calc->OnSetBtnClick = [&](TObject*) { ++sets; };
+  Key(VK_RETURN);
+  EXPECT_EQ(sets, 1);
+  EXPECT_EQ(calc->GetResult(), 9);
+  calc->SetResult(4);
+  EXPECT_EQ(calc->DisplayText(), "4.");
+  EXPECT_EQ(calc->GetWidth(), calc->GetHeight());  // auto-sized square
+  EXPECT_NE(ShellSupportStartup(), 0u);
+  EXPECT_EQ(ShellSupportStartup(), ShellIdListFormat());
+}
+
+}  // namespace
+
+namespace {
+
+class CalculatorPopupTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterWidgetClasses();
+  }
+  // Queues keys that the popup's loop takes while it shows.
+  static void Queue(std::initializer_list<UINT> keys) {
+    for (UINT vk : keys) {
+      InputKey(vk, true);
+      InputKey(vk, false);
+    }
+  }
+};
+
+TEST_F(CalculatorPopupTest, TheNumericEditTakesAnAcceptedResultOnly) {
+  auto* edit = new TRzNumericEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 10, 100, 21);
+  edit->SetCalculatorVisible(true);
+  edit->SetIntValue(3);
+  ShowForm();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  InputKey(VK_F4, true);
+  Queue({VK_ADD, '4', VK_RETURN});
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->GetIntValue(), 7);  // 3 + 4, accepted with Enter
+  InputKey(VK_F4, true);
+  Queue({'9', VK_ESCAPE});
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->GetIntValue(), 7);  // dismissed: the value stays
+  EXPECT_TRUE(edit->Focused());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CalculatorPopupTest, TheDropButtonTakesItsStripAndOpensTheCalculator) {
+  auto* edit = new TRzNumericEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 10, 100, 21);
+  ShowForm();
+  const Integer plain = edit->GetClientWidth();
+  edit->SetCalculatorVisible(true);
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->GetClientWidth(), plain - (GetSystemMetrics(SM_CXVSCROLL) - 1));
+  edit->SetReadOnly(true);
+  EXPECT_FALSE(edit->DropButtonShown());
+  edit->SetReadOnly(false);
+  EXPECT_TRUE(edit->DropButtonShown());
+  edit->SetIntValue(2);
+  const TRect button = edit->DropButtonRect();
+  RECT window;
+  GetWindowRect(edit->GetHandle(), &window);
+  const POINT at{window.left + (button.left + button.right) / 2, window.top + (button.top + button.bottom) / 2};
+  InputMouseMove(at);
+  InputMouseButton(MouseButton::Left, true, at);
+  InputMouseButton(MouseButton::Left, false, at);
+  Queue({VK_MULTIPLY, '3', VK_RETURN});
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->GetIntValue(), 6);
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// The shared colour, frame, gradient and glyph routines, checked value by value and pixel by
+// pixel on small bitmaps.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/ui/graphics/bitmap.h"
+#include "widgets/color_routines.h"
+#include "widgets/frame_routines.h"
+#include "widgets/glyph_routines.h"
+#include "widgets/gradients.h"
+
+using namespace widgets;
+
+namespace {
+
+TColor Rgb(TColor c) { return static_cast<TColor>(ColorToRGB(c)); }
+
+// A bitmap filled with one colour to draw on.
+std::unique_ptr<TBitmap> Canvas(int w, int h, TColor fill = clWhite) {
+  auto b = std::make_unique<TBitmap>();
+  b->SetSize(w, h);
+  b->GetCanvas()->GetBrush()->SetColor(fill);
+  b->GetCanvas()->FillRect(TRect{0, 0, w, h});
+  return b;
+}
+TColor At(TBitmap* b, int x, int y) { return b->GetCanvas()->GetPixel(x, y); }
+
+TEST(Colors, HueSatLumRoundTripsAndEdges) {
+  struct Case {
+    TColor color;
+    int h, s, l;
+  } cases[] = {
+      {clRed, 0, 240, 120},  {clLime, 80, 240, 120}, {clBlue, 160, 240, 120},
+      {clWhite, 0, 0, 240},  {clBlack, 0, 0, 0},     {RGBColor(128, 128, 128), 0, 0, 120},
+  };
+  for (const Case& c : cases) {
+    Byte h, s, l;
+    ColorToHueSatLum(c.color, h, s, l);
+    EXPECT_EQ(h, c.h) << std::hex << c.color;
+    EXPECT_EQ(s, c.s) << std::hex << c.color;
+    EXPECT_EQ(l, c.l) << std::hex << c.color;
+  }
+  EXPECT_EQ(HueSatLumToColor(0, 0, 120), RGBColor(128, 128, 128));
+  EXPECT_EQ(HueSatLumToColor(239, 240, 120), clRed);
+  EXPECT_EQ(HueSatLumToColor(0, 240, 120), clRed);
+  EXPECT_EQ(HueSatLumToColor(0, 0, 255), clWhite);  // luminance above 240 saturates
+}
+
+TEST(Colors, LuminanceShifts) {
+  for (TColor c : {clRed, clBtnFace, RGBColor(12, 200, 99), clWhite}) {
+    EXPECT_EQ(DarkenColor(c, 240), clBlack) << std::hex << c;
+    EXPECT_EQ(LightenColor(c, 240), clWhite) << std::hex << c;
+  }
+  EXPECT_EQ(ShiftColorLuminance(clBtnFace, 0), clBtnFace);  // untouched, not even resolved
+  EXPECT_EQ(ShiftColorLuminance(clGray, -20), DarkenColor(clGray, 20));
+  EXPECT_EQ(ShiftColorLuminance(clGray, 20), LightenColor(clGray, 20));
+  EXPECT_EQ(DarkenColor(clBtnFace, 10), DarkenColor(Rgb(clBtnFace), 10));
+}
+
+TEST(Colors, BlendingClosenessAndOpposites) {
+  EXPECT_EQ(AlphaBlendColors(clWhite, clBlack, 255), clWhite);
+  EXPECT_EQ(AlphaBlendColors(clWhite, clBlack, 0), clBlack);
+  EXPECT_EQ(AlphaBlendColors(clWhite, clBlack, 128), RGBColor(128, 128, 128));
+  // Saturation does not count: a grey and a strong red of near hue and luminance are near.
+  EXPECT_TRUE(ColorsNearlyEqual(RGBColor(128, 128, 128), RGBColor(200, 60, 60)));
+  EXPECT_FALSE(ColorsNearlyEqual(clRed, clBlue));
+  EXPECT_FALSE(ColorsNearlyEqual(clBlack, clWhite));
+  EXPECT_EQ(HueOfColor(OppositeHueColor(clRed, 120)), 120);
+  EXPECT_EQ(HueOfColor(OppositeHueColor(clBlue, 120)), 40);
+}
+
+TEST(Colors, SchemeNameSelectsThePalette) {
+  struct Case {
+    std::optional<AnsiString> name;
+    TXPColorScheme scheme;
+  } cases[] = {{std::nullopt, xcsNormal}, {"", xcsNormal}, {"homestead", xcsHomestead},
+               {"METALLIC", xcsMetallic}, {"NormalColor", xcsNormal}};
+  for (const Case& c : cases) {
+    SetColorSchemeNameSource([&] { return c.name; });
+    EXPECT_EQ(DetectXPColorScheme(), c.scheme) << c.name.value_or("(absent)");
+  }
+  SetColorSchemeNameSource(nullptr);
+  EXPECT_EQ(DetectXPColorScheme(), xcsNormal);
+}
+
+TEST(Frames, SidesShrinkEvenWhenAColourIsNone) {
+  auto b = Canvas(6, 6);
+  const TRect in = PaintSides(b->GetCanvas(), TRect{0, 0, 6, 6}, clNone, clRed, sdAllSides);
+  EXPECT_EQ(in.left, 1);
+  EXPECT_EQ(in.top, 1);
+  EXPECT_EQ(in.right, 5);
+  EXPECT_EQ(in.bottom, 5);
+  EXPECT_EQ(At(b.get(), 0, 3), clWhite);  // left not drawn
+  EXPECT_EQ(At(b.get(), 5, 3), clRed);
+  EXPECT_EQ(At(b.get(), 3, 5), clRed);
+  EXPECT_EQ(At(b.get(), 5, 0), clRed);  // lower-right owns the top-right corner
+}
+
+TEST(Frames, BevelWidthZeroReturnsTheRectangle) {
+  auto b = Canvas(4, 4);
+  const TRect r = PaintBevel(b->GetCanvas(), TRect{0, 0, 4, 4}, clRed, clRed, sdAllSides, 0);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.right, 4);
+  EXPECT_EQ(At(b.get(), 0, 0), clWhite);
+}
+
+TEST(Frames, GrooveOnTopOnly) {
+  auto b = Canvas(8, 8);
+  const TRect in = PaintFrameStyle(b->GetCanvas(), TRect{0, 0, 8, 8}, fsGroove, sdTop);
+  EXPECT_EQ(in.top, 2);
+  EXPECT_EQ(in.left, 0);
+  EXPECT_EQ(in.right, 8);
+  EXPECT_EQ(in.bottom, 8);
+  EXPECT_EQ(At(b.get(), 0, 1), Rgb(clBtnHighlight));  // (L, T+1) in the lower-right colour
+  EXPECT_EQ(At(b.get(), 7, 0), Rgb(clBtnShadow));     // (R-1, T) in the upper-left colour
+  EXPECT_EQ(At(b.get(), 3, 0), Rgb(clBtnShadow));
+  EXPECT_EQ(At(b.get(), 3, 1), Rgb(clBtnHighlight));
+}
+
+TEST(Frames, StyleShrinkAndOuterPixels) {
+  struct Case {
+    TFrameStyleEx style;
+    int shrink;
+    TColor topLeft, bottomRight;  // the outer ring's pixels at (1, 0) and (R-1, B-2)
+  } cases[] = {
+      {fsNone, 0, clWhite, clWhite},
+      {fsFlat, 1, cl3DDkShadow, cl3DDkShadow},
+      {fsStatus, 1, clBtnShadow, clBtnHighlight},
+      {fsPopup, 1, clBtnHighlight, clBtnShadow},
+      {fsRaised, 2, cl3DLight, cl3DDkShadow},
+      {fsLowered, 2, clBtnShadow, clBtnHighlight},
+      {fsButtonUp, 2, clBtnHighlight, cl3DDkShadow},
+      {fsButtonDown, 2, clBtnText, clBtnText},
+      {fsFlatBold, 2, clBtnShadow, clBtnShadow},
+  };
+  for (const Case& c : cases) {
+    auto b = Canvas(10, 10);
+    const TRect in = PaintFrameStyle(b->GetCanvas(), TRect{0, 0, 10, 10}, c.style);
+    EXPECT_EQ(in.left, c.shrink) << c.style;
+    EXPECT_EQ(in.bottom, 10 - c.shrink) << c.style;
+    EXPECT_EQ(At(b.get(), 1, 0), Rgb(c.topLeft)) << c.style;
+    EXPECT_EQ(At(b.get(), 9, 8), Rgb(c.bottomRight)) << c.style;
+  }
+}
+
+TEST(Frames, ControlFrameShadesFromANonWindowColour) {
+  auto system = Canvas(10, 10);
+  PaintControlFrame(system->GetCanvas(), 10, 10, false, sdAllSides, clBtnShadow, clWindow, fsLowered);
+  EXPECT_EQ(At(system.get(), 1, 0), Rgb(clBtnShadow));
+  auto shaded = Canvas(10, 10);
+  PaintControlFrame(shaded->GetCanvas(), 10, 10, false, sdAllSides, clBtnShadow, clBtnFace, fsLowered);
+  EXPECT_EQ(At(shaded.get(), 1, 0), DarkenColor(clBtnFace, 50));
+  EXPECT_EQ(At(shaded.get(), 9, 5), LightenColor(clBtnFace, 100));
+}
+
+TEST(Frames, PanelBordersComposeOutsideIn) {
+  auto b = Canvas(20, 20);
+  TPanelBorder border;
+  border.outer = fsFlat;
+  border.inner = fsStatus;
+  border.bevelWidth = 3;
+  border.sides = sdTop;
+  const TRect in = PaintPanelBorders(b->GetCanvas(), TRect{0, 0, 20, 20}, border);
+  EXPECT_EQ(in.top, 4);
+  EXPECT_EQ(in.left, 0);
+  EXPECT_EQ(in.bottom, 20);
+  EXPECT_EQ(At(b.get(), 5, 0), ShiftColorLuminance(clBtnShadow, 30));
+  EXPECT_EQ(At(b.get(), 5, 1), Rgb(clBtnShadow));
+  // The progress bar's open inner corners leave the corner pixels alone.
+  auto open = Canvas(10, 10);
+  TPanelBorder bar;
+  bar.outer = fsNone;
+  bar.inner = fsFlat;
+  bar.openInnerCorners = true;
+  bar.flatColorAdjustment = 0;
+  PaintPanelBorders(open->GetCanvas(), TRect{0, 0, 10, 10}, bar);
+  EXPECT_EQ(At(open.get(), 0, 0), clWhite);
+  EXPECT_EQ(At(open.get(), 0, 1), Rgb(clBtnShadow));
+}
+
+TEST(Frames, RoundedAndDottedFrames) {
+  auto b = Canvas(8, 8);
+  const TRect in = PaintRoundedLineFrame(b->GetCanvas(), TRect{0, 0, 8, 8}, clRed, sdAllSides);
+  EXPECT_EQ(in.left, 2);
+  EXPECT_EQ(At(b.get(), 0, 0), clWhite);
+  EXPECT_EQ(At(b.get(), 1, 1), clRed);
+  EXPECT_EQ(At(b.get(), 0, 2), clRed);
+  auto d = Canvas(6, 6);
+  PaintDottedFocusFrame(d->GetCanvas(), TRect{0, 0, 6, 6});
+  EXPECT_EQ(At(d.get(), 0, 1), clBlack);
+  EXPECT_EQ(At(d.get(), 0, 2), clWhite);
+  EXPECT_EQ(At(d.get(), 1, 0), clBlack);
+}
+
+TEST(Gradients, EdgePixels) {
+  struct Case {
+    TGradientDirection dir;
+    int w, h;
+    int x, y;
+    TColor expected;
+  } cases[] = {
+      {gdHorizontalEnd, 10, 1, 5, 0, clBlue},       // one row: the first band, the stop colour
+      {gdHorizontalEnd, 10, 50, 3, 49, clBlue},     // stop colour at the bottom
+      {gdHorizontalCenter, 10, 51, 3, 25, clBlue},  // stop colour on the middle row
+      {gdHorizontalCenter, 10, 51, 3, 50, clRed},   // start colour on the last row
+      {gdVerticalEnd, 40, 10, 39, 4, clBlue},       // stop colour at the right edge
+      {gdVerticalCenter, 41, 10, 40, 4, clRed},     // start colour at the right edge
+      {gdSquareBox, 4, 4, 2, 2, clRed},             // 4 pixels or less: all start colour
+  };
+  for (const Case& c : cases) {
+    auto b = Canvas(c.w, c.h, clWhite);
+    FillGradient(b->GetCanvas(), TRect{0, 0, c.w, c.h}, c.dir, 1, clBlue, clRed);
+    EXPECT_EQ(At(b.get(), c.x, c.y), c.expected) << c.dir << " at " << c.x << "," << c.y;
+  }
+}
+
+TEST(Gradients, BoxCentreAndEmptyRectangles) {
+  auto b = Canvas(40, 40, clWhite);
+  FillGradient(b->GetCanvas(), TRect{0, 0, 40, 40}, gdSquareBox, 1, clBlue, clRed);
+  EXPECT_GT(BlueOf(At(b.get(), 19, 19)), 200);  // stop colour in the centre
+  for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 39}, {39, 39}}) EXPECT_GT(RedOf(At(b.get(), x, y)), 230);
+  // the mirrored quadrants agree
+  EXPECT_EQ(At(b.get(), 5, 10), At(b.get(), 34, 10));
+  EXPECT_EQ(At(b.get(), 10, 5), At(b.get(), 10, 34));
+  EXPECT_EQ(At(b.get(), 3, 19), At(b.get(), 3, 20));
+  auto e = Canvas(5, 5, clWhite);
+  FillGradient(e->GetCanvas(), TRect{2, 2, 2, 5}, gdHorizontalEnd, 1, clBlue, clRed);
+  FillGradient(e->GetCanvas(), TRect{1, 1, 4, 1}, gdDiagonalUp, 1, clBlue, clRed);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(At(e.get(), x, y), clWhite);
+}
+
+TEST(Gradients, DiagonalCornersAndEqualColours) {
+  auto b = Canvas(30, 20, clWhite);
+  FillGradient(b->GetCanvas(), TRect{0, 0, 30, 20}, gdDiagonalUp, 1, clBlue, clRed);
+  EXPECT_GT(RedOf(At(b.get(), 0, 19)), 200);   // start colour at the bottom left
+  EXPECT_GT(BlueOf(At(b.get(), 29, 0)), 200);  // stop colour at the top right
+  auto same = Canvas(10, 10, clWhite);
+  FillGradient(same->GetCanvas(), TRect{0, 0, 10, 10}, gdDiagonalDown, 1, clLime, clLime);
+  EXPECT_EQ(At(same.get(), 9, 9), clLime);
+}
+
+TEST(Gradients, FlipAndTransparentStretch) {
+  auto one = Canvas(3, 1, clRed);
+  FlipBitmapVertically(one.get());
+  EXPECT_EQ(At(one.get(), 1, 0), clRed);
+  auto two = Canvas(2, 2, clWhite);
+  two->GetCanvas()->SetPixel(0, 0, clRed);
+  FlipBitmapVertically(two.get());
+  EXPECT_EQ(At(two.get(), 0, 1), clRed);
+  EXPECT_EQ(At(two.get(), 0, 0), clWhite);
+  // A transparent colour the bitmap lacks: drawn opaque.
+  auto src = Canvas(2, 2, clBlue);
+  auto dst = Canvas(4, 4, clWhite);
+  DrawTransparentStretched(dst->GetCanvas(), src.get(), TRect{0, 0, 4, 4}, clFuchsia, TRect{0, 0, 2, 2});
+  EXPECT_EQ(At(dst.get(), 3, 3), clBlue);
+  auto keyed = Canvas(4, 4, clWhite);
+  DrawTransparentStretched(keyed->GetCanvas(), src.get(), TRect{0, 0, 4, 4}, clBlue, TRect{0, 0, 2, 2});
+  EXPECT_EQ(At(keyed.get(), 3, 3), clWhite);
+}
+
+TEST(Glyphs, StripAccelerators) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"", ""},           {"&File", "File"}, {"&&File", "&File"}, {"&&&F", "&&F"},
+               {"Save &", "Save &"}, {"a&&", "a&&"},  {"&", "&"}};
+  for (const Case& c : cases) EXPECT_EQ(StripAccelerators(c.in), c.out) << c.in;
+  EXPECT_EQ(FirstNonBlankChar("  \t x"), 'x');
+  EXPECT_EQ(FirstNonBlankChar("   "), '\0');
+}
+
+TEST(Glyphs, CentredRectAndVersions) {
+  const TRect r = CenteredRect(TRect{0, 0, 11, 11}, 4, 4);
+  EXPECT_EQ(r.left, 3);
+  EXPECT_EQ(r.right, 7);
+  struct Case {
+    int id, major, minor;
+    bool xpOrLater, vistaOrLater, isXP;
+  } cases[] = {{2, 5, 1, true, false, true}, {2, 6, 0, true, true, false}, {2, 5, 0, false, false, false},
+               {1, 4, 10, false, false, false}};
+  for (const Case& c : cases) {
+    SetWindowsVersion({c.id, c.major, c.minor});
+    EXPECT_EQ(IsWindowsVersionOrLater(wvWinXP), c.xpOrLater) << c.major << "." << c.minor;
+    EXPECT_EQ(IsWindowsVersionOrLater(wvWinVista), c.vistaOrLater) << c.major << "." << c.minor;
+    EXPECT_EQ(IsWindowsVersion(wvWinXP), c.isXP) << c.major << "." << c.minor;
+  }
+  SetWindowsVersion({});
+}
+
+TEST(Glyphs, DropDownArrowIsTheSmallTriangleFromVistaOn) {
+  SetWindowsVersion({2, 6, 1});
+  auto a = Canvas(16, 16, clWhite);
+  auto b = Canvas(16, 16, clWhite);
+  PaintDropDownArrow(a->GetCanvas(), TRect{0, 0, 16, 16}, arWinXP, true);
+  PaintDropDownArrow(b->GetCanvas(), TRect{0, 0, 16, 16}, arClassic, true);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(At(a.get(), x, y), At(b.get(), x, y)) << x << "," << y;
+  EXPECT_EQ(At(a.get(), 7, 7), clBlack);
+}
+
+TEST(Glyphs, CheckGlyphMarksAndFills) {
+  TCheckGlyphStyle style;
+  style.fillColor = clWhite;
+  style.markColor = clBlack;
+  style.frameColor = clGray;
+  auto b = Canvas(13, 13, clSilver);
+  PaintCheckGlyph(b->GetCanvas(), TRect{0, 0, 13, 13}, cbChecked, style, cdsNormal);
+  EXPECT_EQ(At(b.get(), 0, 0), clGray);
+  EXPECT_EQ(At(b.get(), 1 + 2, 1 - 1 + 5), clBlack);  // first column of the mark
+  EXPECT_EQ(At(b.get(), 10, 10), clWhite);
+  auto g = Canvas(13, 13, clSilver);
+  style.disabledColor = clBtnFace;
+  PaintCheckGlyph(g->GetCanvas(), TRect{0, 0, 13, 13}, cbGrayed, style, cdsDisabled);
+  EXPECT_EQ(At(g.get(), 6, 6), Rgb(clBtnShadow));  // the grey block in the disabled mark colour
+  EXPECT_EQ(At(g.get(), 1, 1), Rgb(clBtnFace));
+}
+
+}  // namespace

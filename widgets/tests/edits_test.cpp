@@ -1,0 +1,259 @@
+// Framed edits, numeric edits, memos, combo boxes and button edits, driven by real keys.
+#include <gtest/gtest.h>
+
+#include "platform/rtl/settings.h"
+#include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/window/themes.h"
+#include "widgets/button_edit.h"
+#include "widgets/combo_box.h"
+#include "widgets/edit.h"
+#include "widgets/registration.h"
+
+using namespace widgets;
+
+namespace {
+
+class EditsTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterWidgetClasses();
+  }
+  template <class T>
+  T* Make(int x, int y, int w, int h) {
+    auto* c = new T(form.get());
+    c->SetParent(form.get());
+    c->SetBounds(x, y, w, h);
+    return c;
+  }
+  void Type(const char* text) {
+    for (const char* p = text; *p != '\0'; ++p) {
+      const char c = *p;
+      const UINT vk = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : static_cast<unsigned char>(c);
+      if (c >= '0' && c <= '9') {
+        Key(c);
+      } else if (c >= 'a' && c <= 'z') {
+        Key(vk);
+      } else {
+        // Characters without a plain key of their own go straight to the focused window.
+        PostMessage(GetFocus(), WM_CHAR, static_cast<unsigned char>(c), 0);
+        Application->ProcessMessages();
+      }
+    }
+  }
+  static COLORREF WindowPixel(TWinControl* c, int x, int y) {
+    HDC dc = GetWindowDC(c->GetHandle());
+    const COLORREF p = GetPixel(dc, x, y);
+    ReleaseDC(c->GetHandle(), dc);
+    return p;
+  }
+};
+
+TEST_F(EditsTest, StateColours) {
+  auto* edit = Make<TRzEdit>(10, 10, 100, 21);
+  auto* other = Make<TRzEdit>(10, 40, 100, 21);
+  edit->SetFocusColor(clYellow);
+  edit->SetReadOnlyColor(clAqua);
+  ShowForm();
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->GetColor(), clWindow);
+  edit->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->GetColor(), clYellow);
+  edit->SetReadOnly(true);
+  EXPECT_EQ(edit->GetColor(), clYellow);  // focused and read-only: the focus colour
+  edit->SetReadOnlyColorOnFocus(true);
+  EXPECT_EQ(edit->GetColor(), clAqua);
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->GetColor(), clAqua);
+  edit->SetEnabled(false);
+  EXPECT_EQ(edit->GetColor(), clBtnFace);
+  // A colour set from outside carries a focus colour that matched it.
+  other->SetColor(clLime);
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(other->GetColor(), clLime);
+}
+
+TEST_F(EditsTest, FrameDrawnOnlyWithoutThemedFraming) {
+  auto* edit = Make<TRzEdit>(10, 10, 100, 21);
+  edit->SetFrameVisible(true);
+  edit->SetFrameColor(clRed);
+  ShowForm();
+  SendMessage(edit->GetHandle(), WM_NCPAINT, 1, 0);
+  EXPECT_NE(WindowPixel(edit, 0, 10), static_cast<COLORREF>(clRed));  // themed framing keeps the theme's edge
+  edit->SetFramingPreference(fpCustomFraming);
+  SendMessage(edit->GetHandle(), WM_NCPAINT, 1, 0);
+  EXPECT_EQ(WindowPixel(edit, 0, 10), static_cast<COLORREF>(clRed));
+  EXPECT_EQ(WindowPixel(edit, 1, 10), ColorToRGB(clWindow));  // the 3-D edge is covered by Color
+  edit->SetFrameSides(sdTop);
+  edit->SetFrameHotTrack(true);
+  EXPECT_TRUE(edit->GetFrameVisible());
+  EXPECT_EQ(edit->GetFrameSides(), sdAllSides);
+}
+
+TEST_F(EditsTest, TabOnEnterMovesOn) {
+  auto* edit = Make<TRzEdit>(10, 10, 100, 21);
+  auto* next = Make<TRzEdit>(10, 40, 100, 21);
+  edit->SetTabOnEnter(true);
+  ShowForm();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  Key(VK_RETURN);
+  EXPECT_TRUE(next->Focused());
+  EXPECT_EQ(edit->GetText(), "");
+}
+
+TEST_F(EditsTest, NumericParseAndFormat) {
+  auto* n = Make<TRzNumericEdit>(10, 10, 100, 21);
+  EXPECT_EQ(n->GetText(), "0");
+  struct Case {
+    const char* text;
+    Extended value;
+  } cases[] = {{"1,234", 1234},   {"(1,234)", -1234}, {"-12", -12},  {"  7  ", 7},  {"", 0},
+               {"abc", 0},        {"1e3", 1000},      {"2E-2", 0.02}, {"+5", 5},   {"(5", 5}};
+  for (const Case& c : cases) {
+    n->SetText(c.text);
+    EXPECT_DOUBLE_EQ(static_cast<double>(n->ParseText()), static_cast<double>(c.value)) << c.text;
+  }
+  struct Format {
+    Extended value;
+    const char* text;
+  } formats[] = {{1234, "1,234"}, {-1234, "(1,234)"}, {0, "0"}, {1234.6, "1,235"}};
+  for (const Format& f : formats) EXPECT_EQ(n->FormatValue(f.value), f.text);
+  n->SetText("");
+  n->SetMin(50);
+  EXPECT_EQ(n->GetValue(), 50);  // an empty text reads as Min and shows it
+  EXPECT_EQ(n->GetText(), "50");
+  n->SetMax(10);
+  EXPECT_EQ(n->GetMin(), 10);
+}
+
+TEST_F(EditsTest, NumericRangeOnExit) {
+  auto* n = Make<TRzNumericEdit>(10, 10, 100, 21);
+  auto* other = Make<TRzEdit>(10, 40, 100, 21);
+  n->SetMax(5000);
+  n->SetMin(50);
+  ShowForm();
+  n->SetFocus();
+  Application->ProcessMessages();
+  n->SetText("9999");
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(n->GetText(), "5,000");  // corrected silently without a handler
+  n->OnRangeError = [](TObject*, Extended, Extended, bool& autoCorrect) { autoCorrect = false; };
+  n->SetFocus();
+  Application->ProcessMessages();
+  n->SetText("3");
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_TRUE(n->Focused());  // refused: the focus comes back
+  EXPECT_EQ(n->GetText(), "3");
+}
+
+TEST_F(EditsTest, NumericKeyFilter) {
+  auto* n = Make<TRzNumericEdit>(10, 10, 100, 21);
+  ShowForm();
+  n->SetFocus();
+  Application->ProcessMessages();
+  n->SetText("");
+  Type("1a2");
+  EXPECT_EQ(n->GetText(), "12");
+  n->SetSelStart(0);
+  n->SetSelLength(0);
+  Type("-");
+  EXPECT_EQ(n->GetText(), "-12");
+  n->SetSelStart(0);
+  n->SetSelLength(0);
+  Type("5");
+  EXPECT_EQ(n->GetText(), "-12");  // nothing in front of the sign
+  n->SetIntegersOnly(false);
+  n->SetSelStart(3);
+  Type(".5.");
+  EXPECT_EQ(n->GetText(), "-12.5");  // one decimal separator
+}
+
+TEST_F(EditsTest, MemoCaretPosition) {
+  auto* memo = Make<TRzMemo>(10, 10, 200, 100);
+  ShowForm();
+  memo->SetText("first\r\nsecond line");
+  memo->SetSelStart(10);
+  EXPECT_EQ(memo->CaretLine(), 2);
+  EXPECT_EQ(memo->CaretColumn(), 4);
+  memo->SetReadOnly(true);
+  memo->SetReadOnlyColor(clBtnFace);
+  memo->SetReadOnlyColorOnFocus(true);  // the memo has the focus
+  EXPECT_EQ(memo->GetColor(), clBtnFace);
+}
+
+TEST_F(EditsTest, ComboIncrementalSearchResets) {
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  combo->SetStyle(csDropDownList);
+  for (const char* s : {"Apple", "Apricot", "Banana", "Blueberry"}) combo->GetItems()->Add(s);
+  ShowForm();
+  combo->SetFocus();
+  Application->ProcessMessages();
+  Type("apr");
+  EXPECT_EQ(combo->GetItemIndex(), 1);
+  EXPECT_EQ(combo->SearchString(), "apr");
+  clock->now += 1000;
+  Application->ProcessMessages();
+  Type("i");
+  EXPECT_EQ(combo->GetItemIndex(), 1);  // within 1500 ms the prefix grows
+  clock->now += 1600;
+  Application->ProcessMessages();
+  EXPECT_EQ(combo->SearchString(), "");
+  Type("bl");
+  EXPECT_EQ(combo->GetItemIndex(), 3);
+  Type("x");  // no match: the prefix stays
+  EXPECT_EQ(combo->SearchString(), "bl");
+  combo->SetReadOnly(true);
+  clock->now += 1600;
+  Application->ProcessMessages();
+  Type("a");
+  EXPECT_EQ(combo->GetItemIndex(), 3);
+}
+
+TEST_F(EditsTest, ComboValues) {
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  combo->SetStyle(csDropDownList);
+  for (const char* s : {"Text", "CSV"}) combo->GetItems()->Add(s);
+  combo->GetValues()->Add("txt");
+  combo->GetValues()->Add("");
+  ShowForm();
+  combo->SetValue("CSV");
+  EXPECT_EQ(combo->GetItemIndex(), 1);
+  combo->SetValue("txt");
+  EXPECT_EQ(combo->GetItemIndex(), 0);
+  EXPECT_EQ(combo->GetValue(), "txt");
+  combo->SetValue("Txt");
+  EXPECT_EQ(combo->GetItemIndex(), -1);  // values match exactly
+}
+
+TEST_F(EditsTest, ButtonEditShortcutAndKeys) {
+  auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+  int clicks = 0;
+  edit->OnButtonClick = [&](TObject* sender) {
+    EXPECT_EQ(sender, edit);
+    ++clicks;
+  };
+  ShowForm();
+  EXPECT_EQ(edit->ButtonPair()->GetLeft() + edit->ButtonPair()->GetWidth(), 121 - 4);
+  edit->SetFocus();
+  Application->ProcessMessages();
+  Key(VK_F4);
+  EXPECT_EQ(clicks, 1);
+  ClickAt(edit->GetButton(2), 5, 5);
+  EXPECT_EQ(clicks, 2);
+  Type("ab");
+  EXPECT_EQ(edit->GetText(), "ab");
+  edit->SetAllowKeyEdit(false);
+  Type("c");
+  EXPECT_EQ(edit->GetText(), "ab");
+  edit->SetReadOnly(true);
+  EXPECT_FALSE(edit->ButtonPair()->GetVisible());
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// A gallery of the component set on one form, drawn through the Qt backend with themes on
+// and off and saved as PNG files for a reviewer to look at. The files go to
+// $VORLIX_GALLERY_DIR when it is set (else the system's temporary directory).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/qt/qt_windows.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/standard_classes.h"
+#include "platform/ui/window/paint.h"
+#include "platform/ui/window/themes.h"
+#include "widgets/bit_button.h"
+#include "widgets/button_edit.h"
+#include "widgets/check_box.h"
+#include "widgets/combo_box.h"
+#include "widgets/dialog_buttons.h"
+#include "widgets/edit.h"
+#include "widgets/label.h"
+#include "widgets/list_view.h"
+#include "widgets/progress_bar.h"
+#include "widgets/rapid_fire_button.h"
+#include "widgets/registration.h"
+#include "widgets/splitter.h"
+#include "widgets/status_bar.h"
+
+using namespace widgets;
+
+namespace {
+
+template <typename T>
+T* Place(TForm* form, TWinControl* parent, int x, int y, int w, int h) {
+  auto* c = new T(form);  // owned by the form
+  c->SetParent(parent);
+  c->SetBounds(x, y, w, h);
+  return c;
+}
+
+constexpr TColor kFrame = 0x00B99D7F;
+
+std::unique_ptr<TForm> BuildGallery() {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(40, 40, 720, 560);
+  form->SetCaption("组件一览 Gallery");
+  TForm* f = form.get();
+
+  auto* status = Place<TRzStatusBar>(f, f, 0, 0, 700, 19);
+  auto* pane = Place<TRzStatusPane>(f, status, 0, 0, 120, 19);
+  pane->SetAlign(alLeft);
+  pane->SetCaption("就绪 Ready");
+  auto* bar = Place<TRzDialogButtons>(f, f, 0, 0, 700, 36);
+  bar->SetCaptionOk("导出");
+  bar->SetCaptionCancel("返回");
+  bar->SetHotTrack(true);
+  bar->SetShowGlyphs(true);
+
+  auto* split = Place<TRzSplitter>(f, f, 0, 0, 700, 400);
+  split->SetAlign(alClient);
+  split->SetPosition(360);
+  split->SetHotSpotVisible(true);
+  split->SetSplitterStyle(ssGroove);
+  TWinControl* left = split->Pane(1);
+  TWinControl* right = split->Pane(2);
+
+  Place<TRzLabel>(f, left, 8, 8, 80, 17)->SetCaption("邮址(&E)：");
+  auto* edit = Place<TRzEdit>(f, left, 90, 6, 200, 21);
+  edit->SetText("张三<zhangsan@example.com>");
+  edit->SetFrameVisible(true);
+  edit->SetFrameColor(kFrame);
+  auto* number = Place<TRzNumericEdit>(f, left, 90, 32, 90, 21);
+  number->SetIntValue(25000);
+  number->SetFrameVisible(true);
+  number->SetFrameColor(kFrame);
+  auto* buttonEdit = Place<TRzButtonEdit>(f, left, 190, 32, 160, 21);
+  buttonEdit->SetText("/home/历史");
+  buttonEdit->SetFrameVisible(true);
+  buttonEdit->SetFlatButtons(true);
+  auto* combo = Place<TRzComboBox>(f, left, 8, 60, 140, 21);
+  for (const char* s : {"随机", "升序", "降序"}) combo->GetItems()->Add(s);
+  combo->SetStyle(csDropDownList);
+  combo->SetItemIndex(1);
+  combo->SetFrameVisibleFlat(true);
+  combo->SetFrameColor(kFrame);
+  auto* memo = Place<TRzMemo>(f, left, 160, 60, 190, 60);
+  memo->GetLines()->Add("说明：第一行");
+  memo->GetLines()->Add("second line");
+  memo->SetReadOnly(true);
+
+  auto* group = Place<TRzGroupBox>(f, left, 8, 126, 170, 110);
+  group->SetCaption("按邮址过滤");
+  group->SetGroupStyle(gsStandard);
+  auto* hot = Place<TRzCheckBox>(f, group, 10, 22, 100, 17);
+  hot->SetCaption("白名单");
+  hot->SetHotTrack(true);
+  hot->SetChecked(true);
+  auto* grey = Place<TRzCheckBox>(f, group, 10, 44, 100, 17);
+  grey->SetCaption("黑名单");
+  grey->SetAllowGrayed(true);
+  grey->SetState(cbGrayed);
+  auto* plain = Place<TRzCheckBox>(f, group, 10, 66, 100, 17);
+  plain->SetCaption("启用");
+  Place<TRzRapidFireButton>(f, group, 120, 20, 24, 22)->SetCaption("...");
+
+  auto* banner = Place<TRzGroupBox>(f, left, 186, 126, 164, 110);
+  banner->SetCaption("Banner");
+  banner->SetGroupStyle(gsBanner);
+  Place<TRzButton>(f, banner, 10, 34, 70, 25)->SetCaption("确定");
+  auto* hotButton = Place<TRzButton>(f, banner, 86, 34, 70, 25);
+  hotButton->SetCaption("热点");
+  hotButton->SetHotTrack(true);
+  auto* bit = Place<TRzBitBtn>(f, banner, 10, 66, 146, 28);
+  bit->SetKind(bkCancel);
+
+  auto* gradient = Place<TRzPanel>(f, left, 8, 242, 342, 40);
+  gradient->SetVisualStyle(vsGradient);
+  gradient->SetCaption("渐变 gradient");
+  gradient->SetBorderOuter(fsFlatRounded);
+  auto* grid = Place<TRzPanel>(f, left, 8, 288, 110, 60);
+  grid->SetShowGrid(true);
+  grid->SetBorderOuter(fsGroove);
+  auto* bump = Place<TRzPanel>(f, left, 124, 288, 110, 60);
+  bump->SetBorderOuter(fsBump);
+  bump->SetBorderInner(fsLowered);
+  bump->SetCaption("Bump");
+  auto* label = Place<TRzLabel>(f, left, 240, 288, 110, 60);
+  label->SetAutoSize(false);
+  label->SetCaption("Raised");
+  label->SetTextStyle(tsRaised);
+  label->SetBorderOuter(fsFlatBold);
+
+  auto* view = Place<TRzListView>(f, right, 8, 8, 316, 150);
+  view->SetViewStyle(vsReport);
+  view->SetCheckboxes(true);
+  view->SetRowSelect(true);
+  TListColumn* file = view->GetColumns()->Add();
+  file->SetCaption("文件");
+  file->SetWidth(200);
+  for (const char* s : {"/home/邮址/a.txt", "/home/邮址/b.txt", "/home/邮址/c.txt"}) {
+    TListItem* item = view->GetItems()->Add();
+    item->SetCaption(s);
+    item->SetChecked(s[11] != 'b');
+  }
+  view->ResizeLastColumn();
+  const TBarStyle styles[] = {bsTraditional, bsLED, bsGradient};
+  for (int i = 0; i < 3; ++i) {
+    auto* progress = Place<TRzProgressBar>(f, right, 8, 168 + i * 26, 316, 20);
+    progress->SetBarStyle(styles[i]);
+    progress->SetPercent(static_cast<Word>(30 + i * 25));
+  }
+  auto* classic = Place<TRzProgressBar>(f, right, 8, 248, 316, 20);
+  classic->SetThemeAware(false);
+  classic->SetBarStyle(bsGradient);
+  classic->SetPercent(60);
+  auto* vertical = Place<TRzProgressBar>(f, right, 8, 274, 20, 100);
+  vertical->SetThemeAware(false);
+  vertical->SetBarStyle(bsLED);
+  vertical->SetPercent(70);
+  return form;
+}
+
+std::string GalleryPath(const char* name) {
+  const char* dir = std::getenv("VORLIX_GALLERY_DIR");
+  std::string base = dir != nullptr && *dir != '\0' ? dir : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+  return base + "/" + name;
+}
+
+// Counts the distinct colours in a window's image: a gallery that drew nothing (or one
+// colour) fails.
+int DistinctColours(HWND hwnd) {
+  HDC dc = GetWindowDC(hwnd);
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  std::vector<COLORREF> seen;
+  for (int y = 0; y < r.bottom - r.top; y += 3)
+    for (int x = 0; x < r.right - r.left; x += 3) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+      if (seen.size() > 64) break;
+    }
+  ReleaseDC(hwnd, dc);
+  return static_cast<int>(seen.size());
+}
+
+TEST(Gallery, EveryControlOfTheSetDrawsThemedAndClassic) {
+  InstallQtBackend();
+  RegisterStandardClasses();
+  RegisterWidgetClasses();
+  for (bool themed : {true, false}) {
+    SetThemesEnabled(themed);
+    auto form = BuildGallery();
+    form->Show();
+    Application->ProcessMessages();
+    UpdateWindow(form->GetHandle());
+    const std::string path = GalleryPath(themed ? "vorlix_widgets_themed.png" : "vorlix_widgets_classic.png");
+    EXPECT_TRUE(SaveWindowImage(form->GetHandle(), path)) << path;
+    EXPECT_GT(DistinctColours(form->GetHandle()), 8) << (themed ? "themed" : "classic");
+    form->Hide();
+  }
+  SetThemesEnabled(true);
+}
+
+}  // namespace

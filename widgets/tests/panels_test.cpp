@@ -1,0 +1,279 @@
+// Panels, group boxes, status bars and panes, and progress bars on a shown form.
+#include <gtest/gtest.h>
+
+#include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/window/themes.h"
+#include "widgets/blinking_controls.h"
+#include "widgets/color_routines.h"
+#include "widgets/panel.h"
+#include "widgets/progress_bar.h"
+#include "widgets/registration.h"
+#include "widgets/status_bar.h"
+
+using namespace widgets;
+
+namespace {
+
+class PanelsTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterWidgetClasses();
+  }
+  template <class T>
+  T* Make(int x, int y, int w, int h, TWinControl* parent = nullptr) {
+    auto* c = new T(form.get());
+    c->SetParent(parent != nullptr ? parent : form.get());
+    c->SetBounds(x, y, w, h);
+    return c;
+  }
+};
+
+TEST_F(PanelsTest, ClientRectanglePerBorderCombination) {
+  struct Case {
+    TFrameStyleEx outer, inner;
+    int bevelWidth, borderWidth;
+    TSides sides;
+    TRect client;  // of a 100 x 50 panel
+  } cases[] = {
+      {fsNone, fsNone, 1, 0, sdAllSides, {0, 0, 100, 50}},
+      {fsRaised, fsNone, 1, 0, sdAllSides, {2, 2, 98, 48}},
+      {fsFlat, fsStatus, 3, 0, sdTop, {0, 4, 100, 50}},
+      {fsFlat, fsNone, 1, 0, sdLeft | sdBottom, {1, 0, 100, 49}},
+      {fsPopup, fsGroove, 4, 0, sdAllSides, {6, 6, 94, 44}},
+      {fsFlatRounded, fsFlatBold, 1, 0, sdRight, {0, 0, 96, 50}},
+  };
+  for (const Case& c : cases) {
+    auto* p = Make<TRzPanel>(0, 0, 100, 50);
+    p->SetBorderOuter(c.outer);
+    p->SetBorderInner(c.inner);
+    p->SetBevelWidth(c.bevelWidth);
+    p->SetBorderSides(c.sides);
+    const TRect r = p->GetClientRect();
+    EXPECT_EQ(r.left, c.client.left) << c.outer << "/" << c.inner;
+    EXPECT_EQ(r.top, c.client.top) << c.outer << "/" << c.inner;
+    EXPECT_EQ(r.right, c.client.right) << c.outer << "/" << c.inner;
+    EXPECT_EQ(r.bottom, c.client.bottom) << c.outer << "/" << c.inner;
+  }
+  // Children align inside the borders and the border width.
+  auto* p = Make<TRzPanel>(0, 0, 100, 50);
+  p->SetBorderWidth(3);
+  auto* child = Make<TRzPanel>(0, 0, 10, 10, p);
+  child->SetAlign(alClient);
+  EXPECT_EQ(child->GetLeft(), 5);
+  EXPECT_EQ(child->GetWidth(), 90);
+}
+
+TEST_F(PanelsTest, DisablingRemembersWhichChildrenWereEnabled) {
+  auto* p = Make<TRzPanel>(0, 0, 200, 100);
+  auto* a = Make<TRzPanel>(0, 0, 20, 20, p);
+  auto* b = Make<TRzPanel>(30, 0, 20, 20, p);
+  a->SetEnabled(false);
+  p->SetEnabled(false);
+  EXPECT_FALSE(b->GetEnabled());
+  p->SetEnabled(true);
+  EXPECT_FALSE(a->GetEnabled());
+  EXPECT_TRUE(b->GetEnabled());
+}
+
+TEST_F(PanelsTest, AlignedPanelsKeepTheirDockedEdge) {
+  auto* bottom = Make<TRzPanel>(0, 0, 100, 40);
+  bottom->SetAlign(alBottom);
+  const int edge = bottom->GetTop() + bottom->GetHeight();
+  bottom->SetHeight(20);
+  EXPECT_EQ(bottom->GetTop() + bottom->GetHeight(), edge);
+  auto* right = Make<TRzPanel>(0, 0, 60, 40);
+  right->SetAlign(alRight);
+  const int rightEdge = right->GetLeft() + right->GetWidth();
+  right->SetWidth(30);
+  EXPECT_EQ(right->GetLeft() + right->GetWidth(), rightEdge);
+}
+
+TEST_F(PanelsTest, PaintsFillGradientAndTransparency) {
+  form->SetColor(clRed);
+  auto* solid = Make<TRzPanel>(10, 10, 60, 40);
+  solid->SetBorderOuter(fsNone);
+  solid->SetColor(clLime);
+  auto* gradient = Make<TRzPanel>(80, 10, 60, 40);
+  gradient->SetBorderOuter(fsNone);
+  gradient->SetVisualStyle(vsGradient);
+  gradient->SetGradientColorStyle(gcsCustom);
+  gradient->SetGradientColorStart(clWhite);
+  gradient->SetGradientColorStop(clBlue);
+  auto* clear = Make<TRzPanel>(150, 10, 60, 40);
+  clear->SetBorderOuter(fsNone);
+  clear->SetVisualStyle(vsGradient);
+  clear->SetTransparent(true);
+  auto* raised = Make<TRzPanel>(220, 10, 60, 40);
+  ShowForm();
+  EXPECT_EQ(PixelOf(solid, 30, 20), static_cast<COLORREF>(clLime));
+  EXPECT_EQ(PixelOf(gradient, 30, 39), static_cast<COLORREF>(clBlue));  // stop colour at the bottom
+  EXPECT_GT(RedOf(PixelOf(gradient, 30, 0)), 240);                       // near the start colour at the top
+  EXPECT_EQ(PixelOf(clear, 30, 20), static_cast<COLORREF>(clRed));       // the form shows through
+  EXPECT_EQ(PixelOf(raised, 1, 0), ColorToRGB(cl3DLight));
+  EXPECT_EQ(PixelOf(raised, 59, 20), ColorToRGB(cl3DDkShadow));
+}
+
+TEST_F(PanelsTest, CaptionAlignsVertically) {
+  auto* p = Make<TRzPanel>(0, 0, 120, 60);
+  p->SetBorderOuter(fsNone);
+  p->SetCaption("ABC");
+  p->SetColor(clWhite);
+  p->SetAlignmentVertical(avTop);
+  ShowForm();
+  auto inkRows = [&](int from, int to) {
+    int n = 0;
+    for (int y = from; y < to; ++y)
+      for (int x = 0; x < 120; ++x)
+        if (PixelOf(p, x, y) != static_cast<COLORREF>(clWhite)) ++n;
+    return n;
+  };
+  EXPECT_GT(inkRows(0, 20), 0);
+  EXPECT_EQ(inkRows(30, 60), 0);
+  p->SetAlignmentVertical(avBottom);
+  p->Repaint();
+  EXPECT_EQ(inkRows(0, 30), 0);
+  EXPECT_GT(inkRows(40, 60), 0);
+}
+
+TEST_F(PanelsTest, GroupBoxFrameAndCaptionFont) {
+  SetThemesEnabled(false);
+  auto* g = Make<TRzGroupBox>(10, 10, 120, 80);
+  g->SetGroupStyle(gsStandard);
+  ShowForm();
+  const int fy = TextHeightOf(g->GetCaptionFont(), "Pp") / 2 - 1;
+  // No caption: the groove runs unbroken along y = fy.
+  EXPECT_EQ(PixelOf(g, 8, fy), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(PixelOf(g, 8, fy + 1), ColorToRGB(clBtnHighlight));
+  g->SetCaption("Group");
+  g->Repaint();
+  EXPECT_NE(PixelOf(g, 10, fy), ColorToRGB(clBtnShadow));  // the caption breaks the line
+  // The caption font follows Font until set on its own.
+  g->GetFont()->SetSize(12);
+  EXPECT_EQ(g->GetCaptionFont()->GetSize(), 12);
+  g->GetCaptionFont()->SetSize(9);
+  g->GetFont()->SetSize(14);
+  EXPECT_EQ(g->GetCaptionFont()->GetSize(), 9);
+}
+
+TEST_F(PanelsTest, StatusBarGripFollowsTheFormsBorder) {
+  SetThemesEnabled(false);
+  auto* bar = Make<TRzStatusBar>(0, 0, 300, 19);
+  bar->SetVisualStyle(vsClassic);
+  form->SetBorderStyle(bsDialog);
+  ShowForm();
+  bar->Repaint();
+  EXPECT_FALSE(bar->SizeGripValid());
+  const TRect before = form->GetBoundsRect();
+  Press(bar, bar->GetWidth() - 4, bar->GetHeight() - 4);
+  Release(bar, bar->GetWidth() - 4, bar->GetHeight() - 4);
+  EXPECT_EQ(form->GetBoundsRect().right, before.right);
+  form->SetBorderStyle(bsSizeable);
+  Application->ProcessMessages();
+  bar->Repaint();
+  EXPECT_TRUE(bar->SizeGripValid());
+  const int R = bar->GetClientRect().right, B = bar->GetClientRect().bottom - 1;
+  // Each light square peeks out from under its dark twin one pixel up and left.
+  EXPECT_EQ(PixelOf(bar, R - 4, B - 3), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(PixelOf(bar, R - 6, B - 5), ColorToRGB(clBtnShadow));
+  form->SetWindowState(wsMaximized);
+  Application->ProcessMessages();
+  bar->Repaint();
+  EXPECT_FALSE(bar->SizeGripValid());
+}
+
+TEST_F(PanelsTest, StatusBarScalesPanesByTheWidthChange) {
+  auto* bar = new TRzStatusBar(form.get());
+  bar->SetAlign(alNone);
+  bar->SetParent(form.get());
+  bar->SetBounds(0, 0, 400, 19);
+  bar->SetAutoScalePanes(true);
+  auto* a = Make<TRzStatusPane>(0, 0, 100, 19, bar);
+  auto* b = Make<TRzStatusPane>(100, 0, 300, 19, bar);
+  bar->SetWidth(500);
+  EXPECT_EQ(a->GetWidth(), 125);
+  EXPECT_EQ(b->GetWidth(), 375);
+  bar->SetWidth(40);  // below 50: no scaling, the last width stays 500
+  EXPECT_EQ(a->GetWidth(), 125);
+  bar->SetWidth(600);
+  EXPECT_EQ(a->GetWidth(), 150);
+  EXPECT_EQ(b->GetWidth(), 450);
+}
+
+TEST_F(PanelsTest, StatusBarAutoStyleYieldsToASetter) {
+  TRzStatusBar bar(nullptr);
+  EXPECT_TRUE(bar.GetAutoStyle());
+  bar.SetBorderOuter(fsGroove);
+  EXPECT_FALSE(bar.GetAutoStyle());
+  bar.Loaded();
+  EXPECT_EQ(bar.GetBorderOuter(), fsGroove);
+}
+
+TEST_F(PanelsTest, PaneAutoWidthAndBlinking) {
+  auto* bar = Make<TRzStatusBar>(0, 0, 300, 19);
+  auto* pane = Make<TRzStatusPane>(0, 0, 100, 19, bar);
+  pane->SetAutoSize(true);
+  EXPECT_EQ(pane->GetWidth(), 40);
+  pane->SetCaption("Ready to export the lists");
+  EXPECT_GT(pane->GetWidth(), 40);
+  pane->SetBlinking(true);
+  pane->Perform(CM_BLINKSTATE, 1, 0);
+  EXPECT_EQ(pane->CaptionColor(), clHighlight);
+  pane->SetBlinking(false);
+  EXPECT_EQ(pane->CaptionColor(), pane->GetFont()->GetColor());
+  EXPECT_EQ(pane->Perform(CM_BLINKQUERY, 0, 0), 0);
+}
+
+TEST_F(PanelsTest, ProgressPartsAndPercent) {
+  TRzProgressBar bar(nullptr);
+  std::vector<int> changes;
+  bar.OnChange = [&](TObject*, Integer p) { changes.push_back(p); };
+  bar.SetTotalParts(7);
+  bar.SetPartsComplete(3);
+  EXPECT_EQ(bar.GetPercent(), 43);
+  bar.SetPartsComplete(9);
+  EXPECT_EQ(bar.GetPartsComplete(), 7u);
+  EXPECT_EQ(bar.GetPercent(), 100);
+  bar.SetTotalParts(0);
+  EXPECT_EQ(bar.GetPercent(), 0);
+  bar.SetPartsComplete(5);  // no total: stored as 0 and no division
+  EXPECT_EQ(bar.GetPercent(), 0);
+  EXPECT_EQ(changes, (std::vector<int>{43, 100, 0}));
+}
+
+TEST_F(PanelsTest, ProgressStyleAndShape) {
+  TRzProgressBar bar(nullptr);
+  bar.SetBarStyle(bsLED);
+  EXPECT_FALSE(bar.GetShowPercent());
+  EXPECT_EQ(bar.GetInteriorOffset(), 1);
+  bar.SetBarStyle(bsTraditional);
+  EXPECT_TRUE(bar.GetShowPercent());
+  EXPECT_EQ(bar.GetInteriorOffset(), 0);
+  bar.SetBounds(0, 0, 20, 100);
+  EXPECT_EQ(bar.GetOrientation(), orVertical);
+  struct Case {
+    int length, segments, seg, count, margin;
+  } cases[] = {{446, 20, 22, 20, 3}, {60, 20, 6, 10, 0}, {100, 7, 14, 7, 1}};
+  for (const Case& c : cases) {
+    const TLedGeometry g = LedGeometry(c.length, c.segments);
+    EXPECT_EQ(g.segment, c.seg) << c.length;
+    EXPECT_EQ(g.count, c.count) << c.length;
+    EXPECT_EQ(g.margin, c.margin) << c.length;
+  }
+}
+
+TEST_F(PanelsTest, ProgressPaintsTheFilledPart) {
+  SetThemesEnabled(false);
+  auto* bar = Make<TRzProgressBar>(10, 10, 200, 20);
+  bar->SetShowPercent(false);
+  bar->SetBarColor(clBlue);
+  bar->SetBackColor(clWhite);
+  bar->SetPercent(50);
+  ShowForm();
+  // Inside the 2-pixel lowered border: blue up to x = 2 + 98, white after.
+  EXPECT_EQ(PixelOf(bar, 50, 10), static_cast<COLORREF>(clBlue));
+  EXPECT_EQ(PixelOf(bar, 150, 10), static_cast<COLORREF>(clWhite));
+  EXPECT_EQ(PixelOf(bar, 1, 0), ColorToRGB(clBtnShadow));
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// The splitter (position, percent, margins, hot spot, drag with Escape and refusals, pane
+// visibility, layouts) and the list view (stretching column, check veto, column sort).
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "platform/classes/class_registry.h"
+#include "platform/classes/filer.h"
+#include "platform/ui/testing/std_control_test.h"
+#include "widgets/button.h"
+#include "platform/ui/native/header.h"
+#include "widgets/list_view.h"
+#include "widgets/registration.h"
+#include "widgets/splitter.h"
+
+using namespace widgets;
+
+namespace {
+
+class TfrmSplit : public TForm {
+ public:
+  using TForm::TForm;
+};
+
+const char kLayout[] = R"(object frmSplit: TfrmSplit
+  Left = 0
+  Top = 0
+  ClientWidth = 546
+  ClientHeight = 420
+  object spl: TRzSplitter
+    Left = 0
+    Top = 0
+    Width = 546
+    Height = 420
+    Orientation = orVertical
+    Position = 321
+    Percent = 87
+    UpperLeft.Color = clWhite
+    LowerRight.Visible = True
+    Align = alClient
+    BarSize = (0 321 546 325)
+    UpperLeftControls = (lbl btnA missing)
+    LowerRightControls = (btnB)
+    object lbl: TRzButton
+      Left = 8
+      Top = 8
+      Width = 75
+      Height = 25
+      Caption = 'List'
+    end
+    object btnA: TRzButton
+      Left = 100
+      Top = 8
+      Width = 75
+      Height = 25
+      Caption = 'A'
+    end
+    object btnB: TRzButton
+      Left = 8
+      Top = 8
+      Width = 75
+      Height = 25
+      Caption = 'B'
+    end
+  end
+end
+)";
+
+class SplitterTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterWidgetClasses();
+    if (ClassInfoOfType(typeid(TfrmSplit)) == nullptr) RegisterClass<TfrmSplit>("TfrmSplit");
+  }
+  TRzSplitter* MakeSplitter(TOrientation o, int w, int h) {
+    auto* s = new TRzSplitter(form.get());
+    s->SetParent(form.get());
+    s->SetBounds(0, 0, w, h);
+    s->SetOrientation(o);
+    return s;
+  }
+  void Drag(TControl* c, POINT from, POINT to, bool escape = false) {
+    Press(c, from.x, from.y);
+    InputMouseMove(At(c, to.x, to.y));
+    Application->ProcessMessages();
+    if (escape) Key(VK_ESCAPE);
+    Release(c, to.x, to.y);
+  }
+};
+
+TEST_F(SplitterTest, LayoutPutsControlsInTheirPanes) {
+  auto split = std::make_unique<TfrmSplit>(nullptr);
+  TReader reader(kLayout, "split");
+  reader.ReadRootComponent(split.get());
+  auto* spl = dynamic_cast<TRzSplitter*>(split->FindComponent("spl"));
+  ASSERT_NE(spl, nullptr);
+  auto* a = dynamic_cast<TControl*>(split->FindComponent("btnA"));
+  auto* b = dynamic_cast<TControl*>(split->FindComponent("btnB"));
+  EXPECT_EQ(a->GetParent(), spl->Pane(1));
+  EXPECT_EQ(split->FindComponent("lbl") != nullptr, true);
+  EXPECT_EQ(b->GetParent(), spl->Pane(2));
+  EXPECT_EQ(spl->GetPosition(), 321);
+  EXPECT_FALSE(spl->GetUsePercent());
+  EXPECT_EQ(spl->Pane(1)->GetHeight(), 321);
+  EXPECT_EQ(spl->Pane(1)->GetColor(), clWhite);
+  // Written back, the panes' controls are listed by pane and read into the same places.
+  const AnsiString text = ComponentToLayout(split.get());
+  AnsiString packed;  // the writer breaks lists over lines
+  for (char c : text)
+    if (c != ' ' && c != '\n') packed += c;
+  EXPECT_NE(packed.find("UpperLeftControls=(lblbtnA)"), AnsiString::npos) << text;
+  EXPECT_NE(packed.find("LowerRightControls=(btnB)"), AnsiString::npos) << text;
+  auto copy = std::make_unique<TfrmSplit>(nullptr);
+  TReader again(text, "written");
+  again.ReadRootComponent(copy.get());
+  auto* spl2 = dynamic_cast<TRzSplitter*>(copy->FindComponent("spl"));
+  EXPECT_EQ(dynamic_cast<TControl*>(copy->FindComponent("btnB"))->GetParent(), spl2->Pane(2));
+  EXPECT_EQ(spl2->Pane(1)->Controls(0)->GetName(), "lbl");
+  // The fixed upper pane keeps its height as the window grows, and comes back after shrinking.
+  spl->SetAlign(alNone);
+  spl->SetHeight(600);
+  EXPECT_EQ(spl->GetPosition(), 321);
+  spl->SetHeight(200);
+  EXPECT_LT(spl->GetPosition(), 200);
+  spl->SetHeight(600);
+  EXPECT_EQ(spl->GetPosition(), 321);
+}
+
+TEST_F(SplitterTest, PercentMarginsAndFixedPane) {
+  auto* s = MakeSplitter(orHorizontal, 404, 100);
+  s->SetPercent(30);
+  EXPECT_TRUE(s->GetUsePercent());
+  EXPECT_EQ(s->GetPosition(), 121);  // 30% of 404 - 4/2
+  s->SetWidth(804);
+  EXPECT_EQ(s->GetPosition(), 241);
+  s->SetPosition(400);
+  EXPECT_EQ(s->GetPercent(), 50);
+  s->SetUsePercent(false);
+  s->SetMarginMin(50);
+  s->SetPosition(10);
+  EXPECT_EQ(s->GetPosition(), 50);
+  s->SetMarginMax(100);
+  s->SetPosition(10000);
+  EXPECT_EQ(s->GetPosition(), 804 - 100 - 4);
+  s->SetFixedPane(fpLowerRight);
+  const int right = s->GetWidth() - s->GetPosition();
+  s->SetWidth(904);
+  EXPECT_EQ(s->GetWidth() - s->GetPosition(), right);
+}
+
+TEST_F(SplitterTest, HotSpotClosesPastTheMarginsOnlyWhenAsked) {
+  auto* s = MakeSplitter(orHorizontal, 400, 100);
+  s->SetMarginMin(50);
+  s->SetPosition(200);
+  s->HotSpotClick(POINT{0, 0});
+  EXPECT_EQ(s->GetPosition(), 0);
+  s->HotSpotClick(POINT{0, 0});
+  EXPECT_EQ(s->GetPosition(), 200);  // reopened where it was
+  s->SetHotSpotIgnoreMargins(false);
+  s->HotSpotClick(POINT{0, 0});
+  EXPECT_EQ(s->GetPosition(), 50);
+  s->SetSplitterStyle(ssGroove);
+  EXPECT_EQ(s->GetSplitterWidth(), 6);
+  s->SetHotSpotVisible(true);
+  EXPECT_EQ(s->GetSplitterWidth(), 7);
+}
+
+TEST_F(SplitterTest, DraggingWithEscapeAndRefusals) {
+  auto* s = MakeSplitter(orHorizontal, 300, 100);
+  s->SetPosition(100);
+  ShowForm();
+  Drag(s, POINT{101, 50}, POINT{151, 50});
+  EXPECT_EQ(s->GetPosition(), 150);
+  Drag(s, POINT{151, 50}, POINT{60, 50}, true);
+  EXPECT_EQ(s->GetPosition(), 150);  // Escape leaves it where it was
+  s->OnChanging = [](TObject*, Integer pos, bool& allow) { allow = pos < 170; };
+  Drag(s, POINT{151, 50}, POINT{201, 50});
+  EXPECT_EQ(s->GetPosition(), 150);
+  Drag(s, POINT{151, 50}, POINT{161, 50});
+  EXPECT_EQ(s->GetPosition(), 160);
+}
+
+TEST_F(SplitterTest, HidingAPane) {
+  auto* s = MakeSplitter(orVertical, 200, 300);
+  s->SetPosition(120);
+  s->GetLowerRight()->SetVisible(false);
+  EXPECT_EQ(s->Pane(1)->GetHeight(), 300);
+  EXPECT_EQ(s->BarBounds().bottom - s->BarBounds().top, 0);
+  // With a pane hidden the bar still stays inside the splitter.
+  s->SetPosition(5000);
+  EXPECT_LE(s->GetPosition(), 300 - 4);
+  s->SetPosition(120);
+  s->GetLowerRight()->SetVisible(true);
+  EXPECT_EQ(s->Pane(1)->GetHeight(), 120);
+  EXPECT_EQ(s->Pane(2)->GetTop(), 124);
+}
+
+TEST_F(SplitterTest, ListViewStretchesAndVetoesChecks) {
+  auto* list = new TRzListView(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(0, 0, 300, 200);
+  list->SetViewStyle(vsReport);
+  list->SetCheckboxes(true);
+  auto* column = static_cast<TListColumn*>(list->GetColumns()->Add());
+  column->SetWidth(100);
+  for (const char* s : {"b", "", "A"}) list->GetItems()->Add()->SetCaption(s);
+  ShowForm();
+  list->ResizeLastColumn();
+  EXPECT_EQ(column->GetWidth(), list->GetClientWidth());
+  std::vector<bool> asked;
+  int changed = 0;
+  list->OnCheckStateChanging = [&](TObject*, TListItem*, bool toBeChecked, bool& allow) {
+    asked.push_back(toBeChecked);
+    allow = false;
+  };
+  list->OnCheckStateChange = [&](TObject*, TListItem*) { ++changed; };
+  list->GetItems()->Item(0)->SetChecked(true);
+  EXPECT_FALSE(list->GetItems()->Item(0)->GetChecked());
+  EXPECT_EQ(asked, std::vector<bool>{true});
+  EXPECT_EQ(changed, 0);
+  list->OnCheckStateChanging = nullptr;
+  list->GetItems()->Item(0)->SetChecked(true);
+  EXPECT_TRUE(list->GetItems()->Item(0)->GetChecked());
+  EXPECT_EQ(changed, 1);
+  // Column sort: empty texts last ascending, first descending.
+  EXPECT_LT(CompareListItemTexts(list->GetItems()->Item(2), list->GetItems()->Item(0), 0), 0);
+  EXPECT_LT(CompareListItemTexts(list->GetItems()->Item(0), list->GetItems()->Item(1), 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SplitterTest, ColumnSortShowsItsArrow) {
+  auto* list = new TRzListView(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(0, 0, 300, 200);
+  list->SetViewStyle(vsReport);
+  list->SetAlphaSortAll(true);
+  for (const char* c : {"Name", "Mail"}) {
+    auto* column = static_cast<TListColumn*>(list->GetColumns()->Add());
+    column->SetCaption(c);
+    column->SetWidth(100);
+  }
+  for (const char* s : {"b", "", "A", "c"}) list->GetItems()->Add()->SetCaption(s);
+  ShowForm();
+  list->SetWidth(320);  // the last column stretches; the others keep their widths
+  EXPECT_EQ(list->GetColumns()->Items(0)->GetWidth(), 100);
+  HWND header = list->GetHeaderHandle();
+  ASSERT_NE(header, nullptr);
+  auto format = [&](int i) {
+    HDITEM item;
+    item.mask = HDI_FORMAT;
+    SendMessage(header, HDM_GETITEM, i, reinterpret_cast<LPARAM>(&item));
+    return item.fmt & (HDF_SORTUP | HDF_SORTDOWN);
+  };
+  auto captions = [&] {
+    std::string s;
+    for (Integer i = 0; i < list->GetItems()->Count(); ++i) s += list->GetItems()->Item(i)->GetCaption() + ",";
+    return s;
+  };
+  RECT first;
+  SendMessage(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  POINT at{(first.left + first.right) / 2, (first.top + first.bottom) / 2};
+  ClientToScreen(header, &at);
+  auto clickHeader = [&] {
+    clock->now += 1000;  // apart from the last click: no double click
+    InputMouseMove(at);
+    InputMouseButton(MouseButton::Left, true, at);
+    InputMouseButton(MouseButton::Left, false, at);
+    Application->ProcessMessages();
+  };
+  int clicks = 0;
+  list->OnColumnClick = [&](TObject*, TListColumn*) { ++clicks; };
+  clickHeader();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(captions(), "A,b,c,,");  // ascending, empty texts last
+  EXPECT_EQ(format(0), HDF_SORTUP);
+  EXPECT_EQ(format(1), 0);
+  clickHeader();
+  EXPECT_EQ(captions(), ",c,b,A,");
+  EXPECT_EQ(format(0), HDF_SORTDOWN);
+  list->ShowSortArrowOn(-1);
+  EXPECT_EQ(format(0), 0);
+}
+
+}  // namespace
