@@ -11,12 +11,14 @@ function(vorlix_tests name)
   cmake_parse_arguments(T "SANITIZE" "" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  # One label per program: the discovered tests' property list cannot carry a list value.
   set(label unit)
   if(T_SANITIZE)
     set(label sanitize)
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  # One CTest test per program, not per case: a process per case spent most of CI's time
+  # starting processes (Qt and the sanitizers' runtimes) rather than testing.
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS ${label})
 endfunction()
 
 # vorlix_test_folder(DIR LIBS... [SANITIZE]): each DIR/*_test.cpp becomes a test program
