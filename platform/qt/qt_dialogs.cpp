@@ -200,9 +200,21 @@ std::u16string ClassicFilterToQt(const AnsiString& filter) {
       if (c == ';') c = ' ';
     }
     if (masks.empty()) masks.assign(1, '*');
+    // A name that already ends in its masks ("Text (*.txt)") shows them once.
+    AnsiString name = parts[i];
+    bool shownInName = false;
+    const std::size_t open = name.rfind('(');
+    if (!name.empty() && name.back() == ')' && open != AnsiString::npos) {
+      AnsiString shown = name.substr(open + 1, name.size() - open - 2);
+      for (char& c : shown) {
+        if (c == ';') c = ' ';
+      }
+      shownInName = shown == masks;
+      if (shownInName) name.erase(open);
+    }
     if (!out.empty()) out += u";;";
-    out += AnsiToWide(parts[i]);
-    out += u" (";
+    out += AnsiToWide(name);
+    out += shownInName ? u"(" : u" (";
     out += AnsiToWide(masks);
     out += u")";
   }

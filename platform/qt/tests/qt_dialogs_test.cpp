@@ -21,6 +21,10 @@ TEST(QtDialogs, ClassicFiltersBecomeQtNameFilters) {
   EXPECT_EQ(ClassicFilterToQt("Lists|*.txt;*.csv|All|*.*"), u"Lists (*.txt *.csv);;All (*.*)");
   EXPECT_EQ(ClassicFilterToQt("Anything|"), u"Anything (*)");
   EXPECT_EQ(ClassicFilterToQt(""), u"");
+  // Names that show their masks already show them once.
+  EXPECT_EQ(ClassicFilterToQt("\xCE\xC4\xB1\xBE\xCE\xC4\xBC\xFE(*.txt)|*.txt"), u"\u6587\u672C\u6587\u4EF6(*.txt)");
+  EXPECT_EQ(ClassicFilterToQt("Lists (*.txt;*.csv)|*.txt;*.csv"), u"Lists (*.txt *.csv)");
+  EXPECT_EQ(ClassicFilterToQt("Old (*.doc)|*.txt"), u"Old (*.doc) (*.txt)");
 }
 
 // Presses the button captioned text of the modal box once it shows.
