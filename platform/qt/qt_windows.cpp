@@ -149,12 +149,15 @@ class HostWindow final : public QRasterWindow {
       case QEvent::FocusIn:
         InputNativeActivate(hwnd_, true);
         break;
-      case QEvent::FocusOut:
-        // Focus moving between two of our windows is not a deactivation of the program.
-        QTimer::singleShot(0, [] {
-          if (QGuiApplication::focusWindow() == nullptr) InputNativeActivate(nullptr, false);
+      case QEvent::FocusOut: {
+        // Focus moving between two of our windows is not a deactivation of the program,
+        // nor is one that the layer has activated another window since.
+        HWND active = GetActiveWindow();
+        QTimer::singleShot(0, [active] {
+          if (QGuiApplication::focusWindow() == nullptr && GetActiveWindow() == active) InputNativeActivate(nullptr, false);
         });
         break;
+      }
       case QEvent::Move:
       case QEvent::Resize: {
         if (!IsWindow(hwnd_)) break;
