@@ -1,8 +1,8 @@
-// Support of the window tests of the export road: a fake clock and a fake backend on which
-// scripted user steps run only when a message loop idles (a modal dialog waiting for the
-// user), never while a task pumps messages; a fixture with a settings file in a temporary
-// directory, the scripted dialog answerer, the real progress window; and helpers that
-// click and type through real input messages.
+// Support of the window tests of the export road: the window tests' fake clock and a quiet
+// backend on which scripted user steps run only when a message loop idles (a modal dialog
+// waiting for the user), never while a task pumps messages; a fixture with a settings
+// file in a temporary directory, the scripted dialog answerer, the real progress window;
+// and helpers that click and type through real input messages.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/native/edit.h"
+#include "platform/ui/testing/fake_clock.h"
 #include "platform/ui/window/backend.h"
 #include "platform/ui/window/dialog_service.h"
 #include "platform/ui/window/input.h"
@@ -34,37 +35,12 @@
 
 namespace road {
 
-class RoadClock final : public Clock {
- public:
-  Cardinal TickCount() override { return now; }
-  Int64 PerformanceCounter() override { return static_cast<Int64>(now) * 1000; }
-  Int64 PerformanceFrequency() override { return 1000000; }
-  void Sleep(Cardinal ms) override { now += ms; }
-  SystemTime LocalTime() override {
-    SystemTime t{};
-    t.Year = 2026;
-    t.Month = 12;
-    t.Day = 12;
-    return t;
-  }
-  Cardinal now = 1000000;
-};
-
 // A look for native events that may not wait (timeout 0) is a poll inside a running
 // operation: nothing happens then. A real wait runs the next scripted user step; with none
 // left, a finite wait lets the clock run to its end and an endless one fails the test.
-class RoadBackend final : public Backend {
+class RoadBackend final : public QuietBackend {
  public:
-  explicit RoadBackend(RoadClock* clock) : clock_(clock) {}
-  void CreateNativeWindow(HWND, const NativeWindowInfo&, const RECT&) override {}
-  void DestroyNativeWindow(HWND) override {}
-  void SetNativeBounds(HWND, const RECT&) override {}
-  void ShowNativeWindow(HWND, bool, bool) override {}
-  void RaiseNativeWindow(HWND) override {}
-  void ActivateNativeWindow(HWND) override {}
-  void SetNativeTitle(HWND, const WideString&) override {}
-  void PresentNativeWindow(HWND, const Surface&, const RECT&) override {}
-  void SetCursorShape(int) override {}
+  explicit RoadBackend(uitest::FakeClock* clock) : clock_(clock) {}
   void ProcessEvents(int timeoutMs) override {
     if (timeoutMs == 0) return;
     if (!script.empty()) {
@@ -79,12 +55,11 @@ class RoadBackend final : public Backend {
       throw std::runtime_error("the message loop would wait forever for a user step");
     }
   }
-  void Wake() override {}
 
   std::deque<std::function<void()>> script;
 
  private:
-  RoadClock* clock_;
+  uitest::FakeClock* clock_;
 };
 
 // Reads a whole file as bytes ("" when missing).
@@ -111,7 +86,10 @@ class RoadTest : public ::testing::Test {
     char pattern[] = "/tmp/vorlix_road_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
-    auto c = std::make_unique<RoadClock>();
+    auto c = std::make_unique<uitest::FakeClock>();
+    c->localTime.Year = 2026;
+    c->localTime.Month = 12;
+    c->localTime.Day = 12;
     clock = c.get();
     InstallClock(std::move(c));
     auto b = std::make_unique<RoadBackend>(clock);
@@ -177,7 +155,7 @@ class RoadTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return dir + "/" + name; }
 
   std::string dir;
-  RoadClock* clock = nullptr;
+  uitest::FakeClock* clock = nullptr;
   RoadBackend* backend = nullptr;
   ScriptedDialogService* dialogs = nullptr;
 };

@@ -4,5 +4,6 @@
 
 // Creates the application object when there is none. Without a display (no DISPLAY,
 // WAYLAND_DISPLAY or QT_QPA_PLATFORM) Qt runs on its offscreen platform, so tests and
-// headless runs need no server.
+// headless runs need no server. Without XDG_RUNTIME_DIR Qt gets the private folder
+// /tmp/runtime-<uid>, quietly.
 void EnsureQtApplication();

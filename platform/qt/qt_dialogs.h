@@ -1,5 +1,5 @@
-// The dialog service of the Qt backend: message boxes and message dialogs as QMessageBox,
-// the open, save and folder dialogs as QFileDialog. Text crosses over as UTF-16 (GBK is
+// The dialog service of the Qt backend: message boxes and message dialogs as windows of our
+// own layer (native/message_box.h), the open, save and folder dialogs as QFileDialog. Text crosses over as UTF-16 (GBK is
 // converted here, at the edge).
 #pragma once
 

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_windows.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <atomic>
+#include <cmath>
 #include <unordered_map>
 
 #include "platform/qt/qt_clipboard.h"
@@ -105,10 +107,10 @@ class HostWindow final : public QRasterWindow {
   void mousePressEvent(QMouseEvent* e) override { Button(e, true); }
   void mouseDoubleClickEvent(QMouseEvent* e) override { Button(e, true); }  // our own synthesis decides
   void mouseReleaseEvent(QMouseEvent* e) override { Button(e, false); }
-  void mouseMoveEvent(QMouseEvent* e) override { InputMouseMove(ScreenPoint(e->position()), ModifiersOf(e->modifiers())); }
+  void mouseMoveEvent(QMouseEvent* e) override { InputMouseMove(ScreenPoint(e->globalPosition()), ModifiersOf(e->modifiers())); }
   void wheelEvent(QWheelEvent* e) override {
     const int delta = e->angleDelta().y();
-    if (delta != 0) InputMouseWheel(delta, ScreenPoint(e->position()), ModifiersOf(e->modifiers()));
+    if (delta != 0) InputMouseWheel(delta, ScreenPoint(e->globalPosition()), ModifiersOf(e->modifiers()));
   }
 
   void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
@@ -148,12 +150,15 @@ class HostWindow final : public QRasterWindow {
       case QEvent::FocusIn:
         InputNativeActivate(hwnd_, true);
         break;
-      case QEvent::FocusOut:
-        // Focus moving between two of our windows is not a deactivation of the program.
-        QTimer::singleShot(0, [] {
-          if (QGuiApplication::focusWindow() == nullptr) InputNativeActivate(nullptr, false);
+      case QEvent::FocusOut: {
+        // Focus moving between two of our windows is not a deactivation of the program,
+        // nor is one that the layer has activated another window since.
+        HWND active = GetActiveWindow();
+        QTimer::singleShot(0, [active] {
+          if (QGuiApplication::focusWindow() == nullptr && GetActiveWindow() == active) InputNativeActivate(nullptr, false);
         });
         break;
+      }
       case QEvent::Move:
       case QEvent::Resize: {
         if (!IsWindow(hwnd_)) break;
@@ -169,16 +174,16 @@ class HostWindow final : public QRasterWindow {
   }
 
  private:
-  POINT ScreenPoint(QPointF local) const {
-    RECT wr{};
-    GetWindowRect(hwnd_, &wr);
-    return POINT{wr.left + static_cast<LONG>(local.x()), wr.top + static_cast<LONG>(local.y())};
+  // The screen point of an event from its global position: while the layer moves the
+  // window itself, the native window may not be where the layer already put it.
+  static POINT ScreenPoint(QPointF global) {
+    return POINT{static_cast<LONG>(std::floor(global.x())), static_cast<LONG>(std::floor(global.y()))};
   }
 
   void Button(QMouseEvent* e, bool down) {
     MouseButton b;
     if (!ButtonOf(e->button(), &b)) return;
-    InputMouseButton(b, down, ScreenPoint(e->position()), ModifiersOf(e->modifiers()));
+    InputMouseButton(b, down, ScreenPoint(e->globalPosition()), ModifiersOf(e->modifiers()));
   }
 
   void Key(QKeyEvent* e, bool down) {
@@ -290,9 +295,11 @@ class QtBackend final : public Backend {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   void Wake() override { QCoreApplication::postEvent(wake_.get(), new QEvent(QEvent::User)); }
-  void BeginNativeMove(HWND hwnd) override {
-    if (HostWindow* w = Find(hwnd)) w->startSystemMove();
+  bool BeginNativeMove(HWND hwnd) override {
+    HostWindow* w = Find(hwnd);
+    return w != nullptr && w->startSystemMove();
   }
+  void Beep(UINT) override { QApplication::beep(); }
   void BeginNativeResize(HWND hwnd, LRESULT hit) override {
     HostWindow* w = Find(hwnd);
     if (w == nullptr) return;

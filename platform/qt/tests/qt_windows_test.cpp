@@ -77,6 +77,37 @@ TEST_F(QtWindowsTest, NativeWindowFollowsTheLayersWindow) {
   EXPECT_FALSE(native->isVisible());
 }
 
+// Qt resizing the native window (a window manager, xdotool) resizes the layer's window
+// through its own path: the frame is drawn again at the new size, and a window without a
+// sizing border is put back to its size.
+TEST_F(QtWindowsTest, AResizeFromQtRedrawsTheFrameAndKeepsAFixedBorder) {
+  struct Case {
+    DWORD style;
+    int width;  // after Qt made it 300 wide
+  };
+  for (const Case& c : {Case{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300}, Case{WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 200}}) {
+    hwnd = CreateWindowEx(0, "QtHosted", "hosted", c.style, 40, 30, 200, 150, nullptr, 0, nullptr);
+    Pump();
+    QWindow* native = Native();
+    ASSERT_NE(native, nullptr);
+    native->resize(300, 200);
+    QCoreApplication::processEvents();
+    Pump();
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.right - r.left, c.width) << std::hex << c.style;
+    EXPECT_EQ(native->width(), c.width);
+    if (c.width == 300) {
+      Surface* s = GetWindowSurface(hwnd);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->Pixel(210, 10), s->Pixel(100, 10)) << "the caption runs past the old edge";
+      EXPECT_NE(s->Pixel(299, 100), 0u) << "the new right border is drawn";
+    }
+    DestroyWindow(hwnd);
+    hwnd = nullptr;
+  }
+}
+
 TEST_F(QtWindowsTest, QtInputBecomesMessages) {
   hwnd = CreateWindowEx(0, "QtHosted", "hosted", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, 0, nullptr);
   QWindow* native = Native();

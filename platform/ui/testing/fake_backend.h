@@ -24,6 +24,8 @@ class FakeBackend final : public QuietBackend {
   void DestroyNativeWindow(HWND hwnd) override { destroyed.push_back(hwnd); }
   void PresentNativeWindow(HWND hwnd, const Surface&, const RECT& r) override { presented.push_back({hwnd, r}); }
   void SetCursorShape(int id) override { cursor = id; }
+  void RaiseNativeWindow(HWND hwnd) override { raised.push_back(hwnd); }
+  void Beep(UINT) override { ++beeps; }
   void ProcessEvents(int timeoutMs) override {
     ++waits;
     if (!script.empty()) {
@@ -43,7 +45,9 @@ class FakeBackend final : public QuietBackend {
   std::vector<HWND> created;                    // native windows made, in order
   std::vector<HWND> destroyed;                  // native windows destroyed, in order
   std::vector<std::pair<HWND, RECT>> presented; // areas shown, in order
+  std::vector<HWND> raised;                     // native windows raised, in order
   int cursor = 0;                               // the cursor shape last set
+  int beeps = 0;                                // alerts sounded
   int waits = 0;                                // ProcessEvents calls
 
  private:

@@ -78,6 +78,8 @@ class MessageLog {
       case WM_LBUTTONUP: return "LBUTTONUP";
       case WM_LBUTTONDBLCLK: return "LBUTTONDBLCLK";
       case WM_MOUSEMOVE: return "MOUSEMOVE";
+      case WM_KEYDOWN: return "KEYDOWN";
+      case WM_CHAR: return "CHAR";
       case WM_VSCROLL: return "VSCROLL";
       case WM_USER: return "USER";
       default: return std::to_string(m);

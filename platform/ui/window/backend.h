@@ -50,9 +50,13 @@ class Backend {
   // Interrupts ProcessEvents from any thread.
   virtual void Wake() = 0;
   // The user pressed on the caption (move) or on a sizing edge (hit is HTLEFT ...
-  // HTBOTTOMRIGHT): the window manager takes over the drag. Backends without one ignore it.
-  virtual void BeginNativeMove(HWND /*hwnd*/) {}
+  // HTBOTTOMRIGHT): the window manager takes over the drag. Backends without one ignore it;
+  // BeginNativeMove returns whether the window manager took the move (else the layer moves
+  // the window itself).
+  virtual bool BeginNativeMove(HWND /*hwnd*/) { return false; }
   virtual void BeginNativeResize(HWND /*hwnd*/, LRESULT /*hit*/) {}
+  // Sounds the alert of a message-box type (MB_ICON* bits, MB_OK for the plain one).
+  virtual void Beep(UINT /*type*/) {}
 };
 
 // A backend that does nothing: no native windows, nothing shown, and ProcessEvents returns

@@ -89,6 +89,40 @@ ContextMenuHandler& ContextMenuHook() {
   static ContextMenuHandler handler = nullptr;
   return handler;
 }
+
+bool IsInputMessage(UINT m) {
+  return (m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) ||
+         (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
+}
+
+// Moves a top-level window with the mouse where no window manager does it: the window
+// follows the cursor from the press at start (screen) until the left button comes up, the
+// capture is lost or Escape puts it back.
+void MoveLoop(HWND hwnd, POINT start) {
+  RECT origin{};
+  if (!GetWindowRect(hwnd, &origin)) return;
+  SetCapture(hwnd);
+  MSG msg;
+  while (GetCapture() == hwnd) {
+    if (GetMessage(&msg, nullptr, 0, 0) <= 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that ends the program
+      break;
+    }
+    const DWORD pos = GetMessagePos();
+    const POINT p{static_cast<SHORT>(LOWORD(pos)), static_cast<SHORT>(HIWORD(pos))};
+    if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
+      SetWindowPos(hwnd, nullptr, origin.left + p.x - start.x, origin.top + p.y - start.y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      if (msg.message == WM_LBUTTONUP) break;
+    } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+      SetWindowPos(hwnd, nullptr, origin.left, origin.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+    } else if (!IsInputMessage(msg.message)) {
+      DispatchMessage(&msg);  // paints, timers and posted messages go on; other input is dropped
+    }
+  }
+  if (GetCapture() == hwnd) ReleaseCapture();
+}
 }  // namespace
 
 void SetContextMenuHandler(ContextMenuHandler handler) { ContextMenuHook() = handler; }
@@ -146,6 +180,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(hwnd, SW_MINIMIZE);
       if ((wParam & 0xFFF0) == SC_MAXIMIZE) ShowWindow(hwnd, SW_MAXIMIZE);
       if ((wParam & 0xFFF0) == SC_RESTORE) ShowWindow(hwnd, SW_RESTORE);
+      if ((wParam & 0xFFF0) == SC_MOVE && w->parent == nullptr && !CurrentBackend().BeginNativeMove(hwnd)) {
+        MoveLoop(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      }
       return 0;
     case WM_SETCURSOR:
       return DefSetCursor(hwnd, wParam, lParam);
@@ -201,7 +238,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (hit == HTVSCROLL || hit == HTHSCROLL) {
         TrackWindowScrollBar(hwnd, hit, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       } else if (w->parent == nullptr && hit == HTCAPTION) {
-        CurrentBackend().BeginNativeMove(hwnd);
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
       } else if (w->parent == nullptr && hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
         CurrentBackend().BeginNativeResize(hwnd, hit);
       }

@@ -9,6 +9,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/backend.h"
+#include "platform/ui/window/dialog_service.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/window_internal.h"
 
@@ -132,28 +133,64 @@ UINT ButtonVk(MouseButton b) {
   return b == MouseButton::Left ? VK_LBUTTON : b == MouseButton::Right ? VK_RBUTTON : VK_MBUTTON;
 }
 
+// Keys go to the focus window, else to the active window; never into a disabled chain
+// (the owner of a modal window).
 HWND KeyTarget(bool* noFocus) {
   auto& s = Ui();
   *noFocus = false;
-  if (s.focus && Live(s.focus)) return s.focus;
-  *noFocus = true;
-  return s.active && Live(s.active) ? s.active : nullptr;
+  HWND h = s.focus && Live(s.focus) ? s.focus : nullptr;
+  if (h == nullptr) {
+    *noFocus = true;
+    h = s.active && Live(s.active) ? s.active : nullptr;
+  }
+  return h != nullptr && ChainEnabled(h) ? h : nullptr;
+}
+
+// A top-level window other than self that can take the activation.
+bool Activatable(HWND h, HWND self) {
+  WindowObject* c = Live(h);
+  return c && h != self && !c->destroying && !c->messageOnly && (c->style & WS_VISIBLE) &&
+         !(c->style & WS_DISABLED) && !(c->exStyle & WS_EX_NOACTIVATE);
 }
 
 // Activation candidates after hwnd goes away or hides: its owner, else the topmost other
 // visible, enabled window that takes activation.
 HWND NextToActivate(HWND leaving) {
   WindowObject* w = Live(leaving);
-  auto acceptable = [leaving](HWND h) {
-    WindowObject* c = Live(h);
-    return c && h != leaving && !c->destroying && !c->messageOnly && (c->style & WS_VISIBLE) &&
-           !(c->style & WS_DISABLED) && !(c->exStyle & WS_EX_NOACTIVATE);
-  };
-  if (w && w->owner && acceptable(w->owner)) return w->owner;
+  if (w && w->owner && Activatable(w->owner, leaving)) return w->owner;
   for (HWND t : Ui().topLevels) {
-    if (acceptable(t)) return t;
+    if (Activatable(t, leaving)) return t;
   }
   return nullptr;
+}
+
+bool OwnedBy(HWND h, HWND owner) {
+  for (WindowObject* w = Live(h); w != nullptr && w->owner != nullptr; w = Live(w->owner)) {
+    if (w->owner == owner) return true;
+  }
+  return false;
+}
+
+// A disabled top-level window (the owner of a modal window) asked for the activation by a
+// click or by the window manager: the topmost window it owns that can take it (its modal
+// window) comes to the top and is activated instead, else the topmost such window of the
+// thread. Returns false when there is none.
+bool ActivateInstead(HWND disabled) {
+  HWND instead = nullptr;
+  for (HWND t : Ui().topLevels) {
+    if (!Activatable(t, disabled)) continue;
+    if (OwnedBy(t, disabled)) {
+      instead = t;
+      break;
+    }
+    if (instead == nullptr) instead = t;
+  }
+  if (instead == nullptr) return false;
+  SetWindowPos(instead, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  // The window manager may have given the native activation to the disabled window.
+  WindowObject* w = Live(instead);
+  if (w && w->nativeCreated) CurrentBackend().ActivateNativeWindow(instead);
+  return true;
 }
 
 }  // namespace
@@ -262,6 +299,8 @@ void InputMouseButton(MouseButton button, bool down, POINT screen, UINT modifier
   if (!captured) {
     if (!ChainEnabled(h)) {
       SendMessage(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(static_cast<WORD>(HTERROR), static_cast<WORD>(plainMsg)));
+      HWND top = TopLevelOf(h);
+      if (down && Live(top) && (Live(top)->style & WS_DISABLED) && ActivateInstead(top)) MessageBeep(MB_OK);
       return;
     }
     if (down) {
@@ -371,7 +410,11 @@ void InputNativeActivate(HWND topLevel, bool active) {
   auto& s = Ui();
   if (active) {
     WindowObject* w = Live(topLevel);
-    if (w && s.active != topLevel && !(w->exStyle & WS_EX_NOACTIVATE)) SetActiveWindow(topLevel);
+    if (w && (w->style & WS_DISABLED)) {
+      ActivateInstead(topLevel);
+    } else if (w && s.active != topLevel && !(w->exStyle & WS_EX_NOACTIVATE)) {
+      SetActiveWindow(topLevel);
+    }
   } else if (s.active != nullptr) {
     SetActiveWindow(nullptr);
   }
@@ -381,7 +424,15 @@ void InputNativeBounds(HWND topLevel, const RECT& r) {
   WindowObject* w = Live(topLevel);
   if (w == nullptr || w->parent != nullptr) return;
   if (r == w->rect) return;
-  SetWindowPos(topLevel, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The same change as our own: WM_WINDOWPOSCHANGING may veto or adjust it, and a window
+  // without a sizing border keeps its size whoever asks.
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  if (!(w->style & WS_THICKFRAME)) flags |= SWP_NOSIZE;
+  SetWindowPos(topLevel, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
+  // What the window ended up with is what the native window shows.
+  if ((w = Live(topLevel)) != nullptr && w->nativeCreated && !(w->rect == r)) {
+    CurrentBackend().SetNativeBounds(topLevel, w->rect);
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -473,6 +524,11 @@ HWND SetActiveWindow(HWND hwnd) {
 }
 
 HWND GetActiveWindow() { return Ui().active; }
+
+BOOL MessageBeep(UINT type) {
+  CurrentBackend().Beep(type);
+  return 1;
+}
 
 BOOL SetForegroundWindow(HWND hwnd) {
   if (Live(hwnd) == nullptr) return 0;

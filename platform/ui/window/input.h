@@ -112,7 +112,8 @@ void InputMouseMove(POINT screen, UINT modifiers = 0);
 // window under it (WM_MOUSEACTIVATE; non-activating windows stay inactive), then queues
 // WM_xBUTTONDOWN, WM_xBUTTONDBLCLK (second press within GetDoubleClickTime and
 // SM_CXDOUBLECLK x SM_CYDOUBLECLK on a window whose class has CS_DBLCLKS) or the
-// WM_NCxBUTTON* forms outside the client area.
+// WM_NCxBUTTON* forms outside the client area. A press on a disabled top-level window (the
+// owner of a modal window) brings the modal window up, activates it and beeps instead.
 void InputMouseButton(MouseButton button, bool down, POINT screen, UINT modifiers = 0);
 // The wheel turned by delta (multiples of WHEEL_DELTA, positive away from the user):
 // WM_MOUSEWHEEL to the focus window.
@@ -128,10 +129,17 @@ void InputText(std::u16string_view text);
 // The user asked to close a top-level window: queues WM_SYSCOMMAND SC_CLOSE, whose
 // default handling sends WM_CLOSE.
 void InputCloseRequest(HWND topLevel);
-// The backend's native window was activated or deactivated by the window manager.
+// The backend's native window was activated or deactivated by the window manager. A
+// disabled window passes the activation on to its modal window.
 void InputNativeActivate(HWND topLevel, bool active);
-// The window manager moved or resized a native window (window rectangle, screen).
+// The window manager moved or resized a native window (window rectangle, screen): the
+// same SetWindowPos as the program's own (a window without WS_THICKFRAME keeps its size,
+// and the native window is put back to what the window ended up with).
 void InputNativeBounds(HWND topLevel, const RECT& windowRect);
+
+// ---- Sounds ----
+// The alert of a message-box type (MB_OK, MB_ICON*), through the backend.
+BOOL MessageBeep(UINT type);
 
 // ---- Focus and activation ----
 // Gives the keyboard focus to hwnd (nullptr: to nobody): WM_KILLFOCUS to the old focus

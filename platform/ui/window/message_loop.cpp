@@ -150,7 +150,10 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
   CollectZombies();
   if (msg == nullptr) return 0;
   if (PeekOnce(msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0)) return 1;
-  // Native events may be waiting: take them in and look once more.
+  // Native events may be waiting: take them in and look once more. What was painted
+  // reaches the screen first, so a loop that only peeks (a task processing its messages)
+  // shows its windows as they change.
+  FlushWindowUpdates();
   CurrentBackend().ProcessEvents(0);
   return PeekOnce(msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? 1 : 0;
 }

@@ -925,6 +925,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         if (RectHeight(newClient) > RectHeight(oldClient)) {
           strips.Union(RECT{newClient.left, newClient.top + RectHeight(oldClient), newClient.right, newClient.bottom});
         }
+        // A frame drawn for the old size is wrong everywhere along the new edges.
+        Region frame(RECT{0, 0, RectWidth(newRect), RectHeight(newRect)});
+        frame.Subtract(newClient);
+        strips.Union(frame);
         InvalidateWindowRegion(hwnd, strips, true, true, true);
       }
     }

@@ -438,3 +438,74 @@ TEST_F(InputTest, CaretBlinksByTheClockAndHidesWhilePainting) {
 }
 
 }  // namespace
+
+// The owner of a modal window is disabled: a click on it, or the window manager giving it
+// the activation, brings the modal window up and active instead (the click beeps), and
+// keys never reach the owner.
+TEST_F(InputTest, ADisabledOwnerPassesClicksActivationAndKeysToItsModalWindow) {
+  HWND owner = Top("owner", 0, 0, 400, 300, WS_POPUP | WS_VISIBLE);
+  HWND edit = Child("edit", owner, 10, 10, 100, 20);
+  HWND other = Top("other", 500, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+  HWND modal = Top("modal", 100, 100, 150, 100, WS_POPUP | WS_VISIBLE, 0, "Logged", owner);
+  SetFocus(edit);
+  EnableWindow(owner, FALSE);
+  EnableWindow(other, FALSE);
+  SetActiveWindow(other);  // as if the modal window had lost the activation somehow
+  Pump();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"a click on the owner", [] {
+         InputMouseButton(MouseButton::Left, true, Pt(300, 250));
+         InputMouseButton(MouseButton::Left, false, Pt(300, 250));
+       }, 1},
+      {"the window manager activates the owner", [owner] { InputNativeActivate(owner, true); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    backend->raised.clear();
+    log.Clear();
+    const int beepsBefore = backend->beeps;
+    c.act();
+    InputKey(VK_RETURN, true);
+    InputKey(VK_RETURN, false);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), modal);
+    EXPECT_EQ(GetTopWindow(nullptr), modal) << "the modal window is above its owner";
+    EXPECT_EQ(backend->beeps - beepsBefore, c.beeps);
+    EXPECT_NE(std::find(backend->raised.begin(), backend->raised.end(), modal), backend->raised.end());
+    EXPECT_EQ(log.Filtered({WM_LBUTTONDOWN, WM_KEYDOWN, WM_CHAR}), (Strings{"modal:KEYDOWN", "modal:CHAR"}));
+  }
+}
+
+// Without a window manager to take it, a drag on the caption moves the window itself:
+// it follows the mouse until the button comes up, and Escape puts it back.
+TEST_F(InputTest, DraggingTheCaptionMovesTheWindowWithoutAWindowManager) {
+  struct Case {
+    const char* what;
+    UINT endKey;  // 0: the button comes up at the end point
+    RECT expected;
+  };
+  for (const Case& c : {Case{"released", 0, RECT{140, 135, 340, 285}}, Case{"escaped", VK_ESCAPE, RECT{100, 100, 300, 250}}}) {
+    SCOPED_TRACE(c.what);
+    HWND top = Top("top", 100, 100, 200, 150, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
+    Pump();
+    InputMouseButton(MouseButton::Left, true, Pt(150, 110));
+    backend->script.push_back([] { InputMouseMove(Pt(170, 130)); });
+    backend->script.push_back([c] {
+      InputMouseMove(Pt(190, 145));
+      if (c.endKey != 0) InputKey(c.endKey, true);
+      InputMouseButton(MouseButton::Left, false, Pt(190, 145));
+    });
+    Pump();
+    RECT r{};
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r, c.expected);
+    EXPECT_EQ(GetCapture(), nullptr);
+    DestroyWindow(top);
+  }
+}

@@ -262,3 +262,50 @@ TEST_F(PaintTest, ScrollingChildrenMovesThemWithTheirPixels) {
 }
 
 }  // namespace
+
+// A task that processes its messages by peeking alone (never waiting) still gets its
+// windows painted and shown.
+TEST_F(PaintTest, PeekingLoopsPaintAndPresentWhatWasInvalidated) {
+  HWND top = Top("top", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+  PaintWith({{top, kRed}});
+  Pump();
+  backend->presented.clear();
+  InvalidateRect(top, nullptr, FALSE);
+  Pump();
+  EXPECT_EQ(At(top, 50, 50), kRed);
+  ASSERT_FALSE(backend->presented.empty());
+  EXPECT_EQ(backend->presented.back().first, top);
+}
+
+// A resize by the window manager runs the program's own resize: the frame is drawn again
+// at the new size, and a window without a sizing border keeps its size.
+TEST_F(PaintTest, ResizingFromOutsideRedrawsTheFrameAndRespectsTheBorderStyle) {
+  struct Case {
+    const char* what;
+    DWORD style;
+    int width;  // after the native window was made 300 x 200
+  };
+  for (const Case& c : {Case{"sizable", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300},
+                        Case{"dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME | WS_VISIBLE, 200}}) {
+    SCOPED_TRACE(c.what);
+    HWND top = Top("top", 0, 0, 200, 150, c.style);
+    Pump();
+    const COLORREF rightBorder = At(top, 199, 100);
+    log.Clear();
+    InputNativeBounds(top, RECT{10, 10, 310, 210});
+    Pump();
+    RECT r{};
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.right - r.left, c.width);
+    if (c.width == 300) {
+      EXPECT_EQ(log.Filtered({WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_NCPAINT}),
+                (Strings{"top:POSCHANGING", "top:NCCALCSIZE", "top:POSCHANGED", "top:NCPAINT"}));
+      // The caption and the right border run to the new edge; the old edge is caption.
+      EXPECT_EQ(At(top, 250, 10), At(top, 100, 10)) << "caption at the new width";
+      EXPECT_EQ(At(top, 199, 10), At(top, 100, 10)) << "no old border left in the caption";
+      EXPECT_EQ(At(top, 299, 100), rightBorder) << "the right border at the new edge";
+    }
+    DestroyWindow(top);
+  }
+}
