@@ -3,7 +3,14 @@
 #include "app/program.h"
 #include "app/version_section.h"
 #include "platform/qt/qt_windows.h"
+#include "webview/qt/qt_browser_engine.h"
 
 VORLIX_VERSION_RECORD(VORLIX_VERSION_MAJOR, VORLIX_VERSION_MINOR, VORLIX_VERSION_RELEASE, VORLIX_VERSION_BUILD);
 
-int main() { return RunProgram(InstallQtBackend); }
+int main() {
+  // The web engine must be in place before the window system creates Qt's application.
+  return RunProgram([] {
+    InstallQtBrowserEngine();
+    InstallQtBackend();
+  });
+}

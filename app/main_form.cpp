@@ -5,12 +5,15 @@
 #include "app/export_dialog.h"
 #include "app/progress_form.h"
 #include "platform/classes/class_registry.h"
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/controls/actions.h"
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/dialogs.h"
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/menus.h"
+#include "webview/embedded_wb.h"
+#include "webview/webview_registration.h"
 #include "widgets/splitter.h"
 
 const char* const MainSettingsSection = "Vorlix";
@@ -25,6 +28,7 @@ void RegisterMainFormClass() {
   static const bool done = [] {
     RegisterAppControlClasses();
     RegisterListViewClasses();
+    RegisterWebViewClasses();
     RegisterClass<TfrmEmailFile>("TfrmEmailFile")
         .Method("FormCreate", &TfrmEmailFile::FormCreate)
         .Method("actAddExecute", &TfrmEmailFile::actAddExecute)
@@ -32,7 +36,8 @@ void RegisterMainFormClass() {
         .Method("actClearExecute", &TfrmEmailFile::actClearExecute)
         .Method("actClearValuesExecute", &TfrmEmailFile::actClearValuesExecute)
         .Method("actExportExecute", &TfrmEmailFile::actExportExecute)
-        .Method("lvFileContextPopup", &TfrmEmailFile::lvFileContextPopup);
+        .Method("lvFileContextPopup", &TfrmEmailFile::lvFileContextPopup)
+        .Method("wbLogDocumentComplete", &TfrmEmailFile::wbLogDocumentComplete);
     return true;
   }();
   (void)done;
@@ -58,8 +63,7 @@ void TfrmEmailFile::FormCreate(TObject*) {
   FileList()->SetPopupMenu(Find<TPopupMenu>("pm1"));
   const AnsiString home = AppSettings().ReadString(MainSettingsSection, "Home", "");
   marker_ = AppSettings().ReadString(MainSettingsSection, "Marker", "");
-  // Until the web view exists the pane only remembers the page it was asked for.
-  if (!home.empty()) homePage_ = home + "top.html";
+  if (!home.empty()) WebPane()->Navigate(AnsiToWide(home + "top.html"));
 }
 
 std::vector<AnsiString> TfrmEmailFile::GetFiles() {
@@ -120,8 +124,8 @@ void TfrmEmailFile::lvFileContextPopup(TObject*, TPoint mousePos, bool& handled)
   handled = true;
 }
 
-void TfrmEmailFile::wbLogDocumentComplete(const AnsiString& source) {
-  if (!MatchText(marker_, source, rkContains, true, false)) return;
+void TfrmEmailFile::wbLogDocumentComplete(TObject*, TObject*, Variant&) {
+  if (!MatchText(marker_, WebPane()->GetDocumentSource(), rkContains, true, false)) return;
   Find<widgets::TRzSplitter>("sppl1")->GetLowerRight()->SetVisible(true);
   SetHeight(GetHeight() + kWebPaneGrowth);
 }

@@ -3,7 +3,7 @@
 // the exports of the run share. Its actions add files (the open dialog), delete and clear
 // list items, clear the duplicate cache and open the export dialog with the checked files.
 //
-// The lower pane shows the web page of the home address ([Vorlix] Home= of the settings;
+// The lower pane shows the page "top.html" at the home address ([Vorlix] Home= of the settings;
 // empty: nothing is shown). It stays out of view until a loaded page holds the marker text
 // ([Vorlix] Marker=, compared without regard to case; empty matches every page); each
 // match reveals it and makes the window 130 pixels taller.
@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "app/dup_cache.h"
+#include "platform/rtl/variant.h"
 #include "platform/ui/controls/forms.h"
 
 class TCustomListView;
+class TEmbeddedWB;
 
 class TfrmEmailFile : public TForm {
  public:
@@ -30,9 +32,6 @@ class TfrmEmailFile : public TForm {
   // Appends a file as a checked item (a file already listed is listed again).
   void AddFile(const AnsiString& fileName);
 
-  // The address the web pane asked for at start-up ("" when none).
-  const AnsiString& GetHomePage() const { return homePage_; }
-
   // ---- Handlers named by the layout ----
   void FormCreate(TObject* sender);
   void actAddExecute(TObject* sender);
@@ -42,16 +41,17 @@ class TfrmEmailFile : public TForm {
   void actExportExecute(TObject* sender);
   // A right click on the list pops its menu up (handled, so no other menu follows).
   void lvFileContextPopup(TObject* sender, TPoint mousePos, bool& handled);
-  // A document finished loading in the web pane; source is its root element's inner HTML.
-  void wbLogDocumentComplete(const AnsiString& source);
+  // A document finished loading in the web pane: its source (the root element's inner
+  // HTML) is tested for the marker.
+  void wbLogDocumentComplete(TObject* sender, TObject* pDisp, Variant& URL);
 
  private:
   template <class T>
   T* Find(const char* name);
   TCustomListView* FileList() { return Find<TCustomListView>("lvFile"); }
+  TEmbeddedWB* WebPane() { return Find<TEmbeddedWB>("wbLog"); }
 
   std::unique_ptr<TDupCache> dupCache_;  // the addresses the exports of this run accepted
-  AnsiString homePage_;                  // the web pane's page; empty: none
   AnsiString marker_;                    // the text a page must hold to reveal the pane
 };
 

@@ -1,11 +1,13 @@
 // The export road through its real windows: the main window's file list and actions, the
 // export dialog, the filter dialog and the progress window, driven by mouse and keyboard
 // input and by the scripted dialog answerer. The export's own logic is covered by
-// export_test.cpp; these tests pin the windows' wiring.
+// export_test.cpp; these tests pin the windows' wiring. The main window's web pane runs on
+// the scripted browser engine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "app/app_settings.h"
@@ -19,6 +21,8 @@
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/controls/static_controls.h"
+#include "webview/embedded_wb.h"
+#include "webview/testing/fake_browser_engine.h"
 #include "widgets/button.h"
 #include "widgets/button_edit.h"
 #include "widgets/check_box.h"
@@ -552,9 +556,11 @@ class MainFormTest : public RoadTest {
     RoadTest::SetUp();
     WriteBytes(Path("a.txt"), "x2,y2\r\nx1,y1\r\n");
     WriteBytes(Path("b.txt"), "z1,w1\r\nX1,again\r\n");
+    webtest::FakeBrowserEngine::Install(&engine);
   }
   void TearDown() override {
     form.reset();
+    InstallBrowserEngine(nullptr);
     RoadTest::TearDown();
   }
   void Start() {
@@ -596,6 +602,7 @@ class MainFormTest : public RoadTest {
   }
 
   std::unique_ptr<TfrmEmailFile> form;
+  webtest::FakeBrowserEngine* engine = nullptr;  // the web pane's engine
 };
 
 TEST_F(MainFormTest, StartsShortWithItsCaptionAndAnEmptyList) {
@@ -605,7 +612,7 @@ TEST_F(MainFormTest, StartsShortWithItsCaptionAndAnEmptyList) {
   EXPECT_EQ(form->GetCaption(), "Vorlix V0.00") << "the test's program path carries no version";
   EXPECT_FALSE(LowerPane()->GetVisible());
   EXPECT_EQ(List()->GetItems()->Count(), 0);
-  EXPECT_EQ(form->GetHomePage(), "") << "no home address: the pane shows nothing";
+  EXPECT_TRUE(engine->requested.empty()) << "no home address: the pane loads nothing";
 }
 
 TEST_F(MainFormTest, TheCaptionCarriesTheProgramsVersion) {
@@ -682,27 +689,54 @@ TEST_F(MainFormTest, OffersExactlyItsFiveActionsOnButtonsAndInThePopupMenu) {
   EXPECT_EQ(items, (std::vector<AnsiString>{"增加", "删除", "清空", "-", "清空重复缓存", "-", "导出"}));
 }
 
-TEST_F(MainFormTest, EachPageWithTheMarkerRevealsTheLowerPaneAndGrowsTheWindow) {
-  AppSettings().WriteString("Vorlix", "Home", "http://example.invalid/");
-  AppSettings().WriteString("Vorlix", "Marker", "NEWS");
+TEST_F(MainFormTest, TheWebPaneTakesTheLayoutsOptionsAndLoadsTheHomePageAtStart) {
+  AppSettings().WriteString("Vorlix", "Home", "file:///srv/pane/");
   Start();
-  EXPECT_EQ(form->GetHomePage(), "http://example.invalid/top.html");
-  const Integer height = form->GetHeight();
-  form->wbLogDocumentComplete("<p>nothing here</p>");
-  EXPECT_FALSE(LowerPane()->GetVisible());
-  EXPECT_EQ(form->GetHeight(), height);
-  form->wbLogDocumentComplete("<p>today's news</p>");
-  EXPECT_TRUE(LowerPane()->GetVisible());
-  EXPECT_EQ(form->GetHeight(), height + 130);
-  form->wbLogDocumentComplete("<b>NeWs</b>");
-  EXPECT_EQ(form->GetHeight(), height + 260);
+  auto* wb = Part<TEmbeddedWB>(form.get(), "wbLog");
+  EXPECT_EQ(wb->GetParent(), LowerPane());
+  EXPECT_EQ(wb->GetAlign(), alClient);
+  EXPECT_EQ(wb->GetDisableCtrlShortcuts(), "N");
+  EXPECT_EQ(wb->GetUserInterfaceOptions(),
+            OptionBit(DontUseScrollBars) | OptionBit(EnablesFormsAutoComplete) | OptionBit(EnableThemes));
+  EXPECT_EQ(wb->GetDisabledPopupMenus(), OptionBit(rcmAll));
+  EXPECT_EQ(engine->requested, (std::vector<WideString>{u"file:///srv/pane/top.html"}));
 }
 
-TEST_F(MainFormTest, AnEmptyMarkerMatchesEveryPage) {
-  Start();
-  const Integer height = form->GetHeight();
-  form->wbLogDocumentComplete("");
-  EXPECT_EQ(form->GetHeight(), height + 130);
+// Each completed document is tested for the marker; every match shows the lower pane and
+// adds 130 pixels, a page without it (or a failed load) changes nothing.
+TEST_F(MainFormTest, EachPageWithTheMarkerRevealsTheLowerPaneAndGrowsTheWindow) {
+  struct Page {
+    std::optional<WideString> inner;  // nothing: the load fails
+    bool html;
+    Integer growth;  // the window's growth after this page, from the start
+  };
+  const struct {
+    const char* marker;
+    std::vector<Page> pages;
+  } cases[] = {
+      {"NEWS", {{u"<p>nothing here</p>", true, 0}, {u"<p>today's news</p>", true, 130}, {u"<b>NeWs</b>", true, 260}}},
+      {"NEWS", {{std::nullopt, true, 0}, {u"news as text", false, 0}}},
+      {"新闻", {{u"<p>今日新闻</p>", true, 130}, {u"<p>新</p>", true, 130}}},
+      {"", {{u"", true, 130}, {u"", false, 260}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marker);
+    AppSettings().WriteString("Vorlix", "Home", "http://example.invalid/");
+    AppSettings().WriteString("Vorlix", "Marker", c.marker);
+    Start();
+    const Integer height = form->GetHeight();
+    for (const Page& page : c.pages) {
+      engine->Navigate(u"http://example.invalid/top.html");
+      if (page.inner) {
+        engine->Finish(*page.inner, page.html);
+      } else {
+        engine->Fail(404);
+      }
+      EXPECT_EQ(LowerPane()->GetVisible(), page.growth > 0);
+      EXPECT_EQ(form->GetHeight(), height + page.growth);
+    }
+    form.reset();
+  }
 }
 
 }  // namespace
