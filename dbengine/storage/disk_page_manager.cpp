@@ -91,6 +91,10 @@ void TABSDiskPageManager::SetDefaultHeader() {
 Integer TABSDiskPageManager::GetHeaderPageCount() const { return GetInt(&header_[30]); }
 Integer TABSDiskPageManager::GetLastUsedPage() const { return GetInt(&header_[34]); }
 void TABSDiskPageManager::SetLastUsedPage(Integer pageNo) { PutInt(&header_[34], pageNo); }
+void TABSDiskPageManager::SetHeaderPageCount(Integer count) {
+  PutInt(&header_[30], count);
+  PageCount = count;
+}
 Integer TABSDiskPageManager::GetChangeCounter() const { return GetInt(&header_[38]); }
 Word TABSDiskPageManager::GetPagesPerExtent() const { return GetWord(&header_[28]); }
 
@@ -169,6 +173,7 @@ void TABSDiskPageManager::CreateDatabaseFile(const AnsiString& fileName, const T
   }
   WriteLockBlock();
   InitObjectIdArea();
+  freeSpace_ = std::make_unique<TABSDatabaseFreeSpaceManager>(this);
 }
 
 bool TABSDiskPageManager::IsFileReadOnly(const AnsiString& fileName, bool& multiUser) {
@@ -216,8 +221,7 @@ void TABSDiskPageManager::OpenDatabaseFile(const AnsiString& fileName, const TAB
   multiUser = MultiUser;
   file_.OpenFile(fileName, access, share);
   headerPos_ = 0;
-  if (!RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] { return LockHeader(); }))
-    throw EABSException(20230, "Database is locked");
+  if (!LockHeaderWithRetry()) throw EABSException(20230, "Database is locked");
   try {
     Int64 found = 0;
     headerPos_ = file_.FindDatabaseHeader(found) ? found : 0;
@@ -257,9 +261,11 @@ void TABSDiskPageManager::OpenDatabaseFile(const AnsiString& fileName, const TAB
   pageAreaPos_ = objectIdPos_ + 4;
   CheckHeaderFits();
   PageCount = GetHeaderPageCount();
+  freeSpace_ = std::make_unique<TABSDatabaseFreeSpaceManager>(this);
 }
 
 void TABSDiskPageManager::CloseDatabaseFile() {
+  freeSpace_.reset();
   if (!file_.IsOpened()) return;
   try {
     file_.CloseFile();
@@ -316,6 +322,10 @@ bool TABSDiskPageManager::UnlockHeader() {
   return true;
 }
 
+bool TABSDiskPageManager::LockHeaderWithRetry() {
+  return RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] { return LockHeader(); });
+}
+
 bool TABSDiskPageManager::LockObjectIdArea() { return file_.LockByte(1, objectIdPos_); }
 bool TABSDiskPageManager::UnlockObjectIdArea() { return file_.UnlockByte(1, objectIdPos_); }
 bool TABSDiskPageManager::LockPageByte(Integer pageNo, Integer offset) {
@@ -334,14 +344,12 @@ bool TABSDiskPageManager::IsPageRegionLocked(Integer pageNo, Integer offset, Int
 void TABSDiskPageManager::GrowFile(Integer n) {
   if (n < 1) return;
   file_.SetSize(file_.GetSize() + Int64{n} * PageSize);
-  PutInt(&header_[30], GetHeaderPageCount() + n);
-  PageCount = GetHeaderPageCount();
+  SetHeaderPageCount(GetHeaderPageCount() + n);
 }
 
 void TABSDiskPageManager::ShrinkFile(Integer n) {
   if (n < 1 || n > GetHeaderPageCount()) return;
-  PutInt(&header_[30], GetHeaderPageCount() - n);
-  PageCount = GetHeaderPageCount();
+  SetHeaderPageCount(GetHeaderPageCount() - n);
   file_.SetSize(file_.GetSize() - Int64{n} * PageSize);
   WriteHeader(true);
 }
@@ -405,32 +413,24 @@ Integer TABSDiskPageManager::GetPageCount() {
 }
 
 void TABSDiskPageManager::AllocatePage(TABSPage* page) {
-  // Pages are added at the end of the file until free-space maps hand out freed ones.
-  // The number is taken under the header lock and published at once, so two processes
-  // never hand out one number.
-  if (!RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] { return LockHeader(); }))
-    throw EABSException(20236, "Database is locked");
-  try {
-    const Integer pageCount = GetHeaderPageCount(), lastUsed = GetLastUsedPage();
-    ReadHeader();
-    if (pageCount > GetHeaderPageCount()) PutInt(&header_[30], pageCount);
-    if (lastUsed > GetLastUsedPage()) SetLastUsedPage(lastUsed);
-    const Integer no = GetHeaderPageCount();
-    file_.SetSize(PageOffset(no + 1));
-    PutInt(&header_[30], no + 1);
-    PageCount = no + 1;
-    SetLastUsedPage(no);
-    WriteHeader(false);
-    page->PageNo = no;
-  } catch (...) {
-    UnlockHeader();
-    throw;
-  }
-  UnlockHeader();
+  page->PageNo = freeSpace_->Allocate();
   if (!page->GetBuffer()) page->AllocBuffer();
 }
 
-void TABSDiskPageManager::FreePage(Integer pageNo) { WritePageChangeCounter(pageNo, PageCounterFreed); }
+void TABSDiskPageManager::FreePage(Integer pageNo) {
+  WritePageChangeCounter(pageNo, PageCounterFreed);
+  freeSpace_->Free(pageNo);
+}
+
+void TABSDiskPageManager::FreePageOnCommit(Integer session, Integer pageNo) {
+  if (freeSpace_) freeSpace_->CheckNotSystemPage(pageNo);
+  TABSPageManager::FreePageOnCommit(session, pageNo);
+}
+
+TABSPage* TABSDiskPageManager::GetPage(Integer session, Integer pageNo, bool checkCurrent, Word expectedType) {
+  if (freeSpace_) freeSpace_->CheckNotSystemPage(pageNo);
+  return TABSPageManager::GetPage(session, pageNo, checkCurrent, expectedType);
+}
 
 bool TABSDiskPageManager::ReadPage(TABSPage* page) {
   if (!page->GetBuffer()) page->AllocBuffer();
@@ -443,7 +443,7 @@ bool TABSDiskPageManager::ReadPage(TABSPage* page) {
     page->SetChangeCounter(PageCounterFreed);
     return false;
   }
-  if (IsEncrypted()) {
+  if (IsEncrypted() && !IsMapPage(page->PageNo)) {
     DecryptWithPassword(page->GetCipherId(), page->GetData(), PageDataSize, password_.Password);
     if (!SkipPageChecks && ComputeCRC32(0, page->GetData(), PageDataSize) != page->GetCRC())
       throw EABSException(30446, "Decrypt page error. Check CRC failed. PageNo: %d", {page->PageNo});
@@ -454,7 +454,7 @@ bool TABSDiskPageManager::ReadPage(TABSPage* page) {
 
 void TABSDiskPageManager::WritePage(TABSPage* page) {
   page->SetChangeCounter(NextPageChangeCounter(page->GetChangeCounter()));
-  const bool encrypt = IsEncrypted() && page->EncryptOnWrite;
+  const bool encrypt = IsEncrypted() && page->EncryptOnWrite && !IsMapPage(page->PageNo);
   if (encrypt) {
     page->SetCipherId(password_.CipherId);
     page->SetCRC(ComputeCRC32(0, page->GetData(), PageDataSize));
@@ -473,14 +473,9 @@ void TABSDiskPageManager::WritePage(TABSPage* page) {
 
 void TABSDiskPageManager::CommitSessionPages(Integer session) {
   if (GetSessionPageCount(session) == 0) return;
-  if (!RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] { return LockHeader(); }))
-    throw EABSException(20213, "Database is locked");
+  if (!LockHeaderWithRetry()) throw EABSException(20213, "Database is locked");
   try {
-    // The allocations of this process live in the in-memory header: keep them.
-    const Integer pageCount = GetHeaderPageCount(), lastUsed = GetLastUsedPage();
     ReadHeader();
-    if (pageCount > GetHeaderPageCount()) PutInt(&header_[30], pageCount);
-    if (lastUsed > GetLastUsedPage()) SetLastUsedPage(lastUsed);
     header_[42] = kStateCommitting;
     WriteHeader(true);
     TABSPageManager::CommitSessionPages(session);

@@ -31,6 +31,7 @@
 #include <memory>
 
 #include "dbengine/storage/database_file.h"
+#include "dbengine/storage/free_space_manager.h"
 #include "dbengine/storage/page_manager.h"
 
 struct TABSPassword {
@@ -90,11 +91,14 @@ class TABSDiskPageManager : public TABSPageManager {
   bool IsEncrypted() const { return header_[43] != 0; }
   bool IsOpened() const { return file_.IsOpened(); }
   TABSDatabaseFile& GetFile() { return file_; }
+  // Present while the file is open.
+  TABSDatabaseFreeSpaceManager* GetFreeSpaceManager() const { return freeSpace_.get(); }
 
   // Header fields of the in-memory copy.
   Integer GetHeaderPageCount() const;
   Integer GetLastUsedPage() const;
   void SetLastUsedPage(Integer pageNo);
+  void SetHeaderPageCount(Integer count);
   Integer GetChangeCounter() const;
   Byte GetState() const { return header_[42]; }
   Word GetPagesPerExtent() const;
@@ -112,6 +116,8 @@ class TABSDiskPageManager : public TABSPageManager {
   // Re-entrant within this page manager.
   bool LockHeader();
   bool UnlockHeader();
+  // LockHeader with the engine's wait.
+  bool LockHeaderWithRetry();
   bool LockObjectIdArea();
   bool UnlockObjectIdArea();
   bool LockPageByte(Integer pageNo, Integer offset);
@@ -130,10 +136,12 @@ class TABSDiskPageManager : public TABSPageManager {
   Integer NextObjectID();
   void InitObjectIdArea();
 
-  // The page manager interface.
+  // The page manager interface. Map pages are refused by GetPage and FreePageOnCommit (30434).
   Integer GetPageCount() override;
   void AllocatePage(TABSPage* page) override;
   void FreePage(Integer pageNo) override;
+  void FreePageOnCommit(Integer session, Integer pageNo) override;
+  TABSPage* GetPage(Integer session, Integer pageNo, bool checkCurrent, Word expectedType) override;
   bool ReadPage(TABSPage* page) override;
   void WritePage(TABSPage* page) override;
   bool TracksChangeCounters() const override { return MultiUser; }
@@ -145,7 +153,10 @@ class TABSDiskPageManager : public TABSPageManager {
  private:
   void SetDefaultHeader();
   void CheckHeaderFits();
+  // Map pages are never encrypted.
+  bool IsMapPage(Integer pageNo) const { return freeSpace_ && freeSpace_->IsSystemPage(pageNo); }
 
+  std::unique_ptr<TABSDatabaseFreeSpaceManager> freeSpace_;  // while the file is open
   TABSDatabaseFile file_;                       // the database file
   std::array<Byte, DatabaseHeaderSize> header_{};  // main header copy
   std::array<Byte, CryptoBlockSize> crypto_{};  // crypto block copy; check bytes plain after open

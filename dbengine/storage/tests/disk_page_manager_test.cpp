@@ -64,7 +64,7 @@ class DiskPageManager : public ::testing::Test {
     bool multiUser = true, needsRepair = false, readOnly = false;
     pm.OpenDatabaseFile(name_, password, multiUser, false, needsRepair, readOnly);
   }
-  // A file with pages holding fill bytes 1, 2, ...
+  // A file whose pages 2, 3, ... (after the two map pages) hold fill bytes 1, 2, ...
   void CreateWithPages(Integer pages, const TABSPassword& password = {}, Word pageSize = 4096) {
     TABSDiskPageManager pm;
     pm.CreateDatabaseFile(name_, password, 8, pageSize);
@@ -103,14 +103,15 @@ TEST_F(DiskPageManager, EncryptedFilesOpenOnlyWithTheirPassword) {
     SCOPED_TRACE(id);
     CreateWithPages(2, {"secret", id});
     const std::vector<Byte> bytes = ReadAll(name_);
-    ASSERT_EQ(bytes.size(), 380u + 2 * 4096);
+    ASSERT_EQ(bytes.size(), 380u + 6 * 4096);  // the first growth
     EXPECT_EQ(bytes[43], 0xFF);
     EXPECT_EQ(bytes[78], id);
     // Neither the check bytes nor the page data are stored plain.
     std::vector<Byte> check(bytes.begin() + 80, bytes.begin() + 336);
     EXPECT_NE(ComputeCRC32(0, check.data(), 256), Cardinal(bytes[336] | bytes[337] << 8 | bytes[338] << 16 |
                                                            Cardinal(bytes[339]) << 24));
-    EXPECT_NE(bytes[380 + 4096 + 100], 2);
+    EXPECT_NE(bytes[380 + 3 * 4096 + 100], 2);
+    EXPECT_EQ(bytes[380 + 40], 0x0F);  // map pages stay plain: pages 0 to 3 used
     {
       TABSDiskPageManager pm;
       EXPECT_EQ(CodeOf([&] { Open(pm, {"Secret", 0}); }), 30445);
@@ -119,7 +120,7 @@ TEST_F(DiskPageManager, EncryptedFilesOpenOnlyWithTheirPassword) {
     TABSDiskPageManager pm;
     Open(pm, {"secret", 0});
     EXPECT_EQ(pm.GetPassword().CipherId, id);
-    TABSPage* p = pm.GetPage(0, 1, false, ptTableRecord);
+    TABSPage* p = pm.GetPage(0, 3, false, ptTableRecord);
     EXPECT_EQ(p->GetData()[100], 2);
     EXPECT_EQ(p->GetCipherId(), id);
     pm.ReleasePage(p);
@@ -133,38 +134,40 @@ TEST_F(DiskPageManager, EncryptedFilesOpenOnlyWithTheirPassword) {
     EXPECT_EQ(CodeOf([&] { Open(pm, {"secret", 0}); }), 30445);
   }
   bytes[200] ^= 1;
-  bytes[380 + 4096 + 500] ^= 1;
+  bytes[380 + 3 * 4096 + 500] ^= 1;
   WriteAll(name_, bytes);
   TABSDiskPageManager pm;
   Open(pm, {"secret", 0});
-  EXPECT_EQ(CodeOf([&] { pm.ReleasePage(pm.GetPage(0, 1, false, ptTableRecord)); }), 30446);
+  EXPECT_EQ(CodeOf([&] { pm.ReleasePage(pm.GetPage(0, 3, false, ptTableRecord)); }), 30446);
   pm.SkipPageChecks = true;
-  pm.ReleasePage(pm.GetPage(0, 1, false, ptTableRecord));
+  pm.ReleasePage(pm.GetPage(0, 3, false, ptTableRecord));
 }
 
 TEST_F(DiskPageManager, PagesSurviveReopenAndCommitsAdvanceTheHeader) {
   CreateWithPages(3, {}, 1024);
   std::vector<Byte> bytes = ReadAll(name_);
-  ASSERT_EQ(bytes.size(), 380u + 3 * 1024);
-  EXPECT_EQ(bytes[30], 3);   // page count
-  EXPECT_EQ(bytes[34], 2);   // last used
+  ASSERT_EQ(bytes.size(), 380u + 6 * 1024);
+  EXPECT_EQ(bytes[30], 6);   // page count
+  EXPECT_EQ(bytes[34], 4);   // last used
   EXPECT_EQ(bytes[38], 1);   // one commit
   EXPECT_EQ(bytes[42], 2);   // at rest
   TABSDiskPageManager pm;
   Open(pm);
-  EXPECT_EQ(pm.GetPageCount(), 3);
+  EXPECT_EQ(pm.GetPageCount(), 6);
   for (Integer i = 0; i < 3; ++i) {
-    TABSPage* p = pm.GetPage(0, i, false, ptTableRecord);
+    TABSPage* p = pm.GetPage(0, i + 2, false, ptTableRecord);
     EXPECT_EQ(p->GetData()[pm.PageDataSize - 1], i + 1);
     pm.ReleasePage(p);
   }
   EXPECT_EQ(CodeOf([&] { Byte b[200]; pm.ReadPagePart(b, 0, 200, 1000); }), 10476);
   EXPECT_EQ(CodeOf([&] { pm.PageOffset(-1); }), 10471);
   // Past the last page is a failed read, not a page of zeros.
-  EXPECT_EQ(CodeOf([&] { pm.GetPage(0, 3, false, ptAny); }), 20299);
-  pm.FreePage(1);
+  EXPECT_EQ(CodeOf([&] { pm.GetPage(0, 6, false, ptAny); }), 20299);
+  EXPECT_EQ(CodeOf([&] { pm.GetPage(0, 1, false, ptAny); }), 30434);
+  EXPECT_EQ(CodeOf([&] { pm.FreePageOnCommit(0, 0); }), 30434);
+  pm.FreePage(3);
   Byte counter[4];
-  pm.ReadPagePart(counter, 1, 4, 4);
+  pm.ReadPagePart(counter, 3, 4, 4);
   EXPECT_EQ(counter[3], 0x7F);
   EXPECT_EQ(counter[0], 0xFF);
 }
@@ -209,7 +212,7 @@ TEST_F(DiskPageManager, DamagedFilesRaiseTheirErrorOnOpen) {
       {"cut in the pages", [](std::vector<Byte>& b) { b.resize(380 + 4096 + 10); }, 20237},
       {"page count", [](std::vector<Byte>& b) { b[30] = 9; }, 20237},
       {"negative page count", [](std::vector<Byte>& b) { b[33] = 0x80; }, 20237},
-      {"last used page", [](std::vector<Byte>& b) { b[34] = 2; }, 20237},
+      {"last used page", [](std::vector<Byte>& b) { b[34] = 6; }, 20237},
       {"page size", [](std::vector<Byte>& b) { b[26] = 0, b[27] = 0; }, 20237},
       {"crypto block size", [](std::vector<Byte>& b) { b[76] = 0; }, 20237},
       {"lock block size", [](std::vector<Byte>& b) { b[356] = 2; }, 20237},
@@ -238,7 +241,7 @@ TEST_F(DiskPageManager, RandomDamageNeverCrashes) {
     TABSDiskPageManager pm;
     try {
       Open(pm, {"pw", 0});
-      for (Integer i = 0; i < 4; ++i) {
+      for (Integer i = 0; i < 7; ++i) {
         try {
           pm.ReleasePage(pm.GetPage(0, i, false, ptAny));
         } catch (const EABSException&) {
