@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/storage/rollback_journal.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/oserror.h"
@@ -147,6 +148,7 @@ Int64 TABSDatabaseFile::GetPosition() {
 
 void TABSDatabaseFile::SetSize(Int64 size) {
   CheckOpened("SetSize");
+  if (journal_) journal_->ProtectTruncation(*this, size);
   SeekOrRaise(0, size);
   if (FileTruncate(handle_, size) || (Reopen() && FileTruncate(handle_, size))) return;
   const Cardinal error = GetLastError();
@@ -202,6 +204,7 @@ void TABSDatabaseFile::ReadBufferOrRaise(void* buffer, Integer errorCode, Int64 
 
 void TABSDatabaseFile::WriteBuffer(const void* buffer, Integer errorCode, Int64 position, Integer count) {
   CheckOpened("WriteBuffer");
+  if (journal_) journal_->Protect(*this, position, count);
   SeekOrRaise(errorCode, position);
   SetLastError(0);
   if (TryWrite(buffer, position, count) || (Reopen() && TryWrite(buffer, position, count))) return;

@@ -15,6 +15,8 @@
 // around each page-manager operation (BeginUse/EndUse) and unlock failures are ignored.
 extern Byte DesignTimeMode;
 
+class TABSRollbackJournal;
+
 class TABSDatabaseFile : public TObject {
  public:
   TABSDatabaseFile() = default;
@@ -71,6 +73,9 @@ class TABSDatabaseFile : public TObject {
   Byte GetAccessMode() const { return accessMode_; }
   Byte GetShareMode() const { return shareMode_; }
   bool IsOpened() const { return opened_; }
+  // While a journal is given, WriteBuffer has it keep the old bytes of a range (durably)
+  // before overwriting them.
+  void SetJournal(TABSRollbackJournal* journal) { journal_ = journal; }
 
  private:
   void CheckOpened(const char* operation) const;
@@ -89,4 +94,5 @@ class TABSDatabaseFile : public TObject {
   bool opened_ = false;                      // between a successful create/open and close
   Integer useCount_ = 0;                     // BeginUse nesting (design-time mode)
   bool lockingUnsupported_ = false;          // lock failures count as success while set
+  TABSRollbackJournal* journal_ = nullptr;   // not owned
 };

@@ -66,6 +66,7 @@ bool RetryLock(Integer attempts, Cardinal delayMs, const std::function<bool()>& 
 TABSDiskPageManager::TABSDiskPageManager() {
   PageHeaderSize = ABSPageHeaderSize;
   SetDefaultHeader();
+  file_.SetJournal(&journal_);
 }
 
 TABSDiskPageManager::~TABSDiskPageManager() {
@@ -311,7 +312,15 @@ bool TABSDiskPageManager::LockTablesByte() { return file_.LockByte(1, lockBlockP
 bool TABSDiskPageManager::UnlockTablesByte() { return file_.UnlockByte(1, lockBlockPos_ + 3); }
 
 bool TABSDiskPageManager::LockHeader() {
-  if (headerLockCount_ == 0 && !file_.LockByte(1, lockBlockPos_ + 4)) return false;
+  if (headerLockCount_ == 0) {
+    if (!file_.LockByte(1, lockBlockPos_ + 4)) return false;
+    try {
+      TABSRollbackJournal::Recover(file_);
+    } catch (...) {
+      file_.UnlockByte(1, lockBlockPos_ + 4);
+      throw;
+    }
+  }
   ++headerLockCount_;
   return true;
 }
@@ -343,14 +352,16 @@ bool TABSDiskPageManager::IsPageRegionLocked(Integer pageNo, Integer offset, Int
 
 void TABSDiskPageManager::GrowFile(Integer n) {
   if (n < 1) return;
-  file_.SetSize(file_.GetSize() + Int64{n} * PageSize);
+  // Sized from the page count, not from the file: a file grown by a writer that died before
+  // storing its header must not push the new pages past their offsets.
   SetHeaderPageCount(GetHeaderPageCount() + n);
+  file_.SetSize(PageOffset(GetHeaderPageCount()));
 }
 
 void TABSDiskPageManager::ShrinkFile(Integer n) {
   if (n < 1 || n > GetHeaderPageCount()) return;
   SetHeaderPageCount(GetHeaderPageCount() - n);
-  file_.SetSize(file_.GetSize() - Int64{n} * PageSize);
+  file_.SetSize(PageOffset(GetHeaderPageCount()));
   WriteHeader(true);
 }
 
@@ -476,14 +487,24 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
   if (!LockHeaderWithRetry()) throw EABSException(20213, "Database is locked");
   try {
     ReadHeader();
+    // Every range the commit overwrites is journalled first (one flush for the header and
+    // the session's pages; pages the maps change on the way are journalled as they come).
+    journal_.Begin(file_);
+    journal_.Save(file_, headerPos_, DatabaseHeaderSize);
+    for (Integer no : GetSessionPageNumbers(session)) journal_.Save(file_, PageOffset(no), PageSize);
     header_[42] = kStateCommitting;
     WriteHeader(true);
     TABSPageManager::CommitSessionPages(session);
     PutInt(&header_[38], GetChangeCounter() + 1);
     header_[42] = kStateAtRest;
     WriteHeader(false);
-    file_.FlushFileBuffers();
+    journal_.End(file_);
   } catch (...) {
+    try {
+      journal_.Abandon(file_);
+      ReadHeader();
+    } catch (...) {
+    }
     UnlockHeader();
     throw;
   }

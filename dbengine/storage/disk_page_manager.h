@@ -33,6 +33,7 @@
 #include "dbengine/storage/database_file.h"
 #include "dbengine/storage/free_space_manager.h"
 #include "dbengine/storage/page_manager.h"
+#include "dbengine/storage/rollback_journal.h"
 
 struct TABSPassword {
   AnsiString Password;  // empty: no encryption
@@ -113,7 +114,8 @@ class TABSDiskPageManager : public TABSPageManager {
 
   bool LockTablesByte();
   bool UnlockTablesByte();
-  // Re-entrant within this page manager.
+  // Re-entrant within this page manager. The first lock replays a journal that a writer
+  // killed mid-commit left behind.
   bool LockHeader();
   bool UnlockHeader();
   // LockHeader with the engine's wait.
@@ -158,6 +160,7 @@ class TABSDiskPageManager : public TABSPageManager {
 
   std::unique_ptr<TABSDatabaseFreeSpaceManager> freeSpace_;  // while the file is open
   TABSDatabaseFile file_;                       // the database file
+  TABSRollbackJournal journal_;                 // active while a commit writes
   std::array<Byte, DatabaseHeaderSize> header_{};  // main header copy
   std::array<Byte, CryptoBlockSize> crypto_{};  // crypto block copy; check bytes plain after open
   std::array<Byte, LockBlockSize> lockBlock_{};  // lock block copy

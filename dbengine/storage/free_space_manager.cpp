@@ -163,13 +163,18 @@ Integer TABSDatabaseFreeSpaceManager::GrowAndAllocate() {
   const bool empty = lastUsed_ == -1;
   const Integer lastPfs = empty ? -1 : std::max(pageCount_ - 1, 0) / pfsPages_;
   const Integer lastEam = empty ? -1 : std::max(pageCount_ - 1, 0) / eamPages_;
+  // A writer killed between writing the maps and the header leaves pages marked used past
+  // the header's last used page: below N they are skipped (lost until freed), past N the
+  // growth clears them, so no page is handed out twice.
   Integer c = lastUsed_ + 1;
-  while (IsSystemPage(c)) ++c;
+  while (IsSystemPage(c) || (c < pageCount_ && IsPageUsed(c))) ++c;
   Integer step = GrowthStep();
   if (c >= pageCount_ + step) step = c - pageCount_ + 1;
   while (IsSystemPage(pageCount_ + step - 1)) ++step;
+  const Integer oldCount = pageCount_;
   pageManager_->GrowFile(step);
   pageCount_ = pageManager_->GetHeaderPageCount();
+  if (lastPfs >= 0) ClearStaleBits(lastPfs * pfsPages_, oldCount);
   std::vector<Integer> newPfs, newEam;
   const auto create = [this](Integer pageNo, Word type) {
     TABSPage page(pageManager_);
@@ -188,10 +193,28 @@ Integer TABSDatabaseFreeSpaceManager::GrowAndAllocate() {
     newEam.push_back(EamPageNo(j));
   }
   lastUsed_ = c;
-  for (Integer p : newEam) MarkPfs(p, true);
+  for (Integer p : newEam)
+    if (!IsPageUsed(p)) MarkPfs(p, true);
   for (Integer p : newPfs) MarkEam(p);
   MarkPage(lastUsed_, true);
   return lastUsed_;
+}
+
+void TABSDatabaseFreeSpaceManager::ClearStaleBits(Integer pfsPageNo, Integer from) {
+  std::unique_ptr<TABSPage> page(ReadMapPage(pfsPageNo, ptPFS, 30424));
+  const Integer to = std::min(pageCount_, pfsPageNo + pfsPages_);
+  bool changed = false;
+  for (Integer p = from; p < to; ++p) {
+    Byte& b = page->GetData()[(p - pfsPageNo) / 8];
+    const Byte bit = static_cast<Byte>(1 << ((p - pfsPageNo) % 8));
+    if (!IsSystemPage(p) && (b & bit)) {
+      b &= static_cast<Byte>(~bit);
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  WriteMapPage(page.get());
+  for (Integer p = from; p < to; p = (p / extentPages_ + 1) * extentPages_) MarkEam(p);
 }
 
 Integer TABSDatabaseFreeSpaceManager::FindLastUsedPage() {

@@ -49,6 +49,9 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   Integer SearchEam(Integer eamPageNo);
   Integer GrowAndAllocate();
   Integer FindLastUsedPage();
+  // Clears the bits of pages from `from` on in the PFS page: pages past the stored page
+  // count that a writer killed before storing its header had marked used.
+  void ClearStaleBits(Integer pfsPageNo, Integer from);
   void ShrinkIfFree();
 
   TABSDiskPageManager* pageManager_;  // owner of the file
