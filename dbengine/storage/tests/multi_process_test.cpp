@@ -151,6 +151,7 @@ TEST_F(MultiProcess, AKilledWriterLeavesEveryReportedCommitAndNoPartOfAnother) {
       const pid_t pid = Spawn(fd, [&](int out) {
         TABSDiskPageManager pm;
         Open(pm, c.password);
+        Report(out, -1);  // open: the kill may come from here on
         for (Integer k = committed + 1;; ++k) {
           TABSPage* root = pm.GetPage(0, 2, false, ptTableRecord);
           const Integer previous = GetValue(root, 4);
@@ -172,7 +173,9 @@ TEST_F(MultiProcess, AKilledWriterLeavesEveryReportedCommitAndNoPartOfAnother) {
           Report(out, k);
         }
       });
-      usleep(1000 + rng() % 24000);
+      Integer ready = 0;
+      ASSERT_EQ(read(fd, &ready, sizeof ready), static_cast<ssize_t>(sizeof ready));
+      usleep(rng() % 12000);
       ::kill(pid, SIGKILL);
       int status = 0;
       waitpid(pid, &status, 0);
