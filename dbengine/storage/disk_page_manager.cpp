@@ -443,6 +443,17 @@ TABSPage* TABSDiskPageManager::GetPage(Integer session, Integer pageNo, bool che
   return TABSPageManager::GetPage(session, pageNo, checkCurrent, expectedType);
 }
 
+bool TABSDiskPageManager::IsPageCurrentForSession(Integer session, TABSPage* page) {
+  if (!MultiUser) return true;
+  Integer current = -1, stamp = -1;
+  return pagesCache_.GetCurrentStamp(session, current) && page->GetSessionStamp(session, stamp) && stamp == current;
+}
+
+void TABSDiskPageManager::MarkPageCurrentForSession(Integer session, TABSPage* page) {
+  Integer stamp = -1;
+  if (MultiUser && pagesCache_.GetCurrentStamp(session, stamp)) page->SetSessionStamp(session, stamp);
+}
+
 bool TABSDiskPageManager::ReadPage(TABSPage* page) {
   if (!page->GetBuffer()) page->AllocBuffer();
   Integer n = 0;

@@ -34,6 +34,7 @@
 #include "dbengine/storage/free_space_manager.h"
 #include "dbengine/storage/page_manager.h"
 #include "dbengine/storage/rollback_journal.h"
+#include "dbengine/storage/table_pages_cache_manager.h"
 
 struct TABSPassword {
   AnsiString Password;  // empty: no encryption
@@ -94,6 +95,7 @@ class TABSDiskPageManager : public TABSPageManager {
   TABSDatabaseFile& GetFile() { return file_; }
   // Present while the file is open.
   TABSDatabaseFreeSpaceManager* GetFreeSpaceManager() const { return freeSpace_.get(); }
+  TABSDiskTablePagesCacheManager& GetPagesCacheManager() { return pagesCache_; }
 
   // Header fields of the in-memory copy.
   Integer GetHeaderPageCount() const;
@@ -147,6 +149,10 @@ class TABSDiskPageManager : public TABSPageManager {
   bool ReadPage(TABSPage* page) override;
   void WritePage(TABSPage* page) override;
   bool TracksChangeCounters() const override { return MultiUser; }
+  // Single-user: always. Multi-user: the page was confirmed for the session under the
+  // stamp of the locked table it works on.
+  bool IsPageCurrentForSession(Integer session, TABSPage* page) override;
+  void MarkPageCurrentForSession(Integer session, TABSPage* page) override;
   Integer ReadPageChangeCounter(Integer pageNo) override;
   void CommitSessionPages(Integer session) override;
 
@@ -161,6 +167,7 @@ class TABSDiskPageManager : public TABSPageManager {
   std::unique_ptr<TABSDatabaseFreeSpaceManager> freeSpace_;  // while the file is open
   TABSDatabaseFile file_;                       // the database file
   TABSRollbackJournal journal_;                 // active while a commit writes
+  TABSDiskTablePagesCacheManager pagesCache_;   // which cached pages sessions may trust
   std::array<Byte, DatabaseHeaderSize> header_{};  // main header copy
   std::array<Byte, CryptoBlockSize> crypto_{};  // crypto block copy; check bytes plain after open
   std::array<Byte, LockBlockSize> lockBlock_{};  // lock block copy
