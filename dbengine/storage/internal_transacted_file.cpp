@@ -175,7 +175,7 @@ void TABSInternalDBTransactedAccessFile::ReadFile(Integer session, void* buffer,
     const Integer n = std::min(d - offset, stored - copied);
     if (info.Algorithm != 0)
       packed.insert(packed.end(), page->GetData() + offset, page->GetData() + offset + n);
-    else
+    else if (n > 0)
       std::memcpy(out + copied, page->GetData() + offset, static_cast<std::size_t>(n));
     copied += n;
     offset = 0;
@@ -218,7 +218,7 @@ void TABSInternalDBTransactedAccessFile::WriteFile(Integer session, const void* 
   for (Integer i = 0; i < PagesFor(size) && no != -1; ++i) {
     PageUse page(pageManager_, pageManager_->GetPage(session, no, true, static_cast<Word>(pageType_)));
     const Integer n = std::min(d - offset, size - written);
-    std::memcpy(page->GetData() + offset, data + written, static_cast<std::size_t>(n));
+    if (n > 0) std::memcpy(page->GetData() + offset, data + written, static_cast<std::size_t>(n));
     page->Dirty = true;
     written += n;
     offset = 0;

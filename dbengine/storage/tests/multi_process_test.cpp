@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,12 @@
 namespace {
 
 constexpr Integer kDataPages = 8;
+
+Int64 Microseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return Int64{t.tv_sec} * 1000000 + t.tv_nsec / 1000;
+}
 
 Integer GetValue(const TABSPage* page, Integer at) {
   Integer v;
@@ -173,15 +180,20 @@ TEST_F(MultiProcess, AKilledWriterLeavesEveryReportedCommitAndNoPartOfAnother) {
           Report(out, k);
         }
       });
-      Integer ready = 0;
+      // The kill falls at a random moment of the next few commits, scaled by how long the
+      // first one took, so that slow builds are cut inside commits as often as fast ones.
+      Integer ready = 0, first = 0;
       ASSERT_EQ(read(fd, &ready, sizeof ready), static_cast<ssize_t>(sizeof ready));
-      usleep(rng() % 12000);
+      const Int64 start = Microseconds();
+      ASSERT_EQ(read(fd, &first, sizeof first), static_cast<ssize_t>(sizeof first));
+      const auto took = static_cast<Cardinal>(Microseconds() - start);
+      usleep(static_cast<useconds_t>(rng() % (3 * took + 1)));
       ::kill(pid, SIGKILL);
       int status = 0;
       waitpid(pid, &status, 0);
       ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed in round " << round;
       const std::vector<Integer> reported = Drain(fd);
-      const Integer last = reported.empty() ? committed : reported.back();
+      const Integer last = reported.empty() ? first : reported.back();
       TABSDiskPageManager pm;
       Open(pm, c.password);
       TABSPage* root = pm.GetPage(0, 2, false, ptTableRecord);
