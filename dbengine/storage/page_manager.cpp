@@ -48,6 +48,13 @@ Integer TABSPageManager::GetSessionPageCount(Integer session) const {
   return s ? s->Pages.Count() : 0;
 }
 
+std::vector<Integer> TABSPageManager::GetSessionPageNumbers(Integer session) const {
+  std::vector<Integer> numbers;
+  if (const SessionRecord* s = FindSession(session))
+    for (Integer i = 0; i < s->Pages.Count(); ++i) numbers.push_back(s->Pages.GetPage(i)->PageNo);
+  return numbers;
+}
+
 void TABSPageManager::FreePageOnCommit(Integer session, Integer pageNo) {
   // A number freed twice must not return to the free space twice.
   TABSIntegerArray& freed = GetSession(session).FreedPages;

@@ -86,6 +86,8 @@ class TABSPageManager : public TObject {
 
   // The pages the session holds changed or new (0 without a record).
   Integer GetSessionPageCount(Integer session) const;
+  // Their numbers, ascending.
+  std::vector<Integer> GetSessionPageNumbers(Integer session) const;
 
   Integer CacheCapacity;           // most pages the shared cache keeps
   TABSSortedPageList SharedCache;  // clean pages and pages in use outside any session list

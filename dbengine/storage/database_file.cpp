@@ -1,0 +1,305 @@
+#include "dbengine/storage/database_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/storage/rollback_journal.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/oserror.h"
+#include "platform/rtl/strings.h"
+
+Byte DesignTimeMode = 0;
+
+namespace {
+
+constexpr const char* kSignature = "RIR0IZUROZIVIVID";
+constexpr Integer kSignatureSize = 16;
+constexpr Integer kHeaderSize = 76;
+constexpr Integer kWindowSize = 10000;
+constexpr Integer kReopenAttempts = 3;
+constexpr Cardinal kReopenDelayMs = 1000;
+
+// Only errors that say the lock service itself is missing (a share without range locks)
+// latch "unsupported". Access denied and a busy range mean another holder: they must stay
+// ordinary failures, or a held lock would read as granted.
+bool IsNetworkError(Cardinal code) {
+  switch (code) {
+    case 53: case 57: case 59: case 64: case 65: case 67: return true;
+    default: return false;
+  }
+}
+
+// The header's signature at p and its int16 size right after it.
+bool IsHeaderAt(const Byte* p) {
+  return std::memcmp(p, kSignature, kSignatureSize) == 0 &&
+         (p[kSignatureSize] | (p[kSignatureSize + 1] << 8)) == kHeaderSize;
+}
+
+}  // namespace
+
+TABSDatabaseFile::~TABSDatabaseFile() {
+  if (opened_) FileClose(handle_);
+}
+
+void TABSDatabaseFile::CheckOpened(const char* operation) const {
+  if (!opened_) throw EABSException(30376, "Cannot perform this operation (%s) on a closed file", {operation});
+}
+
+void TABSDatabaseFile::CheckClosed(const char* operation) const {
+  if (opened_) throw EABSException(30377, "Cannot perform this operation (%s) on a opened file", {operation});
+}
+
+void TABSDatabaseFile::RaiseSystemError(Integer code, const char* fmt, Cardinal error) {
+  throw EABSException(code, fmt, {fileName_, static_cast<Integer>(error), SysErrorMessage(error)});
+}
+
+Cardinal TABSDatabaseFile::OpenMode() const {
+  Cardinal mode;
+  switch (accessMode_) {
+    case 0: mode = fmOpenRead; break;
+    case 1: mode = fmOpenReadWrite; break;
+    default: throw EABSException(30366, "Unknown Access mode: '%d'", {accessMode_});
+  }
+  switch (shareMode_) {
+    case 0: return mode | fmShareExclusive;
+    case 1: return mode | fmShareDenyNone;
+    case 2: return mode | fmShareDenyWrite;
+    default: throw EABSException(30367, "Unknown Share mode: '%d'", {shareMode_});
+  }
+}
+
+void TABSDatabaseFile::CreateFile(const AnsiString& fileName) {
+  CheckClosed("CreateFile");
+  if (Trim(fileName).empty()) throw EABSException(30374, "Cannot create file with blank FileName");
+  if (FileExists(fileName)) {
+    FileSetAttr(fileName, 0);
+    DeleteFile(fileName);
+  }
+  fileName_ = fileName;
+  accessMode_ = 1;
+  shareMode_ = 0;
+  const THandle h = FileCreate(fileName, fmShareExclusive);
+  if (h == INVALID_HANDLE_VALUE)
+    RaiseSystemError(30361, "Cannot create file: '%s' Error code: %d. ErrorMessage: %s", GetLastError());
+  handle_ = h;
+  opened_ = true;
+}
+
+void TABSDatabaseFile::OpenFile(const AnsiString& fileName, Byte accessMode, Byte shareMode) {
+  CheckClosed("OpenFile");
+  fileName_ = fileName;
+  accessMode_ = accessMode;
+  shareMode_ = shareMode;
+  const THandle h = FileOpen(fileName, OpenMode());
+  if (h == INVALID_HANDLE_VALUE)
+    RaiseSystemError(30364, "Cannot open file:'%s' Error code: %d. ErrorMessage: %s", GetLastError());
+  handle_ = h;
+  opened_ = true;
+}
+
+void TABSDatabaseFile::CloseFile() {
+  CheckOpened("CloseFile");
+  if (!FileClose(handle_))
+    RaiseSystemError(30365, "Cannot close file:'%s' Error code: %d. ErrorMessage: %s", GetLastError());
+  handle_ = INVALID_HANDLE_VALUE;
+  opened_ = false;
+}
+
+bool TABSDatabaseFile::Reopen() {
+  if (handle_ != INVALID_HANDLE_VALUE && FileGetSize(handle_) >= 0) return true;
+  for (Integer attempt = 0; attempt < kReopenAttempts; ++attempt) {
+    if (attempt > 0) Sleep(kReopenDelayMs);
+    if (handle_ != INVALID_HANDLE_VALUE) FileClose(handle_);
+    handle_ = FileOpen(fileName_, OpenMode());
+    if (handle_ != INVALID_HANDLE_VALUE) break;
+  }
+  return handle_ != INVALID_HANDLE_VALUE;
+}
+
+bool TABSDatabaseFile::Seek(Int64 position) {
+  CheckOpened("Seek");
+  if (FileSeek(handle_, position, 0) == position) return true;
+  return Reopen() && FileSeek(handle_, position, 0) == position;
+}
+
+void TABSDatabaseFile::SeekOrRaise(Integer errorCode, Int64 position) {
+  if (Seek(position)) return;
+  throw EABSException(errorCode == 0 ? 30372 : errorCode,
+                      "Cannot Set File Position to %d. FileName='%s'. FilePosition = %d, FileSize = %d",
+                      {position, fileName_, GetPosition(), GetSize()});
+}
+
+void TABSDatabaseFile::SetPosition(Int64 position) {
+  CheckOpened("SetPosition");
+  SeekOrRaise(0, position);
+}
+
+Int64 TABSDatabaseFile::GetPosition() {
+  CheckOpened("GetPosition");
+  Int64 pos = FileSeek(handle_, 0, 1);
+  if (pos < 0 && Reopen()) pos = FileSeek(handle_, 0, 1);
+  if (pos < 0)
+    RaiseSystemError(30373, "Cannot Get File Position. FileName='%s' ErrorCode:%d. ErrorMessage: %s", GetLastError());
+  return pos;
+}
+
+void TABSDatabaseFile::SetSize(Int64 size) {
+  CheckOpened("SetSize");
+  if (journal_) journal_->ProtectTruncation(*this, size);
+  SeekOrRaise(0, size);
+  if (FileTruncate(handle_, size) || (Reopen() && FileTruncate(handle_, size))) return;
+  const Cardinal error = GetLastError();
+  throw EABSException(30370, "Cannot Truncate File '%s' to %d bytes. ErrorCode:%d. ErrorMessage: %s",
+                      {fileName_, size, static_cast<Integer>(error), SysErrorMessage(error)});
+}
+
+Int64 TABSDatabaseFile::GetSize() {
+  CheckOpened("GetSize");
+  Int64 size = FileGetSize(handle_);
+  if (size < 0 && Reopen()) size = FileGetSize(handle_);
+  if (size < 0)
+    RaiseSystemError(30371, "Cannot Get File Size for file: '%s'. ErrorCode:%d. ErrorMessage: %s", GetLastError());
+  return size;
+}
+
+bool TABSDatabaseFile::TryRead(void* buffer, Int64 position, Integer count, Integer* bytesRead) {
+  if (FileSeek(handle_, position, 0) != position) return false;
+  const Integer n = FileRead(handle_, buffer, static_cast<Cardinal>(count));
+  if (bytesRead) *bytesRead = std::max(n, 0);
+  return n >= 0;
+}
+
+bool TABSDatabaseFile::TryWrite(const void* buffer, Int64 position, Integer count) {
+  if (FileSeek(handle_, position, 0) != position) return false;
+  const Integer n = FileWrite(handle_, buffer, static_cast<Cardinal>(count));
+  if (n >= 0 && n < count && GetLastError() == 0) SetLastError(ERROR_DISK_FULL);
+  return n == count;
+}
+
+bool TABSDatabaseFile::ReadBuffer(void* buffer, Int64 position, Integer count, Integer* bytesRead) {
+  CheckOpened("ReadBuffer");
+  if (TryRead(buffer, position, count, bytesRead)) return true;
+  return Reopen() && TryRead(buffer, position, count, bytesRead);
+}
+
+void TABSDatabaseFile::ReadBufferOrRaise(void* buffer, Integer errorCode, Int64 position, Integer count) {
+  CheckOpened("ReadBufferOrRaise");
+  // The caller needs all count bytes: a read that stops at the end of the file fails too.
+  Integer n = 0;
+  for (Integer round = 0; round < 2; ++round) {
+    if (round > 0 && !Reopen()) break;
+    for (Integer attempt = 0; attempt < 2; ++attempt)
+      if (TryRead(buffer, position, count, &n) && n == count) return;
+  }
+  const Cardinal error = n < count && GetLastError() == 0 ? ERROR_HANDLE_EOF : GetLastError();
+  throw EABSException(errorCode,
+                      "Cannot Read from file: '%s' Position = %d, Count = %d, FilePosition = %d, FileSize = %d, "
+                      "ErrorCode:%d. ErrorMessage: %s",
+                      {fileName_, position, count, GetPosition(), GetSize(), static_cast<Integer>(error),
+                       SysErrorMessage(error)});
+}
+
+void TABSDatabaseFile::WriteBuffer(const void* buffer, Integer errorCode, Int64 position, Integer count) {
+  CheckOpened("WriteBuffer");
+  if (journal_) journal_->Protect(*this, position, count);
+  SeekOrRaise(errorCode, position);
+  SetLastError(0);
+  if (TryWrite(buffer, position, count) || (Reopen() && TryWrite(buffer, position, count))) return;
+  const Cardinal error = GetLastError();
+  throw EABSException(errorCode,
+                      "Cannot Write to file: '%s' Position = %d, Count = %d, FilePosition = %d, FileSize = %d, "
+                      "ErrorCode:%d. ErrorMessage: %s",
+                      {fileName_, position, count, GetPosition(), GetSize(), static_cast<Integer>(error),
+                       SysErrorMessage(error)});
+}
+
+void TABSDatabaseFile::FlushFileBuffers() {
+  CheckOpened("FlushFileBuffers");
+  if (FileFlush(handle_) || (Reopen() && FileFlush(handle_))) return;
+  RaiseSystemError(30379, "Cannot flush file buffers for file: '%s'. ErrorCode:%d. ErrorMessage: %s", GetLastError());
+}
+
+bool TABSDatabaseFile::LockAttempt(Integer count, Int64 position) {
+  if (LockFile(handle_, position, count)) return true;
+  if (!lockingUnsupported_) lockingUnsupported_ = IsNetworkError(GetLastError());
+  return lockingUnsupported_;
+}
+
+bool TABSDatabaseFile::UnlockAttempt(Integer count, Int64 position) {
+  if (UnlockFile(handle_, position, count)) return true;
+  if (!lockingUnsupported_) lockingUnsupported_ = IsNetworkError(GetLastError());
+  return lockingUnsupported_ || DesignTimeMode != 0;
+}
+
+bool TABSDatabaseFile::LockByte(Integer count, Int64 position) {
+  CheckOpened("LockByte");
+  if (LockAttempt(count, position)) return true;
+  // A range held by someone else is an answer, not a broken handle.
+  if (GetLastError() == ERROR_LOCK_VIOLATION || !Reopen()) return false;
+  lockingUnsupported_ = false;
+  return LockAttempt(count, position);
+}
+
+bool TABSDatabaseFile::UnlockByte(Integer count, Int64 position) {
+  CheckOpened("UnlockByte");
+  if (UnlockAttempt(count, position)) return true;
+  if (GetLastError() == ERROR_NOT_LOCKED || !Reopen()) return false;
+  lockingUnsupported_ = false;
+  return UnlockAttempt(count, position);
+}
+
+bool TABSDatabaseFile::IsByteLocked(Int64 position) {
+  CheckOpened("IsByteLocked");
+  return IsRegionLocked(1, position);
+}
+
+bool TABSDatabaseFile::IsRegionLocked(Integer count, Int64 position) {
+  CheckOpened("IsRegionLocked");
+  // The lock is refused on any overlap with another holder's range, so the probe never
+  // releases a lock it did not take.
+  const bool locked = LockByte(count, position);
+  if (locked) UnlockByte(count, position);
+  return !locked;
+}
+
+void TABSDatabaseFile::BeginUse() {
+  if (useCount_ == 0) OpenFile(fileName_, accessMode_, shareMode_);
+  ++useCount_;
+}
+
+void TABSDatabaseFile::EndUse() {
+  if (useCount_ < 1) return;
+  if (--useCount_ == 0) CloseFile();
+}
+
+bool TABSDatabaseFile::FindDatabaseHeader(Int64& offset) {
+  CheckOpened("FindDatabaseHeader");
+  const Int64 saved = GetPosition();
+  struct Restore {
+    TABSDatabaseFile* file;
+    Int64 position;
+    ~Restore() { FileSeek(file->handle_, position, 0); }
+  } restore{this, saved};
+  // Two bytes past the window let the size after a candidate in the last bytes be checked
+  // without reading outside the buffer.
+  std::vector<Byte> window(kWindowSize + 2);
+  Integer n = 0;
+  if (ReadBuffer(window.data(), 0, kSignatureSize + kHeaderSize, &n) && n >= kSignatureSize + 2 &&
+      IsHeaderAt(window.data())) {
+    offset = 0;
+    return true;
+  }
+  const Int64 size = GetSize();
+  for (Int64 start = 0; start < size; start += kWindowSize - kSignatureSize) {
+    if (!ReadBuffer(window.data(), start, kWindowSize + 2, &n)) return false;
+    for (Integer i = 0; i + kSignatureSize + 2 <= n; ++i)
+      if (IsHeaderAt(window.data() + i)) {
+        offset = start + i;
+        return true;
+      }
+  }
+  return false;
+}

@@ -1,0 +1,523 @@
+#include "dbengine/storage/disk_page_manager.h"
+
+#include <cstring>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/cipher_algorithms.h"
+#include "dbengine/foundation/crc32.h"
+#include "dbengine/storage/page.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/random.h"
+
+namespace {
+
+constexpr const char* kSignature = "RIR0IZUROZIVIVID";
+constexpr Integer kSignatureSize = 16;
+constexpr double kVersion = 6.07;
+constexpr double kOldVersion = 2.99;
+constexpr Byte kStateAtRest = 2;
+constexpr Byte kStateCommitting = 1;
+constexpr Integer kCheckBytes = 256;
+constexpr Integer kReadOnlyIdSpread = 10000;
+constexpr const char* kNotOpened = "Error - database file is not opened.";
+
+Integer GetInt(const Byte* p) {
+  return static_cast<Integer>(Cardinal(p[0]) | Cardinal(p[1]) << 8 | Cardinal(p[2]) << 16 | Cardinal(p[3]) << 24);
+}
+void PutInt(Byte* p, Integer v) {
+  const auto u = static_cast<Cardinal>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<Byte>(u >> (8 * i));
+}
+Word GetWord(const Byte* p) { return static_cast<Word>(p[0] | p[1] << 8); }
+void PutWord(Byte* p, Word v) {
+  p[0] = static_cast<Byte>(v);
+  p[1] = static_cast<Byte>(v >> 8);
+}
+
+}  // namespace
+
+bool EncryptWithPassword(Byte cipherId, void* buffer, Integer size, const AnsiString& password) {
+  try {
+    EncryptWithAlgorithm(cipherId, password, buffer, size);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool DecryptWithPassword(Byte cipherId, void* buffer, Integer size, const AnsiString& password) {
+  try {
+    DecryptWithAlgorithm(cipherId, password, buffer, size);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool RetryLock(Integer attempts, Cardinal delayMs, const std::function<bool()>& lock) {
+  for (Integer i = 0; i < attempts; ++i) {
+    if (lock()) return true;
+    Sleep(delayMs);
+  }
+  return false;
+}
+
+TABSDiskPageManager::TABSDiskPageManager() {
+  PageHeaderSize = ABSPageHeaderSize;
+  SetDefaultHeader();
+  file_.SetJournal(&journal_);
+}
+
+TABSDiskPageManager::~TABSDiskPageManager() {
+  CloseDatabaseFile();
+  // Cached pages go before the file they came from.
+  for (Integer i = SharedCache.Count() - 1; i >= 0; --i) SharedCache.GetPage(i)->FreeBuffer();
+}
+
+void TABSDiskPageManager::SetDefaultHeader() {
+  header_.fill(0);
+  std::memcpy(header_.data(), kSignature, kSignatureSize);
+  PutWord(&header_[16], DatabaseHeaderSize);
+  std::memcpy(&header_[18], &kVersion, sizeof kVersion);
+  PutInt(&header_[30], 0);
+  PutInt(&header_[34], -1);
+  header_[42] = kStateAtRest;
+  crypto_.fill(0);
+  PutWord(&crypto_[0], CryptoBlockSize);
+  lockBlock_.fill(0);
+  PutWord(&lockBlock_[0], LockBlockSize);
+}
+
+Integer TABSDiskPageManager::GetHeaderPageCount() const { return GetInt(&header_[30]); }
+Integer TABSDiskPageManager::GetLastUsedPage() const { return GetInt(&header_[34]); }
+void TABSDiskPageManager::SetLastUsedPage(Integer pageNo) { PutInt(&header_[34], pageNo); }
+void TABSDiskPageManager::SetHeaderPageCount(Integer count) {
+  PutInt(&header_[30], count);
+  PageCount = count;
+}
+Integer TABSDiskPageManager::GetChangeCounter() const { return GetInt(&header_[38]); }
+Word TABSDiskPageManager::GetPagesPerExtent() const { return GetWord(&header_[28]); }
+
+void TABSDiskPageManager::ReadHeader() {
+  if (!file_.IsOpened()) throw EABSException(10459, kNotOpened);
+  header_.fill(0);
+  file_.ReadBufferOrRaise(header_.data(), 10464, headerPos_, DatabaseHeaderSize);
+  PageCount = GetHeaderPageCount();
+}
+
+void TABSDiskPageManager::WriteHeader(bool check) {
+  if (!file_.IsOpened()) throw EABSException(10460, kNotOpened);
+  if (DesignTimeMode) {
+    std::array<Byte, DatabaseHeaderSize> stored{};
+    file_.ReadBufferOrRaise(stored.data(), 20195, headerPos_, DatabaseHeaderSize);
+    if (check && GetInt(&stored[38]) != GetChangeCounter() && stored[42] == kStateCommitting)
+      throw EABSException(20196, "Cannot write changes. Database file was modified by external application");
+  }
+  file_.WriteBuffer(header_.data(), 10462, headerPos_, DatabaseHeaderSize);
+}
+
+void TABSDiskPageManager::ReadCryptoBlock() {
+  if (!file_.IsOpened()) throw EABSException(30436, kNotOpened);
+  file_.ReadBufferOrRaise(crypto_.data(), 30439, cryptoPos_, CryptoBlockSize);
+}
+
+void TABSDiskPageManager::WriteCryptoBlock() {
+  if (!file_.IsOpened()) throw EABSException(30437, kNotOpened);
+  file_.WriteBuffer(crypto_.data(), 30438, cryptoPos_, CryptoBlockSize);
+}
+
+void TABSDiskPageManager::ReadLockBlockSize() {
+  if (!file_.IsOpened()) throw EABSException(30441, kNotOpened);
+  file_.ReadBufferOrRaise(lockBlock_.data(), 30442, lockBlockPos_, 2);
+}
+
+void TABSDiskPageManager::WriteLockBlock() {
+  if (!file_.IsOpened()) throw EABSException(30443, kNotOpened);
+  file_.WriteBuffer(lockBlock_.data(), 30444, lockBlockPos_, LockBlockSize);
+}
+
+void TABSDiskPageManager::CreateDatabaseFile(const AnsiString& fileName, const TABSPassword& password,
+                                             Word pagesPerExtent, Word pageSize) {
+  if (file_.IsOpened()) throw EABSException(10461, "Error - database file %s is in use.", {fileName});
+  PageSize = pageSize;
+  PageDataSize = static_cast<Word>(pageSize - ABSPageHeaderSize);
+  password_ = password;
+  file_.CreateFile(fileName);
+  SetDefaultHeader();
+  headerPos_ = 0;
+  cryptoPos_ = DatabaseHeaderSize;
+  lockBlockPos_ = cryptoPos_ + CryptoBlockSize;
+  objectIdPos_ = lockBlockPos_ + LockBlockSize;
+  pageAreaPos_ = objectIdPos_ + 4;
+  PageCount = 0;
+  header_[43] = password.Password.empty() ? 0 : 0xFF;
+  PutWord(&header_[26], pageSize);
+  PutWord(&header_[28], pagesPerExtent);
+  if (IsEncrypted()) {
+    crypto_[2] = password.CipherId;
+    Byte* check = &crypto_[4];
+    for (Integer i = 0; i < kCheckBytes; ++i) check[i] = static_cast<Byte>(Random(255));
+    PutInt(&crypto_[260], static_cast<Integer>(ComputeCRC32(0, check, kCheckBytes)));
+    std::array<Byte, kCheckBytes> stored;
+    std::memcpy(stored.data(), check, kCheckBytes);
+    if (!EncryptWithPassword(password.CipherId, stored.data(), kCheckBytes, password.Password))
+      throw EABSException(30438, "Cannot encrypt the check block");
+    std::memcpy(check, stored.data(), kCheckBytes);
+    WriteHeader(true);
+    WriteCryptoBlock();
+    // The in-memory copy keeps the check bytes plain, as after an open.
+    DecryptWithPassword(password.CipherId, check, kCheckBytes, password.Password);
+  } else {
+    WriteHeader(true);
+    WriteCryptoBlock();
+  }
+  WriteLockBlock();
+  InitObjectIdArea();
+  freeSpace_ = std::make_unique<TABSDatabaseFreeSpaceManager>(this);
+}
+
+bool TABSDiskPageManager::IsFileReadOnly(const AnsiString& fileName, bool& multiUser) {
+  const Integer attr = FileGetAttr(fileName);
+  if (attr != -1 && (attr & faReadOnly)) {
+    multiUser = false;
+    return true;
+  }
+  const THandle h = FileOpen(fileName, fmOpenReadWrite | (multiUser ? fmShareDenyNone : fmShareDenyRead));
+  if (h == INVALID_HANDLE_VALUE) return true;
+  Byte b = 0;
+  bool readOnly = false;
+  if (FileRead(h, &b, 1) == 1) {
+    FileSeek(h, 0, 0);
+    readOnly = FileWrite(h, &b, 1) != 1;
+  }
+  FileClose(h);
+  return readOnly;
+}
+
+void TABSDiskPageManager::CheckHeaderFits() {
+  const Word pageSize = GetWord(&header_[26]);
+  const Integer pageCount = GetHeaderPageCount();
+  const Integer lastUsed = GetLastUsedPage();
+  const bool fits = pageSize > ABSPageHeaderSize && pageCount >= 0 && lastUsed >= -1 && lastUsed < pageCount &&
+                    GetWord(&crypto_[0]) == CryptoBlockSize && GetWord(&lockBlock_[0]) >= LockBlockSize &&
+                    pageAreaPos_ + Int64{pageCount} * pageSize <= file_.GetSize();
+  if (!fits) throw EABSException(20237, "Invalid database format");
+}
+
+void TABSDiskPageManager::OpenDatabaseFile(const AnsiString& fileName, const TABSPassword& password, bool& multiUser,
+                                           bool exclusive, bool& needsRepair, bool& readOnly) {
+  if (file_.IsOpened()) throw EABSException(10462, "Error - database file %s is in use.", {fileName});
+  password_ = password;
+  if (!readOnly && FileExists(fileName)) readOnly = IsFileReadOnly(fileName, multiUser);
+  MultiUser = multiUser;
+  Exclusive = exclusive;
+  Byte access = 1, share = 1;
+  if (readOnly) {
+    access = 0;
+  } else if (exclusive) {
+    share = 0;
+    MultiUser = false;
+  }
+  multiUser = MultiUser;
+  file_.OpenFile(fileName, access, share);
+  headerPos_ = 0;
+  if (!LockHeaderWithRetry()) throw EABSException(20230, "Database is locked");
+  try {
+    Int64 found = 0;
+    headerPos_ = file_.FindDatabaseHeader(found) ? found : 0;
+    if (file_.GetSize() - headerPos_ < DatabaseHeaderSize) {
+      header_.fill(0);
+    } else {
+      ReadHeader();
+    }
+    double version = 0;
+    std::memcpy(&version, &header_[18], sizeof version);
+    needsRepair = header_[42] != kStateAtRest || !(version >= kOldVersion);
+  } catch (...) {
+    UnlockHeader();
+    throw;
+  }
+  UnlockHeader();
+  if (std::memcmp(header_.data(), kSignature, kSignatureSize) != 0) {
+    const AnsiString found(reinterpret_cast<const char*>(header_.data()),
+                           strnlen(reinterpret_cast<const char*>(header_.data()), kSignatureSize));
+    throw EABSException(10470, "Invalid file format. Found signature: '%s', expected: '%s'", {found, kSignature});
+  }
+  PageSize = GetWord(&header_[26]);
+  PageDataSize = static_cast<Word>(PageSize > ABSPageHeaderSize ? PageSize - ABSPageHeaderSize : 0);
+  cryptoPos_ = headerPos_ + GetWord(&header_[16]);
+  lockBlockPos_ = cryptoPos_ + CryptoBlockSize;
+  if (file_.GetSize() < lockBlockPos_ + LockBlockSize + 4) throw EABSException(20237, "Invalid database format");
+  ReadCryptoBlock();
+  if (IsEncrypted()) {
+    password_.CipherId = crypto_[2];
+    DecryptWithPassword(password_.CipherId, &crypto_[4], kCheckBytes, password_.Password);
+    if (ComputeCRC32(0, &crypto_[4], kCheckBytes) != static_cast<Cardinal>(GetInt(&crypto_[260])))
+      throw EABSException(30445, "Cannot open database - incorrect password");
+  }
+  if (cryptoPos_ + GetWord(&crypto_[0]) != lockBlockPos_) throw EABSException(20237, "Invalid database format");
+  ReadLockBlockSize();
+  objectIdPos_ = lockBlockPos_ + GetWord(&lockBlock_[0]);
+  pageAreaPos_ = objectIdPos_ + 4;
+  CheckHeaderFits();
+  PageCount = GetHeaderPageCount();
+  freeSpace_ = std::make_unique<TABSDatabaseFreeSpaceManager>(this);
+}
+
+void TABSDiskPageManager::CloseDatabaseFile() {
+  freeSpace_.reset();
+  if (!file_.IsOpened()) return;
+  try {
+    file_.CloseFile();
+  } catch (const EABSException&) {
+  }
+}
+
+Int64 TABSDiskPageManager::PageOffset(Integer pageNo) const {
+  if (pageNo == -1) throw EABSException(10471, "Invalid PageNo = %d", {pageNo});
+  return pageAreaPos_ + Int64{pageNo} * PageSize;
+}
+
+void TABSDiskPageManager::ReadPagePart(void* buffer, Integer pageNo, Integer count, Integer offset) {
+  if (offset + count > PageSize)
+    throw EABSException(10476, "Error - invalid page offset = %d, page size = %d", {offset + count, Integer{PageSize}});
+  file_.ReadBufferOrRaise(buffer, 10474, PageOffset(pageNo) + offset, count);
+}
+
+void TABSDiskPageManager::WritePagePart(const void* buffer, Integer pageNo, Integer count, Integer offset) {
+  if (offset + count > PageSize)
+    throw EABSException(10477, "Error - invalid page offset = %d, page size = %d", {offset + count, Integer{PageSize}});
+  file_.WriteBuffer(buffer, 10475, PageOffset(pageNo) + offset, count);
+}
+
+Integer TABSDiskPageManager::ReadPageChangeCounter(Integer pageNo) {
+  if (!MultiUser) return PageCounterFreed;
+  try {
+    Byte b[4];
+    file_.ReadBufferOrRaise(b, 20197, PageOffset(pageNo) + 4, 4);
+    return GetInt(b);
+  } catch (const EABSException&) {
+    return PageCounterFreed;
+  }
+}
+
+void TABSDiskPageManager::WritePageChangeCounter(Integer pageNo, Integer value) {
+  Byte b[4];
+  PutInt(b, value);
+  file_.WriteBuffer(b, 20198, PageOffset(pageNo) + 4, 4);
+}
+
+bool TABSDiskPageManager::LockTablesByte() { return file_.LockByte(1, lockBlockPos_ + 3); }
+bool TABSDiskPageManager::UnlockTablesByte() { return file_.UnlockByte(1, lockBlockPos_ + 3); }
+
+bool TABSDiskPageManager::LockHeader() {
+  if (headerLockCount_ == 0) {
+    if (!file_.LockByte(1, lockBlockPos_ + 4)) return false;
+    try {
+      TABSRollbackJournal::Recover(file_);
+    } catch (...) {
+      file_.UnlockByte(1, lockBlockPos_ + 4);
+      throw;
+    }
+  }
+  ++headerLockCount_;
+  return true;
+}
+
+bool TABSDiskPageManager::UnlockHeader() {
+  if (headerLockCount_ < 1) return true;
+  if (--headerLockCount_ == 0) return file_.UnlockByte(1, lockBlockPos_ + 4);
+  return true;
+}
+
+bool TABSDiskPageManager::LockHeaderWithRetry() {
+  return RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] { return LockHeader(); });
+}
+
+bool TABSDiskPageManager::LockObjectIdArea() { return file_.LockByte(1, objectIdPos_); }
+bool TABSDiskPageManager::UnlockObjectIdArea() { return file_.UnlockByte(1, objectIdPos_); }
+bool TABSDiskPageManager::LockPageByte(Integer pageNo, Integer offset) {
+  return file_.LockByte(1, PageOffset(pageNo) + offset);
+}
+bool TABSDiskPageManager::UnlockPageByte(Integer pageNo, Integer offset) {
+  return file_.UnlockByte(1, PageOffset(pageNo) + offset);
+}
+bool TABSDiskPageManager::IsPageByteLocked(Integer pageNo, Integer offset) {
+  return file_.IsByteLocked(PageOffset(pageNo) + offset);
+}
+bool TABSDiskPageManager::IsPageRegionLocked(Integer pageNo, Integer offset, Integer count) {
+  return file_.IsRegionLocked(count, PageOffset(pageNo) + offset);
+}
+
+void TABSDiskPageManager::GrowFile(Integer n) {
+  if (n < 1) return;
+  // Sized from the page count, not from the file: a file grown by a writer that died before
+  // storing its header must not push the new pages past their offsets.
+  SetHeaderPageCount(GetHeaderPageCount() + n);
+  file_.SetSize(PageOffset(GetHeaderPageCount()));
+}
+
+void TABSDiskPageManager::ShrinkFile(Integer n) {
+  if (n < 1 || n > GetHeaderPageCount()) return;
+  SetHeaderPageCount(GetHeaderPageCount() - n);
+  file_.SetSize(PageOffset(GetHeaderPageCount()));
+  WriteHeader(true);
+}
+
+void TABSDiskPageManager::TruncateFreeTail() {
+  const Integer n = GetHeaderPageCount() - 1 - GetLastUsedPage();
+  if (n > 0) ShrinkFile(n);
+}
+
+Integer TABSDiskPageManager::NextObjectID() {
+  if (!file_.IsOpened()) throw EABSException(30399, kNotOpened);
+  if (!RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] { return LockObjectIdArea(); }))
+    throw EABSException(30401, "Cannot get NextObjectID. File area is Locked.");
+  Integer result;
+  try {
+    Byte b[4];
+    file_.ReadBufferOrRaise(b, 30400, objectIdPos_, 4);
+    result = GetInt(b) + 1;
+    if (file_.GetAccessMode() == 1) {
+      PutInt(b, result);
+      file_.WriteBuffer(b, 30404, objectIdPos_, 4);
+    } else {
+      // Nothing can be stored: a random start above the stored id, then a counter of our
+      // own, so the ids of this reader never repeat.
+      if (readOnlyObjectId_ < result) readOnlyObjectId_ = result + Random(kReadOnlyIdSpread);
+      else ++readOnlyObjectId_;
+      result = readOnlyObjectId_;
+    }
+  } catch (...) {
+    UnlockObjectIdArea();
+    throw;
+  }
+  UnlockObjectIdArea();
+  return result;
+}
+
+void TABSDiskPageManager::InitObjectIdArea() {
+  if (!RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] { return LockObjectIdArea(); })) return;
+  try {
+    if (file_.GetAccessMode() == 1) {
+      const Byte zero[4] = {};
+      file_.WriteBuffer(zero, 30406, objectIdPos_, 4);
+    }
+  } catch (...) {
+    UnlockObjectIdArea();
+    throw;
+  }
+  UnlockObjectIdArea();
+}
+
+Integer TABSDiskPageManager::GetPageCount() {
+  if (!LockHeader()) throw EABSException(20236, "Database is locked");
+  try {
+    ReadHeader();
+  } catch (...) {
+    UnlockHeader();
+    throw;
+  }
+  UnlockHeader();
+  return GetHeaderPageCount();
+}
+
+void TABSDiskPageManager::AllocatePage(TABSPage* page) {
+  page->PageNo = freeSpace_->Allocate();
+  if (!page->GetBuffer()) page->AllocBuffer();
+}
+
+void TABSDiskPageManager::FreePage(Integer pageNo) {
+  WritePageChangeCounter(pageNo, PageCounterFreed);
+  freeSpace_->Free(pageNo);
+}
+
+void TABSDiskPageManager::FreePageOnCommit(Integer session, Integer pageNo) {
+  if (freeSpace_) freeSpace_->CheckNotSystemPage(pageNo);
+  TABSPageManager::FreePageOnCommit(session, pageNo);
+}
+
+TABSPage* TABSDiskPageManager::GetPage(Integer session, Integer pageNo, bool checkCurrent, Word expectedType) {
+  if (freeSpace_) freeSpace_->CheckNotSystemPage(pageNo);
+  return TABSPageManager::GetPage(session, pageNo, checkCurrent, expectedType);
+}
+
+bool TABSDiskPageManager::IsPageCurrentForSession(Integer session, TABSPage* page) {
+  if (!MultiUser) return true;
+  Integer current = -1, stamp = -1;
+  return pagesCache_.GetCurrentStamp(session, current) && page->GetSessionStamp(session, stamp) && stamp == current;
+}
+
+void TABSDiskPageManager::MarkPageCurrentForSession(Integer session, TABSPage* page) {
+  Integer stamp = -1;
+  if (MultiUser && pagesCache_.GetCurrentStamp(session, stamp)) page->SetSessionStamp(session, stamp);
+}
+
+bool TABSDiskPageManager::ReadPage(TABSPage* page) {
+  if (!page->GetBuffer()) page->AllocBuffer();
+  Integer n = 0;
+  // A number outside the file or a page cut short by the file's end is a failed read, never
+  // a page of stale or zero bytes.
+  const bool ok = page->PageNo >= 0 && page->PageNo < GetHeaderPageCount() &&
+                  file_.ReadBuffer(page->GetBuffer(), PageOffset(page->PageNo), PageSize, &n) && n == PageSize;
+  if (!ok) {
+    page->SetChangeCounter(PageCounterFreed);
+    return false;
+  }
+  if (IsEncrypted() && !IsMapPage(page->PageNo)) {
+    DecryptWithPassword(page->GetCipherId(), page->GetData(), PageDataSize, password_.Password);
+    if (!SkipPageChecks && ComputeCRC32(0, page->GetData(), PageDataSize) != page->GetCRC())
+      throw EABSException(30446, "Decrypt page error. Check CRC failed. PageNo: %d", {page->PageNo});
+  }
+  page->FreshlyRead = true;
+  return true;
+}
+
+void TABSDiskPageManager::WritePage(TABSPage* page) {
+  page->SetChangeCounter(NextPageChangeCounter(page->GetChangeCounter()));
+  const bool encrypt = IsEncrypted() && page->EncryptOnWrite && !IsMapPage(page->PageNo);
+  if (encrypt) {
+    page->SetCipherId(password_.CipherId);
+    page->SetCRC(ComputeCRC32(0, page->GetData(), PageDataSize));
+    // Plain data never reaches the disk: a cipher that fails stops the write.
+    if (!EncryptWithPassword(password_.CipherId, page->GetData(), PageDataSize, password_.Password))
+      throw EABSException(10469, "Cannot encrypt page. PageNo: %d", {page->PageNo});
+  }
+  try {
+    file_.WriteBuffer(page->GetBuffer(), 10469, PageOffset(page->PageNo), PageSize);
+  } catch (...) {
+    if (encrypt) DecryptWithPassword(password_.CipherId, page->GetData(), PageDataSize, password_.Password);
+    throw;
+  }
+  if (encrypt) DecryptWithPassword(password_.CipherId, page->GetData(), PageDataSize, password_.Password);
+}
+
+void TABSDiskPageManager::CommitSessionPages(Integer session) {
+  if (GetSessionPageCount(session) == 0) return;
+  if (!LockHeaderWithRetry()) throw EABSException(20213, "Database is locked");
+  try {
+    ReadHeader();
+    // Every range the commit overwrites is journalled first (one flush for the header and
+    // the session's pages; pages the maps change on the way are journalled as they come).
+    journal_.Begin(file_);
+    journal_.Save(file_, headerPos_, DatabaseHeaderSize);
+    for (Integer no : GetSessionPageNumbers(session)) journal_.Save(file_, PageOffset(no), PageSize);
+    header_[42] = kStateCommitting;
+    WriteHeader(true);
+    TABSPageManager::CommitSessionPages(session);
+    PutInt(&header_[38], GetChangeCounter() + 1);
+    header_[42] = kStateAtRest;
+    WriteHeader(false);
+    journal_.End(file_);
+  } catch (...) {
+    try {
+      journal_.Abandon(file_);
+      ReadHeader();
+    } catch (...) {
+    }
+    UnlockHeader();
+    throw;
+  }
+  UnlockHeader();
+}

@@ -1,0 +1,182 @@
+// TABSDiskPageManager: the page manager of a database file. It keeps the in-memory copies of
+// the file's main header, crypto block and lock block, reads and writes pages at their file
+// positions (encrypting their data when the file has a password and checking a CRC of the
+// plain data), hands out object ids and takes the byte-range locks that coordinate the
+// processes sharing the file.
+//
+// File layout (little-endian; H = 0 for files created here, else where the signature was
+// found in a larger file):
+//   H+0    76  main header
+//   H+76  280  crypto block
+//   H+356  20  lock block: int16 size 20, then zeros; bytes +3 (tables) and +4 (header)
+//              are lock bytes only
+//   H+376   4  object-id area: int32 last object id handed out; its first byte is a lock byte
+//   H+380      pages 0 .. page count - 1, page size bytes each
+// Main header:
+//   0  16  "RIR0IZUROZIVIVID"        16  2  int16 header size 76
+//   18  8  double version 6.07 (below 2.99: an old format)
+//   26  2  uint16 page size            28  2  uint16 pages per extent
+//   30  4  int32 page count            34  4  int32 last used page, -1 when empty
+//   38  4  int32 change counter, +1 per commit
+//   42  1  state: 2 at rest, 1 while a commit writes pages
+//   43  1  encrypted: 0 no, 0xFF yes  44 32  zero
+// Crypto block:
+//   0   2  int16 size 280              2  1  cipher id        3  1  zero
+//   4 256  check bytes 0..254, stored encrypted with the password (zero when not encrypted)
+//   260 4  uint32 CRC32 (start 0) of the plain check bytes     264 16  zero
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "dbengine/storage/database_file.h"
+#include "dbengine/storage/free_space_manager.h"
+#include "dbengine/storage/page_manager.h"
+#include "dbengine/storage/rollback_journal.h"
+#include "dbengine/storage/table_pages_cache_manager.h"
+
+struct TABSPassword {
+  AnsiString Password;  // empty: no encryption
+  Byte CipherId = 0;    // the algorithm id of the cipher library
+};
+
+// Codes size bytes of buffer in place with the password under the cipher id; false when the
+// cipher raised. An unknown id leaves the buffer as it is.
+bool EncryptWithPassword(Byte cipherId, void* buffer, Integer size, const AnsiString& password);
+bool DecryptWithPassword(Byte cipherId, void* buffer, Integer size, const AnsiString& password);
+
+// Calls lock up to attempts times, sleeping delayMs (through the installed clock) after every
+// failure; true at the first success.
+bool RetryLock(Integer attempts, Cardinal delayMs, const std::function<bool()>& lock);
+
+// The wait every storage-engine lock uses before it reports "Database is locked".
+inline constexpr Integer LockRetryAttempts = 4500;
+inline constexpr Cardinal LockRetryDelayMs = 20;
+
+inline constexpr Integer DatabaseHeaderSize = 76;
+inline constexpr Integer CryptoBlockSize = 280;
+inline constexpr Integer LockBlockSize = 20;
+
+class TABSDiskPageManager : public TABSPageManager {
+ public:
+  TABSDiskPageManager();
+  ~TABSDiskPageManager() override;
+
+  // Creates (replacing) a database file of 380 bytes: header, crypto block (with a check
+  // block when the password is not empty), lock block and object-id area; no pages.
+  // 10461 when a file is already open here.
+  void CreateDatabaseFile(const AnsiString& fileName, const TABSPassword& password, Word pagesPerExtent,
+                          Word pageSize);
+  // Opens a database file. readOnly is set when the file cannot be written; multiUser is
+  // cleared for exclusive or read-only opens; needsRepair tells that a commit was cut short
+  // or the format is old. 20230 while another process holds the header lock; 10470 for a
+  // foreign signature; 30445 for a wrong password; 20237 for sizes that do not fit the file.
+  // On an error the file stays open: the caller closes it.
+  void OpenDatabaseFile(const AnsiString& fileName, const TABSPassword& password, bool& multiUser, bool exclusive,
+                        bool& needsRepair, bool& readOnly);
+  // Closes the file; a failing close only marks it closed.
+  void CloseDatabaseFile();
+  // Whether the file is read-only or cannot be written; a read-only attribute clears multiUser.
+  static bool IsFileReadOnly(const AnsiString& fileName, bool& multiUser);
+
+  void ReadHeader();
+  // check: in design-time mode, refuse (20196) when another application committed since.
+  void WriteHeader(bool check);
+  Byte* GetDatabaseHeader() { return header_.data(); }
+  const Byte* GetCryptoBlock() const { return crypto_.data(); }
+  void ReadCryptoBlock();
+  void WriteCryptoBlock();
+  void ReadLockBlockSize();
+  void WriteLockBlock();
+  const TABSPassword& GetPassword() const { return password_; }
+  bool IsEncrypted() const { return header_[43] != 0; }
+  bool IsOpened() const { return file_.IsOpened(); }
+  TABSDatabaseFile& GetFile() { return file_; }
+  // Present while the file is open.
+  TABSDatabaseFreeSpaceManager* GetFreeSpaceManager() const { return freeSpace_.get(); }
+  TABSDiskTablePagesCacheManager& GetPagesCacheManager() { return pagesCache_; }
+
+  // Header fields of the in-memory copy.
+  Integer GetHeaderPageCount() const;
+  Integer GetLastUsedPage() const;
+  void SetLastUsedPage(Integer pageNo);
+  void SetHeaderPageCount(Integer count);
+  Integer GetChangeCounter() const;
+  Byte GetState() const { return header_[42]; }
+  Word GetPagesPerExtent() const;
+
+  // Page area position + pageNo x page size; 10471 for -1.
+  Int64 PageOffset(Integer pageNo) const;
+  // Raw access to part of a page: no cache, no decryption. 10476 / 10477 when the part
+  // reaches past the page.
+  void ReadPagePart(void* buffer, Integer pageNo, Integer count, Integer offset);
+  void WritePagePart(const void* buffer, Integer pageNo, Integer count, Integer offset);
+  void WritePageChangeCounter(Integer pageNo, Integer value);
+
+  bool LockTablesByte();
+  bool UnlockTablesByte();
+  // Re-entrant within this page manager. The first lock replays a journal that a writer
+  // killed mid-commit left behind.
+  bool LockHeader();
+  bool UnlockHeader();
+  // LockHeader with the engine's wait.
+  bool LockHeaderWithRetry();
+  bool LockObjectIdArea();
+  bool UnlockObjectIdArea();
+  bool LockPageByte(Integer pageNo, Integer offset);
+  bool UnlockPageByte(Integer pageNo, Integer offset);
+  bool IsPageByteLocked(Integer pageNo, Integer offset);
+  bool IsPageRegionLocked(Integer pageNo, Integer offset, Integer count);
+
+  // Adds n pages at the end of the file (the header is not written).
+  void GrowFile(Integer n);
+  // Cuts n pages from the end and writes the header.
+  void ShrinkFile(Integer n);
+  // Cuts the pages after the last used one.
+  void TruncateFreeTail();
+  // The next object id, unique between processes; a read-only file adds a random amount
+  // to the stored value and keeps its own counter above it, so ids never repeat here.
+  Integer NextObjectID();
+  void InitObjectIdArea();
+
+  // The page manager interface. Map pages are refused by GetPage and FreePageOnCommit (30434).
+  Integer GetPageCount() override;
+  void AllocatePage(TABSPage* page) override;
+  void FreePage(Integer pageNo) override;
+  void FreePageOnCommit(Integer session, Integer pageNo) override;
+  TABSPage* GetPage(Integer session, Integer pageNo, bool checkCurrent, Word expectedType) override;
+  bool ReadPage(TABSPage* page) override;
+  void WritePage(TABSPage* page) override;
+  bool TracksChangeCounters() const override { return MultiUser; }
+  // Single-user: always. Multi-user: the page was confirmed for the session under the
+  // stamp of the locked table it works on.
+  bool IsPageCurrentForSession(Integer session, TABSPage* page) override;
+  void MarkPageCurrentForSession(Integer session, TABSPage* page) override;
+  Integer ReadPageChangeCounter(Integer pageNo) override;
+  void CommitSessionPages(Integer session) override;
+
+  bool Exclusive = false;  // opened exclusively: every table lock is granted at once
+
+ private:
+  void SetDefaultHeader();
+  void CheckHeaderFits();
+  // Map pages are never encrypted.
+  bool IsMapPage(Integer pageNo) const { return freeSpace_ && freeSpace_->IsSystemPage(pageNo); }
+
+  std::unique_ptr<TABSDatabaseFreeSpaceManager> freeSpace_;  // while the file is open
+  TABSDatabaseFile file_;                       // the database file
+  TABSRollbackJournal journal_;                 // active while a commit writes
+  TABSDiskTablePagesCacheManager pagesCache_;   // which cached pages sessions may trust
+  std::array<Byte, DatabaseHeaderSize> header_{};  // main header copy
+  std::array<Byte, CryptoBlockSize> crypto_{};  // crypto block copy; check bytes plain after open
+  std::array<Byte, LockBlockSize> lockBlock_{};  // lock block copy
+  TABSPassword password_;                       // key of the pages
+  Integer headerLockCount_ = 0;                 // LockHeader nesting
+  Integer readOnlyObjectId_ = 0;                // last id handed out from a read-only file
+  Int64 headerPos_ = 0;                         // H
+  Int64 cryptoPos_ = 76;                        // crypto block position
+  Int64 lockBlockPos_ = 356;                    // lock block position
+  Int64 objectIdPos_ = 376;                     // object-id area position
+  Int64 pageAreaPos_ = 380;                     // page 0 position
+};

@@ -1,0 +1,276 @@
+#include "dbengine/storage/free_space_manager.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/storage/disk_page_manager.h"
+#include "dbengine/storage/page.h"
+
+namespace {
+constexpr Integer kFirstGrowth = 6;
+constexpr Byte kExtentFull = 3;
+constexpr Byte kExtentHasFree = 1;
+}  // namespace
+
+TABSDatabaseFreeSpaceManager::TABSDatabaseFreeSpaceManager(TABSDiskPageManager* pageManager)
+    : pageManager_(pageManager),
+      extentPages_(std::max<Integer>(pageManager->GetPagesPerExtent(), 1)),
+      pfsPages_(Integer{pageManager->PageDataSize} * 8),
+      eamExtents_(Integer{pageManager->PageDataSize} * 4),
+      eamPages_(eamExtents_ * extentPages_),
+      lastUsed_(pageManager->GetLastUsedPage()),
+      pageCount_(pageManager->GetHeaderPageCount()),
+      storedLastUsed_(lastUsed_),
+      storedPageCount_(pageCount_) {}
+
+bool TABSDatabaseFreeSpaceManager::IsSystemPage(Integer p) const {
+  return p % pfsPages_ == 0 || p % eamPages_ == 0 || ((p - 1) % pfsPages_ == 0 && (p - 1) % eamPages_ == 0);
+}
+
+void TABSDatabaseFreeSpaceManager::CheckNotSystemPage(Integer pageNo) const {
+  if (pageNo >= 0 && IsSystemPage(pageNo))
+    throw EABSException(30434, "Cannot delete PFS or EAM page. PageNo=%d", {pageNo});
+}
+
+Integer TABSDatabaseFreeSpaceManager::GrowthStep() const {
+  return pageCount_ == 0 ? kFirstGrowth : std::max(pageCount_ / 10, extentPages_);
+}
+
+Integer TABSDatabaseFreeSpaceManager::Refresh() {
+  pageManager_->ReadHeader();
+  lastUsed_ = pageManager_->GetLastUsedPage();
+  pageCount_ = pageManager_->GetHeaderPageCount();
+  storedLastUsed_ = lastUsed_;
+  storedPageCount_ = pageCount_;
+  return pageCount_;
+}
+
+void TABSDatabaseFreeSpaceManager::Store() {
+  if (lastUsed_ == storedLastUsed_ && pageCount_ == storedPageCount_) return;
+  pageManager_->SetLastUsedPage(lastUsed_);
+  pageManager_->SetHeaderPageCount(pageCount_);
+  pageManager_->WriteHeader(true);
+  storedLastUsed_ = lastUsed_;
+  storedPageCount_ = pageCount_;
+}
+
+TABSPage* TABSDatabaseFreeSpaceManager::ReadMapPage(Integer pageNo, Word type, Integer errorCode) {
+  auto page = std::make_unique<TABSPage>(pageManager_);
+  page->PageNo = pageNo;
+  if (!pageManager_->ReadPage(page.get()))
+    throw EABSException(errorCode, "Error reading database file page. Page No: %d, type %d", {pageNo, Integer{type}});
+  CheckPageType(page->GetPageType(), type, errorCode);
+  return page.release();
+}
+
+void TABSDatabaseFreeSpaceManager::WriteMapPage(TABSPage* page) { pageManager_->WritePage(page); }
+
+void TABSDatabaseFreeSpaceManager::MarkPfs(Integer p, bool used) {
+  if (p < 0 || p >= pageCount_)
+    throw EABSException(30430, "Page: %d cannot be addressed. TotalPageCount=%d", {p, pageCount_});
+  std::unique_ptr<TABSPage> page(ReadMapPage(p / pfsPages_ * pfsPages_, ptPFS, 30424));
+  Byte& b = page->GetData()[(p % pfsPages_) / 8];
+  const Byte bit = static_cast<Byte>(1 << ((p % pfsPages_) % 8));
+  if (used && (b & bit)) throw EABSException(30425, "Page: %d already used", {p});
+  if (!used && !(b & bit)) throw EABSException(30427, "Page: %d already free", {p});
+  b ^= bit;
+  WriteMapPage(page.get());
+}
+
+bool TABSDatabaseFreeSpaceManager::IsPageUsed(Integer p) {
+  const Integer pfs = p / pfsPages_ * pfsPages_;
+  if (lastUsed_ < pfs) return false;
+  std::unique_ptr<TABSPage> page(ReadMapPage(pfs, ptPFS, 30430));
+  return (page->GetData()[(p % pfsPages_) / 8] >> ((p % pfsPages_) % 8)) & 1;
+}
+
+Integer TABSDatabaseFreeSpaceManager::EamPageNo(Integer index) const {
+  const Integer p = index * eamPages_;
+  return p % pfsPages_ == 0 ? p + 1 : p;
+}
+
+void TABSDatabaseFreeSpaceManager::MarkEam(Integer p) {
+  if (p < 0 || p >= pageCount_)
+    throw EABSException(30431, "Page: %d cannot be addressed. TotalPageCount=%d", {p, pageCount_});
+  std::unique_ptr<TABSPage> page(ReadMapPage(EamPageNo(p / eamPages_), ptEAM, 30428));
+  const Integer x = p / extentPages_;
+  Integer usedCount = 0, freeCount = 0;
+  for (Integer q = x * extentPages_; q < (x + 1) * extentPages_ && (usedCount == 0 || freeCount == 0); ++q)
+    ++(IsPageUsed(q) ? usedCount : freeCount);
+  const Byte entry = usedCount > 0 && freeCount == 0 ? kExtentFull : usedCount + freeCount == 0 ? 0 : kExtentHasFree;
+  const Integer i = x % eamExtents_;
+  Byte& b = page->GetData()[i / 4];
+  const Integer shift = 2 * (i % 4);
+  const Byte updated = static_cast<Byte>((b & ~(3 << shift)) | (entry << shift));
+  if (updated == b) return;
+  b = updated;
+  WriteMapPage(page.get());
+}
+
+void TABSDatabaseFreeSpaceManager::MarkPage(Integer p, bool used) {
+  MarkPfs(p, used);
+  MarkEam(p);
+}
+
+Integer TABSDatabaseFreeSpaceManager::SearchEam(Integer eamPageNo) {
+  Integer x = -1;
+  {
+    std::unique_ptr<TABSPage> page(ReadMapPage(eamPageNo, ptEAM, 30423));
+    const Integer index = eamPageNo / eamPages_;
+    const Byte* data = page->GetData();
+    for (Integer byte = 0; byte < pageManager_->PageDataSize && x < 0; ++byte) {
+      if (data[byte] == 0xFF) continue;
+      for (Integer e = 0; e < 4; ++e)
+        if (!((data[byte] >> (2 * e)) & 2)) {
+          x = index * eamExtents_ + 4 * byte + e;
+          break;
+        }
+    }
+  }
+  if (x < 0) return -1;
+  const Integer k0 = x * extentPages_ / pfsPages_;
+  Integer k1 = ((x + 1) * extentPages_ - 1) / pfsPages_;
+  if (k0 * pfsPages_ >= pageCount_) return -1;
+  while (k1 * pfsPages_ >= pageCount_) --k1;
+  if (k1 < k0) return -1;
+  Integer hit = -1;
+  for (Integer k = k0; k <= k1; ++k) {
+    std::unique_ptr<TABSPage> page(ReadMapPage(k * pfsPages_, ptPFS, 30423));
+    const Byte* data = page->GetData();
+    for (Integer byte = 0; byte < pageManager_->PageDataSize; ++byte) {
+      if (data[byte] == 0xFF) continue;
+      Integer bit = 0;
+      while ((data[byte] >> bit) & 1) ++bit;
+      hit = k * pfsPages_ + 8 * byte + bit;
+      break;
+    }
+  }
+  return hit >= 0 && hit < pageCount_ ? hit : -1;
+}
+
+Integer TABSDatabaseFreeSpaceManager::FindFreePage() {
+  if (lastUsed_ == -1) return -1;
+  const Integer last = std::max(pageCount_ - 1, 0) / eamPages_;
+  Integer found = SearchEam(EamPageNo(last));
+  for (Integer j = 0; found < 0 && j < last; ++j) found = SearchEam(EamPageNo(j));
+  if (found >= 0) MarkPage(found, true);
+  return found;
+}
+
+Integer TABSDatabaseFreeSpaceManager::GrowAndAllocate() {
+  const bool empty = lastUsed_ == -1;
+  const Integer lastPfs = empty ? -1 : std::max(pageCount_ - 1, 0) / pfsPages_;
+  const Integer lastEam = empty ? -1 : std::max(pageCount_ - 1, 0) / eamPages_;
+  // A writer killed between writing the maps and the header leaves pages marked used past
+  // the header's last used page: below N they are skipped (lost until freed), past N the
+  // growth clears them, so no page is handed out twice.
+  Integer c = lastUsed_ + 1;
+  while (IsSystemPage(c) || (c < pageCount_ && IsPageUsed(c))) ++c;
+  Integer step = GrowthStep();
+  if (c >= pageCount_ + step) step = c - pageCount_ + 1;
+  while (IsSystemPage(pageCount_ + step - 1)) ++step;
+  const Integer oldCount = pageCount_;
+  pageManager_->GrowFile(step);
+  pageCount_ = pageManager_->GetHeaderPageCount();
+  if (lastPfs >= 0) ClearStaleBits(lastPfs * pfsPages_, oldCount);
+  std::vector<Integer> newPfs, newEam;
+  const auto create = [this](Integer pageNo, Word type) {
+    TABSPage page(pageManager_);
+    page.PageNo = pageNo;
+    page.AllocBuffer();
+    page.SetPageType(type);
+    page.GetData()[0] = 1;
+    WriteMapPage(&page);
+  };
+  for (Integer k = lastPfs + 1; k <= std::max(pageCount_ - 1, 0) / pfsPages_; ++k) {
+    create(k * pfsPages_, ptPFS);
+    newPfs.push_back(k * pfsPages_);
+  }
+  for (Integer j = lastEam + 1; j <= std::max(pageCount_ - 1, 0) / eamPages_; ++j) {
+    create(EamPageNo(j), ptEAM);
+    newEam.push_back(EamPageNo(j));
+  }
+  lastUsed_ = c;
+  for (Integer p : newEam)
+    if (!IsPageUsed(p)) MarkPfs(p, true);
+  for (Integer p : newPfs) MarkEam(p);
+  MarkPage(lastUsed_, true);
+  return lastUsed_;
+}
+
+void TABSDatabaseFreeSpaceManager::ClearStaleBits(Integer pfsPageNo, Integer from) {
+  std::unique_ptr<TABSPage> page(ReadMapPage(pfsPageNo, ptPFS, 30424));
+  const Integer to = std::min(pageCount_, pfsPageNo + pfsPages_);
+  bool changed = false;
+  for (Integer p = from; p < to; ++p) {
+    Byte& b = page->GetData()[(p - pfsPageNo) / 8];
+    const Byte bit = static_cast<Byte>(1 << ((p - pfsPageNo) % 8));
+    if (!IsSystemPage(p) && (b & bit)) {
+      b &= static_cast<Byte>(~bit);
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  WriteMapPage(page.get());
+  for (Integer p = from; p < to; p = (p / extentPages_ + 1) * extentPages_) MarkEam(p);
+}
+
+Integer TABSDatabaseFreeSpaceManager::FindLastUsedPage() {
+  if (lastUsed_ == -1) return -1;
+  for (Integer k = std::max(pageCount_ - 1, 0) / pfsPages_; k >= 0; --k) {
+    std::unique_ptr<TABSPage> page(ReadMapPage(k * pfsPages_, ptPFS, 30432));
+    const Byte* data = page->GetData();
+    for (Integer byte = pageManager_->PageDataSize - 1; byte >= 0; --byte) {
+      if (data[byte] == 0) continue;
+      for (Integer bit = 7; bit >= 0; --bit) {
+        const Integer p = k * pfsPages_ + 8 * byte + bit;
+        if (((data[byte] >> bit) & 1) && !IsSystemPage(p)) return p;
+      }
+    }
+  }
+  return -1;
+}
+
+void TABSDatabaseFreeSpaceManager::ShrinkIfFree() {
+  const Integer tail = pageCount_ - lastUsed_ - 1;
+  const Integer step = GrowthStep();
+  if (tail < step) return;
+  pageManager_->ShrinkFile(tail / step * step);
+  pageCount_ = pageManager_->GetHeaderPageCount();
+}
+
+Integer TABSDatabaseFreeSpaceManager::Allocate() {
+  if (!pageManager_->LockHeaderWithRetry()) throw EABSException(20231, "Database is locked");
+  Integer page = -1;
+  try {
+    Refresh();
+    page = FindFreePage();
+    if (page < 0) page = GrowAndAllocate();
+    if (lastUsed_ < page) lastUsed_ = page;
+  } catch (...) {
+    Store();
+    pageManager_->UnlockHeader();
+    throw;
+  }
+  Store();
+  pageManager_->UnlockHeader();
+  return page;
+}
+
+void TABSDatabaseFreeSpaceManager::Free(Integer pageNo) {
+  if (!pageManager_->LockHeaderWithRetry()) throw EABSException(20232, "Database is locked");
+  try {
+    Refresh();
+    MarkPage(pageNo, false);
+    lastUsed_ = FindLastUsedPage();
+    ShrinkIfFree();
+  } catch (...) {
+    Store();
+    pageManager_->UnlockHeader();
+    throw;
+  }
+  Store();
+  pageManager_->UnlockHeader();
+}

@@ -1,0 +1,66 @@
+// TABSDatabaseFreeSpaceManager: which page of a database file is handed out next. Two kinds
+// of map pages inside the page area record it: PFS pages hold one bit per page (1 = used),
+// EAM pages two bits per extent of E pages (3 = every page used; bit 1 clear = the extent
+// may have a free page). Every operation runs under the file's header lock and reads the
+// maps from the file, never from a cache, so all processes see one allocation state.
+//
+// With D = page data size: a PFS page covers P = 8D pages and sits at k x P; an EAM page
+// covers X = 4D extents (M = X x E pages) and sits at j x M, or j x M + 1 when that is a
+// PFS position. Page p's PFS bit is bit (p mod P) mod 8 of data byte (p mod P) div 8;
+// extent x's EAM entry is bits 2(i mod 4)..2(i mod 4)+1 of data byte i div 4, i = x mod X.
+#pragma once
+
+#include "platform/classes/object.h"
+#include "platform/rtl/types.h"
+
+class TABSDiskPageManager;
+class TABSPage;
+
+class TABSDatabaseFreeSpaceManager : public TObject {
+ public:
+  // Takes E, L and N from the page manager's in-memory header.
+  explicit TABSDatabaseFreeSpaceManager(TABSDiskPageManager* pageManager);
+
+  // A free page, marked used; the file grows when none is left. 20231 while locked.
+  Integer Allocate();
+  // Marks the page free and cuts whole growth steps of free pages off the end of the file.
+  // 20232 while locked; 30427 for a free page.
+  void Free(Integer pageNo);
+  bool IsSystemPage(Integer pageNo) const;
+  // 30434 for a map page.
+  void CheckNotSystemPage(Integer pageNo) const;
+  // Pages the file grows by at once: 6 for an empty file, else max(N div 10, E).
+  Integer GrowthStep() const;
+
+  bool RepairMode = false;  // set by the disk database while it repairs a file
+
+ private:
+  Integer Refresh();
+  void Store();
+  // A transient object of the map page, read from the file and checked for its type.
+  TABSPage* ReadMapPage(Integer pageNo, Word type, Integer errorCode);
+  void WriteMapPage(TABSPage* page);
+  void MarkPfs(Integer pageNo, bool used);
+  void MarkEam(Integer pageNo);
+  void MarkPage(Integer pageNo, bool used);
+  bool IsPageUsed(Integer pageNo);
+  Integer EamPageNo(Integer index) const;
+  Integer FindFreePage();
+  Integer SearchEam(Integer eamPageNo);
+  Integer GrowAndAllocate();
+  Integer FindLastUsedPage();
+  // Clears the bits of pages from `from` on in the PFS page: pages past the stored page
+  // count that a writer killed before storing its header had marked used.
+  void ClearStaleBits(Integer pfsPageNo, Integer from);
+  void ShrinkIfFree();
+
+  TABSDiskPageManager* pageManager_;  // owner of the file
+  Integer extentPages_;               // E
+  Integer pfsPages_;                  // P, pages per PFS page
+  Integer eamExtents_;                // X, extents per EAM page
+  Integer eamPages_;                  // M, pages per EAM page
+  Integer lastUsed_;                  // L, -1 when no page is used
+  Integer pageCount_;                 // N
+  Integer storedLastUsed_;            // L as the file's header holds it
+  Integer storedPageCount_;           // N as the file's header holds it
+};

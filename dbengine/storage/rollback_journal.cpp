@@ -1,0 +1,153 @@
+#include "dbengine/storage/rollback_journal.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/crc32.h"
+#include "dbengine/storage/database_file.h"
+#include "platform/rtl/files.h"
+
+namespace {
+
+constexpr char kMagic[8] = {'V', 'X', 'U', 'N', 'D', 'O', '0', '1'};
+constexpr Integer kHeaderSize = 24;
+constexpr Integer kEntryHeaderSize = 16;
+
+void PutLE(Byte* p, UInt64 v, int n) {
+  for (int i = 0; i < n; ++i) p[i] = static_cast<Byte>(v >> (8 * i));
+}
+UInt64 GetLE(const Byte* p, int n) {
+  UInt64 v = 0;
+  for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+[[noreturn]] void RaiseJournal(const AnsiString& name) {
+  throw EABSException(20298, "Cannot write rollback journal '%s'", {name});
+}
+
+}  // namespace
+
+TABSRollbackJournal::~TABSRollbackJournal() { Close(); }
+
+AnsiString TABSRollbackJournal::JournalName(const AnsiString& databaseName) { return databaseName + ".undo"; }
+
+void TABSRollbackJournal::Close() {
+  if (handle_ != INVALID_HANDLE_VALUE) FileClose(handle_);
+  handle_ = INVALID_HANDLE_VALUE;
+  saved_.clear();
+}
+
+void TABSRollbackJournal::Begin(TABSDatabaseFile& file) {
+  name_ = JournalName(file.GetFileName());
+  originalSize_ = file.GetSize();
+  handle_ = FileCreate(name_, fmShareExclusive);
+  if (handle_ == INVALID_HANDLE_VALUE) RaiseJournal(name_);
+  Byte header[kHeaderSize] = {};
+  std::memcpy(header, kMagic, 8);
+  PutLE(header + 8, static_cast<UInt64>(originalSize_), 8);
+  PutLE(header + 20, ComputeCRC32(0, header, 20), 4);
+  if (FileWrite(handle_, header, kHeaderSize) != kHeaderSize) {
+    Close();
+    DeleteFile(name_);
+    RaiseJournal(name_);
+  }
+  end_ = kHeaderSize;
+  unsynced_ = true;
+}
+
+void TABSRollbackJournal::Save(TABSDatabaseFile& file, Int64 offset, Integer count) {
+  if (!IsActive() || offset >= originalSize_ || !saved_.insert(offset).second) return;
+  Append(file, offset, count);
+}
+
+void TABSRollbackJournal::ProtectTruncation(TABSDatabaseFile& file, Int64 size) {
+  if (!IsActive()) return;
+  constexpr Integer kPiece = 1 << 16;
+  // Not deduplicated by offset: a piece may start where a shorter range was saved.
+  const Int64 end = std::min(originalSize_, file.GetSize());
+  for (Int64 at = size; at < end; at += kPiece) Append(file, at, static_cast<Integer>(std::min<Int64>(kPiece, end - at)));
+  Sync();
+}
+
+void TABSRollbackJournal::Append(TABSDatabaseFile& file, Int64 offset, Integer count) {
+  const auto n = static_cast<Integer>(std::min<Int64>(count, originalSize_ - offset));
+  std::vector<Byte> entry(static_cast<std::size_t>(kEntryHeaderSize + n));
+  file.ReadBufferOrRaise(entry.data() + kEntryHeaderSize, 20298, offset, n);
+  PutLE(entry.data(), static_cast<UInt64>(offset), 8);
+  PutLE(entry.data() + 8, static_cast<UInt64>(n), 4);
+  Cardinal crc = ComputeCRC32(0, entry.data(), 12);
+  crc = ComputeCRC32(crc, entry.data() + kEntryHeaderSize, n);
+  PutLE(entry.data() + 12, crc, 4);
+  if (FileWrite(handle_, entry.data(), static_cast<Cardinal>(entry.size())) != static_cast<Integer>(entry.size()))
+    RaiseJournal(name_);
+  end_ += static_cast<Int64>(entry.size());
+  unsynced_ = true;
+}
+
+void TABSRollbackJournal::Sync() {
+  if (!IsActive() || !unsynced_) return;
+  if (!FileFlush(handle_)) RaiseJournal(name_);
+  unsynced_ = false;
+}
+
+void TABSRollbackJournal::Protect(TABSDatabaseFile& file, Int64 offset, Integer count) {
+  Save(file, offset, count);
+  Sync();
+}
+
+void TABSRollbackJournal::End(TABSDatabaseFile& file) {
+  if (!IsActive()) return;
+  file.FlushFileBuffers();
+  Close();
+  DeleteFile(name_);
+}
+
+void TABSRollbackJournal::Abandon(TABSDatabaseFile& file) {
+  if (!IsActive()) return;
+  Sync();
+  Close();
+  Recover(file);
+}
+
+bool TABSRollbackJournal::Recover(TABSDatabaseFile& file) {
+  const AnsiString name = JournalName(file.GetFileName());
+  if (!FileExists(name) || file.GetAccessMode() != 1) return false;
+  const THandle h = FileOpen(name, fmOpenRead | fmShareDenyNone);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const Int64 size = FileGetSize(h);
+  std::vector<Byte> bytes(static_cast<std::size_t>(std::max<Int64>(size, 0)));
+  const bool read = bytes.empty() || FileRead(h, bytes.data(), static_cast<Cardinal>(bytes.size())) ==
+                                         static_cast<Integer>(bytes.size());
+  FileClose(h);
+  if (!read) return false;
+  // A journal whose header never reached the disk preceded every change of the database.
+  if (bytes.size() >= kHeaderSize && std::memcmp(bytes.data(), kMagic, 8) == 0 &&
+      GetLE(bytes.data() + 20, 4) == ComputeCRC32(0, bytes.data(), 20)) {
+    struct Entry {
+      Int64 offset;
+      std::size_t at;
+      Integer count;
+    };
+    std::vector<Entry> entries;
+    std::size_t at = kHeaderSize;
+    while (at + kEntryHeaderSize <= bytes.size()) {
+      const auto offset = static_cast<Int64>(GetLE(&bytes[at], 8));
+      const auto count = static_cast<Integer>(GetLE(&bytes[at + 8], 4));
+      if (count < 0 || offset < 0 || bytes.size() - at - kEntryHeaderSize < static_cast<std::size_t>(count)) break;
+      Cardinal crc = ComputeCRC32(0, &bytes[at], 12);
+      crc = ComputeCRC32(crc, &bytes[at + kEntryHeaderSize], count);
+      if (crc != GetLE(&bytes[at + 12], 4)) break;
+      entries.push_back({offset, at + kEntryHeaderSize, count});
+      at += kEntryHeaderSize + static_cast<std::size_t>(count);
+    }
+    // Latest first, so that a range saved twice ends with its oldest bytes.
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+      file.WriteBuffer(&bytes[it->at], 20298, it->offset, it->count);
+    file.SetSize(static_cast<Int64>(GetLE(bytes.data() + 8, 8)));
+    file.FlushFileBuffers();
+  }
+  DeleteFile(name);
+  return true;
+}

@@ -1,0 +1,64 @@
+// TABSRollbackJournal: makes a commit of a database file atomic. Before a commit changes a
+// range of the file for the first time, the range's old bytes go to a journal file beside
+// the database and reach the disk; the commit then writes the database, flushes it and
+// deletes the journal. A journal found later belongs to a writer that died mid-commit:
+// replaying it puts the old bytes and the old size back, so the file holds exactly the
+// commits that finished.
+//
+// Journal layout (little-endian):
+//   0  8  "VXUNDO01"   8  8  int64 database size before the commit
+//   16 4  zero         20 4  CRC32 of bytes 0..19
+// then entries, each: int64 offset, int32 count, uint32 CRC32 of the 12 bytes before it and
+// of the old bytes, then count old bytes. A torn last entry was never followed by a write
+// of its range, so replay stops at the first entry that does not check.
+#pragma once
+
+#include <set>
+#include <vector>
+
+#include "platform/rtl/filehandle.h"
+#include "platform/rtl/types.h"
+
+class TABSDatabaseFile;
+
+class TABSRollbackJournal {
+ public:
+  TABSRollbackJournal() = default;
+  ~TABSRollbackJournal();
+  TABSRollbackJournal(const TABSRollbackJournal&) = delete;
+  TABSRollbackJournal& operator=(const TABSRollbackJournal&) = delete;
+
+  // The journal's name for a database file.
+  static AnsiString JournalName(const AnsiString& databaseName);
+
+  // Starts the journal of a commit on file (which must have no journal left behind).
+  void Begin(TABSDatabaseFile& file);
+  bool IsActive() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // Records the old bytes of a range about to change, once per offset; bytes past the size
+  // at Begin need nothing. Not yet on the disk: Protect or Sync puts them there.
+  void Save(TABSDatabaseFile& file, Int64 offset, Integer count);
+  // Save, then make every recorded range durable before the caller overwrites it.
+  void Protect(TABSDatabaseFile& file, Int64 offset, Integer count);
+  // The same for the bytes a truncation to size would cut off.
+  void ProtectTruncation(TABSDatabaseFile& file, Int64 size);
+  void Sync();
+  // The commit is on the disk: flushes file and deletes the journal.
+  void End(TABSDatabaseFile& file);
+  // The commit failed in this process: replays the journal now.
+  void Abandon(TABSDatabaseFile& file);
+
+  // Replays and deletes a journal left beside file; false when there is none. The caller
+  // holds the lock that keeps every other writer out.
+  static bool Recover(TABSDatabaseFile& file);
+
+ private:
+  void Close();
+  void Append(TABSDatabaseFile& file, Int64 offset, Integer count);
+
+  THandle handle_ = INVALID_HANDLE_VALUE;  // the journal while a commit runs
+  AnsiString name_;                        // its file name
+  Int64 originalSize_ = 0;                 // database size at Begin
+  Int64 end_ = 0;                          // bytes written to the journal
+  bool unsynced_ = false;                  // entries not yet flushed
+  std::set<Int64> saved_;                  // offsets already recorded
+};

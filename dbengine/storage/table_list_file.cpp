@@ -1,0 +1,111 @@
+#include "dbengine/storage/table_list_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/storage/page.h"
+#include "dbengine/storage/page_manager.h"
+#include "platform/classes/string_list.h"
+
+namespace {
+
+constexpr Integer kRecordSize = 272;
+constexpr std::size_t kMaxName = 255;
+
+bool SameName(const AnsiString& a, const AnsiString& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+AnsiString Cut(const AnsiString& name) { return name.substr(0, kMaxName); }
+
+}  // namespace
+
+Integer TABSTableListFile::Create() {
+  TABSInternalDBTransactedAccessFile file(pageManager_, ptTableList);
+  file.Create(SystemSessionID);
+  return file.GetStartPage();
+}
+
+void TABSTableListFile::Open(Integer startPage) {
+  if (file_) throw EABSException(30393, "Table list file already opened.");
+  file_ = std::make_unique<TABSInternalDBTransactedAccessFile>(pageManager_, ptTableList);
+  file_->Open(startPage);
+}
+
+void TABSTableListFile::Close() { file_.reset(); }
+
+void TABSTableListFile::Load() {
+  const Integer n = std::max(file_->GetUncompressedSize(SystemSessionID), 0);
+  std::vector<Byte> bytes(static_cast<std::size_t>(n));
+  file_->ReadFile(SystemSessionID, bytes.data(), true, n);
+  records_.clear();
+  for (Integer at = 0; at + kRecordSize <= n; at += kRecordSize) {
+    const Byte* r = &bytes[static_cast<std::size_t>(at)];
+    Record rec;
+    rec.Name.assign(reinterpret_cast<const char*>(r + 1), r[0]);
+    std::memcpy(&rec.Data.TableId, r + 256, 4);
+    std::memcpy(&rec.Data.MetadataPage, r + 260, 4);
+    std::memcpy(&rec.Data.MostUpdatedPage, r + 264, 4);
+    std::memcpy(&rec.Data.TableLocksPage, r + 268, 4);
+    records_.push_back(std::move(rec));
+  }
+}
+
+void TABSTableListFile::Save() {
+  std::vector<Byte> bytes(records_.size() * kRecordSize);
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    Byte* r = &bytes[i * kRecordSize];
+    const Record& rec = records_[i];
+    r[0] = static_cast<Byte>(rec.Name.size());
+    std::memcpy(r + 1, rec.Name.data(), rec.Name.size());
+    std::memcpy(r + 256, &rec.Data.TableId, 4);
+    std::memcpy(r + 260, &rec.Data.MetadataPage, 4);
+    std::memcpy(r + 264, &rec.Data.MostUpdatedPage, 4);
+    std::memcpy(r + 268, &rec.Data.TableLocksPage, 4);
+  }
+  file_->WriteFile(SystemSessionID, bytes.data(), 0, 0, static_cast<Integer>(bytes.size()));
+}
+
+Integer TABSTableListFile::Find(const AnsiString& name) const {
+  for (std::size_t i = 0; i < records_.size(); ++i)
+    if (SameName(records_[i].Name, Cut(name))) return static_cast<Integer>(i);
+  return -1;
+}
+
+void TABSTableListFile::AddTable(Integer tableId, const AnsiString& name, Integer tableLocksPage,
+                                 Integer mostUpdatedPage, Integer metadataPage) {
+  if (Find(name) >= 0) throw EABSException(30395, "Cannot create table. Table '%s' already exists", {name});
+  records_.push_back({Cut(name), {tableId, tableLocksPage, mostUpdatedPage, metadataPage}});
+}
+
+TABSTableListFile::Entry TABSTableListFile::GetTable(const AnsiString& name) const {
+  const Integer i = Find(name);
+  if (i < 0) throw EABSException(30396, "Table '%s' not exists.", {name});
+  return records_[static_cast<std::size_t>(i)].Data;
+}
+
+void TABSTableListFile::DeleteTable(const AnsiString& name) {
+  const Integer i = Find(name);
+  if (i < 0) throw EABSException(30405, "Table '%s' not exists.", {name});
+  records_.erase(records_.begin() + i);
+}
+
+void TABSTableListFile::RenameTable(const AnsiString& oldName, const AnsiString& newName) {
+  const Integer i = Find(oldName);
+  if (i < 0) throw EABSException(30397, "Table '%s' not exists.", {oldName});
+  records_[static_cast<std::size_t>(i)].Name = Cut(newName);
+}
+
+bool TABSTableListFile::TableExists(const AnsiString& name) const { return Find(name) >= 0; }
+
+void TABSTableListFile::GetTableNames(TStrings& names) {
+  Load();
+  names.Clear();
+  for (const Record& r : records_) names.Add(r.Name);
+}

@@ -1,0 +1,141 @@
+// The database file: open/closed checks, replacing a read-only file, reads at the end of the
+// file, byte-range locks between holders and finding a database inside a larger file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "dbengine/storage/database_file.h"
+#include "dbengine/storage/tests/storage_test_support.h"
+#include "platform/rtl/files.h"
+
+namespace {
+
+class DatabaseFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vorlix-dbfile-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    name_ = dir_ + "/a.dat";
+  }
+  void TearDown() override {
+    FileSetAttr(name_, 0);
+    DeleteFile(name_);
+    RemoveDir(dir_);
+  }
+  std::string dir_, name_;
+};
+
+TEST_F(DatabaseFile, OperationsOnAClosedFileNameThemselves) {
+  TABSDatabaseFile f;
+  Byte b[4];
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+  } cases[] = {
+      {"GetSize", [&] { f.GetSize(); }},
+      {"SetSize", [&] { f.SetSize(1); }},
+      {"ReadBuffer", [&] { f.ReadBuffer(b, 0, 1); }},
+      {"WriteBuffer", [&] { f.WriteBuffer(b, 1, 0, 1); }},
+      {"LockByte", [&] { f.LockByte(1, 0); }},
+      {"CloseFile", [&] { f.CloseFile(); }},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.name;
+    } catch (const EABSException& e) {
+      EXPECT_EQ(e.NativeError, 30376) << c.name;
+      EXPECT_NE(std::string(e.Message).find(std::string("(") + c.name + ")"), std::string::npos) << e.Message;
+    }
+  }
+  f.CreateFile(name_);
+  EXPECT_EQ(CodeOf([&] { f.OpenFile(name_, 1, 1); }), 30377);
+  EXPECT_EQ(CodeOf([&] { TABSDatabaseFile g; g.CreateFile("  "); }), 30374);
+  EXPECT_EQ(CodeOf([&] { TABSDatabaseFile g; g.OpenFile(dir_ + "/missing", 1, 1); }), 30364);
+  EXPECT_EQ(CodeOf([&] { TABSDatabaseFile g; g.OpenFile(name_, 2, 1); }), 30366);
+  EXPECT_EQ(CodeOf([&] { TABSDatabaseFile g; g.OpenFile(name_, 1, 3); }), 30367);
+}
+
+TEST_F(DatabaseFile, CreateReplacesAReadOnlyFileAndReadsStopAtTheEnd) {
+  {
+    TABSDatabaseFile f;
+    f.CreateFile(name_);
+    const std::vector<Byte> bytes(50, 7);
+    f.WriteBuffer(bytes.data(), 1, 0, 50);
+  }
+  ASSERT_EQ(FileSetAttr(name_, faReadOnly), 0);
+  TABSDatabaseFile f;
+  f.CreateFile(name_);
+  EXPECT_EQ(f.GetSize(), 0);
+  std::vector<Byte> data(100, 1);
+  f.WriteBuffer(data.data(), 1, 0, 100);
+  std::vector<Byte> buf(100, 0xEE);
+  Integer n = -1;
+  EXPECT_TRUE(f.ReadBuffer(buf.data(), 90, 100, &n));
+  EXPECT_EQ(n, 10);
+  EXPECT_EQ(buf[9], 1);
+  EXPECT_EQ(buf[10], 0xEE);
+  // Whoever needs every byte gets its own error code.
+  EXPECT_EQ(CodeOf([&] { f.ReadBufferOrRaise(buf.data(), 4242, 90, 100); }), 4242);
+  f.SetSize(5000000000LL);  // 64-bit positions
+  EXPECT_EQ(f.GetSize(), 5000000000LL);
+  f.WriteBuffer(data.data(), 1, 4999999990LL, 10);
+  f.ReadBufferOrRaise(buf.data(), 1, 4999999990LL, 10);
+  EXPECT_EQ(buf[0], 1);
+}
+
+TEST_F(DatabaseFile, LocksOfAnotherHolderAreRefusedNotErrors) {
+  TABSDatabaseFile a, b;
+  a.CreateFile(name_);
+  a.CloseFile();
+  a.OpenFile(name_, 1, 1);
+  b.OpenFile(name_, 1, 1);
+  EXPECT_FALSE(b.IsByteLocked(360));
+  ASSERT_TRUE(a.LockByte(1, 360));
+  EXPECT_FALSE(b.LockByte(1, 360));
+  EXPECT_TRUE(b.IsByteLocked(360));
+  EXPECT_TRUE(b.IsRegionLocked(10, 355));
+  EXPECT_FALSE(b.IsRegionLocked(4, 356));
+  // The probe must leave the holder's lock in place.
+  EXPECT_FALSE(b.LockByte(1, 360));
+  EXPECT_FALSE(b.UnlockByte(1, 360));
+  EXPECT_TRUE(a.UnlockByte(1, 360));
+  EXPECT_TRUE(b.LockByte(1, 360));
+}
+
+TEST_F(DatabaseFile, FindsTheHeaderAnywhereWithoutReadingPastTheWindow) {
+  struct Case {
+    Int64 fileSize, at;
+    bool found;
+  } cases[] = {
+      {30000, 20000, true},  // third window
+      {30000, 0, true},
+      {30000, 9983, true},   // straddles the first two windows
+      {10010, 9992, true},   // the size field ends at the file's last byte
+      {10009, 9992, false},  // the size field is cut off by the end of the file
+      {30000, -1, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<Byte> bytes(static_cast<std::size_t>(c.fileSize), 'R');
+    if (c.at >= 0) {
+      const std::size_t at = static_cast<std::size_t>(c.at);
+      std::memcpy(&bytes[at], "RIR0IZUROZIVIVID", std::min<std::size_t>(16, bytes.size() - at));
+      if (at + 17 < bytes.size()) bytes[at + 16] = 76, bytes[at + 17] = 0;
+      if (at + 17 == bytes.size()) bytes[at + 16] = 76;
+    }
+    TABSDatabaseFile f;
+    f.CreateFile(name_);
+    f.WriteBuffer(bytes.data(), 1, 0, static_cast<Integer>(bytes.size()));
+    f.SetPosition(123);
+    Int64 offset = -1;
+    EXPECT_EQ(f.FindDatabaseHeader(offset), c.found) << c.at;
+    if (c.found) {
+      EXPECT_EQ(offset, c.at);
+    }
+    EXPECT_EQ(f.GetPosition(), 123);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// Internal files read and written whole through a session: the page boundary after the
+// internal header, compression, shrinking and growing the chain, damage and reopening.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <numeric>
+#include <vector>
+
+#include "dbengine/storage/disk_page_manager.h"
+#include "dbengine/storage/internal_transacted_file.h"
+#include "dbengine/storage/page.h"
+#include "dbengine/storage/tests/storage_test_support.h"
+#include "platform/rtl/files.h"
+
+namespace {
+
+class TransactedFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vorlix-itf-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    name_ = dir_ + "/a.dat";
+    pm_.CreateDatabaseFile(name_, {}, 8, 4096);
+  }
+  void TearDown() override {
+    pm_.CloseDatabaseFile();
+    DeleteFile(name_);
+    RemoveDir(dir_);
+  }
+  static std::vector<Byte> Bytes(Integer n) {
+    std::vector<Byte> v(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<Byte>(i * 7 + i / 251);
+    return v;
+  }
+  // Pages of the chain from the start page.
+  Integer ChainLength(TABSInternalDBTransactedAccessFile& f) {
+    Integer n = 0;
+    for (Integer no = f.GetStartPage(); no != -1; ++n) {
+      TABSPage* p = pm_.GetPage(0, no, true, ptTableMetaData);
+      no = p->GetNextPageNo();
+      pm_.ReleasePage(p);
+    }
+    return n;
+  }
+  std::string dir_, name_;
+  TABSDiskPageManager pm_;
+};
+
+TEST_F(TransactedFile, TheInternalHeaderShiftsBytesAcrossPages) {
+  TABSInternalDBTransactedAccessFile f(&pm_, ptTableMetaData);
+  f.Create(0);
+  for (Integer size : {4046, 4047, 0, 9000, 100}) {
+    const std::vector<Byte> data = Bytes(size);
+    f.WriteFile(0, data.data(), 0, 0, size);
+    EXPECT_EQ(ChainLength(f), size <= 4046 ? 1 : size <= 4046 + 4056 ? 2 : 3) << size;
+    std::vector<Byte> back(data.size());
+    f.ReadFile(0, back.data(), true, size);
+    EXPECT_EQ(back, data) << size;
+    if (size == 4047) {
+      TABSPage* second = pm_.GetPage(0, f.GetNthPage(0, 1), true, ptTableMetaData);
+      EXPECT_EQ(second->GetData()[0], data[4046]);
+      EXPECT_EQ(second->GetNextPageNo(), -1);
+      pm_.ReleasePage(second);
+    }
+  }
+  EXPECT_EQ(CodeOf([&] { f.Create(0); }), 30383);
+  EXPECT_EQ(CodeOf([&] { f.GetNthPage(0, 1); }), 20300);
+  TABSInternalDBTransactedAccessFile closed(&pm_, ptTableMetaData);
+  EXPECT_EQ(CodeOf([&] { closed.GetSize(0, true); }), 30389);
+}
+
+TEST_F(TransactedFile, CompressedFilesKeepBothSizesAndSurviveACommit) {
+  Integer start;
+  const std::vector<Byte> data(10000, 'a');
+  {
+    TABSInternalDBTransactedAccessFile f(&pm_, ptTableMetaData);
+    f.Create(0);
+    f.WriteFile(0, data.data(), 1, 1, 10000);
+    const auto info = f.GetSize(0, true);
+    EXPECT_EQ(info.Algorithm, 1);
+    EXPECT_EQ(info.UncompressedSize, 10000);
+    EXPECT_LT(info.StoredSize, 1000);
+    EXPECT_EQ(ChainLength(f), 1);
+    std::vector<Byte> back(10001);
+    EXPECT_EQ(CodeOf([&] { f.ReadFile(0, back.data(), true, 10001); }), 30387);
+    start = f.GetStartPage();
+    pm_.CommitSessionPages(0);
+  }
+  pm_.CloseDatabaseFile();
+  TABSDiskPageManager pm;
+  bool multiUser = false, repair = false, readOnly = false;
+  pm.OpenDatabaseFile(name_, {}, multiUser, false, repair, readOnly);
+  TABSInternalDBTransactedAccessFile f(&pm, ptTableMetaData);
+  f.Open(start);
+  std::vector<Byte> back(10000);
+  f.ReadFile(0, back.data(), true, 10000);
+  EXPECT_EQ(back, data);
+  // Damaged compressed bytes are reported, never handed out.
+  TABSPage* p = pm.GetPage(0, start, true, ptTableMetaData);
+  for (Integer i = 10; i < 40; ++i) p->GetData()[i] ^= 0x5A;
+  pm.ReleasePage(p);
+  EXPECT_EQ(CodeOf([&] { f.ReadFile(0, back.data(), true, 10000); }), 20189);
+}
+
+TEST_F(TransactedFile, ShrinkingCutsTheChainAndAShortChainIsReported) {
+  TABSInternalDBTransactedAccessFile f(&pm_, ptTableMetaData);
+  f.Create(0);
+  const std::vector<Byte> big = Bytes(3 * 4056);
+  f.WriteFile(0, big.data(), 0, 0, 3 * 4056);
+  EXPECT_EQ(ChainLength(f), 4);
+  f.SetSize(0, 100, 0, 100);
+  EXPECT_EQ(ChainLength(f), 1);
+  f.WriteFile(0, big.data(), 0, 0, 5000);
+  EXPECT_EQ(ChainLength(f), 2);
+  // A header that claims more than the chain holds.
+  TABSPage* first = pm_.GetPage(0, f.GetStartPage(), true, ptTableMetaData);
+  first->SetNextPageNo(-1);
+  first->Dirty = true;
+  pm_.ReleasePage(first);
+  std::vector<Byte> back(5000);
+  try {
+    f.ReadFile(0, back.data(), true, 5000);
+    ADD_FAILURE();
+  } catch (const EABSException& e) {
+    EXPECT_EQ(e.NativeError, 30388);
+    EXPECT_EQ(std::string(e.Message).substr(0, 87),
+              "Cannot Read % bytes from internal file. FileSize=5000. ReadSize=4046, Count=5000 - Nati");
+  }
+  f.Reset(0);
+  EXPECT_EQ(f.GetSize(0, true).StoredSize, 0);
+  f.Delete(0, -1);
+  EXPECT_FALSE(f.IsOpen());
+}
+
+}  // namespace
