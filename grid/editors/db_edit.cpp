@@ -1,6 +1,7 @@
 #include "grid/editors/db_edit.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "grid/editors/button_faces.h"
@@ -8,8 +9,10 @@
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
+#include "platform/ui/controls/forms.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/native/edit.h"
+#include "platform/ui/gdi/region.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/themes.h"
 #include "platform/ui/window/window.h"
@@ -218,6 +221,7 @@ void TCustomDBEditEh::ApplyReadOnlyState() {
     TDataSet* data = dataLink_->GetDataSet();
     if (OnUpdateData && data != nullptr && data->State() == dsEdit) ro = false;
   }
+  if (!ro && holder_ != nullptr) ro = !holder_->EditorMayModify(this);
   TCustomMaskEdit::SetReadOnly(ro);
 }
 
@@ -295,6 +299,10 @@ bool TCustomDBEditEh::AcceptsChar(char c) {
 bool TCustomDBEditEh::EditCanModify() { return !readOnly_ && dataLink_->Edit(); }
 
 void TCustomDBEditEh::KeyDown(Word& key, TShiftState shift) {
+  if (holder_ != nullptr) {
+    holder_->EditorKeyDown(this, key, shift);
+    if (key == 0) return;
+  }
   if (mruList_->DroppedDown) {
     // Keys by virtual key move the list; typed characters stay with the edit.
     if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||
@@ -318,7 +326,19 @@ void TCustomDBEditEh::KeyDown(Word& key, TShiftState shift) {
   if (!readOnly_ && (key == VK_DELETE || (key == VK_INSERT && (shift & ssShift)))) dataLink_->Edit();
 }
 
+void TCustomDBEditEh::KeyUp(Word& key, TShiftState shift) {
+  if (holder_ != nullptr) {
+    holder_->EditorKeyUp(this, key, shift);
+    if (key == 0) return;
+  }
+  TCustomMaskEdit::KeyUp(key, shift);
+}
+
 void TCustomDBEditEh::KeyPress(char& key) {
+  if (holder_ != nullptr) {
+    holder_->EditorKeyPress(this, key);
+    if (key == 0) return;
+  }
   if (mruList_->DroppedDown && (key == 13 || key == 27)) {
     mruList_->FinishDropDown(key == 13);
     key = 0;
@@ -327,20 +347,29 @@ void TCustomDBEditEh::KeyPress(char& key) {
   if (key == 8 && GetText().empty() && mruList_->GetActive() && GetShowing() && !DroppedDown() &&
       !mruList_->DroppedDown)
     mruList_->OpenDropDown();
-  TCustomMaskEdit::KeyPress(key);
   const auto code = static_cast<unsigned char>(key);
   // A character the field refuses is dropped (the window layer has no beep to give).
   if (code >= 32 && !dataLink_->DataIndependent() && !AcceptsChar(key)) {
     key = 0;
     return;
   }
-  if (key == 8 || key == 22 || key == 24 || code >= 32) {
+  const bool startsEdit = key == 8 || key == 22 || key == 24 || code >= 32;
+  // The mask consumes every key and refuses it while the window is read-only, before it
+  // asks whether the edit may start: a masked edit starts the edit first.
+  if (startsEdit && !readOnly_ && IsMasked()) dataLink_->Edit();
+  TCustomMaskEdit::KeyPress(key);
+  if (startsEdit) {
     if (!readOnly_) dataLink_->Edit();
   } else if (key == 27) {
-    dataLink_->Reset();
-    SelectAll();
+    Reset();
     key = 0;
   }
+}
+
+void TCustomDBEditEh::Reset() {
+  TCustomMaskEdit::Reset();
+  dataLink_->Reset();
+  SelectAll();
 }
 
 void TCustomDBEditEh::Change() {
@@ -415,9 +444,125 @@ void TCustomDBEditEh::CMExit(TMessage& m) {
     throw;
   }
   SetFocusedState(false);
+  ReplaceCaret();
+}
+
+void TCustomDBEditEh::ReplaceCaret() {
+  if (!IsMasked() || !HandleAllocated() || GetSelLength() != 0) return;
+  SetCursor(std::max<Integer>(GetSelStart() - 2, 0));
+}
+
+void TCustomDBEditEh::SetInplaceEditHolder(TWinControl* value) {
+  if (value == inplaceHolder_) return;
+  IInplaceEditHolderEh* holder = nullptr;
+  if (value != nullptr) {
+    holder = dynamic_cast<IInplaceEditHolderEh*>(value);
+    if (holder == nullptr) throw Exception("InplaceEditHolder have to support IInplaceEditHolderEh interface");
+  }
+  if (inplaceHolder_ != nullptr) inplaceHolder_->RemoveFreeNotification(this);
+  inplaceHolder_ = value;
+  holder_ = holder;
+  if (value != nullptr) value->FreeNotification(this);
+  ApplyReadOnlyState();
+}
+
+void TCustomDBEditEh::Notification(TComponent* component, TOperation operation) {
+  TCustomMaskEdit::Notification(component, operation);
+  if (operation == opRemove && component == inplaceHolder_) {
+    inplaceHolder_ = nullptr;
+    holder_ = nullptr;
+  }
+}
+
+void TCustomDBEditEh::PlaceAt(const TRect& rect) {
+  if (holder_ != nullptr) InplaceMove(rect, true);
+  else SetBounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+void TCustomDBEditEh::InplaceMove(const TRect& rect, bool redraw) {
+  if (IsRectEmpty(&rect)) {
+    Hide();
+    return;
+  }
+  HandleNeeded();
+  Invalidate();
+  // On the holder's behalf: closes whatever the edit has dropped down.
+  Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(inplaceHolder_));
+  const bool wasHidden = !IsWindowVisible(GetHandle());
+  SetWindowPos(GetHandle(), HWND_TOP, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+               SWP_SHOWWINDOW | SWP_NOREDRAW);
+  if (redraw || wasHidden) Invalidate();
+  if (inplaceHolder_->Focused()) ::SetFocus(GetHandle());
+}
+
+void TCustomDBEditEh::Hide() {
+  if (holder_ == nullptr) {
+    TCustomMaskEdit::SetVisible(false);
+    return;
+  }
+  if (!HandleAllocated() || !IsWindowVisible(GetHandle())) return;
+  const bool hadFocus = Focused();
+  Invalidate();
+  SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (hadFocus) ::SetFocus(inplaceHolder_->GetHandle());
+}
+
+bool TCustomDBEditEh::GetVisible() const {
+  if (holder_ == nullptr) return TCustomMaskEdit::GetVisible();
+  return HandleAllocated() && IsWindowVisible(const_cast<TCustomDBEditEh*>(this)->GetHandle());
+}
+
+void TCustomDBEditEh::SetVisible(bool value) {
+  if (holder_ != nullptr && !value) Hide();
+  else TCustomMaskEdit::SetVisible(value);
+}
+
+void TCustomDBEditEh::SetFocus() {
+  if (holder_ == nullptr) TCustomMaskEdit::SetFocus();
+  else if (GetVisible()) ::SetFocus(GetHandle());
+}
+
+void TCustomDBEditEh::CMShowingChanged(TMessage& m) {
+  // In place the window's own visibility is the holder's business.
+  if (holder_ == nullptr) TCustomMaskEdit::CMShowingChanged(m);
+}
+
+void TCustomDBEditEh::WndProc(TMessage& m) {
+  if (holder_ != nullptr) {
+    holder_->FilterEditorMessage(this, m);
+    if (m.Result != 0) return;
+    if (m.Msg == WM_SETFOCUS) {
+      TCustomForm* form = GetParentForm(this);
+      if (form != nullptr && !form->SetFocusedControl(inplaceHolder_)) return;
+      Dispatch(m);
+      return;
+    }
+    if (m.Msg == WM_LBUTTONDOWN) {
+      // The holder's last press and this one may be the two halves of a double click.
+      TPoint last{};
+      LONG lastTime = 0;
+      holder_->GetLastMouseDown(last, lastTime);
+      const TPoint at = ClientToScreen(PointFromLParam(m.LParam));
+      const auto elapsed = static_cast<DWORD>(GetMessageTime() - lastTime);
+      if (elapsed <= GetDoubleClickTime() && std::abs(at.x - last.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+          std::abs(at.y - last.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2)
+        m.Msg = WM_LBUTTONDBLCLK;
+    }
+  }
+  TCustomMaskEdit::WndProc(m);
 }
 
 void TCustomDBEditEh::Dispatch(TMessage& m) {
+  if (m.Msg == WM_GETDLGCODE && holder_ != nullptr) {
+    TCustomMaskEdit::Dispatch(m);
+    if (inplaceHolder_->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB) m.Result |= DLGC_WANTTAB;
+    return;
+  }
+  if (m.Msg == CM_WANTSPECIALKEY && m.WParam == VK_RETURN && holder_ != nullptr) {
+    m.Result = 1;
+    return;
+  }
   if (m.Msg == CM_WANTSPECIALKEY &&
       ((mruList_->DroppedDown && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) ||
        (m.WParam == VK_ESCAPE && GetModified()))) {

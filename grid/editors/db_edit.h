@@ -11,6 +11,7 @@
 #include "grid/editors/drop_down.h"
 #include "grid/editors/edit_button.h"
 #include "grid/editors/field_data_link_eh.h"
+#include "grid/editors/inplace_edit_holder.h"
 #include "grid/editors/mru_list.h"
 #include "grid/editors/popup_list_box.h"
 #include "platform/ui/controls/mask_edit.h"
@@ -70,6 +71,24 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   TButtonClickEventEh OnButtonClick;
   TButtonDownEventEh OnButtonDown;
 
+  // In-place mode lasts while a holder is set: the holder sees every message and key
+  // first, places, shows and hides the edit and decides whether it may modify. A control
+  // that does not implement IInplaceEditHolderEh is refused.
+  TWinControl* GetInplaceEditHolder() const { return inplaceHolder_; }
+  void SetInplaceEditHolder(TWinControl* value);
+  bool InplaceMode() const { return holder_ != nullptr; }
+  // In place: an empty rectangle hides the edit; any other shows it there and, when the
+  // holder has the focus, passes the focus on. Otherwise the bounds become rect.
+  void PlaceAt(const TRect& rect);
+  // In place these follow the window alone (hiding gives the focus back to the holder);
+  // otherwise they are the control's own.
+  void Hide();
+  bool GetVisible() const;
+  void SetVisible(bool value);
+  void SetFocus() override;
+  // Escape or undo: the field's value is shown again, all selected.
+  void Reset() override;
+
   void CloseUp(bool accept) override { CloseDropDown(accept); }
   // The edit's part of a drop-down: the main button stays down while it is open.
   virtual void OpenDropDown();
@@ -93,7 +112,11 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void SetControlReadOnly(bool value) { TCustomMaskEdit::SetReadOnly(value); }
 
   void KeyDown(Word& key, TShiftState shift) override;
+  void KeyUp(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
+  void WndProc(TMessage& message) override;
+  void CMShowingChanged(TMessage& m) override;
+  void Notification(TComponent* component, TOperation operation) override;
   void Change() override;
   bool EditCanModify() override;
   void CMEnter(TMessage& m) override;
@@ -109,6 +132,9 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
 
  private:
   void SetFocusedState(bool value);
+  void InplaceMove(const TRect& rect, bool redraw);
+  // A masked edit without a selection moves its caret two places back (not below 0).
+  void ReplaceCaret();
   void LayoutButtons();
   void TextChangedByUser();
   void MRUDropDown();
@@ -132,6 +158,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   bool noClickCloseUp_ = false;  // the click ending the press that opened a drop-down keeps it open
   bool userTyping_ = false;      // a character or paste message is being handled
   TPopupListboxEh* mruListBox_ = nullptr;  // made on first use; owned as a component
+  TWinControl* inplaceHolder_ = nullptr;    // the hosting control in in-place mode
+  IInplaceEditHolderEh* holder_ = nullptr;  // inplaceHolder_'s interface
 };
 
 class TDBEditEh : public TCustomDBEditEh {
