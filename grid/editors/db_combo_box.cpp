@@ -248,7 +248,7 @@ void TCustomDBComboBoxEh::CMExit(TMessage& m) {
   TCustomDBEditEh::CMExit(m);
 }
 
-void TCustomDBComboBoxEh::KeyDown(Word& key, TShiftState shift) {
+void TCustomDBComboBoxEh::HandleKeyDown(Word& key, TShiftState shift) {
   if (listVisible_) {
     // Only keys by virtual key reach the list; typed characters stay with the edit.
     const bool ctrl = (shift & ssCtrl) != 0;
@@ -269,7 +269,7 @@ void TCustomDBComboBoxEh::KeyDown(Word& key, TShiftState shift) {
     key = 0;
     return;
   }
-  TCustomDBEditEh::KeyDown(key, shift);
+  TCustomDBEditEh::HandleKeyDown(key, shift);
   if (key == 0 || GetReadOnly()) return;
   if (key == VK_UP || key == VK_DOWN) {
     StepItem(key == VK_UP);
@@ -281,13 +281,13 @@ void TCustomDBComboBoxEh::KeyDown(Word& key, TShiftState shift) {
   }
 }
 
-void TCustomDBComboBoxEh::KeyPress(char& key) {
+void TCustomDBComboBoxEh::HandleKeyPress(char& key) {
   if (listVisible_ && (key == 13 || key == 27)) {
     CloseDropDown(key == 13);
     key = 0;
     return;
   }
-  TCustomDBEditEh::KeyPress(key);
+  TCustomDBEditEh::HandleKeyPress(key);
   if (!KeyBased() || GetReadOnly() || key == 0) return;
   if (key == 8) {
     ExtendSearch("\b");

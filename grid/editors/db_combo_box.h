@@ -47,6 +47,10 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void ApplyValue(const Variant& value) override;
   Variant ValueFromText() override;
   bool AcceptsChar(char c) override;
+  // Item texts read from the left whatever the field's alignment.
+  TAlignment AlignmentByField() const override {
+    return KeyBased() ? taLeftJustify : TCustomDBEditEh::AlignmentByField();
+  }
   void StoreDataLinkText() override;
   void RefreshFromField() override;
   void ApplyReadOnlyState() override;
@@ -61,8 +65,8 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   bool DroppedDown() const override { return listVisible_; }
   void Change() override;
   void CMExit(TMessage& m) override;
-  void KeyDown(Word& key, TShiftState shift) override;
-  void KeyPress(char& key) override;
+  void HandleKeyDown(Word& key, TShiftState shift) override;
+  void HandleKeyPress(char& key) override;
   void WndProc(TMessage& message) override;
 
  private:

@@ -12,7 +12,9 @@
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/native/edit.h"
+#include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/region.h"
+#include "platform/ui/graphics/graphics.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/themes.h"
 #include "platform/ui/window/window.h"
@@ -42,6 +44,8 @@ TCustomDBEditEh::TCustomDBEditEh(TComponent* owner)
   dataLink_->OnActiveChange = [this](TObject*) { ReleaseFieldMaxLength(); };
   mruList_->OnSetDropDown = [this](TObject*) { MRUDropDown(); };
   mruList_->OnSetCloseUp = [this](TObject*, bool accept) { MRUCloseUp(accept); };
+  // Painted through PaintWindow even without children, for the text it draws itself.
+  SetControlState(GetControlState() | csCustomPaint);
   SetMainEditButton(std::make_unique<TEditButtonEh>(*this));
   editButtons_ = std::make_unique<TEditButtonsEh>(this, ItemClassOf<TVisibleEditButtonEh>());
   editButtons_->OnChanged = [this](TObject*, TCollectionItem*) { LayoutButtons(); };
@@ -190,7 +194,10 @@ void TCustomDBEditEh::ReleaseFieldMaxLength() {
 }
 
 TAlignment TCustomDBEditEh::GetAlignment() const {
-  if (alignmentAssigned_) return alignment_;
+  return alignmentAssigned_ ? alignment_ : AlignmentByField();
+}
+
+TAlignment TCustomDBEditEh::AlignmentByField() const {
   return Field() != nullptr ? static_cast<TAlignment>(Field()->GetAlignment()) : taLeftJustify;
 }
 
@@ -299,10 +306,11 @@ bool TCustomDBEditEh::AcceptsChar(char c) {
 bool TCustomDBEditEh::EditCanModify() { return !readOnly_ && dataLink_->Edit(); }
 
 void TCustomDBEditEh::KeyDown(Word& key, TShiftState shift) {
-  if (holder_ != nullptr) {
-    holder_->EditorKeyDown(this, key, shift);
-    if (key == 0) return;
-  }
+  if (holder_ != nullptr) holder_->EditorKeyDown(this, key, shift);
+  if (key != 0) HandleKeyDown(key, shift);
+}
+
+void TCustomDBEditEh::HandleKeyDown(Word& key, TShiftState shift) {
   if (mruList_->DroppedDown) {
     // Keys by virtual key move the list; typed characters stay with the edit.
     if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||
@@ -335,10 +343,11 @@ void TCustomDBEditEh::KeyUp(Word& key, TShiftState shift) {
 }
 
 void TCustomDBEditEh::KeyPress(char& key) {
-  if (holder_ != nullptr) {
-    holder_->EditorKeyPress(this, key);
-    if (key == 0) return;
-  }
+  if (holder_ != nullptr) holder_->EditorKeyPress(this, key);
+  if (key != 0) HandleKeyPress(key);
+}
+
+void TCustomDBEditEh::HandleKeyPress(char& key) {
   if (mruList_->DroppedDown && (key == 13 || key == 27)) {
     mruList_->FinishDropDown(key == 13);
     key = 0;
@@ -551,6 +560,71 @@ void TCustomDBEditEh::WndProc(TMessage& m) {
     }
   }
   TCustomMaskEdit::WndProc(m);
+}
+
+void TCustomDBEditEh::SetHighlightRequired(bool value) {
+  if (value == highlightRequired_) return;
+  highlightRequired_ = value;
+  Invalidate();
+}
+
+void TCustomDBEditEh::PaintWindow(HDC dc) {
+  TAlignment align = GetAlignment();
+  if (UseRightToLeftAlignment() && align != taCenter)
+    align = align == taLeftJustify ? taRightJustify : taLeftJustify;
+  if ((align == taLeftJustify || focused_) && !(GetControlState() & csPaintCopy)) {
+    TCustomMaskEdit::PaintWindow(dc);
+    DrawRequiredMark(dc);
+    return;
+  }
+  const TRect client = GetClientRect();
+  const TRect area{0, 0, client.right - buttonWidth_ - 1, client.bottom};
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(GetColor()));
+  FillRect(dc, &area, brush);
+  DeleteObject(brush);
+  AnsiString text = TextForPainting();
+  if (GetPasswordChar() != '\0') text = AnsiString(text.size(), GetPasswordChar());
+  HGDIOBJ oldFont = SelectObject(dc, GetFont()->GetHandle());
+  SetTextColor(dc, ColorToRGB(GetEnabled() ? GetFont()->GetColor() : clGrayText));
+  SetBkMode(dc, TRANSPARENT);
+  const Integer inset = GetBorderStyle() == bsNone ? 0 : (GetCtl3D() ? 1 : 2);
+  const Integer left = inset + LOWORD(static_cast<DWORD>(SendMessage(GetHandle(), EM_GETMARGINS, 0, 0)));
+  SIZE extent{};
+  GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  Integer x = left;
+  if (align == taRightJustify) x = area.right - extent.cx - left;
+  else if (align == taCenter) x = (area.right - extent.cx) / 2;
+  ExtTextOut(dc, x, inset, ETO_CLIPPED, &area, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+  SelectObject(dc, oldFont);
+  DrawRequiredMark(dc);
+}
+
+AnsiString TCustomDBEditEh::TextForPainting() {
+  if ((GetControlState() & csPaintCopy) && Field() != nullptr) return Field()->GetDisplayText();
+  return GetEditText();
+}
+
+void TCustomDBEditEh::DrawRequiredMark(HDC dc) {
+  if (!highlightRequired_ || !dataLink_->GetActive()) return;
+  bool due = false;
+  if (dataLink_->DataIndependent()) {
+    due = VarIsNull(GetValue()) || GetText().empty();
+  } else {
+    TDataSet* data = dataLink_->GetDataSet();
+    TField* field = Field();
+    due = data != nullptr && (data->State() == dsEdit || data->State() == dsInsert) && field != nullptr &&
+          field->GetRequired() && field->IsNull();
+  }
+  if (OnCheckDrawRequiredState) OnCheckDrawRequiredState(this, due);
+  if (!due) return;
+  const TRect area = GetTextAreaRect();
+  const Integer y = GetClientRect().bottom - 1;
+  HPEN pen = CreatePen(PS_DOT, 1, RGB(255, 0, 0));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  MoveToEx(dc, area.left + 2, y, nullptr);
+  LineTo(dc, area.right - 3, y);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
 }
 
 void TCustomDBEditEh::Dispatch(TMessage& m) {

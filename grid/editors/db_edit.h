@@ -25,6 +25,7 @@ class TField;
 AnsiString TextOfValue(const Variant& value);
 
 using TUpdateDataEventEh = std::function<void(TObject* sender, bool& handled)>;
+using TCheckDrawRequiredStateEventEh = std::function<void(TObject* sender, bool& drawState)>;
 
 class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
  public:
@@ -51,6 +52,11 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   bool GetReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);
   void SetEditMask(const TEditMask& value);
+
+  // A red dotted line under the text while a required value is missing.
+  bool GetHighlightRequired() const { return highlightRequired_; }
+  void SetHighlightRequired(bool value);
+  TCheckDrawRequiredStateEventEh OnCheckDrawRequiredState;
 
   TMRUListEh* MRUList() const { return mruList_.get(); }
   // The drop-down of recently used texts; nullptr until first opened.
@@ -99,6 +105,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   virtual void ApplyValue(const Variant& value);
   virtual Variant ValueFromText();
   virtual bool AcceptsChar(char c);
+  // The alignment when none was assigned: the field's, left without one.
+  virtual TAlignment AlignmentByField() const;
   virtual void StoreDataLinkText();
   virtual void RefreshFromField();
   // Read-only unless the link is editing (or OnUpdateData may post in edit state).
@@ -111,10 +119,19 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   // The read-only setting of the window, apart from the ReadOnly property.
   void SetControlReadOnly(bool value) { TCustomMaskEdit::SetReadOnly(value); }
 
-  void KeyDown(Word& key, TShiftState shift) override;
+  // In place the holder sees each key first; a key it keeps from the edit (sets to 0)
+  // goes no further. The edit's own handling is HandleKeyDown and HandleKeyPress.
+  void KeyDown(Word& key, TShiftState shift) final;
   void KeyUp(Word& key, TShiftState shift) override;
-  void KeyPress(char& key) override;
+  virtual void HandleKeyDown(Word& key, TShiftState shift);
+  virtual void HandleKeyPress(char& key);
+  void KeyPress(char& key) final;
   void WndProc(TMessage& message) override;
+  // Left-aligned or focused text is the window's own; other alignments are drawn here.
+  void PaintWindow(HDC dc) override;
+  // The text drawn by PaintWindow: a copy painted for a grid shows the field's display text.
+  virtual AnsiString TextForPainting();
+  virtual void DrawRequiredMark(HDC dc);
   void CMShowingChanged(TMessage& m) override;
   void Notification(TComponent* component, TOperation operation) override;
   void Change() override;
@@ -155,6 +172,7 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   std::vector<TEditButtonControlEh*> buttonControls_;  // owned as components; 0 is the main button's
   Integer buttonWidth_ = 0;
   bool flat_ = false;
+  bool highlightRequired_ = false;
   bool noClickCloseUp_ = false;  // the click ending the press that opened a drop-down keeps it open
   bool userTyping_ = false;      // a character or paste message is being handled
   TPopupListboxEh* mruListBox_ = nullptr;  // made on first use; owned as a component

@@ -3,6 +3,7 @@
 // double clicks.
 #include <gtest/gtest.h>
 
+#include "grid/editors/db_combo_box.h"
 #include "grid/editors/db_edit.h"
 #include "grid/editors/editors_registration.h"
 #include "platform/ui/controls/edits.h"
@@ -25,7 +26,7 @@ class Holder : public TCustomControl, public IInplaceEditHolderEh {
   }
   void EditorKeyDown(TWinControl*, Word& key, TShiftState) override {
     keysDown += static_cast<char>(key);
-    if (key == VK_DOWN) key = 0;  // the holder moves to the next row itself
+    if (key == swallowed) key = 0;  // the holder moves to the next row itself
   }
   void EditorKeyPress(TWinControl*, char& key) override {
     if (key == 'x') key = 0;
@@ -33,6 +34,7 @@ class Holder : public TCustomControl, public IInplaceEditHolderEh {
   void EditorKeyUp(TWinControl*, Word& key, TShiftState) override { keysUp += static_cast<char>(key); }
   void WMGetDlgCode(TMessage& m) override { m.Result = wantTab ? DLGC_WANTTAB : 0; }
 
+  Word swallowed = VK_DOWN;
   bool mayModify = true;
   bool wantTab = false;
   UINT filtered = 0;
@@ -114,6 +116,26 @@ TEST_F(DBEditInplaceTest, TheHolderSeesKeysFirstAndMayConsumeThem) {
   holder->filtered = WM_CHAR;
   Type(u"c");
   EXPECT_EQ(edit->GetText(), "ab");
+}
+
+TEST_F(DBEditInplaceTest, TheHolderSeesAComboBoxsKeysBeforeItsList) {
+  auto* combo = new TDBComboBoxEh(form.get());
+  combo->SetParent(holder);
+  combo->GetItems()->Add("a");
+  combo->GetItems()->Add("b");
+  combo->SetInplaceEditHolder(holder);
+  combo->PlaceAt(TRect{20, 60, 120, 80});
+  Application->ProcessMessages();
+  ASSERT_EQ(GetFocus(), combo->GetHandle());
+  InputKey(VK_DOWN, true, MOD_ALT_KEY);
+  InputKey(VK_DOWN, false, MOD_ALT_KEY);
+  Application->ProcessMessages();
+  EXPECT_FALSE(combo->ListVisible());
+  holder->swallowed = 0;
+  InputKey(VK_DOWN, true, MOD_ALT_KEY);
+  InputKey(VK_DOWN, false, MOD_ALT_KEY);
+  Application->ProcessMessages();
+  EXPECT_TRUE(combo->ListVisible());
 }
 
 TEST_F(DBEditInplaceTest, TheHolderDecidesWhetherTheEditMayModify) {

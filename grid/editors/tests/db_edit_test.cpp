@@ -197,3 +197,65 @@ TEST_F(DBEditTest, RecentTextsDropDownWhileTypingAndCharactersStayWithTheEdit) {
 }
 
 }  // namespace
+
+namespace {
+
+class DBEditPaintTest : public DBEditTest {
+ protected:
+  // The leftmost and rightmost columns of the text area holding a dark pixel.
+  std::pair<int, int> InkColumns() {
+    Application->ProcessMessages();
+    const TRect area = edit->GetTextAreaRect();
+    int first = -1, last = -1;
+    for (int x = area.left; x < area.right; ++x)
+      for (int y = 1; y < area.bottom - 1; ++y)
+        if (GetRValue(PixelOf(edit, x, y)) < 128) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return {first, last};
+  }
+};
+
+TEST_F(DBEditPaintTest, ARightAlignedEditDrawsItsTextFlushRightUntilFocused) {
+  Bind();
+  Focus(other);
+  edit->SetAlignment(taRightJustify);
+  edit->Invalidate();
+  auto [first, last] = InkColumns();
+  const TRect area = edit->GetTextAreaRect();
+  EXPECT_GT(first, area.right / 2);
+  EXPECT_GE(last, area.right - 8);
+  Focus(edit);
+  edit->Invalidate();
+  std::tie(first, last) = InkColumns();
+  EXPECT_LT(first, 8);
+}
+
+TEST_F(DBEditPaintTest, ARequiredNullFieldIsMarkedWhileEditingOnly) {
+  Bind();
+  data->FieldByName("S")->SetRequired(true);
+  edit->SetHighlightRequired(true);
+  auto marked = [&] {
+    edit->Invalidate();
+    Application->ProcessMessages();
+    const int y = edit->GetClientRect().bottom - 1;
+    int red = 0;
+    for (int x = 0; x < edit->GetTextAreaRect().right; ++x) {
+      const COLORREF c = PixelOf(edit, x, y);
+      red += GetRValue(c) > 200 && GetGValue(c) < 80;
+    }
+    return red > 10;
+  };
+  data->Append();
+  EXPECT_TRUE(marked());
+  bool veto = true;
+  edit->OnCheckDrawRequiredState = [&](TObject*, bool& draw) { draw = draw && !veto; };
+  EXPECT_FALSE(marked());
+  veto = false;
+  data->Cancel();
+  EXPECT_FALSE(marked());  // browsing a record with a value
+}
+
+}  // namespace
