@@ -66,6 +66,7 @@ TEditButtonControlEh* TCustomDBEditEh::ButtonControl(Integer index) const {
 void TCustomDBEditEh::SetFlat(bool value) {
   if (value == flat_) return;
   flat_ = value;
+  FitHeightToFont();
   LayoutButtons();
 }
 
@@ -76,7 +77,25 @@ TRect TCustomDBEditEh::GetTextAreaRect() {
 
 void TCustomDBEditEh::CreateWnd() {
   TCustomMaskEdit::CreateWnd();
+  FitHeightToFont();
   LayoutButtons();
+}
+
+void TCustomDBEditEh::CMFontChanged(TMessage& m) {
+  TCustomMaskEdit::CMFontChanged(m);
+  FitHeightToFont();
+}
+
+void TCustomDBEditEh::FitHeightToFont() {
+  if (!GetAutoSize() || GetBorderStyle() != bsSingle || !HandleAllocated()) return;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetFont()->GetHandle());
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const Integer border = ((GetCtl3D() ? 8 : 6) - (flat_ ? 2 : 0)) * GetSystemMetrics(SM_CYBORDER);
+  SetHeight(tm.tmHeight + border);
 }
 
 void TCustomDBEditEh::Resize() {

@@ -141,6 +141,10 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void Dispatch(TMessage& message) override;
   void CreateWnd() override;
   void Resize() override;
+  void CMFontChanged(TMessage& m) override;
+  // With AutoSize and a single border: the font's height plus the border part, which a
+  // flat edit keeps two border heights thinner.
+  virtual void FitHeightToFont();
   // What a press on the main button does: opens the drop-down (not for up-down styles).
   virtual void MainButtonPressed(bool topButton);
   virtual bool DroppedDown() const { return false; }

@@ -113,6 +113,19 @@ TEST_F(DBEditTest, ReadOnlyStaysReadOnlyInEditState) {
   EXPECT_EQ(edit->GetText(), "abc");
 }
 
+TEST_F(DBEditTest, AFlatEditIsTwoBorderHeightsThinner) {
+  const Integer normal = edit->GetHeight();
+  edit->SetFlat(true);
+  EXPECT_EQ(edit->GetHeight(), normal - 2 * GetSystemMetrics(SM_CYBORDER));
+  edit->GetFont()->SetSize(edit->GetFont()->GetSize() * 2);
+  EXPECT_GT(edit->GetHeight(), normal);
+  edit->SetFlat(false);
+  edit->SetAutoSize(false);
+  edit->SetHeight(50);
+  edit->SetFlat(true);
+  EXPECT_EQ(edit->GetHeight(), 50);
+}
+
 TEST_F(DBEditTest, SwitchingTheFieldReleasesTheFieldSizeAsMaxLength) {
   Bind();
   EXPECT_EQ(edit->GetMaxLength(), 20);
