@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "grid/editors/db_edit.h"
+#include "grid/editors/drop_down_box.h"
 #include "grid/editors/popup_list_box.h"
 #include "grid/editors/spec_row.h"
 
@@ -38,7 +39,9 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void CloseDropDown(bool accept) override;
   bool ListVisible() const { return listVisible_; }
   TPopupListboxEh* DropDownList();
-  Integer DropDownRows = 7;
+  TDropDownBoxEh* DropDownBox() const { return dropDownBox_.get(); }
+  TNotifyEvent OnDropDown;
+  std::function<void(TObject* sender, bool accept)> OnCloseUp;
 
   TNotInListEventEh OnNotInList;
 
@@ -66,6 +69,8 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void Change() override;
   void CMExit(TMessage& m) override;
   void HandleKeyDown(Word& key, TShiftState shift) override;
+  // Width of the longest item text in the combo's font.
+  Integer WidestItem(TStrings* items);
   void HandleKeyPress(char& key) override;
   void WndProc(TMessage& message) override;
 
@@ -80,6 +85,7 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
 
   TPopupListboxEh* list_ = nullptr;        // made on first use; owned as a component
   bool listVisible_ = false;
+  std::unique_ptr<TDropDownBoxEh> dropDownBox_ = std::make_unique<TDropDownBoxEh>();
   std::unique_ptr<TStringList> items_;
   std::unique_ptr<TStringListEh> keyItems_;  // case-sensitive
   Integer itemIndex_ = -1;
