@@ -8,7 +8,9 @@
 #include "platform/rtl/collation.h"
 #include "platform/rtl/gbk.h"
 #include "platform/ui/window/input.h"
+#include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/paint.h"
 #include "platform/ui/window/window.h"
 
 TCustomDBComboBoxEh::TCustomDBComboBoxEh(TComponent* owner)
@@ -218,15 +220,22 @@ TPopupListboxEh* TCustomDBComboBoxEh::DropDownList() {
 void TCustomDBComboBoxEh::OpenDropDown() {
   if (listVisible_) return;
   TCustomDBEditEh::OpenDropDown();
+  if (OnDropDown) OnDropDown(this);
   TPopupListboxEh* list = DropDownList();
   list->SetFont(GetFont());
   list->GetItems()->Assign(items_.get());
   while (list->GetItems()->Count() > ItemsCount()) list->GetItems()->Delete(list->GetItems()->Count() - 1);
-  list->SetWidth(GetWidth());
-  list->SetRowCount(std::max<Integer>(std::min(DropDownRows, ItemsCount()), 1));
+  list->SetRowCount(std::max<Integer>(std::min(dropDownBox_->Rows, ItemsCount()), 1));
   list->HandleNeeded();
+  list->SetWidth(GetWidth());
+  if (dropDownBox_->Width == -1) list->SetClientWidth(WidestItem(list->GetItems()) + 5);
+  else if (dropDownBox_->Width > 0) list->SetWidth(dropDownBox_->Width);
+  if (list->GetWidth() < GetWidth()) list->SetWidth(GetWidth());
   list->SetItemIndex(itemIndex_);
-  const TPoint at = PlaceDropDownUnderControl(this, list, daLeft);
+  list->Grip()->SetVisible(dropDownBox_->Sizable);
+  TDropDownAlign align = dropDownBox_->Align;
+  if (UseRightToLeftAlignment() && align != daCenter) align = align == daLeft ? daRight : daLeft;
+  const TPoint at = PlaceDropDownUnderControl(this, list, align);
   SetWindowPos(list->GetHandle(), HWND_TOPMOST, at.x, at.y, list->GetWidth(), list->GetHeight(),
                SWP_SHOWWINDOW | SWP_NOACTIVATE);
   listVisible_ = true;
@@ -241,6 +250,22 @@ void TCustomDBComboBoxEh::CloseDropDown(bool accept) {
     ChangeItemIndex(list_->GetItemIndex());
     if (Focused()) SelectAll();
   }
+  if (OnCloseUp) OnCloseUp(this, accept);
+}
+
+Integer TCustomDBComboBoxEh::WidestItem(TStrings* items) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetFont()->GetHandle());
+  Integer widest = 0;
+  for (Integer i = 0; i < items->Count(); ++i) {
+    const AnsiString text = items->Strings(i);
+    SIZE size{};
+    GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    widest = std::max<Integer>(widest, size.cx);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return widest;
 }
 
 void TCustomDBComboBoxEh::CMExit(TMessage& m) {
@@ -248,7 +273,7 @@ void TCustomDBComboBoxEh::CMExit(TMessage& m) {
   TCustomDBEditEh::CMExit(m);
 }
 
-void TCustomDBComboBoxEh::KeyDown(Word& key, TShiftState shift) {
+void TCustomDBComboBoxEh::HandleKeyDown(Word& key, TShiftState shift) {
   if (listVisible_) {
     // Only keys by virtual key reach the list; typed characters stay with the edit.
     const bool ctrl = (shift & ssCtrl) != 0;
@@ -269,7 +294,7 @@ void TCustomDBComboBoxEh::KeyDown(Word& key, TShiftState shift) {
     key = 0;
     return;
   }
-  TCustomDBEditEh::KeyDown(key, shift);
+  TCustomDBEditEh::HandleKeyDown(key, shift);
   if (key == 0 || GetReadOnly()) return;
   if (key == VK_UP || key == VK_DOWN) {
     StepItem(key == VK_UP);
@@ -281,13 +306,14 @@ void TCustomDBComboBoxEh::KeyDown(Word& key, TShiftState shift) {
   }
 }
 
-void TCustomDBComboBoxEh::KeyPress(char& key) {
+void TCustomDBComboBoxEh::HandleKeyPress(char& key) {
   if (listVisible_ && (key == 13 || key == 27)) {
     CloseDropDown(key == 13);
     key = 0;
     return;
   }
-  TCustomDBEditEh::KeyPress(key);
+  TCustomDBEditEh::HandleKeyPress(key);
+  if (key != 0 && dropDownBox_->AutoDrop && !listVisible_ && static_cast<unsigned char>(key) >= 32) OpenDropDown();
   if (!KeyBased() || GetReadOnly() || key == 0) return;
   if (key == 8) {
     ExtendSearch("\b");

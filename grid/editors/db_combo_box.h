@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "grid/editors/db_edit.h"
+#include "grid/editors/drop_down_box.h"
 #include "grid/editors/popup_list_box.h"
 #include "grid/editors/spec_row.h"
 
@@ -38,7 +39,9 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void CloseDropDown(bool accept) override;
   bool ListVisible() const { return listVisible_; }
   TPopupListboxEh* DropDownList();
-  Integer DropDownRows = 7;
+  TDropDownBoxEh* DropDownBox() const { return dropDownBox_.get(); }
+  TNotifyEvent OnDropDown;
+  std::function<void(TObject* sender, bool accept)> OnCloseUp;
 
   TNotInListEventEh OnNotInList;
 
@@ -47,6 +50,10 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void ApplyValue(const Variant& value) override;
   Variant ValueFromText() override;
   bool AcceptsChar(char c) override;
+  // Item texts read from the left whatever the field's alignment.
+  TAlignment AlignmentByField() const override {
+    return KeyBased() ? taLeftJustify : TCustomDBEditEh::AlignmentByField();
+  }
   void StoreDataLinkText() override;
   void RefreshFromField() override;
   void ApplyReadOnlyState() override;
@@ -61,8 +68,10 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   bool DroppedDown() const override { return listVisible_; }
   void Change() override;
   void CMExit(TMessage& m) override;
-  void KeyDown(Word& key, TShiftState shift) override;
-  void KeyPress(char& key) override;
+  void HandleKeyDown(Word& key, TShiftState shift) override;
+  // Width of the longest item text in the combo's font.
+  Integer WidestItem(TStrings* items);
+  void HandleKeyPress(char& key) override;
   void WndProc(TMessage& message) override;
 
  private:
@@ -76,6 +85,7 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
 
   TPopupListboxEh* list_ = nullptr;        // made on first use; owned as a component
   bool listVisible_ = false;
+  std::unique_ptr<TDropDownBoxEh> dropDownBox_ = std::make_unique<TDropDownBoxEh>();
   std::unique_ptr<TStringList> items_;
   std::unique_ptr<TStringListEh> keyItems_;  // case-sensitive
   Integer itemIndex_ = -1;

@@ -1,6 +1,7 @@
 #include "grid/editors/db_edit.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "grid/editors/button_faces.h"
@@ -8,8 +9,12 @@
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
+#include "platform/ui/controls/forms.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/native/edit.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/region.h"
+#include "platform/ui/graphics/graphics.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/themes.h"
 #include "platform/ui/window/window.h"
@@ -39,6 +44,8 @@ TCustomDBEditEh::TCustomDBEditEh(TComponent* owner)
   dataLink_->OnActiveChange = [this](TObject*) { ReleaseFieldMaxLength(); };
   mruList_->OnSetDropDown = [this](TObject*) { MRUDropDown(); };
   mruList_->OnSetCloseUp = [this](TObject*, bool accept) { MRUCloseUp(accept); };
+  // Painted through PaintWindow even without children, for the text it draws itself.
+  SetControlState(GetControlState() | csCustomPaint);
   SetMainEditButton(std::make_unique<TEditButtonEh>(*this));
   editButtons_ = std::make_unique<TEditButtonsEh>(this, ItemClassOf<TVisibleEditButtonEh>());
   editButtons_->OnChanged = [this](TObject*, TCollectionItem*) { LayoutButtons(); };
@@ -59,6 +66,7 @@ TEditButtonControlEh* TCustomDBEditEh::ButtonControl(Integer index) const {
 void TCustomDBEditEh::SetFlat(bool value) {
   if (value == flat_) return;
   flat_ = value;
+  FitHeightToFont();
   LayoutButtons();
 }
 
@@ -69,7 +77,25 @@ TRect TCustomDBEditEh::GetTextAreaRect() {
 
 void TCustomDBEditEh::CreateWnd() {
   TCustomMaskEdit::CreateWnd();
+  FitHeightToFont();
   LayoutButtons();
+}
+
+void TCustomDBEditEh::CMFontChanged(TMessage& m) {
+  TCustomMaskEdit::CMFontChanged(m);
+  FitHeightToFont();
+}
+
+void TCustomDBEditEh::FitHeightToFont() {
+  if (!GetAutoSize() || GetBorderStyle() != bsSingle || !HandleAllocated()) return;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetFont()->GetHandle());
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const Integer border = ((GetCtl3D() ? 8 : 6) - (flat_ ? 2 : 0)) * GetSystemMetrics(SM_CYBORDER);
+  SetHeight(tm.tmHeight + border);
 }
 
 void TCustomDBEditEh::Resize() {
@@ -187,7 +213,10 @@ void TCustomDBEditEh::ReleaseFieldMaxLength() {
 }
 
 TAlignment TCustomDBEditEh::GetAlignment() const {
-  if (alignmentAssigned_) return alignment_;
+  return alignmentAssigned_ ? alignment_ : AlignmentByField();
+}
+
+TAlignment TCustomDBEditEh::AlignmentByField() const {
   return Field() != nullptr ? static_cast<TAlignment>(Field()->GetAlignment()) : taLeftJustify;
 }
 
@@ -218,6 +247,7 @@ void TCustomDBEditEh::ApplyReadOnlyState() {
     TDataSet* data = dataLink_->GetDataSet();
     if (OnUpdateData && data != nullptr && data->State() == dsEdit) ro = false;
   }
+  if (!ro && holder_ != nullptr) ro = !holder_->EditorMayModify(this);
   TCustomMaskEdit::SetReadOnly(ro);
 }
 
@@ -295,6 +325,11 @@ bool TCustomDBEditEh::AcceptsChar(char c) {
 bool TCustomDBEditEh::EditCanModify() { return !readOnly_ && dataLink_->Edit(); }
 
 void TCustomDBEditEh::KeyDown(Word& key, TShiftState shift) {
+  if (holder_ != nullptr) holder_->EditorKeyDown(this, key, shift);
+  if (key != 0) HandleKeyDown(key, shift);
+}
+
+void TCustomDBEditEh::HandleKeyDown(Word& key, TShiftState shift) {
   if (mruList_->DroppedDown) {
     // Keys by virtual key move the list; typed characters stay with the edit.
     if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||
@@ -318,7 +353,20 @@ void TCustomDBEditEh::KeyDown(Word& key, TShiftState shift) {
   if (!readOnly_ && (key == VK_DELETE || (key == VK_INSERT && (shift & ssShift)))) dataLink_->Edit();
 }
 
+void TCustomDBEditEh::KeyUp(Word& key, TShiftState shift) {
+  if (holder_ != nullptr) {
+    holder_->EditorKeyUp(this, key, shift);
+    if (key == 0) return;
+  }
+  TCustomMaskEdit::KeyUp(key, shift);
+}
+
 void TCustomDBEditEh::KeyPress(char& key) {
+  if (holder_ != nullptr) holder_->EditorKeyPress(this, key);
+  if (key != 0) HandleKeyPress(key);
+}
+
+void TCustomDBEditEh::HandleKeyPress(char& key) {
   if (mruList_->DroppedDown && (key == 13 || key == 27)) {
     mruList_->FinishDropDown(key == 13);
     key = 0;
@@ -327,20 +375,29 @@ void TCustomDBEditEh::KeyPress(char& key) {
   if (key == 8 && GetText().empty() && mruList_->GetActive() && GetShowing() && !DroppedDown() &&
       !mruList_->DroppedDown)
     mruList_->OpenDropDown();
-  TCustomMaskEdit::KeyPress(key);
   const auto code = static_cast<unsigned char>(key);
   // A character the field refuses is dropped (the window layer has no beep to give).
   if (code >= 32 && !dataLink_->DataIndependent() && !AcceptsChar(key)) {
     key = 0;
     return;
   }
-  if (key == 8 || key == 22 || key == 24 || code >= 32) {
+  const bool startsEdit = key == 8 || key == 22 || key == 24 || code >= 32;
+  // The mask consumes every key and refuses it while the window is read-only, before it
+  // asks whether the edit may start: a masked edit starts the edit first.
+  if (startsEdit && !readOnly_ && IsMasked()) dataLink_->Edit();
+  TCustomMaskEdit::KeyPress(key);
+  if (startsEdit) {
     if (!readOnly_) dataLink_->Edit();
   } else if (key == 27) {
-    dataLink_->Reset();
-    SelectAll();
+    Reset();
     key = 0;
   }
+}
+
+void TCustomDBEditEh::Reset() {
+  TCustomMaskEdit::Reset();
+  dataLink_->Reset();
+  SelectAll();
 }
 
 void TCustomDBEditEh::Change() {
@@ -415,9 +472,190 @@ void TCustomDBEditEh::CMExit(TMessage& m) {
     throw;
   }
   SetFocusedState(false);
+  ReplaceCaret();
+}
+
+void TCustomDBEditEh::ReplaceCaret() {
+  if (!IsMasked() || !HandleAllocated() || GetSelLength() != 0) return;
+  SetCursor(std::max<Integer>(GetSelStart() - 2, 0));
+}
+
+void TCustomDBEditEh::SetInplaceEditHolder(TWinControl* value) {
+  if (value == inplaceHolder_) return;
+  IInplaceEditHolderEh* holder = nullptr;
+  if (value != nullptr) {
+    holder = dynamic_cast<IInplaceEditHolderEh*>(value);
+    if (holder == nullptr) throw Exception("InplaceEditHolder have to support IInplaceEditHolderEh interface");
+  }
+  if (inplaceHolder_ != nullptr) inplaceHolder_->RemoveFreeNotification(this);
+  inplaceHolder_ = value;
+  holder_ = holder;
+  if (value != nullptr) value->FreeNotification(this);
+  ApplyReadOnlyState();
+}
+
+void TCustomDBEditEh::Notification(TComponent* component, TOperation operation) {
+  TCustomMaskEdit::Notification(component, operation);
+  if (operation == opRemove && component == inplaceHolder_) {
+    inplaceHolder_ = nullptr;
+    holder_ = nullptr;
+  }
+}
+
+void TCustomDBEditEh::PlaceAt(const TRect& rect) {
+  if (holder_ != nullptr) InplaceMove(rect, true);
+  else SetBounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+void TCustomDBEditEh::InplaceMove(const TRect& rect, bool redraw) {
+  if (IsRectEmpty(&rect)) {
+    Hide();
+    return;
+  }
+  HandleNeeded();
+  Invalidate();
+  // On the holder's behalf: closes whatever the edit has dropped down.
+  Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(inplaceHolder_));
+  const bool wasHidden = !IsWindowVisible(GetHandle());
+  SetWindowPos(GetHandle(), HWND_TOP, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+               SWP_SHOWWINDOW | SWP_NOREDRAW);
+  if (redraw || wasHidden) Invalidate();
+  if (inplaceHolder_->Focused()) ::SetFocus(GetHandle());
+}
+
+void TCustomDBEditEh::Hide() {
+  if (holder_ == nullptr) {
+    TCustomMaskEdit::SetVisible(false);
+    return;
+  }
+  if (!HandleAllocated() || !IsWindowVisible(GetHandle())) return;
+  const bool hadFocus = Focused();
+  Invalidate();
+  SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (hadFocus) ::SetFocus(inplaceHolder_->GetHandle());
+}
+
+bool TCustomDBEditEh::GetVisible() const {
+  if (holder_ == nullptr) return TCustomMaskEdit::GetVisible();
+  return HandleAllocated() && IsWindowVisible(const_cast<TCustomDBEditEh*>(this)->GetHandle());
+}
+
+void TCustomDBEditEh::SetVisible(bool value) {
+  if (holder_ != nullptr && !value) Hide();
+  else TCustomMaskEdit::SetVisible(value);
+}
+
+void TCustomDBEditEh::SetFocus() {
+  if (holder_ == nullptr) TCustomMaskEdit::SetFocus();
+  else if (GetVisible()) ::SetFocus(GetHandle());
+}
+
+void TCustomDBEditEh::CMShowingChanged(TMessage& m) {
+  // In place the window's own visibility is the holder's business.
+  if (holder_ == nullptr) TCustomMaskEdit::CMShowingChanged(m);
+}
+
+void TCustomDBEditEh::WndProc(TMessage& m) {
+  if (holder_ != nullptr) {
+    holder_->FilterEditorMessage(this, m);
+    if (m.Result != 0) return;
+    if (m.Msg == WM_SETFOCUS) {
+      TCustomForm* form = GetParentForm(this);
+      if (form != nullptr && !form->SetFocusedControl(inplaceHolder_)) return;
+      Dispatch(m);
+      return;
+    }
+    if (m.Msg == WM_LBUTTONDOWN) {
+      // The holder's last press and this one may be the two halves of a double click.
+      TPoint last{};
+      LONG lastTime = 0;
+      holder_->GetLastMouseDown(last, lastTime);
+      const TPoint at = ClientToScreen(PointFromLParam(m.LParam));
+      const auto elapsed = static_cast<DWORD>(GetMessageTime() - lastTime);
+      if (elapsed <= GetDoubleClickTime() && std::abs(at.x - last.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+          std::abs(at.y - last.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2)
+        m.Msg = WM_LBUTTONDBLCLK;
+    }
+  }
+  TCustomMaskEdit::WndProc(m);
+}
+
+void TCustomDBEditEh::SetHighlightRequired(bool value) {
+  if (value == highlightRequired_) return;
+  highlightRequired_ = value;
+  Invalidate();
+}
+
+void TCustomDBEditEh::PaintWindow(HDC dc) {
+  TAlignment align = GetAlignment();
+  if (UseRightToLeftAlignment() && align != taCenter)
+    align = align == taLeftJustify ? taRightJustify : taLeftJustify;
+  if ((align == taLeftJustify || focused_) && !(GetControlState() & csPaintCopy)) {
+    TCustomMaskEdit::PaintWindow(dc);
+    DrawRequiredMark(dc);
+    return;
+  }
+  const TRect client = GetClientRect();
+  const TRect area{0, 0, client.right - buttonWidth_ - 1, client.bottom};
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(GetColor()));
+  FillRect(dc, &area, brush);
+  DeleteObject(brush);
+  AnsiString text = TextForPainting();
+  if (GetPasswordChar() != '\0') text = AnsiString(text.size(), GetPasswordChar());
+  HGDIOBJ oldFont = SelectObject(dc, GetFont()->GetHandle());
+  SetTextColor(dc, ColorToRGB(GetEnabled() ? GetFont()->GetColor() : clGrayText));
+  SetBkMode(dc, TRANSPARENT);
+  const Integer inset = GetBorderStyle() == bsNone ? 0 : (GetCtl3D() ? 1 : 2);
+  const Integer left = inset + LOWORD(static_cast<DWORD>(SendMessage(GetHandle(), EM_GETMARGINS, 0, 0)));
+  SIZE extent{};
+  GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  Integer x = left;
+  if (align == taRightJustify) x = area.right - extent.cx - left;
+  else if (align == taCenter) x = (area.right - extent.cx) / 2;
+  ExtTextOut(dc, x, inset, ETO_CLIPPED, &area, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+  SelectObject(dc, oldFont);
+  DrawRequiredMark(dc);
+}
+
+AnsiString TCustomDBEditEh::TextForPainting() {
+  if ((GetControlState() & csPaintCopy) && Field() != nullptr) return Field()->GetDisplayText();
+  return GetEditText();
+}
+
+void TCustomDBEditEh::DrawRequiredMark(HDC dc) {
+  if (!highlightRequired_ || !dataLink_->GetActive()) return;
+  bool due = false;
+  if (dataLink_->DataIndependent()) {
+    due = VarIsNull(GetValue()) || GetText().empty();
+  } else {
+    TDataSet* data = dataLink_->GetDataSet();
+    TField* field = Field();
+    due = data != nullptr && (data->State() == dsEdit || data->State() == dsInsert) && field != nullptr &&
+          field->GetRequired() && field->IsNull();
+  }
+  if (OnCheckDrawRequiredState) OnCheckDrawRequiredState(this, due);
+  if (!due) return;
+  const TRect area = GetTextAreaRect();
+  const Integer y = GetClientRect().bottom - 1;
+  HPEN pen = CreatePen(PS_DOT, 1, RGB(255, 0, 0));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  MoveToEx(dc, area.left + 2, y, nullptr);
+  LineTo(dc, area.right - 3, y);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
 }
 
 void TCustomDBEditEh::Dispatch(TMessage& m) {
+  if (m.Msg == WM_GETDLGCODE && holder_ != nullptr) {
+    TCustomMaskEdit::Dispatch(m);
+    if (inplaceHolder_->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB) m.Result |= DLGC_WANTTAB;
+    return;
+  }
+  if (m.Msg == CM_WANTSPECIALKEY && m.WParam == VK_RETURN && holder_ != nullptr) {
+    m.Result = 1;
+    return;
+  }
   if (m.Msg == CM_WANTSPECIALKEY &&
       ((mruList_->DroppedDown && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) ||
        (m.WParam == VK_ESCAPE && GetModified()))) {

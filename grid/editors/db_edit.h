@@ -11,6 +11,7 @@
 #include "grid/editors/drop_down.h"
 #include "grid/editors/edit_button.h"
 #include "grid/editors/field_data_link_eh.h"
+#include "grid/editors/inplace_edit_holder.h"
 #include "grid/editors/mru_list.h"
 #include "grid/editors/popup_list_box.h"
 #include "platform/ui/controls/mask_edit.h"
@@ -24,6 +25,7 @@ class TField;
 AnsiString TextOfValue(const Variant& value);
 
 using TUpdateDataEventEh = std::function<void(TObject* sender, bool& handled)>;
+using TCheckDrawRequiredStateEventEh = std::function<void(TObject* sender, bool& drawState)>;
 
 class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
  public:
@@ -51,6 +53,11 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void SetReadOnly(bool value);
   void SetEditMask(const TEditMask& value);
 
+  // A red dotted line under the text while a required value is missing.
+  bool GetHighlightRequired() const { return highlightRequired_; }
+  void SetHighlightRequired(bool value);
+  TCheckDrawRequiredStateEventEh OnCheckDrawRequiredState;
+
   TMRUListEh* MRUList() const { return mruList_.get(); }
   // The drop-down of recently used texts; nullptr until first opened.
   TPopupListboxEh* MRUListBox() const { return mruListBox_; }
@@ -70,6 +77,24 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   TButtonClickEventEh OnButtonClick;
   TButtonDownEventEh OnButtonDown;
 
+  // In-place mode lasts while a holder is set: the holder sees every message and key
+  // first, places, shows and hides the edit and decides whether it may modify. A control
+  // that does not implement IInplaceEditHolderEh is refused.
+  TWinControl* GetInplaceEditHolder() const { return inplaceHolder_; }
+  void SetInplaceEditHolder(TWinControl* value);
+  bool InplaceMode() const { return holder_ != nullptr; }
+  // In place: an empty rectangle hides the edit; any other shows it there and, when the
+  // holder has the focus, passes the focus on. Otherwise the bounds become rect.
+  void PlaceAt(const TRect& rect);
+  // In place these follow the window alone (hiding gives the focus back to the holder);
+  // otherwise they are the control's own.
+  void Hide();
+  bool GetVisible() const;
+  void SetVisible(bool value);
+  void SetFocus() override;
+  // Escape or undo: the field's value is shown again, all selected.
+  void Reset() override;
+
   void CloseUp(bool accept) override { CloseDropDown(accept); }
   // The edit's part of a drop-down: the main button stays down while it is open.
   virtual void OpenDropDown();
@@ -80,6 +105,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   virtual void ApplyValue(const Variant& value);
   virtual Variant ValueFromText();
   virtual bool AcceptsChar(char c);
+  // The alignment when none was assigned: the field's, left without one.
+  virtual TAlignment AlignmentByField() const;
   virtual void StoreDataLinkText();
   virtual void RefreshFromField();
   // Read-only unless the link is editing (or OnUpdateData may post in edit state).
@@ -92,8 +119,21 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   // The read-only setting of the window, apart from the ReadOnly property.
   void SetControlReadOnly(bool value) { TCustomMaskEdit::SetReadOnly(value); }
 
-  void KeyDown(Word& key, TShiftState shift) override;
-  void KeyPress(char& key) override;
+  // In place the holder sees each key first; a key it keeps from the edit (sets to 0)
+  // goes no further. The edit's own handling is HandleKeyDown and HandleKeyPress.
+  void KeyDown(Word& key, TShiftState shift) final;
+  void KeyUp(Word& key, TShiftState shift) override;
+  virtual void HandleKeyDown(Word& key, TShiftState shift);
+  virtual void HandleKeyPress(char& key);
+  void KeyPress(char& key) final;
+  void WndProc(TMessage& message) override;
+  // Left-aligned or focused text is the window's own; other alignments are drawn here.
+  void PaintWindow(HDC dc) override;
+  // The text drawn by PaintWindow: a copy painted for a grid shows the field's display text.
+  virtual AnsiString TextForPainting();
+  virtual void DrawRequiredMark(HDC dc);
+  void CMShowingChanged(TMessage& m) override;
+  void Notification(TComponent* component, TOperation operation) override;
   void Change() override;
   bool EditCanModify() override;
   void CMEnter(TMessage& m) override;
@@ -101,6 +141,10 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void Dispatch(TMessage& message) override;
   void CreateWnd() override;
   void Resize() override;
+  void CMFontChanged(TMessage& m) override;
+  // With AutoSize and a single border: the font's height plus the border part, which a
+  // flat edit keeps two border heights thinner.
+  virtual void FitHeightToFont();
   // What a press on the main button does: opens the drop-down (not for up-down styles).
   virtual void MainButtonPressed(bool topButton);
   virtual bool DroppedDown() const { return false; }
@@ -109,6 +153,9 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
 
  private:
   void SetFocusedState(bool value);
+  void InplaceMove(const TRect& rect, bool redraw);
+  // A masked edit without a selection moves its caret two places back (not below 0).
+  void ReplaceCaret();
   void LayoutButtons();
   void TextChangedByUser();
   void MRUDropDown();
@@ -129,9 +176,12 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   std::vector<TEditButtonControlEh*> buttonControls_;  // owned as components; 0 is the main button's
   Integer buttonWidth_ = 0;
   bool flat_ = false;
+  bool highlightRequired_ = false;
   bool noClickCloseUp_ = false;  // the click ending the press that opened a drop-down keeps it open
   bool userTyping_ = false;      // a character or paste message is being handled
   TPopupListboxEh* mruListBox_ = nullptr;  // made on first use; owned as a component
+  TWinControl* inplaceHolder_ = nullptr;    // the hosting control in in-place mode
+  IInplaceEditHolderEh* holder_ = nullptr;  // inplaceHolder_'s interface
 };
 
 class TDBEditEh : public TCustomDBEditEh {

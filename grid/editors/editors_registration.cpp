@@ -58,6 +58,7 @@ void RegisterGridEditorsClasses() {
       .Property("DataSource", &TDBEditEh::GetDataSource, &TDBEditEh::SetDataSource)
       .Property("DataField", &TDBEditEh::GetDataField, &TDBEditEh::SetDataField)
       .Property("ReadOnly", &TDBEditEh::GetReadOnly, &TDBEditEh::SetReadOnly, false)
+      .Property("HighlightRequired", &TDBEditEh::GetHighlightRequired, &TDBEditEh::SetHighlightRequired, false)
       .Property("EditMask", &TDBEditEh::GetEditMask, &TDBEditEh::SetEditMask);
   RegisterClass<TCustomDBCheckBoxEh>("TCustomDBCheckBoxEh");
   RegisterClass<TDBCheckBoxEh>("TDBCheckBoxEh")

@@ -217,3 +217,37 @@ TEST_F(DBComboTest, ALayoutBindsTheKindBoxWithItsKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DBComboTest, TheDropDownBoxSettingsShapeTheList) {
+  SetLines(combo->GetItems(), {"a", "a rather long item that needs room"});
+  std::vector<std::string> events;
+  combo->OnDropDown = [&](TObject*) { events.push_back("drop"); };
+  combo->OnCloseUp = [&](TObject*, bool accept) { events.push_back(accept ? "accept" : "cancel"); };
+  combo->DropDownBox()->AutoDrop = true;
+  combo->DropDownBox()->Width = -1;
+  Focus(combo);
+  Type(u"x");  // AutoDrop: typing opens the list
+  ASSERT_TRUE(combo->ListVisible());
+  EXPECT_GT(combo->DropDownList()->GetWidth(), combo->GetWidth());
+  EXPECT_FALSE(combo->DropDownList()->Grip()->GetVisible());
+  Key(VK_ESCAPE);
+  combo->DropDownBox()->Width = 0;
+  combo->DropDownBox()->Rows = 1;
+  combo->DropDownBox()->Sizable = true;
+  AltKey(VK_DOWN);
+  EXPECT_EQ(combo->DropDownList()->GetWidth(), combo->GetWidth());
+  EXPECT_EQ(combo->DropDownList()->GetVisibleRows(), 1);
+  EXPECT_TRUE(combo->DropDownList()->Grip()->GetVisible());
+  Key(VK_RETURN);
+  EXPECT_EQ(events, (std::vector<std::string>{"drop", "cancel", "drop", "accept"}));
+  // Assign copies all but AutoDrop.
+  TDropDownBoxEh copy;
+  copy.Assign(combo->DropDownBox());
+  EXPECT_EQ(copy.Rows, 1);
+  EXPECT_TRUE(copy.Sizable);
+  EXPECT_FALSE(copy.AutoDrop);
+}
+
+}  // namespace

@@ -113,6 +113,19 @@ TEST_F(DBEditTest, ReadOnlyStaysReadOnlyInEditState) {
   EXPECT_EQ(edit->GetText(), "abc");
 }
 
+TEST_F(DBEditTest, AFlatEditIsTwoBorderHeightsThinner) {
+  const Integer normal = edit->GetHeight();
+  edit->SetFlat(true);
+  EXPECT_EQ(edit->GetHeight(), normal - 2 * GetSystemMetrics(SM_CYBORDER));
+  edit->GetFont()->SetSize(edit->GetFont()->GetSize() * 2);
+  EXPECT_GT(edit->GetHeight(), normal);
+  edit->SetFlat(false);
+  edit->SetAutoSize(false);
+  edit->SetHeight(50);
+  edit->SetFlat(true);
+  EXPECT_EQ(edit->GetHeight(), 50);
+}
+
 TEST_F(DBEditTest, SwitchingTheFieldReleasesTheFieldSizeAsMaxLength) {
   Bind();
   EXPECT_EQ(edit->GetMaxLength(), 20);
@@ -194,6 +207,68 @@ TEST_F(DBEditTest, RecentTextsDropDownWhileTypingAndCharactersStayWithTheEdit) {
   Key(VK_ESCAPE);
   EXPECT_FALSE(edit->MRUList()->DroppedDown);
   EXPECT_EQ(edit->GetText(), "");
+}
+
+}  // namespace
+
+namespace {
+
+class DBEditPaintTest : public DBEditTest {
+ protected:
+  // The leftmost and rightmost columns of the text area holding a dark pixel.
+  std::pair<int, int> InkColumns() {
+    Application->ProcessMessages();
+    const TRect area = edit->GetTextAreaRect();
+    int first = -1, last = -1;
+    for (int x = area.left; x < area.right; ++x)
+      for (int y = 1; y < area.bottom - 1; ++y)
+        if (GetRValue(PixelOf(edit, x, y)) < 128) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return {first, last};
+  }
+};
+
+TEST_F(DBEditPaintTest, ARightAlignedEditDrawsItsTextFlushRightUntilFocused) {
+  Bind();
+  Focus(other);
+  edit->SetAlignment(taRightJustify);
+  edit->Invalidate();
+  auto [first, last] = InkColumns();
+  const TRect area = edit->GetTextAreaRect();
+  EXPECT_GT(first, area.right / 2);
+  EXPECT_GE(last, area.right - 8);
+  Focus(edit);
+  edit->Invalidate();
+  std::tie(first, last) = InkColumns();
+  EXPECT_LT(first, 8);
+}
+
+TEST_F(DBEditPaintTest, ARequiredNullFieldIsMarkedWhileEditingOnly) {
+  Bind();
+  data->FieldByName("S")->SetRequired(true);
+  edit->SetHighlightRequired(true);
+  auto marked = [&] {
+    edit->Invalidate();
+    Application->ProcessMessages();
+    const int y = edit->GetClientRect().bottom - 1;
+    int red = 0;
+    for (int x = 0; x < edit->GetTextAreaRect().right; ++x) {
+      const COLORREF c = PixelOf(edit, x, y);
+      red += GetRValue(c) > 200 && GetGValue(c) < 80;
+    }
+    return red > 10;
+  };
+  data->Append();
+  EXPECT_TRUE(marked());
+  bool veto = true;
+  edit->OnCheckDrawRequiredState = [&](TObject*, bool& draw) { draw = draw && !veto; };
+  EXPECT_FALSE(marked());
+  veto = false;
+  data->Cancel();
+  EXPECT_FALSE(marked());  // browsing a record with a value
 }
 
 }  // namespace
