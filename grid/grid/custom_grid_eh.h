@@ -1,0 +1,162 @@
+// The base grid: a rectangle of cells addressed by column and row, laid out along each axis
+// in fixed, frozen, scrollable and contra bands. It knows nothing about data: descendants
+// draw the cells' contents through DrawCellContent.
+#pragma once
+
+#include <memory>
+
+#include "grid/grid/grid_metrics.h"
+#include "grid/grid/grid_types.h"
+#include "platform/ui/controls/controls.h"
+
+class TCustomGridEh;
+
+enum TGridScrollStyleEh : Byte { gssNone = 0, gssHorizontal = 1, gssVertical = 2, gssBoth = 3 };
+
+class TCustomGridEh : public TCustomControl {
+ public:
+  explicit TCustomGridEh(TComponent* owner);
+  ~TCustomGridEh() override;
+
+  // Counts. Column counts and row counts alike: the fixed count includes the frozen cells.
+  Integer GetColCount() const { return colCount_; }
+  void SetColCount(Integer n);
+  Integer GetRowCount() const { return rowCount_; }
+  void SetRowCount(Integer n);
+  Integer GetFixedCols() const { return fixedColCount_; }
+  void SetFixedCols(Integer n);
+  Integer GetFixedRows() const { return fixedRowCount_; }
+  void SetFixedRows(Integer n);
+  Integer GetFrozenCols() const { return frozenCols_; }
+  void SetFrozenCols(Integer n);
+  Integer GetFrozenRowCount() const { return frozenRowCount_; }
+  Integer GetContraColCount() const { return contraColCount_; }
+  void SetContraColCount(Integer n);
+  Integer GetContraRowCount() const { return contraRowCount_; }
+  void SetContraRowCount(Integer n);
+  Integer GetFullColCount() const { return colCount_ + contraColCount_; }
+  Integer GetFullRowCount() const { return rowCount_ + contraRowCount_; }
+
+  // Extents.
+  Integer GetDefaultColWidth() const { return defaultColWidth_; }
+  void SetDefaultColWidth(Integer w);
+  Integer GetDefaultRowHeight() const { return defaultRowHeight_; }
+  void SetDefaultRowHeight(Integer h);
+  Integer GetColWidth(Integer index) const;
+  void SetColWidth(Integer index, Integer w);
+  Integer GetRowHeight(Integer index) const;
+  void SetRowHeight(Integer index, Integer h);
+  Integer GetLineWidth() const { return lineWidth_; }
+  void SetLineWidth(Integer w);
+  bool IsColTabStop(Integer index) const;
+  void SetColTabStop(Integer index, bool flag);
+
+  TBaseGridOptionsEh GetOptions() const { return options_; }
+  void SetOptions(TBaseGridOptionsEh value);
+
+  // Positions.
+  TGridCoord GetCurrentCell() const { return currentCell_; }
+  TGridCoord GetAnchor() const { return anchor_; }
+  Integer GetCol() const { return currentCell_.X; }
+  Integer GetRow() const { return currentCell_.Y; }
+  Integer GetLeftCol() const { return topLeft_.X; }
+  Integer GetTopRow() const { return topLeft_.Y; }
+  TGridCoord GetTopLeft() const { return topLeft_; }
+  TGridCellRect GetSelection() const { return MakeGridRect(currentCell_, anchor_); }
+  // Makes the cell current (anchor moved along unless extending), scrolling it into view.
+  void MoveCurrentCell(Integer col, Integer row, bool moveAnchor, bool show);
+  void SetTopLeft(Integer leftCol, Integer topRow);
+
+  // Layout queries.
+  void ComputeDrawInfo(TGridMetricsEh& metrics) const;
+  void ComputeDrawInfoFor(TGridMetricsEh& metrics, Integer width, Integer height) const;
+  Integer GetVisibleColCount() const;
+  Integer GetVisibleRowCount() const;
+  Integer GetGridWidth() const;
+  Integer GetGridHeight() const;
+  TGridCoord HitTestCell(Integer x, Integer y) const;
+  void CellAtPosWithInfo(Integer x, Integer y, TGridCoord& cell, const TGridMetricsEh& metrics) const;
+  void GetCellRect(Integer col, Integer row, TRect& rect) const;
+  void CellRangeRect(Integer left, Integer top, TRect& rect, Integer bottom, Integer right) const;
+  void CalcCellRangeRect(const TGridCellRect& cells, TRect& rect, bool includeLine) const;
+  TGridCoord CalcMaxTopLeft(TGridCoord cell) const;
+  // The first cell per axis and the pixel offsets (X, Y of offset) for smooth axes.
+  void CalcMaxTopLeftWithOffset(TGridCoord cell, TGridCoord& topLeft, TGridCoord& offset) const;
+
+  // Moving and removing whole columns and rows.
+  void MoveColumn(Integer from, Integer to);
+  void MoveRow(Integer from, Integer to);
+
+  void BeginPaintLock() { ++paintLockCount_; }
+  void EndPaintLock() {
+    if (paintLockCount_ > 0) --paintLockCount_;
+  }
+  bool IsPaintLocked() const { return paintLockCount_ > 0; }
+
+  void InvalidateCell(Integer col, Integer row);
+  void InvalidateCellRange(const TGridCellRect& cells);
+  void InvalidateColumn(Integer col);
+  void InvalidateGrid();
+
+  TGridStateEh GetGridState() const { return gridState_; }
+  Integer GetHorzCellOffset() const { return horzCellOffset_; }
+  Integer GetVertCellOffset() const { return vertCellOffset_; }
+
+ protected:
+  virtual void AdjustCellCount(Integer index, Integer amount, bool rows);
+  virtual void ColumnMovedNotify(Integer /*from*/, Integer /*to*/) {}
+  virtual void RowMovedNotify(Integer /*from*/, Integer /*to*/) {}
+  virtual void ColWidthsChangedNotify();
+  virtual void RowHeightsChangedNotify();
+  virtual void RemoveColumn(Integer index);
+  virtual void RemoveRow(Integer index);
+  virtual void ChangeContraSize(Integer contraCols, Integer contraRows);
+  virtual void SizeChangedNotify(Integer /*oldColCount*/, Integer /*oldRowCount*/) {}
+  virtual void TopLeftChangedNotify() {}
+  virtual void RefreshEditor() {}
+  virtual bool IsHorzSmoothScroll() const { return (options_ & bgoRowSelect) != 0; }
+  virtual bool IsVertSmoothScroll() const { return false; }
+  // Draws one cell's contents after its background was filled.
+  virtual void DrawCellContent(Integer col, Integer row, const TRect& rect, TGridDrawState state) = 0;
+
+  void ChangeCounts(Integer cols, Integer rows);
+  void ResetPositions();
+  // Recomputes the scrollable pixel extent of an axis; the scroll bars follow it.
+  void RecalcHorzScrollRange();
+  void RecalcVertScrollRange();
+  virtual void UpdateScrollRanges() {}
+
+  void Paint() override;
+
+  // Descendants set these directly (they have no setters here).
+  bool repaintAllOnResize_ = false;  // a count change repaints the whole control
+  Integer frozenRowCount_ = 0;       // the last fixed rows that look and act as data rows
+
+ private:
+  TGridAxisLayoutEh AxisLayout(bool horizontal, Integer clientExtent) const;
+  void ClampCurrentToCounts();
+
+  TGridCoord anchor_;                   // the selection corner opposite the current cell
+  Integer colCount_ = 5;
+  Integer rowCount_ = 5;
+  Integer fixedColCount_ = 1;           // frozen columns included
+  Integer fixedRowCount_ = 1;
+  Integer frozenCols_ = 0;
+  Integer contraColCount_ = 0;
+  Integer contraRowCount_ = 0;
+  TIntegerArray colWidths_;             // empty until a width differs
+  TIntegerArray rowHeights_;
+  TIntegerArray tabStops_;              // 0/1 per column; empty: every column is a stop
+  TGridCoord currentCell_;
+  Integer defaultColWidth_ = 64;
+  Integer defaultRowHeight_ = 24;
+  Integer lineWidth_ = 1;
+  TBaseGridOptionsEh options_ = bgoFixedVertLine | bgoFixedHorzLine | bgoVertLine | bgoHorzLine | bgoRangeSelect;
+  TGridCoord topLeft_;                  // LeftCol, TopRow
+  Integer horzCellOffset_ = 0;          // pixels of LeftCol scrolled out on smooth axes
+  Integer vertCellOffset_ = 0;
+  Integer horzRange_ = 0;               // pixel extent of the scrollable columns with lines
+  Integer vertRange_ = 0;
+  TGridStateEh gridState_ = grsNormal;
+  Integer paintLockCount_ = 0;
+};
