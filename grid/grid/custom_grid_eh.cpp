@@ -15,12 +15,39 @@ TCustomGridEh::TCustomGridEh(TComponent* owner) : TCustomControl(owner) {
   SetColor(clWindow);
   SetTabStop(true);
   SetBounds(GetLeft(), GetTop(), colCount_ * defaultColWidth_, rowCount_ * defaultRowHeight_);
+  gridLineColors_ = CreateGridLineColors();
   ResetPositions();
   RecalcHorzScrollRange();
   RecalcVertScrollRange();
 }
 
 TCustomGridEh::~TCustomGridEh() = default;
+
+std::unique_ptr<TGridLineColorsEh> TCustomGridEh::CreateGridLineColors() {
+  return std::make_unique<TGridLineColorsEh>(this);
+}
+
+void TCustomGridEh::SetFixedColor(TColor value) {
+  if (value == fixedColor_) return;
+  fixedColor_ = value;
+  InvalidateGrid();
+}
+
+void TCustomGridEh::SetFlat(bool value) {
+  if (value == flat_) return;
+  flat_ = value;
+  UpdateFlatColor();
+  FlatChangedNotify();
+  InvalidateGrid();
+}
+
+void TCustomGridEh::UpdateFlatColor() { flatLineColor_ = flat_ ? clGray : 0; }
+
+void TCustomGridEh::SetDefaultDrawing(bool value) {
+  if (value == defaultDrawing_) return;
+  defaultDrawing_ = value;
+  InvalidateGrid();
+}
 
 // ---- extents -----------------------------------------------------------------------------
 
@@ -558,4 +585,3 @@ void TCustomGridEh::InvalidateGrid() {
   if (HandleAllocated()) Invalidate();
 }
 
-void TCustomGridEh::Paint() {}

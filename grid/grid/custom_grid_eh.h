@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "grid/grid/grid_metrics.h"
+#include "grid/grid/grid_line_colors_eh.h"
 #include "grid/grid/grid_types.h"
 #include "platform/ui/controls/controls.h"
 
@@ -98,6 +99,19 @@ class TCustomGridEh : public TCustomControl {
   void InvalidateColumn(Integer col);
   void InvalidateGrid();
 
+  // Looks.
+  TColor GetFixedColor() const { return fixedColor_; }
+  void SetFixedColor(TColor value);
+  bool GetFlat() const { return flat_; }
+  void SetFlat(bool value);
+  TColor GetFlatLineColor() const { return flatLineColor_; }
+  bool GetDefaultDrawing() const { return defaultDrawing_; }
+  void SetDefaultDrawing(bool value);
+  TGridLineColorsEh* GetGridLineColors() const { return gridLineColors_.get(); }
+  TGridCoord GetHotCell() const { return hotCell_; }
+  // Whether the grid is its form's active control and has the focus.
+  bool IsFocusedGrid();
+
   TGridStateEh GetGridState() const { return gridState_; }
   Integer GetHorzCellOffset() const { return horzCellOffset_; }
   Integer GetVertCellOffset() const { return vertCellOffset_; }
@@ -127,6 +141,11 @@ class TCustomGridEh : public TCustomControl {
   virtual void UpdateScrollRanges() {}
 
   void Paint() override;
+  virtual std::unique_ptr<TGridLineColorsEh> CreateGridLineColors();
+  virtual void FlatChangedNotify() {}
+  virtual void UpdateFlatColor();
+  // The frame of a fixed cell: raised, or sunken when either pressed flag is set.
+  void DrawCellFrame3D(const TRect& rect, bool allEdges, bool topLeftEdge, bool pressed, bool pressed2);
 
   // Descendants set these directly (they have no setters here).
   bool repaintAllOnResize_ = false;  // a count change repaints the whole control
@@ -134,6 +153,19 @@ class TCustomGridEh : public TCustomControl {
 
  private:
   TGridAxisLayoutEh AxisLayout(bool horizontal, Integer clientExtent) const;
+  TGridDrawState CellDrawState(Integer col, Integer row, TGridDrawState base, const TGridCellRect& selection,
+                               bool focused) const;
+  void DrawAxisLines(const TGridMetricsEh& m, bool vertical, const TRect& r, Integer firstCell, TColor lineColor,
+                     TColor background, bool optionOn);
+  void DrawRegionLines(const TGridMetricsEh& m, const TRect& r, Integer col, Integer row, TColor background,
+                       TColor lineColor, TBaseGridOptionsEh horzOption, TBaseGridOptionsEh vertOption);
+  void DrawLineSegment(Integer x1, Integer y1, Integer x2, Integer y2, TColor color);
+  void DrawOneCell(Integer col, Integer row, const TRect& r, TGridDrawState state, TColor color);
+  // Draws the cells from (firstCol, firstRow) placed at area's top-left up to its far edges;
+  // contra cells get only the base state.
+  void DrawCellsRegion(const TGridMetricsEh& m, Integer firstCol, Integer firstRow, const TRect& area,
+                       TGridDrawState base, TColor color, const TGridCellRect& selection, bool contra);
+  void PaintContraAreas(const TGridMetricsEh& m);
   void ClampCurrentToCounts();
 
   TGridCoord anchor_;                   // the selection corner opposite the current cell
@@ -158,5 +190,11 @@ class TCustomGridEh : public TCustomControl {
   Integer horzRange_ = 0;               // pixel extent of the scrollable columns with lines
   Integer vertRange_ = 0;
   TGridStateEh gridState_ = grsNormal;
+  TColor fixedColor_ = clBtnFace;
+  bool flat_ = false;
+  TColor flatLineColor_ = 0;            // grey when flat
+  bool defaultDrawing_ = true;          // fill backgrounds and draw the focus rectangle
+  TGridCoord hotCell_{-1, -1};          // the hot-tracked cell
+  std::unique_ptr<TGridLineColorsEh> gridLineColors_;
   Integer paintLockCount_ = 0;
 };
