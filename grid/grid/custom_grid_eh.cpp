@@ -396,56 +396,17 @@ void TCustomGridEh::ResetPositions() {
 
 void TCustomGridEh::MoveCurrentCell(Integer col, Integer row, bool moveAnchor, bool show) {
   if (col < 0 || col >= colCount_ || row < 0 || row >= rowCount_) RaiseGridError(kIndexOutOfRange);
+  if (!CanSelectCell(col, row)) return;
   InvalidateCellRange(GetSelection());
   currentCell_ = TGridCoord{col, row};
-  if (moveAnchor) {
+  if (!(options_ & bgoAlwaysShowEditor)) CloseEditor();
+  if (moveAnchor || !(options_ & bgoRangeSelect)) {
     anchor_ = currentCell_;
     if (options_ & bgoRowSelect) anchor_.X = colCount_ - 1;
   }
-  if (show) {
-    TGridMetricsEh m;
-    ComputeDrawInfo(m);
-    TGridCoord topLeft = topLeft_;
-    const TGridCoord maxTopLeft = CalcMaxTopLeft(currentCell_);
-    if (col >= fixedColCount_) {
-      if (col < topLeft.X) topLeft.X = col;
-      else if (col > m.Horz.LastFullVisibleCell || (col == m.Horz.LastFullVisibleCell && horzCellOffset_ == 0 &&
-                                                      m.Horz.FullVisBoundary > m.Horz.GridLimit))
-        topLeft.X = maxTopLeft.X;
-    }
-    if (row >= fixedRowCount_) {
-      if (row < topLeft.Y) topLeft.Y = row;
-      else if (row > m.Vert.LastFullVisibleCell) topLeft.Y = maxTopLeft.Y;
-    }
-    SetTopLeft(topLeft.X, topLeft.Y);
-  }
+  if (options_ & bgoRowSelect) currentCell_.X = std::max(topLeft_.X, fixedColCount_ - frozenCols_);
+  if (show) ScrollCellIntoView(currentCell_, !(options_ & bgoRowSelect), true);
   InvalidateCellRange(GetSelection());
-}
-
-void TCustomGridEh::SetTopLeft(Integer leftCol, Integer topRow) {
-  leftCol = std::clamp(leftCol, fixedColCount_, std::max(fixedColCount_, colCount_ - 1));
-  topRow = std::clamp(topRow, fixedRowCount_, std::max(fixedRowCount_, rowCount_ - 1));
-  const TGridCoord topLeft{leftCol, topRow};
-  if (topLeft == topLeft_) return;
-  topLeft_ = topLeft;
-  horzCellOffset_ = 0;
-  vertCellOffset_ = 0;
-  InvalidateGrid();
-  TopLeftChangedNotify();
-}
-
-void TCustomGridEh::RecalcHorzScrollRange() {
-  TGridMetricsEh m;
-  ComputeDrawInfo(m);
-  horzRange_ = 0;
-  for (Integer i = fixedColCount_; i < colCount_; ++i) horzRange_ += m.Horz.Step(i);
-}
-
-void TCustomGridEh::RecalcVertScrollRange() {
-  TGridMetricsEh m;
-  ComputeDrawInfo(m);
-  vertRange_ = 0;
-  for (Integer i = fixedRowCount_; i < rowCount_; ++i) vertRange_ += m.Vert.Step(i);
 }
 
 // ---- layout queries ----------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // draw the cells' contents through DrawCellContent.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 #include "grid/grid/grid_metrics.h"
@@ -66,7 +67,39 @@ class TCustomGridEh : public TCustomControl {
   TGridCellRect GetSelection() const { return MakeGridRect(currentCell_, anchor_); }
   // Makes the cell current (anchor moved along unless extending), scrolling it into view.
   void MoveCurrentCell(Integer col, Integer row, bool moveAnchor, bool show);
+  void GotoCell(Integer col, Integer row, bool moveAnchor, bool show) { MoveCurrentCell(col, row, moveAnchor, show); }
+  // MoveCurrentCell, then the editor and the click event follow.
+  void ActivateCell(Integer col, Integer row, bool moveAnchor);
+  void SetCol(Integer n);
+  void SetRow(Integer n);
+  void MoveAnchorCell(TGridCoord cell, bool show);
   void SetTopLeft(Integer leftCol, Integer topRow);
+  void SetLeftCol(Integer n);
+  void SetTopRow(Integer n);
+
+  // Scrolling.
+  TGridScrollStyleEh GetScrollBars() const { return scrollBars_; }
+  void SetScrollBars(TGridScrollStyleEh value);
+  void ScrollCellIntoView(TGridCoord cell, bool horz, bool vert);
+  // Pixel scrolling of the smooth axes, clamped to the range.
+  void ScrollByPixels(Integer dx, Integer dy);
+  // The reaction to a scroll-bar code (SB_LINEUP ...), thumb being the bar position.
+  void HandleScrollCode(bool vertical, Integer code, bool mirror, Integer thumb);
+  Integer GetHorzPos() const { return horzPos_; }
+  Integer GetVertPos() const { return vertPos_; }
+  Integer GetHorzRange() const { return horzRange_; }
+  Integer GetHorzPage() const { return horzPage_; }
+  // The scroll-bar thumb of a cell axis, 0..127 (0 when every cell fits).
+  static Integer CellThumb(Integer first, Integer fixed, Integer maxFirst);
+
+  // Editor mode: the wish for the cell editor.
+  bool GetEditorMode() const { return editorActive_; }
+  void SetEditorMode(bool value) {
+    if (value)
+      OpenEditor();
+    else
+      CloseEditor();
+  }
 
   // Layout queries.
   void ComputeDrawInfo(TGridMetricsEh& metrics) const;
@@ -128,6 +161,25 @@ class TCustomGridEh : public TCustomControl {
   virtual void SizeChangedNotify(Integer /*oldColCount*/, Integer /*oldRowCount*/) {}
   virtual void TopLeftChangedNotify() {}
   virtual void RefreshEditor() {}
+  virtual void HideEditor() {}
+  virtual void OpenEditor();
+  virtual void CloseEditor();
+  virtual bool CanSelectCell(Integer /*col*/, Integer /*row*/) { return true; }
+  virtual bool GridAcceptsKey(Word /*key*/, TShiftState /*shift*/) { return true; }
+  virtual Integer GetHorzScrollStep() const { return std::max(1, horzPage_ / 20); }
+  virtual Integer GetVertScrollStep() const { return std::max(1, vertPage_ / 20); }
+  virtual void ScrollDataArea(Integer dx, Integer dy);
+  void ApplyTopLeftChange(TGridCoord oldTopLeft, TGridCoord oldOffsets);
+  void ShiftTopLeftPixels(Integer dx, Integer dy);
+  void UpdateScrollPositions();
+  void CreateParams(TCreateParams& params) override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
+  void Dispatch(TMessage& m) override;
   virtual bool IsHorzSmoothScroll() const { return (options_ & bgoRowSelect) != 0; }
   virtual bool IsVertSmoothScroll() const { return false; }
   // Draws one cell's contents after its background was filled.
@@ -138,7 +190,7 @@ class TCustomGridEh : public TCustomControl {
   // Recomputes the scrollable pixel extent of an axis; the scroll bars follow it.
   void RecalcHorzScrollRange();
   void RecalcVertScrollRange();
-  virtual void UpdateScrollRanges() {}
+  virtual void UpdateScrollRanges();
 
   void Paint() override;
   virtual std::unique_ptr<TGridLineColorsEh> CreateGridLineColors();
@@ -166,6 +218,15 @@ class TCustomGridEh : public TCustomControl {
   void DrawCellsRegion(const TGridMetricsEh& m, Integer firstCol, Integer firstRow, const TRect& area,
                        TGridDrawState base, TColor color, const TGridCellRect& selection, bool contra);
   void PaintContraAreas(const TGridMetricsEh& m);
+  bool IsHorzPixelAxis() const;
+  void ScrollAreas(Integer dx, Integer dy, const TGridMetricsEh& m);
+  Integer ClampPixelDelta(const TGridAxisMetricsEh& m, Integer delta) const;
+  Integer CellScrollTarget(bool vertical, Integer p, Integer code, Integer thumb, Integer maxFirst,
+                           const TGridMetricsEh& m) const;
+  void SetScrollBarInfo(int bar, Integer minPos, Integer maxPos, Integer page, Integer pos);
+  // Moves a cell one Tab step (backward keeps stepping backward past non-stops).
+  void StepTab(TGridCoord& cell, bool backward) const;
+  bool InCurrentBands(TGridCoord cell) const;
   void ClampCurrentToCounts();
 
   TGridCoord anchor_;                   // the selection corner opposite the current cell
@@ -189,6 +250,13 @@ class TCustomGridEh : public TCustomControl {
   Integer vertCellOffset_ = 0;
   Integer horzRange_ = 0;               // pixel extent of the scrollable columns with lines
   Integer vertRange_ = 0;
+  Integer horzPos_ = 0;                 // pixel position of the view in the range
+  Integer vertPos_ = 0;
+  Integer horzPage_ = 0;                // visible scrollable extent in pixels
+  Integer vertPage_ = 0;
+  TGridScrollStyleEh scrollBars_ = gssBoth;
+  bool updatingScrollBars_ = false;     // UpdateScrollRanges is running (bars resize the client)
+  bool editorActive_ = false;           // the editor is wished for
   TGridStateEh gridState_ = grsNormal;
   TColor fixedColor_ = clBtnFace;
   bool flat_ = false;

@@ -102,7 +102,7 @@ TEST_F(CustomGridTest, HitTestMissesBothAxesWhenEitherMisses) {
   };
   const Case cases[] = {
       {0, 0, {0, 0}}, {64, 24, {0, 0}}, {65, 25, {1, 1}}, {129, 49, {1, 1}}, {130, 50, {2, 2}},
-      {-1, 30, {-1, -1}}, {70, 130, {-1, -1}}, {299, 30, {4, 1}},
+      {-1, 30, {-1, -1}}, {70, 130, {-1, -1}}, {270, 30, {4, 1}},
   };
   for (const Case& c : cases) EXPECT_EQ(grid->HitTestCell(c.x, c.y), c.cell) << c.x << "," << c.y;
   TRect r;
