@@ -146,6 +146,9 @@ class TCustomGridEh : public TCustomControl {
   bool IsFocusedGrid();
 
   TGridStateEh GetGridState() const { return gridState_; }
+  // Whether a sizing state is active or the point lies in a sizing zone.
+  bool IsSizingPointAt(Integer x, Integer y);
+  TBaseGridOptionsEh GetDesignOptions() const { return designOptions_; }
   Integer GetHorzCellOffset() const { return horzCellOffset_; }
   Integer GetVertCellOffset() const { return vertCellOffset_; }
 
@@ -169,6 +172,19 @@ class TCustomGridEh : public TCustomControl {
   virtual Integer GetHorzScrollStep() const { return std::max(1, horzPage_ / 20); }
   virtual Integer GetVertScrollStep() const { return std::max(1, vertPage_ / 20); }
   virtual void ScrollDataArea(Integer dx, Integer dy);
+  // Moving: each may refuse or retarget (from and to by reference).
+  virtual bool MayBeginColumnMove(Integer& /*from*/, Integer& /*to*/, TPoint /*point*/) { return true; }
+  virtual bool MayBeginRowMove(Integer& /*from*/, Integer& /*to*/, TPoint /*point*/) { return true; }
+  virtual bool MayContinueColumnMove(Integer& /*from*/, Integer& /*to*/, TPoint /*point*/) { return true; }
+  virtual bool MayContinueRowMove(Integer& /*from*/, Integer& /*to*/, TPoint /*point*/) { return true; }
+  virtual bool MayEndColumnMove(Integer& /*from*/, Integer& /*to*/, TPoint /*point*/) { return true; }
+  virtual bool MayEndRowMove(Integer& /*from*/, Integer& /*to*/, TPoint /*point*/) { return true; }
+  virtual void HideMoveLine();
+  virtual void DetectSizingState(Integer x, Integer y, const TGridMetricsEh& m, Integer& offset, Integer& pos,
+                                 Integer& index, TGridStateEh& state);
+  virtual void PaintSizingLine(const TGridMetricsEh& m);
+  void PaintMoveIndicator();
+  void CancelGridState();
   void ApplyTopLeftChange(TGridCoord oldTopLeft, TGridCoord oldOffsets);
   void ShiftTopLeftPixels(Integer dx, Integer dy);
   void UpdateScrollPositions();
@@ -227,6 +243,14 @@ class TCustomGridEh : public TCustomControl {
   // Moves a cell one Tab step (backward keeps stepping backward past non-stops).
   void StepTab(TGridCoord& cell, bool backward) const;
   bool InCurrentBands(TGridCoord cell) const;
+  TBaseGridOptionsEh ActiveOptions() const;
+  Integer ComputeSizingExtent(const TGridMetricsEh& m) const;
+  bool BeginSizing(Integer x, Integer y);
+  void TrackSizing(Integer x, Integer y);
+  void EndSizing();
+  bool BeginMoving(TGridCoord cell, TPoint point);
+  void TrackMove(TPoint point);
+  void EndMoving(TPoint point);
   void ClampCurrentToCounts();
 
   TGridCoord anchor_;                   // the selection corner opposite the current cell
@@ -257,6 +281,12 @@ class TCustomGridEh : public TCustomControl {
   TGridScrollStyleEh scrollBars_ = gssBoth;
   bool updatingScrollBars_ = false;     // UpdateScrollRanges is running (bars resize the client)
   bool editorActive_ = false;           // the editor is wished for
+  TBaseGridOptionsEh designOptions_ = bgoRowSizing | bgoColSizing | bgoColMoving;  // added at design time
+  Integer sizingIndex_ = -1;            // the row or column being sized
+  Integer sizingPos_ = 0;               // client position of the sizing line
+  Integer sizingOffset_ = 0;            // from the mouse to that line
+  Integer moveFromIndex_ = 0;           // the row or column being moved
+  Integer moveToIndex_ = 0;             // and where it goes
   TGridStateEh gridState_ = grsNormal;
   TColor fixedColor_ = clBtnFace;
   bool flat_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/grid/custom_grid_eh.h"
+#include "platform/ui/controls/forms.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/scrollbars.h"
 
@@ -170,8 +171,19 @@ void TCustomGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer x,
   HideEditor();
   if (CanFocus()) SetFocus();
   if (button == mbLeft && !(shift & ssDouble)) {
+    // A press in a sizing zone only starts sizing.
+    if (BeginSizing(x, y)) return;
     const TGridCoord cell = HitTestCell(x, y);
-    if (InCurrentBands(cell)) {
+    if (!InCurrentBands(cell)) {
+      if (BeginMoving(cell, TPoint{x, y})) {
+        try {
+          TCustomControl::MouseDown(button, shift, x, y);
+        } catch (...) {
+          if (gridState_ == grsColMoving) HideMoveLine();
+        }
+        return;
+      }
+    } else {
       if (options_ & bgoEditing) {
         if (cell == currentCell_) {
           OpenEditor();
@@ -193,7 +205,11 @@ void TCustomGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer x,
 }
 
 void TCustomGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
-  if (gridState_ == grsSelecting) {
+  if (gridState_ == grsRowSizing || gridState_ == grsColSizing) {
+    TrackSizing(x, y);
+  } else if (gridState_ == grsRowMoving || gridState_ == grsColMoving) {
+    TrackMove(TPoint{x, y});
+  } else if (gridState_ == grsSelecting) {
     TGridMetricsEh m;
     ComputeDrawInfo(m);
     TGridCoord cell;
@@ -207,6 +223,26 @@ void TCustomGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
 
 void TCustomGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   const TGridStateEh state = gridState_;
+  if (state == grsRowSizing || state == grsColSizing) {
+    try {
+      EndSizing();
+    } catch (...) {
+      gridState_ = grsNormal;
+      throw;
+    }
+    TCustomControl::MouseUp(button, shift, x, y);
+    return;
+  }
+  if (state == grsRowMoving || state == grsColMoving) {
+    try {
+      EndMoving(TPoint{x, y});
+    } catch (...) {
+      gridState_ = grsNormal;
+      throw;
+    }
+    TCustomControl::MouseUp(button, shift, x, y);
+    return;
+  }
   gridState_ = grsNormal;
   if (state == grsSelecting) {
     MouseMove(shift, x, y);
@@ -253,7 +289,35 @@ void TCustomGridEh::Dispatch(TMessage& m) {
       break;
     case WM_CANCELMODE:
     case CM_CANCELMODE:
-      gridState_ = grsNormal;
+      CancelGridState();
+      break;
+    case WM_TIMER:
+      if (m.WParam == 1 && (gridState_ == grsRowMoving || gridState_ == grsColMoving)) {
+        POINT p{};
+        ::GetCursorPos(&p);
+        TrackMove(ScreenToClient(TPoint{p.x, p.y}));
+        m.Result = 0;
+        return;
+      }
+      break;
+    case WM_SETCURSOR:
+      if (LOWORD(m.LParam) == HTCLIENT) {
+        POINT p{};
+        ::GetCursorPos(&p);
+        const TPoint client = ScreenToClient(TPoint{p.x, p.y});
+        TGridStateEh state = gridState_;
+        if (state == grsNormal) {
+          TGridMetricsEh metrics;
+          ComputeDrawInfo(metrics);
+          Integer offset = 0, pos = 0, index = 0;
+          DetectSizingState(client.x, client.y, metrics, offset, pos, index, state);
+        }
+        if (state == grsColSizing || state == grsRowSizing) {
+          ::SetCursor(Screen->GetCursors(state == grsColSizing ? crHSplit : crVSplit));
+          m.Result = 1;
+          return;
+        }
+      }
       break;
     default: break;
   }

@@ -192,3 +192,54 @@ Integer ShiftIndexForMove(Integer index, Integer from, Integer to) {
   if (from > to && index >= to && index < from) return index + 1;
   return index;
 }
+
+void SizingZone(Integer lineWidth, Integer b, Integer& from, Integer& to) {
+  const Integer shift = lineWidth <= 6 ? (7 - lineWidth) / 2 : 0;
+  from = b - shift;
+  to = from + std::max(lineWidth, 7);
+}
+
+bool AxisSizingHitTest(const TGridAxisMetricsEh& m, Integer lineWidth, Integer p, Integer& index, Integer& boundary) {
+  Integer from = 0, to = 0;
+  auto hit = [&](Integer b, Integer cell) {
+    SizingZone(lineWidth, b, from, to);
+    if (p < from || p > to) return false;
+    index = cell;
+    boundary = b;
+    return true;
+  };
+  Integer pos = m.FixedOnlyBoundary;
+  for (Integer i = m.FixedCellCount - m.FrozenCellCount; i < m.FixedCellCount; ++i) {
+    if (hit(pos + m.GetExtent(i), i)) return true;
+    pos += m.Step(i);
+  }
+  pos = m.GridStart;
+  for (Integer i = m.FirstGridCell; i < m.GridCellCount; ++i) {
+    const Integer b = pos + m.GetExtent(i);
+    if (b > m.GridBoundary) break;
+    if (hit(b, i)) return true;
+    pos += m.Step(i);
+  }
+  const Integer shift = lineWidth <= 6 ? (7 - lineWidth) / 2 : 0;
+  if (m.GridBoundary == m.GridLimit && p >= m.GridLimit - shift && p <= m.GridLimit) {
+    index = m.LastFullVisibleCell + 1 < m.GridCellCount && m.FullVisBoundary < m.GridLimit ? m.LastFullVisibleCell + 1
+                                                                                            : m.LastFullVisibleCell;
+    boundary = m.GridLimit;
+    return true;
+  }
+  if (m.ContraCellCount > 0) {
+    if (p >= m.ContraBoundary && p <= m.ContraBoundary + shift) {
+      index = m.GridCellCount;
+      boundary = m.ContraBoundary;
+      return true;
+    }
+    pos = m.ContraBoundary + m.EffectiveLineWidth;
+    for (Integer i = m.GridCellCount; i + 1 < m.FullCellCount; ++i) {
+      const Integer b = pos + m.GetExtent(i);
+      if (b > m.PaintBoundary) break;
+      if (hit(b, i + 1)) return true;
+      pos += m.Step(i);
+    }
+  }
+  return false;
+}

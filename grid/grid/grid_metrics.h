@@ -84,3 +84,10 @@ void UpdateExtents(TIntegerArray& extents, Integer n, Integer defaultValue);
 void MoveExtent(TIntegerArray& extents, Integer from, Integer to);
 // The index an entry moves to when the entry at from is moved to to.
 Integer ShiftIndexForMove(Integer index, Integer from, Integer to);
+
+// The sizing zone of a boundary at b for a line width: [b - s, b - s + z].
+void SizingZone(Integer lineWidth, Integer b, Integer& from, Integer& to);
+
+// The boundary p lies on for sizing: the cell to size and the boundary's position; false
+// when p is in no zone. Cells of the fixed band proper cannot be sized.
+bool AxisSizingHitTest(const TGridAxisMetricsEh& m, Integer lineWidth, Integer p, Integer& index, Integer& boundary);
