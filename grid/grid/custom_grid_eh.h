@@ -12,6 +12,10 @@
 #include "platform/ui/controls/controls.h"
 
 class TCustomGridEh;
+class TInplaceEdit;
+
+using TGridEhCellMouseEvent = std::function<void(TCustomGridEh* grid, TGridCoord cell, TMouseButton button,
+                                                 TShiftState shift, Integer x, Integer y)>;
 
 enum TGridScrollStyleEh : Byte { gssNone = 0, gssHorizontal = 1, gssVertical = 2, gssBoth = 3 };
 
@@ -92,14 +96,20 @@ class TCustomGridEh : public TCustomControl {
   // The scroll-bar thumb of a cell axis, 0..127 (0 when every cell fits).
   static Integer CellThumb(Integer first, Integer fixed, Integer maxFirst);
 
+  // The cell editor (made on first need) and the cell whose text it holds ((-1,-1): none).
+  TInplaceEdit* GetInplaceEditor() const { return editor_; }
+  TGridCoord GetEditorCell() const { return editorCell_; }
+  bool GetEditorModifiable() const { return editorModifiable_; }
+  void ReloadEditor();
+  // Opens the editor and posts the character to it.
+  void OpenEditorWithChar(char ch);
+  TGridCoord GetMouseDownCell() const { return mouseDownCell_; }
+  TGridEhCellMouseEvent OnCellMouseClick;
+
   // Editor mode: the wish for the cell editor.
   bool GetEditorMode() const { return editorActive_; }
-  void SetEditorMode(bool value) {
-    if (value)
-      OpenEditor();
-    else
-      CloseEditor();
-  }
+  // On: opens the editor with the caret at the end of its text.
+  void SetEditorMode(bool value);
 
   // Layout queries.
   void ComputeDrawInfo(TGridMetricsEh& metrics) const;
@@ -162,9 +172,29 @@ class TCustomGridEh : public TCustomControl {
   virtual void RemoveRow(Integer index);
   virtual void ChangeContraSize(Integer contraCols, Integer contraRows);
   virtual void SizeChangedNotify(Integer /*oldColCount*/, Integer /*oldRowCount*/) {}
-  virtual void TopLeftChangedNotify() {}
-  virtual void RefreshEditor() {}
-  virtual void HideEditor() {}
+  virtual void TopLeftChangedNotify();
+  friend class TInplaceEdit;
+  virtual void RefreshEditor();
+  void HideEditor();
+  void LoadEditor();
+  bool EnsureEditor();
+  virtual bool CanShowEditor();
+  // A new editor owned by the grid.
+  virtual TInplaceEdit* CreateInplaceEditor();
+  virtual void GetEditorCellRect(Integer col, Integer row, TRect& rect) { GetCellRect(col, row, rect); }
+  virtual void GetEditorMask(Integer /*col*/, Integer /*row*/, AnsiString& text) { text.clear(); }
+  virtual void GetEditorText(Integer /*col*/, Integer /*row*/, AnsiString& text) { text.clear(); }
+  virtual Integer GetEditorMaxLength() { return 0; }
+  virtual Integer GetEditorStyle() { return 0; }
+  virtual bool EditorAcceptsChar(char /*ch*/) { return true; }
+  virtual bool CanModifyInEditor() { return editorModifiable_; }
+  virtual void StoreEditorText(Integer /*col*/, Integer /*row*/, const AnsiString& /*text*/) {}
+  virtual void PushEditorText();
+  virtual bool IsCellClickPossible(const TMessage& m);
+  virtual void DoCellMouseClick(TGridCoord cell, TMouseButton button, TShiftState shift, Integer x, Integer y);
+  virtual void CellMouseClick(TGridCoord /*cell*/, TMouseButton /*button*/, TShiftState /*shift*/, Integer /*x*/,
+                              Integer /*y*/) {}
+  void DoExit() override;
   virtual void OpenEditor();
   virtual void CloseEditor();
   virtual bool CanSelectCell(Integer /*col*/, Integer /*row*/) { return true; }
@@ -243,6 +273,8 @@ class TCustomGridEh : public TCustomControl {
   // Moves a cell one Tab step (backward keeps stepping backward past non-stops).
   void StepTab(TGridCoord& cell, bool backward) const;
   bool InCurrentBands(TGridCoord cell) const;
+  // Handles the messages around the editor and cell clicks; false for the others.
+  bool DispatchEditorMessage(TMessage& m);
   TBaseGridOptionsEh ActiveOptions() const;
   Integer ComputeSizingExtent(const TGridMetricsEh& m) const;
   bool BeginSizing(Integer x, Integer y);
@@ -281,6 +313,11 @@ class TCustomGridEh : public TCustomControl {
   TGridScrollStyleEh scrollBars_ = gssBoth;
   bool updatingScrollBars_ = false;     // UpdateScrollRanges is running (bars resize the client)
   bool editorActive_ = false;           // the editor is wished for
+  TInplaceEdit* editor_ = nullptr;      // the cell editor, made on first need (the grid owns it)
+  TGridCoord editorCell_{-1, -1};       // the cell whose text the editor holds
+  bool editorModifiable_ = true;        // whether the editor may change text
+  bool loadingEditor_ = false;          // the editor is being filled from the grid
+  TGridCoord mouseDownCell_{-1, -1};    // the cell of the last button press
   TBaseGridOptionsEh designOptions_ = bgoRowSizing | bgoColSizing | bgoColMoving;  // added at design time
   Integer sizingIndex_ = -1;            // the row or column being sized
   Integer sizingPos_ = 0;               // client position of the sizing line

@@ -257,6 +257,7 @@ void TCustomGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, I
 // ---- messages ----------------------------------------------------------------------------
 
 void TCustomGridEh::Dispatch(TMessage& m) {
+  if (DispatchEditorMessage(m)) return;
   switch (m.Msg) {
     case WM_VSCROLL:
     case WM_HSCROLL: {
