@@ -2,6 +2,8 @@
 // sizing zones, the XOR line, the minimum extent, and the move line that follows a column.
 #include "grid/grid/custom_grid_eh.h"
 #include "grid/grid/grid_move_line_eh.h"
+#include "grid/grid/grid_registration.h"
+#include "platform/classes/class_registry.h"
 #include "platform/ui/controls/static_controls.h"
 #include "platform/ui/testing/std_control_test.h"
 
@@ -95,6 +97,25 @@ TEST_F(GridSizingTest, RowMovesFromTheFixedColumn) {
   Drag(10, 30, 10, 90);
   EXPECT_EQ(grid->GetRowHeight(3), 30);
   EXPECT_EQ(grid->GetRowHeight(1), 24);
+}
+
+TEST_F(GridSizingTest, MoveLineIsCentredOnItsPointAndRegistered) {
+  RegisterGridClasses();
+  for (const char* name : {"TInplaceEdit", "TGridDragWinEh", "TGridDragBoxEh", "TGridMoveLineEh"})
+    EXPECT_NE(FindClass(name), nullptr) << name;
+  TGridMoveLineEh* line = GetMoveLine();
+  line->ShowLine(grid, TPoint{50, 20}, 100, false);
+  const TPoint origin = grid->ClientToScreen(TPoint{50, 20});
+  EXPECT_EQ(line->GetLeft(), origin.x - 3);
+  EXPECT_EQ(line->GetTop(), origin.y - 4);
+  EXPECT_EQ(line->GetWidth(), 108);
+  EXPECT_EQ(line->GetHeight(), 7);
+  EXPECT_TRUE(line->Shape("hLine")->GetVisible());
+  EXPECT_FALSE(line->Shape("sLine")->GetVisible());
+  EXPECT_EQ(line->Shape("hLine")->GetWidth(), 102) << "the line stretches between the arrow heads";
+  line->MoveTo(grid, TPoint{60, 20});
+  EXPECT_EQ(line->GetLeft(), origin.x + 10 - 3);
+  line->SetVisible(false);
 }
 
 }  // namespace
