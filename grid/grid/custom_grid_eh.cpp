@@ -126,11 +126,20 @@ void TCustomGridEh::RowHeightsChangedNotify() {
 }
 
 void TCustomGridEh::SetOptions(TBaseGridOptionsEh value) {
+  if (value & bgoRowSelect) value &= static_cast<TBaseGridOptionsEh>(~bgoAlwaysShowEditor);
   if (value == options_) return;
   options_ = value;
-  if (options_ & bgoRowSelect) anchor_.X = colCount_ - 1;
-  RecalcHorzScrollRange();
-  RecalcVertScrollRange();
+  if (!editorActive_) {
+    if (options_ & bgoAlwaysShowEditor)
+      OpenEditor();
+    else
+      CloseEditor();
+  }
+  if (options_ & bgoRowSelect) {
+    MoveCurrentCell(currentCell_.X, currentCell_.Y, true, false);
+    RecalcHorzScrollRange();
+    RecalcVertScrollRange();
+  }
   UpdateScrollRanges();
   InvalidateGrid();
 }

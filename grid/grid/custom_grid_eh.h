@@ -197,6 +197,10 @@ class TCustomGridEh : public TCustomControl {
   void DoExit() override;
   virtual void OpenEditor();
   virtual void CloseEditor();
+  virtual bool CanHotTrackCell(Integer /*col*/, Integer /*row*/) { return false; }
+  virtual void TrackHotCell(Integer x, Integer y);
+  // Moves the anchor one cell per direction (1 left, 2 right, 4 up, 8 down).
+  virtual void AutoScrollStep(Integer directions);
   virtual bool CanSelectCell(Integer /*col*/, Integer /*row*/) { return true; }
   virtual bool GridAcceptsKey(Word /*key*/, TShiftState /*shift*/) { return true; }
   virtual Integer GetHorzScrollStep() const { return std::max(1, horzPage_ / 20); }
@@ -273,6 +277,8 @@ class TCustomGridEh : public TCustomControl {
   // Moves a cell one Tab step (backward keeps stepping backward past non-stops).
   void StepTab(TGridCoord& cell, bool backward) const;
   bool InCurrentBands(TGridCoord cell) const;
+  // A timer tick while selecting: the anchor follows a mouse outside the data area.
+  void SelectingTick();
   // Handles the messages around the editor and cell clicks; false for the others.
   bool DispatchEditorMessage(TMessage& m);
   TBaseGridOptionsEh ActiveOptions() const;

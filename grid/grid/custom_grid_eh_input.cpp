@@ -6,6 +6,7 @@
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/scrollbars.h"
+#include "platform/ui/window/timers.h"
 
 // ---- current cell and selection ----------------------------------------------------------
 
@@ -194,6 +195,7 @@ void TCustomGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer x,
         Click();
       } else {
         gridState_ = grsSelecting;
+        ::SetTimer(GetHandle(), 1, 60, nullptr);
         if (shift & ssShift)
           MoveAnchorCell(cell, true);
         else
@@ -209,6 +211,8 @@ void TCustomGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
     TrackSizing(x, y);
   } else if (gridState_ == grsRowMoving || gridState_ == grsColMoving) {
     TrackMove(TPoint{x, y});
+  } else if (gridState_ == grsNormal) {
+    TrackHotCell(x, y);
   } else if (gridState_ == grsSelecting) {
     TGridMetricsEh m;
     ComputeDrawInfo(m);
@@ -243,15 +247,58 @@ void TCustomGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, I
     TCustomControl::MouseUp(button, shift, x, y);
     return;
   }
-  gridState_ = grsNormal;
   if (state == grsSelecting) {
     MouseMove(shift, x, y);
+    ::KillTimer(GetHandle(), 1);
+    gridState_ = grsNormal;
     RefreshEditor();
     Click();
   } else {
     RefreshEditor();
   }
   TCustomControl::MouseUp(button, shift, x, y);
+}
+
+void TCustomGridEh::TrackHotCell(Integer x, Integer y) {
+  if (ComponentState() & csDesigning) return;
+  TGridMetricsEh m;
+  ComputeDrawInfo(m);
+  TGridCoord cell;
+  CellAtPosWithInfo(x, y, cell, m);
+  if (CanHotTrackCell(cell.X, cell.Y)) {
+    if (cell == hotCell_) return;
+    if (hotCell_.X >= 0 && hotCell_.Y >= 0) InvalidateCell(hotCell_.X, hotCell_.Y);
+    hotCell_ = cell;
+    InvalidateCell(cell.X, cell.Y);
+  } else if (hotCell_.X >= 0 || hotCell_.Y >= 0) {
+    InvalidateCell(hotCell_.X, hotCell_.Y);
+    hotCell_ = TGridCoord{-1, -1};
+  }
+}
+
+void TCustomGridEh::AutoScrollStep(Integer directions) {
+  TGridCoord anchor = anchor_;
+  if (directions & 1) --anchor.X;
+  if (directions & 2) ++anchor.X;
+  if (directions & 4) --anchor.Y;
+  if (directions & 8) ++anchor.Y;
+  anchor.X = std::clamp(anchor.X, fixedColCount_, colCount_ - 1);
+  anchor.Y = std::clamp(anchor.Y, fixedRowCount_, rowCount_ - 1);
+  if (anchor != anchor_) MoveAnchorCell(anchor, true);
+}
+
+void TCustomGridEh::SelectingTick() {
+  POINT screen{};
+  ::GetCursorPos(&screen);
+  const TPoint p = ScreenToClient(TPoint{screen.x, screen.y});
+  TGridMetricsEh m;
+  ComputeDrawInfo(m);
+  Integer directions = 0;
+  if (p.x < m.Horz.FixedBoundary) directions |= 1;
+  if (p.x > m.Horz.FullVisBoundary) directions |= 2;
+  if (p.y < m.Vert.FixedBoundary) directions |= 4;
+  if (p.y > m.Vert.FullVisBoundary) directions |= 8;
+  if (directions != 0) AutoScrollStep(directions);
 }
 
 // ---- messages ----------------------------------------------------------------------------
@@ -293,6 +340,11 @@ void TCustomGridEh::Dispatch(TMessage& m) {
       CancelGridState();
       break;
     case WM_TIMER:
+      if (m.WParam == 1 && gridState_ == grsSelecting) {
+        SelectingTick();
+        m.Result = 0;
+        return;
+      }
       if (m.WParam == 1 && (gridState_ == grsRowMoving || gridState_ == grsColMoving)) {
         POINT p{};
         ::GetCursorPos(&p);

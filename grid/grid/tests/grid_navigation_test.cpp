@@ -156,4 +156,29 @@ TEST_F(GridNavigationTest, ScrollingMovesPixelsAndRepaintsOnlyTheUncoveredRows) 
   Application->ProcessMessages();
 }
 
+TEST_F(GridNavigationTest, DraggingSelectsARangeAndShiftArrowsExtendIt) {
+  Press(grid, 100, 30);  // cell (1, 1)
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetGridState(), grsSelecting);
+  const TPoint to = grid->ClientToScreen(TPoint{230, 60});  // cell (3, 2)
+  InputMouseMove(POINT{to.x, to.y});
+  Release(grid, 230, 60);
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetSelection(), (TGridCellRect{1, 1, 3, 2}));
+  EXPECT_EQ(grid->GetCurrentCell(), (TGridCoord{1, 1}));
+  EXPECT_EQ(grid->GetGridState(), grsNormal);
+  Type(VK_DOWN, MOD_SHIFT_KEY);
+  EXPECT_EQ(grid->GetSelection(), (TGridCellRect{1, 2, 3, 2})) << "Shift moves the current cell, the anchor stays";
+  EXPECT_EQ(grid->GetCurrentCell(), (TGridCoord{1, 2}));
+  Type(VK_DOWN);
+  EXPECT_EQ(grid->GetSelection(), (TGridCellRect{1, 3, 1, 3}));
+}
+
+TEST_F(GridNavigationTest, RowSelectDropsAlwaysShowEditor) {
+  grid->SetOptions(grid->GetOptions() | bgoRowSelect | bgoAlwaysShowEditor | bgoEditing);
+  EXPECT_FALSE(grid->GetOptions() & bgoAlwaysShowEditor);
+  EXPECT_EQ(grid->GetAnchor().X, 9);
+  EXPECT_EQ(grid->GetSelection(), (TGridCellRect{1, 1, 9, 1}));
+}
+
 }  // namespace
