@@ -243,6 +243,8 @@ class TCustomGridEh : public TCustomControl {
   virtual void UpdateScrollRanges();
 
   void Paint() override;
+  void DefineProperties(TFiler& filer) override;
+  bool storeCellExtents_ = true;     // whether ColWidths and RowHeights go into layouts
   virtual std::unique_ptr<TGridLineColorsEh> CreateGridLineColors();
   virtual void FlatChangedNotify() {}
   virtual void UpdateFlatColor();

@@ -2,6 +2,7 @@
 // that survive inserts and moves, and hit tests against the shown window.
 #include "grid/grid/custom_grid_eh.h"
 
+#include "platform/classes/filer.h"
 #include "platform/ui/testing/std_control_test.h"
 
 namespace {
@@ -108,6 +109,16 @@ TEST_F(CustomGridTest, HitTestMissesBothAxesWhenEitherMisses) {
   TRect r;
   grid->GetCellRect(2, 3, r);
   EXPECT_EQ(r, (TRect{130, 75, 194, 99}));
+}
+
+TEST_F(CustomGridTest, ExtentsGoIntoTheLayoutOnlyOnceSet) {
+  EXPECT_EQ(ComponentToLayout(grid).find("ColWidths"), std::string::npos);
+  grid->SetColWidth(2, 40);
+  grid->SetRowHeight(1, 30);
+  const AnsiString layout = ComponentToLayout(grid);
+  EXPECT_NE(layout.find("ColWidths = (\n"), std::string::npos) << layout;
+  EXPECT_NE(layout.find("40"), std::string::npos);
+  EXPECT_NE(layout.find("RowHeights"), std::string::npos);
 }
 
 }  // namespace
