@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/region.h"
 #include "platform/ui/window/paint.h"
 
 namespace {
@@ -406,7 +408,8 @@ void TCustomGridEh::ResetPositions() {
 void TCustomGridEh::MoveCurrentCell(Integer col, Integer row, bool moveAnchor, bool show) {
   if (col < 0 || col >= colCount_ || row < 0 || row >= rowCount_) RaiseGridError(kIndexOutOfRange);
   if (!CanSelectCell(col, row)) return;
-  InvalidateCellRange(GetSelection());
+  const TGridCellRect oldSelection = GetSelection();
+  const TGridCoord oldCurrent = currentCell_;
   currentCell_ = TGridCoord{col, row};
   if (!(options_ & bgoAlwaysShowEditor)) CloseEditor();
   if (moveAnchor || !(options_ & bgoRangeSelect)) {
@@ -415,7 +418,23 @@ void TCustomGridEh::MoveCurrentCell(Integer col, Integer row, bool moveAnchor, b
   }
   if (options_ & bgoRowSelect) currentCell_.X = std::max(topLeft_.X, fixedColCount_ - frozenCols_);
   if (show) ScrollCellIntoView(currentCell_, !(options_ & bgoRowSelect), true);
-  InvalidateCellRange(GetSelection());
+  InvalidateSelectionChange(oldSelection);
+  InvalidateCell(oldCurrent.X, oldCurrent.Y);
+  InvalidateCell(currentCell_.X, currentCell_.Y);
+}
+
+void TCustomGridEh::InvalidateSelectionChange(const TGridCellRect& oldSelection) {
+  if (!HandleAllocated()) return;
+  TRect before, after;
+  CalcCellRangeRect(oldSelection, before, true);
+  CalcCellRangeRect(GetSelection(), after, true);
+  // Only the cells that entered or left the selection change their look.
+  HRGN a = CreateRectRgn(before.left, before.top, before.right, before.bottom);
+  HRGN b = CreateRectRgn(after.left, after.top, after.right, after.bottom);
+  CombineRgn(a, a, b, RGN_XOR);
+  ::InvalidateRgn(GetHandle(), a, FALSE);
+  DeleteObject(a);
+  DeleteObject(b);
 }
 
 // ---- layout queries ----------------------------------------------------------------------

@@ -141,6 +141,8 @@ class TCustomGridEh : public TCustomControl {
   void InvalidateCellRange(const TGridCellRect& cells);
   void InvalidateColumn(Integer col);
   void InvalidateGrid();
+  // Repaints the cells that entered or left the selection since it was oldSelection.
+  void InvalidateSelectionChange(const TGridCellRect& oldSelection);
 
   // Looks.
   TColor GetFixedColor() const { return fixedColor_; }

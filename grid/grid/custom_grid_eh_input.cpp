@@ -30,8 +30,7 @@ void TCustomGridEh::MoveAnchorCell(TGridCoord cell, bool show) {
     anchor_ = cell;
     if (options_ & bgoRowSelect) anchor_.X = colCount_ - 1;
     if (show) ScrollCellIntoView(cell, true, true);
-    InvalidateCellRange(old);
-    InvalidateCellRange(GetSelection());
+    InvalidateSelectionChange(old);
   } else {
     MoveCurrentCell(cell.X, cell.Y, true, show);
   }

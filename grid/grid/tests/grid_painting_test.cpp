@@ -88,6 +88,19 @@ TEST_F(GridPaintingTest, LineColoursAndDisabledLines) {
   EXPECT_EQ(Find(2, 2)->rect, (TRect{128, 48, 192, 72})) << "without lines cells touch";
 }
 
+TEST_F(GridPaintingTest, MovingTheCurrentCellRepaintsOnlyTheTwoCells) {
+  Repaint();
+  grid->MoveCurrentCell(1, 2, true, true);
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(grid->GetHandle(), &update, FALSE));
+  TRect cells;
+  grid->CalcCellRangeRect(TGridCellRect{1, 1, 1, 2}, cells, true);
+  EXPECT_EQ(TRect(update), cells);
+  Repaint();
+  ASSERT_NE(Find(1, 2), nullptr);
+  EXPECT_TRUE(Find(1, 2)->state & gdCurrent);
+}
+
 TEST_F(GridPaintingTest, PaintLockDrawsNothing) {
   grid->BeginPaintLock();
   Repaint();
