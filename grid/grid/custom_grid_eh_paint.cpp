@@ -1,0 +1,342 @@
+// How the base grid paints: lines first, region by region, then the cells of each region,
+// then the space outside the cells, then the contra bands glued to the client's edges.
+#include <algorithm>
+
+#include "grid/grid/custom_grid_eh.h"
+#include "grid/grid/grid_line_colors_eh.h"
+#include "platform/ui/controls/forms.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/graphics/graphics.h"
+
+namespace {
+
+// Narrows the DC's clip to a rectangle for its lifetime and puts the old clip back.
+class ClipScope {
+ public:
+  ClipScope(HDC dc, const TRect& r) : dc_(dc), saved_(CreateRectRgn(0, 0, 0, 0)) {
+    hadClip_ = GetClipRgn(dc_, saved_) == 1;
+    IntersectClipRect(dc_, r.left, r.top, r.right, r.bottom);
+  }
+  ~ClipScope() {
+    SelectClipRgn(dc_, hadClip_ ? saved_ : nullptr);
+    DeleteObject(saved_);
+  }
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+
+ private:
+  HDC dc_;         // the clipped DC
+  HRGN saved_;     // the clip before
+  bool hadClip_;   // whether there was one
+};
+
+void FillSolid(HDC dc, const TRect& r, TColor color) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+// Draws segments (two points each) with a solid pen.
+void DrawSegments(HDC dc, const std::vector<POINT>& points, Integer width, TColor color) {
+  if (points.empty()) return;
+  HPEN pen = CreatePen(PS_SOLID, width, ColorToRGB(color));
+  HGDIOBJ old = SelectObject(dc, pen);
+  const std::vector<DWORD> counts(points.size() / 2, 2);
+  PolyPolyline(dc, points.data(), counts.data(), static_cast<DWORD>(counts.size()));
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+}  // namespace
+
+bool TCustomGridEh::IsFocusedGrid() {
+  TCustomForm* form = GetParentForm(this);
+  return form != nullptr && form->GetActiveControl() == this && Focused();
+}
+
+void TCustomGridEh::DrawAxisLines(const TGridMetricsEh& m, bool vertical, const TRect& r, Integer firstCell,
+                                  TColor lineColor, TColor background, bool optionOn) {
+  const TGridAxisMetricsEh& axis = vertical ? m.Horz : m.Vert;
+  const Integer line = axis.EffectiveLineWidth;
+  if (line == 0) return;
+  const Integer from = vertical ? r.left : r.top;
+  const Integer to = vertical ? r.right : r.bottom;
+  std::vector<POINT> points;
+  Integer pos = from;
+  for (Integer cell = firstCell; cell < axis.FullCellCount; ++cell) {
+    const Integer step = axis.Step(cell);
+    if (step <= 0) continue;
+    const Integer at = pos + axis.GetExtent(cell) + line / 2;
+    pos += step;
+    if (at > to + line) break;
+    if (axis.GetExtent(cell) <= 0) continue;
+    if (vertical) {
+      points.push_back(POINT{at, r.top});
+      points.push_back(POINT{at, r.bottom});
+    } else {
+      points.push_back(POINT{r.left, at});
+      points.push_back(POINT{r.right, at});
+    }
+  }
+  DrawSegments(GetCanvas()->GetHandle(), points, lineWidth_, optionOn ? lineColor : background);
+}
+
+void TCustomGridEh::DrawRegionLines(const TGridMetricsEh& m, const TRect& r, Integer col, Integer row,
+                                    TColor background, TColor lineColor, TBaseGridOptionsEh horzOption,
+                                    TBaseGridOptionsEh vertOption) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  const bool horzOn = (options_ & horzOption) != 0;
+  const bool vertOn = (options_ & vertOption) != 0;
+  // Lines of an enabled option go on top at crossings.
+  if (horzOn) {
+    DrawAxisLines(m, true, r, col, lineColor, background, vertOn);
+    DrawAxisLines(m, false, r, row, lineColor, background, horzOn);
+  } else {
+    DrawAxisLines(m, false, r, row, lineColor, background, horzOn);
+    DrawAxisLines(m, true, r, col, lineColor, background, vertOn);
+  }
+}
+
+void TCustomGridEh::DrawLineSegment(Integer x1, Integer y1, Integer x2, Integer y2, TColor color) {
+  DrawSegments(GetCanvas()->GetHandle(), {POINT{x1, y1}, POINT{x2, y2}}, lineWidth_, color);
+}
+
+TGridDrawState TCustomGridEh::CellDrawState(Integer col, Integer row, TGridDrawState base,
+                                            const TGridCellRect& selection, bool focused) const {
+  TGridDrawState state = base;
+  if (col == hotCell_.X && row == hotCell_.Y) state |= gdHotTrack;
+  const bool current = row == currentCell_.Y && ((options_ & bgoRowSelect) ? col >= fixedColCount_ - frozenCols_
+                                                                            : col == currentCell_.X);
+  if (current) {
+    state |= gdCurrent;
+    if (focused) state |= gdFocused;
+  }
+  if (col >= selection.Left && col <= selection.Right && row >= selection.Top && row <= selection.Bottom)
+    state |= gdSelected;
+  return state;
+}
+
+void TCustomGridEh::DrawOneCell(Integer col, Integer row, const TRect& r, TGridDrawState state, TColor color) {
+  TCanvas* canvas = GetCanvas();
+  if (defaultDrawing_) {
+    canvas->SetFont(GetFont());
+    const bool highlight =
+        (state & gdSelected) && (!(state & gdFocused) || (options_ & (bgoDrawFocusSelected | bgoRowSelect)));
+    if (highlight) {
+      canvas->GetBrush()->SetColor(clHighlight);
+      canvas->GetFont()->SetColor(clHighlightText);
+    } else {
+      canvas->GetBrush()->SetColor(color);
+    }
+    canvas->FillRect(r);
+  }
+  DrawCellContent(col, row, r, state);
+  if (defaultDrawing_ && (state & gdFixed) && (options_ & (bgoFixedVertLine | bgoFixedHorzLine))) {
+    TRect frame = r;
+    if (!(options_ & bgoFixedVertLine))
+      frame.right += lineWidth_;
+    else if (!(options_ & bgoFixedHorzLine))
+      frame.bottom += lineWidth_;
+    DrawCellFrame3D(frame, true, true, false, false);
+  }
+  if (defaultDrawing_ && (state & gdFocused) &&
+      (options_ & (bgoEditing | bgoAlwaysShowEditor)) != (bgoEditing | bgoAlwaysShowEditor) &&
+      !(options_ & bgoRowSelect))
+    canvas->DrawFocusRect(r);
+}
+
+void TCustomGridEh::DrawCellFrame3D(const TRect& rect, bool allEdges, bool topLeftEdge, bool pressed,
+                                    bool pressed2) {
+  HDC dc = GetCanvas()->GetHandle();
+  TRect r = rect;
+  const UINT edge = (pressed || pressed2) ? BDR_SUNKENINNER : BDR_RAISEDINNER;
+  if (!flat_) {
+    UINT flags = 0;
+    if (allEdges && topLeftEdge) {
+      flags = BF_RECT;
+    } else {
+      flags = (topLeftEdge ? BF_TOPLEFT : BF_TOP) | (allEdges ? BF_BOTTOMRIGHT : BF_BOTTOM);
+    }
+    DrawEdge(dc, &r, edge, flags);
+    return;
+  }
+  const TColor brush = GetCanvas()->GetBrush()->GetColor();
+  DrawLineSegment(r.left, r.bottom - 1, r.right, r.bottom - 1, brush);
+  if (allEdges) DrawLineSegment(r.right - 1, r.top, r.right - 1, r.bottom, brush);
+  DrawEdge(dc, &r, edge, topLeftEdge ? BF_TOPLEFT : BF_TOP);
+}
+
+void TCustomGridEh::DrawCellsRegion(const TGridMetricsEh& m, Integer firstCol, Integer firstRow, const TRect& area,
+                                    TGridDrawState base, TColor color, const TGridCellRect& selection,
+                                    bool contra) {
+  const bool focused = !contra && IsFocusedGrid();
+  const Integer lastCol = contra ? GetFullColCount() : colCount_;
+  const Integer lastRow = contra ? GetFullRowCount() : rowCount_;
+  Integer top = area.top;
+  for (Integer row = firstRow; row < lastRow && top < area.bottom; ++row) {
+    const Integer height = GetRowHeight(row);
+    if (height > 0) {
+      Integer left = area.left;
+      for (Integer col = firstCol; col < lastCol && left < area.right; ++col) {
+        const Integer width = GetColWidth(col);
+        if (width <= 0) continue;
+        const TRect r{left, top, left + width, top + height};
+        const TGridDrawState state = contra ? base : CellDrawState(col, row, base, selection, focused);
+        DrawOneCell(col, row, r, state, color);
+        left += width + m.Horz.EffectiveLineWidth;
+      }
+    }
+    top += std::max(0, height) + (height > 0 ? m.Vert.EffectiveLineWidth : 0);
+  }
+}
+
+void TCustomGridEh::Paint() {
+  if (IsPaintLocked()) return;
+  HDC dc = GetCanvas()->GetHandle();
+  TGridMetricsEh m;
+  ComputeDrawInfo(m);
+  const TGridAxisMetricsEh& H = m.Horz;
+  const TGridAxisMetricsEh& V = m.Vert;
+  const TColor color = GetColor();
+  const bool hasContra = H.ContraCellCount > 0 || V.ContraCellCount > 0;
+  const Integer firstFrozenCol = fixedColCount_ - frozenCols_;
+  const Integer firstFrozenRow = fixedRowCount_ - frozenRowCount_;
+  const TGridCellRect selection = GetSelection();
+  {
+    std::unique_ptr<ClipScope> contraClip;
+    if (hasContra) contraClip = std::make_unique<ClipScope>(dc, TRect{0, 0, H.ContraBoundary, V.ContraBoundary});
+
+    // The regions in paint order: rectangle, first cell, base state, colour, clip.
+    struct Region {
+      TRect lines;     // the region's line area
+      TRect cells;     // where its first cell begins and the region ends
+      Integer col, row;
+      bool fixed;      // fixed band proper: fixed look and fixed line options
+      int clip;        // 0 none, 1 scrolled columns, 2 scrolled rows, 3 both
+    };
+    const Region regions[] = {
+        {{0, 0, H.FixedBoundary, V.FixedOnlyBoundary}, {0, 0, H.FixedBoundary, V.FixedOnlyBoundary}, 0, 0, true, 0},
+        {{0, V.FixedOnlyBoundary, H.FixedOnlyBoundary, V.FixedBoundary},
+         {0, V.FixedOnlyBoundary, H.FixedOnlyBoundary, V.FixedBoundary}, 0, firstFrozenRow, true, 0},
+        {{H.FixedOnlyBoundary, V.FixedOnlyBoundary, H.FixedBoundary - 1, V.FixedBoundary - 1},
+         {H.FixedOnlyBoundary, V.FixedOnlyBoundary, H.FixedBoundary, V.FixedBoundary}, firstFrozenCol,
+         firstFrozenRow, false, 0},
+        {{H.GridStart, 0, H.GridBoundary, V.FixedOnlyBoundary}, {H.GridStart, 0, H.GridBoundary, V.FixedOnlyBoundary},
+         topLeft_.X, 0, true, 1},
+        {{H.GridStart, V.FixedOnlyBoundary, H.GridBoundary, V.FixedBoundary},
+         {H.GridStart, V.FixedOnlyBoundary, H.GridBoundary, V.FixedBoundary}, topLeft_.X, firstFrozenRow, false, 1},
+        {{0, V.GridStart, H.FixedOnlyBoundary, V.GridBoundary}, {0, V.GridStart, H.FixedOnlyBoundary, V.GridBoundary},
+         0, topLeft_.Y, true, 2},
+        {{H.FixedOnlyBoundary, V.GridStart, H.FixedBoundary - 1, V.GridBoundary},
+         {H.FixedOnlyBoundary, V.GridStart, H.FixedBoundary, V.GridBoundary}, firstFrozenCol, topLeft_.Y, false, 2},
+        {{H.GridStart, V.GridStart, H.GridBoundary, V.GridBoundary},
+         {H.GridStart, V.GridStart, H.GridBoundary, V.GridBoundary}, topLeft_.X, topLeft_.Y, false, 3},
+    };
+    auto regionClip = [&](int clip) -> std::unique_ptr<ClipScope> {
+      if (clip == 1 && horzCellOffset_ > 0)
+        return std::make_unique<ClipScope>(dc, TRect{H.FixedBoundary, 0, H.GridBoundary, V.FixedBoundary});
+      if (clip == 2 && vertCellOffset_ > 0)
+        return std::make_unique<ClipScope>(dc, TRect{0, V.FixedBoundary, H.FixedBoundary, V.GridBoundary});
+      if (clip == 3 && (horzCellOffset_ > 0 || vertCellOffset_ > 0))
+        return std::make_unique<ClipScope>(dc, TRect{H.FixedBoundary, V.FixedBoundary, H.GridBoundary, V.GridBoundary});
+      return nullptr;
+    };
+    if (H.EffectiveLineWidth > 0 || V.EffectiveLineWidth > 0) {
+      for (const Region& region : regions) {
+        auto clip = regionClip(region.clip);
+        const bool fixedLook = region.fixed;
+        DrawRegionLines(m, region.lines, region.col, region.row, fixedLook ? fixedColor_ : color,
+                        gridLineColors_->GetCellLineColor(region.col, region.row),
+                        fixedLook ? bgoFixedHorzLine : bgoHorzLine, fixedLook ? bgoFixedVertLine : bgoVertLine);
+      }
+      if (frozenRowCount_ > 0)
+        DrawLineSegment(H.FixedOnlyBoundary, V.FixedBoundary - 1, H.GridBoundary, V.FixedBoundary - 1,
+                        gridLineColors_->GetFrozenRowSeparatorColor(0, fixedRowCount_ - 1));
+      if (frozenCols_ > 0)
+        DrawLineSegment(H.FixedBoundary - 1, V.FixedOnlyBoundary, H.FixedBoundary - 1, V.GridBoundary,
+                        gridLineColors_->GetFrozenColSeparatorColor(fixedColCount_ - 1, 0));
+    }
+    for (const Region& region : regions) {
+      auto clip = regionClip(region.clip);
+      DrawCellsRegion(m, region.col, region.row, region.cells, region.fixed ? gdFixed : 0,
+                      region.fixed ? fixedColor_ : color, selection, false);
+    }
+    if ((options_ & bgoRowSelect) && defaultDrawing_ && IsFocusedGrid()) {
+      TRect r;
+      CalcCellRangeRect(selection, r, false);
+      if (r.right > r.left) GetCanvas()->DrawFocusRect(r);
+    }
+    if (H.GridBoundary < H.GridLimit) FillSolid(dc, TRect{H.GridBoundary, 0, H.GridLimit, V.GridBoundary}, color);
+    if (V.GridBoundary < V.GridLimit) FillSolid(dc, TRect{0, V.GridBoundary, H.GridLimit, V.GridLimit}, color);
+  }
+  if (hasContra) PaintContraAreas(m);
+}
+
+void TCustomGridEh::PaintContraAreas(const TGridMetricsEh& m) {
+  HDC dc = GetCanvas()->GetHandle();
+  const TGridAxisMetricsEh& H = m.Horz;
+  const TGridAxisMetricsEh& V = m.Vert;
+  const TColor color = GetColor();
+  const TGridCellRect none{-1, -1, -2, -2};
+  // Contra rows: lines, the separator above them, then the cells.
+  if (V.ContraCellCount > 0) {
+    const TRect fixedPart{0, V.ContraBoundary + 1, H.FixedOnlyBoundary, V.ClientExtent};
+    const TRect frozenPart{H.FixedOnlyBoundary, V.ContraBoundary + 1, H.FixedBoundary, V.ClientExtent};
+    const TRect scrollPart{H.GridStart, V.ContraBoundary + 1, H.GridLimit, V.ClientExtent};
+    DrawRegionLines(m, fixedPart, 0, rowCount_, fixedColor_, gridLineColors_->GetCellLineColor(0, rowCount_),
+                    bgoFixedHorzLine, bgoFixedVertLine);
+    DrawRegionLines(m, frozenPart, fixedColCount_ - frozenCols_, rowCount_, fixedColor_,
+                    gridLineColors_->GetCellLineColor(fixedColCount_ - frozenCols_, rowCount_), bgoFixedHorzLine,
+                    bgoFixedVertLine);
+    {
+      ClipScope clip(dc, TRect{H.FixedBoundary, V.ContraBoundary, H.GridLimit, V.ClientExtent});
+      DrawRegionLines(m, scrollPart, topLeft_.X, rowCount_, color,
+                      gridLineColors_->GetCellLineColor(topLeft_.X, rowCount_), bgoHorzLine, bgoVertLine);
+    }
+    if (V.EffectiveLineWidth > 0)
+      DrawLineSegment(0, V.ContraBoundary, H.GridLimit, V.ContraBoundary,
+                      gridLineColors_->GetContraRowSeparatorColor(0, rowCount_));
+    ClipScope clip(dc, TRect{0, V.ContraBoundary, H.GridBoundary, V.ClientExtent});
+    DrawCellsRegion(m, 0, rowCount_, fixedPart, gdFixed, fixedColor_, none, true);
+    DrawCellsRegion(m, fixedColCount_ - frozenCols_, rowCount_, frozenPart, 0, color, none, true);
+    ClipScope scrollClip(dc, TRect{H.FixedBoundary, V.ContraBoundary, H.GridLimit, V.ClientExtent});
+    DrawCellsRegion(m, topLeft_.X, rowCount_, scrollPart, 0, color, none, true);
+  }
+  // Contra columns: the header rows, frozen rows and scrollable rows, then the corner.
+  if (H.ContraCellCount > 0) {
+    const Integer left = H.ContraBoundary + H.EffectiveLineWidth;
+    const TRect header{left, 0, H.ClientExtent, V.FixedOnlyBoundary};
+    const TRect frozen{left, V.FixedOnlyBoundary, H.ClientExtent, V.FixedBoundary};
+    const TRect scroll{left, V.GridStart, H.ClientExtent, V.GridBoundary};
+    DrawRegionLines(m, header, colCount_, 0, fixedColor_, gridLineColors_->GetCellLineColor(colCount_, 0),
+                    bgoFixedHorzLine, bgoFixedVertLine);
+    DrawRegionLines(m, frozen, colCount_, fixedRowCount_ - frozenRowCount_, color,
+                    gridLineColors_->GetCellLineColor(colCount_, fixedRowCount_), bgoHorzLine, bgoVertLine);
+    {
+      ClipScope clip(dc, TRect{H.ContraBoundary, V.FixedBoundary, H.ClientExtent, V.GridBoundary});
+      DrawRegionLines(m, scroll, colCount_, topLeft_.Y, color,
+                      gridLineColors_->GetCellLineColor(colCount_, topLeft_.Y), bgoHorzLine, bgoVertLine);
+    }
+    if (H.EffectiveLineWidth > 0)
+      DrawLineSegment(H.ContraBoundary, 0, H.ContraBoundary, V.GridLimit,
+                      gridLineColors_->GetContraColSeparatorColor(colCount_, 0));
+    {
+      ClipScope clip(dc, TRect{H.ContraBoundary, 0, H.ClientExtent, V.GridBoundary});
+      DrawCellsRegion(m, colCount_, 0, header, gdFixed, fixedColor_, none, true);
+      DrawCellsRegion(m, colCount_, fixedRowCount_ - frozenRowCount_, frozen, 0, color, none, true);
+      ClipScope scrollClip(dc, TRect{H.ContraBoundary, V.FixedBoundary, H.ClientExtent, V.GridBoundary});
+      DrawCellsRegion(m, colCount_, topLeft_.Y, scroll, 0, color, none, true);
+    }
+    FillSolid(dc, TRect{H.ContraBoundary, V.GridBoundary, H.ClientExtent, V.GridLimit}, color);
+  }
+  if (H.ContraCellCount > 0 && V.ContraCellCount > 0) {
+    const TRect corner{H.ContraBoundary + H.EffectiveLineWidth, V.ContraBoundary + V.EffectiveLineWidth,
+                       H.ClientExtent, V.ClientExtent};
+    DrawRegionLines(m, corner, colCount_, rowCount_, color, gridLineColors_->GetCellLineColor(colCount_, rowCount_),
+                    bgoHorzLine, bgoVertLine);
+    DrawCellsRegion(m, colCount_, rowCount_, corner, 0, color, none, true);
+  }
+  if (V.ContraCellCount > 0)
+    FillSolid(dc, TRect{H.GridBoundary, V.ContraBoundary, H.ContraBoundary, V.ClientExtent}, color);
+}

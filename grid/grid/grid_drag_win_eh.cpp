@@ -1,0 +1,61 @@
+#include "grid/grid/grid_drag_win_eh.h"
+
+#include "platform/ui/controls/application.h"
+#include "platform/ui/window/window.h"
+
+TGridDragWinEh::TGridDragWinEh(TComponent* owner) : TWinControl(owner) {
+  SetColor(cl3DDkShadow);
+  SetVisible(false);
+}
+
+bool TGridDragWinEh::LayeredAttributesAvailable() {
+  // The window layer has no per-window alpha or colour key yet.
+  return false;
+}
+
+void TGridDragWinEh::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  params.Style = WS_POPUP;
+  params.WindowClass.style |= CS_SAVEBITS;
+  params.ExStyle |= WS_EX_TOOLWINDOW;
+  if (UseRightToLeftAlignment()) params.ExStyle |= WS_EX_LAYOUTRTL;
+  if (LayeredAttributesAvailable()) params.ExStyle |= WS_EX_LAYERED;
+}
+
+void TGridDragWinEh::CreateWindowHandle(const TCreateParams& params) {
+  TWinControl::CreateWindowHandle(params);
+  ApplyLayeredAttributes();
+}
+
+void TGridDragWinEh::ApplyLayeredAttributes() {
+  if ((ComponentState() & csDesigning) || !LayeredAttributesAvailable() || !HandleAllocated()) return;
+}
+
+void TGridDragWinEh::MoveTo(TControl* control, TPoint point) {
+  const TPoint screen = control->ClientToScreen(point);
+  SetBounds(screen.x, screen.y, GetWidth(), GetHeight());
+}
+
+void TGridDragWinEh::PlaceAt(TControl* control, TPoint point, Integer width, Integer height) {
+  const TPoint screen = control->ClientToScreen(point);
+  SetBounds(screen.x, screen.y, width, height);
+}
+
+void TGridDragWinEh::ShowAt(TControl* control, TPoint point, Integer width, Integer height) {
+  PlaceAt(control, point, width, height);
+  SetVisible(true);
+  ::SetWindowPos(GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void TGridDragWinEh::ShowAtHeight(TControl* control, TPoint point, Integer height) {
+  ShowAt(control, point, GetWidth(), height);
+}
+
+TGridDragBoxEh* GetDragBox() {
+  static TGridDragBoxEh* box = nullptr;
+  if (box == nullptr) {
+    box = new TGridDragBoxEh(Application);
+    box->SetParentWindow(Application->GetHandle());
+  }
+  return box;
+}

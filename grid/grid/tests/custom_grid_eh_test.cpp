@@ -1,0 +1,124 @@
+// The base grid's layout on the fake backend: count changes and their refusals, extents
+// that survive inserts and moves, and hit tests against the shown window.
+#include "grid/grid/custom_grid_eh.h"
+
+#include "platform/classes/filer.h"
+#include "platform/ui/testing/std_control_test.h"
+
+namespace {
+
+class TestGrid : public TCustomGridEh {
+ public:
+  using TCustomGridEh::AdjustCellCount;
+  using TCustomGridEh::TCustomGridEh;
+
+ protected:
+  void DrawCellContent(Integer, Integer, const TRect&, TGridDrawState) override {}
+};
+
+class CustomGridTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    grid = new TestGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 300, 200);
+  }
+  // The message of the grid error fn raises, or "" when it raises none.
+  template <typename F>
+  static std::string ErrorOf(F fn) {
+    try {
+      fn();
+    } catch (const EInvalidGridOperationEh& e) {
+      return e.what();
+    }
+    return "";
+  }
+  TestGrid* grid = nullptr;  // owned by the form
+};
+
+TEST_F(CustomGridTest, CountChangesAndRefusals) {
+  grid->SetColCount(0);
+  EXPECT_EQ(grid->GetColCount(), 1);
+  EXPECT_EQ(grid->GetFixedCols(), 0);
+  grid->SetColCount(6);
+  grid->SetFixedCols(2);
+  grid->SetFrozenCols(5);
+  EXPECT_EQ(grid->GetFrozenCols(), 2) << "frozen columns are the last fixed ones";
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"fixed = count", [&] { grid->SetFixedCols(6); }, "Fixed column count must be less than column count"},
+      {"fixed rows = count", [&] { grid->SetFixedRows(5); }, "Fixed row count must be less than row count"},
+      {"negative fixed", [&] { grid->SetFixedCols(-1); }, "Grid index out of range"},
+      {"negative contra", [&] { grid->SetContraColCount(-1); }, "FContraColCount can not be negative."},
+      {"negative contra rows", [&] { grid->SetContraRowCount(-2); }, "FContraRowCount can not be negative."},
+      {"width beyond", [&] { grid->SetColWidth(6, 10); }, "Grid index out of range"},
+      {"delete too many", [&] { grid->AdjustCellCount(3, -5, true); }, "Too many rows or columns deleted"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.change), c.message) << c.name;
+  EXPECT_EQ(grid->GetColCount(), 6);
+  EXPECT_EQ(grid->GetRowCount(), 5);
+  EXPECT_EQ(grid->GetContraColCount(), 0);
+}
+
+TEST_F(CustomGridTest, InsertedCellsTakeTheDefaultAndLaterOnesKeepTheirWidths) {
+  grid->SetContraColCount(1);
+  grid->SetColWidth(3, 40);
+  grid->SetColWidth(4, 50);
+  grid->SetColWidth(5, 30);  // the contra column
+  grid->AdjustCellCount(3, 2, false);
+  EXPECT_EQ(grid->GetColCount(), 7);
+  const Integer widths[] = {64, 64, 64, 64, 64, 40, 50, 30};
+  for (Integer i = 0; i < 8; ++i) EXPECT_EQ(grid->GetColWidth(i), widths[i]) << i;
+  grid->SetColCount(5);
+  EXPECT_EQ(grid->GetColWidth(3), 64);
+  EXPECT_EQ(grid->GetColWidth(5), 30) << "the contra column keeps its width";
+}
+
+TEST_F(CustomGridTest, MovedColumnTakesItsWidthAndTheCurrentCellAlong) {
+  grid->SetColCount(6);
+  grid->SetColWidth(1, 11);
+  grid->SetColWidth(2, 22);
+  grid->SetColWidth(3, 33);
+  grid->MoveCurrentCell(2, 1, true, true);
+  grid->MoveColumn(2, 4);
+  const Integer widths[] = {64, 11, 33, 64, 22, 64};
+  for (Integer i = 0; i < 6; ++i) EXPECT_EQ(grid->GetColWidth(i), widths[i]) << i;
+  EXPECT_EQ(grid->GetCol(), 4);
+  grid->MoveColumn(4, 1);
+  EXPECT_EQ(grid->GetCol(), 1);
+  EXPECT_EQ(grid->GetColWidth(1), 22);
+}
+
+TEST_F(CustomGridTest, HitTestMissesBothAxesWhenEitherMisses) {
+  ShowForm();
+  // Default extents 64 x 24 with one-pixel lines: column 1 spans 65..128 and its line 129, row 1 25..48 and its line 49.
+  struct Case {
+    Integer x, y;
+    TGridCoord cell;
+  };
+  const Case cases[] = {
+      {0, 0, {0, 0}}, {64, 24, {0, 0}}, {65, 25, {1, 1}}, {129, 49, {1, 1}}, {130, 50, {2, 2}},
+      {-1, 30, {-1, -1}}, {70, 130, {-1, -1}}, {270, 30, {4, 1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(grid->HitTestCell(c.x, c.y), c.cell) << c.x << "," << c.y;
+  TRect r;
+  grid->GetCellRect(2, 3, r);
+  EXPECT_EQ(r, (TRect{130, 75, 194, 99}));
+}
+
+TEST_F(CustomGridTest, ExtentsGoIntoTheLayoutOnlyOnceSet) {
+  EXPECT_EQ(ComponentToLayout(grid).find("ColWidths"), std::string::npos);
+  grid->SetColWidth(2, 40);
+  grid->SetRowHeight(1, 30);
+  const AnsiString layout = ComponentToLayout(grid);
+  EXPECT_NE(layout.find("ColWidths = (\n"), std::string::npos) << layout;
+  EXPECT_NE(layout.find("40"), std::string::npos);
+  EXPECT_NE(layout.find("RowHeights"), std::string::npos);
+}
+
+}  // namespace

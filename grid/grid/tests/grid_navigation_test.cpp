@@ -1,0 +1,184 @@
+// Moving through the base grid with real key and wheel messages and the scroll bars on the
+// fake backend: the key table, Tab wrapping past non-stops, scrolling by cell and by pixel,
+// and the thumb.
+#include "grid/grid/custom_grid_eh.h"
+#include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/scrollbars.h"
+
+namespace {
+
+class PlainGrid : public TCustomGridEh {
+ public:
+  using TCustomGridEh::TCustomGridEh;
+
+ protected:
+  void DrawCellContent(Integer, Integer, const TRect&, TGridDrawState) override {}
+};
+
+class GridNavigationTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    grid = new PlainGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 300, 200);
+    grid->SetColCount(10);
+    grid->SetRowCount(50);
+    ShowForm();
+    grid->SetFocus();
+    Application->ProcessMessages();
+  }
+  void Type(UINT vk, UINT modifiers = 0) {
+    Key(vk, modifiers);
+    Application->ProcessMessages();
+  }
+  SCROLLINFO Bar(int bar) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    GetScrollInfo(grid->GetHandle(), bar, &si);
+    return si;
+  }
+  PlainGrid* grid = nullptr;  // owned by the form
+};
+
+TEST_F(GridNavigationTest, KeyTable) {
+  struct Case {
+    const char* name;
+    TGridCoord from;
+    UINT vk, modifiers;
+    TGridCoord to;
+  };
+  const Case cases[] = {
+      {"down", {1, 1}, VK_DOWN, 0, {1, 2}},
+      {"up stops at the first data row", {1, 1}, VK_UP, 0, {1, 1}},
+      {"right", {1, 1}, VK_RIGHT, 0, {2, 1}},
+      {"end", {1, 3}, VK_END, 0, {9, 3}},
+      {"home", {5, 3}, VK_HOME, 0, {1, 3}},
+      {"ctrl end", {1, 1}, VK_END, MOD_CONTROL_KEY, {9, 49}},
+      {"ctrl home", {5, 30}, VK_HOME, MOD_CONTROL_KEY, {1, 1}},
+      {"tab", {2, 4}, VK_TAB, 0, {3, 4}},
+      {"tab wraps to the next row", {9, 4}, VK_TAB, 0, {1, 5}},
+      {"tab wraps to the first row", {9, 49}, VK_TAB, 0, {1, 1}},
+      {"shift tab wraps to the last cell", {1, 1}, VK_TAB, MOD_SHIFT_KEY, {9, 49}},
+  };
+  grid->SetOptions(grid->GetOptions() | bgoTabs);
+  for (const Case& c : cases) {
+    grid->MoveCurrentCell(c.from.X, c.from.Y, true, true);
+    Type(c.vk, c.modifiers);
+    EXPECT_EQ(grid->GetCurrentCell(), c.to) << c.name;
+  }
+}
+
+TEST_F(GridNavigationTest, ShiftTabKeepsSteppingBackPastNonStops) {
+  grid->SetOptions(grid->GetOptions() | bgoTabs);
+  grid->SetColTabStop(3, false);
+  grid->SetColTabStop(4, false);
+  grid->MoveCurrentCell(5, 2, true, true);
+  Type(VK_TAB, MOD_SHIFT_KEY);
+  EXPECT_EQ(grid->GetCurrentCell(), (TGridCoord{2, 2}));
+  Type(VK_TAB);
+  EXPECT_EQ(grid->GetCurrentCell(), (TGridCoord{5, 2}));
+}
+
+TEST_F(GridNavigationTest, CtrlUpAndDownScrollWithoutMovingAndPagesMove) {
+  grid->MoveCurrentCell(2, 3, true, true);
+  Type(VK_DOWN, MOD_CONTROL_KEY);
+  EXPECT_EQ(grid->GetTopRow(), 2);
+  EXPECT_EQ(grid->GetCurrentCell(), (TGridCoord{2, 3}));
+  Type(VK_UP, MOD_CONTROL_KEY);
+  EXPECT_EQ(grid->GetTopRow(), 1);
+  const Integer visible = grid->GetVisibleRowCount();
+  Type(VK_NEXT);
+  EXPECT_EQ(grid->GetRow(), 3 + visible - 1);
+  EXPECT_EQ(grid->GetTopRow(), 1 + visible - 1);
+  Type(VK_END, MOD_CONTROL_KEY);
+  // The last row is fully shown: the rows from the top row to it fill the page.
+  EXPECT_EQ(grid->GetTopRow(), grid->CalcMaxTopLeft(TGridCoord{9, 49}).Y);
+  EXPECT_EQ(grid->GetLeftCol(), grid->CalcMaxTopLeft(TGridCoord{9, 49}).X);
+}
+
+TEST_F(GridNavigationTest, CellScrollingAndTheThumb) {
+  EXPECT_EQ(Bar(SB_VERT).nMax, 127);
+  const Integer maxTop = grid->CalcMaxTopLeft(TGridCoord{9, 49}).Y;
+  struct Case {
+    WORD code;
+    Integer thumb;
+    Integer top;
+  };
+  const Case cases[] = {
+      {SB_LINEDOWN, 0, 2}, {SB_LINEDOWN, 0, 3}, {SB_LINEUP, 0, 2}, {SB_BOTTOM, 0, maxTop}, {SB_TOP, 0, 1},
+      {SB_THUMBPOSITION, 127, maxTop}, {SB_THUMBPOSITION, 0, 1},
+  };
+  for (const Case& c : cases) {
+    grid->HandleScrollCode(true, c.code, true, c.thumb);
+    EXPECT_EQ(grid->GetTopRow(), c.top) << "code " << c.code;
+  }
+  grid->HandleScrollCode(true, SB_BOTTOM, true, 0);
+  EXPECT_EQ(Bar(SB_VERT).nPos, 127);
+  grid->SetRowHeight(3, 0);
+  grid->HandleScrollCode(true, SB_TOP, true, 0);
+  grid->HandleScrollCode(true, SB_LINEDOWN, true, 0);
+  grid->HandleScrollCode(true, SB_LINEDOWN, true, 0);
+  EXPECT_EQ(grid->GetTopRow(), 4) << "a zero-height row is stepped over";
+
+  // All rows fit: the range is 0..0 and the thumb 0, no division by zero.
+  grid->SetRowCount(3);
+  EXPECT_EQ(Bar(SB_VERT).nMax, 0);
+  EXPECT_EQ(Bar(SB_VERT).nPos, 0);
+  EXPECT_EQ(TCustomGridEh::CellThumb(1, 1, 1), 0);
+  EXPECT_EQ(TCustomGridEh::CellThumb(5, 1, 9), 64);
+}
+
+TEST_F(GridNavigationTest, RowSelectScrollsColumnsByPixels) {
+  grid->SetOptions(grid->GetOptions() | bgoRowSelect);
+  const Integer step = std::max(1, grid->GetHorzPage() / 20);
+  Type(VK_RIGHT);
+  EXPECT_EQ(grid->GetHorzPos(), step);
+  EXPECT_EQ(grid->GetLeftCol(), 1);
+  EXPECT_EQ(grid->GetHorzCellOffset(), step);
+  EXPECT_EQ(Bar(SB_HORZ).nPos, step);
+  grid->HandleScrollCode(false, SB_RIGHT, true, 0);
+  EXPECT_EQ(grid->GetHorzPos() + grid->GetHorzPage(), grid->GetHorzRange()) << "the end is reached exactly";
+  grid->HandleScrollCode(false, SB_LEFT, true, 0);
+  EXPECT_EQ(grid->GetHorzPos(), 0);
+  EXPECT_EQ(grid->GetLeftCol(), 1);
+}
+
+TEST_F(GridNavigationTest, ScrollingMovesPixelsAndRepaintsOnlyTheUncoveredRows) {
+  Application->ProcessMessages();
+  RECT before{};
+  grid->HandleScrollCode(true, SB_LINEDOWN, true, 0);
+  // The update region is the strip the rows left behind at the bottom, not the whole grid.
+  ASSERT_TRUE(GetUpdateRect(grid->GetHandle(), &before, FALSE));
+  EXPECT_GT(before.top, 25);
+  Application->ProcessMessages();
+}
+
+TEST_F(GridNavigationTest, DraggingSelectsARangeAndShiftArrowsExtendIt) {
+  Press(grid, 100, 30);  // cell (1, 1)
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetGridState(), grsSelecting);
+  const TPoint to = grid->ClientToScreen(TPoint{230, 60});  // cell (3, 2)
+  InputMouseMove(POINT{to.x, to.y});
+  Release(grid, 230, 60);
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetSelection(), (TGridCellRect{1, 1, 3, 2}));
+  EXPECT_EQ(grid->GetCurrentCell(), (TGridCoord{1, 1}));
+  EXPECT_EQ(grid->GetGridState(), grsNormal);
+  Type(VK_DOWN, MOD_SHIFT_KEY);
+  EXPECT_EQ(grid->GetSelection(), (TGridCellRect{1, 2, 3, 2})) << "Shift moves the current cell, the anchor stays";
+  EXPECT_EQ(grid->GetCurrentCell(), (TGridCoord{1, 2}));
+  Type(VK_DOWN);
+  EXPECT_EQ(grid->GetSelection(), (TGridCellRect{1, 3, 1, 3}));
+}
+
+TEST_F(GridNavigationTest, RowSelectDropsAlwaysShowEditor) {
+  grid->SetOptions(grid->GetOptions() | bgoRowSelect | bgoAlwaysShowEditor | bgoEditing);
+  EXPECT_FALSE(grid->GetOptions() & bgoAlwaysShowEditor);
+  EXPECT_EQ(grid->GetAnchor().X, 9);
+  EXPECT_EQ(grid->GetSelection(), (TGridCellRect{1, 1, 9, 1}));
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The base grid's painting on the fake backend: the order and draw states of the cells,
+// the line colours and widths read back as pixels, the paint lock and the contra bands.
+#include <vector>
+
+#include "grid/grid/custom_grid_eh.h"
+#include "platform/ui/testing/std_control_test.h"
+
+namespace {
+
+struct DrawnCell {
+  Integer col, row;
+  TGridDrawState state;
+  TRect rect;
+};
+
+class RecordingGrid : public TCustomGridEh {
+ public:
+  using TCustomGridEh::TCustomGridEh;
+  std::vector<DrawnCell> drawn;
+
+ protected:
+  void DrawCellContent(Integer col, Integer row, const TRect& rect, TGridDrawState state) override {
+    drawn.push_back(DrawnCell{col, row, state, rect});
+  }
+};
+
+class GridPaintingTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    grid = new RecordingGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 300, 200);
+    ShowForm();
+  }
+  void Repaint() {
+    grid->drawn.clear();
+    grid->Invalidate();
+    Application->ProcessMessages();
+  }
+  const DrawnCell* Find(Integer col, Integer row) const {
+    for (const DrawnCell& c : grid->drawn)
+      if (c.col == col && c.row == row) return &c;
+    return nullptr;
+  }
+  RecordingGrid* grid = nullptr;  // owned by the form
+};
+
+TEST_F(GridPaintingTest, CellsInRegionOrderWithTheirStates) {
+  grid->SetColCount(4);
+  grid->SetRowCount(3);
+  Repaint();
+  // Header row of the fixed column, header of the scrollable columns, fixed column of the
+  // scrollable rows, then the data cells.
+  std::vector<std::pair<Integer, Integer>> order;
+  for (const DrawnCell& c : grid->drawn) order.emplace_back(c.col, c.row);
+  const std::vector<std::pair<Integer, Integer>> expected{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {0, 2},
+                                                          {1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}};
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(Find(0, 1)->state, gdFixed);
+  EXPECT_EQ(Find(1, 1)->state & (gdCurrent | gdSelected), gdCurrent | gdSelected);
+  EXPECT_EQ(Find(2, 1)->state, 0);
+  EXPECT_EQ(Find(2, 2)->rect, (TRect{130, 50, 194, 74}));
+
+  grid->SetOptions(grid->GetOptions() | bgoRowSelect);
+  Repaint();
+  for (Integer col = 1; col < 4; ++col) EXPECT_TRUE(Find(col, 1)->state & gdCurrent) << col;
+  EXPECT_FALSE(Find(0, 1)->state & gdCurrent);
+}
+
+TEST_F(GridPaintingTest, LineColoursAndDisabledLines) {
+  Repaint();
+  // Vertical line after column 0 (x 64) is fixed grey in the header, after column 1 (x 129)
+  // silver among data cells.
+  EXPECT_EQ(PixelOf(grid, 64, 10), ColorToRGB(clGray));
+  EXPECT_EQ(PixelOf(grid, 129, 30), ColorToRGB(clSilver));
+  EXPECT_EQ(PixelOf(grid, 100, 49), ColorToRGB(clSilver));
+  grid->SetColor(clSilver);
+  Repaint();
+  EXPECT_EQ(PixelOf(grid, 129, 30), ColorToRGB(clGray)) << "data lines turn grey on a silver grid";
+  grid->SetColor(clWindow);
+  grid->SetOptions(grid->GetOptions() & ~bgoVertLine);
+  Repaint();
+  EXPECT_EQ(PixelOf(grid, 129, 30), ColorToRGB(clWindow)) << "the line keeps its width in the background colour";
+  EXPECT_EQ(grid->HitTestCell(130, 30).X, 2);
+  grid->SetOptions(0);
+  Repaint();
+  EXPECT_EQ(Find(2, 2)->rect, (TRect{128, 48, 192, 72})) << "without lines cells touch";
+}
+
+TEST_F(GridPaintingTest, MovingTheCurrentCellRepaintsOnlyTheTwoCells) {
+  Repaint();
+  grid->MoveCurrentCell(1, 2, true, true);
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(grid->GetHandle(), &update, FALSE));
+  TRect cells;
+  grid->CalcCellRangeRect(TGridCellRect{1, 1, 1, 2}, cells, true);
+  EXPECT_EQ(TRect(update), cells);
+  Repaint();
+  ASSERT_NE(Find(1, 2), nullptr);
+  EXPECT_TRUE(Find(1, 2)->state & gdCurrent);
+}
+
+TEST_F(GridPaintingTest, PaintLockDrawsNothing) {
+  grid->BeginPaintLock();
+  Repaint();
+  EXPECT_TRUE(grid->drawn.empty());
+  grid->EndPaintLock();
+  grid->EndPaintLock();
+  EXPECT_FALSE(grid->IsPaintLocked());
+  Repaint();
+  EXPECT_FALSE(grid->drawn.empty());
+}
+
+TEST_F(GridPaintingTest, ContraCellsGlueToTheEdgesWithoutSelection) {
+  grid->SetColCount(8);
+  grid->SetContraColCount(1);
+  grid->SetContraRowCount(1);
+  grid->SetColWidth(8, 40);
+  Repaint();
+  const DrawnCell* contraCol = Find(8, 1);
+  ASSERT_NE(contraCol, nullptr);
+  EXPECT_EQ(contraCol->rect.right + 1, grid->GetClientWidth()) << "its trailing line is the last pixel";
+  EXPECT_EQ(contraCol->state, 0);
+  const DrawnCell* header = Find(8, 0);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->state, gdFixed);
+  const DrawnCell* contraRow = Find(1, 5);
+  ASSERT_NE(contraRow, nullptr);
+  EXPECT_EQ(contraRow->rect.bottom + 1, grid->GetClientHeight());
+  EXPECT_EQ(contraRow->state, 0) << "the current column shows no selection in the contra row";
+  EXPECT_NE(Find(8, 5), nullptr) << "the corner";
+  // The scrollable columns stop before the contra separator.
+  TGridMetricsEh m;
+  grid->ComputeDrawInfo(m);
+  EXPECT_EQ(m.Horz.ContraBoundary, grid->GetClientWidth() - 41 - 1);
+  EXPECT_EQ(m.Horz.GridBoundary, m.Horz.ContraBoundary);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Sizing and moving columns and rows with real mouse messages on the fake backend: the
+// sizing zones, the XOR line, the minimum extent, and the move line that follows a column.
+#include "grid/grid/custom_grid_eh.h"
+#include "grid/grid/grid_move_line_eh.h"
+#include "grid/grid/grid_registration.h"
+#include "platform/classes/class_registry.h"
+#include "platform/ui/controls/static_controls.h"
+#include "platform/ui/testing/std_control_test.h"
+
+namespace {
+
+class PlainGrid : public TCustomGridEh {
+ public:
+  using TCustomGridEh::TCustomGridEh;
+
+ protected:
+  void DrawCellContent(Integer, Integer, const TRect&, TGridDrawState) override {}
+};
+
+TEST(GridSizingZone, WidthFollowsTheLine) {
+  struct Case {
+    Integer lineWidth, b, from, to;
+  };
+  const Case cases[] = {{1, 100, 97, 104}, {3, 100, 98, 105}, {6, 100, 100, 107}, {8, 100, 100, 108}};
+  for (const Case& c : cases) {
+    Integer from = 0, to = 0;
+    SizingZone(c.lineWidth, c.b, from, to);
+    EXPECT_EQ(from, c.from) << c.lineWidth;
+    EXPECT_EQ(to, c.to) << c.lineWidth;
+  }
+}
+
+class GridSizingTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    grid = new PlainGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 360, 200);
+    grid->SetOptions(grid->GetOptions() | bgoColSizing | bgoRowSizing | bgoColMoving | bgoRowMoving);
+    ShowForm();
+  }
+  void Drag(Integer x1, Integer y1, Integer x2, Integer y2) {
+    Press(grid, x1, y1);
+    Application->ProcessMessages();
+    const TPoint p = grid->ClientToScreen(TPoint{x2, y2});
+    InputMouseMove(POINT{p.x, p.y});
+    Application->ProcessMessages();
+    Release(grid, x2, y2);
+    Application->ProcessMessages();
+  }
+  PlainGrid* grid = nullptr;  // owned by the form
+};
+
+TEST_F(GridSizingTest, DraggingABoundarySizesTheCellBeforeIt) {
+  // Column 1 ends at 129 (its line); the zone is 126..133.
+  EXPECT_TRUE(grid->IsSizingPointAt(127, 10));
+  EXPECT_FALSE(grid->IsSizingPointAt(120, 10));
+  EXPECT_FALSE(grid->IsSizingPointAt(127, 40)) << "only in the header rows";
+  EXPECT_FALSE(grid->IsSizingPointAt(64, 10)) << "the fixed column proper cannot be sized";
+  Drag(127, 10, 147, 12);
+  EXPECT_EQ(grid->GetColWidth(1), 84);
+  EXPECT_EQ(grid->GetGridState(), grsNormal);
+  Drag(149, 10, 66, 10);
+  EXPECT_EQ(grid->GetColWidth(1), 84) << "a width of 1 or less is not applied";
+  // Row 2 ends at 74; rows are sized in the fixed column.
+  Drag(10, 74, 10, 90);
+  EXPECT_EQ(grid->GetRowHeight(2), 40);
+}
+
+TEST_F(GridSizingTest, ColumnMovesWithTheMoveLine) {
+  grid->SetColWidth(2, 50);
+  Press(grid, 150, 10);
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetGridState(), grsColMoving);
+  TGridMoveLineEh* line = GetMoveLine();
+  EXPECT_TRUE(line->IsShown());
+  EXPECT_EQ(line->GetWidth(), 7);
+  TGridMetricsEh m;
+  grid->ComputeDrawInfo(m);
+  EXPECT_EQ(line->GetHeight(), m.Vert.PaintBoundary + 8);
+  EXPECT_TRUE(line->Shape("sLine")->GetVisible());
+  EXPECT_FALSE(line->Shape("hLine")->GetVisible());
+  const TPoint to = grid->ClientToScreen(TPoint{300, 10});
+  InputMouseMove(POINT{to.x, to.y});
+  Application->ProcessMessages();
+  Release(grid, 300, 10);
+  Application->ProcessMessages();
+  EXPECT_FALSE(line->IsShown());
+  EXPECT_EQ(grid->GetColWidth(4), 50);
+  EXPECT_EQ(grid->GetColWidth(2), 64);
+  EXPECT_EQ(grid->GetGridState(), grsNormal);
+}
+
+TEST_F(GridSizingTest, RowMovesFromTheFixedColumn) {
+  grid->SetRowHeight(1, 30);
+  Drag(10, 30, 10, 90);
+  EXPECT_EQ(grid->GetRowHeight(3), 30);
+  EXPECT_EQ(grid->GetRowHeight(1), 24);
+}
+
+TEST_F(GridSizingTest, MoveLineIsCentredOnItsPointAndRegistered) {
+  RegisterGridClasses();
+  for (const char* name : {"TInplaceEdit", "TGridDragWinEh", "TGridDragBoxEh", "TGridMoveLineEh"})
+    EXPECT_NE(FindClass(name), nullptr) << name;
+  TGridMoveLineEh* line = GetMoveLine();
+  line->ShowLine(grid, TPoint{50, 20}, 100, false);
+  const TPoint origin = grid->ClientToScreen(TPoint{50, 20});
+  EXPECT_EQ(line->GetLeft(), origin.x - 3);
+  EXPECT_EQ(line->GetTop(), origin.y - 4);
+  EXPECT_EQ(line->GetWidth(), 108);
+  EXPECT_EQ(line->GetHeight(), 7);
+  EXPECT_TRUE(line->Shape("hLine")->GetVisible());
+  EXPECT_FALSE(line->Shape("sLine")->GetVisible());
+  EXPECT_EQ(line->Shape("hLine")->GetWidth(), 102) << "the line stretches between the arrow heads";
+  line->MoveTo(grid, TPoint{60, 20});
+  EXPECT_EQ(line->GetLeft(), origin.x + 10 - 3);
+  line->SetVisible(false);
+}
+
+}  // namespace
