@@ -216,6 +216,101 @@ TEST_F(EditsTest, ComboIncrementalSearchResets) {
   EXPECT_EQ(combo->GetItemIndex(), 3);
 }
 
+int beeps = 0;
+
+TEST_F(EditsTest, ComboEditCompletesTypedPrefix) {
+  SetEditBeepHook([] { ++beeps; });
+  constexpr Integer kAny = -2;
+  struct Case {
+    bool keepCase, allowEdit;
+    const char* typed;
+    const char* text;      // the edit's text afterwards
+    Integer selStart, selLength, index;  // kAny: the item the edit's text left is not looked at
+    int beeps;
+  } cases[] = {
+      {false, true, "ab", "Abc", 2, 1, 0, 0},    // the first match in list order, in its own case
+      {true, true, "ab", "abc", 2, 1, -1, 0},    // the typed case stays
+      {false, true, "abd", "abd", 3, 0, 1, 0},   // a longer prefix moves to the next item
+      {false, true, "ax", "ax", 2, 0, kAny, 0},  // no match: the edit takes the letter
+      {false, false, "ax", "Abc", 1, 2, 0, 1},   // no match without editing: a beep, text kept
+      {false, false, "x", "", 0, 0, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+    for (const char* s : {"Abc", "abd", "Banana"}) combo->GetItems()->Add(s);
+    combo->SetKeepSearchCase(c.keepCase);
+    combo->SetAllowEdit(c.allowEdit);
+    int matches = 0;
+    combo->OnMatch = [&](TObject*) { ++matches; };
+    ShowForm();
+    combo->SetFocus();
+    Application->ProcessMessages();
+    beeps = 0;
+    Type(c.typed);
+    EXPECT_EQ(combo->GetText(), c.text);
+    EXPECT_EQ(combo->GetSelStart(), c.selStart);
+    EXPECT_EQ(combo->GetSelLength(), c.selLength);
+    EXPECT_EQ(beeps, c.beeps);
+    if (c.index != kAny) {
+      EXPECT_EQ(combo->GetItemIndex(), c.index);
+      EXPECT_EQ(matches > 0, c.index >= 0);
+    }
+    delete combo;
+  }
+  SetEditBeepHook(nullptr);
+}
+
+TEST_F(EditsTest, ComboEditBackspaceAndDeleteFollowThePrefix) {
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  for (const char* s : {"Apple", "Apricot"}) combo->GetItems()->Add(s);
+  ShowForm();
+  combo->SetFocus();
+  Application->ProcessMessages();
+  Type("apr");
+  EXPECT_EQ(combo->GetText(), "Apricot");
+  Key(VK_BACK);  // the prefix loses its last letter and completes again
+  EXPECT_EQ(combo->GetText(), "Apple");
+  EXPECT_EQ(combo->GetSelStart(), 2);
+  combo->SetText("Grape");  // a text set apart from typing is the new prefix
+  combo->SetSelStart(5);
+  Type("s");
+  EXPECT_EQ(combo->GetText(), "Grapes");
+  Key(VK_HOME);
+  Key(VK_DELETE);
+  EXPECT_EQ(combo->GetText(), "rapes");
+  EXPECT_EQ(combo->SearchString(), "rapes");
+}
+
+TEST_F(EditsTest, ComboDropDownWidthFitsTheLongestItem) {
+  auto* combo = Make<TRzComboBox>(10, 10, 60, 21);
+  const AnsiString longest = "A rather long item text";
+  for (const char* s : {"a", "b"}) combo->GetItems()->Add(s);
+  combo->GetItems()->Add(longest);
+  ShowForm();
+  const Integer text = combo->GetCanvas()->TextWidth(longest);
+  struct Case {
+    Integer set, count, expected;
+  } cases[] = {
+      {0, 8, text + 8},
+      {0, 2, text + GetSystemMetrics(SM_CXVSCROLL) + 8},  // the list scrolls
+      {200, 8, 200},
+  };
+  for (const Case& c : cases) {
+    combo->SetDropDownWidth(c.set);
+    combo->SetDropDownCount(c.count);
+    combo->SetDroppedDown(true);
+    Application->ProcessMessages();
+    EXPECT_EQ(SendMessage(combo->GetHandle(), CB_GETDROPPEDWIDTH, 0, 0), c.expected) << c.set << " " << c.count;
+    combo->SetDroppedDown(false);
+  }
+  combo->GetItems()->Clear();
+  combo->SetDropDownWidth(0);
+  combo->SetDroppedDown(true);
+  EXPECT_EQ(SendMessage(combo->GetHandle(), CB_GETDROPPEDWIDTH, 0, 0), 60) << "never narrower than the control";
+  combo->SetDroppedDown(false);
+}
+
 TEST_F(EditsTest, ComboValues) {
   auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
   combo->SetStyle(csDropDownList);
