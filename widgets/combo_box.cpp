@@ -5,6 +5,9 @@
 #include "platform/rtl/gbk.h"
 #include "platform/rtl/strings.h"
 #include "platform/ui/native/edit.h"
+#include "platform/ui/window/themes.h"
+#include "widgets/frame_routines.h"
+#include "widgets/glyph_routines.h"
 
 namespace widgets {
 
@@ -306,6 +309,61 @@ void TRzCustomComboBox::DropDown() {
   SendMessage(GetHandle(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
 }
 
+void TRzCustomComboBox::CloseUp() {
+  TRzFramed<TCustomComboBox>::CloseUp();
+  Invalidate();
+}
+
+bool TRzCustomComboBox::DrawsFlatButton() {
+  return flatButtons_ && !(IsWindowsVersionOrLater(wvWinVista) && ThemeServices()->ThemesEnabled());
+}
+
+TRect TRzCustomComboBox::ButtonRect() {
+  const Integer a = ThemeServices()->ThemesEnabled() ? 1 : 2;
+  const TRect client = GetClientRect();
+  const Integer w = GetSystemMetrics(SM_CXVSCROLL);
+  return TRect{client.right - a - w, a, client.right - a, client.bottom - a};
+}
+
+void TRzCustomComboBox::RefreshHotFrame(bool mouseOver, bool value) {
+  TRzFramed<TCustomComboBox>::RefreshHotFrame(mouseOver, value);
+  if (!HandleAllocated() || GetDroppedDown() || !DrawsFlatButton() || GetFrameHotTrack()) return;
+  TRect r = ButtonRect();
+  r.left -= 2;
+  RedrawWindow(GetHandle(), &r, nullptr, RDW_NOERASE | RDW_INVALIDATE);
+}
+
+void TRzCustomComboBox::PaintButton() {
+  if (!readOnly_ && !DrawsFlatButton()) return;
+  HDC dc = GetDC(GetHandle());
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  const TRect r = ButtonRect();
+  const bool themed = ThemeServices()->ThemesEnabled();
+  canvas.GetBrush()->SetColor(GetColor());
+  if (readOnly_) {
+    canvas.FillRect(r);
+  } else if (!InControl() && !OverControl()) {
+    canvas.FillRect(r);
+    PaintDropDownArrow(&canvas, r, themed ? arWinXP : arClassic, GetEnabled());
+  } else if (themed) {
+    const TThemedElementDetails d = ThemeServices()->GetElementDetails(GetDroppedDown() ? tcDropDownButtonPressed
+                                                                                         : tcDropDownButtonHot);
+    ThemeServices()->DrawElement(dc, d, r);
+  } else {
+    const bool down = GetDroppedDown();
+    TRect inside = flatButtonColor_ == clBtnFace
+                       ? PaintBevel(&canvas, r, down ? clBtnShadow : clBtnHighlight,
+                                    down ? clBtnHighlight : clBtnShadow, sdAllSides, 1)
+                       : PaintColorFrameStyle(&canvas, r, flatButtonColor_, down ? fsStatus : fsPopup);
+    canvas.GetBrush()->SetColor(flatButtonColor_);
+    canvas.FillRect(inside);
+    PaintDropDownArrow(&canvas, inside, arClassic, GetEnabled());
+  }
+  canvas.SetHandle(nullptr);
+  ReleaseDC(GetHandle(), dc);
+}
+
 void TRzCustomComboBox::SearchTimerTick(TObject*) {
   if (keyCount_ != 0) return;
   searchTimer_->SetEnabled(false);
@@ -321,6 +379,7 @@ void TRzCustomComboBox::Dispatch(TMessage& m) {
   const bool list = GetStyle() == csDropDownList || GetStyle() == csOwnerDrawFixed || GetStyle() == csOwnerDrawVariable;
   if (m.Msg == WM_PAINT) {
     TRzFramed<TCustomComboBox>::Dispatch(m);
+    PaintButton();
     PaintFrame();
     return;
   }

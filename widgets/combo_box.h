@@ -59,6 +59,8 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   void EditWndProc(TMessage& m) override;
   void CNCommand(TMessage& m) override;
   void DropDown() override;
+  void CloseUp() override;
+  void RefreshHotFrame(bool mouseOver, bool value) override;
   void InvalidKeyBeep();
 
  private:
@@ -70,6 +72,12 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   // set or edited apart from the prefix, which then starts again from the whole text.
   bool ShowsCompletion();
   void CompleteFromText();
+  // The drop button's strip inside the client area.
+  TRect ButtonRect();
+  // The flat drop button (or, read-only, no button) over the platform's.
+  void PaintButton();
+  // Flat buttons are drawn by the control only where the theme does not draw the combo.
+  bool DrawsFlatButton();
 
   bool allowEdit_ = true;
   bool beepOnInvalidKey_ = true;

@@ -311,6 +311,39 @@ TEST_F(EditsTest, ComboDropDownWidthFitsTheLongestItem) {
   combo->SetDroppedDown(false);
 }
 
+TEST_F(EditsTest, ComboFlatButtonIdleHotAndReadOnly) {
+  SetThemesEnabled(false);
+  auto* combo = Make<TRzComboBox>(10, 10, 120, 21);
+  combo->SetFlatButtons(true);
+  combo->SetColor(clYellow);
+  combo->GetItems()->Add("x");
+  auto* other = Make<TRzEdit>(10, 40, 120, 21);
+  ShowForm();
+  other->SetFocus();
+  Application->ProcessMessages();
+  const int w = GetSystemMetrics(SM_CXVSCROLL);
+  const TRect b{120 - 2 - w, 2, 120 - 2, 21 - 2};
+  auto pixel = [&](int x, int y) {
+    combo->Repaint();
+    HDC dc = GetDC(combo->GetHandle());
+    const COLORREF p = GetPixel(dc, x, y);
+    ReleaseDC(combo->GetHandle(), dc);
+    return p;
+  };
+  // Idle: the button is the field's colour with a bare arrow.
+  EXPECT_EQ(pixel(b.left, b.top), static_cast<COLORREF>(clYellow));
+  // Under the mouse: a raised one-pixel bevel.
+  SendMessage(combo->GetHandle(), CM_MOUSEENTER, 0, 0);
+  EXPECT_EQ(pixel(b.left, b.top), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(pixel(b.right - 1, b.bottom - 1), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(pixel(b.left + 1, b.top + 1), ColorToRGB(clBtnFace));
+  // Read-only: no button shows.
+  combo->SetReadOnly(true);
+  const COLORREF field = ColorToRGB(combo->GetColor());
+  for (int x = b.left; x < b.right; x += 3) EXPECT_EQ(pixel(x, (b.top + b.bottom) / 2), field) << x;
+  SetThemesEnabled(true);
+}
+
 TEST_F(EditsTest, ComboValues) {
   auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
   combo->SetStyle(csDropDownList);
