@@ -344,6 +344,31 @@ TEST_F(EditsTest, ComboFlatButtonIdleHotAndReadOnly) {
   SetThemesEnabled(true);
 }
 
+class TfrmOldEdits : public TForm {
+ public:
+  using TForm::TForm;
+};
+
+TEST_F(EditsTest, ButtonEditReadsShortcutsKeptAsTextInOlderLayouts) {
+  const char layout[] = R"(object frmOldEdits: TfrmOldEdits
+  object ed: TRzButtonEdit
+    ButtonShortCutText = 'Ctrl+F2'
+    AltBtnShortCutText = 'Shift+F5'
+    FlatButtonParentColor = True
+    Left = 8
+  end
+end
+)";
+  auto root = std::make_unique<TfrmOldEdits>(nullptr);
+  TReader reader(layout, "old");
+  reader.ReadRootComponent(root.get());
+  auto* edit = dynamic_cast<TRzButtonEdit*>(root->FindComponent("ed"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->GetButtonShortCut(2), static_cast<TShortCut>(0x4000 | VK_F2));
+  EXPECT_EQ(edit->GetButtonShortCut(1), static_cast<TShortCut>(0x2000 | VK_F5));
+  EXPECT_EQ(edit->GetLeft(), 8) << "reading goes on after the dropped property";
+}
+
 TEST_F(EditsTest, ComboValues) {
   auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
   combo->SetStyle(csDropDownList);
