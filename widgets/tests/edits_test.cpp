@@ -49,6 +49,40 @@ class EditsTest : public uitest::StdControlTest {
   }
 };
 
+TEST_F(EditsTest, ValidationErrorHookGivesTheMessage) {
+  auto* edit = Make<TRzEdit>(10, 10, 100, 21);
+  edit->SetEditMask("000;1;_");
+  ShowForm();
+  edit->SetFocus();
+  Type("1");
+  struct Case {
+    bool hooked;
+    const char* message;   // what the hook answers
+    const char* expected;  // the error raised
+  } cases[] = {
+      {false, "", maskmsg::SMaskEditErr},
+      {true, "", maskmsg::SMaskEditErr},
+      {true, "Three digits, please", "Three digits, please"},
+  };
+  for (const Case& c : cases) {
+    int calls = 0;
+    edit->OnValidateError = nullptr;
+    if (c.hooked)
+      edit->OnValidateError = [&](TObject*, AnsiString& message) {
+        ++calls;
+        EXPECT_TRUE(message.empty());
+        message = c.message;
+      };
+    try {
+      edit->ValidateEdit();
+      ADD_FAILURE() << "no error for " << c.message;
+    } catch (const EDBEditError& e) {
+      EXPECT_EQ(e.Message, c.expected);
+    }
+    EXPECT_EQ(calls, c.hooked ? 1 : 0);
+  }
+}
+
 TEST_F(EditsTest, StateColours) {
   auto* edit = Make<TRzEdit>(10, 10, 100, 21);
   auto* other = Make<TRzEdit>(10, 40, 100, 21);
