@@ -166,6 +166,31 @@ TEST_F(SplitterTest, HotSpotClosesPastTheMarginsOnlyWhenAsked) {
   EXPECT_EQ(s->GetSplitterWidth(), 7);
 }
 
+TEST_F(SplitterTest, HotSpotLightsUpAndPointsUnderTheCursor) {
+  auto* s = MakeSplitter(orHorizontal, 400, 100);
+  s->SetPosition(200);
+  s->SetHotSpotVisible(true);
+  ShowForm();
+  const TRect h = s->HotSpotBounds();
+  ASSERT_GT(h.bottom - h.top, 4);
+  const POINT inside{h.left + 1, h.top + 2};
+  struct Case {
+    POINT at;  // where the mouse goes, in the splitter
+    COLORREF spot;
+    TCursor cursor;
+  } cases[] = {
+      {POINT{(h.left + h.right) / 2, (h.top + h.bottom) / 2}, ColorToRGB(clWindow), crHandPoint},
+      {POINT{(h.left + h.right) / 2, h.bottom + 5}, ColorToRGB(clBtnFace), crHSplit},
+      {POINT{(h.left + h.right) / 2, h.top + 1}, ColorToRGB(clWindow), crHandPoint},
+  };
+  for (const Case& c : cases) {
+    InputMouseMove(At(s, c.at.x, c.at.y));
+    Application->ProcessMessages();
+    EXPECT_EQ(PixelOf(s, inside.x, inside.y), c.spot) << c.at.y;
+    EXPECT_EQ(::GetCursor(), Screen->GetCursors(c.cursor)) << c.at.y;
+  }
+}
+
 TEST_F(SplitterTest, DraggingWithEscapeAndRefusals) {
   auto* s = MakeSplitter(orHorizontal, 300, 100);
   s->SetPosition(100);
