@@ -196,6 +196,15 @@ void TRzButtonEdit::Loaded() {
   ArrangeButtons();
 }
 
+void TRzButtonEdit::DefineProperties(TFiler& filer) {
+  TRzEdit::DefineProperties(filer);
+  filer.DefineProperty("ButtonShortCutText", [this](TReader& r) { SetButtonShortCut(2, TextToShortCut(r.ReadString())); },
+                       nullptr, false);
+  filer.DefineProperty("AltBtnShortCutText", [this](TReader& r) { SetButtonShortCut(1, TextToShortCut(r.ReadString())); },
+                       nullptr, false);
+  filer.DefineProperty("FlatButtonParentColor", TRzOldPropReader::SkipBoolean, nullptr, false);
+}
+
 void TRzButtonEdit::CreateWnd() {
   TRzEdit::CreateWnd();
   SetEditMargins();

@@ -73,6 +73,8 @@ class TRzButtonEdit : public TRzEdit {
 
  protected:
   void CreateWnd() override;
+  // Older layouts kept the shortcuts as text.
+  void DefineProperties(TFiler& filer) override;
   void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   void Resize() override;

@@ -1,13 +1,30 @@
 #include "widgets/combo_box.h"
 
+#include <algorithm>
+
 #include "platform/rtl/gbk.h"
 #include "platform/rtl/strings.h"
 #include "platform/ui/native/edit.h"
+#include "platform/ui/window/themes.h"
+#include "widgets/frame_routines.h"
+#include "widgets/glyph_routines.h"
 
 namespace widgets {
 
+namespace {
+
+// Byte offset where the character that ends at or straddles pos starts; walking from the
+// start because a trail byte may look like a lead byte.
+size_t CharStartBefore(const AnsiString& s, size_t pos) {
+  size_t start = 0;
+  for (size_t i = 0; i < s.size() && i < pos; i += CharSizeAt(s, i)) start = i;
+  return start;
+}
+
+}  // namespace
+
 TRzCustomComboBox::TRzCustomComboBox(TComponent* owner) : TRzFramed<TCustomComboBox>(owner) {
-  SetAutoComplete(false);
+  TCustomComboBox::SetAutoComplete(false);
   searchTimer_ = std::make_unique<TTimer>(nullptr);
   searchTimer_->SetEnabled(false);
   searchTimer_->SetInterval(kAutoCompleteDelay);
@@ -69,6 +86,284 @@ void TRzCustomComboBox::SearchAndSelect(const AnsiString& s, char key) {
   if (OnKeyPress) OnKeyPress(this, key);
 }
 
+bool TRzCustomComboBox::AutoCompleteText(const AnsiString& s, char key) {
+  // An empty prefix starts every item: completing it would refill a text just cleared.
+  if (s.empty()) return false;
+  const Integer before = GetItemIndex();
+  const Integer found = FindItem(s);
+  if (found < 0) return false;
+  const AnsiString item = GetItems()->Strings(found);
+  const AnsiString text = keepSearchCase_ ? s + item.substr(std::min(s.size(), item.size())) : item;
+  if (!keepSearchCase_) {
+    SetItemIndex(-1);
+    SetItemIndex(found);
+  }
+  if (GetText() != text) SetText(text);
+  Click();
+  Change();
+  char k = key;
+  if (OnKeyPress) OnKeyPress(this, k);
+  const auto start = static_cast<Integer>(std::min(s.size(), text.size()));
+  SetSelStart(start);
+  SetSelLength(static_cast<Integer>(text.size()) - start);
+  if (GetItemIndex() != before && OnMatch) OnMatch(this);
+  return true;
+}
+
+void TRzCustomComboBox::CompleteFromText() {
+  search_ = GetText();
+  AutoCompleteText(search_, 0);
+}
+
+void TRzCustomComboBox::EditWndProc(TMessage& m) {
+  using Base = TRzFramed<TCustomComboBox>;
+  if (!autoComplete_) {
+    Base::EditWndProc(m);
+    return;
+  }
+  switch (m.Msg) {
+    case WM_KEYDOWN: {
+      sysKeyDown_ = false;
+      switch (m.WParam) {
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_UP:
+        case VK_DOWN:
+          search_.clear();
+          if (readOnly_) return;
+          break;
+        case VK_END:
+        case VK_HOME:
+        case VK_LEFT:
+        case VK_RIGHT: search_ = GetText(); break;
+        case VK_INSERT:
+          pasteKey_ = GetKeyState(VK_SHIFT) < 0;
+          if (!allowEdit_) return;
+          break;
+        case VK_DELETE: {
+          const AnsiString text = GetText();
+          const auto start = std::min(static_cast<size_t>(GetSelStart()), text.size());
+          const auto length = static_cast<size_t>(GetSelLength());
+          search_ = text;
+          if (start < text.size()) search_.erase(start, std::max(length, CharSizeAt(text, start)));
+          if (!allowEdit_ && !(start == 0 && length >= text.size())) return;
+          break;
+        }
+        case VK_F4:
+          if (readOnly_) return;
+          break;
+        default: break;
+      }
+      break;
+    }
+    case WM_SYSKEYDOWN:
+      sysKeyDown_ = true;
+      if (readOnly_ && !(m.WParam == VK_F4)) return;
+      break;
+    case WM_CHAR:
+      if (EditChar(m)) return;
+      break;
+    case WM_LBUTTONDOWN:
+      if (GetStyle() == csDropDown) search_ = GetText();
+      break;
+    case WM_CUT:
+      if (!allowEdit_) return;
+      CompleteFromText();
+      break;
+    case WM_PASTE:
+      if (!allowEdit_) return;
+      Base::EditWndProc(m);
+      CompleteFromText();
+      return;
+    default: break;
+  }
+  Base::EditWndProc(m);
+  const bool pasted = (m.Msg == WM_KEYDOWN && m.WParam == VK_INSERT && pasteKey_) ||
+                      (m.Msg == WM_CHAR && (m.WParam == 22 || m.WParam == 24));
+  if (m.Msg == WM_KEYDOWN) pasteKey_ = false;
+  if (pasted && allowEdit_) CompleteFromText();
+}
+
+bool TRzCustomComboBox::EditChar(TMessage& m) {
+  const auto c = static_cast<unsigned char>(m.WParam);
+  if (sysKeyDown_ || trailPending_) {
+    sysKeyDown_ = false;
+    trailPending_ = false;
+    return false;
+  }
+  if (readOnly_) {
+    if (GetTabOnEnter() && c == VK_RETURN && !GetDroppedDown()) PostMessage(GetHandle(), WM_KEYDOWN, VK_TAB, 0);
+    return c != 3;
+  }
+  switch (c) {
+    case VK_BACK: return EditBackspace();
+    case VK_RETURN:
+      if (GetDroppedDown() && OnSelEndOk) OnSelEndOk(this);
+      enterPressed_ = true;
+      return false;
+    case 22:
+    case 24: return !allowEdit_;
+    case VK_ESCAPE:
+      search_.clear();
+      return !GetDroppedDown();
+    default: break;
+  }
+  if (c < 32) return false;
+  // The key-press step may change or swallow the character before it is matched.
+  if (DoKeyPress(m)) return true;
+  const char key = static_cast<char>(m.WParam);
+  if (static_cast<unsigned char>(key) < 32) return false;
+  const bool completing = ShowsCompletion();
+  if (!completing) search_ = GetText();
+  const AnsiString saved = search_;
+  const auto caret = std::min(static_cast<size_t>(GetSelStart()), search_.size());
+  const auto selected = static_cast<size_t>(GetSelLength());
+  search_.erase(caret, selected);
+  AnsiString ch(1, key);
+  MSG next{};
+  const bool lead = IsLeadByte(key) && PeekMessage(&next, GetEditHandle(), WM_CHAR, WM_CHAR, PM_NOREMOVE) &&
+                    IsTrailByte(static_cast<char>(next.wParam));
+  if (lead) ch += static_cast<char>(next.wParam);
+  search_.insert(caret, ch);
+  if (AutoCompleteText(search_, key)) {
+    if (lead) PeekMessage(&next, GetEditHandle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+    return true;
+  }
+  if (!allowEdit_) {
+    InvalidKeyBeep();
+    search_ = saved;
+    if (lead) PeekMessage(&next, GetEditHandle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+    return true;
+  }
+  // The edit inserts the character into the typed text, not into the rejected completion.
+  if (completing) {
+    SetText(saved);
+    SetSelStart(static_cast<Integer>(caret));
+    SetSelLength(0);
+  }
+  trailPending_ = lead;
+  DefaultEditHandler(m);
+  return true;
+}
+
+bool TRzCustomComboBox::ShowsCompletion() {
+  const AnsiString text = GetText();
+  return text.size() > search_.size() && SameText(text.substr(0, search_.size()), search_) &&
+         static_cast<size_t>(GetSelStart()) == search_.size() &&
+         static_cast<size_t>(GetSelLength()) == text.size() - search_.size();
+}
+
+bool TRzCustomComboBox::EditBackspace() {
+  if (!ShowsCompletion()) search_ = GetText();
+  AnsiString t = search_;
+  const auto caret = static_cast<size_t>(GetSelStart());
+  const auto selected = static_cast<size_t>(GetSelLength());
+  if (t.empty()) {
+    InvalidKeyBeep();
+  } else if (caret >= t.size()) {
+    t.erase(CharStartBefore(t, t.size()));
+  } else if (selected > 0 && allowEdit_) {
+    t.erase(caret, selected);
+    SendMessage(GetHandle(), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SetSelLength(0);
+  } else if (allowEdit_ && caret > 0) {
+    t.erase(CharStartBefore(t, caret), caret - CharStartBefore(t, caret));
+  }
+  Change();
+  if (t.empty() && !search_.empty()) {
+    SetItemIndex(-1);
+    if (keepSearchCase_) SetText("");
+    search_.clear();
+    Click();
+    Change();
+    char k = VK_BACK;
+    if (OnKeyPress) OnKeyPress(this, k);
+  }
+  search_ = t;
+  return AutoCompleteText(t, VK_BACK);
+}
+
+void TRzCustomComboBox::CNCommand(TMessage& m) {
+  TRzFramed<TCustomComboBox>::CNCommand(m);
+  switch (HIWORD(m.WParam)) {
+    case CBN_SELENDOK:
+      if (OnSelEndOk) OnSelEndOk(this);
+      break;
+    case CBN_SELENDCANCEL:
+      if (OnSelEndCancel) OnSelEndCancel(this);
+      break;
+    default: break;
+  }
+}
+
+void TRzCustomComboBox::DropDown() {
+  TRzFramed<TCustomComboBox>::DropDown();
+  Integer width = dropDownWidth_;
+  if (width <= 0) {
+    TCanvas* canvas = GetCanvas();
+    canvas->SetFont(GetFont());
+    for (Integer i = 0; i < GetItems()->Count(); ++i) width = std::max(width, canvas->TextWidth(GetItems()->Strings(i)));
+    if (GetItems()->Count() > GetDropDownCount()) width += GetSystemMetrics(SM_CXVSCROLL);
+    width = std::max(width + 8, GetWidth());
+  }
+  SendMessage(GetHandle(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
+}
+
+void TRzCustomComboBox::CloseUp() {
+  TRzFramed<TCustomComboBox>::CloseUp();
+  Invalidate();
+}
+
+bool TRzCustomComboBox::DrawsFlatButton() {
+  return flatButtons_ && !(IsWindowsVersionOrLater(wvWinVista) && ThemeServices()->ThemesEnabled());
+}
+
+TRect TRzCustomComboBox::ButtonRect() {
+  const Integer a = ThemeServices()->ThemesEnabled() ? 1 : 2;
+  const TRect client = GetClientRect();
+  const Integer w = GetSystemMetrics(SM_CXVSCROLL);
+  return TRect{client.right - a - w, a, client.right - a, client.bottom - a};
+}
+
+void TRzCustomComboBox::RefreshHotFrame(bool mouseOver, bool value) {
+  TRzFramed<TCustomComboBox>::RefreshHotFrame(mouseOver, value);
+  if (!HandleAllocated() || GetDroppedDown() || !DrawsFlatButton() || GetFrameHotTrack()) return;
+  TRect r = ButtonRect();
+  r.left -= 2;
+  RedrawWindow(GetHandle(), &r, nullptr, RDW_NOERASE | RDW_INVALIDATE);
+}
+
+void TRzCustomComboBox::PaintButton() {
+  if (!readOnly_ && !DrawsFlatButton()) return;
+  HDC dc = GetDC(GetHandle());
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  const TRect r = ButtonRect();
+  const bool themed = ThemeServices()->ThemesEnabled();
+  canvas.GetBrush()->SetColor(GetColor());
+  if (readOnly_) {
+    canvas.FillRect(r);
+  } else if (!InControl() && !OverControl()) {
+    canvas.FillRect(r);
+    PaintDropDownArrow(&canvas, r, themed ? arWinXP : arClassic, GetEnabled());
+  } else if (themed) {
+    const TThemedElementDetails d = ThemeServices()->GetElementDetails(GetDroppedDown() ? tcDropDownButtonPressed
+                                                                                         : tcDropDownButtonHot);
+    ThemeServices()->DrawElement(dc, d, r);
+  } else {
+    const bool down = GetDroppedDown();
+    TRect inside = flatButtonColor_ == clBtnFace
+                       ? PaintBevel(&canvas, r, down ? clBtnShadow : clBtnHighlight,
+                                    down ? clBtnHighlight : clBtnShadow, sdAllSides, 1)
+                       : PaintColorFrameStyle(&canvas, r, flatButtonColor_, down ? fsStatus : fsPopup);
+    canvas.GetBrush()->SetColor(flatButtonColor_);
+    canvas.FillRect(inside);
+    PaintDropDownArrow(&canvas, inside, arClassic, GetEnabled());
+  }
+  canvas.SetHandle(nullptr);
+  ReleaseDC(GetHandle(), dc);
+}
+
 void TRzCustomComboBox::SearchTimerTick(TObject*) {
   if (keyCount_ != 0) return;
   searchTimer_->SetEnabled(false);
@@ -84,6 +379,7 @@ void TRzCustomComboBox::Dispatch(TMessage& m) {
   const bool list = GetStyle() == csDropDownList || GetStyle() == csOwnerDrawFixed || GetStyle() == csOwnerDrawVariable;
   if (m.Msg == WM_PAINT) {
     TRzFramed<TCustomComboBox>::Dispatch(m);
+    PaintButton();
     PaintFrame();
     return;
   }

@@ -1,6 +1,7 @@
 // The framed combo box: the shared state colours and frame, a read-only mode, incremental
-// search in drop-down lists that resets 1500 ms after the last key, and a Values list that
-// gives each item a value apart from its text.
+// search in drop-down lists that resets 1500 ms after the last key, prefix completion in the
+// edit part, a drop-down list as wide as its longest item, and a Values list that gives each
+// item a value apart from its text.
 #pragma once
 
 #include <memory>
@@ -25,6 +26,9 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   void SetFlatButtons(bool v);
   TColor GetFlatButtonColor() const { return flatButtonColor_; }
   void SetFlatButtonColor(TColor v);
+  // Completion of the typed prefix in the edit part (the platform's own is switched off).
+  bool GetAutoComplete() const { return autoComplete_; }
+  void SetAutoComplete(bool v) { autoComplete_ = v; }
   bool GetKeepSearchCase() const { return keepSearchCase_; }
   void SetKeepSearchCase(bool v) { keepSearchCase_ = v; }
   Integer GetDropDownWidth() const { return dropDownWidth_; }
@@ -41,17 +45,39 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   virtual Integer FindItem(const AnsiString& s);
   // Selects the item s starts, or beeps and keeps the prefix.
   virtual void SearchAndSelect(const AnsiString& s, char key);
+  // Completes the text with the first item s starts (the tail selected); false when none.
+  virtual bool AutoCompleteText(const AnsiString& s, char key);
 
   TNotifyEvent OnMatch;
   TNotifyEvent OnNotInList;
+  TNotifyEvent OnSelEndOk;
+  TNotifyEvent OnSelEndCancel;
 
  protected:
   void Dispatch(TMessage& m) override;
   void KeyPress(char& key) override;
+  void EditWndProc(TMessage& m) override;
+  void CNCommand(TMessage& m) override;
+  void DropDown() override;
+  void CloseUp() override;
+  void RefreshHotFrame(bool mouseOver, bool value) override;
   void InvalidKeyBeep();
 
  private:
   void SearchTimerTick(TObject*);
+  // The edit's WM_CHAR under completion; true when the character is swallowed.
+  bool EditChar(TMessage& m);
+  bool EditBackspace();
+  // The text is the typed prefix followed by its selected completion. Otherwise the text was
+  // set or edited apart from the prefix, which then starts again from the whole text.
+  bool ShowsCompletion();
+  void CompleteFromText();
+  // The drop button's strip inside the client area.
+  TRect ButtonRect();
+  // The flat drop button (or, read-only, no button) over the platform's.
+  void PaintButton();
+  // Flat buttons are drawn by the control only where the theme does not draw the combo.
+  bool DrawsFlatButton();
 
   bool allowEdit_ = true;
   bool beepOnInvalidKey_ = true;
@@ -60,6 +86,11 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   bool keepSearchCase_ = false;
   Integer dropDownWidth_ = 0;
   bool readOnly_ = false;
+  bool autoComplete_ = true;
+  bool sysKeyDown_ = false;       // the last key-down was a system key
+  bool pasteKey_ = false;         // Shift+Insert is being handled by the edit
+  bool trailPending_ = false;     // the next WM_CHAR ends a character already counted
+  bool enterPressed_ = false;
   AnsiString search_;
   int keyCount_ = 0;
   std::unique_ptr<TTimer> searchTimer_;

@@ -57,6 +57,15 @@ void TRzCustomEdit::CreateParams(TCreateParams& params) {
   if (alignment_ == taCenter) params.Style |= ES_CENTER;
 }
 
+void TRzCustomEdit::ValidateError() {
+  if (OnValidateError) {
+    AnsiString message;
+    OnValidateError(this, message);
+    if (!message.empty()) throw EDBEditError(message);
+  }
+  TRzFramed<TCustomMaskEdit>::ValidateError();
+}
+
 void TRzCustomEdit::CreateWnd() {
   TRzFramed<TCustomMaskEdit>::CreateWnd();
   UpdateTextHint(textHint_);

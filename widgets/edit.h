@@ -39,9 +39,13 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
 
   TNotifyEvent OnDropDown;
   TNotifyEvent OnCloseUp;
+  // Unpublished: replaces the mask's validation error. A message it leaves non-empty is
+  // raised as the edit error with that text; an empty one lets the standard error follow.
+  std::function<void(TObject* sender, AnsiString& message)> OnValidateError;
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  void ValidateError() override;
   void CreateWnd() override;
   void Dispatch(TMessage& m) override;
   void KeyDown(Word& key, TShiftState shift) override;

@@ -82,7 +82,7 @@ void TRzLabel::SetCondenseCaption(TRzCondenseCaption v) {
 void TRzLabel::SetFlyByEnabled(bool v) {
   if (flyByEnabled_ == v) return;
   flyByEnabled_ = v;
-  if (!v) GetFont()->SetColor(savedFontColor_);
+  if (!v) RestoreFlyByColor();
   Invalidate();
 }
 
@@ -427,15 +427,23 @@ void TRzLabel::CMTextChanged(TMessage& m) {
 
 void TRzLabel::CMMouseEnter(TMessage& m) {
   if (!(ComponentState() & csDesigning) && flyByEnabled_) {
-    savedFontColor_ = GetFont()->GetColor();
+    if (!flyByShowing_) savedFontColor_ = GetFont()->GetColor();
+    flyByShowing_ = true;
     GetFont()->SetColor(flyByColor_);
   }
   TLabel::CMMouseEnter(m);
 }
 
 void TRzLabel::CMMouseLeave(TMessage& m) {
-  if (flyByEnabled_) GetFont()->SetColor(savedFontColor_);
+  RestoreFlyByColor();
   TLabel::CMMouseLeave(m);
+}
+
+void TRzLabel::RestoreFlyByColor() {
+  // Only a colour the fly-by replaced comes back: one set while no fly-by showed stays.
+  if (!flyByShowing_) return;
+  flyByShowing_ = false;
+  GetFont()->SetColor(savedFontColor_);
 }
 
 void TRzLabel::CMParentColorChanged(TMessage& m) {

@@ -102,6 +102,8 @@ class TRzLabel : public TLabel, public IFrameControllerClient {
   virtual void RemoveBorderExtents(TRect& r);
   virtual void AddBorderExtents(SIZE& size);
   UINT LabelTextFlags() const;
+  // Gives the font back the colour the fly-by colour replaced, if it shows.
+  void RestoreFlyByColor();
 
   template <class V>
   void Update(V& field, V value) {
@@ -142,6 +144,7 @@ class TRzLabel : public TLabel, public IFrameControllerClient {
   TRzFrameControllerNotifications notifications_ = fcAllNotifications;
   TCenterPoint centerPoint_ = cpCenter;
   TColor savedFontColor_ = clWindowText;
+  bool flyByShowing_ = false;  // the font shows FlyByColor in place of savedFontColor_
   bool initColors_ = false;
   bool flyByEnabled_ = false;
   TColor flyByColor_ = clHighlight;

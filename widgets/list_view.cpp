@@ -1,5 +1,6 @@
 #include "widgets/list_view.h"
 
+#include "platform/ui/controls/application.h"
 #include "platform/ui/native/header.h"
 #include "platform/ui/native/listview.h"
 
@@ -111,6 +112,16 @@ void TRzListView::WMSize(TMessage& m) {
   // not the columns' yet.
   HWND header = HandleAllocated() ? GetHeaderHandle() : nullptr;
   if (header != nullptr && SendMessage(header, HDM_GETITEMCOUNT, 0, 0) == GetColumns()->Count()) ResizeLastColumn();
+}
+
+bool TRzListView::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
+  if (TRzFramed<TCustomListView>::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+  if (!HandleAllocated() || wheelDelta == 0) return true;
+  // No image lists here: the icon and small-icon heights stand as the step.
+  const int step = GetViewStyle() == vsIcon ? 32 : 16;
+  const int pixels = Mouse->GetWheelScrollLines() * step;
+  SendMessage(GetHandle(), LVM_SCROLL, 0, wheelDelta < 0 ? pixels : -pixels);
+  return true;
 }
 
 bool TRzListView::CanChangeCheckState(TListItem* item, bool toBeChecked) {

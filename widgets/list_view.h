@@ -45,6 +45,8 @@ class TRzListView : public TRzFramed<TCustomListView> {
   void ColClick(TListColumn* column) override;
   void CMColorChanged(TMessage& m) override;
   void WMSize(TMessage& m) override;
+  // The view scrolls by whole image heights per wheel step and keeps the wheel to itself.
+  bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
   virtual bool CanChangeCheckState(TListItem* item, bool toBeChecked);
 
  private:

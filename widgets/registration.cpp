@@ -602,6 +602,7 @@ void RegisterEdits() {
       .Event("OnDropDown", &B::OnDropDown)
       .Event("OnSelect", &B::OnSelect);
   combo.Property("AllowEdit", &C::GetAllowEdit, &C::SetAllowEdit, true)
+      .Property("AutoComplete", &C::GetAutoComplete, &C::SetAutoComplete, true)
       .Property("BeepOnInvalidKey", &C::GetBeepOnInvalidKey, &C::SetBeepOnInvalidKey, true)
       .Property("FlatButtons", &C::GetFlatButtons, &C::SetFlatButtons, false);
   Color(combo, "FlatButtonColor", &C::GetFlatButtonColor, &C::SetFlatButtonColor, clBtnFace);
@@ -610,7 +611,9 @@ void RegisterEdits() {
       .Property("ReadOnly", &C::GetReadOnly, &C::SetReadOnly, false)
       .Strings("Values", &C::GetValues)
       .Event("OnMatch", &C::OnMatch)
-      .Event("OnNotInList", &C::OnNotInList);
+      .Event("OnNotInList", &C::OnNotInList)
+      .Event("OnSelEndCancel", &C::OnSelEndCancel)
+      .Event("OnSelEndOk", &C::OnSelEndOk);
 
   using T = TRzButtonEdit;
   auto buttonEdit = RegisterClass<TRzButtonEdit>("TRzButtonEdit");

@@ -381,6 +381,7 @@ void TRzSplitter::MouseUp(TMouseButton button, TShiftState shift, Integer x, Int
     if (PtInRect(&hotSpotBounds_, p)) HotSpotClick(p);
   }
   EndDragBar();
+  hotSpotNeedsCursor_ = true;
 }
 
 void TRzSplitter::KeyDown(Word& key, TShiftState shift) {
@@ -462,7 +463,37 @@ void TRzSplitter::DrawBar() {
     canvas->GetBrush()->SetColor(GetColor());
     canvas->FillRect(b);
   }
-  if (hotSpotVisible_) DrawHotSpot(false, POINT{0, 0});
+  if (!hotSpotVisible_) return;
+  if (hotSpotNeedsCursor_) {
+    const POINT p = CursorInClient();
+    DrawHotSpot(PtInRect(&hotSpotBounds_, p) != 0, p);
+    hotSpotNeedsCursor_ = false;
+  } else {
+    DrawHotSpot(false, POINT{0, 0});
+  }
+}
+
+POINT TRzSplitter::CursorInClient() {
+  POINT p;
+  GetCursorPos(&p);
+  return ScreenToClient(p);
+}
+
+void TRzSplitter::UpdateHotSpotHover() {
+  if (!hotSpotVisible_) return;
+  const POINT p = CursorInClient();
+  if (PtInRect(&hotSpotBounds_, p)) {
+    if (cursorOffHotSpot_ || hotSpotDirection_ == hsdBoth) DrawHotSpot(true, p);
+    cursorOffHotSpot_ = false;
+  } else {
+    if (!cursorOffHotSpot_) DrawHotSpot(false, p);
+    cursorOffHotSpot_ = true;
+  }
+}
+
+void TRzSplitter::CMMouseLeave(TMessage& m) {
+  TRzCustomPanel::CMMouseLeave(m);
+  UpdateHotSpotHover();
 }
 
 void TRzSplitter::DrawHotSpot(bool highlighted, POINT cursor) {
@@ -535,11 +566,12 @@ void TRzSplitter::DrawHotSpot(bool highlighted, POINT cursor) {
 }
 
 void TRzSplitter::WMSetCursor(TMessage& m) {
-  POINT p;
-  GetCursorPos(&p);
-  p = ScreenToClient(p);
+  UpdateHotSpotHover();
+  const POINT p = CursorInClient();
   if (PtInRect(&barBounds_, p) && !lockBar_) {
-    ::SetCursor(Screen->GetCursors(orientation_ == orVertical ? crVSplit : crHSplit));
+    // No cursor resources here: the hot spot, a button on the bar, takes the pointing hand.
+    const bool onHotSpot = hotSpotVisible_ && PtInRect(&hotSpotBounds_, p);
+    ::SetCursor(Screen->GetCursors(onHotSpot ? crHandPoint : orientation_ == orVertical ? crVSplit : crHSplit));
     m.Result = 1;
     return;
   }

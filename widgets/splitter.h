@@ -168,10 +168,14 @@ class TRzSplitter : public TRzCustomPanel {
   void KeyDown(Word& key, TShiftState shift) override;
   void Resize() override;
   void WMSetCursor(TMessage& m) override;
+  void CMMouseLeave(TMessage& m) override;
   void DefineProperties(TFiler& filer) override;
+  // Highlights the hot spot while the cursor is over it and plainly draws it once it left.
+  virtual void UpdateHotSpotHover();
 
  private:
   Integer AxisOf(Integer x, Integer y) const { return orientation_ == orVertical ? y : x; }
+  POINT CursorInClient();
   // rnd(percent / 100 * span) computed without overflow.
   static Integer PercentOf(Integer percent, Integer span);
   void BeginDragBar();
@@ -221,6 +225,8 @@ class TRzSplitter : public TRzCustomPanel {
   bool hotSpotClosedToMin_ = false;
   bool hotSpotClosedToMax_ = false;
   bool pressOnHotSpot_ = false;
+  bool cursorOffHotSpot_ = true;     // the cursor was outside the hot spot at the last check
+  bool hotSpotNeedsCursor_ = false;  // the next bar painting highlights by the cursor
   Integer hotSpotPosition_ = 100;
   bool hotSpotIgnoreMargins_ = true;
   Integer hotSpotSizePercent_ = 40;

@@ -121,6 +121,31 @@ class QtThemeRenderer : public ThemeRenderer {
   }
 
  private:
+  // Rows the style's group-box frame starts below the given rectangle, found once by drawing it.
+  int GroupBoxTopInset() {
+    if (groupBoxTopInset_ < 0) {
+      QImage probe(32, 96, QImage::Format_ARGB32_Premultiplied);
+      probe.fill(Qt::transparent);
+      {
+        QPainter p(&probe);
+        QStyleOptionFrame f;
+        f.rect = probe.rect();
+        f.palette = palette_;
+        f.state = QStyle::State_Enabled;
+        f.lineWidth = 1;
+        style_->drawPrimitive(QStyle::PE_FrameGroupBox, &f, &p, nullptr);
+      }
+      groupBoxTopInset_ = 0;
+      for (int y = 0; y < probe.height() / 2; ++y) {
+        bool ink = false;
+        for (int x = 0; x < probe.width() && !ink; ++x) ink = qAlpha(probe.pixel(x, y)) != 0;
+        if (ink) break;
+        groupBoxTopInset_ = y + 1;
+      }
+    }
+    return groupBoxTopInset_;
+  }
+
   void Paint(QImage& image, const QRegion& clip, const ThemeLook& look, const QRect& r) {
     QPainter p(&image);
     p.setClipRegion(clip);
@@ -170,6 +195,9 @@ class QtThemeRenderer : public ThemeRenderer {
         fill(f);
         f.lineWidth = 1;
         f.midLineWidth = 0;
+        // The style leaves room for a title above the frame; ours is drawn by the caller, so
+        // the frame's top edge goes to the rectangle's top.
+        f.rect.setTop(r.top() - GroupBoxTopInset());
         style_->drawPrimitive(QStyle::PE_FrameGroupBox, &f, &p, nullptr);
         break;
       }
@@ -305,6 +333,7 @@ class QtThemeRenderer : public ThemeRenderer {
 
   std::unique_ptr<QStyle> style_;  // The pinned Fusion style.
   QPalette palette_;               // Its standard palette: every colour comes from here.
+  int groupBoxTopInset_ = -1;      // GroupBoxTopInset once measured
 };
 
 }  // namespace

@@ -290,6 +290,34 @@ TEST_F(ButtonsTest, DialogButtonsClickEvents) {
   EXPECT_EQ(form->GetModalResult(), mrCancel);
 }
 
+TEST_F(ButtonsTest, LabelFlyByColourShowsOnlyWhileTheMouseIsOver) {
+  auto* label = Make<TRzLabel>(10, 10, 80, 20);
+  label->SetCaption("Fly");
+  label->GetFont()->SetColor(clRed);
+  label->SetFlyByColor(clBlue);
+  label->SetFlyByEnabled(true);
+  ShowForm();
+  // The control's own enter and leave notices (a light control learns of the mouse from its parent).
+  label->Perform(CM_MOUSEENTER, 0, 0);
+  EXPECT_EQ(label->GetFont()->GetColor(), clBlue);
+  label->Perform(CM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(label->GetFont()->GetColor(), clRed);
+  // Switching off while over gives the colour back; switching off elsewhere keeps the font's.
+  label->Perform(CM_MOUSEENTER, 0, 0);
+  label->SetFlyByEnabled(false);
+  EXPECT_EQ(label->GetFont()->GetColor(), clRed);
+  label->Perform(CM_MOUSELEAVE, 0, 0);
+  label->GetFont()->SetColor(clGreen);
+  label->SetFlyByEnabled(true);
+  label->SetFlyByEnabled(false);
+  EXPECT_EQ(label->GetFont()->GetColor(), clGreen);
+  // Switched on while the mouse is already over: leaving keeps the font's colour.
+  label->Perform(CM_MOUSEENTER, 0, 0);
+  label->SetFlyByEnabled(true);
+  label->Perform(CM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(label->GetFont()->GetColor(), clGreen);
+}
+
 TEST_F(ButtonsTest, LabelAnglesSizesAndArcs) {
   struct Case {
     int in, out;

@@ -49,6 +49,40 @@ class EditsTest : public uitest::StdControlTest {
   }
 };
 
+TEST_F(EditsTest, ValidationErrorHookGivesTheMessage) {
+  auto* edit = Make<TRzEdit>(10, 10, 100, 21);
+  edit->SetEditMask("000;1;_");
+  ShowForm();
+  edit->SetFocus();
+  Type("1");
+  struct Case {
+    bool hooked;
+    const char* message;   // what the hook answers
+    const char* expected;  // the error raised
+  } cases[] = {
+      {false, "", maskmsg::SMaskEditErr},
+      {true, "", maskmsg::SMaskEditErr},
+      {true, "Three digits, please", "Three digits, please"},
+  };
+  for (const Case& c : cases) {
+    int calls = 0;
+    edit->OnValidateError = nullptr;
+    if (c.hooked)
+      edit->OnValidateError = [&](TObject*, AnsiString& message) {
+        ++calls;
+        EXPECT_TRUE(message.empty());
+        message = c.message;
+      };
+    try {
+      edit->ValidateEdit();
+      ADD_FAILURE() << "no error for " << c.message;
+    } catch (const EDBEditError& e) {
+      EXPECT_EQ(e.Message, c.expected);
+    }
+    EXPECT_EQ(calls, c.hooked ? 1 : 0);
+  }
+}
+
 TEST_F(EditsTest, StateColours) {
   auto* edit = Make<TRzEdit>(10, 10, 100, 21);
   auto* other = Make<TRzEdit>(10, 40, 100, 21);
@@ -214,6 +248,159 @@ TEST_F(EditsTest, ComboIncrementalSearchResets) {
   Application->ProcessMessages();
   Type("a");
   EXPECT_EQ(combo->GetItemIndex(), 3);
+}
+
+int beeps = 0;
+
+TEST_F(EditsTest, ComboEditCompletesTypedPrefix) {
+  SetEditBeepHook([] { ++beeps; });
+  constexpr Integer kAny = -2;
+  struct Case {
+    bool keepCase, allowEdit;
+    const char* typed;
+    const char* text;      // the edit's text afterwards
+    Integer selStart, selLength, index;  // kAny: the item the edit's text left is not looked at
+    int beeps;
+  } cases[] = {
+      {false, true, "ab", "Abc", 2, 1, 0, 0},    // the first match in list order, in its own case
+      {true, true, "ab", "abc", 2, 1, -1, 0},    // the typed case stays
+      {false, true, "abd", "abd", 3, 0, 1, 0},   // a longer prefix moves to the next item
+      {false, true, "ax", "ax", 2, 0, kAny, 0},  // no match: the edit takes the letter
+      {false, false, "ax", "Abc", 1, 2, 0, 1},   // no match without editing: a beep, text kept
+      {false, false, "x", "", 0, 0, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+    for (const char* s : {"Abc", "abd", "Banana"}) combo->GetItems()->Add(s);
+    combo->SetKeepSearchCase(c.keepCase);
+    combo->SetAllowEdit(c.allowEdit);
+    int matches = 0;
+    combo->OnMatch = [&](TObject*) { ++matches; };
+    ShowForm();
+    combo->SetFocus();
+    Application->ProcessMessages();
+    beeps = 0;
+    Type(c.typed);
+    EXPECT_EQ(combo->GetText(), c.text);
+    EXPECT_EQ(combo->GetSelStart(), c.selStart);
+    EXPECT_EQ(combo->GetSelLength(), c.selLength);
+    EXPECT_EQ(beeps, c.beeps);
+    if (c.index != kAny) {
+      EXPECT_EQ(combo->GetItemIndex(), c.index);
+      EXPECT_EQ(matches > 0, c.index >= 0);
+    }
+    delete combo;
+  }
+  SetEditBeepHook(nullptr);
+}
+
+TEST_F(EditsTest, ComboEditBackspaceAndDeleteFollowThePrefix) {
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  for (const char* s : {"Apple", "Apricot"}) combo->GetItems()->Add(s);
+  ShowForm();
+  combo->SetFocus();
+  Application->ProcessMessages();
+  Type("apr");
+  EXPECT_EQ(combo->GetText(), "Apricot");
+  Key(VK_BACK);  // the prefix loses its last letter and completes again
+  EXPECT_EQ(combo->GetText(), "Apple");
+  EXPECT_EQ(combo->GetSelStart(), 2);
+  combo->SetText("Grape");  // a text set apart from typing is the new prefix
+  combo->SetSelStart(5);
+  Type("s");
+  EXPECT_EQ(combo->GetText(), "Grapes");
+  Key(VK_HOME);
+  Key(VK_DELETE);
+  EXPECT_EQ(combo->GetText(), "rapes");
+  EXPECT_EQ(combo->SearchString(), "rapes");
+}
+
+TEST_F(EditsTest, ComboDropDownWidthFitsTheLongestItem) {
+  auto* combo = Make<TRzComboBox>(10, 10, 60, 21);
+  const AnsiString longest = "A rather long item text";
+  for (const char* s : {"a", "b"}) combo->GetItems()->Add(s);
+  combo->GetItems()->Add(longest);
+  ShowForm();
+  const Integer text = combo->GetCanvas()->TextWidth(longest);
+  struct Case {
+    Integer set, count, expected;
+  } cases[] = {
+      {0, 8, text + 8},
+      {0, 2, text + GetSystemMetrics(SM_CXVSCROLL) + 8},  // the list scrolls
+      {200, 8, 200},
+  };
+  for (const Case& c : cases) {
+    combo->SetDropDownWidth(c.set);
+    combo->SetDropDownCount(c.count);
+    combo->SetDroppedDown(true);
+    Application->ProcessMessages();
+    EXPECT_EQ(SendMessage(combo->GetHandle(), CB_GETDROPPEDWIDTH, 0, 0), c.expected) << c.set << " " << c.count;
+    combo->SetDroppedDown(false);
+  }
+  combo->GetItems()->Clear();
+  combo->SetDropDownWidth(0);
+  combo->SetDroppedDown(true);
+  EXPECT_EQ(SendMessage(combo->GetHandle(), CB_GETDROPPEDWIDTH, 0, 0), 60) << "never narrower than the control";
+  combo->SetDroppedDown(false);
+}
+
+TEST_F(EditsTest, ComboFlatButtonIdleHotAndReadOnly) {
+  SetThemesEnabled(false);
+  auto* combo = Make<TRzComboBox>(10, 10, 120, 21);
+  combo->SetFlatButtons(true);
+  combo->SetColor(clYellow);
+  combo->GetItems()->Add("x");
+  auto* other = Make<TRzEdit>(10, 40, 120, 21);
+  ShowForm();
+  other->SetFocus();
+  Application->ProcessMessages();
+  const int w = GetSystemMetrics(SM_CXVSCROLL);
+  const TRect b{120 - 2 - w, 2, 120 - 2, 21 - 2};
+  auto pixel = [&](int x, int y) {
+    combo->Repaint();
+    HDC dc = GetDC(combo->GetHandle());
+    const COLORREF p = GetPixel(dc, x, y);
+    ReleaseDC(combo->GetHandle(), dc);
+    return p;
+  };
+  // Idle: the button is the field's colour with a bare arrow.
+  EXPECT_EQ(pixel(b.left, b.top), static_cast<COLORREF>(clYellow));
+  // Under the mouse: a raised one-pixel bevel.
+  SendMessage(combo->GetHandle(), CM_MOUSEENTER, 0, 0);
+  EXPECT_EQ(pixel(b.left, b.top), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(pixel(b.right - 1, b.bottom - 1), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(pixel(b.left + 1, b.top + 1), ColorToRGB(clBtnFace));
+  // Read-only: no button shows.
+  combo->SetReadOnly(true);
+  const COLORREF field = ColorToRGB(combo->GetColor());
+  for (int x = b.left; x < b.right; x += 3) EXPECT_EQ(pixel(x, (b.top + b.bottom) / 2), field) << x;
+  SetThemesEnabled(true);
+}
+
+class TfrmOldEdits : public TForm {
+ public:
+  using TForm::TForm;
+};
+
+TEST_F(EditsTest, ButtonEditReadsShortcutsKeptAsTextInOlderLayouts) {
+  const char layout[] = R"(object frmOldEdits: TfrmOldEdits
+  object ed: TRzButtonEdit
+    ButtonShortCutText = 'Ctrl+F2'
+    AltBtnShortCutText = 'Shift+F5'
+    FlatButtonParentColor = True
+    Left = 8
+  end
+end
+)";
+  auto root = std::make_unique<TfrmOldEdits>(nullptr);
+  TReader reader(layout, "old");
+  reader.ReadRootComponent(root.get());
+  auto* edit = dynamic_cast<TRzButtonEdit*>(root->FindComponent("ed"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->GetButtonShortCut(2), static_cast<TShortCut>(0x4000 | VK_F2));
+  EXPECT_EQ(edit->GetButtonShortCut(1), static_cast<TShortCut>(0x2000 | VK_F5));
+  EXPECT_EQ(edit->GetLeft(), 8) << "reading goes on after the dropped property";
 }
 
 TEST_F(EditsTest, ComboValues) {

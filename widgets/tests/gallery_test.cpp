@@ -21,6 +21,7 @@
 #include "widgets/edit.h"
 #include "widgets/label.h"
 #include "widgets/list_view.h"
+#include "widgets/panel.h"
 #include "widgets/progress_bar.h"
 #include "widgets/rapid_fire_button.h"
 #include "widgets/registration.h"
@@ -200,6 +201,28 @@ TEST(Gallery, EveryControlOfTheSetDrawsThemedAndClassic) {
     form->Hide();
   }
   SetThemesEnabled(true);
+}
+
+// The themed group box's frame runs through the middle of its caption line, as the classic
+// groove does, not a title's height further down.
+TEST(Gallery, ThemedGroupBoxFrameStartsAtItsCaptionLine) {
+  InstallQtBackend();
+  SetThemesEnabled(true);
+  TForm form(nullptr);
+  form.SetBounds(40, 40, 240, 160);
+  auto* group = Place<TRzGroupBox>(&form, &form, 10, 10, 180, 100);
+  group->SetCaption("Group");
+  form.Show();
+  Application->ProcessMessages();
+  UpdateWindow(form.GetHandle());
+  const int fy = TextHeightOf(group->GetCaptionFont(), "Pp") / 2 - 1;
+  HDC dc = GetDC(group->GetHandle());
+  const int x = 150;  // right of the caption
+  const COLORREF above = GetPixel(dc, x, 0);
+  int top = 0;
+  while (top < 60 && GetPixel(dc, x, top) == above) ++top;
+  ReleaseDC(group->GetHandle(), dc);
+  EXPECT_NEAR(top, fy, 1);
 }
 
 }  // namespace

@@ -276,4 +276,26 @@ TEST_F(PanelsTest, ProgressPaintsTheFilledPart) {
   EXPECT_EQ(PixelOf(bar, 1, 0), ColorToRGB(clBtnShadow));
 }
 
+TEST_F(PanelsTest, ThemedProgressInAStatusBarFollowsTheBarsStyle) {
+  SetThemesEnabled(true);
+  auto* status = Make<TRzStatusBar>(0, 100, 300, 24);
+  auto* bar = Make<TRzProgressBar>(10, 2, 200, 20, status);
+  bar->SetShowPercent(false);
+  bar->SetBarColor(clBlue);
+  bar->SetBackColor(clWhite);
+  bar->SetPercent(50);
+  ShowForm();
+  // Themed: the pane and track take the outer rings; the bar fills from x = 6 across half of 188.
+  EXPECT_EQ(PixelOf(bar, 8, 10), static_cast<COLORREF>(clBlue));
+  EXPECT_EQ(PixelOf(bar, 98, 10), static_cast<COLORREF>(clBlue));
+  EXPECT_EQ(PixelOf(bar, 102, 10), static_cast<COLORREF>(clWhite));
+  for (const POINT p : {POINT{1, 1}, POINT{4, 10}})
+    EXPECT_NE(PixelOf(bar, p.x, p.y), static_cast<COLORREF>(clBlue)) << p.x << "," << p.y;
+  // A classic-styled bar makes its progress bars classic too: the lowered border shows.
+  status->SetVisualStyle(vsClassic);
+  bar->Repaint();
+  EXPECT_EQ(PixelOf(bar, 1, 0), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(PixelOf(bar, 4, 10), static_cast<COLORREF>(clBlue));
+}
+
 }  // namespace

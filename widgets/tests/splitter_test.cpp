@@ -166,6 +166,31 @@ TEST_F(SplitterTest, HotSpotClosesPastTheMarginsOnlyWhenAsked) {
   EXPECT_EQ(s->GetSplitterWidth(), 7);
 }
 
+TEST_F(SplitterTest, HotSpotLightsUpAndPointsUnderTheCursor) {
+  auto* s = MakeSplitter(orHorizontal, 400, 100);
+  s->SetPosition(200);
+  s->SetHotSpotVisible(true);
+  ShowForm();
+  const TRect h = s->HotSpotBounds();
+  ASSERT_GT(h.bottom - h.top, 4);
+  const POINT inside{h.left + 1, h.top + 2};
+  struct Case {
+    POINT at;  // where the mouse goes, in the splitter
+    COLORREF spot;
+    TCursor cursor;
+  } cases[] = {
+      {POINT{(h.left + h.right) / 2, (h.top + h.bottom) / 2}, ColorToRGB(clWindow), crHandPoint},
+      {POINT{(h.left + h.right) / 2, h.bottom + 5}, ColorToRGB(clBtnFace), crHSplit},
+      {POINT{(h.left + h.right) / 2, h.top + 1}, ColorToRGB(clWindow), crHandPoint},
+  };
+  for (const Case& c : cases) {
+    InputMouseMove(At(s, c.at.x, c.at.y));
+    Application->ProcessMessages();
+    EXPECT_EQ(PixelOf(s, inside.x, inside.y), c.spot) << c.at.y;
+    EXPECT_EQ(::GetCursor(), Screen->GetCursors(c.cursor)) << c.at.y;
+  }
+}
+
 TEST_F(SplitterTest, DraggingWithEscapeAndRefusals) {
   auto* s = MakeSplitter(orHorizontal, 300, 100);
   s->SetPosition(100);
@@ -231,6 +256,33 @@ TEST_F(SplitterTest, ListViewStretchesAndVetoesChecks) {
 }  // namespace
 
 namespace {
+
+TEST_F(SplitterTest, ListViewWheelScrollsByImageHeights) {
+  auto* list = new TRzListView(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(0, 0, 300, 120);
+  list->SetViewStyle(vsReport);
+  static_cast<TListColumn*>(list->GetColumns()->Add())->SetWidth(100);
+  for (int i = 0; i < 100; ++i) list->GetItems()->Add()->SetCaption("item");
+  int bubbled = 0;
+  form->OnMouseWheel = [&](TObject*, TShiftState, Integer, TPoint, bool& handled) {
+    ++bubbled;
+    handled = true;
+  };
+  ShowForm();
+  const int row = list->GetItems()->Item(1)->DisplayRect(drBounds).top - list->GetItems()->Item(0)->DisplayRect(drBounds).top;
+  ASSERT_GT(row, 0);
+  const int rows = 3 * 16 / row;  // three lines of 16 pixels
+  const POINT at = list->ClientToScreen(Point(50, 50));
+  struct Case {
+    int delta, top;
+  } cases[] = {{-WHEEL_DELTA, rows}, {-WHEEL_DELTA, 2 * rows}, {WHEEL_DELTA, rows}, {WHEEL_DELTA, 0}, {WHEEL_DELTA, 0}};
+  for (const Case& c : cases) {
+    SendMessage(list->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, c.delta), MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(SendMessage(list->GetHandle(), LVM_GETTOPINDEX, 0, 0), c.top) << c.delta;
+  }
+  EXPECT_EQ(bubbled, 0) << "the view keeps the wheel";
+}
 
 TEST_F(SplitterTest, ColumnSortShowsItsArrow) {
   auto* list = new TRzListView(form.get());
