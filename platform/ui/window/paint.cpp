@@ -87,13 +87,16 @@ void InvalidateTree(HWND hwnd, Region rgn, bool erase, bool frame, Children chil
   if (erase) w->erase = true;
   const bool descend = children == Children::All || (children == Children::Default && !ClipsChildren(w));
   if (!descend) return;
+  // A window that does not clip its children paints over all of its descendants, not only
+  // its children: a child that clips its own children would not repaint theirs, so the
+  // whole subtree under the area is invalidated.
   for (HWND c : w->children) {
     WindowObject* cw = Live(c);
     if (cw == nullptr || (cw->style & WS_VISIBLE) == 0) continue;
     Region part = rgn;
     part.Intersect(w->client);
     part.Offset(-(w->client.left + cw->rect.left), -(w->client.top + cw->rect.top));
-    InvalidateTree(c, std::move(part), erase, true, children);
+    InvalidateTree(c, std::move(part), erase, true, Children::All);
   }
 }
 

@@ -128,6 +128,34 @@ TEST_F(PaintTest, ClipChildrenDecidesWhetherChildrenAreInvalidatedAndDrawnOver) 
   }
 }
 
+// A form that clips its children holds a splitter that does not, whose pane (clipping its
+// own children) holds a button. Growing the form lays the splitter out again, and the
+// splitter invalidates itself whole: its paint covers the button, which must paint again.
+TEST_F(PaintTest, GrowingAFormRepaintsGrandchildrenUnderAParentThatDrawsOverThem) {
+  constexpr COLORREF kGreen = RGB(0, 255, 0);
+  HWND form = Top("form", 0, 0, 200, 100, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND splitter = Child("splitter", form, 0, 0, 200, 100);
+  HWND pane = Child("pane", splitter, 0, 0, 200, 60, WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND button = Child("button", pane, 150, 10, 40, 20);
+  PaintWith({{form, kRed}, {splitter, kRed}, {pane, kGreen}, {button, kBlue}});
+  auto paint = handler;
+  handler = [&, paint](HWND h, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+    if (m == WM_SIZE && h == form) MoveWindow(splitter, 0, 0, LOWORD(l), HIWORD(l), TRUE);
+    if (m == WM_SIZE && h == splitter) {
+      MoveWindow(pane, 0, 0, LOWORD(l), HIWORD(l) - 40, TRUE);
+      InvalidateRect(splitter, nullptr, FALSE);
+    }
+    return paint(h, m, w, l, r);
+  };
+  Pump();
+  ASSERT_EQ(At(form, 160, 15), kBlue);
+  SetWindowPos(form, nullptr, 0, 0, 200, 230, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  EXPECT_EQ(At(form, 160, 15), kBlue) << "the button is painted again";
+  EXPECT_EQ(At(form, 100, 100), kGreen);
+  EXPECT_EQ(At(form, 100, 210), kRed);
+}
+
 TEST_F(PaintTest, SiblingsAboveClipAWindowThatClipsSiblings) {
   HWND top = Top("top", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
   HWND below = Child("below", top, 0, 0, 60, 60, WS_VISIBLE | WS_CLIPSIBLINGS);
