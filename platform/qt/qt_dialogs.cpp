@@ -35,23 +35,23 @@ const MessageBoxButton kDialogButtons[] = {
 };
 
 // The message dialog as a message box of our own.
-MessageBoxSpec MessageDialogSpec(const MessageDialogRequest& request) {
+MessageBoxContent MessageDialogContent(const MessageDialogRequest& request) {
   static constexpr MessageBoxIcon kIcons[] = {MessageBoxIcon::Warning, MessageBoxIcon::Error, MessageBoxIcon::Information,
                                               MessageBoxIcon::Question, MessageBoxIcon::None};
-  MessageBoxSpec spec;
-  spec.owner = request.Owner;
-  spec.text = request.Text;
-  spec.caption = request.Caption;
-  spec.icon = request.DlgType >= 0 && request.DlgType < 5 ? kIcons[request.DlgType] : MessageBoxIcon::None;
+  MessageBoxContent content;
+  content.owner = request.Owner;
+  content.text = request.Text;
+  content.caption = request.Caption;
+  content.icon = request.DlgType >= 0 && request.DlgType < 5 ? kIcons[request.DlgType] : MessageBoxIcon::None;
   for (int i = 0; i < static_cast<int>(std::size(kDialogButtons)); ++i) {
     if (!(request.Buttons & (1u << i))) continue;
-    if (i == request.DefaultButton) spec.defaultIndex = static_cast<int>(spec.buttons.size());
-    spec.buttons.push_back(kDialogButtons[i]);
+    if (i == request.DefaultButton) content.defaultIndex = static_cast<int>(content.buttons.size());
+    content.buttons.push_back(kDialogButtons[i]);
   }
-  if (spec.buttons.empty()) spec.buttons.push_back(kDialogButtons[2]);
-  spec.cancelResult = IDCANCEL;
-  spec.pos = request.Pos;
-  return spec;
+  if (content.buttons.empty()) content.buttons.push_back(kDialogButtons[2]);
+  content.cancelResult = IDCANCEL;
+  content.pos = request.Pos;
+  return content;
 }
 
 class QtDialogService final : public DialogService {
@@ -61,7 +61,7 @@ class QtDialogService final : public DialogService {
     return ShowMessageBox(owner, text, caption, type);
   }
 
-  int MessageDialog(const MessageDialogRequest& request) override { return RunMessageBox(MessageDialogSpec(request)); }
+  int MessageDialog(const MessageDialogRequest& request) override { return RunMessageBox(MessageDialogContent(request)); }
 
   AnsiString BrowseForFolder(const AnsiString& title, const AnsiString& initialFolder) override {
     EnsureQtApplication();

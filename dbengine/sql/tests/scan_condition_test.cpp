@@ -22,10 +22,10 @@ class TScanFixture {
       index->ObjectId = id++;
       for (const char* c : columns) {
         TABSIndexColumn column;
-        AnsiString spec = c;
-        column.Descending = spec.find(" desc") != AnsiString::npos;
-        column.CaseInsensitive = spec.find(" nocase") != AnsiString::npos;
-        column.FieldName = spec.substr(0, spec.find(' '));
+        AnsiString columnText = c;
+        column.Descending = columnText.find(" desc") != AnsiString::npos;
+        column.CaseInsensitive = columnText.find(" nocase") != AnsiString::npos;
+        column.FieldName = columnText.substr(0, columnText.find(' '));
         index->Columns.push_back(column);
       }
     }

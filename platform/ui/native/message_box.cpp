@@ -28,8 +28,8 @@ constexpr DWORD kBoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN
 
 // What a box window holds while it runs (its GWLP_USERDATA).
 struct BoxState {
-  const MessageBoxSpec* spec = nullptr;
-  std::vector<HWND> buttons;  // in spec order
+  const MessageBoxContent* content = nullptr;
+  std::vector<HWND> buttons;  // in content order
   RECT textRect{};            // client coordinates
   int result = 0;             // the answer once given
 };
@@ -90,12 +90,12 @@ LRESULT BoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam) {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(box, &ps);
       if (state != nullptr) {
-        DrawBoxIcon(dc, state->spec->icon);
+        DrawBoxIcon(dc, state->content->icon);
         HGDIOBJ old = SelectObject(dc, BoxFont());
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         RECT r = state->textRect;
-        DrawText(dc, state->spec->text.c_str(), static_cast<int>(state->spec->text.size()), &r, kTextFormat);
+        DrawText(dc, state->content->text.c_str(), static_cast<int>(state->content->text.size()), &r, kTextFormat);
         SelectObject(dc, old);
       }
       EndPaint(box, &ps);
@@ -105,7 +105,7 @@ LRESULT BoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (state != nullptr && HIWORD(wParam) == BN_CLICKED) Answer(box, *state, LOWORD(wParam));
       return 0;
     case WM_CLOSE:
-      if (state != nullptr && state->spec->cancelResult != 0) Answer(box, *state, state->spec->cancelResult);
+      if (state != nullptr && state->content->cancelResult != 0) Answer(box, *state, state->content->cancelResult);
       return 0;
     default:
       return DefWindowProc(box, msg, wParam, lParam);
@@ -144,12 +144,12 @@ bool BoxKey(BoxState& state, UINT vk) {
   const bool back = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   switch (vk) {
     case VK_RETURN: {
-      const int index = focused >= 0 ? focused : state.spec->defaultIndex;
-      state.result = state.spec->buttons[static_cast<size_t>(index)].result;
+      const int index = focused >= 0 ? focused : state.content->defaultIndex;
+      state.result = state.content->buttons[static_cast<size_t>(index)].result;
       return true;
     }
     case VK_ESCAPE:
-      if (state.spec->cancelResult != 0) state.result = state.spec->cancelResult;
+      if (state.content->cancelResult != 0) state.result = state.content->cancelResult;
       return true;
     case VK_TAB:
       FocusButton(state, focused + (back ? -1 : 1));
@@ -168,32 +168,32 @@ bool BoxKey(BoxState& state, UINT vk) {
 }
 
 // Creates the box window with its buttons, laid out for the text, placed and not shown.
-HWND CreateBox(const MessageBoxSpec& spec, BoxState& state) {
+HWND CreateBox(const MessageBoxContent& content, BoxState& state) {
   RegisterBoxClass();
   RegisterButtonWindowClass();
-  HWND box = CreateWindowEx(WS_EX_DLGMODALFRAME, kMessageBoxClass, spec.caption.c_str(), kBoxStyle, 0, 0, 100, 100,
-                            spec.owner, 0, nullptr);
+  HWND box = CreateWindowEx(WS_EX_DLGMODALFRAME, kMessageBoxClass, content.caption.c_str(), kBoxStyle, 0, 0, 100, 100,
+                            content.owner, 0, nullptr);
   SetWindowLongPtr(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
-  state.spec = &spec;
+  state.content = &content;
   // The text's size in the box's font, wrapped at the widest a box grows to.
   HDC dc = GetDC(box);
   HGDIOBJ old = SelectObject(dc, BoxFont());
   RECT text{0, 0, kMaxTextWidth, 0};
-  DrawText(dc, spec.text.c_str(), static_cast<int>(spec.text.size()), &text, kTextFormat | DT_CALCRECT);
+  DrawText(dc, content.text.c_str(), static_cast<int>(content.text.size()), &text, kTextFormat | DT_CALCRECT);
   SelectObject(dc, old);
   ReleaseDC(box, dc);
-  const bool icon = spec.icon != MessageBoxIcon::None;
+  const bool icon = content.icon != MessageBoxIcon::None;
   const int textLeft = kMargin + (icon ? kIconSize + kMargin : 0);
   const int textHeight = Height(text);
   const int textTop = kMargin + (icon && textHeight < kIconSize ? (kIconSize - textHeight) / 2 : 0);
   state.textRect = RECT{textLeft, textTop, textLeft + Width(text), textTop + textHeight};
-  const int n = static_cast<int>(spec.buttons.size());
+  const int n = static_cast<int>(content.buttons.size());
   const int rowWidth = n * kButtonWidth + (n - 1) * kButtonGap;
   const int clientWidth = std::max(state.textRect.right + kMargin, rowWidth + 2 * kMargin);
   const int rowTop = std::max(state.textRect.bottom, icon ? kMargin + kIconSize : 0) + kRowGap;
   const int clientHeight = rowTop + kButtonHeight + kMargin;
   for (int i = 0; i < n; ++i) {
-    const MessageBoxButton& b = spec.buttons[static_cast<size_t>(i)];
+    const MessageBoxButton& b = content.buttons[static_cast<size_t>(i)];
     const int x = (clientWidth - rowWidth) / 2 + i * (kButtonWidth + kButtonGap);
     HWND button = CreateWindowEx(0, "BUTTON", b.caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, x, rowTop,
                                  kButtonWidth, kButtonHeight, box, b.result, nullptr);
@@ -203,10 +203,10 @@ HWND CreateBox(const MessageBoxSpec& spec, BoxState& state) {
   RECT frame{0, 0, clientWidth, clientHeight};
   AdjustWindowRectEx(&frame, kBoxStyle, FALSE, WS_EX_DLGMODALFRAME);
   const int w = Width(frame), h = Height(frame);
-  POINT at = spec.pos;
+  POINT at = content.pos;
   if (at.x < 0 || at.y < 0) {
     RECT around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (spec.owner != nullptr && IsWindowVisible(spec.owner)) GetWindowRect(spec.owner, &around);
+    if (content.owner != nullptr && IsWindowVisible(content.owner)) GetWindowRect(content.owner, &around);
     at = POINT{around.left + (Width(around) - w) / 2, around.top + (Height(around) - h) / 2};
     at.x = std::max<LONG>(0, at.x);
     at.y = std::max<LONG>(0, at.y);
@@ -227,9 +227,9 @@ MessageBoxIcon IconOf(UINT type) {
 
 }  // namespace
 
-int RunMessageBox(const MessageBoxSpec& spec) {
-  HWND owner = spec.owner != nullptr ? GetAncestor(spec.owner, GA_ROOT) : GetActiveWindow();
-  MessageBoxSpec placed = spec;
+int RunMessageBox(const MessageBoxContent& content) {
+  HWND owner = content.owner != nullptr ? GetAncestor(content.owner, GA_ROOT) : GetActiveWindow();
+  MessageBoxContent placed = content;
   placed.owner = owner;
   if (placed.defaultIndex < 0 || placed.defaultIndex >= static_cast<int>(placed.buttons.size())) placed.defaultIndex = 0;
   HWND previousActive = GetActiveWindow();
@@ -278,30 +278,30 @@ int RunMessageBox(const MessageBoxSpec& spec) {
   return result;
 }
 
-MessageBoxSpec MessageBoxSpecOf(HWND owner, const AnsiString& text, const AnsiString& caption, UINT type) {
-  MessageBoxSpec spec;
-  spec.owner = owner;
-  spec.text = text;
-  spec.caption = caption;
-  spec.icon = IconOf(type);
+MessageBoxContent MessageBoxContentOf(HWND owner, const AnsiString& text, const AnsiString& caption, UINT type) {
+  MessageBoxContent content;
+  content.owner = owner;
+  content.text = text;
+  content.caption = caption;
+  content.icon = IconOf(type);
   using B = MessageBoxButton;
   const B ok{"确定", IDOK}, cancel{"取消", IDCANCEL}, yes{"是", IDYES}, no{"否", IDNO};
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: spec.buttons = {ok, cancel}; break;
-    case MB_ABORTRETRYIGNORE: spec.buttons = {B{"中止", IDABORT}, B{"重试", IDRETRY}, B{"忽略", IDIGNORE}}; break;
-    case MB_YESNOCANCEL: spec.buttons = {yes, no, cancel}; break;
-    case MB_YESNO: spec.buttons = {yes, no}; break;
-    case MB_RETRYCANCEL: spec.buttons = {B{"重试", IDRETRY}, cancel}; break;
-    default: spec.buttons = {ok}; break;
+    case MB_OKCANCEL: content.buttons = {ok, cancel}; break;
+    case MB_ABORTRETRYIGNORE: content.buttons = {B{"中止", IDABORT}, B{"重试", IDRETRY}, B{"忽略", IDIGNORE}}; break;
+    case MB_YESNOCANCEL: content.buttons = {yes, no, cancel}; break;
+    case MB_YESNO: content.buttons = {yes, no}; break;
+    case MB_RETRYCANCEL: content.buttons = {B{"重试", IDRETRY}, cancel}; break;
+    default: content.buttons = {ok}; break;
   }
   // A box of OK alone closes as OK; one with Cancel as Cancel; Yes/No and
   // Abort/Retry/Ignore cannot be closed without an answer.
   const UINT kind = type & MB_TYPEMASK;
-  spec.cancelResult = kind == MB_OK ? IDOK : (kind == MB_YESNO || kind == MB_ABORTRETRYIGNORE) ? 0 : IDCANCEL;
-  spec.defaultIndex = std::min(static_cast<int>((type & MB_DEFMASK) >> 8), static_cast<int>(spec.buttons.size()) - 1);
-  return spec;
+  content.cancelResult = kind == MB_OK ? IDOK : (kind == MB_YESNO || kind == MB_ABORTRETRYIGNORE) ? 0 : IDCANCEL;
+  content.defaultIndex = std::min(static_cast<int>((type & MB_DEFMASK) >> 8), static_cast<int>(content.buttons.size()) - 1);
+  return content;
 }
 
 int ShowMessageBox(HWND owner, const AnsiString& text, const AnsiString& caption, UINT type) {
-  return RunMessageBox(MessageBoxSpecOf(owner, text, caption, type));
+  return RunMessageBox(MessageBoxContentOf(owner, text, caption, type));
 }

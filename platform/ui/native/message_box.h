@@ -17,7 +17,7 @@ struct MessageBoxButton {
   int result = 0;      // what pressing it answers (nonzero)
 };
 
-struct MessageBoxSpec {
+struct MessageBoxContent {
   HWND owner = nullptr;  // the box stays above it and is centred on it
   AnsiString text;
   AnsiString caption;
@@ -34,10 +34,10 @@ inline constexpr const char* kMessageBoxClass = "VorlixMessageBox";
 // Shows the box and runs its modal loop; returns the result of the button pressed (or the
 // cancel result). A WM_QUIT arriving meanwhile ends the box with the cancel result (the
 // last button's when it has none) and is posted again for the outer loop.
-int RunMessageBox(const MessageBoxSpec& spec);
+int RunMessageBox(const MessageBoxContent& content);
 
 // The box of a MessageBox call: the buttons of the MB_* type in the system's language, the
 // icon of its MB_ICON* bits and its MB_DEFBUTTONn.
 int ShowMessageBox(HWND owner, const AnsiString& text, const AnsiString& caption, UINT type);
-// The spec ShowMessageBox runs, exposed for tests.
-MessageBoxSpec MessageBoxSpecOf(HWND owner, const AnsiString& text, const AnsiString& caption, UINT type);
+// The content ShowMessageBox shows, exposed for tests.
+MessageBoxContent MessageBoxContentOf(HWND owner, const AnsiString& text, const AnsiString& caption, UINT type);

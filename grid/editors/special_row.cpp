@@ -1,4 +1,4 @@
-#include "grid/editors/spec_row.h"
+#include "grid/editors/special_row.h"
 
 #include "grid/editors/field_values.h"
 #include "platform/ui/controls/controls.h"
