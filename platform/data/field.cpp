@@ -213,57 +213,37 @@ void TField::SetAsVariant(const Variant& value) {
   WriteAsVariant(value);
 }
 
-Variant TField::GetOldValue() const {
+void TField::InTempState(TDataSetState state, const std::function<void()>& action) const {
   if (!dataSet_) DatabaseErrorFmt(dbtext::DataSetMissing, {GetDisplayName()});
-  TDataSetState saved = dataSet_->SetTempState(dsOldValue);
-  Variant value;
+  const TDataSetState saved = dataSet_->SetTempState(state);
   try {
-    value = GetAsVariant();
+    action();
   } catch (...) {
     dataSet_->RestoreState(saved);
     throw;
   }
   dataSet_->RestoreState(saved);
+}
+
+Variant TField::GetOldValue() const {
+  Variant value;
+  InTempState(dsOldValue, [&] { value = GetAsVariant(); });
   return value;
 }
 
 Variant TField::GetNewValue() const {
-  if (!dataSet_) DatabaseErrorFmt(dbtext::DataSetMissing, {GetDisplayName()});
-  TDataSetState saved = dataSet_->SetTempState(dsNewValue);
   Variant value;
-  try {
-    value = GetAsVariant();
-  } catch (...) {
-    dataSet_->RestoreState(saved);
-    throw;
-  }
-  dataSet_->RestoreState(saved);
+  InTempState(dsNewValue, [&] { value = GetAsVariant(); });
   return value;
 }
 
 void TField::SetNewValue(const Variant& value) {
-  if (!dataSet_) DatabaseErrorFmt(dbtext::DataSetMissing, {GetDisplayName()});
-  TDataSetState saved = dataSet_->SetTempState(dsNewValue);
-  try {
-    SetAsVariant(value);
-  } catch (...) {
-    dataSet_->RestoreState(saved);
-    throw;
-  }
-  dataSet_->RestoreState(saved);
+  InTempState(dsNewValue, [&] { SetAsVariant(value); });
 }
 
 Variant TField::GetCurValue() const {
-  if (!dataSet_) DatabaseErrorFmt(dbtext::DataSetMissing, {GetDisplayName()});
-  TDataSetState saved = dataSet_->SetTempState(dsCurValue);
   Variant value;
-  try {
-    value = GetAsVariant();
-  } catch (...) {
-    dataSet_->RestoreState(saved);
-    throw;
-  }
-  dataSet_->RestoreState(saved);
+  InTempState(dsCurValue, [&] { value = GetAsVariant(); });
   return value;
 }
 

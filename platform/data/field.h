@@ -230,6 +230,9 @@ class TField : public TComponent {
   void SetDataSetDirect(TDataSet* value) { dataSet_ = value; }
   // Reads the value into buffer from the dataset (or from the value OnValidate judges).
   bool ReadData(void* buffer, bool nativeFormat) const;
+  // Runs action with the dataset in the temporary state, restoring its state on every way
+  // out. REQUIRES nothing: a field without a dataset raises.
+  void InTempState(TDataSetState state, const std::function<void()>& action) const;
 
   TDataSet* dataSet_ = nullptr;      // the dataset listing this field; not owned
   AnsiString fieldName_;             // the column's name in its dataset
