@@ -15,6 +15,7 @@ const char kIndexOutOfRange[] = "Grid index out of range";
 TCustomGridEh::TCustomGridEh(TComponent* owner) : TCustomControl(owner) {
   SetControlStyle(csCaptureMouse | csOpaque | csDoubleClicks);
   SetColor(clWindow);
+  SetParentColor(false);
   SetTabStop(true);
   SetBounds(GetLeft(), GetTop(), colCount_ * defaultColWidth_, rowCount_ * defaultRowHeight_);
   gridLineColors_ = CreateGridLineColors();
@@ -44,6 +45,12 @@ void TCustomGridEh::SetFlat(bool value) {
 }
 
 void TCustomGridEh::UpdateFlatColor() { flatLineColor_ = flat_ ? clGray : 0; }
+
+void TCustomGridEh::SetBorderStyle(TFormBorderStyle value) {
+  if (value == borderStyle_) return;
+  borderStyle_ = value;
+  RecreateWnd();
+}
 
 void TCustomGridEh::SetDefaultDrawing(bool value) {
   if (value == defaultDrawing_) return;
@@ -280,7 +287,7 @@ void TCustomGridEh::ChangeCounts(Integer cols, Integer rows) {
     } else if (HandleAllocated()) {
       TRect r;
       GetCellRect(std::max(oldMetrics.Horz.LastFullVisibleCell, metrics.Horz.LastFullVisibleCell), 0, r);
-      TRect area{r.left, 0, GetWidth(), GetHeight()};
+      TRect area = IsRightToLeft() ? TRect{0, 0, r.right, GetHeight()} : TRect{r.left, 0, GetWidth(), GetHeight()};
       ::InvalidateRect(GetHandle(), &area, FALSE);
       GetCellRect(0, std::max(oldMetrics.Vert.LastFullVisibleCell, metrics.Vert.LastFullVisibleCell), r);
       area = TRect{0, r.top, GetWidth(), GetHeight()};
@@ -329,15 +336,17 @@ void TCustomGridEh::AdjustCellCount(Integer index, Integer amount, bool rows) {
   Integer& anchorAxis = rows ? anchor_.Y : anchor_.X;
   anchorAxis = std::clamp(anchorAxis, 0, count - 1);
   if (HandleAllocated()) {
-    // Cells from index on slide by the distance; the rest of the band stays.
+    // Cells from index on slide by the distance; the rest of the band stays. When the
+    // changed cells all lie before the first visible one, nothing on screen moves.
+    const Integer firstVisible = rows ? topLeft_.Y : topLeft_.X;
+    const Integer last = firstVisible >= index + std::abs(amount) ? firstVisible - 1 : count - 1;
     TRect r;
-    const TGridCellRect cells =
-        rows ? TGridCellRect{fixedColCount_, index, colCount_ - 1, rowCount_ - 1}
-             : TGridCellRect{index, fixedRowCount_, colCount_ - 1, rowCount_ - 1};
+    const TGridCellRect cells = rows ? TGridCellRect{fixedColCount_, index, colCount_ - 1, last}
+                                     : TGridCellRect{index, fixedRowCount_, last, rowCount_ - 1};
     CalcCellRangeRect(cells, r, true);
+    const Integer dx = rows ? 0 : (IsRightToLeft() ? -distance : distance);
     if (r.right > r.left && r.bottom > r.top)
-      ::ScrollWindowEx(GetHandle(), rows ? 0 : distance, rows ? distance : 0, &r, &r, nullptr, nullptr,
-                       SW_INVALIDATE);
+      ::ScrollWindowEx(GetHandle(), dx, rows ? distance : 0, &r, &r, nullptr, nullptr, SW_INVALIDATE);
     ::UpdateWindow(GetHandle());
     if (contraColCount_ > 0 || contraRowCount_ > 0) InvalidateGrid();
   }
@@ -503,7 +512,7 @@ Integer TCustomGridEh::GetGridHeight() const {
 }
 
 void TCustomGridEh::CellAtPosWithInfo(Integer x, Integer y, TGridCoord& cell, const TGridMetricsEh& metrics) const {
-  cell.X = AxisCellAtPos(metrics.Horz, x);
+  cell.X = AxisCellAtPos(metrics.Horz, MirrorX(x, metrics));
   cell.Y = AxisCellAtPos(metrics.Vert, y);
 }
 
@@ -525,6 +534,8 @@ void TCustomGridEh::CalcCellRangeRect(const TGridCellRect& cells, TRect& rect, b
   TRect r;
   if (!AxisCellSpan(m.Horz, cells.Left, cells.Right, includeLine, r.left, r.right)) return;
   if (!AxisCellSpan(m.Vert, cells.Top, cells.Bottom, includeLine, r.top, r.bottom)) return;
+  // Outside Paint the canvas is not mirrored: client rectangles count from the right edge.
+  if (IsRightToLeft() && !canvasMirrored_) r = TRect{m.Horz.ClientExtent - r.right, r.top, m.Horz.ClientExtent - r.left, r.bottom};
   rect = r;
 }
 

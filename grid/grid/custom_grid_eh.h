@@ -10,6 +10,7 @@
 #include "grid/grid/grid_line_colors_eh.h"
 #include "grid/grid/grid_types.h"
 #include "platform/ui/controls/controls.h"
+#include "platform/ui/controls/forms.h"
 
 class TCustomGridEh;
 class TInplaceEdit;
@@ -154,8 +155,15 @@ class TCustomGridEh : public TCustomControl {
   void SetDefaultDrawing(bool value);
   TGridLineColorsEh* GetGridLineColors() const { return gridLineColors_.get(); }
   TGridCoord GetHotCell() const { return hotCell_; }
-  // Whether the grid is its form's active control and has the focus.
+  // Whether the grid is its form's active control; without a parent form, whether the
+  // keyboard focus is in the grid's window or one of its descendants.
   bool IsFocusedGrid();
+  // bsSingle: a client edge (a thin border without the 3D look); changing it recreates the
+  // window.
+  TFormBorderStyle GetBorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle value);
+  // The client point of the last non-client hit test; the cursor is chosen from it.
+  TPoint GetNCHitPoint() const { return ncHitPoint_; }
 
   TGridStateEh GetGridState() const { return gridState_; }
   // Whether a sizing state is active or the point lies in a sizing zone.
@@ -220,7 +228,12 @@ class TCustomGridEh : public TCustomControl {
                                  Integer& index, TGridStateEh& state);
   virtual void PaintSizingLine(const TGridMetricsEh& m);
   void PaintMoveIndicator();
+  // Paces the column auto-scroll timer by how far the mouse is outside the data area.
+  void SetMoveTimerInterval(TPoint mouse, bool scrolledForward);
   void CancelGridState();
+  // Tells the form's designer that sizing or moving changed the layout. The platform has no
+  // form designer, so the base grid tells nobody; a designing host overrides it.
+  virtual void NotifyDesignerModified() {}
   void ApplyTopLeftChange(TGridCoord oldTopLeft, TGridCoord oldOffsets);
   void ShiftTopLeftPixels(Integer dx, Integer dy);
   void UpdateScrollPositions();
@@ -271,12 +284,21 @@ class TCustomGridEh : public TCustomControl {
   // contra cells get only the base state.
   void DrawCellsRegion(const TGridMetricsEh& m, Integer firstCol, Integer firstRow, const TRect& area,
                        TGridDrawState base, TColor color, const TGridCellRect& selection, bool contra);
+  // Paint's body, in logical coordinates (mirrored on the canvas right-to-left).
+  void PaintMirrorable();
   void PaintContraAreas(const TGridMetricsEh& m);
   bool IsHorzPixelAxis() const;
   void ScrollAreas(Integer dx, Integer dy, const TGridMetricsEh& m);
   Integer ClampPixelDelta(const TGridAxisMetricsEh& m, Integer delta) const;
+  // The first cell a scroll code leads to; d is -1 for a mirrored horizontal bar, else 1.
   Integer CellScrollTarget(bool vertical, Integer p, Integer code, Integer thumb, Integer maxFirst,
-                           const TGridMetricsEh& m) const;
+                           const TGridMetricsEh& m, Integer d) const;
+  // A single scrollable column (and no smooth scrolling) scrolls by its pixel offset.
+  bool IsSingleColumn() const;
+  // The right end of a single column's horizontal range.
+  Integer SingleColumnScrollMax();
+  // A horizontal bar position, mirrored on maxValue right-to-left.
+  Integer HorzBarPos(Integer value, Integer maxValue) const;
   void SetScrollBarInfo(int bar, Integer minPos, Integer maxPos, Integer page, Integer pos);
   // Moves a cell one Tab step (backward keeps stepping backward past non-stops).
   void StepTab(TGridCoord& cell, bool backward) const;
@@ -286,6 +308,21 @@ class TCustomGridEh : public TCustomControl {
   // Handles the messages around the editor and cell clicks; false for the others.
   bool DispatchEditorMessage(TMessage& m);
   TBaseGridOptionsEh ActiveOptions() const;
+  // Right-to-left: the grid mirrors its horizontal axis on the client width.
+  bool IsRightToLeft() const { return const_cast<TCustomGridEh*>(this)->UseRightToLeftAlignment(); }
+  // A client x mirrored on the client width in right-to-left mode (positions are then
+  // measured from the right edge).
+  Integer MirrorX(Integer x, const TGridMetricsEh& m) const { return IsRightToLeft() ? m.Horz.ClientExtent - x : x; }
+  // The screen x of a logical x of the grid's horizontal axis.
+  Integer ScreenXOf(Integer x, const TGridMetricsEh& m);
+  // Switches the canvas to the mirrored mapping (right-to-left) or back.
+  void SetMirroredMapping(bool on);
+  // Draws point pairs as separate segments (x shifted by one in right-to-left mode, where
+  // the mirrored mapping puts a line one pixel beside its cell).
+  void DrawPolyPolyline(const std::vector<POINT>& points, TColor color);
+  void PaintExtendedVertLines(const TGridMetricsEh& m, Integer fromX, Integer toX);
+  // The horizontal bar of a single scrollable column: its range and thumb in pixels.
+  void UpdateSingleColumnBar();
   Integer ComputeSizingExtent(const TGridMetricsEh& m) const;
   bool BeginSizing(Integer x, Integer y);
   void TrackSizing(Integer x, Integer y);
@@ -342,4 +379,7 @@ class TCustomGridEh : public TCustomControl {
   TGridCoord hotCell_{-1, -1};          // the hot-tracked cell
   std::unique_ptr<TGridLineColorsEh> gridLineColors_;
   Integer paintLockCount_ = 0;
+  TFormBorderStyle borderStyle_ = bsSingle;
+  TPoint ncHitPoint_{0, 0};             // client point of the last non-client hit test
+  bool canvasMirrored_ = false;         // Paint has mirrored the canvas (right-to-left)
 };

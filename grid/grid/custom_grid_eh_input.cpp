@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/grid/custom_grid_eh.h"
+#include "grid/grid/inplace_edit.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/scrollbars.h"
@@ -68,17 +69,26 @@ void TCustomGridEh::KeyDown(Word& key, TShiftState shift) {
   if (key == 0 || !GridAcceptsKey(key, shift)) return;
   TGridMetricsEh m;
   ComputeDrawInfo(m);
-  const Integer colPage = std::max(1, m.Horz.LastFullVisibleCell - topLeft_.X);
+  // Right-to-left, Left and Right step the other way along the columns.
+  const Integer d = IsRightToLeft() ? -1 : 1;
+  const Integer colPage = d * std::max(1, m.Horz.LastFullVisibleCell - topLeft_.X);
   const Integer rowPage = std::max(1, m.Vert.LastFullVisibleCell - topLeft_.Y);
   const bool rowSelect = (options_ & bgoRowSelect) != 0;
   TGridCoord c = currentCell_;
   TGridCoord t = topLeft_;
+  bool repaintAll = false;
   if (shift & ssCtrl) {
     switch (key) {
       case VK_PRIOR: c.Y = topLeft_.Y; break;
       case VK_NEXT: c.Y = m.Vert.LastFullVisibleCell; break;
-      case VK_END: c = TGridCoord{colCount_ - 1, rowCount_ - 1}; break;
-      case VK_HOME: c = TGridCoord{fixedColCount_, fixedRowCount_}; break;
+      case VK_END:
+        c = TGridCoord{colCount_ - 1, rowCount_ - 1};
+        repaintAll = IsRightToLeft();
+        break;
+      case VK_HOME:
+        c = TGridCoord{fixedColCount_, fixedRowCount_};
+        repaintAll = IsRightToLeft();
+        break;
       case VK_LEFT:
         if (!rowSelect) {
           c.X -= colPage;
@@ -125,14 +135,14 @@ void TCustomGridEh::KeyDown(Word& key, TShiftState shift) {
           ScrollByPixels(-GetHorzScrollStep(), 0);
           return;
         }
-        --c.X;
+        c.X -= d;
         break;
       case VK_RIGHT:
         if (rowSelect) {
           ScrollByPixels(GetHorzScrollStep(), 0);
           return;
         }
-        ++c.X;
+        c.X += d;
         break;
       case VK_UP: --c.Y; break;
       case VK_DOWN: ++c.Y; break;
@@ -147,6 +157,7 @@ void TCustomGridEh::KeyDown(Word& key, TShiftState shift) {
   c.X = std::clamp(c.X, fixedColCount_ - frozenCols_, colCount_ - 1);
   c.Y = std::clamp(c.Y, fixedRowCount_ - frozenRowCount_, rowCount_ - 1);
   if (c != currentCell_) ActivateCell(c.X, c.Y, !(shift & ssShift));
+  if (repaintAll) InvalidateGrid();
 }
 
 void TCustomGridEh::KeyPress(char& key) {
@@ -169,7 +180,14 @@ bool TCustomGridEh::InCurrentBands(TGridCoord cell) const {
 
 void TCustomGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   HideEditor();
-  if (CanFocus()) SetFocus();
+  if (!(ComponentState() & csDesigning)) {
+    if (CanFocus() || GetParentForm(this) == nullptr) SetFocus();
+    if (!IsFocusedGrid()) {
+      // The focus went elsewhere (a validating editor refused to let it go): no press.
+      ::ReleaseCapture();
+      return;
+    }
+  }
   if (button == mbLeft && !(shift & ssDouble)) {
     // A press in a sizing zone only starts sizing.
     if (BeginSizing(x, y)) return;
@@ -292,9 +310,10 @@ void TCustomGridEh::SelectingTick() {
   const TPoint p = ScreenToClient(TPoint{screen.x, screen.y});
   TGridMetricsEh m;
   ComputeDrawInfo(m);
+  const Integer x = MirrorX(p.x, m);
   Integer directions = 0;
-  if (p.x < m.Horz.FixedBoundary) directions |= 1;
-  if (p.x > m.Horz.FullVisBoundary) directions |= 2;
+  if (x < m.Horz.FixedBoundary) directions |= 1;
+  if (x > m.Horz.FullVisBoundary) directions |= 2;
   if (p.y < m.Vert.FixedBoundary) directions |= 4;
   if (p.y > m.Vert.FullVisBoundary) directions |= 8;
   if (directions != 0) AutoScrollStep(directions);
@@ -334,10 +353,29 @@ void TCustomGridEh::Dispatch(TMessage& m) {
         return;
       }
       break;
-    case WM_CANCELMODE:
     case CM_CANCELMODE:
+      // The editor closes its own pop-ups first.
+      if (editor_ != nullptr) editor_->Perform(CM_CANCELMODE, m.WParam, m.LParam);
       CancelGridState();
       break;
+    case WM_CANCELMODE: CancelGridState(); break;
+    case WM_NCHITTEST:
+      TCustomControl::Dispatch(m);
+      ncHitPoint_ = ScreenToClient(PointFromLParam(m.LParam));
+      return;
+    case CM_DESIGNHITTEST: {
+      const TPoint p = PointFromLParam(m.LParam);
+      m.Result = IsSizingPointAt(p.x, p.y) ? 1 : 0;
+      return;
+    }
+    case CM_FONTCHANGED:
+      TCustomControl::Dispatch(m);
+      if (editor_ != nullptr) editor_->SetFont(GetFont());
+      return;
+    case CM_CTL3DCHANGED:
+      TCustomControl::Dispatch(m);
+      RecreateWnd();
+      return;
     case WM_TIMER:
       if (m.WParam == 1 && gridState_ == grsSelecting) {
         SelectingTick();
@@ -347,16 +385,18 @@ void TCustomGridEh::Dispatch(TMessage& m) {
       if (m.WParam == 1 && (gridState_ == grsRowMoving || gridState_ == grsColMoving)) {
         POINT p{};
         ::GetCursorPos(&p);
-        TrackMove(ScreenToClient(TPoint{p.x, p.y}));
+        const TPoint client = ScreenToClient(TPoint{p.x, p.y});
+        const Integer oldLeft = topLeft_.X;
+        const Integer oldPos = horzPos_;
+        TrackMove(client);
+        if (gridState_ == grsColMoving) SetMoveTimerInterval(client, topLeft_.X > oldLeft || horzPos_ > oldPos);
         m.Result = 0;
         return;
       }
       break;
     case WM_SETCURSOR:
       if (LOWORD(m.LParam) == HTCLIENT) {
-        POINT p{};
-        ::GetCursorPos(&p);
-        const TPoint client = ScreenToClient(TPoint{p.x, p.y});
+        const TPoint client = ncHitPoint_;
         TGridStateEh state = gridState_;
         if (state == grsNormal) {
           TGridMetricsEh metrics;
@@ -377,6 +417,6 @@ void TCustomGridEh::Dispatch(TMessage& m) {
   if (m.Msg == CM_SHOWINGCHANGED) UpdateScrollRanges();
   if (m.Msg == WM_SIZE) {
     UpdateScrollRanges();
-    if (contraColCount_ > 0 || contraRowCount_ > 0) InvalidateGrid();
+    if (IsRightToLeft() || contraColCount_ > 0 || contraRowCount_ > 0) InvalidateGrid();
   }
 }

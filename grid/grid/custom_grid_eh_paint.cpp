@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "grid/grid/custom_grid_eh.h"
+#include "grid/editors/button_faces.h"
 #include "grid/grid/grid_line_colors_eh.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 
@@ -37,22 +40,58 @@ void FillSolid(HDC dc, const TRect& r, TColor color) {
   DeleteObject(brush);
 }
 
-// Draws segments (two points each) with a solid pen.
-void DrawSegments(HDC dc, const std::vector<POINT>& points, Integer width, TColor color) {
-  if (points.empty()) return;
-  HPEN pen = CreatePen(PS_SOLID, width, ColorToRGB(color));
-  HGDIOBJ old = SelectObject(dc, pen);
-  const std::vector<DWORD> counts(points.size() / 2, 2);
-  PolyPolyline(dc, points.data(), counts.data(), static_cast<DWORD>(counts.size()));
-  SelectObject(dc, old);
-  DeleteObject(pen);
+// A solid pen for grid lines: wider lines are geometric with flat ends and mitred joins, so
+// they cover exactly their width across the region.
+HPEN CreateLinePen(Integer width, TColor color) {
+  if (width <= 1) return CreatePen(PS_SOLID, 1, ColorToRGB(color));
+  LOGBRUSH brush;
+  brush.lbStyle = BS_SOLID;
+  brush.lbColor = ColorToRGB(color);
+  return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, static_cast<DWORD>(width), &brush, 0,
+                      nullptr);
 }
 
 }  // namespace
 
 bool TCustomGridEh::IsFocusedGrid() {
-  TCustomForm* form = GetParentForm(this);
-  return form != nullptr && form->GetActiveControl() == this && Focused();
+  if (TCustomForm* form = GetParentForm(this)) return form->GetActiveControl() == this;
+  if (!HandleAllocated()) return false;
+  for (HWND h = ::GetFocus(); h != nullptr; h = ::GetParent(h))
+    if (h == GetHandle()) return true;
+  return false;
+}
+
+void TCustomGridEh::SetMirroredMapping(bool on) {
+  HDC dc = GetCanvas()->GetHandle();
+  canvasMirrored_ = on;
+  if (on) {
+    const Integer width = GetClientWidth();
+    const Integer height = std::max(1, GetClientHeight());
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowOrgEx(dc, width, 0, nullptr);
+    SetWindowExtEx(dc, -std::max(1, width), height, nullptr);
+    SetViewportExtEx(dc, std::max(1, width), height, nullptr);
+  } else {
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetMapMode(dc, MM_TEXT);
+  }
+}
+
+void TCustomGridEh::DrawPolyPolyline(const std::vector<POINT>& points, TColor color) {
+  if (points.empty()) return;
+  HDC dc = GetCanvas()->GetHandle();
+  const std::vector<DWORD> counts(points.size() / 2, 2);
+  HPEN pen = CreateLinePen(lineWidth_, color);
+  HGDIOBJ old = SelectObject(dc, pen);
+  if (canvasMirrored_) {
+    std::vector<POINT> shifted(points);
+    for (POINT& p : shifted) ++p.x;
+    PolyPolyline(dc, shifted.data(), counts.data(), static_cast<DWORD>(counts.size()));
+  } else {
+    PolyPolyline(dc, points.data(), counts.data(), static_cast<DWORD>(counts.size()));
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
 }
 
 void TCustomGridEh::DrawAxisLines(const TGridMetricsEh& m, bool vertical, const TRect& r, Integer firstCell,
@@ -79,7 +118,7 @@ void TCustomGridEh::DrawAxisLines(const TGridMetricsEh& m, bool vertical, const 
       points.push_back(POINT{r.right, at});
     }
   }
-  DrawSegments(GetCanvas()->GetHandle(), points, lineWidth_, optionOn ? lineColor : background);
+  DrawPolyPolyline(points, optionOn ? lineColor : background);
 }
 
 void TCustomGridEh::DrawRegionLines(const TGridMetricsEh& m, const TRect& r, Integer col, Integer row,
@@ -99,7 +138,7 @@ void TCustomGridEh::DrawRegionLines(const TGridMetricsEh& m, const TRect& r, Int
 }
 
 void TCustomGridEh::DrawLineSegment(Integer x1, Integer y1, Integer x2, Integer y2, TColor color) {
-  DrawSegments(GetCanvas()->GetHandle(), {POINT{x1, y1}, POINT{x2, y2}}, lineWidth_, color);
+  DrawPolyPolyline({POINT{x1, y1}, POINT{x2, y2}}, color);
 }
 
 TGridDrawState TCustomGridEh::CellDrawState(Integer col, Integer row, TGridDrawState base,
@@ -149,22 +188,76 @@ void TCustomGridEh::DrawOneCell(Integer col, Integer row, const TRect& r, TGridD
 void TCustomGridEh::DrawCellFrame3D(const TRect& rect, bool allEdges, bool topLeftEdge, bool pressed,
                                     bool pressed2) {
   HDC dc = GetCanvas()->GetHandle();
-  TRect r = rect;
+  const TRect r = rect;
   const UINT edge = (pressed || pressed2) ? BDR_SUNKENINNER : BDR_RAISEDINNER;
-  if (!flat_) {
-    UINT flags = 0;
-    if (allEdges && topLeftEdge) {
-      flags = BF_RECT;
-    } else {
-      flags = (topLeftEdge ? BF_TOPLEFT : BF_TOP) | (allEdges ? BF_BOTTOMRIGHT : BF_BOTTOM);
+  auto drawEdge = [&](UINT flags) {
+    TRect frame = r;
+    if (canvasMirrored_) {
+      // The frame is drawn in client pixels so that its light still falls from the top
+      // left: the logical left edge lies on the right.
+      POINT corners[2] = {POINT{r.left, r.top}, POINT{r.right, r.bottom}};
+      LPtoDP(dc, corners, 2);
+      frame = TRect{corners[1].x, corners[0].y, corners[0].x, corners[1].y};
+      const UINT sides = flags & ~static_cast<UINT>(BF_LEFT | BF_RIGHT);
+      flags = sides | ((flags & BF_LEFT) ? BF_RIGHT : 0) | ((flags & BF_RIGHT) ? BF_LEFT : 0);
+      SetMirroredMapping(false);
+      DrawEdge(dc, &frame, edge, flags);
+      SetMirroredMapping(true);
+      return;
     }
-    DrawEdge(dc, &r, edge, flags);
+    DrawEdge(dc, &frame, edge, flags);
+  };
+  if (!flat_) {
+    if (allEdges && topLeftEdge)
+      drawEdge(BF_RECT);
+    else
+      drawEdge((topLeftEdge ? BF_TOPLEFT : BF_TOP) | (allEdges ? BF_BOTTOMRIGHT : BF_BOTTOM));
     return;
   }
   const TColor brush = GetCanvas()->GetBrush()->GetColor();
   DrawLineSegment(r.left, r.bottom - 1, r.right, r.bottom - 1, brush);
   if (allEdges) DrawLineSegment(r.right - 1, r.top, r.right - 1, r.bottom, brush);
-  DrawEdge(dc, &r, edge, topLeftEdge ? BF_TOPLEFT : BF_TOP);
+  drawEdge(topLeftEdge ? BF_TOPLEFT : BF_TOP);
+}
+
+void TCustomGridEh::PaintExtendedVertLines(const TGridMetricsEh& m, Integer fromX, Integer toX) {
+  if (!(options_ & bgoVertLine)) return;
+  const TGridAxisMetricsEh& H = m.Horz;
+  const TGridAxisMetricsEh& V = m.Vert;
+  if (V.GridBoundary >= V.ContraBoundary) return;
+  TCanvas* canvas = GetCanvas();
+  const TColor color = GetColor();
+  // Each line fades from its colour at the last row to the background at the bottom.
+  auto line = [&](Integer x, TColor lineColor) {
+    FillVerticalGradient(canvas, TRect{x, V.GridBoundary, x + 1, V.ContraBoundary}, lineColor, color);
+  };
+  if (fromX <= H.FixedBoundary) {
+    Integer x = -lineWidth_;
+    const Integer firstFrozen = fixedColCount_ - frozenCols_;
+    for (Integer col = 0; col < fixedColCount_; ++col) {
+      if (GetColWidth(col) <= 0) continue;
+      x += GetColWidth(col) + lineWidth_;
+      if (col < firstFrozen || col == fixedColCount_ - 1)
+        line(x, gridLineColors_->GetFixedLineColor());
+      else
+        line(x, gridLineColors_->GetDataLineColor());
+    }
+  }
+  if (fromX < toX) {
+    Integer x = H.GridStart - lineWidth_;
+    for (Integer col = topLeft_.X; col <= H.LastFullVisibleCell && col < colCount_; ++col) {
+      if (GetColWidth(col) <= 0) continue;
+      x += GetColWidth(col) + lineWidth_;
+      line(x, gridLineColors_->GetDataLineColor());
+    }
+  }
+  if (toX >= H.ContraBoundary && H.ContraCellCount > 0) {
+    Integer x = H.ContraBoundary;
+    for (Integer col = colCount_; col < GetFullColCount(); ++col) {
+      line(x, col == colCount_ ? gridLineColors_->GetFixedLineColor() : gridLineColors_->GetDataLineColor());
+      x += GetColWidth(col) + lineWidth_;
+    }
+  }
 }
 
 void TCustomGridEh::DrawCellsRegion(const TGridMetricsEh& m, Integer firstCol, Integer firstRow, const TRect& area,
@@ -193,6 +286,18 @@ void TCustomGridEh::DrawCellsRegion(const TGridMetricsEh& m, Integer firstCol, I
 
 void TCustomGridEh::Paint() {
   if (IsPaintLocked()) return;
+  const bool rtl = IsRightToLeft();
+  if (rtl) SetMirroredMapping(true);
+  try {
+    PaintMirrorable();
+  } catch (...) {
+    if (rtl) SetMirroredMapping(false);
+    throw;
+  }
+  if (rtl) SetMirroredMapping(false);
+}
+
+void TCustomGridEh::PaintMirrorable() {
   HDC dc = GetCanvas()->GetHandle();
   TGridMetricsEh m;
   ComputeDrawInfo(m);
@@ -269,6 +374,10 @@ void TCustomGridEh::Paint() {
     }
     if (H.GridBoundary < H.GridLimit) FillSolid(dc, TRect{H.GridBoundary, 0, H.GridLimit, V.GridBoundary}, color);
     if (V.GridBoundary < V.GridLimit) FillSolid(dc, TRect{0, V.GridBoundary, H.GridLimit, V.GridLimit}, color);
+    if (options_ & bgoExtendVertLines) {
+      PaintExtendedVertLines(m, 0, H.FixedBoundary);
+      PaintExtendedVertLines(m, H.FixedBoundary + 1, H.GridBoundary);
+    }
   }
   if (hasContra) PaintContraAreas(m);
 }
@@ -339,4 +448,5 @@ void TCustomGridEh::PaintContraAreas(const TGridMetricsEh& m) {
   }
   if (V.ContraCellCount > 0)
     FillSolid(dc, TRect{H.GridBoundary, V.ContraBoundary, H.ContraBoundary, V.ClientExtent}, color);
+  if (options_ & bgoExtendVertLines) PaintExtendedVertLines(m, H.ContraBoundary, H.ClientExtent);
 }

@@ -31,7 +31,9 @@ Integer AxisScrollDistance(const TGridAxisMetricsEh& m, Integer oldFirst, Intege
 
 }  // namespace
 
-bool TCustomGridEh::IsHorzPixelAxis() const { return IsHorzSmoothScroll() || colCount_ - fixedColCount_ == 1; }
+bool TCustomGridEh::IsHorzPixelAxis() const { return IsHorzSmoothScroll() || IsSingleColumn(); }
+
+bool TCustomGridEh::IsSingleColumn() const { return !IsHorzSmoothScroll() && colCount_ - fixedColCount_ == 1; }
 
 void TCustomGridEh::SetScrollBars(TGridScrollStyleEh value) {
   if (value == scrollBars_) return;
@@ -44,7 +46,12 @@ void TCustomGridEh::CreateParams(TCreateParams& params) {
   params.Style |= WS_TABSTOP;
   if (scrollBars_ & gssVertical) params.Style |= WS_VSCROLL;
   if (scrollBars_ & gssHorizontal) params.Style |= WS_HSCROLL;
-  params.Style |= WS_BORDER;
+  if (borderStyle_ == bsSingle) {
+    if (GetCtl3D())
+      params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+      params.Style |= WS_BORDER;
+  }
 }
 
 void TCustomGridEh::SetLeftCol(Integer n) {
@@ -93,8 +100,14 @@ void TCustomGridEh::ScrollAreas(Integer dx, Integer dy, const TGridMetricsEh& m)
   HWND hwnd = GetHandle();
   const TGridAxisMetricsEh& H = m.Horz;
   const TGridAxisMetricsEh& V = m.Vert;
-  auto scroll = [&](const TRect& r, Integer x, Integer y) {
+  const bool rtl = IsRightToLeft();
+  auto scroll = [&](TRect r, Integer x, Integer y) {
     if (r.right <= r.left || r.bottom <= r.top) return;
+    // Right-to-left, the areas lie mirrored on the client width and move the other way.
+    if (rtl) {
+      r = TRect{H.ClientExtent - r.right, r.top, H.ClientExtent - r.left, r.bottom};
+      x = -x;
+    }
     ::ScrollWindowEx(hwnd, x, y, &r, &r, nullptr, nullptr, SW_INVALIDATE | (defaultDrawing_ ? 0 : SW_ERASE));
   };
   if (dy != 0) {
@@ -210,36 +223,46 @@ void TCustomGridEh::ShiftTopLeftPixels(Integer dx, Integer dy) {
 }
 
 Integer TCustomGridEh::CellScrollTarget(bool vertical, Integer p, Integer code, Integer thumb, Integer maxFirst,
-                                        const TGridMetricsEh& m) const {
+                                        const TGridMetricsEh& m, Integer d) const {
   const Integer fixed = vertical ? fixedRowCount_ : fixedColCount_;
   const TGridAxisMetricsEh& axis = vertical ? m.Vert : m.Horz;
   const Integer first = vertical ? topLeft_.Y : topLeft_.X;
+  const Integer s = vertical ? 1 : d;
   switch (code) {
-    case SB_LINEUP: return p - 1;
-    case SB_LINEDOWN: return p + 1;
+    case SB_LINEUP: return p - s;
+    case SB_LINEDOWN: return p + s;
     case SB_PAGEUP: {
       const TGridCoord pageBack = CalcMaxTopLeft(topLeft_);
-      return p - std::max(1, first - (vertical ? pageBack.Y : pageBack.X));
+      return p - s * std::max(1, first - (vertical ? pageBack.Y : pageBack.X));
     }
-    case SB_PAGEDOWN: return p + std::max(1, axis.LastFullVisibleCell - first);
+    case SB_PAGEDOWN: return p + s * std::max(1, axis.LastFullVisibleCell - first);
     case SB_THUMBTRACK:
       if (!(options_ & bgoThumbTracking)) return p;
       [[fallthrough]];
-    case SB_THUMBPOSITION: return MulDiv(thumb, maxFirst - fixed, kThumbRange) + fixed;
+    case SB_THUMBPOSITION:
+      // The bar's thumb runs mirrored right-to-left.
+      if (!vertical && d < 0) return maxFirst - MulDiv(thumb, maxFirst - fixed, kThumbRange);
+      return MulDiv(thumb, maxFirst - fixed, kThumbRange) + fixed;
     case SB_TOP: return fixed;
     case SB_BOTTOM: return maxFirst;
     default: return p;
   }
 }
 
-void TCustomGridEh::HandleScrollCode(bool vertical, Integer code, bool /*mirror*/, Integer thumb) {
-  if (GetVisible() && CanFocus() && GetTabStop() && !Focused()) SetFocus();
+void TCustomGridEh::HandleScrollCode(bool vertical, Integer code, bool mirror, Integer thumb) {
+  if (GetVisible() && CanFocus() && GetTabStop() && !Focused() && !(ComponentState() & csDesigning)) SetFocus();
+  const Integer d = mirror && IsRightToLeft() ? -1 : 1;
   const bool pixels = vertical ? IsVertSmoothScroll() : IsHorzPixelAxis();
   if (pixels) {
-    const Integer step = vertical ? GetVertScrollStep() : GetHorzScrollStep();
-    const Integer page = vertical ? vertPage_ : horzPage_;
+    const Integer step = vertical ? GetVertScrollStep() : d * GetHorzScrollStep();
+    const Integer page = vertical ? vertPage_ : d * horzPage_;
     const Integer range = vertical ? vertRange_ : horzRange_;
-    const Integer pos = vertical ? vertPos_ : horzPos_;
+    // A single column's position is its pixel offset.
+    const Integer pos = vertical ? vertPos_ : (IsSingleColumn() ? horzCellOffset_ : horzPos_);
+    // The thumb as a position in the range: the horizontal bar runs mirrored right-to-left.
+    Integer target = thumb;
+    if (!vertical && d < 0)
+      target = IsSingleColumn() ? SingleColumnScrollMax() - thumb : horzRange_ - horzPage_ - thumb;
     Integer delta = 0;
     switch (code) {
       case SB_LINEUP: delta = -step; break;
@@ -247,9 +270,9 @@ void TCustomGridEh::HandleScrollCode(bool vertical, Integer code, bool /*mirror*
       case SB_PAGEUP: delta = -page; break;
       case SB_PAGEDOWN: delta = page; break;
       case SB_THUMBTRACK:
-        if (options_ & bgoThumbTracking) delta = thumb - pos;
+        if (options_ & bgoThumbTracking) delta = target - pos;
         break;
-      case SB_THUMBPOSITION: delta = thumb - pos; break;
+      case SB_THUMBPOSITION: delta = target - pos; break;
       case SB_TOP: delta = -range; break;
       case SB_BOTTOM: delta = range; break;
       default: break;
@@ -266,13 +289,13 @@ void TCustomGridEh::HandleScrollCode(bool vertical, Integer code, bool /*mirror*
   const Integer fixed = vertical ? fixedRowCount_ : fixedColCount_;
   const Integer maxFirst = vertical ? maxTopLeft.Y : maxTopLeft.X;
   const Integer current = vertical ? topLeft_.Y : topLeft_.X;
-  Integer target = CellScrollTarget(vertical, current, code, thumb, maxFirst, m);
+  Integer target = CellScrollTarget(vertical, current, code, thumb, maxFirst, m, d);
   // Zero-extent cells are stepped over.
   Integer previous = current;
   while (target > fixed && target < maxFirst && target != previous &&
          (vertical ? GetRowHeight(target) : GetColWidth(target)) <= 0) {
     previous = target;
-    target = CellScrollTarget(vertical, target, code, thumb, maxFirst, m);
+    target = CellScrollTarget(vertical, target, code, thumb, maxFirst, m, d);
   }
   target = std::clamp(target, fixed, std::max(fixed, maxFirst));
   if (target == current) return;
@@ -322,16 +345,43 @@ Integer TCustomGridEh::CellThumb(Integer first, Integer fixed, Integer maxFirst)
   return MulDiv(first - fixed, kThumbRange, maxFirst - fixed);
 }
 
+Integer TCustomGridEh::HorzBarPos(Integer value, Integer maxValue) const {
+  return IsRightToLeft() ? std::max(0, maxValue - value) : value;
+}
+
+Integer TCustomGridEh::SingleColumnScrollMax() {
+  // The column scrolls over the width right of the fixed columns, so its offset runs up to
+  // its width less that; the bar's range ends there too, so the thumb reaches the column's end.
+  TGridMetricsEh m;
+  ComputeDrawInfo(m);
+  return std::max(0, GetColWidth(fixedColCount_) - (GetClientWidth() - m.Horz.FixedBoundary));
+}
+
+void TCustomGridEh::UpdateSingleColumnBar() {
+  const Integer o = horzCellOffset_;
+  const Integer maxPos = SingleColumnScrollMax();
+  Integer thumb = o;
+  if (o >= 1 && o > maxPos) {
+    // The column's end is left of the client edge: it moves back to meet it.
+    thumb = maxPos;
+    ShiftTopLeftPixels(thumb - o, 0);
+  }
+  SetScrollBarInfo(SB_HORZ, 0, maxPos, 0, HorzBarPos(thumb, maxPos));
+}
+
 void TCustomGridEh::UpdateScrollPositions() {
   if (!HandleAllocated() || scrollBars_ == gssNone || updatingScrollBars_) return;
   const TGridCoord maxTopLeft = CalcMaxTopLeft(TGridCoord{colCount_ - 1, rowCount_ - 1});
   if (scrollBars_ & gssHorizontal) {
-    if (IsHorzPixelAxis()) {
+    if (IsSingleColumn()) {
+      UpdateSingleColumnBar();
+    } else if (IsHorzPixelAxis()) {
       RecalcHorzScrollRange();
-      SetScrollBarInfo(SB_HORZ, 0, horzRange_ - 1, horzPage_, horzPos_);
+      SetScrollBarInfo(SB_HORZ, 0, horzRange_ - 1, horzPage_, HorzBarPos(horzPos_, horzRange_ - horzPage_));
     } else {
+      const Integer thumb = CellThumb(topLeft_.X, fixedColCount_, maxTopLeft.X);
       SetScrollBarInfo(SB_HORZ, 0, maxTopLeft.X > fixedColCount_ ? kThumbRange : 0, 0,
-                       CellThumb(topLeft_.X, fixedColCount_, maxTopLeft.X));
+                       maxTopLeft.X > fixedColCount_ ? HorzBarPos(thumb, kThumbRange) : 0);
     }
   }
   if (scrollBars_ & gssVertical) {
@@ -357,15 +407,18 @@ void TCustomGridEh::UpdateScrollRanges() {
       ComputeDrawInfo(m);
       if (scrollBars_ & gssHorizontal) {
         RecalcHorzScrollRange();
-        if (IsHorzPixelAxis()) {
+        if (IsSingleColumn()) {
+          UpdateSingleColumnBar();
+        } else if (IsHorzPixelAxis()) {
           const Integer shortfall = horzPos_ + horzPage_ - horzRange_;
           if (shortfall > 0 && horzPos_ > 0) ShiftTopLeftPixels(-std::min(shortfall, horzPos_), 0);
           RecalcHorzScrollRange();
-          SetScrollBarInfo(SB_HORZ, 0, horzRange_ - 1, horzPage_, horzPos_);
+          SetScrollBarInfo(SB_HORZ, 0, horzRange_ - 1, horzPage_, HorzBarPos(horzPos_, horzRange_ - horzPage_));
         } else {
           const Integer maxFirst = AxisMaxFirstCell(m.Horz, colCount_ - 1);
+          const Integer thumb = CellThumb(topLeft_.X, fixedColCount_, maxFirst);
           SetScrollBarInfo(SB_HORZ, 0, maxFirst > fixedColCount_ ? kThumbRange : 0, 0,
-                           CellThumb(topLeft_.X, fixedColCount_, maxFirst));
+                           maxFirst > fixedColCount_ ? HorzBarPos(thumb, kThumbRange) : 0);
           if (maxFirst < topLeft_.X) topLeft_.X = std::max(fixedColCount_, maxFirst);
         }
       }

@@ -4,6 +4,7 @@
 
 #include "grid/grid/custom_grid_eh.h"
 #include "grid/grid/grid_move_line_eh.h"
+#include "platform/ui/controls/forms.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/window/paint.h"
@@ -38,6 +39,7 @@ void TCustomGridEh::DetectSizingState(Integer x, Integer y, const TGridMetricsEh
   index = -1;
   const TBaseGridOptionsEh options = ActiveOptions();
   if (!(options & (bgoRowSizing | bgoColSizing))) return;
+  x = MirrorX(x, m);
   Integer boundary = 0;
   if (x > m.Horz.FixedOnlyBoundary && (options & bgoColSizing) && y < m.Vert.FixedOnlyBoundary) {
     if (AxisSizingHitTest(m.Horz, lineWidth_, x, index, boundary)) {
@@ -67,7 +69,9 @@ bool TCustomGridEh::IsSizingPointAt(Integer x, Integer y) {
 
 void TCustomGridEh::PaintSizingLine(const TGridMetricsEh& m) {
   HDC dc = GetCanvas()->GetHandle();
-  if (gridState_ == grsRowSizing)
+  if (gridState_ == grsRowSizing && IsRightToLeft())
+    XorLine(dc, PS_DOT, 1, m.Horz.ClientExtent, sizingPos_, m.Horz.ClientExtent - m.Horz.PaintBoundary, sizingPos_);
+  else if (gridState_ == grsRowSizing)
     XorLine(dc, PS_DOT, 1, 0, sizingPos_, m.Horz.PaintBoundary, sizingPos_);
   else
     XorLine(dc, PS_DOT, 1, sizingPos_, 0, sizingPos_, m.Vert.PaintBoundary);
@@ -101,6 +105,11 @@ bool TCustomGridEh::BeginSizing(Integer x, Integer y) {
   DetectSizingState(x, y, m, sizingOffset_, sizingPos_, sizingIndex_, state);
   if (state == grsNormal) return false;
   gridState_ = state;
+  if (state == grsColSizing && IsRightToLeft()) {
+    // While dragging, the line and its distance to the mouse are kept in client pixels.
+    sizingPos_ = m.Horz.ClientExtent - sizingPos_;
+    sizingOffset_ = sizingPos_ - x;
+  }
   PaintSizingLine(m);
   return true;
 }
@@ -117,14 +126,16 @@ void TCustomGridEh::EndSizing() {
   TGridMetricsEh m;
   ComputeDrawInfo(m);
   PaintSizingLine(m);
-  const Integer extent = ComputeSizingExtent(m);
   const bool rows = gridState_ == grsRowSizing;
+  if (!rows && IsRightToLeft()) sizingPos_ = m.Horz.ClientExtent - sizingPos_;
+  const Integer extent = ComputeSizingExtent(m);
   gridState_ = grsNormal;
   if (extent <= 1) return;
   if (rows)
     SetRowHeight(sizingIndex_, extent);
   else
     SetColWidth(sizingIndex_, extent);
+  NotifyDesignerModified();
 }
 
 bool TCustomGridEh::BeginMoving(TGridCoord cell, TPoint point) {
@@ -160,7 +171,9 @@ void TCustomGridEh::PaintMoveIndicator() {
   }
   TRect r;
   GetCellRect(moveToIndex_, 0, r);
-  const Integer x = moveFromIndex_ < moveToIndex_ ? r.right : r.left - 1;
+  // The marker goes on the side the column moves toward (mirrored right-to-left).
+  const bool forward = moveFromIndex_ < moveToIndex_;
+  const Integer x = IsRightToLeft() ? (forward ? r.left : r.right) : (forward ? r.right : r.left - 1);
   TGridMoveLineEh* line = GetMoveLine();
   if (line->IsShown())
     line->MoveTo(this, TPoint{x, 0});
@@ -175,7 +188,7 @@ void TCustomGridEh::TrackMove(TPoint point) {
   TGridMetricsEh m;
   ComputeDrawInfo(m);
   const TGridAxisMetricsEh& axis = rows ? m.Vert : m.Horz;
-  const Integer pos = rows ? point.y : point.x;
+  const Integer pos = rows ? point.y : MirrorX(point.x, m);
   const Integer hit = AxisCellAtPos(axis, pos);
   const Integer offset = rows ? vertCellOffset_ : horzCellOffset_;
   if (hit == moveToIndex_) return;
@@ -212,12 +225,45 @@ void TCustomGridEh::EndMoving(TPoint point) {
   ::KillTimer(GetHandle(), kGridTimer);
   gridState_ = grsNormal;
   if (rows) {
-    if (MayEndRowMove(moveFromIndex_, moveToIndex_, point) && moveFromIndex_ != moveToIndex_)
+    if (MayEndRowMove(moveFromIndex_, moveToIndex_, point) && moveFromIndex_ != moveToIndex_) {
       MoveRow(moveFromIndex_, moveToIndex_);
+      NotifyDesignerModified();
+    }
   } else if (MayEndColumnMove(moveFromIndex_, moveToIndex_, point) && moveFromIndex_ != moveToIndex_) {
     MoveColumn(moveFromIndex_, moveToIndex_);
+    NotifyDesignerModified();
   }
   RefreshEditor();
+}
+
+Integer TCustomGridEh::ScreenXOf(Integer x, const TGridMetricsEh& m) { return ClientToScreen(TPoint{MirrorX(x, m), 0}).x; }
+
+void TCustomGridEh::SetMoveTimerInterval(TPoint mouse, bool scrolledForward) {
+  TGridMetricsEh m;
+  ComputeDrawInfo(m);
+  const Integer x = MirrorX(mouse.x, m);
+  const Integer mouseScreenX = ClientToScreen(mouse).x;
+  const Integer desktopWidth = Screen != nullptr ? Screen->GetDesktopWidth() : 0;
+  const bool rtl = IsRightToLeft();
+  // The room between an edge of the data area and the screen's edge beyond it, and how far
+  // the mouse went into it: the further, the faster.
+  auto outside = [&](Integer edgeX, bool towardStart) {
+    const Integer edge = ScreenXOf(edgeX, m);
+    const bool screenLeft = towardStart != rtl;
+    const Integer room = screenLeft ? edge : desktopWidth - edge;
+    const Integer distance = screenLeft ? edge - mouseScreenX : mouseScreenX - edge;
+    return AutoScrollInterval(room, distance);
+  };
+  Integer interval = kMoveInterval;
+  if (moveToIndex_ < fixedColCount_)
+    interval = kMoveInterval;
+  else if (x < m.Horz.FixedBoundary)
+    interval = outside(m.Horz.FixedBoundary, true);
+  else if (x > m.Horz.GridLimit)
+    interval = outside(m.Horz.GridLimit, false);
+  else if (scrolledForward)
+    interval = 360;
+  ::SetTimer(GetHandle(), kGridTimer, static_cast<UINT>(interval), nullptr);
 }
 
 void TCustomGridEh::CancelGridState() {

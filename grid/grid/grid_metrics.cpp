@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/rtl/arith.h"
+
 namespace {
 
 constexpr Integer kMaxExtentCount = 134217725;
@@ -242,4 +244,11 @@ bool AxisSizingHitTest(const TGridAxisMetricsEh& m, Integer lineWidth, Integer p
     }
   }
   return false;
+}
+
+Integer AutoScrollInterval(Integer room, Integer distance) {
+  const Integer c = std::clamp(room, 0, 200);
+  const Integer g = std::min(c, distance);
+  const Integer divisor = g > 10 ? g - 10 : 1;
+  return static_cast<Integer>(Round(static_cast<Extended>(c) / divisor * 1.5)) + 60;
 }

@@ -91,3 +91,9 @@ void SizingZone(Integer lineWidth, Integer b, Integer& from, Integer& to);
 // The boundary p lies on for sizing: the cell to size and the boundary's position; false
 // when p is in no zone. Cells of the fixed band proper cannot be sized.
 bool AxisSizingHitTest(const TGridAxisMetricsEh& m, Integer lineWidth, Integer p, Integer& index, Integer& boundary);
+
+// The timer interval (ms) of auto-scrolling while a column is dragged outside the data
+// area: room is the distance from the area's edge to the screen's edge beyond it, distance
+// how far the mouse went past the edge. 60 ms plus a term that shrinks as the mouse goes
+// further, at most 360 ms.
+Integer AutoScrollInterval(Integer room, Integer distance);

@@ -3,6 +3,7 @@
 #include "grid/grid/custom_grid_eh.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/native/edit.h"
+#include "platform/ui/window/caret.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/paint.h"
@@ -94,17 +95,26 @@ void TInplaceEdit::SendToGrid(Word& key, TShiftState shift) {
   key = 0;
 }
 
+Integer TInplaceEdit::CaretPosition() {
+  // The selection does not say which of its ends holds the caret: the edit is asked which
+  // character lies at the caret.
+  POINT caret{};
+  if (!HandleAllocated() || !::GetCaretPos(&caret)) return GetSelStart() + GetSelLength();
+  const LRESULT at = SendMessage(GetHandle(), EM_CHARFROMPOS, 0, MAKELPARAM(caret.x, caret.y));
+  return LOWORD(at);
+}
+
 bool TInplaceEdit::CaretAtLeft() {
   const Integer start = GetSelStart();
   const Integer end = start + GetSelLength();
-  return start == 0 && (end == 0 || end == static_cast<Integer>(GetText().size()));
+  return CaretPosition() == 0 && start == 0 && (end == 0 || end == static_cast<Integer>(GetText().size()));
 }
 
 bool TInplaceEdit::CaretAtRight() {
   const Integer length = static_cast<Integer>(GetText().size());
   const Integer start = GetSelStart();
   const Integer end = start + GetSelLength();
-  return end == length && (start == 0 || start == end);
+  return CaretPosition() == length && (start == 0 || start == end) && end == length;
 }
 
 void TInplaceEdit::KeyDown(Word& key, TShiftState shift) {
@@ -166,6 +176,7 @@ void TInplaceEdit::KeyPress(char& key) {
   grid_->KeyPress(key);
   const auto code = static_cast<unsigned char>(key);
   if (code >= 32 && !grid_->EditorAcceptsChar(key)) {
+    MessageBeep(0);
     key = 0;
     return;
   }

@@ -43,6 +43,8 @@ class TInplaceEdit : public TCustomMaskEdit {
  private:
   // The grid handles the key (its own key-down handling and event); the editor drops it.
   void SendToGrid(Word& key, TShiftState shift);
+  // The character index at the caret.
+  Integer CaretPosition();
   bool CaretAtLeft();
   bool CaretAtRight();
 
