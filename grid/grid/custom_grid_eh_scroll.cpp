@@ -350,11 +350,12 @@ Integer TCustomGridEh::HorzBarPos(Integer value, Integer maxValue) const {
 }
 
 Integer TCustomGridEh::SingleColumnScrollMax() {
-  // The column scrolls over the width right of the fixed columns, so its offset runs up to
-  // its width less that; the bar's range ends there too, so the thumb reaches the column's end.
+  // The column (with its line) scrolls through the width right of the fixed columns, so its
+  // offset runs up to its extent less that width; the bar's range ends there too, so that
+  // the thumb reaches the column's end.
   TGridMetricsEh m;
   ComputeDrawInfo(m);
-  return std::max(0, GetColWidth(fixedColCount_) - (GetClientWidth() - m.Horz.FixedBoundary));
+  return std::max(0, m.Horz.Step(fixedColCount_) - (m.Horz.GridLimit - m.Horz.FixedBoundary));
 }
 
 void TCustomGridEh::UpdateSingleColumnBar() {

@@ -3,6 +3,10 @@
 #include "grid/grid/custom_grid_eh.h"
 
 #include "platform/classes/filer.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/window.h"
 #include "platform/ui/testing/std_control_test.h"
 
 namespace {
@@ -11,9 +15,12 @@ class TestGrid : public TCustomGridEh {
  public:
   using TCustomGridEh::AdjustCellCount;
   using TCustomGridEh::TCustomGridEh;
+  std::vector<TGridCoord> drawn;  // cells painted inside the clip since last cleared
 
  protected:
-  void DrawCellContent(Integer, Integer, const TRect&, TGridDrawState) override {}
+  void DrawCellContent(Integer col, Integer row, const TRect& rect, TGridDrawState) override {
+    if (RectVisible(GetCanvas()->GetHandle(), &rect)) drawn.push_back(TGridCoord{col, row});
+  }
 };
 
 class CustomGridTest : public uitest::StdControlTest {
@@ -77,6 +84,50 @@ TEST_F(CustomGridTest, InsertedCellsTakeTheDefaultAndLaterOnesKeepTheirWidths) {
   grid->SetColCount(5);
   EXPECT_EQ(grid->GetColWidth(3), 64);
   EXPECT_EQ(grid->GetColWidth(5), 30) << "the contra column keeps its width";
+}
+
+TEST_F(CustomGridTest, InsertingBeforeTheVisibleRowsMovesNoPixels) {
+  grid->SetRowCount(40);
+  ShowForm();
+  grid->SetTopRow(20);
+  Application->ProcessMessages();
+  grid->drawn.clear();
+  grid->AdjustCellCount(3, 2, true);
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetRowCount(), 42);
+  EXPECT_TRUE(grid->drawn.empty()) << "rows 3 and 4 lie above the view";
+  grid->AdjustCellCount(21, 1, true);
+  Application->ProcessMessages();
+  EXPECT_FALSE(grid->drawn.empty()) << "the rows from 21 on slide down and row 21 is drawn";
+}
+
+TEST_F(CustomGridTest, BorderAnd3DLookRecreateTheWindow) {
+  ShowForm();
+  EXPECT_TRUE(GetWindowLong(grid->GetHandle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  HWND before = grid->GetHandle();
+  grid->SetCtl3D(false);
+  Application->ProcessMessages();
+  EXPECT_NE(grid->GetHandle(), before);
+  EXPECT_FALSE(GetWindowLong(grid->GetHandle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  EXPECT_TRUE(GetWindowLong(grid->GetHandle(), GWL_STYLE) & WS_BORDER) << "a thin border without the 3D look";
+  grid->SetBorderStyle(bsNone);
+  Application->ProcessMessages();
+  EXPECT_FALSE(GetWindowLong(grid->GetHandle(), GWL_STYLE) & WS_BORDER);
+  EXPECT_EQ(grid->GetClientWidth(), 300 - GetSystemMetrics(SM_CXVSCROLL)) << "no border: only the scroll bar";
+}
+
+TEST_F(CustomGridTest, FocusWithoutAParentFormIsTheWindowsFocus) {
+  ShowForm();
+  auto* loose = new TestGrid(form.get());
+  loose->SetParentWindow(form->GetHandle());
+  loose->SetBounds(0, 0, 100, 100);
+  loose->SetVisible(true);
+  loose->HandleNeeded();
+  ::SetFocus(loose->GetHandle());
+  EXPECT_TRUE(loose->IsFocusedGrid());
+  ::SetFocus(grid->GetHandle());
+  EXPECT_FALSE(loose->IsFocusedGrid());
+  EXPECT_TRUE(grid->IsFocusedGrid()) << "with a form: the form's active control";
 }
 
 TEST_F(CustomGridTest, MovedColumnTakesItsWidthAndTheCurrentCellAlong) {

@@ -146,6 +146,30 @@ TEST_F(GridNavigationTest, RowSelectScrollsColumnsByPixels) {
   EXPECT_EQ(grid->GetLeftCol(), 1);
 }
 
+TEST_F(GridNavigationTest, OneWideColumnScrollsByPixelsOverItsWholeWidth) {
+  grid->SetColCount(2);
+  grid->SetColWidth(1, 500);
+  TGridMetricsEh m;
+  grid->ComputeDrawInfo(m);
+  // The column and its line against the width right of the fixed column.
+  const Integer maxOffset = 501 - (m.Horz.GridLimit - m.Horz.FixedBoundary);
+  EXPECT_EQ(Bar(SB_HORZ).nMax, maxOffset);
+  grid->HandleScrollCode(false, SB_LINEDOWN, true, 0);
+  EXPECT_EQ(grid->GetHorzCellOffset(), grid->GetHorzPage() / 20);
+  EXPECT_EQ(grid->GetLeftCol(), 1);
+  grid->HandleScrollCode(false, SB_THUMBPOSITION, true, 100);
+  EXPECT_EQ(grid->GetHorzCellOffset(), 100);
+  EXPECT_EQ(Bar(SB_HORZ).nPos, 100);
+  grid->HandleScrollCode(false, SB_BOTTOM, true, 0);
+  EXPECT_EQ(grid->GetHorzCellOffset(), maxOffset) << "the thumb's end is the column's end";
+  EXPECT_EQ(Bar(SB_HORZ).nPos, maxOffset);
+  // A wider client leaves room after the column's end: it moves back to meet the edge.
+  grid->SetBounds(0, 0, 380, 200);
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetHorzCellOffset(), maxOffset - 80);
+  EXPECT_EQ(Bar(SB_HORZ).nMax, maxOffset - 80);
+}
+
 TEST_F(GridNavigationTest, ScrollingMovesPixelsAndRepaintsOnlyTheUncoveredRows) {
   Application->ProcessMessages();
   RECT before{};

@@ -101,6 +101,28 @@ TEST_F(GridPaintingTest, MovingTheCurrentCellRepaintsOnlyTheTwoCells) {
   EXPECT_TRUE(Find(1, 2)->state & gdCurrent);
 }
 
+TEST_F(GridPaintingTest, ExtendedVertLinesFadeBelowTheLastRow) {
+  // Five rows of 24 with their lines end at 125; below them the lines fade to the colour.
+  Repaint();
+  EXPECT_EQ(PixelOf(grid, 64, 125), ColorToRGB(clWindow));
+  grid->SetOptions(grid->GetOptions() | bgoExtendVertLines);
+  Repaint();
+  EXPECT_EQ(PixelOf(grid, 64, 125), ColorToRGB(clGray)) << "after the fixed column";
+  EXPECT_EQ(PixelOf(grid, 129, 125), ColorToRGB(clSilver)) << "after a data column";
+  EXPECT_EQ(PixelOf(grid, 129, grid->GetClientHeight() - 1), ColorToRGB(clWindow));
+  EXPECT_EQ(PixelOf(grid, 100, 125), ColorToRGB(clWindow)) << "only the lines";
+}
+
+TEST_F(GridPaintingTest, WideLinesCoverTheirWidth) {
+  grid->SetLineWidth(3);
+  Repaint();
+  // Column 1 spans 67..130; its line of three pixels 131..133.
+  EXPECT_EQ(PixelOf(grid, 130, 100), ColorToRGB(clWindow));
+  for (int x = 131; x <= 133; ++x) EXPECT_EQ(PixelOf(grid, x, 100), ColorToRGB(clSilver)) << x;
+  EXPECT_EQ(PixelOf(grid, 134, 100), ColorToRGB(clWindow));
+  EXPECT_EQ(Find(2, 2)->rect, (TRect{134, 54, 198, 78}));
+}
+
 TEST_F(GridPaintingTest, PaintLockDrawsNothing) {
   grid->BeginPaintLock();
   Repaint();

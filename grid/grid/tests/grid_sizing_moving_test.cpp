@@ -12,10 +12,26 @@ namespace {
 class PlainGrid : public TCustomGridEh {
  public:
   using TCustomGridEh::TCustomGridEh;
+  int designerNotes = 0;  // how often the designer was told of a change
 
  protected:
   void DrawCellContent(Integer, Integer, const TRect&, TGridDrawState) override {}
+  void NotifyDesignerModified() override { ++designerNotes; }
 };
+
+TEST(GridAutoScrollInterval, FasterTheFurtherOut) {
+  struct Case {
+    Integer room, distance, interval;
+  };
+  const Case cases[] = {
+      {200, 5, 360},   // just outside: the slowest
+      {200, 15, 120},  // 200 / 5 x 1.5 + 60
+      {200, 200, 62},  // far out: 200 / 190 x 1.5 rounds to 2
+      {50, 100, 62},   // the room near the screen's edge limits the distance
+      {0, 30, 60},     // no room at all
+  };
+  for (const Case& c : cases) EXPECT_EQ(AutoScrollInterval(c.room, c.distance), c.interval) << c.room << "," << c.distance;
+}
 
 TEST(GridSizingZone, WidthFollowsTheLine) {
   struct Case {
@@ -66,6 +82,37 @@ TEST_F(GridSizingTest, DraggingABoundarySizesTheCellBeforeIt) {
   // Row 2 ends at 74; rows are sized in the fixed column.
   Drag(10, 74, 10, 90);
   EXPECT_EQ(grid->GetRowHeight(2), 40);
+}
+
+TEST_F(GridSizingTest, CursorAndDesignHitTestFollowTheSizingZones) {
+  const TPoint zone = grid->ClientToScreen(TPoint{127, 10});
+  InputMouseMove(POINT{zone.x, zone.y});
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetNCHitPoint(), (TPoint{127, 10}));
+  EXPECT_EQ(backend->cursor, 1000 - crHSplit);
+  const TPoint rowZone = grid->ClientToScreen(TPoint{10, 73});
+  InputMouseMove(POINT{rowZone.x, rowZone.y});
+  Application->ProcessMessages();
+  EXPECT_EQ(backend->cursor, 1000 - crVSplit);
+  const TPoint inside = grid->ClientToScreen(TPoint{100, 100});
+  InputMouseMove(POINT{inside.x, inside.y});
+  Application->ProcessMessages();
+  EXPECT_NE(backend->cursor, 1000 - crVSplit);
+  // At design time the designer passes presses on sizing zones to the grid.
+  grid->SetOptions(bgoFixedVertLine | bgoFixedHorzLine | bgoVertLine | bgoHorzLine);
+  EXPECT_EQ(grid->Perform(CM_DESIGNHITTEST, 0, MAKELPARAM(127, 10)), 0);
+  grid->SetDesigning(true);
+  EXPECT_EQ(grid->Perform(CM_DESIGNHITTEST, 0, MAKELPARAM(127, 10)), 1) << "the design options add sizing";
+  EXPECT_EQ(grid->Perform(CM_DESIGNHITTEST, 0, MAKELPARAM(100, 100)), 0);
+}
+
+TEST_F(GridSizingTest, SizingAndMovingTellTheDesigner) {
+  Drag(127, 10, 147, 12);
+  EXPECT_EQ(grid->designerNotes, 1);
+  Drag(149, 10, 66, 10);
+  EXPECT_EQ(grid->designerNotes, 1) << "a refused width changes nothing";
+  Drag(10, 30, 10, 90);
+  EXPECT_EQ(grid->designerNotes, 2);
 }
 
 TEST_F(GridSizingTest, ColumnMovesWithTheMoveLine) {

@@ -7,17 +7,40 @@
 
 #include "grid/grid/custom_grid_eh.h"
 #include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/native/edit.h"
 #include "platform/ui/window/input.h"
 
 namespace {
+
+// An editor that notes the control messages it receives.
+class NotingEdit : public TInplaceEdit {
+ public:
+  using TInplaceEdit::TInplaceEdit;
+  std::vector<UINT>* log = nullptr;
+
+ protected:
+  void Dispatch(TMessage& m) override {
+    if (log != nullptr && m.Msg == CM_CANCELMODE) log->push_back(m.Msg);
+    TInplaceEdit::Dispatch(m);
+  }
+};
 
 class TextGrid : public TCustomGridEh {
  public:
   using TCustomGridEh::TCustomGridEh;
   std::map<std::pair<Integer, Integer>, AnsiString> texts;
   Integer maxLength = 0;
+  std::vector<UINT> log;  // the control messages the editor saw
+  bool digitsOnly = false;
 
  protected:
+  TInplaceEdit* CreateInplaceEditor() override {
+    auto* edit = new NotingEdit(this);
+    edit->log = &log;
+    return edit;
+  }
+  bool EditorAcceptsChar(char ch) override { return !digitsOnly || (ch >= '0' && ch <= '9'); }
   void DrawCellContent(Integer, Integer, const TRect&, TGridDrawState) override {}
   void GetEditorText(Integer col, Integer row, AnsiString& text) override { text = texts[{col, row}]; }
   void StoreEditorText(Integer col, Integer row, const AnsiString& text) override { texts[{col, row}] = text; }
@@ -110,6 +133,42 @@ TEST_F(InplaceEditTest, ArrowsLeaveTheEditorOnlyAtItsEdgesWhenItStaysShown) {
   EXPECT_EQ(grid->GetCol(), 1);
   EXPECT_TRUE(EditorShown());
   EXPECT_EQ(Editor()->GetText(), "alpha");
+}
+
+TEST_F(InplaceEditTest, TheCaretEndOfTheSelectionDecidesWhetherArrowsLeave) {
+  grid->SetOptions(grid->GetOptions() | bgoAlwaysShowEditor);
+  grid->MoveCurrentCell(2, 1, true, true);
+  grid->SetEditorMode(true);
+  Application->ProcessMessages();
+  ASSERT_TRUE(EditorShown());
+  // All of "beta" selected from its end back to its start: the caret is at the left.
+  SendMessage(Editor()->GetHandle(), EM_SETSEL, 4, 0);
+  Key(VK_RIGHT);
+  EXPECT_EQ(grid->GetCol(), 2) << "the caret is not at the right side";
+  SendMessage(Editor()->GetHandle(), EM_SETSEL, 4, 0);
+  Key(VK_LEFT);
+  EXPECT_EQ(grid->GetCol(), 1) << "the caret is at the left side";
+}
+
+TEST_F(InplaceEditTest, RefusedCharactersBeepAndFontsFollowTheGrid) {
+  grid->digitsOnly = true;
+  Key(VK_F2);
+  ASSERT_TRUE(EditorShown());
+  Key(VK_END);
+  const int beeps = backend->beeps;
+  InputText(u"x7");
+  Application->ProcessMessages();
+  EXPECT_EQ(Editor()->GetText(), "alpha7");
+  EXPECT_EQ(backend->beeps, beeps + 1);
+  grid->GetFont()->SetSize(17);
+  EXPECT_EQ(Editor()->GetFont()->GetSize(), 17);
+}
+
+TEST_F(InplaceEditTest, CancelModeIsPassedToTheEditor) {
+  Key(VK_F2);
+  ASSERT_TRUE(EditorShown());
+  grid->Perform(CM_CANCELMODE, 0, 0);
+  EXPECT_EQ(grid->log, (std::vector<UINT>{CM_CANCELMODE}));
 }
 
 TEST_F(InplaceEditTest, CellClicksNeedPressAndReleaseOnOneCell) {
