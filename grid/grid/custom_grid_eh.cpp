@@ -74,8 +74,11 @@ void TCustomGridEh::SetColWidth(Integer index, Integer w) {
   if (colWidths_.empty()) UpdateExtents(colWidths_, GetFullColCount(), defaultColWidth_);
   if (index < 0 || index >= GetFullColCount()) RaiseGridError(kIndexOutOfRange);
   if (colWidths_[index + 1] == w) return;
-  if (index >= fixedColCount_ && index < colCount_) horzRange_ += w - colWidths_[index + 1];
+  const bool scrollable = index >= fixedColCount_ && index < colCount_;
+  if (scrollable) horzRange_ += w - colWidths_[index + 1];
   colWidths_[index + 1] = w;
+  if (!scrollable) RecalcHorzScrollRange();  // the page between the fixed and contra bands changed
+  InvalidateGrid();
   ColWidthsChangedNotify();
 }
 
@@ -83,8 +86,11 @@ void TCustomGridEh::SetRowHeight(Integer index, Integer h) {
   if (rowHeights_.empty()) UpdateExtents(rowHeights_, GetFullRowCount(), defaultRowHeight_);
   if (index < 0 || index >= GetFullRowCount()) RaiseGridError(kIndexOutOfRange);
   if (rowHeights_[index + 1] == h) return;
-  if (index >= fixedRowCount_ && index < rowCount_) vertRange_ += h - rowHeights_[index + 1];
+  const bool scrollable = index >= fixedRowCount_ && index < rowCount_;
+  if (scrollable) vertRange_ += h - rowHeights_[index + 1];
   rowHeights_[index + 1] = h;
+  if (!scrollable) RecalcVertScrollRange();
+  InvalidateGrid();
   RowHeightsChangedNotify();
 }
 

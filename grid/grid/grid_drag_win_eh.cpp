@@ -1,16 +1,13 @@
 #include "grid/grid/grid_drag_win_eh.h"
 
 #include "platform/ui/controls/application.h"
+#include "platform/ui/gdi/colors.h"
+#include "platform/ui/window/paint.h"
 #include "platform/ui/window/window.h"
 
 TGridDragWinEh::TGridDragWinEh(TComponent* owner) : TWinControl(owner) {
   SetColor(cl3DDkShadow);
   SetVisible(false);
-}
-
-bool TGridDragWinEh::LayeredAttributesAvailable() {
-  // The window layer has no per-window alpha or colour key yet.
-  return false;
 }
 
 void TGridDragWinEh::CreateParams(TCreateParams& params) {
@@ -19,7 +16,7 @@ void TGridDragWinEh::CreateParams(TCreateParams& params) {
   params.WindowClass.style |= CS_SAVEBITS;
   params.ExStyle |= WS_EX_TOOLWINDOW;
   if (UseRightToLeftAlignment()) params.ExStyle |= WS_EX_LAYOUTRTL;
-  if (LayeredAttributesAvailable()) params.ExStyle |= WS_EX_LAYERED;
+  params.ExStyle |= WS_EX_LAYERED;
 }
 
 void TGridDragWinEh::CreateWindowHandle(const TCreateParams& params) {
@@ -28,7 +25,19 @@ void TGridDragWinEh::CreateWindowHandle(const TCreateParams& params) {
 }
 
 void TGridDragWinEh::ApplyLayeredAttributes() {
-  if ((ComponentState() & csDesigning) || !LayeredAttributesAvailable() || !HandleAllocated()) return;
+  if ((ComponentState() & csDesigning) || !HandleAllocated()) return;
+  HWND hwnd = GetHandle();
+  const LONG_PTR exStyle = ::GetWindowLongPtr(hwnd, GWL_EXSTYLE);
+  if (AlphaBlendValue != 255 || TransparentColor != 0) {
+    if (!(exStyle & WS_EX_LAYERED)) ::SetWindowLongPtr(hwnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    DWORD flags = 0;
+    if (AlphaBlendValue != 255) flags |= LWA_ALPHA;
+    if (TransparentColor != 0) flags |= LWA_COLORKEY;
+    ::SetLayeredWindowAttributes(hwnd, ColorToRGB(TransparentColor), AlphaBlendValue, flags);
+  } else {
+    ::SetWindowLongPtr(hwnd, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
 }
 
 void TGridDragWinEh::MoveTo(TControl* control, TPoint point) {

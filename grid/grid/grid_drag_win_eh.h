@@ -19,12 +19,11 @@ class TGridDragWinEh : public TWinControl {
   virtual void ShowAtHeight(TControl* control, TPoint point, Integer height);
   bool IsShown() const { return GetVisible(); }
 
-  // Whether the window system blends layered windows; without it the windows appear opaque.
-  static bool LayeredAttributesAvailable();
-
  protected:
   void CreateParams(TCreateParams& params) override;
   void CreateWindowHandle(const TCreateParams& params) override;
+  // Translucency (AlphaBlendValue below 255) and the colour key (TransparentColor) of the
+  // window; with neither it is shown plainly. A backend without translucency shows it opaque.
   void ApplyLayeredAttributes();
 };
 

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
@@ -91,6 +92,33 @@ class HostWindow final : public QRasterWindow {
   }
 
   HWND Handle() const { return hwnd_; }
+
+  // A layered window: constant opacity, and without the pixels of its colour key.
+  void SetLayered(DWORD flags, COLORREF key, BYTE alpha) {
+    setOpacity((flags & LWA_ALPHA) ? alpha / 255.0 : 1.0);
+    colorKeyed_ = (flags & LWA_COLORKEY) != 0;
+    key_ = key;
+    if (!colorKeyed_) setMask(QRegion());
+  }
+  // Cuts the colour key's pixels out of the window (a shape, so it works without a
+  // compositor) from the backing image as it stands.
+  void UpdateMask(const Surface& s) {
+    if (!colorKeyed_) return;
+    const std::uint32_t key = (static_cast<std::uint32_t>(GetRValue(key_)) << 16) |
+                              (static_cast<std::uint32_t>(GetGValue(key_)) << 8) | GetBValue(key_);
+    QRegion shown;
+    for (int y = 0; y < s.Height(); ++y) {
+      const std::uint32_t* row = s.Row(y);
+      for (int x = 0; x < s.Width();) {
+        while (x < s.Width() && (row[x] & 0x00FFFFFFu) == key) ++x;
+        const int start = x;
+        while (x < s.Width() && (row[x] & 0x00FFFFFFu) != key) ++x;
+        if (x > start) shown += QRect(start, y, x - start, 1);
+      }
+    }
+    // A window keyed out entirely would take an empty mask as "no mask": one pixel stays.
+    setMask(shown.isEmpty() ? QRegion(0, 0, 1, 1) : shown);
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -207,6 +235,8 @@ class HostWindow final : public QRasterWindow {
   }
 
   HWND hwnd_;
+  bool colorKeyed_ = false;  // LWA_COLORKEY is set
+  COLORREF key_ = 0;         // the colour keyed out
 };
 
 // Posted by Wake from any thread; its delivery ends the GUI thread's wait.
@@ -231,6 +261,7 @@ class QtBackend final : public Backend {
     }
     w->setGeometry(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     w->setCursor(QCursor(ShapeOf(cursor_)));
+    if (info.layeredFlags != 0) w->SetLayered(info.layeredFlags, info.colorKey, info.alpha);
     windows_[hwnd] = std::move(w);
   }
   void DestroyNativeWindow(HWND hwnd) override {
@@ -272,8 +303,16 @@ class QtBackend final : public Backend {
       w->setTitle(QString::fromUtf16(title.data(), static_cast<qsizetype>(title.size())));
     }
   }
-  void PresentNativeWindow(HWND hwnd, const Surface&, const RECT& r) override {
+  void SetNativeLayered(HWND hwnd, DWORD flags, COLORREF key, BYTE alpha) override {
+    HostWindow* w = Find(hwnd);
+    if (w == nullptr) return;
+    w->SetLayered(flags, key, alpha);
+    POINT origin{};
+    if (const Surface* s = GetWindowSurface(hwnd, &origin)) w->UpdateMask(*s);
+  }
+  void PresentNativeWindow(HWND hwnd, const Surface& surface, const RECT& r) override {
     if (HostWindow* w = Find(hwnd)) {
+      w->UpdateMask(surface);
       w->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
       PlaceNativeWidgets(hwnd);
     }

@@ -6,6 +6,8 @@
 #include "platform/classes/class_registry.h"
 #include "platform/ui/controls/static_controls.h"
 #include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 
@@ -74,7 +76,16 @@ TEST_F(GridSizingTest, DraggingABoundarySizesTheCellBeforeIt) {
   EXPECT_FALSE(grid->IsSizingPointAt(120, 10));
   EXPECT_FALSE(grid->IsSizingPointAt(127, 40)) << "only in the header rows";
   EXPECT_FALSE(grid->IsSizingPointAt(64, 10)) << "the fixed column proper cannot be sized";
-  Drag(127, 10, 147, 12);
+  Application->ProcessMessages();
+  Press(grid, 127, 10);
+  const TPoint to = grid->ClientToScreen(TPoint{147, 12});
+  InputMouseMove(POINT{to.x, to.y});
+  InputMouseButton(MouseButton::Left, false, POINT{to.x, to.y});
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) DispatchMessage(&msg);
+  RECT update{};
+  EXPECT_TRUE(GetUpdateRect(grid->GetHandle(), &update, FALSE)) << "the columns after the sized one repaint";
+  Application->ProcessMessages();
   EXPECT_EQ(grid->GetColWidth(1), 84);
   EXPECT_EQ(grid->GetGridState(), grsNormal);
   Drag(149, 10, 66, 10);
@@ -163,6 +174,26 @@ TEST_F(GridSizingTest, MoveLineIsCentredOnItsPointAndRegistered) {
   line->MoveTo(grid, TPoint{60, 20});
   EXPECT_EQ(line->GetLeft(), origin.x + 10 - 3);
   line->SetVisible(false);
+}
+
+TEST_F(GridSizingTest, DragWindowsAreLayered) {
+  // The move line keys its white background out; the box is translucent.
+  struct Case {
+    TGridDragWinEh* window;
+    COLORREF key;
+    BYTE alpha;
+    DWORD flags;
+  };
+  const Case cases[] = {{GetMoveLine(), RGB(255, 255, 255), 255, LWA_COLORKEY}, {GetDragBox(), 0, 200, LWA_ALPHA}};
+  for (const Case& c : cases) {
+    COLORREF key = 1;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(c.window->GetHandle(), &key, &alpha, &flags));
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(alpha, c.alpha);
+    EXPECT_EQ(flags, c.flags);
+  }
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QRegion>
 #include <QWindow>
 #include <thread>
 
 #include "platform/qt/qt_windows.h"
+#include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/paint.h"
@@ -152,6 +154,39 @@ TEST_F(QtWindowsTest, PostMessageFromAWorkerWakesTheQtWait) {
   ASSERT_TRUE(GetMessage(&m, hwnd, WM_USER, WM_USER));
   EXPECT_EQ(m.wParam, 42u);
   worker.join();
+}
+
+TEST_F(QtWindowsTest, LayeredWindowsAreTranslucentAndKeyedOut) {
+  hwnd = CreateWindowEx(WS_EX_LAYERED, "QtHosted", "hosted", WS_POPUP | WS_VISIBLE, 10, 10, 20, 10, nullptr, 0,
+                        nullptr);
+  QWindow* native = Native();
+  ASSERT_NE(native, nullptr);
+  // White with a red column at x 5.
+  HDC dc = GetDC(hwnd);
+  RECT all{0, 0, 20, 10}, column{5, 0, 6, 10};
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255)), red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &all, white);
+  FillRect(dc, &column, red);
+  DeleteObject(white);
+  DeleteObject(red);
+  ReleaseDC(hwnd, dc);
+  Pump();
+  ASSERT_TRUE(SetLayeredWindowAttributes(hwnd, RGB(255, 255, 255), 200, LWA_ALPHA | LWA_COLORKEY));
+  EXPECT_NEAR(native->opacity(), 200 / 255.0, 0.01);
+  EXPECT_EQ(native->mask(), QRegion(5, 0, 1, 10)) << "only the red column shows";
+  COLORREF key = 0;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags));
+  EXPECT_EQ(key, RGB(255, 255, 255));
+  EXPECT_EQ(alpha, 200);
+  EXPECT_EQ(flags, LWA_ALPHA | LWA_COLORKEY);
+  // Without the style the window shows plainly and takes no attributes.
+  SetWindowLongPtr(hwnd, GWL_EXSTYLE, 0);
+  EXPECT_NEAR(native->opacity(), 1.0, 0.01);
+  EXPECT_TRUE(native->mask().isEmpty());
+  EXPECT_FALSE(GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags));
+  EXPECT_FALSE(SetLayeredWindowAttributes(hwnd, 0, 100, LWA_ALPHA));
 }
 
 TEST_F(QtWindowsTest, KeysMapToVirtualKeys) {

@@ -21,6 +21,9 @@ struct NativeWindowInfo {
   bool topmost = false;     // WS_EX_TOPMOST
   bool noActivate = false;  // WS_EX_NOACTIVATE
   bool frameless = true;    // the layer draws frames itself
+  DWORD layeredFlags = 0;   // LWA_ALPHA, LWA_COLORKEY of a layered window (see SetNativeLayered)
+  COLORREF colorKey = 0;
+  BYTE alpha = 255;
 };
 
 class Backend {
@@ -55,6 +58,10 @@ class Backend {
   // the window itself).
   virtual bool BeginNativeMove(HWND /*hwnd*/) { return false; }
   virtual void BeginNativeResize(HWND /*hwnd*/, LRESULT /*hit*/) {}
+  // Shows the window at opacity alpha / 255 (LWA_ALPHA in flags) and without its pixels of
+  // colour key (LWA_COLORKEY); flags 0 shows it plainly again. Backends without
+  // translucency ignore it: the window stays opaque.
+  virtual void SetNativeLayered(HWND /*hwnd*/, DWORD /*flags*/, COLORREF /*key*/, BYTE /*alpha*/) {}
   // Sounds the alert of a message-box type (MB_ICON* bits, MB_OK for the plain one).
   virtual void Beep(UINT /*type*/) {}
 };

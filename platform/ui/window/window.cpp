@@ -326,6 +326,9 @@ NativeWindowInfo NativeInfoFor(const WindowObject* w) {
   } else if (w->owner != nullptr) {
     info.kind = NativeWindowKind::Dialog;
   }
+  info.layeredFlags = w->layeredFlags;
+  info.colorKey = w->layeredKey;
+  info.alpha = w->layeredAlpha;
   return info;
 }
 
@@ -684,6 +687,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       DWORD v = ss.newStyle;
       if (index == GWL_STYLE) v = (v & ~(WS_VISIBLE | WS_CHILD)) | (w->style & (WS_VISIBLE | WS_CHILD));
       target = v;
+      if ((old & ~v) & WS_EX_LAYERED && index == GWL_EXSTYLE) DropLayeredAttributes(hwnd);
       ss.newStyle = v;
       SendMessage(hwnd, WM_STYLECHANGED, which, reinterpret_cast<LPARAM>(&ss));
       return old;

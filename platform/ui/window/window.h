@@ -289,3 +289,12 @@ constexpr UINT CWP_SKIPTRANSPARENT = 0x0004;
 // parent itself when no child does, nullptr when the point is outside parent.
 HWND ChildWindowFromPoint(HWND parent, POINT client);
 HWND ChildWindowFromPointEx(HWND parent, POINT client, UINT flags);
+
+// ---- Layered windows ----
+constexpr DWORD LWA_COLORKEY = 0x00000001;
+constexpr DWORD LWA_ALPHA = 0x00000002;
+// How the backend shows a top-level window with WS_EX_LAYERED: with LWA_ALPHA at a constant
+// opacity of alpha / 255, with LWA_COLORKEY without its pixels of the colour key. FALSE for
+// a window without the layered style; taking the style away drops the attributes.
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags);

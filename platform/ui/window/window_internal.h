@@ -69,6 +69,9 @@ struct WindowObject {
   std::unique_ptr<Surface> surface;  // the backing image (top-level windows)
   Region dirty;                 // top-level: drawn since the last present, window coordinates
   RECT restoreRect;             // rectangle before maximizing
+  DWORD layeredFlags = 0;       // LWA_* of SetLayeredWindowAttributes, 0: none set
+  COLORREF layeredKey = 0;      // the colour key
+  BYTE layeredAlpha = 255;      // the opacity
 };
 
 namespace ui_detail {
@@ -204,5 +207,9 @@ void TrackWindowScrollBar(HWND hwnd, LRESULT hit, POINT screen);
 // ---- Non-client painting (nonclient.cpp) ----
 void DefaultNcPaint(HWND hwnd, HRGN clip);
 void DefaultEraseBackground(HWND hwnd, HDC dc);
+
+// ---- Layered windows (layered.cpp) ----
+// The window lost WS_EX_LAYERED: its attributes are forgotten and it shows plainly.
+void DropLayeredAttributes(HWND hwnd);
 
 }  // namespace ui_detail
