@@ -197,10 +197,11 @@ void TCustomGridEh::DrawCellFrame3D(const TRect& rect, bool allEdges, bool topLe
       // left: the logical left edge lies on the right.
       POINT corners[2] = {POINT{r.left, r.top}, POINT{r.right, r.bottom}};
       LPtoDP(dc, corners, 2);
+      SetMirroredMapping(false);
+      DPtoLP(dc, corners, 2);
       frame = TRect{corners[1].x, corners[0].y, corners[0].x, corners[1].y};
       const UINT sides = flags & ~static_cast<UINT>(BF_LEFT | BF_RIGHT);
       flags = sides | ((flags & BF_LEFT) ? BF_RIGHT : 0) | ((flags & BF_RIGHT) ? BF_LEFT : 0);
-      SetMirroredMapping(false);
       DrawEdge(dc, &frame, edge, flags);
       SetMirroredMapping(true);
       return;

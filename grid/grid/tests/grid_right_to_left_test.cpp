@@ -1,6 +1,7 @@
 // The base grid right-to-left on the fake backend: the horizontal axis mirrored on the client
 // width for hit tests, cell rectangles, painting, keys, the scroll bar, scrolling and sizing.
 #include "grid/grid/custom_grid_eh.h"
+#include "grid/grid/grid_move_line_eh.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/paint.h"
@@ -53,6 +54,12 @@ TEST_F(GridRightToLeftTest, HitTestsAndCellRectanglesCountFromTheRight) {
   TRect r;
   grid->GetCellRect(2, 3, r);
   EXPECT_EQ(r, (TRect{w - 194, 75, w - 130, 99}));
+  // Contra columns glue to the left edge and are hit there too.
+  grid->SetContraColCount(1);
+  grid->SetColWidth(10, 40);
+  EXPECT_EQ(grid->HitTestCell(5, 30), (TGridCoord{10, 1}));
+  grid->GetCellRect(10, 1, r);
+  EXPECT_EQ(r, (TRect{1, 25, 41, 49})) << "its trailing line is the leftmost pixel";
 }
 
 TEST_F(GridRightToLeftTest, PaintsMirrored) {
@@ -113,6 +120,23 @@ TEST_F(GridRightToLeftTest, SizingFollowsTheMouseFromTheRight) {
   Application->ProcessMessages();
   Release(grid, w - 147, 10);
   EXPECT_EQ(grid->GetColWidth(1), 84) << "the boundary moved as far as the mouse";
+}
+
+TEST_F(GridRightToLeftTest, AColumnMovesLeftwardWithTheMarkerOnItsLeftSide) {
+  grid->SetOptions(grid->GetOptions() | bgoColMoving);
+  grid->SetColWidth(2, 50);
+  Press(grid, w - 150, 10);  // the header of column 2
+  EXPECT_EQ(grid->GetGridState(), grsColMoving);
+  const TPoint to = grid->ClientToScreen(TPoint{w - 200, 10});  // over column 3
+  InputMouseMove(POINT{to.x, to.y});
+  Application->ProcessMessages();
+  TRect target;
+  grid->GetCellRect(3, 0, target);
+  EXPECT_EQ(GetMoveLine()->GetLeft(), grid->ClientToScreen(TPoint{target.left, 0}).x - 3)
+      << "moving toward the end of the row, the marker stands on the target's far (left) side";
+  Release(grid, w - 200, 10);
+  EXPECT_EQ(grid->GetColWidth(3), 50);
+  EXPECT_FALSE(GetMoveLine()->IsShown());
 }
 
 }  // namespace
