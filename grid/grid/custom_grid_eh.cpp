@@ -541,7 +541,8 @@ void TCustomGridEh::CalcCellRangeRect(const TGridCellRect& cells, TRect& rect, b
   if (!AxisCellSpan(m.Horz, cells.Left, cells.Right, includeLine, r.left, r.right)) return;
   if (!AxisCellSpan(m.Vert, cells.Top, cells.Bottom, includeLine, r.top, r.bottom)) return;
   // Outside Paint the canvas is not mirrored: client rectangles count from the right edge.
-  if (IsRightToLeft() && !canvasMirrored_) r = TRect{m.Horz.ClientExtent - r.right, r.top, m.Horz.ClientExtent - r.left, r.bottom};
+  if (IsRightToLeft() && !canvasMirrored_)
+    r = TRect{m.Horz.ClientExtent - r.right, r.top, m.Horz.ClientExtent - r.left, r.bottom};
   rect = r;
 }
 

@@ -158,8 +158,8 @@ class TCustomGridEh : public TCustomControl {
   // Whether the grid is its form's active control; without a parent form, whether the
   // keyboard focus is in the grid's window or one of its descendants.
   bool IsFocusedGrid();
-  // bsSingle: a client edge (a thin border without the 3D look); changing it recreates the
-  // window.
+  // bsSingle: a sunken client edge, or a thin border without the 3D look (Ctl3D off);
+  // changing it recreates the window.
   TFormBorderStyle GetBorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle value);
   // The client point of the last non-client hit test; the cursor is chosen from it.

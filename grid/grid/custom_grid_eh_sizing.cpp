@@ -236,7 +236,9 @@ void TCustomGridEh::EndMoving(TPoint point) {
   RefreshEditor();
 }
 
-Integer TCustomGridEh::ScreenXOf(Integer x, const TGridMetricsEh& m) { return ClientToScreen(TPoint{MirrorX(x, m), 0}).x; }
+Integer TCustomGridEh::ScreenXOf(Integer x, const TGridMetricsEh& m) {
+  return ClientToScreen(TPoint{MirrorX(x, m), 0}).x;
+}
 
 void TCustomGridEh::SetMoveTimerInterval(TPoint mouse, bool scrolledForward) {
   TGridMetricsEh m;

@@ -32,7 +32,8 @@ TEST(GridAutoScrollInterval, FasterTheFurtherOut) {
       {50, 100, 62},   // the room near the screen's edge limits the distance
       {0, 30, 60},     // no room at all
   };
-  for (const Case& c : cases) EXPECT_EQ(AutoScrollInterval(c.room, c.distance), c.interval) << c.room << "," << c.distance;
+  for (const Case& c : cases)
+    EXPECT_EQ(AutoScrollInterval(c.room, c.distance), c.interval) << c.room << "," << c.distance;
 }
 
 TEST(GridSizingZone, WidthFollowsTheLine) {
