@@ -95,6 +95,12 @@ void TCustomGridEh::TopLeftChangedNotify() {
     GetEditorCellRect(currentCell_.X, currentCell_.Y, r);
     editor_->MoveNoRepaint(r);
   }
+  // Other cells are under the mouse now.
+  POINT mouse{};
+  if (HandleAllocated() && ::GetCursorPos(&mouse)) {
+    const TPoint client = ScreenToClient(TPoint{mouse.x, mouse.y});
+    TrackHotCell(client.x, client.y);
+  }
 }
 
 void TCustomGridEh::DoExit() {

@@ -198,6 +198,28 @@ TEST_F(GridNavigationTest, DraggingSelectsARangeAndShiftArrowsExtendIt) {
   EXPECT_EQ(grid->GetSelection(), (TGridCellRect{1, 3, 1, 3}));
 }
 
+TEST_F(GridNavigationTest, TheHotCellFollowsScrollingUnderAStillMouse) {
+  class HotGrid : public PlainGrid {
+   public:
+    using PlainGrid::PlainGrid;
+
+   protected:
+    bool CanHotTrackCell(Integer col, Integer row) override { return col >= 0 && row >= 0; }
+  };
+  auto* hot = new HotGrid(form.get());
+  hot->SetParent(form.get());
+  hot->SetBounds(0, 0, 300, 200);
+  hot->SetRowCount(50);
+  grid->SetVisible(false);
+  Application->ProcessMessages();
+  const TPoint at = hot->ClientToScreen(TPoint{100, 60});  // cell (1, 2)
+  InputMouseMove(POINT{at.x, at.y});
+  Application->ProcessMessages();
+  EXPECT_EQ(hot->GetHotCell(), (TGridCoord{1, 2}));
+  hot->HandleScrollCode(true, SB_LINEDOWN, true, 0);
+  EXPECT_EQ(hot->GetHotCell(), (TGridCoord{1, 3}));
+}
+
 TEST_F(GridNavigationTest, RowSelectDropsAlwaysShowEditor) {
   grid->SetOptions(grid->GetOptions() | bgoRowSelect | bgoAlwaysShowEditor | bgoEditing);
   EXPECT_FALSE(grid->GetOptions() & bgoAlwaysShowEditor);
