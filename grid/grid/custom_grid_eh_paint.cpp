@@ -158,7 +158,9 @@ TGridDrawState TCustomGridEh::CellDrawState(Integer col, Integer row, TGridDrawS
 
 void TCustomGridEh::DrawOneCell(Integer col, Integer row, const TRect& r, TGridDrawState state, TColor color) {
   TCanvas* canvas = GetCanvas();
-  if (defaultDrawing_) {
+  const bool designing = (ComponentState() & csDesigning) != 0;
+  // At design time the cells are filled even without default drawing, so the grid shows.
+  if (defaultDrawing_ || designing) {
     canvas->SetFont(GetFont());
     const bool highlight =
         (state & gdSelected) && (!(state & gdFocused) || (options_ & (bgoDrawFocusSelected | bgoRowSelect)));
@@ -171,7 +173,7 @@ void TCustomGridEh::DrawOneCell(Integer col, Integer row, const TRect& r, TGridD
     canvas->FillRect(r);
   }
   DrawCellContent(col, row, r, state);
-  if (defaultDrawing_ && (state & gdFixed) && (options_ & (bgoFixedVertLine | bgoFixedHorzLine))) {
+  if (defaultDrawing_ && (state & gdFixed) && GetCtl3D() && (options_ & (bgoFixedVertLine | bgoFixedHorzLine))) {
     TRect frame = r;
     if (!(options_ & bgoFixedVertLine))
       frame.right += lineWidth_;
@@ -179,7 +181,7 @@ void TCustomGridEh::DrawOneCell(Integer col, Integer row, const TRect& r, TGridD
       frame.bottom += lineWidth_;
     DrawCellFrame3D(frame, true, true, false, false);
   }
-  if (defaultDrawing_ && (state & gdFocused) &&
+  if (defaultDrawing_ && !designing && (state & gdFocused) &&
       (options_ & (bgoEditing | bgoAlwaysShowEditor)) != (bgoEditing | bgoAlwaysShowEditor) &&
       !(options_ & bgoRowSelect))
     canvas->DrawFocusRect(r);
@@ -368,7 +370,7 @@ void TCustomGridEh::PaintMirrorable() {
       DrawCellsRegion(m, region.col, region.row, region.cells, region.fixed ? gdFixed : 0,
                       region.fixed ? fixedColor_ : color, selection, false);
     }
-    if ((options_ & bgoRowSelect) && defaultDrawing_ && IsFocusedGrid()) {
+    if ((options_ & bgoRowSelect) && defaultDrawing_ && !(ComponentState() & csDesigning) && IsFocusedGrid()) {
       TRect r;
       CalcCellRangeRect(selection, r, false);
       if (r.right > r.left) GetCanvas()->DrawFocusRect(r);

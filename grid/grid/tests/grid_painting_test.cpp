@@ -123,6 +123,20 @@ TEST_F(GridPaintingTest, WideLinesCoverTheirWidth) {
   EXPECT_EQ(Find(2, 2)->rect, (TRect{134, 54, 198, 78}));
 }
 
+TEST_F(GridPaintingTest, FramesNeedThe3DLookAndDesignTimeDrawsNoFocus) {
+  grid->SetFocus();
+  Repaint();
+  EXPECT_EQ(PixelOf(grid, 0, 30), ColorToRGB(clBtnHighlight)) << "the raised frame of a fixed cell";
+  EXPECT_NE(PixelOf(grid, 65, 25), ColorToRGB(clWindow)) << "the focus rectangle of the current cell";
+  grid->SetDesigning(true);
+  Repaint();
+  EXPECT_EQ(PixelOf(grid, 65, 25), ColorToRGB(clWindow)) << "no focus rectangle while designing";
+  grid->SetDesigning(false);
+  grid->SetCtl3D(false);
+  Repaint();
+  EXPECT_EQ(PixelOf(grid, 0, 30), ColorToRGB(clBtnFace)) << "flat without the 3D look";
+}
+
 TEST_F(GridPaintingTest, PaintLockDrawsNothing) {
   grid->BeginPaintLock();
   Repaint();
