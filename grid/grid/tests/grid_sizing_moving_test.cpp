@@ -31,6 +31,7 @@ TEST(GridAutoScrollInterval, FasterTheFurtherOut) {
       {200, 200, 62},  // far out: 200 / 190 x 1.5 rounds to 2
       {50, 100, 62},   // the room near the screen's edge limits the distance
       {0, 30, 60},     // no room at all
+      {-40, 30, 60},   // the edge lies off the screen: no room, not a negative interval
   };
   for (const Case& c : cases)
     EXPECT_EQ(AutoScrollInterval(c.room, c.distance), c.interval) << c.room << "," << c.distance;
