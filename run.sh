@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vorlix-ccache}"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 cmake --build build -j "$(nproc)" --target vorlix
 exec ./build/app/vorlix "$@"

@@ -5,12 +5,34 @@ function(vorlix_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# Every test program includes GoogleTest and GoogleMock first through one precompiled header:
+# parsing them took a third of the test programs' compile time.
+function(vorlix_test_pch)
+  if(TARGET vorlix_test_pch)
+    return()
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/vorlix_test_pch.cpp "")
+  add_library(vorlix_test_pch STATIC ${CMAKE_BINARY_DIR}/vorlix_test_pch.cpp)
+  target_link_libraries(vorlix_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(vorlix_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # A precompiled header serves only code compiled as it was; Qt asks for -fPIC from the
+  # test programs that link it, so every test program is compiled so.
+  target_compile_options(vorlix_test_pch PRIVATE -fPIC)
+endfunction()
+
 # vorlix_tests(NAME LIBS... [SANITIZE]): a GoogleTest program of the sources in the
 # folder's tests/ directory. SANITIZE labels its tests for the sanitizer run in CI.
 function(vorlix_tests name)
   cmake_parse_arguments(T "SANITIZE" "" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Through the precompiled header the standard library's own code loses its system-header
+  # standing, and GCC 12 then reports its known false bounds warnings on string copies
+  # inlined into tests (real overruns are the sanitizer run's to find).
+  target_compile_options(${name} PRIVATE -fPIC -Wno-array-bounds -Wno-stringop-overread
+    -Wno-stringop-overflow -Wno-restrict)
+  vorlix_test_pch()
+  target_precompile_headers(${name} REUSE_FROM vorlix_test_pch)
   set(label unit)
   if(T_SANITIZE)
     set(label sanitize)
@@ -19,6 +41,12 @@ function(vorlix_tests name)
   # starting processes (Qt and the sanitizers' runtimes) rather than testing.
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS ${label})
+endfunction()
+
+# vorlix_tests_without_pch(NAME...): for test programs compiled with another execution
+# character set, which the precompiled header cannot serve.
+function(vorlix_tests_without_pch)
+  set_target_properties(${ARGN} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # vorlix_test_folder(DIR LIBS... [SANITIZE]): each DIR/*_test.cpp becomes a test program
