@@ -59,8 +59,10 @@ TABSMemoryTableData::TTransaction* TABSMemoryTableData::TransactionOf(TABSCursor
 void TABSMemoryTableData::ApplyPageChanges(TABSCursor* cursor) {
   // Inside a transaction the pages wait for its end. Memory pages have one copy shared by
   // every session, so a rollback undoes index changes from the log, not by dropping pages.
-  if (!cursor || !cursor->Session || !cursor->Session->InTransaction) pages_->CommitSessionPages(SessionOf(cursor));
+  CommitChanges(SessionOf(cursor), cursor && cursor->Session && cursor->Session->InTransaction);
 }
+
+void TABSMemoryTableData::RollbackChanges(Integer session, bool inTransaction) { CommitChanges(session, inTransaction); }
 
 void TABSMemoryTableData::CreateRecordManager() {
   RecordManager = std::make_unique<TABSMemoryRecordManager>(GetRecordSize(), growthStep_);

@@ -89,10 +89,17 @@ void TABSTableData::CreateIndexForFields(TABSCursor* cursor, const TStrings& nam
   TTableLock lock(this);
   TSavedPosition position(cursor);
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
-  const Integer id = IndexManager->FindOrCreateIndexForFields(session, names, directions, caseFlags, created);
-  const TABSMetaObjectDef* def = IndexManager->IndexDefs.FindByObjectId(id);
-  if (def == nullptr) throw EABSException(10324, "Cannot find index by ID = %d", {id});
-  indexName = def->Name;
+  const bool inTransaction = cursor->Session && cursor->Session->InTransaction;
+  try {
+    const Integer id = IndexManager->FindOrCreateIndexForFields(session, names, directions, caseFlags, created);
+    const TABSMetaObjectDef* def = IndexManager->IndexDefs.FindByObjectId(id);
+    if (def == nullptr) throw EABSException(10324, "Cannot find index by ID = %d", {id});
+    indexName = def->Name;
+  } catch (...) {
+    RollbackChanges(session, inTransaction);
+    throw;
+  }
+  CommitChanges(session, inTransaction);
 }
 
 bool TABSTableData::FindIndexForFields(TABSCursor* cursor, const TStrings& names, const TStrings& directions,
@@ -478,7 +485,18 @@ void TABSTableData::RenameTable(const AnsiString& newName, TABSCursor*) {
   TableName = newName;
 }
 
-void TABSTableData::AddCursor(TABSCursor* cursor) { Cursors.push_back(cursor); }
+void TABSTableData::CommitChanges(Integer session, bool inTransaction) {
+  if (!inTransaction && PageManager) PageManager->CommitSessionPages(session);
+}
+
+void TABSTableData::RollbackChanges(Integer session, bool inTransaction) {
+  if (!inTransaction && PageManager) PageManager->RollbackSessionPages(session);
+}
+
+void TABSTableData::AddCursor(TABSCursor* cursor) {
+  OpenOption = cursor->OpenOption;
+  Cursors.push_back(cursor);
+}
 
 void TABSTableData::RemoveCursor(TABSCursor* cursor) { std::erase(Cursors, cursor); }
 

@@ -85,6 +85,10 @@ class TABSTableData : public TObject {
   // 30058 "Not implemented yet" for a kind other than primary, unique, not null, check.
   virtual void CreateConstraintManager(TABSConstraintDefs& constraintDefs);
   virtual void GetRecordLayout(TABSCursor* cursor);
+  // Outside a transaction (inTransaction false) the page manager makes the session's page
+  // changes permanent / drops them; inside one they wait for its end.
+  virtual void CommitChanges(Integer session, bool inTransaction);
+  virtual void RollbackChanges(Integer session, bool inTransaction);
   virtual void CreateTable(TABSCursor* cursor, TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs,
                            TABSConstraintDefs& constraintDefs) = 0;
   // 20017 "Cannot delete table '%s'. Table is open by another dataset" without force while
@@ -138,7 +142,7 @@ class TABSTableData : public TObject {
   virtual void Commit(Integer /*session*/) {}
   virtual void Rollback(Integer session);
 
-  Byte OpenOption = 0;
+  Byte OpenOption = 0;                     // the last opening cursor's; the disk table reads it
   TABSPageManager* PageManager = nullptr;  // the pages of the table's indexes
   TABSDatabaseData* Database;              // the owner
   AnsiString TableName;

@@ -496,7 +496,7 @@ TEST(LocalSessionAndDatabase, SharedBackEndsAndNames) {
   again.DatabaseName = "MEMORY";
   EXPECT_EQ(CodeOf([&] { again.CreateDatabase(); }), 20092);
   again.SetConnected(true);
-  EXPECT_EQ(again.SessionID, 0);
+  EXPECT_NE(again.SessionID, t.session.SessionID);
   again.StartTransaction();
   again.Rollback();
   EXPECT_EQ(CodeOf([&] { again.Commit(false); }), 20229);
@@ -715,6 +715,48 @@ TEST(LocalCursorBlobs, RollbackRestoresRowsAndTheirBlobs) {
   t.cursor.SetIndexName("IX_N");
   EXPECT_EQ(t.Rows(), start);
   EXPECT_EQ(CodeOf([&] { t.session.Commit(false); }), 20229);
+}
+
+// Two sessions in transactions on one table at once: each rollback or commit touches only
+// its own session's changes.
+TEST(LocalSessionAndDatabase, TransactionsOfTwoSessionsStayApart) {
+  TTable t("TWO_TXN");
+  ASSERT_EQ(t.Insert("base", 1), lrOk);
+  TABSLocalSession other;
+  other.DatabaseName = "MEMORY";
+  other.SetConnected(true);
+  ASSERT_NE(other.SessionID, t.session.SessionID);
+  TABSLocalCursor cursor;
+  cursor.Session = &other;
+  cursor.TableName = "TWO_TXN";
+  TABSFieldDefs f;
+  TABSIndexDefs i;
+  TABSConstraintDefs c;
+  cursor.Open(f, i, c);
+  cursor.LoadStructure();
+  cursor.CurrentRecord = cursor.AllocRecordBuffer();
+  t.session.StartTransaction();
+  other.StartTransaction();
+  ASSERT_EQ(t.Insert("mine", 2), lrOk);
+  cursor.InitRecordBuffer(cursor.CurrentRecord, true);
+  TABSVariant v;
+  v.SetAsInteger(3);
+  cursor.SetFieldValue(v, fN, nullptr, true);
+  cursor.PostRecord(true);
+  ASSERT_EQ(cursor.LastResult, lrOk);
+  t.session.Rollback();
+  auto keys = [&] {
+    std::vector<std::optional<Integer>> n;
+    for (const TRow& r : t.Rows()) n.push_back(r.N);
+    return n;
+  };
+  EXPECT_EQ(keys(), (std::vector<std::optional<Integer>>{1, 3}));
+  other.Commit(false);
+  EXPECT_EQ(keys(), (std::vector<std::optional<Integer>>{1, 3}));
+  t.cursor.SetIndexName("IX_N");
+  EXPECT_EQ(keys(), (std::vector<std::optional<Integer>>{1, 3}));
+  cursor.FreeRecordBuffer(cursor.CurrentRecord);
+  cursor.Close();
 }
 
 // BLOBs copy as stored between fields of one block size and coding, and are coded again
