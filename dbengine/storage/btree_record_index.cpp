@@ -31,7 +31,7 @@ TABSBTreePagePtr TABSBTreeRecordIndex::Root(Integer session, Integer code) {
 }
 
 void TABSBTreeRecordIndex::OpenIndex(const TABSIndexDef& def) {
-  IndexDef.Assign(def);
+  TABSIndex::OpenIndex(def);
   KeyRef.Prepare(IndexDef, fieldDefs_);
   KeyRef.ValueSize = sizeof(TABSRecordID);
 }
@@ -155,12 +155,6 @@ Integer TABSBTreeRecordIndex::CompareKeys(const Byte* record1, const Byte* recor
   const Integer r = KeyRef.CompareFullKeys(full1.get(), full2.get());
   KeyRef.ColumnCount = KeyRef.GetColumnCount();
   return r;
-}
-
-Integer TABSBTreeRecordIndex::CompareConditions(Byte kind) {
-  if (kind == scGreater || kind == scGreaterOrEqual) return -1;
-  if (kind == scLess || kind == scLessOrEqual) return 1;
-  return 0;
 }
 
 bool TABSBTreeRecordIndex::FindRecordKeyPath(Integer session, const TABSRecordID& id, TABSKeyPath& path,

@@ -36,7 +36,7 @@ class TABSBaseIndexManager : public TObject {
   void BuildIndex(Integer session, Integer objectId, bool withRecords);
   void BuildAllIndexes(Integer session, bool withRecords);
   // 20018 "Index not found" for an unknown id.
-  TABSBTreeRecordIndex* GetIndex(Integer objectId);
+  TABSIndex* GetIndex(Integer objectId);
   void CloseIndex(Integer objectId);
   void DeleteIndex(Integer session, Integer objectId);
   void EmptyAllIndexes(Integer session);
@@ -60,8 +60,10 @@ class TABSBaseIndexManager : public TObject {
 
  private:
   TABSRecordSource RecordsOf(Integer session);
-  void ForEachIndex(const std::function<void(TABSBTreeRecordIndex&, TABSIndexDef&)>& action);
+  void ForEachIndex(const std::function<void(TABSIndex&, TABSIndexDef&)>& action);
+  // A new index object of the one kind the manager makes: a B-tree record index.
+  std::unique_ptr<TABSIndex> NewIndex();
 
-  std::vector<std::unique_ptr<TABSBTreeRecordIndex>> open_;  // opened so far
+  std::vector<std::unique_ptr<TABSIndex>> open_;  // opened so far
   bool refreshingTemporary_ = false;                          // a rebuild is running
 };

@@ -322,7 +322,7 @@ bool TABSMemoryTableData::UpdateRecord(TABSCursor* cursor) {
     // index loses the new key where it got one and holds the old one again.
     RecordManager->UpdateRecord(session, before.data(), cursor->RecordId);
     for (Integer i = 0; i < IndexManager->IndexDefs.Count(); ++i) {
-      TABSBTreeRecordIndex* index = IndexManager->GetIndex(IndexManager->IndexDefs.GetIndexDef(i)->ObjectId);
+      TABSIndex* index = IndexManager->GetIndex(IndexManager->IndexDefs.GetIndexDef(i)->ObjectId);
       try {
         index->DeleteKey(session, cursor->CurrentRecord, cursor->RecordId);
       } catch (const EABSException&) {

@@ -1,0 +1,75 @@
+// TABSRecordSearch: one search of a table's records on behalf of a cursor. It gathers what
+// restricts the cursor (filters, range, a key, an extra expression, the distinct step, and
+// the index bounds the expressions imply) into a condition list, merges the bounds of each
+// index (a contradiction finds nothing without reading a record), costs every index scan
+// against a scan of all records in pages read, runs the cheapest, and tests each candidate
+// only against what that scan does not enforce: the sub-expressions an index scan enforces
+// are taken out of their expressions while it runs and put back on every way out.
+//
+// Runs under the table's lock, taken by the caller.
+#pragma once
+
+#include <vector>
+
+#include "dbengine/foundation/memory_manager.h"
+#include "dbengine/storage/scan_condition.h"
+
+class TABSTableData;
+class TABSCursor;
+class TABSRecordBitmap;
+class TABSExpression;
+
+class TABSRecordSearch {
+ public:
+  // From the cursor's position (its record id, bof / eof and current record) unless fromEnd.
+  // With fill, every match sets its bit in the bitmap (already reset to the cursor's
+  // numbering) and the scan goes on to the end.
+  TABSRecordSearch(TABSTableData& table, TABSCursor* cursor, bool forward, bool fromEnd, TABSRecordBitmap* fill);
+  ~TABSRecordSearch();
+  TABSRecordSearch(const TABSRecordSearch&) = delete;
+  TABSRecordSearch& operator=(const TABSRecordSearch&) = delete;
+
+  // Continues from another record than the cursor's (one that exists or existed).
+  void SetStart(const TABSRecordID& id, const Byte* record);
+  // The first match into record (RecordSize bytes) with its id. keys: the caller's key
+  // conditions (a FindKey key, the distinct step), before those of the cursor; each on an
+  // index.
+  bool Run(TABSExpression* extra, const std::vector<TABSScanCondition>& keys, Byte* record, TABSRecordID& id);
+
+  // What the last Run planned, for tests of the planning: the chosen conditions (-1: none)
+  // and whether the conditions contradicted each other.
+  const TABSScanConditionList& Conditions() const { return list_; }
+  Integer Main() const { return main_; }
+  Integer Partner() const { return partner_; }
+  bool Contradicted() const { return contradicted_; }
+
+ private:
+  void Build(TABSExpression* extra, const std::vector<TABSScanCondition>& keys);
+  void Choose();
+  // Whether the conditions other than the chosen ones need the record itself.
+  bool NeedsRecord(Integer main, Integer partner) const;
+  bool Matches(const Byte* record) const;
+  void Detach(Integer main, Integer partner, bool detach);
+  bool ReadById(const TABSRecordID& id, Byte* record) const;
+  bool ScanAll(Byte* record, TABSRecordID& id);
+  bool ScanCurrentIndex(Byte* record, TABSRecordID& id);
+  bool ScanInPhysicalOrder(Byte* record, TABSRecordID& id);
+  bool ScanInOtherIndexOrder(Byte* record, TABSRecordID& id);
+
+  TABSTableData& table_;
+  TABSCursor* cursor_;
+  Integer session_;
+  bool forward_;
+  bool fromEnd_;
+  TABSRecordBitmap* fill_;       // the bitmap a filling search sets, else nullptr
+  TABSRecordID startId_;         // where the search continues from unless from an end
+  bool startBof_;                // the start lies before the first record
+  bool startEof_;                // the start lies after the last record
+  TABSMemoryBuffer start_;       // that record's data as last seen (found again by key when gone)
+  TABSMemoryBuffer candidate_;   // the record under test
+  TABSScanConditionList list_;
+  Integer main_ = -1;            // the scan's conditions, positions in list_
+  Integer partner_ = -1;
+  bool needsRecord_ = true;      // the record must be read to test what the scan leaves
+  bool contradicted_ = false;
+};
