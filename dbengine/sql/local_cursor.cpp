@@ -101,16 +101,17 @@ void ExtractScanKeys(TABSExpression* expression, TABSCursor* cursor, std::vector
   }
 }
 
-void MoveScanNode(const TABSCoveredExpression& covered, bool detach) {
+bool MoveScanNode(const TABSCoveredExpression& covered, bool detach) {
   TABSExpression* owner = covered.Owner;
   if (!detach) {
     AddScanConditionNode(owner, covered.Node);
-    return;
+    return true;
   }
-  if (owner->Root == covered.Node)
+  if (owner->Root == covered.Node) {
     owner->Root = nullptr;
-  else if (owner->Root != nullptr)
-    owner->Root->ExtractOperand(covered.Node);
+    return true;
+  }
+  return owner->Root != nullptr && owner->Root->ExtractOperand(covered.Node);
 }
 
 bool ExpressionIsEmpty(TABSExpression* expression) { return expression->IsEmpty(); }

@@ -30,7 +30,7 @@ TABSRecordSearch::TABSRecordSearch(TABSTableData& table, TABSCursor* cursor, boo
     std::memcpy(start_.get(), cursor->CurrentRecord, static_cast<std::size_t>(table.RecordManager->RecordSize));
 }
 
-TABSRecordSearch::~TABSRecordSearch() = default;
+TABSRecordSearch::~TABSRecordSearch() { Reattach(); }
 
 void TABSRecordSearch::SetStart(const TABSRecordID& id, const Byte* record) {
   startId_ = id;
@@ -69,15 +69,19 @@ bool TABSRecordSearch::NeedsRecord(Integer main, Integer partner) const {
   return false;
 }
 
-void TABSRecordSearch::Detach(Integer main, Integer partner, bool detach) {
+void TABSRecordSearch::Detach(Integer main, Integer partner) {
   if (ScanNodeMover == nullptr) return;
   for (Integer chosen : {main, partner}) {
     if (chosen < 0) continue;
-    const auto& covered = list_.Items[static_cast<std::size_t>(chosen)].Covered;
-    if (detach)
-      for (const TABSCoveredExpression& c : covered) ScanNodeMover(c, true);
-    else
-      for (auto c = covered.rbegin(); c != covered.rend(); ++c) ScanNodeMover(*c, false);
+    for (const TABSCoveredExpression& c : list_.Items[static_cast<std::size_t>(chosen)].Covered)
+      if (ScanNodeMover(c, true)) detached_.push_back(c);
+  }
+}
+
+void TABSRecordSearch::Reattach() {
+  while (!detached_.empty()) {
+    ScanNodeMover(detached_.back(), false);
+    detached_.pop_back();
   }
 }
 
@@ -126,15 +130,9 @@ void TABSRecordSearch::Choose() {
     const TABSIndexKeyCondition& other = pair >= 0 ? items[static_cast<std::size_t>(pair)].Key : c.Key;
     const Double n = static_cast<Double>(index->EstimateKeyCount(session_, c.Key, other, records));
     Double cost = pageData > 0 ? n * index->GetKeyEntrySize() / pageData : n;
-    Detach(i, pair, true);
-    bool needs;
-    try {
-      needs = NeedsRecord(i, pair);
-    } catch (...) {
-      Detach(i, pair, false);
-      throw;
-    }
-    Detach(i, pair, false);
+    Detach(i, pair);
+    const bool needs = NeedsRecord(i, pair);
+    Reattach();
     if ((needs || (cursor_->HasIndex() && c.IndexID != cursor_->IndexID)) && pageData > 0) cost += n * (stored / pageData);
     if (cost < best) {
       best = cost;
@@ -200,7 +198,7 @@ bool TABSRecordSearch::Run(TABSExpression* extra, const std::vector<TABSScanCond
     const bool mainIsLower = index->CompareConditions(list_.Items[static_cast<std::size_t>(main_)].Key.Kind) < 0;
     if (mainIsLower != forward_) std::swap(main_, partner_);
   }
-  Detach(main_, partner_, true);
+  Detach(main_, partner_);
   try {
     needsRecord_ = NeedsRecord(main_, partner_);
     bool found;
@@ -212,10 +210,10 @@ bool TABSRecordSearch::Run(TABSExpression* extra, const std::vector<TABSScanCond
       found = ScanInPhysicalOrder(record, id);
     else
       found = ScanInOtherIndexOrder(record, id);
-    Detach(main_, partner_, false);
+    Reattach();
     return found;
   } catch (...) {
-    Detach(main_, partner_, false);
+    Reattach();
     throw;
   }
 }
@@ -338,8 +336,9 @@ bool TABSRecordSearch::ScanInOtherIndexOrder(Byte* record, TABSRecordID& id) {
   bool found = false;
   TABSKeyPath path, best;
   TABSRecordID at;
+  // The whole range, walked from the bound main_ holds for the scan's direction.
   for (bool first = true; index->FindNextMatch(session_, first, state.get(), at, candidate_.get(),
-                                               partner ? &partner->Key : nullptr, &main.Key, true);
+                                               partner ? &partner->Key : nullptr, &main.Key, forward_);
        first = false) {
     if (!ReadById(at, candidate_.get()) || !Matches(candidate_.get())) continue;
     if (!order->FindRecordKeyPath(session_, at, path, candidate_.get()))

@@ -49,7 +49,10 @@ class TABSRecordSearch {
   // Whether the conditions other than the chosen ones need the record itself.
   bool NeedsRecord(Integer main, Integer partner) const;
   bool Matches(const Byte* record) const;
-  void Detach(Integer main, Integer partner, bool detach);
+  // Takes the sub-expressions the chosen conditions enforce out of their expressions (each
+  // once, however many conditions name it); Reattach puts back what Detach took.
+  void Detach(Integer main, Integer partner);
+  void Reattach();
   bool ReadById(const TABSRecordID& id, Byte* record) const;
   bool ScanAll(Byte* record, TABSRecordID& id);
   bool ScanCurrentIndex(Byte* record, TABSRecordID& id);
@@ -72,4 +75,5 @@ class TABSRecordSearch {
   Integer partner_ = -1;
   bool needsRecord_ = true;      // the record must be read to test what the scan leaves
   bool contradicted_ = false;
+  std::vector<TABSCoveredExpression> detached_;  // taken out, in the order taken
 };

@@ -31,10 +31,10 @@ extern TABSExpressionRecordTest ExpressionRecordTest;
 using TABSScanKeyExtractor = void (*)(TABSExpression* expression, TABSCursor* cursor,
                                       std::vector<TABSScanCondition>& conditions);
 extern TABSScanKeyExtractor ScanKeyExtractor;
-// Takes a sub-expression out of its expression for a scan that enforces it (detach), or puts
-// it back; and whether an expression has nothing left to test. The SQL layer installs both;
-// without them nothing is detached.
-using TABSScanNodeMover = void (*)(const TABSCoveredExpression& covered, bool detach);
+// Takes a sub-expression out of its expression for a scan that enforces it (detach: false
+// when it is not there), or puts it back; and whether an expression has nothing left to
+// test. The SQL layer installs both; without them nothing is detached.
+using TABSScanNodeMover = bool (*)(const TABSCoveredExpression& covered, bool detach);
 extern TABSScanNodeMover ScanNodeMover;
 using TABSExpressionEmptyTest = bool (*)(TABSExpression* expression);
 extern TABSExpressionEmptyTest ExpressionEmptyTest;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -28,6 +29,9 @@ struct TRow {
   std::optional<Integer> N;
   bool operator==(const TRow&) const = default;
 };
+void PrintTo(const TRow& r, std::ostream* os) {
+  *os << "{" << r.Id << " " << r.Name << " " << (r.N ? std::to_string(*r.N) : "null") << "}";
+}
 
 class TTable {
  public:
@@ -300,6 +304,148 @@ TEST(LocalCursorModel, RandomOperationsMatchThePlainModel) {
       t.cursor.SetIndexName("");
       ASSERT_EQ(t.cursor.GetRecordCount(), static_cast<Int64>(physical.size()));
       ASSERT_EQ(t.Rows(), physical);
+      t.cursor.ClearFilter();
+      t.cursor.SetIndexName("");
+    }
+  }
+}
+
+// Random filters of comparisons and null tests on indexed and plain fields, with
+// contradictions, values that no key can hold (N < 4.5), NULL constants and ranges, against
+// a plain evaluation of the same conditions: every order, both directions, counts and the
+// rows read again from the bitmap. Index scans take the sub-expressions they enforce out of
+// the filter while they run; the filter must be whole again for the next pass.
+TEST(LocalCursorModel, RandomFiltersMatchAPlainEvaluation) {
+  for (unsigned seed : {11u, 12u}) {
+    TTable t("FILTERS", 0, 1000, [](TABSIndexDefs& indexes, TABSConstraintDefs&) {
+      TABSIndexDef* descending = indexes.AddIndexDef();
+      descending->Name = "IX_N_DESC";
+      descending->Columns = {{"N", true, false, 20}};
+      TABSIndexDef* pair = indexes.AddIndexDef();
+      pair->Name = "IX_NAME_N";
+      pair->Columns = {{"NAME", false, false, 20}, {"N", false, false, 20}};
+      TABSIndexDef* id = indexes.AddIndexDef();
+      id->Name = "IX_ID";
+      id->Unique = true;
+      id->Columns = {{"ID", false, false, 20}};
+    });
+    std::mt19937 random(seed);
+    std::map<Int64, TRow> model;
+    for (Integer i = 0; i < 80; ++i) {
+      const bool isNull = random() % 8 == 0;
+      ASSERT_EQ(t.Insert("r" + std::to_string(random() % 6), random() % 10, isNull), lrOk);
+      model[t.Current().Id] = t.Current();
+    }
+    for (Int64 gone : {3, 40, 41, 77}) {  // slots left empty in the middle
+      ASSERT_TRUE(t.Seek(gone));
+      t.cursor.DeleteRecord();
+      model.erase(gone);
+    }
+    // A term: its text and its plain truth on a row (nullopt: unknown).
+    using TTruth = std::function<std::optional<bool>(const TRow&)>;
+    auto compare = [](auto a, auto b, int op) {
+      switch (op) {
+        case 0: return a == b;
+        case 1: return a != b;
+        case 2: return a < b;
+        case 3: return a > b;
+        case 4: return a <= b;
+        default: return a >= b;
+      }
+    };
+    static const char* const ops[] = {"=", "<>", "<", ">", "<=", ">="};
+    static const int mirrored[] = {0, 1, 3, 2, 5, 4};
+    auto term = [&](std::string& text) -> TTruth {
+      const int op = static_cast<int>(random() % 6);
+      switch (random() % 6) {
+        case 0:
+        case 1: {  // N against a whole, half or NULL value, on either side
+          const int kind = static_cast<int>(random() % 10);
+          const double v = static_cast<double>(random() % 12) - 1 + (kind == 0 ? 0.5 : 0.0);
+          std::string value = kind == 1 ? "NULL" : kind == 0 ? std::to_string(v).substr(0, 4) : std::to_string(int(v));
+          const bool left = random() % 4 == 0;
+          text = left ? value + " " + ops[mirrored[op]] + " N" : "N " + std::string(ops[op]) + " " + value;
+          return [=](const TRow& r) -> std::optional<bool> {
+            // Against the NULL constant the engine orders nulls first, equal to each other.
+            if (kind == 1) return compare(r.N ? 1 : 0, 0, op);
+            if (!r.N) return std::nullopt;
+            return compare(static_cast<double>(*r.N), v, op);
+          };
+        }
+        case 2: {
+          const Int64 v = static_cast<Int64>(random() % 90);
+          text = "ID " + std::string(ops[op]) + " " + std::to_string(v);
+          return [=](const TRow& r) -> std::optional<bool> { return compare(r.Id, v, op); };
+        }
+        case 3: {
+          const std::string v = "r" + std::to_string(random() % 7);
+          text = "NAME " + std::string(ops[op]) + " '" + v + "'";
+          return [=](const TRow& r) -> std::optional<bool> { return compare(r.Name, v, op); };
+        }
+        default: {
+          const bool isNull = random() % 2 == 0;
+          text = isNull ? "N IS NULL" : "N IS NOT NULL";
+          return [=](const TRow& r) -> std::optional<bool> { return r.N.has_value() != isNull; };
+        }
+      }
+    };
+    for (int round = 0; round < 120; ++round) {
+      std::vector<std::string> texts;
+      std::vector<TTruth> terms;
+      const int count = 1 + static_cast<int>(random() % 3);
+      for (int i = 0; i < count; ++i) terms.push_back(term(texts.emplace_back()));
+      const bool anyOr = count > 1 && random() % 5 == 0;  // (a OR b): no index bound applies
+      std::string text = anyOr ? "(" + texts[0] + " OR " + texts[1] + ")" : texts[0];
+      for (std::size_t i = anyOr ? 2 : 1; i < texts.size(); ++i) text += " AND " + texts[i];
+      auto passes = [&](const TRow& r) {
+        if (anyOr) {
+          // (a OR b) AND rest: an unknown beside a true is true.
+          const auto a = terms[0](r), b = terms[1](r);
+          if (!((a && *a) || (b && *b))) return false;
+          for (std::size_t i = 2; i < terms.size(); ++i)
+            if (const auto v = terms[i](r); !v || !*v) return false;
+          return true;
+        }
+        for (const TTruth& truth : terms)
+          if (const auto v = truth(r); !v || !*v) return false;
+        return true;
+      };
+      std::vector<TRow> expected;
+      for (const TRow& r : Ordered(model))
+        if (passes(r)) expected.push_back(r);
+      t.cursor.SetFilter(AnsiString(text), false, false);
+      SCOPED_TRACE(text);
+      for (const char* index : {"", "IX_N", "IX_N_DESC", "IX_NAME_N", "IX_ID"}) {
+        t.cursor.SetIndexName(index);
+        for (int pass = 0; pass < 2; ++pass) {  // stepping, then from the bitmap the count built
+          std::vector<TRow> rows = t.Rows();
+          std::sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.Id < b.Id; });
+          ASSERT_EQ(rows, expected) << text << " on '" << index << "' pass " << pass << " seed " << seed;
+          ASSERT_EQ(t.cursor.GetRecordCount(), static_cast<Int64>(expected.size())) << text;
+        }
+        if (*index == 0) {
+          ASSERT_EQ(t.Rows(), expected) << text;  // physical order is id order
+        }
+      }
+      // The same filter within a range on N.
+      t.cursor.SetIndexName("IX_N");
+      const Integer low = static_cast<Integer>(random() % 10), high = low + static_cast<Integer>(random() % 4);
+      std::vector<Byte> from(static_cast<std::size_t>(t.cursor.RecordBufferSize)), to(from.size());
+      for (auto [key, value] : {std::pair{&from, low}, std::pair{&to, high}}) {
+        t.cursor.InitRecordBuffer(key->data(), false);
+        TABSVariant v;
+        v.SetAsInteger(value);
+        t.cursor.SetFieldValue(v, fN, key->data(), true);
+      }
+      const bool exclusive = random() % 2 == 0;
+      t.cursor.SetRange(from.data(), to.data(), exclusive, false, 1, 1);
+      std::vector<TRow> ranged;
+      for (const TRow& r : expected)
+        if (r.N && (exclusive ? *r.N > low : *r.N >= low) && *r.N <= high) ranged.push_back(r);
+      std::vector<TRow> rows = t.Rows();
+      std::sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.Id < b.Id; });
+      ASSERT_EQ(rows, ranged) << text << " in " << low << ".." << high;
+      t.cursor.ClearRange();
       t.cursor.ClearFilter();
       t.cursor.SetIndexName("");
     }
