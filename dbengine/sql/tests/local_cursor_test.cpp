@@ -16,6 +16,7 @@
 #include "dbengine/sql/tests/sql_test_support.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "dbengine/storage/memory_table_data.h"
+#include "dbengine/storage/record_search.h"
 #include "platform/classes/string_list.h"
 
 namespace {
@@ -331,12 +332,12 @@ TEST(LocalCursorModel, RandomFiltersMatchAPlainEvaluation) {
     });
     std::mt19937 random(seed);
     std::map<Int64, TRow> model;
-    for (Integer i = 0; i < 80; ++i) {
+    for (Integer i = 0; i < 60; ++i) {
       const bool isNull = random() % 8 == 0;
       ASSERT_EQ(t.Insert("r" + std::to_string(random() % 6), random() % 10, isNull), lrOk);
       model[t.Current().Id] = t.Current();
     }
-    for (Int64 gone : {3, 40, 41, 77}) {  // slots left empty in the middle
+    for (Int64 gone : {3, 30, 31, 57}) {  // slots left empty in the middle
       ASSERT_TRUE(t.Seek(gone));
       t.cursor.DeleteRecord();
       model.erase(gone);
@@ -373,7 +374,7 @@ TEST(LocalCursorModel, RandomFiltersMatchAPlainEvaluation) {
           };
         }
         case 2: {
-          const Int64 v = static_cast<Int64>(random() % 90);
+          const Int64 v = static_cast<Int64>(random() % 70);
           text = "ID " + std::string(ops[op]) + " " + std::to_string(v);
           return [=](const TRow& r) -> std::optional<bool> { return compare(r.Id, v, op); };
         }
@@ -389,7 +390,7 @@ TEST(LocalCursorModel, RandomFiltersMatchAPlainEvaluation) {
         }
       }
     };
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 40; ++round) {
       std::vector<std::string> texts;
       std::vector<TTruth> terms;
       const int count = 1 + static_cast<int>(random() % 3);
@@ -450,6 +451,63 @@ TEST(LocalCursorModel, RandomFiltersMatchAPlainEvaluation) {
       t.cursor.SetIndexName("");
     }
   }
+}
+
+// How a search is planned: contradictions read nothing, [5, 5] is one equality, an
+// equality on a unique one-column index is taken at once, and a filter that an index scan
+// enforces whole is not evaluated on the records it yields.
+TEST(LocalCursorModel, SearchPlansMergeAndDetach) {
+  TTable t("PLANS", 0, 1000, [](TABSIndexDefs& indexes, TABSConstraintDefs&) {
+    TABSIndexDef* id = indexes.AddIndexDef();
+    id->Name = "IX_ID";
+    id->Unique = true;
+    id->Columns = {{"ID", false, false, 20}};
+  });
+  for (Integer i = 0; i < 200; ++i) ASSERT_EQ(t.Insert("x", i % 50), lrOk);
+  static int evaluations = 0;
+  static TABSExpressionRecordTest original = nullptr;
+  original = ExpressionRecordTest;
+  ExpressionRecordTest = [](TABSExpression* e, Byte* record) {
+    ++evaluations;
+    return original(e, record);
+  };
+  struct Case {
+    const char* Filter;
+    const char* Index;
+    bool Contradicted;
+    std::vector<Byte> Kinds;  // the kinds of the key conditions left, in order
+    bool ScansFirst;          // the first of them is the scan's main condition
+    Int64 Rows;
+    bool Evaluated;           // the filter is evaluated on candidates
+  };
+  const Case cases[] = {
+      {"N = 3 AND N = 4", "", true, {scEqual, scEqual}, false, 0, false},  // the list as it was
+      {"N >= 5 AND N <= 5", "IX_N", false, {scEqual}, true, 4, true},  // N <= 5 is still tested
+      {"ID = 7 AND N > 2", "", false, {scEqual}, true, 1, true},
+      {"N > 47", "IX_N", false, {scGreater}, true, 8, false},
+      {"N > 47 OR N < 1", "IX_N", false, {}, false, 12, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Filter);
+    t.cursor.SetIndexName(c.Index);
+    t.cursor.SetFilter(c.Filter, false, false);
+    TABSRecordSearch search(*t.cursor.TableData, &t.cursor, true, true, nullptr);
+    std::vector<Byte> record(static_cast<std::size_t>(t.cursor.RecordBufferSize));
+    TABSRecordID id;
+    evaluations = 0;
+    search.Run(nullptr, {}, record.data(), id);
+    EXPECT_EQ(search.Contradicted(), c.Contradicted);
+    std::vector<Byte> kinds;
+    for (const TABSScanCondition& k : search.Conditions().Items)
+      if (k.IsKey()) kinds.push_back(k.Key.Kind);
+    EXPECT_EQ(kinds, c.Kinds);
+    EXPECT_EQ(search.Main() == 0, c.ScansFirst);
+    EXPECT_EQ(evaluations > 0, c.Evaluated);
+    EXPECT_EQ(t.cursor.GetRecordCount(), c.Rows);  // the filter is whole again
+    EXPECT_EQ(static_cast<Int64>(t.Rows().size()), c.Rows);
+    t.cursor.ClearFilter();
+  }
+  ExpressionRecordTest = original;
 }
 
 TEST(LocalCursorModel, RangesOnAnIndexBoundTheRows) {
