@@ -14,13 +14,14 @@ Integer SessionOf(const TABSCursor* cursor) {
 }  // namespace
 
 TABSRecordSearch::TABSRecordSearch(TABSTableData& table, TABSCursor* cursor, bool forward, bool fromEnd,
-                                   TABSRecordBitmap* fill)
+                                   TABSRecordBitmap* bitmap, bool fill)
     : table_(table),
       cursor_(cursor),
       session_(SessionOf(cursor)),
       forward_(forward),
       fromEnd_(fromEnd),
-      fill_(fill),
+      bitmap_(bitmap),
+      fill_(fill && bitmap != nullptr),
       startId_(cursor->RecordId),
       startBof_(cursor->Bof),
       startEof_(cursor->Eof),
@@ -231,7 +232,7 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
   request.RecordBuffer = candidate_.get();
   TABSIndexPositionCache cache;
   const Integer counter = table_.RecordManager->ChangeCounter;
-  TABSIndex* order = fill_ && fill_->IndexNumbered ? table_.IndexManager->GetIndex(cursor_->IndexID) : nullptr;
+  TABSIndex* order = fill_ && bitmap_->IndexNumbered ? table_.IndexManager->GetIndex(cursor_->IndexID) : nullptr;
   bool found = false;
   TABSKeyPath path;
   for (;;) {
@@ -245,12 +246,12 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
     }
     if (!fill_) break;
     if (order == nullptr) {
-      fill_->SetRecordBit(request.RecordID);
+      bitmap_->SetRecordBit(request.RecordID);
     } else {
       if (!order->FindRecordKeyPath(session_, request.RecordID, path, candidate_.get()))
         throw EABSException(10432, "Cannot find record position in index %d, RecordID = %d %d",
                             {cursor_->IndexID, request.RecordID.PageNo, Integer{request.RecordID.RecordNo}});
-      fill_->SetKeyPathBit(cursor_->IndexID, path);
+      bitmap_->SetKeyPathBit(cursor_->IndexID, path);
     }
   }
   return found;
@@ -280,10 +281,10 @@ bool TABSRecordSearch::ScanCurrentIndex(Byte* record, TABSRecordID& id) {
       std::memcpy(record, candidate_.get(), static_cast<std::size_t>(recordSize));
     }
     if (!fill_) break;
-    if (fill_->IndexNumbered)
-      fill_->SetKeyPathBit(cursor_->IndexID, state->CurrentPath);
+    if (bitmap_->IndexNumbered)
+      bitmap_->SetKeyPathBit(cursor_->IndexID, state->CurrentPath);
     else
-      fill_->SetRecordBit(at);
+      bitmap_->SetRecordBit(at);
   }
   return found;
 }
@@ -302,20 +303,22 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
                           index->FindRecordKeyPath(session_, at, own, candidate_.get());
   std::unique_ptr<TABSIndexSearchState> state = index->CreateSearchState();
   const Integer recordSize = table_.RecordManager->RecordSize;
+  TABSRecordBitmap* marks = fill_ || fromEnd_ ? bitmap_ : nullptr;
   bool found = false;
   for (bool first = true; index->FindNextMatch(session_, first && !fromRecord, state.get(), at, candidate_.get(),
                                                partner ? &partner->Key : nullptr, &main.Key, forward_);
        first = false) {
     if (!ReadById(at, candidate_.get()) || !Matches(candidate_.get())) continue;
-    if (fill_) fill_->SetRecordBit(at);
+    if (marks) marks->SetRecordBit(at);
     // Forwards the smallest id after the start, backwards the largest before it.
     if (!fromEnd_ && records.CompareRecordIds(at, startId_) * (forward_ ? 1 : -1) <= 0) continue;
     if (found && records.CompareRecordIds(at, id) * (forward_ ? 1 : -1) >= 0) continue;
     found = true;
     id = at;
     std::memcpy(record, candidate_.get(), static_cast<std::size_t>(recordSize));
-    if (single && !fill_) break;
+    if (single && !fill_) return true;
   }
+  if (marks) marks->Valid = true;
   return found;
 }
 
@@ -333,6 +336,7 @@ bool TABSRecordSearch::ScanInOtherIndexOrder(Byte* record, TABSRecordID& id) {
   std::unique_ptr<TABSIndexSearchState> state = index->CreateSearchState();
   const Integer recordSize = table_.RecordManager->RecordSize;
   const Integer direction = forward_ ? 1 : -1;
+  TABSRecordBitmap* marks = fill_ || fromEnd_ ? bitmap_ : nullptr;
   bool found = false;
   TABSKeyPath path, best;
   TABSRecordID at;
@@ -344,7 +348,7 @@ bool TABSRecordSearch::ScanInOtherIndexOrder(Byte* record, TABSRecordID& id) {
     if (!order->FindRecordKeyPath(session_, at, path, candidate_.get()))
       throw EABSException(10432, "Cannot find record position in index %d, RecordID = %d %d",
                           {cursor_->IndexID, at.PageNo, Integer{at.RecordNo}});
-    if (fill_) fill_->SetKeyPathBit(cursor_->IndexID, path);
+    if (marks) marks->SetKeyPathBit(cursor_->IndexID, path);
     if (!fromEnd_ && order->CompareKeyPaths(&path, &current) * direction <= 0) continue;
     if (found && order->CompareKeyPaths(&path, &best) * direction >= 0) continue;
     found = true;
@@ -352,5 +356,6 @@ bool TABSRecordSearch::ScanInOtherIndexOrder(Byte* record, TABSRecordID& id) {
     id = at;
     std::memcpy(record, candidate_.get(), static_cast<std::size_t>(recordSize));
   }
+  if (marks) marks->Valid = true;
   return found;
 }

@@ -22,9 +22,13 @@ class TABSExpression;
 class TABSRecordSearch {
  public:
   // From the cursor's position (its record id, bof / eof and current record) unless fromEnd.
-  // With fill, every match sets its bit in the bitmap (already reset to the cursor's
-  // numbering) and the scan goes on to the end.
-  TABSRecordSearch(TABSTableData& table, TABSCursor* cursor, bool forward, bool fromEnd, TABSRecordBitmap* fill);
+  // bitmap (nullptr for none) is the cursor's, empty and in the cursor's numbering. With
+  // fill every match sets its bit and the scan goes on to the end. Without, a scan that
+  // must walk a whole index range anyway (the cursor's order is not that index's) sets the
+  // bits of every match when it starts from an end, and makes the bitmap valid when it
+  // walked the range to its end, so that the next steps come from the bitmap.
+  TABSRecordSearch(TABSTableData& table, TABSCursor* cursor, bool forward, bool fromEnd, TABSRecordBitmap* bitmap,
+                   bool fill);
   ~TABSRecordSearch();
   TABSRecordSearch(const TABSRecordSearch&) = delete;
   TABSRecordSearch& operator=(const TABSRecordSearch&) = delete;
@@ -64,7 +68,8 @@ class TABSRecordSearch {
   Integer session_;
   bool forward_;
   bool fromEnd_;
-  TABSRecordBitmap* fill_;       // the bitmap a filling search sets, else nullptr
+  TABSRecordBitmap* bitmap_;     // the cursor's bitmap, or nullptr
+  bool fill_;                    // every match sets its bit; the scan goes to the end
   TABSRecordID startId_;         // where the search continues from unless from an end
   bool startBof_;                // the start lies before the first record
   bool startEof_;                // the start lies after the last record

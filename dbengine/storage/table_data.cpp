@@ -165,7 +165,7 @@ bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool f
   if (key && key->IndexID == -1)
     throw EABSException(20258, "No active index is set for Key search. Set Table.IndexName to the index on search fields.");
   TABSRecordBitmap* bitmap = withBitmap ? cursor->RecordBitmap.get() : nullptr;
-  if (bitmap && (fill || bitmap->IsStale())) ResetRecordBitmap(*bitmap, cursor->IndexID);
+  if (bitmap && (fill || !bitmap->Valid || bitmap->IsStale())) ResetRecordBitmap(*bitmap, cursor->IndexID);
   if (RecordManager->RecordCount == 0) {
     if (bitmap && fill) bitmap->Valid = true;
     return false;
@@ -191,7 +191,7 @@ bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool f
     keys.push_back(TABSScanCondition::ForKey(cursor->IndexID, current.get(), cursor->DistinctFieldCount,
                                              forward ? scGreater : scLess));
   }
-  bool found = TABSRecordSearch(*this, cursor, forward, fromEnd, fill ? bitmap : nullptr).Run(extra, keys, record, id);
+  bool found = TABSRecordSearch(*this, cursor, forward, fromEnd, bitmap, fill).Run(extra, keys, record, id);
   if (fill) {
     bitmap->Valid = true;
     if (distinct && bitmap->IndexNumbered)
@@ -207,7 +207,7 @@ bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool f
     std::memcpy(current.get(), record, static_cast<std::size_t>(RecordManager->RecordSize));
     TABSMemoryBuffer prior(std::max(cursor->RecordBufferSize, 1), true);
     for (TABSRecordID priorId;;) {
-      TABSRecordSearch step(*this, cursor, false, false, nullptr);
+      TABSRecordSearch step(*this, cursor, false, false, nullptr, false);
       step.SetStart(id, record);
       if (!step.Run(extra, run, prior.get(), priorId)) break;
       id = priorId;

@@ -491,7 +491,7 @@ TEST(LocalCursorModel, SearchPlansMergeAndDetach) {
     SCOPED_TRACE(c.Filter);
     t.cursor.SetIndexName(c.Index);
     t.cursor.SetFilter(c.Filter, false, false);
-    TABSRecordSearch search(*t.cursor.TableData, &t.cursor, true, true, nullptr);
+    TABSRecordSearch search(*t.cursor.TableData, &t.cursor, true, true, nullptr, false);
     std::vector<Byte> record(static_cast<std::size_t>(t.cursor.RecordBufferSize));
     TABSRecordID id;
     evaluations = 0;
