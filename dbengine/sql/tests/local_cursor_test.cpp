@@ -510,6 +510,34 @@ TEST(LocalCursorModel, SearchPlansMergeAndDetach) {
   ExpressionRecordTest = original;
 }
 
+// After deleting the current row of a filtered cursor, the next step goes on from where the
+// row was, in index and in physical order.
+TEST(LocalCursorModel, FilteredCursorGoesOnAfterADelete) {
+  for (const char* index : {"IX_N", ""}) {
+    SCOPED_TRACE(index);
+    TTable t("GOES_ON");
+    for (Integer i = 0; i < 10; ++i) ASSERT_EQ(t.Insert("x", i), lrOk);
+    t.cursor.SetIndexName(index);
+    t.cursor.SetFilter("N > 2 AND N <> 7", false, false);
+    t.cursor.First();
+    ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
+    ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
+    ASSERT_EQ(t.Current().N, 4);
+    t.cursor.DeleteRecord();
+    ASSERT_EQ(t.cursor.LastResult, lrOk);
+    ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
+    EXPECT_EQ(t.Current().N, 5);
+    ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
+    EXPECT_EQ(t.Current().N, 6);
+    ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
+    EXPECT_EQ(t.Current().N, 8);
+    t.cursor.DeleteRecord();
+    ASSERT_EQ(t.cursor.GetRecord(gmPrior), grOk);
+    EXPECT_EQ(t.Current().N, 6);
+    EXPECT_EQ(t.cursor.GetRecordCount(), 4);
+  }
+}
+
 TEST(LocalCursorModel, RangesOnAnIndexBoundTheRows) {
   TTable t("RANGES");
   for (Integer i = 0; i < 40; ++i) ASSERT_EQ(t.Insert("x", i % 10), lrOk);
