@@ -709,6 +709,45 @@ TEST(LocalSessionAndDatabase, ConcurrentWritersShareOneTable) {
   EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.N < b.N; }));
 }
 
+// A temporary index made for a session keeps its new pages with the session's other
+// changes inside a transaction and hands them over at once outside one; the table keeps the
+// open option of the cursor that opened it last.
+TEST(LocalSessionAndDatabase, TemporaryIndexPagesFollowTheTransaction) {
+  TTable t("TEMP_INDEX");
+  for (Integer i = 0; i < 50; ++i) ASSERT_EQ(t.Insert("n" + std::to_string(i % 7), i), lrOk);
+  TABSTableData* table = t.cursor.TableData;
+  const Integer session = t.session.SessionID;
+  TStringList names, directions, cases;
+  names.Add("NAME");
+  directions.Add("ASC");
+  cases.Add("CASE");
+  AnsiString indexName;
+  bool created = false;
+  t.session.StartTransaction();
+  table->CreateIndexForFields(&t.cursor, names, indexName, created, directions, cases);
+  EXPECT_TRUE(created);
+  EXPECT_GT(table->PageManager->GetSessionPageCount(session), 0);
+  t.session.Commit(false);
+  EXPECT_EQ(table->PageManager->GetSessionPageCount(session), 0);
+  names.Add("N");
+  directions.Add("ASC");
+  cases.Add("CASE");
+  table->CreateIndexForFields(&t.cursor, names, indexName, created, directions, cases);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(table->PageManager->GetSessionPageCount(session), 0);
+
+  TABSLocalCursor other;
+  other.Session = &t.session;
+  other.TableName = "TEMP_INDEX";
+  other.OpenOption = 5;
+  TABSFieldDefs f;
+  TABSIndexDefs i;
+  TABSConstraintDefs c;
+  other.Open(f, i, c);
+  EXPECT_EQ(table->OpenOption, 5);
+  other.Close();
+}
+
 TEST(LocalSessionAndDatabase, SharedBackEndsAndNames) {
   TTable t("SHARED");
   TABSLocalCursor other;
