@@ -6,7 +6,12 @@
 #include "platform/classes/string_list.h"
 #include "platform/rtl/strings.h"
 
-TABSBaseIndexManager::TABSBaseIndexManager(TABSTableData* table) : Table(table) {}
+TABSBaseIndexManager::TABSBaseIndexManager(TABSTableData* table, TABSPageManager* temporaryPageManager)
+    : Table(table), temporaryPageManager_(temporaryPageManager) {}
+
+TABSPageManager* TABSBaseIndexManager::GetIndexPageManager(const TABSIndexDef& def) const {
+  return def.Temporary && temporaryPageManager_ ? temporaryPageManager_ : Table->PageManager;
+}
 
 TABSBaseIndexManager::~TABSBaseIndexManager() = default;
 
@@ -64,7 +69,7 @@ void TABSBaseIndexManager::BuildIndex(Integer session, Integer objectId, bool wi
   TABSIndexDef* def = IndexDefs.GetIndexDef(position);
   try {
     CloseIndex(objectId);
-    NewIndex()->CreateIndex(session, *def, withRecords ? RecordsOf(session) : TABSRecordSource());
+    NewIndex(*def)->CreateIndex(session, *def, withRecords ? RecordsOf(session) : TABSRecordSource());
   } catch (...) {
     IndexDefs.Delete(IndexDefs.IndexOfObjectId(objectId));
     throw;
@@ -75,8 +80,8 @@ void TABSBaseIndexManager::BuildAllIndexes(Integer session, bool withRecords) {
   for (Integer i = 0; i < IndexDefs.Count(); ++i) BuildIndex(session, IndexDefs.GetIndexDef(i)->ObjectId, withRecords);
 }
 
-std::unique_ptr<TABSIndex> TABSBaseIndexManager::NewIndex() {
-  auto index = std::make_unique<TABSBTreeRecordIndex>(Table->PageManager, Table->FieldManager->FieldDefs,
+std::unique_ptr<TABSIndex> TABSBaseIndexManager::NewIndex(const TABSIndexDef& def) {
+  auto index = std::make_unique<TABSBTreeRecordIndex>(GetIndexPageManager(def), Table->FieldManager->FieldDefs,
                                                       Table->RecordReader());
   index->Manager = this;
   return index;
@@ -87,8 +92,9 @@ TABSIndex* TABSBaseIndexManager::GetIndex(Integer objectId) {
     if (index->IndexDef.ObjectId == objectId) return index.get();
   const TABSMetaObjectDef* def = IndexDefs.FindByObjectId(objectId);
   if (def == nullptr) throw EABSException(20018, "Index not found");
-  std::unique_ptr<TABSIndex> index = NewIndex();
-  index->OpenIndex(*static_cast<const TABSIndexDef*>(def));
+  const auto& indexDef = *static_cast<const TABSIndexDef*>(def);
+  std::unique_ptr<TABSIndex> index = NewIndex(indexDef);
+  index->OpenIndex(indexDef);
   open_.push_back(std::move(index));
   return open_.back().get();
 }
