@@ -15,26 +15,11 @@ TABSScanCondition::TABSScanCondition(const TABSScanCondition& other)
 }
 
 TABSScanCondition& TABSScanCondition::operator=(const TABSScanCondition& other) {
-  if (this == &other) return *this;
-  Expression = other.Expression;
-  IndexID = other.IndexID;
-  Key = other.Key;
-  IndexDerived = other.IndexDerived;
-  Covered = other.Covered;
-  ownKey_ = other.ownKey_;
-  Repoint();
+  if (this != &other) *this = TABSScanCondition(other);
   return *this;
 }
 
-TABSScanCondition::TABSScanCondition(TABSScanCondition&& other) noexcept
-    : Expression(other.Expression),
-      IndexID(other.IndexID),
-      Key(other.Key),
-      IndexDerived(other.IndexDerived),
-      Covered(std::move(other.Covered)),
-      ownKey_(std::move(other.ownKey_)) {
-  Repoint();
-}
+TABSScanCondition::TABSScanCondition(TABSScanCondition&& other) noexcept { *this = std::move(other); }
 
 TABSScanCondition& TABSScanCondition::operator=(TABSScanCondition&& other) noexcept {
   if (this == &other) return *this;

@@ -123,6 +123,15 @@ class TTable {
     EXPECT_EQ(rows, back);
     return rows;
   }
+  // A key buffer (a record buffer) holding n in N.
+  std::vector<Byte> KeyN(Integer n) {
+    std::vector<Byte> key(static_cast<std::size_t>(cursor.RecordBufferSize));
+    cursor.InitRecordBuffer(key.data(), false);
+    TABSVariant v;
+    v.SetAsInteger(n);
+    cursor.SetFieldValue(v, fN, key.data(), true);
+    return key;
+  }
   // Positions on the record with the id.
   bool Seek(Int64 id) {
     TStringList names;
@@ -153,6 +162,21 @@ std::vector<Byte> Pattern(std::size_t size, unsigned seed) {
   // Runs of repeated bytes, so that the compressors have something to find.
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<Byte>(i % 97 < 60 ? i / 97 : random());
   return bytes;
+}
+
+// Connects session to the memory database and opens cursor on its existing table name, with
+// a record buffer (the caller frees it).
+void OpenInNewSession(TABSLocalCursor& cursor, TABSLocalSession& session, const char* name) {
+  session.DatabaseName = "MEMORY";
+  session.SetConnected(true);
+  cursor.Session = &session;
+  cursor.TableName = name;
+  TABSFieldDefs f;
+  TABSIndexDefs i;
+  TABSConstraintDefs c;
+  cursor.Open(f, i, c);
+  cursor.LoadStructure();
+  cursor.CurrentRecord = cursor.AllocRecordBuffer();
 }
 
 // The rows of the model the cursor should see, ordered by id (physical order).
@@ -281,13 +305,7 @@ TEST(LocalCursorModel, RandomOperationsMatchThePlainModel) {
       ASSERT_EQ(keyOf(t.Rows()), keyOf(filtered));  // now from the bitmap the count built
       t.cursor.ClearFilter();
       const Integer low = static_cast<Integer>(random() % 30), high = low + static_cast<Integer>(random() % 8);
-      std::vector<Byte> from(static_cast<std::size_t>(t.cursor.RecordBufferSize)), to(from.size());
-      for (auto [key, value] : {std::pair{&from, low}, std::pair{&to, high}}) {
-        t.cursor.InitRecordBuffer(key->data(), false);
-        TABSVariant v;
-        v.SetAsInteger(value);
-        t.cursor.SetFieldValue(v, fN, key->data(), true);
-      }
+      std::vector<Byte> from = t.KeyN(low), to = t.KeyN(high);
       t.cursor.SetRange(from.data(), to.data(), false, true, 1, 1);
       std::vector<TRow> ranged;
       for (const TRow& r : expected)
@@ -431,13 +449,7 @@ TEST(LocalCursorModel, RandomFiltersMatchAPlainEvaluation) {
       // The same filter within a range on N.
       t.cursor.SetIndexName("IX_N");
       const Integer low = static_cast<Integer>(random() % 10), high = low + static_cast<Integer>(random() % 4);
-      std::vector<Byte> from(static_cast<std::size_t>(t.cursor.RecordBufferSize)), to(from.size());
-      for (auto [key, value] : {std::pair{&from, low}, std::pair{&to, high}}) {
-        t.cursor.InitRecordBuffer(key->data(), false);
-        TABSVariant v;
-        v.SetAsInteger(value);
-        t.cursor.SetFieldValue(v, fN, key->data(), true);
-      }
+      std::vector<Byte> from = t.KeyN(low), to = t.KeyN(high);
       const bool exclusive = random() % 2 == 0;
       t.cursor.SetRange(from.data(), to.data(), exclusive, false, 1, 1);
       std::vector<TRow> ranged;
@@ -542,13 +554,7 @@ TEST(LocalCursorModel, RangesOnAnIndexBoundTheRows) {
   TTable t("RANGES");
   for (Integer i = 0; i < 40; ++i) ASSERT_EQ(t.Insert("x", i % 10), lrOk);
   t.cursor.SetIndexName("IX_N");
-  std::vector<Byte> low(static_cast<std::size_t>(t.cursor.RecordBufferSize)), high(low.size());
-  for (auto [key, value] : {std::pair{&low, 3}, std::pair{&high, 5}}) {
-    t.cursor.InitRecordBuffer(key->data(), false);
-    TABSVariant v;
-    v.SetAsInteger(value);
-    t.cursor.SetFieldValue(v, fN, key->data(), true);
-  }
+  std::vector<Byte> low = t.KeyN(3), high = t.KeyN(5);
   struct Case {
     bool startExclusive, endExclusive;
     Int64 count;
@@ -678,17 +684,8 @@ TEST(LocalSessionAndDatabase, ConcurrentWritersShareOneTable) {
   TTable t("SHARED_WRITES");
   std::thread second([&] {
     TABSLocalSession session;
-    session.DatabaseName = "MEMORY";
-    session.SetConnected(true);
     TABSLocalCursor cursor;
-    cursor.Session = &session;
-    cursor.TableName = "SHARED_WRITES";
-    TABSFieldDefs f;
-    TABSIndexDefs i;
-    TABSConstraintDefs c;
-    cursor.Open(f, i, c);
-    cursor.LoadStructure();
-    cursor.CurrentRecord = cursor.AllocRecordBuffer();
+    OpenInNewSession(cursor, session, "SHARED_WRITES");
     for (Integer k = 0; k < 1000; ++k) {
       cursor.InitRecordBuffer(cursor.CurrentRecord, true);
       TABSVariant v;
@@ -994,18 +991,9 @@ TEST(LocalSessionAndDatabase, TransactionsOfTwoSessionsStayApart) {
   TTable t("TWO_TXN");
   ASSERT_EQ(t.Insert("base", 1), lrOk);
   TABSLocalSession other;
-  other.DatabaseName = "MEMORY";
-  other.SetConnected(true);
-  ASSERT_NE(other.SessionID, t.session.SessionID);
   TABSLocalCursor cursor;
-  cursor.Session = &other;
-  cursor.TableName = "TWO_TXN";
-  TABSFieldDefs f;
-  TABSIndexDefs i;
-  TABSConstraintDefs c;
-  cursor.Open(f, i, c);
-  cursor.LoadStructure();
-  cursor.CurrentRecord = cursor.AllocRecordBuffer();
+  OpenInNewSession(cursor, other, "TWO_TXN");
+  ASSERT_NE(other.SessionID, t.session.SessionID);
   t.session.StartTransaction();
   other.StartTransaction();
   ASSERT_EQ(t.Insert("mine", 2), lrOk);
