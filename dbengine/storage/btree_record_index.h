@@ -43,7 +43,8 @@ class TABSBTreeRecordIndex : public TABSIndex {
   // inserted otherwise.
   void InsertKey(Integer session, const Byte* record, const TABSRecordID& id) override;
   void DeleteKey(Integer session, const Byte* record, const TABSRecordID& id) override;
-  void UpdateKey(Integer session, const Byte* oldRecord, const Byte* record, const TABSRecordID& id, bool deletePhase) override;
+  void UpdateKey(Integer session, const Byte* oldRecord, const Byte* record, const TABSRecordID& id,
+                 bool deletePhase) override;
 
   // For a unique or primary index: no entry has the key of record (20126); true otherwise.
   bool IsKeyUnique(Integer session, const Byte* record) override;

@@ -122,8 +122,10 @@ void TABSMemoryPageManager::LoadFromStream(TStream& stream) {
   for (Integer i = SharedCache.Count() - 1; i >= 0; --i) {
     TABSPage* page = SharedCache.GetPage(i);
     if (page->OwnsBuffer) continue;
-    if (page->PageNo >= 0 && page->PageNo < capacity) page->BorrowBuffer(blocks[static_cast<std::size_t>(page->PageNo)]);
-    else page->FreeBuffer();
+    if (page->PageNo >= 0 && page->PageNo < capacity)
+      page->BorrowBuffer(blocks[static_cast<std::size_t>(page->PageNo)]);
+    else
+      page->FreeBuffer();
   }
   for (Byte*& block : blocks_) {
     void* p = block;

@@ -62,7 +62,9 @@ void TABSMemoryTableData::ApplyPageChanges(TABSCursor* cursor) {
   CommitChanges(SessionOf(cursor), cursor && cursor->Session && cursor->Session->InTransaction);
 }
 
-void TABSMemoryTableData::RollbackChanges(Integer session, bool inTransaction) { CommitChanges(session, inTransaction); }
+void TABSMemoryTableData::RollbackChanges(Integer session, bool inTransaction) {
+  CommitChanges(session, inTransaction);
+}
 
 void TABSMemoryTableData::CreateRecordManager() {
   RecordManager = std::make_unique<TABSMemoryRecordManager>(GetRecordSize(), growthStep_);

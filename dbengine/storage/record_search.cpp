@@ -53,7 +53,8 @@ void TABSRecordSearch::Build(TABSExpression* extra, const std::vector<TABSScanCo
                                                       cursor_->RangeStartFieldCount,
                                                       cursor_->RangeStartExclusive ? scGreater : scGreaterOrEqual));
     if (cursor_->RangeEndKey)
-      list_.Items.push_back(TABSScanCondition::ForKey(cursor_->IndexID, cursor_->RangeEndKey, cursor_->RangeEndFieldCount,
+      list_.Items.push_back(TABSScanCondition::ForKey(cursor_->IndexID, cursor_->RangeEndKey,
+                                                      cursor_->RangeEndFieldCount,
                                                       cursor_->RangeEndExclusive ? scLess : scLessOrEqual));
   }
   if (ScanKeyExtractor)
@@ -98,7 +99,8 @@ void TABSRecordSearch::Choose() {
     const TABSIndexDef& def = table_.IndexManager->GetIndex(c.IndexID)->IndexDef;
     if (def.GetColumnCount() != 1) continue;
     const Integer field = fields.IndexOfName(def.GetColumn(0).FieldName);
-    if (def.Unique || def.Primary || (field >= 0 && IsAutoincAdvancedDataType(fields.GetFieldDef(field)->AdvancedType))) {
+    const bool autoinc = field >= 0 && IsAutoincAdvancedDataType(fields.GetFieldDef(field)->AdvancedType);
+    if (def.Unique || def.Primary || autoinc) {
       main_ = i;
       return;
     }
@@ -134,7 +136,8 @@ void TABSRecordSearch::Choose() {
     Detach(i, pair);
     const bool needs = NeedsRecord(i, pair);
     Reattach();
-    if ((needs || (cursor_->HasIndex() && c.IndexID != cursor_->IndexID)) && pageData > 0) cost += n * (stored / pageData);
+    if ((needs || (cursor_->HasIndex() && c.IndexID != cursor_->IndexID)) && pageData > 0)
+      cost += n * (stored / pageData);
     if (cost < best) {
       best = cost;
       main_ = i;

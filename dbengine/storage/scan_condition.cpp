@@ -133,7 +133,8 @@ Integer TABSScanConditionList::KeyConditionCount() const {
 bool TABSScanConditionList::Merge(const TKeyComparer& compare, Integer keySize) {
   std::vector<Integer> indexes;
   for (const TABSScanCondition& c : Items)
-    if (c.IsKey() && std::find(indexes.begin(), indexes.end(), c.IndexID) == indexes.end()) indexes.push_back(c.IndexID);
+    if (c.IsKey() && std::find(indexes.begin(), indexes.end(), c.IndexID) == indexes.end())
+      indexes.push_back(c.IndexID);
   std::vector<TABSScanCondition> result;
   for (Integer id : indexes) {
     for (const TABSScanCondition& b : Items) {
@@ -171,7 +172,8 @@ bool TABSScanConditionList::Merge(const TKeyComparer& compare, Integer keySize) 
       if (j == i) continue;
       const TABSScanCondition &x = result[i], &y = result[j];
       // The one the cursor gave stays: a derived one may be dropped with its expression.
-      duplicate = (x.IndexDerived || !y.IndexDerived) && x.IndexID == y.IndexID && x.Key.Kind != 0 && x.Key.Kind == y.Key.Kind &&
+      duplicate = (x.IndexDerived || !y.IndexDerived) && x.IndexID == y.IndexID && x.Key.Kind != 0 &&
+                  x.Key.Kind == y.Key.Kind &&
                   x.Key.KeyFieldCount == y.Key.KeyFieldCount && x.Key.PartialKey == y.Key.PartialKey &&
                   compare(x.IndexID, x.Key.KeyRecord, y.Key.KeyRecord, x.Key.KeyFieldCount) == 0;
     }

@@ -163,7 +163,8 @@ bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool f
   TTableLock lock(this);
   CheckManagers();
   if (key && key->IndexID == -1)
-    throw EABSException(20258, "No active index is set for Key search. Set Table.IndexName to the index on search fields.");
+    throw EABSException(20258,
+                        "No active index is set for Key search. Set Table.IndexName to the index on search fields.");
   TABSRecordBitmap* bitmap = withBitmap ? cursor->RecordBitmap.get() : nullptr;
   if (bitmap && (fill || !bitmap->Valid || bitmap->IsStale())) ResetRecordBitmap(*bitmap, cursor->IndexID);
   if (RecordManager->RecordCount == 0) {
@@ -192,15 +193,17 @@ bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool f
                                              forward ? scGreater : scLess));
   }
   bool found = TABSRecordSearch(*this, cursor, forward, fromEnd, bitmap, fill).Run(extra, keys, record, id);
-  if (fill) {
-    bitmap->Valid = true;
-    if (distinct && bitmap->IndexNumbered)
-      IndexManager->GetIndex(cursor->IndexID)
-          ->ApplyDistinct(
-              cursor->Session ? cursor->Session->SessionID : SystemSessionID,
-              [&](const TABSKeyPath& path) { return bitmap->IsKeyPathSet(cursor->IndexID, path); },
-              [&](const TABSKeyPath& path) { bitmap->ClearKeyPathBit(cursor->IndexID, path); }, cursor->DistinctFieldCount);
-  } else if (found && distinct && !forward) {
+  if (fill) bitmap->Valid = true;
+  // A bitmap made whole (by a fill, or by a scan that walked a whole index range) keeps one
+  // row per distinct key: the first in index order.
+  if (bitmap && bitmap->Valid && distinct && bitmap->IndexNumbered)
+    IndexManager->GetIndex(cursor->IndexID)
+        ->ApplyDistinct(
+            cursor->Session ? cursor->Session->SessionID : SystemSessionID,
+            [&](const TABSKeyPath& path) { return bitmap->IsKeyPathSet(cursor->IndexID, path); },
+            [&](const TABSKeyPath& path) { bitmap->ClearKeyPathBit(cursor->IndexID, path); },
+            cursor->DistinctFieldCount);
+  if (!fill && found && distinct && !forward) {
     // Backwards too the first visible row of a run of equal distinct keys stands for it.
     const std::vector<TABSScanCondition> run{
         TABSScanCondition::ForKey(cursor->IndexID, current.get(), cursor->DistinctFieldCount, scEqual)};

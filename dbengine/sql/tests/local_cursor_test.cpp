@@ -446,6 +446,24 @@ TEST(LocalCursorModel, RandomFiltersMatchAPlainEvaluation) {
           ASSERT_EQ(t.Rows(), expected) << text;  // physical order is id order
         }
       }
+      // One row per N: the first in index order, the one of the smallest id.
+      {
+        TStringList names, directions, cases;
+        names.Add("N");
+        directions.Add("ASC");
+        cases.Add("CASE");
+        t.cursor.SetDistinctOrder(names, directions, cases);
+        std::map<std::optional<Integer>, TRow> firsts;
+        for (const TRow& r : expected) firsts.emplace(r.N, r);
+        std::vector<TRow> distinct;
+        for (auto& [n, r] : firsts) distinct.push_back(r);
+        for (int pass = 0; pass < 2; ++pass) {
+          ASSERT_EQ(t.Rows(), distinct) << text << " distinct, pass " << pass;
+          ASSERT_EQ(t.cursor.GetRecordCount(), static_cast<Int64>(distinct.size())) << text;
+        }
+        t.cursor.DistinctFieldCount = 0;
+        t.cursor.InvalidateRecordBitmap();
+      }
       // The same filter within a range on N.
       t.cursor.SetIndexName("IX_N");
       const Integer low = static_cast<Integer>(random() % 10), high = low + static_cast<Integer>(random() % 4);
