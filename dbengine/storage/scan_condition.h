@@ -53,11 +53,11 @@ class TABSScanCondition {
 
 class TABSScanConditionList {
  public:
-  // Merges the key conditions of each index into as few as say the same (the merge table
-  // in the source): false when two of them contradict, the list then unchanged. Key
-  // conditions come first, grouped by index in the order their index first appeared, then
-  // the expression conditions in their order. keyOf compares two keys over a field count
-  // on an index.
+  // Merges the key conditions of each index into as few as say the same: false when two of
+  // them contradict, the list then unchanged. Key conditions come first, grouped by index in
+  // the order their index first appeared, then the expression conditions in their order.
+  // compare compares two keys over a field count on an index; keySize is the bytes of a key
+  // that merged conditions copy.
   using TKeyComparer = std::function<Integer(Integer indexId, const Byte* a, const Byte* b, Integer fieldCount)>;
   bool Merge(const TKeyComparer& compare, Integer keySize);
   Integer KeyConditionCount() const;
