@@ -25,10 +25,9 @@ TABSRecordSearch::TABSRecordSearch(TABSTableData& table, TABSCursor* cursor, boo
       startId_(cursor->RecordId),
       startBof_(cursor->Bof),
       startEof_(cursor->Eof),
-      start_(std::max(cursor->RecordBufferSize, 1), true),
       candidate_(std::max(cursor->RecordBufferSize, 1), true) {
   if (!fromEnd && cursor->CurrentRecord)
-    std::memcpy(start_.get(), cursor->CurrentRecord, static_cast<std::size_t>(table.RecordManager->RecordSize));
+    start_.assign(cursor->CurrentRecord, cursor->CurrentRecord + table.RecordManager->RecordSize);
 }
 
 TABSRecordSearch::~TABSRecordSearch() { Reattach(); }
@@ -36,7 +35,7 @@ TABSRecordSearch::~TABSRecordSearch() { Reattach(); }
 void TABSRecordSearch::SetStart(const TABSRecordID& id, const Byte* record) {
   startId_ = id;
   startBof_ = startEof_ = false;
-  std::memcpy(start_.get(), record, static_cast<std::size_t>(table_.RecordManager->RecordSize));
+  start_.assign(record, record + table_.RecordManager->RecordSize);
 }
 
 void TABSRecordSearch::Build(TABSExpression* extra, const std::vector<TABSScanCondition>& keys) {
@@ -224,7 +223,7 @@ bool TABSRecordSearch::Run(TABSExpression* extra, const std::vector<TABSScanCond
 
 bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
   const Integer recordSize = table_.RecordManager->RecordSize;
-  std::memcpy(candidate_.get(), start_.get(), static_cast<std::size_t>(recordSize));
+  if (!start_.empty()) std::memcpy(candidate_.get(), start_.data(), static_cast<std::size_t>(recordSize));
   TABSNavigationRequest request;
   request.Mode = forward_ ? nmNext : nmPrior;
   request.IndexID = cursor_->IndexID;

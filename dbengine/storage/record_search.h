@@ -73,7 +73,7 @@ class TABSRecordSearch {
   TABSRecordID startId_;         // where the search continues from unless from an end
   bool startBof_;                // the start lies before the first record
   bool startEof_;                // the start lies after the last record
-  TABSMemoryBuffer start_;       // that record's data as last seen (found again by key when gone)
+  std::vector<Byte> start_;      // that record's data as last seen (found again by key when gone)
   TABSMemoryBuffer candidate_;   // the record under test
   TABSScanConditionList list_;
   Integer main_ = -1;            // the scan's conditions, positions in list_

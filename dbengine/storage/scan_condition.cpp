@@ -131,6 +131,11 @@ Integer TABSScanConditionList::KeyConditionCount() const {
 }
 
 bool TABSScanConditionList::Merge(const TKeyComparer& compare, Integer keySize) {
+  // A lone key condition has nothing to merge with: it only goes first.
+  if (KeyConditionCount() <= 1) {
+    std::stable_partition(Items.begin(), Items.end(), [](const TABSScanCondition& c) { return c.IsKey(); });
+    return true;
+  }
   std::vector<Integer> indexes;
   for (const TABSScanCondition& c : Items)
     if (c.IsKey() && std::find(indexes.begin(), indexes.end(), c.IndexID) == indexes.end())

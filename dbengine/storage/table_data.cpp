@@ -1,6 +1,7 @@
 #include "dbengine/storage/table_data.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
@@ -180,16 +181,17 @@ bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool f
   if (key) keys.push_back(*key);
   const bool distinct = cursor->IsDistinct() && cursor->HasIndex();
   // A distinct cursor's next row differs from the current one in the distinct fields.
-  TABSMemoryBuffer current(std::max(cursor->RecordBufferSize, 1), true);
+  std::optional<TABSMemoryBuffer> current;
+  if (distinct) current.emplace(std::max(cursor->RecordBufferSize, 1), true);
   if (distinct && !fromEnd && !cursor->Bof && !cursor->Eof) {
     TABSNavigationRequest read;
     read.RecordID = cursor->RecordId;
-    read.RecordBuffer = current.get();
+    read.RecordBuffer = current->get();
     RecordManager->GetRecord(cursor->Session ? cursor->Session->SessionID : SystemSessionID, read);
     // A current row gone since keeps its key in the cursor's record.
     if (read.Result != nrRead && cursor->CurrentRecord)
-      std::memcpy(current.get(), cursor->CurrentRecord, static_cast<std::size_t>(RecordManager->RecordSize));
-    keys.push_back(TABSScanCondition::ForKey(cursor->IndexID, current.get(), cursor->DistinctFieldCount,
+      std::memcpy(current->get(), cursor->CurrentRecord, static_cast<std::size_t>(RecordManager->RecordSize));
+    keys.push_back(TABSScanCondition::ForKey(cursor->IndexID, current->get(), cursor->DistinctFieldCount,
                                              forward ? scGreater : scLess));
   }
   bool found = TABSRecordSearch(*this, cursor, forward, fromEnd, bitmap, fill).Run(extra, keys, record, id);
@@ -206,8 +208,8 @@ bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool f
   if (!fill && found && distinct && !forward) {
     // Backwards too the first visible row of a run of equal distinct keys stands for it.
     const std::vector<TABSScanCondition> run{
-        TABSScanCondition::ForKey(cursor->IndexID, current.get(), cursor->DistinctFieldCount, scEqual)};
-    std::memcpy(current.get(), record, static_cast<std::size_t>(RecordManager->RecordSize));
+        TABSScanCondition::ForKey(cursor->IndexID, current->get(), cursor->DistinctFieldCount, scEqual)};
+    std::memcpy(current->get(), record, static_cast<std::size_t>(RecordManager->RecordSize));
     TABSMemoryBuffer prior(std::max(cursor->RecordBufferSize, 1), true);
     for (TABSRecordID priorId;;) {
       TABSRecordSearch step(*this, cursor, false, false, nullptr, false);
