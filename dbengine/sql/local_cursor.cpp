@@ -6,8 +6,10 @@
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
+#include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/expression.h"
 #include "dbengine/sql/local_session.h"
+#include "dbengine/sql/scan_analysis.h"
 #include "dbengine/sql/scan_search_condition.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "platform/classes/string_list.h"
@@ -40,26 +42,79 @@ std::unique_ptr<TObject> BuildDefault(const TABSVariant& declared) {
   return expression;
 }
 
-// The index bounds the expression's comparisons imply, from the scan analysis.
-void ExtractScanKeys(TABSExpression* expression, TABSCursor* cursor, std::vector<TABSScanKey>& keys) {
+// Whether a sub-expression that a key condition was built from says exactly what the key
+// does: its value survived being stored in the key (a bound rounded or cut short would say
+// something else: no scan may use it), and the key's range leaves out nulls as the
+// comparison does. False in valid for a key that must not be scanned on.
+bool CoversExactly(TABSExprNode* node, TABSCursor& cursor, const TABSScanSearchCondition& c, bool first,
+                   bool& valid) {
+  if (dynamic_cast<TABSExprNodeBoolean*>(node) != nullptr) return true;  // IS [NOT] NULL
+  auto* comparison = dynamic_cast<TABSExprNodeComparison*>(node);
+  if (comparison == nullptr) return false;
+  TABSExprNodeField* field;
+  TABSExprNode* key;
+  comparison->GetFieldAndKey(field, key);
+  if (field == nullptr || key == nullptr) return false;
+  const TABSVariant* constant = key->GetValue();
+  if (constant->IsNull()) return false;
+  TABSVariant stored;
+  Byte* current = cursor.CurrentRecord;
+  cursor.CurrentRecord = c.KeyBuffer;
+  try {
+    cursor.GetFieldValue(stored, field->FieldNo, true);
+  } catch (...) {
+    cursor.CurrentRecord = current;
+    throw;
+  }
+  cursor.CurrentRecord = current;
+  if (stored.Compare(*constant) != crEqual) {
+    valid = false;
+    return false;
+  }
+  // Nulls lie before every value in ascending order and after them in descending order.
+  const TABSIndexDef* index = static_cast<const TABSIndexDef*>(cursor.IndexDefs.FindByObjectId(c.IndexID));
+  const bool descending = index != nullptr && index->GetColumnCount() > 0 && index->GetColumn(0).Descending;
+  if (!first || c.Kind == skEqual) return true;
+  const bool towardsNulls = descending ? (c.Kind == skGreater || c.Kind == skGreaterOrEqual)
+                                       : (c.Kind == skLess || c.Kind == skLessOrEqual);
+  return !towardsNulls;
+}
+
+// The key conditions the expression's comparisons imply, from the scan analysis.
+void ExtractScanKeys(TABSExpression* expression, TABSCursor* cursor, std::vector<TABSScanCondition>& keys) {
   TABSScanSearchConditionArray conditions;
   conditions.AddExpression(expression);
   conditions.BuildIndexConditions(cursor->IndexDefs, cursor->Session ? cursor->Session->SessionID : -1);
   for (Integer i = 0; i < conditions.Count(); ++i) {
     const TABSScanSearchCondition& c = conditions.Item(i);
     if (c.Node != nullptr || c.IndexID == -1 || c.KeyBuffer == nullptr) continue;
-    TABSScanKey& key = keys.emplace_back();
-    key.IndexID = c.IndexID;
-    key.Key.assign(c.KeyBuffer, c.KeyBuffer + c.KeySize);
-    key.Key.resize(std::max<std::size_t>(key.Key.size(), static_cast<std::size_t>(cursor->RecordBufferSize)));
-    key.Condition.Kind = c.Kind;
-    key.Condition.KeyFieldCount = c.KeyFieldCount;
-    key.Condition.PartialKey = c.PartialKey;
+    TABSScanCondition key = TABSScanCondition::ForKey(c.IndexID, c.KeyBuffer, c.KeyFieldCount, c.Kind);
+    key.Key.PartialKey = c.PartialKey;
+    key.IndexDerived = true;
+    bool valid = true;
+    for (std::size_t n = 0; n < c.CoveredSubExpressions.size() && valid; ++n)
+      if (CoversExactly(c.CoveredSubExpressions[n], *cursor, c, n == 0, valid))
+        key.Covered.push_back({c.CoveredNodes[n], c.CoveredSubExpressions[n]});
+    if (!valid) continue;
+    key.OwnKey(std::min(c.KeySize, cursor->RecordBufferSize));
+    keys.push_back(std::move(key));
   }
-  // The vector may have moved the keys: point the conditions at their final places.
-  for (TABSScanKey& key : keys)
-    if (!key.Key.empty()) key.Condition.KeyRecord = key.Key.data();
 }
+
+bool MoveScanNode(const TABSCoveredExpression& covered, bool detach) {
+  TABSExpression* owner = covered.Owner;
+  if (!detach) {
+    AddScanConditionNode(owner, covered.Node);
+    return true;
+  }
+  if (owner->Root == covered.Node) {
+    owner->Root = nullptr;
+    return true;
+  }
+  return owner->Root != nullptr && owner->Root->ExtractOperand(covered.Node);
+}
+
+bool ExpressionIsEmpty(TABSExpression* expression) { return expression->IsEmpty(); }
 
 void EvaluateDefault(TObject* expression, TABSVariant& value) {
   value.Assign(*static_cast<TABSExpression*>(expression)->Evaluate(true));
@@ -71,6 +126,8 @@ const bool kHooksInstalled = [] {
   DefaultExpressionBuilder = &BuildDefault;
   DefaultEvaluator = &EvaluateDefault;
   ScanKeyExtractor = &ExtractScanKeys;
+  ScanNodeMover = &MoveScanNode;
+  ExpressionEmptyTest = &ExpressionIsEmpty;
   return true;
 }();
 
@@ -394,7 +451,7 @@ Integer TABSLocalCursor::CompareBookmarks(const TABSRecordID& a, const TABSRecor
       else if (!read(b, r2))
         result = 1;
       else {
-        TABSBTreeRecordIndex* index = TableData->IndexManager->GetIndex(IndexID);
+        TABSIndex* index = TableData->IndexManager->GetIndex(IndexID);
         result = index->CompareKeys(r1, r2, index->IndexDef.GetColumnCount());
       }
     } catch (...) {

@@ -31,7 +31,7 @@ TABSBTreePagePtr TABSBTreeRecordIndex::Root(Integer session, Integer code) {
 }
 
 void TABSBTreeRecordIndex::OpenIndex(const TABSIndexDef& def) {
-  IndexDef.Assign(def);
+  TABSIndex::OpenIndex(def);
   KeyRef.Prepare(IndexDef, fieldDefs_);
   KeyRef.ValueSize = sizeof(TABSRecordID);
 }
@@ -155,12 +155,6 @@ Integer TABSBTreeRecordIndex::CompareKeys(const Byte* record1, const Byte* recor
   const Integer r = KeyRef.CompareFullKeys(full1.get(), full2.get());
   KeyRef.ColumnCount = KeyRef.GetColumnCount();
   return r;
-}
-
-Integer TABSBTreeRecordIndex::CompareConditions(Byte kind) {
-  if (kind == scGreater || kind == scGreaterOrEqual) return -1;
-  if (kind == scLess || kind == scLessOrEqual) return 1;
-  return 0;
 }
 
 bool TABSBTreeRecordIndex::FindRecordKeyPath(Integer session, const TABSRecordID& id, TABSKeyPath& path,
@@ -342,17 +336,21 @@ bool TABSBTreeRecordIndex::FindNextMatch(Integer session, bool fromEnd, TABSInde
     } else {
       positioned = FindRecordKeyPath(session, id, path, record);
     }
-    if (positioned && !state->Started && main) {
+  }
+  if (positioned && !fromEnd) positioned = forward ? NextEntry(session, path) : PriorEntry(session, path);
+  // The entry main's own search found meets main: without a partner the end is looked up
+  // only once the scan steps on, so that a scan that takes one entry descends once.
+  if (positioned && main && !(fromEnd && partner == nullptr)) {
+    if (!state->EndPath) {
       TABSIndexKeyCondition end = partner ? *partner : *main;
       end.PartialKey = main->PartialKey;
       state->EndPath = std::make_unique<TABSKeyPath>();
       positioned = Search(session, end, !forward, *state->EndPath);
     }
-  }
-  if (positioned && !fromEnd) positioned = forward ? NextEntry(session, path) : PriorEntry(session, path);
-  if (positioned && state->EndPath) {
-    const Integer c = CompareKeyPaths(&path, state->EndPath.get());
-    positioned = forward ? c <= 0 : c >= 0;
+    if (positioned) {
+      const Integer c = CompareKeyPaths(&path, state->EndPath.get());
+      positioned = forward ? c <= 0 : c >= 0;
+    }
   }
   if (!positioned) return false;
   GetValueAtPath(session, path, id);

@@ -14,32 +14,11 @@
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/storage/btree_page.h"
+#include "dbengine/storage/index.h"
 #include "dbengine/storage/navigation_request.h"
 #include "dbengine/storage/record_key_ref.h"
 
-// A key condition of an index search: entry key <Kind> the key of KeyRecord (a record
-// buffer holding the key values) over its first KeyFieldCount index columns; with
-// PartialKey, text columns compare over the key's text length only.
-struct TABSIndexKeyCondition {
-  const Byte* KeyRecord = nullptr;
-  Integer KeyFieldCount = 0;
-  Byte Kind = scEqual;
-  bool PartialKey = false;
-};
-
-// The records of a table, one by one: fills id and record (a record buffer of the table)
-// with the next record and answers true, or answers false after the last.
-using TABSRecordSource = std::function<bool(TABSRecordID& id, Byte* record)>;
-
-// Where a scan through the index stands.
-struct TABSIndexSearchState {
-  Byte Direction = 0;  // 1 forward, 2 backward once started
-  bool Started = false;
-  std::unique_ptr<TABSKeyPath> EndPath;  // the scan ends there; none without a main condition
-  TABSKeyPath CurrentPath;
-};
-
-class TABSBTreeRecordIndex : public TObject {
+class TABSBTreeRecordIndex : public TABSIndex {
  public:
   // Pages come from pageManager; keys are laid out over fieldDefs (laid out), and records are
   // read through reader when prefix keys tie.
@@ -48,42 +27,41 @@ class TABSBTreeRecordIndex : public TObject {
   // A new tree for the session (the system session -2 for a table being created) holding
   // the keys of the records the source gives (none without one): def's and the own
   // definition's RootPage become the new root.
-  void CreateIndex(Integer session, TABSIndexDef& def, const TABSRecordSource& records = nullptr);
+  void CreateIndex(Integer session, TABSIndexDef& def, const TABSRecordSource& records = nullptr) override;
   // DropIndex, then CreateIndex with the index's own definition.
-  void RebuildIndex(Integer session, const TABSRecordSource& records);
+  void RebuildIndex(Integer session, const TABSRecordSource& records) override;
   // Takes over an existing index (root from the definition).
-  void OpenIndex(const TABSIndexDef& def);
+  void OpenIndex(const TABSIndexDef& def) override;
   // Every page of the tree is freed at commit (20119).
-  void DropIndex(Integer session);
+  void DropIndex(Integer session) override;
   // An empty tree at the same root (20120).
-  void EmptyIndex(Integer session);
+  void EmptyIndex(Integer session) override;
 
   // The key of record (with id) is inserted (20127); deleted (20027 "Index error: cannot
   // delete entry. Entry not found" when missing); when the keys of oldRecord and record
   // differ, the old key is deleted in the delete phase (20250 when missing) and the new one
   // inserted otherwise.
-  void InsertKey(Integer session, const Byte* record, const TABSRecordID& id);
-  void DeleteKey(Integer session, const Byte* record, const TABSRecordID& id);
-  void UpdateKey(Integer session, const Byte* oldRecord, const Byte* record, const TABSRecordID& id, bool deletePhase);
+  void InsertKey(Integer session, const Byte* record, const TABSRecordID& id) override;
+  void DeleteKey(Integer session, const Byte* record, const TABSRecordID& id) override;
+  void UpdateKey(Integer session, const Byte* oldRecord, const Byte* record, const TABSRecordID& id,
+                 bool deletePhase) override;
 
   // For a unique or primary index: no entry has the key of record (20126); true otherwise.
-  bool IsKeyUnique(Integer session, const Byte* record);
+  bool IsKeyUnique(Integer session, const Byte* record) override;
   // IsKeyUnique of newRecord when its key differs from oldRecord's; else true.
-  bool IsKeyUniqueExcept(Integer session, const Byte* oldRecord, const Byte* newRecord);
+  bool IsKeyUniqueExcept(Integer session, const Byte* oldRecord, const Byte* newRecord) override;
   // Of each run of entries equal in their first columnCount columns, keeps the first in index
   // order among those visible; hides the others (the table back end passes its record bitmap's
   // test and clear by key path).
   void ApplyDistinct(Integer session, const std::function<bool(const TABSKeyPath&)>& isVisible,
-                     const std::function<void(const TABSKeyPath&)>& hide, Integer columnCount);
+                     const std::function<void(const TABSKeyPath&)>& hide, Integer columnCount) override;
   // Full keys of two records over the first columnCount columns: -1, 0 or 1.
-  Integer CompareKeys(const Byte* record1, const Byte* record2, Integer columnCount);
-  // -1 for a lower bound (kinds 3, 5), 1 for an upper bound (2, 4), 0 otherwise.
-  static Integer CompareConditions(Byte kind);
+  Integer CompareKeys(const Byte* record1, const Byte* record2, Integer columnCount) override;
 
   // Paths to entries: the path of record (key from the buffer, entry by id); 20124.
-  bool FindRecordKeyPath(Integer session, const TABSRecordID& id, TABSKeyPath& path, const Byte* record);
+  bool FindRecordKeyPath(Integer session, const TABSRecordID& id, TABSKeyPath& path, const Byte* record) override;
   // 10384 / 10385 "Nil pointer occured" for a missing path; else TABSKeyPath::Compare.
-  static Integer CompareKeyPaths(const TABSKeyPath* path1, const TABSKeyPath* path2);
+  Integer CompareKeyPaths(const TABSKeyPath* path1, const TABSKeyPath* path2) override;
   // The first or last entry (20121 / 20122); the following or preceding one (20069 for an
   // empty path, 20070 / 20071 for a missing neighbour page). From end: First / Last.
   bool FirstEntry(Integer session, TABSKeyPath& path);
@@ -97,22 +75,22 @@ class TABSBTreeRecordIndex : public TObject {
   // empty path or a position beyond its page).
   void GetValueAtPath(Integer session, const TABSKeyPath& path, TABSRecordID& id);
   // The same reached from the root through the path's positions.
-  void KeyPathToRecordId(Integer session, const TABSKeyPath& path, TABSRecordID& id);
+  void KeyPathToRecordId(Integer session, const TABSKeyPath& path, TABSRecordID& id) override;
 
   // 1-based number of record's entry in index order; -1 when not found.
-  Int64 GetRecNo(Integer session, const TABSRecordID& id, const Byte* record);
+  Int64 GetRecNo(Integer session, const TABSRecordID& id, const Byte* record) override;
   // The record id of entry number recNo (1-based): 20074 "Cannot retrieve record from empty
   // index", 20075 "Cannot set RecNo greater than RecordCount".
-  void SetRecNo(Integer session, TABSRecordID& id, Int64 recNo);
+  void SetRecNo(Integer session, TABSRecordID& id, Int64 recNo) override;
   // Records between a lower and an upper condition, estimated from their relative positions
   // and clamped to 0..recordCount (20125).
   Int64 EstimateKeyCount(Integer session, const TABSIndexKeyCondition& condition1,
-                         const TABSIndexKeyCondition& condition2, Int64 recordCount);
+                         const TABSIndexKeyCondition& condition2, Int64 recordCount) override;
   // The next record of a scan: main bounds its start, partner (or main) its end. 20077
   // "Pointer is nil" without a state, 20078 "Index error: invalid params" from end on a
   // started state. id and record give the record to continue from when not from end.
   bool FindNextMatch(Integer session, bool fromEnd, TABSIndexSearchState* state, TABSRecordID& id, const Byte* record,
-                     const TABSIndexKeyCondition* partner, const TABSIndexKeyCondition* main, bool forward);
+                     const TABSIndexKeyCondition* partner, const TABSIndexKeyCondition* main, bool forward) override;
   // Reads the record after (mode next) or before (mode prior) the request's record in index
   // order, or the first / last with the request's bof / eof set, into its record buffer
   // (through the key reference's record reader). The position cache, when given, spares the
@@ -120,15 +98,16 @@ class TABSBTreeRecordIndex : public TObject {
   // and is updated with the record reached. Results: read; eof / bof when no record follows;
   // not found when the request's record is not in the index. 20053 for mode current; 20123.
   void NavigateFromRecord(Integer session, TABSNavigationRequest& request, Integer changeCounter,
-                          TABSIndexPositionCache* cache);
+                          TABSIndexPositionCache* cache) override;
   // The same when the request's record no longer exists: the first record whose key follows
   // (next) or precedes (prior) the key of the request's record buffer. 20293.
   void NavigateFromPosition(Integer session, TABSNavigationRequest& request, Integer changeCounter,
-                            TABSIndexPositionCache* cache);
+                            TABSIndexPositionCache* cache) override;
   // Page data size div (key size + 4).
-  Integer GetKeysPerPage() const;
+  Integer GetKeysPerPage() const override;
+  // Key size + 6.
+  Integer GetKeyEntrySize() const override { return KeyRef.KeySize + static_cast<Integer>(sizeof(TABSRecordID)); }
 
-  TABSIndexDef IndexDef;    // the index's own definition
   TABSRecordKeyRef KeyRef;  // key layout, value size 6
 
  private:

@@ -91,7 +91,7 @@ bool TABSBaseConstraintManager::CheckRecord(Integer session, const Byte* record,
   const TABSFieldDefs& fields = Table->FieldManager->FieldDefs;
   auto duplicate = [&](Integer indexId) {
     if (Table->RecordManager->RecordCount == 0) return false;
-    TABSBTreeRecordIndex* index = Table->IndexManager->GetIndex(indexId);
+    TABSIndex* index = Table->IndexManager->GetIndex(indexId);
     return inserting || oldRecord == nullptr ? !index->IsKeyUnique(session, record)
                                              : !index->IsKeyUniqueExcept(session, oldRecord, record);
   };

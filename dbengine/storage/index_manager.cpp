@@ -6,7 +6,12 @@
 #include "platform/classes/string_list.h"
 #include "platform/rtl/strings.h"
 
-TABSBaseIndexManager::TABSBaseIndexManager(TABSTableData* table) : Table(table) {}
+TABSBaseIndexManager::TABSBaseIndexManager(TABSTableData* table, TABSPageManager* temporaryPageManager)
+    : Table(table), temporaryPageManager_(temporaryPageManager) {}
+
+TABSPageManager* TABSBaseIndexManager::GetIndexPageManager(const TABSIndexDef& def) const {
+  return def.Temporary && temporaryPageManager_ ? temporaryPageManager_ : Table->PageManager;
+}
 
 TABSBaseIndexManager::~TABSBaseIndexManager() = default;
 
@@ -64,8 +69,7 @@ void TABSBaseIndexManager::BuildIndex(Integer session, Integer objectId, bool wi
   TABSIndexDef* def = IndexDefs.GetIndexDef(position);
   try {
     CloseIndex(objectId);
-    TABSBTreeRecordIndex index(Table->PageManager, Table->FieldManager->FieldDefs, Table->RecordReader());
-    index.CreateIndex(session, *def, withRecords ? RecordsOf(session) : TABSRecordSource());
+    NewIndex(*def)->CreateIndex(session, *def, withRecords ? RecordsOf(session) : TABSRecordSource());
   } catch (...) {
     IndexDefs.Delete(IndexDefs.IndexOfObjectId(objectId));
     throw;
@@ -76,14 +80,21 @@ void TABSBaseIndexManager::BuildAllIndexes(Integer session, bool withRecords) {
   for (Integer i = 0; i < IndexDefs.Count(); ++i) BuildIndex(session, IndexDefs.GetIndexDef(i)->ObjectId, withRecords);
 }
 
-TABSBTreeRecordIndex* TABSBaseIndexManager::GetIndex(Integer objectId) {
+std::unique_ptr<TABSIndex> TABSBaseIndexManager::NewIndex(const TABSIndexDef& def) {
+  auto index = std::make_unique<TABSBTreeRecordIndex>(GetIndexPageManager(def), Table->FieldManager->FieldDefs,
+                                                      Table->RecordReader());
+  index->Manager = this;
+  return index;
+}
+
+TABSIndex* TABSBaseIndexManager::GetIndex(Integer objectId) {
   for (auto& index : open_)
     if (index->IndexDef.ObjectId == objectId) return index.get();
   const TABSMetaObjectDef* def = IndexDefs.FindByObjectId(objectId);
   if (def == nullptr) throw EABSException(20018, "Index not found");
-  auto index = std::make_unique<TABSBTreeRecordIndex>(Table->PageManager, Table->FieldManager->FieldDefs,
-                                                      Table->RecordReader());
-  index->OpenIndex(*static_cast<const TABSIndexDef*>(def));
+  const auto& indexDef = *static_cast<const TABSIndexDef*>(def);
+  std::unique_ptr<TABSIndex> index = NewIndex(indexDef);
+  index->OpenIndex(indexDef);
   open_.push_back(std::move(index));
   return open_.back().get();
 }
@@ -106,7 +117,7 @@ void TABSBaseIndexManager::EmptyAllIndexes(Integer session) {
   }
 }
 
-void TABSBaseIndexManager::ForEachIndex(const std::function<void(TABSBTreeRecordIndex&, TABSIndexDef&)>& action) {
+void TABSBaseIndexManager::ForEachIndex(const std::function<void(TABSIndex&, TABSIndexDef&)>& action) {
   for (Integer i = 0; i < IndexDefs.Count(); ++i) {
     TABSIndexDef* def = IndexDefs.GetIndexDef(i);
     action(*GetIndex(def->ObjectId), *def);
@@ -135,7 +146,7 @@ void TABSBaseIndexManager::InsertKeys(Integer session, const Byte* record, const
 }
 
 void TABSBaseIndexManager::DeleteKeys(Integer session, const Byte* record, const TABSRecordID& id) {
-  ForEachIndex([&](TABSBTreeRecordIndex& index, TABSIndexDef& def) {
+  ForEachIndex([&](TABSIndex& index, TABSIndexDef& def) {
     index.DeleteKey(session, record, id);
     ++def.ChangeStamp;
   });
@@ -143,7 +154,7 @@ void TABSBaseIndexManager::DeleteKeys(Integer session, const Byte* record, const
 
 void TABSBaseIndexManager::UpdateKeys(Integer session, const Byte* oldRecord, const Byte* record,
                                       const TABSRecordID& id, bool deletePhase) {
-  ForEachIndex([&](TABSBTreeRecordIndex& index, TABSIndexDef& def) {
+  ForEachIndex([&](TABSIndex& index, TABSIndexDef& def) {
     index.UpdateKey(session, oldRecord, record, id, deletePhase);
     if (!deletePhase) ++def.ChangeStamp;
   });
@@ -178,7 +189,7 @@ void TABSBaseIndexManager::RenameFieldInIndexes(const AnsiString& oldName, const
 
 void TABSBaseIndexManager::ReadByIndex(Integer session, TABSNavigationRequest& request, Integer changeCounter,
                                        TABSIndexPositionCache* cache) {
-  TABSBTreeRecordIndex* index = GetIndex(request.IndexID);
+  TABSIndex* index = GetIndex(request.IndexID);
   if (!request.Bof && !request.Eof) {
     TABSNavigationRequest current = request;
     current.Mode = nmCurrent;

@@ -14,14 +14,17 @@ class TABSCursor;
 
 class TABSBaseIndexManager : public TObject {
  public:
-  // Pages of every index come from the table's page manager.
-  explicit TABSBaseIndexManager(TABSTableData* table);
+  // Pages of permanent indexes come from the table's page manager, those of temporary ones
+  // from temporaryPageManager (the table's too when nullptr).
+  explicit TABSBaseIndexManager(TABSTableData* table, TABSPageManager* temporaryPageManager = nullptr);
   ~TABSBaseIndexManager() override;
 
   // The definitions from / to a table's metadata stream, or a copy of defs.
   void LoadIndexDefs(TStream& stream) { IndexDefs.LoadFromStream(stream); }
   void SaveIndexDefs(TStream& stream) const { IndexDefs.SaveToStream(stream); }
   void SetIndexDefs(const TABSIndexDefs& defs) { IndexDefs.AssignDefs(defs); }
+  // Where the pages of the index that def describes live.
+  TABSPageManager* GetIndexPageManager(const TABSIndexDef& def) const;
   // The object id of an index serving the fields for the session, or -1.
   Integer FindIndexIdForFields(const TStrings& names, const TStrings& directions, const TABSFieldDefs& fieldDefs,
                                Integer session, const TStrings& caseFlags) const;
@@ -36,7 +39,7 @@ class TABSBaseIndexManager : public TObject {
   void BuildIndex(Integer session, Integer objectId, bool withRecords);
   void BuildAllIndexes(Integer session, bool withRecords);
   // 20018 "Index not found" for an unknown id.
-  TABSBTreeRecordIndex* GetIndex(Integer objectId);
+  TABSIndex* GetIndex(Integer objectId);
   void CloseIndex(Integer objectId);
   void DeleteIndex(Integer session, Integer objectId);
   void EmptyAllIndexes(Integer session);
@@ -60,8 +63,12 @@ class TABSBaseIndexManager : public TObject {
 
  private:
   TABSRecordSource RecordsOf(Integer session);
-  void ForEachIndex(const std::function<void(TABSBTreeRecordIndex&, TABSIndexDef&)>& action);
+  void ForEachIndex(const std::function<void(TABSIndex&, TABSIndexDef&)>& action);
+  // A new index object of the one kind the manager makes, a B-tree record index, on the
+  // page manager of the index def describes.
+  std::unique_ptr<TABSIndex> NewIndex(const TABSIndexDef& def);
 
-  std::vector<std::unique_ptr<TABSBTreeRecordIndex>> open_;  // opened so far
+  std::vector<std::unique_ptr<TABSIndex>> open_;  // opened so far
   bool refreshingTemporary_ = false;                          // a rebuild is running
+  TABSPageManager* temporaryPageManager_;                     // pages of temporary indexes
 };

@@ -1,5 +1,6 @@
 #include "dbengine/storage/memory_database_data.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -17,8 +18,15 @@ TABSMemoryDatabaseData::~TABSMemoryDatabaseData() {
 }
 
 void TABSMemoryDatabaseData::AddSession(TABSBaseSession* session) {
-  session->SessionID = 0;
+  TCriticalSectionGuard guard(DataLock);
   TABSDatabaseData::AddSession(session);
+  // Transactions, their undo logs and temporary indexes belong to a session id: two
+  // sessions must not share one. The lowest id no connected session holds, from 0.
+  Integer id = 0;
+  while (std::any_of(Sessions.begin(), Sessions.end(),
+                     [&](const TABSBaseSession* s) { return s != session && s->SessionID == id; }))
+    ++id;
+  session->SessionID = id;
 }
 
 TABSTableData* TABSMemoryDatabaseData::CreateTableData(TABSCursor* cursor) {

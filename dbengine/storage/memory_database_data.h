@@ -1,5 +1,5 @@
 // TABSMemoryDatabaseData: the database "MEMORY", which lives only in memory. Its tables keep
-// their own page managers; every session of it has the id 0.
+// their own page managers; each connected session has an id of its own, from 0.
 #pragma once
 
 #include "dbengine/storage/database_data.h"
@@ -10,6 +10,7 @@ class TABSMemoryDatabaseData : public TABSDatabaseData {
   // Deletes every table.
   ~TABSMemoryDatabaseData() override;
 
+  // The session takes the lowest id that no connected session holds.
   void AddSession(TABSBaseSession* session) override;
   // A memory table with growth step 1000, named by the cursor's table name.
   TABSTableData* CreateTableData(TABSCursor* cursor) override;

@@ -59,7 +59,11 @@ TABSMemoryTableData::TTransaction* TABSMemoryTableData::TransactionOf(TABSCursor
 void TABSMemoryTableData::ApplyPageChanges(TABSCursor* cursor) {
   // Inside a transaction the pages wait for its end. Memory pages have one copy shared by
   // every session, so a rollback undoes index changes from the log, not by dropping pages.
-  if (!cursor || !cursor->Session || !cursor->Session->InTransaction) pages_->CommitSessionPages(SessionOf(cursor));
+  CommitChanges(SessionOf(cursor), cursor && cursor->Session && cursor->Session->InTransaction);
+}
+
+void TABSMemoryTableData::RollbackChanges(Integer session, bool inTransaction) {
+  CommitChanges(session, inTransaction);
 }
 
 void TABSMemoryTableData::CreateRecordManager() {
@@ -320,7 +324,7 @@ bool TABSMemoryTableData::UpdateRecord(TABSCursor* cursor) {
     // index loses the new key where it got one and holds the old one again.
     RecordManager->UpdateRecord(session, before.data(), cursor->RecordId);
     for (Integer i = 0; i < IndexManager->IndexDefs.Count(); ++i) {
-      TABSBTreeRecordIndex* index = IndexManager->GetIndex(IndexManager->IndexDefs.GetIndexDef(i)->ObjectId);
+      TABSIndex* index = IndexManager->GetIndex(IndexManager->IndexDefs.GetIndexDef(i)->ObjectId);
       try {
         index->DeleteKey(session, cursor->CurrentRecord, cursor->RecordId);
       } catch (const EABSException&) {

@@ -58,6 +58,9 @@ class TABSMemoryTableData : public TABSTableData {
   Int64 GetPhysicalRecNo(TABSCursor* cursor) override;
   Int64 GetTotalRecordCount(TABSCursor* cursor) override;
   Int64 GetLastAutoincValue(Integer fieldNo, TABSBaseSession* session) override;
+  // A memory page has one copy, changed in place: there is nothing to drop, so rolling back
+  // page changes hands the pages over as a commit does (the record log undoes transactions).
+  void RollbackChanges(Integer session, bool inTransaction) override;
   void Commit(Integer session) override;
   void Rollback(Integer session) override;
 

@@ -1,15 +1,19 @@
 #include "dbengine/storage/table_data.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
+#include "dbengine/storage/record_search.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/strings.h"
 
 TABSExpressionRecordTest ExpressionRecordTest = nullptr;
 TABSScanKeyExtractor ScanKeyExtractor = nullptr;
+TABSScanNodeMover ScanNodeMover = nullptr;
+TABSExpressionEmptyTest ExpressionEmptyTest = nullptr;
 
 namespace {
 constexpr const char* kNilPointer = "Nil pointer occured";
@@ -44,17 +48,6 @@ class TSavedPosition {
   bool kept_ = false;
 };
 
-// Whether a comparison result meets a search kind.
-bool MeetsKind(Integer c, Byte kind) {
-  switch (kind) {
-    case scEqual: return c == 0;
-    case scLess: return c < 0;
-    case scGreater: return c > 0;
-    case scLessOrEqual: return c <= 0;
-    case scGreaterOrEqual: return c >= 0;
-    default: return false;
-  }
-}
 }  // namespace
 
 TABSTableData::~TABSTableData() = default;
@@ -89,10 +82,17 @@ void TABSTableData::CreateIndexForFields(TABSCursor* cursor, const TStrings& nam
   TTableLock lock(this);
   TSavedPosition position(cursor);
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
-  const Integer id = IndexManager->FindOrCreateIndexForFields(session, names, directions, caseFlags, created);
-  const TABSMetaObjectDef* def = IndexManager->IndexDefs.FindByObjectId(id);
-  if (def == nullptr) throw EABSException(10324, "Cannot find index by ID = %d", {id});
-  indexName = def->Name;
+  const bool inTransaction = cursor->Session && cursor->Session->InTransaction;
+  try {
+    const Integer id = IndexManager->FindOrCreateIndexForFields(session, names, directions, caseFlags, created);
+    const TABSMetaObjectDef* def = IndexManager->IndexDefs.FindByObjectId(id);
+    if (def == nullptr) throw EABSException(10324, "Cannot find index by ID = %d", {id});
+    indexName = def->Name;
+  } catch (...) {
+    RollbackChanges(session, inTransaction);
+    throw;
+  }
+  CommitChanges(session, inTransaction);
 }
 
 bool TABSTableData::FindIndexForFields(TABSCursor* cursor, const TStrings& names, const TStrings& directions,
@@ -126,30 +126,9 @@ void TABSTableData::RebuildRecordBitmap(TABSCursor* cursor) {
   TTableLock lock(this);
   TABSRecordBitmap& bitmap = *cursor->RecordBitmap;
   bitmap.Table = this;
-  const bool byIndex = ResetRecordBitmap(bitmap, cursor->IndexID);
-  if (RecordManager->RecordCount > 0) {
-    const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
-    TABSBTreeRecordIndex* index = byIndex ? IndexManager->GetIndex(cursor->IndexID) : nullptr;
-    TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
-    TSavedPosition position(cursor);
-    TABSRecordID id;
-    TABSKeyPath path;
-    cursor->Bof = true;
-    cursor->Eof = false;
-    while (Search(cursor, true, false, record.get(), id)) {
-      if (byIndex) {
-        if (!index->FindRecordKeyPath(session, id, path, record.get()))
-          throw EABSException(10432, "Cannot find record position in index %d, RecordID = %d %d",
-                              {cursor->IndexID, id.PageNo, Integer{id.RecordNo}});
-        bitmap.SetKeyPathBit(cursor->IndexID, path);
-      } else {
-        bitmap.SetRecordBit(id);
-      }
-      cursor->RecordId = id;
-      cursor->Bof = false;
-    }
-  }
-  bitmap.Valid = true;
+  TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
+  TABSRecordID id;
+  FindRecord(cursor, nullptr, true, true, record.get(), id, true, true);
 }
 
 void TABSTableData::ReadRecord(Integer session, TABSNavigationRequest& request, Integer changeCounter,
@@ -164,7 +143,7 @@ void TABSTableData::ReadRecord(Integer session, TABSNavigationRequest& request, 
 
 bool TABSTableData::PassesFilter(TABSCursor* cursor, Byte* record) {
   if (cursor->HasRange() && cursor->HasIndex()) {
-    TABSBTreeRecordIndex* index = IndexManager->GetIndex(cursor->IndexID);
+    TABSIndex* index = IndexManager->GetIndex(cursor->IndexID);
     if (cursor->RangeStartKey) {
       const Integer c = index->CompareKeys(record, cursor->RangeStartKey, cursor->RangeStartFieldCount);
       if (cursor->RangeStartExclusive ? c <= 0 : c < 0) return false;
@@ -180,140 +159,67 @@ bool TABSTableData::PassesFilter(TABSCursor* cursor, Byte* record) {
   return true;
 }
 
-bool TABSTableData::SearchByIndex(TABSCursor* cursor, bool forward, Byte* record, TABSRecordID& id,
-                                  TABSExpression* extra, bool& searched) {
-  searched = false;
-  if (ScanKeyExtractor == nullptr || cursor->IsDistinct()) return false;
-  std::vector<TABSScanKey> keys;
-  for (TABSExpression* e : {extra, cursor->Filter, cursor->ExtraFilter})
-    if (e) ScanKeyExtractor(e, cursor, keys);
-  if (cursor->HasRange() && cursor->HasIndex()) {
-    auto bound = [&](Byte* key, Integer fields, Byte kind) {
-      TABSScanKey k;
-      k.IndexID = cursor->IndexID;
-      k.Condition.KeyRecord = key;
-      k.Condition.KeyFieldCount = fields;
-      k.Condition.Kind = kind;
-      keys.push_back(std::move(k));
-    };
-    if (cursor->RangeStartKey)
-      bound(cursor->RangeStartKey, cursor->RangeStartFieldCount, cursor->RangeStartExclusive ? scGreater : scGreaterOrEqual);
-    if (cursor->RangeEndKey)
-      bound(cursor->RangeEndKey, cursor->RangeEndFieldCount, cursor->RangeEndExclusive ? scLess : scLessOrEqual);
-  }
-  // An index other than the cursor's would give the records in another order.
-  std::erase_if(keys, [cursor](const TABSScanKey& k) { return cursor->HasIndex() && k.IndexID != cursor->IndexID; });
-  if (keys.empty()) return false;
-  const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
-  const Int64 records = RecordManager->RecordCount;
-  auto isLower = [](Byte kind) { return kind == scGreater || kind == scGreaterOrEqual; };
-  auto isUpper = [](Byte kind) { return kind == scLess || kind == scLessOrEqual; };
-  // The bound reading the fewest keys wins, with its opposite bound on the same index.
-  const TABSScanKey* main = nullptr;
-  const TABSScanKey* partner = nullptr;
-  Int64 best = records;
-  for (const TABSScanKey& k : keys) {
-    const TABSScanKey* other = nullptr;
-    for (const TABSScanKey& o : keys)
-      if (o.IndexID == k.IndexID && ((isLower(k.Condition.Kind) && isUpper(o.Condition.Kind)) ||
-                                     (isUpper(k.Condition.Kind) && isLower(o.Condition.Kind))))
-        other = &o;
-    TABSBTreeRecordIndex* index = IndexManager->GetIndex(k.IndexID);
-    const Int64 n = index->EstimateKeyCount(session, k.Condition, other ? other->Condition : k.Condition, records);
-    if (main == nullptr ? n <= best : n < best) {
-      best = n;
-      main = &k;
-      partner = other;
-    }
-  }
-  if (main == nullptr) return false;
-  // In physical order the walk reads every match in the bounds, while a scan stops at the
-  // first one, about records / (matches + 1) records in: the index serves only few matches.
-  const bool inIndexOrder = cursor->HasIndex();
-  if (!inIndexOrder && static_cast<double>(best) * static_cast<double>(best + 1) >= static_cast<double>(records))
+bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool fill, bool withBitmap, Byte* record,
+                               TABSRecordID& id, bool forward, bool fromEnd, const TABSScanCondition* key) {
+  TTableLock lock(this);
+  CheckManagers();
+  if (key && key->IndexID == -1)
+    throw EABSException(20258,
+                        "No active index is set for Key search. Set Table.IndexName to the index on search fields.");
+  TABSRecordBitmap* bitmap = withBitmap ? cursor->RecordBitmap.get() : nullptr;
+  if (bitmap && (fill || !bitmap->Valid || bitmap->IsStale())) ResetRecordBitmap(*bitmap, cursor->IndexID);
+  if (RecordManager->RecordCount == 0) {
+    if (bitmap && fill) bitmap->Valid = true;
     return false;
-  // The walk starts at the lower bound forwards and at the upper one backwards.
-  if (partner && (forward ? isUpper(main->Condition.Kind) : isLower(main->Condition.Kind))) std::swap(main, partner);
-  searched = true;
-  TABSBTreeRecordIndex* index = IndexManager->GetIndex(main->IndexID);
-  TABSIndexSearchState state;
-  TABSMemoryBuffer candidate(std::max(cursor->RecordBufferSize, 1), true);
-  bool found = false;
-  TABSRecordID at;
-  for (bool first = true; index->FindNextMatch(session, first, &state, at, nullptr, partner ? &partner->Condition : nullptr,
-                                               &main->Condition, forward);
-       first = false) {
+  }
+  if (!fromEnd && (forward ? cursor->Eof : cursor->Bof)) return false;
+  if (bitmap && !fill) {
+    bool found = false;
+    if (StepInBitmap(cursor, forward, fromEnd, record, id, found)) return found;
+  }
+  std::vector<TABSScanCondition> keys;
+  if (key) keys.push_back(*key);
+  const bool distinct = cursor->IsDistinct() && cursor->HasIndex();
+  // A distinct cursor's next row differs from the current one in the distinct fields.
+  std::optional<TABSMemoryBuffer> current;
+  if (distinct) current.emplace(std::max(cursor->RecordBufferSize, 1), true);
+  if (distinct && !fromEnd && !cursor->Bof && !cursor->Eof) {
     TABSNavigationRequest read;
-    read.RecordID = at;
-    read.RecordBuffer = candidate.get();
-    RecordManager->GetRecord(session, read);
-    if (read.Result != nrRead || !PassesFilter(cursor, candidate.get())) continue;
-    if (extra && ExpressionRecordTest && !ExpressionRecordTest(extra, candidate.get())) continue;
-    // In physical order every match in the bounds is looked at: the first in the record
-    // manager's order is the answer, wherever the index holds it.
-    if (found && !inIndexOrder && (RecordManager->CompareRecordIds(at, id) < 0) != forward) continue;
-    found = true;
-    id = at;
-    std::memcpy(record, candidate.get(), static_cast<std::size_t>(RecordManager->RecordSize));
-    if (inIndexOrder) break;
+    read.RecordID = cursor->RecordId;
+    read.RecordBuffer = current->get();
+    RecordManager->GetRecord(cursor->Session ? cursor->Session->SessionID : SystemSessionID, read);
+    // A current row gone since keeps its key in the cursor's record.
+    if (read.Result != nrRead && cursor->CurrentRecord)
+      std::memcpy(current->get(), cursor->CurrentRecord, static_cast<std::size_t>(RecordManager->RecordSize));
+    keys.push_back(TABSScanCondition::ForKey(cursor->IndexID, current->get(), cursor->DistinctFieldCount,
+                                             forward ? scGreater : scLess));
+  }
+  bool found = TABSRecordSearch(*this, cursor, forward, fromEnd, bitmap, fill).Run(extra, keys, record, id);
+  if (fill) bitmap->Valid = true;
+  // A bitmap made whole (by a fill, or by a scan that walked a whole index range) keeps one
+  // row per distinct key: the first in index order.
+  if (bitmap && bitmap->Valid && distinct && bitmap->IndexNumbered)
+    IndexManager->GetIndex(cursor->IndexID)
+        ->ApplyDistinct(
+            cursor->Session ? cursor->Session->SessionID : SystemSessionID,
+            [&](const TABSKeyPath& path) { return bitmap->IsKeyPathSet(cursor->IndexID, path); },
+            [&](const TABSKeyPath& path) { bitmap->ClearKeyPathBit(cursor->IndexID, path); },
+            cursor->DistinctFieldCount);
+  if (!fill && found && distinct && !forward) {
+    // Backwards too the first visible row of a run of equal distinct keys stands for it.
+    const std::vector<TABSScanCondition> run{
+        TABSScanCondition::ForKey(cursor->IndexID, current->get(), cursor->DistinctFieldCount, scEqual)};
+    std::memcpy(current->get(), record, static_cast<std::size_t>(RecordManager->RecordSize));
+    TABSMemoryBuffer prior(std::max(cursor->RecordBufferSize, 1), true);
+    for (TABSRecordID priorId;;) {
+      TABSRecordSearch step(*this, cursor, false, false, nullptr, false);
+      step.SetStart(id, record);
+      if (!step.Run(extra, run, prior.get(), priorId)) break;
+      id = priorId;
+      std::memcpy(record, prior.get(), static_cast<std::size_t>(RecordManager->RecordSize));
+    }
   }
   return found;
-}
-
-bool TABSTableData::Search(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id,
-                           TABSExpression* extra) {
-  CheckManagers();
-  if (RecordManager->RecordCount == 0) return false;
-  if (fromEnd) {
-    bool searched;
-    const bool found = SearchByIndex(cursor, forward, record, id, extra, searched);
-    if (searched) return found;
-  }
-  const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
-  TABSNavigationRequest request;
-  request.Mode = forward ? nmNext : nmPrior;
-  request.IndexID = cursor->IndexID;
-  request.RecordID = cursor->RecordId;
-  request.Bof = fromEnd ? forward : cursor->Bof;
-  request.Eof = fromEnd ? !forward : cursor->Eof;
-  request.RecordBuffer = record;
-  // A distinct cursor steps over the rows whose leading index fields equal the current one's.
-  const bool distinct = cursor->IsDistinct() && cursor->HasIndex();
-  TABSBTreeRecordIndex* index = distinct ? IndexManager->GetIndex(cursor->IndexID) : nullptr;
-  TABSMemoryBuffer current(std::max(cursor->RecordBufferSize, 1), true);
-  bool haveCurrent = false;
-  if (distinct && !request.Bof && !request.Eof) {
-    TABSNavigationRequest read = request;
-    read.Mode = nmCurrent;
-    read.RecordBuffer = current.get();
-    RecordManager->GetRecord(session, read);
-    haveCurrent = read.Result == nrRead;
-  }
-  TABSIndexPositionCache cache;
-  const Integer counter = RecordManager->ChangeCounter;
-  auto passes = [&](Byte* r) {
-    return PassesFilter(cursor, r) && (!extra || !ExpressionRecordTest || ExpressionRecordTest(extra, r));
-  };
-  for (;;) {
-    ReadRecord(session, request, counter, &cache);
-    if (request.Result != nrRead) return false;
-    if (haveCurrent && index->CompareKeys(current.get(), record, cursor->DistinctFieldCount) == 0) continue;
-    if (passes(record)) break;
-  }
-  id = request.RecordID;
-  if (distinct && !forward) {
-    // Backwards the run's first visible row stands for it, as it does forwards.
-    TABSMemoryBuffer prior(std::max(cursor->RecordBufferSize, 1), true);
-    request.RecordBuffer = prior.get();
-    for (;;) {
-      ReadRecord(session, request, counter, &cache);
-      if (request.Result != nrRead || index->CompareKeys(prior.get(), record, cursor->DistinctFieldCount) != 0) break;
-      if (!passes(prior.get())) continue;
-      std::memcpy(record, prior.get(), static_cast<std::size_t>(RecordManager->RecordSize));
-      id = request.RecordID;
-    }
-  }
-  return true;
 }
 
 bool TABSTableData::StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id,
@@ -325,7 +231,7 @@ bool TABSTableData::StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd,
     found = bitmap->FindRecord(fromEnd, forward, id, cursor->RecordId);
   } else {
     const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
-    TABSBTreeRecordIndex* index = IndexManager->GetIndex(cursor->IndexID);
+    TABSIndex* index = IndexManager->GetIndex(cursor->IndexID);
     TABSKeyPath current, next;
     if (!fromEnd) {
       // The current record's place in the index; a record gone has none, and the records are
@@ -361,7 +267,7 @@ Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
     const bool forward = mode == gmNext;
     const bool fromEnd = forward ? cursor->Bof : cursor->Eof;
     bool found;
-    if (!StepInBitmap(cursor, forward, fromEnd, record.get(), id, found)) found = Search(cursor, forward, fromEnd, record.get(), id);
+    found = FindRecord(cursor, nullptr, false, true, record.get(), id, forward, fromEnd);
     if (!found) return forward ? grEof : grBof;
     cursor->RecordId = id;
     cursor->Bof = cursor->Eof = false;
@@ -389,43 +295,22 @@ bool TABSTableData::Locate(TABSCursor* cursor, TABSExpression* expression) {
   TTableLock lock(this);
   TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
   TABSRecordID id;
-  if (!Search(cursor, true, true, record.get(), id, expression)) return false;
+  if (!FindRecord(cursor, expression, false, false, record.get(), id, true, true)) return false;
   cursor->Bof = cursor->Eof = false;
   cursor->RecordId = id;
   return GetRecord(cursor, gmCurrent) == grOk;
 }
 
 bool TABSTableData::FindKey(TABSCursor* cursor, Byte searchKind) {
-  if (!cursor->HasIndex())
-    throw EABSException(20258, "No active index is set for Key search. Set Table.IndexName to the index on search fields.");
   TTableLock lock(this);
-  CheckManagers();
-  if (RecordManager->RecordCount == 0) return false;
-  const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
-  TABSBTreeRecordIndex* index = IndexManager->GetIndex(cursor->IndexID);
-  TABSIndexKeyCondition condition;
-  condition.KeyRecord = cursor->KeyBuffer;
-  condition.KeyFieldCount = cursor->KeyFieldCount;
-  condition.Kind = searchKind;
-  TABSKeyPath path;
-  if (!index->Search(session, condition, true, path)) return false;
+  const TABSScanCondition key =
+      TABSScanCondition::ForKey(cursor->IndexID, cursor->KeyBuffer, cursor->KeyFieldCount, searchKind);
   TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
-  // The first entry in index order that meets the key and that the cursor sees.
-  do {
-    TABSRecordID id;
-    index->GetValueAtPath(session, path, id);
-    TABSNavigationRequest read;
-    read.RecordID = id;
-    read.RecordBuffer = record.get();
-    RecordManager->GetRecord(session, read);
-    if (read.Result != nrRead) continue;
-    if (!MeetsKind(index->CompareKeys(record.get(), cursor->KeyBuffer, cursor->KeyFieldCount), searchKind)) break;
-    if (cursor->IsRestricted() && !PassesFilter(cursor, record.get())) continue;
-    cursor->Bof = cursor->Eof = false;
-    cursor->RecordId = id;
-    return true;
-  } while (index->NextEntry(session, path));
-  return false;
+  TABSRecordID id;
+  if (!FindRecord(cursor, nullptr, false, false, record.get(), id, true, true, &key)) return false;
+  cursor->Bof = cursor->Eof = false;
+  cursor->RecordId = id;
+  return true;
 }
 
 void TABSTableData::CreateFieldManager(TABSFieldDefs& fieldDefs) {
@@ -478,7 +363,18 @@ void TABSTableData::RenameTable(const AnsiString& newName, TABSCursor*) {
   TableName = newName;
 }
 
-void TABSTableData::AddCursor(TABSCursor* cursor) { Cursors.push_back(cursor); }
+void TABSTableData::CommitChanges(Integer session, bool inTransaction) {
+  if (!inTransaction && PageManager) PageManager->CommitSessionPages(session);
+}
+
+void TABSTableData::RollbackChanges(Integer session, bool inTransaction) {
+  if (!inTransaction && PageManager) PageManager->RollbackSessionPages(session);
+}
+
+void TABSTableData::AddCursor(TABSCursor* cursor) {
+  OpenOption = cursor->OpenOption;
+  Cursors.push_back(cursor);
+}
 
 void TABSTableData::RemoveCursor(TABSCursor* cursor) { std::erase(Cursors, cursor); }
 
@@ -544,7 +440,7 @@ Int64 TABSTableData::GetRecNo(TABSCursor* cursor) {
   read.RecordBuffer = record.get();
   RecordManager->GetRecord(session, read);
   if (read.Result != nrRead) return -1;
-  TABSBTreeRecordIndex* index = IndexManager->GetIndex(cursor->IndexID);
+  TABSIndex* index = IndexManager->GetIndex(cursor->IndexID);
   if (!restricted) return index->GetRecNo(session, cursor->RecordId, record.get());
   TABSKeyPath path;
   if (!index->FindRecordKeyPath(session, cursor->RecordId, path, record.get())) return -1;

@@ -18,23 +18,26 @@
 #include "dbengine/storage/field_manager.h"
 #include "dbengine/storage/index_manager.h"
 #include "dbengine/storage/record_manager.h"
+#include "dbengine/storage/scan_condition.h"
 
 // Evaluates a filter or Locate expression against a record buffer of the table (binding it
 // to the buffer first): the SQL layer installs it. Without one, expressions pass every record.
 using TABSExpressionRecordTest = bool (*)(TABSExpression* expression, Byte* record);
 extern TABSExpressionRecordTest ExpressionRecordTest;
 
-// A bound on an index that an expression implies: the record's key compared with Key (a
-// record buffer of the table) over the first KeyFieldCount columns of index IndexID.
-struct TABSScanKey {
-  Integer IndexID = -1;
-  TABSIndexKeyCondition Condition;  // its KeyRecord points into Key
-  std::vector<Byte> Key;
-};
-// Appends the bounds that expression implies for the cursor's indexes: the SQL layer
+// Appends the key conditions that expression implies for the cursor's indexes (derived,
+// owning their keys, naming the sub-expressions each enforces exactly): the SQL layer
 // installs it. Without one every search reads every record.
-using TABSScanKeyExtractor = void (*)(TABSExpression* expression, TABSCursor* cursor, std::vector<TABSScanKey>& keys);
+using TABSScanKeyExtractor = void (*)(TABSExpression* expression, TABSCursor* cursor,
+                                      std::vector<TABSScanCondition>& conditions);
 extern TABSScanKeyExtractor ScanKeyExtractor;
+// Takes a sub-expression out of its expression for a scan that enforces it (detach: false
+// when it is not there), or puts it back; and whether an expression has nothing left to
+// test. The SQL layer installs both; without them nothing is detached.
+using TABSScanNodeMover = bool (*)(const TABSCoveredExpression& covered, bool detach);
+extern TABSScanNodeMover ScanNodeMover;
+using TABSExpressionEmptyTest = bool (*)(TABSExpression* expression);
+extern TABSExpressionEmptyTest ExpressionEmptyTest;
 
 // What GetBlobData tells about a BLOB besides its data.
 struct TABSBlobDataHeader {
@@ -85,6 +88,10 @@ class TABSTableData : public TObject {
   // 30058 "Not implemented yet" for a kind other than primary, unique, not null, check.
   virtual void CreateConstraintManager(TABSConstraintDefs& constraintDefs);
   virtual void GetRecordLayout(TABSCursor* cursor);
+  // Outside a transaction (inTransaction false) the page manager makes the session's page
+  // changes permanent / drops them; inside one they wait for its end.
+  virtual void CommitChanges(Integer session, bool inTransaction);
+  virtual void RollbackChanges(Integer session, bool inTransaction);
   virtual void CreateTable(TABSCursor* cursor, TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs,
                            TABSConstraintDefs& constraintDefs) = 0;
   // 20017 "Cannot delete table '%s'. Table is open by another dataset" without force while
@@ -138,7 +145,7 @@ class TABSTableData : public TObject {
   virtual void Commit(Integer /*session*/) {}
   virtual void Rollback(Integer session);
 
-  Byte OpenOption = 0;
+  Byte OpenOption = 0;                     // the last opening cursor's; the disk table reads it
   TABSPageManager* PageManager = nullptr;  // the pages of the table's indexes
   TABSDatabaseData* Database;              // the owner
   AnsiString TableName;
@@ -150,17 +157,15 @@ class TABSTableData : public TObject {
   Byte PageOption = 0;
 
  protected:
-  // Applies the cursor's restrictions while stepping: from the cursor's position (or from an
-  // end) forwards or backwards, the first record in the cursor's order that passes the
-  // cursor's range and filters and extra (when given), into record with its id. From an
-  // end, bounds that the expressions imply on an index let the search read only the
-  // records within them. Restores nothing: the caller decides.
-  bool Search(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id,
-              TABSExpression* extra = nullptr);
-  // The index-bounded form of Search from an end; false with searched clear when no bound
-  // serves.
-  bool SearchByIndex(TABSCursor* cursor, bool forward, Byte* record, TABSRecordID& id, TABSExpression* extra,
-                     bool& searched);
+  // The record search of restricted navigation, bitmap rebuilds, Locate and FindKey: from
+  // the cursor's position (or from an end), forwards or backwards, the first record in the
+  // cursor's order that passes the cursor's range, filters and distinct step, extra (when
+  // given) and key (when given), read into record with its id. The cursor's valid bitmap
+  // answers when withBitmap allows; with fill the scan goes on to the end, setting the bit of
+  // every match, and the bitmap becomes valid (one row per key for a distinct cursor).
+  // Restores nothing: the caller decides. 20258 for a key condition without an index.
+  bool FindRecord(TABSCursor* cursor, TABSExpression* extra, bool fill, bool withBitmap, Byte* record,
+                  TABSRecordID& id, bool forward, bool fromEnd, const TABSScanCondition* key = nullptr);
   // The next or prior record of a restricted cursor from its valid, current bitmap, read
   // into record; false when the bitmap cannot answer (found then unset).
   bool StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id, bool& found);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -15,6 +16,7 @@
 #include "dbengine/sql/tests/sql_test_support.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "dbengine/storage/memory_table_data.h"
+#include "dbengine/storage/record_search.h"
 #include "platform/classes/string_list.h"
 
 namespace {
@@ -28,6 +30,9 @@ struct TRow {
   std::optional<Integer> N;
   bool operator==(const TRow&) const = default;
 };
+void PrintTo(const TRow& r, std::ostream* os) {
+  *os << "{" << r.Id << " " << r.Name << " " << (r.N ? std::to_string(*r.N) : "null") << "}";
+}
 
 class TTable {
  public:
@@ -118,6 +123,15 @@ class TTable {
     EXPECT_EQ(rows, back);
     return rows;
   }
+  // A key buffer (a record buffer) holding n in N.
+  std::vector<Byte> KeyN(Integer n) {
+    std::vector<Byte> key(static_cast<std::size_t>(cursor.RecordBufferSize));
+    cursor.InitRecordBuffer(key.data(), false);
+    TABSVariant v;
+    v.SetAsInteger(n);
+    cursor.SetFieldValue(v, fN, key.data(), true);
+    return key;
+  }
   // Positions on the record with the id.
   bool Seek(Int64 id) {
     TStringList names;
@@ -148,6 +162,21 @@ std::vector<Byte> Pattern(std::size_t size, unsigned seed) {
   // Runs of repeated bytes, so that the compressors have something to find.
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<Byte>(i % 97 < 60 ? i / 97 : random());
   return bytes;
+}
+
+// Connects session to the memory database and opens cursor on its existing table name, with
+// a record buffer (the caller frees it).
+void OpenInNewSession(TABSLocalCursor& cursor, TABSLocalSession& session, const char* name) {
+  session.DatabaseName = "MEMORY";
+  session.SetConnected(true);
+  cursor.Session = &session;
+  cursor.TableName = name;
+  TABSFieldDefs f;
+  TABSIndexDefs i;
+  TABSConstraintDefs c;
+  cursor.Open(f, i, c);
+  cursor.LoadStructure();
+  cursor.CurrentRecord = cursor.AllocRecordBuffer();
 }
 
 // The rows of the model the cursor should see, ordered by id (physical order).
@@ -276,13 +305,7 @@ TEST(LocalCursorModel, RandomOperationsMatchThePlainModel) {
       ASSERT_EQ(keyOf(t.Rows()), keyOf(filtered));  // now from the bitmap the count built
       t.cursor.ClearFilter();
       const Integer low = static_cast<Integer>(random() % 30), high = low + static_cast<Integer>(random() % 8);
-      std::vector<Byte> from(static_cast<std::size_t>(t.cursor.RecordBufferSize)), to(from.size());
-      for (auto [key, value] : {std::pair{&from, low}, std::pair{&to, high}}) {
-        t.cursor.InitRecordBuffer(key->data(), false);
-        TABSVariant v;
-        v.SetAsInteger(value);
-        t.cursor.SetFieldValue(v, fN, key->data(), true);
-      }
+      std::vector<Byte> from = t.KeyN(low), to = t.KeyN(high);
       t.cursor.SetRange(from.data(), to.data(), false, true, 1, 1);
       std::vector<TRow> ranged;
       for (const TRow& r : expected)
@@ -306,17 +329,250 @@ TEST(LocalCursorModel, RandomOperationsMatchThePlainModel) {
   }
 }
 
+// Random filters of comparisons and null tests on indexed and plain fields, with
+// contradictions, values that no key can hold (N < 4.5), NULL constants and ranges, against
+// a plain evaluation of the same conditions: every order, both directions, counts and the
+// rows read again from the bitmap. Index scans take the sub-expressions they enforce out of
+// the filter while they run; the filter must be whole again for the next pass.
+TEST(LocalCursorModel, RandomFiltersMatchAPlainEvaluation) {
+  for (unsigned seed : {11u, 12u}) {
+    TTable t("FILTERS", 0, 1000, [](TABSIndexDefs& indexes, TABSConstraintDefs&) {
+      TABSIndexDef* descending = indexes.AddIndexDef();
+      descending->Name = "IX_N_DESC";
+      descending->Columns = {{"N", true, false, 20}};
+      TABSIndexDef* pair = indexes.AddIndexDef();
+      pair->Name = "IX_NAME_N";
+      pair->Columns = {{"NAME", false, false, 20}, {"N", false, false, 20}};
+      TABSIndexDef* id = indexes.AddIndexDef();
+      id->Name = "IX_ID";
+      id->Unique = true;
+      id->Columns = {{"ID", false, false, 20}};
+    });
+    std::mt19937 random(seed);
+    std::map<Int64, TRow> model;
+    for (Integer i = 0; i < 60; ++i) {
+      const bool isNull = random() % 8 == 0;
+      ASSERT_EQ(t.Insert("r" + std::to_string(random() % 6), random() % 10, isNull), lrOk);
+      model[t.Current().Id] = t.Current();
+    }
+    for (Int64 gone : {3, 30, 31, 57}) {  // slots left empty in the middle
+      ASSERT_TRUE(t.Seek(gone));
+      t.cursor.DeleteRecord();
+      model.erase(gone);
+    }
+    // A term: its text and its plain truth on a row (nullopt: unknown).
+    using TTruth = std::function<std::optional<bool>(const TRow&)>;
+    auto compare = [](auto a, auto b, int op) {
+      switch (op) {
+        case 0: return a == b;
+        case 1: return a != b;
+        case 2: return a < b;
+        case 3: return a > b;
+        case 4: return a <= b;
+        default: return a >= b;
+      }
+    };
+    static const char* const ops[] = {"=", "<>", "<", ">", "<=", ">="};
+    static const int mirrored[] = {0, 1, 3, 2, 5, 4};
+    auto term = [&](std::string& text) -> TTruth {
+      const int op = static_cast<int>(random() % 6);
+      switch (random() % 6) {
+        case 0:
+        case 1: {  // N against a whole, half or NULL value, on either side
+          const int kind = static_cast<int>(random() % 10);
+          const double v = static_cast<double>(random() % 12) - 1 + (kind == 0 ? 0.5 : 0.0);
+          std::string value = kind == 1 ? "NULL" : kind == 0 ? std::to_string(v).substr(0, 4) : std::to_string(int(v));
+          const bool left = random() % 4 == 0;
+          text = left ? value + " " + ops[mirrored[op]] + " N" : "N " + std::string(ops[op]) + " " + value;
+          return [=](const TRow& r) -> std::optional<bool> {
+            // Against the NULL constant the engine orders nulls first, equal to each other.
+            if (kind == 1) return compare(r.N ? 1 : 0, 0, op);
+            if (!r.N) return std::nullopt;
+            return compare(static_cast<double>(*r.N), v, op);
+          };
+        }
+        case 2: {
+          const Int64 v = static_cast<Int64>(random() % 70);
+          text = "ID " + std::string(ops[op]) + " " + std::to_string(v);
+          return [=](const TRow& r) -> std::optional<bool> { return compare(r.Id, v, op); };
+        }
+        case 3: {
+          const std::string v = "r" + std::to_string(random() % 7);
+          text = "NAME " + std::string(ops[op]) + " '" + v + "'";
+          return [=](const TRow& r) -> std::optional<bool> { return compare(r.Name, v, op); };
+        }
+        default: {
+          const bool isNull = random() % 2 == 0;
+          text = isNull ? "N IS NULL" : "N IS NOT NULL";
+          return [=](const TRow& r) -> std::optional<bool> { return r.N.has_value() != isNull; };
+        }
+      }
+    };
+    for (int round = 0; round < 40; ++round) {
+      std::vector<std::string> texts;
+      std::vector<TTruth> terms;
+      const int count = 1 + static_cast<int>(random() % 3);
+      for (int i = 0; i < count; ++i) terms.push_back(term(texts.emplace_back()));
+      const bool anyOr = count > 1 && random() % 5 == 0;  // (a OR b): no index bound applies
+      std::string text = anyOr ? "(" + texts[0] + " OR " + texts[1] + ")" : texts[0];
+      for (std::size_t i = anyOr ? 2 : 1; i < texts.size(); ++i) text += " AND " + texts[i];
+      auto passes = [&](const TRow& r) {
+        if (anyOr) {
+          // (a OR b) AND rest: an unknown beside a true is true.
+          const auto a = terms[0](r), b = terms[1](r);
+          if (!((a && *a) || (b && *b))) return false;
+          for (std::size_t i = 2; i < terms.size(); ++i)
+            if (const auto v = terms[i](r); !v || !*v) return false;
+          return true;
+        }
+        for (const TTruth& truth : terms)
+          if (const auto v = truth(r); !v || !*v) return false;
+        return true;
+      };
+      std::vector<TRow> expected;
+      for (const TRow& r : Ordered(model))
+        if (passes(r)) expected.push_back(r);
+      t.cursor.SetFilter(AnsiString(text), false, false);
+      SCOPED_TRACE(text);
+      for (const char* index : {"", "IX_N", "IX_N_DESC", "IX_NAME_N", "IX_ID"}) {
+        t.cursor.SetIndexName(index);
+        for (int pass = 0; pass < 2; ++pass) {  // stepping, then from the bitmap the count built
+          std::vector<TRow> rows = t.Rows();
+          std::sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.Id < b.Id; });
+          ASSERT_EQ(rows, expected) << text << " on '" << index << "' pass " << pass << " seed " << seed;
+          ASSERT_EQ(t.cursor.GetRecordCount(), static_cast<Int64>(expected.size())) << text;
+        }
+        if (*index == 0) {
+          ASSERT_EQ(t.Rows(), expected) << text;  // physical order is id order
+        }
+      }
+      // One row per N: the first in index order, the one of the smallest id.
+      {
+        TStringList names, directions, cases;
+        names.Add("N");
+        directions.Add("ASC");
+        cases.Add("CASE");
+        t.cursor.SetDistinctOrder(names, directions, cases);
+        std::map<std::optional<Integer>, TRow> firsts;
+        for (const TRow& r : expected) firsts.emplace(r.N, r);
+        std::vector<TRow> distinct;
+        for (auto& [n, r] : firsts) distinct.push_back(r);
+        for (int pass = 0; pass < 2; ++pass) {
+          ASSERT_EQ(t.Rows(), distinct) << text << " distinct, pass " << pass;
+          ASSERT_EQ(t.cursor.GetRecordCount(), static_cast<Int64>(distinct.size())) << text;
+        }
+        t.cursor.DistinctFieldCount = 0;
+        t.cursor.InvalidateRecordBitmap();
+      }
+      // The same filter within a range on N.
+      t.cursor.SetIndexName("IX_N");
+      const Integer low = static_cast<Integer>(random() % 10), high = low + static_cast<Integer>(random() % 4);
+      std::vector<Byte> from = t.KeyN(low), to = t.KeyN(high);
+      const bool exclusive = random() % 2 == 0;
+      t.cursor.SetRange(from.data(), to.data(), exclusive, false, 1, 1);
+      std::vector<TRow> ranged;
+      for (const TRow& r : expected)
+        if (r.N && (exclusive ? *r.N > low : *r.N >= low) && *r.N <= high) ranged.push_back(r);
+      std::vector<TRow> rows = t.Rows();
+      std::sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.Id < b.Id; });
+      ASSERT_EQ(rows, ranged) << text << " in " << low << ".." << high;
+      t.cursor.ClearRange();
+      t.cursor.ClearFilter();
+      t.cursor.SetIndexName("");
+    }
+  }
+}
+
+// How a search is planned: contradictions read nothing, [5, 5] is one equality, an
+// equality on a unique one-column index is taken at once, and a filter that an index scan
+// enforces whole is not evaluated on the records it yields.
+TEST(LocalCursorModel, SearchPlansMergeAndDetach) {
+  TTable t("PLANS", 0, 1000, [](TABSIndexDefs& indexes, TABSConstraintDefs&) {
+    TABSIndexDef* id = indexes.AddIndexDef();
+    id->Name = "IX_ID";
+    id->Unique = true;
+    id->Columns = {{"ID", false, false, 20}};
+  });
+  for (Integer i = 0; i < 200; ++i) ASSERT_EQ(t.Insert("x", i % 50), lrOk);
+  static int evaluations = 0;
+  static TABSExpressionRecordTest original = nullptr;
+  original = ExpressionRecordTest;
+  ExpressionRecordTest = [](TABSExpression* e, Byte* record) {
+    ++evaluations;
+    return original(e, record);
+  };
+  struct Case {
+    const char* Filter;
+    const char* Index;
+    bool Contradicted;
+    std::vector<Byte> Kinds;  // the kinds of the key conditions left, in order
+    bool ScansFirst;          // the first of them is the scan's main condition
+    Int64 Rows;
+    bool Evaluated;           // the filter is evaluated on candidates
+  };
+  const Case cases[] = {
+      {"N = 3 AND N = 4", "", true, {scEqual, scEqual}, false, 0, false},  // the list as it was
+      {"N >= 5 AND N <= 5", "IX_N", false, {scEqual}, true, 4, true},  // N <= 5 is still tested
+      {"ID = 7 AND N > 2", "", false, {scEqual}, true, 1, true},
+      {"N > 47", "IX_N", false, {scGreater}, true, 8, false},
+      {"N > 47 OR N < 1", "IX_N", false, {}, false, 12, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Filter);
+    t.cursor.SetIndexName(c.Index);
+    t.cursor.SetFilter(c.Filter, false, false);
+    TABSRecordSearch search(*t.cursor.TableData, &t.cursor, true, true, nullptr, false);
+    std::vector<Byte> record(static_cast<std::size_t>(t.cursor.RecordBufferSize));
+    TABSRecordID id;
+    evaluations = 0;
+    search.Run(nullptr, {}, record.data(), id);
+    EXPECT_EQ(search.Contradicted(), c.Contradicted);
+    std::vector<Byte> kinds;
+    for (const TABSScanCondition& k : search.Conditions().Items)
+      if (k.IsKey()) kinds.push_back(k.Key.Kind);
+    EXPECT_EQ(kinds, c.Kinds);
+    EXPECT_EQ(search.Main() == 0, c.ScansFirst);
+    EXPECT_EQ(evaluations > 0, c.Evaluated);
+    EXPECT_EQ(t.cursor.GetRecordCount(), c.Rows);  // the filter is whole again
+    EXPECT_EQ(static_cast<Int64>(t.Rows().size()), c.Rows);
+    t.cursor.ClearFilter();
+  }
+  ExpressionRecordTest = original;
+}
+
+// After deleting the current row of a filtered cursor, the next step goes on from where the
+// row was, in index and in physical order.
+TEST(LocalCursorModel, FilteredCursorGoesOnAfterADelete) {
+  for (const char* index : {"IX_N", ""}) {
+    SCOPED_TRACE(index);
+    TTable t("GOES_ON");
+    for (Integer i = 0; i < 10; ++i) ASSERT_EQ(t.Insert("x", i), lrOk);
+    t.cursor.SetIndexName(index);
+    t.cursor.SetFilter("N > 2 AND N <> 7", false, false);
+    t.cursor.First();
+    ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
+    ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
+    ASSERT_EQ(t.Current().N, 4);
+    t.cursor.DeleteRecord();
+    ASSERT_EQ(t.cursor.LastResult, lrOk);
+    ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
+    EXPECT_EQ(t.Current().N, 5);
+    ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
+    EXPECT_EQ(t.Current().N, 6);
+    ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
+    EXPECT_EQ(t.Current().N, 8);
+    t.cursor.DeleteRecord();
+    ASSERT_EQ(t.cursor.GetRecord(gmPrior), grOk);
+    EXPECT_EQ(t.Current().N, 6);
+    EXPECT_EQ(t.cursor.GetRecordCount(), 4);
+  }
+}
+
 TEST(LocalCursorModel, RangesOnAnIndexBoundTheRows) {
   TTable t("RANGES");
   for (Integer i = 0; i < 40; ++i) ASSERT_EQ(t.Insert("x", i % 10), lrOk);
   t.cursor.SetIndexName("IX_N");
-  std::vector<Byte> low(static_cast<std::size_t>(t.cursor.RecordBufferSize)), high(low.size());
-  for (auto [key, value] : {std::pair{&low, 3}, std::pair{&high, 5}}) {
-    t.cursor.InitRecordBuffer(key->data(), false);
-    TABSVariant v;
-    v.SetAsInteger(value);
-    t.cursor.SetFieldValue(v, fN, key->data(), true);
-  }
+  std::vector<Byte> low = t.KeyN(3), high = t.KeyN(5);
   struct Case {
     bool startExclusive, endExclusive;
     Int64 count;
@@ -446,17 +702,8 @@ TEST(LocalSessionAndDatabase, ConcurrentWritersShareOneTable) {
   TTable t("SHARED_WRITES");
   std::thread second([&] {
     TABSLocalSession session;
-    session.DatabaseName = "MEMORY";
-    session.SetConnected(true);
     TABSLocalCursor cursor;
-    cursor.Session = &session;
-    cursor.TableName = "SHARED_WRITES";
-    TABSFieldDefs f;
-    TABSIndexDefs i;
-    TABSConstraintDefs c;
-    cursor.Open(f, i, c);
-    cursor.LoadStructure();
-    cursor.CurrentRecord = cursor.AllocRecordBuffer();
+    OpenInNewSession(cursor, session, "SHARED_WRITES");
     for (Integer k = 0; k < 1000; ++k) {
       cursor.InitRecordBuffer(cursor.CurrentRecord, true);
       TABSVariant v;
@@ -475,6 +722,45 @@ TEST(LocalSessionAndDatabase, ConcurrentWritersShareOneTable) {
   const std::vector<TRow> rows = t.Rows();
   ASSERT_EQ(rows.size(), 2000u);
   EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.N < b.N; }));
+}
+
+// A temporary index made for a session keeps its new pages with the session's other
+// changes inside a transaction and hands them over at once outside one; the table keeps the
+// open option of the cursor that opened it last.
+TEST(LocalSessionAndDatabase, TemporaryIndexPagesFollowTheTransaction) {
+  TTable t("TEMP_INDEX");
+  for (Integer i = 0; i < 50; ++i) ASSERT_EQ(t.Insert("n" + std::to_string(i % 7), i), lrOk);
+  TABSTableData* table = t.cursor.TableData;
+  const Integer session = t.session.SessionID;
+  TStringList names, directions, cases;
+  names.Add("NAME");
+  directions.Add("ASC");
+  cases.Add("CASE");
+  AnsiString indexName;
+  bool created = false;
+  t.session.StartTransaction();
+  table->CreateIndexForFields(&t.cursor, names, indexName, created, directions, cases);
+  EXPECT_TRUE(created);
+  EXPECT_GT(table->PageManager->GetSessionPageCount(session), 0);
+  t.session.Commit(false);
+  EXPECT_EQ(table->PageManager->GetSessionPageCount(session), 0);
+  names.Add("N");
+  directions.Add("ASC");
+  cases.Add("CASE");
+  table->CreateIndexForFields(&t.cursor, names, indexName, created, directions, cases);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(table->PageManager->GetSessionPageCount(session), 0);
+
+  TABSLocalCursor other;
+  other.Session = &t.session;
+  other.TableName = "TEMP_INDEX";
+  other.OpenOption = 5;
+  TABSFieldDefs f;
+  TABSIndexDefs i;
+  TABSConstraintDefs c;
+  other.Open(f, i, c);
+  EXPECT_EQ(table->OpenOption, 5);
+  other.Close();
 }
 
 TEST(LocalSessionAndDatabase, SharedBackEndsAndNames) {
@@ -496,7 +782,7 @@ TEST(LocalSessionAndDatabase, SharedBackEndsAndNames) {
   again.DatabaseName = "MEMORY";
   EXPECT_EQ(CodeOf([&] { again.CreateDatabase(); }), 20092);
   again.SetConnected(true);
-  EXPECT_EQ(again.SessionID, 0);
+  EXPECT_NE(again.SessionID, t.session.SessionID);
   again.StartTransaction();
   again.Rollback();
   EXPECT_EQ(CodeOf([&] { again.Commit(false); }), 20229);
@@ -715,6 +1001,39 @@ TEST(LocalCursorBlobs, RollbackRestoresRowsAndTheirBlobs) {
   t.cursor.SetIndexName("IX_N");
   EXPECT_EQ(t.Rows(), start);
   EXPECT_EQ(CodeOf([&] { t.session.Commit(false); }), 20229);
+}
+
+// Two sessions in transactions on one table at once: each rollback or commit touches only
+// its own session's changes.
+TEST(LocalSessionAndDatabase, TransactionsOfTwoSessionsStayApart) {
+  TTable t("TWO_TXN");
+  ASSERT_EQ(t.Insert("base", 1), lrOk);
+  TABSLocalSession other;
+  TABSLocalCursor cursor;
+  OpenInNewSession(cursor, other, "TWO_TXN");
+  ASSERT_NE(other.SessionID, t.session.SessionID);
+  t.session.StartTransaction();
+  other.StartTransaction();
+  ASSERT_EQ(t.Insert("mine", 2), lrOk);
+  cursor.InitRecordBuffer(cursor.CurrentRecord, true);
+  TABSVariant v;
+  v.SetAsInteger(3);
+  cursor.SetFieldValue(v, fN, nullptr, true);
+  cursor.PostRecord(true);
+  ASSERT_EQ(cursor.LastResult, lrOk);
+  t.session.Rollback();
+  auto keys = [&] {
+    std::vector<std::optional<Integer>> n;
+    for (const TRow& r : t.Rows()) n.push_back(r.N);
+    return n;
+  };
+  EXPECT_EQ(keys(), (std::vector<std::optional<Integer>>{1, 3}));
+  other.Commit(false);
+  EXPECT_EQ(keys(), (std::vector<std::optional<Integer>>{1, 3}));
+  t.cursor.SetIndexName("IX_N");
+  EXPECT_EQ(keys(), (std::vector<std::optional<Integer>>{1, 3}));
+  cursor.FreeRecordBuffer(cursor.CurrentRecord);
+  cursor.Close();
 }
 
 // BLOBs copy as stored between fields of one block size and coding, and are coded again

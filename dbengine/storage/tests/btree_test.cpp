@@ -157,7 +157,7 @@ TEST(TABSBTreeRecordIndex, RecordNumbersUniquenessAndPositions) {
   ASSERT_TRUE(ix.index.FindRecordKeyPath(0, TABSRecordID{3, 0}, path, ix.Record(30).data()));
   ix.index.KeyPathToRecordId(0, path, id);
   EXPECT_EQ(id.PageNo, 3);
-  EXPECT_EQ(CodeOf([&] { TABSBTreeRecordIndex::CompareKeyPaths(nullptr, &path); }), 10384);
+  EXPECT_EQ(CodeOf([&] { ix.index.CompareKeyPaths(nullptr, &path); }), 10384);
   EXPECT_EQ(CodeOf([&] { ix.index.NextEntry(0, *std::make_unique<TABSKeyPath>()); }), 20069);
 }
 

@@ -2,6 +2,10 @@
 // kept (with its bytes) when the page is freed.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
+#include "dbengine/foundation/abs_stream.h"
 #include "dbengine/storage/memory_page_manager.h"
 #include "dbengine/storage/page.h"
 #include "dbengine/storage/tests/storage_test_support.h"
@@ -47,6 +51,75 @@ TEST(TABSMemoryPageManager, UnallocatedNumbersAreRefused) {
   pages.FreePage(page.PageNo);
   EXPECT_EQ(CodeOf([&] { pages.ReadPage(&page); }), 10392);
   page.FreeBuffer();
+}
+
+TEST(TABSMemoryPageManager, StoredFormRestoresPagesBitsAndCounts) {
+  TABSMemoryPageManager pages;
+  TABSPage a(&pages), b(&pages), c(&pages);
+  for (TABSPage* p : {&a, &b, &c}) pages.AllocatePage(p);
+  a.GetBuffer()[0] = 1;
+  b.GetBuffer()[4095] = 2;
+  c.GetBuffer()[7] = 3;
+  pages.FreePage(b.PageNo);
+  TABSMemoryStream stream;
+  pages.SaveToStream(stream);
+  EXPECT_EQ(stream.GetSize(), 4 + 4 + 4 + 2 + 2 + 4 + (4 + 4 + 7) + 50 * 4096);  // a capacity of 50 pages
+  for (TABSPage* p : {&a, &b, &c}) p->FreeBuffer();
+
+  TABSMemoryPageManager loaded;
+  stream.SetPosition(0);
+  loaded.LoadFromStream(stream);
+  EXPECT_EQ(loaded.GetPageCount(), 2);
+  TABSPage read(&loaded);
+  read.PageNo = 2;
+  ASSERT_TRUE(loaded.ReadPage(&read));
+  EXPECT_EQ(read.GetBuffer()[7], 3);
+  read.PageNo = 1;
+  EXPECT_EQ(CodeOf([&] { loaded.ReadPage(&read); }), 10392);  // freed before saving
+  // The freed number is taken again, with the bytes it had.
+  TABSPage again(&loaded);
+  loaded.AllocatePage(&again);
+  EXPECT_EQ(again.PageNo, 1);
+  EXPECT_EQ(again.GetBuffer()[4095], 2);
+  TABSPage next(&loaded);
+  loaded.AllocatePage(&next);
+  EXPECT_EQ(next.PageNo, 3);
+  for (TABSPage* p : {&read, &again, &next}) p->FreeBuffer();
+}
+
+TEST(TABSMemoryPageManager, DamagedStoredFormIsRefusedWithItsCode) {
+  TABSMemoryPageManager pages;
+  TABSPage page(&pages);
+  pages.AllocatePage(&page);
+  page.FreeBuffer();
+  TABSMemoryStream good;
+  pages.SaveToStream(good);
+  struct Case {
+    Integer Offset;  // -1: the stream is cut short at Cut instead
+    Integer Value;
+    Integer Cut;
+    Integer Code;
+  };
+  const Case cases[] = {
+      {-1, 0, 2, 10369},           {-1, 0, 6, 10370},           {-1, 0, 13, 10372},
+      {-1, 0, 18, 10374},          {-1, 0, 40 + 4096, 10375},   {0, -5, 0, 10369},
+      {4, 50, 0, 10370},           {8, 0, 0, 10371},            {12, 512, 0, 10372},
+      {16, 2, 0, 10374},           {0, 1 << 30, 0, 10374},
+  };
+  for (const Case& c : cases) {
+    TABSMemoryStream damaged;
+    good.SetPosition(0);
+    std::vector<Byte> bytes(static_cast<std::size_t>(good.GetSize()));
+    good.Read(bytes.data(), static_cast<Integer>(bytes.size()));
+    if (c.Offset < 0) bytes.resize(static_cast<std::size_t>(c.Cut));
+    else if (c.Offset == 12) std::memcpy(&bytes[12], &c.Value, 2);
+    else std::memcpy(&bytes[static_cast<std::size_t>(c.Offset)], &c.Value, 4);
+    damaged.Write(bytes.data(), static_cast<Integer>(bytes.size()));
+    damaged.SetPosition(0);
+    TABSMemoryPageManager loaded;
+    EXPECT_EQ(CodeOf([&] { loaded.LoadFromStream(damaged); }), c.Code) << c.Offset << " " << c.Cut;
+    EXPECT_EQ(loaded.GetPageCount(), 0);
+  }
 }
 
 }  // namespace

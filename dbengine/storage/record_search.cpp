@@ -1,0 +1,363 @@
+#include "dbengine/storage/record_search.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/storage/record_bitmap.h"
+#include "dbengine/storage/table_data.h"
+
+namespace {
+Integer SessionOf(const TABSCursor* cursor) {
+  return cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+}
+}  // namespace
+
+TABSRecordSearch::TABSRecordSearch(TABSTableData& table, TABSCursor* cursor, bool forward, bool fromEnd,
+                                   TABSRecordBitmap* bitmap, bool fill)
+    : table_(table),
+      cursor_(cursor),
+      session_(SessionOf(cursor)),
+      forward_(forward),
+      fromEnd_(fromEnd),
+      bitmap_(bitmap),
+      fill_(fill && bitmap != nullptr),
+      startId_(cursor->RecordId),
+      startBof_(cursor->Bof),
+      startEof_(cursor->Eof),
+      candidate_(std::max(cursor->RecordBufferSize, 1), true) {
+  if (!fromEnd && cursor->CurrentRecord)
+    start_.assign(cursor->CurrentRecord, cursor->CurrentRecord + table.RecordManager->RecordSize);
+}
+
+TABSRecordSearch::~TABSRecordSearch() { Reattach(); }
+
+void TABSRecordSearch::SetStart(const TABSRecordID& id, const Byte* record) {
+  startId_ = id;
+  startBof_ = startEof_ = false;
+  start_.assign(record, record + table_.RecordManager->RecordSize);
+}
+
+void TABSRecordSearch::Build(TABSExpression* extra, const std::vector<TABSScanCondition>& keys) {
+  list_.Items = keys;
+  std::vector<TABSExpression*> expressions;
+  for (TABSExpression* e : {extra, cursor_->Filter, cursor_->ExtraFilter})
+    if (e) {
+      list_.Items.push_back(TABSScanCondition::ForExpression(e));
+      expressions.push_back(e);
+    }
+  if (cursor_->HasRange() && cursor_->HasIndex()) {
+    if (cursor_->RangeStartKey)
+      list_.Items.push_back(TABSScanCondition::ForKey(cursor_->IndexID, cursor_->RangeStartKey,
+                                                      cursor_->RangeStartFieldCount,
+                                                      cursor_->RangeStartExclusive ? scGreater : scGreaterOrEqual));
+    if (cursor_->RangeEndKey)
+      list_.Items.push_back(TABSScanCondition::ForKey(cursor_->IndexID, cursor_->RangeEndKey,
+                                                      cursor_->RangeEndFieldCount,
+                                                      cursor_->RangeEndExclusive ? scLess : scLessOrEqual));
+  }
+  if (ScanKeyExtractor)
+    for (TABSExpression* e : expressions) ScanKeyExtractor(e, cursor_, list_.Items);
+}
+
+bool TABSRecordSearch::NeedsRecord(Integer main, Integer partner) const {
+  if (cursor_->FilterCallback) return true;
+  for (Integer i = 0; i < static_cast<Integer>(list_.Items.size()); ++i) {
+    if (i == main || i == partner) continue;
+    const TABSScanCondition& c = list_.Items[static_cast<std::size_t>(i)];
+    if (c.IsKey() ? !c.IndexDerived : !(ExpressionEmptyTest && ExpressionEmptyTest(c.Expression))) return true;
+  }
+  return false;
+}
+
+void TABSRecordSearch::Detach(Integer main, Integer partner) {
+  if (ScanNodeMover == nullptr) return;
+  for (Integer chosen : {main, partner}) {
+    if (chosen < 0) continue;
+    for (const TABSCoveredExpression& c : list_.Items[static_cast<std::size_t>(chosen)].Covered)
+      if (ScanNodeMover(c, true)) detached_.push_back(c);
+  }
+}
+
+void TABSRecordSearch::Reattach() {
+  while (!detached_.empty()) {
+    ScanNodeMover(detached_.back(), false);
+    detached_.pop_back();
+  }
+}
+
+void TABSRecordSearch::Choose() {
+  main_ = partner_ = -1;
+  const auto& items = list_.Items;
+  const Integer count = static_cast<Integer>(items.size());
+  const TABSFieldDefs& fields = table_.FieldManager->FieldDefs;
+  // An equality on a one-column unique index, or on an autoincrement column, reads one key.
+  for (Integer i = 0; i < count; ++i) {
+    const TABSScanCondition& c = items[static_cast<std::size_t>(i)];
+    if (!c.IsKey() || c.Key.Kind != scEqual) continue;
+    const TABSIndexDef& def = table_.IndexManager->GetIndex(c.IndexID)->IndexDef;
+    if (def.GetColumnCount() != 1) continue;
+    const Integer field = fields.IndexOfName(def.GetColumn(0).FieldName);
+    const bool autoinc = field >= 0 && IsAutoincAdvancedDataType(fields.GetFieldDef(field)->AdvancedType);
+    if (def.Unique || def.Primary || autoinc) {
+      main_ = i;
+      return;
+    }
+  }
+  if (list_.KeyConditionCount() == 1) {
+    const auto key = std::find_if(items.begin(), items.end(), [](const auto& c) { return c.IsKey(); });
+    if (key->IndexID == cursor_->IndexID) {
+      main_ = static_cast<Integer>(key - items.begin());
+      return;
+    }
+  }
+  // Otherwise by pages read: the keys between the bounds, and the records too where the
+  // remaining conditions need them or the scan's order is not the cursor's.
+  const Double pageData = table_.PageManager ? table_.PageManager->PageDataSize : 0;
+  const Double stored = fields.GetStoredRecordSize();
+  const Int64 records = table_.RecordManager->RecordCount;
+  Double best = static_cast<Double>(records);
+  for (Integer i = 0; i < count; ++i) {
+    const TABSScanCondition& c = items[static_cast<std::size_t>(i)];
+    if (!c.IsKey()) continue;
+    TABSIndex* index = table_.IndexManager->GetIndex(c.IndexID);
+    // A lower and an upper bound on one index, side by side, make one range.
+    Integer pair = -1;
+    if (i + 1 < count) {
+      const TABSScanCondition& next = items[static_cast<std::size_t>(i + 1)];
+      if (next.IsKey() && next.IndexID == c.IndexID &&
+          index->CompareConditions(c.Key.Kind) * index->CompareConditions(next.Key.Kind) == -1)
+        pair = i + 1;
+    }
+    const TABSIndexKeyCondition& other = pair >= 0 ? items[static_cast<std::size_t>(pair)].Key : c.Key;
+    const Double n = static_cast<Double>(index->EstimateKeyCount(session_, c.Key, other, records));
+    Double cost = pageData > 0 ? n * index->GetKeyEntrySize() / pageData : n;
+    Detach(i, pair);
+    const bool needs = NeedsRecord(i, pair);
+    Reattach();
+    if ((needs || (cursor_->HasIndex() && c.IndexID != cursor_->IndexID)) && pageData > 0)
+      cost += n * (stored / pageData);
+    if (cost < best) {
+      best = cost;
+      main_ = i;
+      partner_ = pair;
+    }
+    if (pair >= 0) ++i;
+  }
+  if (main_ >= 0 && pageData != 0) {
+    const Int64 at = fromEnd_ ? -1 : table_.RecordManager->GetApproxRecNo(session_, startId_);
+    Double all = static_cast<Double>(records - std::max<Int64>(at, 0));
+    if (!cursor_->HasIndex()) all *= stored / pageData;
+    if (all < best) main_ = partner_ = -1;
+  }
+}
+
+bool TABSRecordSearch::Matches(const Byte* record) const {
+  for (Integer i = 0; i < static_cast<Integer>(list_.Items.size()); ++i) {
+    if (i == main_ || i == partner_) continue;
+    const TABSScanCondition& c = list_.Items[static_cast<std::size_t>(i)];
+    if (c.IsKey()) {
+      TABSIndex* index = table_.IndexManager->GetIndex(c.IndexID);
+      if (!TABSScanCondition::Meets(index->CompareKeys(record, c.Key.KeyRecord, c.Key.KeyFieldCount), c.Key.Kind))
+        return false;
+    } else if (!(ExpressionEmptyTest && ExpressionEmptyTest(c.Expression)) && ExpressionRecordTest &&
+               !ExpressionRecordTest(c.Expression, const_cast<Byte*>(record))) {
+      return false;
+    }
+  }
+  return !cursor_->FilterCallback || cursor_->FilterCallback(nullptr, record, cursor_->FilterCallbackOwner);
+}
+
+bool TABSRecordSearch::ReadById(const TABSRecordID& id, Byte* record) const {
+  TABSNavigationRequest read;
+  read.RecordID = id;
+  read.RecordBuffer = record;
+  table_.RecordManager->GetRecord(session_, read);
+  return read.Result == nrRead;
+}
+
+bool TABSRecordSearch::Run(TABSExpression* extra, const std::vector<TABSScanCondition>& keys, Byte* record,
+                           TABSRecordID& id) {
+  Build(extra, keys);
+  const Integer recordSize = table_.RecordManager->RecordSize;
+  auto compare = [this](Integer indexId, const Byte* a, const Byte* b, Integer fields) {
+    return table_.IndexManager->GetIndex(indexId)->CompareKeys(a, b, fields);
+  };
+  if (!list_.Merge(compare, recordSize)) {
+    contradicted_ = true;
+    return false;
+  }
+  Choose();
+  // The derived bounds not scanned on stay in their expressions, which test them.
+  for (Integer i = static_cast<Integer>(list_.Items.size()) - 1; i >= 0; --i) {
+    if (i == main_ || i == partner_ || !list_.Items[static_cast<std::size_t>(i)].IndexDerived) continue;
+    list_.Items.erase(list_.Items.begin() + i);
+    if (main_ > i) --main_;
+    if (partner_ > i) --partner_;
+  }
+  if (partner_ >= 0) {
+    // Forwards the scan starts at the lower bound, backwards at the upper one.
+    const TABSIndex* index = table_.IndexManager->GetIndex(list_.Items[static_cast<std::size_t>(main_)].IndexID);
+    const bool mainIsLower = index->CompareConditions(list_.Items[static_cast<std::size_t>(main_)].Key.Kind) < 0;
+    if (mainIsLower != forward_) std::swap(main_, partner_);
+  }
+  Detach(main_, partner_);
+  try {
+    needsRecord_ = NeedsRecord(main_, partner_);
+    bool found;
+    if (main_ < 0)
+      found = ScanAll(record, id);
+    else if (list_.Items[static_cast<std::size_t>(main_)].IndexID == cursor_->IndexID)
+      found = ScanCurrentIndex(record, id);
+    else if (!cursor_->HasIndex())
+      found = ScanInPhysicalOrder(record, id);
+    else
+      found = ScanInOtherIndexOrder(record, id);
+    Reattach();
+    return found;
+  } catch (...) {
+    Reattach();
+    throw;
+  }
+}
+
+bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
+  const Integer recordSize = table_.RecordManager->RecordSize;
+  if (!start_.empty()) std::memcpy(candidate_.get(), start_.data(), static_cast<std::size_t>(recordSize));
+  TABSNavigationRequest request;
+  request.Mode = forward_ ? nmNext : nmPrior;
+  request.IndexID = cursor_->IndexID;
+  request.RecordID = startId_;
+  request.Bof = fromEnd_ ? forward_ : startBof_;
+  request.Eof = fromEnd_ ? !forward_ : startEof_;
+  // A record gone since the cursor read it is found again by its key, from its data.
+  request.RecordBuffer = candidate_.get();
+  TABSIndexPositionCache cache;
+  const Integer counter = table_.RecordManager->ChangeCounter;
+  TABSIndex* order = fill_ && bitmap_->IndexNumbered ? table_.IndexManager->GetIndex(cursor_->IndexID) : nullptr;
+  bool found = false;
+  TABSKeyPath path;
+  for (;;) {
+    table_.ReadRecord(session_, request, counter, &cache);
+    if (request.Result != nrRead) break;
+    if (!Matches(candidate_.get())) continue;
+    if (!found) {
+      found = true;
+      id = request.RecordID;
+      std::memcpy(record, candidate_.get(), static_cast<std::size_t>(recordSize));
+    }
+    if (!fill_) break;
+    if (order == nullptr) {
+      bitmap_->SetRecordBit(request.RecordID);
+    } else {
+      if (!order->FindRecordKeyPath(session_, request.RecordID, path, candidate_.get()))
+        throw EABSException(10432, "Cannot find record position in index %d, RecordID = %d %d",
+                            {cursor_->IndexID, request.RecordID.PageNo, Integer{request.RecordID.RecordNo}});
+      bitmap_->SetKeyPathBit(cursor_->IndexID, path);
+    }
+  }
+  return found;
+}
+
+bool TABSRecordSearch::ScanCurrentIndex(Byte* record, TABSRecordID& id) {
+  const TABSScanCondition& main = list_.Items[static_cast<std::size_t>(main_)];
+  const TABSScanCondition* partner = partner_ >= 0 ? &list_.Items[static_cast<std::size_t>(partner_)] : nullptr;
+  TABSIndex* index = table_.IndexManager->GetIndex(main.IndexID);
+  TABSRecordID at = startId_;
+  TABSKeyPath own;
+  // A record gone since the cursor read it has no entry to step from: the cursor's order
+  // finds the next one by its key.
+  if (!fromEnd_ && !(ReadById(at, candidate_.get()) && index->FindRecordKeyPath(session_, at, own, candidate_.get())))
+    return ScanAll(record, id);
+  const Integer recordSize = table_.RecordManager->RecordSize;
+  std::unique_ptr<TABSIndexSearchState> state = index->CreateSearchState();
+  bool found = false;
+  for (bool first = true; index->FindNextMatch(session_, first && fromEnd_, state.get(), at, candidate_.get(),
+                                               partner ? &partner->Key : nullptr, &main.Key, forward_);
+       first = false) {
+    if ((needsRecord_ || !fill_) && !ReadById(at, candidate_.get())) continue;
+    if (needsRecord_ && !Matches(candidate_.get())) continue;
+    if (!found) {
+      found = true;
+      id = at;
+      std::memcpy(record, candidate_.get(), static_cast<std::size_t>(recordSize));
+    }
+    if (!fill_) break;
+    if (bitmap_->IndexNumbered)
+      bitmap_->SetKeyPathBit(cursor_->IndexID, state->CurrentPath);
+    else
+      bitmap_->SetRecordBit(at);
+  }
+  return found;
+}
+
+bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
+  const TABSScanCondition& main = list_.Items[static_cast<std::size_t>(main_)];
+  const TABSScanCondition* partner = partner_ >= 0 ? &list_.Items[static_cast<std::size_t>(partner_)] : nullptr;
+  TABSIndex* index = table_.IndexManager->GetIndex(main.IndexID);
+  TABSBaseRecordManager& records = *table_.RecordManager;
+  // Equal keys of a one-column index lie in record id order: walking in the scan's
+  // direction, the first match is the answer.
+  const bool single = main.Key.Kind == scEqual && !main.Key.PartialKey && index->IndexDef.GetColumnCount() == 1;
+  TABSRecordID at = startId_;
+  TABSKeyPath own;
+  const bool fromRecord = single && !fromEnd_ && ReadById(at, candidate_.get()) &&
+                          index->FindRecordKeyPath(session_, at, own, candidate_.get());
+  std::unique_ptr<TABSIndexSearchState> state = index->CreateSearchState();
+  const Integer recordSize = table_.RecordManager->RecordSize;
+  TABSRecordBitmap* marks = fill_ || fromEnd_ ? bitmap_ : nullptr;
+  bool found = false;
+  for (bool first = true; index->FindNextMatch(session_, first && !fromRecord, state.get(), at, candidate_.get(),
+                                               partner ? &partner->Key : nullptr, &main.Key, forward_);
+       first = false) {
+    if (!ReadById(at, candidate_.get()) || !Matches(candidate_.get())) continue;
+    if (marks) marks->SetRecordBit(at);
+    // Forwards the smallest id after the start, backwards the largest before it.
+    if (!fromEnd_ && records.CompareRecordIds(at, startId_) * (forward_ ? 1 : -1) <= 0) continue;
+    if (found && records.CompareRecordIds(at, id) * (forward_ ? 1 : -1) >= 0) continue;
+    found = true;
+    id = at;
+    std::memcpy(record, candidate_.get(), static_cast<std::size_t>(recordSize));
+    if (single && !fill_) return true;
+  }
+  if (marks) marks->Valid = true;
+  return found;
+}
+
+bool TABSRecordSearch::ScanInOtherIndexOrder(Byte* record, TABSRecordID& id) {
+  const TABSScanCondition& main = list_.Items[static_cast<std::size_t>(main_)];
+  const TABSScanCondition* partner = partner_ >= 0 ? &list_.Items[static_cast<std::size_t>(partner_)] : nullptr;
+  TABSIndex* index = table_.IndexManager->GetIndex(main.IndexID);
+  TABSIndex* order = table_.IndexManager->GetIndex(cursor_->IndexID);
+  TABSKeyPath current;
+  // A record gone since the cursor read it has no place in the order: the cursor's order
+  // finds the next one by its key.
+  if (!fromEnd_ && !(ReadById(startId_, candidate_.get()) &&
+                     order->FindRecordKeyPath(session_, startId_, current, candidate_.get())))
+    return ScanAll(record, id);
+  std::unique_ptr<TABSIndexSearchState> state = index->CreateSearchState();
+  const Integer recordSize = table_.RecordManager->RecordSize;
+  const Integer direction = forward_ ? 1 : -1;
+  TABSRecordBitmap* marks = fill_ || fromEnd_ ? bitmap_ : nullptr;
+  bool found = false;
+  TABSKeyPath path, best;
+  TABSRecordID at;
+  // The whole range, walked from the bound main_ holds for the scan's direction.
+  for (bool first = true; index->FindNextMatch(session_, first, state.get(), at, candidate_.get(),
+                                               partner ? &partner->Key : nullptr, &main.Key, forward_);
+       first = false) {
+    if (!ReadById(at, candidate_.get()) || !Matches(candidate_.get())) continue;
+    if (!order->FindRecordKeyPath(session_, at, path, candidate_.get()))
+      throw EABSException(10432, "Cannot find record position in index %d, RecordID = %d %d",
+                          {cursor_->IndexID, at.PageNo, Integer{at.RecordNo}});
+    if (marks) marks->SetKeyPathBit(cursor_->IndexID, path);
+    if (!fromEnd_ && order->CompareKeyPaths(&path, &current) * direction <= 0) continue;
+    if (found && order->CompareKeyPaths(&path, &best) * direction >= 0) continue;
+    found = true;
+    best.Assign(path);
+    id = at;
+    std::memcpy(record, candidate_.get(), static_cast<std::size_t>(recordSize));
+  }
+  if (marks) marks->Valid = true;
+  return found;
+}

@@ -1,0 +1,84 @@
+// TABSRecordSearch: one search of a table's records on behalf of a cursor. It gathers what
+// restricts the cursor (filters, range, a key, an extra expression, the distinct step, and
+// the index bounds the expressions imply) into a condition list, merges the bounds of each
+// index (a contradiction finds nothing without reading a record), costs every index scan
+// against a scan of all records in pages read, runs the cheapest, and tests each candidate
+// only against what that scan does not enforce: the sub-expressions an index scan enforces
+// are taken out of their expressions while it runs and put back on every way out.
+//
+// Runs under the table's lock, taken by the caller.
+#pragma once
+
+#include <vector>
+
+#include "dbengine/foundation/memory_manager.h"
+#include "dbengine/storage/scan_condition.h"
+
+class TABSTableData;
+class TABSCursor;
+class TABSRecordBitmap;
+class TABSExpression;
+
+class TABSRecordSearch {
+ public:
+  // From the cursor's position (its record id, bof / eof and current record) unless fromEnd.
+  // bitmap (nullptr for none) is the cursor's, empty and in the cursor's numbering. With
+  // fill every match sets its bit and the scan goes on to the end. Without, a scan that
+  // must walk a whole index range anyway (the cursor's order is not that index's) sets the
+  // bits of every match when it starts from an end, and makes the bitmap valid when it
+  // walked the range to its end, so that the next steps come from the bitmap.
+  TABSRecordSearch(TABSTableData& table, TABSCursor* cursor, bool forward, bool fromEnd, TABSRecordBitmap* bitmap,
+                   bool fill);
+  ~TABSRecordSearch();
+  TABSRecordSearch(const TABSRecordSearch&) = delete;
+  TABSRecordSearch& operator=(const TABSRecordSearch&) = delete;
+
+  // Continues from another record than the cursor's (one that exists or existed).
+  void SetStart(const TABSRecordID& id, const Byte* record);
+  // The first match into record (RecordSize bytes) with its id. keys: the caller's key
+  // conditions (a FindKey key, the distinct step), before those of the cursor; each on an
+  // index.
+  bool Run(TABSExpression* extra, const std::vector<TABSScanCondition>& keys, Byte* record, TABSRecordID& id);
+
+  // What the last Run planned, for tests of the planning: the chosen conditions (-1: none)
+  // and whether the conditions contradicted each other.
+  const TABSScanConditionList& Conditions() const { return list_; }
+  Integer Main() const { return main_; }
+  Integer Partner() const { return partner_; }
+  bool Contradicted() const { return contradicted_; }
+
+ private:
+  void Build(TABSExpression* extra, const std::vector<TABSScanCondition>& keys);
+  void Choose();
+  // Whether the conditions other than the chosen ones need the record itself.
+  bool NeedsRecord(Integer main, Integer partner) const;
+  bool Matches(const Byte* record) const;
+  // Takes the sub-expressions the chosen conditions enforce out of their expressions (each
+  // once, however many conditions name it); Reattach puts back what Detach took.
+  void Detach(Integer main, Integer partner);
+  void Reattach();
+  bool ReadById(const TABSRecordID& id, Byte* record) const;
+  bool ScanAll(Byte* record, TABSRecordID& id);
+  bool ScanCurrentIndex(Byte* record, TABSRecordID& id);
+  bool ScanInPhysicalOrder(Byte* record, TABSRecordID& id);
+  bool ScanInOtherIndexOrder(Byte* record, TABSRecordID& id);
+
+  TABSTableData& table_;
+  TABSCursor* cursor_;
+  Integer session_;
+  bool forward_;
+  bool fromEnd_;
+  TABSRecordBitmap* bitmap_;     // the cursor's bitmap, or nullptr
+  bool fill_;                    // every match sets its bit; the scan goes to the end
+  TABSRecordID startId_;         // where the search continues from unless from an end
+  bool startBof_;                // the start lies before the first record
+  bool startEof_;                // the start lies after the last record
+  std::vector<Byte> start_;      // that record's data as last seen (found again by key when gone)
+  TABSMemoryBuffer candidate_;   // the record under test
+  TABSScanConditionList list_;
+  Integer main_ = -1;            // the scan's conditions, positions in list_
+  Integer partner_ = -1;
+  bool needsRecord_ = true;      // the record must be read to test what the scan leaves
+  bool contradicted_ = false;
+  std::vector<TABSCoveredExpression> detached_;  // taken out, in the order taken
+};
