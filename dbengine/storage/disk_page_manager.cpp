@@ -494,7 +494,8 @@ void TABSDiskPageManager::WritePage(TABSPage* page) {
 }
 
 void TABSDiskPageManager::CommitSessionPages(Integer session) {
-  if (GetSessionPageCount(session) == 0) return;
+  // A session that only freed pages still commits: the maps must learn of the frees.
+  if (!HasSessionChanges(session)) return;
   if (!LockHeaderWithRetry()) throw EABSException(20213, "Database is locked");
   try {
     ReadHeader();
