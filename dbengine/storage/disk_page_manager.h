@@ -34,12 +34,8 @@
 #include "dbengine/storage/free_space_manager.h"
 #include "dbengine/storage/page_manager.h"
 #include "dbengine/storage/rollback_journal.h"
+#include "dbengine/storage/session.h"
 #include "dbengine/storage/table_pages_cache_manager.h"
-
-struct TABSPassword {
-  AnsiString Password;  // empty: no encryption
-  Byte CipherId = 0;    // the algorithm id of the cipher library
-};
 
 // Codes size bytes of buffer in place with the password under the cipher id; false when the
 // cipher raised. An unknown id leaves the buffer as it is.

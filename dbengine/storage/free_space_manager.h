@@ -31,6 +31,8 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   void CheckNotSystemPage(Integer pageNo) const;
   // Pages the file grows by at once: 6 for an empty file, else max(N div 10, E).
   Integer GrowthStep() const;
+  // Whether the page maps hold the page as used (the repair of a table's page index asks).
+  bool IsPageUsed(Integer pageNo);
 
   bool RepairMode = false;  // set by the disk database while it repairs a file
 
@@ -43,7 +45,6 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   void MarkPfs(Integer pageNo, bool used);
   void MarkEam(Integer pageNo);
   void MarkPage(Integer pageNo, bool used);
-  bool IsPageUsed(Integer pageNo);
   Integer EamPageNo(Integer index) const;
   Integer FindFreePage();
   Integer SearchEam(Integer eamPageNo);

@@ -64,7 +64,8 @@ void TABSBaseIndexManager::BuildIndex(Integer session, Integer objectId, bool wi
   TABSIndexDef* def = IndexDefs.GetIndexDef(position);
   try {
     CloseIndex(objectId);
-    TABSBTreeRecordIndex index(Table->PageManager, Table->FieldManager->FieldDefs, Table->RecordReader());
+    TABSBTreeRecordIndex index(Table->IndexPageManager(def->Temporary), Table->FieldManager->FieldDefs,
+                               Table->RecordReader());
     index.CreateIndex(session, *def, withRecords ? RecordsOf(session) : TABSRecordSource());
   } catch (...) {
     IndexDefs.Delete(IndexDefs.IndexOfObjectId(objectId));
@@ -81,8 +82,9 @@ TABSBTreeRecordIndex* TABSBaseIndexManager::GetIndex(Integer objectId) {
     if (index->IndexDef.ObjectId == objectId) return index.get();
   const TABSMetaObjectDef* def = IndexDefs.FindByObjectId(objectId);
   if (def == nullptr) throw EABSException(20018, "Index not found");
-  auto index = std::make_unique<TABSBTreeRecordIndex>(Table->PageManager, Table->FieldManager->FieldDefs,
-                                                      Table->RecordReader());
+  auto index = std::make_unique<TABSBTreeRecordIndex>(
+      Table->IndexPageManager(static_cast<const TABSIndexDef*>(def)->Temporary), Table->FieldManager->FieldDefs,
+      Table->RecordReader());
   index->OpenIndex(*static_cast<const TABSIndexDef*>(def));
   open_.push_back(std::move(index));
   return open_.back().get();
