@@ -412,7 +412,8 @@ void TABSDiskPageManager::InitObjectIdArea() {
 }
 
 Integer TABSDiskPageManager::GetPageCount() {
-  if (!LockHeader()) throw EABSException(20236, "Database is locked");
+  // Another process's commit holds the header for a moment: wait for it like every reader.
+  if (!LockHeaderWithRetry()) throw EABSException(20236, "Database is locked");
   try {
     ReadHeader();
   } catch (...) {

@@ -96,8 +96,9 @@ class TABSDiskTableData::TReadScope {
 class TABSDiskTableData::TWriteScope {
  public:
   TWriteScope(TABSDiskTableData& table, TABSCursor* cursor)
-      : table_(table), session_(SessionOf(cursor)), inTransaction_(InTransaction(cursor)),
-        batch_(cursor && cursor->BatchPending) {
+      : TWriteScope(table, SessionOf(cursor), InTransaction(cursor), cursor && cursor->BatchPending) {}
+  TWriteScope(TABSDiskTableData& table, Integer session, bool inTransaction, bool batch)
+      : table_(table), session_(session), inTransaction_(inTransaction), batch_(batch) {
     if (!table.MultiUser()) {
       table.Synchronize(session_);
       return;
@@ -142,6 +143,36 @@ class TABSDiskTableData::TWriteScope {
   bool batch_;
   TABSTableLockType type_ = ltWrite;
   bool locked_ = false;
+};
+
+// Autoincrement numbers are handed out from the table header as the file holds it, and in a
+// multi-user database reserved there at once, so that no two sessions or processes hand out
+// the same number.
+class TABSDiskTableData::TFieldManager : public TABSBaseFieldManager {
+ public:
+  explicit TFieldManager(TABSDiskTableData* table) : TABSBaseFieldManager(table) {}
+  void SetAutoincValues(TABSBaseSession* session, Byte* record) override {
+    auto& table = static_cast<TABSDiskTableData&>(*Table);
+    if (session == nullptr || !HasAutoincFields()) return TABSBaseFieldManager::SetAutoincValues(session, record);
+    TWriteScope scope(table, session->SessionID, session->InTransaction, false);
+    try {
+      TABSBaseFieldManager::SetAutoincValues(session, record);
+      if (table.MultiUser()) {
+        table.SaveTableHeader(session->SessionID);
+        scope.Finish();
+      }
+    } catch (...) {
+      scope.Fail();
+      throw;
+    }
+  }
+
+ private:
+  bool HasAutoincFields() const {
+    for (Integer i = 0; i < FieldDefs.Count(); ++i)
+      if (IsAutoincAdvancedDataType(FieldDefs.GetFieldDef(i)->AdvancedType)) return true;
+    return false;
+  }
 };
 
 TABSDiskTableData::TABSDiskTableData(TABSDiskDatabaseData* database) : TABSTableData(database) {
@@ -316,7 +347,7 @@ void TABSDiskTableData::CreateRecordManager() {
 }
 
 void TABSDiskTableData::CreateFieldManager(TABSFieldDefs& fieldDefs) {
-  FieldManager = std::make_unique<TABSBaseFieldManager>(this);
+  FieldManager = std::make_unique<TFieldManager>(this);
   TABSTableData::CreateFieldManager(fieldDefs);
 }
 
@@ -385,7 +416,7 @@ void TABSDiskTableData::OpenTable(TABSCursor* cursor) {
     const TABSTableListFile::Entry entry = Disk().GetTableEntry(TableName);
     tableId_ = entry.TableId;
     OpenTableFiles(entry);
-    FieldManager = std::make_unique<TABSBaseFieldManager>(this);
+    FieldManager = std::make_unique<TFieldManager>(this);
     temporaryPages_ = std::make_unique<TABSMemoryPageManager>();
     IndexManager = std::make_unique<TABSBaseIndexManager>(this);
     ConstraintManager = std::make_unique<TABSBaseConstraintManager>(this);
@@ -885,6 +916,8 @@ bool TABSDiskTableData::DeleteRecord(TABSCursor* cursor) {
 void TABSDiskTableData::Commit(Integer session) {
   TTableLock lock(this);
   if (temporaryPages_) temporaryPages_->CommitSessionPages(session);
+  // Other sessions of the process read the counters afresh.
+  lastSession_ = InvalidSessionID;
 }
 
 void TABSDiskTableData::Rollback(Integer session) {

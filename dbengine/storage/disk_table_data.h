@@ -97,6 +97,7 @@ class TABSDiskTableData : public TABSTableData {
  private:
   class TReadScope;
   class TWriteScope;
+  class TFieldManager;
   TABSDiskDatabaseData& Disk() const;
   bool MultiUser() const;
   static Integer SessionOf(TABSCursor* cursor);

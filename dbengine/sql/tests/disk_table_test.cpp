@@ -302,4 +302,169 @@ TEST_F(TDiskFile, RandomOperationsMatchAPlainModelAcrossTransactionsAndReopening
   EXPECT_EQ(c.Rows(), model);
 }
 
+TEST_F(TDiskFile, EncryptedFilesReopenOnlyWithTheirPassword) {
+  const TABSPassword password{"Secret", 3};
+  std::map<Int64, TRow> rows;
+  {
+    TConnection c(name_, password);
+    c.Create();
+    c.Connect();
+    c.CreateTable();
+    c.Open();
+    for (Integer i = 0; i < 20; ++i) {
+      const TRow row = c.Insert("plain-name-" + std::to_string(i), i, Pattern(i % 2 ? 50 : 3000, i));
+      rows[row.Id] = row;
+    }
+  }
+  {
+    // Nothing of the rows is stored in the clear.
+    const THandle h = FileOpen(name_, fmOpenRead | fmShareDenyNone);
+    std::vector<Byte> bytes(static_cast<std::size_t>(FileGetSize(h)));
+    FileRead(h, bytes.data(), static_cast<Cardinal>(bytes.size()));
+    FileClose(h);
+    const std::string needle = "plain-name-";
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()), bytes.end());
+  }
+  for (const TABSPassword& wrong : {TABSPassword{"secret", 0}, TABSPassword{}}) {
+    TConnection c(name_, wrong);
+    EXPECT_NE(CodeOf([&] { c.Connect(); }), 0);
+    EXPECT_FALSE(c.session.IsConnected());
+  }
+  {
+    TConnection bad(name_, {"secret", 0});
+    EXPECT_EQ(CodeOf([&] { bad.Connect(); }), 30445);
+  }
+  TConnection c(name_, {"Secret", 0});
+  c.Connect();
+  EXPECT_EQ(c.session.Password.CipherId, 3);
+  EXPECT_EQ(c.session.PageSize, 1024);
+  c.Open();
+  EXPECT_EQ(c.Rows(), rows);
+  // A second session of the open file must bring the same password.
+  TConnection other(name_, {"secret", 0});
+  EXPECT_EQ(CodeOf([&] { other.Connect(); }), 20298);
+  other.session.SetConnected(false);
+  TConnection same(name_, {"Secret", 0});
+  same.Connect();
+  EXPECT_EQ(same.session.DatabaseData, c.session.DatabaseData);
+}
+
+TEST_F(TDiskFile, SessionsOfOneFileShareItAndKeepTheirChangesApart) {
+  TConnection a(name_);
+  a.Create();
+  a.Connect();
+  a.CreateTable();
+  a.Open();
+  std::string upper = name_;
+  std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+  EXPECT_EQ(CodeOf([&] { a.session.CreateDatabase(); }), 20092);
+  TConnection b(name_);
+  b.Connect();
+  b.Open();
+  EXPECT_EQ(a.session.DatabaseData, b.session.DatabaseData);
+  EXPECT_NE(a.session.SessionID, b.session.SessionID);
+  // A transaction's rows are its own until it commits.
+  a.session.StartTransaction();
+  const TRow row = a.Insert("pending", 1, Pattern(2000, 1));
+  EXPECT_EQ(a.Rows().size(), 1u);
+  EXPECT_TRUE(b.Rows().empty());
+  EXPECT_EQ(b.cursor.GetRecordCount(), 0);
+  a.session.Commit(true);
+  EXPECT_EQ(b.Rows(), (std::map<Int64, TRow>{{row.Id, row}}));
+  // The last session to leave closes the file and frees its database.
+  a.cursor.Close();
+  a.session.SetConnected(false);
+  EXPECT_TRUE(b.session.IsConnected());
+  TABSDatabaseData* data = b.session.DatabaseData;
+  b.cursor.Close();
+  b.session.SetConnected(false);
+  EXPECT_EQ(std::count(OpenDatabases().Items.begin(), OpenDatabases().Items.end(), data), 0);
+  EXPECT_EQ(CodeOf([&] { b.session.GetTableNames(*std::make_unique<TStringList>()); }), 20151);
+}
+
+TEST_F(TDiskFile, AFileHeldSingleUserByAnotherProcessOpensReadOnly) {
+  {
+    TConnection c(name_);
+    c.Create();
+  }
+  TConnection c(name_);
+  c.Connect();
+  EXPECT_FALSE(c.session.ReadOnly);
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Another spelling of the path: the child does not find the parent's database object
+    // that fork copied.
+    TConnection other(dir_ + "/./t.abs");
+    other.Connect();
+    const char flag = other.session.ReadOnly ? 'r' : 'w';
+    _exit(write(ready[1], &flag, 1) == 1 ? 0 : 1);
+  }
+  char flag = 0;
+  ASSERT_EQ(read(ready[0], &flag, 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(flag, 'r');
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+TEST_F(TDiskFile, TwoProcessesWriteOneFileInMultiUserMode) {
+  {
+    TConnection c(name_, {}, true);
+    c.Create();
+    c.Connect();
+    c.CreateTable();
+  }
+  constexpr Integer kRows = 40;
+  std::vector<pid_t> children;
+  for (Integer child = 0; child < 2; ++child) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int code = 0;
+      try {
+        TConnection c(name_, {}, true);
+        c.Connect();
+        c.Open();
+        for (Integer i = 0; i < kRows; ++i) {
+          // One process writes row by row, the other in transactions of four rows.
+          if (child == 1 && i % 4 == 0) c.session.StartTransaction();
+          c.cursor.InitRecordBuffer(c.cursor.CurrentRecord, true);
+          c.SetText(fName, "p" + std::to_string(child) + "-" + std::to_string(i));
+          c.Set(fN, child * 1000 + i);
+          if (i % 3 == 0) c.WriteBlob(Pattern(1500 + i, child * 100 + i));
+          c.cursor.PostRecord(true);
+          if (c.cursor.LastResult != lrOk) {
+            fprintf(stderr, "child %d row %d: %d %s\n", child, i, c.cursor.LastResult, c.cursor.LastErrorText.c_str());
+            code = 2;
+          }
+          if (child == 1 && i % 4 == 3) c.session.Commit(false);
+        }
+      } catch (const std::exception& e) {
+        fprintf(stderr, "child %d: %s\n", child, e.what());
+        code = 1;
+      }
+      _exit(code);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  TConnection c(name_, {}, true);
+  c.Connect();
+  c.Open();
+  const std::map<Int64, TRow> rows = c.Rows();
+  ASSERT_EQ(rows.size(), 2u * kRows);
+  EXPECT_EQ(c.IdsByN(), Keys(rows));
+  for (const auto& [id, row] : rows) {
+    const Integer child = row.N / 1000, i = row.N % 1000;
+    EXPECT_EQ(row.Name, "p" + std::to_string(child) + "-" + std::to_string(i));
+    EXPECT_EQ(row.Data, i % 3 == 0 ? Pattern(1500 + i, child * 100 + i) : std::vector<Byte>());
+  }
+}
+
 }  // namespace
