@@ -3,6 +3,7 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/storage/disk_database_data.h"
 #include "dbengine/storage/memory_database_data.h"
+#include "dbengine/storage/temp_database_data.h"
 #include "platform/rtl/strings.h"
 
 TABSDatabaseData* GlobalMemoryDatabase() {
@@ -10,7 +11,10 @@ TABSDatabaseData* GlobalMemoryDatabase() {
   return database;
 }
 
-TABSDatabaseData* GlobalTemporaryDatabase() { throw EABSException(30058, "Not implemented yet"); }
+TABSDatabaseData* GlobalTemporaryDatabase() {
+  static TABSTemporaryDatabaseData* database = new TABSTemporaryDatabaseData();  // lives for the whole run
+  return database;
+}
 
 TABSLocalSession::~TABSLocalSession() {
   try {

@@ -332,7 +332,7 @@ void TABSDiskTableData::FreeManagers() {
     try {
       temporaryPages_->CommitSessionPages(SystemSessionID);
     } catch (const EABSException&) {
-      // Memory pages: nothing can be lost here.
+      // Temporary pages: nothing can be lost here.
     }
   }
   temporaryPages_.reset();
@@ -352,7 +352,7 @@ void TABSDiskTableData::CreateFieldManager(TABSFieldDefs& fieldDefs) {
 }
 
 void TABSDiskTableData::CreateIndexManager(TABSIndexDefs& indexDefs) {
-  temporaryPages_ = std::make_unique<TABSMemoryPageManager>();
+  temporaryPages_ = std::make_unique<TABSTemporaryPageManager>(PageOption == 1);
   IndexManager = std::make_unique<TABSBaseIndexManager>(this);
   TABSTableData::CreateIndexManager(indexDefs);
 }
@@ -417,7 +417,7 @@ void TABSDiskTableData::OpenTable(TABSCursor* cursor) {
     tableId_ = entry.TableId;
     OpenTableFiles(entry);
     FieldManager = std::make_unique<TFieldManager>(this);
-    temporaryPages_ = std::make_unique<TABSMemoryPageManager>();
+    temporaryPages_ = std::make_unique<TABSTemporaryPageManager>(PageOption == 1);
     IndexManager = std::make_unique<TABSBaseIndexManager>(this);
     ConstraintManager = std::make_unique<TABSBaseConstraintManager>(this);
     RecordManager = std::make_unique<TABSDiskRecordManager>(Disk().DiskPageManager(), tableId_, FieldManager.get());

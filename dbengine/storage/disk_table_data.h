@@ -7,7 +7,7 @@
 // definitions, then the int32 roots of the record page index and the BLOB page index;
 // compressed) and the table header file (the autoincrement counters as an int32 count and
 // one int64 per field, then the int32 change counter and the int32 record count). Its
-// temporary indexes live in memory pages of their own, never in the file.
+// temporary indexes live in a temporary page manager, never in the file.
 //
 // In a multi-user database reads hold the table's read lock (type 1) and re-read the table
 // header first, so they see what other processes committed; writes hold the write lock
@@ -19,10 +19,10 @@
 #include "dbengine/storage/disk_blob_manager.h"
 #include "dbengine/storage/disk_record_manager.h"
 #include "dbengine/storage/internal_transacted_file.h"
-#include "dbengine/storage/memory_page_manager.h"
 #include "dbengine/storage/table_data.h"
 #include "dbengine/storage/table_list_file.h"
 #include "dbengine/storage/table_locks_file.h"
+#include "dbengine/storage/temporary_page_manager.h"
 
 class TABSDiskDatabaseData;
 
@@ -124,7 +124,7 @@ class TABSDiskTableData : public TABSTableData {
   std::unique_ptr<TABSInternalDBTransactedAccessFile> metadata_;     // while open
   std::unique_ptr<TABSInternalDBTransactedAccessFile> tableHeader_;  // while open
   std::unique_ptr<TABSDiskBlobManager> blobs_;              // while open
-  std::unique_ptr<TABSMemoryPageManager> temporaryPages_;   // pages of temporary indexes
+  std::unique_ptr<TABSTemporaryPageManager> temporaryPages_;  // pages of temporary indexes
   bool exclusive_ = false;                                  // opened for exclusive use
   bool inDDL_ = false;                                      // DeleteTable / RenameTable attach a cursor
   Integer lastSession_ = InvalidSessionID;                  // the last session that used the counters
