@@ -267,6 +267,7 @@ void TABSDiskPageManager::OpenDatabaseFile(const AnsiString& fileName, const TAB
 
 void TABSDiskPageManager::CloseDatabaseFile() {
   freeSpace_.reset();
+  journalChecked_ = false;
   if (!file_.IsOpened()) return;
   try {
     file_.CloseFile();
@@ -314,11 +315,16 @@ bool TABSDiskPageManager::UnlockTablesByte() { return file_.UnlockByte(1, lockBl
 bool TABSDiskPageManager::LockHeader() {
   if (headerLockCount_ == 0) {
     if (!file_.LockByte(1, lockBlockPos_ + 4)) return false;
-    try {
-      TABSRollbackJournal::Recover(file_);
-    } catch (...) {
-      file_.UnlockByte(1, lockBlockPos_ + 4);
-      throw;
+    // Only a writer of another process can leave a journal behind while the file is open
+    // here: a single-user file is looked at once.
+    if (MultiUser || !journalChecked_) {
+      try {
+        TABSRollbackJournal::Recover(file_);
+      } catch (...) {
+        file_.UnlockByte(1, lockBlockPos_ + 4);
+        throw;
+      }
+      journalChecked_ = true;
     }
   }
   ++headerLockCount_;
@@ -412,6 +418,8 @@ void TABSDiskPageManager::InitObjectIdArea() {
 }
 
 Integer TABSDiskPageManager::GetPageCount() {
+  // Single-user, nobody else changes the header: the copy in memory is current.
+  if (!MultiUser && file_.IsOpened()) return GetHeaderPageCount();
   // Another process's commit holds the header for a moment: wait for it like every reader.
   if (!LockHeaderWithRetry()) throw EABSException(20236, "Database is locked");
   try {

@@ -169,6 +169,7 @@ class TABSDiskPageManager : public TABSPageManager {
   std::array<Byte, LockBlockSize> lockBlock_{};  // lock block copy
   TABSPassword password_;                       // key of the pages
   Integer headerLockCount_ = 0;                 // LockHeader nesting
+  bool journalChecked_ = false;                 // a single-user open looked for a journal
   Integer readOnlyObjectId_ = 0;                // last id handed out from a read-only file
   Int64 headerPos_ = 0;                         // H
   Int64 cryptoPos_ = 76;                        // crypto block position
