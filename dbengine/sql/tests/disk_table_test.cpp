@@ -17,6 +17,7 @@
 #include "dbengine/storage/disk_database_data.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "platform/classes/string_list.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/files.h"
 
 namespace {
@@ -465,6 +466,106 @@ TEST_F(TDiskFile, TwoProcessesWriteOneFileInMultiUserMode) {
     EXPECT_EQ(row.Name, "p" + std::to_string(child) + "-" + std::to_string(i));
     EXPECT_EQ(row.Data, i % 3 == 0 ? Pattern(1500 + i, child * 100 + i) : std::vector<Byte>());
   }
+}
+
+TEST_F(TDiskFile, SmallValuesShareAPageAndNeverTakeTheAmbiguousId) {
+  TConnection c(name_);
+  c.session.PageSize = 16384;  // room for more than 255 small values on one page
+  c.Create();
+  c.Connect();
+  c.CreateTable();
+  c.Open();
+  std::map<Int64, TRow> rows;
+  for (Integer i = 0; i < 300; ++i) {
+    const TRow row = c.Insert("s", i, {static_cast<Byte>(i), 1});
+    rows[row.Id] = row;
+  }
+  std::map<Integer, Integer> pages;  // small-BLOB page -> values on it
+  Integer largestId = 0;
+  c.cursor.First();
+  while (c.cursor.GetRecord(gmNext) == grOk) {
+    const Byte* ref = c.cursor.CurrentRecord + c.cursor.TableFieldDefs.GetFieldDef(fData)->MemoryOffset;
+    Integer page = 0;
+    Word id = 0;
+    std::memcpy(&page, ref, 4);
+    std::memcpy(&id, ref + 4, 2);
+    EXPECT_NE(id, 255);
+    ++pages[page];
+    largestId = std::max<Integer>(largestId, id);
+  }
+  EXPECT_GT(largestId, 255);
+  EXPECT_LT(pages.size(), 3u);
+  EXPECT_EQ(c.Rows(), rows);
+}
+
+TEST_F(TDiskFile, LockedTablesRefuseDeleteAndOpenAndStayAsTheyWere) {
+  {
+    TConnection c(name_, {}, true);
+    c.Create();
+    c.Connect();
+    c.CreateTable();
+  }
+  // Two sessions under different names hold the file through separate handles, as two
+  // processes would; their waits run on a clock that does not sleep.
+  struct TInstantClock final : Clock {
+    Cardinal TickCount() override { return now; }
+    Int64 PerformanceCounter() override { return now; }
+    Int64 PerformanceFrequency() override { return 1000; }
+    void Sleep(Cardinal ms) override { now += ms; }
+    SystemTime LocalTime() override { return {}; }
+    Cardinal now = 0;
+  };
+  InstallClock(std::make_unique<TInstantClock>());
+  TConnection holder(name_, {}, true, "HOLDER");
+  holder.Connect();
+  holder.cursor.Exclusive = true;
+  holder.Open();
+  holder.Insert("kept", 1, {});
+  TConnection other(name_, {}, true, "OTHER");
+  other.Connect();
+  EXPECT_EQ(CodeOf([&] { other.Open(); }), 20209);
+  ASSERT_NE(other.cursor.TableData, nullptr);
+  EXPECT_TRUE(other.cursor.TableData->Cursors.empty());
+  EXPECT_EQ(CodeOf([&] { other.cursor.DeleteTable(); }), 20208);
+  EXPECT_TRUE(other.session.TableExists("T"));
+  holder.cursor.Close();
+  other.cursor.TableData = nullptr;
+  other.Open();
+  EXPECT_EQ(other.Rows().size(), 1u);
+  InstallClock(nullptr);
+}
+
+TEST_F(TDiskFile, TablesAreEmptiedRenamedAndDeleted) {
+  TConnection c(name_);
+  c.Create();
+  c.Connect();
+  c.CreateTable();
+  c.Open();
+  for (Integer i = 0; i < 50; ++i) c.Insert("x", i, Pattern(i % 2 ? 40 : 2500, i));
+  c.cursor.Close();
+  c.cursor.EmptyTable();
+  c.Open();
+  EXPECT_TRUE(c.Rows().empty());
+  const TRow row = c.Insert("after", 7, Pattern(3000, 7));
+  c.cursor.Close();
+  c.cursor.RenameTable("U");
+  EXPECT_FALSE(c.session.TableExists("T"));
+  EXPECT_TRUE(c.session.TableExists("u"));
+  c.Open();
+  EXPECT_EQ(c.Rows(), (std::map<Int64, TRow>{{row.Id, row}}));
+  c.cursor.Close();
+  c.cursor.DeleteTable();
+  EXPECT_FALSE(c.session.TableExists("U"));
+  // A table made again under the old name starts empty.
+  c.cursor.TableName = "T";
+  c.CreateTable();
+  c.Open();
+  EXPECT_TRUE(c.Rows().empty());
+  c.cursor.Close();
+  // Creating over an existing table replaces it.
+  c.CreateTable();
+  c.Open();
+  EXPECT_TRUE(c.Rows().empty());
 }
 
 }  // namespace
