@@ -51,15 +51,19 @@ void TABSDiskDatabaseData::OpenFile(TABSBaseSession* session, bool exclusive, bo
 
 void TABSDiskDatabaseData::CloseFile() {
   TCriticalSectionGuard guard(DataLock);
+  const bool locksLeft = lockManager_ && lockManager_->HoldsLocks();
   directory_.reset();
   tableList_.reset();
   sessions_.reset();
   lockManager_.reset();
   ownsAllSlots_ = false;
   tablesLockCount_ = 0;
-  if (!PageManager) return;
-  std::unique_ptr<TABSPageManager> pm = std::move(PageManager);
-  static_cast<TABSDiskPageManager&>(*pm).CloseDatabaseFile();
+  if (PageManager) {
+    std::unique_ptr<TABSPageManager> pm = std::move(PageManager);
+    static_cast<TABSDiskPageManager&>(*pm).CloseDatabaseFile();
+  }
+  // Closing released them with the file handle; a lock nobody gave back is still an error.
+  if (locksLeft) throw EABSException(20201, "Some table locks still exist");
 }
 
 void TABSDiskDatabaseData::AddSession(TABSBaseSession* session) {

@@ -27,6 +27,7 @@ class TABSDiskDatabaseData : public TABSDatabaseData {
   // Opens DatabaseFileName for the session; needsRepair tells that the file was not closed
   // cleanly or is of an old format. A failed open leaves the object closed.
   void OpenFile(TABSBaseSession* session, bool exclusive, bool& needsRepair);
+  // 20201 "Some table locks still exist" (after closing) when a session kept a table lock.
   void CloseFile();
   bool IsOpen() const { return PageManager != nullptr; }
   TABSPassword* GetPassword() { return &Password; }

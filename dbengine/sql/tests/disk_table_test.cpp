@@ -15,6 +15,7 @@
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/tests/sql_test_support.h"
 #include "dbengine/storage/disk_database_data.h"
+#include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/clock.h"
@@ -564,6 +565,23 @@ TEST_F(TDiskFile, TablesAreEmptiedRenamedAndDeleted) {
   c.cursor.Close();
   // Creating over an existing table replaces it.
   c.CreateTable();
+  c.Open();
+  EXPECT_TRUE(c.Rows().empty());
+}
+
+TEST_F(TDiskFile, ClosingWithATableLockLeftReportsIt) {
+  TConnection c(name_, {}, true);
+  c.Create();
+  c.Connect();
+  c.CreateTable();
+  c.Open();
+  auto* table = static_cast<TABSDiskTableData*>(c.cursor.TableData);
+  ASSERT_TRUE(table->LockTable(c.session.SessionID, 1, 10, 1));
+  c.cursor.Close();
+  EXPECT_EQ(CodeOf([&] { c.session.SetConnected(false); }), 20201);
+  EXPECT_FALSE(c.session.IsConnected());
+  // The file was closed all the same: it opens again.
+  c.Connect();
   c.Open();
   EXPECT_TRUE(c.Rows().empty());
 }
