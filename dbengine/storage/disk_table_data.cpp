@@ -506,7 +506,8 @@ void TABSDiskTableData::RemoveCursor(TABSCursor* cursor) {
 }
 
 void TABSDiskTableData::DeleteTable(TABSCursor* cursor, bool force) {
-  TTableLock lock(this);
+  // The database's lock, not the table's: the table frees itself before the lock ends.
+  TCriticalSectionGuard guard(Database->DataLock);
   TABSTableData::DeleteTable(cursor, force);
   if (!Disk().IsOpen() || !Database->TableExists(TableName)) {
     // Never made it into the file (a create that failed).
