@@ -250,5 +250,5 @@ void TABSDiskDatabaseData::Rollback(Integer session) {
 }
 
 void TABSDiskDatabaseData::FlushBuffers() {
-  if (PageManager) DiskPageManager()->GetFile().FlushFileBuffers();
+  if (PageManager) DiskPageManager()->FlushFileBuffers();
 }

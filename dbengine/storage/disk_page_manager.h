@@ -87,8 +87,9 @@ class TABSDiskPageManager : public TABSPageManager {
   void WriteLockBlock();
   const TABSPassword& GetPassword() const { return password_; }
   bool IsEncrypted() const { return header_[43] != 0; }
-  bool IsOpened() const { return file_.IsOpened(); }
+  bool IsOpened() const { return file_.IsOpened() || parked_; }
   TABSDatabaseFile& GetFile() { return file_; }
+  void FlushFileBuffers();
   // Present while the file is open.
   TABSDatabaseFreeSpaceManager* GetFreeSpaceManager() const { return freeSpace_.get(); }
   TABSDiskTablePagesCacheManager& GetPagesCacheManager() { return pagesCache_; }
@@ -155,6 +156,9 @@ class TABSDiskPageManager : public TABSPageManager {
   bool Exclusive = false;  // opened exclusively: every table lock is granted at once
 
  private:
+  class TFileUse;
+  // In design-time mode, closes the file between operations from now on.
+  void ParkInDesignTime();
   void SetDefaultHeader();
   void CheckHeaderFits();
   // Map pages are never encrypted.
@@ -170,6 +174,7 @@ class TABSDiskPageManager : public TABSPageManager {
   TABSPassword password_;                       // key of the pages
   Integer headerLockCount_ = 0;                 // LockHeader nesting
   bool journalChecked_ = false;                 // a single-user open looked for a journal
+  bool parked_ = false;                         // design-time: the file is open only per operation
   Integer readOnlyObjectId_ = 0;                // last id handed out from a read-only file
   Int64 headerPos_ = 0;                         // H
   Int64 cryptoPos_ = 76;                        // crypto block position

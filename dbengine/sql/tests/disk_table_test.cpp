@@ -15,6 +15,7 @@
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/tests/sql_test_support.h"
 #include "dbengine/storage/disk_database_data.h"
+#include "dbengine/storage/database_file.h"
 #include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "platform/classes/string_list.h"
@@ -584,6 +585,48 @@ TEST_F(TDiskFile, ClosingWithATableLockLeftReportsIt) {
   c.Connect();
   c.Open();
   EXPECT_TRUE(c.Rows().empty());
+}
+
+// How many descriptors of this process have the file open.
+Integer OpenDescriptors(const std::string& name) {
+  Integer n = 0;
+  for (int fd = 0; fd < 1024; ++fd) {
+    char link[4096];
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(path.c_str(), link, sizeof link - 1);
+    if (length > 0 && std::string(link, static_cast<std::size_t>(length)) == name) ++n;
+  }
+  return n;
+}
+
+TEST_F(TDiskFile, InDesignTimeModeTheFileIsOpenOnlyWhileItIsUsed) {
+  DesignTimeMode = 1;
+  std::map<Int64, TRow> rows;
+  {
+    TConnection c(name_);
+    c.Create();
+    c.Connect();
+    EXPECT_EQ(OpenDescriptors(name_), 0);
+    c.CreateTable();
+    c.Open();
+    for (Integer i = 0; i < 10; ++i) {
+      const TRow row = c.Insert("d", i, Pattern(i * 300, i));
+      rows[row.Id] = row;
+    }
+    EXPECT_EQ(OpenDescriptors(name_), 0);
+    c.session.StartTransaction();
+    const TRow row = c.Insert("t", 99, {});
+    c.session.Commit(true);
+    rows[row.Id] = row;
+    EXPECT_EQ(c.Rows(), rows);
+    EXPECT_EQ(OpenDescriptors(name_), 0);
+  }
+  DesignTimeMode = 0;
+  TConnection c(name_);
+  c.Connect();
+  EXPECT_EQ(OpenDescriptors(name_), 1);
+  c.Open();
+  EXPECT_EQ(c.Rows(), rows);
 }
 
 }  // namespace
