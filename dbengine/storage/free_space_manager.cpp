@@ -97,8 +97,14 @@ void TABSDatabaseFreeSpaceManager::MarkEam(Integer p) {
   std::unique_ptr<TABSPage> page(ReadMapPage(EamPageNo(p / eamPages_), ptEAM, 30428));
   const Integer x = p / extentPages_;
   Integer usedCount = 0, freeCount = 0;
-  for (Integer q = x * extentPages_; q < (x + 1) * extentPages_ && (usedCount == 0 || freeCount == 0); ++q)
-    ++(IsPageUsed(q) ? usedCount : freeCount);
+  // One read of the extent's PFS page answers for every page of the extent on it.
+  const Integer first = x * extentPages_, pfs = first / pfsPages_ * pfsPages_;
+  std::unique_ptr<TABSPage> bits(lastUsed_ < pfs ? nullptr : ReadMapPage(pfs, ptPFS, 30430));
+  for (Integer q = first; q < first + extentPages_ && (usedCount == 0 || freeCount == 0); ++q) {
+    const Integer i = q - pfs;
+    const bool used = i < pfsPages_ ? bits && ((bits->GetData()[i / 8] >> (i % 8)) & 1) : IsPageUsed(q);
+    ++(used ? usedCount : freeCount);
+  }
   const Byte entry = usedCount > 0 && freeCount == 0 ? kExtentFull : usedCount + freeCount == 0 ? 0 : kExtentHasFree;
   const Integer i = x % eamExtents_;
   Byte& b = page->GetData()[i / 4];
