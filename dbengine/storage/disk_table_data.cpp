@@ -411,7 +411,10 @@ void TABSDiskTableData::CreateTable(TABSCursor* cursor, TABSFieldDefs& fieldDefs
 
 void TABSDiskTableData::OpenTable(TABSCursor* cursor) {
   const Integer session = SessionOf(cursor);
-  PageOption = cursor ? cursor->PageOption : PageOption;
+  if (cursor) {
+    PageOption = cursor->PageOption;
+    OpenOption = cursor->OpenOption;
+  }
   try {
     const TABSTableListFile::Entry entry = Disk().GetTableEntry(TableName);
     tableId_ = entry.TableId;

@@ -629,4 +629,33 @@ TEST_F(TDiskFile, InDesignTimeModeTheFileIsOpenOnlyWhileItIsUsed) {
   EXPECT_EQ(c.Rows(), rows);
 }
 
+TEST_F(TDiskFile, OpeningWithRepairRebuildsAPageIndexThatDisagreesWithTheHeader) {
+  std::map<Int64, TRow> rows;
+  {
+    TConnection c(name_);
+    c.Create();
+    c.Connect();
+    c.CreateTable();
+    c.Open();
+    for (Integer i = 0; i < 200; ++i) {
+      const TRow row = c.Insert("r", i, {});
+      rows[row.Id] = row;
+    }
+    // A header that lost count of the records, as a damaged file may hold.
+    static_cast<TABSDiskTableData*>(c.cursor.TableData)->Records().RecordCount = 7;
+    const TRow row = c.Insert("last", 1, {});
+    rows[row.Id] = row;
+  }
+  TConnection c(name_);
+  c.Connect();
+  c.cursor.OpenOption = 1;
+  c.Open();
+  EXPECT_EQ(c.cursor.GetRecordCount(), static_cast<Int64>(rows.size()));
+  EXPECT_EQ(c.Rows(), rows);
+  c.cursor.Close();
+  c.cursor.OpenOption = 0;
+  c.Open();
+  EXPECT_EQ(c.cursor.GetRecordCount(), static_cast<Int64>(rows.size()));
+}
+
 }  // namespace
