@@ -1,5 +1,7 @@
 #include "dbengine/storage/free_space_manager.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -56,16 +58,50 @@ void TABSDatabaseFreeSpaceManager::Store() {
   storedPageCount_ = pageCount_;
 }
 
+// While the header lock is held nobody else changes the maps: one allocation or free reads
+// each map page from the file once and keeps an image of it until it ends.
+class TABSDatabaseFreeSpaceManager::TMapImages {
+ public:
+  explicit TMapImages(TABSDatabaseFreeSpaceManager& manager) : manager_(manager) {
+    manager_.images_.clear();
+    manager_.remembering_ = true;
+  }
+  ~TMapImages() {
+    manager_.remembering_ = false;
+    manager_.images_.clear();
+  }
+  TMapImages(const TMapImages&) = delete;
+  TMapImages& operator=(const TMapImages&) = delete;
+
+ private:
+  TABSDatabaseFreeSpaceManager& manager_;
+};
+
 TABSPage* TABSDatabaseFreeSpaceManager::ReadMapPage(Integer pageNo, Word type, Integer errorCode) {
   auto page = std::make_unique<TABSPage>(pageManager_);
   page->PageNo = pageNo;
-  if (!pageManager_->ReadPage(page.get()))
+  if (auto it = images_.find(pageNo); it != images_.end()) {
+    page->AllocBuffer();
+    std::memcpy(page->GetBuffer(), it->second.data(), it->second.size());
+  } else if (!pageManager_->ReadPage(page.get())) {
     throw EABSException(errorCode, "Error reading database file page. Page No: %d, type %d", {pageNo, Integer{type}});
+  }
   CheckPageType(page->GetPageType(), type, errorCode);
+  Remember(page.get());
   return page.release();
 }
 
-void TABSDatabaseFreeSpaceManager::WriteMapPage(TABSPage* page) { pageManager_->WritePage(page); }
+void TABSDatabaseFreeSpaceManager::WriteMapPage(TABSPage* page) {
+  images_.erase(page->PageNo);
+  pageManager_->WritePage(page);
+  Remember(page);
+}
+
+void TABSDatabaseFreeSpaceManager::Remember(const TABSPage* page) {
+  if (!remembering_) return;
+  const Byte* image = page->GetBuffer();
+  images_[page->PageNo].assign(image, image + pageManager_->PageSize);
+}
 
 void TABSDatabaseFreeSpaceManager::MarkPfs(Integer p, bool used) {
   if (p < 0 || p >= pageCount_)
@@ -249,6 +285,7 @@ void TABSDatabaseFreeSpaceManager::ShrinkIfFree() {
 
 Integer TABSDatabaseFreeSpaceManager::Allocate() {
   if (!pageManager_->LockHeaderWithRetry()) throw EABSException(20231, "Database is locked");
+  const TMapImages images(*this);
   Integer page = -1;
   try {
     Refresh();
@@ -267,6 +304,7 @@ Integer TABSDatabaseFreeSpaceManager::Allocate() {
 
 void TABSDatabaseFreeSpaceManager::Free(Integer pageNo) {
   if (!pageManager_->LockHeaderWithRetry()) throw EABSException(20232, "Database is locked");
+  const TMapImages images(*this);
   try {
     Refresh();
     MarkPage(pageNo, false);

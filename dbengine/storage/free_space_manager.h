@@ -10,6 +10,9 @@
 // extent x's EAM entry is bits 2(i mod 4)..2(i mod 4)+1 of data byte i div 4, i = x mod X.
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include "platform/classes/object.h"
 #include "platform/rtl/types.h"
 
@@ -42,6 +45,9 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   // A transient object of the map page, read from the file and checked for its type.
   TABSPage* ReadMapPage(Integer pageNo, Word type, Integer errorCode);
   void WriteMapPage(TABSPage* page);
+  class TMapImages;
+  // Keeps the page's image for the rest of the allocation or free.
+  void Remember(const TABSPage* page);
   void MarkPfs(Integer pageNo, bool used);
   void MarkEam(Integer pageNo);
   void MarkPage(Integer pageNo, bool used);
@@ -64,4 +70,6 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   Integer pageCount_;                 // N
   Integer storedLastUsed_;            // L as the file's header holds it
   Integer storedPageCount_;           // N as the file's header holds it
+  std::map<Integer, std::vector<Byte>> images_;  // map pages read in this allocation or free
+  bool remembering_ = false;          // between the start and end of one
 };
