@@ -658,4 +658,51 @@ TEST_F(TDiskFile, OpeningWithRepairRebuildsAPageIndexThatDisagreesWithTheHeader)
   EXPECT_EQ(c.cursor.GetRecordCount(), static_cast<Int64>(rows.size()));
 }
 
+TEST_F(TDiskFile, AReaderInAnotherProcessSeesWholeTransactionsOnly) {
+  {
+    TConnection c(name_, {}, true);
+    c.Create();
+    c.Connect();
+    c.CreateTable();
+  }
+  constexpr Integer kBatch = 5, kBatches = 12;
+  const pid_t writer = fork();
+  if (writer == 0) {
+    int code = 0;
+    try {
+      TConnection c(name_, {}, true);
+      c.Connect();
+      c.Open();
+      for (Integer b = 0; b < kBatches; ++b) {
+        c.session.StartTransaction();
+        for (Integer i = 0; i < kBatch; ++i) {
+          c.cursor.InitRecordBuffer(c.cursor.CurrentRecord, true);
+          c.Set(fN, b * kBatch + i);
+          c.cursor.PostRecord(true);
+          if (c.cursor.LastResult != lrOk) code = 2;
+        }
+        c.session.Commit(true);
+      }
+    } catch (const std::exception& e) {
+      fprintf(stderr, "writer: %s\n", e.what());
+      code = 1;
+    }
+    _exit(code);
+  }
+  TConnection c(name_, {}, true);
+  c.Connect();
+  c.Open();
+  int status = 0;
+  Integer reads = 0;
+  while (waitpid(writer, &status, WNOHANG) == 0 || reads == 0) {
+    const Int64 count = c.cursor.GetRecordCount();
+    ASSERT_EQ(count % kBatch, 0) << count;
+    ++reads;
+    usleep(500);  // leave the writer room to take its locks
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(c.cursor.GetRecordCount(), kBatch * kBatches);
+  EXPECT_EQ(c.Rows().size(), static_cast<std::size_t>(kBatch * kBatches));
+}
+
 }  // namespace
