@@ -602,6 +602,7 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
       ReadHeader();
     } catch (...) {
     }
+    if (freeSpace_) freeSpace_->ForgetMapImages();
     UnlockHeader();
     throw;
   }

@@ -59,23 +59,29 @@ void TABSDatabaseFreeSpaceManager::Store() {
 }
 
 // While the header lock is held nobody else changes the maps: one allocation or free reads
-// each map page from the file once and keeps an image of it until it ends.
+// each map page from the file once. A single-user file's maps change only here, so their
+// images are kept from one operation to the next (until a failed commit puts older bytes
+// back into the file).
 class TABSDatabaseFreeSpaceManager::TMapImages {
  public:
-  explicit TMapImages(TABSDatabaseFreeSpaceManager& manager) : manager_(manager) {
-    manager_.images_.clear();
+  explicit TMapImages(TABSDatabaseFreeSpaceManager& manager)
+      : manager_(manager), keep_(!manager.pageManager_->MultiUser) {
+    if (!keep_) manager_.images_.clear();
     manager_.remembering_ = true;
   }
   ~TMapImages() {
-    manager_.remembering_ = false;
-    manager_.images_.clear();
+    manager_.remembering_ = keep_;
+    if (!keep_) manager_.images_.clear();
   }
   TMapImages(const TMapImages&) = delete;
   TMapImages& operator=(const TMapImages&) = delete;
 
  private:
   TABSDatabaseFreeSpaceManager& manager_;
+  bool keep_;  // single-user: the images outlive the operation
 };
+
+void TABSDatabaseFreeSpaceManager::ForgetMapImages() { images_.clear(); }
 
 TABSPage* TABSDatabaseFreeSpaceManager::ReadMapPage(Integer pageNo, Word type, Integer errorCode) {
   auto page = std::make_unique<TABSPage>(pageManager_);

@@ -36,6 +36,8 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   Integer GrowthStep() const;
   // Whether the page maps hold the page as used (the repair of a table's page index asks).
   bool IsPageUsed(Integer pageNo);
+  // The map pages in the file changed behind this manager (a failed commit restored them).
+  void ForgetMapImages();
 
   bool RepairMode = false;  // set by the disk database while it repairs a file
 
@@ -70,6 +72,6 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   Integer pageCount_;                 // N
   Integer storedLastUsed_;            // L as the file's header holds it
   Integer storedPageCount_;           // N as the file's header holds it
-  std::map<Integer, std::vector<Byte>> images_;  // map pages read in this allocation or free
-  bool remembering_ = false;          // between the start and end of one
+  std::map<Integer, std::vector<Byte>> images_;  // map pages as the file holds them
+  bool remembering_ = false;          // images_ follows reads and writes
 };
