@@ -193,8 +193,10 @@ void TABSLocalCursor::DeleteTable() {
   if (!database.TableExists(TableName)) throw EABSException(20132, kTableNotFound, {TableName});
   TABSTableData* table = database.GetTableData(this);
   if (table == nullptr) throw EABSException(10027, "Table not found, table name = %s", {TableName});
-  for (Integer i = 0; i < table->FieldManager->FieldDefs.Count(); ++i)
-    Session->DeleteNamedObject(table->FieldManager->FieldDefs.GetItem(i)->ObjectId);
+  // A table of a database file that no cursor has open has no field manager loaded.
+  if (table->FieldManager)
+    for (Integer i = 0; i < table->FieldManager->FieldDefs.Count(); ++i)
+      Session->DeleteNamedObject(table->FieldManager->FieldDefs.GetItem(i)->ObjectId);
   table->DeleteTable(this, false);
 }
 

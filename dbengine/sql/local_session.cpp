@@ -1,7 +1,9 @@
 #include "dbengine/sql/local_session.h"
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/storage/disk_database_data.h"
 #include "dbengine/storage/memory_database_data.h"
+#include "dbengine/storage/temp_database_data.h"
 #include "platform/rtl/strings.h"
 
 TABSDatabaseData* GlobalMemoryDatabase() {
@@ -9,17 +11,29 @@ TABSDatabaseData* GlobalMemoryDatabase() {
   return database;
 }
 
+TABSDatabaseData* GlobalTemporaryDatabase() {
+  static TABSTemporaryDatabaseData* database = new TABSTemporaryDatabaseData();  // lives for the whole run
+  return database;
+}
+
 TABSLocalSession::~TABSLocalSession() {
-  if (DatabaseData) DatabaseData->RemoveSession(this);
+  try {
+    SetConnected(false);
+  } catch (...) {
+    // A session going away leaves its database whatever happens.
+  }
 }
 
 bool TABSLocalSession::MatchesDatabaseData(TABSDatabaseData* data) const {
-  if (DatabaseName == "MEMORY" || DatabaseName == "TEMP") return AnsiUpperCase(data->DatabaseFileName) == DatabaseName;
-  return AnsiUpperCase(data->DatabaseFileName) == AnsiUpperCase(DatabaseFileName);
+  if (IsGlobalName()) return AnsiUpperCase(data->DatabaseFileName) == DatabaseName;
+  auto* disk = dynamic_cast<TABSDiskDatabaseData*>(data);
+  return disk && AnsiUpperCase(disk->DatabaseFileName) == AnsiUpperCase(DatabaseFileName) &&
+         AnsiUpperCase(disk->SessionName) == AnsiUpperCase(SessionName);
 }
 
 TABSDatabaseData* TABSLocalSession::FindDatabaseData() const {
   if (DatabaseName == "MEMORY") GlobalMemoryDatabase();
+  if (DatabaseName == "TEMP") GlobalTemporaryDatabase();
   TABSDatabaseList& list = OpenDatabases();
   TCriticalSectionGuard guard(list.Lock);
   for (TABSDatabaseData* data : list.Items)
@@ -27,43 +41,104 @@ TABSDatabaseData* TABSLocalSession::FindDatabaseData() const {
   return nullptr;
 }
 
-TABSDatabaseData* TABSLocalSession::FindOrCreateDatabaseData() {
-  TABSDatabaseData* data = FindDatabaseData();
-  if (data == nullptr) throw EABSException(30058, "Not implemented yet");
+TABSDatabaseData* TABSLocalSession::NewDiskDatabaseData() {
+  auto* data = new TABSDiskDatabaseData();  // listed in OpenDatabases by its constructor
+  data->DatabaseFileName = DatabaseFileName;
+  data->ReadOnly = ReadOnly;
+  data->MaxConnections = MaxConnections > 0 ? MaxConnections : data->MaxConnections;
+  data->Password = Password;
+  data->PageSize = PageSize;
+  data->PagesPerExtent = PagesPerExtent;
+  data->SessionName = SessionName;
   return data;
+}
+
+TABSDatabaseData* TABSLocalSession::FindOrCreateDatabaseData() {
+  TABSDatabaseList& list = OpenDatabases();
+  TCriticalSectionGuard guard(list.Lock);
+  TABSDatabaseData* data = FindDatabaseData();
+  return data ? data : NewDiskDatabaseData();
+}
+
+void TABSLocalSession::FreeIfUnused(TABSDatabaseData* data) {
+  if (dynamic_cast<TABSDiskDatabaseData*>(data) && data->Sessions.empty()) data->FreeIfDetached();
 }
 
 void TABSLocalSession::SetConnected(bool connected) {
   if (connected == IsConnected()) return;
   TABSDatabaseList& list = OpenDatabases();
   TCriticalSectionGuard guard(list.Lock);
-  if (connected) {
-    TABSDatabaseData* data = FindOrCreateDatabaseData();
-    data->AddSession(this);
-    DatabaseData = data;
-    ReadOnly = data->ReadOnly;
-  } else {
-    DatabaseData->RemoveSession(this);
+  if (!connected) {
+    TABSDatabaseData* data = DatabaseData;
     DatabaseData = nullptr;
+    try {
+      data->RemoveSession(this);
+    } catch (...) {
+      FreeIfUnused(data);
+      throw;
+    }
+    FreeIfUnused(data);
+    return;
   }
+  TABSDatabaseData* data = FindOrCreateDatabaseData();
+  try {
+    data->AddSession(this);
+  } catch (...) {
+    FreeIfUnused(data);
+    throw;
+  }
+  DatabaseData = data;
+  ReadOnly = data->ReadOnly;
+  if (auto* disk = dynamic_cast<TABSDiskDatabaseData*>(data)) {
+    if (disk->IsEncrypted() && !disk->Password.Password.empty() && Password.Password != disk->Password.Password)
+      throw EABSException(20298, "Database password is invalid.");
+    Password = disk->Password;
+    PageSize = disk->PageSize;
+    PagesPerExtent = disk->PagesPerExtent;
+    MaxConnections = disk->MaxConnections;
+  }
+}
+
+bool TABSLocalSession::GetRepairMode() {
+  auto* disk = dynamic_cast<TABSDiskDatabaseData*>(DatabaseData);
+  return disk && disk->GetRepairMode();
+}
+
+void TABSLocalSession::SetRepairMode(bool repair) {
+  if (auto* disk = dynamic_cast<TABSDiskDatabaseData*>(DatabaseData)) disk->SetRepairMode(repair);
+}
+
+void TABSLocalSession::TruncateFreeTail() {
+  if (auto* disk = dynamic_cast<TABSDiskDatabaseData*>(DatabaseData)) disk->TruncateFreeTail();
 }
 
 void TABSLocalSession::CreateDatabase() {
   TABSDatabaseList& list = OpenDatabases();
   TCriticalSectionGuard guard(list.Lock);
-  if (FindDatabaseData() != nullptr) throw EABSException(20092, "Cannot create database. Database is already open");
-  throw EABSException(30058, "Not implemented yet");
+  if (IsGlobalName() || FindDatabaseData() != nullptr)
+    throw EABSException(20092, "Cannot create database. Database is already open");
+  TABSDatabaseData* data = NewDiskDatabaseData();
+  try {
+    data->CreateDatabase();
+  } catch (...) {
+    data->FreeIfDetached();
+    throw;
+  }
+  data->FreeIfDetached();
 }
 
-void TABSLocalSession::GetTableNames(TStrings& list) {
-  DatabaseData = FindOrCreateDatabaseData();
-  DatabaseData->GetTableNames(list);
+TABSDatabaseData& TABSLocalSession::ReachedDatabase() {
+  if (DatabaseData) return *DatabaseData;
+  TABSDatabaseData* data = FindDatabaseData();
+  // A database file is reached through a connected session only.
+  if (data == nullptr || !IsGlobalName()) throw EABSException(20151, "Pointer is nil");
+  DatabaseData = data;
+  return *data;
 }
 
-bool TABSLocalSession::TableExists(const AnsiString& tableName) {
-  DatabaseData = FindOrCreateDatabaseData();
-  return DatabaseData->TableExists(tableName);
-}
+void TABSLocalSession::GetTableNames(TStrings& list) { ReachedDatabase().GetTableNames(list); }
+
+bool TABSLocalSession::TableExists(const AnsiString& tableName) { return ReachedDatabase().TableExists(tableName); }
 
 void TABSLocalSession::Commit(bool flush) {
   CheckInTransaction();

@@ -1,13 +1,35 @@
 // TABSLocalSession: the in-process session. It turns its database name into the shared
-// database back end of the process: "MEMORY" (exact case) is the global in-memory database;
-// other names are database files, which this build cannot open yet.
+// database back end of the process:
+//   "MEMORY" (exact case)  the global in-memory database, made on first use, kept for the run
+//   "TEMP"   (exact case)  the global temporary database, likewise
+//   any other name         the database file DatabaseFileName, shared by every session of the
+//                          process that opens the same file (file names compared without
+//                          regard to case) under the same SessionName
+//
+// Database files, for the components above:
+//   - CreateDatabase writes a new, empty file from PageSize, PagesPerExtent, Password and
+//     MaxConnections, replacing any file of the name; the session stays disconnected.
+//   - SetConnected(true) opens the file for the first session (Exclusive, MultiUser and
+//     Password taken from that session); NeedsRepair then tells that the file was not closed
+//     cleanly or is of an old format. A wrong password raises 30445, a file that is no
+//     database 10470, a damaged check block 30446; the session stays disconnected then. Later
+//     sessions of an open file share it: one of the other mode raises 20235, an encrypted
+//     file's other password 20298 (the session stays connected; disconnect it). Connected,
+//     ReadOnly is the file's (a file another process holds single-user opens read-only),
+//     and PageSize, PagesPerExtent, MaxConnections and Password are the file's.
+//   - SetConnected(false) gives the session's slot back; the last session of a file rolls
+//     back its open transaction and closes the file.
+//   - Every change reaches the file when it is made, or at Commit inside a transaction; a
+//     commit is atomic and flushed.
+// Destroying a connected session disconnects it.
 #pragma once
 
 #include "dbengine/storage/database_data.h"
 #include "dbengine/storage/session.h"
 
-// The global in-memory database, made on first use and kept for the whole run.
+// The global databases, made on first use and kept for the whole run.
 TABSDatabaseData* GlobalMemoryDatabase();
+TABSDatabaseData* GlobalTemporaryDatabase();
 
 class TABSLocalSession : public TABSBaseSession {
  public:
@@ -15,14 +37,16 @@ class TABSLocalSession : public TABSBaseSession {
   ~TABSLocalSession() override;
 
   bool IsConnected() override { return DatabaseData != nullptr; }
-  // 30058 "Not implemented yet" for a database file.
   void SetConnected(bool connected) override;
-  bool GetRepairMode() override { return false; }
-  void SetRepairMode(bool) override {}
-  // 20092 "Cannot create database. Database is already open" for an open database.
+  // The repair flag of an open database file (false for the global databases).
+  bool GetRepairMode() override;
+  void SetRepairMode(bool repair) override;
+  // 20092 "Cannot create database. Database is already open" when this process has the
+  // file open under this session name, or for "MEMORY" and "TEMP".
   void CreateDatabase() override;
   void ReservedOperation() override {}
   void ReservedOperationWithText(const AnsiString&) override {}
+  // A database file must be connected first (20151 otherwise).
   void GetTableNames(TStrings& list) override;
   bool TableExists(const AnsiString& tableName) override;
   void StartTransaction() override { InTransaction = true; }
@@ -30,13 +54,23 @@ class TABSLocalSession : public TABSBaseSession {
   void Commit(bool flush) override;
   void Rollback() override;
   void FlushBuffers() override;
+  // Cuts the free pages off the end of an open database file.
+  void TruncateFreeTail();
 
   // Whether the database back end is the one this session names.
   bool MatchesDatabaseData(TABSDatabaseData* data) const;
   // The matching open database, or nullptr.
   TABSDatabaseData* FindDatabaseData() const;
-  // FindDatabaseData; 30058 when the name asks for a database file.
+  // FindDatabaseData, else a new, closed disk database for the file (listed at once).
   TABSDatabaseData* FindOrCreateDatabaseData();
 
   TABSDatabaseData* DatabaseData = nullptr;  // while connected; not owned
+
+ private:
+  bool IsGlobalName() const { return DatabaseName == "MEMORY" || DatabaseName == "TEMP"; }
+  TABSDatabaseData* NewDiskDatabaseData();
+  // The connected database, or a global one by name; 20151 "Pointer is nil" otherwise.
+  TABSDatabaseData& ReachedDatabase();
+  // Frees a disk database that no session uses any more.
+  static void FreeIfUnused(TABSDatabaseData* data);
 };

@@ -36,7 +36,14 @@ TABSBTreePagePtr TABSBTreePage::Open(TABSPageManager* pageManager, TABSBTreeKeyR
   wrapper->Page = pageManager->GetPage(session, pageNo, true, ptTableIndex);
   // A page just read from the medium is checked; one already in memory was checked then. A
   // damaged page does not stay cached.
-  if (wrapper->Page->FreshlyRead && !wrapper->IsSound()) {
+  bool sound = true;
+  try {
+    sound = !wrapper->Page->FreshlyRead || wrapper->IsSound();
+  } catch (...) {
+    pageManager->ReleasePage(wrapper->Page);
+    throw;
+  }
+  if (!sound) {
     const Integer pageNo = wrapper->Page->PageNo;
     pageManager->DiscardPage(wrapper->Page);
     throw EABSException(20153, "Invalid index page. Possible data corruption. Page No: %d", {pageNo});

@@ -89,6 +89,28 @@ void TABSDiskPageManager::SetDefaultHeader() {
   PutWord(&lockBlock_[0], LockBlockSize);
 }
 
+// In design-time mode the file is open only while the page manager works on it: every
+// operation that touches it opens it first (when it is the outermost one) and closes it
+// after, so that a designer holding the database never keeps the file from others.
+class TABSDiskPageManager::TFileUse {
+ public:
+  explicit TFileUse(TABSDiskPageManager& pm) : file_(pm.parked_ ? &pm.file_ : nullptr) {
+    if (file_) file_->BeginUse();
+  }
+  ~TFileUse() {
+    try {
+      if (file_) file_->EndUse();
+    } catch (const EABSException&) {
+      // Closing failed: the next use reopens it.
+    }
+  }
+  TFileUse(const TFileUse&) = delete;
+  TFileUse& operator=(const TFileUse&) = delete;
+
+ private:
+  TABSDatabaseFile* file_;  // nullptr outside design-time mode
+};
+
 Integer TABSDiskPageManager::GetHeaderPageCount() const { return GetInt(&header_[30]); }
 Integer TABSDiskPageManager::GetLastUsedPage() const { return GetInt(&header_[34]); }
 void TABSDiskPageManager::SetLastUsedPage(Integer pageNo) { PutInt(&header_[34], pageNo); }
@@ -100,6 +122,7 @@ Integer TABSDiskPageManager::GetChangeCounter() const { return GetInt(&header_[3
 Word TABSDiskPageManager::GetPagesPerExtent() const { return GetWord(&header_[28]); }
 
 void TABSDiskPageManager::ReadHeader() {
+  const TFileUse use(*this);
   if (!file_.IsOpened()) throw EABSException(10459, kNotOpened);
   header_.fill(0);
   file_.ReadBufferOrRaise(header_.data(), 10464, headerPos_, DatabaseHeaderSize);
@@ -107,8 +130,10 @@ void TABSDiskPageManager::ReadHeader() {
 }
 
 void TABSDiskPageManager::WriteHeader(bool check) {
+  const TFileUse use(*this);
   if (!file_.IsOpened()) throw EABSException(10460, kNotOpened);
-  if (DesignTimeMode) {
+  // A new file has no header yet to compare with.
+  if (DesignTimeMode && file_.GetSize() >= headerPos_ + DatabaseHeaderSize) {
     std::array<Byte, DatabaseHeaderSize> stored{};
     file_.ReadBufferOrRaise(stored.data(), 20195, headerPos_, DatabaseHeaderSize);
     if (check && GetInt(&stored[38]) != GetChangeCounter() && stored[42] == kStateCommitting)
@@ -118,28 +143,32 @@ void TABSDiskPageManager::WriteHeader(bool check) {
 }
 
 void TABSDiskPageManager::ReadCryptoBlock() {
+  const TFileUse use(*this);
   if (!file_.IsOpened()) throw EABSException(30436, kNotOpened);
   file_.ReadBufferOrRaise(crypto_.data(), 30439, cryptoPos_, CryptoBlockSize);
 }
 
 void TABSDiskPageManager::WriteCryptoBlock() {
+  const TFileUse use(*this);
   if (!file_.IsOpened()) throw EABSException(30437, kNotOpened);
   file_.WriteBuffer(crypto_.data(), 30438, cryptoPos_, CryptoBlockSize);
 }
 
 void TABSDiskPageManager::ReadLockBlockSize() {
+  const TFileUse use(*this);
   if (!file_.IsOpened()) throw EABSException(30441, kNotOpened);
   file_.ReadBufferOrRaise(lockBlock_.data(), 30442, lockBlockPos_, 2);
 }
 
 void TABSDiskPageManager::WriteLockBlock() {
+  const TFileUse use(*this);
   if (!file_.IsOpened()) throw EABSException(30443, kNotOpened);
   file_.WriteBuffer(lockBlock_.data(), 30444, lockBlockPos_, LockBlockSize);
 }
 
 void TABSDiskPageManager::CreateDatabaseFile(const AnsiString& fileName, const TABSPassword& password,
                                              Word pagesPerExtent, Word pageSize) {
-  if (file_.IsOpened()) throw EABSException(10461, "Error - database file %s is in use.", {fileName});
+  if (IsOpened()) throw EABSException(10461, "Error - database file %s is in use.", {fileName});
   PageSize = pageSize;
   PageDataSize = static_cast<Word>(pageSize - ABSPageHeaderSize);
   password_ = password;
@@ -175,6 +204,7 @@ void TABSDiskPageManager::CreateDatabaseFile(const AnsiString& fileName, const T
   WriteLockBlock();
   InitObjectIdArea();
   freeSpace_ = std::make_unique<TABSDatabaseFreeSpaceManager>(this);
+  ParkInDesignTime();
 }
 
 bool TABSDiskPageManager::IsFileReadOnly(const AnsiString& fileName, bool& multiUser) {
@@ -207,7 +237,7 @@ void TABSDiskPageManager::CheckHeaderFits() {
 
 void TABSDiskPageManager::OpenDatabaseFile(const AnsiString& fileName, const TABSPassword& password, bool& multiUser,
                                            bool exclusive, bool& needsRepair, bool& readOnly) {
-  if (file_.IsOpened()) throw EABSException(10462, "Error - database file %s is in use.", {fileName});
+  if (IsOpened()) throw EABSException(10462, "Error - database file %s is in use.", {fileName});
   password_ = password;
   if (!readOnly && FileExists(fileName)) readOnly = IsFileReadOnly(fileName, multiUser);
   MultiUser = multiUser;
@@ -263,10 +293,24 @@ void TABSDiskPageManager::OpenDatabaseFile(const AnsiString& fileName, const TAB
   CheckHeaderFits();
   PageCount = GetHeaderPageCount();
   freeSpace_ = std::make_unique<TABSDatabaseFreeSpaceManager>(this);
+  ParkInDesignTime();
+}
+
+void TABSDiskPageManager::FlushFileBuffers() {
+  const TFileUse use(*this);
+  file_.FlushFileBuffers();
+}
+
+void TABSDiskPageManager::ParkInDesignTime() {
+  if (!DesignTimeMode || !file_.IsOpened()) return;
+  file_.CloseFile();
+  parked_ = true;
 }
 
 void TABSDiskPageManager::CloseDatabaseFile() {
   freeSpace_.reset();
+  journalChecked_ = false;
+  parked_ = false;
   if (!file_.IsOpened()) return;
   try {
     file_.CloseFile();
@@ -280,18 +324,21 @@ Int64 TABSDiskPageManager::PageOffset(Integer pageNo) const {
 }
 
 void TABSDiskPageManager::ReadPagePart(void* buffer, Integer pageNo, Integer count, Integer offset) {
+  const TFileUse use(*this);
   if (offset + count > PageSize)
     throw EABSException(10476, "Error - invalid page offset = %d, page size = %d", {offset + count, Integer{PageSize}});
   file_.ReadBufferOrRaise(buffer, 10474, PageOffset(pageNo) + offset, count);
 }
 
 void TABSDiskPageManager::WritePagePart(const void* buffer, Integer pageNo, Integer count, Integer offset) {
+  const TFileUse use(*this);
   if (offset + count > PageSize)
     throw EABSException(10477, "Error - invalid page offset = %d, page size = %d", {offset + count, Integer{PageSize}});
   file_.WriteBuffer(buffer, 10475, PageOffset(pageNo) + offset, count);
 }
 
 Integer TABSDiskPageManager::ReadPageChangeCounter(Integer pageNo) {
+  const TFileUse use(*this);
   if (!MultiUser) return PageCounterFreed;
   try {
     Byte b[4];
@@ -303,22 +350,35 @@ Integer TABSDiskPageManager::ReadPageChangeCounter(Integer pageNo) {
 }
 
 void TABSDiskPageManager::WritePageChangeCounter(Integer pageNo, Integer value) {
+  const TFileUse use(*this);
   Byte b[4];
   PutInt(b, value);
   file_.WriteBuffer(b, 20198, PageOffset(pageNo) + 4, 4);
 }
 
-bool TABSDiskPageManager::LockTablesByte() { return file_.LockByte(1, lockBlockPos_ + 3); }
-bool TABSDiskPageManager::UnlockTablesByte() { return file_.UnlockByte(1, lockBlockPos_ + 3); }
+bool TABSDiskPageManager::LockTablesByte() {
+  const TFileUse use(*this);
+  return file_.LockByte(1, lockBlockPos_ + 3);
+}
+bool TABSDiskPageManager::UnlockTablesByte() {
+  const TFileUse use(*this);
+  return file_.UnlockByte(1, lockBlockPos_ + 3);
+}
 
 bool TABSDiskPageManager::LockHeader() {
+  const TFileUse use(*this);
   if (headerLockCount_ == 0) {
     if (!file_.LockByte(1, lockBlockPos_ + 4)) return false;
-    try {
-      TABSRollbackJournal::Recover(file_);
-    } catch (...) {
-      file_.UnlockByte(1, lockBlockPos_ + 4);
-      throw;
+    // Only a writer of another process can leave a journal behind while the file is open
+    // here: a single-user file is looked at once.
+    if (MultiUser || !journalChecked_) {
+      try {
+        TABSRollbackJournal::Recover(file_);
+      } catch (...) {
+        file_.UnlockByte(1, lockBlockPos_ + 4);
+        throw;
+      }
+      journalChecked_ = true;
     }
   }
   ++headerLockCount_;
@@ -326,6 +386,7 @@ bool TABSDiskPageManager::LockHeader() {
 }
 
 bool TABSDiskPageManager::UnlockHeader() {
+  const TFileUse use(*this);
   if (headerLockCount_ < 1) return true;
   if (--headerLockCount_ == 0) return file_.UnlockByte(1, lockBlockPos_ + 4);
   return true;
@@ -335,22 +396,33 @@ bool TABSDiskPageManager::LockHeaderWithRetry() {
   return RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] { return LockHeader(); });
 }
 
-bool TABSDiskPageManager::LockObjectIdArea() { return file_.LockByte(1, objectIdPos_); }
-bool TABSDiskPageManager::UnlockObjectIdArea() { return file_.UnlockByte(1, objectIdPos_); }
+bool TABSDiskPageManager::LockObjectIdArea() {
+  const TFileUse use(*this);
+  return file_.LockByte(1, objectIdPos_);
+}
+bool TABSDiskPageManager::UnlockObjectIdArea() {
+  const TFileUse use(*this);
+  return file_.UnlockByte(1, objectIdPos_);
+}
 bool TABSDiskPageManager::LockPageByte(Integer pageNo, Integer offset) {
+  const TFileUse use(*this);
   return file_.LockByte(1, PageOffset(pageNo) + offset);
 }
 bool TABSDiskPageManager::UnlockPageByte(Integer pageNo, Integer offset) {
+  const TFileUse use(*this);
   return file_.UnlockByte(1, PageOffset(pageNo) + offset);
 }
 bool TABSDiskPageManager::IsPageByteLocked(Integer pageNo, Integer offset) {
+  const TFileUse use(*this);
   return file_.IsByteLocked(PageOffset(pageNo) + offset);
 }
 bool TABSDiskPageManager::IsPageRegionLocked(Integer pageNo, Integer offset, Integer count) {
+  const TFileUse use(*this);
   return file_.IsRegionLocked(count, PageOffset(pageNo) + offset);
 }
 
 void TABSDiskPageManager::GrowFile(Integer n) {
+  const TFileUse use(*this);
   if (n < 1) return;
   // Sized from the page count, not from the file: a file grown by a writer that died before
   // storing its header must not push the new pages past their offsets.
@@ -359,6 +431,7 @@ void TABSDiskPageManager::GrowFile(Integer n) {
 }
 
 void TABSDiskPageManager::ShrinkFile(Integer n) {
+  const TFileUse use(*this);
   if (n < 1 || n > GetHeaderPageCount()) return;
   SetHeaderPageCount(GetHeaderPageCount() - n);
   file_.SetSize(PageOffset(GetHeaderPageCount()));
@@ -366,11 +439,13 @@ void TABSDiskPageManager::ShrinkFile(Integer n) {
 }
 
 void TABSDiskPageManager::TruncateFreeTail() {
+  const TFileUse use(*this);
   const Integer n = GetHeaderPageCount() - 1 - GetLastUsedPage();
   if (n > 0) ShrinkFile(n);
 }
 
 Integer TABSDiskPageManager::NextObjectID() {
+  const TFileUse use(*this);
   if (!file_.IsOpened()) throw EABSException(30399, kNotOpened);
   if (!RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] { return LockObjectIdArea(); }))
     throw EABSException(30401, "Cannot get NextObjectID. File area is Locked.");
@@ -398,6 +473,7 @@ Integer TABSDiskPageManager::NextObjectID() {
 }
 
 void TABSDiskPageManager::InitObjectIdArea() {
+  const TFileUse use(*this);
   if (!RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] { return LockObjectIdArea(); })) return;
   try {
     if (file_.GetAccessMode() == 1) {
@@ -412,7 +488,11 @@ void TABSDiskPageManager::InitObjectIdArea() {
 }
 
 Integer TABSDiskPageManager::GetPageCount() {
-  if (!LockHeader()) throw EABSException(20236, "Database is locked");
+  // Single-user, nobody else changes the header: the copy in memory is current.
+  if (!MultiUser && IsOpened()) return GetHeaderPageCount();
+  const TFileUse use(*this);
+  // Another process's commit holds the header for a moment: wait for it like every reader.
+  if (!LockHeaderWithRetry()) throw EABSException(20236, "Database is locked");
   try {
     ReadHeader();
   } catch (...) {
@@ -424,11 +504,13 @@ Integer TABSDiskPageManager::GetPageCount() {
 }
 
 void TABSDiskPageManager::AllocatePage(TABSPage* page) {
+  const TFileUse use(*this);
   page->PageNo = freeSpace_->Allocate();
   if (!page->GetBuffer()) page->AllocBuffer();
 }
 
 void TABSDiskPageManager::FreePage(Integer pageNo) {
+  const TFileUse use(*this);
   WritePageChangeCounter(pageNo, PageCounterFreed);
   freeSpace_->Free(pageNo);
 }
@@ -455,6 +537,7 @@ void TABSDiskPageManager::MarkPageCurrentForSession(Integer session, TABSPage* p
 }
 
 bool TABSDiskPageManager::ReadPage(TABSPage* page) {
+  const TFileUse use(*this);
   if (!page->GetBuffer()) page->AllocBuffer();
   Integer n = 0;
   // A number outside the file or a page cut short by the file's end is a failed read, never
@@ -475,6 +558,7 @@ bool TABSDiskPageManager::ReadPage(TABSPage* page) {
 }
 
 void TABSDiskPageManager::WritePage(TABSPage* page) {
+  const TFileUse use(*this);
   page->SetChangeCounter(NextPageChangeCounter(page->GetChangeCounter()));
   const bool encrypt = IsEncrypted() && page->EncryptOnWrite && !IsMapPage(page->PageNo);
   if (encrypt) {
@@ -494,7 +578,9 @@ void TABSDiskPageManager::WritePage(TABSPage* page) {
 }
 
 void TABSDiskPageManager::CommitSessionPages(Integer session) {
-  if (GetSessionPageCount(session) == 0) return;
+  const TFileUse use(*this);
+  // A session that only freed pages still commits: the maps must learn of the frees.
+  if (!HasSessionChanges(session)) return;
   if (!LockHeaderWithRetry()) throw EABSException(20213, "Database is locked");
   try {
     ReadHeader();
@@ -516,6 +602,7 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
       ReadHeader();
     } catch (...) {
     }
+    if (freeSpace_) freeSpace_->ForgetMapImages();
     UnlockHeader();
     throw;
   }

@@ -34,12 +34,8 @@
 #include "dbengine/storage/free_space_manager.h"
 #include "dbengine/storage/page_manager.h"
 #include "dbengine/storage/rollback_journal.h"
+#include "dbengine/storage/session.h"
 #include "dbengine/storage/table_pages_cache_manager.h"
-
-struct TABSPassword {
-  AnsiString Password;  // empty: no encryption
-  Byte CipherId = 0;    // the algorithm id of the cipher library
-};
 
 // Codes size bytes of buffer in place with the password under the cipher id; false when the
 // cipher raised. An unknown id leaves the buffer as it is.
@@ -91,8 +87,9 @@ class TABSDiskPageManager : public TABSPageManager {
   void WriteLockBlock();
   const TABSPassword& GetPassword() const { return password_; }
   bool IsEncrypted() const { return header_[43] != 0; }
-  bool IsOpened() const { return file_.IsOpened(); }
+  bool IsOpened() const { return file_.IsOpened() || parked_; }
   TABSDatabaseFile& GetFile() { return file_; }
+  void FlushFileBuffers();
   // Present while the file is open.
   TABSDatabaseFreeSpaceManager* GetFreeSpaceManager() const { return freeSpace_.get(); }
   TABSDiskTablePagesCacheManager& GetPagesCacheManager() { return pagesCache_; }
@@ -159,6 +156,9 @@ class TABSDiskPageManager : public TABSPageManager {
   bool Exclusive = false;  // opened exclusively: every table lock is granted at once
 
  private:
+  class TFileUse;
+  // In design-time mode, closes the file between operations from now on.
+  void ParkInDesignTime();
   void SetDefaultHeader();
   void CheckHeaderFits();
   // Map pages are never encrypted.
@@ -173,6 +173,8 @@ class TABSDiskPageManager : public TABSPageManager {
   std::array<Byte, LockBlockSize> lockBlock_{};  // lock block copy
   TABSPassword password_;                       // key of the pages
   Integer headerLockCount_ = 0;                 // LockHeader nesting
+  bool journalChecked_ = false;                 // a single-user open looked for a journal
+  bool parked_ = false;                         // design-time: the file is open only per operation
   Integer readOnlyObjectId_ = 0;                // last id handed out from a read-only file
   Int64 headerPos_ = 0;                         // H
   Int64 cryptoPos_ = 76;                        // crypto block position

@@ -1,5 +1,7 @@
 #include "dbengine/storage/free_space_manager.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -56,16 +58,56 @@ void TABSDatabaseFreeSpaceManager::Store() {
   storedPageCount_ = pageCount_;
 }
 
+// While the header lock is held nobody else changes the maps: one allocation or free reads
+// each map page from the file once. A single-user file's maps change only here, so their
+// images are kept from one operation to the next (until a failed commit puts older bytes
+// back into the file).
+class TABSDatabaseFreeSpaceManager::TMapImages {
+ public:
+  explicit TMapImages(TABSDatabaseFreeSpaceManager& manager)
+      : manager_(manager), keep_(!manager.pageManager_->MultiUser) {
+    if (!keep_) manager_.images_.clear();
+    manager_.remembering_ = true;
+  }
+  ~TMapImages() {
+    manager_.remembering_ = keep_;
+    if (!keep_) manager_.images_.clear();
+  }
+  TMapImages(const TMapImages&) = delete;
+  TMapImages& operator=(const TMapImages&) = delete;
+
+ private:
+  TABSDatabaseFreeSpaceManager& manager_;
+  bool keep_;  // single-user: the images outlive the operation
+};
+
+void TABSDatabaseFreeSpaceManager::ForgetMapImages() { images_.clear(); }
+
 TABSPage* TABSDatabaseFreeSpaceManager::ReadMapPage(Integer pageNo, Word type, Integer errorCode) {
   auto page = std::make_unique<TABSPage>(pageManager_);
   page->PageNo = pageNo;
-  if (!pageManager_->ReadPage(page.get()))
+  if (auto it = images_.find(pageNo); it != images_.end()) {
+    page->AllocBuffer();
+    std::memcpy(page->GetBuffer(), it->second.data(), it->second.size());
+  } else if (!pageManager_->ReadPage(page.get())) {
     throw EABSException(errorCode, "Error reading database file page. Page No: %d, type %d", {pageNo, Integer{type}});
+  }
   CheckPageType(page->GetPageType(), type, errorCode);
+  Remember(page.get());
   return page.release();
 }
 
-void TABSDatabaseFreeSpaceManager::WriteMapPage(TABSPage* page) { pageManager_->WritePage(page); }
+void TABSDatabaseFreeSpaceManager::WriteMapPage(TABSPage* page) {
+  images_.erase(page->PageNo);
+  pageManager_->WritePage(page);
+  Remember(page);
+}
+
+void TABSDatabaseFreeSpaceManager::Remember(const TABSPage* page) {
+  if (!remembering_) return;
+  const Byte* image = page->GetBuffer();
+  images_[page->PageNo].assign(image, image + pageManager_->PageSize);
+}
 
 void TABSDatabaseFreeSpaceManager::MarkPfs(Integer p, bool used) {
   if (p < 0 || p >= pageCount_)
@@ -97,8 +139,14 @@ void TABSDatabaseFreeSpaceManager::MarkEam(Integer p) {
   std::unique_ptr<TABSPage> page(ReadMapPage(EamPageNo(p / eamPages_), ptEAM, 30428));
   const Integer x = p / extentPages_;
   Integer usedCount = 0, freeCount = 0;
-  for (Integer q = x * extentPages_; q < (x + 1) * extentPages_ && (usedCount == 0 || freeCount == 0); ++q)
-    ++(IsPageUsed(q) ? usedCount : freeCount);
+  // One read of the extent's PFS page answers for every page of the extent on it.
+  const Integer first = x * extentPages_, pfs = first / pfsPages_ * pfsPages_;
+  std::unique_ptr<TABSPage> bits(lastUsed_ < pfs ? nullptr : ReadMapPage(pfs, ptPFS, 30430));
+  for (Integer q = first; q < first + extentPages_ && (usedCount == 0 || freeCount == 0); ++q) {
+    const Integer i = q - pfs;
+    const bool used = i < pfsPages_ ? bits && ((bits->GetData()[i / 8] >> (i % 8)) & 1) : IsPageUsed(q);
+    ++(used ? usedCount : freeCount);
+  }
   const Byte entry = usedCount > 0 && freeCount == 0 ? kExtentFull : usedCount + freeCount == 0 ? 0 : kExtentHasFree;
   const Integer i = x % eamExtents_;
   Byte& b = page->GetData()[i / 4];
@@ -243,6 +291,7 @@ void TABSDatabaseFreeSpaceManager::ShrinkIfFree() {
 
 Integer TABSDatabaseFreeSpaceManager::Allocate() {
   if (!pageManager_->LockHeaderWithRetry()) throw EABSException(20231, "Database is locked");
+  const TMapImages images(*this);
   Integer page = -1;
   try {
     Refresh();
@@ -261,6 +310,7 @@ Integer TABSDatabaseFreeSpaceManager::Allocate() {
 
 void TABSDatabaseFreeSpaceManager::Free(Integer pageNo) {
   if (!pageManager_->LockHeaderWithRetry()) throw EABSException(20232, "Database is locked");
+  const TMapImages images(*this);
   try {
     Refresh();
     MarkPage(pageNo, false);

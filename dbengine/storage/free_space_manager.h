@@ -10,6 +10,9 @@
 // extent x's EAM entry is bits 2(i mod 4)..2(i mod 4)+1 of data byte i div 4, i = x mod X.
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include "platform/classes/object.h"
 #include "platform/rtl/types.h"
 
@@ -31,6 +34,10 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   void CheckNotSystemPage(Integer pageNo) const;
   // Pages the file grows by at once: 6 for an empty file, else max(N div 10, E).
   Integer GrowthStep() const;
+  // Whether the page maps hold the page as used (the repair of a table's page index asks).
+  bool IsPageUsed(Integer pageNo);
+  // The map pages in the file changed behind this manager (a failed commit restored them).
+  void ForgetMapImages();
 
   bool RepairMode = false;  // set by the disk database while it repairs a file
 
@@ -40,10 +47,12 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   // A transient object of the map page, read from the file and checked for its type.
   TABSPage* ReadMapPage(Integer pageNo, Word type, Integer errorCode);
   void WriteMapPage(TABSPage* page);
+  class TMapImages;
+  // Keeps the page's image for the rest of the allocation or free.
+  void Remember(const TABSPage* page);
   void MarkPfs(Integer pageNo, bool used);
   void MarkEam(Integer pageNo);
   void MarkPage(Integer pageNo, bool used);
-  bool IsPageUsed(Integer pageNo);
   Integer EamPageNo(Integer index) const;
   Integer FindFreePage();
   Integer SearchEam(Integer eamPageNo);
@@ -63,4 +72,6 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   Integer pageCount_;                 // N
   Integer storedLastUsed_;            // L as the file's header holds it
   Integer storedPageCount_;           // N as the file's header holds it
+  std::map<Integer, std::vector<Byte>> images_;  // map pages as the file holds them
+  bool remembering_ = false;          // images_ follows reads and writes
 };

@@ -10,7 +10,7 @@ TABSBaseIndexManager::TABSBaseIndexManager(TABSTableData* table, TABSPageManager
     : Table(table), temporaryPageManager_(temporaryPageManager) {}
 
 TABSPageManager* TABSBaseIndexManager::GetIndexPageManager(const TABSIndexDef& def) const {
-  return def.Temporary && temporaryPageManager_ ? temporaryPageManager_ : Table->PageManager;
+  return def.Temporary && temporaryPageManager_ ? temporaryPageManager_ : Table->IndexPageManager(def.Temporary);
 }
 
 TABSBaseIndexManager::~TABSBaseIndexManager() = default;

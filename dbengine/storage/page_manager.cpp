@@ -48,6 +48,11 @@ Integer TABSPageManager::GetSessionPageCount(Integer session) const {
   return s ? s->Pages.Count() : 0;
 }
 
+bool TABSPageManager::HasSessionChanges(Integer session) const {
+  const SessionRecord* s = FindSession(session);
+  return s && (s->Pages.Count() > 0 || s->FreedPages.GetCount() > 0);
+}
+
 std::vector<Integer> TABSPageManager::GetSessionPageNumbers(Integer session) const {
   std::vector<Integer> numbers;
   if (const SessionRecord* s = FindSession(session))

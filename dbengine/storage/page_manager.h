@@ -86,6 +86,9 @@ class TABSPageManager : public TObject {
 
   // The pages the session holds changed or new (0 without a record).
   Integer GetSessionPageCount(Integer session) const;
+  // Whether a commit of the session has anything to do: changed or new pages, or pages
+  // to free.
+  bool HasSessionChanges(Integer session) const;
   // Their numbers, ascending.
   std::vector<Integer> GetSessionPageNumbers(Integer session) const;
 

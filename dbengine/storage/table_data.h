@@ -142,6 +142,9 @@ class TABSTableData : public TObject {
   virtual Int64 GetTotalRecordCount(TABSCursor* cursor) = 0;
   virtual Int64 GetLastAutoincValue(Integer fieldNo, TABSBaseSession* session);
   // The session's transaction ends: its changes stay / are undone.
+  // Where the pages of an index live: PageManager unless the table keeps temporary
+  // indexes apart.
+  virtual TABSPageManager* IndexPageManager(bool /*temporary*/) { return PageManager; }
   virtual void Commit(Integer /*session*/) {}
   virtual void Rollback(Integer session);
 

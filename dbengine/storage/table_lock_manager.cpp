@@ -68,6 +68,12 @@ Integer TABSDatabaseTableLockManager::GetLockCount(Integer session, TABSTableLoc
   return 0;
 }
 
+bool TABSDatabaseTableLockManager::HoldsLocks() const {
+  for (const LockList& list : lists_)
+    if (!list.empty()) return true;
+  return false;
+}
+
 void TABSDatabaseTableLockManager::Pause(std::unique_lock<std::recursive_mutex>& guard, Cardinal ms) {
   if (guard.owns_lock()) {
     guard.unlock();

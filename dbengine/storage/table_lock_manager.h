@@ -37,6 +37,8 @@ class TABSDatabaseTableLockManager : public TObject {
 
   // How many times the session took the lock (0 when it holds none).
   Integer GetLockCount(Integer session, TABSTableLockType type, Integer table) const;
+  // Whether any session still holds a lock: the owner checks before it lets the manager go.
+  bool HoldsLocks() const;
 
  private:
   struct Lock {

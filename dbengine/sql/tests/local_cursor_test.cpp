@@ -777,7 +777,8 @@ TEST(LocalSessionAndDatabase, SharedBackEndsAndNames) {
   TABSLocalSession lower;
   lower.DatabaseName = "memory";  // a file name, not the memory database
   lower.DatabaseFileName = "/nonexistent/memory";
-  EXPECT_EQ(CodeOf([&] { lower.SetConnected(true); }), 30058);
+  EXPECT_EQ(CodeOf([&] { lower.SetConnected(true); }), 30364);  // no such file
+  EXPECT_FALSE(lower.IsConnected());
   TABSLocalSession again;
   again.DatabaseName = "MEMORY";
   EXPECT_EQ(CodeOf([&] { again.CreateDatabase(); }), 20092);

@@ -172,6 +172,23 @@ TEST_F(DiskPageManager, PagesSurviveReopenAndCommitsAdvanceTheHeader) {
   EXPECT_EQ(counter[0], 0xFF);
 }
 
+TEST_F(DiskPageManager, ACommitThatOnlyFreesPagesFreesThem) {
+  CreateWithPages(3, {}, 1024);
+  {
+    TABSDiskPageManager pm;
+    Open(pm);
+    pm.FreePageOnCommit(0, 3);
+    EXPECT_EQ(pm.GetSessionPageCount(0), 0);
+    pm.CommitSessionPages(0);
+  }
+  TABSDiskPageManager pm;
+  Open(pm);
+  Byte counter[4];
+  pm.ReadPagePart(counter, 3, 4, 4);
+  EXPECT_EQ(counter[3], 0x7F);  // the freed mark: the free reached the file
+  EXPECT_EQ(ReadAll(name_)[38], 2);  // and counted as a commit
+}
+
 TEST_F(DiskPageManager, AnInterruptedCommitOrOldVersionNeedsRepair) {
   CreateWithPages(1);
   const std::vector<Byte> good = ReadAll(name_);

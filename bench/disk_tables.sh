@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The database-file table benchmark: 100,000 inserts in one transaction into a table with one
+# index, 200 single-row transactions, 100,000 point lookups by that index and a filtered
+# scan, against SQLite on a file (journal_mode=DELETE, synchronous=FULL) doing the same in
+# the same run; both flush at every commit.
+#
+#   bench/disk_tables.sh [count] [directory]
+#
+# Environment: BUILD (default: the tree's build directory, as test.sh makes it) with
+# disk_tables_bench built. Prints each workload's times, "ratio WORKLOAD: R" for each and
+# "ratio: R" last for the worst (SQLite time / Vorlix time; above 1 means Vorlix is faster).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BUILD:-$here/build}"
+program="$build/bench/disk_tables_bench"
+[ -x "$program" ] || { echo "missing: $program (build disk_tables_bench)" >&2; exit 1; }
+exec "$program" "$@"

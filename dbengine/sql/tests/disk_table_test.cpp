@@ -1,0 +1,708 @@
+// Tables of database files through the local session and cursor: random operations against
+// a plain model across commits, rollbacks and reopening, BLOBs small and large, passwords,
+// sessions sharing a file, and two processes writing one file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+
+#include "dbengine/sql/local_cursor.h"
+#include "dbengine/sql/local_session.h"
+#include "dbengine/sql/tests/sql_test_support.h"
+#include "dbengine/storage/disk_database_data.h"
+#include "dbengine/storage/database_file.h"
+#include "dbengine/storage/disk_table_data.h"
+#include "dbengine/storage/local_blob_stream.h"
+#include "platform/classes/string_list.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/files.h"
+
+namespace {
+
+// Fields of table T: ID autoinc, NAME varchar(20), N integer (indexed), DATA blob.
+constexpr Integer fID = 0, fName = 1, fN = 2, fData = 3;
+
+struct TRow {
+  Int64 Id = 0;
+  std::string Name;
+  Integer N = 0;
+  std::vector<Byte> Data;
+  bool operator==(const TRow&) const = default;
+};
+
+void PrintTo(const TRow& r, std::ostream* os) {
+  unsigned sum = 0;
+  for (Byte b : r.Data) sum = sum * 31 + b;
+  *os << "{" << r.Id << " " << r.Name << " n=" << r.N << " data " << r.Data.size() << "/" << sum << "}";
+}
+
+std::vector<Byte> Pattern(std::size_t size, unsigned seed) {
+  std::vector<Byte> bytes(size);
+  std::mt19937 random(seed);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<Byte>(i % 97 < 60 ? i / 97 : random());
+  return bytes;
+}
+
+class TDiskFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Memory-backed when the machine has it: every commit flushes, and the test counts commits.
+    std::string tmpl = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    tmpl += "/vorlix-disktable-XXXXXX";
+    dir_ = mkdtemp(tmpl.data());
+    name_ = dir_ + "/t.abs";
+  }
+  void TearDown() override {
+    DeleteFile(name_);
+    DeleteFile(name_ + "-journal");
+    RemoveDir(dir_);
+  }
+  std::string dir_, name_;
+};
+
+// A session on the file and a cursor on table T.
+class TConnection {
+ public:
+  TConnection(const std::string& file, const TABSPassword& password = {}, bool multiUser = false,
+              const char* sessionName = "") {
+    session.DatabaseName = "DB";
+    session.DatabaseFileName = file;
+    session.Password = password;
+    session.MultiUser = multiUser;
+    session.SessionName = sessionName;
+    session.PageSize = 1024;
+    session.MaxConnections = 8;
+    cursor.Session = &session;
+    cursor.TableName = "T";
+  }
+  ~TConnection() {
+    if (cursor.CurrentRecord) cursor.FreeRecordBuffer(cursor.CurrentRecord);
+    cursor.Close();
+  }
+  void Create() { session.CreateDatabase(); }
+  void Connect() { session.SetConnected(true); }
+  void CreateTable() {
+    TABSFieldDefs fields;
+    auto add = [&](const char* field, TABSAdvancedDataType type, Integer size) {
+      TABSFieldDef* f = fields.AddFieldDef();
+      f->Name = field;
+      f->SetDataType(type, size);
+      return f;
+    };
+    add("ID", atAutoIncInteger, 0);
+    add("NAME", atString, 20);
+    add("N", atInteger, 0);
+    TABSFieldDef* data = add("DATA", atBlob, 0);
+    data->BlobCompressionAlgorithm = 1;
+    data->BlobCompressionMode = 1;
+    data->BlobBlockSize = 700;
+    TABSIndexDefs indexes;
+    TABSIndexDef* byN = indexes.AddIndexDef();
+    byN->Name = "IX_N";
+    byN->Columns = {{"N", false, false, 20}};
+    TABSConstraintDefs constraints;
+    cursor.CreateTable(fields, indexes, constraints);
+  }
+  void Open() {
+    TABSFieldDefs fields;
+    TABSIndexDefs indexes;
+    TABSConstraintDefs constraints;
+    cursor.IsOpen = false;
+    cursor.Open(fields, indexes, constraints);
+    cursor.LoadStructure();
+    if (!cursor.CurrentRecord) cursor.CurrentRecord = cursor.AllocRecordBuffer();
+  }
+  void Set(Integer field, Int64 v) {
+    TABSVariant value;
+    value.SetAsLargeInt(v);
+    cursor.SetFieldValue(value, field, nullptr, true);
+  }
+  void SetText(Integer field, const AnsiString& s) {
+    TABSVariant value;
+    value.SetAsString(s);
+    cursor.SetFieldValue(value, field, nullptr, true);
+  }
+  void WriteBlob(const std::vector<Byte>& bytes) {
+    std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, true, false, bmWrite, fData));
+    cursor.BlobStreams.Remove(stream.get());
+    if (!bytes.empty()) stream->WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+    stream->Modified = true;  // as the dataset marks a value it set, empty ones too
+    cursor.TableData->CloseBlob(&cursor, fData, stream.get());
+  }
+  std::vector<Byte> ReadBlob() {
+    std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, false, true, bmRead, fData));
+    cursor.BlobStreams.Remove(stream.get());
+    std::vector<Byte> bytes(static_cast<std::size_t>(stream->GetSize()));
+    if (!bytes.empty()) stream->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+    return bytes;
+  }
+  // Posts a new record; its row as read back.
+  TRow Insert(const std::string& name, Integer n, const std::vector<Byte>& data) {
+    cursor.InitRecordBuffer(cursor.CurrentRecord, true);
+    SetText(fName, name);
+    Set(fN, n);
+    if (!data.empty()) WriteBlob(data);
+    cursor.PostRecord(true);
+    EXPECT_EQ(cursor.LastResult, lrOk) << cursor.LastErrorText;
+    return Current();
+  }
+  TRow Current() {
+    TABSVariant v;
+    TRow row;
+    cursor.GetFieldValue(v, fID, true);
+    row.Id = v.GetAsLargeInt();
+    cursor.GetFieldValue(v, fName, true);
+    row.Name = v.IsNull() ? "" : v.GetAsString();
+    cursor.GetFieldValue(v, fN, true);
+    row.N = v.IsNull() ? -1 : v.GetAsInteger();
+    row.Data = GetBufferBit(fData, cursor.CurrentRecord) ? std::vector<Byte>() : ReadBlob();
+    return row;
+  }
+  bool Seek(Int64 id) {
+    TStringList names;
+    names.Add("ID");
+    return cursor.Locate(names, {Variant(id)}, false, false);
+  }
+  // Every row, forwards (checked against backwards), by id.
+  std::map<Int64, TRow> Rows() {
+    std::vector<TRow> rows, back;
+    cursor.First();
+    while (cursor.GetRecord(gmNext) == grOk) rows.push_back(Current());
+    cursor.Last();
+    while (cursor.GetRecord(gmPrior) == grOk) back.push_back(Current());
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(rows, back);
+    std::map<Int64, TRow> byId;
+    for (TRow& r : rows) byId[r.Id] = r;
+    EXPECT_EQ(byId.size(), rows.size());
+    return byId;
+  }
+  // The ids in the order of index IX_N.
+  std::vector<Int64> IdsByN() {
+    cursor.SetIndexName("IX_N");
+    std::vector<Int64> ids;
+    Integer last = -1;
+    cursor.First();
+    while (cursor.GetRecord(gmNext) == grOk) {
+      TABSVariant v;
+      cursor.GetFieldValue(v, fN, true);
+      EXPECT_GE(v.GetAsInteger(), last);
+      last = v.GetAsInteger();
+      cursor.GetFieldValue(v, fID, true);
+      ids.push_back(v.GetAsLargeInt());
+    }
+    cursor.SetIndexName("");
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+
+  TABSLocalSession session;
+  TABSLocalCursor cursor;
+};
+
+std::vector<Int64> Keys(const std::map<Int64, TRow>& model) {
+  std::vector<Int64> ids;
+  for (auto& [id, row] : model) ids.push_back(id);
+  return ids;
+}
+
+TEST_F(TDiskFile, RandomOperationsMatchAPlainModelAcrossTransactionsAndReopening) {
+  std::map<Int64, TRow> model;
+  {
+    TConnection c(name_);
+    c.Create();
+    c.Connect();
+    c.CreateTable();
+  }
+  for (unsigned seed : {1u, 2u, 3u}) {
+    auto c = std::make_unique<TConnection>(name_);
+    c->Connect();
+    c->Open();
+    std::mt19937 random(seed);
+    std::optional<std::map<Int64, TRow>> before;  // the model when the transaction began
+    auto pick = [&]() {
+      auto it = model.begin();
+      std::advance(it, random() % model.size());
+      return it->first;
+    };
+    auto blob = [&]() {
+      const unsigned k = random() % 10;
+      // Empty, small (shared pages) or large (page chains) values.
+      return k < 3 ? std::vector<Byte>() : Pattern(k < 8 ? random() % 300 : 1000 + random() % 5000, random());
+    };
+    for (int step = 0; step < 250; ++step) {
+      const unsigned op = random() % 100;
+      if (op < 40 || model.empty()) {
+        const TRow row = c->Insert("r" + std::to_string(random() % 1000), static_cast<Integer>(random() % 30), blob());
+        ASSERT_EQ(model.count(row.Id), 0u);
+        model[row.Id] = row;
+      } else if (op < 60) {
+        const Int64 id = pick();
+        ASSERT_TRUE(c->Seek(id)) << "seed " << seed << " step " << step;
+        c->cursor.OldRecord = nullptr;
+        const Integer n = static_cast<Integer>(random() % 30);
+        c->Set(fN, n);
+        if (random() % 2) {
+          model[id].Data = blob();
+          c->WriteBlob(model[id].Data);
+        }
+        c->cursor.PostRecord(false);
+        ASSERT_EQ(c->cursor.LastResult, lrOk);
+        model[id].N = n;
+      } else if (op < 75) {
+        const Int64 id = pick();
+        ASSERT_TRUE(c->Seek(id));
+        c->cursor.DeleteRecord();
+        ASSERT_EQ(c->cursor.LastResult, lrOk);
+        model.erase(id);
+      } else if (op < 82 && !c->session.InTransaction) {
+        c->session.StartTransaction();
+        before = model;
+      } else if (op < 90 && c->session.InTransaction) {
+        if (random() % 2) {
+          c->session.Commit(false);
+        } else {
+          c->session.Rollback();
+          model = *before;
+        }
+      } else if (op < 93) {
+        // Reopen: what was committed is there; an open transaction is rolled back.
+        if (c->session.InTransaction) model = *before;
+        c.reset();
+        c = std::make_unique<TConnection>(name_);
+        c->Connect();
+        c->Open();
+      } else {
+        const Integer n = static_cast<Integer>(random() % 30);
+        c->cursor.SetIndexName("IX_N");
+        std::vector<Byte> key(static_cast<std::size_t>(c->cursor.RecordBufferSize));
+        c->cursor.InitRecordBuffer(key.data(), false);
+        TABSVariant v;
+        v.SetAsInteger(n);
+        c->cursor.SetFieldValue(v, fN, key.data(), true);
+        c->cursor.KeyBuffer = key.data();
+        c->cursor.KeyFieldCount = 1;
+        const bool expected = std::any_of(model.begin(), model.end(), [n](auto& e) { return e.second.N == n; });
+        ASSERT_EQ(c->cursor.FindKey(scEqual), expected) << "seed " << seed << " step " << step;
+        c->cursor.KeyBuffer = nullptr;
+        c->cursor.SetIndexName("");
+      }
+      if (step % 25 != 24) continue;
+      ASSERT_EQ(c->Rows(), model) << "seed " << seed << " step " << step;
+      ASSERT_EQ(c->cursor.GetRecordCount(), static_cast<Int64>(model.size()));
+      ASSERT_EQ(c->IdsByN(), Keys(model));
+    }
+    if (c->session.InTransaction) c->session.Commit(false);
+  }
+  TConnection c(name_);
+  c.Connect();
+  c.Open();
+  EXPECT_EQ(c.Rows(), model);
+}
+
+TEST_F(TDiskFile, EncryptedFilesReopenOnlyWithTheirPassword) {
+  const TABSPassword password{"Secret", 3};
+  std::map<Int64, TRow> rows;
+  {
+    TConnection c(name_, password);
+    c.Create();
+    c.Connect();
+    c.CreateTable();
+    c.Open();
+    for (Integer i = 0; i < 20; ++i) {
+      const TRow row = c.Insert("plain-name-" + std::to_string(i), i, Pattern(i % 2 ? 50 : 3000, i));
+      rows[row.Id] = row;
+    }
+  }
+  {
+    // Nothing of the rows is stored in the clear.
+    const THandle h = FileOpen(name_, fmOpenRead | fmShareDenyNone);
+    std::vector<Byte> bytes(static_cast<std::size_t>(FileGetSize(h)));
+    FileRead(h, bytes.data(), static_cast<Cardinal>(bytes.size()));
+    FileClose(h);
+    const std::string needle = "plain-name-";
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()), bytes.end());
+  }
+  for (const TABSPassword& wrong : {TABSPassword{"secret", 0}, TABSPassword{}}) {
+    TConnection c(name_, wrong);
+    EXPECT_NE(CodeOf([&] { c.Connect(); }), 0);
+    EXPECT_FALSE(c.session.IsConnected());
+  }
+  {
+    TConnection bad(name_, {"secret", 0});
+    EXPECT_EQ(CodeOf([&] { bad.Connect(); }), 30445);
+  }
+  TConnection c(name_, {"Secret", 0});
+  c.Connect();
+  EXPECT_EQ(c.session.Password.CipherId, 3);
+  EXPECT_EQ(c.session.PageSize, 1024);
+  c.Open();
+  EXPECT_EQ(c.Rows(), rows);
+  // A second session of the open file must bring the same password.
+  TConnection other(name_, {"secret", 0});
+  EXPECT_EQ(CodeOf([&] { other.Connect(); }), 20298);
+  other.session.SetConnected(false);
+  TConnection same(name_, {"Secret", 0});
+  same.Connect();
+  EXPECT_EQ(same.session.DatabaseData, c.session.DatabaseData);
+}
+
+TEST_F(TDiskFile, SessionsOfOneFileShareItAndKeepTheirChangesApart) {
+  TConnection a(name_);
+  a.Create();
+  a.Connect();
+  a.CreateTable();
+  a.Open();
+  std::string upper = name_;
+  std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+  EXPECT_EQ(CodeOf([&] { a.session.CreateDatabase(); }), 20092);
+  TConnection b(name_);
+  b.Connect();
+  b.Open();
+  EXPECT_EQ(a.session.DatabaseData, b.session.DatabaseData);
+  EXPECT_NE(a.session.SessionID, b.session.SessionID);
+  // A transaction's rows are its own until it commits.
+  a.session.StartTransaction();
+  const TRow row = a.Insert("pending", 1, Pattern(2000, 1));
+  EXPECT_EQ(a.Rows().size(), 1u);
+  EXPECT_TRUE(b.Rows().empty());
+  EXPECT_EQ(b.cursor.GetRecordCount(), 0);
+  a.session.Commit(true);
+  EXPECT_EQ(b.Rows(), (std::map<Int64, TRow>{{row.Id, row}}));
+  // The last session to leave closes the file and frees its database.
+  a.cursor.Close();
+  a.session.SetConnected(false);
+  EXPECT_TRUE(b.session.IsConnected());
+  TABSDatabaseData* data = b.session.DatabaseData;
+  b.cursor.Close();
+  b.session.SetConnected(false);
+  EXPECT_EQ(std::count(OpenDatabases().Items.begin(), OpenDatabases().Items.end(), data), 0);
+  EXPECT_EQ(CodeOf([&] { b.session.GetTableNames(*std::make_unique<TStringList>()); }), 20151);
+}
+
+TEST_F(TDiskFile, AFileHeldSingleUserByAnotherProcessOpensReadOnly) {
+  {
+    TConnection c(name_);
+    c.Create();
+  }
+  TConnection c(name_);
+  c.Connect();
+  EXPECT_FALSE(c.session.ReadOnly);
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Another spelling of the path: the child does not find the parent's database object
+    // that fork copied.
+    TConnection other(dir_ + "/./t.abs");
+    other.Connect();
+    const char flag = other.session.ReadOnly ? 'r' : 'w';
+    _exit(write(ready[1], &flag, 1) == 1 ? 0 : 1);
+  }
+  char flag = 0;
+  ASSERT_EQ(read(ready[0], &flag, 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(flag, 'r');
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+TEST_F(TDiskFile, TwoProcessesWriteOneFileInMultiUserMode) {
+  {
+    TConnection c(name_, {}, true);
+    c.Create();
+    c.Connect();
+    c.CreateTable();
+  }
+  constexpr Integer kRows = 40;
+  std::vector<pid_t> children;
+  for (Integer child = 0; child < 2; ++child) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int code = 0;
+      try {
+        TConnection c(name_, {}, true);
+        c.Connect();
+        c.Open();
+        for (Integer i = 0; i < kRows; ++i) {
+          // One process writes row by row, the other in transactions of four rows.
+          if (child == 1 && i % 4 == 0) c.session.StartTransaction();
+          c.cursor.InitRecordBuffer(c.cursor.CurrentRecord, true);
+          c.SetText(fName, "p" + std::to_string(child) + "-" + std::to_string(i));
+          c.Set(fN, child * 1000 + i);
+          if (i % 3 == 0) c.WriteBlob(Pattern(1500 + i, child * 100 + i));
+          c.cursor.PostRecord(true);
+          if (c.cursor.LastResult != lrOk) {
+            fprintf(stderr, "child %d row %d: %d %s\n", child, i, c.cursor.LastResult, c.cursor.LastErrorText.c_str());
+            code = 2;
+          }
+          if (child == 1 && i % 4 == 3) c.session.Commit(false);
+        }
+      } catch (const std::exception& e) {
+        fprintf(stderr, "child %d: %s\n", child, e.what());
+        code = 1;
+      }
+      _exit(code);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  TConnection c(name_, {}, true);
+  c.Connect();
+  c.Open();
+  const std::map<Int64, TRow> rows = c.Rows();
+  ASSERT_EQ(rows.size(), 2u * kRows);
+  EXPECT_EQ(c.IdsByN(), Keys(rows));
+  for (const auto& [id, row] : rows) {
+    const Integer child = row.N / 1000, i = row.N % 1000;
+    EXPECT_EQ(row.Name, "p" + std::to_string(child) + "-" + std::to_string(i));
+    EXPECT_EQ(row.Data, i % 3 == 0 ? Pattern(1500 + i, child * 100 + i) : std::vector<Byte>());
+  }
+}
+
+TEST_F(TDiskFile, SmallValuesShareAPageAndNeverTakeTheAmbiguousId) {
+  TConnection c(name_);
+  c.session.PageSize = 16384;  // room for more than 255 small values on one page
+  c.Create();
+  c.Connect();
+  c.CreateTable();
+  c.Open();
+  std::map<Int64, TRow> rows;
+  for (Integer i = 0; i < 300; ++i) {
+    const TRow row = c.Insert("s", i, {static_cast<Byte>(i), 1});
+    rows[row.Id] = row;
+  }
+  std::map<Integer, Integer> pages;  // small-BLOB page -> values on it
+  Integer largestId = 0;
+  c.cursor.First();
+  while (c.cursor.GetRecord(gmNext) == grOk) {
+    const Byte* ref = c.cursor.CurrentRecord + c.cursor.TableFieldDefs.GetFieldDef(fData)->MemoryOffset;
+    Integer page = 0;
+    Word id = 0;
+    std::memcpy(&page, ref, 4);
+    std::memcpy(&id, ref + 4, 2);
+    EXPECT_NE(id, 255);
+    ++pages[page];
+    largestId = std::max<Integer>(largestId, id);
+  }
+  EXPECT_GT(largestId, 255);
+  EXPECT_LT(pages.size(), 3u);
+  EXPECT_EQ(c.Rows(), rows);
+}
+
+TEST_F(TDiskFile, LockedTablesRefuseDeleteAndOpenAndStayAsTheyWere) {
+  {
+    TConnection c(name_, {}, true);
+    c.Create();
+    c.Connect();
+    c.CreateTable();
+  }
+  // Two sessions under different names hold the file through separate handles, as two
+  // processes would; their waits run on a clock that does not sleep.
+  struct TInstantClock final : Clock {
+    Cardinal TickCount() override { return now; }
+    Int64 PerformanceCounter() override { return now; }
+    Int64 PerformanceFrequency() override { return 1000; }
+    void Sleep(Cardinal ms) override { now += ms; }
+    SystemTime LocalTime() override { return {}; }
+    Cardinal now = 0;
+  };
+  InstallClock(std::make_unique<TInstantClock>());
+  TConnection holder(name_, {}, true, "HOLDER");
+  holder.Connect();
+  holder.cursor.Exclusive = true;
+  holder.Open();
+  holder.Insert("kept", 1, {});
+  TConnection other(name_, {}, true, "OTHER");
+  other.Connect();
+  EXPECT_EQ(CodeOf([&] { other.Open(); }), 20209);
+  ASSERT_NE(other.cursor.TableData, nullptr);
+  EXPECT_TRUE(other.cursor.TableData->Cursors.empty());
+  EXPECT_EQ(CodeOf([&] { other.cursor.DeleteTable(); }), 20208);
+  EXPECT_TRUE(other.session.TableExists("T"));
+  holder.cursor.Close();
+  other.cursor.TableData = nullptr;
+  other.Open();
+  EXPECT_EQ(other.Rows().size(), 1u);
+  InstallClock(nullptr);
+}
+
+TEST_F(TDiskFile, TablesAreEmptiedRenamedAndDeleted) {
+  TConnection c(name_);
+  c.Create();
+  c.Connect();
+  c.CreateTable();
+  c.Open();
+  for (Integer i = 0; i < 50; ++i) c.Insert("x", i, Pattern(i % 2 ? 40 : 2500, i));
+  c.cursor.Close();
+  c.cursor.EmptyTable();
+  c.Open();
+  EXPECT_TRUE(c.Rows().empty());
+  const TRow row = c.Insert("after", 7, Pattern(3000, 7));
+  c.cursor.Close();
+  c.cursor.RenameTable("U");
+  EXPECT_FALSE(c.session.TableExists("T"));
+  EXPECT_TRUE(c.session.TableExists("u"));
+  c.Open();
+  EXPECT_EQ(c.Rows(), (std::map<Int64, TRow>{{row.Id, row}}));
+  c.cursor.Close();
+  c.cursor.DeleteTable();
+  EXPECT_FALSE(c.session.TableExists("U"));
+  // A table made again under the old name starts empty.
+  c.cursor.TableName = "T";
+  c.CreateTable();
+  c.Open();
+  EXPECT_TRUE(c.Rows().empty());
+  c.cursor.Close();
+  // Creating over an existing table replaces it.
+  c.CreateTable();
+  c.Open();
+  EXPECT_TRUE(c.Rows().empty());
+}
+
+TEST_F(TDiskFile, ClosingWithATableLockLeftReportsIt) {
+  TConnection c(name_, {}, true);
+  c.Create();
+  c.Connect();
+  c.CreateTable();
+  c.Open();
+  auto* table = static_cast<TABSDiskTableData*>(c.cursor.TableData);
+  ASSERT_TRUE(table->LockTable(c.session.SessionID, 1, 10, 1));
+  c.cursor.Close();
+  EXPECT_EQ(CodeOf([&] { c.session.SetConnected(false); }), 20201);
+  EXPECT_FALSE(c.session.IsConnected());
+  // The file was closed all the same: it opens again.
+  c.Connect();
+  c.Open();
+  EXPECT_TRUE(c.Rows().empty());
+}
+
+// How many descriptors of this process have the file open.
+Integer OpenDescriptors(const std::string& name) {
+  Integer n = 0;
+  for (int fd = 0; fd < 1024; ++fd) {
+    char link[4096];
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(path.c_str(), link, sizeof link - 1);
+    if (length > 0 && std::string(link, static_cast<std::size_t>(length)) == name) ++n;
+  }
+  return n;
+}
+
+TEST_F(TDiskFile, InDesignTimeModeTheFileIsOpenOnlyWhileItIsUsed) {
+  DesignTimeMode = 1;
+  std::map<Int64, TRow> rows;
+  {
+    TConnection c(name_);
+    c.Create();
+    c.Connect();
+    EXPECT_EQ(OpenDescriptors(name_), 0);
+    c.CreateTable();
+    c.Open();
+    for (Integer i = 0; i < 10; ++i) {
+      const TRow row = c.Insert("d", i, Pattern(i * 300, i));
+      rows[row.Id] = row;
+    }
+    EXPECT_EQ(OpenDescriptors(name_), 0);
+    c.session.StartTransaction();
+    const TRow row = c.Insert("t", 99, {});
+    c.session.Commit(true);
+    rows[row.Id] = row;
+    EXPECT_EQ(c.Rows(), rows);
+    EXPECT_EQ(OpenDescriptors(name_), 0);
+  }
+  DesignTimeMode = 0;
+  TConnection c(name_);
+  c.Connect();
+  EXPECT_EQ(OpenDescriptors(name_), 1);
+  c.Open();
+  EXPECT_EQ(c.Rows(), rows);
+}
+
+TEST_F(TDiskFile, OpeningWithRepairRebuildsAPageIndexThatDisagreesWithTheHeader) {
+  std::map<Int64, TRow> rows;
+  {
+    TConnection c(name_);
+    c.Create();
+    c.Connect();
+    c.CreateTable();
+    c.Open();
+    for (Integer i = 0; i < 200; ++i) {
+      const TRow row = c.Insert("r", i, {});
+      rows[row.Id] = row;
+    }
+    // A header that lost count of the records, as a damaged file may hold.
+    static_cast<TABSDiskTableData*>(c.cursor.TableData)->Records().RecordCount = 7;
+    const TRow row = c.Insert("last", 1, {});
+    rows[row.Id] = row;
+  }
+  TConnection c(name_);
+  c.Connect();
+  c.cursor.OpenOption = 1;
+  c.Open();
+  EXPECT_EQ(c.cursor.GetRecordCount(), static_cast<Int64>(rows.size()));
+  EXPECT_EQ(c.Rows(), rows);
+  c.cursor.Close();
+  c.cursor.OpenOption = 0;
+  c.Open();
+  EXPECT_EQ(c.cursor.GetRecordCount(), static_cast<Int64>(rows.size()));
+}
+
+TEST_F(TDiskFile, AReaderInAnotherProcessSeesWholeTransactionsOnly) {
+  {
+    TConnection c(name_, {}, true);
+    c.Create();
+    c.Connect();
+    c.CreateTable();
+  }
+  constexpr Integer kBatch = 5, kBatches = 12;
+  const pid_t writer = fork();
+  if (writer == 0) {
+    int code = 0;
+    try {
+      TConnection c(name_, {}, true);
+      c.Connect();
+      c.Open();
+      for (Integer b = 0; b < kBatches; ++b) {
+        c.session.StartTransaction();
+        for (Integer i = 0; i < kBatch; ++i) {
+          c.cursor.InitRecordBuffer(c.cursor.CurrentRecord, true);
+          c.Set(fN, b * kBatch + i);
+          c.cursor.PostRecord(true);
+          if (c.cursor.LastResult != lrOk) code = 2;
+        }
+        c.session.Commit(true);
+      }
+    } catch (const std::exception& e) {
+      fprintf(stderr, "writer: %s\n", e.what());
+      code = 1;
+    }
+    _exit(code);
+  }
+  TConnection c(name_, {}, true);
+  c.Connect();
+  c.Open();
+  int status = 0;
+  Integer reads = 0;
+  while (waitpid(writer, &status, WNOHANG) == 0 || reads == 0) {
+    const Int64 count = c.cursor.GetRecordCount();
+    ASSERT_EQ(count % kBatch, 0) << count;
+    ++reads;
+    usleep(500);  // leave the writer room to take its locks
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(c.cursor.GetRecordCount(), kBatch * kBatches);
+  EXPECT_EQ(c.Rows().size(), static_cast<std::size_t>(kBatch * kBatches));
+}
+
+}  // namespace

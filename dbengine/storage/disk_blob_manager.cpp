@@ -1,0 +1,495 @@
+#include "dbengine/storage/disk_blob_manager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/memory_manager.h"
+#include "dbengine/storage/disk_page_manager.h"
+#include "dbengine/storage/local_blob_stream.h"
+#include "dbengine/storage/page.h"
+
+namespace {
+constexpr Integer kHeaderSize = 22;    // a stored value's header
+constexpr Integer kLargeDataAt = 32;   // header and page-list place on a large BLOB's first page
+constexpr Word kLargeId = 0xFFFF;
+constexpr Word kAmbiguousId = 255;     // older files may hold it for either form
+
+template <class T>
+T Get(const Byte* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class T>
+void Put(Byte* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// A page fetched for a session, released on every way out.
+class TPageUse {
+ public:
+  TPageUse(TABSPageManager* pm, TABSPage* page) : pm_(pm), page_(page) {}
+  ~TPageUse() { pm_->ReleasePage(page_); }
+  TPageUse(const TPageUse&) = delete;
+  TPageUse& operator=(const TPageUse&) = delete;
+  TABSPage* operator->() const { return page_; }
+  Byte* Data() const { return page_->GetData(); }
+
+ private:
+  TABSPageManager* pm_;
+  TABSPage* page_;
+};
+
+void WriteHeader(Byte* p, Word id, const TABSDiskBlobManager::TEntry& entry) {
+  Put<Word>(p, id);
+  Put<Integer>(p + 2, entry.BlockCount);
+  Put<Int64>(p + 6, static_cast<Int64>(entry.Data.size()));
+  Put<Int64>(p + 14, entry.UncompressedSize);
+}
+
+// The small-BLOB entries of one page's data area.
+class TSmallBlobPage {
+ public:
+  TSmallBlobPage(Byte* data, Integer dataSize) : data_(data), dataSize_(dataSize) {}
+  Word Count() const { return Get<Word>(data_); }
+  // Data offset of entry n.
+  Integer Offset(Integer n) const {
+    Integer at = 2;
+    for (Integer i = 0; i < n; ++i) at += kHeaderSize + static_cast<Integer>(Get<Int64>(data_ + at + 6));
+    return at;
+  }
+  Integer End() const { return Offset(Count()); }
+  Integer Find(Word id) const {
+    Integer at = 2;
+    for (Integer i = 0; i < Count(); ++i) {
+      if (Get<Word>(data_ + at) == id) return at;
+      at += kHeaderSize + static_cast<Integer>(Get<Int64>(data_ + at + 6));
+    }
+    return -1;
+  }
+  // The page's entry count first, then upwards, wrapping below 0xFFFF; 255 is skipped since
+  // older files use it ambiguously.
+  Word NewBlobId() const {
+    Word candidate = Count();
+    for (Integer tries = 0; tries < 0x10000; ++tries) {
+      if (candidate != kAmbiguousId && candidate != kLargeId && Find(candidate) < 0) return candidate;
+      candidate = candidate >= 0xFFFE ? 0 : static_cast<Word>(candidate + 1);
+    }
+    throw EABSException(20172, "Invalid blob field ID");
+  }
+  Word Add(const TABSDiskBlobManager::TEntry& entry) {
+    const Word id = NewBlobId();
+    Byte* p = data_ + End();
+    WriteHeader(p, id, entry);
+    if (!entry.Data.empty()) std::memcpy(p + kHeaderSize, entry.Data.data(), entry.Data.size());
+    Put<Word>(data_, static_cast<Word>(Count() + 1));
+    return id;
+  }
+  // The bytes freed; 20171 when no entry has the id.
+  Integer Remove(Word id) {
+    const Integer at = Find(id);
+    if (at < 0) throw EABSException(20171, "Cannot find blob field");
+    const Integer size = kHeaderSize + static_cast<Integer>(Get<Int64>(data_ + at + 6));
+    const Integer end = End();
+    std::memmove(data_ + at, data_ + at + size, static_cast<std::size_t>(end - at - size));
+    std::memset(data_ + end - size, 0, static_cast<std::size_t>(size));
+    Put<Word>(data_, static_cast<Word>(Count() - 1));
+    return size;
+  }
+
+ private:
+  Byte* data_;
+  Integer dataSize_;
+};
+}  // namespace
+
+TABSDiskBlobManager::TABSDiskBlobManager(TABSDiskPageManager* pageManager, TABSDiskRecordManager* recordManager,
+                                         TABSBaseFieldManager* fieldManager)
+    : pageManager_(pageManager), recordManager_(recordManager), fieldManager_(fieldManager), pageIndex_(pageManager) {}
+
+TABSDiskBlobManager::~TABSDiskBlobManager() = default;
+
+void TABSDiskBlobManager::LoadBlobPageIndexRoot(TStream& stream) {
+  Integer root = -1;
+  stream.ReadBuffer(&root, 4);
+  pageIndex_.SetRootPageNo(root);
+}
+
+void TABSDiskBlobManager::SaveBlobPageIndexRoot(TStream& stream) const { stream.WriteBuffer(&pageIndex_.RootPageNo, 4); }
+
+TABSBlobRef TABSDiskBlobManager::GetBlobRef(const Byte* record, Integer fieldNo) const {
+  const Byte* p = record + fieldManager_->FieldDefs.GetFieldDef(fieldNo)->MemoryOffset;
+  return {Get<Integer>(p), Get<Word>(p + 4)};
+}
+
+void TABSDiskBlobManager::SetBlobRef(Byte* record, Integer fieldNo, const TABSBlobRef& ref) const {
+  Byte* p = record + fieldManager_->FieldDefs.GetFieldDef(fieldNo)->MemoryOffset;
+  Put<Integer>(p, ref.PageNo);
+  Put<Word>(p + 4, ref.BlobId);
+}
+
+TABSDiskBlobManager::TEntry* TABSDiskBlobManager::Attached(const Byte* record, Integer fieldNo) const {
+  const auto handle = Get<std::uint32_t>(record + fieldManager_->FieldDefs.GetFieldDef(fieldNo)->MemoryOffset + 6);
+  auto it = cache_.find(handle);
+  return handle != 0 && it != cache_.end() ? it->second.get() : nullptr;
+}
+
+TABSDiskBlobManager::TEntry& TABSDiskBlobManager::Attach(Byte* record, Integer fieldNo) {
+  ReleaseCacheEntry(record, fieldNo, true);
+  const std::uint32_t handle = ++lastHandle_;
+  TEntry& entry = *cache_.emplace(handle, std::make_unique<TEntry>()).first->second;
+  Put<std::uint32_t>(record + fieldManager_->FieldDefs.GetFieldDef(fieldNo)->MemoryOffset + 6, handle);
+  return entry;
+}
+
+void TABSDiskBlobManager::ReleaseCacheEntry(Byte* record, Integer fieldNo, bool force) {
+  if (record == nullptr) return;
+  TEntry* entry = Attached(record, fieldNo);
+  if (entry == nullptr || (entry->Modified && !force)) return;
+  Byte* handle = record + fieldManager_->FieldDefs.GetFieldDef(fieldNo)->MemoryOffset + 6;
+  cache_.erase(Get<std::uint32_t>(handle));
+  Put<std::uint32_t>(handle, 0);
+}
+
+bool TABSDiskBlobManager::FitsSmallPage(Int64 size) const { return size + 24 < pageManager_->PageDataSize; }
+
+// ---- stored values ----
+
+void TABSDiskBlobManager::ReadSmall(Integer session, const TABSBlobRef& ref, TEntry& entry) {
+  TPageUse page(pageManager_, pageManager_->GetPage(session, ref.PageNo, true, ptTableBlob));
+  TSmallBlobPage view(page.Data(), page->GetDataSize());
+  const Integer at = view.Find(ref.BlobId);
+  entry = {};
+  if (at < 0) return;
+  const Byte* p = page.Data() + at;
+  const Int64 size = Get<Int64>(p + 6);
+  if (size < 0 || at + kHeaderSize + size > page->GetDataSize())
+    throw EABSException(20162, "Cannot read BLOB field value");
+  entry.BlockCount = Get<Integer>(p + 2);
+  entry.UncompressedSize = Get<Int64>(p + 14);
+  entry.Data.assign(p + kHeaderSize, p + kHeaderSize + size);
+}
+
+void TABSDiskBlobManager::ReadPageList(Integer session, Integer firstPage, std::vector<Integer>& dataPages,
+                                       std::vector<Integer>& listPages, Int64& compressedSize, TEntry* header) {
+  const Integer d = pageManager_->PageDataSize;
+  Integer listPage, count;
+  Integer offset;
+  {
+    TPageUse first(pageManager_, pageManager_->GetPage(session, firstPage, true, ptTableBlob));
+    const Byte* p = first.Data();
+    compressedSize = Get<Int64>(p + 6);
+    if (header) {
+      header->BlockCount = Get<Integer>(p + 2);
+      header->UncompressedSize = Get<Int64>(p + 14);
+    }
+    listPage = Get<Integer>(p + 22);
+    offset = Get<Word>(p + 26);
+    count = Get<Integer>(p + 28);
+  }
+  const Int64 pagesNeeded = compressedSize <= d - kLargeDataAt ? 1 : 1 + (compressedSize - (d - kLargeDataAt) + d - 1) / d;
+  if (compressedSize < 0 || count != pagesNeeded || offset >= d)
+    throw EABSException(20162, "Cannot read BLOB field value");
+  dataPages.clear();
+  listPages.clear();
+  while (static_cast<Integer>(dataPages.size()) < count) {
+    if (listPage < 0 || std::find(listPages.begin(), listPages.end(), listPage) != listPages.end())
+      throw EABSException(20162, "Cannot read BLOB field value");
+    listPages.push_back(listPage);
+    TPageUse page(pageManager_, pageManager_->GetPage(session, listPage, true, ptTableBlob));
+    for (; offset + 4 <= d && static_cast<Integer>(dataPages.size()) < count; offset += 4)
+      dataPages.push_back(Get<Integer>(page.Data() + offset));
+    listPage = page->GetNextPageNo();
+    offset = 0;
+  }
+  if (dataPages.empty() || dataPages.front() != firstPage) throw EABSException(20162, "Cannot read BLOB field value");
+}
+
+void TABSDiskBlobManager::ReadLarge(Integer session, Integer pageNo, TEntry& entry) {
+  std::vector<Integer> dataPages, listPages;
+  Int64 size = 0;
+  entry = {};
+  ReadPageList(session, pageNo, dataPages, listPages, size, &entry);
+  entry.Data.resize(static_cast<std::size_t>(size));
+  const Integer d = pageManager_->PageDataSize;
+  Int64 done = 0;
+  for (std::size_t i = 0; i < dataPages.size() && done < size; ++i) {
+    TPageUse page(pageManager_, pageManager_->GetPage(session, dataPages[i], true, ptTableBlob));
+    const Integer from = i == 0 ? kLargeDataAt : 0;
+    const Int64 n = std::min<Int64>(size - done, d - from);
+    std::memcpy(entry.Data.data() + done, page.Data() + from, static_cast<std::size_t>(n));
+    done += n;
+  }
+}
+
+bool TABSDiskBlobManager::LooksLikeLargeBlob(Integer session, Integer pageNo) {
+  try {
+    TPageUse page(pageManager_, pageManager_->GetPage(session, pageNo, true, ptTableBlob));
+    const Int64 size = Get<Int64>(page.Data() + 6);
+    const Int64 count = Get<Integer>(page.Data() + 28);
+    const Int64 d = pageManager_->PageDataSize;
+    return count * d > size && (count - 2) * d < size;
+  } catch (const EABSException&) {
+    return false;
+  }
+}
+
+void TABSDiskBlobManager::ReadBlob(Integer session, const TABSBlobRef& ref, TEntry& entry) {
+  if (ref.BlobId == kLargeId) return ReadLarge(session, ref.PageNo, entry);
+  if (ref.BlobId != kAmbiguousId) return ReadSmall(session, ref, entry);
+  const bool large = LooksLikeLargeBlob(session, ref.PageNo);
+  try {
+    large ? ReadLarge(session, ref.PageNo, entry) : ReadSmall(session, ref, entry);
+  } catch (const EABSException&) {
+    large ? ReadSmall(session, ref, entry) : ReadLarge(session, ref.PageNo, entry);
+  }
+}
+
+TABSBlobRef TABSDiskBlobManager::WriteBlob(Integer session, const TEntry& entry) {
+  return FitsSmallPage(static_cast<Int64>(entry.Data.size())) ? WriteSmall(session, entry) : WriteLarge(session, entry);
+}
+
+TABSBlobRef TABSDiskBlobManager::WriteSmall(Integer session, const TEntry& entry) {
+  const Integer need = kHeaderSize + static_cast<Integer>(entry.Data.size());
+  Integer pageNo = -1;
+  const bool found = pageIndex_.FindPageWithRoom(session, need, pageNo);
+  TPageUse page(pageManager_, found ? pageManager_->GetPage(session, pageNo, true, ptTableBlob)
+                                    : pageManager_->AddNewPage(session, ptTableBlob));
+  TSmallBlobPage view(page.Data(), page->GetDataSize());
+  const Integer end = view.End();
+  if (end + need > page->GetDataSize())
+    throw EABSException(20290,
+                        "Cannot add blob. Page is full: BlobCount=%d, BlobOffset=%d, BlobSize=%d, PageDataSize=%d, "
+                        "SizeInBlobPageIndex=%d",
+                        {view.Count(), end, need, page->GetDataSize(), pageIndex_.GetUsed(session, page->PageNo)});
+  const Word id = view.Add(entry);
+  page->Dirty = true;
+  try {
+    pageIndex_.AddToPage(session, need, page->PageNo);
+  } catch (...) {
+    view.Remove(id);
+    if (!found) pageManager_->FreePageOnCommit(session, page->PageNo);
+    throw;
+  }
+  return {page->PageNo, id};
+}
+
+TABSBlobRef TABSDiskBlobManager::WriteLarge(Integer session, const TEntry& entry) {
+  const Integer d = pageManager_->PageDataSize;
+  const Int64 size = static_cast<Int64>(entry.Data.size());
+  std::vector<Integer> dataPages;
+  Int64 done = 0;
+  Integer lastUsed = 0;   // bytes used in the last data page
+  Integer lastPage = -1;  // kept in use until the list is written after its data
+  TABSPage* last = nullptr;
+  auto release = [&] {
+    if (last) pageManager_->ReleasePage(last);
+    last = nullptr;
+  };
+  try {
+    while (dataPages.empty() || done < size) {
+      release();
+      last = pageManager_->AddNewPage(session, ptTableBlob);
+      lastPage = last->PageNo;
+      dataPages.push_back(lastPage);
+      const Integer from = dataPages.size() == 1 ? kLargeDataAt : 0;
+      if (from) WriteHeader(last->GetData(), kLargeId, entry);
+      const Int64 n = std::min<Int64>(size - done, d - from);
+      if (n > 0) std::memcpy(last->GetData() + from, entry.Data.data() + done, static_cast<std::size_t>(n));
+      done += n;
+      lastUsed = from + static_cast<Integer>(n);
+    }
+    // The page list after the data, continuing on linked pages.
+    Integer listPage = lastPage, listOffset = lastUsed;
+    if (lastUsed >= d) {
+      release();
+      last = pageManager_->AddNewPage(session, ptTableBlob);
+      listPage = last->PageNo;
+      listOffset = 0;
+    }
+    Integer offset = listOffset;
+    for (std::size_t i = 0; i < dataPages.size();) {
+      for (; offset + 4 <= d && i < dataPages.size(); offset += 4, ++i) Put<Integer>(last->GetData() + offset, dataPages[i]);
+      if (i < dataPages.size()) {
+        TABSPage* next = pageManager_->AddNewPage(session, ptTableBlob);
+        last->SetNextPageNo(next->PageNo);
+        last->Dirty = true;
+        release();
+        last = next;
+        offset = 0;
+      }
+    }
+    release();
+    TPageUse first(pageManager_, pageManager_->GetPage(session, dataPages.front(), true, ptTableBlob));
+    Put<Integer>(first.Data() + 22, listPage);
+    Put<Word>(first.Data() + 26, static_cast<Word>(listOffset));
+    Put<Integer>(first.Data() + 28, static_cast<Integer>(dataPages.size()));
+    first->Dirty = true;
+  } catch (...) {
+    release();
+    throw;
+  }
+  return {dataPages.front(), kLargeId};
+}
+
+void TABSDiskBlobManager::DeleteSmall(Integer session, const TABSBlobRef& ref) {
+  TPageUse page(pageManager_, pageManager_->GetPage(session, ref.PageNo, true, ptTableBlob));
+  TSmallBlobPage view(page.Data(), page->GetDataSize());
+  const Integer freed = view.Remove(ref.BlobId);
+  page->Dirty = true;
+  if (view.Count() == 0) pageManager_->FreePageOnCommit(session, ref.PageNo);
+  pageIndex_.RemoveFromPage(session, freed, ref.PageNo);
+}
+
+void TABSDiskBlobManager::DeleteLarge(Integer session, Integer pageNo) {
+  std::vector<Integer> dataPages, listPages;
+  Int64 size = 0;
+  ReadPageList(session, pageNo, dataPages, listPages, size, nullptr);
+  for (Integer no : dataPages) pageManager_->FreePageOnCommit(session, no);
+  for (Integer no : listPages) pageManager_->FreePageOnCommit(session, no);  // once each, however listed
+}
+
+void TABSDiskBlobManager::DeleteBlob(Integer session, TABSBlobRef& ref) {
+  if (ref.BlobId == kLargeId) {
+    DeleteLarge(session, ref.PageNo);
+  } else if (ref.BlobId != kAmbiguousId) {
+    DeleteSmall(session, ref);
+  } else {
+    const bool large = LooksLikeLargeBlob(session, ref.PageNo);
+    try {
+      large ? DeleteLarge(session, ref.PageNo) : DeleteSmall(session, ref);
+    } catch (const EABSException&) {
+      large ? DeleteSmall(session, ref) : DeleteLarge(session, ref.PageNo);
+    }
+  }
+  ref = {};
+}
+
+// ---- records ----
+
+void TABSDiskBlobManager::StoreRecordBlobs(Integer session, Byte* record, const Byte* old) {
+  const TABSFieldDefs& defs = fieldManager_->FieldDefs;
+  for (Integer i = 0; i < defs.Count(); ++i) {
+    if (!defs.GetFieldDef(i)->IsBlob()) continue;
+    TABSBlobRef oldRef = old && !GetBufferBit(i, old) ? GetBlobRef(old, i) : TABSBlobRef{};
+    TEntry* entry = Attached(record, i);
+    if (entry == nullptr || !entry->Modified) {
+      if (old && GetBufferBit(i, record) && oldRef.IsStored()) {
+        // Set to null without a written value.
+        DeleteBlob(session, oldRef);
+        SetBlobRef(record, i, {});
+      } else if (old) {
+        // Unchanged: the stored value stays.
+        SetBlobRef(record, i, oldRef);
+        SetBufferBit(GetBufferBit(i, old), i, record);
+      } else if (!GetBufferBit(i, record) && GetBlobRef(record, i).IsStored()) {
+        // A new record never shares another record's stored value.
+        TEntry copy;
+        ReadBlob(session, GetBlobRef(record, i), copy);
+        SetBlobRef(record, i, copy.UncompressedSize > 0 ? WriteBlob(session, copy) : TABSBlobRef{});
+        SetBufferBit(copy.UncompressedSize <= 0, i, record);
+      } else {
+        SetBlobRef(record, i, {});
+      }
+      ReleaseCacheEntry(record, i, false);
+      continue;
+    }
+    if (oldRef.IsStored()) DeleteBlob(session, oldRef);
+    TABSBlobRef ref;
+    if (entry->UncompressedSize > 0) ref = WriteBlob(session, *entry);
+    SetBlobRef(record, i, ref);
+    SetBufferBit(entry->UncompressedSize <= 0, i, record);
+    entry->Modified = false;
+    ReleaseCacheEntry(record, i, false);
+  }
+}
+
+void TABSDiskBlobManager::DeleteRecordBlobs(Integer session, const Byte* record) {
+  const TABSFieldDefs& defs = fieldManager_->FieldDefs;
+  for (Integer i = 0; i < defs.Count(); ++i) {
+    if (!defs.GetFieldDef(i)->IsBlob() || GetBufferBit(i, record)) continue;
+    TABSBlobRef ref = GetBlobRef(record, i);
+    if (ref.IsStored()) DeleteBlob(session, ref);
+  }
+}
+
+void TABSDiskBlobManager::DeleteAllBlobs(Integer session) {
+  if (!fieldManager_->HasBlobFields()) return;
+  std::vector<Byte> record(static_cast<std::size_t>(std::max(recordManager_->RecordSize, 1)));
+  TABSNavigationRequest request;
+  request.Mode = nmNext;
+  request.Bof = true;
+  request.RecordBuffer = record.data();
+  for (recordManager_->GetRecord(session, request); request.Result == nrRead; recordManager_->GetRecord(session, request))
+    DeleteRecordBlobs(session, record.data());
+  if (pageIndex_.RootPageNo != -1) pageIndex_.EmptyIndex(session);
+}
+
+void TABSDiskBlobManager::DropBlobStorage(Integer session) {
+  DeleteAllBlobs(session);
+  if (pageIndex_.RootPageNo != -1) pageIndex_.DropIndex(session);
+}
+
+void TABSDiskBlobManager::ReadBlobToStream(Integer session, const Byte* record, TStream& stream,
+                                           TABSBLOBDescriptor& descriptor, Integer fieldNo) {
+  descriptor.BlockCount = 0;
+  descriptor.UncompressedSize = 0;
+  if (GetBufferBit(fieldNo, record)) return;
+  TEntry loaded;
+  const TEntry* entry = Attached(record, fieldNo);
+  if (entry == nullptr) {
+    const TABSBlobRef ref = GetBlobRef(record, fieldNo);
+    if (!ref.IsStored()) throw EABSException(20162, "Cannot read BLOB field value");
+    ReadBlob(session, ref, loaded);
+    entry = &loaded;
+  }
+  if (!entry->Data.empty()) stream.WriteBuffer(entry->Data.data(), static_cast<Integer>(entry->Data.size()));
+  descriptor.BlockCount = entry->BlockCount;
+  descriptor.UncompressedSize = entry->UncompressedSize;
+}
+
+void TABSDiskBlobManager::CacheBlobFromStream(Byte* record, Integer fieldNo, TABSLocalBLOBStream& stream) {
+  if (!stream.Modified) return;
+  TEntry& entry = Attach(record, fieldNo);
+  TABSCompressedBLOBStream& compressed = stream.Compressed();
+  entry.BlockCount = static_cast<Integer>(compressed.GetDescriptor().BlockCount);
+  entry.UncompressedSize = compressed.GetDescriptor().UncompressedSize;
+  entry.Modified = true;
+  TStream& base = compressed.GetBaseStream();
+  entry.Data.resize(static_cast<std::size_t>(base.GetSize()));
+  base.Seek(Int64{0}, soBeginning);
+  if (!entry.Data.empty()) base.ReadBuffer(entry.Data.data(), static_cast<Integer>(entry.Data.size()));
+  SetBufferBit(stream.GetSize() == 0, fieldNo, record);
+}
+
+void TABSDiskBlobManager::GetBlobData(Integer session, const Byte* record, Byte*& data, TABSBlobDataHeader& header,
+                                      Integer fieldNo) {
+  data = nullptr;
+  header = {};
+  if (GetBufferBit(fieldNo, record)) return;
+  TEntry loaded;
+  const TEntry* entry = Attached(record, fieldNo);
+  if (entry == nullptr) {
+    const TABSBlobRef ref = GetBlobRef(record, fieldNo);
+    if (!ref.IsStored()) throw EABSException(20291, "Cannot read BLOB field value");
+    ReadBlob(session, ref, loaded);
+    entry = &loaded;
+  }
+  header.BlockCount = entry->BlockCount;
+  header.UncompressedSize = entry->UncompressedSize;
+  header.DataLength = static_cast<Int64>(entry->Data.size());
+  if (entry->Data.empty()) return;
+  data = static_cast<Byte*>(MemoryManager.GetMem(header.DataLength));
+  std::memcpy(data, entry->Data.data(), entry->Data.size());
+}
+
+void TABSDiskBlobManager::SetBlobData(Byte* record, const Byte* data, const TABSBlobDataHeader& header,
+                                      Integer fieldNo) {
+  TEntry& entry = Attach(record, fieldNo);
+  entry.Modified = true;
+  entry.BlockCount = header.BlockCount;
+  entry.UncompressedSize = header.DataLength > 0 ? header.UncompressedSize : 0;
+  if (header.DataLength > 0) entry.Data.assign(data, data + header.DataLength);
+  SetBufferBit(header.DataLength == 0, fieldNo, record);
+}

@@ -1,0 +1,254 @@
+#include "dbengine/storage/disk_database_data.h"
+
+#include <algorithm>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/storage/cursor.h"
+#include "dbengine/storage/database_file.h"
+#include "dbengine/storage/disk_table_data.h"
+#include "platform/classes/string_list.h"
+
+namespace {
+constexpr Byte kTableListKind = 1;
+constexpr Byte kSessionsKind = 2;
+constexpr const char* kPointerIsNil = "Pointer is nil";
+}  // namespace
+
+TABSDiskDatabaseData::~TABSDiskDatabaseData() {
+  // Tables go before the page manager their pages belong to.
+  while (!Tables.empty()) FreeTable(Tables.back().get());
+  try {
+    CloseFile();
+  } catch (...) {
+    // A database going away keeps going.
+  }
+}
+
+void TABSDiskDatabaseData::OpenFile(TABSBaseSession* session, bool exclusive, bool& needsRepair) {
+  TCriticalSectionGuard guard(DataLock);
+  try {
+    PageManager = std::make_unique<TABSDiskPageManager>();
+    MultiUser = session->MultiUser;
+    TABSDiskPageManager& pm = *DiskPageManager();
+    pm.OpenDatabaseFile(DatabaseFileName, Password, MultiUser, exclusive, needsRepair, ReadOnly);
+    Password = pm.GetPassword();
+    PageSize = pm.PageSize;
+    PagesPerExtent = pm.GetPagesPerExtent();
+    directory_ = std::make_unique<TABSSystemDirectory>(&pm);
+    directory_->Load();
+    sessions_ = std::make_unique<TABSActiveSessionsFile>(&pm);
+    sessions_->Open(directory_->FindEntry(kSessionsKind));
+    MaxConnections = sessions_->GetSlotCount();
+    tableList_ = std::make_unique<TABSTableListFile>(&pm);
+    tableList_->Open(directory_->FindEntry(kTableListKind));
+    tableList_->Load();
+    lockManager_ = std::make_unique<TABSDatabaseTableLockManager>(MaxConnections, &pm);
+  } catch (...) {
+    CloseFile();
+    throw;
+  }
+}
+
+void TABSDiskDatabaseData::CloseFile() {
+  TCriticalSectionGuard guard(DataLock);
+  const bool locksLeft = lockManager_ && lockManager_->HoldsLocks();
+  directory_.reset();
+  tableList_.reset();
+  sessions_.reset();
+  lockManager_.reset();
+  ownsAllSlots_ = false;
+  tablesLockCount_ = 0;
+  if (PageManager) {
+    std::unique_ptr<TABSPageManager> pm = std::move(PageManager);
+    static_cast<TABSDiskPageManager&>(*pm).CloseDatabaseFile();
+  }
+  // Closing released them with the file handle; a lock nobody gave back is still an error.
+  if (locksLeft) throw EABSException(20201, "Some table locks still exist");
+}
+
+void TABSDiskDatabaseData::AddSession(TABSBaseSession* session) {
+  TCriticalSectionGuard guard(DataLock);
+  if (!PageManager) {
+    bool needsRepair = false;
+    OpenFile(session, session->Exclusive, needsRepair);
+    session->NeedsRepair = needsRepair;
+    session->MultiUser = MultiUser;
+  }
+  if (session->MultiUser != MultiUser)
+    throw EABSException(20235, "Cannot open database in multi-user and signle-user mode at the same time");
+  if (MultiUser) {
+    session->SessionID = sessions_->Connect();
+  } else {
+    // Every connection keeps its own pages: the lowest id no attached session has.
+    Integer id = 0;
+    while (std::any_of(Sessions.begin(), Sessions.end(), [id](TABSBaseSession* s) { return s->SessionID == id; }))
+      ++id;
+    session->SessionID = id;
+    if (!ownsAllSlots_) {
+      ownsAllSlots_ = sessions_->TryLockAllSlots();
+      if (!ownsAllSlots_) ReadOnly = true;
+    }
+  }
+  Sessions.push_back(session);
+}
+
+void TABSDiskDatabaseData::RemoveSession(TABSBaseSession* session) {
+  TCriticalSectionGuard guard(DataLock);
+  if (std::find(Sessions.begin(), Sessions.end(), session) == Sessions.end()) return;
+  try {
+    if (sessions_ && MultiUser)
+      sessions_->Disconnect(session->SessionID);
+    else if (sessions_ && ownsAllSlots_ && Sessions.size() == 1)
+      sessions_->UnlockAllSlots();
+  } catch (const EABSException&) {
+    if (!DesignTimeMode) {
+      std::erase(Sessions, session);
+      if (Sessions.empty()) CloseFile();
+      throw;
+    }
+  }
+  std::erase(Sessions, session);
+  if (!Sessions.empty()) return;
+  if (session->InTransaction) {
+    try {
+      Rollback(session->SessionID);
+    } catch (const EABSException&) {
+      // Closing drops what the rollback could not.
+    }
+    session->InTransaction = false;
+  }
+  // Tables free their managers before the file closes under them.
+  while (!Tables.empty()) FreeTable(Tables.back().get());
+  CloseFile();
+}
+
+void TABSDiskDatabaseData::GetTableNames(TStrings& list) {
+  TCriticalSectionGuard guard(DataLock);
+  if (!tableList_) throw EABSException(20129, kPointerIsNil);
+  tableList_->GetTableNames(list);
+}
+
+void TABSDiskDatabaseData::CreateDatabase() {
+  TCriticalSectionGuard guard(DataLock);
+  auto pm = std::make_unique<TABSDiskPageManager>();
+  try {
+    pm->CreateDatabaseFile(DatabaseFileName, Password, static_cast<Word>(PagesPerExtent), static_cast<Word>(PageSize));
+    TABSSystemDirectory directory(pm.get());
+    TABSActiveSessionsFile sessions(pm.get());
+    TABSTableListFile tables(pm.get());
+    directory.Create();
+    directory.AddEntry(kSessionsKind, sessions.Create(MaxConnections));
+    directory.AddEntry(kTableListKind, tables.Create());
+    directory.Save();
+    pm->CommitSessionPages(SystemSessionID);
+  } catch (...) {
+    try {
+      pm->RollbackSessionPages(SystemSessionID);
+      pm->CloseDatabaseFile();
+    } catch (...) {
+      // The first error is the one reported.
+    }
+    throw;
+  }
+  pm->CloseDatabaseFile();
+}
+
+TABSTableData* TABSDiskDatabaseData::CreateTableData(TABSCursor* cursor) {
+  TCriticalSectionGuard guard(DataLock);
+  auto table = std::make_unique<TABSDiskTableData>(this);
+  table->TableName = cursor->TableName;
+  Tables.push_back(std::move(table));
+  return Tables.back().get();
+}
+
+TABSTableData* TABSDiskDatabaseData::FindTableData(TABSCursor* cursor) {
+  TCriticalSectionGuard guard(DataLock);
+  if (TABSTableData* table = TABSDatabaseData::FindTableData(cursor)) return table;
+  return tableList_ && TableExists(cursor->TableName) ? CreateTableData(cursor) : nullptr;
+}
+
+Integer TABSDiskDatabaseData::GetNextObjectID() {
+  TCriticalSectionGuard guard(DataLock);
+  if (!PageManager) throw EABSException(20129, kPointerIsNil);
+  return DiskPageManager()->NextObjectID();
+}
+
+void TABSDiskDatabaseData::AddTableEntry(Integer tableId, const AnsiString& tableName, Integer tableLocksPage,
+                                         Integer mostUpdatedPage, Integer metadataPage) {
+  TCriticalSectionGuard guard(DataLock);
+  if (!tableList_) throw EABSException(20129, kPointerIsNil);
+  tableList_->Load();
+  tableList_->AddTable(tableId, tableName, tableLocksPage, mostUpdatedPage, metadataPage);
+  tableList_->Save();
+}
+
+TABSTableListFile::Entry TABSDiskDatabaseData::GetTableEntry(const AnsiString& tableName) {
+  TCriticalSectionGuard guard(DataLock);
+  if (!tableList_) throw EABSException(20129, kPointerIsNil);
+  tableList_->Load();
+  return tableList_->GetTable(tableName);
+}
+
+void TABSDiskDatabaseData::DeleteTableEntry(const AnsiString& tableName) {
+  TCriticalSectionGuard guard(DataLock);
+  if (!tableList_) throw EABSException(20130, kPointerIsNil);
+  tableList_->Load();
+  tableList_->DeleteTable(tableName);
+  tableList_->Save();
+}
+
+void TABSDiskDatabaseData::RenameTableEntry(const AnsiString& oldName, const AnsiString& newName) {
+  TCriticalSectionGuard guard(DataLock);
+  if (!tableList_) throw EABSException(20131, kPointerIsNil);
+  tableList_->Load();
+  tableList_->RenameTable(oldName, newName);
+  tableList_->Save();
+}
+
+bool TABSDiskDatabaseData::LockTables() {
+  TCriticalSectionGuard guard(DataLock);
+  if (tablesLockCount_ == 0 &&
+      !RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] { return DiskPageManager()->LockTablesByte(); }))
+    throw EABSException(20210, "Database tables are locked");
+  ++tablesLockCount_;
+  return true;
+}
+
+bool TABSDiskDatabaseData::UnlockTables() {
+  TCriticalSectionGuard guard(DataLock);
+  if (tablesLockCount_ == 0) return true;
+  if (--tablesLockCount_ == 0 && !DiskPageManager()->UnlockTablesByte())
+    throw EABSException(20211, "Cannot unlock database tables");
+  return true;
+}
+
+void TABSDiskDatabaseData::TruncateFreeTail() {
+  if (PageManager) DiskPageManager()->TruncateFreeTail();
+}
+
+bool TABSDiskDatabaseData::GetRepairMode() {
+  return PageManager && DiskPageManager()->GetFreeSpaceManager() && DiskPageManager()->GetFreeSpaceManager()->RepairMode;
+}
+
+void TABSDiskDatabaseData::SetRepairMode(bool repair) {
+  if (PageManager && DiskPageManager()->GetFreeSpaceManager()) DiskPageManager()->GetFreeSpaceManager()->RepairMode = repair;
+}
+
+void TABSDiskDatabaseData::Commit(Integer session, bool flush) {
+  TCriticalSectionGuard guard(DataLock);
+  if (MultiUser && !lockManager_->PrepareCommit(session))
+    throw EABSException(20233, "Cannot commit changes. Locks of modified tables failed");
+  TABSDatabaseData::Commit(session, flush);
+  if (flush) FlushBuffers();
+  if (MultiUser) lockManager_->EndTransaction(session);
+}
+
+void TABSDiskDatabaseData::Rollback(Integer session) {
+  TCriticalSectionGuard guard(DataLock);
+  if (MultiUser && lockManager_) lockManager_->EndTransaction(session);
+  TABSDatabaseData::Rollback(session);
+}
+
+void TABSDiskDatabaseData::FlushBuffers() {
+  if (PageManager) DiskPageManager()->FlushFileBuffers();
+}

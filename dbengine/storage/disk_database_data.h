@@ -1,0 +1,84 @@
+// TABSDiskDatabaseData: a database kept in a database file, shared by every session of the
+// process that opens the file (under one session name). The first session to attach opens
+// the file, the last one to leave closes it. It owns the disk page manager, the file's system
+// directory, connection slots and table list, and the table lock manager, which it uses only
+// when the database is multi-user.
+//
+// Sessions: in multi-user mode each session gets a free connection slot as its id; in
+// single-user mode every session of the process has id 0 and the process holds all slots,
+// so that another process opening the file gets it read-only.
+#pragma once
+
+#include <memory>
+
+#include "dbengine/storage/active_sessions_file.h"
+#include "dbengine/storage/database_data.h"
+#include "dbengine/storage/disk_page_manager.h"
+#include "dbengine/storage/system_directory.h"
+#include "dbengine/storage/table_list_file.h"
+#include "dbengine/storage/table_lock_manager.h"
+
+class TABSDiskDatabaseData : public TABSDatabaseData {
+ public:
+  TABSDiskDatabaseData() = default;
+  // Closes the file.
+  ~TABSDiskDatabaseData() override;
+
+  // Opens DatabaseFileName for the session; needsRepair tells that the file was not closed
+  // cleanly or is of an old format. A failed open leaves the object closed.
+  void OpenFile(TABSBaseSession* session, bool exclusive, bool& needsRepair);
+  // 20201 "Some table locks still exist" (after closing) when a session kept a table lock.
+  void CloseFile();
+  bool IsOpen() const { return PageManager != nullptr; }
+  TABSPassword* GetPassword() { return &Password; }
+  bool IsEncrypted() { return DiskPageManager() && DiskPageManager()->IsEncrypted(); }
+  TABSDiskPageManager* DiskPageManager() const { return static_cast<TABSDiskPageManager*>(PageManager.get()); }
+  TABSDatabaseTableLockManager* TableLockManager() const { return lockManager_.get(); }
+
+  // The table list. 30395 for a name present already; 20129 / 20130 / 20131 "Pointer is
+  // nil" while the file is closed.
+  void AddTableEntry(Integer tableId, const AnsiString& tableName, Integer tableLocksPage, Integer mostUpdatedPage,
+                     Integer metadataPage);
+  TABSTableListFile::Entry GetTableEntry(const AnsiString& tableName);
+  void DeleteTableEntry(const AnsiString& tableName);
+  void RenameTableEntry(const AnsiString& oldName, const AnsiString& newName);
+  // The file's table-directory lock, with the engine's wait: 20210 "Database tables are
+  // locked" / 20211 "Cannot unlock database tables".
+  bool LockTables();
+  bool UnlockTables();
+  void TruncateFreeTail();
+  bool GetRepairMode();
+  void SetRepairMode(bool repair);
+
+  // Opens the file for the first session; 20235 for a session of the other mode; takes a
+  // connection slot (20094 when none is free).
+  void AddSession(TABSBaseSession* session) override;
+  // Gives the slot back; the last session rolls back its transaction and closes the file.
+  void RemoveSession(TABSBaseSession* session) override;
+  void GetTableNames(TStrings& list) override;
+  // Writes a new, empty database file (replacing any file of the name); stays closed.
+  void CreateDatabase() override;
+  TABSTableData* CreateTableData(TABSCursor* cursor) override;
+  // Every table of the file has a back end: one is made for a table not yet used here.
+  TABSTableData* FindTableData(TABSCursor* cursor) override;
+  Integer GetNextObjectID() override;
+  // Multi-user: locks the modified tables first (20233 "Cannot commit changes. Locks of
+  // modified tables failed", nothing written).
+  void Commit(Integer session, bool flush) override;
+  void Rollback(Integer session) override;
+  void FlushBuffers() override;
+
+  TABSPassword Password;       // set before opening; after, it carries the file's cipher id
+  Integer MaxConnections = 500;  // slots of a new file; the file's count once open
+  Integer PageSize = 4096;     // of a new file; the file's once open
+  Integer PagesPerExtent = 8;  // of a new file; the file's once open
+  AnsiString SessionName;      // part of the identity of a shared database (multi-user)
+
+ private:
+  std::unique_ptr<TABSSystemDirectory> directory_;          // while open
+  std::unique_ptr<TABSActiveSessionsFile> sessions_;        // while open
+  std::unique_ptr<TABSTableListFile> tableList_;            // while open
+  std::unique_ptr<TABSDatabaseTableLockManager> lockManager_;  // while open
+  bool ownsAllSlots_ = false;  // this process holds every slot of a single-user database
+  Integer tablesLockCount_ = 0;  // LockTables nesting
+};

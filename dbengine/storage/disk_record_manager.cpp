@@ -1,0 +1,396 @@
+#include "dbengine/storage/disk_record_manager.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/storage/disk_page_manager.h"
+#include "dbengine/storage/page.h"
+
+namespace {
+constexpr const char* kRecordNotFound = "Record not found";
+constexpr Integer kLastLiveCounter = 2147483645;  // above it a page is freed or unreadable
+constexpr double kOldFormat = 2.99;
+}  // namespace
+
+// ---- TABSSmallRecordPage ----
+
+TABSSmallRecordPage::TABSSmallRecordPage(TABSPage* page, Integer recordsPerPage, Integer recordSize)
+    : page_(page), recordsPerPage_(recordsPerPage), recordSize_(recordSize), bitmapSize_((recordsPerPage + 7) / 8) {
+  if (static_cast<Int64>(bitmapSize_) + static_cast<Int64>(recordsPerPage) * recordSize > page->GetDataSize())
+    throw EABSException(20140, "Invalid number of records on page");
+}
+
+bool TABSSmallRecordPage::IsUsed(Integer slot) const {
+  return (page_->GetData()[slot / 8] & (1u << (slot % 8))) != 0;
+}
+
+void TABSSmallRecordPage::SetUsed(Integer slot, bool used) {
+  Byte& b = page_->GetData()[slot / 8];
+  b = used ? static_cast<Byte>(b | (1u << (slot % 8))) : static_cast<Byte>(b & ~(1u << (slot % 8)));
+  page_->Dirty = true;
+}
+
+Byte* TABSSmallRecordPage::Slot(Integer slot) const {
+  return page_->GetData() + bitmapSize_ + static_cast<std::size_t>(slot) * static_cast<std::size_t>(recordSize_);
+}
+
+bool TABSSmallRecordPage::FindFreeSlot(Integer& slot) const {
+  for (slot = 0; slot < recordsPerPage_; ++slot)
+    if (!IsUsed(slot)) return true;
+  return false;
+}
+
+Int64 TABSSmallRecordPage::GetPageRecordCount() const {
+  Int64 n = 0;
+  for (Integer i = 0; i < recordsPerPage_; ++i) n += IsUsed(i) ? 1 : 0;
+  return n;
+}
+
+TABSRecordID TABSSmallRecordPage::AddRecord(const Byte* stored) {
+  Integer slot;
+  if (!FindFreeSlot(slot)) throw EABSException(20141, "Cannot add record to page. Page is full");
+  SetUsed(slot, true);
+  std::memcpy(Slot(slot), stored, static_cast<std::size_t>(recordSize_));
+  return {page_->PageNo, static_cast<Word>(slot)};
+}
+
+bool TABSSmallRecordPage::WriteRecord(const Byte* stored, const TABSRecordID& id) {
+  if (id.RecordNo >= recordsPerPage_ || !IsUsed(id.RecordNo)) return false;
+  std::memcpy(Slot(id.RecordNo), stored, static_cast<std::size_t>(recordSize_));
+  page_->Dirty = true;
+  return true;
+}
+
+bool TABSSmallRecordPage::ClearRecord(const TABSRecordID& id) {
+  if (id.RecordNo >= recordsPerPage_ || !IsUsed(id.RecordNo)) return false;
+  SetUsed(id.RecordNo, false);
+  return true;
+}
+
+bool TABSSmallRecordPage::ReadRecord(const TABSRecordID& id, Byte* stored) const {
+  if (id.RecordNo >= recordsPerPage_ || !IsUsed(id.RecordNo)) return false;
+  std::memcpy(stored, Slot(id.RecordNo), static_cast<std::size_t>(recordSize_));
+  return true;
+}
+
+TABSRecordID TABSSmallRecordPage::GetFirstRecordId() const {
+  for (Integer i = 0; i < recordsPerPage_; ++i)
+    if (IsUsed(i)) return {page_->PageNo, static_cast<Word>(i)};
+  throw EABSException(20143, "Record not found. PageNo=%d, PageRecordCount=%d", {page_->PageNo, GetPageRecordCount()});
+}
+
+TABSRecordID TABSSmallRecordPage::GetLastRecordId() const {
+  for (Integer i = recordsPerPage_ - 1; i >= 0; --i)
+    if (IsUsed(i)) return {page_->PageNo, static_cast<Word>(i)};
+  throw EABSException(20144, kRecordNotFound);
+}
+
+bool TABSSmallRecordPage::GetNextRecordId(TABSRecordID& id) const {
+  for (Integer i = id.RecordNo + 1; i < recordsPerPage_; ++i)
+    if (IsUsed(i)) {
+      id = {page_->PageNo, static_cast<Word>(i)};
+      return true;
+    }
+  return false;
+}
+
+bool TABSSmallRecordPage::GetPriorRecordId(TABSRecordID& id) const {
+  for (Integer i = std::min<Integer>(id.RecordNo, recordsPerPage_) - 1; i >= 0; --i)
+    if (IsUsed(i)) {
+      id = {page_->PageNo, static_cast<Word>(i)};
+      return true;
+    }
+  return false;
+}
+
+TABSRecordID TABSSmallRecordPage::GetRecordIdByNo(Integer n) const {
+  for (Integer i = 0; i < recordsPerPage_; ++i)
+    if (IsUsed(i) && n-- == 0) return {page_->PageNo, static_cast<Word>(i)};
+  throw EABSException(20146, kRecordNotFound);
+}
+
+Integer TABSSmallRecordPage::GetRecordNoInPage(const TABSRecordID& id) const {
+  Integer n = 0;
+  for (Integer i = 0; i < id.RecordNo && i < recordsPerPage_; ++i) n += IsUsed(i) ? 1 : 0;
+  return n;
+}
+
+// ---- TABSDiskRecordManager ----
+
+class TABSDiskRecordManager::TPageUse {
+ public:
+  TPageUse(TABSPageManager* pageManager, TABSPage* page) : pageManager_(pageManager), page_(page) {}
+  ~TPageUse() {
+    if (page_) pageManager_->ReleasePage(page_);
+  }
+  TPageUse(const TPageUse&) = delete;
+  TPageUse& operator=(const TPageUse&) = delete;
+  TABSPage* get() const { return page_; }
+
+ private:
+  TABSPageManager* pageManager_;
+  TABSPage* page_;
+};
+
+TABSDiskRecordManager::TABSDiskRecordManager(TABSDiskPageManager* pageManager, Integer tableId,
+                                             TABSBaseFieldManager* fieldManager)
+    : pageIndex_(pageManager), pageManager_(pageManager), fieldManager_(fieldManager), tableId_(tableId) {}
+
+void TABSDiskRecordManager::SetRecordLayout(Integer recordBufferSize, Integer storedRecordSize) {
+  RecordSize = recordBufferSize;
+  storedRecordSize_ = storedRecordSize;
+  stored_.assign(static_cast<std::size_t>(storedRecordSize), 0);
+  const Integer dataSize = pageManager_->PageDataSize;
+  recordsPerPage_ = static_cast<Integer>(std::trunc((dataSize - 1) / (storedRecordSize + 0.125)));
+  if (recordsPerPage_ <= 0)
+    throw EABSException(20174,
+                        "Cannot create table. Record is too large to fit in current database page. Please increase "
+                        "page size of database file or decrease record size");
+  pageIndex_.MaxRecordsPerPage = recordsPerPage_;
+  RecordCount = 0;
+  ChangeCounter = 0;
+}
+
+void TABSDiskRecordManager::ReadTableHeader(const Byte* buffer, Integer& offset) {
+  Integer count = 0;
+  std::memcpy(&ChangeCounter, buffer + offset, 4);
+  std::memcpy(&count, buffer + offset + 4, 4);
+  RecordCount = count;
+  offset += 8;
+}
+
+void TABSDiskRecordManager::WriteTableHeader(std::vector<Byte>& buffer) const {
+  const Integer count = static_cast<Integer>(RecordCount);
+  const auto* c = reinterpret_cast<const Byte*>(&ChangeCounter);
+  const auto* n = reinterpret_cast<const Byte*>(&count);
+  buffer.insert(buffer.end(), c, c + 4);
+  buffer.insert(buffer.end(), n, n + 4);
+}
+
+void TABSDiskRecordManager::LoadPageIndexRoot(TStream& stream) {
+  Integer root = -1;
+  stream.ReadBuffer(&root, 4);
+  pageIndex_.SetRootPageNo(root);
+}
+
+void TABSDiskRecordManager::SavePageIndexRoot(TStream& stream) const { stream.WriteBuffer(&pageIndex_.RootPageNo, 4); }
+
+bool TABSDiskRecordManager::IsTableRecordPage(TABSPage* page) const {
+  if (TABSDatabaseFreeSpaceManager* fs = pageManager_->GetFreeSpaceManager(); fs && fs->RepairMode) return true;
+  double version = 0;
+  std::memcpy(&version, pageManager_->GetDatabaseHeader() + 18, sizeof version);
+  if (version < kOldFormat) return true;
+  return page->GetChangeCounter() <= kLastLiveCounter && page->GetPageType() == ptTableRecord &&
+         page->GetOwnerTableId() == tableId_;
+}
+
+bool TABSDiskRecordManager::InsertRecord(Integer session, const Byte* record, TABSRecordID& id) {
+  try {
+    Integer pageNo = -1;
+    TABSPage* raw = pageIndex_.FindPageWithFreeSlot(session, pageNo)
+                        ? pageManager_->GetPage(session, pageNo, true, ptTableRecord)
+                        : pageManager_->AddNewPage(session, ptTableRecord);
+    TPageUse page(pageManager_, raw);
+    if (pageNo == -1) raw->SetOwnerTableId(tableId_);
+    fieldManager_->CopyMemoryToStored(record, stored_.data());
+    TABSSmallRecordPage view(raw, recordsPerPage_, storedRecordSize_);
+    const TABSRecordID added = view.AddRecord(stored_.data());
+    try {
+      pageIndex_.AddRecords(session, raw->PageNo, 1);
+    } catch (...) {
+      // The slot goes back, so that the page's bitmap and the index keep agreeing.
+      view.ClearRecord(added);
+      if (pageNo == -1) pageManager_->FreePageOnCommit(session, raw->PageNo);
+      throw;
+    }
+    id = added;
+    ++RecordCount;
+    ++ChangeCounter;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TABSDiskRecordManager::UpdateRecord(Integer session, const Byte* record, const TABSRecordID& id) {
+  TPageUse page(pageManager_, pageManager_->GetPage(session, id.PageNo, true, ptTableRecord));
+  fieldManager_->CopyMemoryToStored(record, stored_.data());
+  if (!TABSSmallRecordPage(page.get(), recordsPerPage_, storedRecordSize_).WriteRecord(stored_.data(), id)) return false;
+  ++ChangeCounter;
+  return true;
+}
+
+bool TABSDiskRecordManager::DeleteRecord(Integer session, const TABSRecordID& id) {
+  TPageUse page(pageManager_, pageManager_->GetPage(session, id.PageNo, true, ptTableRecord));
+  TABSSmallRecordPage view(page.get(), recordsPerPage_, storedRecordSize_);
+  if (!view.ClearRecord(id)) return false;
+  --RecordCount;
+  ++ChangeCounter;
+  const Integer left = static_cast<Integer>(view.GetPageRecordCount());
+  if (left == 0) pageManager_->FreePageOnCommit(session, id.PageNo);
+  pageIndex_.RemoveRecord(session, id.PageNo, left);
+  return true;
+}
+
+void TABSDiskRecordManager::Found(TABSNavigationRequest& request, const TABSRecordID& id, const Byte* stored) {
+  request.RecordID = id;
+  if (request.RecordBuffer) fieldManager_->CopyStoredToMemory(stored, request.RecordBuffer);
+  request.Bof = request.Eof = false;
+  request.Result = nrRead;
+}
+
+bool TABSDiskRecordManager::ReadSlot(Integer, TABSPage* page, const TABSRecordID& id, TABSNavigationRequest& request) {
+  if (!TABSSmallRecordPage(page, recordsPerPage_, storedRecordSize_).ReadRecord(id, stored_.data())) return false;
+  Found(request, id, stored_.data());
+  return true;
+}
+
+void TABSDiskRecordManager::GetRecord(Integer session, TABSNavigationRequest& request) {
+  if (RecordCount == 0) {
+    request.Result = nrEof;
+    return;
+  }
+  auto fetch = [&](Integer pageNo, Word type) { return pageManager_->GetPage(session, pageNo, true, type); };
+  auto view = [&](TABSPage* page) { return TABSSmallRecordPage(page, recordsPerPage_, storedRecordSize_); };
+  auto fromEnd = [&](bool first) {
+    Integer pageNo = -1;
+    if (!(first ? pageIndex_.FirstPage(session, pageNo) : pageIndex_.LastPage(session, pageNo))) {
+      request.Result = nrNotFound;
+      return;
+    }
+    TPageUse page(pageManager_, fetch(pageNo, ptAny));
+    if (!IsTableRecordPage(page.get())) {
+      request.Result = nrNotFound;
+      return;
+    }
+    const TABSRecordID id = first ? view(page.get()).GetFirstRecordId() : view(page.get()).GetLastRecordId();
+    if (!ReadSlot(session, page.get(), id, request)) request.Result = nrNotFound;
+  };
+
+  if (request.Bof) {
+    if (request.Mode == nmNext)
+      fromEnd(true);
+    else
+      request.Result = request.Mode == nmPrior ? nrBof : nrNotFound;
+    return;
+  }
+  if (request.Eof) {
+    if (request.Mode == nmPrior)
+      fromEnd(false);
+    else
+      request.Result = request.Mode == nmNext ? nrEof : nrNotFound;
+    return;
+  }
+  const TABSRecordID current = request.RecordID;
+  if (request.Mode == nmCurrent) {
+    request.Result = nrNotFound;
+    if (current.PageNo < 0) return;
+    TPageUse page(pageManager_, fetch(current.PageNo, ptAny));
+    if (IsTableRecordPage(page.get())) ReadSlot(session, page.get(), current, request);
+    return;
+  }
+  if (request.Mode == nmNext) {
+    request.Result = nrEof;
+    if (current.PageNo < 0) return;
+    {
+      TPageUse page(pageManager_, fetch(current.PageNo, ptAny));
+      if (!IsTableRecordPage(page.get())) return;
+      TABSRecordID id = current;
+      if (view(page.get()).GetNextRecordId(id)) {
+        if (!ReadSlot(session, page.get(), id, request)) throw EABSException(20145, kRecordNotFound);
+        return;
+      }
+    }
+    Integer next = -1;
+    if (!pageIndex_.NextPage(session, current.PageNo, next)) return;
+    TPageUse page(pageManager_, fetch(next, ptTableRecord));
+    if (!ReadSlot(session, page.get(), view(page.get()).GetFirstRecordId(), request))
+      throw EABSException(20146, kRecordNotFound);
+    return;
+  }
+  if (request.Mode == nmPrior) {
+    bool accepted = false;
+    if (current.PageNo >= 0) {
+      TPageUse page(pageManager_, fetch(current.PageNo, ptAny));
+      accepted = IsTableRecordPage(page.get());
+      if (accepted) {
+        request.Result = nrBof;
+        TABSRecordID id = current;
+        if (view(page.get()).GetPriorRecordId(id)) {
+          if (!ReadSlot(session, page.get(), id, request)) throw EABSException(20147, kRecordNotFound);
+          return;
+        }
+      }
+    }
+    if (!accepted) {
+      // The record's page is gone: the step ends on the table's last record.
+      request.Eof = true;
+      fromEnd(false);
+      return;
+    }
+    Integer prior = -1;
+    if (!pageIndex_.PriorPage(session, current.PageNo, prior)) return;
+    TPageUse page(pageManager_, fetch(prior, ptTableRecord));
+    if (!ReadSlot(session, page.get(), view(page.get()).GetLastRecordId(), request))
+      throw EABSException(20148, kRecordNotFound);
+    return;
+  }
+  request.Result = nrNotFound;
+}
+
+void TABSDiskRecordManager::EmptyTable(Integer session) {
+  Integer pageNo = -1;
+  if (pageIndex_.RootPageNo != -1 && pageIndex_.FirstPage(session, pageNo)) {
+    do pageManager_->FreePageOnCommit(session, pageNo);
+    while (pageIndex_.NextPage(session, pageNo, pageNo));
+  }
+  if (pageIndex_.RootPageNo != -1) pageIndex_.EmptyIndex(session);
+  RecordCount = 0;
+  ChangeCounter = 0;
+}
+
+void TABSDiskRecordManager::DropRecordStorage(Integer session) {
+  EmptyTable(session);
+  if (pageIndex_.RootPageNo != -1) pageIndex_.DropIndex(session);
+}
+
+void TABSDiskRecordManager::LocateRecNo(Integer session, TABSRecordID& id, Int64 recNo) {
+  Integer pageNo = -1, index = 0;
+  pageIndex_.LocateRecordNumber(session, pageNo, index, recNo - 1);
+  TPageUse page(pageManager_, pageManager_->GetPage(session, pageNo, true, ptTableRecord));
+  id = TABSSmallRecordPage(page.get(), recordsPerPage_, storedRecordSize_).GetRecordIdByNo(index);
+}
+
+Int64 TABSDiskRecordManager::GetRecNoOfRecord(Integer session, const TABSRecordID& id) {
+  Integer inPage = 0;
+  {
+    TPageUse page(pageManager_, pageManager_->GetPage(session, id.PageNo, true, ptTableRecord));
+    inPage = TABSSmallRecordPage(page.get(), recordsPerPage_, storedRecordSize_).GetRecordNoInPage(id);
+  }
+  Int64 recNo = 0;
+  pageIndex_.CountRecordsBefore(session, id.PageNo, recNo, inPage);
+  return recNo + 1;
+}
+
+void TABSDiskRecordManager::RebuildPageIndex(Integer session) {
+  pageIndex_.CreateIndex(session);
+  RecordCount = 0;
+  TABSDatabaseFreeSpaceManager* freeSpace = pageManager_->GetFreeSpaceManager();
+  const Integer pages = pageManager_->GetPageCount();
+  for (Integer no = 1; no < pages; ++no) {
+    if (freeSpace && freeSpace->IsSystemPage(no)) continue;
+    try {
+      TPageUse page(pageManager_, pageManager_->GetPage(session, no, true, ptTableRecord));
+      if (page.get()->GetOwnerTableId() != tableId_ || !IsTableRecordPage(page.get())) continue;
+      if (freeSpace && !freeSpace->IsPageUsed(no)) continue;
+      const Integer count =
+          static_cast<Integer>(TABSSmallRecordPage(page.get(), recordsPerPage_, storedRecordSize_).GetPageRecordCount());
+      if (count == 0) continue;
+      pageIndex_.AddRecords(session, no, count);
+      RecordCount += count;
+    } catch (const EABSException&) {
+      // A page that cannot be read or is not ours is left out.
+    }
+  }
+}

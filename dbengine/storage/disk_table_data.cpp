@@ -1,0 +1,933 @@
+#include "dbengine/storage/disk_table_data.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbengine/foundation/abs_arrays.h"
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/memory_manager.h"
+#include "dbengine/storage/disk_database_data.h"
+#include "dbengine/storage/local_blob_stream.h"
+#include "dbengine/storage/page.h"
+#include "platform/classes/string_list.h"
+
+namespace {
+constexpr const char* kNilPointer = "Nil pointer occured";
+constexpr const char* kTableLocked = "Table is locked";
+constexpr TABSTableLockType ltShared = 0;    // an open cursor
+constexpr TABSTableLockType ltRead = 1;      // records are read
+constexpr TABSTableLockType ltWriteInTransaction = 3;
+constexpr TABSTableLockType ltWrite = 4;
+constexpr Byte kMetadataMode = 1;
+constexpr Byte kMetadataAlgorithm = 1;  // ZLIB
+
+class TTableLock {
+ public:
+  explicit TTableLock(TABSTableData* table) : table_(table) { table_->Lock(); }
+  ~TTableLock() { table_->Unlock(); }
+  TTableLock(const TTableLock&) = delete;
+  TTableLock& operator=(const TTableLock&) = delete;
+
+ private:
+  TABSTableData* table_;
+};
+
+// The database's table-directory lock for a scope.
+class TTablesLock {
+ public:
+  TTablesLock(TABSDiskDatabaseData& database, bool take) : database_(take ? &database : nullptr) {
+    if (database_) database_->LockTables();
+  }
+  ~TTablesLock() {
+    try {
+      if (database_) database_->UnlockTables();
+    } catch (const EABSException&) {
+      // The lock goes with the file handle at the latest.
+    }
+  }
+  TTablesLock(const TTablesLock&) = delete;
+  TTablesLock& operator=(const TTablesLock&) = delete;
+
+ private:
+  TABSDiskDatabaseData* database_;
+};
+}  // namespace
+
+// Reading in a multi-user database: the read lock, the current table header, and this table
+// as the session's current one in the pages cache, for the scope.
+class TABSDiskTableData::TReadScope {
+ public:
+  TReadScope(TABSDiskTableData& table, Integer session) : table_(table), session_(session) {
+    if (!table.MultiUser()) {
+      table.Synchronize(session);
+      return;
+    }
+    if (!table.LockTable(session, ltRead, 40, 2250)) return;
+    locked_ = true;
+    try {
+      table.RefreshMetadata(session);
+      table.Disk().DiskPageManager()->GetPagesCacheManager().PushTable(session, table.tableId_);
+      pushed_ = true;
+    } catch (...) {
+      Leave();
+      throw;
+    }
+  }
+  ~TReadScope() { Leave(); }
+  TReadScope(const TReadScope&) = delete;
+  TReadScope& operator=(const TReadScope&) = delete;
+  // False when a multi-user table could not be locked.
+  bool Granted() const { return locked_ || !table_.MultiUser(); }
+
+ private:
+  void Leave() {
+    if (pushed_) table_.Disk().DiskPageManager()->GetPagesCacheManager().RemoveTable(session_, table_.tableId_);
+    if (locked_) table_.UnlockTable(session_, ltRead, true);
+    pushed_ = locked_ = false;
+  }
+  TABSDiskTableData& table_;
+  Integer session_;
+  bool locked_ = false;
+  bool pushed_ = false;
+};
+
+// Writing: in a multi-user database the write lock (kept to the end of a transaction) and
+// the current table header. A write that fails outside a transaction leaves nothing behind.
+class TABSDiskTableData::TWriteScope {
+ public:
+  TWriteScope(TABSDiskTableData& table, TABSCursor* cursor)
+      : TWriteScope(table, SessionOf(cursor), InTransaction(cursor), cursor && cursor->BatchPending) {}
+  TWriteScope(TABSDiskTableData& table, Integer session, bool inTransaction, bool batch)
+      : table_(table), session_(session), inTransaction_(inTransaction), batch_(batch) {
+    if (!table.MultiUser()) {
+      table.Synchronize(session_);
+      return;
+    }
+    type_ = inTransaction_ ? ltWriteInTransaction : ltWrite;
+    if (!table.LockTable(session_, type_, 100, 2250)) throw EABSException(20214, kTableLocked);
+    locked_ = true;
+    try {
+      table.RefreshMetadata(session_);
+    } catch (...) {
+      Leave();
+      throw;
+    }
+  }
+  ~TWriteScope() { Leave(); }
+  TWriteScope(const TWriteScope&) = delete;
+  TWriteScope& operator=(const TWriteScope&) = delete;
+
+  // The session's pages reach the file unless a transaction or a batch holds them.
+  void Finish() {
+    if (!batch_) table_.CommitChanges(session_, inTransaction_);
+  }
+  // Called from a failing write.
+  void Fail() {
+    if (inTransaction_ || batch_) return;
+    try {
+      table_.PageManager->RollbackSessionPages(session_);
+      table_.RefreshMetadata(session_);
+    } catch (const EABSException&) {
+      // The first error is the one reported.
+    }
+  }
+
+ private:
+  void Leave() {
+    if (locked_ && type_ == ltWrite) table_.UnlockTable(session_, type_, true);
+    locked_ = false;
+  }
+  TABSDiskTableData& table_;
+  Integer session_;
+  bool inTransaction_;
+  bool batch_;
+  TABSTableLockType type_ = ltWrite;
+  bool locked_ = false;
+};
+
+// Autoincrement numbers are handed out from the table header as the file holds it, and in a
+// multi-user database reserved there at once, so that no two sessions or processes hand out
+// the same number.
+class TABSDiskTableData::TFieldManager : public TABSBaseFieldManager {
+ public:
+  explicit TFieldManager(TABSDiskTableData* table) : TABSBaseFieldManager(table) {}
+  void SetAutoincValues(TABSBaseSession* session, Byte* record) override {
+    auto& table = static_cast<TABSDiskTableData&>(*Table);
+    if (session == nullptr || !HasAutoincFields()) return TABSBaseFieldManager::SetAutoincValues(session, record);
+    TWriteScope scope(table, session->SessionID, session->InTransaction, false);
+    try {
+      TABSBaseFieldManager::SetAutoincValues(session, record);
+      if (table.MultiUser()) {
+        table.SaveTableHeader(session->SessionID);
+        scope.Finish();
+      }
+    } catch (...) {
+      scope.Fail();
+      throw;
+    }
+  }
+
+ private:
+  bool HasAutoincFields() const {
+    for (Integer i = 0; i < FieldDefs.Count(); ++i)
+      if (IsAutoincAdvancedDataType(FieldDefs.GetFieldDef(i)->AdvancedType)) return true;
+    return false;
+  }
+};
+
+TABSDiskTableData::TABSDiskTableData(TABSDiskDatabaseData* database) : TABSTableData(database) {
+  PageManager = database->PageManager.get();
+}
+
+TABSDiskTableData::~TABSDiskTableData() {
+  FreeManagers();
+  CloseTableFiles();
+}
+
+TABSDiskDatabaseData& TABSDiskTableData::Disk() const { return static_cast<TABSDiskDatabaseData&>(*Database); }
+
+bool TABSDiskTableData::MultiUser() const { return Database->MultiUser; }
+
+Integer TABSDiskTableData::SessionOf(TABSCursor* cursor) {
+  return cursor && cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+}
+
+bool TABSDiskTableData::InTransaction(TABSCursor* cursor) {
+  return cursor && cursor->Session && cursor->Session->InTransaction;
+}
+
+// ---- locks ----
+
+bool TABSDiskTableData::LockTable(Integer session, TABSTableLockType type, Integer delayMs, Integer attempts) {
+  if (!MultiUser() || !locksFile_) return true;
+  if (!Disk().TableLockManager()->LockTable(session, type, 1, false, delayMs, attempts, *locksFile_)) return false;
+  auto& cache = Disk().DiskPageManager()->GetPagesCacheManager();
+  if (type == ltRead) cache.TableReadLocked(session, tableId_);
+  if (type == ltWrite) cache.TableWriteLocked(session, tableId_);
+  return true;
+}
+
+bool TABSDiskTableData::UnlockTable(Integer session, TABSTableLockType type, bool tolerateMissing) {
+  if (!MultiUser() || !locksFile_) return true;
+  if (!Disk().TableLockManager()->UnlockTable(session, type, false, tolerateMissing, *locksFile_)) return false;
+  auto& cache = Disk().DiskPageManager()->GetPagesCacheManager();
+  if (type == ltRead) cache.TableReadUnlocked(session, tableId_);
+  if (type == ltWrite) cache.TableWriteUnlocked(session, tableId_);
+  return true;
+}
+
+bool TABSDiskTableData::LockRecord(Integer session, const TABSRecordID& id, Integer delayMs, Integer attempts) {
+  if (!MultiUser() || !locksFile_) return true;
+  return Disk().TableLockManager()->LockRecord(session, *locksFile_, delayMs, attempts, id);
+}
+
+bool TABSDiskTableData::UnlockRecord(Integer session, const TABSRecordID& id) {
+  if (!MultiUser() || !locksFile_) return true;
+  return Disk().TableLockManager()->UnlockRecord(session, *locksFile_, id);
+}
+
+// ---- files and metadata ----
+
+void TABSDiskTableData::CreateTableFiles() {
+  locksFile_ = std::make_unique<TABSTableLocksFile>(Disk().DiskPageManager());
+  locksFile_->Create(Disk().MaxConnections);
+  metadata_ = std::make_unique<TABSInternalDBTransactedAccessFile>(PageManager, ptTableMetaData);
+  metadata_->Create(SystemSessionID);
+  tableHeader_ = std::make_unique<TABSInternalDBTransactedAccessFile>(PageManager, ptTableMostUpdated);
+  tableHeader_->Create(SystemSessionID);
+}
+
+void TABSDiskTableData::OpenTableFiles(const TABSTableListFile::Entry& entry) {
+  locksFile_ = std::make_unique<TABSTableLocksFile>(Disk().DiskPageManager());
+  locksFile_->Open(entry.TableLocksPage);
+  metadata_ = std::make_unique<TABSInternalDBTransactedAccessFile>(PageManager, ptTableMetaData);
+  metadata_->Open(entry.MetadataPage);
+  tableHeader_ = std::make_unique<TABSInternalDBTransactedAccessFile>(PageManager, ptTableMostUpdated);
+  tableHeader_->Open(entry.MostUpdatedPage);
+}
+
+void TABSDiskTableData::CloseTableFiles() {
+  locksFile_.reset();
+  metadata_.reset();
+  tableHeader_.reset();
+}
+
+void TABSDiskTableData::DeleteTableFiles() {
+  metadata_->Delete(SystemSessionID, metadata_->GetStartPage());
+  tableHeader_->Delete(SystemSessionID, tableHeader_->GetStartPage());
+}
+
+void TABSDiskTableData::ReadMetadata(Integer session) {
+  const Integer size = metadata_->GetUncompressedSize(session);
+  std::vector<Byte> bytes(static_cast<std::size_t>(std::max(size, 0)));
+  metadata_->ReadFile(session, bytes.data(), true, size);
+  TABSMemoryStream stream;
+  if (!bytes.empty()) stream.WriteBuffer(bytes.data(), size);
+  stream.Seek(Int64{0}, soBeginning);
+  FieldManager->LoadFieldDefs(stream);
+  IndexManager->LoadIndexDefs(stream);
+  ConstraintManager->LoadConstraintDefs(stream);
+  Records().LoadPageIndexRoot(stream);
+  blobs_->LoadBlobPageIndexRoot(stream);
+}
+
+void TABSDiskTableData::WriteMetadata(Integer session) {
+  TABSMemoryStream stream;
+  FieldManager->SaveFieldDefs(stream);
+  IndexManager->SaveIndexDefs(stream);
+  ConstraintManager->SaveConstraintDefs(stream);
+  Records().SavePageIndexRoot(stream);
+  blobs_->SaveBlobPageIndexRoot(stream);
+  metadata_->WriteFile(session, stream.GetMemory(), kMetadataMode, kMetadataAlgorithm,
+                       static_cast<Integer>(stream.GetSize()));
+}
+
+void TABSDiskTableData::SaveTableHeader(Integer session) {
+  std::vector<Byte> buffer;
+  FieldManager->SaveAutoincValues(buffer);
+  Records().WriteTableHeader(buffer);
+  if (buffer.size() > static_cast<std::size_t>((8 * FieldManager->FieldDefs.Count() + 8) * 4))
+    throw EABSException(20164, "Invalid table header data");
+  tableHeader_->WriteFile(session, buffer.data(), 0, 0, static_cast<Integer>(buffer.size()));
+  lastSession_ = session;
+}
+
+void TABSDiskTableData::RefreshMetadata(Integer session) {
+  if (!tableHeader_ || !RecordManager) throw EABSException(20176, "Pointer is nil");
+  auto& cache = Disk().DiskPageManager()->GetPagesCacheManager();
+  const bool known = MultiUser() && cache.IsStampKnown(session, tableId_);
+  const Integer size = tableHeader_->GetUncompressedSize(session);
+  std::vector<Byte> buffer(static_cast<std::size_t>(std::max(size, 0)));
+  tableHeader_->ReadFile(session, buffer.data(), !known, size);
+  Integer position = 0;
+  FieldManager->LoadAutoincValues(buffer.data(), size, position);
+  if (position + 8 > size) throw EABSException(20164, "Invalid table header data");
+  Records().ReadTableHeader(buffer.data(), position);
+  if (MultiUser()) cache.SetStamp(session, tableId_, RecordManager->ChangeCounter);
+  lastSession_ = session;
+}
+
+void TABSDiskTableData::Synchronize(Integer session) {
+  if (session != lastSession_ && tableHeader_ && RecordManager) RefreshMetadata(session);
+}
+
+Integer TABSDiskTableData::GetStoredRecordSize() const {
+  if (!FieldManager || FieldManager->FieldDefs.Count() == 0)
+    throw EABSException(20142, "Error creating table - no fields were specified");
+  return FieldManager->FieldDefs.GetStoredRecordSize();
+}
+
+void TABSDiskTableData::CommitChanges(Integer session, bool inTransaction) {
+  if (!inTransaction) PageManager->CommitSessionPages(session);
+  if (temporaryPages_) temporaryPages_->CommitSessionPages(session);
+}
+
+void TABSDiskTableData::FreeManagers() {
+  RecordManager.reset();
+  ConstraintManager.reset();
+  IndexManager.reset();
+  FieldManager.reset();
+  blobs_.reset();
+  if (temporaryPages_) {
+    try {
+      temporaryPages_->CommitSessionPages(SystemSessionID);
+    } catch (const EABSException&) {
+      // Temporary pages: nothing can be lost here.
+    }
+  }
+  temporaryPages_.reset();
+  lastSession_ = InvalidSessionID;
+}
+
+// ---- managers ----
+
+void TABSDiskTableData::CreateRecordManager() {
+  RecordManager = std::make_unique<TABSDiskRecordManager>(Disk().DiskPageManager(), tableId_, FieldManager.get());
+  Records().SetRecordLayout(GetRecordSize(), GetStoredRecordSize());
+}
+
+void TABSDiskTableData::CreateFieldManager(TABSFieldDefs& fieldDefs) {
+  FieldManager = std::make_unique<TFieldManager>(this);
+  TABSTableData::CreateFieldManager(fieldDefs);
+}
+
+void TABSDiskTableData::CreateIndexManager(TABSIndexDefs& indexDefs) {
+  temporaryPages_ = std::make_unique<TABSTemporaryPageManager>(PageOption == 1);
+  IndexManager = std::make_unique<TABSBaseIndexManager>(this);
+  TABSTableData::CreateIndexManager(indexDefs);
+}
+
+void TABSDiskTableData::CreateConstraintManager(TABSConstraintDefs& constraintDefs) {
+  for (Integer i = 0; i < constraintDefs.Count(); ++i) {
+    const Byte kind = constraintDefs.GetConstraint(i)->Kind;
+    if (kind == 1 || kind > ckCheck) throw EABSException(30040, "Not implemented yet");
+  }
+  ConstraintManager = std::make_unique<TABSBaseConstraintManager>(this);
+  TABSTableData::CreateConstraintManager(constraintDefs);
+}
+
+TABSPageManager* TABSDiskTableData::IndexPageManager(bool temporary) {
+  return temporary && temporaryPages_ ? temporaryPages_.get() : PageManager;
+}
+
+// ---- table operations ----
+
+void TABSDiskTableData::CreateTable(TABSCursor* cursor, TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs,
+                                    TABSConstraintDefs& constraintDefs) {
+  TTableLock lock(this);
+  if (fieldDefs.Count() == 0) throw EABSException(20128, "Error creating table - no fields were specified");
+  TableName = cursor->TableName;
+  PageOption = cursor->PageOption;
+  tableId_ = Database->GetNextObjectID();
+  TTablesLock tables(Disk(), true);
+  try {
+    CreateTableFiles();
+    CreateFieldManager(fieldDefs);
+    CreateIndexManager(indexDefs);
+    CreateConstraintManager(constraintDefs);
+    CreateRecordManager();
+    blobs_ = std::make_unique<TABSDiskBlobManager>(Disk().DiskPageManager(), &Records(), FieldManager.get());
+    SaveTableHeader(SystemSessionID);
+    Records().CreatePageIndex();
+    if (FieldManager->HasBlobFields()) blobs_->CreateBlobPageIndex();
+    IndexManager->BuildAllIndexes(SystemSessionID, false);
+    WriteMetadata(SystemSessionID);
+    Disk().AddTableEntry(tableId_, TableName, locksFile_->StartPage(), tableHeader_->GetStartPage(),
+                         metadata_->GetStartPage());
+    PageManager->CommitSessionPages(SystemSessionID);
+  } catch (...) {
+    try {
+      PageManager->RollbackSessionPages(SystemSessionID);
+    } catch (const EABSException&) {
+      // The first error is the one reported.
+    }
+    FreeManagers();
+    CloseTableFiles();
+    throw;
+  }
+  FreeManagers();
+  CloseTableFiles();
+}
+
+void TABSDiskTableData::OpenTable(TABSCursor* cursor) {
+  const Integer session = SessionOf(cursor);
+  if (cursor) {
+    PageOption = cursor->PageOption;
+    OpenOption = cursor->OpenOption;
+  }
+  try {
+    const TABSTableListFile::Entry entry = Disk().GetTableEntry(TableName);
+    tableId_ = entry.TableId;
+    OpenTableFiles(entry);
+    FieldManager = std::make_unique<TFieldManager>(this);
+    temporaryPages_ = std::make_unique<TABSTemporaryPageManager>(PageOption == 1);
+    IndexManager = std::make_unique<TABSBaseIndexManager>(this);
+    ConstraintManager = std::make_unique<TABSBaseConstraintManager>(this);
+    RecordManager = std::make_unique<TABSDiskRecordManager>(Disk().DiskPageManager(), tableId_, FieldManager.get());
+    blobs_ = std::make_unique<TABSDiskBlobManager>(Disk().DiskPageManager(), &Records(), FieldManager.get());
+    ReadMetadata(session);
+    const Integer indexRoot = Records().PageIndex().RootPageNo;
+    Records().SetRecordLayout(GetRecordSize(), GetStoredRecordSize());
+    Records().PageIndex().SetRootPageNo(indexRoot);
+    if (OpenOption != 0 && cursor)
+      OpenWithRepair(cursor);
+    else
+      RefreshMetadata(session);
+  } catch (...) {
+    FreeManagers();
+    CloseTableFiles();
+    throw;
+  }
+}
+
+void TABSDiskTableData::OpenWithRepair(TABSCursor* cursor) {
+  const Integer session = SessionOf(cursor);
+  try {
+    RefreshMetadata(session);
+    Records().CheckPageIndex(session);
+    return;
+  } catch (const EABSException&) {
+    // Rebuilt below.
+  }
+  if (GetStoredRecordSize() >= PageManager->PageDataSize)
+    throw EABSException(10512, "Cannot repair page index for large table. Table name: \"%s\"", {TableName});
+  Records().RebuildPageIndex(session);
+  WriteMetadata(session);
+  tableHeader_->Reset(session);
+  SaveTableHeader(session);
+  CommitChanges(session, false);
+}
+
+void TABSDiskTableData::AddCursor(TABSCursor* cursor) {
+  TTableLock lock(this);
+  TTablesLock tables(Disk(), !inDDL_);
+  if (!Cursors.empty() && cursor->Exclusive && !exclusive_)
+    throw EABSException(20242, "Cannot access table '%s' in exclusive mode. Table is open by another cursors",
+                        {TableName});
+  if (Cursors.empty()) {
+    OpenTable(cursor);
+    exclusive_ = cursor->Exclusive;
+  }
+  Cursors.push_back(cursor);
+  try {
+    const Integer session = SessionOf(cursor);
+    if (cursor->Exclusive) {
+      if (!LockTable(session, ltExclusive, 100, 50))
+        throw EABSException(20208, "Cannot access table '%s' in exclusive mode. Table is open by another user",
+                            {TableName});
+    } else if (!LockTable(session, ltShared, 100, 50)) {
+      throw EABSException(20209, "Cannot open table '%s'. Table is locked", {TableName});
+    }
+  } catch (...) {
+    // A cursor that could not open is not left behind in the list.
+    std::erase(Cursors, cursor);
+    if (Cursors.empty()) {
+      FreeManagers();
+      CloseTableFiles();
+    }
+    throw;
+  }
+  cursor->IsOpen = true;
+}
+
+void TABSDiskTableData::RemoveCursor(TABSCursor* cursor) {
+  TTableLock lock(this);
+  if (std::find(Cursors.begin(), Cursors.end(), cursor) == Cursors.end()) return;
+  if (locksFile_ && cursor->IsOpen) {
+    try {
+      UnlockTable(SessionOf(cursor), cursor->Exclusive ? ltExclusive : ltShared, true);
+    } catch (const EABSException&) {
+      // The lock byte goes with the file handle at the latest.
+    }
+    cursor->IsOpen = false;
+  }
+  std::erase(Cursors, cursor);
+  if (Cursors.empty()) {
+    FreeManagers();
+    CloseTableFiles();
+  }
+}
+
+void TABSDiskTableData::DeleteTable(TABSCursor* cursor, bool force) {
+  // The database's lock, not the table's: the table frees itself before the lock ends.
+  TCriticalSectionGuard guard(Database->DataLock);
+  TABSTableData::DeleteTable(cursor, force);
+  if (!Disk().IsOpen() || !Database->TableExists(TableName)) {
+    // Never made it into the file (a create that failed).
+    if (Cursors.empty()) Database->FreeTable(this);
+    return;
+  }
+  {
+    TTablesLock tables(Disk(), true);
+    const Integer session = SessionOf(cursor);
+    const bool opened = Cursors.empty();
+    if (opened) OpenTable(cursor);
+    bool locked = false;
+    try {
+      if (!LockTable(session, ltExclusive, 100, 50))
+        throw EABSException(20208, "Cannot access table '%s' in exclusive mode. Table is open by another user",
+                            {TableName});
+      locked = true;
+      DeleteAllIndexes(nullptr);
+      blobs_->DropBlobStorage(SystemSessionID);
+      Records().DropRecordStorage(SystemSessionID);
+      DeleteTableFiles();
+      Disk().DeleteTableEntry(TableName);
+      PageManager->CommitSessionPages(SystemSessionID);
+    } catch (...) {
+      // The table stays as it was: its entry, its pages and its definitions.
+      try {
+        PageManager->RollbackSessionPages(SystemSessionID);
+        TStringList names;
+        Disk().GetTableNames(names);  // the list in memory follows the file again
+        if (locked) UnlockTable(session, ltExclusive, true);
+      } catch (const EABSException&) {
+        // The first error is the one reported.
+      }
+      if (opened) {
+        FreeManagers();
+        CloseTableFiles();
+      }
+      throw;
+    }
+    UnlockTable(session, ltExclusive, true);
+    try {
+      locksFile_->Delete();
+    } catch (const EABSException&) {
+      // Its pages stay allocated; the table is gone either way.
+    }
+    FreeManagers();
+    CloseTableFiles();
+  }
+  if (!force || Cursors.empty()) Database->FreeTable(this);
+}
+
+void TABSDiskTableData::EmptyTable(TABSCursor* cursor) {
+  TTableLock lock(this);
+  const bool exclusive = cursor->Exclusive;
+  cursor->Exclusive = true;
+  try {
+    AddCursor(cursor);
+  } catch (...) {
+    cursor->Exclusive = exclusive;
+    throw;
+  }
+  const Integer session = SessionOf(cursor);
+  try {
+    TWriteScope scope(*this, cursor);
+    try {
+      TABSTableData::EmptyTable(cursor);
+      blobs_->DeleteAllBlobs(session);
+      Records().EmptyTable(session);
+      SaveTableHeader(session);
+      CommitChanges(session, InTransaction(cursor));
+    } catch (...) {
+      scope.Fail();
+      throw;
+    }
+  } catch (...) {
+    RemoveCursor(cursor);
+    cursor->Exclusive = exclusive;
+    throw;
+  }
+  RemoveCursor(cursor);
+  cursor->Exclusive = exclusive;
+}
+
+void TABSDiskTableData::RenameTable(const AnsiString& newName, TABSCursor* cursor) {
+  TTableLock lock(this);
+  TTablesLock tables(Disk(), true);
+  const bool exclusive = cursor->Exclusive;
+  cursor->Exclusive = true;
+  inDDL_ = true;
+  try {
+    AddCursor(cursor);
+    RemoveCursor(cursor);
+    inDDL_ = false;
+    Disk().RenameTableEntry(TableName, newName);
+    PageManager->CommitSessionPages(SystemSessionID);
+  } catch (...) {
+    inDDL_ = false;
+    cursor->Exclusive = exclusive;
+    PageManager->RollbackSessionPages(SystemSessionID);
+    throw;
+  }
+  cursor->Exclusive = exclusive;
+  TableName = newName;
+}
+
+void TABSDiskTableData::RenameField(const AnsiString& oldName, const AnsiString& newName) {
+  TTableLock lock(this);
+  TABSTableData::RenameField(oldName, newName);
+  WriteMetadata(SystemSessionID);
+  PageManager->CommitSessionPages(SystemSessionID);
+}
+
+void TABSDiskTableData::AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) {
+  TTableLock lock(this);
+  const Integer session = SessionOf(cursor);
+  TABSTableData::AddIndex(indexDef, cursor);
+  WriteMetadata(session);
+  CommitChanges(session, InTransaction(cursor));
+}
+
+void TABSDiskTableData::DeleteIndex(Integer indexId, TABSCursor* cursor) {
+  TTableLock lock(this);
+  const TABSMetaObjectDef* def = IndexManager->IndexDefs.FindByObjectId(indexId);
+  const bool temporary = def && static_cast<const TABSIndexDef*>(def)->Temporary;
+  TABSTableData::DeleteIndex(indexId, cursor);
+  if (!cursor) return;
+  const Integer session = SessionOf(cursor);
+  if (!temporary) WriteMetadata(session);
+  CommitChanges(session, InTransaction(cursor));
+}
+
+// ---- reading ----
+
+Byte TABSDiskTableData::GetRecord(TABSCursor* cursor, Byte mode) {
+  TTableLock lock(this);
+  TReadScope scope(*this, SessionOf(cursor));
+  if (!scope.Granted()) return grError;
+  if (MultiUser()) IndexManager->RefreshTemporaryIndexes(SessionOf(cursor));
+  return TABSTableData::GetRecord(cursor, mode);
+}
+
+bool TABSDiskTableData::Locate(TABSCursor* cursor, TABSExpression* expression) {
+  TTableLock lock(this);
+  TReadScope scope(*this, SessionOf(cursor));
+  if (!scope.Granted()) throw EABSException(20214, kTableLocked);
+  if (MultiUser()) IndexManager->RefreshTemporaryIndexes(SessionOf(cursor));
+  return TABSTableData::Locate(cursor, expression);
+}
+
+bool TABSDiskTableData::FindKey(TABSCursor* cursor, Byte searchKind) {
+  TTableLock lock(this);
+  TReadScope scope(*this, SessionOf(cursor));
+  if (!scope.Granted()) throw EABSException(20215, kTableLocked);
+  if (MultiUser()) IndexManager->RefreshTemporaryIndexes(SessionOf(cursor));
+  return TABSTableData::FindKey(cursor, searchKind);
+}
+
+void TABSDiskTableData::SetRecNo(TABSCursor* cursor, Int64 recNo) {
+  TTableLock lock(this);
+  TReadScope scope(*this, SessionOf(cursor));
+  if (!scope.Granted()) throw EABSException(20216, kTableLocked);
+  if (MultiUser()) IndexManager->RefreshTemporaryIndexes(SessionOf(cursor));
+  TABSTableData::SetRecNo(cursor, recNo);
+}
+
+Int64 TABSDiskTableData::GetRecNo(TABSCursor* cursor) {
+  TTableLock lock(this);
+  TReadScope scope(*this, SessionOf(cursor));
+  if (!scope.Granted()) throw EABSException(20217, kTableLocked);
+  if (MultiUser()) IndexManager->RefreshTemporaryIndexes(SessionOf(cursor));
+  return TABSTableData::GetRecNo(cursor);
+}
+
+void TABSDiskTableData::SetPhysicalRecNo(TABSCursor* cursor, Int64 recNo) {
+  TTableLock lock(this);
+  TReadScope scope(*this, SessionOf(cursor));
+  if (!scope.Granted()) throw EABSException(20219, kTableLocked);
+  Records().LocateRecNo(SessionOf(cursor), cursor->RecordId, recNo);
+}
+
+Int64 TABSDiskTableData::GetPhysicalRecNo(TABSCursor* cursor) {
+  TTableLock lock(this);
+  TReadScope scope(*this, SessionOf(cursor));
+  if (!scope.Granted()) throw EABSException(20220, kTableLocked);
+  return Records().GetRecNoOfRecord(SessionOf(cursor), cursor->RecordId);
+}
+
+Int64 TABSDiskTableData::GetTotalRecordCount(TABSCursor* cursor) {
+  TTableLock lock(this);
+  TReadScope scope(*this, SessionOf(cursor));
+  if (!scope.Granted()) throw EABSException(20218, kTableLocked);
+  return RecordManager->RecordCount;
+}
+
+Int64 TABSDiskTableData::GetPhysicalRecordBound(Integer session) {
+  Integer last = -1;
+  if (!Records().PageIndex().LastPage(session, last)) return 1;
+  return (Int64{last} + 1) * Records().GetRecordsPerPage();
+}
+
+Int64 TABSDiskTableData::RecordIdToPhysicalNo(const TABSRecordID& id) {
+  return Int64{id.PageNo} * Records().GetRecordsPerPage() + id.RecordNo;
+}
+
+void TABSDiskTableData::PhysicalNoToRecordId(TABSRecordID& id, Int64 number) {
+  const Integer n = Records().GetRecordsPerPage();
+  id.PageNo = static_cast<Integer>(number / n);
+  id.RecordNo = static_cast<Word>(number % n);
+}
+
+Int64 TABSDiskTableData::GetLastAutoincValue(Integer fieldNo, TABSBaseSession* session) {
+  return FieldManager->GetLastAutoincValue(session, fieldNo);
+}
+
+// ---- BLOBs ----
+
+TABSStream* TABSDiskTableData::OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) {
+  TTableLock lock(this);
+  const TABSFieldDef* f = FieldManager->FieldDefs.GetFieldDef(fieldNo);
+  if (f->BlobBlockSize == 0) throw EABSException(20149, "Stream block size = 0 is not allowed");
+  TABSBLOBDescriptor descriptor;
+  descriptor.BlockSize = f->BlobBlockSize;
+  descriptor.Algorithm = f->BlobCompressionAlgorithm;
+  descriptor.Mode = f->BlobCompressionMode;
+  auto base = std::make_unique<TABSTemporaryStream>(PageOption == 1);
+  const bool isNew =
+      openMode == bmWrite || cursor->CurrentRecord == nullptr || GetBufferBit(fieldNo, cursor->CurrentRecord);
+  if (!isNew) {
+    try {
+      TReadScope scope(*this, SessionOf(cursor));
+      if (!scope.Granted()) throw EABSException(20214, kTableLocked);
+      blobs_->ReadBlobToStream(SessionOf(cursor), cursor->CurrentRecord, *base, descriptor, fieldNo);
+      base->Seek(Int64{0}, soBeginning);
+      if (descriptor.UncompressedSize < 0) throw EABSException(20248, "Invalid blob field size");
+    } catch (...) {
+      blobs_->ReleaseCacheEntry(cursor->CurrentRecord, fieldNo, true);
+      throw;
+    }
+  }
+  auto compressed = std::make_unique<TABSCompressedBLOBStream>(*base, descriptor, isNew);
+  return new TABSLocalBLOBStream(std::move(base), std::move(compressed), cursor, openMode, fieldNo);
+}
+
+void TABSDiskTableData::CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStream* stream) {
+  TTableLock lock(this);
+  blobs_->CacheBlobFromStream(cursor->CurrentRecord, fieldNo, *static_cast<TABSLocalBLOBStream*>(stream));
+}
+
+void TABSDiskTableData::GetBlobData(TABSCursor* cursor, Integer fieldNo, Byte*& data, TABSBlobDataHeader& header,
+                                    const Byte* record) {
+  TTableLock lock(this);
+  TReadScope scope(*this, SessionOf(cursor));
+  if (!scope.Granted()) throw EABSException(20214, kTableLocked);
+  blobs_->GetBlobData(SessionOf(cursor), record, data, header, fieldNo);
+}
+
+void TABSDiskTableData::SetBlobData(TABSCursor*, Integer fieldNo, const Byte* data, const TABSBlobDataHeader& header,
+                                    Byte* record) {
+  TTableLock lock(this);
+  blobs_->SetBlobData(record, data, header, fieldNo);
+}
+
+void TABSDiskTableData::FreeBlob(Byte* record, Integer fieldNo) {
+  TTableLock lock(this);
+  if (blobs_) blobs_->ReleaseCacheEntry(record, fieldNo, false);
+}
+
+void TABSDiskTableData::ReleaseBlobs(TABSCursor*, Byte* record) {
+  TTableLock lock(this);
+  if (!blobs_ || record == nullptr) return;
+  for (Integer i = 0; i < FieldManager->FieldDefs.Count(); ++i)
+    if (FieldManager->FieldDefs.GetFieldDef(i)->IsBlob()) blobs_->ReleaseCacheEntry(record, i, true);
+}
+
+// ---- writing ----
+
+bool TABSDiskTableData::InsertRecord(TABSCursor* cursor) {
+  TTableLock lock(this);
+  if (!RecordManager) throw EABSException(20135, kNilPointer);
+  if (cursor->CurrentRecord == nullptr) throw EABSException(20136, kNilPointer);
+  const Integer session = SessionOf(cursor);
+  Byte* record = cursor->CurrentRecord;
+  TWriteScope scope(*this, cursor);
+  try {
+    if (MultiUser()) IndexManager->RefreshTemporaryIndexes(session);
+    blobs_->StoreRecordBlobs(session, record, nullptr);
+    TABSRecordID id;
+    if (!RecordManager->InsertRecord(session, record, id)) {
+      scope.Fail();
+      return false;
+    }
+    IndexManager->InsertKeys(session, record, id);
+    cursor->RecordId = id;
+    std::memcpy(record + cursor->RecordIdOffset, &id, sizeof id);
+    cursor->Bof = cursor->Eof = false;
+    SaveTableHeader(session);
+    scope.Finish();
+  } catch (...) {
+    scope.Fail();
+    throw;
+  }
+  return true;
+}
+
+bool TABSDiskTableData::UpdateRecord(TABSCursor* cursor) {
+  TTableLock lock(this);
+  if (!RecordManager) throw EABSException(20138, kNilPointer);
+  if (cursor->CurrentRecord == nullptr) throw EABSException(20139, kNilPointer);
+  const Integer session = SessionOf(cursor);
+  Byte* record = cursor->CurrentRecord;
+  TWriteScope scope(*this, cursor);
+  try {
+    if (MultiUser()) IndexManager->RefreshTemporaryIndexes(session);
+    TABSMemoryBuffer old(std::max(cursor->RecordBufferSize, RecordManager->RecordSize), true);
+    TABSNavigationRequest read;
+    read.RecordID = cursor->RecordId;
+    read.RecordBuffer = old.get();
+    RecordManager->GetRecord(session, read);
+    if (read.Result != nrRead) return false;
+    IndexManager->UpdateKeys(session, old.get(), record, cursor->RecordId, true);
+    blobs_->StoreRecordBlobs(session, record, old.get());
+    const bool updated = RecordManager->UpdateRecord(session, record, cursor->RecordId);
+    IndexManager->UpdateKeys(session, old.get(), record, cursor->RecordId, false);
+    if (!updated) {
+      scope.Fail();
+      return false;
+    }
+    SaveTableHeader(session);
+    scope.Finish();
+  } catch (...) {
+    scope.Fail();
+    throw;
+  }
+  return true;
+}
+
+bool TABSDiskTableData::DeleteRecord(TABSCursor* cursor) {
+  TTableLock lock(this);
+  if (!RecordManager) throw EABSException(20137, kNilPointer);
+  const Integer session = SessionOf(cursor);
+  TWriteScope scope(*this, cursor);
+  try {
+    if (MultiUser()) IndexManager->RefreshTemporaryIndexes(session);
+    const TABSRecordID id = cursor->RecordId;
+    TABSMemoryBuffer old(std::max(cursor->RecordBufferSize, RecordManager->RecordSize), true);
+    TABSNavigationRequest read;
+    read.RecordID = id;
+    read.RecordBuffer = old.get();
+    RecordManager->GetRecord(session, read);
+    if (read.Result != nrRead) return false;
+    // Where the cursor stands afterwards: on the next record, else the prior one.
+    TABSRecordID next;
+    bool found = false;
+    {
+      TABSCursorPosition* position = cursor->SavePosition();
+      Byte* buffer = cursor->CurrentRecord;
+      TABSMemoryBuffer scratch(std::max(cursor->RecordBufferSize, 1), true);
+      cursor->CurrentRecord = scratch.get();
+      try {
+        if (TABSTableData::GetRecord(cursor, gmNext) == grOk) {
+          found = true;
+        } else {
+          cursor->RestorePosition(position);
+          found = TABSTableData::GetRecord(cursor, gmPrior) == grOk;
+        }
+        next = cursor->RecordId;
+      } catch (...) {
+        cursor->CurrentRecord = buffer;
+        cursor->RestorePosition(position);
+        TABSCursor::FreePosition(position);
+        throw;
+      }
+      cursor->CurrentRecord = buffer;
+      cursor->RestorePosition(position);
+      TABSCursor::FreePosition(position);
+    }
+    blobs_->DeleteRecordBlobs(session, old.get());
+    IndexManager->DeleteKeys(session, old.get(), id);
+    const Integer noted = RecordManager->ChangeCounter;
+    if (!RecordManager->DeleteRecord(session, id)) {
+      scope.Fail();
+      return false;
+    }
+    SaveTableHeader(session);
+    scope.Finish();
+    TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+    if (bitmap && bitmap->Valid) {
+      bitmap->ClearRecordBit(id);
+      if (bitmap->Valid && bitmap->Stamp == noted && !cursor->IsDistinct()) bitmap->Stamp = RecordManager->ChangeCounter;
+    }
+    if (found) {
+      cursor->Bof = cursor->Eof = false;
+      cursor->RecordId = next;
+    } else {
+      cursor->Bof = true;
+      cursor->Eof = false;
+    }
+  } catch (...) {
+    scope.Fail();
+    throw;
+  }
+  return true;
+}
+
+// ---- transactions ----
+
+void TABSDiskTableData::Commit(Integer session) {
+  TTableLock lock(this);
+  if (temporaryPages_) temporaryPages_->CommitSessionPages(session);
+  // Other sessions of the process read the counters afresh.
+  lastSession_ = InvalidSessionID;
+}
+
+void TABSDiskTableData::Rollback(Integer session) {
+  TTableLock lock(this);
+  if (!RecordManager) return;
+  RefreshMetadata(session);
+  TABSTableData::Rollback(session);
+  if (temporaryPages_) temporaryPages_->CommitSessionPages(session);
+}

@@ -1,0 +1,131 @@
+// TABSDiskTableData: a table of a database file, shared by every cursor of the process that
+// has it open. The first cursor opens the table's files and builds its managers; the last
+// one to leave frees them. Every change reaches the file through the acting session's pages:
+// at once outside a transaction, at the session's commit inside one.
+//
+// The table keeps two internal files: the metadata file (field, index and constraint
+// definitions, then the int32 roots of the record page index and the BLOB page index;
+// compressed) and the table header file (the autoincrement counters as an int32 count and
+// one int64 per field, then the int32 change counter and the int32 record count). Its
+// temporary indexes live in a temporary page manager, never in the file.
+//
+// In a multi-user database reads hold the table's read lock (type 1) and re-read the table
+// header first, so they see what other processes committed; writes hold the write lock
+// (type 4, or type 3 until the end of a transaction).
+#pragma once
+
+#include <memory>
+
+#include "dbengine/storage/disk_blob_manager.h"
+#include "dbengine/storage/disk_record_manager.h"
+#include "dbengine/storage/internal_transacted_file.h"
+#include "dbengine/storage/table_data.h"
+#include "dbengine/storage/table_list_file.h"
+#include "dbengine/storage/table_locks_file.h"
+#include "dbengine/storage/temporary_page_manager.h"
+
+class TABSDiskDatabaseData;
+
+class TABSDiskTableData : public TABSTableData {
+ public:
+  explicit TABSDiskTableData(TABSDiskDatabaseData* database);
+  ~TABSDiskTableData() override;
+
+  // Single-user: true at once. Otherwise the table lock of the type, tried attempts times
+  // delayMs apart (randomised between half and all of it).
+  bool LockTable(Integer session, TABSTableLockType type, Integer delayMs, Integer attempts);
+  bool UnlockTable(Integer session, TABSTableLockType type, bool tolerateMissing);
+  bool LockRecord(Integer session, const TABSRecordID& id, Integer delayMs, Integer attempts);
+  bool UnlockRecord(Integer session, const TABSRecordID& id);
+  // Re-reads the table header through the session's view of the file. 20176 "Pointer is
+  // nil" while the table is closed.
+  void RefreshMetadata(Integer session);
+  Integer GetTableId() const { return tableId_; }
+  TABSDiskRecordManager& Records() const { return static_cast<TABSDiskRecordManager&>(*RecordManager); }
+
+  void CreateRecordManager() override;
+  void CreateFieldManager(TABSFieldDefs& fieldDefs) override;
+  void CreateIndexManager(TABSIndexDefs& indexDefs) override;
+  // 30040 "Not implemented yet" for a foreign key or an unknown kind.
+  void CreateConstraintManager(TABSConstraintDefs& constraintDefs) override;
+  // 20128 without fields; a failure leaves the file as it was.
+  void CreateTable(TABSCursor* cursor, TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs,
+                   TABSConstraintDefs& constraintDefs) override;
+  // 20017 while other cursors are attached; the table frees itself. A failure part-way keeps
+  // the table as it was.
+  void DeleteTable(TABSCursor* cursor, bool force) override;
+  // Exclusive: 20242 while other cursors of the process have the table open.
+  void EmptyTable(TABSCursor* cursor) override;
+  void RenameTable(const AnsiString& newName, TABSCursor* cursor) override;
+  // The first cursor opens the table; 20242 / 20208 when exclusive use is refused, 20209
+  // when the table is locked. A cursor whose open fails is not attached.
+  void AddCursor(TABSCursor* cursor) override;
+  void RemoveCursor(TABSCursor* cursor) override;
+  void RenameField(const AnsiString& oldName, const AnsiString& newName) override;
+  void AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) override;
+  void DeleteIndex(Integer indexId, TABSCursor* cursor) override;
+  Byte GetRecord(TABSCursor* cursor, Byte mode) override;
+  bool Locate(TABSCursor* cursor, TABSExpression* expression) override;
+  bool FindKey(TABSCursor* cursor, Byte searchKind) override;
+  // 20149 "Stream block size = 0 is not allowed"; 20248 for a negative stored size.
+  TABSStream* OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) override;
+  void CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStream* stream) override;
+  void GetBlobData(TABSCursor* cursor, Integer fieldNo, Byte*& data, TABSBlobDataHeader& header,
+                   const Byte* record) override;
+  void SetBlobData(TABSCursor* cursor, Integer fieldNo, const Byte* data, const TABSBlobDataHeader& header,
+                   Byte* record) override;
+  void FreeBlob(Byte* record, Integer fieldNo) override;
+  void ReleaseBlobs(TABSCursor* cursor, Byte* record) override;
+  // 20135 / 20136, 20138 / 20139, 20137 "Nil pointer occured" without record manager or
+  // record buffer; a failed write answers false.
+  bool InsertRecord(TABSCursor* cursor) override;
+  bool DeleteRecord(TABSCursor* cursor) override;
+  bool UpdateRecord(TABSCursor* cursor) override;
+  void SetRecNo(TABSCursor* cursor, Int64 recNo) override;
+  Int64 GetRecNo(TABSCursor* cursor) override;
+  Int64 GetPhysicalRecordBound(Integer session) override;
+  Int64 RecordIdToPhysicalNo(const TABSRecordID& id) override;
+  void PhysicalNoToRecordId(TABSRecordID& id, Int64 number) override;
+  void SetPhysicalRecNo(TABSCursor* cursor, Int64 recNo) override;
+  Int64 GetPhysicalRecNo(TABSCursor* cursor) override;
+  Int64 GetTotalRecordCount(TABSCursor* cursor) override;
+  Int64 GetLastAutoincValue(Integer fieldNo, TABSBaseSession* session) override;
+  TABSPageManager* IndexPageManager(bool temporary) override;
+  void Commit(Integer session) override;
+  void Rollback(Integer session) override;
+
+ private:
+  class TReadScope;
+  class TWriteScope;
+  class TFieldManager;
+  TABSDiskDatabaseData& Disk() const;
+  bool MultiUser() const;
+  static Integer SessionOf(TABSCursor* cursor);
+  static bool InTransaction(TABSCursor* cursor);
+  void CreateTableFiles();
+  void OpenTableFiles(const TABSTableListFile::Entry& entry);
+  void CloseTableFiles();
+  void DeleteTableFiles();
+  void ReadMetadata(Integer session);
+  void WriteMetadata(Integer session);
+  void SaveTableHeader(Integer session);
+  Integer GetStoredRecordSize() const;
+  void OpenWithRepair(TABSCursor* cursor);
+  void OpenTable(TABSCursor* cursor);
+  void FreeManagers();
+  // Outside a transaction the session's pages reach the file now.
+  void CommitChanges(Integer session, bool inTransaction);
+  // Single-user sessions of the process share the counters in memory: a session other
+  // than the last one to use the table re-reads them through its own view first.
+  void Synchronize(Integer session);
+
+  Integer tableId_ = -1;                                    // the table's object id
+  std::unique_ptr<TABSTableLocksFile> locksFile_;           // while open
+  std::unique_ptr<TABSInternalDBTransactedAccessFile> metadata_;     // while open
+  std::unique_ptr<TABSInternalDBTransactedAccessFile> tableHeader_;  // while open
+  std::unique_ptr<TABSDiskBlobManager> blobs_;              // while open
+  std::unique_ptr<TABSTemporaryPageManager> temporaryPages_;  // pages of temporary indexes
+  bool exclusive_ = false;                                  // opened for exclusive use
+  bool inDDL_ = false;                                      // DeleteTable / RenameTable attach a cursor
+  Integer lastSession_ = InvalidSessionID;                  // the last session that used the counters
+};

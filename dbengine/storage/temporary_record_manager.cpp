@@ -1,0 +1,153 @@
+#include "dbengine/storage/temporary_record_manager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/storage/temporary_page_manager.h"
+
+namespace {
+constexpr Int64 kNumberMask = (Int64{1} << 48) - 1;
+}  // namespace
+
+Int64 TABSTemporaryRecordManager::NumberOf(const TABSRecordID& id) {
+  Int64 n = 0;
+  std::memcpy(&n, &id, sizeof id);
+  return n & kNumberMask;
+}
+
+TABSRecordID TABSTemporaryRecordManager::IdOf(Int64 number) {
+  TABSRecordID id;
+  const Int64 n = number & kNumberMask;
+  std::memcpy(static_cast<void*>(&id), &n, sizeof id);
+  return id;
+}
+
+TABSTemporaryRecordManager::TABSTemporaryRecordManager(Integer recordSize, Integer writeBufferCapacity,
+                                                       Integer growthStep, bool memoryOnly)
+    : writeBufferCapacity_(std::max(writeBufferCapacity, 1)), inMemoryMaximum_(0),
+      growthStep_(std::max(growthStep, 1)), memoryOnly_(memoryOnly) {
+  if (recordSize <= 0) throw EABSException(10124, "Invalid record size = %d", {recordSize});
+  RecordSize = recordSize;
+  inMemoryMaximum_ = TemporaryMemoryBudget() / recordSize;
+  writeBuffer_.resize(static_cast<std::size_t>(writeBufferCapacity_) * static_cast<std::size_t>(recordSize));
+}
+
+TABSTemporaryRecordManager::~TABSTemporaryRecordManager() = default;
+
+void TABSTemporaryRecordManager::EmptyTable(Integer) {
+  RecordCount = 0;
+  ChangeCounter = 0;
+  bufferedCount_ = 0;
+  inMemory_.clear();
+  inMemory_.shrink_to_fit();
+  inMemoryCount_ = inMemoryCapacity_ = 0;
+  file_.reset();
+}
+
+void TABSTemporaryRecordManager::FlushWriteBuffer() {
+  if (bufferedCount_ == 0) return;
+  if (bufferedCount_ > writeBufferCapacity_)
+    throw EABSException(10126, "Invalid record count = %d. Limit is %d", {bufferedCount_, writeBufferCapacity_});
+  const Int64 position = (RecordCount - inMemoryMaximum_ - bufferedCount_) * RecordSize;
+  if (file_->Seek(position, soBeginning) != position)
+    throw EABSException(10128, "Cannot set stream position to %d. Position = %d, Size = %d",
+                        {position, file_->GetPosition(), file_->GetSize()});
+  const Integer bytes = bufferedCount_ * RecordSize;
+  if (file_->Write(writeBuffer_.data(), bytes) != bytes) throw EABSException(10125, "Error writing to stream");
+  bufferedCount_ = 0;
+}
+
+bool TABSTemporaryRecordManager::InsertRecord(Integer, const Byte* record, TABSRecordID& id) {
+  try {
+    bool inMemory = inMemoryCount_ < inMemoryCapacity_;
+    if (!inMemory && (memoryOnly_ || inMemoryCapacity_ < inMemoryMaximum_)) {
+      inMemoryCapacity_ += growthStep_;
+      if (!memoryOnly_) inMemoryCapacity_ = std::min(inMemoryCapacity_, inMemoryMaximum_);
+      inMemory_.resize(static_cast<std::size_t>(inMemoryCapacity_ * RecordSize));
+      inMemory = true;
+    }
+    if (inMemory) {
+      std::memcpy(inMemory_.data() + inMemoryCount_ * RecordSize, record, static_cast<std::size_t>(RecordSize));
+      ++inMemoryCount_;
+    } else {
+      if (!file_) file_ = std::make_unique<TABSFileStream>(CreateTempFileName());
+      FlushWriteBuffer();
+      std::memcpy(writeBuffer_.data() + static_cast<std::size_t>(bufferedCount_) * RecordSize, record,
+                  static_cast<std::size_t>(RecordSize));
+      ++bufferedCount_;
+    }
+    id = IdOf(RecordCount);
+    ++RecordCount;
+    ++ChangeCounter;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TABSTemporaryRecordManager::ReadRecordByNo(Byte* record, Int64 n) {
+  if (memoryOnly_ || n < inMemoryMaximum_) {
+    if (n >= inMemoryCount_) throw EABSException(10127, "Error retrieving record");
+    std::memcpy(record, inMemory_.data() + n * RecordSize, static_cast<std::size_t>(RecordSize));
+    return;
+  }
+  FlushWriteBuffer();
+  const Int64 position = (n - inMemoryMaximum_) * RecordSize;
+  if (file_->Seek(position, soBeginning) != position)
+    throw EABSException(10129, "Cannot set stream position to %d. Position = %d, Size = %d",
+                        {position, file_->GetPosition(), file_->GetSize()});
+  const Integer read = file_->Read(record, RecordSize);
+  if (read != RecordSize)
+    throw EABSException(10130,
+                        "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d",
+                        {position, file_->GetSize(), RecordSize, read});
+}
+
+void TABSTemporaryRecordManager::GetRecord(Integer, TABSNavigationRequest& request) {
+  if (RecordCount == 0) {
+    request.Result = nrEof;
+    return;
+  }
+  Int64 n = NumberOf(request.RecordID);
+  Byte result;
+  if (request.Bof) {
+    result = request.Mode == nmNext ? nrRead : (request.Mode == nmPrior ? nrBof : nrNotFound);
+    if (result == nrRead) n = 0;
+  } else if (request.Eof) {
+    result = request.Mode == nmPrior ? nrRead : (request.Mode == nmNext ? nrEof : nrNotFound);
+    if (result == nrRead) n = RecordCount - 1;
+  } else if (request.Mode == nmCurrent) {
+    result = n < RecordCount ? nrRead : nrNotFound;
+  } else if (request.Mode == nmNext) {
+    result = n >= RecordCount - 1 ? nrEof : nrRead;
+    if (result == nrRead) ++n;
+  } else if (request.Mode == nmPrior) {
+    result = n < 1 ? nrBof : nrRead;
+    if (result == nrRead) --n;
+  } else {
+    result = nrNotFound;
+  }
+  if (result == nrRead) {
+    request.Bof = request.Eof = false;
+    if (request.RecordBuffer) {
+      try {
+        ReadRecordByNo(request.RecordBuffer, n);
+      } catch (const EABSException&) {
+        result = nrNotFound;
+      }
+    }
+  }
+  request.RecordID = IdOf(n);
+  request.Result = result;
+}
+
+Integer TABSTemporaryRecordManager::CompareRecordIds(const TABSRecordID& a, const TABSRecordID& b) {
+  const Int64 x = NumberOf(a), y = NumberOf(b);
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+Int64 TABSTemporaryRecordManager::GetApproxRecNo(Integer, const TABSRecordID& id) {
+  const Int64 n = NumberOf(id);
+  return n < RecordCount ? n + 1 : -1;
+}

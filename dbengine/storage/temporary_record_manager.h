@@ -1,0 +1,47 @@
+// TABSTemporaryRecordManager: the records of a temporary table, which only grow: an array in
+// memory up to a budget (TemporaryMemoryBudget), then a temporary file, record n at
+// (n - in-memory maximum) x record size. A record id holds the record's number from 0 in
+// insertion order (the low 48 bits, little-endian, in the 6 bytes of an id).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dbengine/foundation/abs_stream.h"
+#include "dbengine/storage/record_manager.h"
+
+class TABSTemporaryRecordManager : public TABSBaseRecordManager {
+ public:
+  // 10124 "Invalid record size = 0".
+  TABSTemporaryRecordManager(Integer recordSize, Integer writeBufferCapacity, Integer growthStep, bool memoryOnly);
+  ~TABSTemporaryRecordManager() override;
+
+  void EmptyTable(Integer session) override;
+  bool InsertRecord(Integer session, const Byte* record, TABSRecordID& id) override;
+  bool UpdateRecord(Integer, const Byte*, const TABSRecordID&) override { return false; }
+  bool DeleteRecord(Integer, const TABSRecordID&) override { return false; }
+  void GetRecord(Integer session, TABSNavigationRequest& request) override;
+  Integer CompareRecordIds(const TABSRecordID& a, const TABSRecordID& b) override;
+  Int64 GetApproxRecNo(Integer session, const TABSRecordID& id) override;
+  bool HasFile() const { return file_ != nullptr; }
+  Int64 GetInMemoryMaximum() const { return inMemoryMaximum_; }
+
+  static Int64 NumberOf(const TABSRecordID& id);
+  static TABSRecordID IdOf(Int64 number);
+
+ private:
+  void FlushWriteBuffer();
+  void ReadRecordByNo(Byte* record, Int64 n);
+
+  Integer writeBufferCapacity_;           // records, at least 1
+  std::vector<Byte> writeBuffer_;         // records bound for the file
+  Integer bufferedCount_ = 0;             // records in the write buffer
+  std::vector<Byte> inMemory_;            // records 0 .. in-memory count - 1
+  Int64 inMemoryCount_ = 0;               // records held in memory
+  Int64 inMemoryCapacity_ = 0;            // records the array can hold
+  std::unique_ptr<TABSFileStream> file_;  // made on first need
+  Int64 inMemoryMaximum_;                 // records kept in memory
+  Integer growthStep_;                    // records the array grows by
+  bool memoryOnly_;                       // never a temporary file
+};
+

@@ -1,0 +1,118 @@
+// Record pages and the disk record manager: the slot layout's numbers, a failed insert that
+// leaves nothing behind, and freed pages.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "dbengine/storage/disk_page_manager.h"
+#include "dbengine/storage/disk_record_manager.h"
+#include "dbengine/storage/page.h"
+#include "dbengine/storage/tests/storage_test_support.h"
+#include "platform/rtl/files.h"
+
+namespace {
+
+class DiskRecordManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vorlix-diskrecords-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    name_ = dir_ + "/r.dat";
+    pm_.CreateDatabaseFile(name_, {}, 8, 4096);
+    TABSFieldDef* f = fields_.FieldDefs.AddFieldDef();
+    f->Name = "V";
+    f->SetDataType(atInteger, 0);
+    fields_.RecalculateLayout();
+  }
+  void TearDown() override {
+    pm_.CloseDatabaseFile();
+    DeleteFile(name_);
+    DeleteFile(name_ + "-journal");
+    RemoveDir(dir_);
+  }
+  std::vector<Byte> Record(Integer v) {
+    std::vector<Byte> record(static_cast<std::size_t>(fields_.FieldDefs.GetRecordSize()), 0);
+    SetBufferBit(false, 0, record.data());
+    std::memcpy(record.data() + fields_.FieldDefs.GetFieldDef(0)->MemoryOffset, &v, 4);
+    return record;
+  }
+  // Values in physical order.
+  std::vector<Integer> Scan(TABSDiskRecordManager& records) {
+    std::vector<Integer> values;
+    std::vector<Byte> record(static_cast<std::size_t>(fields_.FieldDefs.GetRecordSize()));
+    TABSNavigationRequest request;
+    request.Mode = nmNext;
+    request.Bof = true;
+    request.RecordBuffer = record.data();
+    for (records.GetRecord(0, request); request.Result == nrRead; records.GetRecord(0, request)) {
+      Integer v;
+      std::memcpy(&v, record.data() + fields_.FieldDefs.GetFieldDef(0)->MemoryOffset, 4);
+      values.push_back(v);
+    }
+    return values;
+  }
+  std::string dir_, name_;
+  TABSDiskPageManager pm_;
+  TABSBaseFieldManager fields_{nullptr};
+};
+
+TEST_F(DiskRecordManager, SlotsAndBitmapFollowTheRecordSize) {
+  TABSDiskRecordManager records(&pm_, 7, &fields_);
+  records.SetRecordLayout(8, 100);
+  EXPECT_EQ(records.GetRecordsPerPage(), 40);  // trunc(4055 / 100.125)
+  TABSPage* page = pm_.AddNewPage(0, ptTableRecord);
+  std::vector<Byte> stored(100, 0xAB);
+  EXPECT_EQ(TABSSmallRecordPage(page, 40, 100).AddRecord(stored.data()).RecordNo, 0);
+  EXPECT_EQ(page->GetBuffer()[40], 1);       // the bitmap: B = 5 bytes
+  EXPECT_EQ(page->GetBuffer()[45], 0xAB);    // slot 0 follows it
+  EXPECT_EQ(page->GetBuffer()[44], 0);
+  // N = 8 takes one bitmap byte, N = 9 two.
+  TABSSmallRecordPage eight(page, 8, 100), nine(page, 9, 100);
+  std::memset(page->GetData(), 0, 2);
+  eight.AddRecord(stored.data());
+  EXPECT_EQ(page->GetBuffer()[41], 0xAB);
+  nine.AddRecord(stored.data());
+  EXPECT_EQ(page->GetBuffer()[42 + 100], 0xAB);
+  EXPECT_EQ(CodeOf([&] { TABSSmallRecordPage(page, 41, 100); }), 20140);
+  pm_.ReleasePage(page);
+  pm_.RollbackSessionPages(0);
+  EXPECT_EQ(CodeOf([&] { records.SetRecordLayout(8, 4096); }), 20174);
+}
+
+TEST_F(DiskRecordManager, AFailedInsertLeavesNoRecordBehind) {
+  TABSDiskRecordManager records(&pm_, 7, &fields_);
+  records.SetRecordLayout(fields_.FieldDefs.GetRecordSize(), fields_.FieldDefs.GetStoredRecordSize());
+  records.CreatePageIndex();
+  pm_.CommitSessionPages(SystemSessionID);
+  TABSRecordID id;
+  ASSERT_TRUE(records.InsertRecord(0, Record(1).data(), id));
+  // The page's count in the index cannot grow: the insert fails after its slot was taken.
+  records.PageIndex().MaxRecordsPerPage = 70000;
+  records.PageIndex().RemoveAmount(0, 0, 0xFFFF, id.PageNo);
+  EXPECT_FALSE(records.InsertRecord(0, Record(2).data(), id));
+  records.PageIndex().RemoveAmount(0, 0, 1, id.PageNo);
+  records.PageIndex().MaxRecordsPerPage = records.GetRecordsPerPage();
+  EXPECT_EQ(records.RecordCount, 1);
+  pm_.CommitSessionPages(0);
+  EXPECT_NO_THROW(records.CheckPageIndex(0));
+  EXPECT_EQ(Scan(records), std::vector<Integer>{1});
+  // Deleting a page's last record frees the page.
+  ASSERT_TRUE(records.InsertRecord(0, Record(3).data(), id));
+  EXPECT_EQ(Scan(records), (std::vector<Integer>{1, 3}));
+  TABSNavigationRequest r;
+  r.Bof = true;
+  r.Mode = nmNext;
+  records.GetRecord(0, r);
+  ASSERT_TRUE(records.DeleteRecord(0, r.RecordID));
+  ASSERT_TRUE(records.DeleteRecord(0, id));
+  EXPECT_EQ(records.RecordCount, 0);
+  EXPECT_TRUE(Scan(records).empty());
+  pm_.CommitSessionPages(0);
+  Byte counter[4];
+  pm_.ReadPagePart(counter, r.RecordID.PageNo, 4, 4);
+  EXPECT_EQ(counter[3], 0x7F);  // freed in the file
+}
+
+}  // namespace
