@@ -60,7 +60,7 @@ void TABSDDLCreateIndex::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
   TABSIndexDef def;
   def.Name = index_.Name;
   def.Unique = index_.Unique;
-  for (const TABSIndexField& c : index_.Columns) def.Columns.push_back({c.Name, c.Descending, c.CaseInsensitive, 0});
+  for (const TABSIndexField& c : index_.Columns) def.Columns.push_back({c.Name, c.Descending, c.CaseInsensitive, kWholeField});
   cursor->AddIndex(def);
 }
 

@@ -321,7 +321,7 @@ void TABSDDLTableManipulation::BuildIndexDefs(TABSIndexDefs& indexes, TABSConstr
     def->Name = name;
     def->Unique = index.Unique;
     def->Primary = index.Primary;
-    for (const TABSIndexField& c : index.Columns) def->Columns.push_back({c.Name, c.Descending, c.CaseInsensitive, 0});
+    for (const TABSIndexField& c : index.Columns) def->Columns.push_back({c.Name, c.Descending, c.CaseInsensitive, kWholeField});
     if (index.Primary || index.Unique) {
       TABSConstraintDefUnique* constraint =
           index.Primary ? static_cast<TABSConstraintDefUnique*>(constraints.AddPrimary()) : constraints.AddUnique();

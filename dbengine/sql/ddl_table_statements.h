@@ -41,6 +41,9 @@ struct TSQLFieldDef {
   TABSVariant MinValue, MaxValue;
 };
 
+// An index column's key length that holds the whole field (a shorter one keys a prefix).
+inline constexpr Integer kWholeField = 0x7FFFFFFF;
+
 struct TABSIndexField {
   AnsiString Name;
   bool Descending = false;

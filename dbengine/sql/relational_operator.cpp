@@ -77,11 +77,18 @@ void TABSAO::AddCondition(std::unique_ptr<TABSExpression> condition) {
   else Condition->AndMerge(*condition);
 }
 
-std::vector<Integer> TABSAO::OutputColumns() const {
-  if (ProjectionApplied) return ProjectedColumns;
-  std::vector<Integer> all(Columns.size());
-  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<Integer>(i);
+namespace {
+
+std::vector<Integer> OutputColumnsOf(std::size_t count) {
+  std::vector<Integer> all(count);
+  for (std::size_t i = 0; i < count; ++i) all[i] = static_cast<Integer>(i);
   return all;
+}
+
+}  // namespace
+
+std::vector<Integer> TABSAO::OutputColumns() const {
+  return ProjectionApplied ? ProjectedColumns : OutputColumnsOf(Columns.size());
 }
 
 void TABSAO::SetQualifier(const AnsiString& alias) {
@@ -239,10 +246,11 @@ void TABSAO::WriteRow(TABSLocalCursor& cursor) {
   }
 }
 
-std::string TABSAO::RowKey(TABSLocalCursor& cursor) const {
+std::string TABSAO::RowKey(TABSLocalCursor& cursor, bool written) const {
   cursor.ClearSpareFieldBytes(cursor.CurrentRecord);
   std::string key;
-  for (Integer i : OutputColumns()) {
+  const std::vector<Integer> columns = written ? OutputColumnsOf(OutputColumns().size()) : OutputColumns();
+  for (Integer i : columns) {
     const TABSFieldDef* f = cursor.TableFieldDefs.GetFieldDef(i);
     if (GetBufferBit(i, cursor.CurrentRecord)) {
       key += '\0';
@@ -256,10 +264,15 @@ std::string TABSAO::RowKey(TABSLocalCursor& cursor) const {
 }
 
 void TABSAO::Materialize(const TABSAOContext& context) {
+  // A target table receives the projected columns only; a temporary result keeps every
+  // column, so that it can be sorted by columns the projection hides.
+  const bool toTarget = !TargetTableName.empty();
+  const std::vector<Integer> written = toTarget ? OutputColumns() : OutputColumnsOf(Columns.size());
   TABSFieldDefs fields;
-  for (const TABSFieldLink& c : Columns) {
+  for (Integer i : written) {
+    const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
     TABSFieldDef* f = fields.AddFieldDef();
-    f->Name = c.ResolvedName;
+    f->Name = toTarget && !c.DisplayName.empty() ? c.DisplayName : c.ResolvedName;
     const TABSAdvancedDataType type = ResultType(c.AdvancedType);
     Integer size = c.Size;
     if (IsSizedAdvancedDataType(type) && size <= 0) size = 255;
@@ -270,7 +283,6 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   }
   TABSIndexDefs indexes;
   TABSConstraintDefs constraints;
-  const bool toTarget = !TargetTableName.empty();
   if (toTarget) {
     TABSBaseSession& session = context.TargetSession(TargetDatabaseName, TargetInMemory);
     ResultCursor = CreateTableCursor(session, TargetTableName, TargetInMemory, fields, indexes, constraints);
@@ -285,21 +297,26 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   }
   TABSTableCursor& cursor = *ResultCursor;
   std::unordered_set<std::string> seen;
-  Int64 row = 0, written = 0;
+  Int64 row = 0, written_rows = 0;
+  TABSVariant value;
   ProduceRows([&] {
     ++row;
-    if (RowLimit >= 0 && written >= RowLimit) return false;
+    if (RowLimit >= 0 && written_rows >= RowLimit) return false;
     if (FirstRow > 0 && row < FirstRow) return true;
     if (Condition && !Condition->IsEmpty() && !Condition->EvaluateBoolean()) return true;
-    WriteRow(cursor);
-    if (Distinct && !seen.insert(RowKey(cursor)).second) return true;
+    cursor.InitRecordBuffer(cursor.CurrentRecord, false);
+    for (std::size_t k = 0; k < written.size(); ++k) {
+      GetColumnValue(written[k], value);
+      cursor.SetFieldValue(value, static_cast<Integer>(k), nullptr, true);
+    }
+    if (Distinct && !seen.insert(RowKey(cursor, toTarget)).second) return true;
     PostCursorRecord(cursor, true);
-    ++written;
+    ++written_rows;
     return true;
   });
   RowLimit = -1;
-  if (HasOrder()) SortCursor(cursor);
-  if (ProjectionApplied) {
+  if (HasOrder() && !toTarget) SortCursor(cursor);
+  if (ProjectionApplied && !toTarget) {
     TStringList names, displayNames;
     for (Integer i : ProjectedColumns) {
       names.Add(Columns[static_cast<std::size_t>(i)].ResolvedName);
@@ -308,13 +325,16 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     cursor.KeepVisibleFields = true;
     cursor.SetProjection(names, displayNames);
   }
-  for (Integer i = 0; i < ColumnCount(); ++i) {
-    TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
-    c.SourceCursor = &cursor;
-    c.SourceIndex = i;
+  for (TABSFieldLink& c : Columns) {
+    c.SourceCursor = nullptr;
     c.SourceOperator = nullptr;
     c.Computed = c.Aggregate = false;
     c.Expression.reset();
+  }
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    TABSFieldLink& c = Columns[static_cast<std::size_t>(written[k])];
+    c.SourceCursor = &cursor;
+    c.SourceIndex = static_cast<Integer>(k);
   }
   LeftInput.reset();
   RightInput.reset();

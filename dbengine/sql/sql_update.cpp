@@ -137,6 +137,7 @@ void TABSSQLUpdate::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
   if (batch) target->BeginBatch();
   try {
     std::vector<TABSVariant> computed(columns_.size());
+    std::vector<Byte> old;
     for (const TABSRecordID& id : ids) {
       if (!GotoRecord(*target, id)) continue;
       // Every value is computed from the row as it was before any column changes.
@@ -150,11 +151,16 @@ void TABSSQLUpdate::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
         computed[i].Assign(*v);
       }
       target->EditRecord();
+      // The record as read: the post tells a change by another session from ours by it.
+      old.assign(target->CurrentRecord, target->CurrentRecord + target->RecordBufferSize);
+      target->OldRecord = old.data();
       for (std::size_t i = 0; i < columns_.size(); ++i) AssignValueToField(&computed[i], *target, fields[i]);
       PostCursorRecord(*target, false);
+      target->OldRecord = nullptr;
       ++RowsAffected;
     }
   } catch (...) {
+    target->OldRecord = nullptr;
     if (batch) target->RollbackBatch();
     RowsAffected = 0;
     throw;

@@ -45,4 +45,170 @@ TEST(SQLStatements, Select) {
                });
 }
 
+// The rule store's statements, exactly as the application writes them, with a live result.
+TEST(SQLStatements, RuleStore) {
+  TSQLDatabase db;
+  db.processor->RequestLive = true;
+  EXPECT_EQ(db.Run("CREATE TABLE FilterRule (\r\nFilterKind integer Default 0,RuleKind integer Default 0,\r\n"
+                   "Text VARCHAR(20)\r\n);"),
+            "-");
+  EXPECT_EQ(db.Run("START TRANSACTION"), "-");
+  EXPECT_EQ(db.Run("INSERT INTO FilterRule (FilterKind, RuleKind, Text) VALUES (1, 0, 'spam'), (1, 2, 'ads'), "
+                   "(3, 1, 'x@y')"),
+            "-");
+  EXPECT_EQ(db.Affected(), 3);
+  EXPECT_EQ(db.Run("INSERT INTO FilterRule (Text) VALUES ('defaults')"), "-");
+  EXPECT_EQ(db.Run("select * from FilterRule where FilterKind=1"), "1|0|spam;1|2|ads");
+  EXPECT_EQ(db.Columns(), "FilterKind|RuleKind|Text");
+  EXPECT_FALSE(db.processor->ReadOnlyResult);
+  EXPECT_EQ(db.Run("select * from FilterRule where FilterKind=0"), "0|0|defaults");
+  EXPECT_EQ(db.Run("COMMIT"), "-");
+  EXPECT_EQ(db.Run("START TRANSACTION; UPDATE FilterRule SET Text = 'ham' WHERE Text = 'spam'; "
+                   "DELETE FROM FilterRule WHERE FilterKind = 3"),
+            "-");
+  EXPECT_EQ(db.Affected(), 2);
+  EXPECT_EQ(db.Run("select Text from FilterRule order by Text"), "ads;defaults;ham");
+  EXPECT_EQ(db.Run("ROLLBACK WORK"), "-");
+  EXPECT_EQ(db.Run("select Text from FilterRule order by Text"), "ads;defaults;spam;x@y");
+  EXPECT_EQ(db.Run("COMMIT"), "error 20229");
+}
+
+TEST(SQLStatements, DataChanges) {
+  TSQLDatabase db;
+  Fill(db);
+  RunCases(db, {
+                   {"UPDATE T SET C = C + 1 WHERE A = 2", "-"},
+                   {"SELECT A, C FROM T WHERE A = 2", "2|21;2|21"},
+                   {"UPDATE T SET T.B = 'q' WHERE A = 4", "-"},
+                   {"SELECT B FROM T WHERE A = 4", "q"},
+                   {"UPDATE T x SET x.B = 'q'", "error 30221"},
+                   {"UPDATE T SET (B, C) = (SELECT D, A FROM U WHERE U.A = 5) WHERE A = 1", "-"},
+                   {"SELECT B, C FROM T WHERE A = 1", "five|5"},
+                   {"INSERT INTO T SELECT * FROM T", "-"},
+                   {"SELECT COUNT(*) FROM T", "10"},
+                   {"DELETE FROM T WHERE A > 2", "-"},
+                   {"SELECT COUNT(*) FROM T", "6"},
+                   {"INSERT INTO T (A, B) VALUES (7, NULL)", "-"},
+                   {"SELECT A, B, C FROM T WHERE A = 7", "7|null|null"},
+                   {"INSERT INTO T (A) (SELECT A FROM U WHERE A = 5)", "-"},
+                   {"SELECT COUNT(*) FROM T WHERE A = 5", "1"},
+                   {"DELETE T", "error 30184"},
+                   {"INSERT INTO T", "error 30209"},
+                   {"INSERT INTO T (A, B) VALUES (1)", "error 20259"},
+                   {"INSERT INTO T (A B) VALUES (1)", "error 30212"},
+                   {"INSERT INTO T (A (SELECT A FROM U", "error 30059"},
+               });
+}
+
+// Faults mended: every VALUES row is checked, leftovers are refused, an update never sees its
+// own changes.
+TEST(SQLStatements, Mends) {
+  TSQLDatabase db;
+  Fill(db);
+  RunCases(db, {
+                   {"INSERT INTO T (A, B) VALUES (8, 'a'), (9)", "error 20259"},
+                   {"SELECT COUNT(*) FROM T WHERE A >= 8", "0"},
+                   {"DELETE FROM T WHER A = 1", "error 30218"},
+                   {"SELECT COUNT(*) FROM T", "5"},
+                   {"INSERT INTO T (A) VALUES (8) garbage", "error 30215"},
+                   {"ALTER TABLE T DROP COLUMN C garbage", "error 30500"},
+                   {"CREATE INDEX IX_A ON T (A)", "-"},
+                   {"UPDATE T SET A = A + 10 WHERE A > 0", "-"},
+                   {"SELECT A FROM T ORDER BY A", "11;12;12;13;14"},
+               });
+  EXPECT_EQ(db.Affected(), 0);
+  db.Run("UPDATE T SET A = A + 10 WHERE A > 0");
+  EXPECT_EQ(db.Affected(), 5);
+}
+
+TEST(SQLStatements, Definitions) {
+  TSQLDatabase db;
+  RunCases(db, {
+                   {"CREATE TABLE P (id AUTOINC(LARGEINT, INCREMENT 2, STARTVALUE 10) PRIMARY KEY, "
+                    "name VARCHAR(30) NOT NULL, INDEX (name DESC))",
+                    "-"},
+                   {"INSERT INTO P (name) VALUES ('a'), ('b')", "-"},
+                   {"SELECT id, name FROM P ORDER BY id", "12|a;14|b"},
+                   {"INSERT INTO P (name) VALUES (NULL)", "error 30026"},
+                   {"CREATE TABLE P (a INTEGER)", "error 30247"},
+                   {"CREATE TABLE IF NOT EXISTS P (a INTEGER)", "-"},
+                   {"CREATE TABLE Q (s VARCHAR)", "error 30233"},
+                   {"CREATE TABLE Q (x FOO)", "error 30232"},
+                   {"CREATE TABLE Q (a INTEGER) x", "error 30246"},
+                   {"CREATE TABLE Q (a INTEGER DEFAULT 1 DEFAULT 2)", "error 30299"},
+                   {"DROP TABLE nosuch", "-"},
+                   {"ALTER TABLE P ADD (c INTEGER)", "-"},
+                   {"ALTER TABLE P ADD (IF NOT EXISTS c INTEGER)", "-"},
+                   {"ALTER TABLE P ADD (c INTEGER)", "error 30265"},
+                   {"ALTER TABLE P RENAME c TO d", "-"},
+                   {"UPDATE P SET d = 5", "-"},
+                   {"ALTER TABLE P DROP COLUMN d", "-"},
+                   {"SELECT * FROM P ORDER BY id", "12|a;14|b"},
+                   {"RENAME TABLE P TO R", "-"},
+                   {"SELECT name FROM R ORDER BY 1 DESC", "b;a"},
+                   {"CREATE UNIQUE INDEX ix ON R (name DESC NOCASE)", "-"},
+                   {"INSERT INTO R (name) VALUES ('A')", "error 30320"},
+                   {"DROP INDEX R.ix", "-"},
+                   {"DROP INDEX ix", "error 30498"},
+                   {"TRUNCATE TABLE R", "-"},
+                   {"SELECT COUNT(*) FROM R", "0"},
+                   {"DROP TABLE R", "-"},
+                   {"SELECT * FROM R", "error 10303"},
+               });
+}
+
+// The parser's errors carry their codes; none crashes.
+TEST(SQLStatements, Errors) {
+  TSQLDatabase db;
+  Fill(db);
+  RunCases(db, {
+                   {";", "error 30145"},
+                   {"/* nothing */", "error 30145"},
+                   {"SELECT 1 FROM T x y", "error 20260"},
+                   {"DROP VIEW v", "error 30149"},
+                   {"CREATE", "error 30148"},
+                   {"FOO", "error 30154"},
+                   {"WHERE", "error 30153"},
+                   {"SELECT TOP x A FROM T", "error 30158"},
+                   {"SELECT A FROM T ORDER BY zz", "error 30195"},
+                   {"SELECT A FROM T GROUP A", "error 30185"},
+                   {"SELECT A, COUNT(*) FROM T", "error 10342"},
+                   {"SELECT A INTO T2 FROM T UNION SELECT A FROM U", "error 20272"},
+                   {"SELECT A FROM", "error 30180"},
+                   {"SELECT A T", "error 30184"},
+                   {"SELECT A FROM T LEFT U", "error 30171"},
+                   {"SELECT A FROM T LEFT OUTER U", "error 30174"},
+                   {"SELECT A FROM T LEFT OUTER WHERE A = 1", "error 30175"},
+                   {"SELECT T.A FROM T JOIN U ON T.A = W.A", "error 20270"},
+                   {"SELECT A FROM T WHERE Z = 1", "error 30144"},
+                   {"SELECT A FROM nosuch", "error 10303"},
+               });
+}
+
+TEST(SQLStatements, QueryShapes) {
+  TSQLDatabase db;
+  Fill(db);
+  RunCases(db, {
+                   {"SELECT A, A FROM T WHERE A = 1", "1|1"},
+                   {"SELECT TOP 2, 2 A FROM T ORDER BY A", "2;2"},
+                   {"SELECT COUNT(*), COUNT(*) FROM T WHERE A > 100", "0|0"},
+                   {"SELECT A FROM T WHERE A > 100 GROUP BY A", ""},
+                   {"SELECT A + 1 AS X, COUNT(*) FROM T GROUP BY X", "2|1;3|2;4|1;5|1"},
+                   {"SELECT q.A FROM (SELECT A FROM T WHERE C = 20) q ORDER BY q.A", "2;2"},
+                   {"SELECT T.A, U.D FROM T RIGHT JOIN U ON T.A = U.A ORDER BY U.D", "null|five;1|one;2|two;2|two"},
+                   {"SELECT T.A, U.A FROM T FULL JOIN U ON T.A = U.A ORDER BY 1, 2", "null|5;1|1;2|2;2|2;3|null;4|null"},
+                   {"SELECT T.A, D FROM T JOIN U USING (A) ORDER BY 1", "1|one;2|two;2|two"},
+                   {"SELECT T.A, D FROM T NATURAL JOIN U ORDER BY 1", "1|one;2|two;2|two"},
+                   {"SELECT COUNT(*) FROM T CROSS JOIN U", "15"},
+                   {"SELECT A FROM T UNION ALL SELECT A FROM U ORDER BY 1", "1;1;2;2;2;3;4;5"},
+                   {"SELECT A FROM T MINUS SELECT A FROM U", "3;4"},
+                   {"SELECT A FROM T UNION SELECT A FROM U INTERSECT SELECT A FROM T", "1;2;3;4"},
+                   {"SELECT A FROM T WHERE EXISTS (SELECT * FROM U WHERE U.A = T.A) ORDER BY A", "1;2;2"},
+                   {"SELECT A, (SELECT D FROM U WHERE U.A = T.A) FROM T ORDER BY A", "1|one;2|two;2|two;3|null;4|null"},
+                   {"SELECT A FROM T WHERE C > ALL (SELECT A FROM U) ORDER BY A", "1;2;2;4"},
+                   {"SELECT * INTO T2 FROM T WHERE A = 1; SELECT * FROM T2", "1|x|10"},
+                   {"SELECT A, COUNT(*) INTO MEMORY T3 FROM T GROUP BY A; SELECT * FROM T3", "1|1;2|2;3|1;4|1"},
+               });
+}
+
 }  // namespace
