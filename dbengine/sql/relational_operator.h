@@ -12,10 +12,9 @@
 
 #include "dbengine/foundation/typed_value.h"
 #include "dbengine/sql/expression.h"
+#include "dbengine/sql/table_cursor.h"
 #include "platform/classes/object.h"
 
-class TABSLocalCursor;
-class TABSTableCursor;
 class TABSBaseSession;
 class TStrings;
 
