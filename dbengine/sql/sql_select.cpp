@@ -44,6 +44,14 @@ std::unique_ptr<TABSExpression> TABSSQLSelect::NewExpression() const {
   return e;
 }
 
+void TABSSQLSelect::ResolveAliases(TABSExpression& condition) const {
+  if (selectAll_) return;
+  std::vector<TABSSelectAlias> aliases;
+  for (const TABSSelectListItem& item : selectList_)
+    if (!item.IsExpression && !item.Alias.empty()) aliases.push_back({item.Alias, item.TableName, item.FieldName});
+  condition.ResolveSelectAliases(aliases);
+}
+
 void TABSSQLSelect::Parse() {
   if (AtEnd()) throw EABSException(30155, "Blank SQL command");
   if (!IsWord(skw::SELECT)) TokenError(30156, "SQL token expected, but '%s' found at line %d, column %d");
@@ -118,6 +126,7 @@ void TABSSQLSelect::Parse() {
     where_ = NewExpression();
     where_->ParseCondition(&Query, &Lexer);
     GetCurrentToken();
+    ResolveAliases(*where_);
   }
   if (IsWord(skw::GROUP)) {
     NextToken();
@@ -130,6 +139,7 @@ void TABSSQLSelect::Parse() {
     having_ = NewExpression();
     having_->ParseCondition(&Query, &Lexer);
     GetCurrentToken();
+    ResolveAliases(*having_);
   }
   ParseOrderBy();
 }
@@ -313,6 +323,7 @@ void TABSSQLSelect::ParseJoins(std::unique_ptr<TABSTableReference>& reference) {
       join->On = NewExpression();
       join->On->ParseCondition(&Query, &Lexer);
       GetCurrentToken();
+      ResolveAliases(*join->On);
     } else if (IsWord(skw::USING)) {
       NextToken();
       if (Token.TokenType != tktLeftParenthesis) ExpectedError(30167, "(");

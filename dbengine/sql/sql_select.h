@@ -49,6 +49,8 @@ class TABSSQLSelect : public TABSSQLCursorCommand {
   void ParseJoins(std::unique_ptr<TABSTableReference>& reference);
   void ParseFieldReferenceList(TABSFields& list);
   std::unique_ptr<TABSExpression> NewExpression() const;
+  // Conditions may name select-list aliases of plain fields (not after "*").
+  void ResolveAliases(TABSExpression& condition) const;
   AnsiString MakeUniqueAlias(const AnsiString& tableName, const AnsiString& fieldName) const;
   // The operator of one FROM item and of the whole list.
   std::unique_ptr<TABSAO> BuildReference(TABSTableReference& reference, bool allowUnapplied, TABSAO* outerOp,

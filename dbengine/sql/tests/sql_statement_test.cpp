@@ -190,6 +190,7 @@ TEST(SQLStatements, QueryShapes) {
   Fill(db);
   RunCases(db, {
                    {"SELECT A, A FROM T WHERE A = 1", "1|1"},
+                   {"SELECT A AS K, B FROM T WHERE K > 3", "4|null"},
                    {"SELECT TOP 2, 2 A FROM T ORDER BY A", "2;2"},
                    {"SELECT COUNT(*), COUNT(*) FROM T WHERE A > 100", "0|0"},
                    {"SELECT A FROM T WHERE A > 100 GROUP BY A", ""},
