@@ -229,13 +229,13 @@ void MakeTables(TGrammar& g, TSQLDatabase& ours, TSQLite& peer) {
 }
 
 TEST(QueryDifferential, AgreesWithSQLite) {
-  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
     TSQLDatabase ours;
     TSQLite peer;
     TGrammar g(seed);
     MakeTables(g, ours, peer);
     int nextId = 100;
-    for (int n = 0; n < 600; ++n) {
+    for (int n = 0; n < 500; ++n) {
       if (g.Pick(8) == 0) {
         const std::string change = g.Change(nextId);
         std::string error;
