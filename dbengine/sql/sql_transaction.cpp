@@ -3,6 +3,7 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/sql_processor.h"
 #include "dbengine/storage/session.h"
+#include "platform/data/db_error.h"
 
 void TABSSQLStartTransaction::Parse() {
   if (AtEnd()) throw EABSException(30457, "Blank SQL command");
@@ -13,7 +14,8 @@ void TABSSQLStartTransaction::Parse() {
 
 void TABSSQLStartTransaction::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
   TABSBaseSession& session = Query.QuerySession();
-  if (session.InTransaction) throw EABSException(20109, "Database is already within a transaction");
+  // The database component's own refusal, without a component name.
+  if (session.InTransaction) DatabaseError("Database is already within a transaction");
   session.StartTransaction();
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dbengine/sql/tests/sql_test_database.h"
+#include "platform/data/db_error.h"
 
 namespace {
 
@@ -71,6 +72,31 @@ TEST(SQLStatements, RuleStore) {
   EXPECT_EQ(db.Run("ROLLBACK WORK"), "-");
   EXPECT_EQ(db.Run("select Text from FilterRule order by Text"), "ads;defaults;spam;x@y");
   EXPECT_EQ(db.Run("COMMIT"), "error 20229");
+  db.Run("START TRANSACTION");
+  EXPECT_THROW(db.Run("START TRANSACTION"), EDatabaseError);
+  EXPECT_EQ(db.Run("ROLLBACK"), "-");
+  // Live only for one bare table: a join, grouping or TOP makes the result read-only.
+  for (auto [sql, readOnly] : {std::pair{"SELECT * FROM FilterRule WHERE RuleKind > 0 ORDER BY Text", false},
+                               {"SELECT Text FROM FilterRule", false},
+                               {"SELECT TOP 1 * FROM FilterRule", true},
+                               {"SELECT RuleKind, COUNT(*) FROM FilterRule GROUP BY RuleKind", true},
+                               {"SELECT a.Text FROM FilterRule a, FilterRule b WHERE a.Text = b.Text", true}}) {
+    EXPECT_NE(db.Run(sql).substr(0, 5), "error") << sql;
+    EXPECT_EQ(db.processor->ReadOnlyResult, readOnly) << sql;
+  }
+  EXPECT_EQ(db.Run("SELECT * FROM FilterRule WHERE RuleKind > 0 ORDER BY Text"), "1|2|ads;3|1|x@y");
+  // Edits through the live result reach the table.
+  TABSCursor& live = *db.processor->GetResultCursor();
+  live.First();
+  ASSERT_EQ(live.GetRecord(gmNext), grOk);
+  TABSVariant text;
+  text.SetAsString("adverts");
+  live.SetFieldValue(text, 2, nullptr, true);
+  live.PostRecord(false);
+  EXPECT_EQ(live.LastResult, 0);
+  db.processor->RequestLive = false;
+  EXPECT_EQ(db.Run("SELECT Text FROM FilterRule WHERE FilterKind = 1 ORDER BY Text"), "adverts;spam");
+  EXPECT_TRUE(db.processor->ReadOnlyResult);
 }
 
 TEST(SQLStatements, DataChanges) {
