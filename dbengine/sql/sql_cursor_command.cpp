@@ -6,6 +6,7 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/sql_processor.h"
 #include "dbengine/sql/table_cursor.h"
+#include "dbengine/sql/table_locks.h"
 #include "platform/rtl/strings.h"
 
 namespace {
@@ -124,7 +125,22 @@ void TABSSQLCursorCommand::Execute(bool openResult, TABSAO* outerOp, TABSCursor*
   const bool bare = tree_->IsTableOperand();
   const bool inMemory = MemoryFlag || Query.InMemory;
   if (!IntoTableName.empty() && !bare) tree_->SetResultTarget(inMemory, IntoTableName, IntoDatabaseName);
-  tree_->Open(Query.Context(), outerOp, outerCursor);
+  std::vector<TABSAO*> operands;
+  tree_->CollectTableOperands(operands);
+  std::vector<TABSCursor*> tables;
+  for (TABSAO* op : operands) tables.push_back(op->RowCursor());
+  if (!LockForReading(tables)) throw EABSException(20225, "Table is locked");
+  try {
+    tree_->Open(Query.Context(), outerOp, outerCursor);
+  } catch (...) {
+    try {
+      UnlockAfterReading(tables);
+    } catch (...) {
+      // The first failure is the one reported.
+    }
+    throw;
+  }
+  UnlockAfterReading(tables);
   if (openResult) {
     readOnly = !(requestLive && bare && IntoTableName.empty());
     if (TABSCursor* cursor = tree_->RowCursor()) cursor->ReadOnly = readOnly;

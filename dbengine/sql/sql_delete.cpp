@@ -5,6 +5,7 @@
 #include "dbengine/sql/sql_select.h"
 #include "dbengine/sql/sql_update.h"
 #include "dbengine/sql/table_cursor.h"
+#include "dbengine/sql/table_locks.h"
 
 TABSSQLDelete::TABSSQLDelete(TABSLexer& lexer, TABSSQLProcessor& query) : TABSSQLCommand(lexer, query) {}
 
@@ -42,6 +43,7 @@ void TABSSQLDelete::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
   // Deleted through a cursor of its own, so the result's filter and index stay untouched.
   std::unique_ptr<TABSTableCursor> target = OpenTableCursor(*result.Session, result.TableName, result.InMemory);
   const bool batch = !result.Session->InTransaction;
+  TABSWriteLock lock(*target, 20223);
   if (batch) target->BeginBatch();
   try {
     for (const TABSRecordID& id : ids) {

@@ -4,6 +4,7 @@
 #include "dbengine/sql/sql_processor.h"
 #include "dbengine/sql/sql_select.h"
 #include "dbengine/sql/table_cursor.h"
+#include "dbengine/sql/table_locks.h"
 
 namespace {
 
@@ -161,6 +162,7 @@ void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnl
   select_->Execute(openResult, nullptr, nullptr, readOnly, false);
   TABSCursor& source = *select_->GetResultCursor();
   const bool batch = !session.InTransaction;
+  TABSWriteLock lock(*target, 20224);
   if (batch) target->BeginBatch();
   try {
     TABSVariant value;

@@ -8,6 +8,8 @@
 #include "dbengine/sql/sql_processor.h"
 #include "dbengine/sql/sql_select.h"
 #include "dbengine/sql/table_cursor.h"
+#include "dbengine/sql/table_locks.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/strings.h"
 
 std::vector<TABSRecordID> CollectRecordIds(TABSCursor& result) {
@@ -29,6 +31,8 @@ bool GotoRecord(TABSCursor& target, const TABSRecordID& id) {
 }
 
 namespace {
+
+constexpr Integer kUpdateAttempts = 15;
 
 TToken MakeToken(TTokenType type, const AnsiString& text, SmallInt keyword = KeywordNone) {
   TToken t;
@@ -133,11 +137,10 @@ void TABSSQLUpdate::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
   for (const AnsiString& c : columns_) fields.push_back(FieldNumberByName(*target, c));
   for (auto& v : values_) v->BindCursor(target.get(), nullptr, nullptr);
   if (rowValue_) rowValue_->BindCursor(target.get(), nullptr, nullptr);
-  const bool batch = !session.InTransaction;
-  if (batch) target->BeginBatch();
-  try {
-    std::vector<TABSVariant> computed(columns_.size());
-    std::vector<Byte> old;
+  std::vector<TABSVariant> computed(columns_.size());
+  std::vector<Byte> old;
+  auto updateRows = [&] {
+    RowsAffected = 0;
     for (const TABSRecordID& id : ids) {
       if (!GotoRecord(*target, id)) continue;
       // Every value is computed from the row as it was before any column changes.
@@ -159,11 +162,31 @@ void TABSSQLUpdate::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
       target->OldRecord = nullptr;
       ++RowsAffected;
     }
-  } catch (...) {
-    target->OldRecord = nullptr;
-    if (batch) target->RollbackBatch();
-    RowsAffected = 0;
-    throw;
+  };
+  if (session.InTransaction) {
+    try {
+      updateRows();
+    } catch (...) {
+      target->OldRecord = nullptr;
+      throw;
+    }
+    return;
   }
-  if (batch) target->CommitBatch();
+  // Outside a transaction the whole update is one batch under the write lock, tried up to 15
+  // times; the count is that of the attempt that succeeded.
+  for (Integer attempt = 1;; ++attempt) {
+    if (attempt > 1) Sleep(100);
+    TABSWriteLock lock(*target, 20223);
+    target->BeginBatch();
+    try {
+      updateRows();
+      target->CommitBatch();
+      return;
+    } catch (...) {
+      target->OldRecord = nullptr;
+      target->RollbackBatch();
+      RowsAffected = 0;
+      if (attempt == kUpdateAttempts) throw;
+    }
+  }
 }

@@ -102,6 +102,7 @@ TEST(SQLStatements, RuleStore) {
 TEST(SQLStatements, DataChanges) {
   TSQLDatabase db;
   Fill(db);
+  const Int64 slept = db.clock->now;
   RunCases(db, {
                    {"UPDATE T SET C = C + 1 WHERE A = 2", "-"},
                    {"SELECT A, C FROM T WHERE A = 2", "2|21;2|21"},
@@ -112,6 +113,8 @@ TEST(SQLStatements, DataChanges) {
                    {"SELECT B, C FROM T WHERE A = 1", "five|5"},
                    {"INSERT INTO T SELECT * FROM T", "-"},
                    {"SELECT COUNT(*) FROM T", "10"},
+                   {"UPDATE T SET A = 1 / 0 WHERE A = 1", "error 30140"},
+                   {"SELECT COUNT(*) FROM T WHERE A = 1", "2"},
                    {"DELETE FROM T WHERE A > 2", "-"},
                    {"SELECT COUNT(*) FROM T", "6"},
                    {"INSERT INTO T (A, B) VALUES (7, NULL)", "-"},
@@ -124,6 +127,8 @@ TEST(SQLStatements, DataChanges) {
                    {"INSERT INTO T (A B) VALUES (1)", "error 30212"},
                    {"INSERT INTO T (A (SELECT A FROM U", "error 30059"},
                });
+  // The failing UPDATE was tried 15 times, 100 ms apart.
+  EXPECT_EQ(db.clock->now - slept, 1400);
 }
 
 // Faults mended: every VALUES row is checked, leftovers are refused, an update never sees its

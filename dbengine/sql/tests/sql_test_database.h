@@ -9,15 +9,31 @@
 #include "dbengine/sql/sql_processor.h"
 #include "dbengine/storage/cursor.h"
 #include "platform/classes/string_list.h"
+#include "platform/rtl/clock.h"
+
+// A clock whose pauses take no time: lock waits and the retries of a failing UPDATE.
+class TInstantClock final : public Clock {
+ public:
+  Cardinal TickCount() override { return static_cast<Cardinal>(now); }
+  Int64 PerformanceCounter() override { return now; }
+  Int64 PerformanceFrequency() override { return 1000; }
+  void Sleep(Cardinal ms) override { now += ms; }
+  SystemTime LocalTime() override { return {}; }
+  Int64 now = 0;  // milliseconds slept
+};
 
 class TSQLDatabase {
  public:
   TSQLDatabase() {
+    auto clock = std::make_unique<TInstantClock>();
+    this->clock = clock.get();
+    InstallClock(std::move(clock));
     session.DatabaseName = "MEMORY";
     session.SetConnected(true);
     processor = std::make_unique<TABSSQLProcessor>(session);
   }
   ~TSQLDatabase() {
+    InstallClock(nullptr);
     processor.reset();
     if (session.InTransaction) session.Rollback();
     // The in-memory database is the process's: leave it empty for the next test.
@@ -74,4 +90,5 @@ class TSQLDatabase {
   TABSLocalSession session;
   std::unique_ptr<TABSSQLProcessor> processor;
   AnsiString lastMessage;  // of the last error
+  TInstantClock* clock;    // installed while the database lives
 };
