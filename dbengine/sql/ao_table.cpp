@@ -23,6 +23,14 @@ TABSAOTable::TABSAOTable(const AnsiString& tableName, const AnsiString& alias, s
   }
 }
 
+TABSAOTable::~TABSAOTable() {
+  try {
+    if (SourceLocked) table_->UnlockTable(1, true);
+  } catch (...) {
+    // Going away: the session's locks go with it.
+  }
+}
+
 void TABSAOTable::SetProjection(TABSFields& items, bool distinct) {
   bool all = items.empty();
   for (const TABSSelectListItem& item : items) {

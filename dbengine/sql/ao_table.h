@@ -10,6 +10,8 @@ class TABSAOTable : public TABSAO {
  public:
   // One column per field of the open table, qualified by the alias, else the table name.
   TABSAOTable(const AnsiString& tableName, const AnsiString& alias, std::unique_ptr<TABSTableCursor> table);
+  // Releases the read lock when it still holds it.
+  ~TABSAOTable() override;
 
   bool IsTableOperand() const override { return true; }
   // Qualifiers must name this table or its alias: 30327 "Invalid table name in reference.
@@ -25,6 +27,8 @@ class TABSAOTable : public TABSAO {
   TABSTableCursor* RowCursor() override { return table_.get(); }
   const AnsiString& TableName() const { return tableName_; }
   const AnsiString& Alias() const { return alias_; }
+
+  bool SourceLocked = false;  // holds its table's read lock (released with the operand)
 
  private:
   // Moves on until a row passes an operator-level condition.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/sql_processor.h"
 #include "dbengine/sql/table_cursor.h"
 #include "dbengine/sql/table_locks.h"
@@ -125,22 +127,35 @@ void TABSSQLCursorCommand::Execute(bool openResult, TABSAO* outerOp, TABSCursor*
   const bool bare = tree_->IsTableOperand();
   const bool inMemory = MemoryFlag || Query.InMemory;
   if (!IntoTableName.empty() && !bare) tree_->SetResultTarget(inMemory, IntoTableName, IntoDatabaseName);
-  std::vector<TABSAO*> operands;
-  tree_->CollectTableOperands(operands);
-  std::vector<TABSCursor*> tables;
-  for (TABSAO* op : operands) tables.push_back(op->RowCursor());
-  if (!LockForReading(tables)) throw EABSException(20225, "Table is locked");
+  // The read locks are held while the tree materialises; operands freed on the way release
+  // theirs, the others are released here.
+  auto release = [this] {
+    std::vector<TABSAO*> operands;
+    tree_->CollectTableOperands(operands);
+    std::vector<TABSCursor*> tables;
+    for (TABSAO* op : operands)
+      if (std::exchange(static_cast<TABSAOTable*>(op)->SourceLocked, false)) tables.push_back(op->RowCursor());
+    UnlockAfterReading(tables);
+  };
+  {
+    std::vector<TABSAO*> operands;
+    tree_->CollectTableOperands(operands);
+    std::vector<TABSCursor*> tables;
+    for (TABSAO* op : operands) tables.push_back(op->RowCursor());
+    if (!LockForReading(tables)) throw EABSException(20225, "Table is locked");
+    for (TABSAO* op : operands) static_cast<TABSAOTable*>(op)->SourceLocked = true;
+  }
   try {
     tree_->Open(Query.Context(), outerOp, outerCursor);
   } catch (...) {
     try {
-      UnlockAfterReading(tables);
+      release();
     } catch (...) {
       // The first failure is the one reported.
     }
     throw;
   }
-  UnlockAfterReading(tables);
+  release();
   if (openResult) {
     readOnly = !(requestLive && bare && IntoTableName.empty());
     if (TABSCursor* cursor = tree_->RowCursor()) cursor->ReadOnly = readOnly;

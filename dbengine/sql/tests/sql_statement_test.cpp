@@ -113,7 +113,7 @@ TEST(SQLStatements, DataChanges) {
                    {"SELECT B, C FROM T WHERE A = 1", "five|5"},
                    {"INSERT INTO T SELECT * FROM T", "-"},
                    {"SELECT COUNT(*) FROM T", "10"},
-                   {"UPDATE T SET A = 1 / 0 WHERE A = 1", "error 30140"},
+                   {"UPDATE T SET A = 1 / 0 WHERE A = 1", "error 30128"},
                    {"SELECT COUNT(*) FROM T WHERE A = 1", "2"},
                    {"DELETE FROM T WHERE A > 2", "-"},
                    {"SELECT COUNT(*) FROM T", "6"},
