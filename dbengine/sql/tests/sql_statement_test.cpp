@@ -63,6 +63,12 @@ TEST(SQLStatements, RuleStore) {
   EXPECT_EQ(db.Columns(), "FilterKind|RuleKind|Text");
   EXPECT_FALSE(db.processor->ReadOnlyResult);
   EXPECT_EQ(db.Run("select * from FilterRule where FilterKind=0"), "0|0|defaults");
+  // Parameters by name and by position.
+  TABSSQLParam* kind = db.processor->Params().AddParam();
+  kind->Name = "k";
+  kind->SetAsInteger(3);
+  EXPECT_EQ(db.Run("select Text from FilterRule where FilterKind=:k or FilterKind=?"), "x@y");
+  db.processor->Params().Clear();
   EXPECT_EQ(db.Run("COMMIT"), "-");
   EXPECT_EQ(db.Run("START TRANSACTION; UPDATE FilterRule SET Text = 'ham' WHERE Text = 'spam'; "
                    "DELETE FROM FilterRule WHERE FilterKind = 3"),
@@ -243,6 +249,11 @@ TEST(SQLStatements, QueryShapes) {
                    {"SELECT A, (SELECT D FROM U WHERE U.A = T.A) FROM T ORDER BY A", "1|one;2|two;2|two;3|null;4|null"},
                    {"SELECT A FROM T WHERE C > ALL (SELECT A FROM U) ORDER BY A", "1;2;2;4"},
                    {"SELECT * INTO T2 FROM T WHERE A = 1; SELECT * FROM T2", "1|x|10"},
+                   {"SELECT A, B FROM T UNION CORRESPONDING SELECT D, A FROM U ORDER BY 1", "1;2;3;4;5"},
+                   {"SELECT A FROM T UNION CORRESPONDING BY (A) SELECT A, D FROM U ORDER BY A", "1;2;3;4;5"},
+                   {"SELECT X.* FROM T", "error 10305"},
+                   {"SELECT T.*, D FROM T, U WHERE T.A = U.A AND U.A = 1", "1|x|10|one"},
+                   {"SELECT DISTINCT B FROM T WHERE B IS NOT NULL ORDER BY B DESC", "z;y;x"},
                    {"SELECT A, COUNT(*) INTO MEMORY T3 FROM T GROUP BY A; SELECT * FROM T3", "1|1;2|2;3|1;4|1"},
                });
 }
