@@ -82,12 +82,12 @@ void TABSAOUnion::ProduceRows(const std::function<bool()>& emit) {
   fromLeft_ = false;
   for (right.First(); !right.Eof(); right.Next()) {
     WriteRow(scratch);
-    present.insert(RowKey(scratch));
+    present.insert(RowKey(scratch, pairs_.size()));
   }
   fromLeft_ = true;
   for (left.First(); !left.Eof(); left.Next()) {
     WriteRow(scratch);
-    const bool found = present.count(RowKey(scratch)) != 0;
+    const bool found = present.count(RowKey(scratch, pairs_.size())) != 0;
     if (found == (kind_ == ukIntersect) && !emit()) return;
   }
 }

@@ -1,5 +1,6 @@
 #include "dbengine/sql/relational_operator.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
@@ -246,11 +247,10 @@ void TABSAO::WriteRow(TABSLocalCursor& cursor) {
   }
 }
 
-std::string TABSAO::RowKey(TABSLocalCursor& cursor, bool written) const {
+std::string TABSAO::RowKey(TABSLocalCursor& cursor, std::size_t fields) const {
   cursor.ClearSpareFieldBytes(cursor.CurrentRecord);
   std::string key;
-  const std::vector<Integer> columns = written ? OutputColumnsOf(OutputColumns().size()) : OutputColumns();
-  for (Integer i : columns) {
+  for (Integer i : OutputColumnsOf(fields)) {
     const TABSFieldDef* f = cursor.TableFieldDefs.GetFieldDef(i);
     if (GetBufferBit(i, cursor.CurrentRecord)) {
       key += '\0';
@@ -264,10 +264,19 @@ std::string TABSAO::RowKey(TABSLocalCursor& cursor, bool written) const {
 }
 
 void TABSAO::Materialize(const TABSAOContext& context) {
-  // A target table receives the projected columns only; a temporary result keeps every
-  // column, so that it can be sorted by columns the projection hides.
+  // The result holds the projected columns, then the sort columns the projection hides (a
+  // target table only the projected ones); without a projection every column.
   const bool toTarget = !TargetTableName.empty();
-  const std::vector<Integer> written = toTarget ? OutputColumns() : OutputColumnsOf(Columns.size());
+  std::vector<Integer> written;
+  for (Integer i : OutputColumns())
+    if (std::find(written.begin(), written.end(), i) == written.end()) written.push_back(i);
+  const std::size_t outputs = written.size();
+  if (!toTarget)
+    for (const AnsiString& name : OrderFields)
+      for (Integer i = 0; i < ColumnCount(); ++i)
+        if (UpperCase(Columns[static_cast<std::size_t>(i)].ResolvedName) == name &&
+            std::find(written.begin(), written.end(), i) == written.end())
+          written.push_back(i);
   TABSFieldDefs fields;
   for (Integer i : written) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
@@ -309,7 +318,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
       GetColumnValue(written[k], value);
       cursor.SetFieldValue(value, static_cast<Integer>(k), nullptr, true);
     }
-    if (Distinct && !seen.insert(RowKey(cursor, toTarget)).second) return true;
+    if (Distinct && !seen.insert(RowKey(cursor, outputs)).second) return true;
     PostCursorRecord(cursor, true);
     ++written_rows;
     return true;

@@ -162,10 +162,9 @@ class TABSAO : public TObject {
   std::unique_ptr<TABSTableCursor> ResultCursor;  // created before the rows are produced
   bool Materialized = false;
 
-  // The bytes of the output columns of the cursor's current record (spare bytes of texts
-  // cleared first): equal rows, nulls included, give equal keys. written: the record holds
-  // only the output columns, in order.
-  std::string RowKey(TABSLocalCursor& cursor, bool written = false) const;
+  // The bytes of the first fields of the cursor's current record (spare bytes of texts
+  // cleared first): equal rows, nulls included, give equal keys.
+  std::string RowKey(TABSLocalCursor& cursor, std::size_t fields) const;
   // Writes every column of the current row into the cursor's current record.
   void WriteRow(TABSLocalCursor& cursor);
 
