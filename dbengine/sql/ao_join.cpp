@@ -69,8 +69,15 @@ bool TABSAOJoin::SideKey(bool left, std::string& key) {
     // Both sides hash in the left key's type, so that equal values of two types meet.
     if (!left) value.CastTo(Column(leftKeys_[k]).BaseType);
     if (value.IsNull()) return false;
-    key += value.GetAsString();
-    key += '\0';
+    // Numbers by their bits, texts by their bytes: both sides hold the same type here.
+    const TABSBaseDataType type = value.GetDataType();
+    if (IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency) {
+      const Int64 n = value.GetAsLargeInt();
+      key.append(reinterpret_cast<const char*>(&n), sizeof n);
+    } else {
+      key += value.GetAsString();
+      key += '\0';
+    }
   }
   return true;
 }
