@@ -258,4 +258,18 @@ TEST(SQLStatements, QueryShapes) {
                });
 }
 
+// Result column names: duplicates of a column are numbered, aliases show, joins keep both.
+TEST(SQLStatements, ColumnNames) {
+  TSQLDatabase db;
+  Fill(db);
+  for (auto [sql, columns] : {std::pair{"SELECT A, A, A FROM T", "A|A_1|A_2"},
+                              {"SELECT A AS K, B + 'z' AS BZ, C FROM T", "K|BZ|C"},
+                              {"SELECT T.A, U.A FROM T, U WHERE T.A = U.A", "A|A_1"},
+                              {"SELECT COUNT(*) AS N, B FROM T GROUP BY B", "N|B"},
+                              {"SELECT A FROM T UNION SELECT A FROM U", "A"}}) {
+    EXPECT_NE(db.Run(sql).substr(0, 5), "error") << sql << ": " << db.lastMessage;
+    EXPECT_EQ(db.Columns(), columns) << sql;
+  }
+}
+
 }  // namespace
