@@ -38,6 +38,8 @@ void TABSSQLDelete::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
   RowsAffected = 0;
   select_->Execute(true, nullptr, nullptr, readOnly, true);
   TABSAO* tree = select_->Tree();
+  // Rows of a join or a derived table are copies: deleting them would change nothing stored.
+  if (!tree->IsTableOperand()) throw EABSException(30224, "DELETE needs exactly one table in FROM");
   TABSLocalCursor& result = *tree->RowCursor();
   const std::vector<TABSRecordID> ids = CollectRecordIds(result);
   // Deleted through a cursor of its own, so the result's filter and index stay untouched.

@@ -15,6 +15,7 @@ class TABSSQLDelete : public TABSSQLCommand {
   // 30184 without FROM; tokens after the statement raise 30218 (a misspelt WHERE must not
   // delete every row).
   void Parse() override;
+  // 30224 when FROM names more than one table (their joined rows are copies).
   void Execute(bool openResult, TABSAO* outerOp, TABSCursor* outerCursor, bool& readOnly,
                bool requestLive) override;
 

@@ -146,6 +146,7 @@ TEST(SQLStatements, Mends) {
                    {"INSERT INTO T (A, B) VALUES (8, 'a'), (9)", "error 20259"},
                    {"SELECT COUNT(*) FROM T WHERE A >= 8", "0"},
                    {"DELETE FROM T WHER A = 1", "error 30218"},
+                   {"DELETE FROM T, U WHERE T.A = U.A", "error 30224"},
                    {"SELECT COUNT(*) FROM T", "5"},
                    {"INSERT INTO T (A) VALUES (8) garbage", "error 30215"},
                    {"ALTER TABLE T DROP COLUMN C garbage", "error 30500"},
