@@ -36,6 +36,8 @@ class TABSSQLProcessor : public TObject {
   bool ReadOnlyResult = true;   // the last result may not be changed
   bool RequestLive = false;     // ask for live results where possible
   bool InMemory = false;        // unqualified tables are in the in-memory database
+  AnsiString DatabaseName;      // the query's database and session names, which expressions
+  AnsiString SessionName;       // hand to LASTAUTOINC
 
   // ---- what statements use ----
   // The session of a table: the query's, the in-memory database's, or (a database file

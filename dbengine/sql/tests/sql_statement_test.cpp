@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dbengine/sql/tests/sql_test_database.h"
+#include "dbengine/sql/expr_function_nodes.h"
 #include "platform/data/db_error.h"
 
 namespace {
@@ -257,6 +258,25 @@ TEST(SQLStatements, QueryShapes) {
                    {"SELECT DISTINCT B FROM T WHERE B IS NOT NULL ORDER BY B DESC", "z;y;x"},
                    {"SELECT A, COUNT(*) INTO MEMORY T3 FROM T GROUP BY A; SELECT * FROM T3", "1|1;2|2;3|1;4|1"},
                });
+}
+
+// LASTAUTOINC reads through the installed reader with the query's database and session names.
+TEST(SQLStatements, LastAutoincNames) {
+  TSQLDatabase db;
+  Fill(db);
+  static std::string seen;
+  const TABSLastAutoincReader saved = LastAutoincReader;
+  LastAutoincReader = [](const AnsiString& database, const AnsiString& session, const AnsiString& table, bool inMemory,
+                         const AnsiString& field, TABSAdvancedDataType& type, Int64& value) {
+    seen = database + "/" + session + "/" + table + "/" + field + "/" + (inMemory ? "mem" : "file");
+    type = atAutoIncInteger;
+    value = 42;
+  };
+  db.processor->DatabaseName = "Rules";
+  db.processor->SessionName = "S1";
+  EXPECT_EQ(db.Run("SELECT A FROM T WHERE C < LASTAUTOINC(T MEMORY, A)"), "1;2;4;2");
+  EXPECT_EQ(seen, "Rules/S1/T/A/mem");
+  LastAutoincReader = saved;
 }
 
 // Result column names: duplicates of a column are numbered, aliases show, joins keep both.
