@@ -1,6 +1,7 @@
 #include "dbengine/sql/ao_group_by.h"
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/table_cursor.h"
 #include "platform/rtl/strings.h"
 
@@ -92,6 +93,23 @@ void TABSAOGroupBy::ProduceRows(const std::function<bool()>& emit) {
   };
   auto keep = [&] { last.assign(cursor.CurrentRecord, cursor.CurrentRecord + cursor.RecordBufferSize); };
   ResetAggregates();
+  if (groupColumns_.empty()) {
+    // COUNT(*) alone needs no row read: the input knows its count.
+    bool countsOnly = !(Condition && Condition->HasAggregate()), any = false;
+    for (TABSFieldLink& c : Columns)
+      if (c.Aggregate) {
+        any = true;
+        countsOnly = countsOnly && c.Expression->IsCountAll();
+      }
+    const bool exact = !input.IsTableOperand() || static_cast<TABSAOTable&>(input).CountsItsRows();
+    if (any && countsOnly && exact) {
+      const Integer n = static_cast<Integer>(input.RecordCount());
+      for (TABSFieldLink& c : Columns)
+        if (c.Aggregate) c.Expression->SetAggregateCount(n);
+      emitGroup();
+      return;
+    }
+  }
   input.First();
   if (groupColumns_.empty()) {
     for (; !input.Eof(); input.Next()) {

@@ -28,6 +28,9 @@ class TABSAOTable : public TABSAO {
   const AnsiString& TableName() const { return tableName_; }
   const AnsiString& Alias() const { return alias_; }
 
+  // The cursor's record count is the operand's: no condition is left to the operator.
+  bool CountsItsRows() const { return !filterInOperator_; }
+
   bool SourceLocked = false;  // holds its table's read lock (released with the operand)
 
  private:
