@@ -106,6 +106,26 @@ TEST(SQLStatements, RuleStore) {
   EXPECT_TRUE(db.processor->ReadOnlyResult);
 }
 
+// Statements run one after the other: a table made by one is filled by the next, the rows of
+// all are summed and the last one's cursor is the result, at its first row.
+TEST(SQLStatements, SeveralStatements) {
+  TSQLDatabase db;
+  EXPECT_EQ(db.Run("CREATE TABLE S (N INTEGER); INSERT INTO S VALUES (1), (2); INSERT INTO S VALUES (3); "
+                   "SELECT N FROM S ORDER BY N DESC"),
+            "3;2;1");
+  EXPECT_EQ(db.Affected(), 3);
+  db.processor->SetSQLText("INSERT INTO S VALUES (0); SELECT N FROM S ORDER BY N DESC");
+  TABSCursor& result = *db.processor->Execute();
+  ASSERT_EQ(result.GetRecord(gmNext), grOk);
+  TABSVariant v;
+  result.GetFieldValue(v, 0, false);
+  EXPECT_EQ(v.GetAsInteger(), 3);
+  // A failing statement ends the run; those before it keep their effects.
+  EXPECT_EQ(db.Run("INSERT INTO S VALUES (4); INSERT INTO S VALUES ('x'); INSERT INTO S VALUES (5)"), "error 30051");
+  EXPECT_EQ(db.Affected(), 1);
+  EXPECT_EQ(db.Run("SELECT COUNT(*) FROM S"), "5");
+}
+
 TEST(SQLStatements, DataChanges) {
   TSQLDatabase db;
   Fill(db);
