@@ -10,7 +10,7 @@ TABSTableCursor::~TABSTableCursor() {
   } catch (...) {
     // Going away detaches whatever the table says.
   }
-  if (CurrentRecord != nullptr) FreeRecordBuffer(CurrentRecord);
+  if (OwnRecord != nullptr) FreeRecordBuffer(OwnRecord);
 }
 
 namespace {
@@ -29,7 +29,7 @@ void Ready(TABSTableCursor& cursor) {
   TABSConstraintDefs constraints;
   cursor.Open(fields, indexes, constraints);
   cursor.LoadStructure();
-  cursor.CurrentRecord = cursor.AllocRecordBuffer();
+  cursor.CurrentRecord = cursor.OwnRecord = cursor.AllocRecordBuffer();
   cursor.InitRecordBuffer(cursor.CurrentRecord, false);
 }
 

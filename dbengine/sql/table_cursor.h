@@ -11,10 +11,13 @@
 // offers the temporary one.
 inline constexpr const char* ResultDatabaseName = "MEMORY";
 
-// A local cursor that owns its current record buffer.
+// A local cursor that owns the record buffer it was opened with (a reader may point
+// CurrentRecord at buffers of its own meanwhile).
 class TABSTableCursor : public TABSLocalCursor {
  public:
   ~TABSTableCursor() override;
+
+  Byte* OwnRecord = nullptr;  // freed with the cursor
 };
 
 // Opens tableName of the session's database, structure loaded and a record buffer ready;
