@@ -96,11 +96,12 @@ class TABSAO : public TObject {
   // hold aggregates and this is not a grouping operator), field items are looked up (10305
   // "Cannot find field %s"). DISTINCT runs over the projected columns.
   virtual void SetProjection(TABSFields& items, bool distinct);
-  // The sort order as three parallel lists of ';'-separated names: all, descending,
-  // case-insensitive. A limit cannot go below DISTINCT or ORDER BY, so SetTop then refuses.
+  // The sort order of the result as ';'-separated column names: all, the descending ones,
+  // the case-insensitive ones.
   virtual void SetOrderBy(const AnsiString& fields, const AnsiString& descending, const AnsiString& caseInsensitive);
   void SetDistinct(bool distinct) { Distinct = distinct; }
-  // At most rowCount rows, starting with row firstRow (counted from 1; -1 from the first).
+  // At most rowCount rows, starting with row firstRow (counted from 1; -1 from the first),
+  // taken in the order the input delivers them (the TOP operator sits above any ORDER BY).
   virtual void SetTop(Integer firstRow, Integer rowCount);
   // The result goes into a named table instead of a temporary one.
   void SetResultTarget(bool inMemory, const AnsiString& tableName, const AnsiString& databaseName);
@@ -112,13 +113,12 @@ class TABSAO : public TObject {
   const TABSFieldLink& Column(Integer i) const { return Columns[static_cast<std::size_t>(i)]; }
   bool HasProjection() const { return ProjectionApplied; }
   bool HasOrder() const { return !OrderFields.empty(); }
-  bool HasTop() const { return RowLimit >= 0; }
 
   // ---- running ----
   // Opens the inputs and materialises the rows into the result table; outer is the
   // enclosing query's operator and cursor (a subquery's context).
   virtual void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor);
-  // Walks the rows: true while positioned on one.
+  // Walks the rows once opened; Eof is true past the last one.
   virtual void First();
   virtual void Next();
   virtual bool Eof();
