@@ -209,6 +209,15 @@ bool TABSExprNodeField::CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, 
   return can;
 }
 
+void TABSExprNodeField::ResolveSelectAliases(const std::vector<TABSSelectAlias>& aliases) {
+  const AnsiString field = UpperCase(FieldName), table = UpperCase(TableName);
+  for (const TABSSelectAlias& a : aliases)
+    if (UpperCase(a.Alias) == field && (table.empty() || table == UpperCase(a.TableName))) {
+      FieldName = a.FieldName;
+      TableName = a.TableName;
+    }
+}
+
 bool TABSExprNodeField::UsesOnlyFields(const AnsiString& names) {
   const AnsiString mine = UpperCase(FieldName);
   std::size_t start = 0;

@@ -36,6 +36,8 @@ class TABSExprNodeField : public TABSExprNode {
   Integer GetColumnExtra() override { return ColumnExtra; }
   bool CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, TABSCursor* outerCursor) override;
   bool UsesOnlyFields(const AnsiString& names) override;
+  // The last alias equal to the field name (with no qualifier, or the alias's table) wins.
+  void ResolveSelectAliases(const std::vector<TABSSelectAlias>& aliases) override;
 
   TABSCursor* Cursor = nullptr;     // the cursor the field is bound to
   TABSAO* AO = nullptr;             // the operator whose current row the field reads

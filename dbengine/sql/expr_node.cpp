@@ -90,6 +90,10 @@ bool TABSExprNode::UsesOnlyFields(const AnsiString& names) {
   return std::all_of(Operands.begin(), Operands.end(), [&](TABSExprNode* n) { return n->UsesOnlyFields(names); });
 }
 
+void TABSExprNode::ResolveSelectAliases(const std::vector<TABSSelectAlias>& aliases) {
+  for (TABSExprNode* n : Operands) n->ResolveSelectAliases(aliases);
+}
+
 void TABSExprNode::AddKeyValue(TABSVariant& value, TABSCursor& cursor, TABSScanSearchCondition& condition,
                                TABSExpression* owner, Integer fieldNo) {
   cursor.SetFieldValue(value, fieldNo, condition.KeyBuffer, true);

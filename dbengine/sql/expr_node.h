@@ -17,6 +17,13 @@ class TABSIndexDef;
 class TABSScanSearchCondition;
 class TABSScanSearchConditionArray;
 
+// A select-list alias of a plain field: what a condition's field named Alias stands for.
+struct TABSSelectAlias {
+  AnsiString Alias;
+  AnsiString TableName;
+  AnsiString FieldName;
+};
+
 // Operator codes, stored in every node.
 namespace op {
 inline constexpr Byte Equal = 1, NotEqual = 2, Greater = 3, Less = 4, GreaterEqual = 5, LessEqual = 6;
@@ -67,6 +74,8 @@ class TABSExprNode : public TObject {
   virtual void ExtendIndexCondition(TABSScanSearchCondition&, TABSIndexDef&, TABSExpression*) {}
   virtual bool IsEquiJoin(TABSAO*, TABSAO*) { return false; }
   virtual bool UsesOnlyFields(const AnsiString& names);
+  // Field references to a select-list alias take the aliased field's names.
+  virtual void ResolveSelectAliases(const std::vector<TABSSelectAlias>& aliases);
 
   // Writes value into the condition's key at the field, counts the key column and records
   // (owner, this) as covered.

@@ -86,6 +86,9 @@ class TABSExpression : public TObject {
   // Takes other's root over and ANDs it with this one.
   void AndMerge(TABSExpression& other);
   bool UsesOnlyFields(const AnsiString& names) { return Root == nullptr || Root->UsesOnlyFields(names); }
+  void ResolveSelectAliases(const std::vector<TABSSelectAlias>& aliases) {
+    if (Root != nullptr) Root->ResolveSelectAliases(aliases);
+  }
 
   // ---- condition push-down and join analysis ----
   // Hands op (and with recurse its inputs first, never below an outer join) the AND operands

@@ -13,6 +13,7 @@
 #include "dbengine/sql/expr_function_nodes.h"
 #include "dbengine/sql/expr_subquery_node.h"
 #include "dbengine/sql/expression.h"
+#include "dbengine/sql/sql_processor.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/strings.h"
 
@@ -55,6 +56,11 @@ TABSAdvancedDataType FindAdvancedDataTypeByName(const AnsiString& name) {
 
 void TABSExpression::Start(TObject* query, TABSLexer* lexer) {
   Query = query;
+  // LASTAUTOINC opens its table in the query's database and session.
+  if (const auto* processor = dynamic_cast<const TABSSQLProcessor*>(query)) {
+    DatabaseName = processor->DatabaseName;
+    SessionName = processor->SessionName;
+  }
   Lexer = lexer;
   lexer->GetCurrentToken(Token);
   depth_ = 0;

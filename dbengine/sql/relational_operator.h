@@ -1,43 +1,179 @@
-// TABSAO: a relational operator of a query's operator tree as expressions see it: result
-// columns found by name, the current row's values, its inputs, and the conditions pushed
-// down to it. The query operators implement it.
+// TABSAO: a relational operator of a query's operator tree. Expressions see its result
+// columns, found by name, and the values of its current row; the statement builder gives it
+// inputs, pushed-down conditions, a projection (the select list), DISTINCT, an order and a
+// row limit. An operator with inputs runs once, when opened: it writes its rows into a
+// result table of its own, after which its columns read that table and its inputs are gone.
+// Table operands are never materialised; they read their table directly.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "dbengine/foundation/typed_value.h"
+#include "dbengine/sql/expression.h"
+#include "dbengine/sql/table_cursor.h"
 #include "platform/classes/object.h"
 
-class TABSExpression;
+class TABSBaseSession;
+class TStrings;
 
-// One result column.
+// One result column as expressions see it.
 struct TABSAOColumn {
-  AnsiString TableName;     // the table or alias the column comes from
-  AnsiString FieldName;
-  AnsiString ResolvedName;  // the operator's own name for the column
+  AnsiString TableName;     // the table or alias the column comes from (its qualifier)
+  AnsiString FieldName;     // the name it was written under
+  AnsiString ResolvedName;  // the operator's own, unique name for the column
   TABSAdvancedDataType AdvancedType = 0;
   TABSBaseDataType BaseType = 0;
   Integer Size = 0;
   Integer Extra = 0;        // further attribute recorded beside type and size
 };
 
+// One column of an operator: exactly one origin, a computed expression, a field of a table
+// cursor, or a column of an input operator.
+struct TABSFieldLink : TABSAOColumn {
+  AnsiString DisplayName;                   // the alias the column is shown under, or empty
+  TABSAO* SourceOperator = nullptr;         // input the column comes from
+  TABSCursor* SourceCursor = nullptr;       // cursor whose field it is (physical number)
+  Integer SourceIndex = -1;                 // column index in the input, or field number
+  bool Computed = false;                    // the value of Expression
+  bool Aggregate = false;                   // Expression holds aggregate functions
+  std::shared_ptr<TABSExpression> Expression;  // computed columns only
+  Byte BlobCompressionAlgorithm = 0;
+  Byte BlobCompressionMode = 0;
+  Integer BlobBlockSize = 102400;
+};
+
+// One item of a select list (also GROUP BY, join key and CORRESPONDING BY lists).
+struct TABSSelectListItem {
+  AnsiString TableName;   // the qualifier of a field reference, or empty
+  bool AllFields = false;  // "*" alone or after a table name
+  AnsiString FieldName;
+  bool IsExpression = false;  // computed by Expression
+  bool Duplicate = false;     // repeats a column already listed
+  std::shared_ptr<TABSExpression> Expression;
+  AnsiString Alias;
+};
+using TABSFields = std::vector<TABSSelectListItem>;
+
+// The run-time context an operator tree shares: the sessions its result tables are made in.
+struct TABSAOContext {
+  TABSBaseSession* ResultSession = nullptr;  // where temporary result tables live
+  // The session of a named target table (SELECT ... INTO): its database name and whether it
+  // goes to the in-memory database.
+  std::function<TABSBaseSession&(const AnsiString& databaseName, bool inMemory)> TargetSession;
+};
+
 class TABSAO : public TObject {
  public:
-  // Positions of the result columns named fieldName (and of tableName when it is not
-  // empty); lookup widens the search as the column search of the operators defines it.
-  virtual std::vector<Integer> FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) = 0;
+  TABSAO() = default;
+  // Owns the inputs (either may be nullptr).
+  TABSAO(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right);
+  ~TABSAO() override;
+  TABSAO(const TABSAO&) = delete;
+  TABSAO& operator=(const TABSAO&) = delete;
+
+  // ---- what expressions see ----
+  // Columns whose name (field, resolved or display name) is fieldName and, when tableName
+  // is not empty, whose qualifier is tableName.
+  virtual std::vector<Integer> FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup);
   // REQUIRES 0 <= i < the column count.
-  virtual const TABSAOColumn& GetColumn(Integer i) = 0;
-  // Column i of the current row.
-  virtual void GetColumnValue(Integer i, TABSVariant& value) = 0;
-  // The inputs (nullptr when absent).
-  virtual TABSAO* GetLeft() { return nullptr; }
-  virtual TABSAO* GetRight() { return nullptr; }
+  virtual const TABSAOColumn& GetColumn(Integer i) { return Columns[static_cast<std::size_t>(i)]; }
+  // Column i of the current row (null on a side of a join that has no row).
+  virtual void GetColumnValue(Integer i, TABSVariant& value);
+  virtual TABSAO* GetLeft() { return LeftInput.get(); }
+  virtual TABSAO* GetRight() { return RightInput.get(); }
   // A left, right or full outer join: nothing is pushed below it.
   virtual bool IsOuterJoin() const { return false; }
   // A grouping operator: the only one that evaluates aggregates.
   virtual bool IsGrouping() const { return false; }
   // Takes over a condition pushed down to it and ANDs it with its own.
-  virtual void AddCondition(std::unique_ptr<TABSExpression> condition) = 0;
+  virtual void AddCondition(std::unique_ptr<TABSExpression> condition);
+
+  // ---- building ----
+  virtual bool IsTableOperand() const { return false; }
+  // Applies the select list: computed items become columns of this operator (unless they
+  // hold aggregates and this is not a grouping operator), field items are looked up (10305
+  // "Cannot find field %s"). DISTINCT runs over the projected columns.
+  virtual void SetProjection(TABSFields& items, bool distinct);
+  // The sort order of the result as ';'-separated column names: all, the descending ones,
+  // the case-insensitive ones.
+  virtual void SetOrderBy(const AnsiString& fields, const AnsiString& descending, const AnsiString& caseInsensitive);
+  void SetDistinct(bool distinct) { Distinct = distinct; }
+  // At most rowCount rows, starting with row firstRow (counted from 1; -1 from the first),
+  // taken in the order the input delivers them (the TOP operator sits above any ORDER BY).
+  virtual void SetTop(Integer firstRow, Integer rowCount);
+  // The result goes into a named table instead of a temporary one.
+  void SetResultTarget(bool inMemory, const AnsiString& tableName, const AnsiString& databaseName);
+  // Every column under a new qualifier (the alias of a derived table).
+  void SetQualifier(const AnsiString& alias);
+  // The columns that leave the operator: the projected ones, else all.
+  std::vector<Integer> OutputColumns() const;
+  Integer ColumnCount() const { return static_cast<Integer>(Columns.size()); }
+  const TABSFieldLink& Column(Integer i) const { return Columns[static_cast<std::size_t>(i)]; }
+  bool HasProjection() const { return ProjectionApplied; }
+  bool HasOrder() const { return !OrderFields.empty(); }
+
+  // ---- running ----
+  // Opens the inputs and materialises the rows into the result table; outer is the
+  // enclosing query's operator and cursor (a subquery's context).
+  virtual void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor);
+  // Walks the rows once opened; Eof is true past the last one.
+  virtual void First();
+  virtual void Next();
+  virtual bool Eof();
+  virtual Int64 RecordCount();
+  // The cursor the rows are read from once opened (the result table's, or a table operand's).
+  virtual TABSTableCursor* RowCursor() { return ResultCursor.get(); }
+  // Hands over the result table's cursor (a temporary table is then no longer deleted here).
+  std::unique_ptr<TABSTableCursor> TakeResultCursor();
+  // Whether the result was written to the named target table.
+  bool WroteTarget() const { return !TargetTableName.empty() && targetWritten_; }
+  // The table operands of the tree, left to right.
+  void CollectTableOperands(std::vector<TABSAO*>& operands);
+
+ protected:
+  // Produces the operator's rows: calls emit once per row while the row's values are
+  // readable through GetColumnValue; stops when emit returns false.
+  virtual void ProduceRows(const std::function<bool()>& emit);
+  // Appends a column that reads column index of input.
+  void AddInputColumn(TABSAO* input, Integer index);
+  // Gives every column a name no earlier column has: X, X_1, X_12, X_123...
+  void MakeUniqueColumnNames();
+  // Where the operator's condition is bound before rows are read.
+  void BindCondition(TABSAO* outerOp, TABSCursor* outerCursor);
+  // Sorts a cursor by the order lists (a fitting index, else a temporary one).
+  void SortCursor(TABSLocalCursor& cursor);
+
+  std::vector<TABSFieldLink> Columns;
+  std::vector<Integer> ProjectedColumns;  // column indices in select-list order
+  bool ProjectionApplied = false;
+  std::unique_ptr<TABSExpression> Condition;  // WHERE / join / HAVING condition; owned
+  Int64 RowLimit = -1;                        // TOP: -1 for none
+  Int64 FirstRow = -1;
+  bool Distinct = false;
+  std::vector<AnsiString> OrderFields;  // the sort columns' names
+  std::vector<bool> OrderDescending;    // per sort column
+  std::vector<bool> OrderCaseInsensitive;
+  AnsiString TargetTableName, TargetDatabaseName;
+  bool TargetInMemory = false;
+  bool LeftRowNull = false, RightRowNull = false;  // the current row lacks that side
+  std::unique_ptr<TABSAO> LeftInput, RightInput;
+  std::unique_ptr<TABSTableCursor> ResultCursor;  // created before the rows are produced
+  bool Materialized = false;
+
+  // The bytes of the first fields of the cursor's current record (spare bytes of texts
+  // cleared first): equal rows, nulls included, give equal keys.
+  std::string RowKey(TABSLocalCursor& cursor, std::size_t fields) const;
+  // Writes every column of the current row into the cursor's current record.
+  void WriteRow(TABSLocalCursor& cursor);
+
+ private:
+  void Materialize(const TABSAOContext& context);
+  bool eof_ = true;                  // walking the result table
+  bool resultTemporary_ = false;     // the result table is deleted with the operator
+  bool targetWritten_ = false;
 };
+
+// The names as upper-cased, trimmed items of a ';'-separated list.
+std::vector<AnsiString> SplitNames(const AnsiString& names);

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# SQL queries through the statement processor against SQLite, both in memory: a filtered
+# count, a range by index, GROUP BY with 1,000 groups, ORDER BY of the whole table, an
+# equi-join, DISTINCT and INSERT ... SELECT of 100,000 rows over a 200,000-row table.
+#
+#   bench/sql_queries.sh [rows]
+#
+# Environment: BUILD (default: the tree's build directory, as test.sh makes it) with
+# sql_queries_bench built. Prints each workload's times, "ratio WORKLOAD: R" for each and
+# "ratio: R" last for the worst (SQLite time / Vorlix time; above 1 means Vorlix is faster).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BUILD:-$here/build}"
+program="$build/bench/sql_queries_bench"
+[ -x "$program" ] || { echo "missing: $program (build sql_queries_bench)" >&2; exit 1; }
+exec "$program" "$@"

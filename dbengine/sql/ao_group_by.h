@@ -1,0 +1,34 @@
+// TABSAOGroupBy: GROUP BY with aggregates and HAVING over one input, which it reads in the
+// order of the grouping columns. The aggregates are accumulated by the aggregate nodes of the
+// computed columns and of the HAVING condition; a group's row is written when the next
+// input row starts another group, with the group's last row as its current row. Without
+// GROUP BY columns every input row is one group and exactly one row results.
+#pragma once
+
+#include <deque>
+
+#include "dbengine/sql/relational_operator.h"
+
+class TABSAOGroupBy : public TABSAO {
+ public:
+  // The grouping columns are input columns, or select-list aliases of fields and of
+  // expressions without aggregates: 20245 "Invalid field for 'GROUP BY.' ..." otherwise.
+  TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& groupBy, const TABSFields& selectItems);
+
+  bool IsGrouping() const override { return true; }
+  // Select-list fields must be grouping columns (10342), expressions may use only grouping
+  // fields outside their aggregates (20269).
+  void SetProjection(TABSFields& items, bool distinct) override;
+
+ protected:
+  void ProduceRows(const std::function<bool()>& emit) override;
+
+ private:
+  void ResetAggregates();
+  void Accumulate();
+  // The grouping columns' values of the input's current row.
+  void ReadGroup(std::deque<TABSVariant>& values);
+
+  std::vector<Integer> groupColumns_;  // own column indices
+  AnsiString groupFieldNames_;         // their names as written, ';'-separated
+};

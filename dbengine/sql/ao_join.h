@@ -1,0 +1,37 @@
+// TABSAOJoin: the rows of two inputs combined: cross product, inner join, left, right or
+// full outer join, on key column pairs (equalities taken out of the ON condition, USING
+// names or the equal names of a natural join) and a remaining ON condition. Keyed joins
+// look their partners up in a hash of the inner input's keys; rows with a null key never
+// pair.
+#pragma once
+
+#include "dbengine/sql/relational_operator.h"
+
+enum TABSJoinKind : Byte { jkCross = 0, jkInner = 1, jkLeft = 2, jkRight = 3, jkFull = 4 };
+
+class TABSAOJoin : public TABSAO {
+ public:
+  // The key fields are (table name, field name) items found among the inputs' columns:
+  // 10330 / 10332 "Error - different list lengths. L1 = %d, L2 = %d", 10331 / 10332
+  // "Invalid field for join operation. ..." when a key is not found exactly once, 10334
+  // when both keys of a pair come from one input. An INNER join without keys and without
+  // condition is a CROSS join.
+  TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right, Byte kind, bool natural,
+             const TABSFields& leftKeys, const TABSFields& rightKeys, std::unique_ptr<TABSExpression> joinCondition);
+
+  bool IsOuterJoin() const override { return kind_ == jkLeft || kind_ == jkRight || kind_ == jkFull; }
+  void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;
+  Byte Kind() const { return kind_; }
+
+ protected:
+  void ProduceRows(const std::function<bool()>& emit) override;
+
+ private:
+  // The key of the current row of one side; false when a key column is null.
+  bool SideKey(bool left, std::string& key);
+  bool ConditionHolds();
+
+  Byte kind_;
+  std::vector<Integer> leftKeys_, rightKeys_;     // own column indices, pair by pair
+  std::unique_ptr<TABSExpression> joinCondition_;  // the ON condition left after the keys
+};

@@ -1,0 +1,85 @@
+#include "dbengine/sql/ao_table.h"
+
+#include "dbengine/foundation/abs_exception.h"
+#include "platform/classes/string_list.h"
+#include "platform/rtl/strings.h"
+
+TABSAOTable::TABSAOTable(const AnsiString& tableName, const AnsiString& alias, std::unique_ptr<TABSTableCursor> table)
+    : tableName_(tableName), alias_(alias), table_(std::move(table)) {
+  for (Integer i = 0; i < table_->TableFieldDefs.Count(); ++i) {
+    const TABSFieldDef* f = table_->TableFieldDefs.GetFieldDef(i);
+    TABSFieldLink c;
+    c.TableName = alias.empty() ? tableName : alias;
+    c.FieldName = c.ResolvedName = f->Name;
+    c.AdvancedType = f->AdvancedType;
+    c.BaseType = f->BaseType;
+    c.Size = f->Size;
+    c.BlobCompressionAlgorithm = f->BlobCompressionAlgorithm;
+    c.BlobCompressionMode = f->BlobCompressionMode;
+    c.BlobBlockSize = f->BlobBlockSize;
+    c.SourceCursor = table_.get();
+    c.SourceIndex = f->FieldNo;
+    Columns.push_back(std::move(c));
+  }
+}
+
+TABSAOTable::~TABSAOTable() {
+  try {
+    if (SourceLocked) table_->UnlockTable(1, true);
+  } catch (...) {
+    // Going away: the session's locks go with it.
+  }
+}
+
+void TABSAOTable::SetProjection(TABSFields& items, bool distinct) {
+  bool all = items.empty();
+  for (const TABSSelectListItem& item : items) {
+    if (!item.TableName.empty() && !SameText(item.TableName, tableName_) && !SameText(item.TableName, alias_))
+      throw EABSException(30327, "Invalid table name in reference. Table name = %s, table alias = %s, tname = %s",
+                          {UpperCase(tableName_), UpperCase(alias_), UpperCase(item.TableName)});
+    all = all || item.AllFields;
+  }
+  TABSAO::SetProjection(items, distinct);
+  if (all) return;
+  TStringList names, displayNames;
+  for (Integer i : ProjectedColumns) {
+    const TABSFieldLink& c = Column(i);
+    if (c.Computed) return;  // computed values exist only above a table expression
+    names.Add(c.ResolvedName);
+    displayNames.Add(c.DisplayName);
+  }
+  table_->KeepVisibleFields = true;
+  table_->SetProjection(names, displayNames);
+}
+
+void TABSAOTable::Open(const TABSAOContext&, TABSAO* outerOp, TABSCursor* outerCursor) {
+  if (HasOrder()) SortCursor(*table_);
+  if (Condition && !Condition->IsEmpty()) {
+    // A condition that reads an enclosing query's operator is tested row by row here; any
+    // other one filters inside the cursor, where comparisons on indexed fields become scans.
+    filterInOperator_ = outerOp != nullptr;
+    if (filterInOperator_) {
+      Condition->BindOperators(this, outerOp, outerCursor);
+    } else {
+      Condition->BindCursor(table_.get(), nullptr, outerCursor);
+      table_->SetFilterExpression(Condition.get(), false, false);
+      table_->InvalidateRecordBitmap();
+    }
+  }
+}
+
+void TABSAOTable::SkipRejected() {
+  while (!eof_ && filterInOperator_ && !Condition->EvaluateBoolean()) eof_ = table_->GetRecord(gmNext) != grOk;
+}
+
+void TABSAOTable::First() {
+  table_->First();
+  eof_ = table_->GetRecord(gmNext) != grOk;
+  SkipRejected();
+}
+
+void TABSAOTable::Next() {
+  if (eof_) return;
+  eof_ = table_->GetRecord(gmNext) != grOk;
+  SkipRejected();
+}

@@ -1,0 +1,44 @@
+// TABSAOTable: a table of a FROM clause. It reads its table's cursor directly and is never
+// materialised: its condition becomes the cursor's filter (so that index scans apply), its
+// order the cursor's index.
+#pragma once
+
+#include "dbengine/sql/relational_operator.h"
+#include "dbengine/sql/table_cursor.h"
+
+class TABSAOTable : public TABSAO {
+ public:
+  // One column per field of the open table, qualified by the alias, else the table name.
+  TABSAOTable(const AnsiString& tableName, const AnsiString& alias, std::unique_ptr<TABSTableCursor> table);
+  // Releases the read lock when it still holds it.
+  ~TABSAOTable() override;
+
+  bool IsTableOperand() const override { return true; }
+  // Qualifiers must name this table or its alias: 30327 "Invalid table name in reference.
+  // Table name = %s, table alias = %s, tname = %s". The cursor shows the selected fields
+  // under their aliases.
+  void SetProjection(TABSFields& items, bool distinct) override;
+  // Installs the condition (as the cursor's filter unless it reads an enclosing query's
+  // operator) and the order; nothing is materialised.
+  void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;
+  void First() override;
+  void Next() override;
+  bool Eof() override { return eof_; }
+  TABSTableCursor* RowCursor() override { return table_.get(); }
+  const AnsiString& TableName() const { return tableName_; }
+  const AnsiString& Alias() const { return alias_; }
+
+  // The cursor's record count is the operand's: no condition is left to the operator.
+  bool CountsItsRows() const { return !filterInOperator_; }
+
+  bool SourceLocked = false;  // holds its table's read lock (released with the operand)
+
+ private:
+  // Moves on until a row passes an operator-level condition.
+  void SkipRejected();
+
+  AnsiString tableName_, alias_;
+  std::unique_ptr<TABSTableCursor> table_;
+  bool filterInOperator_ = false;  // the condition is tested here, not by the cursor
+  bool eof_ = true;
+};

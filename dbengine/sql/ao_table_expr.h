@@ -1,0 +1,20 @@
+// TABSAOTableExpr: passes the rows of one input through unchanged, so that they are written
+// into a result table of their own (to compute columns, sort, remove duplicates or limit).
+// TABSAOSQLTopRowCount is the same pass with a row limit (TOP).
+#pragma once
+
+#include "dbengine/sql/relational_operator.h"
+
+class TABSAOTableExpr : public TABSAO {
+ public:
+  // One column per output column of the input.
+  explicit TABSAOTableExpr(std::unique_ptr<TABSAO> input);
+
+ protected:
+  void ProduceRows(const std::function<bool()>& emit) override;
+};
+
+class TABSAOSQLTopRowCount : public TABSAOTableExpr {
+ public:
+  using TABSAOTableExpr::TABSAOTableExpr;
+};

@@ -1,0 +1,93 @@
+#include "dbengine/sql/ao_union.h"
+
+#include <unordered_set>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/table_cursor.h"
+#include "platform/rtl/strings.h"
+
+namespace {
+
+AnsiString OutputName(TABSAO& op, Integer i) {
+  const TABSFieldLink& c = op.Column(i);
+  return op.HasProjection() && !c.DisplayName.empty() ? c.DisplayName : c.ResolvedName;
+}
+
+}  // namespace
+
+TABSAOUnion::TABSAOUnion(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right, Byte kind, bool distinct,
+                         bool corresponding, const std::vector<AnsiString>* byList)
+    : TABSAO(std::move(left), std::move(right)), kind_(kind) {
+  if (kind > ukExcept) throw EABSException(10336, "Invalid union type = %d", {static_cast<Integer>(kind)});
+  const std::vector<Integer> lefts = LeftInput->OutputColumns(), rights = RightInput->OutputColumns();
+  auto findRight = [&](const AnsiString& name) -> Integer {
+    for (Integer r : rights)
+      if (SameText(OutputName(*RightInput, r), name)) return r;
+    return -1;
+  };
+  if (byList != nullptr) {
+    if (byList->empty()) throw EABSException(10337, "Empty field list, item count = %d", {0});
+    for (const AnsiString& name : *byList) {
+      Integer l = -1;
+      for (Integer c : lefts)
+        if (l < 0 && SameText(OutputName(*LeftInput, c), name)) l = c;
+      const Integer r = findRight(name);
+      if (l >= 0 && r >= 0) pairs_.emplace_back(l, r);
+    }
+  } else {
+    for (std::size_t i = 0; i < lefts.size(); ++i) {
+      const Integer r = corresponding ? findRight(OutputName(*LeftInput, lefts[i]))
+                                      : (i < rights.size() ? rights[i] : -1);
+      if (r >= 0) pairs_.emplace_back(lefts[i], r);
+    }
+  }
+  if (pairs_.empty()) throw EABSException(10339, "Empty field list, item count = %d", {0});
+  for (auto [l, r] : pairs_) {
+    AddInputColumn(LeftInput.get(), l);
+    TABSFieldLink& c = Columns.back();
+    c.FieldName = c.ResolvedName = OutputName(*LeftInput, l);
+    c.Size = std::max(c.Size, RightInput->Column(r).Size);
+    c.TableName.clear();
+  }
+  MakeUniqueColumnNames();
+  Distinct = distinct;
+}
+
+void TABSAOUnion::GetColumnValue(Integer i, TABSVariant& value) {
+  if (Materialized) {
+    TABSAO::GetColumnValue(i, value);
+    return;
+  }
+  const auto [l, r] = pairs_[static_cast<std::size_t>(i)];
+  if (fromLeft_) LeftInput->GetColumnValue(l, value);
+  else RightInput->GetColumnValue(r, value);
+}
+
+void TABSAOUnion::ProduceRows(const std::function<bool()>& emit) {
+  TABSAO& left = *LeftInput;
+  TABSAO& right = *RightInput;
+  if (kind_ == ukUnion) {
+    fromLeft_ = true;
+    for (left.First(); !left.Eof(); left.Next())
+      if (!emit()) return;
+    fromLeft_ = false;
+    for (right.First(); !right.Eof(); right.Next())
+      if (!emit()) return;
+    fromLeft_ = true;
+    return;
+  }
+  // The right rows as keys in the result's column types, written through its record.
+  TABSLocalCursor& scratch = *ResultCursor;
+  std::unordered_set<std::string> present;
+  fromLeft_ = false;
+  for (right.First(); !right.Eof(); right.Next()) {
+    WriteRow(scratch);
+    present.insert(RowKey(scratch, pairs_.size()));
+  }
+  fromLeft_ = true;
+  for (left.First(); !left.Eof(); left.Next()) {
+    WriteRow(scratch);
+    const bool found = present.count(RowKey(scratch, pairs_.size())) != 0;
+    if (found == (kind_ == ukIntersect) && !emit()) return;
+  }
+}

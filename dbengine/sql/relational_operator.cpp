@@ -1,0 +1,370 @@
+#include "dbengine/sql/relational_operator.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "dbengine/foundation/abs_arrays.h"
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/table_cursor.h"
+#include "platform/classes/string_list.h"
+#include "platform/rtl/strings.h"
+
+std::vector<AnsiString> SplitNames(const AnsiString& names) {
+  std::vector<AnsiString> out;
+  std::size_t start = 0;
+  while (start < names.size()) {
+    std::size_t end = names.find(';', start);
+    if (end == AnsiString::npos) end = names.size();
+    const AnsiString item = UpperCase(Trim(std::string_view(names).substr(start, end - start)));
+    if (!item.empty()) out.push_back(item);
+    start = end + 1;
+  }
+  return out;
+}
+
+TABSAO::TABSAO(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right)
+    : LeftInput(std::move(left)), RightInput(std::move(right)) {}
+
+TABSAO::~TABSAO() {
+  if (ResultCursor && resultTemporary_) DropTableQuietly(*ResultCursor);
+}
+
+std::vector<Integer> TABSAO::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool) {
+  std::vector<Integer> found;
+  if (fieldName == "*") {
+    for (Integer i : OutputColumns())
+      if (tableName.empty() || SameText(Columns[static_cast<std::size_t>(i)].TableName, tableName)) found.push_back(i);
+    return found;
+  }
+  for (Integer i = 0; i < ColumnCount(); ++i) {
+    const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
+    if (!tableName.empty() && !SameText(c.TableName, tableName)) continue;
+    if (SameText(c.FieldName, fieldName) || SameText(c.ResolvedName, fieldName) ||
+        (!c.DisplayName.empty() && SameText(c.DisplayName, fieldName)))
+      found.push_back(i);
+  }
+  return found;
+}
+
+void TABSAO::GetColumnValue(Integer i, TABSVariant& value) {
+  if (i < 0 || i >= ColumnCount())
+    throw EABSException(10307, "Invalid field number - FieldNo = %d, FieldCount = %d", {i, ColumnCount()});
+  const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
+  if (c.Computed) {
+    const TABSVariant* v = c.Expression->Evaluate(true);
+    if (v == nullptr) value.SetNull();
+    else value.Assign(*v);
+    return;
+  }
+  if (c.SourceOperator != nullptr) {
+    if ((LeftRowNull && c.SourceOperator == LeftInput.get()) || (RightRowNull && c.SourceOperator == RightInput.get())) {
+      value.SetNull(c.BaseType);
+      return;
+    }
+    c.SourceOperator->GetColumnValue(c.SourceIndex, value);
+    return;
+  }
+  if (c.SourceCursor != nullptr) {
+    c.SourceCursor->GetFieldValue(value, c.SourceIndex, true);
+    return;
+  }
+  throw EABSException(10309, "Invalid field link: table name = %s, FieldNo = %d", {c.TableName, i});
+}
+
+void TABSAO::AddCondition(std::unique_ptr<TABSExpression> condition) {
+  if (!condition || condition->IsEmpty()) return;
+  if (!Condition) Condition = std::move(condition);
+  else Condition->AndMerge(*condition);
+}
+
+namespace {
+
+std::vector<Integer> OutputColumnsOf(std::size_t count) {
+  std::vector<Integer> all(count);
+  for (std::size_t i = 0; i < count; ++i) all[i] = static_cast<Integer>(i);
+  return all;
+}
+
+}  // namespace
+
+std::vector<Integer> TABSAO::OutputColumns() const {
+  return ProjectionApplied ? ProjectedColumns : OutputColumnsOf(Columns.size());
+}
+
+void TABSAO::SetQualifier(const AnsiString& alias) {
+  for (TABSFieldLink& c : Columns) c.TableName = alias;
+}
+
+void TABSAO::AddInputColumn(TABSAO* input, Integer index) {
+  const TABSFieldLink& source = input->Column(index);
+  TABSFieldLink c;
+  static_cast<TABSAOColumn&>(c) = source;
+  if (input->HasProjection() && !source.DisplayName.empty()) {
+    c.FieldName = source.DisplayName;
+    c.ResolvedName = source.DisplayName;
+  }
+  c.BlobCompressionAlgorithm = source.BlobCompressionAlgorithm;
+  c.BlobCompressionMode = source.BlobCompressionMode;
+  c.BlobBlockSize = source.BlobBlockSize;
+  c.SourceOperator = input;
+  c.SourceIndex = index;
+  Columns.push_back(std::move(c));
+}
+
+void TABSAO::MakeUniqueColumnNames() {
+  std::unordered_set<AnsiString> taken;
+  for (TABSFieldLink& c : Columns) {
+    if (c.ResolvedName.empty()) c.ResolvedName = GetUniqueName("Expr");
+    AnsiString candidate = c.ResolvedName;
+    for (Integer n = 1; taken.count(UpperCase(candidate)) != 0; ++n)
+      candidate += (n == 1 ? "_" : "") + std::to_string(n);
+    c.ResolvedName = candidate;
+    taken.insert(UpperCase(candidate));
+  }
+}
+
+void TABSAO::SetProjection(TABSFields& items, bool distinct) {
+  ProjectedColumns.clear();
+  if (items.empty()) ProjectedColumns = OutputColumns();
+  for (TABSSelectListItem& item : items) {
+    if (item.IsExpression) {
+      if (item.Expression->HasAggregate() && !IsGrouping()) continue;
+      TABSFieldLink c;
+      c.ResolvedName = item.Alias.empty() ? GetUniqueName("Expr") : item.Alias;
+      c.FieldName = c.ResolvedName;
+      c.DisplayName = c.ResolvedName;
+      c.Computed = true;
+      c.Aggregate = item.Expression->HasAggregate();
+      c.Expression = item.Expression;
+      c.Expression->BindOperators(this, nullptr, nullptr);
+      c.AdvancedType = c.Expression->GetDataType();
+      c.BaseType = AdvancedToBaseDataType(c.AdvancedType);
+      c.Size = c.Expression->GetDataSize();
+      c.Extra = c.Expression->GetColumnExtra();
+      Columns.push_back(std::move(c));
+      ProjectedColumns.push_back(ColumnCount() - 1);
+      // Later operators built from the same list read the column by its name.
+      item.IsExpression = false;
+      item.FieldName = Columns.back().ResolvedName;
+      item.TableName.clear();
+      item.Expression.reset();
+      continue;
+    }
+    if (item.FieldName.empty() && !item.AllFields) continue;
+    const AnsiString name = item.AllFields ? AnsiString("*") : item.FieldName;
+    std::vector<Integer> found = FindColumns(item.TableName, name, true);
+    if (found.empty())
+      throw EABSException(10305, "Cannot find field %s",
+                          {item.TableName.empty() ? name : item.TableName + "." + name});
+    if (item.AllFields) {
+      ProjectedColumns.insert(ProjectedColumns.end(), found.begin(), found.end());
+      continue;
+    }
+    TABSFieldLink& c = Columns[static_cast<std::size_t>(found[0])];
+    c.DisplayName = item.Alias.empty() ? item.FieldName : item.Alias;
+    ProjectedColumns.push_back(found[0]);
+  }
+  for (Integer i : ProjectedColumns) {
+    TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
+    if (c.DisplayName.empty()) c.DisplayName = c.ResolvedName;
+  }
+  Distinct = distinct;
+  ProjectionApplied = true;
+}
+
+void TABSAO::SetOrderBy(const AnsiString& fields, const AnsiString& descending, const AnsiString& caseInsensitive) {
+  OrderFields = SplitNames(fields);
+  const std::vector<AnsiString> desc = SplitNames(descending), ci = SplitNames(caseInsensitive);
+  OrderDescending.clear();
+  OrderCaseInsensitive.clear();
+  for (const AnsiString& f : OrderFields) {
+    OrderDescending.push_back(std::find(desc.begin(), desc.end(), f) != desc.end());
+    OrderCaseInsensitive.push_back(std::find(ci.begin(), ci.end(), f) != ci.end());
+  }
+}
+
+void TABSAO::SetTop(Integer firstRow, Integer rowCount) {
+  RowLimit = rowCount;
+  FirstRow = firstRow < 0 ? 1 : firstRow;
+}
+
+void TABSAO::SetResultTarget(bool inMemory, const AnsiString& tableName, const AnsiString& databaseName) {
+  TargetInMemory = inMemory;
+  TargetTableName = tableName;
+  TargetDatabaseName = databaseName;
+}
+
+void TABSAO::CollectTableOperands(std::vector<TABSAO*>& operands) {
+  if (IsTableOperand()) operands.push_back(this);
+  for (TABSAO* input : {LeftInput.get(), RightInput.get()})
+    if (input != nullptr) input->CollectTableOperands(operands);
+}
+
+void TABSAO::BindCondition(TABSAO* outerOp, TABSCursor* outerCursor) {
+  if (Condition && !Condition->IsEmpty()) Condition->BindOperators(this, outerOp, outerCursor);
+}
+
+void TABSAO::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
+  BindCondition(outerOp, outerCursor);
+  for (TABSAO* input : {LeftInput.get(), RightInput.get()})
+    if (input != nullptr) input->Open(context, outerOp, outerCursor);
+  Materialize(context);
+}
+
+void TABSAO::ProduceRows(const std::function<bool()>&) {}
+
+void TABSAO::SortCursor(TABSLocalCursor& cursor) {
+  TStringList names, directions, cases;
+  for (std::size_t i = 0; i < OrderFields.size(); ++i) {
+    names.Add(OrderFields[i]);
+    directions.Add(OrderDescending[i] ? "DESC" : "ASC");
+    cases.Add(OrderCaseInsensitive[i] ? "NO_CASE" : "CASE");
+  }
+  AnsiString indexName;
+  bool created = false;
+  cursor.CreateIndexForFields(names, directions, indexName, created, cases);
+  cursor.SetIndexName(indexName);
+}
+
+namespace {
+
+// The type a result table gives a column: autoincrement values become plain numbers.
+TABSAdvancedDataType ResultType(TABSAdvancedDataType type) {
+  if (type == 0) return atString;
+  if (!IsAutoincAdvancedDataType(type)) return type;
+  return BaseToAdvancedDataType(AdvancedToBaseDataType(type));
+}
+
+}  // namespace
+
+void TABSAO::WriteRow(TABSLocalCursor& cursor) {
+  TABSVariant value;
+  cursor.InitRecordBuffer(cursor.CurrentRecord, false);
+  for (Integer i = 0; i < ColumnCount(); ++i) {
+    GetColumnValue(i, value);
+    cursor.SetFieldValue(value, i, nullptr, true);
+  }
+}
+
+std::string TABSAO::RowKey(TABSLocalCursor& cursor, std::size_t fields) const {
+  cursor.ClearSpareFieldBytes(cursor.CurrentRecord);
+  std::string key;
+  for (Integer i : OutputColumnsOf(fields)) {
+    const TABSFieldDef* f = cursor.TableFieldDefs.GetFieldDef(i);
+    if (GetBufferBit(i, cursor.CurrentRecord)) {
+      key += '\0';
+      continue;
+    }
+    key += '\1';
+    key.append(reinterpret_cast<const char*>(cursor.CurrentRecord + f->MemoryOffset),
+               static_cast<std::size_t>(f->MemorySize));
+  }
+  return key;
+}
+
+void TABSAO::Materialize(const TABSAOContext& context) {
+  // The result holds the projected columns, then the sort columns the projection hides (a
+  // target table only the projected ones); without a projection every column.
+  const bool toTarget = !TargetTableName.empty();
+  std::vector<Integer> written;
+  for (Integer i : OutputColumns())
+    if (std::find(written.begin(), written.end(), i) == written.end()) written.push_back(i);
+  const std::size_t outputs = written.size();
+  if (!toTarget)
+    for (const AnsiString& name : OrderFields)
+      for (Integer i = 0; i < ColumnCount(); ++i)
+        if (UpperCase(Columns[static_cast<std::size_t>(i)].ResolvedName) == name &&
+            std::find(written.begin(), written.end(), i) == written.end())
+          written.push_back(i);
+  TABSFieldDefs fields;
+  for (Integer i : written) {
+    const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
+    TABSFieldDef* f = fields.AddFieldDef();
+    f->Name = toTarget && !c.DisplayName.empty() ? c.DisplayName : c.ResolvedName;
+    const TABSAdvancedDataType type = ResultType(c.AdvancedType);
+    Integer size = c.Size;
+    if (IsSizedAdvancedDataType(type) && size <= 0) size = 255;
+    f->SetDataType(type, size);
+    f->BlobCompressionAlgorithm = c.BlobCompressionAlgorithm;
+    f->BlobCompressionMode = c.BlobCompressionMode;
+    f->BlobBlockSize = c.BlobBlockSize;
+  }
+  TABSIndexDefs indexes;
+  TABSConstraintDefs constraints;
+  if (toTarget) {
+    TABSBaseSession& session = context.TargetSession(TargetDatabaseName, TargetInMemory);
+    ResultCursor = CreateTableCursor(session, TargetTableName, TargetInMemory, fields, indexes, constraints);
+    targetWritten_ = true;
+  } else {
+    AnsiString name;
+    do name = GetUniqueName("TEMPORARY_TABLE_");
+    while (TableExists(*context.ResultSession, name));
+    ResultCursor = CreateTableCursor(*context.ResultSession, name, true, fields, indexes, constraints);
+    ResultCursor->Temporary = true;
+    resultTemporary_ = true;
+  }
+  TABSTableCursor& cursor = *ResultCursor;
+  std::unordered_set<std::string> seen;
+  Int64 row = 0, written_rows = 0;
+  TABSVariant value;
+  ProduceRows([&] {
+    ++row;
+    if (RowLimit >= 0 && written_rows >= RowLimit) return false;
+    if (FirstRow > 0 && row < FirstRow) return true;
+    if (Condition && !Condition->IsEmpty() && !Condition->EvaluateBoolean()) return true;
+    cursor.InitRecordBuffer(cursor.CurrentRecord, false);
+    for (std::size_t k = 0; k < written.size(); ++k) {
+      GetColumnValue(written[k], value);
+      cursor.SetFieldValue(value, static_cast<Integer>(k), nullptr, true);
+    }
+    if (Distinct && !seen.insert(RowKey(cursor, outputs)).second) return true;
+    PostCursorRecord(cursor, true);
+    ++written_rows;
+    return true;
+  });
+  RowLimit = -1;
+  if (HasOrder() && !toTarget) SortCursor(cursor);
+  if (ProjectionApplied && !toTarget) {
+    TStringList names, displayNames;
+    for (Integer i : ProjectedColumns) {
+      names.Add(Columns[static_cast<std::size_t>(i)].ResolvedName);
+      displayNames.Add(Columns[static_cast<std::size_t>(i)].DisplayName);
+    }
+    cursor.KeepVisibleFields = true;
+    cursor.SetProjection(names, displayNames);
+  }
+  for (TABSFieldLink& c : Columns) {
+    c.SourceCursor = nullptr;
+    c.SourceOperator = nullptr;
+    c.Computed = c.Aggregate = false;
+    c.Expression.reset();
+  }
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    TABSFieldLink& c = Columns[static_cast<std::size_t>(written[k])];
+    c.SourceCursor = &cursor;
+    c.SourceIndex = static_cast<Integer>(k);
+  }
+  LeftInput.reset();
+  RightInput.reset();
+  Materialized = true;
+}
+
+void TABSAO::First() {
+  TABSLocalCursor* cursor = RowCursor();
+  cursor->First();
+  eof_ = cursor->GetRecord(gmNext) != grOk;
+}
+
+void TABSAO::Next() {
+  if (!eof_) eof_ = RowCursor()->GetRecord(gmNext) != grOk;
+}
+
+bool TABSAO::Eof() { return eof_; }
+
+Int64 TABSAO::RecordCount() { return RowCursor()->GetRecordCount(); }
+
+std::unique_ptr<TABSTableCursor> TABSAO::TakeResultCursor() {
+  resultTemporary_ = false;
+  return std::move(ResultCursor);
+}

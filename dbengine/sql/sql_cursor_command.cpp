@@ -1,0 +1,168 @@
+#include "dbengine/sql/sql_cursor_command.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ao_table.h"
+#include "dbengine/sql/sql_processor.h"
+#include "dbengine/sql/table_cursor.h"
+#include "dbengine/sql/table_locks.h"
+#include "platform/rtl/strings.h"
+
+namespace {
+
+bool IsNumber(const AnsiString& text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Copies the visible fields and rows of source into a new table (the rows of a bare
+// one-table plan going into an INTO table).
+void CopyIntoTable(TABSCursor& source, TABSBaseSession& session, const AnsiString& tableName, bool inMemory) {
+  TABSFieldDefs fields;
+  std::vector<Integer> from;
+  for (Integer i = 0; i < source.FieldDefs.Count(); ++i) {
+    const TABSFieldDef* visible = source.FieldDefs.GetFieldDef(i);
+    const TABSFieldDef* physical = source.TableFieldDefs.GetFieldDef(visible->FieldNo);
+    TABSFieldDef* f = fields.AddFieldDef();
+    f->Name = visible->Name;
+    TABSAdvancedDataType type = physical->AdvancedType;
+    if (IsAutoincAdvancedDataType(type)) type = BaseToAdvancedDataType(physical->BaseType);
+    f->SetDataType(type, physical->Size);
+    from.push_back(visible->FieldNo);
+  }
+  TABSIndexDefs indexes;
+  TABSConstraintDefs constraints;
+  auto target = CreateTableCursor(session, tableName, inMemory, fields, indexes, constraints);
+  TABSVariant value;
+  source.First();
+  while (source.GetRecord(gmNext) == grOk) {
+    target->InitRecordBuffer(target->CurrentRecord, false);
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      source.GetFieldValue(value, from[i], true);
+      target->SetFieldValue(value, static_cast<Integer>(i), nullptr, true);
+    }
+    PostCursorRecord(*target, true);
+  }
+}
+
+}  // namespace
+
+bool TABSSQLCursorCommand::ParseOrderBy() {
+  if (!IsWord(skw::ORDER)) return false;
+  NextToken();
+  if (!IsWord(skw::BY)) ExpectedError(30188, "BY");
+  NextToken();
+  for (;;) {
+    if (!IsNameToken(Token) && Token.TokenType != tktInt)
+      TokenError(30187, "Field name expected, but '%s' found at line %d, column %d");
+    TABSSortSpecification spec;
+    spec.FieldName = NameOf(Token);
+    NextToken();
+    if (Token.TokenType == tktDot) {
+      NextToken();
+      if (!IsNameToken(Token)) TokenError(30186, "Unexpected token '%s' found at line %d, column %d");
+      spec.TableName = spec.FieldName;
+      spec.FieldName = NameOf(Token);
+      NextToken();
+    }
+    if (IsWord(skw::ASC)) {
+      NextToken();
+    } else if (IsWord(skw::DESC)) {
+      spec.Descending = true;
+      NextToken();
+    }
+    OrderBy.push_back(spec);
+    if (Token.TokenType != tktComma) return true;
+    NextToken();
+    if (!IsNameToken(Token, true, false) && Token.TokenType != tktInt)
+      TokenError(30189, "Unexpected token '%s' found at line %d, column %d");
+  }
+}
+
+void TABSSQLCursorCommand::ApplyOrderBy(TABSAO& op) {
+  if (OrderBy.empty()) return;
+  AnsiString names, descending;
+  for (const TABSSortSpecification& spec : OrderBy) {
+    Integer column = -1;
+    if (spec.TableName.empty() && IsNumber(spec.FieldName)) {
+      const std::vector<Integer> outputs = op.OutputColumns();
+      const long position = std::strtol(spec.FieldName.c_str(), nullptr, 10);
+      if (position < 1 || position > static_cast<long>(outputs.size()))
+        throw EABSException(20243, "Invalid field number in ORDER BY clause: %d", {static_cast<Integer>(position)});
+      column = outputs[static_cast<std::size_t>(position - 1)];
+    } else {
+      const std::vector<Integer> found = op.FindColumns(spec.TableName, spec.FieldName, true);
+      if (found.empty()) throw EABSException(30195, "Column '%s' from ORDER BY clause not found", {spec.FieldName});
+      // A column the operator outputs wins over others of the same name.
+      const std::vector<Integer> outputs = op.OutputColumns();
+      column = found[0];
+      for (Integer f : found)
+        if (std::find(outputs.begin(), outputs.end(), f) != outputs.end()) {
+          column = f;
+          break;
+        }
+    }
+    const AnsiString name = op.Column(column).ResolvedName;
+    names += (names.empty() ? "" : ";") + name;
+    if (spec.Descending) descending += (descending.empty() ? "" : ";") + name;
+  }
+  op.SetOrderBy(names, descending, "");
+}
+
+void TABSSQLCursorCommand::Build(bool allowUnapplied, TABSAO* outerOp, TABSCursor* outerCursor) {
+  tree_.reset();
+  tree_ = BuildOperatorTree(false, allowUnapplied, outerOp, outerCursor);
+}
+
+void TABSSQLCursorCommand::Execute(bool openResult, TABSAO* outerOp, TABSCursor* outerCursor, bool& readOnly,
+                                   bool requestLive) {
+  RowsAffected = 0;
+  tree_.reset();
+  tree_ = BuildOperatorTree(requestLive, outerOp != nullptr || outerCursor != nullptr, outerOp, outerCursor);
+  const bool bare = tree_->IsTableOperand();
+  const bool inMemory = MemoryFlag || Query.InMemory;
+  if (!IntoTableName.empty() && !bare) tree_->SetResultTarget(inMemory, IntoTableName, IntoDatabaseName);
+  // The read locks are held while the tree materialises; operands freed on the way release
+  // theirs, the others are released here.
+  auto release = [this] {
+    std::vector<TABSAO*> operands;
+    tree_->CollectTableOperands(operands);
+    std::vector<TABSCursor*> tables;
+    for (TABSAO* op : operands)
+      if (std::exchange(static_cast<TABSAOTable*>(op)->SourceLocked, false)) tables.push_back(op->RowCursor());
+    UnlockAfterReading(tables);
+  };
+  {
+    std::vector<TABSAO*> operands;
+    tree_->CollectTableOperands(operands);
+    std::vector<TABSCursor*> tables;
+    for (TABSAO* op : operands) tables.push_back(op->RowCursor());
+    if (!LockForReading(tables)) throw EABSException(20225, "Table is locked");
+    for (TABSAO* op : operands) static_cast<TABSAOTable*>(op)->SourceLocked = true;
+  }
+  try {
+    tree_->Open(Query.Context(), outerOp, outerCursor);
+  } catch (...) {
+    try {
+      release();
+    } catch (...) {
+      // The first failure is the one reported.
+    }
+    throw;
+  }
+  release();
+  if (openResult) {
+    readOnly = !(requestLive && bare && IntoTableName.empty());
+    if (TABSCursor* cursor = tree_->RowCursor()) cursor->ReadOnly = readOnly;
+  }
+  // A bare table is copied; the database written after INTO counts here too.
+  if (!IntoTableName.empty() && (bare || !tree_->WroteTarget()))
+    CopyIntoTable(*tree_->RowCursor(), Query.SessionFor(IntoDatabaseName, inMemory), IntoTableName, inMemory);
+}
+
+TABSCursor* TABSSQLCursorCommand::GetResultCursor() { return tree_ ? tree_->RowCursor() : nullptr; }

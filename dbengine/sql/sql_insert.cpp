@@ -1,0 +1,185 @@
+#include "dbengine/sql/sql_insert.h"
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/sql_processor.h"
+#include "dbengine/sql/sql_select.h"
+#include "dbengine/sql/table_cursor.h"
+#include "dbengine/sql/table_locks.h"
+
+namespace {
+
+constexpr const char* kTableNameExpected = "Table name expected, but '%s' found at line %d, column %d";
+
+}  // namespace
+
+void AssignValueToField(const TABSVariant* value, TABSCursor& cursor, Integer fieldNo) {
+  if (value == nullptr) throw EABSException(30359, "Value is Null");
+  TABSVariant copy;
+  copy.Assign(*value);
+  cursor.SetFieldValue(copy, fieldNo, nullptr, true);
+}
+
+Integer FieldNumberByName(const TABSCursor& cursor, const AnsiString& name) {
+  const TABSFieldDef* f = cursor.TableFieldDefs.FindByName(name);
+  if (f == nullptr) throw EABSException(30259, "Field '%s' not found", {name});
+  return f->FieldNo;
+}
+
+TABSSQLInsert::TABSSQLInsert(TABSLexer& lexer, TABSSQLProcessor& query) : TABSSQLCommand(lexer, query) {}
+
+TABSSQLInsert::~TABSSQLInsert() = default;
+
+void TABSSQLInsert::Parse() {
+  if (AtEnd()) throw EABSException(30204, "Blank SQL command");
+  if (!NextToken()) EndError(30205);
+  if (!IsWord(skw::INTO)) ExpectedError(30206, "INTO");
+  NextToken();
+  if (!IsNameToken(Token)) TokenError(30207, kTableNameExpected);
+  if (IsWord(skw::MEMORY)) {
+    MemoryFlag = true;
+    NextToken();
+    if (!IsNameToken(Token)) TokenError(30208, kTableNameExpected);
+  }
+  tableName_ = NameOf(Token);
+  if (!NextToken()) EndError(30209);
+  if (Token.TokenType == tktDot) {
+    NextToken();
+    if (!IsNameToken(Token, false)) TokenError(30493, kTableNameExpected);
+    databaseName_ = tableName_;
+    tableName_ = NameOf(Token);
+    if (!NextToken()) EndError(30209);
+  }
+  if (IsWord(skw::PASSWORD)) {
+    NextToken();
+    if (Token.TokenType != tktQuotedString && Token.TokenType != tktParameter)
+      TokenError(30210, "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at line %d, column %d");
+    password_ = NameOf(Token);
+    if (!NextToken()) EndError(30211);
+  }
+  if (Token.TokenType == tktLeftParenthesis) {
+    TToken next;
+    Lexer.PeekNextToken(next);
+    if (IsReservedWord(next, skw::SELECT)) {
+      NextToken();
+      select_ = std::make_unique<TABSSQLSelect>(Lexer, Query);
+      select_->Parse();
+      GetCurrentToken();
+      if (Token.TokenType != tktRightParenthesis)
+        throw EABSException(20256, "Missing symbol ')' at line %d, column %d", {Token.LineNum, Token.ColumnNum});
+      NextToken();
+    } else {
+      for (;;) {
+        NextToken();
+        if (!IsNameToken(Token, true, false)) TokenError(2156, "Field name expected, but '%s' found at line %d, column %d");
+        columns_.push_back(Token.Text);
+        NextToken();
+        if (Token.TokenType == tktRightParenthesis) break;
+        if (Token.TokenType != tktComma) TokenError(30212, "')' or ',' symbol expected, but '%s' found at line %d, column %d");
+      }
+      if (!NextToken()) EndError(30213);
+    }
+  }
+  if (!select_) {
+    if (IsWord(skw::VALUES)) {
+      ParseValues();
+    } else {
+      if (!AtEnd() && Token.TokenType != tktLeftParenthesis && !IsWord(skw::SELECT) &&
+          Token.TokenType != tktRightParenthesis)
+        EndError(30213);
+      if (Token.TokenType == tktLeftParenthesis) NextToken();
+      if (!IsWord(skw::SELECT)) EndError(30213);
+      select_ = std::make_unique<TABSSQLSelect>(Lexer, Query);
+      select_->Parse();
+      GetCurrentToken();
+      if (Token.TokenType == tktRightParenthesis) NextToken();
+    }
+  }
+  // "INSERT ... VALUES (1) garbage" must not pass as an insert of its first part.
+  if (!AtEnd()) TokenError(30215, "Unexpected token '%s' found at line %d, column %d");
+}
+
+void TABSSQLInsert::ParseValues() {
+  NextToken();
+  if (Token.TokenType != tktLeftParenthesis) TokenError(30214, "'(' symbol expected, but '%s' found at line %d, column %d");
+  for (;;) {
+    std::vector<std::unique_ptr<TABSExpression>> row;
+    for (;;) {
+      if (!NextToken()) EndError(30203);
+      auto e = std::make_unique<TABSExpression>();
+      e->InMemory = Query.InMemory;
+      e->ParseValue(&Query, &Lexer);
+      GetCurrentToken();
+      if (e->IsEmpty()) TokenError(30357, "Error parsing parameter '%s' at line %d, column %d");
+      row.push_back(std::move(e));
+      if (AtEnd()) EndError(30203);
+      if (Token.TokenType == tktRightParenthesis) break;
+      if (Token.TokenType != tktComma) TokenError(30212, "')' or ',' symbol expected, but '%s' found at line %d, column %d");
+    }
+    // Every row, not only the first, must fit the column list.
+    if (!columns_.empty() && row.size() != columns_.size())
+      throw EABSException(20259,
+                          "Number of field names does not equal the number of field values: %d <> %d. Found at line "
+                          "%d, column %d",
+                          {static_cast<Integer>(columns_.size()), static_cast<Integer>(row.size()), Token.LineNum,
+                           Token.ColumnNum});
+    rows_.push_back(std::move(row));
+    NextToken();
+    if (Token.TokenType != tktComma) return;
+    NextToken();
+    if (Token.TokenType != tktLeftParenthesis)
+      TokenError(30214, "'(' symbol expected, but '%s' found at line %d, column %d");
+  }
+}
+
+void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnly, bool) {
+  RowsAffected = 0;
+  const bool inMemory = MemoryFlag || Query.InMemory;
+  TABSBaseSession& session = Query.SessionFor(databaseName_, inMemory);
+  std::unique_ptr<TABSTableCursor> target = OpenTableCursor(session, tableName_, inMemory);
+  auto fieldFor = [&](std::size_t i) {
+    return columns_.empty() ? static_cast<Integer>(i) : FieldNumberByName(*target, columns_[i]);
+  };
+  if (!select_) {
+    for (auto& row : rows_) {
+      target->InitRecordBuffer(target->CurrentRecord, true);
+      for (std::size_t j = 0; j < row.size(); ++j) {
+        const TABSVariant* value = row[j]->Evaluate(true);
+        if (value == nullptr) {
+          const Integer field = fieldFor(j);
+          throw EABSException(30356, "Parameter Value undefined (FieldName='%s', Type='%s')",
+                              {target->TableFieldDefs.GetFieldDef(field)->Name,
+                               GetAdvancedDataTypeName(target->TableFieldDefs.GetFieldDef(field)->AdvancedType)});
+        }
+        AssignValueToField(value, *target, fieldFor(j));
+      }
+      PostCursorRecord(*target, true);
+      ++RowsAffected;
+    }
+    return;
+  }
+  // The SELECT's result is a table of its own, so rows inserted into a table it reads are
+  // never read again.
+  select_->Execute(openResult, nullptr, nullptr, readOnly, false);
+  TABSCursor& source = *select_->GetResultCursor();
+  const bool batch = !session.InTransaction;
+  TABSWriteLock lock(*target, 20224);
+  if (batch) target->BeginBatch();
+  try {
+    TABSVariant value;
+    source.First();
+    while (source.GetRecord(gmNext) == grOk) {
+      target->InitRecordBuffer(target->CurrentRecord, true);
+      for (Integer i = 0; i < source.FieldDefs.Count(); ++i) {
+        source.GetFieldValue(value, i, false);
+        AssignValueToField(&value, *target, fieldFor(static_cast<std::size_t>(i)));
+      }
+      PostCursorRecord(*target, true);
+      ++RowsAffected;
+    }
+  } catch (...) {
+    if (batch) target->RollbackBatch();
+    RowsAffected = 0;
+    throw;
+  }
+  if (batch) target->CommitBatch();
+}

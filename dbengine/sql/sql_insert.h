@@ -1,0 +1,36 @@
+// TABSSQLInsert: INSERT INTO [MEMORY] [db .] t [PASSWORD p] [(columns)] VALUES (row) {, (row)}
+// or [(] SELECT ... [)]. Each row is posted as a new record; the statement counts them.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dbengine/sql/expression.h"
+#include "dbengine/sql/sql_command.h"
+
+class TABSSQLSelect;
+
+class TABSSQLInsert : public TABSSQLCommand {
+ public:
+  TABSSQLInsert(TABSLexer& lexer, TABSSQLProcessor& query);
+  ~TABSSQLInsert() override;
+  // Every VALUES row must have as many values as the column list has names (20259); tokens
+  // after the statement raise 30215.
+  void Parse() override;
+  void Execute(bool openResult, TABSAO* outerOp, TABSCursor* outerCursor, bool& readOnly,
+               bool requestLive) override;
+
+ private:
+  void ParseValues();
+
+  AnsiString tableName_, databaseName_, password_;
+  std::vector<AnsiString> columns_;
+  std::vector<std::vector<std::unique_ptr<TABSExpression>>> rows_;
+  std::unique_ptr<TABSSQLSelect> select_;
+};
+
+// Stores value into field fieldNo (physical) of the cursor's current record: 30359 "Value is
+// Null" without a value object.
+void AssignValueToField(const TABSVariant* value, TABSCursor& cursor, Integer fieldNo);
+// The physical number of the field named name: 30259 "Field '%s' not found".
+Integer FieldNumberByName(const TABSCursor& cursor, const AnsiString& name);

@@ -1,0 +1,150 @@
+#include "dbengine/sql/sql_processor.h"
+
+#include "dbengine/foundation/abs_arrays.h"
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ddl_index_statements.h"
+#include "dbengine/sql/ddl_table_statements.h"
+#include "dbengine/sql/local_session.h"
+#include "dbengine/sql/sql_delete.h"
+#include "dbengine/sql/sql_insert.h"
+#include "dbengine/sql/sql_subquery_statement.h"
+#include "dbengine/sql/sql_transaction.h"
+#include "dbengine/sql/sql_union.h"
+#include "dbengine/sql/sql_update.h"
+#include "dbengine/sql/table_cursor.h"
+#include "platform/rtl/strings.h"
+
+TABSSQLProcessor::TABSSQLProcessor(TABSBaseSession& session) : session_(session) { InstallSubqueryStatements(); }
+
+TABSSQLProcessor::~TABSSQLProcessor() {
+  // The result and its tables go before the sessions they live in.
+  command_.reset();
+}
+
+TABSLocalSession& TABSSQLProcessor::OwnSession(std::unique_ptr<TABSLocalSession>& slot, const AnsiString& databaseName,
+                                               const AnsiString& fileName) {
+  if (!slot) {
+    auto session = std::make_unique<TABSLocalSession>();
+    session->DatabaseName = databaseName;
+    session->DatabaseFileName = fileName;
+    session->SetConnected(true);
+    slot = std::move(session);
+  }
+  return *slot;
+}
+
+TABSBaseSession& TABSSQLProcessor::SessionFor(const AnsiString& databaseName, bool inMemory) {
+  if (inMemory) {
+    auto* local = dynamic_cast<TABSLocalSession*>(&session_);
+    if (local != nullptr && local->DatabaseName == "MEMORY") return session_;
+    return OwnSession(memorySession_, "MEMORY", "");
+  }
+  if (databaseName.empty()) return session_;
+  for (auto& s : fileSessions_)
+    if (AnsiUpperCase(s->DatabaseFileName) == AnsiUpperCase(databaseName)) return *s;
+  std::unique_ptr<TABSLocalSession> slot;
+  TABSLocalSession& session = OwnSession(slot, GetUniqueName("TEMP_DB"), databaseName);
+  fileSessions_.push_back(std::move(slot));
+  return session;
+}
+
+TABSAOContext TABSSQLProcessor::Context() {
+  TABSAOContext context;
+  context.ResultSession = &OwnSession(resultSession_, ResultDatabaseName, "");
+  context.TargetSession = [this](const AnsiString& databaseName, bool inMemory) -> TABSBaseSession& {
+    return SessionFor(databaseName, inMemory);
+  };
+  return context;
+}
+
+std::unique_ptr<TABSSQLCommand> TABSSQLProcessor::MakeStatement(TABSLexer& lexer) {
+  TToken token;
+  lexer.GetCurrentToken(token);
+  std::unique_ptr<TABSSQLCommand> command;
+  auto follow = [&](Integer endCode) {
+    if (!lexer.NextToken(token))
+      throw EABSException(endCode, "Unexpected end of SQL command found at line %d, column %d",
+                          {token.LineNum, token.ColumnNum});
+  };
+  auto objectError = [&](Integer code) {
+    throw EABSException(code, "Object type keyword expected, but '%s' found at line %d, column %d",
+                        {token.Text, token.LineNum, token.ColumnNum});
+  };
+  if (token.TokenType == tktLeftParenthesis) {
+    command = std::make_unique<TABSSQLUnion>(lexer, *this);
+  } else if (token.TokenType != tktReservedWord) {
+    throw EABSException(30154, "SQL token expected, but '%s' found at line %d, column %d",
+                        {token.Text, token.LineNum, token.ColumnNum});
+  } else {
+    switch (token.ReservedWordId) {
+      case skw::SELECT: command = std::make_unique<TABSSQLUnion>(lexer, *this); break;
+      case skw::INSERT: command = std::make_unique<TABSSQLInsert>(lexer, *this); break;
+      case skw::UPDATE: command = std::make_unique<TABSSQLUpdate>(lexer, *this); break;
+      case skw::DELETE: command = std::make_unique<TABSSQLDelete>(lexer, *this); break;
+      case skw::START: command = std::make_unique<TABSSQLStartTransaction>(lexer, *this); break;
+      case skw::COMMIT: command = std::make_unique<TABSSQLCommit>(lexer, *this); break;
+      case skw::ROLLBACK: command = std::make_unique<TABSSQLRollback>(lexer, *this); break;
+      case skw::TRUNCATE: command = std::make_unique<TABSDDLTruncateTable>(lexer, *this); break;
+      case skw::CREATE:
+        follow(30148);
+        if (IsReservedWord(token, skw::TABLE)) command = std::make_unique<TABSDDLCreateTable>(lexer, *this);
+        else if (IsReservedWord(token, skw::UNIQUE) || IsReservedWord(token, skw::INDEX))
+          command = std::make_unique<TABSDDLCreateIndex>(lexer, *this);
+        else objectError(30147);
+        break;
+      case skw::DROP:
+        follow(30150);
+        if (IsReservedWord(token, skw::TABLE)) command = std::make_unique<TABSDDLDropTable>(lexer, *this);
+        else if (IsReservedWord(token, skw::INDEX)) command = std::make_unique<TABSDDLDropIndex>(lexer, *this);
+        else objectError(30149);
+        break;
+      case skw::ALTER:
+        follow(30152);
+        if (!IsReservedWord(token, skw::TABLE)) objectError(30151);
+        command = std::make_unique<TABSDDLAlterTable>(lexer, *this);
+        break;
+      case skw::RENAME:
+        follow(30353);
+        if (IsReservedWord(token, skw::TABLE)) follow(30353);
+        command = std::make_unique<TABSDDLRenameTable>(lexer, *this);
+        break;
+      default:
+        throw EABSException(30153, "SQL token expected, but '%s' found at line %d, column %d",
+                            {token.Text, token.LineNum, token.ColumnNum});
+    }
+  }
+  command->Parse();
+  return command;
+}
+
+std::unique_ptr<TABSSQLCommand> TABSSQLProcessor::ParseNextStatement() {
+  if (!lexer_->NextCommand()) return nullptr;
+  command_.reset();
+  std::unique_ptr<TABSSQLCommand> command = MakeStatement(*lexer_);
+  if (dynamic_cast<TABSSQLUnion*>(command.get()) != nullptr) {
+    TToken token;
+    if (lexer_->GetCurrentToken(token))
+      throw EABSException(20260, "End of SQL command expected, but '%s' found at line %d, column %d",
+                          {token.Text, token.LineNum, token.ColumnNum});
+  }
+  return command;
+}
+
+TABSCursor* TABSSQLProcessor::Execute() {
+  RowsAffected = 0;
+  resultCursor_ = nullptr;
+  command_.reset();
+  lexer_.reset();
+  lexer_ = std::make_unique<TABSLexer>(sqlText_, false, &params_);
+  if (lexer_->GetCommandCount() == 0) throw EABSException(30145, "Blank SQL command");
+  while (std::unique_ptr<TABSSQLCommand> command = ParseNextStatement()) {
+    command_ = std::move(command);
+    bool readOnly = true;
+    command_->Execute(true, nullptr, nullptr, readOnly, RequestLive);
+    ReadOnlyResult = readOnly;
+    RowsAffected += command_->RowsAffected;
+  }
+  if (command_) resultCursor_ = command_->GetResultCursor();
+  if (resultCursor_ != nullptr) resultCursor_->First();
+  return resultCursor_;
+}

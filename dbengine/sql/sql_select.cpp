@@ -1,0 +1,465 @@
+#include "dbengine/sql/sql_select.h"
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ao_group_by.h"
+#include "dbengine/sql/ao_join.h"
+#include "dbengine/sql/ao_table.h"
+#include "dbengine/sql/ao_table_expr.h"
+#include "dbengine/sql/sql_processor.h"
+#include "dbengine/sql/sql_union.h"
+#include "platform/rtl/strings.h"
+
+namespace {
+
+constexpr const char* kTableNameExpected = "Table name expected, but '%s' found at line %d, column %d";
+constexpr const char* kUnexpectedToken = "Unexpected token '%s' found at line %d, column %d";
+
+// A pair of column lists from the equalities of a condition, as select-list items.
+void TakeEquiJoins(TABSExpression* condition, TABSAO& left, TABSAO& right, TABSFields& leftKeys,
+                   TABSFields& rightKeys) {
+  if (condition == nullptr || condition->IsEmpty()) return;
+  std::vector<std::pair<AnsiString, AnsiString>> firstColumns, secondColumns;
+  condition->ExtractEquiJoinColumns(&left, &right, secondColumns, firstColumns);
+  for (std::size_t i = 0; i < firstColumns.size(); ++i) {
+    TABSSelectListItem l, r;
+    l.TableName = firstColumns[i].first;
+    l.FieldName = firstColumns[i].second;
+    r.TableName = secondColumns[i].first;
+    r.FieldName = secondColumns[i].second;
+    leftKeys.push_back(l);
+    rightKeys.push_back(r);
+  }
+}
+
+}  // namespace
+
+TABSTableReference::TABSTableReference() = default;
+TABSTableReference::~TABSTableReference() = default;
+
+TABSSQLSelect::~TABSSQLSelect() = default;
+
+std::unique_ptr<TABSExpression> TABSSQLSelect::NewExpression() const {
+  auto e = std::make_unique<TABSExpression>();
+  e->InMemory = Query.InMemory;
+  return e;
+}
+
+void TABSSQLSelect::ResolveAliases(TABSExpression& condition) const {
+  if (selectAll_) return;
+  std::vector<TABSSelectAlias> aliases;
+  for (const TABSSelectListItem& item : selectList_)
+    if (!item.IsExpression && !item.Alias.empty()) aliases.push_back({item.Alias, item.TableName, item.FieldName});
+  condition.ResolveSelectAliases(aliases);
+}
+
+void TABSSQLSelect::Parse() {
+  if (AtEnd()) throw EABSException(30155, "Blank SQL command");
+  if (!IsWord(skw::SELECT)) TokenError(30156, "SQL token expected, but '%s' found at line %d, column %d");
+  NextToken();
+  if (IsWord(skw::ALL)) {
+    NextToken();
+  } else if (IsWord(skw::DISTINCT)) {
+    distinct_ = true;
+    NextToken();
+  }
+  if (IsWord(skw::TOP)) {
+    auto readInt = [this](Integer code) {
+      NextToken();
+      if (Token.TokenType == tktInt) return std::stoi(Token.Text);
+      if (Token.TokenType == tktParameter && Token.ParamValue) return Token.ParamValue->GetAsInteger();
+      TokenError(code, "Integer expected, but '%s' found at line %d, column %d");
+    };
+    topCount_ = readInt(30158);
+    NextToken();
+    if (Token.TokenType == tktComma) {
+      topStart_ = readInt(30159);
+      NextToken();
+    }
+  }
+  if (IsSymbol("*")) {
+    selectAll_ = true;
+    NextToken();
+  } else {
+    for (;;) {
+      ParseSelectItem();
+      if (Token.TokenType != tktComma) break;
+      NextToken();
+    }
+  }
+  if (IsWord(skw::INTO)) {
+    IntoTableName.clear();
+    IntoDatabaseName.clear();
+    MemoryFlag = false;
+    NextToken();
+    if (!IsNameToken(Token)) TokenError(30165, kTableNameExpected);
+    if (IsWord(skw::MEMORY)) {
+      MemoryFlag = true;
+      NextToken();
+      if (IsWord(skw::IMMEDIATE)) {
+        IntoImmediate = true;
+        NextToken();
+      }
+    }
+    IntoTableName = NameOf(Token);
+    NextToken();
+    if (Token.TokenType == tktDot) {
+      NextToken();
+      if (!IsNameToken(Token, false)) TokenError(30166, kTableNameExpected);
+      IntoDatabaseName = IntoTableName;
+      IntoTableName = NameOf(Token);
+      NextToken();
+    }
+  }
+  if (!IsWord(skw::FROM)) ExpectedError(30184, "FROM");
+  NextToken();
+  for (bool first = true;; first = false) {
+    if (!IsNameToken(Token) && Token.TokenType != tktLeftParenthesis)
+      TokenError(first ? 30180 : 30181, kTableNameExpected);
+    std::unique_ptr<TABSTableReference> reference = ParseTableReference();
+    if (!reference) TokenError(first ? 30183 : 30182, kTableNameExpected);
+    from_.push_back(std::move(reference));
+    if (Token.TokenType != tktComma) break;
+    NextToken();
+  }
+  if (IsWord(skw::WHERE)) {
+    NextToken();
+    where_ = NewExpression();
+    where_->ParseCondition(&Query, &Lexer);
+    GetCurrentToken();
+    ResolveAliases(*where_);
+  }
+  if (IsWord(skw::GROUP)) {
+    NextToken();
+    if (!IsWord(skw::BY)) ExpectedError(30185, "BY");
+    NextToken();
+    ParseFieldReferenceList(groupBy_);
+  }
+  if (IsWord(skw::HAVING)) {
+    NextToken();
+    having_ = NewExpression();
+    having_->ParseCondition(&Query, &Lexer);
+    GetCurrentToken();
+    ResolveAliases(*having_);
+  }
+  ParseOrderBy();
+}
+
+AnsiString TABSSQLSelect::MakeUniqueAlias(const AnsiString& tableName, const AnsiString& fieldName) const {
+  for (Integer n = 1;; ++n) {
+    const AnsiString candidate = fieldName + "_" + std::to_string(n);
+    bool taken = false;
+    for (const TABSSelectListItem& item : selectList_)
+      if (SameText(item.TableName, tableName) && (SameText(item.FieldName, candidate) || SameText(item.Alias, candidate)))
+        taken = true;
+    if (!taken) return candidate;
+  }
+}
+
+void TABSSQLSelect::ParseSelectItem() {
+  TABSSelectListItem item;
+  std::shared_ptr<TABSExpression> expression = NewExpression();
+  expression->ParseValue(&Query, &Lexer);
+  GetCurrentToken();
+  if (expression->IsEmpty()) TokenError(30160, "Expression expected, but '%s' found at line %d, column %d");
+  auto isAliasToken = [this] {
+    return IsWordToken(Token) || Token.TokenType == tktQuotedString || Token.TokenType == tktBracketedString;
+  };
+  if (IsWord(skw::AS)) {
+    NextToken();
+    if (!isAliasToken()) TokenError(30162, "Field pseudonym expected, but '%s' found at line %d, column %d");
+    item.Alias = Token.Text;
+    NextToken();
+  } else if (isAliasToken()) {
+    item.Alias = Token.Text;
+    NextToken();
+  }
+  item.IsExpression = !expression->IsField();
+  if (!item.IsExpression) {
+    expression->GetFieldName(item.TableName, item.FieldName);
+    bool duplicate = false;
+    if (item.FieldName != "*")
+      for (const TABSSelectListItem& earlier : selectList_)
+        if (!earlier.IsExpression && SameText(earlier.TableName, item.TableName) &&
+            SameText(earlier.FieldName, item.FieldName))
+          duplicate = true;
+    if (duplicate) {
+      item.IsExpression = true;
+      item.Duplicate = true;
+      if (item.Alias.empty()) item.Alias = MakeUniqueAlias(item.TableName, item.FieldName);
+    } else {
+      item.AllFields = item.FieldName == "*";
+    }
+  }
+  if (item.IsExpression) item.Expression = expression;
+  selectList_.push_back(item);
+}
+
+void TABSSQLSelect::ParseFieldReferenceList(TABSFields& list) {
+  for (;;) {
+    TABSExpression e;
+    e.ParseValue(&Query, &Lexer);
+    if (e.IsEmpty() || !e.IsField()) {
+      GetCurrentToken();
+      throw EABSException(10409, "Field name expected, but expression '%s...' found at line %d, column %d",
+                          {Token.Text, Token.LineNum, Token.ColumnNum});
+    }
+    GetCurrentToken();
+    TABSSelectListItem item;
+    e.GetFieldName(item.TableName, item.FieldName);
+    list.push_back(item);
+    if (Token.TokenType != tktComma) return;
+    NextToken();
+    if (!IsNameToken(Token, true, false)) TokenError(10410, kUnexpectedToken);
+  }
+}
+
+std::unique_ptr<TABSTableReference> TABSSQLSelect::ParseTableReference() {
+  std::unique_ptr<TABSTableReference> reference;
+  if (IsNameToken(Token)) {
+    reference = std::make_unique<TABSTableReference>();
+    if (IsWord(skw::SELECT)) {
+      reference->RefKind = TABSTableReference::rkDerived;
+      reference->Derived = std::make_unique<TABSSQLUnion>(Lexer, Query);
+      reference->Derived->Parse();
+      GetCurrentToken();
+    } else {
+      reference->InMemory = Query.InMemory;
+      if (IsWord(skw::MEMORY)) {
+        reference->InMemory = true;
+        NextToken();
+      }
+      AnsiString name = NameOf(Token);
+      if (Token.TokenType == tktParameter && !name.empty() && name[0] == '"') {
+        // A parameter may carry "database" . table: doubled quotation marks count as one.
+        std::size_t i = 1;
+        AnsiString database;
+        while (i < name.size()) {
+          if (name[i] == '"' && i + 1 < name.size() && name[i + 1] == '"') {
+            database += '"';
+            i += 2;
+          } else if (name[i] == '"') {
+            break;
+          } else {
+            database += name[i++];
+          }
+        }
+        reference->DatabaseName = database;
+        name = i + 2 <= name.size() ? name.substr(i + 2) : AnsiString();
+      }
+      reference->TableName = name;
+      NextToken();
+      if (Token.TokenType == tktDot) {
+        NextToken();
+        reference->DatabaseName = reference->TableName;
+        reference->TableName = NameOf(Token);
+        NextToken();
+      }
+      ParseAlias(reference->Alias);
+      if (IsWord(skw::PASSWORD)) {
+        NextToken();
+        if (Token.TokenType != tktQuotedString && Token.TokenType != tktParameter)
+          TokenError(30178,
+                     "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at line %d, column %d");
+        reference->Password = NameOf(Token);
+        NextToken();
+      }
+    }
+  } else if (Token.TokenType == tktLeftParenthesis) {
+    NextToken();
+    reference = ParseTableReference();
+    if (!reference) TokenError(30179, "Field name expected, but '%s' found at line %d, column %d");
+    if (Token.TokenType == tktRightParenthesis) NextToken();
+    AnsiString alias;
+    ParseAlias(alias);
+    reference->Alias = alias;
+  } else {
+    return nullptr;
+  }
+  ParseJoins(reference);
+  return reference;
+}
+
+void TABSSQLSelect::ParseJoins(std::unique_ptr<TABSTableReference>& reference) {
+  for (;;) {
+    Byte type = 1;
+    bool natural = false, sawWord = false;
+    auto word = [&](Integer code) {
+      sawWord = true;
+      NextToken();
+      if (Token.TokenType != tktReservedWord) TokenError(code, kUnexpectedToken);
+    };
+    if (IsWord(skw::CROSS)) {
+      type = 0;
+      word(30168);
+    }
+    if (IsWord(skw::NATURAL)) {
+      natural = true;
+      word(30169);
+    }
+    if (IsWord(skw::INNER)) {
+      type = 1;
+      word(30170);
+    } else if (IsWord(skw::LEFT)) {
+      type = 2;
+      word(30171);
+    } else if (IsWord(skw::RIGHT)) {
+      type = 3;
+      word(30172);
+    } else if (IsWord(skw::FULL)) {
+      type = 4;
+      word(30173);
+    }
+    if (IsWord(skw::OUTER)) word(30174);
+    if (!IsWord(skw::JOIN)) {
+      if (!sawWord) return;
+      ExpectedError(30175, "JOIN");
+    }
+    NextToken();
+    std::unique_ptr<TABSTableReference> right = ParseTableReference();
+    if (!right) TokenError(30176, kTableNameExpected);
+    auto join = std::make_unique<TABSTableReference>();
+    if (IsWord(skw::ON)) {
+      NextToken();
+      join->On = NewExpression();
+      join->On->ParseCondition(&Query, &Lexer);
+      GetCurrentToken();
+      ResolveAliases(*join->On);
+    } else if (IsWord(skw::USING)) {
+      NextToken();
+      if (Token.TokenType != tktLeftParenthesis) ExpectedError(30167, "(");
+      NextToken();
+      ParseFieldNameList(join->Using);
+      if (Token.TokenType == tktRightParenthesis) NextToken();
+    }
+    join->RefKind = TABSTableReference::rkJoin;
+    join->JoinType = type;
+    join->Natural = natural;
+    join->Left = std::move(reference);
+    join->Right = std::move(right);
+    reference = std::move(join);
+  }
+}
+
+bool TABSSQLSelect::IsSelfContained() {
+  return !dependent_ && (!where_ || where_->IsEmpty()) && (!having_ || having_->IsEmpty());
+}
+
+std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& reference, bool allowUnapplied,
+                                                      TABSAO* outerOp, TABSCursor* outerCursor) {
+  switch (reference.RefKind) {
+    case TABSTableReference::rkTable: {
+      const bool inMemory = reference.InMemory || Query.InMemory;
+      std::unique_ptr<TABSTableCursor> table;
+      try {
+        table = OpenTableCursor(Query.SessionFor(reference.DatabaseName, inMemory), reference.TableName, inMemory);
+      } catch (const EABSException& e) {
+        throw EABSException(10303, "Error on opening table \"%s\" (InMemory = %d) in SQL query: %s",
+                            {reference.TableName, static_cast<Integer>(inMemory), e.Message});
+      }
+      return std::make_unique<TABSAOTable>(reference.TableName, reference.Alias, std::move(table));
+    }
+    case TABSTableReference::rkDerived: {
+      std::unique_ptr<TABSAO> op = reference.Derived->BuildOperatorTree(true, allowUnapplied, outerOp, outerCursor);
+      if (!reference.Alias.empty()) op->SetQualifier(reference.Alias);
+      if (!reference.Derived->IsSelfContained()) dependent_ = true;
+      return op;
+    }
+    case TABSTableReference::rkJoin: break;
+  }
+  std::unique_ptr<TABSAO> left = BuildReference(*reference.Left, allowUnapplied, outerOp, outerCursor);
+  std::unique_ptr<TABSAO> right = BuildReference(*reference.Right, allowUnapplied, outerOp, outerCursor);
+  TABSFields leftKeys, rightKeys;
+  const Byte type = reference.JoinType;
+  if (type != jkCross && !reference.Natural) {
+    if (!reference.Using.empty()) {
+      for (const AnsiString& name : reference.Using) {
+        TABSSelectListItem l, r;
+        l.FieldName = r.FieldName = name;
+        if (reference.Left->RefKind == TABSTableReference::rkTable) l.TableName = reference.Left->Qualifier();
+        if (reference.Right->RefKind == TABSTableReference::rkTable) r.TableName = reference.Right->Qualifier();
+        leftKeys.push_back(l);
+        rightKeys.push_back(r);
+      }
+    } else {
+      TakeEquiJoins(reference.On.get(), *left, *right, leftKeys, rightKeys);
+      if (type == jkInner) TakeEquiJoins(where_.get(), *left, *right, leftKeys, rightKeys);
+    }
+  }
+  std::unique_ptr<TABSExpression> residual;
+  if (type == jkLeft || type == jkRight || type == jkFull) residual = std::move(reference.On);
+  auto join = std::make_unique<TABSAOJoin>(std::move(left), std::move(right), type, reference.Natural, leftKeys,
+                                           rightKeys, std::move(residual));
+  if ((type == jkInner || type == jkCross) && reference.On && !reference.On->IsEmpty()) {
+    reference.On->PushDownConditions(join.get(), outerOp, false, true, outerCursor);
+    if (!reference.On->IsEmpty() && !allowUnapplied)
+      throw EABSException(20270, "ON condition for JOIN is not applicable");
+  }
+  return join;
+}
+
+std::unique_ptr<TABSAO> TABSSQLSelect::BuildFromList(bool allowUnapplied, TABSAO* outerOp, TABSCursor* outerCursor) {
+  std::unique_ptr<TABSAO> tree = BuildReference(*from_[0], allowUnapplied, outerOp, outerCursor);
+  for (std::size_t i = 1; i < from_.size(); ++i) {
+    std::unique_ptr<TABSAO> right = BuildReference(*from_[i], allowUnapplied, outerOp, outerCursor);
+    TABSFields leftKeys, rightKeys;
+    TakeEquiJoins(where_.get(), *tree, *right, leftKeys, rightKeys);
+    const Byte type = leftKeys.empty() ? jkCross : jkInner;
+    tree = std::make_unique<TABSAOJoin>(std::move(tree), std::move(right), type, false, leftKeys, rightKeys, nullptr);
+  }
+  return tree;
+}
+
+std::unique_ptr<TABSAO> TABSSQLSelect::BuildOperatorTree(bool keepLive, bool allowUnapplied, TABSAO* outerOp,
+                                                         TABSCursor* outerCursor) {
+  dependent_ = false;
+  // The operators take the list's expressions over; a later build starts from the parsed list.
+  TABSFields items = selectList_;
+  std::unique_ptr<TABSAO> tree = BuildFromList(allowUnapplied, outerOp, outerCursor);
+  bool grouping = !groupBy_.empty();
+  if (!selectAll_)
+    for (const TABSSelectListItem& item : items)
+      if (item.IsExpression && item.Expression->HasAggregate()) grouping = true;
+  auto plainComputed = [](const TABSSelectListItem& item) {
+    return item.IsExpression && !item.Expression->HasAggregate();
+  };
+  bool projectedBeforeGroup = false;
+  if (grouping || tree->IsTableOperand()) {
+    bool computed = false;
+    for (const TABSSelectListItem& item : items) computed = computed || plainComputed(item);
+    if (computed && grouping) {
+      // GROUP BY may name an alias of a computed column: compute the columns first.
+      for (const TABSSelectListItem& item : items)
+        for (const TABSSelectListItem& g : groupBy_)
+          if (plainComputed(item) && SameText(item.Alias, g.FieldName)) projectedBeforeGroup = true;
+      if (projectedBeforeGroup) {
+        tree = std::make_unique<TABSAOTableExpr>(std::move(tree));
+        tree->SetProjection(items, false);
+      }
+    } else if (computed) {
+      tree = std::make_unique<TABSAOTableExpr>(std::move(tree));
+    }
+  }
+  if (where_) where_->PushDownConditions(tree.get(), outerOp, false, true, outerCursor);
+  if (grouping) tree = std::make_unique<TABSAOGroupBy>(std::move(tree), groupBy_, items);
+  const bool copyLater = !keepLive && tree->IsTableOperand() && topCount_ < 0;
+  if (!copyLater && tree->IsTableOperand() && distinct_) tree = std::make_unique<TABSAOTableExpr>(std::move(tree));
+  if (!copyLater) tree->SetProjection(items, distinct_);
+  if (grouping && having_) {
+    having_->PushDownConditions(tree.get(), outerOp, false, false, outerCursor);
+    if (!having_->IsEmpty() && !allowUnapplied) throw EABSException(20244, "'Having' condition is not applicable");
+  }
+  if (where_) {
+    where_->PushDownConditions(tree.get(), outerOp, false, true, outerCursor);
+    if (!where_->IsEmpty() && !allowUnapplied) throw EABSException(30144, "Search condition is not applicable");
+  }
+  if (copyLater) {
+    tree = std::make_unique<TABSAOTableExpr>(std::move(tree));
+    tree->SetProjection(items, distinct_);
+  }
+  ApplyOrderBy(*tree);
+  if (topCount_ >= 0) {
+    tree = std::make_unique<TABSAOSQLTopRowCount>(std::move(tree));
+    tree->SetTop(topStart_, topCount_);
+  }
+  return tree;
+}

@@ -1,0 +1,68 @@
+// TABSSQLSelect: one query specification: SELECT [ALL | DISTINCT] [TOP n [, start]] list
+// [INTO [MEMORY [IMMEDIATE]] [db .] t] FROM references [WHERE] [GROUP BY] [HAVING]
+// [ORDER BY]. On execution it assembles the operator tree: table operands, joins, the WHERE
+// conditions pushed as far down as they can go, grouping, projection, order and TOP.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dbengine/sql/sql_cursor_command.h"
+
+class TABSSQLUnion;
+
+// One item of FROM: a table, a join of two references, or a derived table.
+struct TABSTableReference {
+  enum Kind : Byte { rkTable = 0, rkJoin = 1, rkDerived = 2 };
+  Kind RefKind = rkTable;
+  AnsiString DatabaseName, TableName, Alias, Password;
+  bool InMemory = false;
+  bool Natural = false;
+  Byte JoinType = 1;  // 0 CROSS, 1 INNER, 2 LEFT, 3 RIGHT, 4 FULL
+  std::unique_ptr<TABSTableReference> Left, Right;
+  std::vector<AnsiString> Using;
+  std::unique_ptr<TABSExpression> On;
+  std::unique_ptr<TABSSQLUnion> Derived;
+
+  TABSTableReference();
+  ~TABSTableReference();
+  // The qualifier of a table: its alias, else its name.
+  AnsiString Qualifier() const { return Alias.empty() ? TableName : Alias; }
+};
+
+class TABSSQLSelect : public TABSSQLCursorCommand {
+ public:
+  using TABSSQLCursorCommand::TABSSQLCursorCommand;
+  ~TABSSQLSelect() override;
+
+  // Leaves the lexer on the first token after the statement's last clause.
+  void Parse() override;
+  bool IsSelfContained() override;
+  std::unique_ptr<TABSAO> BuildOperatorTree(bool keepLive, bool allowUnapplied, TABSAO* outerOp,
+                                            TABSCursor* outerCursor) override;
+
+  bool SelectAll() const { return selectAll_; }
+
+ private:
+  void ParseSelectItem();
+  std::unique_ptr<TABSTableReference> ParseTableReference();
+  void ParseJoins(std::unique_ptr<TABSTableReference>& reference);
+  void ParseFieldReferenceList(TABSFields& list);
+  std::unique_ptr<TABSExpression> NewExpression() const;
+  // Conditions may name select-list aliases of plain fields (not after "*").
+  void ResolveAliases(TABSExpression& condition) const;
+  AnsiString MakeUniqueAlias(const AnsiString& tableName, const AnsiString& fieldName) const;
+  // The operator of one FROM item and of the whole list.
+  std::unique_ptr<TABSAO> BuildReference(TABSTableReference& reference, bool allowUnapplied, TABSAO* outerOp,
+                                         TABSCursor* outerCursor);
+  std::unique_ptr<TABSAO> BuildFromList(bool allowUnapplied, TABSAO* outerOp, TABSCursor* outerCursor);
+
+  bool distinct_ = false;
+  Integer topCount_ = -1, topStart_ = -1;
+  bool selectAll_ = false;
+  TABSFields selectList_;
+  std::vector<std::unique_ptr<TABSTableReference>> from_;
+  std::unique_ptr<TABSExpression> where_, having_;
+  TABSFields groupBy_;
+  bool dependent_ = false;  // a derived table depends on an enclosing query
+};

@@ -1,0 +1,89 @@
+#include "dbengine/sql/sql_subquery_statement.h"
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/sql_processor.h"
+#include "dbengine/sql/sql_union.h"
+#include "dbengine/storage/cursor.h"
+
+TABSSQLSubqueryStatement::TABSSQLSubqueryStatement(std::unique_ptr<TABSSQLUnion> statement)
+    : statement_(std::move(statement)) {}
+
+TABSSQLSubqueryStatement::~TABSSQLSubqueryStatement() = default;
+
+void TABSSQLSubqueryStatement::Execute(TABSCursor* outerCursor, TABSAO* enclosing) {
+  bool readOnly = true;
+  statement_->Execute(true, enclosing, outerCursor, readOnly, false);
+  result_ = statement_->GetResultCursor();
+}
+
+Integer TABSSQLSubqueryStatement::GetFieldCount() { return result_->FieldDefs.Count(); }
+
+Int64 TABSSQLSubqueryStatement::GetRecordCount() { return result_->GetRecordCount(); }
+
+void TABSSQLSubqueryStatement::GetFirstRowValue(Integer field, TABSVariant& value) {
+  result_->First();
+  if (result_->GetRecord(gmNext) != grOk) {
+    value.SetNull();
+    return;
+  }
+  result_->GetFieldValue(value, field, false);
+}
+
+bool TABSSQLSubqueryStatement::LocateFirstColumn(const TABSVariant& probe) {
+  TABSVariant value;
+  result_->First();
+  while (result_->GetRecord(gmNext) == grOk) {
+    result_->GetFieldValue(value, 0, false);
+    if (value.Compare(probe) == crEqual) return true;
+  }
+  return false;
+}
+
+bool TABSSQLSubqueryStatement::FindFirstColumn(Byte opCode, const TABSVariant& probe) {
+  TABSVariant value;
+  result_->First();
+  while (result_->GetRecord(gmNext) == grOk) {
+    result_->GetFieldValue(value, 0, false);
+    const TABSCompareResult c = value.Compare(probe);
+    const bool holds = opCode == op::Equal          ? c == crEqual
+                       : opCode == op::NotEqual     ? c != crEqual
+                       : opCode == op::Greater      ? c == crGreater
+                       : opCode == op::Less         ? c == crLess
+                       : opCode == op::GreaterEqual ? c != crLess
+                                                    : c != crGreater;
+    if (holds) return true;
+  }
+  return false;
+}
+
+bool TABSSQLSubqueryStatement::ConditionsTakenOver(TABSAO* outer) {
+  statement_->Build(true, outer, nullptr);
+  return statement_->IsSelfContained();
+}
+
+const TABSFieldLink& TABSSQLSubqueryStatement::FirstColumn() {
+  TABSAO* tree = statement_->Tree();
+  if (tree == nullptr) {
+    statement_->Build(true, nullptr, nullptr);
+    tree = statement_->Tree();
+  }
+  return tree->Column(tree->OutputColumns().at(0));
+}
+
+TABSAdvancedDataType TABSSQLSubqueryStatement::GetFirstColumnType() { return FirstColumn().AdvancedType; }
+
+Integer TABSSQLSubqueryStatement::GetFirstColumnSize() { return FirstColumn().Size; }
+
+void InstallSubqueryStatements() {
+  SubqueryStatementFactory = [](TABSLexer& lexer, TObject* query) -> std::unique_ptr<TABSSubqueryStatement> {
+    auto* processor = dynamic_cast<TABSSQLProcessor*>(query);
+    if (processor == nullptr) {
+      TToken t;
+      lexer.GetCurrentToken(t);
+      throw EABSException(30510, "Subquery is not supported here at line %d, column %d", {t.LineNum, t.ColumnNum});
+    }
+    auto statement = std::make_unique<TABSSQLUnion>(lexer, *processor);
+    statement->Parse();
+    return std::make_unique<TABSSQLSubqueryStatement>(std::move(statement));
+  };
+}

@@ -1,0 +1,39 @@
+// Opening, creating and writing the tables that statements and operators work on, through
+// the local cursor. Result tables of queries are made by one routine here, so that where
+// they live is decided in one place.
+#pragma once
+
+#include <memory>
+
+#include "dbengine/sql/local_cursor.h"
+
+// The database result tables are made in: the in-memory database until the local session
+// offers the temporary one.
+inline constexpr const char* ResultDatabaseName = "MEMORY";
+
+// A local cursor that owns the record buffer it was opened with (a reader may point
+// CurrentRecord at buffers of its own meanwhile).
+class TABSTableCursor : public TABSLocalCursor {
+ public:
+  ~TABSTableCursor() override;
+
+  Byte* OwnRecord = nullptr;  // freed with the cursor
+};
+
+// Opens tableName of the session's database, structure loaded and a record buffer ready;
+// 10028 "Table not found, table name = %s" when it does not exist.
+std::unique_ptr<TABSTableCursor> OpenTableCursor(TABSBaseSession& session, const AnsiString& tableName,
+                                                 bool inMemory);
+// Creates tableName (replacing one of that name) and opens it as OpenTableCursor does.
+std::unique_ptr<TABSTableCursor> CreateTableCursor(TABSBaseSession& session, const AnsiString& tableName,
+                                                   bool inMemory, TABSFieldDefs& fields, TABSIndexDefs& indexes,
+                                                   TABSConstraintDefs& constraints);
+// Posts the cursor's current record (an insert or an edit); a refused record raises the
+// error the refusal carried (its native code kept), or 20228 with the outcome code.
+void PostCursorRecord(TABSLocalCursor& cursor, bool inserting);
+// Deletes the current record; a refusal raises as PostCursorRecord does.
+void DeleteCursorRecord(TABSLocalCursor& cursor);
+// Closes the cursor and deletes its table; failures are ignored (used on the way out).
+void DropTableQuietly(TABSLocalCursor& cursor);
+// The session's table name exists.
+bool TableExists(TABSBaseSession& session, const AnsiString& tableName);

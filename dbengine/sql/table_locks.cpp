@@ -1,0 +1,63 @@
+#include "dbengine/sql/table_locks.h"
+
+#include "dbengine/foundation/abs_exception.h"
+#include "platform/rtl/clock.h"
+
+namespace {
+
+constexpr Integer kReadAttempts = 900, kReadPauseMs = 100;
+constexpr Integer kWriteAttempts = 1125, kWritePauseMs = 80;
+constexpr Integer kReadLock = 1, kTransactionWriteLock = 3, kWriteLock = 4;
+
+bool InTransaction(const TABSCursor& cursor) { return cursor.Session != nullptr && cursor.Session->InTransaction; }
+
+}  // namespace
+
+bool LockForReading(const std::vector<TABSCursor*>& cursors) {
+  for (Integer attempt = 0; attempt < kReadAttempts; ++attempt) {
+    std::vector<TABSCursor*> taken;
+    bool all = true;
+    for (TABSCursor* c : cursors) {
+      if (InTransaction(*c)) continue;
+      if (!c->LockTable(kReadLock, 2, 20, true)) {
+        all = false;
+        break;
+      }
+      taken.push_back(c);
+    }
+    if (all) return true;
+    for (TABSCursor* c : taken)
+      if (!c->UnlockTable(kReadLock, true)) throw EABSException(20226, "Cannot unlock table");
+    Sleep(kReadPauseMs);
+  }
+  return false;
+}
+
+void UnlockAfterReading(const std::vector<TABSCursor*>& cursors) {
+  for (TABSCursor* c : cursors)
+    if (!InTransaction(*c) && !c->UnlockTable(kReadLock, true)) throw EABSException(20227, "Cannot unlock table");
+}
+
+TABSWriteLock::TABSWriteLock(TABSCursor& cursor, Integer code, void (*beforeWait)(TABSCursor&),
+                             void (*afterWait)(TABSCursor&))
+    : cursor_(cursor) {
+  if (InTransaction(cursor)) return;
+  for (Integer attempt = 0; attempt < kWriteAttempts && !held_; ++attempt) {
+    held_ = cursor.LockTable(kWriteLock, 1, 0, false);
+    if (held_) break;
+    if (beforeWait) beforeWait(cursor);
+    Sleep(kWritePauseMs);
+    if (afterWait) afterWait(cursor);
+  }
+  if (!held_) throw EABSException(code, "Table is locked");
+  heldThree_ = cursor.LockTable(kTransactionWriteLock, 1, 0, false);
+}
+
+TABSWriteLock::~TABSWriteLock() {
+  try {
+    if (heldThree_) cursor_.UnlockTable(kTransactionWriteLock, false);
+    if (held_) cursor_.UnlockTable(kWriteLock, false);
+  } catch (...) {
+    // Leaving anyway; the session's locks go with it.
+  }
+}

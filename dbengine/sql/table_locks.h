@@ -1,0 +1,33 @@
+// The table locks of statements: a reading statement takes the read lock of all its tables
+// at once or none, retrying 900 times 100 ms apart; a writing statement takes the write lock
+// (type 4) with 1125 single attempts 80 ms apart and, when it can be had, lock 3. Inside a
+// transaction statements take no table locks of their own. Waits go through the clock.
+#pragma once
+
+#include <vector>
+
+#include "dbengine/storage/cursor.h"
+
+// Read locks of every cursor: false when they could not all be had within 900 attempts;
+// 20226 "Cannot unlock table" when an attempt's locks cannot be released.
+bool LockForReading(const std::vector<TABSCursor*>& cursors);
+// Releases them: 20227 "Cannot unlock table" on failure.
+void UnlockAfterReading(const std::vector<TABSCursor*>& cursors);
+
+// The write lock of one table, held for the lifetime of the object (none in a transaction).
+class TABSWriteLock {
+ public:
+  // code: the error raised when the lock is refused 1125 times ("Table is locked").
+  // beforeWait / afterWait run around each pause (UPDATE and DELETE give up their table-data
+  // lock meanwhile).
+  TABSWriteLock(TABSCursor& cursor, Integer code, void (*beforeWait)(TABSCursor&) = nullptr,
+                void (*afterWait)(TABSCursor&) = nullptr);
+  ~TABSWriteLock();
+  TABSWriteLock(const TABSWriteLock&) = delete;
+  TABSWriteLock& operator=(const TABSWriteLock&) = delete;
+
+ private:
+  TABSCursor& cursor_;
+  bool held_ = false;       // lock 4
+  bool heldThree_ = false;  // lock 3
+};

@@ -1,0 +1,271 @@
+// Random queries and data changes from a small grammar, run by Vorlix and by SQLite over the
+// same generated tables (with NULLs and duplicates); results compared as multisets, or in
+// order where ORDER BY names every output column. The generator only builds what both
+// dialects mean alike; the deliberate differences it steers around:
+//  1. A comparison with a NULL operand is false here and NULL in SQLite; NOT over it differs,
+//     so conditions are never negated (WHERE drops the row either way).
+//  2. The engine keeps no empty text (it reads as NULL): texts are never empty.
+//  3. Texts compare by the pinned Chinese collation here: texts are lower-case letters only.
+//  4. SUM and arithmetic may come back as a double here: numbers are compared by value.
+//  5. EXCEPT ALL and INTERSECT ALL keep every matching left row here (SQLite has neither):
+//     only the distinct forms are generated.
+//  6. Unqualified names found in both inputs of a join are not generated (SQLite refuses
+//     them as ambiguous, this engine takes the first).
+//  7. A text field compared with a text constant takes NULL as a value here (NULL < 'b' is
+//     true, NULL <> 'x' too); such comparisons are guarded by IS NOT NULL.
+//  8. X IN (SELECT ...) with a NULL X is true here when the subquery yields a NULL, and a NULL
+//     in the subquery never makes NOT IN unknown: IN probes and their subquery columns are
+//     guarded by IS NOT NULL.
+//  9. TOP has no SQLite form but LIMIT / OFFSET; it is generated over an ORDER BY of a
+//     unique key, so that both take the same rows.
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dbengine/sql/tests/sql_test_database.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+class TSQLite {
+ public:
+  TSQLite() { sqlite3_open(":memory:", &db_); }
+  ~TSQLite() { sqlite3_close(db_); }
+  void Exec(const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+      ADD_FAILURE() << "SQLite: " << sql << ": " << (error ? error : "");
+      sqlite3_free(error);
+    }
+  }
+  Rows Query(const std::string& sql) {
+    Rows rows;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << "SQLite: " << sql << ": " << sqlite3_errmsg(db_);
+      return rows;
+    }
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      std::string row;
+      for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        if (i) row += "|";
+        const unsigned char* text = sqlite3_column_text(s, i);
+        row += text ? Normal(reinterpret_cast<const char*>(text)) : "null";
+      }
+      rows.push_back(row);
+    }
+    sqlite3_finalize(s);
+    return rows;
+  }
+  // Numbers by value: 3, 3.0 and 3.00 are one.
+  static std::string Normal(const std::string& v) {
+    char* end = nullptr;
+    const double d = std::strtod(v.c_str(), &end);
+    if (v.empty() || *end != '\0') return v;
+    if (d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.6g", d);
+    return buffer;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+Rows OurRows(TSQLDatabase& db, const std::string& sql, std::string& error) {
+  Rows rows;
+  try {
+    db.processor->SetSQLText(sql);
+    TABSCursor* cursor = db.processor->Execute();
+    if (cursor == nullptr) return rows;
+    TABSVariant v;
+    cursor->First();
+    while (cursor->GetRecord(gmNext) == grOk) {
+      std::string row;
+      for (Integer i = 0; i < cursor->FieldDefs.Count(); ++i) {
+        cursor->GetFieldValue(v, i, false);
+        if (i) row += "|";
+        row += v.IsNull() ? std::string("null") : TSQLite::Normal(v.GetAsString());
+      }
+      rows.push_back(row);
+    }
+  } catch (const EABSException& e) {
+    error = e.Message;
+  }
+  return rows;
+}
+
+class TGrammar {
+ public:
+  explicit TGrammar(unsigned seed) : rng_(seed) {}
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  template <class T>
+  const T& One(const std::vector<T>& v) { return v[static_cast<std::size_t>(Pick(static_cast<int>(v.size())))]; }
+
+  std::string Value() { return Pick(6) == 0 ? "NULL" : std::to_string(Pick(5)); }
+  std::string Text() { return Pick(6) == 0 ? "NULL" : "'" + std::string(1, static_cast<char>('a' + Pick(3))) + "'"; }
+
+  // A condition over the columns of q (a table or alias with A, B, S).
+  std::string Condition(const std::string& q, int depth = 2) {
+    if (depth > 0 && Pick(3) == 0)
+      return "(" + Condition(q, depth - 1) + (Pick(2) ? " AND " : " OR ") + Condition(q, depth - 1) + ")";
+    switch (Pick(6)) {
+      case 0: return q + "A " + One<std::string>({"=", "<>", "<", ">", "<=", ">="}) + " " + std::to_string(Pick(5));
+      case 1: return q + "B " + One<std::string>({"=", "<", ">="}) + " " + std::to_string(Pick(5));
+      case 2:
+        return "(" + q + "S IS NOT NULL AND " + q + "S " + One<std::string>({"=", "<", ">", "<>"}) + " '" +
+               std::string(1, static_cast<char>('a' + Pick(3))) + "')";
+      case 3: return q + One<std::string>({"A", "B", "S"}) + One<std::string>({" IS NULL", " IS NOT NULL"});
+      case 4: return q + "A BETWEEN " + std::to_string(Pick(3)) + " AND " + std::to_string(2 + Pick(3));
+      default: return q + "B IN (" + std::to_string(Pick(5)) + ", " + std::to_string(Pick(5)) + ")";
+    }
+  }
+
+  // One query: its text and whether its order is total.
+  std::string Query(bool& ordered) {
+    ordered = false;
+    switch (Pick(9)) {
+      case 0: {  // one table
+        const std::string table = One<std::string>({"T1", "T2"});
+        std::string sql = std::string("SELECT ") + (Pick(3) == 0 ? "DISTINCT " : "") + "A, B, S FROM " + table;
+        if (Pick(4)) sql += " WHERE " + Condition("");
+        if (Pick(2)) {
+          sql += " ORDER BY " + One<std::string>({"A, B, S", "S DESC, A, B", "B DESC, S, A DESC", "3, 1, 2"});
+          ordered = true;
+        }
+        return sql;
+      }
+      case 1: {  // computed columns
+        return "SELECT A + B AS X, A * 2, S FROM T1" + (Pick(2) ? " WHERE " + Condition("") : std::string());
+      }
+      case 2: {  // joins
+        const std::string kind = One<std::string>({"INNER JOIN", "JOIN", "LEFT JOIN", "LEFT OUTER JOIN", "RIGHT JOIN",
+                                                   "FULL JOIN", "FULL OUTER JOIN", "CROSS JOIN"});
+        std::string sql = "SELECT x.A, x.S, y.B, y.S FROM T1 x " + kind + " T2 y";
+        if (kind != "CROSS JOIN") {
+          sql += " ON x.A = y.A";
+          if (Pick(3) == 0) sql += " AND x.B = y.B";
+        }
+        if (Pick(3) == 0 && kind.find("LEFT") == std::string::npos && kind.find("RIGHT") == std::string::npos &&
+            kind.find("FULL") == std::string::npos)
+          sql += " WHERE " + Condition("x.");
+        return sql;
+      }
+      case 3: {  // comma joins
+        return "SELECT T1.A, T1.S, T2.B FROM T1, T2 WHERE T1.A = T2.A" +
+               (Pick(2) ? " AND " + Condition("T2.") : std::string());
+      }
+      case 4: {  // grouping
+        const std::string key = One<std::string>({"A", "S", "B"});
+        std::string sql = "SELECT " + key + ", COUNT(*), COUNT(B), SUM(B), MIN(S), MAX(A) FROM " +
+                          One<std::string>({"T1", "T2"});
+        if (Pick(2)) sql += " WHERE " + Condition("");
+        sql += " GROUP BY " + key;
+        if (Pick(2)) sql += " HAVING COUNT(*) > " + std::to_string(Pick(3));
+        return sql;
+      }
+      case 5: {  // aggregates without grouping
+        return "SELECT COUNT(*), SUM(A), MIN(B), MAX(S) FROM T2" + (Pick(2) ? " WHERE " + Condition("") : std::string());
+      }
+      case 6: {  // set operations
+        auto side = [&] {
+          return "SELECT A, S FROM " + One<std::string>({"T1", "T2"}) + (Pick(2) ? " WHERE " + Condition("") : "");
+        };
+        return side() + " " + One<std::string>({"UNION", "UNION ALL", "EXCEPT", "INTERSECT"}) + " " + side();
+      }
+      case 7: {  // TOP over a unique order
+        const int count = 1 + Pick(6), start = 1 + Pick(4);
+        ordered = true;
+        return "SELECT TOP " + std::to_string(count) + ", " + std::to_string(start) + " ID, A, S FROM T1 ORDER BY ID" +
+               (Pick(2) ? " DESC" : "");
+      }
+      default: {  // subqueries
+        switch (Pick(3)) {
+          case 0:
+            return "SELECT ID FROM T1 WHERE A IS NOT NULL AND A " + One<std::string>({"IN", "NOT IN"}) +
+                   " (SELECT A FROM T2 WHERE A IS NOT NULL AND " + Condition("") + ")";
+          case 1: return "SELECT ID FROM T1 WHERE EXISTS (SELECT * FROM T2 WHERE T2.A = T1.A AND T2.B > " +
+                         std::to_string(Pick(4)) + ")";
+          default: return "SELECT ID, (SELECT MAX(B) FROM T2 WHERE T2.A = T1.A) FROM T1";
+        }
+      }
+    }
+  }
+
+  // A data change applied to both (T1 only; its ID stays unique).
+  std::string Change(int& nextId) {
+    switch (Pick(3)) {
+      case 0: return "INSERT INTO T1 (ID, A, B, S) VALUES (" + std::to_string(nextId++) + ", " + Value() + ", " +
+                     Value() + ", " + Text() + ")";
+      case 1: return "UPDATE T1 SET B = " + Value() + ", S = " + Text() + " WHERE " + Condition("");
+      default: return "DELETE FROM T1 WHERE " + Condition("");
+    }
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+// Both engines hold T1 (ID, A, B, S) and T2 (ID, A, B, S) of the same generated rows.
+void MakeTables(TGrammar& g, TSQLDatabase& ours, TSQLite& peer) {
+  for (const char* table : {"T1", "T2"}) {
+    const std::string create = std::string("CREATE TABLE ") + table + " (ID INTEGER, A INTEGER, B INTEGER, S VARCHAR(5))";
+    ASSERT_EQ(ours.Run(create), "-") << ours.lastMessage;
+    peer.Exec(create);
+    for (int id = 1; id <= 12; ++id) {
+      const std::string insert = std::string("INSERT INTO ") + table + " VALUES (" + std::to_string(id) + ", " +
+                                 g.Value() + ", " + g.Value() + ", " + g.Text() + ")";
+      ASSERT_EQ(ours.Run(insert), "-") << ours.lastMessage;
+      peer.Exec(insert);
+    }
+  }
+}
+
+TEST(QueryDifferential, AgreesWithSQLite) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    TSQLDatabase ours;
+    TSQLite peer;
+    TGrammar g(seed);
+    MakeTables(g, ours, peer);
+    int nextId = 100;
+    for (int n = 0; n < 500; ++n) {
+      if (g.Pick(8) == 0) {
+        const std::string change = g.Change(nextId);
+        std::string error;
+        OurRows(ours, change, error);
+        ASSERT_EQ(error, "") << change;
+        peer.Exec(change);
+        const std::string all = "SELECT ID, A, B, S FROM T1 ORDER BY ID";
+        ASSERT_EQ(OurRows(ours, all, error), peer.Query(all)) << "seed " << seed << ": " << change;
+        continue;
+      }
+      bool ordered = false;
+      std::string sql = g.Query(ordered);
+      std::string peerSql = sql;
+      // TOP count, start is LIMIT count OFFSET start - 1.
+      if (sql.rfind("SELECT TOP ", 0) == 0) {
+        const std::size_t comma = sql.find(','), space = sql.find(' ', comma + 2);
+        const std::string count = sql.substr(11, comma - 11), start = sql.substr(comma + 2, space - comma - 2);
+        peerSql = "SELECT" + sql.substr(space) + " LIMIT " + count + " OFFSET " + std::to_string(std::stoi(start) - 1);
+      }
+      std::string error;
+      Rows mine = OurRows(ours, sql, error);
+      Rows theirs = peer.Query(peerSql);
+      ASSERT_EQ(error, "") << sql;
+      if (!ordered) {
+        std::sort(mine.begin(), mine.end());
+        std::sort(theirs.begin(), theirs.end());
+      }
+      ASSERT_EQ(mine, theirs) << "seed " << seed << ": " << sql;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+// Statements end to end over the in-memory database: each case a text and its rows or error.
+#include <gtest/gtest.h>
+
+#include "dbengine/sql/tests/sql_test_database.h"
+#include "dbengine/sql/expr_function_nodes.h"
+#include "platform/data/db_error.h"
+
+namespace {
+
+struct Case {
+  const char* Sql;
+  const char* Result;
+};
+
+// T (A INTEGER, B VARCHAR(10), C INTEGER) with five rows, U (A INTEGER, D VARCHAR(10)).
+void Fill(TSQLDatabase& db) {
+  ASSERT_EQ(db.Run("CREATE TABLE T (A INTEGER, B VARCHAR(10), C INTEGER); "
+                   "INSERT INTO T VALUES (1, 'x', 10), (2, 'y', 20), (3, 'x', null), (4, null, 40), (2, 'z', 20); "
+                   "CREATE TABLE U (A INTEGER, D VARCHAR(10)); "
+                   "INSERT INTO U (A, D) VALUES (1, 'one'), (2, 'two'), (5, 'five')"),
+            "-");
+}
+
+void RunCases(TSQLDatabase& db, std::initializer_list<Case> cases) {
+  for (const Case& c : cases) EXPECT_EQ(db.Run(c.Sql), c.Result) << c.Sql << "\n" << db.lastMessage;
+}
+
+TEST(SQLStatements, Select) {
+  TSQLDatabase db;
+  Fill(db);
+  RunCases(db, {
+                   {"SELECT * FROM T", "1|x|10;2|y|20;3|x|null;4|null|40;2|z|20"},
+                   {"SELECT A FROM T WHERE C > 15", "2;4;2"},
+                   {"SELECT A, B FROM T WHERE B = 'x' ORDER BY A DESC", "3|x;1|x"},
+                   {"SELECT DISTINCT A FROM T ORDER BY A", "1;2;3;4"},
+                   {"SELECT A + 1 AS X FROM T ORDER BY X", "2;3;3;4;5"},
+                   {"SELECT TOP 2 A FROM T ORDER BY A", "1;2"},
+                   {"SELECT COUNT(*) FROM T", "5"},
+                   {"SELECT A, COUNT(*) FROM T GROUP BY A", "1|1;2|2;3|1;4|1"},
+                   {"SELECT B, SUM(C) FROM T GROUP BY B HAVING SUM(C) > 15", "null|40;y|20;z|20"},
+                   {"SELECT T.A, D FROM T, U WHERE T.A = U.A ORDER BY T.A", "1|one;2|two;2|two"},
+                   {"SELECT T.A, D FROM T LEFT JOIN U ON T.A = U.A ORDER BY T.A, T.B", "1|one;2|two;2|two;3|null;4|null"},
+                   {"SELECT A FROM T UNION SELECT A FROM U", "1;2;3;4;5"},
+                   {"SELECT A FROM T EXCEPT SELECT A FROM U", "3;4"},
+                   {"SELECT A FROM T INTERSECT SELECT A FROM U", "1;2"},
+                   {"SELECT A FROM T WHERE A IN (SELECT A FROM U)", "1;2;2"},
+               });
+}
+
+// The rule store's statements, exactly as the application writes them, with a live result.
+TEST(SQLStatements, RuleStore) {
+  TSQLDatabase db;
+  db.processor->RequestLive = true;
+  EXPECT_EQ(db.Run("CREATE TABLE FilterRule (\r\nFilterKind integer Default 0,RuleKind integer Default 0,\r\n"
+                   "Text VARCHAR(20)\r\n);"),
+            "-");
+  EXPECT_EQ(db.Run("START TRANSACTION"), "-");
+  EXPECT_EQ(db.Run("INSERT INTO FilterRule (FilterKind, RuleKind, Text) VALUES (1, 0, 'spam'), (1, 2, 'ads'), "
+                   "(3, 1, 'x@y')"),
+            "-");
+  EXPECT_EQ(db.Affected(), 3);
+  EXPECT_EQ(db.Run("INSERT INTO FilterRule (Text) VALUES ('defaults')"), "-");
+  EXPECT_EQ(db.Run("select * from FilterRule where FilterKind=1"), "1|0|spam;1|2|ads");
+  EXPECT_EQ(db.Columns(), "FilterKind|RuleKind|Text");
+  EXPECT_FALSE(db.processor->ReadOnlyResult);
+  EXPECT_EQ(db.Run("select * from FilterRule where FilterKind=0"), "0|0|defaults");
+  // Parameters by name and by position.
+  TABSSQLParam* kind = db.processor->Params().AddParam();
+  kind->Name = "k";
+  kind->SetAsInteger(3);
+  EXPECT_EQ(db.Run("select Text from FilterRule where FilterKind=:k or FilterKind=?"), "x@y");
+  db.processor->Params().Clear();
+  EXPECT_EQ(db.Run("COMMIT"), "-");
+  EXPECT_EQ(db.Run("START TRANSACTION; UPDATE FilterRule SET Text = 'ham' WHERE Text = 'spam'; "
+                   "DELETE FROM FilterRule WHERE FilterKind = 3"),
+            "-");
+  EXPECT_EQ(db.Affected(), 2);
+  EXPECT_EQ(db.Run("select Text from FilterRule order by Text"), "ads;defaults;ham");
+  EXPECT_EQ(db.Run("ROLLBACK WORK"), "-");
+  EXPECT_EQ(db.Run("select Text from FilterRule order by Text"), "ads;defaults;spam;x@y");
+  EXPECT_EQ(db.Run("COMMIT"), "error 20229");
+  db.Run("START TRANSACTION");
+  EXPECT_THROW(db.Run("START TRANSACTION"), EDatabaseError);
+  EXPECT_EQ(db.Run("ROLLBACK"), "-");
+  // Live only for one bare table: a join, grouping or TOP makes the result read-only.
+  for (auto [sql, readOnly] : {std::pair{"SELECT * FROM FilterRule WHERE RuleKind > 0 ORDER BY Text", false},
+                               {"SELECT Text FROM FilterRule", false},
+                               {"SELECT TOP 1 * FROM FilterRule", true},
+                               {"SELECT RuleKind, COUNT(*) FROM FilterRule GROUP BY RuleKind", true},
+                               {"SELECT a.Text FROM FilterRule a, FilterRule b WHERE a.Text = b.Text", true}}) {
+    EXPECT_NE(db.Run(sql).substr(0, 5), "error") << sql;
+    EXPECT_EQ(db.processor->ReadOnlyResult, readOnly) << sql;
+  }
+  EXPECT_EQ(db.Run("SELECT * FROM FilterRule WHERE RuleKind > 0 ORDER BY Text"), "1|2|ads;3|1|x@y");
+  // Edits through the live result reach the table.
+  TABSCursor& live = *db.processor->GetResultCursor();
+  live.First();
+  ASSERT_EQ(live.GetRecord(gmNext), grOk);
+  TABSVariant text;
+  text.SetAsString("adverts");
+  live.SetFieldValue(text, 2, nullptr, true);
+  live.PostRecord(false);
+  EXPECT_EQ(live.LastResult, 0);
+  db.processor->RequestLive = false;
+  EXPECT_EQ(db.Run("SELECT Text FROM FilterRule WHERE FilterKind = 1 ORDER BY Text"), "adverts;spam");
+  EXPECT_TRUE(db.processor->ReadOnlyResult);
+}
+
+// Statements run one after the other: a table made by one is filled by the next, the rows of
+// all are summed and the last one's cursor is the result, at its first row.
+TEST(SQLStatements, SeveralStatements) {
+  TSQLDatabase db;
+  EXPECT_EQ(db.Run("CREATE TABLE S (N INTEGER); INSERT INTO S VALUES (1), (2); INSERT INTO S VALUES (3); "
+                   "SELECT N FROM S ORDER BY N DESC"),
+            "3;2;1");
+  EXPECT_EQ(db.Affected(), 3);
+  db.processor->SetSQLText("INSERT INTO S VALUES (0); SELECT N FROM S ORDER BY N DESC");
+  TABSCursor& result = *db.processor->Execute();
+  ASSERT_EQ(result.GetRecord(gmNext), grOk);
+  TABSVariant v;
+  result.GetFieldValue(v, 0, false);
+  EXPECT_EQ(v.GetAsInteger(), 3);
+  // A failing statement ends the run; those before it keep their effects.
+  EXPECT_EQ(db.Run("INSERT INTO S VALUES (4); INSERT INTO S VALUES ('x'); INSERT INTO S VALUES (5)"), "error 30051");
+  EXPECT_EQ(db.Affected(), 1);
+  EXPECT_EQ(db.Run("SELECT COUNT(*) FROM S"), "5");
+}
+
+TEST(SQLStatements, DataChanges) {
+  TSQLDatabase db;
+  Fill(db);
+  const Int64 slept = db.clock->now;
+  RunCases(db, {
+                   {"UPDATE T SET C = C + 1 WHERE A = 2", "-"},
+                   {"SELECT A, C FROM T WHERE A = 2", "2|21;2|21"},
+                   {"UPDATE T SET T.B = 'q' WHERE A = 4", "-"},
+                   {"SELECT B FROM T WHERE A = 4", "q"},
+                   {"UPDATE T x SET x.B = 'q'", "error 30221"},
+                   {"UPDATE T SET (B, C) = (SELECT D, A FROM U WHERE U.A = 5) WHERE A = 1", "-"},
+                   {"SELECT B, C FROM T WHERE A = 1", "five|5"},
+                   {"INSERT INTO T SELECT * FROM T", "-"},
+                   {"SELECT COUNT(*) FROM T", "10"},
+                   {"UPDATE T SET A = 1 / 0 WHERE A = 1", "error 30128"},
+                   {"SELECT COUNT(*) FROM T WHERE A = 1", "2"},
+                   {"DELETE FROM T WHERE A > 2", "-"},
+                   {"SELECT COUNT(*) FROM T", "6"},
+                   {"INSERT INTO T (A, B) VALUES (7, NULL)", "-"},
+                   {"SELECT A, B, C FROM T WHERE A = 7", "7|null|null"},
+                   {"INSERT INTO T (A) (SELECT A FROM U WHERE A = 5)", "-"},
+                   {"SELECT COUNT(*) FROM T WHERE A = 5", "1"},
+                   {"DELETE T", "error 30184"},
+                   {"INSERT INTO T", "error 30209"},
+                   {"INSERT INTO T (A, B) VALUES (1)", "error 20259"},
+                   {"INSERT INTO T (A B) VALUES (1)", "error 30212"},
+                   {"INSERT INTO T (A (SELECT A FROM U", "error 30059"},
+               });
+  // The failing UPDATE was tried 15 times, 100 ms apart.
+  EXPECT_EQ(db.clock->now - slept, 1400);
+}
+
+// Faults mended: every VALUES row is checked, leftovers are refused, an update never sees its
+// own changes.
+TEST(SQLStatements, Mends) {
+  TSQLDatabase db;
+  Fill(db);
+  RunCases(db, {
+                   {"INSERT INTO T (A, B) VALUES (8, 'a'), (9)", "error 20259"},
+                   {"SELECT COUNT(*) FROM T WHERE A >= 8", "0"},
+                   {"DELETE FROM T WHER A = 1", "error 30218"},
+                   {"DELETE FROM T, U WHERE T.A = U.A", "error 30224"},
+                   {"SELECT COUNT(*) FROM T", "5"},
+                   {"INSERT INTO T (A) VALUES (8) garbage", "error 30215"},
+                   {"ALTER TABLE T DROP COLUMN C garbage", "error 30500"},
+                   {"CREATE INDEX IX_A ON T (A)", "-"},
+                   {"UPDATE T SET A = A + 10 WHERE A > 0", "-"},
+                   {"SELECT A FROM T ORDER BY A", "11;12;12;13;14"},
+               });
+  EXPECT_EQ(db.Affected(), 0);
+  db.Run("UPDATE T SET A = A + 10 WHERE A > 0");
+  EXPECT_EQ(db.Affected(), 5);
+  // The rows of a bare live table go to the database named after INTO, not to the query's.
+  db.processor->RequestLive = true;
+  EXPECT_EQ(db.Run("SELECT * INTO Other.T9 FROM T"), "error 30058");
+  EXPECT_EQ(db.Run("SELECT * FROM T9"), "error 10303");
+}
+
+TEST(SQLStatements, Definitions) {
+  TSQLDatabase db;
+  RunCases(db, {
+                   {"CREATE TABLE P (id AUTOINC(LARGEINT, INCREMENT 2, STARTVALUE 10) PRIMARY KEY, "
+                    "name VARCHAR(30) NOT NULL, INDEX (name DESC))",
+                    "-"},
+                   {"INSERT INTO P (name) VALUES ('a'), ('b')", "-"},
+                   {"SELECT id, name FROM P ORDER BY id", "12|a;14|b"},
+                   {"INSERT INTO P (name) VALUES (NULL)", "error 30026"},
+                   {"CREATE TABLE P (a INTEGER)", "error 30247"},
+                   {"CREATE TABLE IF NOT EXISTS P (a INTEGER)", "-"},
+                   {"CREATE TABLE Q (s VARCHAR)", "error 30233"},
+                   {"CREATE TABLE Q (x FOO)", "error 30232"},
+                   {"CREATE TABLE Q (a INTEGER) x", "error 30246"},
+                   {"CREATE TABLE Q (a INTEGER DEFAULT 1 DEFAULT 2)", "error 30299"},
+                   {"DROP TABLE nosuch", "-"},
+                   {"ALTER TABLE P ADD (c INTEGER)", "-"},
+                   {"ALTER TABLE P ADD (IF NOT EXISTS c INTEGER)", "-"},
+                   {"ALTER TABLE P ADD (c INTEGER)", "error 30265"},
+                   {"ALTER TABLE P RENAME c TO d", "-"},
+                   {"UPDATE P SET d = 5", "-"},
+                   {"ALTER TABLE P DROP d", "error 10408"},
+                   {"ALTER TABLE P DROP COLUMN d", "-"},
+                   {"ALTER TABLE P MODIFY (name VARCHAR(40))", "-"},
+                   {"UPDATE P SET name = 'a much longer name than thirty chars' WHERE id = 12", "-"},
+                   {"SELECT name FROM P WHERE id = 12", "a much longer name than thirty chars"},
+                   {"UPDATE P SET name = 'a' WHERE id = 12", "-"},
+                   {"ALTER TABLE P MODIFY (nosuch INTEGER)", "error 30265"},
+                   {"SELECT * FROM P ORDER BY id", "12|a;14|b"},
+                   {"RENAME TABLE P TO R", "-"},
+                   {"SELECT name FROM R ORDER BY 1 DESC", "b;a"},
+                   {"CREATE UNIQUE INDEX ix ON R (name DESC NOCASE)", "-"},
+                   {"INSERT INTO R (name) VALUES ('A')", "error 30320"},
+                   {"DROP INDEX R.ix", "-"},
+                   {"DROP INDEX ix", "error 30498"},
+                   {"TRUNCATE TABLE R", "-"},
+                   {"SELECT COUNT(*) FROM R", "0"},
+                   {"DROP TABLE R", "-"},
+                   {"SELECT * FROM R", "error 10303"},
+               });
+}
+
+// The parser's errors carry their codes; none crashes.
+TEST(SQLStatements, Errors) {
+  TSQLDatabase db;
+  Fill(db);
+  RunCases(db, {
+                   {";", "error 30145"},
+                   {"/* nothing */", "error 30145"},
+                   {"SELECT 1 FROM T x y", "error 20260"},
+                   {"DROP VIEW v", "error 30149"},
+                   {"CREATE", "error 30148"},
+                   {"FOO", "error 30154"},
+                   {"WHERE", "error 30153"},
+                   {"SELECT TOP x A FROM T", "error 30158"},
+                   {"SELECT A FROM T ORDER BY zz", "error 30195"},
+                   {"SELECT A FROM T GROUP A", "error 30185"},
+                   {"SELECT A, COUNT(*) FROM T", "error 10342"},
+                   {"SELECT A INTO T2 FROM T UNION SELECT A FROM U", "error 20272"},
+                   {"SELECT A FROM", "error 30180"},
+                   {"SELECT A T", "error 30184"},
+                   {"SELECT A FROM T LEFT U", "error 30171"},
+                   {"SELECT A FROM T LEFT OUTER U", "error 30174"},
+                   {"SELECT A FROM T LEFT OUTER WHERE A = 1", "error 30175"},
+                   {"SELECT T.A FROM T JOIN U ON T.A = W.A", "error 20270"},
+                   {"SELECT A FROM T WHERE Z = 1", "error 30144"},
+                   {"SELECT A FROM nosuch", "error 10303"},
+               });
+}
+
+TEST(SQLStatements, QueryShapes) {
+  TSQLDatabase db;
+  Fill(db);
+  RunCases(db, {
+                   {"SELECT A, A FROM T WHERE A = 1", "1|1"},
+                   {"SELECT A AS K, B FROM T WHERE K > 3", "4|null"},
+                   {"SELECT TOP 2, 2 A FROM T ORDER BY A", "2;2"},
+                   {"SELECT COUNT(*), COUNT(*) FROM T WHERE A > 100", "0|0"},
+                   {"SELECT COUNT(*) FROM T WHERE B = 'x'", "2"},
+                   {"SELECT B, COUNT(*) AS N FROM T GROUP BY B HAVING N > 1", "x|2"},
+                   {"SELECT B, COUNT(*) FROM T GROUP BY B ORDER BY 2 DESC, B", "x|2;null|1;y|1;z|1"},
+                   {"SELECT A AS K, SUM(C) FROM T GROUP BY K ORDER BY K DESC", "4|40;3|null;2|40;1|10"},
+                   {"SELECT A FROM T WHERE (SELECT COUNT(*) FROM U WHERE U.A = T.A) > 0 ORDER BY A", "1;2;2"},
+                   {"SELECT A, (SELECT COUNT(*) FROM U WHERE U.A <= T.A) FROM T ORDER BY A", "1|1;2|2;2|2;3|2;4|2"},
+                   {"SELECT A FROM T WHERE A > 100 GROUP BY A", ""},
+                   {"SELECT A + 1 AS X, COUNT(*) FROM T GROUP BY X", "2|1;3|2;4|1;5|1"},
+                   {"SELECT q.A FROM (SELECT A FROM T WHERE C = 20) q ORDER BY q.A", "2;2"},
+                   {"SELECT T.A, U.D FROM T RIGHT JOIN U ON T.A = U.A ORDER BY U.D", "null|five;1|one;2|two;2|two"},
+                   {"SELECT T.A, U.A FROM T FULL JOIN U ON T.A = U.A ORDER BY 1, 2", "null|5;1|1;2|2;2|2;3|null;4|null"},
+                   {"SELECT T.A, D FROM T JOIN U USING (A) ORDER BY 1", "1|one;2|two;2|two"},
+                   {"SELECT T.A, D FROM T NATURAL JOIN U ORDER BY 1", "1|one;2|two;2|two"},
+                   {"SELECT COUNT(*) FROM T CROSS JOIN U", "15"},
+                   {"SELECT A FROM T UNION ALL SELECT A FROM U ORDER BY 1", "1;1;2;2;2;3;4;5"},
+                   {"SELECT A FROM T MINUS SELECT A FROM U", "3;4"},
+                   {"SELECT A FROM T UNION SELECT A FROM U INTERSECT SELECT A FROM T", "1;2;3;4"},
+                   {"SELECT A FROM T WHERE EXISTS (SELECT * FROM U WHERE U.A = T.A) ORDER BY A", "1;2;2"},
+                   {"SELECT A, (SELECT D FROM U WHERE U.A = T.A) FROM T ORDER BY A", "1|one;2|two;2|two;3|null;4|null"},
+                   {"SELECT A FROM T WHERE C > ALL (SELECT A FROM U) ORDER BY A", "1;2;2;4"},
+                   {"SELECT * INTO T2 FROM T WHERE A = 1; SELECT * FROM T2", "1|x|10"},
+                   {"SELECT A, B FROM T UNION CORRESPONDING SELECT D, A FROM U ORDER BY 1", "1;2;3;4;5"},
+                   {"SELECT A FROM T UNION CORRESPONDING BY (A) SELECT A, D FROM U ORDER BY A", "1;2;3;4;5"},
+                   {"SELECT X.* FROM T", "error 10305"},
+                   {"SELECT T.*, D FROM T, U WHERE T.A = U.A AND U.A = 1", "1|x|10|one"},
+                   {"SELECT DISTINCT B FROM T WHERE B IS NOT NULL ORDER BY B DESC", "z;y;x"},
+                   {"SELECT A, COUNT(*) INTO MEMORY T3 FROM T GROUP BY A; SELECT * FROM T3", "1|1;2|2;3|1;4|1"},
+               });
+}
+
+// LASTAUTOINC reads through the installed reader with the query's database and session names.
+TEST(SQLStatements, LastAutoincNames) {
+  TSQLDatabase db;
+  Fill(db);
+  static std::string seen;
+  const TABSLastAutoincReader saved = LastAutoincReader;
+  LastAutoincReader = [](const AnsiString& database, const AnsiString& session, const AnsiString& table, bool inMemory,
+                         const AnsiString& field, TABSAdvancedDataType& type, Int64& value) {
+    seen = database + "/" + session + "/" + table + "/" + field + "/" + (inMemory ? "mem" : "file");
+    type = atAutoIncInteger;
+    value = 42;
+  };
+  db.processor->DatabaseName = "Rules";
+  db.processor->SessionName = "S1";
+  EXPECT_EQ(db.Run("SELECT A FROM T WHERE C < LASTAUTOINC(T MEMORY, A)"), "1;2;4;2");
+  EXPECT_EQ(seen, "Rules/S1/T/A/mem");
+  LastAutoincReader = saved;
+}
+
+// Result column names: duplicates of a column are numbered, aliases show, joins keep both.
+TEST(SQLStatements, ColumnNames) {
+  TSQLDatabase db;
+  Fill(db);
+  for (auto [sql, columns] : {std::pair{"SELECT A, A, A FROM T", "A|A_1|A_2"},
+                              {"SELECT A AS K, B + 'z' AS BZ, C FROM T", "K|BZ|C"},
+                              {"SELECT T.A, U.A FROM T, U WHERE T.A = U.A", "A|A_1"},
+                              {"SELECT COUNT(*) AS N, B FROM T GROUP BY B", "N|B"},
+                              {"SELECT A FROM T UNION SELECT A FROM U", "A"}}) {
+    EXPECT_NE(db.Run(sql).substr(0, 5), "error") << sql << ": " << db.lastMessage;
+    EXPECT_EQ(db.Columns(), columns) << sql;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// A query session on the in-memory database and a statement processor over it: runs SQL
+// texts and shows results as short texts ("1|a;2|null", rows in cursor order), or the
+// error's native code.
+#pragma once
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/local_cursor.h"
+#include "dbengine/sql/local_session.h"
+#include "dbengine/sql/sql_processor.h"
+#include "dbengine/storage/cursor.h"
+#include "platform/classes/string_list.h"
+#include "platform/rtl/clock.h"
+
+// A clock whose pauses take no time: lock waits and the retries of a failing UPDATE.
+class TInstantClock final : public Clock {
+ public:
+  Cardinal TickCount() override { return static_cast<Cardinal>(now); }
+  Int64 PerformanceCounter() override { return now; }
+  Int64 PerformanceFrequency() override { return 1000; }
+  void Sleep(Cardinal ms) override { now += ms; }
+  SystemTime LocalTime() override { return {}; }
+  Int64 now = 0;  // milliseconds slept
+};
+
+class TSQLDatabase {
+ public:
+  TSQLDatabase() {
+    auto clock = std::make_unique<TInstantClock>();
+    this->clock = clock.get();
+    InstallClock(std::move(clock));
+    session.DatabaseName = "MEMORY";
+    session.SetConnected(true);
+    processor = std::make_unique<TABSSQLProcessor>(session);
+  }
+  ~TSQLDatabase() {
+    InstallClock(nullptr);
+    processor.reset();
+    if (session.InTransaction) session.Rollback();
+    // The in-memory database is the process's: leave it empty for the next test.
+    TStringList names;
+    session.GetTableNames(names);
+    for (Integer i = 0; i < names.Count(); ++i) {
+      TABSLocalCursor dropper;
+      dropper.Session = &session;
+      dropper.TableName = names.Strings(i);
+      try {
+        dropper.DeleteTable();
+      } catch (...) {
+      }
+    }
+  }
+
+  // Rows of the result (fields '|'-separated, rows ';'-separated), "" for none, "-" without
+  // a cursor, or "error NNNNN".
+  std::string Run(const AnsiString& sql) {
+    try {
+      processor->SetSQLText(sql);
+      TABSCursor* cursor = processor->Execute();
+      if (cursor == nullptr) return "-";
+      return Rows(*cursor);
+    } catch (const EABSException& e) {
+      lastMessage = e.Message;
+      return "error " + std::to_string(e.NativeError);
+    }
+  }
+  static std::string Rows(TABSCursor& cursor) {
+    std::string out;
+    TABSVariant v;
+    cursor.First();
+    while (cursor.GetRecord(gmNext) == grOk) {
+      if (!out.empty()) out += ";";
+      for (Integer i = 0; i < cursor.FieldDefs.Count(); ++i) {
+        cursor.GetFieldValue(v, i, false);
+        if (i) out += "|";
+        out += v.IsNull() ? std::string("null") : v.GetAsString();
+      }
+    }
+    return out;
+  }
+  // The visible column names of the last result, '|'-separated.
+  std::string Columns() {
+    std::string out;
+    TABSCursor* cursor = processor->GetResultCursor();
+    for (Integer i = 0; cursor && i < cursor->FieldDefs.Count(); ++i)
+      out += (i ? "|" : "") + cursor->FieldDefs.GetFieldDef(i)->Name;
+    return out;
+  }
+  Int64 Affected() const { return processor->RowsAffected; }
+
+  TABSLocalSession session;
+  std::unique_ptr<TABSSQLProcessor> processor;
+  AnsiString lastMessage;  // of the last error
+  TInstantClock* clock;    // installed while the database lives
+};
