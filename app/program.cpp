@@ -5,6 +5,8 @@
 #include "app/filters.h"
 #include "app/main_form.h"
 #include "app/progress_form.h"
+#include "dbengine/sql/engine_globals.h"
+#include "dbengine/sql/engine_registration.h"
 #include "gif/gif_image.h"
 #include "platform/ui/controls/application.h"
 #include "widgets/color_routines.h"
@@ -17,6 +19,8 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   TerminateApplicationHook = [] { Application->Terminate(); };
   AppLogStartup();
   FiltersStartup();
+  EngineStartup();
+  RegisterEngineComponents();
   GIFUnitStart();
   // The component set: the desktop's colour scheme (absent here: the normal palette) and
   // its shell support.
@@ -33,6 +37,7 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   ProcessMessagesHook = nullptr;
   widgets::ShellSupportShutdown();
   GIFUnitEnd();
+  EngineShutdown();
   FiltersShutdown();
   AppLogShutdown();
   AppUtilsShutdown();
