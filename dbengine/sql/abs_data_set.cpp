@@ -730,6 +730,32 @@ void TABSDataSet::CopyFieldValue(Integer fieldNo, bool visible, TABSDataSet* des
   cursor_->CopyField(fieldNo, !visible, dest->cursor_, destFieldNo);
 }
 
+void TABSDataSet::SetCursorCondition(TABSExpression* expression, bool option1, bool option2) {
+  if (cursor_ == nullptr) throw EABSException(10300, kNilPointer);
+  cursor_->SetFilterExpression(expression, option1, option2);
+}
+
+void TABSDataSet::SetProjection(const TStrings& fieldNames, const TStrings& aliasNames) {
+  if (cursor_ == nullptr) throw EABSException(10320, kNilPointer);
+  TABSCursor* cursor = cursor_;
+  cursor->SetProjection(fieldNames, aliasNames);
+  cursor->KeepVisibleFields = true;
+  // The dataset reopens on the same cursor, which closing must not free.
+  externalCursor_ = cursor;
+  Close();
+  externalCursor_ = cursor;
+  try {
+    Open();
+  } catch (...) {
+    if (!GetActive()) {
+      externalCursor_ = nullptr;
+      delete cursor;
+    }
+    throw;
+  }
+  externalCursor_ = nullptr;
+}
+
 // --- filters ---
 
 void TABSDataSet::ActivateFilters() {

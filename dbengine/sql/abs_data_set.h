@@ -26,6 +26,8 @@
 #include "platform/data/index_defs.h"
 
 class TABSCursor;
+class TABSExpression;
+class TStrings;
 class TABSStream;
 
 // Database-use flags: the database is held while any is set.
@@ -90,6 +92,10 @@ class TABSDataSet : public TDataSet {
   void GetFieldValue(TABSVariant& value, Integer fieldNo, bool visible);
   void SetFieldValue(TABSVariant& value, Integer fieldNo, bool visible);
   void CopyFieldValue(Integer fieldNo, bool visible, TABSDataSet* dest, Integer destFieldNo);
+  // An extra condition the cursor applies besides the filters (not owned).
+  void SetCursorCondition(TABSExpression* expression, bool option1, bool option2);
+  // Shows only the named fields, under the alias names, and reopens on the same cursor.
+  void SetProjection(const TStrings& fieldNames, const TStrings& aliasNames);
 
   // --- dataset contract ---
   bool GetFieldData(TField* field, void* buffer) override;

@@ -10,6 +10,7 @@
 #include "dbengine/sql/definition_conversions.h"
 #include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/local_session.h"
+#include "dbengine/storage/btree_page.h"
 #include "platform/classes/string_list.h"
 #include "platform/data/data_source.h"
 #include "platform/data/db_consts.h"
@@ -731,6 +732,63 @@ void TABSTable::Cancel() {
   if (State() == dsSetKey) PostKeyBuffer(false);
 }
 
+void TABSTable::SetKey() { SetKeyBuffer(kiLookup, true); }
+void TABSTable::EditKey() { SetKeyBuffer(kiLookup, false); }
+
+void TABSTable::FillKey(const std::vector<Variant>& values) {
+  for (std::size_t i = 0; i < values.size(); ++i) IndexField(static_cast<Integer>(i))->SetAsVariant(values[i]);
+  const Integer n = static_cast<Integer>(values.size());
+  std::memcpy(currentKeyBuffer_ + DataSize() + 2, &n, sizeof n);
+  Post();
+}
+
+bool TABSTable::SearchKey(Byte kind) {
+  CheckBrowseMode();
+  TABSCursor* cursor = Cursor();
+  if (cursor == nullptr) throw EABSException(10289, kNilPointer);
+  DoBeforeScroll();
+  CursorPosChanged();
+  Byte* key = KeyBuffer(kiLookup);
+  Integer count;
+  std::memcpy(&count, key + DataSize() + 2, sizeof count);
+  cursor->KeyBuffer = key;
+  cursor->KeyFieldCount = count == 0 ? keyFieldCount_ : count;
+  TABSCursorPosition* position = cursor->SavePosition();
+  bool found;
+  try {
+    found = cursor->FindKey(kind);
+  } catch (...) {
+    cursor->KeyBuffer = nullptr;
+    TABSCursor::FreePosition(position);
+    throw;
+  }
+  cursor->KeyBuffer = nullptr;
+  if (!found) cursor->RestorePosition(position);
+  TABSCursor::FreePosition(position);
+  if (!found) return false;
+  Resync(rmExact | rmCenter);
+  DoAfterScroll();
+  return true;
+}
+
+bool TABSTable::GotoKey() { return SearchKey(scEqual); }
+
+void TABSTable::GotoNearest() {
+  if (!SearchKey(scGreaterOrEqual)) Last();
+}
+
+bool TABSTable::FindKey(const std::vector<Variant>& keyValues) {
+  SetKey();
+  FillKey(keyValues);
+  return GotoKey();
+}
+
+void TABSTable::FindNearest(const std::vector<Variant>& keyValues) {
+  SetKey();
+  FillKey(keyValues);
+  GotoNearest();
+}
+
 void TABSTable::SetRangeStart() { SetKeyBuffer(kiRangeStart, true); }
 void TABSTable::SetRangeEnd() { SetKeyBuffer(kiRangeEnd, true); }
 
@@ -785,16 +843,10 @@ void TABSTable::CancelRange() {
 }
 
 void TABSTable::SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues) {
-  auto fill = [this](const std::vector<Variant>& values) {
-    for (std::size_t i = 0; i < values.size(); ++i) IndexField(static_cast<Integer>(i))->SetAsVariant(values[i]);
-    Integer n = static_cast<Integer>(values.size());
-    std::memcpy(currentKeyBuffer_ + DataSize() + 2, &n, sizeof n);
-    Post();
-  };
   SetRangeStart();
-  fill(startValues);
+  FillKey(startValues);
   SetRangeEnd();
-  fill(endValues);
+  FillKey(endValues);
   ApplyRange();
 }
 

@@ -83,6 +83,17 @@ class TABSTable : public TABSDataSet {
   Int64 GetLastAutoincValue(const AnsiString& fieldName);
 
   // --- keys and ranges ---
+  // Key editing on the search key (SetKey clears it first); Post ends it.
+  void SetKey();
+  void EditKey();
+  // Moves to the first record whose key equals the search key (GotoKey) or, for
+  // GotoNearest, is at least the search key; false (and no move) when there is none. The
+  // current index must be set (20258 otherwise).
+  bool GotoKey();
+  void GotoNearest();
+  // SetKey, the values into the leading key fields, then GotoKey / GotoNearest.
+  bool FindKey(const std::vector<Variant>& keyValues);
+  void FindNearest(const std::vector<Variant>& keyValues);
   void SetRangeStart();
   void SetRangeEnd();
   void ApplyRange();
@@ -117,6 +128,8 @@ class TABSTable : public TABSDataSet {
   AnsiString ResolveIndexName();
   void SetIndex(const AnsiString& text, bool fieldList);
   void SetKeyBuffer(TKeyIndex which, bool clear);
+  void FillKey(const std::vector<Variant>& values);
+  bool SearchKey(Byte kind);
   void PostKeyBuffer(bool commit);
   bool SetCursorRange();
   void SetLinkRange(const std::vector<TField*>& masterFields);

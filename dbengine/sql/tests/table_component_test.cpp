@@ -12,10 +12,12 @@
 #include "dbengine/sql/abs_table.h"
 #include "dbengine/sql/engine_error.h"
 #include "dbengine/sql/engine_globals.h"
+#include "platform/classes/string_list.h"
 #include "platform/data/data_source.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/data/field_data_link.h"
+#include "platform/data/testing/memory_data_set.h"
 #include "platform/rtl/datetime.h"
 
 namespace {
@@ -401,6 +403,90 @@ TEST(TableComponentTest, CopyAndRestructureKeepTheRecords) {
   EXPECT_EQ(t->FieldByName("YEARS")->GetAsInteger(), 60);
   EXPECT_TRUE(t->FieldByName("CITY")->IsNull());
   EXPECT_EQ(t->GetRecordCount(), 5);
+}
+
+TEST(TableComponentTest, FindKeySearchesTheCurrentIndex) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  t->SetIndexName("BY_NAME");
+  EXPECT_TRUE(t->FindKey({Variant("Dora")}));
+  EXPECT_EQ(t->FieldByName("AGE")->GetAsInteger(), 50);
+  EXPECT_FALSE(t->FindKey({Variant("Dx")}));
+  EXPECT_EQ(t->FieldByName("NAME")->GetAsString(), "Dora");
+  t->FindNearest({Variant("Db")});
+  EXPECT_EQ(t->FieldByName("NAME")->GetAsString(), "Dora");
+}
+
+TEST(TableComponentTest, CopyReportsProgressInStepsAndACancelAsFailure) {
+  auto t = MakePeople("MANY", false);
+  TDropTable drop(t.get());
+  for (Integer i = 0; i < 1000; ++i) t->AppendRecord({Variant(), Variant("n"), Variant(i)});
+  t->First();
+  t->MoveBy(7);
+  const Integer standing = t->FieldByName("ID")->GetAsInteger();
+  std::vector<Integer> reports;
+  t->OnCopyProgress = [&](TObject*, Integer percent, bool& cont) {
+    reports.push_back(percent);
+    if (reports.size() == 3) cont = false;
+  };
+  AnsiString log;
+  bool cont = true;
+  EXPECT_FALSE(t->CopyTable("MANY2", log, 100, 0, false, false, false, "", "", cont));
+  EXPECT_FALSE(cont);
+  EXPECT_NE(log.find("Terminated by User."), std::string::npos);
+  // Reports follow records 1, 12 and 23 (a step of 1000 div 100 + 1).
+  EXPECT_EQ(reports, (std::vector<Integer>{0, 1, 2}));
+  EXPECT_EQ(t->FieldByName("ID")->GetAsInteger(), standing);
+  TABSTable copy(nullptr);
+  copy.SetDatabaseName("MEMORY");
+  copy.SetTableName("MANY2");
+  TDropTable dropCopy(&copy);
+  copy.Open();
+  EXPECT_EQ(copy.GetRecordCount(), 23);
+}
+
+TEST(TableComponentTest, ImportsAnotherDatasetWithItsIndexes) {
+  TMemoryDataSet source(nullptr);
+  source.FieldDefs()->Add("CODE", ftInteger);
+  source.FieldDefs()->Add("LABEL", ftString, 15);
+  source.Open();
+  source.AppendRecord({Variant(7), Variant("seven")});
+  source.AppendRecord({Variant(3), Variant("three")});
+  TIndexDefs indexes(nullptr, nullptr);
+  indexes.Add("", "CODE", ixPrimary);
+  indexes.Add("NOFIELDS", "", 0);
+  TABSTable t(nullptr);
+  t.SetDatabaseName("MEMORY");
+  t.SetTableName("IMPORTED");
+  TDropTable drop(&t);
+  AnsiString log;
+  EXPECT_FALSE(t.ImportTable(&source, log, &indexes));
+  EXPECT_EQ(log, "Cannot import index 'NOFIELDS'. Index type is not supported, index skipped");
+  t.UpdateIndexDefs();
+  EXPECT_GE(t.IndexDefs()->IndexOf("idxPrimaryKey"), 0);
+  t.SetIndexName("idxPrimaryKey");
+  t.Open();
+  EXPECT_EQ(t.FieldByName("LABEL")->GetAsString(), "three");
+  EXPECT_EQ(t.GetRecordCount(), 2);
+}
+
+TEST(TableComponentTest, ProjectionShowsTheChosenFieldsUnderTheirAliases) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  TStringList fields, aliases;
+  fields.Add("AGE");
+  fields.Add("NAME");
+  aliases.Add("YEARS");
+  aliases.Add("WHO");
+  t->SetProjection(fields, aliases);
+  ASSERT_EQ(t->FieldCount(), 2);
+  EXPECT_EQ(t->Fields()->Fields(0)->GetFieldName(), "YEARS");
+  t->Last();
+  EXPECT_EQ(t->FieldByName("WHO")->GetAsString(), "Eve");
+  EXPECT_EQ(t->FieldByName("YEARS")->GetAsInteger(), 60);
+  TABSVariant value;
+  t->GetFieldValue(value, 1, true);
+  EXPECT_EQ(value.GetAsString(), "Eve");
 }
 
 TEST(TableComponentTest, BadUseRaisesTheComponentTexts) {
