@@ -121,6 +121,25 @@ TEST(TableComponentTest, EditPostCancelAndDeleteReachTheTable) {
   EXPECT_EQ(Names(*t), (Strings{"Anna", "Carl", "Dora", "Eve"}));
 }
 
+TEST(TableComponentTest, AViolatedKeyRaisesTheEngineErrorAndKeepsTheInsert) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  t->Append();
+  t->FieldByName("ID")->SetAsInteger(1);
+  t->FieldByName("NAME")->SetAsString("twin");
+  try {
+    t->Post();
+    ADD_FAILURE() << "a second ID 1 was posted";
+  } catch (const EABSEngineError& e) {
+    EXPECT_EQ(e.ErrorCode, -8);
+    EXPECT_EQ(e.Message.rfind("Vudozuza Engine Error # -8 ", 0), 0u) << e.Message;
+  }
+  EXPECT_EQ(t->State(), dsInsert);
+  t->FieldByName("ID")->SetAsInteger(77);
+  t->Post();
+  EXPECT_EQ(t->GetRecordCount(), 6);
+}
+
 TEST(TableComponentTest, ClosingWhileEditingCancelsTheEdit) {
   auto t = MakePeople();
   TDropTable drop(t.get());
