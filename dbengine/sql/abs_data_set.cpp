@@ -639,6 +639,17 @@ void TABSDataSet::SetFieldData(TField* field, const void* buffer) {
   FieldWritten(field);
 }
 
+void TABSDataSet::DataConvert(TField* field, const void* source, void* dest, bool toNative) {
+  if (field->GetDataType() != ftWideString || !toNative) return TDataSet::DataConvert(field, source, dest, toNative);
+  const WideString& text = *static_cast<const WideString*>(source);
+  const std::size_t size = static_cast<std::size_t>(std::max(field->GetSize(), 0));
+  std::size_t count = std::min(text.size(), size);
+  if (text.size() > size && count > 0) --count;
+  auto* out = static_cast<char16_t*>(dest);
+  std::memcpy(out, text.data(), count * sizeof(char16_t));
+  out[count] = u'\0';
+}
+
 // --- BLOBs ---
 
 std::unique_ptr<TStream> TABSDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode) {

@@ -102,6 +102,9 @@ class TABSDataSet : public TDataSet {
   using TDataSet::GetFieldData;
   void SetFieldData(TField* field, const void* buffer) override;
   using TDataSet::SetFieldData;
+  // A wide string longer than the field's Size keeps Size - 1 characters (the last one
+  // gives way to the terminator); everything else converts as the dataset layer does.
+  void DataConvert(TField* field, const void* source, void* dest, bool toNative) override;
   std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
   void CloseBlob(TField* field) override;
   // The cursor's stream for field in the current record (10108 without a cursor, 10111

@@ -249,6 +249,49 @@ Int64 TABSTable::GetLastAutoincValue(const AnsiString& fieldName) {
   return Cursor()->GetLastAutoincValue(Cursor()->FieldDefs.IndexOfName(fieldName));
 }
 
+void TABSTable::SetDistinctFields(const TStrings& fieldNames, const TStrings& directions, const TStrings& caseFlags) {
+  if (Cursor() == nullptr) throw EABSException(10331, kNilPointer);
+  Cursor()->SetDistinctOrder(fieldNames, directions, caseFlags);
+  indexText_ = Cursor()->IndexName;
+  fieldsIndex_ = false;
+  GetIndexInfo();
+}
+
+void TABSTable::CopyDistinctFrom(TABSTable& other) {
+  if (Cursor() == nullptr || other.Cursor() == nullptr) throw EABSException(10332, kNilPointer);
+  SetIndexName(other.Cursor()->IndexName);
+  Cursor()->DistinctFieldCount = other.Cursor()->DistinctFieldCount;
+  Cursor()->InvalidateRecordBitmap();
+}
+
+void TABSTable::CreateIndexForFields(const TStrings& fieldNames, const TStrings& directions, AnsiString& indexName,
+                                     bool& created, const TStrings& caseFlags) {
+  if (Cursor() == nullptr) throw EABSException(10333, kNilPointer);
+  Cursor()->CreateIndexForFields(fieldNames, directions, indexName, created, caseFlags);
+}
+
+bool TABSTable::FindIndexForFields(const TStrings& fieldNames, const TStrings& directions, const TStrings& caseFlags) {
+  if (Cursor() == nullptr) throw EABSException(10334, kNilPointer);
+  return Cursor()->FindIndexForFields(fieldNames, directions, caseFlags);
+}
+
+AnsiString TABSTable::PSGetKeyFields() {
+  AnsiString result = TABSDataSet::PSGetKeyFields();
+  if (!result.empty() || !GetExists()) return result;
+  UpdateIndexDefs();
+  for (Integer i = 0; i < IndexDefs()->Count(); ++i) {
+    const TIndexDef* def = IndexDefs()->Items(i);
+    if (!(def->Options & (ixUnique | ixPrimary))) continue;  // a primary key is unique too
+    TStringList names;
+    SplitFieldList(names, def->Fields);
+    bool all = true;
+    for (Integer n = 0; n < names.Count() && FieldCount() > 0; ++n) all = all && FindField(names.Strings(n)) != nullptr;
+    if (all) return def->Fields;
+  }
+  for (Integer i = 0; i < FieldCount(); ++i) result += (i ? ";" : "") + Fields()->Fields(i)->GetFieldName();
+  return result;
+}
+
 // --- table operations ---
 
 void TABSTable::RefuseInTransaction(Integer code, const char* operation) {

@@ -82,6 +82,14 @@ class TABSTable : public TABSDataSet {
   void UpdateIndexDefs();
   Int64 GetLastAutoincValue(const AnsiString& fieldName);
 
+  // --- for the SQL engine (each needs an open table: "Nil pointer occured" otherwise) ---
+  // One row per distinct key of the fields, in their order; IndexName follows the cursor.
+  void SetDistinctFields(const TStrings& fieldNames, const TStrings& directions, const TStrings& caseFlags);
+  void CopyDistinctFrom(TABSTable& other);
+  void CreateIndexForFields(const TStrings& fieldNames, const TStrings& directions, AnsiString& indexName,
+                            bool& created, const TStrings& caseFlags);
+  bool FindIndexForFields(const TStrings& fieldNames, const TStrings& directions, const TStrings& caseFlags);
+
   // --- keys and ranges ---
   // Key editing on the search key (SetKey clears it first); Post ends it.
   void SetKey();
@@ -109,6 +117,9 @@ class TABSTable : public TABSDataSet {
   TDataSource* GetDataSource() const override { return GetMasterSource(); }
   AnsiString MessageTableName() const override { return tableName_; }
   AnsiString PSGetTableName() override { return tableName_; }
+  // The fields of the first unique (or primary) index whose fields all have field objects, else every
+  // field object's name.
+  AnsiString PSGetKeyFields() override;
   void PSSetCommandText(const AnsiString& text) override;
   void DataEvent(TDataEvent event, std::intptr_t info) override;
   void DefChanged(TObject*) override { storeDefs_ = true; }

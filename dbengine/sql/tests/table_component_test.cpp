@@ -99,6 +99,43 @@ TEST(TableComponentTest, BrowsesBothWaysWithEveryFieldTypeRoundTripping) {
   EXPECT_EQ(t->GetRecNo(), 2);
 }
 
+TEST(TableComponentTest, EveryFieldTypeKeepsItsValue) {
+  struct Case {
+    const char* name;
+    TFieldType type;
+    Integer size;
+    const char* text;  // written and read back as text
+  };
+  const Case cases[] = {
+      {"S", ftString, 12, "some text"},     {"FC", ftFixedChar, 4, "abcd"},
+      {"SI", ftSmallint, 0, "-1234"},       {"I", ftInteger, 0, "123456789"},
+      {"W", ftWord, 0, "65000"},            {"B", ftBoolean, 0, "True"},
+      {"F", ftFloat, 0, "2.5"},             {"C", ftCurrency, 0, "12.75"},
+      {"D", ftDate, 0, "2021-3-4"},         {"T", ftTime, 0, "5:06:07"},
+      {"DT", ftDateTime, 0, "2021-3-4 5:06:07"},
+      {"LI", ftLargeint, 0, "-9000000000"}, {"M", ftMemo, 0, "a memo"},
+      {"BL", ftBlob, 0, "blob bytes"},      {"TS", ftTimeStamp, 0, "2022-12-31 23:59:58"},
+      {"G", ftGuid, 0, "{01234567-89AB-CDEF-0123-456789ABCDEF}"},
+  };
+  TABSTable t(nullptr);
+  t.SetDatabaseName("MEMORY");
+  t.SetTableName("ALLTYPES");
+  for (const Case& c : cases) t.FieldDefs()->Add(c.name, c.type, c.size);
+  t.FieldDefs()->Add("WS", ftWideString, 5);
+  t.CreateTable();
+  TDropTable drop(&t);
+  t.Open();
+  t.Append();
+  for (const Case& c : cases) t.FieldByName(c.name)->SetAsString(c.text);
+  t.FieldByName("WS")->SetAsWideString(u"0123456789");
+  t.Post();
+  t.Close();
+  t.Open();
+  for (const Case& c : cases) EXPECT_EQ(t.FieldByName(c.name)->GetAsString(), c.text) << c.name;
+  // A wide string longer than the field keeps Size - 1 characters.
+  EXPECT_EQ(t.FieldByName("WS")->GetAsWideString(), u"0123");
+}
+
 TEST(TableComponentTest, EditPostCancelAndDeleteReachTheTable) {
   auto t = MakePeople();
   TDropTable drop(t.get());
@@ -506,6 +543,18 @@ TEST(TableComponentTest, ProjectionShowsTheChosenFieldsUnderTheirAliases) {
   TABSVariant value;
   t->GetFieldValue(value, 1, true);
   EXPECT_EQ(value.GetAsString(), "Eve");
+}
+
+TEST(TableComponentTest, DistinctFieldsShowOneRowPerKey) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  TStringList fields, directions, cases;
+  fields.Add("OK");
+  directions.Add("ASC");
+  cases.Add("");
+  t->SetDistinctFields(fields, directions, cases);
+  EXPECT_EQ(Names(*t).size(), 2u);
+  EXPECT_EQ(t->PSGetKeyFields(), "ID");
 }
 
 TEST(TableComponentTest, BadUseRaisesTheComponentTexts) {
