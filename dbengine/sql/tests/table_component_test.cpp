@@ -16,6 +16,7 @@
 #include "platform/data/data_source.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
+#include "platform/data/field_classes.h"
 #include "platform/data/field_data_link.h"
 #include "platform/data/testing/memory_data_set.h"
 #include "platform/rtl/datetime.h"
@@ -134,6 +135,49 @@ TEST(TableComponentTest, EveryFieldTypeKeepsItsValue) {
   for (const Case& c : cases) EXPECT_EQ(t.FieldByName(c.name)->GetAsString(), c.text) << c.name;
   // A wide string longer than the field keeps Size - 1 characters.
   EXPECT_EQ(t.FieldByName("WS")->GetAsWideString(), u"0123");
+}
+
+TEST(TableComponentTest, CalculatedAndLookupFieldsLiveBesideTheRecord) {
+  auto people = MakePeople("LOOKED_UP");
+  TDropTable dropPeople(people.get());
+  TABSTable orders(nullptr);
+  orders.SetDatabaseName("MEMORY");
+  orders.SetTableName("ORDERS2");
+  orders.FieldDefs()->Add("PERSON", ftInteger);
+  orders.FieldDefs()->Add("QTY", ftInteger);
+  orders.CreateTable();
+  TDropTable dropOrders(&orders);
+  for (const char* name : {"PERSON", "QTY"}) {
+    TField* field = new TIntegerField(&orders);
+    field->SetFieldName(name);
+    field->SetDataSet(&orders);
+  }
+  auto* doubled = new TIntegerField(&orders);
+  doubled->SetFieldName("DOUBLED");
+  doubled->SetFieldKind(fkCalculated);
+  doubled->SetDataSet(&orders);
+  auto* who = new TStringField(&orders);
+  who->SetFieldName("WHO");
+  who->SetSize(20);
+  who->SetFieldKind(fkLookup);
+  who->SetLookupDataSet(people.get());
+  who->KeyFields = "PERSON";
+  who->LookupKeyFields = "ID";
+  who->LookupResultField = "NAME";
+  who->SetDataSet(&orders);
+  orders.OnCalcFields = [](TDataSet* d) {
+    d->FieldByName("DOUBLED")->SetAsInteger(d->FieldByName("QTY")->GetAsInteger() * 2);
+  };
+  orders.Open();
+  orders.AppendRecord({Variant(3), Variant(21)});
+  orders.AppendRecord({Variant(5), Variant(4)});
+  orders.First();
+  EXPECT_EQ(orders.FieldByName("DOUBLED")->GetAsInteger(), 42);
+  EXPECT_EQ(orders.FieldByName("WHO")->GetAsString(), "Carl");
+  orders.Next();
+  EXPECT_EQ(orders.FieldByName("DOUBLED")->GetAsInteger(), 8);
+  EXPECT_EQ(orders.FieldByName("WHO")->GetAsString(), "Eve");
+  orders.Close();
 }
 
 TEST(TableComponentTest, EditPostCancelAndDeleteReachTheTable) {
