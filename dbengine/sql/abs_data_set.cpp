@@ -213,6 +213,7 @@ void TABSDataSet::InternalClose() {
   engineFieldDefs_.Clear();
   advIndexDefs_.Clear();
   engineIndexDefs_.Clear();
+  indexDefs_->SetUpdated(false);  // the advanced definitions behind them are gone
   keyFieldCount_ = 0;
   keyFieldNumbers_.clear();
 }

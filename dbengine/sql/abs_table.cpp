@@ -492,7 +492,11 @@ bool TABSTable::ImportTable(TDataSet* source, AnsiString& log, TIndexDefs* sourc
   FieldDefs()->Clear();
   AdvFieldDefs().Clear();
   if (auto* engineSource = dynamic_cast<TABSDataSet*>(source)) {
-    if (!engineSource->GetActive()) engineSource->FieldDefs()->Update();
+    if (!engineSource->GetActive()) {
+      // A closed dataset keeps no advanced definitions: they are read again.
+      engineSource->FieldDefs()->SetUpdated(false);
+      engineSource->FieldDefs()->Update();
+    }
     if (auto* table = dynamic_cast<TABSTable*>(source)) table->UpdateIndexDefs();
     AdvFieldDefs().Assign(engineSource->AdvFieldDefs());
     AdvIndexDefs().Assign(engineSource->AdvIndexDefs(), true);
@@ -525,6 +529,9 @@ bool TABSTable::ImportTable(TDataSet* source, AnsiString& log, TIndexDefs* sourc
     log += Format("Error importing table. Cannot create table due to error: %s\r\n", {AnsiString(e.what())});
     return false;
   }
+  // A closed source is opened for the copy only.
+  const bool sourceWasOpen = source->GetActive();
+  if (!sourceWasOpen) source->Open();
   Open();
   Cursor()->LockTableData();
   BeginProgress(BeforeImport, "Import Table...");
@@ -538,8 +545,10 @@ bool TABSTable::ImportTable(TDataSet* source, AnsiString& log, TIndexDefs* sourc
     EndProgress(AfterImport);
     Cursor()->UnlockTableData();
     Close();
+    if (!sourceWasOpen) source->Close();
     throw;
   }
+  if (!sourceWasOpen) source->Close();
   if (!copyLog.empty()) log += Format("Error importing table. Cannot copy data due to error: %s\r\n", {copyLog});
   EndProgress(AfterImport);
   Cursor()->UnlockTableData();

@@ -545,6 +545,24 @@ TEST(TableComponentTest, CopyReportsProgressInStepsAndACancelAsFailure) {
   EXPECT_EQ(copy.GetRecordCount(), 23);
 }
 
+TEST(TableComponentTest, ImportsAnEngineTableWithItsStructure) {
+  auto people = MakePeople("IMPORT_SRC");
+  TDropTable dropPeople(people.get());
+  people->Close();
+  TABSTable t(nullptr);
+  t.SetDatabaseName("MEMORY");
+  t.SetTableName("IMPORT_DST");
+  TDropTable drop(&t);
+  AnsiString log;
+  EXPECT_TRUE(t.ImportTable(people.get(), log)) << log;
+  t.UpdateIndexDefs();
+  EXPECT_GE(t.IndexDefs()->IndexOf("BY_NAME"), 0);
+  t.Open();
+  EXPECT_EQ(Names(t), (Strings{"Ann", "bob", "Carl", "Dora", "Eve"}));
+  t.Last();
+  EXPECT_EQ(t.FieldByName("BORN")->GetAsDateTime(), EncodeDate(1994, 1, 2));
+}
+
 TEST(TableComponentTest, ImportsAnotherDatasetWithItsIndexes) {
   TMemoryDataSet source(nullptr);
   source.FieldDefs()->Add("CODE", ftInteger);
