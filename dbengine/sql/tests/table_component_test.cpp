@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/engine_windows.h"
 #include "dbengine/sql/abs_database.h"
 #include "dbengine/sql/abs_session.h"
 #include "dbengine/sql/abs_table.h"
@@ -561,6 +562,50 @@ TEST(TableComponentTest, ImportsAnEngineTableWithItsStructure) {
   EXPECT_EQ(Names(t), (Strings{"Ann", "bob", "Carl", "Dora", "Eve"}));
   t.Last();
   EXPECT_EQ(t.FieldByName("BORN")->GetAsDateTime(), EncodeDate(1994, 1, 2));
+}
+
+// Wait windows that log what they are told and abort after a number of steps.
+class TLoggedWindows : public TABSEngineWindows {
+ public:
+  struct TWait : TABSWaitWindow {
+    explicit TWait(TLoggedWindows* o) : owner(o) {}
+    void StartWaiting(const AnsiString& message) override { owner->log.push_back("start " + message); }
+    void SetProgress(Integer position) override {
+      if (position > 0) ++owner->steps;
+    }
+    bool GetAborted() const override { return owner->steps >= owner->abortAfter; }
+    void StopWaiting() override { owner->log.push_back("stop"); }
+    TLoggedWindows* owner;
+  };
+  std::unique_ptr<TABSWaitWindow> CreateWaitWindow() override { return std::make_unique<TWait>(this); }
+  bool ShowPassDialog(const AnsiString&, AnsiString&) override { return false; }
+  std::vector<std::string> log;
+  Integer steps = 0;
+  Integer abortAfter = 1000000;
+};
+
+TEST(TableComponentTest, WithoutProgressEventsACopyShowsTheWaitWindowAndItsAbortCancels) {
+  // A database component of its own, not silent, so the wait window appears.
+  TABSDatabase database(nullptr);
+  database.SetDatabaseName("MEMORY");
+  database.Open();
+  auto t = MakePeople("WAITED");
+  TDropTable drop(t.get());
+  auto windows = std::make_unique<TLoggedWindows>();
+  TLoggedWindows* logged = windows.get();
+  logged->abortAfter = 2;
+  InstallEngineWindows(std::move(windows));
+  AnsiString log;
+  bool cont = true;
+  const bool copied = t->CopyTable("WAITED2", log, 100, 0, false, false, false, "", "", cont);
+  InstallEngineWindows(nullptr);
+  EXPECT_FALSE(copied);
+  EXPECT_NE(log.find("Terminated by User."), std::string::npos);
+  EXPECT_EQ(logged->log, (std::vector<std::string>{"start Copy Table...", "stop"}));
+  TABSTable copy(nullptr);
+  copy.SetDatabaseName("MEMORY");
+  copy.SetTableName("WAITED2");
+  TDropTable dropCopy(&copy);
 }
 
 TEST(TableComponentTest, ImportsAnotherDatasetWithItsIndexes) {
