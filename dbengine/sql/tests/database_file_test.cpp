@@ -130,9 +130,9 @@ TEST_F(DatabaseFileTest, ThePasswordWindowAnswersWhenNoHandlerIsSet) {
   database.SetDatabaseName("WINDOWED");
   database.SetDatabaseFileName(path);
   database.Open();
-  EXPECT_EQ(scripted->asked, 1);
+  EXPECT_EQ(scripted->asked, 1);  // read before the windows go
   database.Close();
-  InstallEngineWindows(nullptr);
+  std::unique_ptr<TABSEngineWindows> installed = InstallEngineWindows(nullptr);
 }
 
 TEST_F(DatabaseFileTest, RepairCopiesEveryTableAndReplacesTheFile) {

@@ -598,7 +598,7 @@ TEST(TableComponentTest, WithoutProgressEventsACopyShowsTheWaitWindowAndItsAbort
   AnsiString log;
   bool cont = true;
   const bool copied = t->CopyTable("WAITED2", log, 100, 0, false, false, false, "", "", cont);
-  InstallEngineWindows(nullptr);
+  std::unique_ptr<TABSEngineWindows> installed = InstallEngineWindows(nullptr);
   EXPECT_FALSE(copied);
   EXPECT_NE(log.find("Terminated by User."), std::string::npos);
   EXPECT_EQ(logged->log, (std::vector<std::string>{"start Copy Table...", "stop"}));
