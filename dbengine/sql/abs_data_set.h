@@ -199,7 +199,7 @@ class TABSDataSet : public TDataSet {
   Integer keyFieldCount_ = 0;              // fields of the current index
   std::vector<Integer> keyFieldNumbers_;   // their field numbers, from 1
   TABSCursor* externalCursor_ = nullptr;   // somebody else's cursor this dataset uses
-  bool storeDefs_ = false;
+  bool storeDefs_ = false;                 // the definitions go into the layout (tables)
 
  private:
   void FilterData(const AnsiString& text, TFilterOptions options);
