@@ -8,6 +8,7 @@
 #include "dbengine/sql/abs_blob_stream.h"
 #include "dbengine/sql/abs_session.h"
 #include "dbengine/sql/definition_conversions.h"
+#include "dbengine/sql/expression.h"
 #include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/storage/btree_page.h"
@@ -309,8 +310,15 @@ void TABSTable::PrepareDefinitionsForCreate() {
   for (Integer i = 0; i < AdvFieldDefs().Count(); ++i) {
     TABSAdvFieldDef* def = AdvFieldDefs().Items(i);
     const TABSBaseDataType base = AdvancedToBaseDataType(def->DataType);
-    for (TABSVariant* bound : {&def->MinValue, &def->MaxValue})
-      if (!bound->IsNull()) bound->CastTo(base);
+    // An empty text means no value; a plain value takes the field's type (a computed
+    // default such as a function call stays as written).
+    for (TABSVariant* value : {&def->DefaultValue, &def->MinValue, &def->MaxValue}) {
+      if (value->IsNull()) continue;
+      if (value->GetAsString().empty())
+        value->SetNull(base);
+      else if (value != &def->DefaultValue || !IsComputedDefaultValue(*value))
+        value->CastTo(base);
+    }
     if (def->Size != 0 && !IsStringDataType(base) && base != btBytes && base != btVarBytes) def->Size = 0;
     if (def->DataType == atGuid) def->Size = 38;
     if (def->Name.empty())

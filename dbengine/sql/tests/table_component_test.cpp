@@ -181,6 +181,41 @@ TEST(TableComponentTest, CalculatedAndLookupFieldsLiveBesideTheRecord) {
   orders.Close();
 }
 
+TEST(TableComponentTest, AdvancedDefinitionsCarryDefaultsAndBoundsIntoTheTable) {
+  TABSTable t(nullptr);
+  t.SetDatabaseName("MEMORY");
+  t.SetTableName("ADVANCED");
+  TABSAdvFieldDef* id = t.AdvFieldDefs().AddFieldDef();
+  id->Name = "ID";
+  id->DataType = atAutoIncInteger;
+  TABSAdvFieldDef* qty = t.AdvFieldDefs().AddFieldDef();
+  qty->Name = "QTY";
+  qty->DataType = atInteger;
+  qty->DefaultValue.SetAsString("7");
+  qty->MinValue.SetAsInteger(1);
+  qty->MaxValue.SetAsString("");
+  TABSAdvFieldDef* label = t.AdvFieldDefs().AddFieldDef();
+  label->Name = "LABEL";
+  label->DataType = atString;
+  label->Size = 8;
+  label->Required = true;
+  t.CreateTable();
+  TDropTable drop(&t);
+  t.Open();
+  EXPECT_TRUE(t.FieldDefs()->Find("LABEL")->GetRequired());
+  t.Append();
+  EXPECT_EQ(t.FieldByName("QTY")->GetAsInteger(), 7);
+  t.FieldByName("LABEL")->SetAsString("x");
+  t.FieldByName("QTY")->SetAsInteger(0);
+  EXPECT_THROW(t.Post(), EABSEngineError);  // below the minimum
+  t.FieldByName("QTY")->SetAsInteger(100000);
+  t.Post();
+  EXPECT_EQ(t.GetRecordCount(), 1);
+  // The table's own definitions come back with the bounds.
+  EXPECT_EQ(t.AdvFieldDefs().FindByName("QTY")->MinValue.GetAsInteger(), 1);
+  EXPECT_TRUE(t.AdvFieldDefs().FindByName("QTY")->MaxValue.IsNull());
+}
+
 TEST(TableComponentTest, EditPostCancelAndDeleteReachTheTable) {
   auto t = MakePeople();
   TDropTable drop(t.get());
