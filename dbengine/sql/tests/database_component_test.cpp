@@ -118,6 +118,17 @@ TEST(DatabaseTest, ConnectionChecksUseTheComponentTexts) {
   EXPECT_EQ(database.GetCurrentVersion(), "6.07 ");
 }
 
+TEST(DatabaseTest, ATableOfAMissingFileDoesNotExistAndSaysSoWithoutRaising) {
+  TABSDatabase database(nullptr);
+  database.SetDatabaseName("NOFILE");
+  database.SetDatabaseFileName("/nonexistent/none.dat");
+  TABSTable table(nullptr);
+  table.SetDatabaseName("NOFILE");
+  table.SetTableName("ANY");
+  EXPECT_FALSE(table.GetExists());
+  EXPECT_FALSE(database.GetConnected());
+}
+
 TEST(DatabaseTest, CreatingADatabaseNeverOverwritesAFile) {
   const AnsiString path = GetTempPath() + "vorlix_sqlcomp_existing.dat";
   {
