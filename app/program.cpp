@@ -5,10 +5,30 @@
 #include "app/filters.h"
 #include "app/main_form.h"
 #include "app/progress_form.h"
+#include "dbengine/sql/engine_globals.h"
+#include "dbengine/foundation/engine_windows.h"
+#include "dbengine/sql/engine_dialogs.h"
+#include "dbengine/sql/engine_registration.h"
+#include "dbengine/ui/engine_window_forms.h"
 #include "gif/gif_image.h"
 #include "platform/ui/controls/application.h"
+#include "platform/ui/controls/dialogs.h"
 #include "widgets/color_routines.h"
 #include "widgets/shell_support.h"
+
+namespace {
+
+// The database engine's questions and notices, shown as message dialogs.
+bool ShowEngineMessage(TABSDialogKind kind, const AnsiString& text) {
+  if (kind == TABSDialogKind::Confirmation)
+    return MessageDlg(text, mtConfirmation, MsgDlgButton(mbYes) | MsgDlgButton(mbNo), 0) == mrYes;
+  const TMsgDlgType type =
+      kind == TABSDialogKind::Warning ? mtWarning : kind == TABSDialogKind::Error ? mtError : mtInformation;
+  MessageDlg(text, type, MsgDlgButton(mbOK), 0);
+  return true;
+}
+
+}  // namespace
 
 int RunProgram(const std::function<void()>& installWindowSystem) {
   AppUtilsStartup();
@@ -17,6 +37,10 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   TerminateApplicationHook = [] { Application->Terminate(); };
   AppLogStartup();
   FiltersStartup();
+  EngineStartup();
+  RegisterEngineComponents();
+  InstallEngineWindowForms();
+  SetEngineDialogHandler(ShowEngineMessage);
   GIFUnitStart();
   // The component set: the desktop's colour scheme (absent here: the normal palette) and
   // its shell support.
@@ -33,6 +57,9 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   ProcessMessagesHook = nullptr;
   widgets::ShellSupportShutdown();
   GIFUnitEnd();
+  SetEngineDialogHandler(nullptr);
+  InstallEngineWindows(nullptr);
+  EngineShutdown();
   FiltersShutdown();
   AppLogShutdown();
   AppUtilsShutdown();

@@ -383,8 +383,8 @@ void TABSLocalCursor::CopyField(Integer fieldNo, bool physical, TABSCursor* dest
       return;
     }
     // Otherwise the value is read and written again in the target's own blocks.
-    std::unique_ptr<TABSStream> in(TableData->OpenBlob(this, bmRead, from));
-    std::unique_ptr<TABSStream> out(target->OpenBlob(dest, bmWrite, to));
+    std::unique_ptr<TABSStream> in(TableData->OpenBlob(this, abmRead, from));
+    std::unique_ptr<TABSStream> out(target->OpenBlob(dest, abmWrite, to));
     std::vector<Byte> chunk(65536);
     for (Integer n; (n = in->Read(chunk.data(), static_cast<Integer>(chunk.size()))) > 0;)
       out->WriteBuffer(chunk.data(), n);
@@ -645,7 +645,7 @@ TABSStream* TABSLocalCursor::OpenBlob(bool, bool, bool, Byte mode, Integer field
     if (fieldNo < 0 || fieldNo >= FieldDefs.Count())
       throw EABSException(10110, kInvalidFieldNo, {fieldNo, FieldDefs.Count()});
     const Integer n = FieldDefs.GetFieldDef(fieldNo)->FieldNo;
-    if (mode != bmRead)
+    if (mode != abmRead)
       for (Integer i = 0; i < BlobStreams.Count(); ++i)
         if (StreamAt(i)->IsWriting() && StreamAt(i)->GetFieldNo() == n)
           throw EABSException(10115, "BLOB field already opened. FieldNo = %d, FieldName = %s",

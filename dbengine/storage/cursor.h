@@ -33,15 +33,11 @@ class TABSCursor;
 using TABSExpressionBinder = void (*)(TABSExpression* expression, TABSCursor* cursor, bool option1, bool option2);
 extern TABSExpressionBinder ExpressionBinder;
 
-// Results of GetRecord.
+// Results of GetRecord (grError, 3, is the dataset interface's).
 inline constexpr Byte grOk = 0;
 inline constexpr Byte grBof = 1;
 inline constexpr Byte grEof = 2;
-inline constexpr Byte grError = 3;
-// Modes of GetRecord.
-inline constexpr Byte gmCurrent = 0;
-inline constexpr Byte gmNext = 1;
-inline constexpr Byte gmPrior = 2;
+// Modes of GetRecord: the dataset interface's gmCurrent, gmNext and gmPrior (0, 1, 2).
 
 // A saved position: 8 bytes.
 #pragma pack(push, 1)

@@ -18,7 +18,7 @@ TABSLocalBLOBStream::~TABSLocalBLOBStream() { compressed_.reset(); }
 Integer TABSLocalBLOBStream::Read(void* buffer, Integer count) { return compressed_->Read(buffer, count); }
 
 Integer TABSLocalBLOBStream::Write(const void* buffer, Integer count) {
-  if (openMode_ == bmRead) throw EABSException(10115, kReadOnly);
+  if (openMode_ == abmRead) throw EABSException(10115, kReadOnly);
   const Integer written = compressed_->Write(buffer, count);
   if (written > 0) Modified = true;
   return written;
@@ -27,7 +27,7 @@ Integer TABSLocalBLOBStream::Write(const void* buffer, Integer count) {
 Int64 TABSLocalBLOBStream::Seek(Int64 offset, TSeekOrigin origin) { return compressed_->Seek(offset, origin); }
 
 void TABSLocalBLOBStream::SetSize(Int64 newSize) {
-  if (openMode_ == bmRead) throw EABSException(10116, kReadOnly);
+  if (openMode_ == abmRead) throw EABSException(10116, kReadOnly);
   compressed_->SetSize(newSize);
   Modified = true;
 }

@@ -10,9 +10,9 @@
 class TABSCursor;
 
 // Open modes.
-inline constexpr Byte bmWrite = 0;      // starts empty
-inline constexpr Byte bmRead = 1;       // refuses writes and resizing
-inline constexpr Byte bmReadWrite = 2;  // starts with the stored value
+inline constexpr Byte abmWrite = 0;      // starts empty
+inline constexpr Byte abmRead = 1;       // refuses writes and resizing
+inline constexpr Byte abmReadWrite = 2;  // starts with the stored value
 
 class TABSLocalBLOBStream : public TABSStream {
  public:
@@ -33,7 +33,7 @@ class TABSLocalBLOBStream : public TABSStream {
   Byte GetOpenMode() const { return openMode_; }
   Integer GetFieldNo() const { return fieldNo_; }
   TABSCursor* GetCursor() const { return cursor_; }
-  bool IsWriting() const { return openMode_ != bmRead; }
+  bool IsWriting() const { return openMode_ != abmRead; }
 
   TObject* OwnerStream = nullptr;  // the dataset's stream wrapping this one; not owned
 

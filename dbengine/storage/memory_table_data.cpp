@@ -169,7 +169,7 @@ TABSStream* TABSMemoryTableData::OpenBlob(TABSCursor* cursor, Byte openMode, Int
   descriptor.BlockSize = f->BlobBlockSize;
   descriptor.Algorithm = f->BlobCompressionAlgorithm;
   descriptor.Mode = f->BlobCompressionMode;
-  bool isNew = openMode == bmWrite || cursor->CurrentRecord == nullptr || GetBufferBit(fieldNo, cursor->CurrentRecord);
+  bool isNew = openMode == abmWrite || cursor->CurrentRecord == nullptr || GetBufferBit(fieldNo, cursor->CurrentRecord);
   if (!isNew) {
     const auto* block = static_cast<const Byte*>(BlobAt(cursor->CurrentRecord, fieldNo));
     if (block == nullptr) throw EABSException(10112, kNilPointer);

@@ -139,13 +139,13 @@ class TTable {
     return cursor.Locate(names, {Variant(id)}, false, false);
   }
   void WriteBlob(const std::vector<Byte>& bytes) {
-    std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, true, false, bmWrite, fData));
+    std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, true, false, abmWrite, fData));
     cursor.BlobStreams.Remove(stream.get());
     if (!bytes.empty()) stream->WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
     cursor.TableData->CloseBlob(&cursor, fData, stream.get());
   }
   std::vector<Byte> ReadBlob() {
-    std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, false, true, bmRead, fData));
+    std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, false, true, abmRead, fData));
     cursor.BlobStreams.Remove(stream.get());
     std::vector<Byte> bytes(static_cast<std::size_t>(stream->GetSize()));
     if (!bytes.empty()) stream->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
@@ -856,7 +856,7 @@ TEST(LocalCursorConstraints, TableOperationErrors) {
   EXPECT_EQ(CodeOf([&] { other.DeleteTable(); }), 20132);
   EXPECT_EQ(CodeOf([&] { t.cursor.FindKey(scEqual); }), 20258);
   EXPECT_EQ(CodeOf([&] { t.cursor.TableData->Locate(&t.cursor, nullptr); }), 10272);
-  EXPECT_EQ(CodeOf([&] { t.cursor.OpenBlob(false, false, true, bmRead, 9); }), 10110);
+  EXPECT_EQ(CodeOf([&] { t.cursor.OpenBlob(false, false, true, abmRead, 9); }), 10110);
   // A second cursor keeps the table from being deleted.
   other.TableName = "ERRORS";
   other.Open(f, i, c);
@@ -1059,9 +1059,9 @@ TEST(LocalCursorBlobs, CopyFieldTakesValuesAndBlobsToAnotherTable) {
   EXPECT_EQ(CodeOf([&] { from.cursor.CopyField(9, true, &to.cursor, 0); }), 10501);
   EXPECT_EQ(CodeOf([&] { from.cursor.CopyField(0, true, &to.cursor, 9); }), 10502);
   // One writing stream per field; readers may join it.
-  TABSStream* writer = from.cursor.OpenBlob(false, true, false, bmReadWrite, fData);
-  EXPECT_EQ(CodeOf([&] { from.cursor.OpenBlob(false, true, false, bmWrite, fData); }), 10115);
-  TABSStream* reader = from.cursor.OpenBlob(false, false, true, bmRead, fData);
+  TABSStream* writer = from.cursor.OpenBlob(false, true, false, abmReadWrite, fData);
+  EXPECT_EQ(CodeOf([&] { from.cursor.OpenBlob(false, true, false, abmWrite, fData); }), 10115);
+  TABSStream* reader = from.cursor.OpenBlob(false, false, true, abmRead, fData);
   EXPECT_EQ(CodeOf([&] { reader->WriteBuffer("x", 1); }), 10115);
   EXPECT_EQ(CodeOf([&] { reader->SetSize(Int64{0}); }), 10116);
   EXPECT_EQ(reader->GetSize(), 1000);

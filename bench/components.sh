@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The component benchmark: browsing a table with Next while reading three fields through
+# TABSTable, and appending rows through Append/Post in one transaction, against SQLite's C
+# API doing the same in the same run.
+#
+#   bench/components.sh [browse rows] [append rows]      (default: 1000000 100000)
+#
+# Environment: BUILD (default: the tree's build directory, as test.sh makes it) with
+# components_bench built. Prints each workload's times, "ratio WORKLOAD: R" for each and
+# "ratio: R" last for the worst (SQLite time / Vorlix time; above 1 means Vorlix is faster).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BUILD:-$here/build}"
+program="$build/bench/components_bench"
+[ -x "$program" ] || { echo "missing: $program (build components_bench)" >&2; exit 1; }
+exec "$program" "$@"

@@ -1,0 +1,282 @@
+// The dataset component's field values, BLOBs and the values the SQL engine reads and writes.
+#include "dbengine/sql/abs_data_set.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/data_types.h"
+#include "dbengine/sql/abs_blob_stream.h"
+#include "dbengine/sql/data_set_internals.h"
+#include "platform/data/db_consts.h"
+#include "platform/data/field.h"
+#include "platform/rtl/datetime.h"
+
+using namespace absdataset;
+
+namespace {
+
+bool IsDateTimeField(TFieldType type) {
+  return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
+}
+
+}  // namespace
+
+// --- field data ---
+
+Byte* TABSDataSet::StateBuffer() const {
+  switch (State()) {
+    case dsBrowse:
+    case dsBlockRead:
+      return IsEmpty() ? nullptr : AsBytes(ActiveBuffer());
+    case dsEdit:
+    case dsInsert:
+      return AsBytes(ActiveBuffer());
+    case dsSetKey:
+      return currentKeyBuffer_;
+    case dsCalcFields:
+    case dsInternalCalc:
+      return AsBytes(CalcBuffer());
+    case dsFilter:
+      return const_cast<Byte*>(filterBuffer_);
+    case dsOldValue:
+      return oldValues_;
+    default:
+      return nullptr;
+  }
+}
+
+void TABSDataSet::EngineToNative(TFieldType type, const Byte* engine, void* native) {
+  if (type == ftDateTime || type == ftTimeStamp) {
+    TABSTimeStamp stamp;
+    std::memcpy(&stamp, engine, sizeof stamp);
+    if (type == ftDateTime) {
+      const double value = static_cast<double>(stamp.Date) * ABSMSecsPerDay + stamp.Time;
+      std::memcpy(native, &value, sizeof value);
+      return;
+    }
+    TSQLTimeStamp ts;
+    Word year, month, day, hour, minute, second, msec;
+    DecodeDateTime(ABSTimeStampToDateTime(stamp), year, month, day, hour, minute, second, msec);
+    ts.Year = static_cast<SmallInt>(year);
+    ts.Month = month;
+    ts.Day = day;
+    ts.Hour = hour;
+    ts.Minute = minute;
+    ts.Second = second;
+    ts.Fractions = msec;
+    std::memcpy(native, &ts, sizeof ts);
+    return;
+  }
+  std::memcpy(native, engine, 4);  // dates and times: the same int32 on both sides
+}
+
+void TABSDataSet::NativeToEngine(TFieldType type, const void* native, Byte* engine) {
+  if (type == ftDateTime) {
+    double value;
+    std::memcpy(&value, native, sizeof value);
+    TABSTimeStamp stamp;
+    const double days = std::floor(value / ABSMSecsPerDay);
+    stamp.Date = static_cast<Integer>(days);
+    stamp.Time = static_cast<Integer>(std::llround(value - days * ABSMSecsPerDay));
+    std::memcpy(engine, &stamp, sizeof stamp);
+  } else if (type == ftTimeStamp) {
+    TSQLTimeStamp ts;
+    std::memcpy(&ts, native, sizeof ts);
+    const TABSTimeStamp stamp = DateTimeToABSTimeStamp(
+        EncodeDateTime(static_cast<Word>(ts.Year), ts.Month, ts.Day, ts.Hour, ts.Minute, ts.Second,
+                       static_cast<Word>(ts.Fractions)));
+    std::memcpy(engine, &stamp, sizeof stamp);
+  } else {
+    std::memcpy(engine, native, 4);
+  }
+}
+
+bool TABSDataSet::GetFieldData(TField* field, void* buffer) {
+  Byte* record = StateBuffer();
+  if (!GetActive() || record == nullptr) return false;
+  if (cursor_ == nullptr) throw EABSException(10050, kNilPointer);
+  if (field->IsCalculated() || field->GetFieldKind() == fkInternalCalc) {
+    const Byte* slot = record + DataSize() + kRecordInfoSize + field->GetOffset();
+    const bool has = slot[0] != 0;
+    if (has && buffer) std::memcpy(buffer, slot + 1, static_cast<std::size_t>(field->GetDataSize()));
+    return has;
+  }
+  const Integer fieldNo = field->GetFieldNo() - 1;
+  if (fieldNo < 0) return false;
+  const TABSFieldDef* def = cursor_->FieldDefs.GetFieldDef(fieldNo);
+  const Integer nativeSize = field->GetDataSize();
+  if (buffer == nullptr || field->IsBlob()) return cursor_->ReadFieldByNumber(fieldNo, record, nullptr);
+  // The engine's layout may be wider than the native one (or narrower: a byte field is
+  // read into a zeroed word), so values pass through a scratch buffer.
+  const std::size_t scratchSize = static_cast<std::size_t>(std::max({def->MemorySize, nativeSize, 16}));
+  std::array<Byte, 256> small{};
+  std::vector<Byte> large;
+  Byte* scratch = small.data();
+  if (scratchSize > small.size()) {
+    large.assign(scratchSize, 0);
+    scratch = large.data();
+  }
+  if (!cursor_->ReadFieldByNumber(fieldNo, record, scratch)) return false;
+  if (IsDateTimeField(field->GetDataType()))
+    EngineToNative(field->GetDataType(), scratch, buffer);
+  else
+    std::memcpy(buffer, scratch, static_cast<std::size_t>(nativeSize));
+  return true;
+}
+
+void TABSDataSet::SetFieldData(TField* field, const void* buffer) {
+  if (!IsEditState(State())) throw EABSException(10007, dbtext::NotEditing);
+  if (State() == dsSetKey &&
+      (field->IsCalculated() || (keyFieldCount_ > 0 && !GetIsIndexField(field))))
+    throw EABSException(20019, "Field %s is not in the current index", {field->GetDisplayName()});
+  if (cursor_ == nullptr) throw EABSException(10051, kNilPointer);
+  Byte* record = StateBuffer();
+  if (record == nullptr) throw EABSException(10052, kNilPointer);
+  if (field->IsCalculated() || field->GetFieldKind() == fkInternalCalc) {
+    Byte* slot = record + DataSize() + kRecordInfoSize + field->GetOffset();
+    slot[0] = buffer ? 1 : 0;
+    if (buffer) std::memcpy(slot + 1, buffer, static_cast<std::size_t>(field->GetDataSize()));
+    FieldWritten(field);
+    return;
+  }
+  CheckFieldWrite(field, buffer);
+  const Integer fieldNo = field->GetFieldNo() - 1;
+  if (buffer && IsDateTimeField(field->GetDataType())) {
+    Byte engine[16] = {};
+    NativeToEngine(field->GetDataType(), buffer, engine);
+    cursor_->WriteFieldByNumber(fieldNo, engine, record);
+  } else {
+    cursor_->WriteFieldByNumber(fieldNo, buffer, record);
+  }
+  FieldWritten(field);
+}
+
+void TABSDataSet::DataConvert(TField* field, const void* source, void* dest, bool toNative) {
+  if (field->GetDataType() != ftWideString || !toNative) return TDataSet::DataConvert(field, source, dest, toNative);
+  const WideString& text = *static_cast<const WideString*>(source);
+  const std::size_t size = static_cast<std::size_t>(std::max(field->GetSize(), 0));
+  std::size_t count = std::min(text.size(), size);
+  if (text.size() > size && count > 0) --count;
+  auto* out = static_cast<char16_t*>(dest);
+  std::memcpy(out, text.data(), count * sizeof(char16_t));
+  out[count] = u'\0';
+}
+
+// --- BLOBs ---
+
+std::unique_ptr<TStream> TABSDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode) {
+  if (mode != bmRead && readOnly_) throw EABSException(10107, "Dataset is in read only mode");
+  auto stream = std::make_unique<TABSBLOBStream>(field, mode);
+  if (!stream->HasEngineStream() && !refreshingForBlob_ && GetActive() && State() == dsBrowse) {
+    refreshingForBlob_ = true;
+    try {
+      Refresh();
+    } catch (...) {
+      refreshingForBlob_ = false;
+      throw;
+    }
+    refreshingForBlob_ = false;
+  }
+  return stream;
+}
+
+TABSStream* TABSDataSet::OpenBlobStream(TField* field, TBlobStreamMode mode) {
+  if (cursor_ == nullptr) throw EABSException(10108, kNilPointer);
+  if (mode != bmRead && State() != dsEdit && State() != dsInsert)
+    throw EABSException(10111, "Dataset not in edit or insert mode");
+  const Byte cursorMode = mode == bmWrite ? 0 : mode == bmReadWrite ? 2 : 1;
+  const Integer fieldNo = field->GetFieldNo() - 1;
+  Byte* record = StateBuffer();
+  if (record == nullptr)
+    return cursor_->OpenBlob(true, false, false, cursorMode, fieldNo);
+  TCursorRecord use(cursor_, record);
+  TSavedPosition keep(cursor_);
+  std::memcpy(&cursor_->RecordId, record + DataSize(), kBookmarkBytes);
+  cursor_->Bof = cursor_->Eof = false;
+  return cursor_->OpenBlob(State() == dsInsert, State() == dsEdit, State() == dsBrowse, cursorMode, fieldNo);
+}
+
+void TABSDataSet::CloseBlob(TField* field) {
+  if (cursor_ == nullptr) throw EABSException(10108, kNilPointer);
+  Byte* record = StateBuffer();
+  TCursorRecord use(cursor_, record ? record : cursor_->CurrentRecord);
+  cursor_->CloseBlob(field->GetFieldNo() - 1);
+}
+
+// --- values for the SQL engine ---
+
+void TABSDataSet::GetFieldValue(TABSVariant& value, Integer fieldNo, bool visible) {
+  if (cursor_ == nullptr) throw EABSException(10315, kNilPointer);
+  const TABSFieldDefs& defs = visible ? cursor_->FieldDefs : cursor_->TableFieldDefs;
+  const TABSFieldDef* def = defs.GetFieldDef(fieldNo);
+  if (!IsBlobDataType(def->BaseType)) {
+    TCursorRecord use(cursor_, StateBuffer() ? StateBuffer() : cursor_->CurrentRecord);
+    cursor_->GetFieldValue(value, fieldNo, !visible);
+    return;
+  }
+  TField* field = FieldByNumber(visible ? fieldNo + 1 : def->FieldNo + 1);
+  if (field == nullptr) throw EABSException(10317, "Cannot find field %s", {def->Name});
+  TABSBLOBStream stream(field, bmRead);
+  const Int64 size = stream.GetSize();
+  if (size <= 0) {
+    value.SetNull(def->BaseType);
+    return;
+  }
+  std::vector<Byte> bytes(static_cast<std::size_t>(size));
+  stream.Read(bytes.data(), static_cast<Integer>(size));
+  value.SetData(bytes.data(), static_cast<Integer>(size), def->BaseType);
+}
+
+void TABSDataSet::SetFieldValue(TABSVariant& value, Integer fieldNo, bool visible) {
+  if (cursor_ == nullptr) throw EABSException(10316, kNilPointer);
+  const TABSFieldDefs& defs = visible ? cursor_->FieldDefs : cursor_->TableFieldDefs;
+  const TABSFieldDef* def = defs.GetFieldDef(fieldNo);
+  if (!IsBlobDataType(def->BaseType) || value.IsNull()) {
+    Byte* record = StateBuffer();
+    cursor_->SetFieldValue(value, fieldNo, record ? record : cursor_->CurrentRecord, !visible);
+    return;
+  }
+  TField* field = FieldByNumber(visible ? fieldNo + 1 : def->FieldNo + 1);
+  if (field == nullptr) throw EABSException(10318, "Cannot find field %s", {def->Name});
+  TABSBLOBStream stream(field, bmWrite);
+  stream.Write(value.GetDataBuffer(), value.GetDataSize());
+}
+
+void TABSDataSet::CopyFieldValue(Integer fieldNo, bool visible, TABSDataSet* dest, Integer destFieldNo) {
+  if (cursor_ == nullptr) throw EABSException(10500, kNilPointer);
+  if (dest == nullptr) throw EABSException(10503, kNilPointer);
+  if (dest->cursor_ == nullptr) throw EABSException(10504, kNilPointer);
+  Byte* source = StateBuffer();
+  Byte* target = dest->StateBuffer();
+  TCursorRecord useSource(cursor_, source ? source : cursor_->CurrentRecord);
+  TCursorRecord useTarget(dest->cursor_, target ? target : dest->cursor_->CurrentRecord);
+  cursor_->CopyField(fieldNo, !visible, dest->cursor_, destFieldNo);
+}
+
+void TABSDataSet::SetCursorCondition(TABSExpression* expression, bool option1, bool option2) {
+  if (cursor_ == nullptr) throw EABSException(10300, kNilPointer);
+  cursor_->SetFilterExpression(expression, option1, option2);
+}
+
+void TABSDataSet::SetProjection(const TStrings& fieldNames, const TStrings& aliasNames) {
+  if (cursor_ == nullptr) throw EABSException(10320, kNilPointer);
+  TABSCursor* cursor = cursor_;
+  cursor->SetProjection(fieldNames, aliasNames);
+  cursor->KeepVisibleFields = true;
+  // The dataset reopens on the same cursor, which closing must not free.
+  externalCursor_ = cursor;
+  Close();
+  externalCursor_ = cursor;
+  try {
+    Open();
+  } catch (...) {
+    if (!GetActive()) {
+      externalCursor_ = nullptr;
+      delete cursor;
+    }
+    throw;
+  }
+  externalCursor_ = nullptr;
+}

@@ -1,0 +1,47 @@
+// Shared by the dataset component's sources: the record-buffer layout constants and the
+// guards that point the cursor at a buffer or keep its position over one operation.
+#pragma once
+
+#include "dbengine/storage/cursor.h"
+#include "platform/data/db_types.h"
+
+namespace absdataset {
+
+inline constexpr const char* kNilPointer = "Nil pointer occured";
+inline constexpr Integer kBookmarkBytes = 6;  // the record id
+inline constexpr Integer kRecordInfoSize = 7;  // the record id and the bookmark flag
+
+// Points the cursor's current record at a buffer for one operation.
+class TCursorRecord {
+ public:
+  TCursorRecord(TABSCursor* cursor, Byte* record) : cursor_(cursor), saved_(cursor->CurrentRecord) {
+    cursor_->CurrentRecord = record;
+  }
+  ~TCursorRecord() { cursor_->CurrentRecord = saved_; }
+  TCursorRecord(const TCursorRecord&) = delete;
+  TCursorRecord& operator=(const TCursorRecord&) = delete;
+
+ private:
+  TABSCursor* cursor_;
+  Byte* saved_;
+};
+
+// Keeps the cursor's position over an operation that moves it.
+class TSavedPosition {
+ public:
+  explicit TSavedPosition(TABSCursor* cursor) : cursor_(cursor), position_(cursor->SavePosition()) {}
+  ~TSavedPosition() {
+    cursor_->RestorePosition(position_);
+    TABSCursor::FreePosition(position_);
+  }
+  TSavedPosition(const TSavedPosition&) = delete;
+  TSavedPosition& operator=(const TSavedPosition&) = delete;
+
+ private:
+  TABSCursor* cursor_;
+  TABSCursorPosition* position_;
+};
+
+inline Byte* AsBytes(TRecordBuffer buffer) { return reinterpret_cast<Byte*>(buffer); }
+
+}  // namespace absdataset

@@ -1,0 +1,35 @@
+// The access layer's process-wide state: the session list with the default session
+// "Default", the session lock, the session handles that tell the storage engine which
+// session works, and the design-time tolerance flag. EngineStartup creates them (with the
+// in-memory database) in the program's start-up order; EngineShutdown frees them.
+#pragma once
+
+#include "dbengine/storage/session.h"
+#include "platform/rtl/sync.h"
+
+class TABSSession;
+class TABSSessionList;
+
+// Set while a component's owner is being designed: the engine tolerates some failures and
+// asks no repair or conversion question.
+extern bool DesignTimeMode;
+
+// Runs once; later calls do nothing.
+void EngineStartup();
+// Frees every session (closing their databases) and the list.
+void EngineShutdown();
+
+// The session list and the default session (EngineStartup runs first when needed).
+TABSSessionList& Sessions();
+TABSSession& GetDefaultSession();
+// The lock every session shares.
+TCriticalSection& SessionLock();
+
+void InitEngine();
+void DoneEngine();
+// 20007 "Database Engine is not initialized" before InitEngine.
+TABSSessionComponentManager* GetEngineSessionHandle();
+void SetCurrentSessionHandle(TABSSessionComponentManager* handle);
+TABSSessionComponentManager* GetCurrentSessionHandle();
+TABSSessionComponentManager* CreateSessionHandle();
+void FreeSessionHandle(TABSSessionComponentManager* handle);

@@ -1,0 +1,5 @@
+// Registers the engine's components (session, database, dataset, table) with the layout
+// registries, so window layouts can hold them; idempotent.
+#pragma once
+
+void RegisterEngineComponents();

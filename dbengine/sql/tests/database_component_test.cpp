@@ -1,0 +1,176 @@
+// Sessions and database components: names, shared connections, transactions, file checks,
+// and the engine's components in a window layout.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/abs_database.h"
+#include "dbengine/sql/abs_session.h"
+#include "dbengine/sql/abs_table.h"
+#include "dbengine/sql/engine_globals.h"
+#include "dbengine/sql/engine_registration.h"
+#include "dbengine/sql/local_session.h"
+#include "dbengine/sql/session_list.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/string_list.h"
+#include "platform/data/db_error.h"
+#include "platform/data/field.h"
+#include "platform/rtl/files.h"
+
+namespace {
+
+std::string MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return std::string();
+}
+
+TEST(SessionTest, SessionsAreFoundByNameWithoutRegardToCase) {
+  EXPECT_EQ(Sessions().FindSession(""), &GetDefaultSession());
+  EXPECT_EQ(Sessions().FindSession("dEFAULT"), &GetDefaultSession());
+  EXPECT_EQ(Sessions().FindSession("nobody"), nullptr);
+  EXPECT_NE(MessageOf([] { Sessions().GetSession("nobody"); }).find("Invalid session name 'nobody'"),
+            std::string::npos);
+  TABSSession second(nullptr);
+  second.SetSessionName("Second");
+  TABSSession third(nullptr);
+  EXPECT_EQ(MessageOf([&] { third.SetSessionName("SECOND"); }), "Duplicate session name 'SECOND'");
+  EXPECT_EQ(Sessions().FindSession("second"), &second);
+}
+
+TEST(SessionTest, AutomaticNamesTakeTheLowestFreeNumber) {
+  TComponent form(nullptr);
+  auto* a = new TABSSession(&form);
+  a->SetName("Sess");
+  a->SetAutoSessionName(true);
+  EXPECT_EQ(a->GetSessionName(), "Sess_1");
+  EXPECT_EQ(MessageOf([&] { new TABSSession(&form); }),
+            "Cannot add a session to the form or data-module while session 'Sess' has AutoSessionName enabled");
+  a->SetAutoSessionName(false);
+  TComponent other(nullptr);
+  auto* b = new TABSSession(&other);
+  b->SetName("Other");
+  b->SetAutoSessionName(true);
+  EXPECT_EQ(b->GetSessionName(), "Other_1");
+  auto* c = new TABSSession(&form);
+  EXPECT_EQ(MessageOf([&] { c->SetAutoSessionName(true); }),
+            "Cannot enable AutoSessionName property with more than one session on a form or data-module");
+}
+
+TEST(SessionTest, DeactivatingASessionFreesItsTemporaryDatabasesAndClosesTheOthers) {
+  TABSSession session(nullptr);
+  session.SetSessionName("Work");
+  TABSDatabase* named = new TABSDatabase(&session);
+  named->SetDatabaseName("MEMORY");
+  named->Open();
+  TABSTable table(nullptr);
+  table.SetSessionName("Work");
+  table.SetDatabaseName("MEMORY");
+  EXPECT_FALSE(table.GetExists());  // opens through the named database
+  session.SetActive(false);
+  EXPECT_FALSE(named->GetConnected());
+  EXPECT_EQ(session.Databases().size(), 1u);
+}
+
+TEST(DatabaseTest, NamesAreUniqueUnlessBothShareTheirConnection) {
+  TABSDatabase first(nullptr);
+  first.SetDatabaseName("SHARED");
+  TABSDatabase second(nullptr);
+  EXPECT_EQ(MessageOf([&] { second.SetDatabaseName("shared"); }), "Duplicate database name 'shared'");
+  first.HandleShared = true;
+  second.HandleShared = true;
+  second.SetDatabaseName("SHARED");
+  first.SetDatabaseFileName("");
+  // Both name the in-memory database through their own name.
+  first.SetDatabaseName("MEMORY");
+  second.SetDatabaseName("MEMORY");
+  first.Open();
+  second.Open();
+  EXPECT_EQ(first.LocalSession(), second.LocalSession());
+  // Closing the first leaves the second's connection working.
+  first.Close();
+  EXPECT_TRUE(second.GetConnected());
+  EXPECT_TRUE(second.LocalSession()->IsConnected());
+  TStringList names;
+  second.GetTableNames(names);
+  second.Close();
+}
+
+TEST(DatabaseTest, ConnectionChecksUseTheComponentTexts) {
+  TABSDatabase database(nullptr);
+  EXPECT_EQ(MessageOf([&] { database.Open(); }), "Database name missing");
+  database.SetDatabaseName("FILES");
+  database.SetDatabaseFileName("/nonexistent/dir/none.dat");
+  EXPECT_EQ(MessageOf([&] { database.Open(); }), "Database file '/nonexistent/dir/none.dat' does not exist");
+  EXPECT_EQ(MessageOf([&] { database.StartTransaction(); }), "Cannot perform this operation on a closed database");
+  database.SetDatabaseFileName("");
+  database.SetDatabaseName("MEMORY");
+  EXPECT_FALSE(database.TableExists("NO_TABLE"));
+  EXPECT_TRUE(database.GetConnected());
+  database.StartTransaction();
+  EXPECT_EQ(MessageOf([&] { database.StartTransaction(); }), "Database is already within a transaction");
+  database.Rollback();
+  EXPECT_EQ(database.GetCurrentVersion(), "6.07 ");
+}
+
+TEST(DatabaseTest, ATableOfAMissingFileDoesNotExistAndSaysSoWithoutRaising) {
+  TABSDatabase database(nullptr);
+  database.SetDatabaseName("NOFILE");
+  database.SetDatabaseFileName("/nonexistent/none.dat");
+  TABSTable table(nullptr);
+  table.SetDatabaseName("NOFILE");
+  table.SetTableName("ANY");
+  EXPECT_FALSE(table.GetExists());
+  EXPECT_FALSE(database.GetConnected());
+}
+
+TEST(DatabaseTest, CreatingADatabaseNeverOverwritesAFile) {
+  const AnsiString path = GetTempPath() + "vorlix_sqlcomp_existing.dat";
+  {
+    std::ofstream out(path);
+    out << "precious";
+  }
+  TABSDatabase database(nullptr);
+  database.SetDatabaseName("NEWDB");
+  database.SetDatabaseFileName(path);
+  EXPECT_THROW(database.CreateDatabase(), EDatabaseError);
+  std::ifstream in(path);
+  std::string content;
+  in >> content;
+  EXPECT_EQ(content, "precious");
+  EXPECT_TRUE(database.DeleteDatabase());
+  EXPECT_FALSE(FileExists(path));
+}
+
+TEST(LayoutTest, EngineComponentsAreReadFromALayout) {
+  RegisterEngineComponents();
+  const char* text =
+      "object Editor: TComponent\n"
+      "  object DB: TABSDatabase\n"
+      "    DatabaseName = 'LAYOUTDB'\n"
+      "    SilentMode = True\n"
+      "  end\n"
+      "  object Rules: TABSTable\n"
+      "    DatabaseName = 'MEMORY'\n"
+      "    TableName = 'RULES'\n"
+      "  end\n"
+      "end\n";
+  RegisterClass<TComponent>("TComponent");
+  TReader reader(text, "editor");
+  std::unique_ptr<TComponent> root = reader.ReadRootComponent();
+  auto* database = dynamic_cast<TABSDatabase*>(root->FindComponent("DB"));
+  auto* table = dynamic_cast<TABSTable*>(root->FindComponent("Rules"));
+  ASSERT_NE(database, nullptr);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(database->GetDatabaseName(), "LAYOUTDB");
+  EXPECT_TRUE(database->SilentMode);
+  EXPECT_EQ(table->GetTableName(), "RULES");
+  EXPECT_TRUE(table->GetInMemory());
+}
+
+}  // namespace

@@ -1,0 +1,722 @@
+// A table of the in-memory database used as an application uses it: through the dataset
+// interface of TABSTable (create, fill, browse both ways, edit, post, cancel, delete,
+// filters, searches, ranges, master-detail, BLOBs, structure operations) and through data
+// sources and field links.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/engine_windows.h"
+#include "dbengine/sql/abs_database.h"
+#include "dbengine/sql/abs_session.h"
+#include "dbengine/sql/abs_table.h"
+#include "dbengine/sql/engine_error.h"
+#include "dbengine/sql/engine_globals.h"
+#include "platform/classes/string_list.h"
+#include "platform/data/data_source.h"
+#include "platform/data/db_error.h"
+#include "platform/data/field.h"
+#include "platform/data/field_classes.h"
+#include "platform/data/field_data_link.h"
+#include "platform/data/testing/memory_data_set.h"
+#include "platform/rtl/datetime.h"
+
+namespace {
+
+// A people table: ID autoincrement (primary), NAME varchar(20), AGE integer, SCORE float,
+// BORN date, SEEN datetime, OK boolean, NOTE memo, with an index on NAME.
+std::unique_ptr<TABSTable> MakePeople(const char* name = "PEOPLE", bool withRows = true) {
+  auto table = std::make_unique<TABSTable>(nullptr);
+  table->SetDatabaseName("MEMORY");
+  table->SetTableName(name);
+  TFieldDefs& defs = *table->FieldDefs();
+  defs.Add("ID", ftAutoInc);
+  defs.Add("NAME", ftString, 20);
+  defs.Add("AGE", ftInteger);
+  defs.Add("SCORE", ftFloat);
+  defs.Add("BORN", ftDate);
+  defs.Add("SEEN", ftDateTime);
+  defs.Add("OK", ftBoolean);
+  defs.Add("NOTE", ftMemo);
+  table->IndexDefs()->Add("PK", "ID", ixPrimary);
+  table->IndexDefs()->Add("BY_NAME", "NAME", 0);
+  table->CreateTable();
+  table->Open();
+  if (withRows) {
+    const char* names[] = {"Ann", "bob", "Carl", "Dora", "Eve"};
+    for (Integer i = 0; i < 5; ++i) {
+      table->Append();
+      table->FieldByName("NAME")->SetAsString(names[i]);
+      table->FieldByName("AGE")->SetAsInteger(20 + i * 10);
+      table->FieldByName("SCORE")->SetAsFloat(1.5 * i);
+      table->FieldByName("BORN")->SetAsDateTime(EncodeDate(1990 + static_cast<Word>(i), 1, 2));
+      table->FieldByName("SEEN")->SetAsDateTime(EncodeDateTime(2020, 5, 6, 7, 8, 9, 0) + i);
+      table->FieldByName("OK")->SetAsBoolean(i % 2 == 0);
+      table->Post();
+    }
+  }
+  return table;
+}
+
+struct TDropTable {
+  explicit TDropTable(TABSTable* t) : table(t) {}
+  ~TDropTable() {
+    try {
+      table->Close();
+      table->DeleteTable();
+    } catch (...) {
+    }
+  }
+  TABSTable* table;
+};
+
+std::vector<std::string> Names(TABSTable& t, bool backwards = false) {
+  std::vector<std::string> names;
+  if (backwards) {
+    for (t.Last(); !t.Bof(); t.Prior()) names.push_back(t.FieldByName("NAME")->GetAsString());
+  } else {
+    for (t.First(); !t.Eof(); t.Next()) names.push_back(t.FieldByName("NAME")->GetAsString());
+  }
+  return names;
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(TableComponentTest, BrowsesBothWaysWithEveryFieldTypeRoundTripping) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  EXPECT_EQ(t->GetRecordCount(), 5);
+  EXPECT_EQ(Names(*t), (Strings{"Ann", "bob", "Carl", "Dora", "Eve"}));
+  EXPECT_EQ(Names(*t, true), (Strings{"Eve", "Dora", "Carl", "bob", "Ann"}));
+  t->First();
+  t->Next();
+  EXPECT_EQ(t->FieldByName("ID")->GetAsInteger(), 2);
+  EXPECT_EQ(t->FieldByName("AGE")->GetAsInteger(), 30);
+  EXPECT_DOUBLE_EQ(t->FieldByName("SCORE")->GetAsFloat(), 1.5);
+  EXPECT_EQ(t->FieldByName("BORN")->GetAsDateTime(), EncodeDate(1991, 1, 2));
+  EXPECT_EQ(t->FieldByName("SEEN")->GetAsDateTime(), EncodeDateTime(2020, 5, 7, 7, 8, 9, 0));
+  EXPECT_FALSE(t->FieldByName("OK")->GetAsBoolean());
+  EXPECT_TRUE(t->FieldByName("NOTE")->IsNull());
+  EXPECT_EQ(t->GetRecNo(), 2);
+}
+
+TEST(TableComponentTest, EveryFieldTypeKeepsItsValue) {
+  struct Case {
+    const char* name;
+    TFieldType type;
+    Integer size;
+    const char* text;  // written and read back as text
+  };
+  const Case cases[] = {
+      {"S", ftString, 12, "some text"},     {"FC", ftFixedChar, 4, "abcd"},
+      {"SI", ftSmallint, 0, "-1234"},       {"I", ftInteger, 0, "123456789"},
+      {"W", ftWord, 0, "65000"},            {"B", ftBoolean, 0, "True"},
+      {"F", ftFloat, 0, "2.5"},             {"C", ftCurrency, 0, "12.75"},
+      {"D", ftDate, 0, "2021-3-4"},         {"T", ftTime, 0, "5:06:07"},
+      {"DT", ftDateTime, 0, "2021-3-4 5:06:07"},
+      {"LI", ftLargeint, 0, "-9000000000"}, {"M", ftMemo, 0, "a memo"},
+      {"BL", ftBlob, 0, "blob bytes"},      {"TS", ftTimeStamp, 0, "2022-12-31 23:59:58"},
+      {"G", ftGuid, 0, "{01234567-89AB-CDEF-0123-456789ABCDEF}"},
+  };
+  TABSTable t(nullptr);
+  t.SetDatabaseName("MEMORY");
+  t.SetTableName("ALLTYPES");
+  for (const Case& c : cases) t.FieldDefs()->Add(c.name, c.type, c.size);
+  t.FieldDefs()->Add("WS", ftWideString, 5);
+  t.CreateTable();
+  TDropTable drop(&t);
+  t.Open();
+  t.Append();
+  for (const Case& c : cases) t.FieldByName(c.name)->SetAsString(c.text);
+  t.FieldByName("WS")->SetAsWideString(u"0123456789");
+  t.Post();
+  t.Close();
+  t.Open();
+  for (const Case& c : cases) EXPECT_EQ(t.FieldByName(c.name)->GetAsString(), c.text) << c.name;
+  // A wide string longer than the field keeps Size - 1 characters.
+  EXPECT_EQ(t.FieldByName("WS")->GetAsWideString(), u"0123");
+}
+
+TEST(TableComponentTest, CalculatedAndLookupFieldsLiveBesideTheRecord) {
+  auto people = MakePeople("LOOKED_UP");
+  TDropTable dropPeople(people.get());
+  TABSTable orders(nullptr);
+  orders.SetDatabaseName("MEMORY");
+  orders.SetTableName("ORDERS2");
+  orders.FieldDefs()->Add("PERSON", ftInteger);
+  orders.FieldDefs()->Add("QTY", ftInteger);
+  orders.CreateTable();
+  TDropTable dropOrders(&orders);
+  for (const char* name : {"PERSON", "QTY"}) {
+    TField* field = new TIntegerField(&orders);
+    field->SetFieldName(name);
+    field->SetDataSet(&orders);
+  }
+  auto* doubled = new TIntegerField(&orders);
+  doubled->SetFieldName("DOUBLED");
+  doubled->SetFieldKind(fkCalculated);
+  doubled->SetDataSet(&orders);
+  auto* who = new TStringField(&orders);
+  who->SetFieldName("WHO");
+  who->SetSize(20);
+  who->SetFieldKind(fkLookup);
+  who->SetLookupDataSet(people.get());
+  who->KeyFields = "PERSON";
+  who->LookupKeyFields = "ID";
+  who->LookupResultField = "NAME";
+  who->SetDataSet(&orders);
+  orders.OnCalcFields = [](TDataSet* d) {
+    d->FieldByName("DOUBLED")->SetAsInteger(d->FieldByName("QTY")->GetAsInteger() * 2);
+  };
+  orders.Open();
+  orders.AppendRecord({Variant(3), Variant(21)});
+  orders.AppendRecord({Variant(5), Variant(4)});
+  orders.First();
+  EXPECT_EQ(orders.FieldByName("DOUBLED")->GetAsInteger(), 42);
+  EXPECT_EQ(orders.FieldByName("WHO")->GetAsString(), "Carl");
+  orders.Next();
+  EXPECT_EQ(orders.FieldByName("DOUBLED")->GetAsInteger(), 8);
+  EXPECT_EQ(orders.FieldByName("WHO")->GetAsString(), "Eve");
+  orders.Close();
+}
+
+TEST(TableComponentTest, AdvancedDefinitionsCarryDefaultsAndBoundsIntoTheTable) {
+  TABSTable t(nullptr);
+  t.SetDatabaseName("MEMORY");
+  t.SetTableName("ADVANCED");
+  TABSAdvFieldDef* id = t.AdvFieldDefs().AddFieldDef();
+  id->Name = "ID";
+  id->DataType = atAutoIncInteger;
+  TABSAdvFieldDef* qty = t.AdvFieldDefs().AddFieldDef();
+  qty->Name = "QTY";
+  qty->DataType = atInteger;
+  qty->DefaultValue.SetAsString("7");
+  qty->MinValue.SetAsInteger(1);
+  qty->MaxValue.SetAsString("");
+  TABSAdvFieldDef* label = t.AdvFieldDefs().AddFieldDef();
+  label->Name = "LABEL";
+  label->DataType = atString;
+  label->Size = 8;
+  label->Required = true;
+  t.CreateTable();
+  TDropTable drop(&t);
+  t.Open();
+  EXPECT_TRUE(t.FieldDefs()->Find("LABEL")->GetRequired());
+  t.Append();
+  EXPECT_EQ(t.FieldByName("QTY")->GetAsInteger(), 7);
+  t.FieldByName("LABEL")->SetAsString("x");
+  t.FieldByName("QTY")->SetAsInteger(0);
+  EXPECT_THROW(t.Post(), EABSEngineError);  // below the minimum
+  t.FieldByName("QTY")->SetAsInteger(100000);
+  t.Post();
+  EXPECT_EQ(t.GetRecordCount(), 1);
+  // The table's own definitions come back with the bounds.
+  EXPECT_EQ(t.AdvFieldDefs().FindByName("QTY")->MinValue.GetAsInteger(), 1);
+  EXPECT_TRUE(t.AdvFieldDefs().FindByName("QTY")->MaxValue.IsNull());
+}
+
+TEST(TableComponentTest, EditPostCancelAndDeleteReachTheTable) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  t->First();
+  t->Edit();
+  t->FieldByName("NAME")->SetAsString("Anna");
+  t->Post();
+  t->Next();
+  t->Edit();
+  t->FieldByName("NAME")->SetAsString("dropped");
+  t->Cancel();
+  EXPECT_EQ(t->FieldByName("NAME")->GetAsString(), "bob");
+  t->Insert();
+  EXPECT_EQ(t->GetRecNo(), -1);
+  t->FieldByName("NAME")->SetAsString("never");
+  t->Cancel();
+  t->Delete();  // bob
+  t->Close();
+  t->Open();
+  EXPECT_EQ(Names(*t), (Strings{"Anna", "Carl", "Dora", "Eve"}));
+}
+
+TEST(TableComponentTest, AViolatedKeyRaisesTheEngineErrorAndKeepsTheInsert) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  t->Append();
+  t->FieldByName("ID")->SetAsInteger(1);
+  t->FieldByName("NAME")->SetAsString("twin");
+  try {
+    t->Post();
+    ADD_FAILURE() << "a second ID 1 was posted";
+  } catch (const EABSEngineError& e) {
+    EXPECT_EQ(e.ErrorCode, -8);
+    EXPECT_EQ(e.Message.rfind("Vudozuza Engine Error # -8 ", 0), 0u) << e.Message;
+  }
+  EXPECT_EQ(t->State(), dsInsert);
+  t->FieldByName("ID")->SetAsInteger(77);
+  t->Post();
+  EXPECT_EQ(t->GetRecordCount(), 6);
+}
+
+TEST(TableComponentTest, ClosingWhileEditingCancelsTheEdit) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  t->First();
+  t->Edit();
+  t->FieldByName("NAME")->SetAsString("changed");
+  t->Close();
+  t->Open();
+  EXPECT_EQ(t->FieldByName("NAME")->GetAsString(), "Ann");
+}
+
+TEST(TableComponentTest, ReadOnlyTablesRefuseChanges) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  t->Close();
+  t->SetReadOnly(true);
+  t->Open();
+  EXPECT_FALSE(t->CanModify());
+  EXPECT_THROW(t->Edit(), EDatabaseError);
+  t->Close();
+  t->SetReadOnly(false);
+}
+
+TEST(TableComponentTest, FiltersByTextAndHandlerAndKeepTheLastGoodFilter) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  t->SetFilter("AGE > 30");
+  t->SetFiltered(true);
+  EXPECT_EQ(Names(*t), (Strings{"Carl", "Dora", "Eve"}));
+  EXPECT_THROW(t->SetFilter("AGE >>> ("), std::exception);
+  EXPECT_TRUE(t->GetFiltered());
+  EXPECT_EQ(t->GetFilter(), "AGE > 30");
+  EXPECT_EQ(Names(*t), (Strings{"Carl", "Dora", "Eve"}));
+  t->SetOnFilterRecord([](TDataSet* d, bool& accept) { accept = d->FieldByName("OK")->GetAsBoolean(); });
+  EXPECT_EQ(Names(*t), (Strings{"Carl", "Eve"}));
+  t->SetFiltered(false);
+  EXPECT_EQ(Names(*t).size(), 5u);
+  // Find* search by the filter without Filtered.
+  t->SetOnFilterRecord(nullptr);
+  t->SetFilter("NAME = 'Dora'");
+  EXPECT_TRUE(t->FindFirst());
+  EXPECT_EQ(t->FieldByName("NAME")->GetAsString(), "Dora");
+  EXPECT_FALSE(t->GetFiltered());
+}
+
+TEST(TableComponentTest, FilterHandlerFailuresAreReportedAndTheRecordKept) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  Integer reported = 0;
+  SetDataExceptionHandler([&](TObject*) { ++reported; });
+  t->SetOnFilterRecord([](TDataSet* d, bool&) {
+    if (d->FieldByName("NAME")->GetAsString() == "Carl") throw Exception("boom");
+  });
+  t->SetFiltered(true);
+  EXPECT_EQ(Names(*t).size(), 5u);
+  EXPECT_GE(reported, 1);
+  SetDataExceptionHandler(nullptr);
+}
+
+TEST(TableComponentTest, LocateAndLookupFindRecords) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  EXPECT_TRUE(t->Locate("NAME", Variant("BOB"), loCaseInsensitive));
+  EXPECT_EQ(t->FieldByName("ID")->GetAsInteger(), 2);
+  EXPECT_TRUE(t->Locate("NAME", Variant("Do"), loPartialKey));
+  EXPECT_EQ(t->FieldByName("NAME")->GetAsString(), "Dora");
+  EXPECT_FALSE(t->Locate("NAME", Variant("Zed"), 0));
+  EXPECT_EQ(t->FieldByName("NAME")->GetAsString(), "Dora");
+  EXPECT_TRUE(t->Locate("NAME;AGE", VarArrayOf({Variant("Eve"), Variant(60)}), 0));
+  t->First();
+  EXPECT_EQ(t->Lookup("NAME", Variant("Carl"), "AGE"), Variant(40));
+  EXPECT_TRUE(VarIsNull(t->Lookup("NAME", Variant("nobody"), "AGE")));
+  EXPECT_EQ(t->FieldByName("NAME")->GetAsString(), "Ann");
+}
+
+TEST(TableComponentTest, IndexesOrderAndRangesRestrict) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  t->SetIndexName("BY_NAME");
+  t->First();
+  t->Edit();
+  t->FieldByName("NAME")->SetAsString("Zoe");
+  t->Post();
+  EXPECT_EQ(Names(*t), (Strings{"bob", "Carl", "Dora", "Eve", "Zoe"}));
+  t->SetIndexFieldNames("ID");
+  EXPECT_EQ(t->GetIndexName(), "");
+  t->SetRange({Variant(2)}, {Variant(4)});
+  EXPECT_EQ(Names(*t), (Strings{"bob", "Carl", "Dora"}));
+  EXPECT_EQ(Names(*t, true), (Strings{"Dora", "Carl", "bob"}));
+  EXPECT_EQ(t->GetRecordCount(), 3);
+  t->CancelRange();
+  EXPECT_EQ(Names(*t).size(), 5u);
+}
+
+TEST(TableComponentTest, DetailTableFollowsItsMaster) {
+  auto master = MakePeople("MASTER");
+  TDropTable dropMaster(master.get());
+  auto detail = std::make_unique<TABSTable>(nullptr);
+  detail->SetDatabaseName("MEMORY");
+  detail->SetTableName("ORDERS");
+  detail->FieldDefs()->Add("OID", ftAutoInc);
+  detail->FieldDefs()->Add("PERSON", ftInteger);
+  detail->FieldDefs()->Add("ITEM", ftString, 10);
+  detail->IndexDefs()->Add("BY_PERSON", "PERSON", 0);
+  detail->CreateTable();
+  TDropTable dropDetail(detail.get());
+  detail->Open();
+  for (auto [person, item] : std::vector<std::pair<Integer, const char*>>{{1, "a"}, {2, "b"}, {1, "c"}, {3, "d"}}) {
+    detail->Append();
+    detail->FieldByName("PERSON")->SetAsInteger(person);
+    detail->FieldByName("ITEM")->SetAsString(item);
+    detail->Post();
+  }
+  detail->Close();
+  TDataSource source(nullptr);
+  source.SetDataSet(master.get());
+  detail->SetIndexName("BY_PERSON");
+  detail->SetMasterSource(&source);
+  detail->SetMasterFields("ID");
+  detail->Open();
+  auto items = [&] {
+    std::string s;
+    for (detail->First(); !detail->Eof(); detail->Next()) s += detail->FieldByName("ITEM")->GetAsString();
+    return s;
+  };
+  master->First();
+  EXPECT_EQ(items(), "ac");
+  master->Next();
+  EXPECT_EQ(items(), "b");
+  detail->Append();
+  EXPECT_EQ(detail->FieldByName("PERSON")->GetAsInteger(), 2);
+  detail->FieldByName("ITEM")->SetAsString("e");
+  detail->Post();
+  EXPECT_EQ(items(), "be");
+  master->Next();
+  EXPECT_EQ(items(), "d");
+  detail->Close();
+}
+
+TEST(TableComponentTest, BlobsAreWrittenAndReadThroughStreams) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  t->First();
+  t->Edit();
+  t->FieldByName("NOTE")->SetAsString(std::string(5000, 'x') + "end");
+  t->Post();
+  t->Next();
+  t->First();
+  EXPECT_EQ(t->FieldByName("NOTE")->GetAsString().size(), 5003u);
+  t->Edit();
+  {
+    std::unique_ptr<TStream> stream = t->CreateBlobStream(t->FieldByName("NOTE"), bmWrite);
+  }
+  EXPECT_TRUE(t->GetModified());
+  t->Post();
+  EXPECT_TRUE(t->FieldByName("NOTE")->IsNull());
+}
+
+TEST(TableComponentTest, DataSourcesAndFieldLinksWorkOnTheTable) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  TDataSource source(nullptr);
+  source.SetDataSet(t.get());
+  TFieldDataLink link;
+  link.SetDataSource(&source);
+  link.SetFieldName("NAME");
+  Integer changes = 0;
+  link.OnDataChange = [&](TFieldDataLink*) { ++changes; };
+  t->First();
+  ASSERT_NE(link.Field(), nullptr);
+  EXPECT_EQ(link.Field()->GetAsString(), "Ann");
+  EXPECT_TRUE(link.Edit());
+  EXPECT_EQ(t->State(), dsEdit);
+  link.Field()->SetAsString("Annie");
+  t->Post();
+  t->Next();
+  EXPECT_GT(changes, 0);
+  t->First();
+  EXPECT_EQ(link.Field()->GetAsString(), "Annie");
+}
+
+TEST(TableComponentTest, StructureOperationsInATransactionAreRefusedWithTheirCodes) {
+  auto t = MakePeople("TX", false);
+  TDropTable drop(t.get());
+  t->Close();
+  TABSDatabase* database = GetDefaultSession().FindDatabase("MEMORY");
+  ASSERT_NE(database, nullptr);
+  database->StartTransaction();
+  EXPECT_THROW(database->StartTransaction(), EDatabaseError);
+  auto code = [](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const EABSException& e) {
+      return e.NativeError;
+    }
+    return 0;
+  };
+  EXPECT_EQ(code([&] { t->CreateTable(); }), 20182);
+  EXPECT_EQ(code([&] { t->DeleteTable(); }), 20183);
+  EXPECT_EQ(code([&] { t->RenameTable("TX2"); }), 20181);
+  EXPECT_EQ(code([&] { t->AddIndex("I", "AGE", 0); }), 20175);
+  EXPECT_EQ(code([&] { t->DeleteIndex("BY_NAME"); }), 20177);
+  AnsiString log;
+  EXPECT_EQ(code([&] { t->RestructureTable(log); }), 20180);
+  EXPECT_EQ(code([&] { t->EmptyTable(); }), 0);
+  database->Rollback();
+}
+
+TEST(TableComponentTest, TransactionsCommitAndRollBack) {
+  auto t = MakePeople("TXROWS", false);
+  TDropTable drop(t.get());
+  TABSDatabase* database = t->Database();
+  database->StartTransaction();
+  t->AppendRecord({Variant(), Variant("kept")});
+  database->Commit();
+  database->StartTransaction();
+  t->AppendRecord({Variant(), Variant("undone")});
+  database->Rollback();
+  t->Refresh();
+  EXPECT_EQ(Names(*t), (Strings{"kept"}));
+}
+
+TEST(TableComponentTest, TablesAreRenamedEmptiedIndexedAndDeleted) {
+  auto t = MakePeople("OPS");
+  t->Close();
+  t->RenameTable("OPS2");
+  EXPECT_EQ(t->GetTableName(), "OPS2");
+  EXPECT_TRUE(t->GetExists());
+  t->AddIndex("BY_AGE", "AGE", ixDescending);
+  t->UpdateIndexDefs();
+  EXPECT_GE(t->IndexDefs()->IndexOf("BY_AGE"), 0);
+  t->SetIndexName("BY_AGE");
+  t->Open();
+  EXPECT_EQ(t->FieldByName("NAME")->GetAsString(), "Eve");
+  t->Close();
+  t->SetIndexName("");
+  t->EmptyTable();
+  t->Open();
+  EXPECT_TRUE(t->IsEmpty());
+  t->Close();
+  t->DeleteTable();
+  EXPECT_FALSE(t->GetExists());
+}
+
+TEST(TableComponentTest, CopyAndRestructureKeepTheRecords) {
+  auto t = MakePeople("SRC");
+  TDropTable drop(t.get());
+  AnsiString log;
+  bool cont = true;
+  std::vector<Integer> progress;
+  t->OnCopyProgress = [&](TObject*, Integer percent, bool&) { progress.push_back(percent); };
+  EXPECT_TRUE(t->CopyTable("DST", log, 100, 0, true, false, false, "", "", cont)) << log;
+  EXPECT_FALSE(progress.empty());
+  TABSTable copy(nullptr);
+  copy.SetDatabaseName("MEMORY");
+  copy.SetTableName("DST");
+  TDropTable dropCopy(&copy);
+  copy.Open();
+  EXPECT_EQ(Names(copy), (Strings{"Ann", "bob", "Carl", "Dora", "Eve"}));
+  copy.Close();
+  // A second copy onto the existing table is refused and reports failure.
+  log.clear();
+  EXPECT_FALSE(t->CopyTable("DST", log, 100, 0, true, false, true, "", "", cont));
+  EXPECT_NE(log.find("already exists"), std::string::npos);
+  // Restructure: drop SCORE, rename AGE to YEARS, add CITY.
+  t->Close();
+  TABSAdvFieldDefs& wanted = t->RestructureFieldDefs();
+  wanted.DeleteByName("SCORE");
+  wanted.FindByName("AGE")->Name = "YEARS";
+  TABSAdvFieldDef* city = wanted.AddFieldDef();
+  city->Name = "CITY";
+  city->DataType = atString;
+  city->Size = 12;
+  log.clear();
+  EXPECT_TRUE(t->RestructureTable(log)) << log;
+  t->Open();
+  EXPECT_EQ(t->FindField("SCORE"), nullptr);
+  ASSERT_NE(t->FindField("YEARS"), nullptr);
+  t->Last();
+  EXPECT_EQ(t->FieldByName("YEARS")->GetAsInteger(), 60);
+  EXPECT_TRUE(t->FieldByName("CITY")->IsNull());
+  EXPECT_EQ(t->GetRecordCount(), 5);
+}
+
+TEST(TableComponentTest, FindKeySearchesTheCurrentIndex) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  t->SetIndexName("BY_NAME");
+  EXPECT_TRUE(t->FindKey({Variant("Dora")}));
+  EXPECT_EQ(t->FieldByName("AGE")->GetAsInteger(), 50);
+  EXPECT_FALSE(t->FindKey({Variant("Dx")}));
+  EXPECT_EQ(t->FieldByName("NAME")->GetAsString(), "Dora");
+  t->FindNearest({Variant("Db")});
+  EXPECT_EQ(t->FieldByName("NAME")->GetAsString(), "Dora");
+}
+
+TEST(TableComponentTest, CopyReportsProgressInStepsAndACancelAsFailure) {
+  auto t = MakePeople("MANY", false);
+  TDropTable drop(t.get());
+  for (Integer i = 0; i < 1000; ++i) t->AppendRecord({Variant(), Variant("n"), Variant(i)});
+  t->First();
+  t->MoveBy(7);
+  const Integer standing = t->FieldByName("ID")->GetAsInteger();
+  std::vector<Integer> reports;
+  t->OnCopyProgress = [&](TObject*, Integer percent, bool& cont) {
+    reports.push_back(percent);
+    if (reports.size() == 3) cont = false;
+  };
+  AnsiString log;
+  bool cont = true;
+  EXPECT_FALSE(t->CopyTable("MANY2", log, 100, 0, false, false, false, "", "", cont));
+  EXPECT_FALSE(cont);
+  EXPECT_NE(log.find("Terminated by User."), std::string::npos);
+  // Reports follow records 1, 12 and 23 (a step of 1000 div 100 + 1).
+  EXPECT_EQ(reports, (std::vector<Integer>{0, 1, 2}));
+  EXPECT_EQ(t->FieldByName("ID")->GetAsInteger(), standing);
+  TABSTable copy(nullptr);
+  copy.SetDatabaseName("MEMORY");
+  copy.SetTableName("MANY2");
+  TDropTable dropCopy(&copy);
+  copy.Open();
+  EXPECT_EQ(copy.GetRecordCount(), 23);
+}
+
+TEST(TableComponentTest, ImportsAnEngineTableWithItsStructure) {
+  auto people = MakePeople("IMPORT_SRC");
+  TDropTable dropPeople(people.get());
+  people->Close();
+  TABSTable t(nullptr);
+  t.SetDatabaseName("MEMORY");
+  t.SetTableName("IMPORT_DST");
+  TDropTable drop(&t);
+  AnsiString log;
+  EXPECT_TRUE(t.ImportTable(people.get(), log)) << log;
+  t.UpdateIndexDefs();
+  EXPECT_GE(t.IndexDefs()->IndexOf("BY_NAME"), 0);
+  t.Open();
+  EXPECT_EQ(Names(t), (Strings{"Ann", "bob", "Carl", "Dora", "Eve"}));
+  t.Last();
+  EXPECT_EQ(t.FieldByName("BORN")->GetAsDateTime(), EncodeDate(1994, 1, 2));
+}
+
+// Wait windows that log what they are told and abort after a number of steps.
+class TLoggedWindows : public TABSEngineWindows {
+ public:
+  struct TWait : TABSWaitWindow {
+    explicit TWait(TLoggedWindows* o) : owner(o) {}
+    void StartWaiting(const AnsiString& message) override { owner->log.push_back("start " + message); }
+    void SetProgress(Integer position) override {
+      if (position > 0) ++owner->steps;
+    }
+    bool GetAborted() const override { return owner->steps >= owner->abortAfter; }
+    void StopWaiting() override { owner->log.push_back("stop"); }
+    TLoggedWindows* owner;
+  };
+  std::unique_ptr<TABSWaitWindow> CreateWaitWindow() override { return std::make_unique<TWait>(this); }
+  bool ShowPassDialog(const AnsiString&, AnsiString&) override { return false; }
+  std::vector<std::string> log;
+  Integer steps = 0;
+  Integer abortAfter = 1000000;
+};
+
+TEST(TableComponentTest, WithoutProgressEventsACopyShowsTheWaitWindowAndItsAbortCancels) {
+  // A database component of its own, not silent, so the wait window appears.
+  TABSDatabase database(nullptr);
+  database.SetDatabaseName("MEMORY");
+  database.Open();
+  auto t = MakePeople("WAITED");
+  TDropTable drop(t.get());
+  auto windows = std::make_unique<TLoggedWindows>();
+  TLoggedWindows* logged = windows.get();
+  logged->abortAfter = 2;
+  InstallEngineWindows(std::move(windows));
+  AnsiString log;
+  bool cont = true;
+  const bool copied = t->CopyTable("WAITED2", log, 100, 0, false, false, false, "", "", cont);
+  std::unique_ptr<TABSEngineWindows> installed = InstallEngineWindows(nullptr);
+  EXPECT_FALSE(copied);
+  EXPECT_NE(log.find("Terminated by User."), std::string::npos);
+  EXPECT_EQ(logged->log, (std::vector<std::string>{"start Copy Table...", "stop"}));
+  TABSTable copy(nullptr);
+  copy.SetDatabaseName("MEMORY");
+  copy.SetTableName("WAITED2");
+  TDropTable dropCopy(&copy);
+}
+
+TEST(TableComponentTest, ImportsAnotherDatasetWithItsIndexes) {
+  TMemoryDataSet source(nullptr);
+  source.FieldDefs()->Add("CODE", ftInteger);
+  source.FieldDefs()->Add("LABEL", ftString, 15);
+  source.Open();
+  source.AppendRecord({Variant(7), Variant("seven")});
+  source.AppendRecord({Variant(3), Variant("three")});
+  TIndexDefs indexes(nullptr, nullptr);
+  indexes.Add("", "CODE", ixPrimary);
+  indexes.Add("NOFIELDS", "", 0);
+  TABSTable t(nullptr);
+  t.SetDatabaseName("MEMORY");
+  t.SetTableName("IMPORTED");
+  TDropTable drop(&t);
+  AnsiString log;
+  EXPECT_FALSE(t.ImportTable(&source, log, &indexes));
+  EXPECT_EQ(log, "Cannot import index 'NOFIELDS'. Index type is not supported, index skipped");
+  t.UpdateIndexDefs();
+  EXPECT_GE(t.IndexDefs()->IndexOf("idxPrimaryKey"), 0);
+  t.SetIndexName("idxPrimaryKey");
+  t.Open();
+  EXPECT_EQ(t.FieldByName("LABEL")->GetAsString(), "three");
+  EXPECT_EQ(t.GetRecordCount(), 2);
+}
+
+TEST(TableComponentTest, ProjectionShowsTheChosenFieldsUnderTheirAliases) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  TStringList fields, aliases;
+  fields.Add("AGE");
+  fields.Add("NAME");
+  aliases.Add("YEARS");
+  aliases.Add("WHO");
+  t->SetProjection(fields, aliases);
+  ASSERT_EQ(t->FieldCount(), 2);
+  EXPECT_EQ(t->Fields()->Fields(0)->GetFieldName(), "YEARS");
+  t->Last();
+  EXPECT_EQ(t->FieldByName("WHO")->GetAsString(), "Eve");
+  EXPECT_EQ(t->FieldByName("YEARS")->GetAsInteger(), 60);
+  TABSVariant value;
+  t->GetFieldValue(value, 1, true);
+  EXPECT_EQ(value.GetAsString(), "Eve");
+}
+
+TEST(TableComponentTest, DistinctFieldsShowOneRowPerKey) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  TStringList fields, directions, cases;
+  fields.Add("OK");
+  directions.Add("ASC");
+  cases.Add("");
+  t->SetDistinctFields(fields, directions, cases);
+  EXPECT_EQ(Names(*t).size(), 2u);
+  EXPECT_EQ(t->PSGetKeyFields(), "ID");
+}
+
+TEST(TableComponentTest, BadUseRaisesTheComponentTexts) {
+  TABSTable t(nullptr);
+  auto message = [](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  EXPECT_EQ(message([&] { t.Open(); }), "DatabaseName property is blank");
+  t.SetDatabaseName("memory");
+  EXPECT_TRUE(t.GetInMemory());
+  EXPECT_EQ(message([&] { t.Open(); }), "Missing TableName property");
+  t.SetTableName("NO_SUCH_TABLE");
+  EXPECT_NE(message([&] { t.Open(); }).find("Table not found"), std::string::npos);
+  EXPECT_FALSE(t.GetActive());
+  EXPECT_EQ(t.GetCurrentVersion(), "6.07 ");
+}
+
+}  // namespace
