@@ -3,13 +3,8 @@
 #include "grid/editors/db_combo_box.h"
 
 #include "grid/editors/edit_button_control.h"
-#include "grid/editors/editors_registration.h"
 #include "platform/classes/filer.h"
-#include "platform/data/data_source.h"
-#include "platform/data/field.h"
-#include "platform/data/testing/memory_data_set.h"
-#include "platform/ui/controls/edits.h"
-#include "platform/ui/testing/std_control_test.h"
+#include "grid/editors/tests/editor_form_test.h"
 
 namespace {
 
@@ -18,30 +13,11 @@ void SetLines(TStrings* s, std::initializer_list<const char*> lines) {
   for (const char* l : lines) s->Add(l);
 }
 
-class DBComboTest : public uitest::StdControlTest {
+class DBComboTest : public EditorFormTest<TDBComboBoxEh> {
  protected:
   void SetUp() override {
-    StdControlTest::SetUp();
-    RegisterGridEditorsClasses();
-    data = std::make_unique<TMemoryDataSet>(nullptr);
-    data->FieldDefs()->Add("Kind", ftInteger);
-    data->Open();
-    data->AppendRecord({Variant(2)});
-    source = std::make_unique<TDataSource>(nullptr);
-    source->SetDataSet(data.get());
-    combo = new TDBComboBoxEh(form.get());
-    combo->SetParent(form.get());
-    combo->SetBounds(10, 10, 120, 21);
-    other = new TEdit(form.get());
-    other->SetParent(form.get());
-    other->SetBounds(10, 40, 120, 21);
-    ShowForm();
-  }
-  void TearDown() override {
-    form.reset();
-    source.reset();
-    data.reset();
-    StdControlTest::TearDown();
+    MakeForm([](TMemoryDataSet& d) { d.FieldDefs()->Add("Kind", ftInteger); },
+             [](TMemoryDataSet& d) { d.AppendRecord({Variant(2)}); });
   }
   void BindKinds() {
     SetLines(combo->GetItems(), {"存在", "开头", "结尾", "匹配"});
@@ -49,20 +25,9 @@ class DBComboTest : public uitest::StdControlTest {
     combo->SetDataSource(source.get());
     combo->SetDataField("Kind");
   }
-  void Focus(TWinControl* c) {
-    c->SetFocus();
-    Application->ProcessMessages();
-  }
-  void Type(const std::u16string& text) {
-    InputText(text);
-    Application->ProcessMessages();
-  }
   Integer Kind() { return data->FieldByName("Kind")->GetAsInteger(); }
 
-  std::unique_ptr<TMemoryDataSet> data;
-  std::unique_ptr<TDataSource> source;
-  TDBComboBoxEh* combo = nullptr;  // owned by the form
-  TEdit* other = nullptr;
+  TDBComboBoxEh*& combo = editor;
 };
 
 TEST_F(DBComboTest, KeyedBoxShowsTheItemOfTheFieldsKeyAndWritesTheKey) {

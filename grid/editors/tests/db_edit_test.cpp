@@ -3,59 +3,27 @@
 #include "grid/editors/db_edit.h"
 
 #include "grid/editors/edit_button_control.h"
-#include "grid/editors/editors_registration.h"
-#include "platform/data/data_source.h"
-#include "platform/data/field.h"
-#include "platform/data/testing/memory_data_set.h"
-#include "platform/ui/controls/edits.h"
-#include "platform/ui/testing/std_control_test.h"
+#include "grid/editors/tests/editor_form_test.h"
 
 namespace {
 
-class DBEditTest : public uitest::StdControlTest {
+class DBEditTest : public EditorFormTest<TDBEditEh> {
  protected:
   void SetUp() override {
-    StdControlTest::SetUp();
-    RegisterGridEditorsClasses();
-    data = std::make_unique<TMemoryDataSet>(nullptr);
-    data->FieldDefs()->Add("S", ftString, 20);
-    data->FieldDefs()->Add("T", ftString, 8);
-    data->Open();
-    data->AppendRecord({Variant("abc"), Variant("x")});
-    source = std::make_unique<TDataSource>(nullptr);
-    source->SetDataSet(data.get());
-    edit = new TDBEditEh(form.get());
-    edit->SetParent(form.get());
-    edit->SetBounds(10, 10, 120, 21);
-    other = new TEdit(form.get());
-    other->SetParent(form.get());
-    other->SetBounds(10, 40, 120, 21);
-    ShowForm();
-  }
-  void TearDown() override {
-    form.reset();
-    source.reset();
-    data.reset();
-    StdControlTest::TearDown();
+    MakeForm(
+        [](TMemoryDataSet& d) {
+          d.FieldDefs()->Add("S", ftString, 20);
+          d.FieldDefs()->Add("T", ftString, 8);
+        },
+        [](TMemoryDataSet& d) { d.AppendRecord({Variant("abc"), Variant("x")}); });
   }
   void Bind() {
     edit->SetDataSource(source.get());
     edit->SetDataField("S");
   }
-  void Focus(TWinControl* c) {
-    c->SetFocus();
-    Application->ProcessMessages();
-  }
-  void Type(const std::u16string& text) {
-    InputText(text);
-    Application->ProcessMessages();
-  }
   AnsiString S() { return data->FieldByName("S")->GetAsString(); }
 
-  std::unique_ptr<TMemoryDataSet> data;
-  std::unique_ptr<TDataSource> source;
-  TDBEditEh* edit = nullptr;  // owned by the form
-  TEdit* other = nullptr;
+  TDBEditEh*& edit = editor;
 };
 
 TEST_F(DBEditTest, TypedTextPostsWhenTheEditIsLeft) {
