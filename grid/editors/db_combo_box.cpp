@@ -193,14 +193,6 @@ void TCustomDBComboBoxEh::StepItem(bool up) {
   if (itemIndex_ != old) SelectAll();
 }
 
-AnsiString TCustomDBComboBoxEh::CompleteChar(char key) {
-  AnsiString s(1, key);
-  MSG next{};
-  if (IsLeadByte(key) && HandleAllocated() && PeekMessage(&next, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE))
-    s += static_cast<char>(next.wParam);
-  return s;
-}
-
 void TCustomDBComboBoxEh::Change() {
   TCustomDBEditEh::Change();
   // Free text typed by the user names an item only while it equals one.
@@ -319,7 +311,7 @@ void TCustomDBComboBoxEh::HandleKeyPress(char& key) {
     ExtendSearch("\b");
     key = 0;
   } else if (static_cast<unsigned char>(key) >= 32) {
-    ExtendSearch(CompleteChar(key));
+    ExtendSearch(CompleteKeyPress());
     key = 0;
   }
 }

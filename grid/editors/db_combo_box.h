@@ -78,8 +78,6 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void ItemsChanged();
   void KeyItemsChanged();
   void ItemIndexFromText();
-  // The typed character with its trail byte when it is the lead byte of a pair.
-  AnsiString CompleteChar(char key);
   // Caret at the end, the text from start on selected.
   void SelectTail(Integer start);
 

@@ -100,6 +100,17 @@ void TEditButtonControlEh::StopRepeat() {
   if (repeatTimer_ != nullptr) repeatTimer_->SetEnabled(false);
 }
 
+void TEditButtonControlEh::WMCancelMode(TMessage& m) {
+  const bool pressing = dragging_;
+  TSpeedButton::WMCancelMode(m);
+  StopRepeat();
+  if (!pressing) return;
+  dragging_ = false;
+  pressedPart_ = 0;
+  if (state_ == bsDown && !GetDown()) state_ = bsUp;
+  Invalidate();
+}
+
 void TEditButtonControlEh::MouseMove(TShiftState shift, Integer x, Integer y) {
   TSpeedButton::MouseMove(shift, x, y);
   if (!dragging_ || !IsUpDownStyle(style_)) return;

@@ -37,6 +37,8 @@ class TEditButtonControlEh : public TSpeedButton {
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  // A press that loses the mouse ends without a click and stops repeating.
+  void WMCancelMode(TMessage& m) override;
 
  private:
   bool IsPressed() const { return state_ == bsDown || state_ == bsExclusive; }

@@ -104,9 +104,15 @@ TEST_F(DBEditTest, SwitchingTheFieldReleasesTheFieldSizeAsMaxLength) {
 
 TEST_F(DBEditTest, WithoutDataTheEditKeepsItsOwnValueAndBecomesWritableWhenTyped) {
   EXPECT_TRUE(edit->DataLink()->DataIndependent());
-  EXPECT_TRUE(edit->TCustomEdit::GetReadOnly());
+  TDBEditEh fresh(nullptr);
+  EXPECT_TRUE(fresh.TCustomEdit::GetReadOnly());  // not editing until typing starts it
   Focus(edit);
+  // Entering leaves only ReadOnly in force, so that an input method may start composing
+  // before the edit starts.
+  EXPECT_FALSE(edit->DataLink()->GetEditing());
+  EXPECT_FALSE(edit->TCustomEdit::GetReadOnly());
   Type(u"hi");
+  EXPECT_TRUE(edit->DataLink()->GetEditing());
   EXPECT_EQ(edit->GetText(), "hi");
   Focus(other);
   EXPECT_EQ(edit->DataLink()->OwnValue.AsString(), "hi");
