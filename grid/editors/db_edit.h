@@ -60,6 +60,7 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
 
   // The assigned alignment, else the field's.
   TAlignment GetAlignment() const;
+  bool AlignmentAssigned() const { return alignmentAssigned_; }
   void SetAlignment(TAlignment value);
   bool GetReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);

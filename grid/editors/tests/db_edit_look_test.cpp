@@ -3,9 +3,12 @@
 // on the picture, drop-down menus of buttons, tooltips and the hint setting.
 #include "grid/editors/db_edit.h"
 
+#include "grid/editors/db_combo_box.h"
+
 #include "grid/editors/button_faces.h"
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/tests/editor_form_test.h"
+#include "platform/classes/filer.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/controls/static_controls.h"
 #include "platform/ui/graphics/imagelist.h"
@@ -247,6 +250,61 @@ TEST_F(DBEditLookTest, LosingTheFocusCancelsAButtonsMouseCapture) {
   clock->now += 1000;  // no auto-repeat after the press was cancelled
   Application->ProcessMessages();
   EXPECT_EQ(downs, 1);
+}
+
+TEST_F(DBEditLookTest, ALayoutReadsAndWritesTheLookAndTheDropDownSettings) {
+  const char* layout =
+      "object frmLook: TForm\n"
+      "  object edtText: TDBEditEh\n"
+      "    Alignment = taRightJustify\n"
+      "    AlwaysShowBorder = True\n"
+      "    EditButtons = <\n"
+      "      item\n"
+      "        Style = ebsEllipsisEh\n"
+      "        Visible = True\n"
+      "        Width = 12\n"
+      "      end>\n"
+      "    Flat = True\n"
+      "    MRUList.Active = True\n"
+      "    MRUList.Rows = 4\n"
+      "    Tooltips = True\n"
+      "  end\n"
+      "  object cbbKind: TDBComboBoxEh\n"
+      "    DropDownBox.Align = daRight\n"
+      "    DropDownBox.Rows = 12\n"
+      "    DropDownBox.Sizable = True\n"
+      "    EditButton.Style = ebsUpDownEh\n"
+      "  end\n"
+      "end\n";
+  TReader reader(layout, "look");
+  std::unique_ptr<TComponent> root = reader.ReadRootComponent();
+  auto* edit = dynamic_cast<TDBEditEh*>(root->FindComponent("edtText"));
+  auto* combo = dynamic_cast<TDBComboBoxEh*>(root->FindComponent("cbbKind"));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(edit->GetAlignment(), taRightJustify);
+  EXPECT_TRUE(edit->GetAlwaysShowBorder());
+  EXPECT_TRUE(edit->GetFlat());
+  EXPECT_TRUE(edit->GetTooltips());
+  EXPECT_TRUE(edit->TControl::GetShowHint());
+  EXPECT_TRUE(edit->MRUList()->GetActive());
+  EXPECT_EQ(edit->MRUList()->Rows, 4);
+  ASSERT_EQ(edit->EditButtons()->Count(), 1);
+  EXPECT_EQ(edit->EditButtons()->Items(0)->GetStyle(), ebsEllipsisEh);
+  EXPECT_EQ(edit->EditButtons()->Items(0)->GetWidth(), 12);
+  EXPECT_EQ(combo->DropDownBox()->Align, daRight);
+  EXPECT_EQ(combo->DropDownBox()->Rows, 12);
+  EXPECT_TRUE(combo->DropDownBox()->Sizable);
+  EXPECT_EQ(combo->EditButton()->GetStyle(), ebsUpDownEh);
+  EXPECT_TRUE(combo->EditButton()->GetVisible());
+
+  TWriter writer;
+  const AnsiString written = writer.WriteRootComponent(root.get());
+  EXPECT_NE(written.find("Alignment = taRightJustify"), AnsiString::npos) << written;
+  EXPECT_NE(written.find("DropDownBox.Rows = 12"), AnsiString::npos) << written;
+  EXPECT_EQ(written.find("EditButton.Visible"), AnsiString::npos) << "the combo's button is visible by default";
+  // The combo's alignment was never assigned: it is not written.
+  EXPECT_EQ(written.find("Alignment", written.find("cbbKind")), AnsiString::npos) << written;
 }
 
 }  // namespace
