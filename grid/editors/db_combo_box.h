@@ -44,6 +44,9 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   std::function<void(TObject* sender, bool accept)> OnCloseUp;
 
   TNotInListEventEh OnNotInList;
+  // The picture of an item, in the list and for the edit image: the item's index unless
+  // this says otherwise (sender: the combo box).
+  TGetItemImageIndexEventEh OnGetItemImageIndex;
 
  protected:
   void ApplyText(const AnsiString& text) override;
@@ -66,6 +69,10 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   virtual void ChangeItemIndex(Integer index);
 
   bool DroppedDown() const override { return listVisible_; }
+  Integer BaseImageIndex() override { return itemImageIndex_; }
+  void RefreshImageIndex() override;
+  // Key-based, a press on the text opens or closes the list instead of reaching the text.
+  void DefaultHandler(TMessage& message) override;
   void Change() override;
   void CMExit(TMessage& m) override;
   void HandleKeyDown(Word& key, TShiftState shift) override;
@@ -88,6 +95,8 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   std::unique_ptr<TStringListEh> keyItems_;  // case-sensitive
   Integer itemIndex_ = -1;
   Variant value_ = Null();                   // key-based: the current key
+  Integer itemImageIndex_ = -1;              // the current item's picture
+  bool gripMoved_ = false;                   // the user resized the open list
 };
 
 class TDBComboBoxEh : public TCustomDBComboBoxEh {

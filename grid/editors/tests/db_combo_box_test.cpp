@@ -4,6 +4,8 @@
 
 #include "grid/editors/edit_button_control.h"
 #include "platform/classes/filer.h"
+#include "platform/ui/graphics/imagelist.h"
+#include "platform/ui/window/clipboard.h"
 #include "grid/editors/tests/editor_form_test.h"
 
 namespace {
@@ -196,7 +198,7 @@ TEST_F(DBComboTest, TheDropDownBoxSettingsShapeTheList) {
   Type(u"x");  // AutoDrop: typing opens the list
   ASSERT_TRUE(combo->ListVisible());
   EXPECT_GT(combo->DropDownList()->GetWidth(), combo->GetWidth());
-  EXPECT_FALSE(combo->DropDownList()->Grip()->GetVisible());
+  EXPECT_FALSE(combo->DropDownList()->Grip()->GripVisible());
   Key(VK_ESCAPE);
   combo->DropDownBox()->Width = 0;
   combo->DropDownBox()->Rows = 1;
@@ -204,7 +206,7 @@ TEST_F(DBComboTest, TheDropDownBoxSettingsShapeTheList) {
   AltKey(VK_DOWN);
   EXPECT_EQ(combo->DropDownList()->GetWidth(), combo->GetWidth());
   EXPECT_EQ(combo->DropDownList()->GetVisibleRows(), 1);
-  EXPECT_TRUE(combo->DropDownList()->Grip()->GetVisible());
+  EXPECT_TRUE(combo->DropDownList()->Grip()->GripVisible());
   Key(VK_RETURN);
   EXPECT_EQ(events, (std::vector<std::string>{"drop", "cancel", "drop", "accept"}));
   // Assign copies all but AutoDrop.
@@ -213,6 +215,91 @@ TEST_F(DBComboTest, TheDropDownBoxSettingsShapeTheList) {
   EXPECT_EQ(copy.Rows, 1);
   EXPECT_TRUE(copy.Sizable);
   EXPECT_FALSE(copy.AutoDrop);
+}
+
+TEST_F(DBComboTest, AKeyedBoxOpensOnAPressOnItsTextAndClosesOnTheNext) {
+  BindKinds();
+  Focus(other);
+  ClickAt(combo, 10, 5);
+  EXPECT_TRUE(combo->Focused());
+  ASSERT_TRUE(combo->ListVisible());
+  clock->now += 1000;  // not a double click
+  ClickAt(combo, 10, 5);
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_EQ(combo->GetItemIndex(), 2);  // closed without choosing
+  // Free text: a press places the caret as in any edit.
+  combo->GetKeyItems()->Clear();
+  clock->now += 1000;
+  ClickAt(combo, 10, 5);
+  EXPECT_FALSE(combo->ListVisible());
+}
+
+TEST_F(DBComboTest, PastingIntoAKeyedBoxSearchesTheItems) {
+  BindKinds();
+  Focus(combo);
+  combo->SelectAll();
+  Clipboard()->SetAsText("开");
+  SendMessage(combo->GetHandle(), WM_PASTE, 0, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(combo->GetText(), "开头");
+  EXPECT_EQ(combo->GetItemIndex(), 1);
+  EXPECT_EQ(combo->GetSelStart(), 2);  // the completed tail is selected
+}
+
+TEST_F(DBComboTest, ClosingAListResizedByItsGripKeepsItsRowsAndWidth) {
+  SetLines(combo->GetItems(), {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+  combo->DropDownBox()->Rows = 3;
+  combo->DropDownBox()->Sizable = true;
+  Focus(combo);
+  AltKey(VK_DOWN);
+  TPopupListboxEh* list = combo->DropDownList();
+  ASSERT_TRUE(combo->ListVisible());
+  const Integer rowHeight = list->GetItemHeight();
+  TSizeGripEh* grip = list->Grip();
+  ASSERT_TRUE(grip->GripVisible());
+  const POINT to = At(grip, 3 + 40, 3 + 2 * rowHeight);
+  Press(grip, 3, 3);
+  InputMouseMove(to);
+  InputMouseButton(MouseButton::Left, false, to);
+  Application->ProcessMessages();
+  const Integer width = list->GetWidth();
+  EXPECT_EQ(list->GetVisibleRows(), 5);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(combo->DropDownBox()->Rows, 5);
+  EXPECT_EQ(combo->DropDownBox()->Width, width);
+  EXPECT_EQ(width, combo->GetWidth() + 40);
+  // Opened and closed again without touching the grip: nothing changes.
+  combo->DropDownBox()->Rows = 2;
+  AltKey(VK_DOWN);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(combo->DropDownBox()->Rows, 2);
+}
+
+TEST_F(DBComboTest, ItemPicturesShowInTheListAndForTheChosenItem) {
+  auto* images = new TImageList(form.get());
+  for (TColor c : {clRed, clLime, clBlue, clYellow}) {
+    TBitmap b;
+    b.SetSize(16, 16);
+    b.GetCanvas()->GetBrush()->SetColor(c);
+    b.GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+    images->Add(&b, nullptr);
+  }
+  BindKinds();
+  combo->SetImages(images);
+  EXPECT_EQ(combo->EditImage()->GetImageIndex(), 2);
+  combo->OnGetItemImageIndex = [](TObject*, Integer index, Integer& imageIndex) { imageIndex = 3 - index; };
+  combo->SetItemIndex(0);
+  EXPECT_EQ(combo->EditImage()->GetImageIndex(), 3);
+  Focus(combo);
+  AltKey(VK_DOWN);
+  TPopupListboxEh* list = combo->DropDownList();
+  ASSERT_TRUE(combo->ListVisible());
+  EXPECT_EQ(list->GetItemHeight(), 16);
+  Application->ProcessMessages();
+  const Integer row = list->GetItemHeight();
+  EXPECT_EQ(PixelOf(list, 10, row / 2), ColorToRGB(clYellow));       // item 0: image 3
+  EXPECT_EQ(PixelOf(list, 10, row + row / 2), ColorToRGB(clBlue));   // item 1: image 2
+  Key(VK_ESCAPE);
 }
 
 }  // namespace
