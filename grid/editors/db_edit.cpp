@@ -702,24 +702,52 @@ void TCustomDBEditEh::TextChangedByUser() {
   }
 }
 
+TMRUListboxEh* TCustomDBEditEh::CreateMRUListBox() {
+  auto* list = new TMRUListboxEh(this);  // owned by this edit
+  list->SetCtl3D(false);
+  return list;
+}
+
+void TCustomDBEditEh::MRUListResized() {
+  if (!mruList_->DroppedDown) return;
+  mruList_->Rows = mruListBox_->GetVisibleRows();
+  mruList_->Width = mruListBox_->GetWidth();
+}
+
 void TCustomDBEditEh::MRUDropDown() {
   if (mruListBox_ == nullptr) {
-    mruListBox_ = new TPopupListboxEh(this);
+    mruListBox_ = CreateMRUListBox();
     mruListBox_->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, Integer x, Integer y) {
       if (button == mbLeft) mruList_->FinishDropDown(PtInRect(mruListBox_->GetClientRect(), TPoint{x, y}));
     };
+    mruListBox_->Grip()->OnGripResize = [this](TObject*) { MRUListResized(); };
   }
-  if (!mruList_->CollectMatches(mruListBox_->GetItems(), GetText()) || mruListBox_->GetItems()->Count() == 0) {
+  TStrings* items = mruListBox_->GetItems();
+  if (!mruList_->CollectMatches(items, GetText()) || items->Count() == 0) {
     mruList_->FinishDropDown(false);
     return;
   }
-  mruListBox_->SetFont(GetFont());
-  mruListBox_->SetWidth(GetWidth());
-  mruListBox_->SetRowCount(std::min(mruListBox_->GetItems()->Count(), mruList_->Rows));
   mruListBox_->HandleNeeded();
-  const TPoint at = PlaceDropDownUnderControl(this, mruListBox_, daLeft);
+  mruListBox_->SetRowCount(std::min(items->Count(), mruList_->Rows));
+  // Under the text, as wide as the text's formatting rectangle.
+  RECT format{};
+  SendMessage(GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  const TPoint topLeft = ClientToScreen(TPoint{format.left, 0});
+  const TPoint bottomRight = ClientToScreen(TPoint{format.right, GetClientHeight()});
+  const TRect master{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+  if (!mruList_->DroppedDown) {
+    mruListBox_->SetColor(GetColor());
+    mruListBox_->SetFont(GetFont());
+    mruListBox_->SetItemHeight(mruListBox_->GetCanvas()->TextHeight("0"));
+    mruListBox_->SetRowCount(std::min(items->Count(), mruList_->Rows));
+    mruListBox_->SetItemIndex(-1);
+    mruListBox_->SetWidth(format.right - format.left);
+  }
+  const TPoint at = PlaceDropDownInWorkArea(master, mruListBox_, daLeft);
   SetWindowPos(mruListBox_->GetHandle(), HWND_TOPMOST, at.x, at.y, mruListBox_->GetWidth(), mruListBox_->GetHeight(),
                SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  mruListBox_->Grip()->SetGripVisible(true);
+  mruListBox_->UpdateScrollBar();
   mruList_->DroppedDown = true;
 }
 

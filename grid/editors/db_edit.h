@@ -14,6 +14,7 @@
 #include "grid/editors/field_data_link_eh.h"
 #include "grid/editors/inplace_edit_holder.h"
 #include "grid/editors/mru_list.h"
+#include "grid/editors/mru_list_box.h"
 #include "grid/editors/popup_list_box.h"
 #include "platform/ui/controls/mask_edit.h"
 #include "platform/ui/controls/hint_window.h"
@@ -73,7 +74,7 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
 
   TMRUListEh* MRUList() const { return mruList_.get(); }
   // The drop-down of recently used texts; nullptr until first opened.
-  TPopupListboxEh* MRUListBox() const { return mruListBox_; }
+  TMRUListboxEh* MRUListBox() const { return mruListBox_; }
   TUpdateDataEventEh OnUpdateData;
 
   // The main button (hidden unless a descendant shows it) and the further buttons, laid
@@ -190,6 +191,10 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   // With AutoSize and a single border: the font's height plus the border part, which a
   // flat edit keeps two border heights thinner.
   virtual void FitHeightToFont();
+  // The MRU drop-down, made on its first use (hidden, owned by the edit).
+  virtual TMRUListboxEh* CreateMRUListBox();
+  // The user resized the open MRU drop-down: the list keeps its rows and width.
+  virtual void MRUListResized();
   // The first image index before the value's number: none for a plain edit.
   virtual Integer BaseImageIndex() { return -1; }
   virtual void RefreshImageIndex();
@@ -270,7 +275,7 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   bool noClickCloseUp_ = false;  // the click ending the press that opened a drop-down keeps it open
   bool userTyping_ = false;      // a character or paste message is being handled
   AnsiString completeKeyPress_;  // the character being typed, both bytes of a double-byte one
-  TPopupListboxEh* mruListBox_ = nullptr;  // made on first use; owned as a component
+  TMRUListboxEh* mruListBox_ = nullptr;    // made on first use; owned as a component
   TWinControl* inplaceHolder_ = nullptr;    // the hosting control in in-place mode
   IInplaceEditHolderEh* holder_ = nullptr;  // inplaceHolder_'s interface
 };

@@ -4,6 +4,7 @@
 
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/tests/editor_form_test.h"
+#include "platform/ui/controls/scroll_bar.h"
 
 namespace {
 
@@ -181,6 +182,42 @@ TEST_F(DBEditTest, RecentTextsDropDownWhileTypingAndCharactersStayWithTheEdit) {
   Key(VK_ESCAPE);
   EXPECT_FALSE(edit->MRUList()->DroppedDown);
   EXPECT_EQ(edit->GetText(), "");
+}
+
+TEST_F(DBEditTest, TheMRUListsOwnScrollBarShowsWhileTheTextsDoNotFit) {
+  edit->MRUList()->SetActive(true);
+  edit->MRUList()->Rows = 3;
+  for (const char* s : {"a1", "a2", "a3", "a4", "a5", "a6"}) edit->MRUList()->AddOrPromote(s);
+  Focus(edit);
+  Type(u"a");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown);
+  TMRUListboxEh* list = edit->MRUListBox();
+  TScrollBar* bar = list->ScrollBar();
+  ASSERT_TRUE(IsWindowVisible(bar->GetHandle()));
+  EXPECT_EQ(bar->GetMax(), 5);
+  EXPECT_EQ(bar->GetPageSize(), 3);
+  EXPECT_EQ(bar->GetLeft() + bar->GetWidth(), list->GetClientWidth());
+  EXPECT_EQ(bar->GetTop() + bar->GetHeight(), list->Grip()->GetTop());  // above the grip at the bottom right
+  EXPECT_FALSE(list->Grip()->GetTriangleShape());
+  // The bar's down arrow scrolls the list a row.
+  ClickAt(bar, bar->GetWidth() / 2, bar->GetHeight() - 3);
+  EXPECT_EQ(SendMessage(list->GetHandle(), LB_GETTOPINDEX, 0, 0), 1);
+  EXPECT_EQ(bar->GetPosition(), 1);
+  EXPECT_TRUE(edit->Focused()) << "the list never takes the focus";
+  // Fewer matches than rows: no bar, a triangular grip.
+  Type(u"1");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown);
+  EXPECT_FALSE(IsWindowVisible(bar->GetHandle()));
+  EXPECT_TRUE(list->Grip()->GetTriangleShape());
+  // Resizing by the grip keeps the rows for the next drop-down.
+  Key(VK_BACK);
+  ASSERT_TRUE(list->Grip()->GripVisible());
+  const POINT to = At(list->Grip(), 3, 3 + list->GetItemHeight());
+  Press(list->Grip(), 3, 3);
+  InputMouseMove(to);
+  InputMouseButton(MouseButton::Left, false, to);
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->MRUList()->Rows, 4);
 }
 
 }  // namespace
