@@ -246,6 +246,7 @@ void TCustomDBCheckBoxEh::Paint() {
   const TRect captionRect = CaptionRect();
   const AnsiString caption = GetCaption();
   HDC dc = canvas->GetHandle();
+  HGDIOBJ oldFont = SelectObject(dc, GetFont()->GetHandle());
   const UINT flags = DT_SINGLELINE | DT_LEFT | DrawTextBiDiModeFlagsReadingOnly();
   RECT measured{0, 0, 0, 0};
   DrawText(dc, caption.c_str(), static_cast<int>(caption.size()), &measured, flags | DT_CALCRECT);
@@ -265,6 +266,7 @@ void TCustomDBCheckBoxEh::Paint() {
     drawAt(1, 1, clBtnHighlight);
     drawAt(0, 0, clGrayText);
   }
+  SelectObject(dc, oldFont);
   canvas->GetBrush()->SetStyle(bsSolid);
   if (Focused()) {
     TRect focus{std::max<LONG>(text.left - 1, 0), std::max<LONG>(text.top - 1, 0),

@@ -918,6 +918,8 @@ void TCustomDBEditEh::PaintWindow(HDC dc) {
     align = align == taLeftJustify ? taRightJustify : taLeftJustify;
   if ((align == taLeftJustify || focused_) && !(GetControlState() & csPaintCopy)) {
     TCustomMaskEdit::PaintWindow(dc);
+    // The window fills its whole client area: the picture goes over it again.
+    DrawImage(dc);
     DrawRequiredMark(dc);
     return;
   }

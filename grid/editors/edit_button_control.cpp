@@ -159,6 +159,22 @@ void TEditButtonControlEh::Paint() {
     return;
   }
   HDC dc = canvas->GetHandle();
+  if (themed && GetFlat() && !hot && GetEnabled() && !IsPressed() && !GetDown() && GetGlyph()->GetEmpty()) {
+    // A flat key without a picture rests as a group-box frame around its caption.
+    canvas->GetBrush()->SetColor(parentColor);
+    canvas->FillRect(r);
+    if (HTHEME theme = OpenThemeData(nullptr, "Button")) {
+      DrawThemeBackground(theme, dc, BP_GROUPBOX, GBS_NORMAL, &r, nullptr);
+      CloseThemeData(theme);
+    }
+    canvas->SetFont(GetFont());
+    canvas->GetBrush()->SetStyle(bsClear);
+    const AnsiString caption = GetCaption();
+    const TSize size = canvas->TextExtent(caption);
+    canvas->TextOut((r.right - size.cx) / 2, (r.bottom - size.cy) / 2, caption);
+    canvas->GetBrush()->SetStyle(bsSolid);
+    return;
+  }
   const bool clip = !themed && GetFlat();
   int saved = 0;
   if (clip) {

@@ -161,7 +161,11 @@ TEST_F(DBEditLookTest, ANumericValueChoosesThePictureOfADataIndependentEdit) {
 TEST_F(DBEditLookTest, APressOnThePictureLeavesTheCaretAlone) {
   edit->SetImages(MakeImages());
   edit->SetText("hello");
+  edit->OnGetImageIndex = [](TObject*, Integer& index) { index = 0; };
   Focus(edit);
+  edit->SetText("hello!");
+  Application->ProcessMessages();
+  EXPECT_EQ(PixelOf(edit, 10, edit->GetClientHeight() / 2), ColorToRGB(clRed)) << "drawn over the window's own paint";
   edit->SetSelStart(5);
   edit->SetSelLength(0);
   ClickAt(edit, 4, 5);
