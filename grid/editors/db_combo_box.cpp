@@ -347,6 +347,33 @@ void TCustomDBComboBoxEh::HandleKeyPress(char& key) {
   }
 }
 
+void TCustomDBComboBoxEh::PassPressToList(TControl* holder, TPoint screen) {
+  if (!listVisible_ || GetCaptureControl() != holder) return;
+  RECT bounds{};
+  GetWindowRect(list_->GetHandle(), &bounds);
+  if (!PtInRect(&bounds, POINT{screen.x, screen.y})) return;
+  holder->Perform(WM_CANCELMODE, 0, 0);
+  const TPoint at = list_->ScreenToClient(screen);
+  SendMessage(list_->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+}
+
+void TCustomDBComboBoxEh::ButtonMouseMoved(TObject* sender, TShiftState, Integer x, Integer y) {
+  auto* button = static_cast<TControl*>(sender);
+  PassPressToList(button, button->ClientToScreen(TPoint{x, y}));
+}
+
+void TCustomDBComboBoxEh::MouseMove(TShiftState shift, Integer x, Integer y) {
+  TCustomDBEditEh::MouseMove(shift, x, y);
+  PassPressToList(this, ClientToScreen(TPoint{x, y}));
+}
+
+bool TCustomDBComboBoxEh::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
+  if (TCustomDBEditEh::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+  if ((shift & (ssShift | ssCtrl | ssAlt)) || GetReadOnly() || !DataLink()->Edit()) return false;
+  StepItem(wheelDelta > 0);
+  return true;
+}
+
 void TCustomDBComboBoxEh::DefaultHandler(TMessage& m) {
   const bool button = m.Msg >= WM_LBUTTONDOWN && m.Msg <= WM_MOUSELAST && m.Msg != WM_MOUSEWHEEL;
   if (!button || !KeyBased() || !HandleAllocated() || PtInRect(ButtonRect(), PointFromLParam(m.LParam))) {
@@ -379,6 +406,11 @@ void TCustomDBComboBoxEh::WndProc(TMessage& m) {
   if (m.Msg == WM_PASTE && KeyBased()) {
     // Pasted text searches the items as typed text does.
     if (Clipboard()->HasFormat(CF_TEXT)) ExtendSearch(Clipboard()->GetAsText());
+    return;
+  }
+  if (m.Msg == WM_MOUSEWHEEL && listVisible_) {
+    SendMessage(list_->GetHandle(), WM_MOUSEWHEEL, m.WParam, m.LParam);
+    m.Result = 1;
     return;
   }
   if (m.Msg == CM_CANCELMODE && listVisible_) {

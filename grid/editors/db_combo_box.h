@@ -73,6 +73,12 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void RefreshImageIndex() override;
   // Key-based, a press on the text opens or closes the list instead of reaching the text.
   void DefaultHandler(TMessage& message) override;
+  // A press on the main button (or on a keyed box's text) dragged into the open list
+  // becomes a press on the list, so that releasing it there chooses a row.
+  void ButtonMouseMoved(TObject* sender, TShiftState shift, Integer x, Integer y) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  // Turning the wheel steps through the items.
+  bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
   void Change() override;
   void CMExit(TMessage& m) override;
   void HandleKeyDown(Word& key, TShiftState shift) override;
@@ -87,6 +93,8 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void ItemIndexFromText();
   // Caret at the end, the text from start on selected.
   void SelectTail(Integer start);
+  // Hands the press that holder holds over to the list when screen lies on the list.
+  void PassPressToList(TControl* holder, TPoint screen);
 
   TPopupListboxEh* list_ = nullptr;        // made on first use; owned as a component
   bool listVisible_ = false;

@@ -343,6 +343,7 @@ void TCustomDBEditEh::LayoutButtons() {
     control->OnMouseUp = [this, control](TObject*, TMouseButton, TShiftState, Integer x, Integer y) {
       if (!PtInRect(control->GetClientRect(), TPoint{x, y})) noClickCloseUp_ = false;
     };
+    control->OnMouseMove = [this](TObject* s, TShiftState shift, Integer x, Integer y) { ButtonMouseMoved(s, shift, x, y); };
     auto* separator = new TShape(this);  // owned by this edit
     separator->SetParent(this);
     buttonControls_.push_back(ButtonEntry{separator, control});
@@ -422,6 +423,8 @@ void TCustomDBEditEh::PopupDropdownMenu(TPopupMenu* menu, TControl* sender) {
   TakePendingClickOnControl(sender);
   sender->Perform(WM_LBUTTONUP, 0, 0);
 }
+
+void TCustomDBEditEh::ButtonMouseMoved(TObject*, TShiftState, Integer, Integer) {}
 
 void TCustomDBEditEh::MainButtonPressed(bool) {
   if (IsUpDownStyle(editButton_->GetStyle()) || DroppedDown()) return;
@@ -1024,6 +1027,14 @@ void TCustomDBEditEh::Dispatch(TMessage& m) {
       TCustomMaskEdit::Dispatch(m);
       UpdateBorderState();
       return;
+    case WM_MOUSEWHEEL:
+      // The open list scrolls first.
+      if (mruList_->DroppedDown && mruListBox_ != nullptr &&
+          SendMessage(mruListBox_->GetHandle(), WM_MOUSEWHEEL, m.WParam, m.LParam) != 0) {
+        m.Result = 1;
+        return;
+      }
+      break;
     case CM_CANCELMODE:
       if (mruList_->DroppedDown && !OwnsCancelSource(reinterpret_cast<TControl*>(m.LParam))) {
         CancelChildCapture();

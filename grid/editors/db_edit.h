@@ -210,6 +210,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void CMParentShowHintChanged(TMessage& m) override;
   // What a press on the main button does: opens the drop-down (not for up-down styles).
   virtual void MainButtonPressed(bool topButton);
+  // The pointer moved over a button control (sender) while over it or pressing it.
+  virtual void ButtonMouseMoved(TObject* sender, TShiftState shift, Integer x, Integer y);
   virtual bool DroppedDown() const { return false; }
   // The character of the WM_CHAR being handled, with its trail byte for a double-byte
   // one; a key press that consumes it drops the trail byte's message too.

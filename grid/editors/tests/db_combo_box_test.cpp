@@ -302,4 +302,39 @@ TEST_F(DBComboTest, ItemPicturesShowInTheListAndForTheChosenItem) {
   Key(VK_ESCAPE);
 }
 
+TEST_F(DBComboTest, APressOnTheButtonDraggedIntoTheListChoosesTheRowItIsReleasedOn) {
+  BindKinds();
+  Focus(combo);
+  TControl* button = combo->ButtonControl(0);
+  Press(button, 5, 5);
+  ASSERT_TRUE(combo->ListVisible());
+  TPopupListboxEh* list = combo->DropDownList();
+  const Integer row = list->GetItemHeight();
+  const POINT onRow0 = At(list, 10, row / 2);
+  InputMouseMove(onRow0);
+  Application->ProcessMessages();
+  EXPECT_EQ(GetCaptureControl(), list) << "the press went over to the list";
+  InputMouseButton(MouseButton::Left, false, onRow0);
+  Application->ProcessMessages();
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_EQ(combo->GetText(), "存在");
+  EXPECT_EQ(combo->GetValue().AsString(), "0");
+}
+
+TEST_F(DBComboTest, TheWheelStepsThroughTheItemsWhileTheListIsClosed) {
+  BindKinds();
+  Focus(combo);
+  InputMouseWheel(-120, At(combo, 10, 5));
+  Application->ProcessMessages();
+  EXPECT_EQ(combo->GetItemIndex(), 3);
+  InputMouseWheel(120, At(combo, 10, 5));
+  InputMouseWheel(120, At(combo, 10, 5));
+  Application->ProcessMessages();
+  EXPECT_EQ(combo->GetItemIndex(), 1);
+  combo->SetReadOnly(true);
+  InputMouseWheel(120, At(combo, 10, 5));
+  Application->ProcessMessages();
+  EXPECT_EQ(combo->GetItemIndex(), 1);
+}
+
 }  // namespace
