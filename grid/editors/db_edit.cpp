@@ -141,6 +141,30 @@ void TCustomDBEditEh::SetImages(TCustomImageList* value) {
   editImage_->SetVisible(true);
 }
 
+void TCustomDBEditEh::SetWantReturns(bool value) {
+  if (value == wantReturns_) return;
+  wantReturns_ = value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomDBEditEh::SetWordWrap(bool value) {
+  if (value == wordWrap_) return;
+  wordWrap_ = value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+// Lines only matter with WordWrap or WantReturns: only then is the window multi-line.
+void TCustomDBEditEh::CreateParams(TCreateParams& params) {
+  TCustomMaskEdit::CreateParams(params);
+  if ((wordWrap_ || wantReturns_) && GetPasswordChar() == '\0') params.Style |= ES_MULTILINE;
+  if (!wordWrap_) return;
+  params.Style &= ~ES_AUTOHSCROLL;
+  TAlignment align = GetAlignment();
+  if (UseRightToLeftAlignment() && align != taCenter) align = align == taLeftJustify ? taRightJustify : taLeftJustify;
+  if (align == taRightJustify) params.Style |= ES_RIGHT;
+  else if (align == taCenter) params.Style |= ES_CENTER;
+}
+
 void TCustomDBEditEh::CreateWnd() {
   TCustomMaskEdit::CreateWnd();
   imageWidth_ = 0;
@@ -273,7 +297,8 @@ bool TCustomDBEditEh::TextOverflows() {
   RECT r{0, 0, std::max<LONG>(area.right - area.left, 1), 0};
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, GetFont()->GetHandle());
-  DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX | DT_LEFT);
+  DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r,
+           DT_CALCRECT | DT_NOPREFIX | DT_LEFT | (wordWrap_ ? DT_WORDBREAK : 0));
   SelectObject(dc, old);
   DeleteDC(dc);
   return r.right - r.left > area.right - area.left - 2 || r.bottom - r.top > area.bottom - area.top;
@@ -614,7 +639,9 @@ void TCustomDBEditEh::HandleKeyDown(Word& key, TShiftState shift) {
     key = 0;
     return;
   }
-  if (!readOnly_ && (key == VK_DELETE || (key == VK_INSERT && (shift & ssShift)))) dataLink_->Edit();
+  if (!readOnly_ && (key == VK_DELETE || (key == VK_INSERT && (shift & ssShift)) || (key == VK_RETURN && wantReturns_) ||
+                     (key == VK_TAB && wantTabs_)))
+    dataLink_->Edit();
 }
 
 void TCustomDBEditEh::KeyUp(Word& key, TShiftState shift) {
@@ -636,6 +663,9 @@ void TCustomDBEditEh::KeyPress(char& key) {
 }
 
 void TCustomDBEditEh::DefaultHandler(TMessage& m) {
+  // Enter and Tab reach the text only when wanted; a line feed (Ctrl+Enter) never does.
+  if (m.Msg == WM_CHAR && ((m.WParam == 13 && !wantReturns_) || m.WParam == 10 || (m.WParam == 9 && !wantTabs_)))
+    return;
   // The platform edit would move its caret for a press on the buttons or the picture.
   if (IsMouseButtonMessage(m.Msg) && HandleAllocated() && GetCapture() != GetHandle()) {
     const TPoint p = PointFromLParam(m.LParam);
@@ -919,7 +949,7 @@ void TCustomDBEditEh::PaintWindow(HDC dc) {
   TAlignment align = GetAlignment();
   if (UseRightToLeftAlignment() && align != taCenter)
     align = align == taLeftJustify ? taRightJustify : taLeftJustify;
-  if ((align == taLeftJustify || focused_) && !(GetControlState() & csPaintCopy)) {
+  if ((align == taLeftJustify || focused_ || wordWrap_) && !(GetControlState() & csPaintCopy)) {
     TCustomMaskEdit::PaintWindow(dc);
     // The window fills its whole client area: the picture goes over it again.
     DrawImage(dc);
@@ -983,9 +1013,11 @@ void TCustomDBEditEh::DrawRequiredMark(HDC dc) {
 }
 
 void TCustomDBEditEh::Dispatch(TMessage& m) {
-  if (m.Msg == WM_GETDLGCODE && holder_ != nullptr) {
+  if (m.Msg == WM_GETDLGCODE) {
     TCustomMaskEdit::Dispatch(m);
-    if (inplaceHolder_->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB) m.Result |= DLGC_WANTTAB;
+    if (wantTabs_) m.Result |= DLGC_WANTTAB;
+    if (wantReturns_) m.Result |= DLGC_WANTALLKEYS;
+    if (holder_ != nullptr && (inplaceHolder_->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB)) m.Result |= DLGC_WANTTAB;
     return;
   }
   if (m.Msg == CM_WANTSPECIALKEY && m.WParam == VK_RETURN && holder_ != nullptr) {

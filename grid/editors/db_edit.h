@@ -117,6 +117,14 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   // Tooltips: a text too long for the text area shows in full under the edit as a hint.
   bool GetTooltips() const { return tooltips_; }
   void SetTooltips(bool value);
+  // Enter and Tab are typed into the text instead of going to the dialog; word-wrapped
+  // text breaks into lines within the text area (the window is made again).
+  bool GetWantReturns() const { return wantReturns_; }
+  void SetWantReturns(bool value);
+  bool GetWantTabs() const { return wantTabs_; }
+  void SetWantTabs(bool value) { wantTabs_ = value; }
+  bool GetWordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool value);
   // The edit's own hint setting; the control shows hints when this or Tooltips is set.
   bool GetShowHint() const { return showHint_; }
   void SetShowHint(bool value);
@@ -185,6 +193,7 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void CMEnter(TMessage& m) override;
   void CMExit(TMessage& m) override;
   void Dispatch(TMessage& message) override;
+  void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
   void Resize() override;
   void CMFontChanged(TMessage& m) override;
@@ -271,7 +280,10 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   bool mouseAbove_ = false;
   bool tooltips_ = false;
   bool showHint_ = false;
-  bool applyingHint_ = false;                // ApplyHintState restores the parent's control
+  bool applyingHint_ = false;
+  bool wantReturns_ = false;
+  bool wantTabs_ = false;
+  bool wordWrap_ = false;                // ApplyHintState restores the parent's control
   bool flat_ = false;
   bool highlightRequired_ = false;
   bool noClickCloseUp_ = false;  // the click ending the press that opened a drop-down keeps it open

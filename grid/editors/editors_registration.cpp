@@ -108,8 +108,11 @@ void RegisterGridEditorsClasses() {
       .Object("MRUList", &E::MRUList)
       .Property("ReadOnly", &E::GetReadOnly, &E::SetReadOnly, false)
       .Property("ShowHint", &E::GetShowHint, &E::SetShowHint, false)
-      .Property("Tooltips", &E::GetTooltips, &E::SetTooltips, false);
-  RegisterClass<TDBEditEh>("TDBEditEh");
+      .Property("Tooltips", &E::GetTooltips, &E::SetTooltips, false)
+      .Property("WordWrap", &E::GetWordWrap, &E::SetWordWrap, false);
+  RegisterClass<TDBEditEh>("TDBEditEh")
+      .Property("WantReturns", &TDBEditEh::GetWantReturns, &TDBEditEh::SetWantReturns, false)
+      .Property("WantTabs", &TDBEditEh::GetWantTabs, &TDBEditEh::SetWantTabs, false);
   RegisterClass<TCustomDBCheckBoxEh>("TCustomDBCheckBoxEh");
   RegisterClass<TDBCheckBoxEh>("TDBCheckBoxEh")
       .Property("DataSource", &TDBCheckBoxEh::GetDataSource, &TDBCheckBoxEh::SetDataSource)

@@ -12,6 +12,7 @@
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/controls/static_controls.h"
 #include "platform/ui/graphics/imagelist.h"
+#include "platform/ui/native/edit.h"
 
 namespace {
 
@@ -309,6 +310,19 @@ TEST_F(DBEditLookTest, ALayoutReadsAndWritesTheLookAndTheDropDownSettings) {
   EXPECT_EQ(written.find("EditButton.Visible"), AnsiString::npos) << "the combo's button is visible by default";
   // The combo's alignment was never assigned: it is not written.
   EXPECT_EQ(written.find("Alignment", written.find("cbbKind")), AnsiString::npos) << written;
+}
+
+TEST_F(DBEditLookTest, AWordWrappedEditBreaksItsTextIntoLinesAlignedAsAsked) {
+  edit->SetAutoSize(false);
+  edit->SetBounds(10, 10, 120, 60);
+  edit->SetText("one two three four five six seven eight nine ten");
+  EXPECT_EQ(SendMessage(edit->GetHandle(), EM_GETLINECOUNT, 0, 0), 1);
+  edit->SetWordWrap(true);
+  EXPECT_GT(SendMessage(edit->GetHandle(), EM_GETLINECOUNT, 0, 0), 1);
+  EXPECT_EQ(GetWindowLongPtr(edit->GetHandle(), GWL_STYLE) & ES_RIGHT, 0);
+  edit->SetAlignment(taRightJustify);
+  EXPECT_NE(GetWindowLongPtr(edit->GetHandle(), GWL_STYLE) & ES_RIGHT, 0);
+  EXPECT_EQ(edit->GetText(), "one two three four five six seven eight nine ten");
 }
 
 }  // namespace

@@ -184,6 +184,27 @@ TEST_F(DBEditTest, RecentTextsDropDownWhileTypingAndCharactersStayWithTheEdit) {
   EXPECT_EQ(edit->GetText(), "");
 }
 
+TEST_F(DBEditTest, EnterAndTabAreTypedOnlyWhenWanted) {
+  Bind();
+  Focus(edit);
+  Key(VK_END);
+  Key(VK_RETURN);
+  Key(VK_RETURN, MOD_CONTROL_KEY);
+  EXPECT_EQ(edit->GetText(), "abc");
+  Key(VK_TAB);
+  EXPECT_TRUE(other->Focused()) << "Tab moves on";
+  edit->SetWantReturns(true);
+  edit->SetWantTabs(true);
+  Focus(edit);
+  Key(VK_END);
+  Key(VK_RETURN);
+  Key(VK_RETURN, MOD_CONTROL_KEY);
+  Key(VK_TAB);
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(edit->GetText(), "abc\r\n\t");
+  EXPECT_EQ(data->State(), dsEdit);
+}
+
 TEST_F(DBEditTest, TheMRUListsOwnScrollBarShowsWhileTheTextsDoNotFit) {
   edit->MRUList()->SetActive(true);
   edit->MRUList()->Rows = 3;
