@@ -311,12 +311,6 @@ void TCustomDBComboBoxEh::HandleKeyDown(Word& key, TShiftState shift) {
       return;
     }
   }
-  if (key == VK_DOWN && (shift & ssAlt)) {
-    if (listVisible_) CloseDropDown(true);
-    else OpenDropDown();
-    key = 0;
-    return;
-  }
   TCustomDBEditEh::HandleKeyDown(key, shift);
   if (key == 0 || GetReadOnly()) return;
   if (key == VK_UP || key == VK_DOWN) {
@@ -372,6 +366,14 @@ bool TCustomDBComboBoxEh::DoMouseWheel(TShiftState shift, Integer wheelDelta, TP
   if ((shift & (ssShift | ssCtrl | ssAlt)) || GetReadOnly() || !DataLink()->Edit()) return false;
   StepItem(wheelDelta > 0);
   return true;
+}
+
+void TCustomDBComboBoxEh::MainButtonPressed(bool topButton) {
+  if (!IsUpDownStyle(EditButton()->GetStyle())) {
+    TCustomDBEditEh::MainButtonPressed(topButton);
+    return;
+  }
+  if (EditCanModify()) StepItem(topButton);
 }
 
 void TCustomDBComboBoxEh::DefaultHandler(TMessage& m) {

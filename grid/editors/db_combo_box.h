@@ -73,6 +73,8 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void RefreshImageIndex() override;
   // Key-based, a press on the text opens or closes the list instead of reaching the text.
   void DefaultHandler(TMessage& message) override;
+  // An up-down main button steps through the items; any other opens the list.
+  void MainButtonPressed(bool topButton) override;
   // A press on the main button (or on a keyed box's text) dragged into the open list
   // becomes a press on the list, so that releasing it there chooses a row.
   void ButtonMouseMoved(TObject* sender, TShiftState shift, Integer x, Integer y) override;

@@ -618,7 +618,25 @@ void TCustomDBEditEh::KeyDown(Word& key, TShiftState shift) {
   if (key != 0) HandleKeyDown(key, shift);
 }
 
+bool TCustomDBEditEh::PressButtonByShortCut(Word key, TShiftState shift) {
+  const TShortCut shortCut = ShortCut(key, shift);
+  if (shortCut == 0) return false;
+  for (size_t i = 0; i < buttonControls_.size(); ++i) {
+    TEditButtonEh* b = i == 0 ? editButton_.get() : editButtons_->Items(static_cast<Integer>(i - 1));
+    if (b->GetShortCut() != shortCut || (i == 0 && !AreButtonsEnabled())) continue;
+    // As a press on an up-down button's lower half.
+    buttonControls_[i].control->CallOnDown(false);
+    buttonControls_[i].control->Click();
+    return true;
+  }
+  return false;
+}
+
 void TCustomDBEditEh::HandleKeyDown(Word& key, TShiftState shift) {
+  if (PressButtonByShortCut(key, shift)) {
+    key = 0;
+    return;
+  }
   if (mruList_->DroppedDown) {
     // Keys by virtual key move the list; typed characters stay with the edit.
     if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||

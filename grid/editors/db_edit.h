@@ -235,6 +235,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void ReplaceCaret();
   void LayoutButtons();
   void UpdateButtonStates();
+  // A button whose ShortCut is key with shift is pressed and clicked; true when one was.
+  bool PressButtonByShortCut(Word key, TShiftState shift);
   void UpdateBorderState();
   void ApplyHintState();
   // Sets the window's formatting rectangle to the text area, keeping the caret in view.

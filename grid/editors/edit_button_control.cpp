@@ -75,6 +75,12 @@ bool TEditButtonControlEh::FireDown() {
   return autoRepeat;
 }
 
+void TEditButtonControlEh::CallOnDown(bool topButton) {
+  bool autoRepeat = false;
+  bool handled = false;
+  if (OnDown) OnDown(this, topButton, autoRepeat, handled);
+}
+
 void TEditButtonControlEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TSpeedButton::MouseDown(button, shift, x, y);
   if (button != mbLeft) return;

@@ -31,6 +31,8 @@ class TEditButtonControlEh : public TSpeedButton {
   TButtonDownEventEh OnDown;
 
   void Click() override;
+  // Fires OnDown as a press would (an up-down button's top half when topButton).
+  void CallOnDown(bool topButton);
 
  protected:
   void Paint() override;

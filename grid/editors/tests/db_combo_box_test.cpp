@@ -337,4 +337,25 @@ TEST_F(DBComboTest, TheWheelStepsThroughTheItemsWhileTheListIsClosed) {
   EXPECT_EQ(combo->GetItemIndex(), 1);
 }
 
+TEST_F(DBComboTest, AltDownOpensAndClosesWithoutChoosingAndAnUpDownButtonSteps) {
+  BindKinds();
+  Focus(combo);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(combo->ListVisible());
+  Key(VK_DOWN);
+  AltKey(VK_DOWN);
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_EQ(combo->GetItemIndex(), 2) << "the button's shortcut closes as a click on it does";
+  combo->EditButton()->SetStyle(ebsUpDownEh);
+  TControl* button = combo->ButtonControl(0);
+  ClickAt(button, 3, 2);  // the top half
+  EXPECT_EQ(combo->GetItemIndex(), 1);
+  clock->now += 1000;
+  ClickAt(button, 3, button->GetHeight() - 2);
+  EXPECT_EQ(combo->GetItemIndex(), 2);
+  EXPECT_FALSE(combo->ListVisible());
+  AltKey(VK_DOWN);  // an up-down button steps on its shortcut as by its lower half
+  EXPECT_EQ(combo->GetItemIndex(), 3);
+}
+
 }  // namespace

@@ -325,4 +325,19 @@ TEST_F(DBEditLookTest, AWordWrappedEditBreaksItsTextIntoLinesAlignedAsAsked) {
   EXPECT_EQ(edit->GetText(), "one two three four five six seven eight nine ten");
 }
 
+TEST_F(DBEditLookTest, AButtonsShortCutPressesAndClicksIt) {
+  TEditButtonEh* side = AddButton();
+  side->SetShortCut(ShortCut('E', ssCtrl));
+  std::vector<std::string> seen;
+  side->OnDown = [&](TObject*, bool top, bool&, bool&) { seen.push_back(top ? "down top" : "down"); };
+  side->OnClick = [&](TObject*, bool& handled) {
+    seen.push_back("click");
+    handled = true;
+  };
+  Focus(edit);
+  Key('E', MOD_CONTROL_KEY);
+  EXPECT_EQ(seen, (std::vector<std::string>{"down", "click"}));
+  EXPECT_EQ(edit->GetText(), "");
+}
+
 }  // namespace
