@@ -713,8 +713,9 @@ void TCustomDBEditEh::HandleKeyPress(char& key) {
       !mruList_->DroppedDown)
     mruList_->OpenDropDown();
   const auto code = static_cast<unsigned char>(key);
-  // A character the field refuses is dropped (the window layer has no beep to give).
+  // A character the field refuses beeps and is dropped.
   if (code >= 32 && !dataLink_->DataIndependent() && !AcceptsChar(key)) {
+    MessageBeep(0);
     key = 0;
     return;
   }

@@ -340,4 +340,15 @@ TEST_F(DBEditLookTest, AButtonsShortCutPressesAndClicksIt) {
   EXPECT_EQ(edit->GetText(), "");
 }
 
+TEST_F(DBEditLookTest, ACharacterTheFieldRefusesBeepsAndIsDropped) {
+  edit->SetDataSource(source.get());
+  edit->SetDataField("N");
+  Focus(edit);
+  edit->SelectAll();
+  const int beeps = backend->beeps;
+  Type(u"4x2");
+  EXPECT_EQ(edit->GetText(), "42");
+  EXPECT_EQ(backend->beeps, beeps + 1);
+}
+
 }  // namespace
