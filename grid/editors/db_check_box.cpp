@@ -200,6 +200,8 @@ void TCustomDBCheckBoxEh::CMMouseLeave(TMessage& m) {
 
 void TCustomDBCheckBoxEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   if (button == mbLeft && !Focused() && CanFocus()) SetFocus();
+  // A box that would not take the focus (its exit was refused elsewhere) takes no press.
+  if (button == mbLeft && !Focused()) return;
   TCustomControl::MouseDown(button, shift, x, y);
   if (button == mbLeft) {
     pressed_ = true;
@@ -213,6 +215,15 @@ void TCustomDBCheckBoxEh::MouseUp(TMouseButton button, TShiftState shift, Intege
   TCustomControl::MouseUp(button, shift, x, y);
   if (click) ToggleState();
   Invalidate();
+}
+
+void TCustomDBCheckBoxEh::WMCancelMode(TMessage& m) {
+  TCustomControl::WMCancelMode(m);
+  // The press ends where it is, without a toggle.
+  if (pressed_) {
+    pressed_ = false;
+    Invalidate();
+  }
 }
 
 TRect TCustomDBCheckBoxEh::BoxRect() {

@@ -64,6 +64,7 @@ class TCustomDBCheckBoxEh : public TCustomControl {
   void CMMouseLeave(TMessage& m) override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void WMCancelMode(TMessage& m) override;
   // The caption's accelerator focuses the box and, once it has the focus, toggles it.
   void Dispatch(TMessage& message) override;
 

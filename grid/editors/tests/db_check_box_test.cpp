@@ -159,4 +159,13 @@ TEST_F(DBCheckBoxTest, TheAmpersandUnderlinesAndRightToLeftPutsTheBoxRight) {
   EXPECT_TRUE(mirrored.boxRight);
 }
 
+TEST_F(DBCheckBoxTest, ACancelledPressDoesNotToggle) {
+  Press(box, 6, 8);
+  box->Perform(WM_CANCELMODE, 0, 0);
+  Release(box, 6, 8);
+  EXPECT_EQ(box->GetState(), cbUnchecked);
+  Click();
+  EXPECT_EQ(box->GetState(), cbChecked);
+}
+
 }  // namespace
