@@ -238,6 +238,10 @@ TRect TCustomDBCheckBoxEh::CaptionRect() {
 }
 
 void TCustomDBCheckBoxEh::Dispatch(TMessage& m) {
+  if (m.Msg == CM_GETDATALINK) {
+    m.Result = reinterpret_cast<LRESULT>(static_cast<TDataLink*>(dataLink_.get()));
+    return;
+  }
   if (m.Msg == CM_DIALOGCHAR && IsAccel(static_cast<Word>(m.WParam), GetCaption()) && CanFocus()) {
     SetFocus();
     if (Focused()) ToggleState();

@@ -827,7 +827,7 @@ void TCustomDBEditEh::CMEnter(TMessage& m) {
   SetFocusedState(true);
   // The code page is double-byte: an input method may start composing before the data
   // set is put into edit mode, so only ReadOnly keeps the window read-only.
-  if (dataLink_->CanModify()) SetControlReadOnly(readOnly_);
+  if (dataLink_->CanModify() && (holder_ == nullptr || holder_->EditorMayModify(this))) SetControlReadOnly(readOnly_);
   TCustomMaskEdit::CMEnter(m);
 }
 
@@ -1052,6 +1052,9 @@ void TCustomDBEditEh::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case MSG_EDIT_IMAGE_CHANGED:
       if (HandleAllocated()) RecreateWnd();
+      return;
+    case CM_GETDATALINK:
+      m.Result = reinterpret_cast<LRESULT>(static_cast<TDataLink*>(dataLink_.get()));
       return;
     case WM_SETCURSOR:
       if (reinterpret_cast<HWND>(m.WParam) == GetHandle() && LOWORD(static_cast<WPARAM>(m.LParam)) == HTCLIENT) {

@@ -184,6 +184,11 @@ TEST_F(DBEditTest, RecentTextsDropDownWhileTypingAndCharactersStayWithTheEdit) {
   EXPECT_EQ(edit->GetText(), "");
 }
 
+TEST_F(DBEditTest, TheDataLinkRequestIsAnsweredWithTheLink) {
+  EXPECT_EQ(edit->Perform(CM_GETDATALINK, 0, 0),
+            reinterpret_cast<LRESULT>(static_cast<TDataLink*>(edit->DataLink())));
+}
+
 TEST_F(DBEditTest, EnterAndTabAreTypedOnlyWhenWanted) {
   Bind();
   Focus(edit);
