@@ -351,4 +351,26 @@ TEST_F(DBEditLookTest, ACharacterTheFieldRefusesBeepsAndIsDropped) {
   EXPECT_EQ(backend->beeps, beeps + 1);
 }
 
+TEST_F(DBEditLookTest, AnEditImageCopiesAnothersPictureSettings) {
+  TImageList* images = MakeImages();
+  TEditImageEh source(nullptr);
+  source.SetImages(images);
+  source.SetImageIndex(2);
+  source.SetVisible(true);
+  source.SetWidth(24);
+  source.SetUseImageHeight(false);
+  TEditImageEh copy(nullptr);
+  copy.Assign(&source);
+  EXPECT_EQ(copy.GetImageIndex(), 2);
+  edit->EditImage()->Assign(&source);
+  EXPECT_EQ(edit->EditImage()->GetImages(), images);
+  EXPECT_EQ(edit->EditImage()->GetImageIndex(), -1) << "the edit's value picks the picture again";
+  EXPECT_TRUE(edit->EditImage()->GetVisible());
+  EXPECT_EQ(edit->EditImage()->GetWidth(), 24);
+  EXPECT_TRUE(edit->EditImage()->GetUseImageHeight()) << "not copied";
+  EXPECT_EQ(edit->ImageWidth(), 28);
+  delete images;  // the edit forgets a freed list
+  EXPECT_EQ(edit->EditImage()->GetImages(), nullptr);
+}
+
 }  // namespace
