@@ -100,6 +100,7 @@ void TCustomDBCheckBoxEh::ChangeState(TCheckBoxState value) {
 }
 
 void TCustomDBCheckBoxEh::SetState(TCheckBoxState value) {
+  if ((ComponentState() & csDesigning) && !dataLink_->DataIndependent()) return;
   if (!dataLink_->DataIndependent() && GetDataSource() != nullptr && GetDataSource()->GetDataSet() != nullptr)
     GetDataSource()->GetDataSet()->Edit();
   ChangeState(value);

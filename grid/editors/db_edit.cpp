@@ -586,6 +586,8 @@ void TCustomDBEditEh::PostToLink() {
 }
 
 void TCustomDBEditEh::PostAndApply(const std::function<void()>& apply) {
+  // A designer shows the field's binding, not a value typed into the form.
+  if ((ComponentState() & csDesigning) && !dataLink_->DataIndependent()) return;
   if (!dataLink_->DataIndependent() && GetDataSource() != nullptr && GetDataSource()->GetDataSet() != nullptr)
     GetDataSource()->GetDataSet()->Edit();
   apply();

@@ -189,6 +189,19 @@ TEST_F(DBEditTest, TheDataLinkRequestIsAnsweredWithTheLink) {
             reinterpret_cast<LRESULT>(static_cast<TDataLink*>(edit->DataLink())));
 }
 
+TEST_F(DBEditTest, ADesignerCannotSetTheTextOfABoundEdit) {
+  Bind();
+  edit->SetDesigning(true);
+  edit->SetText("zzz");
+  EXPECT_EQ(data->State(), dsBrowse);
+  EXPECT_EQ(S(), "abc");
+  edit->SetDataSource(nullptr);
+  edit->SetDataField("");
+  edit->SetText("own");
+  EXPECT_EQ(edit->GetText(), "own");
+  edit->SetDesigning(false);
+}
+
 TEST_F(DBEditTest, EnterAndTabAreTypedOnlyWhenWanted) {
   Bind();
   Focus(edit);
