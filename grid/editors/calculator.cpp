@@ -269,15 +269,7 @@ void TPopupCalculatorEh::CreateParams(TCreateParams& params) {
 }
 
 void TPopupCalculatorEh::PaintBorder() {
-  if (BorderWidth() == 0 || !HandleAllocated()) return;
-  HDC dc = GetWindowDC(GetHandle());
-  RECT r{0, 0, GetWidth(), GetHeight()};
-  HBRUSH frame = CreateSolidBrush(ColorToRGB(cl3DDkShadow));
-  FrameRect(dc, &r, frame);
-  DeleteObject(frame);
-  InflateRect(&r, -1, -1);
-  DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
-  ReleaseDC(GetHandle(), dc);
+  if (HandleAllocated()) PaintDropDownFrame(GetHandle(), BorderWidth(), true);
 }
 
 void TPopupCalculatorEh::KeyDown(Word& key, TShiftState shift) {
@@ -307,12 +299,9 @@ void TPopupCalculatorEh::WndProc(TMessage& m) {
     case MSG_DEFERRED_CLOSEUP:
       if (IDropDownOwnerEh* owner = DropDownOwner()) owner->CloseUp(false);
       return;
-    case WM_NCCALCSIZE: {
-      RECT* r = m.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam)->rgrc[0] : reinterpret_cast<RECT*>(m.LParam);
-      InflateRect(r, -BorderWidth(), -BorderWidth());
-      m.Result = 0;
+    case WM_NCCALCSIZE:
+      ExcludeDropDownFrame(m, BorderWidth());
       return;
-    }
     case WM_NCPAINT:
       PaintBorder();
       m.Result = 0;
