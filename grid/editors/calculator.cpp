@@ -269,7 +269,7 @@ void TPopupCalculatorEh::CreateParams(TCreateParams& params) {
 }
 
 void TPopupCalculatorEh::PaintBorder() {
-  if (HandleAllocated()) PaintDropDownFrame(GetHandle(), BorderWidth(), true);
+  if (HandleAllocated()) PaintDropDownFrame(GetHandle(), true);
 }
 
 void TPopupCalculatorEh::KeyDown(Word& key, TShiftState shift) {
@@ -300,11 +300,11 @@ void TPopupCalculatorEh::WndProc(TMessage& m) {
       if (IDropDownOwnerEh* owner = DropDownOwner()) owner->CloseUp(false);
       return;
     case WM_NCCALCSIZE:
-      ExcludeDropDownFrame(m, BorderWidth());
-      return;
     case WM_NCPAINT:
-      PaintBorder();
-      m.Result = 0;
+      // Without the three-dimensional look the plain border is the window's own.
+      if (BorderWidth() == 0) break;
+      if (m.Msg == WM_NCCALCSIZE) ExcludeDropDownFrame(m, BorderWidth());
+      else PaintBorder();
       return;
     default:
       break;

@@ -103,8 +103,7 @@ void ExcludeDropDownFrame(TMessage& m, Integer width) {
   m.Result = 0;
 }
 
-void PaintDropDownFrame(HWND window, Integer width, bool darkOuterLine) {
-  if (width <= 0) return;
+void PaintDropDownFrame(HWND window, bool darkOuterLine) {
   RECT r{};
   GetWindowRect(window, &r);
   OffsetRect(&r, -r.left, -r.top);

@@ -141,7 +141,7 @@ TPopupListboxEh::TPopupListboxEh(TComponent* owner) : TCustomListBox(owner) {
 
 void TPopupListboxEh::CreateParams(TCreateParams& params) {
   TCustomListBox::CreateParams(params);
-  params.Style = (params.Style & ~(WS_CHILD | WS_BORDER)) | WS_POPUP | WS_CLIPCHILDREN | WS_BORDER;
+  params.Style = (params.Style & ~(WS_CHILD | WS_BORDER)) | WS_POPUP | WS_CLIPCHILDREN | (GetCtl3D() ? 0 : WS_BORDER);
   params.ExStyle = (params.ExStyle & ~WS_EX_CLIENTEDGE) | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
   // Top-level, owned by the control it drops down from, which hands the item drawing
   // messages it receives back to the list.
@@ -157,8 +157,8 @@ Integer TPopupListboxEh::RowHeight() {
 
 Integer TPopupListboxEh::BorderHeight() {
   RECT r{0, 0, 0, 0};
-  AdjustWindowRectEx(&r, WS_POPUP | WS_BORDER, FALSE, WS_EX_TOOLWINDOW);
-  return r.bottom - r.top;
+  AdjustWindowRectEx(&r, WS_POPUP | (GetCtl3D() ? 0 : WS_BORDER), FALSE, WS_EX_TOOLWINDOW);
+  return r.bottom - r.top + 2 * BorderWidth();
 }
 
 void TPopupListboxEh::SetRowCount(Integer n) { SetHeight(std::max(n, 1) * RowHeight() + BorderHeight()); }
@@ -212,6 +212,13 @@ void TPopupListboxEh::Dispatch(TMessage& m) {
         }
       }
       TCustomListBox::Dispatch(m);
+      return;
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+      // Without the three-dimensional look the plain border is the window's own.
+      if (BorderWidth() == 0) TCustomListBox::Dispatch(m);
+      else if (m.Msg == WM_NCCALCSIZE) ExcludeDropDownFrame(m, BorderWidth());
+      else PaintDropDownFrame(GetHandle(), false);
       return;
     case WM_PAINT:
       // The grip is a window of its own: the list paints itself as a plain list box.

@@ -56,7 +56,11 @@ class TPopupListboxEh : public TCustomListBox {
   // Height for n rows (at least one) and the frame.
   void SetRowCount(Integer n);
   Integer GetVisibleRows() const { return visibleRows_; }
+  // The frame's height: the window's border, or the raised frame of BorderWidth.
   Integer BorderHeight();
+  // 2 with the three-dimensional look (a raised frame like the calendar's), else 0 (a
+  // plain border).
+  Integer BorderWidth() const { return GetCtl3D() ? 2 : 0; }
   AnsiString GetIncrementalText() const { return incrementalText_; }
   TSizeGripEh* Grip() const { return grip_; }
   // With images each item has a picture column (image width + 4) at its start; the

@@ -103,11 +103,11 @@ void TPopupMonthCalendarEh::WndProc(TMessage& m) {
       if (HandleAllocated()) RecreateWnd();
       return;
     case WM_NCCALCSIZE:
-      ExcludeDropDownFrame(m, BorderWidth());
-      return;
     case WM_NCPAINT:
-      PaintDropDownFrame(GetHandle(), BorderWidth(), false);
-      m.Result = 0;
+      // Without the three-dimensional look the plain border is the window's own.
+      if (BorderWidth() == 0) break;
+      if (m.Msg == WM_NCCALCSIZE) ExcludeDropDownFrame(m, BorderWidth());
+      else PaintDropDownFrame(GetHandle(), false);
       return;
     default:
       break;

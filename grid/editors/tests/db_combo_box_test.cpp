@@ -299,6 +299,13 @@ TEST_F(DBComboTest, ItemPicturesShowInTheListAndForTheChosenItem) {
   const Integer row = list->GetItemHeight();
   EXPECT_EQ(PixelOf(list, 10, row / 2), ColorToRGB(clYellow));       // item 0: image 3
   EXPECT_EQ(PixelOf(list, 10, row + row / 2), ColorToRGB(clBlue));   // item 1: image 2
+  // The list's raised frame, as the calendar's.
+  ASSERT_EQ(list->BorderWidth(), 2);
+  EXPECT_EQ(list->GetClientWidth(), list->GetWidth() - 4);
+  EXPECT_EQ(list->GetHeight(), 4 * row + 4);
+  HDC dc = GetWindowDC(list->GetHandle());
+  EXPECT_EQ(GetPixel(dc, list->GetWidth() - 1, 5), ColorToRGB(cl3DDkShadow));
+  ReleaseDC(list->GetHandle(), dc);
   Key(VK_ESCAPE);
 }
 

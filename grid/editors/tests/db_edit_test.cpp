@@ -232,6 +232,8 @@ TEST_F(DBEditTest, TheMRUListsOwnScrollBarShowsWhileTheTextsDoNotFit) {
   ASSERT_TRUE(edit->MRUList()->DroppedDown);
   TMRUListboxEh* list = edit->MRUListBox();
   TScrollBar* bar = list->ScrollBar();
+  EXPECT_EQ(list->BorderWidth(), 0) << "a plain border";
+  EXPECT_EQ(list->GetClientWidth(), list->GetWidth() - 2);
   ASSERT_TRUE(IsWindowVisible(bar->GetHandle()));
   EXPECT_EQ(bar->GetMax(), 5);
   EXPECT_EQ(bar->GetPageSize(), 3);
