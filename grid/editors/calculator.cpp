@@ -8,7 +8,11 @@
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
 #include "platform/rtl/strings.h"
+#include "platform/rtl/arith.h"
+#include "platform/ui/controls/forms.h"
 #include "platform/ui/controls/static_controls.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/window/paint.h"
 #include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/window.h"
@@ -39,6 +43,26 @@ TCalculatorEh::TCalculatorEh(TComponent* owner) : TCustomControl(owner) {
       key->SetActive(true);
     }
   }
+  ScaleToFont();
+}
+
+void TCalculatorEh::ScaleToFont() {
+  const Integer screenPixels = Screen != nullptr ? Screen->GetPixelsPerInch() : 96;
+  if (pixelsPerInch_ > 0 && pixelsPerInch_ != screenPixels && !GetParentFont())
+    GetFont()->SetHeight(MulDiv(GetFont()->GetHeight(), screenPixels, pixelsPerInch_));
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetFont()->GetHandle());
+  SIZE zero{};
+  GetTextExtentPoint32(dc, "0", 1, &zero);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const Integer current = zero.cy;
+  if (current == TextHeight || TextHeight <= 0 || current <= 0) return;
+  const Integer clientWidth = GetClientWidth(), clientHeight = GetClientHeight();
+  for (Integer i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(current, TextHeight);
+  SetClientWidth(MulDiv(clientWidth, current, TextHeight));
+  SetClientHeight(MulDiv(clientHeight, current, TextHeight));
+  TextHeight = current;
 }
 
 void TCalculatorEh::SetPixelsPerInch(Integer value) {
@@ -193,6 +217,10 @@ bool TCalculatorEh::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint m
 // TPopupCalculatorEh
 
 TPopupCalculatorEh::TPopupCalculatorEh(TComponent* owner) : TCalculatorEh(owner) {
+  SetParentCtl3D(false);
+  SetCtl3D(true);
+  // The frame is outside the client area the layout gives.
+  SetBounds(GetLeft(), GetTop(), GetWidth() + 2 * BorderWidth(), GetHeight() + 2 * BorderWidth());
   SetTabStop(false);
   SetFlat(true);
   flat_ = true;
@@ -240,6 +268,10 @@ void TPopupCalculatorEh::CreateParams(TCreateParams& params) {
   params.WindowClass.style |= CS_SAVEBITS;
 }
 
+void TPopupCalculatorEh::PaintBorder() {
+  if (HandleAllocated()) PaintDropDownFrame(GetHandle(), true);
+}
+
 void TPopupCalculatorEh::KeyDown(Word& key, TShiftState shift) {
   if (key == VK_ESCAPE) {
     if (IDropDownOwnerEh* owner = DropDownOwner()) owner->CloseUp(false);
@@ -266,6 +298,13 @@ void TPopupCalculatorEh::WndProc(TMessage& m) {
       break;
     case MSG_DEFERRED_CLOSEUP:
       if (IDropDownOwnerEh* owner = DropDownOwner()) owner->CloseUp(false);
+      return;
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+      // Without the three-dimensional look the plain border is the window's own.
+      if (BorderWidth() == 0) break;
+      if (m.Msg == WM_NCCALCSIZE) ExcludeDropDownFrame(m, BorderWidth());
+      else PaintBorder();
       return;
     default:
       break;

@@ -35,7 +35,13 @@ class TCalculatorEh : public TCustomControl {
   // Only 0 or values above 35.
   Integer GetPixelsPerInch() const { return pixelsPerInch_; }
   void SetPixelsPerInch(Integer value);
+  // The height of "0" in the font the layout was made with.
   Integer TextHeight = 13;
+  // Fits the layout to the current font: the font follows the screen's pixels per inch
+  // when the layout was made at another, and when "0" is not TextHeight high any more the
+  // keys, the display and the client size grow or shrink by the ratio (TextHeight then
+  // holds the current height).
+  void ScaleToFont();
 
   // The published handler of every key: the key's tag picks its character.
   void SpeedButtonClick(TObject* sender);
@@ -89,6 +95,12 @@ class TPopupCalculatorEh : public TCalculatorEh, public IPopupValueEditorEh {
   void CreateParams(TCreateParams& params) override;
   void WndProc(TMessage& message) override;
   void KeyDown(Word& key, TShiftState shift) override;
+  // A frame in the dark-shadow colour with a raised edge inside, BorderWidth wide.
+  virtual void PaintBorder();
+
+ public:
+  // 2 with the three-dimensional look, else 0: the non-client frame on every side.
+  Integer BorderWidth() const { return GetCtl3D() ? 2 : 0; }
 
  private:
   IDropDownOwnerEh* DropDownOwner() const;

@@ -6,6 +6,8 @@
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/rtl/strings.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/colors.h"
 #include "platform/ui/window/input.h"
 
@@ -98,6 +100,7 @@ void TCustomDBCheckBoxEh::ChangeState(TCheckBoxState value) {
 }
 
 void TCustomDBCheckBoxEh::SetState(TCheckBoxState value) {
+  if ((ComponentState() & csDesigning) && !dataLink_->DataIndependent()) return;
   if (!dataLink_->DataIndependent() && GetDataSource() != nullptr && GetDataSource()->GetDataSet() != nullptr)
     GetDataSource()->GetDataSet()->Edit();
   ChangeState(value);
@@ -198,6 +201,8 @@ void TCustomDBCheckBoxEh::CMMouseLeave(TMessage& m) {
 
 void TCustomDBCheckBoxEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   if (button == mbLeft && !Focused() && CanFocus()) SetFocus();
+  // A box that would not take the focus (its exit was refused elsewhere) takes no press.
+  if (button == mbLeft && !Focused()) return;
   TCustomControl::MouseDown(button, shift, x, y);
   if (button == mbLeft) {
     pressed_ = true;
@@ -213,37 +218,71 @@ void TCustomDBCheckBoxEh::MouseUp(TMouseButton button, TShiftState shift, Intege
   Invalidate();
 }
 
+void TCustomDBCheckBoxEh::WMCancelMode(TMessage& m) {
+  TCustomControl::WMCancelMode(m);
+  // The press ends where it is, without a toggle.
+  if (pressed_) {
+    pressed_ = false;
+    Invalidate();
+  }
+}
+
 TRect TCustomDBCheckBoxEh::BoxRect() {
   const TRect client{0, 0, GetWidth(), GetHeight()};
-  return PlaceCheckBoxRect(client, alignment_ == taLeftJustify ? taRightJustify : taLeftJustify, tlCenter);
+  return PlaceCheckBoxRect(client, BoxOnTheRight() ? taRightJustify : taLeftJustify, tlCenter);
 }
 
 TRect TCustomDBCheckBoxEh::CaptionRect() {
   const TRect box = BoxRect();
-  if (alignment_ == taLeftJustify) return TRect{0, 0, box.left - 5, GetHeight()};
+  if (BoxOnTheRight()) return TRect{0, 0, box.left - 5, GetHeight()};
   return TRect{box.right + 5, 0, GetWidth(), GetHeight()};
+}
+
+void TCustomDBCheckBoxEh::Dispatch(TMessage& m) {
+  if (m.Msg == CM_GETDATALINK) {
+    m.Result = reinterpret_cast<LRESULT>(static_cast<TDataLink*>(dataLink_.get()));
+    return;
+  }
+  if (m.Msg == CM_DIALOGCHAR && IsAccel(static_cast<Word>(m.WParam), GetCaption()) && CanFocus()) {
+    SetFocus();
+    if (Focused()) ToggleState();
+    m.Result = 1;
+    return;
+  }
+  TCustomControl::Dispatch(m);
 }
 
 void TCustomDBCheckBoxEh::Paint() {
   TCanvas* canvas = GetCanvas();
   canvas->GetBrush()->SetColor(GetColor());
   canvas->FillRect(TRect{0, 0, GetWidth(), GetHeight()});
-  // The caption, vertically centred, greyed and embossed when disabled.
+  // The caption on one line with its accelerator underlined, vertically centred, greyed
+  // and embossed when disabled.
   canvas->SetFont(GetFont());
   const TRect captionRect = CaptionRect();
   const AnsiString caption = GetCaption();
-  const TSize size = canvas->TextExtent(caption);
-  TRect text{captionRect.left, GetHeight() / 2 - size.cy / 2, captionRect.left + size.cx, 0};
-  text.bottom = text.top + size.cy;
+  HDC dc = canvas->GetHandle();
+  HGDIOBJ oldFont = SelectObject(dc, GetFont()->GetHandle());
+  const UINT flags = DT_SINGLELINE | DT_LEFT | DrawTextBiDiModeFlagsReadingOnly();
+  RECT measured{0, 0, 0, 0};
+  DrawText(dc, caption.c_str(), static_cast<int>(caption.size()), &measured, flags | DT_CALCRECT);
+  TRect text{captionRect.left, GetHeight() / 2 - measured.bottom / 2, captionRect.left + measured.right, 0};
+  text.bottom = text.top + measured.bottom;
+  auto drawAt = [&](Integer dx, Integer dy, TColor color) {
+    RECT r = text;
+    OffsetRect(&r, dx, dy);
+    SetTextColor(dc, ColorToRGB(color));
+    DrawText(dc, caption.c_str(), static_cast<int>(caption.size()), &r, flags);
+  };
   canvas->GetBrush()->SetStyle(bsClear);
+  SetBkMode(dc, TRANSPARENT);
   if (GetEnabled()) {
-    canvas->TextOut(text.left, text.top, caption);
+    drawAt(0, 0, GetFont()->GetColor());
   } else {
-    canvas->GetFont()->SetColor(clBtnHighlight);
-    canvas->TextOut(text.left + 1, text.top + 1, caption);
-    canvas->GetFont()->SetColor(clGrayText);
-    canvas->TextOut(text.left, text.top, caption);
+    drawAt(1, 1, clBtnHighlight);
+    drawAt(0, 0, clGrayText);
   }
+  SelectObject(dc, oldFont);
   canvas->GetBrush()->SetStyle(bsSolid);
   if (Focused()) {
     TRect focus{std::max<LONG>(text.left - 1, 0), std::max<LONG>(text.top - 1, 0),

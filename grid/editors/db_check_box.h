@@ -52,7 +52,7 @@ class TCustomDBCheckBoxEh : public TCustomControl {
   virtual void ChangeState(TCheckBoxState value);
   virtual void StoreToLink();
   virtual void PostToLink();
-  // The box's rectangle and the caption's, by alignment.
+  // The box's rectangle and the caption's, by alignment (mirrored reading right to left).
   TRect BoxRect();
   TRect CaptionRect();
   void Paint() override;
@@ -64,8 +64,14 @@ class TCustomDBCheckBoxEh : public TCustomControl {
   void CMMouseLeave(TMessage& m) override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void WMCancelMode(TMessage& m) override;
+  // The caption's accelerator focuses the box and, once it has the focus, toggles it.
+  void Dispatch(TMessage& message) override;
 
  private:
+  // The box sits right of the caption.
+  bool BoxOnTheRight() const { return (alignment_ == taLeftJustify) != UseRightToLeftAlignment(); }
+
   std::unique_ptr<TFieldDataLinkEh> dataLink_;
   TCheckBoxState state_ = cbUnchecked;
   bool allowGrayed_ = false;

@@ -9,6 +9,8 @@
 #include "platform/rtl/gbk.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/gdi/gdi.h"
+#include "platform/ui/graphics/imagelist.h"
+#include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/window.h"
@@ -30,7 +32,16 @@ Integer TCustomDBComboBoxEh::ItemsCount() const {
   return KeyBased() ? std::min(items_->Count(), keyItems_->Count()) : items_->Count();
 }
 
-void TCustomDBComboBoxEh::ItemIndexFromText() { itemIndex_ = items_->IndexOf(GetText()); }
+void TCustomDBComboBoxEh::ItemIndexFromText() {
+  itemIndex_ = items_->IndexOf(GetText());
+  RefreshImageIndex();
+}
+
+void TCustomDBComboBoxEh::RefreshImageIndex() {
+  itemImageIndex_ = itemIndex_;
+  if (OnGetItemImageIndex) OnGetItemImageIndex(this, itemIndex_, itemImageIndex_);
+  TCustomDBEditEh::RefreshImageIndex();
+}
 
 void TCustomDBComboBoxEh::ItemsChanged() {
   if (KeyBased()) TCustomMaskEdit::SetText(AnsiString());
@@ -50,11 +61,13 @@ void TCustomDBComboBoxEh::ChangeItemIndex(Integer index) {
   if (index < 0 || index >= ItemsCount()) {
     itemIndex_ = -1;
     value_ = Null();
+    RefreshImageIndex();
     TCustomMaskEdit::SetText(AnsiString());
     return;
   }
   itemIndex_ = index;
   if (KeyBased()) value_ = Variant(keyItems_->Strings(index));
+  RefreshImageIndex();
   SetEditText(items_->Strings(index));
 }
 
@@ -71,6 +84,7 @@ void TCustomDBComboBoxEh::ApplyText(const AnsiString& text) {
   const Integer at = items_->IndexOf(text);
   if (at < 0 || at >= ItemsCount()) return;
   itemIndex_ = at;
+  RefreshImageIndex();
   value_ = Variant(keyItems_->Strings(at));
   TCustomDBEditEh::ApplyText(items_->Strings(at));
 }
@@ -85,11 +99,12 @@ void TCustomDBComboBoxEh::ApplyValue(const Variant& value) {
   if (VariantsEqual(value, Null())) {
     TCustomMaskEdit::SetText(AnsiString());
     itemIndex_ = -1;
-    return;
+  } else {
+    // Keys compare with regard to case.
+    itemIndex_ = keyItems_->IndexOf(TextOfValue(value));
+    SetEditText(itemIndex_ >= 0 && itemIndex_ < ItemsCount() ? items_->Strings(itemIndex_) : AnsiString());
   }
-  // Keys compare with regard to case.
-  itemIndex_ = keyItems_->IndexOf(TextOfValue(value));
-  SetEditText(itemIndex_ >= 0 && itemIndex_ < ItemsCount() ? items_->Strings(itemIndex_) : AnsiString());
+  RefreshImageIndex();
 }
 
 Variant TCustomDBComboBoxEh::ValueFromText() { return KeyBased() ? value_ : TCustomDBEditEh::ValueFromText(); }
@@ -193,14 +208,6 @@ void TCustomDBComboBoxEh::StepItem(bool up) {
   if (itemIndex_ != old) SelectAll();
 }
 
-AnsiString TCustomDBComboBoxEh::CompleteChar(char key) {
-  AnsiString s(1, key);
-  MSG next{};
-  if (IsLeadByte(key) && HandleAllocated() && PeekMessage(&next, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE))
-    s += static_cast<char>(next.wParam);
-  return s;
-}
-
 void TCustomDBComboBoxEh::Change() {
   TCustomDBEditEh::Change();
   // Free text typed by the user names an item only while it equals one.
@@ -213,6 +220,10 @@ TPopupListboxEh* TCustomDBComboBoxEh::DropDownList() {
     list_->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, Integer x, Integer y) {
       if (button == mbLeft) CloseDropDown(PtInRect(list_->GetClientRect(), TPoint{x, y}));
     };
+    list_->OnGetItemImageIndex = [this](TObject*, Integer index, Integer& imageIndex) {
+      if (OnGetItemImageIndex) OnGetItemImageIndex(this, index, imageIndex);
+    };
+    list_->Grip()->OnGripResize = [this](TObject*) { gripMoved_ = true; };
   }
   return list_;
 }
@@ -222,17 +233,25 @@ void TCustomDBComboBoxEh::OpenDropDown() {
   TCustomDBEditEh::OpenDropDown();
   if (OnDropDown) OnDropDown(this);
   TPopupListboxEh* list = DropDownList();
+  gripMoved_ = false;
   list->SetFont(GetFont());
+  TCustomImageList* images = GetImages();
+  list->SetImages(images);
+  Integer itemHeight = list->GetCanvas()->TextHeight("0");
+  if (images != nullptr && EditImage()->GetUseImageHeight() && itemHeight <= images->GetHeight())
+    itemHeight = images->GetHeight();
+  list->SetItemHeight(itemHeight);
   list->GetItems()->Assign(items_.get());
   while (list->GetItems()->Count() > ItemsCount()) list->GetItems()->Delete(list->GetItems()->Count() - 1);
   list->SetRowCount(std::max<Integer>(std::min(dropDownBox_->Rows, ItemsCount()), 1));
   list->HandleNeeded();
   list->SetWidth(GetWidth());
-  if (dropDownBox_->Width == -1) list->SetClientWidth(WidestItem(list->GetItems()) + 5);
+  if (dropDownBox_->Width == -1)
+    list->SetClientWidth(WidestItem(list->GetItems()) + 5 + (images != nullptr ? images->GetWidth() + 4 : 0));
   else if (dropDownBox_->Width > 0) list->SetWidth(dropDownBox_->Width);
   if (list->GetWidth() < GetWidth()) list->SetWidth(GetWidth());
   list->SetItemIndex(itemIndex_);
-  list->Grip()->SetVisible(dropDownBox_->Sizable);
+  list->Grip()->SetGripVisible(dropDownBox_->Sizable);
   TDropDownAlign align = dropDownBox_->Align;
   if (UseRightToLeftAlignment() && align != daCenter) align = align == daLeft ? daRight : daLeft;
   const TPoint at = PlaceDropDownUnderControl(this, list, align);
@@ -244,6 +263,10 @@ void TCustomDBComboBoxEh::OpenDropDown() {
 void TCustomDBComboBoxEh::CloseDropDown(bool accept) {
   if (!listVisible_) return;
   ShowWindow(list_->GetHandle(), SW_HIDE);
+  if (gripMoved_) {
+    dropDownBox_->Rows = list_->GetVisibleRows();
+    dropDownBox_->Width = list_->GetWidth();
+  }
   listVisible_ = false;
   TCustomDBEditEh::CloseDropDown(accept);
   if (accept && !GetReadOnly() && DataLink()->Edit()) {
@@ -288,12 +311,6 @@ void TCustomDBComboBoxEh::HandleKeyDown(Word& key, TShiftState shift) {
       return;
     }
   }
-  if (key == VK_DOWN && (shift & ssAlt)) {
-    if (listVisible_) CloseDropDown(true);
-    else OpenDropDown();
-    key = 0;
-    return;
-  }
   TCustomDBEditEh::HandleKeyDown(key, shift);
   if (key == 0 || GetReadOnly()) return;
   if (key == VK_UP || key == VK_DOWN) {
@@ -319,8 +336,62 @@ void TCustomDBComboBoxEh::HandleKeyPress(char& key) {
     ExtendSearch("\b");
     key = 0;
   } else if (static_cast<unsigned char>(key) >= 32) {
-    ExtendSearch(CompleteChar(key));
+    ExtendSearch(CompleteKeyPress());
     key = 0;
+  }
+}
+
+void TCustomDBComboBoxEh::PassPressToList(TControl* holder, TPoint screen) {
+  if (!listVisible_ || GetCaptureControl() != holder) return;
+  RECT bounds{};
+  GetWindowRect(list_->GetHandle(), &bounds);
+  if (!PtInRect(&bounds, POINT{screen.x, screen.y})) return;
+  holder->Perform(WM_CANCELMODE, 0, 0);
+  const TPoint at = list_->ScreenToClient(screen);
+  SendMessage(list_->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+}
+
+void TCustomDBComboBoxEh::ButtonMouseMoved(TObject* sender, TShiftState, Integer x, Integer y) {
+  auto* button = static_cast<TControl*>(sender);
+  PassPressToList(button, button->ClientToScreen(TPoint{x, y}));
+}
+
+void TCustomDBComboBoxEh::MouseMove(TShiftState shift, Integer x, Integer y) {
+  TCustomDBEditEh::MouseMove(shift, x, y);
+  PassPressToList(this, ClientToScreen(TPoint{x, y}));
+}
+
+bool TCustomDBComboBoxEh::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
+  if (TCustomDBEditEh::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+  if ((shift & (ssShift | ssCtrl | ssAlt)) || GetReadOnly() || !DataLink()->Edit()) return false;
+  StepItem(wheelDelta > 0);
+  return true;
+}
+
+void TCustomDBComboBoxEh::MainButtonPressed(bool topButton) {
+  if (!IsUpDownStyle(EditButton()->GetStyle())) {
+    TCustomDBEditEh::MainButtonPressed(topButton);
+    return;
+  }
+  if (EditCanModify()) StepItem(topButton);
+}
+
+void TCustomDBComboBoxEh::DefaultHandler(TMessage& m) {
+  const bool button = m.Msg >= WM_LBUTTONDOWN && m.Msg <= WM_MOUSELAST && m.Msg != WM_MOUSEWHEEL;
+  if (!button || !KeyBased() || !HandleAllocated() || PtInRect(ButtonRect(), PointFromLParam(m.LParam))) {
+    TCustomDBEditEh::DefaultHandler(m);
+    return;
+  }
+  if (m.Msg == WM_LBUTTONDOWN && AreButtonsEnabled()) {
+    if (listVisible_) {
+      CloseDropDown(false);
+    } else {
+      if (!Focused() && CanFocus()) SetFocus();
+      OpenDropDown();
+    }
+  } else if (m.Msg == WM_RBUTTONUP) {
+    const TPoint at = ClientToScreen(PointFromLParam(m.LParam));
+    Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetHandle()), MAKELPARAM(at.x, at.y));
   }
 }
 
@@ -328,6 +399,27 @@ void TCustomDBComboBoxEh::WndProc(TMessage& m) {
   if (m.Msg == CM_WANTSPECIALKEY && listVisible_ && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) {
     m.Result = 1;
     return;
+  }
+  if (m.Msg == WM_SETCURSOR && KeyBased() && LOWORD(static_cast<WPARAM>(m.LParam)) == HTCLIENT) {
+    ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    m.Result = 1;
+    return;
+  }
+  if (m.Msg == WM_PASTE && KeyBased()) {
+    // Pasted text searches the items as typed text does.
+    if (Clipboard()->HasFormat(CF_TEXT)) ExtendSearch(Clipboard()->GetAsText());
+    return;
+  }
+  if (m.Msg == WM_MOUSEWHEEL && listVisible_) {
+    SendMessage(list_->GetHandle(), WM_MOUSEWHEEL, m.WParam, m.LParam);
+    m.Result = 1;
+    return;
+  }
+  if (m.Msg == CM_CANCELMODE && listVisible_) {
+    bool own = false;
+    for (auto* c = reinterpret_cast<TControl*>(m.LParam); c != nullptr && !own; c = c->GetParent())
+      own = c == this || c == list_;
+    if (!own) CloseDropDown(false);
   }
   if (m.Msg != WM_CHAR || KeyBased()) {
     TCustomDBEditEh::WndProc(m);

@@ -44,6 +44,9 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   std::function<void(TObject* sender, bool accept)> OnCloseUp;
 
   TNotInListEventEh OnNotInList;
+  // The picture of an item, in the list and for the edit image: the item's index unless
+  // this says otherwise (sender: the combo box).
+  TGetItemImageIndexEventEh OnGetItemImageIndex;
 
  protected:
   void ApplyText(const AnsiString& text) override;
@@ -66,6 +69,18 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   virtual void ChangeItemIndex(Integer index);
 
   bool DroppedDown() const override { return listVisible_; }
+  Integer BaseImageIndex() override { return itemImageIndex_; }
+  void RefreshImageIndex() override;
+  // Key-based, a press on the text opens or closes the list instead of reaching the text.
+  void DefaultHandler(TMessage& message) override;
+  // An up-down main button steps through the items; any other opens the list.
+  void MainButtonPressed(bool topButton) override;
+  // A press on the main button (or on a keyed box's text) dragged into the open list
+  // becomes a press on the list, so that releasing it there chooses a row.
+  void ButtonMouseMoved(TObject* sender, TShiftState shift, Integer x, Integer y) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  // Turning the wheel steps through the items.
+  bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
   void Change() override;
   void CMExit(TMessage& m) override;
   void HandleKeyDown(Word& key, TShiftState shift) override;
@@ -78,10 +93,10 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void ItemsChanged();
   void KeyItemsChanged();
   void ItemIndexFromText();
-  // The typed character with its trail byte when it is the lead byte of a pair.
-  AnsiString CompleteChar(char key);
   // Caret at the end, the text from start on selected.
   void SelectTail(Integer start);
+  // Hands the press that holder holds over to the list when screen lies on the list.
+  void PassPressToList(TControl* holder, TPoint screen);
 
   TPopupListboxEh* list_ = nullptr;        // made on first use; owned as a component
   bool listVisible_ = false;
@@ -90,6 +105,8 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   std::unique_ptr<TStringListEh> keyItems_;  // case-sensitive
   Integer itemIndex_ = -1;
   Variant value_ = Null();                   // key-based: the current key
+  Integer itemImageIndex_ = -1;              // the current item's picture
+  bool gripMoved_ = false;                   // the user resized the open list
 };
 
 class TDBComboBoxEh : public TCustomDBComboBoxEh {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "grid/editors/button_faces.h"
@@ -9,7 +10,11 @@
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
+#include "platform/rtl/arith.h"
+#include "platform/rtl/gbk.h"
 #include "platform/ui/controls/forms.h"
+#include "platform/ui/controls/menus.h"
+#include "platform/ui/graphics/imagelist.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/native/edit.h"
 #include "platform/ui/gdi/gdi.h"
@@ -32,6 +37,10 @@ namespace {
 
 bool IsStringField(const TField* f) { return f->GetDataType() == ftString || f->GetDataType() == ftWideString; }
 
+bool IsMouseButtonMessage(UINT msg) {
+  return msg >= WM_LBUTTONDOWN && msg <= WM_MOUSELAST && msg != WM_MOUSEWHEEL;
+}
+
 }  // namespace
 
 TCustomDBEditEh::TCustomDBEditEh(TComponent* owner)
@@ -49,6 +58,7 @@ TCustomDBEditEh::TCustomDBEditEh(TComponent* owner)
   SetMainEditButton(std::make_unique<TEditButtonEh>(*this));
   editButtons_ = std::make_unique<TEditButtonsEh>(this, ItemClassOf<TVisibleEditButtonEh>());
   editButtons_->OnChanged = [this](TObject*, TCollectionItem*) { LayoutButtons(); };
+  editImage_ = std::make_unique<TEditImageEh>(this);
   ApplyReadOnlyState();
 }
 
@@ -59,26 +69,257 @@ void TCustomDBEditEh::SetMainEditButton(std::unique_ptr<TEditButtonEh> button) {
 }
 
 TEditButtonControlEh* TCustomDBEditEh::ButtonControl(Integer index) const {
-  return index >= 0 && index < static_cast<Integer>(buttonControls_.size()) ? buttonControls_[static_cast<size_t>(index)]
-                                                                            : nullptr;
+  return index >= 0 && index < static_cast<Integer>(buttonControls_.size())
+             ? buttonControls_[static_cast<size_t>(index)].control
+             : nullptr;
+}
+
+TShape* TCustomDBEditEh::ButtonSeparator(Integer index) const {
+  return index >= 0 && index < static_cast<Integer>(buttonControls_.size())
+             ? buttonControls_[static_cast<size_t>(index)].separator
+             : nullptr;
 }
 
 void TCustomDBEditEh::SetFlat(bool value) {
   if (value == flat_) return;
   flat_ = value;
-  FitHeightToFont();
-  LayoutButtons();
+  RecreateWnd();
+}
+
+// Without a 3D look a single border is drawn by the edit itself, one pixel inside.
+bool TCustomDBEditEh::NoOwnFrame() const { return GetCtl3D() || GetBorderStyle() != bsSingle; }
+
+TRect TCustomDBEditEh::ButtonRect() {
+  const TRect client = GetClientRect();
+  TRect r = NoOwnFrame() ? TRect{client.right - buttonWidth_, 0, client.right, client.bottom}
+                         : TRect{client.right - buttonWidth_ - 1, 1, client.right - 1, client.bottom - 1};
+  if (UseRightToLeftAlignment()) OffsetRect(&r, -(client.right - buttonWidth_), 0);
+  return r;
+}
+
+TRect TCustomDBEditEh::ImageRect() {
+  const TRect client = GetClientRect();
+  if (UseRightToLeftAlignment()) return TRect{client.right - imageWidth_, 0, client.right, client.bottom};
+  return TRect{0, 0, imageWidth_, client.bottom};
 }
 
 TRect TCustomDBEditEh::GetTextAreaRect() {
   const TRect client = GetClientRect();
-  return TRect{0, 0, std::max<LONG>(client.right - buttonWidth_, 0), client.bottom};
+  const bool rtl = UseRightToLeftAlignment();
+  TRect r = rtl ? TRect{buttonWidth_, 0, client.right, client.bottom}
+                : TRect{0, 0, std::max<LONG>(client.right - buttonWidth_, 0), client.bottom};
+  if (editImage_->GetVisible() && editImage_->GetImages() != nullptr) {
+    if (rtl) r.right -= imageWidth_;
+    else r.left += imageWidth_;
+  }
+  return r;
+}
+
+TRect TCustomDBEditEh::PaintRect() {
+  const TRect client = GetClientRect();
+  TRect r = NoOwnFrame() ? TRect{imageWidth_, 0, client.right - buttonWidth_ - 1, client.bottom}
+                         : TRect{imageWidth_ + 1, 1, client.right - buttonWidth_ - 2, client.bottom - 1};
+  if (UseRightToLeftAlignment()) OffsetRect(&r, buttonWidth_ - imageWidth_, 0);
+  return r;
+}
+
+void TCustomDBEditEh::ApplyTextArea() {
+  if (!HandleAllocated()) return;
+  RECT area = GetTextAreaRect();
+  SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&area));
+  SendMessage(GetHandle(), EM_SCROLLCARET, 0, 0);
+}
+
+void TCustomDBEditEh::SetBiDiMode(TBiDiMode value) {
+  if (value == GetBiDiMode()) return;
+  TCustomMaskEdit::SetBiDiMode(value);
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomDBEditEh::SetImages(TCustomImageList* value) {
+  editImage_->SetImages(value);
+  editImage_->SetVisible(true);
+}
+
+void TCustomDBEditEh::SetWantReturns(bool value) {
+  if (value == wantReturns_) return;
+  wantReturns_ = value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomDBEditEh::SetWordWrap(bool value) {
+  if (value == wordWrap_) return;
+  wordWrap_ = value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+// Lines only matter with WordWrap or WantReturns: only then is the window multi-line.
+void TCustomDBEditEh::CreateParams(TCreateParams& params) {
+  TCustomMaskEdit::CreateParams(params);
+  if ((wordWrap_ || wantReturns_) && GetPasswordChar() == '\0') params.Style |= ES_MULTILINE;
+  if (!wordWrap_) return;
+  params.Style &= ~ES_AUTOHSCROLL;
+  TAlignment align = GetAlignment();
+  if (UseRightToLeftAlignment() && align != taCenter) align = align == taLeftJustify ? taRightJustify : taLeftJustify;
+  if (align == taRightJustify) params.Style |= ES_RIGHT;
+  else if (align == taCenter) params.Style |= ES_CENTER;
 }
 
 void TCustomDBEditEh::CreateWnd() {
   TCustomMaskEdit::CreateWnd();
+  imageWidth_ = 0;
+  if (editImage_->GetVisible()) {
+    if (editImage_->GetWidth() > 0) imageWidth_ = editImage_->GetWidth() + 4;
+    else if (editImage_->GetImages() != nullptr) imageWidth_ = editImage_->GetImages()->GetWidth() + 4;
+  }
   FitHeightToFont();
+  borderActive_ = false;
+  UpdateBorderState();
   LayoutButtons();
+  RefreshImageIndex();
+}
+
+void TCustomDBEditEh::RefreshImageIndex() {
+  if (!editImage_->GetVisible() || editImage_->GetImages() == nullptr) return;
+  Integer index = BaseImageIndex();
+  const Variant value = GetValue();
+  switch (VarType(value)) {
+    case varSmallint:
+    case varInteger:
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+      index = static_cast<Integer>(Round(value.AsDouble()));
+      break;
+    default:
+      break;
+  }
+  if (OnGetImageIndex) OnGetImageIndex(this, index);
+  editImage_->SetImageIndex(index);
+}
+
+void TCustomDBEditEh::DrawImage(HDC dc) {
+  if (!editImage_->GetVisible() || editImage_->GetImages() == nullptr || editImage_->GetImageIndex() < 0) return;
+  TRect r = ImageRect();
+  InflateRect(&r, -2, -1);
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  DrawImageCentered(&canvas, r, editImage_->GetImages(), false, editImage_->GetImageIndex());
+  canvas.SetHandle(nullptr);
+}
+
+bool TCustomDBEditEh::AreButtonsEnabled() const { return GetEnabled() && dataLink_->GetActive(); }
+
+void TCustomDBEditEh::UpdateButtonStates() {
+  const TColor lineColor = borderActive_ ? clBtnFace : GetColor();
+  for (size_t i = 0; i < buttonControls_.size(); ++i) {
+    TEditButtonEh* b = i == 0 ? editButton_.get() : editButtons_->Items(static_cast<Integer>(i - 1));
+    buttonControls_[i].control->SetEnabled(GetEnabled() ? b->GetEnabled() : AreButtonsEnabled());
+    buttonControls_[i].control->SetActive(borderActive_);
+    buttonControls_[i].separator->GetPen()->SetColor(lineColor);
+    buttonControls_[i].separator->GetBrush()->SetColor(lineColor);
+  }
+}
+
+void TCustomDBEditEh::UpdateBorderState() {
+  if (ComponentState() & csLoading) return;
+  const bool active = (ComponentState() & csDesigning) || (HandleAllocated() && ::GetFocus() == GetHandle()) ||
+                      mouseAbove_ || alwaysShowBorder_;
+  if (active == borderActive_) return;
+  borderActive_ = active;
+  UpdateButtonStates();
+}
+
+void TCustomDBEditEh::SetAlwaysShowBorder(bool value) {
+  if (value == alwaysShowBorder_) return;
+  alwaysShowBorder_ = value;
+  UpdateBorderState();
+}
+
+void TCustomDBEditEh::CMMouseEnter(TMessage& m) {
+  TCustomMaskEdit::CMMouseEnter(m);
+  mouseAbove_ = true;
+  UpdateBorderState();
+}
+
+void TCustomDBEditEh::CMMouseLeave(TMessage& m) {
+  TCustomMaskEdit::CMMouseLeave(m);
+  mouseAbove_ = false;
+  UpdateBorderState();
+}
+
+void TCustomDBEditEh::CMEnabledChanged(TMessage& m) {
+  TCustomMaskEdit::CMEnabledChanged(m);
+  UpdateButtonStates();
+}
+
+void TCustomDBEditEh::CMColorChanged(TMessage& m) {
+  TCustomMaskEdit::CMColorChanged(m);
+  UpdateButtonStates();
+}
+
+void TCustomDBEditEh::CMSysColorChange(TMessage& m) {
+  TCustomMaskEdit::CMSysColorChange(m);
+  FlushButtonsBitmapCache();
+}
+
+void TCustomDBEditEh::SetTooltips(bool value) {
+  if (value == tooltips_) return;
+  tooltips_ = value;
+  ApplyHintState();
+}
+
+void TCustomDBEditEh::SetShowHint(bool value) {
+  showHint_ = value;
+  SetParentShowHint(false);
+  ApplyHintState();
+}
+
+void TCustomDBEditEh::ApplyHintState() {
+  const bool parentControlled = GetParentShowHint();
+  TCustomMaskEdit::SetShowHint(tooltips_ || showHint_);
+  if (parentControlled && !GetParentShowHint()) {
+    applyingHint_ = true;
+    SetParentShowHint(true);
+    applyingHint_ = false;
+  }
+}
+
+void TCustomDBEditEh::CMParentShowHintChanged(TMessage&) {
+  if (applyingHint_) return;
+  if (GetParentShowHint() && GetParent() != nullptr) showHint_ = GetParent()->GetShowHint();
+  ApplyHintState();
+}
+
+bool TCustomDBEditEh::TextOverflows() {
+  const TRect area = GetTextAreaRect();
+  const AnsiString text = GetText();
+  RECT r{0, 0, std::max<LONG>(area.right - area.left, 1), 0};
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetFont()->GetHandle());
+  DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r,
+           DT_CALCRECT | DT_NOPREFIX | DT_LEFT | (wordWrap_ ? DT_WORDBREAK : 0));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return r.right - r.left > area.right - area.left - 2 || r.bottom - r.top > area.bottom - area.top;
+}
+
+void TCustomDBEditEh::CMHintShow(TMessage& m) {
+  auto* info = reinterpret_cast<THintInfo*>(m.LParam);
+  if (tooltips_ && TextOverflows()) {
+    info->HintStr = GetText();
+    info->HintPos = ClientToScreen(TPoint{0, GetHeight()});
+    info->HintWindowClass = THintWindowClass::Of<TToolTipsWindow>();
+    info->HintData = GetFont();
+    m.Result = 0;
+    return;
+  }
+  m.Result = showHint_ ? 0 : 1;
+}
+
+TRect TToolTipsWindow::CalcHintRect(Integer maxWidth, const AnsiString& text, void* data) {
+  if (data != nullptr) SetFont(static_cast<TFont*>(data));
+  return THintWindow::CalcHintRect(maxWidth, text, data);
 }
 
 void TCustomDBEditEh::CMFontChanged(TMessage& m) {
@@ -95,7 +336,11 @@ void TCustomDBEditEh::FitHeightToFont() {
   SelectObject(dc, old);
   DeleteDC(dc);
   const Integer border = ((GetCtl3D() ? 8 : 6) - (flat_ ? 2 : 0)) * GetSystemMetrics(SM_CYBORDER);
-  SetHeight(tm.tmHeight + border);
+  Integer content = tm.tmHeight;
+  TCustomImageList* images = editImage_->GetImages();
+  if (images != nullptr && editImage_->GetUseImageHeight() && images->GetHeight() > content)
+    content = images->GetHeight();
+  SetHeight(content + border);
 }
 
 void TCustomDBEditEh::Resize() {
@@ -103,49 +348,76 @@ void TCustomDBEditEh::Resize() {
   LayoutButtons();
 }
 
-// Controls for the main button and each further one, placed from the right edge inwards:
-// the last of EditButtons outermost, the main button innermost.
+// Controls for the main button and each further one, placed from the right edge inwards
+// (from the left reading right to left): the last of EditButtons outermost, the main
+// button innermost, each with its separator line on its inner side.
 void TCustomDBEditEh::LayoutButtons() {
   if (editButtons_ == nullptr || editButton_ == nullptr || !HandleAllocated()) return;
   const size_t count = static_cast<size_t>(editButtons_->Count()) + 1;
   while (buttonControls_.size() > count) {
-    delete buttonControls_.back();
+    delete buttonControls_.back().control;
+    delete buttonControls_.back().separator;
     buttonControls_.pop_back();
   }
   while (buttonControls_.size() < count) {
     auto* control = new TEditButtonControlEh(this);  // owned by this edit
+    control->SetBounds(0, 0, 10, 17);
     control->SetParent(this);
     control->OnDown = [this](TObject* s, bool top, bool& repeat, bool& handled) { ButtonPressedDown(s, top, repeat, handled); };
     control->OnClick = [this](TObject* s) { ButtonClicked(s); };
-    buttonControls_.push_back(control);
+    control->OnMouseUp = [this, control](TObject*, TMouseButton, TShiftState, Integer x, Integer y) {
+      if (!PtInRect(control->GetClientRect(), TPoint{x, y})) noClickCloseUp_ = false;
+    };
+    control->OnMouseMove = [this](TObject* s, TShiftState shift, Integer x, Integer y) { ButtonMouseMoved(s, shift, x, y); };
+    auto* separator = new TShape(this);  // owned by this edit
+    separator->SetParent(this);
+    buttonControls_.push_back(ButtonEntry{separator, control});
   }
-  const TRect client = GetClientRect();
-  Integer height = client.bottom - client.top;
-  std::vector<Integer> widths(count, 0);
-  Integer common = height;
+  const TRect rect = ButtonRect();
+  const Integer height = rect.bottom - rect.top;
+  std::vector<Integer> widths(count, 0), lines(count, 0);
+  buttonHeight_ = std::numeric_limits<Integer>::max();
   for (size_t i = 0; i < count; ++i) {
     TEditButtonEh* b = i == 0 ? editButton_.get() : editButtons_->Items(static_cast<Integer>(i - 1));
-    TEditButtonControlEh* c = buttonControls_[i];
+    TEditButtonControlEh* c = buttonControls_[i].control;
     c->SetVisible(b->GetVisible());
     c->SetEnabled(b->GetEnabled());
     c->SetStyle(b->GetStyle());
+    c->SetGlyph(b->GetGlyph());
+    c->SetNumGlyphs(b->GetNumGlyphs());
     c->SetFlat(flat_);
     c->SetHint(b->GetHint());
+    c->Tag = static_cast<Integer>(i);
+    if (b->DropdownMenu != nullptr) b->DropdownMenu->FreeNotification(this);
+    const bool line = flat_ && b->GetVisible() && !ThemeServices()->ThemesEnabled();
+    buttonControls_[i].separator->SetVisible(line);
+    lines[i] = line ? 1 : 0;
     if (!b->GetVisible()) continue;
     widths[i] = b->GetWidth() > 0 ? b->GetWidth()
                                   : (flat_ ? DefaultFlatEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL));
     const Integer fit = static_cast<Integer>(std::nearbyint(widths[i] * 3 / 2.0));
-    common = std::min(common, height > fit ? EditButtonHeightForWidth(widths[i], flat_) : height);
+    buttonHeight_ = std::min(buttonHeight_, height > fit ? EditButtonHeightForWidth(widths[i], flat_) : height);
   }
-  Integer edge = client.right;
+  const bool rtl = UseRightToLeftAlignment();
+  const Integer start = rtl ? 0 : GetClientRect().right;
+  Integer edge = start;
+  const Integer common = std::min(buttonHeight_, height);
   for (size_t i = count; i-- > 0;) {
-    if (widths[i] == 0) continue;
-    edge -= widths[i];
-    buttonControls_[i]->SetBounds(edge, 0, widths[i], common);
+    if (rtl) {
+      buttonControls_[i].control->SetBounds(edge, rect.top, widths[i], common);
+      edge += widths[i];
+      buttonControls_[i].separator->SetBounds(edge, rect.top, lines[i], common);
+      edge += lines[i];
+    } else {
+      edge -= widths[i];
+      buttonControls_[i].control->SetBounds(edge, rect.top, widths[i], common);
+      edge -= lines[i];
+      buttonControls_[i].separator->SetBounds(edge, rect.top, lines[i], common);
+    }
   }
-  buttonWidth_ = client.right - edge;
-  RECT area = GetTextAreaRect();
-  SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&area));
+  buttonWidth_ = std::abs(start - edge);
+  UpdateButtonStates();
+  ApplyTextArea();
 }
 
 void TCustomDBEditEh::ButtonPressedDown(TObject* sender, bool topButton, bool& autoRepeat, bool& handled) {
@@ -154,13 +426,30 @@ void TCustomDBEditEh::ButtonPressedDown(TObject* sender, bool topButton, bool& a
   if (sender == ButtonControl(0)) {
     if (OnButtonDown) OnButtonDown(sender, topButton, autoRepeat, handled);
     if (handled) return;
-    if (editButton_->GetAction() == nullptr) MainButtonPressed(topButton);
+    if (editButton_->DropdownMenu != nullptr) PopupDropdownMenu(editButton_->DropdownMenu, static_cast<TControl*>(sender));
+    else if (editButton_->GetAction() == nullptr) MainButtonPressed(topButton);
     return;
   }
-  for (size_t i = 1; i < buttonControls_.size(); ++i)
-    if (sender == buttonControls_[i] && editButtons_->Items(static_cast<Integer>(i - 1))->OnDown)
-      editButtons_->Items(static_cast<Integer>(i - 1))->OnDown(sender, topButton, autoRepeat, handled);
+  for (size_t i = 1; i < buttonControls_.size(); ++i) {
+    if (sender != buttonControls_[i].control) continue;
+    TEditButtonEh* b = editButtons_->Items(static_cast<Integer>(i - 1));
+    if (b->OnDown) b->OnDown(sender, topButton, autoRepeat, handled);
+    if (!handled && b->DropdownMenu != nullptr) PopupDropdownMenu(b->DropdownMenu, static_cast<TControl*>(sender));
+  }
 }
+
+// The menu hangs from the button's bottom edge; the click that would end the press on
+// the button is taken from the queue, and the button is let go.
+void TCustomDBEditEh::PopupDropdownMenu(TPopupMenu* menu, TControl* sender) {
+  const TPoint at = sender->ClientToScreen(
+      TPoint{menu->GetAlignment() == paRight ? sender->GetWidth() : 0, sender->GetHeight()});
+  menu->FreeNotification(this);
+  menu->Popup(at.x, at.y);
+  TakePendingClickOnControl(sender);
+  sender->Perform(WM_LBUTTONUP, 0, 0);
+}
+
+void TCustomDBEditEh::ButtonMouseMoved(TObject*, TShiftState, Integer, Integer) {}
 
 void TCustomDBEditEh::MainButtonPressed(bool) {
   if (IsUpDownStyle(editButton_->GetStyle()) || DroppedDown()) return;
@@ -175,7 +464,7 @@ void TCustomDBEditEh::ButtonClicked(TObject* sender) {
     if (!handled && OnButtonClick) OnButtonClick(sender, handled);
   } else {
     for (size_t i = 1; i < buttonControls_.size(); ++i)
-      if (sender == buttonControls_[i]) editButtons_->Items(static_cast<Integer>(i - 1))->Click(sender, handled);
+      if (sender == buttonControls_[i].control) editButtons_->Items(static_cast<Integer>(i - 1))->Click(sender, handled);
   }
   if (!handled && DroppedDown() && !noClickCloseUp_ && sender == ButtonControl(0)) CloseDropDown(false);
   noClickCloseUp_ = false;
@@ -297,6 +586,8 @@ void TCustomDBEditEh::PostToLink() {
 }
 
 void TCustomDBEditEh::PostAndApply(const std::function<void()>& apply) {
+  // A designer shows the field's binding, not a value typed into the form.
+  if ((ComponentState() & csDesigning) && !dataLink_->DataIndependent()) return;
   if (!dataLink_->DataIndependent() && GetDataSource() != nullptr && GetDataSource()->GetDataSet() != nullptr)
     GetDataSource()->GetDataSet()->Edit();
   apply();
@@ -329,7 +620,25 @@ void TCustomDBEditEh::KeyDown(Word& key, TShiftState shift) {
   if (key != 0) HandleKeyDown(key, shift);
 }
 
+bool TCustomDBEditEh::PressButtonByShortCut(Word key, TShiftState shift) {
+  const TShortCut shortCut = ShortCut(key, shift);
+  if (shortCut == 0) return false;
+  for (size_t i = 0; i < buttonControls_.size(); ++i) {
+    TEditButtonEh* b = i == 0 ? editButton_.get() : editButtons_->Items(static_cast<Integer>(i - 1));
+    if (b->GetShortCut() != shortCut || (i == 0 && !AreButtonsEnabled())) continue;
+    // As a press on an up-down button's lower half.
+    buttonControls_[i].control->CallOnDown(false);
+    buttonControls_[i].control->Click();
+    return true;
+  }
+  return false;
+}
+
 void TCustomDBEditEh::HandleKeyDown(Word& key, TShiftState shift) {
+  if (PressButtonByShortCut(key, shift)) {
+    key = 0;
+    return;
+  }
   if (mruList_->DroppedDown) {
     // Keys by virtual key move the list; typed characters stay with the edit.
     if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||
@@ -350,7 +659,9 @@ void TCustomDBEditEh::HandleKeyDown(Word& key, TShiftState shift) {
     key = 0;
     return;
   }
-  if (!readOnly_ && (key == VK_DELETE || (key == VK_INSERT && (shift & ssShift)))) dataLink_->Edit();
+  if (!readOnly_ && (key == VK_DELETE || (key == VK_INSERT && (shift & ssShift)) || (key == VK_RETURN && wantReturns_) ||
+                     (key == VK_TAB && wantTabs_)))
+    dataLink_->Edit();
 }
 
 void TCustomDBEditEh::KeyUp(Word& key, TShiftState shift) {
@@ -364,6 +675,34 @@ void TCustomDBEditEh::KeyUp(Word& key, TShiftState shift) {
 void TCustomDBEditEh::KeyPress(char& key) {
   if (holder_ != nullptr) holder_->EditorKeyPress(this, key);
   if (key != 0) HandleKeyPress(key);
+  // A consumed lead byte takes its trail byte with it.
+  MSG trail{};
+  if (key == 0 && completeKeyPress_.size() == 2 && HandleAllocated())
+    PeekMessage(&trail, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+  completeKeyPress_.clear();
+}
+
+void TCustomDBEditEh::DefaultHandler(TMessage& m) {
+  // Enter and Tab reach the text only when wanted; a line feed (Ctrl+Enter) never does.
+  if (m.Msg == WM_CHAR && ((m.WParam == 13 && !wantReturns_) || m.WParam == 10 || (m.WParam == 9 && !wantTabs_)))
+    return;
+  // The platform edit would move its caret for a press on the buttons or the picture.
+  if (IsMouseButtonMessage(m.Msg) && HandleAllocated() && GetCapture() != GetHandle()) {
+    const TPoint p = PointFromLParam(m.LParam);
+    if (PtInRect(ButtonRect(), p) || PtInRect(ImageRect(), p)) return;
+  }
+  TCustomMaskEdit::DefaultHandler(m);
+}
+
+void TCustomDBEditEh::CancelChildCapture() {
+  TControl* captured = GetCaptureControl();
+  if (captured != nullptr && captured != this && captured->GetParent() == this) captured->Perform(WM_CANCELMODE, 0, 0);
+}
+
+bool TCustomDBEditEh::OwnsCancelSource(TControl* sender) const {
+  for (TControl* c = sender; c != nullptr; c = c->GetParent())
+    if (c == this || (mruListBox_ != nullptr && c == mruListBox_)) return true;
+  return false;
 }
 
 void TCustomDBEditEh::HandleKeyPress(char& key) {
@@ -376,8 +715,9 @@ void TCustomDBEditEh::HandleKeyPress(char& key) {
       !mruList_->DroppedDown)
     mruList_->OpenDropDown();
   const auto code = static_cast<unsigned char>(key);
-  // A character the field refuses is dropped (the window layer has no beep to give).
+  // A character the field refuses beeps and is dropped.
   if (code >= 32 && !dataLink_->DataIndependent() && !AcceptsChar(key)) {
+    MessageBeep(0);
     key = 0;
     return;
   }
@@ -403,6 +743,7 @@ void TCustomDBEditEh::Reset() {
 void TCustomDBEditEh::Change() {
   dataLink_->Modified();
   TCustomMaskEdit::Change();
+  RefreshImageIndex();
   if (userTyping_) TextChangedByUser();
 }
 
@@ -415,24 +756,52 @@ void TCustomDBEditEh::TextChangedByUser() {
   }
 }
 
+TMRUListboxEh* TCustomDBEditEh::CreateMRUListBox() {
+  auto* list = new TMRUListboxEh(this);  // owned by this edit
+  list->SetCtl3D(false);
+  return list;
+}
+
+void TCustomDBEditEh::MRUListResized() {
+  if (!mruList_->DroppedDown) return;
+  mruList_->Rows = mruListBox_->GetVisibleRows();
+  mruList_->Width = mruListBox_->GetWidth();
+}
+
 void TCustomDBEditEh::MRUDropDown() {
   if (mruListBox_ == nullptr) {
-    mruListBox_ = new TPopupListboxEh(this);
+    mruListBox_ = CreateMRUListBox();
     mruListBox_->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, Integer x, Integer y) {
       if (button == mbLeft) mruList_->FinishDropDown(PtInRect(mruListBox_->GetClientRect(), TPoint{x, y}));
     };
+    mruListBox_->Grip()->OnGripResize = [this](TObject*) { MRUListResized(); };
   }
-  if (!mruList_->CollectMatches(mruListBox_->GetItems(), GetText()) || mruListBox_->GetItems()->Count() == 0) {
+  TStrings* items = mruListBox_->GetItems();
+  if (!mruList_->CollectMatches(items, GetText()) || items->Count() == 0) {
     mruList_->FinishDropDown(false);
     return;
   }
-  mruListBox_->SetFont(GetFont());
-  mruListBox_->SetWidth(GetWidth());
-  mruListBox_->SetRowCount(std::min(mruListBox_->GetItems()->Count(), mruList_->Rows));
   mruListBox_->HandleNeeded();
-  const TPoint at = PlaceDropDownUnderControl(this, mruListBox_, daLeft);
+  mruListBox_->SetRowCount(std::min(items->Count(), mruList_->Rows));
+  // Under the text, as wide as the text's formatting rectangle.
+  RECT format{};
+  SendMessage(GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  const TPoint topLeft = ClientToScreen(TPoint{format.left, 0});
+  const TPoint bottomRight = ClientToScreen(TPoint{format.right, GetClientHeight()});
+  const TRect master{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+  if (!mruList_->DroppedDown) {
+    mruListBox_->SetColor(GetColor());
+    mruListBox_->SetFont(GetFont());
+    mruListBox_->SetItemHeight(mruListBox_->GetCanvas()->TextHeight("0"));
+    mruListBox_->SetRowCount(std::min(items->Count(), mruList_->Rows));
+    mruListBox_->SetItemIndex(-1);
+    mruListBox_->SetWidth(format.right - format.left);
+  }
+  const TPoint at = PlaceDropDownInWorkArea(master, mruListBox_, daLeft);
   SetWindowPos(mruListBox_->GetHandle(), HWND_TOPMOST, at.x, at.y, mruListBox_->GetWidth(), mruListBox_->GetHeight(),
                SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  mruListBox_->Grip()->SetGripVisible(true);
+  mruListBox_->UpdateScrollBar();
   mruList_->DroppedDown = true;
 }
 
@@ -458,6 +827,9 @@ void TCustomDBEditEh::SetFocusedState(bool value) {
 
 void TCustomDBEditEh::CMEnter(TMessage& m) {
   SetFocusedState(true);
+  // The code page is double-byte: an input method may start composing before the data
+  // set is put into edit mode, so only ReadOnly keeps the window read-only.
+  if (dataLink_->CanModify() && (holder_ == nullptr || holder_->EditorMayModify(this))) SetControlReadOnly(readOnly_);
   TCustomMaskEdit::CMEnter(m);
 }
 
@@ -496,10 +868,16 @@ void TCustomDBEditEh::SetInplaceEditHolder(TWinControl* value) {
 
 void TCustomDBEditEh::Notification(TComponent* component, TOperation operation) {
   TCustomMaskEdit::Notification(component, operation);
-  if (operation == opRemove && component == inplaceHolder_) {
+  if (operation != opRemove) return;
+  if (component == inplaceHolder_) {
     inplaceHolder_ = nullptr;
     holder_ = nullptr;
   }
+  if (editImage_ != nullptr && component == editImage_->GetImages()) editImage_->SetImages(nullptr);
+  // A menu being freed is a TComponent by now: compare addresses only.
+  if (editButton_ != nullptr && editButton_->DropdownMenu == component) editButton_->DropdownMenu = nullptr;
+  for (Integer i = 0; editButtons_ != nullptr && i < editButtons_->Count(); ++i)
+    if (editButtons_->Items(i)->DropdownMenu == component) editButtons_->Items(i)->DropdownMenu = nullptr;
 }
 
 void TCustomDBEditEh::PlaceAt(const TRect& rect) {
@@ -588,32 +966,41 @@ void TCustomDBEditEh::SetHighlightRequired(bool value) {
 }
 
 void TCustomDBEditEh::PaintWindow(HDC dc) {
+  DrawImage(dc);
   TAlignment align = GetAlignment();
   if (UseRightToLeftAlignment() && align != taCenter)
     align = align == taLeftJustify ? taRightJustify : taLeftJustify;
-  if ((align == taLeftJustify || focused_) && !(GetControlState() & csPaintCopy)) {
+  if ((align == taLeftJustify || focused_ || wordWrap_) && !(GetControlState() & csPaintCopy)) {
     TCustomMaskEdit::PaintWindow(dc);
+    // The window fills its whole client area: the picture goes over it again.
+    DrawImage(dc);
     DrawRequiredMark(dc);
     return;
   }
-  const TRect client = GetClientRect();
-  const TRect area{0, 0, client.right - buttonWidth_ - 1, client.bottom};
+  HGDIOBJ oldFont = SelectObject(dc, GetFont()->GetHandle());
+  if (!NoOwnFrame()) {
+    const TRect client = GetClientRect();
+    HBRUSH frame = CreateSolidBrush(ColorToRGB(clWindowFrame));
+    FrameRect(dc, &client, frame);
+    DeleteObject(frame);
+  }
+  const TRect area = PaintRect();
   HBRUSH brush = CreateSolidBrush(ColorToRGB(GetColor()));
   FillRect(dc, &area, brush);
   DeleteObject(brush);
   AnsiString text = TextForPainting();
   if (GetPasswordChar() != '\0') text = AnsiString(text.size(), GetPasswordChar());
-  HGDIOBJ oldFont = SelectObject(dc, GetFont()->GetHandle());
   SetTextColor(dc, ColorToRGB(GetEnabled() ? GetFont()->GetColor() : clGrayText));
   SetBkMode(dc, TRANSPARENT);
   const Integer inset = GetBorderStyle() == bsNone ? 0 : (GetCtl3D() ? 1 : 2);
   const Integer left = inset + LOWORD(static_cast<DWORD>(SendMessage(GetHandle(), EM_GETMARGINS, 0, 0)));
   SIZE extent{};
   GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-  Integer x = left;
+  Integer x = area.left + left;
   if (align == taRightJustify) x = area.right - extent.cx - left;
-  else if (align == taCenter) x = (area.right - extent.cx) / 2;
-  ExtTextOut(dc, x, inset, ETO_CLIPPED, &area, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+  else if (align == taCenter) x = area.left + (area.right - area.left - extent.cx) / 2;
+  const UINT rtl = UseRightToLeftReading() ? ETO_RTLREADING : 0;
+  ExtTextOut(dc, x, area.top + inset, ETO_CLIPPED | rtl, &area, text.c_str(), static_cast<UINT>(text.size()), nullptr);
   SelectObject(dc, oldFont);
   DrawRequiredMark(dc);
 }
@@ -647,9 +1034,11 @@ void TCustomDBEditEh::DrawRequiredMark(HDC dc) {
 }
 
 void TCustomDBEditEh::Dispatch(TMessage& m) {
-  if (m.Msg == WM_GETDLGCODE && holder_ != nullptr) {
+  if (m.Msg == WM_GETDLGCODE) {
     TCustomMaskEdit::Dispatch(m);
-    if (inplaceHolder_->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB) m.Result |= DLGC_WANTTAB;
+    if (wantTabs_) m.Result |= DLGC_WANTTAB;
+    if (wantReturns_) m.Result |= DLGC_WANTALLKEYS;
+    if (holder_ != nullptr && (inplaceHolder_->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB)) m.Result |= DLGC_WANTTAB;
     return;
   }
   if (m.Msg == CM_WANTSPECIALKEY && m.WParam == VK_RETURN && holder_ != nullptr) {
@@ -661,6 +1050,65 @@ void TCustomDBEditEh::Dispatch(TMessage& m) {
        (m.WParam == VK_ESCAPE && GetModified()))) {
     m.Result = 1;
     return;
+  }
+  switch (m.Msg) {
+    case MSG_EDIT_IMAGE_CHANGED:
+      if (HandleAllocated()) RecreateWnd();
+      return;
+    case CM_GETDATALINK:
+      m.Result = reinterpret_cast<LRESULT>(static_cast<TDataLink*>(dataLink_.get()));
+      return;
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(m.WParam) == GetHandle() && LOWORD(static_cast<WPARAM>(m.LParam)) == HTCLIENT) {
+        POINT p{};
+        GetCursorPos(&p);
+        const TPoint at = ScreenToClient(TPoint{p.x, p.y});
+        if (PtInRect(ButtonRect(), at) || PtInRect(ImageRect(), at)) {
+          ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
+          m.Result = 1;
+          return;
+        }
+      }
+      break;
+    case WM_KILLFOCUS:
+      if (ComponentState() & csDestroying) break;
+      if (mruListBox_ == nullptr || reinterpret_cast<HWND>(m.WParam) != mruListBox_->GetHandle())
+        mruList_->FinishDropDown(false);
+      TCustomMaskEdit::Dispatch(m);
+      UpdateBorderState();
+      Invalidate();
+      CancelChildCapture();
+      return;
+    case WM_SETFOCUS:
+      TCustomMaskEdit::Dispatch(m);
+      UpdateBorderState();
+      return;
+    case WM_MOUSEWHEEL:
+      // The open list scrolls first.
+      if (mruList_->DroppedDown && mruListBox_ != nullptr &&
+          SendMessage(mruListBox_->GetHandle(), WM_MOUSEWHEEL, m.WParam, m.LParam) != 0) {
+        m.Result = 1;
+        return;
+      }
+      break;
+    case CM_CANCELMODE:
+      if (mruList_->DroppedDown && !OwnsCancelSource(reinterpret_cast<TControl*>(m.LParam))) {
+        CancelChildCapture();
+        mruList_->FinishDropDown(false);
+      }
+      break;
+    case WM_CHAR: {
+      // The whole character: a lead byte with the trail byte waiting behind it.
+      const char c = static_cast<char>(m.WParam);
+      completeKeyPress_.assign(1, c);
+      MSG next{};
+      if (IsLeadByte(c) && HandleAllocated() && PeekMessage(&next, GetHandle(), 0, 0, PM_NOREMOVE) &&
+          next.message == WM_CHAR)
+        completeKeyPress_ += static_cast<char>(next.wParam);
+      break;
+    }
+    default:
+      break;
   }
   if (m.Msg == WM_CHAR || m.Msg == WM_PASTE) {
     const bool outer = !userTyping_;

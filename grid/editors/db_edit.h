@@ -10,22 +10,35 @@
 
 #include "grid/editors/drop_down.h"
 #include "grid/editors/edit_button.h"
+#include "grid/editors/edit_image.h"
 #include "grid/editors/field_data_link_eh.h"
 #include "grid/editors/inplace_edit_holder.h"
 #include "grid/editors/mru_list.h"
+#include "grid/editors/mru_list_box.h"
 #include "grid/editors/popup_list_box.h"
 #include "platform/ui/controls/mask_edit.h"
+#include "platform/ui/controls/hint_window.h"
 #include "platform/ui/controls/static_controls.h"
 
 class TDataSource;
 class TEditButtonControlEh;
 class TField;
+class TShape;
 
 // A value as edit text: empty for an array or a value without a text form.
 AnsiString TextOfValue(const Variant& value);
 
 using TUpdateDataEventEh = std::function<void(TObject* sender, bool& handled)>;
 using TCheckDrawRequiredStateEventEh = std::function<void(TObject* sender, bool& drawState)>;
+using TGetImageIndexEventEh = std::function<void(TObject* sender, Integer& imageIndex)>;
+
+// The hint window of an edit's tooltip: it measures and draws with the font the edit hands
+// it as hint data (a TFont*).
+class TToolTipsWindow : public THintWindow {
+ public:
+  using THintWindow::THintWindow;
+  TRect CalcHintRect(Integer maxWidth, const AnsiString& text, void* data) override;
+};
 
 class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
  public:
@@ -48,6 +61,7 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
 
   // The assigned alignment, else the field's.
   TAlignment GetAlignment() const;
+  bool AlignmentAssigned() const { return alignmentAssigned_; }
   void SetAlignment(TAlignment value);
   bool GetReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);
@@ -60,7 +74,7 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
 
   TMRUListEh* MRUList() const { return mruList_.get(); }
   // The drop-down of recently used texts; nullptr until first opened.
-  TPopupListboxEh* MRUListBox() const { return mruListBox_; }
+  TMRUListboxEh* MRUListBox() const { return mruListBox_; }
   TUpdateDataEventEh OnUpdateData;
 
   // The main button (hidden unless a descendant shows it) and the further buttons, laid
@@ -69,11 +83,51 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   TEditButtonsEh* EditButtons() const { return editButtons_.get(); }
   bool GetFlat() const { return flat_; }
   void SetFlat(bool value);
-  // Total width of the button controls; the text area is the client area less it.
+  // Total width of the button controls and their separator lines; the text area is the
+  // client area less it (and less the image area).
   Integer ButtonWidth() const { return buttonWidth_; }
-  // The control of the main button (index 0) or of EditButtons item index - 1.
+  // The common height of the visible button controls (the largest Integer without one).
+  Integer ButtonHeight() const { return buttonHeight_; }
+  // The control of the main button (index 0) or of EditButtons item index - 1, and the
+  // separator line on its inner side (shown, one pixel wide, in flat unthemed edits).
   TEditButtonControlEh* ButtonControl(Integer index) const;
-  TRect GetTextAreaRect();
+  TShape* ButtonSeparator(Integer index) const;
+  // Client rectangles: the buttons' group at the right (left reading right to left), the
+  // picture at the left (right), and what remains for the text.
+  TRect ButtonRect();
+  TRect ImageRect();
+  virtual TRect GetTextAreaRect();
+  // Reading right to left mirrors the buttons and the picture.
+  void SetBiDiMode(TBiDiMode value);
+
+  // The picture at the text's start; Images also shows it. The index follows the value
+  // (a number picks the image) unless OnGetImageIndex says otherwise.
+  TEditImageEh* EditImage() const { return editImage_.get(); }
+  TCustomImageList* GetImages() const { return editImage_->GetImages(); }
+  void SetImages(TCustomImageList* value);
+  // The width of the picture area laid out when the window was made; 0 without one.
+  Integer ImageWidth() const { return imageWidth_; }
+  TGetImageIndexEventEh OnGetImageIndex;
+
+  // The border and buttons show as active while focused, under the pointer, or always
+  // with AlwaysShowBorder.
+  bool GetAlwaysShowBorder() const { return alwaysShowBorder_; }
+  void SetAlwaysShowBorder(bool value);
+  bool BorderActive() const { return borderActive_; }
+  // Tooltips: a text too long for the text area shows in full under the edit as a hint.
+  bool GetTooltips() const { return tooltips_; }
+  void SetTooltips(bool value);
+  // Enter and Tab are typed into the text instead of going to the dialog; word-wrapped
+  // text breaks into lines within the text area (the window is made again).
+  bool GetWantReturns() const { return wantReturns_; }
+  void SetWantReturns(bool value);
+  bool GetWantTabs() const { return wantTabs_; }
+  void SetWantTabs(bool value) { wantTabs_ = value; }
+  bool GetWordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool value);
+  // The edit's own hint setting; the control shows hints when this or Tooltips is set.
+  bool GetShowHint() const { return showHint_; }
+  void SetShowHint(bool value);
   TButtonClickEventEh OnButtonClick;
   TButtonDownEventEh OnButtonDown;
 
@@ -139,15 +193,38 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void CMEnter(TMessage& m) override;
   void CMExit(TMessage& m) override;
   void Dispatch(TMessage& message) override;
+  void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
   void Resize() override;
   void CMFontChanged(TMessage& m) override;
   // With AutoSize and a single border: the font's height plus the border part, which a
   // flat edit keeps two border heights thinner.
   virtual void FitHeightToFont();
+  // The MRU drop-down, made on its first use (hidden, owned by the edit).
+  virtual TMRUListboxEh* CreateMRUListBox();
+  // The user resized the open MRU drop-down: the list keeps its rows and width.
+  virtual void MRUListResized();
+  // The first image index before the value's number: none for a plain edit.
+  virtual Integer BaseImageIndex() { return -1; }
+  virtual void RefreshImageIndex();
+  // The edit is enabled and its link active.
+  bool AreButtonsEnabled() const;
+  void DefaultHandler(TMessage& message) override;
+  void CMMouseEnter(TMessage& m) override;
+  void CMMouseLeave(TMessage& m) override;
+  void CMHintShow(TMessage& m) override;
+  void CMEnabledChanged(TMessage& m) override;
+  void CMColorChanged(TMessage& m) override;
+  void CMSysColorChange(TMessage& m) override;
+  void CMParentShowHintChanged(TMessage& m) override;
   // What a press on the main button does: opens the drop-down (not for up-down styles).
   virtual void MainButtonPressed(bool topButton);
+  // The pointer moved over a button control (sender) while over it or pressing it.
+  virtual void ButtonMouseMoved(TObject* sender, TShiftState shift, Integer x, Integer y);
   virtual bool DroppedDown() const { return false; }
+  // The character of the WM_CHAR being handled, with its trail byte for a double-byte
+  // one; a key press that consumes it drops the trail byte's message too.
+  const AnsiString& CompleteKeyPress() const { return completeKeyPress_; }
   // Replaces the main button (a descendant shows its own).
   void SetMainEditButton(std::unique_ptr<TEditButtonEh> button);
 
@@ -157,6 +234,24 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   // A masked edit without a selection moves its caret two places back (not below 0).
   void ReplaceCaret();
   void LayoutButtons();
+  void UpdateButtonStates();
+  // A button whose ShortCut is key with shift is pressed and clicked; true when one was.
+  bool PressButtonByShortCut(Word key, TShiftState shift);
+  void UpdateBorderState();
+  void ApplyHintState();
+  // Sets the window's formatting rectangle to the text area, keeping the caret in view.
+  void ApplyTextArea();
+  // The text, measured in the edit's font, is wider or taller than the text area.
+  bool TextOverflows();
+  // The rectangle the edit paints its own text in.
+  TRect PaintRect();
+  bool NoOwnFrame() const;
+  void DrawImage(HDC dc);
+  void PopupDropdownMenu(TPopupMenu* menu, TControl* sender);
+  // A child control holding the mouse capture is told to let it go.
+  void CancelChildCapture();
+  // The sender of a cancel-mode notification is this edit, a child, or the MRU list box.
+  bool OwnsCancelSource(TControl* sender) const;
   void TextChangedByUser();
   void MRUDropDown();
   void MRUCloseUp(bool accept);
@@ -173,13 +268,30 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   bool focused_ = false;      // the edit has the focus (set on enter and exit)
   std::unique_ptr<TEditButtonEh> editButton_;
   std::unique_ptr<TEditButtonsEh> editButtons_;
-  std::vector<TEditButtonControlEh*> buttonControls_;  // owned as components; 0 is the main button's
+  struct ButtonEntry {
+    TShape* separator;               // owned as a component
+    TEditButtonControlEh* control;   // owned as a component
+  };
+  std::vector<ButtonEntry> buttonControls_;  // 0 is the main button's
   Integer buttonWidth_ = 0;
+  Integer buttonHeight_ = 0;                 // common height of the visible button controls
+  std::unique_ptr<TEditImageEh> editImage_;
+  Integer imageWidth_ = 0;                   // the picture area laid out at window creation
+  bool alwaysShowBorder_ = false;
+  bool borderActive_ = false;                // focused, under the pointer, or always
+  bool mouseAbove_ = false;
+  bool tooltips_ = false;
+  bool showHint_ = false;
+  bool applyingHint_ = false;
+  bool wantReturns_ = false;
+  bool wantTabs_ = false;
+  bool wordWrap_ = false;                // ApplyHintState restores the parent's control
   bool flat_ = false;
   bool highlightRequired_ = false;
   bool noClickCloseUp_ = false;  // the click ending the press that opened a drop-down keeps it open
   bool userTyping_ = false;      // a character or paste message is being handled
-  TPopupListboxEh* mruListBox_ = nullptr;  // made on first use; owned as a component
+  AnsiString completeKeyPress_;  // the character being typed, both bytes of a double-byte one
+  TMRUListboxEh* mruListBox_ = nullptr;    // made on first use; owned as a component
   TWinControl* inplaceHolder_ = nullptr;    // the hosting control in in-place mode
   IInplaceEditHolderEh* holder_ = nullptr;  // inplaceHolder_'s interface
 };

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "platform/ui/gdi/colors.h"
 #include "platform/ui/gdi/gdi.h"
+#include "platform/ui/window/paint.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 
@@ -93,4 +95,27 @@ bool TakePendingClickOnControl(TControl* control) { return TakePendingClick(cont
 bool IsDoubleClickDistance(TPoint oldPoint, TPoint newPoint, Cardinal interval) {
   return interval <= GetDoubleClickTime() && std::abs(newPoint.x - oldPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
          std::abs(newPoint.y - oldPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+}
+
+void ExcludeDropDownFrame(TMessage& m, Integer width) {
+  RECT* r = m.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam)->rgrc[0] : reinterpret_cast<RECT*>(m.LParam);
+  InflateRect(r, -width, -width);
+  m.Result = 0;
+}
+
+void PaintDropDownFrame(HWND window, bool darkOuterLine) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  OffsetRect(&r, -r.left, -r.top);
+  HDC dc = GetWindowDC(window);
+  if (darkOuterLine) {
+    HBRUSH frame = CreateSolidBrush(ColorToRGB(cl3DDkShadow));
+    FrameRect(dc, &r, frame);
+    DeleteObject(frame);
+  } else {
+    DrawEdge(dc, &r, BDR_RAISEDOUTER, BF_RECT);
+  }
+  InflateRect(&r, -1, -1);
+  DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+  ReleaseDC(window, dc);
 }

@@ -38,6 +38,14 @@ TPoint PlaceDropDownInWorkArea(const TRect& master, TWinControl* dropDown, TDrop
 // The same under master control's bounds.
 TPoint PlaceDropDownUnderControl(TControl* master, TWinControl* dropDown, TDropDownAlign align);
 
+// The non-client frame of a drop-down window with the three-dimensional look, 2 pixels
+// on each side; without the look the window's plain border stands instead.
+// ExcludeDropDownFrame answers WM_NCCALCSIZE: the client area is the window less the
+// frame. PaintDropDownFrame answers WM_NCPAINT: an outer ring (a raised edge, or a line in
+// the dark-shadow colour) with a raised edge inside.
+void ExcludeDropDownFrame(TMessage& m, Integer width);
+void PaintDropDownFrame(HWND window, bool darkOuterLine);
+
 // Removes a left press or double click waiting for control (in its client rectangle; a
 // windowless control must be the child under the point) and answers true; false leaves
 // the queue alone.

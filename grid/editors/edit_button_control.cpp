@@ -75,6 +75,12 @@ bool TEditButtonControlEh::FireDown() {
   return autoRepeat;
 }
 
+void TEditButtonControlEh::CallOnDown(bool topButton) {
+  bool autoRepeat = false;
+  bool handled = false;
+  if (OnDown) OnDown(this, topButton, autoRepeat, handled);
+}
+
 void TEditButtonControlEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TSpeedButton::MouseDown(button, shift, x, y);
   if (button != mbLeft) return;
@@ -98,6 +104,17 @@ void TEditButtonControlEh::RepeatTick() {
 
 void TEditButtonControlEh::StopRepeat() {
   if (repeatTimer_ != nullptr) repeatTimer_->SetEnabled(false);
+}
+
+void TEditButtonControlEh::WMCancelMode(TMessage& m) {
+  const bool pressing = dragging_;
+  TSpeedButton::WMCancelMode(m);
+  StopRepeat();
+  if (!pressing) return;
+  dragging_ = false;
+  pressedPart_ = 0;
+  if (state_ == bsDown && !GetDown()) state_ = bsUp;
+  Invalidate();
 }
 
 void TEditButtonControlEh::MouseMove(TShiftState shift, Integer x, Integer y) {
@@ -148,6 +165,22 @@ void TEditButtonControlEh::Paint() {
     return;
   }
   HDC dc = canvas->GetHandle();
+  if (themed && GetFlat() && !hot && GetEnabled() && !IsPressed() && !GetDown() && GetGlyph()->GetEmpty()) {
+    // A flat key without a picture rests as a group-box frame around its caption.
+    canvas->GetBrush()->SetColor(parentColor);
+    canvas->FillRect(r);
+    if (HTHEME theme = OpenThemeData(nullptr, "Button")) {
+      DrawThemeBackground(theme, dc, BP_GROUPBOX, GBS_NORMAL, &r, nullptr);
+      CloseThemeData(theme);
+    }
+    canvas->SetFont(GetFont());
+    canvas->GetBrush()->SetStyle(bsClear);
+    const AnsiString caption = GetCaption();
+    const TSize size = canvas->TextExtent(caption);
+    canvas->TextOut((r.right - size.cx) / 2, (r.bottom - size.cy) / 2, caption);
+    canvas->GetBrush()->SetStyle(bsSolid);
+    return;
+  }
   const bool clip = !themed && GetFlat();
   int saved = 0;
   if (clip) {

@@ -31,12 +31,16 @@ class TEditButtonControlEh : public TSpeedButton {
   TButtonDownEventEh OnDown;
 
   void Click() override;
+  // Fires OnDown as a press would (an up-down button's top half when topButton).
+  void CallOnDown(bool topButton);
 
  protected:
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  // A press that loses the mouse ends without a click and stops repeating.
+  void WMCancelMode(TMessage& m) override;
 
  private:
   bool IsPressed() const { return state_ == bsDown || state_ == bsExclusive; }

@@ -11,7 +11,9 @@
 #include "platform/classes/class_registry.h"
 #include "platform/data/data_registration.h"
 #include "platform/data/data_source.h"
+#include "platform/ui/controls/enum_names.h"
 #include "platform/ui/controls/standard_classes.h"
+#include "platform/ui/graphics/imagelist.h"
 
 namespace {
 
@@ -19,6 +21,16 @@ const TEnumInfo& EditButtonStyleNames() {
   static const TEnumInfo info =
       TEnumInfo::Sequential({"ebsDropDownEh", "ebsEllipsisEh", "ebsGlyphEh", "ebsUpDownEh", "ebsPlusEh",
                              "ebsMinusEh", "ebsAltDropDownEh", "ebsAltUpDownEh"});
+  return info;
+}
+
+const TEnumInfo& DropDownAlignNames() {
+  static const TEnumInfo info = TEnumInfo::Sequential({"daLeft", "daRight", "daCenter"});
+  return info;
+}
+
+const TEnumInfo& CheckBoxStateNames() {
+  static const TEnumInfo info = TEnumInfo::Sequential({"cbUnchecked", "cbChecked", "cbGrayed"});
   return info;
 }
 
@@ -53,27 +65,71 @@ void RegisterGridEditorsClasses() {
       .Field("TextHeight", &TCalculatorEh::TextHeight, 13)
       .Method("SpeedButtonClick", &TCalculatorEh::SpeedButtonClick);
   RegisterClass<TPopupCalculatorEh>("TPopupCalculatorEh");
-  RegisterClass<TCustomDBEditEh>("TCustomDBEditEh");
+  RegisterClass<TEditButtonEh>("TEditButtonEh")
+      .Property("Enabled", &TEditButtonEh::GetEnabled, &TEditButtonEh::SetEnabled, true)
+      .Object("Glyph", &TEditButtonEh::GetGlyph)
+      .Property("Hint", &TEditButtonEh::GetHint, &TEditButtonEh::SetHint)
+      .Property("NumGlyphs", &TEditButtonEh::GetNumGlyphs, &TEditButtonEh::SetNumGlyphs, 1)
+      .Property("ShortCut", &TEditButtonEh::GetShortCut, &TEditButtonEh::SetShortCut, 0)
+      .Enum("Style", &TEditButtonEh::GetStyle, &TEditButtonEh::SetStyle, EditButtonStyleNames(), ebsDropDownEh)
+      .Property("Visible", &TEditButtonEh::GetVisible, &TEditButtonEh::SetVisible, false)
+      .Property("Width", &TEditButtonEh::GetWidth, &TEditButtonEh::SetWidth, 0);
+  RegisterClass<TVisibleEditButtonEh>("TVisibleEditButtonEh")
+      .Property("ShortCut", &TEditButtonEh::GetShortCut, &TEditButtonEh::SetShortCut,
+                TVisibleEditButtonEh::kDefaultShortCut)
+      .Property("Visible", &TEditButtonEh::GetVisible, &TEditButtonEh::SetVisible, true);
+  RegisterClass<TDropDownBoxEh>("TDropDownBoxEh")
+      .Enum("Align", [](TDropDownBoxEh* b) { return b->Align; }, [](TDropDownBoxEh* b, TDropDownAlign v) { b->Align = v; },
+            DropDownAlignNames(), daLeft)
+      .Field("AutoDrop", &TDropDownBoxEh::AutoDrop, false)
+      .Field("Rows", &TDropDownBoxEh::Rows, 7)
+      .Field("Sizable", &TDropDownBoxEh::Sizable, false)
+      .Field("Width", &TDropDownBoxEh::Width, 0);
+  RegisterClass<TMRUListEh>("TMRUListEh")
+      .Field("AutoAdd", &TMRUListEh::AutoAdd, true)
+      .Property("Active", &TMRUListEh::GetActive, &TMRUListEh::SetActive, false)
+      .Field("CaseSensitive", &TMRUListEh::CaseSensitive, false)
+      .Strings("Items", &TMRUListEh::GetItems)
+      .Property("Limit", &TMRUListEh::GetLimit, &TMRUListEh::SetLimit, 100)
+      .Field("Rows", &TMRUListEh::Rows, 7);
+  // What the edit and the combo box publish alike.
+  using E = TCustomDBEditEh;
+  RegisterClass<TCustomDBEditEh>("TCustomDBEditEh")
+      .Enum("Alignment", &E::GetAlignment, &E::SetAlignment, AlignmentNames(), taLeftJustify)
+      .Stored(&E::AlignmentAssigned)
+      .Property("AlwaysShowBorder", &E::GetAlwaysShowBorder, &E::SetAlwaysShowBorder, false)
+      .Property("DataSource", &E::GetDataSource, &E::SetDataSource)
+      .Property("DataField", &E::GetDataField, &E::SetDataField)
+      .Collection("EditButtons", &E::EditButtons)
+      .Property("EditMask", &E::GetEditMask, &E::SetEditMask)
+      .Property("Flat", &E::GetFlat, &E::SetFlat, false)
+      .Property("HighlightRequired", &E::GetHighlightRequired, &E::SetHighlightRequired, false)
+      .Property("Images", &E::GetImages, &E::SetImages)
+      .Object("MRUList", &E::MRUList)
+      .Property("ReadOnly", &E::GetReadOnly, &E::SetReadOnly, false)
+      .Property("ShowHint", &E::GetShowHint, &E::SetShowHint, false)
+      .Property("Tooltips", &E::GetTooltips, &E::SetTooltips, false)
+      .Property("WordWrap", &E::GetWordWrap, &E::SetWordWrap, false);
   RegisterClass<TDBEditEh>("TDBEditEh")
-      .Property("DataSource", &TDBEditEh::GetDataSource, &TDBEditEh::SetDataSource)
-      .Property("DataField", &TDBEditEh::GetDataField, &TDBEditEh::SetDataField)
-      .Property("ReadOnly", &TDBEditEh::GetReadOnly, &TDBEditEh::SetReadOnly, false)
-      .Property("HighlightRequired", &TDBEditEh::GetHighlightRequired, &TDBEditEh::SetHighlightRequired, false)
-      .Property("EditMask", &TDBEditEh::GetEditMask, &TDBEditEh::SetEditMask);
+      .Property("WantReturns", &TDBEditEh::GetWantReturns, &TDBEditEh::SetWantReturns, false)
+      .Property("WantTabs", &TDBEditEh::GetWantTabs, &TDBEditEh::SetWantTabs, false);
   RegisterClass<TCustomDBCheckBoxEh>("TCustomDBCheckBoxEh");
   RegisterClass<TDBCheckBoxEh>("TDBCheckBoxEh")
       .Property("DataSource", &TDBCheckBoxEh::GetDataSource, &TDBCheckBoxEh::SetDataSource)
       .Property("DataField", &TDBCheckBoxEh::GetDataField, &TDBCheckBoxEh::SetDataField)
       .Property("ReadOnly", &TDBCheckBoxEh::GetReadOnly, &TDBCheckBoxEh::SetReadOnly, false)
       .Property("AllowGrayed", &TDBCheckBoxEh::GetAllowGrayed, &TDBCheckBoxEh::SetAllowGrayed, false)
+      .Enum("Alignment", &TDBCheckBoxEh::GetAlignment, &TDBCheckBoxEh::SetAlignment, AlignmentNames(), taRightJustify)
+      .Field("AlwaysShowBorder", &TDBCheckBoxEh::AlwaysShowBorder, false)
+      .Enum("State", &TDBCheckBoxEh::GetState, &TDBCheckBoxEh::SetState, CheckBoxStateNames(), cbUnchecked)
+      .Stored([](TDBCheckBoxEh* b) { return b->DataLink()->DataIndependent(); })
       .Property("Flat", &TDBCheckBoxEh::GetFlat, &TDBCheckBoxEh::SetFlat, false)
       .Property("ValueChecked", &TDBCheckBoxEh::GetValueChecked, &TDBCheckBoxEh::SetValueChecked)
       .Property("ValueUnchecked", &TDBCheckBoxEh::GetValueUnchecked, &TDBCheckBoxEh::SetValueUnchecked);
   RegisterClass<TCustomDBComboBoxEh>("TCustomDBComboBoxEh");
   RegisterClass<TDBComboBoxEh>("TDBComboBoxEh")
-      .Property("DataSource", &TDBComboBoxEh::GetDataSource, &TDBComboBoxEh::SetDataSource)
-      .Property("DataField", &TDBComboBoxEh::GetDataField, &TDBComboBoxEh::SetDataField)
-      .Property("ReadOnly", &TDBComboBoxEh::GetReadOnly, &TDBComboBoxEh::SetReadOnly, false)
+      .Object("DropDownBox", &TDBComboBoxEh::DropDownBox)
+      .Object("EditButton", &TDBComboBoxEh::EditButton)
       .Strings("Items", [](TDBComboBoxEh* c) { return c->GetItems(); })
       .Strings("KeyItems", [](TDBComboBoxEh* c) { return c->GetKeyItems(); });
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "grid/editors/button_faces.h"
 #include "grid/editors/drop_down.h"
 #include "platform/rtl/clock.h"
 #include "platform/ui/gdi/colors.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/imagelist.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/native/listbox.h"
 #include "platform/ui/window/window.h"
@@ -43,6 +45,14 @@ Byte TSizeGripEh::CornerOnSide(Byte corner, Integer side) {
     default: return corner;
   }
 }
+
+void TSizeGripEh::SetGripVisible(bool value) {
+  SetVisible(value);
+  HandleNeeded();
+  ShowWindow(GetHandle(), value ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+bool TSizeGripEh::GripVisible() { return HandleAllocated() && IsWindowVisible(GetHandle()); }
 
 void TSizeGripEh::MoveToSide(Integer side) { SetCorner(CornerOnSide(corner_, side)); }
 
@@ -131,9 +141,12 @@ TPopupListboxEh::TPopupListboxEh(TComponent* owner) : TCustomListBox(owner) {
 
 void TPopupListboxEh::CreateParams(TCreateParams& params) {
   TCustomListBox::CreateParams(params);
-  params.Style = (params.Style & ~(WS_CHILD | WS_BORDER)) | WS_POPUP | WS_CLIPCHILDREN | WS_BORDER;
+  params.Style = (params.Style & ~(WS_CHILD | WS_BORDER)) | WS_POPUP | WS_CLIPCHILDREN | (GetCtl3D() ? 0 : WS_BORDER);
   params.ExStyle = (params.ExStyle & ~WS_EX_CLIENTEDGE) | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
-  params.WndParent = nullptr;
+  // Top-level, owned by the control it drops down from, which hands the item drawing
+  // messages it receives back to the list.
+  auto* owner = dynamic_cast<TWinControl*>(GetOwner());
+  params.WndParent = owner != nullptr && owner->HandleAllocated() ? owner->GetHandle() : nullptr;
   params.WindowClass.style |= CS_SAVEBITS;
 }
 
@@ -144,8 +157,8 @@ Integer TPopupListboxEh::RowHeight() {
 
 Integer TPopupListboxEh::BorderHeight() {
   RECT r{0, 0, 0, 0};
-  AdjustWindowRectEx(&r, WS_POPUP | WS_BORDER, FALSE, WS_EX_TOOLWINDOW);
-  return r.bottom - r.top;
+  AdjustWindowRectEx(&r, WS_POPUP | (GetCtl3D() ? 0 : WS_BORDER), FALSE, WS_EX_TOOLWINDOW);
+  return r.bottom - r.top + 2 * BorderWidth();
 }
 
 void TPopupListboxEh::SetRowCount(Integer n) { SetHeight(std::max(n, 1) * RowHeight() + BorderHeight()); }
@@ -189,7 +202,72 @@ void TPopupListboxEh::Dispatch(TMessage& m) {
     case WM_MOUSEACTIVATE:
       m.Result = MA_NOACTIVATE;
       return;
+    case WM_WINDOWPOSCHANGING:
+      // Never smaller than a scroll bar's arrow, whatever the window manager proposes.
+      if (!(ComponentState() & (csReading | csDestroying))) {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(m.LParam);
+        if (!(pos->flags & SWP_NOSIZE)) {
+          pos->cx = std::max<int>(pos->cx, GetSystemMetrics(SM_CXVSCROLL));
+          pos->cy = std::max<int>(pos->cy, GetSystemMetrics(SM_CYVSCROLL));
+        }
+      }
+      TCustomListBox::Dispatch(m);
+      return;
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+      // Without the three-dimensional look the plain border is the window's own.
+      if (BorderWidth() == 0) TCustomListBox::Dispatch(m);
+      else if (m.Msg == WM_NCCALCSIZE) ExcludeDropDownFrame(m, BorderWidth());
+      else PaintDropDownFrame(GetHandle(), false);
+      return;
+    case WM_PAINT:
+      // The grip is a window of its own: the list paints itself as a plain list box.
+      DefaultHandler(m);
+      return;
     default:
       TCustomListBox::Dispatch(m);
+  }
+}
+
+void TPopupListboxEh::SetImages(TCustomImageList* value) {
+  if (value == images_) return;
+  images_ = value;
+  if (images_ != nullptr) images_->FreeNotification(this);
+  Invalidate();
+}
+
+void TPopupListboxEh::Notification(TComponent* component, TOperation operation) {
+  TCustomListBox::Notification(component, operation);
+  if (operation == opRemove && component == images_) images_ = nullptr;
+}
+
+void TPopupListboxEh::DrawItem(Integer index, TRect rect, TOwnerDrawState state) {
+  if (images_ == nullptr || OnDrawItem) {
+    TCustomListBox::DrawItem(index, rect, state);
+    return;
+  }
+  TCanvas* canvas = GetCanvas();
+  const bool rtl = UseRightToLeftReading();
+  const Integer column = images_->GetWidth() + 4;
+  TRect picture = rtl ? TRect{rect.right - column, rect.top, rect.right, rect.bottom}
+                      : TRect{rect.left, rect.top, rect.left + column, rect.bottom};
+  TRect text = rtl ? TRect{rect.left, rect.top, rect.right - column, rect.bottom}
+                   : TRect{rect.left + column, rect.top, rect.right, rect.bottom};
+  const bool selected = (state & odSelected) != 0;
+  canvas->GetBrush()->SetColor(GetColor());
+  canvas->FillRect(picture);
+  Integer imageIndex = index;
+  if (OnGetItemImageIndex) OnGetItemImageIndex(GetOwner(), index, imageIndex);
+  DrawImageCentered(canvas, picture, images_, selected, imageIndex);
+  canvas->GetBrush()->SetColor(selected ? clHighlight : GetColor());
+  canvas->GetFont()->SetColor(selected ? clHighlightText : GetFont()->GetColor());
+  const AnsiString item = index < GetItems()->Count() ? GetItems()->Strings(index) : AnsiString();
+  const Integer x = rtl ? rect.right - column - canvas->TextWidth(item) - 2 : rect.left + images_->GetWidth() + 5;
+  canvas->TextRect(text, x, rect.top, item);
+  // The list draws the focus rectangle over the whole item afterwards; drawn here over the
+  // whole item as well, that one cancels out and leaves the text part's.
+  if (state & odFocused) {
+    canvas->DrawFocusRect(rect);
+    canvas->DrawFocusRect(text);
   }
 }

@@ -25,6 +25,10 @@ class TSizeGripEh : public TCustomControl {
   // to it; a corner already on the side stays.
   void MoveToSide(Integer side);
   static Byte CornerOnSide(Byte corner, Integer side);
+  // Shows or hides the grip's window directly: a drop-down is a window without a parent
+  // control, so the control's own visibility never reaches the screen.
+  void SetGripVisible(bool value);
+  bool GripVisible();
   TNotifyEvent OnGripResize;
 
  protected:
@@ -52,9 +56,18 @@ class TPopupListboxEh : public TCustomListBox {
   // Height for n rows (at least one) and the frame.
   void SetRowCount(Integer n);
   Integer GetVisibleRows() const { return visibleRows_; }
+  // The frame's height: the window's border, or the raised frame of BorderWidth.
   Integer BorderHeight();
+  // 2 with the three-dimensional look (a raised frame like the calendar's), else 0 (a
+  // plain border).
+  Integer BorderWidth() const { return GetCtl3D() ? 2 : 0; }
   AnsiString GetIncrementalText() const { return incrementalText_; }
   TSizeGripEh* Grip() const { return grip_; }
+  // With images each item has a picture column (image width + 4) at its start; the
+  // picture is the item's index unless OnGetItemImageIndex says otherwise.
+  TCustomImageList* GetImages() const { return images_; }
+  void SetImages(TCustomImageList* value);
+  TGetItemImageIndexEventEh OnGetItemImageIndex;
   // Keeps whole rows: the height becomes the frame plus VisibleRows rows.
   void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
 
@@ -63,6 +76,8 @@ class TPopupListboxEh : public TCustomListBox {
   void KeyPress(char& key) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void Dispatch(TMessage& message) override;
+  void DrawItem(Integer index, TRect rect, TOwnerDrawState state) override;
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   Integer RowHeight();
@@ -72,4 +87,5 @@ class TPopupListboxEh : public TCustomListBox {
   Cardinal lastSearchTick_ = 0;
   TPoint lastMouse_{-1, -1};
   TSizeGripEh* grip_ = nullptr;  // owned as a component
+  TCustomImageList* images_ = nullptr;  // not owned
 };

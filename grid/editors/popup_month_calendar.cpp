@@ -23,6 +23,13 @@ void TPopupMonthCalendarEh::CreateParams(TCreateParams& params) {
   params.WindowClass.style |= CS_SAVEBITS;
 }
 
+bool TPopupMonthCalendarEh::CanAutoSize(Integer& newWidth, Integer& newHeight) {
+  if (!TMonthCalendar::CanAutoSize(newWidth, newHeight)) return false;
+  newWidth += 2 * BorderWidth();
+  newHeight += 2 * BorderWidth();
+  return true;
+}
+
 void TPopupMonthCalendarEh::KeyDown(Word& key, TShiftState shift) {
   if (key == VK_RETURN || key == VK_ESCAPE) {
     CloseUp(key == VK_RETURN);
@@ -89,6 +96,18 @@ void TPopupMonthCalendarEh::WndProc(TMessage& m) {
       return;
     case MSG_DEFERRED_CLOSEUP:
       CloseUp(false);
+      return;
+    case CM_CTL3DCHANGED:
+      // The frame follows the look: the window is made again.
+      TMonthCalendar::WndProc(m);
+      if (HandleAllocated()) RecreateWnd();
+      return;
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+      // Without the three-dimensional look the plain border is the window's own.
+      if (BorderWidth() == 0) break;
+      if (m.Msg == WM_NCCALCSIZE) ExcludeDropDownFrame(m, BorderWidth());
+      else PaintDropDownFrame(GetHandle(), false);
       return;
     default:
       break;

@@ -13,6 +13,8 @@ class TPopupMonthCalendarEh : public TMonthCalendar {
 
   // Posts the deferred close-up.
   void QueueCloseUp(bool accept);
+  // 2 with the three-dimensional look, else 0: the raised frame outside the calendar.
+  Integer BorderWidth() const { return GetCtl3D() ? 2 : 0; }
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -20,6 +22,8 @@ class TPopupMonthCalendarEh : public TMonthCalendar {
   bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
   bool MsgSetDateTime(const SYSTEMTIME& value) override;
   void WndProc(TMessage& message) override;
+  // The calendar's own size and the frame around it.
+  bool CanAutoSize(Integer& newWidth, Integer& newHeight) override;
 
  private:
   void CloseUp(bool accept);

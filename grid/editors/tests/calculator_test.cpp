@@ -4,6 +4,7 @@
 
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/editors_registration.h"
+#include "platform/rtl/arith.h"
 #include "platform/ui/testing/std_control_test.h"
 
 namespace {
@@ -115,6 +116,43 @@ TEST_F(CalculatorTest, ThePopupComputesOnFirstEnterAndAcceptsOnTheSecond) {
   popup->HandleKeyChar('0');
   popup->HandleKeyChar('=');
   EXPECT_EQ(popup->GetValue().VarType(), varError);
+}
+
+TEST_F(CalculatorTest, ThePopupHasARaisedFrameOutsideTheLayoutsClientArea) {
+  Owner owner(nullptr);
+  auto* popup = new TPopupCalculatorEh(&owner);  // owned by owner
+  ASSERT_EQ(popup->BorderWidth(), 2);
+  popup->HandleNeeded();
+  SetWindowPos(popup->GetHandle(), HWND_TOPMOST, 300, 300, popup->GetWidth(), popup->GetHeight(),
+               SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  Application->ProcessMessages();
+  EXPECT_EQ(popup->GetClientWidth(), calc->GetClientWidth());
+  EXPECT_EQ(popup->GetClientHeight(), calc->GetClientHeight());
+  EXPECT_EQ(popup->GetWidth(), calc->GetWidth() + 4);
+  HDC dc = GetWindowDC(popup->GetHandle());
+  EXPECT_EQ(GetPixel(dc, 0, 5), ColorToRGB(cl3DDkShadow));
+  EXPECT_EQ(GetPixel(dc, 1, 5), ColorToRGB(clBtnHighlight));  // the raised edge's light side
+  EXPECT_EQ(GetPixel(dc, popup->GetWidth() - 2, 5), ColorToRGB(clBtnShadow));
+  ReleaseDC(popup->GetHandle(), dc);
+  // The keys are client children: the first sits where the layout puts it.
+  EXPECT_EQ(popup->Key("SpeedButton1")->GetLeft(), calc->Key("SpeedButton1")->GetLeft());
+}
+
+TEST_F(CalculatorTest, ALayoutMadeForAnotherTextHeightIsScaledToTheFont) {
+  const Integer width = calc->GetClientWidth(), height = calc->GetClientHeight();
+  TSpeedButtonEh* seven = calc->Key("SpeedButton1");
+  const TRect before = seven->GetBoundsRect();
+  const Integer current = calc->TextHeight;
+  calc->ScaleToFont();  // already fitted: nothing changes
+  EXPECT_EQ(calc->GetClientWidth(), width);
+  // As if the layout had been made with a font half as high.
+  calc->TextHeight = current / 2;
+  calc->ScaleToFont();
+  EXPECT_EQ(calc->TextHeight, current);
+  EXPECT_EQ(calc->GetClientWidth(), MulDiv(width, current, current / 2));
+  EXPECT_EQ(calc->GetClientHeight(), MulDiv(height, current, current / 2));
+  EXPECT_EQ(seven->GetLeft(), MulDiv(before.left, current, current / 2));
+  EXPECT_EQ(seven->GetWidth(), MulDiv(before.right, current, current / 2) - seven->GetLeft());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_data_set.h"
+#include "platform/ui/controls/edits.h"
 #include "platform/ui/testing/std_control_test.h"
 
 namespace {
@@ -104,6 +105,67 @@ TEST_F(DBCheckBoxTest, AReadOnlyLinkIgnoresClicks) {
   Click();
   EXPECT_EQ(box->GetState(), cbUnchecked);
   EXPECT_EQ(data->State(), dsBrowse);
+}
+
+TEST_F(DBCheckBoxTest, TheCaptionsAcceleratorFocusesAndToggles) {
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 40, 120, 21);
+  box->SetCaption("Case(&C)");
+  edit->SetFocus();
+  Application->ProcessMessages();
+  AltKey('C');
+  EXPECT_TRUE(box->Focused());
+  EXPECT_EQ(box->GetState(), cbChecked);
+  AltKey('C');
+  EXPECT_EQ(box->GetState(), cbUnchecked);
+}
+
+// The rightmost column holding caption ink, and whether the box (white inside, themes off)
+// sits at the left or the right end.
+struct CheckBoxInk {
+  int captionRight = -1;
+  bool boxLeft = false, boxRight = false;
+};
+
+TEST_F(DBCheckBoxTest, TheAmpersandUnderlinesAndRightToLeftPutsTheBoxRight) {
+  SetThemesEnabled(false);
+  auto ink = [&] {
+    box->Invalidate();
+    Application->ProcessMessages();
+    CheckBoxInk found;
+    const int w = box->GetWidth(), mid = box->GetHeight() / 2;
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = PixelOf(box, x, mid);
+      if (GetRValue(c) == 255 && GetGValue(c) == 255 && GetBValue(c) == 255) {
+        if (x < 16) found.boxLeft = true;
+        if (x >= w - 16) found.boxRight = true;
+      }
+      for (int y = 0; y < box->GetHeight(); ++y)
+        if (x > 18 && x < w - 18 && GetRValue(PixelOf(box, x, y)) < 64) found.captionRight = x;
+    }
+    return found;
+  };
+  box->SetCaption("Case(C)");
+  const CheckBoxInk plain = ink();
+  box->SetCaption("Case(&C)");
+  const CheckBoxInk marked = ink();
+  EXPECT_EQ(marked.captionRight, plain.captionRight) << "the ampersand is not drawn";
+  EXPECT_TRUE(marked.boxLeft);
+  EXPECT_FALSE(marked.boxRight);
+  box->SetBiDiMode(bdRightToLeft);
+  const CheckBoxInk mirrored = ink();
+  EXPECT_FALSE(mirrored.boxLeft);
+  EXPECT_TRUE(mirrored.boxRight);
+}
+
+TEST_F(DBCheckBoxTest, ACancelledPressDoesNotToggle) {
+  Press(box, 6, 8);
+  box->Perform(WM_CANCELMODE, 0, 0);
+  Release(box, 6, 8);
+  EXPECT_EQ(box->GetState(), cbUnchecked);
+  Click();
+  EXPECT_EQ(box->GetState(), cbChecked);
 }
 
 }  // namespace

@@ -3,13 +3,10 @@
 #include "grid/editors/db_combo_box.h"
 
 #include "grid/editors/edit_button_control.h"
-#include "grid/editors/editors_registration.h"
 #include "platform/classes/filer.h"
-#include "platform/data/data_source.h"
-#include "platform/data/field.h"
-#include "platform/data/testing/memory_data_set.h"
-#include "platform/ui/controls/edits.h"
-#include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/graphics/imagelist.h"
+#include "platform/ui/window/clipboard.h"
+#include "grid/editors/tests/editor_form_test.h"
 
 namespace {
 
@@ -18,30 +15,11 @@ void SetLines(TStrings* s, std::initializer_list<const char*> lines) {
   for (const char* l : lines) s->Add(l);
 }
 
-class DBComboTest : public uitest::StdControlTest {
+class DBComboTest : public EditorFormTest<TDBComboBoxEh> {
  protected:
   void SetUp() override {
-    StdControlTest::SetUp();
-    RegisterGridEditorsClasses();
-    data = std::make_unique<TMemoryDataSet>(nullptr);
-    data->FieldDefs()->Add("Kind", ftInteger);
-    data->Open();
-    data->AppendRecord({Variant(2)});
-    source = std::make_unique<TDataSource>(nullptr);
-    source->SetDataSet(data.get());
-    combo = new TDBComboBoxEh(form.get());
-    combo->SetParent(form.get());
-    combo->SetBounds(10, 10, 120, 21);
-    other = new TEdit(form.get());
-    other->SetParent(form.get());
-    other->SetBounds(10, 40, 120, 21);
-    ShowForm();
-  }
-  void TearDown() override {
-    form.reset();
-    source.reset();
-    data.reset();
-    StdControlTest::TearDown();
+    MakeForm([](TMemoryDataSet& d) { d.FieldDefs()->Add("Kind", ftInteger); },
+             [](TMemoryDataSet& d) { d.AppendRecord({Variant(2)}); });
   }
   void BindKinds() {
     SetLines(combo->GetItems(), {"存在", "开头", "结尾", "匹配"});
@@ -49,20 +27,9 @@ class DBComboTest : public uitest::StdControlTest {
     combo->SetDataSource(source.get());
     combo->SetDataField("Kind");
   }
-  void Focus(TWinControl* c) {
-    c->SetFocus();
-    Application->ProcessMessages();
-  }
-  void Type(const std::u16string& text) {
-    InputText(text);
-    Application->ProcessMessages();
-  }
   Integer Kind() { return data->FieldByName("Kind")->GetAsInteger(); }
 
-  std::unique_ptr<TMemoryDataSet> data;
-  std::unique_ptr<TDataSource> source;
-  TDBComboBoxEh* combo = nullptr;  // owned by the form
-  TEdit* other = nullptr;
+  TDBComboBoxEh*& combo = editor;
 };
 
 TEST_F(DBComboTest, KeyedBoxShowsTheItemOfTheFieldsKeyAndWritesTheKey) {
@@ -231,7 +198,7 @@ TEST_F(DBComboTest, TheDropDownBoxSettingsShapeTheList) {
   Type(u"x");  // AutoDrop: typing opens the list
   ASSERT_TRUE(combo->ListVisible());
   EXPECT_GT(combo->DropDownList()->GetWidth(), combo->GetWidth());
-  EXPECT_FALSE(combo->DropDownList()->Grip()->GetVisible());
+  EXPECT_FALSE(combo->DropDownList()->Grip()->GripVisible());
   Key(VK_ESCAPE);
   combo->DropDownBox()->Width = 0;
   combo->DropDownBox()->Rows = 1;
@@ -239,7 +206,7 @@ TEST_F(DBComboTest, TheDropDownBoxSettingsShapeTheList) {
   AltKey(VK_DOWN);
   EXPECT_EQ(combo->DropDownList()->GetWidth(), combo->GetWidth());
   EXPECT_EQ(combo->DropDownList()->GetVisibleRows(), 1);
-  EXPECT_TRUE(combo->DropDownList()->Grip()->GetVisible());
+  EXPECT_TRUE(combo->DropDownList()->Grip()->GripVisible());
   Key(VK_RETURN);
   EXPECT_EQ(events, (std::vector<std::string>{"drop", "cancel", "drop", "accept"}));
   // Assign copies all but AutoDrop.
@@ -248,6 +215,154 @@ TEST_F(DBComboTest, TheDropDownBoxSettingsShapeTheList) {
   EXPECT_EQ(copy.Rows, 1);
   EXPECT_TRUE(copy.Sizable);
   EXPECT_FALSE(copy.AutoDrop);
+}
+
+TEST_F(DBComboTest, AKeyedBoxOpensOnAPressOnItsTextAndClosesOnTheNext) {
+  BindKinds();
+  Focus(other);
+  ClickAt(combo, 10, 5);
+  EXPECT_TRUE(combo->Focused());
+  ASSERT_TRUE(combo->ListVisible());
+  clock->now += 1000;  // not a double click
+  ClickAt(combo, 10, 5);
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_EQ(combo->GetItemIndex(), 2);  // closed without choosing
+  // Free text: a press places the caret as in any edit.
+  combo->GetKeyItems()->Clear();
+  clock->now += 1000;
+  ClickAt(combo, 10, 5);
+  EXPECT_FALSE(combo->ListVisible());
+}
+
+TEST_F(DBComboTest, PastingIntoAKeyedBoxSearchesTheItems) {
+  BindKinds();
+  Focus(combo);
+  combo->SelectAll();
+  Clipboard()->SetAsText("开");
+  SendMessage(combo->GetHandle(), WM_PASTE, 0, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(combo->GetText(), "开头");
+  EXPECT_EQ(combo->GetItemIndex(), 1);
+  EXPECT_EQ(combo->GetSelStart(), 2);  // the completed tail is selected
+}
+
+TEST_F(DBComboTest, ClosingAListResizedByItsGripKeepsItsRowsAndWidth) {
+  SetLines(combo->GetItems(), {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+  combo->DropDownBox()->Rows = 3;
+  combo->DropDownBox()->Sizable = true;
+  Focus(combo);
+  AltKey(VK_DOWN);
+  TPopupListboxEh* list = combo->DropDownList();
+  ASSERT_TRUE(combo->ListVisible());
+  const Integer rowHeight = list->GetItemHeight();
+  TSizeGripEh* grip = list->Grip();
+  ASSERT_TRUE(grip->GripVisible());
+  const POINT to = At(grip, 3 + 40, 3 + 2 * rowHeight);
+  Press(grip, 3, 3);
+  InputMouseMove(to);
+  InputMouseButton(MouseButton::Left, false, to);
+  Application->ProcessMessages();
+  const Integer width = list->GetWidth();
+  EXPECT_EQ(list->GetVisibleRows(), 5);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(combo->DropDownBox()->Rows, 5);
+  EXPECT_EQ(combo->DropDownBox()->Width, width);
+  EXPECT_EQ(width, combo->GetWidth() + 40);
+  // Opened and closed again without touching the grip: nothing changes.
+  combo->DropDownBox()->Rows = 2;
+  AltKey(VK_DOWN);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(combo->DropDownBox()->Rows, 2);
+}
+
+TEST_F(DBComboTest, ItemPicturesShowInTheListAndForTheChosenItem) {
+  auto* images = new TImageList(form.get());
+  for (TColor c : {clRed, clLime, clBlue, clYellow}) {
+    TBitmap b;
+    b.SetSize(16, 16);
+    b.GetCanvas()->GetBrush()->SetColor(c);
+    b.GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+    images->Add(&b, nullptr);
+  }
+  BindKinds();
+  combo->SetImages(images);
+  EXPECT_EQ(combo->EditImage()->GetImageIndex(), 2);
+  combo->OnGetItemImageIndex = [](TObject*, Integer index, Integer& imageIndex) { imageIndex = 3 - index; };
+  combo->SetItemIndex(0);
+  EXPECT_EQ(combo->EditImage()->GetImageIndex(), 3);
+  Focus(combo);
+  AltKey(VK_DOWN);
+  TPopupListboxEh* list = combo->DropDownList();
+  ASSERT_TRUE(combo->ListVisible());
+  EXPECT_EQ(list->GetItemHeight(), 16);
+  Application->ProcessMessages();
+  const Integer row = list->GetItemHeight();
+  EXPECT_EQ(PixelOf(list, 10, row / 2), ColorToRGB(clYellow));       // item 0: image 3
+  EXPECT_EQ(PixelOf(list, 10, row + row / 2), ColorToRGB(clBlue));   // item 1: image 2
+  // The list's raised frame, as the calendar's.
+  ASSERT_EQ(list->BorderWidth(), 2);
+  EXPECT_EQ(list->GetClientWidth(), list->GetWidth() - 4);
+  EXPECT_EQ(list->GetHeight(), 4 * row + 4);
+  HDC dc = GetWindowDC(list->GetHandle());
+  EXPECT_EQ(GetPixel(dc, list->GetWidth() - 1, 5), ColorToRGB(cl3DDkShadow));
+  ReleaseDC(list->GetHandle(), dc);
+  Key(VK_ESCAPE);
+}
+
+TEST_F(DBComboTest, APressOnTheButtonDraggedIntoTheListChoosesTheRowItIsReleasedOn) {
+  BindKinds();
+  Focus(combo);
+  TControl* button = combo->ButtonControl(0);
+  Press(button, 5, 5);
+  ASSERT_TRUE(combo->ListVisible());
+  TPopupListboxEh* list = combo->DropDownList();
+  const Integer row = list->GetItemHeight();
+  const POINT onRow0 = At(list, 10, row / 2);
+  InputMouseMove(onRow0);
+  Application->ProcessMessages();
+  EXPECT_EQ(GetCaptureControl(), list) << "the press went over to the list";
+  InputMouseButton(MouseButton::Left, false, onRow0);
+  Application->ProcessMessages();
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_EQ(combo->GetText(), "存在");
+  EXPECT_EQ(combo->GetValue().AsString(), "0");
+}
+
+TEST_F(DBComboTest, TheWheelStepsThroughTheItemsWhileTheListIsClosed) {
+  BindKinds();
+  Focus(combo);
+  InputMouseWheel(-120, At(combo, 10, 5));
+  Application->ProcessMessages();
+  EXPECT_EQ(combo->GetItemIndex(), 3);
+  InputMouseWheel(120, At(combo, 10, 5));
+  InputMouseWheel(120, At(combo, 10, 5));
+  Application->ProcessMessages();
+  EXPECT_EQ(combo->GetItemIndex(), 1);
+  combo->SetReadOnly(true);
+  InputMouseWheel(120, At(combo, 10, 5));
+  Application->ProcessMessages();
+  EXPECT_EQ(combo->GetItemIndex(), 1);
+}
+
+TEST_F(DBComboTest, AltDownOpensAndClosesWithoutChoosingAndAnUpDownButtonSteps) {
+  BindKinds();
+  Focus(combo);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(combo->ListVisible());
+  Key(VK_DOWN);
+  AltKey(VK_DOWN);
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_EQ(combo->GetItemIndex(), 2) << "the button's shortcut closes as a click on it does";
+  combo->EditButton()->SetStyle(ebsUpDownEh);
+  TControl* button = combo->ButtonControl(0);
+  ClickAt(button, 3, 2);  // the top half
+  EXPECT_EQ(combo->GetItemIndex(), 1);
+  clock->now += 1000;
+  ClickAt(button, 3, button->GetHeight() - 2);
+  EXPECT_EQ(combo->GetItemIndex(), 2);
+  EXPECT_FALSE(combo->ListVisible());
+  AltKey(VK_DOWN);  // an up-down button steps on its shortcut as by its lower half
+  EXPECT_EQ(combo->GetItemIndex(), 3);
 }
 
 }  // namespace

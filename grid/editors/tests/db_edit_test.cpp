@@ -3,59 +3,28 @@
 #include "grid/editors/db_edit.h"
 
 #include "grid/editors/edit_button_control.h"
-#include "grid/editors/editors_registration.h"
-#include "platform/data/data_source.h"
-#include "platform/data/field.h"
-#include "platform/data/testing/memory_data_set.h"
-#include "platform/ui/controls/edits.h"
-#include "platform/ui/testing/std_control_test.h"
+#include "grid/editors/tests/editor_form_test.h"
+#include "platform/ui/controls/scroll_bar.h"
 
 namespace {
 
-class DBEditTest : public uitest::StdControlTest {
+class DBEditTest : public EditorFormTest<TDBEditEh> {
  protected:
   void SetUp() override {
-    StdControlTest::SetUp();
-    RegisterGridEditorsClasses();
-    data = std::make_unique<TMemoryDataSet>(nullptr);
-    data->FieldDefs()->Add("S", ftString, 20);
-    data->FieldDefs()->Add("T", ftString, 8);
-    data->Open();
-    data->AppendRecord({Variant("abc"), Variant("x")});
-    source = std::make_unique<TDataSource>(nullptr);
-    source->SetDataSet(data.get());
-    edit = new TDBEditEh(form.get());
-    edit->SetParent(form.get());
-    edit->SetBounds(10, 10, 120, 21);
-    other = new TEdit(form.get());
-    other->SetParent(form.get());
-    other->SetBounds(10, 40, 120, 21);
-    ShowForm();
-  }
-  void TearDown() override {
-    form.reset();
-    source.reset();
-    data.reset();
-    StdControlTest::TearDown();
+    MakeForm(
+        [](TMemoryDataSet& d) {
+          d.FieldDefs()->Add("S", ftString, 20);
+          d.FieldDefs()->Add("T", ftString, 8);
+        },
+        [](TMemoryDataSet& d) { d.AppendRecord({Variant("abc"), Variant("x")}); });
   }
   void Bind() {
     edit->SetDataSource(source.get());
     edit->SetDataField("S");
   }
-  void Focus(TWinControl* c) {
-    c->SetFocus();
-    Application->ProcessMessages();
-  }
-  void Type(const std::u16string& text) {
-    InputText(text);
-    Application->ProcessMessages();
-  }
   AnsiString S() { return data->FieldByName("S")->GetAsString(); }
 
-  std::unique_ptr<TMemoryDataSet> data;
-  std::unique_ptr<TDataSource> source;
-  TDBEditEh* edit = nullptr;  // owned by the form
-  TEdit* other = nullptr;
+  TDBEditEh*& edit = editor;
 };
 
 TEST_F(DBEditTest, TypedTextPostsWhenTheEditIsLeft) {
@@ -136,9 +105,15 @@ TEST_F(DBEditTest, SwitchingTheFieldReleasesTheFieldSizeAsMaxLength) {
 
 TEST_F(DBEditTest, WithoutDataTheEditKeepsItsOwnValueAndBecomesWritableWhenTyped) {
   EXPECT_TRUE(edit->DataLink()->DataIndependent());
-  EXPECT_TRUE(edit->TCustomEdit::GetReadOnly());
+  TDBEditEh fresh(nullptr);
+  EXPECT_TRUE(fresh.TCustomEdit::GetReadOnly());  // not editing until typing starts it
   Focus(edit);
+  // Entering leaves only ReadOnly in force, so that an input method may start composing
+  // before the edit starts.
+  EXPECT_FALSE(edit->DataLink()->GetEditing());
+  EXPECT_FALSE(edit->TCustomEdit::GetReadOnly());
   Type(u"hi");
+  EXPECT_TRUE(edit->DataLink()->GetEditing());
   EXPECT_EQ(edit->GetText(), "hi");
   Focus(other);
   EXPECT_EQ(edit->DataLink()->OwnValue.AsString(), "hi");
@@ -207,6 +182,83 @@ TEST_F(DBEditTest, RecentTextsDropDownWhileTypingAndCharactersStayWithTheEdit) {
   Key(VK_ESCAPE);
   EXPECT_FALSE(edit->MRUList()->DroppedDown);
   EXPECT_EQ(edit->GetText(), "");
+}
+
+TEST_F(DBEditTest, TheDataLinkRequestIsAnsweredWithTheLink) {
+  EXPECT_EQ(edit->Perform(CM_GETDATALINK, 0, 0),
+            reinterpret_cast<LRESULT>(static_cast<TDataLink*>(edit->DataLink())));
+}
+
+TEST_F(DBEditTest, ADesignerCannotSetTheTextOfABoundEdit) {
+  Bind();
+  edit->SetDesigning(true);
+  edit->SetText("zzz");
+  EXPECT_EQ(data->State(), dsBrowse);
+  EXPECT_EQ(S(), "abc");
+  edit->SetDataSource(nullptr);
+  edit->SetDataField("");
+  edit->SetText("own");
+  EXPECT_EQ(edit->GetText(), "own");
+  edit->SetDesigning(false);
+}
+
+TEST_F(DBEditTest, EnterAndTabAreTypedOnlyWhenWanted) {
+  Bind();
+  Focus(edit);
+  Key(VK_END);
+  Key(VK_RETURN);
+  Key(VK_RETURN, MOD_CONTROL_KEY);
+  EXPECT_EQ(edit->GetText(), "abc");
+  Key(VK_TAB);
+  EXPECT_TRUE(other->Focused()) << "Tab moves on";
+  edit->SetWantReturns(true);
+  edit->SetWantTabs(true);
+  Focus(edit);
+  Key(VK_END);
+  Key(VK_RETURN);
+  Key(VK_RETURN, MOD_CONTROL_KEY);
+  Key(VK_TAB);
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(edit->GetText(), "abc\r\n\t");
+  EXPECT_EQ(data->State(), dsEdit);
+}
+
+TEST_F(DBEditTest, TheMRUListsOwnScrollBarShowsWhileTheTextsDoNotFit) {
+  edit->MRUList()->SetActive(true);
+  edit->MRUList()->Rows = 3;
+  for (const char* s : {"a1", "a2", "a3", "a4", "a5", "a6"}) edit->MRUList()->AddOrPromote(s);
+  Focus(edit);
+  Type(u"a");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown);
+  TMRUListboxEh* list = edit->MRUListBox();
+  TScrollBar* bar = list->ScrollBar();
+  EXPECT_EQ(list->BorderWidth(), 0) << "a plain border";
+  EXPECT_EQ(list->GetClientWidth(), list->GetWidth() - 2);
+  ASSERT_TRUE(IsWindowVisible(bar->GetHandle()));
+  EXPECT_EQ(bar->GetMax(), 5);
+  EXPECT_EQ(bar->GetPageSize(), 3);
+  EXPECT_EQ(bar->GetLeft() + bar->GetWidth(), list->GetClientWidth());
+  EXPECT_EQ(bar->GetTop() + bar->GetHeight(), list->Grip()->GetTop());  // above the grip at the bottom right
+  EXPECT_FALSE(list->Grip()->GetTriangleShape());
+  // The bar's down arrow scrolls the list a row.
+  ClickAt(bar, bar->GetWidth() / 2, bar->GetHeight() - 3);
+  EXPECT_EQ(SendMessage(list->GetHandle(), LB_GETTOPINDEX, 0, 0), 1);
+  EXPECT_EQ(bar->GetPosition(), 1);
+  EXPECT_TRUE(edit->Focused()) << "the list never takes the focus";
+  // Fewer matches than rows: no bar, a triangular grip.
+  Type(u"1");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown);
+  EXPECT_FALSE(IsWindowVisible(bar->GetHandle()));
+  EXPECT_TRUE(list->Grip()->GetTriangleShape());
+  // Resizing by the grip keeps the rows for the next drop-down.
+  Key(VK_BACK);
+  ASSERT_TRUE(list->Grip()->GripVisible());
+  const POINT to = At(list->Grip(), 3, 3 + list->GetItemHeight());
+  Press(list->Grip(), 3, 3);
+  InputMouseMove(to);
+  InputMouseButton(MouseButton::Left, false, to);
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->MRUList()->Rows, 4);
 }
 
 }  // namespace

@@ -146,3 +146,28 @@ TEST_F(EditButtonTest, ClickRunsTheHandlerOrTheLinkedAction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditButtonTest, AThemedFlatKeyWithoutAPictureRestsAsAFrameAroundItsCaption) {
+  button->SetStyle(ebsGlyphEh);
+  button->SetFlat(true);
+  button->SetCaption("7");
+  button->SetBounds(10, 10, 27, 22);
+  InputMouseMove(At(form.get(), 300, 250));
+  Application->ProcessMessages();
+  auto edgeInk = [&] {
+    button->Invalidate();
+    Application->ProcessMessages();
+    int ink = 0;
+    for (int y = 2; y < 20; ++y) ink += PixelOf(button, 0, y) != ColorToRGB(form->GetColor());
+    return ink;
+  };
+  EXPECT_GT(edgeInk(), 10) << "the group-box frame";
+  TBitmap glyph;
+  glyph.SetSize(8, 8);
+  button->GetGlyph()->Assign(&glyph);
+  EXPECT_EQ(edgeInk(), 0) << "with a picture the flat key rests without a frame";
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "platform/qt/qt_windows.h"
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/forms.h"
+#include "platform/ui/graphics/imagelist.h"
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/themes.h"
 
@@ -76,6 +77,31 @@ TEST(EditorsGallery, DrawsThemedAndClassic) {
       }
       x = 10;
     }
+    // A flat edit with a picture and two buttons, and a combo box reading right to left.
+    auto* images = new TImageList(&form);
+    TBitmap picture;
+    picture.SetSize(16, 16);
+    picture.GetCanvas()->GetBrush()->SetColor(clTeal);
+    picture.GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+    images->Add(&picture, nullptr);
+    auto* framed = new TDBEditEh(&form);
+    framed->SetParent(&form);
+    framed->SetBounds(10, 155, 180, 21);
+    framed->SetFlat(true);
+    framed->SetAlwaysShowBorder(true);
+    framed->SetImages(images);
+    framed->OnGetImageIndex = [](TObject*, Integer& index) { index = 0; };
+    for (TEditButtonStyleEh style : {ebsEllipsisEh, ebsPlusEh}) {
+      TEditButtonEh* b = framed->EditButtons()->Add();
+      b->SetStyle(style);
+      b->SetVisible(true);
+    }
+    framed->SetText("flat, picture, buttons");
+    auto* mirrored = new TDBComboBoxEh(&form);
+    mirrored->SetParent(&form);
+    mirrored->SetBounds(10, 185, 180, 21);
+    mirrored->SetBiDiMode(bdRightToLeft);
+    mirrored->SetText("right to left");
     auto* calc = new TCalculatorEh(&form);
     calc->SetParent(&form);
     calc->SetLeft(210);

@@ -69,4 +69,11 @@ TEST_F(PopupListTest, TheGripFollowsTheSideThePlacementNames) {
   EXPECT_EQ(list->Grip()->GetLeft(), list->GetClientWidth() - list->Grip()->GetWidth());
 }
 
+TEST_F(PopupListTest, TheWindowIsNeverNarrowerThanAScrollBar) {
+  SetWindowPos(list->GetHandle(), nullptr, 0, 0, 3, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT r{};
+  GetWindowRect(list->GetHandle(), &r);
+  EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXVSCROLL));
+}
+
 }  // namespace

@@ -79,4 +79,17 @@ TEST_F(PopupCalendarTest, TheWheelMovesTheDateByADay) {
   EXPECT_EQ(cal->GetDate(), EncodeDate(2026, 3, 14));
 }
 
+TEST_F(PopupCalendarTest, ARaisedFrameSurroundsTheCalendarsOwnSize) {
+  ASSERT_EQ(cal->BorderWidth(), 2);
+  RECT need{};
+  SendMessage(cal->GetHandle(), MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&need));
+  EXPECT_EQ(cal->GetClientWidth(), need.right - need.left);
+  EXPECT_EQ(cal->GetClientHeight(), need.bottom - need.top);
+  EXPECT_EQ(cal->GetWidth(), need.right - need.left + 4);
+  HDC dc = GetWindowDC(cal->GetHandle());
+  EXPECT_EQ(GetPixel(dc, cal->GetWidth() - 1, 10), ColorToRGB(cl3DDkShadow));  // the outer edge's dark side
+  EXPECT_EQ(GetPixel(dc, cal->GetWidth() - 2, 10), ColorToRGB(clBtnShadow));   // the inner edge's
+  ReleaseDC(cal->GetHandle(), dc);
+}
+
 }  // namespace

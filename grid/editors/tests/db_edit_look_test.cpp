@@ -1,0 +1,376 @@
+// The data-aware edit's look: where buttons, separator lines and the picture sit (also
+// reading right to left), the active border, the picture following the value, presses
+// on the picture, drop-down menus of buttons, tooltips and the hint setting.
+#include "grid/editors/db_edit.h"
+
+#include "grid/editors/db_combo_box.h"
+
+#include "grid/editors/button_faces.h"
+#include "grid/editors/edit_button_control.h"
+#include "grid/editors/tests/editor_form_test.h"
+#include "platform/classes/filer.h"
+#include "platform/ui/controls/menus.h"
+#include "platform/ui/controls/static_controls.h"
+#include "platform/ui/graphics/imagelist.h"
+#include "platform/ui/native/edit.h"
+
+namespace {
+
+// A menu that notes where it was asked to pop up instead of running its loop.
+class NotingMenu : public TPopupMenu {
+ public:
+  using TPopupMenu::TPopupMenu;
+  void Popup(Integer x, Integer y) override {
+    at = TPoint{x, y};
+    ++shown;
+  }
+  TPoint at{};
+  Integer shown = 0;
+};
+
+class DBEditLookTest : public EditorFormTest<TDBEditEh> {
+ protected:
+  void SetUp() override {
+    MakeForm([](TMemoryDataSet& d) { d.FieldDefs()->Add("N", ftInteger); },
+             [](TMemoryDataSet& d) { d.AppendRecord({Variant(1)}); });
+  }
+  // Three 16 x 16 images: red, green, blue.
+  TImageList* MakeImages() {
+    auto* list = new TImageList(form.get());
+    for (TColor c : {clRed, clLime, clBlue}) {
+      TBitmap b;
+      b.SetSize(16, 16);
+      b.GetCanvas()->GetBrush()->SetColor(c);
+      b.GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+      list->Add(&b, nullptr);
+    }
+    return list;
+  }
+  TEditButtonEh* AddButton() {
+    TEditButtonEh* b = edit->EditButtons()->Add();
+    b->SetVisible(true);
+    return b;
+  }
+
+  // The pointer rests at (x, y) of control, as the idle tracking of the pointer sees it.
+  void Hover(TControl* control, int x, int y) {
+    InputMouseMove(At(control, x, y));
+    Application->ProcessMessages();
+    Application->IdleStep();
+  }
+
+  TDBEditEh*& edit = editor;
+};
+
+TEST_F(DBEditLookTest, ButtonsSitInsideTheRightEdgeWithTheMainButtonInnermost) {
+  EXPECT_EQ(edit->ButtonWidth(), 0);
+  EXPECT_EQ(edit->GetTextAreaRect().right, edit->GetClientWidth());
+  edit->EditButton()->SetVisible(true);
+  AddButton();
+  const Integer w = GetSystemMetrics(SM_CXVSCROLL);
+  EXPECT_EQ(edit->ButtonWidth(), 2 * w);
+  EXPECT_EQ(edit->ButtonControl(1)->GetLeft(), edit->GetClientWidth() - w);
+  EXPECT_EQ(edit->ButtonControl(0)->GetLeft(), edit->GetClientWidth() - 2 * w);
+  EXPECT_EQ(edit->GetTextAreaRect().right, edit->GetClientWidth() - 2 * w);
+  EXPECT_FALSE(edit->ButtonSeparator(0)->GetVisible());  // not flat
+
+  edit->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(edit->ButtonControl(1)->GetLeft(), 0);
+  EXPECT_EQ(edit->ButtonControl(0)->GetLeft(), w);
+  EXPECT_EQ(edit->GetTextAreaRect().left, 2 * w);
+  EXPECT_EQ(edit->GetTextAreaRect().right, edit->GetClientWidth());
+}
+
+TEST_F(DBEditLookTest, FlatUnthemedButtonsHaveSeparatorLinesColouredByTheActiveBorder) {
+  SetThemesEnabled(false);
+  edit->EditButton()->SetVisible(true);
+  AddButton()->SetWidth(12);
+  edit->SetFlat(true);
+  const Integer w = DefaultFlatEditButtonWidth();
+  EXPECT_EQ(edit->ButtonWidth(), w + 1 + 12 + 1);
+  TShape* inner = edit->ButtonSeparator(0);
+  ASSERT_TRUE(inner->GetVisible());
+  EXPECT_EQ(inner->GetWidth(), 1);
+  EXPECT_EQ(inner->GetLeft() + 1, edit->ButtonControl(0)->GetLeft());  // on the button's inner side
+  EXPECT_EQ(edit->ButtonSeparator(1)->GetLeft() + 1, edit->ButtonControl(1)->GetLeft());
+
+  Focus(other);
+  Hover(form.get(), 300, 250);
+  EXPECT_FALSE(edit->BorderActive());
+  EXPECT_EQ(inner->GetPen()->GetColor(), edit->GetColor());
+  EXPECT_FALSE(edit->ButtonControl(0)->GetActive());
+  Hover(edit, 5, 5);
+  EXPECT_TRUE(edit->BorderActive());
+  EXPECT_EQ(inner->GetPen()->GetColor(), clBtnFace);
+  EXPECT_TRUE(edit->ButtonControl(0)->GetActive());
+  Hover(form.get(), 300, 250);
+  EXPECT_FALSE(edit->BorderActive());
+  Focus(edit);
+  EXPECT_TRUE(edit->BorderActive());
+  Focus(other);
+  EXPECT_FALSE(edit->BorderActive());
+  edit->SetAlwaysShowBorder(true);
+  EXPECT_TRUE(edit->BorderActive());
+
+  SetThemesEnabled(true);
+  edit->SetFlat(false);
+  edit->SetFlat(true);
+  EXPECT_FALSE(edit->ButtonSeparator(0)->GetVisible());
+}
+
+TEST_F(DBEditLookTest, ThePictureFollowsTheValueAndTakesTheTextAreasStart) {
+  TImageList* images = MakeImages();
+  edit->SetImages(images);
+  EXPECT_TRUE(edit->EditImage()->GetVisible());
+  EXPECT_EQ(edit->ImageWidth(), 20);
+  EXPECT_EQ(edit->GetTextAreaRect().left, 20);
+  edit->SetDataSource(source.get());
+  edit->SetDataField("N");
+  Focus(other);
+  data->Edit();
+  edit->SetValue(Variant(2));  // a text value: no number, no picture
+  EXPECT_EQ(edit->EditImage()->GetImageIndex(), -1);
+  edit->OnGetImageIndex = [](TObject*, Integer& index) { index = 2; };
+  edit->SetText("7");
+  EXPECT_EQ(edit->EditImage()->GetImageIndex(), 2);
+  edit->Invalidate();
+  Application->ProcessMessages();
+  const COLORREF c = PixelOf(edit, 10, edit->GetClientHeight() / 2);
+  EXPECT_EQ(c, ColorToRGB(clBlue));
+
+  edit->EditImage()->SetWidth(30);
+  EXPECT_EQ(edit->ImageWidth(), 34);  // the window was laid out again
+  edit->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(edit->ImageRect().left, edit->GetClientWidth() - 34);
+  EXPECT_EQ(edit->GetTextAreaRect().right, edit->GetClientWidth() - 34);
+}
+
+TEST_F(DBEditLookTest, ANumericValueChoosesThePictureOfADataIndependentEdit) {
+  edit->SetImages(MakeImages());
+  edit->SetValue(Variant(1));
+  EXPECT_EQ(edit->EditImage()->GetImageIndex(), -1);  // the edit's value is its text
+  Integer seen = -5;
+  edit->OnGetImageIndex = [&](TObject*, Integer& index) {
+    seen = index;
+    index = edit->GetText() == "2" ? 2 : 0;
+  };
+  edit->SetValue(Variant(2));
+  EXPECT_EQ(seen, -1);
+  EXPECT_EQ(edit->EditImage()->GetImageIndex(), 2);
+}
+
+TEST_F(DBEditLookTest, APressOnThePictureLeavesTheCaretAlone) {
+  edit->SetImages(MakeImages());
+  edit->SetText("hello");
+  edit->OnGetImageIndex = [](TObject*, Integer& index) { index = 0; };
+  Focus(edit);
+  edit->SetText("hello!");
+  Application->ProcessMessages();
+  EXPECT_EQ(PixelOf(edit, 10, edit->GetClientHeight() / 2), ColorToRGB(clRed)) << "drawn over the window's own paint";
+  edit->SetSelStart(5);
+  edit->SetSelLength(0);
+  ClickAt(edit, 4, 5);
+  EXPECT_EQ(edit->GetSelStart(), 5);
+  ClickAt(edit, 22, 5);  // the text's start
+  EXPECT_EQ(edit->GetSelStart(), 0);
+}
+
+TEST_F(DBEditLookTest, AButtonsDropdownMenuHangsFromItsBottomEdge) {
+  auto* mainMenu = new NotingMenu(form.get());
+  auto* sideMenu = new NotingMenu(form.get());
+  sideMenu->SetAlignment(paRight);
+  edit->EditButton()->DropdownMenu = mainMenu;
+  edit->EditButton()->SetVisible(true);
+  TEditButtonEh* side = edit->EditButtons()->Add();
+  side->DropdownMenu = sideMenu;
+  side->SetVisible(true);
+  bool handled = false;
+  side->OnDown = [&](TObject*, bool, bool&, bool& h) { h = handled; };
+  TControl* mainButton = edit->ButtonControl(0);
+  TControl* sideButton = edit->ButtonControl(1);
+  ClickAt(mainButton, 3, 3);
+  EXPECT_EQ(mainMenu->shown, 1);
+  EXPECT_EQ(mainMenu->at, mainButton->ClientToScreen(TPoint{0, mainButton->GetHeight()}));
+  EXPECT_FALSE(edit->ButtonControl(0)->GetHeldDown());  // the menu replaces the drop-down
+  ClickAt(sideButton, 3, 3);
+  EXPECT_EQ(sideMenu->at, sideButton->ClientToScreen(TPoint{sideButton->GetWidth(), sideButton->GetHeight()}));
+  handled = true;
+  ClickAt(sideButton, 3, 3);
+  EXPECT_EQ(sideMenu->shown, 1);
+  delete sideMenu;
+  EXPECT_EQ(side->DropdownMenu, nullptr);
+}
+
+TEST_F(DBEditLookTest, TooltipsShowATextThatDoesNotFitAndShowHintDecidesTheRest) {
+  auto ask = [&](THintInfo& info) {
+    info = THintInfo{};
+    info.HintStr = "plain hint";
+    return edit->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+  };
+  THintInfo info;
+  EXPECT_FALSE(edit->TControl::GetShowHint());
+  edit->SetTooltips(true);
+  EXPECT_TRUE(edit->TControl::GetShowHint());
+  edit->SetText("short");
+  EXPECT_EQ(ask(info), 1) << "no hint at all";
+  const AnsiString longText(60, 'W');
+  edit->SetText(longText);
+  EXPECT_EQ(ask(info), 0);
+  EXPECT_EQ(info.HintStr, longText);
+  EXPECT_EQ(info.HintPos, edit->ClientToScreen(TPoint{0, edit->GetHeight()}));
+  EXPECT_EQ(info.HintData, edit->GetFont());
+  TToolTipsWindow window(nullptr);
+  EXPECT_TRUE(info.HintWindowClass.IsClassOf(window));
+  edit->GetFont()->SetSize(20);
+  window.CalcHintRect(400, longText, info.HintData);
+  EXPECT_EQ(window.GetFont()->GetSize(), 20);
+
+  edit->SetText("short");
+  edit->SetShowHint(true);
+  EXPECT_EQ(ask(info), 0);
+  EXPECT_EQ(info.HintStr, "plain hint");
+  edit->SetTooltips(false);
+  EXPECT_TRUE(edit->TControl::GetShowHint());
+  edit->SetShowHint(false);
+  EXPECT_FALSE(edit->TControl::GetShowHint());
+  // A parent-controlled setting follows the parent.
+  form->SetShowHint(true);
+  edit->SetParentShowHint(true);
+  EXPECT_TRUE(edit->GetShowHint());
+  EXPECT_TRUE(edit->TControl::GetShowHint());
+  EXPECT_TRUE(edit->GetParentShowHint());
+}
+
+TEST_F(DBEditLookTest, LosingTheFocusCancelsAButtonsMouseCapture) {
+  edit->EditButton()->SetVisible(true);
+  edit->EditButton()->SetStyle(ebsUpDownEh);
+  Integer downs = 0;
+  edit->OnButtonDown = [&](TObject*, bool, bool&, bool&) { ++downs; };
+  Focus(edit);
+  Press(edit->ButtonControl(0), 3, 3);
+  EXPECT_EQ(GetCaptureControl(), edit->ButtonControl(0));
+  Focus(other);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  EXPECT_EQ(edit->ButtonControl(0)->GetPressedPart(), 0);
+  clock->now += 1000;  // no auto-repeat after the press was cancelled
+  Application->ProcessMessages();
+  EXPECT_EQ(downs, 1);
+}
+
+TEST_F(DBEditLookTest, ALayoutReadsAndWritesTheLookAndTheDropDownSettings) {
+  const char* layout =
+      "object frmLook: TForm\n"
+      "  object edtText: TDBEditEh\n"
+      "    Alignment = taRightJustify\n"
+      "    AlwaysShowBorder = True\n"
+      "    EditButtons = <\n"
+      "      item\n"
+      "        Style = ebsEllipsisEh\n"
+      "        Visible = True\n"
+      "        Width = 12\n"
+      "      end>\n"
+      "    Flat = True\n"
+      "    MRUList.Active = True\n"
+      "    MRUList.Rows = 4\n"
+      "    Tooltips = True\n"
+      "  end\n"
+      "  object cbbKind: TDBComboBoxEh\n"
+      "    DropDownBox.Align = daRight\n"
+      "    DropDownBox.Rows = 12\n"
+      "    DropDownBox.Sizable = True\n"
+      "    EditButton.Style = ebsUpDownEh\n"
+      "  end\n"
+      "end\n";
+  TReader reader(layout, "look");
+  std::unique_ptr<TComponent> root = reader.ReadRootComponent();
+  auto* edit = dynamic_cast<TDBEditEh*>(root->FindComponent("edtText"));
+  auto* combo = dynamic_cast<TDBComboBoxEh*>(root->FindComponent("cbbKind"));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(edit->GetAlignment(), taRightJustify);
+  EXPECT_TRUE(edit->GetAlwaysShowBorder());
+  EXPECT_TRUE(edit->GetFlat());
+  EXPECT_TRUE(edit->GetTooltips());
+  EXPECT_TRUE(edit->TControl::GetShowHint());
+  EXPECT_TRUE(edit->MRUList()->GetActive());
+  EXPECT_EQ(edit->MRUList()->Rows, 4);
+  ASSERT_EQ(edit->EditButtons()->Count(), 1);
+  EXPECT_EQ(edit->EditButtons()->Items(0)->GetStyle(), ebsEllipsisEh);
+  EXPECT_EQ(edit->EditButtons()->Items(0)->GetWidth(), 12);
+  EXPECT_EQ(combo->DropDownBox()->Align, daRight);
+  EXPECT_EQ(combo->DropDownBox()->Rows, 12);
+  EXPECT_TRUE(combo->DropDownBox()->Sizable);
+  EXPECT_EQ(combo->EditButton()->GetStyle(), ebsUpDownEh);
+  EXPECT_TRUE(combo->EditButton()->GetVisible());
+
+  TWriter writer;
+  const AnsiString written = writer.WriteRootComponent(root.get());
+  EXPECT_NE(written.find("Alignment = taRightJustify"), AnsiString::npos) << written;
+  EXPECT_NE(written.find("DropDownBox.Rows = 12"), AnsiString::npos) << written;
+  EXPECT_EQ(written.find("EditButton.Visible"), AnsiString::npos) << "the combo's button is visible by default";
+  // The combo's alignment was never assigned: it is not written.
+  EXPECT_EQ(written.find("Alignment", written.find("cbbKind")), AnsiString::npos) << written;
+}
+
+TEST_F(DBEditLookTest, AWordWrappedEditBreaksItsTextIntoLinesAlignedAsAsked) {
+  edit->SetAutoSize(false);
+  edit->SetBounds(10, 10, 120, 60);
+  edit->SetText("one two three four five six seven eight nine ten");
+  EXPECT_EQ(SendMessage(edit->GetHandle(), EM_GETLINECOUNT, 0, 0), 1);
+  edit->SetWordWrap(true);
+  EXPECT_GT(SendMessage(edit->GetHandle(), EM_GETLINECOUNT, 0, 0), 1);
+  EXPECT_EQ(GetWindowLongPtr(edit->GetHandle(), GWL_STYLE) & ES_RIGHT, 0);
+  edit->SetAlignment(taRightJustify);
+  EXPECT_NE(GetWindowLongPtr(edit->GetHandle(), GWL_STYLE) & ES_RIGHT, 0);
+  EXPECT_EQ(edit->GetText(), "one two three four five six seven eight nine ten");
+}
+
+TEST_F(DBEditLookTest, AButtonsShortCutPressesAndClicksIt) {
+  TEditButtonEh* side = AddButton();
+  side->SetShortCut(ShortCut('E', ssCtrl));
+  std::vector<std::string> seen;
+  side->OnDown = [&](TObject*, bool top, bool&, bool&) { seen.push_back(top ? "down top" : "down"); };
+  side->OnClick = [&](TObject*, bool& handled) {
+    seen.push_back("click");
+    handled = true;
+  };
+  Focus(edit);
+  Key('E', MOD_CONTROL_KEY);
+  EXPECT_EQ(seen, (std::vector<std::string>{"down", "click"}));
+  EXPECT_EQ(edit->GetText(), "");
+}
+
+TEST_F(DBEditLookTest, ACharacterTheFieldRefusesBeepsAndIsDropped) {
+  edit->SetDataSource(source.get());
+  edit->SetDataField("N");
+  Focus(edit);
+  edit->SelectAll();
+  const int beeps = backend->beeps;
+  Type(u"4x2");
+  EXPECT_EQ(edit->GetText(), "42");
+  EXPECT_EQ(backend->beeps, beeps + 1);
+}
+
+TEST_F(DBEditLookTest, AnEditImageCopiesAnothersPictureSettings) {
+  TImageList* images = MakeImages();
+  TEditImageEh source(nullptr);
+  source.SetImages(images);
+  source.SetImageIndex(2);
+  source.SetVisible(true);
+  source.SetWidth(24);
+  source.SetUseImageHeight(false);
+  TEditImageEh copy(nullptr);
+  copy.Assign(&source);
+  EXPECT_EQ(copy.GetImageIndex(), 2);
+  edit->EditImage()->Assign(&source);
+  EXPECT_EQ(edit->EditImage()->GetImages(), images);
+  EXPECT_EQ(edit->EditImage()->GetImageIndex(), -1) << "the edit's value picks the picture again";
+  EXPECT_TRUE(edit->EditImage()->GetVisible());
+  EXPECT_EQ(edit->EditImage()->GetWidth(), 24);
+  EXPECT_TRUE(edit->EditImage()->GetUseImageHeight()) << "not copied";
+  EXPECT_EQ(edit->ImageWidth(), 28);
+  delete images;  // the edit forgets a freed list
+  EXPECT_EQ(edit->EditImage()->GetImages(), nullptr);
+}
+
+}  // namespace
