@@ -397,6 +397,7 @@ void TCustomListView::UpdateColumns() {
   }
   updatingColumns_ = false;
   for (auto& it : items_->items_) it->SubItemsChanged(nullptr);
+  ColumnsUpdated();
 }
 
 HWND TCustomListView::GetHeaderHandle() {

@@ -304,6 +304,8 @@ class TCustomListView : public TWinControl {
   virtual bool CustomDrawItem(TListItem* item, TCustomDrawState state, TCustomDrawStage stage);
   // The columns as the window should show them (all of them again).
   void UpdateColumns();
+  // The header's sections were made again from the columns.
+  virtual void ColumnsUpdated() {}
   void UpdateExtendedStyle();
 
  private:
