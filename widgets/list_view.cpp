@@ -549,6 +549,20 @@ void TRzListView::CNNotify(TMessage& m) {
     m.Result = 0;
     return;
   }
+  if (hdr->code == LVN_BEGINLABELEDITA && GetViewStyle() == vsReport && GetRowSelect() && !editOnRowClick_) {
+    // A click anywhere on a full row would edit: only one on the label itself may.
+    const auto* di = reinterpret_cast<const NMLVDISPINFOA*>(m.LParam);
+    TListItem* item = di->item.iItem >= 0 && di->item.iItem < GetItems()->Count() ? GetItems()->Item(di->item.iItem)
+                                                                                 : nullptr;
+    RECT label{LVIR_LABEL, 0, 0, 0};
+    const TPoint at = ScreenToClient(Mouse->GetCursorPos());
+    const bool onLabel = item != nullptr &&
+                         SendMessage(GetHandle(), LVM_GETITEMRECT, static_cast<WPARAM>(di->item.iItem),
+                                     reinterpret_cast<LPARAM>(&label)) != 0 &&
+                         PtInRect(&label, POINT{at.x, at.y});
+    m.Result = onLabel && CanEdit(item) ? 0 : 1;
+    return;
+  }
   if (hdr->code == NM_RCLICK) {
     const TPoint pos = ScreenToClient(Mouse->GetCursorPos());
     itemRightClick_ = GetItemAt(pos.x, pos.y) != nullptr;

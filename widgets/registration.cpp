@@ -720,13 +720,22 @@ void RegisterSplitterAndList() {
       .Event("OnColumnClick", &V::OnColumnClick)
       .Event("OnCompare", &V::OnCompare)
       .Event("OnContextPopup", &V::OnContextPopup)
+      .Event("OnEdited", &V::OnEdited)
+      .Event("OnEditing", &V::OnEditing)
       .Event("OnInfoTip", &V::OnInfoTip)
       .Event("OnSelectItem", &V::OnSelectItem);
+  static const TEnumInfo sortModes =
+      TEnumInfo::Sequential({"hsdmNone", "hsdmLeftAlign", "hsdmRightOfText", "hsdmRightAlign"});
   list.Property("AlphaSortAll", &L::GetAlphaSortAll, &L::SetAlphaSortAll, false)
       .Property("FillLastColumn", &L::GetFillLastColumn, &L::SetFillLastColumn, true)
       .Property("EditOnRowClick", &L::GetEditOnRowClick, &L::SetEditOnRowClick, false)
+      .Property("HeaderDefaultDrawing", &L::GetHeaderDefaultDrawing, &L::SetHeaderDefaultDrawing, true)
+      .Enum("HeaderSortDisplayMode", &L::GetHeaderSortDisplayMode, &L::SetHeaderSortDisplayMode, sortModes,
+            hsdmRightOfText)
       .Event("OnCheckStateChanging", &L::OnCheckStateChanging)
-      .Event("OnCheckStateChange", &L::OnCheckStateChange);
+      .Event("OnCheckStateChange", &L::OnCheckStateChange)
+      .Event("OnDrawHeader", &L::OnDrawHeader)
+      .Event("OnItemContextMenu", &L::OnItemContextMenu);
 }
 
 void RegisterCalculator() {

@@ -463,3 +463,41 @@ TEST_F(SplitterTest, ListViewItemContextMenuShowsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SplitterTest, ListViewRowSelectEditsOnlyFromTheLabel) {
+  auto* list = new TRzListView(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(0, 0, 300, 200);
+  list->SetViewStyle(vsReport);
+  list->SetRowSelect(true);
+  for (int i = 0; i < 2; ++i) static_cast<TListColumn*>(list->GetColumns()->Add())->SetWidth(100);
+  TListItem* item = list->GetItems()->Add();
+  item->SetCaption("a");
+  item->GetSubItems()->Add("b");
+  ShowForm();
+  const TRect row = item->DisplayRect(drBounds);
+  const TRect label = item->DisplayRect(drLabel);
+  const int y = (row.top + row.bottom) / 2;
+  ClickAt(list, label.left + 2, y);
+  struct Case {
+    bool editOnRowClick;
+    int x;  // where the cursor rests when F2 asks for the edit
+    bool edits;
+  } cases[] = {
+      {false, label.left + 2, true},
+      {false, 150, false},  // on the sub-item: refused
+      {true, 150, true},
+  };
+  for (const Case& c : cases) {
+    list->SetEditOnRowClick(c.editOnRowClick);
+    InputMouseMove(At(list, c.x, y));
+    Application->ProcessMessages();
+    Key(VK_F2);
+    EXPECT_EQ(list->IsEditing(), c.edits) << c.editOnRowClick << " " << c.x;
+    if (list->IsEditing()) Key(VK_ESCAPE);
+  }
+}
+
+}  // namespace
