@@ -2,6 +2,7 @@
 // visibility, layouts) and the list view (stretching column, check veto, column sort).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/classes/class_registry.h"
@@ -220,6 +221,32 @@ TEST_F(SplitterTest, HidingAPane) {
   s->GetLowerRight()->SetVisible(true);
   EXPECT_EQ(s->Pane(1)->GetHeight(), 120);
   EXPECT_EQ(s->Pane(2)->GetTop(), 124);
+}
+
+TEST_F(SplitterTest, DoubleBufferedPaintShowsTheSameBar) {
+  auto* s = MakeSplitter(orHorizontal, 200, 100);
+  s->SetSplitterStyle(ssGroove);
+  s->SetHotSpotVisible(true);
+  s->SetPosition(80);
+  ShowForm();
+  auto bar = [&] {
+    HDC dc = GetDC(s->GetHandle());
+    RECT all{0, 0, 200, 100};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));  // what the paint must cover
+    ReleaseDC(s->GetHandle(), dc);
+    s->Invalidate();
+    UpdateWindow(s->GetHandle());
+    std::vector<COLORREF> pixels;
+    const TRect b = s->BarBounds();
+    for (int y = 0; y < 100; y += 3)
+      for (int x = b.left; x < b.right; ++x) pixels.push_back(PixelOf(s->GetHandle(), x, y));
+    return pixels;
+  };
+  const std::vector<COLORREF> direct = bar();
+  s->SetDoubleBuffered(true);
+  EXPECT_EQ(bar(), direct);
+  EXPECT_NE(std::count(direct.begin(), direct.end(), ColorToRGB(s->GetColor())), static_cast<long>(direct.size()))
+      << "the bar shows its grip";
 }
 
 TEST_F(SplitterTest, ListViewStretchesAndVetoesChecks) {
