@@ -399,7 +399,8 @@ void RegisterButtons() {
       .Property("AutoSize", &TControl::GetAutoSize, &G::SetAutoSize, true)
       .Property("Checked", &X::GetChecked, &X::SetChecked, false)
       .Enum("State", &X::GetState, &X::SetState, states, cbUnchecked)
-      .Object("CustomGlyphs", &G::GetCustomGlyphs);
+      .Object("CustomGlyphs", &G::GetCustomGlyphs)
+      .Property("CustomGlyphImages", &G::GetCustomGlyphImages, &G::SetCustomGlyphImages);
   Color(box, "Color", &TControl::GetColor, &TControl::SetColor, clWindow);
   Color(box, "DisabledColor", &G::GetDisabledColor, &G::SetDisabledColor, clBtnFace);
   Color(box, "FillColor", &G::GetFillColor, &G::SetFillColor, clWindow);
