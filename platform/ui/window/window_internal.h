@@ -69,6 +69,13 @@ struct WindowObject {
   std::unique_ptr<Surface> surface;  // the backing image (top-level windows)
   Region dirty;                 // top-level: drawn since the last present, window coordinates
   RECT restoreRect;             // rectangle before maximizing
+  // VisibleRegion's answers by (client only, clip children, clip siblings), each valid while
+  // the window tree's layout generation is the one it was computed in.
+  struct VisibleCache {
+    unsigned long long generation = 0;
+    Region region;
+  };
+  VisibleCache visible[8];
 };
 
 namespace ui_detail {
@@ -165,6 +172,12 @@ void InvalidateWindowRegion(HWND hwnd, const Region& rgn, bool erase, bool frame
 HWND FindWindowToPaint(HWND filter);
 // The visible area of hwnd (window or client part) in its surface's coordinates.
 Region VisibleRegion(HWND hwnd, bool clientOnly, bool clipChildren, bool clipSiblings);
+// Whether two rectangles share a pixel; whether outer holds every pixel of inner.
+bool RectsOverlap(const RECT& a, const RECT& b);
+bool RectCovers(const RECT& outer, const RECT& inner);
+// Every change of what the visible regions depend on (a window's rectangles, style,
+// parent, Z order, existence) calls this, which retires every cached visible region.
+void LayoutChanged();
 // Marks a part of a top-level's backing surface (surface coordinates) as drawn.
 void MarkDirty(HWND topLevel, const RECT& r);
 // Called when a top-level window's size changed: resizes its backing surface.
