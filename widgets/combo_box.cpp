@@ -597,8 +597,27 @@ void TRzComboBox::SetValue(const AnsiString& v) {
   Integer found = -1;
   for (Integer i = 0; i < GetItems()->Count() && found < 0; ++i)
     if (GetItemValue(i) == v) found = i;
-  SetItemIndex(found);
+  inSetValue_ = true;
+  try {
+    SetItemIndex(found);
+  } catch (...) {
+    inSetValue_ = false;
+    throw;
+  }
+  inSetValue_ = false;
   value_ = v;
+}
+
+void TRzComboBox::Change() {
+  if (inSetValue_ || forceSetValue_) return;
+  TRzCustomComboBox::Change();
+  if (GetItemIndex() >= 0) SetValue(GetItemValue(GetItemIndex()));
+}
+
+void TRzComboBox::Click() {
+  if (inSetValue_) return;
+  TRzCustomComboBox::Click();
+  if (GetItemIndex() >= 0) SetValue(GetItemValue(GetItemIndex()));
 }
 
 }  // namespace widgets

@@ -133,10 +133,16 @@ class TRzComboBox : public TRzCustomComboBox {
   // Selects the first item whose value is v exactly, or none.
   void SetValue(const AnsiString& v);
 
+ protected:
+  // A selection made by the user or the program becomes the current value.
+  void Change() override;
+  void Click() override;
+
  private:
   std::unique_ptr<TStringList> values_;
   AnsiString value_;
-  bool forceSetValue_ = false;
+  bool inSetValue_ = false;     // SetValue is selecting the value's item
+  bool forceSetValue_ = false;  // the Values list changed: SetValue runs even for an equal value
 };
 
 }  // namespace widgets

@@ -600,6 +600,14 @@ TEST_F(EditsTest, ComboValues) {
   EXPECT_EQ(combo->GetValue(), "txt");
   combo->SetValue("Txt");
   EXPECT_EQ(combo->GetItemIndex(), -1);  // values match exactly
+  // A selection the user makes becomes the value, so setting the earlier value again
+  // selects its item again.
+  combo->SetValue("txt");
+  SendMessage(combo->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+  EXPECT_EQ(combo->GetItemIndex(), 1);
+  EXPECT_EQ(combo->GetValue(), "CSV");
+  combo->SetValue("txt");
+  EXPECT_EQ(combo->GetItemIndex(), 0);
 }
 
 TEST_F(EditsTest, ButtonEditShortcutAndKeys) {
