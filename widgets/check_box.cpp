@@ -19,10 +19,13 @@ TRzCustomGlyphButton::TRzCustomGlyphButton(TComponent* owner)
   SetControlStyle(GetControlStyle() | csSetCaption | csReplicatable);
   TRzCustomButton::SetAutoSize(true);
   customGlyphs_->OnChange = [this](TObject*) { GlyphSourceChanged(); };
+  imagesLink_ = std::make_unique<TChangeLink>();
+  imagesLink_->OnChange = [this](TObject*) { GlyphSourceChanged(); };
 }
 
 TRzCustomGlyphButton::~TRzCustomGlyphButton() {
   customGlyphs_->OnChange = nullptr;
+  if (customGlyphImages_ != nullptr) customGlyphImages_->UnRegisterChanges(imagesLink_.get());
   if (frameController_ != nullptr) frameController_->UnlinkControl(this);
 }
 
@@ -51,14 +54,37 @@ void TRzCustomGlyphButton::SetTransparent(bool v) {
 }
 
 void TRzCustomGlyphButton::GlyphSourceChanged() {
-  SetUseCustomGlyphs(!customGlyphs_->GetEmpty());
+  RefreshGlyphSource();
   backgroundDirty_ = true;
+  Invalidate();
+}
+
+void TRzCustomGlyphButton::RefreshGlyphSource() {
+  const TCustomImageList* list = customGlyphImages_;
+  if (list != nullptr && list->GetWidth() > 0 && list->GetHeight() > 0 && list->GetCount() > 0)
+    SetUseCustomGlyphs(true);
+  else
+    SetUseCustomGlyphs(!customGlyphs_->GetEmpty());
+}
+
+void TRzCustomGlyphButton::SetCustomGlyphImages(TCustomImageList* v) {
+  if (customGlyphImages_ != nullptr) customGlyphImages_->UnRegisterChanges(imagesLink_.get());
+  customGlyphImages_ = v;
+  if (v != nullptr) {
+    v->RegisterChanges(imagesLink_.get());
+    v->FreeNotification(this);
+    backgroundDirty_ = true;
+  }
+  RefreshGlyphSource();
   Invalidate();
 }
 
 void TRzCustomGlyphButton::SetUseCustomGlyphs(bool v) {
   useCustomGlyphs_ = v;
-  if (v) {
+  if (v && customGlyphImages_ != nullptr) {
+    glyphWidth_ = customGlyphImages_->GetWidth();
+    glyphHeight_ = customGlyphImages_->GetHeight();
+  } else if (v) {
     glyphWidth_ = customGlyphs_->GetWidth() / std::max(glyphCount_, 1);
     glyphHeight_ = customGlyphs_->GetHeight();
   } else {
@@ -128,6 +154,35 @@ void TRzCustomGlyphButton::Loaded() {
 void TRzCustomGlyphButton::Notification(TComponent* component, TOperation operation) {
   TRzCustomButton::Notification(component, operation);
   if (operation == opRemove && component == frameController_) frameController_ = nullptr;
+  if (operation == opRemove && component == customGlyphImages_) SetCustomGlyphImages(nullptr);
+}
+
+std::unique_ptr<TControlActionLink> TRzCustomGlyphButton::CreateActionLink() {
+  return std::make_unique<TRzCheckedActionLink>(this);
+}
+
+void TRzCustomGlyphButton::ActionChange(TObject* sender, bool checkDefaults) {
+  TRzCustomButton::ActionChange(sender, checkDefaults);
+  auto* action = dynamic_cast<TCustomAction*>(sender);
+  if (action != nullptr && (!checkDefaults || !GetChecked())) SetChecked(action->GetChecked());
+}
+
+// ---- TRzCheckedActionLink -----------------------------------------------------------------
+
+bool TRzCheckedActionLink::IsCheckedLinked() {
+  return CustomAction() != nullptr && button_->GetChecked() == CustomAction()->GetChecked();
+}
+
+void TRzCheckedActionLink::SetChecked(bool value) {
+  if (!IsCheckedLinked()) return;
+  button_->clicksDisabled_ = true;
+  try {
+    button_->SetChecked(value);
+  } catch (...) {
+    button_->clicksDisabled_ = false;
+    throw;
+  }
+  button_->clicksDisabled_ = false;
 }
 
 void TRzCustomGlyphButton::CopyGlyphCell(int index, TBitmap* bitmap, int height, int width, TBitmap* source) {
@@ -315,7 +370,19 @@ void TRzCustomCheckBox::DrawStateGlyph(TBitmap* bitmap) {
       n += 6;
     else if (pressedLook_)
       n += 3;
-    CopyGlyphCell(n, bitmap, GlyphHeight(), GlyphWidth(), GetCustomGlyphs());
+    TCustomImageList* images = GetCustomGlyphImages();
+    if (images == nullptr) {
+      CopyGlyphCell(n, bitmap, GlyphHeight(), GlyphWidth(), GetCustomGlyphs());
+      return;
+    }
+    // Lists of twelve images add a hot look (9..11); a grayed box shows it without HotTrack.
+    if (GetEnabled() && !pressedLook_ && mouseInside_ && images->GetCount() > 9 &&
+        (GetHotTrack() || state_ == cbGrayed))
+      n = 9 + state_;
+    bitmap->SetSize(GlyphWidth(), GlyphHeight());
+    c->GetBrush()->SetColor(GetTransparentColor());
+    c->FillRect(r);
+    images->Draw(c, 0, 0, n, true);
     return;
   }
   if (UsingThemes()) {

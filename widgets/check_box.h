@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/ui/controls/actions.h"
 #include "platform/ui/graphics/bitmap.h"
 #include "platform/ui/graphics/imagelist.h"
 #include "widgets/button.h"
@@ -46,8 +47,14 @@ class TRzCustomGlyphButton : public TRzCustomButton, public IFrameControllerClie
   void SetHotTrackStyle(TRzButtonHotTrackStyle v) { Update(hotTrackStyle_, v); }
   TBitmap* GetCustomGlyphs() { return customGlyphs_.get(); }
   void SetCustomGlyphs(TBitmap* v) { customGlyphs_->Assign(v); }
+  // Custom glyphs from an image list (not owned), ahead of the CustomGlyphs bitmap.
+  TCustomImageList* GetCustomGlyphImages() const { return customGlyphImages_; }
+  void SetCustomGlyphImages(TCustomImageList* v);
   bool GetUseCustomGlyphs() const { return useCustomGlyphs_; }
   void SetUseCustomGlyphs(bool v);
+  // The check box's state as an action sees it; a glyph button has none.
+  virtual bool GetChecked() const { return false; }
+  virtual void SetChecked(bool) {}
   TRzFrameController* GetFrameController() const { return frameController_; }
   void SetFrameController(TRzFrameController* v) { SetControllerLink(this, frameController_, v); }
   TRzFrameControllerNotifications GetFrameControllerNotifications() const { return notifications_; }
@@ -85,18 +92,26 @@ class TRzCustomGlyphButton : public TRzCustomButton, public IFrameControllerClie
   void WMEraseBkgnd(TMessage& m) override;
   void WMSize(TMessage& m) override;
   void ChangeScale(Integer m, Integer d) override;
+  std::unique_ptr<TControlActionLink> CreateActionLink() override;
+  // The box takes the action's Checked, unless loading found it checked already.
+  void ActionChange(TObject* sender, bool checkDefaults) override;
 
   int glyphCount_ = 2;
   bool mousePressed_ = false;  // between mouse down and up
   bool clicksDisabled_ = false;
 
  private:
+  friend class TRzCheckedActionLink;
   void GlyphSourceChanged();
+  // Custom glyphs are used when the image list holds images, else when the bitmap does.
+  void RefreshGlyphSource();
 
   TLeftRight alignment_ = taRightJustify;
   bool wordWrap_ = false;
   TColor frameColor_ = clBtnShadow;
   std::unique_ptr<TBitmap> customGlyphs_;
+  TCustomImageList* customGlyphImages_ = nullptr;  // not owned
+  std::unique_ptr<TChangeLink> imagesLink_;        // tells the box when the list changes
   bool useCustomGlyphs_ = false;
   TColor transparentColor_ = clOlive;
   TColor winMaskColor_ = clLime;
@@ -125,8 +140,8 @@ class TRzCustomCheckBox : public TRzCustomGlyphButton {
   TCheckBoxState GetState() const { return state_; }
   // A change repaints and, unless clicks are disabled, runs the click.
   virtual void SetState(TCheckBoxState v);
-  bool GetChecked() const { return state_ == cbChecked; }
-  void SetChecked(bool v) { SetState(v ? cbChecked : cbUnchecked); }
+  bool GetChecked() const override { return state_ == cbChecked; }
+  void SetChecked(bool v) override { SetState(v ? cbChecked : cbUnchecked); }
 
  protected:
   // unchecked -> grayed (AllowGrayed) or checked -> unchecked; grayed -> checked.
@@ -147,6 +162,18 @@ class TRzCustomCheckBox : public TRzCustomGlyphButton {
 class TRzCheckBox : public TRzCustomCheckBox {
  public:
   using TRzCustomCheckBox::TRzCustomCheckBox;
+};
+
+// The action link of glyph buttons: the action's Checked reaches the button while the two
+// agree, without running the button's click.
+class TRzCheckedActionLink : public TControlActionLink {
+ public:
+  explicit TRzCheckedActionLink(TRzCustomGlyphButton* client) : TControlActionLink(client), button_(client) {}
+  bool IsCheckedLinked();
+  void SetChecked(bool value) override;
+
+ private:
+  TRzCustomGlyphButton* button_;  // the client
 };
 
 }  // namespace widgets

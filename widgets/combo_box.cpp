@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/gbk.h"
 #include "platform/rtl/strings.h"
+#include "platform/ui/controls/application.h"
 #include "platform/ui/native/edit.h"
 #include "platform/ui/window/themes.h"
 #include "widgets/frame_routines.h"
@@ -98,7 +100,11 @@ bool TRzCustomComboBox::AutoCompleteText(const AnsiString& s, char key) {
     SetItemIndex(-1);
     SetItemIndex(found);
   }
-  if (GetText() != text) SetText(text);
+  if (GetText() != text) {
+    typing_ = true;
+    SetText(text);
+    typing_ = false;
+  }
   Click();
   Change();
   char k = key;
@@ -129,6 +135,7 @@ void TRzCustomComboBox::EditWndProc(TMessage& m) {
         case VK_NEXT:
         case VK_UP:
         case VK_DOWN:
+          typing_ = true;
           search_.clear();
           if (readOnly_) return;
           break;
@@ -287,6 +294,7 @@ void TRzCustomComboBox::CNCommand(TMessage& m) {
   TRzFramed<TCustomComboBox>::CNCommand(m);
   switch (HIWORD(m.WParam)) {
     case CBN_SELENDOK:
+      typing_ = true;
       if (OnSelEndOk) OnSelEndOk(this);
       break;
     case CBN_SELENDCANCEL:
@@ -371,12 +379,145 @@ void TRzCustomComboBox::SearchTimerTick(TObject*) {
 }
 
 void TRzCustomComboBox::KeyPress(char& key) {
+  // A full edit takes no more characters unless some are selected to be replaced.
+  const auto c = static_cast<unsigned char>(key);
+  if (GetStyle() == csDropDown && c >= 32 && GetMaxLength() > 0 &&
+      static_cast<Integer>(GetText().size()) >= GetMaxLength() && GetSelLength() == 0) {
+    InvalidKeyBeep();
+    key = 0;
+  }
   // Our own search replaces the platform's; Enter may move on like Tab.
   TRzFramed<TCustomComboBox>::KeyPress(key);
+  if (!GetAutoDropDown() || key == 0 || !HandleAllocated()) return;
+  if (key == VK_TAB) {
+    if (GetDroppedDown()) SetDroppedDown(false);
+  } else if (key != VK_BACK && key != VK_ESCAPE && !GetDroppedDown()) {
+    SetDroppedDown(true);
+  }
+}
+
+void TRzCustomComboBox::CreateWnd() {
+  TRzFramed<TCustomComboBox>::CreateWnd();
+  UpdateTextHint();
+}
+
+void TRzCustomComboBox::SetTextHint(const AnsiString& v) {
+  if (textHint_ == v) return;
+  textHint_ = v;
+  if (!(ComponentState() & csLoading)) UpdateTextHint();
+}
+
+void TRzCustomComboBox::UpdateTextHint() {
+  if (!ThemeServices()->ThemesEnabled() || !HandleAllocated()) return;
+  const WideString wide = AnsiToWide(textHint_);
+  if (IsWindowsVersionOrLater(wvWinVista))
+    SendMessage(GetHandle(), CB_SETCUEBANNER, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  else if (IsWindowsVersionOrLater(wvWinXP) && GetEditHandle() != nullptr)
+    SendMessage(GetEditHandle(), EM_SETCUEBANNER, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+}
+
+void TRzCustomComboBox::CMExit(TMessage& m) {
+  TRzFramed<TCustomComboBox>::CMExit(m);
+  if (GetStyle() == csDropDown && OnNotInList) {
+    const AnsiString text = GetText();
+    if (!text.empty() && GetItems()->IndexOf(text) < 0) OnNotInList(this);
+  }
+}
+
+void TRzCustomComboBox::DeleteItemData(void* item) {
+  if (OnDeleteItem) OnDeleteItem(this, item);
+}
+
+void TRzCustomComboBox::CMTextChanged(TMessage& m) {
+  TRzFramed<TCustomComboBox>::CMTextChanged(m);
+  if (autoComplete_ && !(ComponentState() & csDesigning) && !typing_ && HandleAllocated() && !GetDroppedDown() &&
+      GetStyle() == csDropDown) {
+    if (enterPressed_) {
+      enterPressed_ = false;
+    } else {
+      // A text set from outside becomes the prefix; an item it starts is selected with the
+      // rest shown as the completion, as if typed.
+      search_ = GetText();
+      const Integer found = search_.empty() ? -1 : FindItem(search_);
+      if (found >= 0) {
+        typing_ = true;
+        SetItemIndex(found);
+        typing_ = false;
+        const auto start = static_cast<Integer>(search_.size());
+        SetSelStart(start);
+        SetSelLength(static_cast<Integer>(GetText().size()) - start);
+      }
+    }
+  }
+  typing_ = false;
+}
+
+void TRzCustomComboBox::CNDrawItem(TMessage& m) {
+  const auto& dis = *reinterpret_cast<const DRAWITEMSTRUCT*>(m.LParam);
+  const auto state = static_cast<TOwnerDrawState>(dis.itemState & 0xFFFF);
+  const bool selected = (dis.itemState & ODS_SELECTED) != 0;
+  const auto index = static_cast<Integer>(static_cast<int>(dis.itemID));
+  TCanvas* canvas = GetCanvas();
+  canvas->SetHandle(dis.hDC);
+  canvas->SetFont(GetFont());
+  canvas->SetBrush(GetBrush());
+  if (index >= 0) {
+    if (selected) {
+      canvas->GetBrush()->SetColor(clHighlight);
+      canvas->GetFont()->SetColor(clHighlightText);
+    }
+    DrawItem(index, dis.rcItem, state);
+    if (selected && showFocus_) canvas->DrawFocusRect(dis.rcItem);
+  } else if (selected) {
+    canvas->DrawFocusRect(dis.rcItem);
+  } else {
+    canvas->FillRect(dis.rcItem);
+  }
+  canvas->SetHandle(nullptr);
+  m.Result = 1;
+}
+
+bool TRzCustomComboBox::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
+  if (readOnly_) return true;
+  if (TRzFramed<TCustomComboBox>::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+  if (!HandleAllocated()) return false;
+  HWND h = GetHandle();
+  if (GetDroppedDown()) {
+    const Integer lines = Mouse->GetWheelScrollLines();
+    const auto top = static_cast<Integer>(SendMessage(h, CB_GETTOPINDEX, 0, 0));
+    const Integer next = wheelDelta < 0 ? top + lines : std::max<Integer>(top - lines, 0);
+    SendMessage(h, CB_SETTOPINDEX, static_cast<WPARAM>(next), 0);
+    return true;
+  }
+  const Integer index = GetItemIndex();
+  const Integer count = GetItems()->Count();
+  if (wheelDelta < 0) {
+    if (index + 1 < count) {
+      SetItemIndex(index + 1);
+      Click();
+      Change();
+    }
+  } else if (index <= 0) {
+    if (count > 0) SetItemIndex(0);
+  } else {
+    SetItemIndex(index - 1);
+    Click();
+    Change();
+  }
+  return true;
 }
 
 void TRzCustomComboBox::Dispatch(TMessage& m) {
   const bool list = GetStyle() == csDropDownList || GetStyle() == csOwnerDrawFixed || GetStyle() == csOwnerDrawVariable;
+  if (m.Msg == CN_DELETEITEM && m.LParam != 0) {
+    auto& dis = *reinterpret_cast<DELETEITEMSTRUCT*>(m.LParam);
+    if (dis.itemData != 0) {
+      DeleteItemData(reinterpret_cast<void*>(dis.itemData));
+      dis.itemData = 0;
+    }
+  }
+  if (m.Msg == WM_KILLFOCUS) search_.clear();
+  if (readOnly_ && (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK)) return;
   if (m.Msg == WM_PAINT) {
     TRzFramed<TCustomComboBox>::Dispatch(m);
     PaintButton();
@@ -456,8 +597,27 @@ void TRzComboBox::SetValue(const AnsiString& v) {
   Integer found = -1;
   for (Integer i = 0; i < GetItems()->Count() && found < 0; ++i)
     if (GetItemValue(i) == v) found = i;
-  SetItemIndex(found);
+  inSetValue_ = true;
+  try {
+    SetItemIndex(found);
+  } catch (...) {
+    inSetValue_ = false;
+    throw;
+  }
+  inSetValue_ = false;
   value_ = v;
+}
+
+void TRzComboBox::Change() {
+  if (inSetValue_ || forceSetValue_) return;
+  TRzCustomComboBox::Change();
+  if (GetItemIndex() >= 0) SetValue(GetItemValue(GetItemIndex()));
+}
+
+void TRzComboBox::Click() {
+  if (inSetValue_) return;
+  TRzCustomComboBox::Click();
+  if (GetItemIndex() >= 0) SetValue(GetItemValue(GetItemIndex()));
 }
 
 }  // namespace widgets

@@ -4,6 +4,7 @@
 // item a value apart from its text.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/classes/string_list.h"
@@ -12,6 +13,9 @@
 #include "widgets/framed_control.h"
 
 namespace widgets {
+
+// Item is the removed item's data.
+using TRzDeleteComboItemEvent = std::function<void(TObject* sender, void* item)>;
 
 class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
  public:
@@ -40,6 +44,12 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   void SetFrameVisibleFlat(bool v);
   // The prefix typed so far in a drop-down list.
   const AnsiString& SearchString() const { return search_; }
+  // Shown greyed while the text is empty.
+  const AnsiString& GetTextHint() const { return textHint_; }
+  void SetTextHint(const AnsiString& v);
+  // Owner-drawn selected items get a focus rectangle.
+  bool GetShowFocus() const { return showFocus_; }
+  void SetShowFocus(bool v) { showFocus_ = v; }
 
   // The first item that starts with s, ignoring case; -1 when none.
   virtual Integer FindItem(const AnsiString& s);
@@ -48,6 +58,7 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   // Completes the text with the first item s starts (the tail selected); false when none.
   virtual bool AutoCompleteText(const AnsiString& s, char key);
 
+  TRzDeleteComboItemEvent OnDeleteItem;
   TNotifyEvent OnMatch;
   TNotifyEvent OnNotInList;
   TNotifyEvent OnSelEndOk;
@@ -61,7 +72,17 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   void DropDown() override;
   void CloseUp() override;
   void RefreshHotFrame(bool mouseOver, bool value) override;
+  void CreateWnd() override;
+  void CMTextChanged(TMessage& m) override;
+  void CMExit(TMessage& m) override;
+  void CNDrawItem(TMessage& m) override;
+  // The wheel moves the open list or, closed, the selection; read-only it is swallowed.
+  bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
   void InvalidKeyBeep();
+  // Fires OnDeleteItem for an item's data as the list lets the item go.
+  virtual void DeleteItemData(void* item);
+  // Hands the text hint to the window (the combo's own banner, or the edit's on older systems).
+  virtual void UpdateTextHint();
 
  private:
   void SearchTimerTick(TObject*);
@@ -91,6 +112,9 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   bool pasteKey_ = false;         // Shift+Insert is being handled by the edit
   bool trailPending_ = false;     // the next WM_CHAR ends a character already counted
   bool enterPressed_ = false;
+  bool typing_ = false;           // the control is setting its own text: no resync
+  bool showFocus_ = true;
+  AnsiString textHint_;
   AnsiString search_;
   int keyCount_ = 0;
   std::unique_ptr<TTimer> searchTimer_;
@@ -109,10 +133,16 @@ class TRzComboBox : public TRzCustomComboBox {
   // Selects the first item whose value is v exactly, or none.
   void SetValue(const AnsiString& v);
 
+ protected:
+  // A selection made by the user or the program becomes the current value.
+  void Change() override;
+  void Click() override;
+
  private:
   std::unique_ptr<TStringList> values_;
   AnsiString value_;
-  bool forceSetValue_ = false;
+  bool inSetValue_ = false;     // SetValue is selecting the value's item
+  bool forceSetValue_ = false;  // the Values list changed: SetValue runs even for an equal value
 };
 
 }  // namespace widgets

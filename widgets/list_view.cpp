@@ -3,6 +3,7 @@
 #include "platform/ui/controls/application.h"
 #include "platform/ui/native/header.h"
 #include "platform/ui/native/listview.h"
+#include "platform/ui/window/themes.h"
 
 namespace widgets {
 
@@ -33,7 +34,13 @@ Integer CompareListItemTexts(TListItem* item1, TListItem* item2, Integer column)
   return r;
 }
 
-TRzListView::TRzListView(TComponent* owner) : TRzFramed<TCustomListView>(owner) {}
+TRzListView::TRzListView(TComponent* owner)
+    : TRzFramed<TCustomListView>(owner), headerCanvas_(std::make_unique<TCanvas>()) {}
+
+TRzListView::~TRzListView() {
+  UnhookHeader();
+  if (headerInstance_ != WNDPROC{}) FreeWindowProc(headerInstance_);
+}
 
 void TRzListView::SetFillLastColumn(bool v) {
   fillLastColumn_ = v;
@@ -55,30 +62,433 @@ void TRzListView::ResizeLastColumn() {
 }
 
 void TRzListView::ShowSortArrowOn(Integer column) {
+  if (column == arrowColumn_) return;
+  HWND header = GetHeaderHandle();
+  for (Integer i : {arrowColumn_, column}) {
+    RECT r;
+    if (header != nullptr && i >= 0 && SendMessage(header, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)))
+      InvalidateRect(header, &r, TRUE);
+  }
   arrowColumn_ = column;
   UpdateHeaderFormat();
 }
 
 void TRzListView::SetSortArrowDirection(bool ascending) {
+  if (ascending == arrowAscending_) return;
+  HWND header = GetHeaderHandle();
+  RECT r;
+  if (header != nullptr && arrowColumn_ >= 0 &&
+      SendMessage(header, HDM_GETITEMRECT, static_cast<WPARAM>(arrowColumn_), reinterpret_cast<LPARAM>(&r)))
+    InvalidateRect(header, &r, TRUE);
   arrowAscending_ = ascending;
   UpdateHeaderFormat();
+  if (HandleAllocated()) Update();
 }
 
+void TRzListView::SetHeaderSortDisplayMode(TRzLVHeaderSortDisplayMode v) {
+  if (v == headerSortDisplayMode_) return;
+  headerSortDisplayMode_ = v;
+  UpdateHeaderFormat();
+  if (HWND header = GetHeaderHandle()) InvalidateRect(header, nullptr, TRUE);
+}
+
+void TRzListView::SetHeaderDefaultDrawing(bool v) {
+  if (v == headerDefaultDrawing_) return;
+  headerDefaultDrawing_ = v;
+  if (HWND header = GetHeaderHandle()) InvalidateRect(header, nullptr, TRUE);
+}
+
+// Every section is drawn by the view unless the sort triangle is not shown at all; then the
+// header draws its captions itself.
 void TRzListView::UpdateHeaderFormat() {
-  if (!HandleAllocated()) return;
+  if (!HandleAllocated() || GetViewStyle() != vsReport || updatingHeader_) return;
   HWND header = GetHeaderHandle();
   if (header == nullptr) return;
+  updatingHeader_ = true;
   const int count = static_cast<int>(SendMessage(header, HDM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
+  for (int i = count - 1; i >= 0; --i) {
     HDITEM item;
     item.mask = HDI_FORMAT;
     SendMessage(header, HDM_GETITEM, i, reinterpret_cast<LPARAM>(&item));
-    int fmt = item.fmt & ~(HDF_SORTUP | HDF_SORTDOWN);
-    if (i == arrowColumn_) fmt |= arrowAscending_ ? HDF_SORTUP : HDF_SORTDOWN;
+    const int justify = item.fmt & HDF_JUSTIFYMASK;
+    const int fmt = headerSortDisplayMode_ != hsdmNone ? justify | HDF_OWNERDRAW : justify | HDF_STRING;
     if (fmt == item.fmt) continue;
     item.fmt = fmt;
     SendMessage(header, HDM_SETITEM, i, reinterpret_cast<LPARAM>(&item));
   }
+  updatingHeader_ = false;
+  InvalidateRect(header, nullptr, TRUE);
+}
+
+void TRzListView::ColumnsUpdated() { UpdateHeaderFormat(); }
+
+void TRzListView::HookHeader() {
+  HWND header = GetHeaderHandle();
+  if (header == hookedHeader_) return;
+  UnhookHeader();
+  if (header == nullptr) return;
+  if (headerInstance_ == WNDPROC{}) {
+    headerInstance_ = MakeWindowProc([this](HWND, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+      TMessage m{msg, w, l, 0};
+      try {
+        HeaderWndProc(m);
+      } catch (...) {
+        if (Application != nullptr) Application->HandleException(this);
+      }
+      return m.Result;
+    });
+  }
+  headerPrevious_ = static_cast<WNDPROC>(GetWindowLongPtr(header, GWLP_WNDPROC));
+  SetWindowLongPtr(header, GWLP_WNDPROC, static_cast<LONG_PTR>(headerInstance_));
+  hookedHeader_ = header;
+}
+
+void TRzListView::UnhookHeader() {
+  if (hookedHeader_ != nullptr && IsWindow(hookedHeader_) &&
+      static_cast<WNDPROC>(GetWindowLongPtr(hookedHeader_, GWLP_WNDPROC)) == headerInstance_)
+    SetWindowLongPtr(hookedHeader_, GWLP_WNDPROC, static_cast<LONG_PTR>(headerPrevious_));
+  hookedHeader_ = nullptr;
+}
+
+void TRzListView::HeaderWndProc(TMessage& m) {
+  HWND header = hookedHeader_;
+  const WNDPROC previous = headerPrevious_;
+  switch (m.Msg) {
+    case WM_NCDESTROY:
+      hookedHeader_ = nullptr;
+      break;
+    case WM_NCHITTEST:
+      if (ComponentState() & csDesigning) {
+        m.Result = HTTRANSPARENT;
+        return;
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if (ThemeServices()->ThemesEnabled() && !headerPressed_) {
+        HDHITTESTINFO hit;
+        hit.pt = POINT{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+        SetHotSection(static_cast<Integer>(SendMessage(header, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))));
+      }
+      break;
+    case WM_MOUSELEAVE:
+      SetHotSection(-1);
+      break;
+    case WM_LBUTTONDOWN: headerPressed_ = true; break;
+    case WM_LBUTTONUP: headerPressed_ = false; break;
+    default: break;
+  }
+  m.Result = CallWindowProc(previous, header, m.Msg, m.WParam, m.LParam);
+}
+
+void TRzListView::SetHotSection(Integer section) {
+  if (section == hotSection_) return;
+  hotSection_ = section;
+  if (hookedHeader_ != nullptr) InvalidateRect(hookedHeader_, nullptr, FALSE);
+}
+
+void TRzListView::PaintHeaderSection(const DRAWITEMSTRUCT& dis) {
+  TCanvas* canvas = headerCanvas_.get();
+  const int saved = SaveDC(dis.hDC);
+  canvas->SetHandle(dis.hDC);
+  canvas->SetFont(GetFont());
+  canvas->GetFont()->SetColor(clBtnText);
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->GetBrush()->SetColor(clBtnFace);
+  TRect rect = dis.rcItem;
+  if (!ThemeServices()->ThemesEnabled()) {
+    canvas->FillRect(rect);
+    InflateRect(&rect, -2, -2);
+  }
+  const auto index = static_cast<Integer>(dis.itemID);
+  if (headerDefaultDrawing_)
+    DrawHeaderSection(index, rect);
+  else
+    DoDrawHeader(index, rect);
+  canvas->SetHandle(nullptr);
+  RestoreDC(dis.hDC, saved);
+}
+
+void TRzListView::DoDrawHeader(Integer index, const TRect& rect) {
+  if (OnDrawHeader) OnDrawHeader(this, headerCanvas_.get(), index, rect);
+}
+
+namespace {
+
+// The sort triangle's box at the left of r: about half of r's height, centred vertically.
+TRect SortArrowRect(const TRect& r) {
+  const Integer s = (r.top + r.bottom) / 2 - 1;
+  const Integer top = (r.top + r.bottom - s) / 2 - 1;
+  return TRect{r.left, top, r.left + s + 1, top + s};
+}
+
+// The same box moved to the right end of r, 5 pixels in.
+TRect AtRightEnd(const TRect& a, const TRect& r) {
+  const Integer dx = (r.right - r.left) - (a.right - a.left) - 5;
+  return TRect{a.left + dx, a.top, a.right + dx, a.bottom};
+}
+
+}  // namespace
+
+void TRzListView::DrawHeaderSection(Integer index, TRect rect) {
+  TCanvas* canvas = headerCanvas_.get();
+  HDC dc = canvas->GetHandle();
+  const bool themed = ThemeServices()->ThemesEnabled();
+  if (themed) {
+    const TThemedHeader part = index != hotSection_ ? thHeaderItemNormal
+                               : headerPressed_     ? thHeaderItemPressed
+                                                    : thHeaderItemHot;
+    ThemeServices()->DrawElement(dc, ThemeServices()->GetElementDetails(part), rect);
+  }
+  TRect r = rect;
+  if (themed) InflateRect(&r, -2, -2);
+  r.left += 4;
+  r.right -= 4;
+  IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+  if (index < 0 || index >= GetColumns()->Count()) return;
+  TListColumn* column = GetColumns()->Items(index);
+  const bool sortColumn = index == arrowColumn_;
+  const TAlignment alignment = column->GetAlignment();
+  switch (headerSortDisplayMode_) {
+    case hsdmNone: DrawHeaderText(index, r, false); break;
+    case hsdmLeftAlign:
+      if (sortColumn && column->GetWidth() > 15) {
+        const TRect a = SortArrowRect(r);
+        DrawSortArrow(index, a);
+        r.left = a.right + 5;
+      }
+      DrawHeaderText(index, r, false);
+      break;
+    case hsdmRightOfText:
+      if (alignment == taLeftJustify) {
+        DrawHeaderText(index, r, true);
+        const Integer w = r.right - r.left + 5;
+        OffsetRect(&r, w, 0);
+        DrawSortArrow(index, SortArrowRect(r));
+      } else {
+        if (sortColumn) {
+          TRect m = r;
+          DrawText(dc, column->GetCaption().c_str(), -1, &m, DT_CALCRECT | DT_SINGLELINE);
+          r.bottom = r.top + (m.bottom - m.top);
+          const TRect a = AtRightEnd(SortArrowRect(r), r);
+          DrawSortArrow(index, a);
+          if (alignment == taRightJustify) {
+            r.right = a.left - 5;
+          } else {
+            r.left += a.right - a.left + 5;
+            r.right -= a.right - a.left + 5;
+          }
+        }
+        DrawHeaderText(index, r, false);
+      }
+      break;
+    case hsdmRightAlign: {
+      const TRect a = AtRightEnd(SortArrowRect(r), r);
+      DrawSortArrow(index, a);
+      if (sortColumn) r.right = a.left - 5;
+      DrawHeaderText(index, r, false);
+      break;
+    }
+  }
+}
+
+void TRzListView::DrawHeaderText(Integer index, TRect& r, bool measure) {
+  TCanvas* canvas = headerCanvas_.get();
+  TListColumn* column = GetColumns()->Items(index);
+  const AnsiString caption = column->GetCaption();
+  const UINT align = column->GetAlignment() == taRightJustify ? DT_RIGHT
+                     : column->GetAlignment() == taCenter    ? DT_CENTER
+                                                             : DT_LEFT;
+  if (ThemeServices()->ThemesEnabled())
+    canvas->GetBrush()->SetStyle(bsClear);
+  else
+    canvas->GetBrush()->SetColor(clBtnFace);
+  HDC dc = canvas->GetHandle();
+  SetBkMode(dc, TRANSPARENT);
+  RECT t = r;
+  DrawText(dc, caption.c_str(), -1, &t, align | DT_SINGLELINE | DT_END_ELLIPSIS);
+  if (!measure) return;
+  t = r;
+  DrawText(dc, caption.c_str(), -1, &t, DT_CALCRECT | DT_RIGHT | DT_SINGLELINE | DT_END_ELLIPSIS);
+  r = t;
+}
+
+void TRzListView::DrawSortArrow(Integer index, const TRect& a) {
+  if (index != arrowColumn_ || 2 * (a.right - a.left) >= GetColumns()->Items(index)->GetWidth()) return;
+  TCanvas* canvas = headerCanvas_.get();
+  const Integer h = (a.bottom - a.top) * 3 / 4, w = 2 * h - 1;
+  const Integer x = a.left, y = a.bottom - h;
+  canvas->GetPen()->SetColor(clBtnShadow);
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->GetBrush()->SetColor(clBtnShadow);
+  if (arrowAscending_)
+    canvas->Polygon({TPoint{x + w / 2, y}, TPoint{x, y + h - 1}, TPoint{x + w - 1, y + h - 1}});
+  else
+    canvas->Polygon({TPoint{x + w / 2, y + h - 1}, TPoint{x, y}, TPoint{x + w - 1, y}});
+}
+
+// ---- Info tips ----
+
+void TRzListView::ShowInfoTip(Integer x, Integer y) {
+  TListItem* item = GetItemAt(x, y);
+  if (item == nullptr) {
+    HideInfoTip();
+    return;
+  }
+  AnsiString text = item->GetCaption();
+  DoInfoTip(item, text);
+  if ((ComponentState() & csDesigning) || text.empty()) {
+    HideInfoTip();
+    return;
+  }
+  if (hintWindow_ == nullptr) {
+    hintWindow_ = new THintWindow(this);
+    hintWindow_->SetColor(Application != nullptr ? Application->GetHintColor() : clInfoBk);
+  }
+  hintWindow_->SetFont(GetFont());
+  RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+  SendMessage(GetHandle(), LVM_GETITEMRECT, static_cast<WPARAM>(item->GetIndex()), reinterpret_cast<LPARAM>(&bounds));
+  TRect rect = hintWindow_->CalcHintRect(Screen->GetWidth(), text, nullptr);
+  const TPoint at = ClientToScreen(Point(bounds.left + 5, bounds.top + (bounds.bottom - bounds.top) - 3));
+  OffsetRect(&rect, at.x, at.y);
+  if (hintWindow_->IsShown() && hintWindow_->HandleAllocated()) {
+    RECT now;
+    GetWindowRect(hintWindow_->GetHandle(), &now);
+    if (now.left == rect.left && now.top == rect.top) return;
+  }
+  hintWindow_->ActivateHint(rect, text);
+}
+
+void TRzListView::HideInfoTip() {
+  if (hintWindow_ != nullptr) hintWindow_->ReleaseHandle();
+}
+
+// ---- Context menus ----
+
+void TRzListView::ShowContextMenu(TPoint pos) {
+  TListItem* focused = GetItemFocused();
+  if (focused == nullptr || itemRightClick_) {
+    if (itemRightClick_) {
+      ShowItemContextMenu(pos);
+    } else {
+      bool handled = false;
+      if (OnContextPopup) OnContextPopup(this, pos, handled);
+      TPopupMenu* menu = GetPopupMenu();
+      if (!handled && menu != nullptr && menu->GetAutoPopup()) {
+        SendCancelMode();
+        menu->SetPopupComponent(this);
+        const TPoint at = ClientToScreen(pos);
+        menu->Popup(at.x, at.y);
+      }
+      menuShown_ = true;
+    }
+    return;
+  }
+  RECT icon{LVIR_ICON, 0, 0, 0};
+  SendMessage(GetHandle(), LVM_GETITEMRECT, static_cast<WPARAM>(focused->GetIndex()), reinterpret_cast<LPARAM>(&icon));
+  ShowItemContextMenu(Point((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2));
+}
+
+void TRzListView::ShowItemContextMenu(TPoint pos) {
+  TPopupMenu* menu = GetPopupMenu();
+  DoItemContextMenu(GetItemFocused(), pos, menu);
+  menuShown_ = true;
+  if (menu == nullptr) return;
+  menu->SetPopupComponent(this);
+  const TPoint at = ClientToScreen(pos);
+  menu->Popup(at.x, at.y);
+}
+
+void TRzListView::DoItemContextMenu(TListItem* item, TPoint& pos, TPopupMenu*& menu) {
+  if (OnItemContextMenu) OnItemContextMenu(this, item, pos, menu);
+}
+
+void TRzListView::WMContextMenu(TMessage& m) {
+  if ((ComponentState() & csDesigning) || menuShown_ || GetSelCount() == 0 || GetItemFocused() == nullptr) return;
+  const TPoint pos{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+  if (pos.x == -1 && pos.y == -1)
+    ShowContextMenu(Point(0, 0));
+  else
+    ShowItemContextMenu(ScreenToClient(pos));
+}
+
+void TRzListView::KeyDown(Word& key, TShiftState shift) {
+  const bool plain = !(shift & (ssShift | ssCtrl | ssAlt));
+  if ((key == VK_APPS && plain) || (key == VK_F10 && (shift & (ssShift | ssCtrl | ssAlt)) == ssShift)) {
+    key = 0;
+    ShowContextMenu(Point(0, 0));
+  }
+  TRzFramed<TCustomListView>::KeyDown(key, shift);
+}
+
+// ---- Messages ----
+
+bool TRzListView::HeaderNotify(TMessage& m) {
+  const auto* hdr = reinterpret_cast<const NMHDR*>(m.LParam);
+  HWND header = GetHeaderHandle();
+  if (hdr == nullptr || header == nullptr || hdr->hwndFrom != header) return false;
+  const UINT code = hdr->code;
+  if (code == HDN_ITEMCLICKW || code == HDN_ITEMCLICKA) InvalidateRect(header, nullptr, TRUE);
+  TRzFramed<TCustomListView>::Dispatch(m);
+  if (code == HDN_ENDTRACKA || code == HDN_BEGINTRACKA || code == HDN_ITEMCHANGEDA) {
+    UpdateHeaderFormat();
+    if (GetFrameVisible()) Invalidate();
+  }
+  if (code == HDN_ENDTRACKA || code == HDN_DIVIDERDBLCLICKA) ResizeLastColumn();
+  return true;
+}
+
+void TRzListView::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case WM_DRAWITEM: {
+      const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(m.LParam);
+      HWND header = GetHeaderHandle();
+      if (dis != nullptr && header != nullptr && dis->hwndItem == header) {
+        PaintHeaderSection(*dis);
+        m.Result = 1;
+        return;
+      }
+      break;
+    }
+    case WM_NOTIFY:
+      if (HeaderNotify(m)) return;
+      break;
+    case WM_MOUSEMOVE:
+      if (ThemeServices()->ThemesEnabled() && GetViewStyle() == vsReport) SetHotSection(-1);
+      if (OnInfoTip) ShowInfoTip(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
+      break;
+    case CM_MOUSEENTER:
+      TRzFramed<TCustomListView>::Dispatch(m);
+      if (OnInfoTip && !(ComponentState() & csDesigning)) {
+        const TPoint p = ScreenToClient(Mouse->GetCursorPos());
+        ShowInfoTip(p.x, p.y);
+      }
+      return;
+    case CM_MOUSELEAVE:
+      TRzFramed<TCustomListView>::Dispatch(m);
+      HideInfoTip();
+      return;
+    case WM_CONTEXTMENU: WMContextMenu(m); return;
+    case WM_RBUTTONUP:
+      if (menuShown_ && GetPopupMenu() != nullptr) {
+        TPopupMenu* menu = GetPopupMenu();
+        SetPopupMenu(nullptr);
+        TRzFramed<TCustomListView>::Dispatch(m);
+        SetPopupMenu(menu);
+      } else {
+        TRzFramed<TCustomListView>::Dispatch(m);
+      }
+      menuShown_ = false;
+      return;
+    case WM_USER + 100: UpdateHeaderFormat(); return;
+    default: break;
+  }
+  TRzFramed<TCustomListView>::Dispatch(m);
+}
+
+void TRzListView::DestroyWnd() {
+  UnhookHeader();
+  HideInfoTip();
+  TRzFramed<TCustomListView>::DestroyWnd();
 }
 
 void TRzListView::Loaded() {
@@ -95,7 +505,9 @@ void TRzListView::CreateWnd() {
   const COLORREF c = ColorToRGB(GetColor());
   SendMessage(GetHandle(), LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(c));
   SendMessage(GetHandle(), LVM_SETBKCOLOR, 0, static_cast<LPARAM>(c));
+  HookHeader();
   UpdateHeaderFormat();
+  PostMessage(GetHandle(), WM_USER + 100, 0, 0);
 }
 
 void TRzListView::CMColorChanged(TMessage& m) {
@@ -132,6 +544,38 @@ bool TRzListView::CanChangeCheckState(TListItem* item, bool toBeChecked) {
 
 void TRzListView::CNNotify(TMessage& m) {
   const auto* hdr = reinterpret_cast<const NMHDR*>(m.LParam);
+  if (hdr->code == LVN_GETINFOTIPA) {
+    // The view shows its tips itself, in its own window.
+    m.Result = 0;
+    return;
+  }
+  if (hdr->code == LVN_BEGINLABELEDITA && GetViewStyle() == vsReport && GetRowSelect() && !editOnRowClick_) {
+    // A click anywhere on a full row would edit: only one on the label itself may.
+    const auto* di = reinterpret_cast<const NMLVDISPINFOA*>(m.LParam);
+    TListItem* item = di->item.iItem >= 0 && di->item.iItem < GetItems()->Count() ? GetItems()->Item(di->item.iItem)
+                                                                                 : nullptr;
+    RECT label{LVIR_LABEL, 0, 0, 0};
+    const TPoint at = ScreenToClient(Mouse->GetCursorPos());
+    const bool onLabel = item != nullptr &&
+                         SendMessage(GetHandle(), LVM_GETITEMRECT, static_cast<WPARAM>(di->item.iItem),
+                                     reinterpret_cast<LPARAM>(&label)) != 0 &&
+                         PtInRect(&label, POINT{at.x, at.y});
+    m.Result = onLabel && CanEdit(item) ? 0 : 1;
+    return;
+  }
+  if (hdr->code == NM_RCLICK) {
+    const TPoint pos = ScreenToClient(Mouse->GetCursorPos());
+    itemRightClick_ = GetItemAt(pos.x, pos.y) != nullptr;
+    try {
+      ShowContextMenu(pos);
+    } catch (...) {
+      itemRightClick_ = false;
+      throw;
+    }
+    itemRightClick_ = false;
+    m.Result = 0;
+    return;
+  }
   TRzFramed<TCustomListView>::CNNotify(m);
   if (!GetCheckboxes() || (hdr->code != LVN_ITEMCHANGING && hdr->code != LVN_ITEMCHANGED)) return;
   const auto* nm = reinterpret_cast<const NMLISTVIEW*>(m.LParam);
@@ -157,9 +601,8 @@ void TRzListView::ColClick(TListColumn* column) {
         },
         0);
     lastSortIndex_ = descending ? -1 : index;
-    arrowColumn_ = index;
-    arrowAscending_ = !descending;
-    UpdateHeaderFormat();
+    ShowSortArrowOn(index);
+    SetSortArrowDirection(!descending);
   }
   TRzFramed<TCustomListView>::ColClick(column);
 }

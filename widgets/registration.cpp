@@ -399,7 +399,8 @@ void RegisterButtons() {
       .Property("AutoSize", &TControl::GetAutoSize, &G::SetAutoSize, true)
       .Property("Checked", &X::GetChecked, &X::SetChecked, false)
       .Enum("State", &X::GetState, &X::SetState, states, cbUnchecked)
-      .Object("CustomGlyphs", &G::GetCustomGlyphs);
+      .Object("CustomGlyphs", &G::GetCustomGlyphs)
+      .Property("CustomGlyphImages", &G::GetCustomGlyphImages, &G::SetCustomGlyphImages);
   Color(box, "Color", &TControl::GetColor, &TControl::SetColor, clWindow);
   Color(box, "DisabledColor", &G::GetDisabledColor, &G::SetDisabledColor, clBtnFace);
   Color(box, "FillColor", &G::GetFillColor, &G::SetFillColor, clWindow);
@@ -597,6 +598,8 @@ void RegisterEdits() {
       .Property("Sorted", &B::GetSorted, &B::SetSorted, false)
       .Enum("Style", &B::GetStyle, &B::SetStyle, comboStyles, csDropDown)
       .Property("Text", &TControl::GetText, &TControl::SetText)
+      .Property("AutoCloseUp", &B::GetAutoCloseUp, &B::SetAutoCloseUp, false)
+      .Property("AutoDropDown", &B::GetAutoDropDown, &B::SetAutoDropDown, false)
       .Event("OnChange", &B::OnChange)
       .Event("OnCloseUp", &B::OnCloseUp)
       .Event("OnDropDown", &B::OnDropDown)
@@ -609,6 +612,7 @@ void RegisterEdits() {
   combo.Property("KeepSearchCase", &C::GetKeepSearchCase, &C::SetKeepSearchCase, false)
       .Property("DropDownWidth", &C::GetDropDownWidth, &C::SetDropDownWidth, 0)
       .Property("ReadOnly", &C::GetReadOnly, &C::SetReadOnly, false)
+      .Property("TextHint", &C::GetTextHint, &C::SetTextHint)
       .Strings("Values", &C::GetValues)
       .Event("OnMatch", &C::OnMatch)
       .Event("OnNotInList", &C::OnNotInList)
@@ -717,13 +721,22 @@ void RegisterSplitterAndList() {
       .Event("OnColumnClick", &V::OnColumnClick)
       .Event("OnCompare", &V::OnCompare)
       .Event("OnContextPopup", &V::OnContextPopup)
+      .Event("OnEdited", &V::OnEdited)
+      .Event("OnEditing", &V::OnEditing)
       .Event("OnInfoTip", &V::OnInfoTip)
       .Event("OnSelectItem", &V::OnSelectItem);
+  static const TEnumInfo sortModes =
+      TEnumInfo::Sequential({"hsdmNone", "hsdmLeftAlign", "hsdmRightOfText", "hsdmRightAlign"});
   list.Property("AlphaSortAll", &L::GetAlphaSortAll, &L::SetAlphaSortAll, false)
       .Property("FillLastColumn", &L::GetFillLastColumn, &L::SetFillLastColumn, true)
       .Property("EditOnRowClick", &L::GetEditOnRowClick, &L::SetEditOnRowClick, false)
+      .Property("HeaderDefaultDrawing", &L::GetHeaderDefaultDrawing, &L::SetHeaderDefaultDrawing, true)
+      .Enum("HeaderSortDisplayMode", &L::GetHeaderSortDisplayMode, &L::SetHeaderSortDisplayMode, sortModes,
+            hsdmRightOfText)
       .Event("OnCheckStateChanging", &L::OnCheckStateChanging)
-      .Event("OnCheckStateChange", &L::OnCheckStateChange);
+      .Event("OnCheckStateChange", &L::OnCheckStateChange)
+      .Event("OnDrawHeader", &L::OnDrawHeader)
+      .Event("OnItemContextMenu", &L::OnItemContextMenu);
 }
 
 void RegisterCalculator() {

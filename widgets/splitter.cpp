@@ -434,6 +434,36 @@ void TRzSplitter::DrawDragBar(Integer pos) {
   PatBlt(dragDC_, p.x, p.y, barBounds_.right - barBounds_.left, barBounds_.bottom - barBounds_.top, PATINVERT);
 }
 
+void TRzSplitter::WMPaint(TMessage& m) {
+  if (!GetDoubleBuffered() || m.WParam != 0) {
+    TRzCustomPanel::WMPaint(m);
+    return;
+  }
+  HWND h = GetHandle();
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  const Integer w = GetClientWidth(), ht = GetClientHeight();
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, w, ht);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  try {
+    Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), reinterpret_cast<LPARAM>(mem));
+    TMessage paint{WM_PAINT, reinterpret_cast<WPARAM>(mem), 0, 0};
+    TRzCustomPanel::WMPaint(paint);
+    BitBlt(dc, 0, 0, w, ht, mem, 0, 0, SRCCOPY);
+  } catch (...) {
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    EndPaint(h, &ps);
+    throw;
+  }
+  SelectObject(mem, old);
+  DeleteObject(bitmap);
+  DeleteDC(mem);
+  EndPaint(h, &ps);
+}
+
 void TRzSplitter::Paint() {
   TRzCustomPanel::Paint();
   DrawBar();

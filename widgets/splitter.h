@@ -152,6 +152,9 @@ class TRzSplitter : public TRzCustomPanel {
 
  protected:
   void Paint() override;
+  // DoubleBuffered: the window is erased and painted into an off-screen bitmap, then copied
+  // in one step.
+  void WMPaint(TMessage& m) override;
   virtual void DrawBar();
   virtual void DrawHotSpot(bool highlighted, POINT cursor);
   virtual void DrawDragBar(Integer pos);

@@ -2,6 +2,7 @@
 // bar and labels, driven by real input on a shown form.
 #include <gtest/gtest.h>
 
+#include "platform/ui/controls/actions.h"
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/themes.h"
@@ -246,6 +247,73 @@ TEST_F(ButtonsTest, CheckBoxHotTrackGlyphPixels) {
   const TRect g = box->GlyphRect();
   EXPECT_EQ(PixelOf(box, g.left, g.top), static_cast<COLORREF>(RGBColor(28, 82, 128)));
   EXPECT_EQ(PixelOf(box, g.left + 1 + 2, g.top + 1 - 1 + 5), static_cast<COLORREF>(RGBColor(33, 161, 33)));
+}
+
+TEST_F(ButtonsTest, CheckBoxGlyphsFromAnImageList) {
+  auto* images = new TImageList(form.get());
+  images->SetWidth(10);
+  images->SetHeight(12);
+  auto colour = [](int i) { return RGBColor(20 * i, 100, 200 - 10 * i); };
+  for (int i = 0; i < 12; ++i) {
+    TBitmap cell;
+    cell.SetSize(10, 12);
+    cell.GetCanvas()->GetBrush()->SetColor(colour(i));
+    cell.GetCanvas()->FillRect(TRect{0, 0, 10, 12});
+    images->AddMasked(&cell, RGBColor(1, 2, 3));
+  }
+  auto* box = Make<TRzCheckBox>(10, 10, 120, 17);
+  box->SetCaption("Images");
+  box->SetCustomGlyphImages(images);
+  EXPECT_TRUE(box->GetUseCustomGlyphs());
+  EXPECT_EQ(box->GlyphWidth(), 10);
+  EXPECT_EQ(box->GlyphHeight(), 12);
+  ShowForm();
+  auto shown = [&] {
+    box->Repaint();
+    const TRect g = box->GlyphRect();
+    return PixelOf(box, (g.left + g.right) / 2, (g.top + g.bottom) / 2);
+  };
+  struct Case {
+    TCheckBoxState state;
+    bool enabled, hot, hotTrack;
+    int image;
+  } cases[] = {
+      {cbUnchecked, true, false, false, 0}, {cbChecked, true, false, false, 1}, {cbGrayed, true, false, false, 2},
+      {cbChecked, false, false, false, 7},  {cbChecked, true, true, true, 10},
+      {cbChecked, true, true, false, 1},    // the hot look needs HotTrack ...
+      {cbGrayed, true, true, false, 11},    // ... except for a grayed box
+  };
+  for (const Case& c : cases) {
+    box->SetState(c.state);
+    box->SetEnabled(c.enabled);
+    box->SetHotTrack(c.hotTrack);
+    box->Perform(c.hot ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(shown(), static_cast<COLORREF>(colour(c.image))) << c.state << c.enabled << c.hot << c.hotTrack;
+  }
+  delete images;  // the box lets go of the list and draws its own glyph again
+  EXPECT_EQ(box->GetCustomGlyphImages(), nullptr);
+  EXPECT_FALSE(box->GetUseCustomGlyphs());
+  EXPECT_EQ(box->GlyphWidth(), 13);
+}
+
+TEST_F(ButtonsTest, CheckBoxFollowsItsActionsCheckedWithoutClicking) {
+  auto* box = Make<TRzCheckBox>(10, 10, 120, 17);
+  auto* action = new TAction(form.get());
+  action->SetCaption("Linked");
+  action->SetChecked(true);
+  int clicks = 0;
+  box->OnClick = [&](TObject*) { ++clicks; };
+  box->SetAction(action);
+  EXPECT_TRUE(box->GetChecked()) << "the box takes the action's Checked";
+  EXPECT_EQ(box->GetCaption(), "Linked");
+  clicks = 0;
+  action->SetChecked(false);
+  EXPECT_FALSE(box->GetChecked());
+  action->SetChecked(true);
+  EXPECT_TRUE(box->GetChecked());
+  EXPECT_EQ(clicks, 0) << "a change from the action runs no click";
+  box->SetChecked(false);  // from code: a click, and the box no longer agrees with the action
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(ButtonsTest, DialogButtonsLayout) {

@@ -378,6 +378,189 @@ TEST_F(EditsTest, ComboFlatButtonIdleHotAndReadOnly) {
   SetThemesEnabled(true);
 }
 
+TEST_F(EditsTest, ComboDeleteItemReportsTheItemsData) {
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  TObject one, two;
+  combo->GetItems()->AddObject("one", &one);
+  combo->GetItems()->Add("plain");
+  combo->GetItems()->AddObject("two", &two);
+  std::vector<void*> deleted;
+  combo->OnDeleteItem = [&](TObject* sender, void* item) {
+    EXPECT_EQ(sender, combo);
+    deleted.push_back(item);
+  };
+  ShowForm();
+  combo->GetItems()->Delete(0);
+  EXPECT_EQ(deleted, std::vector<void*>{&one});
+  combo->GetItems()->Clear();  // an item without data is not reported
+  EXPECT_EQ(deleted, (std::vector<void*>{&one, &two}));
+}
+
+TEST_F(EditsTest, ComboTextSetFromOutsideSelectsTheItemItStarts) {
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  for (const char* s : {"Apple", "Apricot"}) combo->GetItems()->Add(s);
+  ShowForm();
+  struct Case {
+    const char* set;
+    const char* text;
+    Integer index, selStart, selLength;
+  } cases[] = {
+      {"apr", "Apricot", 1, 3, 4},
+      {"Apple", "Apple", 0, 5, 0},
+      {"x", "x", -1, 0, 0},
+      {"", "", -1, 0, 0},  // an empty text starts every item but selects none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    combo->SetItemIndex(-1);
+    combo->SetText(c.set);
+    EXPECT_EQ(combo->GetText(), c.text);
+    EXPECT_EQ(combo->GetItemIndex(), c.index);
+    if (c.index >= 0) {
+      EXPECT_EQ(combo->GetSelStart(), c.selStart);
+      EXPECT_EQ(combo->GetSelLength(), c.selLength);
+      EXPECT_EQ(combo->SearchString(), c.set);
+    }
+  }
+}
+
+TEST_F(EditsTest, ComboLeftWithATextThatIsNoItemFiresNotInList) {
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  combo->GetItems()->Add("Apple");
+  auto* other = Make<TRzEdit>(10, 40, 120, 21);
+  int fired = 0;
+  combo->OnNotInList = [&](TObject*) { ++fired; };
+  ShowForm();
+  for (const char* text : {"Apple", "", "Pear"}) {
+    combo->SetFocus();
+    combo->SetText(text);
+    other->SetFocus();
+    Application->ProcessMessages();
+  }
+  EXPECT_EQ(fired, 1);
+}
+
+TEST_F(EditsTest, ComboMaxLengthBeepsAndAutoDropDownOpensOnTyping) {
+  SetEditBeepHook([] { ++beeps; });
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  combo->SetMaxLength(3);
+  ShowForm();
+  combo->SetFocus();
+  Application->ProcessMessages();
+  beeps = 0;
+  Type("abcd");
+  EXPECT_EQ(combo->GetText(), "abc");
+  EXPECT_EQ(beeps, 1);
+  combo->SelectAll();
+  Type("x");  // a selection is replaced, not refused
+  EXPECT_EQ(combo->GetText(), "x");
+  EXPECT_EQ(beeps, 1);
+  EXPECT_FALSE(combo->GetDroppedDown());
+  combo->SetAutoDropDown(true);
+  Type("y");
+  EXPECT_TRUE(combo->GetDroppedDown());
+  SetEditBeepHook(nullptr);
+}
+
+TEST_F(EditsTest, ComboWheelMovesTheSelectionOrTheOpenList) {
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  combo->SetStyle(csDropDownList);
+  combo->SetDropDownCount(3);
+  for (const char* s : {"a", "b", "c", "d", "e", "f", "g", "h"}) combo->GetItems()->Add(s);
+  int changes = 0;
+  combo->OnChange = [&](TObject*) { ++changes; };
+  ShowForm();
+  auto wheel = [&](int delta) {
+    SendMessage(combo->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), 0);
+  };
+  struct Case {
+    Integer from;
+    int delta;
+    Integer to;
+    int changes;
+  } cases[] = {
+      {-1, -120, 0, 1}, {3, -120, 4, 1}, {3, 120, 2, 1},
+      {-1, 120, 0, 0},  // no selection: the first item, without events
+      {0, 120, 0, 0},   {7, -120, 7, 0},  // the ends stay, without events
+  };
+  for (const Case& c : cases) {
+    combo->SetItemIndex(c.from);
+    changes = 0;
+    wheel(c.delta);
+    EXPECT_EQ(combo->GetItemIndex(), c.to) << c.from << " " << c.delta;
+    EXPECT_EQ(changes, c.changes) << c.from << " " << c.delta;
+  }
+  combo->SetReadOnly(true);
+  combo->SetItemIndex(3);
+  wheel(-120);
+  EXPECT_EQ(combo->GetItemIndex(), 3) << "read-only";
+  combo->SetReadOnly(false);
+  combo->SetDroppedDown(true);
+  SendMessage(combo->GetHandle(), CB_SETTOPINDEX, 0, 0);
+  wheel(-120);
+  EXPECT_EQ(SendMessage(combo->GetHandle(), CB_GETTOPINDEX, 0, 0), Mouse->GetWheelScrollLines());
+  wheel(120);
+  wheel(120);
+  EXPECT_EQ(SendMessage(combo->GetHandle(), CB_GETTOPINDEX, 0, 0), 0);
+  EXPECT_EQ(combo->GetItemIndex(), 3) << "the open list scrolls, the selection stays";
+  combo->SetDroppedDown(false);
+}
+
+TEST_F(EditsTest, ComboOwnerDrawnSelectionGetsAFocusRectangle) {
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  combo->SetStyle(csOwnerDrawFixed);
+  combo->GetItems()->Add("a");
+  combo->OnDrawItem = [&](TWinControl*, Integer, TRect r, TOwnerDrawState) { combo->GetCanvas()->FillRect(r); };
+  ShowForm();
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 20, 10);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const COLORREF highlight = ColorToRGB(clHighlight), window = ColorToRGB(combo->GetColor());
+  struct Case {
+    int item;
+    UINT state;
+    bool showFocus;
+    COLORREF corner, inside;  // the focus rectangle inverts the corner
+  } cases[] = {
+      {0, ODS_SELECTED, true, highlight ^ 0xFFFFFF, highlight},
+      {0, ODS_SELECTED, false, highlight, highlight},
+      {0, 0, true, window, window},
+      {-1, 0, true, window, window},
+  };
+  for (const Case& c : cases) {
+    RECT all{0, 0, 20, 10};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    combo->SetShowFocus(c.showFocus);
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_COMBOBOX;
+    dis.itemID = static_cast<UINT>(c.item);
+    dis.itemState = c.state;
+    dis.hwndItem = combo->GetHandle();
+    dis.hDC = dc;
+    dis.rcItem = RECT{0, 0, 20, 10};
+    combo->Perform(CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+    EXPECT_EQ(GetPixel(dc, 0, 0), c.corner) << c.item << " " << c.state << " " << c.showFocus;
+    EXPECT_EQ(GetPixel(dc, 5, 5), c.inside) << c.item << " " << c.state << " " << c.showFocus;
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+TEST_F(EditsTest, ComboTextHintReachesTheWindow) {
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  combo->SetTextHint("Pick one");
+  ShowForm();
+  char16_t banner[32] = {};
+  SendMessage(combo->GetHandle(), CB_GETCUEBANNER, reinterpret_cast<WPARAM>(banner), 32);
+  EXPECT_EQ(std::u16string(banner), u"Pick one");
+  combo->SetTextHint("Other");
+  SendMessage(combo->GetHandle(), CB_GETCUEBANNER, reinterpret_cast<WPARAM>(banner), 32);
+  EXPECT_EQ(std::u16string(banner), u"Other");
+}
+
 class TfrmOldEdits : public TForm {
  public:
   using TForm::TForm;
@@ -417,6 +600,14 @@ TEST_F(EditsTest, ComboValues) {
   EXPECT_EQ(combo->GetValue(), "txt");
   combo->SetValue("Txt");
   EXPECT_EQ(combo->GetItemIndex(), -1);  // values match exactly
+  // A selection the user makes becomes the value, so setting the earlier value again
+  // selects its item again.
+  combo->SetValue("txt");
+  SendMessage(combo->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+  EXPECT_EQ(combo->GetItemIndex(), 1);
+  EXPECT_EQ(combo->GetValue(), "CSV");
+  combo->SetValue("txt");
+  EXPECT_EQ(combo->GetItemIndex(), 0);
 }
 
 TEST_F(EditsTest, ButtonEditShortcutAndKeys) {

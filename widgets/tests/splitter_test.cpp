@@ -2,6 +2,7 @@
 // visibility, layouts) and the list view (stretching column, check veto, column sort).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/classes/class_registry.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/testing/std_control_test.h"
 #include "widgets/button.h"
 #include "platform/ui/native/header.h"
+#include "platform/ui/native/listview.h"
 #include "widgets/list_view.h"
 #include "widgets/registration.h"
 #include "widgets/splitter.h"
@@ -221,6 +223,32 @@ TEST_F(SplitterTest, HidingAPane) {
   EXPECT_EQ(s->Pane(2)->GetTop(), 124);
 }
 
+TEST_F(SplitterTest, DoubleBufferedPaintShowsTheSameBar) {
+  auto* s = MakeSplitter(orHorizontal, 200, 100);
+  s->SetSplitterStyle(ssGroove);
+  s->SetHotSpotVisible(true);
+  s->SetPosition(80);
+  ShowForm();
+  auto bar = [&] {
+    HDC dc = GetDC(s->GetHandle());
+    RECT all{0, 0, 200, 100};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));  // what the paint must cover
+    ReleaseDC(s->GetHandle(), dc);
+    s->Invalidate();
+    UpdateWindow(s->GetHandle());
+    std::vector<COLORREF> pixels;
+    const TRect b = s->BarBounds();
+    for (int y = 0; y < 100; y += 3)
+      for (int x = b.left; x < b.right; ++x) pixels.push_back(PixelOf(s->GetHandle(), x, y));
+    return pixels;
+  };
+  const std::vector<COLORREF> direct = bar();
+  s->SetDoubleBuffered(true);
+  EXPECT_EQ(bar(), direct);
+  EXPECT_NE(std::count(direct.begin(), direct.end(), ColorToRGB(s->GetColor())), static_cast<long>(direct.size()))
+      << "the bar shows its grip";
+}
+
 TEST_F(SplitterTest, ListViewStretchesAndVetoesChecks) {
   auto* list = new TRzListView(form.get());
   list->SetParent(form.get());
@@ -301,11 +329,16 @@ TEST_F(SplitterTest, ColumnSortShowsItsArrow) {
   EXPECT_EQ(list->GetColumns()->Items(0)->GetWidth(), 100);
   HWND header = list->GetHeaderHandle();
   ASSERT_NE(header, nullptr);
-  auto format = [&](int i) {
-    HDITEM item;
-    item.mask = HDI_FORMAT;
-    SendMessage(header, HDM_GETITEM, i, reinterpret_cast<LPARAM>(&item));
-    return item.fmt & (HDF_SORTUP | HDF_SORTDOWN);
+  // The triangle is the only shadow-coloured drawing inside a classic section.
+  auto arrowPixels = [&](int i) {
+    list->Repaint();
+    UpdateWindow(header);
+    RECT r;
+    SendMessage(header, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
+    int n = 0;
+    for (int y = r.top + 2; y < r.bottom - 2; ++y)
+      for (int x = r.left + 2; x < r.right - 2; ++x) n += PixelOf(header, x, y) == ColorToRGB(clBtnShadow);
+    return n;
   };
   auto captions = [&] {
     std::string s;
@@ -325,16 +358,173 @@ TEST_F(SplitterTest, ColumnSortShowsItsArrow) {
   };
   int clicks = 0;
   list->OnColumnClick = [&](TObject*, TListColumn*) { ++clicks; };
+  SetThemesEnabled(false);
+  EXPECT_EQ(arrowPixels(0), 0);
   clickHeader();
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(captions(), "A,b,c,,");  // ascending, empty texts last
-  EXPECT_EQ(format(0), HDF_SORTUP);
-  EXPECT_EQ(format(1), 0);
+  EXPECT_EQ(list->SortArrowColumn(), 0);
+  EXPECT_GT(arrowPixels(0), 0);
+  EXPECT_EQ(arrowPixels(1), 0);
   clickHeader();
   EXPECT_EQ(captions(), ",c,b,A,");
-  EXPECT_EQ(format(0), HDF_SORTDOWN);
+  EXPECT_GT(arrowPixels(0), 0);
+  list->GetColumns()->Items(0)->SetWidth(12);  // no room for twice the triangle
+  EXPECT_EQ(arrowPixels(0), 0);
+  list->GetColumns()->Items(0)->SetWidth(100);
   list->ShowSortArrowOn(-1);
-  EXPECT_EQ(format(0), 0);
+  EXPECT_EQ(arrowPixels(0), 0);
+  SetThemesEnabled(true);
+}
+
+TEST_F(SplitterTest, ListViewHeaderIsDrawnByTheViewWithItsHotSection) {
+  auto* list = new TRzListView(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(0, 0, 300, 200);
+  list->SetViewStyle(vsReport);
+  for (const char* c : {"Name", "Mail"}) {
+    auto* column = static_cast<TListColumn*>(list->GetColumns()->Add());
+    column->SetCaption(c);
+    column->SetWidth(100);
+  }
+  list->GetItems()->Add()->SetCaption("a");
+  std::vector<Integer> drawn;
+  list->OnDrawHeader = [&](TObject*, TCanvas* canvas, Integer index, const TRect&) {
+    EXPECT_NE(canvas->GetHandle(), nullptr);
+    drawn.push_back(index);
+  };
+  ShowForm();
+  HWND header = list->GetHeaderHandle();
+  auto ownerDrawn = [&] {
+    int n = 0;
+    for (int i = 0; i < 2; ++i) {
+      HDITEM item;
+      item.mask = HDI_FORMAT;
+      SendMessage(header, HDM_GETITEM, i, reinterpret_cast<LPARAM>(&item));
+      n += (item.fmt & HDF_OWNERDRAW) != 0;
+    }
+    return n;
+  };
+  EXPECT_EQ(ownerDrawn(), 2);
+  list->GetColumns()->Items(1)->SetCaption("Address");  // the columns are made again
+  EXPECT_EQ(ownerDrawn(), 2);
+  list->SetHeaderDefaultDrawing(false);
+  UpdateWindow(header);
+  EXPECT_EQ(drawn, (std::vector<Integer>{0, 1}));
+  list->SetHeaderSortDisplayMode(hsdmNone);
+  EXPECT_EQ(ownerDrawn(), 0);
+  list->SetHeaderSortDisplayMode(hsdmRightAlign);
+  RECT second;
+  SendMessage(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+  POINT over{second.left + 10, second.top + 5};
+  ClientToScreen(header, &over);
+  InputMouseMove(over);
+  Application->ProcessMessages();
+  EXPECT_EQ(list->HotSection(), 1);
+  InputMouseMove(At(list, 150, 150));
+  Application->ProcessMessages();
+  EXPECT_EQ(list->HotSection(), -1) << "the body clears the hot section";
+}
+
+TEST_F(SplitterTest, ListViewInfoTipFollowsTheItemUnderTheMouse) {
+  auto* list = new TRzListView(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(0, 0, 300, 200);
+  list->SetViewStyle(vsReport);
+  static_cast<TListColumn*>(list->GetColumns()->Add())->SetWidth(100);
+  for (const char* s : {"first", "second"}) list->GetItems()->Add()->SetCaption(s);
+  list->OnInfoTip = [](TObject*, TListItem*, AnsiString& tip) { tip = "tip " + tip; };
+  ShowForm();
+  const TRect second = list->GetItems()->Item(1)->DisplayRect(drBounds);
+  InputMouseMove(At(list, 20, (second.top + second.bottom) / 2));
+  Application->ProcessMessages();
+  THintWindow* tip = list->InfoTipWindow();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(tip->IsShown());
+  EXPECT_EQ(tip->GetCaption(), "tip second");
+  RECT r;
+  GetWindowRect(tip->GetHandle(), &r);
+  const TPoint expected = list->ClientToScreen(Point(second.left + 5, second.bottom - 3));
+  EXPECT_EQ(r.left, expected.x);
+  EXPECT_EQ(r.top, expected.y);
+  InputMouseMove(At(list, 20, 180));  // below the items
+  Application->ProcessMessages();
+  EXPECT_FALSE(tip->IsShown());
+}
+
+TEST_F(SplitterTest, ListViewItemContextMenuShowsOnce) {
+  auto* list = new TRzListView(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(0, 0, 300, 200);
+  list->SetViewStyle(vsReport);
+  static_cast<TListColumn*>(list->GetColumns()->Add())->SetWidth(100);
+  for (const char* s : {"first", "second"}) list->GetItems()->Add()->SetCaption(s);
+  auto* menu = new TPopupMenu(form.get());
+  auto* other = new TPopupMenu(form.get());
+  int shown = 0, otherShown = 0;
+  menu->OnPopup = [&](TObject*) { ++shown; };
+  other->OnPopup = [&](TObject*) { ++otherShown; };
+  list->SetPopupMenu(menu);
+  std::vector<TListItem*> asked;
+  TPopupMenu* answer = menu;
+  list->OnItemContextMenu = [&](TObject*, TListItem* item, TPoint&, TPopupMenu*& m) {
+    asked.push_back(item);
+    m = answer;
+  };
+  ShowForm();
+  // An empty area with no focused item: the view's own menu, no item event.
+  ClickAt(list, 150, 180, MouseButton::Right);
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(asked.empty());
+  const TRect second = list->GetItems()->Item(1)->DisplayRect(drBounds);
+  answer = other;  // the event may hand another menu
+  ClickAt(list, 20, (second.top + second.bottom) / 2, MouseButton::Right);
+  EXPECT_EQ(asked, std::vector<TListItem*>{list->GetItems()->Item(1)});
+  EXPECT_EQ(otherShown, 1);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(other->GetPopupComponent(), list);
+  list->SetFocus();
+  Key(VK_APPS);  // the menu key: the focused item's menu
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(otherShown, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SplitterTest, ListViewRowSelectEditsOnlyFromTheLabel) {
+  auto* list = new TRzListView(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(0, 0, 300, 200);
+  list->SetViewStyle(vsReport);
+  list->SetRowSelect(true);
+  for (int i = 0; i < 2; ++i) static_cast<TListColumn*>(list->GetColumns()->Add())->SetWidth(100);
+  TListItem* item = list->GetItems()->Add();
+  item->SetCaption("a");
+  item->GetSubItems()->Add("b");
+  ShowForm();
+  const TRect row = item->DisplayRect(drBounds);
+  const TRect label = item->DisplayRect(drLabel);
+  const int y = (row.top + row.bottom) / 2;
+  ClickAt(list, label.left + 2, y);
+  struct Case {
+    bool editOnRowClick;
+    int x;  // where the cursor rests when F2 asks for the edit
+    bool edits;
+  } cases[] = {
+      {false, label.left + 2, true},
+      {false, 150, false},  // on the sub-item: refused
+      {true, 150, true},
+  };
+  for (const Case& c : cases) {
+    list->SetEditOnRowClick(c.editOnRowClick);
+    InputMouseMove(At(list, c.x, y));
+    Application->ProcessMessages();
+    Key(VK_F2);
+    EXPECT_EQ(list->IsEditing(), c.edits) << c.editOnRowClick << " " << c.x;
+    if (list->IsEditing()) Key(VK_ESCAPE);
+  }
 }
 
 }  // namespace

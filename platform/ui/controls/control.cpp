@@ -335,12 +335,16 @@ void TControl::SetAction(TBasicAction* value) {
   }
   controlStyle_ |= csActionClient;
   if (!actionLink_) {
-    actionLink_ = std::make_unique<TControlActionLink>(this);
+    actionLink_ = CreateActionLink();
     actionLink_->OnChange = [this](TObject* sender) { DoActionChange(sender); };
   }
   actionLink_->SetAction(value);
   ActionChange(value, (ComponentState() & csLoading) != 0);
   value->FreeNotification(this);
+}
+
+std::unique_ptr<TControlActionLink> TControl::CreateActionLink() {
+  return std::make_unique<TControlActionLink>(this);
 }
 
 void TControl::DoActionChange(TObject* sender) {

@@ -413,6 +413,9 @@ class TControl : public TComponent {
   virtual AnsiString GetTextBuf();
   virtual void SetTextBuf(const AnsiString& value);
   virtual void ActionChange(TObject* sender, bool checkDefaults);
+  // The link made when an action is first assigned; a control that follows more of the
+  // action (Checked, ImageIndex) answers its own kind.
+  virtual std::unique_ptr<TControlActionLink> CreateActionLink();
   TControlActionLink* GetActionLink() const { return actionLink_.get(); }
   // Invalidates the control's rectangle in the parent (erasing unless opaque).
   void InvalidateControl(bool isVisible, bool isOpaque);

@@ -331,6 +331,7 @@ void TCustomListView::CreateParams(TCreateParams& params) {
   if (!hideSelection_) params.Style |= LVS_SHOWSELALWAYS;
   if (!showColumnHeaders_) params.Style |= LVS_NOCOLUMNHEADER;
   if (!columnClick_) params.Style |= LVS_NOSORTHEADER;
+  if (!readOnly_) params.Style |= LVS_EDITLABELS;
   if (borderStyle_ == bsSingle) ctl_detail::AddSingleBorder(params, GetCtl3D());
   params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
 }
@@ -397,6 +398,7 @@ void TCustomListView::UpdateColumns() {
   }
   updatingColumns_ = false;
   for (auto& it : items_->items_) it->SubItemsChanged(nullptr);
+  ColumnsUpdated();
 }
 
 HWND TCustomListView::GetHeaderHandle() {
@@ -439,10 +441,45 @@ TListItem* TCustomListView::ItemAtIndex(int index) const {
   return index >= 0 && index < items_->Count() ? items_->items_[static_cast<size_t>(index)].get() : nullptr;
 }
 
+void TCustomListView::SetReadOnly(bool value) {
+  if (readOnly_ == value) return;
+  readOnly_ = value;
+  if (!HandleAllocated()) return;
+  const auto style = static_cast<DWORD>(GetWindowLongPtr(GetHandle(), GWL_STYLE));
+  SetWindowLongPtr(GetHandle(), GWL_STYLE, static_cast<LONG_PTR>(value ? style & ~LVS_EDITLABELS : style | LVS_EDITLABELS));
+}
+
+bool TCustomListView::IsEditing() {
+  return HandleAllocated() && SendMessage(GetHandle(), LVM_GETEDITCONTROL, 0, 0) != 0;
+}
+
+bool TCustomListView::CanEdit(TListItem* item) {
+  bool allow = true;
+  if (OnEditing) OnEditing(this, item, allow);
+  return allow;
+}
+
+void TCustomListView::Edit(TListItem* item, const AnsiString& text) {
+  AnsiString s = text;
+  if (OnEdited) OnEdited(this, item, s);
+  item->SetCaption(s);
+}
+
 void TCustomListView::CNNotify(TMessage& m) {
   auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
   m.Result = 0;
   switch (hdr->code) {
+    case LVN_BEGINLABELEDITA: {
+      TListItem* item = ItemAtIndex(reinterpret_cast<const NMLVDISPINFOA*>(m.LParam)->item.iItem);
+      m.Result = item != nullptr && CanEdit(item) ? 0 : 1;
+      return;
+    }
+    case LVN_ENDLABELEDITA: {
+      const auto* di = reinterpret_cast<const NMLVDISPINFOA*>(m.LParam);
+      TListItem* item = ItemAtIndex(di->item.iItem);
+      if (item != nullptr && di->item.pszText != nullptr) Edit(item, di->item.pszText);
+      return;
+    }
     case LVN_ITEMCHANGING: {
       const auto* nm = reinterpret_cast<const NMLISTVIEW*>(m.LParam);
       TListItem* item = ItemAtIndex(nm->iItem);
@@ -809,6 +846,8 @@ void RegisterListViewClasses() {
       .Event("OnContextPopup", &TCustomListView::OnContextPopup)
       .Event("OnCustomDraw", &TCustomListView::OnCustomDraw)
       .Event("OnCustomDrawItem", &TCustomListView::OnCustomDrawItem)
+      .Event("OnEdited", &TCustomListView::OnEdited)
+      .Event("OnEditing", &TCustomListView::OnEditing)
       .Event("OnInfoTip", &TCustomListView::OnInfoTip)
       .Event("OnSelectItem", &TCustomListView::OnSelectItem);
   RegisterHeaderControlClasses();

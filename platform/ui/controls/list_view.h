@@ -204,6 +204,11 @@ using TLVCustomDrawEvent = std::function<void(TCustomListView* sender, const TRe
 using TLVCustomDrawItemEvent =
     std::function<void(TCustomListView* sender, TListItem* item, TCustomDrawState state, bool& defaultDraw)>;
 
+// Before a label edit starts (allowEdit false refuses it) and after one ends with text s
+// (which the handler may change before it becomes the caption).
+using TLVEditingEvent = std::function<void(TObject* sender, TListItem* item, bool& allowEdit)>;
+using TLVEditedEvent = std::function<void(TObject* sender, TListItem* item, AnsiString& s)>;
+
 // Compares two items for CustomSort: negative, zero, positive.
 using TLVCompare = std::function<Integer(TListItem* item1, TListItem* item2, LPARAM data)>;
 
@@ -224,9 +229,11 @@ class TCustomListView : public TWinControl {
   void SetRowSelect(bool value);
   bool GetGridLines() const { return gridLines_; }
   void SetGridLines(bool value);
-  // No label editing; kept for the layouts that set it.
+  // Labels are edited in place (a slow second click or F2) unless read-only.
   bool GetReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool value) { readOnly_ = value; }
+  void SetReadOnly(bool value);
+  // A label is being edited.
+  bool IsEditing();
   bool GetMultiSelect() const { return multiSelect_; }
   void SetMultiSelect(bool value);
   bool GetHideSelection() const { return hideSelection_; }
@@ -271,6 +278,8 @@ class TCustomListView : public TWinControl {
   TLVSelectItemEvent OnSelectItem;
   TLVColumnClickEvent OnColumnClick;
   TLVInfoTipEvent OnInfoTip;
+  TLVEditingEvent OnEditing;
+  TLVEditedEvent OnEdited;
   TLVCompareEvent OnCompare;
   TContextPopupEvent OnContextPopup;
   // Custom drawing: the canvas holds the paint DC with the view's font and brush; an item
@@ -297,6 +306,10 @@ class TCustomListView : public TWinControl {
   virtual void DoSelectItem(TListItem* item, bool selected);
   virtual void ColClick(TListColumn* column);
   virtual void DoInfoTip(TListItem* item, AnsiString& infoTip);
+  // Whether item's label may be edited now (OnEditing).
+  virtual bool CanEdit(TListItem* item);
+  // An edit of item's label ended with text: OnEdited, then the caption.
+  virtual void Edit(TListItem* item, const AnsiString& text);
   // Whether the target is drawn by the program at the stage (default: its event is set).
   virtual bool IsCustomDrawn(TCustomDrawTarget target, TCustomDrawStage stage);
   // Run the events; false when the program drew and the default drawing is to be skipped.
@@ -304,6 +317,8 @@ class TCustomListView : public TWinControl {
   virtual bool CustomDrawItem(TListItem* item, TCustomDrawState state, TCustomDrawStage stage);
   // The columns as the window should show them (all of them again).
   void UpdateColumns();
+  // The header's sections were made again from the columns.
+  virtual void ColumnsUpdated() {}
   void UpdateExtendedStyle();
 
  private:

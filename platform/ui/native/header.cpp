@@ -141,6 +141,11 @@ void DrawItem(Header& hd, HDC dc, int i) {
     const int saved = SaveDC(dc);
     SendMessage(GetParent(hd.hwnd), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
     RestoreDC(dc, saved);
+    // Without a theme the header frames the owner's drawing as it frames its own sections.
+    if (!IsThemeActive()) {
+      RECT e = r;
+      DrawEdge(dc, &e, down ? BDR_SUNKENOUTER : EDGE_RAISED, down ? BF_RECT | BF_FLAT : BF_RECT);
+    }
     return;
   }
   bool themed = false;

@@ -9,12 +9,14 @@
 
 #include "platform/ui/gdi/colors.h"
 #include "platform/ui/gdi/gdi.h"
+#include "platform/ui/native/edit.h"
 #include "platform/ui/native/native_control.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/scrollbars.h"
 #include "platform/ui/window/themes.h"
+#include "platform/ui/window/timers.h"
 
 namespace {
 
@@ -56,13 +58,20 @@ struct ListView {
   int headerHeight = 0;
   int hot = -1;          // item under the mouse (LVS_EX_INFOTIP asks its tip once)
   bool focused = false;
+  HWND edit = nullptr;   // the label's edit while an item is being edited
+  int editItem = -1;     // the item it edits
+  bool endingEdit = false;   // LVN_ENDLABELEDITA is being sent
+  int pendingEdit = -1;  // the item a slow second click edits when the double-click time ends
 };
+
+constexpr UINT_PTR kEditTimer = 0x4C45;  // runs out on a slow second click
 
 WindowStates<ListView>& Table() {
   static WindowStates<ListView> table;
   return table;
 }
 ListView* Find(HWND h) { return Table().Find(h); }
+void EndLabelEdit(ListView& lv, bool commit);
 
 DWORD Style(const ListView& lv) { return static_cast<DWORD>(GetWindowLongPtr(lv.hwnd, GWL_STYLE)); }
 int Count(const ListView& lv) { return static_cast<int>(lv.items.size()); }
@@ -237,6 +246,7 @@ int MaxTop(const ListView& lv) { return std::max(Count(lv) - std::max(RowsPerPag
 void SetTop(ListView& lv, int top) {
   top = std::clamp(top, 0, MaxTop(lv));
   if (top == lv.top) return;
+  EndLabelEdit(lv, true);  // the edit would no longer cover its item
   lv.top = top;
   InvalidateRect(lv.hwnd, nullptr, TRUE);
   UpdateScroll(lv);
@@ -245,6 +255,7 @@ void SetTop(ListView& lv, int top) {
 void SetScrollX(ListView& lv, int x) {
   x = std::clamp(x, 0, std::max<int>(TotalWidth(lv) - Client(lv).right, 0));
   if (x == lv.scrollX) return;
+  EndLabelEdit(lv, true);
   lv.scrollX = x;
   Layout(lv);
   InvalidateRect(lv.hwnd, nullptr, TRUE);
@@ -386,6 +397,7 @@ LRESULT InsertItem(ListView& lv, const LVITEMA* in) {
     for (Item& other : lv.items) other.state &= ~LVIS_FOCUSED;
   }
   lv.items.insert(lv.items.begin() + i, std::move(it));
+  if (lv.editItem >= i) ++lv.editItem;
   if (i < lv.top + RowsPerPage(lv) + 1) {
     RECT r = RowRect(lv, std::max(i, lv.top));
     r.left = 0;
@@ -403,6 +415,7 @@ LRESULT InsertItem(ListView& lv, const LVITEMA* in) {
 BOOL DeleteItem(ListView& lv, int i) {
   if (!Valid(lv, i)) return FALSE;
   HWND self = lv.hwnd;
+  if (lv.editItem == i) EndLabelEdit(lv, false);
   NMLISTVIEW nm;
   nm.iItem = i;
   nm.lParam = lv.items[static_cast<size_t>(i)].data;
@@ -410,6 +423,7 @@ BOOL DeleteItem(ListView& lv, int i) {
   ListView* again = Find(self);
   if (again == nullptr || !Valid(*again, i)) return FALSE;
   again->items.erase(again->items.begin() + i);
+  if (again->editItem > i) --again->editItem;
   again->top = std::clamp(again->top, 0, MaxTop(*again));
   InvalidateRect(self, nullptr, TRUE);
   UpdateScroll(*again);
@@ -418,6 +432,7 @@ BOOL DeleteItem(ListView& lv, int i) {
 
 BOOL DeleteAll(ListView& lv) {
   HWND self = lv.hwnd;
+  EndLabelEdit(lv, false);
   NMLISTVIEW nm;
   nm.iItem = -1;
   const bool quiet = SendNotify(lv, &nm.hdr, LVN_DELETEALLITEMS) != 0;
@@ -754,6 +769,109 @@ void Paint(ListView& lv) {
   EndPaint(self, &ps);
 }
 
+// ---- Label editing ----
+
+// The edit's class procedure, which the label's edit forwards to.
+WNDPROC& EditClassProc() {
+  static WNDPROC proc{};
+  return proc;
+}
+
+LRESULT LabelEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ListView* lv = Find(GetParent(hwnd));
+  if (lv != nullptr && lv->edit == hwnd) {
+    switch (msg) {
+      case WM_GETDLGCODE: return DLGC_WANTALLKEYS | CallWindowProc(EditClassProc(), hwnd, msg, wParam, lParam);
+      case WM_KEYDOWN:
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+          EndLabelEdit(*lv, wParam == VK_RETURN);
+          return 0;
+        }
+        break;
+      case WM_CHAR:
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE) return 0;
+        break;
+      case WM_KILLFOCUS: {
+        const LRESULT r = CallWindowProc(EditClassProc(), hwnd, msg, wParam, lParam);
+        ListView* again = Find(GetParent(hwnd));
+        if (again != nullptr && again->edit == hwnd) EndLabelEdit(*again, true);
+        return r;
+      }
+      default: break;
+    }
+  }
+  return CallWindowProc(EditClassProc(), hwnd, msg, wParam, lParam);
+}
+
+HWND BeginLabelEdit(ListView& lv, int i) {
+  HWND self = lv.hwnd;
+  KillTimer(self, kEditTimer);
+  lv.pendingEdit = -1;
+  if (lv.edit != nullptr) EndLabelEdit(lv, true);
+  ListView* again = Find(self);
+  if (again == nullptr || !Valid(*again, i)) return nullptr;
+  EnsureVisible(*again, i, false);
+  std::string text = again->items[static_cast<size_t>(i)].text;
+  NMLVDISPINFOA di;
+  di.item.mask = LVIF_TEXT | LVIF_PARAM;
+  di.item.iItem = i;
+  di.item.pszText = text.data();
+  di.item.cchTextMax = static_cast<int>(text.size() + 1);
+  di.item.lParam = again->items[static_cast<size_t>(i)].data;
+  if (SendNotify(*again, &di.hdr, LVN_BEGINLABELEDITA) != 0) return nullptr;
+  again = Find(self);
+  if (again == nullptr || !Valid(*again, i)) return nullptr;
+  const RECT r = LabelRect(*again, i);
+  RegisterEditWindowClass();
+  HWND edit = CreateWindowEx(0, "EDIT", again->items[static_cast<size_t>(i)].text.c_str(),
+                             WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top, r.right - r.left,
+                             r.bottom - r.top, self, 0, nullptr);
+  if (edit == nullptr) return nullptr;
+  EditClassProc() = static_cast<WNDPROC>(GetWindowLongPtr(edit, GWLP_WNDPROC));
+  static const WNDPROC sub = MakeWindowProc(LabelEditProc);
+  SetWindowLongPtr(edit, GWLP_WNDPROC, static_cast<LONG_PTR>(sub));
+  SendMessage(edit, WM_SETFONT, reinterpret_cast<WPARAM>(again->font), 0);
+  again->edit = edit;
+  again->editItem = i;
+  SendMessage(edit, EM_SETSEL, 0, -1);
+  SetFocus(edit);
+  return edit;
+}
+
+void EndLabelEdit(ListView& lv, bool commit) {
+  if (lv.edit == nullptr || lv.endingEdit) return;
+  lv.endingEdit = true;
+  HWND self = lv.hwnd, edit = lv.edit;
+  const int i = lv.editItem;
+  std::string text = GetWindowTextString(edit);
+  NMLVDISPINFOA di;
+  di.item.mask = LVIF_TEXT;
+  di.item.iItem = i;
+  di.item.pszText = commit ? text.data() : nullptr;
+  di.item.cchTextMax = static_cast<int>(text.size() + 1);
+  if (Valid(lv, i)) di.item.lParam = lv.items[static_cast<size_t>(i)].data;
+  const LRESULT r = SendNotify(lv, &di.hdr, LVN_ENDLABELEDITA);
+  ListView* again = Find(self);
+  if (again == nullptr) return;
+  if (commit && r != 0 && Valid(*again, i)) {
+    again->items[static_cast<size_t>(i)].text = text;
+    InvalidateItem(*again, i);
+  }
+  again->edit = nullptr;
+  again->editItem = -1;
+  again->endingEdit = false;
+  const bool hadFocus = GetFocus() == edit;
+  DestroyWindow(edit);
+  if (hadFocus) SetFocus(self);
+}
+
+void OnEditTimer(ListView& lv) {
+  KillTimer(lv.hwnd, kEditTimer);
+  const int i = lv.pendingEdit;
+  lv.pendingEdit = -1;
+  if (Valid(lv, i) && FocusedItem(lv) == i && GetFocus() == lv.hwnd) BeginLabelEdit(lv, i);
+}
+
 // ---- Input ----
 
 void MouseNotify(ListView& lv, UINT code, int item, int sub, POINT p, WPARAM keys) {
@@ -768,7 +886,10 @@ void MouseNotify(ListView& lv, UINT code, int item, int sub, POINT p, WPARAM key
 
 void ButtonDown(ListView& lv, UINT msg, WPARAM keys, LPARAM lp) {
   HWND self = lv.hwnd;
-  if (GetFocus() != self) SetFocus(self);
+  KillTimer(self, kEditTimer);
+  lv.pendingEdit = -1;
+  const bool hadFocus = GetFocus() == self;
+  if (!hadFocus) SetFocus(self);
   ListView* again = Find(self);
   if (again == nullptr) return;
   const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
@@ -776,6 +897,14 @@ void ButtonDown(ListView& lv, UINT msg, WPARAM keys, LPARAM lp) {
   int sub = 0;
   const int i = HitTest(*again, p, &flags, &sub);
   const bool right = msg == WM_RBUTTONDOWN;
+  // A second, slow, plain click on the only selected item edits its label once the
+  // double-click time has passed without a second press.
+  if (msg == WM_LBUTTONDOWN && hadFocus && i >= 0 && flags != LVHT_ONITEMSTATEICON &&
+      (Style(*again) & LVS_EDITLABELS) && !(keys & (MK_SHIFT | MK_CONTROL)) && FocusedItem(*again) == i &&
+      (again->items[static_cast<size_t>(i)].state & LVIS_SELECTED)) {
+    again->pendingEdit = i;
+    SetTimer(self, kEditTimer, GetDoubleClickTime());
+  }
   if (i >= 0) {
     if (flags == LVHT_ONITEMSTATEICON && !right) {
       ToggleCheck(*again, i);
@@ -816,6 +945,9 @@ void KeyDown(ListView& lv, UINT vk) {
     case VK_NEXT: target = cur < 0 ? page : cur + page; break;
     case VK_HOME: target = 0; break;
     case VK_END: target = Count(*again) - 1; break;
+    case VK_F2:
+      if (cur >= 0 && (Style(*again) & LVS_EDITLABELS)) BeginLabelEdit(*again, cur);
+      return;
     case VK_SPACE:
       if (cur >= 0) {
         if (Checkboxes(*again)) {
@@ -1196,6 +1328,20 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LVM_GETSELECTEDCOUNT: return OnGetSelectedCount(lv);
     case LVM_SETEXTENDEDLISTVIEWSTYLE: return OnSetExtendedListViewStyle(lv, hwnd, wParam, lParam);
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return lv.exStyle;
+    case LVM_EDITLABELA:
+      if (static_cast<int>(static_cast<LONG_PTR>(wParam)) < 0) {
+        EndLabelEdit(lv, false);
+        return 0;
+      }
+      return reinterpret_cast<LRESULT>(BeginLabelEdit(lv, static_cast<int>(static_cast<LONG_PTR>(wParam))));
+    case LVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(lv.edit);
+    case LVM_CANCELEDITLABEL: EndLabelEdit(lv, false); return 0;
+    case WM_TIMER:
+      if (wParam == kEditTimer) {
+        OnEditTimer(lv);
+        return 0;
+      }
+      break;
     case LVM_GETHOTITEM: return lv.hot;
     case LVM_SETHOTITEM: return OnSetHotItem(lv, wParam);
     default: break;

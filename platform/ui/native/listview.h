@@ -172,6 +172,8 @@ constexpr UINT LVM_HITTEST = LVM_FIRST + 18;          // lParam LVHITTESTINFO*
 constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;    // wParam index, lParam partial OK
 constexpr UINT LVM_SCROLL = LVM_FIRST + 20;           // wParam dx, lParam dy (pixels)
 constexpr UINT LVM_REDRAWITEMS = LVM_FIRST + 21;
+constexpr UINT LVM_EDITLABELA = LVM_FIRST + 23;        // wParam index (-1 cancels an edit); returns the edit or nullptr
+constexpr UINT LVM_GETEDITCONTROL = LVM_FIRST + 24;    // the label's edit while one is being edited
 constexpr UINT LVM_GETCOLUMNA = LVM_FIRST + 25;
 constexpr UINT LVM_SETCOLUMNA = LVM_FIRST + 26;
 constexpr UINT LVM_INSERTCOLUMNA = LVM_FIRST + 27;
@@ -200,7 +202,9 @@ constexpr UINT LVM_GETSUBITEMRECT = LVM_FIRST + 56;   // lParam RECT* (top = sub
 constexpr UINT LVM_SUBITEMHITTEST = LVM_FIRST + 57;
 constexpr UINT LVM_SETHOTITEM = LVM_FIRST + 60;
 constexpr UINT LVM_GETHOTITEM = LVM_FIRST + 61;
+constexpr UINT LVM_CANCELEDITLABEL = LVM_FIRST + 179;
 constexpr UINT LVM_GETITEM = LVM_GETITEMA;
+constexpr UINT LVM_EDITLABEL = LVM_EDITLABELA;
 constexpr UINT LVM_SETITEM = LVM_SETITEMA;
 constexpr UINT LVM_INSERTITEM = LVM_INSERTITEMA;
 constexpr UINT LVM_GETCOLUMN = LVM_GETCOLUMNA;
@@ -257,6 +261,16 @@ struct NMLVKEYDOWN {
   NMHDR hdr;
   WORD wVKey = 0;
   UINT flags = 0;
+};
+
+// Label editing (LVS_EDITLABELS: a slow second click on the focused item or F2; or
+// LVM_EDITLABEL). LVN_BEGINLABELEDITA asks the parent first (nonzero refuses); the label
+// then becomes an edit over the item, where Enter (or leaving it) ends the edit and Escape
+// cancels it. LVN_ENDLABELEDITA tells the parent the new text in item.pszText (nullptr when
+// cancelled); a nonzero answer makes it the item's text.
+struct NMLVDISPINFOA {
+  NMHDR hdr;
+  LVITEMA item;
 };
 
 // LVN_GETINFOTIPA: the parent writes the tip into pszText (cchTextMax bytes). The list

@@ -253,6 +253,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       } else {
         w->style &= ~WS_VISIBLE;
       }
+      LayoutChanged();
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & KF_ALTDOWN_BIT) && w->parent == nullptr) {

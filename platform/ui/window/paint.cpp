@@ -46,12 +46,14 @@ HDC MakeWindowDc(HWND hwnd, bool clientOnly, bool clipChildren, bool clipSibling
     origin.y += w->client.top;
   }
   Region clip = VisibleRegion(hwnd, clientOnly, clipChildren, clipSiblings);
-  if (extra != nullptr) {
+  if (extra != nullptr && !clip.IsEmpty()) {
     Region e = *extra;
     e.Offset(origin.x, origin.y);
+    // A paint of the whole window is the common case: its one rectangle changes nothing.
+    const RECT eb = e.Bounds(), cb = clip.Bounds();
     if (excludeExtra) {
-      clip.Subtract(e);
-    } else {
+      if (!e.IsEmpty() && ui_detail::RectsOverlap(cb, eb)) clip.Subtract(e);
+    } else if (!(e.Rects().size() == 1 && ui_detail::RectCovers(eb, cb))) {
       clip.Intersect(e);
     }
   }
@@ -197,13 +199,59 @@ HWND FindWindowToPaint(HWND filter) {
   return nullptr;
 }
 
+bool RectsOverlap(const RECT& a, const RECT& b) {
+  return b.left < a.right && a.left < b.right && b.top < a.bottom && a.top < b.bottom;
+}
+
+bool RectCovers(const RECT& outer, const RECT& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+namespace {
+
+unsigned long long& LayoutGeneration() {
+  static unsigned long long generation = 1;
+  return generation;
+}
+
+Region ComputeVisibleRegion(HWND hwnd, bool clientOnly, bool clipChildren, bool clipSiblings);
+
+}  // namespace
+
+void LayoutChanged() { ++LayoutGeneration(); }
+
+// Every paint asks for the visible regions of the windows it draws in, and the tree rarely
+// changes between paints: the answers are kept until the layout changes.
 Region VisibleRegion(HWND hwnd, bool clientOnly, bool clipChildren, bool clipSiblings) {
+  WindowObject* w = Live(hwnd);
+  if (w == nullptr) return Region();
+  WindowObject::VisibleCache& cache = w->visible[(clientOnly ? 4 : 0) | (clipChildren ? 2 : 0) | (clipSiblings ? 1 : 0)];
+  if (cache.generation != LayoutGeneration()) {
+    cache.region = ComputeVisibleRegion(hwnd, clientOnly, clipChildren, clipSiblings);
+    cache.generation = LayoutGeneration();
+  }
+  return cache.region;
+}
+
+namespace {
+
+// Region operations cost far more than the rectangle tests that skip them: a window among
+// many siblings is clipped only by those that cover some of what is still visible of it,
+// and an ancestor's client area only limits it where it does not hold it already.
+Region ComputeVisibleRegion(HWND hwnd, bool clientOnly, bool clipChildren, bool clipSiblings) {
   WindowObject* w = Live(hwnd);
   if (w == nullptr || !ChainVisible(hwnd)) return Region();
   const POINT o = WindowSurfaceOrigin(hwnd);
   RECT base = clientOnly ? w->client : WholeWindow(w);
   OffsetRect(&base, o.x, o.y);
   Region vis(base);
+  RECT bounds = vis.Bounds();
+  auto subtract = [&](const RECT& r) {
+    if (vis.IsEmpty() || r.right <= r.left || r.bottom <= r.top || !RectsOverlap(bounds, r)) return;
+    vis.Subtract(r);
+    bounds = vis.Bounds();
+  };
   if (clipChildren) {
     const POINT co{o.x + w->client.left, o.y + w->client.top};
     for (HWND c : w->children) {
@@ -211,7 +259,7 @@ Region VisibleRegion(HWND hwnd, bool clientOnly, bool clipChildren, bool clipSib
       if (cw == nullptr || (cw->style & WS_VISIBLE) == 0) continue;
       RECT r = cw->rect;
       OffsetRect(&r, co.x, co.y);
-      vis.Subtract(r);
+      subtract(r);
     }
   }
   // Up the tree: each ancestor's client area limits, and siblings above a window that
@@ -219,12 +267,15 @@ Region VisibleRegion(HWND hwnd, bool clientOnly, bool clipChildren, bool clipSib
   HWND h = hwnd;
   bool siblings = clipSiblings;
   while (WindowObject* cw = Live(h)) {
-    if (cw->parent == nullptr) break;
+    if (cw->parent == nullptr || vis.IsEmpty()) break;
     WindowObject* p = Live(cw->parent);
     const POINT po = WindowSurfaceOrigin(cw->parent);
     RECT pc = p->client;
     OffsetRect(&pc, po.x, po.y);
-    vis.Intersect(pc);
+    if (!RectCovers(pc, bounds)) {
+      vis.Intersect(pc);
+      bounds = vis.Bounds();
+    }
     if (siblings) {
       for (HWND sib : p->children) {
         if (sib == h) break;
@@ -232,7 +283,7 @@ Region VisibleRegion(HWND hwnd, bool clientOnly, bool clipChildren, bool clipSib
         if (sw == nullptr || (sw->style & WS_VISIBLE) == 0) continue;
         RECT r = sw->rect;
         OffsetRect(&r, po.x + p->client.left, po.y + p->client.top);
-        vis.Subtract(r);
+        subtract(r);
       }
     }
     h = cw->parent;
@@ -240,6 +291,8 @@ Region VisibleRegion(HWND hwnd, bool clientOnly, bool clipChildren, bool clipSib
   }
   return vis;
 }
+
+}  // namespace
 
 void MarkDirty(HWND topLevel, const RECT& r) {
   WindowObject* w = Live(topLevel);
@@ -264,7 +317,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     if ((w = Live(hwnd)) == nullptr) return nullptr;
   }
   Region area = w->update;
-  area.Intersect(w->client);
+  if (!RectCovers(w->client, area.Bounds())) area.Intersect(w->client);
   area.Offset(-w->client.left, -w->client.top);
   const bool erase = w->erase;
   w->update.SetEmpty();

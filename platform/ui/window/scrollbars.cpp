@@ -153,6 +153,7 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
   const DWORD style = show ? (w->style | bits) : (w->style & ~bits);
   if (style == w->style) return 1;
   w->style = style;
+  LayoutChanged();
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return 1;
 }

@@ -347,6 +347,7 @@ void Unlink(WindowObject* w, HWND hwnd) {
   auto& s = Ui();
   auto& list = w->parent ? Live(w->parent)->children : s.topLevels;
   list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+  LayoutChanged();
 }
 
 // Frees hwnd's subtree: children first, each with WM_NCDESTROY.
@@ -430,6 +431,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
   }
   if (w->parent) {
     Live(w->parent)->children.push_back(hwnd);  // new children go to the bottom
+    LayoutChanged();
   } else {
     auto pos = s.topLevels.begin();
     if (!(exStyle & WS_EX_TOPMOST)) {
@@ -473,6 +475,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
   w->client = RECT{r.left - w->rect.left, r.top - w->rect.top, r.right - w->rect.left, r.bottom - w->rect.top};
   if (w->client.right < w->client.left) w->client.right = w->client.left;
   if (w->client.bottom < w->client.top) w->client.bottom = w->client.top;
+  LayoutChanged();
   if (SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(hwnd);
     return nullptr;
@@ -596,10 +599,12 @@ HWND SetParent(HWND hwnd, HWND newParent) {
     w->owner = nullptr;
     w->style = (w->style | WS_CHILD) & ~WS_POPUP;
     Live(newParent)->children.insert(Live(newParent)->children.begin(), hwnd);
+    LayoutChanged();
   } else {
     w->parent = nullptr;
     w->style &= ~WS_CHILD;
     s.topLevels.insert(s.topLevels.begin(), hwnd);
+    LayoutChanged();
     w->surface = std::make_unique<Surface>(RectWidth(w->rect), RectHeight(w->rect));
     CurrentBackend().CreateNativeWindow(hwnd, NativeInfoFor(w), w->rect);
     w->nativeCreated = true;
@@ -689,6 +694,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       target = v;
       if ((old & ~v) & WS_EX_LAYERED && index == GWL_EXSTYLE) DropLayeredAttributes(hwnd);
       ss.newStyle = v;
+      LayoutChanged();
       SendMessage(hwnd, WM_STYLECHANGED, which, reinterpret_cast<LPARAM>(&ss));
       return old;
     }
@@ -894,6 +900,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (!(flags & SWP_NOZORDER)) ApplyZOrder(hwnd, w, insertAfter);
   if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
+  LayoutChanged();
   const bool nowVisible = (w->style & WS_VISIBLE) != 0;
 
   if (w->parent == nullptr) {

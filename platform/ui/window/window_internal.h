@@ -72,6 +72,13 @@ struct WindowObject {
   DWORD layeredFlags = 0;       // LWA_* of SetLayeredWindowAttributes, 0: none set
   COLORREF layeredKey = 0;      // the colour key
   BYTE layeredAlpha = 255;      // the opacity
+  // VisibleRegion's answers by (client only, clip children, clip siblings), each valid while
+  // the window tree's layout generation is the one it was computed in.
+  struct VisibleCache {
+    unsigned long long generation = 0;
+    Region region;
+  };
+  VisibleCache visible[8];
 };
 
 namespace ui_detail {
@@ -168,6 +175,12 @@ void InvalidateWindowRegion(HWND hwnd, const Region& rgn, bool erase, bool frame
 HWND FindWindowToPaint(HWND filter);
 // The visible area of hwnd (window or client part) in its surface's coordinates.
 Region VisibleRegion(HWND hwnd, bool clientOnly, bool clipChildren, bool clipSiblings);
+// Whether two rectangles share a pixel; whether outer holds every pixel of inner.
+bool RectsOverlap(const RECT& a, const RECT& b);
+bool RectCovers(const RECT& outer, const RECT& inner);
+// Every change of what the visible regions depend on (a window's rectangles, style,
+// parent, Z order, existence) calls this, which retires every cached visible region.
+void LayoutChanged();
 // Marks a part of a top-level's backing surface (surface coordinates) as drawn.
 void MarkDirty(HWND topLevel, const RECT& r);
 // Called when a top-level window's size changed: resizes its backing surface.

@@ -11,6 +11,7 @@
 #include "platform/classes/layout_resources.h"
 #include "platform/ui/controls/list_controls.h"
 #include "platform/ui/controls/list_view.h"
+#include "platform/ui/controls/edits.h"
 #include "platform/ui/gdi/colors.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/themes.h"
@@ -212,6 +213,78 @@ TEST_F(ListViewTest, InfoTipAndContextClick) {
   ClickAt(view, p.x, p.y, MouseButton::Right);
   EXPECT_TRUE(popup);
   EXPECT_TRUE(view->GetItems()->Item(1)->GetSelected());  // the right click selected it
+}
+
+TEST_F(ListViewTest, LabelEditsBySlowSecondClickOrF2) {
+  std::vector<std::string> log;
+  view->OnEditing = [&](TObject*, TListItem* item, bool& allow) {
+    log.push_back("editing " + item->GetCaption());
+    allow = item->GetCaption() != "bravo";
+  };
+  view->OnEdited = [&](TObject*, TListItem* item, AnsiString& s) {
+    log.push_back("edited " + item->GetCaption() + " " + s);
+    s += "!";
+  };
+  ShowForm();
+  auto edit = [&] { return reinterpret_cast<HWND>(SendMessage(view->GetHandle(), LVM_GETEDITCONTROL, 0, 0)); };
+  auto waitDoubleClick = [&] {
+    clock->now += GetDoubleClickTime() + 1;
+    Application->ProcessMessages();
+  };
+  ClickRow(1);
+  waitDoubleClick();
+  EXPECT_FALSE(view->IsEditing()) << "the click that selects does not edit";
+  ClickRow(1);
+  waitDoubleClick();
+  ASSERT_TRUE(view->IsEditing());
+  EXPECT_EQ(GetWindowTextString(edit()), "alpha");
+  EXPECT_EQ(GetFocus(), edit());
+  Key('Z');  // replaces the selected label
+  Key(VK_RETURN);
+  EXPECT_FALSE(view->IsEditing());
+  EXPECT_EQ(Captions()[1], "z!");
+  EXPECT_EQ(GetFocus(), view->GetHandle());
+  Key(VK_F2);
+  ASSERT_TRUE(view->IsEditing());
+  Key('Q');
+  Key(VK_ESCAPE);  // cancels: no OnEdited, the caption stays
+  EXPECT_FALSE(view->IsEditing());
+  EXPECT_EQ(Captions()[1], "z!");
+  // A double click does not edit.
+  const TPoint p = RowPoint(1);
+  ClickAt(view, p.x, p.y);
+  ClickAt(view, p.x, p.y);
+  waitDoubleClick();
+  EXPECT_FALSE(view->IsEditing());
+  ClickRow(3);  // OnEditing refuses bravo
+  Key(VK_F2);
+  EXPECT_FALSE(view->IsEditing());
+  view->SetReadOnly(true);
+  ClickRow(1);
+  Key(VK_F2);
+  EXPECT_FALSE(view->IsEditing());
+  EXPECT_EQ(log, (std::vector<std::string>{"editing alpha", "edited alpha z", "editing z!", "editing bravo"}));
+}
+
+TEST_F(ListViewTest, LabelEditEndsWhenTheItemGoesOrTheFocusLeaves) {
+  auto* other = new TEdit(form.get());
+  other->SetParent(form.get());
+  other->SetBounds(10, 220, 100, 21);
+  ShowForm();
+  ClickRow(2);
+  Key(VK_F2);
+  ASSERT_TRUE(view->IsEditing());
+  Key('Y');
+  other->SetFocus();  // leaving the edit keeps the new text
+  Application->ProcessMessages();
+  EXPECT_FALSE(view->IsEditing());
+  EXPECT_EQ(Captions()[2], "y");
+  view->SetFocus();
+  Key(VK_F2);
+  ASSERT_TRUE(view->IsEditing());
+  view->GetItems()->Delete(2);
+  EXPECT_FALSE(view->IsEditing());
+  EXPECT_EQ(Captions().size(), 3u);
 }
 
 TEST_F(ListViewTest, BackgroundColourFollowsColor) {

@@ -3,6 +3,8 @@
 // invalidates.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 
 #include "platform/ui/gdi/colors.h"
@@ -167,6 +169,50 @@ TEST_F(PaintTest, SiblingsAboveClipAWindowThatClipsSiblings) {
   UpdateWindow(below);
   EXPECT_EQ(At(top, 50, 50), RGB(0, 255, 0)) << "the overlap belongs to the sibling above";
   EXPECT_EQ(At(top, 30, 30), kBlue);
+}
+
+TEST_F(PaintTest, DrawingFollowsEveryChangeOfTheWindowsAround) {
+  HWND top = Top("top", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND below = Child("below", top, 0, 0, 60, 60, WS_VISIBLE | WS_CLIPSIBLINGS);
+  HWND above = Child("above", top, 40, 40, 60, 60, WS_VISIBLE | WS_CLIPSIBLINGS);
+  SetWindowPos(above, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  Pump();
+  // Fills below's client area through a DC, then tells whether (50, 50) took the colour.
+  COLORREF next = RGB(1, 0, 0);
+  auto drawsAt5050 = [&] {
+    next += 1;
+    HDC dc = GetDC(below);
+    HBRUSH b = CreateSolidBrush(next);
+    RECT all{0, 0, 1000, 1000};
+    FillRect(dc, &all, b);
+    DeleteObject(b);
+    ReleaseDC(below, dc);
+    return At(top, 50, 50) == next;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool draws;
+  } steps[] = {
+      {"covered by the sibling above", [] {}, false},
+      {"the sibling moved away", [&] { SetWindowPos(above, nullptr, 70, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }, true},
+      {"the sibling back", [&] { SetWindowPos(above, nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }, false},
+      {"the sibling hidden", [&] { ShowWindow(above, SW_HIDE); }, true},
+      {"the sibling shown", [&] { ShowWindow(above, SW_SHOW); }, false},
+      {"below raised above it", [&] { SetWindowPos(below, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, true},
+      {"below lowered again", [&] { SetWindowPos(below, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, false},
+      {"below no longer clips siblings",
+       [&] { SetWindowLongPtr(below, GWL_STYLE, GetWindowLongPtr(below, GWL_STYLE) & ~WS_CLIPSIBLINGS); }, true},
+      {"below clips them again",
+       [&] { SetWindowLongPtr(below, GWL_STYLE, GetWindowLongPtr(below, GWL_STYLE) | WS_CLIPSIBLINGS); }, false},
+      {"below shrunk", [&] { SetWindowPos(below, nullptr, 0, 0, 30, 30, SWP_NOMOVE | SWP_NOZORDER); }, false},
+      {"below grown", [&] { SetWindowPos(below, nullptr, 0, 0, 60, 60, SWP_NOMOVE | SWP_NOZORDER); }, false},
+      {"the sibling destroyed", [&] { DestroyWindow(above); }, true},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(drawsAt5050(), step.draws) << step.what;
+  }
 }
 
 TEST_F(PaintTest, DefaultEraseUsesTheClassBrushAndGetDcDrawsAtTheClientOrigin) {
