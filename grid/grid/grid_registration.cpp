@@ -2,6 +2,7 @@
 
 #include "grid/editors/editors_registration.h"
 #include "grid/grid/grid_drag_win_eh.h"
+#include "grid/grid/db_grid_eh.h"
 #include "grid/grid/grid_move_line_eh.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/classes/class_registry.h"
@@ -17,4 +18,5 @@ void RegisterGridClasses() {
       .Field("TransparentColor", &TGridDragWinEh::TransparentColor, TColor{0});
   RegisterClass<TGridDragBoxEh>("TGridDragBoxEh");
   RegisterClass<TGridMoveLineEh>("TGridMoveLineEh");
+  RegisterClass<TDBGridEh>("TDBGridEh");
 }

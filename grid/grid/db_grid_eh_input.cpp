@@ -1,0 +1,423 @@
+// The grid's keyboard, mouse and cell editing: the editor questions, posting the editor's
+// text into the field, record stepping, column moves and the key table.
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/inplace_edit.h"
+#include "platform/data/data_set.h"
+#include "platform/data/field.h"
+#include "platform/ui/controls/dialogs.h"
+#include "platform/ui/window/input.h"
+
+namespace {
+
+// Holds the grid's update lock for a scope.
+class UpdateLock {
+ public:
+  explicit UpdateLock(TCustomDBGridEh* grid) : grid_(grid) { grid_->LockUpdate(); }
+  ~UpdateLock() { grid_->UnlockUpdate(); }
+  UpdateLock(const UpdateLock&) = delete;
+  UpdateLock& operator=(const UpdateLock&) = delete;
+
+ private:
+  TCustomDBGridEh* grid_;
+};
+
+bool ColumnIsTabStop(TColumnEh* column, bool linkActive) {
+  if (!column->GetVisible() || column->GetReadOnly() || !linkActive) return false;
+  TField* field = column->GetField();
+  return field != nullptr && field->GetFieldKind() != fkCalculated;
+}
+
+}  // namespace
+
+// --- the editor's questions ---
+
+bool TCustomDBGridEh::CanShowEditor() {
+  if (!dataLink_->Active() || readOnly_) return false;
+  TColumnEh* column = GetCurrentColumn();
+  if (column == nullptr) return false;
+  const TColumnValueKindEh kind = column->GetValueKind();
+  if (kind == cvkCheckboxes || kind == cvkImageList || kind == cvkGraphic) return false;
+  return TCustomGridEh::CanShowEditor();
+}
+
+bool TCustomDBGridEh::CanModifyInEditor() {
+  TColumnEh* column = GetCurrentColumn();
+  return column != nullptr && column->CellTextEditing() && column->CanModifyData(true);
+}
+
+bool TCustomDBGridEh::EditorAcceptsChar(char ch) {
+  TColumnEh* column = GetCurrentColumn();
+  return column != nullptr && column->AcceptsChar(ch);
+}
+
+void TCustomDBGridEh::GetEditorText(Integer col, Integer, AnsiString& text) {
+  const Integer index = DataColumnOf(col);
+  text = index >= 0 && index < columns_->Count() ? columns_->Items(index)->GetEditorText() : AnsiString();
+}
+
+void TCustomDBGridEh::GetEditorMask(Integer col, Integer, AnsiString& text) {
+  const Integer index = DataColumnOf(col);
+  text = index >= 0 && index < columns_->Count() ? columns_->Items(index)->GetEditorMask() : AnsiString();
+}
+
+Integer TCustomDBGridEh::GetEditorMaxLength() {
+  TField* field = GetSelectedField();
+  TColumnEh* column = GetCurrentColumn();
+  if (field == nullptr || column == nullptr || column->HasKeyList()) return 0;
+  return field->GetDataType() == ftString || field->GetDataType() == ftWideString ? field->GetSize() : 0;
+}
+
+void TCustomDBGridEh::StoreEditorText(Integer, Integer, const AnsiString& text) { editorText_ = text; }
+
+void TCustomDBGridEh::PostEditorText() {
+  PushEditorText();
+  TColumnEh* column = GetCurrentColumn();
+  if (column == nullptr) return;
+  TField* field = column->GetField();
+  const AnsiString text = editorText_;
+  if (field == nullptr) return column->StoreValue(text, Variant(text), true);
+  switch (column->GetValueKind()) {
+    case cvkPickList:
+      if (column->OnNotInList && column->GetPickList()->IndexOf(text) < 0) {
+        bool accept = false;
+        column->OnNotInList(column, text, accept);
+      }
+      return column->StoreValue(text, Variant(text), true);
+    case cvkKeyPickList: {
+      TStrings* picks = column->GetPickList();
+      TStrings* keys = column->GetKeyList();
+      Integer i = picks->IndexOf(text);
+      if (i >= 0 && i < keys->Count()) {
+        editorValue_ = Variant(keys->Strings(i));
+      } else if (text.empty()) {
+        editorValue_ = Null();
+      } else if (i < 0 && column->OnNotInList) {
+        bool accept = false;
+        column->OnNotInList(column, text, accept);
+        i = accept ? picks->IndexOf(text) : -1;
+        editorValue_ = i >= 0 && i < keys->Count() ? Variant(keys->Strings(i)) : Null();
+      } else {
+        // A text in neither list, or a pick entry without a key, keeps the stored key.
+        editorValue_ = field->GetValue();
+      }
+      return column->StoreValue(text, editorValue_, false);
+    }
+    default:
+      break;
+  }
+  if (field->GetFieldKind() == fkLookup && !field->KeyFields.empty()) {
+    TDataSet* dataSet = field->GetDataSet();
+    bool modifiable = true;
+    for (TField* key : dataSet->GetFieldList(field->KeyFields)) modifiable = modifiable && key->CanModify();
+    if (modifiable) {
+      dataSet->Edit();
+      column->StoreValue(text, editorValue_, false);
+    }
+    return;
+  }
+  column->StoreValue(text, Variant(text), true);
+}
+
+// --- moving ---
+
+void TCustomDBGridEh::StepRecords(Integer distance) {
+  if (!dataLink_->Active() || distance == 0) return;
+  dataLink_->MoveBy(distance);
+}
+
+bool TCustomDBGridEh::CanSelectCell(Integer col, Integer row) {
+  if (syncing_ || !dataLink_->Active()) return true;
+  if (row >= TopDataRow() && row < GetRowCount() && row != GetRow()) {
+    // The data set moves and the current row follows it; the column follows afterwards.
+    StepRecords(row - GetRow());
+    if (col != GetCol()) {
+      syncing_ = true;
+      struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+      } reset{syncing_};
+      MoveCurrentCell(col, GetRow(), true, true);
+    }
+    return false;
+  }
+  if (col != GetCol()) {
+    const Integer oldDataCol = GetCurrentColumnIndex();
+    if (!(ComponentState() & csLoading)) dataLink_->UpdateRecord();
+    if (OnColExit) OnColExit(this);
+    DoColumnChange(oldDataCol);
+  }
+  return true;
+}
+
+void TCustomDBGridEh::DoColumnChange(Integer) {
+  if (!(options_ & dgAlwaysShowEditor)) HideEditor();
+}
+
+void TCustomDBGridEh::MoveToColumn(Integer index, Integer step, bool) {
+  if (columns_->Count() == 0) return;
+  if (dataLink_->Active()) dataLink_->UpdateRecord();
+  index = std::clamp<Integer>(index, 0, columns_->Count() - 1);
+  if (step != 0) {
+    const Integer limit = columns_->Count() - contraColCount_;
+    while (index >= 0 && index < limit && !columns_->Items(index)->GetVisible()) index += step;
+    if (index < 0 || index >= limit) return;
+  }
+  if (index == GetCurrentColumnIndex()) return;
+  const Integer gridCol = GridColumnOf(index);
+  if (!(options_ & dgRowSelect) && gridCol < GetColCount()) {
+    MoveCurrentCell(gridCol, GetRow(), true, true);
+    TColumnEh* column = columns_->Items(index);
+    const TColumnValueKindEh kind = column->GetValueKind();
+    if (kind != cvkImageList && kind != cvkCheckboxes && (options_ & dgAlwaysShowEditor)) SetEditorMode(true);
+  }
+  if (OnColEnter) OnColEnter(this);
+}
+
+void TCustomDBGridEh::ColumnMovedNotify(Integer from, Integer to) {
+  const Integer fromIndex = DataColumnOf(from);
+  const Integer toIndex = DataColumnOf(to);
+  if (fromIndex < 0 || toIndex < 0 || fromIndex >= columns_->Count() || toIndex >= columns_->Count()) return;
+  columnMoving_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{columnMoving_};
+  columns_->Items(fromIndex)->SetColumnIndex(toIndex);
+  if (OnColumnMoved) OnColumnMoved(this, fromIndex, toIndex);
+}
+
+void TCustomDBGridEh::ColWidthsChangedNotify() {
+  TCustomGridEh::ColWidthsChangedNotify();
+  if (layoutRunning_ || columns_ == nullptr) return;
+  LockLayout();
+  bool changed = false;
+  try {
+    for (Integer i = 0; i < columns_->Count(); ++i) {
+      const Integer gridCol = GridColumnOf(i);
+      if (gridCol >= GetFullColCount()) break;
+      TColumnEh* column = columns_->Items(i);
+      const Integer width = GetColWidth(gridCol);
+      if (column->GetVisible() && width > 0 && width != column->GetWidth()) {
+        column->SetWidth(width);
+        changed = true;
+      }
+    }
+  } catch (...) {
+    UnlockLayoutQuietly();
+    throw;
+  }
+  UnlockLayoutQuietly();
+  if (changed && OnColWidthsChanged) OnColWidthsChanged(this);
+}
+
+void TCustomDBGridEh::TopLeftChangedNotify() { TCustomGridEh::TopLeftChangedNotify(); }
+
+bool TCustomDBGridEh::ConfirmDelete() {
+  if (!(options_ & dgConfirmDelete)) return true;
+  return MessageDlg("Delete record?", mtConfirmation, mbOKCancel, 0) == mrOk;
+}
+
+// --- keyboard ---
+
+void TCustomDBGridEh::BaseKeyDown(Word& key, TShiftState shift) {
+  // The base step would fire OnKeyDown a second time.
+  TKeyEvent saved = std::move(OnKeyDown);
+  OnKeyDown = nullptr;
+  try {
+    TCustomGridEh::KeyDown(key, shift);
+  } catch (...) {
+    OnKeyDown = std::move(saved);
+    throw;
+  }
+  OnKeyDown = std::move(saved);
+}
+
+void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
+  TWinControl::KeyDown(key, shift);
+  if (key == 0) return;
+  if (!dataLink_->Active()) return BaseKeyDown(key, shift);
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  const bool ctrl = (shift & ssCtrl) != 0;
+  const bool editable = !readOnly_ && dataSet->CanModify() && (options_ & dgEditing);
+  auto downStep = [&] {
+    if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified()) {
+      if (dataSet->Eof()) return;
+      dataSet->Cancel();
+    } else {
+      StepRecords(1);
+    }
+    if (dataSet->Eof() && editable && (allowedOperations_ & alopAppendEh)) dataSet->Append();
+  };
+  auto upStep = [&] {
+    if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified() && dataSet->Eof())
+      dataSet->Cancel();
+    else
+      StepRecords(-1);
+  };
+  const Integer pageRows = std::max<Integer>(dataLink_->GetBufferCount(), 1);
+  const Integer oneColumn = visibleColumns_.Count() <= 1 || (options_ & dgRowSelect);
+  Word handled = key;
+  if (ctrl) {
+    switch (key) {
+      case VK_PRIOR:
+      case VK_UP:
+        StepRecords(-dataLink_->GetActiveRecord());
+        break;
+      case VK_NEXT:
+      case VK_DOWN:
+        StepRecords(dataLink_->RecordCount() - dataLink_->GetActiveRecord() - 1);
+        break;
+      case VK_LEFT:
+        MoveToColumn(0, 1, false);
+        break;
+      case VK_RIGHT:
+        MoveToColumn(columns_->Count() - 1, -1, false);
+        break;
+      case VK_HOME:
+        dataSet->First();
+        break;
+      case VK_END:
+        dataSet->Last();
+        break;
+      case VK_DELETE:
+        if (!readOnly_ && !dataSet->IsEmpty() && dataSet->CanModify() && (allowedOperations_ & alopDeleteEh) &&
+            ConfirmDelete())
+          dataSet->Delete();
+        break;
+      default:
+        handled = 0;
+        break;
+    }
+  } else {
+    switch (key) {
+      case VK_TAB:
+        if (shift & ssAlt) handled = 0;
+        else TabStep(!(shift & ssShift));
+        break;
+      case VK_RETURN:
+        if (optionsEh_ & dghEnterAsTab) TabStep(!(shift & ssShift));
+        else handled = 0;
+        break;
+      case VK_ESCAPE:
+        dataLink_->RevertCell();
+        if (!(options_ & dgAlwaysShowEditor)) SetEditorMode(false);
+        break;
+      case VK_UP:
+        upStep();
+        break;
+      case VK_DOWN:
+        downStep();
+        break;
+      case VK_PRIOR:
+        StepRecords(-pageRows);
+        break;
+      case VK_NEXT:
+        StepRecords(pageRows);
+        break;
+      case VK_HOME:
+        if (oneColumn) dataSet->First();
+        else MoveToColumn(0, 1, false);
+        break;
+      case VK_END:
+        if (oneColumn) dataSet->Last();
+        else MoveToColumn(columns_->Count() - 1, -1, false);
+        break;
+      case VK_LEFT:
+        if (options_ & dgRowSelect) handled = 0;
+        else MoveToColumn(GetCurrentColumnIndex() - 1, -1, false);
+        break;
+      case VK_RIGHT:
+        if (options_ & dgRowSelect) handled = 0;
+        else MoveToColumn(GetCurrentColumnIndex() + 1, 1, false);
+        break;
+      case VK_INSERT:
+        if (!(shift & ssShift) && editable) {
+          if (allowedOperations_ & alopInsertEh) dataSet->Insert();
+          else if (allowedOperations_ & alopAppendEh) dataSet->Append();
+        }
+        break;
+      case VK_F2:
+        SetEditorMode(true);
+        break;
+      default:
+        handled = 0;
+        break;
+    }
+  }
+  if (TColumnEh* column = GetCurrentColumn(); key == VK_DELETE && !ctrl && !(options_ & dgRowSelect)) {
+    const TColumnValueKindEh kind = column != nullptr ? column->GetValueKind() : cvkCommon;
+    if ((kind == cvkImageList || kind == cvkCheckboxes) && column->GetField() != nullptr &&
+        !column->GetField()->GetReadOnly() && column->CanModifyData(true)) {
+      column->StoreValue(AnsiString(), Null(), false);
+      handled = key;
+    }
+  }
+  if (handled != 0)
+    key = 0;
+  else
+    BaseKeyDown(key, shift);
+}
+
+void TCustomDBGridEh::TabStep(bool forward) {
+  if (columns_->Count() == 0) return;
+  UpdateLock lock(this);
+  const Integer start = GetCurrentColumnIndex();
+  Integer i = start;
+  do {
+    i += forward ? 1 : -1;
+    if (i >= columns_->Count()) {
+      StepRecords(1);
+      i = 0;
+    } else if (i < 0) {
+      StepRecords(-1);
+      i = columns_->Count() - 1;
+    }
+    if (i == start) return;
+  } while (!ColumnIsTabStop(columns_->Items(i), dataLink_->Active()));
+  MoveToColumn(i, 0, false);
+}
+
+void TCustomDBGridEh::KeyPress(char& key) {
+  if ((optionsEh_ & dghEnterAsTab) && key == '\r') key = '\t';
+  if (key == '\r' && !(options_ & dgAlwaysShowEditor) && dataLink_->Active()) dataLink_->UpdateRecord();
+  TColumnEh* column = GetCurrentColumn();
+  if (key == ' ' && column != nullptr && !(options_ & dgRowSelect)) {
+    const TColumnValueKindEh kind = column->GetValueKind();
+    if (kind == cvkImageList || kind == cvkCheckboxes) {
+      column->StepValue(1.0L);
+      key = 0;
+      return;
+    }
+  }
+  TCustomGridEh::KeyPress(key);
+}
+
+// --- mouse ---
+
+void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  const TGridCoord cell = HitTestCell(x, y);
+  if (button == mbLeft && cell.X >= 0 && cell.Y >= 0 && dataLink_->Active()) {
+    Integer areaCol = 0;
+    Integer areaRow = 0;
+    const TCellAreaTypeEh type = GetCellType(cell.X, cell.Y, areaCol, areaRow);
+    if (type.Horz == cahData && type.Vert == cavData && areaRow >= dataLink_->RecordCount()) return;
+  }
+  TCustomGridEh::MouseDown(button, shift, x, y);
+}
+
+void TCustomDBGridEh::DoExit() {
+  if (dataLink_->Active()) {
+    TDataSet* dataSet = dataLink_->GetDataSet();
+    try {
+      if ((options_ & dgCancelOnExit) && dataSet->State() == dsInsert && !dataSet->GetModified() &&
+          !dataLink_->GetModified())
+        dataSet->Cancel();
+      else
+        dataLink_->UpdateRecord();
+    } catch (...) {
+      SetFocus();
+      throw;
+    }
+  }
+  TCustomGridEh::DoExit();
+}

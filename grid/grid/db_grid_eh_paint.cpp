@@ -1,0 +1,263 @@
+// Painting the grid's cells: the dispatcher by cell kind and the title, indicator, data and
+// footer painters, and what a footer cell shows.
+#include <cmath>
+
+#include "grid/editors/button_faces.h"
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/grid_resources_eh.h"
+#include "grid/grid/grid_text_eh.h"
+#include "platform/data/data_set.h"
+#include "platform/data/field.h"
+#include "platform/data/field_classes.h"
+#include "platform/rtl/numconv.h"
+
+namespace {
+
+// Makes a buffered record the link's active one while a cell is painted.
+class ActiveRecordScope {
+ public:
+  ActiveRecordScope(TGridDataLinkEh* link, Integer record) : link_(link), saved_(link->GetActiveRecord()) {
+    link_->SetActiveRecord(record);
+  }
+  ~ActiveRecordScope() { link_->SetActiveRecord(saved_); }
+  ActiveRecordScope(const ActiveRecordScope&) = delete;
+  ActiveRecordScope& operator=(const ActiveRecordScope&) = delete;
+
+ private:
+  TGridDataLinkEh* link_;
+  Integer saved_;
+};
+
+// A small filled triangle: the record pointer (right) or a sort marker (down or up).
+void FillTriangle(TCanvas* canvas, TPoint a, TPoint b, TPoint c, TColor color) {
+  canvas->GetBrush()->SetColor(color);
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->GetPen()->SetColor(color);
+  canvas->Polygon({a, b, c});
+}
+
+AnsiString FormatSum(TField* field, const AnsiString& footerFormat, double value) {
+  if (!footerFormat.empty()) return FormatFloat(footerFormat, value);
+  AnsiString fieldFormat;
+  if (auto* numeric = dynamic_cast<TNumericField*>(field)) fieldFormat = numeric->GetDisplayFormat();
+  if (!fieldFormat.empty()) return FormatFloat(fieldFormat, value);
+  switch (field->GetDataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+      return IntToStr(static_cast<Int64>(std::nearbyint(value)));
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+      return FloatToStr(value);
+    default:
+      return "0";
+  }
+}
+
+}  // namespace
+
+void TCustomDBGridEh::DrawCellContent(Integer col, Integer row, const TRect& rect, TGridDrawState state) {
+  Integer areaCol = 0;
+  Integer areaRow = 0;
+  const TCellAreaTypeEh type = GetCellType(col, row, areaCol, areaRow);
+  if (type.Horz == cahIndicator)
+    PaintIndicatorCell(col, row, areaCol, areaRow, rect, state, type);
+  else if (type.Vert == cavTitle || type.Vert == cavFilter)
+    PaintTitleCell(col, row, areaCol, areaRow, rect, state, type);
+  else if (type.Vert == cavData)
+    PaintDataCell(col, row, areaCol, areaRow, rect, state, type);
+  else
+    PaintFooterCell(col, row, areaCol, areaRow, rect, state, type);
+}
+
+void TCustomDBGridEh::PaintTitleCell(Integer, Integer, Integer areaCol, Integer, const TRect& rect, TGridDrawState,
+                                     TCellAreaTypeEh type) {
+  TCanvas* canvas = GetCanvas();
+  if (areaCol >= columns_->Count()) {
+    canvas->GetBrush()->SetColor(GetFixedColor());
+    canvas->FillRect(rect);
+    return;
+  }
+  TColumnEh* column = columns_->Items(areaCol);
+  TColumnTitleEh* title = column->GetTitle();
+  canvas->SetFont(title->GetFont());
+  TColor background = type.Vert == cavTitle ? title->GetColor() : GetFixedColor();
+  TSortMarkerEh marker = title->GetSortMarker();
+  if (OnGetBtnParams && type.Vert == cavTitle)
+    OnGetBtnParams(this, column, canvas->GetFont(), background, marker, false);
+  canvas->GetBrush()->SetColor(background);
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->FillRect(rect);
+  if (type.Vert == cavFilter) return;
+  TRect textRect = rect;
+  const Integer markerWidth = marker != smNoneEh ? title->SortMarkerWidth() : 0;
+  textRect.right -= markerWidth;
+  DrawCellText(canvas, textRect, false, 2, 2, title->GetCaption(), title->GetAlignment(), tlTop, false,
+               title->GetEndEllipsis(), 0, 0);
+  if (marker != smNoneEh && markerWidth >= 12) {
+    const Integer x = rect.right - markerWidth + 3;
+    const Integer y = rect.top + (rect.bottom - rect.top) / 2;
+    if (marker == smDownEh)
+      FillTriangle(canvas, TPoint{x, y - 2}, TPoint{x + 8, y - 2}, TPoint{x + 4, y + 2}, clBtnShadow);
+    else
+      FillTriangle(canvas, TPoint{x, y + 2}, TPoint{x + 8, y + 2}, TPoint{x + 4, y - 2}, clBtnShadow);
+    if (sortMarkedColumns_.Count() >= 2) {
+      canvas->SetFont(SortMarkerFont());
+      canvas->GetBrush()->SetStyle(bsClear);
+      canvas->TextOut(x + 10, y - 5, IntToStr(title->GetSortIndex()));
+      canvas->GetBrush()->SetStyle(bsSolid);
+    }
+  }
+}
+
+void TCustomDBGridEh::PaintIndicatorCell(Integer, Integer row, Integer, Integer, const TRect& rect, TGridDrawState,
+                                         TCellAreaTypeEh type) {
+  TCanvas* canvas = GetCanvas();
+  canvas->GetBrush()->SetColor(GetFixedColor());
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->FillRect(rect);
+  if (type.Vert != cavData || !dataLink_->Active() || row != GetRow()) return;
+  const Integer cx = rect.left + (rect.right - rect.left) / 2;
+  const Integer cy = rect.top + (rect.bottom - rect.top) / 2;
+  const TDataSetState state = dataLink_->GetDataSet()->State();
+  if (state == dsEdit || state == dsInsert) {
+    // An I-beam while a record is edited or inserted.
+    canvas->GetPen()->SetColor(clBlack);
+    canvas->MoveTo(cx, cy - 4);
+    canvas->LineTo(cx, cy + 5);
+    canvas->MoveTo(cx - 2, cy - 4);
+    canvas->LineTo(cx + 3, cy - 4);
+    canvas->MoveTo(cx - 2, cy + 4);
+    canvas->LineTo(cx + 3, cy + 4);
+  } else {
+    FillTriangle(canvas, TPoint{cx - 2, cy - 4}, TPoint{cx + 2, cy}, TPoint{cx - 2, cy + 4}, clBlack);
+  }
+}
+
+void TCustomDBGridEh::GetCellParams(TColumnEh* column, TFont* font, TColor& background, TGridDrawState state) {
+  if (OnGetCellParams) OnGetCellParams(this, column, font, background, state);
+}
+
+void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, Integer areaRow, const TRect& rect,
+                                    TGridDrawState state, TCellAreaTypeEh) {
+  TCanvas* canvas = GetCanvas();
+  if (!dataLink_->Active() || areaCol >= columns_->Count() || areaRow >= dataLink_->RecordCount()) {
+    canvas->GetBrush()->SetColor(GetColor());
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->FillRect(rect);
+    return;
+  }
+  ActiveRecordScope scope(dataLink_.get(), areaRow);
+  TColumnEh* column = columns_->Items(areaCol);
+  canvas->SetFont(column->GetFont());
+  TColCellParamsEh& params = cellParams_;
+  column->FillCellParams(params);
+  params.Col = col;
+  params.Row = row;
+  params.State = state;
+  if (evenRowColorAssigned_ || oddRowColorAssigned_) {
+    const Integer recNo = dataLink_->GetDataSet()->GetRecNo();
+    const bool odd = (recNo > 0 ? recNo : areaRow + 1) % 2 != 0;
+    if (!column->IsAssigned(cpColor)) params.Background = odd ? GetOddRowColor() : GetEvenRowColor();
+  }
+  GetCellParams(column, params.Font, params.Background, state);
+  column->GetColCellParams(false, params);
+  bool processed = false;
+  if (OnAdvDrawDataCell) OnAdvDrawDataCell(this, TGridCoord{col, row}, TGridCoord{areaCol, areaRow}, column, rect,
+                                           params, processed);
+  if (!processed && column->OnAdvDrawDataCell)
+    column->OnAdvDrawDataCell(this, TGridCoord{col, row}, TGridCoord{areaCol, areaRow}, column, rect, params,
+                              processed);
+  if (!processed) {
+    const bool focused = Focused();
+    const bool currentRow = row == GetRow();
+    const bool highlight = focused && (optionsEh_ & dghHighlightFocus);
+    const bool selected = ((state & gdSelected) || (currentRow && (options_ & dgRowSelect))) &&
+                          ((options_ & dgAlwaysShowSelection) || highlight || ((options_ & dgRowSelect) && focused));
+    if (selected && !params.KeepOwnColors && (updateLock_ == 0 || (options_ & dgRowSelect))) {
+      params.Background = focused ? clHighlight : clBtnShadow;
+      canvas->GetFont()->SetColor(clHighlightText);
+    }
+    canvas->GetBrush()->SetColor(params.Background);
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->FillRect(rect);
+    if (GetDefaultDrawing()) {
+      if (column->GetValueKind() == cvkCheckboxes) {
+        const TRect box = PlaceCheckBoxRect(rect, taCenter, tlCenter);
+        DrawCheckBoxFace(canvas->GetHandle(), box, params.CheckboxState, false, false, GetFlat(),
+                         !params.ReadOnly);
+      } else {
+        const bool wrap = multiLineRows_ && column->GetWordWrap();
+        DrawCellText(canvas, rect, false, 2, 2, params.Text, params.Alignment, column->GetLayout(), wrap,
+                     column->GetEndEllipsis(), 0, 0);
+      }
+    }
+  }
+  if (OnDrawColumnCell) OnDrawColumnCell(this, rect, areaCol, column, state);
+  if (OnDrawDataCell && !columns_->IsPersistent()) OnDrawDataCell(this, rect, column->GetField(), state);
+}
+
+void TCustomDBGridEh::GetFooterText(Integer footerIndex, TColumnEh* column, AnsiString& text) {
+  text.clear();
+  TColumnFooterEh* footer = column->FooterOfRow(footerIndex);
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  const AnsiString fieldName = footer->GetFieldName().empty() ? column->GetFieldName() : footer->GetFieldName();
+  switch (footer->GetValueType()) {
+    case fvtSum:
+    case fvtAvg: {
+      text = AnsiString(1, '0');
+      TField* field = dataSet != nullptr ? dataSet->FindField(fieldName) : nullptr;
+      if (field == nullptr) return;
+      const TGroupOperation op = footer->GetValueType() == fvtSum ? goSum : goAvg;
+      if (TDBSum* sum = sumList_->SumCollection()->FindSum(op, fieldName))
+        text = FormatSum(field, footer->GetDisplayFormat(), static_cast<double>(sum->Total.Value) / Currency::Scale);
+      return;
+    }
+    case fvtCount: {
+      // A count without its sum item (not bound yet) counts nothing rather than garbage.
+      TDBSum* sum = sumList_->SumCollection()->FindSum(goCount, AnsiString());
+      const double n = sum != nullptr ? static_cast<double>(sum->Total.Value) / Currency::Scale : 0.0;
+      text = footer->GetDisplayFormat().empty() ? FloatToStr(n) : FormatFloat(footer->GetDisplayFormat(), n);
+      return;
+    }
+    case fvtFieldValue:
+      if (dataSet != nullptr && dataSet->GetActive() && !footer->GetFieldName().empty())
+        text = FormatFieldText(dataSet->FieldByName(footer->GetFieldName()), footer->GetDisplayFormat());
+      return;
+    case fvtStaticText:
+      text = footer->GetValue();
+      return;
+    case fvtNon:
+      return;
+  }
+}
+
+void TCustomDBGridEh::PaintFooterCell(Integer, Integer, Integer areaCol, Integer areaRow, const TRect& rect,
+                                      TGridDrawState state, TCellAreaTypeEh) {
+  TCanvas* canvas = GetCanvas();
+  if (areaCol >= columns_->Count()) {
+    canvas->GetBrush()->SetColor(footerColor_);
+    canvas->FillRect(rect);
+    return;
+  }
+  TColumnEh* column = columns_->Items(areaCol);
+  TColumnFooterEh* footer = column->FooterOfRow(areaRow);
+  canvas->SetFont(footer->GetFont());
+  TColor background = footer->GetColor();
+  TAlignment alignment = footer->GetAlignment();
+  AnsiString text;
+  GetFooterText(areaRow, column, text);
+  if (OnGetFooterParams)
+    OnGetFooterParams(this, areaCol, areaRow, column, canvas->GetFont(), background, alignment, state, text);
+  canvas->GetBrush()->SetColor(background);
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->FillRect(rect);
+  if (GetDefaultDrawing())
+    DrawCellText(canvas, rect, false, 2, 2, text, alignment, tlTop, multiLineRows_ && footer->GetWordWrap(),
+                 footer->GetEndEllipsis(), 0, 0);
+  if (OnDrawFooterCell) OnDrawFooterCell(this, areaCol, areaRow, column, rect, state);
+}
