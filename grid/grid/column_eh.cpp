@@ -34,8 +34,8 @@ TColumnEh::TColumnEh(TCollection* collection)
     : TCollectionItem(collection),
       specRow_(std::make_unique<TSpecRowEh>(this)),
       font_(std::make_unique<TFont>()),
-      mruList_(std::make_unique<TMRUListEh>(this)),
-      imageChangeLink_(std::make_unique<TChangeLink>()) {
+      imageChangeLink_(std::make_unique<TChangeLink>()),
+      mruList_(std::make_unique<TMRUListEh>(this)) {
   if (TFont* def = DefaultFont(); def != nullptr && def != font_.get()) font_->Assign(def);
   font_->OnChange = [this](TObject* sender) { FontChanged(sender); };
   title_ = CreateTitle();
@@ -563,7 +563,7 @@ void TColumnEh::SetAutoFitColWidth(bool value) {
 }
 
 void TColumnEh::OptimizeWidth() {
-  // Fitting widths to the content arrives with the grid's auto-fit (its own slice).
+  if (TCustomDBGridEh* grid = OwnerGrid()) grid->OptimizeColumnAt(this);
 }
 
 void TColumnEh::SetInRowLinePos(Integer value) {

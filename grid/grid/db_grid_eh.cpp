@@ -346,8 +346,6 @@ TField* TCustomDBGridEh::GetSelectedField() const {
   return column != nullptr ? column->GetField() : nullptr;
 }
 
-Integer TCustomDBGridEh::ComputeIndicatorWidth() const { return 11; }
-
 // --- locks ---
 
 void TCustomDBGridEh::LockLayout() {

@@ -139,6 +139,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   Integer GetRowTextSpacing() const { return GetFlat() ? 2 : 4; }
   bool IsMultiLineRows() const { return multiLineRows_; }
   virtual bool IsMultiTitle() const { return useMultiTitle_ && !rowPanel_; }
+  // Fits the widths of the listed columns to their titles, data (every record) and footers.
+  void OptimizeColumnWidths(const TColumnsEhList& list);
+  void OptimizeColumnAt(TColumnEh* column);
   virtual Integer GetDataRowHeight(Integer dataRow);
 
   // --- locks and layout ---
@@ -226,6 +229,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   void CreateWnd() override;
   void Dispatch(TMessage& m) override;
   void Resize() override;
+  // Fonts and widths scale with the form; the widths keep their scaled total.
+  void ChangeScale(Integer m, Integer d) override;
 
   // Painting (db_grid_eh_paint.cpp).
   void DrawCellContent(Integer col, Integer row, const TRect& rect, TGridDrawState state) override;
@@ -271,6 +276,13 @@ class TCustomDBGridEh : public TCustomGridEh {
   void BuildColumnsFromFields();
   Integer ComputeFrozenBlock(Integer& hidden);
   void ComputeRowHeights();
+  // Shares the client width among the visible auto-fit columns by their reference widths.
+  void AutoFitColumns();
+  // Under auto-fit with dghResizeWholeRightPart: the columns right of index give or take
+  // the width the sized column changed by.
+  void DistributeRightPart(Integer index);
+  Integer TitleWidthOf(TColumnEh* column);
+  Integer DataWidthOf(TColumnEh* column);
   Integer ComputeIndicatorWidth() const;
   // Moves the data set by the difference between grid rows (mouse and keys).
   void MoveToRecordRow(Integer gridRow);

@@ -4,6 +4,7 @@
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
+#include "platform/rtl/arith.h"
 #include "platform/ui/controls/dialogs.h"
 #include "platform/ui/window/input.h"
 
@@ -187,27 +188,61 @@ void TCustomDBGridEh::ColumnMovedNotify(Integer from, Integer to) {
 }
 
 void TCustomDBGridEh::ColWidthsChangedNotify() {
+  if (layoutRunning_ || columns_ == nullptr ||
+      !((dataLink_->Active() || columns_->IsPersistent()) && TryLockLayout()))
+    return TCustomGridEh::ColWidthsChangedNotify();
+  struct Closer {
+    TCustomDBGridEh* grid;
+    ~Closer() { grid->UnlockLayout(); }
+  } closer{this};
   TCustomGridEh::ColWidthsChangedNotify();
-  if (layoutRunning_ || columns_ == nullptr) return;
-  LockLayout();
-  bool changed = false;
-  try {
-    for (Integer i = 0; i < columns_->Count(); ++i) {
-      const Integer gridCol = GridColumnOf(i);
-      if (gridCol >= GetFullColCount()) break;
-      TColumnEh* column = columns_->Items(i);
-      const Integer width = GetColWidth(gridCol);
-      if (column->GetVisible() && width > 0 && width != column->GetWidth()) {
-        column->SetWidth(width);
-        changed = true;
-      }
+  const bool autoFit = autoFitColWidths_ && !(ComponentState() & csDesigning);
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    const Integer gridCol = GridColumnOf(i);
+    if (gridCol >= GetFullColCount()) break;
+    TColumnEh* column = columns_->Items(i);
+    const Integer base = GetColWidth(gridCol);
+    if (!column->GetVisible() || base == column->GetWidth()) continue;
+    if (!autoFit || !column->GetAutoFitColWidth()) {
+      column->SetWidth(base);
+    } else if (optionsEh_ & dghResizeWholeRightPart) {
+      DistributeRightPart(i);
+    } else {
+      const Integer old = column->GetWidth();
+      const Integer oldInit = column->InitWidth;
+      // A column that had no width has nothing to scale from.
+      if (old > 0) column->InitWidth = MulDiv(column->InitWidth, base, old);
+      for (Integer k = i + 1; k < columns_->Count(); ++k)
+        if (columns_->Items(k)->GetVisible()) {
+          TColumnEh* next = columns_->Items(k);
+          next->InitWidth = std::max<Integer>(next->InitWidth + oldInit - column->InitWidth, 0);
+          break;
+        }
     }
-  } catch (...) {
-    UnlockLayoutQuietly();
-    throw;
   }
-  UnlockLayoutQuietly();
-  if (changed && OnColWidthsChanged) OnColWidthsChanged(this);
+  RefreshEditor();
+  if (OnColWidthsChanged) OnColWidthsChanged(this);
+}
+
+void TCustomDBGridEh::DistributeRightPart(Integer index) {
+  TColumnEh* column = columns_->Items(index);
+  const Integer newWidth = GetColWidth(GridColumnOf(index));
+  const Integer oldWidth = column->GetWidth();
+  if (column->GetAutoFitColWidth()) {
+    if (oldWidth > 0) column->InitWidth = MulDiv(column->InitWidth, newWidth, oldWidth);
+  } else {
+    column->SetWidth(newWidth);
+  }
+  Integer rightSum = 0;
+  for (Integer k = index + 1; k < columns_->Count(); ++k)
+    if (columns_->Items(k)->GetVisible() && columns_->Items(k)->GetAutoFitColWidth())
+      rightSum += columns_->Items(k)->GetWidth();
+  if (rightSum <= 0) return;
+  for (Integer k = index + 1; k < columns_->Count(); ++k) {
+    TColumnEh* right = columns_->Items(k);
+    if (right->GetVisible() && right->GetAutoFitColWidth())
+      right->InitWidth = std::max<Integer>(MulDiv(right->InitWidth, rightSum + oldWidth - newWidth, rightSum), 1);
+  }
 }
 
 void TCustomDBGridEh::TopLeftChangedNotify() { TCustomGridEh::TopLeftChangedNotify(); }

@@ -155,6 +155,7 @@ void TCustomDBGridEh::RebuildLayout() {
 
   ComputeRowHeights();
   ApplyColumnGeometry();
+  AutoFitColumns();
   if ((options_ & dgTitles) && (titleHeight_ != 0 || titleLines_ != 0)) {
     TFont* font = titleFont_.get();
     Integer tallest = 0;
