@@ -52,7 +52,10 @@ TColumnEh::~TColumnEh() {
     // Unmark through the setter so the other indexes and the grid's list stay compact.
     title_->SetSortMarker(smNoneEh);
   }
-  if (TCustomDBGridEh* grid = OwnerGrid()) grid->SortMarkedColumns().Remove(this);
+  if (TCustomDBGridEh* grid = OwnerGrid()) {
+    grid->SortMarkedColumns().Remove(this);
+    grid->Selection()->Columns()->Remove(this);
+  }
   if (imageList_ != nullptr) imageList_->UnRegisterChanges(imageChangeLink_.get());
   footers_.reset();
   footer_.reset();

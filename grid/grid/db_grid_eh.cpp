@@ -45,6 +45,8 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* owner)
     if (OnSumListAfterRecalcAll) OnSumListAfterRecalcAll(sender);
   };
   sumList_->SumListChanged = [this](TObject*) { RepaintFooters(); };
+  selectedRows_ = std::make_unique<TBookmarkListEh>(this);
+  selection_ = std::make_unique<TDBGridEhSelection>(this);
   indicatorWidth_ = ComputeIndicatorWidth();
   ComputeRowHeights();
   UpdateScrollRanges();
@@ -53,7 +55,8 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* owner)
 TCustomDBGridEh::~TCustomDBGridEh() {
   Destroying();
   SetDataSource(nullptr);
-  // Columns go before the sum list: their footers own items of its collection.
+  // Columns go before the sum list (their footers own items of its collection) and the
+  // selection (it lists columns).
   columns_.reset();
   sortMarkedColumns_.Clear();
   visibleColumns_.Clear();
@@ -74,6 +77,7 @@ TDataSource* TCustomDBGridEh::GetDataSource() const { return dataLink_->GetDataS
 
 void TCustomDBGridEh::SetDataSource(TDataSource* value) {
   if (value == dataLink_->GetDataSource()) return;
+  ClearSelection();
   if (dataLink_->GetDataSource() != nullptr) dataLink_->GetDataSource()->RemoveFreeNotification(this);
   dataLink_->SetDataSource(value);
   if (value != nullptr) value->FreeNotification(this);
@@ -85,6 +89,32 @@ TColumnEh* TCustomDBGridEh::GetColumnByFieldName(const AnsiString& fieldName) {
   for (Integer i = 0; i < columns_->Count(); ++i)
     if (LocaleCompareText(columns_->Items(i)->GetFieldName(), fieldName) == 0) return columns_->Items(i);
   RaiseGridError(Format("字段名 '%s' 没有找到", {fieldName}));
+}
+
+// --- selection ---
+
+bool TCustomDBGridEh::IsSelectionTypeAllowed(TDBGridEhSelectionType kind) const {
+  return kind != gstNon && (allowedSelections_ & SelectionBit(kind)) && (options_ & dgMultiSelect);
+}
+
+void TCustomDBGridEh::ClearSelection() {
+  if (selection_ == nullptr) return;
+  selectedRows_->ClearBookmarks();
+  selection_->Unmark();
+}
+
+TBookmarkStr TCustomDBGridEh::CurrentBookmark() const {
+  return dataLink_->Active() ? dataLink_->GetDataSet()->GetBookmarkStr() : TBookmarkStr();
+}
+
+void TCustomDBGridEh::MoveWithSelection(bool select, Integer distance) {
+  if (!dataLink_->Active() || distance == 0) return;
+  const Integer step = distance > 0 ? 1 : -1;
+  for (Integer i = 0; i != distance; i += step) {
+    if (select) selectedRows_->SelectCurrentRow(selectToggle_);
+    if (dataLink_->MoveBy(step) == 0) break;
+  }
+  if (select) selectedRows_->SelectCurrentRow(selectToggle_);
 }
 
 // --- options ---
@@ -126,6 +156,7 @@ void TCustomDBGridEh::SetOptions(TDBGridOptions value) {
   if (value & dgRowSelect) value &= static_cast<TDBGridOptions>(~(dgEditing | dgAlwaysShowEditor));
   TDBGridEhOptions optionsEh = optionsEh_;
   if (!(ComponentState() & csLoading)) ReconcileColumnResize(value, optionsEh);
+  if (selection_ != nullptr && !(value & dgMultiSelect) && (options_ & dgMultiSelect)) ClearSelection();
   const TDBGridOptions changed = value ^ options_;
   options_ = value;
   optionsEh_ = optionsEh;
@@ -401,6 +432,7 @@ void TCustomDBGridEh::RefreshCellEditor() { RefreshEditor(); }
 
 void TCustomDBGridEh::LinkActiveChanged(bool active) {
   if (!active) HideEditor();
+  selection_->LinkActiveChanged(active);
   sumList_->ChangeDataSet(dataLink_->GetDataSet());
   RequestLayout();
   if (active && (options_ & dgAlwaysShowEditor)) SetEditorMode(true);
@@ -597,6 +629,8 @@ void TCustomDBGridEh::Resize() {
 }
 
 void TCustomDBGridEh::Dispatch(TMessage& m) {
+  if (m.Msg == WM_CHAR) return HandleGridChar(m);
+  if (m.Msg == WM_TIMER && m.WParam == 2) return EndIncSearch();
   if (m.Msg == WM_DEFERRED_LAYOUT_EH) {
     if (TryLockLayout())
       UnlockLayout();

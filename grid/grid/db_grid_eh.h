@@ -22,6 +22,7 @@
 #include "grid/grid/column_eh.h"
 #include "grid/grid/custom_grid_eh.h"
 #include "grid/grid/db_grid_columns_eh.h"
+#include "grid/grid/db_grid_selection_eh.h"
 #include "grid/grid/db_grid_types.h"
 #include "grid/grid/grid_data_link_eh.h"
 
@@ -51,6 +52,34 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SetSumList(TDBGridEhSumList* value) { sumList_->Assign(value); }
   // The first column whose FieldName matches (locale, any case); raises "字段名 '%s' 没有找到".
   TColumnEh* GetColumnByFieldName(const AnsiString& fieldName);
+
+  // --- selection ---
+  TDBGridEhSelection* Selection() const { return selection_.get(); }
+  TBookmarkListEh* SelectedRows() const { return selectedRows_.get(); }
+  bool IsSelectionTypeAllowed(TDBGridEhSelectionType kind) const;
+  // Empties the selected rows and the selection.
+  void ClearSelection();
+  // The current record's bookmark.
+  TBookmarkStr CurrentBookmark() const;
+  // dgAlwaysShowEditor and not editing the filter row.
+  bool EditorAlwaysShown() const { return (options_ & dgAlwaysShowEditor) != 0; }
+  // Moves by distance records; with select the rows passed are (un)selected as the
+  // first one was toggled to.
+  void MoveWithSelection(bool select, Integer distance);
+
+  // --- incremental search ---
+  // Appends text to the search and finds the first record (mode 2), the next (1) or the
+  // previous one (0) whose current-column text starts with it; timeout -1: no time-out.
+  void IncSearchStep(const AnsiString& text, Integer timeout, Integer mode);
+  void EndIncSearch();
+  bool IncSearchActive() const { return incSearchActive_; }
+  const AnsiString& IncSearchText() const { return incSearchText_; }
+
+  // --- sort marking ---
+  // With dghAutoSortMarking: OnSortMarkingChanged (the action centre's sort otherwise,
+  // which nothing here provides).
+  virtual void SortMarkingChanged();
+  virtual void TitleBtnClick(Integer acol, TColumnEh* column);
 
   // --- options ---
   TDBGridOptions GetOptions() const { return options_; }
@@ -260,6 +289,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void KeyUp(Word& key, TShiftState shift) override;
   void DoExit() override;
   virtual bool ConfirmDelete();
 
@@ -288,6 +320,15 @@ class TCustomDBGridEh : public TCustomGridEh {
   void MoveToRecordRow(Integer gridRow);
   void StepRecords(Integer distance);
   void DoColumnChange(Integer oldDataCol);
+  // Whether point lies on row 0 of the pressed title column (the press counts there).
+  bool OverPressedTitle(Integer x, Integer y);
+  void EndMouseTracking();
+  // The character step: check-box stepping, incremental search, else the base grid.
+  void HandleGridChar(TMessage& m);
+  // Moves to the record whose column text starts with text; false (and back where it was)
+  // when none does.
+  bool LocateText(TColumnEh* column, const AnsiString& text, Integer mode);
+  void RestartSearchTimer();
   // The base grid's key step without firing OnKeyDown again.
   void BaseKeyDown(Word& key, TShiftState shift);
   // Tab and Enter-as-Tab: the next (or previous) Tab-stop column, wrapping to the next
@@ -300,6 +341,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   TColumnsEhList visibleColumns_;
   TColumnsEhList sortMarkedColumns_;
   std::unique_ptr<TDBGridEhSumList> sumList_;
+  std::unique_ptr<TBookmarkListEh> selectedRows_;
+  std::unique_ptr<TDBGridEhSelection> selection_;
   std::unique_ptr<TFont> titleFont_;
   std::unique_ptr<TFont> footerFont_;
   TColCellParamsEh cellParams_;            // reused by painting and the edit checks
@@ -348,6 +391,18 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool syncing_ = false;                   // SyncCurrentRecord is moving the current cell
   bool reactingToData_ = false;            // ReactToDataChange re-entrancy guard
   bool columnMoving_ = false;              // a column changes its collection position
+  // Mouse working state.
+  Integer pressedTitleCol_ = -1;           // grid column of the pressed title button; -1 none
+  bool titlePressedLook_ = false;          // the pressed title is drawn pressed
+  TPoint mouseDownPoint_{0, 0};            // client point of the last press
+  bool ctrlSorting_ = false;               // a Ctrl title click waits for the Ctrl release
+  TGridCoord clickedCheckCell_{-1, -1};    // a press on a check-box or image cell
+  bool rowTracking_ = false;               // a drag extends a row selection
+  bool selectToggle_ = false;              // rows passed by a range take this selected state
+  bool incSearchActive_ = false;
+  AnsiString incSearchText_;               // typed so far (may hold double-byte characters)
+  Integer incSearchTimeout_ = -1;          // milliseconds; -1: none
+  bool searching_ = false;                 // a search is moving the data set
 };
 
 class TDBGridEh : public TCustomDBGridEh {

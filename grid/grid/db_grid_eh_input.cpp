@@ -172,6 +172,7 @@ void TCustomDBGridEh::MoveToColumn(Integer index, Integer step, bool) {
     if (kind != cvkImageList && kind != cvkCheckboxes && (options_ & dgAlwaysShowEditor)) SetEditorMode(true);
   }
   if (OnColEnter) OnColEnter(this);
+  EndIncSearch();
 }
 
 void TCustomDBGridEh::ColumnMovedNotify(Integer from, Integer to) {
@@ -274,6 +275,19 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
   TDataSet* dataSet = dataLink_->GetDataSet();
   const bool ctrl = (shift & ssCtrl) != 0;
   const bool editable = !readOnly_ && dataSet->CanModify() && (options_ & dgEditing);
+  if (incSearchActive_ && !(shift & (ssShift | ssCtrl | ssAlt)) &&
+      (key == VK_RETURN || key == VK_ESCAPE || key == VK_F2))
+    EndIncSearch();
+  if (ctrl && key == 'F' && (optionsEh_ & dghIncSearch)) {
+    IncSearchStep(AnsiString(), -1, 2);
+    key = 0;
+    return;
+  }
+  if (incSearchActive_ && ctrl && key == VK_RETURN) {
+    IncSearchStep(AnsiString(), incSearchTimeout_, (shift & ssShift) ? 0 : 1);
+    key = 0;
+    return;
+  }
   auto downStep = [&] {
     if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified()) {
       if (dataSet->Eof()) return;
@@ -427,20 +441,11 @@ void TCustomDBGridEh::KeyPress(char& key) {
   TCustomGridEh::KeyPress(key);
 }
 
-// --- mouse ---
-
-void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
-  const TGridCoord cell = HitTestCell(x, y);
-  if (button == mbLeft && cell.X >= 0 && cell.Y >= 0 && dataLink_->Active()) {
-    Integer areaCol = 0;
-    Integer areaRow = 0;
-    const TCellAreaTypeEh type = GetCellType(cell.X, cell.Y, areaCol, areaRow);
-    if (type.Horz == cahData && type.Vert == cavData && areaRow >= dataLink_->RecordCount()) return;
-  }
-  TCustomGridEh::MouseDown(button, shift, x, y);
-}
-
 void TCustomDBGridEh::DoExit() {
+  if (ctrlSorting_) {
+    ctrlSorting_ = false;
+    SortMarkingChanged();
+  }
   if (dataLink_->Active()) {
     TDataSet* dataSet = dataLink_->GetDataSet();
     try {

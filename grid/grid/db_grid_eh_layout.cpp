@@ -229,6 +229,7 @@ void TCustomDBGridEh::UpdateRowCount() {
 }
 
 void TCustomDBGridEh::SyncCurrentRecord() {
+  if (!searching_) EndIncSearch();
   if (!dataLink_->Active() || !HandleAllocated() || (ComponentState() & csLoading)) return;
   const Integer row = dataLink_->GetActiveRecord() + TopDataRow();
   if (row != GetRow() && row < GetRowCount()) {

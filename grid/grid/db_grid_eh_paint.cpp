@@ -4,6 +4,7 @@
 
 #include "grid/editors/button_faces.h"
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_style_eh.h"
 #include "grid/grid/grid_resources_eh.h"
 #include "grid/grid/grid_text_eh.h"
 #include "platform/data/data_set.h"
@@ -181,6 +182,10 @@ void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, I
     if (selected && !params.KeepOwnColors && (updateLock_ == 0 || (options_ & dgRowSelect))) {
       params.Background = focused ? clHighlight : clBtnShadow;
       canvas->GetFont()->SetColor(clHighlightText);
+    } else if (selection_->GetSelectionType() != gstNon &&
+               selection_->IsDataCellSelected(areaCol, dataLink_->GetDataSet()->GetBookmarkStr())) {
+      params.Background = focused ? LightenSelectionColor(params.Background, clHighlight, true)
+                                  : LightenSelectionColor(params.Background, clBtnShadow, false);
     }
     canvas->GetBrush()->SetColor(params.Background);
     canvas->GetBrush()->SetStyle(bsSolid);

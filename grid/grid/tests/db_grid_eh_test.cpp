@@ -322,4 +322,44 @@ TEST_F(DBGridTest, PaintingShowsTitlesTextAndTheCurrentCell) {
   EXPECT_EQ(PixelOf(grid, other.left + 1, other.bottom - 2), ColorToRGB(clAqua)) << "record 2 is even";
 }
 
+TEST_F(DBGridTest, IncrementalSearchByTyping) {
+  Bind();
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghPreferIncSearch);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  InputText(u"R2");
+  Application->ProcessMessages();
+  EXPECT_TRUE(grid->IncSearchActive());
+  EXPECT_EQ(RecNo(), 2);
+  EXPECT_EQ(grid->IncSearchText(), "r2") << "the search text takes the data's letter case";
+  InputText(u"5");
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 25);
+  InputText(u"x");
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 25) << "no match: the record stays";
+  EXPECT_EQ(grid->IncSearchText(), "r25") << "and the typed character is dropped";
+  clock->now += 1600;
+  Application->ProcessMessages();
+  EXPECT_FALSE(grid->IncSearchActive()) << "1.5 s without a key ends the search";
+  InputText(u"r3");
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 3) << "a new search starts from the first record";
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(grid->IncSearchActive());
+}
+
+TEST_F(DBGridTest, ClosedDataSourceKeysFireOnlyOnKeyDown) {
+  Integer keys = 0;
+  grid->OnKeyDown = [&](TObject*, Word&, TShiftState) { ++keys; };
+  grid->SetFocus();
+  Application->ProcessMessages();
+  Key(VK_DOWN);
+  EXPECT_EQ(keys, 1) << "fired once, not again by the base step";
+  Bind();
+  Key(VK_DOWN);
+  EXPECT_EQ(keys, 2);
+  EXPECT_EQ(RecNo(), 2);
+}
+
 }  // namespace
