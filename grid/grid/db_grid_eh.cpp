@@ -436,6 +436,7 @@ void TCustomDBGridEh::LinkActiveChanged(bool active) {
   sumList_->ChangeDataSet(dataLink_->GetDataSet());
   RequestLayout();
   if (active && (options_ & dgAlwaysShowEditor)) SetEditorMode(true);
+  UpdateVertScrollBar();
   columns_->DropFieldCaches();
 }
 
@@ -454,6 +455,7 @@ void TCustomDBGridEh::ReactToDataChange() {
     layoutPending_ = true;
     RequestLayout();
   }
+  UpdateVertScrollBar();
   SyncCurrentRecord();
   RefreshEditor();
   Invalidate();
@@ -462,6 +464,7 @@ void TCustomDBGridEh::ReactToDataChange() {
 void TCustomDBGridEh::RecordsScrolled(Integer) {
   if (!HandleAllocated()) return;
   UpdateRowCount();
+  UpdateVertScrollBar();
   SyncCurrentRecord();
   Invalidate();
 }
@@ -630,6 +633,7 @@ void TCustomDBGridEh::Resize() {
 
 void TCustomDBGridEh::Dispatch(TMessage& m) {
   if (m.Msg == WM_CHAR) return HandleGridChar(m);
+  if (m.Msg == WM_VSCROLL) return WMVScroll(m);
   if (m.Msg == WM_TIMER && m.WParam == 2) return EndIncSearch();
   if (m.Msg == WM_DEFERRED_LAYOUT_EH) {
     if (TryLockLayout())

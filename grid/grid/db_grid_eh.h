@@ -67,6 +67,18 @@ class TCustomDBGridEh : public TCustomGridEh {
   // first one was toggled to.
   void MoveWithSelection(bool select, Integer distance);
 
+  // --- scrolling ---
+  // The fully visible data rows (at least 1).
+  Integer VisibleDataRowCount() const;
+  // The vertical scroll bar from the data set's position.
+  virtual void UpdateVertScrollBar();
+  // Remembers the current record and its screen row; restoring brings both back.
+  void SaveScrollPosition();
+  void RestoreScrollPosition();
+  // Dragging the thumb moves the record continuously.
+  bool GetVertScrollTracking() const { return vertTracking_; }
+  void SetVertScrollTracking(bool value) { vertTracking_ = value; }
+
   // --- incremental search ---
   // Appends text to the search and finds the first record (mode 2), the next (1) or the
   // previous one (0) whose current-column text starts with it; timeout -1: no time-out.
@@ -256,6 +268,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   virtual std::unique_ptr<TDBGridColumnsEh> CreateColumns();
   virtual std::unique_ptr<TColumnDefValuesEh> CreateColumnDefValues();
   void CreateWnd() override;
+  // Adds the grid's own vertical scroll bar.
+  void CreateParams(TCreateParams& params) override;
+  // One record per wheel notification.
+  bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
   void Dispatch(TMessage& m) override;
   void Resize() override;
   // Fonts and widths scale with the form; the widths keep their scaled total.
@@ -329,6 +345,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   // when none does.
   bool LocateText(TColumnEh* column, const AnsiString& text, Integer mode);
   void RestartSearchTimer();
+  void WMVScroll(TMessage& m);
   // The base grid's key step without firing OnKeyDown again.
   void BaseKeyDown(Word& key, TShiftState shift);
   // Tab and Enter-as-Tab: the next (or previous) Tab-stop column, wrapping to the next
@@ -403,6 +420,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   AnsiString incSearchText_;               // typed so far (may hold double-byte characters)
   Integer incSearchTimeout_ = -1;          // milliseconds; -1: none
   bool searching_ = false;                 // a search is moving the data set
+  bool skipThumbPosition_ = false;         // a tracked thumb already moved the record
+  bool vertTracking_ = false;
+  TBookmarkStr scrollBookmark_;            // SaveScrollPosition's record
+  Integer scrollOffset_ = 0;               // and its distance from the current one
 };
 
 class TDBGridEh : public TCustomDBGridEh {

@@ -226,6 +226,7 @@ void TCustomDBGridEh::UpdateRowCount() {
     SetContraRowCount(std::max<Integer>(footerRowCount_, 0));
   }
   if (GetRowCount() != oldRowCount) Invalidate();
+  UpdateVertScrollBar();
 }
 
 void TCustomDBGridEh::SyncCurrentRecord() {

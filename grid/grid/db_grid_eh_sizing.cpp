@@ -153,7 +153,7 @@ void TCustomDBGridEh::OptimizeColumnWidths(const TColumnsEhList& list) {
   if (!dataLink_->Active()) return;
   TDataSet* dataSet = dataLink_->GetDataSet();
   dataSet->DisableControls();
-  const TBookmarkStr saved = dataSet->GetBookmarkStr();
+  SaveScrollPosition();
   try {
     dataSet->First();
     while (!dataSet->Eof()) {
@@ -162,11 +162,11 @@ void TCustomDBGridEh::OptimizeColumnWidths(const TColumnsEhList& list) {
       dataSet->Next();
     }
   } catch (...) {
-    if (!saved.empty()) dataSet->SetBookmarkStr(saved);
+    RestoreScrollPosition();
     dataSet->EnableControls();
     throw;
   }
-  if (!saved.empty()) dataSet->SetBookmarkStr(saved);
+  RestoreScrollPosition();
   dataSet->EnableControls();
   const bool lock = !autoFitColWidths_;
   if (lock) LockLayout();

@@ -11,6 +11,7 @@
 #include "platform/data/testing/memory_data_set.h"
 #include "platform/rtl/numconv.h"
 #include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/window/scrollbars.h"
 
 namespace {
 
@@ -360,6 +361,48 @@ TEST_F(DBGridTest, ClosedDataSourceKeysFireOnlyOnKeyDown) {
   Key(VK_DOWN);
   EXPECT_EQ(keys, 2);
   EXPECT_EQ(RecNo(), 2);
+}
+
+TEST_F(DBGridTest, VerticalScrollBarFollowsAndMovesTheRecord) {
+  Bind();
+  const Integer page = grid->VisibleDataRowCount();
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  GetScrollInfo(grid->GetHandle(), SB_VERT, &info);
+  EXPECT_EQ(info.nMin, 1);
+  EXPECT_EQ(info.nMax, 30 + page - 1);
+  EXPECT_EQ(info.nPage, static_cast<UINT>(page));
+  EXPECT_EQ(info.nPos, 1);
+  SendMessage(grid->GetHandle(), WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(RecNo(), grid->GetDataLink()->RecordCount() + 1) << "to the record below the last visible one";
+  SendMessage(grid->GetHandle(), WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(RecNo(), 30);
+  SendMessage(grid->GetHandle(), WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(RecNo(), 30) << "clamped at the end";
+  GetScrollInfo(grid->GetHandle(), SB_VERT, &info);
+  EXPECT_EQ(info.nPos, 30);
+  SendMessage(grid->GetHandle(), WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(RecNo(), 1);
+}
+
+TEST_F(DBGridTest, WheelStepsOneRecordAndScrollPositionComesBack) {
+  Bind();
+  const TPoint p = grid->ClientToScreen(TPoint{50, 50});
+  SendMessage(grid->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(p.x, p.y));
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 2);
+  SendMessage(grid->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(p.x, p.y));
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 1);
+  data->SetRecNo(12);
+  Application->ProcessMessages();
+  const Integer row = grid->GetRow();
+  grid->SaveScrollPosition();
+  data->First();
+  grid->RestoreScrollPosition();
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 12);
+  EXPECT_EQ(grid->GetRow(), row) << "the record keeps its screen row";
 }
 
 }  // namespace
