@@ -25,6 +25,7 @@
 #include "grid/grid/db_grid_selection_eh.h"
 #include "grid/grid/db_grid_types.h"
 #include "grid/grid/grid_data_link_eh.h"
+#include "grid/grid/head_tree_node.h"
 
 class TDataSource;
 class TDataSet;
@@ -180,6 +181,12 @@ class TCustomDBGridEh : public TCustomGridEh {
   Integer GetRowTextSpacing() const { return GetFlat() ? 2 : 4; }
   bool IsMultiLineRows() const { return multiLineRows_; }
   virtual bool IsMultiTitle() const { return useMultiTitle_ && !rowPanel_; }
+  // The multi-title tree (rebuilt by every layout under multi-titles) and column i's leaf.
+  THeadTreeNode& HeaderTreeRoot() { return headRoot_; }
+  THeadTreeNode* LeafOf(Integer columnIndex) const {
+    return columnIndex >= 0 && columnIndex < static_cast<Integer>(leaves_.size()) ? leaves_[static_cast<size_t>(columnIndex)]
+                                                                                  : nullptr;
+  }
   // Fits the widths of the listed columns to their titles, data (every record) and footers.
   void OptimizeColumnWidths(const TColumnsEhList& list);
   void OptimizeColumnAt(TColumnEh* column);
@@ -330,6 +337,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   // the width the sized column changed by.
   void DistributeRightPart(Integer index);
   Integer TitleWidthOf(TColumnEh* column);
+  // Gives every node under node its level height; returns the height of node's band.
+  Integer MeasureTitleTree(THeadTreeNode* node);
+  // Paints the group levels above a multi-title leaf, clipped to the cell.
+  void PaintTitleGroups(THeadTreeNode* leaf, const TRect& cell, const TRect& leafArea);
   Integer DataWidthOf(TColumnEh* column);
   Integer ComputeIndicatorWidth() const;
   // Moves the data set by the difference between grid rows (mouse and keys).
@@ -358,6 +369,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   TColumnsEhList visibleColumns_;
   TColumnsEhList sortMarkedColumns_;
   std::unique_ptr<TDBGridEhSumList> sumList_;
+  THeadTreeNode headRoot_{"Root", 0, 0};
+  std::vector<THeadTreeNode*> leaves_;    // column i's leaf in the header tree
   std::unique_ptr<TBookmarkListEh> selectedRows_;
   std::unique_ptr<TDBGridEhSelection> selection_;
   std::unique_ptr<TFont> titleFont_;

@@ -171,6 +171,13 @@ void TCustomDBGridEh::RebuildLayout() {
     titleRowHeight_ = titleLines_ * tm.tmHeight + tm.tmExternalLeading + titleHeight_ + 2;
     if (options_ & dgRowLines) ++titleRowHeight_;
   }
+  if ((options_ & dgTitles) && IsMultiTitle()) {
+    BuildHeaderTree(this, headRoot_, leaves_);
+    titleRowHeight_ = MeasureTitleTree(&headRoot_) - ((optionsEh_ & dghFixed3D) ? 1 : 3);
+  } else {
+    headRoot_.DeleteChildren();
+    leaves_.clear();
+  }
   ApplyColumnGeometry();
   const Integer leftCol = GetLeftCol();
   UpdateRowCount();
@@ -246,6 +253,33 @@ void TCustomDBGridEh::SyncCurrentRecord() {
   }
   TField* field = GetSelectedField();
   if (field != nullptr && field->GetText() != editorText_ && GetEditorMode()) RefreshEditor();
+}
+
+Integer TCustomDBGridEh::MeasureTitleTree(THeadTreeNode* node) {
+  Integer band = 0;
+  std::vector<Integer> below;
+  for (const auto& child : node->Children()) {
+    const Integer sub = child->Children().empty() ? 0 : MeasureTitleTree(child.get());
+    below.push_back(sub);
+    TFont* font = child->Column != nullptr ? child->Column->GetTitle()->GetFont() : titleFont_.get();
+    const AnsiString caption = child->Text.empty() ? AnsiString(" ") : child->Text;
+    Integer captionHeight = 0;
+    if (child->Width != 0) {
+      if (child->Column != nullptr && child->Column->GetTitle()->GetOrientation() == tohVertical)
+        captionHeight = MeasureDrawText(font, caption, 32767, 0).cx + 6;
+      else
+        captionHeight = MeasureDrawText(font, caption, std::max<Integer>(child->Width - child->Indent - 4, 1),
+                                         DT_WORDBREAK).cy + vTitleMargin_;
+    }
+    band = std::max(band, sub + captionHeight);
+  }
+  size_t i = 0;
+  for (const auto& child : node->Children()) {
+    child->Height = child->Children().empty() ? band : band - below[i];
+    ++i;
+  }
+  node->Height = band;
+  return band;
 }
 
 Integer TCustomDBGridEh::GetDataRowHeight(Integer) {

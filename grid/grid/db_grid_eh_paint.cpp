@@ -95,10 +95,17 @@ void TCustomDBGridEh::PaintTitleCell(Integer, Integer, Integer areaCol, Integer,
   canvas->FillRect(rect);
   if (type.Vert == cavFilter) return;
   TRect textRect = rect;
+  AnsiString caption = title->GetCaption();
+  THeadTreeNode* leaf = IsMultiTitle() ? LeafOf(areaCol) : nullptr;
+  if (leaf != nullptr) {
+    textRect.top = rect.bottom - leaf->Height + 1;
+    caption = leaf->Text;
+  }
+  const bool multiLine = IsMultiTitle() || titleHeight_ != 0 || titleLines_ != 0;
   const Integer markerWidth = marker != smNoneEh ? title->SortMarkerWidth() : 0;
   textRect.right -= markerWidth;
-  DrawCellText(canvas, textRect, false, 2, 2, title->GetCaption(), title->GetAlignment(), tlTop, false,
-               title->GetEndEllipsis(), 0, 0);
+  DrawCellText(canvas, textRect, false, 2, 2, caption, title->GetAlignment(), multiLine ? tlCenter : tlTop,
+               multiLine, title->GetEndEllipsis(), 0, 0);
   if (marker != smNoneEh && markerWidth >= 12) {
     const Integer x = rect.right - markerWidth + 3;
     const Integer y = rect.top + (rect.bottom - rect.top) / 2;
@@ -112,6 +119,50 @@ void TCustomDBGridEh::PaintTitleCell(Integer, Integer, Integer areaCol, Integer,
       canvas->TextOut(x + 10, y - 5, IntToStr(title->GetSortIndex()));
       canvas->GetBrush()->SetStyle(bsSolid);
     }
+  }
+  if (leaf != nullptr) PaintTitleGroups(leaf, rect, textRect);
+}
+
+void TCustomDBGridEh::PaintTitleGroups(THeadTreeNode* leaf, const TRect& cell, const TRect& leafArea) {
+  TCanvas* canvas = GetCanvas();
+  canvas->SetFont(titleFont_.get());
+  Integer childTop = leafArea.top;
+  Integer childLeft = cell.left;
+  for (THeadTreeNode* child = leaf; child->Parent() != nullptr && child->Parent()->Parent() != nullptr;
+       child = child->Parent()) {
+    THeadTreeNode* group = child->Parent();
+    for (const auto& sibling : group->Children()) {
+      if (sibling.get() == child) break;
+      childLeft -= sibling->Width + sibling->LineWidth;
+    }
+    TRect area{childLeft, childTop - group->Height, childLeft + group->Width, childTop};
+    if (options_ & dgRowLines) area.bottom -= 1;
+    // Only the part of the group inside this cell is painted; its caption is laid out
+    // across the whole group.
+    TRect slice{cell.left, area.top, cell.right, area.bottom};
+    if (area.right > cell.right) slice.right += 1;
+    canvas->GetBrush()->SetColor(GetFixedColor());
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->FillRect(slice);
+    HDC dc = canvas->GetHandle();
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, slice.left, slice.top, slice.right, slice.bottom);
+    DrawCellText(canvas, area, false, 2, 2, group->Text, taCenter, tlCenter, true, false, 0, 0);
+    RestoreDC(dc, saved);
+    if (options_ & dgRowLines) {
+      canvas->GetPen()->SetColor(clGray);
+      canvas->MoveTo(slice.left, area.bottom);
+      canvas->LineTo(slice.right, area.bottom);
+    }
+    if (options_ & dgColLines) {
+      canvas->GetPen()->SetColor(clGray);
+      if (area.left >= cell.left - 1 && area.left <= cell.right) {
+        canvas->MoveTo(area.left - 1, area.top);
+        canvas->LineTo(area.left - 1, area.bottom);
+      }
+    }
+    group->Drawn = true;
+    childTop = area.top;
   }
 }
 
