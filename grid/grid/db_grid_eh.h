@@ -294,6 +294,10 @@ class TCustomDBGridEh : public TCustomGridEh {
                              TGridDrawState state, TCellAreaTypeEh type);
   virtual void PaintFooterCell(Integer col, Integer row, Integer areaCol, Integer areaRow, const TRect& rect,
                                TGridDrawState state, TCellAreaTypeEh type);
+  // Draws indicator glyph kind (0 browse, 1 selected, 2 edit, 3 insert, 4 searching).
+  virtual void PaintIndicatorImage(const TRect& rect, Integer dx, Integer dy, Integer kind);
+  // dgMultiSelect and the link's active record lies in a row selection (or all).
+  bool IsIndicatorRowSelected();
   virtual void GetCellParams(TColumnEh* column, TFont* font, TColor& background, TGridDrawState state);
   virtual void GetFooterText(Integer footerIndex, TColumnEh* column, AnsiString& text);
 

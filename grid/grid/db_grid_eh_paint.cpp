@@ -166,28 +166,103 @@ void TCustomDBGridEh::PaintTitleGroups(THeadTreeNode* leaf, const TRect& cell, c
   }
 }
 
-void TCustomDBGridEh::PaintIndicatorCell(Integer, Integer row, Integer, Integer, const TRect& rect, TGridDrawState,
-                                         TCellAreaTypeEh type) {
+bool TCustomDBGridEh::IsIndicatorRowSelected() {
+  if (!(options_ & dgMultiSelect) || !dataLink_->Active()) return false;
+  const TDBGridEhSelectionType kind = selection_->GetSelectionType();
+  if (kind != gstRecordBookmarks && kind != gstAll) return false;
+  return selection_->IsDataCellSelected(-1, dataLink_->GetDataSet()->GetBookmarkStr());
+}
+
+void TCustomDBGridEh::PaintIndicatorImage(const TRect& rect, Integer dx, Integer dy, Integer kind) {
+  if (kind < 0 || kind > 4) return;
+  TCanvas* canvas = GetCanvas();
+  // The 6 x 11 glyphs, drawn row by row where the image would be centred.
+  const Integer left = rect.left + (rect.right - rect.left - 6) / 2 + dx;
+  const Integer top = rect.top + (rect.bottom - rect.top - 11) / 2 + dy;
+  auto row = [&](Integer y, Integer x1, Integer x2, TColor color) {
+    canvas->GetPen()->SetColor(color);
+    canvas->MoveTo(left + x1, top + y);
+    canvas->LineTo(left + x2, top + y);
+  };
+  if (kind == 2) {
+    // I-beam: serifs at the top and the bottom, a 2-pixel stem.
+    row(1, 1, 6, clBlack);
+    row(9, 1, 6, clBlack);
+    for (Integer y = 2; y <= 8; ++y) row(y, 2, 4, clBlack);
+    return;
+  }
+  if (kind == 3) {
+    // Star: a horizontal bar and two diagonals.
+    row(5, 0, 6, clBlack);
+    for (Integer i = 0; i < 5; ++i) {
+      row(3 + i, i + 1, i + 2, clBlack);
+      row(7 - i, i + 1, i + 2, clBlack);
+    }
+    return;
+  }
+  const TColor color = kind == 0 ? clBlack : kind == 1 ? clWhite : TColor(0x00FFFF);
+  // Arrow: rows 0..5 grow to 6 pixels, rows 6..10 shrink back to 1.
+  for (Integer y = 0; y < 11; ++y) row(y, 0, y <= 5 ? y + 1 : 11 - y, color);
+}
+
+void TCustomDBGridEh::PaintIndicatorCell(Integer, Integer row, Integer, Integer areaRow, const TRect& rect,
+                                         TGridDrawState, TCellAreaTypeEh type) {
   TCanvas* canvas = GetCanvas();
   canvas->GetBrush()->SetColor(GetFixedColor());
   canvas->GetBrush()->SetStyle(bsSolid);
-  canvas->FillRect(rect);
-  if (type.Vert != cavData || !dataLink_->Active() || row != GetRow()) return;
-  const Integer cx = rect.left + (rect.right - rect.left) / 2;
-  const Integer cy = rect.top + (rect.bottom - rect.top) / 2;
-  const TDataSetState state = dataLink_->GetDataSet()->State();
-  if (state == dsEdit || state == dsInsert) {
-    // An I-beam while a record is edited or inserted.
-    canvas->GetPen()->SetColor(clBlack);
-    canvas->MoveTo(cx, cy - 4);
-    canvas->LineTo(cx, cy + 5);
-    canvas->MoveTo(cx - 2, cy - 4);
-    canvas->LineTo(cx + 3, cy - 4);
-    canvas->MoveTo(cx - 2, cy + 4);
-    canvas->LineTo(cx + 3, cy + 4);
-  } else {
-    FillTriangle(canvas, TPoint{cx - 2, cy - 4}, TPoint{cx + 2, cy}, TPoint{cx - 2, cy + 4}, clBlack);
+  const bool allSelected = selection_->GetSelectionType() == gstAll;
+  Integer imageWidth = (options_ & dgIndicator) ? 11 : 0;
+  const bool recNo = (optionsEh_ & dghShowRecNo) != 0;
+  const Integer dx = recNo ? 0 : 1;
+  if (recNo && imageWidth != 0) imageWidth -= 2;
+  const TRect imageArea{rect.right - imageWidth, rect.top, rect.right, rect.bottom};
+  const TRect textArea{rect.left, rect.top, rect.right - imageWidth, rect.bottom};
+  auto writeNumber = [&](Integer n) {
+    TFont font;
+    font.Assign(GetFont());
+    font.SetSize(font.GetSize() - 1);
+    canvas->SetFont(&font);
+    DrawCellText(canvas, textArea, false, 0, 0, IntToStr(n), taCenter, tlCenter, true, false, 0, 0);
+  };
+  if (type.Vert != cavData || !dataLink_->Active()) {
+    if (allSelected) canvas->GetBrush()->SetColor(clBtnShadow);
+    canvas->FillRect(rect);
+    TDataSet* dataSet = dataLink_->GetDataSet();
+    if (type.Vert == cavFooter && areaRow == 0 && recNo && dataLink_->Active() && dataSet->State() != dsInsert) {
+      const Integer count = dataSet->GetRecordCount();
+      if (count >= 1) writeNumber(count);
+    }
+    return;
   }
+  bool selected = false;
+  Integer number = 0;
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  if (areaRow < dataLink_->RecordCount()) {
+    ActiveRecordScope scope(dataLink_.get(), areaRow);
+    selected = IsIndicatorRowSelected();
+    number = dataSet->GetRecNo();
+  }
+  if (selected) canvas->GetBrush()->SetColor(clBtnShadow);
+  canvas->FillRect(rect);
+  const bool current = row == GetRow();
+  if ((options_ & dgIndicator) && current) {
+    Integer kind = 0;
+    switch (dataSet->State()) {
+      case dsBrowse:
+        kind = selected ? 1 : incSearchActive_ ? 4 : 0;
+        break;
+      case dsEdit:
+        kind = 2;
+        break;
+      case dsInsert:
+        kind = 3;
+        break;
+      default:
+        break;
+    }
+    PaintIndicatorImage(imageArea, dx, 0, kind);
+  }
+  if (recNo && number >= 1 && !(current && dataSet->State() == dsInsert)) writeNumber(number);
 }
 
 void TCustomDBGridEh::GetCellParams(TColumnEh* column, TFont* font, TColor& background, TGridDrawState state) {
@@ -313,7 +388,7 @@ void TCustomDBGridEh::PaintFooterCell(Integer, Integer, Integer areaCol, Integer
   canvas->GetBrush()->SetStyle(bsSolid);
   canvas->FillRect(rect);
   if (GetDefaultDrawing())
-    DrawCellText(canvas, rect, false, 2, 2, text, alignment, tlTop, multiLineRows_ && footer->GetWordWrap(),
-                 footer->GetEndEllipsis(), 0, 0);
+    DrawCellText(canvas, rect, false, 2, 2, text, alignment, column->GetLayout(),
+                 multiLineRows_ && footer->GetWordWrap(), footer->GetEndEllipsis(), 0, 0);
   if (OnDrawFooterCell) OnDrawFooterCell(this, areaCol, areaRow, column, rect, state);
 }

@@ -405,4 +405,38 @@ TEST_F(DBGridTest, WheelStepsOneRecordAndScrollPositionComesBack) {
   EXPECT_EQ(grid->GetRow(), row) << "the record keeps its screen row";
 }
 
+TEST_F(DBGridTest, IndicatorShowsTheRecordState) {
+  Bind();
+  grid->SetFocus();
+  Repaint();
+  const TRect cell = CellRect(0, 1);
+  const Integer left = cell.left + (cell.right - cell.left - 6) / 2 + 1;
+  const Integer top = cell.top + (cell.bottom - cell.top - 11) / 2;
+  const COLORREF black = ColorToRGB(clBlack);
+  EXPECT_EQ(PixelOf(grid, left + 5, top + 5), black) << "the arrow's widest row";
+  data->Edit();
+  Repaint();
+  EXPECT_NE(PixelOf(grid, left + 5, top + 5), black) << "editing shows the I-beam";
+  EXPECT_EQ(PixelOf(grid, left + 2, top + 5), black);
+  data->Cancel();
+  // Record numbers without the indicator glyphs: blank for a record being inserted.
+  grid->SetOptions(grid->GetOptions() & ~dgIndicator);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghShowRecNo);
+  EXPECT_EQ(grid->IndicatorOffset(), 1);
+  EXPECT_GE(grid->GetIndicatorWidth(), 11);
+  Repaint();
+  auto ink = [&](Integer row) {
+    const TRect r = CellRect(0, row);
+    for (Integer x = r.left + 1; x < r.right - 1; ++x)
+      for (Integer y = r.top + 1; y < r.bottom - 1; ++y)
+        if (PixelOf(grid, x, y) == ColorToRGB(clWindowText)) return true;
+    return false;
+  };
+  EXPECT_TRUE(ink(1));
+  data->Insert();
+  Repaint();
+  EXPECT_FALSE(ink(grid->GetRow())) << "no number for the inserted record";
+  data->Cancel();
+}
+
 }  // namespace
