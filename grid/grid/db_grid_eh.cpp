@@ -24,6 +24,8 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* owner)
     : TCustomGridEh(owner),
       titleFont_(std::make_unique<TFont>()),
       footerFont_(std::make_unique<TFont>()) {
+  // The columns carry the widths into layouts, not the cell extents.
+  storeCellExtents_ = false;
   SetScrollBars(gssHorizontal);
   SetOptions(kDefaultDBGridOptions);
   TCustomGridEh::SetOptions(MapBaseOptions(options_, optionsEh_));

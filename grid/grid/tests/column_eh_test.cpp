@@ -6,6 +6,7 @@
 
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/grid_registration.h"
+#include "platform/classes/filer.h"
 #include "platform/data/data_source.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
@@ -341,6 +342,37 @@ TEST_F(ColumnTest, FieldMapOfTheDataLink) {
   link->SetSparseMap(false);
   EXPECT_THROW(link->MapField("Missing"), EDatabaseError);
   EXPECT_EQ(link->FieldCount(), 9) << "a failed mapping leaves the map";
+}
+
+TEST_F(ColumnTest, ColumnsStreamOnlyWhenUserDefined) {
+  Bind();
+  EXPECT_EQ(ComponentToLayout(grid).find("Columns"), std::string::npos) << "generated columns are not written";
+  grid->GetColumns()->Clear();
+  TColumnEh* rule = Column("S");
+  rule->GetTitle()->SetCaption("规则");
+  rule->SetWidth(150);
+  TColumnEh* kind = Column("N");
+  Fill(kind->GetPickList(), {"白", "黑"});
+  Fill(kind->GetKeyList(), {"0", "1"});
+  kind->GetFooter()->SetValueType(fvtSum);
+  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  const AnsiString layout = ComponentToLayout(grid);
+  EXPECT_EQ(layout.find("ColWidths"), std::string::npos) << layout;
+  TDBGridEh copy(nullptr);
+  TReader reader(layout, "grid");
+  reader.ReadRootComponent(&copy);
+  ASSERT_EQ(copy.GetColumns()->Count(), 2) << layout;
+  EXPECT_TRUE(copy.GetColumns()->IsPersistent());
+  TColumnEh* a = copy.GetColumns()->Items(0);
+  TColumnEh* b = copy.GetColumns()->Items(1);
+  EXPECT_EQ(a->GetFieldName(), "S");
+  EXPECT_EQ(a->GetTitle()->GetCaption(), "规则");
+  EXPECT_EQ(a->GetWidth(), 150);
+  EXPECT_EQ(b->GetKeyList()->Count(), 2);
+  EXPECT_EQ(b->GetPickList()->Strings(1), "黑");
+  EXPECT_EQ(b->GetFooter()->GetValueType(), fvtSum);
+  EXPECT_TRUE(copy.GetOptions() & dgRowSelect);
+  EXPECT_FALSE(b->IsAssigned(cpTitleCaption)) << "an unassigned caption is not written";
 }
 
 }  // namespace
