@@ -49,6 +49,12 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* owner)
   sumList_->SumListChanged = [this](TObject*) { RepaintFooters(); };
   selectedRows_ = std::make_unique<TBookmarkListEh>(this);
   selection_ = std::make_unique<TDBGridEhSelection>(this);
+  rowDetailPanel_ = std::make_unique<TRowDetailPanelEh>(this);
+  rowDetailControl_ = new TRowDetailPanelControlEh(this);
+  rowDetailControl_->SetName("RowDetailData");
+  rowDetailControl_->SetVisible(false);
+  rowDetailControl_->SetParent(this);
+  rowDetailControl_->SetBounds(0, 0, 0, 0);
   indicatorWidth_ = ComputeIndicatorWidth();
   ComputeRowHeights();
   UpdateScrollRanges();
@@ -562,6 +568,8 @@ void TCustomDBGridEh::Notification(TComponent* component, TOperation operation) 
   } else if (auto* images = dynamic_cast<TCustomImageList*>(component)) {
     for (Integer i = 0; i < columns_->Count(); ++i)
       if (columns_->Items(i)->GetImageList() == images) columns_->Items(i)->SetImageList(nullptr);
+  } else if (component == rowDetailControl_) {
+    rowDetailControl_ = nullptr;
   } else if (component == GetDataSource()) {
     SetDataSource(nullptr);
   } else if (auto* field = dynamic_cast<TField*>(component)) {
@@ -580,8 +588,26 @@ void TCustomDBGridEh::Notification(TComponent* component, TOperation operation) 
   }
 }
 
+void TCustomDBGridEh::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  TCustomGridEh::GetChildren(
+      [&](TComponent* child) {
+        if (child != rowDetailControl_ || child->Owner() != this) proc(child);
+      },
+      root);
+}
+
 void TCustomDBGridEh::Loaded() {
   TCustomGridEh::Loaded();
+  // A layout that carries the detail container streams its own "RowDetailData" into the
+  // grid: that one, with the controls placed on it, becomes the grid's container.
+  for (Integer i = 0; i < ControlCount(); ++i) {
+    auto* panel = dynamic_cast<TRowDetailPanelControlEh*>(Controls(i));
+    if (panel == nullptr || panel == rowDetailControl_) continue;
+    TRowDetailPanelControlEh* own = rowDetailControl_;
+    rowDetailControl_ = panel;
+    if (own != nullptr && own->Owner() == this) delete own;
+    break;
+  }
   TDBGridOptions options = options_;
   TDBGridEhOptions optionsEh = optionsEh_;
   ReconcileColumnResize(options, optionsEh);

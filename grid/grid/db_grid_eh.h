@@ -26,6 +26,7 @@
 #include "grid/grid/db_grid_types.h"
 #include "grid/grid/grid_data_link_eh.h"
 #include "grid/grid/head_tree_node.h"
+#include "grid/grid/row_detail_panel_eh.h"
 
 class TDataSource;
 class TDataSet;
@@ -154,6 +155,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SetUseMultiTitle(bool value);
   Integer GetVTitleMargin() const { return vTitleMargin_; }
   void SetVTitleMargin(Integer value);
+  TRowDetailPanelEh* GetRowDetailPanel() const { return rowDetailPanel_.get(); }
+  void SetRowDetailPanel(TRowDetailPanelEh* value) { rowDetailPanel_->Assign(value); }
+  // The container of the detail panel: the grid's own, or the one a layout streamed in.
+  TRowDetailPanelControlEh* GetRowDetailControl() const { return rowDetailControl_; }
   bool GetFilterRowVisible() const { return filterRowVisible_; }
   void SetFilterRowVisible(bool value);
 
@@ -270,6 +275,9 @@ class TCustomDBGridEh : public TCustomGridEh {
 
   void Notification(TComponent* component, TOperation operation) override;
   void Loaded() override;
+  // The grid's own detail container is not written: a layout that carries one brings it
+  // back through Loaded.
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override;
 
  protected:
   virtual std::unique_ptr<TDBGridColumnsEh> CreateColumns();
@@ -375,6 +383,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   std::unique_ptr<TDBGridEhSumList> sumList_;
   THeadTreeNode headRoot_{"Root", 0, 0};
   std::vector<THeadTreeNode*> leaves_;    // column i's leaf in the header tree
+  std::unique_ptr<TRowDetailPanelEh> rowDetailPanel_;
+  TRowDetailPanelControlEh* rowDetailControl_ = nullptr;  // a child control, freed with its owner
   std::unique_ptr<TBookmarkListEh> selectedRows_;
   std::unique_ptr<TDBGridEhSelection> selection_;
   std::unique_ptr<TFont> titleFont_;

@@ -76,6 +76,11 @@ void RegisterDataGridClasses() {
       .Stored([](TColumnEh* c) { return c->HasKeyList(); })
       .Object("Title", &TColumnEh::GetTitle)
       .Object("Footer", &TColumnEh::GetFooter);
+  RegisterClass<TRowDetailPanelEh>("TRowDetailPanelEh")
+      .Property("Active", &TRowDetailPanelEh::GetActive, &TRowDetailPanelEh::SetActive, false)
+      .Property("Width", &TRowDetailPanelEh::GetWidth, &TRowDetailPanelEh::SetWidth, 0)
+      .Property("Height", &TRowDetailPanelEh::GetHeight, &TRowDetailPanelEh::SetHeight, 120);
+  RegisterClass<TRowDetailPanelControlEh>("TRowDetailPanelControlEh");
   RegisterClass<TDBGridEh>("TDBGridEh")
       .Property("DataSource", &TDBGridEh::GetDataSource, &TDBGridEh::SetDataSource)
       .Set("Options", &TDBGridEh::GetOptions, &TDBGridEh::SetOptions, DBGridOptionNames(), kDefaultDBGridOptions)
@@ -95,6 +100,7 @@ void RegisterDataGridClasses() {
       .Field("SortLocal", &TDBGridEh::SortLocal, false)
       .Object("TitleFont", &TDBGridEh::GetTitleFont)
       .Object("FooterFont", &TDBGridEh::GetFooterFont)
+      .Object("RowDetailPanel", &TDBGridEh::GetRowDetailPanel)
       .Collection("Columns", &TDBGridEh::GetColumns)
       .Stored([](TDBGridEh* g) { return g->GetColumns()->IsPersistent(); });
 }

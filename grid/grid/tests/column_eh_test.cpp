@@ -11,6 +11,7 @@
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_data_set.h"
+#include "platform/ui/controls/standard_classes.h"
 #include "platform/ui/testing/std_control_test.h"
 
 namespace {
@@ -373,6 +374,31 @@ TEST_F(ColumnTest, ColumnsStreamOnlyWhenUserDefined) {
   EXPECT_EQ(b->GetFooter()->GetValueType(), fvtSum);
   EXPECT_TRUE(copy.GetOptions() & dgRowSelect);
   EXPECT_FALSE(b->IsAssigned(cpTitleCaption)) << "an unassigned caption is not written";
+}
+
+TEST_F(ColumnTest, AStreamedDetailContainerReplacesTheGridsOwn) {
+  RegisterStandardClasses();
+  const AnsiString layout =
+      "object Rules: TForm\n"
+      "  object dgRules: TDBGridEh\n"
+      "    OptionsEh = [dghFixed3D, dghHighlightFocus, dghClearSelection, dghDialogFind, dghShowRecNo, "
+      "dghColumnResize, dghColumnMove, dghExtendVertLines]\n"
+      "    object RowDetailData: TRowDetailPanelControlEh\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  TForm rules(nullptr);
+  TReader reader(layout, "rules");
+  reader.ReadRootComponent(&rules);
+  auto* read = dynamic_cast<TDBGridEh*>(rules.FindComponent("dgRules"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->GetOptionsEh() & dghShowRecNo);
+  ASSERT_NE(read->GetRowDetailControl(), nullptr);
+  EXPECT_EQ(read->GetRowDetailControl()->Owner(), &rules) << "the streamed one";
+  Integer panels = 0;
+  for (Integer i = 0; i < read->ControlCount(); ++i)
+    if (dynamic_cast<TRowDetailPanelControlEh*>(read->Controls(i)) != nullptr) ++panels;
+  EXPECT_EQ(panels, 1);
 }
 
 }  // namespace
