@@ -25,7 +25,20 @@ void TColumnFooterEh::Init() {
 
 TColumnFooterEh::~TColumnFooterEh() {
   RepaintFooters();
-  delete sum_;  // leaves the grid's sum collection
+  delete Sum();  // leaves the grid's sum collection
+}
+
+TDBSumCollection* TColumnFooterEh::Sums() const {
+  TColumnEh* column = Column();
+  TCustomDBGridEh* grid = column != nullptr ? column->OwnerGrid() : nullptr;
+  return grid != nullptr && grid->GetSumList() != nullptr ? grid->GetSumList()->SumCollection() : nullptr;
+}
+
+TDBSum* TColumnFooterEh::Sum() const {
+  // The item is looked up by its ID: the sum list's collection may have been cleared or
+  // assigned since, freeing it.
+  TDBSumCollection* sums = sumId_ >= 0 ? Sums() : nullptr;
+  return sums != nullptr ? static_cast<TDBSum*>(sums->FindItemID(sumId_)) : nullptr;
 }
 
 TColumnEh* TColumnFooterEh::Column() const {
@@ -148,16 +161,18 @@ void TColumnFooterEh::RebindSum() {
   TCustomDBGridEh* grid = column != nullptr ? column->OwnerGrid() : nullptr;
   if (grid == nullptr) return;
   const bool aggregate = valueType_ == fvtSum || valueType_ == fvtAvg || valueType_ == fvtCount;
+  TDBSum* sum = Sum();
   if (!aggregate) {
-    delete sum_;
-    sum_ = nullptr;
+    delete sum;
+    sumId_ = -1;
     return;
   }
-  if (sum_ == nullptr) {
+  if (sum == nullptr) {
     TDBSumCollection* sums = grid->GetSumList()->SumCollection();
     sums->BeginUpdate();
     try {
-      sum_ = sums->Add();
+      sum = sums->Add();
+      sumId_ = sum->ID();
     } catch (...) {
       sums->EndUpdate();
       throw;
@@ -165,11 +180,11 @@ void TColumnFooterEh::RebindSum() {
     sums->EndUpdate();
   }
   if (valueType_ == fvtCount) {
-    sum_->SetGroupOperation(goCount);
-    sum_->SetFieldName(AnsiString());
+    sum->SetGroupOperation(goCount);
+    sum->SetFieldName(AnsiString());
   } else {
-    sum_->SetGroupOperation(valueType_ == fvtSum ? goSum : goAvg);
-    sum_->SetFieldName(fieldName_.empty() ? column->GetFieldName() : fieldName_);
+    sum->SetGroupOperation(valueType_ == fvtSum ? goSum : goAvg);
+    sum->SetFieldName(fieldName_.empty() ? column->GetFieldName() : fieldName_);
   }
 }
 

@@ -50,8 +50,9 @@ class TColumnFooterEh : public TCollectionItem {
   void SetWordWrap(bool value);
   bool Assigned(TColumnFooterAssignedProp p) const { return (assigned_ & (1u << p)) != 0; }
 
-  // The sum item of an aggregating footer; nullptr otherwise.
-  TDBSum* Sum() const { return sum_; }
+  // The sum item of an aggregating footer; nullptr otherwise (also once the sum list's
+  // collection dropped it).
+  TDBSum* Sum() const;
   // Keeps the sum item in step with ValueType and the field name.
   void RebindSum();
   virtual void ResetToDefaults();
@@ -65,6 +66,7 @@ class TColumnFooterEh : public TCollectionItem {
   void RepaintFooters();
   TFont* DefaultFont() const;
   void FontChanged(TObject* sender);
+  TDBSumCollection* Sums() const;
 
   TColumnEh* single_ = nullptr;            // the column of a single Footer; nullptr in a list
   TAlignment alignment_ = taLeftJustify;
@@ -78,7 +80,7 @@ class TColumnFooterEh : public TCollectionItem {
   AnsiString value_;
   TFooterValueType valueType_ = fvtNon;
   bool wordWrap_ = false;
-  TDBSum* sum_ = nullptr;                  // in the grid's sum collection; freed by this footer
+  Integer sumId_ = -1;                     // ID of this footer's item in the grid's sum collection
 };
 
 class TColumnFootersEh : public TCollection {

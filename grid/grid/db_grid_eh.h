@@ -329,6 +329,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   void KeyUp(Word& key, TShiftState shift) override;
   void DoExit() override;
   virtual bool ConfirmDelete();
+  // Whether the current cell may change; puts the data set into edit state when it may.
+  bool CanEditModify();
+  // A lookup field by all its key fields, any other by its own CanModify.
+  bool FieldCanModify(TField* field) const;
+  bool ColumnEditable(Integer dataCol);
 
  private:
   friend class TDBGridColumnsEh;

@@ -32,23 +32,56 @@ bool ColumnIsTabStop(TColumnEh* column, bool linkActive) {
 
 // --- the editor's questions ---
 
+bool TCustomDBGridEh::FieldCanModify(TField* field) const {
+  if (field->GetFieldKind() != fkLookup) return field->CanModify();
+  if (field->KeyFields.empty() || field->GetDataSet() == nullptr) return false;
+  for (TField* key : field->GetDataSet()->GetFieldList(field->KeyFields))
+    if (!key->CanModify()) return false;
+  return true;
+}
+
+bool TCustomDBGridEh::CanEditModify() {
+  TColumnEh* column = GetCurrentColumn();
+  if (readOnly_ || !dataLink_->Active() || dataLink_->GetReadOnly() || column == nullptr || column->GetReadOnly())
+    return false;
+  TField* field = column->GetField();
+  if (field == nullptr || !FieldCanModify(field)) return false;
+  const bool memo = drawMemoText_ && (field->GetDataType() == ftMemo || field->GetDataType() == ftOraClob);
+  if (field->IsBlob() && !field->OnSetText && !memo) return false;
+  if (!column->CanModifyData(false)) return false;
+  const bool editing = dataLink_->Edit();
+  if (editing) dataLink_->MarkModified();
+  return editing;
+}
+
+bool TCustomDBGridEh::ColumnEditable(Integer dataCol) {
+  if (dataCol < 0 || dataCol >= columns_->Count()) return false;
+  return columns_->Items(dataCol)->CanModifyData(false) && (options_ & dgEditing);
+}
+
 bool TCustomDBGridEh::CanShowEditor() {
-  if (!dataLink_->Active() || readOnly_) return false;
+  if (layoutLock_ != 0 || !dataLink_->Active() || incSearchActive_) return false;
   TColumnEh* column = GetCurrentColumn();
   if (column == nullptr) return false;
   const TColumnValueKindEh kind = column->GetValueKind();
   if (kind == cvkCheckboxes || kind == cvkImageList || kind == cvkGraphic) return false;
+  if (selection_->GetSelectionType() != gstNon && (optionsEh_ & dghClearSelection) &&
+      IsSelectionTypeAllowed(gstRectangle))
+    return false;
   return TCustomGridEh::CanShowEditor();
 }
 
 bool TCustomDBGridEh::CanModifyInEditor() {
   TColumnEh* column = GetCurrentColumn();
-  return column != nullptr && column->CellTextEditing() && column->CanModifyData(true);
+  if (column == nullptr || column->GetValueKind() == cvkCheckboxes || incSearchActive_) return false;
+  return CanEditModify();
 }
 
 bool TCustomDBGridEh::EditorAcceptsChar(char ch) {
   TColumnEh* column = GetCurrentColumn();
-  return column != nullptr && column->AcceptsChar(ch);
+  TField* field = column != nullptr && dataLink_->Active() ? column->GetField() : nullptr;
+  if (field == nullptr) return false;
+  return column->HasKeyList() || field->IsValidChar(ch);
 }
 
 void TCustomDBGridEh::GetEditorText(Integer col, Integer, AnsiString& text) {
@@ -65,7 +98,7 @@ Integer TCustomDBGridEh::GetEditorMaxLength() {
   TField* field = GetSelectedField();
   TColumnEh* column = GetCurrentColumn();
   if (field == nullptr || column == nullptr || column->HasKeyList()) return 0;
-  return field->GetDataType() == ftString || field->GetDataType() == ftWideString ? field->GetSize() : 0;
+  return field->GetDataType() == ftString ? field->GetSize() : 0;
 }
 
 void TCustomDBGridEh::StoreEditorText(Integer, Integer, const AnsiString& text) { editorText_ = text; }

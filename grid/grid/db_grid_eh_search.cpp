@@ -40,7 +40,7 @@ void TCustomDBGridEh::HandleGridChar(TMessage& m) {
   }
   const bool prefer = (optionsEh_ & dghPreferIncSearch) && !(options_ & dgAlwaysShowEditor) && !GetEditorMode();
   const bool searchTyping = incSearchActive_ || prefer ||
-                            ((optionsEh_ & dghIncSearch) && (column == nullptr || !column->CanModifyData(false)));
+                            ((optionsEh_ & dghIncSearch) && !ColumnEditable(GetCurrentColumnIndex()));
   if (searchTyping && static_cast<unsigned char>(ch) >= 32 && dataLink_->Active()) {
     const TDataSetState state = dataLink_->GetDataSet()->State();
     if (state != dsEdit && state != dsInsert && state != dsSetKey) {

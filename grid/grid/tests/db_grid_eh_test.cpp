@@ -187,6 +187,15 @@ TEST_F(DBGridTest, FooterTexts) {
   grid->GetSumList()->RecalculateAll();
   static_cast<Probe*>(static_cast<TDBGridEh*>(grid))->GetFooterText(0, qty, text);
   EXPECT_EQ(text, "30");
+  // A count footer whose sum item the sum list dropped (its collection cleared) counts 0,
+  // and the footer never touches the freed item again.
+  grid->GetSumList()->SumCollection()->Clear();
+  EXPECT_EQ(qty->GetFooter()->Sum(), nullptr);
+  static_cast<Probe*>(static_cast<TDBGridEh*>(grid))->GetFooterText(0, qty, text);
+  EXPECT_EQ(text, "0");
+  qty->GetFooter()->SetValueType(fvtSum);
+  EXPECT_NE(qty->GetFooter()->Sum(), nullptr) << "rebinding makes a new item";
+  grid->GetColumns()->Clear();
 }
 
 TEST_F(DBGridTest, KeysMoveTheRecord) {
@@ -268,6 +277,29 @@ TEST_F(DBGridTest, EditingACellPostsTheText) {
   Key(VK_ESCAPE);
   EXPECT_EQ(data->State(), dsBrowse);
   EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "r2X");
+}
+
+TEST_F(DBGridTest, EditingRulesOfTheGrid) {
+  Bind();
+  grid->SetFocus();
+  Key(VK_RIGHT);
+  Key(VK_F2);
+  InputText(u"a7");
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetInplaceEditor()->GetText(), "17") << "an integer field refuses letters";
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  grid->SetReadOnly(true);
+  Key(VK_F2);
+  InputText(u"9");
+  Application->ProcessMessages();
+  EXPECT_EQ(data->State(), dsBrowse) << "a read-only grid does not edit";
+  grid->SetReadOnly(false);
+  data->FieldByName("Qty")->SetReadOnly(true);
+  Key(VK_F2);
+  InputText(u"9");
+  Application->ProcessMessages();
+  EXPECT_EQ(data->State(), dsBrowse) << "nor does a read-only field";
 }
 
 TEST_F(DBGridTest, KeyListColumnPostsTheKeyOfThePickedText) {
