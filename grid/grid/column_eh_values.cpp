@@ -332,7 +332,8 @@ void TColumnEh::StoreValue(AnsiString text, Variant value, bool useText) {
     field->SetText(text);
   }
   TInplaceEdit* editor = grid->GetInplaceEditor();
-  if (mruList_->AutoAdd && mruList_->GetActive() && editor != nullptr && grid->GetEditorMode()) mruList_->AddOrPromote(text);
+  if (mruList_->AutoAdd && mruList_->GetActive() && editor != nullptr && grid->GetEditorMode())
+    mruList_->AddOrPromote(text);
 }
 
 void TColumnEh::StepValue(long double step) {

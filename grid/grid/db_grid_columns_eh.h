@@ -53,7 +53,9 @@ class TColumnsEhList {
   Integer IndexOf(const TColumnEh* column) const;
   // Removes every entry of column; true when there was one.
   bool Remove(const TColumnEh* column);
-  void Exchange(Integer a, Integer b) { std::swap(items_.at(static_cast<size_t>(a)), items_.at(static_cast<size_t>(b))); }
+  void Exchange(Integer a, Integer b) {
+    std::swap(items_.at(static_cast<size_t>(a)), items_.at(static_cast<size_t>(b)));
+  }
   void Clear() { items_.clear(); }
   const std::vector<TColumnEh*>& Items() const { return items_; }
 

@@ -189,8 +189,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   // The multi-title tree (rebuilt by every layout under multi-titles) and column i's leaf.
   THeadTreeNode& HeaderTreeRoot() { return headRoot_; }
   THeadTreeNode* LeafOf(Integer columnIndex) const {
-    return columnIndex >= 0 && columnIndex < static_cast<Integer>(leaves_.size()) ? leaves_[static_cast<size_t>(columnIndex)]
-                                                                                  : nullptr;
+    if (columnIndex < 0 || columnIndex >= static_cast<Integer>(leaves_.size())) return nullptr;
+    return leaves_[static_cast<size_t>(columnIndex)];
   }
   // Fits the widths of the listed columns to their titles, data (every record) and footers.
   void OptimizeColumnWidths(const TColumnsEhList& list);

@@ -142,7 +142,8 @@ void TCustomDBGridEh::RebuildLayout() {
   const Integer visible = ComputeFrozenBlock(hidden);
   const bool bound = dataLink_->Active() || columns_->IsPersistent();
   Integer contra = 0;
-  if (bound) contra = std::max<Integer>(std::min(contraColCount_, columns_->Count() - frozenColsEh_ - indicatorOffset_), 0);
+  if (bound)
+    contra = std::max<Integer>(std::min(contraColCount_, columns_->Count() - frozenColsEh_ - indicatorOffset_), 0);
   const Integer cols = std::max<Integer>(columns_->Count() + indicatorOffset_ - contra, 1);
   Integer fixedCols = bound ? indicatorOffset_ + frozenColsEh_ + hidden : indicatorOffset_ + hidden;
   if (visible == 0) --fixedCols;

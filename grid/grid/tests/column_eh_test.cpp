@@ -5,40 +5,19 @@
 #include "grid/grid/column_eh.h"
 
 #include "grid/grid/db_grid_eh.h"
-#include "grid/grid/grid_registration.h"
+#include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/classes/filer.h"
-#include "platform/data/data_source.h"
 #include "platform/data/db_error.h"
-#include "platform/data/field.h"
-#include "platform/data/testing/memory_data_set.h"
 #include "platform/ui/controls/standard_classes.h"
-#include "platform/ui/testing/std_control_test.h"
 
 namespace {
 
-class ColumnTest : public uitest::StdControlTest {
+class ColumnTest : public DataGridFixture {
  protected:
   void SetUp() override {
     StdControlTest::SetUp();
-    RegisterGridClasses();
-    data = std::make_unique<TMemoryDataSet>(nullptr);
-    data->FieldDefs()->Add("S", ftString, 20);
-    data->FieldDefs()->Add("N", ftInteger);
-    data->FieldDefs()->Add("B", ftBoolean);
-    data->Open();
+    SetUpGrid({{"S", {ftString, 20}}, {"N", {ftInteger, 0}}, {"B", {ftBoolean, 0}}}, 380, 200);
     data->AppendRecord({Variant("abc"), Variant(5), Variant(true)});
-    source = std::make_unique<TDataSource>(nullptr);
-    source->SetDataSet(data.get());
-    grid = new TDBGridEh(form.get());
-    grid->SetParent(form.get());
-    grid->SetBounds(0, 0, 380, 200);
-    ShowForm();
-  }
-  void TearDown() override {
-    form.reset();
-    source.reset();
-    data.reset();
-    StdControlTest::TearDown();
   }
   // A user-defined column on field name, bound to the data.
   TColumnEh* Column(const AnsiString& fieldName) {
@@ -57,9 +36,6 @@ class ColumnTest : public uitest::StdControlTest {
     for (const char* item : items) list->Add(item);
   }
 
-  std::unique_ptr<TMemoryDataSet> data;
-  std::unique_ptr<TDataSource> source;
-  TDBGridEh* grid = nullptr;  // owned by the form
 };
 
 TEST(ColumnWithoutGrid, DefaultsOfAColumnWithoutGrid) {

@@ -3,42 +3,29 @@
 // check-box cells toggled by a click.
 #include "grid/grid/db_grid_eh.h"
 
-#include "grid/grid/grid_registration.h"
-#include "platform/data/data_source.h"
-#include "platform/data/field.h"
-#include "platform/data/testing/memory_data_set.h"
+#include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/numconv.h"
-#include "platform/ui/testing/std_control_test.h"
 
 namespace {
 
-class DBGridMouseTest : public uitest::StdControlTest {
+class DBGridMouseTest : public DataGridFixture {
  protected:
   void SetUp() override {
     StdControlTest::SetUp();
-    RegisterGridClasses();
-    data = std::make_unique<TMemoryDataSet>(nullptr);
-    for (const char* name : {"A", "B", "C", "D", "E", "F"}) data->FieldDefs()->Add(name, ftInteger);
-    data->FieldDefs()->Add("Flag", ftBoolean);
-    data->Open();
+    SetUpGrid({{"A", {ftInteger, 0}},
+               {"B", {ftInteger, 0}},
+               {"C", {ftInteger, 0}},
+               {"D", {ftInteger, 0}},
+               {"E", {ftInteger, 0}},
+               {"F", {ftInteger, 0}},
+               {"Flag", {ftBoolean, 0}}},
+              390, 250);
     for (int i = 1; i <= 10; ++i)
       data->AppendRecord({Variant(i), Variant(i), Variant(i), Variant(i), Variant(i), Variant(i), Variant(false)});
     data->First();
-    source = std::make_unique<TDataSource>(nullptr);
-    source->SetDataSet(data.get());
-    grid = new TDBGridEh(form.get());
-    grid->SetParent(form.get());
-    grid->SetBounds(0, 0, 390, 250);
-    ShowForm();
     grid->SetDataSource(source.get());
     for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) grid->GetColumns()->Items(i)->SetWidth(40);
     Application->ProcessMessages();
-  }
-  void TearDown() override {
-    form.reset();
-    source.reset();
-    data.reset();
-    StdControlTest::TearDown();
   }
   TColumnEh* Col(Integer i) { return grid->GetColumns()->Items(i); }
   std::vector<Integer> SelectedColumns() {
@@ -63,9 +50,6 @@ class DBGridMouseTest : public uitest::StdControlTest {
   }
   Integer RecNo() { return data->GetRecNo(); }
 
-  std::unique_ptr<TMemoryDataSet> data;
-  std::unique_ptr<TDataSource> source;
-  TDBGridEh* grid = nullptr;  // owned by the form
 };
 
 TEST_F(DBGridMouseTest, ColumnSweepsUndoOnlyWhatTheyAdded) {
@@ -101,7 +85,7 @@ TEST_F(DBGridMouseTest, RectangleSelectionFollowsTheDataSetOrder) {
   EXPECT_EQ(selection->GetSelectionType(), gstNon) << "one cell is no rectangle";
   selection->Rect()->MarkCell(3, first, true);
   EXPECT_EQ(selection->GetSelectionType(), gstRectangle);
-  EXPECT_EQ(selection->Rect()->GetUpperRow(), first) << "the anchor below still gives the upper row from the shift cell";
+  EXPECT_EQ(selection->Rect()->GetUpperRow(), first) << "an anchor below: the upper row is the shift cell's";
   data->MoveBy(-1);
   EXPECT_TRUE(selection->IsDataCellSelected(2, grid->CurrentBookmark()));
   EXPECT_FALSE(selection->IsDataCellSelected(4, grid->CurrentBookmark()));

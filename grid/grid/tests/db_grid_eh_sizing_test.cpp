@@ -3,33 +3,18 @@
 // the form, the record-number indicator and optimal widths.
 #include "grid/grid/db_grid_eh.h"
 
-#include "grid/grid/grid_registration.h"
 #include "grid/grid/grid_resources_eh.h"
-#include "platform/data/data_source.h"
-#include "platform/data/field.h"
-#include "platform/data/testing/memory_data_set.h"
+#include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/numconv.h"
-#include "platform/ui/testing/std_control_test.h"
 
 namespace {
 
-class DBGridSizingTest : public uitest::StdControlTest {
+class DBGridSizingTest : public DataGridFixture {
  protected:
   void SetUp() override {
     StdControlTest::SetUp();
-    RegisterGridClasses();
-    data = std::make_unique<TMemoryDataSet>(nullptr);
-    data->FieldDefs()->Add("A", ftString, 20);
-    data->FieldDefs()->Add("B", ftString, 20);
-    data->FieldDefs()->Add("C", ftString, 20);
-    data->Open();
+    SetUpGrid({{"A", {ftString, 20}}, {"B", {ftString, 20}}, {"C", {ftString, 20}}}, 300, 150);
     data->AppendRecord({Variant("x"), Variant("a much longer text in B"), Variant("z")});
-    source = std::make_unique<TDataSource>(nullptr);
-    source->SetDataSet(data.get());
-    grid = new TDBGridEh(form.get());
-    grid->SetParent(form.get());
-    grid->SetBounds(0, 0, 300, 150);
-    ShowForm();
     for (const char* name : {"A", "B", "C"}) {
       TColumnEh* column = grid->GetColumns()->Add();
       column->SetFieldName(name);
@@ -39,15 +24,10 @@ class DBGridSizingTest : public uitest::StdControlTest {
     // No indicator and no column lines: the room to share is the client width itself.
     grid->SetOptions(grid->GetOptions() & ~(dgIndicator | dgColLines));
   }
-  void TearDown() override {
-    form.reset();
-    source.reset();
-    data.reset();
-    StdControlTest::TearDown();
-  }
   std::vector<Integer> Widths() {
     std::vector<Integer> widths;
-    for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) widths.push_back(grid->GetColumns()->Items(i)->GetWidth());
+    for (Integer i = 0; i < grid->GetColumns()->Count(); ++i)
+      widths.push_back(grid->GetColumns()->Items(i)->GetWidth());
     return widths;
   }
   void FitTo(Integer clientWidth) {
@@ -56,9 +36,6 @@ class DBGridSizingTest : public uitest::StdControlTest {
     grid->RequestLayout();
   }
 
-  std::unique_ptr<TMemoryDataSet> data;
-  std::unique_ptr<TDataSource> source;
-  TDBGridEh* grid = nullptr;  // owned by the form
 };
 
 TEST_F(DBGridSizingTest, EqualShareWithTheLeftoverPixelOnTheLastColumn) {

@@ -3,41 +3,21 @@
 // editing a cell until it is posted.
 #include "grid/grid/db_grid_eh.h"
 
-#include "grid/grid/grid_registration.h"
 #include "grid/grid/grid_resources_eh.h"
 #include "grid/grid/inplace_edit.h"
-#include "platform/data/data_source.h"
-#include "platform/data/field.h"
-#include "platform/data/testing/memory_data_set.h"
+#include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/numconv.h"
-#include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/scrollbars.h"
 
 namespace {
 
-class DBGridTest : public uitest::StdControlTest {
+class DBGridTest : public DataGridFixture {
  protected:
   void SetUp() override {
     StdControlTest::SetUp();
-    RegisterGridClasses();
-    data = std::make_unique<TMemoryDataSet>(nullptr);
-    data->FieldDefs()->Add("Name", ftString, 20);
-    data->FieldDefs()->Add("Qty", ftInteger);
-    data->Open();
+    SetUpGrid({{"Name", {ftString, 20}}, {"Qty", {ftInteger, 0}}}, 380, 200);
     for (int i = 1; i <= 30; ++i) data->AppendRecord({Variant("r" + IntToStr(i)), Variant(i)});
     data->First();
-    source = std::make_unique<TDataSource>(nullptr);
-    source->SetDataSet(data.get());
-    grid = new TDBGridEh(form.get());
-    grid->SetParent(form.get());
-    grid->SetBounds(0, 0, 380, 200);
-    ShowForm();
-  }
-  void TearDown() override {
-    form.reset();
-    source.reset();
-    data.reset();
-    StdControlTest::TearDown();
   }
   void Bind() {
     grid->SetDataSource(source.get());
@@ -58,9 +38,6 @@ class DBGridTest : public uitest::StdControlTest {
   }
   Integer RecNo() { return data->GetRecNo(); }
 
-  std::unique_ptr<TMemoryDataSet> data;
-  std::unique_ptr<TDataSource> source;
-  TDBGridEh* grid = nullptr;  // owned by the form
 };
 
 TEST_F(DBGridTest, ColumnsFromFieldsAndCellGeometry) {

@@ -77,7 +77,8 @@ TEST_F(HeadTreeTest, WordsAndUnionErrors) {
 }
 
 TEST_F(HeadTreeTest, MultiTitleRowIsTallerAndLeavesShareTheBottom) {
-  for (const char* caption : {"Group|One", "Group|Two", "Three"}) grid->GetColumns()->Add()->GetTitle()->SetCaption(caption);
+  for (const char* caption : {"Group|One", "Group|Two", "Three"})
+    grid->GetColumns()->Add()->GetTitle()->SetCaption(caption);
   grid->RequestLayout();
   const Integer single = grid->GetTitleRowHeight();
   grid->SetUseMultiTitle(true);
