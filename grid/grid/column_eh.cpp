@@ -42,6 +42,7 @@ TColumnEh::TColumnEh(TCollection* collection)
   footer_ = CreateFooter();
   footers_ = CreateFooterList();
   editButtons_ = MakeEditButtons();
+  stFilter_ = CreateSTFilter();
   specRow_->OnChanged = [this](TObject* sender) { SpecRowChanged(sender); };
   imageChangeLink_->OnChange = [this](TObject*) { RepaintGrid(); };
   InitWidth = GetWidth();
@@ -64,6 +65,8 @@ TColumnEh::~TColumnEh() {
 std::unique_ptr<TColumnTitleEh> TColumnEh::CreateTitle() { return std::make_unique<TColumnTitleEh>(this); }
 std::unique_ptr<TColumnFooterEh> TColumnEh::CreateFooter() { return TColumnFooterEh::CreateForColumn(this); }
 std::unique_ptr<TColumnFootersEh> TColumnEh::CreateFooterList() { return std::make_unique<TColumnFootersEh>(this); }
+
+std::unique_ptr<TSTColumnFilterEh> TColumnEh::CreateSTFilter() { return std::make_unique<TSTColumnFilterEh>(this); }
 
 std::unique_ptr<TEditButtonsEh> TColumnEh::MakeEditButtons() {
   auto buttons = std::make_unique<TEditButtonsEh>(this, ItemClassOf<TVisibleEditButtonEh>());

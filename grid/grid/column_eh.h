@@ -16,6 +16,7 @@
 #include "grid/grid/column_footer_eh.h"
 #include "grid/grid/column_title_eh.h"
 #include "grid/grid/db_grid_types.h"
+#include "grid/grid/st_filter_eh.h"
 #include "platform/classes/collection.h"
 #include "platform/classes/string_list.h"
 #include "platform/ui/graphics/imagelist.h"
@@ -162,6 +163,8 @@ class TColumnEh : public TCollectionItem {
   TSpecRowEh* GetDropDownSpecRow() const { return specRow_.get(); }
   void SetDropDownSpecRow(TSpecRowEh* value) { specRow_->Assign(value); }
   TMRUListEh* GetMRUList() const { return mruList_.get(); }
+  TSTColumnFilterEh* GetSTFilter() const { return stFilter_.get(); }
+  void SetSTFilter(TSTColumnFilterEh* value) { stFilter_->Assign(value); }
   void SetMRUList(TMRUListEh* value) { mruList_->Assign(value); }
   // Footers[row] when the list has that row, else Footer.
   TColumnFooterEh* FooterOfRow(Integer row) const;
@@ -220,6 +223,7 @@ class TColumnEh : public TCollectionItem {
   virtual std::unique_ptr<TColumnFooterEh> CreateFooter();
   virtual std::unique_ptr<TColumnFootersEh> CreateFooterList();
   virtual std::unique_ptr<TEditButtonsEh> MakeEditButtons();
+  virtual std::unique_ptr<TSTColumnFilterEh> CreateSTFilter();
   virtual void SpecRowChanged(TObject* sender);
 
  private:
@@ -291,6 +295,7 @@ class TColumnEh : public TCollectionItem {
   bool endEllipsis_ = false;
   AnsiString lookupDisplayFields_;
   bool wordWrap_ = false;
+  std::unique_ptr<TSTColumnFilterEh> stFilter_;
 };
 
 class TDBGridColumnEh : public TColumnEh {

@@ -49,6 +49,7 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* owner)
   sumList_->SumListChanged = [this](TObject*) { RepaintFooters(); };
   selectedRows_ = std::make_unique<TBookmarkListEh>(this);
   selection_ = std::make_unique<TDBGridEhSelection>(this);
+  stFilter_ = std::make_unique<TSTDBGridEhFilter>(this);
   rowDetailPanel_ = std::make_unique<TRowDetailPanelEh>(this);
   rowDetailControl_ = new TRowDetailPanelControlEh(this);
   rowDetailControl_->SetName("RowDetailData");
@@ -320,10 +321,13 @@ void TCustomDBGridEh::SetVTitleMargin(Integer value) {
   RequestLayout();
 }
 
-void TCustomDBGridEh::SetFilterRowVisible(bool value) {
-  if (value == filterRowVisible_) return;
-  filterRowVisible_ = value;
-  RequestLayout();
+void TCustomDBGridEh::ClearAllFilters() {
+  for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->GetSTFilter()->ResetFilter();
+  Invalidate();
+}
+
+void TCustomDBGridEh::ApplyColumnFilters() {
+  if (OnApplyFilter) OnApplyFilter(this);
 }
 
 void TCustomDBGridEh::TitleFontChanged(TObject*) {

@@ -159,14 +159,21 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SetRowDetailPanel(TRowDetailPanelEh* value) { rowDetailPanel_->Assign(value); }
   // The container of the detail panel: the grid's own, or the one a layout streamed in.
   TRowDetailPanelControlEh* GetRowDetailControl() const { return rowDetailControl_; }
-  bool GetFilterRowVisible() const { return filterRowVisible_; }
-  void SetFilterRowVisible(bool value);
+  TSTDBGridEhFilter* GetSTFilter() const { return stFilter_.get(); }
+  void SetSTFilter(TSTDBGridEhFilter* value) { stFilter_->Assign(value); }
+  bool GetFilterRowVisible() const { return stFilter_ != nullptr && stFilter_->GetVisible(); }
+  void SetFilterRowVisible(bool value) { stFilter_->SetVisible(value); }
+  // Every column's filter emptied.
+  void ClearAllFilters();
+  // OnApplyFilter, or the action centre's filter, which no data set here serves.
+  virtual void ApplyColumnFilters();
+  TNotifyEvent OnApplyFilter;
 
   // --- geometry ---
   Integer IndicatorOffset() const { return indicatorOffset_; }
   virtual bool HasIndicatorColumn() const;
   virtual Integer TitleRowCount() const { return (options_ & dgTitles) ? 1 : 0; }
-  virtual Integer FilterRowCount() const { return filterRowVisible_ ? 1 : 0; }
+  virtual Integer FilterRowCount() const { return GetFilterRowVisible() ? 1 : 0; }
   Integer TopDataRow() const { return TitleRowCount() + FilterRowCount(); }
   // Classifies a grid cell and gives its area coordinates. Raises "Algorithm error in
   // TCustomDBGridEh.GetCellType" for a row between the top rows and the data rows.
@@ -388,6 +395,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   std::unique_ptr<TDBGridEhSumList> sumList_;
   THeadTreeNode headRoot_{"Root", 0, 0};
   std::vector<THeadTreeNode*> leaves_;    // column i's leaf in the header tree
+  std::unique_ptr<TSTDBGridEhFilter> stFilter_;
   std::unique_ptr<TRowDetailPanelEh> rowDetailPanel_;
   TRowDetailPanelControlEh* rowDetailControl_ = nullptr;  // a child control, freed with its owner
   std::unique_ptr<TBookmarkListEh> selectedRows_;
@@ -424,7 +432,6 @@ class TCustomDBGridEh : public TCustomGridEh {
   Integer titleLines_ = 0;
   bool useMultiTitle_ = false;
   Integer vTitleMargin_ = 10;
-  bool filterRowVisible_ = false;
   Integer indicatorOffset_ = 1;
   Integer indicatorWidth_ = 11;
   Integer titleRowHeight_ = 0;
