@@ -315,6 +315,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool IsIndicatorRowSelected();
   virtual void GetCellParams(TColumnEh* column, TFont* font, TColor& background, TGridDrawState state);
   virtual void GetFooterText(Integer footerIndex, TColumnEh* column, AnsiString& text);
+  // Whether the record above areaRow shows text in column (duplicates are hidden).
+  bool SameAsPrevious(TColumnEh* column, Integer areaRow, const AnsiString& text);
 
   // Editing (db_grid_eh_input.cpp).
   bool CanShowEditor() override;

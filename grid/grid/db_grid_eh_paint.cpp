@@ -295,10 +295,9 @@ void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, I
   params.Col = col;
   params.Row = row;
   params.State = state;
-  if (evenRowColorAssigned_ || oddRowColorAssigned_) {
-    const Integer recNo = dataLink_->GetDataSet()->GetRecNo();
-    const bool odd = (recNo > 0 ? recNo : areaRow + 1) % 2 != 0;
-    if (!column->IsAssigned(cpColor)) params.Background = odd ? GetOddRowColor() : GetEvenRowColor();
+  if (column->GetColor() == GetColor() && sumList_->HasRecordNumbers()) {
+    const Integer recNo = sumList_->CurrentRecordNumber();
+    params.Background = recNo > 0 && recNo % 2 != 0 ? GetOddRowColor() : GetEvenRowColor();
   }
   GetCellParams(column, params.Font, params.Background, state);
   column->GetColCellParams(false, params);
@@ -322,23 +321,49 @@ void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, I
       params.Background = focused ? LightenSelectionColor(params.Background, clHighlight, true)
                                   : LightenSelectionColor(params.Background, clBtnShadow, false);
     }
+    if (params.Blank && !params.KeepOwnColors) params.Background = GetFixedColor();
     canvas->GetBrush()->SetColor(params.Background);
     canvas->GetBrush()->SetStyle(bsSolid);
     canvas->FillRect(rect);
-    if (GetDefaultDrawing()) {
-      if (column->GetValueKind() == cvkCheckboxes) {
-        const TRect box = PlaceCheckBoxRect(rect, taCenter, tlCenter);
-        DrawCheckBoxFace(canvas->GetHandle(), box, params.CheckboxState, false, false, GetFlat(),
-                         !params.ReadOnly);
-      } else {
-        const bool wrap = multiLineRows_ && column->GetWordWrap();
-        DrawCellText(canvas, rect, false, 2, 2, params.Text, params.Alignment, column->GetLayout(), wrap,
-                     column->GetEndEllipsis(), 0, 0);
-      }
+    if (column->GetHideDuplicates() && !params.Blank && areaRow > 0 && SameAsPrevious(column, areaRow, params.Text)) {
+      params.Text.clear();
+      params.ImageIndex = -1;
+    }
+    TCustomImageList* images = column->GetImageList();
+    TRect textRect = rect;
+    if (GetDefaultDrawing() && !params.Blank && images != nullptr && column->GetShowImageAndText()) {
+      const TRect imageRect{rect.left, rect.top, rect.left + images->GetWidth() + 4, rect.bottom};
+      DrawImageCentered(canvas, imageRect, images, false, params.ImageIndex);
+      textRect.left = imageRect.right + 1;
+    }
+    // Without default drawing (or for a blank cell) only the background is painted.
+    const TColumnValueKindEh kind = column->GetValueKind();
+    if (!GetDefaultDrawing() || params.Blank) {
+    } else if (kind == cvkImageList) {
+      DrawImageCentered(canvas, rect, images, false, params.ImageIndex);
+    } else if (kind == cvkCheckboxes) {
+      const TRect box = PlaceCheckBoxRect(rect, taCenter, tlCenter);
+      DrawCheckBoxFace(canvas->GetHandle(), box, params.CheckboxState, false, false, GetFlat(), !params.ReadOnly);
+    } else {
+      const bool wrap = multiLineRows_ && column->GetWordWrap();
+      DrawCellText(canvas, textRect, false, 2, 2, params.Text, params.Alignment, column->GetLayout(), wrap,
+                   column->GetEndEllipsis(), 0, 0);
     }
   }
   if (OnDrawColumnCell) OnDrawColumnCell(this, rect, areaCol, column, state);
   if (OnDrawDataCell && !columns_->IsPersistent()) OnDrawDataCell(this, rect, column->GetField(), state);
+}
+
+bool TCustomDBGridEh::SameAsPrevious(TColumnEh* column, Integer areaRow, const AnsiString& text) {
+  // The neighbour's text as its cell would show it, after the cell-parameter events.
+  ActiveRecordScope scope(dataLink_.get(), areaRow - 1);
+  TColCellParamsEh neighbour;
+  column->FillCellParams(neighbour);
+  TFont font;
+  neighbour.Font = &font;
+  GetCellParams(column, &font, neighbour.Background, 0);
+  column->GetColCellParams(false, neighbour);
+  return neighbour.Text == text;
 }
 
 void TCustomDBGridEh::GetFooterText(Integer footerIndex, TColumnEh* column, AnsiString& text) {

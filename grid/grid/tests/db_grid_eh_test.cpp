@@ -330,6 +330,34 @@ TEST_F(DBGridTest, PaintingShowsTitlesTextAndTheCurrentCell) {
   grid->SetEvenRowColor(clAqua);
   Repaint();
   EXPECT_EQ(PixelOf(grid, other.left + 1, other.bottom - 2), ColorToRGB(clAqua)) << "record 2 is even";
+  grid->GetColumns()->Items(1)->SetColor(clLime);
+  Repaint();
+  EXPECT_EQ(PixelOf(grid, other.left + 1, other.bottom - 2), ColorToRGB(clLime)) << "a column colour of its own";
+}
+
+TEST_F(DBGridTest, HiddenDuplicatesLeaveTheLowerCellEmpty) {
+  for (int i = 1; i <= 3; ++i) {
+    data->SetRecNo(i);
+    data->Edit();
+    data->FieldByName("Qty")->SetAsInteger(7);
+    data->Post();
+  }
+  data->First();
+  Bind();
+  grid->GetColumns()->Items(1)->SetHideDuplicates(true);
+  Repaint();
+  // The current cell is in the other column, so these cells carry no highlight.
+  auto ink = [&](Integer row) {
+    const TRect r = CellRect(2, row);
+    for (Integer x = r.left + 1; x < r.right - 1; ++x)
+      for (Integer y = r.top + 2; y < r.bottom - 1; ++y)
+        if (PixelOf(grid, x, y) == ColorToRGB(clWindowText)) return true;
+    return false;
+  };
+  EXPECT_TRUE(ink(1)) << "the first of the run shows its value";
+  EXPECT_FALSE(ink(2)) << "the repeats below are hidden";
+  EXPECT_FALSE(ink(3));
+  EXPECT_TRUE(ink(4)) << "a different value shows again";
 }
 
 TEST_F(DBGridTest, IncrementalSearchByTyping) {
