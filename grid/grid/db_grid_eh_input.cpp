@@ -307,6 +307,13 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
   if (!dataLink_->Active()) return BaseKeyDown(key, shift);
   TDataSet* dataSet = dataLink_->GetDataSet();
   const bool ctrl = (shift & ssCtrl) != 0;
+  // Shift with dgMultiSelect extends a row selection; rows passed take the state the
+  // first one gets (toggling when Ctrl is held or selections are not cleared).
+  const bool shiftMulti = (shift & ssShift) && (options_ & dgMultiSelect) && IsSelectionTypeAllowed(gstRecordBookmarks);
+  if (shiftMulti && !selectedRows_->IsCurrentRowSelected()) selectToggle_ = true;
+  const bool moves = key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT ||
+                     (ctrl && (key == VK_HOME || key == VK_END));
+  if (moves && !(shift & ssShift) && (optionsEh_ & dghClearSelection)) ClearSelection();
   const bool editable = !readOnly_ && dataSet->CanModify() && (options_ & dgEditing);
   if (incSearchActive_ && !(shift & (ssShift | ssCtrl | ssAlt)) &&
       (key == VK_RETURN || key == VK_ESCAPE || key == VK_F2))
@@ -325,6 +332,8 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
     if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified()) {
       if (dataSet->Eof()) return;
       dataSet->Cancel();
+    } else if (shiftMulti) {
+      MoveWithSelection(true, 1);
     } else {
       StepRecords(1);
     }
@@ -333,6 +342,8 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
   auto upStep = [&] {
     if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified() && dataSet->Eof())
       dataSet->Cancel();
+    else if (shiftMulti)
+      MoveWithSelection(true, -1);
     else
       StepRecords(-1);
   };
@@ -360,6 +371,10 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
         break;
       case VK_END:
         dataSet->Last();
+        break;
+      case 'A':
+        if ((editActions_ & geaSelectAllEh) && IsSelectionTypeAllowed(gstAll)) selection_->MarkAll();
+        else handled = 0;
         break;
       case VK_DELETE:
         if (!readOnly_ && !dataSet->IsEmpty() && dataSet->CanModify() && (allowedOperations_ & alopDeleteEh) &&
@@ -391,10 +406,12 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
         downStep();
         break;
       case VK_PRIOR:
-        StepRecords(-pageRows);
+        if (shiftMulti) MoveWithSelection(true, -pageRows);
+        else StepRecords(-pageRows);
         break;
       case VK_NEXT:
-        StepRecords(pageRows);
+        if (shiftMulti) MoveWithSelection(true, pageRows);
+        else StepRecords(pageRows);
         break;
       case VK_HOME:
         if (oneColumn) dataSet->First();

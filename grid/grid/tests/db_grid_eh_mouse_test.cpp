@@ -120,6 +120,30 @@ TEST_F(DBGridMouseTest, RowsByCtrlAndShiftClicks) {
   EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon);
 }
 
+TEST_F(DBGridMouseTest, ShiftArrowsSelectRowsAndCtrlASelectsAll) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+  InputKey(VK_DOWN, true, MOD_SHIFT_KEY);
+  InputKey(VK_DOWN, false, MOD_SHIFT_KEY);
+  InputKey(VK_DOWN, true, MOD_SHIFT_KEY);
+  InputKey(VK_DOWN, false, MOD_SHIFT_KEY);
+  InputKey(VK_SHIFT, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 3);
+  EXPECT_EQ(grid->SelectedRows()->Count(), 3) << "records 1 to 3";
+  Key(VK_DOWN);
+  EXPECT_EQ(grid->SelectedRows()->Count(), 0) << "a plain move clears the selection";
+  grid->SetEditActions(geaSelectAllEh);
+  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+  InputKey('A', true, MOD_CONTROL_KEY);
+  InputKey('A', false, MOD_CONTROL_KEY);
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstAll);
+}
+
 TEST_F(DBGridMouseTest, TitleButtonsDriveSortMarking) {
   grid->SetOptionsEh(grid->GetOptionsEh() | dghAutoSortMarking | dghMultiSortMarking);
   for (Integer i = 0; i < 3; ++i) Col(i)->GetTitle()->SetTitleButton(true);
