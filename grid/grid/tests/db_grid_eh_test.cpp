@@ -7,6 +7,7 @@
 #include "grid/grid/inplace_edit.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/numconv.h"
+#include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/scrollbars.h"
 
 namespace {
@@ -474,6 +475,25 @@ TEST_F(DBGridTest, IndicatorShowsTheRecordState) {
   Repaint();
   EXPECT_FALSE(ink(grid->GetRow())) << "no number for the inserted record";
   data->Cancel();
+}
+
+TEST_F(DBGridTest, DeferredLayoutsQueueOneMessage) {
+  Bind();
+  for (int i = 0; i < 2; ++i) {
+    grid->LockLayout();
+    grid->SetFooterRowCount(i + 1);  // asks for a layout while locked
+    grid->UnlockLayoutDeferred();
+  }
+  EXPECT_EQ(grid->LayoutLockCount(), 0);
+  EXPECT_EQ(grid->UpdateLockCount(), 0);
+  EXPECT_EQ(grid->GetContraRowCount(), 0) << "not laid out yet";
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, grid->GetHandle(), WM_DEFERRED_LAYOUT_EH, WM_DEFERRED_LAYOUT_EH, PM_REMOVE));
+  EXPECT_FALSE(PeekMessage(&msg, grid->GetHandle(), WM_DEFERRED_LAYOUT_EH, WM_DEFERRED_LAYOUT_EH, PM_NOREMOVE))
+      << "two deferred layouts queue one message";
+  PostMessage(grid->GetHandle(), WM_DEFERRED_LAYOUT_EH, 0, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetContraRowCount(), 2) << "the message lays out";
 }
 
 }  // namespace
