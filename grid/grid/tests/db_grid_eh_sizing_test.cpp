@@ -100,4 +100,15 @@ TEST_F(DBGridSizingTest, OptimalWidthFollowsTheLongestText) {
   EXPECT_EQ(b->GetWidth(), 50) << "an inactive link leaves the widths";
 }
 
+TEST_F(DBGridSizingTest, GeneratedColumnsFitToo) {
+  grid->GetColumns()->Clear();
+  grid->RequestLayout();
+  ASSERT_EQ(grid->GetColumns()->Count(), 3);
+  ASSERT_FALSE(grid->GetColumns()->IsPersistent());
+  FitTo(150);
+  Integer total = 0;
+  for (Integer w : Widths()) total += w;
+  EXPECT_EQ(total, 150) << "the generated columns share the client width";
+}
+
 }  // namespace
