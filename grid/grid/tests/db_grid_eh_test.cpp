@@ -3,7 +3,9 @@
 // editing a cell until it is posted.
 #include "grid/grid/db_grid_eh.h"
 
+#include "grid/editors/button_faces.h"
 #include "grid/grid/grid_resources_eh.h"
+#include "grid/grid/grid_text_eh.h"
 #include "grid/grid/inplace_edit.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/numconv.h"
@@ -494,6 +496,32 @@ TEST_F(DBGridTest, DeferredLayoutsQueueOneMessage) {
   PostMessage(grid->GetHandle(), WM_DEFERRED_LAYOUT_EH, 0, 0);
   Application->ProcessMessages();
   EXPECT_EQ(grid->GetContraRowCount(), 2) << "the message lays out";
+}
+
+TEST_F(DBGridTest, ShorteningNeverSplitsADoubleByteCharacter) {
+  TCanvas* canvas = grid->GetCanvas();
+  canvas->SetFont(grid->GetFont());
+  const AnsiString text = "邮件地址列表";  // six double-byte characters
+  for (Integer width = 1; width < canvas->TextWidth(text); width += 3) {
+    const AnsiString shown = ShortenToWidth(text, canvas, width);
+    const AnsiString head = shown.substr(0, shown.size() - 3);
+    EXPECT_EQ(head.size() % 2, 0u) << width << ": " << shown;
+  }
+  EXPECT_EQ(ShortenToWidth(text, canvas, 10000), text);
+}
+
+TEST_F(DBGridTest, EditButtonWidthCountsTheFlatSeparatorOnce) {
+  Bind();
+  TColumnEh* name = grid->GetColumns()->Items(0);
+  name->SetButtonStyle(cbsEllipsis);
+  name->GetEditButtons()->Add()->SetVisible(true);
+  grid->SetFlat(true);
+  SetThemesEnabled(false);
+  const Integer flat = DefaultFlatEditButtonWidth();
+  EXPECT_EQ(name->EditButtonsWidth(), 2 * (flat + 1)) << "each button: its width and one separator pixel";
+  SetThemesEnabled(true);
+  grid->SetFlat(false);
+  EXPECT_EQ(name->EditButtonsWidth(), 2 * GetSystemMetrics(SM_CXVSCROLL));
 }
 
 }  // namespace
