@@ -119,4 +119,7 @@ void RegisterGridClasses() {
   RegisterClass<TGridDragBoxEh>("TGridDragBoxEh");
   RegisterClass<TGridMoveLineEh>("TGridMoveLineEh");
   RegisterDataGridClasses();
+  // A settings store reads a column's width and the columns' order through these.
+  AddReadPropertyInterceptor(typeid(TColumnEh), InterceptorClassOf<TColumnEhPropertyInterceptor>());
+  AddReadPropertyInterceptor(typeid(TDBGridColumnsEh), InterceptorClassOf<TColumnsEhPropertyInterceptor>());
 }

@@ -285,6 +285,9 @@ TEST_F(ColumnTest, CollectionListsAndInterceptors) {
   EXPECT_EQ(grid->GetColumns()->Items(0), b);
   EXPECT_EQ(grid->GetColumns()->Items(1), a);
   EXPECT_EQ(VarToQuotedCommaText(VarArrayOf({Variant(1), Variant(2)})), "'1','2'");
+  const TInterceptorClass* registered = FindReadPropertyInterceptor(typeid(TDBGridColumnsEh));
+  ASSERT_NE(registered, nullptr);
+  EXPECT_EQ(*registered->Type, typeid(TColumnsEhPropertyInterceptor));
   EXPECT_EQ(VarToQuotedCommaText(Variant("x")), "x");
 }
 
