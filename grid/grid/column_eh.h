@@ -1,0 +1,318 @@
+// TColumnEh: one data column of a data grid: which field it shows, how it looks and how its
+// values are picked, shown, edited and written back. Most properties have an own value and a
+// default taken from the field, the grid or the grid's ColumnDefValues; a property reads its
+// own value only once set (its member of AssignedProps), so a column follows the grid and
+// the field until the user overrides it. TDBGridColumnEh is the data grid's column class.
+//
+// A column works without a grid too; then every default is the one for a column without
+// grid (Width 64, Color clWindow, ReadOnly False ...).
+#pragma once
+
+#include <memory>
+
+#include "grid/editors/edit_button.h"
+#include "grid/editors/mru_list.h"
+#include "grid/editors/special_row.h"
+#include "grid/grid/column_footer_eh.h"
+#include "grid/grid/column_title_eh.h"
+#include "grid/grid/db_grid_types.h"
+#include "grid/grid/st_filter_eh.h"
+#include "platform/classes/collection.h"
+#include "platform/classes/string_list.h"
+#include "platform/ui/graphics/imagelist.h"
+
+class TCustomImageList;
+class TDataSet;
+class TField;
+class TPopupMenu;
+
+class TColumnEh : public TCollectionItem {
+ public:
+  explicit TColumnEh(TCollection* collection);
+  // Leaves the grid's sort list (unmarking itself) and frees what it owns.
+  ~TColumnEh() override;
+
+  // The grid of the collection; nullptr without one.
+  TCustomDBGridEh* OwnerGrid() const;
+  TColumnEhAssignedProps AssignedProps() const { return assigned_; }
+  bool IsAssigned(TColumnEhAssignedProp p) const { return (assigned_ & PropBit(p)) != 0; }
+  // Generated from a field by the grid (not Stored).
+  virtual bool IsDefaultColumn() const { return !Stored; }
+
+  // --- the field ---
+  // The bound field, resolved by name on first need while the data set is open (or has
+  // persistent fields); nullptr when there is none.
+  TField* GetField();
+  AnsiString GetFieldName() const { return fieldName_; }
+  void SetFieldName(const AnsiString& value);
+  virtual void BindField(TField* field);
+  // Forgets the cached field (the data set's field objects may change).
+  void DropFieldCache() { field_ = nullptr; }
+  TField* CachedField() const { return field_; }
+
+  // --- looks ---
+  TAlignment GetAlignment();
+  virtual void SetAlignment(TAlignment value);
+  TColor GetColor() const;
+  void SetColor(TColor value);
+  TFont* GetFont();
+  void SetFont(TFont* value);
+  TTextLayout GetLayout() const;
+  void SetLayout(TTextLayout value);
+  bool GetWordWrap();
+  virtual void SetWordWrap(bool value);
+  bool GetEndEllipsis() const;
+  void SetEndEllipsis(bool value);
+  bool GetCheckboxes();
+  void SetCheckboxes(bool value);
+  bool GetHideDuplicates() const { return hideDuplicates_; }
+  virtual void SetHideDuplicates(bool value);
+  bool GetHighlightRequired() const;
+  virtual void SetHighlightRequired(bool value);
+  bool GetShowImageAndText() const { return showImageAndText_; }
+  void SetShowImageAndText(bool value);
+  TCustomImageList* GetImageList() const { return imageList_; }
+  void SetImageList(TCustomImageList* value);
+  TBiDiMode GetBiDiMode() const;
+  void SetBiDiMode(TBiDiMode value);
+  // Never true here: the system has no Middle-East locale.
+  bool ReadsRightToLeft() const { return false; }
+  virtual bool AlignsRightToLeft() const { return false; }
+  AnsiString GetDisplayFormat() const { return displayFormat_; }
+  void SetDisplayFormat(const AnsiString& value);
+  AnsiString GetEditMask() const { return editMask_; }
+  void SetEditMask(const AnsiString& value);
+  bool GetVisible() const { return visible_; }
+  void SetVisible(bool value);
+
+  // --- behaviour ---
+  bool GetReadOnly();
+  virtual void SetReadOnly(bool value);
+  bool GetTextEditing();
+  void SetTextEditing(bool value);
+  bool GetToolTips() const;
+  void SetToolTips(bool value);
+  bool GetAlwaysShowEditButton() const;
+  void SetAlwaysShowEditButton(bool value);
+  bool GetAutoDropDown() const;
+  void SetAutoDropDown(bool value);
+  bool GetDblClickNextVal() const;
+  void SetDblClickNextVal(bool value);
+  bool GetDropDownShowTitles() const;
+  void SetDropDownShowTitles(bool value);
+  bool GetDropDownSizing() const;
+  void SetDropDownSizing(bool value);
+  TColumnButtonStyleEh GetButtonStyle() const { return buttonStyle_; }
+  void SetButtonStyle(TColumnButtonStyleEh value);
+  Integer GetDropDownWidth() const { return dropDownWidth_; }
+  void SetDropDownWidth(Integer value);
+  AnsiString GetLookupDisplayFields();
+  virtual void SetLookupDisplayFields(const AnsiString& value);
+  Integer GetNotInKeyListIndex() const { return notInKeyListIndex_; }
+  void SetNotInKeyListIndex(Integer value);
+  TPopupMenu* GetPopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* value);
+  Cardinal DropDownRows = 7;
+  long double Increment = 1.0L;
+  Integer Tag = 0;
+  // True for columns the user defined; the grid clears it for the columns it generates.
+  bool Stored = true;
+
+  // Texts offered and the keys stored for them (created on first read); setting copies,
+  // nullptr frees.
+  TStrings* GetPickList();
+  void SetPickList(TStrings* value);
+  TStrings* GetKeyList();
+  void SetKeyList(TStrings* value);
+  bool HasPickList() const { return pickList_ && pickList_->Count() > 0; }
+  bool HasKeyList() const { return keyList_ && keyList_->Count() > 0; }
+
+  // --- width ---
+  // Own width once assigned, else DefaultWidth.
+  Integer GetWidth();
+  virtual void SetWidth(Integer value);
+  // 64 without grid; the grid's default column width without field; else the field's
+  // DisplayWidth in "0" characters of the column font.
+  Integer DefaultWidth();
+  Integer GetMaxWidth() const { return maxWidth_; }
+  void SetMaxWidth(Integer value);
+  Integer GetMinWidth() const { return minWidth_; }
+  void SetMinWidth(Integer value);
+  // The width limited by MinWidth and MaxWidth (0: no limit).
+  Integer ClampWidth(Integer width) const;
+  bool GetAutoFitColWidth() const { return autoFitColWidth_; }
+  virtual void SetAutoFitColWidth(bool value);
+  // The reference width that auto-fit distributes the grid's width in proportion to.
+  Integer InitWidth = 0;
+  virtual void OptimizeWidth();
+  // Row-panel placement.
+  Integer GetInRowLinePos() const { return std::max<Integer>(inRowLinePos_, 0); }
+  void SetInRowLinePos(Integer value);
+  Integer GetInRowLineHeight() const { return std::max<Integer>(inRowLineHeight_, 1); }
+  void SetInRowLineHeight(Integer value);
+
+  // --- owned parts ---
+  TColumnTitleEh* GetTitle() const { return title_.get(); }
+  void SetTitle(TColumnTitleEh* value) { title_->Assign(value); }
+  TColumnFooterEh* GetFooter() const { return footer_.get(); }
+  void SetFooter(TColumnFooterEh* value) { footer_->Assign(value); }
+  TColumnFootersEh* GetFooters() const { return footers_.get(); }
+  void SetFooters(TColumnFootersEh* value) { footers_->Assign(value); }
+  TEditButtonsEh* GetEditButtons() const { return editButtons_.get(); }
+  void SetEditButtons(TEditButtonsEh* value) { editButtons_->Assign(value); }
+  TSpecRowEh* GetDropDownSpecRow() const { return specRow_.get(); }
+  void SetDropDownSpecRow(TSpecRowEh* value) { specRow_->Assign(value); }
+  TMRUListEh* GetMRUList() const { return mruList_.get(); }
+  TSTColumnFilterEh* GetSTFilter() const { return stFilter_.get(); }
+  void SetSTFilter(TSTColumnFilterEh* value) { stFilter_->Assign(value); }
+  void SetMRUList(TMRUListEh* value) { mruList_->Assign(value); }
+  // Footers[row] when the list has that row, else Footer.
+  TColumnFooterEh* FooterOfRow(Integer row) const;
+  void RebindFooterSums();
+
+  // --- values (the current record of the grid's data set) ---
+  TColumnValueKindEh GetValueKind();
+  AnsiString GetDisplayText();
+  // The editor's start text; also sets the grid's editor key value and start text.
+  AnsiString GetEditorText();
+  void SetEditorText(const AnsiString& value);
+  AnsiString GetEditorMask();
+  bool AcceptsChar(char c);
+  AnsiString FilterText(const AnsiString& text);
+  TCheckBoxState GetCheckboxState();
+  void SetCheckboxState(TCheckBoxState value);
+  Integer GetImageIndex();
+  void FillCellParams(TColCellParamsEh& params);
+  bool CellTextEditing();
+  // Whether the current cell may be changed; with tryEdit the data set is put in edit mode.
+  bool CanModifyData(bool tryEdit);
+  // Writes back a text (useText) or a value, through OnUpdateData first.
+  void StoreValue(AnsiString text, Variant value, bool useText);
+  // Moves the value one step: +1 forward; any other step counts as backward for lists.
+  void StepValue(long double step);
+  bool AcceptsData();
+  bool LookupKeyExists();
+  bool LookupValueAssigned();
+  Integer NeededRowHeight();
+  bool HeightExceedsLine(Integer height);
+  // The width the column's edit buttons take from a cell.
+  Integer EditButtonsWidth();
+  virtual void GetColCellParams(bool editMode, TColCellParamsEh& params);
+
+  // --- lifecycle ---
+  virtual void ResetToDefaults();
+  void SyncDefaultFont();
+  void Assign(TPersistent* source) override;
+  AnsiString GetDisplayName() override;
+  // Generated columns reorder the data set's fields to follow.
+  void SetColumnIndex(Integer value);
+  // Signals an item change (allItems false) or a change of all items to the collection.
+  void NotifyChanged(bool allItems) { Changed(allItems); }
+
+  TGetColCellParamsEventEh GetOnGetCellParams() const { return onGetCellParams_; }
+  void SetOnGetCellParams(const TGetColCellParamsEventEh& value);
+  TColCellUpdateDataEventEh OnUpdateData;
+  TNotInListEventEh OnNotInList;
+  TButtonClickEventEh OnEditButtonClick;
+  TButtonDownEventEh OnEditButtonDown;
+  TDBGridEhAdvDrawColumnDataEvent OnAdvDrawDataCell;
+  TColumnCheckDrawRequiredStateEventEh OnCheckDrawRequiredState;
+
+ protected:
+  virtual std::unique_ptr<TColumnTitleEh> CreateTitle();
+  virtual std::unique_ptr<TColumnFooterEh> CreateFooter();
+  virtual std::unique_ptr<TColumnFootersEh> CreateFooterList();
+  virtual std::unique_ptr<TEditButtonsEh> MakeEditButtons();
+  virtual std::unique_ptr<TSTColumnFilterEh> CreateSTFilter();
+  virtual void SpecRowChanged(TObject* sender);
+
+ private:
+  friend class TColumnTitleEh;
+  friend class TColumnFooterEh;
+  void MarkAssigned(TColumnEhAssignedProp p) { assigned_ |= PropBit(p); }
+  void ClearAssigned(TColumnEhAssignedProps props) { assigned_ &= ~props; }
+  // Stores value and marks p unless p is assigned and equal; signals an item change.
+  template <class T>
+  void SetAssigned(TColumnEhAssignedProp p, T& field, const T& value);
+  TFont* DefaultFont() const;
+  void FontChanged(TObject* sender);
+  TDataSet* GridDataSet() const;
+  bool GridLinkActive() const;
+  // The field a lookup writes: the first key field; else the field itself.
+  TField* ModifiedField(TField* field) const;
+  bool DefaultWordWrap();
+  bool DefaultTextEditing();
+  // The field an edit changes when the grid, the column and the field allow one (the
+  // checks before the cell parameters are asked); nullptr otherwise.
+  TField* EditableField(bool stepping);
+  bool GridAllowsEdit(TField* modified) const;
+  void RepaintGrid();
+
+  TAlignment alignment_ = taLeftJustify;
+  TColumnEhAssignedProps assigned_ = 0;
+  TBiDiMode biDiMode_ = bdLeftToRight;
+  TColumnButtonStyleEh buttonStyle_ = cbsAuto;
+  bool checkboxes_ = false;
+  TColor color_ = clWindow;
+  bool dblClickNextVal_ = false;
+  AnsiString displayFormat_;
+  bool dropDownShowTitles_ = false;
+  bool dropDownSizing_ = false;
+  std::unique_ptr<TSpecRowEh> specRow_;
+  std::unique_ptr<TEditButtonsEh> editButtons_;
+  AnsiString editMask_;
+  TField* field_ = nullptr;                   // cached; not owned
+  AnsiString fieldName_;
+  std::unique_ptr<TFont> font_;               // own font; mirrors the default until assigned
+  std::unique_ptr<TColumnTitleEh> title_;
+  std::unique_ptr<TColumnFooterEh> footer_;
+  std::unique_ptr<TColumnFootersEh> footers_;
+  bool hideDuplicates_ = false;
+  bool highlightRequired_ = false;
+  TCustomImageList* imageList_ = nullptr;     // not owned
+  std::unique_ptr<TChangeLink> imageChangeLink_;
+  TTextLayout layout_ = tlTop;
+  std::unique_ptr<TStringList> keyList_;      // created on first read
+  Integer maxWidth_ = 0;
+  Integer minWidth_ = 0;
+  std::unique_ptr<TMRUListEh> mruList_;
+  Integer notInKeyListIndex_ = -1;
+  TGetColCellParamsEventEh onGetCellParams_;
+  std::unique_ptr<TStringList> pickList_;     // created on first read
+  TPopupMenu* popupMenu_ = nullptr;           // not owned
+  bool readOnly_ = false;
+  bool showImageAndText_ = false;
+  bool textEditing_ = true;
+  bool toolTips_ = false;
+  bool visible_ = true;
+  Integer width_ = 0;
+  Integer inRowLinePos_ = 0;
+  Integer inRowLineHeight_ = 1;
+  bool alwaysShowEditButton_ = false;
+  bool autoDropDown_ = false;
+  bool autoFitColWidth_ = true;
+  Integer dropDownWidth_ = 0;
+  bool endEllipsis_ = false;
+  AnsiString lookupDisplayFields_;
+  bool wordWrap_ = false;
+  std::unique_ptr<TSTColumnFilterEh> stFilter_;
+};
+
+class TDBGridColumnEh : public TColumnEh {
+ public:
+  using TColumnEh::TColumnEh;
+};
+
+// The text of a field's value through a format: the display text without a format; "" for
+// Null; numeric and date-time fields format their value; other fields give "".
+AnsiString FormatFieldText(TField* field, const AnsiString& format);
+// Whether a check-box key-list entry ("Y;y;1") names value (locale, any case); an entry
+// ending in ";" also matches the empty value.
+bool KeyListEntryMatches(const AnsiString& entry, const AnsiString& value);
+// The effective edit-button kind: 0 none, else the button style (cbsAuto resolved from a
+// modifiable lookup, a pick list or a date/time field to cbsDropDown).
+TColumnButtonStyleEh ColumnButtonKind(TColumnEh* column);
+// The field's value as a 32-bit integer when its type and value allow it, else def.
+Integer FieldValueAsInteger(TField* field, Integer def);
+// The field's ReadOnly; for a lookup field with key fields whether every key field is.
+bool FieldCountsAsReadOnly(TField* field);

@@ -1,0 +1,681 @@
+#include "grid/grid/db_grid_eh.h"
+
+#include "grid/editors/button_faces.h"
+#include "grid/editors/grid_platform.h"
+#include "grid/grid/inplace_edit.h"
+#include "platform/data/data_set.h"
+#include "platform/data/data_source.h"
+#include "platform/data/field.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/strings.h"
+#include <cmath>
+#include "platform/ui/controls/menus.h"
+#include "platform/ui/window/message_loop.h"
+
+namespace {
+
+// The base options the grid starts with: fixed and data lines both ways, column sizing and
+// moving, editing, tabs and the vertical lines below the last row.
+constexpr TBaseGridOptionsEh kInitialBaseOptions = 0x8E8F;
+
+}  // namespace
+
+TCustomDBGridEh::TCustomDBGridEh(TComponent* owner)
+    : TCustomGridEh(owner),
+      titleFont_(std::make_unique<TFont>()),
+      footerFont_(std::make_unique<TFont>()) {
+  // The columns carry the widths into layouts, not the cell extents.
+  storeCellExtents_ = false;
+  SetScrollBars(gssHorizontal);
+  SetOptions(kDefaultDBGridOptions);
+  TCustomGridEh::SetOptions(MapBaseOptions(options_, optionsEh_));
+  columnDefValues_ = CreateColumnDefValues();
+  columns_ = CreateColumns();
+  ChangeCounts(2, 2);
+  dataLink_ = std::make_unique<TGridDataLinkEh>(this);
+  SetColor(clWindow);
+  SetParentColor(false);
+  titleFont_->Assign(GetFont());
+  titleFont_->OnChange = [this](TObject* sender) { TitleFontChanged(sender); };
+  footerFont_->Assign(GetFont());
+  footerFont_->OnChange = [this](TObject* sender) { FooterFontChanged(sender); };
+  sumList_ = std::make_unique<TDBGridEhSumList>(this);
+  sumList_->OnRecalcAll = [this](TObject* sender) {
+    if (OnSumListRecalcAll) OnSumListRecalcAll(sender);
+  };
+  sumList_->OnAfterRecalcAll = [this](TObject* sender) {
+    if (OnSumListAfterRecalcAll) OnSumListAfterRecalcAll(sender);
+  };
+  sumList_->SumListChanged = [this](TObject*) { RepaintFooters(); };
+  selectedRows_ = std::make_unique<TBookmarkListEh>(this);
+  selection_ = std::make_unique<TDBGridEhSelection>(this);
+  stFilter_ = std::make_unique<TSTDBGridEhFilter>(this);
+  rowDetailPanel_ = std::make_unique<TRowDetailPanelEh>(this);
+  rowDetailControl_ = new TRowDetailPanelControlEh(this);
+  rowDetailControl_->SetName("RowDetailData");
+  rowDetailControl_->SetVisible(false);
+  rowDetailControl_->SetParent(this);
+  rowDetailControl_->SetBounds(0, 0, 0, 0);
+  indicatorWidth_ = ComputeIndicatorWidth();
+  ComputeRowHeights();
+  UpdateScrollRanges();
+}
+
+TCustomDBGridEh::~TCustomDBGridEh() {
+  Destroying();
+  SetDataSource(nullptr);
+  // Columns go before the sum list (their footers own items of its collection) and the
+  // selection (it lists columns).
+  columns_.reset();
+  sortMarkedColumns_.Clear();
+  visibleColumns_.Clear();
+  dataLink_.reset();
+}
+
+std::unique_ptr<TDBGridColumnsEh> TCustomDBGridEh::CreateColumns() {
+  return std::make_unique<TDBGridColumnsEh>(this, ItemClassOf<TDBGridColumnEh>());
+}
+
+std::unique_ptr<TColumnDefValuesEh> TCustomDBGridEh::CreateColumnDefValues() {
+  return std::make_unique<TDBGridEhColumnDefValuesEh>(this);
+}
+
+// --- data ---
+
+TDataSource* TCustomDBGridEh::GetDataSource() const { return dataLink_->GetDataSource(); }
+
+void TCustomDBGridEh::SetDataSource(TDataSource* value) {
+  if (value == dataLink_->GetDataSource()) return;
+  ClearSelection();
+  if (dataLink_->GetDataSource() != nullptr) dataLink_->GetDataSource()->RemoveFreeNotification(this);
+  dataLink_->SetDataSource(value);
+  if (value != nullptr) value->FreeNotification(this);
+  if (!(ComponentState() & csDestroying)) LinkActiveChanged(dataLink_->Active());
+  sumList_->ChangeDataSet(value != nullptr ? value->GetDataSet() : nullptr);
+}
+
+TColumnEh* TCustomDBGridEh::GetColumnByFieldName(const AnsiString& fieldName) {
+  for (Integer i = 0; i < columns_->Count(); ++i)
+    if (LocaleCompareText(columns_->Items(i)->GetFieldName(), fieldName) == 0) return columns_->Items(i);
+  RaiseGridError(Format("字段名 '%s' 没有找到", {fieldName}));
+}
+
+// --- selection ---
+
+bool TCustomDBGridEh::IsSelectionTypeAllowed(TDBGridEhSelectionType kind) const {
+  return kind != gstNon && (allowedSelections_ & SelectionBit(kind)) && (options_ & dgMultiSelect);
+}
+
+void TCustomDBGridEh::ClearSelection() {
+  if (selection_ == nullptr) return;
+  selectedRows_->ClearBookmarks();
+  selection_->Unmark();
+}
+
+TBookmarkStr TCustomDBGridEh::CurrentBookmark() const {
+  return dataLink_->Active() ? dataLink_->GetDataSet()->GetBookmarkStr() : TBookmarkStr();
+}
+
+void TCustomDBGridEh::MoveWithSelection(bool select, Integer distance) {
+  if (!dataLink_->Active() || distance == 0) return;
+  const Integer step = distance > 0 ? 1 : -1;
+  for (Integer i = 0; i != distance; i += step) {
+    if (select) selectedRows_->SelectCurrentRow(selectToggle_);
+    if (dataLink_->MoveBy(step) == 0) break;
+  }
+  if (select) selectedRows_->SelectCurrentRow(selectToggle_);
+}
+
+// --- options ---
+
+TBaseGridOptionsEh TCustomDBGridEh::MapBaseOptions(TDBGridOptions options, TDBGridEhOptions optionsEh) const {
+  TBaseGridOptionsEh base = TCustomGridEh::GetOptions() & bgoRangeSelect;
+  if (rowSizingAllowed_) base |= bgoRowSizing;
+  if (options & dgColLines) base |= bgoFixedVertLine | bgoVertLine;
+  if (options & dgRowLines) base |= bgoFixedHorzLine | bgoHorzLine;
+  if (options & dgTabs) base |= bgoTabs;
+  if (options & dgRowSelect) base |= bgoRowSelect;
+  if (options & dgEditing) base |= bgoEditing;
+  if (options & dgAlwaysShowEditor) base |= bgoAlwaysShowEditor;
+  if (optionsEh & dghExtendVertLines) base |= bgoExtendVertLines;
+  if (optionsEh & dghColumnResize) base |= bgoColSizing;
+  if (optionsEh & dghColumnMove) base |= bgoColMoving;
+  return base;
+}
+
+void TCustomDBGridEh::ReconcileColumnResize(TDBGridOptions& options, TDBGridEhOptions& optionsEh) const {
+  constexpr TDBGridEhOptions both = dghColumnResize | dghColumnMove;
+  const bool wasOn = (options_ & dgColumnResize) != 0;
+  const bool isOn = (options & dgColumnResize) != 0;
+  if (isOn && !wasOn) {
+    optionsEh |= both;
+  } else if (!isOn && wasOn) {
+    optionsEh &= ~both;
+  } else if ((optionsEh & both) == both && (optionsEh_ & both) != both) {
+    options |= dgColumnResize;
+  } else if ((optionsEh_ & both) == both && (optionsEh & both) != both) {
+    options &= static_cast<TDBGridOptions>(~dgColumnResize);
+  } else if (options == options_ && optionsEh == optionsEh_ && isOn) {
+    optionsEh |= both;
+  }
+}
+
+void TCustomDBGridEh::SetOptions(TDBGridOptions value) {
+  if (value == options_ && columns_ != nullptr) return;
+  if (value & dgRowSelect) value &= static_cast<TDBGridOptions>(~(dgEditing | dgAlwaysShowEditor));
+  TDBGridEhOptions optionsEh = optionsEh_;
+  if (!(ComponentState() & csLoading)) ReconcileColumnResize(value, optionsEh);
+  if (selection_ != nullptr && !(value & dgMultiSelect) && (options_ & dgMultiSelect)) ClearSelection();
+  const TDBGridOptions changed = value ^ options_;
+  options_ = value;
+  optionsEh_ = optionsEh;
+  TCustomGridEh::SetOptions(MapBaseOptions(options_, optionsEh_));
+  indicatorOffset_ = HasIndicatorColumn() ? 1 : 0;
+  constexpr TDBGridOptions layoutMask = dgEditing | dgAlwaysShowEditor | dgTitles | dgIndicator | dgColLines |
+                                        dgRowLines | dgRowSelect | dgAlwaysShowSelection;
+  if (columns_ != nullptr && (changed & layoutMask)) RequestLayout();
+  if (columns_ != nullptr && GetEditorMode()) RefreshCellEditor();
+}
+
+void TCustomDBGridEh::SetOptionsEh(TDBGridEhOptions value) {
+  if (value == optionsEh_) return;
+  if (!(value & dghMultiSortMarking) && (optionsEh_ & dghMultiSortMarking)) {
+    // Keep the first marked column's marker; unmark the rest from the last.
+    optionsEh_ = value;
+    while (sortMarkedColumns_.Count() > 1)
+      sortMarkedColumns_.ColumnAt(sortMarkedColumns_.Count() - 1)->GetTitle()->SetSortMarker(smNoneEh);
+  }
+  TDBGridOptions options = options_;
+  if (!(ComponentState() & csLoading)) ReconcileColumnResize(options, value);
+  options_ = options;
+  optionsEh_ = value;
+  TCustomGridEh::SetOptions(MapBaseOptions(options_, optionsEh_));
+  indicatorOffset_ = HasIndicatorColumn() ? 1 : 0;
+  RequestLayout();
+}
+
+bool TCustomDBGridEh::HasIndicatorColumn() const {
+  return (options_ & dgIndicator) || (optionsEh_ & dghShowRecNo);
+}
+
+// --- properties ---
+
+void TCustomDBGridEh::SetAutoFitColWidths(bool value) {
+  if (value == autoFitColWidths_) return;
+  autoFitColWidths_ = value;
+  if (ComponentState() & csDesigning) return;
+  if (value) {
+    if (!(ComponentState() & csLoading))
+      for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->InitWidth = columns_->Items(i)->GetWidth();
+    SetScrollBars(gssNone);
+  } else {
+    columns_->BeginUpdate();
+    for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->SetWidth(columns_->Items(i)->InitWidth);
+    columns_->EndUpdate();
+    SetScrollBars(gssHorizontal);
+  }
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetMinAutoFitWidth(Integer value) {
+  if (value == minAutoFitWidth_) return;
+  minAutoFitWidth_ = value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetContraColCountEh(Integer value) {
+  if (value == contraColCount_ || value < 0) return;
+  contraColCount_ = value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetDrawGraphicData(bool value) {
+  if (value == drawGraphicData_) return;
+  drawGraphicData_ = value;
+  Invalidate();
+}
+
+void TCustomDBGridEh::SetDrawMemoText(bool value) {
+  if (value == drawMemoText_) return;
+  drawMemoText_ = value;
+  Invalidate();
+}
+
+void TCustomDBGridEh::SetEvenRowColor(TColor value) {
+  evenRowColor_ = value;
+  evenRowColorAssigned_ = true;
+  Invalidate();
+}
+
+void TCustomDBGridEh::SetOddRowColor(TColor value) {
+  oddRowColor_ = value;
+  oddRowColorAssigned_ = true;
+  Invalidate();
+}
+
+void TCustomDBGridEh::SetFooterColor(TColor value) {
+  if (!(ComponentState() & csLoading)) SetParentColor(false);
+  if (value == footerColor_) return;
+  footerColor_ = value;
+  if (footerRowCount_ > 0) RepaintFooters();
+}
+
+void TCustomDBGridEh::SetFooterRowCount(Integer value) {
+  if (value == footerRowCount_ || value < 0) return;
+  footerRowCount_ = value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetFrozenColsEh(Integer value) {
+  if (value == frozenColsEh_ || value < 0) return;
+  frozenColsEh_ = value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetReadOnly(bool value) {
+  if (value == readOnly_) return;
+  readOnly_ = value;
+  if (!(ComponentState() & csLoading)) {
+    Invalidate();
+    ApplyColumnGeometry();
+  }
+}
+
+void TCustomDBGridEh::SetRowHeightEh(Integer value) {
+  value = std::max<Integer>(value, 0);
+  if (value == rowHeight_) return;
+  rowHeight_ = value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetRowLines(Integer value) {
+  value = std::max<Integer>(value, 0);
+  if (value == rowLines_) return;
+  rowLines_ = value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetRowSizingAllowed(bool value) {
+  if (value == rowSizingAllowed_) return;
+  rowSizingAllowed_ = value;
+  TCustomGridEh::SetOptions(MapBaseOptions(options_, optionsEh_));
+}
+
+void TCustomDBGridEh::SetTitleHeight(Integer value) {
+  titleHeight_ = value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetTitleLines(Integer value) {
+  titleLines_ = value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetUseMultiTitle(bool value) {
+  useMultiTitle_ = value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetVTitleMargin(Integer value) {
+  vTitleMargin_ = value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::ClearAllFilters() {
+  for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->GetSTFilter()->ResetFilter();
+  Invalidate();
+}
+
+void TCustomDBGridEh::ApplyColumnFilters() {
+  if (OnApplyFilter) OnApplyFilter(this);
+}
+
+void TCustomDBGridEh::TitleFontChanged(TObject*) {
+  if (!(ComponentState() & csLoading)) SetParentFont(false);
+  if (options_ & dgTitles) RequestLayout();
+}
+
+void TCustomDBGridEh::FooterFontChanged(TObject*) {
+  if (!(ComponentState() & csLoading)) SetParentFont(false);
+  if (footerRowCount_ > 0) RequestLayout();
+}
+
+// --- geometry ---
+
+TCellAreaTypeEh TCustomDBGridEh::GetCellType(Integer col, Integer row, Integer& areaCol, Integer& areaRow) const {
+  TCellAreaTypeEh type;
+  if (col < indicatorOffset_) {
+    type.Horz = cahIndicator;
+    areaCol = col;
+  } else {
+    type.Horz = cahData;
+    areaCol = rowPanel_ ? 0 : col - indicatorOffset_;
+  }
+  const Integer titles = TitleRowCount();
+  const Integer filters = FilterRowCount();
+  if (row < titles) {
+    type.Vert = cavTitle;
+    areaRow = row;
+  } else if (row < titles + filters) {
+    type.Vert = cavFilter;
+    areaRow = row - titles;
+  } else if (row >= GetRowCount()) {
+    type.Vert = cavFooter;
+    areaRow = row - GetRowCount();
+  } else if (row >= GetFixedRows()) {
+    type.Vert = cavData;
+    areaRow = row - titles - filters;
+  } else {
+    throw Exception("Algorithm error in TCustomDBGridEh.GetCellType");
+  }
+  return type;
+}
+
+TGridCellRect TCustomDBGridEh::DataBox() const {
+  return TGridCellRect{indicatorOffset_, TopDataRow(), GetColCount() - 1, GetRowCount() - 1};
+}
+
+Integer TCustomDBGridEh::GetCurrentColumnIndex() const { return DataColumnOf(GetCol()); }
+
+void TCustomDBGridEh::SetCurrentColumnIndex(Integer index) { MoveToColumn(index, 0, false); }
+
+TColumnEh* TCustomDBGridEh::GetCurrentColumn() const {
+  const Integer index = GetCurrentColumnIndex();
+  return index >= 0 && index < columns_->Count() ? columns_->Items(index) : nullptr;
+}
+
+TField* TCustomDBGridEh::GetSelectedField() const {
+  TColumnEh* column = GetCurrentColumn();
+  return column != nullptr ? column->GetField() : nullptr;
+}
+
+// --- locks ---
+
+void TCustomDBGridEh::LockLayout() {
+  LockUpdate();
+  if (layoutLock_ == 0) columns_->BeginUpdate();
+  ++layoutLock_;
+}
+
+void TCustomDBGridEh::UnlockLayout() {
+  struct Closer {
+    TCustomDBGridEh* grid;
+    ~Closer() {
+      if (grid->layoutLock_ == 1) grid->columns_->EndUpdate();
+      if (grid->layoutLock_ > 0) --grid->layoutLock_;
+      grid->UnlockUpdate();
+    }
+  } closer{this};
+  if (layoutLock_ == 1) RebuildLayout();
+}
+
+void TCustomDBGridEh::UnlockLayoutQuietly() {
+  if (layoutLock_ == 1) columns_->EndUpdate();
+  if (layoutLock_ > 0) --layoutLock_;
+  UnlockUpdate();
+}
+
+void TCustomDBGridEh::UnlockLayoutDeferred() {
+  if (HandleAllocated()) {
+    MSG msg;
+    if (!PeekMessage(&msg, GetHandle(), WM_DEFERRED_LAYOUT_EH, WM_DEFERRED_LAYOUT_EH, PM_NOREMOVE))
+      PostMessage(GetHandle(), WM_DEFERRED_LAYOUT_EH, 0, 0);
+  }
+  UnlockLayoutQuietly();
+}
+
+bool TCustomDBGridEh::TryLockLayout() {
+  if (updateLock_ != 0 || layoutLock_ != 0) return false;
+  LockLayout();
+  return true;
+}
+
+void TCustomDBGridEh::RequestLayout() {
+  if (columns_ == nullptr) return;
+  if (TryLockLayout())
+    UnlockLayout();
+  else
+    layoutPending_ = true;
+}
+
+void TCustomDBGridEh::RefreshCellEditor() { RefreshEditor(); }
+
+// --- data events ---
+
+void TCustomDBGridEh::LinkActiveChanged(bool active) {
+  if (!active) HideEditor();
+  selection_->LinkActiveChanged(active);
+  sumList_->ChangeDataSet(dataLink_->GetDataSet());
+  RequestLayout();
+  if (active && (options_ & dgAlwaysShowEditor)) SetEditorMode(true);
+  UpdateVertScrollBar();
+  columns_->DropFieldCaches();
+}
+
+void TCustomDBGridEh::ReactToDataChange() {
+  if (!HandleAllocated() || reactingToData_) return;
+  reactingToData_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{reactingToData_};
+  const Integer width = ComputeIndicatorWidth();
+  if (width == indicatorWidth_) {
+    UpdateRowCount();
+  } else {
+    indicatorWidth_ = width;
+    layoutPending_ = true;
+    RequestLayout();
+  }
+  UpdateVertScrollBar();
+  SyncCurrentRecord();
+  RefreshEditor();
+  Invalidate();
+}
+
+void TCustomDBGridEh::RecordsScrolled(Integer) {
+  if (!HandleAllocated()) return;
+  UpdateRowCount();
+  UpdateVertScrollBar();
+  SyncCurrentRecord();
+  Invalidate();
+}
+
+void TCustomDBGridEh::EditingStateChanged() {
+  if (HasIndicatorColumn() && dataLink_->Active()) InvalidateCell(0, GetRow());
+}
+
+void TCustomDBGridEh::FieldChanged(TField* field) {
+  if (!HandleAllocated()) return;
+  bool shown = field == nullptr;
+  for (Integer i = 0; i < columns_->Count() && !shown; ++i) shown = columns_->Items(i)->GetField() == field;
+  if (field == nullptr)
+    Invalidate();
+  else if (shown)
+    InvalidateRowOf(GetRow());
+  TColumnEh* column = GetCurrentColumn();
+  TField* current = column != nullptr ? column->GetField() : nullptr;
+  if (current == nullptr || (field != nullptr && field != current)) return;
+  AnsiString text;
+  if (drawMemoText_ && (current->GetDataType() == ftMemo || current->GetDataType() == ftOraClob))
+    text = AdjustLineBreaks(current->GetAsString());
+  else if (column->GetValueKind() == cvkKeyPickList)
+    text = column->GetDisplayText();
+  else
+    text = current->GetText();
+  if (text != editorText_) {
+    ReloadEditor();
+    if (TInplaceEdit* editor = GetInplaceEditor()) editor->CaretToEnd();
+  }
+}
+
+void TCustomDBGridEh::MoveToFieldColumn(TField* field) {
+  if (field == nullptr) return;
+  for (Integer i = 0; i < columns_->Count(); ++i)
+    if (columns_->Items(i)->GetField() == field) MoveToColumn(i, 0, false);
+}
+
+bool TCustomDBGridEh::TryFocus() {
+  if (!(ComponentState() & csDesigning) && CanFocus()) SetFocus();
+  TInplaceEdit* editor = GetInplaceEditor();
+  return Focused() || (editor != nullptr && editor->Focused());
+}
+
+void TCustomDBGridEh::CollectFields(std::vector<TField*>& list) {
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  if (dataSet == nullptr) return;
+  for (TField* field : *dataSet->Fields()) list.push_back(field);
+}
+
+void TCustomDBGridEh::RebuildSortMarkedColumns() {
+  sortMarkedColumns_.Clear();
+  std::vector<TColumnEh*> marked;
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    TColumnEh* column = columns_->Items(i);
+    if (column->GetTitle()->GetSortMarker() != smNoneEh && column->GetTitle()->GetSortIndex() > 0)
+      marked.push_back(column);
+    else
+      column->GetTitle()->StoreSortIndex(0);
+  }
+  // Stored indexes may have holes or repeats: order by them, then number 1.. without gaps.
+  std::stable_sort(marked.begin(), marked.end(), [](TColumnEh* a, TColumnEh* b) {
+    return a->GetTitle()->GetSortIndex() < b->GetTitle()->GetSortIndex();
+  });
+  for (size_t i = 0; i < marked.size(); ++i) {
+    marked[i]->GetTitle()->StoreSortIndex(static_cast<Integer>(i) + 1);
+    sortMarkedColumns_.Add(marked[i]);
+  }
+}
+
+void TCustomDBGridEh::RepaintFooters() {
+  if (!HandleAllocated() || (ComponentState() & csDestroying) || footerRowCount_ <= 0) return;
+  for (Integer row = GetRowCount(); row < GetFullRowCount(); ++row) InvalidateRowOf(row);
+}
+
+void TCustomDBGridEh::InvalidateTitle() {
+  if (HandleAllocated() && TitleRowCount() > 0) InvalidateRowOf(0);
+}
+
+void TCustomDBGridEh::InvalidateRowOf(Integer gridRow) {
+  if (!HandleAllocated()) return;
+  for (Integer col = 0; col < GetFullColCount(); ++col) InvalidateCell(col, gridRow);
+}
+
+// --- component ---
+
+void TCustomDBGridEh::Notification(TComponent* component, TOperation operation) {
+  TCustomGridEh::Notification(component, operation);
+  if (operation != opRemove || columns_ == nullptr) return;
+  if (auto* menu = dynamic_cast<TPopupMenu*>(component)) {
+    for (Integer i = 0; i < columns_->Count(); ++i)
+      if (columns_->Items(i)->GetPopupMenu() == menu) columns_->Items(i)->SetPopupMenu(nullptr);
+  } else if (auto* images = dynamic_cast<TCustomImageList*>(component)) {
+    for (Integer i = 0; i < columns_->Count(); ++i)
+      if (columns_->Items(i)->GetImageList() == images) columns_->Items(i)->SetImageList(nullptr);
+  } else if (component == rowDetailControl_) {
+    rowDetailControl_ = nullptr;
+  } else if (component == GetDataSource()) {
+    SetDataSource(nullptr);
+  } else if (auto* field = dynamic_cast<TField*>(component)) {
+    LockLayout();
+    bool touched = false;
+    for (Integer i = 0; i < columns_->Count(); ++i)
+      if (columns_->Items(i)->CachedField() == field) {
+        columns_->Items(i)->DropFieldCache();
+        touched = true;
+      }
+    TDataSet* dataSet = dataLink_->GetDataSet();
+    if (touched && dataSet != nullptr && !dataSet->ControlsDisabled())
+      UnlockLayout();
+    else
+      UnlockLayoutDeferred();
+  }
+}
+
+void TCustomDBGridEh::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  TCustomGridEh::GetChildren(
+      [&](TComponent* child) {
+        if (child != rowDetailControl_ || child->Owner() != this) proc(child);
+      },
+      root);
+}
+
+void TCustomDBGridEh::Loaded() {
+  TCustomGridEh::Loaded();
+  // A layout that carries the detail container streams its own "RowDetailData" into the
+  // grid: that one, with the controls placed on it, becomes the grid's container.
+  for (Integer i = 0; i < ControlCount(); ++i) {
+    auto* panel = dynamic_cast<TRowDetailPanelControlEh*>(Controls(i));
+    if (panel == nullptr || panel == rowDetailControl_) continue;
+    TRowDetailPanelControlEh* own = rowDetailControl_;
+    rowDetailControl_ = panel;
+    if (own != nullptr && own->Owner() == this) delete own;
+    break;
+  }
+  TDBGridOptions options = options_;
+  TDBGridEhOptions optionsEh = optionsEh_;
+  ReconcileColumnResize(options, optionsEh);
+  options_ = options;
+  optionsEh_ = optionsEh;
+  TCustomGridEh::SetOptions(MapBaseOptions(options_, optionsEh_));
+  if (columns_->Count() > 0) {
+    if (autoFitColWidths_ && !(ComponentState() & csDesigning)) {
+      for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->InitWidth = columns_->Items(i)->GetWidth();
+      SetScrollBars(gssNone);
+    }
+  }
+  RebuildSortMarkedColumns();
+  if (GetDataSource() != nullptr) sumList_->AfterOwnerLoaded();
+  RequestLayout();
+  LockLayout();
+  UnlockLayoutDeferred();
+}
+
+void TCustomDBGridEh::CreateWnd() {
+  LockUpdate();
+  try {
+    TCustomGridEh::CreateWnd();
+  } catch (...) {
+    UnlockUpdate();
+    throw;
+  }
+  UnlockUpdate();
+  editButtonWidth_ = GetFlat() ? DefaultFlatEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+  editButtonHeight_ = defaultDataRowHeight_ > static_cast<Integer>(std::nearbyint(1.5 * editButtonWidth_))
+                          ? EditButtonHeightForWidth(editButtonWidth_, GetFlat())
+                          : defaultDataRowHeight_;
+  if (autoFitColWidths_) {
+    RequestLayout();
+  } else if (layoutLock_ == 0) {
+    RequestLayout();
+  }
+}
+
+void TCustomDBGridEh::Resize() {
+  TCustomGridEh::Resize();
+  if (updateLock_ != 0) {
+    layoutPending_ = true;
+    return;
+  }
+  if (autoFitColWidths_)
+    RequestLayout();
+  else if (HandleAllocated() && layoutLock_ == 0)
+    UpdateRowCount();
+}
+
+void TCustomDBGridEh::Dispatch(TMessage& m) {
+  if (m.Msg == WM_CHAR) return HandleGridChar(m);
+  if (m.Msg == WM_VSCROLL) return WMVScroll(m);
+  if (m.Msg == WM_TIMER && m.WParam == 2) return EndIncSearch();
+  if (m.Msg == WM_DEFERRED_LAYOUT_EH) {
+    if (TryLockLayout())
+      UnlockLayout();
+    else if (HandleAllocated()) {
+      MSG msg;
+      if (!PeekMessage(&msg, GetHandle(), WM_DEFERRED_LAYOUT_EH, WM_DEFERRED_LAYOUT_EH, PM_NOREMOVE))
+        PostMessage(GetHandle(), WM_DEFERRED_LAYOUT_EH, 0, 0);
+    }
+    return;
+  }
+  TCustomGridEh::Dispatch(m);
+}

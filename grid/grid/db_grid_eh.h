@@ -1,0 +1,473 @@
+// TCustomDBGridEh: the data-aware grid. It shows the records of a data set reached through a
+// data source, one grid row per record of the data link's buffer window and one grid column
+// per column of its Columns collection, plus an indicator column on the left, a title row,
+// an optional filter row under it and optional footer rows at the bottom. TDBGridEh is the
+// component forms stream; it only publishes.
+//
+// Cell geometry (GetCellType): grid columns 0 .. IndicatorOffset-1 are the indicator column,
+// the rest are data columns (data column = grid column - IndicatorOffset). Grid row 0 is the
+// title row with dgTitles, the next one the filter row when it is shown, then one row per
+// buffered record (area row = record index in the buffer), and the footer rows are the base
+// grid's contra rows (area row = row - RowCount).
+//
+// Layout: every structural change ends in RebuildLayout, which runs at once only while no
+// update or layout lock is held; LockLayout/UnlockLayout bracket many changes into one
+// rebuild, UnlockLayoutDeferred posts WM_USER+100 (queued once) to lay out later.
+#pragma once
+
+#include <memory>
+
+#include "grid/grid/col_cell_params_eh.h"
+#include "grid/grid/column_def_values_eh.h"
+#include "grid/grid/column_eh.h"
+#include "grid/grid/custom_grid_eh.h"
+#include "grid/grid/db_grid_columns_eh.h"
+#include "grid/grid/db_grid_selection_eh.h"
+#include "grid/grid/db_grid_types.h"
+#include "grid/grid/grid_data_link_eh.h"
+#include "grid/grid/head_tree_node.h"
+#include "grid/grid/row_detail_panel_eh.h"
+
+class TDataSource;
+class TDataSet;
+
+// The message through which a deferred layout arrives.
+constexpr UINT WM_DEFERRED_LAYOUT_EH = WM_USER + 100;
+
+class TCustomDBGridEh : public TCustomGridEh {
+ public:
+  explicit TCustomDBGridEh(TComponent* owner);
+  ~TCustomDBGridEh() override;
+
+  // --- data ---
+  TDataSource* GetDataSource() const;
+  void SetDataSource(TDataSource* value);
+  TGridDataLinkEh* GetDataLink() const { return dataLink_.get(); }
+  TDBGridColumnsEh* GetColumns() const { return columns_.get(); }
+  void SetColumns(TDBGridColumnsEh* value) { columns_->Assign(value); }
+  TColumnDefValuesEh* GetColumnDefValues() const { return columnDefValues_.get(); }
+  void SetColumnDefValues(TColumnDefValuesEh* value) { columnDefValues_->Assign(value); }
+  // The visible columns in display order and the sort-marked ones in marking order.
+  TColumnsEhList& VisibleColumns() { return visibleColumns_; }
+  TColumnsEhList& SortMarkedColumns() { return sortMarkedColumns_; }
+  TDBGridEhSumList* GetSumList() const { return sumList_.get(); }
+  void SetSumList(TDBGridEhSumList* value) { sumList_->Assign(value); }
+  // The first column whose FieldName matches (locale, any case); raises "字段名 '%s' 没有找到".
+  TColumnEh* GetColumnByFieldName(const AnsiString& fieldName);
+
+  // --- selection ---
+  TDBGridEhSelection* Selection() const { return selection_.get(); }
+  TBookmarkListEh* SelectedRows() const { return selectedRows_.get(); }
+  bool IsSelectionTypeAllowed(TDBGridEhSelectionType kind) const;
+  // Empties the selected rows and the selection.
+  void ClearSelection();
+  // The current record's bookmark.
+  TBookmarkStr CurrentBookmark() const;
+  // dgAlwaysShowEditor and not editing the filter row.
+  bool EditorAlwaysShown() const { return (options_ & dgAlwaysShowEditor) != 0; }
+  // Moves by distance records; with select the rows passed are (un)selected as the
+  // first one was toggled to.
+  void MoveWithSelection(bool select, Integer distance);
+
+  // --- scrolling ---
+  // The fully visible data rows (at least 1).
+  Integer VisibleDataRowCount() const;
+  // The vertical scroll bar from the data set's position.
+  virtual void UpdateVertScrollBar();
+  // Remembers the current record and its screen row; restoring brings both back.
+  void SaveScrollPosition();
+  void RestoreScrollPosition();
+  // Dragging the thumb moves the record continuously.
+  bool GetVertScrollTracking() const { return vertTracking_; }
+  void SetVertScrollTracking(bool value) { vertTracking_ = value; }
+
+  // --- incremental search ---
+  // Appends text to the search and finds the first record (mode 2), the next (1) or the
+  // previous one (0) whose current-column text starts with it; timeout -1: no time-out.
+  void IncSearchStep(const AnsiString& text, Integer timeout, Integer mode);
+  void EndIncSearch();
+  bool IncSearchActive() const { return incSearchActive_; }
+  const AnsiString& IncSearchText() const { return incSearchText_; }
+
+  // --- sort marking ---
+  // With dghAutoSortMarking: OnSortMarkingChanged (the action centre's sort otherwise,
+  // which nothing here provides).
+  virtual void SortMarkingChanged();
+  virtual void TitleBtnClick(Integer acol, TColumnEh* column);
+
+  // --- options ---
+  TDBGridOptions GetOptions() const { return options_; }
+  void SetOptions(TDBGridOptions value);
+  TDBGridEhOptions GetOptionsEh() const { return optionsEh_; }
+  void SetOptionsEh(TDBGridEhOptions value);
+  TDBGridEhAllowedOperations GetAllowedOperations() const { return allowedOperations_; }
+  void SetAllowedOperations(TDBGridEhAllowedOperations value) { allowedOperations_ = value; }
+  TDBGridEhAllowedSelections GetAllowedSelections() const { return allowedSelections_; }
+  void SetAllowedSelections(TDBGridEhAllowedSelections value) { allowedSelections_ = value; }
+  TDBGridEhEditActions GetEditActions() const { return editActions_; }
+  void SetEditActions(TDBGridEhEditActions value) { editActions_ = value; }
+
+  // --- properties ---
+  bool GetAutoFitColWidths() const { return autoFitColWidths_; }
+  void SetAutoFitColWidths(bool value);
+  Integer GetMinAutoFitWidth() const { return minAutoFitWidth_; }
+  void SetMinAutoFitWidth(Integer value);
+  Integer GetContraColCountEh() const { return contraColCount_; }
+  void SetContraColCountEh(Integer value);
+  bool GetDrawGraphicData() const { return drawGraphicData_; }
+  void SetDrawGraphicData(bool value);
+  bool GetDrawMemoText() const { return drawMemoText_; }
+  void SetDrawMemoText(bool value);
+  // The grid's Color until set.
+  TColor GetEvenRowColor() const { return evenRowColorAssigned_ ? evenRowColor_ : GetColor(); }
+  void SetEvenRowColor(TColor value);
+  bool EvenRowColorAssigned() const { return evenRowColorAssigned_; }
+  TColor GetOddRowColor() const { return oddRowColorAssigned_ ? oddRowColor_ : GetColor(); }
+  void SetOddRowColor(TColor value);
+  bool OddRowColorAssigned() const { return oddRowColorAssigned_; }
+  TColor GetFooterColor() const { return footerColor_; }
+  void SetFooterColor(TColor value);
+  TFont* GetFooterFont() const { return footerFont_.get(); }
+  void SetFooterFont(TFont* value) { footerFont_->Assign(value); }
+  // Negative values are ignored.
+  Integer GetFooterRowCount() const { return footerRowCount_; }
+  void SetFooterRowCount(Integer value);
+  Integer GetFrozenColsEh() const { return frozenColsEh_; }
+  void SetFrozenColsEh(Integer value);
+  bool GetReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value);
+  // Negative values become 0.
+  Integer GetRowHeightEh() const { return rowHeight_; }
+  void SetRowHeightEh(Integer value);
+  Integer GetRowLines() const { return rowLines_; }
+  void SetRowLines(Integer value);
+  bool GetRowPanel() const { return rowPanel_; }
+  bool GetRowSizingAllowed() const { return rowSizingAllowed_; }
+  void SetRowSizingAllowed(bool value);
+  bool SortLocal = false;
+  TFont* GetTitleFont() const { return titleFont_.get(); }
+  void SetTitleFont(TFont* value) { titleFont_->Assign(value); }
+  Integer GetTitleHeight() const { return titleHeight_; }
+  void SetTitleHeight(Integer value);
+  Integer GetTitleLines() const { return titleLines_; }
+  void SetTitleLines(Integer value);
+  bool GetUseMultiTitle() const { return useMultiTitle_; }
+  void SetUseMultiTitle(bool value);
+  Integer GetVTitleMargin() const { return vTitleMargin_; }
+  void SetVTitleMargin(Integer value);
+  TRowDetailPanelEh* GetRowDetailPanel() const { return rowDetailPanel_.get(); }
+  void SetRowDetailPanel(TRowDetailPanelEh* value) { rowDetailPanel_->Assign(value); }
+  // The container of the detail panel: the grid's own, or the one a layout streamed in.
+  TRowDetailPanelControlEh* GetRowDetailControl() const { return rowDetailControl_; }
+  TSTDBGridEhFilter* GetSTFilter() const { return stFilter_.get(); }
+  void SetSTFilter(TSTDBGridEhFilter* value) { stFilter_->Assign(value); }
+  bool GetFilterRowVisible() const { return stFilter_ != nullptr && stFilter_->GetVisible(); }
+  void SetFilterRowVisible(bool value) { stFilter_->SetVisible(value); }
+  // Every column's filter emptied.
+  void ClearAllFilters();
+  // OnApplyFilter, or the action centre's filter, which no data set here serves.
+  virtual void ApplyColumnFilters();
+  TNotifyEvent OnApplyFilter;
+
+  // --- geometry ---
+  Integer IndicatorOffset() const { return indicatorOffset_; }
+  virtual bool HasIndicatorColumn() const;
+  virtual Integer TitleRowCount() const { return (options_ & dgTitles) ? 1 : 0; }
+  virtual Integer FilterRowCount() const { return GetFilterRowVisible() ? 1 : 0; }
+  Integer TopDataRow() const { return TitleRowCount() + FilterRowCount(); }
+  // Classifies a grid cell and gives its area coordinates. Raises "Algorithm error in
+  // TCustomDBGridEh.GetCellType" for a row between the top rows and the data rows.
+  TCellAreaTypeEh GetCellType(Integer col, Integer row, Integer& areaCol, Integer& areaRow) const;
+  // The data area in grid coordinates.
+  TGridCellRect DataBox() const;
+  Integer DataColumnOf(Integer gridCol) const { return gridCol - indicatorOffset_; }
+  Integer GridColumnOf(Integer dataCol) const { return rowPanel_ ? indicatorOffset_ : dataCol + indicatorOffset_; }
+  Integer GetCurrentColumnIndex() const;
+  void SetCurrentColumnIndex(Integer index);
+  // The current column; nullptr when there is none.
+  TColumnEh* GetCurrentColumn() const;
+  TField* GetSelectedField() const;
+  Integer GetTitleRowHeight() const { return titleRowHeight_; }
+  Integer GetDefaultDataRowHeight() const { return defaultDataRowHeight_; }
+  Integer GetIndicatorWidth() const { return indicatorWidth_; }
+  Integer GetRowTextSpacing() const { return GetFlat() ? 2 : 4; }
+  bool IsMultiLineRows() const { return multiLineRows_; }
+  virtual bool IsMultiTitle() const { return useMultiTitle_ && !rowPanel_; }
+  // The multi-title tree (rebuilt by every layout under multi-titles) and column i's leaf.
+  THeadTreeNode& HeaderTreeRoot() { return headRoot_; }
+  THeadTreeNode* LeafOf(Integer columnIndex) const {
+    if (columnIndex < 0 || columnIndex >= static_cast<Integer>(leaves_.size())) return nullptr;
+    return leaves_[static_cast<size_t>(columnIndex)];
+  }
+  // Fits the widths of the listed columns to their titles, data (every record) and footers.
+  void OptimizeColumnWidths(const TColumnsEhList& list);
+  void OptimizeColumnAt(TColumnEh* column);
+  virtual Integer GetDataRowHeight(Integer dataRow);
+
+  // --- locks and layout ---
+  void LockUpdate() { ++updateLock_; }
+  void UnlockUpdate() {
+    if (updateLock_ > 0) --updateLock_;
+  }
+  Integer UpdateLockCount() const { return updateLock_; }
+  Integer LayoutLockCount() const { return layoutLock_; }
+  void LockLayout();
+  // Closes one layout level, laying out when it is the last.
+  void UnlockLayout();
+  void UnlockLayoutQuietly();
+  // Posts WM_DEFERRED_LAYOUT_EH unless one is queued, then closes one level quietly.
+  void UnlockLayoutDeferred();
+  bool TryLockLayout();
+  virtual void RequestLayout();
+  void RebuildLayout();
+  bool InLinkLayoutChange() const { return linkLayoutChange_; }
+  bool IsLoadingOrDesigning() const { return (ComponentState() & (csLoading | csDesigning)) != 0; }
+
+  // --- data events (the data link calls these) ---
+  virtual void LinkActiveChanged(bool active);
+  virtual void ReactToDataChange();
+  virtual void RecordsScrolled(Integer distance);
+  virtual void EditingStateChanged();
+  virtual void FieldChanged(TField* field);
+  virtual void BuildFieldMap();
+  virtual void SyncCurrentRecord();
+  virtual void UpdateRowCount();
+  virtual void ApplyColumnGeometry();
+  void MoveToFieldColumn(TField* field);
+  virtual bool TryFocus();
+  // Writes the pending editor text into the current column's field.
+  void PostEditorText();
+  virtual void CollectFields(std::vector<TField*>& list);
+
+  // --- editor state shared with the columns ---
+  const Variant& EditorKeyValue() const { return editorValue_; }
+  void SetEditorKeyValue(const Variant& value) { editorValue_ = value; }
+  const AnsiString& EditorPendingText() const { return editorText_; }
+  void SetEditorPendingText(const AnsiString& value) { editorText_ = value; }
+  // The cell parameters object shared by painting and the columns' edit checks.
+  TColCellParamsEh& CellParams() { return cellParams_; }
+  void RebuildSortMarkedColumns();
+  // Reloads and places the cell editor.
+  void RefreshCellEditor();
+
+  // --- row moves and editing commands ---
+  // Moves the current column by step visible columns (0: to index itself); see keyboard.
+  void MoveToColumn(Integer index, Integer step, bool extendSelection);
+  void RepaintFooters();
+  void InvalidateTitle();
+  void InvalidateRowOf(Integer gridRow);
+
+  // --- events ---
+  TDBGridEhClickEvent OnCellClick;
+  TNotifyEvent OnColEnter;
+  TNotifyEvent OnColExit;
+  TMovedEvent OnColumnMoved;
+  TNotifyEvent OnColWidthsChanged;
+  TDrawColumnEhCellEvent OnDrawColumnCell;
+  TDrawDataCellEvent OnDrawDataCell;
+  TDrawFooterCellEvent OnDrawFooterCell;
+  TNotifyEvent OnEditButtonClick;
+  TGetCellEhParamsEvent OnGetCellParams;
+  TGetFooterParamsEvent OnGetFooterParams;
+  TGetBtnEhParamsEvent OnGetBtnParams;
+  TGetDBGridEhRowHeightEvent OnGetRowHeight;
+  TCheckTitleEhBtnEvent OnCheckButton;
+  TNotifyEvent OnSelectionChanged;
+  TNotifyEvent OnSortMarkingChanged;
+  TNotifyEvent OnSumListAfterRecalcAll;
+  TNotifyEvent OnSumListRecalcAll;
+  TTitleEhClickEvent OnTitleBtnClick;
+  TDBGridEhClickEvent OnTitleClick;
+  TDBGridEhAdvDrawColumnDataEvent OnAdvDrawDataCell;
+
+  void Notification(TComponent* component, TOperation operation) override;
+  void Loaded() override;
+  // The grid's own detail container is not written: a layout that carries one brings it
+  // back through Loaded.
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override;
+
+ protected:
+  virtual std::unique_ptr<TDBGridColumnsEh> CreateColumns();
+  virtual std::unique_ptr<TColumnDefValuesEh> CreateColumnDefValues();
+  void CreateWnd() override;
+  // Adds the grid's own vertical scroll bar.
+  void CreateParams(TCreateParams& params) override;
+  // One record per wheel notification.
+  bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
+  void Dispatch(TMessage& m) override;
+  void Resize() override;
+  // Fonts and widths scale with the form; the widths keep their scaled total.
+  void ChangeScale(Integer m, Integer d) override;
+
+  // Painting (db_grid_eh_paint.cpp).
+  void DrawCellContent(Integer col, Integer row, const TRect& rect, TGridDrawState state) override;
+  virtual void PaintTitleCell(Integer col, Integer row, Integer areaCol, Integer areaRow, const TRect& rect,
+                              TGridDrawState state, TCellAreaTypeEh type);
+  virtual void PaintIndicatorCell(Integer col, Integer row, Integer areaCol, Integer areaRow, const TRect& rect,
+                                  TGridDrawState state, TCellAreaTypeEh type);
+  virtual void PaintDataCell(Integer col, Integer row, Integer areaCol, Integer areaRow, const TRect& rect,
+                             TGridDrawState state, TCellAreaTypeEh type);
+  virtual void PaintFooterCell(Integer col, Integer row, Integer areaCol, Integer areaRow, const TRect& rect,
+                               TGridDrawState state, TCellAreaTypeEh type);
+  // Draws indicator glyph kind (0 browse, 1 selected, 2 edit, 3 insert, 4 searching).
+  virtual void PaintIndicatorImage(const TRect& rect, Integer dx, Integer dy, Integer kind);
+  // dgMultiSelect and the link's active record lies in a row selection (or all).
+  bool IsIndicatorRowSelected();
+  virtual void GetCellParams(TColumnEh* column, TFont* font, TColor& background, TGridDrawState state);
+  virtual void GetFooterText(Integer footerIndex, TColumnEh* column, AnsiString& text);
+  // Whether the record above areaRow shows text in column (duplicates are hidden).
+  bool SameAsPrevious(TColumnEh* column, Integer areaRow, const AnsiString& text);
+
+  // Editing (db_grid_eh_input.cpp).
+  bool CanShowEditor() override;
+  bool CanModifyInEditor() override;
+  bool EditorAcceptsChar(char ch) override;
+  void GetEditorText(Integer col, Integer row, AnsiString& text) override;
+  void GetEditorMask(Integer col, Integer row, AnsiString& text) override;
+  Integer GetEditorMaxLength() override;
+  void StoreEditorText(Integer col, Integer row, const AnsiString& text) override;
+  void ColumnMovedNotify(Integer from, Integer to) override;
+  void ColWidthsChangedNotify() override;
+  void TopLeftChangedNotify() override;
+  bool CanSelectCell(Integer col, Integer row) override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void KeyUp(Word& key, TShiftState shift) override;
+  void DoExit() override;
+  virtual bool ConfirmDelete();
+  // Whether the current cell may change; puts the data set into edit state when it may.
+  bool CanEditModify();
+  // A lookup field by all its key fields, any other by its own CanModify.
+  bool FieldCanModify(TField* field) const;
+  bool ColumnEditable(Integer dataCol);
+
+ private:
+  friend class TDBGridColumnsEh;
+  friend class TGridDataLinkEh;
+  void TitleFontChanged(TObject* sender);
+  void FooterFontChanged(TObject* sender);
+  // The base options that follow Options, OptionsEh and RowSizingAllowed.
+  TBaseGridOptionsEh MapBaseOptions(TDBGridOptions options, TDBGridEhOptions optionsEh) const;
+  // Reconciles dgColumnResize with dghColumnResize + dghColumnMove.
+  void ReconcileColumnResize(TDBGridOptions& options, TDBGridEhOptions& optionsEh) const;
+  void RemoveDefaultColumnsIfMixed();
+  void BuildColumnsFromFields();
+  Integer ComputeFrozenBlock(Integer& hidden);
+  void ComputeRowHeights();
+  // Shares the client width among the visible auto-fit columns by their reference widths.
+  void AutoFitColumns();
+  // Under auto-fit with dghResizeWholeRightPart: the columns right of index give or take
+  // the width the sized column changed by.
+  void DistributeRightPart(Integer index);
+  Integer TitleWidthOf(TColumnEh* column);
+  // Gives every node under node its level height; returns the height of node's band.
+  Integer MeasureTitleTree(THeadTreeNode* node);
+  // Paints the group levels above a multi-title leaf, clipped to the cell.
+  void PaintTitleGroups(THeadTreeNode* leaf, const TRect& cell, const TRect& leafArea);
+  Integer DataWidthOf(TColumnEh* column);
+  Integer ComputeIndicatorWidth() const;
+  // Moves the data set by the difference between grid rows (mouse and keys).
+  void MoveToRecordRow(Integer gridRow);
+  void StepRecords(Integer distance);
+  void DoColumnChange(Integer oldDataCol);
+  // Whether point lies on row 0 of the pressed title column (the press counts there).
+  bool OverPressedTitle(Integer x, Integer y);
+  void EndMouseTracking();
+  // The character step: check-box stepping, incremental search, else the base grid.
+  void HandleGridChar(TMessage& m);
+  // Moves to the record whose column text starts with text; false (and back where it was)
+  // when none does.
+  bool LocateText(TColumnEh* column, const AnsiString& text, Integer mode);
+  void RestartSearchTimer();
+  void WMVScroll(TMessage& m);
+  // The base grid's key step without firing OnKeyDown again.
+  void BaseKeyDown(Word& key, TShiftState shift);
+  // Tab and Enter-as-Tab: the next (or previous) Tab-stop column, wrapping to the next
+  // (or previous) record.
+  void TabStep(bool forward);
+
+  std::unique_ptr<TGridDataLinkEh> dataLink_;
+  std::unique_ptr<TColumnDefValuesEh> columnDefValues_;
+  std::unique_ptr<TDBGridColumnsEh> columns_;
+  TColumnsEhList visibleColumns_;
+  TColumnsEhList sortMarkedColumns_;
+  std::unique_ptr<TDBGridEhSumList> sumList_;
+  THeadTreeNode headRoot_{"Root", 0, 0};
+  std::vector<THeadTreeNode*> leaves_;    // column i's leaf in the header tree
+  std::unique_ptr<TSTDBGridEhFilter> stFilter_;
+  std::unique_ptr<TRowDetailPanelEh> rowDetailPanel_;
+  TRowDetailPanelControlEh* rowDetailControl_ = nullptr;  // a child control, freed with its owner
+  std::unique_ptr<TBookmarkListEh> selectedRows_;
+  std::unique_ptr<TDBGridEhSelection> selection_;
+  std::unique_ptr<TFont> titleFont_;
+  std::unique_ptr<TFont> footerFont_;
+  TColCellParamsEh cellParams_;            // reused by painting and the edit checks
+  TDBGridOptions options_ = kDefaultDBGridOptions;
+  TDBGridEhOptions optionsEh_ = kDefaultDBGridEhOptions;
+  TDBGridEhAllowedOperations allowedOperations_ = alopInsertEh | alopUpdateEh | alopDeleteEh | alopAppendEh;
+  TDBGridEhAllowedSelections allowedSelections_ =
+      SelectionBit(gstRecordBookmarks) | SelectionBit(gstRectangle) | SelectionBit(gstColumns) | SelectionBit(gstAll);
+  TDBGridEhEditActions editActions_ = 0;
+  Variant editorValue_ = Null();          // the key value that belongs to the pending text
+  AnsiString editorText_;                  // the pending editor text
+  bool autoFitColWidths_ = false;
+  Integer minAutoFitWidth_ = 0;
+  Integer contraColCount_ = 0;
+  bool drawGraphicData_ = false;
+  bool drawMemoText_ = false;
+  TColor evenRowColor_ = clWindow;
+  bool evenRowColorAssigned_ = false;
+  TColor oddRowColor_ = clWindow;
+  bool oddRowColorAssigned_ = false;
+  TColor footerColor_ = clWindow;
+  Integer footerRowCount_ = 0;
+  Integer frozenColsEh_ = 0;
+  bool readOnly_ = false;
+  Integer rowHeight_ = 0;
+  Integer rowLines_ = 0;
+  bool rowPanel_ = false;                  // row-panel mode (not built yet: always off)
+  bool rowSizingAllowed_ = false;
+  Integer titleHeight_ = 0;
+  Integer titleLines_ = 0;
+  bool useMultiTitle_ = false;
+  Integer vTitleMargin_ = 10;
+  Integer indicatorOffset_ = 1;
+  Integer indicatorWidth_ = 11;
+  Integer titleRowHeight_ = 0;
+  Integer defaultDataRowHeight_ = 0;
+  Integer editButtonWidth_ = 0;
+  Integer editButtonHeight_ = 0;
+  bool multiLineRows_ = false;
+  Integer updateLock_ = 0;
+  Integer layoutLock_ = 0;
+  bool layoutPending_ = false;             // a layout was asked for while locked
+  bool linkLayoutChange_ = false;          // inside the data link's layout change
+  bool layoutRunning_ = false;             // RebuildLayout is running
+  bool syncing_ = false;                   // SyncCurrentRecord is moving the current cell
+  bool reactingToData_ = false;            // ReactToDataChange re-entrancy guard
+  bool columnMoving_ = false;              // a column changes its collection position
+  // Mouse working state.
+  Integer pressedTitleCol_ = -1;           // grid column of the pressed title button; -1 none
+  bool titlePressedLook_ = false;          // the pressed title is drawn pressed
+  TPoint mouseDownPoint_{0, 0};            // client point of the last press
+  bool ctrlSorting_ = false;               // a Ctrl title click waits for the Ctrl release
+  TGridCoord clickedCheckCell_{-1, -1};    // a press on a check-box or image cell
+  bool rowTracking_ = false;               // a drag extends a row selection
+  bool selectToggle_ = false;              // rows passed by a range take this selected state
+  bool incSearchActive_ = false;
+  AnsiString incSearchText_;               // typed so far (may hold double-byte characters)
+  Integer incSearchTimeout_ = -1;          // milliseconds; -1: none
+  bool searching_ = false;                 // a search is moving the data set
+  bool skipThumbPosition_ = false;         // a tracked thumb already moved the record
+  bool vertTracking_ = false;
+  TBookmarkStr scrollBookmark_;            // SaveScrollPosition's record
+  Integer scrollOffset_ = 0;               // and its distance from the current one
+};
+
+class TDBGridEh : public TCustomDBGridEh {
+ public:
+  using TCustomDBGridEh::TCustomDBGridEh;
+};

@@ -1,0 +1,513 @@
+// The grid's keyboard, mouse and cell editing: the editor questions, posting the editor's
+// text into the field, record stepping, column moves and the key table.
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/inplace_edit.h"
+#include "platform/data/data_set.h"
+#include "platform/data/field.h"
+#include "platform/rtl/arith.h"
+#include "platform/ui/controls/dialogs.h"
+#include "platform/ui/window/input.h"
+
+namespace {
+
+// Holds the grid's update lock for a scope.
+class UpdateLock {
+ public:
+  explicit UpdateLock(TCustomDBGridEh* grid) : grid_(grid) { grid_->LockUpdate(); }
+  ~UpdateLock() { grid_->UnlockUpdate(); }
+  UpdateLock(const UpdateLock&) = delete;
+  UpdateLock& operator=(const UpdateLock&) = delete;
+
+ private:
+  TCustomDBGridEh* grid_;
+};
+
+bool ColumnIsTabStop(TColumnEh* column, bool linkActive) {
+  if (!column->GetVisible() || column->GetReadOnly() || !linkActive) return false;
+  TField* field = column->GetField();
+  return field != nullptr && field->GetFieldKind() != fkCalculated;
+}
+
+}  // namespace
+
+// --- the editor's questions ---
+
+bool TCustomDBGridEh::FieldCanModify(TField* field) const {
+  if (field->GetFieldKind() != fkLookup) return field->CanModify();
+  if (field->KeyFields.empty() || field->GetDataSet() == nullptr) return false;
+  for (TField* key : field->GetDataSet()->GetFieldList(field->KeyFields))
+    if (!key->CanModify()) return false;
+  return true;
+}
+
+bool TCustomDBGridEh::CanEditModify() {
+  TColumnEh* column = GetCurrentColumn();
+  if (readOnly_ || !dataLink_->Active() || dataLink_->GetReadOnly() || column == nullptr || column->GetReadOnly())
+    return false;
+  TField* field = column->GetField();
+  if (field == nullptr || !FieldCanModify(field)) return false;
+  const bool memo = drawMemoText_ && (field->GetDataType() == ftMemo || field->GetDataType() == ftOraClob);
+  if (field->IsBlob() && !field->OnSetText && !memo) return false;
+  if (!column->CanModifyData(false)) return false;
+  const bool editing = dataLink_->Edit();
+  if (editing) dataLink_->MarkModified();
+  return editing;
+}
+
+bool TCustomDBGridEh::ColumnEditable(Integer dataCol) {
+  if (dataCol < 0 || dataCol >= columns_->Count()) return false;
+  return columns_->Items(dataCol)->CanModifyData(false) && (options_ & dgEditing);
+}
+
+bool TCustomDBGridEh::CanShowEditor() {
+  if (layoutLock_ != 0 || !dataLink_->Active() || incSearchActive_) return false;
+  TColumnEh* column = GetCurrentColumn();
+  if (column == nullptr) return false;
+  const TColumnValueKindEh kind = column->GetValueKind();
+  if (kind == cvkCheckboxes || kind == cvkImageList || kind == cvkGraphic) return false;
+  if (selection_->GetSelectionType() != gstNon && (optionsEh_ & dghClearSelection) &&
+      IsSelectionTypeAllowed(gstRectangle))
+    return false;
+  return TCustomGridEh::CanShowEditor();
+}
+
+bool TCustomDBGridEh::CanModifyInEditor() {
+  TColumnEh* column = GetCurrentColumn();
+  if (column == nullptr || column->GetValueKind() == cvkCheckboxes || incSearchActive_) return false;
+  return CanEditModify();
+}
+
+bool TCustomDBGridEh::EditorAcceptsChar(char ch) {
+  TColumnEh* column = GetCurrentColumn();
+  TField* field = column != nullptr && dataLink_->Active() ? column->GetField() : nullptr;
+  if (field == nullptr) return false;
+  return column->HasKeyList() || field->IsValidChar(ch);
+}
+
+void TCustomDBGridEh::GetEditorText(Integer col, Integer, AnsiString& text) {
+  const Integer index = DataColumnOf(col);
+  text = index >= 0 && index < columns_->Count() ? columns_->Items(index)->GetEditorText() : AnsiString();
+}
+
+void TCustomDBGridEh::GetEditorMask(Integer col, Integer, AnsiString& text) {
+  const Integer index = DataColumnOf(col);
+  text = index >= 0 && index < columns_->Count() ? columns_->Items(index)->GetEditorMask() : AnsiString();
+}
+
+Integer TCustomDBGridEh::GetEditorMaxLength() {
+  TField* field = GetSelectedField();
+  TColumnEh* column = GetCurrentColumn();
+  if (field == nullptr || column == nullptr || column->HasKeyList()) return 0;
+  return field->GetDataType() == ftString ? field->GetSize() : 0;
+}
+
+void TCustomDBGridEh::StoreEditorText(Integer, Integer, const AnsiString& text) { editorText_ = text; }
+
+void TCustomDBGridEh::PostEditorText() {
+  PushEditorText();
+  TColumnEh* column = GetCurrentColumn();
+  if (column == nullptr) return;
+  TField* field = column->GetField();
+  const AnsiString text = editorText_;
+  if (field == nullptr) return column->StoreValue(text, Variant(text), true);
+  switch (column->GetValueKind()) {
+    case cvkPickList:
+      if (column->OnNotInList && column->GetPickList()->IndexOf(text) < 0) {
+        bool accept = false;
+        column->OnNotInList(column, text, accept);
+      }
+      return column->StoreValue(text, Variant(text), true);
+    case cvkKeyPickList: {
+      TStrings* picks = column->GetPickList();
+      TStrings* keys = column->GetKeyList();
+      Integer i = picks->IndexOf(text);
+      if (i >= 0 && i < keys->Count()) {
+        editorValue_ = Variant(keys->Strings(i));
+      } else if (text.empty()) {
+        editorValue_ = Null();
+      } else if (i < 0 && column->OnNotInList) {
+        bool accept = false;
+        column->OnNotInList(column, text, accept);
+        i = accept ? picks->IndexOf(text) : -1;
+        editorValue_ = i >= 0 && i < keys->Count() ? Variant(keys->Strings(i)) : Null();
+      } else {
+        // A text in neither list, or a pick entry without a key, keeps the stored key.
+        editorValue_ = field->GetValue();
+      }
+      return column->StoreValue(text, editorValue_, false);
+    }
+    default:
+      break;
+  }
+  if (field->GetFieldKind() == fkLookup && !field->KeyFields.empty()) {
+    TDataSet* dataSet = field->GetDataSet();
+    bool modifiable = true;
+    for (TField* key : dataSet->GetFieldList(field->KeyFields)) modifiable = modifiable && key->CanModify();
+    if (modifiable) {
+      dataSet->Edit();
+      column->StoreValue(text, editorValue_, false);
+    }
+    return;
+  }
+  column->StoreValue(text, Variant(text), true);
+}
+
+// --- moving ---
+
+void TCustomDBGridEh::StepRecords(Integer distance) {
+  if (!dataLink_->Active() || distance == 0) return;
+  dataLink_->MoveBy(distance);
+}
+
+bool TCustomDBGridEh::CanSelectCell(Integer col, Integer row) {
+  if (syncing_ || !dataLink_->Active()) return true;
+  if (row >= TopDataRow() && row < GetRowCount() && row != GetRow()) {
+    // The data set moves and the current row follows it; the column follows afterwards.
+    StepRecords(row - GetRow());
+    if (col != GetCol()) {
+      syncing_ = true;
+      struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+      } reset{syncing_};
+      MoveCurrentCell(col, GetRow(), true, true);
+    }
+    return false;
+  }
+  if (col != GetCol()) {
+    const Integer oldDataCol = GetCurrentColumnIndex();
+    if (!(ComponentState() & csLoading)) dataLink_->UpdateRecord();
+    if (OnColExit) OnColExit(this);
+    DoColumnChange(oldDataCol);
+  }
+  return true;
+}
+
+void TCustomDBGridEh::DoColumnChange(Integer) {
+  if (!(options_ & dgAlwaysShowEditor)) HideEditor();
+}
+
+void TCustomDBGridEh::MoveToColumn(Integer index, Integer step, bool) {
+  if (columns_->Count() == 0) return;
+  if (dataLink_->Active()) dataLink_->UpdateRecord();
+  index = std::clamp<Integer>(index, 0, columns_->Count() - 1);
+  if (step != 0) {
+    const Integer limit = columns_->Count() - contraColCount_;
+    while (index >= 0 && index < limit && !columns_->Items(index)->GetVisible()) index += step;
+    if (index < 0 || index >= limit) return;
+  }
+  if (index == GetCurrentColumnIndex()) return;
+  const Integer gridCol = GridColumnOf(index);
+  if (!(options_ & dgRowSelect) && gridCol < GetColCount()) {
+    MoveCurrentCell(gridCol, GetRow(), true, true);
+    TColumnEh* column = columns_->Items(index);
+    const TColumnValueKindEh kind = column->GetValueKind();
+    if (kind != cvkImageList && kind != cvkCheckboxes && (options_ & dgAlwaysShowEditor)) SetEditorMode(true);
+  }
+  if (OnColEnter) OnColEnter(this);
+  EndIncSearch();
+}
+
+void TCustomDBGridEh::ColumnMovedNotify(Integer from, Integer to) {
+  const Integer fromIndex = DataColumnOf(from);
+  const Integer toIndex = DataColumnOf(to);
+  if (fromIndex < 0 || toIndex < 0 || fromIndex >= columns_->Count() || toIndex >= columns_->Count()) return;
+  columnMoving_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{columnMoving_};
+  columns_->Items(fromIndex)->SetColumnIndex(toIndex);
+  if (OnColumnMoved) OnColumnMoved(this, fromIndex, toIndex);
+}
+
+void TCustomDBGridEh::ColWidthsChangedNotify() {
+  if (layoutRunning_ || columns_ == nullptr ||
+      !((dataLink_->Active() || columns_->IsPersistent()) && TryLockLayout()))
+    return TCustomGridEh::ColWidthsChangedNotify();
+  struct Closer {
+    TCustomDBGridEh* grid;
+    ~Closer() { grid->UnlockLayout(); }
+  } closer{this};
+  TCustomGridEh::ColWidthsChangedNotify();
+  const bool autoFit = autoFitColWidths_ && !(ComponentState() & csDesigning);
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    const Integer gridCol = GridColumnOf(i);
+    if (gridCol >= GetFullColCount()) break;
+    TColumnEh* column = columns_->Items(i);
+    const Integer base = GetColWidth(gridCol);
+    if (!column->GetVisible() || base == column->GetWidth()) continue;
+    if (!autoFit || !column->GetAutoFitColWidth()) {
+      column->SetWidth(base);
+    } else if (optionsEh_ & dghResizeWholeRightPart) {
+      DistributeRightPart(i);
+    } else {
+      const Integer old = column->GetWidth();
+      const Integer oldInit = column->InitWidth;
+      // A column that had no width has nothing to scale from.
+      if (old > 0) column->InitWidth = MulDiv(column->InitWidth, base, old);
+      for (Integer k = i + 1; k < columns_->Count(); ++k)
+        if (columns_->Items(k)->GetVisible()) {
+          TColumnEh* next = columns_->Items(k);
+          next->InitWidth = std::max<Integer>(next->InitWidth + oldInit - column->InitWidth, 0);
+          break;
+        }
+    }
+  }
+  RefreshEditor();
+  if (OnColWidthsChanged) OnColWidthsChanged(this);
+}
+
+void TCustomDBGridEh::DistributeRightPart(Integer index) {
+  TColumnEh* column = columns_->Items(index);
+  const Integer newWidth = GetColWidth(GridColumnOf(index));
+  const Integer oldWidth = column->GetWidth();
+  if (column->GetAutoFitColWidth()) {
+    if (oldWidth > 0) column->InitWidth = MulDiv(column->InitWidth, newWidth, oldWidth);
+  } else {
+    column->SetWidth(newWidth);
+  }
+  Integer rightSum = 0;
+  for (Integer k = index + 1; k < columns_->Count(); ++k)
+    if (columns_->Items(k)->GetVisible() && columns_->Items(k)->GetAutoFitColWidth())
+      rightSum += columns_->Items(k)->GetWidth();
+  if (rightSum <= 0) return;
+  for (Integer k = index + 1; k < columns_->Count(); ++k) {
+    TColumnEh* right = columns_->Items(k);
+    if (right->GetVisible() && right->GetAutoFitColWidth())
+      right->InitWidth = std::max<Integer>(MulDiv(right->InitWidth, rightSum + oldWidth - newWidth, rightSum), 1);
+  }
+}
+
+void TCustomDBGridEh::TopLeftChangedNotify() { TCustomGridEh::TopLeftChangedNotify(); }
+
+bool TCustomDBGridEh::ConfirmDelete() {
+  if (!(options_ & dgConfirmDelete)) return true;
+  return MessageDlg("Delete record?", mtConfirmation, mbOKCancel, 0) == mrOk;
+}
+
+// --- keyboard ---
+
+void TCustomDBGridEh::BaseKeyDown(Word& key, TShiftState shift) {
+  // The base step would fire OnKeyDown a second time.
+  TKeyEvent saved = std::move(OnKeyDown);
+  OnKeyDown = nullptr;
+  try {
+    TCustomGridEh::KeyDown(key, shift);
+  } catch (...) {
+    OnKeyDown = std::move(saved);
+    throw;
+  }
+  OnKeyDown = std::move(saved);
+}
+
+void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
+  TWinControl::KeyDown(key, shift);
+  if (key == 0) return;
+  if (!dataLink_->Active()) return BaseKeyDown(key, shift);
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  const bool ctrl = (shift & ssCtrl) != 0;
+  // Shift with dgMultiSelect extends a row selection; rows passed take the state the
+  // first one gets (toggling when Ctrl is held or selections are not cleared).
+  const bool shiftMulti = (shift & ssShift) && (options_ & dgMultiSelect) && IsSelectionTypeAllowed(gstRecordBookmarks);
+  if (shiftMulti && !selectedRows_->IsCurrentRowSelected()) selectToggle_ = true;
+  const bool moves = key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT ||
+                     (ctrl && (key == VK_HOME || key == VK_END));
+  if (moves && !(shift & ssShift) && (optionsEh_ & dghClearSelection)) ClearSelection();
+  const bool editable = !readOnly_ && dataSet->CanModify() && (options_ & dgEditing);
+  if (incSearchActive_ && !(shift & (ssShift | ssCtrl | ssAlt)) &&
+      (key == VK_RETURN || key == VK_ESCAPE || key == VK_F2))
+    EndIncSearch();
+  if (ctrl && key == 'F' && (optionsEh_ & dghIncSearch)) {
+    IncSearchStep(AnsiString(), -1, 2);
+    key = 0;
+    return;
+  }
+  if (incSearchActive_ && ctrl && key == VK_RETURN) {
+    IncSearchStep(AnsiString(), incSearchTimeout_, (shift & ssShift) ? 0 : 1);
+    key = 0;
+    return;
+  }
+  auto downStep = [&] {
+    if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified()) {
+      if (dataSet->Eof()) return;
+      dataSet->Cancel();
+    } else if (shiftMulti) {
+      MoveWithSelection(true, 1);
+    } else {
+      StepRecords(1);
+    }
+    if (dataSet->Eof() && editable && (allowedOperations_ & alopAppendEh)) dataSet->Append();
+  };
+  auto upStep = [&] {
+    if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified() && dataSet->Eof())
+      dataSet->Cancel();
+    else if (shiftMulti)
+      MoveWithSelection(true, -1);
+    else
+      StepRecords(-1);
+  };
+  const Integer pageRows = std::max<Integer>(dataLink_->GetBufferCount(), 1);
+  const Integer oneColumn = visibleColumns_.Count() <= 1 || (options_ & dgRowSelect);
+  Word handled = key;
+  if (ctrl) {
+    switch (key) {
+      case VK_PRIOR:
+      case VK_UP:
+        StepRecords(-dataLink_->GetActiveRecord());
+        break;
+      case VK_NEXT:
+      case VK_DOWN:
+        StepRecords(dataLink_->RecordCount() - dataLink_->GetActiveRecord() - 1);
+        break;
+      case VK_LEFT:
+        MoveToColumn(0, 1, false);
+        break;
+      case VK_RIGHT:
+        MoveToColumn(columns_->Count() - 1, -1, false);
+        break;
+      case VK_HOME:
+        dataSet->First();
+        break;
+      case VK_END:
+        dataSet->Last();
+        break;
+      case 'A':
+        if ((editActions_ & geaSelectAllEh) && IsSelectionTypeAllowed(gstAll)) selection_->MarkAll();
+        else handled = 0;
+        break;
+      case VK_DELETE:
+        if (!readOnly_ && !dataSet->IsEmpty() && dataSet->CanModify() && (allowedOperations_ & alopDeleteEh) &&
+            ConfirmDelete())
+          dataSet->Delete();
+        break;
+      default:
+        handled = 0;
+        break;
+    }
+  } else {
+    switch (key) {
+      case VK_TAB:
+        if (shift & ssAlt) handled = 0;
+        else TabStep(!(shift & ssShift));
+        break;
+      case VK_RETURN:
+        if (optionsEh_ & dghEnterAsTab) TabStep(!(shift & ssShift));
+        else handled = 0;
+        break;
+      case VK_ESCAPE:
+        dataLink_->RevertCell();
+        if (!(options_ & dgAlwaysShowEditor)) SetEditorMode(false);
+        break;
+      case VK_UP:
+        upStep();
+        break;
+      case VK_DOWN:
+        downStep();
+        break;
+      case VK_PRIOR:
+        if (shiftMulti) MoveWithSelection(true, -pageRows);
+        else StepRecords(-pageRows);
+        break;
+      case VK_NEXT:
+        if (shiftMulti) MoveWithSelection(true, pageRows);
+        else StepRecords(pageRows);
+        break;
+      case VK_HOME:
+        if (oneColumn) dataSet->First();
+        else MoveToColumn(0, 1, false);
+        break;
+      case VK_END:
+        if (oneColumn) dataSet->Last();
+        else MoveToColumn(columns_->Count() - 1, -1, false);
+        break;
+      case VK_LEFT:
+        if (options_ & dgRowSelect) handled = 0;
+        else MoveToColumn(GetCurrentColumnIndex() - 1, -1, false);
+        break;
+      case VK_RIGHT:
+        if (options_ & dgRowSelect) handled = 0;
+        else MoveToColumn(GetCurrentColumnIndex() + 1, 1, false);
+        break;
+      case VK_INSERT:
+        if (!(shift & ssShift) && editable) {
+          if (allowedOperations_ & alopInsertEh) dataSet->Insert();
+          else if (allowedOperations_ & alopAppendEh) dataSet->Append();
+        }
+        break;
+      case VK_F2:
+        SetEditorMode(true);
+        break;
+      default:
+        handled = 0;
+        break;
+    }
+  }
+  if (TColumnEh* column = GetCurrentColumn(); key == VK_DELETE && !ctrl && !(options_ & dgRowSelect)) {
+    const TColumnValueKindEh kind = column != nullptr ? column->GetValueKind() : cvkCommon;
+    if ((kind == cvkImageList || kind == cvkCheckboxes) && column->GetField() != nullptr &&
+        !column->GetField()->GetReadOnly() && column->CanModifyData(true)) {
+      column->StoreValue(AnsiString(), Null(), false);
+      handled = key;
+    }
+  }
+  if (handled != 0)
+    key = 0;
+  else
+    BaseKeyDown(key, shift);
+}
+
+void TCustomDBGridEh::TabStep(bool forward) {
+  if (columns_->Count() == 0) return;
+  UpdateLock lock(this);
+  const Integer start = GetCurrentColumnIndex();
+  Integer i = start;
+  do {
+    i += forward ? 1 : -1;
+    if (i >= columns_->Count()) {
+      StepRecords(1);
+      i = 0;
+    } else if (i < 0) {
+      StepRecords(-1);
+      i = columns_->Count() - 1;
+    }
+    if (i == start) return;
+  } while (!ColumnIsTabStop(columns_->Items(i), dataLink_->Active()));
+  MoveToColumn(i, 0, false);
+}
+
+void TCustomDBGridEh::KeyPress(char& key) {
+  if ((optionsEh_ & dghEnterAsTab) && key == '\r') key = '\t';
+  if (key == '\r' && !(options_ & dgAlwaysShowEditor) && dataLink_->Active()) dataLink_->UpdateRecord();
+  TColumnEh* column = GetCurrentColumn();
+  if (key == ' ' && column != nullptr && !(options_ & dgRowSelect)) {
+    const TColumnValueKindEh kind = column->GetValueKind();
+    if (kind == cvkImageList || kind == cvkCheckboxes) {
+      column->StepValue(1.0L);
+      key = 0;
+      return;
+    }
+  }
+  TCustomGridEh::KeyPress(key);
+}
+
+void TCustomDBGridEh::DoExit() {
+  if (ctrlSorting_) {
+    ctrlSorting_ = false;
+    SortMarkingChanged();
+  }
+  if (dataLink_->Active()) {
+    TDataSet* dataSet = dataLink_->GetDataSet();
+    try {
+      if ((options_ & dgCancelOnExit) && dataSet->State() == dsInsert && !dataSet->GetModified() &&
+          !dataLink_->GetModified())
+        dataSet->Cancel();
+      else
+        dataLink_->UpdateRecord();
+    } catch (...) {
+      SetFocus();
+      throw;
+    }
+  }
+  TCustomGridEh::DoExit();
+}

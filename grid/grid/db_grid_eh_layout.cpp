@@ -1,0 +1,293 @@
+// The grid's layout: columns from the data set's fields, the field map, the fixed and
+// frozen blocks, row and title heights, column geometry, the number of data rows and the
+// current row following the data set.
+#include <cmath>
+
+#include "grid/editors/button_faces.h"
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/grid_resources_eh.h"
+#include "grid/grid/inplace_edit.h"
+#include "platform/data/data_set.h"
+#include "platform/data/field.h"
+#include "platform/data/fields.h"
+#include "platform/ui/window/message_loop.h"
+
+namespace {
+
+// Text height of the measuring sample.
+Integer SampleHeight(TFont* font) { return FontTextHeight(font, "Wg"); }
+
+}  // namespace
+
+void TCustomDBGridEh::BuildFieldMap() {
+  if (columns_->IsPersistent()) {
+    dataLink_->SetSparseMap(true);
+    for (Integer i = 0; i < columns_->Count(); ++i) dataLink_->MapField(columns_->Items(i)->GetFieldName());
+  } else {
+    dataLink_->SetSparseMap(false);
+    TDataSet* dataSet = dataLink_->GetDataSet();
+    for (TField* field : *dataSet->Fields())
+      if (field->GetVisible()) dataLink_->MapField(field->GetFieldName());
+  }
+}
+
+void TCustomDBGridEh::RemoveDefaultColumnsIfMixed() {
+  bool defaultSeen = false;
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    if (!columns_->Items(i)->Stored) {
+      defaultSeen = true;
+    } else if (defaultSeen) {
+      for (Integer j = columns_->Count() - 1; j >= 0; --j)
+        if (!columns_->Items(j)->Stored) columns_->Delete(j);
+      return;
+    }
+  }
+}
+
+void TCustomDBGridEh::BuildColumnsFromFields() {
+  if (columns_->IsPersistent()) {
+    for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->DropFieldCache();
+    return;
+  }
+  if (dataLink_->Active() || !dataLink_->UsesDefaultFields()) {
+    for (Integer i = columns_->Count() - 1; i >= 0; --i) {
+      TField* field = columns_->Items(i)->CachedField();
+      bool mapped = false;
+      for (Integer k = 0; k < dataLink_->FieldCount() && !mapped; ++k) mapped = dataLink_->FieldAt(k) == field;
+      if (field == nullptr || !mapped) columns_->Delete(i);
+    }
+  } else {
+    columns_->Clear();
+  }
+  Integer n = dataLink_->FieldCount();
+  if (n == 0 && columns_->Count() == 0) n = 1;
+  for (Integer i = 0; i < n; ++i) {
+    TField* field = dataLink_->FieldAt(i);
+    TColumnEh* column = nullptr;
+    if (field != nullptr) {
+      for (Integer j = i; j < columns_->Count() && column == nullptr; ++j)
+        if (columns_->Items(j)->CachedField() == field) column = columns_->Items(j);
+      if (column == nullptr) {
+        column = columns_->AddDefault();
+        column->BindField(field);
+      }
+    } else {
+      column = columns_->AddDefault();
+    }
+    column->SetIndex(i);
+  }
+}
+
+Integer TCustomDBGridEh::ComputeFrozenBlock(Integer& hidden) {
+  visibleColumns_.Clear();
+  hidden = 0;
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    TColumnEh* column = columns_->Items(i);
+    if (column->GetVisible())
+      visibleColumns_.Add(column);
+    else if (i < frozenColsEh_ + hidden)
+      ++hidden;
+  }
+  for (Integer i = frozenColsEh_ + hidden; i < columns_->Count() && !columns_->Items(i)->GetVisible(); ++i) ++hidden;
+  return visibleColumns_.Count();
+}
+
+void TCustomDBGridEh::ComputeRowHeights() {
+  TFont* font = GetFont();
+  const Integer lineWidth = (options_ & dgRowLines) ? GetLineWidth() : 0;
+  const Integer b = (GetFlat() ? 1 : 3) + lineWidth;
+  const Integer t = std::max<Integer>(SampleHeight(font), 1);
+  const TEXTMETRIC tm = FontMetrics(font);
+  Integer height = (rowHeight_ > 0 || rowLines_ > 0) ? rowHeight_ + (tm.tmHeight + tm.tmExternalLeading) * rowLines_
+                                                     : b + t;
+  if (optionsEh_ & dghFitRowHeightToText) {
+    const Integer q = (height - b) / t;
+    const Integer r = (height - b) % t;
+    height = (r > t / 2 || q == 0) ? b + (q + 1) * t : b + q * t;
+    rowLines_ = (height - b) / t;
+    rowHeight_ = b;
+  }
+  defaultDataRowHeight_ = height;
+  editButtonWidth_ = GetFlat() ? DefaultFlatEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+  multiLineRows_ = tm.tmHeight + tm.tmExternalLeading + tm.tmInternalLeading + GetRowTextSpacing() < height;
+  titleRowHeight_ = 0;
+  if ((options_ & dgTitles) && !IsMultiTitle()) {
+    for (Integer i = 0; i < columns_->Count(); ++i)
+      titleRowHeight_ =
+          std::max(titleRowHeight_, SampleHeight(columns_->Items(i)->GetTitle()->GetFont()) + GetRowTextSpacing());
+    if (titleRowHeight_ == 0) titleRowHeight_ = SampleHeight(titleFont_.get()) + GetRowTextSpacing();
+  }
+}
+
+void TCustomDBGridEh::RebuildLayout() {
+  if (ComponentState() & (csLoading | csDestroying)) return;
+  if (layoutRunning_) return;
+  layoutRunning_ = true;
+  layoutPending_ = false;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{layoutRunning_};
+  if (HandleAllocated()) {
+    MSG msg;
+    PeekMessage(&msg, GetHandle(), WM_DEFERRED_LAYOUT_EH, WM_DEFERRED_LAYOUT_EH, PM_REMOVE);
+  }
+  RemoveDefaultColumnsIfMixed();
+  indicatorOffset_ = HasIndicatorColumn() ? 1 : 0;
+  dataLink_->ClearFieldMap();
+  if (dataLink_->Active()) BuildFieldMap();
+  BuildColumnsFromFields();
+
+  Integer hidden = 0;
+  const Integer visible = ComputeFrozenBlock(hidden);
+  const bool bound = dataLink_->Active() || columns_->IsPersistent();
+  Integer contra = 0;
+  if (bound)
+    contra = std::max<Integer>(std::min(contraColCount_, columns_->Count() - frozenColsEh_ - indicatorOffset_), 0);
+  const Integer cols = std::max<Integer>(columns_->Count() + indicatorOffset_ - contra, 1);
+  Integer fixedCols = bound ? indicatorOffset_ + frozenColsEh_ + hidden : indicatorOffset_ + hidden;
+  if (visible == 0) --fixedCols;
+  fixedCols = std::clamp<Integer>(fixedCols, 0, cols - 1);
+  if (GetFixedCols() >= cols) SetFixedCols(cols - 1);
+  SetColCount(cols);
+  SetContraColCount(contra);
+  SetFixedCols(fixedCols);
+  SetFrozenCols(bound ? std::min(frozenColsEh_, fixedCols) : 0);
+
+  ComputeRowHeights();
+  ApplyColumnGeometry();
+  AutoFitColumns();
+  if ((options_ & dgTitles) && (titleHeight_ != 0 || titleLines_ != 0)) {
+    TFont* font = titleFont_.get();
+    Integer tallest = 0;
+    for (Integer i = 0; i < columns_->Count(); ++i) {
+      TFont* f = columns_->Items(i)->GetTitle()->GetFont();
+      const Integer h = SampleHeight(f);
+      if (h > tallest) {
+        tallest = h;
+        font = f;
+      }
+    }
+    const TEXTMETRIC tm = FontMetrics(font);
+    titleRowHeight_ = titleLines_ * tm.tmHeight + tm.tmExternalLeading + titleHeight_ + 2;
+    if (options_ & dgRowLines) ++titleRowHeight_;
+  }
+  if ((options_ & dgTitles) && IsMultiTitle()) {
+    BuildHeaderTree(this, headRoot_, leaves_);
+    titleRowHeight_ = MeasureTitleTree(&headRoot_) - ((optionsEh_ & dghFixed3D) ? 1 : 3);
+  } else {
+    headRoot_.DeleteChildren();
+    leaves_.clear();
+  }
+  ApplyColumnGeometry();
+  const Integer leftCol = GetLeftCol();
+  UpdateRowCount();
+  if ((options_ & dgRowSelect) && leftCol < GetColCount() && leftCol >= GetFixedCols()) SetLeftCol(leftCol);
+  SyncCurrentRecord();
+  Invalidate();
+}
+
+void TCustomDBGridEh::ApplyColumnGeometry() {
+  if (columns_ == nullptr) return;
+  const Integer hiddenWidth = (options_ & dgColLines) ? -1 : 0;
+  const bool active = dataLink_->Active();
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    const Integer gridCol = i + indicatorOffset_;
+    if (gridCol >= GetFullColCount()) break;
+    TColumnEh* column = columns_->Items(i);
+    TField* field = active ? column->GetField() : nullptr;
+    const bool tabStop = column->GetVisible() && !column->GetReadOnly() && field != nullptr &&
+                         field->GetFieldKind() != fkCalculated;
+    SetColTabStop(gridCol, tabStop);
+    const Integer width = column->GetVisible() ? column->GetWidth() : hiddenWidth;
+    if (GetColWidth(gridCol) != width) SetColWidth(gridCol, width);
+  }
+  if (indicatorOffset_ > 0 && GetColWidth(0) != indicatorWidth_) SetColWidth(0, indicatorWidth_);
+}
+
+void TCustomDBGridEh::UpdateRowCount() {
+  if (dataLink_ == nullptr) return;
+  const Integer topRows = TopDataRow();
+  if (GetRowCount() <= topRows) {
+    if (GetRow() > topRows) SetRow(topRows);
+    SetRowCount(topRows + 1);
+  }
+  if (GetFixedRows() != topRows) SetFixedRows(topRows);
+  const Integer lineWidth = (options_ & dgRowLines) ? GetLineWidth() : 0;
+  Integer h = 0;
+  if (options_ & dgTitles) h += titleRowHeight_ + lineWidth;
+  h += FilterRowCount() * (defaultDataRowHeight_ + lineWidth);
+  if (footerRowCount_ > 0) h += footerRowCount_ * (defaultDataRowHeight_ + lineWidth) + lineWidth;
+  const Integer oldRowCount = GetRowCount();
+  SetDefaultRowHeight(defaultDataRowHeight_);
+  if (options_ & dgTitles) SetRowHeight(0, titleRowHeight_);
+  if (dataLink_->Active() && dataLink_->RecordCount() > 0 && HandleAllocated()) {
+    const Integer step = defaultDataRowHeight_ + lineWidth;
+    // A zero step would divide by zero; such a font draws nothing to count rows by.
+    const Integer rows = step > 0 ? (GetClientHeight() - h) / step : 1;
+    dataLink_->SetBufferCount(std::max<Integer>(rows, 1));
+    SetRowCount(dataLink_->RecordCount() + topRows);
+    SetContraRowCount(std::max<Integer>(footerRowCount_, 0));
+    SyncCurrentRecord();
+  } else {
+    SetRowCount(topRows + 1);
+    SetContraRowCount(std::max<Integer>(footerRowCount_, 0));
+  }
+  if (GetRowCount() != oldRowCount) Invalidate();
+  UpdateVertScrollBar();
+}
+
+void TCustomDBGridEh::SyncCurrentRecord() {
+  if (!searching_) EndIncSearch();
+  if (!dataLink_->Active() || !HandleAllocated() || (ComponentState() & csLoading)) return;
+  const Integer row = dataLink_->GetActiveRecord() + TopDataRow();
+  if (row != GetRow() && row < GetRowCount()) {
+    if (!(options_ & dgAlwaysShowEditor)) HideEditor();
+    syncing_ = true;
+    struct Reset {
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{syncing_};
+    const Integer col = std::clamp<Integer>(GetCol(), GetFixedCols(), GetColCount() - 1);
+    MoveCurrentCell(col, row, true, false);
+    RefreshEditor();
+  }
+  TField* field = GetSelectedField();
+  if (field != nullptr && field->GetText() != editorText_ && GetEditorMode()) RefreshEditor();
+}
+
+Integer TCustomDBGridEh::MeasureTitleTree(THeadTreeNode* node) {
+  Integer band = 0;
+  std::vector<Integer> below;
+  for (const auto& child : node->Children()) {
+    const Integer sub = child->Children().empty() ? 0 : MeasureTitleTree(child.get());
+    below.push_back(sub);
+    TFont* font = child->Column != nullptr ? child->Column->GetTitle()->GetFont() : titleFont_.get();
+    const AnsiString caption = child->Text.empty() ? AnsiString(" ") : child->Text;
+    Integer captionHeight = 0;
+    if (child->Width != 0) {
+      if (child->Column != nullptr && child->Column->GetTitle()->GetOrientation() == tohVertical)
+        captionHeight = MeasureDrawText(font, caption, 32767, 0).cx + 6;
+      else
+        captionHeight = MeasureDrawText(font, caption, std::max<Integer>(child->Width - child->Indent - 4, 1),
+                                         DT_WORDBREAK).cy + vTitleMargin_;
+    }
+    band = std::max(band, sub + captionHeight);
+  }
+  size_t i = 0;
+  for (const auto& child : node->Children()) {
+    child->Height = child->Children().empty() ? band : band - below[i];
+    ++i;
+  }
+  node->Height = band;
+  return band;
+}
+
+Integer TCustomDBGridEh::GetDataRowHeight(Integer) {
+  Integer height = defaultDataRowHeight_;
+  if (!dataLink_->Active()) return height;
+  for (Integer i = 0; i < visibleColumns_.Count(); ++i)
+    height = std::max(height, visibleColumns_.ColumnAt(i)->NeededRowHeight());
+  if (OnGetRowHeight) OnGetRowHeight(this, height);
+  return height;
+}

@@ -1,0 +1,138 @@
+// Typing into the grid: characters that step check-box values, the incremental search that
+// finds the first record whose current-column text starts with what was typed (ended by a
+// 1500 ms pause), and the base grid's editor opening for the rest.
+#include "grid/editors/grid_platform.h"
+#include "grid/grid/db_grid_eh.h"
+#include "platform/data/data_set.h"
+#include "platform/rtl/gbk.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/timers.h"
+
+namespace {
+
+constexpr UINT_PTR kSearchTimer = 2;
+
+// Whether text begins with prefix, letter case ignored.
+bool StartsWithText(const AnsiString& text, const AnsiString& prefix) {
+  return text.size() >= prefix.size() && LocaleCompareText(text.substr(0, prefix.size()), prefix) == 0;
+}
+
+}  // namespace
+
+void TCustomDBGridEh::HandleGridChar(TMessage& m) {
+  const char ch = static_cast<char>(m.WParam);
+  AnsiString typed(1, ch);
+  // A double-byte character arrives as two messages: the trail byte is taken with the lead.
+  if (IsLeadByte(ch) && HandleAllocated()) {
+    MSG next;
+    if (PeekMessage(&next, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE)) typed += static_cast<char>(next.wParam);
+  }
+  TColumnEh* column = GetCurrentColumn();
+  if (column != nullptr && ch == ' ' && !(options_ & dgRowSelect)) {
+    const TColumnValueKindEh kind = column->GetValueKind();
+    if (kind == cvkImageList || kind == cvkCheckboxes) {
+      char key = ch;
+      if (OnKeyPress) OnKeyPress(this, key);
+      if (key == ' ') column->StepValue((GetKeyState(VK_SHIFT) < 0) ? -1.0L : 1.0L);
+      return;
+    }
+  }
+  const bool prefer = (optionsEh_ & dghPreferIncSearch) && !(options_ & dgAlwaysShowEditor) && !GetEditorMode();
+  const bool searchTyping = incSearchActive_ || prefer ||
+                            ((optionsEh_ & dghIncSearch) && !ColumnEditable(GetCurrentColumnIndex()));
+  if (searchTyping && static_cast<unsigned char>(ch) >= 32 && dataLink_->Active()) {
+    const TDataSetState state = dataLink_->GetDataSet()->State();
+    if (state != dsEdit && state != dsInsert && state != dsSetKey) {
+      IncSearchStep(typed, incSearchActive_ ? incSearchTimeout_ : 1500, 2);
+      return;
+    }
+  }
+  if (incSearchActive_ && ch == '\b') {
+    if (!incSearchText_.empty()) {
+      const Integer length = static_cast<Integer>(incSearchText_.size());
+      const bool trail = length >= 2 && ByteType(incSearchText_, length) == mbTrailByte;
+      incSearchText_.resize(incSearchText_.size() - (trail ? 2 : 1));
+    }
+    InvalidateRowOf(GetRow());
+    RestartSearchTimer();
+    return;
+  }
+  for (char c : typed) {
+    TMessage one = m;
+    one.WParam = static_cast<unsigned char>(c);
+    TCustomGridEh::Dispatch(one);
+  }
+}
+
+bool TCustomDBGridEh::LocateText(TColumnEh* column, const AnsiString& text, Integer mode) {
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  const TBookmarkStr start = dataSet->GetBookmarkStr();
+  const Integer step = mode == 0 ? -1 : 1;
+  dataSet->DisableControls();
+  bool found = false;
+  try {
+    bool onRecord;
+    if (mode == 2) {
+      dataSet->First();
+      onRecord = !dataSet->IsEmpty();
+    } else {
+      onRecord = dataSet->MoveBy(step) != 0;
+    }
+    while (onRecord && !found) {
+      found = StartsWithText(column->GetDisplayText(), text);
+      if (!found) onRecord = dataSet->MoveBy(step) != 0;
+    }
+    if (!found && !start.empty()) dataSet->SetBookmarkStr(start);
+  } catch (...) {
+    dataSet->EnableControls();
+    throw;
+  }
+  dataSet->EnableControls();
+  return found;
+}
+
+void TCustomDBGridEh::IncSearchStep(const AnsiString& text, Integer timeout, Integer mode) {
+  if (!dataLink_->Active()) return;
+  AnsiString candidate = incSearchText_ + text;
+  bool found = false;
+  if (!candidate.empty()) {
+    TColumnEh* column = (options_ & dgRowSelect) ? nullptr : GetCurrentColumn();
+    if (column == nullptr) {
+      const Integer index = DataColumnOf(GetLeftCol());
+      if (index >= 0 && index < columns_->Count()) column = columns_->Items(index);
+    }
+    if (column != nullptr) {
+      searching_ = true;
+      struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+      } reset{searching_};
+      found = LocateText(column, candidate, mode);
+      if (found) candidate = column->GetDisplayText().substr(0, candidate.size());
+    }
+  }
+  HideEditor();
+  incSearchActive_ = true;
+  if (found) incSearchText_ = candidate;
+  InvalidateRowOf(GetRow());
+  incSearchTimeout_ = timeout;
+  RestartSearchTimer();
+}
+
+void TCustomDBGridEh::RestartSearchTimer() {
+  if (!HandleAllocated()) return;
+  if (incSearchTimeout_ >= 0)
+    SetTimer(GetHandle(), kSearchTimer, static_cast<UINT>(incSearchTimeout_), nullptr);
+  else
+    KillTimer(GetHandle(), kSearchTimer);
+}
+
+void TCustomDBGridEh::EndIncSearch() {
+  if (!incSearchActive_) return;
+  if (HandleAllocated()) KillTimer(GetHandle(), kSearchTimer);
+  incSearchActive_ = false;
+  incSearchText_.clear();
+  InvalidateRowOf(GetRow());
+  if ((options_ & dgAlwaysShowEditor) && EditorAlwaysShown()) SetEditorMode(true);
+}

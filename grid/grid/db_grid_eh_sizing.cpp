@@ -1,0 +1,194 @@
+// Column widths beyond each column's own Width: fitting the visible columns into the client
+// width in proportion to their reference widths, rescaling with the form, the indicator's
+// width and optimal widths from titles, data and footers.
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/grid_resources_eh.h"
+#include "platform/data/data_set.h"
+#include "platform/data/field.h"
+#include "platform/rtl/arith.h"
+
+namespace {
+
+// A font's size scaled by m/d (MulDiv never divides by zero here: d > 0).
+void ScaleFontSize(TFont* font, Integer m, Integer d) { font->SetSize(MulDiv(font->GetSize(), m, d)); }
+
+}  // namespace
+
+void TCustomDBGridEh::AutoFitColumns() {
+  if (!autoFitColWidths_ || (ComponentState() & csDesigning) || !HandleAllocated()) return;
+  const Integer count = visibleColumns_.Count();
+  std::vector<bool> fixed(static_cast<size_t>(count), false);
+  Integer available = 0;
+  Integer total = 0;
+  for (Integer pass = 0; pass < count; ++pass) {
+    Integer fixedWidth = 0;
+    Integer initSum = 0;
+    Integer fittable = 0;
+    for (Integer i = 0; i < count; ++i) {
+      TColumnEh* column = visibleColumns_.ColumnAt(i);
+      if (!column->GetAutoFitColWidth() || fixed[static_cast<size_t>(i)]) {
+        fixedWidth += column->GetWidth();
+      } else {
+        initSum += column->InitWidth;
+        ++fittable;
+      }
+    }
+    available = std::max<Integer>(std::max(GetClientWidth(), minAutoFitWidth_) - fixedWidth, 0);
+    if (indicatorOffset_ > 0) available -= GetColWidth(0);
+    if (options_ & dgColLines) available -= count;
+    if (indicatorOffset_ > 0 && (options_ & dgColLines)) available -= 1;
+    total = 0;
+    bool marked = false;
+    for (Integer i = 0; i < count; ++i) {
+      TColumnEh* column = visibleColumns_.ColumnAt(i);
+      if (!column->GetAutoFitColWidth() || fixed[static_cast<size_t>(i)]) continue;
+      // Reference widths that sum to 0 share the room equally instead of dividing by 0.
+      const Integer w = initSum > 0 ? MulDiv(column->InitWidth, available, initSum) : available / fittable;
+      column->SetWidth(w);
+      if (column->GetWidth() != w) {
+        fixed[static_cast<size_t>(i)] = true;
+        marked = true;
+      }
+      total += column->GetWidth();
+    }
+    if (!marked) break;
+  }
+  if (total == available) return;
+  for (Integer i = count - 1; i >= 0; --i) {
+    TColumnEh* column = visibleColumns_.ColumnAt(i);
+    if (!column->GetAutoFitColWidth() || fixed[static_cast<size_t>(i)]) continue;
+    column->SetWidth(std::max<Integer>(column->GetWidth() + available - total, 0));
+    return;
+  }
+}
+
+Integer TCustomDBGridEh::ComputeIndicatorWidth() const {
+  Integer width = (options_ & dgIndicator) ? 11 : 0;
+  if (!(optionsEh_ & dghShowRecNo)) return width;
+  TDataSet* dataSet = dataLink_ != nullptr ? dataLink_->GetDataSet() : nullptr;
+  if (dataSet == nullptr || !dataSet->IsSequenced()) return width;
+  Integer n = dataLink_->Active() ? std::max<Integer>(dataSet->GetRecordCount(), 0) : 0;
+  AnsiString digits = "0";
+  n /= 10;
+  for (Integer i = 0; n != 0 && i < 101; ++i) {
+    n /= 10;
+    digits += '0';
+  }
+  TFont font;
+  font.Assign(GetFont());
+  font.SetSize(font.GetSize() - 1);
+  if (width == 0) width = 2;
+  width += FontTextWidth(&font, digits) + 2;
+  return std::max<Integer>(width, 11);
+}
+
+void TCustomDBGridEh::ChangeScale(Integer m, Integer d) {
+  if (m == d || d <= 0) return TCustomGridEh::ChangeScale(m, d);
+  if (!GetParentFont()) {
+    titleFont_->SetSize(MulDiv(GetFont()->GetSize(), m, d));
+    ScaleFontSize(footerFont_.get(), m, d);
+  }
+  columns_->BeginUpdate();
+  try {
+    Integer sum = 0;
+    Integer previous = 0;
+    for (Integer i = 0; i < columns_->Count(); ++i) {
+      TColumnEh* column = columns_->Items(i);
+      if (column->IsAssigned(cpFont)) ScaleFontSize(column->GetFont(), m, d);
+      if (column->IsAssigned(cpTitleFont)) ScaleFontSize(column->GetTitle()->GetFont(), m, d);
+      if (column->GetFooter()->Assigned(fpFont)) ScaleFontSize(column->GetFooter()->GetFont(), m, d);
+      for (Integer k = 0; k < column->GetFooters()->Count(); ++k)
+        if (column->GetFooters()->Items(k)->Assigned(fpFont))
+          ScaleFontSize(column->GetFooters()->Items(k)->GetFont(), m, d);
+      // Cumulative: the scaled total is kept, single widths absorb the rounding.
+      sum += column->GetWidth();
+      const Integer scaled = MulDiv(sum, m, d);
+      column->SetWidth(scaled - previous);
+      previous = scaled;
+    }
+  } catch (...) {
+    columns_->EndUpdate();
+    throw;
+  }
+  columns_->EndUpdate();
+  TCustomGridEh::ChangeScale(m, d);
+}
+
+Integer TCustomDBGridEh::TitleWidthOf(TColumnEh* column) {
+  TColumnTitleEh* title = column->GetTitle();
+  const Integer marker = title->SortMarkerWidth();
+  const Integer m = marker >= 3 ? marker + 2 : 4;
+  const bool wrap = IsMultiTitle() || titleHeight_ != 0 || titleLines_ != 0;
+  if (title->GetOrientation() == tohVertical)
+    return MeasureDrawText(title->GetFont(), title->GetCaption(), 32767, 0).cy + m;
+  const Integer room = wrap ? std::max<Integer>(column->GetWidth() - m, 1) : 32767;
+  return MeasureDrawText(title->GetFont(), title->GetCaption(), room, wrap ? DT_WORDBREAK : 0).cx + m;
+}
+
+Integer TCustomDBGridEh::DataWidthOf(TColumnEh* column) {
+  Integer m = column->GetAlwaysShowEditButton() ? column->EditButtonsWidth() + 4 : 4;
+  TCustomImageList* images = column->GetImageList();
+  if (column->GetShowImageAndText() && images != nullptr) m += images->GetWidth() + 4;
+  switch (column->GetValueKind()) {
+    case cvkImageList:
+      return m + (images != nullptr ? images->GetWidth() : 0);
+    case cvkCheckboxes:
+      return m + 13;
+    default:
+      break;
+  }
+  TColCellParamsEh params;
+  column->FillCellParams(params);
+  TFont font;
+  font.Assign(column->GetFont());
+  params.Font = &font;
+  GetCellParams(column, &font, params.Background, 0);
+  column->GetColCellParams(false, params);
+  return FontTextWidth(column->GetFont(), params.Text) + m;
+}
+
+void TCustomDBGridEh::OptimizeColumnWidths(const TColumnsEhList& list) {
+  std::vector<Integer> widths;
+  for (TColumnEh* column : list.Items()) widths.push_back(TitleWidthOf(column));
+  if (!dataLink_->Active()) return;
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  dataSet->DisableControls();
+  SaveScrollPosition();
+  try {
+    dataSet->First();
+    while (!dataSet->Eof()) {
+      for (size_t i = 0; i < widths.size(); ++i)
+        widths[i] = std::max(widths[i], DataWidthOf(list.ColumnAt(static_cast<Integer>(i))));
+      dataSet->Next();
+    }
+  } catch (...) {
+    RestoreScrollPosition();
+    dataSet->EnableControls();
+    throw;
+  }
+  RestoreScrollPosition();
+  dataSet->EnableControls();
+  const bool lock = !autoFitColWidths_;
+  if (lock) LockLayout();
+  try {
+    for (size_t i = 0; i < widths.size(); ++i) {
+      TColumnEh* column = list.ColumnAt(static_cast<Integer>(i));
+      for (Integer row = 0; row < footerRowCount_; ++row) {
+        AnsiString text;
+        GetFooterText(row, column, text);
+        widths[i] = std::max(widths[i], FontTextWidth(column->FooterOfRow(row)->GetFont(), text) + 5);
+      }
+      column->SetWidth(widths[i]);
+    }
+  } catch (...) {
+    if (lock) UnlockLayout();
+    throw;
+  }
+  if (lock) UnlockLayout();
+}
+
+void TCustomDBGridEh::OptimizeColumnAt(TColumnEh* column) {
+  TColumnsEhList list;
+  list.Add(column);
+  OptimizeColumnWidths(list);
+}

@@ -1,0 +1,140 @@
+#include "grid/grid/grid_data_link_eh.h"
+
+#include <algorithm>
+
+#include "grid/grid/db_grid_eh.h"
+#include "platform/data/data_set.h"
+#include "platform/data/field.h"
+#include "platform/data/fields.h"
+
+namespace {
+
+// The map's hard limit. The message says 256, as users have always read it.
+constexpr Integer kMaxMapCount = 0x0FFFFFFF;
+
+// Clears a flag on every way out.
+class FlagGuard {
+ public:
+  FlagGuard(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+  ~FlagGuard() { flag_ = saved_; }
+  FlagGuard(const FlagGuard&) = delete;
+  FlagGuard& operator=(const FlagGuard&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
+}  // namespace
+
+TGridDataLinkEh::TGridDataLinkEh(TCustomDBGridEh* grid) : grid_(grid) {}
+
+TGridDataLinkEh::~TGridDataLinkEh() { ClearFieldMap(); }
+
+bool TGridDataLinkEh::MapField(const AnsiString& fieldName) {
+  if (mapCount_ >= kMaxMapCount) RaiseGridError("Grid requested to display more than 256 columns");
+  TDataSet* dataSet = GetDataSet();
+  TField* field = sparse_ ? dataSet->FindField(fieldName) : dataSet->FieldByName(fieldName);
+  if (MapCapacity() == mapCount_) {
+    Integer size = map_.empty() ? 8 : MapCapacity() * 2;
+    if (mapCount_ >= size) size = mapCount_ + 1;
+    map_.resize(static_cast<size_t>(std::min(size, kMaxMapCount)));
+  }
+  Integer index = -1;
+  if (field != nullptr) {
+    index = field->GetIndex();
+    field->FreeNotification(grid_);
+  }
+  map_[static_cast<size_t>(mapCount_)] = index;
+  ++mapCount_;
+  return true;
+}
+
+void TGridDataLinkEh::ClearFieldMap() {
+  map_.clear();
+  map_.shrink_to_fit();
+  mapCount_ = 0;
+}
+
+TField* TGridDataLinkEh::FieldAt(Integer i) const {
+  if (i < 0 || i >= mapCount_) return nullptr;
+  Integer index = map_[static_cast<size_t>(i)];
+  TDataSet* dataSet = GetDataSet();
+  if (index < 0 || dataSet == nullptr || index >= dataSet->FieldCount()) return nullptr;
+  return dataSet->Fields()->Fields(index);
+}
+
+bool TGridDataLinkEh::UsesDefaultFields() const {
+  TDataSet* dataSet = GetDataSet();
+  if (dataSet == nullptr) return true;
+  if (!dataSet->DefaultFields()) return false;
+  if (sparse_)
+    for (Integer i = 0; i < mapCount_; ++i)
+      if (map_[static_cast<size_t>(i)] < 0) return false;
+  return true;
+}
+
+void TGridDataLinkEh::RevertCell() {
+  if (modified_) {
+    RecordChanged(nullptr);
+  } else if (TDataSet* dataSet = GetDataSet()) {
+    dataSet->Cancel();
+  }
+}
+
+void TGridDataLinkEh::RememberBookmark() {
+  if (Active()) lastBookmark_ = GetDataSet()->GetBookmarkStr();
+}
+
+void TGridDataLinkEh::DataEvent(TDataEvent event, std::intptr_t info) {
+  TDataLink::DataEvent(event, info);
+  if (event == deDisabledStateChange) grid_->GetColumns()->DropFieldCaches();
+}
+
+void TGridDataLinkEh::ActiveChanged() {
+  grid_->LinkActiveChanged(Active());
+  modified_ = false;
+  RememberBookmark();
+}
+
+void TGridDataLinkEh::DataSetChanged() {
+  grid_->ReactToDataChange();
+  modified_ = false;
+  RememberBookmark();
+}
+
+void TGridDataLinkEh::DataSetScrolled(Integer distance) {
+  grid_->RecordsScrolled(distance);
+  RememberBookmark();
+}
+
+void TGridDataLinkEh::EditingChanged() { grid_->EditingStateChanged(); }
+
+void TGridDataLinkEh::FocusControl(TField** field) {
+  if (field == nullptr || *field == nullptr) return;
+  grid_->MoveToFieldColumn(*field);
+  if (grid_->GetSelectedField() == *field && grid_->TryFocus()) {
+    *field = nullptr;
+    grid_->SetEditorMode(true);
+  }
+}
+
+void TGridDataLinkEh::LayoutChanged() {
+  {
+    FlagGuard guard(grid_->linkLayoutChange_, true);
+    grid_->RequestLayout();
+  }
+  TDataLink::LayoutChanged();
+}
+
+void TGridDataLinkEh::RecordChanged(TField* field) {
+  grid_->FieldChanged(field);
+  modified_ = false;
+}
+
+void TGridDataLinkEh::UpdateData() {
+  if (writingBack_) return;
+  FlagGuard guard(writingBack_, true);
+  if (modified_) grid_->PostEditorText();
+  modified_ = false;
+}

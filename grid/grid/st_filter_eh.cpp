@@ -1,0 +1,217 @@
+#include "grid/grid/st_filter_eh.h"
+
+#include "grid/grid/column_eh.h"
+#include "grid/grid/db_grid_eh.h"
+#include "platform/data/data_set.h"
+#include "platform/data/data_source.h"
+#include "platform/data/field.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/numconv.h"
+
+namespace {
+
+// One operand as the filter text shows it.
+AnsiString FilterValueText(const Variant& value) {
+  switch (VarType(value)) {
+    case varDouble:
+    case varSingle:
+      return FloatToStr(value.AsDouble());
+    case varDate:
+      return DateToStr(VarToDateTime(value));
+    default:
+      return "'" + VarToStr(value) + "'";
+  }
+}
+
+AnsiString FilterTermText(Byte op, const Variant& operand) {
+  if (op == foNull) return "=Null";
+  if (op == foNotNull) return "<>Null";
+  const AnsiString opText = ColumnFilterOperatorTexts[op];
+  if (op == foIn || op == foNotIn) {
+    AnsiString text = opText + " (";
+    if (VarIsArray(operand)) {
+      for (Integer i = VarArrayLowBound(operand, 1); i <= VarArrayHighBound(operand, 1); ++i)
+        text += FilterValueText(operand[i]) + ",";
+    } else {
+      text += FilterValueText(operand) + ",";
+    }
+    text.pop_back();
+    return text + ")";
+  }
+  return opText + " " + FilterValueText(operand);
+}
+
+}  // namespace
+
+Byte FilterValueKindOf(Integer fieldType) {
+  switch (static_cast<TFieldType>(fieldType)) {
+    case ftString:
+    case ftMemo:
+    case ftFmtMemo:
+    case ftFixedChar:
+    case ftWideString:
+    case ftGuid:
+      return 1;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFMTBcd:
+      return 2;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+      return 3;
+    case ftBoolean:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// --- TSTColumnFilterEh ---
+
+void TSTColumnFilterEh::SetVisible(bool value) {
+  if (value == visible_) return;
+  visible_ = value;
+  column_->NotifyChanged(false);
+}
+
+TField* TSTColumnFilterEh::LookupFieldOfColumn() const {
+  TCustomDBGridEh* grid = column_->OwnerGrid();
+  if (grid == nullptr || !grid->GetDataLink()->Active()) return nullptr;
+  TField* field = grid->GetDataLink()->GetDataSet()->FindField(column_->GetFieldName());
+  return field != nullptr && field->GetFieldKind() == fkLookup ? field : nullptr;
+}
+
+AnsiString TSTColumnFilterEh::EffectiveKeyField() const {
+  if (!KeyField.empty()) return KeyField;
+  TField* lookup = LookupFieldOfColumn();
+  return lookup != nullptr ? lookup->LookupKeyFields : AnsiString();
+}
+
+AnsiString TSTColumnFilterEh::EffectiveListField() const {
+  if (!ListField.empty()) return ListField;
+  TField* lookup = LookupFieldOfColumn();
+  return lookup != nullptr ? lookup->LookupResultField : AnsiString();
+}
+
+TDataSet* TSTColumnFilterEh::ListDataSet() const {
+  if (listSource_ != nullptr) return listSource_->GetDataSet();
+  TField* lookup = LookupFieldOfColumn();
+  return lookup != nullptr ? lookup->GetLookupDataSet() : nullptr;
+}
+
+AnsiString TSTColumnFilterEh::FilterFieldName() const {
+  if (!DataField.empty()) return DataField;
+  TField* lookup = LookupFieldOfColumn();
+  return lookup != nullptr ? lookup->KeyFields : column_->GetFieldName();
+}
+
+Variant TSTColumnFilterEh::FirstFilterOperand() const {
+  return EffectiveKeyField().empty() ? expression_.FirstValue : listKeyValue_;
+}
+
+void TSTColumnFilterEh::Parse(const AnsiString& text) {
+  if (TField* field = column_->GetField()) expression_.ValueKind = FilterValueKindOf(field->GetDataType());
+  if (column_->HasKeyList() && column_->HasPickList()) expression_.ValueKind = 1;
+  ParseColumnFilterText(text, expression_);
+  RecodePickTexts(expression_);
+}
+
+void TSTColumnFilterEh::StoreExpressionText(const AnsiString& text) {
+  const AnsiString keyField = EffectiveKeyField();
+  Parse(text);
+  if (keyField.empty() || expression_.FirstOp == foNull || expression_.FirstOp == foNotNull) {
+    expressionText_ = text;
+    return;
+  }
+  if (text.empty()) {
+    listKeyValue_ = Null();
+  } else if (TDataSet* list = ListDataSet()) {
+    listKeyValue_ = list->Lookup(EffectiveListField(), Variant(text), keyField);
+  }
+  Parse(AnsiString());
+  expression_.ValueKind = 1;
+  if (VarIsNull(listKeyValue_)) {
+    expression_.FirstOp = text.empty() ? foNon : foNull;
+  } else {
+    expression_.FirstOp = foIn;
+    expression_.FirstValue = Variant(text);
+  }
+  expressionText_ = text;
+}
+
+void TSTColumnFilterEh::SetExpressionText(const AnsiString& text) {
+  StoreExpressionText(text);
+  if (TCustomDBGridEh* grid = column_->OwnerGrid()) grid->Invalidate();
+}
+
+void TSTColumnFilterEh::ResetFilter() {
+  listKeyValue_ = Null();
+  SetExpressionText(AnsiString());
+}
+
+void TSTColumnFilterEh::RecodePickTexts(TSTFilterExpressionEh& expression) const {
+  if (!column_->HasKeyList() || !column_->HasPickList()) return;
+  TStrings* picks = column_->GetPickList();
+  TStrings* keys = column_->GetKeyList();
+  auto recode = [&](Variant& value) {
+    if (VarIsNull(value)) return;
+    const Integer i = picks->IndexOf(VarToStr(value));
+    // A pick entry without a key keeps its value instead of failing on the key list.
+    if (i >= 0 && i < keys->Count()) value = Variant(keys->Strings(i));
+  };
+  auto recodeOperand = [&](Byte op, Variant& operand) {
+    if (op < foEqual || op > foNotIn || VarIsNull(operand)) return;
+    if (!VarIsArray(operand)) return recode(operand);
+    for (Integer i = VarArrayLowBound(operand, 1); i <= VarArrayHighBound(operand, 1); ++i) {
+      Variant element = operand[i];
+      recode(element);
+      operand.PutElement(i, element);
+    }
+  };
+  recodeOperand(expression.FirstOp, expression.FirstValue);
+  recodeOperand(expression.SecondOp, expression.SecondValue);
+}
+
+AnsiString TSTColumnFilterEh::ExpressionAsText() const {
+  if (expression_.ValueKind == 0 || expression_.FirstOp == foNon) return AnsiString();
+  if (listSource_ != nullptr) return VarToQuotedCommaText(expression_.FirstValue);
+  AnsiString text = FilterTermText(expression_.FirstOp, expression_.FirstValue);
+  if (expression_.Junction != foNon)
+    text += " " + AnsiString(ColumnFilterOperatorTexts[expression_.Junction]) + " " +
+            FilterTermText(expression_.SecondOp, expression_.SecondValue);
+  return text;
+}
+
+void TSTColumnFilterEh::Assign(TPersistent* source) {
+  auto* other = dynamic_cast<TSTColumnFilterEh*>(source);
+  if (other == nullptr) return TPersistent::Assign(source);
+  DataField = other->DataField;
+  SetVisible(other->visible_);
+  KeyField = other->KeyField;
+  ListField = other->ListField;
+  listSource_ = other->listSource_;
+}
+
+// --- TSTDBGridEhFilter ---
+
+void TSTDBGridEhFilter::SetVisible(bool value) {
+  if (value == visible_) return;
+  visible_ = value;
+  grid_->RequestLayout();
+  if (grid_->GetEditorMode()) grid_->RefreshCellEditor();
+}
+
+void TSTDBGridEhFilter::Assign(TPersistent* source) {
+  auto* other = dynamic_cast<TSTDBGridEhFilter*>(source);
+  if (other == nullptr) return TPersistent::Assign(source);
+  SetVisible(other->visible_);
+  Local = other->Local;
+}

@@ -1,0 +1,383 @@
+// The data grid's column model over an in-memory data set: defaults without a grid, widths
+// and their limits, display texts through key and pick lists, check boxes, stepping and
+// writing back, titles with sort markers, footers with their sum items, the collection and
+// its lists, and the data link's field map.
+#include "grid/grid/column_eh.h"
+
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/classes/filer.h"
+#include "platform/data/db_error.h"
+#include "platform/ui/controls/standard_classes.h"
+
+namespace {
+
+class ColumnTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    SetUpGrid({{"S", {ftString, 20}}, {"N", {ftInteger, 0}}, {"B", {ftBoolean, 0}}}, 380, 200);
+    data->AppendRecord({Variant("abc"), Variant(5), Variant(true)});
+  }
+  // A user-defined column on field name, bound to the data.
+  TColumnEh* Column(const AnsiString& fieldName) {
+    TColumnEh* column = grid->GetColumns()->Add();
+    column->SetFieldName(fieldName);
+    return column;
+  }
+  void Bind() { grid->SetDataSource(source.get()); }
+  void SetField(const char* name, const Variant& value) {
+    data->Edit();
+    data->FieldByName(name)->SetAsVariant(value);
+    data->Post();
+  }
+  static void Fill(TStrings* list, std::initializer_list<const char*> items) {
+    list->Clear();
+    for (const char* item : items) list->Add(item);
+  }
+
+};
+
+TEST(ColumnWithoutGrid, DefaultsOfAColumnWithoutGrid) {
+  TDBGridColumnEh column(nullptr);
+  EXPECT_EQ(column.GetWidth(), 64);
+  EXPECT_EQ(column.GetColor(), clWindow);
+  EXPECT_FALSE(column.GetReadOnly());
+  EXPECT_EQ(column.GetTitle()->GetColor(), clBtnFace);
+  EXPECT_EQ(column.GetTitle()->GetAlignment(), taLeftJustify);
+  EXPECT_EQ(column.GetValueKind(), cvkCommon);
+  EXPECT_EQ(column.GetDisplayText(), "");
+}
+
+TEST(ColumnWithoutGrid, WidthAssignmentAndLimits) {
+  TDBGridColumnEh column(nullptr);
+  column.SetWidth(64);
+  EXPECT_FALSE(column.IsAssigned(cpWidth)) << "the default width stays unassigned";
+  column.SetWidth(-1);
+  EXPECT_FALSE(column.IsAssigned(cpWidth)) << "-1 never assigns";
+  column.SetMaxWidth(100);
+  column.SetWidth(150);
+  EXPECT_EQ(column.GetWidth(), 100);
+  column.SetMinWidth(30);
+  column.SetWidth(10);
+  EXPECT_EQ(column.GetWidth(), 30);
+  column.SetMaxWidth(0);
+  column.SetWidth(500);
+  EXPECT_EQ(column.GetWidth(), 500) << "MaxWidth 0 means no upper limit";
+  EXPECT_EQ(column.ClampWidth(5), 30);
+}
+
+TEST_F(ColumnTest, KeyListTextsAndTheEditorsStartText) {
+  Bind();
+  TColumnEh* column = Column("N");
+  Fill(column->GetKeyList(), {"1", "2"});
+  Fill(column->GetPickList(), {"Yes", "No"});
+  EXPECT_EQ(column->GetValueKind(), cvkKeyPickList);
+  struct Case {
+    Integer value, notInKeyListIndex;
+    const char* shown;
+  };
+  for (const Case& c : {Case{2, -1, "No"}, Case{3, -1, ""}, Case{3, 0, "Yes"}, Case{1, 0, "Yes"}}) {
+    SetField("N", Variant(c.value));
+    column->SetNotInKeyListIndex(c.notInKeyListIndex);
+    EXPECT_EQ(column->GetDisplayText(), c.shown) << c.value << " " << c.notInKeyListIndex;
+  }
+  SetField("N", Variant(3));
+  EXPECT_EQ(column->GetEditorText(), "") << "the editor ignores NotInKeyListIndex";
+  Fill(column->GetKeyList(), {"1", "2", "3"});
+  column->SetNotInKeyListIndex(1);
+  EXPECT_EQ(column->GetDisplayText(), "No") << "a key beyond the pick list shows the NotInKeyListIndex entry";
+}
+
+TEST_F(ColumnTest, StringCheckBoxesThroughTheKeyList) {
+  Bind();
+  TColumnEh* column = Column("S");
+  column->SetCheckboxes(true);
+  Fill(column->GetKeyList(), {"Y;y;1", "N;n;0"});
+  struct Case {
+    const char* value;
+    TCheckBoxState state;
+  };
+  for (const Case& c : {Case{"y", cbChecked}, Case{"0", cbUnchecked}, Case{"x", cbGrayed}, Case{"", cbGrayed}}) {
+    SetField("S", Variant(c.value));
+    EXPECT_EQ(column->GetCheckboxState(), c.state) << c.value;
+  }
+  data->Edit();
+  column->SetCheckboxState(cbChecked);
+  EXPECT_EQ(data->FieldByName("S")->GetAsString(), "Y");
+  column->SetCheckboxState(cbUnchecked);
+  EXPECT_EQ(data->FieldByName("S")->GetAsString(), "N");
+  data->Post();
+  Fill(column->GetKeyList(), {"T;", "F"});
+  SetField("S", Null());
+  EXPECT_EQ(column->GetCheckboxState(), cbChecked) << "an entry ending in ';' takes the empty value";
+}
+
+TEST_F(ColumnTest, NumericAndBooleanCheckBoxesAndStepping) {
+  Bind();
+  TColumnEh* flag = Column("B");
+  EXPECT_TRUE(flag->GetCheckboxes()) << "a Boolean field shows check boxes by default";
+  EXPECT_EQ(flag->GetCheckboxState(), cbChecked);
+  TColumnEh* number = Column("N");
+  number->SetCheckboxes(true);
+  EXPECT_EQ(number->GetCheckboxState(), cbUnchecked) << "5 is not 1";
+  number->StepValue(1.0L);
+  EXPECT_EQ(data->FieldByName("N")->GetAsInteger(), 1);
+  EXPECT_EQ(number->GetCheckboxState(), cbChecked);
+  data->Post();
+  number->SetCheckboxes(false);
+  SetField("N", Null());
+  number->StepValue(1.0L);
+  EXPECT_EQ(data->FieldByName("N")->GetAsInteger(), 0) << "a Null number steps to 0, not 1";
+  number->StepValue(-1.0L);
+  EXPECT_EQ(data->FieldByName("N")->GetAsInteger(), -1);
+}
+
+TEST_F(ColumnTest, PickListSteppingAndOnUpdateData) {
+  Bind();
+  TColumnEh* column = Column("S");
+  Fill(column->GetPickList(), {"a", "b", "c"});
+  Integer updates = 0;
+  column->OnUpdateData = [&](TObject*, AnsiString&, Variant&, bool&, bool&) { ++updates; };
+  SetField("S", Variant("c"));
+  column->StepValue(1.0L);
+  EXPECT_EQ(data->FieldByName("S")->GetAsString(), "a") << "forward from the last entry wraps";
+  EXPECT_EQ(updates, 0) << "the wrap writes the field's text directly";
+  column->StepValue(1.0L);
+  EXPECT_EQ(data->FieldByName("S")->GetAsString(), "b");
+  EXPECT_EQ(updates, 1);
+  column->StepValue(2.0L);
+  EXPECT_EQ(data->FieldByName("S")->GetAsString(), "a") << "any step but +1 goes backward";
+  column->OnUpdateData = [&](TObject*, AnsiString&, Variant&, bool&, bool& handled) { handled = true; };
+  column->StoreValue("zzz", Variant("zzz"), true);
+  EXPECT_EQ(data->FieldByName("S")->GetAsString(), "a") << "a handled update leaves the field alone";
+}
+
+TEST_F(ColumnTest, SingleSortMarking) {
+  Bind();
+  TColumnEh* a = Column("S");
+  TColumnEh* b = Column("N");
+  a->GetTitle()->SetSortMarker(smUpEh);
+  b->GetTitle()->SetSortMarker(smDownEh);
+  EXPECT_EQ(a->GetTitle()->GetSortMarker(), smNoneEh);
+  EXPECT_EQ(a->GetTitle()->GetSortIndex(), 0);
+  EXPECT_EQ(b->GetTitle()->GetSortIndex(), 1);
+  ASSERT_EQ(grid->SortMarkedColumns().Count(), 1);
+  EXPECT_EQ(grid->SortMarkedColumns().ColumnAt(0), b);
+  // Title clicks without Ctrl cycle down, up, down; with Ctrl down, up, none.
+  std::vector<TSortMarkerEh> plain, ctrl;
+  for (int i = 0; i < 3; ++i) {
+    a->GetTitle()->ToggleSortMarker(false);
+    plain.push_back(a->GetTitle()->GetSortMarker());
+  }
+  a->GetTitle()->SetSortMarker(smNoneEh);
+  for (int i = 0; i < 3; ++i) {
+    a->GetTitle()->ToggleSortMarker(true);
+    ctrl.push_back(a->GetTitle()->GetSortMarker());
+  }
+  EXPECT_EQ(plain, (std::vector<TSortMarkerEh>{smDownEh, smUpEh, smDownEh}));
+  EXPECT_EQ(ctrl, (std::vector<TSortMarkerEh>{smDownEh, smUpEh, smNoneEh}));
+}
+
+TEST_F(ColumnTest, MultiSortMarkingKeepsIndexesCompact) {
+  Bind();
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghMultiSortMarking);
+  TColumnEh* a = Column("S");
+  TColumnEh* b = Column("N");
+  TColumnEh* c = Column("B");
+  for (TColumnEh* column : {a, b, c}) column->GetTitle()->SetSortMarker(smDownEh);
+  b->GetTitle()->SetSortMarker(smNoneEh);
+  EXPECT_EQ(c->GetTitle()->GetSortIndex(), 2);
+  ASSERT_EQ(grid->SortMarkedColumns().Count(), 2);
+  EXPECT_EQ(grid->SortMarkedColumns().ColumnAt(1), c);
+  a->GetTitle()->SetSortIndex(2);
+  EXPECT_EQ(a->GetTitle()->GetSortIndex(), 2);
+  EXPECT_EQ(c->GetTitle()->GetSortIndex(), 1);
+  EXPECT_EQ(grid->SortMarkedColumns().ColumnAt(0), c) << "the swap exchanges the list places too";
+  a->GetTitle()->SetSortIndex(7);
+  EXPECT_EQ(a->GetTitle()->GetSortIndex(), 2) << "no column has 7: nothing changes";
+  // Destroying a marked column unmarks it: no hole, no stale entry.
+  delete c;
+  EXPECT_EQ(a->GetTitle()->GetSortIndex(), 1);
+  ASSERT_EQ(grid->SortMarkedColumns().Count(), 1);
+  EXPECT_EQ(grid->SortMarkedColumns().ColumnAt(0), a);
+  // Dropping multi-sort marking keeps only the first marked column.
+  b->GetTitle()->SetSortMarker(smUpEh);
+  grid->SetOptionsEh(grid->GetOptionsEh() & ~dghMultiSortMarking);
+  EXPECT_EQ(a->GetTitle()->GetSortMarker(), smDownEh);
+  EXPECT_EQ(b->GetTitle()->GetSortMarker(), smNoneEh);
+}
+
+TEST_F(ColumnTest, SortMarkerWidthShrinksWithTheColumn) {
+  TColumnEh* a = Column("S");
+  a->GetTitle()->SetSortMarker(smDownEh);
+  struct Case {
+    Integer width, marker;
+  };
+  for (const Case& c : {Case{100, 16}, Case{18, 2}, Case{5, 0}}) {
+    a->SetWidth(c.width);
+    EXPECT_EQ(a->GetTitle()->SortMarkerWidth(), c.marker) << c.width;
+  }
+}
+
+TEST_F(ColumnTest, DefaultColumnsWriteThroughToTheirFields) {
+  Bind();
+  ASSERT_EQ(grid->GetColumns()->Count(), 3);
+  TColumnEh* s = grid->GetColumns()->Items(0);
+  EXPECT_FALSE(grid->GetColumns()->IsPersistent());
+  s->GetTitle()->SetCaption("Name");
+  EXPECT_EQ(data->FieldByName("S")->GetDisplayLabel(), "Name");
+  EXPECT_FALSE(s->IsAssigned(cpTitleCaption));
+  EXPECT_EQ(s->GetTitle()->GetCaption(), "Name");
+  s->SetReadOnly(true);
+  EXPECT_TRUE(data->FieldByName("S")->GetReadOnly());
+  EXPECT_FALSE(s->IsAssigned(cpReadOnly));
+}
+
+TEST_F(ColumnTest, WordWrapAndResetToDefaults) {
+  Bind();
+  TColumnEh* s = Column("S");
+  EXPECT_TRUE(s->GetWordWrap());
+  EXPECT_FALSE(s->IsAssigned(cpWordWrap));
+  s->SetWordWrap(false);
+  EXPECT_TRUE(s->IsAssigned(cpWordWrap));
+  Fill(s->GetPickList(), {"a"});
+  s->SetButtonStyle(cbsEllipsis);
+  s->SetColor(clRed);
+  s->ResetToDefaults();
+  EXPECT_EQ(s->AssignedProps(), 0u);
+  EXPECT_FALSE(s->HasPickList());
+  EXPECT_EQ(s->GetButtonStyle(), cbsAuto);
+  EXPECT_EQ(s->GetColor(), grid->GetColor());
+}
+
+TEST_F(ColumnTest, FootersAndTheirSumItems) {
+  Bind();
+  TColumnEh* n = Column("N");
+  n->GetFooters()->Add();
+  n->GetFooters()->Add();
+  EXPECT_EQ(n->FooterOfRow(1), n->GetFooters()->Items(1));
+  EXPECT_EQ(n->FooterOfRow(2), n->GetFooter());
+  TDBSumCollection* sums = grid->GetSumList()->SumCollection();
+  n->GetFooter()->SetValueType(fvtSum);
+  ASSERT_EQ(sums->Count(), 1);
+  EXPECT_EQ(sums->Items(0)->GetFieldName(), "N");
+  n->GetFooter()->SetValueType(fvtStaticText);
+  EXPECT_EQ(sums->Count(), 0);
+  n->GetFooter()->SetValueType(fvtAvg);
+  ASSERT_EQ(sums->Count(), 1);
+  EXPECT_EQ(sums->Items(0)->GetGroupOperation(), goAvg);
+  n->SetFieldName("S");
+  EXPECT_EQ(sums->Items(0)->GetFieldName(), "S") << "an empty footer field name follows the column";
+  grid->GetColumnDefValues()->GetFooter()->ToolTips = true;
+  n->GetFooter()->SetToolTips(false);
+  EXPECT_FALSE(n->GetFooter()->GetToolTips());
+}
+
+TEST_F(ColumnTest, CollectionListsAndInterceptors) {
+  EXPECT_FALSE(grid->GetColumns()->IsPersistent());
+  TColumnEh* a = Column("S");
+  TColumnEh* b = Column("N");
+  EXPECT_TRUE(grid->GetColumns()->IsPersistent());
+  TColumnsEhPropertyInterceptor order(grid->GetColumns());
+  EXPECT_EQ(order.GetColumnsIndex(), "\"S\",\"N\"");
+  order.SetColumnsIndex("\"N\",\"S\",\"X\"");
+  EXPECT_EQ(grid->GetColumns()->Items(0), b);
+  EXPECT_EQ(grid->GetColumns()->Items(1), a);
+  EXPECT_EQ(VarToQuotedCommaText(VarArrayOf({Variant(1), Variant(2)})), "'1','2'");
+  const TInterceptorClass* registered = FindReadPropertyInterceptor(typeid(TDBGridColumnsEh));
+  ASSERT_NE(registered, nullptr);
+  EXPECT_EQ(*registered->Type, typeid(TColumnsEhPropertyInterceptor));
+  EXPECT_EQ(VarToQuotedCommaText(Variant("x")), "x");
+}
+
+TEST_F(ColumnTest, HiddenColumnWidthInTheGrid) {
+  Bind();
+  TColumnEh* a = Column("S");
+  Column("N");
+  Application->ProcessMessages();
+  const Integer gridCol = grid->GridColumnOf(a->GetIndex());
+  a->SetVisible(false);
+  EXPECT_EQ(grid->GetColWidth(gridCol), -1) << "column lines drawn";
+  a->SetVisible(true);
+  grid->SetOptions(grid->GetOptions() & ~dgColLines);
+  a->SetVisible(false);
+  EXPECT_EQ(grid->GetColWidth(gridCol), 0);
+}
+
+TEST_F(ColumnTest, FieldMapOfTheDataLink) {
+  Bind();
+  TGridDataLinkEh* link = grid->GetDataLink();
+  link->ClearFieldMap();
+  link->SetSparseMap(true);
+  for (int i = 0; i < 9; ++i) {
+    link->MapField(i == 4 ? "Missing" : "S");
+    EXPECT_EQ(link->MapCapacity(), i < 8 ? 8 : 16) << i;
+  }
+  EXPECT_EQ(link->FieldAt(0), data->FieldByName("S"));
+  EXPECT_EQ(link->FieldAt(4), nullptr) << "a missing name maps to -1";
+  EXPECT_EQ(link->FieldAt(-1), nullptr);
+  EXPECT_EQ(link->FieldAt(link->FieldCount()), nullptr);
+  EXPECT_FALSE(link->UsesDefaultFields()) << "a sparse map with a hole";
+  link->SetSparseMap(false);
+  EXPECT_THROW(link->MapField("Missing"), EDatabaseError);
+  EXPECT_EQ(link->FieldCount(), 9) << "a failed mapping leaves the map";
+}
+
+TEST_F(ColumnTest, ColumnsStreamOnlyWhenUserDefined) {
+  Bind();
+  EXPECT_EQ(ComponentToLayout(grid).find("Columns"), std::string::npos) << "generated columns are not written";
+  grid->GetColumns()->Clear();
+  TColumnEh* rule = Column("S");
+  rule->GetTitle()->SetCaption("规则");
+  rule->SetWidth(150);
+  TColumnEh* kind = Column("N");
+  Fill(kind->GetPickList(), {"白", "黑"});
+  Fill(kind->GetKeyList(), {"0", "1"});
+  kind->GetFooter()->SetValueType(fvtSum);
+  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  const AnsiString layout = ComponentToLayout(grid);
+  EXPECT_EQ(layout.find("ColWidths"), std::string::npos) << layout;
+  TDBGridEh copy(nullptr);
+  TReader reader(layout, "grid");
+  reader.ReadRootComponent(&copy);
+  ASSERT_EQ(copy.GetColumns()->Count(), 2) << layout;
+  EXPECT_TRUE(copy.GetColumns()->IsPersistent());
+  TColumnEh* a = copy.GetColumns()->Items(0);
+  TColumnEh* b = copy.GetColumns()->Items(1);
+  EXPECT_EQ(a->GetFieldName(), "S");
+  EXPECT_EQ(a->GetTitle()->GetCaption(), "规则");
+  EXPECT_EQ(a->GetWidth(), 150);
+  EXPECT_EQ(b->GetKeyList()->Count(), 2);
+  EXPECT_EQ(b->GetPickList()->Strings(1), "黑");
+  EXPECT_EQ(b->GetFooter()->GetValueType(), fvtSum);
+  EXPECT_TRUE(copy.GetOptions() & dgRowSelect);
+  EXPECT_FALSE(b->IsAssigned(cpTitleCaption)) << "an unassigned caption is not written";
+}
+
+TEST_F(ColumnTest, AStreamedDetailContainerReplacesTheGridsOwn) {
+  RegisterStandardClasses();
+  const AnsiString layout =
+      "object Rules: TForm\n"
+      "  object dgRules: TDBGridEh\n"
+      "    OptionsEh = [dghFixed3D, dghHighlightFocus, dghClearSelection, dghDialogFind, dghShowRecNo, "
+      "dghColumnResize, dghColumnMove, dghExtendVertLines]\n"
+      "    object RowDetailData: TRowDetailPanelControlEh\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  TForm rules(nullptr);
+  TReader reader(layout, "rules");
+  reader.ReadRootComponent(&rules);
+  auto* read = dynamic_cast<TDBGridEh*>(rules.FindComponent("dgRules"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->GetOptionsEh() & dghShowRecNo);
+  ASSERT_NE(read->GetRowDetailControl(), nullptr);
+  EXPECT_EQ(read->GetRowDetailControl()->Owner(), &rules) << "the streamed one";
+  Integer panels = 0;
+  for (Integer i = 0; i < read->ControlCount(); ++i)
+    if (dynamic_cast<TRowDetailPanelControlEh*>(read->Controls(i)) != nullptr) ++panels;
+  EXPECT_EQ(panels, 1);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// The fixture the data grid's tests share: a shown form on the fake backend with a grid of
+// the given size over an in-memory data set whose fields each test defines.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/grid_registration.h"
+#include "platform/data/data_source.h"
+#include "platform/data/field.h"
+#include "platform/data/testing/memory_data_set.h"
+#include "platform/ui/testing/std_control_test.h"
+
+class DataGridFixture : public uitest::StdControlTest {
+ protected:
+  // Opens the data set with these fields (name, type, size), makes the source and shows
+  // the form with a width x height grid at the top left, not yet bound.
+  void SetUpGrid(std::initializer_list<std::pair<const char*, std::pair<TFieldType, Integer>>> fields, Integer width,
+                 Integer height) {
+    RegisterGridClasses();
+    data = std::make_unique<TMemoryDataSet>(nullptr);
+    for (const auto& field : fields) data->FieldDefs()->Add(field.first, field.second.first, field.second.second);
+    data->Open();
+    source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(data.get());
+    grid = new TDBGridEh(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, width, height);
+    ShowForm();
+  }
+  void TearDown() override {
+    form.reset();
+    source.reset();
+    data.reset();
+    StdControlTest::TearDown();
+  }
+
+  std::unique_ptr<TMemoryDataSet> data;
+  std::unique_ptr<TDataSource> source;
+  TDBGridEh* grid = nullptr;  // owned by the form
+};

@@ -1,0 +1,200 @@
+// The data grid's selection and mouse on the fake backend: column sweeps, rectangles, select
+// all, rows selected by Ctrl and Shift clicks, title buttons driving sort marking, and
+// check-box cells toggled by a click.
+#include "grid/grid/db_grid_eh.h"
+
+#include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/rtl/numconv.h"
+
+namespace {
+
+class DBGridMouseTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    SetUpGrid({{"A", {ftInteger, 0}},
+               {"B", {ftInteger, 0}},
+               {"C", {ftInteger, 0}},
+               {"D", {ftInteger, 0}},
+               {"E", {ftInteger, 0}},
+               {"F", {ftInteger, 0}},
+               {"Flag", {ftBoolean, 0}}},
+              390, 250);
+    for (int i = 1; i <= 10; ++i)
+      data->AppendRecord({Variant(i), Variant(i), Variant(i), Variant(i), Variant(i), Variant(i), Variant(false)});
+    data->First();
+    grid->SetDataSource(source.get());
+    for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) grid->GetColumns()->Items(i)->SetWidth(40);
+    Application->ProcessMessages();
+  }
+  TColumnEh* Col(Integer i) { return grid->GetColumns()->Items(i); }
+  std::vector<Integer> SelectedColumns() {
+    std::vector<Integer> out;
+    for (TColumnEh* c : grid->Selection()->Columns()->Items()) out.push_back(c->GetIndex());
+    return out;
+  }
+  TPoint CellCenter(Integer col, Integer row) {
+    TRect r;
+    grid->GetCellRect(col, row, r);
+    return TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  void ClickCell(Integer col, Integer row, UINT modifiers = 0) {
+    const TPoint p = CellCenter(col, row);
+    ClickWith(p, modifiers);
+  }
+  void ClickWith(TPoint p, UINT modifiers) {
+    InputMouseMove(At(grid, p.x, p.y));
+    InputMouseButton(MouseButton::Left, true, At(grid, p.x, p.y), modifiers);
+    InputMouseButton(MouseButton::Left, false, At(grid, p.x, p.y), modifiers);
+    Application->ProcessMessages();
+  }
+  Integer RecNo() { return data->GetRecNo(); }
+
+};
+
+TEST_F(DBGridMouseTest, ColumnSweepsUndoOnlyWhatTheyAdded) {
+  TDBGridEhSelectionCols* cols = grid->Selection()->Columns();
+  cols->MarkColumn(Col(2), false);
+  cols->SweepTo(Col(5));
+  EXPECT_EQ(SelectedColumns(), (std::vector<Integer>{2, 3, 4, 5}));
+  cols->SweepTo(Col(3));
+  EXPECT_EQ(SelectedColumns(), (std::vector<Integer>{2, 3}));
+  cols->SweepTo(Col(0));
+  EXPECT_EQ(SelectedColumns(), (std::vector<Integer>{0, 1, 2}));
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstColumns);
+  // With the anchor deselected by a toggle, a sweep deselects and a retreat reselects.
+  cols->MarkColumn(Col(1), false);
+  cols->SweepTo(Col(4));
+  cols->ToggleColumn(Col(4));
+  EXPECT_EQ(SelectedColumns(), (std::vector<Integer>{1, 2, 3}));
+  cols->SweepTo(Col(2));
+  EXPECT_EQ(SelectedColumns(), (std::vector<Integer>{1})) << "4 is the anchor, unlisted: the sweep deselects";
+  cols->SweepTo(Col(3));
+  EXPECT_EQ(SelectedColumns(), (std::vector<Integer>{1, 2})) << "retracting gives back only what it took";
+  EXPECT_TRUE(grid->Selection()->IsDataCellSelected(2, grid->CurrentBookmark()));
+  EXPECT_FALSE(grid->Selection()->IsDataCellSelected(5, grid->CurrentBookmark()));
+}
+
+TEST_F(DBGridMouseTest, RectangleSelectionFollowsTheDataSetOrder) {
+  TDBGridEhSelection* selection = grid->Selection();
+  const TBookmarkStr first = grid->CurrentBookmark();
+  data->MoveBy(3);
+  const TBookmarkStr fourth = grid->CurrentBookmark();
+  selection->Rect()->MarkCell(1, fourth, false);
+  selection->Rect()->MarkCell(1, fourth, true);
+  EXPECT_EQ(selection->GetSelectionType(), gstNon) << "one cell is no rectangle";
+  selection->Rect()->MarkCell(3, first, true);
+  EXPECT_EQ(selection->GetSelectionType(), gstRectangle);
+  EXPECT_EQ(selection->Rect()->GetUpperRow(), first) << "an anchor below: the upper row is the shift cell's";
+  data->MoveBy(-1);
+  EXPECT_TRUE(selection->IsDataCellSelected(2, grid->CurrentBookmark()));
+  EXPECT_FALSE(selection->IsDataCellSelected(4, grid->CurrentBookmark()));
+  const TGridCellRect box = selection->CoveringGridRect();
+  EXPECT_EQ(box, (TGridCellRect{2, 1, 4, 4}));
+  selection->MarkAll();
+  Integer changes = 0;
+  grid->OnSelectionChanged = [&](TObject*) { ++changes; };
+  selection->MarkAll();
+  EXPECT_EQ(changes, 0) << "selecting all again changes nothing";
+  EXPECT_TRUE(selection->IsDataCellSelected(0, grid->CurrentBookmark()));
+}
+
+TEST_F(DBGridMouseTest, RowsByCtrlAndShiftClicks) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect | dgRowSelect);
+  ClickCell(1, 2);
+  EXPECT_EQ(RecNo(), 2);
+  EXPECT_EQ(grid->SelectedRows()->Count(), 1);
+  ClickCell(1, 5, MOD_SHIFT_KEY);
+  EXPECT_EQ(RecNo(), 5);
+  EXPECT_EQ(grid->SelectedRows()->Count(), 4) << "records 2 to 5";
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstRecordBookmarks);
+  ClickCell(1, 3, MOD_CONTROL_KEY);
+  EXPECT_EQ(grid->SelectedRows()->Count(), 3) << "Ctrl toggles one row off";
+  ClickCell(1, 7);
+  EXPECT_EQ(grid->SelectedRows()->Count(), 1) << "a plain click selects only its row";
+  const TGridCellRect box = grid->Selection()->CoveringGridRect();
+  EXPECT_EQ(box.Top, 7);
+  EXPECT_EQ(box.Bottom, 7);
+  grid->SetOptions(grid->GetOptions() & ~dgMultiSelect);
+  EXPECT_EQ(grid->SelectedRows()->Count(), 0);
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon);
+}
+
+TEST_F(DBGridMouseTest, ShiftArrowsSelectRowsAndCtrlASelectsAll) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+  InputKey(VK_DOWN, true, MOD_SHIFT_KEY);
+  InputKey(VK_DOWN, false, MOD_SHIFT_KEY);
+  InputKey(VK_DOWN, true, MOD_SHIFT_KEY);
+  InputKey(VK_DOWN, false, MOD_SHIFT_KEY);
+  InputKey(VK_SHIFT, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 3);
+  EXPECT_EQ(grid->SelectedRows()->Count(), 3) << "records 1 to 3";
+  Key(VK_DOWN);
+  EXPECT_EQ(grid->SelectedRows()->Count(), 0) << "a plain move clears the selection";
+  grid->SetEditActions(geaSelectAllEh);
+  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+  InputKey('A', true, MOD_CONTROL_KEY);
+  InputKey('A', false, MOD_CONTROL_KEY);
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstAll);
+}
+
+TEST_F(DBGridMouseTest, TitleButtonsDriveSortMarking) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghAutoSortMarking | dghMultiSortMarking);
+  for (Integer i = 0; i < 3; ++i) Col(i)->GetTitle()->SetTitleButton(true);
+  Integer changed = 0;
+  std::vector<Integer> clicked;
+  grid->OnSortMarkingChanged = [&](TObject*) { ++changed; };
+  grid->OnTitleBtnClick = [&](TObject*, Integer acol, TColumnEh*) { clicked.push_back(acol); };
+  ClickCell(2, 0);
+  EXPECT_EQ(Col(1)->GetTitle()->GetSortMarker(), smDownEh);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(clicked, (std::vector<Integer>{1}));
+  // Ctrl clicks build a multi-column sort signalled once, when Ctrl is released.
+  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+  ClickWith(CellCenter(3, 0), MOD_CONTROL_KEY);
+  ClickWith(CellCenter(1, 0), MOD_CONTROL_KEY);
+  EXPECT_EQ(changed, 1);
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(changed, 2);
+  EXPECT_EQ(grid->SortMarkedColumns().Count(), 3);
+  EXPECT_EQ(Col(0)->GetTitle()->GetSortIndex(), 3);
+  // Pressing a title and releasing elsewhere is no click.
+  const TPoint from = CellCenter(2, 0);
+  const TPoint to = CellCenter(2, 3);
+  Press(grid, from.x, from.y);
+  Release(grid, to.x, to.y);
+  EXPECT_EQ(clicked.size(), 3u);
+  EXPECT_EQ(Col(1)->GetTitle()->GetSortMarker(), smDownEh);
+}
+
+TEST_F(DBGridMouseTest, CheckBoxCellsToggleOnClick) {
+  TColumnEh* flag = Col(6);
+  grid->SetLeftCol(5);
+  Application->ProcessMessages();
+  const Integer gridCol = grid->GridColumnOf(6);
+  ClickCell(gridCol, 1);
+  EXPECT_TRUE(data->FieldByName("Flag")->GetAsBoolean()) << "a click toggles the check box";
+  flag->SetDblClickNextVal(true);
+  ClickCell(gridCol, 3);
+  EXPECT_FALSE(data->FieldByName("Flag")->GetAsBoolean()) << "with DblClickNextVal a single click does not";
+  Key(VK_SPACE);
+  EXPECT_TRUE(data->FieldByName("Flag")->GetAsBoolean()) << "space steps it";
+}
+
+TEST_F(DBGridMouseTest, CellAndTitleClickEvents) {
+  std::vector<AnsiString> events;
+  grid->OnCellClick = [&](TColumnEh* c) { events.push_back("cell " + c->GetFieldName()); };
+  grid->OnTitleClick = [&](TColumnEh* c) { events.push_back("title " + c->GetFieldName()); };
+  ClickCell(2, 3);
+  ClickCell(3, 0);
+  EXPECT_EQ(events, (std::vector<AnsiString>{"cell B", "title C"}));
+}
+
+}  // namespace

@@ -1,0 +1,527 @@
+// The data grid over an in-memory data set on the fake backend: layout from fields and
+// options, cell geometry, painting read back as pixels, keyboard and mouse navigation, and
+// editing a cell until it is posted.
+#include "grid/grid/db_grid_eh.h"
+
+#include "grid/editors/button_faces.h"
+#include "grid/grid/grid_resources_eh.h"
+#include "grid/grid/grid_text_eh.h"
+#include "grid/grid/inplace_edit.h"
+#include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/rtl/numconv.h"
+#include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/scrollbars.h"
+
+namespace {
+
+class DBGridTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    SetUpGrid({{"Name", {ftString, 20}}, {"Qty", {ftInteger, 0}}}, 380, 200);
+    for (int i = 1; i <= 30; ++i) data->AppendRecord({Variant("r" + IntToStr(i)), Variant(i)});
+    data->First();
+  }
+  void Bind() {
+    grid->SetDataSource(source.get());
+    Application->ProcessMessages();
+  }
+  TRect CellRect(Integer col, Integer row) {
+    TRect r;
+    grid->GetCellRect(col, row, r);
+    return r;
+  }
+  void ClickCell(Integer col, Integer row) {
+    const TRect r = CellRect(col, row);
+    ClickAt(grid, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  void Repaint() {
+    grid->Invalidate();
+    Application->ProcessMessages();
+  }
+  Integer RecNo() { return data->GetRecNo(); }
+
+};
+
+TEST_F(DBGridTest, ColumnsFromFieldsAndCellGeometry) {
+  Bind();
+  ASSERT_EQ(grid->GetColumns()->Count(), 2);
+  EXPECT_EQ(grid->GetColumns()->Items(1)->GetField(), data->FieldByName("Qty"));
+  EXPECT_EQ(grid->IndicatorOffset(), 1);
+  EXPECT_EQ(grid->GetColCount(), 3);
+  EXPECT_EQ(grid->GetFixedCols(), 1);
+  EXPECT_EQ(grid->GetFixedRows(), 1);
+  Integer ac = 0, ar = 0;
+  EXPECT_EQ(grid->GetCellType(0, 0, ac, ar), (TCellAreaTypeEh{cahIndicator, cavTitle}));
+  EXPECT_EQ(grid->GetCellType(2, 3, ac, ar), (TCellAreaTypeEh{cahData, cavData}));
+  EXPECT_EQ(ac, 1);
+  EXPECT_EQ(ar, 2);
+  // Rows are the records that fit, one per buffered record.
+  EXPECT_EQ(grid->GetDataLink()->RecordCount(), grid->GetRowCount() - 1);
+  EXPECT_GT(grid->GetRowCount(), 3);
+
+  grid->SetOptions(grid->GetOptions() & ~(dgIndicator | dgTitles));
+  grid->SetFilterRowVisible(true);
+  EXPECT_EQ(grid->IndicatorOffset(), 0);
+  EXPECT_EQ(grid->GetCellType(0, 0, ac, ar), (TCellAreaTypeEh{cahData, cavFilter})) << "the filter row moves to row 0";
+  EXPECT_EQ(ac, 0);
+  EXPECT_EQ(grid->GetCellType(0, 1, ac, ar), (TCellAreaTypeEh{cahData, cavData}));
+  EXPECT_EQ(grid->GridColumnOf(0), 0);
+}
+
+TEST_F(DBGridTest, StoredColumnsReplaceDefaultOnes) {
+  Bind();
+  TColumnEh* only = grid->GetColumns()->Add();
+  only->SetFieldName("Qty");
+  grid->RequestLayout();
+  ASSERT_EQ(grid->GetColumns()->Count(), 1) << "default columns go once a stored one exists";
+  EXPECT_EQ(grid->GetColumns()->Items(0), only);
+  EXPECT_EQ(grid->GetColCount(), 2);
+  EXPECT_EQ(grid->GetColumnByFieldName("qty"), only);
+  EXPECT_THROW(grid->GetColumnByFieldName("Nope"), EInvalidGridOperationEh);
+}
+
+TEST_F(DBGridTest, RowHeightFromTheFontAndFitToText) {
+  Bind();
+  const Integer t = FontTextHeight(grid->GetFont(), "Wg");
+  EXPECT_EQ(grid->GetDefaultDataRowHeight(), 3 + 1 + t) << "b (3 + the row line) + t";
+  grid->SetFlat(true);
+  grid->RequestLayout();
+  EXPECT_EQ(grid->GetDefaultDataRowHeight(), 1 + 1 + t);
+  grid->SetFlat(false);
+  // Fit to text rounds the height to whole lines: 1.4 lines -> 1, 0.4 -> 1, 2.6 -> 3, and
+  // leaves RowHeight = b and RowLines = the lines.
+  const Integer b = 4;
+  struct Case {
+    Integer height, lines;
+  };
+  for (const Case& c : {Case{b + t * 14 / 10, 1}, Case{b + t * 4 / 10, 1}, Case{b + t * 26 / 10, 3}}) {
+    grid->SetOptionsEh(grid->GetOptionsEh() & ~dghFitRowHeightToText);
+    grid->SetRowLines(0);
+    grid->SetRowHeightEh(c.height);
+    grid->SetOptionsEh(grid->GetOptionsEh() | dghFitRowHeightToText);
+    EXPECT_EQ(grid->GetDefaultDataRowHeight(), b + c.lines * t) << c.height;
+    EXPECT_EQ(grid->GetRowLines(), c.lines);
+    EXPECT_EQ(grid->GetRowHeightEh(), b);
+  }
+}
+
+TEST_F(DBGridTest, OptionsAndPropertySetters) {
+  grid->SetOptions(grid->GetOptions() | dgRowSelect | dgEditing | dgAlwaysShowEditor);
+  EXPECT_FALSE(grid->GetOptions() & (dgEditing | dgAlwaysShowEditor)) << "row select drops editing";
+  grid->SetOptions(grid->GetOptions() & ~dgColumnResize);
+  EXPECT_FALSE(grid->GetOptionsEh() & (dghColumnResize | dghColumnMove));
+  EXPECT_FALSE(grid->TCustomGridEh::GetOptions() & bgoColSizing);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghColumnResize | dghColumnMove);
+  EXPECT_TRUE(grid->GetOptions() & dgColumnResize);
+  grid->SetFooterRowCount(2);
+  grid->SetFooterRowCount(-1);
+  EXPECT_EQ(grid->GetFooterRowCount(), 2);
+  grid->SetFrozenColsEh(-3);
+  EXPECT_EQ(grid->GetFrozenColsEh(), 0);
+  EXPECT_EQ(grid->GetOddRowColor(), grid->GetColor());
+  EXPECT_FALSE(grid->OddRowColorAssigned());
+  grid->SetOddRowColor(grid->GetColor());
+  EXPECT_TRUE(grid->OddRowColorAssigned()) << "setting the value it reads still makes it stored";
+  grid->SetRowLines(-2);
+  EXPECT_EQ(grid->GetRowLines(), 0);
+}
+
+TEST_F(DBGridTest, FooterRowsAndFrozenColumns) {
+  Bind();
+  grid->SetFooterRowCount(1);
+  EXPECT_EQ(grid->GetContraRowCount(), 1);
+  Integer ac = 0, ar = 0;
+  EXPECT_EQ(grid->GetCellType(1, grid->GetRowCount(), ac, ar).Vert, cavFooter);
+  EXPECT_EQ(ar, 0);
+  grid->SetFrozenColsEh(1);
+  EXPECT_EQ(grid->GetFixedCols(), 2);
+  // Hidden columns right after the frozen block join it.
+  TColumnEh* extra = grid->GetColumns()->Add();
+  extra->SetFieldName("Name");
+  for (const char* name : {"Qty", "Name", "Qty"}) grid->GetColumns()->Add()->SetFieldName(name);
+  grid->GetColumns()->Items(1)->SetVisible(false);
+  grid->GetColumns()->Items(2)->SetVisible(false);
+  grid->RequestLayout();
+  EXPECT_EQ(grid->GetFixedCols(), 1 + 1 + 2);
+}
+
+TEST_F(DBGridTest, FooterTexts) {
+  Bind();
+  TColumnEh* qty = grid->GetColumns()->Items(1);
+  grid->SetFooterRowCount(1);
+  grid->GetSumList()->ChangeActive(true);
+  qty->GetFooter()->SetValueType(fvtSum);
+  grid->GetSumList()->RecalculateAll();
+  AnsiString text;
+  struct Probe : TDBGridEh {
+    using TDBGridEh::GetFooterText;
+  };
+  static_cast<Probe*>(static_cast<TDBGridEh*>(grid))->GetFooterText(0, qty, text);
+  EXPECT_EQ(text, "465");
+  qty->GetFooter()->SetValueType(fvtStaticText);
+  qty->GetFooter()->SetValue("total");
+  static_cast<Probe*>(static_cast<TDBGridEh*>(grid))->GetFooterText(0, qty, text);
+  EXPECT_EQ(text, "total");
+  qty->GetFooter()->SetValueType(fvtCount);
+  grid->GetSumList()->RecalculateAll();
+  static_cast<Probe*>(static_cast<TDBGridEh*>(grid))->GetFooterText(0, qty, text);
+  EXPECT_EQ(text, "30");
+  // A count footer whose sum item the sum list dropped (its collection cleared) counts 0,
+  // and the footer never touches the freed item again.
+  grid->GetSumList()->SumCollection()->Clear();
+  EXPECT_EQ(qty->GetFooter()->Sum(), nullptr);
+  static_cast<Probe*>(static_cast<TDBGridEh*>(grid))->GetFooterText(0, qty, text);
+  EXPECT_EQ(text, "0");
+  qty->GetFooter()->SetValueType(fvtSum);
+  EXPECT_NE(qty->GetFooter()->Sum(), nullptr) << "rebinding makes a new item";
+  grid->GetColumns()->Clear();
+}
+
+TEST_F(DBGridTest, KeysMoveTheRecord) {
+  Bind();
+  grid->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 1);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(RecNo(), 3);
+  EXPECT_EQ(grid->GetRow(), 3) << "the current row follows the record";
+  Key(VK_UP);
+  EXPECT_EQ(RecNo(), 2);
+  const Integer page = grid->GetDataLink()->GetBufferCount();
+  Key(VK_NEXT);
+  EXPECT_EQ(RecNo(), 2 + page);
+  Key(VK_END, MOD_CONTROL_KEY);
+  EXPECT_EQ(RecNo(), 30);
+  EXPECT_EQ(grid->GetRow(), grid->GetRowCount() - 1);
+  Key(VK_HOME, MOD_CONTROL_KEY);
+  EXPECT_EQ(RecNo(), 1);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 0);
+  Key(VK_RIGHT);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 1);
+  Key(VK_TAB);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 0) << "Tab past the last column wraps to the next record";
+  EXPECT_EQ(RecNo(), 2);
+}
+
+TEST_F(DBGridTest, DownOnTheLastRecordAppendsAndUpRemovesIt) {
+  Bind();
+  grid->SetFocus();
+  Key(VK_END, MOD_CONTROL_KEY);
+  Key(VK_DOWN);
+  EXPECT_EQ(data->State(), dsInsert);
+  Key(VK_UP);
+  EXPECT_EQ(data->State(), dsBrowse);
+  EXPECT_EQ(data->GetRecordCount(), 30);
+  grid->SetAllowedOperations(grid->GetAllowedOperations() & ~alopAppendEh);
+  Key(VK_END, MOD_CONTROL_KEY);
+  Key(VK_DOWN);
+  EXPECT_EQ(data->State(), dsBrowse) << "no append without alopAppendEh";
+}
+
+TEST_F(DBGridTest, ClickingACellMovesRecordAndColumn) {
+  Bind();
+  ClickCell(2, 4);
+  EXPECT_EQ(RecNo(), 4);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 1);
+  EXPECT_EQ(grid->GetRow(), 4);
+  ClickCell(1, 2);
+  EXPECT_EQ(RecNo(), 2);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 0);
+}
+
+TEST_F(DBGridTest, EditingACellPostsTheText) {
+  Bind();
+  grid->SetFocus();
+  Key(VK_DOWN);
+  Key(VK_F2);
+  TInplaceEdit* editor = grid->GetInplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->IsEditVisible());
+  EXPECT_EQ(editor->GetText(), "r2");
+  InputText(u"X");
+  Application->ProcessMessages();
+  EXPECT_EQ(data->State(), dsEdit);
+  Key(VK_RETURN);
+  Key(VK_DOWN);
+  EXPECT_EQ(data->State(), dsBrowse);
+  data->SetRecNo(2);
+  EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "r2X");
+  // Escape discards a change in progress.
+  grid->SetFocus();
+  Key(VK_F2);
+  InputText(u"Y");
+  Application->ProcessMessages();
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(data->State(), dsBrowse);
+  EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "r2X");
+}
+
+TEST_F(DBGridTest, EditingRulesOfTheGrid) {
+  Bind();
+  grid->SetFocus();
+  Key(VK_RIGHT);
+  Key(VK_F2);
+  InputText(u"a7");
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetInplaceEditor()->GetText(), "17") << "an integer field refuses letters";
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  grid->SetReadOnly(true);
+  Key(VK_F2);
+  InputText(u"9");
+  Application->ProcessMessages();
+  EXPECT_EQ(data->State(), dsBrowse) << "a read-only grid does not edit";
+  grid->SetReadOnly(false);
+  data->FieldByName("Qty")->SetReadOnly(true);
+  Key(VK_F2);
+  InputText(u"9");
+  Application->ProcessMessages();
+  EXPECT_EQ(data->State(), dsBrowse) << "nor does a read-only field";
+}
+
+TEST_F(DBGridTest, KeyListColumnPostsTheKeyOfThePickedText) {
+  Bind();
+  TColumnEh* column = grid->GetColumns()->Add();
+  column->SetFieldName("Qty");
+  for (const char* pick : {"one", "two"}) column->GetPickList()->Add(pick);
+  for (const char* key : {"1", "2"}) column->GetKeyList()->Add(key);
+  grid->RequestLayout();
+  grid->SetFocus();
+  Key(VK_F2);
+  ASSERT_EQ(grid->GetInplaceEditor()->GetText(), "one");
+  struct Case {
+    std::u16string typed;
+    Variant stored;
+  };
+  // The second pick stores the second key; an unknown text keeps the key; an empty text
+  // stores Null.
+  for (const Case& c : {Case{u"two", Variant(2)}, Case{u"three", Variant(2)}, Case{u"", Null()}}) {
+    Key(VK_F2);
+    grid->GetInplaceEditor()->SelectAll();
+    Key(VK_DELETE);
+    InputText(c.typed);
+    Application->ProcessMessages();
+    Key(VK_RETURN);
+    data->Post();
+    EXPECT_EQ(data->FieldByName("Qty")->GetValue(), c.stored) << AnsiString(c.typed.begin(), c.typed.end());
+  }
+}
+
+TEST_F(DBGridTest, PaintingShowsTitlesTextAndTheCurrentCell) {
+  Bind();
+  grid->SetFocus();
+  Application->ProcessMessages();
+  Repaint();
+  // Title cells are filled with the title colour; the focused current cell is highlighted.
+  const TRect title = CellRect(1, 0);
+  EXPECT_EQ(PixelOf(grid, title.right - 3, title.top + 3), ColorToRGB(clBtnFace));
+  const TRect current = CellRect(1, 1);
+  EXPECT_EQ(PixelOf(grid, current.right - 3, current.bottom - 2), ColorToRGB(clHighlight));
+  const TRect other = CellRect(2, 2);
+  EXPECT_EQ(PixelOf(grid, other.left + 1, other.bottom - 2), ColorToRGB(clWindow));
+  // Some text is drawn in a data cell: a pixel of the font colour among its first columns.
+  bool ink = false;
+  const TRect text = CellRect(1, 2);
+  for (Integer x = text.left + 2; x < text.left + 20 && !ink; ++x)
+    for (Integer y = text.top + 2; y < text.bottom - 1 && !ink; ++y)
+      ink = PixelOf(grid, x, y) == ColorToRGB(clWindowText);
+  EXPECT_TRUE(ink);
+  grid->SetOddRowColor(clYellow);
+  grid->SetEvenRowColor(clAqua);
+  Repaint();
+  EXPECT_EQ(PixelOf(grid, other.left + 1, other.bottom - 2), ColorToRGB(clAqua)) << "record 2 is even";
+  grid->GetColumns()->Items(1)->SetColor(clLime);
+  Repaint();
+  EXPECT_EQ(PixelOf(grid, other.left + 1, other.bottom - 2), ColorToRGB(clLime)) << "a column colour of its own";
+}
+
+TEST_F(DBGridTest, HiddenDuplicatesLeaveTheLowerCellEmpty) {
+  for (int i = 1; i <= 3; ++i) {
+    data->SetRecNo(i);
+    data->Edit();
+    data->FieldByName("Qty")->SetAsInteger(7);
+    data->Post();
+  }
+  data->First();
+  Bind();
+  grid->GetColumns()->Items(1)->SetHideDuplicates(true);
+  Repaint();
+  // The current cell is in the other column, so these cells carry no highlight.
+  auto ink = [&](Integer row) {
+    const TRect r = CellRect(2, row);
+    for (Integer x = r.left + 1; x < r.right - 1; ++x)
+      for (Integer y = r.top + 2; y < r.bottom - 1; ++y)
+        if (PixelOf(grid, x, y) == ColorToRGB(clWindowText)) return true;
+    return false;
+  };
+  EXPECT_TRUE(ink(1)) << "the first of the run shows its value";
+  EXPECT_FALSE(ink(2)) << "the repeats below are hidden";
+  EXPECT_FALSE(ink(3));
+  EXPECT_TRUE(ink(4)) << "a different value shows again";
+}
+
+TEST_F(DBGridTest, IncrementalSearchByTyping) {
+  Bind();
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghPreferIncSearch);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  InputText(u"R2");
+  Application->ProcessMessages();
+  EXPECT_TRUE(grid->IncSearchActive());
+  EXPECT_EQ(RecNo(), 2);
+  EXPECT_EQ(grid->IncSearchText(), "r2") << "the search text takes the data's letter case";
+  InputText(u"5");
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 25);
+  InputText(u"x");
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 25) << "no match: the record stays";
+  EXPECT_EQ(grid->IncSearchText(), "r25") << "and the typed character is dropped";
+  clock->now += 1600;
+  Application->ProcessMessages();
+  EXPECT_FALSE(grid->IncSearchActive()) << "1.5 s without a key ends the search";
+  InputText(u"r3");
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 3) << "a new search starts from the first record";
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(grid->IncSearchActive());
+}
+
+TEST_F(DBGridTest, ClosedDataSourceKeysFireOnlyOnKeyDown) {
+  Integer keys = 0;
+  grid->OnKeyDown = [&](TObject*, Word&, TShiftState) { ++keys; };
+  grid->SetFocus();
+  Application->ProcessMessages();
+  Key(VK_DOWN);
+  EXPECT_EQ(keys, 1) << "fired once, not again by the base step";
+  Bind();
+  Key(VK_DOWN);
+  EXPECT_EQ(keys, 2);
+  EXPECT_EQ(RecNo(), 2);
+}
+
+TEST_F(DBGridTest, VerticalScrollBarFollowsAndMovesTheRecord) {
+  Bind();
+  const Integer page = grid->VisibleDataRowCount();
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  GetScrollInfo(grid->GetHandle(), SB_VERT, &info);
+  EXPECT_EQ(info.nMin, 1);
+  EXPECT_EQ(info.nMax, 30 + page - 1);
+  EXPECT_EQ(info.nPage, static_cast<UINT>(page));
+  EXPECT_EQ(info.nPos, 1);
+  SendMessage(grid->GetHandle(), WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(RecNo(), grid->GetDataLink()->RecordCount() + 1) << "to the record below the last visible one";
+  SendMessage(grid->GetHandle(), WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(RecNo(), 30);
+  SendMessage(grid->GetHandle(), WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(RecNo(), 30) << "clamped at the end";
+  GetScrollInfo(grid->GetHandle(), SB_VERT, &info);
+  EXPECT_EQ(info.nPos, 30);
+  SendMessage(grid->GetHandle(), WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(RecNo(), 1);
+}
+
+TEST_F(DBGridTest, WheelStepsOneRecordAndScrollPositionComesBack) {
+  Bind();
+  const TPoint p = grid->ClientToScreen(TPoint{50, 50});
+  SendMessage(grid->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(p.x, p.y));
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 2);
+  SendMessage(grid->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(p.x, p.y));
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 1);
+  data->SetRecNo(12);
+  Application->ProcessMessages();
+  const Integer row = grid->GetRow();
+  grid->SaveScrollPosition();
+  data->First();
+  grid->RestoreScrollPosition();
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 12);
+  EXPECT_EQ(grid->GetRow(), row) << "the record keeps its screen row";
+}
+
+TEST_F(DBGridTest, IndicatorShowsTheRecordState) {
+  Bind();
+  grid->SetFocus();
+  Repaint();
+  const TRect cell = CellRect(0, 1);
+  const Integer left = cell.left + (cell.right - cell.left - 6) / 2 + 1;
+  const Integer top = cell.top + (cell.bottom - cell.top - 11) / 2;
+  const COLORREF black = ColorToRGB(clBlack);
+  EXPECT_EQ(PixelOf(grid, left + 5, top + 5), black) << "the arrow's widest row";
+  data->Edit();
+  Repaint();
+  EXPECT_NE(PixelOf(grid, left + 5, top + 5), black) << "editing shows the I-beam";
+  EXPECT_EQ(PixelOf(grid, left + 2, top + 5), black);
+  data->Cancel();
+  // Record numbers without the indicator glyphs: blank for a record being inserted.
+  grid->SetOptions(grid->GetOptions() & ~dgIndicator);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghShowRecNo);
+  EXPECT_EQ(grid->IndicatorOffset(), 1);
+  EXPECT_GE(grid->GetIndicatorWidth(), 11);
+  Repaint();
+  auto ink = [&](Integer row) {
+    const TRect r = CellRect(0, row);
+    for (Integer x = r.left + 1; x < r.right - 1; ++x)
+      for (Integer y = r.top + 1; y < r.bottom - 1; ++y)
+        if (PixelOf(grid, x, y) == ColorToRGB(clWindowText)) return true;
+    return false;
+  };
+  EXPECT_TRUE(ink(1));
+  data->Insert();
+  Repaint();
+  EXPECT_FALSE(ink(grid->GetRow())) << "no number for the inserted record";
+  data->Cancel();
+}
+
+TEST_F(DBGridTest, DeferredLayoutsQueueOneMessage) {
+  Bind();
+  for (int i = 0; i < 2; ++i) {
+    grid->LockLayout();
+    grid->SetFooterRowCount(i + 1);  // asks for a layout while locked
+    grid->UnlockLayoutDeferred();
+  }
+  EXPECT_EQ(grid->LayoutLockCount(), 0);
+  EXPECT_EQ(grid->UpdateLockCount(), 0);
+  EXPECT_EQ(grid->GetContraRowCount(), 0) << "not laid out yet";
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, grid->GetHandle(), WM_DEFERRED_LAYOUT_EH, WM_DEFERRED_LAYOUT_EH, PM_REMOVE));
+  EXPECT_FALSE(PeekMessage(&msg, grid->GetHandle(), WM_DEFERRED_LAYOUT_EH, WM_DEFERRED_LAYOUT_EH, PM_NOREMOVE))
+      << "two deferred layouts queue one message";
+  PostMessage(grid->GetHandle(), WM_DEFERRED_LAYOUT_EH, 0, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetContraRowCount(), 2) << "the message lays out";
+}
+
+TEST_F(DBGridTest, ShorteningNeverSplitsADoubleByteCharacter) {
+  TCanvas* canvas = grid->GetCanvas();
+  canvas->SetFont(grid->GetFont());
+  const AnsiString text = "邮件地址列表";  // six double-byte characters
+  for (Integer width = 1; width < canvas->TextWidth(text); width += 3) {
+    const AnsiString shown = ShortenToWidth(text, canvas, width);
+    const AnsiString head = shown.substr(0, shown.size() - 3);
+    EXPECT_EQ(head.size() % 2, 0u) << width << ": " << shown;
+  }
+  EXPECT_EQ(ShortenToWidth(text, canvas, 10000), text);
+}
+
+TEST_F(DBGridTest, EditButtonWidthCountsTheFlatSeparatorOnce) {
+  Bind();
+  TColumnEh* name = grid->GetColumns()->Items(0);
+  name->SetButtonStyle(cbsEllipsis);
+  name->GetEditButtons()->Add()->SetVisible(true);
+  grid->SetFlat(true);
+  SetThemesEnabled(false);
+  const Integer flat = DefaultFlatEditButtonWidth();
+  EXPECT_EQ(name->EditButtonsWidth(), 2 * (flat + 1)) << "each button: its width and one separator pixel";
+  SetThemesEnabled(true);
+  grid->SetFlat(false);
+  EXPECT_EQ(name->EditButtonsWidth(), 2 * GetSystemMetrics(SM_CXVSCROLL));
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The filter-row model: texts stored as typed and regenerated from the parsed expression,
+// pick texts recoded to keys (also for a pick entry without a key), lookup filters through
+// a list data set, resetting, and the filter row shown by the grid's STFilter.
+#include "grid/grid/st_filter_eh.h"
+
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/tests/data_grid_fixture.h"
+
+namespace {
+
+class FilterTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    SetUpGrid({{"Name", {ftString, 20}}, {"Qty", {ftInteger, 0}}, {"Kind", {ftInteger, 0}}}, 380, 200);
+    data->AppendRecord({Variant("a"), Variant(1), Variant(1)});
+    grid->SetDataSource(source.get());
+  }
+  TSTColumnFilterEh* FilterOf(Integer i) { return grid->GetColumns()->Items(i)->GetSTFilter(); }
+};
+
+TEST_F(FilterTest, TextsAreKeptAsTypedAndRegenerated) {
+  struct Case {
+    Integer column;
+    const char* typed;
+    const char* regenerated;
+  };
+  const Case cases[] = {
+      {0, "abc", "~ 'abc'"},
+      {1, ">=5 AND <=9", ">= 5 AND <= 9"},
+      {1, "=Null", "=Null"},
+      {0, "<>Null", "<>Null"},
+      {0, "", ""},
+  };
+  for (const Case& c : cases) {
+    FilterOf(c.column)->SetExpressionText(c.typed);
+    EXPECT_EQ(FilterOf(c.column)->GetExpressionText(), c.typed);
+    EXPECT_EQ(FilterOf(c.column)->ExpressionAsText(), c.regenerated) << c.typed;
+  }
+  EXPECT_EQ(FilterOf(1)->FilterFieldName(), "Qty");
+}
+
+TEST_F(FilterTest, PickTextsBecomeKeys) {
+  TColumnEh* kind = grid->GetColumns()->Items(2);
+  for (const char* pick : {"Yes", "No", "Maybe"}) kind->GetPickList()->Add(pick);
+  for (const char* key : {"1", "2"}) kind->GetKeyList()->Add(key);
+  FilterOf(2)->SetExpressionText("=No");
+  EXPECT_EQ(VarToStr(FilterOf(2)->ReadExpression().FirstValue), "2");
+  FilterOf(2)->SetExpressionText("=Maybe");
+  EXPECT_EQ(VarToStr(FilterOf(2)->ReadExpression().FirstValue), "Maybe") << "no key at that index: kept";
+}
+
+TEST_F(FilterTest, LookupFilterFindsTheKeyOfTheDisplayText) {
+  TMemoryDataSet list(nullptr);
+  list.FieldDefs()->Add("Id", ftInteger);
+  list.FieldDefs()->Add("Text", ftString, 10);
+  list.Open();
+  list.AppendRecord({Variant(7), Variant("seven")});
+  TDataSource listSource(nullptr);
+  listSource.SetDataSet(&list);
+  TSTColumnFilterEh* filter = FilterOf(0);  // a text column: the typed text parses as text
+  filter->KeyField = "Id";
+  filter->ListField = "Text";
+  filter->SetListSource(&listSource);
+  filter->SetExpressionText("seven");
+  EXPECT_EQ(filter->ReadExpression().FirstOp, foIn);
+  EXPECT_EQ(filter->FirstFilterOperand().AsInteger(), 7);
+  EXPECT_EQ(filter->ExpressionAsText(), "seven");
+  filter->SetExpressionText("eight");
+  EXPECT_EQ(filter->ReadExpression().FirstOp, foNull) << "no such text: a null-key test";
+  filter->SetExpressionText("");
+  EXPECT_EQ(filter->ReadExpression().FirstOp, foNon);
+}
+
+TEST_F(FilterTest, FilterRowAndReset) {
+  const Integer rows = grid->GetRowCount();
+  grid->GetSTFilter()->SetVisible(true);
+  EXPECT_EQ(grid->FilterRowCount(), 1);
+  EXPECT_EQ(grid->GetFixedRows(), 2);
+  Integer ac = 0, ar = 0;
+  EXPECT_EQ(grid->GetCellType(1, 1, ac, ar).Vert, cavFilter);
+  EXPECT_LE(grid->GetRowCount(), rows + 1);
+  FilterOf(0)->SetExpressionText("x*");
+  grid->ClearAllFilters();
+  EXPECT_EQ(FilterOf(0)->GetExpressionText(), "");
+  Integer applied = 0;
+  grid->OnApplyFilter = [&](TObject*) { ++applied; };
+  grid->ApplyColumnFilters();
+  EXPECT_EQ(applied, 1);
+  EXPECT_THROW(FilterOf(1)->SetExpressionText(">= ("), Exception);
+  EXPECT_EQ(FilterOf(1)->GetExpressionText(), "") << "a rejected text leaves the stored one";
+}
+
+}  // namespace
