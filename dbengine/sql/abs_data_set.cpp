@@ -19,7 +19,7 @@
 using namespace absdataset;
 
 TABSDataSet::TABSDataSet(TComponent* owner) : TDataSet(owner), indexDefs_(std::make_unique<TIndexDefs>(this, this)) {
-  if (owner && (owner->ComponentState() & csDesigning)) DesignTimeMode = true;
+  if (owner && (owner->ComponentState() & csDesigning)) DesignTimeMode = 1;
 }
 
 TABSDataSet::~TABSDataSet() {

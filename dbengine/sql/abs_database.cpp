@@ -78,7 +78,7 @@ TABSDatabase::TABSDatabase(TComponent* owner) : TComponent(owner) {
   session_ = session ? session : &GetDefaultSession();
   sessionName_ = session_->GetSessionName();
   session_->AddDatabase(this);
-  if (owner && (owner->ComponentState() & csDesigning)) DesignTimeMode = true;
+  if (owner && (owner->ComponentState() & csDesigning)) DesignTimeMode = 1;
 }
 
 TABSDatabase::~TABSDatabase() {

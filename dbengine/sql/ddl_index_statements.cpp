@@ -39,7 +39,7 @@ void TABSDDLCreateIndex::Parse() {
         TokenError(30276, "')' or ',' symbol expected, but '%s' found at line %d, column %d");
     } else {
       if (!IsNameToken(Token, true, false)) TokenError(30274, "Field name expected, but '%s' found at line %d, column %d");
-      TABSIndexField column;
+      ddl::TABSIndexField column;
       column.Name = Token.Text;
       for (NextToken(); !AtEnd() && Token.TokenType != tktComma && Token.TokenType != tktRightParenthesis; NextToken()) {
         if (IsWord(skw::ASC)) column.Descending = false;
@@ -60,7 +60,7 @@ void TABSDDLCreateIndex::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
   TABSIndexDef def;
   def.Name = index_.Name;
   def.Unique = index_.Unique;
-  for (const TABSIndexField& c : index_.Columns) def.Columns.push_back({c.Name, c.Descending, c.CaseInsensitive, kWholeField});
+  for (const ddl::TABSIndexField& c : index_.Columns) def.Columns.push_back({c.Name, c.Descending, c.CaseInsensitive, kWholeField});
   cursor->AddIndex(def);
 }
 

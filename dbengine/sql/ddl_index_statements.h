@@ -13,7 +13,7 @@ class TABSDDLCreateIndex : public TABSSQLCommand {
   void Execute(bool, TABSAO*, TABSCursor*, bool&, bool) override;
 
  private:
-  TABSIndex index_;
+  ddl::TABSIndex index_;
   AnsiString databaseName_, tableName_, alias_, password_;
 };
 

@@ -47,12 +47,12 @@ void TABSDDLTableManipulation::CheckEnd() {
   if (!AtEnd()) TokenError(30246, kUnexpectedToken);
 }
 
-void TABSDDLTableManipulation::ParseIndexColumns(TABSIndex& index) {
+void TABSDDLTableManipulation::ParseIndexColumns(ddl::TABSIndex& index) {
   // At "(": names with options, separated by commas, up to ")".
   for (;;) {
     NextToken();
     if (!IsNameToken(Token, true, false)) TokenError(30274, kFieldNameExpected);
-    TABSIndexField column;
+    ddl::TABSIndexField column;
     column.Name = Token.Text;
     for (;;) {
       NextToken();
@@ -229,7 +229,7 @@ void TABSDDLTableManipulation::ParseColumnDefinition() {
       field.Algorithm = name == "ZLIB" ? 1 : name == "BZIP" ? 2 : name == "PPM" ? 3 : 0;
       field.AlgorithmGiven = true;
     } else if (IsWord(skw::PRIMARY) || IsWord(skw::UNIQUE)) {
-      TABSIndex index;
+      ddl::TABSIndex index;
       index.Primary = IsWord(skw::PRIMARY);
       index.Unique = !index.Primary;
       index.Columns.push_back({field.Name, false, false});
@@ -256,7 +256,7 @@ void TABSDDLTableManipulation::ParseElementList() {
     NextToken();
     if (!IsNameToken(Token, true, false)) TokenError(30227, kFieldNameExpected);
     if (IsWord(skw::PRIMARY)) {
-      TABSIndex index;
+      ddl::TABSIndex index;
       index.Primary = true;
       NextToken();
       if (IsWord(skw::KEY)) NextToken();
@@ -267,7 +267,7 @@ void TABSDDLTableManipulation::ParseElementList() {
       ParseIndexColumns(index);
       indexes_.push_back(index);
     } else if (IsWord(skw::UNIQUE) || IsWord(skw::INDEX)) {
-      TABSIndex index;
+      ddl::TABSIndex index;
       if (IsWord(skw::UNIQUE)) {
         index.Unique = true;
         NextToken();
@@ -311,23 +311,23 @@ void TABSDDLTableManipulation::CopyToFieldDef(const TSQLFieldDef& s, TABSFieldDe
 }
 
 void TABSDDLTableManipulation::BuildIndexDefs(TABSIndexDefs& indexes, TABSConstraintDefs& constraints) const {
-  for (const TABSIndex& index : indexes_) {
+  for (const ddl::TABSIndex& index : indexes_) {
     AnsiString name = index.Name;
     if (name.empty()) {
       name = index.Primary ? "C_PK" : index.Unique ? "C_Unique" : "i";
-      for (const TABSIndexField& c : index.Columns) name += "$" + c.Name;
+      for (const ddl::TABSIndexField& c : index.Columns) name += "$" + c.Name;
     }
     TABSIndexDef* def = indexes.AddIndexDef();
     def->Name = name;
     def->Unique = index.Unique;
     def->Primary = index.Primary;
-    for (const TABSIndexField& c : index.Columns) def->Columns.push_back({c.Name, c.Descending, c.CaseInsensitive, kWholeField});
+    for (const ddl::TABSIndexField& c : index.Columns) def->Columns.push_back({c.Name, c.Descending, c.CaseInsensitive, kWholeField});
     if (index.Primary || index.Unique) {
       TABSConstraintDefUnique* constraint =
           index.Primary ? static_cast<TABSConstraintDefUnique*>(constraints.AddPrimary()) : constraints.AddUnique();
       constraint->Name = name;
       constraint->Target.TargetName = name;
-      for (const TABSIndexField& c : index.Columns) constraint->Columns.push_back({c.Name, 0});
+      for (const ddl::TABSIndexField& c : index.Columns) constraint->Columns.push_back({c.Name, 0});
     }
   }
 }

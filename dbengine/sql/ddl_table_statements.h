@@ -44,6 +44,10 @@ struct TSQLFieldDef {
 // An index column's key length that holds the whole field (a shorter one keys a prefix).
 inline constexpr Integer kWholeField = 0x7FFFFFFF;
 
+// The index clause of a statement, as parsed. In a namespace of its own: the storage engine's
+// abstract index carries the same name.
+namespace ddl {
+
 struct TABSIndexField {
   AnsiString Name;
   bool Descending = false;
@@ -57,6 +61,8 @@ struct TABSIndex {
   std::vector<TABSIndexField> Columns;
 };
 
+}  // namespace ddl
+
 class TABSDDLTableManipulation : public TABSSQLCommand {
  public:
   using TABSSQLCommand::TABSSQLCommand;
@@ -65,7 +71,7 @@ class TABSDDLTableManipulation : public TABSSQLCommand {
   // "( element {, element} )": column definitions and index clauses.
   void ParseElementList();
   void ParseColumnDefinition();
-  void ParseIndexColumns(TABSIndex& index);
+  void ParseIndexColumns(ddl::TABSIndex& index);
   void ParseDefault(TSQLFieldDef& field);
   // Tokens after the statement: 30246.
   void CheckEnd();
@@ -78,7 +84,7 @@ class TABSDDLTableManipulation : public TABSSQLCommand {
 
   AnsiString password_, databaseName_, tableName_, alias_;
   std::vector<std::unique_ptr<TSQLFieldDef>> fields_;
-  std::vector<TABSIndex> indexes_;
+  std::vector<ddl::TABSIndex> indexes_;
 };
 
 class TABSDDLCreateTable : public TABSDDLTableManipulation {

@@ -6,8 +6,6 @@
 #include "dbengine/sql/session_list.h"
 #include "dbengine/storage/database_data.h"
 
-bool DesignTimeMode = false;
-
 namespace {
 
 struct TEngineState {
@@ -33,7 +31,7 @@ void EngineStartup() {
   // The list of open databases with the in-memory database comes first.
   OpenDatabases();
   GlobalMemoryDatabase();
-  DesignTimeMode = false;
+  DesignTimeMode = 0;
   state.Sessions = new TABSSessionList();
   state.Session = new TABSSession(nullptr);
   state.Session->SetSessionName("Default");

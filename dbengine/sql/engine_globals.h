@@ -4,15 +4,16 @@
 // in-memory database) in the program's start-up order; EngineShutdown frees them.
 #pragma once
 
+#include "dbengine/storage/database_file.h"
 #include "dbengine/storage/session.h"
 #include "platform/rtl/sync.h"
 
 class TABSSession;
 class TABSSessionList;
 
-// Set while a component's owner is being designed: the engine tolerates some failures and
-// asks no repair or conversion question.
-extern bool DesignTimeMode;
+// DesignTimeMode (declared with the database file, which reads it) is set while a
+// component's owner is being designed: the engine then also asks no repair or conversion
+// question.
 
 // Runs once; later calls do nothing.
 void EngineStartup();

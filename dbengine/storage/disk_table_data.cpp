@@ -737,7 +737,7 @@ TABSStream* TABSDiskTableData::OpenBlob(TABSCursor* cursor, Byte openMode, Integ
   descriptor.Mode = f->BlobCompressionMode;
   auto base = std::make_unique<TABSTemporaryStream>(PageOption == 1);
   const bool isNew =
-      openMode == bmWrite || cursor->CurrentRecord == nullptr || GetBufferBit(fieldNo, cursor->CurrentRecord);
+      openMode == abmWrite || cursor->CurrentRecord == nullptr || GetBufferBit(fieldNo, cursor->CurrentRecord);
   if (!isNew) {
     try {
       TReadScope scope(*this, SessionOf(cursor));

@@ -181,7 +181,7 @@ TABSStream* TABSTemporaryTableData::OpenBlob(TABSCursor* cursor, Byte openMode, 
   descriptor.Mode = f->BlobCompressionMode;
   auto base = std::make_unique<TABSTemporaryStream>(PageOption == 1);
   const bool isNew =
-      openMode == bmWrite || cursor->CurrentRecord == nullptr || GetBufferBit(fieldNo, cursor->CurrentRecord);
+      openMode == abmWrite || cursor->CurrentRecord == nullptr || GetBufferBit(fieldNo, cursor->CurrentRecord);
   if (!isNew) {
     SeekOrRaise(*blobs_, BlobPosition(cursor->CurrentRecord, fieldNo), 10141);
     Byte header[kBlobHeaderSize];

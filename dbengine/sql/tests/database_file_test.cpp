@@ -1,6 +1,4 @@
 // Database files through the components: create, fill, reopen, password roads and copies.
-// The local session opens files only once the disk back end is wired into it; until then
-// every case here is skipped when creating a file answers "Not implemented yet" (30058).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -17,31 +15,22 @@
 
 namespace {
 
-constexpr Integer kNotImplemented = 30058;
-
 class DatabaseFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path = GetTempPath() + "vorlix_sqlcomp_" + std::to_string(::getpid()) + ".dat";
+    path = GetTempPath() + "vorlix_database_file_" + std::to_string(::getpid()) + ".dat";
     DeleteFile(path);
   }
   void TearDown() override {
     DeleteFile(path);
     DeleteFile(path + ".tmp");
   }
-  // A database component on the file; false (the case is skipped) when files cannot be
-  // created yet.
-  bool Create(TABSDatabase& database, const char* name, const AnsiString& password = AnsiString()) {
+  // A database component on a new file.
+  void Create(TABSDatabase& database, const char* name, const AnsiString& password = AnsiString()) {
     database.SetDatabaseName(name);
     database.SetDatabaseFileName(path);
     database.Password = password;
-    try {
-      database.CreateDatabase();
-    } catch (const EABSException& e) {
-      if (e.NativeError == kNotImplemented) return false;
-      throw;
-    }
-    return true;
+    database.CreateDatabase();
   }
   void Fill(const char* databaseName) {
     TABSTable table(nullptr);
@@ -68,7 +57,7 @@ class DatabaseFileTest : public ::testing::Test {
 TEST_F(DatabaseFileTest, ATableSurvivesClosingAndReopeningTheFile) {
   {
     TABSDatabase database(nullptr);
-    if (!Create(database, "FILEDB")) GTEST_SKIP() << "database files do not open yet";
+    Create(database, "FILEDB");
     EXPECT_THROW(database.CreateDatabase(), EDatabaseError);  // never over an existing file
     database.Open();
     Fill("FILEDB");
@@ -85,7 +74,7 @@ TEST_F(DatabaseFileTest, ATableSurvivesClosingAndReopeningTheFile) {
 TEST_F(DatabaseFileTest, APasswordIsAskedThroughTheEventUntilTheHandlerGivesUp) {
   {
     TABSDatabase database(nullptr);
-    if (!Create(database, "LOCKED", "secret")) GTEST_SKIP() << "database files do not open yet";
+    Create(database, "LOCKED", "secret");
   }
   TABSDatabase database(nullptr);
   database.SetDatabaseName("LOCKED");
@@ -111,7 +100,7 @@ TEST_F(DatabaseFileTest, APasswordIsAskedThroughTheEventUntilTheHandlerGivesUp) 
 TEST_F(DatabaseFileTest, ThePasswordWindowAnswersWhenNoHandlerIsSet) {
   {
     TABSDatabase database(nullptr);
-    if (!Create(database, "WINDOWED", "secret")) GTEST_SKIP() << "database files do not open yet";
+    Create(database, "WINDOWED", "secret");
   }
   class Windows : public TABSEngineWindows {
    public:
@@ -138,7 +127,7 @@ TEST_F(DatabaseFileTest, ThePasswordWindowAnswersWhenNoHandlerIsSet) {
 TEST_F(DatabaseFileTest, RepairCopiesEveryTableAndReplacesTheFile) {
   {
     TABSDatabase database(nullptr);
-    if (!Create(database, "REPAIRED")) GTEST_SKIP() << "database files do not open yet";
+    Create(database, "REPAIRED");
     database.Open();
     Fill("REPAIRED");
     database.Close();

@@ -128,14 +128,14 @@ class TConnection {
     cursor.SetFieldValue(value, field, nullptr, true);
   }
   void WriteBlob(const std::vector<Byte>& bytes) {
-    std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, true, false, bmWrite, fData));
+    std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, true, false, abmWrite, fData));
     cursor.BlobStreams.Remove(stream.get());
     if (!bytes.empty()) stream->WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
     stream->Modified = true;  // as the dataset marks a value it set, empty ones too
     cursor.TableData->CloseBlob(&cursor, fData, stream.get());
   }
   std::vector<Byte> ReadBlob() {
-    std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, false, true, bmRead, fData));
+    std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, false, true, abmRead, fData));
     cursor.BlobStreams.Remove(stream.get());
     std::vector<Byte> bytes(static_cast<std::size_t>(stream->GetSize()));
     if (!bytes.empty()) stream->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));

@@ -180,7 +180,7 @@ TEST(SQLStatements, Mends) {
   EXPECT_EQ(db.Affected(), 5);
   // The rows of a bare live table go to the database named after INTO, not to the query's.
   db.processor->RequestLive = true;
-  EXPECT_EQ(db.Run("SELECT * INTO Other.T9 FROM T"), "error 30058");
+  EXPECT_EQ(db.Run("SELECT * INTO Other.T9 FROM T"), "error 30364");  // no such database file
   EXPECT_EQ(db.Run("SELECT * FROM T9"), "error 10303");
 }
 

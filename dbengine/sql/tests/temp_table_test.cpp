@@ -85,7 +85,7 @@ class TTempTable {
     name.SetAsString("name-" + std::to_string(k));
     cursor.SetFieldValue(name, fName, nullptr, true);
     if (!data.empty()) {
-      std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, true, false, bmWrite, fData));
+      std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, true, false, abmWrite, fData));
       cursor.BlobStreams.Remove(stream.get());
       stream->WriteBuffer(data.data(), static_cast<Integer>(data.size()));
       cursor.TableData->CloseBlob(&cursor, fData, stream.get());
@@ -100,7 +100,7 @@ class TTempTable {
   }
   std::vector<Byte> Data() {
     if (GetBufferBit(fData, cursor.CurrentRecord)) return {};
-    std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, false, true, bmRead, fData));
+    std::unique_ptr<TABSStream> stream(cursor.OpenBlob(false, false, true, abmRead, fData));
     cursor.BlobStreams.Remove(stream.get());
     std::vector<Byte> bytes(static_cast<std::size_t>(stream->GetSize()));
     if (!bytes.empty()) stream->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
