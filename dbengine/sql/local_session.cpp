@@ -1,9 +1,13 @@
 #include "dbengine/sql/local_session.h"
 
+#include <sys/stat.h>
+
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/storage/disk_database_data.h"
 #include "dbengine/storage/memory_database_data.h"
 #include "dbengine/storage/temp_database_data.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 
 TABSDatabaseData* GlobalMemoryDatabase() {
@@ -24,10 +28,24 @@ TABSLocalSession::~TABSLocalSession() {
   }
 }
 
+namespace {
+
+// Two names denote one database when they reach one file: the same device and inode, so a
+// relative name, a link and the full name agree, while names differing only in letter case
+// stay two files, as on the file system. A file not there yet is known by its full name.
+bool SameDatabaseFile(const AnsiString& a, const AnsiString& b) {
+  struct stat first {}, second {};
+  if (::stat(AnsiToUtf8(a).c_str(), &first) == 0 && ::stat(AnsiToUtf8(b).c_str(), &second) == 0)
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return ExpandFileName(a) == ExpandFileName(b);
+}
+
+}  // namespace
+
 bool TABSLocalSession::MatchesDatabaseData(TABSDatabaseData* data) const {
   if (IsGlobalName()) return AnsiUpperCase(data->DatabaseFileName) == DatabaseName;
   auto* disk = dynamic_cast<TABSDiskDatabaseData*>(data);
-  return disk && AnsiUpperCase(disk->DatabaseFileName) == AnsiUpperCase(DatabaseFileName) &&
+  return disk && SameDatabaseFile(disk->DatabaseFileName, DatabaseFileName) &&
          AnsiUpperCase(disk->SessionName) == AnsiUpperCase(SessionName);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/strings.h"
 
 namespace {
 
@@ -69,6 +70,35 @@ TEST_F(DatabaseFileTest, ATableSurvivesClosingAndReopeningTheFile) {
   again.Open();
   EXPECT_TRUE(again.TableExists("rows"));
   EXPECT_EQ(Count("FILEDB2"), 3);
+}
+
+TEST_F(DatabaseFileTest, NamesReachingOneFileShareItAndNamesDifferingInCaseDoNot) {
+  TABSDatabase lower(nullptr);
+  Create(lower, "LOWER");
+  lower.Open();
+  Fill("LOWER");
+  const AnsiString dir = ExtractFilePath(path), name = ExtractFileName(path);
+  const AnsiString upperPath = dir + AnsiUpperCase(name);
+  DeleteFile(upperPath);
+  TABSDatabase upper(nullptr);
+  upper.SetDatabaseName("UPPER");
+  upper.SetDatabaseFileName(upperPath);
+  upper.CreateDatabase();
+  upper.Open();
+  EXPECT_FALSE(upper.TableExists("rows"));  // another file, not the open one under another case
+
+  const AnsiString linkPath = path + ".link";
+  DeleteFile(linkPath);
+  ASSERT_EQ(::symlink(path.c_str(), linkPath.c_str()), 0);
+  TABSDatabase linked(nullptr);
+  linked.SetDatabaseName("LINKED");
+  linked.SetDatabaseFileName(linkPath);
+  linked.Open();
+  EXPECT_EQ(Count("LINKED"), 3);  // the rows the open database wrote, through the shared back end
+  linked.Close();
+  upper.Close();
+  DeleteFile(upperPath);
+  DeleteFile(linkPath);
 }
 
 TEST_F(DatabaseFileTest, APasswordIsAskedThroughTheEventUntilTheHandlerGivesUp) {
