@@ -398,9 +398,9 @@ TEST_F(TDiskFile, AFileHeldSingleUserByAnotherProcessOpensReadOnly) {
   ASSERT_EQ(pipe(done), 0);
   const pid_t pid = fork();
   if (pid == 0) {
-    // Another spelling of the path: the child does not find the parent's database object
-    // that fork copied.
-    TConnection other(dir_ + "/./t.abs");
+    // fork copied the parent's database objects; another process starts without them.
+    OpenDatabases().Items.clear();
+    TConnection other(name_);
     other.Connect();
     const char flag = other.session.ReadOnly ? 'r' : 'w';
     _exit(write(ready[1], &flag, 1) == 1 ? 0 : 1);
