@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The component benchmark: browsing a table with Next while reading three fields through
-# TABSTable, and appending rows through Append/Post in one transaction, against SQLite's C
-# API doing the same in the same run.
+# The component benchmark: browsing a table of a database file with Next while reading three
+# fields through TABSTable, and appending rows through Append/Post in one transaction, against
+# SQLite's C API doing the same on a file in the same run (both flush at commit).
 #
 #   bench/components.sh [browse rows] [append rows]      (default: 1000000 100000)
 #

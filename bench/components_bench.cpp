@@ -1,9 +1,8 @@
-// The engine's components against SQLite's C API in the same run: browsing a table with
-// Next while reading three fields through TABSTable, and appending rows through Append/Post
-// in one transaction. Until database files open through the local session, both sides work
-// in memory (Vorlix on "MEMORY", SQLite on ":memory:"). Prints the times, "ratio WORKLOAD: R"
-// for each (SQLite's time / Vorlix's; above 1 means Vorlix is faster) and last "ratio: R"
-// for the worst.
+// The engine's components against SQLite's C API in the same run, both on a database file
+// in a fresh temporary directory and both flushing at commit: browsing a table with Next
+// while reading three fields through TABSTable, and appending rows through Append/Post in one
+// transaction. Prints the times, "ratio WORKLOAD: R" for each (SQLite's time / Vorlix's;
+// above 1 means Vorlix is faster) and last "ratio: R" for the worst.
 //
 //   components_bench [browse rows] [insert rows]      (default: 1000000 100000)
 #include <sqlite3.h>
@@ -13,11 +12,12 @@
 #include <cstdlib>
 #include <string>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include "bench/bench_support.h"
 #include "dbengine/sql/abs_database.h"
 #include "dbengine/sql/abs_table.h"
-#include "dbengine/sql/local_cursor.h"
-#include "dbengine/sql/local_session.h"
 #include "platform/data/field.h"
 
 namespace {
@@ -31,41 +31,25 @@ void Check(int rc, sqlite3* db, const char* what) {
 
 std::string Name(std::size_t i) { return "name" + std::to_string(i % 9973); }
 
-// The browse table filled through the cursor (the fill is not measured).
-void FillThroughCursor(const char* table, std::size_t count) {
-  TABSLocalSession session;
-  session.DatabaseName = "MEMORY";
-  session.SetConnected(true);
-  TABSLocalCursor cursor;
-  cursor.Session = &session;
-  cursor.TableName = table;
-  cursor.InMemory = true;
-  TABSFieldDefs fields;
-  TABSIndexDefs indexes;
-  TABSConstraintDefs constraints;
-  cursor.Open(fields, indexes, constraints);
-  cursor.LoadStructure();
-  cursor.CurrentRecord = cursor.AllocRecordBuffer();
-  session.StartTransaction();
+// Appends rows numbered from 0 through the component in one transaction.
+void AppendRows(TABSTable& table, TABSDatabase& database, std::size_t count) {
+  database.StartTransaction();
+  TField* k = table.FieldByName("K");
+  TField* v = table.FieldByName("V");
+  TField* name = table.FieldByName("NAME");
   for (std::size_t i = 0; i < count; ++i) {
-    cursor.InitRecordBuffer(cursor.CurrentRecord, true);
-    TABSVariant k, v, text;
-    k.SetAsInteger(static_cast<Integer>(i));
-    cursor.SetFieldValue(k, 0, nullptr, true);
-    v.SetAsInteger(static_cast<Integer>(i % 1000));
-    cursor.SetFieldValue(v, 1, nullptr, true);
-    text.SetAsString(Name(i));
-    cursor.SetFieldValue(text, 2, nullptr, true);
-    cursor.PostRecord(true);
+    table.Append();
+    k->SetAsInteger(static_cast<Integer>(i));
+    v->SetAsInteger(static_cast<Integer>(i % 1000));
+    name->SetAsString(Name(i));
+    table.Post();
   }
-  session.Commit(false);
-  cursor.FreeRecordBuffer(cursor.CurrentRecord);
-  cursor.Close();
+  database.Commit(true);
 }
 
 void CreateTable(const char* name) {
   TABSTable table(nullptr);
-  table.SetDatabaseName("MEMORY");
+  table.SetDatabaseName("BENCH");
   table.SetTableName(name);
   table.FieldDefs()->Add("K", ftInteger);
   table.FieldDefs()->Add("V", ftInteger);
@@ -78,12 +62,32 @@ void CreateTable(const char* name) {
 int main(int argc, char** argv) {
   const std::size_t browseRows = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1000000;
   const std::size_t insertRows = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 100000;
+  char dirTemplate[] = "/tmp/vorlix_components_XXXXXX";
+  const char* dir = mkdtemp(dirTemplate);
+  if (dir == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::string ourFile = std::string(dir) + "/bench.abs", peerFile = std::string(dir) + "/bench.sqlite";
+  TABSDatabase database(nullptr);
+  database.SetDatabaseName("BENCH");
+  database.SetDatabaseFileName(ourFile.c_str());
+  database.CreateDatabase();
+  database.Open();
   CreateTable("BROWSE");
   CreateTable("APPENDED");
-  FillThroughCursor("BROWSE", browseRows);
+  {
+    TABSTable fill(nullptr);
+    fill.SetDatabaseName("BENCH");
+    fill.SetTableName("BROWSE");
+    fill.Open();
+    AppendRows(fill, database, browseRows);
+  }
 
   sqlite3* db = nullptr;
-  Check(sqlite3_open(":memory:", &db), db, "open");
+  Check(sqlite3_open(peerFile.c_str(), &db), db, "open");
+  Check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), db,
+        "pragmas");
   Check(sqlite3_exec(db, "CREATE TABLE browse (K INTEGER, V INTEGER, NAME TEXT);"
                          "CREATE TABLE appended (K INTEGER, V INTEGER, NAME TEXT)",
                      nullptr, nullptr, nullptr),
@@ -105,7 +109,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("browse %zu rows reading three fields, append %zu rows in one transaction; Vorlix: TABSTable on "
-              "MEMORY; SQLite: prepared statements on :memory:\n",
+              "a database file; SQLite: prepared statements on a file (journal_mode=DELETE, synchronous=FULL)\n",
               browseRows, insertRows);
   double worst = 1e300;
   auto report = [&](const char* name, double ours, double peer) {
@@ -117,7 +121,7 @@ int main(int argc, char** argv) {
 
   // Browse.
   TABSTable browse(nullptr);
-  browse.SetDatabaseName("MEMORY");
+  browse.SetDatabaseName("BENCH");
   browse.SetTableName("BROWSE");
   browse.Open();
   long long oursSum = 0, peerSum = 0;
@@ -151,24 +155,10 @@ int main(int argc, char** argv) {
 
   // Append in one transaction.
   TABSTable appended(nullptr);
-  appended.SetDatabaseName("MEMORY");
+  appended.SetDatabaseName("BENCH");
   appended.SetTableName("APPENDED");
   appended.Open();
-  TABSDatabase* database = appended.Database();
-  const double insertOurs = bench::Seconds([&] {
-    database->StartTransaction();
-    TField* ak = appended.FieldByName("K");
-    TField* av = appended.FieldByName("V");
-    TField* an = appended.FieldByName("NAME");
-    for (std::size_t i = 0; i < insertRows; ++i) {
-      appended.Append();
-      ak->SetAsInteger(static_cast<Integer>(i));
-      av->SetAsInteger(static_cast<Integer>(i % 1000));
-      an->SetAsString(Name(i));
-      appended.Post();
-    }
-    database->Commit(true);
-  });
+  const double insertOurs = bench::Seconds([&] { AppendRows(appended, database, insertRows); });
   const double insertPeer = bench::Seconds([&] {
     Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* insert = nullptr;
@@ -193,5 +183,9 @@ int main(int argc, char** argv) {
 
   std::printf("ratio: %.2f\n", worst);
   sqlite3_close(db);
+  database.Close();
+  std::remove(ourFile.c_str());
+  std::remove(peerFile.c_str());
+  rmdir(dir);
   return 0;
 }
