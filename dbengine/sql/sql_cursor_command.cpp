@@ -60,23 +60,23 @@ bool TABSSQLCursorCommand::ParseOrderBy() {
   for (;;) {
     if (!IsNameToken(Token) && Token.TokenType != tktInt)
       TokenError(30187, "Field name expected, but '%s' found at line %d, column %d");
-    TABSSortSpecification spec;
-    spec.FieldName = NameOf(Token);
+    TABSSortSpecification sort;
+    sort.FieldName = NameOf(Token);
     NextToken();
     if (Token.TokenType == tktDot) {
       NextToken();
       if (!IsNameToken(Token)) TokenError(30186, "Unexpected token '%s' found at line %d, column %d");
-      spec.TableName = spec.FieldName;
-      spec.FieldName = NameOf(Token);
+      sort.TableName = sort.FieldName;
+      sort.FieldName = NameOf(Token);
       NextToken();
     }
     if (IsWord(skw::ASC)) {
       NextToken();
     } else if (IsWord(skw::DESC)) {
-      spec.Descending = true;
+      sort.Descending = true;
       NextToken();
     }
-    OrderBy.push_back(spec);
+    OrderBy.push_back(sort);
     if (Token.TokenType != tktComma) return true;
     NextToken();
     if (!IsNameToken(Token, true, false) && Token.TokenType != tktInt)
@@ -87,17 +87,17 @@ bool TABSSQLCursorCommand::ParseOrderBy() {
 void TABSSQLCursorCommand::ApplyOrderBy(TABSAO& op) {
   if (OrderBy.empty()) return;
   AnsiString names, descending;
-  for (const TABSSortSpecification& spec : OrderBy) {
+  for (const TABSSortSpecification& sort : OrderBy) {
     Integer column = -1;
-    if (spec.TableName.empty() && IsNumber(spec.FieldName)) {
+    if (sort.TableName.empty() && IsNumber(sort.FieldName)) {
       const std::vector<Integer> outputs = op.OutputColumns();
-      const long position = std::strtol(spec.FieldName.c_str(), nullptr, 10);
+      const long position = std::strtol(sort.FieldName.c_str(), nullptr, 10);
       if (position < 1 || position > static_cast<long>(outputs.size()))
         throw EABSException(20243, "Invalid field number in ORDER BY clause: %d", {static_cast<Integer>(position)});
       column = outputs[static_cast<std::size_t>(position - 1)];
     } else {
-      const std::vector<Integer> found = op.FindColumns(spec.TableName, spec.FieldName, true);
-      if (found.empty()) throw EABSException(30195, "Column '%s' from ORDER BY clause not found", {spec.FieldName});
+      const std::vector<Integer> found = op.FindColumns(sort.TableName, sort.FieldName, true);
+      if (found.empty()) throw EABSException(30195, "Column '%s' from ORDER BY clause not found", {sort.FieldName});
       // A column the operator outputs wins over others of the same name.
       const std::vector<Integer> outputs = op.OutputColumns();
       column = found[0];
@@ -109,7 +109,7 @@ void TABSSQLCursorCommand::ApplyOrderBy(TABSAO& op) {
     }
     const AnsiString name = op.Column(column).ResolvedName;
     names += (names.empty() ? "" : ";") + name;
-    if (spec.Descending) descending += (descending.empty() ? "" : ";") + name;
+    if (sort.Descending) descending += (descending.empty() ? "" : ";") + name;
   }
   op.SetOrderBy(names, descending, "");
 }
