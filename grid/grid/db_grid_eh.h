@@ -332,6 +332,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool SameAsPrevious(TColumnEh* column, Integer areaRow, const AnsiString& text);
 
   // Editing (db_grid_eh_input.cpp).
+  // The data grid's own cell editor with its buttons and drop-down lists.
+  TInplaceEdit* CreateInplaceEditor() override;
   bool CanShowEditor() override;
   bool CanModifyInEditor() override;
   bool EditorAcceptsChar(char ch) override;
@@ -363,6 +365,7 @@ class TCustomDBGridEh : public TCustomGridEh {
 
  private:
   friend class TDBGridColumnsEh;
+  friend class TDBGridInplaceEdit;
   friend class TGridDataLinkEh;
   void TitleFontChanged(TObject* sender);
   void FooterFontChanged(TObject* sender);

@@ -1,0 +1,170 @@
+// The data grid's cell editor on the fake backend: edit styles chosen from the column, the
+// pick list driven by keys and by the mouse, Escape restoring the text, completion while
+// typing, and the month calendar keeping the time of day.
+#include "grid/grid/db_grid_inplace_edit.h"
+
+#include "grid/editors/edit_button_control.h"
+#include "grid/editors/popup_list_box.h"
+#include "grid/editors/popup_month_calendar.h"
+#include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/rtl/datetime.h"
+
+namespace {
+
+const TDateTime kNoon = EncodeDate(2020, 1, 1) + EncodeTime(12, 30, 0, 0);
+
+class GridEditorTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    SetUpGrid({{"Name", {ftString, 20}}, {"Day", {ftDateTime, 0}}, {"Qty", {ftInteger, 0}}}, 400, 200);
+    data->AppendRecord({Variant("Apple"), VarFromDateTime(kNoon), Variant(3)});
+    data->AppendRecord({Variant("Banana"), VarFromDateTime(kNoon), Variant(4)});
+    data->First();
+    grid->SetDataSource(source.get());
+    for (const char* name : {"Name", "Day", "Qty"}) grid->GetColumns()->Add()->SetFieldName(name);
+    for (const char* pick : {"Apple", "Apricot", "Banana"}) Col(0)->GetPickList()->Add(pick);
+    for (Integer i = 0; i < 3; ++i) Col(i)->SetWidth(110);
+    grid->RequestLayout();
+    grid->SetFocus();
+    Application->ProcessMessages();
+  }
+  TColumnEh* Col(Integer i) { return grid->GetColumns()->Items(i); }
+  TDBGridInplaceEdit* Editor() { return dynamic_cast<TDBGridInplaceEdit*>(grid->GetInplaceEditor()); }
+  // Opens the editor on data column col of the first record.
+  TDBGridInplaceEdit* Edit(Integer col) {
+    grid->SetCurrentColumnIndex(col);
+    Key(VK_F2);
+    TDBGridInplaceEdit* editor = Editor();
+    EXPECT_NE(editor, nullptr);
+    return editor;
+  }
+  // Posts the edit: Enter ends it, leaving the record posts.
+  void Post() {
+    Key(VK_RETURN);
+    Key(VK_DOWN);
+  }
+  void ClickButton(TDBGridInplaceEdit* editor) {
+    TEditButtonControlEh* button = editor->BuiltInButton();
+    ClickAt(button, button->GetWidth() / 2, button->GetHeight() / 2);
+  }
+};
+
+TEST_F(GridEditorTest, EditStyleFollowsTheColumnAndField) {
+  struct Case {
+    Integer col;
+    TColumnButtonStyleEh buttonStyle;
+    bool readOnly;
+    TCellEditorStyle expected;
+  };
+  const Case cases[] = {
+      {0, cbsAuto, false, cesPickList},     {0, cbsAuto, true, cesSimple},
+      {1, cbsAuto, false, cesDateCalendar}, {1, cbsAuto, true, cesSimple},
+      {2, cbsAuto, false, cesSimple},       {2, cbsEllipsis, false, cesEllipsis},
+      {2, cbsNone, false, cesSimple},       {2, cbsAltDropDown, false, cesAltDropDown},
+      {1, cbsAltDropDown, false, cesAltDateCalendar},
+  };
+  for (const Case& c : cases) {
+    Col(c.col)->SetButtonStyle(c.buttonStyle);
+    Col(c.col)->SetReadOnly(c.readOnly);
+    EXPECT_EQ(ColumnEditStyle(Col(c.col)), c.expected) << c.col << " " << int(c.buttonStyle) << " " << c.readOnly;
+    Col(c.col)->SetButtonStyle(cbsAuto);
+    Col(c.col)->SetReadOnly(false);
+  }
+  TDBGridInplaceEdit* editor = Edit(0);
+  EXPECT_EQ(editor->GetCellStyle(), cesPickList);
+  EXPECT_TRUE(editor->BuiltInButton()->GetVisible());
+  EXPECT_EQ(editor->BuiltInButton()->GetLeft() + editor->BuiltInButton()->GetWidth(), editor->GetClientWidth())
+      << "the button sits at the cell's right edge";
+  Key(VK_ESCAPE);
+  editor = Edit(2);
+  EXPECT_EQ(editor->GetCellStyle(), cesSimple);
+  EXPECT_FALSE(editor->BuiltInButton()->GetVisible());
+}
+
+TEST_F(GridEditorTest, PickListByKeyboard) {
+  TDBGridInplaceEdit* editor = Edit(0);
+  ASSERT_EQ(editor->GetText(), "Apple");
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  TPopupListboxEh* list = editor->PickList();
+  EXPECT_TRUE(IsWindowVisible(list->GetHandle()));
+  EXPECT_EQ(list->GetItemIndex(), 0) << "the current text is selected";
+  EXPECT_EQ(list->GetItems()->Count(), 3);
+  EXPECT_EQ(list->GetClientHeight(), 3 * list->GetItemHeight()) << "fewer entries than rows: as many rows";
+  EXPECT_EQ(GetFocus(), editor->GetHandle()) << "the focus stays with the editor";
+  Key(VK_DOWN);
+  EXPECT_EQ(editor->GetText(), "Apricot") << "browsing shows the entry in the editor";
+  Key(VK_RETURN);
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_FALSE(IsWindowVisible(list->GetHandle()));
+  EXPECT_EQ(editor->GetText(), "Apricot");
+  Post();
+  data->First();
+  EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "Apricot");
+}
+
+TEST_F(GridEditorTest, PickListByMouse) {
+  TDBGridInplaceEdit* editor = Edit(0);
+  ClickButton(editor);
+  ASSERT_TRUE(editor->ListShown()) << "the click that completes the opening press keeps the list open";
+  TPopupListboxEh* list = editor->PickList();
+  ClickAt(list, 5, list->GetItemHeight() * 2 + list->GetItemHeight() / 2);
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(editor->GetText(), "Banana");
+  ClickButton(editor);
+  ASSERT_TRUE(editor->ListShown());
+  Key(VK_UP);
+  ClickButton(editor);
+  EXPECT_FALSE(editor->ListShown()) << "a second click closes without accepting";
+  EXPECT_EQ(editor->GetText(), "Banana");
+  Post();
+  data->First();
+  EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "Banana");
+}
+
+TEST_F(GridEditorTest, EscapeRestoresTheTextTheListFound) {
+  TDBGridInplaceEdit* editor = Edit(0);
+  AltKey(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  ASSERT_EQ(editor->GetText(), "Banana");
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(editor->GetText(), "Apple");
+  EXPECT_TRUE(editor->IsEditVisible()) << "the first Escape only closes the list";
+}
+
+TEST_F(GridEditorTest, TypingCompletesFromThePickList) {
+  TDBGridInplaceEdit* editor = Edit(0);
+  editor->SelectAll();
+  InputText(u"apr");
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->GetText(), "Apricot");
+  EXPECT_EQ(editor->GetSelStart(), 3);
+  EXPECT_EQ(editor->GetSelLength(), 4) << "the completed part is selected";
+  InputText(u"x");
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->GetText(), "Aprx") << "a letter that begins no entry is typed as it is";
+}
+
+TEST_F(GridEditorTest, CalendarChoosesTheDayAndKeepsTheTime) {
+  TDBGridInplaceEdit* editor = Edit(1);
+  ASSERT_EQ(editor->GetCellStyle(), cesDateCalendar);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  TPopupMonthCalendarEh* calendar = editor->Calendar();
+  EXPECT_TRUE(IsWindowVisible(calendar->GetHandle()));
+  EXPECT_EQ(static_cast<Integer>(calendar->GetDate()), static_cast<Integer>(EncodeDate(2020, 1, 1)));
+  calendar->SetDate(EncodeDate(2024, 5, 2));
+  const Integer caret = editor->GetSelStart();
+  Key(VK_RIGHT);
+  EXPECT_EQ(editor->GetSelStart(), caret) << "Right moves the calendar, not the caret";
+  Key(VK_RETURN);
+  EXPECT_FALSE(editor->ListShown());
+  Post();
+  data->First();
+  EXPECT_DOUBLE_EQ(data->FieldByName("Day")->GetAsDateTime(), EncodeDate(2024, 5, 3) + EncodeTime(12, 30, 0, 0));
+}
+
+}  // namespace
