@@ -15,6 +15,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
+#include "platform/ui/controls/menus.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/caret.h"
 #include "platform/ui/window/input.h"
@@ -161,7 +162,7 @@ void TDBGridInplaceEdit::SetEditStyle(TCellEditorStyle style) {
   cellStyle_ = style;
   TColumnEh* column = CurrentColumn();
   if (column != nullptr) SetReadOnly(column->GetReadOnly());
-  LayoutButton();
+  LayoutButtons();
   Invalidate();
 }
 
@@ -176,21 +177,96 @@ void TDBGridInplaceEdit::ReloadContents() {
   TInplaceEdit::ReloadContents();
 }
 
-void TDBGridInplaceEdit::LayoutButton() {
+void TDBGridInplaceEdit::SyncColumnButtons(TColumnEh* column, bool flat) {
+  TEditButtonsEh* buttons = column != nullptr ? column->GetEditButtons() : nullptr;
+  const size_t count = buttons != nullptr ? static_cast<size_t>(buttons->Count()) : 0;
+  while (columnButtons_.size() > count) {
+    delete columnButtons_.back();
+    columnButtons_.pop_back();
+  }
+  while (columnButtons_.size() < count) {
+    const Integer index = static_cast<Integer>(columnButtons_.size());
+    auto* control = new TEditButtonControlEh(this);
+    control->SetBounds(0, 0, 10, 17);
+    control->SetParent(this);
+    control->OnDown = [this, index](TObject*, bool topButton, bool& autoRepeat, bool& handled) {
+      ColumnButtonDown(index, topButton, autoRepeat, handled);
+    };
+    control->OnClick = [this, index](TObject*) { ColumnButtonClick(index); };
+    columnButtons_.push_back(control);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    TEditButtonEh* button = buttons->Items(static_cast<Integer>(i));
+    TEditButtonControlEh* control = columnButtons_[i];
+    control->SetVisible(button->GetVisible());
+    control->SetEnabled(button->GetEnabled());
+    control->SetStyle(button->GetStyle());
+    control->SetGlyph(button->GetGlyph());
+    control->SetNumGlyphs(button->GetNumGlyphs());
+    control->SetHint(button->GetHint());
+    control->SetFlat(flat);
+    control->Tag = 0;
+  }
+}
+
+void TDBGridInplaceEdit::LayoutButtons() {
   TCustomDBGridEh* grid = DBGrid();
+  TColumnEh* column = CurrentColumn();
   const bool flat = grid != nullptr && grid->GetFlat();
-  const bool shown = cellStyle_ != cesSimple;
-  buttonAreaWidth_ = 0;
-  builtInButton_->SetVisible(shown);
-  if (!shown) return;
+  const Integer defaultWidth = flat ? DefaultFlatEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+  SyncColumnButtons(column, flat);
+  builtInButton_->SetVisible(cellStyle_ != cesSimple);
   builtInButton_->SetStyle(ButtonStyleOf(cellStyle_));
   builtInButton_->SetFlat(flat);
-  const Integer width = flat ? DefaultFlatEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+  // Entry 0 is the built-in button, then the column's buttons in order.
+  std::vector<std::pair<TEditButtonControlEh*, Integer>> entries{{builtInButton_, defaultWidth}};
+  for (size_t i = 0; i < columnButtons_.size(); ++i) {
+    const Integer own = column->GetEditButtons()->Items(static_cast<Integer>(i))->GetWidth();
+    entries.emplace_back(columnButtons_[i], own > 0 ? own : defaultWidth);
+  }
   const Integer clientHeight = GetClientHeight();
-  const Integer height = std::lround(width * 1.5) < clientHeight ? EditButtonHeightForWidth(width, flat)
-                                                                 : clientHeight;
-  builtInButton_->SetBounds(GetClientWidth() - width, 0, width, height);
-  buttonAreaWidth_ = width;
+  Integer height = clientHeight;
+  for (const auto& [control, width] : entries)
+    if (control->GetVisible() && std::lround(width * 1.5) < clientHeight)
+      height = std::min(height, EditButtonHeightForWidth(width, flat));
+  Integer right = GetClientWidth();
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    if (!it->first->GetVisible()) continue;
+    right -= it->second;
+    it->first->SetBounds(right, 0, it->second, height);
+  }
+  buttonAreaWidth_ = GetClientWidth() - right;
+}
+
+bool TDBGridInplaceEdit::ColumnButtonShortCut(Word key, TShiftState shift) {
+  TColumnEh* column = CurrentColumn();
+  if (column == nullptr) return false;
+  const TShortCut shortCut = ShortCut(key, shift & (ssShift | ssCtrl | ssAlt));
+  TEditButtonsEh* buttons = column->GetEditButtons();
+  for (Integer i = 0; i < buttons->Count() && static_cast<size_t>(i) < columnButtons_.size(); ++i) {
+    if (buttons->Items(i)->GetShortCut() != shortCut) continue;
+    columnButtons_[static_cast<size_t>(i)]->CallOnDown(true);
+    columnButtons_[static_cast<size_t>(i)]->Click();
+    return true;
+  }
+  return false;
+}
+
+void TDBGridInplaceEdit::ColumnButtonDown(Integer index, bool topButton, bool& autoRepeat, bool& handled) {
+  handled = false;
+  if (CanFocus()) SetFocus();
+  TColumnEh* column = CurrentColumn();
+  if (column == nullptr || index >= column->GetEditButtons()->Count()) return;
+  TEditButtonEh* button = column->GetEditButtons()->Items(index);
+  if (button->OnDown) button->OnDown(button, topButton, autoRepeat, handled);
+}
+
+void TDBGridInplaceEdit::ColumnButtonClick(Integer index) {
+  TColumnEh* column = CurrentColumn();
+  if (column == nullptr || index >= column->GetEditButtons()->Count()) return;
+  bool handled = false;
+  column->GetEditButtons()->Items(index)->Click(this, handled);
+  skipClickCloseUp_ = false;
 }
 
 void TDBGridInplaceEdit::GetTextRect(TRect& rect) {
@@ -202,7 +278,7 @@ void TDBGridInplaceEdit::GetTextRect(TRect& rect) {
 
 void TDBGridInplaceEdit::UpdateEditRect() {
   if (!HandleAllocated()) return;
-  LayoutButton();
+  LayoutButtons();
   TRect rect;
   GetTextRect(rect);
   SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&rect));
@@ -406,6 +482,10 @@ void TDBGridInplaceEdit::ListKeyDown(Word& key, TShiftState shift) {
 void TDBGridInplaceEdit::KeyDown(Word& key, TShiftState shift) {
   if (HasListStyle()) ListKeyDown(key, shift);
   if (key == 0) return;
+  if (!listShown_ && ColumnButtonShortCut(key, shift)) {
+    key = 0;
+    return;
+  }
   if (listShown_) {
     const bool ctrl = (shift & ssCtrl) != 0;
     const bool calendar = shownList_ == calendar_;

@@ -9,6 +9,8 @@
 // Left/Right. Typed characters always stay with the edit (only virtual keys reach a list).
 #pragma once
 
+#include <vector>
+
 #include "grid/editors/drop_down.h"
 #include "grid/grid/inplace_edit.h"
 
@@ -46,6 +48,8 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   TPopupListboxEh* PickList() const { return pickList_; }
   TPopupMonthCalendarEh* Calendar() const { return calendar_; }
   TEditButtonControlEh* BuiltInButton() const { return builtInButton_; }
+  // The controls of the column's EditButtons, in order (hidden ones included).
+  const std::vector<TEditButtonControlEh*>& ColumnButtons() const { return columnButtons_; }
   Integer ButtonAreaWidth() const { return buttonAreaWidth_; }
 
   void OpenList();
@@ -77,13 +81,21 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   void AcceptPickList(TColumnEh* column);
   void AcceptCalendar(TColumnEh* column);
   void AcceptCalculator();
-  // The built-in button's place at the right edge and its style.
-  void LayoutButton();
+  // The built-in button and the column's buttons at the right edge, the built-in one
+  // leftmost; ButtonAreaWidth becomes their total width.
+  void LayoutButtons();
+  // Makes one control per column button and copies each button's look into it.
+  void SyncColumnButtons(TColumnEh* column, bool flat);
+  // A column button's shortcut: the button is pressed and clicked; true when one matched.
+  bool ColumnButtonShortCut(Word key, TShiftState shift);
+  void ColumnButtonDown(Integer index, bool topButton, bool& autoRepeat, bool& handled);
+  void ColumnButtonClick(Integer index);
   // The text becomes the cell's new value (the data set enters edit mode first).
   bool TakeText(const AnsiString& text);
 
   TCellEditorStyle cellStyle_ = cesSimple;
   TEditButtonControlEh* builtInButton_ = nullptr;  // owned as a component
+  std::vector<TEditButtonControlEh*> columnButtons_;  // owned as components
   TPopupListboxEh* pickList_ = nullptr;            // made on first use; owned as a component
   TPopupMonthCalendarEh* calendar_ = nullptr;      // made on first use; owned as a component
   TPopupCalculatorEh* calculator_ = nullptr;       // made on first use; owned as a component

@@ -8,6 +8,7 @@
 #include "grid/editors/popup_month_calendar.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/datetime.h"
+#include "platform/ui/controls/menus.h"
 
 namespace {
 
@@ -165,6 +166,52 @@ TEST_F(GridEditorTest, CalendarChoosesTheDayAndKeepsTheTime) {
   Post();
   data->First();
   EXPECT_DOUBLE_EQ(data->FieldByName("Day")->GetAsDateTime(), EncodeDate(2024, 5, 3) + EncodeTime(12, 30, 0, 0));
+}
+
+TEST_F(GridEditorTest, ColumnButtonsSitRightOfTheBuiltInOne) {
+  TEditButtonEh* wide = Col(0)->GetEditButtons()->Add();
+  wide->SetVisible(true);
+  wide->SetWidth(30);
+  wide->SetStyle(ebsEllipsisEh);
+  wide->SetShortCut(ShortCut('B', ssCtrl));
+  Integer clicks = 0;
+  wide->OnClick = [&](TObject*, bool& handled) {
+    ++clicks;
+    handled = true;
+  };
+  TEditButtonEh* hidden = Col(0)->GetEditButtons()->Add();
+  hidden->SetVisible(false);
+  TDBGridInplaceEdit* editor = Edit(0);
+  ASSERT_EQ(editor->ColumnButtons().size(), 2u);
+  TEditButtonControlEh* control = editor->ColumnButtons()[0];
+  TEditButtonControlEh* builtIn = editor->BuiltInButton();
+  EXPECT_EQ(control->GetLeft() + 30, editor->GetClientWidth());
+  EXPECT_EQ(builtIn->GetLeft() + builtIn->GetWidth(), control->GetLeft());
+  EXPECT_FALSE(editor->ColumnButtons()[1]->GetVisible());
+  EXPECT_EQ(editor->ButtonAreaWidth(), builtIn->GetWidth() + 30);
+  RECT text{};
+  SendMessage(editor->GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+  EXPECT_EQ(text.right, editor->GetWidth() - 2 - editor->ButtonAreaWidth()) << "the text stops before the buttons";
+  ClickAt(control, 15, control->GetHeight() / 2);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(editor->ListShown()) << "a column button does not open the list";
+  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+  Key('B', MOD_CONTROL_KEY);
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(clicks, 2) << "the button's shortcut clicks it";
+}
+
+TEST_F(GridEditorTest, TypingWhileTheListIsOpenStaysWithTheEditor) {
+  TDBGridInplaceEdit* editor = Edit(0);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  editor->SelectAll();
+  InputText(u"b");
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->GetText(), "Banana") << "the character completes in the editor";
+  EXPECT_EQ(editor->PickList()->GetItemIndex(), 2) << "and the open list follows";
+  EXPECT_TRUE(editor->ListShown());
 }
 
 }  // namespace
