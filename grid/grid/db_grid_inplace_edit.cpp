@@ -6,6 +6,8 @@
 #include "grid/editors/button_faces.h"
 #include "grid/editors/calculator.h"
 #include "grid/editors/edit_button_control.h"
+#include "grid/editors/mru_list.h"
+#include "grid/editors/mru_list_box.h"
 #include "grid/editors/popup_list_box.h"
 #include "grid/editors/popup_month_calendar.h"
 #include "grid/grid/db_grid_eh.h"
@@ -385,6 +387,7 @@ void TDBGridInplaceEdit::OpenCalculator() {
 
 void TDBGridInplaceEdit::CloseList(bool accept) {
   if (!listShown_) return;
+  listTookText_ = true;
   TWinControl* list = shownList_;
   builtInButton_->SetHeldDown(false);
   if (GetCapture() != nullptr) ReleaseCapture();
@@ -482,6 +485,21 @@ void TDBGridInplaceEdit::ListKeyDown(Word& key, TShiftState shift) {
 void TDBGridInplaceEdit::KeyDown(Word& key, TShiftState shift) {
   if (HasListStyle()) ListKeyDown(key, shift);
   if (key == 0) return;
+  if (MRUDroppedDown()) {
+    const bool ctrl = (shift & ssCtrl) != 0;
+    if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||
+        ((key == VK_HOME || key == VK_END) && ctrl)) {
+      SendMessage(mruListBox_->GetHandle(), WM_KEYDOWN, key, 0);
+      key = 0;
+      return;
+    }
+    if (key == VK_RETURN || key == VK_ESCAPE) {
+      CloseMRUList(key == VK_RETURN);
+      swallowChar_ = true;
+      key = 0;
+      return;
+    }
+  }
   if (!listShown_ && ColumnButtonShortCut(key, shift)) {
     key = 0;
     return;
@@ -510,6 +528,12 @@ void TDBGridInplaceEdit::KeyDown(Word& key, TShiftState shift) {
 }
 
 void TDBGridInplaceEdit::KeyPress(char& key) {
+  if (swallowChar_ && (key == '\r' || key == '\x1b')) {
+    swallowChar_ = false;
+    key = 0;
+    return;
+  }
+  swallowChar_ = false;
   TColumnEh* column = CurrentColumn();
   if (listShown_ && shownList_ == calculator_ && static_cast<unsigned char>(key) >= 32 && key != 127) {
     SendMessage(calculator_->GetHandle(), WM_CHAR, static_cast<unsigned char>(key), 0);
@@ -549,15 +573,104 @@ void TDBGridInplaceEdit::WndProc(TMessage& message) {
     case WM_KILLFOCUS: {
       // Focus into the open list keeps it; anywhere else cancels it.
       HWND to = reinterpret_cast<HWND>(message.WParam);
-      if (listShown_ && !(to != nullptr && (to == shownList_->GetHandle() || IsChild(shownList_->GetHandle(), to))))
-        CloseList(false);
+      auto into = [to](TWinControl* list) {
+        return list != nullptr && to != nullptr && (to == list->GetHandle() || IsChild(list->GetHandle(), to));
+      };
+      if (listShown_ && !into(shownList_)) CloseList(false);
+      if (MRUDroppedDown() && !into(mruListBox_)) CloseMRUList(false);
       break;
     }
     case WM_MOUSEWHEEL:
       if (listShown_) return;
       break;
+    case WM_CHAR:
+    case WM_KEYDOWN:
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO: {
+      // A change of the text by the user's own hand drives the MRU list.
+      const AnsiString before = GetText();
+      listTookText_ = false;
+      TInplaceEdit::WndProc(message);
+      if (HandleAllocated() && GetText() != before && !listTookText_) TextEditedByUser();
+      return;
+    }
     default:
       break;
   }
   TInplaceEdit::WndProc(message);
+}
+
+void TDBGridInplaceEdit::TextEditedByUser() {
+  TColumnEh* column = CurrentColumn();
+  TMRUListEh* mru = column != nullptr ? column->GetMRUList() : nullptr;
+  if (mru == nullptr) return;
+  // A masked editor keeps its literals: the MRU list offers itself only to free text.
+  if (!GetEditMask().empty()) return;
+  if (MRUDroppedDown() && GetText().empty())
+    CloseMRUList(false);
+  else if (mru->GetActive() && IsEditVisible() && !listShown_ && !GetText().empty())
+    OpenMRUList();
+}
+
+bool TDBGridInplaceEdit::MRUDroppedDown() const {
+  TColumnEh* column = CurrentColumn();
+  return mruListBox_ != nullptr && column != nullptr && column->GetMRUList()->DroppedDown;
+}
+
+void TDBGridInplaceEdit::OpenMRUList() {
+  TColumnEh* column = CurrentColumn();
+  if (column == nullptr) return;
+  TMRUListEh* mru = column->GetMRUList();
+  if (mruListBox_ == nullptr) {
+    mruListBox_ = new TMRUListboxEh(this);
+    mruListBox_->SetVisible(false);
+    mruListBox_->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, Integer x, Integer y) {
+      if (button == mbLeft) CloseMRUList(PtInRect(mruListBox_->GetClientRect(), TPoint{x, y}));
+    };
+  }
+  TStrings* items = mruListBox_->GetItems();
+  if (!mru->CollectMatches(items, GetText())) mru->FinishDropDown(false);
+  const Integer rows = std::min(items->Count(), mru->Rows);
+  if (rows == 0) {
+    if (mru->DroppedDown) CloseMRUList(false);
+    return;
+  }
+  if (!mru->DroppedDown) {
+    mruListBox_->SetColor(GetColor());
+    mruListBox_->SetFont(GetFont());
+    mruListBox_->HandleNeeded();
+    mruListBox_->SetItemHeight(mruListBox_->GetCanvas()->TextHeight("0"));
+    mruListBox_->SetItemIndex(-1);
+    mruListBox_->SetWidth(mru->Width > GetWidth() ? mru->Width : GetWidth());
+  }
+  mruListBox_->SetRowCount(rows);
+  TRect screen = GetBoundsRect();
+  const TPoint topLeft = GetParent()->ClientToScreen(TPoint{screen.left, screen.top});
+  screen = TRect{topLeft.x, topLeft.y, topLeft.x + GetWidth(), topLeft.y + GetHeight()};
+  const TPoint at = PlaceDropDownInWorkArea(screen, mruListBox_, daLeft);
+  SetWindowPos(mruListBox_->GetHandle(), HWND_TOPMOST, at.x, at.y, mruListBox_->GetWidth(),
+               mruListBox_->GetHeight(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  mruListBox_->UpdateScrollBar();
+  mru->DroppedDown = true;
+}
+
+void TDBGridInplaceEdit::CloseMRUList(bool accept) {
+  TColumnEh* column = CurrentColumn();
+  if (!MRUDroppedDown()) return;
+  if (GetCapture() == mruListBox_->GetHandle()) ReleaseCapture();
+  const bool hadFocus = GetFocus() == mruListBox_->GetHandle();
+  ShowWindow(mruListBox_->GetHandle(), SW_HIDE);
+  if (hadFocus && CanFocus()) SetFocus();
+  column->GetMRUList()->DroppedDown = false;
+  TCustomDBGridEh* grid = DBGrid();
+  if (!accept || GetReadOnly() || grid == nullptr || !grid->CanEditModify()) return;
+  const Integer index = mruListBox_->GetItemIndex();
+  if (index >= 0) {
+    listTookText_ = true;
+    SetText(mruListBox_->GetItems()->Strings(index));
+    grid->SetEditorPendingText(GetText());
+  }
+  if (Focused()) SelectAll();
 }

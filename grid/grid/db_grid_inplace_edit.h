@@ -17,6 +17,7 @@
 class TColumnEh;
 class TCustomDBGridEh;
 class TEditButtonControlEh;
+class TMRUListboxEh;
 class TPopupCalculatorEh;
 class TPopupListboxEh;
 class TPopupMonthCalendarEh;
@@ -54,6 +55,11 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
 
   void OpenList();
   void CloseList(bool accept);
+  // The column's recently used texts that begin with the editor's text, under the cell.
+  void OpenMRUList();
+  void CloseMRUList(bool accept);
+  bool MRUDroppedDown() const;
+  TMRUListboxEh* MRUListBox() const { return mruListBox_; }
   void CloseUp(bool accept) override { CloseList(accept); }
 
   void ReloadContents() override;
@@ -67,6 +73,8 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   virtual void GetTextRect(TRect& rect);
   // Completes typed text against the pick list; empties text when it was taken.
   virtual void ProcessTypedText(AnsiString& text);
+  // A change made by the user: the MRU list follows the text.
+  virtual void TextEditedByUser();
   // The built-in button went down: steps an up-down value or opens the list.
   virtual void BuiltInButtonDown(bool down);
 
@@ -99,9 +107,12 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   TPopupListboxEh* pickList_ = nullptr;            // made on first use; owned as a component
   TPopupMonthCalendarEh* calendar_ = nullptr;      // made on first use; owned as a component
   TPopupCalculatorEh* calculator_ = nullptr;       // made on first use; owned as a component
+  TMRUListboxEh* mruListBox_ = nullptr;            // made on first use; owned as a component
   TWinControl* shownList_ = nullptr;               // the list on screen, else nullptr
   Integer buttonAreaWidth_ = 0;                    // pixels the buttons take at the right
   bool listShown_ = false;
   bool skipClickCloseUp_ = false;                  // the press opened the list: its click keeps it
   AnsiString textBeforeList_;                      // restored when a list is cancelled
+  bool listTookText_ = false;                      // the text changed by a list, not by typing
+  bool swallowChar_ = false;                       // a key-down closed the MRU list: drop its character
 };

@@ -4,6 +4,8 @@
 #include "grid/grid/db_grid_inplace_edit.h"
 
 #include "grid/editors/edit_button_control.h"
+#include "grid/editors/mru_list.h"
+#include "grid/editors/mru_list_box.h"
 #include "grid/editors/popup_list_box.h"
 #include "grid/editors/popup_month_calendar.h"
 #include "grid/grid/tests/data_grid_fixture.h"
@@ -212,6 +214,39 @@ TEST_F(GridEditorTest, TypingWhileTheListIsOpenStaysWithTheEditor) {
   EXPECT_EQ(editor->GetText(), "Banana") << "the character completes in the editor";
   EXPECT_EQ(editor->PickList()->GetItemIndex(), 2) << "and the open list follows";
   EXPECT_TRUE(editor->ListShown());
+}
+
+TEST_F(GridEditorTest, RecentlyUsedTextsDropDownWhileTyping) {
+  Col(0)->GetPickList()->Clear();
+  TMRUListEh* mru = Col(0)->GetMRUList();
+  for (const char* text : {"Berlin", "Bern", "Paris"}) mru->GetItems()->Add(text);
+  mru->SetActive(true);
+  TDBGridInplaceEdit* editor = Edit(0);
+  editor->SelectAll();
+  InputText(u"Ber");
+  Application->ProcessMessages();
+  ASSERT_TRUE(editor->MRUDroppedDown());
+  TMRUListboxEh* box = editor->MRUListBox();
+  EXPECT_TRUE(IsWindowVisible(box->GetHandle()));
+  EXPECT_EQ(box->GetItems()->Count(), 2);
+  EXPECT_EQ(box->GetVisibleRows(), 2);
+  RECT cell{}, list{};
+  GetWindowRect(editor->GetHandle(), &cell);
+  GetWindowRect(box->GetHandle(), &list);
+  EXPECT_EQ(list.top, cell.bottom) << "under the cell";
+  Key(VK_DOWN);
+  EXPECT_EQ(box->GetItemIndex(), 0);
+  Key(VK_RETURN);
+  EXPECT_FALSE(editor->MRUDroppedDown());
+  EXPECT_EQ(editor->GetText(), "Berlin");
+  EXPECT_TRUE(editor->IsEditVisible()) << "Enter went to the list, not to the grid";
+  editor->SetSelStart(3);
+  editor->SetSelLength(3);
+  Key(VK_DELETE);
+  ASSERT_TRUE(editor->MRUDroppedDown()) << "Ber again";
+  for (int i = 0; i < 3; ++i) Key(VK_BACK);
+  EXPECT_EQ(editor->GetText(), "");
+  EXPECT_FALSE(editor->MRUDroppedDown()) << "erasing the text closes it";
 }
 
 }  // namespace
