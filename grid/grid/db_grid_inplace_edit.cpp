@@ -20,6 +20,7 @@
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/caret.h"
+#include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/window.h"
@@ -504,6 +505,7 @@ void TDBGridInplaceEdit::KeyDown(Word& key, TShiftState shift) {
     key = 0;
     return;
   }
+  if (KeyPickListKey(key, shift) && key == 0) return;
   if (listShown_) {
     const bool ctrl = (shift & ssCtrl) != 0;
     const bool calendar = shownList_ == calendar_;
@@ -553,19 +555,81 @@ void TDBGridInplaceEdit::KeyPress(char& key) {
 
 void TDBGridInplaceEdit::ProcessTypedText(AnsiString& text) {
   TColumnEh* column = CurrentColumn();
+  if (text.size() != 1 || column == nullptr) return;
+  const bool backspace = text[0] == '\b';
+  if (!backspace && static_cast<unsigned char>(text[0]) < 32) return;
+  const bool keyed = column->HasPickList() && column->HasKeyList();
+  if (cellStyle_ != cesPickList && !keyed) return;
+  const AnsiString typed = text;
+  // A key-pick-list column takes only entries (or, with OnNotInList, free texts).
+  if (keyed) text.clear();
+  if (backspace) return;
+  if (CompleteFromPickList(column, GetText().substr(0, static_cast<size_t>(GetSelStart())) + typed, keyed))
+    text.clear();
+}
+
+bool TDBGridInplaceEdit::CompleteFromPickList(TColumnEh* column, const AnsiString& candidate, bool keyed) {
   TCustomDBGridEh* grid = DBGrid();
-  if (text.size() != 1 || static_cast<unsigned char>(text[0]) < 32 || column == nullptr || grid == nullptr) return;
-  if (cellStyle_ != cesPickList || column->HasKeyList()) return;
-  const AnsiString candidate = GetText().substr(0, static_cast<size_t>(GetSelStart())) + text;
   const Integer index = FindListEntry(column->GetPickList(), candidate, true);
-  if (index < 0 || !grid->CanEditModify()) return;
-  text.clear();
-  const AnsiString entry = column->GetPickList()->Strings(index);
+  const bool freeText = index < 0 && keyed && column->OnNotInList;
+  if ((index < 0 && !freeText) || grid == nullptr || !grid->CanEditModify()) return false;
+  const AnsiString entry = index >= 0 ? column->GetPickList()->Strings(index) : candidate;
   SetText(entry);
   grid->SetEditorPendingText(entry);
-  SetSelStart(static_cast<Integer>(candidate.size()));
-  SetSelLength(static_cast<Integer>(entry.size() - candidate.size()));
+  SetSelStart(static_cast<Integer>(std::min(candidate.size(), entry.size())));
+  SetSelLength(static_cast<Integer>(entry.size() - std::min(candidate.size(), entry.size())));
   if (listShown_ && shownList_ == pickList_) pickList_->SetItemIndex(index);
+  return true;
+}
+
+bool TDBGridInplaceEdit::KeyPickListKey(Word& key, TShiftState shift) {
+  TColumnEh* column = CurrentColumn();
+  TCustomDBGridEh* grid = DBGrid();
+  if (column == nullptr || grid == nullptr || !(column->HasPickList() && column->HasKeyList())) return false;
+  if (key == VK_DELETE && (shift & (ssShift | ssCtrl | ssAlt)) == 0) {
+    if (GetSelStart() == 0 && GetSelLength() == static_cast<Integer>(GetText().size())) {
+      // The whole value goes at once; the key then finds nothing left to delete.
+      if (column->CanModifyData(true) && grid->CanEditModify()) {
+        SetText(AnsiString());
+        grid->SetEditorPendingText(AnsiString());
+      }
+    } else if (!column->OnNotInList) {
+      key = 0;  // a list value is cleared as a whole or not at all
+    }
+    return true;
+  }
+  if (key == VK_BACK && !column->OnNotInList) {
+    key = VK_LEFT;  // only steps back over the completed text
+    return true;
+  }
+  return false;
+}
+
+void TDBGridInplaceEdit::Paste() {
+  TColumnEh* column = CurrentColumn();
+  TCustomDBGridEh* grid = DBGrid();
+  if (column == nullptr || grid == nullptr || !grid->CanModifyInEditor() || !column->CanModifyData(false)) return;
+  const bool keyed = column->HasPickList() && column->HasKeyList();
+  const AnsiString text = GetText();
+  const size_t start = static_cast<size_t>(GetSelStart());
+  const AnsiString before = text.substr(0, start);
+  const AnsiString after = text.substr(std::min(text.size(), start + static_cast<size_t>(GetSelLength())));
+  if (keyed) {
+    if (!Clipboard()->HasFormat(CF_TEXT)) return;
+    CompleteFromPickList(column, before + Clipboard()->GetAsText() + after, true);
+    return;
+  }
+  if (!Clipboard()->HasFormat(CF_TEXT) && !Clipboard()->HasFormat(CF_OEMTEXT) &&
+      !Clipboard()->HasFormat(CF_UNICODETEXT)) {
+    PasteFromClipboard();
+    return;
+  }
+  // Characters the column cannot take are left out rather than refusing the whole paste.
+  const AnsiString pasted = column->FilterText(Clipboard()->GetAsText());
+  if (!grid->CanEditModify()) return;
+  SetText(before + pasted + after);
+  SetSelStart(static_cast<Integer>(before.size() + pasted.size()));
+  grid->SetEditorPendingText(GetText());
 }
 
 void TDBGridInplaceEdit::WndProc(TMessage& message) {
@@ -583,9 +647,14 @@ void TDBGridInplaceEdit::WndProc(TMessage& message) {
     case WM_MOUSEWHEEL:
       if (listShown_) return;
       break;
+    case WM_PASTE: {
+      const AnsiString before = GetText();
+      Paste();
+      if (GetText() != before) TextEditedByUser();
+      return;
+    }
     case WM_CHAR:
     case WM_KEYDOWN:
-    case WM_PASTE:
     case WM_CUT:
     case WM_CLEAR:
     case WM_UNDO: {

@@ -100,6 +100,15 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   void ColumnButtonClick(Integer index);
   // The text becomes the cell's new value (the data set enters edit mode first).
   bool TakeText(const AnsiString& text);
+  // The pick-list entry that begins with candidate becomes the text with its completion
+  // selected (on a key-pick-list column with OnNotInList, an unknown candidate itself);
+  // false when nothing was taken.
+  bool CompleteFromPickList(TColumnEh* column, const AnsiString& candidate, bool keyed);
+  // Delete and Backspace on a key-pick-list column; true when the key was treated.
+  bool KeyPickListKey(Word& key, TShiftState shift);
+  // The clipboard's text: filtered to the characters the column takes, or completed
+  // against the pick list of a key-pick-list column.
+  void Paste();
 
   TCellEditorStyle cellStyle_ = cesSimple;
   TEditButtonControlEh* builtInButton_ = nullptr;  // owned as a component

@@ -11,6 +11,7 @@
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/controls/menus.h"
+#include "platform/ui/window/clipboard.h"
 
 namespace {
 
@@ -247,6 +248,50 @@ TEST_F(GridEditorTest, RecentlyUsedTextsDropDownWhileTyping) {
   for (int i = 0; i < 3; ++i) Key(VK_BACK);
   EXPECT_EQ(editor->GetText(), "");
   EXPECT_FALSE(editor->MRUDroppedDown()) << "erasing the text closes it";
+}
+
+TEST_F(GridEditorTest, KeyPickListTakesOnlyEntries) {
+  for (const char* pick : {"three", "four"}) Col(2)->GetPickList()->Add(pick);
+  for (const char* key : {"3", "4"}) Col(2)->GetKeyList()->Add(key);
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_EQ(editor->GetText(), "three");
+  editor->SetSelStart(5);
+  Key(VK_BACK);
+  EXPECT_EQ(editor->GetText(), "three") << "Backspace only steps back";
+  EXPECT_EQ(editor->GetSelStart(), 4);
+  editor->SetSelStart(0);
+  editor->SetSelLength(2);
+  Key(VK_DELETE);
+  EXPECT_EQ(editor->GetText(), "three") << "part of a list value cannot be deleted";
+  editor->SelectAll();
+  InputText(u"fx");
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->GetText(), "four") << "f completes, x begins no entry and is dropped";
+  EXPECT_EQ(editor->GetSelStart(), 1);
+  editor->SelectAll();
+  Key(VK_DELETE);
+  EXPECT_EQ(editor->GetText(), "") << "the whole value goes at once";
+  Post();
+  data->First();
+  EXPECT_TRUE(data->FieldByName("Qty")->IsNull());
+}
+
+TEST_F(GridEditorTest, PastingKeepsTheCharactersTheColumnTakes) {
+  TDBGridInplaceEdit* editor = Edit(2);
+  Clipboard()->SetAsText("12ab");
+  editor->SelectAll();
+  SendMessage(editor->GetHandle(), WM_PASTE, 0, 0);
+  EXPECT_EQ(editor->GetText(), "12");
+  EXPECT_EQ(editor->GetSelStart(), 2);
+  for (const char* pick : {"three", "four"}) Col(2)->GetPickList()->Add(pick);
+  for (const char* key : {"3", "4"}) Col(2)->GetKeyList()->Add(key);
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  editor = Edit(2);
+  Clipboard()->SetAsText("fo");
+  editor->SelectAll();
+  SendMessage(editor->GetHandle(), WM_PASTE, 0, 0);
+  EXPECT_EQ(editor->GetText(), "four") << "a key-pick-list column completes the pasted text";
 }
 
 }  // namespace
