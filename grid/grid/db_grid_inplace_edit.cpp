@@ -520,9 +520,14 @@ void TDBGridInplaceEdit::KeyDown(Word& key, TShiftState shift) {
       }
       return;
     }
-    if (shownList_ == calculator_ && (key == VK_RETURN || key == VK_ESCAPE)) {
-      SendMessage(calculator_->GetHandle(), WM_KEYDOWN, key, 0);
+    if (shownList_ == calculator_ && key == VK_ESCAPE) {
+      CloseList(false);
+      swallowChar_ = true;
       key = 0;
+      return;
+    }
+    if (shownList_ == calculator_ && key == VK_RETURN) {
+      key = 0;  // its character reaches the calculator
       return;
     }
   }
@@ -537,7 +542,9 @@ void TDBGridInplaceEdit::KeyPress(char& key) {
   }
   swallowChar_ = false;
   TColumnEh* column = CurrentColumn();
-  if (listShown_ && shownList_ == calculator_ && static_cast<unsigned char>(key) >= 32 && key != 127) {
+  // The open calculator takes Enter and the printable characters itself.
+  const bool printable = static_cast<unsigned char>(key) >= 32 && key != 127;
+  if (listShown_ && shownList_ == calculator_ && (key == '\r' || printable)) {
     SendMessage(calculator_->GetHandle(), WM_CHAR, static_cast<unsigned char>(key), 0);
     key = 0;
     return;

@@ -85,6 +85,22 @@ TEST_F(GridStyleTest, SelectedCellsTakeTheStyleColours) {
   EXPECT_EQ(Cell(2, 3), Rgb(clBtnFace)) << "few colours: the plain system colour";
 }
 
+TEST_F(GridStyleTest, FocusFrameOnlyWhileTheStyleShowsIt) {
+  TRect r;
+  grid->GetCellRect(grid->IndicatorOffset(), 1, r);
+  auto framePixel = [&] {
+    grid->Invalidate();
+    Application->ProcessMessages();
+    return PixelOf(grid, r.left, r.top);
+  };
+  const COLORREF framed = framePixel();
+  CurrentGridStyle()->SetShowFocusFrame(false);
+  const COLORREF plain = framePixel();
+  CurrentGridStyle()->SetShowFocusFrame(true);
+  EXPECT_EQ(plain, Rgb(clHighlight));
+  EXPECT_NE(framed, plain) << "the dotted frame crosses the corner";
+}
+
 TEST_F(GridStyleTest, SelectedCellsOfOtherAreas) {
   TDBGridEhStyle* style = CurrentGridStyle();
   TFont font;

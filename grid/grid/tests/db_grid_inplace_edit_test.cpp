@@ -294,4 +294,28 @@ TEST_F(GridEditorTest, PastingKeepsTheCharactersTheColumnTakes) {
   EXPECT_EQ(editor->GetText(), "four") << "a key-pick-list column completes the pasted text";
 }
 
+TEST_F(GridEditorTest, UpDownButtonStepsAndCalculatorComputes) {
+  Col(2)->SetButtonStyle(cbsUpDown);
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_EQ(editor->GetCellStyle(), cesUpDown);
+  TEditButtonControlEh* button = editor->BuiltInButton();
+  ClickAt(button, button->GetWidth() / 2, 2);
+  EXPECT_EQ(editor->GetText(), "4") << "the top arrow steps up";
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  Col(2)->SetButtonStyle(cbsDropDown);
+  editor = Edit(2);
+  ASSERT_EQ(editor->GetCellStyle(), cesDropDown);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  InputText(u"6*7");
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->GetText(), "3") << "the calculator takes the characters while open";
+  Key(VK_RETURN);
+  Key(VK_RETURN);
+  Application->ProcessMessages();
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(editor->GetText(), "42");
+}
+
 }  // namespace
