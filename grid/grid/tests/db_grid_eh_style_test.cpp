@@ -28,7 +28,7 @@ TEST(GridColourArithmetic, LightensAndBlendsPerChannel) {
   for (const Case& c : cases) EXPECT_EQ(Rgb(c.result), c.expected);
 }
 
-TEST(GridUnitUtilities, IntegersRectsAndTheWaitCursor) {
+TEST(GridUnitUtilities, IntegersAndRects) {
   EXPECT_EQ(IntMax(-3, 2), 2);
   EXPECT_EQ(IntMin(-3, 2), -3);
   EXPECT_EQ(IfThenInt(false, 5, 7), 7);
@@ -83,6 +83,19 @@ TEST_F(GridStyleTest, SelectedCellsTakeTheStyleColours) {
   EXPECT_EQ(Cell(2, 3), Rgb(MixAndBrighten(clWindow, clBtnShadow, false))) << "without focus";
   ScreenColorCount = 256;
   EXPECT_EQ(Cell(2, 3), Rgb(clBtnFace)) << "few colours: the plain system colour";
+}
+
+TEST_F(GridStyleTest, WaitCursorNests) {
+  Screen->SetCursor(crDefault);
+  PopGridWaitCursor();
+  EXPECT_EQ(Screen->GetCursor(), crDefault) << "a pop without a push leaves the cursor alone";
+  PushGridWaitCursor();
+  PushGridWaitCursor();
+  EXPECT_EQ(Screen->GetCursor(), crHourGlass);
+  PopGridWaitCursor();
+  EXPECT_EQ(Screen->GetCursor(), crHourGlass);
+  PopGridWaitCursor();
+  EXPECT_EQ(Screen->GetCursor(), crDefault);
 }
 
 TEST_F(GridStyleTest, FocusFrameOnlyWhileTheStyleShowsIt) {
