@@ -208,6 +208,8 @@ class TCustomGridEh : public TCustomControl {
   virtual void OpenEditor();
   virtual void CloseEditor();
   virtual bool CanHotTrackCell(Integer /*col*/, Integer /*row*/) { return false; }
+  // Whether the focused cell gets the dotted focus rectangle.
+  virtual bool DrawsFocusFrame() const { return true; }
   virtual void TrackHotCell(Integer x, Integer y);
   // Moves the anchor one cell per direction (1 left, 2 right, 4 up, 8 down).
   virtual void AutoScrollStep(Integer directions);

@@ -181,7 +181,7 @@ void TCustomGridEh::DrawOneCell(Integer col, Integer row, const TRect& r, TGridD
       frame.bottom += lineWidth_;
     DrawCellFrame3D(frame, true, true, false, false);
   }
-  if (defaultDrawing_ && !designing && (state & gdFocused) &&
+  if (defaultDrawing_ && !designing && (state & gdFocused) && DrawsFocusFrame() &&
       (options_ & (bgoEditing | bgoAlwaysShowEditor)) != (bgoEditing | bgoAlwaysShowEditor) &&
       !(options_ & bgoRowSelect))
     canvas->DrawFocusRect(r);

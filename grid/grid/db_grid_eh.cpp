@@ -2,6 +2,8 @@
 
 #include "grid/editors/button_faces.h"
 #include "grid/editors/grid_platform.h"
+#include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/db_grid_eh_style.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
@@ -59,10 +61,16 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* owner)
   indicatorWidth_ = ComputeIndicatorWidth();
   ComputeRowHeights();
   UpdateScrollRanges();
+  style_ = CurrentGridStyle();
+  style_->AddGrid(this);
+  center_ = CurrentGridCenter();
+  center_->AddGrid(this);
 }
 
 TCustomDBGridEh::~TCustomDBGridEh() {
   Destroying();
+  if (style_ != nullptr) style_->RemoveGrid(this);
+  if (center_ != nullptr) center_->RemoveGrid(this);
   SetDataSource(nullptr);
   // Columns go before the sum list (their footers own items of its collection) and the
   // selection (it lists columns).
@@ -327,7 +335,31 @@ void TCustomDBGridEh::ClearAllFilters() {
 }
 
 void TCustomDBGridEh::ApplyColumnFilters() {
-  if (OnApplyFilter) OnApplyFilter(this);
+  if (OnApplyFilter)
+    OnApplyFilter(this);
+  else if (center_ != nullptr)
+    center_->ApplyFilter(this);
+}
+
+void TCustomDBGridEh::StyleDetached(TDBGridEhStyle* style) {
+  if (style_ != style) return;
+  style_ = nullptr;
+  if (HandleAllocated()) Invalidate();
+}
+
+void TCustomDBGridEh::CenterDetached(TDBGridEhCenter* center) {
+  if (center_ == center) center_ = nullptr;
+}
+
+bool TCustomDBGridEh::DrawsFocusFrame() const { return style_ == nullptr || style_->GetShowFocusFrame(); }
+
+void TCustomDBGridEh::CellMouseClick(TGridCoord cell, TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (center_ != nullptr) center_->CellMouseClick(this, cell, button, shift, x, y);
+}
+
+bool TCustomDBGridEh::IsCurrentDataCellInSelection(Integer dataCol) {
+  return dataLink_->Active() && selection_->GetSelectionType() != gstNon &&
+         selection_->IsDataCellSelected(dataCol, dataLink_->GetDataSet()->GetBookmarkStr());
 }
 
 void TCustomDBGridEh::TitleFontChanged(TObject*) {

@@ -30,6 +30,8 @@
 
 class TDataSource;
 class TDataSet;
+class TDBGridEhStyle;
+class TDBGridEhCenter;
 
 // The message through which a deferred layout arrives.
 constexpr UINT WM_DEFERRED_LAYOUT_EH = WM_USER + 100;
@@ -54,6 +56,17 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SetSumList(TDBGridEhSumList* value) { sumList_->Assign(value); }
   // The first column whose FieldName matches (locale, any case); raises "字段名 '%s' 没有找到".
   TColumnEh* GetColumnByFieldName(const AnsiString& fieldName);
+
+  // --- style and action centre (every grid attaches to the global ones) ---
+  TDBGridEhStyle* GetStyle() const { return style_; }
+  TDBGridEhCenter* GetCenter() const { return center_; }
+  // A style or centre that is being freed lets go of the grid.
+  void StyleDetached(TDBGridEhStyle* style);
+  void CenterDetached(TDBGridEhCenter* center);
+  // Whether the cell may show the hot-tracking look.
+  bool HotTrackAllowed(Integer col, Integer row) { return CanHotTrackCell(col, row); }
+  // The data link's active record with data column dataCol lies in the multi-selection.
+  bool IsCurrentDataCellInSelection(Integer dataCol);
 
   // --- selection ---
   TDBGridEhSelection* Selection() const { return selection_.get(); }
@@ -319,6 +332,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool SameAsPrevious(TColumnEh* column, Integer areaRow, const AnsiString& text);
 
   // Editing (db_grid_eh_input.cpp).
+  // The data grid's own cell editor with its buttons and drop-down lists.
+  TInplaceEdit* CreateInplaceEditor() override;
   bool CanShowEditor() override;
   bool CanModifyInEditor() override;
   bool EditorAcceptsChar(char ch) override;
@@ -336,6 +351,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void KeyUp(Word& key, TShiftState shift) override;
+  // The action centre's cell click (OnCellMouseClick takes precedence in the base grid).
+  void CellMouseClick(TGridCoord cell, TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  // Only while the style asks for it.
+  bool DrawsFocusFrame() const override;
   void DoExit() override;
   virtual bool ConfirmDelete();
   // Whether the current cell may change; puts the data set into edit state when it may.
@@ -346,6 +365,7 @@ class TCustomDBGridEh : public TCustomGridEh {
 
  private:
   friend class TDBGridColumnsEh;
+  friend class TDBGridInplaceEdit;
   friend class TGridDataLinkEh;
   void TitleFontChanged(TObject* sender);
   void FooterFontChanged(TObject* sender);
@@ -389,6 +409,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   // (or previous) record.
   void TabStep(bool forward);
 
+  TDBGridEhStyle* style_ = nullptr;        // the attached style; not owned
+  TDBGridEhCenter* center_ = nullptr;      // the attached action centre; not owned
   std::unique_ptr<TGridDataLinkEh> dataLink_;
   std::unique_ptr<TColumnDefValuesEh> columnDefValues_;
   std::unique_ptr<TDBGridColumnsEh> columns_;

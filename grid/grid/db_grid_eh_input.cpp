@@ -1,6 +1,7 @@
 // The grid's keyboard, mouse and cell editing: the editor questions, posting the editor's
 // text into the field, record stepping, column moves and the key table.
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_inplace_edit.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
@@ -58,6 +59,8 @@ bool TCustomDBGridEh::ColumnEditable(Integer dataCol) {
   if (dataCol < 0 || dataCol >= columns_->Count()) return false;
   return columns_->Items(dataCol)->CanModifyData(false) && (options_ & dgEditing);
 }
+
+TInplaceEdit* TCustomDBGridEh::CreateInplaceEditor() { return new TDBGridInplaceEdit(this); }
 
 bool TCustomDBGridEh::CanShowEditor() {
   if (layoutLock_ != 0 || !dataLink_->Active() || incSearchActive_) return false;

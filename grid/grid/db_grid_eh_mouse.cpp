@@ -1,6 +1,8 @@
 // The grid's mouse: presses that move the record and the column, title buttons that drive
 // sort marking, row selection by clicks and drags, check-box clicks and the click events.
 #include "grid/grid/db_grid_eh.h"
+
+#include "grid/grid/db_grid_eh_center.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
 #include "platform/ui/window/input.h"
@@ -16,8 +18,10 @@ bool TogglesOnClick(TColumnEh* column) {
 
 void TCustomDBGridEh::SortMarkingChanged() {
   if (!(optionsEh_ & dghAutoSortMarking)) return;
-  // Without an event the sort would go to the action centre, which no data set here serves.
-  if (OnSortMarkingChanged) OnSortMarkingChanged(this);
+  if (OnSortMarkingChanged)
+    OnSortMarkingChanged(this);
+  else if (center_ != nullptr)
+    center_->ApplySorting(this);
 }
 
 void TCustomDBGridEh::TitleBtnClick(Integer acol, TColumnEh* column) {

@@ -4,7 +4,7 @@
 
 #include "grid/editors/button_faces.h"
 #include "grid/grid/db_grid_eh.h"
-#include "grid/grid/db_grid_style_eh.h"
+#include "grid/grid/db_grid_eh_style.h"
 #include "grid/grid/grid_resources_eh.h"
 #include "grid/grid/grid_text_eh.h"
 #include "platform/data/data_set.h"
@@ -308,19 +308,11 @@ void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, I
     column->OnAdvDrawDataCell(this, TGridCoord{col, row}, TGridCoord{areaCol, areaRow}, column, rect, params,
                               processed);
   if (!processed) {
-    const bool focused = Focused();
-    const bool currentRow = row == GetRow();
-    const bool highlight = focused && (optionsEh_ & dghHighlightFocus);
-    const bool selected = ((state & gdSelected) || (currentRow && (options_ & dgRowSelect))) &&
-                          ((options_ & dgAlwaysShowSelection) || highlight || ((options_ & dgRowSelect) && focused));
-    if (selected && !params.KeepOwnColors && (updateLock_ == 0 || (options_ & dgRowSelect))) {
-      params.Background = focused ? clHighlight : clBtnShadow;
-      canvas->GetFont()->SetColor(clHighlightText);
-    } else if (selection_->GetSelectionType() != gstNon &&
-               selection_->IsDataCellSelected(areaCol, dataLink_->GetDataSet()->GetBookmarkStr())) {
-      params.Background = focused ? LightenSelectionColor(params.Background, clHighlight, true)
-                                  : LightenSelectionColor(params.Background, clBtnShadow, false);
-    }
+    // While updates are locked only a row-select grid shows its selection (the rows move
+    // under a frozen picture otherwise).
+    if (style_ != nullptr && !params.KeepOwnColors && (updateLock_ == 0 || (options_ & dgRowSelect)))
+      style_->GetDataCellColors(this, col, canvas->GetFont(), params.Background, false, state, 0, areaRow, areaCol,
+                                row);
     if (params.Blank && !params.KeepOwnColors) params.Background = GetFixedColor();
     canvas->GetBrush()->SetColor(params.Background);
     canvas->GetBrush()->SetStyle(bsSolid);

@@ -1,0 +1,752 @@
+#include "grid/grid/db_grid_inplace_edit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "grid/editors/button_faces.h"
+#include "grid/editors/calculator.h"
+#include "grid/editors/edit_button_control.h"
+#include "grid/editors/mru_list.h"
+#include "grid/editors/mru_list_box.h"
+#include "grid/editors/popup_list_box.h"
+#include "grid/editors/popup_month_calendar.h"
+#include "grid/grid/db_grid_eh.h"
+#include "platform/data/data_set.h"
+#include "platform/data/field.h"
+#include "platform/rtl/collation.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/numconv.h"
+#include "platform/rtl/settings.h"
+#include "platform/ui/controls/menus.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/window/caret.h"
+#include "platform/ui/window/clipboard.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/window.h"
+
+namespace {
+
+bool IsDateType(TFieldType type) { return type == ftDate || type == ftDateTime || type == ftTimeStamp; }
+
+bool IsNumericType(TFieldType type) {
+  switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFMTBcd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsNumericField(TField* field) { return field != nullptr && IsNumericType(field->GetDataType()); }
+
+// Whether the lookup field's key fields can all be written in its data set.
+bool LookupKeysModifiable(TField* field) {
+  TDataSet* dataSet = field->GetDataSet();
+  if (dataSet == nullptr) return false;
+  for (TField* key : dataSet->GetFieldList(field->KeyFields))
+    if (!key->CanModify()) return false;
+  return true;
+}
+
+TEditButtonStyleEh ButtonStyleOf(TCellEditorStyle style) {
+  switch (style) {
+    case cesEllipsis: return ebsEllipsisEh;
+    case cesUpDown: return ebsUpDownEh;
+    case cesAltUpDown: return ebsAltUpDownEh;
+    case cesAltDropDown:
+    case cesAltDateCalendar: return ebsAltDropDownEh;
+    default: return ebsDropDownEh;
+  }
+}
+
+Integer WidestText(TCanvas* canvas, TStrings* items) {
+  Integer widest = 0;
+  for (Integer i = 0; i < items->Count(); ++i) widest = std::max(widest, canvas->TextWidth(items->Strings(i)));
+  return widest;
+}
+
+// The day the calendar window shows selected: it reports keyboard moves only to a parent
+// window, which a drop-down does not have, so the window is asked.
+TDateTime SelectedDay(TPopupMonthCalendarEh* calendar) {
+  SYSTEMTIME st{};
+  if (!calendar->HandleAllocated() ||
+      !SendMessage(calendar->GetHandle(), MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&st)))
+    return std::floor(calendar->GetDate());
+  return EncodeDate(st.wYear, st.wMonth, st.wDay);
+}
+
+}  // namespace
+
+TCellEditorStyle ColumnEditStyle(TColumnEh* column) {
+  TField* field = column->GetField();
+  const bool date = field != nullptr && IsDateType(field->GetDataType());
+  switch (column->GetButtonStyle()) {
+    case cbsEllipsis: return cesEllipsis;
+    case cbsNone: return cesSimple;
+    case cbsUpDown: return cesUpDown;
+    case cbsDropDown: return cesDropDown;
+    case cbsAltUpDown: return cesAltUpDown;
+    case cbsAltDropDown: return date ? cesAltDateCalendar : cesAltDropDown;
+    case cbsAuto: break;
+  }
+  if (field == nullptr) return cesSimple;
+  if (field->GetFieldKind() == fkLookup) {
+    TCustomDBGridEh* grid = column->OwnerGrid();
+    const bool designing = grid != nullptr && (grid->ComponentState() & csDesigning);
+    const bool gridWritable = grid != nullptr && !grid->GetReadOnly() && grid->GetDataLink()->Active() &&
+                              !grid->GetDataLink()->GetReadOnly();
+    return (LookupKeysModifiable(field) || designing) && !column->GetReadOnly() && gridWritable ? cesDataList
+                                                                                               : cesSimple;
+  }
+  if (column->HasPickList() && !column->GetReadOnly()) return cesPickList;
+  if (date && !column->GetReadOnly()) return cesDateCalendar;
+  return cesSimple;
+}
+
+Integer FindListEntry(TStrings* strings, const AnsiString& text, bool partial) {
+  for (Integer i = 0; i < strings->Count(); ++i) {
+    const AnsiString entry = strings->Strings(i);
+    const std::string_view head = partial ? std::string_view(entry).substr(0, text.size()) : std::string_view(entry);
+    if (AnsiSameText(head, text)) return i;
+  }
+  return -1;
+}
+
+TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* owner) : TInplaceEdit(owner) {
+  builtInButton_ = new TEditButtonControlEh(this);
+  builtInButton_->SetVisible(false);
+  builtInButton_->SetBounds(0, 0, 10, 17);
+  builtInButton_->SetParent(this);
+  builtInButton_->OnDown = [this](TObject*, bool topButton, bool& autoRepeat, bool& handled) {
+    handled = false;
+    if (CanFocus()) SetFocus();
+    TColumnEh* column = CurrentColumn();
+    if (column != nullptr && column->OnEditButtonDown)
+      column->OnEditButtonDown(column, topButton, autoRepeat, handled);
+    if (!handled) BuiltInButtonDown(!topButton);
+  };
+  builtInButton_->OnClick = [this](TObject*) {
+    TColumnEh* column = CurrentColumn();
+    bool handled = false;
+    if (column != nullptr && column->OnEditButtonClick) column->OnEditButtonClick(column, handled);
+    if (!handled && listShown_ && !skipClickCloseUp_) CloseList(false);
+    skipClickCloseUp_ = false;
+  };
+}
+
+TCustomDBGridEh* TDBGridInplaceEdit::DBGrid() const { return dynamic_cast<TCustomDBGridEh*>(GetGrid()); }
+
+TColumnEh* TDBGridInplaceEdit::CurrentColumn() const {
+  TCustomDBGridEh* grid = DBGrid();
+  return grid != nullptr ? grid->GetCurrentColumn() : nullptr;
+}
+
+TWinControl* TDBGridInplaceEdit::StyleList() const {
+  switch (cellStyle_) {
+    case cesPickList: return pickList_;
+    case cesDateCalendar:
+    case cesAltDateCalendar: return calendar_;
+    case cesDropDown:
+    case cesAltDropDown: return calculator_;
+    default: return nullptr;
+  }
+}
+
+void TDBGridInplaceEdit::SetEditStyle(TCellEditorStyle style) {
+  cellStyle_ = style;
+  TColumnEh* column = CurrentColumn();
+  if (column != nullptr) SetReadOnly(column->GetReadOnly());
+  LayoutButtons();
+  Invalidate();
+}
+
+void TDBGridInplaceEdit::ReloadContents() {
+  if (listShown_) CloseList(false);
+  TColumnEh* column = CurrentColumn();
+  if (column != nullptr) {
+    SetEditStyle(ColumnEditStyle(column));
+    SetFont(column->GetFont());
+    SetColor(column->GetColor());
+  }
+  TInplaceEdit::ReloadContents();
+}
+
+void TDBGridInplaceEdit::SyncColumnButtons(TColumnEh* column, bool flat) {
+  TEditButtonsEh* buttons = column != nullptr ? column->GetEditButtons() : nullptr;
+  const size_t count = buttons != nullptr ? static_cast<size_t>(buttons->Count()) : 0;
+  while (columnButtons_.size() > count) {
+    delete columnButtons_.back();
+    columnButtons_.pop_back();
+  }
+  while (columnButtons_.size() < count) {
+    const Integer index = static_cast<Integer>(columnButtons_.size());
+    auto* control = new TEditButtonControlEh(this);
+    control->SetBounds(0, 0, 10, 17);
+    control->SetParent(this);
+    control->OnDown = [this, index](TObject*, bool topButton, bool& autoRepeat, bool& handled) {
+      ColumnButtonDown(index, topButton, autoRepeat, handled);
+    };
+    control->OnClick = [this, index](TObject*) { ColumnButtonClick(index); };
+    columnButtons_.push_back(control);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    TEditButtonEh* button = buttons->Items(static_cast<Integer>(i));
+    TEditButtonControlEh* control = columnButtons_[i];
+    control->SetVisible(button->GetVisible());
+    control->SetEnabled(button->GetEnabled());
+    control->SetStyle(button->GetStyle());
+    control->SetGlyph(button->GetGlyph());
+    control->SetNumGlyphs(button->GetNumGlyphs());
+    control->SetHint(button->GetHint());
+    control->SetFlat(flat);
+    control->Tag = 0;
+  }
+}
+
+void TDBGridInplaceEdit::LayoutButtons() {
+  TCustomDBGridEh* grid = DBGrid();
+  TColumnEh* column = CurrentColumn();
+  const bool flat = grid != nullptr && grid->GetFlat();
+  const Integer defaultWidth = flat ? DefaultFlatEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+  SyncColumnButtons(column, flat);
+  builtInButton_->SetVisible(cellStyle_ != cesSimple);
+  builtInButton_->SetStyle(ButtonStyleOf(cellStyle_));
+  builtInButton_->SetFlat(flat);
+  // Entry 0 is the built-in button, then the column's buttons in order.
+  std::vector<std::pair<TEditButtonControlEh*, Integer>> entries{{builtInButton_, defaultWidth}};
+  for (size_t i = 0; i < columnButtons_.size(); ++i) {
+    const Integer own = column->GetEditButtons()->Items(static_cast<Integer>(i))->GetWidth();
+    entries.emplace_back(columnButtons_[i], own > 0 ? own : defaultWidth);
+  }
+  const Integer clientHeight = GetClientHeight();
+  Integer height = clientHeight;
+  for (const auto& [control, width] : entries)
+    if (control->GetVisible() && std::lround(width * 1.5) < clientHeight)
+      height = std::min(height, EditButtonHeightForWidth(width, flat));
+  Integer right = GetClientWidth();
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    if (!it->first->GetVisible()) continue;
+    right -= it->second;
+    it->first->SetBounds(right, 0, it->second, height);
+  }
+  buttonAreaWidth_ = GetClientWidth() - right;
+}
+
+bool TDBGridInplaceEdit::ColumnButtonShortCut(Word key, TShiftState shift) {
+  TColumnEh* column = CurrentColumn();
+  if (column == nullptr) return false;
+  const TShortCut shortCut = ShortCut(key, shift & (ssShift | ssCtrl | ssAlt));
+  TEditButtonsEh* buttons = column->GetEditButtons();
+  for (Integer i = 0; i < buttons->Count() && static_cast<size_t>(i) < columnButtons_.size(); ++i) {
+    if (buttons->Items(i)->GetShortCut() != shortCut) continue;
+    columnButtons_[static_cast<size_t>(i)]->CallOnDown(true);
+    columnButtons_[static_cast<size_t>(i)]->Click();
+    return true;
+  }
+  return false;
+}
+
+void TDBGridInplaceEdit::ColumnButtonDown(Integer index, bool topButton, bool& autoRepeat, bool& handled) {
+  handled = false;
+  if (CanFocus()) SetFocus();
+  TColumnEh* column = CurrentColumn();
+  if (column == nullptr || index >= column->GetEditButtons()->Count()) return;
+  TEditButtonEh* button = column->GetEditButtons()->Items(index);
+  if (button->OnDown) button->OnDown(button, topButton, autoRepeat, handled);
+}
+
+void TDBGridInplaceEdit::ColumnButtonClick(Integer index) {
+  TColumnEh* column = CurrentColumn();
+  if (column == nullptr || index >= column->GetEditButtons()->Count()) return;
+  bool handled = false;
+  column->GetEditButtons()->Items(index)->Click(this, handled);
+  skipClickCloseUp_ = false;
+}
+
+void TDBGridInplaceEdit::GetTextRect(TRect& rect) {
+  TCustomDBGridEh* grid = DBGrid();
+  const bool flat = grid != nullptr && grid->GetFlat();
+  rect = flat ? TRect{2, 1, GetWidth() - 2, GetHeight() - 1} : TRect{2, 2, GetWidth() - 2, GetHeight()};
+  rect.right -= buttonAreaWidth_;
+}
+
+void TDBGridInplaceEdit::UpdateEditRect() {
+  if (!HandleAllocated()) return;
+  LayoutButtons();
+  TRect rect;
+  GetTextRect(rect);
+  SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&rect));
+  SendMessage(GetHandle(), EM_SCROLLCARET, 0, 0);
+}
+
+bool TDBGridInplaceEdit::HasListStyle() const {
+  switch (cellStyle_) {
+    case cesPickList:
+    case cesDataList:
+    case cesDateCalendar:
+    case cesAltDateCalendar: return true;
+    case cesDropDown:
+    case cesAltDropDown: {
+      TColumnEh* column = CurrentColumn();
+      return column != nullptr && IsNumericField(column->GetField());
+    }
+    default: return false;
+  }
+}
+
+void TDBGridInplaceEdit::OpenList() {
+  TColumnEh* column = CurrentColumn();
+  if (listShown_ || column == nullptr || !HasListStyle()) return;
+  textBeforeList_ = GetText();
+  switch (cellStyle_) {
+    case cesPickList: OpenPickList(column); break;
+    case cesDateCalendar:
+    case cesAltDateCalendar: OpenCalendar(column); break;
+    case cesDropDown:
+    case cesAltDropDown: OpenCalculator(); break;
+    default: return;  // the lookup grid's drop-down is not part of this editor yet
+  }
+  TWinControl* list = StyleList();
+  const TPoint at = PlaceDropDownUnderControl(this, list, UseRightToLeftAlignment() ? daRight : daLeft);
+  SetWindowPos(list->GetHandle(), HWND_TOPMOST, at.x, at.y, list->GetWidth(), list->GetHeight(),
+               SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  shownList_ = list;
+  listShown_ = true;
+  builtInButton_->SetHeldDown(true);
+  Invalidate();
+}
+
+void TDBGridInplaceEdit::OpenPickList(TColumnEh* column) {
+  if (pickList_ == nullptr) {
+    pickList_ = new TPopupListboxEh(this);
+    pickList_->SetVisible(false);
+    pickList_->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, Integer x, Integer y) {
+      if (button == mbLeft) CloseList(PtInRect(pickList_->GetClientRect(), TPoint{x, y}));
+    };
+  }
+  pickList_->SetColor(GetColor());
+  pickList_->SetFont(GetFont());
+  pickList_->SetImages(column->GetImageList());
+  TStrings* items = pickList_->GetItems();
+  items->Assign(column->GetPickList());
+  if (column->HasKeyList())
+    while (items->Count() > column->GetKeyList()->Count()) items->Delete(items->Count() - 1);
+  pickList_->HandleNeeded();
+  pickList_->SetItemHeight(pickList_->GetCanvas()->TextHeight("0"));
+  const Integer rows = static_cast<Integer>(column->DropDownRows > 0 ? column->DropDownRows : 7);
+  pickList_->SetRowCount(std::max<Integer>(std::min(rows, items->Count()), 1));
+  pickList_->SetWidth(GetWidth());
+  TField* field = column->GetField();
+  pickList_->SetItemIndex(field == nullptr || field->IsNull()
+                              ? -1
+                              : FindListEntry(column->HasKeyList() ? column->GetPickList() : items, GetText(), false));
+  pickList_->SetClientWidth(std::max(WidestText(pickList_->GetCanvas(), items), pickList_->GetClientWidth()) + 4);
+  pickList_->Grip()->SetGripVisible(column->GetDropDownSizing());
+}
+
+void TDBGridInplaceEdit::OpenCalendar(TColumnEh* column) {
+  if (calendar_ == nullptr) {
+    calendar_ = new TPopupMonthCalendarEh(this);
+    calendar_->SetVisible(false);
+  }
+  calendar_->SetColor(GetColor());
+  calendar_->SetFont(GetFont());
+  TDateTime date = 0;
+  TField* field = column->GetField();
+  if (GetText().empty())
+    date = Date();
+  else if (!TryStrToDateTime(GetText(), date))
+    date = field != nullptr && field->GetAsDateTime() != 0 ? field->GetAsDateTime() : Date();
+  calendar_->HandleNeeded();
+  calendar_->SetDate(date);
+  calendar_->SetAutoSize(true);
+}
+
+void TDBGridInplaceEdit::OpenCalculator() {
+  if (calculator_ == nullptr) {
+    calculator_ = new TPopupCalculatorEh(this);
+    calculator_->SetVisible(false);
+  }
+  Extended value = 0;
+  calculator_->HandleNeeded();
+  calculator_->SetValue(!GetText().empty() && TryStrToFloat(GetText(), value) ? Variant(static_cast<double>(value))
+                                                                              : Variant(0));
+  TCustomDBGridEh* grid = DBGrid();
+  calculator_->SetFlat(grid != nullptr && grid->GetFlat());
+  HideCaret(GetHandle());
+  SetSelLength(0);
+}
+
+void TDBGridInplaceEdit::CloseList(bool accept) {
+  if (!listShown_) return;
+  listTookText_ = true;
+  TWinControl* list = shownList_;
+  builtInButton_->SetHeldDown(false);
+  if (GetCapture() != nullptr) ReleaseCapture();
+  HWND focus = GetFocus();
+  const bool listHadFocus = focus != nullptr && (focus == list->GetHandle() || IsChild(list->GetHandle(), focus));
+  ShowWindow(list->GetHandle(), SW_HIDE);
+  listShown_ = false;
+  shownList_ = nullptr;
+  if (listHadFocus && CanFocus()) SetFocus();
+  if (list == calculator_) ShowCaret(GetHandle());
+  Invalidate();
+  TColumnEh* column = CurrentColumn();
+  if (column == nullptr) return;
+  if (!accept) {
+    if (list == pickList_) SetText(textBeforeList_);
+    return;
+  }
+  if (list == pickList_)
+    AcceptPickList(column);
+  else if (list == calendar_)
+    AcceptCalendar(column);
+  else if (list == calculator_)
+    AcceptCalculator();
+}
+
+bool TDBGridInplaceEdit::TakeText(const AnsiString& text) {
+  TCustomDBGridEh* grid = DBGrid();
+  if (grid == nullptr || !grid->CanEditModify()) return false;
+  SetText(text);
+  grid->SetEditorPendingText(text);
+  SelectAll();
+  return true;
+}
+
+void TDBGridInplaceEdit::AcceptPickList(TColumnEh*) {
+  const Integer index = pickList_->GetItemIndex();
+  if (index >= 0) TakeText(pickList_->GetItems()->Strings(index));
+}
+
+void TDBGridInplaceEdit::AcceptCalendar(TColumnEh* column) {
+  TCustomDBGridEh* grid = DBGrid();
+  TField* field = column->GetField();
+  if (grid == nullptr || field == nullptr || !column->CanModifyData(true) || !grid->CanEditModify()) return;
+  // The calendar picks the day; the time of day the value had is kept.
+  TDateTime old = 0;
+  if (!TryStrToDateTime(field->GetText(), old)) old = 0;
+  const TDateTime day = SelectedDay(calendar_);
+  const TDateTime value = day + (old - std::floor(old));
+  column->StoreValue(DateToStr(day), VarFromDateTime(value), false);
+  SetText(field->GetText());
+  grid->SetEditorPendingText(GetText());
+  SelectAll();
+}
+
+void TDBGridInplaceEdit::AcceptCalculator() {
+  TColumnEh* column = CurrentColumn();
+  if (column == nullptr || !column->CanModifyData(true)) return;
+  const Variant value = calculator_->GetValue();
+  if (!VarIsNumeric(value)) return;
+  TakeText(FloatToStr(value.AsDouble()));
+}
+
+void TDBGridInplaceEdit::BuiltInButtonDown(bool down) {
+  if (cellStyle_ == cesUpDown || cellStyle_ == cesAltUpDown) {
+    TColumnEh* column = CurrentColumn();
+    TCustomDBGridEh* grid = DBGrid();
+    if (column == nullptr || grid == nullptr || !column->CanModifyData(true)) return;
+    column->StepValue(down ? -1.0L : 1.0L);
+    ReloadContents();
+    return;
+  }
+  if (!listShown_) {
+    OpenList();
+    skipClickCloseUp_ = true;
+  }
+}
+
+void TDBGridInplaceEdit::ListKeyDown(Word& key, TShiftState shift) {
+  const bool alt = (shift & ssAlt) != 0;
+  if ((key == VK_RETURN || key == VK_ESCAPE) && listShown_ && !alt && shownList_ != calculator_) {
+    CloseList(key == VK_RETURN);
+    key = 0;
+  } else if (key == VK_RETURN && shift == ssCtrl && !listShown_) {
+    OpenList();
+    key = 0;
+  } else if ((key == VK_UP || key == VK_DOWN) && alt) {
+    if (listShown_)
+      CloseList(true);
+    else
+      OpenList();
+    key = 0;
+  }
+}
+
+void TDBGridInplaceEdit::KeyDown(Word& key, TShiftState shift) {
+  if (HasListStyle()) ListKeyDown(key, shift);
+  if (key == 0) return;
+  if (MRUDroppedDown()) {
+    const bool ctrl = (shift & ssCtrl) != 0;
+    if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||
+        ((key == VK_HOME || key == VK_END) && ctrl)) {
+      SendMessage(mruListBox_->GetHandle(), WM_KEYDOWN, key, 0);
+      key = 0;
+      return;
+    }
+    if (key == VK_RETURN || key == VK_ESCAPE) {
+      CloseMRUList(key == VK_RETURN);
+      swallowChar_ = true;
+      key = 0;
+      return;
+    }
+  }
+  if (!listShown_ && ColumnButtonShortCut(key, shift)) {
+    key = 0;
+    return;
+  }
+  if (KeyPickListKey(key, shift) && key == 0) return;
+  if (listShown_) {
+    const bool ctrl = (shift & ssCtrl) != 0;
+    const bool calendar = shownList_ == calendar_;
+    if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssShift)) ||
+        ((key == VK_HOME || key == VK_END) && ctrl) || ((key == VK_LEFT || key == VK_RIGHT) && calendar)) {
+      SendMessage(shownList_->GetHandle(), WM_KEYDOWN, key, 0);
+      key = 0;
+      if (shownList_ == pickList_) {
+        const Integer index = pickList_->GetItemIndex();
+        if (index >= 0 && pickList_->GetItems()->Strings(index) != GetText())
+          SetText(pickList_->GetItems()->Strings(index));
+      }
+      return;
+    }
+    if (shownList_ == calculator_ && key == VK_ESCAPE) {
+      CloseList(false);
+      swallowChar_ = true;
+      key = 0;
+      return;
+    }
+    if (shownList_ == calculator_ && key == VK_RETURN) {
+      key = 0;  // its character reaches the calculator
+      return;
+    }
+  }
+  TInplaceEdit::KeyDown(key, shift);
+}
+
+void TDBGridInplaceEdit::KeyPress(char& key) {
+  if (swallowChar_ && (key == '\r' || key == '\x1b')) {
+    swallowChar_ = false;
+    key = 0;
+    return;
+  }
+  swallowChar_ = false;
+  TColumnEh* column = CurrentColumn();
+  // The open calculator takes Enter and the printable characters itself.
+  const bool printable = static_cast<unsigned char>(key) >= 32 && key != 127;
+  if (listShown_ && shownList_ == calculator_ && (key == '\r' || printable)) {
+    SendMessage(calculator_->GetHandle(), WM_CHAR, static_cast<unsigned char>(key), 0);
+    key = 0;
+    return;
+  }
+  TField* field = column != nullptr ? column->GetField() : nullptr;
+  if ((key == '.' || key == ',') && IsNumericField(field)) key = DecimalSeparator;
+  AnsiString text(1, key);
+  ProcessTypedText(text);
+  if (text.empty()) {
+    key = 0;
+    return;
+  }
+  TInplaceEdit::KeyPress(key);
+}
+
+void TDBGridInplaceEdit::ProcessTypedText(AnsiString& text) {
+  TColumnEh* column = CurrentColumn();
+  if (text.size() != 1 || column == nullptr) return;
+  const bool backspace = text[0] == '\b';
+  if (!backspace && static_cast<unsigned char>(text[0]) < 32) return;
+  const bool keyed = column->HasPickList() && column->HasKeyList();
+  if (cellStyle_ != cesPickList && !keyed) return;
+  const AnsiString typed = text;
+  // A key-pick-list column takes only entries (or, with OnNotInList, free texts).
+  if (keyed) text.clear();
+  if (backspace) return;
+  if (CompleteFromPickList(column, GetText().substr(0, static_cast<size_t>(GetSelStart())) + typed, keyed))
+    text.clear();
+}
+
+bool TDBGridInplaceEdit::CompleteFromPickList(TColumnEh* column, const AnsiString& candidate, bool keyed) {
+  TCustomDBGridEh* grid = DBGrid();
+  const Integer index = FindListEntry(column->GetPickList(), candidate, true);
+  const bool freeText = index < 0 && keyed && column->OnNotInList;
+  if ((index < 0 && !freeText) || grid == nullptr || !grid->CanEditModify()) return false;
+  const AnsiString entry = index >= 0 ? column->GetPickList()->Strings(index) : candidate;
+  SetText(entry);
+  grid->SetEditorPendingText(entry);
+  SetSelStart(static_cast<Integer>(std::min(candidate.size(), entry.size())));
+  SetSelLength(static_cast<Integer>(entry.size() - std::min(candidate.size(), entry.size())));
+  if (listShown_ && shownList_ == pickList_) pickList_->SetItemIndex(index);
+  return true;
+}
+
+bool TDBGridInplaceEdit::KeyPickListKey(Word& key, TShiftState shift) {
+  TColumnEh* column = CurrentColumn();
+  TCustomDBGridEh* grid = DBGrid();
+  if (column == nullptr || grid == nullptr || !(column->HasPickList() && column->HasKeyList())) return false;
+  if (key == VK_DELETE && (shift & (ssShift | ssCtrl | ssAlt)) == 0) {
+    if (GetSelStart() == 0 && GetSelLength() == static_cast<Integer>(GetText().size())) {
+      // The whole value goes at once; the key then finds nothing left to delete.
+      if (column->CanModifyData(true) && grid->CanEditModify()) {
+        SetText(AnsiString());
+        grid->SetEditorPendingText(AnsiString());
+      }
+    } else if (!column->OnNotInList) {
+      key = 0;  // a list value is cleared as a whole or not at all
+    }
+    return true;
+  }
+  if (key == VK_BACK && !column->OnNotInList) {
+    key = VK_LEFT;  // only steps back over the completed text
+    return true;
+  }
+  return false;
+}
+
+void TDBGridInplaceEdit::Paste() {
+  TColumnEh* column = CurrentColumn();
+  TCustomDBGridEh* grid = DBGrid();
+  if (column == nullptr || grid == nullptr || !grid->CanModifyInEditor() || !column->CanModifyData(false)) return;
+  const bool keyed = column->HasPickList() && column->HasKeyList();
+  const AnsiString text = GetText();
+  const size_t start = static_cast<size_t>(GetSelStart());
+  const AnsiString before = text.substr(0, start);
+  const AnsiString after = text.substr(std::min(text.size(), start + static_cast<size_t>(GetSelLength())));
+  if (keyed) {
+    if (!Clipboard()->HasFormat(CF_TEXT)) return;
+    CompleteFromPickList(column, before + Clipboard()->GetAsText() + after, true);
+    return;
+  }
+  if (!Clipboard()->HasFormat(CF_TEXT) && !Clipboard()->HasFormat(CF_OEMTEXT) &&
+      !Clipboard()->HasFormat(CF_UNICODETEXT)) {
+    PasteFromClipboard();
+    return;
+  }
+  // Characters the column cannot take are left out rather than refusing the whole paste.
+  const AnsiString pasted = column->FilterText(Clipboard()->GetAsText());
+  if (!grid->CanEditModify()) return;
+  SetText(before + pasted + after);
+  SetSelStart(static_cast<Integer>(before.size() + pasted.size()));
+  grid->SetEditorPendingText(GetText());
+}
+
+void TDBGridInplaceEdit::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_KILLFOCUS: {
+      // Focus into the open list keeps it; anywhere else cancels it.
+      HWND to = reinterpret_cast<HWND>(message.WParam);
+      auto into = [to](TWinControl* list) {
+        return list != nullptr && to != nullptr && (to == list->GetHandle() || IsChild(list->GetHandle(), to));
+      };
+      if (listShown_ && !into(shownList_)) CloseList(false);
+      if (MRUDroppedDown() && !into(mruListBox_)) CloseMRUList(false);
+      break;
+    }
+    case WM_MOUSEWHEEL:
+      if (listShown_) return;
+      break;
+    case WM_PASTE: {
+      const AnsiString before = GetText();
+      Paste();
+      if (GetText() != before) TextEditedByUser();
+      return;
+    }
+    case WM_CHAR:
+    case WM_KEYDOWN:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO: {
+      // A change of the text by the user's own hand drives the MRU list.
+      const AnsiString before = GetText();
+      listTookText_ = false;
+      TInplaceEdit::WndProc(message);
+      if (HandleAllocated() && GetText() != before && !listTookText_) TextEditedByUser();
+      return;
+    }
+    default:
+      break;
+  }
+  TInplaceEdit::WndProc(message);
+}
+
+void TDBGridInplaceEdit::TextEditedByUser() {
+  TColumnEh* column = CurrentColumn();
+  TMRUListEh* mru = column != nullptr ? column->GetMRUList() : nullptr;
+  if (mru == nullptr) return;
+  // A masked editor keeps its literals: the MRU list offers itself only to free text.
+  if (!GetEditMask().empty()) return;
+  if (MRUDroppedDown() && GetText().empty())
+    CloseMRUList(false);
+  else if (mru->GetActive() && IsEditVisible() && !listShown_ && !GetText().empty())
+    OpenMRUList();
+}
+
+bool TDBGridInplaceEdit::MRUDroppedDown() const {
+  TColumnEh* column = CurrentColumn();
+  return mruListBox_ != nullptr && column != nullptr && column->GetMRUList()->DroppedDown;
+}
+
+void TDBGridInplaceEdit::OpenMRUList() {
+  TColumnEh* column = CurrentColumn();
+  if (column == nullptr) return;
+  TMRUListEh* mru = column->GetMRUList();
+  if (mruListBox_ == nullptr) {
+    mruListBox_ = new TMRUListboxEh(this);
+    mruListBox_->SetVisible(false);
+    mruListBox_->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, Integer x, Integer y) {
+      if (button == mbLeft) CloseMRUList(PtInRect(mruListBox_->GetClientRect(), TPoint{x, y}));
+    };
+  }
+  TStrings* items = mruListBox_->GetItems();
+  if (!mru->CollectMatches(items, GetText())) mru->FinishDropDown(false);
+  const Integer rows = std::min(items->Count(), mru->Rows);
+  if (rows == 0) {
+    if (mru->DroppedDown) CloseMRUList(false);
+    return;
+  }
+  if (!mru->DroppedDown) {
+    mruListBox_->SetColor(GetColor());
+    mruListBox_->SetFont(GetFont());
+    mruListBox_->HandleNeeded();
+    mruListBox_->SetItemHeight(mruListBox_->GetCanvas()->TextHeight("0"));
+    mruListBox_->SetItemIndex(-1);
+    mruListBox_->SetWidth(mru->Width > GetWidth() ? mru->Width : GetWidth());
+  }
+  mruListBox_->SetRowCount(rows);
+  TRect screen = GetBoundsRect();
+  const TPoint topLeft = GetParent()->ClientToScreen(TPoint{screen.left, screen.top});
+  screen = TRect{topLeft.x, topLeft.y, topLeft.x + GetWidth(), topLeft.y + GetHeight()};
+  const TPoint at = PlaceDropDownInWorkArea(screen, mruListBox_, daLeft);
+  SetWindowPos(mruListBox_->GetHandle(), HWND_TOPMOST, at.x, at.y, mruListBox_->GetWidth(),
+               mruListBox_->GetHeight(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  mruListBox_->UpdateScrollBar();
+  mru->DroppedDown = true;
+}
+
+void TDBGridInplaceEdit::CloseMRUList(bool accept) {
+  TColumnEh* column = CurrentColumn();
+  if (!MRUDroppedDown()) return;
+  if (GetCapture() == mruListBox_->GetHandle()) ReleaseCapture();
+  const bool hadFocus = GetFocus() == mruListBox_->GetHandle();
+  ShowWindow(mruListBox_->GetHandle(), SW_HIDE);
+  if (hadFocus && CanFocus()) SetFocus();
+  column->GetMRUList()->DroppedDown = false;
+  TCustomDBGridEh* grid = DBGrid();
+  if (!accept || GetReadOnly() || grid == nullptr || !grid->CanEditModify()) return;
+  const Integer index = mruListBox_->GetItemIndex();
+  if (index >= 0) {
+    listTookText_ = true;
+    SetText(mruListBox_->GetItems()->Strings(index));
+    grid->SetEditorPendingText(GetText());
+  }
+  if (Focused()) SelectAll();
+}

@@ -1,0 +1,127 @@
+// TDBGridInplaceEdit: the data grid's cell editor. It knows the column it edits: it picks an
+// edit style from the column and its field, shows the matching button at the cell's right
+// edge, and opens a drop-down under the cell: the column's pick list, a month calendar for
+// dates or the calculator for numbers. A chosen value goes back through the grid; Escape
+// in an open list restores the text the list found.
+//
+// Keys while a list is open: Enter accepts, Escape cancels, Alt+Up/Down toggles, Ctrl+Enter
+// opens; Page Up/Down, Up/Down (and Ctrl+Home/End) browse the list, the calendar also takes
+// Left/Right. Typed characters always stay with the edit (only virtual keys reach a list).
+#pragma once
+
+#include <vector>
+
+#include "grid/editors/drop_down.h"
+#include "grid/grid/inplace_edit.h"
+
+class TColumnEh;
+class TCustomDBGridEh;
+class TEditButtonControlEh;
+class TMRUListboxEh;
+class TPopupCalculatorEh;
+class TPopupListboxEh;
+class TPopupMonthCalendarEh;
+class TStrings;
+class TWinControl;
+
+enum TCellEditorStyle : Byte {
+  cesSimple, cesEllipsis, cesPickList, cesDataList, cesDateCalendar, cesUpDown, cesDropDown, cesAltUpDown,
+  cesAltDropDown, cesAltDateCalendar
+};
+
+// The edit style the column's editor takes (the grid's painting and layout use it too).
+TCellEditorStyle ColumnEditStyle(TColumnEh* column);
+
+// The first entry equal to text or, with partial, starting with it; any case (locale).
+Integer FindListEntry(TStrings* strings, const AnsiString& text, bool partial);
+
+class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
+ public:
+  explicit TDBGridInplaceEdit(TComponent* owner);
+
+  // The grid's current column, or nullptr.
+  TColumnEh* CurrentColumn() const;
+  TCellEditorStyle GetCellStyle() const { return cellStyle_; }
+  void SetEditStyle(TCellEditorStyle style);
+  // The drop-down of the current style (nullptr for none).
+  TWinControl* StyleList() const;
+  bool ListShown() const { return listShown_; }
+  TPopupListboxEh* PickList() const { return pickList_; }
+  TPopupMonthCalendarEh* Calendar() const { return calendar_; }
+  TEditButtonControlEh* BuiltInButton() const { return builtInButton_; }
+  // The controls of the column's EditButtons, in order (hidden ones included).
+  const std::vector<TEditButtonControlEh*>& ColumnButtons() const { return columnButtons_; }
+  Integer ButtonAreaWidth() const { return buttonAreaWidth_; }
+
+  void OpenList();
+  void CloseList(bool accept);
+  // The column's recently used texts that begin with the editor's text, under the cell.
+  void OpenMRUList();
+  void CloseMRUList(bool accept);
+  bool MRUDroppedDown() const;
+  TMRUListboxEh* MRUListBox() const { return mruListBox_; }
+  void CloseUp(bool accept) override { CloseList(accept); }
+
+  void ReloadContents() override;
+  void UpdateEditRect() override;
+
+ protected:
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
+  void WndProc(TMessage& message) override;
+  // The edit's formatting rectangle: the client area less the buttons.
+  virtual void GetTextRect(TRect& rect);
+  // Completes typed text against the pick list; empties text when it was taken.
+  virtual void ProcessTypedText(AnsiString& text);
+  // A change made by the user: the MRU list follows the text.
+  virtual void TextEditedByUser();
+  // The built-in button went down: steps an up-down value or opens the list.
+  virtual void BuiltInButtonDown(bool down);
+
+ private:
+  TCustomDBGridEh* DBGrid() const;
+  // Keys of the list styles; the key is zeroed when the list took it.
+  void ListKeyDown(Word& key, TShiftState shift);
+  bool HasListStyle() const;
+  void OpenPickList(TColumnEh* column);
+  void OpenCalendar(TColumnEh* column);
+  void OpenCalculator();
+  void AcceptPickList(TColumnEh* column);
+  void AcceptCalendar(TColumnEh* column);
+  void AcceptCalculator();
+  // The built-in button and the column's buttons at the right edge, the built-in one
+  // leftmost; ButtonAreaWidth becomes their total width.
+  void LayoutButtons();
+  // Makes one control per column button and copies each button's look into it.
+  void SyncColumnButtons(TColumnEh* column, bool flat);
+  // A column button's shortcut: the button is pressed and clicked; true when one matched.
+  bool ColumnButtonShortCut(Word key, TShiftState shift);
+  void ColumnButtonDown(Integer index, bool topButton, bool& autoRepeat, bool& handled);
+  void ColumnButtonClick(Integer index);
+  // The text becomes the cell's new value (the data set enters edit mode first).
+  bool TakeText(const AnsiString& text);
+  // The pick-list entry that begins with candidate becomes the text with its completion
+  // selected (on a key-pick-list column with OnNotInList, an unknown candidate itself);
+  // false when nothing was taken.
+  bool CompleteFromPickList(TColumnEh* column, const AnsiString& candidate, bool keyed);
+  // Delete and Backspace on a key-pick-list column; true when the key was treated.
+  bool KeyPickListKey(Word& key, TShiftState shift);
+  // The clipboard's text: filtered to the characters the column takes, or completed
+  // against the pick list of a key-pick-list column.
+  void Paste();
+
+  TCellEditorStyle cellStyle_ = cesSimple;
+  TEditButtonControlEh* builtInButton_ = nullptr;  // owned as a component
+  std::vector<TEditButtonControlEh*> columnButtons_;  // owned as components
+  TPopupListboxEh* pickList_ = nullptr;            // made on first use; owned as a component
+  TPopupMonthCalendarEh* calendar_ = nullptr;      // made on first use; owned as a component
+  TPopupCalculatorEh* calculator_ = nullptr;       // made on first use; owned as a component
+  TMRUListboxEh* mruListBox_ = nullptr;            // made on first use; owned as a component
+  TWinControl* shownList_ = nullptr;               // the list on screen, else nullptr
+  Integer buttonAreaWidth_ = 0;                    // pixels the buttons take at the right
+  bool listShown_ = false;
+  bool skipClickCloseUp_ = false;                  // the press opened the list: its click keeps it
+  AnsiString textBeforeList_;                      // restored when a list is cancelled
+  bool listTookText_ = false;                      // the text changed by a list, not by typing
+  bool swallowChar_ = false;                       // a key-down closed the MRU list: drop its character
+};

@@ -1,0 +1,321 @@
+// The data grid's cell editor on the fake backend: edit styles chosen from the column, the
+// pick list driven by keys and by the mouse, Escape restoring the text, completion while
+// typing, and the month calendar keeping the time of day.
+#include "grid/grid/db_grid_inplace_edit.h"
+
+#include "grid/editors/edit_button_control.h"
+#include "grid/editors/mru_list.h"
+#include "grid/editors/mru_list_box.h"
+#include "grid/editors/popup_list_box.h"
+#include "grid/editors/popup_month_calendar.h"
+#include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/rtl/datetime.h"
+#include "platform/ui/controls/menus.h"
+#include "platform/ui/window/clipboard.h"
+
+namespace {
+
+const TDateTime kNoon = EncodeDate(2020, 1, 1) + EncodeTime(12, 30, 0, 0);
+
+class GridEditorTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    SetUpGrid({{"Name", {ftString, 20}}, {"Day", {ftDateTime, 0}}, {"Qty", {ftInteger, 0}}}, 400, 200);
+    data->AppendRecord({Variant("Apple"), VarFromDateTime(kNoon), Variant(3)});
+    data->AppendRecord({Variant("Banana"), VarFromDateTime(kNoon), Variant(4)});
+    data->First();
+    grid->SetDataSource(source.get());
+    for (const char* name : {"Name", "Day", "Qty"}) grid->GetColumns()->Add()->SetFieldName(name);
+    for (const char* pick : {"Apple", "Apricot", "Banana"}) Col(0)->GetPickList()->Add(pick);
+    for (Integer i = 0; i < 3; ++i) Col(i)->SetWidth(110);
+    grid->RequestLayout();
+    grid->SetFocus();
+    Application->ProcessMessages();
+  }
+  TColumnEh* Col(Integer i) { return grid->GetColumns()->Items(i); }
+  TDBGridInplaceEdit* Editor() { return dynamic_cast<TDBGridInplaceEdit*>(grid->GetInplaceEditor()); }
+  // Opens the editor on data column col of the first record.
+  TDBGridInplaceEdit* Edit(Integer col) {
+    grid->SetCurrentColumnIndex(col);
+    Key(VK_F2);
+    TDBGridInplaceEdit* editor = Editor();
+    EXPECT_NE(editor, nullptr);
+    return editor;
+  }
+  // Posts the edit: Enter ends it, leaving the record posts.
+  void Post() {
+    Key(VK_RETURN);
+    Key(VK_DOWN);
+  }
+  void ClickButton(TDBGridInplaceEdit* editor) {
+    TEditButtonControlEh* button = editor->BuiltInButton();
+    ClickAt(button, button->GetWidth() / 2, button->GetHeight() / 2);
+  }
+};
+
+TEST_F(GridEditorTest, EditStyleFollowsTheColumnAndField) {
+  struct Case {
+    Integer col;
+    TColumnButtonStyleEh buttonStyle;
+    bool readOnly;
+    TCellEditorStyle expected;
+  };
+  const Case cases[] = {
+      {0, cbsAuto, false, cesPickList},     {0, cbsAuto, true, cesSimple},
+      {1, cbsAuto, false, cesDateCalendar}, {1, cbsAuto, true, cesSimple},
+      {2, cbsAuto, false, cesSimple},       {2, cbsEllipsis, false, cesEllipsis},
+      {2, cbsNone, false, cesSimple},       {2, cbsAltDropDown, false, cesAltDropDown},
+      {1, cbsAltDropDown, false, cesAltDateCalendar},
+  };
+  for (const Case& c : cases) {
+    Col(c.col)->SetButtonStyle(c.buttonStyle);
+    Col(c.col)->SetReadOnly(c.readOnly);
+    EXPECT_EQ(ColumnEditStyle(Col(c.col)), c.expected) << c.col << " " << int(c.buttonStyle) << " " << c.readOnly;
+    Col(c.col)->SetButtonStyle(cbsAuto);
+    Col(c.col)->SetReadOnly(false);
+  }
+  TDBGridInplaceEdit* editor = Edit(0);
+  EXPECT_EQ(editor->GetCellStyle(), cesPickList);
+  EXPECT_TRUE(editor->BuiltInButton()->GetVisible());
+  EXPECT_EQ(editor->BuiltInButton()->GetLeft() + editor->BuiltInButton()->GetWidth(), editor->GetClientWidth())
+      << "the button sits at the cell's right edge";
+  Key(VK_ESCAPE);
+  editor = Edit(2);
+  EXPECT_EQ(editor->GetCellStyle(), cesSimple);
+  EXPECT_FALSE(editor->BuiltInButton()->GetVisible());
+}
+
+TEST_F(GridEditorTest, PickListByKeyboard) {
+  TDBGridInplaceEdit* editor = Edit(0);
+  ASSERT_EQ(editor->GetText(), "Apple");
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  TPopupListboxEh* list = editor->PickList();
+  EXPECT_TRUE(IsWindowVisible(list->GetHandle()));
+  EXPECT_EQ(list->GetItemIndex(), 0) << "the current text is selected";
+  EXPECT_EQ(list->GetItems()->Count(), 3);
+  EXPECT_EQ(list->GetClientHeight(), 3 * list->GetItemHeight()) << "fewer entries than rows: as many rows";
+  EXPECT_EQ(GetFocus(), editor->GetHandle()) << "the focus stays with the editor";
+  Key(VK_DOWN);
+  EXPECT_EQ(editor->GetText(), "Apricot") << "browsing shows the entry in the editor";
+  Key(VK_RETURN);
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_FALSE(IsWindowVisible(list->GetHandle()));
+  EXPECT_EQ(editor->GetText(), "Apricot");
+  Post();
+  data->First();
+  EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "Apricot");
+}
+
+TEST_F(GridEditorTest, PickListByMouse) {
+  TDBGridInplaceEdit* editor = Edit(0);
+  ClickButton(editor);
+  ASSERT_TRUE(editor->ListShown()) << "the click that completes the opening press keeps the list open";
+  TPopupListboxEh* list = editor->PickList();
+  ClickAt(list, 5, list->GetItemHeight() * 2 + list->GetItemHeight() / 2);
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(editor->GetText(), "Banana");
+  ClickButton(editor);
+  ASSERT_TRUE(editor->ListShown());
+  Key(VK_UP);
+  ClickButton(editor);
+  EXPECT_FALSE(editor->ListShown()) << "a second click closes without accepting";
+  EXPECT_EQ(editor->GetText(), "Banana");
+  Post();
+  data->First();
+  EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "Banana");
+}
+
+TEST_F(GridEditorTest, EscapeRestoresTheTextTheListFound) {
+  TDBGridInplaceEdit* editor = Edit(0);
+  AltKey(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  ASSERT_EQ(editor->GetText(), "Banana");
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(editor->GetText(), "Apple");
+  EXPECT_TRUE(editor->IsEditVisible()) << "the first Escape only closes the list";
+}
+
+TEST_F(GridEditorTest, TypingCompletesFromThePickList) {
+  TDBGridInplaceEdit* editor = Edit(0);
+  editor->SelectAll();
+  InputText(u"apr");
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->GetText(), "Apricot");
+  EXPECT_EQ(editor->GetSelStart(), 3);
+  EXPECT_EQ(editor->GetSelLength(), 4) << "the completed part is selected";
+  InputText(u"x");
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->GetText(), "Aprx") << "a letter that begins no entry is typed as it is";
+}
+
+TEST_F(GridEditorTest, CalendarChoosesTheDayAndKeepsTheTime) {
+  TDBGridInplaceEdit* editor = Edit(1);
+  ASSERT_EQ(editor->GetCellStyle(), cesDateCalendar);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  TPopupMonthCalendarEh* calendar = editor->Calendar();
+  EXPECT_TRUE(IsWindowVisible(calendar->GetHandle()));
+  EXPECT_EQ(static_cast<Integer>(calendar->GetDate()), static_cast<Integer>(EncodeDate(2020, 1, 1)));
+  calendar->SetDate(EncodeDate(2024, 5, 2));
+  const Integer caret = editor->GetSelStart();
+  Key(VK_RIGHT);
+  EXPECT_EQ(editor->GetSelStart(), caret) << "Right moves the calendar, not the caret";
+  Key(VK_RETURN);
+  EXPECT_FALSE(editor->ListShown());
+  Post();
+  data->First();
+  EXPECT_DOUBLE_EQ(data->FieldByName("Day")->GetAsDateTime(), EncodeDate(2024, 5, 3) + EncodeTime(12, 30, 0, 0));
+}
+
+TEST_F(GridEditorTest, ColumnButtonsSitRightOfTheBuiltInOne) {
+  TEditButtonEh* wide = Col(0)->GetEditButtons()->Add();
+  wide->SetVisible(true);
+  wide->SetWidth(30);
+  wide->SetStyle(ebsEllipsisEh);
+  wide->SetShortCut(ShortCut('B', ssCtrl));
+  Integer clicks = 0;
+  wide->OnClick = [&](TObject*, bool& handled) {
+    ++clicks;
+    handled = true;
+  };
+  TEditButtonEh* hidden = Col(0)->GetEditButtons()->Add();
+  hidden->SetVisible(false);
+  TDBGridInplaceEdit* editor = Edit(0);
+  ASSERT_EQ(editor->ColumnButtons().size(), 2u);
+  TEditButtonControlEh* control = editor->ColumnButtons()[0];
+  TEditButtonControlEh* builtIn = editor->BuiltInButton();
+  EXPECT_EQ(control->GetLeft() + 30, editor->GetClientWidth());
+  EXPECT_EQ(builtIn->GetLeft() + builtIn->GetWidth(), control->GetLeft());
+  EXPECT_FALSE(editor->ColumnButtons()[1]->GetVisible());
+  EXPECT_EQ(editor->ButtonAreaWidth(), builtIn->GetWidth() + 30);
+  RECT text{};
+  SendMessage(editor->GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+  EXPECT_EQ(text.right, editor->GetWidth() - 2 - editor->ButtonAreaWidth()) << "the text stops before the buttons";
+  ClickAt(control, 15, control->GetHeight() / 2);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(editor->ListShown()) << "a column button does not open the list";
+  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+  Key('B', MOD_CONTROL_KEY);
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(clicks, 2) << "the button's shortcut clicks it";
+}
+
+TEST_F(GridEditorTest, TypingWhileTheListIsOpenStaysWithTheEditor) {
+  TDBGridInplaceEdit* editor = Edit(0);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  editor->SelectAll();
+  InputText(u"b");
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->GetText(), "Banana") << "the character completes in the editor";
+  EXPECT_EQ(editor->PickList()->GetItemIndex(), 2) << "and the open list follows";
+  EXPECT_TRUE(editor->ListShown());
+}
+
+TEST_F(GridEditorTest, RecentlyUsedTextsDropDownWhileTyping) {
+  Col(0)->GetPickList()->Clear();
+  TMRUListEh* mru = Col(0)->GetMRUList();
+  for (const char* text : {"Berlin", "Bern", "Paris"}) mru->GetItems()->Add(text);
+  mru->SetActive(true);
+  TDBGridInplaceEdit* editor = Edit(0);
+  editor->SelectAll();
+  InputText(u"Ber");
+  Application->ProcessMessages();
+  ASSERT_TRUE(editor->MRUDroppedDown());
+  TMRUListboxEh* box = editor->MRUListBox();
+  EXPECT_TRUE(IsWindowVisible(box->GetHandle()));
+  EXPECT_EQ(box->GetItems()->Count(), 2);
+  EXPECT_EQ(box->GetVisibleRows(), 2);
+  RECT cell{}, list{};
+  GetWindowRect(editor->GetHandle(), &cell);
+  GetWindowRect(box->GetHandle(), &list);
+  EXPECT_EQ(list.top, cell.bottom) << "under the cell";
+  Key(VK_DOWN);
+  EXPECT_EQ(box->GetItemIndex(), 0);
+  Key(VK_RETURN);
+  EXPECT_FALSE(editor->MRUDroppedDown());
+  EXPECT_EQ(editor->GetText(), "Berlin");
+  EXPECT_TRUE(editor->IsEditVisible()) << "Enter went to the list, not to the grid";
+  editor->SetSelStart(3);
+  editor->SetSelLength(3);
+  Key(VK_DELETE);
+  ASSERT_TRUE(editor->MRUDroppedDown()) << "Ber again";
+  for (int i = 0; i < 3; ++i) Key(VK_BACK);
+  EXPECT_EQ(editor->GetText(), "");
+  EXPECT_FALSE(editor->MRUDroppedDown()) << "erasing the text closes it";
+}
+
+TEST_F(GridEditorTest, KeyPickListTakesOnlyEntries) {
+  for (const char* pick : {"three", "four"}) Col(2)->GetPickList()->Add(pick);
+  for (const char* key : {"3", "4"}) Col(2)->GetKeyList()->Add(key);
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_EQ(editor->GetText(), "three");
+  editor->SetSelStart(5);
+  Key(VK_BACK);
+  EXPECT_EQ(editor->GetText(), "three") << "Backspace only steps back";
+  EXPECT_EQ(editor->GetSelStart(), 4);
+  editor->SetSelStart(0);
+  editor->SetSelLength(2);
+  Key(VK_DELETE);
+  EXPECT_EQ(editor->GetText(), "three") << "part of a list value cannot be deleted";
+  editor->SelectAll();
+  InputText(u"fx");
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->GetText(), "four") << "f completes, x begins no entry and is dropped";
+  EXPECT_EQ(editor->GetSelStart(), 1);
+  editor->SelectAll();
+  Key(VK_DELETE);
+  EXPECT_EQ(editor->GetText(), "") << "the whole value goes at once";
+  Post();
+  data->First();
+  EXPECT_TRUE(data->FieldByName("Qty")->IsNull());
+}
+
+TEST_F(GridEditorTest, PastingKeepsTheCharactersTheColumnTakes) {
+  TDBGridInplaceEdit* editor = Edit(2);
+  Clipboard()->SetAsText("12ab");
+  editor->SelectAll();
+  SendMessage(editor->GetHandle(), WM_PASTE, 0, 0);
+  EXPECT_EQ(editor->GetText(), "12");
+  EXPECT_EQ(editor->GetSelStart(), 2);
+  for (const char* pick : {"three", "four"}) Col(2)->GetPickList()->Add(pick);
+  for (const char* key : {"3", "4"}) Col(2)->GetKeyList()->Add(key);
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  editor = Edit(2);
+  Clipboard()->SetAsText("fo");
+  editor->SelectAll();
+  SendMessage(editor->GetHandle(), WM_PASTE, 0, 0);
+  EXPECT_EQ(editor->GetText(), "four") << "a key-pick-list column completes the pasted text";
+}
+
+TEST_F(GridEditorTest, UpDownButtonStepsAndCalculatorComputes) {
+  Col(2)->SetButtonStyle(cbsUpDown);
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_EQ(editor->GetCellStyle(), cesUpDown);
+  TEditButtonControlEh* button = editor->BuiltInButton();
+  ClickAt(button, button->GetWidth() / 2, 2);
+  EXPECT_EQ(editor->GetText(), "4") << "the top arrow steps up";
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  Col(2)->SetButtonStyle(cbsDropDown);
+  editor = Edit(2);
+  ASSERT_EQ(editor->GetCellStyle(), cesDropDown);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  InputText(u"6*7");
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->GetText(), "3") << "the calculator takes the characters while open";
+  Key(VK_RETURN);
+  Key(VK_RETURN);
+  Application->ProcessMessages();
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(editor->GetText(), "42");
+}
+
+}  // namespace
