@@ -246,6 +246,28 @@ TEST_F(TRuleStore, LastAutoincReadsTheTableOfTheQuerysDatabase) {
   EXPECT_EQ(CodeOf([&] { query->Open(); }), 30337);
 }
 
+// Results that need a table of their own are made in the temporary database and go with
+// the query's statements.
+TEST_F(TRuleStore, ResultTablesLiveInTheTemporaryDatabase) {
+  Exec(kCreateRules);
+  Exec("insert into FilterRule (FilterKind, Text) values (1, 'b'), (1, 'a')");
+  auto tableCount = [](const AnsiString& database) {
+    TABSDatabase session(nullptr);
+    session.SetDatabaseName(database);
+    TStringList names;
+    session.GetTableNames(names);
+    return names.Count();
+  };
+  const Integer before = tableCount("TEMP");
+  auto query = Query("select Text from FilterRule order by Text");
+  query->Open();
+  EXPECT_EQ(Rows(*query), "a;b");
+  EXPECT_GT(tableCount("TEMP"), before);
+  EXPECT_EQ(tableCount("MEMORY"), 0);
+  query->UnPrepare();
+  EXPECT_EQ(tableCount("TEMP"), before);
+}
+
 TEST(QueryLayoutTest, SQLAndParametersSurviveAWriteAndARead) {
   RegisterEngineComponents();
   TABSQuery original(nullptr);
