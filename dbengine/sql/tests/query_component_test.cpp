@@ -237,6 +237,20 @@ TEST_F(TRuleStore, AQueryOnAReadOnlyDatabaseIsReadOnlyEvenWhenLive) {
   EXPECT_TRUE(query->GetReadOnly());
 }
 
+// A provider runs statements on the query's database: rows affected, or an open result.
+TEST_F(TRuleStore, ProviderStatementsRunOnTheQuerysDatabase) {
+  Exec(kCreateRules);
+  auto query = Query("select * from FilterRule");
+  TParams params;
+  params.CreateParam(ftString, "t", ptInput)->SetAsString("p");
+  EXPECT_EQ(query->PSExecuteStatement("insert into FilterRule (Text) values (:t), ('q')", &params), 2);
+  TDataSet* result = nullptr;
+  EXPECT_EQ(query->PSExecuteStatement("select Text from FilterRule where Text = :t", &params, &result), 0);
+  ASSERT_NE(result, nullptr);
+  std::unique_ptr<TDataSet> owned(result);
+  EXPECT_EQ(result->FieldByName("Text")->GetAsString(), "p");
+}
+
 // LASTAUTOINC reads the value this connection last gave, through the query's database.
 TEST_F(TRuleStore, LastAutoincReadsTheTableOfTheQuerysDatabase) {
   Exec("CREATE TABLE Ids (ID AUTOINC(INTEGER, INCREMENT 5, STARTVALUE 10), Name VARCHAR(10))");
