@@ -135,8 +135,9 @@ class TABSDataSet : public TDataSet {
 
  protected:
   // --- cursor life ---
-  void SetDBFlag(Integer flag, bool value);
+  virtual void SetDBFlag(Integer flag, bool value);
   bool HasDBFlags() const { return dbFlags_ != 0; }
+  bool HasOnlyDBFlag(Integer flag) const { return dbFlags_ == (1u << flag); }
   virtual TABSCursor* CreateHandle() { return nullptr; }
   virtual void DestroyHandle();
   virtual void CursorOpened() {}

@@ -974,3 +974,18 @@ void TABSTable::SetBlobDefaults() {
     stream.Write(text.data(), static_cast<Integer>(text.size()));
   }
 }
+
+void ReadTableLastAutoinc(const AnsiString& database, const AnsiString& session, const AnsiString& table,
+                          bool inMemory, const AnsiString& field, TABSAdvancedDataType& type, Int64& value) {
+  TABSTable reader(nullptr);
+  reader.SetSessionNameDirect(session);
+  reader.SetDatabaseName(database);
+  if (inMemory) reader.SetInMemory(true);
+  reader.SetTableName(table);
+  reader.SetReadOnly(true);
+  reader.Open();
+  const Integer fieldNo = reader.Cursor()->FieldDefs.IndexOfName(field);
+  if (fieldNo < 0) throw EABSException(30337, "Field '%s' not found", {field});
+  type = reader.Cursor()->FieldDefs.GetFieldDef(fieldNo)->AdvancedType;
+  value = reader.GetLastAutoincValue(field);
+}

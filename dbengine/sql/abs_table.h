@@ -164,3 +164,9 @@ class TABSTable : public TABSDataSet {
   std::unique_ptr<TABSWaitWindow> waitWindow_;  // of a running copy, import or restructure
   TABSExportToSqlOptions exportOptions_;
 };
+
+// LASTAUTOINC's reader: the last autoincrement value this connection gave field of table,
+// read through a read-only table component of the query's database and session, and the
+// field's type; 30337 "Field '%s' not found" for a missing field.
+void ReadTableLastAutoinc(const AnsiString& database, const AnsiString& session, const AnsiString& table,
+                          bool inMemory, const AnsiString& field, TABSAdvancedDataType& type, Int64& value);

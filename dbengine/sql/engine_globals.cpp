@@ -2,6 +2,8 @@
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/abs_session.h"
+#include "dbengine/sql/abs_table.h"
+#include "dbengine/sql/expr_function_nodes.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/session_list.h"
 #include "dbengine/storage/database_data.h"
@@ -35,6 +37,7 @@ void EngineStartup() {
   state.Sessions = new TABSSessionList();
   state.Session = new TABSSession(nullptr);
   state.Session->SetSessionName("Default");
+  LastAutoincReader = ReadTableLastAutoinc;
 }
 
 void EngineShutdown() {

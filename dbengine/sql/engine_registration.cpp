@@ -2,6 +2,7 @@
 
 #include "dbengine/sql/abs_data_set.h"
 #include "dbengine/sql/abs_database.h"
+#include "dbengine/sql/abs_query.h"
 #include "dbengine/sql/abs_session.h"
 #include "dbengine/sql/abs_table.h"
 #include "platform/classes/class_registry.h"
@@ -78,4 +79,8 @@ void RegisterEngineComponents() {
       .Event("OnExportProgress", &TABSTable::OnExportProgress)
       .Event("OnRestructureProgress", &TABSTable::OnRestructureProgress)
       .Event("OnBatchMoveProgress", &TABSTable::OnBatchMoveProgress);
+  RegisterClass<TABSQuery>("TABSQuery")
+      .Property("ParamCheck", &TABSQuery::GetParamCheck, &TABSQuery::SetParamCheck, true)
+      .Property("RequestLive", &TABSQuery::GetRequestLive, &TABSQuery::SetRequestLive, false)
+      .Strings("SQL", &TABSQuery::GetSQL);
 }

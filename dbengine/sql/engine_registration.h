@@ -1,4 +1,4 @@
-// Registers the engine's components (session, database, dataset, table) with the layout
+// Registers the engine's components (session, database, dataset, table, query) with the layout
 // registries, so window layouts can hold them; idempotent.
 #pragma once
 

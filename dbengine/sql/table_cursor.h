@@ -7,9 +7,9 @@
 
 #include "dbengine/sql/local_cursor.h"
 
-// The database result tables are made in: the in-memory database until the local session
-// offers the temporary one.
-inline constexpr const char* ResultDatabaseName = "MEMORY";
+// The database result tables are made in: the temporary one, so that large results need not
+// stay in memory and the in-memory database holds only the tables users put there.
+inline constexpr const char* ResultDatabaseName = "TEMP";
 
 // A local cursor that owns the record buffer it was opened with (a reader may point
 // CurrentRecord at buffers of its own meanwhile).
