@@ -194,6 +194,20 @@ void PlotDevice(DeviceContext& dc, int x, int y, std::uint32_t pixel, int rop2) 
   d = Rop2(rop2, pixel, d);
 }
 
+void PlotDeviceRect(DeviceContext& dc, RECT r, std::uint32_t pixel, int rop2) {
+  Surface* s = dc.Surf();
+  if (!s) return;
+  OffsetRect(&r, dc.origin.x, dc.origin.y);
+  ForClipped(dc, r, [&](const RECT& i) {
+    for (int y = i.top; y < i.bottom; ++y) {
+      std::uint32_t* row = s->Row(y);
+      if (rop2 == R2_COPYPEN) std::fill(row + i.left, row + i.right, pixel);
+      else
+        for (int x = i.left; x < i.right; ++x) row[x] = Rop2(rop2, pixel, row[x]);
+    }
+  });
+}
+
 }  // namespace gdi
 
 using namespace gdi;
@@ -288,6 +302,13 @@ class PenDrawer {
     if (null_) return;
     if (width_ > 1) {
       Thick(a, b);
+      return;
+    }
+    if ((a.x == b.x || a.y == b.y) && dashes_->empty()) {
+      // A solid row or column: one clipped rectangle instead of a clip test per pixel.
+      const RECT r{std::min(a.x, b.x + (a.x > b.x)), std::min(a.y, b.y + (a.y > b.y)),
+                   std::max(a.x + 1, b.x + (a.x > b.x)), std::max(a.y + 1, b.y + (a.y > b.y))};
+      if (a.x != b.x || a.y != b.y) PlotDeviceRect(dc_, r, color_, dc_.state.Rop2);
       return;
     }
     int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
