@@ -22,6 +22,13 @@ std::unordered_map<DeviceContext*, std::unique_ptr<DeviceContext>>& Dcs() {
   return *table;
 }
 
+// The DC found last: a paint makes hundreds of calls on one DC in a row, and the table's
+// hash costs more than the drawing of a short line. Cleared when that DC is deleted.
+DeviceContext*& LastDC() {
+  static DeviceContext* last = nullptr;
+  return last;
+}
+
 void FreeObject(GdiObject* o) { Objects().erase(o); }
 
 }  // namespace
@@ -51,8 +58,11 @@ void ReleaseUse(GdiObject* o) {
 
 DeviceContext* LookupDC(HDC dc) {
   if (!dc) return nullptr;
+  if (dc == LastDC()) return dc;
   auto it = Dcs().find(dc);
-  return it == Dcs().end() ? nullptr : it->second.get();
+  if (it == Dcs().end()) return nullptr;
+  LastDC() = dc;
+  return dc;
 }
 
 }  // namespace gdi
@@ -551,6 +561,7 @@ BOOL DeleteDC(HDC hdc) {
     if (s.Bitmap && static_cast<Bitmap*>(s.Bitmap)->SelectedIn == dc)
       static_cast<Bitmap*>(s.Bitmap)->SelectedIn = nullptr;
   UseState(dc->state, false);
+  if (LastDC() == dc) LastDC() = nullptr;
   Dcs().erase(dc);
   return 1;
 }
