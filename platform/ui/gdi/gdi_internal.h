@@ -181,6 +181,8 @@ void FillDeviceRect(DeviceContext& dc, RECT r, const Brush* brush, int rop2);
 void FillDeviceRegion(DeviceContext& dc, const Region& rgn, const Brush* brush, int rop2);
 // Plots one device pixel through R2 mode within the clip.
 void PlotDevice(DeviceContext& dc, int x, int y, std::uint32_t pixel, int rop2);
+// Every pixel of the device rectangle r inside the clip, as PlotDevice would set them.
+void PlotDeviceRect(DeviceContext& dc, RECT r, std::uint32_t pixel, int rop2);
 
 // Block transfers that read the source at a fixed offset with a one-colour pattern run
 // row loops for the common raster operations. Passing false sends every transfer through

@@ -22,6 +22,13 @@ std::unordered_map<DeviceContext*, std::unique_ptr<DeviceContext>>& Dcs() {
   return *table;
 }
 
+// The DC found last: a paint makes hundreds of calls on one DC in a row, and the table's
+// hash costs more than the drawing of a short line. Cleared when that DC is deleted.
+DeviceContext*& LastDC() {
+  static DeviceContext* last = nullptr;
+  return last;
+}
+
 void FreeObject(GdiObject* o) { Objects().erase(o); }
 
 }  // namespace
@@ -51,8 +58,11 @@ void ReleaseUse(GdiObject* o) {
 
 DeviceContext* LookupDC(HDC dc) {
   if (!dc) return nullptr;
+  if (dc == LastDC()) return dc;
   auto it = Dcs().find(dc);
-  return it == Dcs().end() ? nullptr : it->second.get();
+  if (it == Dcs().end()) return nullptr;
+  LastDC() = dc;
+  return dc;
 }
 
 }  // namespace gdi
@@ -441,11 +451,20 @@ const Region& DeviceContext::DrawClip() {
   Surface* s = Surf();
   RECT bounds = s ? s->Bounds() : RECT{};
   if (clipValid_ && clipBounds_ == bounds) return clip_;
-  clip_ = systemClip ? *systemClip : Region(bounds);
-  if (systemClip) clip_.Intersect(bounds);
-  if (state.Clip) {
+  // Assigned in place so that the cached region keeps its storage from one clip to the next.
+  if (systemClip) {
+    clip_ = *systemClip;
+    clip_.Intersect(bounds);
+  } else {
+    clip_.SetRect(bounds);
+  }
+  if (state.Clip && state.Clip->Kind() == COMPLEXREGION) {
     Region c = *state.Clip;
     c.Offset(origin.x, origin.y);
+    clip_.Intersect(c);
+  } else if (state.Clip) {
+    RECT c = state.Clip->Bounds();
+    OffsetRect(&c, origin.x, origin.y);
     clip_.Intersect(c);
   }
   clipBounds_ = bounds;
@@ -542,6 +561,7 @@ BOOL DeleteDC(HDC hdc) {
     if (s.Bitmap && static_cast<Bitmap*>(s.Bitmap)->SelectedIn == dc)
       static_cast<Bitmap*>(s.Bitmap)->SelectedIn = nullptr;
   UseState(dc->state, false);
+  if (LastDC() == dc) LastDC() = nullptr;
   Dcs().erase(dc);
   return 1;
 }
@@ -934,6 +954,12 @@ Region CurrentDeviceClip(DeviceContext& dc) {
   return Region(b);
 }
 
+// The selected clip region, narrowed in place; the whole drawing area when none is selected.
+Region& SelectedDeviceClip(DeviceContext& dc) {
+  if (!dc.state.Clip) dc.state.Clip = CurrentDeviceClip(dc);
+  return *dc.state.Clip;
+}
+
 }  // namespace
 
 int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode) {
@@ -960,9 +986,7 @@ int SelectClipRgn(HDC hdc, HRGN rgn) { return ExtSelectClipRgn(hdc, rgn, RGN_COP
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc) return ERROR_REGION;
-  Region c = CurrentDeviceClip(*dc);
-  c.Intersect(dc->ToDeviceRect(RECT{left, top, right, bottom}));
-  dc->state.Clip = std::move(c);
+  SelectedDeviceClip(*dc).Intersect(dc->ToDeviceRect(RECT{left, top, right, bottom}));
   dc->ClipChanged();
   return ClipKind(*dc);
 }
@@ -970,9 +994,7 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
   DeviceContext* dc = LookupDC(hdc);
   if (!dc) return ERROR_REGION;
-  Region c = CurrentDeviceClip(*dc);
-  c.Subtract(dc->ToDeviceRect(RECT{left, top, right, bottom}));
-  dc->state.Clip = std::move(c);
+  SelectedDeviceClip(*dc).Subtract(dc->ToDeviceRect(RECT{left, top, right, bottom}));
   dc->ClipChanged();
   return ClipKind(*dc);
 }

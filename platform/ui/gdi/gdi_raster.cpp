@@ -1,7 +1,9 @@
 // Pixels: colour conversion, raster operations, brushes, rectangle fills, lines and shapes.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/ui/gdi/colors.h"
 #include "platform/ui/gdi/gdi_internal.h"
@@ -144,6 +146,16 @@ bool BrushSampler::At(int x, int y, std::uint32_t& out) const {
 
 namespace {
 
+// Sets n pixels from p on to v, four at a time: the solid fills of a repaint spend most of
+// their time here, and the plain loop is stored one pixel at a time.
+void FillPixels(std::uint32_t* p, int n, std::uint32_t v) {
+  typedef std::uint32_t Quad __attribute__((vector_size(16)));
+  const Quad q = {v, v, v, v};
+  int i = 0;
+  for (; i + 4 <= n; i += 4) std::memcpy(p + i, &q, sizeof q);
+  for (; i < n; ++i) p[i] = v;
+}
+
 // Calls f(rect) for each part of the surface rectangle r inside the DC's clip.
 template <typename F>
 void ForClipped(DeviceContext& dc, const RECT& r, F f) {
@@ -168,7 +180,7 @@ void FillDeviceRect(DeviceContext& dc, RECT r, const Brush* brush, int rop2) {
     for (int y = i.top; y < i.bottom; ++y) {
       std::uint32_t* row = s->Row(y);
       if (b.IsSolid() && rop2 == R2_COPYPEN) {
-        std::fill(row + i.left, row + i.right, b.SolidPixel());
+        FillPixels(row + i.left, i.right - i.left, b.SolidPixel());
         continue;
       }
       for (int x = i.left; x < i.right; ++x) {
@@ -192,6 +204,20 @@ void PlotDevice(DeviceContext& dc, int x, int y, std::uint32_t pixel, int rop2) 
   if (!dc.DrawClip().Contains(x, y)) return;
   std::uint32_t& d = s->Row(y)[x];
   d = Rop2(rop2, pixel, d);
+}
+
+void PlotDeviceRect(DeviceContext& dc, RECT r, std::uint32_t pixel, int rop2) {
+  Surface* s = dc.Surf();
+  if (!s) return;
+  OffsetRect(&r, dc.origin.x, dc.origin.y);
+  ForClipped(dc, r, [&](const RECT& i) {
+    for (int y = i.top; y < i.bottom; ++y) {
+      std::uint32_t* row = s->Row(y);
+      if (rop2 == R2_COPYPEN) FillPixels(row + i.left, i.right - i.left, pixel);
+      else
+        for (int x = i.left; x < i.right; ++x) row[x] = Rop2(rop2, pixel, row[x]);
+    }
+  });
 }
 
 }  // namespace gdi
@@ -288,6 +314,13 @@ class PenDrawer {
     if (null_) return;
     if (width_ > 1) {
       Thick(a, b);
+      return;
+    }
+    if ((a.x == b.x || a.y == b.y) && dashes_->empty()) {
+      // A solid row or column: one clipped rectangle instead of a clip test per pixel.
+      const RECT r{std::min(a.x, b.x + (a.x > b.x)), std::min(a.y, b.y + (a.y > b.y)),
+                   std::max(a.x + 1, b.x + (a.x > b.x)), std::max(a.y + 1, b.y + (a.y > b.y))};
+      if (a.x != b.x || a.y != b.y) PlotDeviceRect(dc_, r, color_, dc_.state.Rop2);
       return;
     }
     int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 // ---------------------------------------------------------------------------------------
@@ -110,77 +111,100 @@ namespace {
 
 using Spans = std::vector<std::pair<LONG, LONG>>;  // Sorted, disjoint [left, right) runs.
 
-struct Band {
-  LONG top, bottom;
-  Spans spans;
-};
-
-std::vector<Band> ToBands(const std::vector<RECT>& rects) {
-  std::vector<Band> bands;
-  for (const RECT& r : rects) {
-    if (bands.empty() || bands.back().top != r.top) bands.push_back(Band{r.top, r.bottom, {}});
-    bands.back().spans.emplace_back(r.left, r.right);
-  }
-  return bands;
-}
-
 // Appends a band, merging it with the previous one when they touch and have equal spans.
-void EmitBand(std::vector<RECT>& out, size_t& lastBandStart, LONG top, LONG bottom, const Spans& spans) {
-  if (spans.empty() || top >= bottom) return;
-  if (lastBandStart < out.size() && out[lastBandStart].bottom == top &&
-      out.size() - lastBandStart == spans.size()) {
+// spans yields (left, right) pairs through get(i).
+template <typename Get>
+void EmitBand(std::vector<RECT>& out, size_t& lastBandStart, LONG top, LONG bottom, size_t count, Get get) {
+  if (count == 0 || top >= bottom) return;
+  if (lastBandStart < out.size() && out[lastBandStart].bottom == top && out.size() - lastBandStart == count) {
     bool same = true;
-    for (size_t i = 0; i < spans.size() && same; ++i)
-      same = out[lastBandStart + i].left == spans[i].first && out[lastBandStart + i].right == spans[i].second;
+    for (size_t i = 0; i < count && same; ++i) {
+      const auto [l, r] = get(i);
+      same = out[lastBandStart + i].left == l && out[lastBandStart + i].right == r;
+    }
     if (same) {
       for (size_t i = lastBandStart; i < out.size(); ++i) out[i].bottom = bottom;
       return;
     }
   }
   lastBandStart = out.size();
-  for (const auto& s : spans) out.push_back(RECT{s.first, top, s.second, bottom});
+  for (size_t i = 0; i < count; ++i) {
+    const auto [l, r] = get(i);
+    out.push_back(RECT{l, top, r, bottom});
+  }
 }
 
-// Combines two span lists with op(inA, inB).
+void EmitSpans(std::vector<RECT>& out, size_t& lastBandStart, LONG top, LONG bottom, const Spans& spans) {
+  EmitBand(out, lastBandStart, top, bottom, spans.size(), [&](size_t i) { return spans[i]; });
+}
+
+// Combines two bands' rectangles (each sorted, disjoint runs) with op(inA, inB) into out.
 template <typename Op>
-Spans CombineSpans(const Spans& a, const Spans& b, Op op) {
-  std::vector<LONG> xs;
-  xs.reserve(2 * (a.size() + b.size()));
-  for (const auto& s : a) { xs.push_back(s.first); xs.push_back(s.second); }
-  for (const auto& s : b) { xs.push_back(s.first); xs.push_back(s.second); }
-  std::sort(xs.begin(), xs.end());
-  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-  Spans out;
+void CombineSpans(std::span<const RECT> a, std::span<const RECT> b, Op op, Spans& out) {
+  out.clear();
   size_t ia = 0, ib = 0;
-  for (size_t i = 0; i + 1 < xs.size(); ++i) {
-    LONG x = xs[i];
-    while (ia < a.size() && a[ia].second <= x) ++ia;
-    while (ib < b.size() && b[ib].second <= x) ++ib;
-    bool inA = ia < a.size() && a[ia].first <= x;
-    bool inB = ib < b.size() && b[ib].first <= x;
-    if (!op(inA, inB)) continue;
-    if (!out.empty() && out.back().second == x) out.back().second = xs[i + 1];
-    else out.emplace_back(x, xs[i + 1]);
+  // Walks every run edge of both bands in order; between two edges membership is fixed.
+  auto next = [&](LONG x) {
+    LONG n = std::numeric_limits<LONG>::max();
+    if (ia < a.size()) n = std::min(n, a[ia].left > x ? a[ia].left : a[ia].right);
+    if (ib < b.size()) n = std::min(n, b[ib].left > x ? b[ib].left : b[ib].right);
+    return n;
+  };
+  LONG x = std::numeric_limits<LONG>::min();
+  x = next(x);
+  while (x != std::numeric_limits<LONG>::max()) {
+    while (ia < a.size() && a[ia].right <= x) ++ia;
+    while (ib < b.size() && b[ib].right <= x) ++ib;
+    const LONG to = next(x);
+    if (to == std::numeric_limits<LONG>::max()) break;
+    const bool inA = ia < a.size() && a[ia].left <= x;
+    const bool inB = ib < b.size() && b[ib].left <= x;
+    if (op(inA, inB)) {
+      if (!out.empty() && out.back().second == x) out.back().second = to;
+      else out.emplace_back(x, to);
+    }
+    x = to;
   }
-  return out;
+}
+
+// The band of rects starting at i: [i, end).
+size_t BandEnd(std::span<const RECT> rects, size_t i) {
+  size_t e = i + 1;
+  while (e < rects.size() && rects[e].top == rects[i].top) ++e;
+  return e;
 }
 
 }  // namespace
 
 Region::Region(const RECT& r) { SetRect(r); }
 
+void Region::SetEmpty() {
+  single_ = RECT{};
+  rects_.clear();
+}
+
 void Region::SetRect(const RECT& r) {
   rects_.clear();
-  if (r.right > r.left && r.bottom > r.top) rects_.push_back(r);
+  single_ = r.right > r.left && r.bottom > r.top ? r : RECT{};
+}
+
+void Region::Adopt(std::vector<RECT>& rects) {
+  if (rects.size() < 2) {
+    single_ = rects.empty() ? RECT{} : rects.front();
+    rects_.clear();
+  } else {
+    single_ = RECT{};
+    rects_.swap(rects);
+  }
 }
 
 int Region::Kind() const {
-  if (rects_.empty()) return NULLREGION;
-  return rects_.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+  if (IsEmpty()) return NULLREGION;
+  return rects_.empty() ? SIMPLEREGION : COMPLEXREGION;
 }
 
 RECT Region::Bounds() const {
-  if (rects_.empty()) return RECT{};
+  if (rects_.empty()) return single_;
   RECT b{rects_.front().left, rects_.front().top, rects_.front().right, rects_.back().bottom};
   for (const RECT& r : rects_) {
     b.left = std::min(b.left, r.left);
@@ -190,7 +214,7 @@ RECT Region::Bounds() const {
 }
 
 bool Region::Contains(int x, int y) const {
-  for (const RECT& r : rects_) {
+  for (const RECT& r : Rects()) {
     if (r.top > y) break;
     if (y < r.bottom && x >= r.left && x < r.right) return true;
   }
@@ -198,7 +222,7 @@ bool Region::Contains(int x, int y) const {
 }
 
 bool Region::Intersects(const RECT& q) const {
-  for (const RECT& r : rects_) {
+  for (const RECT& r : Rects()) {
     if (r.top >= q.bottom) break;
     if (r.bottom > q.top && r.left < q.right && r.right > q.left) return true;
   }
@@ -206,55 +230,155 @@ bool Region::Intersects(const RECT& q) const {
 }
 
 void Region::Offset(int dx, int dy) {
+  if (!IsEmpty()) OffsetRect(&single_, dx, dy);
   for (RECT& r : rects_) OffsetRect(&r, dx, dy);
 }
 
 template <typename Op>
 Region Region::Apply(const Region& a, const Region& b, Op op) {
-  std::vector<Band> ba = ToBands(a.rects_), bb = ToBands(b.rects_);
-  std::vector<LONG> ys;
-  for (const Band& x : ba) { ys.push_back(x.top); ys.push_back(x.bottom); }
-  for (const Band& x : bb) { ys.push_back(x.top); ys.push_back(x.bottom); }
+  // Scratch kept per thread: combining regions is on every clip change of every paint.
+  thread_local std::vector<LONG> ys;
+  thread_local Spans spans;
+  const std::span<const RECT> ra = a.Rects(), rb = b.Rects();
+  ys.clear();
+  for (const RECT& r : ra) { ys.push_back(r.top); ys.push_back(r.bottom); }
+  for (const RECT& r : rb) { ys.push_back(r.top); ys.push_back(r.bottom); }
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-  Region out;
+  std::vector<RECT> out;
   size_t last = static_cast<size_t>(-1);
   size_t ia = 0, ib = 0;
-  static const Spans kNone;
   for (size_t i = 0; i + 1 < ys.size(); ++i) {
     LONG y = ys[i];
-    while (ia < ba.size() && ba[ia].bottom <= y) ++ia;
-    while (ib < bb.size() && bb[ib].bottom <= y) ++ib;
-    const Spans& sa = (ia < ba.size() && ba[ia].top <= y) ? ba[ia].spans : kNone;
-    const Spans& sb = (ib < bb.size() && bb[ib].top <= y) ? bb[ib].spans : kNone;
-    Spans spans = CombineSpans(sa, sb, op);
-    EmitBand(out.rects_, last, y, ys[i + 1], spans);
+    while (ia < ra.size() && ra[ia].bottom <= y) ia = BandEnd(ra, ia);
+    while (ib < rb.size() && rb[ib].bottom <= y) ib = BandEnd(rb, ib);
+    std::span<const RECT> sa, sb;
+    if (ia < ra.size() && ra[ia].top <= y) sa = ra.subspan(ia, BandEnd(ra, ia) - ia);
+    if (ib < rb.size() && rb[ib].top <= y) sb = rb.subspan(ib, BandEnd(rb, ib) - ib);
+    CombineSpans(sa, sb, op, spans);
+    EmitSpans(out, last, y, ys[i + 1], spans);
   }
-  return out;
+  Region result;
+  result.Adopt(out);
+  return result;
 }
 
 void Region::Intersect(const Region& other) {
-  *this = Apply(*this, other, [](bool a, bool b) { return a && b; });
+  if (other.rects_.empty()) {
+    Intersect(other.single_);
+  } else if (rects_.empty()) {
+    const RECT mine = single_;
+    *this = other;
+    Intersect(mine);
+  } else {
+    *this = Apply(*this, other, [](bool a, bool b) { return a && b; });
+  }
 }
-void Region::Intersect(const RECT& r) { Intersect(Region(r)); }
+
+void Region::Intersect(const RECT& q) {
+  if (rects_.empty()) {
+    IntersectRect(&single_, &single_, &q);
+    return;
+  }
+  // Clips in place: a band writes no more rectangles than it reads, so the writes stay
+  // behind the reads; clipped bands that come out equal and touching are merged.
+  size_t w = 0, last = static_cast<size_t>(-1);
+  for (size_t i = 0; i < rects_.size();) {
+    const size_t end = BandEnd(rects_, i);
+    const LONG top = std::max(rects_[i].top, q.top), bottom = std::min(rects_[i].bottom, q.bottom);
+    size_t first = i;
+    while (first < end && rects_[first].right <= q.left) ++first;
+    size_t stop = first;
+    while (stop < end && rects_[stop].left < q.right) ++stop;
+    i = end;
+    if (top >= bottom || first == stop) continue;
+    const size_t count = stop - first;
+    auto clipped = [&](size_t k) {
+      return std::pair{std::max(rects_[first + k].left, q.left), std::min(rects_[first + k].right, q.right)};
+    };
+    bool same = last < w && rects_[last].bottom == top && w - last == count;
+    for (size_t k = 0; k < count && same; ++k)
+      same = std::pair{rects_[last + k].left, rects_[last + k].right} == clipped(k);
+    if (same) {
+      for (size_t k = last; k < w; ++k) rects_[k].bottom = bottom;
+      continue;
+    }
+    last = w;
+    for (size_t k = 0; k < count; ++k) {
+      const auto [l, r] = clipped(k);
+      rects_[w++] = RECT{l, top, r, bottom};
+    }
+  }
+  rects_.resize(w);
+  Adopt(rects_);
+}
 void Region::Union(const Region& other) {
+  if (other.IsEmpty()) return;
+  if (IsEmpty()) {
+    *this = other;
+    return;
+  }
   *this = Apply(*this, other, [](bool a, bool b) { return a || b; });
 }
-void Region::Union(const RECT& r) { Union(Region(r)); }
+
+void Region::Union(const RECT& r) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  if (IsEmpty()) {
+    single_ = r;
+    return;
+  }
+  Union(Region(r));
+}
+
 void Region::Subtract(const Region& other) {
+  if (other.rects_.empty()) {
+    Subtract(other.single_);
+    return;
+  }
   *this = Apply(*this, other, [](bool a, bool b) { return a && !b; });
 }
-void Region::Subtract(const RECT& r) { Subtract(Region(r)); }
+
+void Region::Subtract(const RECT& q) {
+  RECT cut;
+  const RECT bounds = Bounds();
+  if (!IntersectRect(&cut, &bounds, &q)) return;
+  if (rects_.empty()) {
+    // A rectangle less a part of it: the rows above, the pieces beside, the rows below.
+    const RECT s = single_;
+    if (cut == s) {
+      SetEmpty();
+      return;
+    }
+    std::vector<RECT> out;
+    if (s.top < cut.top) out.push_back(RECT{s.left, s.top, s.right, cut.top});
+    if (s.left < cut.left) out.push_back(RECT{s.left, cut.top, cut.left, cut.bottom});
+    if (cut.right < s.right) out.push_back(RECT{cut.right, cut.top, s.right, cut.bottom});
+    if (cut.bottom < s.bottom) out.push_back(RECT{s.left, cut.bottom, s.right, s.bottom});
+    if (out.size() == 1) {
+      single_ = out.front();
+      return;
+    }
+    single_ = RECT{};
+    rects_ = std::move(out);
+    return;
+  }
+  *this = Apply(*this, Region(cut), [](bool a, bool b) { return a && !b; });
+}
+
 void Region::Xor(const Region& other) {
   *this = Apply(*this, other, [](bool a, bool b) { return a != b; });
 }
 
 int Region::Combine(const Region& a, const Region& b, int mode) {
+  if (&b == this && mode != RGN_COPY) {
+    const Region copy = b;
+    return Combine(a, copy, mode);
+  }
   switch (mode) {
-    case RGN_AND: *this = Apply(a, b, [](bool x, bool y) { return x && y; }); break;
-    case RGN_OR: *this = Apply(a, b, [](bool x, bool y) { return x || y; }); break;
+    case RGN_AND: *this = a; Intersect(b); break;
+    case RGN_OR: *this = a; Union(b); break;
     case RGN_XOR: *this = Apply(a, b, [](bool x, bool y) { return x != y; }); break;
-    case RGN_DIFF: *this = Apply(a, b, [](bool x, bool y) { return x && !y; }); break;
+    case RGN_DIFF: *this = a; Subtract(b); break;
     case RGN_COPY: *this = a; break;
     default: return ERROR_REGION;
   }
@@ -266,7 +390,7 @@ Region Region::FromSpans(std::vector<RECT> rows) {
   std::sort(rows.begin(), rows.end(), [](const RECT& a, const RECT& b) {
     return a.top != b.top ? a.top < b.top : a.left < b.left;
   });
-  Region out;
+  std::vector<RECT> rects;
   size_t last = static_cast<size_t>(-1);
   size_t i = 0;
   while (i < rows.size()) {
@@ -279,8 +403,10 @@ Region Region::FromSpans(std::vector<RECT> rows) {
       else
         spans.emplace_back(rows[i].left, rows[i].right);
     }
-    EmitBand(out.rects_, last, top, bottom, spans);
+    EmitSpans(rects, last, top, bottom, spans);
   }
+  Region out;
+  out.Adopt(rects);
   return out;
 }
 

@@ -6,8 +6,11 @@
 // do not touch or overlap (touching ones are merged). Bands are sorted by top, do not
 // overlap, and two vertically adjacent bands with the same spans are merged, so every set
 // of pixels has exactly one representation and equality is a comparison of the lists.
+// A single rectangle, by far the commonest clip, is held inline so that making, copying and
+// clipping it never allocates.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "platform/ui/base/wintypes.h"
@@ -58,7 +61,7 @@ class Region {
   // The rounded rectangle r with corner ellipses of size cx x cy.
   static Region FromRoundRect(const RECT& r, int cx, int cy);
 
-  bool IsEmpty() const { return rects_.empty(); }
+  bool IsEmpty() const { return rects_.empty() && single_.right <= single_.left; }
   // NULLREGION, SIMPLEREGION or COMPLEXREGION.
   int Kind() const;
   // The smallest rectangle holding every pixel; all zero when empty.
@@ -67,9 +70,12 @@ class Region {
   // True when some pixel of r belongs to the region.
   bool Intersects(const RECT& r) const;
   // The rectangles in band order (top to bottom, left to right).
-  const std::vector<RECT>& Rects() const { return rects_; }
+  std::span<const RECT> Rects() const {
+    if (!rects_.empty()) return rects_;
+    return std::span<const RECT>(&single_, IsEmpty() ? 0 : 1);
+  }
 
-  void SetEmpty() { rects_.clear(); }
+  void SetEmpty();
   void SetRect(const RECT& r);
   void Offset(int dx, int dy);
   void Intersect(const Region& other);
@@ -90,6 +96,9 @@ class Region {
   static Region FromSpans(std::vector<RECT> rows);
   template <typename Op>
   static Region Apply(const Region& a, const Region& b, Op op);
+  // Takes canonical banded rectangles, moving a lone one inline.
+  void Adopt(std::vector<RECT>& rects);
 
-  std::vector<RECT> rects_;  // Canonical banded rectangles (see the top of this file).
+  RECT single_{};            // The region when it is one rectangle; all zero otherwise.
+  std::vector<RECT> rects_;  // Canonical banded rectangles when there are two or more.
 };

@@ -66,6 +66,50 @@ TEST(Region, CombineMatchesPixelSetsOnRandomRectangles) {
   }
 }
 
+// The rectangle operations clip, cut and grow in place (single rectangles without a list);
+// they must give the same canonical sets as the pixel arithmetic, also for rectangles that
+// are empty, overhang the region or miss it.
+TEST(Region, RectangleOperationsMatchPixelSets) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> coord(-2, kSize + 2);
+  auto randomRect = [&] {
+    int a = coord(rng), b = coord(rng), c = coord(rng), d = coord(rng);
+    return RECT{std::min(a, b), std::min(c, d), std::max(a, b), std::max(c, d)};
+  };
+  auto inRect = [](const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+  for (int round = 0; round < 400; ++round) {
+    Region base;
+    for (int k = round % 4; k < 4; ++k) base.Union(randomRect());  // single rectangles too
+    const RECT q = randomRect();
+    const Bits bb = ToBits(base);
+    for (int op = 0; op < 3; ++op) {
+      Region r = base;
+      if (op == 0) r.Intersect(q);
+      else if (op == 1) r.Subtract(q);
+      else r.Union(q);
+      ExpectCanonical(r);
+      const Bits br = ToBits(r);
+      for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+          const bool in = inRect(q, x, y);
+          const bool want = op == 0 ? bb[y][x] && in : op == 1 ? bb[y][x] && !in : bb[y][x] || in;
+          ASSERT_EQ(br[y][x], want) << "op " << op << " round " << round << " at " << x << "," << y;
+        }
+      // Equal sets, equal representations: the same set built the slow way compares equal.
+      Region slow;
+      for (int y = 0; y < kSize; ++y)
+        for (int x = 0, run = 0; x <= kSize; ++x) {
+          if (x < kSize && br[y][x]) continue;
+          if (run < x) slow.Union(RECT{run, y, x, y + 1});
+          run = x + 1;
+        }
+      Region clipped = r;
+      clipped.Intersect(RECT{0, 0, kSize, kSize});
+      EXPECT_EQ(clipped, slow) << "op " << op << " round " << round;
+    }
+  }
+}
+
 TEST(Region, EqualSetsHaveEqualRepresentations) {
   Region a(RECT{0, 0, 10, 10});
   Region b(RECT{0, 0, 5, 10});
