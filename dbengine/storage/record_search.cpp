@@ -268,7 +268,7 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
       positions.push_back(bitmap_->KeyPathPosition(cursor_->IndexID, path));
     }
   }
-  bitmap_->SetPositions(positions);
+  if (fill_) bitmap_->SetPositions(positions);
   return found;
 }
 
@@ -300,7 +300,7 @@ bool TABSRecordSearch::ScanCurrentIndex(Byte* record, TABSRecordID& id) {
     positions.push_back(bitmap_->IndexNumbered ? bitmap_->KeyPathPosition(cursor_->IndexID, state->CurrentPath)
                                                : bitmap_->RecordPosition(at));
   }
-  bitmap_->SetPositions(positions);
+  if (fill_) bitmap_->SetPositions(positions);
   return found;
 }
 
