@@ -1,9 +1,9 @@
 #include "dbengine/sql/ao_join.h"
 
 #include <cstring>
-#include <unordered_map>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ao_join_key_table.h"
 #include "dbengine/sql/table_cursor.h"
 #include "platform/rtl/strings.h"
 
@@ -92,12 +92,13 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
   // outer row visits only its key group (all rows without keys).
   TABSLocalCursor& inner = *right.RowCursor();
   std::vector<std::vector<Byte>> rows;
-  std::unordered_multimap<std::string, std::size_t> byKey;
+  TABSJoinKeyTable byKey;
   std::string key;
   for (right.First(); !right.Eof(); right.Next()) {
     rows.emplace_back(inner.CurrentRecord, inner.CurrentRecord + inner.RecordBufferSize);
-    if (!leftKeys_.empty() && SideKey(false, key)) byKey.emplace(key, rows.size() - 1);
+    if (!leftKeys_.empty() && SideKey(false, key)) byKey.Add(key, rows.size() - 1);
   }
+  byKey.Build();
   std::vector<bool> matched(rows.size(), false);
   Byte* const own = inner.CurrentRecord;
   auto visit = [&](std::size_t r, bool& any) {
@@ -114,11 +115,7 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
       if (leftKeys_.empty()) {
         for (std::size_t r = 0; go && r < rows.size(); ++r) go = visit(r, any);
       } else if (SideKey(true, key)) {
-        auto [from, to] = byKey.equal_range(key);
-        std::vector<std::size_t> group;
-        for (auto it = from; it != to; ++it) group.push_back(it->second);
-        std::sort(group.begin(), group.end());
-        for (std::size_t r : group) {
+        for (std::size_t r : byKey.Rows(key)) {
           if (!go) break;
           inner.CurrentRecord = rows[r].data();
           // The hash only narrows the search: the keys must compare equal in their types.

@@ -8,6 +8,7 @@
 // included); BLOB blocks that the committed state may still need are freed only at Commit.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -74,7 +75,9 @@ class TABSMemoryTableData : public TABSTableData {
     std::vector<Byte> Before;  // the record before an update or a delete
   };
   struct TTransaction {
-    std::vector<TUndo> Undo;           // in the order of the changes
+    // In the order of the changes; a deque, so that a long transaction appends without
+    // moving the entries it already holds.
+    std::deque<TUndo> Undo;
     std::vector<void*> FreeAtCommit;   // BLOB blocks only the state before still references
   };
 

@@ -1,5 +1,6 @@
 #include "dbengine/storage/record_bitmap.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -39,6 +40,13 @@ void TABSRecordBitmap::SetPosition(Integer position, bool value) {
     Bits.SetSize(position + 1);
   }
   Bits.SetBit(position, value);
+}
+
+void TABSRecordBitmap::SetPositions(const std::vector<Integer>& positions) {
+  if (positions.empty()) return;
+  const Integer highest = *std::max_element(positions.begin(), positions.end());
+  if (highest >= Bits.GetBitCount()) Bits.SetSize(highest + 1);
+  for (Integer position : positions) Bits.SetBit(position, true);
 }
 
 void TABSRecordBitmap::SetRecordBit(const TABSRecordID& id) {

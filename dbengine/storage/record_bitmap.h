@@ -6,6 +6,8 @@
 // when the table's change counter has moved past its stamp.
 #pragma once
 
+#include <vector>
+
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/storage/record_id.h"
 
@@ -31,6 +33,12 @@ class TABSRecordBitmap : public TObject {
   void SetKeyPathBit(Integer indexId, const TABSKeyPath& path);
   void ClearKeyPathBit(Integer indexId, const TABSKeyPath& path);
   bool IsKeyPathSet(Integer indexId, const TABSKeyPath& path) const;
+  // A scan that fills the bitmap gathers the positions of what it finds (the record's
+  // physical number, or the key path's number in index numbering) and sets them together:
+  // the array then grows once, to the same size the bits set one by one would give it.
+  Integer RecordPosition(const TABSRecordID& id) const { return PhysicalPosition(id); }
+  Integer KeyPathPosition(Integer indexId, const TABSKeyPath& path) const { return PathPosition(indexId, path); }
+  void SetPositions(const std::vector<Integer>& positions);
   // 1 + the set bits before the position; -1 beyond the array.
   Int64 GetRecNoByRecordId(const TABSRecordID& id) const;
   Int64 GetRecNoByKeyPath(Integer indexId, const TABSKeyPath& path) const;

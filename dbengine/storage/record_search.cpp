@@ -153,19 +153,29 @@ void TABSRecordSearch::Choose() {
 }
 
 bool TABSRecordSearch::Matches(const Byte* record) const {
-  for (Integer i = 0; i < static_cast<Integer>(list_.Items.size()); ++i) {
-    if (i == main_ || i == partner_) continue;
+  for (Integer i : tested_) {
     const TABSScanCondition& c = list_.Items[static_cast<std::size_t>(i)];
     if (c.IsKey()) {
       TABSIndex* index = table_.IndexManager->GetIndex(c.IndexID);
       if (!TABSScanCondition::Meets(index->CompareKeys(record, c.Key.KeyRecord, c.Key.KeyFieldCount), c.Key.Kind))
         return false;
-    } else if (!(ExpressionEmptyTest && ExpressionEmptyTest(c.Expression)) && ExpressionRecordTest &&
-               !ExpressionRecordTest(c.Expression, const_cast<Byte*>(record))) {
+    } else if (!ExpressionRecordTest(c.Expression, const_cast<Byte*>(record))) {
       return false;
     }
   }
   return !cursor_->FilterCallback || cursor_->FilterCallback(nullptr, record, cursor_->FilterCallbackOwner);
+}
+
+void TABSRecordSearch::ChooseTested() {
+  // Whether an expression is left empty by the detaching does not change from record to
+  // record: it is asked once here rather than for every record.
+  tested_.clear();
+  for (Integer i = 0; i < static_cast<Integer>(list_.Items.size()); ++i) {
+    if (i == main_ || i == partner_) continue;
+    const TABSScanCondition& c = list_.Items[static_cast<std::size_t>(i)];
+    if (c.IsKey() || (!(ExpressionEmptyTest && ExpressionEmptyTest(c.Expression)) && ExpressionRecordTest))
+      tested_.push_back(i);
+  }
 }
 
 bool TABSRecordSearch::ReadById(const TABSRecordID& id, Byte* record) const {
@@ -204,6 +214,7 @@ bool TABSRecordSearch::Run(TABSExpression* extra, const std::vector<TABSScanCond
   Detach(main_, partner_);
   try {
     needsRecord_ = NeedsRecord(main_, partner_);
+    ChooseTested();
     bool found;
     if (main_ < 0)
       found = ScanAll(record, id);
@@ -237,6 +248,7 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
   TABSIndex* order = fill_ && bitmap_->IndexNumbered ? table_.IndexManager->GetIndex(cursor_->IndexID) : nullptr;
   bool found = false;
   TABSKeyPath path;
+  std::vector<Integer> positions;
   for (;;) {
     table_.ReadRecord(session_, request, counter, &cache);
     if (request.Result != nrRead) break;
@@ -248,14 +260,15 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
     }
     if (!fill_) break;
     if (order == nullptr) {
-      bitmap_->SetRecordBit(request.RecordID);
+      positions.push_back(bitmap_->RecordPosition(request.RecordID));
     } else {
       if (!order->FindRecordKeyPath(session_, request.RecordID, path, candidate_.get()))
         throw EABSException(10432, "Cannot find record position in index %d, RecordID = %d %d",
                             {cursor_->IndexID, request.RecordID.PageNo, Integer{request.RecordID.RecordNo}});
-      bitmap_->SetKeyPathBit(cursor_->IndexID, path);
+      positions.push_back(bitmap_->KeyPathPosition(cursor_->IndexID, path));
     }
   }
+  if (fill_) bitmap_->SetPositions(positions);
   return found;
 }
 
@@ -272,6 +285,7 @@ bool TABSRecordSearch::ScanCurrentIndex(Byte* record, TABSRecordID& id) {
   const Integer recordSize = table_.RecordManager->RecordSize;
   std::unique_ptr<TABSIndexSearchState> state = index->CreateSearchState();
   bool found = false;
+  std::vector<Integer> positions;
   for (bool first = true; index->FindNextMatch(session_, first && fromEnd_, state.get(), at, candidate_.get(),
                                                partner ? &partner->Key : nullptr, &main.Key, forward_);
        first = false) {
@@ -283,11 +297,10 @@ bool TABSRecordSearch::ScanCurrentIndex(Byte* record, TABSRecordID& id) {
       std::memcpy(record, candidate_.get(), static_cast<std::size_t>(recordSize));
     }
     if (!fill_) break;
-    if (bitmap_->IndexNumbered)
-      bitmap_->SetKeyPathBit(cursor_->IndexID, state->CurrentPath);
-    else
-      bitmap_->SetRecordBit(at);
+    positions.push_back(bitmap_->IndexNumbered ? bitmap_->KeyPathPosition(cursor_->IndexID, state->CurrentPath)
+                                               : bitmap_->RecordPosition(at));
   }
+  if (fill_) bitmap_->SetPositions(positions);
   return found;
 }
 
@@ -307,6 +320,7 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
   const Integer recordSize = table_.RecordManager->RecordSize;
   TABSRecordBitmap* marks = fill_ || fromEnd_ ? bitmap_ : nullptr;
   bool found = false;
+  std::vector<Integer> positions;
   for (bool first = true; index->FindNextMatch(session_, first && !fromRecord, state.get(), at, candidate_.get(),
                                                partner ? &partner->Key : nullptr, &main.Key, forward_);
        first = false) {

@@ -53,6 +53,8 @@ class TABSRecordSearch {
   // Whether the conditions other than the chosen ones need the record itself.
   bool NeedsRecord(Integer main, Integer partner) const;
   bool Matches(const Byte* record) const;
+  // Fills tested_ once the scan's conditions are chosen and detached.
+  void ChooseTested();
   // Takes the sub-expressions the chosen conditions enforce out of their expressions (each
   // once, however many conditions name it); Reattach puts back what Detach took.
   void Detach(Integer main, Integer partner);
@@ -79,6 +81,7 @@ class TABSRecordSearch {
   Integer main_ = -1;            // the scan's conditions, positions in list_
   Integer partner_ = -1;
   bool needsRecord_ = true;      // the record must be read to test what the scan leaves
+  std::vector<Integer> tested_;  // positions in list_ that Matches tests on each record
   bool contradicted_ = false;
   std::vector<TABSCoveredExpression> detached_;  // taken out, in the order taken
 };

@@ -1,6 +1,6 @@
 #include "dbengine/storage/sorted_page_list.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "dbengine/foundation/abs_exception.h"
 
@@ -8,7 +8,7 @@ Integer TABSSortedPageList::IndexOf(Integer pageNo) const {
   Integer lo = 0, hi = Count() - 1;
   while (lo <= hi) {
     const Integer mid = lo + (hi - lo) / 2;
-    const Integer key = keys_[mid];
+    const Integer key = keys_[static_cast<std::size_t>(mid)];
     if (key == pageNo) return mid;
     if (key < pageNo)
       lo = mid + 1;
@@ -20,30 +20,13 @@ Integer TABSSortedPageList::IndexOf(Integer pageNo) const {
 
 TABSPage* TABSSortedPageList::Find(Integer pageNo) const {
   const Integer i = IndexOf(pageNo);
-  return i < 0 ? nullptr : pages_[i];
-}
-
-void TABSSortedPageList::SetCount(Integer n) {
-  keys_.SetCount(n);
-  pages_.SetCount(n);
+  return i < 0 ? nullptr : pages_[static_cast<std::size_t>(i)];
 }
 
 void TABSSortedPageList::Add(TABSPage* page) {
-  Integer lo = 0, hi = Count();
-  while (lo < hi) {
-    const Integer mid = lo + (hi - lo) / 2;
-    if (keys_[mid] <= page->PageNo)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  const Integer count = Count();
-  SetCount(count + 1);
-  const auto moved = static_cast<std::size_t>(count - lo);
-  std::memmove(keys_.data() + lo + 1, keys_.data() + lo, sizeof(Integer) * moved);
-  std::memmove(pages_.data() + lo + 1, pages_.data() + lo, sizeof(TABSPage*) * moved);
-  keys_[lo] = page->PageNo;
-  pages_[lo] = page;
+  const auto at = std::upper_bound(keys_.begin(), keys_.end(), page->PageNo) - keys_.begin();
+  keys_.insert(keys_.begin() + at, page->PageNo);
+  pages_.insert(pages_.begin() + at, page);
   Append(page);
 }
 
@@ -53,23 +36,22 @@ void TABSSortedPageList::Delete(Integer pageNo) {
   const Integer i = count == 1 ? 0 : IndexOf(pageNo);
   if (i < 0)
     throw EABSException(20166, "TSortedPageList.Delete - element not found, key = %d, itemCount = %d", {pageNo, count});
-  Unlink(pages_[i]);
-  const auto moved = static_cast<std::size_t>(count - i - 1);
-  std::memmove(keys_.data() + i, keys_.data() + i + 1, sizeof(Integer) * moved);
-  std::memmove(pages_.data() + i, pages_.data() + i + 1, sizeof(TABSPage*) * moved);
-  SetCount(count - 1);
+  Unlink(pages_[static_cast<std::size_t>(i)]);
+  keys_.erase(keys_.begin() + i);
+  pages_.erase(pages_.begin() + i);
 }
 
 void TABSSortedPageList::Touch(TABSPage* page) {
   const Integer i = IndexOf(page->PageNo);
-  if (i < 0 || pages_[i] != page) throw EABSException(20167, "Page not found");
+  if (i < 0 || pages_[static_cast<std::size_t>(i)] != page) throw EABSException(20167, "Page not found");
   Unlink(page);
   Append(page);
 }
 
 void TABSSortedPageList::Clear() {
-  for (Integer i = 0; i < Count(); ++i) pages_[i]->lruPrev_ = pages_[i]->lruNext_ = nullptr;
-  SetCount(0);
+  for (TABSPage* page : pages_) page->lruPrev_ = page->lruNext_ = nullptr;
+  std::vector<Integer>().swap(keys_);
+  std::vector<TABSPage*>().swap(pages_);
   lruHead_ = lruTail_ = lruCursor_ = nullptr;
   walking_ = false;
 }

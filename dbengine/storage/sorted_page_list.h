@@ -2,7 +2,8 @@
 // last Add or Touch, so that a cache can drop the pages used longest ago.
 #pragma once
 
-#include "dbengine/foundation/abs_arrays.h"
+#include <vector>
+
 #include "dbengine/storage/page.h"
 
 class TABSSortedPageList : public TObject {
@@ -11,9 +12,9 @@ class TABSSortedPageList : public TObject {
   TABSSortedPageList(const TABSSortedPageList&) = delete;
   TABSSortedPageList& operator=(const TABSSortedPageList&) = delete;
 
-  Integer Count() const { return keys_.GetCount(); }
+  Integer Count() const { return static_cast<Integer>(keys_.size()); }
   // REQUIRES 0 <= i < Count(); entries are in ascending page number.
-  TABSPage* GetPage(Integer i) const { return pages_[i]; }
+  TABSPage* GetPage(Integer i) const { return pages_[static_cast<std::size_t>(i)]; }
 
   // Binary search by page number: the page, or nullptr; its index, or -1.
   TABSPage* Find(Integer pageNo) const;
@@ -38,12 +39,12 @@ class TABSSortedPageList : public TObject {
  private:
   void Unlink(TABSPage* page);
   void Append(TABSPage* page);
-  // The number of entries; storage grows and shrinks in steps doubling from 1000 to 10000.
-  void SetCount(Integer n);
 
-  // Parallel arrays, so that the binary search reads only the numbers.
-  TABSGrowableArray<Integer> keys_{1000, 10000};     // page numbers, ascending
-  TABSGrowableArray<TABSPage*> pages_{1000, 10000};  // the page of each number
+  // Parallel arrays, so that the binary search reads only the numbers. Their storage only
+  // grows (geometrically) until Clear: a cache whose count swings by one around a step
+  // boundary must not reallocate on every swing.
+  std::vector<Integer> keys_;     // page numbers, ascending
+  std::vector<TABSPage*> pages_;  // the page of each number
   TABSPage* lruHead_ = nullptr;                      // used longest ago
   TABSPage* lruTail_ = nullptr;                      // used last
   TABSPage* lruCursor_ = nullptr;                    // the walk's last page; nullptr = before the head
