@@ -1,7 +1,8 @@
 // Tables in database files against SQLite on a file in the same run, both durable (every
 // commit flushed: SQLite with journal_mode=DELETE and synchronous=FULL): 100,000 inserts in
-// one transaction into a table with one index, 200 single-row transactions, 100,000 point
-// lookups by the index, and a filtered scan reading every passing row. Vorlix works through
+// one transaction into a table with one index, 10,000 single-row transactions, 100,000 point
+// lookups by the index, a filtered scan reading every passing row, a full scan reading every
+// row, and closing and reopening the file to count its rows. Vorlix works through
 // the local session and cursor on a new database file; SQLite through prepared statements.
 // Both see the same rows and check the same counts. Prints the times, "ratio WORKLOAD: R"
 // for each (SQLite's time / Vorlix's; above 1 means Vorlix is faster) and last "ratio: R"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   const std::string dir = argc > 2 ? argv[2] : (tmp && *tmp ? tmp : "/tmp");
   const std::string ourFile = dir + "/vorlix-disk-bench-" + std::to_string(getpid()) + ".abs";
   const std::string peerFile = dir + "/vorlix-disk-bench-" + std::to_string(getpid()) + ".sqlite";
-  constexpr std::size_t kSingleRows = 200;
+  constexpr std::size_t kSingleRows = 10000;
   bench::Xorshift random;
   std::vector<Row> rows(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -238,8 +239,56 @@ int main(int argc, char** argv) {
   }
   report("scan", scanOurs, scanPeer);
 
-  std::printf("ratio: %.2f\n", worst);
+  // A full scan in physical order, reading two fields of every row.
+  long long oursTotal = 0, peerTotal = 0;
+  const double fullOurs = bench::Seconds([&] {
+    TABSVariant k, v;
+    for (cursor.First(); cursor.GetRecord(1) == 0;) {
+      cursor.GetFieldValue(k, 0, true);
+      cursor.GetFieldValue(v, 1, true);
+      oursTotal += k.GetAsInteger() + v.GetAsInteger();
+    }
+  });
+  const double fullPeer = bench::Seconds([&] {
+    sqlite3_stmt* query = nullptr;
+    Check(sqlite3_prepare_v2(db, "SELECT K, V FROM t", -1, &query, nullptr), db, "prepare full scan");
+    while (sqlite3_step(query) == SQLITE_ROW) peerTotal += sqlite3_column_int(query, 0) + sqlite3_column_int(query, 1);
+    sqlite3_finalize(query);
+  });
+  if (oursTotal != peerTotal) {
+    std::fprintf(stderr, "full scan: Vorlix summed %lld, SQLite %lld\n", oursTotal, peerTotal);
+    return 1;
+  }
+  report("full", fullOurs, fullPeer);
+
+  // Closing and reopening the file, then counting its rows.
   cursor.FreeRecordBuffer(cursor.CurrentRecord);
+  cursor.Close();
+  session.SetConnected(false);
+  sqlite3_close(db);
+  Int64 oursCount = 0;
+  long long peerCount = 0;
+  const double reopenOurs = bench::Seconds([&] {
+    session.SetConnected(true);
+    cursor.Open(fields, indexes, constraints);
+    oursCount = cursor.GetRecordCount();
+  });
+  const double reopenPeer = bench::Seconds([&] {
+    Check(sqlite3_open(peerFile.c_str(), &db), db, "reopen");
+    sqlite3_stmt* query = nullptr;
+    Check(sqlite3_prepare_v2(db, "SELECT count(*) FROM t", -1, &query, nullptr), db, "prepare count");
+    Check(sqlite3_step(query), db, "count");
+    peerCount = sqlite3_column_int64(query, 0);
+    sqlite3_finalize(query);
+  });
+  if (oursCount != peerCount) {
+    std::fprintf(stderr, "reopen: Vorlix counts %lld rows, SQLite %lld\n", static_cast<long long>(oursCount),
+                 peerCount);
+    return 1;
+  }
+  report("reopen", reopenOurs, reopenPeer);
+
+  std::printf("ratio: %.2f\n", worst);
   cursor.Close();
   session.SetConnected(false);
   sqlite3_close(db);
