@@ -21,17 +21,6 @@ constexpr TABSTableLockType ltWrite = 4;
 constexpr Byte kMetadataMode = 1;
 constexpr Byte kMetadataAlgorithm = 1;  // ZLIB
 
-class TTableLock {
- public:
-  explicit TTableLock(TABSTableData* table) : table_(table) { table_->Lock(); }
-  ~TTableLock() { table_->Unlock(); }
-  TTableLock(const TTableLock&) = delete;
-  TTableLock& operator=(const TTableLock&) = delete;
-
- private:
-  TABSTableData* table_;
-};
-
 // The database's table-directory lock for a scope.
 class TTablesLock {
  public:
@@ -374,7 +363,7 @@ TABSPageManager* TABSDiskTableData::IndexPageManager(bool temporary) {
 
 void TABSDiskTableData::CreateTable(TABSCursor* cursor, TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs,
                                     TABSConstraintDefs& constraintDefs) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (fieldDefs.Count() == 0) throw EABSException(20128, "Error creating table - no fields were specified");
   TableName = cursor->TableName;
   PageOption = cursor->PageOption;
@@ -459,7 +448,7 @@ void TABSDiskTableData::OpenWithRepair(TABSCursor* cursor) {
 }
 
 void TABSDiskTableData::AddCursor(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TTablesLock tables(Disk(), !inDDL_);
   if (!Cursors.empty() && cursor->Exclusive && !exclusive_)
     throw EABSException(20242, "Cannot access table '%s' in exclusive mode. Table is open by another cursors",
@@ -491,7 +480,7 @@ void TABSDiskTableData::AddCursor(TABSCursor* cursor) {
 }
 
 void TABSDiskTableData::RemoveCursor(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (std::find(Cursors.begin(), Cursors.end(), cursor) == Cursors.end()) return;
   if (locksFile_ && cursor->IsOpen) {
     try {
@@ -563,7 +552,7 @@ void TABSDiskTableData::DeleteTable(TABSCursor* cursor, bool force) {
 }
 
 void TABSDiskTableData::EmptyTable(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   const bool exclusive = cursor->Exclusive;
   cursor->Exclusive = true;
   try {
@@ -595,7 +584,7 @@ void TABSDiskTableData::EmptyTable(TABSCursor* cursor) {
 }
 
 void TABSDiskTableData::RenameTable(const AnsiString& newName, TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TTablesLock tables(Disk(), true);
   const bool exclusive = cursor->Exclusive;
   cursor->Exclusive = true;
@@ -617,14 +606,14 @@ void TABSDiskTableData::RenameTable(const AnsiString& newName, TABSCursor* curso
 }
 
 void TABSDiskTableData::RenameField(const AnsiString& oldName, const AnsiString& newName) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TABSTableData::RenameField(oldName, newName);
   WriteMetadata(SystemSessionID);
   PageManager->CommitSessionPages(SystemSessionID);
 }
 
 void TABSDiskTableData::AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   const Integer session = SessionOf(cursor);
   TABSTableData::AddIndex(indexDef, cursor);
   WriteMetadata(session);
@@ -632,7 +621,7 @@ void TABSDiskTableData::AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) {
 }
 
 void TABSDiskTableData::DeleteIndex(Integer indexId, TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   const TABSMetaObjectDef* def = IndexManager->IndexDefs.FindByObjectId(indexId);
   const bool temporary = def && static_cast<const TABSIndexDef*>(def)->Temporary;
   TABSTableData::DeleteIndex(indexId, cursor);
@@ -645,7 +634,7 @@ void TABSDiskTableData::DeleteIndex(Integer indexId, TABSCursor* cursor) {
 // ---- reading ----
 
 Byte TABSDiskTableData::GetRecord(TABSCursor* cursor, Byte mode) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TReadScope scope(*this, SessionOf(cursor));
   if (!scope.Granted()) return grError;
   if (MultiUser()) IndexManager->RefreshTemporaryIndexes(SessionOf(cursor));
@@ -653,7 +642,7 @@ Byte TABSDiskTableData::GetRecord(TABSCursor* cursor, Byte mode) {
 }
 
 bool TABSDiskTableData::Locate(TABSCursor* cursor, TABSExpression* expression) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TReadScope scope(*this, SessionOf(cursor));
   if (!scope.Granted()) throw EABSException(20214, kTableLocked);
   if (MultiUser()) IndexManager->RefreshTemporaryIndexes(SessionOf(cursor));
@@ -661,7 +650,7 @@ bool TABSDiskTableData::Locate(TABSCursor* cursor, TABSExpression* expression) {
 }
 
 bool TABSDiskTableData::FindKey(TABSCursor* cursor, Byte searchKind) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TReadScope scope(*this, SessionOf(cursor));
   if (!scope.Granted()) throw EABSException(20215, kTableLocked);
   if (MultiUser()) IndexManager->RefreshTemporaryIndexes(SessionOf(cursor));
@@ -669,7 +658,7 @@ bool TABSDiskTableData::FindKey(TABSCursor* cursor, Byte searchKind) {
 }
 
 void TABSDiskTableData::SetRecNo(TABSCursor* cursor, Int64 recNo) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TReadScope scope(*this, SessionOf(cursor));
   if (!scope.Granted()) throw EABSException(20216, kTableLocked);
   if (MultiUser()) IndexManager->RefreshTemporaryIndexes(SessionOf(cursor));
@@ -677,7 +666,7 @@ void TABSDiskTableData::SetRecNo(TABSCursor* cursor, Int64 recNo) {
 }
 
 Int64 TABSDiskTableData::GetRecNo(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TReadScope scope(*this, SessionOf(cursor));
   if (!scope.Granted()) throw EABSException(20217, kTableLocked);
   if (MultiUser()) IndexManager->RefreshTemporaryIndexes(SessionOf(cursor));
@@ -685,21 +674,21 @@ Int64 TABSDiskTableData::GetRecNo(TABSCursor* cursor) {
 }
 
 void TABSDiskTableData::SetPhysicalRecNo(TABSCursor* cursor, Int64 recNo) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TReadScope scope(*this, SessionOf(cursor));
   if (!scope.Granted()) throw EABSException(20219, kTableLocked);
   Records().LocateRecNo(SessionOf(cursor), cursor->RecordId, recNo);
 }
 
 Int64 TABSDiskTableData::GetPhysicalRecNo(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TReadScope scope(*this, SessionOf(cursor));
   if (!scope.Granted()) throw EABSException(20220, kTableLocked);
   return Records().GetRecNoOfRecord(SessionOf(cursor), cursor->RecordId);
 }
 
 Int64 TABSDiskTableData::GetTotalRecordCount(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TReadScope scope(*this, SessionOf(cursor));
   if (!scope.Granted()) throw EABSException(20218, kTableLocked);
   return RecordManager->RecordCount;
@@ -728,7 +717,7 @@ Int64 TABSDiskTableData::GetLastAutoincValue(Integer fieldNo, TABSBaseSession* s
 // ---- BLOBs ----
 
 TABSStream* TABSDiskTableData::OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   const TABSFieldDef* f = FieldManager->FieldDefs.GetFieldDef(fieldNo);
   if (f->BlobBlockSize == 0) throw EABSException(20149, "Stream block size = 0 is not allowed");
   TABSBLOBDescriptor descriptor;
@@ -755,13 +744,13 @@ TABSStream* TABSDiskTableData::OpenBlob(TABSCursor* cursor, Byte openMode, Integ
 }
 
 void TABSDiskTableData::CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStream* stream) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   blobs_->CacheBlobFromStream(cursor->CurrentRecord, fieldNo, *static_cast<TABSLocalBLOBStream*>(stream));
 }
 
 void TABSDiskTableData::GetBlobData(TABSCursor* cursor, Integer fieldNo, Byte*& data, TABSBlobDataHeader& header,
                                     const Byte* record) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TReadScope scope(*this, SessionOf(cursor));
   if (!scope.Granted()) throw EABSException(20214, kTableLocked);
   blobs_->GetBlobData(SessionOf(cursor), record, data, header, fieldNo);
@@ -769,17 +758,17 @@ void TABSDiskTableData::GetBlobData(TABSCursor* cursor, Integer fieldNo, Byte*& 
 
 void TABSDiskTableData::SetBlobData(TABSCursor*, Integer fieldNo, const Byte* data, const TABSBlobDataHeader& header,
                                     Byte* record) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   blobs_->SetBlobData(record, data, header, fieldNo);
 }
 
 void TABSDiskTableData::FreeBlob(Byte* record, Integer fieldNo) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (blobs_) blobs_->ReleaseCacheEntry(record, fieldNo, false);
 }
 
 void TABSDiskTableData::ReleaseBlobs(TABSCursor*, Byte* record) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (!blobs_ || record == nullptr) return;
   for (Integer i = 0; i < FieldManager->FieldDefs.Count(); ++i)
     if (FieldManager->FieldDefs.GetFieldDef(i)->IsBlob()) blobs_->ReleaseCacheEntry(record, i, true);
@@ -788,7 +777,7 @@ void TABSDiskTableData::ReleaseBlobs(TABSCursor*, Byte* record) {
 // ---- writing ----
 
 bool TABSDiskTableData::InsertRecord(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (!RecordManager) throw EABSException(20135, kNilPointer);
   if (cursor->CurrentRecord == nullptr) throw EABSException(20136, kNilPointer);
   const Integer session = SessionOf(cursor);
@@ -816,7 +805,7 @@ bool TABSDiskTableData::InsertRecord(TABSCursor* cursor) {
 }
 
 bool TABSDiskTableData::UpdateRecord(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (!RecordManager) throw EABSException(20138, kNilPointer);
   if (cursor->CurrentRecord == nullptr) throw EABSException(20139, kNilPointer);
   const Integer session = SessionOf(cursor);
@@ -848,7 +837,7 @@ bool TABSDiskTableData::UpdateRecord(TABSCursor* cursor) {
 }
 
 bool TABSDiskTableData::DeleteRecord(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (!RecordManager) throw EABSException(20137, kNilPointer);
   const Integer session = SessionOf(cursor);
   TWriteScope scope(*this, cursor);
@@ -918,14 +907,14 @@ bool TABSDiskTableData::DeleteRecord(TABSCursor* cursor) {
 // ---- transactions ----
 
 void TABSDiskTableData::Commit(Integer session) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (temporaryPages_) temporaryPages_->CommitSessionPages(session);
   // Other sessions of the process read the counters afresh.
   lastSession_ = InvalidSessionID;
 }
 
 void TABSDiskTableData::Rollback(Integer session) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (!RecordManager) return;
   RefreshMetadata(session);
   TABSTableData::Rollback(session);

@@ -12,17 +12,6 @@ namespace {
 constexpr const char* kNilPointer = "Nil pointer occured";
 constexpr Integer kBlobHeaderSize = 12;  // int32 block count, int64 uncompressed size
 
-class TTableLock {
- public:
-  explicit TTableLock(TABSTableData* table) : table_(table) { table_->Lock(); }
-  ~TTableLock() { table_->Unlock(); }
-  TTableLock(const TTableLock&) = delete;
-  TTableLock& operator=(const TTableLock&) = delete;
-
- private:
-  TABSTableData* table_;
-};
-
 void FreeBlock(void* block) { MemoryManager.FreeAndNillMem(block); }
 }  // namespace
 
@@ -91,7 +80,7 @@ void TABSMemoryTableData::CreateConstraintManager(TABSConstraintDefs& constraint
 
 void TABSMemoryTableData::CreateTable(TABSCursor* cursor, TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs,
                                       TABSConstraintDefs& constraintDefs) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (fieldDefs.Count() == 0) throw EABSException(10025, "Error creating table - no fields were specified");
   TableName = cursor->TableName;
   CreateFieldManager(fieldDefs);
@@ -109,7 +98,7 @@ void TABSMemoryTableData::DeleteTable(TABSCursor* cursor, bool force) {
 }
 
 void TABSMemoryTableData::EmptyTable(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (IndexManager && FieldManager) TABSTableData::EmptyTable(cursor);
   if (!RecordManager) return;
   if (FieldManager && FieldManager->HasBlobFields() && RecordManager->RecordCount > 0) {
@@ -137,13 +126,13 @@ void TABSMemoryTableData::AddCursor(TABSCursor* cursor) {
 }
 
 void TABSMemoryTableData::AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TABSTableData::AddIndex(indexDef, cursor);
   ApplyPageChanges(cursor);
 }
 
 void TABSMemoryTableData::DeleteIndex(Integer indexId, TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TABSTableData::DeleteIndex(indexId, cursor);
   ApplyPageChanges(cursor);
 }
@@ -161,7 +150,7 @@ void TABSMemoryTableData::SetBlobAt(Byte* record, Integer fieldNo, void* block) 
 }
 
 TABSStream* TABSMemoryTableData::OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   const TABSFieldDef* f = FieldManager->FieldDefs.GetFieldDef(fieldNo);
   if (f->BlobBlockSize == 0) throw EABSException(10420, "Stream block size = 0 is not allowed");
   auto base = std::make_unique<TABSTemporaryStream>(PageOption == 1);
@@ -186,7 +175,7 @@ TABSStream* TABSMemoryTableData::OpenBlob(TABSCursor* cursor, Byte openMode, Int
 }
 
 void TABSMemoryTableData::CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStream* stream) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   auto* blob = static_cast<TABSLocalBLOBStream*>(stream);
   if (!blob->Modified) return;
   DropUnpostedBlob(cursor, cursor->CurrentRecord, fieldNo);
@@ -221,7 +210,7 @@ void TABSMemoryTableData::DropUnpostedBlob(TABSCursor* cursor, Byte* record, Int
 
 void TABSMemoryTableData::GetBlobData(TABSCursor*, Integer fieldNo, Byte*& data, TABSBlobDataHeader& header,
                                       const Byte* record) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   data = nullptr;
   header = {};
   if (GetBufferBit(fieldNo, record)) return;
@@ -237,7 +226,7 @@ void TABSMemoryTableData::GetBlobData(TABSCursor*, Integer fieldNo, Byte*& data,
 
 void TABSMemoryTableData::SetBlobData(TABSCursor* cursor, Integer fieldNo, const Byte* data,
                                       const TABSBlobDataHeader& header, Byte* record) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   DropUnpostedBlob(cursor, record, fieldNo);
   if (header.DataLength == 0) {
     SetBlobAt(record, fieldNo, nullptr);
@@ -286,7 +275,7 @@ void TABSMemoryTableData::DropBlobs(const Byte* before, const Byte* after, TTran
 }
 
 bool TABSMemoryTableData::InsertRecord(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (!RecordManager) throw EABSException(10010, kNilPointer);
   if (cursor->CurrentRecord == nullptr) throw EABSException(10018, kNilPointer);
   const Integer session = SessionOf(cursor);
@@ -308,7 +297,7 @@ bool TABSMemoryTableData::InsertRecord(TABSCursor* cursor) {
 }
 
 bool TABSMemoryTableData::UpdateRecord(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (!RecordManager) throw EABSException(10014, kNilPointer);
   if (cursor->CurrentRecord == nullptr) throw EABSException(10017, kNilPointer);
   const Integer session = SessionOf(cursor);
@@ -347,7 +336,7 @@ bool TABSMemoryTableData::UpdateRecord(TABSCursor* cursor) {
 }
 
 bool TABSMemoryTableData::DeleteRecord(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (!RecordManager) throw EABSException(10013, kNilPointer);
   const Integer session = SessionOf(cursor);
   const Byte* stored = Records().StoredRecord(cursor->RecordId);
@@ -375,19 +364,19 @@ bool TABSMemoryTableData::DeleteRecord(TABSCursor* cursor) {
 Int64 TABSMemoryTableData::GetPhysicalRecordBound(Integer) { return RecordManager->RecordCount; }
 
 void TABSMemoryTableData::SetPhysicalRecNo(TABSCursor* cursor, Int64 recNo) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (recNo < 1 || recNo > RecordManager->RecordCount) return;
   cursor->RecordId.PageNo = Records().SlotOfPhysicalRecNo(recNo);
   cursor->RecordId.RecordNo = 0;
 }
 
 Int64 TABSMemoryTableData::GetPhysicalRecNo(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   return Records().GetPhysicalRecNo(cursor->RecordId.PageNo);
 }
 
 Int64 TABSMemoryTableData::GetTotalRecordCount(TABSCursor*) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   return RecordManager ? RecordManager->RecordCount : 0;
 }
 
@@ -396,7 +385,7 @@ Int64 TABSMemoryTableData::GetLastAutoincValue(Integer fieldNo, TABSBaseSession*
 }
 
 void TABSMemoryTableData::Commit(Integer session) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   pages_->CommitSessionPages(session);
   auto it = transactions_.find(session);
   if (it == transactions_.end()) return;
@@ -405,7 +394,7 @@ void TABSMemoryTableData::Commit(Integer session) {
 }
 
 void TABSMemoryTableData::Rollback(Integer session) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   auto it = transactions_.find(session);
   if (it != transactions_.end()) {
     TTransaction transaction = std::move(it->second);

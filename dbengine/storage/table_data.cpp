@@ -18,18 +18,6 @@ TABSExpressionEmptyTest ExpressionEmptyTest = nullptr;
 namespace {
 constexpr const char* kNilPointer = "Nil pointer occured";
 
-// Holds the table's lock for a scope.
-class TTableLock {
- public:
-  explicit TTableLock(TABSTableData* table) : table_(table) { table_->Lock(); }
-  ~TTableLock() { table_->Unlock(); }
-  TTableLock(const TTableLock&) = delete;
-  TTableLock& operator=(const TTableLock&) = delete;
-
- private:
-  TABSTableData* table_;
-};
-
 // A cursor's position, put back on every way out unless kept.
 class TSavedPosition {
  public:
@@ -79,7 +67,7 @@ void TABSTableData::DeleteAllIndexes(TABSCursor* cursor) {
 
 void TABSTableData::CreateIndexForFields(TABSCursor* cursor, const TStrings& names, AnsiString& indexName,
                                          bool& created, const TStrings& directions, const TStrings& caseFlags) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TSavedPosition position(cursor);
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
   const bool inTransaction = cursor->Session && cursor->Session->InTransaction;
@@ -97,13 +85,13 @@ void TABSTableData::CreateIndexForFields(TABSCursor* cursor, const TStrings& nam
 
 bool TABSTableData::FindIndexForFields(TABSCursor* cursor, const TStrings& names, const TStrings& directions,
                                        const TStrings& caseFlags) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
   return IndexManager->FindIndexIdForFields(names, directions, FieldManager->FieldDefs, session, caseFlags) != -1;
 }
 
 Int64 TABSTableData::GetRecordCount(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (!cursor->IsRestricted()) return GetTotalRecordCount(cursor);
   RefreshRecordBitmap(cursor);
   return cursor->RecordBitmap->GetRecordCount();
@@ -123,7 +111,7 @@ void TABSTableData::RefreshRecordBitmap(TABSCursor* cursor) {
 }
 
 void TABSTableData::RebuildRecordBitmap(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TABSRecordBitmap& bitmap = *cursor->RecordBitmap;
   bitmap.Table = this;
   TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
@@ -161,7 +149,7 @@ bool TABSTableData::PassesFilter(TABSCursor* cursor, Byte* record) {
 
 bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool fill, bool withBitmap, Byte* record,
                                TABSRecordID& id, bool forward, bool fromEnd, const TABSScanCondition* key) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   CheckManagers();
   if (key && key->IndexID == -1)
     throw EABSException(20258,
@@ -257,7 +245,7 @@ bool TABSTableData::StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd,
 }
 
 Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   CheckManagers();
   if (RecordManager->RecordCount == 0) return grEof;
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
@@ -292,7 +280,7 @@ Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
 
 bool TABSTableData::Locate(TABSCursor* cursor, TABSExpression* expression) {
   if (expression == nullptr) throw EABSException(10272, kNilPointer);
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
   TABSRecordID id;
   if (!FindRecord(cursor, expression, false, false, record.get(), id, true, true)) return false;
@@ -302,7 +290,7 @@ bool TABSTableData::Locate(TABSCursor* cursor, TABSExpression* expression) {
 }
 
 bool TABSTableData::FindKey(TABSCursor* cursor, Byte searchKind) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   const TABSScanCondition key =
       TABSScanCondition::ForKey(cursor->IndexID, cursor->KeyBuffer, cursor->KeyFieldCount, searchKind);
   TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
@@ -390,7 +378,7 @@ void TABSTableData::RenameField(const AnsiString& oldName, const AnsiString& new
 }
 
 void TABSTableData::AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TSavedPosition position(cursor);
   IndexManager->AddIndex(cursor->Session ? cursor->Session->SessionID : SystemSessionID, indexDef);
   if (!indexDef.Temporary && !cursor->Temporary) ConstraintManager->AddConstraintForIndex(indexDef);
@@ -404,7 +392,7 @@ void TABSTableData::DeleteIndex(Integer indexId, TABSCursor* cursor) {
 }
 
 void TABSTableData::SetRecNo(TABSCursor* cursor, Int64 recNo) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   const Int64 count = GetRecordCount(cursor);
   if (count == 0) return;
   recNo = std::clamp<Int64>(recNo, 1, count);
@@ -427,7 +415,7 @@ void TABSTableData::SetRecNo(TABSCursor* cursor, Int64 recNo) {
 }
 
 Int64 TABSTableData::GetRecNo(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (cursor->Bof || cursor->Eof || GetTotalRecordCount(cursor) == 0) return -1;
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
   RefreshRecordBitmap(cursor);
@@ -450,7 +438,7 @@ Int64 TABSTableData::GetRecNo(TABSCursor* cursor) {
 Int64 TABSTableData::GetLastAutoincValue(Integer, TABSBaseSession*) { return 0; }
 
 void TABSTableData::FreeBlobData(Byte*& data) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (data == nullptr) return;
   void* p = data;
   MemoryManager.FreeAndNillMem(p);

@@ -175,3 +175,15 @@ class TABSTableData : public TObject {
   // Checks that the table has managers; message codes per caller.
   void CheckManagers() const;
 };
+
+// Holds a table's lock for a scope.
+class TABSTableLock {
+ public:
+  explicit TABSTableLock(TABSTableData* table) : table_(table) { table_->Lock(); }
+  ~TABSTableLock() { table_->Unlock(); }
+  TABSTableLock(const TABSTableLock&) = delete;
+  TABSTableLock& operator=(const TABSTableLock&) = delete;
+
+ private:
+  TABSTableData* table_;
+};

@@ -12,17 +12,6 @@ constexpr const char* kNilPointer = "Nil pointer occured";
 constexpr Integer kBlobHeaderSize = 20;  // int32 block count, int64 uncompressed size, int64 C
 constexpr Integer kMemoryStreamCapacity = 1048576;
 
-class TTableLock {
- public:
-  explicit TTableLock(TABSTableData* table) : table_(table) { table_->Lock(); }
-  ~TTableLock() { table_->Unlock(); }
-  TTableLock(const TTableLock&) = delete;
-  TTableLock& operator=(const TTableLock&) = delete;
-
- private:
-  TABSTableData* table_;
-};
-
 Integer SessionOf(TABSCursor* cursor) {
   return cursor && cursor->Session ? cursor->Session->SessionID : SystemSessionID;
 }
@@ -96,7 +85,7 @@ void TABSTemporaryTableData::CreateBlobStream() {
 
 void TABSTemporaryTableData::CreateTable(TABSCursor* cursor, TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs,
                                          TABSConstraintDefs& constraintDefs) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (fieldDefs.Count() == 0) throw EABSException(10132, "Error creating table - no fields were specified");
   TableName = cursor->TableName;
   PageOption = cursor->PageOption;
@@ -118,7 +107,7 @@ void TABSTemporaryTableData::DeleteTable(TABSCursor* cursor, bool force) {
 }
 
 void TABSTemporaryTableData::EmptyTable(TABSCursor*) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (IndexManager && FieldManager) TABSTableData::EmptyTable(nullptr);
   if (RecordManager) RecordManager->EmptyTable(SystemSessionID);
   // The values go with their stream; a table with BLOB fields gets a fresh one.
@@ -132,13 +121,13 @@ void TABSTemporaryTableData::AddCursor(TABSCursor* cursor) {
 }
 
 void TABSTemporaryTableData::AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TABSTableData::AddIndex(indexDef, cursor);
   ApplyPageChanges(cursor);
 }
 
 void TABSTemporaryTableData::DeleteIndex(Integer indexId, TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   TABSTableData::DeleteIndex(indexId, cursor);
   ApplyPageChanges(cursor);
 }
@@ -172,7 +161,7 @@ Int64 TABSTemporaryTableData::AppendBlob(Integer blockCount, Int64 uncompressedS
 }
 
 TABSStream* TABSTemporaryTableData::OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (!blobs_) throw EABSException(10140, kNilPointer);
   const TABSFieldDef* f = FieldManager->FieldDefs.GetFieldDef(fieldNo);
   TABSBLOBDescriptor descriptor;
@@ -201,7 +190,7 @@ TABSStream* TABSTemporaryTableData::OpenBlob(TABSCursor* cursor, Byte openMode, 
 }
 
 void TABSTemporaryTableData::CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStream* stream) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (!blobs_) throw EABSException(10144, kNilPointer);
   auto* blob = static_cast<TABSLocalBLOBStream*>(stream);
   if (!blob->Modified) return;
@@ -223,7 +212,7 @@ void TABSTemporaryTableData::CloseBlob(TABSCursor* cursor, Integer fieldNo, TABS
 
 void TABSTemporaryTableData::GetBlobData(TABSCursor*, Integer fieldNo, Byte*& data, TABSBlobDataHeader& header,
                                          const Byte* record) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   data = nullptr;
   header = {};
   if (GetBufferBit(fieldNo, record)) return;
@@ -253,7 +242,7 @@ void TABSTemporaryTableData::GetBlobData(TABSCursor*, Integer fieldNo, Byte*& da
 
 void TABSTemporaryTableData::SetBlobData(TABSCursor*, Integer fieldNo, const Byte* data,
                                          const TABSBlobDataHeader& header, Byte* record) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (!blobs_) throw EABSException(10506, kNilPointer);
   if (header.UncompressedSize == 0) {
     SetBufferBit(true, fieldNo, record);
@@ -264,7 +253,7 @@ void TABSTemporaryTableData::SetBlobData(TABSCursor*, Integer fieldNo, const Byt
 }
 
 bool TABSTemporaryTableData::InsertRecord(TABSCursor* cursor) {
-  TTableLock lock(this);
+  TABSTableLock lock(this);
   if (!RecordManager) throw EABSException(10134, kNilPointer);
   if (cursor->CurrentRecord == nullptr) throw EABSException(10135, kNilPointer);
   const Integer session = SessionOf(cursor);
