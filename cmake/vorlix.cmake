@@ -31,6 +31,11 @@ function(vorlix_tests name)
   # inlined into tests (real overruns are the sanitizer run's to find).
   target_compile_options(${name} PRIVATE -fPIC -Wno-array-bounds -Wno-stringop-overread
     -Wno-stringop-overflow -Wno-restrict)
+  # Test code is compiled with light optimisation: -O2 cost a third more compile time on the
+  # large test bodies and bought nothing (the libraries under test keep the build's level).
+  if(NOT VORLIX_SANITIZE)
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   vorlix_test_pch()
   target_precompile_headers(${name} REUSE_FROM vorlix_test_pch)
   set(label unit)
