@@ -1,4 +1,4 @@
-// TABSSQLSelect: one query specification: SELECT [ALL | DISTINCT] [TOP n [, start]] list
+// TABSSQLSelect: one SELECT block: SELECT [ALL | DISTINCT] [TOP n [, start]] list
 // [INTO [MEMORY [IMMEDIATE]] [db .] t] FROM references [WHERE] [GROUP BY] [HAVING]
 // [ORDER BY]. On execution it assembles the operator tree: table operands, joins, the WHERE
 // conditions pushed as far down as they can go, grouping, projection, order and TOP.
