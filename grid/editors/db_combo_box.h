@@ -11,7 +11,7 @@
 #include "grid/editors/db_edit.h"
 #include "grid/editors/drop_down_box.h"
 #include "grid/editors/popup_list_box.h"
-#include "grid/editors/special_row.h"
+#include "grid/editors/extra_list_row.h"
 
 using TNotInListEventEh = std::function<void(TObject* sender, const AnsiString& newText, bool& recheckInList)>;
 

@@ -12,7 +12,7 @@
 
 #include "grid/editors/edit_button.h"
 #include "grid/editors/mru_list.h"
-#include "grid/editors/special_row.h"
+#include "grid/editors/extra_list_row.h"
 #include "grid/grid/column_footer_eh.h"
 #include "grid/grid/column_title_eh.h"
 #include "grid/grid/db_grid_types.h"

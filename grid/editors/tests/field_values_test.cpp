@@ -1,7 +1,7 @@
 // Variant equality with arrays, fields by name lists, the special row's cells and change
 // signalling.
 #include "grid/editors/field_values.h"
-#include "grid/editors/special_row.h"
+#include "grid/editors/extra_list_row.h"
 
 #include <gtest/gtest.h>
 

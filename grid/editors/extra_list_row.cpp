@@ -1,4 +1,4 @@
-#include "grid/editors/special_row.h"
+#include "grid/editors/extra_list_row.h"
 
 #include "grid/editors/field_values.h"
 #include "platform/ui/controls/controls.h"
