@@ -167,6 +167,11 @@ void TRzCustomGlyphButton::ActionChange(TObject* sender, bool checkDefaults) {
   if (action != nullptr && (!checkDefaults || !GetChecked())) SetChecked(action->GetChecked());
 }
 
+bool TRzCustomGlyphButton::CheckedFromAction() const {
+  auto* link = dynamic_cast<TRzCheckedActionLink*>(GetActionLink());
+  return link != nullptr && link->IsCheckedLinked();
+}
+
 // ---- TRzCheckedActionLink -----------------------------------------------------------------
 
 bool TRzCheckedActionLink::IsCheckedLinked() {

@@ -55,6 +55,8 @@ class TRzCustomGlyphButton : public TRzCustomButton, public IFrameControllerClie
   // The check box's state as an action sees it; a glyph button has none.
   virtual bool GetChecked() const { return false; }
   virtual void SetChecked(bool) {}
+  // An action link holds Checked (the action's value is the box's): layouts leave it out.
+  bool CheckedFromAction() const;
   TRzFrameController* GetFrameController() const { return frameController_; }
   void SetFrameController(TRzFrameController* v) { SetControllerLink(this, frameController_, v); }
   TRzFrameControllerNotifications GetFrameControllerNotifications() const { return notifications_; }

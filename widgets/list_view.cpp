@@ -1,6 +1,7 @@
 #include "widgets/list_view.h"
 
 #include "platform/ui/controls/application.h"
+#include "platform/ui/graphics/imagelist.h"
 #include "platform/ui/native/header.h"
 #include "platform/ui/native/listview.h"
 #include "platform/ui/window/themes.h"
@@ -111,7 +112,9 @@ void TRzListView::UpdateHeaderFormat() {
     item.mask = HDI_FORMAT;
     SendMessage(header, HDM_GETITEM, i, reinterpret_cast<LPARAM>(&item));
     const int justify = item.fmt & HDF_JUSTIFYMASK;
-    const int fmt = headerSortDisplayMode_ != hsdmNone ? justify | HDF_OWNERDRAW : justify | HDF_STRING;
+    const bool image = GetSmallImages() != nullptr && i < GetColumns()->Count() && Column(i)->GetImageIndex() >= 0;
+    const int fmt = headerSortDisplayMode_ != hsdmNone ? justify | HDF_OWNERDRAW
+                                                       : justify | HDF_STRING | (image ? HDF_IMAGE : 0);
     if (fmt == item.fmt) continue;
     item.fmt = fmt;
     SendMessage(header, HDM_SETITEM, i, reinterpret_cast<LPARAM>(&item));
@@ -298,6 +301,11 @@ void TRzListView::DrawHeaderText(Integer index, TRect& r, bool measure) {
   const UINT align = column->GetAlignment() == taRightJustify ? DT_RIGHT
                      : column->GetAlignment() == taCenter    ? DT_CENTER
                                                              : DT_LEFT;
+  TCustomImageList* images = GetSmallImages();
+  if (images != nullptr && column->GetImageIndex() >= 0) {
+    images->Draw(canvas, r.left, r.top, column->GetImageIndex());
+    r.left += images->GetWidth() + 4;
+  }
   if (ThemeServices()->ThemesEnabled())
     canvas->GetBrush()->SetStyle(bsClear);
   else

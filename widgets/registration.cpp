@@ -398,6 +398,7 @@ void RegisterButtons() {
       .Property("AllowGrayed", &X::GetAllowGrayed, &X::SetAllowGrayed, false)
       .Property("AutoSize", &TControl::GetAutoSize, &G::SetAutoSize, true)
       .Property("Checked", &X::GetChecked, &X::SetChecked, false)
+      .Stored([](X* x) { return !x->CheckedFromAction(); })
       .Enum("State", &X::GetState, &X::SetState, states, cbUnchecked)
       .Object("CustomGlyphs", &G::GetCustomGlyphs)
       .Property("CustomGlyphImages", &G::GetCustomGlyphImages, &G::SetCustomGlyphImages);
@@ -706,6 +707,7 @@ void RegisterSplitterAndList() {
   using V = TCustomListView;
   static const TEnumInfo viewStyles = TEnumInfo::Sequential({"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
   list.Property("Checkboxes", &V::GetCheckboxes, &V::SetCheckboxes, false)
+      .Property("SmallImages", &V::GetSmallImages, &V::SetSmallImages)
       .Property("ColumnClick", &V::GetColumnClick, &V::SetColumnClick, true)
       .Collection("Columns", &V::GetColumns)
       .Property("GridLines", &V::GetGridLines, &V::SetGridLines, false)

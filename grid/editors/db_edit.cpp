@@ -147,16 +147,24 @@ void TCustomDBEditEh::SetWantReturns(bool value) {
   if (HandleAllocated()) RecreateWnd();
 }
 
+void TCustomDBEditEh::SetPasswordChar(char value) {
+  if (value == GetPasswordChar()) return;
+  TCustomMaskEdit::SetPasswordChar(value);
+  if (HandleAllocated()) RecreateWnd();  // multi-line or not
+}
+
 void TCustomDBEditEh::SetWordWrap(bool value) {
   if (value == wordWrap_) return;
   wordWrap_ = value;
   if (HandleAllocated()) RecreateWnd();
 }
 
-// Lines only matter with WordWrap or WantReturns: only then is the window multi-line.
+// The window is multi-line unless it hides its text: the text area is then placed with
+// EM_SETRECTNP, which a single-line edit ignores. Enter, Ctrl+Enter and Tab are kept out of
+// the text by the character handling unless wanted.
 void TCustomDBEditEh::CreateParams(TCreateParams& params) {
   TCustomMaskEdit::CreateParams(params);
-  if ((wordWrap_ || wantReturns_) && GetPasswordChar() == '\0') params.Style |= ES_MULTILINE;
+  if (GetPasswordChar() == '\0') params.Style |= ES_MULTILINE;
   if (!wordWrap_) return;
   params.Style &= ~ES_AUTOHSCROLL;
   TAlignment align = GetAlignment();
@@ -194,8 +202,13 @@ void TCustomDBEditEh::RefreshImageIndex() {
     default:
       break;
   }
-  if (OnGetImageIndex) OnGetImageIndex(this, index);
+  if (onGetImageIndex_) onGetImageIndex_(this, index);
   editImage_->SetImageIndex(index);
+}
+
+void TCustomDBEditEh::SetOnGetImageIndex(TGetImageIndexEventEh handler) {
+  onGetImageIndex_ = std::move(handler);
+  RefreshImageIndex();
 }
 
 void TCustomDBEditEh::DrawImage(HDC dc) {

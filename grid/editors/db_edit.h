@@ -101,13 +101,15 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void SetBiDiMode(TBiDiMode value);
 
   // The picture at the text's start; Images also shows it. The index follows the value
-  // (a number picks the image) unless OnGetImageIndex says otherwise.
+  // (a number picks the image) unless the OnGetImageIndex handler says otherwise.
   TEditImageEh* EditImage() const { return editImage_.get(); }
   TCustomImageList* GetImages() const { return editImage_->GetImages(); }
   void SetImages(TCustomImageList* value);
   // The width of the picture area laid out when the window was made; 0 without one.
   Integer ImageWidth() const { return imageWidth_; }
-  TGetImageIndexEventEh OnGetImageIndex;
+  // Assigning the handler chooses the picture again at once.
+  const TGetImageIndexEventEh& GetOnGetImageIndex() const { return onGetImageIndex_; }
+  void SetOnGetImageIndex(TGetImageIndexEventEh handler);
 
   // The border and buttons show as active while focused, under the pointer, or always
   // with AlwaysShowBorder.
@@ -125,6 +127,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void SetWantTabs(bool value) { wantTabs_ = value; }
   bool GetWordWrap() const { return wordWrap_; }
   void SetWordWrap(bool value);
+  // A password character makes the window single-line (it is made again).
+  void SetPasswordChar(char value);
   // The edit's own hint setting; the control shows hints when this or Tooltips is set.
   bool GetShowHint() const { return showHint_; }
   void SetShowHint(bool value);
@@ -277,6 +281,7 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   Integer buttonHeight_ = 0;                 // common height of the visible button controls
   std::unique_ptr<TEditImageEh> editImage_;
   Integer imageWidth_ = 0;                   // the picture area laid out at window creation
+  TGetImageIndexEventEh onGetImageIndex_;
   bool alwaysShowBorder_ = false;
   bool borderActive_ = false;                // focused, under the pointer, or always
   bool mouseAbove_ = false;

@@ -106,6 +106,7 @@ void RegisterGridEditorsClasses() {
       .Property("HighlightRequired", &E::GetHighlightRequired, &E::SetHighlightRequired, false)
       .Property("Images", &E::GetImages, &E::SetImages)
       .Object("MRUList", &E::MRUList)
+      .Property("PasswordChar", &E::GetPasswordChar, &E::SetPasswordChar, 0)
       .Property("ReadOnly", &E::GetReadOnly, &E::SetReadOnly, false)
       .Property("ShowHint", &E::GetShowHint, &E::SetShowHint, false)
       .Property("Tooltips", &E::GetTooltips, &E::SetTooltips, false)

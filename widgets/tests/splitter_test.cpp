@@ -7,6 +7,8 @@
 
 #include "platform/classes/class_registry.h"
 #include "platform/classes/filer.h"
+#include "platform/ui/graphics/imagelist.h"
+#include "platform/ui/testing/solid_bitmap.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "widgets/button.h"
 #include "platform/ui/native/header.h"
@@ -424,6 +426,61 @@ TEST_F(SplitterTest, ListViewHeaderIsDrawnByTheViewWithItsHotSection) {
   InputMouseMove(At(list, 150, 150));
   Application->ProcessMessages();
   EXPECT_EQ(list->HotSection(), -1) << "the body clears the hot section";
+}
+
+TEST_F(SplitterTest, ListViewColumnImagesComeFromTheSmallImages) {
+  auto* list = new TRzListView(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(0, 0, 300, 200);
+  list->SetViewStyle(vsReport);
+  for (const char* c : {"Name", "Mail"}) {
+    auto* column = static_cast<TListColumn*>(list->GetColumns()->Add());
+    column->SetCaption(c);
+    column->SetWidth(100);
+  }
+  list->GetColumns()->Items(0)->SetImageIndex(0);
+  auto* images = new TImageList(form.get());
+  images->SetSize(8, 8);
+  images->Add(uitest::Solid(8, 8, clRed).get(), nullptr);
+  ShowForm();
+  SetThemesEnabled(false);
+  HWND header = list->GetHeaderHandle();
+  auto redIn = [&](int i) {
+    list->Repaint();
+    UpdateWindow(header);
+    RECT r;
+    SendMessage(header, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += PixelOf(header, x, y) == RGB(255, 0, 0);
+    return n;
+  };
+  auto captionLeft = [&](int i) {  // first column of text pixels in the section
+    RECT r;
+    SendMessage(header, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
+    for (int x = r.left; x < r.right; ++x)
+      for (int y = r.top + 2; y < r.bottom - 2; ++y)
+        if (PixelOf(header, x, y) == ColorToRGB(clBtnText)) return x - r.left;
+    return -1;
+  };
+  EXPECT_EQ(redIn(0), 0) << "no small images yet";
+  const int plainLeft = captionLeft(0);
+  list->SetSmallImages(images);
+  EXPECT_EQ(redIn(0), 64);
+  EXPECT_EQ(redIn(1), 0) << "the second column has no image";
+  EXPECT_EQ(captionLeft(0), plainLeft + 8 + 4) << "the caption moves past the image";
+  list->SetHeaderSortDisplayMode(hsdmNone);
+  HDITEM item;
+  item.mask = HDI_FORMAT;
+  SendMessage(header, HDM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_NE(item.fmt & HDF_IMAGE, 0);
+  SendMessage(header, HDM_GETITEM, 1, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(item.fmt & HDF_IMAGE, 0);
+  delete images;
+  EXPECT_EQ(list->GetSmallImages(), nullptr) << "a freed list is forgotten";
+  list->SetHeaderSortDisplayMode(hsdmRightOfText);
+  EXPECT_EQ(redIn(0), 0);
+  SetThemesEnabled(true);
 }
 
 TEST_F(SplitterTest, ListViewInfoTipFollowsTheItemUnderTheMouse) {

@@ -130,7 +130,10 @@ TEST_F(DBEditLookTest, ThePictureFollowsTheValueAndTakesTheTextAreasStart) {
   data->Edit();
   edit->SetValue(Variant(2));  // a text value: no number, no picture
   EXPECT_EQ(edit->EditImage()->GetImageIndex(), -1);
-  edit->OnGetImageIndex = [](TObject*, Integer& index) { index = 2; };
+  edit->SetOnGetImageIndex([](TObject*, Integer& index) { index = 1; });
+  EXPECT_EQ(edit->EditImage()->GetImageIndex(), 1) << "assigning the handler chooses the picture again";
+  edit->SetOnGetImageIndex([](TObject*, Integer& index) { index = 2; });
+  EXPECT_EQ(edit->EditImage()->GetImageIndex(), 2);
   edit->SetText("7");
   EXPECT_EQ(edit->EditImage()->GetImageIndex(), 2);
   edit->Invalidate();
@@ -150,10 +153,11 @@ TEST_F(DBEditLookTest, ANumericValueChoosesThePictureOfADataIndependentEdit) {
   edit->SetValue(Variant(1));
   EXPECT_EQ(edit->EditImage()->GetImageIndex(), -1);  // the edit's value is its text
   Integer seen = -5;
-  edit->OnGetImageIndex = [&](TObject*, Integer& index) {
+  edit->SetOnGetImageIndex([&](TObject*, Integer& index) {
     seen = index;
     index = edit->GetText() == "2" ? 2 : 0;
-  };
+  });
+  EXPECT_EQ(edit->EditImage()->GetImageIndex(), 0) << "assigning the handler chooses the picture again";
   edit->SetValue(Variant(2));
   EXPECT_EQ(seen, -1);
   EXPECT_EQ(edit->EditImage()->GetImageIndex(), 2);
@@ -162,7 +166,7 @@ TEST_F(DBEditLookTest, ANumericValueChoosesThePictureOfADataIndependentEdit) {
 TEST_F(DBEditLookTest, APressOnThePictureLeavesTheCaretAlone) {
   edit->SetImages(MakeImages());
   edit->SetText("hello");
-  edit->OnGetImageIndex = [](TObject*, Integer& index) { index = 0; };
+  edit->SetOnGetImageIndex([](TObject*, Integer& index) { index = 0; });
   Focus(edit);
   edit->SetText("hello!");
   Application->ProcessMessages();
@@ -323,6 +327,32 @@ TEST_F(DBEditLookTest, AWordWrappedEditBreaksItsTextIntoLinesAlignedAsAsked) {
   edit->SetAlignment(taRightJustify);
   EXPECT_NE(GetWindowLongPtr(edit->GetHandle(), GWL_STYLE) & ES_RIGHT, 0);
   EXPECT_EQ(edit->GetText(), "one two three four five six seven eight nine ten");
+}
+
+TEST_F(DBEditLookTest, TheWindowIsMultiLineUnlessItHidesItsText) {
+  struct Case {
+    char password;
+    bool wordWrap, wantReturns, multiLine;
+  } cases[] = {{'\0', false, false, true}, {'\0', true, false, true}, {'\0', false, true, true},
+               {'*', false, false, false}, {'*', true, true, false}};
+  for (const Case& c : cases) {
+    edit->SetPasswordChar(c.password);
+    edit->SetWordWrap(c.wordWrap);
+    edit->SetWantReturns(c.wantReturns);
+    const bool multiLine = (GetWindowLongPtr(edit->GetHandle(), GWL_STYLE) & ES_MULTILINE) != 0;
+    EXPECT_EQ(multiLine, c.multiLine) << "'" << c.password << "' " << c.wordWrap << c.wantReturns;
+  }
+  // Multi-line without WantReturns: Enter and Ctrl+Enter still never reach the text.
+  edit->SetPasswordChar('\0');
+  edit->SetWordWrap(false);
+  edit->SetWantReturns(false);
+  Focus(edit);
+  edit->SetText("ab");
+  edit->SetSelStart(1);
+  Key(VK_RETURN);
+  Key(VK_RETURN, MOD_CONTROL_KEY);
+  EXPECT_EQ(edit->GetText(), "ab");
+  EXPECT_EQ(SendMessage(edit->GetHandle(), EM_GETLINECOUNT, 0, 0), 1);
 }
 
 TEST_F(DBEditLookTest, AButtonsShortCutPressesAndClicksIt) {

@@ -90,7 +90,7 @@ TEST(EditorsGallery, DrawsThemedAndClassic) {
     framed->SetFlat(true);
     framed->SetAlwaysShowBorder(true);
     framed->SetImages(images);
-    framed->OnGetImageIndex = [](TObject*, Integer& index) { index = 0; };
+    framed->SetOnGetImageIndex([](TObject*, Integer& index) { index = 0; });
     for (TEditButtonStyleEh style : {ebsEllipsisEh, ebsPlusEh}) {
       TEditButtonEh* b = framed->EditButtons()->Add();
       b->SetStyle(style);

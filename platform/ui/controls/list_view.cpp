@@ -8,6 +8,7 @@
 #include "platform/rtl/consts.h"
 #include "platform/ui/controls/control_internal.h"
 #include "platform/ui/controls/enum_names.h"
+#include "platform/ui/graphics/imagelist.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/paint.h"
 
@@ -340,6 +341,7 @@ void TCustomListView::CreateWnd() {
   TWinControl::CreateWnd();
   HWND h = GetHandle();
   UpdateExtendedStyle();
+  if (smallImages_ != nullptr) SendMessage(h, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages_));
   SendMessage(h, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(GetColor())));
   SendMessage(h, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(GetColor())));
   UpdateColumns();
@@ -362,6 +364,21 @@ void TCustomListView::UpdateExtendedStyle() {
   if (OnInfoTip) ex |= LVS_EX_INFOTIP;
   SendMessage(GetHandle(), LVM_SETEXTENDEDLISTVIEWSTYLE,
               LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP, static_cast<LPARAM>(ex));
+}
+
+void TCustomListView::SetSmallImages(TCustomImageList* value) {
+  if (value == smallImages_) return;
+  if (smallImages_ != nullptr) smallImages_->RemoveFreeNotification(this);
+  smallImages_ = value;
+  if (value != nullptr) value->FreeNotification(this);
+  // The window only needs to know that there are images: it keeps their cell.
+  if (HandleAllocated()) SendMessage(GetHandle(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(value));
+  UpdateColumns();
+}
+
+void TCustomListView::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (operation == opRemove && component == smallImages_) SetSmallImages(nullptr);
 }
 
 DWORD TCustomListView::GetExtendedStyle() {
@@ -837,6 +854,7 @@ void RegisterListViewClasses() {
       .Property("ReadOnly", &TCustomListView::GetReadOnly, &TCustomListView::SetReadOnly, false)
       .Property("RowSelect", &TCustomListView::GetRowSelect, &TCustomListView::SetRowSelect, false)
       .Property("ShowColumnHeaders", &TCustomListView::GetShowColumnHeaders, &TCustomListView::SetShowColumnHeaders, true)
+      .Property("SmallImages", &TCustomListView::GetSmallImages, &TCustomListView::SetSmallImages)
       .Enum("SortType", &TCustomListView::GetSortType, &TCustomListView::SetSortType, SortTypeNames(), stNone)
       .Enum("ViewStyle", &TCustomListView::GetViewStyle, &TCustomListView::SetViewStyle, ViewStyleNames(), vsIcon)
       .Event("OnChange", &TCustomListView::OnChange)

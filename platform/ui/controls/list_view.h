@@ -29,6 +29,7 @@ class TCustomListView;
 class TListItems;
 class TControlCanvas;
 class TCanvas;
+class TCustomImageList;
 
 // ---- Columns ----
 
@@ -250,6 +251,10 @@ class TCustomListView : public TWinControl {
   void SetBorderStyle(TBorderStyle value);
   // Extended styles the classic properties do not cover (LVM_SETEXTENDEDLISTVIEWSTYLE).
   DWORD GetExtendedStyle();
+  // The small images (not owned; forgotten when the list is freed): the window keeps a cell
+  // for them before each label, and column ImageIndex values refer to them.
+  TCustomImageList* GetSmallImages() const { return smallImages_; }
+  void SetSmallImages(TCustomImageList* value);
 
   // The first selected item / the focused one; nullptr when none.
   TListItem* GetSelected();
@@ -320,6 +325,7 @@ class TCustomListView : public TWinControl {
   // The header's sections were made again from the columns.
   virtual void ColumnsUpdated() {}
   void UpdateExtendedStyle();
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   TListItem* ItemOfParam(LPARAM lParam) const;
@@ -340,6 +346,7 @@ class TCustomListView : public TWinControl {
   TSortType sortType_ = stNone;
   TBorderStyle borderStyle_ = bsSingle;
   bool updatingColumns_ = false;  // UpdateColumns is talking to the header
+  TCustomImageList* smallImages_ = nullptr;
 };
 
 class TListView : public TCustomListView {
