@@ -12,6 +12,7 @@
 #include "platform/data/field.h"
 #include "platform/rtl/arith.h"
 #include "platform/rtl/gbk.h"
+#include "platform/rtl/settings.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/graphics/imagelist.h"
@@ -978,12 +979,26 @@ void TCustomDBEditEh::SetHighlightRequired(bool value) {
   Invalidate();
 }
 
+// A right-to-left locale's edit window reads, aligns and places its scroll bar by its own
+// style bits: they are brought in line with the control's settings before it paints.
+void TCustomDBEditEh::CorrectRightToLeftStyle(TAlignment effectiveAlignment) {
+  if (!SysLocaleMiddleEast || !HandleAllocated() || !UseRightToLeftReading()) return;
+  HWND h = GetHandle();
+  const LONG_PTR old = GetWindowLongPtr(h, GWL_EXSTYLE);
+  LONG_PTR ex = (old & ~static_cast<LONG_PTR>(WS_EX_RIGHT | WS_EX_LEFTSCROLLBAR)) | WS_EX_RTLREADING;
+  if (effectiveAlignment == taRightJustify) ex |= WS_EX_RIGHT;
+  const TBiDiMode mode = GetBiDiMode();
+  if (mode == bdRightToLeft || mode == bdRightToLeftNoAlign) ex |= WS_EX_LEFTSCROLLBAR;
+  if (ex != old) SetWindowLongPtr(h, GWL_EXSTYLE, ex);
+}
+
 void TCustomDBEditEh::PaintWindow(HDC dc) {
   DrawImage(dc);
   TAlignment align = GetAlignment();
   if (UseRightToLeftAlignment() && align != taCenter)
     align = align == taLeftJustify ? taRightJustify : taLeftJustify;
   if ((align == taLeftJustify || focused_ || wordWrap_) && !(GetControlState() & csPaintCopy)) {
+    CorrectRightToLeftStyle(align);
     TCustomMaskEdit::PaintWindow(dc);
     // The window fills its whole client area: the picture goes over it again.
     DrawImage(dc);

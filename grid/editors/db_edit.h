@@ -198,6 +198,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void CMExit(TMessage& m) override;
   void Dispatch(TMessage& message) override;
   void CreateParams(TCreateParams& params) override;
+  // Sets the window's right-to-left style bits from the settings (right-to-left locales only).
+  void CorrectRightToLeftStyle(TAlignment effectiveAlignment);
   void CreateWnd() override;
   void Resize() override;
   void CMFontChanged(TMessage& m) override;

@@ -152,6 +152,12 @@ void TEditButtonControlEh::Click() {
   if (!SuppressClick) TSpeedButton::Click();
 }
 
+bool TEditButtonControlEh::PaintsHot() {
+  if (style_ == ebsGlyphEh && GetFlat() && ThemesActive() && !GetGlyph()->GetEmpty())
+    return true;
+  return TSpeedButton::PaintsHot();
+}
+
 void TEditButtonControlEh::Paint() {
   TCanvas* canvas = GetCanvas();
   const TRect r{0, 0, GetWidth(), GetHeight()};

@@ -36,6 +36,8 @@ class TEditButtonControlEh : public TSpeedButton {
 
  protected:
   void Paint() override;
+  // Themed, a flat key with a picture always shows its hot face.
+  bool PaintsHot() override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;

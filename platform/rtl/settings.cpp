@@ -20,7 +20,10 @@ std::array<AnsiString, 7> ShortDayNames;
 std::array<AnsiString, 7> LongDayNames;
 Word TwoDigitYearCenturyWindow;
 
+bool SysLocaleMiddleEast = false;
+
 void ResetFormatSettings() {
+  SysLocaleMiddleEast = false;
   DecimalSeparator = '.';
   ThousandSeparator = ',';
   CurrencyString = "￥";

@@ -28,5 +28,9 @@ extern std::array<AnsiString, 7> ShortDayNames;  // Sunday first
 extern std::array<AnsiString, 7> LongDayNames;   // Sunday first
 extern Word TwoDigitYearCenturyWindow;
 
+// The system's locale reads right to left (its windows take the right-to-left style bits of
+// their controls). The fixed locale does not; tests switch it on.
+extern bool SysLocaleMiddleEast;
+
 // Puts every setting above back to its default (tests change them).
 void ResetFormatSettings();

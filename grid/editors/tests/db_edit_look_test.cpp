@@ -9,6 +9,7 @@
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/tests/editor_form_test.h"
 #include "platform/classes/filer.h"
+#include "platform/rtl/settings.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/controls/static_controls.h"
 #include "platform/ui/graphics/imagelist.h"
@@ -353,6 +354,34 @@ TEST_F(DBEditLookTest, TheWindowIsMultiLineUnlessItHidesItsText) {
   Key(VK_RETURN, MOD_CONTROL_KEY);
   EXPECT_EQ(edit->GetText(), "ab");
   EXPECT_EQ(SendMessage(edit->GetHandle(), EM_GETLINECOUNT, 0, 0), 1);
+}
+
+TEST_F(DBEditLookTest, ARightToLeftLocaleCorrectsTheWindowsReadingBitsBeforePainting) {
+  constexpr DWORD kBits = WS_EX_RIGHT | WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR;
+  struct Case {
+    bool middleEast;
+    TBiDiMode mode;
+    TAlignment alignment;
+    DWORD bits;
+  } cases[] = {
+      {false, bdRightToLeft, taLeftJustify, 0},
+      {true, bdLeftToRight, taLeftJustify, 0},
+      {true, bdRightToLeft, taLeftJustify, WS_EX_RIGHT | WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR},
+      {true, bdRightToLeft, taRightJustify, WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR},  // mirrored to the left
+      {true, bdRightToLeftReadingOnly, taLeftJustify, WS_EX_RTLREADING},
+  };
+  for (const Case& c : cases) {
+    SysLocaleMiddleEast = c.middleEast;
+    edit->SetBiDiMode(c.mode);
+    edit->SetAlignment(c.alignment);
+    edit->RecreateWnd();
+    HWND h = edit->GetHandle();
+    SetWindowLongPtr(h, GWL_EXSTYLE, GetWindowLongPtr(h, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(kBits));
+    edit->Repaint();
+    EXPECT_EQ(GetWindowLongPtr(h, GWL_EXSTYLE) & kBits, static_cast<LONG_PTR>(c.bits))
+        << c.middleEast << " " << c.mode << " " << c.alignment;
+  }
+  SysLocaleMiddleEast = false;
 }
 
 TEST_F(DBEditLookTest, AButtonsShortCutPressesAndClicksIt) {

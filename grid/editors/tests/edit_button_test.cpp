@@ -149,7 +149,7 @@ TEST_F(EditButtonTest, ClickRunsTheHandlerOrTheLinkedAction) {
 
 namespace {
 
-TEST_F(EditButtonTest, AThemedFlatKeyWithoutAPictureRestsAsAFrameAroundItsCaption) {
+TEST_F(EditButtonTest, AThemedFlatKeyRestsAsAFrameOrWithAPictureHot) {
   button->SetStyle(ebsGlyphEh);
   button->SetFlat(true);
   button->SetCaption("7");
@@ -167,7 +167,12 @@ TEST_F(EditButtonTest, AThemedFlatKeyWithoutAPictureRestsAsAFrameAroundItsCaptio
   TBitmap glyph;
   glyph.SetSize(8, 8);
   button->GetGlyph()->Assign(&glyph);
-  EXPECT_EQ(edgeInk(), 0) << "with a picture the flat key rests without a frame";
+  EXPECT_GT(edgeInk(), 10) << "themed, a flat key with a picture shows its hot (raised) face at rest";
+  SetThemesEnabled(false);
+  EXPECT_EQ(edgeInk(), 0) << "classic, it rests flat until Active";
+  button->SetActive(true);
+  EXPECT_GT(edgeInk(), 10);
+  SetThemesEnabled(true);
 }
 
 }  // namespace

@@ -611,6 +611,7 @@ void TSpeedButton::Paint() {
   HDC dc = FontDC(canvas);
   TRect r = Rect(0, 0, GetWidth(), GetHeight());
   const bool pressed = state_ == bsDown || state_ == bsExclusive;
+  const bool hot = PaintsHot();
   if (!flat_) {
     DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_ADJUSTRECT | (pressed ? DFCS_PUSHED : 0));
   } else {
@@ -618,14 +619,14 @@ void TSpeedButton::Paint() {
       canvas->GetBrush()->SetColor(GetColor());
       canvas->FillRect(r);
     }
-    if (mouseInControl_ || pressed) {
+    if (hot || pressed) {
       TRect edge = r;
       DrawEdge(dc, &edge, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
     }
     InflateRect(&r, -1, -1);
   }
   // A button held down in a group shows a dithered face unless the mouse is over it.
-  if (state_ == bsExclusive && (!flat_ || !mouseInControl_)) {
+  if (state_ == bsExclusive && (!flat_ || !hot)) {
     const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
     for (Integer y = r.top; y < r.bottom; ++y)
       for (Integer x = r.left + ((y + r.left) & 1); x < r.right; x += 2) ::SetPixelV(dc, x, y, light);

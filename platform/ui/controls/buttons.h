@@ -195,6 +195,9 @@ class TSpeedButton : public TGraphicControl {
   void UpdateExclusive();
   // Draws the glyph cell for the state at r's top-left.
   void DrawGlyph(TCanvas* canvas, const TRect& r, TButtonState state);
+  // Whether a flat face is painted hot (raised): while the mouse is over it, unless a
+  // descendant paints it hot at other times too.
+  virtual bool PaintsHot() { return mouseInControl_; }
 
   TButtonState state_ = bsUp;
   bool dragging_ = false;        // a left press on it is held
