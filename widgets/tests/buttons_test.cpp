@@ -313,16 +313,16 @@ TEST_F(ButtonsTest, CheckBoxFollowsItsActionsCheckedWithoutClicking) {
   EXPECT_TRUE(box->GetChecked());
   EXPECT_EQ(clicks, 0) << "a change from the action runs no click";
   box->SetName("box");
-  EXPECT_EQ(ComponentToLayout(box).find("Checked"), AnsiString::npos) << "the action holds Checked";
+  EXPECT_EQ(ComponentToLayout(box).find(" Checked = "), AnsiString::npos) << "the action holds Checked";
   box->SetChecked(false);  // from code: a click, and the box no longer agrees with the action
   EXPECT_EQ(clicks, 1);
   auto* plain = Make<TRzCheckBox>(10, 40, 120, 17);
   plain->SetName("plain");
   plain->SetChecked(true);
-  EXPECT_NE(ComponentToLayout(plain).find("Checked = True"), AnsiString::npos) << ComponentToLayout(plain);
+  EXPECT_NE(ComponentToLayout(plain).find(" Checked = True"), AnsiString::npos) << ComponentToLayout(plain);
   action->SetChecked(false);
   box->SetChecked(true);  // disagrees with the action: the box's own value is kept
-  EXPECT_NE(ComponentToLayout(box).find("Checked = True"), AnsiString::npos);
+  EXPECT_NE(ComponentToLayout(box).find(" Checked = True"), AnsiString::npos);
 }
 
 TEST_F(ButtonsTest, DialogButtonsLayout) {

@@ -549,6 +549,27 @@ TEST_F(EditsTest, ComboOwnerDrawnSelectionGetsAFocusRectangle) {
   DeleteDC(dc);
 }
 
+TEST_F(EditsTest, ComboItemHeightRemakesOnlyAnOwnerDrawnWindow) {
+  struct Case {
+    TComboBoxStyle style;
+    bool remade;
+  } cases[] = {{csDropDown, false}, {csDropDownList, false}, {csOwnerDrawFixed, true}, {csOwnerDrawVariable, true}};
+  ShowForm();
+  for (const Case& c : cases) {
+    auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+    combo->SetStyle(c.style);
+    for (const char* s : {"a", "b"}) combo->GetItems()->Add(s);
+    combo->SetItemIndex(1);
+    HWND before = combo->GetHandle();
+    const LRESULT listHeight = SendMessage(before, CB_GETITEMHEIGHT, 0, 0);
+    combo->SetItemHeight(30);
+    EXPECT_EQ(combo->GetHandle() != before, c.remade) << c.style;
+    EXPECT_EQ(SendMessage(combo->GetHandle(), CB_GETITEMHEIGHT, 0, 0), c.remade ? 30 : listHeight) << c.style;
+    EXPECT_EQ(combo->GetItemIndex(), 1) << c.style << ": the new window keeps the items and the choice";
+    delete combo;
+  }
+}
+
 TEST_F(EditsTest, ComboTextHintReachesTheWindow) {
   auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
   combo->SetTextHint("Pick one");
@@ -584,6 +605,36 @@ end
   EXPECT_EQ(edit->GetButtonShortCut(2), static_cast<TShortCut>(0x4000 | VK_F2));
   EXPECT_EQ(edit->GetButtonShortCut(1), static_cast<TShortCut>(0x2000 | VK_F5));
   EXPECT_EQ(edit->GetLeft(), 8) << "reading goes on after the dropped property";
+}
+
+TEST_F(EditsTest, LoadingEndsWithTheStateColour) {
+  struct Case {
+    const char* cls;
+    const char* properties;
+    TColor color;
+  } cases[] = {
+      {"TRzEdit", "Enabled = False\n    DisabledColor = clRed", clRed},
+      {"TRzEdit", "ReadOnly = True\n    ReadOnlyColor = clAqua", clAqua},
+      {"TRzNumericEdit", "Enabled = False\n    DisabledColor = clRed", clRed},
+      {"TRzMemo", "Enabled = False\n    DisabledColor = clRed", clRed},
+      {"TRzMemo", "ReadOnly = True\n    ReadOnlyColor = clAqua", clAqua},
+      {"TRzComboBox", "Enabled = False\n    DisabledColor = clRed", clRed},
+      {"TRzEdit", "Color = clLime", clLime},
+  };
+  for (const Case& c : cases) {
+    const std::string layout = std::string("object frmOldEdits: TfrmOldEdits\n  object c: ") + c.cls + "\n    " +
+                               c.properties + "\n  end\nend\n";
+    auto root = std::make_unique<TfrmOldEdits>(nullptr);
+    TReader reader(layout.c_str(), "state");
+    reader.ReadRootComponent(root.get());
+    auto* control = dynamic_cast<TControl*>(root->FindComponent("c"));
+    ASSERT_NE(control, nullptr) << c.cls;
+    EXPECT_EQ(control->GetColor(), c.color) << c.cls << " " << c.properties;
+    control->SetEnabled(true);
+    if (c.color == clRed) {
+      EXPECT_EQ(control->GetColor(), clWindow) << c.cls << " enabled again";
+    }
+  }
 }
 
 TEST_F(EditsTest, ComboValues) {
