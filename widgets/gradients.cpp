@@ -94,6 +94,26 @@ void FillLinearBands(HDC dc, POINT origin, int breadth, bool xAxis, int centre, 
   }
 }
 
+// A memory DC of at least width x height in dc's pixel format, kept for the next gradient
+// (gradients are painted on the interface thread only). Null when none can be made.
+HDC ColumnScratch(HDC dc, int width, int height) {
+  static HDC scratch = nullptr;
+  static HBITMAP bitmap = nullptr;
+  static int haveW = 0, haveH = 0, haveBits = 0;
+  const int bits = GetDeviceCaps(dc, BITSPIXEL);
+  if (scratch != nullptr && width <= haveW && height <= haveH && bits == haveBits) return scratch;
+  if (scratch == nullptr) scratch = CreateCompatibleDC(dc);
+  if (scratch == nullptr) return nullptr;
+  const int w = std::max(width, haveW), h = std::max(height, haveH);
+  HBITMAP next = CreateCompatibleBitmap(dc, w, h);
+  if (next == nullptr) return nullptr;
+  SelectObject(scratch, next);
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  bitmap = next;
+  haveW = w, haveH = h, haveBits = bits;
+  return scratch;
+}
+
 }  // namespace
 
 void FillLinearGradient(HDC dc, bool xAxis, int centre, int colourSteps, TColor stopColor, TColor startColor,
@@ -219,11 +239,23 @@ void FillGradient(TCanvas* canvas, const TRect& rect, TGradientDirection directi
                       colourSteps, stop, start, height);
       return;
     case gdVerticalEnd:
-    case gdVerticalCenter:
+    case gdVerticalCenter: {
       canvas->RequiredState(csHandleValid);
-      FillLinearBands(canvas->GetHandle(), origin, height, true, direction == gdVerticalEnd ? -1 : width / 2,
-                      colourSteps, stop, start, width);
+      HDC dc = canvas->GetHandle();
+      const int centre = direction == gdVerticalEnd ? -1 : width / 2;
+      // Column bands cost a fill per column and row: they are drawn a strip high on scratch,
+      // doubled there down to the full height and copied once (same pixels).
+      if (height > kStrip && GetMapMode(dc) == MM_TEXT) {
+        if (HDC scratch = ColumnScratch(dc, width, height)) {
+          FillLinearBands(scratch, POINT{0, 0}, kStrip, true, centre, colourSteps, stop, start, width);
+          TileBlit(scratch, 0, 0, SRCCOPY, kStrip, width, height, width);
+          BitBlt(dc, origin.x, origin.y, width, height, scratch, 0, 0, SRCCOPY);
+          return;
+        }
+      }
+      FillLinearBands(dc, origin, height, true, centre, colourSteps, stop, start, width);
       return;
+    }
     default: break;
   }
   auto bitmap = std::make_unique<TBitmap>();

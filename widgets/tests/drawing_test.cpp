@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/ui/gdi/gdi.h"
 #include "platform/ui/graphics/bitmap.h"
 #include "widgets/color_routines.h"
 #include "widgets/frame_routines.h"
@@ -212,6 +213,33 @@ TEST(Gradients, EdgePixels) {
     auto b = Canvas(c.w, c.h, clWhite);
     FillGradient(b->GetCanvas(), TRect{0, 0, c.w, c.h}, c.dir, 1, clBlue, clRed);
     EXPECT_EQ(At(b.get(), c.x, c.y), c.expected) << c.dir << " at " << c.x << "," << c.y;
+  }
+}
+
+// Tall column gradients are drawn through a scratch strip: the same columns as a short one,
+// at the rectangle's place, only inside the clip, and after a larger one the scratch's
+// leftovers do not show.
+TEST(Gradients, TallColumnGradientsMatchShortOnesInsideTheClip) {
+  struct Case {
+    TGradientDirection dir;
+    int w, h;
+    bool clipped;
+  } cases[] = {{gdVerticalEnd, 60, 40, false}, {gdVerticalCenter, 61, 9, false}, {gdVerticalCenter, 37, 33, true},
+               {gdVerticalEnd, 20, 12, true}};
+  for (const Case& c : cases) {
+    auto shortOne = Canvas(c.w, 2, clWhite);
+    FillGradient(shortOne->GetCanvas(), TRect{0, 0, c.w, 2}, c.dir, 1, clBlue, clRed);
+    auto tall = Canvas(c.w + 10, c.h + 10, clBlack);
+    HDC dc = tall->GetCanvas()->GetHandle();
+    if (c.clipped) IntersectClipRect(dc, 0, 0, c.w / 2 + 3, c.h + 10);
+    FillGradient(tall->GetCanvas(), TRect{3, 4, 3 + c.w, 4 + c.h}, c.dir, 1, clBlue, clRed);
+    SelectClipRgn(dc, nullptr);
+    for (int y = 0; y < c.h + 10; ++y)
+      for (int x = 0; x < c.w + 10; ++x) {
+        const bool inside = x >= 3 && x < 3 + c.w && y >= 4 && y < 4 + c.h && (!c.clipped || x < c.w / 2 + 3);
+        const TColor expected = inside ? At(shortOne.get(), x - 3, 0) : clBlack;
+        ASSERT_EQ(At(tall.get(), x, y), expected) << c.dir << " " << c.w << "x" << c.h << " at " << x << "," << y;
+      }
   }
 }
 
