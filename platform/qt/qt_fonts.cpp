@@ -8,9 +8,11 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QTextLayout>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -133,7 +135,11 @@ class QtFace : public FontFace {
       bool natural = true;
       if (advances)
         for (size_t i = 0; i < text.size() && natural; ++i) natural = advances[i] == Advance(text[i]);
-      if (natural) {
+      if (natural && !m_.Underline && !m_.StrikeOut) {
+        // The same glyphs at the same places as drawing the string, shaped once per text.
+        const ShapedText& shaped = Shaped(text, s);
+        for (const QGlyphRun& run : shaped.runs) p.drawGlyphRun(QPointF(0, m_.Ascent - shaped.ascent), run);
+      } else if (natural) {
         p.drawText(QPointF(0, m_.Ascent), s);
       } else {
         // Characters at the caller's positions (surrogate pairs kept together).
@@ -173,12 +179,33 @@ class QtFace : public FontFace {
   }
 
  private:
+  // A text's glyph runs on one line (fallback fonts give several) and the line's ascent.
+  struct ShapedText {
+    QList<QGlyphRun> runs;
+    qreal ascent = 0;
+  };
+  const ShapedText& Shaped(std::u16string_view text, const QString& s) const {
+    auto it = shaped_.find(std::u16string(text));
+    if (it != shaped_.end()) return it->second;
+    if (shaped_.size() >= kShapedTexts) shaped_.clear();  // captions repeat; other texts pass
+    QTextLayout layout(s, font_);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    ShapedText shaped;
+    shaped.runs = layout.glyphRuns();
+    shaped.ascent = line.isValid() ? line.ascent() : m_.Ascent;
+    return shaped_.emplace(std::u16string(text), std::move(shaped)).first->second;
+  }
+  static constexpr std::size_t kShapedTexts = 512;
+
   QFont font_;
   int escapement_ = 0;  // Tenths of a degree, counter-clockwise.
   FontMetrics m_;
   std::array<int, 128> ascii_{};                          // Advances of ASCII characters.
   mutable std::unordered_map<char16_t, int> cache_;       // Advances of others, as asked.
   std::unique_ptr<QFontMetrics> metrics_;
+  mutable std::unordered_map<std::u16string, ShapedText> shaped_;
 };
 
 class QtFontEngine : public FontEngine {
