@@ -1,5 +1,6 @@
 #include "widgets/gradients.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -56,17 +57,11 @@ constexpr int kStrip = 8;
 
 namespace {
 
-// The bands of a linear gradient, each across breadth pixels, from origin.
-void FillLinearBands(HDC dc, POINT origin, int breadth, bool xAxis, int centre, int colourSteps, TColor stopColor,
-                     TColor startColor, int length) {
-  const COLORREF stop = ColorToRGB(stopColor), start = ColorToRGB(startColor);
+// The bands of a linear gradient along length pixels: band(lo, hi, colour) for each run of
+// positions [lo, hi) in one colour.
+template <class Band>
+void ForEachLinearBand(int centre, int colourSteps, COLORREF stop, COLORREF start, int length, Band band) {
   const int minBand = MinimumBand(colourSteps, 255);
-  auto band = [&](int lo, int hi, TColor color) {
-    FillSolid(dc,
-              xAxis ? RECT{origin.x + lo, origin.y, origin.x + hi, origin.y + breadth}
-                    : RECT{origin.x, origin.y + lo, origin.x + breadth, origin.y + hi},
-              color);
-  };
   // One pass over positions from down to `to` (pixel index = position - 1), the colour
   // moving from `first` toward `last`.
   auto pass = [&](int from, int to, COLORREF first, COLORREF last) {
@@ -94,24 +89,85 @@ void FillLinearBands(HDC dc, POINT origin, int breadth, bool xAxis, int centre, 
   }
 }
 
-// A memory DC of at least width x height in dc's pixel format, kept for the next gradient
-// (gradients are painted on the interface thread only). Null when none can be made.
-HDC ColumnScratch(HDC dc, int width, int height) {
-  static HDC scratch = nullptr;
+// The bands of a linear gradient, each across breadth pixels, from origin.
+void FillLinearBands(HDC dc, POINT origin, int breadth, bool xAxis, int centre, int colourSteps, TColor stopColor,
+                     TColor startColor, int length) {
+  ForEachLinearBand(centre, colourSteps, ColorToRGB(stopColor), ColorToRGB(startColor), length,
+                    [&](int lo, int hi, TColor color) {
+                      FillSolid(dc,
+                                xAxis ? RECT{origin.x + lo, origin.y, origin.x + hi, origin.y + breadth}
+                                      : RECT{origin.x, origin.y + lo, origin.x + breadth, origin.y + hi},
+                                color);
+                    });
+}
+
+// A top-down 32-bit scratch picture of at least width x height selected into a memory DC,
+// kept for the next gradient (gradients are painted on the interface thread only).
+struct Scratch {
+  HDC dc = nullptr;
+  std::uint32_t* bits = nullptr;
+  int stride = 0;  // pixels per scan line
+};
+
+Scratch GradientScratch(HDC like, int width, int height) {
+  static Scratch scratch;
   static HBITMAP bitmap = nullptr;
-  static int haveW = 0, haveH = 0, haveBits = 0;
-  const int bits = GetDeviceCaps(dc, BITSPIXEL);
-  if (scratch != nullptr && width <= haveW && height <= haveH && bits == haveBits) return scratch;
-  if (scratch == nullptr) scratch = CreateCompatibleDC(dc);
-  if (scratch == nullptr) return nullptr;
-  const int w = std::max(width, haveW), h = std::max(height, haveH);
-  HBITMAP next = CreateCompatibleBitmap(dc, w, h);
-  if (next == nullptr) return nullptr;
-  SelectObject(scratch, next);
+  static int haveH = 0;
+  if (scratch.bits != nullptr && width <= scratch.stride && height <= haveH) return scratch;
+  if (scratch.dc == nullptr) scratch.dc = CreateCompatibleDC(like);
+  if (scratch.dc == nullptr) return Scratch{};
+  const int w = std::max(width, scratch.stride), h = std::max(height, haveH);
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP next = CreateDIBSection(scratch.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (next == nullptr || bits == nullptr) return Scratch{};
+  SelectObject(scratch.dc, next);
   if (bitmap != nullptr) DeleteObject(bitmap);
   bitmap = next;
-  haveW = w, haveH = h, haveBits = bits;
+  scratch.bits = static_cast<std::uint32_t*>(bits);
+  scratch.stride = w;
+  haveH = h;
   return scratch;
+}
+
+// The opaque pixel a fill in colour leaves on a colour surface.
+std::uint32_t PixelOf(TColor color) {
+  const COLORREF c = ColorToRGB(color);
+  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// A linear gradient over the width x height rectangle at origin, bands along x (xAxis) or
+// y: every pixel is written on scratch and the whole copied in one blit, which leaves the
+// pixels the band fills would. False when dc is not a plain colour DC (then nothing is drawn).
+bool BlitLinearGradient(HDC dc, POINT origin, int width, int height, bool xAxis, int centre, int colourSteps,
+                        TColor stopColor, TColor startColor) {
+  if (GetMapMode(dc) != MM_TEXT || GetDeviceCaps(dc, BITSPIXEL) < 24) return false;
+  const Scratch s = GradientScratch(dc, width, height);
+  if (s.bits == nullptr) return false;
+  const int length = xAxis ? width : height;
+  auto clamp = [length](int v) { return std::clamp(v, 0, length); };
+  if (xAxis) {
+    std::uint32_t* row = s.bits;
+    ForEachLinearBand(centre, colourSteps, ColorToRGB(stopColor), ColorToRGB(startColor), length,
+                      [&](int lo, int hi, TColor color) {
+                        std::fill(row + clamp(lo), row + clamp(hi), PixelOf(color));
+                      });
+    for (int y = 1; y < height; ++y) std::copy_n(row, width, s.bits + static_cast<std::ptrdiff_t>(y) * s.stride);
+  } else {
+    ForEachLinearBand(centre, colourSteps, ColorToRGB(stopColor), ColorToRGB(startColor), length,
+                      [&](int lo, int hi, TColor color) {
+                        const std::uint32_t pixel = PixelOf(color);
+                        for (int y = clamp(lo); y < clamp(hi); ++y) {
+                          std::uint32_t* row = s.bits + static_cast<std::ptrdiff_t>(y) * s.stride;
+                          std::fill(row, row + width, pixel);
+                        }
+                      });
+  }
+  BitBlt(dc, origin.x, origin.y, width, height, s.dc, 0, 0, SRCCOPY);
+  return true;
 }
 
 }  // namespace
@@ -234,26 +290,17 @@ void FillGradient(TCanvas* canvas, const TRect& rect, TGradientDirection directi
   switch (direction) {
     case gdHorizontalEnd:
     case gdHorizontalCenter:
-      canvas->RequiredState(csHandleValid);
-      FillLinearBands(canvas->GetHandle(), origin, width, false, direction == gdHorizontalEnd ? -1 : height / 2,
-                      colourSteps, stop, start, height);
-      return;
     case gdVerticalEnd:
     case gdVerticalCenter: {
       canvas->RequiredState(csHandleValid);
       HDC dc = canvas->GetHandle();
-      const int centre = direction == gdVerticalEnd ? -1 : width / 2;
-      // Column bands cost a fill per column and row: they are drawn a strip high on scratch,
-      // doubled there down to the full height and copied once (same pixels).
-      if (height > kStrip && GetMapMode(dc) == MM_TEXT) {
-        if (HDC scratch = ColumnScratch(dc, width, height)) {
-          FillLinearBands(scratch, POINT{0, 0}, kStrip, true, centre, colourSteps, stop, start, width);
-          TileBlit(scratch, 0, 0, SRCCOPY, kStrip, width, height, width);
-          BitBlt(dc, origin.x, origin.y, width, height, scratch, 0, 0, SRCCOPY);
-          return;
-        }
-      }
-      FillLinearBands(dc, origin, height, true, centre, colourSteps, stop, start, width);
+      const bool xAxis = direction == gdVerticalEnd || direction == gdVerticalCenter;
+      const int length = xAxis ? width : height;
+      const int centre = direction == gdHorizontalEnd || direction == gdVerticalEnd ? -1 : length / 2;
+      // A fill per band (a column each, for bands along x) costs more than writing the
+      // pixels on scratch and copying them once.
+      if (BlitLinearGradient(dc, origin, width, height, xAxis, centre, colourSteps, stop, start)) return;
+      FillLinearBands(dc, origin, xAxis ? height : width, xAxis, centre, colourSteps, stop, start, length);
       return;
     }
     default: break;
