@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/window/input.h"
@@ -72,8 +73,11 @@ TRzSplitter::TRzSplitter(TComponent* owner) : TRzCustomPanel(owner) {
 TRzSplitter::~TRzSplitter() { EndDragBar(); }
 
 Integer TRzSplitter::PercentOf(Integer percent, Integer span) {
-  // 64-bit intermediates: a large span times a percent does not overflow.
-  return static_cast<Integer>(std::nearbyint(static_cast<double>(static_cast<Int64>(percent) * span) / 100.0));
+  // 64-bit intermediates: a large span times a percent does not overflow, and a percent far
+  // outside 0..100 gives a position the caller clamps rather than an unrepresentable one.
+  const double exact = std::nearbyint(static_cast<double>(static_cast<Int64>(percent) * span) / 100.0);
+  return static_cast<Integer>(std::clamp(exact, static_cast<double>(std::numeric_limits<Integer>::min()),
+                                         static_cast<double>(std::numeric_limits<Integer>::max())));
 }
 
 TRect TRzSplitter::GetClientRect() {

@@ -210,6 +210,18 @@ TEST_F(SplitterTest, DraggingWithEscapeAndRefusals) {
   EXPECT_EQ(s->GetPosition(), 160);
 }
 
+TEST_F(SplitterTest, PercentsOutsideTheRangeStayInsideTheSplitter) {
+  auto* s = MakeSplitter(orHorizontal, 404, 100);
+  struct Case {
+    Integer percent;
+    Integer position;
+  } cases[] = {{INT_MAX, 404 - 4}, {INT_MIN, 0}, {250, 404 - 4}, {-1, 0}, {50, 201}};
+  for (const Case& c : cases) {
+    s->SetPercent(c.percent);
+    EXPECT_EQ(s->GetPosition(), c.position) << c.percent;
+  }
+}
+
 TEST_F(SplitterTest, HidingAPane) {
   auto* s = MakeSplitter(orVertical, 200, 300);
   s->SetPosition(120);
