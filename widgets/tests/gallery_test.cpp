@@ -11,6 +11,7 @@
 #include "platform/qt/qt_windows.h"
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/standard_classes.h"
+#include "platform/ui/graphics/imagelist.h"
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/themes.h"
 #include "widgets/bit_button.h"
@@ -139,6 +140,22 @@ std::unique_ptr<TForm> BuildGallery() {
   TListColumn* file = view->GetColumns()->Add();
   file->SetCaption("文件");
   file->SetWidth(200);
+  // A column picture from the small images: a page with a folded corner.
+  auto* images = new TImageList(f);
+  images->SetSize(12, 12);
+  TBitmap page;
+  page.SetSize(12, 12);
+  TCanvas* pc = page.GetCanvas();
+  pc->GetBrush()->SetColor(clFuchsia);
+  pc->FillRect(TRect{0, 0, 12, 12});
+  pc->GetBrush()->SetColor(clWhite);
+  pc->GetPen()->SetColor(clNavy);
+  pc->Rectangle(2, 0, 11, 12);
+  pc->GetBrush()->SetColor(clSkyBlue);
+  pc->Rectangle(7, 0, 11, 4);
+  images->AddMasked(&page, clFuchsia);
+  view->SetSmallImages(images);
+  file->SetImageIndex(0);
   for (const char* s : {"/home/邮址/a.txt", "/home/邮址/b.txt", "/home/邮址/c.txt"}) {
     TListItem* item = view->GetItems()->Add();
     item->SetCaption(s);
