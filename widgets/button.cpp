@@ -308,16 +308,41 @@ void TRzButton::WMKillFocus(TMessage& m) {
   RepaintButton();
 }
 
+TRzButton::~TRzButton() {
+  if (cornerRegion_ != nullptr) DeleteObject(cornerRegion_);
+}
+
+// The parent shows at the rounded corners only (a wider ring while disabled): the face and
+// its two crossing bars are taken out of the clip.
 void TRzButton::PaintTransparentBackground(HDC dc) {
   if (!GetTransparent()) return;
-  TRect r = GetClientRect();
-  InflateRect(&r, GetEnabled() ? -1 : -2, GetEnabled() ? -1 : -2);
+  const TRect client = GetClientRect();
+  const int inset = GetEnabled() ? 1 : 2;
+  TRect face = client;
+  InflateRect(&face, -inset, -inset);
+  const TRect tall{face.left - 1, face.top + 1, face.right + 1, face.bottom - 1};
+  const TRect wide{face.left + 1, face.top - 1, face.right - 1, face.bottom + 1};
   const int saved = SaveDC(dc);
-  ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
-  InflateRect(&r, 1, -1);
-  ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
-  InflateRect(&r, -2, 2);
-  ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+  POINT origin{0, 0};
+  if (GetMapMode(dc) == MM_TEXT && LPtoDP(dc, &origin, 1)) {
+    // One narrowing by the corners, made once per size: cheaper than three cuts of the clip.
+    if (cornerRegion_ == nullptr || cornerWidth_ != client.right || cornerHeight_ != client.bottom ||
+        cornerInset_ != inset) {
+      if (cornerRegion_ == nullptr) cornerRegion_ = CreateRectRgn(0, 0, 0, 0);
+      SetRectRgn(cornerRegion_, client.left, client.top, client.right, client.bottom);
+      for (const TRect& cut : {face, tall, wide}) {
+        HRGN part = CreateRectRgn(cut.left, cut.top, cut.right, cut.bottom);
+        CombineRgn(cornerRegion_, cornerRegion_, part, RGN_DIFF);
+        DeleteObject(part);
+      }
+      cornerWidth_ = client.right, cornerHeight_ = client.bottom, cornerInset_ = inset;
+    }
+    OffsetRgn(cornerRegion_, origin.x, origin.y);
+    ExtSelectClipRgn(dc, cornerRegion_, RGN_AND);
+    OffsetRgn(cornerRegion_, -origin.x, -origin.y);
+  } else {
+    for (const TRect& cut : {face, tall, wide}) ExcludeClipRect(dc, cut.left, cut.top, cut.right, cut.bottom);
+  }
   PaintParentBackground(this, dc, true);
   RestoreDC(dc, saved);
 }

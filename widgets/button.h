@@ -105,6 +105,7 @@ class TRzCustomButton : public TCustomControl {
 class TRzButton : public TRzCustomButton {
  public:
   explicit TRzButton(TComponent* owner);
+  ~TRzButton() override;
 
   TAlignment GetAlignment() const { return alignment_; }
   void SetAlignment(TAlignment v) { Update(alignment_, v); }
@@ -175,6 +176,10 @@ class TRzButton : public TRzCustomButton {
   bool dropDownOnEnter_ = true;
   TColor frameColor_ = cl3DDkShadow;
   TButtonState buttonState_ = bsUp;
+  // The client area less the face: where a transparent button shows its parent; kept for
+  // the size and inset it was made for.
+  HRGN cornerRegion_ = nullptr;
+  Integer cornerWidth_ = 0, cornerHeight_ = 0, cornerInset_ = 0;
 };
 
 }  // namespace widgets
