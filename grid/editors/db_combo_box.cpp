@@ -241,13 +241,14 @@ void TCustomDBComboBoxEh::OpenDropDown() {
   if (images != nullptr && EditImage()->GetUseImageHeight() && itemHeight <= images->GetHeight())
     itemHeight = images->GetHeight();
   list->SetItemHeight(itemHeight);
-  list->GetItems()->Assign(items_.get());
-  while (list->GetItems()->Count() > ItemsCount()) list->GetItems()->Delete(list->GetItems()->Count() - 1);
+  // The list shows the combo's own items (no copy), as many as are usable.
+  list->SetDisplayItems(items_.get());
+  list->SetCount(ItemsCount());
   list->SetRowCount(std::max<Integer>(std::min(dropDownBox_->Rows, ItemsCount()), 1));
   list->HandleNeeded();
   list->SetWidth(GetWidth());
   if (dropDownBox_->Width == -1)
-    list->SetClientWidth(WidestItem(list->GetItems()) + 5 + (images != nullptr ? images->GetWidth() + 4 : 0));
+    list->SetClientWidth(WidestItem(items_.get(), ItemsCount()) + 5 + (images != nullptr ? images->GetWidth() + 4 : 0));
   else if (dropDownBox_->Width > 0) list->SetWidth(dropDownBox_->Width);
   if (list->GetWidth() < GetWidth()) list->SetWidth(GetWidth());
   list->SetItemIndex(itemIndex_);
@@ -276,11 +277,11 @@ void TCustomDBComboBoxEh::CloseDropDown(bool accept) {
   if (OnCloseUp) OnCloseUp(this, accept);
 }
 
-Integer TCustomDBComboBoxEh::WidestItem(TStrings* items) {
+Integer TCustomDBComboBoxEh::WidestItem(TStrings* items, Integer count) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, GetFont()->GetHandle());
   Integer widest = 0;
-  for (Integer i = 0; i < items->Count(); ++i) {
+  for (Integer i = 0; i < std::min(count, items->Count()); ++i) {
     const AnsiString text = items->Strings(i);
     SIZE size{};
     GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);

@@ -85,7 +85,7 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void CMExit(TMessage& m) override;
   void HandleKeyDown(Word& key, TShiftState shift) override;
   // Width of the longest item text in the combo's font.
-  Integer WidestItem(TStrings* items);
+  Integer WidestItem(TStrings* items, Integer count);
   void HandleKeyPress(char& key) override;
   void WndProc(TMessage& message) override;
 

@@ -5,6 +5,7 @@
 #include "grid/editors/button_faces.h"
 #include "grid/editors/drop_down.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/strings.h"
 #include "platform/ui/gdi/colors.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/graphics/graphics.h"
@@ -179,8 +180,7 @@ void TPopupListboxEh::KeyPress(char& key) {
     if (now - lastSearchTick_ > kIncrementalSearchPause) incrementalText_.clear();
     lastSearchTick_ = now;
     if (incrementalText_.size() < 32) incrementalText_ += key;
-    if (HandleAllocated())
-      SendMessage(GetHandle(), LB_SELECTSTRING, 0xFFFF, reinterpret_cast<LPARAM>(incrementalText_.c_str()));
+    SelectPrefix(incrementalText_);
     key = 0;
   }
 }
@@ -229,6 +229,35 @@ void TPopupListboxEh::Dispatch(TMessage& m) {
   }
 }
 
+void TPopupListboxEh::SelectPrefix(const AnsiString& prefix) {
+  if (!HandleAllocated()) return;
+  if (displayItems_ == nullptr) {
+    SendMessage(GetHandle(), LB_SELECTSTRING, 0xFFFF, reinterpret_cast<LPARAM>(prefix.c_str()));
+    return;
+  }
+  // A virtual list has no texts of its own to search.
+  const Integer count = GetCount();
+  for (Integer i = 0; i < count; ++i) {
+    const AnsiString text = ItemText(i);
+    if (text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix)) {
+      SetItemIndex(i);
+      return;
+    }
+  }
+}
+
+void TPopupListboxEh::SetDisplayItems(TStrings* value) {
+  displayItems_ = value;
+  SetStyle(value != nullptr ? lbVirtualOwnerDraw : lbOwnerDrawFixed);
+  if (value != nullptr) SetCount(value->Count());
+  Invalidate();
+}
+
+AnsiString TPopupListboxEh::ItemText(Integer index) {
+  TStrings* texts = displayItems_ != nullptr ? displayItems_ : GetItems();
+  return index >= 0 && index < texts->Count() ? texts->Strings(index) : AnsiString();
+}
+
 void TPopupListboxEh::SetImages(TCustomImageList* value) {
   if (value == images_) return;
   images_ = value;
@@ -242,8 +271,13 @@ void TPopupListboxEh::Notification(TComponent* component, TOperation operation) 
 }
 
 void TPopupListboxEh::DrawItem(Integer index, TRect rect, TOwnerDrawState state) {
-  if (images_ == nullptr || OnDrawItem) {
+  if (OnDrawItem || (images_ == nullptr && displayItems_ == nullptr)) {
     TCustomListBox::DrawItem(index, rect, state);
+    return;
+  }
+  if (images_ == nullptr) {  // as the plain list draws, from DisplayItems
+    GetCanvas()->FillRect(rect);
+    GetCanvas()->TextOut(rect.left + 2, rect.top, ItemText(index));
     return;
   }
   TCanvas* canvas = GetCanvas();
@@ -261,7 +295,7 @@ void TPopupListboxEh::DrawItem(Integer index, TRect rect, TOwnerDrawState state)
   DrawImageCentered(canvas, picture, images_, selected, imageIndex);
   canvas->GetBrush()->SetColor(selected ? clHighlight : GetColor());
   canvas->GetFont()->SetColor(selected ? clHighlightText : GetFont()->GetColor());
-  const AnsiString item = index < GetItems()->Count() ? GetItems()->Strings(index) : AnsiString();
+  const AnsiString item = ItemText(index);
   const Integer x = rtl ? rect.right - column - canvas->TextWidth(item) - 2 : rect.left + images_->GetWidth() + 5;
   canvas->TextRect(text, x, rect.top, item);
   // The list draws the focus rectangle over the whole item afterwards; drawn here over the

@@ -68,6 +68,10 @@ class TPopupListboxEh : public TCustomListBox {
   TCustomImageList* GetImages() const { return images_; }
   void SetImages(TCustomImageList* value);
   TGetItemImageIndexEventEh OnGetItemImageIndex;
+  // An outside list of texts (not owned) shown without copying: the list becomes virtual
+  // (Count items, each drawn from DisplayItems); nullptr makes it keep its own Items again.
+  TStrings* GetDisplayItems() const { return displayItems_; }
+  void SetDisplayItems(TStrings* value);
   // Keeps whole rows: the height becomes the frame plus VisibleRows rows.
   void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
 
@@ -78,9 +82,13 @@ class TPopupListboxEh : public TCustomListBox {
   void Dispatch(TMessage& message) override;
   void DrawItem(Integer index, TRect rect, TOwnerDrawState state) override;
   void Notification(TComponent* component, TOperation operation) override;
+  // The text of item index: from DisplayItems in virtual mode, else from Items.
+  virtual AnsiString ItemText(Integer index);
 
  private:
   Integer RowHeight();
+  // Selects the first item from the top whose text starts with prefix (case ignored).
+  void SelectPrefix(const AnsiString& prefix);
 
   Integer visibleRows_ = 1;
   AnsiString incrementalText_;
@@ -88,4 +96,5 @@ class TPopupListboxEh : public TCustomListBox {
   TPoint lastMouse_{-1, -1};
   TSizeGripEh* grip_ = nullptr;  // owned as a component
   TCustomImageList* images_ = nullptr;  // not owned
+  TStrings* displayItems_ = nullptr;    // not owned
 };

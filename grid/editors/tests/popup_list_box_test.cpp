@@ -3,6 +3,7 @@
 #include "grid/editors/popup_list_box.h"
 
 #include "grid/editors/drop_down.h"
+#include "platform/classes/string_list.h"
 #include "platform/ui/testing/std_control_test.h"
 
 namespace {
@@ -40,6 +41,42 @@ TEST_F(PopupListTest, TypingWithinTwoSecondsExtendsTheSearch) {
   EXPECT_EQ(list->GetIncrementalText().size(), 32u);
   Char(27);
   EXPECT_EQ(list->GetIncrementalText(), "");
+}
+
+TEST_F(PopupListTest, DisplayItemsAreShownAndSearchedWithoutBeingCopied) {
+  TStringList outside;
+  for (const char* s : {"cherry", "damson", "date", "elder"}) outside.Add(s);
+  list->SetDisplayItems(&outside);
+  EXPECT_EQ(list->GetStyle(), lbVirtualOwnerDraw);
+  EXPECT_EQ(list->GetCount(), 4);
+  EXPECT_EQ(list->GetItems()->Count(), 4) << "the window counts the virtual items";
+  list->SetCount(3);  // fewer usable items than texts
+  EXPECT_EQ(list->GetCount(), 3);
+  list->Repaint();
+  Char('d');
+  Char('a');
+  Char('t');
+  EXPECT_EQ(list->GetItemIndex(), 2);
+  clock->now += kIncrementalSearchPause + 1;
+  Char('e');  // "elder" is past the count
+  EXPECT_EQ(list->GetItemIndex(), 2);
+  // Drawn from the outside texts: the selected row shows ink on its highlight.
+  ShowWindow(list->GetHandle(), SW_SHOWNOACTIVATE);
+  auto rowInk = [&](Integer row) {
+    list->Repaint();
+    const TRect r = list->ItemRect(row);
+    int ink = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left + 1; x < r.right - 1; ++x) ink += PixelOf(list->GetHandle(), x, y) != ColorToRGB(clHighlight);
+    return ink;
+  };
+  EXPECT_GT(rowInk(2), 10);
+  outside.SetStrings(2, "");
+  EXPECT_EQ(rowInk(2), 0) << "the texts are read when drawn, not copied";
+  list->SetDisplayItems(nullptr);
+  EXPECT_EQ(list->GetStyle(), lbOwnerDrawFixed);
+  EXPECT_EQ(list->GetItems()->Count(), 4);
+  EXPECT_EQ(list->GetItems()->Strings(1), "banana") << "its own items again";
 }
 
 TEST_F(PopupListTest, HeightKeepsWholeRowsAndAtLeastOne) {

@@ -175,7 +175,9 @@ void TCustomListBox::CreateParams(TCreateParams& params) {
   RegisterListBoxWindowClass();
   TWinControl::CreateParams(params);
   CreateSubClass(params, "LISTBOX");
-  params.Style |= WS_VSCROLL | LBS_HASSTRINGS | LBS_NOTIFY;
+  params.Style |= WS_VSCROLL | LBS_NOTIFY;
+  // A virtual owner-drawn list keeps no texts: only a number of items (Count).
+  params.Style |= style_ == lbVirtualOwnerDraw ? LBS_NODATA : LBS_HASSTRINGS;
   if (style_ == lbOwnerDrawFixed || style_ == lbVirtualOwnerDraw) params.Style |= LBS_OWNERDRAWFIXED;
   if (style_ == lbOwnerDrawVariable) params.Style |= LBS_OWNERDRAWVARIABLE;
   if (sorted_) params.Style |= LBS_SORT;
@@ -187,7 +189,10 @@ void TCustomListBox::CreateParams(TCreateParams& params) {
 
 void TCustomListBox::CreateWnd() {
   TWinControl::CreateWnd();
-  items_->WindowCreated();
+  if (style_ == lbVirtualOwnerDraw)
+    SendMessage(GetHandle(), LB_SETCOUNT, static_cast<WPARAM>(count_), 0);
+  else
+    items_->WindowCreated();
   if (ComponentState() & csLoading) return;  // Loaded applies what the layout set
   const Integer index = savedItemIndex_;
   savedItemIndex_ = -1;
@@ -199,7 +204,8 @@ void TCustomListBox::CreateWnd() {
 void TCustomListBox::DestroyWnd() {
   savedItemIndex_ = GetItemIndex();
   savedTopIndex_ = GetTopIndex();
-  items_->WindowDestroying();
+  // The window's own style says whether it holds texts (the property may have changed).
+  if (!(GetWindowLongPtr(GetHandle(), GWL_STYLE) & LBS_NODATA)) items_->WindowDestroying();
   TWinControl::DestroyWnd();
 }
 
@@ -337,6 +343,17 @@ void TCustomListBox::SetSorted(bool value) {
   if (sorted_ == value) return;
   sorted_ = value;
   RecreateWnd();
+}
+
+void TCustomListBox::SetCount(Integer value) {
+  count_ = std::max<Integer>(value, 0);
+  if (style_ == lbVirtualOwnerDraw && HandleAllocated())
+    SendMessage(GetHandle(), LB_SETCOUNT, static_cast<WPARAM>(count_), 0);
+}
+
+Integer TCustomListBox::GetCount() {
+  if (style_ != lbVirtualOwnerDraw) return items_->Count();
+  return HandleAllocated() ? static_cast<Integer>(SendMessage(GetHandle(), LB_GETCOUNT, 0, 0)) : count_;
 }
 
 void TCustomListBox::SetStyle(TListBoxStyle value) {

@@ -95,6 +95,10 @@ class TCustomListBox : public TWinControl {
   void SetSorted(bool value);
   TListBoxStyle GetStyle() const { return style_; }
   void SetStyle(TListBoxStyle value);
+  // The number of items: Items' count, or for lbVirtualOwnerDraw (a list without texts,
+  // each item drawn by the program from its index) the number set here.
+  Integer GetCount();
+  void SetCount(Integer value);
   // The item height: the font's for lbStandard, the property's for the owner-draw styles.
   Integer GetItemHeight();
   void SetItemHeight(Integer value);
@@ -140,6 +144,7 @@ class TCustomListBox : public TWinControl {
   TListBoxStyle style_ = lbStandard;
   TBorderStyle borderStyle_ = bsSingle;
   Integer itemHeight_ = 16;       // owner-draw item height
+  Integer count_ = 0;             // lbVirtualOwnerDraw: the number of items
   Integer savedItemIndex_ = -1;   // ItemIndex kept while the window is recreated
   Integer savedTopIndex_ = 0;
 };

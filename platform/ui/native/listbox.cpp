@@ -798,6 +798,21 @@ LRESULT CopyText(const std::string& s, LPARAM buffer) {
   return static_cast<LRESULT>(s.size());
 }
 
+// A list without data (LBS_NODATA, owner-drawn without strings) holds only a number of
+// items; its owner draws each from its index. Setting the number starts the list afresh.
+LRESULT OnSetCount(ListBox& lb, WPARAM wParam) {
+  if (!(Style(lb) & LBS_NODATA) || HasStrings(lb) || static_cast<LONG_PTR>(wParam) < 0) return LB_ERR;
+  lb.items.clear();
+  for (WPARAM i = 0; i < wParam; ++i) lb.items.insert(static_cast<size_t>(i), Item{});
+  lb.top = 0;
+  lb.cur = -1;
+  lb.caret = 0;
+  lb.anchor = 0;
+  InvalidateRect(lb.hwnd, nullptr, TRUE);
+  UpdateScroll(lb);
+  return 0;
+}
+
 LRESULT OnCreate(ListBox& lb) {
   lb.itemHeight = FontHeight(lb);
   if (Style(lb) & LBS_OWNERDRAWFIXED) {
@@ -1112,7 +1127,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_GETHORIZONTALEXTENT: return lb.horzExtent;
     case LB_SETHORIZONTALEXTENT: lb.horzExtent = static_cast<int>(wParam); return 0;
     case LB_INITSTORAGE: return OnInitStorage(lb, wParam);
-    case LB_SETCOUNT: return LB_ERR;  // only for LBS_NODATA lists, which are not made here
+    case LB_SETCOUNT: return OnSetCount(lb, wParam);
     case LB_GETLOCALE: return 0x0804;
     case LB_SETLOCALE: return 0x0804;
     default: break;
