@@ -328,6 +328,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void ApplyFilterText(Integer column);
   // Prepares the filter editor for data column column.
   virtual void FillFilterList(Integer column);
+  // Paints the filter-row cell of column (its background is already filled).
+  virtual void PaintFilterCell(TColumnEh* column, const TRect& rect);
   // Visible, with a visible column filter, under a shown filter row.
   bool IsFilterableColumn(Integer column) const;
   bool IsFilterRowCell(Integer col, Integer row) const {

@@ -3,9 +3,11 @@
 // and storing and applying what was typed or chosen.
 #include "grid/grid/db_grid_eh.h"
 
+#include "grid/editors/button_faces.h"
 #include "grid/editors/data_lists.h"
 #include "grid/grid/db_grid_eh_center.h"
 #include "grid/grid/db_grid_eh_filter_edit.h"
+#include "grid/grid/grid_text_eh.h"
 #include "grid/grid/st_filter_eh.h"
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
@@ -34,6 +36,32 @@ Integer TCustomDBGridEh::NextFilterableColumn(Integer from, Integer step) const 
   for (Integer i = from + step; i >= 0 && i < columns_->Count(); i += step)
     if (IsFilterableColumn(i)) return i;
   return -1;
+}
+
+void TCustomDBGridEh::PaintFilterCell(TColumnEh* column, const TRect& rect) {
+  TCanvas* canvas = GetCanvas();
+  TSTColumnFilterEh* filter = column->GetSTFilter();
+  canvas->GetBrush()->SetColor(FilterRowBackground(GetFixedColor()));
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->FillRect(rect);
+  if (!filter->GetVisible() || !column->GetVisible()) return;
+  canvas->SetFont(GetFont());
+  canvas->GetFont()->SetColor(clBlue);
+  TRect textRect = rect;
+  if (filter->HasDropDownList()) {
+    const Integer buttonWidth = GetFlat() ? DefaultFlatEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+    textRect.right -= buttonWidth + (GetFlat() ? 1 : 0);
+    TButtonFaceKeyEh key;
+    key.Kind = bfkDropDown;
+    key.Flat = GetFlat();
+    key.Width = buttonWidth;
+    key.Height = std::min<Integer>(rect.bottom - rect.top, GetDefaultDataRowHeight());
+    key.Enabled = dataLink_->Active();
+    key.Active = filterEditMode_ && filterCol_ == column->GetIndex();
+    canvas->Draw(rect.right - buttonWidth, rect.top, ButtonsBitmapCache().GetButtonBitmap(key));
+  }
+  DrawCellText(canvas, textRect, false, 2, 2, filter->GetExpressionText(), taLeftJustify, column->GetLayout(), false,
+               true, 0, 0);
 }
 
 void TCustomDBGridEh::EditFilterCell(Integer column) {

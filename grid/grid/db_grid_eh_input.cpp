@@ -307,6 +307,11 @@ void TCustomDBGridEh::BaseKeyDown(Word& key, TShiftState shift) {
 void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
   TWinControl::KeyDown(key, shift);
   if (key == 0) return;
+  if (key == VK_ESCAPE && (mouseState_ == 6 || mouseState_ == 7)) {
+    Perform(WM_CANCELMODE, 0, 0);
+    key = 0;
+    return;
+  }
   if (key == VK_UP && GetFilterRowVisible() && dataLink_->Active() &&
       (dataLink_->GetDataSet()->Bof() || (shift & ssCtrl))) {
     // Up from the first record climbs into the filter row.

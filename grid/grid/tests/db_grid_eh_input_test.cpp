@@ -105,6 +105,40 @@ TEST_F(DBGridInputTest, AFilterRowClickOpensTheEditorAndEnterAppliesWhatWasTyped
   EXPECT_EQ(applied, 1) << "leaving stores the text without applying it";
 }
 
+TEST_F(DBGridInputTest, AClickPutsTheCaretWhereItWasAndASecondOneIsADoubleClick) {
+  ShowFilterRow();
+  Col(0)->GetSTFilter()->SetExpressionText("Rome");
+  const TPoint p = FilterCell(0);  // right of the text
+  ClickAt(grid, p.x, p.y);
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(Editor()->GetSelStart(), 4);
+  EXPECT_EQ(Editor()->GetSelLength(), 0);
+  int doubles = 0;
+  Editor()->OnDblClick = [&](TObject*) { ++doubles; };
+  ClickAt(grid, p.x, p.y);  // lands on the editor, which pairs it with the grid's press
+  EXPECT_EQ(doubles, 1);
+  clock->now += 2000;
+  Key(VK_ESCAPE);
+  ClickAt(grid, FilterCell(1).x, FilterCell(1).y);
+  clock->now += 2000;
+  ClickAt(grid, p.x, p.y);
+  clock->now += 2000;
+  ClickAt(grid, p.x, p.y);
+  EXPECT_EQ(doubles, 1) << "a press long after the grid's is a single one";
+}
+
+TEST_F(DBGridInputTest, TheFilterRowIsTintedTowardsTheFixedColourAndWritesInBlue) {
+  grid->SetFixedColor(clBlack);
+  Col(0)->GetSTFilter()->SetExpressionText("WWWW");
+  ShowFilterRow();
+  const TRect cell = CellRect(grid->GridColumnOf(0), grid->TitleRowCount());
+  EXPECT_EQ(PixelOf(grid, cell.right - 3, cell.bottom - 2), RGB(247, 247, 247)) << "255 - 255 x 8 / 255";
+  bool blue = false;
+  for (Integer x = cell.left; x < cell.right && !blue; ++x)
+    for (Integer y = cell.top; y < cell.bottom && !blue; ++y) blue = PixelOf(grid, x, y) == RGB(0, 0, 255);
+  EXPECT_TRUE(blue);
+}
+
 TEST_F(DBGridInputTest, AFilterRowWithoutFilterableColumnsTakesNoClick) {
   ShowFilterRow();
   for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) Col(i)->GetSTFilter()->SetVisible(false);
@@ -416,6 +450,22 @@ TEST_F(DBGridInputTest, AFrozenColumnBorderIsASizingZoneOfSevenPixels) {
   Release(grid, border + 25, y);
   EXPECT_EQ(grid->MouseState(), 0);
   EXPECT_EQ(Col(0)->GetWidth(), 85);
+}
+
+TEST_F(DBGridInputTest, EscapeCancelsFrozenColumnSizing) {
+  grid->SetFrozenColsEh(1);
+  Application->ProcessMessages();
+  const TRect frozen = CellRect(1, 0);
+  const Integer y = (frozen.top + frozen.bottom) / 2;
+  clock->now += 1000;  // not the second half of an earlier test's press here
+  Press(grid, frozen.right, y);
+  MoveTo(frozen.right + 30, y);
+  ASSERT_EQ(grid->MouseState(), 6);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(grid->MouseState(), 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  Release(grid, frozen.right + 30, y);
+  EXPECT_EQ(Col(0)->GetWidth(), 60);
 }
 
 TEST_F(DBGridInputTest, LiveSizingAppliesTheWidthAtEveryMove) {
