@@ -1,9 +1,9 @@
 // Cell tooltips: a title, data or footer cell whose text does not fit shows the whole text in
 // a hint window laid exactly over the cell, without the hint pause. A title with a Hint of
 // its own shows that hint instead, after the usual pause.
-#include <algorithm>
-
 #include "grid/grid/db_grid_eh.h"
+
+#include <algorithm>
 #include "grid/grid/db_grid_eh_filter_edit.h"
 #include "grid/grid/grid_resources_eh.h"
 #include "platform/data/data_set.h"

@@ -2,9 +2,11 @@
 // filter-row editor, characters typed while it is open, focus, fonts and colours taken from
 // the parent, cancelled mouse modes, the cursor over selection and sizing zones, and the
 // frozen columns' sizing zones in the title rows.
+#include "grid/grid/db_grid_eh.h"
+
 #include <algorithm>
 
-#include "grid/grid/db_grid_eh.h"
+#include "grid/editors/button_faces.h"
 #include "grid/grid/db_grid_eh_filter_edit.h"
 #include "grid/grid/grid_cursors_eh.h"
 #include "grid/grid/grid_metrics.h"
@@ -108,6 +110,21 @@ bool TCustomDBGridEh::DispatchInputMessage(TMessage& m) {
       TCustomGridEh::Dispatch(m);
       if (optionsEh_ & dghPreferIncSearch) m.Result |= DLGC_WANTALLKEYS;
       return true;
+    case CM_SYSCOLORCHANGE:
+      TCustomGridEh::Dispatch(m);
+      FlushButtonsBitmapCache();
+      return true;
+    case WM_IME_STARTCOMPOSITION:
+      // The composition goes into the cell editor.
+      TCustomGridEh::Dispatch(m);
+      if (!filterEditMode_) SetEditorMode(true);
+      return true;
+    case CM_DESIGNHITTEST: {
+      const TPoint p = PointFromLParam(m.LParam);
+      if (!(ComponentState() & csDesigning) || !IsOverFrozenSizing(p.x, p.y)) return false;
+      m.Result = 1;
+      return true;
+    }
     case WM_ERASEBKGND:
       m.Result = 1;
       return true;
