@@ -9,6 +9,7 @@
 #include "grid/grid/inplace_edit.h"
 #include "grid/grid/st_filter_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/rtl/numconv.h"
 #include "platform/ui/controls/application.h"
 
 namespace {
@@ -125,6 +126,18 @@ TEST_F(DBGridInputTest, AClickPutsTheCaretWhereItWasAndASecondOneIsADoubleClick)
   clock->now += 2000;
   ClickAt(grid, p.x, p.y);
   EXPECT_EQ(doubles, 1) << "a press long after the grid's is a single one";
+}
+
+TEST_F(DBGridInputTest, TheFilterEditorFollowsItsCellWhenColumnsChange) {
+  ShowFilterRow();
+  ClickFilter(2);
+  ASSERT_NE(Editor(), nullptr);
+  Col(0)->SetWidth(90);
+  Application->ProcessMessages();
+  const TRect cell = CellRect(grid->GridColumnOf(2), grid->TitleRowCount());
+  EXPECT_EQ(Editor()->GetLeft(), cell.left + 1);
+  EXPECT_EQ(Editor()->GetWidth(), cell.right - cell.left - 1);
+  EXPECT_TRUE(Editor()->GetVisible());
 }
 
 TEST_F(DBGridInputTest, TheFilterRowIsTintedTowardsTheFixedColourAndWritesInBlue) {
@@ -371,7 +384,18 @@ TEST_F(DBGridInputTest, CutTitlesAndCellsShowTheirWholeTextAtOnce) {
   const TPoint origin = grid->ClientToScreen(TPoint{title0.left - 1, title0.top - 1});
   EXPECT_EQ(window->GetLeft(), origin.x);
   EXPECT_EQ(window->GetTop(), origin.y);
-  // Holding Ctrl: no cell tooltip.
+  // The data-hint event may say everything itself.
+  grid->OnDataHintShow = [&](TObject*, TPoint, TGridCoord cell, TPoint, TColumnEh* column,
+                             TDBGridEhDataHintParams& params, bool& processed) {
+    if (column != Col(1)) return;
+    params.HintStr = "record " + IntToStr(cell.Y);
+    processed = true;
+  };
+  const TRect data1 = CellRect(2, 3);
+  EXPECT_EQ(RestAt((data1.left + data1.right) / 2, (data1.top + data1.bottom) / 2).second, "record 3")
+      << "without ToolTips, after the pause";
+  // A column filter widened by sizing keeps the editor over its cell.
+    // Holding Ctrl: no cell tooltip.
   InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
   const auto withCtrl = RestAt((data0.left + data0.right) / 2, (data0.top + data0.bottom) / 2, MOD_CONTROL_KEY);
   InputKey(VK_CONTROL, false);
