@@ -423,6 +423,27 @@ TEST_F(DBGridInputTest, ACheckBoxCellShowsThePickEntryOfItsState) {
   EXPECT_EQ(restOn(6), "(none)") << "grayed: state 2 lies outside a two-entry list";
 }
 
+TEST_F(DBGridInputTest, ARightAlignedFooterCutByTheGridEdgeShowsItsValue) {
+  grid->SetShowHint(true);
+  grid->SetFooterRowCount(1);
+  Col(3)->SetWidth(300);  // runs past the client area
+  for (Integer i : {0, 3}) {
+    TColumnFooterEh* footer = Col(i)->GetFooter();
+    footer->SetValueType(fvtStaticText);
+    footer->SetValue("12");
+    footer->SetToolTips(true);
+  }
+  Col(3)->GetFooter()->SetAlignment(taRightJustify);
+  Application->ProcessMessages();
+  const Integer footerRow = grid->GetRowCount();
+  const TRect cut = CellRect(grid->GridColumnOf(3), footerRow);
+  const TRect whole = CellRect(grid->GridColumnOf(0), footerRow);
+  ASSERT_LT(cut.right - cut.left, 300);
+  EXPECT_EQ(RestAt((cut.left + cut.right) / 2, (cut.top + cut.bottom) / 2).first, "12")
+      << "the value fits but its right end lies beyond the client area";
+  EXPECT_EQ(RestAt((whole.left + whole.right) / 2, (whole.top + whole.bottom) / 2).second, "(none)");
+}
+
 // ---- cursors, column selection and sizing zones ----
 
 TEST_F(DBGridInputTest, TheColumnSelectionCursorShowsInTheLowestTitlePixelsAndSelectsColumns) {
