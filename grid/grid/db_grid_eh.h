@@ -36,25 +36,6 @@ class TDBGridEhStyle;
 class TDBGridEhCenter;
 class TInplaceFilterEditEh;
 
-// Cell tooltips: what OnDataHintShow may change before a data cell's tooltip shows
-// (positions in client coordinates while the events run).
-struct TDBGridEhDataHintParams {
-  TPoint HintPos;
-  Integer HintMaxWidth = 0;
-  TColor HintColor = clInfoBk;
-  TFont* HintFont = nullptr;
-  TRect CursorRect;
-  Integer ReshowTimeout = 0;
-  Integer HideTimeout = 0;
-  AnsiString HintStr;
-};
-using TDBGridEhHintShowPauseEvent = std::function<void(TObject* sender, TPoint cursorPos, TGridCoord cell,
-                                                       TPoint inCellCursorPos, TColumnEh* column, Integer& hintPause,
-                                                       bool& processed)>;
-using TDBGridEhDataHintShowEvent =
-    std::function<void(TObject* sender, TPoint cursorPos, TGridCoord cell, TPoint inCellCursorPos, TColumnEh* column,
-                       TDBGridEhDataHintParams& params, bool& processed)>;
-
 // The message through which a deferred layout arrives.
 constexpr UINT WM_DEFERRED_LAYOUT_EH = WM_USER + 100;
 
@@ -328,7 +309,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void ApplyFilterText(Integer column);
   // Prepares the filter editor for data column column.
   virtual void FillFilterList(Integer column);
-  // Paints the filter-row cell of column (its background is already filled).
+  // Paints column's filter-row cell: a tinted background, the expression in blue and, for a
+  // list filter, the drop-down button.
   virtual void PaintFilterCell(TColumnEh* column, const TRect& rect);
   // Visible, with a visible column filter, under a shown filter row.
   bool IsFilterableColumn(Integer column) const;

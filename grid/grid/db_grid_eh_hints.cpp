@@ -125,6 +125,8 @@ void TCustomDBGridEh::HintShowPause(TMessage& m) {
   Integer hintPause = Application->GetHintPause();
   const TPoint inCell{p.x - r.left, p.y - r.top};
   if (OnHintShowPause) OnHintShowPause(this, p, cell, inCell, column, hintPause, processed);
+  if (!processed && column->OnHintShowPause)
+    column->OnHintShowPause(column, p, cell, inCell, column, hintPause, processed);
   if (!processed) {
     hintPause = Application->GetHintPause();
     TColumnTitleEh* title = column->GetTitle();
@@ -209,6 +211,8 @@ void TCustomDBGridEh::HintShow(TMessage& m) {
     bool processed = false;
     const TPoint inCell{info->CursorPos.x - rect.left, info->CursorPos.y - rect.top};
     if (OnDataHintShow) OnDataHintShow(this, info->CursorPos, cell, inCell, column, params, processed);
+    if (!processed && column->OnDataHintShow)
+      column->OnDataHintShow(column, info->CursorPos, cell, inCell, column, params, processed);
     if (!processed && column->GetToolTips()) {
       params.HintPos = info->CursorPos;
       DefaultDataHint(cell, params, column);

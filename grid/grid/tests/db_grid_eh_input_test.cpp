@@ -394,6 +394,14 @@ TEST_F(DBGridInputTest, CutTitlesAndCellsShowTheirWholeTextAtOnce) {
   const TRect data1 = CellRect(2, 3);
   EXPECT_EQ(RestAt((data1.left + data1.right) / 2, (data1.top + data1.bottom) / 2).second, "record 3")
       << "without ToolTips, after the pause";
+  // Then the column's own event, for what the grid's left alone.
+  Col(2)->OnDataHintShow = [&](TObject* sender, TPoint, TGridCoord, TPoint, TColumnEh*,
+                               TDBGridEhDataHintParams& params, bool& processed) {
+    params.HintStr = sender == Col(2) ? "the column's" : "?";
+    processed = true;
+  };
+  const TRect data2 = CellRect(3, 3);
+  EXPECT_EQ(RestAt((data2.left + data2.right) / 2, (data2.top + data2.bottom) / 2).second, "the column's");
   // A column filter widened by sizing keeps the editor over its cell.
     // Holding Ctrl: no cell tooltip.
   InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
