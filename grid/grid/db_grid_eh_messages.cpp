@@ -110,6 +110,18 @@ bool TCustomDBGridEh::DispatchInputMessage(TMessage& m) {
       TCustomGridEh::Dispatch(m);
       if (optionsEh_ & dghPreferIncSearch) m.Result |= DLGC_WANTALLKEYS;
       return true;
+    case CM_FONTCHANGED:
+      TCustomGridEh::Dispatch(m);
+      // Columns without a font of their own follow the grid's.
+      LockLayout();
+      try {
+        for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->SyncDefaultFont();
+      } catch (...) {
+        UnlockLayout();
+        throw;
+      }
+      UnlockLayout();
+      return true;
     case CM_SYSCOLORCHANGE:
       TCustomGridEh::Dispatch(m);
       FlushButtonsBitmapCache();

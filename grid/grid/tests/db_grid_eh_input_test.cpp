@@ -547,6 +547,18 @@ TEST_F(DBGridInputTest, ParentFontReachesTitleAndFooterFontsAndStays) {
   EXPECT_EQ(grid->GetFooterFont()->GetSize(), 14);
 }
 
+TEST_F(DBGridInputTest, ColumnsWithoutAFontOfTheirOwnFollowTheGridsFont) {
+  TFont own;
+  own.SetSize(20);
+  Col(1)->SetFont(&own);
+  const Integer rowHeight = grid->GetRowHeight(grid->TopDataRow());
+  grid->GetFont()->SetSize(13);
+  Application->ProcessMessages();
+  EXPECT_EQ(Col(0)->GetFont()->GetSize(), 13);
+  EXPECT_EQ(Col(1)->GetFont()->GetSize(), 20);
+  EXPECT_GT(grid->GetRowHeight(grid->TopDataRow()), rowHeight) << "the rows are laid out for the new font";
+}
+
 TEST_F(DBGridInputTest, EscapeIsTheGridsWhileARecordIsModified) {
   EXPECT_EQ(grid->Perform(CM_WANTSPECIALKEY, VK_ESCAPE, 0), 0);
   data->Edit();
