@@ -152,6 +152,21 @@ TEST_F(DBGridInputTest, TheFilterRowIsTintedTowardsTheFixedColourAndWritesInBlue
   EXPECT_TRUE(blue);
 }
 
+TEST_F(DBGridInputTest, TypingStoresEachTextThatParsesAndSkipsOneThatDoesNot) {
+  ShowFilterRow();
+  ClickFilter(1);
+  Type(u">3");
+  EXPECT_EQ(Col(1)->GetSTFilter()->GetExpressionText(), ">3") << "stored as typed, before any Enter";
+  Type(u"x");  // not a number: the editor keeps it, the filter keeps the last text that parsed
+  EXPECT_EQ(Editor()->GetEditText(), ">3x");
+  EXPECT_EQ(Col(1)->GetSTFilter()->GetExpressionText(), ">3");
+  Key(VK_BACK);
+  EXPECT_EQ(Col(1)->GetSTFilter()->GetExpressionText(), ">3");
+  Key(VK_F2);
+  EXPECT_EQ(Editor()->GetSelStart(), 2);
+  EXPECT_EQ(Editor()->GetSelLength(), 0);
+}
+
 TEST_F(DBGridInputTest, AFilterRowWithoutFilterableColumnsTakesNoClick) {
   ShowFilterRow();
   for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) Col(i)->GetSTFilter()->SetVisible(false);
