@@ -547,6 +547,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // The frozen-column sizing test: state 6 with the line position, the offset from x and
   // the column's grid index; 0 outside every zone.
   Integer FrozenSizingTest(Integer x, Integer y, Integer& pos, Integer& offset, Integer& index);
+  // A client x read from the left edge, or from the right one in a right-to-left grid; sizing
+  // positions are kept so.
+  Integer LogicalX(Integer x);
   void DrawSizingLine(Integer pos);
   // Live sizing of the column under sizing: width from its left edge to pos.
   void TraceColumnWidth(Integer index, Integer pos, bool frozen);

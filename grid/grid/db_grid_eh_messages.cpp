@@ -240,7 +240,7 @@ Integer TCustomDBGridEh::FrozenSizingTest(Integer x, Integer y, Integer& pos, In
   TRect top;
   GetCellRect(0, TopDataRow() - 1, top);
   if (y < 0 || y >= top.bottom) return 0;
-  if (UseRightToLeftAlignment()) x = GetClientWidth() - x;
+  x = LogicalX(x);
   const Integer line = GetLineWidth();
   Integer total = 0;
   for (Integer i = 0; i < indicatorOffset_; ++i) total += GetColWidth(i) + line;
@@ -275,8 +275,11 @@ bool TCustomDBGridEh::IsOverFrozenSizing(Integer x, Integer y) {
   return mouseState_ != 0 || FrozenSizingTest(x, y, pos, offset, index) == 6;
 }
 
+Integer TCustomDBGridEh::LogicalX(Integer x) { return UseRightToLeftAlignment() ? GetClientWidth() - x : x; }
+
 void TCustomDBGridEh::DrawSizingLine(Integer pos) {
   if (!HandleAllocated()) return;
+  pos = LogicalX(pos);  // mirroring is its own inverse
   TCanvas* canvas = GetCanvas();
   TPen* pen = canvas->GetPen();
   const TPenStyle style = pen->GetStyle();
@@ -299,6 +302,7 @@ void TCustomDBGridEh::TraceColumnWidth(Integer index, Integer pos, bool frozen) 
   if (index < 0 || index >= GetColCount()) return;
   TRect cell;
   GetCellRect(index, 0, cell);
+  const Integer left = UseRightToLeftAlignment() ? GetClientWidth() - cell.right : cell.left;
   const Integer line = GetLineWidth();
   if (autoFitColWidths_ && !(ComponentState() & csDesigning)) {
     // Every column right of the sized one keeps a pixel and its line.
@@ -309,7 +313,7 @@ void TCustomDBGridEh::TraceColumnWidth(Integer index, Integer pos, bool frozen) 
     const Integer k = GetColCount() - index - 1;
     if (pos >= bound - k - k * line) return;
   }
-  const Integer width = std::max<Integer>(pos - cell.left, 1);
+  const Integer width = std::max<Integer>(pos - left, 1);
   if (width == GetColWidth(index)) return;
   SetColWidth(index, width);
   NotifyDesignerModified();

@@ -199,17 +199,17 @@ void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
   }
   if (mouseState_ == 6) {
     if (optionsEh_ & dghTraceColSizing) {
-      sizingPos_ = x + sizingOffset_;
+      sizingPos_ = LogicalX(x) + sizingOffset_;
       TraceColumnWidth(sizingIndex_, sizingPos_, true);
     } else {
       DrawSizingLine(sizingPos_);
-      sizingPos_ = x + sizingOffset_;
+      sizingPos_ = LogicalX(x) + sizingOffset_;
       DrawSizingLine(sizingPos_);
     }
     return TControl::MouseMove(shift, x, y);
   }
   if (liveSizing_) {
-    sizingPos_ = x + sizingOffset_;
+    sizingPos_ = LogicalX(x) + sizingOffset_;
     TraceColumnWidth(sizingIndex_, sizingPos_, false);
     return TControl::MouseMove(shift, x, y);
   }

@@ -520,6 +520,33 @@ TEST_F(DBGridInputTest, AFrozenColumnBorderIsASizingZoneOfSevenPixels) {
   EXPECT_EQ(Col(0)->GetWidth(), 85);
 }
 
+TEST_F(DBGridInputTest, RightToLeftSizingFollowsTheMirroredBorders) {
+  grid->SetBiDiMode(bdRightToLeft);
+  grid->SetFrozenColsEh(1);
+  Application->ProcessMessages();
+  clock->now += 1000;
+  // The frozen column's border is its left edge now; dragging it left widens the column.
+  const TRect frozen = CellRect(1, 0);
+  const Integer y = (frozen.top + frozen.bottom) / 2;
+  const Integer border = frozen.left - 1;
+  MoveTo(border - 2, y);
+  MoveTo(border, y);
+  EXPECT_EQ(backend->cursor, 1000 - crHSplit);
+  Press(grid, border, y);
+  ASSERT_EQ(grid->MouseState(), 6);
+  MoveTo(border - 25, y);
+  Release(grid, border - 25, y);
+  EXPECT_EQ(Col(0)->GetWidth(), 85);
+  // Live sizing of a scrollable column likewise.
+  clock->now += 1000;
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghTraceColSizing);
+  const TRect title = CellRect(2, 0);
+  Press(grid, title.left - 1, y);
+  MoveTo(title.left - 11, y);
+  EXPECT_EQ(Col(1)->GetWidth(), 70);
+  Release(grid, title.left - 11, y);
+}
+
 TEST_F(DBGridInputTest, EscapeCancelsFrozenColumnSizing) {
   grid->SetFrozenColsEh(1);
   Application->ProcessMessages();
