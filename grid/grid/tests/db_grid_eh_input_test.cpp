@@ -11,6 +11,7 @@
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/numconv.h"
 #include "platform/ui/controls/application.h"
+#include "platform/ui/controls/forms.h"
 
 namespace {
 
@@ -507,7 +508,7 @@ TEST_F(DBGridInputTest, AFrozenColumnBorderIsASizingZoneOfSevenPixels) {
   // (Right of the border the base grid's own zone of the first scrollable column follows.)
   for (Integer dx = -5; dx <= 3; ++dx) {
     MoveTo(border + dx, y);
-    const bool sizing = backend->cursor == 1000 - crHSplit;
+    const bool sizing = ::GetCursor() == Screen->GetCursors(crHSplit);
     EXPECT_EQ(sizing, dx >= -3 && dx <= 3) << "dx " << dx;
   }
   // Dragging the border sizes the frozen column at the release.
@@ -531,7 +532,7 @@ TEST_F(DBGridInputTest, RightToLeftSizingFollowsTheMirroredBorders) {
   const Integer border = frozen.left - 1;
   MoveTo(border - 2, y);
   MoveTo(border, y);
-  EXPECT_EQ(backend->cursor, 1000 - crHSplit);
+  EXPECT_EQ(::GetCursor(), Screen->GetCursors(crHSplit));
   Press(grid, border, y);
   ASSERT_EQ(grid->MouseState(), 6);
   MoveTo(border - 25, y);
