@@ -568,8 +568,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer sizingOffset_ = 0;                      // from the mouse to that line
   Integer sizingIndex_ = -1;                      // the grid column being sized
   bool liveSizing_ = false;                       // dghTraceColSizing sizing in progress
-  bool dragPending_ = false;                      // a press in the selection may start a drag
-  bool automaticDrag_ = false;                    // inside a dmAutomatic grid's mouse-down
   bool parentFontGuard_ = false;                  // the parent's font reaches the title and footer fonts
 };
 
