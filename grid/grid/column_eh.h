@@ -217,6 +217,9 @@ class TColumnEh : public TCollectionItem {
   TButtonDownEventEh OnEditButtonDown;
   TDBGridEhAdvDrawColumnDataEvent OnAdvDrawDataCell;
   TColumnCheckDrawRequiredStateEventEh OnCheckDrawRequiredState;
+  // Cell tooltips of the column's cells, asked when the grid's own events leave them.
+  TDBGridEhHintShowPauseEvent OnHintShowPause;
+  TDBGridEhDataHintShowEvent OnDataHintShow;
 
  protected:
   virtual std::unique_ptr<TColumnTitleEh> CreateTitle();

@@ -3,6 +3,7 @@
 #include "grid/editors/button_faces.h"
 #include "grid/editors/grid_platform.h"
 #include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/db_grid_eh_filter_edit.h"
 #include "grid/grid/db_grid_eh_style.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
@@ -329,18 +330,6 @@ void TCustomDBGridEh::SetVTitleMargin(Integer value) {
   RequestLayout();
 }
 
-void TCustomDBGridEh::ClearAllFilters() {
-  for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->GetSTFilter()->ResetFilter();
-  Invalidate();
-}
-
-void TCustomDBGridEh::ApplyColumnFilters() {
-  if (OnApplyFilter)
-    OnApplyFilter(this);
-  else if (center_ != nullptr)
-    center_->ApplyFilter(this);
-}
-
 void TCustomDBGridEh::StyleDetached(TDBGridEhStyle* style) {
   if (style_ != style) return;
   style_ = nullptr;
@@ -363,12 +352,12 @@ bool TCustomDBGridEh::IsCurrentDataCellInSelection(Integer dataCol) {
 }
 
 void TCustomDBGridEh::TitleFontChanged(TObject*) {
-  if (!(ComponentState() & csLoading)) SetParentFont(false);
+  if (!(ComponentState() & csLoading) && !parentFontGuard_) SetParentFont(false);
   if (options_ & dgTitles) RequestLayout();
 }
 
 void TCustomDBGridEh::FooterFontChanged(TObject*) {
-  if (!(ComponentState() & csLoading)) SetParentFont(false);
+  if (!(ComponentState() & csLoading) && !parentFontGuard_) SetParentFont(false);
   if (footerRowCount_ > 0) RequestLayout();
 }
 
@@ -550,7 +539,8 @@ void TCustomDBGridEh::MoveToFieldColumn(TField* field) {
 bool TCustomDBGridEh::TryFocus() {
   if (!(ComponentState() & csDesigning) && CanFocus()) SetFocus();
   TInplaceEdit* editor = GetInplaceEditor();
-  return Focused() || (editor != nullptr && editor->Focused());
+  return Focused() || (editor != nullptr && editor->Focused()) ||
+         (filterEditor_ != nullptr && filterEditor_->Focused());
 }
 
 void TCustomDBGridEh::CollectFields(std::vector<TField*>& list) {
@@ -696,6 +686,7 @@ void TCustomDBGridEh::Resize() {
 }
 
 void TCustomDBGridEh::Dispatch(TMessage& m) {
+  if (DispatchInputMessage(m)) return;
   if (m.Msg == WM_CHAR) return HandleGridChar(m);
   if (m.Msg == WM_VSCROLL) return WMVScroll(m);
   if (m.Msg == WM_TIMER && m.WParam == 2) return EndIncSearch();

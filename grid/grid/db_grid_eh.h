@@ -15,6 +15,7 @@
 // rebuild, UnlockLayoutDeferred posts WM_USER+100 (queued once) to lay out later.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "grid/grid/col_cell_params_eh.h"
@@ -27,16 +28,18 @@
 #include "grid/grid/grid_data_link_eh.h"
 #include "grid/grid/head_tree_node.h"
 #include "grid/grid/row_detail_panel_eh.h"
+#include "grid/editors/inplace_edit_holder.h"
 
 class TDataSource;
 class TDataSet;
 class TDBGridEhStyle;
 class TDBGridEhCenter;
+class TInplaceFilterEditEh;
 
 // The message through which a deferred layout arrives.
 constexpr UINT WM_DEFERRED_LAYOUT_EH = WM_USER + 100;
 
-class TCustomDBGridEh : public TCustomGridEh {
+class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
  public:
   explicit TCustomDBGridEh(TComponent* owner);
   ~TCustomDBGridEh() override;
@@ -293,6 +296,52 @@ class TCustomDBGridEh : public TCustomGridEh {
   TDBGridEhClickEvent OnTitleClick;
   TDBGridEhAdvDrawColumnDataEvent OnAdvDrawDataCell;
 
+  // --- filter-row editing, cell tooltips, cursors and sizing zones ---
+  // Opens the filter editor on data column column when it is filterable.
+  void EditFilterCell(Integer column);
+  // Places, fills (selectAll) and shows the filter editor, or ends filter editing.
+  void PlaceFilterEditor(bool selectAll);
+  // Hides the filter editor (its text stored) and leaves filter edit mode.
+  void EndFilterEdit();
+  // Hides the filter editor and stores its text into the filter column's filter.
+  void HideFilterEditor();
+  // The filter column's expression := the editor's text (columns with a FieldName only).
+  void ApplyFilterText(Integer column);
+  // Prepares the filter editor for data column column.
+  virtual void FillFilterList(Integer column);
+  // Paints column's filter-row cell: a tinted background, the expression in blue and, for a
+  // list filter, the drop-down button.
+  virtual void PaintFilterCell(TColumnEh* column, const TRect& rect);
+  // Visible, with a visible column filter, under a shown filter row.
+  bool IsFilterableColumn(Integer column) const;
+  bool IsFilterRowCell(Integer col, Integer row) const {
+    return col >= 0 && FilterRowCount() > 0 && row + 1 == TitleRowCount() + FilterRowCount();
+  }
+  bool GetFilterEditMode() const { return filterEditMode_; }
+  Integer GetFilterColumn() const { return filterCol_; }
+  // nullptr until the filter row was first edited.
+  TInplaceFilterEditEh* FilterEditor() const { return filterEditor_; }
+  // The text a cell tooltip shows for the active record in column.
+  AnsiString GetCellToolTipText(TColumnEh* column);
+  // The column's tooltip for a data cell: params.HintStr stays empty when the text fits.
+  virtual void DefaultDataHint(TGridCoord cell, TDBGridEhDataHintParams& params, TColumnEh* column);
+  // The font tooltips draw in (made on first use).
+  TFont* DataHintFont();
+  TDBGridEhHintShowPauseEvent OnHintShowPause;
+  TDBGridEhDataHintShowEvent OnDataHintShow;
+  // The grid's mouse mode: 0 none, 1 rows, 2 columns by their titles, 3 rectangle,
+  // 5 indicator title, 6 frozen-column sizing, 7 record drag.
+  Integer MouseState() const { return mouseState_; }
+  // Whether a mouse mode is set or (x, y) lies in a frozen column's sizing zone.
+  bool IsOverFrozenSizing(Integer x, Integer y);
+  // IInplaceEditHolderEh, for the filter editor.
+  bool EditorMayModify(TWinControl* control) override;
+  void GetLastMouseDown(TPoint& screenPos, LONG& messageTime) override;
+  void FilterEditorMessage(TWinControl* control, TMessage& message) override;
+  void EditorKeyDown(TWinControl* control, Word& key, TShiftState shift) override;
+  void EditorKeyPress(TWinControl* control, char& key) override;
+  void EditorKeyUp(TWinControl* control, Word& key, TShiftState shift) override;
+
   void Notification(TComponent* component, TOperation operation) override;
   void Loaded() override;
   // The grid's own detail container is not written: a layout that carries one brings it
@@ -487,6 +536,39 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool vertTracking_ = false;
   TBookmarkStr scrollBookmark_;            // SaveScrollPosition's record
   Integer scrollOffset_ = 0;               // and its distance from the current one
+  // Filter-row editing, tooltips, the mouse modes and sizing zones.
+  // The window messages of these; true when handled.
+  bool DispatchInputMessage(TMessage& m);
+  bool FilterRowClick(TMessage& m);
+  void SetCursorMessage(TMessage& m);
+  void CancelMouseModes();
+  void HintShowPause(TMessage& m);
+  void HintShow(TMessage& m);
+  // The frozen-column sizing test: state 6 with the line position, the offset from x and
+  // the column's grid index; 0 outside every zone.
+  Integer FrozenSizingTest(Integer x, Integer y, Integer& pos, Integer& offset, Integer& index);
+  // A client x read from the left edge, or from the right one in a right-to-left grid; sizing
+  // positions are kept so.
+  Integer LogicalX(Integer x);
+  void DrawSizingLine(Integer pos);
+  // Live sizing of the column under sizing: width from its left edge to pos.
+  void TraceColumnWidth(Integer index, Integer pos, bool frozen);
+  void FilterCommandChosen(Integer code);
+  void FillFilterDropDown();
+  Integer NextFilterableColumn(Integer from, Integer step) const;
+  void ApplyEditorAfterFilter();
+  TInplaceFilterEditEh* filterEditor_ = nullptr;  // made on first use; owned as a component
+  Integer filterCol_ = -1;                        // the data column being filtered; -1 none
+  bool filterEditMode_ = false;
+  LONG lastFilterClickTime_ = 0;                  // message time of the click that opened it; 0 reported
+  TPoint lastFilterClickPoint_{0, 0};             // its screen point
+  std::unique_ptr<TFont> dataHintFont_;
+  Integer mouseState_ = 0;                        // see MouseState
+  Integer sizingPos_ = 0;                         // frozen or live sizing: the line's client x
+  Integer sizingOffset_ = 0;                      // from the mouse to that line
+  Integer sizingIndex_ = -1;                      // the grid column being sized
+  bool liveSizing_ = false;                       // dghTraceColSizing sizing in progress
+  bool parentFontGuard_ = false;                  // the parent's font reaches the title and footer fonts
 };
 
 class TDBGridEh : public TCustomDBGridEh {

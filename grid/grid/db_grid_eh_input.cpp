@@ -63,7 +63,7 @@ bool TCustomDBGridEh::ColumnEditable(Integer dataCol) {
 TInplaceEdit* TCustomDBGridEh::CreateInplaceEditor() { return new TDBGridInplaceEdit(this); }
 
 bool TCustomDBGridEh::CanShowEditor() {
-  if (layoutLock_ != 0 || !dataLink_->Active() || incSearchActive_) return false;
+  if (layoutLock_ != 0 || !dataLink_->Active() || incSearchActive_ || filterEditMode_) return false;
   TColumnEh* column = GetCurrentColumn();
   if (column == nullptr) return false;
   const TColumnValueKindEh kind = column->GetValueKind();
@@ -282,7 +282,10 @@ void TCustomDBGridEh::DistributeRightPart(Integer index) {
   }
 }
 
-void TCustomDBGridEh::TopLeftChangedNotify() { TCustomGridEh::TopLeftChangedNotify(); }
+void TCustomDBGridEh::TopLeftChangedNotify() {
+  TCustomGridEh::TopLeftChangedNotify();
+  if (filterEditMode_) PlaceFilterEditor(false);
+}
 
 bool TCustomDBGridEh::ConfirmDelete() {
   if (!(options_ & dgConfirmDelete)) return true;
@@ -307,6 +310,27 @@ void TCustomDBGridEh::BaseKeyDown(Word& key, TShiftState shift) {
 void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
   TWinControl::KeyDown(key, shift);
   if (key == 0) return;
+  if (key == VK_ESCAPE && (mouseState_ == 6 || mouseState_ == 7)) {
+    Perform(WM_CANCELMODE, 0, 0);
+    key = 0;
+    return;
+  }
+  if (key == VK_UP && GetFilterRowVisible() && dataLink_->Active() &&
+      (dataLink_->GetDataSet()->Bof() || (shift & ssCtrl))) {
+    // Up from the first record climbs into the filter row.
+    Integer column = GetCurrentColumnIndex();
+    if (options_ & dgRowSelect) {
+      const Integer leftVisible = std::max<Integer>(DataColumnOf(GetLeftCol()), 0);
+      column = NextFilterableColumn(std::max<Integer>(filterCol_, 0) - 1, 1);
+      const Integer gridCol = GridColumnOf(column);
+      const bool onScreen = column >= 0 && (gridCol < GetFixedCols() || (gridCol >= GetLeftCol() &&
+                                                                         gridCol < GetLeftCol() + GetVisibleColCount()));
+      if (!onScreen) column = NextFilterableColumn(leftVisible - 1, 1);
+    }
+    EditFilterCell(column);
+    key = 0;
+    return;
+  }
   if (!dataLink_->Active()) return BaseKeyDown(key, shift);
   TDataSet* dataSet = dataLink_->GetDataSet();
   const bool ctrl = (shift & ssCtrl) != 0;

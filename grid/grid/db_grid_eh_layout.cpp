@@ -184,6 +184,7 @@ void TCustomDBGridEh::RebuildLayout() {
   UpdateRowCount();
   if ((options_ & dgRowSelect) && leftCol < GetColCount() && leftCol >= GetFixedCols()) SetLeftCol(leftCol);
   SyncCurrentRecord();
+  if (filterEditMode_) PlaceFilterEditor(false);
   Invalidate();
 }
 

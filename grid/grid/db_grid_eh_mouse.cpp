@@ -3,9 +3,12 @@
 #include "grid/grid/db_grid_eh.h"
 
 #include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/grid_cursors_eh.h"
+#include "grid/grid/grid_metrics.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
 #include "platform/ui/window/input.h"
+#include "platform/ui/window/timers.h"
 
 namespace {
 
@@ -56,8 +59,16 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   const TCellAreaTypeEh type = GetCellType(cell.X, cell.Y, areaCol, areaRow);
   const bool dataColumn = type.Horz == cahData && areaCol < columns_->Count();
   TColumnEh* column = dataColumn ? columns_->Items(areaCol) : nullptr;
+  if (filterEditMode_ && type.Vert == cavData) EndFilterEdit();
+  Integer frozenPos = 0, frozenOffset = 0, frozenIndex = -1;
+  const bool frozenZone = FrozenSizingTest(x, y, frozenPos, frozenOffset, frozenIndex) == 6;
 
   if ((shift & ssDouble) && button == mbLeft) {
+    if (frozenZone && (optionsEh_ & dghDblClickOptimizeColWidth)) {
+      const Integer index = DataColumnOf(frozenIndex);
+      if (index >= 0 && index < columns_->Count()) OptimizeColumnAt(columns_->Items(index));
+      return TControl::MouseDown(button, shift, x, y);
+    }
     if (IsSizingPointAt(x, y)) {
       if (optionsEh_ & dghDblClickOptimizeColWidth) {
         // The border at x belongs to the column whose right edge is nearest.
@@ -72,9 +83,53 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
     DblClick();
     return TControl::MouseDown(button, shift, x, y);
   }
+  if (frozenZone && button == mbLeft) {
+    // The frozen columns' borders in the title rows are sized by the grid itself.
+    if (dataLink_->Active()) dataLink_->UpdateRecord();
+    SetCapture(GetHandle());
+    mouseState_ = 6;
+    sizingPos_ = frozenPos;
+    sizingOffset_ = frozenOffset;
+    sizingIndex_ = frozenIndex;
+    if (!(optionsEh_ & dghTraceColSizing)) DrawSizingLine(sizingPos_);
+    return TControl::MouseDown(button, shift, x, y);
+  }
   if (IsSizingPointAt(x, y)) {
     if (dataLink_->Active()) dataLink_->UpdateRecord();
+    if ((optionsEh_ & dghTraceColSizing) && button == mbLeft && !rowPanel_) {
+      TGridMetricsEh metrics;
+      ComputeDrawInfo(metrics);
+      Integer offset = 0, pos = 0, index = -1;
+      TGridStateEh state = grsNormal;
+      DetectSizingState(x, y, metrics, offset, pos, index, state);
+      if (state == grsColSizing) {
+        // Live sizing: each move applies the width; the base grid never sees this press.
+        SetCapture(GetHandle());
+        liveSizing_ = true;
+        sizingIndex_ = index;
+        sizingOffset_ = offset;
+        sizingPos_ = pos;
+        return TControl::MouseDown(button, shift, x, y);
+      }
+    }
     return TCustomGridEh::MouseDown(button, shift, x, y);
+  }
+  if (button == mbLeft && type.Vert == cavTitle && column != nullptr && ::GetCursor() == DownCursorEh()) {
+    // A press on the column-selection cursor selects columns by their titles.
+    TDBGridEhSelectionCols* cols = selection_->Columns();
+    SetCapture(GetHandle());
+    mouseState_ = 2;
+    if (shift & ssShift) {
+      if (cols->AnchorColumn() == nullptr) cols->MarkColumn(column, false);
+      else cols->SweepTo(column);
+    } else if (shift & ssCtrl) {
+      cols->ToggleColumn(column);
+    } else {
+      ClearSelection();
+      cols->MarkColumn(column, false);
+    }
+    InvalidateGrid();
+    return TControl::MouseDown(button, shift, x, y);
   }
   if ((type.Vert == cavTitle || type.Vert == cavFilter) && column != nullptr && button == mbLeft &&
       !(ComponentState() & csDesigning)) {
@@ -134,6 +189,30 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
 }
 
 void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
+  if (mouseState_ == 2) {
+    const TGridCoord cell = HitTestCell(x, y);
+    Integer areaCol = 0, areaRow = 0;
+    if (cell.X >= 0 && cell.Y >= 0 && GetCellType(cell.X, cell.Y, areaCol, areaRow).Horz == cahData &&
+        areaCol < columns_->Count() && columns_->Items(areaCol) != selection_->Columns()->AnchorColumn())
+      selection_->Columns()->SweepTo(columns_->Items(areaCol));
+    return TControl::MouseMove(shift, x, y);
+  }
+  if (mouseState_ == 6) {
+    if (optionsEh_ & dghTraceColSizing) {
+      sizingPos_ = LogicalX(x) + sizingOffset_;
+      TraceColumnWidth(sizingIndex_, sizingPos_, true);
+    } else {
+      DrawSizingLine(sizingPos_);
+      sizingPos_ = LogicalX(x) + sizingOffset_;
+      DrawSizingLine(sizingPos_);
+    }
+    return TControl::MouseMove(shift, x, y);
+  }
+  if (liveSizing_) {
+    sizingPos_ = LogicalX(x) + sizingOffset_;
+    TraceColumnWidth(sizingIndex_, sizingPos_, false);
+    return TControl::MouseMove(shift, x, y);
+  }
   if (pressedTitleCol_ >= 0) {
     const bool look = OverPressedTitle(x, y);
     if (look != titlePressedLook_) {
@@ -157,6 +236,24 @@ void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
 }
 
 void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (mouseState_ == 6 || liveSizing_ || mouseState_ == 2) {
+    if (mouseState_ == 6 && !(optionsEh_ & dghTraceColSizing)) {
+      DrawSizingLine(sizingPos_);
+      // The width is what lies between the columns to the left and the line.
+      Integer left = 0;
+      for (Integer i = 0; i < sizingIndex_; ++i) left += GetColWidth(i) + GetLineWidth();
+      const Integer width = sizingPos_ - left;
+      if (width > 1 && sizingIndex_ >= 0 && sizingIndex_ < GetColCount()) {
+        SetColWidth(sizingIndex_, width);
+        NotifyDesignerModified();
+      }
+    }
+    if (mouseState_ == 2 && HandleAllocated()) KillTimer(GetHandle(), 1);
+    mouseState_ = 0;
+    liveSizing_ = false;
+    if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
+    return TControl::MouseUp(button, shift, x, y);
+  }
   if (pressedTitleCol_ >= 0) {
     const bool counts = OverPressedTitle(x, y);
     const Integer index = DataColumnOf(pressedTitleCol_);

@@ -93,16 +93,7 @@ void TCustomDBGridEh::PaintTitleCell(Integer, Integer, Integer areaCol, Integer,
   canvas->GetBrush()->SetColor(background);
   canvas->GetBrush()->SetStyle(bsSolid);
   canvas->FillRect(rect);
-  if (type.Vert == cavFilter) {
-    canvas->GetBrush()->SetColor(GetColor());
-    canvas->FillRect(rect);
-    TSTColumnFilterEh* filter = column->GetSTFilter();
-    if (filter->GetVisible()) {
-      canvas->SetFont(GetFont());
-      DrawCellText(canvas, rect, false, 2, 2, filter->GetExpressionText(), taLeftJustify, tlTop, false, true, 0, 0);
-    }
-    return;
-  }
+  if (type.Vert == cavFilter) return PaintFilterCell(column, rect);
   TRect textRect = rect;
   AnsiString caption = title->GetCaption();
   THeadTreeNode* leaf = IsMultiTitle() ? LeafOf(areaCol) : nullptr;

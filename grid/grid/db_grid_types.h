@@ -182,3 +182,22 @@ using TColCellUpdateDataEventEh = std::function<void(TObject* sender, AnsiString
 using TNotInListEventEh = std::function<void(TObject* sender, const AnsiString& newText, bool& recheckInList)>;
 using TColumnCheckDrawRequiredStateEventEh = std::function<void(TObject* sender, const AnsiString& text,
                                                                 bool& drawState)>;
+
+// Cell tooltips: what OnDataHintShow may change before a data cell's tooltip shows
+// (positions in client coordinates while the events run).
+struct TDBGridEhDataHintParams {
+  TPoint HintPos;
+  Integer HintMaxWidth = 0;
+  TColor HintColor = clInfoBk;
+  TFont* HintFont = nullptr;
+  TRect CursorRect;
+  Integer ReshowTimeout = 0;
+  Integer HideTimeout = 0;
+  AnsiString HintStr;
+};
+using TDBGridEhHintShowPauseEvent = std::function<void(TObject* sender, TPoint cursorPos, TGridCoord cell,
+                                                       TPoint inCellCursorPos, TColumnEh* column, Integer& hintPause,
+                                                       bool& processed)>;
+using TDBGridEhDataHintShowEvent =
+    std::function<void(TObject* sender, TPoint cursorPos, TGridCoord cell, TPoint inCellCursorPos, TColumnEh* column,
+                       TDBGridEhDataHintParams& params, bool& processed)>;

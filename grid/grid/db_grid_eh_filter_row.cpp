@@ -1,0 +1,352 @@
+// The filter row's editor: opening it over a filter cell, filling its list with the column's
+// distinct values and the command items, the keys that move it between filterable columns,
+// and storing and applying what was typed or chosen.
+#include "grid/grid/db_grid_eh.h"
+
+#include "grid/editors/button_faces.h"
+#include "grid/editors/data_lists.h"
+#include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/db_grid_eh_filter_edit.h"
+#include "grid/grid/grid_text_eh.h"
+#include "grid/grid/st_filter_eh.h"
+#include "platform/data/data_set.h"
+#include "platform/data/data_source.h"
+#include "platform/ui/window/input.h"
+
+namespace {
+
+// Mixes clWindow towards the fixed colour by 8/255 per channel: the filter row's background.
+TColor FilterRowBackground(TColor fixed) {
+  const COLORREF w = ColorToRGB(clWindow);
+  const COLORREF f = ColorToRGB(fixed);
+  auto mix = [](Integer a, Integer b) { return a + (b - a) * 8 / 255; };
+  return static_cast<TColor>(RGB(mix(GetRValue(w), GetRValue(f)), mix(GetGValue(w), GetGValue(f)),
+                                 mix(GetBValue(w), GetBValue(f))));
+}
+
+}  // namespace
+
+bool TCustomDBGridEh::IsFilterableColumn(Integer column) const {
+  if (!GetFilterRowVisible() || column < 0 || column >= columns_->Count()) return false;
+  TColumnEh* c = columns_->Items(column);
+  return c->GetVisible() && c->GetSTFilter()->GetVisible();
+}
+
+Integer TCustomDBGridEh::NextFilterableColumn(Integer from, Integer step) const {
+  for (Integer i = from + step; i >= 0 && i < columns_->Count(); i += step)
+    if (IsFilterableColumn(i)) return i;
+  return -1;
+}
+
+void TCustomDBGridEh::PaintFilterCell(TColumnEh* column, const TRect& rect) {
+  TCanvas* canvas = GetCanvas();
+  TSTColumnFilterEh* filter = column->GetSTFilter();
+  canvas->GetBrush()->SetColor(FilterRowBackground(GetFixedColor()));
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->FillRect(rect);
+  if (!filter->GetVisible() || !column->GetVisible()) return;
+  canvas->SetFont(GetFont());
+  canvas->GetFont()->SetColor(clBlue);
+  TRect textRect = rect;
+  if (filter->HasDropDownList()) {
+    const Integer buttonWidth = GetFlat() ? DefaultFlatEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+    textRect.right -= buttonWidth + (GetFlat() ? 1 : 0);
+    TButtonFaceKeyEh key;
+    key.Kind = bfkDropDown;
+    key.Flat = GetFlat();
+    key.Width = buttonWidth;
+    key.Height = std::min<Integer>(rect.bottom - rect.top, GetDefaultDataRowHeight());
+    key.Enabled = dataLink_->Active();
+    key.Active = filterEditMode_ && filterCol_ == column->GetIndex();
+    canvas->Draw(rect.right - buttonWidth, rect.top, ButtonsBitmapCache().GetButtonBitmap(key));
+  }
+  DrawCellText(canvas, textRect, false, 2, 2, filter->GetExpressionText(), taLeftJustify, column->GetLayout(), false,
+               true, 0, 0);
+}
+
+void TCustomDBGridEh::EditFilterCell(Integer column) {
+  if (!IsFilterableColumn(column)) return;
+  if (dataLink_->Active()) dataLink_->GetDataSet()->CheckBrowseMode();
+  if (filterEditor_ == nullptr) {
+    filterEditor_ = new TInplaceFilterEditEh(this);
+    filterEditor_->SetVisible(false);
+    filterEditor_->SetParent(this);
+    filterEditor_->SetInplaceEditHolder(this);
+    filterEditor_->GetFont()->Assign(GetFont());
+    filterEditor_->GetFont()->SetColor(clBlue);
+    filterEditor_->SetColor(FilterRowBackground(GetFixedColor()));
+    filterEditor_->SetFlat(GetFlat());
+    filterEditor_->OnCommandChosen = [this](TInplaceFilterEditEh*, Integer code) { FilterCommandChosen(code); };
+    filterEditor_->OnValueChosen = [this](TInplaceFilterEditEh*) {
+      if (filterCol_ < 0 || filterCol_ >= columns_->Count()) return;
+      TSTColumnFilterEh* filter = columns_->Items(filterCol_)->GetSTFilter();
+      filter->DropWidth = filterEditor_->DropDownBox()->Width;
+      filter->DropRows = filterEditor_->DropDownBox()->Rows;
+      if (center_ != nullptr && center_->FilterEditCloseUpApplies) ApplyColumnFilters();
+    };
+  }
+  if (filterCol_ != column && filterCol_ >= 0 && filterEditor_->GetVisible()) HideFilterEditor();
+  filterCol_ = column;
+  filterEditMode_ = true;
+  HideEditor();
+  LockUpdate();
+  try {
+    if (options_ & dgRowSelect)
+      ScrollCellIntoView(TGridCoord{GridColumnOf(column), GetRow()}, true, false);
+    else
+      MoveToColumn(column, 0, false);
+  } catch (...) {
+    UnlockUpdate();
+    throw;
+  }
+  UnlockUpdate();
+  InvalidateRowOf(TitleRowCount());
+  PlaceFilterEditor(true);
+}
+
+void TCustomDBGridEh::PlaceFilterEditor(bool selectAll) {
+  if (stFilter_->UpdateCount() > 0) return;
+  if (!GetFilterRowVisible() || !IsFilterableColumn(filterCol_) || !filterEditMode_) {
+    EndFilterEdit();
+    return;
+  }
+  if (filterEditor_ == nullptr || !HandleAllocated()) return;
+  TRect r;
+  GetCellRect(GridColumnOf(filterCol_), TitleRowCount(), r);
+  r.left += 1;
+  if (selection_->GetSelectionType() != gstNon) {
+    filterEditor_->Hide();
+    return;
+  }
+  if (selectAll) FillFilterList(filterCol_);
+  filterEditor_->PlaceAt(r);
+  if (selectAll) filterEditor_->SelectAll();
+}
+
+void TCustomDBGridEh::FillFilterList(Integer column) {
+  if (filterEditor_ == nullptr || column < 0 || column >= columns_->Count()) return;
+  TColumnEh* c = columns_->Items(column);
+  TSTColumnFilterEh* filter = c->GetSTFilter();
+  filterEditor_->ClearItems();
+  if (filter->HasDropDownList()) {
+    filterEditor_->OnDropDown = [this](TObject*) { FillFilterDropDown(); };
+    filterEditor_->EditButton()->SetVisible(true);
+    filterEditor_->DropDownBox()->Sizable = true;
+    filterEditor_->DropDownBox()->Width = filter->DropWidth > 0 ? filter->DropWidth : 100;
+    filterEditor_->DropDownBox()->Rows = filter->DropRows > 0 ? filter->DropRows : 17;
+    if (!VarIsNull(filter->ListKeyValue()))
+      filterEditor_->ShowKeyText(filter->ListKeyValue(), filter->GetExpressionText());
+    else
+      filterEditor_->ShowKeyText(Null(), filter->GetExpressionText());
+  } else {
+    filterEditor_->OnDropDown = nullptr;
+    filterEditor_->EditButton()->SetVisible(false);
+    filterEditor_->ShowKeyText(Null(), c->GetFieldName().empty() ? AnsiString() : filter->GetExpressionText());
+  }
+}
+
+void TCustomDBGridEh::FillFilterDropDown() {
+  if (filterEditor_ == nullptr || filterCol_ < 0 || filterCol_ >= columns_->Count()) return;
+  TColumnEh* column = columns_->Items(filterCol_);
+  TSTColumnFilterEh* filter = column->GetSTFilter();
+  filterEditor_->ClearItems();
+  if (TDataSet* list = filter->ListDataSet(); list != nullptr && list->GetActive()) {
+    TDataSource source(nullptr);
+    source.SetDataSet(list);
+    TDatasetFieldValueListEh values;
+    values.SetFieldName(filter->EffectiveListField());
+    values.SetDataSource(&source);
+    filterEditor_->GetItems()->Assign(values.GetValues());
+    values.SetDataSource(nullptr);
+  }
+  TStrings* items = filterEditor_->GetItems();
+  if (column->HasKeyList() && column->HasPickList()) {
+    TStrings* keys = column->GetKeyList();
+    TStrings* picks = column->GetPickList();
+    for (Integer i = 0; i < items->Count(); ++i) {
+      const Integer k = keys->IndexOf(items->Strings(i));
+      if (k >= 0 && k < picks->Count()) items->SetStrings(i, picks->Strings(k));
+    }
+  }
+  for (Integer code : {fcNullEh, fcNotNullEh, fcAllEh, fcClearAllEh}) filterEditor_->InsertCommandItem(code);
+  if ((optionsEh_ & dghAutoSortMarking) && column->GetTitle()->GetTitleButton())
+    for (Integer code : {fcSeparatorEh, fcSortAscEh, fcSortDescEh}) filterEditor_->InsertCommandItem(code);
+}
+
+void TCustomDBGridEh::FilterCommandChosen(Integer code) {
+  if (filterCol_ < 0 || filterCol_ >= columns_->Count()) return;
+  TColumnEh* column = columns_->Items(filterCol_);
+  TSTColumnFilterEh* filter = column->GetSTFilter();
+  filter->DropWidth = filterEditor_->DropDownBox()->Width;
+  filter->DropRows = filterEditor_->DropDownBox()->Rows;
+  if (code == fcSeparatorEh) return;
+  if (code > fcSeparatorEh) {
+    for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->GetTitle()->SetSortMarker(smNoneEh);
+    RebuildSortMarkedColumns();
+  }
+  const bool applyAtOnce = center_ != nullptr && center_->FilterEditCloseUpApplies;
+  switch (code) {
+    case fcNullEh: filterEditor_->ShowKeyText(Null(), "=Null"); break;
+    case fcNotNullEh: filterEditor_->ShowKeyText(Null(), "<>Null"); break;
+    case fcAllEh: filterEditor_->ShowKeyText(Null(), AnsiString()); break;
+    case fcClearAllEh: ClearAllFilters(); break;
+    case fcSortAscEh: column->GetTitle()->SetSortMarker(smDownEh); break;
+    case fcSortDescEh: column->GetTitle()->SetSortMarker(smUpEh); break;
+    default: break;
+  }
+  if (code == fcClearAllEh || (code <= fcAllEh && applyAtOnce)) ApplyColumnFilters();
+  if (code > fcSeparatorEh) {
+    InvalidateTitle();
+    SortMarkingChanged();
+  }
+}
+
+void TCustomDBGridEh::HideFilterEditor() {
+  if (filterEditor_ == nullptr || !filterEditor_->GetVisible()) return;
+  filterEditor_->Hide();
+  if (filterCol_ >= 0 && filterCol_ < columns_->Count()) ApplyFilterText(filterCol_);
+  InvalidateRowOf(TitleRowCount());
+}
+
+void TCustomDBGridEh::ApplyFilterText(Integer column) {
+  if (filterEditor_ == nullptr || column < 0 || column >= columns_->Count()) return;
+  TColumnEh* c = columns_->Items(column);
+  if (c->GetFieldName().empty()) return;
+  const AnsiString text = filterEditor_->GetEditText();
+  if (text != c->GetSTFilter()->GetExpressionText()) c->GetSTFilter()->SetExpressionText(text);
+}
+
+void TCustomDBGridEh::EndFilterEdit() {
+  if (stFilter_->UpdateCount() > 0) return;
+  if (filterEditor_ != nullptr && filterEditor_->GetVisible()) {
+    if (filterEditor_->Focused() && HandleAllocated()) ::SetFocus(GetHandle());
+    HideFilterEditor();
+  }
+  const bool was = filterEditMode_;
+  filterEditMode_ = false;
+  if (was) InvalidateRowOf(TitleRowCount());
+  ApplyEditorAfterFilter();
+}
+
+void TCustomDBGridEh::ApplyEditorAfterFilter() {
+  if (!HandleAllocated()) return;
+  if (options_ & dgAlwaysShowEditor)
+    SetEditorMode(true);
+  else
+    RefreshEditor();
+}
+
+void TCustomDBGridEh::ClearAllFilters() {
+  EndFilterEdit();
+  for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->GetSTFilter()->ResetFilter();
+  Invalidate();
+}
+
+void TCustomDBGridEh::ApplyColumnFilters() {
+  if (filterCol_ >= 0 && filterEditor_ != nullptr && filterEditor_->GetVisible()) ApplyFilterText(filterCol_);
+  const Integer leftCol = GetLeftCol();
+  auto after = [&] {
+    if (leftCol < GetColCount() && leftCol != GetLeftCol()) SetLeftCol(leftCol);
+    PlaceFilterEditor(true);
+    if (sumList_ != nullptr && sumList_->GetActive()) sumList_->RecalculateAll();
+    Invalidate();
+  };
+  try {
+    if (OnApplyFilter)
+      OnApplyFilter(this);
+    else if (center_ != nullptr)
+      center_->ApplyFilter(this);
+  } catch (...) {
+    after();
+    throw;
+  }
+  after();
+}
+
+// ---- the filter editor's keys (the grid holds the editor) ----
+
+bool TCustomDBGridEh::EditorMayModify(TWinControl*) { return true; }
+
+void TCustomDBGridEh::GetLastMouseDown(TPoint& screenPos, LONG& messageTime) {
+  screenPos = lastFilterClickPoint_;
+  messageTime = lastFilterClickTime_;
+  lastFilterClickTime_ = 0;
+}
+
+void TCustomDBGridEh::FilterEditorMessage(TWinControl*, TMessage&) {}
+
+void TCustomDBGridEh::EditorKeyDown(TWinControl* control, Word& key, TShiftState shift) {
+  if (control != filterEditor_ || filterEditor_ == nullptr || filterEditor_->ListVisible()) return;
+  const bool ctrl = (shift & ssCtrl) != 0;
+  const bool anyShift = (shift & (ssShift | ssCtrl | ssAlt)) != 0;
+  if (UseRightToLeftAlignment()) {
+    if (key == VK_LEFT) key = VK_RIGHT;
+    else if (key == VK_RIGHT) key = VK_LEFT;
+  }
+  const Integer length = static_cast<Integer>(filterEditor_->GetEditText().size());
+  const Integer selStart = filterEditor_->GetSelStart();
+  const Integer selLength = filterEditor_->GetSelLength();
+  const bool noneOrAll = selLength == 0 || selLength == length;
+  const bool atEnd = noneOrAll && (selLength == length ? true : selStart == length);
+  const bool atStart = noneOrAll && (selLength == length ? true : selStart == 0);
+  auto moveTo = [&](Integer column) {
+    if (column >= 0 && column != filterCol_) EditFilterCell(column);
+  };
+  const Integer first = NextFilterableColumn(-1, 1);
+  const Integer last = NextFilterableColumn(columns_->Count(), -1);
+  switch (key) {
+    case VK_TAB:
+      if (options_ & dgTabs) {
+        const bool back = (shift & ssShift) != 0;
+        Integer next = NextFilterableColumn(filterCol_, back ? -1 : 1);
+        if (next < 0) next = back ? last : first;
+        moveTo(next);
+      }
+      break;
+    case VK_END:
+      if (ctrl || atEnd) moveTo(last);
+      break;
+    case VK_HOME:
+      if (ctrl || atStart) moveTo(first);
+      break;
+    case VK_LEFT:
+      if (ctrl) moveTo(first);
+      else if (atStart) moveTo(NextFilterableColumn(filterCol_, -1));
+      break;
+    case VK_RIGHT:
+      if (ctrl) moveTo(last);
+      else if (atEnd) moveTo(NextFilterableColumn(filterCol_, 1));
+      break;
+    case VK_UP:
+      if (!anyShift) key = 0;
+      break;
+    case VK_DOWN:
+      if ((!anyShift || (shift & (ssShift | ssCtrl | ssAlt)) == ssCtrl) && dataLink_->Active()) {
+        const Integer column = filterCol_;
+        MoveToColumn(column, 0, false);
+        if (!anyShift) StepRecords(TopDataRow() - GetRow());
+        EndFilterEdit();
+        if (HandleAllocated()) ::SetFocus(GetHandle());
+        key = 0;
+      }
+      break;
+    case VK_F2:
+      filterEditor_->SetSelStart(length);
+      filterEditor_->SetSelLength(0);
+      key = 0;
+      break;
+    default: break;
+  }
+}
+
+void TCustomDBGridEh::EditorKeyPress(TWinControl* control, char& key) {
+  if (control != filterEditor_ || filterEditor_->ListVisible()) return;
+  if (key == '\r') {
+    key = 0;
+    ApplyColumnFilters();
+  } else if (key == '\t') {
+    key = 0;
+  }
+}
+
+void TCustomDBGridEh::EditorKeyUp(TWinControl*, Word&, TShiftState) {}

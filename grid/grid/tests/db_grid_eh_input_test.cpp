@@ -1,0 +1,613 @@
+// The data grid's filter row editor, cell tooltips, cursors and sizing zones, driven through
+// input messages on the fake backend: clicks that open the filter editor, its keys and list
+// commands, characters typed at the grid while the filter row is edited, tooltips over cut
+// titles and cells, the column-selection cursor, frozen-column and live sizing.
+#include "grid/grid/db_grid_eh.h"
+
+#include "grid/grid/db_grid_eh_filter_edit.h"
+#include "grid/grid/grid_cursors_eh.h"
+#include "grid/grid/inplace_edit.h"
+#include "grid/grid/st_filter_eh.h"
+#include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/rtl/numconv.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/forms.h"
+
+namespace {
+
+class DBGridInputTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    SetUpGrid({{"Name", {ftString, 20}}, {"N", {ftInteger, 0}}, {"City", {ftString, 20}}, {"Flag", {ftBoolean, 0}}},
+              400, 250);
+    const char* names[] = {"Ann", "Bob", "Cid", "Dan", "Eve"};
+    const char* cities[] = {"Rome", "Oslo", "Rome", "Kyiv", "Oslo"};
+    for (int i = 0; i < 5; ++i)
+      data->AppendRecord({Variant(AnsiString(names[i])), Variant(i + 1), Variant(AnsiString(cities[i])),
+                          Variant(i % 2 == 0)});
+    data->First();
+    grid->SetDataSource(source.get());
+    for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) Col(i)->SetWidth(60);
+    Application->ProcessMessages();
+  }
+  TColumnEh* Col(Integer i) { return grid->GetColumns()->Items(i); }
+  TRect CellRect(Integer col, Integer row) {
+    TRect r;
+    grid->GetCellRect(col, row, r);
+    return r;
+  }
+  TPoint FilterCell(Integer dataCol) {
+    const TRect r = CellRect(grid->GridColumnOf(dataCol), grid->TitleRowCount());
+    return TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  void ShowFilterRow() {
+    grid->SetFilterRowVisible(true);
+    Application->ProcessMessages();
+  }
+  void ClickFilter(Integer dataCol) {
+    const TPoint p = FilterCell(dataCol);
+    ClickAt(grid, p.x, p.y);
+  }
+  void Type(const char16_t* text) {
+    InputText(text);
+    Application->ProcessMessages();
+  }
+  TInplaceFilterEditEh* Editor() { return grid->FilterEditor(); }
+  void MoveTo(Integer x, Integer y) {
+    InputMouseMove(At(grid, x, y));
+    Application->ProcessMessages();
+  }
+  void Advance(Integer ms) {
+    clock->now += static_cast<Cardinal>(ms);
+    Application->ProcessMessages();
+  }
+  bool HintShown() { return Application->GetHintWindow() != nullptr && Application->GetHintWindow()->IsShown(); }
+  AnsiString ShownHint() { return HintShown() ? Application->GetHintWindow()->GetCaption() : AnsiString("(none)"); }
+  // Rests the mouse at (x, y) for a tenth of the hint pause, then for the whole pause; the
+  // text shown after each. modifiers: the keys held meanwhile.
+  std::pair<AnsiString, AnsiString> RestAt(Integer x, Integer y, UINT modifiers = 0) {
+    Application->CancelHint();
+    InputMouseMove(At(grid, x, y), modifiers);
+    Application->ProcessMessages();
+    Advance(Application->GetHintPause() / 10);
+    const AnsiString at0 = ShownHint();
+    Advance(Application->GetHintPause());
+    return {at0, ShownHint()};
+  }
+};
+
+TEST_F(DBGridInputTest, AFilterRowClickOpensTheEditorAndEnterAppliesWhatWasTyped) {
+  ShowFilterRow();
+  int applied = 0;
+  grid->OnApplyFilter = [&](TObject*) { ++applied; };
+  ClickFilter(1);
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_TRUE(Editor()->GetVisible());
+  EXPECT_TRUE(Editor()->Focused());
+  EXPECT_TRUE(grid->GetFilterEditMode());
+  EXPECT_EQ(grid->GetFilterColumn(), 1);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 1) << "the filtered column becomes current";
+  const TRect cell = CellRect(grid->GridColumnOf(1), grid->TitleRowCount());
+  EXPECT_EQ(Editor()->GetLeft(), cell.left + 1);
+  Type(u">3");
+  Key(VK_RETURN);
+  EXPECT_EQ(Col(1)->GetSTFilter()->GetExpressionText(), ">3");
+  EXPECT_EQ(applied, 1);
+  // A second column: the first one's text stays stored, the editor moves over.
+  ClickFilter(2);
+  EXPECT_EQ(grid->GetFilterColumn(), 2);
+  EXPECT_EQ(Editor()->GetEditText(), "");
+  Type(u"Rome");
+  ClickAt(grid, FilterCell(0).x, CellRect(1, 3).top + 3);
+  EXPECT_FALSE(grid->GetFilterEditMode()) << "a press on the data rows ends filter editing";
+  EXPECT_FALSE(Editor()->GetVisible());
+  EXPECT_EQ(Col(2)->GetSTFilter()->GetExpressionText(), "Rome");
+  EXPECT_EQ(Col(1)->GetSTFilter()->GetExpressionText(), ">3");
+  EXPECT_EQ(applied, 1) << "leaving stores the text without applying it";
+}
+
+TEST_F(DBGridInputTest, AClickPutsTheCaretWhereItWasAndASecondOneIsADoubleClick) {
+  ShowFilterRow();
+  Col(0)->GetSTFilter()->SetExpressionText("Rome");
+  const TPoint p = FilterCell(0);  // right of the text
+  ClickAt(grid, p.x, p.y);
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(Editor()->GetSelStart(), 4);
+  EXPECT_EQ(Editor()->GetSelLength(), 0);
+  int doubles = 0;
+  Editor()->OnDblClick = [&](TObject*) { ++doubles; };
+  ClickAt(grid, p.x, p.y);  // lands on the editor, which pairs it with the grid's press
+  EXPECT_EQ(doubles, 1);
+  clock->now += 2000;
+  Key(VK_ESCAPE);
+  ClickAt(grid, FilterCell(1).x, FilterCell(1).y);
+  clock->now += 2000;
+  ClickAt(grid, p.x, p.y);
+  clock->now += 2000;
+  ClickAt(grid, p.x, p.y);
+  EXPECT_EQ(doubles, 1) << "a press long after the grid's is a single one";
+}
+
+TEST_F(DBGridInputTest, TheFilterEditorFollowsItsCellWhenColumnsChange) {
+  ShowFilterRow();
+  ClickFilter(2);
+  ASSERT_NE(Editor(), nullptr);
+  Col(0)->SetWidth(90);
+  Application->ProcessMessages();
+  const TRect cell = CellRect(grid->GridColumnOf(2), grid->TitleRowCount());
+  EXPECT_EQ(Editor()->GetLeft(), cell.left + 1);
+  EXPECT_EQ(Editor()->GetWidth(), cell.right - cell.left - 1);
+  EXPECT_TRUE(Editor()->GetVisible());
+}
+
+TEST_F(DBGridInputTest, TheFilterRowIsTintedTowardsTheFixedColourAndWritesInBlue) {
+  grid->SetFixedColor(clBlack);
+  Col(0)->GetSTFilter()->SetExpressionText("WWWW");
+  ShowFilterRow();
+  const TRect cell = CellRect(grid->GridColumnOf(0), grid->TitleRowCount());
+  EXPECT_EQ(PixelOf(grid, cell.right - 3, cell.bottom - 2), RGB(247, 247, 247)) << "255 - 255 x 8 / 255";
+  bool blue = false;
+  for (Integer x = cell.left; x < cell.right && !blue; ++x)
+    for (Integer y = cell.top; y < cell.bottom && !blue; ++y) blue = PixelOf(grid, x, y) == RGB(0, 0, 255);
+  EXPECT_TRUE(blue);
+}
+
+TEST_F(DBGridInputTest, TypingStoresEachTextThatParsesAndSkipsOneThatDoesNot) {
+  ShowFilterRow();
+  ClickFilter(1);
+  Type(u">3");
+  EXPECT_EQ(Col(1)->GetSTFilter()->GetExpressionText(), ">3") << "stored as typed, before any Enter";
+  Type(u"x");  // not a number: the editor keeps it, the filter keeps the last text that parsed
+  EXPECT_EQ(Editor()->GetEditText(), ">3x");
+  EXPECT_EQ(Col(1)->GetSTFilter()->GetExpressionText(), ">3");
+  Key(VK_BACK);
+  EXPECT_EQ(Col(1)->GetSTFilter()->GetExpressionText(), ">3");
+  Key(VK_F2);
+  EXPECT_EQ(Editor()->GetSelStart(), 2);
+  EXPECT_EQ(Editor()->GetSelLength(), 0);
+}
+
+TEST_F(DBGridInputTest, AFilterRowWithoutFilterableColumnsTakesNoClick) {
+  ShowFilterRow();
+  for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) Col(i)->GetSTFilter()->SetVisible(false);
+  ClickFilter(1);
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_FALSE(grid->GetFilterEditMode());
+}
+
+TEST_F(DBGridInputTest, ACharacterSentToTheGridWhileFilteringIsTypedIntoTheFilterOnce) {
+  ShowFilterRow();
+  grid->SetOptions(grid->GetOptions() | dgEditing | dgAlwaysShowEditor);
+  ClickFilter(0);
+  ASSERT_TRUE(grid->GetFilterEditMode());
+  Type(u"ab");
+  // A character that reaches the grid itself goes to the filter editor, and only there.
+  SendMessage(grid->GetHandle(), WM_CHAR, 'x', 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(Editor()->GetEditText(), "x") << "placed with its text selected, so the character replaces it";
+  EXPECT_TRUE(grid->GetFilterEditMode()) << "the cell editor did not open and end filtering";
+  EXPECT_FALSE(grid->GetInplaceEditor() != nullptr && grid->GetInplaceEditor()->IsEditVisible());
+  EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "Ann");
+}
+
+TEST_F(DBGridInputTest, FilterEditorKeysMoveBetweenFilterableColumns) {
+  ShowFilterRow();
+  grid->SetOptions(grid->GetOptions() | dgTabs);
+  Col(2)->GetSTFilter()->SetVisible(false);  // filterable: 0, 1, 3
+  struct Case {
+    Integer from;
+    UINT key;
+    UINT modifiers;
+    Integer to;
+    const char* what;
+  } cases[] = {
+      {0, VK_TAB, 0, 1, "Tab: the next one"},
+      {1, VK_TAB, 0, 3, "Tab skips a column without a visible filter"},
+      {3, VK_TAB, 0, 0, "Tab on the last wraps to the first"},
+      {0, VK_TAB, MOD_SHIFT_KEY, 3, "Shift+Tab on the first wraps to the last"},
+      {0, VK_END, MOD_CONTROL_KEY, 3, "Ctrl+End: the last"},
+      {3, VK_HOME, MOD_CONTROL_KEY, 0, "Ctrl+Home: the first"},
+      {1, VK_RIGHT, 0, 3, "Right with the whole (empty) text selected"},
+      {1, VK_LEFT, 0, 0, "Left likewise"},
+      {1, VK_UP, 0, 1, "Up is swallowed"},
+  };
+  for (const Case& c : cases) {
+    grid->EditFilterCell(c.from);
+    Application->ProcessMessages();
+    Key(c.key, c.modifiers);
+    EXPECT_EQ(grid->GetFilterColumn(), c.to) << c.what;
+    EXPECT_TRUE(grid->GetFilterEditMode()) << c.what;
+  }
+  // The caret inside a text keeps Left and Right for the text.
+  grid->EditFilterCell(1);
+  Type(u"12");
+  Key(VK_LEFT);
+  EXPECT_EQ(grid->GetFilterColumn(), 1);
+  // Down goes back to the data rows on the filter column.
+  data->Last();
+  Key(VK_DOWN);
+  EXPECT_FALSE(grid->GetFilterEditMode());
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 1);
+  EXPECT_EQ(data->FieldByName("N")->GetAsInteger(), 1) << "the first record on screen becomes current";
+  EXPECT_TRUE(grid->Focused());
+  // Up on the first record climbs back into the filter row on the current column.
+  data->First();
+  Key(VK_UP);
+  EXPECT_TRUE(grid->GetFilterEditMode());
+  EXPECT_EQ(grid->GetFilterColumn(), 1);
+}
+
+class DBGridFilterListTest : public DBGridInputTest {
+ protected:
+  void SetUp() override {
+    DBGridInputTest::SetUp();
+    cities = std::make_unique<TMemoryDataSet>(nullptr);
+    cities->FieldDefs()->Add("Id", ftInteger, 0);
+    cities->FieldDefs()->Add("City", ftString, 20);
+    cities->Open();
+    cities->AppendRecord({Variant(7), Variant(AnsiString("Rome"))});
+    cities->AppendRecord({Variant(8), Variant(AnsiString("Oslo"))});
+    citySource = std::make_unique<TDataSource>(nullptr);
+    citySource->SetDataSet(cities.get());
+    TSTColumnFilterEh* filter = Col(2)->GetSTFilter();
+    filter->SetListSource(citySource.get());
+    filter->KeyField = "Id";
+    filter->ListField = "City";
+    grid->SetOptionsEh(grid->GetOptionsEh() | dghAutoSortMarking);
+    Col(2)->GetTitle()->SetTitleButton(true);
+    ShowFilterRow();
+  }
+  void TearDown() override {
+    form.reset();
+    citySource.reset();
+    cities.reset();
+    DBGridInputTest::TearDown();
+  }
+  std::vector<AnsiString> ListItems() {
+    std::vector<AnsiString> out;
+    TStrings* items = Editor()->DropDownList()->GetItems();
+    for (Integer i = 0; i < items->Count(); ++i) out.push_back(items->Strings(i));
+    return out;
+  }
+  // Opens the list on the city column and chooses line index.
+  void Choose(const AnsiString& item) {
+    if (!grid->GetFilterEditMode() || grid->GetFilterColumn() != 2) ClickFilter(2);
+    AltKey(VK_DOWN);
+    ASSERT_TRUE(Editor()->ListVisible());
+    const Integer index = Editor()->DropDownList()->GetItems()->IndexOf(item);
+    ASSERT_GE(index, 0) << item;
+    Editor()->DropDownList()->SetItemIndex(index);
+    Key(VK_RETURN);
+  }
+  std::unique_ptr<TMemoryDataSet> cities;
+  std::unique_ptr<TDataSource> citySource;
+};
+
+TEST_F(DBGridFilterListTest, TheListOffersTheCommandsAboveTheDistinctValues) {
+  ClickFilter(2);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(Editor()->ListVisible());
+  EXPECT_EQ(ListItems(), (std::vector<AnsiString>{"(降序)", "(升序)", "-", "(取消过滤)", "(全部)", "(非空)", "(空)",
+                                                  "Oslo", "Rome"}));
+  Key(VK_ESCAPE);
+  // Without sort marking the sort commands and their separator are not offered.
+  grid->SetOptionsEh(grid->GetOptionsEh() & ~dghAutoSortMarking);
+  AltKey(VK_DOWN);
+  EXPECT_EQ(ListItems(),
+            (std::vector<AnsiString>{"(取消过滤)", "(全部)", "(非空)", "(空)", "Oslo", "Rome"}));
+  Key(VK_ESCAPE);
+}
+
+TEST_F(DBGridFilterListTest, ChoosingACommandCarriesItOut) {
+  int applied = 0, sorted = 0;
+  grid->OnApplyFilter = [&](TObject*) { ++applied; };
+  grid->OnSortMarkingChanged = [&](TObject*) { ++sorted; };
+  Col(0)->GetTitle()->SetSortMarker(smDownEh);
+  Choose("(空)");
+  EXPECT_EQ(Editor()->GetEditText(), "=Null");
+  EXPECT_EQ(applied, 0) << "not applied at once unless the action centre says so";
+  Choose("(非空)");
+  EXPECT_EQ(Editor()->GetEditText(), "<>Null");
+  Choose("(升序)");
+  EXPECT_EQ(Col(2)->GetTitle()->GetSortMarker(), smDownEh);
+  EXPECT_EQ(Col(0)->GetTitle()->GetSortMarker(), smNoneEh) << "other markers are removed";
+  EXPECT_EQ(grid->SortMarkedColumns().Count(), 1);
+  EXPECT_EQ(sorted, 1);
+  Choose("(降序)");
+  EXPECT_EQ(Col(2)->GetTitle()->GetSortMarker(), smUpEh);
+  EXPECT_EQ(sorted, 2);
+  Col(1)->GetSTFilter()->SetExpressionText(">2");
+  Choose("(取消过滤)");
+  EXPECT_EQ(applied, 1) << "clearing applies at once";
+  EXPECT_EQ(Col(1)->GetSTFilter()->GetExpressionText(), "");
+  EXPECT_EQ(Col(2)->GetSTFilter()->GetExpressionText(), "");
+  EXPECT_FALSE(grid->GetFilterEditMode());
+  // A value becomes the text like any combo box choice.
+  Choose("Oslo");
+  EXPECT_EQ(Editor()->GetEditText(), "Oslo");
+}
+
+TEST_F(DBGridFilterListTest, AListFilterShowsItsTextAndKeepsItsKey) {
+  Col(2)->GetSTFilter()->SetExpressionText("Oslo");
+  EXPECT_EQ(Col(2)->GetSTFilter()->ListKeyValue(), Variant(8));
+  ClickFilter(2);
+  EXPECT_EQ(Editor()->GetEditText(), "Oslo");
+  EXPECT_EQ(Editor()->GetValue(), Variant(8));
+  Key('A', MOD_CONTROL_KEY);
+  Type(u"Rome");
+  EXPECT_EQ(Editor()->GetValue(), Variant(AnsiString("Rome"))) << "a typed text is its own value";
+}
+
+TEST_F(DBGridFilterListTest, KeyListTextsReplaceTheirKeysInTheList) {
+  cities->First();
+  cities->Edit();
+  cities->FieldByName("City")->SetAsString("K1");
+  cities->Post();
+  Col(2)->GetKeyList()->SetText("K1\nK2");
+  Col(2)->GetPickList()->SetText("Rom\nOsl");
+  ClickFilter(2);
+  AltKey(VK_DOWN);
+  const std::vector<AnsiString> items = ListItems();
+  ASSERT_EQ(items.size(), 9u);
+  EXPECT_EQ(items[7], "Rom") << "the key K1 shows as its pick text, where the key stood";
+  EXPECT_EQ(items[8], "Oslo");
+  Key(VK_ESCAPE);
+}
+
+// ---- tooltips ----
+
+TEST_F(DBGridInputTest, CutTitlesAndCellsShowTheirWholeTextAtOnce) {
+  grid->SetShowHint(true);
+  Col(0)->SetWidth(30);
+  Col(0)->GetTitle()->SetCaption("A very long caption");
+  Col(0)->GetTitle()->SetToolTips(true);
+  Col(1)->GetTitle()->SetToolTips(true);
+  Col(2)->GetTitle()->SetToolTips(true);
+  Col(2)->GetTitle()->Hint = "Where|The city the person lives in";
+  Col(0)->SetToolTips(true);
+  data->Edit();
+  data->FieldByName("Name")->SetAsString("Annabelle Smithson");
+  data->Post();
+  Application->ProcessMessages();
+  const TRect title0 = CellRect(1, 0);
+  const TRect title1 = CellRect(2, 0);
+  const TRect title2 = CellRect(3, 0);
+  const TRect data0 = CellRect(1, 1);
+  struct Case {
+    TRect cell;
+    const char* immediately;
+    const char* afterPause;
+    const char* what;
+  } cases[] = {
+      {title0, "A very long caption", "A very long caption", "a cut title: the whole caption, no pause"},
+      {title1, "(none)", "(none)", "a title that fits: nothing"},
+      {title2, "(none)", "Where", "a title's own hint: its short part after the pause"},
+      {data0, "Annabelle Smithson", "Annabelle Smithson", "a cut cell of a ToolTips column"},
+  };
+  for (const Case& c : cases) {
+    const auto shown = RestAt((c.cell.left + c.cell.right) / 2, (c.cell.top + c.cell.bottom) / 2);
+    EXPECT_EQ(shown.first, c.immediately) << c.what;
+    EXPECT_EQ(shown.second, c.afterPause) << c.what;
+  }
+  // The tooltip lies over the cut title, in the title's font and the window text colour.
+  RestAt((title0.left + title0.right) / 2, 5);
+  ASSERT_TRUE(HintShown());
+  THintWindow* window = Application->GetHintWindow();
+  EXPECT_NE(dynamic_cast<grid_eh::TToolTipsWindow*>(window), nullptr);
+  EXPECT_EQ(window->GetFont()->GetColor(), clWindowText);
+  EXPECT_EQ(window->GetFont()->GetSize(), Col(0)->GetTitle()->GetFont()->GetSize());
+  const TPoint origin = grid->ClientToScreen(TPoint{title0.left - 1, title0.top - 1});
+  EXPECT_EQ(window->GetLeft(), origin.x);
+  EXPECT_EQ(window->GetTop(), origin.y);
+  // The data-hint event may say everything itself.
+  grid->OnDataHintShow = [&](TObject*, TPoint, TGridCoord cell, TPoint, TColumnEh* column,
+                             TDBGridEhDataHintParams& params, bool& processed) {
+    if (column != Col(1)) return;
+    params.HintStr = "record " + IntToStr(cell.Y);
+    processed = true;
+  };
+  const TRect data1 = CellRect(2, 3);
+  EXPECT_EQ(RestAt((data1.left + data1.right) / 2, (data1.top + data1.bottom) / 2).second, "record 3")
+      << "without ToolTips, after the pause";
+  // Then the column's own event, for what the grid's left alone.
+  Col(2)->OnDataHintShow = [&](TObject* sender, TPoint, TGridCoord, TPoint, TColumnEh*,
+                               TDBGridEhDataHintParams& params, bool& processed) {
+    params.HintStr = sender == Col(2) ? "the column's" : "?";
+    processed = true;
+  };
+  const TRect data2 = CellRect(3, 3);
+  EXPECT_EQ(RestAt((data2.left + data2.right) / 2, (data2.top + data2.bottom) / 2).second, "the column's");
+  // A column filter widened by sizing keeps the editor over its cell.
+    // Holding Ctrl: no cell tooltip.
+  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+  const auto withCtrl = RestAt((data0.left + data0.right) / 2, (data0.top + data0.bottom) / 2, MOD_CONTROL_KEY);
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(withCtrl.second, "(none)");
+}
+
+TEST_F(DBGridInputTest, ACheckBoxCellShowsThePickEntryOfItsState) {
+  grid->SetShowHint(true);
+  TColumnEh* flag = Col(3);
+  flag->SetCheckboxes(true);
+  flag->SetToolTips(true);
+  flag->GetPickList()->SetText("no\nyes");
+  data->Append();
+  data->FieldByName("Name")->SetAsString("Nil");
+  data->Post();  // Flag stays null: grayed
+  data->First();
+  Application->ProcessMessages();
+  auto restOn = [&](Integer gridRow) {
+    const TRect r = CellRect(grid->GridColumnOf(3), gridRow);
+    return RestAt((r.left + r.right) / 2, (r.top + r.bottom) / 2).first;
+  };
+  EXPECT_EQ(restOn(1), "yes") << "record 1 is checked";
+  EXPECT_EQ(restOn(2), "no");
+  EXPECT_EQ(restOn(6), "(none)") << "grayed: state 2 lies outside a two-entry list";
+}
+
+TEST_F(DBGridInputTest, ARightAlignedFooterCutByTheGridEdgeShowsItsValue) {
+  grid->SetShowHint(true);
+  grid->SetFooterRowCount(1);
+  Col(3)->SetWidth(300);  // runs past the client area
+  for (Integer i : {0, 3}) {
+    TColumnFooterEh* footer = Col(i)->GetFooter();
+    footer->SetValueType(fvtStaticText);
+    footer->SetValue("12");
+    footer->SetToolTips(true);
+  }
+  Col(3)->GetFooter()->SetAlignment(taRightJustify);
+  Application->ProcessMessages();
+  const Integer footerRow = grid->GetRowCount();
+  const TRect cut = CellRect(grid->GridColumnOf(3), footerRow);
+  const TRect whole = CellRect(grid->GridColumnOf(0), footerRow);
+  ASSERT_LT(cut.right - cut.left, 300);
+  EXPECT_EQ(RestAt((cut.left + cut.right) / 2, (cut.top + cut.bottom) / 2).first, "12")
+      << "the value fits but its right end lies beyond the client area";
+  EXPECT_EQ(RestAt((whole.left + whole.right) / 2, (whole.top + whole.bottom) / 2).second, "(none)");
+}
+
+// ---- cursors, column selection and sizing zones ----
+
+TEST_F(DBGridInputTest, TheColumnSelectionCursorShowsInTheLowestTitlePixelsAndSelectsColumns) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  const TRect title = CellRect(2, 0);
+  const Integer x = (title.left + title.right) / 2;
+  auto cursorAt = [&](Integer cx, Integer cy) {
+    MoveTo(cx, cy);
+    return CursorId(::GetCursor());
+  };
+  EXPECT_EQ(cursorAt(x, title.bottom - 7), kDownCursorIdEh);
+  EXPECT_EQ(cursorAt(x, title.bottom - 1), kDownCursorIdEh);
+  EXPECT_NE(cursorAt(x, title.bottom - 8), kDownCursorIdEh);
+  const TRect indicator = CellRect(0, 2);
+  EXPECT_EQ(cursorAt(5, (indicator.top + indicator.bottom) / 2), kRightCursorIdEh);
+  // A press there selects the column; dragging sweeps the next ones in.
+  Press(grid, x, title.bottom - 3);
+  EXPECT_EQ(grid->MouseState(), 2);
+  const TRect next = CellRect(3, 0);
+  MoveTo((next.left + next.right) / 2, title.bottom - 3);
+  Release(grid, (next.left + next.right) / 2, title.bottom - 3);
+  EXPECT_EQ(grid->MouseState(), 0);
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstColumns);
+  ASSERT_EQ(grid->Selection()->Columns()->Count(), 2);
+  EXPECT_EQ(grid->Selection()->Columns()->Items()[0], Col(1));
+  EXPECT_EQ(grid->Selection()->Columns()->Items()[1], Col(2));
+  // With dgRowSelect there is no column selection cursor.
+  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  EXPECT_NE(cursorAt(x, title.bottom - 2), kDownCursorIdEh);
+}
+
+TEST_F(DBGridInputTest, AFrozenColumnBorderIsASizingZoneOfSevenPixels) {
+  grid->SetFrozenColsEh(1);
+  Application->ProcessMessages();
+  const TRect frozen = CellRect(1, 0);
+  const Integer border = frozen.right;  // the line right of the column
+  const Integer y = (frozen.top + frozen.bottom) / 2;
+  // (Right of the border the base grid's own zone of the first scrollable column follows.)
+  for (Integer dx = -5; dx <= 3; ++dx) {
+    MoveTo(border + dx, y);
+    const bool sizing = ::GetCursor() == Screen->GetCursors(crHSplit);
+    EXPECT_EQ(sizing, dx >= -3 && dx <= 3) << "dx " << dx;
+  }
+  // Dragging the border sizes the frozen column at the release.
+  Press(grid, border, y);
+  EXPECT_EQ(grid->MouseState(), 6);
+  MoveTo(border + 25, y);
+  EXPECT_EQ(Col(0)->GetWidth(), 60) << "the line moves; the width waits for the release";
+  Release(grid, border + 25, y);
+  EXPECT_EQ(grid->MouseState(), 0);
+  EXPECT_EQ(Col(0)->GetWidth(), 85);
+}
+
+TEST_F(DBGridInputTest, RightToLeftSizingFollowsTheMirroredBorders) {
+  grid->SetBiDiMode(bdRightToLeft);
+  grid->SetFrozenColsEh(1);
+  Application->ProcessMessages();
+  clock->now += 1000;
+  // The frozen column's border is its left edge now; dragging it left widens the column.
+  const TRect frozen = CellRect(1, 0);
+  const Integer y = (frozen.top + frozen.bottom) / 2;
+  const Integer border = frozen.left - 1;
+  MoveTo(border - 2, y);
+  MoveTo(border, y);
+  EXPECT_EQ(::GetCursor(), Screen->GetCursors(crHSplit));
+  Press(grid, border, y);
+  ASSERT_EQ(grid->MouseState(), 6);
+  MoveTo(border - 25, y);
+  Release(grid, border - 25, y);
+  EXPECT_EQ(Col(0)->GetWidth(), 85);
+  // Live sizing of a scrollable column likewise.
+  clock->now += 1000;
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghTraceColSizing);
+  const TRect title = CellRect(2, 0);
+  Press(grid, title.left - 1, y);
+  MoveTo(title.left - 11, y);
+  EXPECT_EQ(Col(1)->GetWidth(), 70);
+  Release(grid, title.left - 11, y);
+}
+
+TEST_F(DBGridInputTest, EscapeCancelsFrozenColumnSizing) {
+  grid->SetFrozenColsEh(1);
+  Application->ProcessMessages();
+  const TRect frozen = CellRect(1, 0);
+  const Integer y = (frozen.top + frozen.bottom) / 2;
+  clock->now += 1000;  // not the second half of an earlier test's press here
+  Press(grid, frozen.right, y);
+  MoveTo(frozen.right + 30, y);
+  ASSERT_EQ(grid->MouseState(), 6);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(grid->MouseState(), 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  Release(grid, frozen.right + 30, y);
+  EXPECT_EQ(Col(0)->GetWidth(), 60);
+}
+
+TEST_F(DBGridInputTest, LiveSizingAppliesTheWidthAtEveryMove) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghTraceColSizing);
+  const TRect title = CellRect(2, 0);
+  const Integer y = (title.top + title.bottom) / 2;
+  Press(grid, title.right, y);
+  MoveTo(title.right + 10, y);
+  EXPECT_EQ(Col(1)->GetWidth(), 70);
+  MoveTo(title.right - 100, y);
+  EXPECT_EQ(Col(1)->GetWidth(), 1) << "at least one pixel";
+  MoveTo(title.right + 20, y);
+  Release(grid, title.right + 20, y);
+  EXPECT_EQ(Col(1)->GetWidth(), 80);
+  EXPECT_EQ(grid->GetGridState(), grsNormal);
+}
+
+// ---- messages ----
+
+TEST_F(DBGridInputTest, ParentFontReachesTitleAndFooterFontsAndStays) {
+  grid->SetParentFont(true);
+  form->GetFont()->SetSize(14);
+  Application->ProcessMessages();
+  EXPECT_TRUE(grid->GetParentFont());
+  EXPECT_EQ(grid->GetTitleFont()->GetSize(), 14);
+  EXPECT_EQ(grid->GetFooterFont()->GetSize(), 14);
+}
+
+TEST_F(DBGridInputTest, ColumnsWithoutAFontOfTheirOwnFollowTheGridsFont) {
+  TFont own;
+  own.SetSize(20);
+  Col(1)->SetFont(&own);
+  const Integer rowHeight = grid->GetRowHeight(grid->TopDataRow());
+  grid->GetFont()->SetSize(13);
+  Application->ProcessMessages();
+  EXPECT_EQ(Col(0)->GetFont()->GetSize(), 13);
+  EXPECT_EQ(Col(1)->GetFont()->GetSize(), 20);
+  EXPECT_GT(grid->GetRowHeight(grid->TopDataRow()), rowHeight) << "the rows are laid out for the new font";
+}
+
+TEST_F(DBGridInputTest, EscapeIsTheGridsWhileARecordIsModified) {
+  EXPECT_EQ(grid->Perform(CM_WANTSPECIALKEY, VK_ESCAPE, 0), 0);
+  data->Edit();
+  data->FieldByName("Name")->SetAsString("Zed");
+  EXPECT_EQ(grid->Perform(CM_WANTSPECIALKEY, VK_ESCAPE, 0), 1);
+  data->Cancel();
+}
+
+}  // namespace
