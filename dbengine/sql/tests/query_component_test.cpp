@@ -304,3 +304,36 @@ TEST(QueryLayoutTest, SQLAndParametersSurviveAWriteAndARead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A query whose definitions cannot be read once its statements have run.
+class TDefinitionsFailQuery : public TABSQuery {
+ public:
+  using TABSQuery::TABSQuery;
+
+ protected:
+  void InternalInitFieldDefs() override {
+    TABSQuery::InternalInitFieldDefs();
+    throw EABSException(20001, "Error creating table handle");
+  }
+};
+
+TEST_F(TRuleStore, AFailureAfterTheResultCursorWasMadeLeavesNothingAttached) {
+  Exec(kCreateRules);
+  TDefinitionsFailQuery query(nullptr);
+  query.SetDatabaseName(db_->GetDatabaseName());
+  query.GetSQL()->SetText("select Text from FilterRule");
+  for (const std::function<void()>& fail : std::vector<std::function<void()>>{
+           [&] { query.FieldDefs()->Update(); },  // the definitions looked at while closed
+           [&] { query.Open(); }}) {
+    EXPECT_THROW(fail(), EABSException);
+    EXPECT_FALSE(query.GetActive());
+    EXPECT_EQ(query.Cursor(), nullptr);
+    EXPECT_TRUE(query.GetPrepared());  // only the statements still hold the database
+  }
+  query.UnPrepare();
+  EXPECT_EQ(query.Database(), nullptr);
+}
+
+}  // namespace

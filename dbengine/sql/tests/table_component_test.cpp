@@ -699,6 +699,29 @@ TEST(TableComponentTest, DistinctFieldsShowOneRowPerKey) {
   EXPECT_EQ(t->PSGetKeyFields(), "ID");
 }
 
+TEST(TableComponentTest, AnOpenThatFailsAfterTheCursorWasMadeLeavesNothingAttached) {
+  auto people = MakePeople("HALF_OPENED", false);
+  TDropTable drop(people.get());
+  people->Close();
+  TABSTable table(nullptr);
+  table.SetDatabaseName("MEMORY");
+  table.SetTableName("HALF_OPENED");
+  // A persistent field the table lacks: binding the fields fails after the cursor exists.
+  auto* missing = new TIntegerField(&table);
+  missing->SetFieldName("NO_SUCH_FIELD");
+  missing->SetDataSet(&table);
+  EXPECT_THROW(table.Open(), std::exception);
+  EXPECT_FALSE(table.GetActive());
+  EXPECT_EQ(table.Cursor(), nullptr);
+  EXPECT_EQ(table.Database(), nullptr);  // the database is let go
+  // Without the bad field the same component opens normally.
+  delete missing;
+  table.Open();
+  EXPECT_NE(table.Cursor(), nullptr);
+  table.Close();
+  EXPECT_EQ(table.Cursor(), nullptr);
+}
+
 TEST(TableComponentTest, BadUseRaisesTheComponentTexts) {
   TABSTable t(nullptr);
   auto message = [](const std::function<void()>& f) {
