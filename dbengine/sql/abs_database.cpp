@@ -305,7 +305,7 @@ bool TABSDatabase::DeleteDatabase() {
 void TABSDatabase::TruncateDatabaseFile() {
   Open();
   try {
-    localSession_->FlushBuffers();
+    localSession_->TruncateFreeTail();
   } catch (...) {
     Close();
     throw;

@@ -223,6 +223,9 @@ bool TABSDiskDatabaseData::UnlockTables() {
 }
 
 void TABSDiskDatabaseData::TruncateFreeTail() {
+  // Another session of this process must not take a page while the tail is measured and
+  // cut (the file's header lock does not exclude threads of one process).
+  TCriticalSectionGuard guard(DataLock);
   if (PageManager) DiskPageManager()->TruncateFreeTail();
 }
 

@@ -46,6 +46,8 @@ class TABSDiskDatabaseData : public TABSDatabaseData {
   // locked" / 20211 "Cannot unlock database tables".
   bool LockTables();
   bool UnlockTables();
+  // Cuts the free pages at the end of the open file (nothing while closed); the pages in
+  // use, also those of open transactions, stay.
   void TruncateFreeTail();
   bool GetRepairMode();
   void SetRepairMode(bool repair);

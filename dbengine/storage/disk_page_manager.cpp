@@ -433,15 +433,26 @@ void TABSDiskPageManager::GrowFile(Integer n) {
 void TABSDiskPageManager::ShrinkFile(Integer n) {
   const TFileUse use(*this);
   if (n < 1 || n > GetHeaderPageCount()) return;
-  SetHeaderPageCount(GetHeaderPageCount() - n);
+  const Integer oldCount = GetHeaderPageCount();
+  // The smaller count reaches the disk before the pages go: a writer that dies in between
+  // leaves a file longer than its header says, which opens (a shorter one would not).
+  // Inside a commit the journal keeps both the old header and the cut bytes.
+  SetHeaderPageCount(oldCount - n);
+  try {
+    WriteHeader(true);
+    if (!journal_.IsActive()) file_.FlushFileBuffers();
+  } catch (...) {
+    SetHeaderPageCount(oldCount);
+    throw;
+  }
   file_.SetSize(PageOffset(GetHeaderPageCount()));
-  WriteHeader(true);
 }
 
 void TABSDiskPageManager::TruncateFreeTail() {
   const TFileUse use(*this);
-  const Integer n = GetHeaderPageCount() - 1 - GetLastUsedPage();
-  if (n > 0) ShrinkFile(n);
+  if (!freeSpace_) throw EABSException(30399, kNotOpened);
+  freeSpace_->TruncateFreeTail();
+  if (!journal_.IsActive()) file_.FlushFileBuffers();
 }
 
 Integer TABSDiskPageManager::NextObjectID() {

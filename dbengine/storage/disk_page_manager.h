@@ -128,9 +128,12 @@ class TABSDiskPageManager : public TABSPageManager {
 
   // Adds n pages at the end of the file (the header is not written).
   void GrowFile(Integer n);
-  // Cuts n pages from the end and writes the header.
+  // Cuts n pages from the end: the header with the smaller count is written (and, outside
+  // a commit, flushed) before the file is cut.
   void ShrinkFile(Integer n);
-  // Cuts the pages after the last used one.
+  // Cuts the pages after the last one the page maps hold used, under the header lock and
+  // from the file's current header, so a page another process just took is never cut.
+  // 20232 while the header stays locked; 30399 when no file is open.
   void TruncateFreeTail();
   // The next object id, unique between processes; a read-only file adds a random amount
   // to the stored value and keeps its own counter above it, so ids never repeat here.

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+#include <fstream>
 #include <memory>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -15,6 +17,27 @@
 #include "platform/rtl/strings.h"
 
 namespace {
+
+// The page count and last used page of a database file's main header (bytes 30 and 34).
+struct THeaderPages {
+  Integer count = 0;
+  Integer lastUsed = 0;
+};
+THeaderPages ReadHeaderPages(const AnsiString& path) {
+  std::ifstream in(path, std::ios::binary);
+  char bytes[38] = {};
+  in.read(bytes, sizeof bytes);
+  THeaderPages pages;
+  std::memcpy(&pages.count, bytes + 30, 4);
+  std::memcpy(&pages.lastUsed, bytes + 34, 4);
+  return pages;
+}
+Int64 FileSize(const AnsiString& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  return static_cast<Int64>(in.tellg());
+}
+// Header, crypto block, lock block and object-id area come before page 0.
+constexpr Int64 kPageArea = 380;
 
 class DatabaseFileTest : public ::testing::Test {
  protected:
@@ -171,6 +194,92 @@ TEST_F(DatabaseFileTest, RepairCopiesEveryTableAndReplacesTheFile) {
   EXPECT_FALSE(FileExists(path + ".tmp"));
   database.Open();
   EXPECT_EQ(Count("REPAIRED"), 3);
+}
+
+Integer CountOf(const char* databaseName, const char* name) {
+  TABSTable table(nullptr);
+  table.SetDatabaseName(databaseName);
+  table.SetTableName(name);
+  table.Open();
+  return table.GetRecordCount();
+}
+
+// Fills table name with n rows whose text is long enough to take many pages.
+void FillWide(TABSDatabase& database, const char* name, Integer n) {
+  TABSTable table(nullptr);
+  table.SetDatabaseName(database.GetDatabaseName());
+  table.SetTableName(name);
+  table.FieldDefs()->Add("ID", ftInteger);
+  table.FieldDefs()->Add("TEXT", ftString, 200);
+  table.CreateTable();
+  table.Open();
+  database.StartTransaction();
+  for (Integer i = 0; i < n; ++i) table.AppendRecord({Variant(i), Variant(AnsiString(150, 'a' + i % 26))});
+  database.Commit();
+  table.Close();
+}
+
+TEST_F(DatabaseFileTest, TruncatingCutsOnlyTheFreePagesAtTheEndOfTheFile) {
+  TABSDatabase database(nullptr);
+  Create(database, "TRUNCATED");
+  database.Open();
+  FillWide(database, "FIRST", 2000);
+  FillWide(database, "LAST", 20);  // its pages come after FIRST's
+  {
+    TABSTable first(nullptr);
+    first.SetDatabaseName("TRUNCATED");
+    first.SetTableName("FIRST");
+    first.DeleteTable();  // frees pages before LAST's
+  }
+  database.Close();
+  const Int64 before = FileSize(path);
+  database.TruncateDatabaseFile();
+  THeaderPages pages = ReadHeaderPages(path);
+  EXPECT_EQ(pages.count, pages.lastUsed + 1);
+  EXPECT_EQ(FileSize(path), kPageArea + Int64{pages.count} * database.PageSize);
+  EXPECT_LE(FileSize(path), before);
+  database.Open();
+  EXPECT_EQ(CountOf("TRUNCATED", "LAST"), 20);  // the used pages behind the hole stayed
+
+  {
+    TABSTable last(nullptr);
+    last.SetDatabaseName("TRUNCATED");
+    last.SetTableName("LAST");
+    last.DeleteTable();
+  }
+  database.Close();
+  const Int64 withFreeTail = FileSize(path);
+  database.TruncateDatabaseFile();
+  pages = ReadHeaderPages(path);
+  EXPECT_LT(FileSize(path), withFreeTail);
+  EXPECT_EQ(FileSize(path), kPageArea + Int64{pages.count} * database.PageSize);
+  // The file still works: tables are made and filled on it.
+  database.Open();
+  FillWide(database, "AGAIN", 50);
+  EXPECT_EQ(CountOf("TRUNCATED", "AGAIN"), 50);
+}
+
+// A writer that dies between writing the smaller page count and cutting the file leaves a
+// file longer than its header says: it must open and grow from the header's count.
+TEST_F(DatabaseFileTest, AFileLongerThanItsHeaderSaysOpensAndGrows) {
+  TABSDatabase database(nullptr);
+  Create(database, "LONGER");
+  database.Open();
+  FillWide(database, "ROWS", 30);
+  database.Close();
+  database.TruncateDatabaseFile();
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    const std::string junk(3 * static_cast<std::size_t>(database.PageSize), '\x5A');
+    out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  database.Open();
+  EXPECT_EQ(CountOf("LONGER", "ROWS"), 30);
+  FillWide(database, "MORE", 200);
+  database.Close();
+  database.Open();
+  EXPECT_EQ(CountOf("LONGER", "ROWS"), 30);
+  EXPECT_EQ(CountOf("LONGER", "MORE"), 200);
 }
 
 }  // namespace
