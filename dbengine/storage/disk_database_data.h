@@ -58,7 +58,9 @@ class TABSDiskDatabaseData : public TABSDatabaseData {
   // Gives the slot back; the last session rolls back its transaction and closes the file.
   void RemoveSession(TABSBaseSession* session) override;
   void GetTableNames(TStrings& list) override;
-  // Writes a new, empty database file (replacing any file of the name); stays closed.
+  // Writes a new, empty database file; stays closed. An existing file of the name is never
+  // touched (30361, checked and created in one step); a file that could not be finished is
+  // removed.
   void CreateDatabase() override;
   TABSTableData* CreateTableData(TABSCursor* cursor) override;
   // Every table of the file has a back end: one is made for a table not yet used here.

@@ -167,12 +167,15 @@ void TABSDiskPageManager::WriteLockBlock() {
 }
 
 void TABSDiskPageManager::CreateDatabaseFile(const AnsiString& fileName, const TABSPassword& password,
-                                             Word pagesPerExtent, Word pageSize) {
+                                             Word pagesPerExtent, Word pageSize, bool mustBeNew) {
   if (IsOpened()) throw EABSException(10461, "Error - database file %s is in use.", {fileName});
   PageSize = pageSize;
   PageDataSize = static_cast<Word>(pageSize - ABSPageHeaderSize);
   password_ = password;
-  file_.CreateFile(fileName);
+  if (mustBeNew)
+    file_.CreateNewFile(fileName);
+  else
+    file_.CreateFile(fileName);
   SetDefaultHeader();
   headerPos_ = 0;
   cryptoPos_ = DatabaseHeaderSize;

@@ -59,11 +59,12 @@ class TABSDiskPageManager : public TABSPageManager {
   TABSDiskPageManager();
   ~TABSDiskPageManager() override;
 
-  // Creates (replacing) a database file of 380 bytes: header, crypto block (with a check
-  // block when the password is not empty), lock block and object-id area; no pages.
-  // 10461 when a file is already open here.
+  // Creates (replacing, unless mustBeNew) a database file of 380 bytes: header, crypto
+  // block (with a check block when the password is not empty), lock block and object-id
+  // area; no pages. 10461 when a file is already open here; with mustBeNew, 30361 when the
+  // file exists (it is left untouched).
   void CreateDatabaseFile(const AnsiString& fileName, const TABSPassword& password, Word pagesPerExtent,
-                          Word pageSize);
+                          Word pageSize, bool mustBeNew = false);
   // Opens a database file. readOnly is set when the file cannot be written; multiUser is
   // cleared for exclusive or read-only opens; needsRepair tells that a commit was cut short
   // or the format is old. 20230 while another process holds the header lock; 10470 for a

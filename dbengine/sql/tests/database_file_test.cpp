@@ -1,6 +1,7 @@
 // Database files through the components: create, fill, reopen, password roads and copies.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "dbengine/foundation/engine_windows.h"
 #include "dbengine/sql/abs_database.h"
 #include "dbengine/sql/abs_table.h"
+#include "dbengine/sql/local_session.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/rtl/files.h"
@@ -280,6 +282,73 @@ TEST_F(DatabaseFileTest, AFileLongerThanItsHeaderSaysOpensAndGrows) {
   database.Open();
   EXPECT_EQ(CountOf("LONGER", "ROWS"), 30);
   EXPECT_EQ(CountOf("LONGER", "MORE"), 200);
+}
+
+// Below the component's early check, the file layer itself refuses an existing file: a file
+// made by someone else between the check and the create survives.
+TEST_F(DatabaseFileTest, TheSessionCreatesADatabaseFileOnlyWhereNoFileIs) {
+  {
+    std::ofstream out(path);
+    out << "precious";
+  }
+  TABSLocalSession session;
+  session.DatabaseName = "RACED";
+  session.DatabaseFileName = path;
+  try {
+    session.CreateDatabase();
+    ADD_FAILURE() << "an existing file was replaced";
+  } catch (const EABSException& e) {
+    EXPECT_EQ(e.NativeError, 30361);
+  }
+  std::ifstream in(path);
+  std::string content;
+  in >> content;
+  EXPECT_EQ(content, "precious");
+}
+
+// Two processes creating one new database at the same moment: one wins, the other is
+// refused, and the winner's file is whole.
+TEST_F(DatabaseFileTest, OfTwoProcessesCreatingOneFileExactlyOneSucceeds) {
+  for (Integer round = 0; round < 10; ++round) {
+    DeleteFile(path);
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    pid_t children[2];
+    for (pid_t& child : children) {
+      child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        close(gate[1]);
+        char go;
+        (void)!read(gate[0], &go, 1);  // both start when the gate closes
+        int code = 1;
+        try {
+          TABSDatabase database(nullptr);
+          database.SetDatabaseName("RACE");
+          database.SetDatabaseFileName(path);
+          database.CreateDatabase();
+          code = 0;
+        } catch (...) {
+        }
+        _exit(code);
+      }
+    }
+    close(gate[0]);
+    close(gate[1]);
+    Integer succeeded = 0;
+    for (pid_t child : children) {
+      int status = 0;
+      waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      if (WEXITSTATUS(status) == 0) ++succeeded;
+    }
+    EXPECT_EQ(succeeded, 1) << "round " << round;
+    TABSDatabase database(nullptr);
+    database.SetDatabaseName("RACE");
+    database.SetDatabaseFileName(path);
+    database.Open();
+    EXPECT_TRUE(database.GetConnected());
+  }
 }
 
 }  // namespace
