@@ -130,6 +130,8 @@ class TABSDatabase : public TComponent {
   void AskRepairOrConversion();
   bool DoPassword();
   bool DoNeedRepair();
+  // The notice that an old-format file is converted now; true unless questions are off.
+  bool DoConvert();
   void DoBeforeRepair();
   void DoRepairProgress(Integer percent, bool& cont);
   void DoAfterRepair();

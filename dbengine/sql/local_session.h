@@ -66,6 +66,9 @@ class TABSLocalSession : public TABSBaseSession {
   TABSDatabaseData* FindOrCreateDatabaseData();
 
   TABSDatabaseData* DatabaseData = nullptr;  // while connected; not owned
+  // The format version in the connected file's main header (below 2.99: an old format);
+  // 0 for the global databases.
+  double FileVersion = 0;
 
  private:
   bool IsGlobalName() const { return DatabaseName == "MEMORY" || DatabaseName == "TEMP"; }

@@ -1,6 +1,7 @@
 // Database files through the components: create, fill, reopen, password roads and copies.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "dbengine/foundation/engine_windows.h"
 #include "dbengine/sql/abs_database.h"
 #include "dbengine/sql/abs_table.h"
+#include "dbengine/sql/engine_dialogs.h"
 #include "dbengine/sql/local_session.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
@@ -348,6 +350,101 @@ TEST_F(DatabaseFileTest, OfTwoProcessesCreatingOneFileExactlyOneSucceeds) {
     database.SetDatabaseFileName(path);
     database.Open();
     EXPECT_TRUE(database.GetConnected());
+  }
+}
+
+// Writes bytes into a closed database file at offset.
+void Patch(const AnsiString& path, std::streamoff offset, const void* bytes, std::size_t count) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(offset);
+  file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+}
+
+ino_t InodeOf(const AnsiString& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+double HeaderVersion(const AnsiString& path) {
+  std::ifstream in(path, std::ios::binary);
+  char bytes[26] = {};
+  in.read(bytes, sizeof bytes);
+  double version = 0;
+  std::memcpy(&version, bytes + 18, 8);
+  return version;
+}
+
+// A file that needs attention at open: an old format version announces a conversion, an
+// interrupted commit (state byte 1) asks whether to repair. A yes rewrites the file.
+TEST_F(DatabaseFileTest, OpeningAFileThatNeedsAttentionAsksOrAnnouncesAndRepairs) {
+  constexpr const char* kConvert =
+      "Database file you are opening is of old format. It will be converted to the current Vudozuza Database "
+      "format now. It is recommended to make a backup of the database before continuing.";
+  constexpr const char* kRepair = "Database file was not correctly closed last time. Do you want to repair it?";
+  struct Case {
+    double version;            // written into the header
+    Byte state;                // written into the header's state byte
+    bool silent;               // SilentMode
+    bool handlerAnswer;        // OnNeedRepair's answer, when set
+    bool useHandler;
+    TABSDialogKind kind;       // the dialog expected, when dialogs > 0
+    const char* text;
+    Integer dialogs;           // dialogs shown
+    Integer events;            // OnNeedRepair calls
+    bool repaired;
+  } cases[] = {
+      {2.5, 2, false, false, false, TABSDialogKind::Information, kConvert, 1, 0, true},
+      {2.5, 2, false, false, true, TABSDialogKind::Information, kConvert, 1, 0, true},  // the event is for repairs
+      {6.07, 1, false, false, false, TABSDialogKind::Confirmation, kRepair, 1, 0, true},
+      {6.07, 1, false, true, true, TABSDialogKind::Confirmation, kRepair, 0, 1, true},
+      {6.07, 1, false, false, true, TABSDialogKind::Confirmation, kRepair, 0, 1, false},
+      {2.5, 1, true, true, true, TABSDialogKind::Information, kConvert, 0, 0, false},  // silent: nobody asked
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + " state " + std::to_string(c.state));
+    DeleteFile(path);
+    {
+      TABSDatabase database(nullptr);
+      Create(database, "ATTENDED");
+      database.Open();
+      Fill("ATTENDED");
+    }
+    Patch(path, 18, &c.version, sizeof c.version);
+    Patch(path, 42, &c.state, 1);
+    const ino_t before = InodeOf(path);
+    Integer dialogs = 0, events = 0;
+    std::vector<std::pair<TABSDialogKind, AnsiString>> shown;
+    TABSDialogHandler previous = SetEngineDialogHandler([&](TABSDialogKind kind, const AnsiString& text) {
+      ++dialogs;
+      shown.emplace_back(kind, text);
+      return true;  // "Yes" / "OK"
+    });
+    {
+      TABSDatabase database(nullptr);
+      database.SetDatabaseName("ATTENDED");
+      database.SetDatabaseFileName(path);
+      database.SilentMode = c.silent;
+      if (c.useHandler)
+        database.OnNeedRepair = [&](TObject*, bool& doRepair) {
+          ++events;
+          doRepair = c.handlerAnswer;
+        };
+      database.Open();
+      EXPECT_TRUE(database.GetConnected());
+      EXPECT_EQ(Count("ATTENDED"), 3);  // the rows survive either way
+    }
+    SetEngineDialogHandler(previous);
+    EXPECT_EQ(dialogs, c.dialogs);
+    if (c.dialogs > 0 && !shown.empty()) {
+      EXPECT_EQ(shown[0].first, c.kind);
+      EXPECT_EQ(shown[0].second, c.text);
+    }
+    EXPECT_EQ(events, c.events);
+    // A repaired file is a new file (the finished copy renamed over the original) of the
+    // current format.
+    EXPECT_EQ(InodeOf(path) != before, c.repaired);
+    EXPECT_EQ(HeaderVersion(path) > 6.0, c.repaired || c.version > 6.0);
+    EXPECT_FALSE(FileExists(path + ".tmp"));
   }
 }
 
