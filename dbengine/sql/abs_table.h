@@ -121,6 +121,13 @@ class TABSTable : public TABSDataSet {
   // field object's name.
   AnsiString PSGetKeyFields() override;
   void PSSetCommandText(const AnsiString& text) override;
+  // A copy (the caller owns it, in no collection) of the current index's definition when
+  // all its fields exist, else of the first primary index whose fields all exist, else of
+  // the first unique index; nullptr when there is none.
+  TIndexDef* PSGetDefaultOrder() override;
+  // A new list (the caller owns it) of copies of the index definitions having any of the
+  // options in types (all of them for no types); nullptr when none qualifies.
+  TIndexDefs* PSGetIndexDefs(Byte types) override;
   void DataEvent(TDataEvent event, std::intptr_t info) override;
   void DefChanged(TObject*) override { storeDefs_ = true; }
 
