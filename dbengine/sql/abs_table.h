@@ -12,6 +12,7 @@
 #include "platform/classes/persistent.h"
 #include "platform/data/data_link.h"
 
+class TABSLastAutoincSource;
 class TABSLocalCursor;
 class TABSWaitWindow;
 
@@ -172,8 +173,9 @@ class TABSTable : public TABSDataSet {
   TABSExportToSqlOptions exportOptions_;
 };
 
-// LASTAUTOINC's reader: the last autoincrement value this connection gave field of table,
-// read through a read-only table component of the query's database and session, and the
-// field's type; 30337 "Field '%s' not found" for a missing field.
-void ReadTableLastAutoinc(const AnsiString& database, const AnsiString& session, const AnsiString& table,
-                          bool inMemory, const AnsiString& field, TABSAdvancedDataType& type, Int64& value);
+// LASTAUTOINC's source: a read-only table component of the query's database and session,
+// opened once and kept open while the expression lives; 30337 "Field '%s' not found" for
+// a missing field.
+std::unique_ptr<TABSLastAutoincSource> OpenTableLastAutoinc(const AnsiString& database, const AnsiString& session,
+                                                            const AnsiString& table, bool inMemory,
+                                                            const AnsiString& field);

@@ -477,4 +477,26 @@ TEST(QueryLayoutTest, TheDataBlockIsKeptAsReadUntilTheTextChanges) {
   EXPECT_EQ(again.WriteRootComponent(query).find("Data ="), AnsiString::npos);
 }
 
+// LASTAUTOINC opens its table once, when the statement is parsed, and keeps it open while
+// the result lives: one more dataset on the database, not one per row read.
+TEST_F(TRuleStore, LastAutoincKeepsItsTableOpenWhileTheResultLives) {
+  Exec("CREATE TABLE Ids (ID AUTOINC(INTEGER, INCREMENT 5, STARTVALUE 10), Name VARCHAR(10))");
+  Exec("insert into Ids (Name) values ('a'), ('b'), ('c')");
+  const Integer before = db_->DataSetCount();
+  auto query = Query("select Name, LASTAUTOINC(Ids, ID) as Latest from Ids");
+  query->Open();
+  EXPECT_EQ(Rows(*query), "a|25;b|25;c|25");
+  EXPECT_EQ(db_->DataSetCount(), before + 2);  // the query and the table its node holds open
+  query->UnPrepare();
+  EXPECT_EQ(db_->DataSetCount(), before);
+  // Values given later in the connection are read through the table held open.
+  Exec("insert into Ids (Name) values ('d')");
+  query->Open();
+  EXPECT_EQ(Rows(*query), "a|30;b|30;c|30;d|30");
+  // Closing the database closes the held table with the query; opening again works.
+  db_->Close();
+  db_->Open();
+  EXPECT_EQ(Select("select ID from Ids where ID = LASTAUTOINC(Ids, ID)"), "30");
+}
+
 }  // namespace
