@@ -448,4 +448,30 @@ TEST_F(DatabaseFileTest, OpeningAFileThatNeedsAttentionAsksOrAnnouncesAndRepairs
   }
 }
 
+// A repair the user cancels reports failure and leaves the original file as it was.
+TEST_F(DatabaseFileTest, ACancelledRepairFailsAndKeepsTheOriginal) {
+  {
+    TABSDatabase database(nullptr);
+    Create(database, "CANCELLED");
+    database.Open();
+    Fill("CANCELLED");
+  }
+  const ino_t before = InodeOf(path);
+  TABSDatabase database(nullptr);
+  database.SetDatabaseName("CANCELLED");
+  database.SetDatabaseFileName(path);
+  database.SilentMode = true;
+  database.OnRepairProgress = [](TObject*, Integer, bool& cont) { cont = false; };
+  AnsiString log;
+  EXPECT_FALSE(database.RepairDatabase(log));
+  EXPECT_FALSE(log.empty());
+  EXPECT_EQ(InodeOf(path), before);
+  EXPECT_FALSE(FileExists(path + ".tmp"));
+  database.Open();
+  EXPECT_EQ(Count("CANCELLED"), 3);
+  database.Close();
+  EXPECT_TRUE(database.DeleteDatabase());
+  EXPECT_FALSE(database.DeleteDatabase());  // nothing left to delete
+}
+
 }  // namespace
