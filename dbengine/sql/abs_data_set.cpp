@@ -101,6 +101,7 @@ void TABSDataSet::SetDBFlag(Integer flag, bool value) {
 
 void TABSDataSet::DestroyHandle() {
   if (cursor_ && cursorRecord_) cursor_->FreeRecordBuffer(cursorRecord_);
+  cursorRecord_ = nullptr;
   if (cursor_ && cursor_ != externalCursor_) delete cursor_;
   cursor_ = nullptr;
   externalCursor_ = nullptr;
@@ -116,7 +117,23 @@ void TABSDataSet::OpenCursor(bool infoQuery) {
     SetDBFlag(dbfOpened, false);
     throw;
   }
-  TDataSet::OpenCursor(infoQuery);
+  try {
+    TDataSet::OpenCursor(infoQuery);
+  } catch (...) {
+    // Whoever asked (an open, or a look at the definitions) finds nothing attached.
+    try {
+      if (!infoQuery) TDataSet::CloseCursor();
+    } catch (...) {
+      // The handle goes below whatever the buffers say.
+    }
+    DestroyHandle();
+    try {
+      SetDBFlag(dbfOpened, false);
+    } catch (...) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
 }
 
 void TABSDataSet::CloseCursor() {

@@ -27,6 +27,8 @@
 namespace {
 
 constexpr Integer kWrongPassword = 30445;
+// Files whose header gives a lower format version are of an old format.
+constexpr double kOldFormatVersion = 2.99;
 // Names made unique with a new GUID are tried this many times before giving up.
 constexpr Integer kUniqueNameAttempts = 16;
 
@@ -168,9 +170,10 @@ void TABSDatabase::OpenLocalSession() {
 
 void TABSDatabase::AskRepairOrConversion() {
   if (!localSession_->NeedsRepair || SilentMode || DesignTimeMode) return;
-  // The local session does not tell an old format from an unclean close: both are
-  // answered by a repair, which rewrites the file in the current format.
-  if (!DoNeedRepair()) return;
+  // Both an old format and an unclean close are answered by a repair, which rewrites the
+  // file in the current format; only the question differs.
+  const bool oldFormat = !(localSession_->FileVersion >= kOldFormatVersion);
+  if (!(oldFormat ? DoConvert() : DoNeedRepair())) return;
   localSession_.reset();
   const Byte suppressed = questionsSuppressed_;
   questionsSuppressed_ = 1;
@@ -200,6 +203,14 @@ bool TABSDatabase::DoNeedRepair() {
   }
   return ShowEngineDialog(TABSDialogKind::Confirmation,
                           "Database file was not correctly closed last time. Do you want to repair it?");
+}
+
+bool TABSDatabase::DoConvert() {
+  if (questionsSuppressed_) return false;
+  ShowEngineDialog(TABSDialogKind::Information,
+                   "Database file you are opening is of old format. It will be converted to the current Vudozuza "
+                   "Database format now. It is recommended to make a backup of the database before continuing.");
+  return true;
 }
 
 bool TABSDatabase::DoPassword() {
@@ -305,7 +316,7 @@ bool TABSDatabase::DeleteDatabase() {
 void TABSDatabase::TruncateDatabaseFile() {
   Open();
   try {
-    localSession_->FlushBuffers();
+    localSession_->TruncateFreeTail();
   } catch (...) {
     Close();
     throw;

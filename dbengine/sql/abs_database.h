@@ -48,6 +48,7 @@ class TABSDatabase : public TComponent {
   void CreateDatabase();
   // Deletes the file; false when it could not be removed.
   bool DeleteDatabase();
+  // Opens the file, cuts the free pages at its end (never one in use) and closes it again.
   void TruncateDatabaseFile();
   // Copies every table into a new file and renames the copy over the original; false (with
   // the reasons in log) when any table could not be copied or the user cancelled.
@@ -129,6 +130,8 @@ class TABSDatabase : public TComponent {
   void AskRepairOrConversion();
   bool DoPassword();
   bool DoNeedRepair();
+  // The notice that an old-format file is converted now; true unless questions are off.
+  bool DoConvert();
   void DoBeforeRepair();
   void DoRepairProgress(Integer percent, bool& cont);
   void DoAfterRepair();

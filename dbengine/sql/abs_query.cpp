@@ -3,6 +3,8 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/data_types.h"
 #include "dbengine/sql/query_statements.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/stream.h"
 #include "platform/rtl/strings.h"
 
 namespace {
@@ -33,6 +35,7 @@ TABSQuery::~TABSQuery() {
     // The query goes whatever its statements say.
   }
   sql_->OnChange = nullptr;
+  dataLink_.SetDataSource(nullptr);
 }
 
 // --- properties ---
@@ -66,6 +69,7 @@ void TABSQuery::QueryChanged() {
     return;
   }
   Disconnect();
+  dataBlock_.clear();
   if (paramCheck_ || (ComponentState() & csDesigning)) {
     auto fresh = std::make_unique<TParams>(this);
     text_ = ReplaceAll(fresh->ParseSQL(ReplaceAll(sqlText, kQuotedColon, kCutColon), true), kCutColon, kQuotedColon);
@@ -157,6 +161,7 @@ TABSCursor* TABSQuery::CreateHandle() {
 TABSCursor* TABSQuery::ExecQuery(bool openCursor) {
   if (sql_->Count() == 0) throw EABSException(20034, "No SQL statement available");
   SetPrepared(true);
+  if (GetDataSource() != nullptr) SetParamsFromMaster();
   TABSCursor* cursor = Execute(openCursor);
   keepRowsAffected_ = cursor == nullptr;
   return cursor;
@@ -218,6 +223,14 @@ void TABSQuery::InternalRefresh() {
 
 void TABSQuery::DefineProperties(TFiler& filer) {
   TABSDataSet::DefineProperties(filer);
+  filer.DefineBinaryProperty(
+      "Data",
+      [this](TStream& stream) {
+        dataBlock_.assign(static_cast<std::size_t>(stream.GetSize()), 0);
+        if (!dataBlock_.empty()) stream.ReadBuffer(dataBlock_.data(), static_cast<Integer>(dataBlock_.size()));
+      },
+      [this](TStream& stream) { stream.WriteBuffer(dataBlock_.data(), static_cast<Integer>(dataBlock_.size())); },
+      !dataBlock_.empty());
   DefineParamData(filer, params_.get());
 }
 

@@ -7,12 +7,32 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "dbengine/sql/abs_data_set.h"
 #include "platform/classes/string_list.h"
+#include "platform/data/data_link.h"
 #include "platform/data/params.h"
 
+class TABSQuery;
 class TABSQueryStatements;
+class TFiler;
+
+// The link from a query to its master data source: the master's current record fills the
+// query's unbound parameters, so the query runs again whenever the master opens or moves.
+class TABSQueryDataLink : public TDetailDataLink {
+ public:
+  explicit TABSQueryDataLink(TABSQuery* query) : query_(query) {}
+  TDataSet* GetDetailDataSet() const override;
+
+ protected:
+  void ActiveChanged() override;
+  void CheckBrowseMode() override;
+  void RecordChanged(TField* field) override;
+
+ private:
+  TABSQuery* query_;  // the detail; not owned
+};
 
 class TABSQuery : public TABSDataSet {
  public:
@@ -37,6 +57,13 @@ class TABSQuery : public TABSDataSet {
   void SetPrepared(bool value);
   // The SQL text with each parameter reference replaced as the parameter parser does.
   AnsiString GetText() const { return text_; }
+  // The master source whose current record gives unbound parameters their values (by
+  // field name). "Circular datalinks are not allowed" for a source that leads back here.
+  TDataSource* GetDataSource() const override;
+  void SetDataSource(TDataSource* value);
+  // The bytes of the layout's "Data" block (empty when the layout had none); a change of
+  // the SQL text drops them.
+  const std::vector<Byte>& DataBlock() const { return dataBlock_; }
 
   // --- operations ---
   void Prepare() { SetPrepared(true); }
@@ -46,6 +73,16 @@ class TABSQuery : public TABSDataSet {
   // While prepared the processor's count of the last run; afterwards the kept count of the
   // last run that produced no cursor; -1 when unknown.
   Int64 RowsAffected() const;
+
+  // Every unbound parameter takes the value and type of the master's field of its name
+  // (the field-not-found error for a missing one) and stays unbound; a null value types it
+  // ftInteger. Nothing without a master dataset.
+  void SetParamsFromMaster();
+  // Runs the query again for the master's current record (when the master is open and not
+  // editing a key), with controls disabled meanwhile.
+  void RefreshParams();
+  // Pairs of master fields named like a parameter and this query's fields of that name.
+  void GetDetailLinkFields(std::vector<TField*>& masterFields, std::vector<TField*>& detailFields) override;
 
   void Disconnect() override;
   bool IsQuery() const override { return true; }
@@ -59,6 +96,10 @@ class TABSQuery : public TABSDataSet {
   void PSSetCommandText(const AnsiString& text) override;
   TParams* PSGetParams() { return params_.get(); }
   void PSExecute() { ExecSQL(); }
+  // The order the ORDER BY of the text gives (the caller owns it), or nullptr.
+  TIndexDef* PSGetDefaultOrder() override;
+  // The one table the text reads or changes; empty when it names several or none.
+  AnsiString PSGetTableName() override;
 
  protected:
   TABSCursor* CreateHandle() override;
@@ -82,4 +123,6 @@ class TABSQuery : public TABSDataSet {
   bool requestLive_ = false;
   bool paramCheck_ = true;
   bool keepRowsAffected_ = true;    // the last run produced no cursor
+  TABSQueryDataLink dataLink_{this};  // to the master source
+  std::vector<Byte> dataBlock_;     // the layout's "Data" block, kept as read
 };

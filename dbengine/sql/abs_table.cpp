@@ -1,5 +1,7 @@
 #include "dbengine/sql/abs_table.h"
 
+#include "dbengine/sql/expr_function_nodes.h"
+
 #include <cstring>
 
 #include "dbengine/foundation/abs_arrays.h"
@@ -975,17 +977,38 @@ void TABSTable::SetBlobDefaults() {
   }
 }
 
-void ReadTableLastAutoinc(const AnsiString& database, const AnsiString& session, const AnsiString& table,
-                          bool inMemory, const AnsiString& field, TABSAdvancedDataType& type, Int64& value) {
-  TABSTable reader(nullptr);
-  reader.SetSessionNameDirect(session);
-  reader.SetDatabaseName(database);
-  if (inMemory) reader.SetInMemory(true);
-  reader.SetTableName(table);
-  reader.SetReadOnly(true);
-  reader.Open();
-  const Integer fieldNo = reader.Cursor()->FieldDefs.IndexOfName(field);
-  if (fieldNo < 0) throw EABSException(30337, "Field '%s' not found", {field});
-  type = reader.Cursor()->FieldDefs.GetFieldDef(fieldNo)->AdvancedType;
-  value = reader.GetLastAutoincValue(field);
+namespace {
+
+class TTableLastAutoinc : public TABSLastAutoincSource {
+ public:
+  TTableLastAutoinc(const AnsiString& database, const AnsiString& session, const AnsiString& table, bool inMemory,
+                    const AnsiString& field)
+      : table_(nullptr), field_(field) {
+    table_.SetSessionNameDirect(session);
+    table_.SetDatabaseName(database);
+    if (inMemory) table_.SetInMemory(true);
+    table_.SetTableName(table);
+    table_.SetReadOnly(true);
+    table_.Open();
+    const Integer fieldNo = table_.Cursor()->FieldDefs.IndexOfName(field);
+    if (fieldNo < 0) throw EABSException(30337, "Field '%s' not found", {field});
+    FieldType = table_.Cursor()->FieldDefs.GetFieldDef(fieldNo)->AdvancedType;
+  }
+  Int64 Read() override {
+    // Closing the database closes every dataset on it, this one too.
+    if (!table_.GetActive()) table_.Open();
+    return table_.GetLastAutoincValue(field_);
+  }
+
+ private:
+  TABSTable table_;
+  AnsiString field_;
+};
+
+}  // namespace
+
+std::unique_ptr<TABSLastAutoincSource> OpenTableLastAutoinc(const AnsiString& database, const AnsiString& session,
+                                                            const AnsiString& table, bool inMemory,
+                                                            const AnsiString& field) {
+  return std::make_unique<TTableLastAutoinc>(database, session, table, inMemory, field);
 }

@@ -12,6 +12,7 @@
 #include "platform/classes/persistent.h"
 #include "platform/data/data_link.h"
 
+class TABSLastAutoincSource;
 class TABSLocalCursor;
 class TABSWaitWindow;
 
@@ -121,6 +122,13 @@ class TABSTable : public TABSDataSet {
   // field object's name.
   AnsiString PSGetKeyFields() override;
   void PSSetCommandText(const AnsiString& text) override;
+  // A copy (the caller owns it, in no collection) of the current index's definition when
+  // all its fields exist, else of the first primary index whose fields all exist, else of
+  // the first unique index; nullptr when there is none.
+  TIndexDef* PSGetDefaultOrder() override;
+  // A new list (the caller owns it) of copies of the index definitions having any of the
+  // options in types (all of them for no types); nullptr when none qualifies.
+  TIndexDefs* PSGetIndexDefs(Byte types) override;
   void DataEvent(TDataEvent event, std::intptr_t info) override;
   void DefChanged(TObject*) override { storeDefs_ = true; }
 
@@ -165,8 +173,9 @@ class TABSTable : public TABSDataSet {
   TABSExportToSqlOptions exportOptions_;
 };
 
-// LASTAUTOINC's reader: the last autoincrement value this connection gave field of table,
-// read through a read-only table component of the query's database and session, and the
-// field's type; 30337 "Field '%s' not found" for a missing field.
-void ReadTableLastAutoinc(const AnsiString& database, const AnsiString& session, const AnsiString& table,
-                          bool inMemory, const AnsiString& field, TABSAdvancedDataType& type, Int64& value);
+// LASTAUTOINC's source: a read-only table component of the query's database and session,
+// opened once and kept open while the expression lives; 30337 "Field '%s' not found" for
+// a missing field.
+std::unique_ptr<TABSLastAutoincSource> OpenTableLastAutoinc(const AnsiString& database, const AnsiString& session,
+                                                            const AnsiString& table, bool inMemory,
+                                                            const AnsiString& field);

@@ -37,7 +37,7 @@ void EngineStartup() {
   state.Sessions = new TABSSessionList();
   state.Session = new TABSSession(nullptr);
   state.Session->SetSessionName("Default");
-  LastAutoincReader = ReadTableLastAutoinc;
+  LastAutoincOpener = OpenTableLastAutoinc;
 }
 
 void EngineShutdown() {

@@ -58,6 +58,11 @@ void RegisterEngineComponents() {
       .Event("OnUpdateRecord", &TABSDataSet::OnUpdateRecord);
   RegisterClass<TABSTable>("TABSTable")
       .Property("StoreDefs", &TABSTable::GetStoreDefs, &TABSTable::SetStoreDefs, false)
+      // Definitions are kept in the layout only when StoreDefs asks for them.
+      .Collection("IndexDefs", [](TABSTable* t) -> TCollection* { return t->IndexDefs(); })
+      .Stored([](TABSTable* t) { return t->GetStoreDefs() && t->IndexDefs()->Count() > 0; })
+      .Collection("FieldDefs", [](TABSTable* t) -> TCollection* { return t->FieldDefs(); })
+      .Stored([](TABSTable* t) { return t->GetStoreDefs() && t->FieldDefs()->Count() > 0; })
       .Property("IndexFieldNames", &TABSTable::GetIndexFieldNames, &TABSTable::SetIndexFieldNames)
       .Property("IndexName", &TABSTable::GetIndexName, &TABSTable::SetIndexName)
       .Property("TableName", &TABSTable::GetTableName, &TABSTable::SetTableName)
@@ -80,6 +85,7 @@ void RegisterEngineComponents() {
       .Event("OnRestructureProgress", &TABSTable::OnRestructureProgress)
       .Event("OnBatchMoveProgress", &TABSTable::OnBatchMoveProgress);
   RegisterClass<TABSQuery>("TABSQuery")
+      .Property("DataSource", &TABSQuery::GetDataSource, &TABSQuery::SetDataSource)
       .Property("ParamCheck", &TABSQuery::GetParamCheck, &TABSQuery::SetParamCheck, true)
       .Property("RequestLive", &TABSQuery::GetRequestLive, &TABSQuery::SetRequestLive, false)
       .Strings("SQL", &TABSQuery::GetSQL);

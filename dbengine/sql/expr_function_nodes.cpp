@@ -8,7 +8,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/strings.h"
 
-TABSLastAutoincReader LastAutoincReader = nullptr;
+TABSLastAutoincOpener LastAutoincOpener;
 
 namespace {
 
@@ -238,9 +238,9 @@ TABSExprNodeSystem::TABSExprNodeSystem(Byte opCode, bool inMemory, const AnsiStr
     : TABSExprNode(opCode), table_(tableName), field_(fieldName), database_(databaseName), session_(sessionName),
       inMemory_(inMemory) {
   if (opCode == op::LastAutoinc) {
-    if (LastAutoincReader == nullptr) throw EABSException(30337, "Field '%s' not found", {fieldName});
-    Int64 unused = 0;
-    LastAutoincReader(database_, session_, table_, inMemory_, field_, fieldType_, unused);
+    if (!LastAutoincOpener) throw EABSException(30337, "Field '%s' not found", {fieldName});
+    source_ = LastAutoincOpener(database_, session_, table_, inMemory_, field_);
+    fieldType_ = source_->FieldType;
   }
 }
 
@@ -251,8 +251,7 @@ TABSVariant* TABSExprNodeSystem::GetValue() {
       Value->SetAsInteger(++rowCounter_);
       break;
     case op::LastAutoinc: {
-      Int64 v = 0;
-      LastAutoincReader(database_, session_, table_, inMemory_, field_, fieldType_, v);
+      const Int64 v = source_->Read();
       Value->Clear(btLargeInt);
       Value->SetAsLargeInt(v);
       break;

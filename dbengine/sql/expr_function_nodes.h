@@ -2,6 +2,7 @@
 // functions ROWNUM and LASTAUTOINC, CAST, CASE with COALESCE, and MIMETOBIN.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,12 +38,23 @@ class TABSExprNodeDateFunction : public TABSExprNode {
   Byte Part = 0;  // EXTRACT: 0 year, 1 month, 2 day, 3 hour, 4 minute, 5 second
 };
 
-// Reads the last autoincrement value of a table's field: (database, session, table, in
-// memory, field) -> the field's advanced type and the value. The access layer installs it;
-// without it LASTAUTOINC cannot be used.
-using TABSLastAutoincReader = void (*)(const AnsiString& database, const AnsiString& session, const AnsiString& table,
-                                       bool inMemory, const AnsiString& field, TABSAdvancedDataType& type, Int64& value);
-extern TABSLastAutoincReader LastAutoincReader;
+// A table's autoincrement field held open for LASTAUTOINC: opened when the node is made,
+// read at every evaluation, closed with the node.
+class TABSLastAutoincSource {
+ public:
+  virtual ~TABSLastAutoincSource() = default;
+  // The last autoincrement value this connection gave the field.
+  virtual Int64 Read() = 0;
+  TABSAdvancedDataType FieldType = 0;  // the field's advanced type
+};
+
+// Opens a source for (database, session, table, in memory, field); 30337 "Field '%s' not
+// found" for a missing field. The access layer installs it; without it LASTAUTOINC cannot
+// be used.
+using TABSLastAutoincOpener = std::function<std::unique_ptr<TABSLastAutoincSource>(
+    const AnsiString& database, const AnsiString& session, const AnsiString& table, bool inMemory,
+    const AnsiString& field)>;
+extern TABSLastAutoincOpener LastAutoincOpener;
 
 // ROWNUM and LASTAUTOINC.
 class TABSExprNodeSystem : public TABSExprNode {
@@ -57,6 +69,7 @@ class TABSExprNodeSystem : public TABSExprNode {
   AnsiString table_, field_, database_, session_;  // LASTAUTOINC's table and field
   bool inMemory_;
   TABSAdvancedDataType fieldType_ = 0;  // LASTAUTOINC's field type
+  std::unique_ptr<TABSLastAutoincSource> source_;  // LASTAUTOINC's open table
   Integer rowCounter_ = 0;              // ROWNUM's count of evaluations
 };
 

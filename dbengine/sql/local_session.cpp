@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/storage/disk_database_data.h"
 #include "dbengine/storage/memory_database_data.h"
@@ -111,6 +113,8 @@ void TABSLocalSession::SetConnected(bool connected) {
     if (disk->IsEncrypted() && !disk->Password.Password.empty() && Password.Password != disk->Password.Password)
       throw EABSException(20298, "Database password is invalid.");
     Password = disk->Password;
+    // Bytes 18..25 of the main header: the format version as a double.
+    if (TABSDiskPageManager* pages = disk->DiskPageManager()) std::memcpy(&FileVersion, pages->GetDatabaseHeader() + 18, 8);
     PageSize = disk->PageSize;
     PagesPerExtent = disk->PagesPerExtent;
     MaxConnections = disk->MaxConnections;

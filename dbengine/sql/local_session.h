@@ -8,7 +8,8 @@
 //
 // Database files, for the components above:
 //   - CreateDatabase writes a new, empty file from PageSize, PagesPerExtent, Password and
-//     MaxConnections, replacing any file of the name; the session stays disconnected.
+//     MaxConnections; an existing file of the name is never touched (30361, checked and
+//     created in one step); the session stays disconnected.
 //   - SetConnected(true) opens the file for the first session (Exclusive, MultiUser and
 //     Password taken from that session); NeedsRepair then tells that the file was not closed
 //     cleanly or is of an old format. A wrong password raises 30445, a file that is no
@@ -65,6 +66,9 @@ class TABSLocalSession : public TABSBaseSession {
   TABSDatabaseData* FindOrCreateDatabaseData();
 
   TABSDatabaseData* DatabaseData = nullptr;  // while connected; not owned
+  // The format version in the connected file's main header (below 2.99: an old format);
+  // 0 for the global databases.
+  double FileVersion = 0;
 
  private:
   bool IsGlobalName() const { return DatabaseName == "MEMORY" || DatabaseName == "TEMP"; }

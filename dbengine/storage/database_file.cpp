@@ -88,6 +88,19 @@ void TABSDatabaseFile::CreateFile(const AnsiString& fileName) {
   opened_ = true;
 }
 
+void TABSDatabaseFile::CreateNewFile(const AnsiString& fileName) {
+  CheckClosed("CreateFile");
+  if (Trim(fileName).empty()) throw EABSException(30374, "Cannot create file with blank FileName");
+  fileName_ = fileName;
+  accessMode_ = 1;
+  shareMode_ = 0;
+  const THandle h = FileCreateNew(fileName, fmShareExclusive);
+  if (h == INVALID_HANDLE_VALUE)
+    RaiseSystemError(30361, "Cannot create file: '%s' Error code: %d. ErrorMessage: %s", GetLastError());
+  handle_ = h;
+  opened_ = true;
+}
+
 void TABSDatabaseFile::OpenFile(const AnsiString& fileName, Byte accessMode, Byte shareMode) {
   CheckClosed("OpenFile");
   fileName_ = fileName;

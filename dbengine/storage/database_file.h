@@ -28,6 +28,9 @@ class TABSDatabaseFile : public TObject {
   // Replaces any file of the name (clearing its read-only attribute first) by a new, empty
   // one, open read/write and exclusive. 30374 for a blank name, 30361 when it fails.
   void CreateFile(const AnsiString& fileName);
+  // A new file that must not exist yet (created and checked in one step), open read/write
+  // and exclusive. 30374 for a blank name, 30361 when it fails or the file exists.
+  void CreateNewFile(const AnsiString& fileName);
   // accessMode 0 read, 1 read/write (30366 otherwise); shareMode 0 exclusive, 1 others
   // read and write, 2 others read (30367 otherwise). 30364 when it fails.
   void OpenFile(const AnsiString& fileName, Byte accessMode, Byte shareMode);

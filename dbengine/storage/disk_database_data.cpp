@@ -7,6 +7,7 @@
 #include "dbengine/storage/database_file.h"
 #include "dbengine/storage/disk_table_data.h"
 #include "platform/classes/string_list.h"
+#include "platform/rtl/files.h"
 
 namespace {
 constexpr Byte kTableListKind = 1;
@@ -132,7 +133,8 @@ void TABSDiskDatabaseData::CreateDatabase() {
   TCriticalSectionGuard guard(DataLock);
   auto pm = std::make_unique<TABSDiskPageManager>();
   try {
-    pm->CreateDatabaseFile(DatabaseFileName, Password, static_cast<Word>(PagesPerExtent), static_cast<Word>(PageSize));
+    pm->CreateDatabaseFile(DatabaseFileName, Password, static_cast<Word>(PagesPerExtent), static_cast<Word>(PageSize),
+                           true);
     TABSSystemDirectory directory(pm.get());
     TABSActiveSessionsFile sessions(pm.get());
     TABSTableListFile tables(pm.get());
@@ -142,12 +144,15 @@ void TABSDiskDatabaseData::CreateDatabase() {
     directory.Save();
     pm->CommitSessionPages(SystemSessionID);
   } catch (...) {
+    // Only a file made here is open: a half-made one goes, a file that was there stays.
+    const bool made = pm->IsOpened();
     try {
       pm->RollbackSessionPages(SystemSessionID);
       pm->CloseDatabaseFile();
     } catch (...) {
       // The first error is the one reported.
     }
+    if (made) DeleteFile(DatabaseFileName);
     throw;
   }
   pm->CloseDatabaseFile();
@@ -223,6 +228,9 @@ bool TABSDiskDatabaseData::UnlockTables() {
 }
 
 void TABSDiskDatabaseData::TruncateFreeTail() {
+  // Another session of this process must not take a page while the tail is measured and
+  // cut (the file's header lock does not exclude threads of one process).
+  TCriticalSectionGuard guard(DataLock);
   if (PageManager) DiskPageManager()->TruncateFreeTail();
 }
 

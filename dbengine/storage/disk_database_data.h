@@ -46,6 +46,8 @@ class TABSDiskDatabaseData : public TABSDatabaseData {
   // locked" / 20211 "Cannot unlock database tables".
   bool LockTables();
   bool UnlockTables();
+  // Cuts the free pages at the end of the open file (nothing while closed); the pages in
+  // use, also those of open transactions, stay.
   void TruncateFreeTail();
   bool GetRepairMode();
   void SetRepairMode(bool repair);
@@ -56,7 +58,9 @@ class TABSDiskDatabaseData : public TABSDatabaseData {
   // Gives the slot back; the last session rolls back its transaction and closes the file.
   void RemoveSession(TABSBaseSession* session) override;
   void GetTableNames(TStrings& list) override;
-  // Writes a new, empty database file (replacing any file of the name); stays closed.
+  // Writes a new, empty database file; stays closed. An existing file of the name is never
+  // touched (30361, checked and created in one step); a file that could not be finished is
+  // removed.
   void CreateDatabase() override;
   TABSTableData* CreateTableData(TABSCursor* cursor) override;
   // Every table of the file has a back end: one is made for a table not yet used here.

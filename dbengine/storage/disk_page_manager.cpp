@@ -167,12 +167,15 @@ void TABSDiskPageManager::WriteLockBlock() {
 }
 
 void TABSDiskPageManager::CreateDatabaseFile(const AnsiString& fileName, const TABSPassword& password,
-                                             Word pagesPerExtent, Word pageSize) {
+                                             Word pagesPerExtent, Word pageSize, bool mustBeNew) {
   if (IsOpened()) throw EABSException(10461, "Error - database file %s is in use.", {fileName});
   PageSize = pageSize;
   PageDataSize = static_cast<Word>(pageSize - ABSPageHeaderSize);
   password_ = password;
-  file_.CreateFile(fileName);
+  if (mustBeNew)
+    file_.CreateNewFile(fileName);
+  else
+    file_.CreateFile(fileName);
   SetDefaultHeader();
   headerPos_ = 0;
   cryptoPos_ = DatabaseHeaderSize;
@@ -433,15 +436,26 @@ void TABSDiskPageManager::GrowFile(Integer n) {
 void TABSDiskPageManager::ShrinkFile(Integer n) {
   const TFileUse use(*this);
   if (n < 1 || n > GetHeaderPageCount()) return;
-  SetHeaderPageCount(GetHeaderPageCount() - n);
+  const Integer oldCount = GetHeaderPageCount();
+  // The smaller count reaches the disk before the pages go: a writer that dies in between
+  // leaves a file longer than its header says, which opens (a shorter one would not).
+  // Inside a commit the journal keeps both the old header and the cut bytes.
+  SetHeaderPageCount(oldCount - n);
+  try {
+    WriteHeader(true);
+    if (!journal_.IsActive()) file_.FlushFileBuffers();
+  } catch (...) {
+    SetHeaderPageCount(oldCount);
+    throw;
+  }
   file_.SetSize(PageOffset(GetHeaderPageCount()));
-  WriteHeader(true);
 }
 
 void TABSDiskPageManager::TruncateFreeTail() {
   const TFileUse use(*this);
-  const Integer n = GetHeaderPageCount() - 1 - GetLastUsedPage();
-  if (n > 0) ShrinkFile(n);
+  if (!freeSpace_) throw EABSException(30399, kNotOpened);
+  freeSpace_->TruncateFreeTail();
+  if (!journal_.IsActive()) file_.FlushFileBuffers();
 }
 
 Integer TABSDiskPageManager::NextObjectID() {

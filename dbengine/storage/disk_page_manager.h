@@ -59,11 +59,12 @@ class TABSDiskPageManager : public TABSPageManager {
   TABSDiskPageManager();
   ~TABSDiskPageManager() override;
 
-  // Creates (replacing) a database file of 380 bytes: header, crypto block (with a check
-  // block when the password is not empty), lock block and object-id area; no pages.
-  // 10461 when a file is already open here.
+  // Creates (replacing, unless mustBeNew) a database file of 380 bytes: header, crypto
+  // block (with a check block when the password is not empty), lock block and object-id
+  // area; no pages. 10461 when a file is already open here; with mustBeNew, 30361 when the
+  // file exists (it is left untouched).
   void CreateDatabaseFile(const AnsiString& fileName, const TABSPassword& password, Word pagesPerExtent,
-                          Word pageSize);
+                          Word pageSize, bool mustBeNew = false);
   // Opens a database file. readOnly is set when the file cannot be written; multiUser is
   // cleared for exclusive or read-only opens; needsRepair tells that a commit was cut short
   // or the format is old. 20230 while another process holds the header lock; 10470 for a
@@ -128,9 +129,12 @@ class TABSDiskPageManager : public TABSPageManager {
 
   // Adds n pages at the end of the file (the header is not written).
   void GrowFile(Integer n);
-  // Cuts n pages from the end and writes the header.
+  // Cuts n pages from the end: the header with the smaller count is written (and, outside
+  // a commit, flushed) before the file is cut.
   void ShrinkFile(Integer n);
-  // Cuts the pages after the last used one.
+  // Cuts the pages after the last one the page maps hold used, under the header lock and
+  // from the file's current header, so a page another process just took is never cut.
+  // 20232 while the header stays locked; 30399 when no file is open.
   void TruncateFreeTail();
   // The next object id, unique between processes; a read-only file adds a random amount
   // to the stored value and keeps its own counter above it, so ids never repeat here.

@@ -324,3 +324,28 @@ void TABSDatabaseFreeSpaceManager::Free(Integer pageNo) {
   Store();
   pageManager_->UnlockHeader();
 }
+
+void TABSDatabaseFreeSpaceManager::TruncateFreeTail() {
+  if (!pageManager_->LockHeaderWithRetry()) throw EABSException(20232, "Database is locked");
+  const TMapImages images(*this);
+  try {
+    Refresh();
+    // A page the maps hold used past the header's last used page (a writer died before
+    // storing its header) is kept all the same.
+    lastUsed_ = std::max(lastUsed_, FindLastUsedPage());
+    const Integer tail = pageCount_ - 1 - lastUsed_;
+    if (tail > 0) {
+      pageManager_->SetLastUsedPage(lastUsed_);
+      pageManager_->ShrinkFile(tail);
+      pageCount_ = pageManager_->GetHeaderPageCount();
+      storedLastUsed_ = lastUsed_;
+      storedPageCount_ = pageCount_;
+    }
+  } catch (...) {
+    Store();
+    pageManager_->UnlockHeader();
+    throw;
+  }
+  Store();
+  pageManager_->UnlockHeader();
+}

@@ -29,6 +29,9 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   // Marks the page free and cuts whole growth steps of free pages off the end of the file.
   // 20232 while locked; 30427 for a free page.
   void Free(Integer pageNo);
+  // Cuts every page after the last used one off the end of the file (the maps read from
+  // the file decide, not this process's idea of the header). 20232 while locked.
+  void TruncateFreeTail();
   bool IsSystemPage(Integer pageNo) const;
   // 30434 for a map page.
   void CheckNotSystemPage(Integer pageNo) const;

@@ -4,6 +4,8 @@
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field_classes.h"
+#include "platform/data/field_defs.h"
+#include "platform/data/index_defs.h"
 #include "platform/data/params.h"
 
 namespace {
@@ -85,6 +87,28 @@ void RegisterDataClasses() {
       .Property("Name", &TParam::GetName, &TParam::SetName)
       .Enum("ParamType", &TParam::GetParamType, &TParam::SetParamType, ParamTypeNames(), ptUnknown)
       .Field("Size", &TParam::Size, 0);
+  // Definitions, as table layouts store them in their FieldDefs and IndexDefs collections.
+  static const TEnumInfo fieldAttributes =
+      TEnumInfo::Flags({"faHiddenCol", "faReadonly", "faRequired", "faLink", "faUnNamed", "faFixed"});
+  static const TEnumInfo indexOptions = TEnumInfo::Flags(
+      {"ixPrimary", "ixUnique", "ixDescending", "ixCaseInsensitive", "ixExpression", "ixNonMaintained"});
+  RegisterClass<TFieldDef>("TFieldDef")
+      .Property("Name", &TFieldDef::GetName, &TFieldDef::SetName)
+      .Set("Attributes", &TFieldDef::GetAttributes, &TFieldDef::SetAttributes, fieldAttributes, 0)
+      .Enum("DataType", &TFieldDef::GetDataType, &TFieldDef::SetDataType, FieldTypeNames(), ftUnknown)
+      .Property("Precision", &TFieldDef::GetPrecision, &TFieldDef::SetPrecision, 0)
+      .Property("Size", &TFieldDef::GetSize, &TFieldDef::SetSize, 0);
+  RegisterClass<TIndexDef>("TIndexDef")
+      .Field("Name", &TIndexDef::Name)
+      .Field("CaseInsFields", &TIndexDef::CaseInsFields)
+      .Field("DescFields", &TIndexDef::DescFields)
+      .Field("Expression", &TIndexDef::Expression)
+      .Field("Fields", &TIndexDef::Fields)
+      .Set(
+          "Options", [](TIndexDef* d) { return d->Options; },
+          [](TIndexDef* d, TIndexOptions value) { d->Options = value; }, indexOptions, 0)
+      .Field("Source", &TIndexDef::Source)
+      .Field("GroupingLevel", &TIndexDef::GroupingLevel, 0);
   RegisterClass<TField>("TField")
       .Property("FieldName", &TField::GetFieldName, &TField::SetFieldName)
       .Enum("FieldKind", &TField::GetFieldKind, &TField::SetFieldKind, FieldKindNames(), fkData)

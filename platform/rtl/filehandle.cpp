@@ -239,6 +239,12 @@ THandle FileCreate(const AnsiString& fileName, Cardinal mode) {
   return OpenWith(fileName, claims, O_CREAT, true);
 }
 
+THandle FileCreateNew(const AnsiString& fileName, Cardinal mode) {
+  Claims claims = ClaimsOf(mode & 0xF0);
+  claims.read = claims.write = true;
+  return OpenWith(fileName, claims, O_CREAT | O_EXCL, false);
+}
+
 THandle FileCreateTemporary(const AnsiString& fileName) {
   const THandle handle = FileCreate(fileName, fmShareExclusive);
   if (handle == INVALID_HANDLE_VALUE) return handle;

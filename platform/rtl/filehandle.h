@@ -47,6 +47,9 @@ THandle FileOpen(const AnsiString& fileName, Cardinal mode);
 // apply (fmShareExclusive by default). A file that another handle holds against writing
 // is refused before anything is emptied.
 THandle FileCreate(const AnsiString& fileName, Cardinal mode = fmShareExclusive);
+// Creates a file that must not exist yet, in one step with the check (no other process can
+// come in between); ERROR_FILE_EXISTS when it does. mode's share bits apply.
+THandle FileCreateNew(const AnsiString& fileName, Cardinal mode = fmShareExclusive);
 // As FileCreate, but the file is temporary: its name is removed from the directory at
 // once, so the data vanishes when the handle is closed, also when the process dies.
 THandle FileCreateTemporary(const AnsiString& fileName);

@@ -1,20 +1,47 @@
 // Database files through the components: create, fill, reopen, password roads and copies.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <fstream>
 #include <memory>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/engine_windows.h"
 #include "dbengine/sql/abs_database.h"
 #include "dbengine/sql/abs_table.h"
+#include "dbengine/sql/engine_dialogs.h"
+#include "dbengine/sql/local_session.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 
 namespace {
+
+// The page count and last used page of a database file's main header (bytes 30 and 34).
+struct THeaderPages {
+  Integer count = 0;
+  Integer lastUsed = 0;
+};
+THeaderPages ReadHeaderPages(const AnsiString& path) {
+  std::ifstream in(path, std::ios::binary);
+  char bytes[38] = {};
+  in.read(bytes, sizeof bytes);
+  THeaderPages pages;
+  std::memcpy(&pages.count, bytes + 30, 4);
+  std::memcpy(&pages.lastUsed, bytes + 34, 4);
+  return pages;
+}
+Int64 FileSize(const AnsiString& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  return static_cast<Int64>(in.tellg());
+}
+// Header, crypto block, lock block and object-id area come before page 0.
+constexpr Int64 kPageArea = 380;
 
 class DatabaseFileTest : public ::testing::Test {
  protected:
@@ -171,6 +198,280 @@ TEST_F(DatabaseFileTest, RepairCopiesEveryTableAndReplacesTheFile) {
   EXPECT_FALSE(FileExists(path + ".tmp"));
   database.Open();
   EXPECT_EQ(Count("REPAIRED"), 3);
+}
+
+Integer CountOf(const char* databaseName, const char* name) {
+  TABSTable table(nullptr);
+  table.SetDatabaseName(databaseName);
+  table.SetTableName(name);
+  table.Open();
+  return table.GetRecordCount();
+}
+
+// Fills table name with n rows whose text is long enough to take many pages.
+void FillWide(TABSDatabase& database, const char* name, Integer n) {
+  TABSTable table(nullptr);
+  table.SetDatabaseName(database.GetDatabaseName());
+  table.SetTableName(name);
+  table.FieldDefs()->Add("ID", ftInteger);
+  table.FieldDefs()->Add("TEXT", ftString, 200);
+  table.CreateTable();
+  table.Open();
+  database.StartTransaction();
+  for (Integer i = 0; i < n; ++i) table.AppendRecord({Variant(i), Variant(AnsiString(150, 'a' + i % 26))});
+  database.Commit();
+  table.Close();
+}
+
+TEST_F(DatabaseFileTest, TruncatingCutsOnlyTheFreePagesAtTheEndOfTheFile) {
+  TABSDatabase database(nullptr);
+  Create(database, "TRUNCATED");
+  database.Open();
+  FillWide(database, "FIRST", 2000);
+  FillWide(database, "LAST", 20);  // its pages come after FIRST's
+  {
+    TABSTable first(nullptr);
+    first.SetDatabaseName("TRUNCATED");
+    first.SetTableName("FIRST");
+    first.DeleteTable();  // frees pages before LAST's
+  }
+  database.Close();
+  const Int64 before = FileSize(path);
+  database.TruncateDatabaseFile();
+  THeaderPages pages = ReadHeaderPages(path);
+  EXPECT_EQ(pages.count, pages.lastUsed + 1);
+  EXPECT_EQ(FileSize(path), kPageArea + Int64{pages.count} * database.PageSize);
+  EXPECT_LE(FileSize(path), before);
+  database.Open();
+  EXPECT_EQ(CountOf("TRUNCATED", "LAST"), 20);  // the used pages behind the hole stayed
+
+  {
+    TABSTable last(nullptr);
+    last.SetDatabaseName("TRUNCATED");
+    last.SetTableName("LAST");
+    last.DeleteTable();
+  }
+  database.Close();
+  const Int64 withFreeTail = FileSize(path);
+  database.TruncateDatabaseFile();
+  pages = ReadHeaderPages(path);
+  EXPECT_LT(FileSize(path), withFreeTail);
+  EXPECT_EQ(FileSize(path), kPageArea + Int64{pages.count} * database.PageSize);
+  // The file still works: tables are made and filled on it.
+  database.Open();
+  FillWide(database, "AGAIN", 50);
+  EXPECT_EQ(CountOf("TRUNCATED", "AGAIN"), 50);
+}
+
+// A writer that dies between writing the smaller page count and cutting the file leaves a
+// file longer than its header says: it must open and grow from the header's count.
+TEST_F(DatabaseFileTest, AFileLongerThanItsHeaderSaysOpensAndGrows) {
+  TABSDatabase database(nullptr);
+  Create(database, "LONGER");
+  database.Open();
+  FillWide(database, "ROWS", 30);
+  database.Close();
+  database.TruncateDatabaseFile();
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    const std::string junk(3 * static_cast<std::size_t>(database.PageSize), '\x5A');
+    out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  database.Open();
+  EXPECT_EQ(CountOf("LONGER", "ROWS"), 30);
+  FillWide(database, "MORE", 200);
+  database.Close();
+  database.Open();
+  EXPECT_EQ(CountOf("LONGER", "ROWS"), 30);
+  EXPECT_EQ(CountOf("LONGER", "MORE"), 200);
+}
+
+// Below the component's early check, the file layer itself refuses an existing file: a file
+// made by someone else between the check and the create survives.
+TEST_F(DatabaseFileTest, TheSessionCreatesADatabaseFileOnlyWhereNoFileIs) {
+  {
+    std::ofstream out(path);
+    out << "precious";
+  }
+  TABSLocalSession session;
+  session.DatabaseName = "RACED";
+  session.DatabaseFileName = path;
+  try {
+    session.CreateDatabase();
+    ADD_FAILURE() << "an existing file was replaced";
+  } catch (const EABSException& e) {
+    EXPECT_EQ(e.NativeError, 30361);
+  }
+  std::ifstream in(path);
+  std::string content;
+  in >> content;
+  EXPECT_EQ(content, "precious");
+}
+
+// Two processes creating one new database at the same moment: one wins, the other is
+// refused, and the winner's file is whole.
+TEST_F(DatabaseFileTest, OfTwoProcessesCreatingOneFileExactlyOneSucceeds) {
+  for (Integer round = 0; round < 10; ++round) {
+    DeleteFile(path);
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    pid_t children[2];
+    for (pid_t& child : children) {
+      child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        close(gate[1]);
+        char go;
+        (void)!read(gate[0], &go, 1);  // both start when the gate closes
+        int code = 1;
+        try {
+          TABSDatabase database(nullptr);
+          database.SetDatabaseName("RACE");
+          database.SetDatabaseFileName(path);
+          database.CreateDatabase();
+          code = 0;
+        } catch (...) {
+        }
+        _exit(code);
+      }
+    }
+    close(gate[0]);
+    close(gate[1]);
+    Integer succeeded = 0;
+    for (pid_t child : children) {
+      int status = 0;
+      waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      if (WEXITSTATUS(status) == 0) ++succeeded;
+    }
+    EXPECT_EQ(succeeded, 1) << "round " << round;
+    TABSDatabase database(nullptr);
+    database.SetDatabaseName("RACE");
+    database.SetDatabaseFileName(path);
+    database.Open();
+    EXPECT_TRUE(database.GetConnected());
+  }
+}
+
+// Writes bytes into a closed database file at offset.
+void Patch(const AnsiString& path, std::streamoff offset, const void* bytes, std::size_t count) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(offset);
+  file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+}
+
+ino_t InodeOf(const AnsiString& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+double HeaderVersion(const AnsiString& path) {
+  std::ifstream in(path, std::ios::binary);
+  char bytes[26] = {};
+  in.read(bytes, sizeof bytes);
+  double version = 0;
+  std::memcpy(&version, bytes + 18, 8);
+  return version;
+}
+
+// A file that needs attention at open: an old format version announces a conversion, an
+// interrupted commit (state byte 1) asks whether to repair. A yes rewrites the file.
+TEST_F(DatabaseFileTest, OpeningAFileThatNeedsAttentionAsksOrAnnouncesAndRepairs) {
+  constexpr const char* kConvert =
+      "Database file you are opening is of old format. It will be converted to the current Vudozuza Database "
+      "format now. It is recommended to make a backup of the database before continuing.";
+  constexpr const char* kRepair = "Database file was not correctly closed last time. Do you want to repair it?";
+  struct Case {
+    double version;            // written into the header
+    Byte state;                // written into the header's state byte
+    bool silent;               // SilentMode
+    bool handlerAnswer;        // OnNeedRepair's answer, when set
+    bool useHandler;
+    TABSDialogKind kind;       // the dialog expected, when dialogs > 0
+    const char* text;
+    Integer dialogs;           // dialogs shown
+    Integer events;            // OnNeedRepair calls
+    bool repaired;
+  } cases[] = {
+      {2.5, 2, false, false, false, TABSDialogKind::Information, kConvert, 1, 0, true},
+      {2.5, 2, false, false, true, TABSDialogKind::Information, kConvert, 1, 0, true},  // the event is for repairs
+      {6.07, 1, false, false, false, TABSDialogKind::Confirmation, kRepair, 1, 0, true},
+      {6.07, 1, false, true, true, TABSDialogKind::Confirmation, kRepair, 0, 1, true},
+      {6.07, 1, false, false, true, TABSDialogKind::Confirmation, kRepair, 0, 1, false},
+      {2.5, 1, true, true, true, TABSDialogKind::Information, kConvert, 0, 0, false},  // silent: nobody asked
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + " state " + std::to_string(c.state));
+    DeleteFile(path);
+    {
+      TABSDatabase database(nullptr);
+      Create(database, "ATTENDED");
+      database.Open();
+      Fill("ATTENDED");
+    }
+    Patch(path, 18, &c.version, sizeof c.version);
+    Patch(path, 42, &c.state, 1);
+    const ino_t before = InodeOf(path);
+    Integer dialogs = 0, events = 0;
+    std::vector<std::pair<TABSDialogKind, AnsiString>> shown;
+    TABSDialogHandler previous = SetEngineDialogHandler([&](TABSDialogKind kind, const AnsiString& text) {
+      ++dialogs;
+      shown.emplace_back(kind, text);
+      return true;  // "Yes" / "OK"
+    });
+    {
+      TABSDatabase database(nullptr);
+      database.SetDatabaseName("ATTENDED");
+      database.SetDatabaseFileName(path);
+      database.SilentMode = c.silent;
+      if (c.useHandler)
+        database.OnNeedRepair = [&](TObject*, bool& doRepair) {
+          ++events;
+          doRepair = c.handlerAnswer;
+        };
+      database.Open();
+      EXPECT_TRUE(database.GetConnected());
+      EXPECT_EQ(Count("ATTENDED"), 3);  // the rows survive either way
+    }
+    SetEngineDialogHandler(previous);
+    EXPECT_EQ(dialogs, c.dialogs);
+    if (c.dialogs > 0 && !shown.empty()) {
+      EXPECT_EQ(shown[0].first, c.kind);
+      EXPECT_EQ(shown[0].second, c.text);
+    }
+    EXPECT_EQ(events, c.events);
+    // A repaired file is a new file (the finished copy renamed over the original) of the
+    // current format.
+    EXPECT_EQ(InodeOf(path) != before, c.repaired);
+    EXPECT_EQ(HeaderVersion(path) > 6.0, c.repaired || c.version > 6.0);
+    EXPECT_FALSE(FileExists(path + ".tmp"));
+  }
+}
+
+// A repair the user cancels reports failure and leaves the original file as it was.
+TEST_F(DatabaseFileTest, ACancelledRepairFailsAndKeepsTheOriginal) {
+  {
+    TABSDatabase database(nullptr);
+    Create(database, "CANCELLED");
+    database.Open();
+    Fill("CANCELLED");
+  }
+  const ino_t before = InodeOf(path);
+  TABSDatabase database(nullptr);
+  database.SetDatabaseName("CANCELLED");
+  database.SetDatabaseFileName(path);
+  database.SilentMode = true;
+  database.OnRepairProgress = [](TObject*, Integer, bool& cont) { cont = false; };
+  AnsiString log;
+  EXPECT_FALSE(database.RepairDatabase(log));
+  EXPECT_FALSE(log.empty());
+  EXPECT_EQ(InodeOf(path), before);
+  EXPECT_FALSE(FileExists(path + ".tmp"));
+  database.Open();
+  EXPECT_EQ(Count("CANCELLED"), 3);
+  database.Close();
+  EXPECT_TRUE(database.DeleteDatabase());
+  EXPECT_FALSE(database.DeleteDatabase());  // nothing left to delete
 }
 
 }  // namespace

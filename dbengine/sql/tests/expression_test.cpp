@@ -402,20 +402,29 @@ TEST(Expression, FieldComparison) {
 
 namespace {
 
-void ReadLastAutoinc(const AnsiString& database, const AnsiString&, const AnsiString& table, bool inMemory,
-                     const AnsiString& field, TABSAdvancedDataType& type, Int64& value) {
+class TFixedLastAutoinc : public TABSLastAutoincSource {
+ public:
+  explicit TFixedLastAutoinc(Int64 value) : value_(value) { FieldType = atAutoInc; }
+  Int64 Read() override { return value_; }
+
+ private:
+  Int64 value_;
+};
+
+std::unique_ptr<TABSLastAutoincSource> OpenLastAutoinc(const AnsiString& database, const AnsiString&,
+                                                       const AnsiString& table, bool inMemory,
+                                                       const AnsiString& field) {
   if (field != "ID") throw EABSException(30337, "Field '%s' not found", {field});
-  type = atAutoInc;
-  value = table == "T" && inMemory && database.empty() ? 41 : -1;
+  return std::make_unique<TFixedLastAutoinc>(table == "T" && inMemory && database.empty() ? 41 : -1);
 }
 
 TEST(Expression, LastAutoinc) {
   TSampleRow row;
-  LastAutoincReader = ReadLastAutoinc;
+  LastAutoincOpener = OpenLastAutoinc;
   EXPECT_EQ(row.Value("LASTAUTOINC(T MEMORY, ID) + 1"), "l:42");
   EXPECT_EQ(row.Value("LASTAUTOINC(T, X)"), "error 30337");
   EXPECT_EQ(row.Value("LASTAUTOINC(T ID)"), "error 30334");
-  LastAutoincReader = nullptr;
+  LastAutoincOpener = nullptr;
   EXPECT_EQ(row.Value("LASTAUTOINC(T, ID)"), "error 30337");
 }
 

@@ -13,9 +13,13 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/abs_database.h"
 #include "dbengine/sql/abs_query.h"
+#include "dbengine/sql/abs_table.h"
 #include "dbengine/sql/engine_registration.h"
 #include "platform/classes/filer.h"
+#include "platform/data/data_source.h"
+#include "platform/data/db_error.h"
 #include "platform/data/field.h"
+#include "platform/data/index_defs.h"
 
 namespace {
 
@@ -301,6 +305,198 @@ TEST(QueryLayoutTest, SQLAndParametersSurviveAWriteAndARead) {
   EXPECT_EQ(copy->GetDatabaseName(), "DB1");
   ASSERT_EQ(copy->GetParams()->Count(), 1);
   EXPECT_EQ(copy->GetParams()->Items(0)->GetDataType(), ftInteger);
+}
+
+}  // namespace
+
+namespace {
+
+// A query whose definitions cannot be read once its statements have run.
+class TDefinitionsFailQuery : public TABSQuery {
+ public:
+  using TABSQuery::TABSQuery;
+
+ protected:
+  void InternalInitFieldDefs() override {
+    TABSQuery::InternalInitFieldDefs();
+    throw EABSException(20001, "Error creating table handle");
+  }
+};
+
+TEST_F(TRuleStore, AFailureAfterTheResultCursorWasMadeLeavesNothingAttached) {
+  Exec(kCreateRules);
+  TDefinitionsFailQuery query(nullptr);
+  query.SetDatabaseName(db_->GetDatabaseName());
+  query.GetSQL()->SetText("select Text from FilterRule");
+  for (const std::function<void()>& fail : std::vector<std::function<void()>>{
+           [&] { query.FieldDefs()->Update(); },  // the definitions looked at while closed
+           [&] { query.Open(); }}) {
+    EXPECT_THROW(fail(), EABSException);
+    EXPECT_FALSE(query.GetActive());
+    EXPECT_EQ(query.Cursor(), nullptr);
+    EXPECT_TRUE(query.GetPrepared());  // only the statements still hold the database
+  }
+  query.UnPrepare();
+  EXPECT_EQ(query.Database(), nullptr);
+}
+
+// A detail query takes its parameters from its master's current record and runs again
+// whenever the master opens or moves; a parameter given a value of its own keeps it.
+TEST_F(TRuleStore, ADetailQueryFollowsItsMastersRecord) {
+  Exec(kCreateRules);
+  Exec("insert into FilterRule (FilterKind, Text) values (1, 'a'), (1, 'b'), (2, 'c'), (3, 'd')");
+  Exec("CREATE TABLE Kinds (FilterKind integer, Name VARCHAR(10))");
+  Exec("insert into Kinds values (1, 'one'), (2, 'two'), (3, 'three'), (NULL, 'none')");
+  TABSTable kinds(nullptr);
+  kinds.SetDatabaseName(db_->GetDatabaseName());
+  kinds.SetTableName("Kinds");
+  TDataSource source(nullptr);
+  source.SetDataSet(&kinds);
+  auto detail = Query("select Text from FilterRule where FilterKind = :FilterKind order by Text");
+  detail->SetDataSource(&source);
+  kinds.Open();
+  detail->Open();
+  Integer opens = 0;
+  detail->AfterOpen = [&](TDataSet*) { ++opens; };
+  const std::pair<const char*, const char*> expected[] = {{"one", "a;b"}, {"two", "c"}, {"three", "d"}, {"none", ""}};
+  for (const auto& [kind, rows] : expected) {
+    EXPECT_EQ(kinds.FieldByName("Name")->GetAsString(), kind);
+    EXPECT_EQ(Rows(*detail), rows) << kind;
+    if (std::string(kind) != "none") kinds.Next();
+  }
+  EXPECT_EQ(opens, 3);  // once per move
+  EXPECT_EQ(detail->GetParams()->ParamByName("FilterKind")->GetDataType(), ftInteger);  // a null master value
+  EXPECT_FALSE(detail->GetParams()->ParamByName("FilterKind")->GetBound());
+
+  // The master's fields and the query's fields named like a parameter pair up.
+  std::vector<TField*> masterFields, detailFields;
+  detail->GetDetailLinkFields(masterFields, detailFields);
+  ASSERT_EQ(masterFields.size(), 1u);
+  EXPECT_EQ(masterFields[0], kinds.FieldByName("FilterKind"));
+  EXPECT_TRUE(detailFields.empty());  // the query shows no field of that name
+
+  // Closing and reopening the master runs the query for its first record again.
+  kinds.Close();
+  kinds.Open();
+  EXPECT_EQ(Rows(*detail), "a;b");
+  // A value given by the application is bound and wins over the master's.
+  detail->Close();
+  detail->GetParams()->ParamByName("FilterKind")->SetAsInteger(2);
+  detail->Open();
+  EXPECT_EQ(Rows(*detail), "c");
+  detail->SetDataSource(nullptr);
+  kinds.Next();
+  EXPECT_EQ(Rows(*detail), "c");
+}
+
+TEST_F(TRuleStore, ACircularMasterChainIsRefused) {
+  Exec(kCreateRules);
+  auto first = Query("select * from FilterRule where FilterKind = :FilterKind");
+  auto second = Query("select * from FilterRule where FilterKind = :FilterKind");
+  TDataSource ofFirst(nullptr), ofSecond(nullptr);
+  ofFirst.SetDataSet(first.get());
+  ofSecond.SetDataSet(second.get());
+  first->SetDataSource(&ofSecond);
+  EXPECT_THROW(second->SetDataSource(&ofFirst), EDatabaseError);  // second -> first -> second
+  EXPECT_EQ(second->GetDataSource(), nullptr);
+  EXPECT_THROW(first->SetDataSource(&ofFirst), EDatabaseError);  // onto itself
+  EXPECT_EQ(first->GetDataSource(), &ofSecond);
+  try {
+    second->SetDataSource(&ofFirst);
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(std::string(e.what()).find("Circular datalinks are not allowed"), std::string::npos);
+  }
+}
+
+// What a provider learns from the text: the one table it works on, and the ORDER BY.
+TEST_F(TRuleStore, TheTextGivesTheProviderItsTableAndItsOrder) {
+  const std::pair<const char*, const char*> tables[] = {
+      {"select * from FilterRule where FilterKind = 1", "FilterRule"},
+      {"SELECT Text FROM \"Filter Rule\" r ORDER BY Text", "Filter Rule"},
+      {"select * from db.FilterRule as r", "db.FilterRule"},
+      {"select (select count(*) from B) from A", "A"},
+      {"select * from A, B", ""},
+      {"select * from A join B on A.x = B.x", ""},
+      {"select * from A a left outer join B b on a.x = b.x", ""},
+      {"select * from (select * from A) s", ""},
+      {"insert into Target values (1)", "Target"},
+      {"update Rules set Text = 'from X'", "Rules"},
+      {"delete from Rules where 1 = 0", "Rules"},
+      {"create table T (a integer)", ""},
+  };
+  for (const auto& [sql, table] : tables) EXPECT_EQ(Query(sql)->PSGetTableName(), table) << sql;
+
+  Exec(kCreateRules);
+  struct OrderCase {
+    const char* sql;
+    const char* fields;  // nullptr: no order
+    const char* desc;
+  } orders[] = {
+      {"select * from FilterRule", nullptr, ""},
+      {"select * from FilterRule order by Text", "Text", ""},
+      {"select * from FilterRule r order by r.FilterKind desc, Text asc", "FilterKind;Text", "FilterKind"},
+      {"select Text, RuleKind from FilterRule order by 2 DESC, 1", "RuleKind;Text", "RuleKind"},
+      {"select Text from FilterRule where Text in (select Text from FilterRule order by Text) order by 1", "Text", ""},
+      {"select Text from FilterRule order by 5", nullptr, ""},  // (unopened) no fifth field
+  };
+  for (const OrderCase& c : orders) {
+    auto query = Query(c.sql);
+    if (c.fields != nullptr) query->Open();
+    std::unique_ptr<TIndexDef> order(query->PSGetDefaultOrder());
+    if (c.fields == nullptr) {
+      EXPECT_EQ(order, nullptr) << c.sql;
+      continue;
+    }
+    ASSERT_NE(order, nullptr) << c.sql;
+    EXPECT_EQ(order->Fields, c.fields) << c.sql;
+    EXPECT_EQ(order->DescFields, c.desc) << c.sql;
+  }
+}
+
+TEST(QueryLayoutTest, TheDataBlockIsKeptAsReadUntilTheTextChanges) {
+  RegisterEngineComponents();
+  const AnsiString layout =
+      "object Rules: TABSQuery\n"
+      "  DatabaseName = 'DB1'\n"
+      "  SQL.Strings = (\n"
+      "    'select * from FilterRule')\n"
+      "  Data = {0102ABFF00}\n"
+      "end\n";
+  TReader reader(layout, "query");
+  std::unique_ptr<TComponent> read = reader.ReadRootComponent();
+  auto* query = dynamic_cast<TABSQuery*>(read.get());
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(query->DataBlock(), (std::vector<Byte>{0x01, 0x02, 0xAB, 0xFF, 0x00}));
+  TWriter writer;
+  const AnsiString written = writer.WriteRootComponent(query);
+  EXPECT_NE(written.find("Data = {"), AnsiString::npos) << written;
+  EXPECT_NE(written.find("0102ABFF00}"), AnsiString::npos) << written;
+  query->GetSQL()->SetText("select Text from FilterRule");
+  EXPECT_TRUE(query->DataBlock().empty());
+  TWriter again;
+  EXPECT_EQ(again.WriteRootComponent(query).find("Data ="), AnsiString::npos);
+}
+
+// LASTAUTOINC opens its table once, when the statement is parsed, and keeps it open while
+// the result lives: one more dataset on the database, not one per row read.
+TEST_F(TRuleStore, LastAutoincKeepsItsTableOpenWhileTheResultLives) {
+  Exec("CREATE TABLE Ids (ID AUTOINC(INTEGER, INCREMENT 5, STARTVALUE 10), Name VARCHAR(10))");
+  Exec("insert into Ids (Name) values ('a'), ('b'), ('c')");
+  const Integer before = db_->DataSetCount();
+  auto query = Query("select Name, LASTAUTOINC(Ids, ID) as Latest from Ids");
+  query->Open();
+  EXPECT_EQ(Rows(*query), "a|25;b|25;c|25");
+  EXPECT_EQ(db_->DataSetCount(), before + 2);  // the query and the table its node holds open
+  query->UnPrepare();
+  EXPECT_EQ(db_->DataSetCount(), before);
+  // Values given later in the connection are read through the table held open.
+  Exec("insert into Ids (Name) values ('d')");
+  query->Open();
+  EXPECT_EQ(Rows(*query), "a|30;b|30;c|30;d|30");
+  // Closing the database closes the held table with the query; opening again works.
+  db_->Close();
+  db_->Open();
+  EXPECT_EQ(Select("select ID from Ids where ID = LASTAUTOINC(Ids, ID)"), "30");
 }
 
 }  // namespace

@@ -297,18 +297,21 @@ TEST(SQLStatements, LastAutoincNames) {
   TSQLDatabase db;
   Fill(db);
   static std::string seen;
-  const TABSLastAutoincReader saved = LastAutoincReader;
-  LastAutoincReader = [](const AnsiString& database, const AnsiString& session, const AnsiString& table, bool inMemory,
-                         const AnsiString& field, TABSAdvancedDataType& type, Int64& value) {
+  struct TFortyTwo : TABSLastAutoincSource {
+    TFortyTwo() { FieldType = atAutoIncInteger; }
+    Int64 Read() override { return 42; }
+  };
+  const TABSLastAutoincOpener saved = LastAutoincOpener;
+  LastAutoincOpener = [](const AnsiString& database, const AnsiString& session, const AnsiString& table, bool inMemory,
+                         const AnsiString& field) -> std::unique_ptr<TABSLastAutoincSource> {
     seen = database + "/" + session + "/" + table + "/" + field + "/" + (inMemory ? "mem" : "file");
-    type = atAutoIncInteger;
-    value = 42;
+    return std::make_unique<TFortyTwo>();
   };
   db.processor->DatabaseName = "Rules";
   db.processor->SessionName = "S1";
   EXPECT_EQ(db.Run("SELECT A FROM T WHERE C < LASTAUTOINC(T MEMORY, A)"), "1;2;4;2");
   EXPECT_EQ(seen, "Rules/S1/T/A/mem");
-  LastAutoincReader = saved;
+  LastAutoincOpener = saved;
 }
 
 // Result column names: duplicates of a column are numbered, aliases show, joins keep both.

@@ -13,6 +13,8 @@
 #include "dbengine/sql/abs_table.h"
 #include "dbengine/sql/engine_error.h"
 #include "dbengine/sql/engine_globals.h"
+#include "dbengine/sql/engine_registration.h"
+#include "platform/classes/filer.h"
 #include "platform/classes/string_list.h"
 #include "platform/data/data_source.h"
 #include "platform/data/db_error.h"
@@ -699,6 +701,29 @@ TEST(TableComponentTest, DistinctFieldsShowOneRowPerKey) {
   EXPECT_EQ(t->PSGetKeyFields(), "ID");
 }
 
+TEST(TableComponentTest, AnOpenThatFailsAfterTheCursorWasMadeLeavesNothingAttached) {
+  auto people = MakePeople("HALF_OPENED", false);
+  TDropTable drop(people.get());
+  people->Close();
+  TABSTable table(nullptr);
+  table.SetDatabaseName("MEMORY");
+  table.SetTableName("HALF_OPENED");
+  // A persistent field the table lacks: binding the fields fails after the cursor exists.
+  auto* missing = new TIntegerField(&table);
+  missing->SetFieldName("NO_SUCH_FIELD");
+  missing->SetDataSet(&table);
+  EXPECT_THROW(table.Open(), std::exception);
+  EXPECT_FALSE(table.GetActive());
+  EXPECT_EQ(table.Cursor(), nullptr);
+  EXPECT_EQ(table.Database(), nullptr);  // the database is let go
+  // Without the bad field the same component opens normally.
+  delete missing;
+  table.Open();
+  EXPECT_NE(table.Cursor(), nullptr);
+  table.Close();
+  EXPECT_EQ(table.Cursor(), nullptr);
+}
+
 TEST(TableComponentTest, BadUseRaisesTheComponentTexts) {
   TABSTable t(nullptr);
   auto message = [](const std::function<void()>& f) {
@@ -717,6 +742,104 @@ TEST(TableComponentTest, BadUseRaisesTheComponentTexts) {
   EXPECT_NE(message([&] { t.Open(); }).find("Table not found"), std::string::npos);
   EXPECT_FALSE(t.GetActive());
   EXPECT_EQ(t.GetCurrentVersion(), "6.07 ");
+}
+
+// The order a provider is told: the current index, else the primary one, else the first
+// unique one; and the indexes of the kinds asked for.
+TEST(TableComponentTest, AProviderLearnsTheDefaultOrderAndTheIndexesOfAKind) {
+  auto people = MakePeople("ORDERED");
+  TDropTable drop(people.get());
+  auto order = [&]() -> std::string {
+    std::unique_ptr<TIndexDef> def(people->PSGetDefaultOrder());
+    return def ? def->Name + ":" + def->Fields : std::string("none");
+  };
+  EXPECT_EQ(order(), "PK:ID");
+  people->SetIndexName("BY_NAME");
+  EXPECT_EQ(order(), "BY_NAME:NAME");
+  people->SetIndexFieldNames("NAME");
+  EXPECT_EQ(order(), "BY_NAME:NAME");
+  people->SetIndexName("");
+  EXPECT_EQ(order(), "PK:ID");
+
+  TABSTable plain(nullptr);
+  plain.SetDatabaseName("MEMORY");
+  plain.SetTableName("UNORDERED");
+  plain.FieldDefs()->Add("A", ftInteger);
+  plain.FieldDefs()->Add("B", ftInteger);
+  plain.IndexDefs()->Add("BY_A", "A", 0);
+  plain.CreateTable();
+  TDropTable dropPlain(&plain);
+  plain.Open();
+  std::unique_ptr<TIndexDef> none(plain.PSGetDefaultOrder());
+  EXPECT_EQ(none, nullptr);  // neither current, primary nor unique
+  plain.Close();
+  plain.AddIndex("UQ_B", "B", ixUnique);
+  plain.Open();
+  std::unique_ptr<TIndexDef> unique(plain.PSGetDefaultOrder());
+  ASSERT_NE(unique, nullptr);
+  EXPECT_EQ(unique->Fields, "B");
+  EXPECT_EQ(unique->GetCollection(), nullptr);  // a copy of its own
+
+  struct KindCase {
+    Byte types;
+    std::vector<std::string> names;  // empty: no list at all
+  } kinds[] = {{0, {"PK", "BY_NAME"}}, {ixPrimary, {"PK"}}, {ixExpression, {}}};
+  for (const KindCase& c : kinds) {
+    std::unique_ptr<TIndexDefs> defs(people->PSGetIndexDefs(c.types));
+    std::vector<std::string> names;
+    for (Integer i = 0; defs && i < defs->Count(); ++i) names.push_back(defs->Items(i)->Name);
+    EXPECT_EQ(names, c.names) << int(c.types);
+    EXPECT_EQ(defs == nullptr, c.names.empty());
+  }
+}
+
+// With StoreDefs a layout keeps the table's definitions, and a table read from it can
+// create the same table; without, none are written.
+TEST(TableComponentTest, DefinitionsAreStoredInALayoutOnlyWhenAsked) {
+  RegisterEngineComponents();
+  TABSTable original(nullptr);
+  original.SetName("Rules");
+  original.SetDatabaseName("MEMORY");
+  original.SetTableName("STORED_DEFS");
+  original.FieldDefs()->Add("ID", ftAutoInc);
+  original.FieldDefs()->Add("TEXT", ftString, 30, true);
+  original.FieldDefs()->Add("AMOUNT", ftFloat);
+  TIndexDef* pk = original.IndexDefs()->Add("PK", "ID", ixPrimary);
+  TIndexDef* byText = original.IndexDefs()->Add("BY_TEXT", "TEXT", ixCaseInsensitive);
+  byText->DescFields = "TEXT";
+  EXPECT_TRUE(original.GetStoreDefs());  // changing the definitions asks for them
+  TWriter writer;
+  const AnsiString text = writer.WriteRootComponent(&original);
+  TReader reader(text, "table");
+  std::unique_ptr<TComponent> read = reader.ReadRootComponent();
+  auto* copy = dynamic_cast<TABSTable*>(read.get());
+  ASSERT_NE(copy, nullptr) << text;
+  ASSERT_EQ(copy->FieldDefs()->Count(), 3) << text;
+  EXPECT_EQ(copy->FieldDefs()->Items(0)->GetDataType(), ftAutoInc);
+  EXPECT_EQ(copy->FieldDefs()->Items(1)->GetName(), "TEXT");
+  EXPECT_EQ(copy->FieldDefs()->Items(1)->GetSize(), 30);
+  EXPECT_TRUE(copy->FieldDefs()->Items(1)->GetRequired());
+  EXPECT_EQ(copy->FieldDefs()->Items(2)->GetDataType(), ftFloat);
+  ASSERT_EQ(copy->IndexDefs()->Count(), 2) << text;
+  EXPECT_EQ(copy->IndexDefs()->Items(0)->Options, pk->Options);
+  EXPECT_EQ(copy->IndexDefs()->Items(1)->Fields, "TEXT");
+  EXPECT_EQ(copy->IndexDefs()->Items(1)->DescFields, "TEXT");
+  EXPECT_EQ(copy->IndexDefs()->Items(1)->Options, ixCaseInsensitive);
+  EXPECT_TRUE(copy->GetStoreDefs());
+
+  copy->CreateTable();
+  TDropTable drop(copy);
+  copy->Open();
+  copy->AppendRecord({Variant(), Variant("x"), Variant(1.5)});
+  EXPECT_EQ(copy->FieldByName("TEXT")->GetAsString(), "x");
+  EXPECT_EQ(copy->IndexDefs()->Count(), 2);
+  copy->Close();
+
+  original.SetStoreDefs(false);
+  TWriter without;
+  const AnsiString plain = without.WriteRootComponent(&original);
+  EXPECT_EQ(plain.find("FieldDefs"), AnsiString::npos) << plain;
+  EXPECT_EQ(plain.find("IndexDefs"), AnsiString::npos) << plain;
 }
 
 }  // namespace

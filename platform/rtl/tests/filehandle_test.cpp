@@ -218,6 +218,21 @@ TEST(FileHandle, CreateDoesNotEmptyAFileHeldAgainstWriting) {
   EXPECT_EQ(FileGetSize(holder), 8);
 }
 
+TEST(FileHandle, CreateNewMakesOnlyFilesThatAreNotThere) {
+  ScratchDir dir;
+  Touch(dir / "kept", "precious");
+  EXPECT_EQ(FileCreateNew(dir / "kept"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  Handle kept(FileOpen(dir / "kept", fmOpenRead | fmShareDenyNone));
+  EXPECT_EQ(FileGetSize(kept), 8);  // untouched
+  Handle made(FileCreateNew(dir / "new"));
+  ASSERT_TRUE(made.Valid());
+  EXPECT_EQ(FileWrite(made, "abc", 3), 3);
+  // The new file is held exclusively, as FileCreate holds it.
+  EXPECT_EQ(FileOpen(dir / "new", fmOpenRead | fmShareDenyNone), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+}
+
 TEST(FileHandle, TemporaryFilesVanishWhenClosed) {
   ScratchDir dir;
   const AnsiString name = dir / "ABS1.tmp";
