@@ -331,6 +331,10 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
     key = 0;
     return;
   }
+  if (EditActionKey(key, shift)) {
+    key = 0;
+    return;
+  }
   auto downStep = [&] {
     if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified()) {
       if (dataSet->Eof()) return;
@@ -374,15 +378,6 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
         break;
       case VK_END:
         dataSet->Last();
-        break;
-      case 'A':
-        if ((editActions_ & geaSelectAllEh) && IsSelectionTypeAllowed(gstAll)) selection_->MarkAll();
-        else handled = 0;
-        break;
-      case VK_DELETE:
-        if (!readOnly_ && !dataSet->IsEmpty() && dataSet->CanModify() && (allowedOperations_ & alopDeleteEh) &&
-            ConfirmDelete())
-          dataSet->Delete();
         break;
       default:
         handled = 0;
