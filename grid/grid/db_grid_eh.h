@@ -534,6 +534,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   void CopyValueFromAbove();
 
  protected:
+  // The base grid's ranges, then the external horizontal bar.
+  void UpdateScrollRanges() override;
   // The sunken flat border, drawn in the non-client area (Flat, bsSingle and Ctl3D).
   virtual void PaintFlatBorder();
 

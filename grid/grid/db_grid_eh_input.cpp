@@ -282,7 +282,10 @@ void TCustomDBGridEh::DistributeRightPart(Integer index) {
   }
 }
 
-void TCustomDBGridEh::TopLeftChangedNotify() { TCustomGridEh::TopLeftChangedNotify(); }
+void TCustomDBGridEh::TopLeftChangedNotify() {
+  TCustomGridEh::TopLeftChangedNotify();
+  UpdateHorzScrollBar();
+}
 
 bool TCustomDBGridEh::ConfirmDelete() {
   if (!(options_ & dgConfirmDelete)) return true;

@@ -83,25 +83,18 @@ void TCustomDBGridEh::UpdateVertScrollBar() {
     }
     lastVertVisibleMode_ = mode;
   }
-  if (ext != nullptr && ext->HandleAllocated()) {
-    SCROLLINFO bar;
-    bar.fMask = SIF_PAGE;
-    bar.nPage = 0;
-    SetScrollInfo(ext->GetHandle(), SB_CTL, &bar, TRUE);
-    bar.fMask = SIF_RANGE | SIF_POS;
-    bar.nMax = realMax;
-    bar.nMin = std::min<Integer>(info.nMin, realMax);
-    bar.nPos = info.nPos;
-    SetScrollInfo(ext->GetHandle(), SB_CTL, &bar, TRUE);
-    bar.fMask = SIF_PAGE;
-    bar.nPage = info.nPage;
-    SetScrollInfo(ext->GetHandle(), SB_CTL, &bar, TRUE);
+  if (ext != nullptr) {
+    // Through the control's own properties, so that its Position stays what it shows; the
+    // page goes last because the range must hold it.
+    ext->SetPageSize(0);
+    ext->SetParams(info.nPos, std::min<Integer>(info.nMin, realMax), realMax);
+    ext->SetPageSize(static_cast<Integer>(info.nPage));
   }
 }
 
 void TCustomDBGridEh::UpdateHorzScrollBar() {
   TScrollBar* ext = horzScrollBar_ != nullptr ? horzScrollBar_->GetExtScrollBar() : nullptr;
-  if (ext == nullptr || !HandleAllocated() || !ext->HandleAllocated()) return;
+  if (ext == nullptr || !HandleAllocated()) return;
   TGridMetricsEh m;
   ComputeDrawInfo(m);
   const Integer fixed = GetFixedCols();
@@ -120,15 +113,13 @@ void TCustomDBGridEh::UpdateHorzScrollBar() {
   // zero.
   const Integer pos =
       maximum == 0 || maxLeft <= fixed ? 0 : MulDiv(GetLeftCol() - fixed, kHorzExtRange, maxLeft - fixed);
-  SCROLLINFO bar;
-  bar.fMask = SIF_PAGE;
-  bar.nPage = 0;
-  SetScrollInfo(ext->GetHandle(), SB_CTL, &bar, TRUE);
-  bar.fMask = SIF_RANGE | SIF_POS;
-  bar.nMin = 0;
-  bar.nMax = maximum;
-  bar.nPos = std::clamp<Integer>(pos, 0, maximum);
-  SetScrollInfo(ext->GetHandle(), SB_CTL, &bar, TRUE);
+  ext->SetPageSize(0);
+  ext->SetParams(std::clamp<Integer>(pos, 0, maximum), 0, maximum);
+}
+
+void TCustomDBGridEh::UpdateScrollRanges() {
+  TCustomGridEh::UpdateScrollRanges();
+  UpdateHorzScrollBar();
 }
 
 void TCustomDBGridEh::ScrollBarSettingsChanged(bool vertical) {

@@ -59,17 +59,21 @@ void TDBGridEhScrollBar::SetExtScrollBar(TScrollBar* value) {
       savedProc_ = value->WindowProc;
       const UINT forward = kind_ == sbHorizontal ? WM_HSCROLL : WM_VSCROLL;
       TCustomDBGridEh* grid = grid_;
+      // The control steps its own position first; the grid then sets the bar from the
+      // data set, so the bar ends where the records are.
       value->WindowProc = ExtBarForwarder{[grid, forward, own = savedProc_](TMessage& m) {
-                                            if ((m.Msg == CN_HSCROLL || m.Msg == CN_VSCROLL) &&
-                                                grid->HandleAllocated())
-                                              SendMessage(grid->GetHandle(), forward, m.WParam, m.LParam);
-                                            own(m);
-                                          }};
+        own(m);
+        if ((m.Msg == CN_HSCROLL || m.Msg == CN_VSCROLL) && grid->HandleAllocated())
+          SendMessage(grid->GetHandle(), forward, m.WParam, m.LParam);
+      }};
     }
   }
   ShowExtScrollBar();
   if (!(grid_->ComponentState() & csDestroying) && grid_->HandleAllocated()) {
-    if (kind_ == sbVertical) grid_->UpdateVertScrollBar();
+    if (kind_ == sbVertical)
+      grid_->UpdateVertScrollBar();
+    else
+      grid_->UpdateHorzScrollBar();
     grid_->RequestLayout();
   }
 }
