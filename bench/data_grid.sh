@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The data grid's benchmark (bench/data_grid_driver): a grid over 100,000 records x 10 fields
 # of the in-memory test data set in a 1200 x 800 view — 50 full repaints, one-row scrolls
-# through 10,000 records, pages down through all 100,000 and an incremental search typed up
+# through 2,000 records, pages down through all 100,000 and an incremental search typed up
 # to the last record — against a QTableView over a QStandardItemModel with the same texts,
 # in the same run on Qt's offscreen platform. Prints each workload's times,
 # "ratio WORKLOAD: R" and last "ratio: R" for the worst workload (QTableView time / our

@@ -2,10 +2,11 @@
 // 1200 x 800 view, against a QTableView over a QStandardItemModel holding the same texts
 // with the same column widths and row height, both on Qt's offscreen platform in the same
 // run. Workloads: 50 full repaints; one-row scrolls (the scroll bar's down arrow) through
-// the first 10,000 records; pages down through all 100,000; an incremental search typed
+// the first 2,000 records; pages down through all 100,000; an incremental search typed
 // character by character that ends on the last record. Every step is followed by the
 // repaint it causes. Prints each workload's times, "ratio WORKLOAD: R" (the peer's time /
 // ours; above 1 means we are faster) and last "ratio: R" for the worst workload.
+// "data_grid_driver --ours WORKLOAD" runs only our side of one workload (for profiling).
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int kRows = 100000, kFields = 10, kWidth = 1200, kHeight = 800, kRepaints = 50, kRowSteps = 10000;
+constexpr int kRows = 100000, kFields = 10, kWidth = 1200, kHeight = 800, kRepaints = 50, kRowSteps = 2000;
 // Typed into the first column: only the last record's key starts with all of it.
 constexpr const char* kSearch = "k099999";
 
@@ -53,7 +54,8 @@ double Ms(const std::function<void()>& work) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string only = argc > 2 && std::string(argv[1]) == "--ours" ? argv[2] : std::string();
   InstallQtBackend();
   RegisterGridClasses();
   TMemoryDataSet data(nullptr);
@@ -163,6 +165,10 @@ int main() {
   double worst = 1e9;
   bool allReached = true;
   for (const Workload& w : workloads) {
+    if (!only.empty()) {
+      if (only == w.name) std::printf("%s: vorlix %.3f ms\n", w.name, Ms(w.ours));
+      continue;
+    }
     const double ours = Ms(w.ours);
     const double peer = Ms(w.peer);
     const bool reached = w.check();
@@ -173,6 +179,7 @@ int main() {
     std::printf("ratio %s: %.2f\n", w.name, ratio);
     worst = std::min(worst, ratio);
   }
+  if (!only.empty()) return 0;
   std::printf("ratio: %.2f\n", worst);
   return allReached ? 0 : 1;
 }

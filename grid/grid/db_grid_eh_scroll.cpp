@@ -407,43 +407,59 @@ bool& TCustomDBGridEh::BufferedPaintDisabled() {
 
 bool TCustomDBGridEh::NeedsBufferedPaint() const { return rowPanel_ || ThemeServices()->ThemesEnabled(); }
 
+void TCustomDBGridEh::PaintBuffer::Release() {
+  if (dc == nullptr) return;
+  SelectObject(dc, oldBitmap);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  dc = nullptr;
+  bitmap = nullptr;
+}
+
 void TCustomDBGridEh::WMPaintEh(TMessage& m) {
   if (IsPaintLocked()) return;
   if (NeedsBufferedPaint() && !BufferedPaintDisabled()) bufferedPaint_ = true;
   if (!bufferedPaint_ || m.WParam != 0) return TCustomGridEh::Dispatch(m);
-  const Integer width = GetClientWidth();
-  const Integer height = GetClientHeight();
-  HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, std::max<Integer>(width, 1), std::max<Integer>(height, 1));
-  HDC memory = CreateCompatibleDC(screen);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  const Integer width = std::max<Integer>(GetClientWidth(), 1);
+  const Integer height = std::max<Integer>(GetClientHeight(), 1);
+  // A bitmap of the client's size is made when the size changes, not for every paint: only
+  // the paint rectangle is drawn into it and copied out, so what it held before never shows.
+  if (paintBuffer_.dc == nullptr || paintBuffer_.width != width || paintBuffer_.height != height) {
+    paintBuffer_.Release();
+    HDC screen = GetDC(nullptr);
+    paintBuffer_.bitmap = CreateCompatibleBitmap(screen, width, height);
+    paintBuffer_.dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    paintBuffer_.oldBitmap = SelectObject(paintBuffer_.dc, paintBuffer_.bitmap);
+    paintBuffer_.width = width;
+    paintBuffer_.height = height;
+  }
+  HDC memory = paintBuffer_.dc;
   PAINTSTRUCT ps{};
   HRGN clip = nullptr;
   struct Cleanup {
     HWND wnd;
     PAINTSTRUCT& ps;
     HDC memory;
-    HBITMAP bitmap;
-    HGDIOBJ oldBitmap;
     HRGN& clip;
     bool began = false;
     ~Cleanup() {
       if (began) EndPaint(wnd, &ps);
+      SelectClipRgn(memory, nullptr);
       if (clip != nullptr) DeleteObject(clip);
-      SelectObject(memory, oldBitmap);
-      DeleteDC(memory);
-      DeleteObject(bitmap);
     }
-  } cleanup{GetHandle(), ps, memory, bitmap, oldBitmap, clip};
+  } cleanup{GetHandle(), ps, memory, clip};
   HDC dc = BeginPaint(GetHandle(), &ps);
   cleanup.began = true;
-  clip = CreateRectRgn(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
+  const RECT r = ps.rcPaint;
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  clip = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+  SelectClipRgn(memory, clip);
   SendMessage(GetHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
   SelectClipRgn(memory, clip);
   TMessage inner{WM_PAINT, reinterpret_cast<WPARAM>(memory), 0, 0};
   TCustomGridEh::Dispatch(inner);
-  BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+  BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top, SRCCOPY);
 }
 
 void TCustomDBGridEh::PaintFlatBorder() {
