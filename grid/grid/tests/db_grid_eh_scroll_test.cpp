@@ -5,6 +5,8 @@
 
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/classes/filer.h"
+#include "platform/ui/controls/standard_classes.h"
 #include "platform/rtl/arith.h"
 #include "platform/rtl/numconv.h"
 #include "platform/ui/controls/scroll_bar.h"
@@ -339,6 +341,36 @@ TEST_F(DBGridScrollTest, HorizontalMessagesAndTheExternalHorizontalBar) {
   ext = Info(bar->GetHandle(), SB_CTL);
   EXPECT_EQ(ext.nMax, 0);
   EXPECT_EQ(ext.nPos, 0);
+}
+
+TEST_F(DBGridScrollTest, LayoutsCarryTheBarSettings) {
+  grid->GetVertScrollBar()->SetVisible(false);
+  grid->GetVertScrollBar()->SetTracking(false);
+  grid->GetHorzScrollBar()->SetVisible(false);
+  const AnsiString written = ComponentToLayout(grid);
+  EXPECT_NE(written.find("VertScrollBar.VisibleMode = sbNeverShowEh"), std::string::npos) << written;
+  EXPECT_EQ(written.find("VertScrollBar.Visible "), std::string::npos) << "the mode carries it";
+  EXPECT_NE(written.find("VertScrollBar.Tracking = False"), std::string::npos) << written;
+  EXPECT_NE(written.find("HorzScrollBar.Visible = False"), std::string::npos) << written;
+
+  RegisterStandardClasses();
+  const AnsiString layout =
+      "object Rules: TForm\n"
+      "  object sbV: TScrollBar\n"
+      "    Kind = sbVertical\n"
+      "  end\n"
+      "  object dgRules: TDBGridEh\n"
+      "    VertScrollBar.ExtScrollBar = sbV\n"
+      "    VertScrollBar.VisibleMode = sbAlwaysShowEh\n"
+      "  end\n"
+      "end\n";
+  TForm rules(nullptr);
+  TReader reader(layout, "rules");
+  reader.ReadRootComponent(&rules);
+  auto* read = dynamic_cast<TDBGridEh*>(rules.FindComponent("dgRules"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetVertScrollBar()->GetExtScrollBar(), rules.FindComponent("sbV"));
+  EXPECT_EQ(read->GetVertScrollBar()->GetVisibleMode(), sbAlwaysShowEh);
 }
 
 // A row-selection drag held outside the data area: the first tick comes after 60 ms, each
