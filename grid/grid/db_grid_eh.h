@@ -542,6 +542,8 @@ class TCustomDBGridEh : public TCustomGridEh {
  private:
   void WMHScroll(TMessage& m);
   void WMPaintEh(TMessage& m);
+  // The cell editor's open drop-down list takes the wheel first; true when it did.
+  bool WheelToOpenList(TMessage& m);
   // The mouse moved while a drag extends the selection: the auto-scroll starts (60 ms)
   // when the point is outside the data area.
   void DragScrollMouseMove(Integer x, Integer y);

@@ -2,6 +2,7 @@
 // data set's position and moves it, the wheel steps one record, and a scroll position can be
 // saved and restored around bulk changes.
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_inplace_edit.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
 #include "platform/ui/gdi/gdi.h"
@@ -194,6 +195,15 @@ void TCustomDBGridEh::WMVScroll(TMessage& m) {
     default:
       break;
   }
+}
+
+bool TCustomDBGridEh::WheelToOpenList(TMessage& m) {
+  auto* editor = dynamic_cast<TDBGridInplaceEdit*>(GetInplaceEditor());
+  if (editor == nullptr || !editor->IsEditVisible() || !editor->ListShown()) return false;
+  TWinControl* list = editor->StyleList();
+  if (list == nullptr || list->Perform(CM_MOUSEWHEEL, m.WParam, m.LParam) == 0) return false;
+  m.Result = 1;
+  return true;
 }
 
 bool TCustomDBGridEh::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "grid/grid/db_grid_eh.h"
+#include "grid/editors/popup_list_box.h"
+#include "grid/grid/db_grid_inplace_edit.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/classes/filer.h"
 #include "platform/ui/controls/standard_classes.h"
@@ -341,6 +343,35 @@ TEST_F(DBGridScrollTest, HorizontalMessagesAndTheExternalHorizontalBar) {
   ext = Info(bar->GetHandle(), SB_CTL);
   EXPECT_EQ(ext.nMax, 0);
   EXPECT_EQ(ext.nPos, 0);
+}
+
+TEST_F(DBGridScrollTest, AnOpenPickListTakesTheWheel) {
+  Bind();
+  for (const char* pick : {"r1", "r2", "r3", "r4"}) grid->GetColumns()->Items(0)->GetPickList()->Add(pick);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  Key(VK_F2);
+  auto* editor = dynamic_cast<TDBGridInplaceEdit*>(grid->GetInplaceEditor());
+  ASSERT_NE(editor, nullptr);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  // The list answers for the wheel itself (here through its event).
+  Integer listWheels = 0;
+  editor->PickList()->OnMouseWheel = [&](TObject*, TShiftState, Integer, TPoint, bool& handled) {
+    ++listWheels;
+    handled = true;
+  };
+  const POINT p = StdControlTest::At(grid, 50, 50);
+  SendMessage(grid->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(p.x, p.y));
+  Application->ProcessMessages();
+  EXPECT_EQ(listWheels, 1);
+  EXPECT_EQ(RecNo(), 1) << "the list, not the data set, took the wheel";
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  ASSERT_FALSE(editor->ListShown());
+  SendMessage(grid->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(p.x, p.y));
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 2) << "with the list closed the wheel steps one record";
 }
 
 TEST_F(DBGridScrollTest, LayoutsCarryTheBarSettings) {
