@@ -534,6 +534,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void CopyValueFromAbove();
 
  protected:
+  // A selecting drag of the base grid beyond the top or bottom moves the data set to the
+  // record above the first or below the last on screen; sideways steps are the base grid's.
+  void AutoScrollStep(Integer directions) override;
   // The base grid's ranges, then the external horizontal bar.
   void UpdateScrollRanges() override;
   // The sunken flat border, drawn in the non-client area (Flat, bsSingle and Ctl3D).

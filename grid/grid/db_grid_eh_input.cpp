@@ -283,6 +283,12 @@ void TCustomDBGridEh::DistributeRightPart(Integer index) {
 }
 
 void TCustomDBGridEh::TopLeftChangedNotify() {
+  // The title and filter rows look different while the first scrollable column is at the left.
+  const bool first = GetLeftCol() == GetFixedCols();
+  if (first != leftColFirst_) {
+    leftColFirst_ = first;
+    for (Integer row = 0; row < TopDataRow(); ++row) InvalidateRowOf(row);
+  }
   TCustomGridEh::TopLeftChangedNotify();
   UpdateHorzScrollBar();
 }

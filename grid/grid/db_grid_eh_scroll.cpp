@@ -359,6 +359,13 @@ void TCustomDBGridEh::RestoreActiveBufferRecord() {
 
 // --- drag auto-scroll ---
 
+void TCustomDBGridEh::AutoScrollStep(Integer directions) {
+  if (!dataLink_->Active()) return TCustomGridEh::AutoScrollStep(directions);
+  if (directions & 4) StepRecords(-(dataLink_->GetActiveRecord() + 1));
+  if (directions & 8) StepRecords(dataLink_->RecordCount() - dataLink_->GetActiveRecord());
+  if (directions & 3) TCustomGridEh::AutoScrollStep(directions & 3);
+}
+
 void TCustomDBGridEh::StartDragScrollTimer(Integer interval) {
   if (!HandleAllocated()) return;
   if (dragScrollInterval_ == interval) return;
