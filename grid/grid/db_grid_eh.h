@@ -554,7 +554,6 @@ class TCustomDBGridEh : public TCustomGridEh {
   void StopDragScrollTimer();
   // The keys of the edit actions and copy-from-above; true when the key was used.
   bool EditActionKey(Word key, TShiftState shift);
-  void ReflectVertBarVisibility();
 
   // The off-screen bitmap of buffered painting, kept from one paint to the next while the
   // client size stays.
@@ -564,6 +563,9 @@ class TCustomDBGridEh : public TCustomGridEh {
     HGDIOBJ oldBitmap = nullptr;
     Integer width = 0;
     Integer height = 0;
+    PaintBuffer() = default;
+    PaintBuffer(const PaintBuffer&) = delete;
+    PaintBuffer& operator=(const PaintBuffer&) = delete;
     ~PaintBuffer() { Release(); }
     void Release();
   };
@@ -571,7 +573,6 @@ class TCustomDBGridEh : public TCustomGridEh {
   std::unique_ptr<TVertDBGridEhScrollBar> vertScrollBar_;
   std::unique_ptr<THorzDBGridEhScrollBar> horzScrollBar_;
   TScrollBarVisibleModeEh lastVertVisibleMode_ = sbAutoShowEh;  // the mode the bar was last set for
-  Integer vertExtMax_ = 0;                 // the range end kept for an external vertical bar
   bool bufferedPaint_ = false;             // painting has gone through a bitmap (stays set)
   PaintBuffer paintBuffer_;
   Integer dragScrollInterval_ = -1;        // timer 1's interval in ms; -1 stopped

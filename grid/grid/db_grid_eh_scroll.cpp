@@ -66,7 +66,6 @@ void TCustomDBGridEh::UpdateVertScrollBar() {
   const Integer realMax = info.nMax;
   // A hidden bar, or one an external control stands in for, gets no range of its own.
   if (!vertScrollBar_->GetVisible() || ext != nullptr) info.nMax = info.nMin;
-  vertExtMax_ = realMax;
   const bool modeChanged = mode != lastVertVisibleMode_;
   if (modeChanged || info.nMin != old.nMin || info.nMax != old.nMax || info.nPage != old.nPage ||
       info.nPos != old.nPos) {
