@@ -269,17 +269,22 @@ void TCustomGridEh::DrawCellsRegion(const TGridMetricsEh& m, Integer firstCol, I
   const bool focused = !contra && IsFocusedGrid();
   const Integer lastCol = contra ? GetFullColCount() : colCount_;
   const Integer lastRow = contra ? GetFullRowCount() : rowCount_;
+  // Cells wholly outside the clip (a scroll that exposed one row, say) are not drawn at all.
+  RECT clipBox{};
+  const bool culling = GetClipBox(GetCanvas()->GetHandle(), &clipBox) != ERROR_REGION;
   Integer top = area.top;
   for (Integer row = firstRow; row < lastRow && top < area.bottom; ++row) {
     const Integer height = GetRowHeight(row);
-    if (height > 0) {
+    if (height > 0 && !(culling && (top + height <= clipBox.top || top >= clipBox.bottom))) {
       Integer left = area.left;
       for (Integer col = firstCol; col < lastCol && left < area.right; ++col) {
         const Integer width = GetColWidth(col);
         if (width <= 0) continue;
         const TRect r{left, top, left + width, top + height};
-        const TGridDrawState state = contra ? base : CellDrawState(col, row, base, selection, focused);
-        DrawOneCell(col, row, r, state, color);
+        if (!culling || (r.right > clipBox.left && r.left < clipBox.right)) {
+          const TGridDrawState state = contra ? base : CellDrawState(col, row, base, selection, focused);
+          DrawOneCell(col, row, r, state, color);
+        }
         left += width + m.Horz.EffectiveLineWidth;
       }
     }

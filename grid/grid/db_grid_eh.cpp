@@ -29,6 +29,8 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* owner)
       footerFont_(std::make_unique<TFont>()) {
   // The columns carry the widths into layouts, not the cell extents.
   storeCellExtents_ = false;
+  vertScrollBar_ = std::make_unique<TVertDBGridEhScrollBar>(this);
+  horzScrollBar_ = std::make_unique<THorzDBGridEhScrollBar>(this);
   SetScrollBars(gssHorizontal);
   SetOptions(kDefaultDBGridOptions);
   TCustomGridEh::SetOptions(MapBaseOptions(options_, optionsEh_));
@@ -112,7 +114,9 @@ TColumnEh* TCustomDBGridEh::GetColumnByFieldName(const AnsiString& fieldName) {
 // --- selection ---
 
 bool TCustomDBGridEh::IsSelectionTypeAllowed(TDBGridEhSelectionType kind) const {
-  return kind != gstNon && (allowedSelections_ & SelectionBit(kind)) && (options_ & dgMultiSelect);
+  if (kind == gstNon) return true;
+  if ((kind == gstRectangle || kind == gstColumns) && (options_ & dgRowSelect)) return false;
+  return (allowedSelections_ & SelectionBit(kind)) && (options_ & dgMultiSelect);
 }
 
 void TCustomDBGridEh::ClearSelection() {
@@ -494,14 +498,6 @@ void TCustomDBGridEh::ReactToDataChange() {
   Invalidate();
 }
 
-void TCustomDBGridEh::RecordsScrolled(Integer) {
-  if (!HandleAllocated()) return;
-  UpdateRowCount();
-  UpdateVertScrollBar();
-  SyncCurrentRecord();
-  Invalidate();
-}
-
 void TCustomDBGridEh::EditingStateChanged() {
   if (HasIndicatorColumn() && dataLink_->Active()) InvalidateCell(0, GetRow());
 }
@@ -588,6 +584,9 @@ void TCustomDBGridEh::InvalidateRowOf(Integer gridRow) {
 void TCustomDBGridEh::Notification(TComponent* component, TOperation operation) {
   TCustomGridEh::Notification(component, operation);
   if (operation != opRemove || columns_ == nullptr) return;
+  for (TDBGridEhScrollBar* bar : {static_cast<TDBGridEhScrollBar*>(vertScrollBar_.get()),
+                                  static_cast<TDBGridEhScrollBar*>(horzScrollBar_.get())})
+    if (bar != nullptr && component == bar->GetExtScrollBar()) bar->ExtScrollBarFreed();
   if (auto* menu = dynamic_cast<TPopupMenu*>(component)) {
     for (Integer i = 0; i < columns_->Count(); ++i)
       if (columns_->Items(i)->GetPopupMenu() == menu) columns_->Items(i)->SetPopupMenu(nullptr);
@@ -689,6 +688,14 @@ void TCustomDBGridEh::Dispatch(TMessage& m) {
   if (DispatchInputMessage(m)) return;
   if (m.Msg == WM_CHAR) return HandleGridChar(m);
   if (m.Msg == WM_VSCROLL) return WMVScroll(m);
+  if (m.Msg == WM_HSCROLL) return WMHScroll(m);
+  if (m.Msg == CM_MOUSEWHEEL && WheelToOpenList(m)) return;
+  if (m.Msg == WM_PAINT) return WMPaintEh(m);
+  if (m.Msg == WM_NCPAINT) {
+    TCustomGridEh::Dispatch(m);
+    return PaintFlatBorder();
+  }
+  if (m.Msg == WM_TIMER && m.WParam == 1 && rowTracking_) return DragScrollTick();
   if (m.Msg == WM_TIMER && m.WParam == 2) return EndIncSearch();
   if (m.Msg == WM_DEFERRED_LAYOUT_EH) {
     if (TryLockLayout())

@@ -23,6 +23,7 @@
 #include "grid/grid/column_eh.h"
 #include "grid/grid/custom_grid_eh.h"
 #include "grid/grid/db_grid_columns_eh.h"
+#include "grid/grid/db_grid_eh_scroll_bar.h"
 #include "grid/grid/db_grid_selection_eh.h"
 #include "grid/grid/db_grid_types.h"
 #include "grid/grid/grid_data_link_eh.h"
@@ -93,9 +94,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Remembers the current record and its screen row; restoring brings both back.
   void SaveScrollPosition();
   void RestoreScrollPosition();
-  // Dragging the thumb moves the record continuously.
-  bool GetVertScrollTracking() const { return vertTracking_; }
-  void SetVertScrollTracking(bool value) { vertTracking_ = value; }
+  // Dragging the thumb moves the record continuously (VertScrollBar's Tracking).
+  bool GetVertScrollTracking() const { return vertScrollBar_->GetTracking(); }
+  void SetVertScrollTracking(bool value) { vertScrollBar_->SetTracking(value); }
 
   // --- incremental search ---
   // Appends text to the search and finds the first record (mode 2), the next (1) or the
@@ -119,7 +120,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   TDBGridEhAllowedOperations GetAllowedOperations() const { return allowedOperations_; }
   void SetAllowedOperations(TDBGridEhAllowedOperations value) { allowedOperations_ = value; }
   TDBGridEhAllowedSelections GetAllowedSelections() const { return allowedSelections_; }
-  void SetAllowedSelections(TDBGridEhAllowedSelections value) { allowedSelections_ = value; }
+  // A selection whose kind leaves the set is cleared.
+  void SetAllowedSelections(TDBGridEhAllowedSelections value);
   TDBGridEhEditActions GetEditActions() const { return editActions_; }
   void SetEditActions(TDBGridEhEditActions value) { editActions_ = value; }
 
@@ -533,7 +535,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer incSearchTimeout_ = -1;          // milliseconds; -1: none
   bool searching_ = false;                 // a search is moving the data set
   bool skipThumbPosition_ = false;         // a tracked thumb already moved the record
-  bool vertTracking_ = false;
   TBookmarkStr scrollBookmark_;            // SaveScrollPosition's record
   Integer scrollOffset_ = 0;               // and its distance from the current one
   // Filter-row editing, tooltips, the mouse modes and sizing zones.
@@ -569,6 +570,97 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer sizingIndex_ = -1;                      // the grid column being sized
   bool liveSizing_ = false;                       // dghTraceColSizing sizing in progress
   bool parentFontGuard_ = false;                  // the parent's font reaches the title and footer fonts
+
+  // --- scroll-bar settings, scrolling and the paint entry, drag auto-scroll, edit actions ---
+ public:
+  TVertDBGridEhScrollBar* GetVertScrollBar() const { return vertScrollBar_.get(); }
+  void SetVertScrollBar(TVertDBGridEhScrollBar* value) { vertScrollBar_->Assign(value); }
+  THorzDBGridEhScrollBar* GetHorzScrollBar() const { return horzScrollBar_.get(); }
+  void SetHorzScrollBar(THorzDBGridEhScrollBar* value) { horzScrollBar_->Assign(value); }
+  // The external horizontal bar from the left column, on a 0..127 scale.
+  virtual void UpdateHorzScrollBar();
+  // A scroll-bar setting changed: the pixel extents and the bars are recomputed.
+  void ScrollBarSettingsChanged(bool vertical);
+  // RowCount less the title and filter rows.
+  Integer DataRowCount() const;
+  // The data cells in client pixels (clipped to the client) and in grid coordinates.
+  void DataAreaRect(TRect& rect) const;
+  void DataArea(TGridCellRect& rect) const;
+  // The data set's RecNo of the record shown in dataRow; 0 without an active link.
+  Integer RecNoOfRow(Integer dataRow);
+  // Invalidates the cells of a rectangle of grid coordinates without erasing.
+  void InvalidateGridRect(const TGridCellRect& rect);
+  // Buffer record access for painters: SetActiveBufferRecord remembers the link's active
+  // record and makes index active; RestoreActiveBufferRecord brings the remembered one back.
+  void SetActiveBufferRecord(Integer index);
+  void RestoreActiveBufferRecord();
+  // Painting goes through an off-screen bitmap (themed fixed cells, row panel), unless
+  // BufferedPaintDisabled() is set for every grid.
+  virtual bool NeedsBufferedPaint() const;
+  static bool& BufferedPaintDisabled();
+  // One tick of the drag auto-scroll (timer 1): moves the record (and the row selection)
+  // when the last mouse point lies outside the data area, and sets the next interval,
+  // 200 - 15 x distance ms, at least 0; stops the timer when the point is back inside.
+  void DragScrollTick();
+  // The running auto-scroll interval in ms; -1 when the timer is stopped.
+  Integer DragScrollInterval() const { return dragScrollInterval_; }
+
+  // Edit actions: the tests, all False without an active data link.
+  bool CanCopy() const;
+  bool CanPaste() const;
+  bool CanDelete() const;
+  bool CanCut() const { return CanCopy() && CanDelete(); }
+  bool CanSelectAll() const;
+  bool CanEditByOperations() const;
+  // Copies the current column's value of the record above into the current record.
+  void CopyValueFromAbove();
+
+ protected:
+  // A selecting drag of the base grid beyond the top or bottom moves the data set to the
+  // record above the first or below the last on screen; sideways steps are the base grid's.
+  void AutoScrollStep(Integer directions) override;
+  // The base grid's ranges, then the external horizontal bar.
+  void UpdateScrollRanges() override;
+  // The sunken flat border, drawn in the non-client area (Flat, bsSingle and Ctl3D).
+  virtual void PaintFlatBorder();
+
+ private:
+  void WMHScroll(TMessage& m);
+  void WMPaintEh(TMessage& m);
+  // The cell editor's open drop-down list takes the wheel first; true when it did.
+  bool WheelToOpenList(TMessage& m);
+  // The mouse moved while a drag extends the selection: the auto-scroll starts (60 ms)
+  // when the point is outside the data area.
+  void DragScrollMouseMove(Integer x, Integer y);
+  void StartDragScrollTimer(Integer interval);
+  void StopDragScrollTimer();
+  // The keys of the edit actions and copy-from-above; true when the key was used.
+  bool EditActionKey(Word key, TShiftState shift);
+
+  // The off-screen bitmap of buffered painting, kept from one paint to the next while the
+  // client size stays.
+  struct PaintBuffer {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ oldBitmap = nullptr;
+    Integer width = 0;
+    Integer height = 0;
+    PaintBuffer() = default;
+    PaintBuffer(const PaintBuffer&) = delete;
+    PaintBuffer& operator=(const PaintBuffer&) = delete;
+    ~PaintBuffer() { Release(); }
+    void Release();
+  };
+
+  std::unique_ptr<TVertDBGridEhScrollBar> vertScrollBar_;
+  std::unique_ptr<THorzDBGridEhScrollBar> horzScrollBar_;
+  TScrollBarVisibleModeEh lastVertVisibleMode_ = sbAutoShowEh;  // the mode the bar was last set for
+  bool bufferedPaint_ = false;             // painting has gone through a bitmap (stays set)
+  PaintBuffer paintBuffer_;
+  Integer dragScrollInterval_ = -1;        // timer 1's interval in ms; -1 stopped
+  TPoint dragScrollPoint_{0, 0};           // the last mouse point of the drag
+  Integer savedActiveRecord_ = -1;         // SetActiveBufferRecord's remembered record
+  bool leftColFirst_ = true;               // the left column is the first scrollable one
 };
 
 class TDBGridEh : public TCustomDBGridEh {

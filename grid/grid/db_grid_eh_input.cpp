@@ -283,8 +283,15 @@ void TCustomDBGridEh::DistributeRightPart(Integer index) {
 }
 
 void TCustomDBGridEh::TopLeftChangedNotify() {
+  // The title and filter rows look different while the first scrollable column is at the left.
+  const bool first = GetLeftCol() == GetFixedCols();
+  if (first != leftColFirst_) {
+    leftColFirst_ = first;
+    for (Integer row = 0; row < TopDataRow(); ++row) InvalidateRowOf(row);
+  }
   TCustomGridEh::TopLeftChangedNotify();
   if (filterEditMode_) PlaceFilterEditor(false);
+  UpdateHorzScrollBar();
 }
 
 bool TCustomDBGridEh::ConfirmDelete() {
@@ -355,6 +362,10 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
     key = 0;
     return;
   }
+  if (EditActionKey(key, shift)) {
+    key = 0;
+    return;
+  }
   auto downStep = [&] {
     if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified()) {
       if (dataSet->Eof()) return;
@@ -398,15 +409,6 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
         break;
       case VK_END:
         dataSet->Last();
-        break;
-      case 'A':
-        if ((editActions_ & geaSelectAllEh) && IsSelectionTypeAllowed(gstAll)) selection_->MarkAll();
-        else handled = 0;
-        break;
-      case VK_DELETE:
-        if (!readOnly_ && !dataSet->IsEmpty() && dataSet->CanModify() && (allowedOperations_ & alopDeleteEh) &&
-            ConfirmDelete())
-          dataSet->Delete();
         break;
       default:
         handled = 0;

@@ -42,6 +42,7 @@ void TCustomDBGridEh::EndMouseTracking() {
   pressedTitleCol_ = -1;
   titlePressedLook_ = false;
   rowTracking_ = false;
+  StopDragScrollTimer();
   if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
 }
 
@@ -230,6 +231,7 @@ void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
     const TGridCoord cell = HitTestCell(x, y);
     if (cell.Y >= TopDataRow() && cell.Y < GetRowCount() && cell.Y != GetRow())
       MoveWithSelection(true, cell.Y - GetRow());
+    DragScrollMouseMove(x, y);
     return;
   }
   TCustomGridEh::MouseMove(shift, x, y);

@@ -27,6 +27,11 @@ const TEnumInfo& DBGridEhOptionNames() {
   return info;
 }
 
+const TEnumInfo& ScrollBarVisibleModeNames() {
+  static const TEnumInfo info = TEnumInfo::Sequential({"sbAlwaysShowEh", "sbNeverShowEh", "sbAutoShowEh"});
+  return info;
+}
+
 const TEnumInfo& AlignmentNames() {
   static const TEnumInfo info = TEnumInfo::Sequential({"taLeftJustify", "taRightJustify", "taCenter"});
   return info;
@@ -81,6 +86,18 @@ void RegisterDataGridClasses() {
       .Property("Width", &TRowDetailPanelEh::GetWidth, &TRowDetailPanelEh::SetWidth, 0)
       .Property("Height", &TRowDetailPanelEh::GetHeight, &TRowDetailPanelEh::SetHeight, 120);
   RegisterClass<TRowDetailPanelControlEh>("TRowDetailPanelControlEh");
+  // The vertical bar carries its visibility in VisibleMode; Visible is not written.
+  RegisterClass<THorzDBGridEhScrollBar>("THorzDBGridEhScrollBar")
+      .Property("ExtScrollBar", &THorzDBGridEhScrollBar::GetExtScrollBar, &THorzDBGridEhScrollBar::SetExtScrollBar)
+      .Property("Tracking", &THorzDBGridEhScrollBar::GetTracking, &THorzDBGridEhScrollBar::SetTracking, true)
+      .Property("Visible", &THorzDBGridEhScrollBar::GetVisible, &THorzDBGridEhScrollBar::SetVisible, true)
+      .Property("SmoothStep", &THorzDBGridEhScrollBar::GetSmoothStep, &THorzDBGridEhScrollBar::SetSmoothStep, true);
+  RegisterClass<TVertDBGridEhScrollBar>("TVertDBGridEhScrollBar")
+      .Property("ExtScrollBar", &TVertDBGridEhScrollBar::GetExtScrollBar, &TVertDBGridEhScrollBar::SetExtScrollBar)
+      .Property("Tracking", &TVertDBGridEhScrollBar::GetTracking, &TVertDBGridEhScrollBar::SetTracking, true)
+      .Property("SmoothStep", &TVertDBGridEhScrollBar::GetSmoothStep, &TVertDBGridEhScrollBar::SetSmoothStep, false)
+      .Enum("VisibleMode", &TVertDBGridEhScrollBar::GetVisibleMode, &TVertDBGridEhScrollBar::SetVisibleMode,
+            ScrollBarVisibleModeNames(), sbAutoShowEh);
   RegisterClass<TDBGridEh>("TDBGridEh")
       .Property("DataSource", &TDBGridEh::GetDataSource, &TDBGridEh::SetDataSource)
       .Set("Options", &TDBGridEh::GetOptions, &TDBGridEh::SetOptions, DBGridOptionNames(), kDefaultDBGridOptions)
@@ -101,6 +118,8 @@ void RegisterDataGridClasses() {
       .Object("TitleFont", &TDBGridEh::GetTitleFont)
       .Object("FooterFont", &TDBGridEh::GetFooterFont)
       .Object("RowDetailPanel", &TDBGridEh::GetRowDetailPanel)
+      .Object("HorzScrollBar", &TDBGridEh::GetHorzScrollBar)
+      .Object("VertScrollBar", &TDBGridEh::GetVertScrollBar)
       .Collection("Columns", &TDBGridEh::GetColumns)
       .Stored([](TDBGridEh* g) { return g->GetColumns()->IsPersistent(); });
 }

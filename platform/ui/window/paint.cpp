@@ -497,12 +497,24 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
   arrived.Intersect(clipR);
   arrived.Intersect(vis);
   if (surface != nullptr && !arrived.IsEmpty()) {
-    const RECT b = srcVisible.Bounds();
-    Surface copy(RectWidth(b), RectHeight(b));
-    copy.CopyFrom(*surface, origin.x + b.left, origin.y + b.top, 0, 0, RectWidth(b), RectHeight(b));
-    for (const RECT& d : arrived.Rects()) {
-      surface->CopyFrom(copy, d.left - dx - b.left, d.top - dy - b.top, origin.x + d.left, origin.y + d.top,
-                        RectWidth(d), RectHeight(d));
+    const auto rects = arrived.Rects();
+    if (rects.size() == 1) {
+      // One destination block: its pixels move in place (rows walked against the motion),
+      // without a copy of the whole scrolled area.
+      RECT d = rects.front();
+      RECT area{std::min(d.left, d.left - dx), std::min(d.top, d.top - dy), std::max(d.right, d.right - dx),
+                std::max(d.bottom, d.bottom - dy)};
+      OffsetRect(&d, origin.x, origin.y);
+      OffsetRect(&area, origin.x, origin.y);
+      surface->Scroll(area, dx, dy, &d);
+    } else {
+      const RECT b = srcVisible.Bounds();
+      Surface copy(RectWidth(b), RectHeight(b));
+      copy.CopyFrom(*surface, origin.x + b.left, origin.y + b.top, 0, 0, RectWidth(b), RectHeight(b));
+      for (const RECT& d : rects) {
+        surface->CopyFrom(copy, d.left - dx - b.left, d.top - dy - b.top, origin.x + d.left, origin.y + d.top,
+                          RectWidth(d), RectHeight(d));
+      }
     }
     RECT dirty = arrived.Bounds();
     OffsetRect(&dirty, origin.x, origin.y);

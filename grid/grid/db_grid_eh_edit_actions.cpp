@@ -1,0 +1,170 @@
+// The grid's edit commands: the permission tests of copy, cut, paste, delete and select all,
+// their keys, copying a value from the record above, and the selection permissions.
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_exchange.h"
+#include "grid/grid/inplace_edit.h"
+#include "platform/data/data_set.h"
+#include "platform/data/field.h"
+#include "platform/ui/controls/menus.h"
+#include "platform/ui/window/clipboard.h"
+#include "platform/ui/window/input.h"
+
+namespace {
+
+// The copy-from-above shortcut: Ctrl and the apostrophe key of US layouts.
+constexpr Word kCopyFromAboveKey = 222;
+
+// Whether format was put on the clipboard itself; a text format the clipboard would only
+// synthesize from another one does not count.
+bool ClipboardHolds(UINT format) {
+  if (!IsClipboardFormatAvailable(format)) return false;
+  for (UINT f = EnumClipboardFormats(0); f != 0; f = EnumClipboardFormats(f))
+    if (f == format) return true;
+  return false;
+}
+
+AnsiString ClipboardText() {
+  TClipboard clipboard;
+  return clipboard.GetAsText();
+}
+
+}  // namespace
+
+// --- tests ---
+
+bool TCustomDBGridEh::CanCopy() const { return dataLink_->Active(); }
+
+bool TCustomDBGridEh::CanPaste() const {
+  if (!dataLink_->Active() || readOnly_) return false;
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  if (!dataSet->CanModify()) return false;
+  if (!ClipboardHolds(GridExchangeClipboardFormat()) && !ClipboardHolds(CF_TEXT)) return false;
+  return dataSet->State() == dsInsert || (allowedOperations_ & alopUpdateEh);
+}
+
+bool TCustomDBGridEh::CanDelete() const {
+  if (!dataLink_->Active() || readOnly_) return false;
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  if (dataSet->IsEmpty() || !dataSet->CanModify()) return false;
+  switch (selection_->GetSelectionType()) {
+    case gstRecordBookmarks:
+    case gstAll:
+      return (allowedOperations_ & alopDeleteEh) != 0;
+    case gstRectangle:
+    case gstColumns:
+      // Clearing cells changes records rather than deleting them.
+      return (allowedOperations_ & alopUpdateEh) != 0;
+    case gstNon:
+      break;
+  }
+  return false;
+}
+
+bool TCustomDBGridEh::CanSelectAll() const {
+  return dataLink_->Active() && !dataLink_->GetDataSet()->IsEmpty() && (allowedSelections_ & SelectionBit(gstAll));
+}
+
+bool TCustomDBGridEh::CanEditByOperations() const {
+  if (!dataLink_->Active()) return false;
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  if (!(allowedOperations_ & alopUpdateEh) && dataSet->State() != dsInsert) return false;
+  return !dataSet->IsEmpty() || (allowedOperations_ & (alopInsertEh | alopAppendEh));
+}
+
+void TCustomDBGridEh::SetAllowedSelections(TDBGridEhAllowedSelections value) {
+  if (value == allowedSelections_) return;
+  allowedSelections_ = value;
+  const TDBGridEhSelectionType kind = selection_->GetSelectionType();
+  if (kind != gstNon && !(value & SelectionBit(kind))) ClearSelection();
+}
+
+// --- commands ---
+
+void TCustomDBGridEh::CopyValueFromAbove() {
+  if (!dataLink_->Active()) return;
+  const Integer above = dataLink_->GetActiveRecord() - 1;
+  TColumnEh* column = GetCurrentColumn();
+  if (above < 0 || column == nullptr || column->GetField() == nullptr) return;
+  if (!column->CanModifyData(true)) return;
+  TField* field = column->GetField();
+  Variant value;
+  AnsiString text;
+  SetActiveBufferRecord(above);
+  try {
+    if (field->GetFieldKind() == fkLookup && !field->KeyFields.empty())
+      value = field->GetDataSet()->GetFieldValues(field->KeyFields);
+    else
+      value = field->GetAsVariant();
+    text = field->GetAsString();
+  } catch (...) {
+    RestoreActiveBufferRecord();
+    throw;
+  }
+  RestoreActiveBufferRecord();
+  ClearSelection();
+  column->StoreValue(text, value, false);
+  SetEditorMode(true);
+  TInplaceEdit* editor = GetInplaceEditor();
+  if (editor != nullptr && editor->IsEditVisible()) editor->SelectAll();
+}
+
+bool TCustomDBGridEh::EditActionKey(Word key, TShiftState shift) {
+  const TShiftState mods = shift & (ssShift | ssCtrl | ssAlt);
+  if (ShortCut(key, mods) == ShortCut(kCopyFromAboveKey, ssCtrl)) {
+    CopyValueFromAbove();
+    return true;
+  }
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  if (shift & ssCtrl) {
+    switch (key) {
+      case VK_DELETE:
+        if ((editActions_ & geaDeleteEh) && selection_->GetSelectionType() != gstNon) {
+          if (CanDelete()) DeleteGridSelection(this, false);
+          return true;
+        }
+        if (!readOnly_ && !dataSet->IsEmpty() && dataSet->CanModify() && (allowedOperations_ & alopDeleteEh) &&
+            ConfirmDelete()) {
+          if (selectedRows_->Count() > 0)
+            selectedRows_->DeleteRecords();
+          else
+            dataSet->Delete();
+        }
+        return true;
+      case VK_INSERT:
+      case 'C':
+        if (!(CanCopy() && (editActions_ & geaCopyEh))) return false;
+        CopyGridToClipboard(this, false);
+        return true;
+      case 'X':
+        if (!(CanCut() && (editActions_ & geaCutEh))) return false;
+        CutGridToClipboard(this);
+        return true;
+      case 'V':
+        if (incSearchActive_) {
+          IncSearchStep(ClipboardText(), incSearchTimeout_, 2);
+          return true;
+        }
+        if (!(CanPaste() && (editActions_ & geaPasteEh))) return false;
+        PasteGridFromClipboard(this, false);
+        return true;
+      case 'A':
+        if (!(CanSelectAll() && (editActions_ & geaSelectAllEh))) return false;
+        selection_->MarkAll();
+        return true;
+      default:
+        return false;
+    }
+  }
+  if (key == VK_INSERT && (shift & ssShift)) {
+    if (incSearchActive_)
+      IncSearchStep(ClipboardText(), incSearchTimeout_, 2);
+    else if (CanPaste() && (editActions_ & geaPasteEh))
+      PasteGridFromClipboard(this, false);
+    return true;
+  }
+  if (key == VK_DELETE && (shift & ssShift) && CanCut() && (editActions_ & geaCutEh)) {
+    CutGridToClipboard(this);
+    return true;
+  }
+  return false;
+}
