@@ -12,6 +12,7 @@
 #include "platform/rtl/strings.h"
 #include <cmath>
 #include "platform/ui/controls/menus.h"
+#include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 
 namespace {
@@ -510,6 +511,7 @@ void TCustomDBGridEh::RecordsScrolled(Integer) {
   UpdateRowCount();
   UpdateVertScrollBar();
   SyncCurrentRecord();
+  if (rowDetailPanel_->GetActive()) PlaceDetailControl();
   Invalidate();
 }
 
@@ -699,6 +701,13 @@ void TCustomDBGridEh::Dispatch(TMessage& m) {
   if (m.Msg == WM_CHAR) return HandleGridChar(m);
   if (m.Msg == WM_VSCROLL) return WMVScroll(m);
   if (m.Msg == WM_TIMER && m.WParam == 2) return EndIncSearch();
+  if (recordDragging_ && m.Msg == WM_TIMER && m.WParam == 1) {
+    TPoint p;
+    GetCursorPos(&p);
+    p = ScreenToClient(p);
+    return TrackRecordDrag(p.x, p.y);
+  }
+  if (recordDragging_ && m.Msg == WM_CANCELMODE) EndRecordDrag(0, 0, false);
   if (m.Msg == WM_DEFERRED_LAYOUT_EH) {
     if (TryLockLayout())
       UnlockLayout();

@@ -487,6 +487,80 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool vertTracking_ = false;
   TBookmarkStr scrollBookmark_;            // SaveScrollPosition's record
   Integer scrollOffset_ = 0;               // and its distance from the current one
+
+  // Row detail panel, row-panel mode, record moving by drag and record stepping
+  // (db_grid_eh_row_panel.cpp, db_grid_eh_record_moving.cpp).
+ public:
+  // Moves the data link by distance records; an open detail panel is closed first, and
+  // when its handler keeps it open nothing moves (0).
+  Integer MoveByRecords(Integer distance);
+  // Positions, sizes and shows or hides the detail container under the current row.
+  void PlaceDetailControl();
+  // The panel opened or closed: placed again, and an opened panel scrolled into view.
+  void DetailPanelShownChanged();
+  // The 18-pixel expander in front of the first visible column; its width (0 when inactive).
+  virtual Integer PaintRowDetailSign(Integer dataRow, const TRect& rect, TGridDrawState state);
+  virtual bool IsOverRowDetailSign(Integer dataCol, Integer xInCell);
+  // A press over the sign of a data cell toggles the panel; true when it did.
+  virtual bool CheckRowDetailSignClick(TMouseButton button, TShiftState shift, Integer x, Integer y);
+  // Asked before the panel opens and before it closes; false keeps the state.
+  std::function<void(TCustomDBGridEh* grid, bool& can)> OnRowDetailPanelShow;
+  std::function<void(TCustomDBGridEh* grid, bool& can)> OnRowDetailPanelHide;
+  std::function<void(TCustomDBGridEh* grid, bool& hasDetail)> OnCheckRowHaveDetailPanel;
+  // Row-panel mode: every column of a record laid out on lines inside one cell.
+  void SetRowPanel(bool value);
+  Integer GetPanelLineHeight();
+  void LayoutPanelColumns();
+  // Rescales the widths from total oldTotal to newTotal, then lays out.
+  void ScalePanelColumns(Integer oldTotal, Integer newTotal);
+  void OrderColumnsByPanel();
+  Integer GetPanelWidth() const { return panelWidth_; }
+  Integer GetPanelHeight() const { return panelHeight_; }
+  Integer GetPanelColumn() const { return panelColumn_; }
+  void SetPanelColumn(Integer index);
+  // The first column whose panel rectangle (with its lines) holds point; nullptr for none.
+  TColumnEh* PanelColumnAt(TPoint point);
+  // The one place the grid opens the find dialog (with the editor's or an empty text).
+  void OpenFindDialog(const AnsiString& text);
+  // Record moving by dragging the indicator (dghRecordMoving): true when a drag starts
+  // (or, testing, would start).
+  bool BeginRecordDrag(Integer x, Integer y, bool testOnly);
+  void TrackRecordDrag(Integer x, Integer y);
+  void EndRecordDrag(Integer x, Integer y, bool apply);
+  bool RecordDragging() const { return recordDragging_; }
+  Integer RecordDragTargetRow() const { return recordDragTarget_; }
+  bool MoveSelectedRecords(Integer toDataRow, Integer treeLevel, bool checkOnly);
+  bool MoveRecords(TBMListEh* list, Integer toDataRow, bool checkOnly, Integer treeLevel);
+  bool MoveRecordsDefault(TBMListEh* list, Integer toRecNo, Integer treeLevel, bool checkOnly);
+  virtual bool CanBeginRecordMove() { return true; }
+  std::function<bool(TObject* sender, TBMListEh* list, Integer toRecNo, Integer treeLevel, bool checkOnly)>
+      OnMoveRecords;
+  // Extends a row or rectangle selection while stepping (toEnd: as far as the data goes).
+  void MoveWithSelectionEx(bool select, Integer distance, bool rowMode, bool toEnd);
+  // Clears the rows and the rectangle and drops the shift anchor; ...IfOption only with
+  // dghClearSelection (the anchor always goes).
+  void ClearSelectionAndAnchor();
+  void ClearSelectionIfOption();
+
+ protected:
+  void GetEditorCellRect(Integer col, Integer row, TRect& rect) override;
+  // The current row's height follows the open panel.
+  void UpdateDetailRowHeight();
+
+ private:
+  void DrawRecordDropLine();
+  void HideRecordDropLine();
+  Integer panelWidth_ = 0;
+  Integer panelHeight_ = 0;
+  Integer panelColumn_ = 0;
+  bool recordDragging_ = false;
+  Integer recordDragOrigin_ = -1;          // grid rows
+  Integer recordDragTarget_ = -1;
+  TBookmarkStr recordDragBookmark_;
+  bool dropLineShown_ = false;
+  TBookmarkStr shiftAnchor_;               // the record a Shift step started from
+  bool shiftAnchorSelected_ = false;       // its selected state before the step
+  bool selectionToggleMode_ = false;       // selection steps invert rows
 };
 
 class TDBGridEh : public TCustomDBGridEh {

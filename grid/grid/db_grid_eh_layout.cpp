@@ -235,6 +235,7 @@ void TCustomDBGridEh::UpdateRowCount() {
   }
   if (GetRowCount() != oldRowCount) Invalidate();
   UpdateVertScrollBar();
+  if (rowDetailPanel_->GetActive()) PlaceDetailControl();
 }
 
 void TCustomDBGridEh::SyncCurrentRecord() {

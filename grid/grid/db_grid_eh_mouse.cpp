@@ -35,6 +35,7 @@ bool TCustomDBGridEh::OverPressedTitle(Integer x, Integer y) {
 }
 
 void TCustomDBGridEh::EndMouseTracking() {
+  if (recordDragging_) EndRecordDrag(0, 0, false);
   if (pressedTitleCol_ >= 0) InvalidateTitle();
   pressedTitleCol_ = -1;
   titlePressedLook_ = false;
@@ -94,6 +95,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   }
   if (type.Vert == cavFooter || !dataLink_->Active()) return TControl::MouseDown(button, shift, x, y);
   if (areaRow >= dataLink_->RecordCount()) return TControl::MouseDown(button, shift, x, y);
+  if (button == mbLeft && BeginRecordDrag(x, y, false)) return;
 
   LockUpdate();
   struct Unlock {
@@ -108,9 +110,9 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   const bool rowMode = (options_ & dgRowSelect) || indicator;
   const bool rowsAllowed = IsSelectionTypeAllowed(gstRecordBookmarks);
   if ((shift & ssShift) && multi && rowMode && rowsAllowed) {
-    selectToggle_ = true;
-    MoveWithSelection(true, cell.Y - GetRow());
+    MoveWithSelectionEx(true, cell.Y - GetRow(), true, false);
   } else {
+    shiftAnchor_.clear();
     StepRecords(cell.Y - GetRow());
     if (rowsAllowed && rowMode && button == mbLeft) {
       if ((shift & ssCtrl) || !(optionsEh_ & dghClearSelection)) {
@@ -126,6 +128,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
     }
   }
   if (column != nullptr) MoveToColumn(areaCol, 0, false);
+  if (button == mbLeft && type.Vert == cavData && CheckRowDetailSignClick(button, shift, x, y))
+    return TControl::MouseDown(button, shift, x, y);
   if (button == mbLeft && column != nullptr) {
     if ((options_ & dgAlwaysShowEditor) || GetCurrentCell() == oldCell) SetEditorMode(true);
     if (TogglesOnClick(column)) clickedCheckCell_ = cell;
@@ -134,6 +138,11 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
 }
 
 void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
+  if (recordDragging_) {
+    const TGridCoord cell = HitTestCell(x, y);
+    if (cell.Y < 0 || cell.Y <= TopDataRow() + dataLink_->RecordCount()) TrackRecordDrag(x, y);
+    return;
+  }
   if (pressedTitleCol_ >= 0) {
     const bool look = OverPressedTitle(x, y);
     if (look != titlePressedLook_) {
@@ -157,6 +166,10 @@ void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
 }
 
 void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (recordDragging_) {
+    EndRecordDrag(x, y, true);
+    return TControl::MouseUp(button, shift, x, y);
+  }
   if (pressedTitleCol_ >= 0) {
     const bool counts = OverPressedTitle(x, y);
     const Integer index = DataColumnOf(pressedTitleCol_);

@@ -1,0 +1,267 @@
+// The row detail panel under the current record (placing its container, the expander sign,
+// record steps that close it first) and row-panel mode's layout of columns on lines.
+#include <algorithm>
+#include <cmath>
+
+#include "grid/editors/button_faces.h"
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/db_grid_eh_style.h"
+#include "grid/grid/grid_metrics.h"
+#include "grid/grid/grid_resources_eh.h"
+#include "grid/grid/inplace_edit.h"
+#include "platform/data/data_set.h"
+
+namespace {
+
+constexpr Integer kDetailSignWidth = 18;
+
+}  // namespace
+
+// --- record steps ---
+
+Integer TCustomDBGridEh::MoveByRecords(Integer distance) {
+  if (!dataLink_->Active()) return 0;
+  if (rowDetailPanel_->GetShown()) {
+    rowDetailPanel_->SetShown(false);
+    if (rowDetailPanel_->GetShown()) return 0;
+  }
+  return dataLink_->MoveBy(distance);
+}
+
+// --- the detail panel ---
+
+void TCustomDBGridEh::UpdateDetailRowHeight() {
+  if (!HandleAllocated() || !dataLink_->Active()) return;
+  const Integer top = TopDataRow();
+  const bool open = rowDetailPanel_->GetActive() && rowDetailPanel_->GetShown();
+  for (Integer row = top; row < GetRowCount(); ++row) {
+    Integer height = GetDefaultRowHeight();
+    if (row == GetRow() && open) height = GetDataRowHeight(row - top) + rowDetailPanel_->GetHeight();
+    if (GetRowHeight(row) != height) SetRowHeight(row, height);
+  }
+}
+
+void TCustomDBGridEh::PlaceDetailControl() {
+  if (rowDetailControl_ == nullptr || !HandleAllocated()) return;
+  TRowDetailPanelEh* panel = rowDetailPanel_.get();
+  const bool designing = (ComponentState() & csDesigning) != 0;
+  UpdateDetailRowHeight();
+  TGridMetricsEh m;
+  ComputeDrawInfo(m);
+  const Integer row = GetRow();
+  const bool rowInView = dataLink_->Active() && row >= TopDataRow() && row >= GetTopRow() &&
+                         row < GetRowCount() && row <= GetTopRow() + GetVisibleRowCount();
+  if (panel->GetActive() && (panel->GetShown() || designing) && rowInView) {
+    const Integer col = GetFrozenColsEh() > 0 ? indicatorOffset_ : std::max(GetLeftCol(), indicatorOffset_);
+    TRect r;
+    GetCellRect(col, row, r);
+    r.bottom = r.top + GetDataRowHeight(row - TopDataRow());
+    const Integer top = r.bottom;
+    const Integer left = r.left + kDetailSignWidth;
+    const Integer clientWidth = GetClientWidth();
+    const Integer clientHeight = GetClientHeight();
+    Integer width = 0;
+    if (panel->GetWidth() > 0)
+      width = left + panel->GetWidth() <= clientWidth ? panel->GetWidth() : clientWidth - left;
+    else
+      width = m.Horz.GridBoundary - left - GetLineWidth();
+    const Integer height = top + panel->GetHeight() <= clientHeight ? panel->GetHeight() : clientHeight - top;
+    rowDetailControl_->BevelEdges = panel->GetBevelEdges();
+    rowDetailControl_->BevelInner = panel->GetBevelInner();
+    rowDetailControl_->BevelOuter = panel->GetBevelOuter();
+    rowDetailControl_->BevelKind = panel->GetBevelKind();
+    rowDetailControl_->BevelWidth = panel->GetBevelWidth();
+    rowDetailControl_->SetBorderStyle(panel->GetBorderStyle());
+    rowDetailControl_->SetColor(panel->GetColor());
+    rowDetailControl_->SetBounds(left, top, std::max<Integer>(width, 0), std::max<Integer>(height, 0));
+    rowDetailControl_->SetVisible(true);
+  } else {
+    rowDetailControl_->SetVisible(false);
+    if (designing && !panel->GetActive()) rowDetailControl_->SetBounds(0, 0, 0, 0);
+  }
+}
+
+void TCustomDBGridEh::DetailPanelShownChanged() {
+  PlaceDetailControl();
+  if (!rowDetailPanel_->GetShown() || !HandleAllocated() || !dataLink_->Active()) return;
+  // Rows above the current one scroll out until the row and its panel fit.
+  TRect r;
+  GetCellRect(indicatorOffset_, GetRow(), r);
+  const Integer lineWidth = (options_ & dgRowLines) ? GetLineWidth() : 0;
+  const Integer step = defaultDataRowHeight_ + lineWidth;
+  const Integer overflow = r.top + GetDataRowHeight(GetRow() - TopDataRow()) + rowDetailPanel_->GetHeight() -
+                           GetClientHeight();
+  const Integer active = dataLink_->GetActiveRecord();
+  if (overflow <= 0 || step <= 0 || active <= 0) return;
+  const Integer rows = std::min<Integer>((overflow + step - 1) / step, active);
+  // To the last buffered record, on by rows (the window scrolls), then back.
+  const Integer toLast = dataLink_->RecordCount() - 1 - active;
+  LockUpdate();
+  const Integer a = dataLink_->MoveBy(toLast);
+  const Integer b = dataLink_->MoveBy(rows);
+  dataLink_->MoveBy(-(a + b));
+  UnlockUpdate();
+  PlaceDetailControl();
+  Invalidate();
+}
+
+void TCustomDBGridEh::GetEditorCellRect(Integer col, Integer row, TRect& rect) {
+  TCustomGridEh::GetEditorCellRect(col, row, rect);
+  if (!rowDetailPanel_->GetActive()) return;
+  if (col == indicatorOffset_ && rect.right - rect.left > kDetailSignWidth) rect.left += kDetailSignWidth;
+  if (row == GetRow() && rowDetailPanel_->GetShown() && row >= TopDataRow())
+    rect.bottom = rect.top + GetDataRowHeight(row - TopDataRow());
+}
+
+Integer TCustomDBGridEh::PaintRowDetailSign(Integer dataRow, const TRect& rect, TGridDrawState state) {
+  if (!rowDetailPanel_->GetActive()) return 0;
+  TCanvas* canvas = GetCanvas();
+  TColor background = GetColor();
+  if ((state & gdSelected) && style_ != nullptr) {
+    TFont font;
+    style_->GetDataCellColors(this, indicatorOffset_, &font, background, true, state, 0, dataRow, 0, -1);
+  }
+  TRect strip = rect;
+  if (UseRightToLeftAlignment())
+    strip.left = strip.right - kDetailSignWidth;
+  else
+    strip.right = strip.left + kDetailSignWidth;
+  canvas->GetBrush()->SetColor(background);
+  canvas->FillRect(strip);
+  const bool expanded = rowDetailPanel_->GetShown() && dataRow == dataLink_->GetActiveRecord();
+  const bool parity = (defaultDataRowHeight_ % 2 == 1) && (GetTopRow() % 2 == 1);
+  DrawTreeElement(canvas, strip, expanded ? 3 : 7, UseRightToLeftAlignment(), 1.0, 1.0, parity);
+  return kDetailSignWidth;
+}
+
+bool TCustomDBGridEh::IsOverRowDetailSign(Integer dataCol, Integer xInCell) {
+  bool hasDetail = rowDetailPanel_->GetActive();
+  if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, hasDetail);
+  if (!hasDetail || visibleColumns_.Count() == 0 || dataCol < 0 || dataCol >= columns_->Count()) return false;
+  return visibleColumns_.ColumnAt(0) == columns_->Items(dataCol) && xInCell >= 0 && xInCell < kDetailSignWidth;
+}
+
+bool TCustomDBGridEh::CheckRowDetailSignClick(TMouseButton, TShiftState, Integer x, Integer y) {
+  const TGridCoord cell = HitTestCell(x, y);
+  if (cell.X < 0 || cell.Y < 0) return false;
+  Integer areaCol = 0;
+  Integer areaRow = 0;
+  const TCellAreaTypeEh type = GetCellType(cell.X, cell.Y, areaCol, areaRow);
+  if (type.Horz != cahData || type.Vert != cavData) return false;
+  TRect r;
+  GetCellRect(cell.X, cell.Y, r);
+  const Integer xInCell = UseRightToLeftAlignment() ? r.right - 1 - x : x - r.left;
+  if (!IsOverRowDetailSign(areaCol, xInCell)) return false;
+  rowDetailPanel_->SetShown(!rowDetailPanel_->GetShown());
+  return true;
+}
+
+// --- row-panel mode ---
+
+void TCustomDBGridEh::SetRowPanel(bool value) {
+  if (value == rowPanel_) return;
+  rowPanel_ = value;
+  if (value && GetColCount() > indicatorOffset_) MoveCurrentCell(indicatorOffset_, GetRow(), true, false);
+  RequestLayout();
+}
+
+Integer TCustomDBGridEh::GetPanelLineHeight() {
+  return FontTextHeight(titleFont_.get(), "Wg") + 4 + (GetFlat() ? 0 : 1);
+}
+
+void TCustomDBGridEh::LayoutPanelColumns() {
+  std::vector<Integer> extents(1, 0);
+  const Integer lineHeight = GetPanelLineHeight();
+  const Integer lineWidth = GetLineWidth();
+  panelWidth_ = 0;
+  panelHeight_ = lineHeight;
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    TColumnEh* column = columns_->Items(i);
+    const size_t line = static_cast<size_t>(column->GetInRowLinePos());
+    const size_t span = static_cast<size_t>(column->GetInRowLineHeight());
+    if (extents.size() < line + span) extents.resize(line + span, 0);
+    Integer x = 0;
+    for (size_t l = line; l < line + span; ++l) x = std::max(x, extents[l]);
+    const bool visible = column->GetVisible();
+    column->PanelLeft = x;
+    column->PanelTop = static_cast<Integer>(line) * (lineWidth + lineHeight);
+    column->PanelWidth = visible ? column->GetWidth() : 0;
+    column->PanelHeight = static_cast<Integer>(span) * (lineWidth + lineHeight) - 1;
+    for (size_t l = line; l < line + span; ++l) extents[l] = visible ? x + column->GetWidth() + lineWidth : x;
+    if (visible) {
+      panelWidth_ = std::max(panelWidth_, x + column->GetWidth());
+      panelHeight_ = std::max(panelHeight_, column->PanelTop + column->PanelHeight);
+    }
+  }
+}
+
+void TCustomDBGridEh::ScalePanelColumns(Integer oldTotal, Integer newTotal) {
+  // Guarded: an empty panel has nothing to scale from.
+  if (oldTotal <= 0) return LayoutPanelColumns();
+  const Integer lineWidth = GetLineWidth();
+  auto round = [](double v) { return static_cast<Integer>(std::lround(v)); };
+  columns_->BeginUpdate();
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    TColumnEh* column = columns_->Items(i);
+    const double left = column->PanelLeft;
+    const Integer width = round((column->GetWidth() + left + lineWidth) / oldTotal * newTotal) -
+                          round(newTotal * left / oldTotal) - lineWidth;
+    column->SetWidth(width);
+  }
+  columns_->EndUpdate();
+  LayoutPanelColumns();
+}
+
+void TCustomDBGridEh::OrderColumnsByPanel() {
+  if (!rowPanel_) return;
+  std::vector<TColumnEh*> order;
+  for (Integer i = 0; i < columns_->Count(); ++i) order.push_back(columns_->Items(i));
+  std::stable_sort(order.begin(), order.end(), [](TColumnEh* a, TColumnEh* b) {
+    if (a->PanelLeft != b->PanelLeft) return a->PanelLeft < b->PanelLeft;
+    if (a->PanelTop != b->PanelTop) return a->PanelTop < b->PanelTop;
+    return !a->GetVisible() && b->GetVisible();
+  });
+  columns_->BeginUpdate();
+  for (size_t i = 0; i < order.size(); ++i) order[i]->SetIndex(static_cast<Integer>(i));
+  columns_->EndUpdate();
+}
+
+void TCustomDBGridEh::SetPanelColumn(Integer index) {
+  if (index == panelColumn_) return;
+  if (index >= 0 && index < columns_->Count() && HandleAllocated()) {
+    TColumnEh* column = columns_->Items(index);
+    TRect cell;
+    GetCellRect(indicatorOffset_, GetRow(), cell);
+    const Integer visibleWidth = GetClientWidth() - cell.left;
+    const Integer offset = GetHorzCellOffset();
+    const Integer right = column->PanelLeft + column->PanelWidth + GetLineWidth();
+    if (right > offset + visibleWidth) {
+      const Integer target = column->PanelWidth > visibleWidth ? column->PanelLeft : right - visibleWidth;
+      ShiftTopLeftPixels(target - offset, 0);
+    } else if (column->PanelLeft < offset) {
+      ShiftTopLeftPixels(column->PanelLeft - offset, 0);
+    }
+  }
+  panelColumn_ = index;
+  RefreshEditor();
+  InvalidateRowOf(GetRow());
+}
+
+TColumnEh* TCustomDBGridEh::PanelColumnAt(TPoint point) {
+  const Integer dx = (options_ & dgColLines) ? GetLineWidth() : 0;
+  const Integer dy = (options_ & dgRowLines) ? GetLineWidth() : 0;
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    TColumnEh* column = columns_->Items(i);
+    if (point.x >= column->PanelLeft && point.x < column->PanelLeft + column->PanelWidth + dx &&
+        point.y >= column->PanelTop && point.y < column->PanelTop + column->PanelHeight + dy)
+      return column;
+  }
+  return nullptr;
+}
+
+// --- the find dialog ---
+
+void TCustomDBGridEh::OpenFindDialog(const AnsiString& text) {
+  if (center_ != nullptr) center_->ShowFindDialog(this, text, true, AnsiString());
+}
