@@ -322,8 +322,7 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
   if (incSearchActive_ && !(shift & (ssShift | ssCtrl | ssAlt)) &&
       (key == VK_RETURN || key == VK_ESCAPE || key == VK_F2))
     EndIncSearch();
-  if (ctrl && key == 'F' && (optionsEh_ & dghIncSearch)) {
-    IncSearchStep(AnsiString(), -1, 2);
+  if (FindShortCutKey(key, shift, AnsiString())) {
     key = 0;
     return;
   }

@@ -9,6 +9,7 @@
 #include "grid/grid/db_grid_eh_style.h"
 #include "grid/grid/grid_metrics.h"
 #include "grid/grid/grid_resources_eh.h"
+#include "grid/grid/grid_shortcuts_eh.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
 
@@ -264,4 +265,25 @@ TColumnEh* TCustomDBGridEh::PanelColumnAt(TPoint point) {
 
 void TCustomDBGridEh::OpenFindDialog(const AnsiString& text) {
   if (center_ != nullptr) center_->ShowFindDialog(this, text, true, AnsiString());
+}
+
+bool TCustomDBGridEh::FindShortCutKey(Word key, TShiftState shift, const AnsiString& text) {
+  const TShortCut shortCut = ShortCut(key, shift & (ssShift | ssCtrl | ssAlt));
+  if (shortCut == IncSearchShortCut && (optionsEh_ & dghIncSearch)) {
+    if (incSearchActive_ && (optionsEh_ & dghDialogFind) && FindDialogShortCut == IncSearchShortCut) {
+      const AnsiString searched = text.empty() ? incSearchText_ : text;
+      EndIncSearch();
+      OpenFindDialog(searched);
+    } else if (incSearchActive_) {
+      IncSearchStep(AnsiString(), incSearchTimeout_, 1);
+    } else {
+      IncSearchStep(AnsiString(), -1, 2);
+    }
+    return true;
+  }
+  if (shortCut == FindDialogShortCut && (optionsEh_ & dghDialogFind)) {
+    OpenFindDialog(text);
+    return true;
+  }
+  return false;
 }
