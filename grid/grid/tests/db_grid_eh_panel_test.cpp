@@ -1,0 +1,363 @@
+// The data grid's row detail panel (placement, closing before a move, the handler's veto,
+// Ctrl+Up back to the grid), row-panel layout, selection stepping from an anchor, the
+// delete confirmation, and moving records by dragging the indicator.
+#include <algorithm>
+#include <memory>
+
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/grid_move_line_eh.h"
+#include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/ui/controls/edits.h"
+#include "platform/ui/window/dialog_service.h"
+
+namespace {
+
+class GridPanelTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    SetUpGrid({{"A", {ftInteger, 0}}, {"B", {ftInteger, 0}}, {"C", {ftInteger, 0}}}, 300, 250);
+    for (int i = 1; i <= 40; ++i) data->AppendRecord({Variant(i), Variant(i * 10), Variant(i * 100)});
+    data->First();
+    grid->SetDataSource(source.get());
+    for (Integer i = 0; i < 3; ++i) grid->GetColumns()->Items(i)->SetWidth(40);
+    grid->SetFocus();
+    Application->ProcessMessages();
+  }
+  TRowDetailPanelEh* Panel() { return grid->GetRowDetailPanel(); }
+  TRowDetailPanelControlEh* Container() { return grid->GetRowDetailControl(); }
+  Integer RecNo() { return data->GetRecNo(); }
+  TRect Cell(Integer col, Integer row) {
+    TRect r;
+    grid->GetCellRect(col, row, r);
+    return r;
+  }
+  // A click on the expander in front of the first column of grid row row.
+  void ClickSign(Integer row) {
+    const TRect r = Cell(1, row);
+    ClickAt(grid, r.left + 5, r.top + 4);
+  }
+  void ShiftKey(UINT vk) {
+    InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+    InputKey(vk, true, MOD_SHIFT_KEY);
+    InputKey(vk, false, MOD_SHIFT_KEY);
+    InputKey(VK_SHIFT, false);
+    Application->ProcessMessages();
+  }
+  std::vector<Integer> SelectedRecNos() {
+    std::vector<Integer> out;
+    const TBookmarkStr here = data->GetBookmarkStr();
+    for (Integer i = 0; i < grid->SelectedRows()->Count(); ++i) {
+      data->SetBookmarkStr(grid->SelectedRows()->Bookmarks(i));
+      out.push_back(data->GetRecNo());
+    }
+    data->SetBookmarkStr(here);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(GridPanelTest, DetailPanelOpensUnderTheRowAndAMoveClosesItFirst) {
+  Panel()->SetActive(true);
+  Panel()->SetHeight(60);
+  const Integer row = grid->GetRow();
+  const TRect first = Cell(1, row);
+  ClickSign(row);
+  ASSERT_TRUE(Panel()->GetShown());
+  EXPECT_TRUE(Container()->GetVisible());
+  EXPECT_EQ(Container()->GetLeft(), first.left + 18) << "right of the sign";
+  EXPECT_EQ(Container()->GetTop(), first.top + grid->GetDefaultDataRowHeight()) << "under the row's own part";
+  EXPECT_EQ(grid->GetRowHeight(row), grid->GetDefaultDataRowHeight() + 60) << "the row grows by the panel";
+  Key(VK_DOWN);
+  EXPECT_FALSE(Panel()->GetShown()) << "moving to another record closes the panel";
+  EXPECT_FALSE(Container()->GetVisible());
+  EXPECT_EQ(RecNo(), 2);
+  EXPECT_EQ(grid->GetRowHeight(row), grid->GetDefaultDataRowHeight());
+
+  // A handler that keeps the panel open keeps the record.
+  ClickSign(grid->GetRow());
+  ASSERT_TRUE(Panel()->GetShown());
+  bool mayHide = false;
+  Integer asked = 0;
+  grid->OnRowDetailPanelHide = [&](TCustomDBGridEh*, bool& can) {
+    ++asked;
+    can = mayHide;
+  };
+  Key(VK_DOWN);
+  const TRect other = Cell(2, grid->GetRow() + 3);
+  ClickAt(grid, (other.left + other.right) / 2, (other.top + other.bottom) / 2);
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  ShiftKey(VK_DOWN);
+  EXPECT_EQ(RecNo(), 2) << "neither keys, clicks nor selection steps leave the record";
+  EXPECT_TRUE(Panel()->GetShown());
+  EXPECT_GE(asked, 3);
+  mayHide = true;
+  ClickSign(grid->GetRow());
+  EXPECT_FALSE(Panel()->GetShown()) << "the sign of the open row closes it";
+}
+
+TEST_F(GridPanelTest, DetailPanelSizeFollowsItsSettingsAndTheRoom) {
+  Panel()->SetActive(true);
+  ClickSign(grid->GetRow());
+  ASSERT_TRUE(Panel()->GetShown());
+  const TRect first = Cell(1, grid->GetRow());
+  const Integer left = first.left + 18;
+  const Integer top = first.top + grid->GetDefaultDataRowHeight();
+  const Integer dataRight = Cell(3, grid->GetRow()).right;
+  struct Case {
+    Integer width, height, expectedWidth, expectedHeight;
+  };
+  const Case cases[] = {
+      {0, 60, dataRight - left, 60},                             // as wide as the columns drawn
+      {100, 60, 100, 60},                                        // its own width
+      {1000, 60, grid->GetClientWidth() - left, 60},             // cut at the client's right
+      {0, 1000, dataRight - left, grid->GetClientHeight() - top},  // cut at the client's bottom
+  };
+  for (const Case& c : cases) {
+    Panel()->SetWidth(c.width);
+    Panel()->SetHeight(c.height);
+    EXPECT_EQ(Container()->GetWidth(), c.expectedWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(Container()->GetHeight(), c.expectedHeight) << c.width << "x" << c.height;
+  }
+  Panel()->SetColor(clRed);
+  EXPECT_EQ(Container()->GetColor(), clRed);
+  Panel()->SetParentColor(true);
+  EXPECT_EQ(Container()->GetColor(), grid->GetColor());
+}
+
+TEST_F(GridPanelTest, OpeningNearTheBottomScrollsTheRowUpJustEnough) {
+  Panel()->SetActive(true);
+  Panel()->SetHeight(150);
+  for (int i = 0; i < 8; ++i) Key(VK_DOWN);
+  ASSERT_EQ(RecNo(), 9);
+  ASSERT_EQ(grid->GetDataLink()->GetActiveRecord(), 8) << "no scrolling yet";
+  ClickSign(grid->GetRow());
+  ASSERT_TRUE(Panel()->GetShown());
+  EXPECT_EQ(RecNo(), 9) << "the record stays current";
+  const TRect row = Cell(1, grid->GetRow());
+  const Integer needed = row.top + grid->GetDefaultDataRowHeight() + 150;
+  const Integer step = grid->GetDefaultDataRowHeight() + grid->GetLineWidth();
+  EXPECT_LE(needed, grid->GetClientHeight()) << "row and panel fully visible";
+  EXPECT_GT(needed + step, grid->GetClientHeight()) << "and no row more scrolled out than needed";
+  EXPECT_EQ(Container()->GetHeight(), 150);
+}
+
+TEST_F(GridPanelTest, CtrlUpInThePanelReturnsToTheGrid) {
+  Panel()->SetActive(true);
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(Container());
+  edit->SetBounds(4, 4, 80, 21);
+  ClickSign(grid->GetRow());
+  ASSERT_TRUE(Panel()->GetShown());
+  edit->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(GetFocus(), edit->GetHandle());
+  Key(VK_UP);
+  EXPECT_EQ(GetFocus(), edit->GetHandle()) << "Up alone stays with the child";
+  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+  InputKey(VK_UP, true, MOD_CONTROL_KEY);
+  InputKey(VK_UP, false, MOD_CONTROL_KEY);
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(GetFocus(), grid->GetHandle());
+}
+
+TEST_F(GridPanelTest, PanelColumnsPackOnTheirLines) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  struct Spec {
+    Integer line, span, width;
+    bool visible;
+  };
+  // A hidden column on line 1 takes no room.
+  const Spec specs[] = {{0, 2, 50, true}, {0, 1, 30, true}, {1, 1, 25, false}, {1, 1, 40, true}};
+  for (const char* name : {"A", "B", "C", "A"}) columns->Add()->SetFieldName(name);
+  ASSERT_EQ(columns->Count(), 4);
+  for (Integer i = 0; i < 4; ++i) {
+    TColumnEh* c = columns->Items(i);
+    c->SetInRowLinePos(specs[i].line);
+    c->SetInRowLineHeight(specs[i].span);
+    c->SetWidth(specs[i].width);
+    c->SetVisible(specs[i].visible);
+  }
+  grid->LayoutPanelColumns();
+  const Integer line = grid->GetPanelLineHeight() + grid->GetLineWidth();
+  const Integer lefts[] = {0, 51, 51, 51};
+  const Integer tops[] = {0, 0, line, line};
+  const Integer widths[] = {50, 30, 0, 40};
+  for (Integer i = 0; i < 4; ++i) {
+    EXPECT_EQ(columns->Items(i)->PanelLeft, lefts[i]) << i;
+    EXPECT_EQ(columns->Items(i)->PanelTop, tops[i]) << i;
+    EXPECT_EQ(columns->Items(i)->PanelWidth, widths[i]) << i;
+  }
+  EXPECT_EQ(columns->Items(0)->PanelHeight, 2 * line - 1);
+  EXPECT_EQ(grid->GetPanelWidth(), 91);
+  EXPECT_EQ(grid->GetPanelHeight(), 2 * line - 1);
+  EXPECT_EQ(grid->PanelColumnAt(TPoint{60, 2}), columns->Items(1));
+  EXPECT_EQ(grid->PanelColumnAt(TPoint{60, line + 2}), columns->Items(3)) << "the hidden column is not hit";
+  EXPECT_EQ(grid->PanelColumnAt(TPoint{50, 2}), columns->Items(0)) << "the column line belongs to its column";
+  EXPECT_EQ(grid->PanelColumnAt(TPoint{200, 2}), nullptr);
+  // Doubling the panel doubles the columns with their lines.
+  grid->ScalePanelColumns(92, 184);
+  EXPECT_EQ(columns->Items(0)->GetWidth(), 101);
+  EXPECT_EQ(columns->Items(1)->GetWidth(), 61);
+  grid->ScalePanelColumns(0, 100);  // an empty total scales nothing
+  EXPECT_EQ(columns->Items(0)->GetWidth(), 101);
+}
+
+TEST_F(GridPanelTest, ShiftStepsSelectFromTheAnchorAndRetreatUnselects) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  ASSERT_EQ(RecNo(), 3);
+  for (int i = 0; i < 3; ++i) ShiftKey(VK_DOWN);
+  EXPECT_EQ(SelectedRecNos(), (std::vector<Integer>{3, 4, 5, 6}));
+  ShiftKey(VK_UP);
+  EXPECT_EQ(SelectedRecNos(), (std::vector<Integer>{3, 4, 5})) << "a step back unselects the row left";
+  for (int i = 0; i < 3; ++i) ShiftKey(VK_UP);
+  EXPECT_EQ(RecNo(), 2);
+  EXPECT_EQ(SelectedRecNos(), (std::vector<Integer>{2, 3})) << "past the anchor the selection grows upwards";
+  Key(VK_DOWN);
+  EXPECT_TRUE(SelectedRecNos().empty());
+  ShiftKey(VK_DOWN);
+  EXPECT_EQ(SelectedRecNos(), (std::vector<Integer>{3, 4})) << "a plain move dropped the old anchor";
+}
+
+TEST_F(GridPanelTest, DeleteConfirmationNamesOneOrAllSelectedRecords) {
+  auto dialogs = std::make_unique<ScriptedDialogService>();
+  ScriptedDialogService* script = dialogs.get();
+  std::unique_ptr<DialogService> previous = InstallDialogService(std::move(dialogs));
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect | dgConfirmDelete);
+  struct Case {
+    Integer selected;
+    int answer;
+    const char* text;
+    Integer recordsLeft;
+  };
+  const Case cases[] = {{0, IDCANCEL, "Delete record?", 40},
+                        {1, IDOK, "Delete record?", 39},
+                        {2, IDCANCEL, "Delete all selected records?", 39}};
+  for (const Case& c : cases) {
+    grid->ClearSelection();
+    data->First();
+    for (Integer i = 0; i < c.selected; ++i) {
+      grid->SelectedRows()->SelectCurrentRow(true);
+      data->Next();
+    }
+    data->First();
+    script->AnswerMessage(c.answer);
+    const size_t before = script->Requests().size();
+    InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+    Key(VK_DELETE, MOD_CONTROL_KEY);
+    InputKey(VK_CONTROL, false);
+    Application->ProcessMessages();
+    ASSERT_EQ(script->Requests().size(), before + 1) << c.text;
+    EXPECT_EQ(script->Requests().back().Dialog.Text, c.text);
+    EXPECT_EQ(data->GetRecordCount(), c.recordsLeft) << c.text;
+  }
+  InstallDialogService(std::move(previous));
+}
+
+class RecordDragTest : public GridPanelTest {
+ protected:
+  void SetUp() override {
+    GridPanelTest::SetUp();
+    grid->SetOptionsEh(grid->GetOptionsEh() | dghRecordMoving);
+  }
+  TPoint Indicator(Integer row) {
+    const TRect r = Cell(0, row);
+    return TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  void PressAt(TPoint p) { Press(grid, p.x, p.y); }
+  void DragTo(TPoint p) {
+    InputMouseMove(At(grid, p.x, p.y));
+    Application->ProcessMessages();
+  }
+  void ReleaseAt(TPoint p) { Release(grid, p.x, p.y); }
+  struct Call {
+    Integer count, toRecNo;
+    bool checkOnly;
+  };
+};
+
+TEST_F(RecordDragTest, WithoutAHandlerTheLineNeverMovesAndNothingChanges) {
+  const Integer top = grid->TopDataRow();
+  PressAt(Indicator(top + 1));
+  ASSERT_TRUE(grid->RecordDragging());
+  EXPECT_TRUE(GetMoveLine()->IsShown());
+  DragTo(Indicator(top + 4));
+  EXPECT_EQ(grid->RecordDragTargetRow(), top + 1) << "no place is allowed";
+  ReleaseAt(Indicator(top + 4));
+  EXPECT_FALSE(grid->RecordDragging());
+  EXPECT_FALSE(GetMoveLine()->IsShown());
+  data->First();
+  for (int i = 1; i <= 5; ++i, data->Next()) EXPECT_EQ(data->FieldByName("A")->GetAsInteger(), i);
+}
+
+TEST_F(RecordDragTest, TheHandlerIsAskedWhileDraggingAndMovesOnTheDrop) {
+  std::vector<Call> calls;
+  TBookmarkStr dragged;
+  grid->OnMoveRecords = [&](TObject*, TBMListEh* list, Integer toRecNo, Integer, bool checkOnly) {
+    calls.push_back({list->Count(), toRecNo, checkOnly});
+    if (list->Count() > 0) dragged = list->Bookmarks(0);
+    return toRecNo != 4;  // record 4 is no place to drop
+  };
+  const Integer top = grid->TopDataRow();
+  PressAt(Indicator(top + 1));
+  DragTo(Indicator(top + 5));
+  EXPECT_EQ(grid->RecordDragTargetRow(), top + 5);
+  const TRect target = Cell(1, top + 5);
+  EXPECT_EQ(GetMoveLine()->GetTop(), grid->ClientToScreen(TPoint{0, target.bottom}).y - 4)
+      << "below the origin: the line stands at the target's bottom edge";
+  DragTo(Indicator(top + 3));
+  EXPECT_EQ(grid->RecordDragTargetRow(), top + 5) << "a refused place leaves the line";
+  ReleaseAt(Indicator(top + 3));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_FALSE(calls.back().checkOnly);
+  EXPECT_EQ(calls.back().toRecNo, 6);
+  EXPECT_EQ(calls.back().count, 1) << "the dragged record alone";
+  for (size_t i = 0; i + 1 < calls.size(); ++i) EXPECT_TRUE(calls[i].checkOnly);
+  data->SetBookmarkStr(dragged);
+  EXPECT_EQ(data->GetRecNo(), 2);
+}
+
+TEST_F(RecordDragTest, WithRowSelectionOnlyASelectedRowIsDragged) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  const Integer top = grid->TopDataRow();
+  PressAt(Indicator(top + 2));
+  EXPECT_FALSE(grid->RecordDragging()) << "an unselected row is selected instead";
+  ReleaseAt(Indicator(top + 2));
+  EXPECT_EQ(SelectedRecNos(), (std::vector<Integer>{3}));
+  clock->now += 1000;  // not a double click
+  PressAt(Indicator(top + 2));
+  EXPECT_TRUE(grid->RecordDragging());
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(grid->RecordDragging()) << "Escape ends the drag";
+  EXPECT_FALSE(GetMoveLine()->IsShown());
+  ReleaseAt(Indicator(top + 2));
+}
+
+TEST_F(RecordDragTest, BelowTheLastRowTheDataScrollsOneRecordPerTick) {
+  grid->OnMoveRecords = [](TObject*, TBMListEh*, Integer, Integer, bool) { return true; };
+  const Integer top = grid->TopDataRow();
+  const Integer rows = grid->GetDataLink()->RecordCount();
+  PressAt(Indicator(top + 1));
+  const TRect last = Cell(0, top + rows - 1);
+  DragTo(TPoint{last.left + 2, last.bottom + 2});
+  const Integer first = RecNo();
+  EXPECT_EQ(first, rows + 1) << "one record past the last one shown";
+  EXPECT_EQ(grid->RecordDragTargetRow(), top + rows - 1);
+  clock->now += 60;
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), first + 1);
+  clock->now += 60;
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), first + 2);
+  ReleaseAt(TPoint{last.left + 2, last.bottom + 2});
+  const Integer dropped = RecNo();
+  clock->now += 120;
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), dropped) << "the drop stops the ticks";
+}
+
+}  // namespace
