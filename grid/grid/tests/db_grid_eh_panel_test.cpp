@@ -6,9 +6,15 @@
 
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/db_grid_inplace_edit.h"
+#include "grid/editors/edit_button_control.h"
+#include "grid/editors/popup_list_box.h"
 #include "grid/grid/grid_move_line_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/data/field_classes.h"
 #include "platform/ui/controls/edits.h"
+#include "platform/ui/controls/static_controls.h"
+#include "platform/ui/window/themes.h"
 #include "platform/ui/window/dialog_service.h"
 
 namespace {
@@ -358,6 +364,223 @@ TEST_F(RecordDragTest, BelowTheLastRowTheDataScrollsOneRecordPerTick) {
   clock->now += 120;
   Application->ProcessMessages();
   EXPECT_EQ(RecNo(), dropped) << "the drop stops the ticks";
+}
+
+// Orders(FruitID, Kind, Name) with the lookup Fruit showing Fruits(ID, Name); Kind is a
+// key-pick-list column ("R" Red apple, "G" Green) and Name a required text.
+class PanelEditorTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterGridClasses();
+    fruits = std::make_unique<TMemoryDataSet>(nullptr);
+    fruits->FieldDefs()->Add("ID", ftInteger, 0);
+    fruits->FieldDefs()->Add("Name", ftString, 10);
+    fruits->Open();
+    fruits->AppendRecord({Variant(1), Variant("Apple")});
+    fruits->AppendRecord({Variant(2), Variant("Apricot")});
+    data = std::make_unique<TMemoryDataSet>(nullptr);
+    AddField(new TIntegerField(data.get()), "FruitID", fkData);
+    AddField(new TStringField(data.get()), "Kind", fkData)->SetSize(10);
+    TField* fruit = AddField(new TStringField(data.get()), "Fruit", fkLookup);
+    fruit->SetSize(10);
+    fruit->SetLookupDataSet(fruits.get());
+    fruit->KeyFields = "FruitID";
+    fruit->LookupKeyFields = "ID";
+    fruit->LookupResultField = "Name";
+    AddField(new TStringField(data.get()), "Name", fkData)->SetSize(20);
+    data->Open();
+    data->AppendRecord({Null(), Variant("R"), Null(), Variant("x")});
+    data->AppendRecord({Variant(1), Variant("G"), Null(), Variant("y")});
+    data->First();
+    source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(data.get());
+    grid = new TDBGridEh(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 390, 200);
+    ShowForm();
+    grid->SetDataSource(source.get());
+    for (const char* name : {"Fruit", "Kind", "Name"}) grid->GetColumns()->Add()->SetFieldName(name);
+    for (const char* pick : {"Red apple", "Green"}) Col(1)->GetPickList()->Add(pick);
+    for (const char* key : {"R", "G"}) Col(1)->GetKeyList()->Add(key);
+    for (Integer i = 0; i < 3; ++i) Col(i)->SetWidth(110);
+    grid->SetFocus();
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    ShowFindDialogProc = nullptr;
+    DataGridFixture::TearDown();
+    fruits.reset();
+  }
+  TField* AddField(TField* field, const char* name, TFieldKind kind) {
+    field->SetFieldName(name);
+    field->SetFieldKind(kind);
+    field->SetDataSet(data.get());
+    return field;
+  }
+  TColumnEh* Col(Integer i) { return grid->GetColumns()->Items(i); }
+  TDBGridInplaceEdit* Edit(Integer col) {
+    grid->SetCurrentColumnIndex(col);
+    Key(VK_F2);
+    auto* editor = dynamic_cast<TDBGridInplaceEdit*>(grid->GetInplaceEditor());
+    EXPECT_NE(editor, nullptr);
+    return editor;
+  }
+  void Type(const char16_t* text) {
+    InputText(text);
+    Application->ProcessMessages();
+  }
+  void CtrlKey(UINT vk) {
+    InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+    Key(vk, MOD_CONTROL_KEY);
+    InputKey(VK_CONTROL, false);
+    Application->ProcessMessages();
+  }
+  std::unique_ptr<TMemoryDataSet> fruits;
+};
+
+TEST_F(PanelEditorTest, LookupTypingTakesOnlyCompletionsUnlessNotInListIsSet) {
+  TDBGridInplaceEdit* editor = Edit(0);
+  ASSERT_EQ(editor->GetCellStyle(), cesDataList);
+  ASSERT_EQ(editor->GetText(), "");
+  Type(u"ap");
+  EXPECT_EQ(editor->GetText(), "Apple");
+  Type(u"r");
+  EXPECT_EQ(editor->GetText(), "Apricot");
+  EXPECT_EQ(editor->GetSelStart(), 3);
+  EXPECT_EQ(editor->GetSelLength(), 4) << "the completed part is selected";
+  Type(u"x");
+  EXPECT_EQ(editor->GetText(), "Apricot") << "no such fruit: nothing changes";
+  EXPECT_EQ(grid->EditorKeyValue().AsInteger(), 2);
+  Key(VK_RETURN);
+  Key(VK_DOWN);
+  data->First();
+  EXPECT_EQ(data->FieldByName("FruitID")->GetAsInteger(), 2);
+
+  // With OnNotInList a free text stands, without a key.
+  Col(0)->OnNotInList = [](TObject*, const AnsiString&, bool& accept) { accept = false; };
+  editor = Edit(0);
+  editor->SetSelStart(3);
+  editor->SetSelLength(4);
+  Type(u"x");
+  EXPECT_EQ(editor->GetText(), "Aprx");
+  EXPECT_TRUE(VarIsNull(grid->EditorKeyValue()));
+  // Backspace takes the character before the caret; the completion goes with it.
+  Key(VK_BACK);
+  EXPECT_EQ(editor->GetText(), "Apr");
+}
+
+TEST_F(PanelEditorTest, DeleteAndBackspaceOnAKeyPickListColumn) {
+  struct Case {
+    bool notInList;
+    Integer selStart, selLength;
+    UINT key;
+    const char* text;
+  };
+  const Case cases[] = {
+      {false, 2, 7, VK_BACK, "Red apple"},   // steps back only
+      {false, 2, 3, VK_DELETE, "Red apple"}, // a part cannot go
+      {false, 0, 9, VK_DELETE, ""},          // the whole value can
+      {true, 2, 7, VK_BACK, "R"},            // the completion and one character
+      {true, 2, 3, VK_DELETE, "Reple"},      // the selection and one character after it
+  };
+  for (const Case& c : cases) {
+    if (c.notInList)
+      Col(1)->OnNotInList = [](TObject*, const AnsiString&, bool& accept) { accept = false; };
+    else
+      Col(1)->OnNotInList = nullptr;
+    data->First();
+    TDBGridInplaceEdit* editor = Edit(1);
+    ASSERT_EQ(editor->GetText(), "Red apple");
+    editor->SetSelStart(c.selStart);
+    editor->SetSelLength(c.selLength);
+    Key(c.key);
+    EXPECT_EQ(editor->GetText(), c.text) << c.notInList << " " << c.key << " " << c.selStart;
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    data->Cancel();
+  }
+}
+
+TEST_F(PanelEditorTest, FindShortcutsReachOneEntryPoint) {
+  std::vector<AnsiString> opened;
+  ShowFindDialogProc = [&](TCustomDBGridEh*, const AnsiString& text, bool, const AnsiString&, bool) {
+    opened.push_back(text);
+  };
+  grid->SetCurrentColumnIndex(2);
+  grid->SetOptionsEh((grid->GetOptionsEh() | dghIncSearch) & ~dghDialogFind);
+  CtrlKey('F');
+  EXPECT_TRUE(grid->IncSearchActive()) << "Ctrl+F starts a search";
+  CtrlKey('F');
+  EXPECT_TRUE(grid->IncSearchActive()) << "without the dialog option it only steps";
+  EXPECT_TRUE(opened.empty());
+  // (Changing options ends a search: the next one starts with the dialog option on.)
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghDialogFind);
+  CtrlKey('F');
+  ASSERT_TRUE(grid->IncSearchActive());
+  EXPECT_TRUE(opened.empty());
+  CtrlKey('F');
+  EXPECT_FALSE(grid->IncSearchActive()) << "during a search it ends the search";
+  EXPECT_EQ(opened.size(), 1u) << "and opens the dialog";
+  grid->SetOptionsEh(grid->GetOptionsEh() & ~dghIncSearch);
+  TDBGridInplaceEdit* editor = Edit(2);
+  editor->SelectAll();
+  CtrlKey('F');
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened.back(), "x") << "the editor hands over its selected text";
+}
+
+TEST_F(PanelEditorTest, EnterAsTabInTheEditorStepsOneColumn) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghEnterAsTab);
+  Edit(2);
+  grid->SetCurrentColumnIndex(1);
+  Edit(1);
+  ASSERT_EQ(grid->GetCurrentColumnIndex(), 1);
+  Key(VK_RETURN);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 2);
+  EXPECT_EQ(data->GetRecNo(), 1);
+}
+
+TEST_F(PanelEditorTest, RequiredMarkerUnderAnEmptyRequiredField) {
+  data->FieldByName("Name")->SetRequired(true);
+  Col(2)->SetHighlightRequired(true);
+  data->Edit();
+  data->FieldByName("Name")->Clear();
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_EQ(editor->GetText(), "");
+  editor->Invalidate();
+  Application->ProcessMessages();
+  const Integer y = editor->GetClientHeight() - 1;
+  Integer red = 0;
+  for (Integer x = 0; x < editor->GetClientWidth(); ++x) red += PixelOf(editor->GetHandle(), x, y) == clRed;
+  EXPECT_GT(red, 10) << "a dotted red line on the last client line";
+  Col(2)->OnCheckDrawRequiredState = [](TObject*, const AnsiString&, bool& draw) { draw = false; };
+  editor->Invalidate();
+  Application->ProcessMessages();
+  red = 0;
+  for (Integer x = 0; x < editor->GetClientWidth(); ++x) red += PixelOf(editor->GetHandle(), x, y) == clRed;
+  EXPECT_EQ(red, 0) << "the handler may refuse it";
+}
+
+TEST_F(PanelEditorTest, SeparatorsOnlyOnAFlatUnthemedGrid) {
+  for (bool themed : {false, true}) {
+    SetThemesEnabled(themed);
+    grid->SetFlat(true);
+    TDBGridInplaceEdit* editor = Edit(1);
+    TEditButtonControlEh* button = editor->BuiltInButton();
+    ASSERT_TRUE(button->GetVisible());
+    ASSERT_FALSE(editor->Separators().empty());
+    TShape* line = editor->Separators()[0];
+    EXPECT_EQ(line->GetVisible(), !themed);
+    if (!themed) {
+      EXPECT_EQ(line->GetWidth(), 1);
+      EXPECT_EQ(line->GetLeft(), button->GetLeft() - 1);
+      EXPECT_EQ(editor->ButtonAreaWidth(), button->GetWidth() + 1);
+    } else {
+      EXPECT_EQ(editor->ButtonAreaWidth(), button->GetWidth());
+    }
+    Key(VK_ESCAPE);
+  }
 }
 
 }  // namespace
