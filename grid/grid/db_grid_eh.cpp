@@ -408,9 +408,12 @@ TGridCellRect TCustomDBGridEh::DataBox() const {
   return TGridCellRect{indicatorOffset_, TopDataRow(), GetColCount() - 1, GetRowCount() - 1};
 }
 
-Integer TCustomDBGridEh::GetCurrentColumnIndex() const { return DataColumnOf(GetCol()); }
+Integer TCustomDBGridEh::GetCurrentColumnIndex() const { return rowPanel_ ? panelColumn_ : DataColumnOf(GetCol()); }
 
-void TCustomDBGridEh::SetCurrentColumnIndex(Integer index) { MoveToColumn(index, 0, false); }
+void TCustomDBGridEh::SetCurrentColumnIndex(Integer index) {
+  if (rowPanel_) return SetPanelColumn(index);
+  MoveToColumn(index, 0, false);
+}
 
 TColumnEh* TCustomDBGridEh::GetCurrentColumn() const {
   const Integer index = GetCurrentColumnIndex();

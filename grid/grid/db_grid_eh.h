@@ -450,7 +450,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool readOnly_ = false;
   Integer rowHeight_ = 0;
   Integer rowLines_ = 0;
-  bool rowPanel_ = false;                  // row-panel mode (not built yet: always off)
+  bool rowPanel_ = false;                  // row-panel mode: a record's columns on lines in one cell
   bool rowSizingAllowed_ = false;
   Integer titleHeight_ = 0;
   Integer titleLines_ = 0;
@@ -520,6 +520,15 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SetPanelColumn(Integer index);
   // The first column whose panel rectangle (with its lines) holds point; nullptr for none.
   TColumnEh* PanelColumnAt(TPoint point);
+  // Row-panel painters: the cell filled, each visible column's lines, then its own painter.
+  virtual void PaintPanelTitleCell(Integer col, Integer row, Integer areaRow, const TRect& rect,
+                                   TGridDrawState state, TCellAreaTypeEh type);
+  virtual void PaintPanelDataCell(Integer col, Integer row, Integer areaRow, const TRect& rect,
+                                  TGridDrawState state, TCellAreaTypeEh type);
+  virtual void PaintPanelFooterCell(Integer col, Integer row, Integer areaRow, const TRect& rect,
+                                    TGridDrawState state, TCellAreaTypeEh type);
+  // Column index's panel rectangle inside the cell rect of a panel row.
+  TRect PanelColumnRect(Integer index, const TRect& cell) const;
   // The one place the grid opens the find dialog (with the editor's or an empty text).
   void OpenFindDialog(const AnsiString& text);
   // The incremental-search and find-dialog shortcuts; true when key was one of them.
@@ -548,6 +557,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   void GetEditorCellRect(Integer col, Integer row, TRect& rect) override;
   // The current row's height follows the open panel.
   void UpdateDetailRowHeight();
+  // Row-panel mode: one data column as wide as the panel, rows as tall as it.
+  void ApplyRowPanelGeometry();
+  void ApplyRowPanelHeights();
+  // A press on a data cell in row-panel mode picks the panel column under it.
+  void PanelCellPress(Integer x, Integer y, const TRect& cell);
 
  private:
   void DrawRecordDropLine();

@@ -127,11 +127,20 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
       ClearSelection();
     }
   }
-  if (column != nullptr) MoveToColumn(areaCol, 0, false);
+  const Integer oldPanelColumn = panelColumn_;
+  if (rowPanel_ && type.Horz == cahData) {
+    TRect r;
+    GetCellRect(cell.X, cell.Y, r);
+    PanelCellPress(x, y, r);
+    column = GetCurrentColumn();
+  } else if (column != nullptr) {
+    MoveToColumn(areaCol, 0, false);
+  }
   if (button == mbLeft && type.Vert == cavData && CheckRowDetailSignClick(button, shift, x, y))
     return TControl::MouseDown(button, shift, x, y);
   if (button == mbLeft && column != nullptr) {
-    if ((options_ & dgAlwaysShowEditor) || GetCurrentCell() == oldCell) SetEditorMode(true);
+    if ((options_ & dgAlwaysShowEditor) || (GetCurrentCell() == oldCell && panelColumn_ == oldPanelColumn))
+      SetEditorMode(true);
     if (TogglesOnClick(column)) clickedCheckCell_ = cell;
   }
   TControl::MouseDown(button, shift, x, y);

@@ -109,6 +109,10 @@ void TCustomDBGridEh::DetailPanelShownChanged() {
 
 void TCustomDBGridEh::GetEditorCellRect(Integer col, Integer row, TRect& rect) {
   TCustomGridEh::GetEditorCellRect(col, row, rect);
+  if (rowPanel_ && col >= indicatorOffset_ && panelColumn_ >= 0 && panelColumn_ < columns_->Count()) {
+    rect = PanelColumnRect(panelColumn_, rect);
+    return;
+  }
   if (!rowDetailPanel_->GetActive()) return;
   if (col == indicatorOffset_ && rect.right - rect.left > kDetailSignWidth) rect.left += kDetailSignWidth;
   if (row == GetRow() && rowDetailPanel_->GetShown() && row >= TopDataRow())
@@ -286,4 +290,96 @@ bool TCustomDBGridEh::FindShortCutKey(Word key, TShiftState shift, const AnsiStr
     return true;
   }
   return false;
+}
+
+// --- row-panel geometry and painting ---
+
+void TCustomDBGridEh::ApplyRowPanelGeometry() {
+  LayoutPanelColumns();
+  if (indicatorOffset_ < GetColCount() && GetColWidth(indicatorOffset_) != panelWidth_)
+    SetColWidth(indicatorOffset_, std::max<Integer>(panelWidth_, 1));
+  if (indicatorOffset_ > 0 && GetColWidth(0) != indicatorWidth_) SetColWidth(0, indicatorWidth_);
+}
+
+void TCustomDBGridEh::ApplyRowPanelHeights() {
+  LayoutPanelColumns();
+  defaultDataRowHeight_ = std::max<Integer>(panelHeight_, 1);
+  if (options_ & dgTitles) titleRowHeight_ = defaultDataRowHeight_;
+}
+
+TRect TCustomDBGridEh::PanelColumnRect(Integer index, const TRect& cell) const {
+  TColumnEh* column = columns_->Items(index);
+  const Integer left = cell.left + column->PanelLeft;
+  const Integer top = cell.top + column->PanelTop;
+  return TRect{left, top, left + column->PanelWidth, top + column->PanelHeight};
+}
+
+namespace {
+
+// The lines closing a panel column on its right and at its bottom, inside the cell.
+void PanelColumnLines(TCanvas* canvas, const TRect& r, const TRect& cell, TColor color) {
+  canvas->GetPen()->SetColor(color);
+  if (r.bottom < cell.bottom) {
+    canvas->MoveTo(r.left, r.bottom);
+    canvas->LineTo(r.right + 1, r.bottom);
+  }
+  if (r.right < cell.right) {
+    canvas->MoveTo(r.right, r.top);
+    canvas->LineTo(r.right, r.bottom + 1);
+  }
+}
+
+}  // namespace
+
+void TCustomDBGridEh::PaintPanelTitleCell(Integer col, Integer row, Integer areaRow, const TRect& rect,
+                                          TGridDrawState state, TCellAreaTypeEh type) {
+  TCanvas* canvas = GetCanvas();
+  canvas->GetBrush()->SetColor(columnDefValues_->GetTitle()->GetColor());
+  canvas->FillRect(rect);
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    if (!columns_->Items(i)->GetVisible()) continue;
+    const TRect r = PanelColumnRect(i, rect);
+    PanelColumnLines(canvas, r, rect, GetGridLineColors()->GetFixedLineColor());
+    PaintTitleCell(col, row, i, areaRow, r, state, type);
+  }
+}
+
+void TCustomDBGridEh::PaintPanelDataCell(Integer col, Integer row, Integer areaRow, const TRect& rect,
+                                         TGridDrawState state, TCellAreaTypeEh type) {
+  TCanvas* canvas = GetCanvas();
+  canvas->GetBrush()->SetColor(GetColor());
+  canvas->FillRect(rect);
+  const bool current = dataLink_->Active() && areaRow == dataLink_->GetActiveRecord();
+  const bool oneLine = panelHeight_ <= GetPanelLineHeight();
+  const TColor dataLine = GetGridLineColors()->GetDataLineColor();
+  const TColor line = current || oneLine ? dataLine : MixColors(dataLine, clWindow, 66);
+  const TGridCoord hot = GetHotCell();
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    if (!columns_->Items(i)->GetVisible()) continue;
+    const TRect r = PanelColumnRect(i, rect);
+    PanelColumnLines(canvas, r, rect, line);
+    TGridDrawState own = state & ~(gdSelected | gdFocused | gdHotTrack);
+    if (current && (i == panelColumn_ || (options_ & dgRowSelect)) && Focused()) own |= gdFocused;
+    if (current && i == panelColumn_) own |= gdSelected;
+    if (hot.Y == row && hot.X == i + indicatorOffset_) own |= gdHotTrack;
+    PaintDataCell(col, row, i, areaRow, r, own, type);
+  }
+}
+
+void TCustomDBGridEh::PaintPanelFooterCell(Integer col, Integer row, Integer areaRow, const TRect& rect,
+                                           TGridDrawState state, TCellAreaTypeEh type) {
+  TCanvas* canvas = GetCanvas();
+  canvas->GetBrush()->SetColor(GetColor());
+  canvas->FillRect(rect);
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    if (!columns_->Items(i)->GetVisible()) continue;
+    const TRect r = PanelColumnRect(i, rect);
+    PanelColumnLines(canvas, r, rect, GetGridLineColors()->GetDataLineColor());
+    PaintFooterCell(col, row, i, areaRow, r, state, type);
+  }
+}
+
+void TCustomDBGridEh::PanelCellPress(Integer x, Integer y, const TRect& cell) {
+  TColumnEh* column = PanelColumnAt(TPoint{x - cell.left, y - cell.top});
+  if (column != nullptr) SetPanelColumn(column->GetIndex());
 }

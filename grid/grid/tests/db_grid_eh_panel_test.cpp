@@ -10,6 +10,7 @@
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/popup_list_box.h"
 #include "grid/grid/grid_move_line_eh.h"
+#include "grid/grid/inplace_edit.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/data/field_classes.h"
 #include "platform/ui/controls/edits.h"
@@ -209,6 +210,56 @@ TEST_F(GridPanelTest, PanelColumnsPackOnTheirLines) {
   EXPECT_EQ(columns->Items(1)->GetWidth(), 61);
   grid->ScalePanelColumns(0, 100);  // an empty total scales nothing
   EXPECT_EQ(columns->Items(0)->GetWidth(), 101);
+}
+
+TEST_F(GridPanelTest, RowPanelModeDrawsEveryColumnInItsPlace) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  const Integer widths[] = {50, 40, 60};
+  for (Integer i = 0; i < 3; ++i) columns->Items(i)->SetWidth(widths[i]);
+  columns->Items(2)->SetInRowLinePos(1);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  const Integer line = grid->GetPanelLineHeight() + grid->GetLineWidth();
+  EXPECT_EQ(grid->GetColCount(), 2) << "the indicator and one panel column";
+  EXPECT_EQ(grid->GetColWidth(1), 91);
+  const Integer top = grid->TopDataRow();
+  EXPECT_EQ(grid->GetRowHeight(top), 2 * line - 1) << "a record's row holds both lines";
+  std::vector<std::pair<Integer, TRect>> drawn;
+  grid->OnDrawColumnCell = [&](TObject*, const TRect& rect, Integer dataCol, TColumnEh*, TGridDrawState) {
+    drawn.emplace_back(dataCol, rect);
+  };
+  grid->Invalidate();
+  Application->ProcessMessages();
+  const TRect cell = Cell(1, top);
+  for (Integer i = 0; i < 3; ++i) {
+    const TRect expected = grid->PanelColumnRect(i, cell);
+    const bool found = std::any_of(drawn.begin(), drawn.end(), [&](const auto& d) {
+      return d.first == i && d.second.left == expected.left && d.second.top == expected.top &&
+             d.second.right == expected.right;
+    });
+    EXPECT_TRUE(found) << "column " << i << " in its panel place";
+  }
+  // Every title stands in its own place in the title row.
+  const TRect title = Cell(1, 0);
+  for (Integer i = 0; i < 3; ++i) {
+    const TRect r = grid->PanelColumnRect(i, title);
+    Integer ink = 0;
+    for (Integer y = r.top + 1; y < r.bottom - 1; ++y)
+      for (Integer x = r.left + 1; x < r.right - 1; ++x) ink += PixelOf(grid->GetHandle(), x, y) == clBlack;
+    EXPECT_GT(ink, 0) << "title " << i;
+  }
+  // A press picks the record and the panel column under it; the editor opens there.
+  const TRect second = Cell(1, top + 1);
+  const TRect c = grid->PanelColumnRect(2, second);
+  ClickAt(grid, c.left + 5, c.top + 5);
+  EXPECT_EQ(RecNo(), 2);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 2);
+  Key(VK_F2);
+  TInplaceEdit* editor = grid->GetInplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->GetLeft(), c.left);
+  EXPECT_EQ(editor->GetTop(), c.top);
 }
 
 TEST_F(GridPanelTest, ShiftStepsSelectFromTheAnchorAndRetreatUnselects) {
