@@ -529,6 +529,11 @@ class TCustomDBGridEh : public TCustomGridEh {
                                     TGridDrawState state, TCellAreaTypeEh type);
   // Column index's panel rectangle inside the cell rect of a panel row.
   TRect PanelColumnRect(Integer index, const TRect& cell) const;
+  // The end of sizing inside the panel: a column's width changed by dx (snapping to another
+  // column's edge less than 4 pixels away unless Ctrl is held) or its lines by dy pixels;
+  // without Shift the columns sharing the sized edge change alike.
+  void PanelColumnSized(Integer index, Integer dx, TShiftState shift);
+  void PanelLineSized(Integer index, Integer dy, TShiftState shift);
   // The one place the grid opens the find dialog (with the editor's or an empty text).
   void OpenFindDialog(const AnsiString& text);
   // The incremental-search and find-dialog shortcuts; true when key was one of them.

@@ -383,3 +383,62 @@ void TCustomDBGridEh::PanelCellPress(Integer x, Integer y, const TRect& cell) {
   TColumnEh* column = PanelColumnAt(TPoint{x - cell.left, y - cell.top});
   if (column != nullptr) SetPanelColumn(column->GetIndex());
 }
+
+// --- row-panel sizing ---
+
+void TCustomDBGridEh::PanelColumnSized(Integer index, Integer dx, TShiftState shift) {
+  if (index < 0 || index >= columns_->Count()) return;
+  TColumnEh* sized = columns_->Items(index);
+  const Integer oldRight = sized->PanelLeft + sized->PanelWidth;
+  Integer width = sized->GetWidth() + dx;
+  if (!(shift & ssCtrl)) {
+    // An edge that ends near another column's edge takes that edge.
+    for (Integer i = 0; i < columns_->Count(); ++i) {
+      TColumnEh* other = columns_->Items(i);
+      if (other == sized || !other->GetVisible()) continue;
+      const Integer edge = other->PanelLeft + other->PanelWidth;
+      if (std::abs(edge - (sized->PanelLeft + width)) < 4) {
+        width = edge - sized->PanelLeft;
+        break;
+      }
+    }
+  }
+  if (width <= 1) return;
+  const Integer change = width - sized->GetWidth();
+  columns_->BeginUpdate();
+  if (!(shift & ssShift)) {
+    for (Integer i = 0; i < columns_->Count(); ++i) {
+      TColumnEh* other = columns_->Items(i);
+      if (other == sized || !other->GetVisible() || other->PanelLeft + other->PanelWidth != oldRight) continue;
+      if (other->GetWidth() + change > 1) other->SetWidth(other->GetWidth() + change);
+    }
+  }
+  sized->SetWidth(width);
+  columns_->EndUpdate();
+  LayoutPanelColumns();
+  NotifyDesignerModified();
+}
+
+void TCustomDBGridEh::PanelLineSized(Integer index, Integer dy, TShiftState shift) {
+  if (index < 0 || index >= columns_->Count()) return;
+  const Integer lineHeight = GetPanelLineHeight();
+  if (lineHeight <= 0) return;  // nothing to count lines by
+  TColumnEh* sized = columns_->Items(index);
+  const Integer span = sized->GetInRowLineHeight();
+  const Integer lines = static_cast<Integer>(std::lround(static_cast<double>(lineHeight * span + dy) / lineHeight));
+  if (lines <= 0) return;
+  const Integer bottomLine = sized->GetInRowLinePos() + span - 1;
+  columns_->BeginUpdate();
+  if (!(shift & ssShift)) {
+    for (Integer i = 0; i < columns_->Count(); ++i) {
+      TColumnEh* other = columns_->Items(i);
+      if (other == sized || other->GetInRowLinePos() + other->GetInRowLineHeight() - 1 != bottomLine) continue;
+      const Integer grown = other->GetInRowLineHeight() + lines - span;
+      if (grown > 0) other->SetInRowLineHeight(grown);
+    }
+  }
+  sized->SetInRowLineHeight(lines);
+  columns_->EndUpdate();
+  LayoutPanelColumns();
+  NotifyDesignerModified();
+}

@@ -262,6 +262,54 @@ TEST_F(GridPanelTest, RowPanelModeDrawsEveryColumnInItsPlace) {
   EXPECT_EQ(editor->GetTop(), c.top);
 }
 
+TEST_F(GridPanelTest, PanelSizingSnapsAndCarriesSharedEdges) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C", "A"}) columns->Add()->SetFieldName(name);
+  // A and D share the right edge 50; C ends at 60 under B, which ends at 91.
+  struct Place {
+    Integer line, width;
+  };
+  const Place places[] = {{0, 50}, {0, 40}, {1, 60}, {2, 50}};
+  struct Case {
+    const char* what;
+    Integer index, dx;
+    TShiftState shift;
+    Integer a, b, c, d;
+  };
+  const Case cases[] = {
+      {"near another edge: snaps", 2, 28, 0, 50, 40, 91, 50},
+      {"Ctrl: no snapping", 2, 28, ssCtrl, 50, 40, 88, 50},
+      {"shared edge follows", 0, 10, 0, 60, 40, 60, 60},
+      {"Shift: alone", 0, 10, ssShift, 60, 40, 60, 50},
+      {"too narrow: refused", 2, -59, 0, 50, 40, 60, 50},
+  };
+  for (const Case& c : cases) {
+    for (Integer i = 0; i < 4; ++i) {
+      columns->Items(i)->SetInRowLinePos(places[i].line);
+      columns->Items(i)->SetWidth(places[i].width);
+    }
+    grid->LayoutPanelColumns();
+    grid->PanelColumnSized(c.index, c.dx, c.shift);
+    const Integer got[] = {columns->Items(0)->GetWidth(), columns->Items(1)->GetWidth(),
+                           columns->Items(2)->GetWidth(), columns->Items(3)->GetWidth()};
+    EXPECT_EQ(got[0], c.a) << c.what;
+    EXPECT_EQ(got[1], c.b) << c.what;
+    EXPECT_EQ(got[2], c.c) << c.what;
+    EXPECT_EQ(got[3], c.d) << c.what;
+  }
+  // Lines: A grows to two lines and B, ending on the same line, with it.
+  const Integer line = grid->GetPanelLineHeight();
+  grid->PanelLineSized(0, line - 2, 0);
+  EXPECT_EQ(columns->Items(0)->GetInRowLineHeight(), 2);
+  EXPECT_EQ(columns->Items(1)->GetInRowLineHeight(), 2);
+  EXPECT_EQ(columns->Items(2)->GetInRowLineHeight(), 1);
+  grid->PanelLineSized(0, -line, ssShift);
+  EXPECT_EQ(columns->Items(0)->GetInRowLineHeight(), 1) << "Shift: alone";
+  EXPECT_EQ(columns->Items(1)->GetInRowLineHeight(), 2);
+  grid->PanelLineSized(0, -line, 0);
+  EXPECT_EQ(columns->Items(0)->GetInRowLineHeight(), 1) << "no line left: refused";
+}
+
 TEST_F(GridPanelTest, ShiftStepsSelectFromTheAnchorAndRetreatUnselects) {
   grid->SetOptions(grid->GetOptions() | dgMultiSelect);
   Key(VK_DOWN);
