@@ -534,6 +534,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   // without Shift the columns sharing the sized edge change alike.
   void PanelColumnSized(Integer index, Integer dx, TShiftState shift);
   void PanelLineSized(Integer index, Integer dy, TShiftState shift);
+  // The edit button of the current cell was clicked: OnEditButtonClick.
+  virtual void EditButtonClick();
   // The one place the grid opens the find dialog (with the editor's or an empty text).
   void OpenFindDialog(const AnsiString& text);
   // The incremental-search and find-dialog shortcuts; true when key was one of them.

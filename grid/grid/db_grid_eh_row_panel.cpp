@@ -265,7 +265,11 @@ TColumnEh* TCustomDBGridEh::PanelColumnAt(TPoint point) {
   return nullptr;
 }
 
-// --- the find dialog ---
+// --- the edit button and the find dialog ---
+
+void TCustomDBGridEh::EditButtonClick() {
+  if (OnEditButtonClick) OnEditButtonClick(this);
+}
 
 void TCustomDBGridEh::OpenFindDialog(const AnsiString& text) {
   if (center_ != nullptr) center_->ShowFindDialog(this, text, true, AnsiString());

@@ -139,6 +139,9 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* owner) : TInplaceEdit(owner) 
   };
   builtInButton_->OnClick = [this](TObject*) {
     TColumnEh* column = CurrentColumn();
+    if (TCustomDBGridEh* grid = DBGrid();
+        grid != nullptr && (cellStyle_ == cesEllipsis || cellStyle_ == cesDropDown || cellStyle_ == cesAltDropDown))
+      grid->EditButtonClick();
     bool handled = false;
     if (column != nullptr && column->OnEditButtonClick) column->OnEditButtonClick(column, handled);
     if (!handled && listShown_ && !skipClickCloseUp_) CloseList(false);
@@ -518,6 +521,14 @@ void TDBGridInplaceEdit::ListKeyDown(Word& key, TShiftState shift) {
 }
 
 void TDBGridInplaceEdit::KeyDown(Word& key, TShiftState shift) {
+  if ((cellStyle_ == cesEllipsis || cellStyle_ == cesDropDown) && key == VK_RETURN && shift == ssCtrl) {
+    // Its line-feed character would otherwise follow into the text.
+    MSG pending;
+    PeekMessage(&pending, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+    if (TCustomDBGridEh* grid = DBGrid()) grid->EditButtonClick();
+    key = 0;
+    return;
+  }
   if (HasListStyle()) ListKeyDown(key, shift);
   if (key == 0) return;
   if (MRUDroppedDown()) {
@@ -577,6 +588,12 @@ void TDBGridInplaceEdit::KeyPress(char& key) {
     return;
   }
   swallowChar_ = false;
+  // Ctrl+Enter's line feed has no place in a single-line text.
+  if (key == '\n' && !GetWrapText() && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 &&
+      GetKeyState(VK_MENU) >= 0) {
+    key = 0;
+    return;
+  }
   TColumnEh* column = CurrentColumn();
   // The open calculator takes Enter and the printable characters itself.
   const bool printable = static_cast<unsigned char>(key) >= 32 && key != 127;

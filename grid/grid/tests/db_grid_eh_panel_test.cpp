@@ -17,6 +17,7 @@
 #include "platform/ui/controls/static_controls.h"
 #include "platform/ui/window/themes.h"
 #include "platform/ui/window/dialog_service.h"
+#include "platform/ui/window/message_loop.h"
 
 namespace {
 
@@ -680,6 +681,41 @@ TEST_F(PanelEditorTest, SeparatorsOnlyOnAFlatUnthemedGrid) {
     }
     Key(VK_ESCAPE);
   }
+}
+
+TEST_F(PanelEditorTest, EllipsisButtonAndCtrlEnterClickTheGridsEditButton) {
+  Integer clicks = 0;
+  grid->OnEditButtonClick = [&](TObject*) { ++clicks; };
+  Col(2)->SetButtonStyle(cbsEllipsis);
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_EQ(editor->GetCellStyle(), cesEllipsis);
+  TEditButtonControlEh* button = editor->BuiltInButton();
+  ClickAt(button, button->GetWidth() / 2, button->GetHeight() / 2);
+  EXPECT_EQ(clicks, 1);
+  CtrlKey(VK_RETURN);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(editor->GetText(), "x") << "no line feed typed";
+}
+
+TEST_F(PanelEditorTest, WrappedTextKeepsUpInsideUntilTheFirstLine) {
+  grid->SetOptions(grid->GetOptions() | dgAlwaysShowEditor);
+  grid->SetRowLines(3);
+  Col(2)->SetWordWrap(true);
+  data->Next();
+  data->Edit();
+  data->FieldByName("Name")->SetAsString("one two three four five six");
+  data->Post();
+  ASSERT_EQ(data->GetRecNo(), 2);
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_TRUE(editor->GetWrapText());
+  const auto lines = static_cast<Integer>(SendMessage(editor->GetHandle(), EM_GETLINECOUNT, 0, 0));
+  ASSERT_GT(lines, 1) << "the text wraps in the cell";
+  for (Integer i = 1; i < lines; ++i) {
+    Key(VK_UP);
+    EXPECT_EQ(data->GetRecNo(), 2) << "line " << i << ": the edit moves between its lines";
+  }
+  Key(VK_UP);
+  EXPECT_EQ(data->GetRecNo(), 1) << "from the first line Up goes to the grid";
 }
 
 }  // namespace
