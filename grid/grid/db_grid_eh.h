@@ -584,6 +584,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   TBookmarkStr shiftAnchor_;               // the record a Shift step started from
   bool shiftAnchorSelected_ = false;       // its selected state before the step
   bool selectionToggleMode_ = false;       // selection steps invert rows
+  Integer pressedPanelTitle_ = -1;         // row-panel mode: the column whose title is pressed
 };
 
 class TDBGridEh : public TCustomDBGridEh {

@@ -31,7 +31,12 @@ void TCustomDBGridEh::TitleBtnClick(Integer acol, TColumnEh* column) {
 bool TCustomDBGridEh::OverPressedTitle(Integer x, Integer y) {
   if (pressedTitleCol_ < 0 || x < 0 || y < 0 || x >= GetClientWidth() || y >= GetClientHeight()) return false;
   const TGridCoord cell = HitTestCell(x, y);
-  return cell.Y == 0 && cell.X == pressedTitleCol_;
+  if (cell.Y != 0 || cell.X != pressedTitleCol_) return false;
+  if (!rowPanel_) return true;
+  TRect r;
+  GetCellRect(cell.X, cell.Y, r);
+  TColumnEh* under = PanelColumnAt(TPoint{x - r.left, y - r.top});
+  return under != nullptr && under->GetIndex() == pressedPanelTitle_;
 }
 
 void TCustomDBGridEh::EndMouseTracking() {
@@ -55,6 +60,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   Integer areaCol = 0;
   Integer areaRow = 0;
   const TCellAreaTypeEh type = GetCellType(cell.X, cell.Y, areaCol, areaRow);
+  if (rowPanel_ && type.Horz == cahData && type.Vert != cavData) {
+    // A panel title or footer: the column drawn under the point.
+    TRect r;
+    GetCellRect(cell.X, cell.Y, r);
+    TColumnEh* under = PanelColumnAt(TPoint{x - r.left, y - r.top});
+    areaCol = under != nullptr ? under->GetIndex() : columns_->Count();
+  }
   const bool dataColumn = type.Horz == cahData && areaCol < columns_->Count();
   TColumnEh* column = dataColumn ? columns_->Items(areaCol) : nullptr;
 
@@ -84,6 +96,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
     if (enabled && type.Vert == cavTitle) {
       SetCapture(GetHandle());
       pressedTitleCol_ = cell.X;
+      pressedPanelTitle_ = areaCol;
       titlePressedLook_ = true;
       InvalidateTitle();
       return;
@@ -181,7 +194,7 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
   }
   if (pressedTitleCol_ >= 0) {
     const bool counts = OverPressedTitle(x, y);
-    const Integer index = DataColumnOf(pressedTitleCol_);
+    const Integer index = rowPanel_ ? pressedPanelTitle_ : DataColumnOf(pressedTitleCol_);
     EndMouseTracking();
     if (counts && index >= 0 && index < columns_->Count()) {
       TColumnEh* column = columns_->Items(index);

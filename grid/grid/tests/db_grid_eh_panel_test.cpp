@@ -250,6 +250,17 @@ TEST_F(GridPanelTest, RowPanelModeDrawsEveryColumnInItsPlace) {
       for (Integer x = r.left + 1; x < r.right - 1; ++x) ink += PixelOf(grid->GetHandle(), x, y) == clBlack;
     EXPECT_GT(ink, 0) << "title " << i;
   }
+  // A title click in the panel belongs to the column drawn there.
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghAutoSortMarking);
+  for (Integer i = 0; i < 3; ++i) columns->Items(i)->GetTitle()->SetTitleButton(true);
+  std::vector<Integer> clicked;
+  grid->OnTitleBtnClick = [&](TObject*, Integer acol, TColumnEh*) { clicked.push_back(acol); };
+  const TRect titleC = grid->PanelColumnRect(2, title);
+  ClickAt(grid, titleC.left + 20, titleC.top + 5);
+  EXPECT_EQ(clicked, (std::vector<Integer>{2}));
+  EXPECT_NE(columns->Items(2)->GetTitle()->GetSortMarker(), smNoneEh);
+  EXPECT_EQ(columns->Items(0)->GetTitle()->GetSortMarker(), smNoneEh);
+  clock->now += 1000;
   // A press picks the record and the panel column under it; the editor opens there.
   const TRect second = Cell(1, top + 1);
   const TRect c = grid->PanelColumnRect(2, second);
