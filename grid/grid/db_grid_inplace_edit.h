@@ -148,7 +148,7 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   virtual void PaintRequiredMarker(HDC dc);
 
  private:
-  // Enter as Tab, the copy-prior-value and find shortcuts and the special row's shortcut;
+  // Enter as Tab, the copy-prior-value and the find shortcuts;
   // true when the key was taken (and zeroed).
   bool GridShortCutKey(Word& key, TShiftState shift);
   // Typing on a lookup column: completions only (or, with OnNotInList, free text).

@@ -173,20 +173,20 @@ TEST_F(GridPanelTest, CtrlUpInThePanelReturnsToTheGrid) {
 
 TEST_F(GridPanelTest, PanelColumnsPackOnTheirLines) {
   TDBGridColumnsEh* columns = grid->GetColumns();
-  struct Spec {
+  struct Layout {
     Integer line, span, width;
     bool visible;
   };
   // A hidden column on line 1 takes no room.
-  const Spec specs[] = {{0, 2, 50, true}, {0, 1, 30, true}, {1, 1, 25, false}, {1, 1, 40, true}};
+  const Layout layouts[] = {{0, 2, 50, true}, {0, 1, 30, true}, {1, 1, 25, false}, {1, 1, 40, true}};
   for (const char* name : {"A", "B", "C", "A"}) columns->Add()->SetFieldName(name);
   ASSERT_EQ(columns->Count(), 4);
   for (Integer i = 0; i < 4; ++i) {
     TColumnEh* c = columns->Items(i);
-    c->SetInRowLinePos(specs[i].line);
-    c->SetInRowLineHeight(specs[i].span);
-    c->SetWidth(specs[i].width);
-    c->SetVisible(specs[i].visible);
+    c->SetInRowLinePos(layouts[i].line);
+    c->SetInRowLineHeight(layouts[i].span);
+    c->SetWidth(layouts[i].width);
+    c->SetVisible(layouts[i].visible);
   }
   grid->LayoutPanelColumns();
   const Integer line = grid->GetPanelLineHeight() + grid->GetLineWidth();
