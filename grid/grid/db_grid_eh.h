@@ -534,6 +534,12 @@ class TCustomDBGridEh : public TCustomGridEh {
   // without Shift the columns sharing the sized edge change alike.
   void PanelColumnSized(Integer index, Integer dx, TShiftState shift);
   void PanelLineSized(Integer index, Integer dy, TShiftState shift);
+  // Moving a column inside the panel by its title: the column goes to the line under the
+  // mouse, after the column whose left edge is the nearest one left of the mouse.
+  void BeginPanelColumnMove();
+  void TrackPanelColumnMove(Integer x, Integer y);
+  void EndPanelColumnMove(bool apply);
+  bool PanelColumnMoving() const { return panelMoving_; }
   // The edit button of the current cell was clicked: OnEditButtonClick.
   virtual void EditButtonClick();
   // The one place the grid opens the find dialog (with the editor's or an empty text).
@@ -585,6 +591,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool shiftAnchorSelected_ = false;       // its selected state before the step
   bool selectionToggleMode_ = false;       // selection steps invert rows
   Integer pressedPanelTitle_ = -1;         // row-panel mode: the column whose title is pressed
+  bool panelMoving_ = false;               // a panel column follows the mouse
+  Integer panelMoveTarget_ = -1;           // the column it goes after (-1: first on its line)
+  Integer panelMoveLine_ = 0;              // the line it goes to
+  void DrawPanelDropMark();
 };
 
 class TDBGridEh : public TCustomDBGridEh {

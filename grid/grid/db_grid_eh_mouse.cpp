@@ -40,6 +40,7 @@ bool TCustomDBGridEh::OverPressedTitle(Integer x, Integer y) {
 }
 
 void TCustomDBGridEh::EndMouseTracking() {
+  if (panelMoving_) EndPanelColumnMove(false);
   if (recordDragging_) EndRecordDrag(0, 0, false);
   if (pressedTitleCol_ >= 0) InvalidateTitle();
   pressedTitleCol_ = -1;
@@ -160,6 +161,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
 }
 
 void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
+  if (panelMoving_) return TrackPanelColumnMove(x, y);
   if (recordDragging_) {
     const TGridCoord cell = HitTestCell(x, y);
     if (cell.Y < 0 || cell.Y <= TopDataRow() + dataLink_->RecordCount()) TrackRecordDrag(x, y);
@@ -170,6 +172,11 @@ void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
     if (look != titlePressedLook_) {
       titlePressedLook_ = look;
       InvalidateTitle();
+    }
+    if (rowPanel_ && (optionsEh_ & dghColumnMove) &&
+        (std::abs(x - mouseDownPoint_.x) > 3 || std::abs(y - mouseDownPoint_.y) > 3)) {
+      BeginPanelColumnMove();
+      return TrackPanelColumnMove(x, y);
     }
     if ((optionsEh_ & dghColumnMove) && std::abs(x - mouseDownPoint_.x) > 3) {
       // The press becomes a column move of the base grid from where it began.
@@ -188,6 +195,10 @@ void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
 }
 
 void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (panelMoving_) {
+    EndPanelColumnMove(true);
+    return TControl::MouseUp(button, shift, x, y);
+  }
   if (recordDragging_) {
     EndRecordDrag(x, y, true);
     return TControl::MouseUp(button, shift, x, y);

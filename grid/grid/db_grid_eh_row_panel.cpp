@@ -8,10 +8,12 @@
 #include "grid/grid/db_grid_eh_center.h"
 #include "grid/grid/db_grid_eh_style.h"
 #include "grid/grid/grid_metrics.h"
+#include "grid/grid/grid_move_line_eh.h"
 #include "grid/grid/grid_resources_eh.h"
 #include "grid/grid/grid_shortcuts_eh.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
+#include "platform/ui/window/input.h"
 
 namespace {
 
@@ -445,4 +447,89 @@ void TCustomDBGridEh::PanelLineSized(Integer index, Integer dy, TShiftState shif
   columns_->EndUpdate();
   LayoutPanelColumns();
   NotifyDesignerModified();
+}
+
+// --- moving a column inside the panel ---
+
+void TCustomDBGridEh::BeginPanelColumnMove() {
+  const Integer pressed = pressedPanelTitle_;
+  EndMouseTracking();
+  if (pressed < 0 || pressed >= columns_->Count() || !HandleAllocated()) return;
+  pressedPanelTitle_ = pressed;
+  panelMoving_ = true;
+  panelMoveTarget_ = pressed;
+  panelMoveLine_ = columns_->Items(pressed)->GetInRowLinePos();
+  SetCapture(GetHandle());
+  DrawPanelDropMark();
+}
+
+void TCustomDBGridEh::TrackPanelColumnMove(Integer x, Integer y) {
+  if (!panelMoving_) return;
+  TRect cell;
+  GetCellRect(indicatorOffset_, 0, cell);
+  const Integer step = GetPanelLineHeight() + GetLineWidth();
+  Integer lines = 1;
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    TColumnEh* c = columns_->Items(i);
+    if (c->GetVisible()) lines = std::max(lines, c->GetInRowLinePos() + c->GetInRowLineHeight());
+  }
+  const Integer line = step > 0 ? std::clamp<Integer>((y - cell.top) / step, 0, lines - 1) : 0;
+  Integer target = -1;
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    TColumnEh* c = columns_->Items(i);
+    const bool onLine = c->GetInRowLinePos() <= line && line < c->GetInRowLinePos() + c->GetInRowLineHeight();
+    if (!c->GetVisible() || !onLine || cell.left + c->PanelLeft > x) continue;
+    if (target < 0 || c->PanelLeft > columns_->Items(target)->PanelLeft) target = i;
+  }
+  if (target == panelMoveTarget_ && line == panelMoveLine_) return;
+  panelMoveTarget_ = target;
+  panelMoveLine_ = line;
+  DrawPanelDropMark();
+}
+
+void TCustomDBGridEh::DrawPanelDropMark() {
+  TRect cell;
+  GetCellRect(indicatorOffset_, 0, cell);
+  const Integer step = GetPanelLineHeight() + GetLineWidth();
+  Integer x = cell.left;
+  if (panelMoveTarget_ >= 0 && panelMoveTarget_ < columns_->Count()) {
+    TColumnEh* c = columns_->Items(panelMoveTarget_);
+    x = cell.left + c->PanelLeft + c->PanelWidth;
+  }
+  const TPoint at{x, cell.top + panelMoveLine_ * step};
+  TGridMoveLineEh* mark = GetMoveLine();
+  if (mark->IsShown() && mark->GetVertical())
+    mark->MoveTo(this, at);
+  else
+    mark->ShowLine(this, at, step, true);
+}
+
+void TCustomDBGridEh::EndPanelColumnMove(bool apply) {
+  if (!panelMoving_) return;
+  panelMoving_ = false;
+  HideMoveLine();
+  if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
+  const Integer pressed = pressedPanelTitle_;
+  pressedPanelTitle_ = -1;
+  if (!apply || pressed < 0 || pressed >= columns_->Count()) return;
+  TColumnEh* moved = columns_->Items(pressed);
+  if (panelMoveTarget_ == pressed && panelMoveLine_ == moved->GetInRowLinePos()) return;
+  // After the last column ending at or before the target's right edge (first without one).
+  Integer index = 0;
+  if (panelMoveTarget_ >= 0 && panelMoveTarget_ != pressed) {
+    TColumnEh* target = columns_->Items(panelMoveTarget_);
+    const Integer right = target->PanelLeft + target->PanelWidth;
+    Integer last = panelMoveTarget_;
+    for (Integer i = 0; i < columns_->Count(); ++i) {
+      TColumnEh* c = columns_->Items(i);
+      if (c != moved && c->GetVisible() && c->PanelLeft + c->PanelWidth <= right) last = std::max(last, i);
+    }
+    index = pressed < last ? last : last + 1;
+  }
+  columns_->BeginUpdate();
+  moved->SetInRowLinePos(panelMoveLine_);
+  moved->SetIndex(std::clamp<Integer>(index, 0, columns_->Count() - 1));
+  columns_->EndUpdate();
+  LayoutPanelColumns();
+  Invalidate();
 }

@@ -274,6 +274,42 @@ TEST_F(GridPanelTest, RowPanelModeDrawsEveryColumnInItsPlace) {
   EXPECT_EQ(editor->GetTop(), c.top);
 }
 
+TEST_F(GridPanelTest, DraggingAPanelTitleMovesTheColumnToTheLineUnderTheMouse) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  const Integer widths[] = {50, 40, 60};
+  for (Integer i = 0; i < 3; ++i) {
+    columns->Items(i)->SetWidth(widths[i]);
+    columns->Items(i)->GetTitle()->SetTitleButton(true);
+  }
+  columns->Items(2)->SetInRowLinePos(1);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  Integer clicks = 0;
+  grid->OnTitleBtnClick = [&](TObject*, Integer, TColumnEh*) { ++clicks; };
+  const TRect title = Cell(1, 0);
+  const TRect from = grid->PanelColumnRect(2, title);
+  const TRect onto = grid->PanelColumnRect(0, title);
+  Press(grid, from.left + 20, from.top + 5);
+  InputMouseMove(At(grid, from.left + 20, from.top - 8));
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->PanelColumnMoving());
+  EXPECT_TRUE(GetMoveLine()->IsShown());
+  InputMouseMove(At(grid, onto.left + 20, onto.top + 5));
+  Application->ProcessMessages();
+  Release(grid, onto.left + 20, onto.top + 5);
+  EXPECT_FALSE(grid->PanelColumnMoving());
+  EXPECT_FALSE(GetMoveLine()->IsShown());
+  EXPECT_EQ(clicks, 0) << "a move is no click";
+  std::vector<AnsiString> order;
+  for (Integer i = 0; i < 3; ++i) order.push_back(columns->Items(i)->GetFieldName());
+  EXPECT_EQ(order, (std::vector<AnsiString>{"A", "C", "B"}));
+  TColumnEh* moved = columns->Items(1);
+  EXPECT_EQ(moved->GetInRowLinePos(), 0);
+  EXPECT_EQ(moved->PanelLeft, 51) << "right after A on its line";
+  EXPECT_EQ(columns->Items(2)->PanelLeft, 112);
+}
+
 TEST_F(GridPanelTest, PanelSizingSnapsAndCarriesSharedEdges) {
   TDBGridColumnsEh* columns = grid->GetColumns();
   for (const char* name : {"A", "B", "C", "A"}) columns->Add()->SetFieldName(name);
