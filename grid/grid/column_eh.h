@@ -150,6 +150,11 @@ class TColumnEh : public TCollectionItem {
   void SetInRowLinePos(Integer value);
   Integer GetInRowLineHeight() const { return std::max<Integer>(inRowLineHeight_, 1); }
   void SetInRowLineHeight(Integer value);
+  // Row-panel mode: the column's place inside the panel, kept by the grid's panel layout.
+  Integer PanelLeft = 0;
+  Integer PanelTop = 0;
+  Integer PanelWidth = 0;   // Width when visible, else 0
+  Integer PanelHeight = 0;
 
   // --- owned parts ---
   TColumnTitleEh* GetTitle() const { return title_.get(); }

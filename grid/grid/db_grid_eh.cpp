@@ -13,6 +13,7 @@
 #include "platform/rtl/strings.h"
 #include <cmath>
 #include "platform/ui/controls/menus.h"
+#include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 
 namespace {
@@ -400,9 +401,12 @@ TGridCellRect TCustomDBGridEh::DataBox() const {
   return TGridCellRect{indicatorOffset_, TopDataRow(), GetColCount() - 1, GetRowCount() - 1};
 }
 
-Integer TCustomDBGridEh::GetCurrentColumnIndex() const { return DataColumnOf(GetCol()); }
+Integer TCustomDBGridEh::GetCurrentColumnIndex() const { return rowPanel_ ? panelColumn_ : DataColumnOf(GetCol()); }
 
-void TCustomDBGridEh::SetCurrentColumnIndex(Integer index) { MoveToColumn(index, 0, false); }
+void TCustomDBGridEh::SetCurrentColumnIndex(Integer index) {
+  if (rowPanel_) return SetPanelColumn(index);
+  MoveToColumn(index, 0, false);
+}
 
 TColumnEh* TCustomDBGridEh::GetCurrentColumn() const {
   const Integer index = GetCurrentColumnIndex();
@@ -697,6 +701,13 @@ void TCustomDBGridEh::Dispatch(TMessage& m) {
   }
   if (m.Msg == WM_TIMER && m.WParam == 1 && rowTracking_) return DragScrollTick();
   if (m.Msg == WM_TIMER && m.WParam == 2) return EndIncSearch();
+  if (recordDragging_ && m.Msg == WM_TIMER && m.WParam == 1) {
+    TPoint p;
+    GetCursorPos(&p);
+    p = ScreenToClient(p);
+    return TrackRecordDrag(p.x, p.y);
+  }
+  if (recordDragging_ && m.Msg == WM_CANCELMODE) EndRecordDrag(0, 0, false);
   if (m.Msg == WM_DEFERRED_LAYOUT_EH) {
     if (TryLockLayout())
       UnlockLayout();

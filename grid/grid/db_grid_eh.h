@@ -501,7 +501,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   bool readOnly_ = false;
   Integer rowHeight_ = 0;
   Integer rowLines_ = 0;
-  bool rowPanel_ = false;                  // row-panel mode (not built yet: always off)
+  bool rowPanel_ = false;                  // row-panel mode: a record's columns on lines in one cell
   bool rowSizingAllowed_ = false;
   Integer titleHeight_ = 0;
   Integer titleLines_ = 0;
@@ -661,6 +661,114 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   TPoint dragScrollPoint_{0, 0};           // the last mouse point of the drag
   Integer savedActiveRecord_ = -1;         // SetActiveBufferRecord's remembered record
   bool leftColFirst_ = true;               // the left column is the first scrollable one
+
+  // Row detail panel, row-panel mode, record moving by drag and record stepping
+  // (db_grid_eh_row_panel.cpp, db_grid_eh_record_moving.cpp).
+ public:
+  // Moves the data link by distance records; an open detail panel is closed first, and
+  // when its handler keeps it open nothing moves (0).
+  Integer MoveByRecords(Integer distance);
+  // Positions, sizes and shows or hides the detail container under the current row.
+  void PlaceDetailControl();
+  // The panel opened or closed: placed again, and an opened panel scrolled into view.
+  void DetailPanelShownChanged();
+  // The 18-pixel expander in front of the first visible column; its width (0 when inactive).
+  virtual Integer PaintRowDetailSign(Integer dataRow, const TRect& rect, TGridDrawState state);
+  virtual bool IsOverRowDetailSign(Integer dataCol, Integer xInCell);
+  // A press over the sign of a data cell toggles the panel; true when it did.
+  virtual bool CheckRowDetailSignClick(TMouseButton button, TShiftState shift, Integer x, Integer y);
+  // Asked before the panel opens and before it closes; false keeps the state.
+  std::function<void(TCustomDBGridEh* grid, bool& can)> OnRowDetailPanelShow;
+  std::function<void(TCustomDBGridEh* grid, bool& can)> OnRowDetailPanelHide;
+  std::function<void(TCustomDBGridEh* grid, bool& hasDetail)> OnCheckRowHaveDetailPanel;
+  // Row-panel mode: every column of a record laid out on lines inside one cell.
+  void SetRowPanel(bool value);
+  Integer GetPanelLineHeight();
+  void LayoutPanelColumns();
+  // Rescales the widths from total oldTotal to newTotal, then lays out.
+  void ScalePanelColumns(Integer oldTotal, Integer newTotal);
+  void OrderColumnsByPanel();
+  Integer GetPanelWidth() const { return panelWidth_; }
+  Integer GetPanelHeight() const { return panelHeight_; }
+  Integer GetPanelColumn() const { return panelColumn_; }
+  void SetPanelColumn(Integer index);
+  // The first column whose panel rectangle (with its lines) holds point; nullptr for none.
+  TColumnEh* PanelColumnAt(TPoint point);
+  // Row-panel painters: the cell filled, each visible column's lines, then its own painter.
+  virtual void PaintPanelTitleCell(Integer col, Integer row, Integer areaRow, const TRect& rect,
+                                   TGridDrawState state, TCellAreaTypeEh type);
+  virtual void PaintPanelDataCell(Integer col, Integer row, Integer areaRow, const TRect& rect,
+                                  TGridDrawState state, TCellAreaTypeEh type);
+  virtual void PaintPanelFooterCell(Integer col, Integer row, Integer areaRow, const TRect& rect,
+                                    TGridDrawState state, TCellAreaTypeEh type);
+  // Column index's panel rectangle inside the cell rect of a panel row.
+  TRect PanelColumnRect(Integer index, const TRect& cell) const;
+  // The end of sizing inside the panel: a column's width changed by dx (snapping to another
+  // column's edge less than 4 pixels away unless Ctrl is held) or its lines by dy pixels;
+  // without Shift the columns sharing the sized edge change alike.
+  void PanelColumnSized(Integer index, Integer dx, TShiftState shift);
+  void PanelLineSized(Integer index, Integer dy, TShiftState shift);
+  // Moving a column inside the panel by its title: the column goes to the line under the
+  // mouse, after the column whose left edge is the nearest one left of the mouse.
+  void BeginPanelColumnMove();
+  void TrackPanelColumnMove(Integer x, Integer y);
+  void EndPanelColumnMove(bool apply);
+  bool PanelColumnMoving() const { return panelMoving_; }
+  // The edit button of the current cell was clicked: OnEditButtonClick.
+  virtual void EditButtonClick();
+  // The one place the grid opens the find dialog (with the editor's or an empty text).
+  void OpenFindDialog(const AnsiString& text);
+  // The incremental-search and find-dialog shortcuts; true when key was one of them.
+  bool FindShortCutKey(Word key, TShiftState shift, const AnsiString& text);
+  // Record moving by dragging the indicator (dghRecordMoving): true when a drag starts
+  // (or, testing, would start).
+  bool BeginRecordDrag(Integer x, Integer y, bool testOnly);
+  void TrackRecordDrag(Integer x, Integer y);
+  void EndRecordDrag(Integer x, Integer y, bool apply);
+  bool RecordDragging() const { return recordDragging_; }
+  Integer RecordDragTargetRow() const { return recordDragTarget_; }
+  bool MoveSelectedRecords(Integer toDataRow, Integer treeLevel, bool checkOnly);
+  bool MoveRecords(TBMListEh* list, Integer toDataRow, bool checkOnly, Integer treeLevel);
+  bool MoveRecordsDefault(TBMListEh* list, Integer toRecNo, Integer treeLevel, bool checkOnly);
+  virtual bool CanBeginRecordMove() { return true; }
+  std::function<bool(TObject* sender, TBMListEh* list, Integer toRecNo, Integer treeLevel, bool checkOnly)>
+      OnMoveRecords;
+  // Extends a row or rectangle selection while stepping (toEnd: as far as the data goes).
+  void MoveWithSelectionEx(bool select, Integer distance, bool rowMode, bool toEnd);
+  // Clears the rows and the rectangle and drops the shift anchor; ...IfOption only with
+  // dghClearSelection (the anchor always goes).
+  void ClearSelectionAndAnchor();
+  void ClearSelectionIfOption();
+
+ protected:
+  void GetEditorCellRect(Integer col, Integer row, TRect& rect) override;
+  // The current row's height follows the open panel.
+  void UpdateDetailRowHeight();
+  // Row-panel mode: one data column as wide as the panel, rows as tall as it.
+  void ApplyRowPanelGeometry();
+  void ApplyRowPanelHeights();
+  // A press on a data cell in row-panel mode picks the panel column under it.
+  void PanelCellPress(Integer x, Integer y, const TRect& cell);
+
+ private:
+  void DrawRecordDropLine();
+  void HideRecordDropLine();
+  Integer panelWidth_ = 0;
+  Integer panelHeight_ = 0;
+  Integer panelColumn_ = 0;
+  bool recordDragging_ = false;
+  Integer recordDragOrigin_ = -1;          // grid rows
+  Integer recordDragTarget_ = -1;
+  TBookmarkStr recordDragBookmark_;
+  bool dropLineShown_ = false;
+  TBookmarkStr shiftAnchor_;               // the record a Shift step started from
+  bool shiftAnchorSelected_ = false;       // its selected state before the step
+  bool selectionToggleMode_ = false;       // selection steps invert rows
+  Integer pressedPanelTitle_ = -1;         // row-panel mode: the column whose title is pressed
+  bool panelMoving_ = false;               // a panel column follows the mouse
+  Integer panelMoveTarget_ = -1;           // the column it goes after (-1: first on its line)
+  Integer panelMoveLine_ = 0;              // the line it goes to
+  void DrawPanelDropMark();
 };
 
 class TDBGridEh : public TCustomDBGridEh {

@@ -159,7 +159,7 @@ void TCustomDBGridEh::PostEditorText() {
 
 void TCustomDBGridEh::StepRecords(Integer distance) {
   if (!dataLink_->Active() || distance == 0) return;
-  dataLink_->MoveBy(distance);
+  MoveByRecords(distance);
 }
 
 bool TCustomDBGridEh::CanSelectCell(Integer col, Integer row) {
@@ -296,7 +296,8 @@ void TCustomDBGridEh::TopLeftChangedNotify() {
 
 bool TCustomDBGridEh::ConfirmDelete() {
   if (!(options_ & dgConfirmDelete)) return true;
-  return MessageDlg("Delete record?", mtConfirmation, mbOKCancel, 0) == mrOk;
+  const AnsiString text = selectedRows_->Count() >= 2 ? "Delete all selected records?" : "Delete record?";
+  return MessageDlg(text, mtConfirmation, mbOKCancel, 0) != mrCancel;
 }
 
 // --- keyboard ---
@@ -347,13 +348,12 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
   if (shiftMulti && !selectedRows_->IsCurrentRowSelected()) selectToggle_ = true;
   const bool moves = key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT ||
                      (ctrl && (key == VK_HOME || key == VK_END));
-  if (moves && !(shift & ssShift) && (optionsEh_ & dghClearSelection)) ClearSelection();
+  if (moves && !(shift & ssShift)) ClearSelectionIfOption();
   const bool editable = !readOnly_ && dataSet->CanModify() && (options_ & dgEditing);
   if (incSearchActive_ && !(shift & (ssShift | ssCtrl | ssAlt)) &&
       (key == VK_RETURN || key == VK_ESCAPE || key == VK_F2))
     EndIncSearch();
-  if (ctrl && key == 'F' && (optionsEh_ & dghIncSearch)) {
-    IncSearchStep(AnsiString(), -1, 2);
+  if (FindShortCutKey(key, shift, AnsiString())) {
     key = 0;
     return;
   }
@@ -371,7 +371,7 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
       if (dataSet->Eof()) return;
       dataSet->Cancel();
     } else if (shiftMulti) {
-      MoveWithSelection(true, 1);
+      MoveWithSelectionEx(true, 1, true, false);
     } else {
       StepRecords(1);
     }
@@ -381,7 +381,7 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
     if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified() && dataSet->Eof())
       dataSet->Cancel();
     else if (shiftMulti)
-      MoveWithSelection(true, -1);
+      MoveWithSelectionEx(true, -1, true, false);
     else
       StepRecords(-1);
   };
@@ -425,6 +425,10 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
         else handled = 0;
         break;
       case VK_ESCAPE:
+        if (recordDragging_) {
+          EndRecordDrag(0, 0, false);
+          break;
+        }
         dataLink_->RevertCell();
         if (!(options_ & dgAlwaysShowEditor)) SetEditorMode(false);
         break;
@@ -435,11 +439,11 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
         downStep();
         break;
       case VK_PRIOR:
-        if (shiftMulti) MoveWithSelection(true, -pageRows);
+        if (shiftMulti) MoveWithSelectionEx(true, -pageRows, true, false);
         else StepRecords(-pageRows);
         break;
       case VK_NEXT:
-        if (shiftMulti) MoveWithSelection(true, pageRows);
+        if (shiftMulti) MoveWithSelectionEx(true, pageRows, true, false);
         else StepRecords(pageRows);
         break;
       case VK_HOME:

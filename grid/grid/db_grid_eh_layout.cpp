@@ -144,15 +144,18 @@ void TCustomDBGridEh::RebuildLayout() {
   Integer contra = 0;
   if (bound)
     contra = std::max<Integer>(std::min(contraColCount_, columns_->Count() - frozenColsEh_ - indicatorOffset_), 0);
-  const Integer cols = std::max<Integer>(columns_->Count() + indicatorOffset_ - contra, 1);
+  if (rowPanel_) contra = 0;  // one panel column holds them all
+  const Integer cols =
+      rowPanel_ ? indicatorOffset_ + 1 : std::max<Integer>(columns_->Count() + indicatorOffset_ - contra, 1);
   Integer fixedCols = bound ? indicatorOffset_ + frozenColsEh_ + hidden : indicatorOffset_ + hidden;
-  if (visible == 0) --fixedCols;
+  if (rowPanel_) fixedCols = indicatorOffset_;
+  if (visible == 0 && !rowPanel_) --fixedCols;
   fixedCols = std::clamp<Integer>(fixedCols, 0, cols - 1);
   if (GetFixedCols() >= cols) SetFixedCols(cols - 1);
   SetColCount(cols);
   SetContraColCount(contra);
   SetFixedCols(fixedCols);
-  SetFrozenCols(bound ? std::min(frozenColsEh_, fixedCols) : 0);
+  SetFrozenCols(bound && !rowPanel_ ? std::min(frozenColsEh_, fixedCols) : 0);
 
   ComputeRowHeights();
   ApplyColumnGeometry();
@@ -179,6 +182,7 @@ void TCustomDBGridEh::RebuildLayout() {
     headRoot_.DeleteChildren();
     leaves_.clear();
   }
+  if (rowPanel_) ApplyRowPanelHeights();
   ApplyColumnGeometry();
   const Integer leftCol = GetLeftCol();
   UpdateRowCount();
@@ -190,6 +194,7 @@ void TCustomDBGridEh::RebuildLayout() {
 
 void TCustomDBGridEh::ApplyColumnGeometry() {
   if (columns_ == nullptr) return;
+  if (rowPanel_) return ApplyRowPanelGeometry();
   const Integer hiddenWidth = (options_ & dgColLines) ? -1 : 0;
   const bool active = dataLink_->Active();
   for (Integer i = 0; i < columns_->Count(); ++i) {
@@ -236,6 +241,7 @@ void TCustomDBGridEh::UpdateRowCount() {
   }
   if (GetRowCount() != oldRowCount) Invalidate();
   UpdateVertScrollBar();
+  if (rowDetailPanel_->GetActive()) PlaceDetailControl();
 }
 
 void TCustomDBGridEh::SyncCurrentRecord() {

@@ -34,10 +34,17 @@ void TCustomDBGridEh::TitleBtnClick(Integer acol, TColumnEh* column) {
 bool TCustomDBGridEh::OverPressedTitle(Integer x, Integer y) {
   if (pressedTitleCol_ < 0 || x < 0 || y < 0 || x >= GetClientWidth() || y >= GetClientHeight()) return false;
   const TGridCoord cell = HitTestCell(x, y);
-  return cell.Y == 0 && cell.X == pressedTitleCol_;
+  if (cell.Y != 0 || cell.X != pressedTitleCol_) return false;
+  if (!rowPanel_) return true;
+  TRect r;
+  GetCellRect(cell.X, cell.Y, r);
+  TColumnEh* under = PanelColumnAt(TPoint{x - r.left, y - r.top});
+  return under != nullptr && under->GetIndex() == pressedPanelTitle_;
 }
 
 void TCustomDBGridEh::EndMouseTracking() {
+  if (panelMoving_) EndPanelColumnMove(false);
+  if (recordDragging_) EndRecordDrag(0, 0, false);
   if (pressedTitleCol_ >= 0) InvalidateTitle();
   pressedTitleCol_ = -1;
   titlePressedLook_ = false;
@@ -58,6 +65,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   Integer areaCol = 0;
   Integer areaRow = 0;
   const TCellAreaTypeEh type = GetCellType(cell.X, cell.Y, areaCol, areaRow);
+  if (rowPanel_ && type.Horz == cahData && type.Vert != cavData) {
+    // A panel title or footer: the column drawn under the point.
+    TRect r;
+    GetCellRect(cell.X, cell.Y, r);
+    TColumnEh* under = PanelColumnAt(TPoint{x - r.left, y - r.top});
+    areaCol = under != nullptr ? under->GetIndex() : columns_->Count();
+  }
   const bool dataColumn = type.Horz == cahData && areaCol < columns_->Count();
   TColumnEh* column = dataColumn ? columns_->Items(areaCol) : nullptr;
   if (filterEditMode_ && type.Vert == cavData) EndFilterEdit();
@@ -139,6 +153,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
     if (enabled && type.Vert == cavTitle) {
       SetCapture(GetHandle());
       pressedTitleCol_ = cell.X;
+      pressedPanelTitle_ = areaCol;
       titlePressedLook_ = true;
       InvalidateTitle();
       return;
@@ -150,6 +165,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   }
   if (type.Vert == cavFooter || !dataLink_->Active()) return TControl::MouseDown(button, shift, x, y);
   if (areaRow >= dataLink_->RecordCount()) return TControl::MouseDown(button, shift, x, y);
+  if (button == mbLeft && BeginRecordDrag(x, y, false)) return;
 
   LockUpdate();
   struct Unlock {
@@ -164,9 +180,9 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   const bool rowMode = (options_ & dgRowSelect) || indicator;
   const bool rowsAllowed = IsSelectionTypeAllowed(gstRecordBookmarks);
   if ((shift & ssShift) && multi && rowMode && rowsAllowed) {
-    selectToggle_ = true;
-    MoveWithSelection(true, cell.Y - GetRow());
+    MoveWithSelectionEx(true, cell.Y - GetRow(), true, false);
   } else {
+    shiftAnchor_.clear();
     StepRecords(cell.Y - GetRow());
     if (rowsAllowed && rowMode && button == mbLeft) {
       if ((shift & ssCtrl) || !(optionsEh_ & dghClearSelection)) {
@@ -181,9 +197,20 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
       ClearSelection();
     }
   }
-  if (column != nullptr) MoveToColumn(areaCol, 0, false);
+  const Integer oldPanelColumn = panelColumn_;
+  if (rowPanel_ && type.Horz == cahData) {
+    TRect r;
+    GetCellRect(cell.X, cell.Y, r);
+    PanelCellPress(x, y, r);
+    column = GetCurrentColumn();
+  } else if (column != nullptr) {
+    MoveToColumn(areaCol, 0, false);
+  }
+  if (button == mbLeft && type.Vert == cavData && CheckRowDetailSignClick(button, shift, x, y))
+    return TControl::MouseDown(button, shift, x, y);
   if (button == mbLeft && column != nullptr) {
-    if ((options_ & dgAlwaysShowEditor) || GetCurrentCell() == oldCell) SetEditorMode(true);
+    if ((options_ & dgAlwaysShowEditor) || (GetCurrentCell() == oldCell && panelColumn_ == oldPanelColumn))
+      SetEditorMode(true);
     if (TogglesOnClick(column)) clickedCheckCell_ = cell;
   }
   TControl::MouseDown(button, shift, x, y);
@@ -214,11 +241,22 @@ void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
     TraceColumnWidth(sizingIndex_, sizingPos_, false);
     return TControl::MouseMove(shift, x, y);
   }
+  if (panelMoving_) return TrackPanelColumnMove(x, y);
+  if (recordDragging_) {
+    const TGridCoord cell = HitTestCell(x, y);
+    if (cell.Y < 0 || cell.Y <= TopDataRow() + dataLink_->RecordCount()) TrackRecordDrag(x, y);
+    return;
+  }
   if (pressedTitleCol_ >= 0) {
     const bool look = OverPressedTitle(x, y);
     if (look != titlePressedLook_) {
       titlePressedLook_ = look;
       InvalidateTitle();
+    }
+    if (rowPanel_ && (optionsEh_ & dghColumnMove) &&
+        (std::abs(x - mouseDownPoint_.x) > 3 || std::abs(y - mouseDownPoint_.y) > 3)) {
+      BeginPanelColumnMove();
+      return TrackPanelColumnMove(x, y);
     }
     if ((optionsEh_ & dghColumnMove) && std::abs(x - mouseDownPoint_.x) > 3) {
       // The press becomes a column move of the base grid from where it began.
@@ -256,9 +294,17 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
     if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
     return TControl::MouseUp(button, shift, x, y);
   }
+  if (panelMoving_) {
+    EndPanelColumnMove(true);
+    return TControl::MouseUp(button, shift, x, y);
+  }
+  if (recordDragging_) {
+    EndRecordDrag(x, y, true);
+    return TControl::MouseUp(button, shift, x, y);
+  }
   if (pressedTitleCol_ >= 0) {
     const bool counts = OverPressedTitle(x, y);
-    const Integer index = DataColumnOf(pressedTitleCol_);
+    const Integer index = rowPanel_ ? pressedPanelTitle_ : DataColumnOf(pressedTitleCol_);
     EndMouseTracking();
     if (counts && index >= 0 && index < columns_->Count()) {
       TColumnEh* column = columns_->Items(index);

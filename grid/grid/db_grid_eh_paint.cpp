@@ -65,6 +65,15 @@ void TCustomDBGridEh::DrawCellContent(Integer col, Integer row, const TRect& rec
   Integer areaCol = 0;
   Integer areaRow = 0;
   const TCellAreaTypeEh type = GetCellType(col, row, areaCol, areaRow);
+  if (rowPanel_ && type.Horz == cahData) {
+    if (type.Vert == cavTitle || type.Vert == cavFilter)
+      PaintPanelTitleCell(col, row, areaRow, rect, state, type);
+    else if (type.Vert == cavData)
+      PaintPanelDataCell(col, row, areaRow, rect, state, type);
+    else
+      PaintPanelFooterCell(col, row, areaRow, rect, state, type);
+    return;
+  }
   if (type.Horz == cahIndicator)
     PaintIndicatorCell(col, row, areaCol, areaRow, rect, state, type);
   else if (type.Vert == cavTitle || type.Vert == cavFilter)

@@ -254,6 +254,7 @@ void TCustomDBGridEh::RecordsScrolled(Integer distance) {
     UnlockLayoutDeferred();
   }
   SyncCurrentRecord();
+  if (rowDetailPanel_->GetActive()) PlaceDetailControl();
   TRect after;
   GetCellRect(0, GetRow(), after);
   after.left = 0;

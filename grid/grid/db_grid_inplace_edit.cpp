@@ -19,10 +19,13 @@
 #include "platform/rtl/settings.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/gdi/gdi.h"
+#include "platform/ui/graphics/imagelist.h"
 #include "platform/ui/window/caret.h"
 #include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/paint.h"
+#include "platform/ui/window/themes.h"
 #include "platform/ui/window/window.h"
 
 namespace {
@@ -136,6 +139,9 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* owner) : TInplaceEdit(owner) 
   };
   builtInButton_->OnClick = [this](TObject*) {
     TColumnEh* column = CurrentColumn();
+    if (TCustomDBGridEh* grid = DBGrid();
+        grid != nullptr && (cellStyle_ == cesEllipsis || cellStyle_ == cesDropDown || cellStyle_ == cesAltDropDown))
+      grid->EditButtonClick();
     bool handled = false;
     if (column != nullptr && column->OnEditButtonClick) column->OnEditButtonClick(column, handled);
     if (!handled && listShown_ && !skipClickCloseUp_) CloseList(false);
@@ -172,12 +178,19 @@ void TDBGridInplaceEdit::SetEditStyle(TCellEditorStyle style) {
 void TDBGridInplaceEdit::ReloadContents() {
   if (listShown_) CloseList(false);
   TColumnEh* column = CurrentColumn();
+  TCustomDBGridEh* grid = DBGrid();
   if (column != nullptr) {
     SetEditStyle(ColumnEditStyle(column));
     SetFont(column->GetFont());
     SetColor(column->GetColor());
+    // In a panel only a column spanning lines wraps; in rows only when rows hold lines.
+    const bool lines = grid != nullptr && (grid->GetRowPanel() ? column->GetInRowLineHeight() > 1
+                                                                : grid->IsMultiLineRows());
+    ApplyWrapText(column->GetWordWrap() && lines);
   }
   TInplaceEdit::ReloadContents();
+  shownImageIndex_ = -1;
+  RefreshImageIndex();
 }
 
 void TDBGridInplaceEdit::SyncColumnButtons(TColumnEh* column, bool flat) {
@@ -232,13 +245,17 @@ void TDBGridInplaceEdit::LayoutButtons() {
   for (const auto& [control, width] : entries)
     if (control->GetVisible() && std::lround(width * 1.5) < clientHeight)
       height = std::min(height, EditButtonHeightForWidth(width, flat));
+  // Each separator takes a pixel on the text's side of its button.
   Integer right = GetClientWidth();
+  const bool separated = flat && !ThemeServices()->ThemesEnabled();
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     if (!it->first->GetVisible()) continue;
     right -= it->second;
     it->first->SetBounds(right, 0, it->second, height);
+    if (separated) --right;
   }
   buttonAreaWidth_ = GetClientWidth() - right;
+  LayoutSeparators(entries, flat);
 }
 
 bool TDBGridInplaceEdit::ColumnButtonShortCut(Word key, TShiftState shift) {
@@ -277,6 +294,9 @@ void TDBGridInplaceEdit::GetTextRect(TRect& rect) {
   const bool flat = grid != nullptr && grid->GetFlat();
   rect = flat ? TRect{2, 1, GetWidth() - 2, GetHeight() - 1} : TRect{2, 2, GetWidth() - 2, GetHeight()};
   rect.right -= buttonAreaWidth_;
+  TColumnEh* column = CurrentColumn();
+  if (column != nullptr && column->GetImageList() != nullptr && column->GetShowImageAndText())
+    rect.left += column->GetImageList()->GetWidth() + 5;
 }
 
 void TDBGridInplaceEdit::UpdateEditRect() {
@@ -332,6 +352,7 @@ void TDBGridInplaceEdit::OpenPickList(TColumnEh* column) {
     pickList_->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, Integer x, Integer y) {
       if (button == mbLeft) CloseList(PtInRect(pickList_->GetClientRect(), TPoint{x, y}));
     };
+    pickList_->Grip()->OnGripResize = [this](TObject*) { pickListResized_ = true; };
   }
   pickList_->SetColor(GetColor());
   pickList_->SetFont(GetFont());
@@ -351,6 +372,7 @@ void TDBGridInplaceEdit::OpenPickList(TColumnEh* column) {
                               : FindListEntry(column->HasKeyList() ? column->GetPickList() : items, GetText(), false));
   pickList_->SetClientWidth(std::max(WidestText(pickList_->GetCanvas(), items), pickList_->GetClientWidth()) + 4);
   pickList_->Grip()->SetGripVisible(column->GetDropDownSizing());
+  pickListResized_ = false;
 }
 
 void TDBGridInplaceEdit::OpenCalendar(TColumnEh* column) {
@@ -402,16 +424,31 @@ void TDBGridInplaceEdit::CloseList(bool accept) {
   Invalidate();
   TColumnEh* column = CurrentColumn();
   if (column == nullptr) return;
+  if (list == pickList_ && pickListResized_) {
+    // The size the user gave the list is kept for its next opening.
+    pickListResized_ = false;
+    const Integer itemHeight = pickList_->GetItemHeight();
+    if (itemHeight > 0) column->DropDownRows = static_cast<Cardinal>(pickList_->GetClientHeight() / itemHeight);
+    column->SetDropDownWidth(pickList_->GetWidth());
+  }
   if (!accept) {
     if (list == pickList_) SetText(textBeforeList_);
     return;
   }
-  if (list == pickList_)
-    AcceptPickList(column);
-  else if (list == calendar_)
-    AcceptCalendar(column);
-  else if (list == calculator_)
-    AcceptCalculator();
+  try {
+    if (list == pickList_)
+      AcceptPickList(column);
+    else if (list == calendar_)
+      AcceptCalendar(column);
+    else if (list == calculator_)
+      AcceptCalculator();
+  } catch (...) {
+    // A value the field refused leaves the field's own edit text, nothing added to it
+    // that could be posted back.
+    if (TField* field = column->GetField()) SetText(field->GetText());
+    throw;
+  }
+  RefreshImageIndex();
 }
 
 bool TDBGridInplaceEdit::TakeText(const AnsiString& text) {
@@ -484,6 +521,14 @@ void TDBGridInplaceEdit::ListKeyDown(Word& key, TShiftState shift) {
 }
 
 void TDBGridInplaceEdit::KeyDown(Word& key, TShiftState shift) {
+  if ((cellStyle_ == cesEllipsis || cellStyle_ == cesDropDown) && key == VK_RETURN && shift == ssCtrl) {
+    // Its line-feed character would otherwise follow into the text.
+    MSG pending;
+    PeekMessage(&pending, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+    if (TCustomDBGridEh* grid = DBGrid()) grid->EditButtonClick();
+    key = 0;
+    return;
+  }
   if (HasListStyle()) ListKeyDown(key, shift);
   if (key == 0) return;
   if (MRUDroppedDown()) {
@@ -531,6 +576,8 @@ void TDBGridInplaceEdit::KeyDown(Word& key, TShiftState shift) {
       return;
     }
   }
+  if (WrapLineKey(key)) return;  // the edit moves between its lines
+  if (GridShortCutKey(key, shift)) return;
   TInplaceEdit::KeyDown(key, shift);
 }
 
@@ -541,6 +588,12 @@ void TDBGridInplaceEdit::KeyPress(char& key) {
     return;
   }
   swallowChar_ = false;
+  // Ctrl+Enter's line feed has no place in a single-line text.
+  if (key == '\n' && !GetWrapText() && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 &&
+      GetKeyState(VK_MENU) >= 0) {
+    key = 0;
+    return;
+  }
   TColumnEh* column = CurrentColumn();
   // The open calculator takes Enter and the printable characters itself.
   const bool printable = static_cast<unsigned char>(key) >= 32 && key != 127;
@@ -565,6 +618,7 @@ void TDBGridInplaceEdit::ProcessTypedText(AnsiString& text) {
   if (text.size() != 1 || column == nullptr) return;
   const bool backspace = text[0] == '\b';
   if (!backspace && static_cast<unsigned char>(text[0]) < 32) return;
+  if (cellStyle_ == cesDataList) return LookupTyped(column, text);
   const bool keyed = column->HasPickList() && column->HasKeyList();
   if (cellStyle_ != cesPickList && !keyed) return;
   const AnsiString typed = text;
@@ -587,29 +641,6 @@ bool TDBGridInplaceEdit::CompleteFromPickList(TColumnEh* column, const AnsiStrin
   SetSelLength(static_cast<Integer>(entry.size() - std::min(candidate.size(), entry.size())));
   if (listShown_ && shownList_ == pickList_) pickList_->SetItemIndex(index);
   return true;
-}
-
-bool TDBGridInplaceEdit::KeyPickListKey(Word& key, TShiftState shift) {
-  TColumnEh* column = CurrentColumn();
-  TCustomDBGridEh* grid = DBGrid();
-  if (column == nullptr || grid == nullptr || !(column->HasPickList() && column->HasKeyList())) return false;
-  if (key == VK_DELETE && (shift & (ssShift | ssCtrl | ssAlt)) == 0) {
-    if (GetSelStart() == 0 && GetSelLength() == static_cast<Integer>(GetText().size())) {
-      // The whole value goes at once; the key then finds nothing left to delete.
-      if (column->CanModifyData(true) && grid->CanEditModify()) {
-        SetText(AnsiString());
-        grid->SetEditorPendingText(AnsiString());
-      }
-    } else if (!column->OnNotInList) {
-      key = 0;  // a list value is cleared as a whole or not at all
-    }
-    return true;
-  }
-  if (key == VK_BACK && !column->OnNotInList) {
-    key = VK_LEFT;  // only steps back over the completed text
-    return true;
-  }
-  return false;
 }
 
 void TDBGridInplaceEdit::Paste() {
@@ -654,6 +685,25 @@ void TDBGridInplaceEdit::WndProc(TMessage& message) {
     case WM_MOUSEWHEEL:
       if (listShown_) return;
       break;
+    case WM_PAINT: {
+      TInplaceEdit::WndProc(message);
+      if (!HandleAllocated()) return;
+      HDC dc = GetDC(GetHandle());
+      PaintRequiredMarker(dc);
+      TColumnEh* column = CurrentColumn();
+      if (column != nullptr && column->GetImageList() != nullptr && column->GetShowImageAndText() &&
+          shownImageIndex_ >= 0 && IsEditVisible()) {
+        TCanvas canvas;
+        canvas.SetHandle(dc);
+        TCustomImageList* images = column->GetImageList();
+        canvas.GetBrush()->SetColor(GetColor());
+        canvas.FillRect(TRect{0, 0, images->GetWidth() + 4, GetClientHeight()});
+        images->Draw(&canvas, 2, (GetClientHeight() - images->GetHeight()) / 2, shownImageIndex_);
+        canvas.SetHandle(nullptr);
+      }
+      ReleaseDC(GetHandle(), dc);
+      return;
+    }
     case WM_PASTE: {
       const AnsiString before = GetText();
       Paste();
@@ -679,6 +729,7 @@ void TDBGridInplaceEdit::WndProc(TMessage& message) {
 }
 
 void TDBGridInplaceEdit::TextEditedByUser() {
+  RefreshImageIndex();
   TColumnEh* column = CurrentColumn();
   TMRUListEh* mru = column != nullptr ? column->GetMRUList() : nullptr;
   if (mru == nullptr) return;

@@ -9,6 +9,7 @@
 // Left/Right. Typed characters always stay with the edit (only virtual keys reach a list).
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "grid/editors/drop_down.h"
@@ -21,6 +22,7 @@ class TMRUListboxEh;
 class TPopupCalculatorEh;
 class TPopupListboxEh;
 class TPopupMonthCalendarEh;
+class TShape;
 class TStrings;
 class TWinControl;
 
@@ -124,4 +126,41 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   AnsiString textBeforeList_;                      // restored when a list is cancelled
   bool listTookText_ = false;                      // the text changed by a list, not by typing
   bool swallowChar_ = false;                       // a key-down closed the MRU list: drop its character
+
+  // Lookup and free-text typing on list columns, the grid's shortcuts, separators, the
+  // required marker, word wrap and the column's image (db_grid_inplace_edit_typing.cpp).
+ public:
+  // Multi-line editing with wrapped text; a change recreates the window.
+  bool GetWrapText() const { return wrapText_; }
+  void ApplyWrapText(bool value);
+  // The column image shown before the text (-1: none).
+  Integer GetShownImageIndex() const { return shownImageIndex_; }
+  // The one-pixel lines beside the buttons of a flat, unthemed grid (entry 0 the built-in's).
+  const std::vector<TShape*>& Separators() const { return separators_; }
+  AnsiString TextWithoutSelection();
+  // The editor's text becomes the grid's edit text; a lookup column also finds its key.
+  void ResolveListText();
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  virtual void RefreshImageIndex();
+  // A red dotted line under the text while a required field of an edited record is empty.
+  virtual void PaintRequiredMarker(HDC dc);
+
+ private:
+  // Enter as Tab, the copy-prior-value and the find shortcuts;
+  // true when the key was taken (and zeroed).
+  bool GridShortCutKey(Word& key, TShiftState shift);
+  // Typing on a lookup column: completions only (or, with OnNotInList, free text).
+  void LookupTyped(TColumnEh* column, AnsiString& text);
+  // Up and Down in wrapped text: true when they stay with the edit.
+  bool WrapLineKey(Word key);
+  bool RequiredMarkerDue();
+  // The open pick list selects the grid's edit text.
+  void ListFollowsText();
+  void LayoutSeparators(const std::vector<std::pair<TEditButtonControlEh*, Integer>>& entries, bool flat);
+  std::vector<TShape*> separators_;                // owned as components
+  bool wrapText_ = false;
+  Integer shownImageIndex_ = -1;
+  bool pickListResized_ = false;                   // the user sized the open pick list
 };

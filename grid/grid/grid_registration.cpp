@@ -114,6 +114,7 @@ void RegisterDataGridClasses() {
       .Property("UseMultiTitle", &TDBGridEh::GetUseMultiTitle, &TDBGridEh::SetUseMultiTitle, false)
       .Property("VTitleMargin", &TDBGridEh::GetVTitleMargin, &TDBGridEh::SetVTitleMargin, 10)
       .Property("DrawMemoText", &TDBGridEh::GetDrawMemoText, &TDBGridEh::SetDrawMemoText, false)
+      .Property("RowPanel", &TDBGridEh::GetRowPanel, &TDBGridEh::SetRowPanel, false)
       .Field("SortLocal", &TDBGridEh::SortLocal, false)
       .Object("TitleFont", &TDBGridEh::GetTitleFont)
       .Object("FooterFont", &TDBGridEh::GetFooterFont)

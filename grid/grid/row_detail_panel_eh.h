@@ -5,13 +5,36 @@
 
 #include "platform/classes/persistent.h"
 #include "platform/ui/controls/controls.h"
+#include "platform/ui/controls/static_controls.h"
 
 class TCustomDBGridEh;
+
+enum TBevelEdgeEh : Byte { beLeft = 1, beTop = 2, beRight = 4, beBottom = 8 };
+using TBevelEdgesEh = Byte;
+enum TBevelKindEh : Byte { bkNone, bkTile, bkSoft, bkFlat };
 
 class TRowDetailPanelControlEh : public TCustomControl {
  public:
   // Accepts child controls; 185 x 41 until placed.
   explicit TRowDetailPanelControlEh(TComponent* owner);
+
+  // bsSingle adds a thin border; a change recreates the window.
+  TFormBorderStyle GetBorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle value);
+  // The bevel the grid copies from its panel settings.
+  TBevelEdgesEh BevelEdges = beLeft | beTop | beRight | beBottom;
+  TBevelCut BevelInner = bvRaised;
+  TBevelCut BevelOuter = bvLowered;
+  TBevelKindEh BevelKind = bkNone;
+  TBevelWidth BevelWidth = 1;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  // Ctrl+Up that no child took gives the focus back to the grid.
+  void Dispatch(TMessage& m) override;
+
+ private:
+  TFormBorderStyle borderStyle_ = bsSingle;
 };
 
 class TRowDetailPanelEh : public TPersistent {
@@ -22,18 +45,57 @@ class TRowDetailPanelEh : public TPersistent {
   void SetActive(bool value);
   // Whether the panel is open for the current record (never while inactive).
   bool GetShown() const { return shown_; }
+  // Opens or closes the panel under the current record; the grid's show and hide
+  // handlers may refuse (not while the grid is being destroyed).
+  void SetShown(bool value);
   // 0: as wide as the visible data area.
   Integer GetWidth() const { return width_; }
-  void SetWidth(Integer value) { width_ = value; }
+  void SetWidth(Integer value);
   Integer GetHeight() const { return height_; }
-  void SetHeight(Integer value) { height_ = value; }
+  void SetHeight(Integer value);
+  // Stored only: the control to focus inside the panel.
+  TWinControl* ActiveControl = nullptr;
+  TBevelEdgesEh GetBevelEdges() const { return bevelEdges_; }
+  void SetBevelEdges(TBevelEdgesEh value) { Replace(bevelEdges_, value); }
+  TBevelCut GetBevelInner() const { return bevelInner_; }
+  void SetBevelInner(TBevelCut value) { Replace(bevelInner_, value); }
+  TBevelCut GetBevelOuter() const { return bevelOuter_; }
+  void SetBevelOuter(TBevelCut value) { Replace(bevelOuter_, value); }
+  TBevelKindEh GetBevelKind() const { return bevelKind_; }
+  void SetBevelKind(TBevelKindEh value) { Replace(bevelKind_, value); }
+  TBevelWidth GetBevelWidth() const { return bevelWidth_; }
+  void SetBevelWidth(TBevelWidth value) { Replace(bevelWidth_, value); }
+  TFormBorderStyle GetBorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle value) { Replace(borderStyle_, value); }
+  // The grid's Color while ParentColor is on; setting a colour turns ParentColor off.
+  TColor GetColor() const;
+  void SetColor(TColor value);
+  bool GetParentColor() const { return parentColor_; }
+  void SetParentColor(bool value) { Replace(parentColor_, value); }
+  bool IsColorStored() const { return !parentColor_; }
   // Copies Active only.
   void Assign(TPersistent* source) override;
 
  private:
+  template <typename T>
+  void Replace(T& field, T value) {
+    if (field == value) return;
+    field = value;
+    Changed();
+  }
+  void Changed();
+
   TCustomDBGridEh* grid_;  // not owned
   bool active_ = false;
   bool shown_ = false;
   Integer width_ = 0;
   Integer height_ = 120;
+  TBevelEdgesEh bevelEdges_ = beLeft | beTop | beRight | beBottom;
+  TBevelCut bevelInner_ = bvRaised;
+  TBevelCut bevelOuter_ = bvLowered;
+  TBevelKindEh bevelKind_ = bkNone;
+  TBevelWidth bevelWidth_ = 1;
+  TFormBorderStyle borderStyle_ = bsSingle;
+  TColor color_;
+  bool parentColor_ = false;
 };

@@ -701,7 +701,8 @@ class TWinControl : public TControl {
   virtual void CMEnter(TMessage& m);
   virtual void CMExit(TMessage& m);
   virtual void CMFocusChanged(TMessage& m);
-  virtual void CMChildKey(TMessage& m) { m.Result = 0; }
+  // A key of a child on its way to being handled: each parent in turn may take it.
+  virtual void CMChildKey(TMessage& m);
   virtual void CMWantSpecialKey(TMessage& m) { m.Result = 0; }
   virtual void CMRecreateWnd(TMessage& m);
   virtual void CMInvalidate(TMessage& m);

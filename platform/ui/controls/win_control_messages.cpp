@@ -112,6 +112,10 @@ void TWinControl::Dispatch(TMessage& m) {
   }
 }
 
+void TWinControl::CMChildKey(TMessage& m) {
+  m.Result = GetParent() != nullptr ? GetParent()->Perform(CM_CHILDKEY, m.WParam, m.LParam) : 0;
+}
+
 void TWinControl::DefaultHandler(TMessage& m) {
   if (handle_ == nullptr) {
     TControl::DefaultHandler(m);

@@ -1,0 +1,768 @@
+// The data grid's row detail panel (placement, closing before a move, the handler's veto,
+// Ctrl+Up back to the grid), row-panel layout, selection stepping from an anchor, the
+// delete confirmation, and moving records by dragging the indicator.
+#include <algorithm>
+#include <memory>
+
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/db_grid_inplace_edit.h"
+#include "grid/editors/edit_button_control.h"
+#include "grid/editors/popup_list_box.h"
+#include "grid/grid/grid_move_line_eh.h"
+#include "grid/grid/inplace_edit.h"
+#include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/data/field_classes.h"
+#include "platform/ui/controls/edits.h"
+#include "platform/ui/controls/static_controls.h"
+#include "platform/ui/window/themes.h"
+#include "platform/ui/window/dialog_service.h"
+#include "platform/ui/window/message_loop.h"
+
+namespace {
+
+class GridPanelTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    SetUpGrid({{"A", {ftInteger, 0}}, {"B", {ftInteger, 0}}, {"C", {ftInteger, 0}}}, 300, 250);
+    for (int i = 1; i <= 40; ++i) data->AppendRecord({Variant(i), Variant(i * 10), Variant(i * 100)});
+    data->First();
+    grid->SetDataSource(source.get());
+    for (Integer i = 0; i < 3; ++i) grid->GetColumns()->Items(i)->SetWidth(40);
+    grid->SetFocus();
+    Application->ProcessMessages();
+  }
+  TRowDetailPanelEh* Panel() { return grid->GetRowDetailPanel(); }
+  TRowDetailPanelControlEh* Container() { return grid->GetRowDetailControl(); }
+  Integer RecNo() { return data->GetRecNo(); }
+  TRect Cell(Integer col, Integer row) {
+    TRect r;
+    grid->GetCellRect(col, row, r);
+    return r;
+  }
+  // A click on the expander in front of the first column of grid row row.
+  void ClickSign(Integer row) {
+    const TRect r = Cell(1, row);
+    ClickAt(grid, r.left + 5, r.top + 4);
+  }
+  void ShiftKey(UINT vk) {
+    InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+    InputKey(vk, true, MOD_SHIFT_KEY);
+    InputKey(vk, false, MOD_SHIFT_KEY);
+    InputKey(VK_SHIFT, false);
+    Application->ProcessMessages();
+  }
+  std::vector<Integer> SelectedRecNos() {
+    std::vector<Integer> out;
+    const TBookmarkStr here = data->GetBookmarkStr();
+    for (Integer i = 0; i < grid->SelectedRows()->Count(); ++i) {
+      data->SetBookmarkStr(grid->SelectedRows()->Bookmarks(i));
+      out.push_back(data->GetRecNo());
+    }
+    data->SetBookmarkStr(here);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(GridPanelTest, DetailPanelOpensUnderTheRowAndAMoveClosesItFirst) {
+  Panel()->SetActive(true);
+  Panel()->SetHeight(60);
+  const Integer row = grid->GetRow();
+  const TRect first = Cell(1, row);
+  ClickSign(row);
+  ASSERT_TRUE(Panel()->GetShown());
+  EXPECT_TRUE(Container()->GetVisible());
+  EXPECT_EQ(Container()->GetLeft(), first.left + 18) << "right of the sign";
+  EXPECT_EQ(Container()->GetTop(), first.top + grid->GetDefaultDataRowHeight()) << "under the row's own part";
+  EXPECT_EQ(grid->GetRowHeight(row), grid->GetDefaultDataRowHeight() + 60) << "the row grows by the panel";
+  Key(VK_DOWN);
+  EXPECT_FALSE(Panel()->GetShown()) << "moving to another record closes the panel";
+  EXPECT_FALSE(Container()->GetVisible());
+  EXPECT_EQ(RecNo(), 2);
+  EXPECT_EQ(grid->GetRowHeight(row), grid->GetDefaultDataRowHeight());
+
+  // A handler that keeps the panel open keeps the record.
+  ClickSign(grid->GetRow());
+  ASSERT_TRUE(Panel()->GetShown());
+  bool mayHide = false;
+  Integer asked = 0;
+  grid->OnRowDetailPanelHide = [&](TCustomDBGridEh*, bool& can) {
+    ++asked;
+    can = mayHide;
+  };
+  Key(VK_DOWN);
+  const TRect other = Cell(2, grid->GetRow() + 3);
+  ClickAt(grid, (other.left + other.right) / 2, (other.top + other.bottom) / 2);
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  ShiftKey(VK_DOWN);
+  EXPECT_EQ(RecNo(), 2) << "neither keys, clicks nor selection steps leave the record";
+  EXPECT_TRUE(Panel()->GetShown());
+  EXPECT_GE(asked, 3);
+  mayHide = true;
+  ClickSign(grid->GetRow());
+  EXPECT_FALSE(Panel()->GetShown()) << "the sign of the open row closes it";
+}
+
+TEST_F(GridPanelTest, DetailPanelSizeFollowsItsSettingsAndTheRoom) {
+  Panel()->SetActive(true);
+  ClickSign(grid->GetRow());
+  ASSERT_TRUE(Panel()->GetShown());
+  const TRect first = Cell(1, grid->GetRow());
+  const Integer left = first.left + 18;
+  const Integer top = first.top + grid->GetDefaultDataRowHeight();
+  const Integer dataRight = Cell(3, grid->GetRow()).right;
+  struct Case {
+    Integer width, height, expectedWidth, expectedHeight;
+  };
+  const Case cases[] = {
+      {0, 60, dataRight - left, 60},                             // as wide as the columns drawn
+      {100, 60, 100, 60},                                        // its own width
+      {1000, 60, grid->GetClientWidth() - left, 60},             // cut at the client's right
+      {0, 1000, dataRight - left, grid->GetClientHeight() - top},  // cut at the client's bottom
+  };
+  for (const Case& c : cases) {
+    Panel()->SetWidth(c.width);
+    Panel()->SetHeight(c.height);
+    EXPECT_EQ(Container()->GetWidth(), c.expectedWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(Container()->GetHeight(), c.expectedHeight) << c.width << "x" << c.height;
+  }
+  Panel()->SetColor(clRed);
+  EXPECT_EQ(Container()->GetColor(), clRed);
+  Panel()->SetParentColor(true);
+  EXPECT_EQ(Container()->GetColor(), grid->GetColor());
+}
+
+TEST_F(GridPanelTest, OpeningNearTheBottomScrollsTheRowUpJustEnough) {
+  Panel()->SetActive(true);
+  Panel()->SetHeight(150);
+  for (int i = 0; i < 8; ++i) Key(VK_DOWN);
+  ASSERT_EQ(RecNo(), 9);
+  ASSERT_EQ(grid->GetDataLink()->GetActiveRecord(), 8) << "no scrolling yet";
+  ClickSign(grid->GetRow());
+  ASSERT_TRUE(Panel()->GetShown());
+  EXPECT_EQ(RecNo(), 9) << "the record stays current";
+  const TRect row = Cell(1, grid->GetRow());
+  const Integer needed = row.top + grid->GetDefaultDataRowHeight() + 150;
+  const Integer step = grid->GetDefaultDataRowHeight() + grid->GetLineWidth();
+  EXPECT_LE(needed, grid->GetClientHeight()) << "row and panel fully visible";
+  EXPECT_GT(needed + step, grid->GetClientHeight()) << "and no row more scrolled out than needed";
+  EXPECT_EQ(Container()->GetHeight(), 150);
+}
+
+TEST_F(GridPanelTest, CtrlUpInThePanelReturnsToTheGrid) {
+  Panel()->SetActive(true);
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(Container());
+  edit->SetBounds(4, 4, 80, 21);
+  ClickSign(grid->GetRow());
+  ASSERT_TRUE(Panel()->GetShown());
+  edit->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(GetFocus(), edit->GetHandle());
+  Key(VK_UP);
+  EXPECT_EQ(GetFocus(), edit->GetHandle()) << "Up alone stays with the child";
+  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+  InputKey(VK_UP, true, MOD_CONTROL_KEY);
+  InputKey(VK_UP, false, MOD_CONTROL_KEY);
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(GetFocus(), grid->GetHandle());
+}
+
+TEST_F(GridPanelTest, PanelColumnsPackOnTheirLines) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  struct Layout {
+    Integer line, span, width;
+    bool visible;
+  };
+  // A hidden column on line 1 takes no room.
+  const Layout layouts[] = {{0, 2, 50, true}, {0, 1, 30, true}, {1, 1, 25, false}, {1, 1, 40, true}};
+  for (const char* name : {"A", "B", "C", "A"}) columns->Add()->SetFieldName(name);
+  ASSERT_EQ(columns->Count(), 4);
+  for (Integer i = 0; i < 4; ++i) {
+    TColumnEh* c = columns->Items(i);
+    c->SetInRowLinePos(layouts[i].line);
+    c->SetInRowLineHeight(layouts[i].span);
+    c->SetWidth(layouts[i].width);
+    c->SetVisible(layouts[i].visible);
+  }
+  grid->LayoutPanelColumns();
+  const Integer line = grid->GetPanelLineHeight() + grid->GetLineWidth();
+  const Integer lefts[] = {0, 51, 51, 51};
+  const Integer tops[] = {0, 0, line, line};
+  const Integer widths[] = {50, 30, 0, 40};
+  for (Integer i = 0; i < 4; ++i) {
+    EXPECT_EQ(columns->Items(i)->PanelLeft, lefts[i]) << i;
+    EXPECT_EQ(columns->Items(i)->PanelTop, tops[i]) << i;
+    EXPECT_EQ(columns->Items(i)->PanelWidth, widths[i]) << i;
+  }
+  EXPECT_EQ(columns->Items(0)->PanelHeight, 2 * line - 1);
+  EXPECT_EQ(grid->GetPanelWidth(), 91);
+  EXPECT_EQ(grid->GetPanelHeight(), 2 * line - 1);
+  EXPECT_EQ(grid->PanelColumnAt(TPoint{60, 2}), columns->Items(1));
+  EXPECT_EQ(grid->PanelColumnAt(TPoint{60, line + 2}), columns->Items(3)) << "the hidden column is not hit";
+  EXPECT_EQ(grid->PanelColumnAt(TPoint{50, 2}), columns->Items(0)) << "the column line belongs to its column";
+  EXPECT_EQ(grid->PanelColumnAt(TPoint{200, 2}), nullptr);
+  // Doubling the panel doubles the columns with their lines.
+  grid->ScalePanelColumns(92, 184);
+  EXPECT_EQ(columns->Items(0)->GetWidth(), 101);
+  EXPECT_EQ(columns->Items(1)->GetWidth(), 61);
+  grid->ScalePanelColumns(0, 100);  // an empty total scales nothing
+  EXPECT_EQ(columns->Items(0)->GetWidth(), 101);
+}
+
+TEST_F(GridPanelTest, RowPanelModeDrawsEveryColumnInItsPlace) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  const Integer widths[] = {50, 40, 60};
+  for (Integer i = 0; i < 3; ++i) columns->Items(i)->SetWidth(widths[i]);
+  columns->Items(2)->SetInRowLinePos(1);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  const Integer line = grid->GetPanelLineHeight() + grid->GetLineWidth();
+  EXPECT_EQ(grid->GetColCount(), 2) << "the indicator and one panel column";
+  EXPECT_EQ(grid->GetColWidth(1), 91);
+  const Integer top = grid->TopDataRow();
+  EXPECT_EQ(grid->GetRowHeight(top), 2 * line - 1) << "a record's row holds both lines";
+  std::vector<std::pair<Integer, TRect>> drawn;
+  grid->OnDrawColumnCell = [&](TObject*, const TRect& rect, Integer dataCol, TColumnEh*, TGridDrawState) {
+    drawn.emplace_back(dataCol, rect);
+  };
+  grid->Invalidate();
+  Application->ProcessMessages();
+  const TRect cell = Cell(1, top);
+  for (Integer i = 0; i < 3; ++i) {
+    const TRect expected = grid->PanelColumnRect(i, cell);
+    const bool found = std::any_of(drawn.begin(), drawn.end(), [&](const auto& d) {
+      return d.first == i && d.second.left == expected.left && d.second.top == expected.top &&
+             d.second.right == expected.right;
+    });
+    EXPECT_TRUE(found) << "column " << i << " in its panel place";
+  }
+  // Every title stands in its own place in the title row.
+  const TRect title = Cell(1, 0);
+  for (Integer i = 0; i < 3; ++i) {
+    const TRect r = grid->PanelColumnRect(i, title);
+    Integer ink = 0;
+    for (Integer y = r.top + 1; y < r.bottom - 1; ++y)
+      for (Integer x = r.left + 1; x < r.right - 1; ++x) ink += PixelOf(grid->GetHandle(), x, y) == clBlack;
+    EXPECT_GT(ink, 0) << "title " << i;
+  }
+  // A title click in the panel belongs to the column drawn there.
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghAutoSortMarking);
+  for (Integer i = 0; i < 3; ++i) columns->Items(i)->GetTitle()->SetTitleButton(true);
+  std::vector<Integer> clicked;
+  grid->OnTitleBtnClick = [&](TObject*, Integer acol, TColumnEh*) { clicked.push_back(acol); };
+  const TRect titleC = grid->PanelColumnRect(2, title);
+  ClickAt(grid, titleC.left + 20, titleC.top + 5);
+  EXPECT_EQ(clicked, (std::vector<Integer>{2}));
+  EXPECT_NE(columns->Items(2)->GetTitle()->GetSortMarker(), smNoneEh);
+  EXPECT_EQ(columns->Items(0)->GetTitle()->GetSortMarker(), smNoneEh);
+  clock->now += 1000;
+  // A press picks the record and the panel column under it; the editor opens there.
+  const TRect second = Cell(1, top + 1);
+  const TRect c = grid->PanelColumnRect(2, second);
+  ClickAt(grid, c.left + 5, c.top + 5);
+  EXPECT_EQ(RecNo(), 2);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 2);
+  Key(VK_F2);
+  TInplaceEdit* editor = grid->GetInplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->GetLeft(), c.left);
+  EXPECT_EQ(editor->GetTop(), c.top);
+}
+
+TEST_F(GridPanelTest, DraggingAPanelTitleMovesTheColumnToTheLineUnderTheMouse) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  const Integer widths[] = {50, 40, 60};
+  for (Integer i = 0; i < 3; ++i) {
+    columns->Items(i)->SetWidth(widths[i]);
+    columns->Items(i)->GetTitle()->SetTitleButton(true);
+  }
+  columns->Items(2)->SetInRowLinePos(1);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  Integer clicks = 0;
+  grid->OnTitleBtnClick = [&](TObject*, Integer, TColumnEh*) { ++clicks; };
+  const TRect title = Cell(1, 0);
+  const TRect from = grid->PanelColumnRect(2, title);
+  const TRect onto = grid->PanelColumnRect(0, title);
+  Press(grid, from.left + 20, from.top + 5);
+  InputMouseMove(At(grid, from.left + 20, from.top - 8));
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->PanelColumnMoving());
+  EXPECT_TRUE(GetMoveLine()->IsShown());
+  InputMouseMove(At(grid, onto.left + 20, onto.top + 5));
+  Application->ProcessMessages();
+  Release(grid, onto.left + 20, onto.top + 5);
+  EXPECT_FALSE(grid->PanelColumnMoving());
+  EXPECT_FALSE(GetMoveLine()->IsShown());
+  EXPECT_EQ(clicks, 0) << "a move is no click";
+  std::vector<AnsiString> order;
+  for (Integer i = 0; i < 3; ++i) order.push_back(columns->Items(i)->GetFieldName());
+  EXPECT_EQ(order, (std::vector<AnsiString>{"A", "C", "B"}));
+  TColumnEh* moved = columns->Items(1);
+  EXPECT_EQ(moved->GetInRowLinePos(), 0);
+  EXPECT_EQ(moved->PanelLeft, 51) << "right after A on its line";
+  EXPECT_EQ(columns->Items(2)->PanelLeft, 112);
+}
+
+TEST_F(GridPanelTest, PanelSizingSnapsAndCarriesSharedEdges) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C", "A"}) columns->Add()->SetFieldName(name);
+  // A and D share the right edge 50; C ends at 60 under B, which ends at 91.
+  struct Place {
+    Integer line, width;
+  };
+  const Place places[] = {{0, 50}, {0, 40}, {1, 60}, {2, 50}};
+  struct Case {
+    const char* what;
+    Integer index, dx;
+    TShiftState shift;
+    Integer a, b, c, d;
+  };
+  const Case cases[] = {
+      {"near another edge: snaps", 2, 28, 0, 50, 40, 91, 50},
+      {"Ctrl: no snapping", 2, 28, ssCtrl, 50, 40, 88, 50},
+      {"shared edge follows", 0, 10, 0, 60, 40, 60, 60},
+      {"Shift: alone", 0, 10, ssShift, 60, 40, 60, 50},
+      {"too narrow: refused", 2, -59, 0, 50, 40, 60, 50},
+  };
+  for (const Case& c : cases) {
+    for (Integer i = 0; i < 4; ++i) {
+      columns->Items(i)->SetInRowLinePos(places[i].line);
+      columns->Items(i)->SetWidth(places[i].width);
+    }
+    grid->LayoutPanelColumns();
+    grid->PanelColumnSized(c.index, c.dx, c.shift);
+    const Integer got[] = {columns->Items(0)->GetWidth(), columns->Items(1)->GetWidth(),
+                           columns->Items(2)->GetWidth(), columns->Items(3)->GetWidth()};
+    EXPECT_EQ(got[0], c.a) << c.what;
+    EXPECT_EQ(got[1], c.b) << c.what;
+    EXPECT_EQ(got[2], c.c) << c.what;
+    EXPECT_EQ(got[3], c.d) << c.what;
+  }
+  // Lines: A grows to two lines and B, ending on the same line, with it.
+  const Integer line = grid->GetPanelLineHeight();
+  grid->PanelLineSized(0, line - 2, 0);
+  EXPECT_EQ(columns->Items(0)->GetInRowLineHeight(), 2);
+  EXPECT_EQ(columns->Items(1)->GetInRowLineHeight(), 2);
+  EXPECT_EQ(columns->Items(2)->GetInRowLineHeight(), 1);
+  grid->PanelLineSized(0, -line, ssShift);
+  EXPECT_EQ(columns->Items(0)->GetInRowLineHeight(), 1) << "Shift: alone";
+  EXPECT_EQ(columns->Items(1)->GetInRowLineHeight(), 2);
+  grid->PanelLineSized(0, -line, 0);
+  EXPECT_EQ(columns->Items(0)->GetInRowLineHeight(), 1) << "no line left: refused";
+}
+
+TEST_F(GridPanelTest, ShiftStepsSelectFromTheAnchorAndRetreatUnselects) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  ASSERT_EQ(RecNo(), 3);
+  for (int i = 0; i < 3; ++i) ShiftKey(VK_DOWN);
+  EXPECT_EQ(SelectedRecNos(), (std::vector<Integer>{3, 4, 5, 6}));
+  ShiftKey(VK_UP);
+  EXPECT_EQ(SelectedRecNos(), (std::vector<Integer>{3, 4, 5})) << "a step back unselects the row left";
+  for (int i = 0; i < 3; ++i) ShiftKey(VK_UP);
+  EXPECT_EQ(RecNo(), 2);
+  EXPECT_EQ(SelectedRecNos(), (std::vector<Integer>{2, 3})) << "past the anchor the selection grows upwards";
+  Key(VK_DOWN);
+  EXPECT_TRUE(SelectedRecNos().empty());
+  ShiftKey(VK_DOWN);
+  EXPECT_EQ(SelectedRecNos(), (std::vector<Integer>{3, 4})) << "a plain move dropped the old anchor";
+}
+
+TEST_F(GridPanelTest, DeleteConfirmationNamesOneOrAllSelectedRecords) {
+  auto dialogs = std::make_unique<ScriptedDialogService>();
+  ScriptedDialogService* script = dialogs.get();
+  std::unique_ptr<DialogService> previous = InstallDialogService(std::move(dialogs));
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect | dgConfirmDelete);
+  struct Case {
+    Integer selected;
+    int answer;
+    const char* text;
+    Integer recordsLeft;
+  };
+  const Case cases[] = {{0, IDCANCEL, "Delete record?", 40},
+                        {1, IDOK, "Delete record?", 39},
+                        {2, IDCANCEL, "Delete all selected records?", 39}};
+  for (const Case& c : cases) {
+    grid->ClearSelection();
+    data->First();
+    for (Integer i = 0; i < c.selected; ++i) {
+      grid->SelectedRows()->SelectCurrentRow(true);
+      data->Next();
+    }
+    data->First();
+    script->AnswerMessage(c.answer);
+    const size_t before = script->Requests().size();
+    InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+    Key(VK_DELETE, MOD_CONTROL_KEY);
+    InputKey(VK_CONTROL, false);
+    Application->ProcessMessages();
+    ASSERT_EQ(script->Requests().size(), before + 1) << c.text;
+    EXPECT_EQ(script->Requests().back().Dialog.Text, c.text);
+    EXPECT_EQ(data->GetRecordCount(), c.recordsLeft) << c.text;
+  }
+  InstallDialogService(std::move(previous));
+}
+
+class RecordDragTest : public GridPanelTest {
+ protected:
+  void SetUp() override {
+    GridPanelTest::SetUp();
+    grid->SetOptionsEh(grid->GetOptionsEh() | dghRecordMoving);
+  }
+  TPoint Indicator(Integer row) {
+    const TRect r = Cell(0, row);
+    return TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  void PressAt(TPoint p) { Press(grid, p.x, p.y); }
+  void DragTo(TPoint p) {
+    InputMouseMove(At(grid, p.x, p.y));
+    Application->ProcessMessages();
+  }
+  void ReleaseAt(TPoint p) { Release(grid, p.x, p.y); }
+  struct Call {
+    Integer count, toRecNo;
+    bool checkOnly;
+  };
+};
+
+TEST_F(RecordDragTest, WithoutAHandlerTheLineNeverMovesAndNothingChanges) {
+  const Integer top = grid->TopDataRow();
+  PressAt(Indicator(top + 1));
+  ASSERT_TRUE(grid->RecordDragging());
+  EXPECT_TRUE(GetMoveLine()->IsShown());
+  DragTo(Indicator(top + 4));
+  EXPECT_EQ(grid->RecordDragTargetRow(), top + 1) << "no place is allowed";
+  ReleaseAt(Indicator(top + 4));
+  EXPECT_FALSE(grid->RecordDragging());
+  EXPECT_FALSE(GetMoveLine()->IsShown());
+  data->First();
+  for (int i = 1; i <= 5; ++i, data->Next()) EXPECT_EQ(data->FieldByName("A")->GetAsInteger(), i);
+}
+
+TEST_F(RecordDragTest, TheHandlerIsAskedWhileDraggingAndMovesOnTheDrop) {
+  std::vector<Call> calls;
+  TBookmarkStr dragged;
+  grid->OnMoveRecords = [&](TObject*, TBMListEh* list, Integer toRecNo, Integer, bool checkOnly) {
+    calls.push_back({list->Count(), toRecNo, checkOnly});
+    if (list->Count() > 0) dragged = list->Bookmarks(0);
+    return toRecNo != 4;  // record 4 is no place to drop
+  };
+  const Integer top = grid->TopDataRow();
+  PressAt(Indicator(top + 1));
+  DragTo(Indicator(top + 5));
+  EXPECT_EQ(grid->RecordDragTargetRow(), top + 5);
+  const TRect target = Cell(1, top + 5);
+  EXPECT_EQ(GetMoveLine()->GetTop(), grid->ClientToScreen(TPoint{0, target.bottom}).y - 4)
+      << "below the origin: the line stands at the target's bottom edge";
+  DragTo(Indicator(top + 3));
+  EXPECT_EQ(grid->RecordDragTargetRow(), top + 5) << "a refused place leaves the line";
+  ReleaseAt(Indicator(top + 3));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_FALSE(calls.back().checkOnly);
+  EXPECT_EQ(calls.back().toRecNo, 6);
+  EXPECT_EQ(calls.back().count, 1) << "the dragged record alone";
+  for (size_t i = 0; i + 1 < calls.size(); ++i) EXPECT_TRUE(calls[i].checkOnly);
+  data->SetBookmarkStr(dragged);
+  EXPECT_EQ(data->GetRecNo(), 2);
+}
+
+TEST_F(RecordDragTest, WithRowSelectionOnlyASelectedRowIsDragged) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  const Integer top = grid->TopDataRow();
+  PressAt(Indicator(top + 2));
+  EXPECT_FALSE(grid->RecordDragging()) << "an unselected row is selected instead";
+  ReleaseAt(Indicator(top + 2));
+  EXPECT_EQ(SelectedRecNos(), (std::vector<Integer>{3}));
+  clock->now += 1000;  // not a double click
+  PressAt(Indicator(top + 2));
+  EXPECT_TRUE(grid->RecordDragging());
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(grid->RecordDragging()) << "Escape ends the drag";
+  EXPECT_FALSE(GetMoveLine()->IsShown());
+  ReleaseAt(Indicator(top + 2));
+}
+
+TEST_F(RecordDragTest, BelowTheLastRowTheDataScrollsOneRecordPerTick) {
+  grid->OnMoveRecords = [](TObject*, TBMListEh*, Integer, Integer, bool) { return true; };
+  const Integer top = grid->TopDataRow();
+  const Integer rows = grid->GetDataLink()->RecordCount();
+  PressAt(Indicator(top + 1));
+  const TRect last = Cell(0, top + rows - 1);
+  DragTo(TPoint{last.left + 2, last.bottom + 2});
+  const Integer first = RecNo();
+  EXPECT_EQ(first, rows + 1) << "one record past the last one shown";
+  EXPECT_EQ(grid->RecordDragTargetRow(), top + rows - 1);
+  clock->now += 60;
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), first + 1);
+  clock->now += 60;
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), first + 2);
+  ReleaseAt(TPoint{last.left + 2, last.bottom + 2});
+  const Integer dropped = RecNo();
+  clock->now += 120;
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), dropped) << "the drop stops the ticks";
+}
+
+// Orders(FruitID, Kind, Name) with the lookup Fruit showing Fruits(ID, Name); Kind is a
+// key-pick-list column ("R" Red apple, "G" Green) and Name a required text.
+class PanelEditorTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterGridClasses();
+    fruits = std::make_unique<TMemoryDataSet>(nullptr);
+    fruits->FieldDefs()->Add("ID", ftInteger, 0);
+    fruits->FieldDefs()->Add("Name", ftString, 10);
+    fruits->Open();
+    fruits->AppendRecord({Variant(1), Variant("Apple")});
+    fruits->AppendRecord({Variant(2), Variant("Apricot")});
+    data = std::make_unique<TMemoryDataSet>(nullptr);
+    AddField(new TIntegerField(data.get()), "FruitID", fkData);
+    AddField(new TStringField(data.get()), "Kind", fkData)->SetSize(10);
+    TField* fruit = AddField(new TStringField(data.get()), "Fruit", fkLookup);
+    fruit->SetSize(10);
+    fruit->SetLookupDataSet(fruits.get());
+    fruit->KeyFields = "FruitID";
+    fruit->LookupKeyFields = "ID";
+    fruit->LookupResultField = "Name";
+    AddField(new TStringField(data.get()), "Name", fkData)->SetSize(20);
+    data->Open();
+    data->AppendRecord({Null(), Variant("R"), Null(), Variant("x")});
+    data->AppendRecord({Variant(1), Variant("G"), Null(), Variant("y")});
+    data->First();
+    source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(data.get());
+    grid = new TDBGridEh(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 390, 200);
+    ShowForm();
+    grid->SetDataSource(source.get());
+    for (const char* name : {"Fruit", "Kind", "Name"}) grid->GetColumns()->Add()->SetFieldName(name);
+    for (const char* pick : {"Red apple", "Green"}) Col(1)->GetPickList()->Add(pick);
+    for (const char* key : {"R", "G"}) Col(1)->GetKeyList()->Add(key);
+    for (Integer i = 0; i < 3; ++i) Col(i)->SetWidth(110);
+    grid->SetFocus();
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    ShowFindDialogProc = nullptr;
+    DataGridFixture::TearDown();
+    fruits.reset();
+  }
+  TField* AddField(TField* field, const char* name, TFieldKind kind) {
+    field->SetFieldName(name);
+    field->SetFieldKind(kind);
+    field->SetDataSet(data.get());
+    return field;
+  }
+  TColumnEh* Col(Integer i) { return grid->GetColumns()->Items(i); }
+  TDBGridInplaceEdit* Edit(Integer col) {
+    grid->SetCurrentColumnIndex(col);
+    Key(VK_F2);
+    auto* editor = dynamic_cast<TDBGridInplaceEdit*>(grid->GetInplaceEditor());
+    EXPECT_NE(editor, nullptr);
+    return editor;
+  }
+  void Type(const char16_t* text) {
+    InputText(text);
+    Application->ProcessMessages();
+  }
+  void CtrlKey(UINT vk) {
+    InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+    Key(vk, MOD_CONTROL_KEY);
+    InputKey(VK_CONTROL, false);
+    Application->ProcessMessages();
+  }
+  std::unique_ptr<TMemoryDataSet> fruits;
+};
+
+TEST_F(PanelEditorTest, LookupTypingTakesOnlyCompletionsUnlessNotInListIsSet) {
+  TDBGridInplaceEdit* editor = Edit(0);
+  ASSERT_EQ(editor->GetCellStyle(), cesDataList);
+  ASSERT_EQ(editor->GetText(), "");
+  Type(u"ap");
+  EXPECT_EQ(editor->GetText(), "Apple");
+  Type(u"r");
+  EXPECT_EQ(editor->GetText(), "Apricot");
+  EXPECT_EQ(editor->GetSelStart(), 3);
+  EXPECT_EQ(editor->GetSelLength(), 4) << "the completed part is selected";
+  Type(u"x");
+  EXPECT_EQ(editor->GetText(), "Apricot") << "no such fruit: nothing changes";
+  EXPECT_EQ(grid->EditorKeyValue().AsInteger(), 2);
+  Key(VK_RETURN);
+  Key(VK_DOWN);
+  data->First();
+  EXPECT_EQ(data->FieldByName("FruitID")->GetAsInteger(), 2);
+
+  // With OnNotInList a free text stands, without a key.
+  Col(0)->OnNotInList = [](TObject*, const AnsiString&, bool& accept) { accept = false; };
+  editor = Edit(0);
+  editor->SetSelStart(3);
+  editor->SetSelLength(4);
+  Type(u"x");
+  EXPECT_EQ(editor->GetText(), "Aprx");
+  EXPECT_TRUE(VarIsNull(grid->EditorKeyValue()));
+  // Backspace takes the character before the caret; the completion goes with it.
+  Key(VK_BACK);
+  EXPECT_EQ(editor->GetText(), "Apr");
+}
+
+TEST_F(PanelEditorTest, DeleteAndBackspaceOnAKeyPickListColumn) {
+  struct Case {
+    bool notInList;
+    Integer selStart, selLength;
+    UINT key;
+    const char* text;
+  };
+  const Case cases[] = {
+      {false, 2, 7, VK_BACK, "Red apple"},   // steps back only
+      {false, 2, 3, VK_DELETE, "Red apple"}, // a part cannot go
+      {false, 0, 9, VK_DELETE, ""},          // the whole value can
+      {true, 2, 7, VK_BACK, "R"},            // the completion and one character
+      {true, 2, 3, VK_DELETE, "Reple"},      // the selection and one character after it
+  };
+  for (const Case& c : cases) {
+    if (c.notInList)
+      Col(1)->OnNotInList = [](TObject*, const AnsiString&, bool& accept) { accept = false; };
+    else
+      Col(1)->OnNotInList = nullptr;
+    data->First();
+    TDBGridInplaceEdit* editor = Edit(1);
+    ASSERT_EQ(editor->GetText(), "Red apple");
+    editor->SetSelStart(c.selStart);
+    editor->SetSelLength(c.selLength);
+    Key(c.key);
+    EXPECT_EQ(editor->GetText(), c.text) << c.notInList << " " << c.key << " " << c.selStart;
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    data->Cancel();
+  }
+}
+
+TEST_F(PanelEditorTest, FindShortcutsReachOneEntryPoint) {
+  std::vector<AnsiString> opened;
+  ShowFindDialogProc = [&](TCustomDBGridEh*, const AnsiString& text, bool, const AnsiString&, bool) {
+    opened.push_back(text);
+  };
+  grid->SetCurrentColumnIndex(2);
+  grid->SetOptionsEh((grid->GetOptionsEh() | dghIncSearch) & ~dghDialogFind);
+  CtrlKey('F');
+  EXPECT_TRUE(grid->IncSearchActive()) << "Ctrl+F starts a search";
+  CtrlKey('F');
+  EXPECT_TRUE(grid->IncSearchActive()) << "without the dialog option it only steps";
+  EXPECT_TRUE(opened.empty());
+  // (Changing options ends a search: the next one starts with the dialog option on.)
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghDialogFind);
+  CtrlKey('F');
+  ASSERT_TRUE(grid->IncSearchActive());
+  EXPECT_TRUE(opened.empty());
+  CtrlKey('F');
+  EXPECT_FALSE(grid->IncSearchActive()) << "during a search it ends the search";
+  EXPECT_EQ(opened.size(), 1u) << "and opens the dialog";
+  grid->SetOptionsEh(grid->GetOptionsEh() & ~dghIncSearch);
+  TDBGridInplaceEdit* editor = Edit(2);
+  editor->SelectAll();
+  CtrlKey('F');
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened.back(), "x") << "the editor hands over its selected text";
+}
+
+TEST_F(PanelEditorTest, EnterAsTabInTheEditorStepsOneColumn) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghEnterAsTab);
+  Edit(2);
+  grid->SetCurrentColumnIndex(1);
+  Edit(1);
+  ASSERT_EQ(grid->GetCurrentColumnIndex(), 1);
+  Key(VK_RETURN);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 2);
+  EXPECT_EQ(data->GetRecNo(), 1);
+}
+
+TEST_F(PanelEditorTest, RequiredMarkerUnderAnEmptyRequiredField) {
+  data->FieldByName("Name")->SetRequired(true);
+  Col(2)->SetHighlightRequired(true);
+  data->Edit();
+  data->FieldByName("Name")->Clear();
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_EQ(editor->GetText(), "");
+  editor->Invalidate();
+  Application->ProcessMessages();
+  const Integer y = editor->GetClientHeight() - 1;
+  Integer red = 0;
+  for (Integer x = 0; x < editor->GetClientWidth(); ++x) red += PixelOf(editor->GetHandle(), x, y) == clRed;
+  EXPECT_GT(red, 10) << "a dotted red line on the last client line";
+  Col(2)->OnCheckDrawRequiredState = [](TObject*, const AnsiString&, bool& draw) { draw = false; };
+  editor->Invalidate();
+  Application->ProcessMessages();
+  red = 0;
+  for (Integer x = 0; x < editor->GetClientWidth(); ++x) red += PixelOf(editor->GetHandle(), x, y) == clRed;
+  EXPECT_EQ(red, 0) << "the handler may refuse it";
+}
+
+TEST_F(PanelEditorTest, SeparatorsOnlyOnAFlatUnthemedGrid) {
+  for (bool themed : {false, true}) {
+    SetThemesEnabled(themed);
+    grid->SetFlat(true);
+    TDBGridInplaceEdit* editor = Edit(1);
+    TEditButtonControlEh* button = editor->BuiltInButton();
+    ASSERT_TRUE(button->GetVisible());
+    ASSERT_FALSE(editor->Separators().empty());
+    TShape* line = editor->Separators()[0];
+    EXPECT_EQ(line->GetVisible(), !themed);
+    if (!themed) {
+      EXPECT_EQ(line->GetWidth(), 1);
+      EXPECT_EQ(line->GetLeft(), button->GetLeft() - 1);
+      EXPECT_EQ(editor->ButtonAreaWidth(), button->GetWidth() + 1);
+    } else {
+      EXPECT_EQ(editor->ButtonAreaWidth(), button->GetWidth());
+    }
+    Key(VK_ESCAPE);
+  }
+}
+
+TEST_F(PanelEditorTest, EllipsisButtonAndCtrlEnterClickTheGridsEditButton) {
+  Integer clicks = 0;
+  grid->OnEditButtonClick = [&](TObject*) { ++clicks; };
+  Col(2)->SetButtonStyle(cbsEllipsis);
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_EQ(editor->GetCellStyle(), cesEllipsis);
+  TEditButtonControlEh* button = editor->BuiltInButton();
+  ClickAt(button, button->GetWidth() / 2, button->GetHeight() / 2);
+  EXPECT_EQ(clicks, 1);
+  CtrlKey(VK_RETURN);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(editor->GetText(), "x") << "no line feed typed";
+}
+
+TEST_F(PanelEditorTest, WrappedTextKeepsUpInsideUntilTheFirstLine) {
+  grid->SetOptions(grid->GetOptions() | dgAlwaysShowEditor);
+  grid->SetRowLines(3);
+  Col(2)->SetWordWrap(true);
+  data->Next();
+  data->Edit();
+  data->FieldByName("Name")->SetAsString("one two three four five six");
+  data->Post();
+  ASSERT_EQ(data->GetRecNo(), 2);
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_TRUE(editor->GetWrapText());
+  const auto lines = static_cast<Integer>(SendMessage(editor->GetHandle(), EM_GETLINECOUNT, 0, 0));
+  ASSERT_GT(lines, 1) << "the text wraps in the cell";
+  for (Integer i = 1; i < lines; ++i) {
+    Key(VK_UP);
+    EXPECT_EQ(data->GetRecNo(), 2) << "line " << i << ": the edit moves between its lines";
+  }
+  Key(VK_UP);
+  EXPECT_EQ(data->GetRecNo(), 1) << "from the first line Up goes to the grid";
+}
+
+}  // namespace
