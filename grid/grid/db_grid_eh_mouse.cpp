@@ -76,6 +76,11 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
     if (dataLink_->Active()) dataLink_->UpdateRecord();
     return TCustomGridEh::MouseDown(button, shift, x, y);
   }
+  if (type.Vert == cavTitle && type.Horz == cahIndicator && button == mbLeft && center_ != nullptr &&
+      !(ComponentState() & csDesigning)) {
+    center_->IndicatorTitleMouseDown(this, cell, button, shift, x, y);
+    return TControl::MouseDown(button, shift, x, y);
+  }
   if ((type.Vert == cavTitle || type.Vert == cavFilter) && column != nullptr && button == mbLeft &&
       !(ComponentState() & csDesigning)) {
     bool enabled = column->GetTitle()->GetTitleButton();
@@ -157,6 +162,7 @@ void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
 }
 
 void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (ReleaseIndicatorTitle()) return TControl::MouseUp(button, shift, x, y);
   if (pressedTitleCol_ >= 0) {
     const bool counts = OverPressedTitle(x, y);
     const Integer index = DataColumnOf(pressedTitleCol_);
