@@ -133,9 +133,10 @@ TEST_F(GridPaintTest, SelectedFixedCellsTakeTheirColours) {
   SetThemesEnabled(false);
   grid->Selection()->Columns()->MarkColumn(grid->GetColumns()->Items(1), false);
   const TRect title = Cell(2, 0);
-  EXPECT_EQ(At(title.left + 3, title.top + 3), RGB(64, 64, 64)) << "a selected title is dark grey";
+  // Away from the caption, whose letters turn white.
+  EXPECT_EQ(At(title.right - 4, title.top + 3), RGB(64, 64, 64)) << "a selected title is dark grey";
   const TRect other = Cell(1, 0);
-  EXPECT_NE(At(other.left + 3, other.top + 3), RGB(64, 64, 64)) << "an unselected title keeps its colour";
+  EXPECT_NE(At(other.right - 4, other.top + 3), RGB(64, 64, 64)) << "an unselected title keeps its colour";
   grid->SetOptions(grid->GetOptions() | dgMultiSelect);
   grid->Selection()->MarkAll();
   const TRect indicator = Cell(0, 0);
@@ -220,6 +221,7 @@ TEST_F(GridPaintTest, IndicatorTitleTogglesSelectAllWithoutTitleButton) {
   const TRect title = Cell(0, 0);
   ClickAt(grid, title.left + 3, title.top + 3);
   EXPECT_EQ(grid->Selection()->GetSelectionType(), gstAll);
+  clock->now += 1000;  // not a double click
   ClickAt(grid, title.left + 3, title.top + 3);
   EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon);
 }
