@@ -7,6 +7,7 @@
 #include "grid/editors/button_faces.h"
 #include "grid/grid/db_grid_eh_center.h"
 #include "grid/grid/db_grid_eh_style.h"
+#include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/grid_images_eh.h"
 #include "grid/grid/grid_resources_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
@@ -277,6 +278,50 @@ TEST_F(GridPaintTest, IndicatorTitleMenu) {
   CurrentGridCenter()->MenuItems = 63;
   grid->GetIndicatorTitle()->DropdownMenu = nullptr;
   grid->GetIndicatorTitleMenu(menu);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridUnitUtilities, FontDataRoundTripsAndRestoresOnlyTheDifferences) {
+  TFont font;
+  font.SetName("Arial");
+  font.SetHeight(-12);
+  font.SetStyle(fsBold);
+  font.SetColor(clRed);
+  TFontDataEh saved;
+  SaveFontData(&font, saved);
+  font.SetHeight(-20);
+  font.SetColor(clBlue);
+  Integer changes = 0;
+  font.OnChange = [&](TObject*) { ++changes; };
+  RestoreFontData(saved, &font);
+  EXPECT_EQ(font.GetHeight(), -12);
+  EXPECT_EQ(font.GetColor(), clRed);
+  EXPECT_EQ(font.GetName(), "Arial");
+  EXPECT_EQ(font.GetStyle(), static_cast<TFontStyles>(fsBold));
+  EXPECT_EQ(changes, 2) << "only the height and the colour were assigned";
+}
+
+TEST(GridUnitUtilities, MeasuringAndMessages) {
+  TBitmap surface;
+  surface.SetSize(200, 50);
+  TCanvas* canvas = surface.GetCanvas();
+  Integer height = 0;
+  Integer width = 0;
+  const TRect wide{0, 0, 200, 40};
+  EXPECT_FALSE(MeasureCellText(0, canvas, 0, height, width, false, wide, "abc", 0)) << "fits";
+  EXPECT_GT(width, 0);
+  const TRect narrow{0, 0, 12, 40};
+  EXPECT_TRUE(MeasureCellText(0, canvas, 0, height, width, false, narrow, "abcdefgh", 0)) << "too wide";
+  const TRect low{0, 0, 200, 3};
+  EXPECT_TRUE(MeasureCellText(0, canvas, 0, height, width, true, low, "abc", 0)) << "too tall";
+  const TMessage m = MakeMessageRecord(WM_KEYDOWN, 1, 2, 3);
+  EXPECT_EQ(m.Msg, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(m.Result, 3);
+  EXPECT_THROW(RaiseInvalidGridOperation("no"), EInvalidGridOperationEh);
+  EXPECT_TRUE(AllFieldsCanModify({})) << "an empty list";
 }
 
 }  // namespace
