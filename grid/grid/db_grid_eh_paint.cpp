@@ -348,7 +348,9 @@ void TCustomDBGridEh::PaintIndicatorCell(Integer col, Integer row, Integer areaC
   auto writeNumber = [&](Integer n) {
     TFont font;
     font.Assign(GetFont());
-    font.SetSize(font.GetSize() - 1);
+    // One point smaller; a font given by its cell height has a negative size.
+    const Integer size = font.GetSize();
+    font.SetSize(size > 0 ? size - 1 : size + 1);
     canvas->SetFont(&font);
     DrawCellText(canvas, textArea, false, 0, 0, IntToStr(n), taCenter, tlCenter, true, false, 0, 0);
   };
