@@ -6,6 +6,7 @@
 #include "grid/editors/button_faces.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_style.h"
+#include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/grid_images_eh.h"
 #include "grid/grid/grid_text_eh.h"
 #include "platform/data/data_set.h"
@@ -172,11 +173,32 @@ bool TCustomDBGridEh::IsCellSelected(Integer col, Integer row, bool withBookmark
          selection_->Columns()->IndexOf(columns_->Items(areaCol)) >= 0;
 }
 
-void TCustomDBGridEh::WriteCellText(TColumnEh*, const TRect& rect, bool fillRect, Integer dx, Integer dy,
+void TCustomDBGridEh::WriteCellText(TColumnEh* column, const TRect& rect, bool fillRect, Integer dx, Integer dy,
                                     const AnsiString& text, TAlignment alignment, TTextLayout layout, bool multiLine,
                                     bool endEllipsis, Integer leftMargin, Integer rightMargin) {
-  DrawCellText(GetCanvas(), rect, fillRect, dx, dy, text, alignment, layout, multiLine, endEllipsis, leftMargin,
-               rightMargin);
+  TCanvas* canvas = GetCanvas();
+  HDC dc = canvas->GetHandle();
+  SIZE extent{};
+  const bool mirrored = GetMapMode(dc) == MM_ANISOTROPIC && GetWindowExtEx(dc, &extent) && extent.cx < 0;
+  if (!mirrored || column == nullptr || column->GetBiDiMode() == bdLeftToRight) {
+    DrawCellText(canvas, rect, fillRect, dx, dy, text, alignment, layout, multiLine, endEllipsis, leftMargin,
+                 rightMargin);
+    return;
+  }
+  // Text is laid out in device pixels: under the mirrored mapping it would start at the
+  // cell's right edge and run out of it. Left and right trade places instead.
+  POINT corners[2] = {POINT{rect.left, rect.top}, POINT{rect.right, rect.bottom}};
+  LPtoDP(dc, corners, 2);
+  const TRect device{std::min(corners[0].x, corners[1].x), corners[0].y, std::max(corners[0].x, corners[1].x),
+                     corners[1].y};
+  const TAlignment swapped = alignment == taLeftJustify    ? taRightJustify
+                             : alignment == taRightJustify ? taLeftJustify
+                                                           : alignment;
+  const int saved = SaveDC(dc);
+  SetRightToLeftCanvasMapping(canvas, false, GetClientWidth(), std::max(1, GetClientHeight()));
+  DrawCellText(canvas, device, fillRect, dx, dy, text, swapped, layout, multiLine, endEllipsis, rightMargin,
+               leftMargin);
+  RestoreDC(dc, saved);
 }
 
 void TCustomDBGridEh::PaintCellEditButton(TColumnEh*, Integer transparency, TBitmap* glyph, TColor color,

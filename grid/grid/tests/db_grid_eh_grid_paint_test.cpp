@@ -325,3 +325,40 @@ TEST(GridUnitUtilities, MeasuringAndMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+class GridRightToLeftPaintTest : public DataGridFixture {};
+
+TEST_F(GridRightToLeftPaintTest, LeftAlignedTextOfARightToLeftColumnEndsAtTheRightEdge) {
+  SetThemesEnabled(false);
+  SetUpGrid({{"Name", {ftString, 20}}}, 300, 200);
+  data->AppendRecord({Variant("WWWW")});
+  data->First();
+  grid->SetBiDiMode(bdRightToLeft);
+  grid->SetDataSource(source.get());
+  grid->GetColumns()->Add()->SetFieldName("Name");
+  grid->GetColumns()->Items(0)->SetWidth(120);
+  data->AppendRecord({Variant("WWWW")});
+  data->First();
+  grid->Invalidate();
+  Application->ProcessMessages();
+  TRect cell;
+  grid->GetCellRect(1, 2, cell);  // the row under the current one: not highlighted
+  ASSERT_GT(cell.right, cell.left);
+  auto inkBetween = [&](Integer from, Integer to) {
+    for (Integer x = from; x < to; ++x)
+      for (Integer y = cell.top + 1; y < cell.bottom - 1; ++y)
+        if (PixelOf(grid, x, y) == ColorToRGB(clWindowText)) return true;
+    return false;
+  };
+  const Integer w = cell.right - cell.left;
+  EXPECT_TRUE(inkBetween(cell.right - w / 3, cell.right)) << "the text ends at the device right edge";
+  EXPECT_FALSE(inkBetween(cell.left, cell.left + w / 3));
+  // The mapping is mirrored again afterwards: the indicator still lies on the right.
+  TRect indicator;
+  grid->GetCellRect(0, 1, indicator);
+  EXPECT_GT(indicator.left, cell.left);
+}
+
+}  // namespace
