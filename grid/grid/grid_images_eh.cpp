@@ -147,6 +147,24 @@ void LoadGridImages(GridUnit& unit) {
   AddMasked(unit.titleGlyphs.get(), "DROPDOWNEH", clWhite);
 }
 
+// Hands the cursor's picture to the window layer (fuchsia is transparent).
+void DefineGridCursorPicture(const char* name, int id) {
+  TPoint hotSpot{0, 0};
+  std::unique_ptr<TBitmap> picture = GridCursorImage(name, hotSpot);
+  if (!picture) return;
+  const int width = picture->GetWidth();
+  const int height = picture->GetHeight();
+  std::vector<std::uint32_t> argb(static_cast<size_t>(width) * static_cast<size_t>(height));
+  TCanvas* canvas = picture->GetCanvas();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const COLORREF c = ColorToRGB(canvas->GetPixel(x, y));
+      const std::uint32_t rgb = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+      argb[static_cast<size_t>(y) * width + x] = c == RGB(255, 0, 255) ? 0u : 0xFF000000u | rgb;
+    }
+  DefineCursorImage(id, width, height, argb, hotSpot.x, hotSpot.y);
+}
+
 GridUnit& EnsureUnit() {
   if (Unit() == nullptr) InitializeGridUnit();
   return *Unit();
@@ -198,6 +216,7 @@ void InitializeGridUnit() {
                             std::pair<const char*, HCURSOR*>{"LEFTCUREH", &unit->rowSelectMirrored}}) {
     *slot = LoadGridCursor(name);
     if (*slot == nullptr) throw EOutOfResources("Cannot load cursor resource");
+    DefineGridCursorPicture(name, CursorId(*slot));
   }
   IncSearchShortCut = ShortCut('F', ssCtrl);
   IncSearchNextShortCut = ShortCut(VK_RETURN, ssCtrl);

@@ -47,6 +47,20 @@ TEST(GridSharedResources, NamedBitmapsListsAndSettings) {
   EXPECT_NE(RowSelectCursor(), RowSelectCursorMirrored());
   EXPECT_EQ(RowSelectCursor(), LoadGridCursor("RIGHTCUREH")) << "one handle per cursor";
   EXPECT_EQ(LoadGridCursor("NOCUREH"), nullptr);
+  // The pictures point where they click: the hot spot is the arrow's black tip.
+  struct CursorCase {
+    const char* name;
+    TPoint hotSpot;
+  };
+  for (const CursorCase& c : {CursorCase{"DOWNCUREH", {4, 9}}, CursorCase{"RIGHTCUREH", {10, 5}},
+                              CursorCase{"LEFTCUREH", {1, 5}}}) {
+    TPoint hot{-1, -1};
+    std::unique_ptr<TBitmap> picture = GridCursorImage(c.name, hot);
+    ASSERT_NE(picture, nullptr) << c.name;
+    EXPECT_EQ(hot, c.hotSpot) << c.name;
+    EXPECT_EQ(ColorToRGB(picture->GetCanvas()->GetPixel(hot.x, hot.y)), ColorToRGB(clBlack)) << c.name;
+    EXPECT_EQ(ColorToRGB(picture->GetCanvas()->GetPixel(31, 31)), RGB(255, 0, 255)) << "transparent elsewhere";
+  }
 }
 
 TEST(GridSharedResources, SearchArrowIsDrawnInTheSearchColour) {
