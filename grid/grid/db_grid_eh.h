@@ -373,6 +373,9 @@ class TCustomDBGridEh : public TCustomGridEh {
                             TAlignment alignment);
   // A dotted red line under an empty required field being edited.
   void PaintRequiredMarker(TColumnEh* column, const TRect& textRect, Integer row, const AnsiString& text);
+  // The detail panel's expander at the left of a data row's first visible cell; returns the
+  // width it takes (18, or 0 while the panel is not active).
+  virtual Integer PaintRowDetailSign(Integer dataRow, const TRect& rect, TGridDrawState state);
   // The data grid frames its fixed cells itself.
   bool FramesFixedCells() const override { return false; }
 

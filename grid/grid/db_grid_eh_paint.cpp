@@ -57,10 +57,22 @@ AnsiString FormatSum(TField* field, const AnsiString& footerFormat, double value
 
 }  // namespace
 
-void TCustomDBGridEh::DrawCellContent(Integer col, Integer row, const TRect& rect, TGridDrawState state) {
+void TCustomDBGridEh::DrawCellContent(Integer col, Integer row, const TRect& cellRect, TGridDrawState state) {
   Integer areaCol = 0;
   Integer areaRow = 0;
   const TCellAreaTypeEh type = GetCellType(col, row, areaCol, areaRow);
+  TRect rect = cellRect;
+  // The current row's cells end where its record ends: the detail panel covers the rest.
+  if (rowDetailPanel_->GetShown() && row == GetRow()) {
+    const Integer h = GetDataRowHeight(row - TopDataRow());
+    if (h < rect.bottom - rect.top) {
+      TCanvas* canvas = GetCanvas();
+      canvas->GetBrush()->SetColor(GetColor());
+      canvas->GetBrush()->SetStyle(bsSolid);
+      canvas->FillRect(TRect{rect.left, rect.top + h, rect.right, rect.bottom});
+      rect.bottom = rect.top + h;
+    }
+  }
   if (type.Horz == cahIndicator)
     PaintIndicatorCell(col, row, areaCol, areaRow, rect, state, type);
   else if (type.Vert == cavTitle || type.Vert == cavFilter)
@@ -417,18 +429,19 @@ void TCustomDBGridEh::GetCellParams(TColumnEh* column, TFont* font, TColor& back
   if (OnGetCellParams) OnGetCellParams(this, column, font, background, state);
 }
 
-void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, Integer areaRow, const TRect& rect,
+void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, Integer areaRow, const TRect& cellRect,
                                     TGridDrawState state, TCellAreaTypeEh) {
   TCanvas* canvas = GetCanvas();
   if (!dataLink_->Active() || areaCol >= columns_->Count() || areaRow >= dataLink_->RecordCount()) {
     canvas->GetBrush()->SetColor(areaCol < columns_->Count() ? columns_->Items(areaCol)->GetColor() : GetColor());
     canvas->GetBrush()->SetStyle(bsSolid);
-    canvas->FillRect(rect);
+    canvas->FillRect(cellRect);
     return;
   }
   ActiveRecordScope scope(dataLink_.get(), areaRow);
   TColumnEh* column = columns_->Items(areaCol);
   canvas->SetFont(column->GetFont());
+  canvas->GetBrush()->SetColor(column->GetColor());
   TColCellParamsEh& params = cellParams_;
   column->FillCellParams(params);
   params.Col = col;
@@ -440,6 +453,10 @@ void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, I
   }
   GetCellParams(column, params.Font, params.Background, state);
   column->GetColCellParams(false, params);
+  TRect rect = cellRect;
+  if (rowDetailPanel_->GetActive() && visibleColumns_.Count() > 0 && visibleColumns_.ColumnAt(0) == column) {
+    rect.left += PaintRowDetailSign(areaRow, rect, state);
+  }
   bool processed = false;
   if (OnAdvDrawDataCell) OnAdvDrawDataCell(this, TGridCoord{col, row}, TGridCoord{areaCol, areaRow}, column, rect,
                                            params, processed);
@@ -785,4 +802,21 @@ void TCustomDBGridEh::PaintFooterCell(Integer col, Integer row, Integer areaCol,
   }
   if (is3D && !themed) PaintCellFrame(rect, !flatThemes, true, highlighted, false);
   if (OnDrawFooterCell) OnDrawFooterCell(this, areaCol, areaRow, column, rect, state);
+}
+
+Integer TCustomDBGridEh::PaintRowDetailSign(Integer dataRow, const TRect& rect, TGridDrawState) {
+  if (!rowDetailPanel_->GetActive()) return 0;
+  TCanvas* canvas = GetCanvas();
+  TColor background = GetColor();
+  if (style_ != nullptr && dataLink_->Active() && IsRowSelected(-1, dataLink_->GetDataSet()->GetBookmarkStr()))
+    style_->GetDataCellColors(this, IndicatorOffset(), canvas->GetFont(), background, true, gdSelected, 0, dataRow, 0,
+                              dataRow + TopDataRow());
+  canvas->GetBrush()->SetColor(background);
+  canvas->GetBrush()->SetStyle(bsSolid);
+  const TRect strip{rect.left, rect.top, rect.left + 18, rect.bottom};
+  canvas->FillRect(strip);
+  const bool expanded = rowDetailPanel_->GetShown() && dataRow + TopDataRow() == GetRow();
+  const bool parity = (defaultDataRowHeight_ % 2 != 0) && (GetTopRow() % 2 != 0);
+  DrawTreeElement(canvas, strip, expanded ? 3 : 7, false, 1.0, 1.0, parity);
+  return 18;
 }

@@ -376,3 +376,33 @@ TEST_F(GridRightToLeftPaintTest, LeftAlignedTextOfARightToLeftColumnEndsAtTheRig
 }
 
 }  // namespace
+
+namespace {
+
+class GridDetailSignTest : public GridPaintTest {};
+
+TEST_F(GridDetailSignTest, ActiveDetailPanelPutsAnExpanderBeforeTheFirstColumn) {
+  SetThemesEnabled(false);
+  const TRect cell = Cell(1, 2);
+  auto inkBetween = [&](Integer from, Integer to) {
+    for (Integer x = from; x < to; ++x)
+      for (Integer y = cell.top + 1; y < cell.bottom - 1; ++y)
+        if (PixelOf(grid, x, y) != ColorToRGB(clWindow)) return true;
+    return false;
+  };
+  grid->Invalidate();
+  Application->ProcessMessages();
+  ASSERT_TRUE(inkBetween(cell.left, cell.left + 10)) << "the text starts at the left";
+  grid->GetRowDetailPanel()->SetActive(true);
+  grid->Invalidate();
+  Application->ProcessMessages();
+  EXPECT_TRUE(inkBetween(cell.left, cell.left + 18)) << "the expander box";
+  EXPECT_FALSE(inkBetween(cell.left + 18, cell.left + 20)) << "the text moved 18 pixels right";
+  EXPECT_TRUE(inkBetween(cell.left + 20, cell.right));
+  const TRect second = Cell(2, 2);
+  grid->Invalidate();
+  Application->ProcessMessages();
+  EXPECT_EQ(PixelOf(grid, second.left + 1, second.top + 2), ColorToRGB(clWindow)) << "only the first column";
+}
+
+}  // namespace
