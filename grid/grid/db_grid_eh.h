@@ -376,6 +376,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   // The detail panel's expander at the left of a data row's first visible cell; returns the
   // width it takes (18, or 0 while the panel is not active).
   virtual Integer PaintRowDetailSign(Integer dataRow, const TRect& rect, TGridDrawState state);
+  // Data cells are tracked under the mouse with dghHotTrack, and in columns that show
+  // their edit buttons (a hot cell shows them less faded).
+  bool CanHotTrackCell(Integer col, Integer row) override;
   // The data grid frames its fixed cells itself.
   bool FramesFixedCells() const override { return false; }
 

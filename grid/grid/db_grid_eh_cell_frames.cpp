@@ -298,3 +298,12 @@ void TCustomDBGridEh::PaintIndicatorTitleSign(Integer, Integer, bool highlighted
   TCustomImageList* glyphs = TitleGlyphImages();
   DrawImageClipped(glyphs, nullptr, canvas, rect, 2, 0, taCenter);
 }
+
+bool TCustomDBGridEh::CanHotTrackCell(Integer col, Integer row) {
+  if (col < 0 || row < 0) return false;
+  Integer areaCol = 0;
+  Integer areaRow = 0;
+  const TCellAreaTypeEh type = GetCellType(col, row, areaCol, areaRow);
+  if (type.Horz != cahData || type.Vert != cavData || areaCol >= columns_->Count()) return false;
+  return (optionsEh_ & dghHotTrack) || columns_->Items(areaCol)->GetAlwaysShowEditButton();
+}

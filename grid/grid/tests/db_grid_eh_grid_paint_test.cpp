@@ -183,6 +183,13 @@ TEST_F(GridPaintTest, EditButtonsFadeOutsideTheCurrentCell) {
   EXPECT_NEAR(GetRValue(expected), blend(GetRValue(opaque), GetRValue(window)), 1.0);
   EXPECT_NEAR(GetGValue(expected), blend(GetGValue(opaque), GetGValue(window)), 1.0);
   EXPECT_NEAR(GetBValue(expected), blend(GetBValue(opaque), GetBValue(window)), 1.0);
+  // Under the mouse the cell's buttons fade less: alpha 178.
+  InputMouseMove(StdControlTest::At(grid, second.left + 5, second.top + 3));
+  Application->ProcessMessages();
+  const COLORREF hot = At(bx, second.top + 2);
+  const auto blendHot = [](int src, int dst) { return (src * 178 + dst * 77) / 255.0; };
+  EXPECT_NEAR(GetRValue(hot), blendHot(GetRValue(opaque), GetRValue(window)), 1.0);
+  EXPECT_NEAR(GetGValue(hot), blendHot(GetGValue(opaque), GetGValue(window)), 1.0);
 }
 
 TEST_F(GridPaintTest, RequiredEmptyFieldShowsARedLine) {
