@@ -267,6 +267,9 @@ class TCustomGridEh : public TCustomControl {
   virtual void UpdateFlatColor();
   // The frame of a fixed cell: raised, or sunken when either pressed flag is set.
   void DrawCellFrame3D(const TRect& rect, bool allEdges, bool topLeftEdge, bool pressed, bool pressed2);
+  // Whether DrawOneCell frames fixed cells (the 3D look); a descendant that frames its
+  // own cells answers false.
+  virtual bool FramesFixedCells() const { return true; }
 
   // Descendants set these directly (they have no setters here).
   bool repaintAllOnResize_ = false;  // a count change repaints the whole control

@@ -173,7 +173,7 @@ void TCustomGridEh::DrawOneCell(Integer col, Integer row, const TRect& r, TGridD
     canvas->FillRect(r);
   }
   DrawCellContent(col, row, r, state);
-  if (defaultDrawing_ && (state & gdFixed) && GetCtl3D() && (options_ & (bgoFixedVertLine | bgoFixedHorzLine))) {
+  if (defaultDrawing_ && (state & gdFixed) && GetCtl3D() && FramesFixedCells() && (options_ & (bgoFixedVertLine | bgoFixedHorzLine))) {
     TRect frame = r;
     if (!(options_ & bgoFixedVertLine))
       frame.right += lineWidth_;

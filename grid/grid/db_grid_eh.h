@@ -30,6 +30,8 @@
 #include "grid/grid/head_tree_node.h"
 #include "grid/grid/row_detail_panel_eh.h"
 #include "grid/editors/inplace_edit_holder.h"
+#include "grid/editors/edit_button.h"
+#include "grid/grid/db_grid_eh_indicator_title.h"
 
 class TDataSource;
 class TDataSet;
@@ -350,6 +352,84 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // back through Loaded.
   void GetChildren(const TGetChildProc& proc, TComponent* root) override;
 
+  // --- cell painting: themed fixed cells, frames, selection colours, cell extras, title
+  // images, the indicator title and its menu (db_grid_eh_cell_frames.cpp,
+  // db_grid_eh_cell_extras.cpp, db_grid_eh_indicator_title.cpp) ---
+  // Not Flat, themes on and dghFixed3D.
+  bool UsesThemedFixedCells() const;
+  // Whether a cell is drawn raised (fixed cells with dghFixed3D, footers with dghFooter3D,
+  // data with dghData3D, frozen columns with dghFrozen3D; never a shown filter cell).
+  virtual bool IsCell3D(Integer col, Integer row, TGridDrawState state, const TRect& rect);
+  // Themes on, not Flat and raised.
+  virtual bool IsCellThemed(bool is3D) const;
+  // Fills a fixed cell with the canvas brush, or draws the themed look over it; clip empty:
+  // the whole cell.
+  void PaintFixedCellBackground(bool themed, const TRect& rect, bool is3D, const TRect& clip, bool pressed, bool hot);
+  // The raised (or sunken) inner edge; without drawLeftTop only the top, without
+  // drawRightBottom only the bottom.
+  void PaintCellFrame(const TRect& rect, bool drawRightBottom, bool drawLeftTop, bool sunken, bool pressed);
+  // Colours of a selected title, filter, indicator or footer cell; false (and nothing
+  // changed) for a cell outside the selection.
+  virtual bool GetFixedCellColors(Integer col, Integer row, TFont* font, TColor& background, bool selected,
+                                  TGridDrawState state, TCellAreaTypeEh type, Integer areaRow, Integer areaCol);
+  // Colours of a selected or highlighted data cell of the link's active record; true when
+  // they apply (state gains gdSelected then).
+  virtual bool GetDataCellSelectionColors(Integer col, Integer row, Integer dataCol, Integer areaRow, TFont* font,
+                                          TColor& background, TGridDrawState& state);
+  bool IsRowSelected(Integer dataCol, const TBookmarkStr& bookmark) const;
+  // Whether a cell lies in the selection; data rows ask with the active record's bookmark.
+  bool IsCellSelected(Integer col, Integer row, bool withBookmark);
+  // Text through DrawCellText; a right-to-left column is written mirrored back.
+  void WriteCellText(TColumnEh* column, const TRect& rect, bool fillRect, Integer dx, Integer dy,
+                     const AnsiString& text, TAlignment alignment, TTextLayout layout, bool multiLine,
+                     bool endEllipsis, Integer leftMargin, Integer rightMargin);
+  // One edit button in a cell; transparency 0 (opaque), 30 or 80 percent.
+  void PaintCellEditButton(TColumnEh* column, Integer transparency, TBitmap* glyph, TColor color, bool active,
+                           bool flat, bool hot, bool pressed, const TRect& cellRect, TRect buttonRect,
+                           TEditButtonStyleEh style);
+  void PaintCellCheckBox(const TRect& rect, TCheckBoxState state, bool enabled, bool flat, TColor color);
+  void PaintFocusRect(const TRect& rect);
+  // Whether the column's buttons are drawn in the cell of grid row row.
+  bool ShowsEditButtons(TColumnEh* column, Integer col, Integer row);
+  virtual void PaintIndicatorTitleSign(Integer col, Integer row, bool highlighted, const TRect& rect);
+  // Narrowing of AlwaysShowEditButton (sebShowOnly... flags).
+  TEditButtonsShowOptionsEh GetEditButtonsShowOptions() const { return editButtonsShowOptions_; }
+  void SetEditButtonsShowOptions(TEditButtonsShowOptionsEh value);
+  // Images a title shows instead of its caption (title ImageIndex); not owned.
+  TCustomImageList* GetTitleImages() const { return titleImages_; }
+  void SetTitleImages(TCustomImageList* value);
+  TDBGridEhIndicatorTitle* GetIndicatorTitle();
+  void SetIndicatorTitle(TDBGridEhIndicatorTitle* value);
+  // A press on the indicator title: OnIndicatorTitleMouseDown, else IndicatorTitleMouseDown.
+  void DoIndicatorTitleMouseDown(TGridCoord cell, TMouseButton button, TShiftState shift, Integer x, Integer y);
+  // With TitleButton: pops up the title menu (or keeps the title pressed while the button
+  // is held); otherwise toggles between all records selected and none.
+  virtual void IndicatorTitleMouseDown(TGridCoord cell, TMouseButton button, TShiftState shift, Integer x,
+                                       Integer y);
+  // The action centre's menu (its global items, then copies of IndicatorTitle.DropdownMenu).
+  virtual void GetIndicatorTitleMenu(TPopupMenu*& menu);
+  bool IndicatorTitlePressed() const { return indicatorTitlePressed_; }
+  // Ends a held indicator title press (mouse-up); true when one was held.
+  bool ReleaseIndicatorTitle();
+  TIndicatorTitleMouseDownEventEh OnIndicatorTitleMouseDown;
+  TBuildIndicatorTitleMenuEventEh OnBuildIndicatorTitleMenu;
+  // The default drawing of a data cell of the link's active record (no event drew it).
+  virtual void DefaultDrawDataCell(TGridCoord cell, TGridCoord areaCell, TColCellParamsEh& params, const TRect& rect,
+                                   TColumnEh* column);
+  // Paints a themed or highlighted data cell's background; false when it left it alone.
+  bool PaintDataCellBackground(TGridCoord cell, TGridCoord areaCell, TColCellParamsEh& params, const TRect& rect,
+                               bool is3D, bool themed);
+  // The typed characters of a running incremental search over the start of the cell text.
+  void PaintSearchHighlight(TColumnEh* column, const TRect& rect, Integer dx, Integer dy, const AnsiString& text,
+                            TAlignment alignment);
+  // A dotted red line under an empty required field being edited.
+  void PaintRequiredMarker(TColumnEh* column, const TRect& textRect, Integer row, const AnsiString& text);
+  // Data cells are tracked under the mouse with dghHotTrack, and in columns that show
+  // their edit buttons (a hot cell shows them less faded).
+  bool CanHotTrackCell(Integer col, Integer row) override;
+  // The data grid frames its fixed cells itself.
+  bool FramesFixedCells() const override { return false; }
+
  protected:
   virtual std::unique_ptr<TDBGridColumnsEh> CreateColumns();
   virtual std::unique_ptr<TColumnDefValuesEh> CreateColumnDefValues();
@@ -437,7 +517,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Gives every node under node its level height; returns the height of node's band.
   Integer MeasureTitleTree(THeadTreeNode* node);
   // Paints the group levels above a multi-title leaf, clipped to the cell.
-  void PaintTitleGroups(THeadTreeNode* leaf, const TRect& cell, const TRect& leafArea);
+  void PaintTitleGroups(THeadTreeNode* leaf, const TRect& cell, const TRect& leafArea, TColor color,
+                        bool highlighted, bool is3D, bool themed);
   Integer DataWidthOf(TColumnEh* column);
   Integer ComputeIndicatorWidth() const;
   // Moves the data set by the difference between grid rows (mouse and keys).
@@ -769,6 +850,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer panelMoveTarget_ = -1;           // the column it goes after (-1: first on its line)
   Integer panelMoveLine_ = 0;              // the line it goes to
   void DrawPanelDropMark();
+  // Cell painting state.
+  TEditButtonsShowOptionsEh editButtonsShowOptions_ = 0;
+  TCustomImageList* titleImages_ = nullptr;                 // not owned
+  std::unique_ptr<TDBGridEhIndicatorTitle> indicatorTitle_; // made on first use
+  bool indicatorTitlePressed_ = false;                      // drawn pressed (menu open or button held)
+  bool indicatorTitleHeld_ = false;                         // the mouse button holds the title down
 };
 
 class TDBGridEh : public TCustomDBGridEh {

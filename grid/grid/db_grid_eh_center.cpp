@@ -85,14 +85,8 @@ void TDBGridEhCenter::DefaultApplySorting(TCustomDBGridEh* grid) {
   if (TDatasetFeaturesEh* features = FeaturesOf(grid)) features->ApplySorting(grid, 0, false, 0);
 }
 
-void TDBGridEhCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridEh*, TPopupMenu*&) {}
-
 void TDBGridEhCenter::DefaultCellMouseClick(TCustomDBGridEh*, TGridCoord, TMouseButton, TShiftState, Integer,
                                             Integer) {}
-
-// The grid has no indicator-title handling of its own yet.
-void TDBGridEhCenter::DefaultIndicatorTitleMouseDown(TCustomDBGridEh*, TGridCoord, TMouseButton, TShiftState,
-                                                     Integer, Integer) {}
 
 void TDBGridEhCenter::BuildIndicatorTitleMenu(TCustomDBGridEh* grid, TPopupMenu*& menu) {
   if (OnBuildIndicatorTitleMenuHook)

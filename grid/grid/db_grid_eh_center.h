@@ -83,3 +83,6 @@ class TDBGridEhCenter : public TPersistent {
 TDBGridEhCenter* CurrentGridCenter();
 // Replaces the global centre; returns the old one, which the caller now owns.
 TDBGridEhCenter* SetCurrentGridCenter(TDBGridEhCenter* center);
+// Frees the process-wide indicator title menu and its shared items (built on first use by
+// DefaultBuildIndicatorTitleMenu); the next build makes them again.
+void FreeIndicatorTitleMenu();

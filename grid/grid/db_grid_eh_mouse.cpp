@@ -146,6 +146,11 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
     InvalidateGrid();
     return TControl::MouseDown(button, shift, x, y);
   }
+  if (type.Vert == cavTitle && type.Horz == cahIndicator && button == mbLeft && center_ != nullptr &&
+      !(ComponentState() & csDesigning)) {
+    center_->IndicatorTitleMouseDown(this, cell, button, shift, x, y);
+    return TControl::MouseDown(button, shift, x, y);
+  }
   if ((type.Vert == cavTitle || type.Vert == cavFilter) && column != nullptr && button == mbLeft &&
       !(ComponentState() & csDesigning)) {
     bool enabled = column->GetTitle()->GetTitleButton();
@@ -302,6 +307,7 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
     EndRecordDrag(x, y, true);
     return TControl::MouseUp(button, shift, x, y);
   }
+  if (ReleaseIndicatorTitle()) return TControl::MouseUp(button, shift, x, y);
   if (pressedTitleCol_ >= 0) {
     const bool counts = OverPressedTitle(x, y);
     const Integer index = rowPanel_ ? pressedPanelTitle_ : DataColumnOf(pressedTitleCol_);

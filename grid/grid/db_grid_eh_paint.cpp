@@ -5,7 +5,11 @@
 #include "grid/editors/button_faces.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_style.h"
+#include "grid/grid/grid_images_eh.h"
 #include "grid/grid/grid_resources_eh.h"
+#include "grid/editors/grid_platform.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/themes.h"
 #include "grid/grid/grid_text_eh.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
@@ -28,14 +32,6 @@ class ActiveRecordScope {
   TGridDataLinkEh* link_;
   Integer saved_;
 };
-
-// A small filled triangle: the record pointer (right) or a sort marker (down or up).
-void FillTriangle(TCanvas* canvas, TPoint a, TPoint b, TPoint c, TColor color) {
-  canvas->GetBrush()->SetColor(color);
-  canvas->GetBrush()->SetStyle(bsSolid);
-  canvas->GetPen()->SetColor(color);
-  canvas->Polygon({a, b, c});
-}
 
 AnsiString FormatSum(TField* field, const AnsiString& footerFormat, double value) {
   if (!footerFormat.empty()) return FormatFloat(footerFormat, value);
@@ -61,10 +57,22 @@ AnsiString FormatSum(TField* field, const AnsiString& footerFormat, double value
 
 }  // namespace
 
-void TCustomDBGridEh::DrawCellContent(Integer col, Integer row, const TRect& rect, TGridDrawState state) {
+void TCustomDBGridEh::DrawCellContent(Integer col, Integer row, const TRect& cellRect, TGridDrawState state) {
   Integer areaCol = 0;
   Integer areaRow = 0;
   const TCellAreaTypeEh type = GetCellType(col, row, areaCol, areaRow);
+  TRect rect = cellRect;
+  // The current row's cells end where its record ends: the detail panel covers the rest.
+  if (rowDetailPanel_->GetShown() && row == GetRow()) {
+    const Integer h = GetDataRowHeight(row - TopDataRow());
+    if (h < rect.bottom - rect.top) {
+      TCanvas* canvas = GetCanvas();
+      canvas->GetBrush()->SetColor(GetColor());
+      canvas->GetBrush()->SetStyle(bsSolid);
+      canvas->FillRect(TRect{rect.left, rect.top + h, rect.right, rect.bottom});
+      rect.bottom = rect.top + h;
+    }
+  }
   if (rowPanel_ && type.Horz == cahData) {
     if (type.Vert == cavTitle || type.Vert == cavFilter)
       PaintPanelTitleCell(col, row, areaRow, rect, state, type);
@@ -84,57 +92,148 @@ void TCustomDBGridEh::DrawCellContent(Integer col, Integer row, const TRect& rec
     PaintFooterCell(col, row, areaCol, areaRow, rect, state, type);
 }
 
-void TCustomDBGridEh::PaintTitleCell(Integer, Integer, Integer areaCol, Integer, const TRect& rect, TGridDrawState,
-                                     TCellAreaTypeEh type) {
+void TCustomDBGridEh::PaintTitleCell(Integer col, Integer row, Integer areaCol, Integer areaRow, const TRect& rect,
+                                     TGridDrawState state, TCellAreaTypeEh type) {
   TCanvas* canvas = GetCanvas();
+  canvas->GetBrush()->SetStyle(bsSolid);
   if (areaCol >= columns_->Count()) {
     canvas->GetBrush()->SetColor(GetFixedColor());
     canvas->FillRect(rect);
     return;
   }
+  const bool is3D = IsCell3D(col, row, state, rect);
+  const bool themed = IsCellThemed(is3D);
+  const bool flatThemes = GetFlat() && ThemesActive();
   TColumnEh* column = columns_->Items(areaCol);
   TColumnTitleEh* title = column->GetTitle();
   canvas->SetFont(title->GetFont());
-  TColor background = type.Vert == cavTitle ? title->GetColor() : GetFixedColor();
-  TSortMarkerEh marker = title->GetSortMarker();
-  if (OnGetBtnParams && type.Vert == cavTitle)
-    OnGetBtnParams(this, column, canvas->GetFont(), background, marker, false);
-  canvas->GetBrush()->SetColor(background);
-  canvas->GetBrush()->SetStyle(bsSolid);
-  canvas->FillRect(rect);
-  if (type.Vert == cavFilter) return PaintFilterCell(column, rect);
-  TRect textRect = rect;
+  canvas->GetBrush()->SetColor(title->GetColor());
+  if (type.Vert == cavFilter) {
+    PaintFilterCell(column, rect);
+    if (is3D && !themed) {
+      canvas->GetBrush()->SetColor(title->GetColor());
+      PaintCellFrame(rect, !flatThemes, true, false, false);
+    }
+    return;
+  }
+  const bool pressed = pressedTitleCol_ == col && titlePressedLook_;
+  TRect area = rect;
   AnsiString caption = title->GetCaption();
   THeadTreeNode* leaf = IsMultiTitle() ? LeafOf(areaCol) : nullptr;
   if (leaf != nullptr) {
-    textRect.top = rect.bottom - leaf->Height + 1;
+    area.top = rect.bottom - leaf->Height + 1;
     caption = leaf->Text;
   }
-  const bool multiLine = IsMultiTitle() || titleHeight_ != 0 || titleLines_ != 0;
-  const Integer markerWidth = marker != smNoneEh ? title->SortMarkerWidth() : 0;
-  textRect.right -= markerWidth;
-  DrawCellText(canvas, textRect, false, 2, 2, caption, title->GetAlignment(), multiLine ? tlCenter : tlTop,
-               multiLine, title->GetEndEllipsis(), 0, 0);
-  if (marker != smNoneEh && markerWidth >= 12) {
-    const Integer x = rect.right - markerWidth + 3;
-    const Integer y = rect.top + (rect.bottom - rect.top) / 2;
-    if (marker == smDownEh)
-      FillTriangle(canvas, TPoint{x, y - 2}, TPoint{x + 8, y - 2}, TPoint{x + 4, y + 2}, clBtnShadow);
-    else
-      FillTriangle(canvas, TPoint{x, y + 2}, TPoint{x + 8, y + 2}, TPoint{x + 4, y - 2}, clBtnShadow);
-    if (sortMarkedColumns_.Count() >= 2) {
-      canvas->SetFont(SortMarkerFont());
-      canvas->GetBrush()->SetStyle(bsClear);
-      canvas->TextOut(x + 10, y - 5, IntToStr(title->GetSortIndex()));
-      canvas->GetBrush()->SetStyle(bsSolid);
+  const TRect leafArea = area;
+  TRect textRect = area;
+  Integer offset = 2;
+  if (is3D) {
+    offset = 1;
+    if (themed) {
+      InflateRect(&area, 1, 1);
+    } else if (GetFlat()) {
+      area.left += 1;
+      area.top += 1;
+      InflateRect(&textRect, -1, -1);
+    } else {
+      InflateRect(&area, -1, -1);
+      InflateRect(&textRect, -1, -1);
     }
   }
-  if (leaf != nullptr) PaintTitleGroups(leaf, rect, textRect);
+  const Integer dx = offset;
+  const Integer dy = GetFlat() ? offset - 1 : offset;
+  const bool hasImage = titleImages_ != nullptr && title->GetImageIndex() != -1;
+  const Integer imageWidth = hasImage ? titleImages_->GetWidth() : 0;
+  if (hasImage) caption.clear();
+  TSortMarkerEh marker = title->GetSortMarker();
+  if (column->GetField() != nullptr && OnGetBtnParams) {
+    TColor background = canvas->GetBrush()->GetColor();
+    OnGetBtnParams(this, column, canvas->GetFont(), background, marker, pressed);
+    canvas->GetBrush()->SetColor(background);
+  }
+  const bool multiLine = IsMultiTitle() || titleHeight_ != 0 || titleLines_ != 0;
+  const Integer shift = pressed ? (multiLine ? 2 : 1) : 0;
+  textRect.top += shift;
+  bool drawMarker = marker != smNoneEh;
+  Integer indexWidth = 0;
+  if (drawMarker) {
+    textRect.right -= 16;
+    if (sortMarkedColumns_.Count() >= 2) indexWidth = SortMarkerNumberWidth(title->GetSortIndex());
+    if (textRect.right - textRect.left < imageWidth) {
+      textRect.right += 14 - indexWidth;
+      drawMarker = false;
+      if (textRect.right - textRect.left < imageWidth) {
+        textRect.right += indexWidth + 2;
+        indexWidth = 0;
+      }
+    }
+  }
+  canvas->SetFont(title->GetFont());
+  if (column->GetField() != nullptr && OnGetBtnParams) {
+    TColor unused = canvas->GetBrush()->GetColor();
+    TSortMarkerEh markerAgain = marker;
+    OnGetBtnParams(this, column, canvas->GetFont(), unused, markerAgain, pressed);
+  }
+  const bool selected = IsCellSelected(col, row, false);
+  TColor background = canvas->GetBrush()->GetColor();
+  const bool highlighted =
+      GetFixedCellColors(col, row, canvas->GetFont(), background, selected, state, type, areaRow, areaCol);
+  canvas->GetBrush()->SetColor(background);
+  bool fill = true;
+  if (themed || (flatThemes && is3D)) {
+    PaintFixedCellBackground(themed, area, is3D, TRect{}, highlighted, pressed);
+    fill = false;
+  } else {
+    canvas->FillRect(area);
+    fill = false;
+  }
+  if (title->GetOrientation() == tohVertical) {
+    DrawCellTextVertical(canvas, textRect, fill, dx, dy + 2, caption, taCenter, tlBottom, title->GetEndEllipsis(),
+                         false);
+  } else {
+    WriteCellText(column, textRect, fill, dx, dy, caption, title->GetAlignment(), multiLine ? tlCenter : tlTop,
+                  multiLine, title->GetEndEllipsis(), shift, -shift);
+  }
+  if (hasImage) {
+    TRect imageRect = textRect;
+    OffsetRect(&imageRect, shift, 0);
+    DrawImageClipped(titleImages_, nullptr, canvas, imageRect, title->GetImageIndex(), 0,
+                     IsMultiTitle() ? taCenter : title->GetAlignment());
+  }
+  if (marker != smNoneEh) {
+    TCustomImageList* glyphs = TitleGlyphImages();
+    if (drawMarker) {
+      const Integer x = area.right - glyphs->GetWidth() - indexWidth - 2 + shift;
+      const Integer y = (textRect.top + textRect.bottom - glyphs->GetHeight()) / 2 + shift;
+      glyphs->Draw(canvas, x, y, marker == smDownEh ? 0 : 1, true);
+    }
+    if (indexWidth > 0) {
+      const Integer y = (textRect.top + textRect.bottom - glyphs->GetHeight()) / 2 + shift - 1;
+      canvas->SetFont(SortMarkerFont());
+      if (highlighted) canvas->GetFont()->SetColor(clWhite);
+      canvas->GetBrush()->SetStyle(bsClear);
+      canvas->TextOut(textRect.right - indexWidth - 2 + shift, y, IntToStr(title->GetSortIndex()));
+      canvas->GetBrush()->SetStyle(bsSolid);
+      canvas->SetFont(titleFont_.get());
+    }
+  }
+  if (is3D && !themed) {
+    canvas->GetBrush()->SetColor(title->GetColor());
+    PaintCellFrame(area, !flatThemes, true, highlighted, pressed);
+  }
+  if (leaf != nullptr) {
+    TColor groupColor = GetFixedColor();
+    if (highlighted) groupColor = background;
+    PaintTitleGroups(leaf, rect, leafArea, groupColor, highlighted, is3D, themed);
+  }
 }
 
-void TCustomDBGridEh::PaintTitleGroups(THeadTreeNode* leaf, const TRect& cell, const TRect& leafArea) {
+void TCustomDBGridEh::PaintTitleGroups(THeadTreeNode* leaf, const TRect& cell, const TRect& leafArea, TColor color,
+                                       bool highlighted, bool is3D, bool themed) {
   TCanvas* canvas = GetCanvas();
   canvas->SetFont(titleFont_.get());
+  const bool flatThemes = GetFlat() && ThemesActive();
+  const Integer dy = GetFlat() ? (is3D ? 0 : 1) : (is3D ? 1 : 2);
   Integer childTop = leafArea.top;
   Integer childLeft = cell.left;
   for (THeadTreeNode* child = leaf; child->Parent() != nullptr && child->Parent()->Parent() != nullptr;
@@ -146,24 +245,48 @@ void TCustomDBGridEh::PaintTitleGroups(THeadTreeNode* leaf, const TRect& cell, c
     }
     TRect area{childLeft, childTop - group->Height, childLeft + group->Width, childTop};
     if (options_ & dgRowLines) area.bottom -= 1;
+    const bool startsHere = area.left >= cell.left;
+    const bool endsHere = area.right <= cell.right;
     // Only the part of the group inside this cell is painted; its caption is laid out
     // across the whole group.
     TRect slice{cell.left, area.top, cell.right, area.bottom};
-    if (area.right > cell.right) slice.right += 1;
-    canvas->GetBrush()->SetColor(GetFixedColor());
+    if (!endsHere) slice.right += 1;
+    TRect back = slice;
+    if (themed) {
+      InflateRect(&back, 1, 1);
+      if (!startsHere) back.left += 1;
+    } else if (!GetFlat()) {
+      InflateRect(&back, -1, -1);
+    } else if (startsHere) {
+      back.left += 1;
+      back.top += 1;
+    }
+    canvas->GetBrush()->SetColor(color);
     canvas->GetBrush()->SetStyle(bsSolid);
-    canvas->FillRect(slice);
     HDC dc = canvas->GetHandle();
+    if (themed) {
+      TRect whole = area;
+      InflateRect(&whole, 1, 1);
+      PaintFixedCellBackground(true, whole, true, slice, highlighted, false);
+    } else {
+      canvas->FillRect(slice);
+      if (flatThemes && is3D) FillVerticalGradient(canvas, back, clBtnHighlight, color);
+    }
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, slice.left, slice.top, slice.right, slice.bottom);
-    DrawCellText(canvas, area, false, 2, 2, group->Text, taCenter, tlCenter, true, false, 0, 0);
+    DrawCellText(canvas, area, false, 2, dy, group->Text, taCenter, tlCenter, true, false, 0, 0);
     RestoreDC(dc, saved);
-    if (options_ & dgRowLines) {
+    if (is3D && !themed) {
+      TRect frame = back;
+      if (!GetFlat()) InflateRect(&frame, 1, 1);
+      PaintCellFrame(frame, endsHere && !GetFlat(), startsHere, highlighted, false);
+    }
+    if ((options_ & dgRowLines) && !themed) {
       canvas->GetPen()->SetColor(clGray);
       canvas->MoveTo(slice.left, area.bottom);
       canvas->LineTo(slice.right, area.bottom);
     }
-    if (options_ & dgColLines) {
+    if ((options_ & dgColLines) && !is3D) {
       canvas->GetPen()->SetColor(clGray);
       if (area.left >= cell.left - 1 && area.left <= cell.right) {
         canvas->MoveTo(area.left - 1, area.top);
@@ -185,41 +308,47 @@ bool TCustomDBGridEh::IsIndicatorRowSelected() {
 void TCustomDBGridEh::PaintIndicatorImage(const TRect& rect, Integer dx, Integer dy, Integer kind) {
   if (kind < 0 || kind > 4) return;
   TCanvas* canvas = GetCanvas();
-  // The 6 x 11 glyphs, drawn row by row where the image would be centred.
+  if (!ThemesActive() || kind == 2 || kind == 3) {
+    static const Integer images[] = {0, 5, 1, 2, 6};
+    TRect r = rect;
+    OffsetRect(&r, 0, dy);
+    DrawImageClipped(IndicatorImages(), nullptr, canvas, r, images[kind], dx, taCenter);
+    return;
+  }
+  // The arrow as one segment per pixel row, its colour running from a darker top row to
+  // the kind's own colour at the bottom.
+  const TColor bottom = kind == 0 ? cl3DDkShadow : kind == 1 ? clWhite : IncSearchBackColor;
+  const Integer percent = kind == 0 ? 30 : kind == 1 ? 7 : 0;
+  const TColor top = MixColors(bottom, clBlack, percent);
   const Integer left = rect.left + (rect.right - rect.left - 6) / 2 + dx;
-  const Integer top = rect.top + (rect.bottom - rect.top - 11) / 2 + dy;
-  auto row = [&](Integer y, Integer x1, Integer x2, TColor color) {
-    canvas->GetPen()->SetColor(color);
-    canvas->MoveTo(left + x1, top + y);
-    canvas->LineTo(left + x2, top + y);
-  };
-  if (kind == 2) {
-    // I-beam: serifs at the top and the bottom, a 2-pixel stem.
-    row(1, 1, 6, clBlack);
-    row(9, 1, 6, clBlack);
-    for (Integer y = 2; y <= 8; ++y) row(y, 2, 4, clBlack);
-    return;
+  const Integer y0 = (rect.top + rect.bottom - 11) / 2 + dy;
+  std::vector<TGradientSegment> segments;
+  for (Integer y = 0; y < 11; ++y) {
+    const Integer width = y <= 5 ? y + 1 : 11 - y;
+    segments.push_back({TPoint{0, y}, TPoint{width, y}});
   }
-  if (kind == 3) {
-    // Star: a horizontal bar and two diagonals.
-    row(5, 0, 6, clBlack);
-    for (Integer i = 0; i < 5; ++i) {
-      row(3 + i, i + 1, i + 2, clBlack);
-      row(7 - i, i + 1, i + 2, clBlack);
-    }
-    return;
-  }
-  const TColor color = kind == 0 ? clBlack : kind == 1 ? clWhite : TColor(0x00FFFF);
-  // Arrow: rows 0..5 grow to 6 pixels, rows 6..10 shrink back to 1.
-  for (Integer y = 0; y < 11; ++y) row(y, 0, y <= 5 ? y + 1 : 11 - y, color);
+  DrawGradientSegments(canvas->GetHandle(), TPoint{left, y0}, segments, bottom, top);
 }
 
-void TCustomDBGridEh::PaintIndicatorCell(Integer, Integer row, Integer, Integer areaRow, const TRect& rect,
-                                         TGridDrawState, TCellAreaTypeEh type) {
+void TCustomDBGridEh::PaintIndicatorCell(Integer col, Integer row, Integer areaCol, Integer areaRow,
+                                         const TRect& rect, TGridDrawState state, TCellAreaTypeEh type) {
   TCanvas* canvas = GetCanvas();
   canvas->GetBrush()->SetColor(GetFixedColor());
   canvas->GetBrush()->SetStyle(bsSolid);
-  const bool allSelected = selection_->GetSelectionType() == gstAll;
+  const bool is3D = IsCell3D(col, row, state, rect);
+  const bool themed = IsCellThemed(is3D);
+  const bool flatThemes = GetFlat() && ThemesActive();
+  TRect back = rect;
+  if (is3D) {
+    if (themed) {
+      InflateRect(&back, 1, 1);
+    } else if (GetFlat()) {
+      back.left += 1;
+      back.top += 1;
+    } else {
+      InflateRect(&back, -1, -1);
+    }
+  }
   Integer imageWidth = (options_ & dgIndicator) ? 11 : 0;
   const bool recNo = (optionsEh_ & dghShowRecNo) != 0;
   const Integer dx = recNo ? 0 : 1;
@@ -229,67 +358,88 @@ void TCustomDBGridEh::PaintIndicatorCell(Integer, Integer row, Integer, Integer 
   auto writeNumber = [&](Integer n) {
     TFont font;
     font.Assign(GetFont());
-    font.SetSize(font.GetSize() - 1);
+    // One point smaller; a font given by its cell height has a negative size.
+    const Integer size = font.GetSize();
+    font.SetSize(size > 0 ? size - 1 : size + 1);
     canvas->SetFont(&font);
     DrawCellText(canvas, textArea, false, 0, 0, IntToStr(n), taCenter, tlCenter, true, false, 0, 0);
   };
-  if (type.Vert != cavData || !dataLink_->Active()) {
-    if (allSelected) canvas->GetBrush()->SetColor(clBtnShadow);
-    canvas->FillRect(rect);
-    TDataSet* dataSet = dataLink_->GetDataSet();
+  const bool allSelected = selection_->GetSelectionType() == gstAll;
+  bool fixedColors = false;
+  auto selectedColors = [&](bool selected) {
+    TColor background = canvas->GetBrush()->GetColor();
+    if (selected && GetFixedCellColors(col, row, canvas->GetFont(), background, true, state, type, areaRow, areaCol)) {
+      canvas->GetBrush()->SetColor(background);
+      fixedColors = true;
+    }
+  };
+  bool titlePressed = false;
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  if (type.Vert == cavData && dataLink_->Active()) {
+    bool selected = false;
+    Integer number = 0;
+    if (areaRow < dataLink_->RecordCount()) {
+      ActiveRecordScope scope(dataLink_.get(), areaRow);
+      selected = IsIndicatorRowSelected();
+      number = dataSet->GetRecNo();
+    }
+    canvas->SetFont(GetFont());
+    const bool current = row == GetRow();
+    if (current && ThemesActive()) canvas->GetBrush()->SetColor(MixColors(GetFixedColor(), clBlack, 10));
+    selectedColors(selected);
+    PaintFixedCellBackground(themed, back, is3D, TRect{}, selected, false);
+    if ((options_ & dgIndicator) && current) {
+      Integer kind = 0;
+      switch (dataSet->State()) {
+        case dsBrowse:
+          kind = selected ? 1 : incSearchActive_ ? 4 : 0;
+          break;
+        case dsEdit:
+          kind = 2;
+          break;
+        case dsInsert:
+          kind = 3;
+          break;
+        default:
+          break;
+      }
+      PaintIndicatorImage(imageArea, dx, 0, kind);
+    }
+    if (recNo && number >= 1 && !(current && dataSet->State() == dsInsert)) writeNumber(number);
+  } else {
+    selectedColors(allSelected);
+    if (type.Vert == cavTitle) titlePressed = indicatorTitlePressed_;
+    PaintFixedCellBackground(themed, back, is3D, TRect{}, allSelected, false);
+    if (type.Vert == cavTitle && GetIndicatorTitle()->GetShowDropDownSign()) {
+      TRect sign{rect.right - 12, rect.top, rect.right, rect.bottom};
+      if (titlePressed) OffsetRect(&sign, 2, 2);
+      PaintIndicatorTitleSign(col, row, fixedColors, sign);
+    }
     if (type.Vert == cavFooter && areaRow == 0 && recNo && dataLink_->Active() && dataSet->State() != dsInsert) {
       const Integer count = dataSet->GetRecordCount();
       if (count >= 1) writeNumber(count);
     }
-    return;
   }
-  bool selected = false;
-  Integer number = 0;
-  TDataSet* dataSet = dataLink_->GetDataSet();
-  if (areaRow < dataLink_->RecordCount()) {
-    ActiveRecordScope scope(dataLink_.get(), areaRow);
-    selected = IsIndicatorRowSelected();
-    number = dataSet->GetRecNo();
-  }
-  if (selected) canvas->GetBrush()->SetColor(clBtnShadow);
-  canvas->FillRect(rect);
-  const bool current = row == GetRow();
-  if ((options_ & dgIndicator) && current) {
-    Integer kind = 0;
-    switch (dataSet->State()) {
-      case dsBrowse:
-        kind = selected ? 1 : incSearchActive_ ? 4 : 0;
-        break;
-      case dsEdit:
-        kind = 2;
-        break;
-      case dsInsert:
-        kind = 3;
-        break;
-      default:
-        break;
-    }
-    PaintIndicatorImage(imageArea, dx, 0, kind);
-  }
-  if (recNo && number >= 1 && !(current && dataSet->State() == dsInsert)) writeNumber(number);
+  if (is3D && !themed) PaintCellFrame(rect, !flatThemes, true, fixedColors, titlePressed);
 }
 
 void TCustomDBGridEh::GetCellParams(TColumnEh* column, TFont* font, TColor& background, TGridDrawState state) {
   if (OnGetCellParams) OnGetCellParams(this, column, font, background, state);
 }
 
-void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, Integer areaRow, const TRect& rect,
+void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, Integer areaRow, const TRect& cellRect,
                                     TGridDrawState state, TCellAreaTypeEh) {
   TCanvas* canvas = GetCanvas();
   if (!dataLink_->Active() || areaCol >= columns_->Count() || areaRow >= dataLink_->RecordCount()) {
-    canvas->GetBrush()->SetColor(GetColor());
+    canvas->GetBrush()->SetColor(areaCol < columns_->Count() ? columns_->Items(areaCol)->GetColor() : GetColor());
     canvas->GetBrush()->SetStyle(bsSolid);
-    canvas->FillRect(rect);
+    canvas->FillRect(cellRect);
     return;
   }
   ActiveRecordScope scope(dataLink_.get(), areaRow);
   TColumnEh* column = columns_->Items(areaCol);
   canvas->SetFont(column->GetFont());
+  canvas->GetBrush()->SetColor(column->GetColor());
   TColCellParamsEh& params = cellParams_;
   column->FillCellParams(params);
   params.Col = col;
@@ -301,49 +451,254 @@ void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, I
   }
   GetCellParams(column, params.Font, params.Background, state);
   column->GetColCellParams(false, params);
+  TRect rect = cellRect;
+  if (rowDetailPanel_->GetActive() && visibleColumns_.Count() > 0 && visibleColumns_.ColumnAt(0) == column) {
+    rect.left += PaintRowDetailSign(areaRow, rect, state);
+  }
   bool processed = false;
   if (OnAdvDrawDataCell) OnAdvDrawDataCell(this, TGridCoord{col, row}, TGridCoord{areaCol, areaRow}, column, rect,
                                            params, processed);
   if (!processed && column->OnAdvDrawDataCell)
     column->OnAdvDrawDataCell(this, TGridCoord{col, row}, TGridCoord{areaCol, areaRow}, column, rect, params,
                               processed);
-  if (!processed) {
-    // While updates are locked only a row-select grid shows its selection (the rows move
-    // under a frozen picture otherwise).
-    if (style_ != nullptr && !params.KeepOwnColors && (updateLock_ == 0 || (options_ & dgRowSelect)))
-      style_->GetDataCellColors(this, col, canvas->GetFont(), params.Background, false, state, 0, areaRow, areaCol,
-                                row);
-    if (params.Blank && !params.KeepOwnColors) params.Background = GetFixedColor();
-    canvas->GetBrush()->SetColor(params.Background);
-    canvas->GetBrush()->SetStyle(bsSolid);
-    canvas->FillRect(rect);
-    if (column->GetHideDuplicates() && !params.Blank && areaRow > 0 && SameAsPrevious(column, areaRow, params.Text)) {
-      params.Text.clear();
-      params.ImageIndex = -1;
-    }
-    TCustomImageList* images = column->GetImageList();
-    TRect textRect = rect;
-    if (GetDefaultDrawing() && !params.Blank && images != nullptr && column->GetShowImageAndText()) {
-      const TRect imageRect{rect.left, rect.top, rect.left + images->GetWidth() + 4, rect.bottom};
-      DrawImageCentered(canvas, imageRect, images, false, params.ImageIndex);
-      textRect.left = imageRect.right + 1;
-    }
-    // Without default drawing (or for a blank cell) only the background is painted.
-    const TColumnValueKindEh kind = column->GetValueKind();
-    if (!GetDefaultDrawing() || params.Blank) {
-    } else if (kind == cvkImageList) {
-      DrawImageCentered(canvas, rect, images, false, params.ImageIndex);
-    } else if (kind == cvkCheckboxes) {
-      const TRect box = PlaceCheckBoxRect(rect, taCenter, tlCenter);
-      DrawCheckBoxFace(canvas->GetHandle(), box, params.CheckboxState, false, false, GetFlat(), !params.ReadOnly);
+  if (!processed) DefaultDrawDataCell(TGridCoord{col, row}, TGridCoord{areaCol, areaRow}, params, rect, column);
+}
+
+void TCustomDBGridEh::DefaultDrawDataCell(TGridCoord cell, TGridCoord areaCell, TColCellParamsEh& params,
+                                          const TRect& rect, TColumnEh* column) {
+  TCanvas* canvas = GetCanvas();
+  const Integer col = cell.X;
+  const Integer row = cell.Y;
+  const TGridDrawState state = params.State;
+  bool is3D = IsCell3D(col, row, state, rect);
+  if (params.Blank && !is3D && (optionsEh_ & dghFixed3D)) is3D = true;
+  const bool themed = IsCellThemed(is3D);
+  const bool flatThemes = GetFlat() && ThemesActive();
+  const TRect outer = rect;
+  TRect textRect = rect;
+  Integer offset = 2;
+  if (is3D) {
+    offset = 1;
+    if (themed) {
+      InflateRect(&textRect, 1, 1);
+    } else if (GetFlat()) {
+      textRect.left += 1;
+      textRect.top += 1;
     } else {
-      const bool wrap = multiLineRows_ && column->GetWordWrap();
-      DrawCellText(canvas, textRect, false, 2, 2, params.Text, params.Alignment, column->GetLayout(), wrap,
-                   column->GetEndEllipsis(), 0, 0);
+      InflateRect(&textRect, -1, -1);
     }
   }
-  if (OnDrawColumnCell) OnDrawColumnCell(this, rect, areaCol, column, state);
+  const Integer dx = offset;
+  const Integer dy = GetFlat() ? offset - 1 : offset;
+  const Integer flatExtra = GetFlat() && !ThemesActive() ? 1 : 0;
+  const bool buttons = !params.Blank && ShowsEditButtons(column, col, row);
+  const Integer buttonArea = buttons ? column->EditButtonsWidth() : 0;
+  textRect.right -= buttonArea;
+  if (params.Blank && !params.KeepOwnColors) params.Background = GetFixedColor();
+  const bool currentCell = row == GetRow() && (col == GetCol() || (options_ & dgRowSelect));
+  bool selectionColors = false;
+  if (!(params.KeepOwnColors && currentCell)) {
+    TGridDrawState drawState = params.State;
+    selectionColors = GetDataCellSelectionColors(col, row, areaCell.X, areaCell.Y, canvas->GetFont(),
+                                                 params.Background, drawState);
+    if (selectionColors) params.State = drawState | gdSelected;
+  }
+  canvas->GetBrush()->SetColor(params.Background);
+  canvas->GetBrush()->SetStyle(bsSolid);
+  bool mergeAbove = false;
+  bool mergeBelow = false;
+  if (column->GetHideDuplicates() && !params.Blank) {
+    const AnsiString text = params.Text;
+    if (areaCell.Y + 1 < dataLink_->RecordCount() && SameAsPrevious(column, areaCell.Y + 2, text)) mergeBelow = true;
+    if (areaCell.Y > 0 && SameAsPrevious(column, areaCell.Y, text)) {
+      params.Text.clear();
+      params.ImageIndex = -1;
+      mergeAbove = true;
+    }
+  }
+  TCustomImageList* images = column->GetImageList();
+  if (!params.Blank && GetDefaultDrawing() && textRect.right > textRect.left && textRect.bottom > textRect.top) {
+    const bool filled = PaintDataCellBackground(cell, areaCell, params, textRect, is3D, themed);
+    if (images != nullptr && column->GetShowImageAndText()) {
+      const TRect imageRect{textRect.left, textRect.top, textRect.left + images->GetWidth() + 4, textRect.bottom};
+      canvas->GetBrush()->SetColor(column->GetColor());
+      if (!filled) canvas->FillRect(textRect);
+      DrawImageClipped(images, nullptr, canvas, imageRect, params.ImageIndex, 0, taCenter);
+      canvas->GetBrush()->SetColor(params.Background);
+      textRect.left = imageRect.right + 1;
+    }
+    switch (column->GetValueKind()) {
+      case cvkImageList:
+        if (!filled) canvas->FillRect(textRect);
+        DrawImageClipped(images, nullptr, canvas, textRect, params.ImageIndex, 0, taCenter);
+        break;
+      case cvkCheckboxes: {
+        if (!filled) canvas->FillRect(textRect);
+        const TRect box = PlaceCheckBoxRect(textRect, taCenter, tlCenter);
+        HDC dc = canvas->GetHandle();
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, textRect.left, textRect.top, textRect.right, textRect.bottom);
+        PaintCellCheckBox(box, params.CheckboxState, !params.ReadOnly, GetFlat(), params.Background);
+        RestoreDC(dc, saved);
+        break;
+      }
+      case cvkGraphic:
+        if (!filled) canvas->FillRect(textRect);
+        break;
+      default: {
+        const bool wrap = multiLineRows_ && column->GetWordWrap();
+        WriteCellText(column, themed ? outer : textRect, !filled, dx, dy, params.Text, params.Alignment,
+                      column->GetLayout(), wrap, column->GetEndEllipsis(), 0, 0);
+        break;
+      }
+    }
+  }
+  if (buttons) {
+    const bool editingFilter = false;
+    const TGridCoord hot = GetHotCell();
+    const bool hotCell = hot.X == col && hot.Y == row;
+    const Integer transparency =
+        !editingFilter && ((state & gdFocused) || ((optionsEh_ & dghRowHighlight) && row == GetRow())) ? 0
+        : hotCell                                                                                     ? 30
+                                                                                                      : 80;
+    POINT mouse{-1, -1};
+    if (hotCell) {
+      GetCursorPos(&mouse);
+      ::ScreenToClient(GetHandle(), &mouse);
+    }
+    const bool active = dataLink_->Active();
+    Integer left = textRect.right;
+    auto place = [&](Integer width) {
+      TRect r{left, textRect.top, left + width, textRect.top + editButtonHeight_};
+      if (r.bottom > outer.bottom) r.bottom = outer.bottom;
+      return r;
+    };
+    const TColumnButtonStyleEh kind = ColumnButtonKind(column);
+    if (kind != cbsNone) {
+      TRect r = place(editButtonWidth_ + flatExtra);
+      if (is3D) OffsetRect(&r, 1, -1);
+      TEditButtonStyleEh style = ebsDropDownEh;
+      if (kind == cbsEllipsis) style = ebsEllipsisEh;
+      if (kind == cbsUpDown) style = ebsUpDownEh;
+      if (kind == cbsAltUpDown) style = ebsAltUpDownEh;
+      if (kind == cbsAltDropDown) style = ebsAltDropDownEh;
+      const bool hotButton = hotCell && PtInRect(&r, mouse);
+      PaintCellEditButton(column, transparency, nullptr, params.Background, active, GetFlat(), hotButton, false,
+                          outer, r, style);
+      if (is3D && GetFlat() && !ThemesActive()) canvas->FillRect(TRect{r.left - 1, r.top, r.left, r.bottom});
+      left += editButtonWidth_ + flatExtra;
+    }
+    TEditButtonsEh* extra = column->GetEditButtons();
+    for (Integer i = 0; i < extra->Count(); ++i) {
+      TEditButtonEh* button = extra->Items(i);
+      if (!button->GetVisible()) continue;
+      // Each button takes its width and the flat separator once.
+      const Integer width = button->GetWidth() < 1 ? editButtonWidth_ : button->GetWidth();
+      TRect r = place(width + flatExtra);
+      if (is3D) OffsetRect(&r, 1, -1);
+      const bool hotButton = hotCell && PtInRect(&r, mouse);
+      PaintCellEditButton(column, transparency, button->GetGlyph(), params.Background, active, GetFlat(), hotButton,
+                          false, outer, r, button->GetStyle());
+      left += width + flatExtra;
+    }
+    if (editButtonHeight_ < outer.bottom - outer.top) {
+      canvas->GetBrush()->SetColor(params.Background);
+      canvas->GetBrush()->SetStyle(bsSolid);
+      canvas->FillRect(TRect{textRect.right, textRect.top + editButtonHeight_, textRect.right + buttonArea, outer.bottom});
+    }
+  }
+  if (!params.Blank) PaintRequiredMarker(column, textRect, row, params.Text);
   if (OnDrawDataCell && !columns_->IsPersistent()) OnDrawDataCell(this, rect, column->GetField(), state);
+  if (OnDrawColumnCell) OnDrawColumnCell(this, rect, areaCell.X, column, state);
+  if (!params.Blank && incSearchActive_ && (state & gdFocused) && row == GetRow() && col == GetCol() &&
+      ((options_ & dgAlwaysShowSelection) || IsFocusedGrid()) && !(ComponentState() & csDesigning) &&
+      updateLock_ == 0)
+    PaintSearchHighlight(column, outer, dx, dy, params.Text, params.Alignment);
+  if (options_ & dgRowLines) {
+    canvas->GetPen()->SetColor(column->GetColor());
+    canvas->GetPen()->SetStyle(psSolid);
+    if (mergeAbove) {
+      canvas->MoveTo(outer.left, outer.top - 1);
+      canvas->LineTo(outer.right, outer.top - 1);
+    }
+    if (mergeBelow) {
+      canvas->MoveTo(outer.left, outer.bottom);
+      canvas->LineTo(outer.right, outer.bottom);
+    }
+  }
+  if (params.Blank) {
+    canvas->GetBrush()->SetColor(params.Background);
+    PaintFixedCellBackground(themed, outer, is3D, TRect{}, selectionColors, false);
+  }
+  if (is3D && !themed) PaintCellFrame(outer, !flatThemes, true, selectionColors, false);
+}
+
+bool TCustomDBGridEh::PaintDataCellBackground(TGridCoord cell, TGridCoord, TColCellParamsEh& params,
+                                              const TRect& rect, bool is3D, bool themed) {
+  TCanvas* canvas = GetCanvas();
+  const TGridCoord hot = GetHotCell();
+  const bool tracking = (optionsEh_ & dghHotTrack) != 0;
+  const bool rowHighlight = (optionsEh_ & dghRowHighlight) != 0;
+  const bool currentRow = cell.Y == GetRow();
+  const bool currentCell = currentRow && cell.X == GetCol();
+  if (ThemesActive() && ((rowHighlight && currentRow && !currentCell) || (tracking && hot == cell) ||
+                         (tracking && rowHighlight && hot.Y == cell.Y))) {
+    if (params.State & gdFocused) {
+      canvas->FillRect(rect);
+    } else {
+      const TColor brush = canvas->GetBrush()->GetColor();
+      FillVerticalGradient(canvas, rect, MixColors(brush, clBtnHighlight, 33), brush);
+    }
+    return true;
+  }
+  const bool painted = is3D && !(params.State & gdSelected) && (themed || (GetFlat() && ThemesActive()));
+  if (painted) PaintFixedCellBackground(themed, rect, is3D, TRect{}, false, false);
+  return painted;
+}
+
+void TCustomDBGridEh::PaintSearchHighlight(TColumnEh* column, const TRect& rect, Integer dx, Integer dy,
+                                           const AnsiString& text, TAlignment alignment) {
+  TCanvas* canvas = GetCanvas();
+  canvas->GetBrush()->SetColor(IncSearchBackColor);
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->GetFont()->SetColor(IncSearchTextColor);
+  UINT flags = DT_NOPREFIX | DT_EXPANDTABS;
+  if (alignment == taRightJustify) flags |= DT_RIGHT;
+  if (alignment == taCenter) flags |= DT_CENTER;
+  if (multiLineRows_ && column->GetWordWrap()) flags |= DT_WORDBREAK;
+  const AnsiString typed = incSearchText_.substr(0, std::min(incSearchText_.size(), text.size()));
+  DRAWTEXTPARAMS params{};
+  params.cbSize = 20;
+  if (alignment != taLeftJustify) params.iRightMargin = canvas->TextWidth(text.substr(typed.size()));
+  RECT r = rect;
+  InflateRect(&r, -dx, -dy);
+  if (dx != 0) r.bottom += 1;
+  HDC dc = canvas->GetHandle();
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, ColorToRGB(IncSearchBackColor));
+  SetTextColor(dc, ColorToRGB(IncSearchTextColor));
+  WinDrawTextEx(dc, typed, static_cast<int>(typed.size()), r, flags, params);
+}
+
+void TCustomDBGridEh::PaintRequiredMarker(TColumnEh* column, const TRect& textRect, Integer row,
+                                          const AnsiString& text) {
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  TField* field = column->GetField();
+  bool draw = column->GetHighlightRequired() && row == GetRow() && dataSet != nullptr &&
+              (dataSet->State() == dsEdit || dataSet->State() == dsInsert) && field != nullptr &&
+              field->GetRequired() && field->IsNull();
+  if (column->OnCheckDrawRequiredState) column->OnCheckDrawRequiredState(column, text, draw);
+  if (!draw) return;
+  TCanvas* canvas = GetCanvas();
+  TPen* pen = canvas->GetPen();
+  const TColor color = pen->GetColor();
+  const TPenStyle style = pen->GetStyle();
+  pen->SetColor(TColor(0x0000FF));
+  pen->SetStyle(psDot);
+  canvas->MoveTo(textRect.left + 2, textRect.bottom - 1);
+  canvas->LineTo(textRect.right - 3, textRect.bottom - 1);
+  pen->SetColor(color);
+  pen->SetStyle(style);
 }
 
 bool TCustomDBGridEh::SameAsPrevious(TColumnEh* column, Integer areaRow, const AnsiString& text) {
@@ -393,9 +748,10 @@ void TCustomDBGridEh::GetFooterText(Integer footerIndex, TColumnEh* column, Ansi
   }
 }
 
-void TCustomDBGridEh::PaintFooterCell(Integer, Integer, Integer areaCol, Integer areaRow, const TRect& rect,
-                                      TGridDrawState state, TCellAreaTypeEh) {
+void TCustomDBGridEh::PaintFooterCell(Integer col, Integer row, Integer areaCol, Integer areaRow, const TRect& rect,
+                                      TGridDrawState state, TCellAreaTypeEh type) {
   TCanvas* canvas = GetCanvas();
+  canvas->GetBrush()->SetStyle(bsSolid);
   if (areaCol >= columns_->Count()) {
     canvas->GetBrush()->SetColor(footerColor_);
     canvas->FillRect(rect);
@@ -404,17 +760,45 @@ void TCustomDBGridEh::PaintFooterCell(Integer, Integer, Integer areaCol, Integer
   TColumnEh* column = columns_->Items(areaCol);
   TColumnFooterEh* footer = column->FooterOfRow(areaRow);
   canvas->SetFont(footer->GetFont());
-  TColor background = footer->GetColor();
+  canvas->GetBrush()->SetColor(footer->GetColor());
+  const bool is3D = IsCell3D(col, row, state, rect);
+  const bool themed = IsCellThemed(is3D);
+  const bool flatThemes = GetFlat() && ThemesActive();
+  TRect textRect = rect;
+  Integer offset = 2;
+  if (is3D) {
+    offset = 1;
+    if (themed) {
+      offset = 3;
+      InflateRect(&textRect, 1, 1);
+    } else if (GetFlat()) {
+      textRect.left += 1;
+      textRect.top += 1;
+    } else {
+      InflateRect(&textRect, -1, -1);
+    }
+  }
+  const Integer dx = offset;
+  const Integer dy = GetFlat() ? offset - 1 : offset;
+  TColor background = canvas->GetBrush()->GetColor();
   TAlignment alignment = footer->GetAlignment();
   AnsiString text;
   GetFooterText(areaRow, column, text);
   if (OnGetFooterParams)
     OnGetFooterParams(this, areaCol, areaRow, column, canvas->GetFont(), background, alignment, state, text);
+  const bool selected = IsCellSelected(col, row, false);
+  const bool highlighted =
+      GetFixedCellColors(col, row, canvas->GetFont(), background, selected, state, type, areaRow, areaCol);
   canvas->GetBrush()->SetColor(background);
-  canvas->GetBrush()->SetStyle(bsSolid);
-  canvas->FillRect(rect);
-  if (GetDefaultDrawing())
-    DrawCellText(canvas, rect, false, 2, 2, text, alignment, column->GetLayout(),
-                 multiLineRows_ && footer->GetWordWrap(), footer->GetEndEllipsis(), 0, 0);
+  if (GetDefaultDrawing()) {
+    const bool filledByTheme = is3D && (themed || flatThemes);
+    if (filledByTheme) PaintFixedCellBackground(themed, textRect, is3D, TRect{}, highlighted, false);
+    WriteCellText(column, textRect, !filledByTheme, dx, dy, text, alignment, column->GetLayout(),
+                  multiLineRows_ && footer->GetWordWrap(), footer->GetEndEllipsis(), 0, 0);
+  } else {
+    canvas->FillRect(rect);
+  }
+  if (is3D && !themed) PaintCellFrame(rect, !flatThemes, true, highlighted, false);
   if (OnDrawFooterCell) OnDrawFooterCell(this, areaCol, areaRow, column, rect, state);
 }
+

@@ -10,7 +10,7 @@
 #include "grid/grid/grid_metrics.h"
 #include "grid/grid/grid_move_line_eh.h"
 #include "grid/grid/grid_resources_eh.h"
-#include "grid/grid/grid_shortcuts_eh.h"
+#include "grid/grid/grid_images_eh.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
 #include "platform/ui/window/input.h"

@@ -3,6 +3,7 @@
 // 1500 ms pause), and the base grid's editor opening for the rest.
 #include "grid/editors/grid_platform.h"
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/grid_images_eh.h"
 #include "platform/data/data_set.h"
 #include "platform/rtl/gbk.h"
 #include "platform/ui/window/input.h"
@@ -44,7 +45,7 @@ void TCustomDBGridEh::HandleGridChar(TMessage& m) {
   if (searchTyping && static_cast<unsigned char>(ch) >= 32 && dataLink_->Active()) {
     const TDataSetState state = dataLink_->GetDataSet()->State();
     if (state != dsEdit && state != dsInsert && state != dsSetKey) {
-      IncSearchStep(typed, incSearchActive_ ? incSearchTimeout_ : 1500, 2);
+      IncSearchStep(typed, incSearchActive_ ? incSearchTimeout_ : IncSearchTimeOut, 2);
       return;
     }
   }

@@ -2,6 +2,8 @@
 // selections, integer choices, the nesting wait cursor and text measuring.
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/graphics/graphics.h"
 
 // Per channel m = c + (g - c) / 2, then d = m + (225 - m) * 0.6, and with ungray
@@ -29,3 +31,39 @@ void PopGridWaitCursor();
 
 // Single-line text width without prefix processing.
 Integer TextWidthOnCanvas(TCanvas* canvas, const AnsiString& text);
+
+// --- the rest of the grid unit's small utilities (db_grid_eh_unit_utils.cpp) ---
+class TCustomGridEh;
+class TField;
+struct TMessage;
+
+// What a font looks like, kept aside and put back: restoring assigns only what differs.
+struct TFontDataEh {
+  Integer Height = 0;
+  TFontPitch Pitch = fpDefault;
+  TFontStyles Style = 0;
+  TFontCharset Charset = 0;
+  AnsiString Name;
+  TColor Color = clWindowText;
+};
+void SaveFontData(TFont* font, TFontDataEh& data);
+void RestoreFontData(const TFontDataEh& data, TFont* font);
+// Anisotropic mapping that mirrors drawing across a width x height client (on) or not.
+void SetRightToLeftCanvasMapping(TCanvas* canvas, bool on, Integer width, Integer height);
+// True for an empty list and when every field can be modified.
+bool AllFieldsCanModify(const std::vector<TField*>& fields);
+TMessage MakeMessageRecord(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT result);
+// Raises EInvalidGridOperationEh with message.
+[[noreturn]] void RaiseInvalidGridOperation(const AnsiString& message);
+// Removes one pending message msg of window; a WM_QUIT removed so is posted again.
+void DiscardPendingMessage(HWND window, UINT msg);
+// Invalidates every cell of grid row row.
+void InvalidateGridRow(TCustomGridEh* grid, Integer row);
+// Measures text in a rectangle as wide as rect less margin less 2 (at least 1), wrapped or
+// on one line; true when it does not fit (too wide, or taller than rect's height less
+// topMargin plus 1).
+bool MeasureCellText(UINT flags, TCanvas* canvas, Integer margin, Integer& height, Integer& width, bool wordWrap,
+                     const TRect& rect, const AnsiString& text, Integer topMargin);
+// A field's ReadOnly; a lookup field that is not read-only itself counts as read-only when
+// it has no data set, or when every key field is (or none is found).
+bool LookupFieldIsReadOnly(TField* field);

@@ -8,7 +8,7 @@
 #include "grid/editors/popup_list_box.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_inplace_edit.h"
-#include "grid/grid/grid_shortcuts_eh.h"
+#include "grid/grid/grid_images_eh.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
 #include "platform/ui/controls/static_controls.h"

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "grid/editors/grid_platform.h"
+#include "grid/grid/grid_images_eh.h"
 #include "platform/rtl/numconv.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/window/paint.h"
@@ -36,7 +37,8 @@ TFont* SortMarkerFont() {
   static const std::unique_ptr<TFont> font = [] {
     auto f = std::make_unique<TFont>();
     f->SetName("Arial");
-    f->SetHeight(-8);
+    // One pixel less than the sort marker glyph is high.
+    f->SetHeight(1 - LoadGridBitmap("DBSMDOWNEH")->GetHeight());
     return f;
   }();
   return font.get();

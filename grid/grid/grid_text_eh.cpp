@@ -64,7 +64,12 @@ void DrawCellText(TCanvas* canvas, const TRect& rect, bool fillRect, Integer dx,
       canvas->FillRect(rect);
     else
       brush->SetStyle(bsClear);
+    // The text is drawn straight on the device context, which does not follow the brush
+    // style by itself: a themed or gradient background must show between the letters.
+    HDC dc = canvas->GetHandle();
+    const int savedMode = fillRect ? 0 : SetBkMode(dc, TRANSPARENT);
     DrawWrapped(canvas, rect, dx, dy, text, alignment, layout, endEllipsis, leftMargin, rightMargin);
+    if (!fillRect) SetBkMode(dc, savedMode);
   } else {
     const AnsiString shown = endEllipsis ? ShortenToWidth(text, canvas, rect.right - rect.left - dx) : text;
     const Integer w = canvas->TextWidth(shown);

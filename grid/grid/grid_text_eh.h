@@ -13,3 +13,20 @@ void DrawCellText(TCanvas* canvas, const TRect& rect, bool fillRect, Integer dx,
 // text, or its head followed by "..." until it fits maxWidth; never splits a double-byte
 // character.
 AnsiString ShortenToWidth(const AnsiString& text, TCanvas* canvas, Integer maxWidth);
+
+// --- rotated text and clipped images ---
+class TCustomImageList;
+class TBitmap;
+// A copy of font turned 90 degrees counter-clockwise (a face named "Default" becomes
+// "MS Sans Serif"); the caller deletes the handle.
+HFONT CreateRotatedTitleFont(TFont* font);
+// Draws text reading bottom to top in rect, or with calcTextExtent only measures it;
+// returns the extent along the rotated baseline. endEllipsis is not used.
+Integer DrawCellTextVertical(TCanvas* canvas, const TRect& rect, bool fillRect, Integer dx, Integer dy,
+                             const AnsiString& text, TAlignment alignment, TTextLayout layout, bool endEllipsis,
+                             bool calcTextExtent);
+// Image index of images (or, without a list, bitmap) centred vertically in rect, placed
+// horizontally by alignment and moved by dx; clipped to rect when it does not fit, the
+// canvas's own clipping restored afterwards.
+void DrawImageClipped(TCustomImageList* images, TBitmap* bitmap, TCanvas* canvas, const TRect& rect, Integer index,
+                      Integer dx, TAlignment alignment);

@@ -10,6 +10,7 @@
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPainter>
 #include <QRasterWindow>
 #include <QRegion>
@@ -260,7 +261,7 @@ class QtBackend final : public Backend {
       if (it != windows_.end()) w->setTransientParent(it->second.get());
     }
     w->setGeometry(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
-    w->setCursor(QCursor(ShapeOf(cursor_)));
+    w->setCursor(CursorOf(cursor_));
     if (info.layeredFlags != 0) w->SetLayered(info.layeredFlags, info.colorKey, info.alpha);
     windows_[hwnd] = std::move(w);
   }
@@ -319,7 +320,7 @@ class QtBackend final : public Backend {
   }
   void SetCursorShape(int cursorId) override {
     cursor_ = cursorId;
-    const QCursor c(ShapeOf(cursorId));
+    const QCursor c = CursorOf(cursorId);
     for (auto& [h, w] : windows_) w->setCursor(c);
   }
   void ProcessEvents(int timeoutMs) override {
@@ -356,9 +357,23 @@ class QtBackend final : public Backend {
     return it == windows_.end() ? nullptr : it->second.get();
   }
 
+  void DefineCursorImage(int cursorId, int width, int height, const std::vector<std::uint32_t>& argb, int hotX,
+                         int hotY) override {
+    if (width <= 0 || height <= 0 || argb.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return;
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) image.setPixel(x, y, argb[static_cast<size_t>(y) * width + x]);
+    customCursors_[cursorId] = QCursor(QPixmap::fromImage(image), hotX, hotY);
+  }
+  QCursor CursorOf(int cursorId) const {
+    auto it = customCursors_.find(cursorId);
+    return it != customCursors_.end() ? it->second : QCursor(ShapeOf(cursorId));
+  }
+
   std::unordered_map<HWND, std::unique_ptr<HostWindow>> windows_;
   std::unique_ptr<WakeTarget> wake_;
   int cursor_ = IDC_ARROW;
+  std::unordered_map<int, QCursor> customCursors_;  // pictures the program gave cursor ids
 };
 
 }  // namespace

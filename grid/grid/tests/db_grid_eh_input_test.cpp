@@ -266,8 +266,10 @@ class DBGridFilterListTest : public DBGridInputTest {
   }
   std::vector<AnsiString> ListItems() {
     std::vector<AnsiString> out;
-    TStrings* items = Editor()->DropDownList()->GetItems();
-    for (Integer i = 0; i < items->Count(); ++i) out.push_back(items->Strings(i));
+    // The open list shows the editor's own items without copying them.
+    TStrings* items = Editor()->GetItems();
+    const Integer shown = Editor()->DropDownList()->GetCount();
+    for (Integer i = 0; i < shown && i < items->Count(); ++i) out.push_back(items->Strings(i));
     return out;
   }
   // Opens the list on the city column and chooses line index.
@@ -275,7 +277,7 @@ class DBGridFilterListTest : public DBGridInputTest {
     if (!grid->GetFilterEditMode() || grid->GetFilterColumn() != 2) ClickFilter(2);
     AltKey(VK_DOWN);
     ASSERT_TRUE(Editor()->ListVisible());
-    const Integer index = Editor()->DropDownList()->GetItems()->IndexOf(item);
+    const Integer index = Editor()->GetItems()->IndexOf(item);
     ASSERT_GE(index, 0) << item;
     Editor()->DropDownList()->SetItemIndex(index);
     Key(VK_RETURN);
@@ -478,11 +480,11 @@ TEST_F(DBGridInputTest, TheColumnSelectionCursorShowsInTheLowestTitlePixelsAndSe
     MoveTo(cx, cy);
     return CursorId(::GetCursor());
   };
-  EXPECT_EQ(cursorAt(x, title.bottom - 7), kDownCursorIdEh);
-  EXPECT_EQ(cursorAt(x, title.bottom - 1), kDownCursorIdEh);
-  EXPECT_NE(cursorAt(x, title.bottom - 8), kDownCursorIdEh);
+  EXPECT_EQ(cursorAt(x, title.bottom - 7), CursorId(DownCursorEh()));
+  EXPECT_EQ(cursorAt(x, title.bottom - 1), CursorId(DownCursorEh()));
+  EXPECT_NE(cursorAt(x, title.bottom - 8), CursorId(DownCursorEh()));
   const TRect indicator = CellRect(0, 2);
-  EXPECT_EQ(cursorAt(5, (indicator.top + indicator.bottom) / 2), kRightCursorIdEh);
+  EXPECT_EQ(cursorAt(5, (indicator.top + indicator.bottom) / 2), CursorId(RightCursorEh()));
   // A press there selects the column; dragging sweeps the next ones in.
   Press(grid, x, title.bottom - 3);
   EXPECT_EQ(grid->MouseState(), 2);
@@ -496,7 +498,7 @@ TEST_F(DBGridInputTest, TheColumnSelectionCursorShowsInTheLowestTitlePixelsAndSe
   EXPECT_EQ(grid->Selection()->Columns()->Items()[1], Col(2));
   // With dgRowSelect there is no column selection cursor.
   grid->SetOptions(grid->GetOptions() | dgRowSelect);
-  EXPECT_NE(cursorAt(x, title.bottom - 2), kDownCursorIdEh);
+  EXPECT_NE(cursorAt(x, title.bottom - 2), CursorId(DownCursorEh()));
 }
 
 TEST_F(DBGridInputTest, AFrozenColumnBorderIsASizingZoneOfSevenPixels) {

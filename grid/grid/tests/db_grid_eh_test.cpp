@@ -311,6 +311,7 @@ TEST_F(DBGridTest, KeyListColumnPostsTheKeyOfThePickedText) {
 }
 
 TEST_F(DBGridTest, PaintingShowsTitlesTextAndTheCurrentCell) {
+  SetThemesEnabled(false);  // the classic look: themed titles are drawn by the theme
   Bind();
   grid->SetFocus();
   Application->ProcessMessages();
@@ -446,6 +447,7 @@ TEST_F(DBGridTest, WheelStepsOneRecordAndScrollPositionComesBack) {
 }
 
 TEST_F(DBGridTest, IndicatorShowsTheRecordState) {
+  SetThemesEnabled(false);  // the classic glyphs: themed arrows are shaded
   Bind();
   grid->SetFocus();
   Repaint();

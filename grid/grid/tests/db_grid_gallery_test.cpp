@@ -1,6 +1,7 @@
 // A gallery of the data grid drawn through the Qt backend, themed and classic: titles and
 // multi-titles with sort markers, a key-list column, check boxes, a footer with sums and a
-// row selection. The PNG files go to $VORLIX_GALLERY_DIR (else the temporary directory) for
+// row selection; then a fuller grid with a filter row, two sort markers, title images, the
+// indicator title's sign, raised footers and an open pick list. The PNG files go to $VORLIX_GALLERY_DIR (else the temporary directory) for
 // a reviewer to look at.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include <string>
 
 #include "grid/grid/db_grid_eh.h"
+#include "grid/editors/popup_list_box.h"
+#include "grid/grid/db_grid_inplace_edit.h"
+#include "platform/ui/graphics/imagelist.h"
 #include "grid/grid/grid_registration.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
@@ -18,7 +22,10 @@
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/controls/standard_classes.h"
+#include "platform/ui/window/input.h"
 #include "platform/ui/window/paint.h"
+#include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/window.h"
 #include "platform/ui/window/themes.h"
 
 namespace {
@@ -96,6 +103,120 @@ TEST(DBGridGallery, TitlesFootersSelectionThemedAndClassic) {
     UpdateWindow(form.GetHandle());
     const std::string path = GalleryPath(themed ? "vorlix_dbgrid_themed.png" : "vorlix_dbgrid_classic.png");
     EXPECT_TRUE(SaveWindowImage(form.GetHandle(), path)) << path;
+  }
+  SetThemesEnabled(true);
+}
+
+
+// A 16 x 16 envelope: the title image of the address column.
+std::unique_ptr<TImageList> TitleImageList() {
+  auto images = std::make_unique<TImageList>(nullptr);
+  images->SetSize(16, 16);
+  TBitmap envelope;
+  envelope.SetSize(16, 16);
+  TCanvas* c = envelope.GetCanvas();
+  c->GetBrush()->SetColor(clFuchsia);
+  c->FillRect(TRect{0, 0, 16, 16});
+  c->GetBrush()->SetColor(TColor(RGB(250, 240, 200)));
+  c->GetPen()->SetColor(TColor(RGB(120, 80, 20)));
+  c->Rectangle(1, 3, 15, 13);
+  c->MoveTo(1, 3);
+  c->LineTo(8, 9);
+  c->LineTo(15, 3);
+  images->AddMasked(&envelope, clFuchsia);
+  return images;
+}
+
+TEST(DBGridGallery, FilterRowTitleImagesIndicatorTitleAndPickList) {
+  InstallQtBackend();
+  RegisterStandardClasses();
+  RegisterGridClasses();
+  auto data = RulesData();
+  TDataSource source(nullptr);
+  source.SetDataSet(data.get());
+  auto images = TitleImageList();
+  for (bool themed : {true, false}) {
+    SetThemesEnabled(themed);
+    TForm form(nullptr);
+    form.SetBounds(40, 40, 560, 330);
+    form.SetCaption("规则 Rules");
+    auto* grid = new TDBGridEh(&form);
+    grid->SetParent(&form);
+    grid->SetBounds(8, 8, 530, 280);
+    grid->SetTitleImages(images.get());
+    // Without dghClearSelection the editor opens beside the selected row.
+    grid->SetOptionsEh((grid->GetOptionsEh() & ~dghClearSelection) | dghMultiSortMarking | dghFooter3D | dghShowRecNo |
+                       dghRowHighlight);
+    TDBGridColumnsEh* columns = grid->GetColumns();
+    TColumnEh* icon = columns->Add();
+    icon->SetFieldName("Rule");
+    icon->GetTitle()->SetCaption("规则|图");
+    icon->GetTitle()->SetImageIndex(0);
+    icon->SetWidth(30);
+    TColumnEh* rule = columns->Add();
+    rule->SetFieldName("Rule");
+    rule->GetTitle()->SetCaption("规则|地址");
+    rule->SetWidth(150);
+    rule->GetTitle()->SetSortMarker(smUpEh);
+    TColumnEh* kind = columns->Add();
+    kind->SetFieldName("Kind");
+    kind->GetTitle()->SetCaption("规则|类型");
+    for (const char* pick : {"白名单", "黑名单", "历史"}) kind->GetPickList()->Add(pick);
+    for (const char* key : {"0", "1", "2"}) kind->GetKeyList()->Add(key);
+    kind->SetWidth(100);
+    kind->SetAlwaysShowEditButton(true);
+    TColumnEh* hits = columns->Add();
+    hits->SetFieldName("Hits");
+    hits->GetTitle()->SetCaption("Hits");
+    hits->GetTitle()->SetSortMarker(smDownEh);
+    hits->GetFooter()->SetValueType(fvtSum);
+    hits->GetFooters()->Add()->SetValueType(fvtCount);
+    hits->GetFooters()->Add()->SetValueType(fvtSum);
+    TColumnEh* on = columns->Add();
+    on->SetFieldName("On");
+    on->GetTitle()->SetCaption("开");
+    on->GetTitle()->SetOrientation(tohVertical);
+    on->SetWidth(24);
+    rule->GetFooters()->Add()->SetValueType(fvtStaticText);
+    rule->GetFooters()->Items(0)->SetValue("计数 Count");
+    rule->GetFooters()->Add()->SetValueType(fvtStaticText);
+    rule->GetFooters()->Items(1)->SetValue("合计 Total");
+    grid->SetUseMultiTitle(true);
+    grid->SetTitleHeight(30);
+    grid->SetFooterRowCount(2);
+    grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+    grid->SetFilterRowVisible(true);
+    rule->GetSTFilter()->SetExpressionText("*@*");
+    grid->GetIndicatorTitle()->SetShowDropDownSign(true);
+    grid->SetDataSource(&source);
+    grid->RebuildSortMarkedColumns();
+    grid->GetSumList()->ChangeActive(true);
+    grid->GetSumList()->RecalculateAll();
+    data->SetRecNo(4);
+    grid->SelectedRows()->SelectCurrentRow(true);
+    data->SetRecNo(1);
+    form.Show();
+    Application->ProcessMessages();
+    data->SetRecNo(2);  // a data change with the window up sizes the indicator for the numbers
+    grid->SetFocus();
+    grid->SetCurrentColumnIndex(2);
+    SendMessage(grid->GetHandle(), WM_KEYDOWN, VK_F2, 0);
+    Application->ProcessMessages();
+    auto* editor = dynamic_cast<TDBGridInplaceEdit*>(grid->GetInplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->OpenList();
+    Application->ProcessMessages();
+    UpdateWindow(form.GetHandle());
+    ASSERT_TRUE(editor->ListShown());
+    // The open list is a window of its own over the form: it gets a picture of its own.
+    HWND list = editor->PickList()->GetHandle();
+    UpdateWindow(list);
+    const std::string path = GalleryPath(themed ? "vorlix_dbgrid_full_themed.png" : "vorlix_dbgrid_full_classic.png");
+    EXPECT_TRUE(SaveWindowImage(form.GetHandle(), path)) << path;
+    const std::string listPath =
+        GalleryPath(themed ? "vorlix_dbgrid_picklist_themed.png" : "vorlix_dbgrid_picklist_classic.png");
+    EXPECT_TRUE(SaveWindowImage(list, listPath)) << listPath;
+    editor->CloseList(false);
   }
   SetThemesEnabled(true);
 }

@@ -5,7 +5,9 @@
 // variable, so PostMessage from another thread still wakes the GUI thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/types.h"
 #include "platform/ui/base/wintypes.h"
@@ -46,6 +48,10 @@ class Backend {
   virtual void PresentNativeWindow(HWND hwnd, const Surface& surface, const RECT& r) = 0;
   // Shows the cursor shape of a cursor id (IDC_*, or an id the class library registered).
   virtual void SetCursorShape(int cursorId) = 0;
+  // Gives a cursor id a picture of its own: width x height pixels 0xAARRGGBB, row-major,
+  // and the hot spot. A backend without pictures keeps showing the id's plain shape.
+  virtual void DefineCursorImage(int /*cursorId*/, int /*width*/, int /*height*/,
+                                 const std::vector<std::uint32_t>& /*argb*/, int /*hotX*/, int /*hotY*/) {}
   // Processes pending native events (which call the input entry points), waiting up to
   // timeoutMs (-1: without limit) for one to arrive or for Wake. Returns when at least one
   // event was processed, when woken, or when the time is up.

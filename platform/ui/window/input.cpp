@@ -572,6 +572,12 @@ HCURSOR LoadCursor(HANDLE /*instance*/, int id) {
 
 int CursorId(HCURSOR cursor) { return cursor ? cursor->id : 0; }
 
+void DefineCursorImage(int id, int width, int height, const std::vector<std::uint32_t>& argb, int hotX, int hotY) {
+  CurrentBackend().DefineCursorImage(id, width, height, argb, hotX, hotY);
+  // A cursor already showing takes its new picture at once.
+  if (CursorId(Ui().cursor) == id && Ui().cursorShowCount >= 0) CurrentBackend().SetCursorShape(id);
+}
+
 HCURSOR SetCursor(HCURSOR cursor) {
   auto& s = Ui();
   HCURSOR old = s.cursor;

@@ -8,7 +8,9 @@
 // happen while the input is taken in.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/base/messages.h"
 #include "platform/ui/base/wintypes.h"
@@ -190,6 +192,9 @@ inline HCURSOR LoadCursor(HANDLE instance, const char* id) {
 }
 // The id a cursor was made with (0 for nullptr).
 int CursorId(HCURSOR cursor);
+// Gives cursor id a picture drawn by the program (width x height pixels 0xAARRGGBB,
+// row-major, alpha 0 transparent) with its hot spot; the backend shows it for that id.
+void DefineCursorImage(int id, int width, int height, const std::vector<std::uint32_t>& argb, int hotX, int hotY);
 // Sets the shape shown and returns the previous cursor.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();

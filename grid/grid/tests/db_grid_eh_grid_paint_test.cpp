@@ -1,0 +1,415 @@
+// How the data grid paints its cells, read back as pixels on the fake backend: raised and
+// flat cells, the colours of selected fixed cells, faded edit buttons, the required-field
+// marker and the search highlight; the shared images, cursors and shortcuts; the indicator
+// title as a button and its menu.
+#include <cmath>
+
+#include "grid/editors/button_faces.h"
+#include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/db_grid_eh_style.h"
+#include "grid/grid/db_grid_eh_utils.h"
+#include "grid/grid/grid_images_eh.h"
+#include "grid/grid/grid_resources_eh.h"
+#include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/classes/layout_resources.h"
+#include "platform/ui/controls/menus.h"
+#include "platform/ui/window/input.h"
+
+namespace {
+
+TEST(GridSharedResources, NamedBitmapsListsAndSettings) {
+  struct Case {
+    const char* name;
+    Integer width, height;
+  };
+  const Case cases[] = {{"DBGARROWEH", 6, 11},   {"DBEDITEH", 6, 11},  {"DBINSERTEH", 6, 11},
+                        {"DBMULTIDOTEH", 6, 11}, {"DBMULTIARROWEH", 6, 11}, {"DBGARROWEHW", 6, 11},
+                        {"DBSMDOWNEH", 10, 9},   {"DBSMUPEH", 10, 9},  {"DROPDOWNEH", 10, 9}};
+  for (const Case& c : cases) {
+    std::unique_ptr<TBitmap> bitmap = LoadGridBitmap(c.name);
+    EXPECT_EQ(bitmap->GetWidth(), c.width) << c.name;
+    EXPECT_EQ(bitmap->GetHeight(), c.height) << c.name;
+  }
+  EXPECT_THROW(LoadGridBitmap("DBNOSUCHEH"), EResNotFound);
+  EXPECT_EQ(IndicatorImages()->GetCount(), 7);
+  EXPECT_EQ(IndicatorImages()->GetWidth(), 6);
+  EXPECT_EQ(TitleGlyphImages()->GetCount(), 3);
+  EXPECT_EQ(TitleGlyphImages()->GetHeight(), 9);
+  EXPECT_EQ(SortMarkerFont()->GetName(), "Arial");
+  EXPECT_EQ(SortMarkerFont()->GetHeight(), -8) << "one pixel less than the 9-pixel marker";
+  EXPECT_EQ(IncSearchShortCut, ShortCut('F', ssCtrl));
+  EXPECT_EQ(FindDialogShortCut, ShortCut('F', ssCtrl));
+  EXPECT_EQ(IncSearchNextShortCut, ShortCut(VK_RETURN, ssCtrl));
+  EXPECT_EQ(IncSearchPriorShortCut, ShortCut(VK_RETURN, ssCtrl | ssShift));
+  EXPECT_EQ(CopyPriorValueShortCut, ShortCut(222, ssCtrl));
+  EXPECT_EQ(IncSearchTimeOut, 1500);
+  EXPECT_NE(ColumnSelectCursor(), nullptr);
+  EXPECT_NE(RowSelectCursor(), RowSelectCursorMirrored());
+  EXPECT_EQ(RowSelectCursor(), LoadGridCursor("RIGHTCUREH")) << "one handle per cursor";
+  EXPECT_EQ(LoadGridCursor("NOCUREH"), nullptr);
+  // The pictures point where they click: the hot spot is the arrow's black tip.
+  struct CursorCase {
+    const char* name;
+    TPoint hotSpot;
+  };
+  for (const CursorCase& c : {CursorCase{"DOWNCUREH", {4, 9}}, CursorCase{"RIGHTCUREH", {10, 5}},
+                              CursorCase{"LEFTCUREH", {1, 5}}}) {
+    TPoint hot{-1, -1};
+    std::unique_ptr<TBitmap> picture = GridCursorImage(c.name, hot);
+    ASSERT_NE(picture, nullptr) << c.name;
+    EXPECT_EQ(hot, c.hotSpot) << c.name;
+    EXPECT_EQ(ColorToRGB(picture->GetCanvas()->GetPixel(hot.x, hot.y)), ColorToRGB(clBlack)) << c.name;
+    EXPECT_EQ(ColorToRGB(picture->GetCanvas()->GetPixel(31, 31)), RGB(255, 0, 255)) << "transparent elsewhere";
+  }
+}
+
+TEST(GridSharedResources, SearchArrowIsDrawnInTheSearchColour) {
+  TBitmap surface;
+  surface.SetSize(6, 11);
+  surface.GetCanvas()->GetBrush()->SetColor(clWhite);
+  surface.GetCanvas()->FillRect(TRect{0, 0, 6, 11});
+  IndicatorImages()->Draw(surface.GetCanvas(), 0, 0, 6, true);
+  EXPECT_EQ(ColorToRGB(surface.GetCanvas()->GetPixel(0, 5)), ColorToRGB(clYellow)) << "the arrow";
+  EXPECT_EQ(ColorToRGB(surface.GetCanvas()->GetPixel(5, 0)), ColorToRGB(clWhite)) << "teal is transparent";
+}
+
+TEST(GridSharedResources, StartUpRunsOnceAndShutDownLetsGo) {
+  InitializeGridUnit();
+  TCustomImageList* images = IndicatorImages();
+  InitializeGridUnit();
+  EXPECT_EQ(IndicatorImages(), images) << "a second start-up does nothing";
+  FinalizeGridUnit();
+  FinalizeGridUnit();
+  EXPECT_EQ(IndicatorImages()->GetCount(), 7) << "the next use starts the unit again";
+}
+
+class GridPaintTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    SetUpGrid({{"Name", {ftString, 20}}, {"Qty", {ftInteger, 0}}}, 300, 200);
+    for (int i = 1; i <= 5; ++i) data->AppendRecord({Variant("r" + std::to_string(i)), Variant(i)});
+    data->First();
+    grid->SetDataSource(source.get());
+    grid->SetFocus();
+    Application->ProcessMessages();
+  }
+  TRect Cell(Integer col, Integer row) {
+    TRect r;
+    grid->GetCellRect(col, row, r);
+    return r;
+  }
+  COLORREF At(Integer x, Integer y) {
+    grid->Invalidate();
+    Application->ProcessMessages();
+    return PixelOf(grid, x, y);
+  }
+};
+
+TEST_F(GridPaintTest, RaisedCellsByOption) {
+  struct Case {
+    TDBGridEhOptions optionsEh;
+    bool filterRow;
+    Integer col, row;
+    bool raised;
+    const char* what;
+  };
+  const Case cases[] = {
+      {dghFixed3D, false, 1, 0, true, "a title with dghFixed3D"},
+      {0, false, 1, 0, false, "a title without it"},
+      {dghFixed3D, false, 0, 2, true, "an indicator cell of a data row"},
+      {dghFixed3D, true, 1, 1, false, "a shown filter cell never"},
+      {dghData3D, false, 1, 2, true, "a data cell with dghData3D"},
+      {dghFixed3D, false, 1, 2, false, "a data cell without it"},
+      {dghFrozen3D, false, 1, 2, true, "a data cell of a frozen column"},
+      {dghFrozen3D, false, 2, 2, false, "a data cell right of the frozen block"},
+  };
+  grid->SetFrozenColsEh(1);
+  for (const Case& c : cases) {
+    grid->SetOptionsEh((grid->GetOptionsEh() & ~(dghFixed3D | dghData3D | dghFrozen3D)) | c.optionsEh);
+    grid->SetFilterRowVisible(c.filterRow);
+    Application->ProcessMessages();
+    const TGridDrawState state = c.col == 0 || c.row < grid->TopDataRow() ? gdFixed : 0;
+    EXPECT_EQ(grid->IsCell3D(c.col, c.row, state, Cell(c.col, c.row)), c.raised) << c.what;
+  }
+}
+
+TEST_F(GridPaintTest, ThemedIndicatorArrowIsShadedFromTheTop) {
+  const TRect cell = Cell(0, 1);
+  const Integer left = cell.left + (cell.right - cell.left - 6) / 2 + 1;
+  const Integer top = (cell.top + cell.bottom - 11) / 2;
+  EXPECT_EQ(At(left, top + 10), ColorToRGB(cl3DDkShadow)) << "the bottom row in the shadow colour";
+  EXPECT_EQ(At(left, top), ColorToRGB(MixColors(cl3DDkShadow, clBlack, 30))) << "the top row 30 percent darker";
+  SetThemesEnabled(false);
+  EXPECT_EQ(At(left, top), ColorToRGB(clBlack)) << "the classic glyph is black";
+}
+
+TEST_F(GridPaintTest, SelectedFixedCellsTakeTheirColours) {
+  SetThemesEnabled(false);
+  grid->Selection()->Columns()->MarkColumn(grid->GetColumns()->Items(1), false);
+  const TRect title = Cell(2, 0);
+  // Away from the caption, whose letters turn white.
+  EXPECT_EQ(At(title.right - 4, title.top + 3), RGB(64, 64, 64)) << "a selected title is dark grey";
+  const TRect other = Cell(1, 0);
+  EXPECT_NE(At(other.right - 4, other.top + 3), RGB(64, 64, 64)) << "an unselected title keeps its colour";
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  grid->Selection()->MarkAll();
+  const TRect indicator = Cell(0, 0);
+  EXPECT_EQ(At(indicator.left + 3, indicator.top + 3), RGB(64, 64, 64)) << "all selected: the indicator title too";
+}
+
+TEST_F(GridPaintTest, EditButtonsFadeOutsideTheCurrentCell) {
+  SetThemesEnabled(false);
+  TColumnEh* name = grid->GetColumns()->Items(0);
+  for (const char* pick : {"r1", "r2"}) name->GetPickList()->Add(pick);
+  name->SetAlwaysShowEditButton(true);
+  grid->SetCurrentColumnIndex(1);
+  Application->ProcessMessages();
+  // The same point of the button in an opaque cell (the first row's, current row but not
+  // current cell: faded) and a row further down; both on the window colour.
+  const TRect first = Cell(1, 1);
+  const TRect second = Cell(1, 2);
+  const Integer bx = first.right - 2;
+  const COLORREF faded = At(bx, first.top + 2);
+  EXPECT_EQ(At(bx, second.top + 2), faded) << "every cell off the current one fades alike";
+  grid->SetCurrentColumnIndex(0);
+  Application->ProcessMessages();
+  const COLORREF opaque = At(bx, first.top + 2);
+  ASSERT_NE(opaque, ColorToRGB(clWindow)) << "the button shows in the current cell";
+  // 80 percent transparency: a constant alpha of 51 over the window colour.
+  const auto blend = [](int src, int dst) { return (src * 51 + dst * 204) / 255.0; };
+  const COLORREF window = ColorToRGB(clWindow);
+  const COLORREF expected = At(bx, second.top + 2);
+  EXPECT_NEAR(GetRValue(expected), blend(GetRValue(opaque), GetRValue(window)), 1.0);
+  EXPECT_NEAR(GetGValue(expected), blend(GetGValue(opaque), GetGValue(window)), 1.0);
+  EXPECT_NEAR(GetBValue(expected), blend(GetBValue(opaque), GetBValue(window)), 1.0);
+  // Under the mouse the cell's buttons fade less: alpha 178.
+  InputMouseMove(StdControlTest::At(grid, second.left + 5, second.top + 3));
+  Application->ProcessMessages();
+  const COLORREF hot = At(bx, second.top + 2);
+  const auto blendHot = [](int src, int dst) { return (src * 178 + dst * 77) / 255.0; };
+  EXPECT_NEAR(GetRValue(hot), blendHot(GetRValue(opaque), GetRValue(window)), 1.0);
+  EXPECT_NEAR(GetGValue(hot), blendHot(GetGValue(opaque), GetGValue(window)), 1.0);
+}
+
+TEST_F(GridPaintTest, RequiredEmptyFieldShowsARedLine) {
+  SetThemesEnabled(false);
+  TColumnEh* qty = grid->GetColumns()->Items(1);
+  qty->SetHighlightRequired(true);
+  data->FieldByName("Qty")->SetRequired(true);
+  auto redInRow = [&](Integer row) {
+    const TRect r = Cell(2, row);
+    grid->Invalidate();
+    Application->ProcessMessages();
+    for (Integer x = r.left; x < r.right; ++x)
+      for (Integer y = r.top; y < r.bottom; ++y)
+        if (PixelOf(grid, x, y) == RGB(255, 0, 0)) return true;
+    return false;
+  };
+  EXPECT_FALSE(redInRow(1)) << "browsing: no marker";
+  data->Edit();
+  data->FieldByName("Qty")->Clear();
+  EXPECT_TRUE(redInRow(1)) << "an empty required field in edit state";
+  EXPECT_FALSE(redInRow(2)) << "only on the record being edited";
+  data->FieldByName("Qty")->SetAsInteger(4);
+  EXPECT_FALSE(redInRow(1)) << "a value ends it";
+  data->Cancel();
+}
+
+TEST_F(GridPaintTest, IncrementalSearchHighlightsTheTypedCharacters) {
+  SetThemesEnabled(false);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghPreferIncSearch);
+  const auto yellowIn = [&](const TRect& r) {
+    for (Integer x = r.left; x < r.right; ++x)
+      for (Integer y = r.top; y < r.bottom; ++y)
+        if (PixelOf(grid, x, y) == RGB(255, 255, 0)) return true;
+    return false;
+  };
+  InputText(u"r3");
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->IncSearchActive());
+  grid->Invalidate();
+  Application->ProcessMessages();
+  const TRect current = Cell(grid->GetCol(), grid->GetRow());
+  EXPECT_TRUE(yellowIn(current)) << "the typed start of the cell text";
+  TRect rest = current;
+  rest.left += 30;
+  EXPECT_FALSE(yellowIn(rest)) << "only the typed characters";
+  EXPECT_FALSE(yellowIn(Cell(grid->GetCol(), grid->GetRow() + 1)));
+}
+
+TEST_F(GridPaintTest, IndicatorTitleTogglesSelectAllWithoutTitleButton) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  const TRect title = Cell(0, 0);
+  ClickAt(grid, title.left + 3, title.top + 3);
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstAll);
+  clock->now += 1000;  // not a double click
+  ClickAt(grid, title.left + 3, title.top + 3);
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon);
+}
+
+TEST_F(GridPaintTest, IndicatorTitleButtonWithAnEmptyMenuStaysPressedWhileHeld) {
+  grid->GetIndicatorTitle()->TitleButton = true;
+  grid->GetIndicatorTitle()->UseGlobalMenu = false;
+  grid->GetIndicatorTitle()->SetShowDropDownSign(true);
+  const TRect title = Cell(0, 0);
+  Press(grid, title.left + 3, title.top + 3);
+  EXPECT_TRUE(grid->IndicatorTitlePressed());
+  Release(grid, title.left + 3, title.top + 3);
+  EXPECT_FALSE(grid->IndicatorTitlePressed());
+}
+
+TEST_F(GridPaintTest, IndicatorTitleMenu) {
+  TPopupMenu* menu = nullptr;
+  grid->GetIndicatorTitle()->UseGlobalMenu = false;
+  grid->GetIndicatorTitleMenu(menu);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetItems()->Count(), 0) << "no global items and no drop-down menu: empty";
+
+  grid->GetIndicatorTitle()->UseGlobalMenu = true;
+  grid->SetEditActions(geaCopyEh);
+  grid->GetIndicatorTitleMenu(menu);
+  TMenuItem* items = menu->GetItems();
+  ASSERT_EQ(items->Count(), 6);
+  const char* captions[] = {"显示列", "剪贴", "复制", "粘贴", "删除", "全选"};
+  for (Integer i = 0; i < 6; ++i) EXPECT_EQ(items->Items(i)->GetCaption(), captions[i]);
+  EXPECT_TRUE(items->Items(2)->GetEnabled()) << "copy: allowed and asked for";
+  EXPECT_FALSE(items->Items(5)->GetEnabled()) << "select all: not in EditActions";
+  TMenuItem* columns = items->Items(0);
+  ASSERT_EQ(columns->Count(), 2);
+  EXPECT_TRUE(columns->Items(1)->GetChecked());
+  columns->Items(1)->Click();
+  EXPECT_FALSE(grid->GetColumns()->Items(1)->GetVisible()) << "the entry hides its column";
+  grid->GetIndicatorTitleMenu(menu);
+  EXPECT_FALSE(menu->GetItems()->Items(0)->Items(1)->GetChecked()) << "rebuilt: shown unchecked";
+
+  TPopupMenu own(nullptr);
+  auto* extra = new TMenuItem(&own);
+  extra->SetCaption("Extra");
+  bool clicked = false;
+  extra->OnClick = [&](TObject*) { clicked = true; };
+  own.GetItems()->Add(extra);
+  grid->GetIndicatorTitle()->DropdownMenu = &own;
+  CurrentGridCenter()->MenuItems = cmiCopy;
+  grid->GetIndicatorTitleMenu(menu);
+  ASSERT_EQ(menu->GetItems()->Count(), 3);
+  EXPECT_EQ(menu->GetItems()->Items(1)->GetCaption(), "-") << "a separator after the global items";
+  menu->GetItems()->Items(2)->Click();
+  EXPECT_TRUE(clicked) << "the copy runs the original's handler";
+  CurrentGridCenter()->MenuItems = 63;
+  grid->GetIndicatorTitle()->DropdownMenu = nullptr;
+  grid->GetIndicatorTitleMenu(menu);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridUnitUtilities, FontDataRoundTripsAndRestoresOnlyTheDifferences) {
+  TFont font;
+  font.SetName("Arial");
+  font.SetHeight(-12);
+  font.SetStyle(fsBold);
+  font.SetColor(clRed);
+  TFontDataEh saved;
+  SaveFontData(&font, saved);
+  font.SetHeight(-20);
+  font.SetColor(clBlue);
+  Integer changes = 0;
+  font.OnChange = [&](TObject*) { ++changes; };
+  RestoreFontData(saved, &font);
+  EXPECT_EQ(font.GetHeight(), -12);
+  EXPECT_EQ(font.GetColor(), clRed);
+  EXPECT_EQ(font.GetName(), "Arial");
+  EXPECT_EQ(font.GetStyle(), static_cast<TFontStyles>(fsBold));
+  EXPECT_EQ(changes, 2) << "only the height and the colour were assigned";
+}
+
+TEST(GridUnitUtilities, MeasuringAndMessages) {
+  TBitmap surface;
+  surface.SetSize(200, 50);
+  TCanvas* canvas = surface.GetCanvas();
+  Integer height = 0;
+  Integer width = 0;
+  const TRect wide{0, 0, 200, 40};
+  EXPECT_FALSE(MeasureCellText(0, canvas, 0, height, width, false, wide, "abc", 0)) << "fits";
+  EXPECT_GT(width, 0);
+  const TRect narrow{0, 0, 12, 40};
+  EXPECT_TRUE(MeasureCellText(0, canvas, 0, height, width, false, narrow, "abcdefgh", 0)) << "too wide";
+  const TRect low{0, 0, 200, 3};
+  EXPECT_TRUE(MeasureCellText(0, canvas, 0, height, width, true, low, "abc", 0)) << "too tall";
+  const TMessage m = MakeMessageRecord(WM_KEYDOWN, 1, 2, 3);
+  EXPECT_EQ(m.Msg, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(m.Result, 3);
+  EXPECT_THROW(RaiseInvalidGridOperation("no"), EInvalidGridOperationEh);
+  EXPECT_TRUE(AllFieldsCanModify({})) << "an empty list";
+}
+
+}  // namespace
+
+namespace {
+
+class GridRightToLeftPaintTest : public DataGridFixture {};
+
+TEST_F(GridRightToLeftPaintTest, LeftAlignedTextOfARightToLeftColumnEndsAtTheRightEdge) {
+  SetThemesEnabled(false);
+  SetUpGrid({{"Name", {ftString, 20}}}, 300, 200);
+  data->AppendRecord({Variant("WWWW")});
+  data->First();
+  grid->SetBiDiMode(bdRightToLeft);
+  grid->SetDataSource(source.get());
+  grid->GetColumns()->Add()->SetFieldName("Name");
+  grid->GetColumns()->Items(0)->SetWidth(120);
+  data->AppendRecord({Variant("WWWW")});
+  data->First();
+  grid->Invalidate();
+  Application->ProcessMessages();
+  TRect cell;
+  grid->GetCellRect(1, 2, cell);  // the row under the current one: not highlighted
+  ASSERT_GT(cell.right, cell.left);
+  auto inkBetween = [&](Integer from, Integer to) {
+    for (Integer x = from; x < to; ++x)
+      for (Integer y = cell.top + 1; y < cell.bottom - 1; ++y)
+        if (PixelOf(grid, x, y) == ColorToRGB(clWindowText)) return true;
+    return false;
+  };
+  const Integer w = cell.right - cell.left;
+  EXPECT_TRUE(inkBetween(cell.right - w / 3, cell.right)) << "the text ends at the device right edge";
+  EXPECT_FALSE(inkBetween(cell.left, cell.left + w / 3));
+  // The mapping is mirrored again afterwards: the indicator still lies on the right.
+  TRect indicator;
+  grid->GetCellRect(0, 1, indicator);
+  EXPECT_GT(indicator.left, cell.left);
+}
+
+}  // namespace
+
+namespace {
+
+class GridDetailSignTest : public GridPaintTest {};
+
+TEST_F(GridDetailSignTest, ActiveDetailPanelPutsAnExpanderBeforeTheFirstColumn) {
+  SetThemesEnabled(false);
+  const TRect cell = Cell(1, 2);
+  auto inkBetween = [&](Integer from, Integer to) {
+    for (Integer x = from; x < to; ++x)
+      for (Integer y = cell.top + 1; y < cell.bottom - 1; ++y)
+        if (PixelOf(grid, x, y) != ColorToRGB(clWindow)) return true;
+    return false;
+  };
+  grid->Invalidate();
+  Application->ProcessMessages();
+  ASSERT_TRUE(inkBetween(cell.left, cell.left + 10)) << "the text starts at the left";
+  grid->GetRowDetailPanel()->SetActive(true);
+  grid->Invalidate();
+  Application->ProcessMessages();
+  EXPECT_TRUE(inkBetween(cell.left, cell.left + 18)) << "the expander box";
+  EXPECT_FALSE(inkBetween(cell.left + 18, cell.left + 20)) << "the text moved 18 pixels right";
+  EXPECT_TRUE(inkBetween(cell.left + 20, cell.right));
+  const TRect second = Cell(2, 2);
+  grid->Invalidate();
+  Application->ProcessMessages();
+  EXPECT_EQ(PixelOf(grid, second.left + 1, second.top + 2), ColorToRGB(clWindow)) << "only the first column";
+}
+
+}  // namespace
