@@ -4,7 +4,7 @@
 # 1,000 groups, ORDER BY of the whole table, an equi-join on an indexed key, DISTINCT and
 # INSERT ... SELECT of 100,000 rows over a 1,000,000-row table and a 10,000-row table.
 #
-#   bench/queries.sh [rows] [runs]      (default: 1000000 3; the best run of each counts)
+#   bench/queries.sh [rows] [runs] [workload]   (default: 1000000 3, all; the best run counts)
 #
 # Environment: BUILD (default: the tree's build directory, as test.sh makes it) with
 # queries_bench built. Prints each workload's times, "ratio WORKLOAD: R" for each and

@@ -9,7 +9,7 @@
 // "ratio WORKLOAD: R" for each (SQLite's time / Vorlix's; above 1 means Vorlix is faster)
 // and last "ratio: R" for the worst.
 //
-//   queries_bench [rows] [runs]      (default: 1000000 3)
+//   queries_bench [rows] [runs] [workload]      (default: 1000000 3, every workload)
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -45,6 +45,7 @@ struct Workload {
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const std::string only = argc > 3 ? argv[3] : "";
   const int small = 10000;
   bench::Xorshift random;
 
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
               count, small, runs, bench::Now() - loadStart);
   double worst = 1e300;
   for (const Workload& w : workloads) {
+    if (!only.empty() && only != w.name) continue;
     long long ours = 0, peer = 0;
     double oursTime = 1e300, peerTime = 1e300;
     for (int r = 0; r < runs; ++r) {
