@@ -2,11 +2,31 @@
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_table.h"
+#include "dbengine/sql/ao_table_expr.h"
 #include "dbengine/sql/table_cursor.h"
+#include "dbengine/sql/local_session.h"
+#include "dbengine/storage/disk_database_data.h"
 #include "platform/rtl/strings.h"
+
+namespace {
+
+bool OnDatabaseFile(const TABSCursor& cursor) {
+  const auto* session = dynamic_cast<const TABSLocalSession*>(cursor.Session);
+  return !cursor.InMemory && session != nullptr &&
+         dynamic_cast<const TABSDiskDatabaseData*>(session->DatabaseData) != nullptr;
+}
+
+}  // namespace
 
 TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& groupBy, const TABSFields& selectItems)
     : TABSAO(std::move(input), nullptr) {
+  // A table of a database file is grouped from a sorted copy of its rows: walking the
+  // table itself in the grouping order reads its records in random order, a page read for
+  // nearly every row once the table outgrows the page cache (in-memory tables are walked
+  // directly). The copy is written in the table's own order, so rows of equal keys keep
+  // the order the table's sort would give them.
+  if (!groupBy.empty() && LeftInput->IsTableOperand() && OnDatabaseFile(*LeftInput->RowCursor()))
+    LeftInput = std::make_unique<TABSAOTableExpr>(std::move(LeftInput));
   for (Integer i : LeftInput->OutputColumns()) AddInputColumn(LeftInput.get(), i);
   AnsiString inputNames;
   for (std::size_t i = 0; i < groupBy.size(); ++i) {
