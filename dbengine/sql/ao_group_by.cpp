@@ -4,19 +4,7 @@
 #include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/ao_table_expr.h"
 #include "dbengine/sql/table_cursor.h"
-#include "dbengine/sql/local_session.h"
-#include "dbengine/storage/disk_database_data.h"
 #include "platform/rtl/strings.h"
-
-namespace {
-
-bool OnDatabaseFile(const TABSCursor& cursor) {
-  const auto* session = dynamic_cast<const TABSLocalSession*>(cursor.Session);
-  return !cursor.InMemory && session != nullptr &&
-         dynamic_cast<const TABSDiskDatabaseData*>(session->DatabaseData) != nullptr;
-}
-
-}  // namespace
 
 TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& groupBy, const TABSFields& selectItems)
     : TABSAO(std::move(input), nullptr) {
@@ -25,7 +13,7 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
   // nearly every row once the table outgrows the page cache (in-memory tables are walked
   // directly). The copy is written in the table's own order, so rows of equal keys keep
   // the order the table's sort would give them.
-  if (!groupBy.empty() && LeftInput->IsTableOperand() && OnDatabaseFile(*LeftInput->RowCursor()))
+  if (!groupBy.empty() && LeftInput->IsTableOperand() && static_cast<TABSAOTable&>(*LeftInput).OnDatabaseFile())
     LeftInput = std::make_unique<TABSAOTableExpr>(std::move(LeftInput));
   for (Integer i : LeftInput->OutputColumns()) AddInputColumn(LeftInput.get(), i);
   AnsiString inputNames;

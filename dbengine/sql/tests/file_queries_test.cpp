@@ -30,11 +30,13 @@ class TFileQueries : public ::testing::Test {
     std::string fill =
         "CREATE TABLE T (ID INTEGER, K INTEGER, F FLOAT, S VARCHAR(10)); CREATE INDEX IX_T_ID ON T (ID); "
         "CREATE TABLE U (ID INTEGER, W INTEGER); CREATE INDEX IX_U_ID ON U (ID); "
-        "CREATE TABLE V (ID INTEGER, W INTEGER);";
+        "CREATE TABLE V (ID INTEGER, W INTEGER); CREATE TABLE X (ID FLOAT, W INTEGER);"
+        "INSERT INTO X VALUES (2.0, 1); INSERT INTO X VALUES (2.5, 2); INSERT INTO X VALUES (7, 3);"
+        "INSERT INTO X VALUES (NULL, 4); INSERT INTO X VALUES (99, 5);";
     const char* floats[] = {"1e16", "1", "-1e16", "1", "2.5", "-2.5", "1e-3", "3"};
     const char* texts[] = {"'a'", "'A'", "'b'", "NULL", "'B'", "'a'", "'c'"};
     for (int i = 0; i < 60; ++i) {
-      const int id = (i * 37) % 61;
+      const int id = (i * 37) % 61 % 40;  // some twice
       const std::string k = i % 11 == 0 ? "NULL" : std::to_string(i % 5);
       fill += "INSERT INTO T VALUES (" + std::to_string(id) + ", " + k + ", " + floats[i % 8] + ", " + texts[i % 7] +
               ");";
@@ -42,7 +44,7 @@ class TFileQueries : public ::testing::Test {
     for (int i = 0; i < 25; ++i) {
       const std::string id = i % 9 == 4 ? "NULL" : std::to_string((i * 13) % 70);
       fill += "INSERT INTO U VALUES (" + id + ", " + std::to_string(i) + ");";
-      fill += "INSERT INTO V VALUES (" + id + ", " + std::to_string(i) + ");";
+      fill += "INSERT INTO V VALUES (" + std::to_string(i % 3) + ", " + std::to_string(i) + ");";
     }
     EXPECT_EQ(memory_.Run(fill.c_str()), "-");
     EXPECT_EQ(OnFile(fill), "-");
@@ -87,6 +89,12 @@ TEST_F(TFileQueries, GiveTheRowsOfTheSameQueriesInMemory) {
       "SELECT T.ID, U.W FROM T JOIN U ON T.ID = U.ID",
       "SELECT T.ID, U.W FROM T LEFT JOIN U ON T.ID = U.ID",
       "SELECT T.ID, U.W FROM T, U WHERE T.K = U.ID",
+      // Few inner rows: the table's matching rows are found through its index.
+      "SELECT T.ID, T.F, U.W FROM T, U WHERE T.ID = U.ID AND U.W < 5",
+      "SELECT T.ID, T.S, V.W FROM T, V WHERE T.ID = V.ID AND V.W < 6",
+      "SELECT T.ID, X.ID, X.W FROM T, X WHERE T.ID = X.ID",
+      "SELECT TOP 3 T.ID, V.W FROM T, V WHERE T.ID = V.ID AND V.W < 6",
+      "SELECT T.K, COUNT(*) FROM T, V WHERE T.ID = V.ID AND V.W < 6 GROUP BY T.K",
   };
   for (const char* sql : queries) {
     const std::string expected = memory_.Run(sql);
