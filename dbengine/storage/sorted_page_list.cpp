@@ -42,6 +42,9 @@ void TABSSortedPageList::Delete(Integer pageNo) {
 }
 
 void TABSSortedPageList::Touch(TABSPage* page) {
+  // The last page used is the one used again while a scan reads its records: only a page of
+  // this list can stand at its end.
+  if (page == lruTail_ && page != nullptr) return;
   const Integer i = IndexOf(page->PageNo);
   if (i < 0 || pages_[static_cast<std::size_t>(i)] != page) throw EABSException(20167, "Page not found");
   Unlink(page);
