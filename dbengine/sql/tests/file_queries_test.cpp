@@ -28,7 +28,7 @@ class TFileQueries : public ::testing::Test {
     onFile_ = std::make_unique<TABSSQLProcessor>(file_);
     // Both databases get the same rows in the same order.
     std::string fill =
-        "CREATE TABLE T (ID INTEGER, K INTEGER, F FLOAT, S VARCHAR(10)); CREATE INDEX IX_T_ID ON T (ID); "
+        "CREATE TABLE T (ID INTEGER, K INTEGER, F FLOAT, S VARCHAR(10), N LARGEINT); CREATE INDEX IX_T_ID ON T (ID); "
         "CREATE TABLE U (ID INTEGER, W INTEGER); CREATE INDEX IX_U_ID ON U (ID); "
         "CREATE TABLE V (ID INTEGER, W INTEGER); CREATE TABLE X (ID FLOAT, W INTEGER);"
         "INSERT INTO X VALUES (2.0, 1); INSERT INTO X VALUES (2.5, 2); INSERT INTO X VALUES (7, 3);"
@@ -38,8 +38,10 @@ class TFileQueries : public ::testing::Test {
     for (int i = 0; i < 60; ++i) {
       const int id = (i * 37) % 61 % 40;  // some twice
       const std::string k = i % 11 == 0 ? "NULL" : std::to_string(i % 5);
+      // Negative numbers and numbers past 32 bits among the keys.
+      const std::string n = i % 13 == 5 ? "NULL" : std::to_string((i % 7 - 3) * 3000000000LL);
       fill += "INSERT INTO T VALUES (" + std::to_string(id) + ", " + k + ", " + floats[i % 8] + ", " + texts[i % 7] +
-              ");";
+              ", " + n + ");";
     }
     for (int i = 0; i < 25; ++i) {
       const std::string id = i % 9 == 4 ? "NULL" : std::to_string((i * 13) % 70);
@@ -79,6 +81,10 @@ TEST_F(TFileQueries, GiveTheRowsOfTheSameQueriesInMemory) {
       "SELECT K, SUM(F) FROM T WHERE ID < 30 GROUP BY K",
       "SELECT K, SUM(F) FROM T WHERE ID >= 10 AND ID < 40 AND F > 0 GROUP BY K HAVING COUNT(*) > 1",
       "SELECT K + 1 AS X, COUNT(*) FROM T GROUP BY X",
+      "SELECT N, COUNT(*), SUM(F), MAX(S) FROM T GROUP BY N",
+      "SELECT N, K, SUM(F) FROM T GROUP BY N, K",
+      "SELECT K, N, SUM(F) FROM T WHERE ID > 5 GROUP BY K, N HAVING SUM(F) > 0",
+      "SELECT TOP 2 N, SUM(F) FROM T GROUP BY N",
       "SELECT K, SUM(F) FROM T GROUP BY K ORDER BY 2, K",
       "SELECT S, ID FROM T ORDER BY S, ID",
       "SELECT DISTINCT K FROM T",
