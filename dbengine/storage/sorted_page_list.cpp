@@ -5,6 +5,18 @@
 #include "dbengine/foundation/abs_exception.h"
 
 Integer TABSSortedPageList::IndexOf(Integer pageNo) const {
+  // A scan asks for the same page once per record: the last answer is tried first (when
+  // the number occurs once, any search finds that entry).
+  const std::size_t n = keys_.size(), last = static_cast<std::size_t>(lastFound_);
+  if (last < n && keys_[last] == pageNo && (last == 0 || keys_[last - 1] != pageNo) &&
+      (last + 1 == n || keys_[last + 1] != pageNo))
+    return lastFound_;
+  const Integer found = Search(pageNo);
+  if (found >= 0) lastFound_ = found;
+  return found;
+}
+
+Integer TABSSortedPageList::Search(Integer pageNo) const {
   Integer lo = 0, hi = Count() - 1;
   while (lo <= hi) {
     const Integer mid = lo + (hi - lo) / 2;
