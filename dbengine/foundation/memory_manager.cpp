@@ -42,12 +42,18 @@ Integer StoredSize(const void* p) {
 }
 }  // namespace
 
-void* TABSMemoryManager::GetMem(Int64 size) {
+namespace {
+void CheckBlockSize(Int64 size) {
   if (size == 0) throw EABSException(30286, "Cannot allocate 0 bytes");
   // The header records the size in 32 bits: a block outside that range could never be
   // released or checked correctly, so it is refused rather than truncated.
   if (size < 0 || size > std::numeric_limits<Integer>::max())
     throw EABSException(30015, "GetMem error: %s", {Format("Invalid block size = %d", {size})});
+}
+}  // namespace
+
+void* TABSMemoryManager::GetMem(Int64 size) {
+  CheckBlockSize(size);
   auto* block = static_cast<Byte*>(std::malloc(static_cast<std::size_t>(size + kOverhead)));
   if (!block) throw EABSException(30015, "GetMem error: %s", {rtlmsg::SOutOfMemory});
   const auto size32 = static_cast<Integer>(size);
@@ -76,20 +82,23 @@ void TABSMemoryManager::FreeAndNillMem(void*& p) {
 }
 
 void TABSMemoryManager::ReallocMem(void*& p, Int64 newSize, bool clearNew) {
-  void* fresh = nullptr;
   try {
     if (!p || !HasHeaderSignature(p)) throw EABSException(30002, "Invalid pointer");
-    fresh = GetMem(newSize);
+    CheckBlockSize(newSize);
     const Int64 oldSize = StoredSize(p);
-    std::memcpy(fresh, p, static_cast<std::size_t>(oldSize < newSize ? oldSize : newSize));
+    Cardinal trailer;
+    std::memcpy(&trailer, static_cast<Byte*>(p) + oldSize, 4);
+    if (trailer != kTrailerSignature) FreeAndNillMem(p);  // releases the block and raises 30137
+    // The heap grows or shrinks the block where it can instead of always copying it.
+    auto* block = static_cast<Byte*>(std::realloc(BlockStart(p), static_cast<std::size_t>(newSize + kOverhead)));
+    if (!block) throw EABSException(30015, "GetMem error: %s", {rtlmsg::SOutOfMemory});
+    const auto size32 = static_cast<Integer>(newSize);
+    std::memcpy(block, &size32, 4);
+    std::memcpy(block + kHeaderSize + newSize, &kTrailerSignature, 4);
     if (clearNew && oldSize < newSize)
-      std::memset(static_cast<Byte*>(fresh) + oldSize, 0, static_cast<std::size_t>(newSize - oldSize));
-    FreeAndNillMem(p);
-    p = fresh;
+      std::memset(block + kHeaderSize + oldSize, 0, static_cast<std::size_t>(newSize - oldSize));
+    p = block + kHeaderSize;
   } catch (const Exception& e) {
-    // The old block may already be gone (damaged trailer); the new one must not outlive
-    // the failure either.
-    if (fresh) std::free(BlockStart(fresh));
     throw EABSException(30014, "ReallocMem error: %s", {e.Message});
   }
 }

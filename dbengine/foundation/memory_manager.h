@@ -25,8 +25,8 @@ class TABSMemoryManager : public TObject {
   // A pointer without the header signature raises 30001 and leaves p untouched; a damaged
   // trailer raises 30137 after the block is released and p cleared.
   void FreeAndNillMem(void*& p);
-  // Replaces the block by a new one of newSize bytes holding the old contents (never in
-  // place). With clearNew, bytes beyond the old size are zero. Any failure raises 30014
+  // Resizes the block to newSize bytes holding the old contents (in place or moved: use p
+  // afterwards). With clearNew, bytes beyond the old size are zero. Any failure raises 30014
   // "ReallocMem error: ..." wrapping the inner message; p is then either the untouched old
   // block (the failure came before it was released) or nullptr (the old block was released
   // because its trailer was damaged); no block is leaked.

@@ -111,12 +111,14 @@ bool TABSDataSet::GetFieldData(TField* field, void* buffer) {
   // The engine's layout may be wider than the native one (or narrower: a byte field is
   // read into a zeroed word), so values pass through a scratch buffer.
   const std::size_t scratchSize = static_cast<std::size_t>(std::max({def->MemorySize, nativeSize, 16}));
-  std::array<Byte, 256> small{};
+  std::array<Byte, 256> small;
   std::vector<Byte> large;
   Byte* scratch = small.data();
   if (scratchSize > small.size()) {
     large.assign(scratchSize, 0);
     scratch = large.data();
+  } else {
+    std::memset(scratch, 0, scratchSize);  // only what the field may leave unwritten
   }
   if (!cursor_->ReadFieldByNumber(fieldNo, record, scratch)) return false;
   if (IsDateTimeField(field->GetDataType()))

@@ -1,9 +1,41 @@
 #include "dbengine/sql/ao_group_by.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_table.h"
+#include "dbengine/sql/ao_table_expr.h"
 #include "dbengine/sql/table_cursor.h"
 #include "platform/rtl/strings.h"
+
+namespace {
+
+// Keys whose equality and order are those of their numbers (texts and floats compare in
+// other ways in an index than as bytes).
+bool IsIntegerGroupKey(TABSBaseDataType type) {
+  return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
+}
+
+// The rows one pass keeps in memory at most; a larger table groups from a sorted copy.
+constexpr Int64 kMostGroupedBytes = Int64{256} << 20;
+
+// A group key's bytes: per column a null flag, then the number with its sign bit flipped,
+// most significant byte first, so that comparing the bytes orders nulls first, then the
+// numbers ascending.
+void AppendKeyColumn(std::string& key, const TABSVariant& value) {
+  if (value.IsNull()) {
+    key.append(9, '\0');
+    return;
+  }
+  key += '\1';
+  const std::uint64_t bits = static_cast<std::uint64_t>(value.GetAsLargeInt()) ^ (std::uint64_t{1} << 63);
+  for (int shift = 56; shift >= 0; shift -= 8) key += static_cast<char>((bits >> shift) & 0xFF);
+}
+
+}  // namespace
 
 TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& groupBy, const TABSFields& selectItems)
     : TABSAO(std::move(input), nullptr) {
@@ -26,10 +58,31 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
                           {g.TableName, g.FieldName, static_cast<Integer>(i), 0});
     groupColumns_.push_back(found[0]);
     groupFieldNames_ += (i ? ";" : "") + g.FieldName;
-    const TABSFieldLink& c = Column(found[0]);
+  }
+  if (groupColumns_.empty()) return;
+  // A table of a database file is not walked in the grouping order: that reads its records
+  // in random order, a page read for nearly every row once the table outgrows the page
+  // cache (in-memory tables are walked directly). Integer keys group in one pass over the
+  // table in its own order; other keys group from a sorted copy of the rows written in that
+  // order. Either way rows of equal keys come in the order the table's sort gives them.
+  if (LeftInput->IsTableOperand() && static_cast<TABSAOTable&>(*LeftInput).OnDatabaseFile()) {
+    TABSAO* table = LeftInput.get();
+    bool integers = true;
+    for (Integer g : groupColumns_) integers = integers && IsIntegerGroupKey(Column(g).BaseType);
+    TABSTableCursor& cursor = *table->RowCursor();
+    if (integers && cursor.GetRecordCount() * cursor.RecordBufferSize <= kMostGroupedBytes) {
+      groupInOnePass_ = true;
+      return;
+    }
+    LeftInput = std::make_unique<TABSAOTableExpr>(std::move(LeftInput));
+    for (TABSFieldLink& c : Columns)
+      if (c.SourceOperator == table) c.SourceOperator = LeftInput.get();
+  }
+  for (std::size_t i = 0; i < groupColumns_.size(); ++i) {
+    const TABSFieldLink& c = Column(groupColumns_[i]);
     inputNames += (i ? ";" : "") + LeftInput->Column(c.SourceIndex).ResolvedName;
   }
-  if (!groupColumns_.empty()) LeftInput->SetOrderBy(inputNames, "", "");
+  LeftInput->SetOrderBy(inputNames, "", "");
 }
 
 void TABSAOGroupBy::SetProjection(TABSFields& items, bool) {
@@ -110,6 +163,10 @@ void TABSAOGroupBy::ProduceRows(const std::function<bool()>& emit) {
       return;
     }
   }
+  if (groupInOnePass_) {
+    ProduceGroupsInOnePass(emit);
+    return;
+  }
   input.First();
   if (groupColumns_.empty()) {
     for (; !input.Eof(); input.Next()) {
@@ -140,4 +197,57 @@ void TABSAOGroupBy::ProduceRows(const std::function<bool()>& emit) {
     Accumulate();
     keep();
   }
+}
+
+void TABSAOGroupBy::ProduceGroupsInOnePass(const std::function<bool()>& emit) {
+  TABSAO& input = *LeftInput;
+  TABSLocalCursor& cursor = *input.RowCursor();
+  const std::size_t size = static_cast<std::size_t>(cursor.RecordBufferSize);
+  // Every row's record, in the table's order, with its group.
+  std::vector<Byte> records;
+  std::vector<std::uint32_t> groupOfRow;
+  std::vector<std::string> keys;
+  std::unordered_map<std::string, std::uint32_t> groups;
+  std::string key;
+  TABSVariant value;
+  for (input.First(); !input.Eof(); input.Next()) {
+    key.clear();
+    for (Integer g : groupColumns_) {
+      GetColumnValue(g, value);
+      AppendKeyColumn(key, value);
+    }
+    const auto [at, added] = groups.try_emplace(key, static_cast<std::uint32_t>(keys.size()));
+    if (added) keys.push_back(key);
+    groupOfRow.push_back(at->second);
+    records.insert(records.end(), cursor.CurrentRecord, cursor.CurrentRecord + size);
+  }
+  if (keys.empty()) return;
+  // The groups in key order; each group's rows in the table's order.
+  std::vector<std::uint32_t> order(keys.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+  std::vector<std::size_t> start(keys.size() + 1, 0);
+  for (std::uint32_t g : groupOfRow) ++start[g + 1];
+  for (std::size_t g = 1; g < start.size(); ++g) start[g] += start[g - 1];
+  std::vector<std::size_t> rowsByGroup(groupOfRow.size());
+  {
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (std::size_t r = 0; r < groupOfRow.size(); ++r) rowsByGroup[next[groupOfRow[r]]++] = r;
+  }
+  Byte* const own = cursor.CurrentRecord;
+  try {
+    for (std::uint32_t g : order) {
+      ResetAggregates();
+      for (std::size_t i = start[g]; i < start[g + 1]; ++i) {
+        // A group's row is written with the group's last row as the current one.
+        cursor.CurrentRecord = records.data() + rowsByGroup[i] * size;
+        Accumulate();
+      }
+      if (!emit()) break;
+    }
+  } catch (...) {
+    cursor.CurrentRecord = own;
+    throw;
+  }
+  cursor.CurrentRecord = own;
 }

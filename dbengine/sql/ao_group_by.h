@@ -28,7 +28,11 @@ class TABSAOGroupBy : public TABSAO {
   void Accumulate();
   // The grouping columns' values of the input's current row.
   void ReadGroup(std::deque<TABSVariant>& values);
+  // Integer keys of a table of a database file: the rows are read once in the table's order
+  // and kept, then each group is accumulated in key order.
+  void ProduceGroupsInOnePass(const std::function<bool()>& emit);
 
   std::vector<Integer> groupColumns_;  // own column indices
   AnsiString groupFieldNames_;         // their names as written, ';'-separated
+  bool groupInOnePass_ = false;        // ProduceGroupsInOnePass groups the input
 };

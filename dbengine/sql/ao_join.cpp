@@ -1,9 +1,11 @@
 #include "dbengine/sql/ao_join.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_join_key_table.h"
+#include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/table_cursor.h"
 #include "platform/rtl/strings.h"
 
@@ -99,8 +101,17 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
     if (!leftKeys_.empty() && SideKey(false, key)) byKey.Add(key, rows.size() - 1);
   }
   byKey.Build();
-  std::vector<bool> matched(rows.size(), false);
   Byte* const own = inner.CurrentRecord;
+  try {
+    if (ProduceByIndexProbes(rows, emit)) {
+      inner.CurrentRecord = own;
+      return;
+    }
+  } catch (...) {
+    inner.CurrentRecord = own;
+    throw;
+  }
+  std::vector<bool> matched(rows.size(), false);
   auto visit = [&](std::size_t r, bool& any) {
     inner.CurrentRecord = rows[r].data();
     if (!ConditionHolds()) return true;
@@ -150,4 +161,110 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
     throw;
   }
   inner.CurrentRecord = own;
+}
+
+namespace {
+
+// Integer keys: the index's equality is the hash's (texts and floats compare otherwise).
+bool IsIntegerKey(TABSBaseDataType type) {
+  return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
+}
+
+// The outer rows are read out of the table's order: worth it only for few inner rows.
+constexpr Int64 kProbeRatio = 8;
+
+}  // namespace
+
+bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, const std::function<bool()>& emit) {
+  if (kind_ != jkInner || joinCondition_ || leftKeys_.size() != 1 || !LeftInput->IsTableOperand()) return false;
+  auto& outer = static_cast<TABSAOTable&>(*LeftInput);
+  if (!outer.OnDatabaseFile() || !outer.ReadsWholeTableInOrder()) return false;
+  const TABSFieldLink& key = Column(leftKeys_[0]);
+  if (key.SourceOperator != &outer) return false;
+  const TABSFieldLink& field = outer.Column(key.SourceIndex);
+  TABSTableCursor& table = *outer.RowCursor();
+  if (field.Computed || field.SourceCursor != &table || !IsIntegerKey(field.BaseType)) return false;
+  AnsiString indexName;
+  bool unique = false;
+  for (Integer i = 0; i < table.IndexDefs.Count() && indexName.empty(); ++i) {
+    const TABSIndexDef* index = table.IndexDefs.GetIndexDef(i);
+    if (index->GetColumnCount() > 0 && SameText(index->GetColumn(0).FieldName, field.FieldName)) {
+      indexName = index->Name;
+      unique = index->Unique && index->GetColumnCount() == 1;
+    }
+  }
+  if (indexName.empty() || static_cast<Int64>(rows.size()) * kProbeRatio >= table.GetRecordCount()) return false;
+
+  // The outer records whose key equals an inner row's key (cast to the outer key's type, as
+  // the hash does), each with that inner row.
+  TABSLocalCursor& inner = *RightInput->RowCursor();
+  struct Match {
+    TABSRecordID record;
+    std::size_t row;
+    std::size_t copy;  // index of the record's bytes in records
+  };
+  std::vector<Match> matches;
+  std::vector<std::vector<Byte>> records;
+  // Many matches would cost more than reading the table: the hash join takes over then.
+  const std::size_t most = static_cast<std::size_t>(table.GetRecordCount() / kProbeRatio);
+  Byte* probe = table.AllocRecordBuffer();
+  TABSVariant value, found;
+  auto restore = [&] {
+    table.KeyBuffer = nullptr;
+    table.SetIndexName("");
+    table.FreeRecordBuffer(probe);
+  };
+  try {
+    table.SetIndexName(indexName);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      inner.CurrentRecord = rows[r].data();
+      GetColumnValue(rightKeys_[0], value);
+      if (value.IsNull()) continue;
+      value.CastTo(field.BaseType);
+      if (value.IsNull()) continue;
+      table.InitRecordBuffer(probe, false);
+      table.SetFieldValue(value, field.SourceIndex, probe, true);
+      table.KeyBuffer = probe;
+      table.KeyFieldCount = 1;
+      if (!table.FindKey(scEqual)) continue;
+      // From the first equal key on in the index's order.
+      for (Byte got = table.GetRecord(gmCurrent); got == grOk; got = table.GetRecord(gmNext)) {
+        table.GetFieldValue(found, field.SourceIndex, true);
+        if (found.IsNull() || found.Compare(value, true) != crEqual) break;
+        matches.push_back({table.RecordId, r, records.size()});
+        records.emplace_back(table.CurrentRecord, table.CurrentRecord + table.RecordBufferSize);
+        if (unique) break;
+      }
+      if (matches.size() > most) break;
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  if (matches.size() > most) return false;
+  std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+    const Integer c = CompareRecordIDs(a.record, b.record);
+    return c != 0 ? c < 0 : a.row < b.row;
+  });
+
+  // The table's order: its records by page, then slot.
+  TABSVariant a, b;
+  Byte* const own = table.CurrentRecord;
+  try {
+    for (const Match& m : matches) {
+      table.CurrentRecord = records[m.copy].data();
+      inner.CurrentRecord = rows[m.row].data();
+      // The keys must compare equal in their own types, as the hash join asks.
+      GetColumnValue(leftKeys_[0], a);
+      GetColumnValue(rightKeys_[0], b);
+      if (a.Compare(b, true) != crEqual) continue;
+      if (!emit()) break;
+    }
+  } catch (...) {
+    table.CurrentRecord = own;
+    throw;
+  }
+  table.CurrentRecord = own;
+  return true;
 }

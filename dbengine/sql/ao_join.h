@@ -30,6 +30,12 @@ class TABSAOJoin : public TABSAO {
   // The key of the current row of one side; false when a key column is null.
   bool SideKey(bool left, std::string& key);
   bool ConditionHolds();
+  // An inner join whose outer input is a whole table of a database file, many times larger
+  // than the inner rows, keyed on one integer column that an index of the table leads
+  // with: the outer rows that match are found through the index instead of reading the
+  // table, and visited in the table's order, so the rows come as the scan gives them.
+  // False (nothing produced) when the join is not of that kind.
+  bool ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, const std::function<bool()>& emit);
 
   Byte kind_;
   std::vector<Integer> leftKeys_, rightKeys_;     // own column indices, pair by pair

@@ -1,6 +1,8 @@
 #include "dbengine/sql/ao_table.h"
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/local_session.h"
+#include "dbengine/storage/disk_database_data.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/strings.h"
 
@@ -82,4 +84,14 @@ void TABSAOTable::Next() {
   if (eof_) return;
   eof_ = table_->GetRecord(gmNext) != grOk;
   SkipRejected();
+}
+
+bool TABSAOTable::OnDatabaseFile() const {
+  const auto* session = dynamic_cast<const TABSLocalSession*>(table_->Session);
+  return !table_->InMemory && session != nullptr &&
+         dynamic_cast<const TABSDiskDatabaseData*>(session->DatabaseData) != nullptr;
+}
+
+bool TABSAOTable::ReadsWholeTableInOrder() const {
+  return (!Condition || Condition->IsEmpty()) && !HasOrder() && !table_->IsRestricted() && !table_->HasIndex();
 }

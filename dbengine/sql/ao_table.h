@@ -30,6 +30,11 @@ class TABSAOTable : public TABSAO {
 
   // The cursor's record count is the operand's: no condition is left to the operator.
   bool CountsItsRows() const { return !filterInOperator_; }
+  // The table lives in a database file (not in memory): reading its records out of their
+  // order costs a page read each once the table outgrows the page cache.
+  bool OnDatabaseFile() const;
+  // Every record, in the table's own order: no condition, order, range or index.
+  bool ReadsWholeTableInOrder() const;
 
   bool SourceLocked = false;  // holds its table's read lock (released with the operand)
 

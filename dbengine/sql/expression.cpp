@@ -171,9 +171,9 @@ void TABSExpression::BindCursor(TABSCursor* cursor, TABSAO* op, TABSCursor* oute
 }
 
 void TABSExpression::BindRecordBuffer(Byte* buffer, bool outer) {
-  if (Root == nullptr) return;
-  Root->BindRecordBuffer(buffer, outer);
-  Root->Prepare();
+  // Only the buffer changes: what Prepare derives from the bound fields' types still holds,
+  // and filters bind every record they test.
+  if (Root != nullptr) Root->BindRecordBuffer(buffer, outer);
 }
 
 TABSVariant* TABSExpression::Evaluate(bool allowNull) {

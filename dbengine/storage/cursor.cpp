@@ -12,8 +12,13 @@ TABSExpressionBinder ExpressionBinder = nullptr;
 namespace {
 constexpr const char* kInvalidFieldNo = "Invalid field number - FieldNo = %d, FieldCount = %d";
 
-void CheckFieldNo(Integer fieldNo, Integer count, Integer code) {
-  if (fieldNo < 0 || fieldNo >= count) throw EABSException(code, kInvalidFieldNo, {fieldNo, count});
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseInvalidFieldNo(Integer fieldNo, Integer count, Integer code) {
+  throw EABSException(code, kInvalidFieldNo, {fieldNo, count});
+}
+
+inline void CheckFieldNo(Integer fieldNo, Integer count, Integer code) {
+  if (fieldNo < 0 || fieldNo >= count) [[unlikely]]
+    RaiseInvalidFieldNo(fieldNo, count, code);
 }
 
 bool IsNullBit(const Byte* record, Integer bit) { return GetBufferBit(bit, record); }

@@ -179,15 +179,13 @@ Int64 TABSDatabaseFile::GetSize() {
 }
 
 bool TABSDatabaseFile::TryRead(void* buffer, Int64 position, Integer count, Integer* bytesRead) {
-  if (FileSeek(handle_, position, 0) != position) return false;
-  const Integer n = FileRead(handle_, buffer, static_cast<Cardinal>(count));
+  const Integer n = FileReadAt(handle_, buffer, static_cast<Cardinal>(count), position);
   if (bytesRead) *bytesRead = std::max(n, 0);
   return n >= 0;
 }
 
 bool TABSDatabaseFile::TryWrite(const void* buffer, Int64 position, Integer count) {
-  if (FileSeek(handle_, position, 0) != position) return false;
-  const Integer n = FileWrite(handle_, buffer, static_cast<Cardinal>(count));
+  const Integer n = FileWriteAt(handle_, buffer, static_cast<Cardinal>(count), position);
   if (n >= 0 && n < count && GetLastError() == 0) SetLastError(ERROR_DISK_FULL);
   return n == count;
 }

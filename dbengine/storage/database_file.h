@@ -47,6 +47,7 @@ class TABSDatabaseFile : public TObject {
 
   // Reads up to count bytes at position; a read that stops at the end of the file succeeds
   // with the rest of the buffer untouched. bytesRead, when given, receives the count read.
+  // Reads and writes leave the file position (GetPosition) where it was.
   bool ReadBuffer(void* buffer, Int64 position, Integer count, Integer* bytesRead = nullptr);
   // As ReadBuffer, tried twice, then twice again after Reopen; raises errorCode on failure.
   void ReadBufferOrRaise(void* buffer, Integer errorCode, Int64 position, Integer count);

@@ -88,13 +88,26 @@ void TABSBaseFieldManager::SaveAutoincValues(std::vector<Byte>& buffer) const {
 }
 
 void TABSBaseFieldManager::CopyStoredToMemory(const Byte* stored, Byte* memory) const {
-  const Integer bitmap = (FieldDefs.Count() + 7) / 8;
-  std::memset(memory, 0, static_cast<std::size_t>(FieldDefs.GetRecordSize()));
+  const Integer count = FieldDefs.Count();
+  const Integer bitmap = (count + 7) / 8;
+  Integer size = bitmap;
+  for (Integer i = 0; i < count; ++i) size += FieldDefs.GetFieldDef(i)->MemorySize;
+  std::memset(memory, 0, static_cast<std::size_t>(size));
   std::memcpy(memory, stored, static_cast<std::size_t>(bitmap));
-  for (Integer i = 0; i < FieldDefs.Count(); ++i) {
+  // Fields whose bytes follow each other in both layouts are copied in one piece.
+  Integer runMemory = 0, runStored = 0, runSize = 0;
+  for (Integer i = 0; i < count; ++i) {
     const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
-    std::memcpy(memory + f->MemoryOffset, stored + f->StoredOffset, static_cast<std::size_t>(f->StoredSize));
+    if (runSize > 0 && f->MemoryOffset == runMemory + runSize && f->StoredOffset == runStored + runSize) {
+      runSize += f->StoredSize;
+      continue;
+    }
+    if (runSize > 0) std::memcpy(memory + runMemory, stored + runStored, static_cast<std::size_t>(runSize));
+    runMemory = f->MemoryOffset;
+    runStored = f->StoredOffset;
+    runSize = f->StoredSize;
   }
+  if (runSize > 0) std::memcpy(memory + runMemory, stored + runStored, static_cast<std::size_t>(runSize));
 }
 
 void TABSBaseFieldManager::CopyMemoryToStored(const Byte* memory, Byte* stored) const {

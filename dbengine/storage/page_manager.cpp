@@ -7,8 +7,13 @@
 #include "dbengine/foundation/memory_manager.h"
 #include "platform/rtl/random.h"
 
+// 64 MB of pages of the default size: the tables of a working set stay in the cache (a few
+// MB made every query that reads a table out of its order read pages from the file again).
+constexpr Int64 kMostCachedPages = 16384;
+
 TABSPageManager::TABSPageManager()
-    : CacheCapacity(static_cast<Integer>(std::min<Int64>(MemoryManager.GetAvailableMemory() / 65536, 1000))) {}
+    : CacheCapacity(
+          static_cast<Integer>(std::min<Int64>(MemoryManager.GetAvailableMemory() / 65536, kMostCachedPages))) {}
 
 namespace {
 // Empties the list, then frees the page objects it held.

@@ -5,6 +5,18 @@
 #include "dbengine/foundation/abs_exception.h"
 
 Integer TABSSortedPageList::IndexOf(Integer pageNo) const {
+  // A scan asks for the same page once per record: the last answer is tried first (when
+  // the number occurs once, any search finds that entry).
+  const std::size_t n = keys_.size(), last = static_cast<std::size_t>(lastFound_);
+  if (last < n && keys_[last] == pageNo && (last == 0 || keys_[last - 1] != pageNo) &&
+      (last + 1 == n || keys_[last + 1] != pageNo))
+    return lastFound_;
+  const Integer found = Search(pageNo);
+  if (found >= 0) lastFound_ = found;
+  return found;
+}
+
+Integer TABSSortedPageList::Search(Integer pageNo) const {
   Integer lo = 0, hi = Count() - 1;
   while (lo <= hi) {
     const Integer mid = lo + (hi - lo) / 2;
@@ -42,6 +54,9 @@ void TABSSortedPageList::Delete(Integer pageNo) {
 }
 
 void TABSSortedPageList::Touch(TABSPage* page) {
+  // The last page used is the one used again while a scan reads its records: only a page of
+  // this list can stand at its end.
+  if (page == lruTail_ && page != nullptr) return;
   const Integer i = IndexOf(page->PageNo);
   if (i < 0 || pages_[static_cast<std::size_t>(i)] != page) throw EABSException(20167, "Page not found");
   Unlink(page);

@@ -39,12 +39,14 @@ class TABSSortedPageList : public TObject {
  private:
   void Unlink(TABSPage* page);
   void Append(TABSPage* page);
+  Integer Search(Integer pageNo) const;  // the binary search of IndexOf
 
   // Parallel arrays, so that the binary search reads only the numbers. Their storage only
   // grows (geometrically) until Clear: a cache whose count swings by one around a step
   // boundary must not reallocate on every swing.
   std::vector<Integer> keys_;     // page numbers, ascending
   std::vector<TABSPage*> pages_;  // the page of each number
+  mutable Integer lastFound_ = -1;  // the index IndexOf found last (checked before use)
   TABSPage* lruHead_ = nullptr;                      // used longest ago
   TABSPage* lruTail_ = nullptr;                      // used last
   TABSPage* lruCursor_ = nullptr;                    // the walk's last page; nullptr = before the head

@@ -301,6 +301,58 @@ Integer FileWrite(THandle handle, const void* buffer, Cardinal count) {
   return static_cast<Integer>(done);
 }
 
+Integer FileReadAt(THandle handle, void* buffer, Cardinal count, Int64 position) {
+  Handle h;
+  if (!Find(handle, h)) return -1;
+  if (!h.claims.read) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
+  if (position < 0) {
+    SetLastError(ERROR_NEGATIVE_SEEK);
+    return -1;
+  }
+  count = std::min<Cardinal>(count, 0x7FFFF000);
+  Cardinal done = 0;
+  while (done < count) {
+    const ssize_t n = pread(handle, static_cast<char*>(buffer) + done, count - done, static_cast<off_t>(position + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetLastErrorFromErrno();
+      return done > 0 ? static_cast<Integer>(done) : -1;
+    }
+    if (n == 0) break;
+    done += static_cast<Cardinal>(n);
+  }
+  return static_cast<Integer>(done);
+}
+
+Integer FileWriteAt(THandle handle, const void* buffer, Cardinal count, Int64 position) {
+  Handle h;
+  if (!Find(handle, h)) return -1;
+  if (!h.claims.write) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
+  if (position < 0) {
+    SetLastError(ERROR_NEGATIVE_SEEK);
+    return -1;
+  }
+  count = std::min<Cardinal>(count, 0x7FFFF000);
+  Cardinal done = 0;
+  while (done < count) {
+    const ssize_t n =
+        pwrite(handle, static_cast<const char*>(buffer) + done, count - done, static_cast<off_t>(position + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetLastErrorFromErrno();
+      return done > 0 ? static_cast<Integer>(done) : -1;
+    }
+    done += static_cast<Cardinal>(n);
+  }
+  return static_cast<Integer>(done);
+}
+
 Int64 FileSeek(THandle handle, Int64 offset, Integer origin) {
   Handle h;
   if (!Find(handle, h)) return -1;

@@ -61,6 +61,10 @@ Integer FileRead(THandle handle, void* buffer, Cardinal count);
 // Fewer than count means the rest failed (ERROR_DISK_FULL when the disk filled up), and
 // the last error tells why.
 Integer FileWrite(THandle handle, const void* buffer, Cardinal count);
+// As FileRead and FileWrite, at position instead of the file position, which stays where it
+// is (one system call instead of a seek and a transfer).
+Integer FileReadAt(THandle handle, void* buffer, Cardinal count, Int64 position);
+Integer FileWriteAt(THandle handle, const void* buffer, Cardinal count, Int64 position);
 // Moves the file position relative to origin (0 beginning, 1 current, 2 end); the new
 // position, -1 on failure (ERROR_NEGATIVE_SEEK before the beginning).
 Int64 FileSeek(THandle handle, Int64 offset, Integer origin);

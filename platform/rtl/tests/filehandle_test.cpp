@@ -106,6 +106,28 @@ TEST(FileHandle, ReadWriteSeekTruncate) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
+TEST(FileHandle, ReadsAndWritesAtAPositionLeaveTheFilePosition) {
+  ScratchDir dir;
+  Handle h(FileCreate(dir / "f"));
+  ASSERT_TRUE(h.Valid());
+  EXPECT_EQ(FileWrite(h, "hello world", 11), 11);
+  EXPECT_EQ(FileSeek(h, 2, 0), 2);
+  char buf[32] = {};
+  EXPECT_EQ(FileReadAt(h, buf, 32, 6), 5);  // stops at the end
+  EXPECT_STREQ(buf, "world");
+  EXPECT_EQ(FileReadAt(h, buf, 4, 11), 0);
+  EXPECT_EQ(FileWriteAt(h, "W", 1, 6), 1);
+  EXPECT_EQ(FileWriteAt(h, "!", 1, 13), 1);  // past the end: the gap reads as zeros
+  EXPECT_EQ(FileGetSize(h), 14);
+  EXPECT_EQ(FileSeek(h, 0, 1), 2);
+  EXPECT_EQ(FileRead(h, buf, 32), 12);
+  EXPECT_EQ(std::string(buf, 12), std::string("llo World\0\0!", 12));
+  EXPECT_EQ(FileReadAt(h, buf, 1, -1), -1);
+  EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+  EXPECT_EQ(FileWriteAt(h, "x", 1, -1), -1);
+  EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+}
+
 TEST(FileHandle, AccessModesAreEnforced) {
   ScratchDir dir;
   Touch(dir / "f", "data");

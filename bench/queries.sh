@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# SQL queries through the statement processor on a database file against SQLite on a file
+# holding the same rows, in the same run: a filtered count, a range by index, GROUP BY with
+# 1,000 groups, ORDER BY of the whole table, an equi-join on an indexed key, DISTINCT and
+# INSERT ... SELECT of 100,000 rows over a 1,000,000-row table and a 10,000-row table.
+#
+#   bench/queries.sh [rows] [runs] [workload]   (default: 1000000 3, all; the best run counts)
+#
+# Environment: BUILD (default: the tree's build directory, as test.sh makes it) with
+# queries_bench built. Prints each workload's times, "ratio WORKLOAD: R" for each and
+# "ratio: R" last for the worst (SQLite time / Vorlix time; above 1 means Vorlix is faster).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BUILD:-$here/build}"
+program="$build/bench/queries_bench"
+[ -x "$program" ] || { echo "missing: $program (build queries_bench)" >&2; exit 1; }
+exec "$program" "$@"
