@@ -16,8 +16,9 @@ function(vorlix_test_pch)
   target_link_libraries(vorlix_test_pch PRIVATE GTest::gtest GTest::gmock)
   target_precompile_headers(vorlix_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   # A precompiled header serves only code compiled as it was; Qt asks for -fPIC from the
-  # test programs that link it, so every test program is compiled so.
-  target_compile_options(vorlix_test_pch PRIVATE -fPIC)
+  # test programs that link it, so every test program is compiled so, and without
+  # optimisation (below).
+  target_compile_options(vorlix_test_pch PRIVATE -fPIC -O0)
 endfunction()
 
 # vorlix_tests(NAME LIBS... [SANITIZE]): a GoogleTest program of the sources in the
@@ -31,11 +32,10 @@ function(vorlix_tests name)
   # inlined into tests (real overruns are the sanitizer run's to find).
   target_compile_options(${name} PRIVATE -fPIC -Wno-array-bounds -Wno-stringop-overread
     -Wno-stringop-overflow -Wno-restrict)
-  # Test code is compiled with light optimisation: -O2 cost a third more compile time on the
-  # large test bodies and bought nothing (the libraries under test keep the build's level).
-  if(NOT VORLIX_SANITIZE)
-    target_compile_options(${name} PRIVATE -O1)
-  endif()
+  # Test code is compiled without optimisation: -O1 cost about half again the compile time
+  # of the large test bodies and bought nothing, since the work under test runs in the
+  # libraries, which keep the build's level.
+  target_compile_options(${name} PRIVATE -O0)
   vorlix_test_pch()
   target_precompile_headers(${name} REUSE_FROM vorlix_test_pch)
   set(label unit)
