@@ -1,8 +1,21 @@
+# Libraries still compiled file by file: their sources share local names (the sanitizer
+# build must be checked too when one is taken off this list).
+set(VORLIX_NOT_BATCHED platform_rtl platform_classes platform_data platform_data_testing
+  platform_ui platform_ui_testing dbengine_foundation dbengine_storage dbengine_sql gif
+  grid_editors_core)
+
 # vorlix_library(NAME SOURCES...): one static library per folder, its headers included
 # by path from the top of the tree ("platform/rtl/strings.h").
 function(vorlix_library name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  # Libraries are compiled in batches of eight sources per translation unit, which parses
+  # the window layer's headers once per batch rather than once per file (the grid's
+  # library: 135 CPU-seconds file by file, 48 in batches). Names local to a source file
+  # (anonymous namespace, static) must therefore be unique within its library.
+  if(NOT name IN_LIST VORLIX_NOT_BATCHED)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 endfunction()
 
 # Every test program includes GoogleTest and GoogleMock first through one precompiled header:
