@@ -1,8 +1,21 @@
+# Libraries still compiled file by file: their sources share local names (the sanitizer
+# build must be checked too when one is taken off this list).
+set(VORLIX_NOT_BATCHED platform_rtl platform_classes platform_data platform_data_testing
+  platform_ui platform_ui_testing dbengine_foundation dbengine_storage dbengine_sql gif
+  grid_editors_core)
+
 # vorlix_library(NAME SOURCES...): one static library per folder, its headers included
 # by path from the top of the tree ("platform/rtl/strings.h").
 function(vorlix_library name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  # Libraries are compiled in batches of eight sources per translation unit, which parses
+  # the window layer's headers once per batch rather than once per file (the grid's
+  # library: 135 CPU-seconds file by file, 48 in batches). Names local to a source file
+  # (anonymous namespace, static) must therefore be unique within its library.
+  if(NOT name IN_LIST VORLIX_NOT_BATCHED)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 endfunction()
 
 # Every test program includes GoogleTest and GoogleMock first through one precompiled header:
@@ -16,8 +29,9 @@ function(vorlix_test_pch)
   target_link_libraries(vorlix_test_pch PRIVATE GTest::gtest GTest::gmock)
   target_precompile_headers(vorlix_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   # A precompiled header serves only code compiled as it was; Qt asks for -fPIC from the
-  # test programs that link it, so every test program is compiled so.
-  target_compile_options(vorlix_test_pch PRIVATE -fPIC)
+  # test programs that link it, so every test program is compiled so, and without
+  # optimisation (below).
+  target_compile_options(vorlix_test_pch PRIVATE -fPIC -O0)
 endfunction()
 
 # vorlix_tests(NAME LIBS... [SANITIZE]): a GoogleTest program of the sources in the
@@ -31,11 +45,10 @@ function(vorlix_tests name)
   # inlined into tests (real overruns are the sanitizer run's to find).
   target_compile_options(${name} PRIVATE -fPIC -Wno-array-bounds -Wno-stringop-overread
     -Wno-stringop-overflow -Wno-restrict)
-  # Test code is compiled with light optimisation: -O2 cost a third more compile time on the
-  # large test bodies and bought nothing (the libraries under test keep the build's level).
-  if(NOT VORLIX_SANITIZE)
-    target_compile_options(${name} PRIVATE -O1)
-  endif()
+  # Test code is compiled without optimisation: -O1 cost about half again the compile time
+  # of the large test bodies and bought nothing, since the work under test runs in the
+  # libraries, which keep the build's level.
+  target_compile_options(${name} PRIVATE -O0)
   vorlix_test_pch()
   target_precompile_headers(${name} REUSE_FROM vorlix_test_pch)
   set(label unit)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache pkg-config lld
   libicu-dev zlib1g-dev libbz2-dev libcrypto++-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-base-dev qt6-webengine-dev fonts-wqy-microhei fonts-dejavu-core

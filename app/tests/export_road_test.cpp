@@ -48,7 +48,7 @@ TControl* BarButton(TComponent* form, const char* bar, int index) {
 // Lines "<prefix>NNNN@x.cn" for NNNN in [from, to), zero-padded, each ended by CR LF.
 std::string Addresses(int from, int to, const std::string& prefix = "e") {
   std::string s;
-  char number[8];
+  char number[12];  // room for any int
   for (int i = from; i < to; ++i) {
     std::snprintf(number, sizeof number, "%04d", i);
     s += prefix + number + "@x.cn\r\n";
