@@ -8,6 +8,8 @@ cd "$(dirname "$0")"
 
 jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vorlix-ccache}"
+# Paths inside the tree are hashed relative to it, so a clone elsewhere reuses the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 # Lets the compiler cache keep test programs compiled with the precompiled test header.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
