@@ -872,8 +872,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // when the press was taken so.
   bool AutomaticDragPress(TMouseButton button, TShiftState shift, const TGridCoord& cell, Integer areaCol,
                           Integer areaRow);
-  // The first move after such a press starts the drag; true when it did.
-  bool StartPendingDrag();
+  // The first move after such a press starts the drag while the left button is held; true
+  // when it did.
+  bool StartPendingDrag(TShiftState shift);
   // A release without a move: the press was a click on the selection.
   void ReleasePendingDrag(TShiftState shift);
   bool automaticDrag_ = false;  // a left press of a dmAutomatic grid is being processed

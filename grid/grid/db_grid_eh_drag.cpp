@@ -48,9 +48,11 @@ bool TCustomDBGridEh::AutomaticDragPress(TMouseButton button, TShiftState shift,
   return true;
 }
 
-bool TCustomDBGridEh::StartPendingDrag() {
+bool TCustomDBGridEh::StartPendingDrag(TShiftState shift) {
   if (!dragPending_) return false;
   dragPending_ = false;
+  // A press whose button went up unseen (the capture was taken away) drags nothing.
+  if (!(shift & ssLeft)) return false;
   BeginDrag(false);
   return true;
 }

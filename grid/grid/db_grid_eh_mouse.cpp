@@ -223,7 +223,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
 }
 
 void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
-  if (StartPendingDrag()) return;
+  if (StartPendingDrag(shift)) return;
   if (mouseState_ == 2) {
     const TGridCoord cell = HitTestCell(x, y);
     Integer areaCol = 0, areaRow = 0;

@@ -173,6 +173,16 @@ TEST_F(DBGridDragTest, WithoutAMoveThePressIsAClickAndOffTheSelectionItSelects) 
   EXPECT_FALSE(grid->Dragging());
   ReleaseCell(1, 3);
   EXPECT_EQ(SelectedIn(1), (std::vector<Integer>{3}));
+  // The capture taken away between the press and a move without the button: no drag.
+  clock->now += 1000;  // no double click
+  PressCell(1, 3);
+  EXPECT_TRUE(grid->DragPending());
+  SendMessage(grid->GetHandle(), WM_CANCELMODE, 0, 0);
+  InputMouseButton(MouseButton::Left, false, At(pad, 10, 10));
+  MoveTo(grid, p.x + 20, p.y);
+  EXPECT_FALSE(grid->Dragging());
+  EXPECT_FALSE(grid->DragPending());
+  EXPECT_EQ(SelectedIn(1), (std::vector<Integer>{3}));
   // Shift on the selection extends it instead of dragging.
   PressCell(1, 5, MOD_SHIFT_KEY);
   EXPECT_FALSE(grid->DragPending());
