@@ -856,6 +856,29 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   std::unique_ptr<TDBGridEhIndicatorTitle> indicatorTitle_; // made on first use
   bool indicatorTitlePressed_ = false;                      // drawn pressed (menu open or button held)
   bool indicatorTitleHeld_ = false;                         // the mouse button holds the title down
+
+  // --- drag and drop: a press in the selection of a dmAutomatic grid starts a drag ---
+ public:
+  // With DragMode dmAutomatic the left presses run as a dmManual grid's, so that the grid's
+  // own mouse-down decides whether the press starts a drag; DragMode is back afterwards,
+  // also when the press raises.
+  void WndProc(TMessage& message) override;
+  // True from such a press in the selection until the mouse moves or is released.
+  bool DragPending() const { return dragPending_; }
+
+ private:
+  // A left press without Shift on a selected data cell of a dmAutomatic grid: the record
+  // and column move to the cell, the selection stays and the drag waits for a move; true
+  // when the press was taken so.
+  bool AutomaticDragPress(TMouseButton button, TShiftState shift, const TGridCoord& cell, Integer areaCol,
+                          Integer areaRow);
+  // The first move after such a press starts the drag while the left button is held; true
+  // when it did.
+  bool StartPendingDrag(TShiftState shift);
+  // A release without a move: the press was a click on the selection.
+  void ReleasePendingDrag(TShiftState shift);
+  bool automaticDrag_ = false;  // a left press of a dmAutomatic grid is being processed
+  bool dragPending_ = false;    // a press in the selection waits for a move to start the drag
 };
 
 class TDBGridEh : public TCustomDBGridEh {

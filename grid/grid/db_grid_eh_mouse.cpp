@@ -171,6 +171,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   if (type.Vert == cavFooter || !dataLink_->Active()) return TControl::MouseDown(button, shift, x, y);
   if (areaRow >= dataLink_->RecordCount()) return TControl::MouseDown(button, shift, x, y);
   if (button == mbLeft && BeginRecordDrag(x, y, false)) return;
+  if (AutomaticDragPress(button, shift, cell, areaCol, areaRow)) return;
 
   LockUpdate();
   struct Unlock {
@@ -222,6 +223,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
 }
 
 void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
+  if (StartPendingDrag(shift)) return;
   if (mouseState_ == 2) {
     const TGridCoord cell = HitTestCell(x, y);
     Integer areaCol = 0, areaRow = 0;
@@ -281,6 +283,7 @@ void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
 }
 
 void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  ReleasePendingDrag(shift);
   if (mouseState_ == 6 || liveSizing_ || mouseState_ == 2) {
     if (mouseState_ == 6 && !(optionsEh_ & dghTraceColSizing)) {
       DrawSizingLine(sizingPos_);

@@ -97,6 +97,7 @@ TControl::TControl(TComponent* owner)
 
 TControl::~TControl() {
   ctl_detail::ControlDestroyed(this);
+  ctl_detail::DragControlDestroyed(this);
   if (captureControl == this) {
     captureControl = nullptr;
     ReleaseCapture();
@@ -396,6 +397,7 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TControl::WndProc(TMessage& m) {
+  if (ctl_detail::DragMessage(this, m)) return;
   if (m.Msg >= WM_KEYFIRST && m.Msg <= WM_KEYLAST) {
     // Nothing to do before the handlers: the form sees keys through KeyPreview.
   } else if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST) {
@@ -408,6 +410,11 @@ void TControl::WndProc(TMessage& m) {
         break;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
+        if (dragMode_ == dmAutomatic && !(ComponentState() & csDesigning)) {
+          // The press belongs to the drag: no mouse-down, no click.
+          BeginDrag(false);
+          return;
+        }
         controlState_ |= csLButtonDown;
         break;
       case WM_LBUTTONUP:

@@ -151,6 +151,18 @@ using TKeyPressEvent = std::function<void(TObject* sender, char& key)>;
 using TMouseWheelEvent =
     std::function<void(TObject* sender, TShiftState shift, Integer wheelDelta, TPoint mousePos, bool& handled)>;
 
+// Drag and drop of controls: a dmAutomatic control starts a drag when pressed; the target
+// under the mouse is asked through OnDragOver and given OnDragDrop.
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+// source is the control being dragged; x, y are in the sender's client coordinates.
+using TDragOverEvent =
+    std::function<void(TObject* sender, TObject* source, Integer x, Integer y, TDragState state, bool& accept)>;
+using TDragDropEvent = std::function<void(TObject* sender, TObject* source, Integer x, Integer y)>;
+using TStartDragEvent = std::function<void(TObject* sender)>;
+// target is the control dropped on, nullptr when the drag was cancelled or refused.
+using TEndDragEvent = std::function<void(TObject* sender, TObject* target, Integer x, Integer y)>;
+
 class THintWindow;
 
 // A kind of hint window, as a value a hint can name: how to make one, and (for telling
@@ -391,6 +403,33 @@ class TControl : public TComponent {
   // Programmatic click: OnClick, or the action's Execute when OnClick is unset.
   virtual void Click();
 
+  // ---- Drag and drop ----
+  TDragMode GetDragMode() const { return dragMode_; }
+  void SetDragMode(TDragMode value) { dragMode_ = value; }
+  // The cursor shown while the drag is over a target that accepts it (crNoDrop elsewhere).
+  TCursor GetDragCursor() const { return dragCursor_; }
+  void SetDragCursor(TCursor value) { dragCursor_ = value; }
+  // Starts dragging this control: the mouse is captured and OnStartDrag fires. Unless
+  // immediate, the drag only shows once the mouse has moved more than threshold pixels
+  // from where it is now (threshold < 0: the mouse's drag threshold); a release before
+  // that ends it without a drop. Escape, WM_CANCELMODE or losing the capture cancel it.
+  // Ignored while any drag is going on.
+  void BeginDrag(bool immediate, Integer threshold = -1);
+  // True while this control is being dragged.
+  bool Dragging() const;
+  // Ends this control's drag: with drop, the target under the mouse gets DragDrop when it
+  // accepts; OnEndDrag fires either way.
+  void EndDrag(bool drop);
+  // Asked for the control under the mouse during a drag: accept is preset to whether
+  // OnDragOver is assigned, which may change it.
+  virtual void DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept);
+  // The drag was released over the control and accepted: OnDragDrop.
+  virtual void DragDrop(TObject* source, Integer x, Integer y);
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TStartDragEvent OnStartDrag;
+  TEndDragEvent OnEndDrag;
+
  protected:
   friend class TWinControl;
   friend class TControlActionLink;
@@ -458,6 +497,10 @@ class TControl : public TComponent {
   // The wheel turned over the control (CM_MOUSEWHEEL; mousePos in screen coordinates):
   // OnMouseWheel; true when handled, else the parent is asked.
   virtual bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos);
+  // Drag events of the source: OnStartDrag, and OnEndDrag (target nullptr when nothing
+  // took the drop).
+  virtual void DoStartDrag();
+  virtual void DoEndDrag(TObject* target, Integer x, Integer y);
 
  private:
   void SetClientSize(TPoint size);
@@ -494,6 +537,8 @@ class TControl : public TComponent {
   TControlStyle controlStyle_ = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   TControlState controlState_ = 0;
   std::unique_ptr<TControlActionLink> actionLink_;
+  TDragMode dragMode_ = dmManual;       // dmAutomatic: a left press starts a drag
+  TCursor dragCursor_ = crDrag;         // shown over a target that accepts the drag
 };
 
 // ---------------------------------------------------------------------------------------
@@ -812,6 +857,11 @@ void DeallocateHWnd(HWND window);
 namespace ctl_detail {
 // The application forgets a control that is going (mouse, hint and capture tracking).
 void ControlDestroyed(TControl* control);
+// The drag going on, if any, loses a control that is going (source or target).
+void DragControlDestroyed(TControl* control);
+// Messages of the control being dragged (mouse, Escape, loss of the capture) drive the
+// drag; true when the message was taken.
+bool DragMessage(TControl* control, TMessage& m);
 }  // namespace ctl_detail
 
 // Registers the classes of the control layer (TControl ... TForm, actions, TTimer) with

@@ -24,6 +24,10 @@ const TEnumInfo& BiDiModeNames() {
       TEnumInfo::Sequential({"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"});
   return info;
 }
+const TEnumInfo& DragModeNames() {
+  static const TEnumInfo info = TEnumInfo::Sequential({"dmManual", "dmAutomatic"});
+  return info;
+}
 const TEnumInfo& CursorNames() {
   static const TEnumInfo info{
       {"crDefault", crDefault},     {"crNone", crNone},           {"crArrow", crArrow},
@@ -151,6 +155,14 @@ void RegisterUiClasses() {
   Named(control.Property("Cursor", [](TControl* c) { return static_cast<Integer>(c->GetCursor()); },
                          [](TControl* c, Integer v) { c->SetCursor(static_cast<TCursor>(v)); }, crDefault),
         CursorNames());
+  Named(control.Property("DragCursor", [](TControl* c) { return static_cast<Integer>(c->GetDragCursor()); },
+                         [](TControl* c, Integer v) { c->SetDragCursor(static_cast<TCursor>(v)); }, crDrag),
+        CursorNames());
+  control.Enum("DragMode", &TControl::GetDragMode, &TControl::SetDragMode, DragModeNames(), dmManual)
+      .Event("OnDragDrop", &TControl::OnDragDrop)
+      .Event("OnDragOver", &TControl::OnDragOver)
+      .Event("OnEndDrag", &TControl::OnEndDrag)
+      .Event("OnStartDrag", &TControl::OnStartDrag);
   control.Property("Enabled", &TControl::GetEnabled, &TControl::SetEnabled, true)
       .Object("Font", &TControl::GetFont)
       .Property("Hint", &TControl::GetHint, &TControl::SetHint)
