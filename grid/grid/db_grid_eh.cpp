@@ -699,7 +699,8 @@ void TCustomDBGridEh::Dispatch(TMessage& m) {
     TCustomGridEh::Dispatch(m);
     return PaintFlatBorder();
   }
-  if (m.Msg == WM_TIMER && m.WParam == 1 && rowTracking_) return DragScrollTick();
+  if (m.Msg == WM_TIMER && m.WParam == 1 && (rowTracking_ || cellTracking_ || mouseState_ == 2 || mouseState_ == 3))
+    return DragScrollTick();
   if (m.Msg == WM_TIMER && m.WParam == 2) return EndIncSearch();
   if (recordDragging_ && m.Msg == WM_TIMER && m.WParam == 1) {
     TPoint p;

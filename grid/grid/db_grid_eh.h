@@ -856,6 +856,13 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   std::unique_ptr<TDBGridEhIndicatorTitle> indicatorTitle_; // made on first use
   bool indicatorTitlePressed_ = false;                      // drawn pressed (menu open or button held)
   bool indicatorTitleHeld_ = false;                         // the mouse button holds the title down
+
+  // Auto-scroll of column-title and rectangle selection drags (db_grid_eh_drag_scroll.cpp).
+ private:
+  bool cellTracking_ = false;  // a drag moves the current cell (mouse state 3 extends a rectangle)
+  void ColumnDragScrollTick();
+  void ExtendDragRectangle();
+  void TrackCellDrag(Integer x, Integer y);
 };
 
 class TDBGridEh : public TCustomDBGridEh {
