@@ -693,7 +693,7 @@ void TCustomDBGridEh::Dispatch(TMessage& m) {
   if (m.Msg == WM_CHAR) return HandleGridChar(m);
   if (m.Msg == WM_VSCROLL) return WMVScroll(m);
   if (m.Msg == WM_HSCROLL) return WMHScroll(m);
-  if (m.Msg == CM_MOUSEWHEEL && WheelToOpenList(m)) return;
+  if (m.Msg == CM_MOUSEWHEEL && (WheelToOpenList(m) || WheelToFilterEditor(m))) return;
   if (m.Msg == WM_PAINT) return WMPaintEh(m);
   if (m.Msg == WM_NCPAINT) {
     TCustomGridEh::Dispatch(m);

@@ -863,6 +863,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void ColumnDragScrollTick();
   void ExtendDragRectangle();
   void TrackCellDrag(Integer x, Integer y);
+  // While the filter row is edited the wheel is the filter editor's (db_grid_eh_drag_scroll.cpp).
+  bool WheelToFilterEditor(TMessage& m);
+  bool wheelToFilterEditor_ = false;  // the wheel is being handed to the filter editor
 };
 
 class TDBGridEh : public TCustomDBGridEh {

@@ -2,6 +2,7 @@
 // grid scrolls towards the mouse on timer 1 and the selection follows the scrolled cells.
 #include "grid/grid/db_grid_eh.h"
 
+#include "grid/grid/db_grid_eh_filter_edit.h"
 #include "grid/grid/db_grid_selection_eh.h"
 #include "platform/ui/window/input.h"
 
@@ -70,4 +71,21 @@ void TCustomDBGridEh::TrackCellDrag(Integer x, Integer y) {
   }
   if (mouseState_ == 3) ExtendDragRectangle();
   DragScrollMouseMove(x, y);
+}
+
+bool TCustomDBGridEh::WheelToFilterEditor(TMessage& m) {
+  if (!filterEditMode_ || filterEditor_ == nullptr || !filterEditor_->HandleAllocated()) return false;
+  // The focused editor had the wheel before it bubbled up to the grid, and a wheel handed
+  // down comes back up when the editor leaves it: either way it ends here, and the data set
+  // does not scroll under the filter being typed.
+  if (!wheelToFilterEditor_ && GetFocus() != filterEditor_->GetHandle()) {
+    wheelToFilterEditor_ = true;
+    struct Reset {
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{wheelToFilterEditor_};
+    filterEditor_->Perform(CM_MOUSEWHEEL, m.WParam, m.LParam);
+  }
+  m.Result = 1;
+  return true;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_filter_edit.h"
 #include "grid/grid/grid_cursors_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/numconv.h"
@@ -135,6 +136,32 @@ TEST_F(DBGridFinishTest, RectangleDragScrollsRowsAndColumns) {
   EXPECT_EQ(grid->DragScrollInterval(), -1);
   EXPECT_EQ(grid->Selection()->Rect()->Anchor().Col, 0);
   EXPECT_EQ(grid->Selection()->Rect()->ShiftCell().Col, col + 2);
+}
+
+// While the filter row is edited the wheel is the editor's and the data set stays; once the
+// editing ends the wheel steps a record again.
+TEST_F(DBGridFinishTest, TheWheelGoesToTheFilterEditorWhileItIsOpen) {
+  grid->SetFilterRowVisible(true);
+  Application->ProcessMessages();
+  const TRect filter = CellRect(grid->GridColumnOf(0), grid->TitleRowCount());
+  ClickAt(grid, (filter.left + filter.right) / 2, (filter.top + filter.bottom) / 2);
+  ASSERT_TRUE(grid->GetFilterEditMode());
+  ASSERT_NE(grid->FilterEditor(), nullptr);
+  Integer editorWheels = 0;
+  grid->FilterEditor()->OnMouseWheel = [&](TObject*, TShiftState, Integer, TPoint, bool&) { ++editorWheels; };
+  const Integer start = data->GetRecNo();
+  const TRect cell = CellRect(grid->GridColumnOf(1), grid->TopDataRow() + 2);
+  InputMouseWheel(-120, At(grid, cell.left + 5, cell.top + 5));
+  Application->ProcessMessages();
+  EXPECT_EQ(editorWheels, 1) << "the editor saw the wheel once";
+  EXPECT_EQ(data->GetRecNo(), start) << "the data set did not scroll under the filter";
+  const TRect current = CellRect(grid->GridColumnOf(1), grid->GetRow());
+  ClickAt(grid, current.left + 5, current.top + 5);
+  ASSERT_FALSE(grid->GetFilterEditMode());
+  InputMouseWheel(-120, At(grid, cell.left + 5, cell.top + 5));
+  Application->ProcessMessages();
+  EXPECT_EQ(data->GetRecNo(), start + 1);
+  EXPECT_EQ(editorWheels, 1);
 }
 
 }  // namespace
