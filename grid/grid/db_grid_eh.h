@@ -866,6 +866,23 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // While the filter row is edited the wheel is the filter editor's (db_grid_eh_drag_scroll.cpp).
   bool WheelToFilterEditor(TMessage& m);
   bool wheelToFilterEditor_ = false;  // the wheel is being handed to the filter editor
+
+  // Sizing the columns inside the row panel from their title's sizing zones
+  // (db_grid_eh_panel_sizing.cpp).
+ protected:
+  void DetectSizingState(Integer x, Integer y, const TGridMetricsEh& m, Integer& offset, Integer& pos, Integer& index,
+                         TGridStateEh& state) override;
+ private:
+  // The panel title's sizing zone at a client point (grsNormal for none).
+  TGridStateEh PanelSizingAt(Integer x, Integer y, Integer& offset, Integer& pos, Integer& index);
+  // Widens column index so its right edge meets the next column on its lines, or the panel's edge.
+  void WidenPanelColumn(Integer index);
+  // Ends a panel sizing the base grid was tracking; false when none was.
+  bool EndPanelSizing(TShiftState shift, Integer x, Integer y);
+
+  // Repainting what looks different with and without the focus (db_grid_eh_drag_scroll.cpp).
+  void FocusChangeRepaint();
+  bool focusedAtPaint_ = false;  // whether the grid had the focus when it last painted
 };
 
 class TDBGridEh : public TCustomDBGridEh {

@@ -89,3 +89,15 @@ bool TCustomDBGridEh::WheelToFilterEditor(TMessage& m) {
   m.Result = 1;
   return true;
 }
+
+void TCustomDBGridEh::FocusChangeRepaint() {
+  if (!HandleAllocated()) return;
+  // The base grid repaints the current cell; a row-select grid shows the whole row as current.
+  if (options_ & dgRowSelect) InvalidateRowOf(GetRow());
+  if (IsFocusedGrid() == focusedAtPaint_) return;
+  // Selected rows, rectangles and columns take other colours without the focus, and so do
+  // edit buttons shown only while the grid is active.
+  if (editButtonsShowOptions_ == sebShowOnlyWhenGridActiveEh || selectedRows_->Count() > 0 ||
+      selection_->GetSelectionType() != gstNon)
+    Invalidate();
+}

@@ -80,6 +80,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   Integer frozenPos = 0, frozenOffset = 0, frozenIndex = -1;
   const bool frozenZone = FrozenSizingTest(x, y, frozenPos, frozenOffset, frozenIndex) == 6;
 
+  if ((shift & ssDouble) && button == mbLeft && rowPanel_) {
+    Integer offset = 0, pos = 0, index = -1;
+    if (PanelSizingAt(x, y, offset, pos, index) == grsColSizing) {
+      WidenPanelColumn(index);
+      return TControl::MouseDown(button, shift, x, y);
+    }
+  }
   if ((shift & ssDouble) && button == mbLeft) {
     if (frozenZone && (optionsEh_ & dghDblClickOptimizeColWidth)) {
       const Integer index = DataColumnOf(frozenIndex);
@@ -191,6 +198,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   const bool rowMode = (options_ & dgRowSelect) || indicator;
   const bool rowsAllowed = IsSelectionTypeAllowed(gstRecordBookmarks);
   if ((shift & ssShift) && multi && rowMode && rowsAllowed) {
+    // A Shift-click range selects the rows it spans whatever the last key chose.
+    selectionToggleMode_ = false;
     MoveWithSelectionEx(true, cell.Y - GetRow(), true, false);
   } else {
     shiftAnchor_.clear();
@@ -302,6 +311,7 @@ void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
 }
 
 void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (EndPanelSizing(shift, x, y)) return TControl::MouseUp(button, shift, x, y);
   if (mouseState_ == 6 || liveSizing_ || mouseState_ == 2) {
     if (mouseState_ == 6 && !(optionsEh_ & dghTraceColSizing)) {
       DrawSizingLine(sizingPos_);

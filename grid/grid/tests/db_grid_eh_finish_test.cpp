@@ -2,12 +2,14 @@
 // edited, panel sizing in row-panel mode and selection stepping keys, driven through input
 // messages on the fake backend with the injectable clock.
 #include <algorithm>
+#include <vector>
 
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_filter_edit.h"
 #include "grid/grid/grid_cursors_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/numconv.h"
+#include "platform/ui/controls/edits.h"
 #include "platform/ui/window/input.h"
 
 namespace {
@@ -46,6 +48,23 @@ class DBGridFinishTest : public DataGridFixture {
   void Advance(Integer ms) {
     clock->now += static_cast<Cardinal>(std::max<Integer>(ms, USER_TIMER_MINIMUM));
     Application->ProcessMessages();
+  }
+    // The selected records' numbers, ascending.
+  std::vector<Integer> SelectedRecNos() {
+    std::vector<Integer> out;
+    const TBookmarkStr here = data->GetBookmarkStr();
+    for (Integer i = 0; i < grid->SelectedRows()->Count(); ++i) {
+      data->SetBookmarkStr(grid->SelectedRows()->Bookmarks(i));
+      out.push_back(data->GetRecNo());
+    }
+    data->SetBookmarkStr(here);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static std::vector<Integer> Range(Integer from, Integer to) {
+    std::vector<Integer> out;
+    for (Integer i = from; i <= to; ++i) out.push_back(i);
+    return out;
   }
   // The selected columns by collection index, as a string such as "123".
   AnsiString SelectedCols() {
@@ -162,6 +181,146 @@ TEST_F(DBGridFinishTest, TheWheelGoesToTheFilterEditorWhileItIsOpen) {
   Application->ProcessMessages();
   EXPECT_EQ(data->GetRecNo(), start + 1);
   EXPECT_EQ(editorWheels, 1);
+}
+
+// In row-panel mode the edges of the columns in the title cell are sizing zones: a drag
+// from one sizes that column inside the panel (the grid's data column keeps its width),
+// and a double-click on a right edge widens the column up to its neighbour.
+TEST_F(DBGridFinishTest, PanelTitleEdgesSizeThePanelColumns) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  columns->Clear();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  // A (50) and B (40) on line 0, C (60) on line 1.
+  columns->Items(0)->SetWidth(50);
+  columns->Items(1)->SetWidth(40);
+  columns->Items(2)->SetWidth(60);
+  columns->Items(2)->SetInRowLinePos(1);
+  grid->SetRowSizingAllowed(true);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  const Integer dataColWidth = grid->GetColWidth(grid->GridColumnOf(0));
+  auto title = [&] { return CellRect(grid->GridColumnOf(0), 0); };
+  TRect c = grid->PanelColumnRect(2, title());
+  // A right-edge drag of C by 12 pixels; the move passes no other edge within snapping reach.
+  Press(grid, c.right + 1, c.top + 4);
+  ASSERT_EQ(grid->GetGridState(), grsColSizing);
+  MoveTo(c.right + 13, c.top + 4);
+  Release(grid, c.right + 13, c.top + 4);
+  EXPECT_EQ(grid->GetGridState(), grsNormal);
+  EXPECT_EQ(columns->Items(2)->GetWidth(), 72);
+  EXPECT_EQ(columns->Items(0)->GetWidth(), 50);
+  EXPECT_EQ(grid->GetColWidth(grid->GridColumnOf(0)), dataColWidth) << "the grid's own column is not sized";
+  // A bottom-edge drag of A by a line's height: A and B, which end on the same line, grow.
+  const Integer line = grid->GetPanelLineHeight();
+  const TRect a = grid->PanelColumnRect(0, title());
+  clock->now += 1000;
+  Press(grid, a.left + 10, a.bottom);
+  ASSERT_EQ(grid->GetGridState(), grsRowSizing);
+  MoveTo(a.left + 10, a.bottom + line);
+  Release(grid, a.left + 10, a.bottom + line);
+  EXPECT_EQ(columns->Items(0)->GetInRowLineHeight(), 2);
+  EXPECT_EQ(columns->Items(1)->GetInRowLineHeight(), 2);
+  // Double-clicks on right edges: A is already against B and stays; B, last on its lines,
+  // widens to the panel's edge (C's right edge, the widest line).
+  columns->Items(2)->SetWidth(120);
+  columns->Items(0)->SetInRowLineHeight(1);
+  columns->Items(1)->SetInRowLineHeight(1);
+  grid->LayoutPanelColumns();
+  Application->ProcessMessages();
+  struct Case {
+    Integer index, width;
+  };
+  const Case cases[] = {{0, 50}, {1, 120 - 51}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "column " << k.index);
+    const TRect r = grid->PanelColumnRect(k.index, title());
+    clock->now += 1000;
+    ClickAt(grid, r.right, r.top + 4);
+    ClickAt(grid, r.right, r.top + 4);
+    EXPECT_EQ(columns->Items(k.index)->GetWidth(), k.width);
+  }
+}
+
+// Shift with Home or End extends a row selection to the first or last record; with Ctrl
+// the rows passed are inverted instead of selected.
+TEST_F(DBGridFinishTest, ShiftHomeAndEndSelectToTheEnds) {
+  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  data->SetRecNo(5);
+  Key(VK_END, MOD_SHIFT_KEY);
+  EXPECT_EQ(data->GetRecNo(), 30);
+  EXPECT_EQ(SelectedRecNos(), Range(5, 30));
+  Key(VK_HOME, MOD_SHIFT_KEY);
+  EXPECT_EQ(data->GetRecNo(), 1);
+  EXPECT_EQ(SelectedRecNos(), Range(1, 5)) << "back past the anchor: the rows left go, the rows reached come";
+  Key(VK_DOWN);
+  EXPECT_TRUE(SelectedRecNos().empty()) << "a plain step clears";
+  // Ctrl+Shift+End from 8 with 10 and 12 selected: the rows passed are inverted.
+  for (Integer n : {10, 12}) {
+    data->SetRecNo(n);
+    grid->SelectedRows()->SelectCurrentRow(true);
+  }
+  data->SetRecNo(8);
+  Key(VK_END, MOD_SHIFT_KEY | MOD_CONTROL_KEY);
+  EXPECT_EQ(data->GetRecNo(), 30);
+  std::vector<Integer> expect{8, 9, 11};
+  for (Integer n = 13; n <= 30; ++n) expect.push_back(n);
+  EXPECT_EQ(SelectedRecNos(), expect);
+}
+
+// Without dgRowSelect, Ctrl+Shift+End stretches a rectangle down the current column to the
+// last record; where rectangles are not allowed it still reaches the last record.
+TEST_F(DBGridFinishTest, CtrlShiftEndStretchesARectangleOrJustGoesThere) {
+  grid->SetFocus();
+  Application->ProcessMessages();
+  data->SetRecNo(4);
+  Key(VK_RIGHT);
+  const TBookmarkStr start = data->GetBookmarkStr();
+  Key(VK_END, MOD_SHIFT_KEY | MOD_CONTROL_KEY);
+  EXPECT_EQ(data->GetRecNo(), 30);
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstRectangle);
+  EXPECT_EQ(grid->Selection()->Rect()->Anchor().Row, start);
+  EXPECT_EQ(grid->Selection()->Rect()->Anchor().Col, 1);
+  EXPECT_EQ(grid->Selection()->Rect()->ShiftCell().Row, data->GetBookmarkStr());
+  Key(VK_HOME, MOD_CONTROL_KEY);
+  grid->ClearSelection();
+  grid->SetAllowedSelections(grid->GetAllowedSelections() & ~SelectionBit(gstRectangle));
+  Key(VK_END, MOD_SHIFT_KEY | MOD_CONTROL_KEY);
+  EXPECT_EQ(data->GetRecNo(), 30) << "to the last record, not one step";
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon);
+}
+
+// Selected rows away from the current one change colour when the focus leaves the grid and
+// when it comes back.
+TEST_F(DBGridFinishTest, FocusChangesRepaintTheSelectedRows) {
+  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  grid->SetBounds(0, 0, 260, 150);
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(0, 160, 100, 22);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  for (Integer n : {3, 4}) {
+    data->SetRecNo(n);
+    grid->SelectedRows()->SelectCurrentRow(true);
+  }
+  data->SetRecNo(1);
+  grid->Invalidate();
+  Application->ProcessMessages();
+  const TRect row3 = CellRect(grid->GridColumnOf(1), grid->TopDataRow() + 2);
+  auto fill = [&] { return PixelOf(grid, row3.right - 3, row3.top + 2); };
+  const COLORREF focused = fill();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  const COLORREF unfocused = fill();
+  EXPECT_NE(unfocused, focused) << "repainted without the focus";
+  grid->Invalidate();
+  Application->ProcessMessages();
+  EXPECT_EQ(fill(), unfocused) << "as a full repaint paints it";
+  grid->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(fill(), focused) << "and with it again";
 }
 
 }  // namespace
