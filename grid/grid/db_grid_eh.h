@@ -883,6 +883,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Repainting what looks different with and without the focus (db_grid_eh_drag_scroll.cpp).
   void FocusChangeRepaint();
   bool focusedAtPaint_ = false;  // whether the grid had the focus when it last painted
+  // The grid's own horizontal bar goes when the settings hide it, an external bar stands in
+  // or the columns always fit (db_grid_eh_drag_scroll.cpp).
+  void ApplyScrollBarMode();
 };
 
 class TDBGridEh : public TCustomDBGridEh {

@@ -101,3 +101,12 @@ void TCustomDBGridEh::FocusChangeRepaint() {
       selection_->GetSelectionType() != gstNon)
     Invalidate();
 }
+
+void TCustomDBGridEh::ApplyScrollBarMode() {
+  const bool horz = (!autoFitColWidths_ || (ComponentState() & csDesigning)) && horzScrollBar_->GetVisible() &&
+                    horzScrollBar_->GetExtScrollBar() == nullptr;
+  const TGridScrollStyleEh mode = horz ? gssHorizontal : gssNone;
+  if (mode == GetScrollBars()) return;
+  SetScrollBars(mode);
+  if (HandleAllocated()) UpdateVertScrollBar();
+}

@@ -323,4 +323,35 @@ TEST_F(DBGridFinishTest, FocusChangesRepaintTheSelectedRows) {
   EXPECT_EQ(fill(), focused) << "and with it again";
 }
 
+// The grid's own horizontal bar is there only while the settings show it, no external bar
+// stands in and the columns are not fitted to the width.
+TEST_F(DBGridFinishTest, HorizontalBarSettingsDecideTheOwnBar) {
+  auto ownBar = [&] { return (GetWindowLong(grid->GetHandle(), GWL_STYLE) & WS_HSCROLL) != 0; };
+  EXPECT_TRUE(ownBar());
+  struct Case {
+    const char* what;
+    bool visible, fit, shown;
+  };
+  const Case cases[] = {
+      {"hidden", false, false, false},
+      {"shown", true, false, true},
+      {"fitted columns", true, true, false},
+      {"shown again", true, false, true},
+  };
+  for (const Case& c : cases) {
+    grid->GetHorzScrollBar()->SetVisible(c.visible);
+    grid->SetAutoFitColWidths(c.fit);
+    Application->ProcessMessages();
+    EXPECT_EQ(ownBar(), c.shown) << c.what;
+    EXPECT_EQ(grid->GetHorzScrollBar()->IsShown(), c.shown) << c.what;
+  }
+  // The grid keeps working after its window was made again: the wheel still steps a record.
+  const Integer start = data->GetRecNo();
+  grid->SetFocus();
+  Application->ProcessMessages();
+  InputMouseWheel(-120, At(grid, 60, 60));
+  Application->ProcessMessages();
+  EXPECT_EQ(data->GetRecNo(), start + 1);
+}
+
 }  // namespace
