@@ -886,6 +886,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // The grid's own horizontal bar goes when the settings hide it, an external bar stands in
   // or the columns always fit (db_grid_eh_drag_scroll.cpp).
   void ApplyScrollBarMode();
+
+  // Row-panel mode tracks the panel column under the mouse as the hot cell
+  // (db_grid_eh_panel_sizing.cpp).
+ protected:
+  void TrackHotCell(Integer x, Integer y) override;
 };
 
 class TDBGridEh : public TCustomDBGridEh {

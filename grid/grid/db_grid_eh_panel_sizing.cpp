@@ -97,3 +97,22 @@ bool TCustomDBGridEh::EndPanelSizing(TShiftState shift, Integer x, Integer y) {
   Invalidate();
   return true;
 }
+
+void TCustomDBGridEh::TrackHotCell(Integer x, Integer y) {
+  if (!rowPanel_ || (ComponentState() & csDesigning)) return TCustomGridEh::TrackHotCell(x, y);
+  // The hot cell's column is the panel column under the mouse (as a grid column), so that
+  // the panel painter can light that column alone.
+  TGridCoord hot{-1, -1};
+  const TGridCoord cell = HitTestCell(x, y);
+  if (cell.X >= 0 && cell.Y >= 0 && CanHotTrackCell(cell.X, cell.Y)) {
+    TRect r;
+    GetCellRect(cell.X, cell.Y, r);
+    TColumnEh* under = PanelColumnAt(TPoint{x - r.left, y - r.top});
+    hot = TGridCoord{under != nullptr ? under->GetIndex() + indicatorOffset_ : -1, cell.Y};
+  }
+  const TGridCoord old = GetHotCell();
+  if (hot == old) return;
+  SetHotCell(hot);
+  if (old.Y >= 0) InvalidateRowOf(old.Y);
+  if (hot.Y >= 0) InvalidateRowOf(hot.Y);
+}

@@ -354,4 +354,35 @@ TEST_F(DBGridFinishTest, HorizontalBarSettingsDecideTheOwnBar) {
   EXPECT_EQ(data->GetRecNo(), start + 1);
 }
 
+// In row-panel mode with dghHotTrack the hot cell names the panel column under the mouse
+// (as a grid column) in the row under it.
+TEST_F(DBGridFinishTest, RowPanelHotCellFollowsThePanelColumn) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  columns->Clear();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  for (Integer i = 0; i < 3; ++i) columns->Items(i)->SetWidth(50);
+  columns->Items(2)->SetInRowLinePos(1);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghHotTrack);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  const Integer row = grid->TopDataRow() + 1;
+  const TRect cell = CellRect(grid->GridColumnOf(0), row);
+  const Integer offset = grid->GridColumnOf(0);
+  struct Case {
+    Integer column;   // panel column to point at
+    Integer hotCol;   // expected hot grid column
+  };
+  const Case cases[] = {{1, 1 + offset}, {0, 0 + offset}, {2, 2 + offset}};
+  for (const Case& c : cases) {
+    const TRect r = grid->PanelColumnRect(c.column, cell);
+    MoveTo(r.left + 5, r.top + 3);
+    EXPECT_EQ(grid->GetHotCell().X, c.hotCol) << "column " << c.column;
+    EXPECT_EQ(grid->GetHotCell().Y, row);
+  }
+  // Over the title row nothing is hot.
+  const TRect title = CellRect(grid->GridColumnOf(0), 0);
+  MoveTo(title.left + 5, title.top + 3);
+  EXPECT_EQ(grid->GetHotCell().Y, -1);
+}
+
 }  // namespace
