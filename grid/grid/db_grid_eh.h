@@ -891,6 +891,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // (db_grid_eh_panel_sizing.cpp).
  protected:
   void TrackHotCell(Integer x, Integer y) override;
+  // Row-panel mode scrolls its one column by pixels: it is usually wider than the window.
+  bool IsHorzSmoothScroll() const override;
 };
 
 class TDBGridEh : public TCustomDBGridEh {

@@ -110,3 +110,5 @@ void TCustomDBGridEh::ApplyScrollBarMode() {
   SetScrollBars(mode);
   if (HandleAllocated()) UpdateVertScrollBar();
 }
+
+bool TCustomDBGridEh::IsHorzSmoothScroll() const { return rowPanel_ || TCustomGridEh::IsHorzSmoothScroll(); }
