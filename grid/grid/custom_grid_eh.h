@@ -271,6 +271,12 @@ class TCustomGridEh : public TCustomControl {
   // own cells answers false.
   virtual bool FramesFixedCells() const { return true; }
 
+  // For descendants that size or hot-track parts of their own cells themselves.
+  // Ends the sizing this grid tracks without applying it (the line is erased, the state
+  // returns to normal); gives the state it was in and the index being sized.
+  TGridStateEh TakeOverSizing(Integer& index);
+  void SetHotCell(TGridCoord cell) { hotCell_ = cell; }
+
   // Descendants set these directly (they have no setters here).
   bool repaintAllOnResize_ = false;  // a count change repaints the whole control
   Integer frozenRowCount_ = 0;       // the last fixed rows that look and act as data rows

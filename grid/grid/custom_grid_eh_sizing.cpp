@@ -138,6 +138,17 @@ void TCustomGridEh::EndSizing() {
   NotifyDesignerModified();
 }
 
+TGridStateEh TCustomGridEh::TakeOverSizing(Integer& index) {
+  const TGridStateEh state = gridState_;
+  index = sizingIndex_;
+  if (state != grsRowSizing && state != grsColSizing) return state;
+  TGridMetricsEh m;
+  ComputeDrawInfo(m);
+  PaintSizingLine(m);
+  gridState_ = grsNormal;
+  return state;
+}
+
 bool TCustomGridEh::BeginMoving(TGridCoord cell, TPoint point) {
   const TBaseGridOptionsEh options = ActiveOptions();
   if ((options & bgoRowMoving) && cell.X >= 0 && cell.X < fixedColCount_ && cell.Y >= fixedRowCount_ &&

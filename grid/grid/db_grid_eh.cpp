@@ -693,13 +693,14 @@ void TCustomDBGridEh::Dispatch(TMessage& m) {
   if (m.Msg == WM_CHAR) return HandleGridChar(m);
   if (m.Msg == WM_VSCROLL) return WMVScroll(m);
   if (m.Msg == WM_HSCROLL) return WMHScroll(m);
-  if (m.Msg == CM_MOUSEWHEEL && WheelToOpenList(m)) return;
+  if (m.Msg == CM_MOUSEWHEEL && (WheelToOpenList(m) || WheelToFilterEditor(m))) return;
   if (m.Msg == WM_PAINT) return WMPaintEh(m);
   if (m.Msg == WM_NCPAINT) {
     TCustomGridEh::Dispatch(m);
     return PaintFlatBorder();
   }
-  if (m.Msg == WM_TIMER && m.WParam == 1 && rowTracking_) return DragScrollTick();
+  if (m.Msg == WM_TIMER && m.WParam == 1 && (rowTracking_ || cellTracking_ || mouseState_ == 2 || mouseState_ == 3))
+    return DragScrollTick();
   if (m.Msg == WM_TIMER && m.WParam == 2) return EndIncSearch();
   if (recordDragging_ && m.Msg == WM_TIMER && m.WParam == 1) {
     TPoint p;

@@ -879,6 +879,42 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void ReleasePendingDrag(TShiftState shift);
   bool automaticDrag_ = false;  // a left press of a dmAutomatic grid is being processed
   bool dragPending_ = false;    // a press in the selection waits for a move to start the drag
+  // Auto-scroll of column-title and rectangle selection drags (db_grid_eh_drag_scroll.cpp).
+ private:
+  bool cellTracking_ = false;  // a drag moves the current cell (mouse state 3 extends a rectangle)
+  void ColumnDragScrollTick();
+  void ExtendDragRectangle();
+  void TrackCellDrag(Integer x, Integer y);
+  // While the filter row is edited the wheel is the filter editor's (db_grid_eh_drag_scroll.cpp).
+  bool WheelToFilterEditor(TMessage& m);
+  bool wheelToFilterEditor_ = false;  // the wheel is being handed to the filter editor
+
+  // Sizing the columns inside the row panel from their title's sizing zones
+  // (db_grid_eh_panel_sizing.cpp).
+ protected:
+  void DetectSizingState(Integer x, Integer y, const TGridMetricsEh& m, Integer& offset, Integer& pos, Integer& index,
+                         TGridStateEh& state) override;
+ private:
+  // The panel title's sizing zone at a client point (grsNormal for none).
+  TGridStateEh PanelSizingAt(Integer x, Integer y, Integer& offset, Integer& pos, Integer& index);
+  // Widens column index so its right edge meets the next column on its lines, or the panel's edge.
+  void WidenPanelColumn(Integer index);
+  // Ends a panel sizing the base grid was tracking; false when none was.
+  bool EndPanelSizing(TShiftState shift, Integer x, Integer y);
+
+  // Repainting what looks different with and without the focus (db_grid_eh_drag_scroll.cpp).
+  void FocusChangeRepaint();
+  bool focusedAtPaint_ = false;  // whether the grid had the focus when it last painted
+  // The grid's own horizontal bar goes when the settings hide it, an external bar stands in
+  // or the columns always fit (db_grid_eh_drag_scroll.cpp).
+  void ApplyScrollBarMode();
+
+  // Row-panel mode tracks the panel column under the mouse as the hot cell
+  // (db_grid_eh_panel_sizing.cpp).
+ protected:
+  void TrackHotCell(Integer x, Integer y) override;
+  // Row-panel mode scrolls its one column by pixels: it is usually wider than the window.
+  bool IsHorzSmoothScroll() const override;
 };
 
 class TDBGridEh : public TCustomDBGridEh {

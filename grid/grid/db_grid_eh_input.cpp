@@ -316,6 +316,8 @@ void TCustomDBGridEh::BaseKeyDown(Word& key, TShiftState shift) {
 }
 
 void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
+  // Steps that extend a selection invert rows when Ctrl is held or selections are kept.
+  selectionToggleMode_ = (shift & ssCtrl) || !(optionsEh_ & dghClearSelection);
   TWinControl::KeyDown(key, shift);
   if (key == 0) return;
   if (key == VK_ESCAPE && (mouseState_ == 6 || mouseState_ == 7)) {
@@ -386,6 +388,8 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
       StepRecords(-1);
   };
   const Integer pageRows = std::max<Integer>(dataLink_->GetBufferCount(), 1);
+  // Shift with Home or End extends the selection all the way to the first or last record.
+  const bool shiftToEnd = (shift & ssShift) && (options_ & dgMultiSelect);
   const Integer oneColumn = visibleColumns_.Count() <= 1 || (options_ & dgRowSelect);
   Word handled = key;
   if (ctrl) {
@@ -405,10 +409,12 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
         MoveToColumn(columns_->Count() - 1, -1, false);
         break;
       case VK_HOME:
-        dataSet->First();
+        if (shiftToEnd) MoveWithSelectionEx(true, -1, false, true);
+        else dataSet->First();
         break;
       case VK_END:
-        dataSet->Last();
+        if (shiftToEnd) MoveWithSelectionEx(true, 1, false, true);
+        else dataSet->Last();
         break;
       default:
         handled = 0;
@@ -447,11 +453,13 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
         else StepRecords(pageRows);
         break;
       case VK_HOME:
-        if (oneColumn) dataSet->First();
+        if (oneColumn && shiftToEnd) MoveWithSelectionEx(true, -1, false, true);
+        else if (oneColumn) dataSet->First();
         else MoveToColumn(0, 1, false);
         break;
       case VK_END:
-        if (oneColumn) dataSet->Last();
+        if (oneColumn && shiftToEnd) MoveWithSelectionEx(true, 1, false, true);
+        else if (oneColumn) dataSet->Last();
         else MoveToColumn(columns_->Count() - 1, -1, false);
         break;
       case VK_LEFT:

@@ -189,6 +189,7 @@ void TCustomDBGridEh::RebuildLayout() {
   if ((options_ & dgRowSelect) && leftCol < GetColCount() && leftCol >= GetFixedCols()) SetLeftCol(leftCol);
   SyncCurrentRecord();
   if (filterEditMode_) PlaceFilterEditor(false);
+  ApplyScrollBarMode();
   Invalidate();
 }
 

@@ -146,8 +146,13 @@ bool TCustomDBGridEh::DispatchInputMessage(TMessage& m) {
       if (filterEditMode_ && filterEditor_ != nullptr && filterEditor_->GetVisible() &&
           (!filterEditor_->HandleAllocated() || from != filterEditor_->GetHandle()))
         filterEditor_->SetFocus();
+      FocusChangeRepaint();
       return true;
     }
+    case WM_KILLFOCUS:
+      TCustomGridEh::Dispatch(m);
+      FocusChangeRepaint();
+      return true;
     case WM_SIZE:
       TCustomGridEh::Dispatch(m);
       if (filterEditMode_) PlaceFilterEditor(false);

@@ -49,6 +49,8 @@ void TCustomDBGridEh::EndMouseTracking() {
   pressedTitleCol_ = -1;
   titlePressedLook_ = false;
   rowTracking_ = false;
+  cellTracking_ = false;
+  if (mouseState_ >= 1 && mouseState_ <= 3) mouseState_ = 0;
   StopDragScrollTimer();
   if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
 }
@@ -78,6 +80,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   Integer frozenPos = 0, frozenOffset = 0, frozenIndex = -1;
   const bool frozenZone = FrozenSizingTest(x, y, frozenPos, frozenOffset, frozenIndex) == 6;
 
+  if ((shift & ssDouble) && button == mbLeft && rowPanel_) {
+    Integer offset = 0, pos = 0, index = -1;
+    if (PanelSizingAt(x, y, offset, pos, index) == grsColSizing) {
+      WidenPanelColumn(index);
+      return TControl::MouseDown(button, shift, x, y);
+    }
+  }
   if ((shift & ssDouble) && button == mbLeft) {
     if (frozenZone && (optionsEh_ & dghDblClickOptimizeColWidth)) {
       const Integer index = DataColumnOf(frozenIndex);
@@ -144,6 +153,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
       cols->MarkColumn(column, false);
     }
     InvalidateGrid();
+    dragScrollPoint_ = TPoint{x, y};
+    StartDragScrollTimer(60);
     return TControl::MouseDown(button, shift, x, y);
   }
   if (type.Vert == cavTitle && type.Horz == cahIndicator && button == mbLeft && center_ != nullptr &&
@@ -181,11 +192,15 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   dataLink_->UpdateRecord();
   HideEditor();
   const TGridCoord oldCell = GetCurrentCell();
+  const Integer oldColumn = GetCurrentColumnIndex();
+  const TBookmarkStr oldBookmark = CurrentBookmark();
   const bool multi = (options_ & dgMultiSelect) != 0;
   const bool indicator = type.Horz == cahIndicator;
   const bool rowMode = (options_ & dgRowSelect) || indicator;
   const bool rowsAllowed = IsSelectionTypeAllowed(gstRecordBookmarks);
   if ((shift & ssShift) && multi && rowMode && rowsAllowed) {
+    // A Shift-click range selects the rows it spans whatever the last key chose.
+    selectionToggleMode_ = false;
     MoveWithSelectionEx(true, cell.Y - GetRow(), true, false);
   } else {
     shiftAnchor_.clear();
@@ -199,6 +214,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
       }
       selectToggle_ = selectedRows_->IsCurrentRowSelected();
       rowTracking_ = true;
+      mouseState_ = 1;
     } else if (!(shift & (ssCtrl | ssShift)) && (optionsEh_ & dghClearSelection) && button == mbLeft) {
       ClearSelection();
     }
@@ -214,6 +230,23 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   }
   if (button == mbLeft && type.Vert == cavData && CheckRowDetailSignClick(button, shift, x, y))
     return TControl::MouseDown(button, shift, x, y);
+  if (button == mbLeft && column != nullptr && !rowPanel_ && !rowMode && IsSelectionTypeAllowed(gstRectangle) &&
+      GetCapture() == GetHandle()) {
+    // A drag from a data cell selects the rectangle of cells it passes; Shift extends the
+    // rectangle there is, or spans one from the cell that was current.
+    cellTracking_ = true;
+    TDBGridEhSelectionRect* rect = selection_->Rect();
+    if (!(shift & ssShift)) {
+      rect->MarkCell(GetCurrentColumnIndex(), CurrentBookmark(), false);
+    } else {
+      if (selection_->GetSelectionType() != gstRectangle) {
+        ClearSelection();
+        rect->MarkCell(oldColumn, oldBookmark, false);
+      }
+      rect->MarkCell(GetCurrentColumnIndex(), CurrentBookmark(), true);
+    }
+    mouseState_ = 3;
+  }
   if (button == mbLeft && column != nullptr) {
     if ((options_ & dgAlwaysShowEditor) || (GetCurrentCell() == oldCell && panelColumn_ == oldPanelColumn))
       SetEditorMode(true);
@@ -230,6 +263,9 @@ void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
     if (cell.X >= 0 && cell.Y >= 0 && GetCellType(cell.X, cell.Y, areaCol, areaRow).Horz == cahData &&
         areaCol < columns_->Count() && columns_->Items(areaCol) != selection_->Columns()->AnchorColumn())
       selection_->Columns()->SweepTo(columns_->Items(areaCol));
+    TRect area;
+    DataAreaRect(area);
+    if (x < area.left || x >= area.right) DragScrollMouseMove(x, y);
     return TControl::MouseMove(shift, x, y);
   }
   if (mouseState_ == 6) {
@@ -272,18 +308,13 @@ void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
     }
     return;
   }
-  if (rowTracking_ && (shift & ssLeft) && dataLink_->Active()) {
-    const TGridCoord cell = HitTestCell(x, y);
-    if (cell.Y >= TopDataRow() && cell.Y < GetRowCount() && cell.Y != GetRow())
-      MoveWithSelection(true, cell.Y - GetRow());
-    DragScrollMouseMove(x, y);
-    return;
-  }
+  if ((rowTracking_ || cellTracking_) && (shift & ssLeft) && dataLink_->Active()) return TrackCellDrag(x, y);
   TCustomGridEh::MouseMove(shift, x, y);
 }
 
 void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   ReleasePendingDrag(shift);
+  if (EndPanelSizing(shift, x, y)) return TControl::MouseUp(button, shift, x, y);
   if (mouseState_ == 6 || liveSizing_ || mouseState_ == 2) {
     if (mouseState_ == 6 && !(optionsEh_ & dghTraceColSizing)) {
       DrawSizingLine(sizingPos_);
@@ -296,7 +327,7 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
         NotifyDesignerModified();
       }
     }
-    if (mouseState_ == 2 && HandleAllocated()) KillTimer(GetHandle(), 1);
+    if (mouseState_ == 2) StopDragScrollTimer();
     mouseState_ = 0;
     liveSizing_ = false;
     if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
@@ -326,7 +357,7 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
     }
     return TControl::MouseUp(button, shift, x, y);
   }
-  const bool wasTracking = rowTracking_;
+  const bool wasTracking = rowTracking_ || cellTracking_ || mouseState_ == 3;
   if (wasTracking) EndMouseTracking();
   const TGridStateEh state = GetGridState();
   TCustomGridEh::MouseUp(button, shift, x, y);

@@ -86,12 +86,13 @@ void TCustomDBGridEh::MoveWithSelectionEx(bool select, Integer distance, bool ro
   }
   const bool rectangle = select && (options_ & dgMultiSelect) && IsSelectionTypeAllowed(gstRectangle) &&
                          !(options_ & dgRowSelect);
-  if (!rectangle) {
+  // A step to an end goes all the way, also when there is no rectangle to extend.
+  if (!rectangle && !toEnd) {
     MoveByRecords(distance);
     return;
   }
   const Integer col = GetCurrentColumnIndex();
-  if (selection_->GetSelectionType() != gstRectangle) {
+  if (rectangle && selection_->GetSelectionType() != gstRectangle) {
     ClearSelection();
     selection_->Rect()->MarkCell(col, CurrentBookmark(), false);
   }
@@ -107,7 +108,7 @@ void TCustomDBGridEh::MoveWithSelectionEx(bool select, Integer distance, bool ro
         dataSet->First();
     }
   }
-  selection_->Rect()->MarkCell(col, CurrentBookmark(), true);
+  if (rectangle) selection_->Rect()->MarkCell(col, CurrentBookmark(), true);
 }
 
 // --- record moving ---

@@ -383,33 +383,50 @@ void TCustomDBGridEh::DragScrollMouseMove(Integer x, Integer y) {
   dragScrollPoint_ = TPoint{x, y};
   TRect area;
   DataAreaRect(area);
-  const bool outside = y < area.top || y >= area.bottom;
+  const bool outside = y < area.top || y >= area.bottom || x < area.left || x >= area.right;
   if (outside && dragScrollInterval_ < 0) StartDragScrollTimer(kDragScrollFirstInterval);
 }
 
 void TCustomDBGridEh::DragScrollTick() {
-  if (!rowTracking_ || !dataLink_->Active()) return StopDragScrollTimer();
+  if (!dataLink_->Active()) return StopDragScrollTimer();
+  if (mouseState_ == 2) return ColumnDragScrollTick();
+  if (!rowTracking_ && !cellTracking_ && mouseState_ != 3) return StopDragScrollTimer();
   TRect area;
   DataAreaRect(area);
   const TPoint p = dragScrollPoint_;
-  Integer direction = 0;
-  Integer d = 0;
+  Integer vert = 0, vertDistance = 0, horz = 0, horzDistance = 0;
   if (p.y < area.top) {
-    direction = -1;
-    d = area.top - p.y;
+    vert = -1;
+    vertDistance = area.top - p.y;
   } else if (p.y >= area.bottom) {
-    direction = 1;
-    d = p.y - (area.bottom - 1);
+    vert = 1;
+    vertDistance = p.y - (area.bottom - 1);
   }
-  if (direction == 0) return StopDragScrollTimer();
+  if (p.x < area.left) {
+    horz = -1;
+    horzDistance = area.left - p.x;
+  } else if (p.x >= area.right) {
+    horz = 1;
+    horzDistance = p.x - (area.right - 1);
+  }
+  if (vert == 0 && horz == 0) return StopDragScrollTimer();
+  const Integer d = std::max(vertDistance, horzDistance);
   {
     LockUpdate();
     struct Unlock {
       TCustomDBGridEh* grid;
       ~Unlock() { grid->UnlockUpdate(); }
     } unlock{this};
-    const Integer step = direction * std::min<Integer>(d / 6, 8);
-    if (step != 0) MoveWithSelection(true, step);
+    const Integer step = vert * std::min<Integer>(d / 6, 8);
+    if (step != 0) {
+      if (mouseState_ == 3)
+        MoveByRecords(step);
+      else
+        MoveWithSelection(rowTracking_, step);
+    }
+    if (horz != 0 && mouseState_ != 1 && !(options_ & dgRowSelect))
+      MoveToColumn(GetCurrentColumnIndex() + horz, horz, false);
+    if (mouseState_ == 3) ExtendDragRectangle();
   }
   if (updateLock_ == 0) Update();
   StartDragScrollTimer(std::max<Integer>(200 - 15 * d, 0));
@@ -435,6 +452,7 @@ void TCustomDBGridEh::PaintBuffer::Release() {
 
 void TCustomDBGridEh::WMPaintEh(TMessage& m) {
   if (IsPaintLocked()) return;
+  focusedAtPaint_ = IsFocusedGrid();
   if (NeedsBufferedPaint() && !BufferedPaintDisabled()) bufferedPaint_ = true;
   if (!bufferedPaint_ || m.WParam != 0) return TCustomGridEh::Dispatch(m);
   const Integer width = std::max<Integer>(GetClientWidth(), 1);

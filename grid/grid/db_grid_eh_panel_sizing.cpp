@@ -1,0 +1,118 @@
+// In row-panel mode the title cell holds every column's title on its lines: their right
+// and bottom edges are sizing zones, and the size applies to the column inside the panel,
+// not to the grid's single data column.
+#include "grid/grid/db_grid_eh.h"
+
+#include "grid/grid/grid_metrics.h"
+#include "platform/ui/window/input.h"
+
+namespace {
+
+// How far from a panel column's edge its sizing zone reaches, either side.
+constexpr Integer kPanelSizingZone = 3;
+
+}  // namespace
+
+TGridStateEh TCustomDBGridEh::PanelSizingAt(Integer x, Integer y, Integer& offset, Integer& pos, Integer& index) {
+  if (!rowPanel_) return grsNormal;
+  const TBaseGridOptionsEh options = TCustomGridEh::GetOptions();
+  const bool cols = (options & bgoColSizing) != 0;
+  const bool rows = (options & bgoRowSizing) != 0;
+  if (!cols && !rows) return grsNormal;
+  const TGridCoord cell = HitTestCell(x, y);
+  if (cell.X < 0 || cell.Y < 0) return grsNormal;
+  Integer areaCol = 0, areaRow = 0;
+  const TCellAreaTypeEh type = GetCellType(cell.X, cell.Y, areaCol, areaRow);
+  if (type.Horz != cahData || type.Vert != cavTitle) return grsNormal;
+  TRect cellRect;
+  GetCellRect(cell.X, cell.Y, cellRect);
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    if (!columns_->Items(i)->GetVisible()) continue;
+    const TRect r = PanelColumnRect(i, cellRect);
+    if (cols && std::abs(x - r.right) <= kPanelSizingZone && y >= r.top && y < r.bottom) {
+      pos = r.right;
+      offset = r.right - x;
+      index = i;
+      return grsColSizing;
+    }
+    if (rows && x >= r.left && x < r.right && std::abs(y - r.bottom) <= kPanelSizingZone) {
+      pos = r.bottom;
+      offset = r.bottom - y;
+      index = i;
+      return grsRowSizing;
+    }
+  }
+  return grsNormal;
+}
+
+void TCustomDBGridEh::DetectSizingState(Integer x, Integer y, const TGridMetricsEh& m, Integer& offset, Integer& pos,
+                                        Integer& index, TGridStateEh& state) {
+  if (rowPanel_) {
+    Integer o = 0, p = 0, i = -1;
+    state = PanelSizingAt(x, y, o, p, i);
+    if (state != grsNormal) {
+      offset = o;
+      pos = p;
+      index = i;
+      return;
+    }
+  }
+  TCustomGridEh::DetectSizingState(x, y, m, offset, pos, index, state);
+}
+
+void TCustomDBGridEh::WidenPanelColumn(Integer index) {
+  if (index < 0 || index >= columns_->Count()) return;
+  TColumnEh* sized = columns_->Items(index);
+  const Integer right = sized->PanelLeft + sized->PanelWidth;
+  const Integer first = sized->GetInRowLinePos();
+  const Integer last = first + sized->GetInRowLineHeight() - 1;
+  // Where the next column on any of its lines begins; the panel's edge when none follows.
+  Integer next = panelWidth_ + GetLineWidth();
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    TColumnEh* other = columns_->Items(i);
+    if (other == sized || !other->GetVisible() || other->PanelLeft < right) continue;
+    const Integer otherFirst = other->GetInRowLinePos();
+    const Integer otherLast = otherFirst + other->GetInRowLineHeight() - 1;
+    if (otherLast < first || otherFirst > last) continue;
+    next = std::min(next, other->PanelLeft);
+  }
+  const Integer width = next - GetLineWidth() - sized->PanelLeft;
+  if (width <= sized->GetWidth()) return;
+  sized->SetWidth(width);
+  LayoutPanelColumns();
+  NotifyDesignerModified();
+}
+
+bool TCustomDBGridEh::EndPanelSizing(TShiftState shift, Integer x, Integer y) {
+  if (!rowPanel_) return false;
+  const TGridStateEh current = GetGridState();
+  if (current != grsColSizing && current != grsRowSizing) return false;
+  Integer index = -1;
+  const TGridStateEh state = TakeOverSizing(index);
+  if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
+  if (state == grsColSizing)
+    PanelColumnSized(index, x - mouseDownPoint_.x, shift);
+  else
+    PanelLineSized(index, y - mouseDownPoint_.y, shift);
+  Invalidate();
+  return true;
+}
+
+void TCustomDBGridEh::TrackHotCell(Integer x, Integer y) {
+  if (!rowPanel_ || (ComponentState() & csDesigning)) return TCustomGridEh::TrackHotCell(x, y);
+  // The hot cell's column is the panel column under the mouse (as a grid column), so that
+  // the panel painter can light that column alone.
+  TGridCoord hot{-1, -1};
+  const TGridCoord cell = HitTestCell(x, y);
+  if (cell.X >= 0 && cell.Y >= 0 && CanHotTrackCell(cell.X, cell.Y)) {
+    TRect r;
+    GetCellRect(cell.X, cell.Y, r);
+    TColumnEh* under = PanelColumnAt(TPoint{x - r.left, y - r.top});
+    hot = TGridCoord{under != nullptr ? under->GetIndex() + indicatorOffset_ : -1, cell.Y};
+  }
+  const TGridCoord old = GetHotCell();
+  if (hot == old) return;
+  SetHotCell(hot);
+  if (old.Y >= 0) InvalidateRowOf(old.Y);
+  if (hot.Y >= 0) InvalidateRowOf(hot.Y);
+}
