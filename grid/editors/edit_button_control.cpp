@@ -6,9 +6,7 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/themes.h"
 
-namespace {
-
-TButtonFaceKindEh FaceKindOf(TEditButtonStyleEh style) {
+TButtonFaceKindEh ButtonFaceKindOf(TEditButtonStyleEh style) {
   switch (style) {
     case ebsEllipsisEh: return bfkEllipsis;
     case ebsUpDownEh: return bfkUpDown;
@@ -19,8 +17,6 @@ TButtonFaceKindEh FaceKindOf(TEditButtonStyleEh style) {
     default: return bfkDropDown;
   }
 }
-
-}  // namespace
 
 TEditButtonControlEh::TEditButtonControlEh(TComponent* owner) : TSpeedButton(owner) {}
 
@@ -167,7 +163,7 @@ void TEditButtonControlEh::Paint() {
   if (style_ != ebsGlyphEh) {
     const bool down = IsPressed() || GetDown();
     DrawEditButtonFace(canvas, r, parentColor, cbUnchecked, GetEnabled(), hot, GetFlat(), down ? pressedPart_ : 0,
-                       FaceKindOf(style_));
+                       ButtonFaceKindOf(style_));
     return;
   }
   HDC dc = canvas->GetHandle();

@@ -4,10 +4,15 @@
 // TSpeedButtonEh is the same control as layouts name it.
 #pragma once
 
+#include "grid/editors/button_faces.h"
 #include "grid/editors/edit_button.h"
 #include "platform/ui/controls/buttons.h"
 
 class TTimer;
+
+// The face an edit button of this style shows (a drop-down arrow for styles without one of
+// their own).
+TButtonFaceKindEh ButtonFaceKindOf(TEditButtonStyleEh style);
 
 inline constexpr Cardinal kEditButtonRepeatDelay = 400;
 inline constexpr Cardinal kEditButtonRepeatPause = 100;

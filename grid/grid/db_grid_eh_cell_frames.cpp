@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "grid/editors/button_faces.h"
+#include "grid/editors/edit_button_control.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_style.h"
 #include "grid/grid/db_grid_eh_utils.h"
@@ -14,18 +15,6 @@
 #include "platform/ui/window/themes.h"
 
 namespace {
-
-TButtonFaceKindEh FaceKindOf(TEditButtonStyleEh style) {
-  switch (style) {
-    case ebsEllipsisEh: return bfkEllipsis;
-    case ebsUpDownEh: return bfkUpDown;
-    case ebsPlusEh: return bfkPlus;
-    case ebsMinusEh: return bfkMinus;
-    case ebsAltDropDownEh: return bfkAltDropDown;
-    case ebsAltUpDownEh: return bfkAltUpDown;
-    default: return bfkDropDown;
-  }
-}
 
 // The bitmap semi-transparent buttons are composed on: it only grows.
 TBitmap* ButtonBitmap(Integer width, Integer height) {
@@ -241,7 +230,7 @@ void TCustomDBGridEh::PaintCellEditButton(TColumnEh*, Integer transparency, TBit
       DrawImageClipped(nullptr, glyph, canvas, TRect(r), 0, 0, taCenter);
   } else {
     DrawEditButtonFace(canvas, buttonRect, color, cbUnchecked, active, hot, flat, pressed ? 1 : 0,
-                       FaceKindOf(style));
+                       ButtonFaceKindOf(style));
   }
   RestoreDC(dc, saved);
   if (transparency != 0) {

@@ -301,10 +301,15 @@ Integer FileWrite(THandle handle, const void* buffer, Cardinal count) {
   return static_cast<Integer>(done);
 }
 
-Integer FileReadAt(THandle handle, void* buffer, Cardinal count, Int64 position) {
+namespace {
+
+// Moves count bytes at position through step (one pread or pwrite of the rest), going on
+// after interrupted and short transfers; the bytes moved, or -1 when none were.
+template <typename Step>
+Integer TransferAt(THandle handle, bool write, Cardinal count, Int64 position, Step step) {
   Handle h;
   if (!Find(handle, h)) return -1;
-  if (!h.claims.read) {
+  if (!(write ? h.claims.write : h.claims.read)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return -1;
   }
@@ -315,7 +320,7 @@ Integer FileReadAt(THandle handle, void* buffer, Cardinal count, Int64 position)
   count = std::min<Cardinal>(count, 0x7FFFF000);
   Cardinal done = 0;
   while (done < count) {
-    const ssize_t n = pread(handle, static_cast<char*>(buffer) + done, count - done, static_cast<off_t>(position + done));
+    const ssize_t n = step(done, count - done, static_cast<off_t>(position + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       SetLastErrorFromErrno();
@@ -327,30 +332,18 @@ Integer FileReadAt(THandle handle, void* buffer, Cardinal count, Int64 position)
   return static_cast<Integer>(done);
 }
 
+}  // namespace
+
+Integer FileReadAt(THandle handle, void* buffer, Cardinal count, Int64 position) {
+  return TransferAt(handle, false, count, position, [&](Cardinal done, Cardinal rest, off_t at) {
+    return pread(handle, static_cast<char*>(buffer) + done, rest, at);
+  });
+}
+
 Integer FileWriteAt(THandle handle, const void* buffer, Cardinal count, Int64 position) {
-  Handle h;
-  if (!Find(handle, h)) return -1;
-  if (!h.claims.write) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return -1;
-  }
-  if (position < 0) {
-    SetLastError(ERROR_NEGATIVE_SEEK);
-    return -1;
-  }
-  count = std::min<Cardinal>(count, 0x7FFFF000);
-  Cardinal done = 0;
-  while (done < count) {
-    const ssize_t n =
-        pwrite(handle, static_cast<const char*>(buffer) + done, count - done, static_cast<off_t>(position + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      SetLastErrorFromErrno();
-      return done > 0 ? static_cast<Integer>(done) : -1;
-    }
-    done += static_cast<Cardinal>(n);
-  }
-  return static_cast<Integer>(done);
+  return TransferAt(handle, true, count, position, [&](Cardinal done, Cardinal rest, off_t at) {
+    return pwrite(handle, static_cast<const char*>(buffer) + done, rest, at);
+  });
 }
 
 Int64 FileSeek(THandle handle, Int64 offset, Integer origin) {
