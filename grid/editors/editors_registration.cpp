@@ -132,7 +132,11 @@ void RegisterGridEditorsClasses() {
       .Object("DropDownBox", &TDBComboBoxEh::DropDownBox)
       .Object("EditButton", &TDBComboBoxEh::EditButton)
       .Strings("Items", [](TDBComboBoxEh* c) { return c->GetItems(); })
-      .Strings("KeyItems", [](TDBComboBoxEh* c) { return c->GetKeyItems(); });
+      .Strings("KeyItems", [](TDBComboBoxEh* c) { return c->GetKeyItems(); })
+      // Read after the lists, a keyed box's text chooses its item; a bound box shows its field.
+      .Property("Text", [](TDBComboBoxEh* c) { return c->GetText(); },
+                [](TDBComboBoxEh* c, const AnsiString& v) { c->SetText(v); })
+      .Stored([](TDBComboBoxEh* c) { return c->DataLink()->DataIndependent(); });
 
   using TFormInterceptor = TFormStoragePropertyInterceptor;
   RegisterClass<TFormInterceptor>("TFormStoragePropertyInterceptor")

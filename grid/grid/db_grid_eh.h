@@ -530,9 +530,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void EndMouseTracking();
   // The character step: check-box stepping, incremental search, else the base grid.
   void HandleGridChar(TMessage& m);
-  // Moves to the record whose column text starts with text; false (and back where it was)
-  // when none does.
-  bool LocateText(TColumnEh* column, const AnsiString& text, Integer mode);
   void RestartSearchTimer();
   void WMVScroll(TMessage& m);
   // The base grid's key step without firing OnKeyDown again.
@@ -915,6 +912,14 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void TrackHotCell(Integer x, Integer y) override;
   // Row-panel mode scrolls its one column by pixels: it is usually wider than the window.
   bool IsHorzSmoothScroll() const override;
+
+  // Text search through the action centre (db_grid_eh_find.cpp).
+ public:
+  // Runs the centre's text search (LocateTextInGrid's arguments; the search itself without
+  // a centre) under the hourglass cursor, which goes back also when the search raises;
+  // true when found.
+  virtual bool ExecuteFind(const AnsiString& fieldName, const AnsiString& text, Integer options, Integer direction,
+                           Integer matchKind, Integer treeRange);
 };
 
 class TDBGridEh : public TCustomDBGridEh {

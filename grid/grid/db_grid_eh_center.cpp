@@ -4,9 +4,8 @@
 
 #include "grid/editors/dataset_features.h"
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/locate_text_eh.h"
 #include "platform/data/data_set.h"
-
-TShowFindDialogProc ShowFindDialogProc;
 
 namespace {
 
@@ -30,8 +29,8 @@ bool TDBGridEhCenter::DefaultLocateText(TCustomDBGridEh* grid, const AnsiString&
                                         Integer options, Integer direction, Integer matchKind, Integer treeRange) {
   if (TDatasetFeaturesEh* features = FeaturesOf(grid))
     return features->LocateText(grid, fieldName, text, options, direction, matchKind, treeRange);
-  // The grid's own text search is not part of this library yet.
-  return false;
+  return LocateTextInGrid(grid, fieldName, text, static_cast<TFindTextOptions>(options),
+                          static_cast<TFindTextDirection>(direction), static_cast<TFindTextMatch>(matchKind), treeRange);
 }
 
 bool TDBGridEhCenter::DefaultMoveRecords(TCustomDBGridEh*) { return false; }

@@ -31,7 +31,7 @@ using TGridCenterLocateHook =
 // The find dialog's entry (grid, text, column fields flag, second text, modal).
 using TShowFindDialogProc = std::function<void(TCustomDBGridEh* grid, const AnsiString& text, bool columnFields,
                                                const AnsiString& secondText, bool modal)>;
-// Installed by the find dialog's unit; empty until then.
+// The find dialog's unit installs ShowGridFindDialog here when the program starts.
 extern TShowFindDialogProc ShowFindDialogProc;
 
 class TDBGridEhCenter : public TPersistent {

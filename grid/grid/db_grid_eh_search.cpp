@@ -4,6 +4,7 @@
 #include "grid/editors/grid_platform.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/grid_images_eh.h"
+#include "grid/grid/locate_text_eh.h"
 #include "platform/data/data_set.h"
 #include "platform/rtl/gbk.h"
 #include "platform/ui/window/input.h"
@@ -13,11 +14,6 @@
 namespace {
 
 constexpr UINT_PTR kSearchTimer = 2;
-
-// Whether text begins with prefix, letter case ignored.
-bool StartsWithText(const AnsiString& text, const AnsiString& prefix) {
-  return text.size() >= prefix.size() && LocaleCompareText(text.substr(0, prefix.size()), prefix) == 0;
-}
 
 }  // namespace
 
@@ -66,33 +62,6 @@ void TCustomDBGridEh::HandleGridChar(TMessage& m) {
   }
 }
 
-bool TCustomDBGridEh::LocateText(TColumnEh* column, const AnsiString& text, Integer mode) {
-  TDataSet* dataSet = dataLink_->GetDataSet();
-  const TBookmarkStr start = dataSet->GetBookmarkStr();
-  const Integer step = mode == 0 ? -1 : 1;
-  dataSet->DisableControls();
-  bool found = false;
-  try {
-    bool onRecord;
-    if (mode == 2) {
-      dataSet->First();
-      onRecord = !dataSet->IsEmpty();
-    } else {
-      onRecord = dataSet->MoveBy(step) != 0;
-    }
-    while (onRecord && !found) {
-      found = StartsWithText(column->GetDisplayText(), text);
-      if (!found) onRecord = dataSet->MoveBy(step) != 0;
-    }
-    if (!found && !start.empty()) dataSet->SetBookmarkStr(start);
-  } catch (...) {
-    dataSet->EnableControls();
-    throw;
-  }
-  dataSet->EnableControls();
-  return found;
-}
-
 void TCustomDBGridEh::IncSearchStep(const AnsiString& text, Integer timeout, Integer mode) {
   if (!dataLink_->Active()) return;
   AnsiString candidate = incSearchText_ + text;
@@ -109,7 +78,8 @@ void TCustomDBGridEh::IncSearchStep(const AnsiString& text, Integer timeout, Int
         bool& flag;
         ~Reset() { flag = false; }
       } reset{searching_};
-      found = LocateText(column, candidate, mode);
+      found = ExecuteFind(AnsiString(), candidate, ftoCaseInsensitive | ftoDisplayText | ftoStopOnEscape, mode,
+                          ftmFieldStart, 0);
       if (found) candidate = column->GetDisplayText().substr(0, candidate.size());
     }
   }

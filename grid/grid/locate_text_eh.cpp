@@ -1,0 +1,129 @@
+#include "grid/grid/locate_text_eh.h"
+
+#include <algorithm>
+
+#include "grid/grid/db_grid_eh.h"
+#include "platform/data/data_set.h"
+#include "platform/data/data_source.h"
+#include "platform/data/field.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/gbk.h"
+#include "platform/rtl/strings.h"
+#include "platform/ui/window/message_loop.h"
+
+namespace {
+
+// The grid's queue is looked at no more often than this: peeking also takes in the
+// backend's pending events, which would cost more than the records in between.
+constexpr Cardinal kEscapePeekInterval = 20;  // milliseconds
+
+// The position of the search's start column among the visible columns; -1 for none.
+Integer SearchStartPosition(TCustomDBGridEh* grid, const AnsiString& fieldName) {
+  const TColumnsEhList& visible = grid->VisibleColumns();
+  if (!fieldName.empty()) return visible.IndexOf(grid->GetColumnByFieldName(fieldName));
+  if (!(grid->GetOptions() & dgRowSelect)) return visible.IndexOf(grid->GetCurrentColumn());
+  // Under row selection the search runs in the leftmost column on screen; a hidden column
+  // there stands for the next visible one.
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (Integer i = std::max<Integer>(grid->DataColumnOf(grid->GetLeftCol()), 0); i < columns->Count(); ++i) {
+    const Integer p = visible.IndexOf(columns->Items(i));
+    if (p >= 0) return p;
+  }
+  return -1;
+}
+
+bool CellMatches(const AnsiString& cell, const AnsiString& text, TFindTextMatch kind) {
+  switch (kind) {
+    case ftmWholeField: return cell == text;
+    case ftmFieldStart: return cell.compare(0, text.size(), text) == 0;
+    default: return AnsiPos(text, cell) > 0;
+  }
+}
+
+bool EscapeKeyWaiting(TCustomDBGridEh* grid) {
+  if (!grid->HandleAllocated()) return false;
+  MSG msg;
+  return PeekMessage(&msg, grid->GetHandle(), WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && msg.wParam == VK_ESCAPE;
+}
+
+}  // namespace
+
+bool LocateTextInGrid(TCustomDBGridEh* grid, const AnsiString& fieldName, const AnsiString& text,
+                      TFindTextOptions options, TFindTextDirection direction, TFindTextMatch matchKind, Integer) {
+  if (grid == nullptr || grid->GetDataSource() == nullptr) return false;
+  TDataSet* dataSet = grid->GetDataSource()->GetDataSet();
+  if (dataSet == nullptr || !dataSet->GetActive()) return false;
+  const TColumnsEhList& visible = grid->VisibleColumns();
+  Integer p = SearchStartPosition(grid, fieldName);
+  // Every visible column takes part in an all-columns search, also those scrolled out of
+  // view, and a grid too narrow to show one column whole is searched all the same.
+  const Integer n = visible.Count();
+  if (p < 0 || n == 0) return false;
+
+  const bool caseInsensitive = (options & ftoCaseInsensitive) != 0;
+  const bool allColumns = (options & ftoAllColumns) != 0;
+  const bool up = direction == ftdUp;
+  const AnsiString sought = caseInsensitive ? AnsiUpperCase(text) : text;
+  bool atEnd = false;  // a step ran off the data
+  auto moveRecord = [&] { atEnd = dataSet->MoveBy(up ? -1 : 1) == 0; };
+  auto step = [&] {
+    if (!allColumns) {
+      moveRecord();
+    } else if (!up && p >= n - 1) {
+      moveRecord();
+      p = 0;
+    } else if (up && p <= 0) {
+      moveRecord();
+      p = n - 1;
+    } else {
+      p += up ? -1 : 1;
+    }
+  };
+
+  TColumnEh* found = nullptr;
+  dataSet->DisableControls();
+  try {
+    grid->SaveScrollPosition();
+    if (direction == ftdAll) {
+      dataSet->First();
+      atEnd = dataSet->IsEmpty();
+      // The whole data is searched: the first record from its first column on.
+      if (allColumns) p = 0;
+    } else {
+      step();
+    }
+    Cardinal lastPeek = GetTickCount() - kEscapePeekInterval;
+    while (!atEnd) {
+      TColumnEh* column = visible.ColumnAt(p);
+      AnsiString cell;
+      if (options & ftoDisplayText) {
+        cell = column->GetDisplayText();
+      } else if (TField* field = column->GetField()) {
+        cell = field->GetAsString();
+      }
+      // Only the start of a cell can match from its start: the rest is not upper-cased.
+      if (matchKind == ftmFieldStart && cell.size() > sought.size()) cell.resize(sought.size());
+      if (caseInsensitive) cell = AnsiUpperCase(cell);
+      if (CellMatches(cell, sought, matchKind)) {
+        found = column;
+        break;
+      }
+      if (options & ftoStopOnEscape) {
+        const Cardinal now = GetTickCount();
+        if (now - lastPeek >= kEscapePeekInterval) {
+          lastPeek = now;
+          if (EscapeKeyWaiting(grid)) break;
+        }
+      }
+      step();
+    }
+    if (found == nullptr) grid->RestoreScrollPosition();
+  } catch (...) {
+    dataSet->EnableControls();
+    throw;
+  }
+  dataSet->EnableControls();
+  // The column moves once the grid shows the found record again.
+  if (found != nullptr) grid->SetCurrentColumnIndex(found->GetIndex());
+  return found != nullptr;
+}
