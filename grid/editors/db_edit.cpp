@@ -1065,7 +1065,12 @@ void TCustomDBEditEh::Dispatch(TMessage& m) {
   if (m.Msg == WM_GETDLGCODE) {
     TCustomMaskEdit::Dispatch(m);
     if (wantTabs_) m.Result |= DLGC_WANTTAB;
-    if (wantReturns_) m.Result |= DLGC_WANTALLKEYS;
+    // The window is multi-line and asks for every key; Enter and Escape go to the form's
+    // default and cancel buttons unless the edit wants returns.
+    if (wantReturns_)
+      m.Result |= DLGC_WANTALLKEYS;
+    else
+      m.Result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS);
     if (holder_ != nullptr && (inplaceHolder_->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB)) m.Result |= DLGC_WANTTAB;
     return;
   }
