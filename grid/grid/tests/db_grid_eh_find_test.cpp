@@ -149,6 +149,18 @@ TEST_F(GridFindTest, MatchKindsDirectionsCaseAndDisplayText) {
     EXPECT_EQ(Id(), c.foundId != 0 ? c.foundId : c.startRec) << c.what;
     EXPECT_EQ(CurrentField(), c.foundId != 0 ? c.foundField : c.startField) << c.what;
   }
+  // At the ends of the data (just moved there, its end flags set) the rest of the record is
+  // searched all the same.
+  StartAt(1, "ID");
+  data->Last();
+  ASSERT_TRUE(data->Eof());
+  EXPECT_TRUE(grid->ExecuteFind("", "深圳", ALL, ftdDown, ftmWholeField, 0));
+  EXPECT_EQ(CurrentField(), "City");
+  StartAt(1, "Note");
+  data->First();
+  ASSERT_TRUE(data->Bof());
+  EXPECT_TRUE(grid->ExecuteFind("", "Alice", ALL, ftdUp, ftmWholeField, 0));
+  EXPECT_EQ(CurrentField(), "Name");
 }
 
 TEST_F(GridFindTest, NothingFoundLeavesTheRecordItsScreenRowAndTheColumn) {

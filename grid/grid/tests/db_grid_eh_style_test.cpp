@@ -138,7 +138,7 @@ TEST_F(GridStyleTest, CentreHooksAndDetaching) {
   grid->ApplyColumnFilters();
   EXPECT_EQ(filters, 11) << "the grid's own event takes precedence over the centre";
   centre->OnApplyFilterHook = nullptr;
-  EXPECT_FALSE(centre->LocateText(grid, "A", "3", 0, 0, 0, 0)) << "no features, no search";
+  EXPECT_FALSE(centre->LocateText(grid, "A", "3", 0, 0, 0, 0)) << "no features: the grid's search, up from the first record";
   centre->OnLocateTextHook = [](TCustomDBGridEh*, const AnsiString&, const AnsiString& text, Integer, Integer,
                                 Integer, Integer) { return text == "3"; };
   EXPECT_TRUE(centre->LocateText(grid, "A", "3", 0, 0, 0, 0));
