@@ -1,7 +1,7 @@
 // A gallery of the data grid drawn through the Qt backend, themed and classic: titles and
 // multi-titles with sort markers, a key-list column, check boxes, a footer with sums and a
 // row selection; then a fuller grid with a filter row, two sort markers, title images, the
-// indicator title's sign, raised footers and an open pick list. The PNG files go to $VORLIX_GALLERY_DIR (else the temporary directory) for
+// indicator title's sign, raised footers and an open pick list; and the find dialog. The PNG files go to $VORLIX_GALLERY_DIR (else the temporary directory) for
 // a reviewer to look at.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_find_dlg.h"
 #include "grid/editors/popup_list_box.h"
 #include "grid/grid/db_grid_inplace_edit.h"
 #include "platform/ui/graphics/imagelist.h"
@@ -217,6 +218,37 @@ TEST(DBGridGallery, FilterRowTitleImagesIndicatorTitleAndPickList) {
         GalleryPath(themed ? "vorlix_dbgrid_picklist_themed.png" : "vorlix_dbgrid_picklist_classic.png");
     EXPECT_TRUE(SaveWindowImage(list, listPath)) << listPath;
     editor->CloseList(false);
+  }
+  SetThemesEnabled(true);
+}
+
+// The find dialog over a grid of rules, opened as Ctrl+F opens it, themed and classic.
+TEST(DBGridGallery, FindDialog) {
+  InstallQtBackend();
+  RegisterStandardClasses();
+  RegisterGridClasses();
+  auto data = RulesData();
+  TDataSource source(nullptr);
+  source.SetDataSet(data.get());
+  for (bool themed : {true, false}) {
+    SetThemesEnabled(themed);
+    TForm form(nullptr);
+    form.SetBounds(40, 40, 420, 220);
+    auto* grid = new TDBGridEh(&form);
+    grid->SetParent(&form);
+    grid->SetBounds(8, 8, 400, 200);
+    grid->SetDataSource(&source);
+    form.Show();
+    Application->ProcessMessages();
+    grid->SetCurrentColumnIndex(0);
+    ShowGridFindDialog(grid, "邮件", false, "", false);
+    TDBGridEhFindDlg* dialog = DBGridEhFindDlg();
+    ASSERT_NE(dialog, nullptr);
+    Application->ProcessMessages();
+    UpdateWindow(dialog->GetHandle());
+    const std::string path = GalleryPath(themed ? "vorlix_find_dialog_themed.png" : "vorlix_find_dialog_classic.png");
+    EXPECT_TRUE(SaveWindowImage(dialog->GetHandle(), path)) << path;
+    delete dialog;
   }
   SetThemesEnabled(true);
 }
