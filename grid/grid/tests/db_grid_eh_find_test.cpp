@@ -282,6 +282,8 @@ TEST_F(GridFindTest, FindThroughTheDialogGoesOnDownwardsAndStopsAtTheEnd) {
   Key(VK_RETURN);
   EXPECT_EQ(Id(), 1) << "北京市 is not the whole of 北京";
   EXPECT_EQ(CurrentField(), "Name");
+  EXPECT_EQ(Box("cbText")->GetText(), "北京") << "Enter is not typed into the text";
+  EXPECT_FALSE(Box("cbText")->GetModified());
 
   // "<全部>" with case: every column, also the one out of view.
   Box("cbFindIn")->SetItemIndex(5);
