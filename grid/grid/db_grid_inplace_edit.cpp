@@ -139,6 +139,7 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* owner) : TInplaceEdit(owner) 
       column->OnEditButtonDown(column, topButton, autoRepeat, handled);
     if (!handled) BuiltInButtonDown(!topButton);
   };
+  builtInButton_->OnMouseMove = [this](TObject*, TShiftState, Integer x, Integer y) { BuiltInButtonMouseMoved(x, y); };
   builtInButton_->OnClick = [this](TObject*) {
     TColumnEh* column = CurrentColumn();
     if (TCustomDBGridEh* grid = DBGrid();

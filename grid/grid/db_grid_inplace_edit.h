@@ -188,6 +188,9 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   void AcceptDataList(TColumnEh* column, const Variant& value);
   // What a closing drop-down grid leaves with the column (its size, special-row texts).
   void DataListClosed(TColumnEh* column);
+  // A drag from the built-in button into the open list hands the press to the list, so
+  // that the release there picks (any list; the data list counts its data area).
+  void BuiltInButtonMouseMoved(Integer x, Integer y);
   TPopupDataGridEh* lookupList_ = nullptr;         // the column's; freed by the column
   std::unique_ptr<TDataSource> lookupListSource_;  // the lookup data set while the list is open
 };

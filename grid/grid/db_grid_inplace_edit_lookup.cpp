@@ -106,3 +106,14 @@ void TDBGridInplaceEdit::AcceptDataList(TColumnEh* column, const Variant& value)
   SetText(text);
   SelectAll();
 }
+
+void TDBGridInplaceEdit::BuiltInButtonMouseMoved(Integer x, Integer y) {
+  TWinControl* list = shownList_;
+  if (!listShown_ || list == nullptr || !list->HandleAllocated() || !builtInButton_->GetMouseCapture()) return;
+  const TPoint at = list->ScreenToClient(builtInButton_->ClientToScreen(TPoint{x, y}));
+  TRect area = list->GetClientRect();
+  if (list == lookupList_) lookupList_->GetDataRect(area);
+  if (!PtInRect(area, at)) return;
+  builtInButton_->SetMouseCapture(false);
+  SendMessage(list->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+}

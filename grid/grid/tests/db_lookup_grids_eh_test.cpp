@@ -2,6 +2,7 @@
 // messages on the fake backend.
 #include <memory>
 
+#include "grid/editors/edit_button_control.h"
 #include "grid/editors/popup_list_box.h"
 #include "grid/grid/column_drop_down_box_eh.h"
 #include "grid/grid/db_grid_inplace_edit.h"
@@ -437,4 +438,43 @@ TEST_F(LookupColumnTest, TypingMovesTheOpenListAndTheBoxReachesTheColumnsGrid) {
   second->GetDropDownBox()->Assign(box);
   EXPECT_FALSE(second->GetDropDownBox()->ColumnsStored()) << "its own columns went";
   EXPECT_EQ(second->GetDropDownBox()->GetOptions(), dlgRowLinesEh);
+}
+
+TEST_F(LookupColumnTest, ADragFromTheButtonIntoTheListPicksWhereItIsReleased) {
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  TEditButtonControlEh* button = editor->BuiltInButton();
+  ASSERT_TRUE(button->GetVisible());
+  Press(button, button->GetWidth() / 2, button->GetHeight() / 2);
+  ASSERT_TRUE(editor->ListShown()) << "the press opens the list";
+  TPopupDataGridEh* list = editor->LookupList();
+  const POINT row = At(list, 30, RowY(list, 1));
+  InputMouseMove(row);
+  Application->ProcessMessages();
+  InputMouseButton(MouseButton::Left, false, row);
+  Application->ProcessMessages();
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(grid->EditorKeyValue().AsInteger(), KeyOf(list));
+  EXPECT_EQ(editor->GetText(), kFruits[KeyOf(list) - 1]);
+  EXPECT_EQ(GetFocus(), editor->GetHandle());
+}
+
+TEST_F(LookupGridTest, TheKeysRowAndTheSelectedSpecialRowAreDrawnHighlighted) {
+  TDBLookupGridEh* grid = MakeLookupGrid(true);
+  SetThemesEnabled(false);
+  grid->SetColor(clWindow);
+  auto pixelAt = [&](Integer row) {
+    grid->Repaint();
+    TRect cell{};
+    grid->GetCellRect(0, row, cell);
+    return PixelOf(grid, cell.right - 3, (cell.top + cell.bottom) / 2);
+  };
+  const Integer spec = grid->TopDataRow() - 1;
+  const Integer first = grid->TopDataRow();
+  EXPECT_EQ(pixelAt(spec), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(pixelAt(first), GetSysColor(COLOR_WINDOW));
+  Key(VK_DOWN);
+  EXPECT_NE(pixelAt(spec), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(pixelAt(first), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(pixelAt(first + 1), GetSysColor(COLOR_WINDOW));
 }
