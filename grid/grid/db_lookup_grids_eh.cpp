@@ -974,6 +974,10 @@ void RegisterLookupGridClasses() {
   static bool done = false;
   if (done) return;
   done = true;
+  RegisterClass<TSpecRowEh>("TSpecRowEh")
+      .Property("CellsText", &TSpecRowEh::GetCellsText, &TSpecRowEh::SetCellsText)
+      .Property("ShowIfNotInKeyList", &TSpecRowEh::GetShowIfNotInKeyList, &TSpecRowEh::SetShowIfNotInKeyList, true)
+      .Property("Visible", &TSpecRowEh::GetVisible, &TSpecRowEh::SetVisible, false);
   RegisterClass<TGridColumnSpecCellEh>("TGridColumnSpecCellEh")
       .Property("Text", &TGridColumnSpecCellEh::GetText, &TGridColumnSpecCellEh::SetText)
       .Stored(&TGridColumnSpecCellEh::TextAssigned)

@@ -9,6 +9,7 @@
 #include "grid/grid/db_lookup_grids_eh.h"
 #include "grid/grid/db_popup_data_grid_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/classes/filer.h"
 #include "platform/data/field_classes.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/controls/edits.h"
@@ -477,4 +478,35 @@ TEST_F(LookupGridTest, TheKeysRowAndTheSelectedSpecialRowAreDrawnHighlighted) {
   EXPECT_NE(pixelAt(spec), GetSysColor(COLOR_HIGHLIGHT));
   EXPECT_EQ(pixelAt(first), GetSysColor(COLOR_HIGHLIGHT));
   EXPECT_EQ(pixelAt(first + 1), GetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(LookupColumnTest, TheDropDownSettingsGoThroughLayouts) {
+  TColumnEh* fruit = grid->GetColumns()->Items(0);
+  EXPECT_EQ(ComponentToLayout(grid).find("DropDownBox"), std::string::npos) << "an untouched box is not written";
+  fruit->GetDropDownBox()->SetOptions(dlgRowLinesEh | dlgColumnResizeEh);
+  fruit->GetDropDownBox()->SetUseMultiTitle(true);
+  fruit->GetDropDownBox()->GetSpecRow()->SetCellsText("(无)");
+  const AnsiString layout = ComponentToLayout(grid);
+  TDBGridEh copy(nullptr);
+  TReader reader(layout, "grid");
+  reader.ReadRootComponent(&copy);
+  ASSERT_EQ(copy.GetColumns()->Count(), 2) << layout;
+  TColumnDropDownBoxEh* box = copy.GetColumns()->Items(0)->GetDropDownBox();
+  EXPECT_EQ(box->GetOptions(), dlgRowLinesEh | dlgColumnResizeEh) << layout;
+  EXPECT_TRUE(box->GetUseMultiTitle());
+  EXPECT_EQ(box->GetSpecRow()->GetCellsText(), "(无)");
+
+  // A lookup grid's own column writes its special-row cell once set.
+  auto* lookup = new TDBLookupGridEh(form.get());
+  auto* column = dynamic_cast<TDBLookupGridColumnEh*>(lookup->GetColumns()->Add());
+  ASSERT_NE(column, nullptr);
+  column->SetFieldName("Name");
+  column->GetSpecCell()->SetText("-");
+  TDBLookupGridEh lookupCopy(nullptr);
+  TReader lookupReader(ComponentToLayout(lookup), "lookup");
+  lookupReader.ReadRootComponent(&lookupCopy);
+  auto* read = dynamic_cast<TDBLookupGridColumnEh*>(lookupCopy.GetColumns()->Items(0));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetSpecCell()->GetText(), "-");
+  EXPECT_FALSE(read->GetSpecCell()->ColorAssigned());
 }
