@@ -510,3 +510,56 @@ TEST_F(LookupColumnTest, TheDropDownSettingsGoThroughLayouts) {
   EXPECT_EQ(read->GetSpecCell()->GetText(), "-");
   EXPECT_FALSE(read->GetSpecCell()->ColorAssigned());
 }
+
+TEST_F(LookupColumnTest, TheListsRowsAndASizeGivenByTheUserAreKeptByTheColumn) {
+  TColumnEh* fruit = grid->GetColumns()->Items(0);
+  fruit->DropDownRows = 20;
+  fruit->SetDropDownSizing(true);
+  data->Next();
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  AltKey(VK_DOWN);
+  TPopupDataGridEh* list = editor->LookupList();
+  ASSERT_TRUE(editor->ListShown());
+  EXPECT_EQ(list->GetVisibleRows(), 10) << "no more rows than the list has records";
+  EXPECT_TRUE(list->SizeGrip()->GripVisible());
+  // The key's row is drawn highlighted in the open list.
+  SetThemesEnabled(false);
+  list->Repaint();
+  EXPECT_EQ(PixelOf(list, 20, RowY(list, 2)), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(PixelOf(list, 20, RowY(list, 3)), GetSysColor(COLOR_WINDOW));
+  // Three rows smaller and 40 pixels wider by the grip; the column keeps that size.
+  TSizeGripEh* grip = list->SizeGrip();
+  const Integer rowHeight = list->GetDataRowHeightEh();
+  const Integer width = list->GetWidth();
+  Press(grip, 2, 2);
+  const POINT to = At(grip, 2 + 40, 2 - 3 * rowHeight);
+  InputMouseMove(to);
+  InputMouseButton(MouseButton::Left, false, to);
+  Application->ProcessMessages();
+  EXPECT_EQ(list->GetVisibleRows(), 7);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(fruit->DropDownRows, 7u);
+  EXPECT_EQ(fruit->GetDropDownWidth(), width + 40);
+  AltKey(VK_DOWN);
+  EXPECT_EQ(list->GetVisibleRows(), 7);
+  EXPECT_EQ(list->GetWidth(), width + 40);
+  EXPECT_FALSE(list->UserResized);
+}
+
+TEST_F(LookupColumnTest, AColumnFreedWithItsOpenListLeavesTheEditorWithoutIt) {
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  AltKey(VK_DOWN);
+  ASSERT_NE(editor->LookupList(), nullptr);
+  ASSERT_TRUE(editor->ListShown());
+  grid->GetColumns()->Items(0)->SetIndex(1);
+  grid->GetColumns()->Delete(1);
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->LookupList(), nullptr);
+  EXPECT_FALSE(editor->ListShown());
+  Key(VK_DOWN);
+  AltKey(VK_DOWN);
+  EXPECT_FALSE(editor->ListShown());
+}
