@@ -155,6 +155,18 @@ TDBLookupGridColumnEh::TDBLookupGridColumnEh(TCollection* collection)
 
 TDBLookupGridColumnEh::~TDBLookupGridColumnEh() = default;
 
+void TDBLookupGridColumnEh::SetWidth(Integer value) {
+  const bool stored = Stored;
+  Stored = true;
+  try {
+    TDBGridColumnEh::SetWidth(value);
+  } catch (...) {
+    Stored = stored;
+    throw;
+  }
+  Stored = stored;
+}
+
 // ---------------------------------------------------------------------------------------
 // TDBLookupGridEh: construction and properties
 

@@ -81,6 +81,9 @@ class TDBLookupGridColumnEh : public TDBGridColumnEh {
   ~TDBLookupGridColumnEh() override;
   TGridColumnSpecCellEh* GetSpecCell() const { return specCell_.get(); }
   void SetSpecCell(TGridColumnSpecCellEh* value) { specCell_->Assign(value); }
+  // A generated column's width is its own here: sizing the list never reaches the list
+  // field's DisplayWidth, nor turns the grid's generated columns into stored ones.
+  void SetWidth(Integer value) override;
 
  private:
   std::unique_ptr<TGridColumnSpecCellEh> specCell_;
