@@ -14,6 +14,7 @@
 #include "platform/ui/gdi/colors.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/timers.h"
 #include "platform/ui/window/window.h"
 
 namespace {
@@ -23,6 +24,9 @@ TRect GridCellRect(const TCustomGridEh* grid, Integer col, Integer row) {
   grid->GetCellRect(col, row, rect);
   return rect;
 }
+
+// The timer that keeps moving the list while a held mouse is above or below it.
+constexpr UINT_PTR kLookupScrollTimer = 0x4C4B;
 
 // The last incremental-search key of any lookup grid: a pause is measured across grids.
 Cardinal& LastSearchTick() {
@@ -901,19 +905,31 @@ void TDBLookupGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
   SelectAt(x, y);
 }
 
-void TDBLookupGridEh::StopTracking() { tracking_ = false; }
+void TDBLookupGridEh::StopTracking() {
+  tracking_ = false;
+  if (HandleAllocated()) ::KillTimer(GetHandle(), kLookupScrollTimer);
+}
 
 void TDBLookupGridEh::DragAutoScrollTick() {
   TDataSet* list = ListDataSet();
   if (list == nullptr || !GetDataLink()->Active()) return;
+  Integer distance = 0;
   if (mouseY_ < 0) {
+    distance = -mouseY_;
     if (list->MoveBy(-1) != 0)
       SelectCurrent();
     else if (specRow_->GetVisible())
       SelectSpecRow();
   } else if (mouseY_ >= GetClientHeight()) {
+    distance = mouseY_ - GetClientHeight() + 1;
     if (list->MoveBy(1) != 0) SelectCurrent();
   }
+  if (!HandleAllocated()) return;
+  // The farther the mouse, the faster the list moves.
+  if (distance > 0 && tracking_)
+    ::SetTimer(GetHandle(), kLookupScrollTimer, static_cast<UINT>(std::max<Integer>(0, 200 - 15 * distance)), nullptr);
+  else
+    ::KillTimer(GetHandle(), kLookupScrollTimer);
 }
 
 bool TDBLookupGridEh::DoMouseWheel(TShiftState, Integer wheelDelta, TPoint) {
@@ -933,6 +949,16 @@ void TDBLookupGridEh::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_GETDLGCODE:
       m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return;
+    case WM_TIMER:
+      if (m.WParam == kLookupScrollTimer) {
+        if (tracking_)
+          DragAutoScrollTick();
+        else
+          ::KillTimer(GetHandle(), kLookupScrollTimer);
+        return;
+      }
+      TCustomDBGridEh::Dispatch(m);
       return;
     case WM_SETFOCUS:
       searchText_.clear();

@@ -563,3 +563,33 @@ TEST_F(LookupColumnTest, AColumnFreedWithItsOpenListLeavesTheEditorWithoutIt) {
   AltKey(VK_DOWN);
   EXPECT_FALSE(editor->ListShown());
 }
+
+TEST_F(LookupGridTest, AHeldMouseBelowTheListKeepsMovingItFasterTheFartherItIs) {
+  TDBLookupGridEh* grid = MakeLookupGrid(false);
+  grid->SetVisibleRows(4);
+  Application->ProcessMessages();
+  Press(grid, 20, RowY(grid, 1));
+  EXPECT_EQ(KeyOf(grid), 2);
+  // 6 pixels below the client area: the last shown row and one record past it at once,
+  // then one more every 200 - 15 x 6 ms.
+  MoveTo(grid, 20, grid->GetClientHeight() + 5);
+  EXPECT_EQ(KeyOf(grid), 5);
+  clock->now += 109;
+  Application->ProcessMessages();
+  EXPECT_EQ(KeyOf(grid), 5);
+  clock->now += 1;
+  Application->ProcessMessages();
+  EXPECT_EQ(KeyOf(grid), 6);
+  clock->now += 110;
+  Application->ProcessMessages();
+  EXPECT_EQ(KeyOf(grid), 7);
+  // Back inside the list the timer stops; the release picks the row under the mouse.
+  MoveTo(grid, 20, RowY(grid, 0));
+  const Integer inside = KeyOf(grid);
+  clock->now += 1000;
+  Application->ProcessMessages();
+  EXPECT_EQ(KeyOf(grid), inside);
+  Release(grid, 20, RowY(grid, 0));
+  EXPECT_EQ(KeyOf(grid), inside);
+  EXPECT_EQ(data->FieldByName("FruitID")->GetAsInteger(), inside);
+}
