@@ -519,7 +519,10 @@ void TDBGridInplaceEdit::BuiltInButtonDown(bool down) {
 void TDBGridInplaceEdit::ListKeyDown(Word& key, TShiftState shift) {
   const bool alt = (shift & ssAlt) != 0;
   if ((key == VK_RETURN || key == VK_ESCAPE) && listShown_ && !alt && shownList_ != calculator_) {
-    CloseList(key == VK_RETURN);
+    // A free text typed with OnNotInList is not replaced by the list's choice.
+    const bool freeText = key == VK_RETURN && shownList_ != nullptr && shownList_ == lookupList_ &&
+                          !LookupTextInList();
+    CloseList(key == VK_RETURN && !freeText);
     key = 0;
   } else if (key == VK_RETURN && shift == ssCtrl && !listShown_) {
     OpenList();

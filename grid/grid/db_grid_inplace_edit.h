@@ -191,6 +191,8 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   // A drag from the built-in button into the open list hands the press to the list, so
   // that the release there picks (any list; the data list counts its data area).
   void BuiltInButtonMouseMoved(Integer x, Integer y);
+  // False only for a column with OnNotInList whose text is no result in its lookup data set.
+  bool LookupTextInList();
   TPopupDataGridEh* lookupList_ = nullptr;         // the column's; freed by the column
   std::unique_ptr<TDataSource> lookupListSource_;  // the lookup data set while the list is open
 };

@@ -117,3 +117,15 @@ void TDBGridInplaceEdit::BuiltInButtonMouseMoved(Integer x, Integer y) {
   builtInButton_->SetMouseCapture(false);
   SendMessage(list->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
 }
+
+bool TDBGridInplaceEdit::LookupTextInList() {
+  TColumnEh* column = CurrentColumn();
+  TField* field = column != nullptr ? column->GetField() : nullptr;
+  TDataSet* lookup = field != nullptr ? field->GetLookupDataSet() : nullptr;
+  if (column == nullptr || !column->OnNotInList || lookup == nullptr) return true;
+  try {
+    return lookup->Locate(field->LookupResultField, Variant(GetText()), loCaseInsensitive);
+  } catch (const Exception&) {
+    return false;
+  }
+}

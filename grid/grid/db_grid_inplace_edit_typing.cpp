@@ -63,8 +63,11 @@ void TDBGridInplaceEdit::ResolveListText() {
 void TDBGridInplaceEdit::ListFollowsText() {
   TCustomDBGridEh* grid = DBGrid();
   if (grid == nullptr || !listShown_) return;
-  if (shownList_ != nullptr && shownList_ == lookupList_)
+  if (shownList_ != nullptr && shownList_ == lookupList_) {
     lookupList_->SetKeyValue(grid->EditorKeyValue());
+    // What was typed is the cell's text now; browsing the list only shows other choices.
+    textBeforeList_ = GetText();
+  }
   else if (shownList_ == pickList_)
     pickList_->SetItemIndex(FindListEntry(pickList_->GetItems(), grid->EditorPendingText(), false));
 }

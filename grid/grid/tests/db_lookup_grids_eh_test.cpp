@@ -593,3 +593,26 @@ TEST_F(LookupGridTest, AHeldMouseBelowTheListKeepsMovingItFasterTheFartherItIs) 
   EXPECT_EQ(KeyOf(grid), inside);
   EXPECT_EQ(data->FieldByName("FruitID")->GetAsInteger(), inside);
 }
+
+TEST_F(LookupColumnTest, EnterKeepsAFreeTextTypedWithNotInList) {
+  grid->GetColumns()->Items(0)->OnNotInList = [](TObject*, const AnsiString&, bool& accept) { accept = false; };
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  InputText(u"kx");  // Kiwi, then a free text
+  Application->ProcessMessages();
+  ASSERT_EQ(editor->GetText(), "Kx");
+  Key(VK_RETURN);
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(editor->GetText(), "Kx") << "not the list's choice";
+  EXPECT_TRUE(VarIsNull(grid->EditorKeyValue()));
+  // A text of the list is taken with its key.
+  AltKey(VK_DOWN);
+  editor->SelectAll();
+  InputText(u"ki");
+  Application->ProcessMessages();
+  Key(VK_RETURN);
+  EXPECT_EQ(editor->GetText(), "Kiwi");
+  EXPECT_EQ(grid->EditorKeyValue().AsInteger(), 9);
+}
