@@ -37,7 +37,10 @@ void TDBGridInplaceEdit::Notification(TComponent* component, TOperation operatio
     listShown_ = false;
   }
   lookupList_ = nullptr;
-  if (!(ComponentState() & csDestroying)) SetEditStyle(cesSimple);
+  // A grid being destroyed frees its columns (and their lists) on the way: nothing to restyle.
+  TCustomDBGridEh* grid = DBGrid();
+  if (!(ComponentState() & csDestroying) && grid != nullptr && !(grid->ComponentState() & csDestroying))
+    SetEditStyle(cesSimple);
 }
 
 bool TDBGridInplaceEdit::OpenDataList(TColumnEh* column) {

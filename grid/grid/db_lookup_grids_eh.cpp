@@ -344,7 +344,7 @@ Integer TDBLookupGridEh::GetColumnsWidth() {
   const bool lines = (GetOptions() & dgColLines) != 0;
   for (Integer i = 0; i < GetColumns()->Count(); ++i) {
     TColumnEh* column = GetColumns()->Items(i);
-    if (column->GetVisible()) width += fitColumnsToWidth_ ? column->GetWidth() : column->GetWidth();
+    if (column->GetVisible()) width += column->GetWidth();
     if (lines) width += GetLineWidth();
   }
   return width;

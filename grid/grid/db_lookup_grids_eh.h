@@ -162,7 +162,7 @@ class TDBLookupGridEh : public TCustomDBGridEh {
   void SetUseMultiTitleEh(bool value);
   bool GetFitColumnsToWidth() const { return fitColumnsToWidth_; }
   void SetFitColumnsToWidth(bool value);
-  // The columns' total width (design widths while fitting), with the column lines.
+  // The visible columns' total width, with a line per column under dgColLines.
   Integer GetColumnsWidth();
   // The pixels of the data cells from the special row (or the first data row) down.
   void GetDataRect(TRect& rect);
