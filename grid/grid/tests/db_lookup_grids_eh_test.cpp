@@ -616,3 +616,14 @@ TEST_F(LookupColumnTest, EnterKeepsAFreeTextTypedWithNotInList) {
   EXPECT_EQ(editor->GetText(), "Kiwi");
   EXPECT_EQ(grid->EditorKeyValue().AsInteger(), 9);
 }
+
+TEST_F(LookupColumnTest, AGridFreedWithItsListOpenTakesTheListAlong) {
+  Key(VK_F2);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(Editor()->ListShown());
+  HWND list = Editor()->LookupList()->GetHandle();
+  delete grid;
+  grid = nullptr;
+  Application->ProcessMessages();
+  EXPECT_FALSE(IsWindow(list));
+}
