@@ -24,16 +24,41 @@ TPopupDataGridEh* TColumnEh::GetLookupGrid() {
 // ---------------------------------------------------------------------------------------
 // TColumnDropDownBoxEh
 
-TColumnDropDownBoxEh::TColumnDropDownBoxEh(TColumnEh* owner)
-    : owner_(owner), specRow_(std::make_unique<TSpecRowEh>(nullptr)) {}
+namespace {
 
-TColumnDropDownBoxEh::~TColumnDropDownBoxEh() = default;
+// A column is no component: this one stands in to hear of a list source being freed.
+class TDropDownListSourceWatchEh : public TComponent {
+ public:
+  explicit TDropDownListSourceWatchEh(TDataSource** target) : TComponent(nullptr), target_(target) {}
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == *target_) *target_ = nullptr;
+  }
+
+ private:
+  TDataSource** target_;  // the box's ListSource
+};
+
+}  // namespace
+
+TColumnDropDownBoxEh::TColumnDropDownBoxEh(TColumnEh* owner)
+    : owner_(owner),
+      specRow_(std::make_unique<TSpecRowEh>(nullptr)),
+      listSourceWatch_(std::make_unique<TDropDownListSourceWatchEh>(&listSource_)) {}
+
+TColumnDropDownBoxEh::~TColumnDropDownBoxEh() {
+  if (listSource_ != nullptr) listSource_->RemoveFreeNotification(listSourceWatch_.get());
+}
 
 TPersistent* TColumnDropDownBoxEh::GetOwner() { return owner_; }
 
 void TColumnDropDownBoxEh::SetListSource(TDataSource* value) {
   if (value == listSource_) return;
+  if (listSource_ != nullptr) listSource_->RemoveFreeNotification(listSourceWatch_.get());
   listSource_ = value;
+  if (value != nullptr) value->FreeNotification(listSourceWatch_.get());
 }
 
 TDBGridColumnsEh* TColumnDropDownBoxEh::GetColumns() {

@@ -42,6 +42,7 @@ class TColumnDropDownBoxEh : public TPersistent {
   TColumnEh* owner_;                   // not owned
   bool autoFitColWidths_ = true;
   bool useMultiTitle_ = false;
-  TDataSource* listSource_ = nullptr;  // not owned
+  TDataSource* listSource_ = nullptr;  // not owned; forgotten when it is freed
   std::unique_ptr<TSpecRowEh> specRow_;
+  std::unique_ptr<TComponent> listSourceWatch_;  // hears of the list source being freed
 };

@@ -627,3 +627,14 @@ TEST_F(LookupColumnTest, AGridFreedWithItsListOpenTakesTheListAlong) {
   Application->ProcessMessages();
   EXPECT_FALSE(IsWindow(list));
 }
+
+TEST_F(LookupColumnTest, TheBoxForgetsAFreedListSource) {
+  TColumnDropDownBoxEh* box = grid->GetColumns()->Items(0)->GetDropDownBox();
+  auto other = std::make_unique<TDataSource>(nullptr);
+  box->SetListSource(other.get());
+  box->SetListSource(fruitSource.get());
+  other.reset();  // no longer watched
+  EXPECT_EQ(box->GetListSource(), fruitSource.get());
+  fruitSource.reset();
+  EXPECT_EQ(box->GetListSource(), nullptr);
+}
