@@ -915,6 +915,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void TrackHotCell(Integer x, Integer y) override;
   // Row-panel mode scrolls its one column by pixels: it is usually wider than the window.
   bool IsHorzSmoothScroll() const override;
+
+  // Lookup grids (db_lookup_grids_eh.cpp): a derived grid's constructor makes the (still
+  // empty) columns and their defaults again through its own factories, which the base
+  // constructor could not reach.
+ protected:
+  void RecreateColumnCollections();
 };
 
 class TDBGridEh : public TCustomDBGridEh {
