@@ -1,10 +1,13 @@
 #include "dbengine/sql/sql_select.h"
 
+#include <algorithm>
+
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_group_by.h"
 #include "dbengine/sql/ao_join.h"
 #include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/ao_table_expr.h"
+#include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/sql_processor.h"
 #include "dbengine/sql/sql_union.h"
 #include "platform/rtl/strings.h"
@@ -29,6 +32,25 @@ void TakeEquiJoins(TABSExpression* condition, TABSAO& left, TABSAO& right, TABSF
     leftKeys.push_back(l);
     rightKeys.push_back(r);
   }
+}
+
+// Adds a plain field item for each field the expression reads that the list does not
+// name yet: a projection made before grouping must keep what the aggregates, WHERE and
+// HAVING still read.
+void AddFieldsReadBy(TABSExprNode* node, TABSFields& items) {
+  if (node == nullptr) return;
+  if (auto* field = dynamic_cast<TABSExprNodeField*>(node)) {
+    for (const TABSSelectListItem& item : items)
+      if (!item.IsExpression && !item.AllFields && SameText(item.FieldName, field->FieldName) &&
+          SameText(item.TableName, field->TableName))
+        return;
+    TABSSelectListItem item;
+    item.TableName = field->TableName;
+    item.FieldName = field->FieldName;
+    items.push_back(std::move(item));
+    return;
+  }
+  for (TABSExprNode* operand : node->Operands) AddFieldsReadBy(operand, items);
 }
 
 }  // namespace
@@ -432,8 +454,17 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildOperatorTree(bool keepLive, bool all
         for (const TABSSelectListItem& g : groupBy_)
           if (plainComputed(item) && SameText(item.Alias, g.FieldName)) projectedBeforeGroup = true;
       if (projectedBeforeGroup) {
+        // The projection leaves the aggregates to the grouping above, but the fields
+        // they (and WHERE and HAVING) read must stay visible to it.
+        TABSFields computedFirst = items;
+        for (const TABSSelectListItem& item : items)
+          if (item.IsExpression && item.Expression->HasAggregate()) AddFieldsReadBy(item.Expression->Root, computedFirst);
+        if (where_) AddFieldsReadBy(where_->Root, computedFirst);
+        if (having_) AddFieldsReadBy(having_->Root, computedFirst);
         tree = std::make_unique<TABSAOTableExpr>(std::move(tree));
-        tree->SetProjection(items, false);
+        tree->SetProjection(computedFirst, false);
+        // The computed items now name their columns.
+        std::copy_n(computedFirst.begin(), items.size(), items.begin());
       }
     } else if (computed) {
       tree = std::make_unique<TABSAOTableExpr>(std::move(tree));

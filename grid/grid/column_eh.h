@@ -21,8 +21,10 @@
 #include "platform/classes/string_list.h"
 #include "platform/ui/graphics/imagelist.h"
 
+class TColumnDropDownBoxEh;
 class TCustomImageList;
 class TDataSet;
+class TPopupDataGridEh;
 class TField;
 class TPopupMenu;
 
@@ -304,6 +306,23 @@ class TColumnEh : public TCollectionItem {
   AnsiString lookupDisplayFields_;
   bool wordWrap_ = false;
   std::unique_ptr<TSTColumnFilterEh> stFilter_;
+
+  // The lookup drop-down: its settings and the data grid it opens
+  // (column_drop_down_box_eh.cpp). Both are made on first use and owned by the column.
+ public:
+  TColumnDropDownBoxEh* GetDropDownBox();
+  void SetDropDownBox(TColumnDropDownBoxEh* value);
+  TPopupDataGridEh* GetLookupGrid();
+  TPopupDataGridEh* LookupGridIfAny() const { return lookupGrid_.get(); }
+  bool HasDropDownBox() const { return dropDownBox_ != nullptr; }
+
+ private:
+  struct DropDownDeleter {
+    void operator()(TColumnDropDownBoxEh* box) const;
+    void operator()(TPopupDataGridEh* grid) const;
+  };
+  std::unique_ptr<TColumnDropDownBoxEh, DropDownDeleter> dropDownBox_;
+  std::unique_ptr<TPopupDataGridEh, DropDownDeleter> lookupGrid_;
 };
 
 class TDBGridColumnEh : public TColumnEh {

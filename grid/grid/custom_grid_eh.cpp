@@ -151,7 +151,8 @@ void TCustomGridEh::SetOptions(TBaseGridOptionsEh value) {
       CloseEditor();
   }
   if (options_ & bgoRowSelect) {
-    MoveCurrentCell(currentCell_.X, currentCell_.Y, true, false);
+    // A grid whose counts shrank before any layout still has its current cell inside.
+    MoveCurrentCell(std::min(currentCell_.X, colCount_ - 1), std::min(currentCell_.Y, rowCount_ - 1), true, false);
     RecalcHorzScrollRange();
     RecalcVertScrollRange();
   }

@@ -913,6 +913,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Row-panel mode scrolls its one column by pixels: it is usually wider than the window.
   bool IsHorzSmoothScroll() const override;
 
+  // Lookup grids (db_lookup_grids_eh.cpp): a derived grid's constructor makes the (still
+  // empty) columns and their defaults again through its own factories, which the base
+  // constructor could not reach.
+ protected:
+  void RecreateColumnCollections();
+
   // Text search through the action centre (db_grid_eh_find.cpp).
  public:
   // Runs the centre's text search (LocateTextInGrid's arguments; the search itself without

@@ -11,6 +11,8 @@
 #include "grid/editors/popup_list_box.h"
 #include "grid/editors/popup_month_calendar.h"
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_popup_data_grid_eh.h"
+#include "platform/data/data_source.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
 #include "platform/rtl/collation.h"
@@ -137,6 +139,7 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* owner) : TInplaceEdit(owner) 
       column->OnEditButtonDown(column, topButton, autoRepeat, handled);
     if (!handled) BuiltInButtonDown(!topButton);
   };
+  builtInButton_->OnMouseMove = [this](TObject*, TShiftState, Integer x, Integer y) { BuiltInButtonMouseMoved(x, y); };
   builtInButton_->OnClick = [this](TObject*) {
     TColumnEh* column = CurrentColumn();
     if (TCustomDBGridEh* grid = DBGrid();
@@ -159,6 +162,7 @@ TColumnEh* TDBGridInplaceEdit::CurrentColumn() const {
 TWinControl* TDBGridInplaceEdit::StyleList() const {
   switch (cellStyle_) {
     case cesPickList: return pickList_;
+    case cesDataList: return lookupList_;
     case cesDateCalendar:
     case cesAltDateCalendar: return calendar_;
     case cesDropDown:
@@ -170,6 +174,7 @@ TWinControl* TDBGridInplaceEdit::StyleList() const {
 void TDBGridInplaceEdit::SetEditStyle(TCellEditorStyle style) {
   cellStyle_ = style;
   TColumnEh* column = CurrentColumn();
+  AttachLookupList(style == cesDataList && column != nullptr ? column->GetLookupGrid() : nullptr);
   if (column != nullptr) SetReadOnly(column->GetReadOnly());
   LayoutButtons();
   Invalidate();
@@ -329,11 +334,14 @@ void TDBGridInplaceEdit::OpenList() {
   textBeforeList_ = GetText();
   switch (cellStyle_) {
     case cesPickList: OpenPickList(column); break;
+    case cesDataList:
+      if (!OpenDataList(column)) return;
+      break;
     case cesDateCalendar:
     case cesAltDateCalendar: OpenCalendar(column); break;
     case cesDropDown:
     case cesAltDropDown: OpenCalculator(); break;
-    default: return;  // the lookup grid's drop-down is not part of this editor yet
+    default: return;
   }
   TWinControl* list = StyleList();
   const TPoint at = PlaceDropDownUnderControl(this, list, UseRightToLeftAlignment() ? daRight : daLeft);
@@ -341,6 +349,7 @@ void TDBGridInplaceEdit::OpenList() {
                SWP_SHOWWINDOW | SWP_NOACTIVATE);
   shownList_ = list;
   listShown_ = true;
+  if (list == lookupList_) lookupList_->UserResized = false;
   builtInButton_->SetHeldDown(true);
   Invalidate();
 }
@@ -412,6 +421,7 @@ void TDBGridInplaceEdit::CloseList(bool accept) {
   if (!listShown_) return;
   listTookText_ = true;
   TWinControl* list = shownList_;
+  const Variant dataListValue = list == lookupList_ && lookupList_ != nullptr ? lookupList_->GetKeyValue() : Null();
   builtInButton_->SetHeldDown(false);
   if (GetCapture() != nullptr) ReleaseCapture();
   HWND focus = GetFocus();
@@ -424,6 +434,7 @@ void TDBGridInplaceEdit::CloseList(bool accept) {
   Invalidate();
   TColumnEh* column = CurrentColumn();
   if (column == nullptr) return;
+  if (list == lookupList_ && lookupList_ != nullptr) DataListClosed(column);
   if (list == pickList_ && pickListResized_) {
     // The size the user gave the list is kept for its next opening.
     pickListResized_ = false;
@@ -432,11 +443,13 @@ void TDBGridInplaceEdit::CloseList(bool accept) {
     column->SetDropDownWidth(pickList_->GetWidth());
   }
   if (!accept) {
-    if (list == pickList_) SetText(textBeforeList_);
+    if (list == pickList_ || (list == lookupList_ && list != nullptr)) SetText(textBeforeList_);
     return;
   }
   try {
-    if (list == pickList_)
+    if (list == lookupList_ && list != nullptr)
+      AcceptDataList(column, dataListValue);
+    else if (list == pickList_)
       AcceptPickList(column);
     else if (list == calendar_)
       AcceptCalendar(column);
@@ -506,7 +519,10 @@ void TDBGridInplaceEdit::BuiltInButtonDown(bool down) {
 void TDBGridInplaceEdit::ListKeyDown(Word& key, TShiftState shift) {
   const bool alt = (shift & ssAlt) != 0;
   if ((key == VK_RETURN || key == VK_ESCAPE) && listShown_ && !alt && shownList_ != calculator_) {
-    CloseList(key == VK_RETURN);
+    // A free text typed with OnNotInList is not replaced by the list's choice.
+    const bool freeText = key == VK_RETURN && shownList_ != nullptr && shownList_ == lookupList_ &&
+                          !LookupTextInList();
+    CloseList(key == VK_RETURN && !freeText);
     key = 0;
   } else if (key == VK_RETURN && shift == ssCtrl && !listShown_) {
     OpenList();
@@ -562,6 +578,8 @@ void TDBGridInplaceEdit::KeyDown(Word& key, TShiftState shift) {
         const Integer index = pickList_->GetItemIndex();
         if (index >= 0 && pickList_->GetItems()->Strings(index) != GetText())
           SetText(pickList_->GetItems()->Strings(index));
+      } else if (shownList_ != nullptr && shownList_ == lookupList_ && lookupList_->DisplayText() != GetText()) {
+        SetText(lookupList_->DisplayText());
       }
       return;
     }

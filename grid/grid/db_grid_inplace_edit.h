@@ -9,13 +9,17 @@
 // Left/Right. Typed characters always stay with the edit (only virtual keys reach a list).
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "grid/editors/drop_down.h"
 #include "grid/grid/inplace_edit.h"
+#include "platform/rtl/variant.h"
 
 class TColumnEh;
+class TDataSource;
+class TPopupDataGridEh;
 class TCustomDBGridEh;
 class TEditButtonControlEh;
 class TMRUListboxEh;
@@ -163,4 +167,32 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   bool wrapText_ = false;
   Integer shownImageIndex_ = -1;
   bool pickListResized_ = false;                   // the user sized the open pick list
+
+  // The drop-down data grid of a lookup column (db_grid_inplace_edit_lookup.cpp).
+ public:
+  ~TDBGridInplaceEdit() override;
+  // The current column's drop-down grid while the style is cesDataList (owned by the
+  // column); nullptr otherwise.
+  TPopupDataGridEh* LookupList() const { return lookupList_; }
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  // Takes the column's drop-down grid as the style's list; nullptr lets it go.
+  void AttachLookupList(TPopupDataGridEh* list);
+  // Fills and sizes the drop-down grid for column; false when the column has no lookup
+  // data set to show.
+  bool OpenDataList(TColumnEh* column);
+  // The closed list's key and display text become the cell's.
+  void AcceptDataList(TColumnEh* column, const Variant& value);
+  // What a closing drop-down grid leaves with the column (its size, special-row texts).
+  void DataListClosed(TColumnEh* column);
+  // A drag from the built-in button into the open list hands the press to the list, so
+  // that the release there picks (any list; the data list counts its data area).
+  void BuiltInButtonMouseMoved(Integer x, Integer y);
+  // False only for a column with OnNotInList whose text is no result in its lookup data set.
+  bool LookupTextInList();
+  TPopupDataGridEh* lookupList_ = nullptr;         // the column's; freed by the column
+  std::unique_ptr<TDataSource> lookupListSource_;  // the lookup data set while the list is open
 };

@@ -8,6 +8,7 @@
 #include "grid/editors/popup_list_box.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_inplace_edit.h"
+#include "grid/grid/db_popup_data_grid_eh.h"
 #include "grid/grid/grid_images_eh.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
@@ -61,8 +62,14 @@ void TDBGridInplaceEdit::ResolveListText() {
 
 void TDBGridInplaceEdit::ListFollowsText() {
   TCustomDBGridEh* grid = DBGrid();
-  if (grid == nullptr || !listShown_ || shownList_ != pickList_) return;
-  pickList_->SetItemIndex(FindListEntry(pickList_->GetItems(), grid->EditorPendingText(), false));
+  if (grid == nullptr || !listShown_) return;
+  if (shownList_ != nullptr && shownList_ == lookupList_) {
+    lookupList_->SetKeyValue(grid->EditorKeyValue());
+    // What was typed is the cell's text now; browsing the list only shows other choices.
+    textBeforeList_ = GetText();
+  }
+  else if (shownList_ == pickList_)
+    pickList_->SetItemIndex(FindListEntry(pickList_->GetItems(), grid->EditorPendingText(), false));
 }
 
 void TDBGridInplaceEdit::LookupTyped(TColumnEh* column, AnsiString& text) {
@@ -87,6 +94,7 @@ void TDBGridInplaceEdit::LookupTyped(TColumnEh* column, AnsiString& text) {
     SetSelLength(static_cast<Integer>(display.size() - std::min(candidate.size(), display.size())));
     grid->SetEditorKeyValue(keys);
     grid->SetEditorPendingText(GetText());
+    ListFollowsText();
   } else if (column->OnNotInList) {
     link->Edit();
     if (!link->Editing()) return;
@@ -96,6 +104,7 @@ void TDBGridInplaceEdit::LookupTyped(TColumnEh* column, AnsiString& text) {
     SetSelLength(0);
     grid->SetEditorKeyValue(Null());
     grid->SetEditorPendingText(GetText());
+    ListFollowsText();
   }
 }
 
@@ -120,6 +129,7 @@ bool TDBGridInplaceEdit::KeyPickListKey(Word& key, TShiftState shift) {
         }
         SetText(AnsiString());
         grid->SetEditorPendingText(AnsiString());
+        if (lookup) ListFollowsText();
       }
     } else if (column->OnNotInList) {
       // The completed part goes; the edit then deletes one character after the caret.

@@ -3,6 +3,7 @@
 #include "grid/editors/editors_registration.h"
 #include "grid/grid/grid_drag_win_eh.h"
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_lookup_grids_eh.h"
 #include "grid/grid/grid_move_line_eh.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/classes/class_registry.h"
@@ -139,6 +140,7 @@ void RegisterGridClasses() {
   RegisterClass<TGridDragBoxEh>("TGridDragBoxEh");
   RegisterClass<TGridMoveLineEh>("TGridMoveLineEh");
   RegisterDataGridClasses();
+  RegisterLookupGridClasses();
   // A settings store reads a column's width and the columns' order through these.
   AddReadPropertyInterceptor(typeid(TColumnEh), InterceptorClassOf<TColumnEhPropertyInterceptor>());
   AddReadPropertyInterceptor(typeid(TDBGridColumnsEh), InterceptorClassOf<TColumnsEhPropertyInterceptor>());

@@ -136,8 +136,10 @@ void TDataSet::InitFieldDefs() {
     InternalInitFieldDefs();
     return;
   }
-  // The definitions are read through a cursor opened for the occasion.
+  // The definitions are read through a cursor opened for the occasion; left open, it
+  // would be taken as the result of the next Open, however stale by then.
   OpenCursor(true);
+  CloseCursor();
 }
 
 void TDataSet::Loaded() {

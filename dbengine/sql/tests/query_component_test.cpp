@@ -340,6 +340,20 @@ TEST_F(TRuleStore, AFailureAfterTheResultCursorWasMadeLeavesNothingAttached) {
   EXPECT_EQ(query.Database(), nullptr);
 }
 
+// Reading a closed query's definitions runs it; that result must not stand in for the
+// rows of a later Open.
+TEST_F(TRuleStore, DefinitionsReadWhileClosedDoNotKeepAStaleResult) {
+  Exec(kCreateRules);
+  Exec("insert into FilterRule (FilterKind, Text) values (1, 'a')");
+  auto query = Query("select Text from FilterRule");
+  query->FieldDefs()->Update();
+  EXPECT_EQ(query->FieldDefs()->Count(), 1);
+  EXPECT_EQ(query->Cursor(), nullptr);
+  Exec("insert into FilterRule (FilterKind, Text) values (2, 'b')");
+  query->Open();
+  EXPECT_EQ(query->GetRecordCount(), 2);
+}
+
 // A detail query takes its parameters from its master's current record and runs again
 // whenever the master opens or moves; a parameter given a value of its own keeps it.
 TEST_F(TRuleStore, ADetailQueryFollowsItsMastersRecord) {

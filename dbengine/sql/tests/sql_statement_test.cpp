@@ -270,6 +270,8 @@ TEST(SQLStatements, QueryShapes) {
                    {"SELECT A, (SELECT COUNT(*) FROM U WHERE U.A <= T.A) FROM T ORDER BY A", "1|1;2|2;2|2;3|2;4|2"},
                    {"SELECT A FROM T WHERE A > 100 GROUP BY A", ""},
                    {"SELECT A + 1 AS X, COUNT(*) FROM T GROUP BY X", "2|1;3|2;4|1;5|1"},
+                   {"SELECT A + 1 AS X, SUM(C), MAX(B) FROM T GROUP BY X", "2|10|x;3|40|z;4|null|x;5|40|null"},
+                   {"SELECT A + 1 AS X, COUNT(*) FROM T WHERE C > 10 GROUP BY X HAVING SUM(C) > 30", "3|2;5|1"},
                    {"SELECT q.A FROM (SELECT A FROM T WHERE C = 20) q ORDER BY q.A", "2;2"},
                    {"SELECT T.A, U.D FROM T RIGHT JOIN U ON T.A = U.A ORDER BY U.D", "null|five;1|one;2|two;2|two"},
                    {"SELECT T.A, U.A FROM T FULL JOIN U ON T.A = U.A ORDER BY 1, 2", "null|5;1|1;2|2;2|2;3|null;4|null"},

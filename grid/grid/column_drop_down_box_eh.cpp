@@ -1,0 +1,112 @@
+#include "grid/grid/column_drop_down_box_eh.h"
+
+#include "grid/grid/db_popup_data_grid_eh.h"
+#include "platform/data/data_source.h"
+
+// ---------------------------------------------------------------------------------------
+// The column's side
+
+void TColumnEh::DropDownDeleter::operator()(TColumnDropDownBoxEh* box) const { delete box; }
+void TColumnEh::DropDownDeleter::operator()(TPopupDataGridEh* grid) const { delete grid; }
+
+TColumnDropDownBoxEh* TColumnEh::GetDropDownBox() {
+  if (dropDownBox_ == nullptr) dropDownBox_.reset(new TColumnDropDownBoxEh(this));
+  return dropDownBox_.get();
+}
+
+void TColumnEh::SetDropDownBox(TColumnDropDownBoxEh* value) { GetDropDownBox()->Assign(value); }
+
+TPopupDataGridEh* TColumnEh::GetLookupGrid() {
+  if (lookupGrid_ == nullptr) lookupGrid_.reset(new TPopupDataGridEh(nullptr));
+  return lookupGrid_.get();
+}
+
+// ---------------------------------------------------------------------------------------
+// TColumnDropDownBoxEh
+
+namespace {
+
+// A column is no component: this one stands in to hear of a list source being freed.
+class TDropDownListSourceWatchEh : public TComponent {
+ public:
+  explicit TDropDownListSourceWatchEh(TDataSource** target) : TComponent(nullptr), target_(target) {}
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == *target_) *target_ = nullptr;
+  }
+
+ private:
+  TDataSource** target_;  // the box's ListSource
+};
+
+}  // namespace
+
+TColumnDropDownBoxEh::TColumnDropDownBoxEh(TColumnEh* owner)
+    : owner_(owner),
+      specRow_(std::make_unique<TSpecRowEh>(nullptr)),
+      listSourceWatch_(std::make_unique<TDropDownListSourceWatchEh>(&listSource_)) {}
+
+TColumnDropDownBoxEh::~TColumnDropDownBoxEh() {
+  if (listSource_ != nullptr) listSource_->RemoveFreeNotification(listSourceWatch_.get());
+}
+
+TPersistent* TColumnDropDownBoxEh::GetOwner() { return owner_; }
+
+void TColumnDropDownBoxEh::SetListSource(TDataSource* value) {
+  if (value == listSource_) return;
+  if (listSource_ != nullptr) listSource_->RemoveFreeNotification(listSourceWatch_.get());
+  listSource_ = value;
+  if (value != nullptr) value->FreeNotification(listSourceWatch_.get());
+}
+
+TDBGridColumnsEh* TColumnDropDownBoxEh::GetColumns() {
+  return owner_ != nullptr ? owner_->GetLookupGrid()->GetColumns() : nullptr;
+}
+
+void TColumnDropDownBoxEh::SetColumns(TDBGridColumnsEh* value) {
+  if (TDBGridColumnsEh* columns = GetColumns()) columns->Assign(value);
+}
+
+bool TColumnDropDownBoxEh::ColumnsStored() const {
+  TPopupDataGridEh* grid = owner_ != nullptr ? owner_->LookupGridIfAny() : nullptr;
+  return grid != nullptr && grid->GetColumns()->IsPersistent();
+}
+
+TColumnDefValuesEh* TColumnDropDownBoxEh::GetColumnDefValues() {
+  return owner_ != nullptr ? owner_->GetLookupGrid()->GetColumnDefValues() : nullptr;
+}
+
+void TColumnDropDownBoxEh::SetColumnDefValues(TColumnDefValuesEh* value) {
+  if (TColumnDefValuesEh* values = GetColumnDefValues()) values->Assign(value);
+}
+
+TDBLookupGridEhOptions TColumnDropDownBoxEh::GetOptions() const {
+  TPopupDataGridEh* grid = owner_ != nullptr ? owner_->LookupGridIfAny() : nullptr;
+  return grid != nullptr ? grid->GetLookupOptions() : TDBLookupGridEhOptions{dlgColLinesEh};
+}
+
+void TColumnDropDownBoxEh::SetOptions(TDBLookupGridEhOptions value) {
+  if (owner_ != nullptr) owner_->GetLookupGrid()->SetLookupOptions(value);
+}
+
+bool TColumnDropDownBoxEh::GetSortLocal() { return owner_ != nullptr && owner_->GetLookupGrid()->SortLocal; }
+
+void TColumnDropDownBoxEh::SetSortLocal(bool value) {
+  if (owner_ != nullptr) owner_->GetLookupGrid()->SortLocal = value;
+}
+
+void TColumnDropDownBoxEh::Assign(TPersistent* source) {
+  auto* other = dynamic_cast<TColumnDropDownBoxEh*>(source);
+  if (other == nullptr) return TPersistent::Assign(source);
+  SetAutoFitColWidths(other->GetAutoFitColWidths());
+  SetColumnDefValues(other->GetColumnDefValues());
+  if (other->ColumnsStored())
+    SetColumns(other->GetColumns());
+  else if (TDBGridColumnsEh* columns = GetColumns())
+    columns->Clear();
+  SetOptions(other->GetOptions());
+  SetUseMultiTitle(other->GetUseMultiTitle());
+  SetListSource(other->GetListSource());
+}

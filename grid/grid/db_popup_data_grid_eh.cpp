@@ -1,0 +1,117 @@
+#include "grid/grid/db_popup_data_grid_eh.h"
+
+#include <algorithm>
+
+#include "grid/editors/drop_down.h"
+#include "grid/editors/popup_list_box.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/window/window.h"
+
+namespace {
+
+struct PopupInputScope {
+  bool& flag;
+  explicit PopupInputScope(bool& f) : flag(f) { flag = true; }
+  ~PopupInputScope() { flag = false; }
+};
+
+}  // namespace
+
+TPopupDataGridEh::TPopupDataGridEh(TComponent* owner) : TDBLookupGridEh(owner) {
+  SetDropDownMode(true);
+  sizeGrip_ = new TSizeGripEh(this);
+  sizeGrip_->SetParent(this);
+  sizeGrip_->SetTriangleShape(true);
+  SetShowHint(true);
+}
+
+TPopupDataGridEh::~TPopupDataGridEh() {
+  OnCloseUp = nullptr;
+  OnUserChange = nullptr;
+}
+
+void TPopupDataGridEh::CreateParams(TCreateParams& params) {
+  TDBLookupGridEh::CreateParams(params);
+  params.Style = (params.Style & ~static_cast<DWORD>(WS_CHILD)) | WS_POPUP | WS_CLIPCHILDREN;
+  if (!GetCtl3D()) params.Style |= WS_BORDER;
+  params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  params.WndParent = nullptr;
+  params.WindowClass.style |= CS_SAVEBITS | CS_HREDRAW;
+}
+
+void TPopupDataGridEh::PaintFlatBorder() {
+  if (!GetCtl3D() || !HandleAllocated()) return;
+  HDC dc = GetWindowDC(GetHandle());
+  RECT r{};
+  GetWindowRect(GetHandle(), &r);
+  OffsetRect(&r, -r.left, -r.top);
+  DrawEdge(dc, &r, BDR_RAISEDOUTER, BF_RECT);
+  ReleaseDC(GetHandle(), dc);
+}
+
+void TPopupDataGridEh::KeyValueChanged() {
+  TDBLookupGridEh::KeyValueChanged();
+  if (inUserInput_ && OnUserChange) OnUserChange(this);
+}
+
+void TPopupDataGridEh::KeyDown(Word& key, TShiftState shift) {
+  PopupInputScope input(inUserInput_);
+  TDBLookupGridEh::KeyDown(key, shift);
+}
+
+void TPopupDataGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  PopupInputScope input(inUserInput_);
+  pressedInside_ = true;
+  TDBLookupGridEh::MouseDown(button, shift, x, y);
+}
+
+void TPopupDataGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
+  PopupInputScope input(inUserInput_);
+  TDBLookupGridEh::MouseMove(shift, x, y);
+  // Hovering moves the selection.
+  if ((shift & (ssLeft | ssRight | ssMiddle)) == 0 && !GetReadOnly()) SelectAt(x, y);
+}
+
+void TPopupDataGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  const TGridStateEh state = GetGridState();
+  TDBLookupGridEh::MouseUp(button, shift, x, y);
+  const bool inside = pressedInside_;
+  pressedInside_ = false;
+  if (state != grsNormal || !inside || button != mbLeft) return;
+  if (!PtInRect(TRect{0, 0, GetWidth(), GetHeight()}, TPoint{x, y})) {
+    if (OnCloseUp) OnCloseUp(this, false);
+  } else if (IsOverDataCell(x, y) || IsOverSpecRow(y)) {
+    if (OnCloseUp) OnCloseUp(this, true);
+  }
+}
+
+void TPopupDataGridEh::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case MSG_GRIP_SIDE:
+      sizeGrip_->MoveToSide(static_cast<Integer>(m.WParam & 0xFF));
+      return;
+    case WM_MOUSEACTIVATE:
+      m.Result = MA_NOACTIVATE;
+      return;
+    case WM_ERASEBKGND:
+      m.Result = 1;
+      return;
+    case WM_SIZE:
+      TDBLookupGridEh::Dispatch(m);
+      sizeGrip_->MoveToCorner();
+      UserResized = true;
+      return;
+    case WM_WINDOWPOSCHANGING:
+      if (!(ComponentState() & (csReading | csDestroying))) {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(m.LParam);
+        if (!(pos->flags & SWP_NOSIZE)) {
+          pos->cx = std::max<int>(pos->cx, GetSystemMetrics(SM_CXVSCROLL));
+          pos->cy = std::max<int>(pos->cy, GetSystemMetrics(SM_CYVSCROLL));
+        }
+      }
+      TDBLookupGridEh::Dispatch(m);
+      return;
+    default:
+      TDBLookupGridEh::Dispatch(m);
+  }
+}

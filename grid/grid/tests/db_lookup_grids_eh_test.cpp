@@ -1,0 +1,640 @@
+// The lookup grid, the drop-down data grid and a lookup column's drop-down, driven by input
+// messages on the fake backend.
+#include <memory>
+
+#include "grid/editors/edit_button_control.h"
+#include "grid/editors/popup_list_box.h"
+#include "grid/grid/column_drop_down_box_eh.h"
+#include "grid/grid/db_grid_inplace_edit.h"
+#include "grid/grid/db_lookup_grids_eh.h"
+#include "grid/grid/db_popup_data_grid_eh.h"
+#include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/classes/filer.h"
+#include "platform/data/field_classes.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/ui/controls/edits.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/window.h"
+
+namespace {
+
+const char* const kFruits[] = {"Apple", "Apricot", "Banana", "Blueberry", "Cherry",
+                               "Date",  "Fig",     "Grape",  "Kiwi",      "Lemon"};
+
+}  // namespace
+
+// Fruits(ID 1..10, Name) as the list; Orders(FruitID, Fruit = lookup of Fruits) as the bound
+// data set, with one order that has no fruit yet.
+class LookupGridTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterGridClasses();
+    fruits = std::make_unique<TMemoryDataSet>(nullptr);
+    fruits->FieldDefs()->Add("ID", ftInteger, 0);
+    fruits->FieldDefs()->Add("Name", ftString, 12);
+    fruits->Open();
+    for (int i = 0; i < 10; ++i) fruits->AppendRecord({Variant(i + 1), Variant(kFruits[i])});
+    fruits->First();
+    fruitSource = std::make_unique<TDataSource>(nullptr);
+    fruitSource->SetDataSet(fruits.get());
+    data = std::make_unique<TMemoryDataSet>(nullptr);
+    AddField(new TIntegerField(data.get()), "FruitID", fkData);
+    TField* fruit = AddField(new TStringField(data.get()), "Fruit", fkLookup);
+    fruit->SetSize(12);
+    fruit->SetLookupDataSet(fruits.get());
+    fruit->KeyFields = "FruitID";
+    fruit->LookupKeyFields = "ID";
+    fruit->LookupResultField = "Name";
+    data->Open();
+    data->AppendRecord({Null(), Null()});
+    data->AppendRecord({Variant(3), Null()});
+    data->First();
+    source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(data.get());
+    ShowForm();
+  }
+  void TearDown() override {
+    popup.reset();
+    DataGridFixture::TearDown();
+    fruitSource.reset();
+    fruits.reset();
+  }
+  TField* AddField(TField* field, const char* name, TFieldKind kind) {
+    field->SetFieldName(name);
+    field->SetFieldKind(kind);
+    field->SetDataSet(data.get());
+    return field;
+  }
+  // A focused lookup grid on the form over Fruits, bound to Orders.FruitID.
+  TDBLookupGridEh* MakeLookupGrid(bool specRow) {
+    auto* grid = new TDBLookupGridEh(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 200, 120);
+    if (specRow) {
+      grid->GetSpecRow()->SetCellsText("(none)");
+      grid->GetSpecRow()->SetValue(Variant(0));
+      grid->GetSpecRow()->SetVisible(true);
+    }
+    grid->SetListSource(fruitSource.get());
+    grid->SetKeyField("ID");
+    grid->SetListField("Name");
+    grid->SetDataSource(source.get());
+    grid->SetDataField("FruitID");
+    grid->SetFocus();
+    Application->ProcessMessages();
+    return grid;
+  }
+  void MoveTo(TControl* control, Integer x, Integer y) {
+    InputMouseMove(At(control, x, y));
+    Application->ProcessMessages();
+  }
+  void Type(const char16_t* text) {
+    InputText(text);
+    Application->ProcessMessages();
+  }
+  static Integer KeyOf(TDBLookupGridEh* grid) {
+    return VarIsNull(grid->GetKeyValue()) ? -1 : grid->GetKeyValue().AsInteger();
+  }
+  // The client y of the middle of data row index (0 the first data row).
+  static Integer RowY(TDBLookupGridEh* grid, Integer index) {
+    TRect rect{};
+    grid->GetCellRect(0, grid->TopDataRow() + index, rect);
+    return (rect.top + rect.bottom) / 2;
+  }
+
+  std::unique_ptr<TMemoryDataSet> fruits;
+  std::unique_ptr<TDataSource> fruitSource;
+  std::unique_ptr<TPopupDataGridEh> popup;
+};
+
+TEST_F(LookupGridTest, KeysMoveTheChoiceAndWriteTheKeyIntoTheBoundField) {
+  TDBLookupGridEh* grid = MakeLookupGrid(true);
+  ASSERT_TRUE(grid->ListActive());
+  ASSERT_TRUE(grid->Focused());
+  // The order has no fruit: the special row stands for it.
+  EXPECT_TRUE(grid->GetSpecRow()->Selected);
+  EXPECT_EQ(grid->DisplayText(), "(none)");
+  struct Step {
+    UINT key;
+    Integer key_value;  // 0: the special row
+    const char* text;
+  };
+  const Step steps[] = {
+      {VK_DOWN, 1, "Apple"},   {VK_DOWN, 2, "Apricot"}, {VK_END, 10, "Lemon"},  {VK_UP, 9, "Kiwi"},
+      {VK_HOME, 1, "Apple"},   {VK_UP, 0, "(none)"},    {VK_UP, 0, "(none)"},   {VK_DOWN, 1, "Apple"},
+      {VK_NEXT, 0, nullptr},
+  };
+  for (const Step& s : steps) {
+    Key(s.key);
+    if (s.text == nullptr) break;
+    EXPECT_EQ(KeyOf(grid), s.key_value) << s.text;
+    EXPECT_EQ(grid->DisplayText(), s.text);
+    EXPECT_EQ(grid->GetSpecRow()->Selected, s.key_value == 0) << s.text;
+    // The choice went into the bound record.
+    EXPECT_EQ(data->FieldByName("FruitID")->GetAsInteger(), s.key_value) << s.text;
+  }
+  // Page Down moves by the data rows less one.
+  EXPECT_EQ(KeyOf(grid), 1 + grid->DataRowCount() - 1);
+  EXPECT_TRUE(grid->KeyRowShown());
+}
+
+TEST_F(LookupGridTest, TypingSearchesTheListFieldAndAPauseStartsAgain) {
+  TDBLookupGridEh* grid = MakeLookupGrid(false);
+  Type(u"b");
+  EXPECT_EQ(grid->DisplayText(), "Banana");
+  Type(u"L");  // any case
+  EXPECT_EQ(grid->DisplayText(), "Blueberry");
+  EXPECT_EQ(grid->SearchText(), "bL");
+  Type(u"x");  // nothing starts so: nothing changes
+  EXPECT_EQ(grid->DisplayText(), "Blueberry");
+  EXPECT_EQ(grid->SearchText(), "bL");
+  clock->now += 2001;
+  Type(u"c");
+  EXPECT_EQ(grid->DisplayText(), "Cherry");
+  EXPECT_EQ(grid->SearchText(), "c");
+  clock->now += 1999;
+  Type(u"h");
+  EXPECT_EQ(grid->SearchText(), "ch");
+  EXPECT_EQ(data->FieldByName("FruitID")->GetAsInteger(), 5);
+  // An arrow ends the search.
+  Key(VK_DOWN);
+  EXPECT_EQ(grid->SearchText(), "");
+  EXPECT_EQ(grid->DisplayText(), "Date");
+}
+
+TEST_F(LookupGridTest, TheKeyFollowsTheBoundRecordAndAMissingKeyShowsTheSpecialRow) {
+  TDBLookupGridEh* grid = MakeLookupGrid(true);
+  data->Next();  // the order of Banana
+  Application->ProcessMessages();
+  EXPECT_EQ(KeyOf(grid), 3);
+  EXPECT_EQ(grid->DisplayText(), "Banana");
+  EXPECT_FALSE(grid->GetSpecRow()->Selected);
+  EXPECT_TRUE(grid->KeyRowShown());
+  data->Edit();
+  data->FieldByName("FruitID")->SetAsInteger(7);
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->DisplayText(), "Fig");
+  // A key not in the list: the special row shows for it.
+  data->FieldByName("FruitID")->SetAsInteger(77);
+  Application->ProcessMessages();
+  EXPECT_TRUE(grid->GetSpecRow()->Selected);
+  EXPECT_EQ(grid->DisplayText(), "(none)");
+  // Without a special row a missing key shows no text (not the list's first record).
+  grid->GetSpecRow()->SetVisible(false);
+  grid->SetKeyValue(Variant(5));
+  grid->SetKeyValue(Variant(55));
+  EXPECT_EQ(grid->DisplayText(), "");
+  EXPECT_FALSE(grid->KeyRowShown());
+}
+
+TEST_F(LookupGridTest, ClicksAndTheHeightSnapToWholeRows) {
+  TDBLookupGridEh* grid = MakeLookupGrid(true);
+  const Integer rowHeight = grid->GetDataRowHeightEh();
+  const Integer border = grid->GetBorderHeight();
+  const Integer spec = grid->GetSpecRowHeight();
+  ASSERT_GT(rowHeight, 2);
+  // Between two row counts the height goes down to the smaller one, never below one row.
+  const struct {
+    Integer height;
+    Integer rows;
+  } heights[] = {{border + spec + 4 * rowHeight + rowHeight / 2, 4}, {border + spec + 4 * rowHeight, 4}, {3, 1}};
+  for (const auto& h : heights) {
+    grid->SetBounds(0, 0, 200, h.height);
+    EXPECT_EQ(grid->GetVisibleRows(), h.rows) << h.height;
+    EXPECT_EQ(grid->GetHeight(), border + spec + h.rows * rowHeight) << h.height;
+  }
+  grid->SetVisibleRows(5);
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetHeight(), border + spec + 5 * rowHeight);
+  // A click on the third data row picks it; a click on the special row picks that.
+  ClickAt(grid, 20, RowY(grid, 2));
+  EXPECT_EQ(KeyOf(grid), 3);
+  EXPECT_EQ(data->FieldByName("FruitID")->GetAsInteger(), 3);
+  TRect specCell{};
+  grid->GetCellRect(0, grid->TopDataRow() - 1, specCell);
+  ClickAt(grid, 20, (specCell.top + specCell.bottom) / 2);
+  EXPECT_TRUE(grid->GetSpecRow()->Selected);
+  EXPECT_EQ(KeyOf(grid), 0);
+}
+
+TEST_F(LookupGridTest, ALookupFieldDefinesTheListItself) {
+  auto* grid = new TDBLookupGridEh(form.get());
+  grid->SetParent(form.get());
+  grid->SetDataSource(source.get());
+  grid->SetDataField("Fruit");
+  data->Next();
+  Application->ProcessMessages();
+  EXPECT_TRUE(grid->LookupMode());
+  EXPECT_EQ(grid->GetKeyField(), "");
+  EXPECT_EQ(grid->DisplayText(), "Banana");
+  for (auto set : {+[](TDBLookupGridEh* g, TDataSource* s) { g->SetKeyField("ID"); (void)s; },
+                   +[](TDBLookupGridEh* g, TDataSource* s) { g->SetListSource(s); }}) {
+    try {
+      set(grid, fruitSource.get());
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message, "Property already defined by lookup field");
+    }
+  }
+  // Picking a row writes the key fields of the lookup field.
+  grid->SetFocus();
+  Key(VK_DOWN);
+  EXPECT_EQ(data->FieldByName("FruitID")->GetAsInteger(), 4);
+}
+
+// ---------------------------------------------------------------------------------------
+// The drop-down data grid
+
+class PopupDataGridTest : public LookupGridTest {
+ protected:
+  void SetUp() override {
+    LookupGridTest::SetUp();
+    edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 10, 150, 21);
+    edit->SetFocus();
+    Application->ProcessMessages();
+    popup = std::make_unique<TPopupDataGridEh>(nullptr);
+    popup->SetListSource(fruitSource.get());
+    popup->SetKeyField("ID");
+    popup->SetListField("Name");
+    popup->HandleNeeded();
+    popup->SetVisibleRows(5);
+    popup->OnCloseUp = [this](TObject*, bool accept) { closeUps.push_back(accept); };
+    popup->OnUserChange = [this](TObject*) { ++userChanges; };
+    const TPoint at = edit->ClientToScreen(TPoint{0, edit->GetHeight()});
+    SetWindowPos(popup->GetHandle(), HWND_TOPMOST, at.x, at.y, 180, popup->GetHeight(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    Application->ProcessMessages();
+  }
+  bool EditKeepsFocus() { return GetFocus() == edit->GetHandle(); }
+
+  TEdit* edit = nullptr;  // owned by the form
+  std::vector<bool> closeUps;
+  Integer userChanges = 0;
+};
+
+TEST_F(PopupDataGridTest, TheSelectionFollowsTheMouseAndAClickClosesAccepting) {
+  ASSERT_TRUE(IsWindowVisible(popup->GetHandle()));
+  EXPECT_FALSE(popup->CanFocus());
+  MoveTo(popup.get(), 30, RowY(popup.get(), 2));
+  EXPECT_EQ(KeyOf(popup.get()), 3);
+  EXPECT_EQ(userChanges, 1);
+  MoveTo(popup.get(), 30, RowY(popup.get(), 3));
+  EXPECT_EQ(KeyOf(popup.get()), 4);
+  EXPECT_EQ(userChanges, 2);
+  EXPECT_TRUE(closeUps.empty()) << "hovering closes nothing";
+  ClickAt(popup.get(), 30, RowY(popup.get(), 1));
+  EXPECT_EQ(KeyOf(popup.get()), 2);
+  ASSERT_EQ(closeUps.size(), 1u);
+  EXPECT_TRUE(closeUps[0]);
+  EXPECT_TRUE(EditKeepsFocus());
+  EXPECT_EQ(GetActiveWindow(), form->GetHandle());
+  // A key value set by the program is no user change.
+  const Integer before = userChanges;
+  popup->SetKeyValue(Variant(9));
+  EXPECT_EQ(userChanges, before);
+}
+
+TEST_F(PopupDataGridTest, AReleaseOutsideClosesWithoutAcceptAndTitlesDoNothing) {
+  Press(popup.get(), 30, RowY(popup.get(), 0));
+  Release(popup.get(), 30, popup->GetHeight() + 40);
+  ASSERT_EQ(closeUps.size(), 1u);
+  EXPECT_FALSE(closeUps[0]);
+  EXPECT_TRUE(EditKeepsFocus());
+  popup->SetShowTitles(true);
+  Application->ProcessMessages();
+  const Integer key = KeyOf(popup.get());
+  ClickAt(popup.get(), 30, 3);  // on the title row
+  EXPECT_EQ(closeUps.size(), 1u);
+  EXPECT_EQ(KeyOf(popup.get()), key);
+  EXPECT_TRUE(EditKeepsFocus());
+}
+
+TEST_F(PopupDataGridTest, TheSizeGripResizesByWholeRowsAndNeverBelowOneArrow) {
+  TSizeGripEh* grip = popup->SizeGrip();
+  grip->SetGripVisible(true);
+  Application->ProcessMessages();
+  popup->UserResized = false;
+  const Integer rowHeight = popup->GetDataRowHeightEh();
+  const Integer rows = popup->GetVisibleRows();
+  const Integer width = popup->GetWidth();
+  // Two rows and a bit more down, 30 pixels right (screen points: the grip moves along).
+  Press(grip, 2, 2);
+  const POINT to = At(grip, 2 + 30, 2 + 2 * rowHeight + rowHeight / 3);
+  InputMouseMove(to);
+  Application->ProcessMessages();
+  InputMouseButton(MouseButton::Left, false, to);
+  Application->ProcessMessages();
+  EXPECT_TRUE(popup->UserResized);
+  EXPECT_EQ(popup->GetVisibleRows(), rows + 2);
+  EXPECT_EQ(popup->GetWidth(), width + 30);
+  EXPECT_EQ(grip->GetLeft() + grip->GetWidth(), popup->GetClientWidth()) << "the grip stays in its corner";
+  // Far up and left: one row, at least a scroll bar wide and an arrow high.
+  Press(grip, 2, 2);
+  const POINT far = At(grip, -1000, -1000);
+  InputMouseMove(far);
+  Application->ProcessMessages();
+  InputMouseButton(MouseButton::Left, false, far);
+  Application->ProcessMessages();
+  EXPECT_EQ(popup->GetVisibleRows(), 1);
+  EXPECT_GE(popup->GetWidth(), GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_GE(popup->GetHeight(), GetSystemMetrics(SM_CYVSCROLL));
+  EXPECT_TRUE(EditKeepsFocus());
+}
+
+// ---------------------------------------------------------------------------------------
+// A grid column of a lookup field
+
+class LookupColumnTest : public LookupGridTest {
+ protected:
+  void SetUp() override {
+    LookupGridTest::SetUp();
+    grid = new TDBGridEh(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 390, 200);
+    grid->SetDataSource(source.get());
+    for (const char* name : {"Fruit", "FruitID"}) grid->GetColumns()->Add()->SetFieldName(name);
+    grid->GetColumns()->Items(0)->SetWidth(120);
+    grid->SetFocus();
+    Application->ProcessMessages();
+  }
+  TDBGridInplaceEdit* Editor() { return dynamic_cast<TDBGridInplaceEdit*>(grid->GetInplaceEditor()); }
+};
+
+TEST_F(LookupColumnTest, TheDropDownGridPicksAValueByKeysAndByMouse) {
+  data->Next();  // Banana
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->GetCellStyle(), cesDataList);
+  AltKey(VK_DOWN);
+  TPopupDataGridEh* list = editor->LookupList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(editor->ListShown());
+  EXPECT_EQ(list, grid->GetColumns()->Items(0)->GetLookupGrid()) << "the column's own drop-down grid";
+  EXPECT_TRUE(IsWindowVisible(list->GetHandle()));
+  EXPECT_EQ(KeyOf(list), 3) << "opens on the cell's key";
+  EXPECT_GE(list->GetWidth(), editor->GetWidth());
+  EXPECT_EQ(GetFocus(), editor->GetHandle());
+  // Down moves the list and the editor shows the new choice; Enter takes it.
+  Key(VK_DOWN);
+  EXPECT_EQ(KeyOf(list), 4);
+  EXPECT_EQ(editor->GetText(), "Blueberry");
+  Key(VK_RETURN);
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_FALSE(IsWindowVisible(list->GetHandle()));
+  EXPECT_EQ(editor->GetText(), "Blueberry");
+  EXPECT_EQ(grid->EditorKeyValue().AsInteger(), 4);
+  Key(VK_RETURN);  // post
+  data->First();
+  data->Next();
+  EXPECT_EQ(data->FieldByName("FruitID")->GetAsInteger(), 4);
+
+  // Escape restores the text; a click on a row takes that row, the editor keeping the focus.
+  Key(VK_F2);
+  editor = Editor();
+  AltKey(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(editor->GetText(), "Blueberry");
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  const Integer y = RowY(list, 0);
+  const Integer firstKey = [&] {
+    MoveTo(list, 30, y);
+    return KeyOf(list);
+  }();
+  ClickAt(list, 30, y);
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(grid->EditorKeyValue().AsInteger(), firstKey);
+  EXPECT_EQ(editor->GetText(), kFruits[firstKey - 1]);
+  EXPECT_EQ(GetFocus(), editor->GetHandle());
+}
+
+TEST_F(LookupColumnTest, TypingMovesTheOpenListAndTheBoxReachesTheColumnsGrid) {
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  InputText(u"ch");
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->GetText(), "Cherry");
+  EXPECT_EQ(KeyOf(editor->LookupList()), 5) << "the open list follows the completion";
+  Key(VK_ESCAPE);
+
+  // The box reads through the column's drop-down grid, making it on the way.
+  TColumnEh* second = grid->GetColumns()->Items(1);
+  ASSERT_EQ(second->LookupGridIfAny(), nullptr);
+  EXPECT_FALSE(second->GetDropDownBox()->GetSortLocal());
+  EXPECT_NE(second->LookupGridIfAny(), nullptr);
+  // Options map onto the grid's lines; assigning a box without own columns clears them.
+  TColumnDropDownBoxEh* box = grid->GetColumns()->Items(0)->GetDropDownBox();
+  box->SetOptions(dlgRowLinesEh);
+  EXPECT_TRUE(grid->GetColumns()->Items(0)->GetLookupGrid()->GetOptions() & dgRowLines);
+  EXPECT_FALSE(grid->GetColumns()->Items(0)->GetLookupGrid()->GetOptions() & dgColLines);
+  second->GetDropDownBox()->GetColumns()->Add()->SetFieldName("Name");
+  ASSERT_TRUE(second->GetDropDownBox()->ColumnsStored());
+  second->GetDropDownBox()->Assign(box);
+  EXPECT_FALSE(second->GetDropDownBox()->ColumnsStored()) << "its own columns went";
+  EXPECT_EQ(second->GetDropDownBox()->GetOptions(), dlgRowLinesEh);
+}
+
+TEST_F(LookupColumnTest, ADragFromTheButtonIntoTheListPicksWhereItIsReleased) {
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  TEditButtonControlEh* button = editor->BuiltInButton();
+  ASSERT_TRUE(button->GetVisible());
+  Press(button, button->GetWidth() / 2, button->GetHeight() / 2);
+  ASSERT_TRUE(editor->ListShown()) << "the press opens the list";
+  TPopupDataGridEh* list = editor->LookupList();
+  const POINT row = At(list, 30, RowY(list, 1));
+  InputMouseMove(row);
+  Application->ProcessMessages();
+  InputMouseButton(MouseButton::Left, false, row);
+  Application->ProcessMessages();
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(grid->EditorKeyValue().AsInteger(), KeyOf(list));
+  EXPECT_EQ(editor->GetText(), kFruits[KeyOf(list) - 1]);
+  EXPECT_EQ(GetFocus(), editor->GetHandle());
+}
+
+TEST_F(LookupGridTest, TheKeysRowAndTheSelectedSpecialRowAreDrawnHighlighted) {
+  TDBLookupGridEh* grid = MakeLookupGrid(true);
+  SetThemesEnabled(false);
+  grid->SetColor(clWindow);
+  auto pixelAt = [&](Integer row) {
+    grid->Repaint();
+    TRect cell{};
+    grid->GetCellRect(0, row, cell);
+    return PixelOf(grid, cell.right - 3, (cell.top + cell.bottom) / 2);
+  };
+  const Integer spec = grid->TopDataRow() - 1;
+  const Integer first = grid->TopDataRow();
+  EXPECT_EQ(pixelAt(spec), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(pixelAt(first), GetSysColor(COLOR_WINDOW));
+  Key(VK_DOWN);
+  EXPECT_NE(pixelAt(spec), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(pixelAt(first), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(pixelAt(first + 1), GetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(LookupColumnTest, TheDropDownSettingsGoThroughLayouts) {
+  TColumnEh* fruit = grid->GetColumns()->Items(0);
+  EXPECT_EQ(ComponentToLayout(grid).find("DropDownBox"), std::string::npos) << "an untouched box is not written";
+  fruit->GetDropDownBox()->SetOptions(dlgRowLinesEh | dlgColumnResizeEh);
+  fruit->GetDropDownBox()->SetUseMultiTitle(true);
+  fruit->GetDropDownBox()->GetSpecRow()->SetCellsText("(无)");
+  const AnsiString layout = ComponentToLayout(grid);
+  TDBGridEh copy(nullptr);
+  TReader reader(layout, "grid");
+  reader.ReadRootComponent(&copy);
+  ASSERT_EQ(copy.GetColumns()->Count(), 2) << layout;
+  TColumnDropDownBoxEh* box = copy.GetColumns()->Items(0)->GetDropDownBox();
+  EXPECT_EQ(box->GetOptions(), dlgRowLinesEh | dlgColumnResizeEh) << layout;
+  EXPECT_TRUE(box->GetUseMultiTitle());
+  EXPECT_EQ(box->GetSpecRow()->GetCellsText(), "(无)");
+
+  // A lookup grid's own column writes its special-row cell once set.
+  auto* lookup = new TDBLookupGridEh(form.get());
+  auto* column = dynamic_cast<TDBLookupGridColumnEh*>(lookup->GetColumns()->Add());
+  ASSERT_NE(column, nullptr);
+  column->SetFieldName("Name");
+  column->GetSpecCell()->SetText("-");
+  TDBLookupGridEh lookupCopy(nullptr);
+  TReader lookupReader(ComponentToLayout(lookup), "lookup");
+  lookupReader.ReadRootComponent(&lookupCopy);
+  auto* read = dynamic_cast<TDBLookupGridColumnEh*>(lookupCopy.GetColumns()->Items(0));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetSpecCell()->GetText(), "-");
+  EXPECT_FALSE(read->GetSpecCell()->ColorAssigned());
+}
+
+TEST_F(LookupColumnTest, TheListsRowsAndASizeGivenByTheUserAreKeptByTheColumn) {
+  TColumnEh* fruit = grid->GetColumns()->Items(0);
+  fruit->DropDownRows = 20;
+  fruit->SetDropDownSizing(true);
+  data->Next();
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  AltKey(VK_DOWN);
+  TPopupDataGridEh* list = editor->LookupList();
+  ASSERT_TRUE(editor->ListShown());
+  EXPECT_EQ(list->GetVisibleRows(), 10) << "no more rows than the list has records";
+  EXPECT_TRUE(list->SizeGrip()->GripVisible());
+  // The key's row is drawn highlighted in the open list.
+  SetThemesEnabled(false);
+  list->Repaint();
+  EXPECT_EQ(PixelOf(list, 20, RowY(list, 2)), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(PixelOf(list, 20, RowY(list, 3)), GetSysColor(COLOR_WINDOW));
+  // Three rows smaller and 40 pixels wider by the grip; the column keeps that size.
+  TSizeGripEh* grip = list->SizeGrip();
+  const Integer rowHeight = list->GetDataRowHeightEh();
+  const Integer width = list->GetWidth();
+  Press(grip, 2, 2);
+  const POINT to = At(grip, 2 + 40, 2 - 3 * rowHeight);
+  InputMouseMove(to);
+  InputMouseButton(MouseButton::Left, false, to);
+  Application->ProcessMessages();
+  EXPECT_EQ(list->GetVisibleRows(), 7);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(fruit->DropDownRows, 7u);
+  EXPECT_EQ(fruit->GetDropDownWidth(), width + 40);
+  AltKey(VK_DOWN);
+  EXPECT_EQ(list->GetVisibleRows(), 7);
+  EXPECT_EQ(list->GetWidth(), width + 40);
+  EXPECT_FALSE(list->UserResized);
+}
+
+TEST_F(LookupColumnTest, AColumnFreedWithItsOpenListLeavesTheEditorWithoutIt) {
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  AltKey(VK_DOWN);
+  ASSERT_NE(editor->LookupList(), nullptr);
+  ASSERT_TRUE(editor->ListShown());
+  grid->GetColumns()->Items(0)->SetIndex(1);
+  grid->GetColumns()->Delete(1);
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->LookupList(), nullptr);
+  EXPECT_FALSE(editor->ListShown());
+  Key(VK_DOWN);
+  AltKey(VK_DOWN);
+  EXPECT_FALSE(editor->ListShown());
+}
+
+TEST_F(LookupGridTest, AHeldMouseBelowTheListKeepsMovingItFasterTheFartherItIs) {
+  TDBLookupGridEh* grid = MakeLookupGrid(false);
+  grid->SetVisibleRows(4);
+  Application->ProcessMessages();
+  Press(grid, 20, RowY(grid, 1));
+  EXPECT_EQ(KeyOf(grid), 2);
+  // 6 pixels below the client area: the last shown row and one record past it at once,
+  // then one more every 200 - 15 x 6 ms.
+  MoveTo(grid, 20, grid->GetClientHeight() + 5);
+  EXPECT_EQ(KeyOf(grid), 5);
+  clock->now += 109;
+  Application->ProcessMessages();
+  EXPECT_EQ(KeyOf(grid), 5);
+  clock->now += 1;
+  Application->ProcessMessages();
+  EXPECT_EQ(KeyOf(grid), 6);
+  clock->now += 110;
+  Application->ProcessMessages();
+  EXPECT_EQ(KeyOf(grid), 7);
+  // Back inside the list the timer stops; the release picks the row under the mouse.
+  MoveTo(grid, 20, RowY(grid, 0));
+  const Integer inside = KeyOf(grid);
+  clock->now += 1000;
+  Application->ProcessMessages();
+  EXPECT_EQ(KeyOf(grid), inside);
+  Release(grid, 20, RowY(grid, 0));
+  EXPECT_EQ(KeyOf(grid), inside);
+  EXPECT_EQ(data->FieldByName("FruitID")->GetAsInteger(), inside);
+}
+
+TEST_F(LookupColumnTest, EnterKeepsAFreeTextTypedWithNotInList) {
+  grid->GetColumns()->Items(0)->OnNotInList = [](TObject*, const AnsiString&, bool& accept) { accept = false; };
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  InputText(u"kx");  // Kiwi, then a free text
+  Application->ProcessMessages();
+  ASSERT_EQ(editor->GetText(), "Kx");
+  Key(VK_RETURN);
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(editor->GetText(), "Kx") << "not the list's choice";
+  EXPECT_TRUE(VarIsNull(grid->EditorKeyValue()));
+  // A text of the list is taken with its key.
+  AltKey(VK_DOWN);
+  editor->SelectAll();
+  InputText(u"ki");
+  Application->ProcessMessages();
+  Key(VK_RETURN);
+  EXPECT_EQ(editor->GetText(), "Kiwi");
+  EXPECT_EQ(grid->EditorKeyValue().AsInteger(), 9);
+}
+
+TEST_F(LookupColumnTest, AGridFreedWithItsListOpenTakesTheListAlong) {
+  Key(VK_F2);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(Editor()->ListShown());
+  HWND list = Editor()->LookupList()->GetHandle();
+  delete grid;
+  grid = nullptr;
+  Application->ProcessMessages();
+  EXPECT_FALSE(IsWindow(list));
+}
+
+TEST_F(LookupColumnTest, TheBoxForgetsAFreedListSource) {
+  TColumnDropDownBoxEh* box = grid->GetColumns()->Items(0)->GetDropDownBox();
+  auto other = std::make_unique<TDataSource>(nullptr);
+  box->SetListSource(other.get());
+  box->SetListSource(fruitSource.get());
+  other.reset();  // no longer watched
+  EXPECT_EQ(box->GetListSource(), fruitSource.get());
+  fruitSource.reset();
+  EXPECT_EQ(box->GetListSource(), nullptr);
+}
