@@ -8,6 +8,7 @@
 #include "dbengine/foundation/memory_manager.h"
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/expression.h"
+#include "dbengine/sql/integer_condition_test.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/scan_analysis.h"
 #include "dbengine/sql/scan_search_condition.h"
@@ -123,6 +124,7 @@ void EvaluateDefault(TObject* expression, TABSVariant& value) {
 // The storage engine evaluates filters and defaults through the expressions of this layer.
 const bool kHooksInstalled = [] {
   ExpressionRecordTest = &TestRecord;
+  RecordTestPreparer = &TABSIntegerConditionTest::Prepare;
   DefaultExpressionBuilder = &BuildDefault;
   DefaultEvaluator = &EvaluateDefault;
   ScanKeyExtractor = &ExtractScanKeys;

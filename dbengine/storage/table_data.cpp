@@ -11,6 +11,7 @@
 #include "platform/rtl/strings.h"
 
 TABSExpressionRecordTest ExpressionRecordTest = nullptr;
+TABSRecordTestPreparer RecordTestPreparer = nullptr;
 TABSScanKeyExtractor ScanKeyExtractor = nullptr;
 TABSScanNodeMover ScanNodeMover = nullptr;
 TABSExpressionEmptyTest ExpressionEmptyTest = nullptr;

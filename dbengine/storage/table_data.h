@@ -24,6 +24,18 @@
 // to the buffer first): the SQL layer installs it. Without one, expressions pass every record.
 using TABSExpressionRecordTest = bool (*)(TABSExpression* expression, Byte* record);
 extern TABSExpressionRecordTest ExpressionRecordTest;
+// The same test prepared once for a scan that tests many records: what the preparation
+// derives from the expression holds while the scan runs (the scan changes nothing in it).
+// The SQL layer installs the preparer; it returns nullptr for expressions it has no quicker
+// test of, which ExpressionRecordTest then tests.
+class TABSPreparedRecordTest {
+ public:
+  virtual ~TABSPreparedRecordTest() = default;
+  // As ExpressionRecordTest(expression, record).
+  virtual bool Test(Byte* record) = 0;
+};
+using TABSRecordTestPreparer = std::unique_ptr<TABSPreparedRecordTest> (*)(TABSExpression* expression);
+extern TABSRecordTestPreparer RecordTestPreparer;
 
 // Appends the key conditions that expression implies for the cursor's indexes (derived,
 // owning their keys, naming the sub-expressions each enforces exactly): the SQL layer
