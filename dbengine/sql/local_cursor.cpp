@@ -432,6 +432,17 @@ Byte TABSLocalCursor::GetRecord(Byte mode) {
   return result;
 }
 
+Integer TABSLocalCursor::ReadAhead(Byte* records, TABSRecordID* ids, Integer max) {
+  return TableData->ReadRecords(this, records, ids, max);
+}
+
+void TABSLocalCursor::TakeRecord(const TABSRecordID& id, const Byte* record) {
+  std::memcpy(CurrentRecord, record, static_cast<std::size_t>(TableData->RecordManager->RecordSize));
+  RecordId = id;
+  Bof = Eof = false;
+  WriteRecordIdToBuffer();
+}
+
 void TABSLocalCursor::SetRecNo(Int64 recNo) { TableData->SetRecNo(this, recNo); }
 
 Int64 TABSLocalCursor::GetRecNo() { return TableData->GetRecNo(this); }

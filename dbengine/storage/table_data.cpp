@@ -279,6 +279,18 @@ Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   return grOk;
 }
 
+Integer TABSTableData::ReadRecords(TABSCursor* cursor, Byte* records, TABSRecordID* ids, Integer max) {
+  TABSTableLock lock(this);
+  CheckManagers();
+  if (RecordManager->RecordCount == 0 || max <= 0) return 0;
+  TABSNavigationRequest request;
+  request.RecordID = cursor->RecordId;
+  request.Bof = cursor->Bof;
+  request.Eof = cursor->Eof;
+  return RecordManager->ReadRecords(cursor->Session ? cursor->Session->SessionID : SystemSessionID, request, records,
+                                    ids, max);
+}
+
 bool TABSTableData::Locate(TABSCursor* cursor, TABSExpression* expression) {
   if (expression == nullptr) throw EABSException(10272, kNilPointer);
   TABSTableLock lock(this);

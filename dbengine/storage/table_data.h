@@ -121,6 +121,12 @@ class TABSTableData : public TObject {
   virtual void DeleteIndex(Integer indexId, TABSCursor* cursor);
   // Navigation of the cursor (gm* mode): a gr* result; the cursor moves only on success.
   virtual Byte GetRecord(TABSCursor* cursor, Byte mode);
+  // Reads ahead of the cursor, which does not move: up to max records that GetRecord(gmNext)
+  // would reach one after the other, their data into records (RecordManager->RecordSize
+  // bytes each) and their ids into ids. Returns how many (0 at the end); -1 when the table
+  // cannot be read now (GetRecord would give grError). REQUIRES a cursor with no filter,
+  // range, distinct setting or index.
+  virtual Integer ReadRecords(TABSCursor* cursor, Byte* records, TABSRecordID* ids, Integer max);
   // The first record the cursor sees that passes expression, in the cursor's order; the
   // cursor stays where it was when there is none. 10272 "Nil pointer occured" without one.
   virtual bool Locate(TABSCursor* cursor, TABSExpression* expression);
