@@ -256,6 +256,28 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
   std::vector<Integer> positions;
   // A fill walks every record: the positions are reserved once rather than regrown.
   if (fill_) positions.reserve(static_cast<std::size_t>(std::max<Int64>(table_.RecordManager->RecordCount, 0)));
+  if (fill_ && forward_ && request.IndexID == -1) {
+    // Every record in the manager's order: read many at a time, tested where they were read.
+    constexpr Integer kBatch = 512;
+    const std::size_t size = static_cast<std::size_t>(recordSize);
+    std::vector<Byte> batch(static_cast<std::size_t>(kBatch) * size);
+    std::vector<TABSRecordID> ids(static_cast<std::size_t>(kBatch));
+    for (Integer n; (n = table_.RecordManager->ReadRecords(session_, request, batch.data(), ids.data(), kBatch)) > 0;) {
+      for (Integer i = 0; i < n; ++i) {
+        const Byte* read = batch.data() + static_cast<std::size_t>(i) * size;
+        if (!Matches(read)) continue;
+        if (!found) {
+          found = true;
+          id = ids[static_cast<std::size_t>(i)];
+          std::memcpy(record, read, size);
+        }
+        positions.push_back(bitmap_->RecordPosition(ids[static_cast<std::size_t>(i)]));
+      }
+      if (n < kBatch) break;
+    }
+    bitmap_->SetPositions(positions);
+    return found;
+  }
   for (;;) {
     table_.ReadRecord(session_, request, counter, &cache);
     if (request.Result != nrRead) break;

@@ -93,6 +93,21 @@ TEST(ReadAhead, WalksAsSteppingInADatabaseFile) {
     processor.Execute();
     ExpectWalksAgree(session, processor, {});
     ExpectWalksAgree(session, processor, kChanges);
+    // A count reads every record many at a time too; the rows a walk finds agree with it.
+    for (const char* condition : {"ID <> 7 AND ID >= 3", "S > 's5'", "ID > 100 OR S IS NULL"}) {
+      processor.SetSQLText((std::string("SELECT COUNT(*) FROM T WHERE ") + condition).c_str());
+      TABSVariant count;
+      TABSCursor* counted = processor.Execute();
+      counted->First();
+      ASSERT_EQ(counted->GetRecord(gmNext), grOk);
+      counted->GetFieldValue(count, 0, false);
+      processor.SetSQLText((std::string("SELECT ID FROM T WHERE ") + condition).c_str());
+      TABSCursor* rows = processor.Execute();
+      Int64 walked = 0;
+      for (rows->First(); rows->GetRecord(gmNext) == grOk;) ++walked;
+      EXPECT_EQ(count.GetAsLargeInt(), walked) << condition;
+      EXPECT_GT(walked, 100) << condition;
+    }
     session.SetConnected(false);
   }
   DeleteFile(dir + "/a.abs");
