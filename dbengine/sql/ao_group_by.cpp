@@ -9,6 +9,7 @@
 #include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/ao_table_expr.h"
 #include "dbengine/sql/table_cursor.h"
+#include "dbengine/storage/table_data.h"
 #include "platform/rtl/strings.h"
 
 namespace {
@@ -21,6 +22,9 @@ bool IsIntegerGroupKey(TABSBaseDataType type) {
 
 // The rows one pass keeps in memory at most; a larger table groups from a sorted copy.
 constexpr Int64 kMostGroupedBytes = Int64{256} << 20;
+
+// Rows ahead of the one being accumulated whose records are asked into the cache.
+constexpr std::size_t kPrefetchDistance = 8;
 
 // A group key's bytes: per column a null flag, then the number with its sign bit flipped,
 // most significant byte first, so that comparing the bytes orders nulls first, then the
@@ -210,6 +214,11 @@ void TABSAOGroupBy::ProduceGroupsInOnePass(const std::function<bool()>& emit) {
   std::unordered_map<std::string, std::uint32_t> groups;
   std::string key;
   TABSVariant value;
+  // Room for every row of the table at once: grown row by row the records would be copied
+  // again at every doubling. (Room a filter leaves unused is never touched.)
+  const std::size_t most = static_cast<std::size_t>(std::max<Int64>(cursor.TableData->RecordManager->RecordCount, 0));
+  records.reserve(most * size);
+  groupOfRow.reserve(most);
   for (input.First(); !input.Eof(); input.Next()) {
     key.clear();
     for (Integer g : groupColumns_) {
@@ -239,6 +248,10 @@ void TABSAOGroupBy::ProduceGroupsInOnePass(const std::function<bool()>& emit) {
     for (std::uint32_t g : order) {
       ResetAggregates();
       for (std::size_t i = start[g]; i < start[g + 1]; ++i) {
+        // A group's rows lie anywhere in the table: the ones a few steps on are fetched into
+        // the cache while this one is accumulated.
+        if (i + kPrefetchDistance < start[g + 1])
+          __builtin_prefetch(records.data() + rowsByGroup[i + kPrefetchDistance] * size);
         // A group's row is written with the group's last row as the current one.
         cursor.CurrentRecord = records.data() + rowsByGroup[i] * size;
         Accumulate();

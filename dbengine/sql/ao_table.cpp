@@ -1,5 +1,7 @@
 #include "dbengine/sql/ao_table.h"
 
+#include <algorithm>
+
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/storage/disk_database_data.h"
@@ -70,19 +72,46 @@ void TABSAOTable::Open(const TABSAOContext&, TABSAO* outerOp, TABSCursor* outerC
   }
 }
 
+namespace {
+// Rows read ahead at a time.
+constexpr Integer kReadAhead = 512;
+}  // namespace
+
+bool TABSAOTable::Step() {
+  if (!readsAhead_) return table_->GetRecord(gmNext) == grOk;
+  TABSBaseRecordManager& records = *table_->TableData->RecordManager;
+  const std::size_t size = static_cast<std::size_t>(records.RecordSize);
+  // Rows read ahead stand while the table is unchanged; otherwise they are read again from
+  // the current row on, as stepping would find them.
+  if (aheadNext_ >= aheadCount_ || records.ChangeCounter != aheadStamp_) {
+    ahead_.resize(static_cast<std::size_t>(kReadAhead) * size);
+    aheadIds_.resize(static_cast<std::size_t>(kReadAhead));
+    aheadNext_ = 0;
+    aheadCount_ = std::max(table_->ReadAhead(ahead_.data(), aheadIds_.data(), kReadAhead), 0);
+    aheadStamp_ = records.ChangeCounter;
+    if (aheadCount_ == 0) return false;
+  }
+  table_->TakeRecord(aheadIds_[static_cast<std::size_t>(aheadNext_)],
+                     ahead_.data() + static_cast<std::size_t>(aheadNext_) * size);
+  ++aheadNext_;
+  return true;
+}
+
 void TABSAOTable::SkipRejected() {
-  while (!eof_ && filterInOperator_ && !Condition->EvaluateBoolean()) eof_ = table_->GetRecord(gmNext) != grOk;
+  while (!eof_ && filterInOperator_ && !Condition->EvaluateBoolean()) eof_ = !Step();
 }
 
 void TABSAOTable::First() {
   table_->First();
-  eof_ = table_->GetRecord(gmNext) != grOk;
+  readsAhead_ = !table_->IsRestricted() && !table_->HasIndex() && table_->TableData != nullptr;
+  aheadCount_ = aheadNext_ = 0;
+  eof_ = !Step();
   SkipRejected();
 }
 
 void TABSAOTable::Next() {
   if (eof_) return;
-  eof_ = table_->GetRecord(gmNext) != grOk;
+  eof_ = !Step();
   SkipRejected();
 }
 

@@ -3,6 +3,8 @@
 // order the cursor's index.
 #pragma once
 
+#include <vector>
+
 #include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/table_cursor.h"
 
@@ -41,9 +43,18 @@ class TABSAOTable : public TABSAO {
  private:
   // Moves on until a row passes an operator-level condition.
   void SkipRejected();
+  // The cursor's next row, as GetRecord(gmNext); false past the last.
+  bool Step();
 
   AnsiString tableName_, alias_;
   std::unique_ptr<TABSTableCursor> table_;
   bool filterInOperator_ = false;  // the condition is tested here, not by the cursor
   bool eof_ = true;
+  // An unrestricted cursor without an index reads its rows ahead, many under one lock.
+  bool readsAhead_ = false;
+  std::vector<Byte> ahead_;             // the rows read ahead of the cursor
+  std::vector<TABSRecordID> aheadIds_;  // their ids
+  Integer aheadCount_ = 0;              // rows in ahead_
+  Integer aheadNext_ = 0;               // the next one to take
+  Integer aheadStamp_ = 0;              // the table's change counter when they were read
 };

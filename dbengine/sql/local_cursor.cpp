@@ -8,6 +8,7 @@
 #include "dbengine/foundation/memory_manager.h"
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/expression.h"
+#include "dbengine/sql/integer_condition_test.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/scan_analysis.h"
 #include "dbengine/sql/scan_search_condition.h"
@@ -123,6 +124,7 @@ void EvaluateDefault(TObject* expression, TABSVariant& value) {
 // The storage engine evaluates filters and defaults through the expressions of this layer.
 const bool kHooksInstalled = [] {
   ExpressionRecordTest = &TestRecord;
+  RecordTestPreparer = &TABSIntegerConditionTest::Prepare;
   DefaultExpressionBuilder = &BuildDefault;
   DefaultEvaluator = &EvaluateDefault;
   ScanKeyExtractor = &ExtractScanKeys;
@@ -428,6 +430,17 @@ Byte TABSLocalCursor::GetRecord(Byte mode) {
   TableData->Unlock();
   if (result == grOk) WriteRecordIdToBuffer();
   return result;
+}
+
+Integer TABSLocalCursor::ReadAhead(Byte* records, TABSRecordID* ids, Integer max) {
+  return TableData->ReadRecords(this, records, ids, max);
+}
+
+void TABSLocalCursor::TakeRecord(const TABSRecordID& id, const Byte* record) {
+  std::memcpy(CurrentRecord, record, static_cast<std::size_t>(TableData->RecordManager->RecordSize));
+  RecordId = id;
+  Bof = Eof = false;
+  WriteRecordIdToBuffer();
 }
 
 void TABSLocalCursor::SetRecNo(Int64 recNo) { TableData->SetRecNo(this, recNo); }

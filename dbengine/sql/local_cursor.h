@@ -71,6 +71,13 @@ class TABSLocalCursor : public TABSCursor {
   // Attaches to a table back end that is already open.
   void AttachTableData(TABSTableData* table);
 
+  // Reading ahead, for a cursor with no filter, range, distinct setting or index: up to max
+  // records that GetRecord(gmNext) would reach one after the other, without moving the
+  // cursor (see TABSTableData::ReadRecords; -1 when GetRecord would give grError).
+  Integer ReadAhead(Byte* records, TABSRecordID* ids, Integer max);
+  // Makes a record read ahead the current one, as GetRecord(gmNext) reaching it would.
+  void TakeRecord(const TABSRecordID& id, const Byte* record);
+
   TABSTableData* TableData = nullptr;        // attached back end; not owned
   TABSDatabaseData* DatabaseData = nullptr;  // the session's database
 

@@ -6,6 +6,7 @@
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/row_sorter.h"
 #include "dbengine/sql/table_cursor.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/strings.h"
@@ -305,6 +306,23 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     resultTemporary_ = true;
   }
   TABSTableCursor& cursor = *ResultCursor;
+  // A temporary result keeps its records in the order they were written, and an index reads
+  // equal keys in that order too: rows sorted in memory and written in their order need no
+  // index. Past the memory bound (or for keys sorted by collation, or BLOB columns written
+  // at posting) the index sorts.
+  std::unique_ptr<TABSRowSorter> sorter;
+  if (HasOrder() && !toTarget && TABSRowSorter::CanSort(cursor.TableFieldDefs, OrderFields)) {
+    bool blobs = false;
+    for (Integer i = 0; i < cursor.TableFieldDefs.Count(); ++i)
+      blobs = blobs || cursor.TableFieldDefs.GetFieldDef(i)->IsBlob();
+    if (!blobs)
+      sorter = std::make_unique<TABSRowSorter>(cursor.TableFieldDefs, OrderFields, OrderDescending,
+                                               cursor.TableFieldDefs.GetRecordSize(), MostSortedBytes);
+  }
+  auto post = [&cursor](const Byte* record) {
+    std::memcpy(cursor.CurrentRecord, record, static_cast<std::size_t>(cursor.TableFieldDefs.GetRecordSize()));
+    PostCursorRecord(cursor, true);
+  };
   std::unordered_set<std::string> seen;
   Int64 row = 0, written_rows = 0;
   TABSVariant value;
@@ -319,12 +337,23 @@ void TABSAO::Materialize(const TABSAOContext& context) {
       cursor.SetFieldValue(value, static_cast<Integer>(k), nullptr, true);
     }
     if (Distinct && !seen.insert(RowKey(cursor, outputs)).second) return true;
-    PostCursorRecord(cursor, true);
+    if (sorter && !sorter->Add(cursor.CurrentRecord)) {
+      // Too many rows to sort here: the ones kept go first, as produced, and the index sorts.
+      std::vector<Byte> current(cursor.CurrentRecord, cursor.CurrentRecord + cursor.TableFieldDefs.GetRecordSize());
+      sorter->WriteInOrderAdded(post);
+      sorter.reset();
+      post(current.data());
+    } else if (!sorter) {
+      PostCursorRecord(cursor, true);
+    }
     ++written_rows;
     return true;
   });
   RowLimit = -1;
-  if (HasOrder() && !toTarget) SortCursor(cursor);
+  if (sorter)
+    sorter->WriteSorted(post);
+  else if (HasOrder() && !toTarget)
+    SortCursor(cursor);
   if (ProjectionApplied && !toTarget) {
     TStringList names, displayNames;
     for (Integer i : ProjectedColumns) {

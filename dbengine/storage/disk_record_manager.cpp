@@ -339,6 +339,31 @@ void TABSDiskRecordManager::GetRecord(Integer session, TABSNavigationRequest& re
   request.Result = nrNotFound;
 }
 
+Integer TABSDiskRecordManager::ReadRecords(Integer session, TABSNavigationRequest& request, Byte* records,
+                                           TABSRecordID* ids, Integer max) {
+  const std::size_t size = static_cast<std::size_t>(RecordSize);
+  Integer n = 0;
+  request.Mode = nmNext;
+  while (n < max) {
+    // The first record of a run as a request finds it (from Bof, from a record gone, onto
+    // the next page); the rest of the run are the following slots of its page.
+    request.RecordBuffer = records + static_cast<std::size_t>(n) * size;
+    GetRecord(session, request);
+    if (request.Result != nrRead) break;
+    ids[n++] = request.RecordID;
+    if (n == max) break;
+    TPageUse page(pageManager_, pageManager_->GetPage(session, request.RecordID.PageNo, true, ptAny));
+    const TABSSmallRecordPage view(page.get(), recordsPerPage_, storedRecordSize_);
+    TABSRecordID id = request.RecordID;
+    while (n < max && view.GetNextRecordId(id)) {
+      request.RecordBuffer = records + static_cast<std::size_t>(n) * size;
+      if (!ReadSlot(session, page.get(), id, request)) throw EABSException(20145, kRecordNotFound);
+      ids[n++] = id;
+    }
+  }
+  return n;
+}
+
 void TABSDiskRecordManager::EmptyTable(Integer session) {
   Integer pageNo = -1;
   if (pageIndex_.RootPageNo != -1 && pageIndex_.FirstPage(session, pageNo)) {

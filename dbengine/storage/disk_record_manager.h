@@ -66,6 +66,9 @@ class TABSDiskRecordManager : public TABSBaseRecordManager {
   bool UpdateRecord(Integer session, const Byte* record, const TABSRecordID& id) override;
   bool DeleteRecord(Integer session, const TABSRecordID& id) override;
   void GetRecord(Integer session, TABSNavigationRequest& request) override;
+  // Each record page is fetched and checked once for the records read on it.
+  Integer ReadRecords(Integer session, TABSNavigationRequest& request, Byte* records, TABSRecordID* ids,
+                      Integer max) override;
   Integer CompareRecordIds(const TABSRecordID& a, const TABSRecordID& b) override { return CompareRecordIDs(a, b); }
   // Half the record count, whatever the id.
   Int64 GetApproxRecNo(Integer, const TABSRecordID&) override { return RecordCount / 2; }

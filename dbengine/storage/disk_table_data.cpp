@@ -641,6 +641,14 @@ Byte TABSDiskTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   return TABSTableData::GetRecord(cursor, mode);
 }
 
+Integer TABSDiskTableData::ReadRecords(TABSCursor* cursor, Byte* records, TABSRecordID* ids, Integer max) {
+  TABSTableLock lock(this);
+  TReadScope scope(*this, SessionOf(cursor));
+  if (!scope.Granted()) return -1;
+  if (MultiUser()) IndexManager->RefreshTemporaryIndexes(SessionOf(cursor));
+  return TABSTableData::ReadRecords(cursor, records, ids, max);
+}
+
 bool TABSDiskTableData::Locate(TABSCursor* cursor, TABSExpression* expression) {
   TABSTableLock lock(this);
   TReadScope scope(*this, SessionOf(cursor));

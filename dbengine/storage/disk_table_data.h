@@ -65,6 +65,7 @@ class TABSDiskTableData : public TABSTableData {
   void AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) override;
   void DeleteIndex(Integer indexId, TABSCursor* cursor) override;
   Byte GetRecord(TABSCursor* cursor, Byte mode) override;
+  Integer ReadRecords(TABSCursor* cursor, Byte* records, TABSRecordID* ids, Integer max) override;
   bool Locate(TABSCursor* cursor, TABSExpression* expression) override;
   bool FindKey(TABSCursor* cursor, Byte searchKind) override;
   // 20149 "Stream block size = 0 is not allowed"; 20248 for a negative stored size.

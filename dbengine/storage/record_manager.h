@@ -25,6 +25,12 @@ class TABSBaseRecordManager : public TObject {
   virtual Integer CompareRecordIds(const TABSRecordID& a, const TABSRecordID& b) = 0;
   // An approximate 1-based ordinal of the record, for cost estimates only; -1 when unknown.
   virtual Int64 GetApproxRecNo(Integer session, const TABSRecordID& id) = 0;
+  // Reads up to max records that follow the request's position in the manager's own order
+  // (from the first at Bof), as that many nmNext requests would: records gets RecordSize
+  // bytes each, ids their ids; the request ends on the last one read. Returns how many were
+  // read (0 at the end). This one makes the requests; a manager may read faster.
+  virtual Integer ReadRecords(Integer session, TABSNavigationRequest& request, Byte* records, TABSRecordID* ids,
+                              Integer max);
 
   Int64 RecordCount = 0;      // records in the table
   Integer ChangeCounter = 0;  // advanced by every change of the records

@@ -153,13 +153,14 @@ void TABSRecordSearch::Choose() {
 }
 
 bool TABSRecordSearch::Matches(const Byte* record) const {
-  for (Integer i : tested_) {
-    const TABSScanCondition& c = list_.Items[static_cast<std::size_t>(i)];
+  for (std::size_t t = 0; t < tested_.size(); ++t) {
+    const TABSScanCondition& c = list_.Items[static_cast<std::size_t>(tested_[t])];
     if (c.IsKey()) {
       TABSIndex* index = table_.IndexManager->GetIndex(c.IndexID);
       if (!TABSScanCondition::Meets(index->CompareKeys(record, c.Key.KeyRecord, c.Key.KeyFieldCount), c.Key.Kind))
         return false;
-    } else if (!ExpressionRecordTest(c.Expression, const_cast<Byte*>(record))) {
+    } else if (!(prepared_[t] ? prepared_[t]->Test(const_cast<Byte*>(record))
+                              : ExpressionRecordTest(c.Expression, const_cast<Byte*>(record)))) {
       return false;
     }
   }
@@ -170,11 +171,15 @@ void TABSRecordSearch::ChooseTested() {
   // Whether an expression is left empty by the detaching does not change from record to
   // record: it is asked once here rather than for every record.
   tested_.clear();
+  prepared_.clear();
   for (Integer i = 0; i < static_cast<Integer>(list_.Items.size()); ++i) {
     if (i == main_ || i == partner_) continue;
     const TABSScanCondition& c = list_.Items[static_cast<std::size_t>(i)];
-    if (c.IsKey() || (!(ExpressionEmptyTest && ExpressionEmptyTest(c.Expression)) && ExpressionRecordTest))
+    if (c.IsKey() || (!(ExpressionEmptyTest && ExpressionEmptyTest(c.Expression)) && ExpressionRecordTest)) {
       tested_.push_back(i);
+      // The expressions keep their shape until Reattach: a test prepared now holds.
+      prepared_.push_back(!c.IsKey() && RecordTestPreparer ? RecordTestPreparer(c.Expression) : nullptr);
+    }
   }
 }
 
@@ -249,6 +254,30 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
   bool found = false;
   TABSKeyPath path;
   std::vector<Integer> positions;
+  // A fill walks every record: the positions are reserved once rather than regrown.
+  if (fill_) positions.reserve(static_cast<std::size_t>(std::max<Int64>(table_.RecordManager->RecordCount, 0)));
+  if (fill_ && forward_ && request.IndexID == -1) {
+    // Every record in the manager's order: read many at a time, tested where they were read.
+    constexpr Integer kBatch = 512;
+    const std::size_t size = static_cast<std::size_t>(recordSize);
+    std::vector<Byte> batch(static_cast<std::size_t>(kBatch) * size);
+    std::vector<TABSRecordID> ids(static_cast<std::size_t>(kBatch));
+    for (Integer n; (n = table_.RecordManager->ReadRecords(session_, request, batch.data(), ids.data(), kBatch)) > 0;) {
+      for (Integer i = 0; i < n; ++i) {
+        const Byte* read = batch.data() + static_cast<std::size_t>(i) * size;
+        if (!Matches(read)) continue;
+        if (!found) {
+          found = true;
+          id = ids[static_cast<std::size_t>(i)];
+          std::memcpy(record, read, size);
+        }
+        positions.push_back(bitmap_->RecordPosition(ids[static_cast<std::size_t>(i)]));
+      }
+      if (n < kBatch) break;
+    }
+    bitmap_->SetPositions(positions);
+    return found;
+  }
   for (;;) {
     table_.ReadRecord(session_, request, counter, &cache);
     if (request.Result != nrRead) break;

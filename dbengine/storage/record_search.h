@@ -9,6 +9,7 @@
 // Runs under the table's lock, taken by the caller.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "dbengine/foundation/memory_manager.h"
@@ -18,6 +19,7 @@ class TABSTableData;
 class TABSCursor;
 class TABSRecordBitmap;
 class TABSExpression;
+class TABSPreparedRecordTest;
 
 class TABSRecordSearch {
  public:
@@ -82,6 +84,7 @@ class TABSRecordSearch {
   Integer partner_ = -1;
   bool needsRecord_ = true;      // the record must be read to test what the scan leaves
   std::vector<Integer> tested_;  // positions in list_ that Matches tests on each record
+  std::vector<std::unique_ptr<TABSPreparedRecordTest>> prepared_;  // per tested_ entry, or nullptr
   bool contradicted_ = false;
   std::vector<TABSCoveredExpression> detached_;  // taken out, in the order taken
 };

@@ -11,6 +11,7 @@
 #include "platform/rtl/strings.h"
 
 TABSExpressionRecordTest ExpressionRecordTest = nullptr;
+TABSRecordTestPreparer RecordTestPreparer = nullptr;
 TABSScanKeyExtractor ScanKeyExtractor = nullptr;
 TABSScanNodeMover ScanNodeMover = nullptr;
 TABSExpressionEmptyTest ExpressionEmptyTest = nullptr;
@@ -276,6 +277,18 @@ Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   cursor->Bof = request.Bof;
   cursor->Eof = request.Eof;
   return grOk;
+}
+
+Integer TABSTableData::ReadRecords(TABSCursor* cursor, Byte* records, TABSRecordID* ids, Integer max) {
+  TABSTableLock lock(this);
+  CheckManagers();
+  if (RecordManager->RecordCount == 0 || max <= 0) return 0;
+  TABSNavigationRequest request;
+  request.RecordID = cursor->RecordId;
+  request.Bof = cursor->Bof;
+  request.Eof = cursor->Eof;
+  return RecordManager->ReadRecords(cursor->Session ? cursor->Session->SessionID : SystemSessionID, request, records,
+                                    ids, max);
 }
 
 bool TABSTableData::Locate(TABSCursor* cursor, TABSExpression* expression) {

@@ -24,6 +24,18 @@
 // to the buffer first): the SQL layer installs it. Without one, expressions pass every record.
 using TABSExpressionRecordTest = bool (*)(TABSExpression* expression, Byte* record);
 extern TABSExpressionRecordTest ExpressionRecordTest;
+// The same test prepared once for a scan that tests many records: what the preparation
+// derives from the expression holds while the scan runs (the scan changes nothing in it).
+// The SQL layer installs the preparer; it returns nullptr for expressions it has no quicker
+// test of, which ExpressionRecordTest then tests.
+class TABSPreparedRecordTest {
+ public:
+  virtual ~TABSPreparedRecordTest() = default;
+  // As ExpressionRecordTest(expression, record).
+  virtual bool Test(Byte* record) = 0;
+};
+using TABSRecordTestPreparer = std::unique_ptr<TABSPreparedRecordTest> (*)(TABSExpression* expression);
+extern TABSRecordTestPreparer RecordTestPreparer;
 
 // Appends the key conditions that expression implies for the cursor's indexes (derived,
 // owning their keys, naming the sub-expressions each enforces exactly): the SQL layer
@@ -109,6 +121,12 @@ class TABSTableData : public TObject {
   virtual void DeleteIndex(Integer indexId, TABSCursor* cursor);
   // Navigation of the cursor (gm* mode): a gr* result; the cursor moves only on success.
   virtual Byte GetRecord(TABSCursor* cursor, Byte mode);
+  // Reads ahead of the cursor, which does not move: up to max records that GetRecord(gmNext)
+  // would reach one after the other, their data into records (RecordManager->RecordSize
+  // bytes each) and their ids into ids. Returns how many (0 at the end); -1 when the table
+  // cannot be read now (GetRecord would give grError). REQUIRES a cursor with no filter,
+  // range, distinct setting or index.
+  virtual Integer ReadRecords(TABSCursor* cursor, Byte* records, TABSRecordID* ids, Integer max);
   // The first record the cursor sees that passes expression, in the cursor's order; the
   // cursor stays where it was when there is none. 10272 "Nil pointer occured" without one.
   virtual bool Locate(TABSCursor* cursor, TABSExpression* expression);

@@ -501,6 +501,9 @@ TEST(LocalCursorModel, SearchPlansMergeAndDetach) {
     ++evaluations;
     return original(e, record);
   };
+  // Every evaluation goes through the counted test, none through a prepared one.
+  const TABSRecordTestPreparer preparer = RecordTestPreparer;
+  RecordTestPreparer = nullptr;
   struct Case {
     const char* Filter;
     const char* Index;
@@ -538,6 +541,7 @@ TEST(LocalCursorModel, SearchPlansMergeAndDetach) {
     t.cursor.ClearFilter();
   }
   ExpressionRecordTest = original;
+  RecordTestPreparer = preparer;
 }
 
 // After deleting the current row of a filtered cursor, the next step goes on from where the

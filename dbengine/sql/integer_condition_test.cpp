@@ -1,0 +1,112 @@
+#include "dbengine/sql/integer_condition_test.h"
+
+#include <cstring>
+#include <typeinfo>
+
+#include "dbengine/foundation/abs_arrays.h"
+#include "dbengine/sql/expr_basic_nodes.h"
+#include "dbengine/sql/expression.h"
+
+namespace {
+
+// The comparison of the swapped operands: a < b is b > a.
+Byte Mirrored(Byte code) {
+  switch (code) {
+    case op::Greater: return op::Less;
+    case op::Less: return op::Greater;
+    case op::GreaterEqual: return op::LessEqual;
+    case op::LessEqual: return op::GreaterEqual;
+    default: return code;
+  }
+}
+
+// The comparisons the general evaluation makes in place for two present values: two
+// INTEGER values of 4 bytes, or two LARGEINT values of 8.
+bool IntegerLayout(TABSBaseDataType type, Integer size, bool& wide) {
+  if (type == btInteger && size == 4) {
+    wide = false;
+    return true;
+  }
+  if (type == btLargeInt && size == 8) {
+    wide = true;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<TABSPreparedRecordTest> TABSIntegerConditionTest::Prepare(TABSExpression* expression) {
+  if (expression == nullptr || expression->Root == nullptr) return nullptr;
+  std::unique_ptr<TABSIntegerConditionTest> test(new TABSIntegerConditionTest(expression));
+  std::vector<TABSExprNode*> pending{expression->Root};
+  while (!pending.empty()) {
+    TABSExprNode* node = pending.back();
+    pending.pop_back();
+    if (typeid(*node) == typeid(TABSExprNodeBoolean) && node->Operator == op::And) {
+      if (node->OperandCount() == 0) return nullptr;
+      for (TABSExprNode* operand : node->Operands) pending.push_back(operand);
+      continue;
+    }
+    if (typeid(*node) != typeid(TABSExprNodeComparison)) return nullptr;
+    auto* comparison = static_cast<TABSExprNodeComparison*>(node);
+    if (comparison->Quantifier != 0 || comparison->OperandCount() != 2 || comparison->Operator < op::Equal ||
+        comparison->Operator > op::LessEqual)
+      return nullptr;
+    TABSExprNode* left = comparison->Operand(0);
+    TABSExprNode* right = comparison->Operand(1);
+    Byte code = comparison->Operator;
+    if (typeid(*left) == typeid(TABSExprNodeConst)) {
+      std::swap(left, right);
+      code = Mirrored(code);
+    }
+    if (typeid(*left) != typeid(TABSExprNodeField) || typeid(*right) != typeid(TABSExprNodeConst)) return nullptr;
+    auto* field = static_cast<TABSExprNodeField*>(left);
+    const TABSVariant& constant = *right->Value;
+    // The field must read the tested record (not an enclosing query's row).
+    if (field->OuterReference != 0 || field->FieldNo < 0 || constant.IsNull()) return nullptr;
+    bool fieldWide, constantWide;
+    if (!IntegerLayout(field->BaseType, field->MemorySize, fieldWide) ||
+        !IntegerLayout(constant.GetDataType(), constant.GetDataSize(), constantWide) || fieldWide != constantWide)
+      return nullptr;
+    Term t{field->FieldNo, field->DataOffset, fieldWide, code, 0};
+    if (fieldWide) {
+      std::memcpy(&t.Constant, constant.GetDataBuffer(), 8);
+    } else {
+      Integer v;
+      std::memcpy(&v, constant.GetDataBuffer(), 4);
+      t.Constant = v;
+    }
+    test->terms_.push_back(t);
+  }
+  return test;
+}
+
+bool TABSIntegerConditionTest::Test(Byte* record) {
+  for (const Term& t : terms_) {
+    if (GetBufferBit(t.FieldNo, record)) {
+      expression_->BindRecordBuffer(record, false);
+      return expression_->EvaluateBoolean();
+    }
+    Int64 v;
+    if (t.Wide) {
+      std::memcpy(&v, record + t.Offset, 8);
+    } else {
+      Integer narrow;
+      std::memcpy(&narrow, record + t.Offset, 4);
+      v = narrow;
+    }
+    bool holds;
+    switch (t.Operator) {
+      case op::Equal: holds = v == t.Constant; break;
+      case op::NotEqual: holds = v != t.Constant; break;
+      case op::Greater: holds = v > t.Constant; break;
+      case op::Less: holds = v < t.Constant; break;
+      case op::GreaterEqual: holds = v >= t.Constant; break;
+      default: holds = v <= t.Constant; break;
+    }
+    // One false operand makes the AND false whatever the others are.
+    if (!holds) return false;
+  }
+  return true;
+}

@@ -1,0 +1,37 @@
+// TABSIntegerConditionTest: a filter prepared for a scan when it is a comparison of an
+// integer field of the record with an integer constant, or an AND of such comparisons: the
+// fields are read from the record and compared as numbers, without binding the expression
+// or going through its values. A record with a null among those fields is tested by the
+// expression itself, so the answer is always the expression's.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dbengine/storage/table_data.h"
+
+class TABSExpression;
+
+class TABSIntegerConditionTest : public TABSPreparedRecordTest {
+ public:
+  // nullptr when the expression has another shape. The expression must keep its shape and
+  // constants while the test is used.
+  static std::unique_ptr<TABSPreparedRecordTest> Prepare(TABSExpression* expression);
+
+  bool Test(Byte* record) override;
+
+ private:
+  // field op constant, with the operands in that order.
+  struct Term {
+    Integer FieldNo;   // null bit number
+    Integer Offset;    // data offset in the record
+    bool Wide;         // 64-bit field and constant, else 32-bit
+    Byte Operator;     // op::Equal .. op::LessEqual
+    Int64 Constant;
+  };
+
+  explicit TABSIntegerConditionTest(TABSExpression* expression) : expression_(expression) {}
+
+  TABSExpression* expression_;  // not owned; tests records with nulls
+  std::vector<Term> terms_;     // all must hold
+};

@@ -1,0 +1,117 @@
+// A table operand reads the rows of an unrestricted cursor ahead, many at a time; what it
+// walks through must be what stepping the cursor row by row gives, also when the table
+// changes in the middle of the walk (rows deleted and updated ahead of it, the current row
+// deleted, rows added), in memory and in a database file whose record pages hold a few rows.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "dbengine/sql/ao_table.h"
+#include "dbengine/sql/tests/sql_test_database.h"
+#include "dbengine/sql/table_cursor.h"
+#include "platform/rtl/files.h"
+
+namespace {
+
+// The ID and S of a cursor's current row.
+std::string RowOf(TABSCursor& cursor) {
+  TABSVariant v;
+  cursor.GetFieldValue(v, 0, false);
+  std::string row = v.IsNull() ? "null" : v.GetAsString();
+  cursor.GetFieldValue(v, 1, false);
+  return row + "|" + (v.IsNull() ? "null" : v.GetAsString());
+}
+
+// Walks table T of the session with a table operand and with a plain cursor side by side,
+// running the statements of changes (by position in the walk) on the way; the two walks
+// must agree row for row.
+void ExpectWalksAgree(TABSBaseSession& session, TABSSQLProcessor& processor,
+                      const std::vector<std::pair<int, std::string>>& changes) {
+  TABSAOTable op("T", "", OpenTableCursor(session, "T", false));
+  auto plain = OpenTableCursor(session, "T", false);
+  std::vector<std::string> walked, stepped;
+  op.First();
+  plain->First();
+  bool more = plain->GetRecord(gmNext) == grOk;
+  std::size_t next = 0;
+  for (int at = 0; !op.Eof() || more; ++at) {
+    ASSERT_EQ(!op.Eof(), more) << "at row " << at;
+    walked.push_back(RowOf(*op.RowCursor()));
+    stepped.push_back(RowOf(*plain));
+    for (; next < changes.size() && changes[next].first == at; ++next) {
+      processor.SetSQLText(changes[next].second.c_str());
+      processor.Execute();
+    }
+    op.Next();
+    more = plain->GetRecord(gmNext) == grOk;
+  }
+  EXPECT_EQ(walked, stepped);
+  EXPECT_GT(walked.size(), 1000u);
+}
+
+std::string FillText(int rows) {
+  std::string fill = "CREATE TABLE T (ID INTEGER, S VARCHAR(20));";
+  for (int i = 0; i < rows; ++i)
+    fill += "INSERT INTO T VALUES (" + std::to_string(i) + ", " + (i % 9 == 4 ? "NULL" : "'s" + std::to_string(i) + "'") +
+            ");";
+  return fill;
+}
+
+const std::vector<std::pair<int, std::string>> kChanges = {
+    {5, "DELETE FROM T WHERE ID IN (6, 7, 40, 41, 42, 600)"},  // just ahead, in a later page, past a batch
+    {10, "UPDATE T SET S = 'changed' WHERE ID = 12 OR ID = 700"},
+    {20, "DELETE FROM T WHERE ID = 21"},                          // the row after the current one
+    {30, "DELETE FROM T WHERE ID = 31"},                          // the current row
+    {30, "INSERT INTO T VALUES (5000, 'added')"},
+    {550, "DELETE FROM T WHERE ID >= 560 AND ID < 640"},        // whole pages ahead
+    {900, "INSERT INTO T VALUES (5001, 'added')"},
+};
+
+TEST(ReadAhead, WalksAsSteppingInMemory) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run(FillText(1400).c_str()), "-");
+  ExpectWalksAgree(db.session, *db.processor, {});
+  ExpectWalksAgree(db.session, *db.processor, kChanges);
+}
+
+TEST(ReadAhead, WalksAsSteppingInADatabaseFile) {
+  std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  dir += "/vorlix-readahead-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  {
+    TABSLocalSession session;
+    session.DatabaseName = "AHEAD";
+    session.DatabaseFileName = (dir + "/a.abs").c_str();
+    session.PageSize = 1024;
+    session.CreateDatabase();
+    session.SetConnected(true);
+    TABSSQLProcessor processor(session);
+    processor.SetSQLText(FillText(1400).c_str());
+    processor.Execute();
+    ExpectWalksAgree(session, processor, {});
+    ExpectWalksAgree(session, processor, kChanges);
+    // A count reads every record many at a time too; the rows a walk finds agree with it.
+    for (const char* condition : {"ID <> 7 AND ID >= 3", "S > 's5'", "ID > 100 OR S IS NULL"}) {
+      processor.SetSQLText((std::string("SELECT COUNT(*) FROM T WHERE ") + condition).c_str());
+      TABSVariant count;
+      TABSCursor* counted = processor.Execute();
+      counted->First();
+      ASSERT_EQ(counted->GetRecord(gmNext), grOk);
+      counted->GetFieldValue(count, 0, false);
+      processor.SetSQLText((std::string("SELECT ID FROM T WHERE ") + condition).c_str());
+      TABSCursor* rows = processor.Execute();
+      Int64 walked = 0;
+      for (rows->First(); rows->GetRecord(gmNext) == grOk;) ++walked;
+      EXPECT_EQ(count.GetAsLargeInt(), walked) << condition;
+      EXPECT_GT(walked, 100) << condition;
+    }
+    session.SetConnected(false);
+  }
+  DeleteFile(dir + "/a.abs");
+  RemoveDir(dir);
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// ORDER BY over integer columns sorts a result's rows in memory; past a memory bound (or
+// with no memory for it at all) an index over the result table sorts them. Every road must
+// give the same rows in the same order: nulls first, negative numbers and the extremes of
+// every integer width, descending columns, keys longer than the first comparison step, and
+// equal keys in the order the rows were produced (the ID column shows which row is which).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dbengine/sql/row_sorter.h"
+#include "dbengine/sql/tests/sql_test_database.h"
+
+namespace {
+
+class TResultOrder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string fill =
+        "CREATE TABLE R (ID INTEGER, A SHORTINT, B SMALLINT, C INTEGER, D LARGEINT, E BYTE, F WORD, G CARDINAL, "
+        "S VARCHAR(10)); CREATE TABLE Q (ID INTEGER, W INTEGER);";
+    const char* a[] = {"-128", "127", "0", "NULL", "-1", "1", "0"};
+    const char* b[] = {"-32768", "32767", "5", "-5", "NULL", "5"};
+    const char* c[] = {"-2147483648", "2147483647", "NULL", "-7", "7", "0", "7", "-7"};
+    const char* d[] = {"-9000000000000000000", "9000000000000000000", "3000000000", "-3000000000", "NULL"};
+    const char* e[] = {"0", "255", "NULL", "128", "127"};
+    const char* f[] = {"65535", "0", "32768", "NULL", "32767", "1", "0"};
+    const char* g[] = {"4294967295", "0", "2147483648", "2147483647", "NULL", "1"};
+    const char* s[] = {"'b'", "'A'", "NULL", "'a'", "'B'"};
+    for (int i = 0; i < 45; ++i)
+      fill += "INSERT INTO R VALUES (" + std::to_string(i) + ", " + a[i % 7] + ", " + b[i % 6] + ", " + c[i % 8] +
+              ", " + d[i % 5] + ", " + e[i % 5] + ", " + f[i % 7] + ", " + g[i % 6] + ", " + s[i % 5] + ");";
+    for (int i = 0; i < 12; ++i)
+      fill += "INSERT INTO Q VALUES (" + std::to_string(i % 4) + ", " + std::to_string(i % 3) + ");";
+    EXPECT_EQ(db_.Run(fill.c_str()), "-");
+  }
+  void TearDown() override { MostSortedBytes = saved_; }
+
+  TSQLDatabase db_;
+  std::size_t saved_ = MostSortedBytes;
+};
+
+TEST_F(TResultOrder, InMemoryAndByIndexAgreeRowForRow) {
+  const char* queries[] = {
+      "SELECT ID, A FROM R ORDER BY A",
+      "SELECT ID, A FROM R ORDER BY A DESC",
+      "SELECT ID, B, A FROM R ORDER BY B, A DESC",
+      "SELECT ID, C FROM R ORDER BY C DESC",
+      "SELECT ID, D FROM R ORDER BY D",
+      "SELECT ID, E, F FROM R ORDER BY E DESC, F",
+      "SELECT ID, G FROM R ORDER BY G",
+      "SELECT ID, G, D FROM R ORDER BY G DESC, D DESC",
+      // A key of more than 16 bytes.
+      "SELECT ID, A, B, C, D, E, F, G FROM R ORDER BY C, D, A, G DESC, B",
+      "SELECT ID, D, C FROM R ORDER BY D DESC, C, B DESC, A",
+      // Sort columns the projection hides; a number; computed columns.
+      "SELECT ID FROM R ORDER BY C, E",
+      "SELECT ID, C FROM R ORDER BY 2 DESC",
+      "SELECT ID, C + 1 AS X FROM R ORDER BY X",
+      // Other operators under the order.
+      "SELECT DISTINCT A, B FROM R ORDER BY B DESC, A",
+      "SELECT C, COUNT(*) FROM R GROUP BY C ORDER BY 2, C DESC",
+      "SELECT TOP 7 ID, F FROM R ORDER BY F",
+      "SELECT R.ID, Q.W FROM R, Q WHERE R.ID = Q.ID ORDER BY Q.W, R.ID DESC",
+      "SELECT ID, A FROM R WHERE C > 0 ORDER BY A",
+      // A text column among the keys: the index sorts on every road.
+      "SELECT ID, S, A FROM R ORDER BY A, S",
+  };
+  for (const char* sql : queries) {
+    MostSortedBytes = saved_;
+    const std::string inMemory = db_.Run(sql);
+    EXPECT_EQ(inMemory.rfind("error", 0), std::string::npos) << sql << ": " << inMemory;
+    MostSortedBytes = 0;
+    EXPECT_EQ(db_.Run(sql), inMemory) << sql << " (by index)";
+    MostSortedBytes = 400;  // a few rows, then the index
+    EXPECT_EQ(db_.Run(sql), inMemory) << sql << " (past the bound)";
+  }
+}
+
+TEST_F(TResultOrder, NullsComeFirstAndEqualKeysKeepTheirOrder) {
+  EXPECT_EQ(db_.Run("SELECT ID, A FROM R WHERE ID < 10 ORDER BY A"),
+            "3|null;0|-128;7|-128;4|-1;2|0;6|0;9|0;5|1;1|127;8|127");
+  EXPECT_EQ(db_.Run("SELECT ID, A FROM R WHERE ID < 10 ORDER BY A DESC"),
+            "1|127;8|127;5|1;2|0;6|0;9|0;4|-1;0|-128;7|-128;3|null");
+}
+
+}  // namespace

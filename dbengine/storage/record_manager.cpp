@@ -1,0 +1,14 @@
+#include "dbengine/storage/record_manager.h"
+
+Integer TABSBaseRecordManager::ReadRecords(Integer session, TABSNavigationRequest& request, Byte* records,
+                                           TABSRecordID* ids, Integer max) {
+  Integer n = 0;
+  request.Mode = nmNext;
+  for (; n < max; ++n) {
+    request.RecordBuffer = records + static_cast<std::size_t>(n) * static_cast<std::size_t>(RecordSize);
+    GetRecord(session, request);
+    if (request.Result != nrRead) break;
+    ids[n] = request.RecordID;
+  }
+  return n;
+}
