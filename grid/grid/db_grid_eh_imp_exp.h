@@ -19,6 +19,7 @@
 #include "grid/grid/col_cell_params_eh.h"
 #include "grid/grid/db_grid_columns_eh.h"
 #include "grid/grid/db_grid_types.h"
+#include "grid/grid/exchange_formats.h"
 #include "platform/rtl/types.h"
 #include "platform/rtl/variant.h"
 #include "platform/ui/base/wintypes.h"
@@ -205,10 +206,13 @@ class TDBGridEhImport {
   void InsertRecords(bool appendMode);
 };
 
-// Tab-separated 8-bit text, one record per CR LF line. A CR not followed by LF is refused
-// before anything changes: "TDBGridEhImportAsText.CheckState: 错误的文本格式".
+// Tab-separated 8-bit text, one record per CR LF line, read to the real end of the source
+// or to a zero character; an empty field is an empty text. A CR not followed by LF is
+// refused before anything changes: "TDBGridEhImportAsText.CheckState: 错误的文本格式".
 class TDBGridEhImportAsText : public TDBGridEhImport {
  public:
+  TDBGridEhImportAsText();
+  ~TDBGridEhImportAsText() override;
   void ReadFromStream(TStream* stream, bool importAll) override;
 
  protected:
@@ -216,57 +220,27 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   void ReadRecord(TColumnsEhList& columns) override;
   void ReadCell(TColumnEh* column) override;
 
-  // The text of the field read last (8-bit; the Unicode importer converts).
-  virtual AnsiString FieldAnsiText() const { return FieldText; }
-  virtual WideString FieldWideText() const;
   virtual Integer CharSize() const { return 1; }
   virtual const char* ClassNameForErrors() const { return "TDBGridEhImportAsText"; }
-  virtual void AppendPending();
-  virtual void ClearField();
+  // The field read last as 8-bit text and as wide text.
+  AnsiString FieldAnsiText() const;
+  WideString FieldWideText() const;
 
-  // One scanner step: 0 a character is pending in LastChar (0: an empty field), 1 a tab
-  // ended a field, 2 a line break ended a record, 3 the end of the data.
-  Integer CheckState();
-  void ReadField();
-  // The next character of the stream; false at its end.
-  bool NextChar(Word& c);
-  void StepBack(Integer chars);
-  void Validate();
-
-  Word LastChar = 0;
-  Integer LastState = 2;
-  AnsiString FieldText;
+  std::u16string FieldText;     // the field read last (8-bit data: one byte per unit)
   bool IgnoreAllErrors = false;
 
  private:
-  std::vector<char> buffer_;  // the whole source from its position at the start
-  size_t pos_ = 0;            // the next byte of buffer_
+  std::vector<char> buffer_;              // the source from its position at the start
+  std::unique_ptr<TextScanner> scanner_;  // over buffer_
+  std::vector<std::u16string> fields_;    // the record being read
 };
 
 // The same over UTF-16LE text; texts reach 8-bit fields through GBK.
 class TDBGridEhImportAsUnicodeText : public TDBGridEhImportAsText {
  protected:
-  AnsiString FieldAnsiText() const override;
-  WideString FieldWideText() const override { return WideFieldText; }
   Integer CharSize() const override { return 2; }
   const char* ClassNameForErrors() const override { return "TDBGridEhImportAsUnicodeText"; }
-  void AppendPending() override;
-  void ClearField() override;
-
-  WideString WideFieldText;
 };
-
-// A VCLDBIF stream as parsed: the header, the column records and every value in order
-// (tag 1 as Unassigned, tag 2 as Null; without the end tag).
-struct VcldbifParseResult {
-  BYTE Prefix[12] = {};
-  Integer ColumnCount = 0;
-  std::vector<std::pair<AnsiString, BYTE>> Columns;  // name, visible byte
-  std::vector<Variant> Values;
-};
-// Parses a whole VCLDBIF stream held in memory without touching any data set; false for a
-// malformed one (out then holds what was read before the fault). out may be nullptr.
-bool ParseVcldbif(const BYTE* data, size_t size, VcldbifParseResult* out);
 
 // Reads VCLDBIF. The whole stream is checked before any record changes: a bad header, a
 // column count or length that cannot fit the stream, a tag above 7 or a short payload raise

@@ -10,6 +10,7 @@
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_imp_exp.h"
+#include "grid/grid/exchange_formats.h"
 #include "platform/classes/stream.h"
 #include "platform/classes/strings_base.h"
 #include "platform/data/data_set.h"
@@ -154,132 +155,60 @@ void TDBGridEhExportAsCSV::PutFooterCell(Integer, Integer, const AnsiString& tex
 }
 
 // ---- text import ----
-//
-// The scanner works on the source's bytes from its position at the start to its real end
-// (a zero character ends the data early, as the clipboard's terminator does). An empty
-// field (a tab or line break right after a separator) is read as an empty text.
+
+TDBGridEhImportAsText::TDBGridEhImportAsText() = default;
+TDBGridEhImportAsText::~TDBGridEhImportAsText() = default;
 
 void TDBGridEhImportAsText::ReadFromStream(TStream* stream, bool importAll) {
   IgnoreAllErrors = false;
   const Int64 start = stream->GetPosition();
-  const Int64 size = std::max<Int64>(stream->GetSize() - start, 0);
-  buffer_.assign(static_cast<size_t>(size), '\0');
+  buffer_.assign(static_cast<size_t>(std::max<Int64>(stream->GetSize() - start, 0)), '\0');
   size_t got = 0;
   while (got < buffer_.size()) {
-    const Integer chunk = static_cast<Integer>(std::min<size_t>(buffer_.size() - got, 1 << 30));
-    const Integer n = stream->Read(buffer_.data() + got, chunk);
+    const Integer n =
+        stream->Read(buffer_.data() + got, static_cast<Integer>(std::min<size_t>(buffer_.size() - got, 1 << 30)));
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
   buffer_.resize(got);
-  pos_ = 0;
-  Validate();
-  try {
-    TDBGridEhImport::ReadFromStream(stream, importAll);
-  } catch (...) {
-    stream->SetPosition(start + static_cast<Int64>(pos_));
-    throw;
-  }
-  stream->SetPosition(start + static_cast<Int64>(pos_));
-}
-
-// A CR that is not followed by LF is refused before any record changes.
-void TDBGridEhImportAsText::Validate() {
-  const size_t step = static_cast<size_t>(CharSize());
-  auto at = [&](size_t i) -> Word {
-    return step == 1 ? static_cast<Byte>(buffer_[i])
-                     : static_cast<Word>(static_cast<Byte>(buffer_[i]) | (static_cast<Byte>(buffer_[i + 1]) << 8));
-  };
-  for (size_t i = 0; i + step <= buffer_.size(); i += step) {
-    const Word c = at(i);
-    if (c == 0) return;
-    if (c == 13 && (i + 2 * step > buffer_.size() || at(i + step) != 10))
-      throw Exception(AnsiString(ClassNameForErrors()) + ".CheckState: " + "错误的文本格式");
-  }
-}
-
-bool TDBGridEhImportAsText::NextChar(Word& c) {
-  const size_t step = static_cast<size_t>(CharSize());
-  if (pos_ + step > buffer_.size()) return false;
-  c = step == 1 ? static_cast<Byte>(buffer_[pos_])
-                : static_cast<Word>(static_cast<Byte>(buffer_[pos_]) | (static_cast<Byte>(buffer_[pos_ + 1]) << 8));
-  pos_ += step;
-  return true;
-}
-
-void TDBGridEhImportAsText::StepBack(Integer chars) {
-  const size_t bytes = static_cast<size_t>(chars * CharSize());
-  pos_ = pos_ >= bytes ? pos_ - bytes : 0;
-}
-
-Integer TDBGridEhImportAsText::CheckState() {
-  const Integer previous = LastState;
-  Word c = 0;
-  if (!NextChar(c)) {
-    EndOfStream = true;
-    return LastState = 3;
-  }
-  LastChar = c;
-  if (c == 9) {
-    if (previous == 1 || previous == 2) {
-      LastChar = 0;  // an empty field before this tab
-      StepBack(1);
-      return LastState = 0;
+  scanner_ = std::make_unique<TextScanner>(buffer_.data(), buffer_.size(), CharSize());
+  if (!scanner_->Validate())
+    throw Exception(AnsiString(ClassNameForErrors()) + ".CheckState: " + "错误的文本格式");
+  struct Rewind {
+    TDBGridEhImportAsText* self;
+    TStream* stream;
+    Int64 start;
+    ~Rewind() {
+      stream->SetPosition(start + static_cast<Int64>(self->scanner_->Position()));
+      self->scanner_.reset();
+      self->buffer_.clear();
     }
-    return LastState = 1;
-  }
-  if (c == 13) {
-    Word next = 0;
-    if (!NextChar(next) || next != 10)
-      throw Exception(AnsiString(ClassNameForErrors()) + ".CheckState: " + "错误的文本格式");
-    if (previous == 1 || previous == 2) {
-      LastChar = 0;  // an empty field before this line break
-      StepBack(2);
-      return LastState = 0;
-    }
-    return LastState = 2;
-  }
-  if (c == 0) {
-    EndOfStream = true;
-    return LastState = 3;
-  }
-  return LastState = 0;
+  } rewind{this, stream, start};
+  TDBGridEhImport::ReadFromStream(stream, importAll);
 }
 
-void TDBGridEhImportAsText::AppendPending() {
-  if (LastChar != 0) FieldText += static_cast<char>(LastChar);
-}
-
-void TDBGridEhImportAsText::ClearField() { FieldText.clear(); }
-
-void TDBGridEhImportAsText::ReadField() {
-  ClearField();
-  if (LastState == 0) AppendPending();
-  while (CheckState() == 0) AppendPending();
-}
-
-void TDBGridEhImportAsText::BeginImport() {
-  LastState = 2;
-  CheckState();
-}
+void TDBGridEhImportAsText::BeginImport() { scanner_->Begin(); }
 
 void TDBGridEhImportAsText::ReadRecord(TColumnsEhList& columns) {
-  if (LastState == 3) return;
-  Integer index = 0;
-  if (LastState == 0) {
-    ReadField();
-    if (columns.Count() > 0) ReadCell(columns.ColumnAt(0));
-    index = 1;
+  if (scanner_->ReadRecord(fields_)) {
+    for (size_t i = 0; i < fields_.size() && i < static_cast<size_t>(columns.Count()); ++i) {
+      FieldText = std::move(fields_[i]);
+      ReadCell(columns.ColumnAt(static_cast<Integer>(i)));
+    }
   }
-  while (LastState != 2 && LastState != 3) {
-    ReadField();
-    if (index < columns.Count()) ReadCell(columns.ColumnAt(index));
-    ++index;
-  }
-  CheckState();
+  EndOfStream = scanner_->AtEnd();
 }
 
-WideString TDBGridEhImportAsText::FieldWideText() const { return AnsiToWide(FieldText); }
+AnsiString TDBGridEhImportAsText::FieldAnsiText() const {
+  if (CharSize() == 2) return WideToAnsi(FieldText);
+  AnsiString text(FieldText.size(), '\0');
+  for (size_t i = 0; i < FieldText.size(); ++i) text[i] = static_cast<char>(FieldText[i]);
+  return text;
+}
+
+WideString TDBGridEhImportAsText::FieldWideText() const {
+  return CharSize() == 2 ? FieldText : AnsiToWide(FieldAnsiText());
+}
 
 void TDBGridEhImportAsText::ReadCell(TColumnEh* column) {
   if (column == nullptr || !column->CanModifyData(false)) return;
@@ -311,13 +240,3 @@ void TDBGridEhImportAsText::ReadCell(TColumnEh* column) {
     }
   });
 }
-
-// ---- Unicode text import ----
-
-AnsiString TDBGridEhImportAsUnicodeText::FieldAnsiText() const { return WideToAnsi(WideFieldText); }
-
-void TDBGridEhImportAsUnicodeText::AppendPending() {
-  if (LastChar != 0) WideFieldText += static_cast<char16_t>(LastChar);
-}
-
-void TDBGridEhImportAsUnicodeText::ClearField() { WideFieldText.clear(); }

@@ -1,24 +1,12 @@
-// VCLDBIF: the grid's binary format of typed cell values.
-//
-// All integers little-endian.
-//   header     7 bytes "VCLDBIF", 1 byte version (0x01; readers accept any), int32 N columns
-//   columns    N times: 1 byte visible (0x01/0x00), the name's bytes and a 0x00 (writers
-//              write the 0x00 alone)
-//   values     per record N tagged values in column order, no record separator
-//   end        one byte 0x00
-// Tagged values (tag byte, then the payload at once):
-//   0 end of data   1 unassigned   2 null
-//   3 int32         4 IEEE double (dates as their day-count value)
-//   5 int32 L, L bytes of GBK text     6 int32 L, L raw bytes
-//   7 int32 L (bytes, even), L bytes of UTF-16LE text
-// A reader refuses a column count or a length that cannot fit in what is left of the
-// stream, a negative or odd wide length and a tag above 7.
+// VCLDBIF: writing the grid's binary format and reading it into the grid (the layout and
+// its parser are in exchange_formats.cpp).
 #include <cstdint>
 #include <cstring>
 
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_imp_exp.h"
+#include "grid/grid/exchange_formats.h"
 #include "platform/classes/stream.h"
 #include "platform/classes/string_list.h"
 #include "platform/data/data_set.h"
@@ -47,11 +35,6 @@ void PutCounted(TStream* stream, BYTE tag, const void* bytes, size_t size) {
   PutTag(stream, tag);
   PutInt32(stream, static_cast<Integer>(size));
   WriteRawBytes(stream, bytes, static_cast<Integer>(size));
-}
-
-Integer GetInt32(const BYTE* p) {
-  return static_cast<Integer>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                              (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
 }  // namespace
@@ -133,79 +116,6 @@ void TDBGridEhExportAsVCLDBIF::PutDataCell(TColumnEh* column, TColCellParamsEh&)
     }
     default:
       return PutTag(Stream, kTagUnassigned);
-  }
-}
-
-// ---- parsing ----
-
-bool ParseVcldbif(const BYTE* data, size_t size, VcldbifParseResult* out) {
-  if (size < 12 || std::memcmp(data, "VCLDBIF", 7) != 0) return false;
-  const Integer n = GetInt32(data + 8);
-  size_t pos = 12;
-  // Every column record takes at least two bytes: a count that cannot fit is refused before
-  // anything is sized by it.
-  if (n < 0 || static_cast<size_t>(n) > (size - pos) / 2) return false;
-  if (out != nullptr) {
-    out->ColumnCount = n;
-    std::memcpy(out->Prefix, data, 12);
-  }
-  for (Integer i = 0; i < n; ++i) {
-    if (pos >= size) return false;
-    const BYTE visible = data[pos++];
-    const void* end = std::memchr(data + pos, 0, size - pos);
-    if (end == nullptr) return false;
-    const size_t length = static_cast<const BYTE*>(end) - (data + pos);
-    if (out != nullptr)
-      out->Columns.emplace_back(AnsiString(reinterpret_cast<const char*>(data + pos), length), visible);
-    pos += length + 1;
-  }
-  for (;;) {
-    if (pos >= size) return false;
-    const BYTE tag = data[pos++];
-    Variant value;
-    switch (tag) {
-      case kTagEnd:
-        return true;
-      case kTagUnassigned:
-        break;
-      case kTagNull:
-        value = Null();
-        break;
-      case kTagInteger:
-        if (size - pos < 4) return false;
-        value = Variant(GetInt32(data + pos));
-        pos += 4;
-        break;
-      case kTagFloat: {
-        if (size - pos < 8) return false;
-        double d;
-        std::memcpy(&d, data + pos, 8);
-        value = Variant(d);
-        pos += 8;
-        break;
-      }
-      case kTagString:
-      case kTagBinary:
-      case kTagWide: {
-        if (size - pos < 4) return false;
-        const Integer length = GetInt32(data + pos);
-        pos += 4;
-        if (length < 0 || static_cast<size_t>(length) > size - pos) return false;
-        if (tag == kTagWide && length % 2 != 0) return false;
-        if (tag == kTagWide) {
-          WideString text(static_cast<size_t>(length) / 2, u'\0');
-          std::memcpy(text.data(), data + pos, static_cast<size_t>(length));
-          value = Variant(std::move(text));
-        } else {
-          value = Variant(AnsiString(reinterpret_cast<const char*>(data + pos), static_cast<size_t>(length)));
-        }
-        pos += static_cast<size_t>(length);
-        break;
-      }
-      default:
-        return false;
-    }
-    if (out != nullptr) out->Values.push_back(std::move(value));
   }
 }
 
