@@ -97,6 +97,8 @@ bool ParseVcldbif(const unsigned char* data, size_t size, VcldbifParseResult* ou
       default:
         return false;
     }
+    // Values without columns would make records of nothing, without end.
+    if (n == 0) return false;
     if (out != nullptr) out->Values.push_back(std::move(value));
   }
 }

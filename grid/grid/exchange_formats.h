@@ -22,7 +22,8 @@ struct VcldbifParseResult {
 
 // Parses a whole VCLDBIF stream held in memory (layout in exchange_formats.cpp). False for a
 // malformed one: short header, wrong letters, a column count or a length that cannot fit in
-// what is left, a negative or odd wide length, a tag above 7, a missing end tag. out may be
+// what is left, a negative or odd wide length, a tag above 7, values without columns, a missing end
+// tag. out may be
 // nullptr; after a failure it holds what was read before the fault.
 bool ParseVcldbif(const unsigned char* data, size_t size, VcldbifParseResult* out);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -522,6 +523,64 @@ TEST_F(DBGridExchangeTest, ExportToAFileAndReadItBack) {
   for (const std::string& row : Rows()) names.push_back(row.substr(0, row.find('|')) + row.substr(row.rfind('|')));
   EXPECT_EQ(names, (std::vector<std::string>{"张三|{\\}", "李四|"})) << "the last field of the file is read";
   std::remove(path.c_str());
+}
+
+// Mutated streams through the whole importer: each is either imported or refused with the
+// format's error, and a refused one leaves every record as it was.
+TEST_F(DBGridExchangeTest, FuzzedStreamsAreImportedOrRefusedWhole) {
+  ScriptedDialogService* dialogs = Dialogs();
+  for (int i = 0; i < 20000; ++i) dialogs->AnswerMessage(mrAll);
+  const std::string vcldbif = Export(MakeExporter<TDBGridEhExportAsVCLDBIF>);
+  const std::string text = Export(MakeExporter<TDBGridEhExportAsText>) + std::string(1, '\0');
+  const std::string unicode = Export(MakeExporter<TDBGridEhExportAsUnicodeText>) + std::string(2, '\0');
+  const std::vector<std::string> original = Rows();
+  const auto reset = [this] {
+    if (data->State() != dsBrowse) data->Cancel();
+    data->EmptyDataSet();
+    data->AppendRecord({Variant("张三"), Variant(5), Variant(1.5), VarFromDateTime(EncodeDate(2024, 1, 2)), Variant("{\\}")});
+    data->AppendRecord({Variant("李四"), Null(), Variant(-2.25), VarFromDateTime(EncodeDate(2024, 12, 31)), Null()});
+    data->First();
+    grid->ClearSelection();
+    grid->SetCurrentColumnIndex(0);
+  };
+  struct Source {
+    const std::string* valid;
+    TDBGridEhImportClass kind;
+    const char* error;
+    int iterations;
+  };
+  const Source sources[] = {
+      {&vcldbif, MakeImporter<TDBGridEhImportAsVCLDBIF>, "TDBGridEhImportAsVCLDBIF.ReadPrefix: 错误的 VCLDBIF 格式", 2000},
+      {&text, MakeImporter<TDBGridEhImportAsText>, "TDBGridEhImportAsText.CheckState: 错误的文本格式", 1000},
+      {&unicode, MakeImporter<TDBGridEhImportAsUnicodeText>, "TDBGridEhImportAsUnicodeText.CheckState: 错误的文本格式", 1000},
+  };
+  std::mt19937 random(28);
+  for (const Source& source : sources) {
+    int refused = 0;
+    for (int i = 0; i < source.iterations; ++i) {
+      std::string bytes = *source.valid;
+      for (int e = 1 + static_cast<int>(random() % 3); e > 0 && !bytes.empty(); --e) {
+        const size_t at = random() % bytes.size();
+        switch (random() % 4) {
+          case 0: bytes[at] = static_cast<char>(random()); break;
+          case 1: bytes[at] = "\t\r\n\0\x07\x05\xFF"[random() % 7]; break;
+          case 2: bytes.resize(at); break;
+          case 3: bytes.insert(at, 1, static_cast<char>(random())); break;
+        }
+      }
+      reset();
+      try {
+        Import(source.kind, bytes);
+      } catch (const Exception& e) {
+        ++refused;
+        ASSERT_EQ(e.Message, source.error) << Hex(bytes);
+        ASSERT_EQ(Rows(), original) << Hex(bytes);
+      }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, source.iterations);
+  }
+  reset();
 }
 
 }  // namespace

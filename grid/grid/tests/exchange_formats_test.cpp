@@ -92,6 +92,7 @@ TEST(VcldbifParser, RefusesMalformedStreams) {
       {"the whole stream", ValidStream(), true},
       {"version 2 reads as 1", version2, true},
       {"no columns, no records", with(Header(0), {0}), true},
+      {"values without columns", with(Header(0), {1, 0}), false},
       {"11 bytes", Bytes(valid.begin(), valid.begin() + 11), false},
       {"the seventh letter is not F", wrongLetter, false},
       {"no end tag", Header(1), false},
