@@ -1,7 +1,10 @@
 // The grid's data exchange on the fake backend: golden bytes of every format from one small
 // fixture, the VCLDBIF round trip, text and VCLDBIF import tables, refused input, the
 // clipboard commands driven by keys, deletion and footer totals.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -14,6 +17,7 @@
 #include "grid/grid/db_grid_eh_imp_exp.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
@@ -523,6 +527,44 @@ TEST_F(DBGridExchangeTest, ExportToAFileAndReadItBack) {
   for (const std::string& row : Rows()) names.push_back(row.substr(0, row.find('|')) + row.substr(row.rfind('|')));
   EXPECT_EQ(names, (std::vector<std::string>{"张三|{\\}", "李四|"})) << "the last field of the file is read";
   std::remove(path.c_str());
+}
+
+// A second reader of the RTF export: LibreOffice converts it to text and shows every cell's
+// text unchanged (Chinese, the escaped "{\}"). Skipped where LibreOffice is not installed.
+TEST_F(DBGridExchangeTest, LibreOfficeReadsTheRtfCellTexts) {
+  if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+  const std::string dir = ::testing::TempDir() + "vorlix_rtf_" + std::to_string(::getpid());
+  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  {
+    std::FILE* f = std::fopen((dir + "/grid.rtf").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string rtf = Export(MakeExporter<TDBGridEhExportAsRTF>);
+    std::fwrite(rtf.data(), 1, rtf.size(), f);
+    std::fclose(f);
+  }
+  const std::string command = "cd " + dir + " && soffice -env:UserInstallation=file://" + dir +
+                              "/profile --headless --convert-to 'txt:Text (encoded):UTF8' --outdir " + dir + " " +
+                              dir + "/grid.rtf > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string utf8;
+  if (std::FILE* f = std::fopen((dir + "/grid.txt").c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) utf8.append(buffer, n);
+    std::fclose(f);
+  }
+  std::system(("rm -rf " + dir).c_str());
+  if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) utf8.erase(0, 3);
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < utf8.size();) {
+    size_t end = utf8.find('\n', start);
+    if (end == std::string::npos) end = utf8.size();
+    std::string line = utf8.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(Utf8ToAnsi(line));
+    start = end + 1;
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"Name", "Qty", "Price", "Day", "Note", "张三", "5", "1.5", "2024-01-02",
+                                             "{\\}", "李四", "-2.25", "2024-12-31"}));
 }
 
 // Mutated streams through the whole importer: each is either imported or refused with the
