@@ -71,6 +71,35 @@ class WalkGuard {
   bool restore_;  // the scroll position is restored at the end
 };
 
+// Collects small writes and hands them to the target in large blocks: an export writes a
+// few bytes per cell, which a file would otherwise take one system call each.
+class BufferedWriter : public TStream {
+ public:
+  explicit BufferedWriter(TStream& target) : target_(target) { buffer_.reserve(kBlock); }
+  ~BufferedWriter() override = default;
+  Integer Read(void*, Integer) override { return 0; }
+  Integer Write(const void* buffer, Integer count) override {
+    if (count <= 0) return 0;
+    if (buffer_.size() + static_cast<size_t>(count) > kBlock) Flush();
+    if (static_cast<size_t>(count) >= kBlock) return target_.Write(buffer, count);
+    buffer_.insert(buffer_.end(), static_cast<const char*>(buffer), static_cast<const char*>(buffer) + count);
+    return count;
+  }
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override {
+    Flush();
+    return target_.Seek(offset, origin);
+  }
+  void Flush() {
+    if (!buffer_.empty()) target_.WriteBuffer(buffer_.data(), static_cast<Integer>(buffer_.size()));
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr size_t kBlock = 1 << 20;
+  TStream& target_;            // not owned
+  std::vector<char> buffer_;   // bytes not yet handed over
+};
+
 }  // namespace
 
 // ---- the export loop ----
@@ -151,24 +180,33 @@ void TDBGridEhExport::WriteToStream(TStream* stream, bool exportAll) {
 
 void TDBGridEhExport::WriteToFile(const AnsiString& fileName, bool exportAll) {
   TFileStream file(fileName, fmCreate);
-  WriteToStream(&file, exportAll);
+  BufferedWriter buffered(file);
+  WriteToStream(&buffered, exportAll);
+  buffered.Flush();
 }
 
 void TDBGridEhExport::PutDataRow(TColumnsEhList& columns) {
   for (TColumnEh* column : columns.Items()) {
-    TFont font;
-    font.Assign(column->GetFont());
+    // The hooks may change the font: they get a copy. Without hooks nothing writes to it,
+    // and the column's own font serves (a copy per cell is most of a plain export's cost).
+    const bool hooked = Grid->OnGetCellParams || column->GetOnGetCellParams();
+    TFont* font = column->GetFont();
+    if (hooked) {
+      if (!scratchFont_) scratchFont_ = std::make_unique<TFont>();
+      scratchFont_->Assign(font);
+      font = scratchFont_.get();
+    }
     CellParams.Col = -1;
     CellParams.Row = -1;
     CellParams.State = 0;
-    CellParams.Font = &font;
+    CellParams.Font = font;
     CellParams.Background = column->GetColor();
     CellParams.Alignment = column->GetAlignment();
     CellParams.ImageIndex = column->GetImageIndex();
     CellParams.Text = column->GetDisplayText();
     CellParams.CheckboxState = column->GetCheckboxState();
     TColor background = CellParams.Background;
-    if (Grid->OnGetCellParams) Grid->OnGetCellParams(Grid, column, &font, background, 0);
+    if (Grid->OnGetCellParams) Grid->OnGetCellParams(Grid, column, font, background, 0);
     column->GetColCellParams(false, CellParams);
     CellParams.Background = background;
     PutDataCell(column, CellParams);

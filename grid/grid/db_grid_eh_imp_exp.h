@@ -82,6 +82,8 @@ class TDBGridEhExport {
   void AddToTotals();
   void PutFooterRows();
   AnsiString TotalText(TColumnEh* column, Integer footerRow, Integer dataCol);
+
+  std::unique_ptr<TFont> scratchFont_;  // the cell font handed to the cell hooks
 };
 
 class TDBGridEhExportAsText : public TDBGridEhExport {
