@@ -187,18 +187,24 @@ void TDBGridEhExport::WriteToFile(const AnsiString& fileName, bool exportAll) {
 
 void TDBGridEhExport::PutDataRow(TColumnsEhList& columns) {
   for (TColumnEh* column : columns.Items()) {
+    const bool hooked = Grid->OnGetCellParams || column->GetOnGetCellParams();
+    CellParams.Col = -1;
+    CellParams.Row = -1;
+    CellParams.State = 0;
+    if (!hooked && !UsesCellLooks()) {
+      // Nothing can change the text, and the format reads nothing else.
+      CellParams.Text = column->GetDisplayText();
+      PutDataCell(column, CellParams);
+      continue;
+    }
     // The hooks may change the font: they get a copy. Without hooks nothing writes to it,
     // and the column's own font serves (a copy per cell is most of a plain export's cost).
-    const bool hooked = Grid->OnGetCellParams || column->GetOnGetCellParams();
     TFont* font = column->GetFont();
     if (hooked) {
       if (!scratchFont_) scratchFont_ = std::make_unique<TFont>();
       scratchFont_->Assign(font);
       font = scratchFont_.get();
     }
-    CellParams.Col = -1;
-    CellParams.Row = -1;
-    CellParams.State = 0;
     CellParams.Font = font;
     CellParams.Background = column->GetColor();
     CellParams.Alignment = column->GetAlignment();

@@ -62,6 +62,9 @@ class TDBGridEhExport {
   // Fills CellParams per column as the grid paints it and calls PutDataCell.
   virtual void PutDataRow(TColumnsEhList& columns);
   virtual void PutDataCell(TColumnEh* /*column*/, TColCellParamsEh& /*params*/) {}
+  // Whether PutDataCell reads more of the cell than its text (font, colours, alignment...).
+  // Formats that do not are spared computing them when no cell hook could change the text.
+  virtual bool UsesCellLooks() const { return true; }
   // Computes each footer cell's text, font, colour and alignment and calls PutFooterCell.
   virtual void PutFooterRow(TColumnsEhList& columns, Integer footerRow);
   virtual void PutFooterCell(Integer /*dataCol*/, Integer /*footerRow*/, const AnsiString& /*text*/,
@@ -101,6 +104,7 @@ class TDBGridEhExportAsText : public TDBGridEhExport {
   void PutFooterRow(TColumnsEhList& columns, Integer footerRow) override;
   void PutFooterCell(Integer dataCol, Integer footerRow, const AnsiString& text, TAlignment alignment,
                      TColor background, TFont* font, TColumnEh* column) override;
+  bool UsesCellLooks() const override { return false; }
 
   bool AtFirstRecord = true;  // no line begun yet
   bool AtFirstCell = true;    // no cell of the current line written yet
@@ -173,6 +177,7 @@ class TDBGridEhExportAsVCLDBIF : public TDBGridEhExport {
   void BeginExport() override;
   void EndExport() override;
   void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
+  bool UsesCellLooks() const override { return false; }
 };
 
 // ---- importers ----
