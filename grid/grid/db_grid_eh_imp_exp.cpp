@@ -406,17 +406,29 @@ void TDBGridEhImport::ReadFromStream(TStream* stream, bool importAll) {
 
 void TDBGridEhImport::InsertRecords(bool appendMode) {
   TDataSet* dataSet = GridDataSet(Grid);
-  while (!EndOfStream) {
-    if (dataSet->State() != dsInsert) {
-      if (appendMode)
-        dataSet->Append();
-      else
-        dataSet->Insert();
+  // Every post refetches the rows of the grid's window, which nobody sees while the controls
+  // are disabled: the window shrinks to one row for the inserts and comes back after them.
+  TGridDataLinkEh* link = Grid->GetDataLink();
+  const Integer buffers = link->GetBufferCount();
+  const bool shrink = buffers > 1 && dataSet->State() == dsBrowse;
+  if (shrink) link->SetBufferCount(1);
+  try {
+    while (!EndOfStream) {
+      if (dataSet->State() != dsInsert) {
+        if (appendMode)
+          dataSet->Append();
+        else
+          dataSet->Insert();
+      }
+      ReadRecord(*ImportedColumns);
+      dataSet->Post();
+      if (!appendMode) dataSet->Next();
     }
-    ReadRecord(*ImportedColumns);
-    dataSet->Post();
-    if (!appendMode) dataSet->Next();
+  } catch (...) {
+    if (shrink) link->SetBufferCount(buffers);
+    throw;
   }
+  if (shrink) link->SetBufferCount(buffers);
 }
 
 void TDBGridEhImport::ReadFromFile(const AnsiString& fileName, bool importAll) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -268,7 +269,11 @@ TEST_F(DBGridExchangeTest, TextImportTable) {
     grid->SetAllowedOperations(alopInsertEh | alopUpdateEh | alopDeleteEh | alopAppendEh);
     grid->SetCurrentColumnIndex(0);
     c.setup();
+    const Integer buffers = grid->GetDataLink()->GetBufferCount();
     Import(c.unicode ? MakeImporter<TDBGridEhImportAsUnicodeText> : MakeImporter<TDBGridEhImportAsText>, c.bytes);
+    EXPECT_EQ(grid->GetDataLink()->GetBufferCount(), buffers) << "the grid's window is back";
+    EXPECT_EQ(grid->GetDataLink()->RecordCount(), std::min<Integer>(buffers, data->GetRecordCount()))
+        << "and filled";
     std::vector<std::string> rows;
     for (const std::string& row : Rows()) rows.push_back(row.substr(0, row.find('|')) + row.substr(row.rfind('|')));
     EXPECT_EQ(rows, c.rows);
