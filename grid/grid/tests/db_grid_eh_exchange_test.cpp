@@ -18,6 +18,7 @@
 #include "grid/grid/db_grid_eh_imp_exp.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/data/field_classes.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numconv.h"
@@ -628,6 +629,86 @@ TEST_F(DBGridExchangeTest, FuzzedStreamsAreImportedOrRefusedWhole) {
     EXPECT_LT(refused, source.iterations);
   }
   reset();
+}
+
+// Orders(FruitID, Kind, Fruit) with the lookup Fruit over Fruits(ID, Name) and Kind a
+// key-pick-list column ("R" Red apple, "G" Green).
+class DBGridExchangeLookupTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterGridClasses();
+    fruits = std::make_unique<TMemoryDataSet>(nullptr);
+    fruits->FieldDefs()->Add("ID", ftInteger, 0);
+    fruits->FieldDefs()->Add("Name", ftString, 10);
+    fruits->Open();
+    fruits->AppendRecord({Variant(1), Variant("Apple")});
+    fruits->AppendRecord({Variant(2), Variant("Apricot")});
+    fruits->AppendRecord({Variant(3), Variant("Banana")});
+    data = std::make_unique<TMemoryDataSet>(nullptr);
+    AddField(new TIntegerField(data.get()), "FruitID", fkData);
+    AddField(new TStringField(data.get()), "Kind", fkData)->SetSize(10);
+    TField* fruit = AddField(new TStringField(data.get()), "Fruit", fkLookup);
+    fruit->SetSize(10);
+    fruit->SetLookupDataSet(fruits.get());
+    fruit->KeyFields = "FruitID";
+    fruit->LookupKeyFields = "ID";
+    fruit->LookupResultField = "Name";
+    data->Open();
+    data->AppendRecord({Variant(3), Variant("R"), Null()});
+    data->AppendRecord({Variant(3), Variant("R"), Null()});
+    data->First();
+    source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(data.get());
+    grid = new TDBGridEh(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 390, 200);
+    ShowForm();
+    grid->SetDataSource(source.get());
+    for (const char* name : {"Fruit", "Kind"}) grid->GetColumns()->Add()->SetFieldName(name);
+    for (const char* pick : {"Red apple", "Green"}) grid->GetColumns()->Items(1)->GetPickList()->Add(pick);
+    for (const char* key : {"R", "G"}) grid->GetColumns()->Items(1)->GetKeyList()->Add(key);
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    DataGridFixture::TearDown();
+    fruits.reset();
+  }
+  TField* AddField(TField* field, const char* name, TFieldKind kind) {
+    field->SetFieldName(name);
+    field->SetFieldKind(kind);
+    field->SetDataSet(data.get());
+    return field;
+  }
+  std::string Row() {
+    return data->FieldByName("FruitID")->GetAsString() + "|" +
+           (data->FieldByName("Kind")->IsNull() ? "~" : data->FieldByName("Kind")->GetAsString());
+  }
+  std::unique_ptr<TMemoryDataSet> fruits;
+};
+
+TEST_F(DBGridExchangeLookupTest, ImportedTextFindsLookupKeysAndPickListKeys) {
+  grid->SetCurrentColumnIndex(0);
+  TMemoryStream stream;
+  stream.WriteBuffer("ap\tGreen\r\nAPR\tBlue\0", 20);
+  stream.SetPosition(0);
+  ImportGridFromStream(MakeImporter<TDBGridEhImportAsText>, grid, &stream, false);
+  data->First();
+  EXPECT_EQ(Row(), "1|G") << "\"ap\" finds Apple, the first name starting so in any case";
+  data->Next();
+  EXPECT_EQ(Row(), "2|~") << "a text outside the pick list clears the field";
+
+  // A lookup cell travels in VCLDBIF as its key values and lands as keys.
+  data->First();
+  TMemoryStream bin;
+  ExportGridToStream(MakeExporter<TDBGridEhExportAsVCLDBIF>, grid, &bin, false);
+  EXPECT_EQ(std::string(static_cast<const char*>(bin.Memory()) + 14, 7), std::string("\x07\x02\0\0\0" "1\0", 7));
+  data->Next();
+  bin.SetPosition(0);
+  ImportGridFromStream(MakeImporter<TDBGridEhImportAsVCLDBIF>, grid, &bin, false);
+  if (data->State() != dsBrowse) data->Post();
+  data->Last();
+  EXPECT_EQ(Row(), "1|~");
 }
 
 }  // namespace
