@@ -501,6 +501,21 @@ TEST_F(DBGridExchangeTest, DeletionAsksByKind) {
   }
 }
 
+TEST_F(DBGridExchangeTest, SelectAllAndDeleteKeysAskFirst) {
+  grid->SetOptions(grid->GetOptions() | dgConfirmDelete);
+  grid->SetEditActions(geaSelectAllEh | geaDeleteEh);
+  ScriptedDialogService* dialogs = Dialogs();
+  dialogs->AnswerMessage(mrCancel);
+  dialogs->AnswerMessage(mrOk);
+  Key('A', MOD_CONTROL_KEY);
+  Key(VK_DELETE, MOD_CONTROL_KEY);
+  EXPECT_EQ(data->GetRecordCount(), 2) << "cancelled";
+  Key(VK_DELETE, MOD_CONTROL_KEY);
+  EXPECT_EQ(data->GetRecordCount(), 0);
+  ASSERT_EQ(dialogs->Requests().size(), 2u);
+  EXPECT_EQ(dialogs->Requests()[1].Dialog.Text, "Delete all selected records?");
+}
+
 TEST_F(DBGridExchangeTest, FooterTotalsCountOnlyExportedRows) {
   grid->SetFooterRowCount(1);
   grid->GetColumns()->Items(1)->GetFooter()->SetValueType(fvtSum);    // Qty
