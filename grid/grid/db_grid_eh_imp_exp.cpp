@@ -54,6 +54,7 @@ class WalkGuard {
     if (restore_) grid_->SaveScrollPosition();
   }
   ~WalkGuard() {
+    // Runs while an exception may be on its way out: a failing restore must not replace it.
     try {
       if (restore_) grid_->RestoreScrollPosition();
     } catch (...) {
@@ -579,7 +580,7 @@ void PasteIntoGrid(TCustomDBGridEh* grid, bool all) {
 namespace {
 
 // Clears the cells of the current record in the columns the grid lets the user change.
-void ClearRecordCells(TCustomDBGridEh* grid, TColumnsEhList& columns) {
+void ClearRecordCells(TColumnsEhList& columns) {
   for (TColumnEh* column : columns.Items()) {
     if (!column->CanModifyData(false)) continue;
     TField* field = column->GetField();
@@ -596,7 +597,6 @@ void ClearRecordCells(TCustomDBGridEh* grid, TColumnsEhList& columns) {
       if (dataSet->State() == dsEdit || dataSet->State() == dsInsert) target->Clear();
     }
   }
-  (void)grid;
 }
 
 }  // namespace
@@ -643,7 +643,7 @@ void DeleteGridSelectionNow(TCustomDBGridEh* grid, bool all) {
       const TBookmarkStr bottom = rect->GetBottomRow();
       dataSet->SetBookmarkStr(rect->GetUpperRow());
       while (!dataSet->Eof()) {
-        ClearRecordCells(grid, columns);
+        ClearRecordCells(columns);
         if (DataSetCompareBookmarks(dataSet, dataSet->GetBookmarkStr(), bottom) == 0) break;
         dataSet->Next();
       }
@@ -652,7 +652,7 @@ void DeleteGridSelectionNow(TCustomDBGridEh* grid, bool all) {
     case gstColumns: {
       dataSet->First();
       while (!dataSet->Eof()) {
-        ClearRecordCells(grid, *grid->Selection()->Columns());
+        ClearRecordCells(*grid->Selection()->Columns());
         dataSet->Next();
       }
       break;

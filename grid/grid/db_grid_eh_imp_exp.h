@@ -171,7 +171,8 @@ class TDBGridEhExportAsRTF : public TDBGridEhExport {
   std::unique_ptr<TStringList> FontTable;       // font names; index = RTF font number
 };
 
-// The grid's binary format (byte layout in db_grid_eh_imp_exp_vcldbif.cpp).
+// The grid's binary format of typed values (byte layout in exchange_formats.cpp); title and
+// footer rows write nothing.
 class TDBGridEhExportAsVCLDBIF : public TDBGridEhExport {
  protected:
   void BeginExport() override;
@@ -249,8 +250,10 @@ class TDBGridEhImportAsUnicodeText : public TDBGridEhImportAsText {
   const char* ClassNameForErrors() const override { return "TDBGridEhImportAsUnicodeText"; }
 };
 
-// Reads VCLDBIF. The whole stream is checked before any record changes: a bad header, a
-// column count or length that cannot fit the stream, a tag above 7 or a short payload raise
+// Reads VCLDBIF; values go to the target columns by position (surplus values are skipped,
+// surplus columns left alone). The whole stream is checked before any record changes: a
+// bad header, a column count or length that cannot fit the stream, a tag above 7 or a
+// short payload raise
 // "TDBGridEhImportAsVCLDBIF.ReadPrefix: 错误的 VCLDBIF 格式" and leave the data set alone.
 class TDBGridEhImportAsVCLDBIF : public TDBGridEhImport {
  public:
@@ -300,7 +303,8 @@ void CutGridSelection(TCustomDBGridEh* grid, bool all);
 // Imports the first of VCLDBIF, CF_UNICODETEXT, CF_TEXT the clipboard holds.
 void PasteIntoGrid(TCustomDBGridEh* grid, bool all);
 // Deletes the selected records or clears the selected cells, asking first under
-// dgConfirmDelete ("Delete record?", "Delete all selected records?", "清除选择的单元？").
+// dgConfirmDelete ("Delete record?", "Delete all selected records?" also for everything,
+// "清除选择的单元？"; columns are cleared without a question).
 void DeleteGridSelectionNow(TCustomDBGridEh* grid, bool all);
 
 // The registered clipboard formats, registered in this order at start-up.
