@@ -3,7 +3,8 @@
 # the in-memory test data set through the grid to a CSV file and to a tab-separated text
 # file, and imports the text file back into an empty data set; in the same run the sqlite3
 # program imports that text file into an empty table (.import, tabs) of an in-memory
-# database and exports the table with -csv and with -tabs. Prints each workload's times,
+# database and exports the table with -csv and with -tabs. Each side's time is the best of
+# three runs. Prints each workload's times,
 # "ratio WORKLOAD: R" (sqlite3's time / ours; above 1 means Vorlix is faster) and last
 # "ratio: R" for the worst workload.
 #
@@ -23,13 +24,17 @@ trap 'rm -rf "$work"' EXIT
 QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$driver" "$work" 2>/dev/null >"$work/ours"
 ours() { awk -v w="$1" '$1 == "ours" && $2 == w { print $3 }' "$work/ours"; }
 
-# seconds COMMAND...: the wall time of the command in seconds.
+# seconds COMMAND...: the best wall time of three runs of the command, in seconds (the
+# driver also keeps the best of three).
 seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@"
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
+  local start end best=""
+  for _ in 1 2 3; do
+    start=$(date +%s.%N)
+    "$@"
+    end=$(date +%s.%N)
+    best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN { t = e - s; if (b != "" && b < t) t = b; printf "%.3f", t }')
+  done
+  echo "$best"
 }
 schema="create table t(ID integer, Name text, Email text, Amount real, Note text);"
 # One sqlite3 process per workload; the import's table is dumped into a file database once

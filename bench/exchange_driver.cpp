@@ -1,8 +1,8 @@
 // The grid's data exchange over 1,000,000 records x 5 fields of the in-memory test data set
 // (our side of bench/exchange.sh): the records exported to a CSV file and to a text file
 // through the grid, then the text file imported back into an empty data set through the
-// grid (every record appended). Prints "ours WORKLOAD SECONDS" per workload and the record
-// count after the import. The grid runs on Qt's offscreen platform, as the program does.
+// grid (every record appended). Prints "ours WORKLOAD SECONDS" per workload (the best of
+// three runs) and the record count after the import. The grid runs on Qt's offscreen platform, as the program does.
 //
 //   exchange_driver DIR    writes DIR/ours.csv and DIR/ours.tsv
 #include <chrono>
@@ -26,10 +26,22 @@ namespace {
 
 constexpr int kRows = 1000000;
 
+constexpr int kRuns = 3;  // each workload's best of three (the machine is shared)
+
 double Seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Best(const std::function<void()>& prepare, const std::function<void()>& work) {
+  double best = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    prepare();
+    const double s = Seconds(work);
+    if (run == 0 || s < best) best = s;
+  }
+  return best;
 }
 
 }  // namespace
@@ -70,15 +82,19 @@ int main(int argc, char** argv) {
   form->Show();
   Application->ProcessMessages();
 
-  const double csv = Seconds([&] { ExportGridToFile(MakeExporter<TDBGridEhExportAsCSV>, grid, dir + "/ours.csv", true); });
+  const auto none = [] {};
+  const double csv =
+      Best(none, [&] { ExportGridToFile(MakeExporter<TDBGridEhExportAsCSV>, grid, dir + "/ours.csv", true); });
   std::printf("ours csv_export %.3f\n", csv);
   const double text =
-      Seconds([&] { ExportGridToFile(MakeExporter<TDBGridEhExportAsText>, grid, dir + "/ours.tsv", true); });
+      Best(none, [&] { ExportGridToFile(MakeExporter<TDBGridEhExportAsText>, grid, dir + "/ours.tsv", true); });
   std::printf("ours text_export %.3f\n", text);
-  data.EmptyDataSet();
-  grid->SetCurrentColumnIndex(0);
+  const auto empty = [&] {
+    data.EmptyDataSet();
+    grid->SetCurrentColumnIndex(0);
+  };
   const double import =
-      Seconds([&] { ImportGridFromFile(MakeImporter<TDBGridEhImportAsText>, grid, dir + "/ours.tsv", false); });
+      Best(empty, [&] { ImportGridFromFile(MakeImporter<TDBGridEhImportAsText>, grid, dir + "/ours.tsv", false); });
   std::printf("ours text_import %.3f\n", import);
   std::printf("ours records %d\n", static_cast<int>(data.GetRecordCount()));
   std::fflush(stdout);
