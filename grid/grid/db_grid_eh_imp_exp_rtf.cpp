@@ -241,19 +241,27 @@ void TDBGridEhExportAsRTF::PutMultiTitleRows(TColumnsEhList& columns) {
     current[c] = Grid->LeafOf(columns.ColumnAt(static_cast<Integer>(c))->GetIndex());
     height[c] = current[c]->Height;
   }
+  // The tree's root is no title of its own: a node under it is at the top. Each pass moves
+  // the columns of the lowest accumulated height that are not at the top up one node; a
+  // level is kept whenever it differs from the one below.
+  THeadTreeNode* root = &Grid->HeaderTreeRoot();
   std::vector<std::vector<THeadTreeNode*>> levels;
   for (;;) {
-    Integer lowest = height.empty() ? 0 : height[0];
-    for (Integer h : height) lowest = std::min(lowest, h);
-    std::vector<THeadTreeNode*> level = current;
-    bool moved = false;
+    if (levels.empty() || levels.back() != current) levels.push_back(current);
+    auto canMove = [&](size_t c) { return current[c]->Parent() != nullptr && current[c]->Parent() != root; };
+    bool any = false;
+    Integer lowest = 0;
     for (size_t c = 0; c < n; ++c)
-      if (height[c] == lowest && current[c]->Parent() != nullptr) {
-        current[c] = current[c]->Parent();
-        height[c] += current[c]->Height;
+      if (canMove(c) && (!any || height[c] < lowest)) lowest = height[c], any = true;
+    bool moved = false;
+    for (size_t c = 0; c < n; ++c) {
+      THeadTreeNode* parent = current[c]->Parent();
+      if (canMove(c) && height[c] == lowest) {
+        current[c] = parent;
+        height[c] += parent->Height;
         moved = true;
       }
-    if (levels.empty() || moved) levels.push_back(std::move(level));
+    }
     if (!moved) break;
   }
   // Spans: a cell takes the cells below and to the right holding the same node.

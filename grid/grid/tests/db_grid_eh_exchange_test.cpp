@@ -386,6 +386,14 @@ TEST_F(DBGridExchangeTest, RtfEdgesAndMultiLevelTitles) {
   const std::string leafRow = rtf.substr(second, rtf.find("\\row}", second) - second);
   EXPECT_NE(leafRow.find(" A\\cell}"), std::string::npos);
   EXPECT_NE(leafRow.find(" B\\cell}"), std::string::npos);
+
+  // A column outside any group spans both title rows: its text is in the first.
+  grid->GetColumns()->Items(2)->SetVisible(true);
+  Application->ProcessMessages();
+  rtf = Export(MakeExporter<TDBGridEhExportAsRTF>);
+  EXPECT_EQ(rtf.find("Root"), std::string::npos);
+  const size_t top = rtf.find("\\trowd");
+  EXPECT_NE(rtf.substr(top, rtf.find("\\row}", top) - top).find(" Price\\cell}"), std::string::npos);
 }
 
 TEST_F(DBGridExchangeTest, CopyPutsFiveFormatsOnTheClipboard) {
