@@ -205,6 +205,28 @@ TEST_F(DBGridExchangeTest, GoldenBytesOfEveryFormat) {
   }
 }
 
+TEST_F(DBGridExchangeTest, QuotesAndTabsInsideCells) {
+  data->Last();
+  data->Edit();
+  data->FieldByName("Note")->SetAsString("a\"b\tc");
+  data->Post();
+  grid->SetCurrentColumnIndex(4);
+  struct Case {
+    const char* what;
+    TDBGridEhExportClass kind;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"CSV doubles the quotation mark and keeps the tab", MakeExporter<TDBGridEhExportAsCSV>, "\"a\"\"b\tc\""},
+      {"text writes the cell as it is", MakeExporter<TDBGridEhExportAsText>, "a\"b\tc"},
+      {"Unicode text too", MakeExporter<TDBGridEhExportAsUnicodeText>, Utf16(u"a\"b\tc")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Export(c.kind, false), c.expected) << "the current cell alone, no line end";
+  }
+}
+
 TEST_F(DBGridExchangeTest, VcldbifRoundTripKeepsTypesAndNulls) {
   const std::vector<std::string> before = Rows();
   const std::string bytes = Export(MakeExporter<TDBGridEhExportAsVCLDBIF>);
