@@ -11,6 +11,7 @@
 #include "dbengine/sql/engine_registration.h"
 #include "dbengine/ui/engine_window_forms.h"
 #include "gif/gif_image.h"
+#include "grid/grid/db_grid_eh_imp_exp.h"
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/dialogs.h"
 #include "widgets/color_routines.h"
@@ -41,6 +42,7 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   RegisterEngineComponents();
   InstallEngineWindowForms();
   SetEngineDialogHandler(ShowEngineMessage);
+  RegisterGridExchangeFormats();
   GIFUnitStart();
   // The component set: the desktop's colour scheme (absent here: the normal palette) and
   // its shell support.

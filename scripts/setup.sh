@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need, when they are
-# missing. Idempotent and non-interactive; needs root (or sudo) only when something is missing.
+# missing (libreoffice-writer-nogui reads the grid's RTF in a test; sqlite3 is a benchmark
+# peer). Idempotent and non-interactive; needs root (or sudo) only when something is missing.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev fonts-wqy-microhei fonts-dejavu-core
   time python3
   libgif-dev gifsicle imagemagick
+  libreoffice-writer-nogui sqlite3
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/backend.h"
+#include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/dialog_service.h"
 
 namespace {
@@ -64,6 +65,12 @@ TEST(Program, AnUnopenableLogIsReportedInABoxAndTheLoopEndsAtOnce) {
   EXPECT_NE(std::find(backend->titles.begin(), backend->titles.end(), "Vorlix V0.00"), backend->titles.end())
       << "the main window was made";
   EXPECT_FALSE(backend->shown.empty());
+  // The grid library's clipboard formats were registered at start, in their order, before
+  // the GIF codec's.
+  const UINT vcldbif = RegisterClipboardFormat("VCLDBIF");
+  EXPECT_EQ(RegisterClipboardFormat("Csv"), vcldbif + 1);
+  EXPECT_EQ(RegisterClipboardFormat("Rich Text Format"), vcldbif + 2);
+  EXPECT_EQ(RegisterClipboardFormat("GIF Image"), vcldbif + 3);
   InstallDialogService(nullptr);
   InstallBackend(nullptr);
   SetAppProgramPath("");

@@ -222,6 +222,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Fits the widths of the listed columns to their titles, data (every record) and footers.
   void OptimizeColumnWidths(const TColumnsEhList& list);
   void OptimizeColumnAt(TColumnEh* column);
+  // --- data exchange (db_grid_eh_imp_exp.h) ---
+  // The footer text the grid shows for a footer row and column.
+  void FooterTextForExport(Integer footerIndex, TColumnEh* column, AnsiString& text) {
+    GetFooterText(footerIndex, column, text);
+  }
   virtual Integer GetDataRowHeight(Integer dataRow);
 
   // --- locks and layout ---

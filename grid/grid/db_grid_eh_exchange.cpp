@@ -1,6 +1,6 @@
 #include "grid/grid/db_grid_eh_exchange.h"
 
-#include "platform/ui/window/clipboard.h"
+#include "grid/grid/db_grid_eh_imp_exp.h"
 
 TGridExchangeHandlersEh& GridExchangeHandlers() {
   static TGridExchangeHandlersEh handlers;
@@ -8,22 +8,31 @@ TGridExchangeHandlersEh& GridExchangeHandlers() {
 }
 
 void CopyGridToClipboard(TCustomDBGridEh* grid, bool allRecords) {
-  if (GridExchangeHandlers().Copy) GridExchangeHandlers().Copy(grid, allRecords);
+  if (GridExchangeHandlers().Copy)
+    GridExchangeHandlers().Copy(grid, allRecords);
+  else
+    CopyGridSelection(grid, allRecords);
 }
 
 void CutGridToClipboard(TCustomDBGridEh* grid) {
-  if (GridExchangeHandlers().Cut) GridExchangeHandlers().Cut(grid);
+  if (GridExchangeHandlers().Cut)
+    GridExchangeHandlers().Cut(grid);
+  else
+    CutGridSelection(grid, false);
 }
 
 void PasteGridFromClipboard(TCustomDBGridEh* grid, bool intoAll) {
-  if (GridExchangeHandlers().Paste) GridExchangeHandlers().Paste(grid, intoAll);
+  if (GridExchangeHandlers().Paste)
+    GridExchangeHandlers().Paste(grid, intoAll);
+  else
+    PasteIntoGrid(grid, intoAll);
 }
 
 void DeleteGridSelection(TCustomDBGridEh* grid, bool whole) {
-  if (GridExchangeHandlers().DeleteSelection) GridExchangeHandlers().DeleteSelection(grid, whole);
+  if (GridExchangeHandlers().DeleteSelection)
+    GridExchangeHandlers().DeleteSelection(grid, whole);
+  else
+    DeleteGridSelectionNow(grid, whole);
 }
 
-UINT GridExchangeClipboardFormat() {
-  static const UINT format = RegisterClipboardFormat("VCLDBIF");
-  return format;
-}
+UINT GridExchangeClipboardFormat() { return ClipboardFormatVCLDBIF(); }

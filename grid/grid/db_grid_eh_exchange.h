@@ -1,8 +1,7 @@
 // The data exchange the grid's edit commands go through: copying the selection to the
 // clipboard, cutting it, pasting the clipboard into the grid and deleting the selection.
-// The exchange itself (its text, CSV and rich-text formats and the grid's own "VCLDBIF"
-// format) is not built yet: each entry point calls the handler installed in
-// GridExchangeHandlers() and does nothing while none is installed.
+// Each entry point calls the handler installed in GridExchangeHandlers() when there is one
+// (tests watch the commands that way), else the data exchange of db_grid_eh_imp_exp.h.
 #pragma once
 
 #include <functional>

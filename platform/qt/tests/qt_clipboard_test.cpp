@@ -92,3 +92,38 @@ TEST_F(QtClipboard, BitmapsCrossAsImages) {
 }
 
 }  // namespace
+
+// The grid's copy places five formats at once; each reaches the system clipboard whole
+// (binary data with zero bytes inside, a name with blanks).
+TEST(QtClipboardExchange, TheGridsFiveFormatsReachTheSystem) {
+  InstallQtClipboard();
+  auto system = CreateQtClipboardBackend();
+  auto block = [](const std::string& bytes) {
+    HGLOBAL h = GlobalAlloc(GHND, bytes.size());
+    std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
+    return reinterpret_cast<TClipboardData>(h);
+  };
+  const std::string binary("VCLDBIF\x01\x01\0\0\0\x01\0\x02\0", 15);
+  const std::u16string wide = u"张三\t1";
+  Clipboard()->Open();
+  Clipboard()->SetAsHandle(CF_TEXT, block(std::string("\xD5\xC5\xC8\xFD\t1\0", 7)));
+  Clipboard()->SetAsHandle(CF_UNICODETEXT, block(std::string(reinterpret_cast<const char*>(wide.c_str()), 12)));
+  Clipboard()->SetAsHandle(RegisterClipboardFormat("Csv"), block(std::string("\"a\";\"b\"\0", 8)));
+  Clipboard()->SetAsHandle(RegisterClipboardFormat("Rich Text Format"), block(std::string("{\\rtf0 x}\0", 10)));
+  Clipboard()->SetAsHandle(RegisterClipboardFormat("VCLDBIF"), block(binary));
+  Clipboard()->Close();
+  const auto entries = system->Read();
+  auto named = [&](const char* name) -> std::string {
+    for (const ClipboardEntry& e : entries)
+      if (e.Name == name) return std::string(e.Bytes.begin(), e.Bytes.end());
+    return "(missing)";
+  };
+  EXPECT_EQ(named("Csv"), std::string("\"a\";\"b\"\0", 8));
+  EXPECT_EQ(named("Rich Text Format"), std::string("{\\rtf0 x}\0", 10));
+  EXPECT_EQ(named("VCLDBIF"), binary);
+  std::u16string text;
+  for (const ClipboardEntry& e : entries)
+    if (e.Format == CF_UNICODETEXT) text = reinterpret_cast<const char16_t*>(e.Bytes.data());
+  EXPECT_EQ(text, u"张三\t1");
+  InstallClipboardBackend(nullptr);
+}

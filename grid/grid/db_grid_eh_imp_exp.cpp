@@ -1,0 +1,704 @@
+// The export and import loops, footer totals, stream and file entry points and the clipboard
+// commands of the grid's data exchange.
+#include "grid/grid/db_grid_eh_imp_exp.h"
+
+#include <cstring>
+
+#include "grid/editors/grid_platform.h"
+#include "grid/editors/memory_stream_eh.h"
+#include "grid/grid/column_eh.h"
+#include "grid/grid/db_grid_eh.h"
+#include "platform/classes/file_stream.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/data/data_set.h"
+#include "platform/data/data_source.h"
+#include "platform/data/field.h"
+#include "platform/data/field_classes.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/filehandle.h"
+#include "platform/rtl/numconv.h"
+#include "platform/rtl/settings.h"
+#include "platform/ui/controls/dialogs.h"
+#include "platform/ui/window/clipboard.h"
+
+namespace {
+
+TDataSet* GridDataSet(TCustomDBGridEh* grid) {
+  TDataSource* source = grid != nullptr ? grid->GetDataSource() : nullptr;
+  return source != nullptr ? source->GetDataSet() : nullptr;
+}
+
+// A detail data set whose master holds no record: with nothing selected it has no current
+// record worth exporting.
+bool IsDetailOfEmptyMaster(TDataSet* dataSet) {
+  TDataSource* master = dataSet != nullptr ? dataSet->GetDataSource() : nullptr;
+  TDataSet* masterSet = master != nullptr ? master->GetDataSet() : nullptr;
+  return masterSet != nullptr && masterSet->GetActive() && masterSet->IsEmpty();
+}
+
+// The visible columns of Columns from index left to right (inclusive).
+void VisibleColumnsInRange(TCustomDBGridEh* grid, Integer left, Integer right, TColumnsEhList& out) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (Integer i = std::max<Integer>(left, 0); i <= right && i < columns->Count(); ++i)
+    if (columns->Items(i)->GetVisible()) out.Add(columns->Items(i));
+}
+
+// Disables the data set's controls and remembers the grid's scroll position for one walk;
+// both come back on every way out.
+class WalkGuard {
+ public:
+  WalkGuard(TCustomDBGridEh* grid, TDataSet* dataSet, bool saveScroll)
+      : grid_(grid), dataSet_(dataSet), restore_(saveScroll) {
+    dataSet_->DisableControls();
+    if (restore_) grid_->SaveScrollPosition();
+  }
+  ~WalkGuard() {
+    // Runs while an exception may be on its way out: a failing restore must not replace it.
+    try {
+      if (restore_) grid_->RestoreScrollPosition();
+    } catch (...) {
+    }
+    dataSet_->EnableControls();
+  }
+  void KeepPosition() { restore_ = false; }
+  void RestoreNow() {
+    if (restore_) grid_->RestoreScrollPosition();
+  }
+
+ private:
+  TCustomDBGridEh* grid_;
+  TDataSet* dataSet_;
+  bool restore_;  // the scroll position is restored at the end
+};
+
+// Collects small writes and hands them to the target in large blocks: an export writes a
+// few bytes per cell, which a file would otherwise take one system call each.
+class BufferedWriter : public TStream {
+ public:
+  explicit BufferedWriter(TStream& target) : target_(target) { buffer_.reserve(kBlock); }
+  ~BufferedWriter() override = default;
+  Integer Read(void*, Integer) override { return 0; }
+  Integer Write(const void* buffer, Integer count) override {
+    if (count <= 0) return 0;
+    if (buffer_.size() + static_cast<size_t>(count) > kBlock) Flush();
+    if (static_cast<size_t>(count) >= kBlock) return target_.Write(buffer, count);
+    buffer_.insert(buffer_.end(), static_cast<const char*>(buffer), static_cast<const char*>(buffer) + count);
+    return count;
+  }
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override {
+    Flush();
+    return target_.Seek(offset, origin);
+  }
+  void Flush() {
+    if (!buffer_.empty()) target_.WriteBuffer(buffer_.data(), static_cast<Integer>(buffer_.size()));
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr size_t kBlock = 1 << 20;
+  TStream& target_;            // not owned
+  std::vector<char> buffer_;   // bytes not yet handed over
+};
+
+}  // namespace
+
+// ---- the export loop ----
+
+TDBGridEhExport::TDBGridEhExport() = default;
+TDBGridEhExport::~TDBGridEhExport() = default;
+
+void TDBGridEhExport::WriteToStream(TStream* stream, bool exportAll) {
+  Stream = stream;
+  TDataSet* dataSet = GridDataSet(Grid);
+  if (dataSet == nullptr || !dataSet->GetActive()) return;
+  const TDBGridEhSelectionType kind = exportAll ? gstAll : Grid->Selection()->GetSelectionType();
+  TColumnsEhList ownList;
+  {
+    WalkGuard guard(Grid, dataSet, true);
+    switch (kind) {
+      case gstNon: {
+        if (IsDetailOfEmptyMaster(dataSet)) return;
+        if (TColumnEh* current = Grid->GetCurrentColumn()) ownList.Add(current);
+        ExportedColumns = &ownList;
+        BeginExport();
+        PutDataRow(ownList);
+        break;
+      }
+      case gstRecordBookmarks: {
+        ExportedColumns = &Grid->VisibleColumns();
+        SizeTotals();
+        BeginExport();
+        if (Grid->GetOptions() & dgTitles) PutTitleRow(*ExportedColumns);
+        TBookmarkListEh* rows = Grid->Selection()->Rows();
+        for (Integer i = 0; i < rows->Count(); ++i) {
+          dataSet->SetBookmarkStr(rows->Bookmarks(i));
+          AddToTotals();
+          PutDataRow(*ExportedColumns);
+        }
+        PutFooterRows();
+        break;
+      }
+      case gstRectangle: {
+        TDBGridEhSelectionRect* rect = Grid->Selection()->Rect();
+        VisibleColumnsInRange(Grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), ownList);
+        ExportedColumns = &ownList;
+        SizeTotals();
+        BeginExport();
+        if (Grid->GetOptions() & dgTitles) PutTitleRow(ownList);
+        const TBookmarkStr bottom = rect->GetBottomRow();
+        dataSet->SetBookmarkStr(rect->GetUpperRow());
+        while (!dataSet->Eof()) {
+          PutDataRow(ownList);
+          AddToTotals();
+          if (DataSetCompareBookmarks(dataSet, dataSet->GetBookmarkStr(), bottom) == 0) break;
+          dataSet->Next();
+        }
+        PutFooterRows();
+        break;
+      }
+      case gstColumns:
+      case gstAll: {
+        ExportedColumns = kind == gstColumns ? static_cast<TColumnsEhList*>(Grid->Selection()->Columns())
+                                             : &Grid->VisibleColumns();
+        SizeTotals();
+        BeginExport();
+        if (Grid->GetOptions() & dgTitles) PutTitleRow(*ExportedColumns);
+        dataSet->First();
+        while (!dataSet->Eof()) {
+          PutDataRow(*ExportedColumns);
+          AddToTotals();
+          dataSet->Next();
+        }
+        PutFooterRows();
+        break;
+      }
+    }
+  }
+  EndExport();
+  if (ExportedColumns == &ownList) ExportedColumns = nullptr;
+}
+
+void TDBGridEhExport::WriteToFile(const AnsiString& fileName, bool exportAll) {
+  TFileStream file(fileName, fmCreate);
+  BufferedWriter buffered(file);
+  WriteToStream(&buffered, exportAll);
+  buffered.Flush();
+}
+
+void TDBGridEhExport::PutDataRow(TColumnsEhList& columns) {
+  for (TColumnEh* column : columns.Items()) {
+    const bool hooked = Grid->OnGetCellParams || column->GetOnGetCellParams();
+    CellParams.Col = -1;
+    CellParams.Row = -1;
+    CellParams.State = 0;
+    if (!hooked && !UsesCellLooks()) {
+      // Nothing can change the text, and the format reads nothing else.
+      CellParams.Text = column->GetDisplayText();
+      PutDataCell(column, CellParams);
+      continue;
+    }
+    // The hooks may change the font: they get a copy. Without hooks nothing writes to it,
+    // and the column's own font serves (a copy per cell is most of a plain export's cost).
+    TFont* font = column->GetFont();
+    if (hooked) {
+      if (!scratchFont_) scratchFont_ = std::make_unique<TFont>();
+      scratchFont_->Assign(font);
+      font = scratchFont_.get();
+    }
+    CellParams.Font = font;
+    CellParams.Background = column->GetColor();
+    CellParams.Alignment = column->GetAlignment();
+    CellParams.ImageIndex = column->GetImageIndex();
+    CellParams.Text = column->GetDisplayText();
+    CellParams.CheckboxState = column->GetCheckboxState();
+    TColor background = CellParams.Background;
+    if (Grid->OnGetCellParams) Grid->OnGetCellParams(Grid, column, font, background, 0);
+    column->GetColCellParams(false, CellParams);
+    CellParams.Background = background;
+    PutDataCell(column, CellParams);
+    CellParams.Font = nullptr;
+  }
+}
+
+// ---- footers ----
+
+void TDBGridEhExport::SizeTotals() {
+  FooterTotals.assign(static_cast<size_t>(Grid->GetFooterRowCount()) * ExportedColumns->Count(), Currency{});
+}
+
+void TDBGridEhExport::AddToTotals() {
+  TDataSet* dataSet = GridDataSet(Grid);
+  const Integer count = ExportedColumns->Count();
+  for (Integer row = 0; row < Grid->GetFooterRowCount(); ++row)
+    for (Integer c = 0; c < count; ++c) {
+      TColumnEh* column = ExportedColumns->ColumnAt(c);
+      TColumnFooterEh* footer = column->FooterOfRow(row);
+      const AnsiString name = footer->GetFieldName().empty() ? column->GetFieldName() : footer->GetFieldName();
+      TField* field = dataSet->FindField(name);
+      if (field == nullptr) continue;
+      Currency& total = FooterTotals[static_cast<size_t>(row * count + c)];
+      if (footer->GetValueType() == fvtSum) {
+        if (!field->IsNull()) total.Value += FloatToCurr(field->GetAsFloat()).Value;
+      } else if (footer->GetValueType() == fvtCount) {
+        total.Value += Currency::Scale;
+      }
+    }
+}
+
+void TDBGridEhExport::PutFooterRows() {
+  for (Integer row = 0; row < Grid->GetFooterRowCount(); ++row) PutFooterRow(*ExportedColumns, row);
+}
+
+AnsiString TDBGridEhExport::TotalText(TColumnEh* column, Integer footerRow, Integer dataCol) {
+  TColumnFooterEh* footer = column->FooterOfRow(footerRow);
+  const Currency total = FooterTotals[static_cast<size_t>(footerRow * ExportedColumns->Count() + dataCol)];
+  const Extended value = static_cast<Extended>(total.Value) / Currency::Scale;
+  if (footer->GetValueType() == fvtCount) return FloatToStr(value);
+  const AnsiString name = footer->GetFieldName().empty() ? column->GetFieldName() : footer->GetFieldName();
+  TField* field = GridDataSet(Grid)->FindField(name);
+  if (field == nullptr) return AnsiString();
+  auto* numeric = dynamic_cast<TNumericField*>(field);
+  const AnsiString format = numeric != nullptr ? numeric->GetDisplayFormat() : AnsiString();
+  switch (field->GetDataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+      return !format.empty() ? FormatFloat(format, value) : IntToStr(static_cast<Int64>(total.Value / Currency::Scale));
+    case ftFloat:
+    case ftCurrency: {
+      if (!format.empty()) return FormatFloat(format, value);
+      auto* f = static_cast<TFloatField*>(field);
+      return f->GetCurrency() ? FloatToStrF(value, ffCurrency, f->Precision, CurrencyDecimals)
+                              : FloatToStrF(value, ffGeneral, f->Precision, 0);
+    }
+    case ftBCD:
+    case ftFMTBcd: {
+      if (!format.empty()) return FormatCurr(format, total);
+      auto* f = static_cast<TBCDField*>(field);
+      return f->GetCurrency() ? CurrToStrF(total, ffCurrency, CurrencyDecimals)
+                              : CurrToStrF(total, ffGeneral, f->Precision, 0);
+    }
+    default:
+      return AnsiString();
+  }
+}
+
+TDBGridEhExport::FooterCell TDBGridEhExport::ComputeFooterCell(TColumnEh* column, Integer dataCol, Integer footerRow,
+                                                               TFont* font) {
+  TColumnFooterEh* footer = column->FooterOfRow(footerRow);
+  FooterCell cell;
+  font->Assign(footer->GetFont());
+  cell.Background = footer->GetColor();
+  cell.Alignment = footer->GetAlignment();
+  if (footer->GetValueType() == fvtSum || footer->GetValueType() == fvtCount)
+    cell.Text = TotalText(column, footerRow, dataCol);
+  else
+    Grid->FooterTextForExport(footerRow, column, cell.Text);
+  if (Grid->OnGetFooterParams)
+    Grid->OnGetFooterParams(Grid, column->GetIndex(), footerRow, column, font, cell.Background,
+                            cell.Alignment, 0, cell.Text);
+  return cell;
+}
+
+void TDBGridEhExport::PutFooterRow(TColumnsEhList& columns, Integer footerRow) {
+  for (Integer i = 0; i < columns.Count(); ++i) {
+    TColumnEh* column = columns.ColumnAt(i);
+    TFont font;
+    const FooterCell cell = ComputeFooterCell(column, i, footerRow, &font);
+    PutFooterCell(i, footerRow, cell.Text, cell.Alignment, cell.Background, &font, column);
+  }
+}
+
+// ---- the import loop ----
+
+void TDBGridEhImport::ReadFromStream(TStream* stream, bool importAll) {
+  Stream = stream;
+  EndOfStream = false;
+  TDataSet* dataSet = GridDataSet(Grid);
+  if (dataSet == nullptr || !dataSet->GetActive()) return;
+  if (importAll) {
+    Grid->ClearSelection();
+    dataSet->First();
+    if (Grid->VisibleColumns().Count() > 0)
+      Grid->SetCurrentColumnIndex(Grid->VisibleColumns().ColumnAt(0)->GetIndex());
+  }
+  const bool appendMode = dataSet->Eof();
+  const bool insertMode = dataSet->State() == dsInsert;
+  TColumnsEhList ownList;
+  {
+    WalkGuard guard(Grid, dataSet, !insertMode);
+    switch (Grid->Selection()->GetSelectionType()) {
+      case gstNon: {
+        TDBGridColumnsEh* columns = Grid->GetColumns();
+        VisibleColumnsInRange(Grid, Grid->GetCurrentColumnIndex(), columns->Count() - 1, ownList);
+        ImportedColumns = &ownList;
+        BeginImport();
+        if (insertMode) {
+          InsertRecords(appendMode);
+        } else {
+          guard.RestoreNow();
+          while (!dataSet->Eof() && !EndOfStream) {
+            ReadRecord(ownList);
+            dataSet->Next();
+          }
+          if (!EndOfStream && (Grid->GetAllowedOperations() & alopAppendEh)) {
+            guard.KeepPosition();
+            InsertRecords(true);
+          }
+        }
+        break;
+      }
+      case gstRecordBookmarks: {
+        ImportedColumns = &Grid->VisibleColumns();
+        BeginImport();
+        if (insertMode) {
+          InsertRecords(appendMode);
+        } else {
+          TBookmarkListEh* rows = Grid->Selection()->Rows();
+          for (Integer i = 0; i < rows->Count(); ++i) {
+            dataSet->SetBookmarkStr(rows->Bookmarks(i));
+            ReadRecord(*ImportedColumns);
+          }
+        }
+        break;
+      }
+      case gstRectangle: {
+        TDBGridEhSelectionRect* rect = Grid->Selection()->Rect();
+        VisibleColumnsInRange(Grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), ownList);
+        ImportedColumns = &ownList;
+        BeginImport();
+        if (insertMode) {
+          InsertRecords(appendMode);
+        } else {
+          const TBookmarkStr bottom = rect->GetBottomRow();
+          dataSet->SetBookmarkStr(rect->GetUpperRow());
+          while (!dataSet->Eof()) {
+            ReadRecord(ownList);
+            if (DataSetCompareBookmarks(dataSet, dataSet->GetBookmarkStr(), bottom) == 0) break;
+            dataSet->Next();
+          }
+        }
+        break;
+      }
+      case gstColumns:
+      case gstAll: {
+        ImportedColumns = Grid->Selection()->GetSelectionType() == gstColumns
+                              ? static_cast<TColumnsEhList*>(Grid->Selection()->Columns())
+                              : &Grid->VisibleColumns();
+        BeginImport();
+        if (insertMode) {
+          InsertRecords(appendMode);
+        } else {
+          dataSet->First();
+          while (!dataSet->Eof()) {
+            ReadRecord(*ImportedColumns);
+            dataSet->Next();
+          }
+        }
+        break;
+      }
+    }
+  }
+  EndImport();
+  ImportedColumns = nullptr;
+}
+
+void TDBGridEhImport::InsertRecords(bool appendMode) {
+  TDataSet* dataSet = GridDataSet(Grid);
+  // Every post refetches the rows of the grid's window, which nobody sees while the controls
+  // are disabled: the window shrinks to one row for the inserts and comes back after them.
+  TGridDataLinkEh* link = Grid->GetDataLink();
+  const Integer buffers = link->GetBufferCount();
+  const bool shrink = buffers > 1 && dataSet->State() == dsBrowse;
+  if (shrink) link->SetBufferCount(1);
+  try {
+    while (!EndOfStream) {
+      if (dataSet->State() != dsInsert) {
+        if (appendMode)
+          dataSet->Append();
+        else
+          dataSet->Insert();
+      }
+      ReadRecord(*ImportedColumns);
+      dataSet->Post();
+      if (!appendMode) dataSet->Next();
+    }
+  } catch (...) {
+    if (shrink) link->SetBufferCount(buffers);
+    throw;
+  }
+  if (shrink) link->SetBufferCount(buffers);
+}
+
+void TDBGridEhImport::ReadFromFile(const AnsiString& fileName, bool importAll) {
+  TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
+  ReadFromStream(&file, importAll);
+}
+
+void TDBGridEhImport::ReadRecord(TColumnsEhList& columns) {
+  for (TColumnEh* column : columns.Items()) ReadCell(column);
+}
+
+void TDBGridEhImport::AssignGuarded(TField* field, bool& ignoreAll, const std::function<void()>& assign) {
+  TDataSet* dataSet = field->GetDataSet();
+  if (dataSet == nullptr || !dataSet->CanModify()) return;
+  try {
+    if (dataSet->State() != dsEdit && dataSet->State() != dsInsert) dataSet->Edit();
+    if (dataSet->State() != dsEdit && dataSet->State() != dsInsert) return;
+    assign();
+  } catch (EAbort&) {
+    throw;
+  } catch (Exception& e) {
+    if (ignoreAll) return;
+    const Integer answer = MessageDlg(AnsiString("插入值过程中出错：") + "\r\n" + e.Message + "\r\n\r\n" + "忽略错误？",
+                                      mtError, MsgDlgButton(mbYes) | MsgDlgButton(mbNo) | MsgDlgButton(mbAll), 0);
+    if (answer == mrNo) Abort();
+    if (answer == mrAll) ignoreAll = true;
+  }
+}
+
+// ---- entry points ----
+
+void ExportGridToStream(TDBGridEhExportClass exportClass, TCustomDBGridEh* grid, TStream* stream, bool exportAll) {
+  std::unique_ptr<TDBGridEhExport> exporter = exportClass();
+  exporter->Grid = grid;
+  exporter->WriteToStream(stream, exportAll);
+}
+
+void ImportGridFromStream(TDBGridEhImportClass importClass, TCustomDBGridEh* grid, TStream* stream, bool importAll) {
+  std::unique_ptr<TDBGridEhImport> importer = importClass();
+  importer->Grid = grid;
+  importer->ReadFromStream(stream, importAll);
+}
+
+void ExportGridToFile(TDBGridEhExportClass exportClass, TCustomDBGridEh* grid, const AnsiString& fileName,
+                      bool exportAll) {
+  std::unique_ptr<TDBGridEhExport> exporter = exportClass();
+  exporter->Grid = grid;
+  exporter->WriteToFile(fileName, exportAll);
+}
+
+void ImportGridFromFile(TDBGridEhImportClass importClass, TCustomDBGridEh* grid, const AnsiString& fileName,
+                        bool importAll) {
+  std::unique_ptr<TDBGridEhImport> importer = importClass();
+  importer->Grid = grid;
+  importer->ReadFromFile(fileName, importAll);
+}
+
+// ---- clipboard ----
+
+namespace {
+
+class ClipboardOpen {
+ public:
+  ClipboardOpen() { Clipboard()->Open(); }
+  ~ClipboardOpen() { Clipboard()->Close(); }
+};
+
+void PutStreamOnClipboard(TMemoryStream& stream, UINT format) {
+  ClipboardOpen open;
+  const auto size = static_cast<std::size_t>(stream.GetSize());
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (block == nullptr) throw EOutOfMemory("Out of memory");
+  std::memcpy(GlobalLock(block), stream.Memory(), size);
+  GlobalUnlock(block);
+  try {
+    Clipboard()->SetAsHandle(format, reinterpret_cast<TClipboardData>(block));
+  } catch (...) {
+    GlobalFree(block);
+    throw;
+  }
+}
+
+}  // namespace
+
+void CopyGridSelection(TCustomDBGridEh* grid, bool all) {
+  TDataSet* dataSet = GridDataSet(grid);
+  if (dataSet == nullptr || !dataSet->GetActive()) return;
+  if (!all && grid->Selection()->GetSelectionType() == gstNon && IsDetailOfEmptyMaster(dataSet)) return;
+  ClipboardOpen open;
+  dataSet->DisableControls();
+  try {
+    TMemoryStreamEh stream;
+    stream.HalfCapacityStep = 65536;
+    struct Step {
+      TDBGridEhExportClass Class;
+      Integer Terminator;
+      UINT Format;
+    };
+    const Step steps[] = {{MakeExporter<TDBGridEhExportAsText>, 1, CF_TEXT},
+                          {MakeExporter<TDBGridEhExportAsUnicodeText>, 2, CF_UNICODETEXT},
+                          {MakeExporter<TDBGridEhExportAsCSV>, 1, ClipboardFormatCsv()},
+                          {MakeExporter<TDBGridEhExportAsRTF>, 1, ClipboardFormatRtf()},
+                          {MakeExporter<TDBGridEhExportAsVCLDBIF>, 0, ClipboardFormatVCLDBIF()}};
+    for (const Step& step : steps) {
+      ExportGridToStream(step.Class, grid, &stream, all);
+      const char zeros[2] = {0, 0};
+      if (step.Terminator > 0) stream.WriteBuffer(zeros, step.Terminator);
+      PutStreamOnClipboard(stream, step.Format);
+      stream.Clear();
+    }
+  } catch (...) {
+    dataSet->EnableControls();
+    throw;
+  }
+  dataSet->EnableControls();
+}
+
+void CutGridSelection(TCustomDBGridEh* grid, bool all) {
+  CopyGridSelection(grid, all);
+  DeleteGridSelectionNow(grid, all);
+}
+
+void PasteIntoGrid(TCustomDBGridEh* grid, bool all) {
+  ClipboardOpen open;
+  struct Choice {
+    UINT Format;
+    TDBGridEhImportClass Class;
+  };
+  const Choice choices[] = {{ClipboardFormatVCLDBIF(), MakeImporter<TDBGridEhImportAsVCLDBIF>},
+                            {CF_UNICODETEXT, MakeImporter<TDBGridEhImportAsUnicodeText>},
+                            {CF_TEXT, MakeImporter<TDBGridEhImportAsText>}};
+  for (const Choice& choice : choices) {
+    if (!Clipboard()->HasFormat(choice.Format)) continue;
+    TMemoryStream stream;
+    auto block = reinterpret_cast<HGLOBAL>(Clipboard()->GetAsHandle(choice.Format));
+    if (block != nullptr) {
+      if (const void* bytes = GlobalLock(block)) {
+        stream.WriteBuffer(bytes, static_cast<Integer>(GlobalSize(block)));
+        GlobalUnlock(block);
+      }
+    }
+    stream.SetPosition(0);
+    ImportGridFromStream(choice.Class, grid, &stream, all);
+    return;
+  }
+}
+
+namespace {
+
+// Clears the cells of the current record in the columns the grid lets the user change.
+void ClearRecordCells(TColumnsEhList& columns) {
+  for (TColumnEh* column : columns.Items()) {
+    if (!column->CanModifyData(false)) continue;
+    TField* field = column->GetField();
+    if (field == nullptr) continue;
+    std::vector<TField*> targets;
+    if (field->GetFieldKind() == fkLookup)
+      targets = field->GetDataSet()->GetFieldList(field->KeyFields);
+    else
+      targets.push_back(field);
+    for (TField* target : targets) {
+      TDataSet* dataSet = target->GetDataSet();
+      if (!dataSet->CanModify()) continue;
+      if (dataSet->State() != dsEdit && dataSet->State() != dsInsert) dataSet->Edit();
+      if (dataSet->State() == dsEdit || dataSet->State() == dsInsert) target->Clear();
+    }
+  }
+}
+
+}  // namespace
+
+void DeleteGridSelectionNow(TCustomDBGridEh* grid, bool all) {
+  TDataSet* dataSet = GridDataSet(grid);
+  if (dataSet == nullptr) return;
+  const TDBGridEhSelectionType kind = all ? gstAll : grid->Selection()->GetSelectionType();
+  if (kind == gstNon) return;
+  if (grid->GetOptions() & dgConfirmDelete) {
+    AnsiString question;
+    switch (kind) {
+      case gstRecordBookmarks:
+        question = grid->Selection()->Rows()->Count() <= 1 ? "Delete record?" : "Delete all selected records?";
+        break;
+      case gstRectangle:
+        question = "清除选择的单元？";
+        break;
+      case gstAll:
+        // Deleting every record deserves at least the question a single record gets.
+        question = "Delete all selected records?";
+        break;
+      default:
+        break;
+    }
+    if (!question.empty() && MessageDlg(question, mtConfirmation, mbOKCancel, 0) == mrCancel) return;
+  }
+  WalkGuard guard(grid, dataSet, true);
+  switch (kind) {
+    case gstRecordBookmarks: {
+      guard.KeepPosition();
+      TBookmarkListEh* rows = grid->Selection()->Rows();
+      for (Integer i = 0; i < rows->Count(); ++i) {
+        dataSet->SetBookmarkStr(rows->Bookmarks(i));
+        dataSet->Delete();
+      }
+      grid->ClearSelection();
+      break;
+    }
+    case gstRectangle: {
+      TDBGridEhSelectionRect* rect = grid->Selection()->Rect();
+      TColumnsEhList columns;
+      VisibleColumnsInRange(grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), columns);
+      const TBookmarkStr bottom = rect->GetBottomRow();
+      dataSet->SetBookmarkStr(rect->GetUpperRow());
+      while (!dataSet->Eof()) {
+        ClearRecordCells(columns);
+        if (DataSetCompareBookmarks(dataSet, dataSet->GetBookmarkStr(), bottom) == 0) break;
+        dataSet->Next();
+      }
+      break;
+    }
+    case gstColumns: {
+      dataSet->First();
+      while (!dataSet->Eof()) {
+        ClearRecordCells(*grid->Selection()->Columns());
+        dataSet->Next();
+      }
+      break;
+    }
+    case gstAll: {
+      guard.KeepPosition();
+      dataSet->First();
+      while (!dataSet->Eof()) dataSet->Delete();
+      break;
+    }
+    case gstNon:
+      break;
+  }
+}
+
+UINT ClipboardFormatVCLDBIF() {
+  static const UINT format = RegisterClipboardFormat("VCLDBIF");
+  return format;
+}
+UINT ClipboardFormatCsv() {
+  static const UINT format = RegisterClipboardFormat("Csv");
+  return format;
+}
+UINT ClipboardFormatRtf() {
+  static const UINT format = RegisterClipboardFormat("Rich Text Format");
+  return format;
+}
+void RegisterGridExchangeFormats() {
+  ClipboardFormatVCLDBIF();
+  ClipboardFormatCsv();
+  ClipboardFormatRtf();
+}
+
+// ---- stream utilities ----
+
+void WriteAnsiBytes(TStream* stream, const AnsiString& text) { WriteRawBytes(stream, text.data(), static_cast<Integer>(text.size())); }
+
+void WriteWideBytes(TStream* stream, const WideString& text) {
+  std::string bytes(text.size() * 2, '\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+  }
+  WriteRawBytes(stream, bytes.data(), static_cast<Integer>(bytes.size()));
+}
+
+void WriteRawBytes(TStream* stream, const void* buffer, Integer count) {
+  if (count > 0) stream->WriteBuffer(buffer, count);
+}

@@ -1,0 +1,319 @@
+// The grid's data exchange: exporters that write a grid's selection (or all of its records)
+// to a stream, a file or the clipboard, and importers that read data back into the grid's
+// data set. The export and import loops walk the records by selection kind; a format only
+// says how a title row, a data cell, a footer cell and a record look (exporters) or how a
+// record and a cell are read (importers).
+//
+// Formats: tab-separated text (8-bit GBK or UTF-16LE), CSV (";"-separated, every cell
+// quoted), an RTF table, and "VCLDBIF", the grid's own binary format of typed values. Text,
+// Unicode text and VCLDBIF can be read back. The clipboard carries CF_TEXT, CF_UNICODETEXT,
+// "Csv", "Rich Text Format" and "VCLDBIF"; paste prefers VCLDBIF, then Unicode text, then
+// CF_TEXT.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "grid/grid/col_cell_params_eh.h"
+#include "grid/grid/db_grid_columns_eh.h"
+#include "grid/grid/db_grid_types.h"
+#include "grid/grid/exchange_formats.h"
+#include "platform/rtl/types.h"
+#include "platform/rtl/variant.h"
+#include "platform/ui/base/wintypes.h"
+
+class TCustomDBGridEh;
+class TColumnEh;
+class TField;
+class TFont;
+class TStream;
+class TMemoryStreamEh;
+class TStringList;
+
+// ---- exporters ----
+
+class TDBGridEhExport {
+ public:
+  TDBGridEhExport();
+  virtual ~TDBGridEhExport();
+
+  // The export loop: writes the selection (everything with exportAll) to stream. The data
+  // set's controls are disabled and the grid's scroll position is restored on every way out;
+  // EndExport runs only on success. With nothing selected the current cell is written; on a
+  // grid whose data set is a detail of an empty master nothing is written (there is no
+  // current record to speak of).
+  // REQUIRES: Grid is set and bound to an open data set.
+  virtual void WriteToStream(TStream* stream, bool exportAll);
+  // Creates (or truncates) the file and writes to it; the file is closed also on failure.
+  virtual void WriteToFile(const AnsiString& fileName, bool exportAll);
+
+  TColCellParamsEh CellParams;          // reused for every data cell
+  TCustomDBGridEh* Grid = nullptr;      // not owned
+  TColumnsEhList* ExportedColumns = nullptr;  // the columns being written; not owned
+  TStream* Stream = nullptr;            // the target; not owned
+  std::vector<Currency> FooterTotals;   // [footer row * column count + column]
+
+ protected:
+  virtual void BeginExport() {}
+  virtual void EndExport() {}
+  virtual void PutTitleRow(TColumnsEhList& /*columns*/) {}
+  // Fills CellParams per column as the grid paints it and calls PutDataCell.
+  virtual void PutDataRow(TColumnsEhList& columns);
+  virtual void PutDataCell(TColumnEh* /*column*/, TColCellParamsEh& /*params*/) {}
+  // Whether PutDataCell reads more of the cell than its text (font, colours, alignment...).
+  // Formats that do not are spared computing them when no cell hook could change the text.
+  virtual bool UsesCellLooks() const { return true; }
+  // Computes each footer cell's text, font, colour and alignment and calls PutFooterCell.
+  virtual void PutFooterRow(TColumnsEhList& columns, Integer footerRow);
+  virtual void PutFooterCell(Integer /*dataCol*/, Integer /*footerRow*/, const AnsiString& /*text*/,
+                             TAlignment /*alignment*/, TColor /*background*/, TFont* /*font*/,
+                             TColumnEh* /*column*/) {}
+
+  // The footer cell of column for footerRow as the export shows it (also used by the RTF
+  // row definitions for the shading colour).
+  struct FooterCell {
+    AnsiString Text;
+    TAlignment Alignment = taLeftJustify;
+    TColor Background = clWindow;
+  };
+  FooterCell ComputeFooterCell(TColumnEh* column, Integer dataCol, Integer footerRow, TFont* font);
+
+ private:
+  void SizeTotals();
+  void AddToTotals();
+  void PutFooterRows();
+  AnsiString TotalText(TColumnEh* column, Integer footerRow, Integer dataCol);
+
+  std::unique_ptr<TFont> scratchFont_;  // the cell font handed to the cell hooks
+};
+
+class TDBGridEhExportAsText : public TDBGridEhExport {
+ public:
+  void WriteToStream(TStream* stream, bool exportAll) override;
+
+ protected:
+  // CR LF before every line but the first.
+  virtual void BeginLine();
+  // A tab before every cell but the first of a line.
+  virtual void BeginCell();
+  void PutTitleRow(TColumnsEhList& columns) override;
+  void PutDataRow(TColumnsEhList& columns) override;
+  void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
+  void PutFooterRow(TColumnsEhList& columns, Integer footerRow) override;
+  void PutFooterCell(Integer dataCol, Integer footerRow, const AnsiString& text, TAlignment alignment,
+                     TColor background, TFont* font, TColumnEh* column) override;
+  bool UsesCellLooks() const override { return false; }
+
+  bool AtFirstRecord = true;  // no line begun yet
+  bool AtFirstCell = true;    // no cell of the current line written yet
+};
+
+class TDBGridEhExportAsUnicodeText : public TDBGridEhExportAsText {
+ protected:
+  void BeginLine() override;
+  void BeginCell() override;
+  void PutTitleRow(TColumnsEhList& columns) override;
+  void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
+  void PutFooterCell(Integer dataCol, Integer footerRow, const AnsiString& text, TAlignment alignment,
+                     TColor background, TFont* font, TColumnEh* column) override;
+};
+
+// The separator every CSV export uses (";").
+extern char CsvSeparator;
+
+class TDBGridEhExportAsCSV : public TDBGridEhExportAsText {
+ public:
+  TDBGridEhExportAsCSV();
+  char Separator;  // copied from CsvSeparator
+
+ protected:
+  void BeginCell() override;
+  void PutTitleRow(TColumnsEhList& columns) override;
+  void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
+  void PutFooterCell(Integer dataCol, Integer footerRow, const AnsiString& text, TAlignment alignment,
+                     TColor background, TFont* font, TColumnEh* column) override;
+};
+
+// An RTF document of one table (title rows, one row per record, one per footer row). Cell
+// texts are escaped ("\", "{", "}" and bytes >= 0x80 as \'hh) and the document declares the
+// GBK code page, so any cell text reaches a reader as the grid shows it.
+class TDBGridEhExportAsRTF : public TDBGridEhExport {
+ public:
+  TDBGridEhExportAsRTF();
+  ~TDBGridEhExportAsRTF() override;
+  void WriteToStream(TStream* stream, bool exportAll) override;
+
+ protected:
+  void EndExport() override;
+  void PutTitleRow(TColumnsEhList& columns) override;
+  void PutDataRow(TColumnsEhList& columns) override;
+  void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
+  void PutFooterRow(TColumnsEhList& columns, Integer footerRow) override;
+  void PutFooterCell(Integer dataCol, Integer footerRow, const AnsiString& text, TAlignment alignment,
+                     TColor background, TFont* font, TColumnEh* column) override;
+
+ private:
+  void PutRtf(const AnsiString& text);
+  void PutRtfLine(const AnsiString& text);
+  Integer RtfColorIndex(TColor color);
+  Integer RtfFontIndex(const AnsiString& name);
+  void PutRtfText(TFont* font, const AnsiString& text, TColor background);
+  // The cell definitions of one row: borders per cell ("l", "t", "b", "r" to draw), shading.
+  void PutRowDefinition(const std::vector<AnsiString>& borders, const std::vector<TColor>& shading);
+  void PutSingleTitleRow(TColumnsEhList& columns);
+  void PutMultiTitleRows(TColumnsEhList& columns);
+  AnsiString Spacing() const;
+
+  std::unique_ptr<TMemoryStreamEh> BodyStream;  // the body, written before the tables
+  std::unique_ptr<TStringList> ColorTable;      // colour keys; index = RTF colour number
+  std::unique_ptr<TStringList> FontTable;       // font names; index = RTF font number
+};
+
+// The grid's binary format of typed values (byte layout in exchange_formats.cpp); title and
+// footer rows write nothing.
+class TDBGridEhExportAsVCLDBIF : public TDBGridEhExport {
+ protected:
+  void BeginExport() override;
+  void EndExport() override;
+  void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
+  bool UsesCellLooks() const override { return false; }
+};
+
+// ---- importers ----
+
+class TDBGridEhImport {
+ public:
+  virtual ~TDBGridEhImport() = default;
+
+  // The import loop: reads records into the selection (from the first record and the first
+  // visible column with importAll; else from the current cell down, appending the rest when
+  // the grid allows appends). REQUIRES: Grid is set and bound to an open data set.
+  virtual void ReadFromStream(TStream* stream, bool importAll);
+  // Opens the file for reading and reads it; the file is closed also on failure.
+  virtual void ReadFromFile(const AnsiString& fileName, bool importAll);
+
+  TCustomDBGridEh* Grid = nullptr;            // not owned
+  TStream* Stream = nullptr;                  // the source; not owned
+  bool EndOfStream = false;                   // the reader has read past its data
+  TColumnsEhList* ImportedColumns = nullptr;  // the target columns; not owned
+
+ protected:
+  virtual void BeginImport() {}
+  virtual void EndImport() {}
+  virtual void ReadRecord(TColumnsEhList& columns);
+  virtual void ReadCell(TColumnEh* /*column*/) {}
+
+  // Runs assign for one field inside the grid's edit rules: the data set is put in edit
+  // mode when it can be modified; an Exception raised by assign asks "插入值过程中出错：..."
+  // (Yes, No, All) unless ignoreAll is set. No aborts the import silently.
+  void AssignGuarded(TField* field, bool& ignoreAll, const std::function<void()>& assign);
+
+ private:
+  void InsertRecords(bool appendMode);
+};
+
+// Tab-separated 8-bit text, one record per CR LF line, read to the real end of the source
+// or to a zero character; an empty field is an empty text. A CR not followed by LF is
+// refused before anything changes: "TDBGridEhImportAsText.CheckState: 错误的文本格式".
+class TDBGridEhImportAsText : public TDBGridEhImport {
+ public:
+  TDBGridEhImportAsText();
+  ~TDBGridEhImportAsText() override;
+  void ReadFromStream(TStream* stream, bool importAll) override;
+
+ protected:
+  void BeginImport() override;
+  void ReadRecord(TColumnsEhList& columns) override;
+  void ReadCell(TColumnEh* column) override;
+
+  virtual Integer CharSize() const { return 1; }
+  virtual const char* ClassNameForErrors() const { return "TDBGridEhImportAsText"; }
+  // The field read last as 8-bit text and as wide text.
+  AnsiString FieldAnsiText() const;
+  WideString FieldWideText() const;
+
+  std::u16string FieldText;     // the field read last (8-bit data: one byte per unit)
+  bool IgnoreAllErrors = false;
+
+ private:
+  std::vector<char> buffer_;              // the source from its position at the start
+  std::unique_ptr<TextScanner> scanner_;  // over buffer_
+  std::vector<std::u16string> fields_;    // the record being read
+};
+
+// The same over UTF-16LE text; texts reach 8-bit fields through GBK.
+class TDBGridEhImportAsUnicodeText : public TDBGridEhImportAsText {
+ protected:
+  Integer CharSize() const override { return 2; }
+  const char* ClassNameForErrors() const override { return "TDBGridEhImportAsUnicodeText"; }
+};
+
+// Reads VCLDBIF; values go to the target columns by position (surplus values are skipped,
+// surplus columns left alone). The whole stream is checked before any record changes: a
+// bad header, a column count or length that cannot fit the stream, a tag above 7 or a
+// short payload raise
+// "TDBGridEhImportAsVCLDBIF.ReadPrefix: 错误的 VCLDBIF 格式" and leave the data set alone.
+class TDBGridEhImportAsVCLDBIF : public TDBGridEhImport {
+ public:
+  TDBGridEhImportAsVCLDBIF();
+  ~TDBGridEhImportAsVCLDBIF() override;
+  void ReadFromStream(TStream* stream, bool importAll) override;
+
+  BYTE Prefix[12] = {};      // the header as read
+  Variant CurrentValue;      // the value read last
+  bool IgnoreAllErrors = false;
+  std::unique_ptr<TStringList> ColumnNames;  // per column, its visible byte as object
+  bool HasColumnNames = false;
+
+ protected:
+  void BeginImport() override;
+  void ReadRecord(TColumnsEhList& columns) override;
+  void ReadCell(TColumnEh* column) override;
+
+ private:
+  void ReadValue();
+  Integer columnCount_ = 0;     // N of the header
+  VcldbifParseResult parsed_;   // the source, checked and parsed before the import
+  size_t next_ = 0;             // the next value of parsed_ to read
+};
+
+// ---- entry points ----
+
+using TDBGridEhExportClass = std::unique_ptr<TDBGridEhExport> (*)();
+using TDBGridEhImportClass = std::unique_ptr<TDBGridEhImport> (*)();
+template <class T>
+std::unique_ptr<TDBGridEhExport> MakeExporter() { return std::make_unique<T>(); }
+template <class T>
+std::unique_ptr<TDBGridEhImport> MakeImporter() { return std::make_unique<T>(); }
+
+void ExportGridToStream(TDBGridEhExportClass exportClass, TCustomDBGridEh* grid, TStream* stream, bool exportAll);
+void ImportGridFromStream(TDBGridEhImportClass importClass, TCustomDBGridEh* grid, TStream* stream, bool importAll);
+void ExportGridToFile(TDBGridEhExportClass exportClass, TCustomDBGridEh* grid, const AnsiString& fileName,
+                      bool exportAll);
+void ImportGridFromFile(TDBGridEhImportClass importClass, TCustomDBGridEh* grid, const AnsiString& fileName,
+                        bool importAll);
+
+// Puts the selection (everything with all) on the clipboard in the five formats, emptying
+// it once. A grid without an open data set, or a detail grid of an empty master with
+// nothing selected, leaves the clipboard alone.
+void CopyGridSelection(TCustomDBGridEh* grid, bool all);
+void CutGridSelection(TCustomDBGridEh* grid, bool all);
+// Imports the first of VCLDBIF, CF_UNICODETEXT, CF_TEXT the clipboard holds.
+void PasteIntoGrid(TCustomDBGridEh* grid, bool all);
+// Deletes the selected records or clears the selected cells, asking first under
+// dgConfirmDelete ("Delete record?", "Delete all selected records?" also for everything,
+// "清除选择的单元？"; columns are cleared without a question).
+void DeleteGridSelectionNow(TCustomDBGridEh* grid, bool all);
+
+// The registered clipboard formats, registered in this order at start-up.
+UINT ClipboardFormatVCLDBIF();
+UINT ClipboardFormatCsv();
+UINT ClipboardFormatRtf();
+void RegisterGridExchangeFormats();
+
+// Stream utilities of every format.
+void WriteAnsiBytes(TStream* stream, const AnsiString& text);
+void WriteWideBytes(TStream* stream, const WideString& text);
+void WriteRawBytes(TStream* stream, const void* buffer, Integer count);

@@ -1,0 +1,317 @@
+// The RTF exporter: one table holding the title rows, a row per record and a row per footer
+// row, each cell with its borders, shading, alignment and font as the grid paints it.
+//
+// Document (lines end in CR LF):
+//   {\rtf0\ansi\ansicpg936
+//   {\colortbl\red0\green0\blue0;\red255\green255\blue255;...}
+//   {\fonttbl\f0\fnil\fcharset134 name;...}
+//   rows...
+//   }
+// A row:
+//   \trowd\trgaph40
+//   per cell: a line per drawn border ("\clbrdrl\brdrs\brdrcf0", t, b, r in that order),
+//             then "\clshdng10000\clcfpat<shading>\cellx<right edge in twips>"
+//   {\trrh0
+//   per cell: \pard\intbl{<\ql|\qr|\qc>\sb<s>\sa<s>\fs<2*pt>[\b][\i][\strike][\ul]\f<n>\cf<n>\cb<n> <text>\cell}
+//   \pard\intbl\row}
+// Texts are escaped: "\", "{" and "}" get a backslash, bytes >= 0x80 are written as \'hh
+// (GBK, declared by \ansicpg936 and \fcharset134), so a cell cannot inject control words.
+// The colour and font tables are known only after the body is written, so the body is
+// assembled in a memory stream first.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <utility>
+
+#include "grid/editors/memory_stream_eh.h"
+#include "grid/grid/column_eh.h"
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_imp_exp.h"
+#include "grid/grid/head_tree_node.h"
+#include "platform/classes/string_list.h"
+#include "platform/rtl/collation.h"
+#include "platform/rtl/numconv.h"
+#include "platform/ui/gdi/colors.h"
+#include "platform/ui/gdi/gdi.h"
+
+namespace {
+
+AnsiString EscapeRtf(const AnsiString& text) {
+  static const char kHex[] = "0123456789abcdef";
+  AnsiString out;
+  out.reserve(text.size() + 8);
+  for (char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (ch == '\\' || ch == '{' || ch == '}') {
+      out += '\\';
+      out += ch;
+    } else if (b >= 0x80) {
+      out += "\\'";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+AnsiString RtfAlignment(TAlignment alignment) {
+  switch (alignment) {
+    case taRightJustify:
+      return "\\qr";
+    case taCenter:
+      return "\\qc";
+    default:
+      return "\\ql";
+  }
+}
+
+AnsiString ColorKey(TColor color) {
+  const COLORREF rgb = ColorToRGB(color);
+  char key[16];
+  std::snprintf(key, sizeof key, "%3u%3u%3u", static_cast<unsigned>(rgb & 0xFF), static_cast<unsigned>((rgb >> 8) & 0xFF),
+                static_cast<unsigned>((rgb >> 16) & 0xFF));
+  return key;
+}
+
+const AnsiString kAllBorders = "ltbr";
+
+}  // namespace
+
+TDBGridEhExportAsRTF::TDBGridEhExportAsRTF() = default;
+TDBGridEhExportAsRTF::~TDBGridEhExportAsRTF() = default;
+
+void TDBGridEhExportAsRTF::PutRtf(const AnsiString& text) { WriteAnsiBytes(Stream, text); }
+
+void TDBGridEhExportAsRTF::PutRtfLine(const AnsiString& text) { WriteAnsiBytes(Stream, text + "\r\n"); }
+
+Integer TDBGridEhExportAsRTF::RtfColorIndex(TColor color) {
+  const AnsiString key = ColorKey(color);
+  for (Integer i = 0; i < ColorTable->Count(); ++i)
+    if (ColorTable->Strings(i) == key) return i;
+  return ColorTable->Add(key);
+}
+
+Integer TDBGridEhExportAsRTF::RtfFontIndex(const AnsiString& name) {
+  for (Integer i = 0; i < FontTable->Count(); ++i)
+    if (AnsiSameText(FontTable->Strings(i), name)) return i;
+  return FontTable->Add(name);
+}
+
+void TDBGridEhExportAsRTF::PutRtfText(TFont* font, const AnsiString& text, TColor background) {
+  AnsiString s = "\\fs" + IntToStr(std::abs(font->GetSize()) * 2);
+  const TFontStyles style = font->GetStyle();
+  if (style & fsBold) s += "\\b";
+  if (style & fsItalic) s += "\\i";
+  if (style & fsStrikeOut) s += "\\strike";
+  if (style & fsUnderline) s += "\\ul";
+  s += "\\f" + IntToStr(RtfFontIndex(font->GetName()));
+  s += "\\cf" + IntToStr(RtfColorIndex(font->GetColor()));
+  s += "\\cb" + IntToStr(RtfColorIndex(background));
+  s += " ";
+  s += EscapeRtf(text);
+  PutRtf(s);
+}
+
+AnsiString TDBGridEhExportAsRTF::Spacing() const { return Grid->GetFlat() ? "12" : "24"; }
+
+void TDBGridEhExportAsRTF::WriteToStream(TStream* stream, bool exportAll) {
+  BodyStream = std::make_unique<TMemoryStreamEh>();
+  BodyStream->HalfCapacityStep = 65536;
+  ColorTable = std::make_unique<TStringList>();
+  FontTable = std::make_unique<TStringList>();
+  struct Cleanup {
+    TDBGridEhExportAsRTF* self;
+    ~Cleanup() {
+      self->BodyStream.reset();
+      self->ColorTable.reset();
+      self->FontTable.reset();
+    }
+  } cleanup{this};
+  RtfColorIndex(clBlack);
+  RtfColorIndex(clWhite);
+  RtfColorIndex(clBtnFace);
+  TDBGridEhExport::WriteToStream(BodyStream.get(), exportAll);
+  Stream = stream;
+  PutRtfLine("{\\rtf0\\ansi\\ansicpg936");
+  PutRtf("{\\colortbl");
+  for (Integer i = 0; i < ColorTable->Count(); ++i) {
+    const AnsiString key = ColorTable->Strings(i);
+    PutRtf("\\red" + IntToStr(std::atoi(key.substr(0, 3).c_str())) + "\\green" +
+           IntToStr(std::atoi(key.substr(3, 3).c_str())) + "\\blue" + IntToStr(std::atoi(key.substr(6, 3).c_str())) + ";");
+  }
+  PutRtfLine("}");
+  PutRtf("{\\fonttbl");
+  for (Integer i = 0; i < FontTable->Count(); ++i)
+    PutRtf("\\f" + IntToStr(i) + "\\fnil\\fcharset134 " + EscapeRtf(FontTable->Strings(i)) + ";");
+  PutRtfLine("}");
+  BodyStream->SetPosition(0);
+  if (BodyStream->GetSize() > 0) Stream->CopyFrom(*BodyStream, BodyStream->GetSize());
+}
+
+void TDBGridEhExportAsRTF::EndExport() { PutRtf("}"); }
+
+void TDBGridEhExportAsRTF::PutRowDefinition(const std::vector<AnsiString>& borders, const std::vector<TColor>& shading) {
+  PutRtfLine("\\trowd\\trgaph40");
+  const Integer resolution = std::max(GetDeviceCaps(Grid->GetCanvas()->GetHandle(), LOGPIXELSX), 1);
+  Integer right = 0;
+  for (Integer i = 0; i < ExportedColumns->Count(); ++i) {
+    const AnsiString& b = borders[static_cast<size_t>(i)];
+    if (b.find('l') != AnsiString::npos) PutRtfLine("\\clbrdrl\\brdrs\\brdrcf0");
+    if (b.find('t') != AnsiString::npos) PutRtfLine("\\clbrdrt\\brdrs\\brdrcf0");
+    if (b.find('b') != AnsiString::npos) PutRtfLine("\\clbrdrb\\brdrs\\brdrcf0");
+    if (b.find('r') != AnsiString::npos) PutRtfLine("\\clbrdrr\\brdrs\\brdrcf0");
+    right += static_cast<Integer>(static_cast<Int64>(ExportedColumns->ColumnAt(i)->GetWidth()) * 1440 / resolution);
+    PutRtfLine("\\clshdng10000\\clcfpat" + IntToStr(RtfColorIndex(shading[static_cast<size_t>(i)])) + "\\cellx" +
+               IntToStr(right));
+  }
+  PutRtfLine("{\\trrh0");
+}
+
+void TDBGridEhExportAsRTF::PutDataRow(TColumnsEhList& columns) {
+  std::vector<TColor> shading;
+  for (TColumnEh* column : columns.Items()) {
+    TFont scratch;
+    scratch.Assign(column->GetFont());
+    TColor background = column->GetColor();
+    if (Grid->OnGetCellParams) Grid->OnGetCellParams(Grid, column, &scratch, background, 0);
+    shading.push_back(background);
+  }
+  PutRowDefinition(std::vector<AnsiString>(static_cast<size_t>(columns.Count()), kAllBorders), shading);
+  TDBGridEhExport::PutDataRow(columns);
+  PutRtfLine("\\pard\\intbl\\row}");
+}
+
+void TDBGridEhExportAsRTF::PutDataCell(TColumnEh*, TColCellParamsEh& params) {
+  PutRtf("\\pard\\intbl{" + RtfAlignment(params.Alignment) + "\\sb" + Spacing() + "\\sa" + Spacing());
+  PutRtfText(params.Font, params.Text, params.Background);
+  PutRtfLine("\\cell}");
+}
+
+void TDBGridEhExportAsRTF::PutFooterRow(TColumnsEhList& columns, Integer footerRow) {
+  std::vector<TColor> shading;
+  for (Integer i = 0; i < columns.Count(); ++i) {
+    TFont font;
+    shading.push_back(ComputeFooterCell(columns.ColumnAt(i), i, footerRow, &font).Background);
+  }
+  PutRowDefinition(std::vector<AnsiString>(static_cast<size_t>(columns.Count()), kAllBorders), shading);
+  TDBGridEhExport::PutFooterRow(columns, footerRow);
+  PutRtfLine("\\pard\\intbl\\row}");
+}
+
+void TDBGridEhExportAsRTF::PutFooterCell(Integer, Integer, const AnsiString& text, TAlignment alignment,
+                                         TColor background, TFont* font, TColumnEh*) {
+  PutRtf("\\pard\\intbl{" + RtfAlignment(alignment) + "\\sb" + Spacing() + "\\sa" + Spacing());
+  PutRtfText(font, text, background);
+  PutRtfLine("\\cell}");
+}
+
+void TDBGridEhExportAsRTF::PutTitleRow(TColumnsEhList& columns) {
+  bool leaves = Grid->IsMultiTitle();
+  for (TColumnEh* column : columns.Items())
+    if (Grid->LeafOf(column->GetIndex()) == nullptr) leaves = false;
+  if (leaves)
+    PutMultiTitleRows(columns);
+  else
+    PutSingleTitleRow(columns);
+}
+
+void TDBGridEhExportAsRTF::PutSingleTitleRow(TColumnsEhList& columns) {
+  std::vector<TColor> shading;
+  for (TColumnEh* column : columns.Items()) shading.push_back(column->GetTitle()->GetColor());
+  PutRowDefinition(std::vector<AnsiString>(static_cast<size_t>(columns.Count()), kAllBorders), shading);
+  for (TColumnEh* column : columns.Items()) {
+    TColumnTitleEh* title = column->GetTitle();
+    PutRtf("\\pard\\intbl{" + RtfAlignment(title->GetAlignment()) + "\\sb" + Spacing() + "\\sa" + Spacing());
+    PutRtfText(title->GetFont(), title->GetCaption(), title->GetColor());
+    PutRtfLine("\\cell}");
+  }
+  PutRtfLine("\\pard\\intbl\\row}");
+}
+
+void TDBGridEhExportAsRTF::PutMultiTitleRows(TColumnsEhList& columns) {
+  const size_t n = static_cast<size_t>(columns.Count());
+  // The levels of the title tree: level 0 the leaves, each higher level the groups above.
+  std::vector<THeadTreeNode*> current(n);
+  std::vector<Integer> height(n);
+  for (size_t c = 0; c < n; ++c) {
+    current[c] = Grid->LeafOf(columns.ColumnAt(static_cast<Integer>(c))->GetIndex());
+    height[c] = current[c]->Height;
+  }
+  // The tree's root is no title of its own: a node under it is at the top. Each pass moves
+  // the columns of the lowest accumulated height that are not at the top up one node; a
+  // level is kept whenever it differs from the one below.
+  THeadTreeNode* root = &Grid->HeaderTreeRoot();
+  std::vector<std::vector<THeadTreeNode*>> levels;
+  for (;;) {
+    if (levels.empty() || levels.back() != current) levels.push_back(current);
+    auto canMove = [&](size_t c) { return current[c]->Parent() != nullptr && current[c]->Parent() != root; };
+    bool any = false;
+    Integer lowest = 0;
+    for (size_t c = 0; c < n; ++c)
+      if (canMove(c) && (!any || height[c] < lowest)) lowest = height[c], any = true;
+    bool moved = false;
+    for (size_t c = 0; c < n; ++c) {
+      THeadTreeNode* parent = current[c]->Parent();
+      if (canMove(c) && height[c] == lowest) {
+        current[c] = parent;
+        height[c] += parent->Height;
+        moved = true;
+      }
+    }
+    if (!moved) break;
+  }
+  // Spans: a cell takes the cells below and to the right holding the same node.
+  std::vector<std::vector<THeadTreeNode*>> cells = levels;
+  std::set<std::pair<size_t, size_t>> noLeft, noRight, noTop, noBottom;
+  for (size_t l = cells.size(); l-- > 0;)
+    for (size_t c = 0; c < n; ++c) {
+      THeadTreeNode* node = cells[l][c];
+      if (node == nullptr) continue;
+      size_t down = 0;
+      while (down < l && levels[l - down - 1][c] == node) ++down;
+      size_t across = 0;
+      while (c + across + 1 < n && levels[l][c + across + 1] == node) ++across;
+      for (size_t ll = l - down; ll <= l; ++ll)
+        for (size_t cc = c; cc <= c + across; ++cc) {
+          if (ll != l || cc != c) cells[ll][cc] = nullptr;
+          if (cc != c) noLeft.insert({cc, ll});
+          if (cc != c + across) noRight.insert({cc, ll});
+          if (ll != l) noTop.insert({cc, ll});
+          if (ll != l - down) noBottom.insert({cc, ll});
+        }
+    }
+  const Integer resolution = std::max(GetDeviceCaps(Grid->GetCanvas()->GetHandle(), LOGPIXELSX), 1);
+  const AnsiString spacing =
+      IntToStr(static_cast<Integer>(std::abs(Grid->GetVTitleMargin()) / 2.0 / resolution * 1440 - 20));
+  for (size_t l = levels.size(); l-- > 0;) {
+    std::vector<AnsiString> borders(n);
+    std::vector<TColor> shading(n);
+    for (size_t c = 0; c < n; ++c) {
+      if (!noLeft.count({c, l})) borders[c] += 'l';
+      if (!noTop.count({c, l})) borders[c] += 't';
+      if (!noBottom.count({c, l})) borders[c] += 'b';
+      if (!noRight.count({c, l})) borders[c] += 'r';
+      shading[c] = l == 0 ? columns.ColumnAt(static_cast<Integer>(c))->GetTitle()->GetColor() : Grid->GetFixedColor();
+    }
+    PutRowDefinition(borders, shading);
+    for (size_t c = 0; c < n; ++c) {
+      TColumnTitleEh* title = columns.ColumnAt(static_cast<Integer>(c))->GetTitle();
+      TFont* font = l == 0 ? title->GetFont() : Grid->GetTitleFont();
+      const TColor color = shading[c];
+      THeadTreeNode* node = cells[l][c];
+      if (node != nullptr) {
+        PutRtf("\\pard\\intbl{\\qc\\sb" + spacing + "\\sa" + spacing);
+        PutRtfText(font, node->Text, color);
+      } else {
+        PutRtf("\\pard\\intbl{\\qc");
+        PutRtfText(font, AnsiString(), color);
+      }
+      PutRtfLine("\\cell}");
+    }
+    PutRtfLine("\\pard\\intbl\\row}");
+  }
+}

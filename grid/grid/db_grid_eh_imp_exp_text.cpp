@@ -1,0 +1,242 @@
+// Delimited text: the text, Unicode text and CSV exporters and the text importers.
+//
+// Text: cells separated by a tab (0x09), lines by CR LF, no line end after the last line;
+// texts are written as the grid shows them (a tab or line break inside a cell is not
+// escaped). Unicode text: the same in UTF-16LE without a byte-order mark. CSV: cells
+// separated by CsvSeparator, every cell in double quotation marks with inner ones doubled.
+#include <algorithm>
+#include <cstring>
+
+#include "grid/grid/column_eh.h"
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_imp_exp.h"
+#include "grid/grid/exchange_formats.h"
+#include "platform/classes/stream.h"
+#include "platform/classes/strings_base.h"
+#include "platform/data/data_set.h"
+#include "platform/data/field.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/collation.h"
+#include "platform/rtl/exceptions.h"
+
+char CsvSeparator = ';';
+
+namespace {
+
+AnsiString QuoteCsv(const AnsiString& text) {
+  AnsiString out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace
+
+// ---- text ----
+
+void TDBGridEhExportAsText::WriteToStream(TStream* stream, bool exportAll) {
+  AtFirstRecord = true;
+  TDBGridEhExport::WriteToStream(stream, exportAll);
+}
+
+void TDBGridEhExportAsText::BeginLine() {
+  if (AtFirstRecord)
+    AtFirstRecord = false;
+  else
+    WriteAnsiBytes(Stream, "\r\n");
+}
+
+void TDBGridEhExportAsText::BeginCell() {
+  if (AtFirstCell)
+    AtFirstCell = false;
+  else
+    WriteAnsiBytes(Stream, "\t");
+}
+
+void TDBGridEhExportAsText::PutTitleRow(TColumnsEhList& columns) {
+  BeginLine();
+  for (Integer i = 0; i < columns.Count(); ++i) {
+    WriteAnsiBytes(Stream, columns.ColumnAt(i)->GetTitle()->GetCaption());
+    if (i < columns.Count() - 1) WriteAnsiBytes(Stream, "\t");
+  }
+}
+
+void TDBGridEhExportAsText::PutDataRow(TColumnsEhList& columns) {
+  BeginLine();
+  AtFirstCell = true;
+  TDBGridEhExport::PutDataRow(columns);
+}
+
+void TDBGridEhExportAsText::PutDataCell(TColumnEh*, TColCellParamsEh& params) {
+  BeginCell();
+  WriteAnsiBytes(Stream, params.Text);
+}
+
+void TDBGridEhExportAsText::PutFooterRow(TColumnsEhList& columns, Integer footerRow) {
+  BeginLine();
+  AtFirstCell = true;
+  TDBGridEhExport::PutFooterRow(columns, footerRow);
+}
+
+void TDBGridEhExportAsText::PutFooterCell(Integer, Integer, const AnsiString& text, TAlignment, TColor, TFont*,
+                                          TColumnEh*) {
+  BeginCell();
+  WriteAnsiBytes(Stream, text);
+}
+
+// ---- Unicode text ----
+
+void TDBGridEhExportAsUnicodeText::BeginLine() {
+  if (AtFirstRecord)
+    AtFirstRecord = false;
+  else
+    WriteWideBytes(Stream, u"\r\n");
+}
+
+void TDBGridEhExportAsUnicodeText::BeginCell() {
+  if (AtFirstCell)
+    AtFirstCell = false;
+  else
+    WriteWideBytes(Stream, u"\t");
+}
+
+void TDBGridEhExportAsUnicodeText::PutTitleRow(TColumnsEhList& columns) {
+  BeginLine();
+  for (Integer i = 0; i < columns.Count(); ++i) {
+    WriteWideBytes(Stream, AnsiToWide(columns.ColumnAt(i)->GetTitle()->GetCaption()));
+    if (i < columns.Count() - 1) WriteWideBytes(Stream, u"\t");
+  }
+}
+
+void TDBGridEhExportAsUnicodeText::PutDataCell(TColumnEh*, TColCellParamsEh& params) {
+  BeginCell();
+  WriteWideBytes(Stream, AnsiToWide(params.Text));
+}
+
+void TDBGridEhExportAsUnicodeText::PutFooterCell(Integer, Integer, const AnsiString& text, TAlignment, TColor,
+                                                 TFont*, TColumnEh*) {
+  BeginCell();
+  WriteWideBytes(Stream, AnsiToWide(text));
+}
+
+// ---- CSV ----
+
+TDBGridEhExportAsCSV::TDBGridEhExportAsCSV() : Separator(CsvSeparator) {}
+
+void TDBGridEhExportAsCSV::BeginCell() {
+  if (AtFirstCell)
+    AtFirstCell = false;
+  else
+    WriteAnsiBytes(Stream, AnsiString(1, Separator));
+}
+
+void TDBGridEhExportAsCSV::PutTitleRow(TColumnsEhList& columns) {
+  BeginLine();
+  for (Integer i = 0; i < columns.Count(); ++i) {
+    WriteAnsiBytes(Stream, QuoteCsv(columns.ColumnAt(i)->GetTitle()->GetCaption()));
+    if (i < columns.Count() - 1) WriteAnsiBytes(Stream, AnsiString(1, Separator));
+  }
+}
+
+void TDBGridEhExportAsCSV::PutDataCell(TColumnEh*, TColCellParamsEh& params) {
+  BeginCell();
+  WriteAnsiBytes(Stream, QuoteCsv(params.Text));
+}
+
+void TDBGridEhExportAsCSV::PutFooterCell(Integer, Integer, const AnsiString& text, TAlignment, TColor, TFont*,
+                                         TColumnEh*) {
+  BeginCell();
+  WriteAnsiBytes(Stream, QuoteCsv(text));
+}
+
+// ---- text import ----
+
+TDBGridEhImportAsText::TDBGridEhImportAsText() = default;
+TDBGridEhImportAsText::~TDBGridEhImportAsText() = default;
+
+void TDBGridEhImportAsText::ReadFromStream(TStream* stream, bool importAll) {
+  IgnoreAllErrors = false;
+  const Int64 start = stream->GetPosition();
+  buffer_.assign(static_cast<size_t>(std::max<Int64>(stream->GetSize() - start, 0)), '\0');
+  size_t got = 0;
+  while (got < buffer_.size()) {
+    const Integer n =
+        stream->Read(buffer_.data() + got, static_cast<Integer>(std::min<size_t>(buffer_.size() - got, 1 << 30)));
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  buffer_.resize(got);
+  scanner_ = std::make_unique<TextScanner>(buffer_.data(), buffer_.size(), CharSize());
+  if (!scanner_->Validate())
+    throw Exception(AnsiString(ClassNameForErrors()) + ".CheckState: " + "错误的文本格式");
+  struct Rewind {
+    TDBGridEhImportAsText* self;
+    TStream* stream;
+    Int64 start;
+    ~Rewind() {
+      stream->SetPosition(start + static_cast<Int64>(self->scanner_->Position()));
+      self->scanner_.reset();
+      self->buffer_.clear();
+    }
+  } rewind{this, stream, start};
+  TDBGridEhImport::ReadFromStream(stream, importAll);
+}
+
+void TDBGridEhImportAsText::BeginImport() { scanner_->Begin(); }
+
+void TDBGridEhImportAsText::ReadRecord(TColumnsEhList& columns) {
+  if (scanner_->ReadRecord(fields_)) {
+    for (size_t i = 0; i < fields_.size() && i < static_cast<size_t>(columns.Count()); ++i) {
+      FieldText = std::move(fields_[i]);
+      ReadCell(columns.ColumnAt(static_cast<Integer>(i)));
+    }
+  }
+  EndOfStream = scanner_->AtEnd();
+}
+
+AnsiString TDBGridEhImportAsText::FieldAnsiText() const {
+  if (CharSize() == 2) return WideToAnsi(FieldText);
+  AnsiString text(FieldText.size(), '\0');
+  for (size_t i = 0; i < FieldText.size(); ++i) text[i] = static_cast<char>(FieldText[i]);
+  return text;
+}
+
+WideString TDBGridEhImportAsText::FieldWideText() const {
+  return CharSize() == 2 ? FieldText : AnsiToWide(FieldAnsiText());
+}
+
+void TDBGridEhImportAsText::ReadCell(TColumnEh* column) {
+  if (column == nullptr || !column->CanModifyData(false)) return;
+  TField* field = column->GetField();
+  if (field == nullptr) return;
+  const bool lookup = field->GetFieldKind() == fkLookup;
+  if (lookup && field->KeyFields.empty()) return;
+  AssignGuarded(field, IgnoreAllErrors, [&] {
+    if (lookup) {
+      TDataSet* lookupSet = field->GetLookupDataSet();
+      if (lookupSet == nullptr) return;
+      const Variant key = CharSize() == 2 ? Variant(FieldWideText()) : Variant(FieldAnsiText());
+      if (!lookupSet->Locate(field->LookupResultField, key, loCaseInsensitive | loPartialKey)) return;
+      const std::vector<TField*> targets = field->GetDataSet()->GetFieldList(field->KeyFields);
+      const std::vector<TField*> sources = lookupSet->GetFieldList(field->LookupKeyFields);
+      for (size_t i = 0; i < targets.size() && i < sources.size(); ++i) targets[i]->SetValue(sources[i]->GetValue());
+    } else if (column->HasPickList() && column->HasKeyList()) {
+      const AnsiString text = FieldAnsiText();
+      TStrings* picks = column->GetPickList();
+      Integer found = -1;
+      for (Integer i = 0; i < picks->Count() && found < 0; ++i)
+        if (AnsiCompareText(picks->Strings(i), text) == 0) found = i;
+      if (found < 0 || found >= column->GetKeyList()->Count())
+        field->Clear();
+      else
+        field->SetAsString(column->GetKeyList()->Strings(found));
+    } else {
+      field->SetAsString(column->FilterText(FieldAnsiText()));
+    }
+  });
+}

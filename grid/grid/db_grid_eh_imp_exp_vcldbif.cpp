@@ -1,0 +1,192 @@
+// VCLDBIF: writing the grid's binary format and reading it into the grid (the layout and
+// its parser are in exchange_formats.cpp).
+#include <cstdint>
+#include <cstring>
+
+#include "grid/grid/column_eh.h"
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_imp_exp.h"
+#include "grid/grid/exchange_formats.h"
+#include "platform/classes/stream.h"
+#include "platform/classes/string_list.h"
+#include "platform/data/data_set.h"
+#include "platform/data/field.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/exceptions.h"
+
+namespace {
+
+constexpr BYTE kTagEnd = 0, kTagUnassigned = 1, kTagNull = 2, kTagInteger = 3, kTagFloat = 4, kTagString = 5,
+               kTagBinary = 6, kTagWide = 7;
+
+[[noreturn]] void FormatError() {
+  throw Exception(AnsiString("TDBGridEhImportAsVCLDBIF.ReadPrefix: ") + "错误的 VCLDBIF 格式");
+}
+
+void PutInt32(TStream* stream, Integer value) {
+  const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+                         static_cast<BYTE>(static_cast<std::uint32_t>(value) >> 24)};
+  WriteRawBytes(stream, bytes, 4);
+}
+
+void PutTag(TStream* stream, BYTE tag) { WriteRawBytes(stream, &tag, 1); }
+
+void PutCounted(TStream* stream, BYTE tag, const void* bytes, size_t size) {
+  PutTag(stream, tag);
+  PutInt32(stream, static_cast<Integer>(size));
+  WriteRawBytes(stream, bytes, static_cast<Integer>(size));
+}
+
+}  // namespace
+
+// ---- writing ----
+
+void TDBGridEhExportAsVCLDBIF::BeginExport() {
+  BYTE header[12] = {'V', 'C', 'L', 'D', 'B', 'I', 'F', 0x01, 0, 0, 0, 0};
+  const Integer n = ExportedColumns->Count();
+  header[8] = static_cast<BYTE>(n);
+  header[9] = static_cast<BYTE>(n >> 8);
+  header[10] = static_cast<BYTE>(n >> 16);
+  header[11] = static_cast<BYTE>(static_cast<std::uint32_t>(n) >> 24);
+  WriteRawBytes(Stream, header, 12);
+  for (TColumnEh* column : ExportedColumns->Items()) {
+    const BYTE record[2] = {static_cast<BYTE>(column->GetVisible() ? 1 : 0), 0};
+    WriteRawBytes(Stream, record, 2);
+  }
+}
+
+void TDBGridEhExportAsVCLDBIF::EndExport() { PutTag(Stream, kTagEnd); }
+
+void TDBGridEhExportAsVCLDBIF::PutDataCell(TColumnEh* column, TColCellParamsEh&) {
+  TField* field = column->GetField();
+  if (field == nullptr) return PutTag(Stream, kTagUnassigned);
+  if (field->GetFieldKind() == fkLookup) {
+    TStringList keys;
+    for (TField* key : field->GetDataSet()->GetFieldList(field->KeyFields)) keys.Add(key->GetAsString());
+    const WideString text = AnsiToWide(keys.GetCommaText());
+    return PutCounted(Stream, kTagWide, text.data(), text.size() * 2);
+  }
+  if (field->IsNull()) return PutTag(Stream, kTagNull);
+  switch (field->GetDataType()) {
+    case ftString:
+    case ftBoolean:
+    case ftMemo:
+    case ftFixedChar:
+    case ftLargeint:
+    case ftOraClob:
+    case ftGuid: {
+      const AnsiString text = field->GetAsString();
+      return PutCounted(Stream, kTagString, text.data(), text.size());
+    }
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+      PutTag(Stream, kTagInteger);
+      return PutInt32(Stream, field->GetAsInteger());
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftFMTBcd: {
+      const double value = field->GetAsFloat();
+      BYTE bytes[8];
+      std::memcpy(bytes, &value, 8);  // the platform is little-endian, as the format
+      PutTag(Stream, kTagFloat);
+      return WriteRawBytes(Stream, bytes, 8);
+    }
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftFmtMemo:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob: {
+      const AnsiString bytes = field->GetAsString();
+      return PutCounted(Stream, kTagBinary, bytes.data(), bytes.size());
+    }
+    case ftWideString: {
+      const WideString text = field->GetAsWideString();
+      return PutCounted(Stream, kTagWide, text.data(), text.size() * 2);
+    }
+    default:
+      return PutTag(Stream, kTagUnassigned);
+  }
+}
+
+// ---- reading ----
+
+TDBGridEhImportAsVCLDBIF::TDBGridEhImportAsVCLDBIF() = default;
+TDBGridEhImportAsVCLDBIF::~TDBGridEhImportAsVCLDBIF() = default;
+
+void TDBGridEhImportAsVCLDBIF::ReadFromStream(TStream* stream, bool importAll) {
+  IgnoreAllErrors = false;
+  HasColumnNames = false;
+  const Int64 start = stream->GetPosition();
+  std::vector<BYTE> bytes(static_cast<size_t>(std::max<Int64>(stream->GetSize() - start, 0)));
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const Integer n = stream->Read(bytes.data() + got, static_cast<Integer>(std::min<size_t>(bytes.size() - got, 1 << 30)));
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  parsed_ = VcldbifParseResult{};
+  if (!ParseVcldbif(bytes.data(), got, &parsed_)) FormatError();
+  bytes.clear();
+  next_ = 0;
+  ColumnNames = std::make_unique<TStringList>();
+  try {
+    TDBGridEhImport::ReadFromStream(stream, importAll);
+  } catch (...) {
+    ColumnNames.reset();
+    throw;
+  }
+  ColumnNames.reset();
+}
+
+void TDBGridEhImportAsVCLDBIF::BeginImport() {
+  std::memcpy(Prefix, parsed_.Prefix, 12);
+  columnCount_ = parsed_.ColumnCount;
+  for (const auto& [name, visible] : parsed_.Columns) {
+    if (!name.empty()) HasColumnNames = true;
+    ColumnNames->AddObject(name, reinterpret_cast<TObject*>(static_cast<std::uintptr_t>(visible)));
+  }
+  ReadValue();
+}
+
+void TDBGridEhImportAsVCLDBIF::ReadValue() {
+  if (EndOfStream) return;
+  CurrentValue = Unassigned();
+  if (next_ >= parsed_.Values.size()) {
+    EndOfStream = true;
+    return;
+  }
+  CurrentValue = std::move(parsed_.Values[next_++]);
+}
+
+void TDBGridEhImportAsVCLDBIF::ReadRecord(TColumnsEhList& columns) {
+  for (Integer i = 0; i < columnCount_; ++i) ReadCell(i < columns.Count() ? columns.ColumnAt(i) : nullptr);
+}
+
+void TDBGridEhImportAsVCLDBIF::ReadCell(TColumnEh* column) {
+  if (!VarIsEmpty(CurrentValue) && column != nullptr && column->CanModifyData(false)) {
+    if (TField* field = column->GetField()) {
+      AssignGuarded(field, IgnoreAllErrors, [&] {
+        if (field->GetFieldKind() == fkLookup) {
+          TStringList values;
+          values.SetCommaText(VarToStr(CurrentValue));
+          const std::vector<TField*> keys = field->GetDataSet()->GetFieldList(field->KeyFields);
+          for (size_t i = 0; i < keys.size(); ++i) keys[i]->SetAsString(values.Strings(static_cast<Integer>(i)));
+        } else {
+          field->SetValue(CurrentValue);
+        }
+      });
+    }
+  }
+  ReadValue();
+}

@@ -1,0 +1,191 @@
+// VCLDBIF: the grid's binary format of typed cell values.
+//
+// All integers little-endian.
+//   header     7 bytes "VCLDBIF", 1 byte version (0x01; readers accept any), int32 N columns
+//   columns    N times: 1 byte visible (0x01/0x00), the name's bytes and a 0x00 (writers
+//              write the 0x00 alone)
+//   values     per record N tagged values in column order, no record separator
+//   end        one byte 0x00
+// Tagged values (tag byte, then the payload at once):
+//   0 end of data   1 unassigned   2 null
+//   3 int32         4 IEEE double (dates as their day-count value)
+//   5 int32 L, L bytes of GBK text     6 int32 L, L raw bytes
+//   7 int32 L (bytes, even), L bytes of UTF-16LE text
+// A reader refuses a column count or a length that cannot fit in what is left of the
+// stream, a negative or odd wide length and a tag above 7.
+#include "grid/grid/exchange_formats.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned char kTagEnd = 0, kTagUnassigned = 1, kTagNull = 2, kTagInteger = 3, kTagFloat = 4,
+                        kTagString = 5, kTagBinary = 6, kTagWide = 7;
+
+Integer GetInt32(const unsigned char* p) {
+  return static_cast<Integer>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                              (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+}
+
+}  // namespace
+
+bool ParseVcldbif(const unsigned char* data, size_t size, VcldbifParseResult* out) {
+  if (size < 12 || std::memcmp(data, "VCLDBIF", 7) != 0) return false;
+  const Integer n = GetInt32(data + 8);
+  size_t pos = 12;
+  // Every column record takes at least two bytes: a count that cannot fit is refused before
+  // anything is sized by it.
+  if (n < 0 || static_cast<size_t>(n) > (size - pos) / 2) return false;
+  if (out != nullptr) {
+    out->ColumnCount = n;
+    std::memcpy(out->Prefix, data, 12);
+  }
+  for (Integer i = 0; i < n; ++i) {
+    if (pos >= size) return false;
+    const unsigned char visible = data[pos++];
+    const void* end = std::memchr(data + pos, 0, size - pos);
+    if (end == nullptr) return false;
+    const size_t length = static_cast<const unsigned char*>(end) - (data + pos);
+    if (out != nullptr)
+      out->Columns.emplace_back(AnsiString(reinterpret_cast<const char*>(data + pos), length), visible);
+    pos += length + 1;
+  }
+  for (;;) {
+    if (pos >= size) return false;
+    const unsigned char tag = data[pos++];
+    Variant value;
+    switch (tag) {
+      case kTagEnd:
+        return true;
+      case kTagUnassigned:
+        break;
+      case kTagNull:
+        value = Null();
+        break;
+      case kTagInteger:
+        if (size - pos < 4) return false;
+        value = Variant(GetInt32(data + pos));
+        pos += 4;
+        break;
+      case kTagFloat: {
+        if (size - pos < 8) return false;
+        double d;
+        std::memcpy(&d, data + pos, 8);
+        value = Variant(d);
+        pos += 8;
+        break;
+      }
+      case kTagString:
+      case kTagBinary:
+      case kTagWide: {
+        if (size - pos < 4) return false;
+        const Integer length = GetInt32(data + pos);
+        pos += 4;
+        if (length < 0 || static_cast<size_t>(length) > size - pos) return false;
+        if (tag == kTagWide && length % 2 != 0) return false;
+        if (tag == kTagWide) {
+          WideString text(static_cast<size_t>(length) / 2, u'\0');
+          std::memcpy(text.data(), data + pos, static_cast<size_t>(length));
+          value = Variant(std::move(text));
+        } else {
+          value = Variant(AnsiString(reinterpret_cast<const char*>(data + pos), static_cast<size_t>(length)));
+        }
+        pos += static_cast<size_t>(length);
+        break;
+      }
+      default:
+        return false;
+    }
+    // Values without columns would make records of nothing, without end.
+    if (n == 0) return false;
+    if (out != nullptr) out->Values.push_back(std::move(value));
+  }
+}
+
+
+// ---- tab-separated text ----
+//
+// The scanner's states after a step: a character is pending, a tab ended a field, a line
+// break ended a record, the data ended. A tab or line break right after a separator leaves
+// an empty field pending and is read again, so every separator ends exactly one field.
+
+TextScanner::TextScanner(const char* data, size_t size, int charSize)
+    : data_(data), size_(size), charSize_(charSize == 2 ? 2 : 1) {}
+
+bool TextScanner::Validate() const {
+  auto at = [&](size_t i) -> char16_t {
+    return charSize_ == 1 ? static_cast<unsigned char>(data_[i])
+                          : static_cast<char16_t>(static_cast<unsigned char>(data_[i]) |
+                                                  (static_cast<unsigned char>(data_[i + 1]) << 8));
+  };
+  for (size_t i = 0; i + charSize_ <= size_; i += charSize_) {
+    const char16_t c = at(i);
+    if (c == 0) return true;
+    if (c == 13 && (i + 2 * charSize_ > size_ || at(i + charSize_) != 10)) return false;
+  }
+  return true;
+}
+
+bool TextScanner::NextChar(char16_t& c) {
+  if (pos_ + charSize_ > size_) return false;
+  c = charSize_ == 1 ? static_cast<unsigned char>(data_[pos_])
+                     : static_cast<char16_t>(static_cast<unsigned char>(data_[pos_]) |
+                                             (static_cast<unsigned char>(data_[pos_ + 1]) << 8));
+  pos_ += charSize_;
+  return true;
+}
+
+void TextScanner::StepBack(size_t chars) {
+  const size_t bytes = chars * charSize_;
+  pos_ = pos_ >= bytes ? pos_ - bytes : 0;
+}
+
+TextScanner::State TextScanner::Step() {
+  const State previous = state_;
+  if (previous == kEnd) return kEnd;  // a zero ended the data: what follows is not read
+  char16_t c = 0;
+  if (!NextChar(c) || c == 0) return state_ = kEnd;
+  lastChar_ = c;
+  if (c == 9 || c == 13) {
+    if (c == 13) {
+      char16_t next = 0;
+      // Validate() rules out a CR without LF; should one come anyway, the data end there.
+      if (!NextChar(next) || next != 10) return state_ = kEnd;
+    }
+    if (previous == kTab || previous == kLineBreak) {
+      lastChar_ = 0;
+      StepBack(c == 9 ? 1 : 2);
+      return state_ = kChar;
+    }
+    return state_ = c == 9 ? kTab : kLineBreak;
+  }
+  return state_ = kChar;
+}
+
+void TextScanner::Begin() {
+  state_ = kLineBreak;
+  Step();
+}
+
+void TextScanner::ReadField(std::u16string& text) {
+  text.clear();
+  if (state_ == kChar && lastChar_ != 0) text += lastChar_;
+  while (Step() == kChar)
+    if (lastChar_ != 0) text += lastChar_;
+}
+
+bool TextScanner::ReadRecord(std::vector<std::u16string>& fields) {
+  fields.clear();
+  if (state_ == kEnd) return false;
+  if (state_ == kChar) {
+    fields.emplace_back();
+    ReadField(fields.back());
+  }
+  while (state_ != kLineBreak && state_ != kEnd) {
+    fields.emplace_back();
+    ReadField(fields.back());
+  }
+  Step();
+  return true;
+}

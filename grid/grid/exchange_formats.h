@@ -1,0 +1,64 @@
+// The byte-level readers of the grid's data exchange, free of grids and data sets: the
+// VCLDBIF parser and the scanner of tab-separated text. The importers of
+// db_grid_eh_imp_exp.h feed their fields to the grid; these only turn bytes into values.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/types.h"
+#include "platform/rtl/variant.h"
+
+// A VCLDBIF stream as parsed: the header, the column records and every value in order
+// (tag 1 as Unassigned, tag 2 as Null; without the end tag).
+struct VcldbifParseResult {
+  unsigned char Prefix[12] = {};
+  Integer ColumnCount = 0;
+  std::vector<std::pair<AnsiString, unsigned char>> Columns;  // name, visible byte
+  std::vector<Variant> Values;
+};
+
+// Parses a whole VCLDBIF stream held in memory (layout in exchange_formats.cpp). False for a
+// malformed one: short header, wrong letters, a column count or a length that cannot fit in
+// what is left, a negative or odd wide length, a tag above 7, values without columns, a missing end
+// tag. out may be
+// nullptr; after a failure it holds what was read before the fault.
+bool ParseVcldbif(const unsigned char* data, size_t size, VcldbifParseResult* out);
+
+// Scans tab-separated text, one record per CR LF line, over 8-bit (charSize 1) or UTF-16LE
+// (charSize 2) data. The data end at a zero character or at the real end of the bytes (the
+// last byte counts). An empty field is an empty text. Fields come as 16-bit units; for
+// 8-bit data each unit is one byte.
+class TextScanner {
+ public:
+  // REQUIRES: data stays valid while the scanner is used.
+  TextScanner(const char* data, size_t size, int charSize);
+
+  // False when a CR is not followed by LF before the data end.
+  bool Validate() const;
+  // Reads the first character; call once before ReadRecord.
+  void Begin();
+  // The fields of the next line into fields; false (fields empty) when the data has ended.
+  // REQUIRES: Validate() holds.
+  bool ReadRecord(std::vector<std::u16string>& fields);
+  // The data has been read to its end.
+  bool AtEnd() const { return state_ == kEnd; }
+  // Bytes consumed so far.
+  size_t Position() const { return pos_; }
+
+ private:
+  enum State { kChar = 0, kTab = 1, kLineBreak = 2, kEnd = 3 };
+  bool NextChar(char16_t& c);
+  void StepBack(size_t chars);
+  State Step();
+  void ReadField(std::u16string& text);
+
+  const char* data_;          // not owned
+  size_t size_;               // bytes of data_
+  size_t charSize_;           // 1 or 2
+  size_t pos_ = 0;            // the next byte
+  char16_t lastChar_ = 0;     // the pending character (0: an empty field)
+  State state_ = kLineBreak;  // the scanner's state after the last step
+};

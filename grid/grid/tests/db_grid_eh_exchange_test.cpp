@@ -1,0 +1,759 @@
+// The grid's data exchange on the fake backend: golden bytes of every format from one small
+// fixture, the VCLDBIF round trip, text and VCLDBIF import tables, refused input, the
+// clipboard commands driven by keys, deletion and footer totals.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "grid/grid/column_eh.h"
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_exchange.h"
+#include "grid/grid/db_grid_eh_imp_exp.h"
+#include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/data/field_classes.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/numconv.h"
+#include "platform/rtl/settings.h"
+#include "platform/ui/controls/dialogs.h"
+#include "platform/ui/window/clipboard.h"
+#include "platform/ui/window/dialog_service.h"
+#include "platform/ui/window/input.h"
+
+namespace {
+
+std::string Bytes(TMemoryStream& stream) {
+  return std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.GetSize()));
+}
+
+std::string Hex(const std::string& s) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : s) {
+    if (!out.empty()) out += ' ';
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  }
+  return out;
+}
+
+void PutOnClipboard(UINT format, const std::string& bytes) {
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GHND, bytes.size());
+  if (!bytes.empty()) std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+  GlobalUnlock(block);
+  SetClipboardData(format, block);
+  CloseClipboard();
+}
+
+std::string ClipboardBytes(UINT format) {
+  OpenClipboard(nullptr);
+  std::string out;
+  if (auto block = static_cast<HGLOBAL>(GetClipboardData(format)))
+    out.assign(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
+  CloseClipboard();
+  return out;
+}
+
+std::string Utf16(const std::u16string& w) {
+  std::string out;
+  for (char16_t c : w) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+  return out;
+}
+
+class DBGridExchangeTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    savedDateFormat = ShortDateFormat;
+    savedSeparator = DateSeparator;
+    ShortDateFormat = "yyyy-mm-dd";
+    DateSeparator = '-';
+    SetUpGrid({{"Name", {ftString, 20}}, {"Qty", {ftInteger, 0}}, {"Price", {ftFloat, 0}}, {"Day", {ftDate, 0}},
+               {"Note", {ftString, 10}}},
+              500, 200);
+    data->AppendRecord({Variant("张三"), Variant(5), Variant(1.5), VarFromDateTime(EncodeDate(2024, 1, 2)),
+                        Variant("{\\}")});
+    data->AppendRecord({Variant("李四"), Null(), Variant(-2.25), VarFromDateTime(EncodeDate(2024, 12, 31)), Null()});
+    data->First();
+    grid->SetDataSource(source.get());
+    grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+    for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) grid->GetColumns()->Items(i)->SetWidth(96);
+    Application->ProcessMessages();
+    grid->SetFocus();
+    Application->ProcessMessages();
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  void TearDown() override {
+    InstallDialogService(nullptr);
+    ShortDateFormat = savedDateFormat;
+    DateSeparator = savedSeparator;
+    DataGridFixture::TearDown();
+  }
+  std::string Export(TDBGridEhExportClass kind, bool all = true) {
+    TMemoryStream stream;
+    ExportGridToStream(kind, grid, &stream, all);
+    return Bytes(stream);
+  }
+  void Import(TDBGridEhImportClass kind, const std::string& bytes, bool all = false) {
+    TMemoryStream stream;
+    if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+    stream.SetPosition(0);
+    ImportGridFromStream(kind, grid, &stream, all);
+  }
+  // Every record as "v|v|..." with "~" for null.
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    const TBookmarkStr here = data->GetBookmarkStr();
+    data->DisableControls();
+    data->First();
+    while (!data->Eof()) {
+      std::string row;
+      for (Integer i = 0; i < data->Fields()->Count(); ++i) {
+        TField* f = data->Fields()->Fields(i);
+        if (i) row += '|';
+        row += f->IsNull() ? "~" : f->GetAsString();
+      }
+      rows.push_back(row);
+      data->Next();
+    }
+    if (!here.empty()) data->SetBookmarkStr(here);
+    data->EnableControls();
+    return rows;
+  }
+  ScriptedDialogService* Dialogs() {
+    auto service = std::make_unique<ScriptedDialogService>();
+    ScriptedDialogService* raw = service.get();
+    InstallDialogService(std::move(service));
+    return raw;
+  }
+
+  AnsiString savedDateFormat;
+  char savedSeparator = '/';
+};
+
+// One cell definition of the RTF golden rows: four borders, the shading and the right edge.
+#define RTF_CELL(pattern, right)                                                                          \
+  "\\clbrdrl\\brdrs\\brdrcf0\r\n\\clbrdrt\\brdrs\\brdrcf0\r\n\\clbrdrb\\brdrs\\brdrcf0\r\n\\clbrdrr\\brdrs\\brdrcf0\r\n" \
+  "\\clshdng10000\\clcfpat" pattern "\\cellx" right "\r\n"
+#define RTF_ROW_DEF(pattern)                                                                         \
+  "\\trowd\\trgaph40\r\n" RTF_CELL(pattern, "1440") RTF_CELL(pattern, "2880") RTF_CELL(pattern, "4320") \
+      RTF_CELL(pattern, "5760") RTF_CELL(pattern, "7200") "{\\trrh0\r\n"
+#define RTF_TEXT(align, back, text) "\\pard\\intbl{\\q" align "\\sb24\\sa24\\fs16\\f0\\cf0\\cb" back " " text "\\cell}\r\n"
+
+TEST_F(DBGridExchangeTest, GoldenBytesOfEveryFormat) {
+  const std::string text =
+      "Name\tQty\tPrice\tDay\tNote\r\n"
+      "\xD5\xC5\xC8\xFD\t5\t1.5\t2024-01-02\t{\\}\r\n"
+      "\xC0\xEE\xCB\xC4\t\t-2.25\t2024-12-31\t";
+  const std::string csv =
+      "\"Name\";\"Qty\";\"Price\";\"Day\";\"Note\"\r\n"
+      "\"\xD5\xC5\xC8\xFD\";\"5\";\"1.5\";\"2024-01-02\";\"{\\}\"\r\n"
+      "\"\xC0\xEE\xCB\xC4\";\"\";\"-2.25\";\"2024-12-31\";\"\"";
+  const std::string unicode = Utf16(
+      u"Name\tQty\tPrice\tDay\tNote\r\n\u5F20\u4E09\t5\t1.5\t2024-01-02\t{\\}\r\n\u674E\u56DB\t\t-2.25\t2024-12-31\t");
+  const std::string rtf =
+      "{\\rtf0\\ansi\\ansicpg936\r\n"
+      "{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red212\\green208\\blue200;}\r\n"
+      "{\\fonttbl\\f0\\fnil\\fcharset134 MS Sans Serif;}\r\n"
+      RTF_ROW_DEF("2")
+      RTF_TEXT("l", "2", "Name") RTF_TEXT("l", "2", "Qty") RTF_TEXT("l", "2", "Price") RTF_TEXT("l", "2", "Day")
+      RTF_TEXT("l", "2", "Note") "\\pard\\intbl\\row}\r\n"
+      RTF_ROW_DEF("1")
+      RTF_TEXT("l", "1", "\\'d5\\'c5\\'c8\\'fd") RTF_TEXT("r", "1", "5") RTF_TEXT("r", "1", "1.5")
+      RTF_TEXT("l", "1", "2024-01-02") RTF_TEXT("l", "1", "\\{\\\\\\}") "\\pard\\intbl\\row}\r\n"
+      RTF_ROW_DEF("1")
+      RTF_TEXT("l", "1", "\\'c0\\'ee\\'cb\\'c4") RTF_TEXT("r", "1", "") RTF_TEXT("r", "1", "-2.25")
+      RTF_TEXT("l", "1", "2024-12-31") RTF_TEXT("l", "1", "") "\\pard\\intbl\\row}\r\n"
+      "}";
+  const std::string vcldbif = std::string(
+      "VCLDBIF\x01\x05\0\0\0" "\x01\0\x01\0\x01\0\x01\0\x01\0"
+      "\x05\x04\0\0\0\xD5\xC5\xC8\xFD" "\x03\x05\0\0\0" "\x04\0\0\0\0\0\0\xF8\x3F" "\x04\0\0\0\0\xA0\x1D\xE6\x40"
+      "\x05\x03\0\0\0{\\}"
+      "\x05\x04\0\0\0\xC0\xEE\xCB\xC4" "\x02" "\x04\0\0\0\0\0\0\x02\xC0" "\x04\0\0\0\0\x20\x4B\xE6\x40" "\x02"
+      "\x00", 92);
+  struct Case {
+    const char* what;
+    TDBGridEhExportClass kind;
+    const std::string& expected;
+  };
+  const Case cases[] = {
+      {"text", MakeExporter<TDBGridEhExportAsText>, text},
+      {"Unicode text", MakeExporter<TDBGridEhExportAsUnicodeText>, unicode},
+      {"CSV", MakeExporter<TDBGridEhExportAsCSV>, csv},
+      {"RTF", MakeExporter<TDBGridEhExportAsRTF>, rtf},
+      {"VCLDBIF", MakeExporter<TDBGridEhExportAsVCLDBIF>, vcldbif},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string got = Export(c.kind);
+    EXPECT_EQ(got, c.expected) << Hex(got);
+  }
+}
+
+TEST_F(DBGridExchangeTest, QuotesAndTabsInsideCells) {
+  data->Last();
+  data->Edit();
+  data->FieldByName("Note")->SetAsString("a\"b\tc");
+  data->Post();
+  grid->SetCurrentColumnIndex(4);
+  struct Case {
+    const char* what;
+    TDBGridEhExportClass kind;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"CSV doubles the quotation mark and keeps the tab", MakeExporter<TDBGridEhExportAsCSV>, "\"a\"\"b\tc\""},
+      {"text writes the cell as it is", MakeExporter<TDBGridEhExportAsText>, "a\"b\tc"},
+      {"Unicode text too", MakeExporter<TDBGridEhExportAsUnicodeText>, Utf16(u"a\"b\tc")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Export(c.kind, false), c.expected) << "the current cell alone, no line end";
+  }
+}
+
+TEST_F(DBGridExchangeTest, VcldbifRoundTripKeepsTypesAndNulls) {
+  const std::vector<std::string> before = Rows();
+  const std::string bytes = Export(MakeExporter<TDBGridEhExportAsVCLDBIF>);
+  data->EmptyDataSet();
+  ASSERT_TRUE(Rows().empty());
+  grid->SetCurrentColumnIndex(0);
+  Import(MakeImporter<TDBGridEhImportAsVCLDBIF>, bytes);
+  EXPECT_EQ(Rows(), before);
+  data->First();
+  EXPECT_EQ(data->FieldByName("Day")->GetAsDateTime(), EncodeDate(2024, 1, 2));
+  data->Next();
+  EXPECT_TRUE(data->FieldByName("Qty")->IsNull());
+}
+
+TEST_F(DBGridExchangeTest, VcldbifIntoFewerColumnsSkipsTheRest) {
+  // Three values per record into the last two visible columns (Day, Note): the third is
+  // read and dropped; an unassigned value leaves its field alone.
+  std::string bytes = std::string("VCLDBIF\x02\x03\0\0\0\x01\0\x01\0\x01\0", 18);
+  const double day = EncodeDate(2025, 3, 4);
+  bytes += '\x04' + std::string(reinterpret_cast<const char*>(&day), 8) + '\x01' + std::string("\x05\x01\0\0\0z", 6);
+  bytes += std::string("\x02\x05\x01\0\0\0w\x05\x01\0\0\0q\x00", 15);
+  grid->SetCurrentColumnIndex(3);
+  Import(MakeImporter<TDBGridEhImportAsVCLDBIF>, bytes);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"张三|5|1.5|2025-03-04|{\\}", "李四|~|-2.25|~|w"}));
+}
+
+TEST_F(DBGridExchangeTest, TextImportTable) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool unicode;
+    std::function<void()> setup;
+    std::vector<std::string> rows;
+  };
+  const auto at = [this](Integer recNo) { return [this, recNo] { data->SetRecNo(recNo); }; };
+  const auto noAppend = [this] {
+    data->SetRecNo(2);
+    grid->SetAllowedOperations(alopInsertEh | alopUpdateEh | alopDeleteEh);
+  };
+  const auto rectangleOfRow1 = [this] {
+    data->First();
+    grid->Selection()->Rect()->MarkCell(0, grid->CurrentBookmark(), false);
+    grid->Selection()->Rect()->MarkCell(4, grid->CurrentBookmark(), true);
+  };
+  const Case cases[] = {
+      {"two lines with the clipboard's terminator", std::string("x\ty\r\nz\tw\0", 9), false, at(1),
+       {"x|y", "z|w"}},
+      {"a file's last character is read", "x\ty\r\nz\tw", false, at(1), {"x|y", "z|w"}},
+      {"an empty field is empty text", std::string("\ty\r\nz\t\0", 7), false, at(1), {"|y", "z|"}},
+      {"a rectangle stops at its bottom row", "x\ty\r\nz\tw", false, rectangleOfRow1, {"x|y", "李四|~"}},
+      {"the rest is appended", "x\ty\r\nz\tw\r\nq\tr", false, at(2), {"张三|{\\}", "x|y", "z|w", "q|r"}},
+      {"no append without alopAppendEh", "x\ty\r\nz\tw", false, noAppend, {"张三|{\\}", "x|y"}},
+      {"Unicode text reaches GBK fields", Utf16(u"\u7532\t\u4E59"), true, at(2), {"张三|{\\}", "甲|乙"}},
+  };
+  // Only Name and Note are visible: the text's two fields go there.
+  for (Integer i : {1, 2, 3}) grid->GetColumns()->Items(i)->SetVisible(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data->EmptyDataSet();
+    data->AppendRecord({Variant("张三"), Variant(5), Variant(1.5), Null(), Variant("{\\}")});
+    data->AppendRecord({Variant("李四"), Null(), Null(), Null(), Null()});
+    grid->ClearSelection();
+    grid->SetAllowedOperations(alopInsertEh | alopUpdateEh | alopDeleteEh | alopAppendEh);
+    grid->SetCurrentColumnIndex(0);
+    c.setup();
+    const Integer buffers = grid->GetDataLink()->GetBufferCount();
+    Import(c.unicode ? MakeImporter<TDBGridEhImportAsUnicodeText> : MakeImporter<TDBGridEhImportAsText>, c.bytes);
+    EXPECT_EQ(grid->GetDataLink()->GetBufferCount(), buffers) << "the grid's window is back";
+    EXPECT_EQ(grid->GetDataLink()->RecordCount(), std::min<Integer>(buffers, data->GetRecordCount()))
+        << "and filled";
+    std::vector<std::string> rows;
+    for (const std::string& row : Rows()) rows.push_back(row.substr(0, row.find('|')) + row.substr(row.rfind('|')));
+    EXPECT_EQ(rows, c.rows);
+  }
+}
+
+TEST_F(DBGridExchangeTest, RefusedInputGivesTheErrorAndChangesNothing) {
+  const std::string good = Export(MakeExporter<TDBGridEhExportAsVCLDBIF>);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool vcldbif;
+    const char* message;
+  };
+  const char* badFormat = "TDBGridEhImportAsVCLDBIF.ReadPrefix: 错误的 VCLDBIF 格式";
+  std::string wrongLetter = good;
+  wrongLetter[6] = 'X';
+  std::string hugeLength = good;
+  hugeLength[26] = '\x7F';  // the high byte of the first string's length
+  std::string tag8 = good;
+  tag8[36] = 8;  // the first float's tag
+  const Case cases[] = {
+      {"11 bytes", good.substr(0, 11), true, badFormat},
+      {"not VCLDBIF", wrongLetter, true, badFormat},
+      {"a length beyond the stream", hugeLength, true, badFormat},
+      {"a tag above 7", tag8, true, badFormat},
+      {"the second record cut short", good.substr(0, good.size() - 12), true, badFormat},
+      {"a lone CR", std::string("a\tb\r\nc\rd\0", 9), false, "TDBGridEhImportAsText.CheckState: 错误的文本格式"},
+  };
+  const std::vector<std::string> before = Rows();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data->First();
+    grid->SetCurrentColumnIndex(0);
+    try {
+      Import(c.vcldbif ? MakeImporter<TDBGridEhImportAsVCLDBIF> : MakeImporter<TDBGridEhImportAsText>, c.bytes);
+      ADD_FAILURE() << "accepted";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message, c.message);
+    }
+    EXPECT_EQ(data->State(), dsBrowse);
+    EXPECT_EQ(Rows(), before);
+  }
+}
+
+TEST_F(DBGridExchangeTest, AssignmentErrorsAskYesNoAll) {
+  grid->SetCurrentColumnIndex(1);  // Qty, Price, Day
+  // Empty fields clear numbers and dates; a character a column refuses is dropped.
+  Import(MakeImporter<TDBGridEhImportAsText>, std::string("\t\t\r\n8\tx9\0", 10));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"张三|~|~|~|{\\}", "李四|8|9|2024-12-31|~"}));
+
+  struct Case {
+    const char* what;
+    std::vector<int> answers;
+    size_t asked;
+    bool aborted;
+  };
+  const Case cases[] = {
+      {"Yes goes on to the next value", {mrYes, mrYes}, 2, false},
+      {"No stops the import silently", {mrNo}, 1, true},
+      {"All skips later failures without asking", {mrAll}, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedDialogService* dialogs = Dialogs();
+    for (int answer : c.answers) dialogs->AnswerMessage(answer);
+    data->First();
+    grid->SetCurrentColumnIndex(3);  // Day
+    bool aborted = false;
+    try {
+      Import(MakeImporter<TDBGridEhImportAsText>, std::string("2024-13-45\r\n2024-99-01\0", 23));
+    } catch (const EAbort&) {
+      aborted = true;
+    }
+    if (data->State() != dsBrowse) data->Cancel();
+    EXPECT_EQ(aborted, c.aborted);
+    ASSERT_EQ(dialogs->Requests().size(), c.asked);
+    const AnsiString text = dialogs->Requests()[0].Dialog.Text;
+    EXPECT_EQ(text.substr(0, 20), "插入值过程中出错：\r\n");
+    EXPECT_EQ(text.substr(text.size() - 14), "\r\n\r\n忽略错误？");
+    EXPECT_EQ(dialogs->Requests()[0].Dialog.Buttons, MsgDlgButton(mbYes) | MsgDlgButton(mbNo) | MsgDlgButton(mbAll));
+  }
+}
+
+TEST_F(DBGridExchangeTest, RtfEdgesAndMultiLevelTitles) {
+  for (Integer i : {3, 4}) grid->GetColumns()->Items(i)->SetVisible(false);
+  for (Integer i : {0, 1, 2}) grid->GetColumns()->Items(i)->SetWidth(100);
+  std::string rtf = Export(MakeExporter<TDBGridEhExportAsRTF>);
+  EXPECT_NE(rtf.find("\\cellx1500\r\n\\clbrdrl"), std::string::npos);
+  EXPECT_NE(rtf.find("\\cellx3000\r\n\\clbrdrl"), std::string::npos);
+  EXPECT_NE(rtf.find("\\cellx4500\r\n{\\trrh0"), std::string::npos) << "each width truncated, not the sum";
+
+  // Two columns under one group: the group's cell spans both, no border between them.
+  grid->GetColumns()->Items(0)->GetTitle()->SetCaption("组|A");
+  grid->GetColumns()->Items(1)->GetTitle()->SetCaption("组|B");
+  grid->SetUseMultiTitle(true);
+  Application->ProcessMessages();
+  for (Integer i : {2, 3, 4}) grid->GetColumns()->Items(i)->SetVisible(false);
+  Application->ProcessMessages();
+  rtf = Export(MakeExporter<TDBGridEhExportAsRTF>);
+  const size_t first = rtf.find("\\trowd");
+  const std::string groupRow = rtf.substr(first, rtf.find("\\row}", first) - first);
+  EXPECT_EQ(groupRow.find("\\clbrdrr"), groupRow.rfind("\\clbrdrr")) << "only the right cell closes the span";
+  EXPECT_EQ(groupRow.find("\\clbrdrl"), groupRow.rfind("\\clbrdrl")) << "only the left cell opens it";
+  EXPECT_NE(groupRow.find("\\qc"), std::string::npos);
+  EXPECT_NE(groupRow.find(" \\'d7\\'e9\\cell}\r\n\\pard\\intbl{\\qc\\fs"), std::string::npos)
+      << "the group text, then an emptied cell";
+  const size_t second = rtf.find("\\trowd", first + 1);
+  const std::string leafRow = rtf.substr(second, rtf.find("\\row}", second) - second);
+  EXPECT_NE(leafRow.find(" A\\cell}"), std::string::npos);
+  EXPECT_NE(leafRow.find(" B\\cell}"), std::string::npos);
+
+  // A column outside any group spans both title rows: its text is in the first.
+  grid->GetColumns()->Items(2)->SetVisible(true);
+  Application->ProcessMessages();
+  rtf = Export(MakeExporter<TDBGridEhExportAsRTF>);
+  EXPECT_EQ(rtf.find("Root"), std::string::npos);
+  const size_t top = rtf.find("\\trowd");
+  EXPECT_NE(rtf.substr(top, rtf.find("\\row}", top) - top).find(" Price\\cell}"), std::string::npos);
+}
+
+TEST_F(DBGridExchangeTest, CopyPutsFiveFormatsOnTheClipboard) {
+  grid->SetEditActions(geaCopyEh | geaPasteEh);
+  grid->SetCurrentColumnIndex(0);
+  Key('C', MOD_CONTROL_KEY);
+  EXPECT_EQ(ClipboardBytes(CF_TEXT), std::string("\xD5\xC5\xC8\xFD\0", 5)) << "the current cell alone";
+  EXPECT_EQ(ClipboardBytes(CF_UNICODETEXT), Utf16(std::u16string(u"\u5F20\u4E09\0", 3)));
+  EXPECT_EQ(ClipboardBytes(ClipboardFormatCsv()), std::string("\"\xD5\xC5\xC8\xFD\"\0", 7));
+  const std::string rtf = ClipboardBytes(ClipboardFormatRtf());
+  EXPECT_EQ(rtf.substr(rtf.size() - 3), std::string("}\r\n}\0", 5).substr(2));
+  EXPECT_EQ(rtf.find("Name"), std::string::npos) << "no title row";
+  EXPECT_EQ(ClipboardBytes(ClipboardFormatVCLDBIF()),
+            std::string("VCLDBIF\x01\x01\0\0\0\x01\0\x05\x04\0\0\0\xD5\xC5\xC8\xFD\0", 24));
+
+  // A rectangle over a hidden column leaves it out of every format.
+  grid->GetColumns()->Items(1)->SetVisible(false);
+  data->First();
+  grid->Selection()->Rect()->MarkCell(0, grid->CurrentBookmark(), false);
+  data->Next();
+  grid->Selection()->Rect()->MarkCell(2, grid->CurrentBookmark(), true);
+  Key('C', MOD_CONTROL_KEY);
+  EXPECT_EQ(ClipboardBytes(CF_TEXT), std::string("Name\tPrice\r\n\xD5\xC5\xC8\xFD\t1.5\r\n\xC0\xEE\xCB\xC4\t-2.25\0", 33));
+  const std::string bin = ClipboardBytes(ClipboardFormatVCLDBIF());
+  EXPECT_EQ(bin[8], 2) << "two columns";
+
+  // Pasting the binary copy of one cell over the second record types its value.
+  grid->ClearSelection();
+  data->First();
+  grid->SetCurrentColumnIndex(2);
+  Key('C', MOD_CONTROL_KEY);  // Price of record 1
+  data->Last();
+  grid->SetCurrentColumnIndex(2);
+  Key('V', MOD_CONTROL_KEY);
+  EXPECT_EQ(Rows().back(), "李四|~|1.5|2024-12-31|~");
+}
+
+TEST_F(DBGridExchangeTest, PasteIgnoresCsvAndRtf) {
+  const std::vector<std::string> before = Rows();
+  for (UINT format : {ClipboardFormatCsv(), ClipboardFormatRtf()}) {
+    PutOnClipboard(format, std::string("\"x\"\0", 4));
+    PasteGridFromClipboard(grid, false);
+    EXPECT_EQ(Rows(), before);
+  }
+  PutOnClipboard(CF_TEXT, std::string("x\0", 2));
+  PasteGridFromClipboard(grid, false);
+  EXPECT_EQ(Rows().front().substr(0, 2), "x|");
+}
+
+TEST_F(DBGridExchangeTest, CopyOnADetailGrid) {
+  TMemoryDataSet master(nullptr);
+  master.FieldDefs()->Add("ID", ftInteger, 0);
+  master.Open();
+  master.AppendRecord({Variant(5)});
+  TDataSource masterSource(nullptr);
+  masterSource.SetDataSet(&master);
+  data->SetMasterSource(&masterSource);
+  data->SetMasterFields("ID");
+  data->DetailFields = "Qty";
+  data->Refresh();
+  grid->SetCurrentColumnIndex(0);
+  CopyGridToClipboard(grid, false);
+  EXPECT_EQ(ClipboardBytes(CF_TEXT), std::string("\xD5\xC5\xC8\xFD\0", 5)) << "a detail copies its current cell";
+  master.EmptyDataSet();
+  data->Refresh();
+  PutOnClipboard(CF_TEXT, std::string("keep\0", 5));
+  CopyGridToClipboard(grid, false);
+  EXPECT_EQ(ClipboardBytes(CF_TEXT), std::string("keep\0", 5)) << "an empty master leaves the clipboard alone";
+  data->SetMasterSource(nullptr);
+}
+
+TEST_F(DBGridExchangeTest, DeletionAsksByKind) {
+  struct Case {
+    const char* what;
+    std::function<void()> select;
+    int answer;  // 0: no question expected
+    const char* question;
+    std::vector<std::string> rows;
+  };
+  const auto rectangle = [this] {
+    data->First();
+    grid->Selection()->Rect()->MarkCell(3, grid->CurrentBookmark(), false);
+    grid->Selection()->Rect()->MarkCell(4, grid->CurrentBookmark(), true);
+  };
+  const std::vector<std::string> all = {"张三|5|1.5|2024-01-02|{\\}", "李四|~|-2.25|2024-12-31|~"};
+  const Case cases[] = {
+      {"columns: no question", [this] { grid->Selection()->Columns()->MarkColumn(grid->GetColumns()->Items(2), false); },
+       0, "", {"张三|5|~|2024-01-02|{\\}", "李四|~|~|2024-12-31|~"}},
+      {"a rectangle, cancelled", rectangle, mrCancel, "清除选择的单元？", all},
+      {"a rectangle", rectangle, mrOk, "清除选择的单元？", {"张三|5|1.5|~|~", "李四|~|-2.25|2024-12-31|~"}},
+      {"select all, cancelled", [this] { grid->Selection()->MarkAll(); }, mrCancel, "Delete all selected records?", all},
+      {"select all", [this] { grid->Selection()->MarkAll(); }, mrOk, "Delete all selected records?", {}},
+      {"one row", [this] { data->Last(), grid->SelectedRows()->SelectCurrentRow(true); }, mrOk, "Delete record?",
+       {all[0]}},
+  };
+  grid->SetOptions(grid->GetOptions() | dgConfirmDelete);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data->EmptyDataSet();
+    data->AppendRecord({Variant("张三"), Variant(5), Variant(1.5), VarFromDateTime(EncodeDate(2024, 1, 2)), Variant("{\\}")});
+    data->AppendRecord({Variant("李四"), Null(), Variant(-2.25), VarFromDateTime(EncodeDate(2024, 12, 31)), Null()});
+    grid->ClearSelection();
+    ScriptedDialogService* dialogs = Dialogs();
+    if (c.answer != 0) dialogs->AnswerMessage(c.answer);
+    c.select();
+    DeleteGridSelection(grid, false);
+    if (data->State() == dsEdit) data->Post();
+    ASSERT_EQ(dialogs->Requests().size(), c.answer != 0 ? 1u : 0u);
+    if (c.answer != 0) {
+      EXPECT_EQ(dialogs->Requests()[0].Dialog.Text, c.question);
+    }
+    EXPECT_EQ(Rows(), c.rows);
+  }
+}
+
+TEST_F(DBGridExchangeTest, SelectAllAndDeleteKeysAskFirst) {
+  grid->SetOptions(grid->GetOptions() | dgConfirmDelete);
+  grid->SetEditActions(geaSelectAllEh | geaDeleteEh);
+  ScriptedDialogService* dialogs = Dialogs();
+  dialogs->AnswerMessage(mrCancel);
+  dialogs->AnswerMessage(mrOk);
+  Key('A', MOD_CONTROL_KEY);
+  Key(VK_DELETE, MOD_CONTROL_KEY);
+  EXPECT_EQ(data->GetRecordCount(), 2) << "cancelled";
+  Key(VK_DELETE, MOD_CONTROL_KEY);
+  EXPECT_EQ(data->GetRecordCount(), 0);
+  ASSERT_EQ(dialogs->Requests().size(), 2u);
+  EXPECT_EQ(dialogs->Requests()[1].Dialog.Text, "Delete all selected records?");
+}
+
+TEST_F(DBGridExchangeTest, FooterTotalsCountOnlyExportedRows) {
+  grid->SetFooterRowCount(1);
+  grid->GetColumns()->Items(1)->GetFooter()->SetValueType(fvtSum);    // Qty
+  grid->GetColumns()->Items(2)->GetFooter()->SetValueType(fvtCount);  // Price
+  grid->GetColumns()->Items(3)->GetFooter()->SetValueType(fvtAvg);    // Day's footer averages Price
+  grid->GetColumns()->Items(3)->GetFooter()->SetFieldName("Price");
+  grid->GetColumns()->Items(4)->GetFooter()->SetValueType(fvtStaticText);
+  grid->GetColumns()->Items(4)->GetFooter()->SetValue("总计");
+  data->First();
+  grid->SelectedRows()->SelectCurrentRow(true);
+  AnsiString average;
+  grid->FooterTextForExport(0, grid->GetColumns()->Items(3), average);
+  const std::string text = Export(MakeExporter<TDBGridEhExportAsText>, false);
+  EXPECT_EQ(text.substr(text.rfind("\r\n") + 2), "\t5\t1\t" + average + "\t总计");
+  const std::string csv = Export(MakeExporter<TDBGridEhExportAsCSV>, true);
+  EXPECT_EQ(csv.substr(csv.rfind("\r\n") + 2), "\"\";\"5\";\"2\";\"" + average + "\";\"总计\"")
+      << "every record: the null Qty adds nothing, the count counts both";
+}
+
+TEST_F(DBGridExchangeTest, ExportToAFileAndReadItBack) {
+  const AnsiString path = AnsiString(::testing::TempDir()) + "vorlix_exchange_test.txt";
+  for (Integer i : {1, 2, 3}) grid->GetColumns()->Items(i)->SetVisible(false);
+  grid->SetOptions(grid->GetOptions() & ~dgTitles);
+  ExportGridToFile(MakeExporter<TDBGridEhExportAsText>, grid, path, true);
+  const std::vector<std::string> before = Rows();
+  data->EmptyDataSet();
+  grid->SetCurrentColumnIndex(0);
+  ImportGridFromFile(MakeImporter<TDBGridEhImportAsText>, grid, path, false);
+  std::vector<std::string> names;
+  for (const std::string& row : Rows()) names.push_back(row.substr(0, row.find('|')) + row.substr(row.rfind('|')));
+  EXPECT_EQ(names, (std::vector<std::string>{"张三|{\\}", "李四|"})) << "the last field of the file is read";
+  std::remove(path.c_str());
+}
+
+// A second reader of the RTF export: LibreOffice converts it to text and shows every cell's
+// text unchanged (Chinese, the escaped "{\}"). Skipped where LibreOffice is not installed.
+TEST_F(DBGridExchangeTest, LibreOfficeReadsTheRtfCellTexts) {
+  if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+  const std::string dir = ::testing::TempDir() + "vorlix_rtf_" + std::to_string(::getpid());
+  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  {
+    std::FILE* f = std::fopen((dir + "/grid.rtf").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string rtf = Export(MakeExporter<TDBGridEhExportAsRTF>);
+    std::fwrite(rtf.data(), 1, rtf.size(), f);
+    std::fclose(f);
+  }
+  const std::string command = "cd " + dir + " && soffice -env:UserInstallation=file://" + dir +
+                              "/profile --headless --convert-to 'txt:Text (encoded):UTF8' --outdir " + dir + " " +
+                              dir + "/grid.rtf > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string utf8;
+  if (std::FILE* f = std::fopen((dir + "/grid.txt").c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) utf8.append(buffer, n);
+    std::fclose(f);
+  }
+  std::system(("rm -rf " + dir).c_str());
+  if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) utf8.erase(0, 3);
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < utf8.size();) {
+    size_t end = utf8.find('\n', start);
+    if (end == std::string::npos) end = utf8.size();
+    std::string line = utf8.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(Utf8ToAnsi(line));
+    start = end + 1;
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"Name", "Qty", "Price", "Day", "Note", "张三", "5", "1.5", "2024-01-02",
+                                             "{\\}", "李四", "-2.25", "2024-12-31"}));
+}
+
+// Mutated streams through the whole importer: each is either imported or refused with the
+// format's error, and a refused one leaves every record as it was.
+TEST_F(DBGridExchangeTest, FuzzedStreamsAreImportedOrRefusedWhole) {
+  ScriptedDialogService* dialogs = Dialogs();
+  for (int i = 0; i < 20000; ++i) dialogs->AnswerMessage(mrAll);
+  const std::string vcldbif = Export(MakeExporter<TDBGridEhExportAsVCLDBIF>);
+  const std::string text = Export(MakeExporter<TDBGridEhExportAsText>) + std::string(1, '\0');
+  const std::string unicode = Export(MakeExporter<TDBGridEhExportAsUnicodeText>) + std::string(2, '\0');
+  const std::vector<std::string> original = Rows();
+  const auto reset = [this] {
+    if (data->State() != dsBrowse) data->Cancel();
+    data->EmptyDataSet();
+    data->AppendRecord({Variant("张三"), Variant(5), Variant(1.5), VarFromDateTime(EncodeDate(2024, 1, 2)), Variant("{\\}")});
+    data->AppendRecord({Variant("李四"), Null(), Variant(-2.25), VarFromDateTime(EncodeDate(2024, 12, 31)), Null()});
+    data->First();
+    grid->ClearSelection();
+    grid->SetCurrentColumnIndex(0);
+  };
+  struct Source {
+    const std::string* valid;
+    TDBGridEhImportClass kind;
+    const char* error;
+    int iterations;
+  };
+  const Source sources[] = {
+      {&vcldbif, MakeImporter<TDBGridEhImportAsVCLDBIF>, "TDBGridEhImportAsVCLDBIF.ReadPrefix: 错误的 VCLDBIF 格式", 2000},
+      {&text, MakeImporter<TDBGridEhImportAsText>, "TDBGridEhImportAsText.CheckState: 错误的文本格式", 1000},
+      {&unicode, MakeImporter<TDBGridEhImportAsUnicodeText>, "TDBGridEhImportAsUnicodeText.CheckState: 错误的文本格式", 1000},
+  };
+  std::mt19937 random(28);
+  for (const Source& source : sources) {
+    int refused = 0;
+    for (int i = 0; i < source.iterations; ++i) {
+      std::string bytes = *source.valid;
+      for (int e = 1 + static_cast<int>(random() % 3); e > 0 && !bytes.empty(); --e) {
+        const size_t at = random() % bytes.size();
+        switch (random() % 4) {
+          case 0: bytes[at] = static_cast<char>(random()); break;
+          case 1: bytes[at] = "\t\r\n\0\x07\x05\xFF"[random() % 7]; break;
+          case 2: bytes.resize(at); break;
+          case 3: bytes.insert(at, 1, static_cast<char>(random())); break;
+        }
+      }
+      reset();
+      try {
+        Import(source.kind, bytes);
+      } catch (const Exception& e) {
+        ++refused;
+        ASSERT_EQ(e.Message, source.error) << Hex(bytes);
+        ASSERT_EQ(Rows(), original) << Hex(bytes);
+      }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, source.iterations);
+  }
+  reset();
+}
+
+// Orders(FruitID, Kind, Fruit) with the lookup Fruit over Fruits(ID, Name) and Kind a
+// key-pick-list column ("R" Red apple, "G" Green).
+class DBGridExchangeLookupTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterGridClasses();
+    fruits = std::make_unique<TMemoryDataSet>(nullptr);
+    fruits->FieldDefs()->Add("ID", ftInteger, 0);
+    fruits->FieldDefs()->Add("Name", ftString, 10);
+    fruits->Open();
+    fruits->AppendRecord({Variant(1), Variant("Apple")});
+    fruits->AppendRecord({Variant(2), Variant("Apricot")});
+    fruits->AppendRecord({Variant(3), Variant("Banana")});
+    data = std::make_unique<TMemoryDataSet>(nullptr);
+    AddField(new TIntegerField(data.get()), "FruitID", fkData);
+    AddField(new TStringField(data.get()), "Kind", fkData)->SetSize(10);
+    TField* fruit = AddField(new TStringField(data.get()), "Fruit", fkLookup);
+    fruit->SetSize(10);
+    fruit->SetLookupDataSet(fruits.get());
+    fruit->KeyFields = "FruitID";
+    fruit->LookupKeyFields = "ID";
+    fruit->LookupResultField = "Name";
+    data->Open();
+    data->AppendRecord({Variant(3), Variant("R"), Null()});
+    data->AppendRecord({Variant(3), Variant("R"), Null()});
+    data->First();
+    source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(data.get());
+    grid = new TDBGridEh(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 390, 200);
+    ShowForm();
+    grid->SetDataSource(source.get());
+    for (const char* name : {"Fruit", "Kind"}) grid->GetColumns()->Add()->SetFieldName(name);
+    for (const char* pick : {"Red apple", "Green"}) grid->GetColumns()->Items(1)->GetPickList()->Add(pick);
+    for (const char* key : {"R", "G"}) grid->GetColumns()->Items(1)->GetKeyList()->Add(key);
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    DataGridFixture::TearDown();
+    fruits.reset();
+  }
+  TField* AddField(TField* field, const char* name, TFieldKind kind) {
+    field->SetFieldName(name);
+    field->SetFieldKind(kind);
+    field->SetDataSet(data.get());
+    return field;
+  }
+  std::string Row() {
+    return data->FieldByName("FruitID")->GetAsString() + "|" +
+           (data->FieldByName("Kind")->IsNull() ? "~" : data->FieldByName("Kind")->GetAsString());
+  }
+  std::unique_ptr<TMemoryDataSet> fruits;
+};
+
+TEST_F(DBGridExchangeLookupTest, ImportedTextFindsLookupKeysAndPickListKeys) {
+  grid->SetCurrentColumnIndex(0);
+  TMemoryStream stream;
+  stream.WriteBuffer("ap\tGreen\r\nAPR\tBlue\0", 20);
+  stream.SetPosition(0);
+  ImportGridFromStream(MakeImporter<TDBGridEhImportAsText>, grid, &stream, false);
+  data->First();
+  EXPECT_EQ(Row(), "1|G") << "\"ap\" finds Apple, the first name starting so in any case";
+  data->Next();
+  EXPECT_EQ(Row(), "2|~") << "a text outside the pick list clears the field";
+
+  // A lookup cell travels in VCLDBIF as its key values and lands as keys.
+  data->First();
+  TMemoryStream bin;
+  ExportGridToStream(MakeExporter<TDBGridEhExportAsVCLDBIF>, grid, &bin, false);
+  EXPECT_EQ(std::string(static_cast<const char*>(bin.Memory()) + 14, 7), std::string("\x07\x02\0\0\0" "1\0", 7));
+  data->Next();
+  bin.SetPosition(0);
+  ImportGridFromStream(MakeImporter<TDBGridEhImportAsVCLDBIF>, grid, &bin, false);
+  if (data->State() != dsBrowse) data->Post();
+  data->Last();
+  EXPECT_EQ(Row(), "1|~");
+}
+
+}  // namespace
