@@ -5,6 +5,7 @@
 #include "grid/editors/drop_down.h"
 #include "grid/editors/popup_list_box.h"
 #include "platform/ui/gdi/gdi.h"
+#include "platform/ui/window/paint.h"
 #include "platform/ui/window/window.h"
 
 namespace {
