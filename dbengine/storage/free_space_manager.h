@@ -11,6 +11,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/classes/object.h"
@@ -23,6 +24,7 @@ class TABSDatabaseFreeSpaceManager : public TObject {
  public:
   // Takes E, L and N from the page manager's in-memory header.
   explicit TABSDatabaseFreeSpaceManager(TABSDiskPageManager* pageManager);
+  ~TABSDatabaseFreeSpaceManager() override;
 
   // A free page, marked used; the file grows when none is left. 20231 while locked.
   Integer Allocate();
@@ -47,8 +49,23 @@ class TABSDatabaseFreeSpaceManager : public TObject {
  private:
   Integer Refresh();
   void Store();
-  // A transient object of the map page, read from the file and checked for its type.
-  TABSPage* ReadMapPage(Integer pageNo, Word type, Integer errorCode);
+  // A map page: the kept image itself, or a page read for this use alone. Callers change a
+  // map page only to write it at once.
+  class TMapPage {
+   public:
+    TMapPage() = default;
+    explicit TMapPage(TABSPage* kept) : page_(kept) {}
+    explicit TMapPage(std::unique_ptr<TABSPage> own) : owned_(std::move(own)), page_(owned_.get()) {}
+    TABSPage* operator->() const { return page_; }
+    TABSPage* get() const { return page_; }
+    explicit operator bool() const { return page_ != nullptr; }
+
+   private:
+    std::unique_ptr<TABSPage> owned_;  // a page read for this use alone
+    TABSPage* page_ = nullptr;
+  };
+  // The map page, from its kept image or from the file, checked for its type.
+  TMapPage ReadMapPage(Integer pageNo, Word type, Integer errorCode);
   void WriteMapPage(TABSPage* page);
   class TMapImages;
   // Keeps the page's image for the rest of the allocation or free.
@@ -75,6 +92,6 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   Integer pageCount_;                 // N
   Integer storedLastUsed_;            // L as the file's header holds it
   Integer storedPageCount_;           // N as the file's header holds it
-  std::map<Integer, std::vector<Byte>> images_;  // map pages as the file holds them
+  std::map<Integer, std::unique_ptr<TABSPage>> images_;  // map pages as the file holds them
   bool remembering_ = false;          // images_ follows reads and writes
 };
