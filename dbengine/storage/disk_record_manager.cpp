@@ -188,7 +188,8 @@ bool TABSDiskRecordManager::IsTableRecordPage(TABSPage* page) const {
 bool TABSDiskRecordManager::InsertRecord(Integer session, const Byte* record, TABSRecordID& id) {
   try {
     Integer pageNo = -1;
-    TABSPage* raw = pageIndex_.FindPageWithFreeSlot(session, pageNo)
+    TABSKeyPath path;  // of the page's entry in the page index, when the page has one
+    TABSPage* raw = pageIndex_.FindPageWithFreeSlot(session, pageNo, path)
                         ? pageManager_->GetPage(session, pageNo, true, ptTableRecord)
                         : pageManager_->AddNewPage(session, ptTableRecord);
     TPageUse page(pageManager_, raw);
@@ -197,7 +198,10 @@ bool TABSDiskRecordManager::InsertRecord(Integer session, const Byte* record, TA
     TABSSmallRecordPage view(raw, recordsPerPage_, storedRecordSize_);
     const TABSRecordID added = view.AddRecord(stored_.data());
     try {
-      pageIndex_.AddRecords(session, raw->PageNo, 1);
+      if (pageNo == -1)
+        pageIndex_.AddRecords(session, raw->PageNo, 1);
+      else
+        pageIndex_.AddRecordsAt(session, path, 1);
     } catch (...) {
       // The slot goes back, so that the page's bitmap and the index keep agreeing.
       view.ClearRecord(added);
