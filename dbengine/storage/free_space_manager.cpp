@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,8 +35,16 @@ bool TABSDatabaseFreeSpaceManager::IsSystemPage(Integer p) const {
 }
 
 void TABSDatabaseFreeSpaceManager::CheckNotSystemPage(Integer pageNo) const {
-  if (pageNo >= 0 && IsSystemPage(pageNo))
-    throw EABSException(30434, "Cannot delete PFS or EAM page. PageNo=%d", {pageNo});
+  // Asked on every page fetch: the stretch between two map positions around the last page
+  // asked about answers without dividing.
+  if (pageNo >= plainFrom_ && pageNo < plainTo_) return;
+  if (pageNo < 0) return;
+  if (IsSystemPage(pageNo)) throw EABSException(30434, "Cannot delete PFS or EAM page. PageNo=%d", {pageNo});
+  const Integer below = std::max(pageNo / pfsPages_ * pfsPages_, pageNo / eamPages_ * eamPages_);
+  plainFrom_ = IsSystemPage(below + 1) ? below + 2 : below + 1;
+  const Int64 above =
+      std::min(Int64{pageNo / pfsPages_ + 1} * pfsPages_, Int64{pageNo / eamPages_ + 1} * eamPages_);
+  plainTo_ = static_cast<Integer>(std::min<Int64>(above, INT32_MAX));
 }
 
 Integer TABSDatabaseFreeSpaceManager::GrowthStep() const {

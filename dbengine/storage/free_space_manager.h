@@ -93,5 +93,6 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   Integer storedLastUsed_;            // L as the file's header holds it
   Integer storedPageCount_;           // N as the file's header holds it
   std::map<Integer, std::unique_ptr<TABSPage>> images_;  // map pages as the file holds them
+  mutable Integer plainFrom_ = 0, plainTo_ = 0;  // a range of page numbers holding no map page
   bool remembering_ = false;          // images_ follows reads and writes
 };
