@@ -52,7 +52,13 @@ Integer TABSDatabaseFreeSpaceManager::GrowthStep() const {
 }
 
 Integer TABSDatabaseFreeSpaceManager::Refresh() {
-  pageManager_->ReadHeader();
+  // Single-user, nobody else changes the header (nor the maps, whose images are kept): the
+  // copy in memory is current once read or written here. At design time another program
+  // may have written the file.
+  if (pageManager_->MultiUser || DesignTimeMode || !headerCurrent_) {
+    pageManager_->ReadHeader();
+    headerCurrent_ = true;
+  }
   lastUsed_ = pageManager_->GetLastUsedPage();
   pageCount_ = pageManager_->GetHeaderPageCount();
   storedLastUsed_ = lastUsed_;
@@ -64,7 +70,9 @@ void TABSDatabaseFreeSpaceManager::Store() {
   if (lastUsed_ == storedLastUsed_ && pageCount_ == storedPageCount_) return;
   pageManager_->SetLastUsedPage(lastUsed_);
   pageManager_->SetHeaderPageCount(pageCount_);
+  headerCurrent_ = false;  // until the file has it
   pageManager_->WriteHeader(true);
+  headerCurrent_ = true;
   storedLastUsed_ = lastUsed_;
   storedPageCount_ = pageCount_;
 }
@@ -92,7 +100,10 @@ class TABSDatabaseFreeSpaceManager::TMapImages {
   bool keep_;  // single-user: the images outlive the operation
 };
 
-void TABSDatabaseFreeSpaceManager::ForgetMapImages() { images_.clear(); }
+void TABSDatabaseFreeSpaceManager::ForgetMapImages() {
+  images_.clear();
+  headerCurrent_ = false;
+}
 
 TABSDatabaseFreeSpaceManager::TMapPage TABSDatabaseFreeSpaceManager::ReadMapPage(Integer pageNo, Word type,
                                                                                  Integer errorCode) {

@@ -41,7 +41,8 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   Integer GrowthStep() const;
   // Whether the page maps hold the page as used (the repair of a table's page index asks).
   bool IsPageUsed(Integer pageNo);
-  // The map pages in the file changed behind this manager (a failed commit restored them).
+  // The map pages and the header in the file changed behind this manager (a failed commit
+  // restored them).
   void ForgetMapImages();
 
   bool RepairMode = false;  // set by the disk database while it repairs a file
@@ -95,4 +96,5 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   std::map<Integer, std::unique_ptr<TABSPage>> images_;  // map pages as the file holds them
   mutable Integer plainFrom_ = 0, plainTo_ = 0;  // a range of page numbers holding no map page
   bool remembering_ = false;          // images_ follows reads and writes
+  bool headerCurrent_ = false;        // single-user: the in-memory header is the file's
 };
