@@ -108,19 +108,28 @@ bool TABSBTreePageIndex::FindPageWithRoom(Integer session, Integer amount, Integ
 
 bool TABSBTreePageIndex::FindPageWithRoom(Integer session, Integer amount, Integer& pageNo, TABSKeyPath& path) {
   for (const bool fromLast : {true, false}) {
-    if (!(fromLast ? LastEntry(session, path) : FirstEntry(session, path))) return false;
-    // At most entry count - 1 steps from an end of the leaf never leave it: one fetch of
-    // the leaf serves every test.
-    Integer position;
-    TABSBTreePagePtr leaf = LeafAt(session, path, 20107, position);
-    const Integer tests = std::max(path.Entries[path.Count - 1].EntryCount - 1, 1);
+    // The descent to the end leaf (as LastEntry / FirstEntry) keeps the leaf for the tests:
+    // at most entry count - 1 steps from an end of the leaf never leave it.
+    path.Reset();
+    TABSBTreePagePtr page = Root(session, fromLast ? 20116 : 20115);
+    while (!page->IsLeaf()) {
+      const Integer n = page->GetEntryCount();
+      if (n == 0) return false;
+      const Integer at = fromLast ? n - 1 : 0;
+      path.Push(page->GetPageNo(), at, n);
+      page = TABSBTreePage::Open(PageManager, &KeyRef, session, page->GetChild(at));
+    }
+    const Integer count = page->GetEntryCount();
+    if (count == 0) return false;
+    const Integer position = fromLast ? count - 1 : 0;
+    path.Push(page->GetPageNo(), position, count);
+    const Integer tests = std::max(count - 1, 1);
     for (Integer t = 0; t < tests; ++t) {
       const Integer at = fromLast ? position - t : position + t;
-      if (at < 0 || at >= leaf->GetEntryCount()) break;
       Word stored;
-      std::memcpy(&stored, leaf->GetEntryValue(at), 2);
+      std::memcpy(&stored, page->GetEntryValue(at), 2);
       if (HasRoom(stored, amount)) {
-        std::memcpy(&pageNo, leaf->GetEntryKey(at), 4);
+        std::memcpy(&pageNo, page->GetEntryKey(at), 4);
         path.Entries[path.Count - 1].Position = at;
         return true;
       }
