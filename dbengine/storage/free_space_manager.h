@@ -1,8 +1,9 @@
 // TABSDatabaseFreeSpaceManager: which page of a database file is handed out next. Two kinds
 // of map pages inside the page area record it: PFS pages hold one bit per page (1 = used),
 // EAM pages two bits per extent of E pages (3 = every page used; bit 1 clear = the extent
-// may have a free page). Every operation runs under the file's header lock and reads the
-// maps from the file, never from a cache, so all processes see one allocation state.
+// may have a free page). Every operation runs under the file's header lock and, in a
+// multi-user file, reads the header and the maps from the file, never from a cache, so all
+// processes see one allocation state; a single-user file keeps both in memory.
 //
 // With D = page data size: a PFS page covers P = 8D pages and sits at k x P; an EAM page
 // covers X = 4D extents (M = X x E pages) and sits at j x M, or j x M + 1 when that is a
