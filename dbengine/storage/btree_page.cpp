@@ -16,6 +16,43 @@ void TABSBTreePageRelease::operator()(TABSBTreePage* page) const {
 TABSBTreePage::TABSBTreePage(TABSPageManager* pageManager, TABSBTreeKeyRef* keyRef)
     : KeyRef(keyRef), PageManager(pageManager) {}
 
+namespace {
+// Freed wrapper blocks of this thread, at most kKeptWrappers (a path is at most 32 levels
+// deep). Plain thread-local storage stays usable while the thread's and the program's
+// objects are destroyed: once the thread ends, blocks go straight back to the heap. The
+// address sanitizer sees every block come and go.
+constexpr std::size_t kKeptWrappers = 64;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycleWrappers = false;
+#else
+constexpr bool kRecycleWrappers = true;
+#endif
+thread_local void* keptBlocks[kKeptWrappers];
+thread_local std::size_t keptCount = 0;
+thread_local bool keptClosed = false;
+struct TKeptBlocksRelease {
+  ~TKeptBlocksRelease() {
+    while (keptCount > 0) ::operator delete(keptBlocks[--keptCount]);
+    keptClosed = true;
+  }
+};
+thread_local TKeptBlocksRelease keptRelease;
+}  // namespace
+
+void* TABSBTreePage::operator new(std::size_t size) {
+  if (kRecycleWrappers && size == sizeof(TABSBTreePage) && keptCount > 0) return keptBlocks[--keptCount];
+  return ::operator new(size);
+}
+
+void TABSBTreePage::operator delete(void* block, std::size_t size) {
+  if (kRecycleWrappers && size == sizeof(TABSBTreePage) && !keptClosed && keptCount < kKeptWrappers) {
+    static_cast<void>(&keptRelease);  // registers the release at the thread's end
+    keptBlocks[keptCount++] = block;
+    return;
+  }
+  ::operator delete(block);
+}
+
 TABSBTreePagePtr TABSBTreePage::NewPage(Integer session) const { return Create(PageManager, KeyRef, session); }
 
 TABSBTreePagePtr TABSBTreePage::GetPage(Integer session, Integer pageNo) const {

@@ -128,6 +128,11 @@ class TABSBTreePage : public TABSPageController {
   // A wrapper over no page yet; NewPage and GetPage give wrappers over pages.
   TABSBTreePage(TABSPageManager* pageManager, TABSBTreeKeyRef* keyRef);
 
+  // Wrappers come and go several times per index operation: their storage is recycled
+  // within the thread.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size);
+
   // A new page of type 12 for the session, header Init.
   TABSBTreePagePtr NewPage(Integer session) const;
   // Page pageNo of this tree for the session, checked as a B-tree page.

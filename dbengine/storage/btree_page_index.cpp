@@ -1,5 +1,6 @@
 #include "dbengine/storage/btree_page_index.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -102,13 +103,34 @@ void TABSBTreePageIndex::SetValue(Integer session, const TABSKeyPath& path, Word
 
 bool TABSBTreePageIndex::FindPageWithRoom(Integer session, Integer amount, Integer& pageNo) {
   TABSKeyPath path;
+  return FindPageWithRoom(session, amount, pageNo, path);
+}
+
+bool TABSBTreePageIndex::FindPageWithRoom(Integer session, Integer amount, Integer& pageNo, TABSKeyPath& path) {
   for (const bool fromLast : {true, false}) {
-    if (!(fromLast ? LastEntry(session, path) : FirstEntry(session, path))) return false;
-    const Integer tests = std::max(path.Entries[path.Count - 1].EntryCount - 1, 1);
+    // The descent to the end leaf (as LastEntry / FirstEntry) keeps the leaf for the tests:
+    // at most entry count - 1 steps from an end of the leaf never leave it.
+    path.Reset();
+    TABSBTreePagePtr page = Root(session, fromLast ? 20116 : 20115);
+    while (!page->IsLeaf()) {
+      const Integer n = page->GetEntryCount();
+      if (n == 0) return false;
+      const Integer at = fromLast ? n - 1 : 0;
+      path.Push(page->GetPageNo(), at, n);
+      page = TABSBTreePage::Open(PageManager, &KeyRef, session, page->GetChild(at));
+    }
+    const Integer count = page->GetEntryCount();
+    if (count == 0) return false;
+    const Integer position = fromLast ? count - 1 : 0;
+    path.Push(page->GetPageNo(), position, count);
+    const Integer tests = std::max(count - 1, 1);
     for (Integer t = 0; t < tests; ++t) {
-      if (t > 0 && !(fromLast ? PriorEntry(session, path) : NextEntry(session, path))) break;
-      if (HasRoom(GetValue(session, path), amount)) {
-        pageNo = GetKey(session, path);
+      const Integer at = fromLast ? position - t : position + t;
+      Word stored;
+      std::memcpy(&stored, page->GetEntryValue(at), 2);
+      if (HasRoom(stored, amount)) {
+        std::memcpy(&pageNo, page->GetEntryKey(at), 4);
+        path.Entries[path.Count - 1].Position = at;
         return true;
       }
     }
@@ -117,21 +139,31 @@ bool TABSBTreePageIndex::FindPageWithRoom(Integer session, Integer amount, Integ
 }
 
 void TABSBTreePageIndex::AddAmount(Integer session, Integer amount, Integer pageNo) {
-  TABSBTreePagePtr root = Root(session, 20118);
+  if (RootPageNo == -1) throw EABSException(20118, kInvalidPage);
   // Amounts are stored in 16 bits: one that does not fit is refused rather than cut.
   if (amount < 0 || amount > 0xFFFF) throw EABSException(20106, "Cannot add data item to page. Page is full");
   TABSKeyPath path;
-  if (!FindPage(session, pageNo, path)) {
-    Byte key[4], value[2];
-    MakeEntry(pageNo, static_cast<Word>(amount), key, value);
-    path.Reset();
-    root->Insert(session, key, path, value);
+  if (FindPage(session, pageNo, path)) {
+    AddAmountAt(session, path, amount);
     return;
   }
-  const Word stored = GetValue(session, path);
+  Byte key[4], value[2];
+  MakeEntry(pageNo, static_cast<Word>(amount), key, value);
+  path.Reset();
+  Root(session, 20118)->Insert(session, key, path, value);
+}
+
+void TABSBTreePageIndex::AddAmountAt(Integer session, const TABSKeyPath& path, Integer amount) {
+  if (amount < 0 || amount > 0xFFFF) throw EABSException(20106, "Cannot add data item to page. Page is full");
+  Integer position;
+  TABSBTreePagePtr leaf = LeafAt(session, path, 20107, position);
+  Word stored;
+  std::memcpy(&stored, leaf->GetEntryValue(position), 2);
   if (!HasRoom(stored, amount) || stored + amount > 0xFFFF)
     throw EABSException(20106, "Cannot add data item to page. Page is full");
-  SetValue(session, path, static_cast<Word>(stored + amount));
+  stored = static_cast<Word>(stored + amount);
+  std::memcpy(leaf->GetEntryValue(position), &stored, 2);
+  leaf->SetDirty(true);
 }
 
 void TABSBTreePageIndex::RemoveAmount(Integer session, Integer amount, Integer newAmount, Integer pageNo) {

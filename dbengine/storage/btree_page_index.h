@@ -37,10 +37,14 @@ class TABSBTreePageIndex : public TObject {
   // A page with room for amount: the last leaf's entries backwards, then the first leaf's
   // forwards (each at most its entry count - 1 tests, at least one); false when none.
   bool FindPageWithRoom(Integer session, Integer amount, Integer& pageNo);
+  // The same, also giving the path of the page's entry (for AddAmountAt).
+  bool FindPageWithRoom(Integer session, Integer amount, Integer& pageNo, TABSKeyPath& path);
   // Adds amount to the page's entry, making the entry when missing (20118 without a tree;
   // 20106 "Cannot add data item to page. Page is full" when it has no room or the sum leaves
   // the 16 bits of an amount).
   void AddAmount(Integer session, Integer amount, Integer pageNo);
+  // AddAmount on the entry at path (as FindPageWithRoom gave it, the tree unchanged since).
+  void AddAmountAt(Integer session, const TABSKeyPath& path, Integer amount);
   // The page's amount becomes newAmount, or its amount less amount when newAmount < 0; an
   // amount of 0 removes the entry. 20110 without a tree, 20111 for a page not in the index,
   // 20112 "Index error: page is empty" when subtracting from 0 or below 0.
@@ -66,7 +70,11 @@ class TABSBTreeRecordPageIndex : public TABSBTreePageIndex {
   bool HasRoom(Integer amount, Integer add) const override;
 
   bool FindPageWithFreeSlot(Integer session, Integer& pageNo) { return FindPageWithRoom(session, 1, pageNo); }
+  bool FindPageWithFreeSlot(Integer session, Integer& pageNo, TABSKeyPath& path) {
+    return FindPageWithRoom(session, 1, pageNo, path);
+  }
   void AddRecords(Integer session, Integer pageNo, Integer count) { AddAmount(session, count, pageNo); }
+  void AddRecordsAt(Integer session, const TABSKeyPath& path, Integer count) { AddAmountAt(session, path, count); }
   // newCount -1 subtracts one.
   void RemoveRecord(Integer session, Integer pageNo, Integer newCount) { RemoveAmount(session, 1, newCount, pageNo); }
   bool FirstPage(Integer session, Integer& pageNo);

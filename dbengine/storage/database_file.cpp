@@ -216,7 +216,8 @@ void TABSDatabaseFile::ReadBufferOrRaise(void* buffer, Integer errorCode, Int64 
 void TABSDatabaseFile::WriteBuffer(const void* buffer, Integer errorCode, Int64 position, Integer count) {
   CheckOpened("WriteBuffer");
   if (journal_) journal_->Protect(*this, position, count);
-  SeekOrRaise(errorCode, position);
+  // The write is positioned: only a position no file can have needs the seek's refusal.
+  if (position < 0) SeekOrRaise(errorCode, position);
   SetLastError(0);
   if (TryWrite(buffer, position, count) || (Reopen() && TryWrite(buffer, position, count))) return;
   const Cardinal error = GetLastError();

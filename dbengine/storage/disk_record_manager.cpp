@@ -1,5 +1,6 @@
 #include "dbengine/storage/disk_record_manager.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -36,14 +37,23 @@ Byte* TABSSmallRecordPage::Slot(Integer slot) const {
 }
 
 bool TABSSmallRecordPage::FindFreeSlot(Integer& slot) const {
-  for (slot = 0; slot < recordsPerPage_; ++slot)
-    if (!IsUsed(slot)) return true;
+  // A byte at a time past the full ones: pages fill from their first slot.
+  const Byte* bits = page_->GetData();
+  for (Integer byte = 0; byte < bitmapSize_; ++byte) {
+    if (bits[byte] == 0xFF) continue;
+    slot = byte * 8 + std::countr_one(bits[byte]);
+    if (slot < recordsPerPage_) return true;
+    break;
+  }
+  slot = recordsPerPage_;
   return false;
 }
 
 Int64 TABSSmallRecordPage::GetPageRecordCount() const {
+  const Byte* bits = page_->GetData();
   Int64 n = 0;
-  for (Integer i = 0; i < recordsPerPage_; ++i) n += IsUsed(i) ? 1 : 0;
+  for (Integer byte = 0; byte < recordsPerPage_ / 8; ++byte) n += std::popcount(bits[byte]);
+  for (Integer i = recordsPerPage_ / 8 * 8; i < recordsPerPage_; ++i) n += IsUsed(i) ? 1 : 0;
   return n;
 }
 
@@ -162,10 +172,10 @@ void TABSDiskRecordManager::ReadTableHeader(const Byte* buffer, Integer& offset)
 
 void TABSDiskRecordManager::WriteTableHeader(std::vector<Byte>& buffer) const {
   const Integer count = static_cast<Integer>(RecordCount);
-  const auto* c = reinterpret_cast<const Byte*>(&ChangeCounter);
-  const auto* n = reinterpret_cast<const Byte*>(&count);
-  buffer.insert(buffer.end(), c, c + 4);
-  buffer.insert(buffer.end(), n, n + 4);
+  const std::size_t at = buffer.size();
+  buffer.resize(at + 8);
+  std::memcpy(buffer.data() + at, &ChangeCounter, 4);
+  std::memcpy(buffer.data() + at + 4, &count, 4);
 }
 
 void TABSDiskRecordManager::LoadPageIndexRoot(TStream& stream) {
@@ -188,7 +198,8 @@ bool TABSDiskRecordManager::IsTableRecordPage(TABSPage* page) const {
 bool TABSDiskRecordManager::InsertRecord(Integer session, const Byte* record, TABSRecordID& id) {
   try {
     Integer pageNo = -1;
-    TABSPage* raw = pageIndex_.FindPageWithFreeSlot(session, pageNo)
+    TABSKeyPath path;  // of the page's entry in the page index, when the page has one
+    TABSPage* raw = pageIndex_.FindPageWithFreeSlot(session, pageNo, path)
                         ? pageManager_->GetPage(session, pageNo, true, ptTableRecord)
                         : pageManager_->AddNewPage(session, ptTableRecord);
     TPageUse page(pageManager_, raw);
@@ -197,7 +208,10 @@ bool TABSDiskRecordManager::InsertRecord(Integer session, const Byte* record, TA
     TABSSmallRecordPage view(raw, recordsPerPage_, storedRecordSize_);
     const TABSRecordID added = view.AddRecord(stored_.data());
     try {
-      pageIndex_.AddRecords(session, raw->PageNo, 1);
+      if (pageNo == -1)
+        pageIndex_.AddRecords(session, raw->PageNo, 1);
+      else
+        pageIndex_.AddRecordsAt(session, path, 1);
     } catch (...) {
       // The slot goes back, so that the page's bitmap and the index keep agreeing.
       view.ClearRecord(added);

@@ -272,7 +272,9 @@ void TABSDiskTableData::WriteMetadata(Integer session) {
 }
 
 void TABSDiskTableData::SaveTableHeader(Integer session) {
-  std::vector<Byte> buffer;
+  // Written after every inserted, changed or deleted record: the buffer keeps its storage.
+  std::vector<Byte>& buffer = headerBuffer_;
+  buffer.clear();
   FieldManager->SaveAutoincValues(buffer);
   Records().WriteTableHeader(buffer);
   if (buffer.size() > static_cast<std::size_t>((8 * FieldManager->FieldDefs.Count() + 8) * 4))

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "dbengine/storage/disk_blob_manager.h"
 #include "dbengine/storage/disk_record_manager.h"
@@ -129,4 +130,5 @@ class TABSDiskTableData : public TABSTableData {
   bool exclusive_ = false;                                  // opened for exclusive use
   bool inDDL_ = false;                                      // DeleteTable / RenameTable attach a cursor
   Integer lastSession_ = InvalidSessionID;                  // the last session that used the counters
+  std::vector<Byte> headerBuffer_;                          // SaveTableHeader's bytes, kept between rows
 };

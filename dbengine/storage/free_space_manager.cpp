@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,13 +28,23 @@ TABSDatabaseFreeSpaceManager::TABSDatabaseFreeSpaceManager(TABSDiskPageManager* 
       storedLastUsed_(lastUsed_),
       storedPageCount_(pageCount_) {}
 
+TABSDatabaseFreeSpaceManager::~TABSDatabaseFreeSpaceManager() = default;
+
 bool TABSDatabaseFreeSpaceManager::IsSystemPage(Integer p) const {
   return p % pfsPages_ == 0 || p % eamPages_ == 0 || ((p - 1) % pfsPages_ == 0 && (p - 1) % eamPages_ == 0);
 }
 
 void TABSDatabaseFreeSpaceManager::CheckNotSystemPage(Integer pageNo) const {
-  if (pageNo >= 0 && IsSystemPage(pageNo))
-    throw EABSException(30434, "Cannot delete PFS or EAM page. PageNo=%d", {pageNo});
+  // Asked on every page fetch: the stretch between two map positions around the last page
+  // asked about answers without dividing.
+  if (pageNo >= plainFrom_ && pageNo < plainTo_) return;
+  if (pageNo < 0) return;
+  if (IsSystemPage(pageNo)) throw EABSException(30434, "Cannot delete PFS or EAM page. PageNo=%d", {pageNo});
+  const Integer below = std::max(pageNo / pfsPages_ * pfsPages_, pageNo / eamPages_ * eamPages_);
+  plainFrom_ = IsSystemPage(below + 1) ? below + 2 : below + 1;
+  const Int64 above =
+      std::min(Int64{pageNo / pfsPages_ + 1} * pfsPages_, Int64{pageNo / eamPages_ + 1} * eamPages_);
+  plainTo_ = static_cast<Integer>(std::min<Int64>(above, INT32_MAX));
 }
 
 Integer TABSDatabaseFreeSpaceManager::GrowthStep() const {
@@ -41,7 +52,13 @@ Integer TABSDatabaseFreeSpaceManager::GrowthStep() const {
 }
 
 Integer TABSDatabaseFreeSpaceManager::Refresh() {
-  pageManager_->ReadHeader();
+  // Single-user, nobody else changes the header (nor the maps, whose images are kept): the
+  // copy in memory is current once read or written here. At design time another program
+  // may have written the file.
+  if (pageManager_->MultiUser || DesignTimeMode || !headerCurrent_) {
+    pageManager_->ReadHeader();
+    headerCurrent_ = true;
+  }
   lastUsed_ = pageManager_->GetLastUsedPage();
   pageCount_ = pageManager_->GetHeaderPageCount();
   storedLastUsed_ = lastUsed_;
@@ -53,7 +70,9 @@ void TABSDatabaseFreeSpaceManager::Store() {
   if (lastUsed_ == storedLastUsed_ && pageCount_ == storedPageCount_) return;
   pageManager_->SetLastUsedPage(lastUsed_);
   pageManager_->SetHeaderPageCount(pageCount_);
+  headerCurrent_ = false;  // until the file has it
   pageManager_->WriteHeader(true);
+  headerCurrent_ = true;
   storedLastUsed_ = lastUsed_;
   storedPageCount_ = pageCount_;
 }
@@ -81,38 +100,60 @@ class TABSDatabaseFreeSpaceManager::TMapImages {
   bool keep_;  // single-user: the images outlive the operation
 };
 
-void TABSDatabaseFreeSpaceManager::ForgetMapImages() { images_.clear(); }
+void TABSDatabaseFreeSpaceManager::ForgetMapImages() {
+  images_.clear();
+  headerCurrent_ = false;
+}
 
-TABSPage* TABSDatabaseFreeSpaceManager::ReadMapPage(Integer pageNo, Word type, Integer errorCode) {
+TABSDatabaseFreeSpaceManager::TMapPage TABSDatabaseFreeSpaceManager::ReadMapPage(Integer pageNo, Word type,
+                                                                                 Integer errorCode) {
+  // An allocation reads the same few map pages again and again: a kept image is used in
+  // place rather than copied into a page of its own each time.
+  if (auto it = images_.find(pageNo); it != images_.end()) {
+    CheckPageType(it->second->GetPageType(), type, errorCode);
+    return TMapPage(it->second.get());
+  }
   auto page = std::make_unique<TABSPage>(pageManager_);
   page->PageNo = pageNo;
-  if (auto it = images_.find(pageNo); it != images_.end()) {
-    page->AllocBuffer();
-    std::memcpy(page->GetBuffer(), it->second.data(), it->second.size());
-  } else if (!pageManager_->ReadPage(page.get())) {
+  if (!pageManager_->ReadPage(page.get()))
     throw EABSException(errorCode, "Error reading database file page. Page No: %d, type %d", {pageNo, Integer{type}});
-  }
   CheckPageType(page->GetPageType(), type, errorCode);
-  Remember(page.get());
-  return page.release();
+  if (!remembering_) return TMapPage(std::move(page));
+  TABSPage* kept = page.get();
+  images_[pageNo] = std::move(page);
+  return TMapPage(kept);
 }
 
 void TABSDatabaseFreeSpaceManager::WriteMapPage(TABSPage* page) {
-  images_.erase(page->PageNo);
+  const auto it = images_.find(page->PageNo);
+  if (it != images_.end() && it->second.get() == page) {
+    // The image itself was changed: if the file did not take it, the file is read again.
+    try {
+      pageManager_->WritePage(page);
+    } catch (...) {
+      images_.erase(it);
+      throw;
+    }
+    return;
+  }
+  if (it != images_.end()) images_.erase(it);
   pageManager_->WritePage(page);
   Remember(page);
 }
 
 void TABSDatabaseFreeSpaceManager::Remember(const TABSPage* page) {
   if (!remembering_) return;
-  const Byte* image = page->GetBuffer();
-  images_[page->PageNo].assign(image, image + pageManager_->PageSize);
+  auto image = std::make_unique<TABSPage>(pageManager_);
+  image->PageNo = page->PageNo;
+  image->AllocBuffer();
+  std::memcpy(image->GetBuffer(), page->GetBuffer(), pageManager_->PageSize);
+  images_[page->PageNo] = std::move(image);
 }
 
 void TABSDatabaseFreeSpaceManager::MarkPfs(Integer p, bool used) {
   if (p < 0 || p >= pageCount_)
     throw EABSException(30430, "Page: %d cannot be addressed. TotalPageCount=%d", {p, pageCount_});
-  std::unique_ptr<TABSPage> page(ReadMapPage(p / pfsPages_ * pfsPages_, ptPFS, 30424));
+  const TMapPage page = ReadMapPage(p / pfsPages_ * pfsPages_, ptPFS, 30424);
   Byte& b = page->GetData()[(p % pfsPages_) / 8];
   const Byte bit = static_cast<Byte>(1 << ((p % pfsPages_) % 8));
   if (used && (b & bit)) throw EABSException(30425, "Page: %d already used", {p});
@@ -124,7 +165,7 @@ void TABSDatabaseFreeSpaceManager::MarkPfs(Integer p, bool used) {
 bool TABSDatabaseFreeSpaceManager::IsPageUsed(Integer p) {
   const Integer pfs = p / pfsPages_ * pfsPages_;
   if (lastUsed_ < pfs) return false;
-  std::unique_ptr<TABSPage> page(ReadMapPage(pfs, ptPFS, 30430));
+  const TMapPage page = ReadMapPage(pfs, ptPFS, 30430);
   return (page->GetData()[(p % pfsPages_) / 8] >> ((p % pfsPages_) % 8)) & 1;
 }
 
@@ -136,12 +177,12 @@ Integer TABSDatabaseFreeSpaceManager::EamPageNo(Integer index) const {
 void TABSDatabaseFreeSpaceManager::MarkEam(Integer p) {
   if (p < 0 || p >= pageCount_)
     throw EABSException(30431, "Page: %d cannot be addressed. TotalPageCount=%d", {p, pageCount_});
-  std::unique_ptr<TABSPage> page(ReadMapPage(EamPageNo(p / eamPages_), ptEAM, 30428));
+  const TMapPage page = ReadMapPage(EamPageNo(p / eamPages_), ptEAM, 30428);
   const Integer x = p / extentPages_;
   Integer usedCount = 0, freeCount = 0;
   // One read of the extent's PFS page answers for every page of the extent on it.
   const Integer first = x * extentPages_, pfs = first / pfsPages_ * pfsPages_;
-  std::unique_ptr<TABSPage> bits(lastUsed_ < pfs ? nullptr : ReadMapPage(pfs, ptPFS, 30430));
+  const TMapPage bits = lastUsed_ < pfs ? TMapPage() : ReadMapPage(pfs, ptPFS, 30430);
   for (Integer q = first; q < first + extentPages_ && (usedCount == 0 || freeCount == 0); ++q) {
     const Integer i = q - pfs;
     const bool used = i < pfsPages_ ? bits && ((bits->GetData()[i / 8] >> (i % 8)) & 1) : IsPageUsed(q);
@@ -165,7 +206,7 @@ void TABSDatabaseFreeSpaceManager::MarkPage(Integer p, bool used) {
 Integer TABSDatabaseFreeSpaceManager::SearchEam(Integer eamPageNo) {
   Integer x = -1;
   {
-    std::unique_ptr<TABSPage> page(ReadMapPage(eamPageNo, ptEAM, 30423));
+    const TMapPage page = ReadMapPage(eamPageNo, ptEAM, 30423);
     const Integer index = eamPageNo / eamPages_;
     const Byte* data = page->GetData();
     for (Integer byte = 0; byte < pageManager_->PageDataSize && x < 0; ++byte) {
@@ -185,7 +226,7 @@ Integer TABSDatabaseFreeSpaceManager::SearchEam(Integer eamPageNo) {
   if (k1 < k0) return -1;
   Integer hit = -1;
   for (Integer k = k0; k <= k1; ++k) {
-    std::unique_ptr<TABSPage> page(ReadMapPage(k * pfsPages_, ptPFS, 30423));
+    const TMapPage page = ReadMapPage(k * pfsPages_, ptPFS, 30423);
     const Byte* data = page->GetData();
     for (Integer byte = 0; byte < pageManager_->PageDataSize; ++byte) {
       if (data[byte] == 0xFF) continue;
@@ -249,7 +290,7 @@ Integer TABSDatabaseFreeSpaceManager::GrowAndAllocate() {
 }
 
 void TABSDatabaseFreeSpaceManager::ClearStaleBits(Integer pfsPageNo, Integer from) {
-  std::unique_ptr<TABSPage> page(ReadMapPage(pfsPageNo, ptPFS, 30424));
+  const TMapPage page = ReadMapPage(pfsPageNo, ptPFS, 30424);
   const Integer to = std::min(pageCount_, pfsPageNo + pfsPages_);
   bool changed = false;
   for (Integer p = from; p < to; ++p) {
@@ -268,7 +309,7 @@ void TABSDatabaseFreeSpaceManager::ClearStaleBits(Integer pfsPageNo, Integer fro
 Integer TABSDatabaseFreeSpaceManager::FindLastUsedPage() {
   if (lastUsed_ == -1) return -1;
   for (Integer k = std::max(pageCount_ - 1, 0) / pfsPages_; k >= 0; --k) {
-    std::unique_ptr<TABSPage> page(ReadMapPage(k * pfsPages_, ptPFS, 30432));
+    const TMapPage page = ReadMapPage(k * pfsPages_, ptPFS, 30432);
     const Byte* data = page->GetData();
     for (Integer byte = pageManager_->PageDataSize - 1; byte >= 0; --byte) {
       if (data[byte] == 0) continue;

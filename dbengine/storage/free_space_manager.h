@@ -1,8 +1,9 @@
 // TABSDatabaseFreeSpaceManager: which page of a database file is handed out next. Two kinds
 // of map pages inside the page area record it: PFS pages hold one bit per page (1 = used),
 // EAM pages two bits per extent of E pages (3 = every page used; bit 1 clear = the extent
-// may have a free page). Every operation runs under the file's header lock and reads the
-// maps from the file, never from a cache, so all processes see one allocation state.
+// may have a free page). Every operation runs under the file's header lock and, in a
+// multi-user file, reads the header and the maps from the file, never from a cache, so all
+// processes see one allocation state; a single-user file keeps both in memory.
 //
 // With D = page data size: a PFS page covers P = 8D pages and sits at k x P; an EAM page
 // covers X = 4D extents (M = X x E pages) and sits at j x M, or j x M + 1 when that is a
@@ -11,6 +12,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/classes/object.h"
@@ -23,6 +25,7 @@ class TABSDatabaseFreeSpaceManager : public TObject {
  public:
   // Takes E, L and N from the page manager's in-memory header.
   explicit TABSDatabaseFreeSpaceManager(TABSDiskPageManager* pageManager);
+  ~TABSDatabaseFreeSpaceManager() override;
 
   // A free page, marked used; the file grows when none is left. 20231 while locked.
   Integer Allocate();
@@ -39,7 +42,8 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   Integer GrowthStep() const;
   // Whether the page maps hold the page as used (the repair of a table's page index asks).
   bool IsPageUsed(Integer pageNo);
-  // The map pages in the file changed behind this manager (a failed commit restored them).
+  // The map pages and the header in the file changed behind this manager (a failed commit
+  // restored them).
   void ForgetMapImages();
 
   bool RepairMode = false;  // set by the disk database while it repairs a file
@@ -47,8 +51,23 @@ class TABSDatabaseFreeSpaceManager : public TObject {
  private:
   Integer Refresh();
   void Store();
-  // A transient object of the map page, read from the file and checked for its type.
-  TABSPage* ReadMapPage(Integer pageNo, Word type, Integer errorCode);
+  // A map page: the kept image itself, or a page read for this use alone. Callers change a
+  // map page only to write it at once.
+  class TMapPage {
+   public:
+    TMapPage() = default;
+    explicit TMapPage(TABSPage* kept) : page_(kept) {}
+    explicit TMapPage(std::unique_ptr<TABSPage> own) : owned_(std::move(own)), page_(owned_.get()) {}
+    TABSPage* operator->() const { return page_; }
+    TABSPage* get() const { return page_; }
+    explicit operator bool() const { return page_ != nullptr; }
+
+   private:
+    std::unique_ptr<TABSPage> owned_;  // a page read for this use alone
+    TABSPage* page_ = nullptr;
+  };
+  // The map page, from its kept image or from the file, checked for its type.
+  TMapPage ReadMapPage(Integer pageNo, Word type, Integer errorCode);
   void WriteMapPage(TABSPage* page);
   class TMapImages;
   // Keeps the page's image for the rest of the allocation or free.
@@ -75,6 +94,8 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   Integer pageCount_;                 // N
   Integer storedLastUsed_;            // L as the file's header holds it
   Integer storedPageCount_;           // N as the file's header holds it
-  std::map<Integer, std::vector<Byte>> images_;  // map pages as the file holds them
+  std::map<Integer, std::unique_ptr<TABSPage>> images_;  // map pages as the file holds them
+  mutable Integer plainFrom_ = 0, plainTo_ = 0;  // a range of page numbers holding no map page
   bool remembering_ = false;          // images_ follows reads and writes
+  bool headerCurrent_ = false;        // single-user: the in-memory header is the file's
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -127,8 +128,13 @@ Integer TABSInternalDBTransactedAccessFile::GetNthPage(Integer session, Integer 
 void TABSInternalDBTransactedAccessFile::SetSize(Integer session, Integer storedSize, Byte algorithm,
                                                  Integer uncompressedSize) {
   CheckOpen("SetSize");
+  PageUse first(pageManager_, pageManager_->GetPage(session, startPage_, true, static_cast<Word>(pageType_)));
+  SetSize(session, first.get(), storedSize, algorithm, uncompressedSize);
+}
+
+void TABSInternalDBTransactedAccessFile::SetSize(Integer session, TABSPage* first, Integer storedSize, Byte algorithm,
+                                                 Integer uncompressedSize) {
   const Word type = static_cast<Word>(pageType_);
-  PageUse first(pageManager_, pageManager_->GetPage(session, startPage_, true, type));
   Integer current = GetInt(first->GetData() + 1);
   if (current < 0) current = storedSize;
   const Integer had = PagesFor(current), needs = PagesFor(storedSize);
@@ -153,7 +159,7 @@ void TABSInternalDBTransactedAccessFile::SetSize(Integer session, Integer stored
     last->SetNextPageNo(-1);
     last->Dirty = true;
   }
-  WriteInternalHeader(first.get(), storedSize, algorithm, uncompressedSize);
+  WriteInternalHeader(first, storedSize, algorithm, uncompressedSize);
   first->Dirty = true;
 }
 
@@ -212,11 +218,16 @@ void TABSInternalDBTransactedAccessFile::WriteFile(Integer session, const void* 
     void* p;
     ~FreePacked() { FreeCodecBuffer(p); }
   } freePacked{packed};
-  SetSize(session, size, algorithm, count);
+  // The first page serves the size and the first bytes in one use (a table header is
+  // written after every record).
+  PageUse first(pageManager_, pageManager_->GetPage(session, startPage_, true, static_cast<Word>(pageType_)));
+  SetSize(session, first.get(), size, algorithm, count);
   const Integer d = pageManager_->PageDataSize;
   Integer written = 0, offset = kInternalHeaderSize, no = startPage_;
   for (Integer i = 0; i < PagesFor(size) && no != -1; ++i) {
-    PageUse page(pageManager_, pageManager_->GetPage(session, no, true, static_cast<Word>(pageType_)));
+    std::optional<PageUse> next;
+    if (i > 0) next.emplace(pageManager_, pageManager_->GetPage(session, no, true, static_cast<Word>(pageType_)));
+    TABSPage* page = i > 0 ? next->get() : first.get();
     const Integer n = std::min(d - offset, size - written);
     if (n > 0) std::memcpy(page->GetData() + offset, data + written, static_cast<std::size_t>(n));
     page->Dirty = true;

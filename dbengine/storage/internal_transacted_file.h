@@ -17,6 +17,7 @@
 #include "platform/classes/object.h"
 #include "platform/rtl/types.h"
 
+class TABSPage;
 class TABSPageManager;
 
 class TABSInternalDBTransactedAccessFile : public TObject {
@@ -58,6 +59,8 @@ class TABSInternalDBTransactedAccessFile : public TObject {
 
  private:
   void CheckOpen(const char* operation) const;
+  // SetSize on the file's first page, already fetched for the session.
+  void SetSize(Integer session, TABSPage* first, Integer storedSize, Byte algorithm, Integer uncompressedSize);
   Integer PagesFor(Integer size) const;
 
   TABSPageManager* pageManager_;  // not owned

@@ -36,8 +36,10 @@ void TABSPageManager::CheckNoSessionPages() const {
 }
 
 TABSPageManager::SessionRecord* TABSPageManager::FindSession(Integer session) const {
+  // Every page fetch asks, nearly always for the session of the fetch before.
+  if (lastSession_ && lastSession_->SessionID == session) return lastSession_;
   for (const auto& s : sessions_)
-    if (s->SessionID == session) return s.get();
+    if (s->SessionID == session) return lastSession_ = s.get();
   return nullptr;
 }
 

@@ -116,4 +116,5 @@ class TABSPageManager : public TObject {
   void EvictUnusedPages();
 
   std::vector<std::unique_ptr<SessionRecord>> sessions_;  // one per session that used the manager
+  mutable SessionRecord* lastSession_ = nullptr;          // the record FindSession found last (records stay)
 };

@@ -5,14 +5,16 @@
 #include "dbengine/foundation/abs_exception.h"
 
 Integer TABSSortedPageList::IndexOf(Integer pageNo) const {
-  // A scan asks for the same page once per record: the last answer is tried first (when
-  // the number occurs once, any search finds that entry).
-  const std::size_t n = keys_.size(), last = static_cast<std::size_t>(lastFound_);
+  // A scan asks for the same page once per record, an insert for the same few pages (index
+  // root and leaf, record page, table header) once per record: the last answer for the
+  // number's slot is tried first (when the number occurs once, any search finds that entry).
+  Integer& hint = lastFound_[static_cast<std::size_t>(pageNo) % kFoundSlots];
+  const std::size_t n = keys_.size(), last = static_cast<std::size_t>(hint);
   if (last < n && keys_[last] == pageNo && (last == 0 || keys_[last - 1] != pageNo) &&
       (last + 1 == n || keys_[last + 1] != pageNo))
-    return lastFound_;
+    return hint;
   const Integer found = Search(pageNo);
-  if (found >= 0) lastFound_ = found;
+  if (found >= 0) hint = found;
   return found;
 }
 

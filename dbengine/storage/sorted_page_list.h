@@ -2,6 +2,8 @@
 // last Add or Touch, so that a cache can drop the pages used longest ago.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "dbengine/storage/page.h"
@@ -46,7 +48,10 @@ class TABSSortedPageList : public TObject {
   // boundary must not reallocate on every swing.
   std::vector<Integer> keys_;     // page numbers, ascending
   std::vector<TABSPage*> pages_;  // the page of each number
-  mutable Integer lastFound_ = -1;  // the index IndexOf found last (checked before use)
+  // The indexes IndexOf found last, one slot per page number modulo the slot count (checked
+  // before use).
+  static constexpr std::size_t kFoundSlots = 8;
+  mutable std::array<Integer, kFoundSlots> lastFound_ = {-1, -1, -1, -1, -1, -1, -1, -1};
   TABSPage* lruHead_ = nullptr;                      // used longest ago
   TABSPage* lruTail_ = nullptr;                      // used last
   TABSPage* lruCursor_ = nullptr;                    // the walk's last page; nullptr = before the head

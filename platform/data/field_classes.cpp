@@ -22,17 +22,18 @@ namespace {
 
 constexpr Integer kTaRightJustify = 1;
 
-// text cut to at most size bytes, never inside a double-byte character.
-AnsiString CutToBytes(const AnsiString& text, size_t size) {
-  if (text.size() <= size) return text;
+// The bytes of text that fit in size bytes, never cutting a double-byte character.
+size_t KeptBytes(const AnsiString& text, size_t size) {
+  if (text.size() <= size) return text.size();
   size_t end = 0;
   while (end < size) {
     size_t n = CharSizeAt(text, end);
     if (end + n > size) break;
     end += n;
   }
-  return text.substr(0, end);
+  return end;
 }
+
 
 }  // namespace
 
@@ -101,9 +102,20 @@ AnsiString TStringField::ReadAsString() const {
 }
 
 void TStringField::WriteAsString(const AnsiString& value) {
-  AnsiString text = CutToBytes(value, static_cast<size_t>(GetSize()));
-  text.resize(static_cast<size_t>(GetSize()) + 1, '\0');
-  SetData(text.data());
+  // The field's bytes: the text cut to the size, then zeros through the terminator. Every
+  // string posted passes here: a usual field's bytes stay on the stack.
+  const size_t size = static_cast<size_t>(GetSize());
+  const size_t kept = KeptBytes(value, size);
+  char local[256];
+  std::vector<char> large;
+  char* bytes = local;
+  if (size + 1 > sizeof local) {
+    large.resize(size + 1);
+    bytes = large.data();
+  }
+  std::memcpy(bytes, value.data(), kept);
+  std::memset(bytes + kept, 0, size + 1 - kept);
+  SetData(bytes);
 }
 
 Integer TStringField::ReadAsInteger() const { return IsNull() ? 0 : StrToInt(ReadAsString()); }

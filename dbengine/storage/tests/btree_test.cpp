@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "dbengine/storage/btree_page_index.h"
 #include "dbengine/storage/tests/storage_test_support.h"
@@ -414,6 +415,73 @@ TEST(TABSBTreePageIndex, RecordPagesAndAmounts) {
   empty.RemoveRecord(0, 8, 0);
   TABSBTreeRecordPageIndex none(&pm);
   EXPECT_EQ(CodeOf([&] { none.AddRecords(0, 1, 1); }), 20118);
+}
+
+// Which page takes the next record in an index of several levels: the last leaf's entries
+// from its end, at most count - 1 of them (at least one), then the first leaf's from its
+// start likewise; a page with room elsewhere is not found. Checked against that rule on the
+// leaves as the index walks them, for random amounts; the record goes to the entry found.
+TEST(TABSBTreePageIndex, APageWithRoomComesFromTheEndLeaves) {
+  TTestPageManager pm(128);  // 88 data bytes: at most 11 entries a leaf
+  TABSBTreeRecordPageIndex index(&pm);
+  index.MaxRecordsPerPage = 3;
+  index.CreateIndex(0);
+  std::mt19937 random(11);
+  std::vector<Integer> amounts(200);
+  for (Integer no = 0; no < 200; ++no) {
+    amounts[static_cast<std::size_t>(no)] = 1 + static_cast<Integer>(random() % 3);
+    index.AddRecords(0, no + 1, amounts[static_cast<std::size_t>(no)]);
+  }
+  for (Integer round = 0; round < 300; ++round) {
+    // The leaves, each a list of page numbers, in index order.
+    std::vector<std::vector<Integer>> leaves;
+    TABSKeyPath path;
+    Integer leafPage = -1;
+    for (bool more = index.FirstEntry(0, path); more; more = index.NextEntry(0, path)) {
+      if (path.Entries[path.Count - 1].PageNo != leafPage) leaves.emplace_back();
+      leafPage = path.Entries[path.Count - 1].PageNo;
+      leaves.back().push_back(index.GetKey(0, path));
+    }
+    ASSERT_GT(leaves.size(), 2u);
+    Integer expected = -1;
+    for (const bool fromLast : {true, false}) {
+      const std::vector<Integer>& leaf = fromLast ? leaves.back() : leaves.front();
+      const Integer n = static_cast<Integer>(leaf.size());
+      for (Integer t = 0; t < std::max(n - 1, 1) && expected < 0; ++t) {
+        const Integer no = leaf[static_cast<std::size_t>(fromLast ? n - 1 - t : t)];
+        if (amounts[static_cast<std::size_t>(no - 1)] < 3) expected = no;
+      }
+      if (expected >= 0) break;
+    }
+    Integer found = -1;
+    TABSKeyPath at;
+    ASSERT_EQ(index.FindPageWithFreeSlot(0, found, at), expected >= 0) << round;
+    if (expected < 0) {
+      // Fill a random page that is not full, anywhere, and go on.
+      const Integer no = 1 + static_cast<Integer>(random() % 200);
+      if (amounts[static_cast<std::size_t>(no - 1)] < 3) {
+        index.AddRecords(0, no, 1);
+        ++amounts[static_cast<std::size_t>(no - 1)];
+      }
+      continue;
+    }
+    ASSERT_EQ(found, expected) << round;
+    index.AddRecordsAt(0, at, 1);
+    ++amounts[static_cast<std::size_t>(found - 1)];
+    // Now and then a page of an end leaf empties a slot again.
+    if (round % 3 == 0) {
+      const std::vector<Integer>& leaf = random() % 2 ? leaves.back() : leaves.front();
+      const Integer no = leaf[random() % leaf.size()];
+      index.RemoveRecord(0, no, -1);
+      if (--amounts[static_cast<std::size_t>(no - 1)] == 0) {
+        index.AddRecords(0, no, 1);  // the entry stays
+        amounts[static_cast<std::size_t>(no - 1)] = 1;
+      }
+    }
+  }
+  Int64 total = 0;
+  for (Integer a : amounts) total += a;
+  EXPECT_NO_THROW(index.CheckRecordCount(0, total));
 }
 
 TEST(TABSBTreePageIndex, BlobPageRoomAndManyPages) {

@@ -81,6 +81,46 @@ TEST_F(DiskRecordManager, SlotsAndBitmapFollowTheRecordSize) {
   EXPECT_EQ(CodeOf([&] { records.SetRecordLayout(8, 4096); }), 20174);
 }
 
+// The first free slot and the page's count come from the bitmap's slots only: holes in any
+// byte, and stray bits past the last slot in the bitmap's last byte, which never count.
+TEST_F(DiskRecordManager, FreeSlotAndCountReadOnlyTheSlotsBits) {
+  TABSPage* page = pm_.AddNewPage(0, ptTableRecord);
+  struct Case {
+    Integer slots;                 // N
+    std::vector<Byte> bitmap;      // its first bytes (the rest zero)
+    bool free;                     // a slot is free
+    Integer slot;                  // the first free one
+    Int64 count;                   // used slots
+  };
+  const Case cases[] = {
+      {9, {0x00, 0x00}, true, 0, 0},
+      {9, {0xFF, 0x00}, true, 8, 8},
+      {9, {0xFF, 0x01}, false, 0, 9},
+      {9, {0xFF, 0xFF}, false, 0, 9},           // 7 stray bits past slot 8
+      {9, {0xFF, 0xFE}, true, 8, 8},            // stray bits, slot 8 free
+      {12, {0xFF, 0xEF}, false, 0, 12},         // the clear bit is slot 12's: past N
+      {20, {0xFF, 0xFF, 0x05}, true, 17, 18},
+      {20, {0xF7, 0xFF, 0xFF}, true, 3, 19},
+      {16, {0xFF, 0x7F}, true, 15, 15},
+      {16, {0xFF, 0xFF}, false, 0, 16},
+      {1, {0xFE}, true, 0, 0},
+      {1, {0x01}, false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    std::memset(page->GetData(), 0, 8);
+    std::memcpy(page->GetData(), c.bitmap.data(), c.bitmap.size());
+    TABSSmallRecordPage view(page, c.slots, 100);
+    Integer slot = -1;
+    EXPECT_EQ(view.FindFreeSlot(slot), c.free) << c.slots;
+    if (c.free) {
+      EXPECT_EQ(slot, c.slot) << c.slots;
+    }
+    EXPECT_EQ(view.GetPageRecordCount(), c.count) << c.slots;
+  }
+  pm_.ReleasePage(page);
+  pm_.RollbackSessionPages(0);
+}
+
 TEST_F(DiskRecordManager, AFailedInsertLeavesNoRecordBehind) {
   TABSDiskRecordManager records(&pm_, 7, &fields_);
   records.SetRecordLayout(fields_.FieldDefs.GetRecordSize(), fields_.FieldDefs.GetStoredRecordSize());

@@ -41,6 +41,26 @@ TEST_F(FreeSpace, MapPagesSitWhereTheirCoverageStarts) {
   for (Integer p : {2, 32449, 129794, 129791}) EXPECT_FALSE(fsm.IsSystemPage(p)) << p;
 }
 
+// The page fetch's check keeps the last stretch free of map pages: asked in any order (up,
+// down, jumping between stretches, and at each map page's neighbours), it refuses exactly
+// the map pages.
+TEST_F(FreeSpace, TheFetchCheckRefusesExactlyTheMapPages) {
+  TABSDiskPageManager pm;
+  pm.CreateDatabaseFile(name_, {}, 8, 512);  // P = 3776, M = 15104: each EAM page moves to j x M + 1
+  const TABSDatabaseFreeSpaceManager& fsm = *pm.GetFreeSpaceManager();
+  std::vector<Integer> order;
+  for (Integer p = 0; p < 35000; ++p) order.push_back(p);
+  for (Integer p = 35000; p-- > 0;) order.push_back(p);
+  for (Integer k = 0; k < 10; ++k)
+    for (Integer p : {k * 15104 + 1, k * 3776 + 2, k * 15104 + 2, k * 3776 - 1, k * 3776, k * 15104}) order.push_back(p);
+  std::mt19937 random(7);
+  for (Integer i = 0; i < 20000; ++i) order.push_back(static_cast<Integer>(random() % 200000));
+  for (Integer p : order) {
+    const bool refused = CodeOf([&] { fsm.CheckNotSystemPage(p); }) == 30434;
+    ASSERT_EQ(refused, p >= 0 && fsm.IsSystemPage(p)) << p;
+  }
+}
+
 TEST_F(FreeSpace, TheFirstAllocationLaysOutTheMaps) {
   TABSDiskPageManager pm;
   pm.CreateDatabaseFile(name_, {}, 8, 512);

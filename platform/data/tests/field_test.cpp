@@ -172,6 +172,30 @@ INSTANTIATE_TEST_SUITE_P(
                              },
                              "[abc]", "(abc)"}));
 
+// A string field keeps the text cut to its size, never half a double-byte character, and
+// nothing of an earlier longer value: for a short field and one of 300 bytes.
+TEST(FieldTest, StringsAreCutToTheFieldSizeOnCharacterBoundaries) {
+  auto d = std::make_unique<TMemoryDataSet>(nullptr);
+  d->FieldDefs()->Add("S", ftString, 5);
+  d->FieldDefs()->Add("L", ftString, 300);
+  d->Open();
+  d->Insert();
+  const AnsiString wide = "\xB0\xA1";  // one double-byte character
+  struct Case {
+    const char* field;
+    AnsiString value, kept;
+  };
+  const AnsiString a299(299, 'a');
+  for (const Case& c : {Case{"S", "abcdefgh", "abcde"}, Case{"S", "abcd" + wide, "abcd"}, Case{"S", "abc" + wide, "abc" + wide},
+                        Case{"S", "ab", "ab"}, Case{"S", "", ""}, Case{"S", wide + wide + wide, wide + wide},
+                        Case{"L", a299 + "bc", a299 + "b"}, Case{"L", a299 + wide, a299}, Case{"L", "short", "short"},
+                        Case{"L", AnsiString(300, 'z'), AnsiString(300, 'z')}}) {
+    TField* f = d->FieldByName(c.field);
+    f->SetAsString(c.value);
+    EXPECT_EQ(f->GetAsString(), c.kept) << c.field << " " << c.value.size();
+  }
+}
+
 TEST(FieldTest, OnSetTextAndOnValidateSeeTheNewValue) {
   auto d = MakeAllTypes();
   TField* s = d->FieldByName("S");
