@@ -77,6 +77,17 @@ void TABSDatabaseFreeSpaceManager::Store() {
   storedPageCount_ = pageCount_;
 }
 
+void TABSDatabaseFreeSpaceManager::StoreAndUnlock() {
+  try {
+    Store();
+  } catch (...) {
+    // A header that cannot be written must not keep every other process out of the file.
+    pageManager_->UnlockHeader();
+    throw;
+  }
+  pageManager_->UnlockHeader();
+}
+
 // While the header lock is held nobody else changes the maps: one allocation or free reads
 // each map page from the file once. A single-user file's maps change only here, so their
 // images are kept from one operation to the next (until a failed commit puts older bytes
@@ -340,12 +351,14 @@ Integer TABSDatabaseFreeSpaceManager::Allocate() {
     if (page < 0) page = GrowAndAllocate();
     if (lastUsed_ < page) lastUsed_ = page;
   } catch (...) {
-    Store();
-    pageManager_->UnlockHeader();
+    try {
+      StoreAndUnlock();
+    } catch (...) {
+      // The first failure is the one to report.
+    }
     throw;
   }
-  Store();
-  pageManager_->UnlockHeader();
+  StoreAndUnlock();
   return page;
 }
 
@@ -358,12 +371,14 @@ void TABSDatabaseFreeSpaceManager::Free(Integer pageNo) {
     lastUsed_ = FindLastUsedPage();
     ShrinkIfFree();
   } catch (...) {
-    Store();
-    pageManager_->UnlockHeader();
+    try {
+      StoreAndUnlock();
+    } catch (...) {
+      // The first failure is the one to report.
+    }
     throw;
   }
-  Store();
-  pageManager_->UnlockHeader();
+  StoreAndUnlock();
 }
 
 void TABSDatabaseFreeSpaceManager::TruncateFreeTail() {
@@ -383,10 +398,12 @@ void TABSDatabaseFreeSpaceManager::TruncateFreeTail() {
       storedPageCount_ = pageCount_;
     }
   } catch (...) {
-    Store();
-    pageManager_->UnlockHeader();
+    try {
+      StoreAndUnlock();
+    } catch (...) {
+      // The first failure is the one to report.
+    }
     throw;
   }
-  Store();
-  pageManager_->UnlockHeader();
+  StoreAndUnlock();
 }

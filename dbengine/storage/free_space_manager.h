@@ -51,6 +51,8 @@ class TABSDatabaseFreeSpaceManager : public TObject {
  private:
   Integer Refresh();
   void Store();
+  // Store, then let the header lock go whether or not the header could be written.
+  void StoreAndUnlock();
   // A map page: the kept image itself, or a page read for this use alone. Callers change a
   // map page only to write it at once.
   class TMapPage {
