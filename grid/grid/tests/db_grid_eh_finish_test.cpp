@@ -291,6 +291,65 @@ TEST_F(DBGridFinishTest, CtrlShiftEndStretchesARectangleOrJustGoesThere) {
   EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon);
 }
 
+// Where rectangles may be selected, Shift with the arrows, Home and End stretches one from
+// the cell the first step left; a plain step clears it again.
+TEST_F(DBGridFinishTest, ShiftedArrowsStretchARectangle) {
+  grid->SetFocus();
+  Application->ProcessMessages();
+  data->SetRecNo(3);
+  Key(VK_RIGHT);
+  const TBookmarkStr start = data->GetBookmarkStr();
+  Key(VK_DOWN, MOD_SHIFT_KEY);
+  Key(VK_DOWN, MOD_SHIFT_KEY);
+  Key(VK_RIGHT, MOD_SHIFT_KEY);
+  ASSERT_EQ(grid->Selection()->GetSelectionType(), gstRectangle);
+  EXPECT_EQ(grid->Selection()->Rect()->Anchor().Row, start);
+  EXPECT_EQ(grid->Selection()->Rect()->Anchor().Col, 1);
+  EXPECT_EQ(data->GetRecNo(), 5);
+  EXPECT_EQ(grid->Selection()->Rect()->ShiftCell().Row, data->GetBookmarkStr());
+  EXPECT_EQ(grid->Selection()->Rect()->ShiftCell().Col, 2);
+  EXPECT_TRUE(grid->SelectedRows()->Count() == 0) << "no rows: a rectangle";
+  Key(VK_END, MOD_SHIFT_KEY);
+  EXPECT_EQ(grid->Selection()->Rect()->ShiftCell().Col, 5) << "End stretches it to the last column";
+  Key(VK_UP, MOD_SHIFT_KEY);
+  EXPECT_EQ(grid->Selection()->Rect()->ShiftCell().Row, data->GetBookmarkStr()) << "and back up a record";
+  EXPECT_EQ(grid->Selection()->Rect()->Anchor().Row, start) << "the anchor stays";
+  Key(VK_LEFT);
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon) << "a plain step clears it";
+}
+
+// Esc ends a record drag (mouse state 7) without moving anything, and cancel-mode clears
+// every mouse state, the indicator title's press among them.
+TEST_F(DBGridFinishTest, EscapeAndCancelModeEndEveryMouseState) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghRecordMoving);
+  grid->SetOptions(grid->GetOptions() & ~dgMultiSelect);
+  Integer moves = 0;
+  grid->OnMoveRecords = [&](TObject*, TBMListEh*, Integer, Integer, bool checkOnly) {
+    if (!checkOnly) ++moves;
+    return true;
+  };
+  grid->SetFocus();
+  Application->ProcessMessages();
+  const TRect indicator = CellRect(0, grid->TopDataRow() + 1);
+  Press(grid, indicator.left + 3, indicator.top + 3);
+  ASSERT_EQ(grid->MouseState(), 7);
+  MoveTo(indicator.left + 3, indicator.top + 3 + 3 * (indicator.bottom - indicator.top));
+  Key(VK_ESCAPE);
+  EXPECT_EQ(grid->MouseState(), 0);
+  Release(grid, indicator.left + 3, indicator.top + 3 + 3 * (indicator.bottom - indicator.top));
+  EXPECT_EQ(moves, 0) << "the drag was cancelled before the release";
+
+  // A held indicator title (state 5) lets go at cancel-mode.
+  grid->GetIndicatorTitle()->TitleButton = true;
+  grid->GetIndicatorTitle()->UseGlobalMenu = false;
+  const TRect corner = CellRect(0, 0);
+  Press(grid, corner.left + 3, corner.top + 3);
+  ASSERT_EQ(grid->MouseState(), 5);
+  SendMessage(grid->GetHandle(), WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(grid->MouseState(), 0);
+  Release(grid, corner.left + 3, corner.top + 3);
+}
+
 // Selected rows away from the current one change colour when the focus leaves the grid and
 // when it comes back.
 TEST_F(DBGridFinishTest, FocusChangesRepaintTheSelectedRows) {

@@ -360,6 +360,8 @@ TEST_F(GridPanelTest, PanelSizingSnapsAndCarriesSharedEdges) {
 
 TEST_F(GridPanelTest, ShiftStepsSelectFromTheAnchorAndRetreatUnselects) {
   grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  // Without rectangles to extend, shifted steps select rows.
+  grid->SetAllowedSelections(grid->GetAllowedSelections() & ~SelectionBit(gstRectangle));
   Key(VK_DOWN);
   Key(VK_DOWN);
   ASSERT_EQ(RecNo(), 3);
