@@ -660,6 +660,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void SetHorzScrollBar(THorzDBGridEhScrollBar* value) { horzScrollBar_->Assign(value); }
   // The external horizontal bar from the left column, on a 0..127 scale.
   virtual void UpdateHorzScrollBar();
+  // The left column that still shows the last column whole (the end of the external
+  // horizontal bar's 0..127 scale).
+  Integer ExtHorzMaxLeftCol();
+  // By pixels: how far the scrollable columns are scrolled, and how far they can be.
+  Integer HorzPixelPos();
+  Integer HorzPixelTravel();
   // A scroll-bar setting changed: the pixel extents and the bars are recomputed.
   void ScrollBarSettingsChanged(bool vertical);
   // RowCount less the title and filter rows.

@@ -106,6 +106,19 @@ class GridPaintTest : public DataGridFixture {
   }
 };
 
+// The unit's shut-down frees the global style and action centre: a grid still alive is
+// detached from both, and the next use makes new ones.
+TEST_F(GridPaintTest, ShutDownFreesTheStyleAndTheCentre) {
+  ASSERT_EQ(grid->GetStyle(), CurrentGridStyle());
+  ASSERT_EQ(grid->GetCenter(), CurrentGridCenter());
+  FinalizeGridUnit();
+  EXPECT_EQ(grid->GetStyle(), nullptr);
+  EXPECT_EQ(grid->GetCenter(), nullptr);
+  EXPECT_NE(CurrentGridStyle(), nullptr) << "made again on the next use";
+  grid->Invalidate();
+  Application->ProcessMessages();  // a detached grid still paints, with its own colours
+}
+
 TEST_F(GridPaintTest, RaisedCellsByOption) {
   struct Case {
     TDBGridEhOptions optionsEh;
