@@ -169,9 +169,10 @@ void TCustomDBGridEh::WriteCellText(TColumnEh* column, const TRect& rect, bool f
   HDC dc = canvas->GetHandle();
   SIZE extent{};
   const bool mirrored = GetMapMode(dc) == MM_ANISOTROPIC && GetWindowExtEx(dc, &extent) && extent.cx < 0;
+  const bool reading = column != nullptr && column->ReadsRightToLeft();
   if (!mirrored || column == nullptr || column->GetBiDiMode() == bdLeftToRight) {
     DrawCellText(canvas, rect, fillRect, dx, dy, text, alignment, layout, multiLine, endEllipsis, leftMargin,
-                 rightMargin);
+                 rightMargin, reading);
     return;
   }
   // Text is laid out in device pixels: under the mirrored mapping it would start at the
@@ -186,7 +187,7 @@ void TCustomDBGridEh::WriteCellText(TColumnEh* column, const TRect& rect, bool f
   const int saved = SaveDC(dc);
   SetRightToLeftCanvasMapping(canvas, false, GetClientWidth(), std::max(1, GetClientHeight()));
   DrawCellText(canvas, device, fillRect, dx, dy, text, swapped, layout, multiLine, endEllipsis, rightMargin,
-               leftMargin);
+               leftMargin, reading);
   RestoreDC(dc, saved);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/data/field.h"
 #include "platform/data/field_classes.h"
 #include "platform/rtl/numconv.h"
+#include "platform/rtl/settings.h"
 
 namespace {
 
@@ -362,7 +363,8 @@ void TCustomDBGridEh::PaintIndicatorCell(Integer col, Integer row, Integer areaC
     const Integer size = font.GetSize();
     font.SetSize(size > 0 ? size - 1 : size + 1);
     canvas->SetFont(&font);
-    DrawCellText(canvas, textArea, false, 0, 0, IntToStr(n), taCenter, tlCenter, true, false, 0, 0);
+    DrawCellText(canvas, textArea, false, 0, 0, IntToStr(n), taCenter, tlCenter, true, false, 0, 0,
+                 SysLocaleMiddleEast && GetBiDiMode() != bdLeftToRight);
   };
   const bool allSelected = selection_->GetSelectionType() == gstAll;
   bool fixedColors = false;
@@ -665,7 +667,10 @@ void TCustomDBGridEh::PaintSearchHighlight(TColumnEh* column, const TRect& rect,
   UINT flags = DT_NOPREFIX | DT_EXPANDTABS;
   if (alignment == taRightJustify) flags |= DT_RIGHT;
   if (alignment == taCenter) flags |= DT_CENTER;
-  if (multiLineRows_ && column->GetWordWrap()) flags |= DT_WORDBREAK;
+  if (multiLineRows_ && column->GetWordWrap()) {
+    flags |= DT_WORDBREAK;
+    if (SysLocaleMiddleEast && GetBiDiMode() != bdLeftToRight) flags |= DT_RTLREADING;
+  }
   const AnsiString typed = incSearchText_.substr(0, std::min(incSearchText_.size(), text.size()));
   DRAWTEXTPARAMS params{};
   params.cbSize = 20;

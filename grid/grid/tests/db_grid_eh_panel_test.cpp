@@ -13,6 +13,7 @@
 #include "grid/grid/inplace_edit.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/data/field_classes.h"
+#include "platform/rtl/settings.h"
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/static_controls.h"
 #include "platform/ui/window/themes.h"
@@ -730,6 +731,40 @@ TEST_F(PanelEditorTest, SeparatorsOnlyOnAFlatUnthemedGrid) {
     }
     Key(VK_ESCAPE);
   }
+}
+
+// A column that aligns right to left (a Middle-East locale) keeps its buttons at the left
+// edge, each separator right of its button, and the text right of them all.
+TEST_F(PanelEditorTest, RightToLeftColumnsKeepButtonsAndSeparatorsOnTheLeft) {
+  SetThemesEnabled(false);
+  grid->SetFlat(true);
+  Col(1)->GetEditButtons()->Add();
+  TRect ltrText;
+  {
+    TDBGridInplaceEdit* editor = Edit(1);
+    SendMessage(editor->GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&ltrText));
+    Key(VK_ESCAPE);
+  }
+  SysLocaleMiddleEast = true;
+  Col(1)->SetBiDiMode(bdRightToLeft);
+  TDBGridInplaceEdit* editor = Edit(1);
+  TEditButtonControlEh* builtIn = editor->BuiltInButton();
+  ASSERT_TRUE(builtIn->GetVisible());
+  ASSERT_GE(editor->Separators().size(), 2u);
+  const Integer w = builtIn->GetWidth();
+  // The last button outermost: the column's button at 0, then its line, then the built-in.
+  TShape* columnLine = editor->Separators()[1];
+  TShape* builtInLine = editor->Separators()[0];
+  EXPECT_EQ(columnLine->GetLeft(), w) << "right of the column's button";
+  EXPECT_EQ(builtIn->GetLeft(), w + 1);
+  EXPECT_EQ(builtInLine->GetLeft(), builtIn->GetLeft() + w);
+  EXPECT_EQ(editor->ButtonAreaWidth(), 2 * (w + 1));
+  TRect text;
+  SendMessage(editor->GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+  EXPECT_EQ(text.left, 2 + editor->ButtonAreaWidth()) << "the text starts right of the buttons";
+  EXPECT_EQ(text.right, ltrText.right + editor->ButtonAreaWidth()) << "and runs to the right edge";
+  Key(VK_ESCAPE);
+  SysLocaleMiddleEast = false;
 }
 
 TEST_F(PanelEditorTest, EllipsisButtonAndCtrlEnterClickTheGridsEditButton) {
