@@ -855,6 +855,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   bool panelMoving_ = false;               // a panel column follows the mouse
   Integer panelMoveTarget_ = -1;           // the column it goes after (-1: first on its line)
   Integer panelMoveLine_ = 0;              // the line it goes to
+  TPoint panelDragOffset_;                 // mouse-down point less the moved column's top-left
   void DrawPanelDropMark();
   // Cell painting state.
   TEditButtonsShowOptionsEh editButtonsShowOptions_ = 0;

@@ -7,6 +7,7 @@
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_filter_edit.h"
 #include "grid/grid/grid_cursors_eh.h"
+#include "grid/grid/grid_drag_win_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/numconv.h"
 #include "platform/ui/controls/edits.h"
@@ -348,6 +349,41 @@ TEST_F(DBGridFinishTest, EscapeAndCancelModeEndEveryMouseState) {
   SendMessage(grid->GetHandle(), WM_CANCELMODE, 0, 0);
   EXPECT_EQ(grid->MouseState(), 0);
   Release(grid, corner.left + 3, corner.top + 3);
+}
+
+// Moving a panel column drags a box of the column's size that keeps the grip of the press;
+// held past the grid's right edge the panel scrolls on each tick of the drag timer.
+TEST_F(DBGridFinishTest, PanelColumnMoveDragsABoxAndScrollsAtTheEdge) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghColumnMove);
+  for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) Col(i)->GetTitle()->SetTitleButton(true);
+  grid->SetRowPanel(true);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  const TRect title = CellRect(grid->GridColumnOf(0), 0);
+  const TRect from = grid->PanelColumnRect(1, title);
+  Press(grid, from.left + 10, from.top + 4);
+  MoveTo(from.left + 10, from.top + 4 + 8);
+  ASSERT_TRUE(grid->PanelColumnMoving());
+  TGridDragBoxEh* box = GetDragBox();
+  ASSERT_TRUE(box->IsShown());
+  EXPECT_EQ(box->GetWidth(), Col(1)->PanelWidth);
+  EXPECT_EQ(box->GetHeight(), Col(1)->PanelHeight);
+  const TPoint grip = grid->ClientToScreen(TPoint{from.left, from.top + 8});
+  EXPECT_EQ(box->GetLeft(), grip.x) << "the box keeps the press's place on the title";
+  EXPECT_EQ(box->GetTop(), grip.y);
+  const Integer start = grid->HorzPixelPos();
+  MoveTo(grid->GetClientWidth() + 4, from.top + 4);
+  const Integer first = grid->HorzPixelPos();
+  EXPECT_GT(first, start) << "past the edge the panel scrolls";
+  Advance(60);
+  EXPECT_GT(grid->HorzPixelPos(), first) << "and again on the next tick";
+  MoveTo(from.left + 10, from.top + 4);
+  const Integer inside = grid->HorzPixelPos();
+  Advance(60);
+  EXPECT_EQ(grid->HorzPixelPos(), inside) << "back inside, it stops";
+  Release(grid, from.left + 10, from.top + 4);
+  EXPECT_FALSE(grid->PanelColumnMoving());
+  EXPECT_FALSE(box->IsShown());
 }
 
 // Selected rows away from the current one change colour when the focus leaves the grid and

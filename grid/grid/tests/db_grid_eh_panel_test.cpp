@@ -13,6 +13,8 @@
 #include "grid/grid/inplace_edit.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/data/field_classes.h"
+#include "platform/ui/controls/standard_classes.h"
+#include "platform/classes/filer.h"
 #include "platform/rtl/settings.h"
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/static_controls.h"
@@ -309,6 +311,57 @@ TEST_F(GridPanelTest, DraggingAPanelTitleMovesTheColumnToTheLineUnderTheMouse) {
   EXPECT_EQ(moved->GetInRowLinePos(), 0);
   EXPECT_EQ(moved->PanelLeft, 51) << "right after A on its line";
   EXPECT_EQ(columns->Items(2)->PanelLeft, 112);
+}
+
+// The panel's bevel reaches its container: the client area shrinks by the bevel on the
+// chosen edges, the bevel is drawn there, and the settings go into layouts and come back.
+TEST_F(GridPanelTest, DetailBevelFramesTheContainerAndTravelsInLayouts) {
+  SetThemesEnabled(false);
+  Panel()->SetActive(true);
+  Panel()->SetBorderStyle(bsNone);
+  ClickSign(grid->GetRow());
+  ASSERT_TRUE(Panel()->GetShown());
+  const Integer plainWidth = Container()->GetClientWidth();
+  const Integer plainHeight = Container()->GetClientHeight();
+  EXPECT_EQ(plainWidth, Container()->GetWidth()) << "no bevel, no border: all client";
+  Panel()->SetBevelKind(bkFlat);
+  Panel()->SetBevelWidth(2);
+  Application->ProcessMessages();
+  EXPECT_EQ(Container()->GetClientWidth(), plainWidth - 2 * 4) << "inner and outer cut, 2 pixels each, both sides";
+  EXPECT_EQ(Container()->GetClientHeight(), plainHeight - 2 * 4);
+  Panel()->SetBevelEdges(beTop | beBottom);
+  Application->ProcessMessages();
+  EXPECT_EQ(Container()->GetClientWidth(), plainWidth) << "no left or right edge";
+  EXPECT_EQ(Container()->GetClientHeight(), plainHeight - 2 * 4);
+  Panel()->SetBevelInner(bvNone);
+  Application->ProcessMessages();
+  EXPECT_EQ(Container()->GetClientHeight(), plainHeight - 2 * 2) << "the outer cut alone";
+  // The bevel is drawn in the frame: the top rows are not the panel's colour.
+  Container()->Invalidate();
+  Application->ProcessMessages();
+  const TPoint corner = Container()->ClientToScreen(TPoint{0, 0});
+  const TPoint gridAt = grid->ScreenToClient(TPoint{corner.x + 5, corner.y - 1});
+  EXPECT_NE(PixelOf(grid, gridAt.x, gridAt.y), ColorToRGB(Panel()->GetColor())) << "a bevel line above the client";
+
+  Panel()->SetColor(clYellow);
+  const AnsiString written = ComponentToLayout(grid);
+  for (const char* line : {"RowDetailPanel.BevelKind = bkFlat", "RowDetailPanel.BevelWidth = 2",
+                           "RowDetailPanel.BevelEdges = [beTop, beBottom]", "RowDetailPanel.BevelInner = bvNone",
+                           "RowDetailPanel.BorderStyle = bsNone", "RowDetailPanel.Color = clYellow"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+  EXPECT_EQ(written.find("RowDetailPanel.BevelOuter"), std::string::npos) << "the default is not written";
+  RegisterStandardClasses();
+  TDBGridEh copy(nullptr);
+  TReader reader(written, "grid");
+  reader.ReadRootComponent(&copy);
+  TRowDetailPanelEh* read = copy.GetRowDetailPanel();
+  EXPECT_EQ(read->GetBevelKind(), bkFlat);
+  EXPECT_EQ(read->GetBevelWidth(), 2);
+  EXPECT_EQ(read->GetBevelEdges(), beTop | beBottom);
+  EXPECT_EQ(read->GetBevelInner(), bvNone);
+  EXPECT_EQ(read->GetBorderStyle(), bsNone);
+  EXPECT_EQ(read->GetColor(), clYellow);
+  EXPECT_FALSE(read->GetParentColor());
 }
 
 TEST_F(GridPanelTest, PanelSizingSnapsAndCarriesSharedEdges) {
