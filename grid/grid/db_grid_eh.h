@@ -316,6 +316,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Paints column's filter-row cell: a tinted background, the expression in blue and, for a
   // list filter, the drop-down button.
   virtual void PaintFilterCell(TColumnEh* column, const TRect& rect);
+  // Whether the mouse is over the filter cell of a column (hot tracking).
+  bool IsHotFilterCell(Integer column);
   // Visible, with a visible column filter, under a shown filter row.
   bool IsFilterableColumn(Integer column) const;
   bool IsFilterRowCell(Integer col, Integer row) const {

@@ -291,9 +291,11 @@ void TCustomDBGridEh::PaintIndicatorTitleSign(Integer, Integer, bool highlighted
 
 bool TCustomDBGridEh::CanHotTrackCell(Integer col, Integer row) {
   if (col < 0 || row < 0) return false;
+  // Hot tracking follows the mouse over every cell (the filter row's buttons light up too).
+  if (optionsEh_ & dghHotTrack) return true;
   Integer areaCol = 0;
   Integer areaRow = 0;
   const TCellAreaTypeEh type = GetCellType(col, row, areaCol, areaRow);
   if (type.Horz != cahData || type.Vert != cavData || areaCol >= columns_->Count()) return false;
-  return (optionsEh_ & dghHotTrack) || columns_->Items(areaCol)->GetAlwaysShowEditButton();
+  return columns_->Items(areaCol)->GetAlwaysShowEditButton();
 }

@@ -474,10 +474,11 @@ TEST_F(DBGridFinishTest, RowPanelHotCellFollowsThePanelColumn) {
     EXPECT_EQ(grid->GetHotCell().X, c.hotCol) << "column " << c.column;
     EXPECT_EQ(grid->GetHotCell().Y, row);
   }
-  // Over the title row nothing is hot.
+  // Over the title row the title cell itself is hot: panel columns are a data row's matter.
   const TRect title = CellRect(grid->GridColumnOf(0), 0);
   MoveTo(title.left + 5, title.top + 3);
-  EXPECT_EQ(grid->GetHotCell().Y, -1);
+  EXPECT_EQ(grid->GetHotCell().Y, 0);
+  EXPECT_EQ(grid->GetHotCell().X, grid->GridColumnOf(0));
 }
 
 }  // namespace
