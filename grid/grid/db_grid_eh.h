@@ -724,6 +724,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void StartDragScrollTimer(Integer interval);
   void StopDragScrollTimer();
   // The keys of the edit actions and copy-from-above; true when the key was used.
+  // The standard edit actions (TEditCopy ...) reach the focused grid: it performs (or
+  // enables) those its EditActions allow, by the same tests as the keys.
+  bool ExecuteAction(TBasicAction* action) override;
+  bool UpdateAction(TBasicAction* action) override;
+  // The permission test of one edit-action flag (CanCopy ... CanDelete).
+  bool EditActionAllowed(TDBGridEhEditActions kind) const;
   bool EditActionKey(Word key, TShiftState shift);
 
   // The off-screen bitmap of buffered painting, kept from one paint to the next while the
