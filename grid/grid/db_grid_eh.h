@@ -364,6 +364,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   virtual bool IsCell3D(Integer col, Integer row, TGridDrawState state, const TRect& rect);
   // Themes on, not Flat and raised.
   virtual bool IsCellThemed(bool is3D) const;
+  // What lies inside a 3D fixed cell's edge: the background and text area of title,
+  // indicator and data cells (themed: the cell and its lines; flat: below and right of the
+  // edge; raised: inside it).
+  TRect RaisedCellInterior(const TRect& rect, bool themed) const;
   // Fills a fixed cell with the canvas brush, or draws the themed look over it; clip empty:
   // the whole cell.
   void PaintFixedCellBackground(bool themed, const TRect& rect, bool is3D, const TRect& clip, bool pressed, bool hot);

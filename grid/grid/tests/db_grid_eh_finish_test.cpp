@@ -32,35 +32,10 @@ class DBGridFinishTest : public DataGridFixture {
     Application->ProcessMessages();
   }
   TColumnEh* Col(Integer i) { return grid->GetColumns()->Items(i); }
-  TRect CellRect(Integer col, Integer row) {
-    TRect r;
-    grid->GetCellRect(col, row, r);
-    return r;
-  }
   TRect Area() {
     TRect r;
     grid->DataAreaRect(r);
     return r;
-  }
-  void MoveTo(Integer x, Integer y) {
-    InputMouseMove(At(grid, x, y));
-    Application->ProcessMessages();
-  }
-  void Advance(Integer ms) {
-    clock->now += static_cast<Cardinal>(std::max<Integer>(ms, USER_TIMER_MINIMUM));
-    Application->ProcessMessages();
-  }
-    // The selected records' numbers, ascending.
-  std::vector<Integer> SelectedRecNos() {
-    std::vector<Integer> out;
-    const TBookmarkStr here = data->GetBookmarkStr();
-    for (Integer i = 0; i < grid->SelectedRows()->Count(); ++i) {
-      data->SetBookmarkStr(grid->SelectedRows()->Bookmarks(i));
-      out.push_back(data->GetRecNo());
-    }
-    data->SetBookmarkStr(here);
-    std::sort(out.begin(), out.end());
-    return out;
   }
   static std::vector<Integer> Range(Integer from, Integer to) {
     std::vector<Integer> out;

@@ -32,11 +32,6 @@ class DBGridInputTest : public DataGridFixture {
     Application->ProcessMessages();
   }
   TColumnEh* Col(Integer i) { return grid->GetColumns()->Items(i); }
-  TRect CellRect(Integer col, Integer row) {
-    TRect r;
-    grid->GetCellRect(col, row, r);
-    return r;
-  }
   TPoint FilterCell(Integer dataCol) {
     const TRect r = CellRect(grid->GridColumnOf(dataCol), grid->TitleRowCount());
     return TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -54,10 +49,6 @@ class DBGridInputTest : public DataGridFixture {
     Application->ProcessMessages();
   }
   TInplaceFilterEditEh* Editor() { return grid->FilterEditor(); }
-  void MoveTo(Integer x, Integer y) {
-    InputMouseMove(At(grid, x, y));
-    Application->ProcessMessages();
-  }
   void Advance(Integer ms) {
     clock->now += static_cast<Cardinal>(ms);
     Application->ProcessMessages();

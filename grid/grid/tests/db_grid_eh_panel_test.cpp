@@ -39,11 +39,7 @@ class GridPanelTest : public DataGridFixture {
   TRowDetailPanelEh* Panel() { return grid->GetRowDetailPanel(); }
   TRowDetailPanelControlEh* Container() { return grid->GetRowDetailControl(); }
   Integer RecNo() { return data->GetRecNo(); }
-  TRect Cell(Integer col, Integer row) {
-    TRect r;
-    grid->GetCellRect(col, row, r);
-    return r;
-  }
+  TRect Cell(Integer col, Integer row) { return CellRect(col, row); }
   // A click on the expander in front of the first column of grid row row.
   void ClickSign(Integer row) {
     const TRect r = Cell(1, row);
@@ -55,17 +51,6 @@ class GridPanelTest : public DataGridFixture {
     InputKey(vk, false, MOD_SHIFT_KEY);
     InputKey(VK_SHIFT, false);
     Application->ProcessMessages();
-  }
-  std::vector<Integer> SelectedRecNos() {
-    std::vector<Integer> out;
-    const TBookmarkStr here = data->GetBookmarkStr();
-    for (Integer i = 0; i < grid->SelectedRows()->Count(); ++i) {
-      data->SetBookmarkStr(grid->SelectedRows()->Bookmarks(i));
-      out.push_back(data->GetRecNo());
-    }
-    data->SetBookmarkStr(here);
-    std::sort(out.begin(), out.end());
-    return out;
   }
 };
 
