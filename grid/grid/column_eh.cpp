@@ -9,6 +9,7 @@
 #include "platform/data/field_classes.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/gdi/gdi.h"
+#include "platform/rtl/settings.h"
 
 namespace {
 
@@ -301,6 +302,10 @@ TBiDiMode TColumnEh::GetBiDiMode() const {
   TCustomDBGridEh* grid = OwnerGrid();
   return grid != nullptr ? grid->GetBiDiMode() : biDiMode_;
 }
+
+bool TColumnEh::ReadsRightToLeft() const { return SysLocaleMiddleEast && GetBiDiMode() != bdLeftToRight; }
+
+bool TColumnEh::AlignsRightToLeft() const { return SysLocaleMiddleEast && GetBiDiMode() == bdRightToLeft; }
 
 void TColumnEh::SetBiDiMode(TBiDiMode value) {
   if (IsAssigned(cpBiDiMode) && biDiMode_ == value) return;

@@ -77,9 +77,10 @@ class TColumnEh : public TCollectionItem {
   void SetImageList(TCustomImageList* value);
   TBiDiMode GetBiDiMode() const;
   void SetBiDiMode(TBiDiMode value);
-  // Never true here: the system has no Middle-East locale.
-  bool ReadsRightToLeft() const { return false; }
-  virtual bool AlignsRightToLeft() const { return false; }
+  // Only in a Middle-East locale (SysLocaleMiddleEast, off for the system's own locale):
+  // any BiDiMode but bdLeftToRight reads right to left, bdRightToLeft also aligns so.
+  bool ReadsRightToLeft() const;
+  virtual bool AlignsRightToLeft() const;
   AnsiString GetDisplayFormat() const { return displayFormat_; }
   void SetDisplayFormat(const AnsiString& value);
   AnsiString GetEditMask() const { return editMask_; }

@@ -258,6 +258,9 @@ class TCustomGridEh : public TCustomControl {
   void RecalcHorzScrollRange();
   void RecalcVertScrollRange();
   virtual void UpdateScrollRanges();
+  // Brings a left column that is partly scrolled out back whole (for an axis that stopped
+  // scrolling by pixels).
+  void DropHorzCellOffset();
 
   void Paint() override;
   void DefineProperties(TFiler& filer) override;

@@ -305,6 +305,13 @@ void TCustomGridEh::HandleScrollCode(bool vertical, Integer code, bool mirror, I
     SetTopLeft(target, topLeft_.Y);
 }
 
+void TCustomGridEh::DropHorzCellOffset() {
+  if (horzCellOffset_ == 0) return;
+  const TGridCoord oldOffsets{horzCellOffset_, vertCellOffset_};
+  horzCellOffset_ = 0;
+  ApplyTopLeftChange(topLeft_, oldOffsets);
+}
+
 void TCustomGridEh::RecalcHorzScrollRange() {
   TGridMetricsEh m;
   ComputeDrawInfo(m);

@@ -702,6 +702,12 @@ void TCustomDBGridEh::Dispatch(TMessage& m) {
   if (m.Msg == WM_TIMER && m.WParam == 1 && (rowTracking_ || cellTracking_ || mouseState_ == 2 || mouseState_ == 3))
     return DragScrollTick();
   if (m.Msg == WM_TIMER && m.WParam == 2) return EndIncSearch();
+  if (panelMoving_ && m.Msg == WM_TIMER && m.WParam == 1) {
+    TPoint p;
+    GetCursorPos(&p);
+    p = ScreenToClient(p);
+    return TrackPanelColumnMove(p.x, p.y);
+  }
   if (recordDragging_ && m.Msg == WM_TIMER && m.WParam == 1) {
     TPoint p;
     GetCursorPos(&p);

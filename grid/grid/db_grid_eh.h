@@ -321,6 +321,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Paints column's filter-row cell: a tinted background, the expression in blue and, for a
   // list filter, the drop-down button.
   virtual void PaintFilterCell(TColumnEh* column, const TRect& rect);
+  // Whether the mouse is over the filter cell of a column (hot tracking).
+  bool IsHotFilterCell(Integer column);
   // Visible, with a visible column filter, under a shown filter row.
   bool IsFilterableColumn(Integer column) const;
   bool IsFilterRowCell(Integer col, Integer row) const {
@@ -367,6 +369,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   virtual bool IsCell3D(Integer col, Integer row, TGridDrawState state, const TRect& rect);
   // Themes on, not Flat and raised.
   virtual bool IsCellThemed(bool is3D) const;
+  // What lies inside a 3D fixed cell's edge: the background and text area of title,
+  // indicator and data cells (themed: the cell and its lines; flat: below and right of the
+  // edge; raised: inside it).
+  TRect RaisedCellInterior(const TRect& rect, bool themed) const;
   // Fills a fixed cell with the canvas brush, or draws the themed look over it; clip empty:
   // the whole cell.
   void PaintFixedCellBackground(bool themed, const TRect& rect, bool is3D, const TRect& clip, bool pressed, bool hot);
@@ -662,6 +668,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void SetHorzScrollBar(THorzDBGridEhScrollBar* value) { horzScrollBar_->Assign(value); }
   // The external horizontal bar from the left column, on a 0..127 scale.
   virtual void UpdateHorzScrollBar();
+  // The left column that still shows the last column whole (the end of the external
+  // horizontal bar's 0..127 scale).
+  Integer ExtHorzMaxLeftCol();
+  // By pixels: how far the scrollable columns are scrolled, and how far they can be.
+  Integer HorzPixelPos();
+  Integer HorzPixelTravel();
   // A scroll-bar setting changed: the pixel extents and the bars are recomputed.
   void ScrollBarSettingsChanged(bool vertical);
   // RowCount less the title and filter rows.
@@ -718,6 +730,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void StartDragScrollTimer(Integer interval);
   void StopDragScrollTimer();
   // The keys of the edit actions and copy-from-above; true when the key was used.
+  // The standard edit actions (TEditCopy ...) reach the focused grid: it performs (or
+  // enables) those its EditActions allow, by the same tests as the keys.
+  bool ExecuteAction(TBasicAction* action) override;
+  bool UpdateAction(TBasicAction* action) override;
+  // The permission test of one edit-action flag (CanCopy ... CanDelete).
+  bool EditActionAllowed(TDBGridEhEditActions kind) const;
   bool EditActionKey(Word key, TShiftState shift);
 
   // The off-screen bitmap of buffered painting, kept from one paint to the next while the
@@ -851,6 +869,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   bool panelMoving_ = false;               // a panel column follows the mouse
   Integer panelMoveTarget_ = -1;           // the column it goes after (-1: first on its line)
   Integer panelMoveLine_ = 0;              // the line it goes to
+  TPoint panelDragOffset_;                 // mouse-down point less the moved column's top-left
   void DrawPanelDropMark();
   // Cell painting state.
   TEditButtonsShowOptionsEh editButtonsShowOptions_ = 0;

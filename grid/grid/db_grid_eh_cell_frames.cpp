@@ -169,9 +169,10 @@ void TCustomDBGridEh::WriteCellText(TColumnEh* column, const TRect& rect, bool f
   HDC dc = canvas->GetHandle();
   SIZE extent{};
   const bool mirrored = GetMapMode(dc) == MM_ANISOTROPIC && GetWindowExtEx(dc, &extent) && extent.cx < 0;
+  const bool reading = column != nullptr && column->ReadsRightToLeft();
   if (!mirrored || column == nullptr || column->GetBiDiMode() == bdLeftToRight) {
     DrawCellText(canvas, rect, fillRect, dx, dy, text, alignment, layout, multiLine, endEllipsis, leftMargin,
-                 rightMargin);
+                 rightMargin, reading);
     return;
   }
   // Text is laid out in device pixels: under the mirrored mapping it would start at the
@@ -186,7 +187,7 @@ void TCustomDBGridEh::WriteCellText(TColumnEh* column, const TRect& rect, bool f
   const int saved = SaveDC(dc);
   SetRightToLeftCanvasMapping(canvas, false, GetClientWidth(), std::max(1, GetClientHeight()));
   DrawCellText(canvas, device, fillRect, dx, dy, text, swapped, layout, multiLine, endEllipsis, rightMargin,
-               leftMargin);
+               leftMargin, reading);
   RestoreDC(dc, saved);
 }
 
@@ -290,9 +291,11 @@ void TCustomDBGridEh::PaintIndicatorTitleSign(Integer, Integer, bool highlighted
 
 bool TCustomDBGridEh::CanHotTrackCell(Integer col, Integer row) {
   if (col < 0 || row < 0) return false;
+  // Hot tracking follows the mouse over every cell (the filter row's buttons light up too).
+  if (optionsEh_ & dghHotTrack) return true;
   Integer areaCol = 0;
   Integer areaRow = 0;
   const TCellAreaTypeEh type = GetCellType(col, row, areaCol, areaRow);
   if (type.Horz != cahData || type.Vert != cavData || areaCol >= columns_->Count()) return false;
-  return (optionsEh_ & dghHotTrack) || columns_->Items(areaCol)->GetAlwaysShowEditButton();
+  return columns_->Items(areaCol)->GetAlwaysShowEditButton();
 }

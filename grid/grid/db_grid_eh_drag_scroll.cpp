@@ -3,6 +3,7 @@
 #include "grid/grid/db_grid_eh.h"
 
 #include "grid/grid/db_grid_eh_filter_edit.h"
+#include "grid/grid/db_grid_eh_scroll_bar.h"
 #include "grid/grid/db_grid_selection_eh.h"
 #include "platform/ui/window/input.h"
 
@@ -111,4 +112,7 @@ void TCustomDBGridEh::ApplyScrollBarMode() {
   if (HandleAllocated()) UpdateVertScrollBar();
 }
 
-bool TCustomDBGridEh::IsHorzSmoothScroll() const { return rowPanel_ || TCustomGridEh::IsHorzSmoothScroll(); }
+bool TCustomDBGridEh::IsHorzSmoothScroll() const {
+  return rowPanel_ || (horzScrollBar_ != nullptr && horzScrollBar_->GetSmoothStep()) ||
+         TCustomGridEh::IsHorzSmoothScroll();
+}

@@ -5,6 +5,7 @@
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
+#include "platform/ui/controls/actions.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/input.h"
@@ -167,4 +168,54 @@ bool TCustomDBGridEh::EditActionKey(Word key, TShiftState shift) {
     return true;
   }
   return false;
+}
+
+// --- the standard edit actions ---
+
+namespace {
+
+// Which standard edit action an action is, as the grid's edit-action flag (0: none).
+TDBGridEhEditActions EditActionOf(TBasicAction* action) {
+  if (dynamic_cast<TEditCopy*>(action) != nullptr) return geaCopyEh;
+  if (dynamic_cast<TEditPaste*>(action) != nullptr) return geaPasteEh;
+  if (dynamic_cast<TEditCut*>(action) != nullptr) return geaCutEh;
+  if (dynamic_cast<TEditSelectAll*>(action) != nullptr) return geaSelectAllEh;
+  if (dynamic_cast<TEditDelete*>(action) != nullptr) return geaDeleteEh;
+  return 0;
+}
+
+}  // namespace
+
+bool TCustomDBGridEh::EditActionAllowed(TDBGridEhEditActions kind) const {
+  switch (kind) {
+    case geaCopyEh: return CanCopy();
+    case geaPasteEh: return CanPaste();
+    case geaCutEh: return CanCut();
+    case geaSelectAllEh: return CanSelectAll();
+    case geaDeleteEh: return CanDelete();
+    default: return false;
+  }
+}
+
+bool TCustomDBGridEh::ExecuteAction(TBasicAction* action) {
+  if (!Focused()) return false;
+  const TDBGridEhEditActions kind = EditActionOf(action);
+  if (kind == 0 || !(editActions_ & kind) || !EditActionAllowed(kind)) return false;
+  switch (kind) {
+    case geaCopyEh: CopyGridToClipboard(this, false); break;
+    case geaPasteEh: PasteGridFromClipboard(this, false); break;
+    case geaCutEh: CutGridToClipboard(this); break;
+    case geaSelectAllEh: selection_->MarkAll(); break;
+    default: DeleteGridSelection(this, false); break;
+  }
+  return true;
+}
+
+bool TCustomDBGridEh::UpdateAction(TBasicAction* action) {
+  if (!Focused()) return false;
+  const TDBGridEhEditActions kind = EditActionOf(action);
+  auto* custom = dynamic_cast<TCustomAction*>(action);
+  if (kind == 0 || !(editActions_ & kind) || custom == nullptr) return false;
+  custom->SetEnabled(EditActionAllowed(kind));
+  return true;
 }

@@ -38,6 +38,15 @@ Integer TCustomDBGridEh::NextFilterableColumn(Integer from, Integer step) const 
   return -1;
 }
 
+bool TCustomDBGridEh::IsHotFilterCell(Integer column) {
+  const TGridCoord hot = GetHotCell();
+  if (hot.X < 0 || hot.Y < 0) return false;
+  Integer areaCol = 0;
+  Integer areaRow = 0;
+  const TCellAreaTypeEh type = GetCellType(hot.X, hot.Y, areaCol, areaRow);
+  return type.Vert == cavFilter && type.Horz == cahData && areaCol == column;
+}
+
 void TCustomDBGridEh::PaintFilterCell(TColumnEh* column, const TRect& rect) {
   TCanvas* canvas = GetCanvas();
   TSTColumnFilterEh* filter = column->GetSTFilter();
@@ -48,20 +57,23 @@ void TCustomDBGridEh::PaintFilterCell(TColumnEh* column, const TRect& rect) {
   canvas->SetFont(GetFont());
   canvas->GetFont()->SetColor(clBlue);
   TRect textRect = rect;
+  TRect buttonRect;
   if (filter->HasDropDownList()) {
     const Integer buttonWidth = GetFlat() ? DefaultFlatEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
     textRect.right -= buttonWidth + (GetFlat() ? 1 : 0);
-    TButtonFaceKeyEh key;
-    key.Kind = bfkDropDown;
-    key.Flat = GetFlat();
-    key.Width = buttonWidth;
-    key.Height = std::min<Integer>(rect.bottom - rect.top, GetDefaultDataRowHeight());
-    key.Enabled = dataLink_->Active();
-    key.Active = filterEditMode_ && filterCol_ == column->GetIndex();
-    canvas->Draw(rect.right - buttonWidth, rect.top, ButtonsBitmapCache().GetButtonBitmap(key));
+    buttonRect = TRect{rect.right - buttonWidth, rect.top, rect.right,
+                       rect.top + std::min<Integer>(rect.bottom - rect.top, editButtonHeight_)};
   }
   DrawCellText(canvas, textRect, false, 2, 2, filter->GetExpressionText(), taLeftJustify, column->GetLayout(), false,
                true, 0, 0);
+  if (buttonRect.right > buttonRect.left) {
+    // Solid while its filter is edited, half shown under the mouse, faint otherwise.
+    const bool editing = filterEditMode_ && filterCol_ == column->GetIndex();
+    const bool hot = IsHotFilterCell(column->GetIndex());
+    const Integer transparency = editing ? 0 : hot ? 30 : 80;
+    PaintCellEditButton(column, transparency, nullptr, FilterRowBackground(GetFixedColor()), dataLink_->Active(),
+                        GetFlat(), hot, false, rect, buttonRect, ebsDropDownEh);
+  }
 }
 
 void TCustomDBGridEh::EditFilterCell(Integer column) {

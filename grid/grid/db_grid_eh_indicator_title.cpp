@@ -242,6 +242,7 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord, TMouseButton, TShiftSt
     } else if (GetCapture() == GetHandle()) {
       // The title stays pressed while the mouse button holds it.
       indicatorTitleHeld_ = true;
+      mouseState_ = 5;
     } else {
       indicatorTitlePressed_ = false;
       InvalidateCell(0, 0);
@@ -259,6 +260,7 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord, TMouseButton, TShiftSt
 bool TCustomDBGridEh::ReleaseIndicatorTitle() {
   if (!indicatorTitleHeld_) return false;
   indicatorTitleHeld_ = false;
+  if (mouseState_ == 5) mouseState_ = 0;
   indicatorTitlePressed_ = false;
   InvalidateCell(0, 0);
   return true;

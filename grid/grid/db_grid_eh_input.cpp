@@ -190,8 +190,21 @@ void TCustomDBGridEh::DoColumnChange(Integer) {
   if (!(options_ & dgAlwaysShowEditor)) HideEditor();
 }
 
-void TCustomDBGridEh::MoveToColumn(Integer index, Integer step, bool) {
+void TCustomDBGridEh::MoveToColumn(Integer index, Integer step, bool extendSelection) {
   if (columns_->Count() == 0) return;
+  const bool extend = extendSelection && !(options_ & dgRowSelect) && IsSelectionTypeAllowed(gstRectangle) &&
+                      dataLink_->Active();
+  if (extend && selection_->GetSelectionType() != gstRectangle) {
+    ClearSelection();
+    selection_->Rect()->MarkCell(GetCurrentColumnIndex(), CurrentBookmark(), false);
+  }
+  struct ExtendAfter {
+    TCustomDBGridEh* grid;
+    bool on;
+    ~ExtendAfter() {
+      if (on) grid->ExtendDragRectangle();
+    }
+  } extendAfter{this, extend};
   if (dataLink_->Active()) dataLink_->UpdateRecord();
   index = std::clamp<Integer>(index, 0, columns_->Count() - 1);
   if (step != 0) {
@@ -347,6 +360,9 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
   // Shift with dgMultiSelect extends a row selection; rows passed take the state the
   // first one gets (toggling when Ctrl is held or selections are not cleared).
   const bool shiftMulti = (shift & ssShift) && (options_ & dgMultiSelect) && IsSelectionTypeAllowed(gstRecordBookmarks);
+  // Shifted steps extend a rectangle when one may be selected, else the rows.
+  const bool shiftStep = (shift & ssShift) && (options_ & dgMultiSelect);
+  const bool rowSteps = !IsSelectionTypeAllowed(gstRectangle);
   if (shiftMulti && !selectedRows_->IsCurrentRowSelected()) selectToggle_ = true;
   const bool moves = key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT ||
                      (ctrl && (key == VK_HOME || key == VK_END));
@@ -372,8 +388,8 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
     if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified()) {
       if (dataSet->Eof()) return;
       dataSet->Cancel();
-    } else if (shiftMulti) {
-      MoveWithSelectionEx(true, 1, true, false);
+    } else if (shiftStep) {
+      MoveWithSelectionEx(true, 1, rowSteps, false);
     } else {
       StepRecords(1);
     }
@@ -382,8 +398,8 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
   auto upStep = [&] {
     if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified() && dataSet->Eof())
       dataSet->Cancel();
-    else if (shiftMulti)
-      MoveWithSelectionEx(true, -1, true, false);
+    else if (shiftStep)
+      MoveWithSelectionEx(true, -1, rowSteps, false);
     else
       StepRecords(-1);
   };
@@ -445,30 +461,38 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
         downStep();
         break;
       case VK_PRIOR:
-        if (shiftMulti) MoveWithSelectionEx(true, -pageRows, true, false);
+        if (shiftStep) MoveWithSelectionEx(true, -pageRows, rowSteps, false);
         else StepRecords(-pageRows);
         break;
       case VK_NEXT:
-        if (shiftMulti) MoveWithSelectionEx(true, pageRows, true, false);
+        if (shiftStep) MoveWithSelectionEx(true, pageRows, rowSteps, false);
         else StepRecords(pageRows);
         break;
       case VK_HOME:
         if (oneColumn && shiftToEnd) MoveWithSelectionEx(true, -1, false, true);
         else if (oneColumn) dataSet->First();
-        else MoveToColumn(0, 1, false);
+        else MoveToColumn(0, 1, shiftStep);
         break;
       case VK_END:
         if (oneColumn && shiftToEnd) MoveWithSelectionEx(true, 1, false, true);
         else if (oneColumn) dataSet->Last();
-        else MoveToColumn(columns_->Count() - 1, -1, false);
+        else MoveToColumn(columns_->Count() - 1, -1, shiftStep);
         break;
       case VK_LEFT:
-        if (options_ & dgRowSelect) handled = 0;
-        else MoveToColumn(GetCurrentColumnIndex() - 1, -1, false);
+        if (options_ & dgRowSelect) {
+          handled = 0;
+        } else {
+          if (!shiftStep) ClearSelectionIfOption();
+          MoveToColumn(GetCurrentColumnIndex() - 1, -1, shiftStep);
+        }
         break;
       case VK_RIGHT:
-        if (options_ & dgRowSelect) handled = 0;
-        else MoveToColumn(GetCurrentColumnIndex() + 1, 1, false);
+        if (options_ & dgRowSelect) {
+          handled = 0;
+        } else {
+          if (!shiftStep) ClearSelectionIfOption();
+          MoveToColumn(GetCurrentColumnIndex() + 1, 1, shiftStep);
+        }
         break;
       case VK_INSERT:
         if (!(shift & ssShift) && editable) {

@@ -184,8 +184,9 @@ bool TCustomDBGridEh::FilterRowClick(TMessage& m) {
 }
 
 void TCustomDBGridEh::CancelMouseModes() {
+  const Integer state = mouseState_;  // ending the tracking clears it
   EndMouseTracking();
-  if (mouseState_ == 6)
+  if (state == 6)
     DrawSizingLine(sizingPos_);
   else if (HandleAllocated())
     KillTimer(GetHandle(), 1);

@@ -50,7 +50,12 @@ void TCustomDBGridEh::EndMouseTracking() {
   titlePressedLook_ = false;
   rowTracking_ = false;
   cellTracking_ = false;
-  if (mouseState_ >= 1 && mouseState_ <= 3) mouseState_ = 0;
+  mouseState_ = 0;
+  if (indicatorTitleHeld_ || indicatorTitlePressed_) {
+    indicatorTitleHeld_ = false;
+    indicatorTitlePressed_ = false;
+    InvalidateCell(0, 0);
+  }
   StopDragScrollTimer();
   if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
 }

@@ -15,6 +15,7 @@
 #include "platform/data/field.h"
 #include "platform/data/field_classes.h"
 #include "platform/rtl/numconv.h"
+#include "platform/rtl/settings.h"
 
 namespace {
 
@@ -56,6 +57,19 @@ AnsiString FormatSum(TField* field, const AnsiString& footerFormat, double value
 }
 
 }  // namespace
+
+TRect TCustomDBGridEh::RaisedCellInterior(const TRect& rect, bool themed) const {
+  TRect r = rect;
+  if (themed) {
+    InflateRect(&r, 1, 1);  // the themed face covers the grid lines too
+  } else if (GetFlat()) {
+    r.left += 1;  // the flat edge takes the left and top pixel only
+    r.top += 1;
+  } else {
+    InflateRect(&r, -1, -1);  // the raised edge takes one pixel all round
+  }
+  return r;
+}
 
 void TCustomDBGridEh::DrawCellContent(Integer col, Integer row, const TRect& cellRect, TGridDrawState state) {
   Integer areaCol = 0;
@@ -129,16 +143,8 @@ void TCustomDBGridEh::PaintTitleCell(Integer col, Integer row, Integer areaCol, 
   Integer offset = 2;
   if (is3D) {
     offset = 1;
-    if (themed) {
-      InflateRect(&area, 1, 1);
-    } else if (GetFlat()) {
-      area.left += 1;
-      area.top += 1;
-      InflateRect(&textRect, -1, -1);
-    } else {
-      InflateRect(&area, -1, -1);
-      InflateRect(&textRect, -1, -1);
-    }
+    area = RaisedCellInterior(area, themed);
+    if (!themed) InflateRect(&textRect, -1, -1);
   }
   const Integer dx = offset;
   const Integer dy = GetFlat() ? offset - 1 : offset;
@@ -338,17 +344,7 @@ void TCustomDBGridEh::PaintIndicatorCell(Integer col, Integer row, Integer areaC
   const bool is3D = IsCell3D(col, row, state, rect);
   const bool themed = IsCellThemed(is3D);
   const bool flatThemes = GetFlat() && ThemesActive();
-  TRect back = rect;
-  if (is3D) {
-    if (themed) {
-      InflateRect(&back, 1, 1);
-    } else if (GetFlat()) {
-      back.left += 1;
-      back.top += 1;
-    } else {
-      InflateRect(&back, -1, -1);
-    }
-  }
+  const TRect back = is3D ? RaisedCellInterior(rect, themed) : rect;
   Integer imageWidth = (options_ & dgIndicator) ? 11 : 0;
   const bool recNo = (optionsEh_ & dghShowRecNo) != 0;
   const Integer dx = recNo ? 0 : 1;
@@ -362,7 +358,8 @@ void TCustomDBGridEh::PaintIndicatorCell(Integer col, Integer row, Integer areaC
     const Integer size = font.GetSize();
     font.SetSize(size > 0 ? size - 1 : size + 1);
     canvas->SetFont(&font);
-    DrawCellText(canvas, textArea, false, 0, 0, IntToStr(n), taCenter, tlCenter, true, false, 0, 0);
+    DrawCellText(canvas, textArea, false, 0, 0, IntToStr(n), taCenter, tlCenter, true, false, 0, 0,
+                 SysLocaleMiddleEast && GetBiDiMode() != bdLeftToRight);
   };
   const bool allSelected = selection_->GetSelectionType() == gstAll;
   bool fixedColors = false;
@@ -475,19 +472,8 @@ void TCustomDBGridEh::DefaultDrawDataCell(TGridCoord cell, TGridCoord areaCell, 
   const bool themed = IsCellThemed(is3D);
   const bool flatThemes = GetFlat() && ThemesActive();
   const TRect outer = rect;
-  TRect textRect = rect;
-  Integer offset = 2;
-  if (is3D) {
-    offset = 1;
-    if (themed) {
-      InflateRect(&textRect, 1, 1);
-    } else if (GetFlat()) {
-      textRect.left += 1;
-      textRect.top += 1;
-    } else {
-      InflateRect(&textRect, -1, -1);
-    }
-  }
+  TRect textRect = is3D ? RaisedCellInterior(rect, themed) : rect;
+  const Integer offset = is3D ? 1 : 2;
   const Integer dx = offset;
   const Integer dy = GetFlat() ? offset - 1 : offset;
   const Integer flatExtra = GetFlat() && !ThemesActive() ? 1 : 0;
@@ -665,7 +651,10 @@ void TCustomDBGridEh::PaintSearchHighlight(TColumnEh* column, const TRect& rect,
   UINT flags = DT_NOPREFIX | DT_EXPANDTABS;
   if (alignment == taRightJustify) flags |= DT_RIGHT;
   if (alignment == taCenter) flags |= DT_CENTER;
-  if (multiLineRows_ && column->GetWordWrap()) flags |= DT_WORDBREAK;
+  if (multiLineRows_ && column->GetWordWrap()) {
+    flags |= DT_WORDBREAK;
+    if (SysLocaleMiddleEast && GetBiDiMode() != bdLeftToRight) flags |= DT_RTLREADING;
+  }
   const AnsiString typed = incSearchText_.substr(0, std::min(incSearchText_.size(), text.size()));
   DRAWTEXTPARAMS params{};
   params.cbSize = 20;

@@ -104,7 +104,14 @@ void TCustomDBGridEh::TrackHotCell(Integer x, Integer y) {
   // the panel painter can light that column alone.
   TGridCoord hot{-1, -1};
   const TGridCoord cell = HitTestCell(x, y);
-  if (cell.X >= 0 && cell.Y >= 0 && CanHotTrackCell(cell.X, cell.Y)) {
+  Integer areaCol = 0;
+  Integer areaRow = 0;
+  const TCellAreaTypeEh type = cell.X >= 0 && cell.Y >= 0 ? GetCellType(cell.X, cell.Y, areaCol, areaRow)
+                                                          : TCellAreaTypeEh{};
+  const bool dataCell = cell.X >= 0 && cell.Y >= 0 && type.Vert == cavData && type.Horz == cahData;
+  // Titles, the filter row and footers are tracked as whole cells.
+  if (!dataCell) return TCustomGridEh::TrackHotCell(x, y);
+  if (CanHotTrackCell(cell.X, cell.Y)) {
     TRect r;
     GetCellRect(cell.X, cell.Y, r);
     TColumnEh* under = PanelColumnAt(TPoint{x - r.left, y - r.top});

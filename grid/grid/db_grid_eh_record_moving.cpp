@@ -137,6 +137,7 @@ bool TCustomDBGridEh::BeginRecordDrag(Integer x, Integer y, bool testOnly) {
   recordDragBookmark_ = bookmark;
   if (!CanBeginRecordMove()) return true;
   recordDragging_ = true;
+  mouseState_ = 7;
   Update();
   DrawRecordDropLine();
   ::SetTimer(GetHandle(), kRecordDragTimer, kRecordDragInterval, nullptr);
@@ -185,6 +186,7 @@ void TCustomDBGridEh::EndRecordDrag(Integer x, Integer y, bool apply) {
   if (HandleAllocated()) ::KillTimer(GetHandle(), kRecordDragTimer);
   HideRecordDropLine();
   recordDragging_ = false;
+  if (mouseState_ == 7) mouseState_ = 0;
   if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
   Integer from = recordDragOrigin_;
   Integer to = recordDragTarget_;

@@ -70,11 +70,8 @@ void TCustomDBGridEh::PlaceDetailControl() {
     else
       width = m.Horz.GridBoundary - left - GetLineWidth();
     const Integer height = top + panel->GetHeight() <= clientHeight ? panel->GetHeight() : clientHeight - top;
-    rowDetailControl_->BevelEdges = panel->GetBevelEdges();
-    rowDetailControl_->BevelInner = panel->GetBevelInner();
-    rowDetailControl_->BevelOuter = panel->GetBevelOuter();
-    rowDetailControl_->BevelKind = panel->GetBevelKind();
-    rowDetailControl_->BevelWidth = panel->GetBevelWidth();
+    rowDetailControl_->SetBevel(panel->GetBevelEdges(), panel->GetBevelInner(), panel->GetBevelOuter(),
+                                panel->GetBevelKind(), panel->GetBevelWidth());
     rowDetailControl_->SetBorderStyle(panel->GetBorderStyle());
     rowDetailControl_->SetColor(panel->GetColor());
     rowDetailControl_->SetBounds(left, top, std::max<Integer>(width, 0), std::max<Integer>(height, 0));
@@ -458,13 +455,35 @@ void TCustomDBGridEh::BeginPanelColumnMove() {
   pressedPanelTitle_ = pressed;
   panelMoving_ = true;
   panelMoveTarget_ = pressed;
-  panelMoveLine_ = columns_->Items(pressed)->GetInRowLinePos();
+  TColumnEh* moved = columns_->Items(pressed);
+  panelMoveLine_ = moved->GetInRowLinePos();
+  // The box keeps the place under the mouse that the press had on the column's title.
+  TRect cell;
+  GetCellRect(indicatorOffset_, 0, cell);
+  panelDragOffset_ = TPoint{mouseDownPoint_.x - (cell.left + moved->PanelLeft),
+                            mouseDownPoint_.y - (cell.top + moved->PanelTop)};
   SetCapture(GetHandle());
+  GetDragBox()->ShowAt(this, TPoint{mouseDownPoint_.x - panelDragOffset_.x, mouseDownPoint_.y - panelDragOffset_.y},
+                       std::max<Integer>(moved->PanelWidth, 1), std::max<Integer>(moved->PanelHeight, 1));
   DrawPanelDropMark();
 }
 
 void TCustomDBGridEh::TrackPanelColumnMove(Integer x, Integer y) {
   if (!panelMoving_) return;
+  TGridDragBoxEh* box = GetDragBox();
+  const TPoint boxAt{x - panelDragOffset_.x, y - panelDragOffset_.y};
+  box->MoveTo(this, boxAt);
+  // A box out past a side with the mouse beyond the grid's edge scrolls the panel half a
+  // step that way, again on every tick of the drag timer.
+  Integer side = 0;
+  if (boxAt.x < 0 && x < 0) side = -1;
+  if (boxAt.x + box->GetWidth() > GetClientWidth() && x >= GetClientWidth()) side = 1;
+  if (side != 0) {
+    ScrollByPixels(side * std::max<Integer>(GetHorzScrollStep() / 2, 1), 0);
+    ::SetTimer(GetHandle(), 1, 60, nullptr);
+  } else {
+    ::KillTimer(GetHandle(), 1);
+  }
   TRect cell;
   GetCellRect(indicatorOffset_, 0, cell);
   const Integer step = GetPanelLineHeight() + GetLineWidth();
@@ -481,7 +500,7 @@ void TCustomDBGridEh::TrackPanelColumnMove(Integer x, Integer y) {
     if (!c->GetVisible() || !onLine || cell.left + c->PanelLeft > x) continue;
     if (target < 0 || c->PanelLeft > columns_->Items(target)->PanelLeft) target = i;
   }
-  if (target == panelMoveTarget_ && line == panelMoveLine_) return;
+  if (target == panelMoveTarget_ && line == panelMoveLine_ && side == 0) return;
   panelMoveTarget_ = target;
   panelMoveLine_ = line;
   DrawPanelDropMark();
@@ -508,6 +527,8 @@ void TCustomDBGridEh::EndPanelColumnMove(bool apply) {
   if (!panelMoving_) return;
   panelMoving_ = false;
   HideMoveLine();
+  GetDragBox()->SetVisible(false);
+  if (HandleAllocated()) ::KillTimer(GetHandle(), 1);
   if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
   const Integer pressed = pressedPanelTitle_;
   pressedPanelTitle_ = -1;

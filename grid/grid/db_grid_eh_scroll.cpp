@@ -92,20 +92,49 @@ void TCustomDBGridEh::UpdateVertScrollBar() {
   }
 }
 
-void TCustomDBGridEh::UpdateHorzScrollBar() {
-  TScrollBar* ext = horzScrollBar_ != nullptr ? horzScrollBar_->GetExtScrollBar() : nullptr;
-  if (ext == nullptr || !HandleAllocated()) return;
+Integer TCustomDBGridEh::ExtHorzMaxLeftCol() {
   TGridMetricsEh m;
   ComputeDrawInfo(m);
   const Integer fixed = GetFixedCols();
   const Integer last = GetColCount() - 1;
-  // The left column that still shows the last column whole: walk back from the last
-  // column until the scrollable width is used up.
+  // Walk back from the last column until the scrollable width is used up.
   Integer maxLeft = last;
   Integer room = m.Horz.ClientExtent - m.Horz.FixedBoundary - GetColWidth(last) - GetLineWidth();
   while (maxLeft > fixed && room - GetColWidth(maxLeft - 1) - GetLineWidth() >= 0) {
     --maxLeft;
     room -= GetColWidth(maxLeft) + GetLineWidth();
+  }
+  return maxLeft;
+}
+
+Integer TCustomDBGridEh::HorzPixelPos() {
+  Integer pos = GetHorzCellOffset();
+  for (Integer i = GetFixedCols(); i < GetLeftCol(); ++i) pos += GetColWidth(i) + GetLineWidth();
+  return pos;
+}
+
+Integer TCustomDBGridEh::HorzPixelTravel() {
+  TGridMetricsEh m;
+  ComputeDrawInfo(m);
+  Integer total = 0;
+  for (Integer i = GetFixedCols(); i < GetColCount(); ++i) total += GetColWidth(i) + GetLineWidth();
+  return std::max<Integer>(0, total - (m.Horz.GridLimit - m.Horz.FixedBoundary));
+}
+
+void TCustomDBGridEh::UpdateHorzScrollBar() {
+  TScrollBar* ext = horzScrollBar_ != nullptr ? horzScrollBar_->GetExtScrollBar() : nullptr;
+  if (ext == nullptr || !HandleAllocated()) return;
+  const Integer fixed = GetFixedCols();
+  const Integer maxLeft = ExtHorzMaxLeftCol();
+  if (IsHorzSmoothScroll()) {
+    // By pixels, the share is of the pixel travel, so that the end of the content is the
+    // end of the scale even with the left column partly scrolled out.
+    const Integer travel = HorzPixelTravel();
+    const Integer maximum = travel > 0 ? kHorzExtRange : 0;
+    ext->SetPageSize(0);
+    ext->SetParams(travel > 0 ? std::clamp<Integer>(MulDiv(HorzPixelPos(), kHorzExtRange, travel), 0, maximum) : 0,
+                   0, maximum);
+    return;
   }
   const bool allShown = GetVisibleColCount() + fixed >= GetColCount();
   const Integer maximum = allShown ? 0 : kHorzExtRange;
@@ -129,7 +158,10 @@ void TCustomDBGridEh::ScrollBarSettingsChanged(bool vertical) {
     UpdateVertScrollBar();
     RequestLayout();
   } else {
-    UpdateHorzScrollBar();
+    // The axis may have changed between pixels and whole columns.
+    if (!IsHorzSmoothScroll()) DropHorzCellOffset();
+    RecalcHorzScrollRange();
+    UpdateScrollRanges();
   }
 }
 
@@ -227,7 +259,24 @@ void TCustomDBGridEh::RestoreScrollPosition() {
 }
 
 void TCustomDBGridEh::WMHScroll(TMessage& m) {
-  if (LOWORD(m.WParam) == SB_THUMBTRACK && horzScrollBar_->GetTracking()) {
+  // Without a bar of its own the grid keeps no pixel range up to date, and the steps by
+  // page and to the ends need it.
+  if (IsHorzSmoothScroll()) RecalcHorzScrollRange();
+  const Word code = LOWORD(m.WParam);
+  const bool thumb = code == SB_THUMBPOSITION || (code == SB_THUMBTRACK && horzScrollBar_->GetTracking());
+  TScrollBar* ext = horzScrollBar_->GetExtScrollBar();
+  if (thumb && ext != nullptr && ext->HandleAllocated() && m.LParam == reinterpret_cast<LPARAM>(ext->GetHandle()) &&
+      IsHorzSmoothScroll()) {
+    // The external bar speaks the left column's share on a 0..127 scale, while this axis
+    // counts pixels: read as pixels, the thumb would reach no further than 127 of them.
+    const Integer share = std::clamp<Integer>(static_cast<SHORT>(HIWORD(m.WParam)), 0, kHorzExtRange);
+    const Integer travel = HorzPixelTravel();
+    if (travel > 0) ScrollByPixels(MulDiv(share, travel, kHorzExtRange) - HorzPixelPos(), 0);
+    m.Result = 0;
+    UpdateHorzScrollBar();
+    return;
+  }
+  if (code == SB_THUMBTRACK && horzScrollBar_->GetTracking()) {
     TMessage position = m;
     position.WParam = MAKEWPARAM(SB_THUMBPOSITION, HIWORD(m.WParam));
     TCustomGridEh::Dispatch(position);

@@ -250,16 +250,18 @@ void TDBGridInplaceEdit::LayoutButtons() {
   for (const auto& [control, width] : entries)
     if (control->GetVisible() && std::lround(width * 1.5) < clientHeight)
       height = std::min(height, EditButtonHeightForWidth(width, flat));
-  // Each separator takes a pixel on the text's side of its button.
-  Integer right = GetClientWidth();
+  // Each separator takes a pixel on the text's side of its button. A right-to-left column
+  // has its buttons at the left edge, the last one outermost as on the right.
+  const bool leftSide = ButtonsOnTheLeft();
   const bool separated = flat && !ThemeServices()->ThemesEnabled();
+  Integer used = 0;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     if (!it->first->GetVisible()) continue;
-    right -= it->second;
-    it->first->SetBounds(right, 0, it->second, height);
-    if (separated) --right;
+    const Integer x = leftSide ? used : GetClientWidth() - used - it->second;
+    it->first->SetBounds(x, 0, it->second, height);
+    used += it->second + (separated ? 1 : 0);
   }
-  buttonAreaWidth_ = GetClientWidth() - right;
+  buttonAreaWidth_ = used;
   LayoutSeparators(entries, flat);
 }
 
@@ -294,14 +296,22 @@ void TDBGridInplaceEdit::ColumnButtonClick(Integer index) {
   skipClickCloseUp_ = false;
 }
 
+bool TDBGridInplaceEdit::ButtonsOnTheLeft() {
+  TColumnEh* column = CurrentColumn();
+  return column != nullptr && column->AlignsRightToLeft();
+}
+
 void TDBGridInplaceEdit::GetTextRect(TRect& rect) {
   TCustomDBGridEh* grid = DBGrid();
   const bool flat = grid != nullptr && grid->GetFlat();
   rect = flat ? TRect{2, 1, GetWidth() - 2, GetHeight() - 1} : TRect{2, 2, GetWidth() - 2, GetHeight()};
-  rect.right -= buttonAreaWidth_;
+  const bool leftSide = ButtonsOnTheLeft();
+  (leftSide ? rect.left : rect.right) += leftSide ? buttonAreaWidth_ : -buttonAreaWidth_;
   TColumnEh* column = CurrentColumn();
-  if (column != nullptr && column->GetImageList() != nullptr && column->GetShowImageAndText())
-    rect.left += column->GetImageList()->GetWidth() + 5;
+  if (column != nullptr && column->GetImageList() != nullptr && column->GetShowImageAndText()) {
+    const Integer image = column->GetImageList()->GetWidth() + 5;
+    (leftSide ? rect.right : rect.left) += leftSide ? -image : image;
+  }
 }
 
 void TDBGridInplaceEdit::UpdateEditRect() {

@@ -163,6 +163,8 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   // The open pick list selects the grid's edit text.
   void ListFollowsText();
   void LayoutSeparators(const std::vector<std::pair<TEditButtonControlEh*, Integer>>& entries, bool flat);
+  // A right-to-left column keeps its buttons at the left edge (the text on their right).
+  bool ButtonsOnTheLeft();
   std::vector<TShape*> separators_;                // owned as components
   bool wrapText_ = false;
   Integer shownImageIndex_ = -1;

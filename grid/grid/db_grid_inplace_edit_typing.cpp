@@ -244,7 +244,8 @@ void TDBGridInplaceEdit::LayoutSeparators(const std::vector<std::pair<TEditButto
     }
     // The line stands on the text's side of its button.
     shape->GetPen()->SetColor(clBtnFace);
-    shape->SetBounds(button->GetLeft() - 1, button->GetTop(), 1, button->GetHeight());
+    const Integer x = ButtonsOnTheLeft() ? button->GetLeft() + button->GetWidth() : button->GetLeft() - 1;
+    shape->SetBounds(x, button->GetTop(), 1, button->GetHeight());
     shape->SetVisible(true);
   }
 }

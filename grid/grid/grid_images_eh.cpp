@@ -233,6 +233,10 @@ void InitializeGridUnit() {
 }
 
 void FinalizeGridUnit() {
+  // The style and the centre may have come into being without the rest of the unit (a grid
+  // asks for them when it is made): they go either way, each detaching the grids still on it.
+  delete SetCurrentGridStyle(nullptr);
+  delete SetCurrentGridCenter(nullptr);
   GridUnit* unit = Unit();
   if (unit == nullptr) return;
   Unit() = nullptr;

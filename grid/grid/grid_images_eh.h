@@ -32,8 +32,9 @@ std::unique_ptr<TBitmap> GridCursorImage(const AnsiString& name, TPoint& hotSpot
 // Builds everything below once; a second call does nothing. Raises EOutOfResources
 // "Cannot load cursor resource" when a cursor cannot be had (nothing after it is made).
 void InitializeGridUnit();
-// Frees everything InitializeGridUnit made, and the indicator title menu; a second call
-// does nothing. No grid may be painted afterwards without a new InitializeGridUnit.
+// Frees everything InitializeGridUnit made, the indicator title menu and the global style
+// and action centre (grids still alive lose them); a second call does nothing. No grid may
+// be painted afterwards without a new InitializeGridUnit.
 void FinalizeGridUnit();
 
 // The shared objects (each access initialises the unit when it has not run).

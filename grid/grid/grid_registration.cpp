@@ -8,6 +8,7 @@
 #include "grid/grid/inplace_edit.h"
 #include "platform/classes/class_registry.h"
 #include "platform/data/data_source.h"
+#include "platform/ui/graphics/graphics_colors.h"
 
 namespace {
 
@@ -49,6 +50,24 @@ const TEnumInfo& SortMarkerNames() {
   return info;
 }
 
+// The row detail panel's bevel and border settings.
+const TEnumInfo& BevelEdgeNames() {
+  static const TEnumInfo info = TEnumInfo::Flags({"beLeft", "beTop", "beRight", "beBottom"});
+  return info;
+}
+const TEnumInfo& BevelCutEhNames() {
+  static const TEnumInfo info = TEnumInfo::Sequential({"bvNone", "bvLowered", "bvRaised", "bvSpace"});
+  return info;
+}
+const TEnumInfo& BevelKindNames() {
+  static const TEnumInfo info = TEnumInfo::Sequential({"bkNone", "bkTile", "bkSoft", "bkFlat"});
+  return info;
+}
+const TEnumInfo& PanelBorderStyleNames() {
+  static const TEnumInfo info = TEnumInfo::Sequential({"bsNone", "bsSingle"});
+  return info;
+}
+
 // The data grid's published surface and its columns, titles and footers; an assigned value
 // is written only when it differs from what the column would read without it.
 void RegisterDataGridClasses() {
@@ -82,10 +101,27 @@ void RegisterDataGridClasses() {
       .Stored([](TColumnEh* c) { return c->HasKeyList(); })
       .Object("Title", &TColumnEh::GetTitle)
       .Object("Footer", &TColumnEh::GetFooter);
-  RegisterClass<TRowDetailPanelEh>("TRowDetailPanelEh")
+  auto panel = RegisterClass<TRowDetailPanelEh>("TRowDetailPanelEh");
+  panel
       .Property("Active", &TRowDetailPanelEh::GetActive, &TRowDetailPanelEh::SetActive, false)
       .Property("Width", &TRowDetailPanelEh::GetWidth, &TRowDetailPanelEh::SetWidth, 0)
-      .Property("Height", &TRowDetailPanelEh::GetHeight, &TRowDetailPanelEh::SetHeight, 120);
+      .Property("Height", &TRowDetailPanelEh::GetHeight, &TRowDetailPanelEh::SetHeight, 120)
+      .Set("BevelEdges", &TRowDetailPanelEh::GetBevelEdges, &TRowDetailPanelEh::SetBevelEdges, BevelEdgeNames(),
+           beLeft | beTop | beRight | beBottom)
+      .Enum("BevelInner", &TRowDetailPanelEh::GetBevelInner, &TRowDetailPanelEh::SetBevelInner, BevelCutEhNames(),
+            bvRaised)
+      .Enum("BevelOuter", &TRowDetailPanelEh::GetBevelOuter, &TRowDetailPanelEh::SetBevelOuter, BevelCutEhNames(),
+            bvLowered)
+      .Enum("BevelKind", &TRowDetailPanelEh::GetBevelKind, &TRowDetailPanelEh::SetBevelKind, BevelKindNames(), bkNone)
+      .Property("BevelWidth", &TRowDetailPanelEh::GetBevelWidth, &TRowDetailPanelEh::SetBevelWidth, 1)
+      .Enum("BorderStyle", &TRowDetailPanelEh::GetBorderStyle, &TRowDetailPanelEh::SetBorderStyle,
+            PanelBorderStyleNames(), bsSingle)
+      .Property("ParentColor", &TRowDetailPanelEh::GetParentColor, &TRowDetailPanelEh::SetParentColor, false);
+  // The colour is written only while it is the panel's own; ParentColor goes first so that
+  // reading it back does not turn the colour off again.
+  panel.Property("Color", &TRowDetailPanelEh::GetColor, &TRowDetailPanelEh::SetColor)
+      .Stored([](TRowDetailPanelEh* p) { return p->IsColorStored(); });
+  panel.Info().Properties.back().Enum = &ColorIdentInfo();
   RegisterClass<TRowDetailPanelControlEh>("TRowDetailPanelControlEh");
   // The vertical bar carries its visibility in VisibleMode; Visible is not written.
   RegisterClass<THorzDBGridEhScrollBar>("THorzDBGridEhScrollBar")

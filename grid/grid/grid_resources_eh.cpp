@@ -24,7 +24,12 @@ class ScreenCanvas {
   ScreenCanvas(const ScreenCanvas&) = delete;
   ScreenCanvas& operator=(const ScreenCanvas&) = delete;
   TCanvas& Canvas() { return canvas_; }
-  HDC Dc() { return canvas_.GetHandle(); }
+  // The DC with the canvas's font in it: the canvas selects its font only when it draws or
+  // measures itself, and raw calls on its DC would otherwise see the DC's default font.
+  HDC Dc() {
+    canvas_.RequiredState(csHandleValid | csFontValid);
+    return canvas_.GetHandle();
+  }
 
  private:
   HDC dc_;

@@ -19,8 +19,10 @@ UINT AlignmentFlags(TAlignment alignment) {
 }
 
 void DrawWrapped(TCanvas* canvas, const TRect& rect, Integer dx, Integer dy, const AnsiString& text,
-                 TAlignment alignment, TTextLayout layout, bool endEllipsis, Integer leftMargin, Integer rightMargin) {
-  const UINT flags = DT_WORDBREAK | (endEllipsis ? DT_END_ELLIPSIS : 0) | AlignmentFlags(alignment);
+                 TAlignment alignment, TTextLayout layout, bool endEllipsis, Integer leftMargin, Integer rightMargin,
+                 bool rightToLeft) {
+  const UINT flags = DT_WORDBREAK | (endEllipsis ? DT_END_ELLIPSIS : 0) | AlignmentFlags(alignment) |
+                     (rightToLeft ? DT_RTLREADING : 0);
   DRAWTEXTPARAMS params;
   params.iLeftMargin = leftMargin;
   params.iRightMargin = rightMargin;
@@ -55,7 +57,7 @@ AnsiString ShortenToWidth(const AnsiString& text, TCanvas* canvas, Integer maxWi
 
 void DrawCellText(TCanvas* canvas, const TRect& rect, bool fillRect, Integer dx, Integer dy, const AnsiString& text,
                   TAlignment alignment, TTextLayout layout, bool multiLine, bool endEllipsis, Integer leftMargin,
-                  Integer rightMargin) {
+                  Integer rightMargin, bool rightToLeft) {
   TBrush* brush = canvas->GetBrush();
   const TColor savedColor = brush->GetColor();
   const TBrushStyle savedStyle = brush->GetStyle();
@@ -68,7 +70,7 @@ void DrawCellText(TCanvas* canvas, const TRect& rect, bool fillRect, Integer dx,
     // style by itself: a themed or gradient background must show between the letters.
     HDC dc = canvas->GetHandle();
     const int savedMode = fillRect ? 0 : SetBkMode(dc, TRANSPARENT);
-    DrawWrapped(canvas, rect, dx, dy, text, alignment, layout, endEllipsis, leftMargin, rightMargin);
+    DrawWrapped(canvas, rect, dx, dy, text, alignment, layout, endEllipsis, leftMargin, rightMargin, rightToLeft);
     if (!fillRect) SetBkMode(dc, savedMode);
   } else {
     const AnsiString shown = endEllipsis ? ShortenToWidth(text, canvas, rect.right - rect.left - dx) : text;

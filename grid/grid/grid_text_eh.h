@@ -6,10 +6,11 @@
 #include "platform/ui/graphics/graphics.h"
 
 // Draws text in rect with the canvas's font and brush; dx, dy offset the text inside the
-// cell; fillRect paints the background with the brush first. multiLine wraps words.
+// cell; fillRect paints the background with the brush first. multiLine wraps words;
+// rightToLeft reads wrapped text right to left (a single line is written as it stands).
 void DrawCellText(TCanvas* canvas, const TRect& rect, bool fillRect, Integer dx, Integer dy, const AnsiString& text,
                   TAlignment alignment, TTextLayout layout, bool multiLine, bool endEllipsis, Integer leftMargin,
-                  Integer rightMargin);
+                  Integer rightMargin, bool rightToLeft = false);
 // text, or its head followed by "..." until it fits maxWidth; never splits a double-byte
 // character.
 AnsiString ShortenToWidth(const AnsiString& text, TCanvas* canvas, Integer maxWidth);

@@ -1,7 +1,10 @@
 #include "grid/grid/row_detail_panel_eh.h"
 
 #include "grid/grid/db_grid_eh.h"
+#include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/input.h"
+#include "platform/ui/window/paint.h"
+#include "platform/ui/window/window.h"
 
 TRowDetailPanelControlEh::TRowDetailPanelControlEh(TComponent* owner) : TCustomControl(owner) {
   SetControlStyle(GetControlStyle() | csAcceptsControls | csCaptureMouse | csClickEvents | csSetCaption |
@@ -20,7 +23,69 @@ void TRowDetailPanelControlEh::CreateParams(TCreateParams& params) {
   if (borderStyle_ == bsSingle) params.Style |= WS_BORDER;
 }
 
+void TRowDetailPanelControlEh::SetBevel(TBevelEdgesEh edges, TBevelCut inner, TBevelCut outer, TBevelKindEh kind,
+                                        TBevelWidth width) {
+  if (edges == bevelEdges_ && inner == bevelInner_ && outer == bevelOuter_ && kind == bevelKind_ &&
+      width == bevelWidth_)
+    return;
+  bevelEdges_ = edges;
+  bevelInner_ = inner;
+  bevelOuter_ = outer;
+  bevelKind_ = kind;
+  bevelWidth_ = width;
+  if (HandleAllocated())
+    SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Integer TRowDetailPanelControlEh::BevelEdgeSize() const {
+  if (bevelKind_ == bkNone) return 0;
+  return (bevelInner_ != bvNone ? bevelWidth_ : 0) + (bevelOuter_ != bvNone ? bevelWidth_ : 0);
+}
+
+// Each cut is drawn BevelWidth times, one ring inside the other; the kind picks the edge
+// look (tiled also fills the middle, soft and flat are the edge styles of the same names).
+void TRowDetailPanelControlEh::PaintBevel() {
+  const Integer size = BevelEdgeSize();
+  if (size == 0 || !HandleAllocated()) return;
+  HDC dc = GetWindowDC(GetHandle());
+  RECT r{};
+  GetWindowRect(GetHandle(), &r);
+  OffsetRect(&r, -r.left, -r.top);
+  if (GetWindowLong(GetHandle(), GWL_STYLE) & WS_BORDER) InflateRect(&r, -1, -1);
+  const UINT kind = bevelKind_ == bkSoft ? BF_SOFT : bevelKind_ == bkFlat ? BF_FLAT : bevelKind_ == bkTile ? BF_MIDDLE : 0;
+  const UINT sides = (bevelEdges_ & beLeft ? BF_LEFT : 0) | (bevelEdges_ & beTop ? BF_TOP : 0) |
+                     (bevelEdges_ & beRight ? BF_RIGHT : 0) | (bevelEdges_ & beBottom ? BF_BOTTOM : 0);
+  auto cut = [](TBevelCut c, UINT raised, UINT sunken) -> UINT {
+    return c == bvRaised ? raised : c == bvLowered ? sunken : 0;
+  };
+  const UINT outer = cut(bevelOuter_, BDR_RAISEDOUTER, BDR_SUNKENOUTER);
+  const UINT inner = cut(bevelInner_, BDR_RAISEDINNER, BDR_SUNKENINNER);
+  for (Integer i = 0; i < bevelWidth_; ++i)
+    if (bevelOuter_ != bvNone) DrawEdge(dc, &r, outer, sides | kind | BF_ADJUST);
+  for (Integer i = 0; i < bevelWidth_; ++i)
+    if (bevelInner_ != bvNone) DrawEdge(dc, &r, inner, sides | kind | BF_ADJUST);
+  ReleaseDC(GetHandle(), dc);
+}
+
 void TRowDetailPanelControlEh::Dispatch(TMessage& m) {
+  if (m.Msg == WM_NCCALCSIZE) {
+    TCustomControl::Dispatch(m);
+    const Integer size = BevelEdgeSize();
+    if (size > 0) {
+      RECT* r = m.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam)->rgrc[0] : reinterpret_cast<RECT*>(m.LParam);
+      if (bevelEdges_ & beLeft) r->left += size;
+      if (bevelEdges_ & beTop) r->top += size;
+      if (bevelEdges_ & beRight) r->right -= size;
+      if (bevelEdges_ & beBottom) r->bottom -= size;
+    }
+    return;
+  }
+  if (m.Msg == WM_NCPAINT) {
+    TCustomControl::Dispatch(m);
+    PaintBevel();
+    return;
+  }
   if (m.Msg == CM_CHILDKEY && m.WParam == VK_UP && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 &&
       GetKeyState(VK_MENU) >= 0) {
     if (auto* grid = dynamic_cast<TWinControl*>(GetParent()); grid != nullptr && grid->CanFocus()) {

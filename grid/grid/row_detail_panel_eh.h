@@ -21,12 +21,17 @@ class TRowDetailPanelControlEh : public TCustomControl {
   // bsSingle adds a thin border; a change recreates the window.
   TFormBorderStyle GetBorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle value);
-  // The bevel the grid copies from its panel settings.
-  TBevelEdgesEh BevelEdges = beLeft | beTop | beRight | beBottom;
-  TBevelCut BevelInner = bvRaised;
-  TBevelCut BevelOuter = bvLowered;
-  TBevelKindEh BevelKind = bkNone;
-  TBevelWidth BevelWidth = 1;
+  // The bevel the grid copies from its panel settings. With a kind other than bkNone it is
+  // drawn in the non-client area on the chosen edges, BevelWidth pixels for each of the
+  // inner and outer cuts that is not bvNone; a change re-frames the window.
+  TBevelEdgesEh GetBevelEdges() const { return bevelEdges_; }
+  TBevelCut GetBevelInner() const { return bevelInner_; }
+  TBevelCut GetBevelOuter() const { return bevelOuter_; }
+  TBevelKindEh GetBevelKind() const { return bevelKind_; }
+  TBevelWidth GetBevelWidth() const { return bevelWidth_; }
+  void SetBevel(TBevelEdgesEh edges, TBevelCut inner, TBevelCut outer, TBevelKindEh kind, TBevelWidth width);
+  // The bevel's width on each framed edge (0 without a bevel).
+  Integer BevelEdgeSize() const;
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -34,7 +39,14 @@ class TRowDetailPanelControlEh : public TCustomControl {
   void Dispatch(TMessage& m) override;
 
  private:
+  void PaintBevel();
+
   TFormBorderStyle borderStyle_ = bsSingle;
+  TBevelEdgesEh bevelEdges_ = beLeft | beTop | beRight | beBottom;
+  TBevelCut bevelInner_ = bvRaised;
+  TBevelCut bevelOuter_ = bvLowered;
+  TBevelKindEh bevelKind_ = bkNone;
+  TBevelWidth bevelWidth_ = 1;
 };
 
 class TRowDetailPanelEh : public TPersistent {

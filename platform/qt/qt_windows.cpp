@@ -150,6 +150,17 @@ class HostWindow final : public QRasterWindow {
       case QEvent::InputMethod: {
         auto* im = static_cast<QInputMethodEvent*>(e);
         const QString commit = im->commitString();
+        // A composition starts with the first text in progress and ends with the commit
+        // (or when the text in progress is dropped).
+        const bool preedit = !im->preeditString().isEmpty();
+        if (composing_ && (!preedit || !commit.isEmpty())) {
+          InputComposition(false);
+          composing_ = false;
+        }
+        if (preedit && !composing_) {
+          InputComposition(true);
+          composing_ = true;
+        }
         if (!commit.isEmpty()) {
           InputKey(VK_PROCESSKEY, true);
           InputText(std::u16string_view(reinterpret_cast<const char16_t*>(commit.utf16()),
@@ -236,6 +247,7 @@ class HostWindow final : public QRasterWindow {
   }
 
   HWND hwnd_;
+  bool composing_ = false;  // an input method's composition is in progress
   bool colorKeyed_ = false;  // LWA_COLORKEY is set
   COLORREF key_ = 0;         // the colour keyed out
 };

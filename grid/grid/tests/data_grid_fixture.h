@@ -2,9 +2,11 @@
 // the given size over an in-memory data set whose fields each test defines.
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/grid_registration.h"
@@ -12,6 +14,7 @@
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_data_set.h"
 #include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/window/input.h"
 
 class DataGridFixture : public uitest::StdControlTest {
  protected:
@@ -29,6 +32,33 @@ class DataGridFixture : public uitest::StdControlTest {
     grid->SetParent(form.get());
     grid->SetBounds(0, 0, width, height);
     ShowForm();
+  }
+  // The selected records' numbers, ascending (the current record is kept).
+  std::vector<Integer> SelectedRecNos() {
+    std::vector<Integer> out;
+    const TBookmarkStr here = data->GetBookmarkStr();
+    for (Integer i = 0; i < grid->SelectedRows()->Count(); ++i) {
+      data->SetBookmarkStr(grid->SelectedRows()->Bookmarks(i));
+      out.push_back(data->GetRecNo());
+    }
+    data->SetBookmarkStr(here);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  TRect CellRect(Integer col, Integer row) {
+    TRect r;
+    grid->GetCellRect(col, row, r);
+    return r;
+  }
+  // The mouse moved to a client point of the grid.
+  void MoveTo(Integer x, Integer y) {
+    InputMouseMove(At(grid, x, y));
+    Application->ProcessMessages();
+  }
+  // The fake clock moved on by ms (at least the shortest timer interval).
+  void Advance(Integer ms) {
+    clock->now += static_cast<Cardinal>(std::max<Integer>(ms, USER_TIMER_MINIMUM));
+    Application->ProcessMessages();
   }
   void TearDown() override {
     form.reset();

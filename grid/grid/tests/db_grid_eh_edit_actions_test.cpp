@@ -11,6 +11,8 @@
 #include "grid/grid/inplace_edit.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/numconv.h"
+#include "platform/ui/controls/actions.h"
+#include "platform/ui/controls/edits.h"
 #include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/input.h"
 
@@ -193,6 +195,51 @@ TEST_F(DBGridEditActionsTest, KeysReachTheExchangeOnlyWhenEnabledAndAllowed) {
   grid->SetEditActions(geaSelectAllEh);
   Key('A', MOD_CONTROL_KEY);
   EXPECT_EQ(grid->Selection()->GetSelectionType(), gstAll);
+}
+
+// The standard edit actions, with no handler of their own, reach the focused grid: it
+// enables and runs those its EditActions allow; with EditActions empty it takes none, and
+// an action with its own handler never reaches it.
+TEST_F(DBGridEditActionsTest, StandardEditActionsReachTheFocusedGrid) {
+  TEditCopy copy(form.get());
+  TEditPaste paste(form.get());
+  TEditDelete del(form.get());
+  TEditSelectAll selectAll(form.get());
+  grid->SetEditActions(0);
+  EXPECT_FALSE(copy.Update()) << "EditActions empty: not the grid's";
+  EXPECT_FALSE(copy.Execute());
+  EXPECT_TRUE(calls.empty());
+
+  grid->SetEditActions(geaCopyEh | geaPasteEh | geaDeleteEh | geaSelectAllEh);
+  EXPECT_TRUE(copy.Update());
+  EXPECT_TRUE(copy.GetEnabled());
+  EXPECT_TRUE(paste.Update());
+  EXPECT_FALSE(paste.GetEnabled()) << "nothing on the clipboard to paste";
+  EXPECT_TRUE(del.Update());
+  EXPECT_FALSE(del.GetEnabled()) << "no selection to delete";
+  EXPECT_TRUE(copy.Execute());
+  EXPECT_FALSE(paste.Execute()) << "a disabled action does not run";
+  ClipboardText("x");
+  EXPECT_TRUE(paste.Execute());
+  EXPECT_TRUE(selectAll.Execute());
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstAll);
+  EXPECT_TRUE(del.Execute());
+  EXPECT_EQ(calls, (std::vector<std::string>{"copy", "paste", "delete"}));
+
+  // Not focused: not the grid's.
+  TEdit other(form.get());
+  other.SetParent(form.get());
+  other.SetFocus();
+  Application->ProcessMessages();
+  EXPECT_FALSE(copy.Update());
+  grid->SetFocus();
+  Application->ProcessMessages();
+  // Its own handler wins.
+  Integer own = 0;
+  copy.OnExecute = [&](TObject*) { ++own; };
+  EXPECT_TRUE(copy.Execute());
+  EXPECT_EQ(own, 1);
+  EXPECT_EQ(calls.size(), 3u);
 }
 
 TEST_F(DBGridEditActionsTest, PastingDuringASearchExtendsTheSearch) {

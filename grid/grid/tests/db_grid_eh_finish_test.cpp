@@ -7,6 +7,7 @@
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_filter_edit.h"
 #include "grid/grid/grid_cursors_eh.h"
+#include "grid/grid/grid_drag_win_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/numconv.h"
 #include "platform/ui/controls/edits.h"
@@ -31,35 +32,10 @@ class DBGridFinishTest : public DataGridFixture {
     Application->ProcessMessages();
   }
   TColumnEh* Col(Integer i) { return grid->GetColumns()->Items(i); }
-  TRect CellRect(Integer col, Integer row) {
-    TRect r;
-    grid->GetCellRect(col, row, r);
-    return r;
-  }
   TRect Area() {
     TRect r;
     grid->DataAreaRect(r);
     return r;
-  }
-  void MoveTo(Integer x, Integer y) {
-    InputMouseMove(At(grid, x, y));
-    Application->ProcessMessages();
-  }
-  void Advance(Integer ms) {
-    clock->now += static_cast<Cardinal>(std::max<Integer>(ms, USER_TIMER_MINIMUM));
-    Application->ProcessMessages();
-  }
-    // The selected records' numbers, ascending.
-  std::vector<Integer> SelectedRecNos() {
-    std::vector<Integer> out;
-    const TBookmarkStr here = data->GetBookmarkStr();
-    for (Integer i = 0; i < grid->SelectedRows()->Count(); ++i) {
-      data->SetBookmarkStr(grid->SelectedRows()->Bookmarks(i));
-      out.push_back(data->GetRecNo());
-    }
-    data->SetBookmarkStr(here);
-    std::sort(out.begin(), out.end());
-    return out;
   }
   static std::vector<Integer> Range(Integer from, Integer to) {
     std::vector<Integer> out;
@@ -291,6 +267,100 @@ TEST_F(DBGridFinishTest, CtrlShiftEndStretchesARectangleOrJustGoesThere) {
   EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon);
 }
 
+// Where rectangles may be selected, Shift with the arrows, Home and End stretches one from
+// the cell the first step left; a plain step clears it again.
+TEST_F(DBGridFinishTest, ShiftedArrowsStretchARectangle) {
+  grid->SetFocus();
+  Application->ProcessMessages();
+  data->SetRecNo(3);
+  Key(VK_RIGHT);
+  const TBookmarkStr start = data->GetBookmarkStr();
+  Key(VK_DOWN, MOD_SHIFT_KEY);
+  Key(VK_DOWN, MOD_SHIFT_KEY);
+  Key(VK_RIGHT, MOD_SHIFT_KEY);
+  ASSERT_EQ(grid->Selection()->GetSelectionType(), gstRectangle);
+  EXPECT_EQ(grid->Selection()->Rect()->Anchor().Row, start);
+  EXPECT_EQ(grid->Selection()->Rect()->Anchor().Col, 1);
+  EXPECT_EQ(data->GetRecNo(), 5);
+  EXPECT_EQ(grid->Selection()->Rect()->ShiftCell().Row, data->GetBookmarkStr());
+  EXPECT_EQ(grid->Selection()->Rect()->ShiftCell().Col, 2);
+  EXPECT_TRUE(grid->SelectedRows()->Count() == 0) << "no rows: a rectangle";
+  Key(VK_END, MOD_SHIFT_KEY);
+  EXPECT_EQ(grid->Selection()->Rect()->ShiftCell().Col, 5) << "End stretches it to the last column";
+  Key(VK_UP, MOD_SHIFT_KEY);
+  EXPECT_EQ(grid->Selection()->Rect()->ShiftCell().Row, data->GetBookmarkStr()) << "and back up a record";
+  EXPECT_EQ(grid->Selection()->Rect()->Anchor().Row, start) << "the anchor stays";
+  Key(VK_LEFT);
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon) << "a plain step clears it";
+}
+
+// Esc ends a record drag (mouse state 7) without moving anything, and cancel-mode clears
+// every mouse state, the indicator title's press among them.
+TEST_F(DBGridFinishTest, EscapeAndCancelModeEndEveryMouseState) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghRecordMoving);
+  grid->SetOptions(grid->GetOptions() & ~dgMultiSelect);
+  Integer moves = 0;
+  grid->OnMoveRecords = [&](TObject*, TBMListEh*, Integer, Integer, bool checkOnly) {
+    if (!checkOnly) ++moves;
+    return true;
+  };
+  grid->SetFocus();
+  Application->ProcessMessages();
+  const TRect indicator = CellRect(0, grid->TopDataRow() + 1);
+  Press(grid, indicator.left + 3, indicator.top + 3);
+  ASSERT_EQ(grid->MouseState(), 7);
+  MoveTo(indicator.left + 3, indicator.top + 3 + 3 * (indicator.bottom - indicator.top));
+  Key(VK_ESCAPE);
+  EXPECT_EQ(grid->MouseState(), 0);
+  Release(grid, indicator.left + 3, indicator.top + 3 + 3 * (indicator.bottom - indicator.top));
+  EXPECT_EQ(moves, 0) << "the drag was cancelled before the release";
+
+  // A held indicator title (state 5) lets go at cancel-mode.
+  grid->GetIndicatorTitle()->TitleButton = true;
+  grid->GetIndicatorTitle()->UseGlobalMenu = false;
+  const TRect corner = CellRect(0, 0);
+  Press(grid, corner.left + 3, corner.top + 3);
+  ASSERT_EQ(grid->MouseState(), 5);
+  SendMessage(grid->GetHandle(), WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(grid->MouseState(), 0);
+  Release(grid, corner.left + 3, corner.top + 3);
+}
+
+// Moving a panel column drags a box of the column's size that keeps the grip of the press;
+// held past the grid's right edge the panel scrolls on each tick of the drag timer.
+TEST_F(DBGridFinishTest, PanelColumnMoveDragsABoxAndScrollsAtTheEdge) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghColumnMove);
+  for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) Col(i)->GetTitle()->SetTitleButton(true);
+  grid->SetRowPanel(true);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  const TRect title = CellRect(grid->GridColumnOf(0), 0);
+  const TRect from = grid->PanelColumnRect(1, title);
+  Press(grid, from.left + 10, from.top + 4);
+  MoveTo(from.left + 10, from.top + 4 + 8);
+  ASSERT_TRUE(grid->PanelColumnMoving());
+  TGridDragBoxEh* box = GetDragBox();
+  ASSERT_TRUE(box->IsShown());
+  EXPECT_EQ(box->GetWidth(), Col(1)->PanelWidth);
+  EXPECT_EQ(box->GetHeight(), Col(1)->PanelHeight);
+  const TPoint grip = grid->ClientToScreen(TPoint{from.left, from.top + 8});
+  EXPECT_EQ(box->GetLeft(), grip.x) << "the box keeps the press's place on the title";
+  EXPECT_EQ(box->GetTop(), grip.y);
+  const Integer start = grid->HorzPixelPos();
+  MoveTo(grid->GetClientWidth() + 4, from.top + 4);
+  const Integer first = grid->HorzPixelPos();
+  EXPECT_GT(first, start) << "past the edge the panel scrolls";
+  Advance(60);
+  EXPECT_GT(grid->HorzPixelPos(), first) << "and again on the next tick";
+  MoveTo(from.left + 10, from.top + 4);
+  const Integer inside = grid->HorzPixelPos();
+  Advance(60);
+  EXPECT_EQ(grid->HorzPixelPos(), inside) << "back inside, it stops";
+  Release(grid, from.left + 10, from.top + 4);
+  EXPECT_FALSE(grid->PanelColumnMoving());
+  EXPECT_FALSE(box->IsShown());
+}
+
 // Selected rows away from the current one change colour when the focus leaves the grid and
 // when it comes back.
 TEST_F(DBGridFinishTest, FocusChangesRepaintTheSelectedRows) {
@@ -379,10 +449,11 @@ TEST_F(DBGridFinishTest, RowPanelHotCellFollowsThePanelColumn) {
     EXPECT_EQ(grid->GetHotCell().X, c.hotCol) << "column " << c.column;
     EXPECT_EQ(grid->GetHotCell().Y, row);
   }
-  // Over the title row nothing is hot.
+  // Over the title row the title cell itself is hot: panel columns are a data row's matter.
   const TRect title = CellRect(grid->GridColumnOf(0), 0);
   MoveTo(title.left + 5, title.top + 3);
-  EXPECT_EQ(grid->GetHotCell().Y, -1);
+  EXPECT_EQ(grid->GetHotCell().Y, 0);
+  EXPECT_EQ(grid->GetHotCell().X, grid->GridColumnOf(0));
 }
 
 }  // namespace

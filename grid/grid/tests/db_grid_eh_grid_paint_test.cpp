@@ -10,6 +10,7 @@
 #include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/grid_images_eh.h"
 #include "grid/grid/grid_resources_eh.h"
+#include "grid/grid/grid_text_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/classes/layout_resources.h"
 #include "platform/ui/controls/menus.h"
@@ -105,6 +106,19 @@ class GridPaintTest : public DataGridFixture {
     return PixelOf(grid, x, y);
   }
 };
+
+// The unit's shut-down frees the global style and action centre: a grid still alive is
+// detached from both, and the next use makes new ones.
+TEST_F(GridPaintTest, ShutDownFreesTheStyleAndTheCentre) {
+  ASSERT_EQ(grid->GetStyle(), CurrentGridStyle());
+  ASSERT_EQ(grid->GetCenter(), CurrentGridCenter());
+  FinalizeGridUnit();
+  EXPECT_EQ(grid->GetStyle(), nullptr);
+  EXPECT_EQ(grid->GetCenter(), nullptr);
+  EXPECT_NE(CurrentGridStyle(), nullptr) << "made again on the next use";
+  grid->Invalidate();
+  Application->ProcessMessages();  // a detached grid still paints, with its own colours
+}
 
 TEST_F(GridPaintTest, RaisedCellsByOption) {
   struct Case {
@@ -350,6 +364,39 @@ TEST(GridUnitUtilities, MeasuringAndMessages) {
 namespace {
 
 class GridRightToLeftPaintTest : public DataGridFixture {};
+
+// Wrapped cell text read right to left takes its display order: "1 ab" shows as "ab 1", so
+// the blank (no box in the fixed test font) moves from the second to the third place.
+TEST_F(GridRightToLeftPaintTest, WrappedTextReadsRightToLeftWhenAsked) {
+  SetUpGrid({{"Name", {ftString, 20}}}, 300, 200);
+  auto gapAt = [&](bool rightToLeft) {
+    TBitmap bitmap;
+    bitmap.SetSize(80, 20);
+    TCanvas* canvas = bitmap.GetCanvas();
+    canvas->SetFont(grid->GetFont());
+    canvas->GetFont()->SetColor(clBlack);
+    canvas->GetBrush()->SetColor(clWhite);
+    DrawCellText(canvas, TRect{0, 0, 80, 20}, true, 0, 0, "1 ab", taLeftJustify, tlTop, true, false, 0, 0,
+                 rightToLeft);
+    // Four places in a row; the last ends 2 pixels before the fourth place's end.
+    auto inked = [&](Integer x) {
+      for (Integer y = 0; y < 20; ++y)
+        if (ColorToRGB(canvas->GetPixel(x, y)) != ColorToRGB(clWhite)) return true;
+      return false;
+    };
+    Integer last = 79;
+    while (last > 0 && !inked(last)) --last;
+    const Integer w = (last + 2) / 4;
+    for (Integer place = 0; place < 4; ++place) {
+      bool ink = false;
+      for (Integer x = place * w + 1; x < place * w + w - 1; ++x) ink = ink || inked(x);
+      if (!ink) return place;
+    }
+    return -1;
+  };
+  EXPECT_EQ(gapAt(false), 1);
+  EXPECT_EQ(gapAt(true), 2) << "leading digits read right to left: \"ab 1\"";
+}
 
 TEST_F(GridRightToLeftPaintTest, LeftAlignedTextOfARightToLeftColumnEndsAtTheRightEdge) {
   SetThemesEnabled(false);

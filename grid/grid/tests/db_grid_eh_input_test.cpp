@@ -32,11 +32,6 @@ class DBGridInputTest : public DataGridFixture {
     Application->ProcessMessages();
   }
   TColumnEh* Col(Integer i) { return grid->GetColumns()->Items(i); }
-  TRect CellRect(Integer col, Integer row) {
-    TRect r;
-    grid->GetCellRect(col, row, r);
-    return r;
-  }
   TPoint FilterCell(Integer dataCol) {
     const TRect r = CellRect(grid->GridColumnOf(dataCol), grid->TitleRowCount());
     return TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -54,10 +49,6 @@ class DBGridInputTest : public DataGridFixture {
     Application->ProcessMessages();
   }
   TInplaceFilterEditEh* Editor() { return grid->FilterEditor(); }
-  void MoveTo(Integer x, Integer y) {
-    InputMouseMove(At(grid, x, y));
-    Application->ProcessMessages();
-  }
   void Advance(Integer ms) {
     clock->now += static_cast<Cardinal>(ms);
     Application->ProcessMessages();
@@ -105,6 +96,61 @@ TEST_F(DBGridInputTest, AFilterRowClickOpensTheEditorAndEnterAppliesWhatWasTyped
   EXPECT_EQ(Col(2)->GetSTFilter()->GetExpressionText(), "Rome");
   EXPECT_EQ(Col(1)->GetSTFilter()->GetExpressionText(), ">3");
   EXPECT_EQ(applied, 1) << "leaving stores the text without applying it";
+}
+
+// A filter cell's drop-down button is drawn faint, and more solid while the mouse is over
+// its cell when the grid tracks the hot cell.
+TEST_F(DBGridInputTest, FilterButtonsLightUpUnderTheMouse) {
+  SetThemesEnabled(false);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghHotTrack);
+  ShowFilterRow();
+  TDataSource list(nullptr);
+  list.SetDataSet(data.get());
+  Col(1)->GetSTFilter()->SetListSource(&list);  // a list of values: the cell gets its button
+  ASSERT_TRUE(Col(1)->GetSTFilter()->HasDropDownList());
+  const TRect cell = CellRect(grid->GridColumnOf(1), grid->TitleRowCount());
+  const Integer w = GetSystemMetrics(SM_CXVSCROLL);
+  // How far the button's pixels stand from the cell's own background, in sum.
+  auto contrast = [&] {
+    grid->Invalidate();
+    Application->ProcessMessages();
+    const COLORREF back = PixelOf(grid, cell.left + 3, cell.bottom - 2);
+    Integer sum = 0;
+    for (Integer x = cell.right - w; x < cell.right - 1; ++x)
+      for (Integer y = cell.top; y < cell.bottom - 1; ++y) {
+        const COLORREF p = PixelOf(grid, x, y);
+        sum += std::abs(GetRValue(p) - GetRValue(back)) + std::abs(GetGValue(p) - GetGValue(back)) +
+               std::abs(GetBValue(p) - GetBValue(back));
+      }
+    return sum;
+  };
+  MoveTo(CellRect(1, 3).left + 3, CellRect(1, 3).top + 3);
+  const Integer idle = contrast();
+  MoveTo(cell.left + 5, cell.top + 3);
+  ASSERT_EQ(grid->GetHotCell().Y, grid->TitleRowCount()) << "the filter cell is hot";
+  const Integer hot = contrast();
+  EXPECT_GT(idle, 0) << "faint, but drawn";
+  EXPECT_GT(hot, idle * 3 / 2) << "under the mouse the button shows more";
+  MoveTo(CellRect(1, 3).left + 3, CellRect(1, 3).top + 3);
+  EXPECT_EQ(contrast(), idle) << "and faint again when the mouse leaves";
+  Col(1)->GetSTFilter()->SetListSource(nullptr);
+}
+
+// When an input method starts composing on the grid, the cell editor comes up first, so the
+// composed text lands in the cell.
+TEST_F(DBGridInputTest, ACompositionOpensTheCellEditor) {
+  grid->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_FALSE(grid->GetEditorMode());
+  InputComposition(true);
+  Application->ProcessMessages();
+  EXPECT_TRUE(grid->GetEditorMode());
+  ASSERT_NE(grid->GetInplaceEditor(), nullptr);
+  EXPECT_TRUE(grid->GetInplaceEditor()->GetVisible());
+  InputComposition(false);
+  InputText(u"\u90ae");
+  Application->ProcessMessages();
+  EXPECT_NE(grid->GetInplaceEditor()->GetText().find("\xd3\xca"), std::string::npos) << "the composed text is the cell's";
 }
 
 TEST_F(DBGridInputTest, AClickPutsTheCaretWhereItWasAndASecondOneIsADoubleClick) {

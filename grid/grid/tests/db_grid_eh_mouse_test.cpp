@@ -122,6 +122,8 @@ TEST_F(DBGridMouseTest, RowsByCtrlAndShiftClicks) {
 
 TEST_F(DBGridMouseTest, ShiftArrowsSelectRowsAndCtrlASelectsAll) {
   grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  // Without rectangles to extend, shifted steps select rows.
+  grid->SetAllowedSelections(grid->GetAllowedSelections() & ~SelectionBit(gstRectangle));
   grid->SetFocus();
   Application->ProcessMessages();
   InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);

@@ -13,6 +13,9 @@
 #include "grid/grid/inplace_edit.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/data/field_classes.h"
+#include "platform/ui/controls/standard_classes.h"
+#include "platform/classes/filer.h"
+#include "platform/rtl/settings.h"
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/static_controls.h"
 #include "platform/ui/window/themes.h"
@@ -36,11 +39,7 @@ class GridPanelTest : public DataGridFixture {
   TRowDetailPanelEh* Panel() { return grid->GetRowDetailPanel(); }
   TRowDetailPanelControlEh* Container() { return grid->GetRowDetailControl(); }
   Integer RecNo() { return data->GetRecNo(); }
-  TRect Cell(Integer col, Integer row) {
-    TRect r;
-    grid->GetCellRect(col, row, r);
-    return r;
-  }
+  TRect Cell(Integer col, Integer row) { return CellRect(col, row); }
   // A click on the expander in front of the first column of grid row row.
   void ClickSign(Integer row) {
     const TRect r = Cell(1, row);
@@ -52,17 +51,6 @@ class GridPanelTest : public DataGridFixture {
     InputKey(vk, false, MOD_SHIFT_KEY);
     InputKey(VK_SHIFT, false);
     Application->ProcessMessages();
-  }
-  std::vector<Integer> SelectedRecNos() {
-    std::vector<Integer> out;
-    const TBookmarkStr here = data->GetBookmarkStr();
-    for (Integer i = 0; i < grid->SelectedRows()->Count(); ++i) {
-      data->SetBookmarkStr(grid->SelectedRows()->Bookmarks(i));
-      out.push_back(data->GetRecNo());
-    }
-    data->SetBookmarkStr(here);
-    std::sort(out.begin(), out.end());
-    return out;
   }
 };
 
@@ -310,6 +298,57 @@ TEST_F(GridPanelTest, DraggingAPanelTitleMovesTheColumnToTheLineUnderTheMouse) {
   EXPECT_EQ(columns->Items(2)->PanelLeft, 112);
 }
 
+// The panel's bevel reaches its container: the client area shrinks by the bevel on the
+// chosen edges, the bevel is drawn there, and the settings go into layouts and come back.
+TEST_F(GridPanelTest, DetailBevelFramesTheContainerAndTravelsInLayouts) {
+  SetThemesEnabled(false);
+  Panel()->SetActive(true);
+  Panel()->SetBorderStyle(bsNone);
+  ClickSign(grid->GetRow());
+  ASSERT_TRUE(Panel()->GetShown());
+  const Integer plainWidth = Container()->GetClientWidth();
+  const Integer plainHeight = Container()->GetClientHeight();
+  EXPECT_EQ(plainWidth, Container()->GetWidth()) << "no bevel, no border: all client";
+  Panel()->SetBevelKind(bkFlat);
+  Panel()->SetBevelWidth(2);
+  Application->ProcessMessages();
+  EXPECT_EQ(Container()->GetClientWidth(), plainWidth - 2 * 4) << "inner and outer cut, 2 pixels each, both sides";
+  EXPECT_EQ(Container()->GetClientHeight(), plainHeight - 2 * 4);
+  Panel()->SetBevelEdges(beTop | beBottom);
+  Application->ProcessMessages();
+  EXPECT_EQ(Container()->GetClientWidth(), plainWidth) << "no left or right edge";
+  EXPECT_EQ(Container()->GetClientHeight(), plainHeight - 2 * 4);
+  Panel()->SetBevelInner(bvNone);
+  Application->ProcessMessages();
+  EXPECT_EQ(Container()->GetClientHeight(), plainHeight - 2 * 2) << "the outer cut alone";
+  // The bevel is drawn in the frame: the top rows are not the panel's colour.
+  Container()->Invalidate();
+  Application->ProcessMessages();
+  const TPoint corner = Container()->ClientToScreen(TPoint{0, 0});
+  const TPoint gridAt = grid->ScreenToClient(TPoint{corner.x + 5, corner.y - 1});
+  EXPECT_NE(PixelOf(grid, gridAt.x, gridAt.y), ColorToRGB(Panel()->GetColor())) << "a bevel line above the client";
+
+  Panel()->SetColor(clYellow);
+  const AnsiString written = ComponentToLayout(grid);
+  for (const char* line : {"RowDetailPanel.BevelKind = bkFlat", "RowDetailPanel.BevelWidth = 2",
+                           "RowDetailPanel.BevelEdges = [beTop, beBottom]", "RowDetailPanel.BevelInner = bvNone",
+                           "RowDetailPanel.BorderStyle = bsNone", "RowDetailPanel.Color = clYellow"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+  EXPECT_EQ(written.find("RowDetailPanel.BevelOuter"), std::string::npos) << "the default is not written";
+  RegisterStandardClasses();
+  TDBGridEh copy(nullptr);
+  TReader reader(written, "grid");
+  reader.ReadRootComponent(&copy);
+  TRowDetailPanelEh* read = copy.GetRowDetailPanel();
+  EXPECT_EQ(read->GetBevelKind(), bkFlat);
+  EXPECT_EQ(read->GetBevelWidth(), 2);
+  EXPECT_EQ(read->GetBevelEdges(), beTop | beBottom);
+  EXPECT_EQ(read->GetBevelInner(), bvNone);
+  EXPECT_EQ(read->GetBorderStyle(), bsNone);
+  EXPECT_EQ(read->GetColor(), clYellow);
+  EXPECT_FALSE(read->GetParentColor());
+}
+
 TEST_F(GridPanelTest, PanelSizingSnapsAndCarriesSharedEdges) {
   TDBGridColumnsEh* columns = grid->GetColumns();
   for (const char* name : {"A", "B", "C", "A"}) columns->Add()->SetFieldName(name);
@@ -360,6 +399,8 @@ TEST_F(GridPanelTest, PanelSizingSnapsAndCarriesSharedEdges) {
 
 TEST_F(GridPanelTest, ShiftStepsSelectFromTheAnchorAndRetreatUnselects) {
   grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  // Without rectangles to extend, shifted steps select rows.
+  grid->SetAllowedSelections(grid->GetAllowedSelections() & ~SelectionBit(gstRectangle));
   Key(VK_DOWN);
   Key(VK_DOWN);
   ASSERT_EQ(RecNo(), 3);
@@ -728,6 +769,40 @@ TEST_F(PanelEditorTest, SeparatorsOnlyOnAFlatUnthemedGrid) {
     }
     Key(VK_ESCAPE);
   }
+}
+
+// A column that aligns right to left (a Middle-East locale) keeps its buttons at the left
+// edge, each separator right of its button, and the text right of them all.
+TEST_F(PanelEditorTest, RightToLeftColumnsKeepButtonsAndSeparatorsOnTheLeft) {
+  SetThemesEnabled(false);
+  grid->SetFlat(true);
+  Col(1)->GetEditButtons()->Add();
+  TRect ltrText;
+  {
+    TDBGridInplaceEdit* editor = Edit(1);
+    SendMessage(editor->GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&ltrText));
+    Key(VK_ESCAPE);
+  }
+  SysLocaleMiddleEast = true;
+  Col(1)->SetBiDiMode(bdRightToLeft);
+  TDBGridInplaceEdit* editor = Edit(1);
+  TEditButtonControlEh* builtIn = editor->BuiltInButton();
+  ASSERT_TRUE(builtIn->GetVisible());
+  ASSERT_GE(editor->Separators().size(), 2u);
+  const Integer w = builtIn->GetWidth();
+  // The last button outermost: the column's button at 0, then its line, then the built-in.
+  TShape* columnLine = editor->Separators()[1];
+  TShape* builtInLine = editor->Separators()[0];
+  EXPECT_EQ(columnLine->GetLeft(), w) << "right of the column's button";
+  EXPECT_EQ(builtIn->GetLeft(), w + 1);
+  EXPECT_EQ(builtInLine->GetLeft(), builtIn->GetLeft() + w);
+  EXPECT_EQ(editor->ButtonAreaWidth(), 2 * (w + 1));
+  TRect text;
+  SendMessage(editor->GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+  EXPECT_EQ(text.left, 2 + editor->ButtonAreaWidth()) << "the text starts right of the buttons";
+  EXPECT_EQ(text.right, ltrText.right + editor->ButtonAreaWidth()) << "and runs to the right edge";
+  Key(VK_ESCAPE);
+  SysLocaleMiddleEast = false;
 }
 
 TEST_F(PanelEditorTest, EllipsisButtonAndCtrlEnterClickTheGridsEditButton) {

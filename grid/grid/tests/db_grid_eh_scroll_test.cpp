@@ -313,6 +313,8 @@ TEST_F(DBGridScrollTest, HorizontalMessagesAndTheExternalHorizontalBar) {
   Bind();
   TScrollBar* bar = NewBar("HBar", sbHorizontal, TRect{0, 160, 300, 176});
   grid->GetHorzScrollBar()->SetExtScrollBar(bar);
+  // Whole columns: the bar's steps are columns.
+  grid->GetHorzScrollBar()->SetSmoothStep(false);
   Application->ProcessMessages();
   HWND h = grid->GetHandle();
   EXPECT_EQ(grid->GetLeftCol(), 1);
@@ -343,6 +345,56 @@ TEST_F(DBGridScrollTest, HorizontalMessagesAndTheExternalHorizontalBar) {
   ext = Info(bar->GetHandle(), SB_CTL);
   EXPECT_EQ(ext.nMax, 0);
   EXPECT_EQ(ext.nPos, 0);
+}
+
+// SmoothStep (on by default) scrolls the columns by pixels: the arrows step a part of a
+// column, and the external bar keeps its 0..127 scale as the share of the pixel travel, its
+// thumb read back on the same scale (not as 127 pixels).
+TEST_F(DBGridScrollTest, SmoothHorizontalStepsAndTheExternalBarScale) {
+  grid->SetVisible(false);
+  SetUpGrid({{"A", {ftString, 30}}, {"B", {ftString, 30}}, {"C", {ftString, 30}}, {"D", {ftString, 30}},
+             {"E", {ftString, 30}}, {"F", {ftString, 30}}},
+            300, 150);
+  data->AppendRecord({Variant("a"), Variant("b"), Variant("c"), Variant("d"), Variant("e"), Variant("f")});
+  Bind();
+  ASSERT_TRUE(grid->GetHorzScrollBar()->GetSmoothStep());
+  HWND h = grid->GetHandle();
+  SCROLLINFO own = Info(h, SB_HORZ);
+  EXPECT_EQ(own.nMax + 1, grid->GetHorzRange()) << "the grid's own bar counts pixels";
+  SendMessage(h, WM_HSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(grid->GetLeftCol(), 1) << "a step is a part of a column";
+  EXPECT_GT(grid->GetHorzCellOffset(), 0);
+  SendMessage(h, WM_HSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(grid->GetHorzCellOffset(), 0);
+
+  TScrollBar* bar = NewBar("HBar", sbHorizontal, TRect{0, 160, 300, 176});
+  grid->GetHorzScrollBar()->SetExtScrollBar(bar);
+  Application->ProcessMessages();
+  h = grid->GetHandle();  // without a bar of its own the window was made again
+  EXPECT_EQ(Info(bar->GetHandle(), SB_CTL).nMax, 127);
+  ClickAt(bar, 300 - 4, 8);  // the right arrow
+  EXPECT_GT(grid->GetHorzCellOffset(), 0);
+  EXPECT_GT(Info(bar->GetHandle(), SB_CTL).nPos, 0);
+  SendMessage(h, WM_HSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(Info(bar->GetHandle(), SB_CTL).nPos, 127) << "the end of the content is the end of the scale";
+  const Integer endLeft = grid->GetLeftCol();
+  const Integer endOffset = grid->GetHorzCellOffset();
+  // The bar's own thumb, forwarded as the bar sends it.
+  const LPARAM from = reinterpret_cast<LPARAM>(bar->GetHandle());
+  SendMessage(h, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), from);
+  EXPECT_EQ(grid->GetLeftCol(), 1);
+  EXPECT_EQ(grid->GetHorzCellOffset(), 0);
+  SendMessage(h, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 127), from);
+  EXPECT_EQ(grid->GetLeftCol(), endLeft) << "127 on the bar is the end, not 127 pixels";
+  EXPECT_EQ(grid->GetHorzCellOffset(), endOffset);
+  EXPECT_EQ(Info(bar->GetHandle(), SB_CTL).nPos, 127);
+
+  // Switching to whole columns brings the left column back whole.
+  grid->GetHorzScrollBar()->SetSmoothStep(false);
+  EXPECT_EQ(grid->GetHorzCellOffset(), 0);
+  SendMessage(h, WM_HSCROLL, SB_TOP, 0);
+  SendMessage(h, WM_HSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(grid->GetLeftCol(), 2) << "now a step is a column";
 }
 
 TEST_F(DBGridScrollTest, AnOpenPickListTakesTheWheel) {

@@ -26,11 +26,6 @@ class DBGridTest : public DataGridFixture {
     grid->SetDataSource(source.get());
     Application->ProcessMessages();
   }
-  TRect CellRect(Integer col, Integer row) {
-    TRect r;
-    grid->GetCellRect(col, row, r);
-    return r;
-  }
   void ClickCell(Integer col, Integer row) {
     const TRect r = CellRect(col, row);
     ClickAt(grid, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -498,6 +493,25 @@ TEST_F(DBGridTest, DeferredLayoutsQueueOneMessage) {
   PostMessage(grid->GetHandle(), WM_DEFERRED_LAYOUT_EH, 0, 0);
   Application->ProcessMessages();
   EXPECT_EQ(grid->GetContraRowCount(), 2) << "the message lays out";
+}
+
+// Measuring without a window uses the given font, as the grid's own canvas does: the
+// screen's device context must not lend its default font to the metrics or to DrawText.
+TEST_F(DBGridTest, MeasuringOnTheScreenUsesTheGivenFont) {
+  TFont font;
+  font.Assign(grid->GetFont());
+  font.SetHeight(-11);
+  TCanvas* canvas = grid->GetCanvas();
+  canvas->SetFont(&font);
+  TEXTMETRIC onGrid{};
+  canvas->RequiredState(csHandleValid | csFontValid);
+  GetTextMetrics(canvas->GetHandle(), &onGrid);
+  EXPECT_EQ(FontMetrics(&font).tmHeight, onGrid.tmHeight);
+  EXPECT_EQ(MeasureDrawText(&font, "Wg", 100, 0).cy, canvas->TextHeight("Wg")) << "one line is one text height";
+  EXPECT_EQ(MeasureDrawText(&font, "Wg", 100, 0).cx, canvas->TextWidth("Wg"));
+  font.SetHeight(-22);
+  EXPECT_EQ(MeasureDrawText(&font, "Wg", 100, 0).cy, 2 * canvas->TextHeight("Wg"))
+      << "a font twice as tall measures twice as tall (the fixed test font: 12 and 24 pixels)";
 }
 
 TEST_F(DBGridTest, ShorteningNeverSplitsADoubleByteCharacter) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/controls/application.h"
+#include "platform/ui/window/input.h"
 
 // ---- TBasicActionLink -------------------------------------------------------------------
 
@@ -36,16 +37,32 @@ TBasicAction::~TBasicAction() {
   clients_.clear();
 }
 
+namespace {
+
+// The control of the window holding the focus, or nullptr.
+TControl* FocusedControl() {
+  HWND focus = GetFocus();
+  return focus != nullptr ? FindControl(focus) : nullptr;
+}
+
+}  // namespace
+
 bool TBasicAction::Execute() {
-  if (!OnExecute) return false;
-  OnExecute(this);
-  return true;
+  if (OnExecute) {
+    OnExecute(this);
+    return true;
+  }
+  TControl* target = FocusedControl();
+  return target != nullptr && target->ExecuteAction(this);
 }
 
 bool TBasicAction::Update() {
-  if (!OnUpdate) return false;
-  OnUpdate(this);
-  return true;
+  if (OnUpdate) {
+    OnUpdate(this);
+    return true;
+  }
+  TControl* target = FocusedControl();
+  return target != nullptr && target->UpdateAction(this);
 }
 
 // Clients hear of each property through their links' setters (which respect what the

@@ -42,9 +42,10 @@ class TBasicAction : public TComponent {
   // Unlinks every client.
   ~TBasicAction() override;
 
-  // Runs OnExecute; false when there is none.
+  // Runs OnExecute; without one the action is offered to the control holding the focus
+  // (TControl::ExecuteAction). False when neither took it.
   virtual bool Execute();
-  // Runs OnUpdate; false when there is none.
+  // Runs OnUpdate, or offers the update to the focused control (TControl::UpdateAction).
   virtual bool Update();
 
   TNotifyEvent OnExecute;
@@ -134,6 +135,33 @@ class TCustomAction : public TContainedAction {
 class TAction : public TCustomAction {
  public:
   using TCustomAction::TCustomAction;
+};
+
+// The standard edit actions: they do nothing themselves; the focused control that knows
+// them (a data grid) cuts, copies, pastes, deletes or selects all, and enables them.
+class TEditAction : public TAction {
+ public:
+  using TAction::TAction;
+};
+class TEditCut : public TEditAction {
+ public:
+  using TEditAction::TEditAction;
+};
+class TEditCopy : public TEditAction {
+ public:
+  using TEditAction::TEditAction;
+};
+class TEditPaste : public TEditAction {
+ public:
+  using TEditAction::TEditAction;
+};
+class TEditSelectAll : public TEditAction {
+ public:
+  using TEditAction::TEditAction;
+};
+class TEditDelete : public TEditAction {
+ public:
+  using TEditAction::TEditAction;
 };
 
 using TActionEvent = std::function<void(TBasicAction* action, bool& handled)>;

@@ -351,6 +351,10 @@ class TControl : public TComponent {
   void SetAction(TBasicAction* value);
   // Asks the action to update itself (the idle update of visible controls).
   virtual void InitiateAction();
+  // An action without a handler of its own is offered to the control holding the focus:
+  // true when this control performed (updated) it. Nothing here handles one.
+  virtual bool ExecuteAction(TBasicAction*) { return false; }
+  virtual bool UpdateAction(TBasicAction*) { return false; }
 
   // ---- Messages ----
   // Sends a message to the control's handler directly (not through the window) and

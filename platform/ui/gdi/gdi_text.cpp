@@ -6,6 +6,7 @@
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/gbk.h"
+#include "platform/ui/gdi/reading_order.h"
 #include "platform/ui/gdi/gdi_internal.h"
 
 using namespace gdi;
@@ -475,6 +476,22 @@ class TextFormatter {
     std::u16string shown = line.text;
     for (char16_t& c : shown)
       if (c == u'\t' && (format_ & DT_EXPANDTABS)) c = u' ';
+    std::vector<bool> underline = line.underline;
+    if (format_ & DT_RTLREADING) {
+      // Read right to left: the characters take their display order (same total width).
+      std::vector<bool> reversed;
+      const std::vector<size_t> order = RightToLeftDisplayOrder(line.text, &reversed);
+      std::u16string ordered(shown.size(), u' ');
+      std::vector<int> orderedAdv(adv.size());
+      for (size_t i = 0; i < order.size(); ++i) {
+        const char16_t c = shown[order[i]];
+        ordered[i] = reversed[order[i]] ? MirroredChar(c) : c;
+        orderedAdv[i] = adv[order[i]];
+        underline[i] = line.underline[order[i]];
+      }
+      shown = std::move(ordered);
+      adv = std::move(orderedAdv);
+    }
     if (textToo) DrawRun(dc_, face_, x, y, shown, adv.data(), clip);
     // Prefix underlines sit one row below the baseline.
     int row = y + std::min(m_.Ascent + 1, m_.Height - 1);
@@ -482,7 +499,7 @@ class TextFormatter {
     Surface* s = dc_.Surf();
     std::uint32_t pixel = PixelFor(dc_, dc_.state.TextColor);
     for (size_t i = 0; i < line.text.size(); ++i) {
-      if (line.underline[i] && s) {
+      if (underline[i] && s) {
         RECT u{cx + dc_.origin.x, row + dc_.origin.y, cx + adv[i] + dc_.origin.x, row + 1 + dc_.origin.y};
         for (const RECT& c : clip.Rects()) {
           RECT k;

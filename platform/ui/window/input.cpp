@@ -401,6 +401,13 @@ void InputText(std::u16string_view text) {
   }
 }
 
+void InputComposition(bool starting) {
+  NoteGuiThread();
+  bool noFocus = false;
+  HWND h = KeyTarget(&noFocus);
+  if (h != nullptr) Post(h, starting ? WM_IME_STARTCOMPOSITION : WM_IME_ENDCOMPOSITION, 0, 0);
+}
+
 void InputCloseRequest(HWND topLevel) {
   // Queued with the input so that it comes after the clicks and keys before it.
   if (Live(topLevel)) Post(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -128,6 +128,9 @@ void InputKey(UINT vk, bool down, UINT modifiers = 0, bool autoRepeat = false, b
 // becomes WM_CHAR messages with its GBK bytes, lead byte first, queued to the focus
 // window. Characters GBK cannot hold become "?".
 void InputText(std::u16string_view text);
+// An input method began (starting) or ended a composition: WM_IME_STARTCOMPOSITION or
+// WM_IME_ENDCOMPOSITION queued to the focus window, ahead of the text it will commit.
+void InputComposition(bool starting);
 // The user asked to close a top-level window: queues WM_SYSCOMMAND SC_CLOSE, whose
 // default handling sends WM_CLOSE.
 void InputCloseRequest(HWND topLevel);
