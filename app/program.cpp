@@ -12,6 +12,8 @@
 #include "dbengine/ui/engine_window_forms.h"
 #include "gif/gif_image.h"
 #include "grid/grid/db_grid_eh_imp_exp.h"
+#include "grid/grid/grid_images_eh.h"
+#include "grid/grid/grid_registration.h"
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/dialogs.h"
 #include "widgets/color_routines.h"
@@ -42,7 +44,9 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   RegisterEngineComponents();
   InstallEngineWindowForms();
   SetEngineDialogHandler(ShowEngineMessage);
+  RegisterGridClasses();
   RegisterGridExchangeFormats();
+  InitializeGridUnit();
   GIFUnitStart();
   // The component set: the desktop's colour scheme (absent here: the normal palette) and
   // its shell support.
@@ -59,6 +63,7 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   ProcessMessagesHook = nullptr;
   widgets::ShellSupportShutdown();
   GIFUnitEnd();
+  FinalizeGridUnit();
   SetEngineDialogHandler(nullptr);
   InstallEngineWindows(nullptr);
   EngineShutdown();
