@@ -16,6 +16,20 @@ namespace {
 
 const char kMimePrefix[] = "application/x-vorlix-";
 
+// Registered formats other desktop programs know under types of their own: they get the
+// bytes there too, without the terminator the format's writers append.
+struct DesktopType {
+  const char* Name;
+  const char* Mime;
+};
+const DesktopType kDesktopTypes[] = {
+    {"Rich Text Format", "text/rtf"}, {"Rich Text Format", "application/rtf"}, {"Csv", "text/csv"}};
+
+QByteArray WithoutTerminator(QByteArray bytes) {
+  while (!bytes.isEmpty() && bytes.back() == '\0') bytes.chop(1);
+  return bytes;
+}
+
 std::u16string TextOfBytes(const std::vector<BYTE>& bytes, bool wide) {
   if (wide) {
     std::u16string w(bytes.size() / 2, u'\0');
@@ -53,6 +67,8 @@ class QtClipboardBackend final : public ClipboardBackend {
       } else if (!e.Name.empty()) {
         const QByteArray bytes(reinterpret_cast<const char*>(e.Bytes.data()), static_cast<qsizetype>(e.Bytes.size()));
         data->setData(QString::fromStdString(ClipboardMimeType(e.Name)), bytes);
+        for (const DesktopType& t : kDesktopTypes)
+          if (e.Name == t.Name) data->setData(QString::fromLatin1(t.Mime), WithoutTerminator(bytes));
       }
     }
     if (text != nullptr) {
@@ -97,6 +113,20 @@ class QtClipboardBackend final : public ClipboardBackend {
       e.Bytes.assign(bytes.begin(), bytes.end());
       out.push_back(std::move(e));
     }
+    // Another program's rich text or CSV arrives under the registered name as well.
+    for (const DesktopType& t : kDesktopTypes) {
+      const QString mime = QString::fromLatin1(t.Mime);
+      if (!data->hasFormat(mime)) continue;
+      bool present = false;
+      for (const ClipboardEntry& e : out) present = present || e.Name == t.Name;
+      if (present) continue;
+      ClipboardEntry e;
+      e.Name = t.Name;
+      const QByteArray bytes = data->data(mime);
+      e.Bytes.assign(bytes.begin(), bytes.end());
+      e.Bytes.push_back(0);
+      out.push_back(std::move(e));
+    }
     return out;
   }
 
@@ -110,6 +140,20 @@ class QtClipboardBackend final : public ClipboardBackend {
 }  // namespace
 
 std::string ClipboardMimeType(const AnsiString& formatName) { return kMimePrefix + AnsiToUtf8(formatName); }
+
+std::string SystemClipboardData(const std::string& mimeType) {
+  EnsureQtApplication();
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (data == nullptr) return {};
+  return data->data(QString::fromStdString(mimeType)).toStdString();
+}
+
+void SetSystemClipboardData(const std::string& mimeType, const std::string& bytes) {
+  EnsureQtApplication();
+  auto data = std::make_unique<QMimeData>();
+  data->setData(QString::fromStdString(mimeType), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  QGuiApplication::clipboard()->setMimeData(data.release());  // the clipboard owns it
+}
 
 std::unique_ptr<ClipboardBackend> CreateQtClipboardBackend() { return std::make_unique<QtClipboardBackend>(); }
 

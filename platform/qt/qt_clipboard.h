@@ -2,7 +2,8 @@
 // through QClipboard. Text crosses as Unicode (CF_TEXT is converted from GBK when no
 // CF_UNICODETEXT is set), CF_BITMAP as an image, and registered formats as custom MIME types
 // "application/x-vorlix-<name>" (the name in UTF-8), so two runs of the program exchange
-// them while other programs see the text and the image.
+// them while other programs see the text and the image. "Rich Text Format" and "Csv" also
+// cross as text/rtf, application/rtf and text/csv, which other programs read and write.
 #pragma once
 
 #include <memory>
@@ -17,3 +18,10 @@ void InstallQtClipboard();
 
 // The MIME type a registered format crosses as.
 std::string ClipboardMimeType(const AnsiString& formatName);
+
+// The bytes the system clipboard holds under a MIME type (empty when it holds none): what
+// another program pasting that type would get.
+std::string SystemClipboardData(const std::string& mimeType);
+
+// Places bytes on the system clipboard under one MIME type, as another program would.
+void SetSystemClipboardData(const std::string& mimeType, const std::string& bytes);

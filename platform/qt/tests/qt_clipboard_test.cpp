@@ -125,5 +125,21 @@ TEST(QtClipboardExchange, TheGridsFiveFormatsReachTheSystem) {
   for (const ClipboardEntry& e : entries)
     if (e.Format == CF_UNICODETEXT) text = reinterpret_cast<const char16_t*>(e.Bytes.data());
   EXPECT_EQ(text, u"张三\t1");
+  // Other programs find the rich text and the CSV under their usual types, unterminated.
+  EXPECT_EQ(SystemClipboardData("text/rtf"), "{\\rtf0 x}");
+  EXPECT_EQ(SystemClipboardData("application/rtf"), "{\\rtf0 x}");
+  EXPECT_EQ(SystemClipboardData("text/csv"), "\"a\";\"b\"");
+  InstallClipboardBackend(nullptr);
+}
+
+// Rich text another program placed under its usual type reads as "Rich Text Format".
+TEST(QtClipboardExchange, AnotherProgramsRichTextReadsUnderTheRegisteredName) {
+  InstallQtClipboard();
+  SetSystemClipboardData("text/rtf", "{\\rtf1 y}");
+  const auto entries = CreateQtClipboardBackend()->Read();
+  std::string rtf = "(missing)";
+  for (const ClipboardEntry& e : entries)
+    if (e.Name == "Rich Text Format") rtf.assign(e.Bytes.begin(), e.Bytes.end());
+  EXPECT_EQ(rtf, std::string("{\\rtf1 y}\0", 10));
   InstallClipboardBackend(nullptr);
 }
