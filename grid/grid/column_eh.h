@@ -214,6 +214,9 @@ class TColumnEh : public TCollectionItem {
   AnsiString GetDisplayName() override;
   // Generated columns reorder the data set's fields to follow.
   void SetColumnIndex(Integer value);
+  // Moves the column within its collection (as TCollectionItem::SetIndex); column classes
+  // that keep settings by position override it to carry them along.
+  virtual void SetIndex(Integer value) { TCollectionItem::SetIndex(value); }
   // Signals an item change (allItems false) or a change of all items to the collection.
   void NotifyChanged(bool allItems) { Changed(allItems); }
 

@@ -1,6 +1,7 @@
 #include "grid/grid/db_lookup_grids_eh.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "grid/grid/column_drop_down_box_eh.h"
 #include "grid/grid/db_popup_data_grid_eh.h"
@@ -169,6 +170,63 @@ void TDBLookupGridColumnEh::SetWidth(Integer value) {
     throw;
   }
   Stored = stored;
+}
+
+void TDBLookupGridColumnEh::SetIndex(Integer value) {
+  auto* grid = dynamic_cast<TDBLookupGridEh*>(OwnerGrid());
+  const Integer from = GetIndex();
+  TCollection* columns = GetCollection();
+  if (grid == nullptr || !grid->GetDataLink()->Active() || from < 0 || value == from || value < 0 ||
+      value >= columns->Count())
+    return TDBGridColumnEh::SetIndex(value);
+  // The special row keeps its texts by position: move the moved column's one along.
+  auto moveSpecRowCells = [&] {
+    TSpecRowEh* row = grid->GetSpecRow();
+    std::vector<AnsiString> cells;
+    for (Integer i = 0; i < columns->Count(); ++i) cells.push_back(row->CellAt(i));
+    AnsiString moved = cells[static_cast<size_t>(from)];
+    cells.erase(cells.begin() + from);
+    cells.insert(cells.begin() + value, moved);
+    AnsiString text;
+    for (size_t i = 0; i < cells.size(); ++i) text += (i == 0 ? "" : ";") + cells[i];
+    row->SetCellsText(text);
+  };
+  if (!IsDefaultColumn()) {
+    moveSpecRowCells();
+    return TDBGridColumnEh::SetIndex(value);
+  }
+  grid->LockLayout();
+  try {
+    const Integer listIndex = grid->GetListFieldIndex();
+    if (listIndex == from)
+      grid->SetListFieldIndex(value);
+    else if (from < listIndex && listIndex <= value)
+      grid->SetListFieldIndex(listIndex - 1);
+    else if (value <= listIndex && listIndex < from)
+      grid->SetListFieldIndex(listIndex + 1);
+    moveSpecRowCells();
+    // Moving a generated column must not make the grid's columns stored ones.
+    Stored = true;
+    try {
+      TDBGridColumnEh::SetIndex(value);
+    } catch (...) {
+      Stored = false;
+      throw;
+    }
+    Stored = false;
+    // The generated columns are rebuilt from ListField: it takes the new order. Once the
+    // layout runs this column may be gone, so nothing of it is touched after SetListField.
+    AnsiString names;
+    for (Integer i = 0; i < columns->Count(); ++i) {
+      if (i > 0) names += ";";
+      names += static_cast<TColumnEh*>(columns->Items(i))->GetFieldName();
+    }
+    grid->SetListField(names);
+  } catch (...) {
+    grid->UnlockLayout();
+    throw;
+  }
+  grid->UnlockLayout();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -949,6 +1007,9 @@ void TDBLookupGridEh::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_GETDLGCODE:
       m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return;
+    case WM_VSCROLL:
+      ListScrollMessage(m);
       return;
     case WM_TIMER:
       if (m.WParam == kLookupScrollTimer) {
