@@ -71,13 +71,8 @@ void TDBLookupGridEh::ListScrollMessage(TMessage& m) {
   const Integer count = link->RecordCount();
   const Integer pageUp = 1 - index - count;
   const Integer pageDown = 2 * count - index - 2;
-  // Moves so that the first shown record becomes the one at the bar's tracked place.
-  auto toTrackedRecord = [&] {
-    SCROLLINFO info{};
-    info.fMask = SIF_ALL;
-    GetVertScrollBar()->QueryScrollInfo(info);
-    list->MoveBy(info.nTrackPos - (list->GetRecNo() - index - 1));
-  };
+  // Moves so that the first shown record becomes the one at place (the bar's position).
+  auto toPlace = [&](Integer place) { list->MoveBy(place - (list->GetRecNo() - index - 1)); };
   switch (LOWORD(m.WParam)) {
     case SB_LINEUP: list->MoveBy(-(index + 1)); break;
     case SB_LINEDOWN: list->MoveBy(count - index); break;
@@ -86,7 +81,7 @@ void TDBLookupGridEh::ListScrollMessage(TMessage& m) {
     case SB_THUMBPOSITION:
       // With record numbers the bar's places are records, not the five places below.
       if (HasRecordNumbers(list)) {
-        toTrackedRecord();
+        toPlace(static_cast<Integer>(HIWORD(m.WParam)));
         break;
       }
       switch (static_cast<Integer>(HIWORD(m.WParam))) {
@@ -98,7 +93,12 @@ void TDBLookupGridEh::ListScrollMessage(TMessage& m) {
       }
       break;
     case SB_THUMBTRACK:
-      if (GetVertScrollTracking() && HasRecordNumbers(list)) toTrackedRecord();
+      if (GetVertScrollTracking() && HasRecordNumbers(list)) {
+        SCROLLINFO info{};
+        info.fMask = SIF_ALL;
+        GetVertScrollBar()->QueryScrollInfo(info);
+        toPlace(info.nTrackPos);
+      }
       break;
     case SB_TOP: list->First(); break;
     case SB_BOTTOM: list->Last(); break;

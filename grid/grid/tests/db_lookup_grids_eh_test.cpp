@@ -638,3 +638,185 @@ TEST_F(LookupColumnTest, TheBoxForgetsAFreedListSource) {
   fruitSource.reset();
   EXPECT_EQ(box->GetListSource(), nullptr);
 }
+
+// ---------------------------------------------------------------------------------------
+// Moving the lookup grid's columns and scrolling its list
+
+TEST_F(LookupGridTest, ADraggedGeneratedColumnTakesTheListFieldAndTheSpecialRowTextAlong) {
+  TDBLookupGridEh* grid = MakeLookupGrid(true);
+  grid->GetSpecRow()->SetCellsText("(none);-");
+  grid->SetListField("Name;ID");
+  grid->SetShowTitles(true);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghColumnMove);
+  Application->ProcessMessages();
+  ASSERT_EQ(grid->GetColumns()->Count(), 2);
+  ASSERT_EQ(grid->ListField()->GetFieldName(), "Name");
+  ASSERT_EQ(grid->DisplayText(), "(none)");
+  // Drag the title of Name past the right half of ID.
+  TRect name{}, id{};
+  grid->GetCellRect(grid->IndicatorOffset(), 0, name);
+  grid->GetCellRect(grid->IndicatorOffset() + 1, 0, id);
+  Press(grid, (name.left + name.right) / 2, (name.top + name.bottom) / 2);
+  MoveTo(grid, (name.left + name.right) / 2 + 10, (name.top + name.bottom) / 2);
+  MoveTo(grid, id.right - 3, (id.top + id.bottom) / 2);
+  Release(grid, id.right - 3, (id.top + id.bottom) / 2);
+  Application->ProcessMessages();
+  ASSERT_EQ(grid->GetColumns()->Items(0)->GetFieldName(), "ID");
+  EXPECT_EQ(grid->GetColumns()->Items(1)->GetFieldName(), "Name");
+  EXPECT_FALSE(grid->GetColumns()->IsPersistent()) << "the columns stay generated";
+  EXPECT_EQ(grid->GetListField(), "ID;Name");
+  EXPECT_EQ(grid->GetListFieldIndex(), 1);
+  EXPECT_EQ(grid->ListField()->GetFieldName(), "Name");
+  EXPECT_EQ(grid->GetSpecRow()->GetCellsText(), "-;(none)");
+  auto* nameColumn = dynamic_cast<TDBLookupGridColumnEh*>(grid->GetColumns()->Items(1));
+  ASSERT_NE(nameColumn, nullptr);
+  EXPECT_EQ(nameColumn->GetSpecCell()->GetText(), "(none)");
+  EXPECT_EQ(grid->DisplayText(), "(none)");
+  grid->SetFocus();
+  Key(VK_DOWN);
+  EXPECT_EQ(grid->DisplayText(), "Apple") << "the choice still shows the name";
+}
+
+TEST_F(LookupGridTest, AMovedColumnShiftsTheListFieldIndexItPasses) {
+  TMemoryDataSet list(nullptr);
+  for (const char* name : {"A", "B", "C"}) list.FieldDefs()->Add(name, ftString, 4);
+  list.Open();
+  list.AppendRecord({Variant("a"), Variant("b"), Variant("c")});
+  TDataSource listSource(nullptr);
+  listSource.SetDataSet(&list);
+  const struct {
+    Integer from, to, index, movedIndex;
+    const char* listField;
+    const char* cells;
+  } cases[] = {
+      {0, 2, 1, 0, "B;C;A", "b;c;a"}, {2, 0, 1, 2, "C;A;B", "c;a;b"}, {0, 1, 2, 2, "B;A;C", "b;a;c"},
+      {1, 2, 1, 2, "A;C;B", "a;c;b"}, {2, 2, 0, 0, "A;B;C", "a;b;c"},
+  };
+  for (const auto& c : cases) {
+    auto* grid = new TDBLookupGridEh(form.get());
+    grid->SetParent(form.get());
+    grid->GetSpecRow()->SetCellsText("a;b;c");
+    grid->GetSpecRow()->SetVisible(true);
+    grid->SetListSource(&listSource);
+    grid->SetKeyField("A");
+    grid->SetListFieldIndex(c.index);
+    grid->SetListField("A;B;C");
+    Application->ProcessMessages();
+    ASSERT_EQ(grid->GetColumns()->Count(), 3);
+    grid->GetColumns()->Items(c.from)->SetIndex(c.to);
+    Application->ProcessMessages();
+    EXPECT_EQ(grid->GetListFieldIndex(), c.movedIndex) << c.from << "->" << c.to;
+    EXPECT_EQ(grid->GetListField(), c.listField) << c.from << "->" << c.to;
+    EXPECT_EQ(grid->GetSpecRow()->GetCellsText(), c.cells) << c.from << "->" << c.to;
+    delete grid;
+  }
+  // A stored column moves its special-row text only.
+  auto* grid = new TDBLookupGridEh(form.get());
+  grid->SetParent(form.get());
+  grid->GetSpecRow()->SetCellsText("a;b;c");
+  for (const char* name : {"A", "B", "C"}) grid->GetColumns()->Add()->SetFieldName(name);
+  grid->SetListSource(&listSource);
+  grid->SetKeyField("A");
+  grid->SetListField("A;B;C");
+  grid->SetListFieldIndex(1);
+  grid->GetColumns()->Items(0)->SetIndex(2);
+  EXPECT_EQ(grid->GetSpecRow()->GetCellsText(), "b;c;a");
+  EXPECT_EQ(grid->GetListField(), "A;B;C");
+  EXPECT_EQ(grid->GetListFieldIndex(), 1);
+  EXPECT_EQ(grid->GetColumns()->Items(2)->GetFieldName(), "A");
+  delete grid;
+}
+
+TEST_F(PopupDataGridTest, TheScrollBarScrollsTheListWithoutFocusOrANewChoice) {
+  popup->SetKeyValue(Variant(2));
+  Application->ProcessMessages();
+  const Integer rows = popup->DataRowCount();
+  ASSERT_EQ(rows, 5);
+  HWND h = popup->GetHandle();
+  auto firstShown = [&] { return fruits->GetRecNo() - popup->GetDataLink()->GetActiveRecord(); };
+  auto bar = [&] {
+    SCROLLINFO info{};
+    info.fMask = SIF_ALL;
+    GetScrollInfo(h, SB_VERT, &info);
+    return info;
+  };
+  EXPECT_EQ(bar().nMin, 0);
+  EXPECT_EQ(bar().nMax, 9) << "record numbers: one place per record";
+  EXPECT_EQ(bar().nPage, 5u);
+  EXPECT_EQ(bar().nPos, 0);
+  const struct {
+    WPARAM code;
+    Integer first;  // the first shown record afterwards
+  } steps[] = {
+      {SB_LINEDOWN, 2}, {SB_LINEDOWN, 3}, {SB_LINEUP, 2}, {SB_PAGEDOWN, 6},
+      {SB_PAGEUP, 2},   {SB_BOTTOM, 6},   {SB_TOP, 1},
+      // The thumb moves the current record by as many records as the thumb moved, so from
+      // the top it scrolls once the record passes the shown rows.
+      {MAKEWPARAM(SB_THUMBPOSITION, 2), 1}, {MAKEWPARAM(SB_THUMBPOSITION, 4), 3},
+  };
+  for (const auto& s : steps) {
+    if (LOWORD(s.code) == SB_THUMBPOSITION) {
+      SCROLLINFO info{};
+      info.fMask = SIF_POS;
+      info.nPos = HIWORD(s.code);
+      SetScrollInfo(h, SB_VERT, &info, FALSE);
+    }
+    SendMessage(h, WM_VSCROLL, s.code, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(firstShown(), s.first) << LOWORD(s.code);
+    EXPECT_EQ(bar().nPos, s.first - 1) << LOWORD(s.code);
+    EXPECT_EQ(KeyOf(popup.get()), 2) << "scrolling is no choice";
+  }
+  EXPECT_EQ(userChanges, 0);
+  EXPECT_TRUE(EditKeepsFocus());
+}
+
+namespace {
+
+// A list without record numbers: its scroll bar has five places.
+class TUnnumberedDataSet : public TMemoryDataSet {
+ public:
+  using TMemoryDataSet::TMemoryDataSet;
+  bool IsSequenced() const override { return false; }
+};
+
+}  // namespace
+
+TEST_F(LookupGridTest, AListWithoutRecordNumbersScrollsByFivePlaces) {
+  TUnnumberedDataSet list(nullptr);
+  list.FieldDefs()->Add("ID", ftInteger, 0);
+  list.FieldDefs()->Add("Name", ftString, 12);
+  list.Open();
+  for (int i = 0; i < 20; ++i) list.AppendRecord({Variant(i + 1), Variant(kFruits[i % 10])});
+  list.First();
+  fruitSource->SetDataSet(&list);
+  TDBLookupGridEh* grid = MakeLookupGrid(false);
+  grid->SetVisibleRows(5);
+  Application->ProcessMessages();
+  HWND h = grid->GetHandle();
+  auto pos = [&] {
+    SCROLLINFO info{};
+    info.fMask = SIF_ALL;
+    GetScrollInfo(h, SB_VERT, &info);
+    EXPECT_EQ(info.nMin, 0);
+    EXPECT_EQ(info.nMax, 4);
+    return info.nPos;
+  };
+  auto first = [&] { return list.FieldByName("ID")->GetAsInteger() - grid->GetDataLink()->GetActiveRecord(); };
+  EXPECT_EQ(pos(), 0);
+  const struct {
+    WPARAM code;
+    Integer first, pos;
+  } steps[] = {
+      {SB_LINEDOWN, 2, 2}, {SB_PAGEDOWN, 6, 2}, {SB_BOTTOM, 16, 4}, {MAKEWPARAM(SB_THUMBPOSITION, 1), 12, 2},
+      {MAKEWPARAM(SB_THUMBPOSITION, 0), 1, 0}, {MAKEWPARAM(SB_THUMBPOSITION, 3), 5, 2},
+      {MAKEWPARAM(SB_THUMBPOSITION, 4), 16, 4},
+  };
+  for (const auto& s : steps) {
+    SendMessage(h, WM_VSCROLL, s.code, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(first(), s.first) << LOWORD(s.code) << " " << HIWORD(s.code);
+    EXPECT_EQ(pos(), s.pos) << LOWORD(s.code) << " " << HIWORD(s.code);
+  }
+  fruitSource->SetDataSet(fruits.get());
+}
