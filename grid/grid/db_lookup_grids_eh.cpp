@@ -1011,6 +1011,18 @@ void TDBLookupGridEh::Dispatch(TMessage& m) {
     case WM_VSCROLL:
       ListScrollMessage(m);
       return;
+    case WM_SETCURSOR:
+      // The special row has no sizing zones or selection cursors: the control's own cursor.
+      if (LOWORD(m.LParam) == HTCLIENT && IsOverSpecRow(GetNCHitPoint().y)) {
+        TCustomControl::Dispatch(m);
+        return;
+      }
+      TCustomDBGridEh::Dispatch(m);
+      return;
+    case CM_HINTSHOW:
+      // A list shows the grid's own Hint, not the data grid's title and cell tooltips.
+      TCustomGridEh::Dispatch(m);
+      return;
     case WM_TIMER:
       if (m.WParam == kLookupScrollTimer) {
         if (tracking_)

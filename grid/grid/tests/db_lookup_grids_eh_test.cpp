@@ -820,3 +820,73 @@ TEST_F(LookupGridTest, AListWithoutRecordNumbersScrollsByFivePlaces) {
   }
   fruitSource->SetDataSet(fruits.get());
 }
+
+TEST_F(LookupGridTest, TheSpecialRowKeepsTheControlsCursorAndHintsAreTheGridsOwn) {
+  TDBLookupGridEh* grid = MakeLookupGrid(true);
+  grid->SetListField("Name;ID");
+  grid->SetShowTitles(true);
+  grid->SetLookupOptions(dlgColLinesEh | dlgColumnResizeEh);
+  Application->ProcessMessages();
+  TRect title{}, spec{}, cell{};
+  grid->GetCellRect(grid->IndicatorOffset(), 0, title);
+  grid->GetCellRect(grid->IndicatorOffset(), grid->TopDataRow() - 1, spec);
+  grid->GetCellRect(grid->IndicatorOffset(), grid->TopDataRow(), cell);
+  auto sizingAt = [&](const TRect& r) {
+    MoveTo(grid, r.right, (r.top + r.bottom) / 2);
+    return ::GetCursor() == Screen->GetCursors(crHSplit);
+  };
+  EXPECT_TRUE(sizingAt(title)) << "the titles keep their sizing zone";
+  EXPECT_FALSE(sizingAt(spec)) << "the special row has none";
+  // A hint over a title with its own hint, or over a cell, is the grid's Hint.
+  grid->GetColumns()->Items(0)->GetTitle()->Hint = "The fruit's name";
+  for (const TRect& r : {title, cell}) {
+    THintInfo info;
+    info.HintControl = grid;
+    info.CursorPos = TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    info.HintStr = "Pick a fruit";
+    EXPECT_EQ(grid->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 0);
+    EXPECT_EQ(info.HintStr, "Pick a fruit");
+    EXPECT_EQ(info.HintData, nullptr) << "no cell tooltip";
+  }
+}
+
+TEST_F(PopupDataGridTest, ALookChangeRecreatesTheListWithItsBorder) {
+  const struct {
+    bool ctl3D;
+    bool border;
+  } looks[] = {{false, true}, {true, false}};
+  for (const auto& look : looks) {
+    const HWND old = popup->GetHandle();
+    popup->SetCtl3D(look.ctl3D);
+    Application->ProcessMessages();
+    ASSERT_TRUE(popup->HandleAllocated());
+    EXPECT_NE(popup->GetHandle(), old) << "recreated";
+    EXPECT_EQ((GetWindowLong(popup->GetHandle(), GWL_STYLE) & WS_BORDER) != 0, look.border) << look.ctl3D;
+    EXPECT_TRUE(IsWindowVisible(popup->GetHandle())) << "the open list stays open";
+    EXPECT_EQ(popup->ClientToScreen(TPoint{0, 0}).y >= edit->ClientToScreen(TPoint{0, edit->GetHeight()}).y, true);
+    EXPECT_TRUE(EditKeepsFocus());
+  }
+  MoveTo(popup.get(), 30, RowY(popup.get(), 2));
+  EXPECT_EQ(KeyOf(popup.get()), 3) << "the new window takes the mouse";
+}
+
+TEST_F(LookupColumnTest, AReleasedCtrlReachesTheOpenList) {
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  AltKey(VK_DOWN);
+  TPopupDataGridEh* list = editor->LookupList();
+  ASSERT_TRUE(editor->ListShown());
+  Integer ctrlUps = 0;
+  list->OnKeyUp = [&](TObject*, Word& key, TShiftState) { ctrlUps += key == VK_CONTROL; };
+  Key(VK_CONTROL);
+  EXPECT_EQ(ctrlUps, 1);
+  Key(VK_SHIFT);
+  EXPECT_EQ(ctrlUps, 1) << "only Ctrl";
+  EXPECT_EQ(GetFocus(), editor->GetHandle());
+  Key(VK_ESCAPE);
+  ASSERT_FALSE(editor->ListShown());
+  Key(VK_CONTROL);
+  EXPECT_EQ(ctrlUps, 1) << "a closed list hears nothing";
+  list->OnKeyUp = nullptr;
+}
