@@ -105,7 +105,7 @@ enum TDBLookupGridEhOption : Byte {
   dlgAutoSortMarkingEh = 1 << 3,
   dlgMultiSortMarkingEh = 1 << 4,
 };
-using TDBLookupGridEhOptions = Byte;
+// TDBLookupGridEhOptions: column_drop_down_box_owner_eh.h.
 
 // Incremental search texts typed more than this many ms apart start afresh.
 inline constexpr Cardinal kLookupSearchPause = 2000;

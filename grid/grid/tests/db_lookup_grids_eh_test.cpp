@@ -890,3 +890,56 @@ TEST_F(LookupColumnTest, AReleasedCtrlReachesTheOpenList) {
   EXPECT_EQ(ctrlUps, 1) << "a closed list hears nothing";
   list->OnKeyUp = nullptr;
 }
+
+namespace {
+
+// An owner of drop-down settings that is not a column, recording what the box asks of it.
+class TBoxOwner : public TPersistent, public IColumnDropDownBoxOwnerEh {
+ public:
+  void DropDownBoxFreeNotification(TComponent* component) override { watched.push_back(component); }
+  TPopupDataGridEh* GetLookupGrid() override {
+    if (!grid) grid = std::make_unique<TPopupDataGridEh>(nullptr);
+    return grid.get();
+  }
+  TDBLookupGridEhOptions GetDropDownBoxOptions() const override { return options; }
+  void SetDropDownBoxOptions(TDBLookupGridEhOptions value) override { options = value; }
+
+  std::vector<TComponent*> watched;
+  TDBLookupGridEhOptions options = dlgRowLinesEh;
+  std::unique_ptr<TPopupDataGridEh> grid;
+};
+
+}  // namespace
+
+TEST_F(LookupGridTest, TheDropDownBoxReachesItsGridThroughItsOwnersInterfaceOnly) {
+  TBoxOwner owner;
+  {
+    TColumnDropDownBoxEh box(&owner);
+    EXPECT_EQ(box.GetOptions(), dlgRowLinesEh);
+    box.SetOptions(dlgColLinesEh | dlgColumnResizeEh);
+    EXPECT_EQ(owner.options, dlgColLinesEh | dlgColumnResizeEh);
+    EXPECT_EQ(owner.grid, nullptr) << "options alone make no grid";
+    box.SetListSource(fruitSource.get());
+    box.SetListSource(fruitSource.get());
+    ASSERT_EQ(owner.watched.size(), 1u) << "only a different source is registered";
+    EXPECT_EQ(owner.watched[0], fruitSource.get());
+    box.SetSortLocal(true);
+    ASSERT_NE(owner.grid, nullptr);
+    EXPECT_TRUE(owner.grid->SortLocal);
+    EXPECT_EQ(box.GetColumns(), owner.grid->GetColumns());
+  }
+  // An owner without the interface: the box keeps its own values and answers defaults.
+  TPersistent plain;
+  TColumnDropDownBoxEh box(&plain);
+  box.SetOptions(dlgRowLinesEh);
+  EXPECT_EQ(box.GetOptions(), dlgColLinesEh);
+  box.SetSortLocal(true);
+  EXPECT_FALSE(box.GetSortLocal());
+  EXPECT_EQ(box.GetColumns(), nullptr);
+  EXPECT_EQ(box.GetColumnDefValues(), nullptr);
+  EXPECT_FALSE(box.ColumnsStored());
+  box.SetListSource(fruitSource.get());
+  EXPECT_EQ(box.GetListSource(), fruitSource.get());
+  box.SetAutoFitColWidths(false);
+  EXPECT_FALSE(box.GetAutoFitColWidths());
+}
