@@ -1,7 +1,7 @@
 // The lookup grid's vertical scroll bar. It scrolls the list without changing the choice and
 // never asks for the focus, so a drop-down list scrolls under the editor that keeps it.
 //
-// Bar layout:
+// Bar layout (with record numbers a thumb place shows the list from that record on):
 //   record numbers known: range 0 .. records - 1, page = data rows, position = the number of
 //                         the first shown record - 1 (0 while the list is neither browsed
 //                         nor edited);
@@ -71,17 +71,26 @@ void TDBLookupGridEh::ListScrollMessage(TMessage& m) {
   const Integer count = link->RecordCount();
   const Integer pageUp = 1 - index - count;
   const Integer pageDown = 2 * count - index - 2;
-  // Moves so that the first shown record becomes the one at place (the bar's position).
-  auto toPlace = [&](Integer place) { list->MoveBy(place - (list->GetRecNo() - index - 1)); };
+  // Shows the list from the record at place (the bar's position): the current record goes
+  // just past the shown rows on the side the list must move to, which scrolls it there.
+  auto toPlace = [&](Integer place) {
+    const Integer first = list->GetRecNo() - index;
+    const Integer target = place + 1;
+    if (target < first)
+      list->MoveBy(target - list->GetRecNo());
+    else if (target > first)
+      list->MoveBy(target + std::max<Integer>(link->GetBufferCount(), 1) - 1 - list->GetRecNo());
+  };
   switch (LOWORD(m.WParam)) {
     case SB_LINEUP: list->MoveBy(-(index + 1)); break;
     case SB_LINEDOWN: list->MoveBy(count - index); break;
     case SB_PAGEUP: list->MoveBy(pageUp); break;
     case SB_PAGEDOWN: list->MoveBy(pageDown); break;
     case SB_THUMBPOSITION:
-      // With record numbers the bar's places are records, not the five places below.
+      // With record numbers the bar's places are records, not the five places below; a
+      // tracking bar has moved the list there already.
       if (HasRecordNumbers(list)) {
-        toPlace(static_cast<Integer>(HIWORD(m.WParam)));
+        if (!GetVertScrollTracking()) toPlace(static_cast<Integer>(HIWORD(m.WParam)));
         break;
       }
       switch (static_cast<Integer>(HIWORD(m.WParam))) {
@@ -104,4 +113,6 @@ void TDBLookupGridEh::ListScrollMessage(TMessage& m) {
     case SB_BOTTOM: list->Last(); break;
     default: break;
   }
+  // A thumb let go where the list does not go returns to where it is.
+  UpdateVertScrollBar();
 }

@@ -746,16 +746,22 @@ TEST_F(PopupDataGridTest, TheScrollBarScrollsTheListWithoutFocusOrANewChoice) {
   EXPECT_EQ(bar().nPos, 0);
   const struct {
     WPARAM code;
+    bool tracking;
     Integer first;  // the first shown record afterwards
   } steps[] = {
-      {SB_LINEDOWN, 2}, {SB_LINEDOWN, 3}, {SB_LINEUP, 2}, {SB_PAGEDOWN, 6},
-      {SB_PAGEUP, 2},   {SB_BOTTOM, 6},   {SB_TOP, 1},
-      // The thumb moves the current record by as many records as the thumb moved, so from
-      // the top it scrolls once the record passes the shown rows.
-      {MAKEWPARAM(SB_THUMBPOSITION, 2), 1}, {MAKEWPARAM(SB_THUMBPOSITION, 4), 3},
+      {SB_LINEDOWN, true, 2}, {SB_LINEDOWN, true, 3}, {SB_LINEUP, true, 2}, {SB_PAGEDOWN, true, 6},
+      {SB_PAGEUP, true, 2},   {SB_BOTTOM, true, 6},   {SB_TOP, true, 1},
+      // A thumb place shows the list from that record; the final position of a tracked
+      // drag moves nothing more.
+      {MAKEWPARAM(SB_THUMBTRACK, 2), true, 3}, {MAKEWPARAM(SB_THUMBTRACK, 4), true, 5},
+      {MAKEWPARAM(SB_THUMBTRACK, 1), true, 2}, {MAKEWPARAM(SB_THUMBPOSITION, 4), true, 2},
+      // The places are records: 4 is no "last record" here; past the end the list stops.
+      {MAKEWPARAM(SB_THUMBPOSITION, 4), false, 5}, {MAKEWPARAM(SB_THUMBPOSITION, 0), false, 1},
+      {MAKEWPARAM(SB_THUMBTRACK, 4), false, 1}, {MAKEWPARAM(SB_THUMBPOSITION, 9), false, 6},
   };
   for (const auto& s : steps) {
-    if (LOWORD(s.code) == SB_THUMBPOSITION) {
+    popup->SetVertScrollTracking(s.tracking);
+    if (LOWORD(s.code) == SB_THUMBPOSITION || LOWORD(s.code) == SB_THUMBTRACK) {
       SCROLLINFO info{};
       info.fMask = SIF_POS;
       info.nPos = HIWORD(s.code);
