@@ -176,8 +176,9 @@ void TDBLookupGridColumnEh::SetIndex(Integer value) {
   auto* grid = dynamic_cast<TDBLookupGridEh*>(OwnerGrid());
   const Integer from = GetIndex();
   TCollection* columns = GetCollection();
-  if (grid == nullptr || !grid->GetDataLink()->Active() || from < 0 || value == from || value < 0 ||
-      value >= columns->Count())
+  // The layout placing its generated columns in ListField order moves nothing of the list.
+  if (grid == nullptr || grid->LayoutRunning() || !grid->GetDataLink()->Active() || from < 0 || value == from ||
+      value < 0 || value >= columns->Count())
     return TDBGridColumnEh::SetIndex(value);
   // The special row keeps its texts by position: move the moved column's one along.
   auto moveSpecRowCells = [&] {
@@ -290,6 +291,8 @@ void TDBLookupGridEh::SetKeyField(const AnsiString& value) {
   if (value == keyFieldNames_) return;
   keyFieldNames_ = value;
   UpdateListFields();
+  // The generated columns show the list fields: an open list lays them out anew.
+  if (GetDataLink()->Active()) RequestLayout();
   UpdateLayoutHeight();
 }
 
@@ -297,6 +300,7 @@ void TDBLookupGridEh::SetListField(const AnsiString& value) {
   if (value == listFieldNames_) return;
   listFieldNames_ = value;
   UpdateListFields();
+  if (GetDataLink()->Active()) RequestLayout();
   UpdateLayoutHeight();
 }
 

@@ -710,6 +710,27 @@ TEST_F(LookupGridTest, AMovedColumnShiftsTheListFieldIndexItPasses) {
     EXPECT_EQ(grid->GetSpecRow()->GetCellsText(), c.cells) << c.from << "->" << c.to;
     delete grid;
   }
+  // A new ListField orders the generated columns itself: that is no move of a column.
+  {
+    auto* grid = new TDBLookupGridEh(form.get());
+    grid->SetParent(form.get());
+    grid->GetSpecRow()->SetCellsText("a;b;c");
+    grid->SetListSource(&listSource);
+    grid->SetKeyField("A");
+    grid->SetListFieldIndex(1);
+    grid->SetListField("A;B;C");
+    Application->ProcessMessages();
+    ASSERT_EQ(grid->GetColumns()->Count(), 3) << "the columns follow ListField";
+    grid->SetListField("C;A;B");
+    Application->ProcessMessages();
+    EXPECT_EQ(grid->GetListField(), "C;A;B");
+    EXPECT_EQ(grid->GetListFieldIndex(), 1);
+    EXPECT_EQ(grid->ListField()->GetFieldName(), "A");
+    EXPECT_EQ(grid->GetSpecRow()->GetCellsText(), "a;b;c");
+    ASSERT_EQ(grid->GetColumns()->Count(), 3);
+    EXPECT_EQ(grid->GetColumns()->Items(0)->GetFieldName(), "C");
+    delete grid;
+  }
   // A stored column moves its special-row text only.
   auto* grid = new TDBLookupGridEh(form.get());
   grid->SetParent(form.get());
