@@ -21,6 +21,16 @@ TPopupDataGridEh* TColumnEh::GetLookupGrid() {
   return lookupGrid_.get();
 }
 
+void TColumnEh::DropDownBoxFreeNotification(TComponent* component) {
+  if (TCustomDBGridEh* grid = OwnerGrid(); grid != nullptr && component != nullptr) component->FreeNotification(grid);
+}
+
+TDBLookupGridEhOptions TColumnEh::GetDropDownBoxOptions() const {
+  return lookupGrid_ != nullptr ? lookupGrid_->GetLookupOptions() : TDBLookupGridEhOptions{dlgColLinesEh};
+}
+
+void TColumnEh::SetDropDownBoxOptions(TDBLookupGridEhOptions value) { GetLookupGrid()->SetLookupOptions(value); }
+
 // ---------------------------------------------------------------------------------------
 // TColumnDropDownBoxEh
 
@@ -43,7 +53,7 @@ class TDropDownListSourceWatchEh : public TComponent {
 
 }  // namespace
 
-TColumnDropDownBoxEh::TColumnDropDownBoxEh(TColumnEh* owner)
+TColumnDropDownBoxEh::TColumnDropDownBoxEh(TPersistent* owner)
     : owner_(owner),
       specRow_(std::make_unique<TSpecRowEh>(nullptr)),
       listSourceWatch_(std::make_unique<TDropDownListSourceWatchEh>(&listSource_)) {}
@@ -58,11 +68,15 @@ void TColumnDropDownBoxEh::SetListSource(TDataSource* value) {
   if (value == listSource_) return;
   if (listSource_ != nullptr) listSource_->RemoveFreeNotification(listSourceWatch_.get());
   listSource_ = value;
-  if (value != nullptr) value->FreeNotification(listSourceWatch_.get());
+  if (value == nullptr) return;
+  // A column is no component: the watch forgets the source, the owner's side hears of it too.
+  value->FreeNotification(listSourceWatch_.get());
+  if (IColumnDropDownBoxOwnerEh* owner = Owner()) owner->DropDownBoxFreeNotification(value);
 }
 
 TDBGridColumnsEh* TColumnDropDownBoxEh::GetColumns() {
-  return owner_ != nullptr ? owner_->GetLookupGrid()->GetColumns() : nullptr;
+  IColumnDropDownBoxOwnerEh* owner = Owner();
+  return owner != nullptr ? owner->GetLookupGrid()->GetColumns() : nullptr;
 }
 
 void TColumnDropDownBoxEh::SetColumns(TDBGridColumnsEh* value) {
@@ -70,12 +84,15 @@ void TColumnDropDownBoxEh::SetColumns(TDBGridColumnsEh* value) {
 }
 
 bool TColumnDropDownBoxEh::ColumnsStored() const {
-  TPopupDataGridEh* grid = owner_ != nullptr ? owner_->LookupGridIfAny() : nullptr;
+  // Asked while writing layouts: a column without its drop-down grid has nothing to store.
+  auto* column = dynamic_cast<TColumnEh*>(owner_);
+  TPopupDataGridEh* grid = column != nullptr ? column->LookupGridIfAny() : nullptr;
   return grid != nullptr && grid->GetColumns()->IsPersistent();
 }
 
 TColumnDefValuesEh* TColumnDropDownBoxEh::GetColumnDefValues() {
-  return owner_ != nullptr ? owner_->GetLookupGrid()->GetColumnDefValues() : nullptr;
+  IColumnDropDownBoxOwnerEh* owner = Owner();
+  return owner != nullptr ? owner->GetLookupGrid()->GetColumnDefValues() : nullptr;
 }
 
 void TColumnDropDownBoxEh::SetColumnDefValues(TColumnDefValuesEh* value) {
@@ -83,18 +100,21 @@ void TColumnDropDownBoxEh::SetColumnDefValues(TColumnDefValuesEh* value) {
 }
 
 TDBLookupGridEhOptions TColumnDropDownBoxEh::GetOptions() const {
-  TPopupDataGridEh* grid = owner_ != nullptr ? owner_->LookupGridIfAny() : nullptr;
-  return grid != nullptr ? grid->GetLookupOptions() : TDBLookupGridEhOptions{dlgColLinesEh};
+  IColumnDropDownBoxOwnerEh* owner = Owner();
+  return owner != nullptr ? owner->GetDropDownBoxOptions() : TDBLookupGridEhOptions{dlgColLinesEh};
 }
 
 void TColumnDropDownBoxEh::SetOptions(TDBLookupGridEhOptions value) {
-  if (owner_ != nullptr) owner_->GetLookupGrid()->SetLookupOptions(value);
+  if (IColumnDropDownBoxOwnerEh* owner = Owner()) owner->SetDropDownBoxOptions(value);
 }
 
-bool TColumnDropDownBoxEh::GetSortLocal() { return owner_ != nullptr && owner_->GetLookupGrid()->SortLocal; }
+bool TColumnDropDownBoxEh::GetSortLocal() {
+  IColumnDropDownBoxOwnerEh* owner = Owner();
+  return owner != nullptr && owner->GetLookupGrid()->SortLocal;
+}
 
 void TColumnDropDownBoxEh::SetSortLocal(bool value) {
-  if (owner_ != nullptr) owner_->GetLookupGrid()->SortLocal = value;
+  if (IColumnDropDownBoxOwnerEh* owner = Owner()) owner->GetLookupGrid()->SortLocal = value;
 }
 
 void TColumnDropDownBoxEh::Assign(TPersistent* source) {

@@ -10,8 +10,9 @@
 
 class TColumnDropDownBoxEh : public TPersistent {
  public:
-  // owner: the column that creates and frees the box.
-  explicit TColumnDropDownBoxEh(TColumnEh* owner);
+  // owner: the column that creates and frees the box; everything kept in the drop-down grid
+  // is reached through the owner's IColumnDropDownBoxOwnerEh (nothing without it).
+  explicit TColumnDropDownBoxEh(TPersistent* owner);
   ~TColumnDropDownBoxEh() override;
 
   bool GetAutoFitColWidths() const { return autoFitColWidths_; }
@@ -39,7 +40,9 @@ class TColumnDropDownBoxEh : public TPersistent {
   TPersistent* GetOwner() override;
 
  private:
-  TColumnEh* owner_;                   // not owned
+  IColumnDropDownBoxOwnerEh* Owner() const { return dynamic_cast<IColumnDropDownBoxOwnerEh*>(owner_); }
+
+  TPersistent* owner_;                 // not owned
   bool autoFitColWidths_ = true;
   bool useMultiTitle_ = false;
   TDataSource* listSource_ = nullptr;  // not owned; forgotten when it is freed

@@ -13,6 +13,7 @@
 #include "grid/editors/edit_button.h"
 #include "grid/editors/mru_list.h"
 #include "grid/editors/extra_list_row.h"
+#include "grid/grid/column_drop_down_box_owner_eh.h"
 #include "grid/grid/column_footer_eh.h"
 #include "grid/grid/column_title_eh.h"
 #include "grid/grid/db_grid_types.h"
@@ -28,7 +29,7 @@ class TPopupDataGridEh;
 class TField;
 class TPopupMenu;
 
-class TColumnEh : public TCollectionItem {
+class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
  public:
   explicit TColumnEh(TCollection* collection);
   // Leaves the grid's sort list (unmarking itself) and frees what it owns.
@@ -214,6 +215,9 @@ class TColumnEh : public TCollectionItem {
   AnsiString GetDisplayName() override;
   // Generated columns reorder the data set's fields to follow.
   void SetColumnIndex(Integer value);
+  // Moves the column within its collection (as TCollectionItem::SetIndex); column classes
+  // that keep settings by position override it to carry them along.
+  virtual void SetIndex(Integer value) { TCollectionItem::SetIndex(value); }
   // Signals an item change (allItems false) or a change of all items to the collection.
   void NotifyChanged(bool allItems) { Changed(allItems); }
 
@@ -313,9 +317,13 @@ class TColumnEh : public TCollectionItem {
  public:
   TColumnDropDownBoxEh* GetDropDownBox();
   void SetDropDownBox(TColumnDropDownBoxEh* value);
-  TPopupDataGridEh* GetLookupGrid();
+  TPopupDataGridEh* GetLookupGrid() override;
   TPopupDataGridEh* LookupGridIfAny() const { return lookupGrid_.get(); }
   bool HasDropDownBox() const { return dropDownBox_ != nullptr; }
+  // The box's owner side: the grid of the column hears of freed components.
+  void DropDownBoxFreeNotification(TComponent* component) override;
+  TDBLookupGridEhOptions GetDropDownBoxOptions() const override;
+  void SetDropDownBoxOptions(TDBLookupGridEhOptions value) override;
 
  private:
   struct DropDownDeleter {

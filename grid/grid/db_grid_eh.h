@@ -236,6 +236,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   }
   Integer UpdateLockCount() const { return updateLock_; }
   Integer LayoutLockCount() const { return layoutLock_; }
+  // RebuildLayout is running (it orders the generated columns itself).
+  bool LayoutRunning() const { return layoutRunning_; }
   void LockLayout();
   // Closes one layout level, laying out when it is the last.
   void UnlockLayout();

@@ -74,6 +74,9 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
  protected:
   void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
+  // After the grid's handling, a released Ctrl also reaches an open drop-down data grid
+  // (Ctrl-clicked sort titles there apply when Ctrl goes up).
+  void KeyUp(Word& key, TShiftState shift) override;
   void WndProc(TMessage& message) override;
   // The edit's formatting rectangle: the client area less the buttons.
   virtual void GetTextRect(TRect& rect);

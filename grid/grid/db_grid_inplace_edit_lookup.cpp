@@ -29,6 +29,14 @@ void TDBGridInplaceEdit::AttachLookupList(TPopupDataGridEh* list) {
   list->FreeNotification(this);
 }
 
+void TDBGridInplaceEdit::KeyUp(Word& key, TShiftState shift) {
+  const Word released = key;
+  TInplaceEdit::KeyUp(key, shift);
+  if (released == VK_CONTROL && listShown_ && lookupList_ != nullptr && shownList_ == lookupList_ &&
+      lookupList_->HandleAllocated())
+    lookupList_->Perform(WM_KEYUP, VK_CONTROL, 0);
+}
+
 void TDBGridInplaceEdit::Notification(TComponent* component, TOperation operation) {
   TInplaceEdit::Notification(component, operation);
   if (operation != opRemove || component == nullptr || component != lookupList_) return;

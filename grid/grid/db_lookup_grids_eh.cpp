@@ -1,6 +1,7 @@
 #include "grid/grid/db_lookup_grids_eh.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "grid/grid/column_drop_down_box_eh.h"
 #include "grid/grid/db_popup_data_grid_eh.h"
@@ -171,6 +172,64 @@ void TDBLookupGridColumnEh::SetWidth(Integer value) {
   Stored = stored;
 }
 
+void TDBLookupGridColumnEh::SetIndex(Integer value) {
+  auto* grid = dynamic_cast<TDBLookupGridEh*>(OwnerGrid());
+  const Integer from = GetIndex();
+  TCollection* columns = GetCollection();
+  // The layout placing its generated columns in ListField order moves nothing of the list.
+  if (grid == nullptr || grid->LayoutRunning() || !grid->GetDataLink()->Active() || from < 0 || value == from ||
+      value < 0 || value >= columns->Count())
+    return TDBGridColumnEh::SetIndex(value);
+  // The special row keeps its texts by position: move the moved column's one along.
+  auto moveSpecRowCells = [&] {
+    TSpecRowEh* row = grid->GetSpecRow();
+    std::vector<AnsiString> cells;
+    for (Integer i = 0; i < columns->Count(); ++i) cells.push_back(row->CellAt(i));
+    AnsiString moved = cells[static_cast<size_t>(from)];
+    cells.erase(cells.begin() + from);
+    cells.insert(cells.begin() + value, moved);
+    AnsiString text;
+    for (size_t i = 0; i < cells.size(); ++i) text += (i == 0 ? "" : ";") + cells[i];
+    row->SetCellsText(text);
+  };
+  if (!IsDefaultColumn()) {
+    moveSpecRowCells();
+    return TDBGridColumnEh::SetIndex(value);
+  }
+  grid->LockLayout();
+  try {
+    const Integer listIndex = grid->GetListFieldIndex();
+    if (listIndex == from)
+      grid->SetListFieldIndex(value);
+    else if (from < listIndex && listIndex <= value)
+      grid->SetListFieldIndex(listIndex - 1);
+    else if (value <= listIndex && listIndex < from)
+      grid->SetListFieldIndex(listIndex + 1);
+    moveSpecRowCells();
+    // Moving a generated column must not make the grid's columns stored ones.
+    Stored = true;
+    try {
+      TDBGridColumnEh::SetIndex(value);
+    } catch (...) {
+      Stored = false;
+      throw;
+    }
+    Stored = false;
+    // The generated columns are rebuilt from ListField: it takes the new order. Once the
+    // layout runs this column may be gone, so nothing of it is touched after SetListField.
+    AnsiString names;
+    for (Integer i = 0; i < columns->Count(); ++i) {
+      if (i > 0) names += ";";
+      names += static_cast<TColumnEh*>(columns->Items(i))->GetFieldName();
+    }
+    grid->SetListField(names);
+  } catch (...) {
+    grid->UnlockLayout();
+    throw;
+  }
+  grid->UnlockLayout();
+}
+
 // ---------------------------------------------------------------------------------------
 // TDBLookupGridEh: construction and properties
 
@@ -232,6 +291,8 @@ void TDBLookupGridEh::SetKeyField(const AnsiString& value) {
   if (value == keyFieldNames_) return;
   keyFieldNames_ = value;
   UpdateListFields();
+  // The generated columns show the list fields: an open list lays them out anew.
+  if (GetDataLink()->Active()) RequestLayout();
   UpdateLayoutHeight();
 }
 
@@ -239,6 +300,7 @@ void TDBLookupGridEh::SetListField(const AnsiString& value) {
   if (value == listFieldNames_) return;
   listFieldNames_ = value;
   UpdateListFields();
+  if (GetDataLink()->Active()) RequestLayout();
   UpdateLayoutHeight();
 }
 
@@ -949,6 +1011,21 @@ void TDBLookupGridEh::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_GETDLGCODE:
       m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return;
+    case WM_VSCROLL:
+      ListScrollMessage(m);
+      return;
+    case WM_SETCURSOR:
+      // The special row has no sizing zones or selection cursors: the control's own cursor.
+      if (LOWORD(m.LParam) == HTCLIENT && IsOverSpecRow(GetNCHitPoint().y)) {
+        TCustomControl::Dispatch(m);
+        return;
+      }
+      TCustomDBGridEh::Dispatch(m);
+      return;
+    case CM_HINTSHOW:
+      // A list shows the grid's own Hint, not the data grid's title and cell tooltips.
+      TCustomGridEh::Dispatch(m);
       return;
     case WM_TIMER:
       if (m.WParam == kLookupScrollTimer) {

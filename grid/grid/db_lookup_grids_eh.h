@@ -84,6 +84,10 @@ class TDBLookupGridColumnEh : public TDBGridColumnEh {
   // A generated column's width is its own here: sizing the list never reaches the list
   // field's DisplayWidth, nor turns the grid's generated columns into stored ones.
   void SetWidth(Integer value) override;
+  // The special row's cell texts move with the column. A generated column also carries the
+  // grid's ListFieldIndex along and rewrites ListField in the new column order, so that the
+  // regenerated columns keep it.
+  void SetIndex(Integer value) override;
 
  private:
   std::unique_ptr<TGridColumnSpecCellEh> specCell_;
@@ -101,7 +105,7 @@ enum TDBLookupGridEhOption : Byte {
   dlgAutoSortMarkingEh = 1 << 3,
   dlgMultiSortMarkingEh = 1 << 4,
 };
-using TDBLookupGridEhOptions = Byte;
+// TDBLookupGridEhOptions: column_drop_down_box_owner_eh.h.
 
 // Incremental search texts typed more than this many ms apart start afresh.
 inline constexpr Cardinal kLookupSearchPause = 2000;
@@ -208,6 +212,8 @@ class TDBLookupGridEh : public TCustomDBGridEh {
   // The key's record is drawn highlighted (not the list's current one).
   bool GetDataCellSelectionColors(Integer col, Integer row, Integer dataCol, Integer areaRow, TFont* font,
                                   TColor& background, TGridDrawState& state) override;
+  // The list's own bar: record numbers when the list has them, else five places.
+  void UpdateVertScrollBar() override;
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
@@ -249,6 +255,8 @@ class TDBLookupGridEh : public TCustomDBGridEh {
   void MoveList(Integer distance, bool toFirst, bool toLast);
   void SetLookupMode(bool value);
   void StopTracking();
+  // WM_VSCROLL: scrolls the list (the choice stays); never takes the focus.
+  void ListScrollMessage(TMessage& m);
 
   std::unique_ptr<TLookupGridDataLinkEh> boundLink_;
   std::unique_ptr<TDataSource> lookupSource_;

@@ -91,6 +91,23 @@ void TPopupDataGridEh::Dispatch(TMessage& m) {
     case MSG_GRIP_SIDE:
       sizeGrip_->MoveToSide(static_cast<Integer>(m.WParam & 0xFF));
       return;
+    case CM_CTL3DCHANGED: {
+      // The border style is fixed at creation: the base grid recreates the window. A list
+      // window has no parent to bring it back, so an open list is recreated and shown again
+      // where it was.
+      const bool had = HandleAllocated();
+      const bool shown = had && IsWindowVisible(GetHandle());
+      RECT r{};
+      if (had) GetWindowRect(GetHandle(), &r);
+      TDBLookupGridEh::Dispatch(m);
+      if (had && !HandleAllocated()) {
+        HandleNeeded();
+        if (shown)
+          SetWindowPos(GetHandle(), HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                       SWP_SHOWWINDOW | SWP_NOACTIVATE);
+      }
+      return;
+    }
     case WM_MOUSEACTIVATE:
       m.Result = MA_NOACTIVATE;
       return;

@@ -638,3 +638,335 @@ TEST_F(LookupColumnTest, TheBoxForgetsAFreedListSource) {
   fruitSource.reset();
   EXPECT_EQ(box->GetListSource(), nullptr);
 }
+
+// ---------------------------------------------------------------------------------------
+// Moving the lookup grid's columns and scrolling its list
+
+TEST_F(LookupGridTest, ADraggedGeneratedColumnTakesTheListFieldAndTheSpecialRowTextAlong) {
+  TDBLookupGridEh* grid = MakeLookupGrid(true);
+  grid->GetSpecRow()->SetCellsText("(none);-");
+  grid->SetListField("Name;ID");
+  grid->SetShowTitles(true);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghColumnMove);
+  Application->ProcessMessages();
+  ASSERT_EQ(grid->GetColumns()->Count(), 2);
+  ASSERT_EQ(grid->ListField()->GetFieldName(), "Name");
+  ASSERT_EQ(grid->DisplayText(), "(none)");
+  // Drag the title of Name past the right half of ID.
+  TRect name{}, id{};
+  grid->GetCellRect(grid->IndicatorOffset(), 0, name);
+  grid->GetCellRect(grid->IndicatorOffset() + 1, 0, id);
+  Press(grid, (name.left + name.right) / 2, (name.top + name.bottom) / 2);
+  MoveTo(grid, (name.left + name.right) / 2 + 10, (name.top + name.bottom) / 2);
+  MoveTo(grid, id.right - 3, (id.top + id.bottom) / 2);
+  Release(grid, id.right - 3, (id.top + id.bottom) / 2);
+  Application->ProcessMessages();
+  ASSERT_EQ(grid->GetColumns()->Items(0)->GetFieldName(), "ID");
+  EXPECT_EQ(grid->GetColumns()->Items(1)->GetFieldName(), "Name");
+  EXPECT_FALSE(grid->GetColumns()->IsPersistent()) << "the columns stay generated";
+  EXPECT_EQ(grid->GetListField(), "ID;Name");
+  EXPECT_EQ(grid->GetListFieldIndex(), 1);
+  EXPECT_EQ(grid->ListField()->GetFieldName(), "Name");
+  EXPECT_EQ(grid->GetSpecRow()->GetCellsText(), "-;(none)");
+  auto* nameColumn = dynamic_cast<TDBLookupGridColumnEh*>(grid->GetColumns()->Items(1));
+  ASSERT_NE(nameColumn, nullptr);
+  EXPECT_EQ(nameColumn->GetSpecCell()->GetText(), "(none)");
+  EXPECT_EQ(grid->DisplayText(), "(none)");
+  grid->SetFocus();
+  Key(VK_DOWN);
+  EXPECT_EQ(grid->DisplayText(), "Apple") << "the choice still shows the name";
+}
+
+TEST_F(LookupGridTest, AMovedColumnShiftsTheListFieldIndexItPasses) {
+  TMemoryDataSet list(nullptr);
+  for (const char* name : {"A", "B", "C"}) list.FieldDefs()->Add(name, ftString, 4);
+  list.Open();
+  list.AppendRecord({Variant("a"), Variant("b"), Variant("c")});
+  TDataSource listSource(nullptr);
+  listSource.SetDataSet(&list);
+  const struct {
+    Integer from, to, index, movedIndex;
+    const char* listField;
+    const char* cells;
+  } cases[] = {
+      {0, 2, 1, 0, "B;C;A", "b;c;a"}, {2, 0, 1, 2, "C;A;B", "c;a;b"}, {0, 1, 2, 2, "B;A;C", "b;a;c"},
+      {1, 2, 1, 2, "A;C;B", "a;c;b"}, {2, 2, 0, 0, "A;B;C", "a;b;c"},
+  };
+  for (const auto& c : cases) {
+    auto* grid = new TDBLookupGridEh(form.get());
+    grid->SetParent(form.get());
+    grid->GetSpecRow()->SetCellsText("a;b;c");
+    grid->GetSpecRow()->SetVisible(true);
+    grid->SetListSource(&listSource);
+    grid->SetKeyField("A");
+    grid->SetListFieldIndex(c.index);
+    grid->SetListField("A;B;C");
+    Application->ProcessMessages();
+    ASSERT_EQ(grid->GetColumns()->Count(), 3);
+    grid->GetColumns()->Items(c.from)->SetIndex(c.to);
+    Application->ProcessMessages();
+    EXPECT_EQ(grid->GetListFieldIndex(), c.movedIndex) << c.from << "->" << c.to;
+    EXPECT_EQ(grid->GetListField(), c.listField) << c.from << "->" << c.to;
+    EXPECT_EQ(grid->GetSpecRow()->GetCellsText(), c.cells) << c.from << "->" << c.to;
+    delete grid;
+  }
+  // A new ListField orders the generated columns itself: that is no move of a column.
+  {
+    auto* grid = new TDBLookupGridEh(form.get());
+    grid->SetParent(form.get());
+    grid->GetSpecRow()->SetCellsText("a;b;c");
+    grid->SetListSource(&listSource);
+    grid->SetKeyField("A");
+    grid->SetListFieldIndex(1);
+    grid->SetListField("A;B;C");
+    Application->ProcessMessages();
+    ASSERT_EQ(grid->GetColumns()->Count(), 3) << "the columns follow ListField";
+    grid->SetListField("C;A;B");
+    Application->ProcessMessages();
+    EXPECT_EQ(grid->GetListField(), "C;A;B");
+    EXPECT_EQ(grid->GetListFieldIndex(), 1);
+    EXPECT_EQ(grid->ListField()->GetFieldName(), "A");
+    EXPECT_EQ(grid->GetSpecRow()->GetCellsText(), "a;b;c");
+    ASSERT_EQ(grid->GetColumns()->Count(), 3);
+    EXPECT_EQ(grid->GetColumns()->Items(0)->GetFieldName(), "C");
+    delete grid;
+  }
+  // A stored column moves its special-row text only.
+  auto* grid = new TDBLookupGridEh(form.get());
+  grid->SetParent(form.get());
+  grid->GetSpecRow()->SetCellsText("a;b;c");
+  for (const char* name : {"A", "B", "C"}) grid->GetColumns()->Add()->SetFieldName(name);
+  grid->SetListSource(&listSource);
+  grid->SetKeyField("A");
+  grid->SetListField("A;B;C");
+  grid->SetListFieldIndex(1);
+  grid->GetColumns()->Items(0)->SetIndex(2);
+  EXPECT_EQ(grid->GetSpecRow()->GetCellsText(), "b;c;a");
+  EXPECT_EQ(grid->GetListField(), "A;B;C");
+  EXPECT_EQ(grid->GetListFieldIndex(), 1);
+  EXPECT_EQ(grid->GetColumns()->Items(2)->GetFieldName(), "A");
+  delete grid;
+}
+
+TEST_F(PopupDataGridTest, TheScrollBarScrollsTheListWithoutFocusOrANewChoice) {
+  popup->SetKeyValue(Variant(2));
+  Application->ProcessMessages();
+  const Integer rows = popup->DataRowCount();
+  ASSERT_EQ(rows, 5);
+  HWND h = popup->GetHandle();
+  auto firstShown = [&] { return fruits->GetRecNo() - popup->GetDataLink()->GetActiveRecord(); };
+  auto bar = [&] {
+    SCROLLINFO info{};
+    info.fMask = SIF_ALL;
+    GetScrollInfo(h, SB_VERT, &info);
+    return info;
+  };
+  EXPECT_EQ(bar().nMin, 0);
+  EXPECT_EQ(bar().nMax, 9) << "record numbers: one place per record";
+  EXPECT_EQ(bar().nPage, 5u);
+  EXPECT_EQ(bar().nPos, 0);
+  const struct {
+    WPARAM code;
+    bool tracking;
+    Integer first;  // the first shown record afterwards
+  } steps[] = {
+      {SB_LINEDOWN, true, 2}, {SB_LINEDOWN, true, 3}, {SB_LINEUP, true, 2}, {SB_PAGEDOWN, true, 6},
+      {SB_PAGEUP, true, 2},   {SB_BOTTOM, true, 6},   {SB_TOP, true, 1},
+      // A thumb place shows the list from that record; the final position of a tracked
+      // drag moves nothing more.
+      {MAKEWPARAM(SB_THUMBTRACK, 2), true, 3}, {MAKEWPARAM(SB_THUMBTRACK, 4), true, 5},
+      {MAKEWPARAM(SB_THUMBTRACK, 1), true, 2}, {MAKEWPARAM(SB_THUMBPOSITION, 4), true, 2},
+      // The places are records: 4 is no "last record" here; past the end the list stops.
+      {MAKEWPARAM(SB_THUMBPOSITION, 4), false, 5}, {MAKEWPARAM(SB_THUMBPOSITION, 0), false, 1},
+      {MAKEWPARAM(SB_THUMBTRACK, 4), false, 1}, {MAKEWPARAM(SB_THUMBPOSITION, 9), false, 6},
+  };
+  for (const auto& s : steps) {
+    popup->SetVertScrollTracking(s.tracking);
+    if (LOWORD(s.code) == SB_THUMBPOSITION || LOWORD(s.code) == SB_THUMBTRACK) {
+      SCROLLINFO info{};
+      info.fMask = SIF_POS;
+      info.nPos = HIWORD(s.code);
+      SetScrollInfo(h, SB_VERT, &info, FALSE);
+    }
+    SendMessage(h, WM_VSCROLL, s.code, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(firstShown(), s.first) << LOWORD(s.code);
+    EXPECT_EQ(bar().nPos, s.first - 1) << LOWORD(s.code);
+    EXPECT_EQ(KeyOf(popup.get()), 2) << "scrolling is no choice";
+  }
+  EXPECT_EQ(userChanges, 0);
+  EXPECT_TRUE(EditKeepsFocus());
+}
+
+namespace {
+
+// A list without record numbers: its scroll bar has five places.
+class TUnnumberedDataSet : public TMemoryDataSet {
+ public:
+  using TMemoryDataSet::TMemoryDataSet;
+  bool IsSequenced() const override { return false; }
+};
+
+}  // namespace
+
+TEST_F(LookupGridTest, AListWithoutRecordNumbersScrollsByFivePlaces) {
+  TUnnumberedDataSet list(nullptr);
+  list.FieldDefs()->Add("ID", ftInteger, 0);
+  list.FieldDefs()->Add("Name", ftString, 12);
+  list.Open();
+  for (int i = 0; i < 20; ++i) list.AppendRecord({Variant(i + 1), Variant(kFruits[i % 10])});
+  list.First();
+  fruitSource->SetDataSet(&list);
+  TDBLookupGridEh* grid = MakeLookupGrid(false);
+  grid->SetVisibleRows(5);
+  Application->ProcessMessages();
+  HWND h = grid->GetHandle();
+  auto pos = [&] {
+    SCROLLINFO info{};
+    info.fMask = SIF_ALL;
+    GetScrollInfo(h, SB_VERT, &info);
+    EXPECT_EQ(info.nMin, 0);
+    EXPECT_EQ(info.nMax, 4);
+    return info.nPos;
+  };
+  auto first = [&] { return list.FieldByName("ID")->GetAsInteger() - grid->GetDataLink()->GetActiveRecord(); };
+  EXPECT_EQ(pos(), 0);
+  const struct {
+    WPARAM code;
+    Integer first, pos;
+  } steps[] = {
+      {SB_LINEDOWN, 2, 2}, {SB_PAGEDOWN, 6, 2}, {SB_BOTTOM, 16, 4}, {MAKEWPARAM(SB_THUMBPOSITION, 1), 12, 2},
+      {MAKEWPARAM(SB_THUMBPOSITION, 0), 1, 0}, {MAKEWPARAM(SB_THUMBPOSITION, 3), 5, 2},
+      {MAKEWPARAM(SB_THUMBPOSITION, 4), 16, 4},
+  };
+  for (const auto& s : steps) {
+    SendMessage(h, WM_VSCROLL, s.code, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(first(), s.first) << LOWORD(s.code) << " " << HIWORD(s.code);
+    EXPECT_EQ(pos(), s.pos) << LOWORD(s.code) << " " << HIWORD(s.code);
+  }
+  fruitSource->SetDataSet(fruits.get());
+}
+
+TEST_F(LookupGridTest, TheSpecialRowKeepsTheControlsCursorAndHintsAreTheGridsOwn) {
+  TDBLookupGridEh* grid = MakeLookupGrid(true);
+  grid->SetListField("Name;ID");
+  grid->SetShowTitles(true);
+  grid->SetLookupOptions(dlgColLinesEh | dlgColumnResizeEh);
+  Application->ProcessMessages();
+  TRect title{}, spec{}, cell{};
+  grid->GetCellRect(grid->IndicatorOffset(), 0, title);
+  grid->GetCellRect(grid->IndicatorOffset(), grid->TopDataRow() - 1, spec);
+  grid->GetCellRect(grid->IndicatorOffset(), grid->TopDataRow(), cell);
+  auto sizingAt = [&](const TRect& r) {
+    MoveTo(grid, r.right, (r.top + r.bottom) / 2);
+    return ::GetCursor() == Screen->GetCursors(crHSplit);
+  };
+  EXPECT_TRUE(sizingAt(title)) << "the titles keep their sizing zone";
+  EXPECT_FALSE(sizingAt(spec)) << "the special row has none";
+  // A hint over a title with its own hint, or over a cell, is the grid's Hint.
+  grid->GetColumns()->Items(0)->GetTitle()->Hint = "The fruit's name";
+  for (const TRect& r : {title, cell}) {
+    THintInfo info;
+    info.HintControl = grid;
+    info.CursorPos = TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    info.HintStr = "Pick a fruit";
+    EXPECT_EQ(grid->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 0);
+    EXPECT_EQ(info.HintStr, "Pick a fruit");
+    EXPECT_EQ(info.HintData, nullptr) << "no cell tooltip";
+  }
+}
+
+TEST_F(PopupDataGridTest, ALookChangeRecreatesTheListWithItsBorder) {
+  const struct {
+    bool ctl3D;
+    bool border;
+  } looks[] = {{false, true}, {true, false}};
+  for (const auto& look : looks) {
+    const HWND old = popup->GetHandle();
+    popup->SetCtl3D(look.ctl3D);
+    Application->ProcessMessages();
+    ASSERT_TRUE(popup->HandleAllocated());
+    EXPECT_NE(popup->GetHandle(), old) << "recreated";
+    EXPECT_EQ((GetWindowLong(popup->GetHandle(), GWL_STYLE) & WS_BORDER) != 0, look.border) << look.ctl3D;
+    EXPECT_TRUE(IsWindowVisible(popup->GetHandle())) << "the open list stays open";
+    EXPECT_EQ(popup->ClientToScreen(TPoint{0, 0}).y >= edit->ClientToScreen(TPoint{0, edit->GetHeight()}).y, true);
+    EXPECT_TRUE(EditKeepsFocus());
+  }
+  MoveTo(popup.get(), 30, RowY(popup.get(), 2));
+  EXPECT_EQ(KeyOf(popup.get()), 3) << "the new window takes the mouse";
+}
+
+TEST_F(LookupColumnTest, AReleasedCtrlReachesTheOpenList) {
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  AltKey(VK_DOWN);
+  TPopupDataGridEh* list = editor->LookupList();
+  ASSERT_TRUE(editor->ListShown());
+  Integer ctrlUps = 0;
+  list->OnKeyUp = [&](TObject*, Word& key, TShiftState) { ctrlUps += key == VK_CONTROL; };
+  Key(VK_CONTROL);
+  EXPECT_EQ(ctrlUps, 1);
+  Key(VK_SHIFT);
+  EXPECT_EQ(ctrlUps, 1) << "only Ctrl";
+  EXPECT_EQ(GetFocus(), editor->GetHandle());
+  Key(VK_ESCAPE);
+  ASSERT_FALSE(editor->ListShown());
+  Key(VK_CONTROL);
+  EXPECT_EQ(ctrlUps, 1) << "a closed list hears nothing";
+  list->OnKeyUp = nullptr;
+}
+
+namespace {
+
+// An owner of drop-down settings that is not a column, recording what the box asks of it.
+class TBoxOwner : public TPersistent, public IColumnDropDownBoxOwnerEh {
+ public:
+  void DropDownBoxFreeNotification(TComponent* component) override { watched.push_back(component); }
+  TPopupDataGridEh* GetLookupGrid() override {
+    if (!grid) grid = std::make_unique<TPopupDataGridEh>(nullptr);
+    return grid.get();
+  }
+  TDBLookupGridEhOptions GetDropDownBoxOptions() const override { return options; }
+  void SetDropDownBoxOptions(TDBLookupGridEhOptions value) override { options = value; }
+
+  std::vector<TComponent*> watched;
+  TDBLookupGridEhOptions options = dlgRowLinesEh;
+  std::unique_ptr<TPopupDataGridEh> grid;
+};
+
+}  // namespace
+
+TEST_F(LookupGridTest, TheDropDownBoxReachesItsGridThroughItsOwnersInterfaceOnly) {
+  TBoxOwner owner;
+  {
+    TColumnDropDownBoxEh box(&owner);
+    EXPECT_EQ(box.GetOptions(), dlgRowLinesEh);
+    box.SetOptions(dlgColLinesEh | dlgColumnResizeEh);
+    EXPECT_EQ(owner.options, dlgColLinesEh | dlgColumnResizeEh);
+    EXPECT_EQ(owner.grid, nullptr) << "options alone make no grid";
+    box.SetListSource(fruitSource.get());
+    box.SetListSource(fruitSource.get());
+    ASSERT_EQ(owner.watched.size(), 1u) << "only a different source is registered";
+    EXPECT_EQ(owner.watched[0], fruitSource.get());
+    box.SetSortLocal(true);
+    ASSERT_NE(owner.grid, nullptr);
+    EXPECT_TRUE(owner.grid->SortLocal);
+    EXPECT_EQ(box.GetColumns(), owner.grid->GetColumns());
+  }
+  // An owner without the interface: the box keeps its own values and answers defaults.
+  TPersistent plain;
+  TColumnDropDownBoxEh box(&plain);
+  box.SetOptions(dlgRowLinesEh);
+  EXPECT_EQ(box.GetOptions(), dlgColLinesEh);
+  box.SetSortLocal(true);
+  EXPECT_FALSE(box.GetSortLocal());
+  EXPECT_EQ(box.GetColumns(), nullptr);
+  EXPECT_EQ(box.GetColumnDefValues(), nullptr);
+  EXPECT_FALSE(box.ColumnsStored());
+  box.SetListSource(fruitSource.get());
+  EXPECT_EQ(box.GetListSource(), fruitSource.get());
+  box.SetAutoFitColWidths(false);
+  EXPECT_FALSE(box.GetAutoFitColWidths());
+}
