@@ -3,6 +3,7 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,13 +11,14 @@
 #include <new>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/page_pool.h"
 #include "platform/rtl/consts.h"
 
 constinit TABSMemoryManager MemoryManager;
 
 // Block layout, packed, little-endian:
 //   0  int32   data size (the caller's request)
-//   4  uint8   method: 0 = general heap (the only one)
+//   4  uint8   method: 0 = general heap, 1 = page pool
 //   5  uint32  header signature 0xACCACCAC
 //   9  size    data: the pointer handed out
 //   9+size     uint32 trailer signature 0xACCEACCE
@@ -26,6 +28,8 @@ constexpr Cardinal kHeaderSignature = 0xACCACCAC;
 constexpr Cardinal kTrailerSignature = 0xACCEACCE;
 constexpr Int64 kHeaderSize = 9;
 constexpr Int64 kOverhead = 13;
+constexpr Byte kMethodHeap = 0;
+constexpr Byte kMethodPagePool = 1;
 
 Byte* BlockStart(const void* p) { return static_cast<Byte*>(const_cast<void*>(p)) - kHeaderSize; }
 
@@ -39,6 +43,18 @@ Integer StoredSize(const void* p) {
   Integer size;
   std::memcpy(&size, BlockStart(p), 4);
   return size;
+}
+
+Byte StoredMethod(const void* p) { return BlockStart(p)[4]; }
+
+// Writes the frame around size data bytes at block and returns the data pointer.
+void* Frame(Byte* block, Int64 size, Byte method) {
+  const auto size32 = static_cast<Integer>(size);
+  std::memcpy(block, &size32, 4);
+  std::memcpy(block + 4, &method, 1);
+  std::memcpy(block + 5, &kHeaderSignature, 4);
+  std::memcpy(block + kHeaderSize + size, &kTrailerSignature, 4);
+  return block + kHeaderSize;
 }
 }  // namespace
 
@@ -56,13 +72,17 @@ void* TABSMemoryManager::GetMem(Int64 size) {
   CheckBlockSize(size);
   auto* block = static_cast<Byte*>(std::malloc(static_cast<std::size_t>(size + kOverhead)));
   if (!block) throw EABSException(30015, "GetMem error: %s", {rtlmsg::SOutOfMemory});
-  const auto size32 = static_cast<Integer>(size);
-  const Byte method = 0;
-  std::memcpy(block, &size32, 4);
-  std::memcpy(block + 4, &method, 1);
-  std::memcpy(block + 5, &kHeaderSignature, 4);
-  std::memcpy(block + kHeaderSize + size, &kTrailerSignature, 4);
-  return block + kHeaderSize;
+  return Frame(block, size, kMethodHeap);
+}
+
+void* TABSMemoryManager::GetPageMem(Int64 size) {
+  CheckBlockSize(size);
+  bool zeroed = false;
+  Byte* block = page_pool::Take(static_cast<std::size_t>(size + kOverhead), zeroed);
+  if (!block) return AllocMem(size);
+  void* p = Frame(block, size, kMethodPagePool);
+  if (!zeroed) std::memset(p, 0, static_cast<std::size_t>(size));
+  return p;
 }
 
 void* TABSMemoryManager::AllocMem(Int64 size) {
@@ -76,7 +96,10 @@ void TABSMemoryManager::FreeAndNillMem(void*& p) {
   const Integer size = StoredSize(p);
   Cardinal trailer;
   std::memcpy(&trailer, static_cast<Byte*>(p) + size, 4);
-  std::free(BlockStart(p));
+  if (StoredMethod(p) == kMethodPagePool)
+    page_pool::Give(BlockStart(p));
+  else
+    std::free(BlockStart(p));
   p = nullptr;
   if (trailer != kTrailerSignature) throw EABSException(30137, "Memory overrun detected");
 }
@@ -89,6 +112,18 @@ void TABSMemoryManager::ReallocMem(void*& p, Int64 newSize, bool clearNew) {
     Cardinal trailer;
     std::memcpy(&trailer, static_cast<Byte*>(p) + oldSize, 4);
     if (trailer != kTrailerSignature) FreeAndNillMem(p);  // releases the block and raises 30137
+    if (StoredMethod(p) == kMethodPagePool) {
+      // A pool block has a fixed size: the contents move to a heap block of the new size.
+      auto* block = static_cast<Byte*>(std::malloc(static_cast<std::size_t>(newSize + kOverhead)));
+      if (!block) throw EABSException(30015, "GetMem error: %s", {rtlmsg::SOutOfMemory});
+      void* q = Frame(block, newSize, kMethodHeap);
+      std::memcpy(q, p, static_cast<std::size_t>(std::min(oldSize, newSize)));
+      if (clearNew && oldSize < newSize)
+        std::memset(static_cast<Byte*>(q) + oldSize, 0, static_cast<std::size_t>(newSize - oldSize));
+      page_pool::Give(BlockStart(p));
+      p = q;
+      return;
+    }
     // The heap grows or shrinks the block where it can instead of always copying it.
     auto* block = static_cast<Byte*>(std::realloc(BlockStart(p), static_cast<std::size_t>(newSize + kOverhead)));
     if (!block) throw EABSException(30015, "GetMem error: %s", {rtlmsg::SOutOfMemory});

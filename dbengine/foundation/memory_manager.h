@@ -1,7 +1,8 @@
 // TABSMemoryManager: the engine's one allocator. Every block is framed by a header and a
 // trailer with fixed signatures, so a pointer that did not come from here is refused and a
 // write past the end of a block is caught when the block is released. The manager keeps no
-// per-block bookkeeping and no lock; the general heap it draws on is thread-safe.
+// per-block bookkeeping and no lock; the general heap and the page pool it draws on are
+// thread-safe.
 //
 // The data pointer handed out lies 9 bytes after the start of the heap allocation and is not
 // aligned further: read and write multi-byte values in engine buffers with memcpy.
@@ -20,6 +21,12 @@ class TABSMemoryManager : public TObject {
   void* GetMem(Int64 size);
   // As GetMem, with the data bytes set to zero.
   void* AllocMem(Int64 size);
+  // As AllocMem (zero-filled), for page images: the block comes from the page pool
+  // (page_pool.h), whose slabs are faulted in as huge pages and reused, so a transaction that
+  // adds many pages does not fault in fresh memory page by page; the general heap when the
+  // pool cannot serve. Such a block is released, resized and measured like any other.
+  // REQUIRES: as GetMem.
+  void* GetPageMem(Int64 size);
   // Checks and releases a block, then sets p to nullptr.
   // REQUIRES: p is a live block of this manager (nullptr is not accepted).
   // A pointer without the header signature raises 30001 and leaves p untouched; a damaged

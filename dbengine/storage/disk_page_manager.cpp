@@ -591,6 +591,24 @@ void TABSDiskPageManager::WritePage(TABSPage* page) {
   if (encrypt) DecryptWithPassword(password_.CipherId, page->GetData(), PageDataSize, password_.Password);
 }
 
+void TABSDiskPageManager::WritePageRun(TABSPage* const* pages, Integer count) {
+  if (count == 1 || IsEncrypted()) {
+    TABSPageManager::WritePageRun(pages, count);
+    return;
+  }
+  const TFileUse use(*this);
+  const Int64 start = PageOffset(pages[0]->PageNo);
+  runImage_.resize(static_cast<std::size_t>(count) * PageSize);
+  for (Integer i = 0; i < count; ++i) {
+    TABSPage* page = pages[i];
+    page->SetChangeCounter(NextPageChangeCounter(page->GetChangeCounter()));
+    std::memcpy(&runImage_[static_cast<std::size_t>(i) * PageSize], page->GetBuffer(), PageSize);
+    // Each page's old bytes are journalled under its own offset, as single writes do.
+    journal_.Protect(file_, PageOffset(page->PageNo), PageSize);
+  }
+  file_.WriteBuffer(runImage_.data(), 10469, start, count * PageSize);
+}
+
 void TABSDiskPageManager::CommitSessionPages(Integer session) {
   const TFileUse use(*this);
   // A session that only freed pages still commits: the maps must learn of the frees.

@@ -29,6 +29,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "dbengine/storage/database_file.h"
 #include "dbengine/storage/free_space_manager.h"
@@ -149,6 +150,8 @@ class TABSDiskPageManager : public TABSPageManager {
   TABSPage* GetPage(Integer session, Integer pageNo, bool checkCurrent, Word expectedType) override;
   bool ReadPage(TABSPage* page) override;
   void WritePage(TABSPage* page) override;
+  // Plain pages go to the file in one write.
+  void WritePageRun(TABSPage* const* pages, Integer count) override;
   bool TracksChangeCounters() const override { return MultiUser; }
   // Single-user: always. Multi-user: the page was confirmed for the session under the
   // stamp of the locked table it works on.
@@ -171,6 +174,7 @@ class TABSDiskPageManager : public TABSPageManager {
   std::unique_ptr<TABSDatabaseFreeSpaceManager> freeSpace_;  // while the file is open
   TABSDatabaseFile file_;                       // the database file
   TABSRollbackJournal journal_;                 // active while a commit writes
+  std::vector<Byte> runImage_;                  // WritePageRun's pages side by side
   TABSDiskTablePagesCacheManager pagesCache_;   // which cached pages sessions may trust
   std::array<Byte, DatabaseHeaderSize> header_{};  // main header copy
   std::array<Byte, CryptoBlockSize> crypto_{};  // crypto block copy; check bytes plain after open

@@ -48,7 +48,7 @@ void TABSPage::InitHeader() {
 
 void TABSPage::AllocBuffer() {
   FreeBuffer();
-  Buffer = static_cast<Byte*>(MemoryManager.AllocMem(GetPageSize()));
+  Buffer = static_cast<Byte*>(MemoryManager.GetPageMem(GetPageSize()));
   OwnsBuffer = true;
   if (GetHeaderSize() != 0) InitHeader();
 }

@@ -204,19 +204,29 @@ void TABSPageManager::CommitSessionPages(Integer session) {
   }
   record->FreedPages.SetSize(0);
   record->NewPages.SetSize(0);
-  // Written in ascending page number; the list is emptied as it goes so that a failing write
-  // leaves only the pages not yet written.
+  // Written in ascending page number, pages with adjacent numbers together; the list is
+  // emptied as it goes so that a failing write leaves only the pages not yet written.
+  constexpr Integer kMaxRun = 64;
+  TABSPage* run[kMaxRun];
   while (record->Pages.Count() > 0) {
-    TABSPage* p = record->Pages.GetPage(0);
-    WritePage(p);
-    record->Pages.Delete(p->PageNo);
-    p->Dirty = false;
-    if (TABSPage* stale = SharedCache.Find(p->PageNo)) DropCachedPage(stale);
-    if (SharedCache.Count() < CacheCapacity) {
-      SharedCache.Add(p);
-      p->PageList = &SharedCache;
-    } else {
-      delete p;
+    Integer n = 0;
+    while (n < kMaxRun && n < record->Pages.Count()) {
+      TABSPage* p = record->Pages.GetPage(n);
+      if (n > 0 && p->PageNo != run[n - 1]->PageNo + 1) break;
+      run[n++] = p;
+    }
+    WritePageRun(run, n);
+    for (Integer i = 0; i < n; ++i) {
+      TABSPage* p = run[i];
+      record->Pages.Delete(p->PageNo);
+      p->Dirty = false;
+      if (TABSPage* stale = SharedCache.Find(p->PageNo)) DropCachedPage(stale);
+      if (SharedCache.Count() < CacheCapacity) {
+        SharedCache.Add(p);
+        p->PageList = &SharedCache;
+      } else {
+        delete p;
+      }
     }
   }
 }

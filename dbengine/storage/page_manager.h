@@ -46,6 +46,11 @@ class TABSPageManager : public TObject {
   virtual bool ReadPage(TABSPage* page) = 0;
   // Stores the page-size bytes of the image.
   virtual void WritePage(TABSPage* page) = 0;
+  // Stores count pages whose numbers follow one another, ascending, as WritePage would each.
+  // On a failure any part of them may have been stored.
+  virtual void WritePageRun(TABSPage* const* pages, Integer count) {
+    for (Integer i = 0; i < count; ++i) WritePage(pages[i]);
+  }
   // Multi-user change detection (the disk page manager): whether the medium keeps change
   // counters, and the counter stored for a page (0x7FFFFFFF when it cannot be read).
   virtual bool TracksChangeCounters() const { return false; }

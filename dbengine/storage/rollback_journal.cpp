@@ -13,6 +13,9 @@ namespace {
 constexpr char kMagic[8] = {'V', 'X', 'U', 'N', 'D', 'O', '0', '1'};
 constexpr Integer kHeaderSize = 24;
 constexpr Integer kEntryHeaderSize = 16;
+// Bounds of one entry read in one go and of the entries kept in memory before a write.
+constexpr Int64 kMaxRun = 1 << 20;
+constexpr std::size_t kMaxPending = std::size_t{1} << 20;
 
 void PutLE(Byte* p, UInt64 v, int n) {
   for (int i = 0; i < n; ++i) p[i] = static_cast<Byte>(v >> (8 * i));
@@ -37,6 +40,10 @@ void TABSRollbackJournal::Close() {
   if (handle_ != INVALID_HANDLE_VALUE) FileClose(handle_);
   handle_ = INVALID_HANDLE_VALUE;
   saved_.clear();
+  file_ = nullptr;
+  runStart_ = -1;
+  runCount_ = 0;
+  pending_.clear();
 }
 
 void TABSRollbackJournal::Begin(TABSDatabaseFile& file) {
@@ -55,15 +62,41 @@ void TABSRollbackJournal::Begin(TABSDatabaseFile& file) {
   }
   end_ = kHeaderSize;
   unsynced_ = true;
+  file_ = &file;
 }
 
 void TABSRollbackJournal::Save(TABSDatabaseFile& file, Int64 offset, Integer count) {
   if (!IsActive() || offset >= originalSize_ || !saved_.insert(offset).second) return;
-  Append(file, offset, count);
+  // A commit saves its pages in ascending order: adjacent ones become one read and one entry.
+  if (runStart_ >= 0 && offset == runStart_ + runCount_ && runCount_ + count <= kMaxRun) {
+    runCount_ += count;
+    return;
+  }
+  FlushRun();
+  file_ = &file;
+  runStart_ = offset;
+  runCount_ = count;
+}
+
+void TABSRollbackJournal::FlushRun() {
+  if (runStart_ < 0) return;
+  const Int64 start = runStart_, count = runCount_;
+  runStart_ = -1;
+  runCount_ = 0;
+  Append(*file_, start, static_cast<Integer>(count));
+}
+
+void TABSRollbackJournal::WriteOut() {
+  if (pending_.empty()) return;
+  const auto n = static_cast<Cardinal>(pending_.size());
+  const bool written = FileWrite(handle_, pending_.data(), n) == static_cast<Integer>(n);
+  pending_.clear();
+  if (!written) RaiseJournal(name_);
 }
 
 void TABSRollbackJournal::ProtectTruncation(TABSDatabaseFile& file, Int64 size) {
   if (!IsActive()) return;
+  FlushRun();
   constexpr Integer kPiece = 1 << 16;
   // Not deduplicated by offset: a piece may start where a shorter range was saved.
   const Int64 end = std::min(originalSize_, file.GetSize());
@@ -73,21 +106,30 @@ void TABSRollbackJournal::ProtectTruncation(TABSDatabaseFile& file, Int64 size) 
 
 void TABSRollbackJournal::Append(TABSDatabaseFile& file, Int64 offset, Integer count) {
   const auto n = static_cast<Integer>(std::min<Int64>(count, originalSize_ - offset));
-  std::vector<Byte> entry(static_cast<std::size_t>(kEntryHeaderSize + n));
-  file.ReadBufferOrRaise(entry.data() + kEntryHeaderSize, 20298, offset, n);
-  PutLE(entry.data(), static_cast<UInt64>(offset), 8);
-  PutLE(entry.data() + 8, static_cast<UInt64>(n), 4);
-  Cardinal crc = ComputeCRC32(0, entry.data(), 12);
-  crc = ComputeCRC32(crc, entry.data() + kEntryHeaderSize, n);
-  PutLE(entry.data() + 12, crc, 4);
-  if (FileWrite(handle_, entry.data(), static_cast<Cardinal>(entry.size())) != static_cast<Integer>(entry.size()))
-    RaiseJournal(name_);
-  end_ += static_cast<Int64>(entry.size());
+  const std::size_t at = pending_.size();
+  pending_.resize(at + static_cast<std::size_t>(kEntryHeaderSize + n));
+  Byte* entry = pending_.data() + at;
+  try {
+    file.ReadBufferOrRaise(entry + kEntryHeaderSize, 20298, offset, n);
+  } catch (...) {
+    pending_.resize(at);  // no half-made entry reaches the journal
+    throw;
+  }
+  PutLE(entry, static_cast<UInt64>(offset), 8);
+  PutLE(entry + 8, static_cast<UInt64>(n), 4);
+  Cardinal crc = ComputeCRC32(0, entry, 12);
+  crc = ComputeCRC32(crc, entry + kEntryHeaderSize, n);
+  PutLE(entry + 12, crc, 4);
+  end_ += static_cast<Int64>(kEntryHeaderSize + n);
   unsynced_ = true;
+  if (pending_.size() >= kMaxPending) WriteOut();
 }
 
 void TABSRollbackJournal::Sync() {
-  if (!IsActive() || !unsynced_) return;
+  if (!IsActive()) return;
+  FlushRun();
+  if (!unsynced_) return;
+  WriteOut();
   if (!FileFlush(handle_)) RaiseJournal(name_);
   unsynced_ = false;
 }

@@ -35,7 +35,10 @@ class TABSRollbackJournal {
   void Begin(TABSDatabaseFile& file);
   bool IsActive() const { return handle_ != INVALID_HANDLE_VALUE; }
   // Records the old bytes of a range about to change, once per offset; bytes past the size
-  // at Begin need nothing. Not yet on the disk: Protect or Sync puts them there.
+  // at Begin need nothing. Not yet on the disk: Protect or Sync puts them there. Ranges saved
+  // back to back are read and recorded as one entry when they reach the journal.
+  // REQUIRES: the range is not changed before Protect or Sync (every write of the database
+  // file during a commit goes through Protect).
   void Save(TABSDatabaseFile& file, Int64 offset, Integer count);
   // Save, then make every recorded range durable before the caller overwrites it.
   void Protect(TABSDatabaseFile& file, Int64 offset, Integer count);
@@ -53,12 +56,20 @@ class TABSRollbackJournal {
 
  private:
   void Close();
+  // Records a saved run of adjacent ranges, if any, as one entry.
+  void FlushRun();
   void Append(TABSDatabaseFile& file, Int64 offset, Integer count);
+  // Writes the entries kept in memory to the journal file.
+  void WriteOut();
 
   THandle handle_ = INVALID_HANDLE_VALUE;  // the journal while a commit runs
   AnsiString name_;                        // its file name
   Int64 originalSize_ = 0;                 // database size at Begin
   Int64 end_ = 0;                          // bytes written to the journal
   bool unsynced_ = false;                  // entries not yet flushed
+  TABSDatabaseFile* file_ = nullptr;       // the database of the running commit
+  Int64 runStart_ = -1;                    // saved ranges not yet read: start, -1 for none
+  Int64 runCount_ = 0;                     // and length
+  std::vector<Byte> pending_;              // entries not yet written to the journal file
   std::set<Int64> saved_;                  // offsets already recorded
 };

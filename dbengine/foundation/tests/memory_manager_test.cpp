@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/page_pool.h"
 #include "dbengine/foundation/tests/foundation_test_support.h"
 
 namespace {
@@ -119,6 +122,100 @@ TEST(SafeMove, CopiesOverlappingRangesInBothDirections) {
   SafeMove(&one, &one, 0);
   SafeMove(nullptr, nullptr, -4);
   EXPECT_EQ(one, 5);
+}
+
+
+// Page blocks come from the page pool: method 1, zero-filled also when a released block is
+// handed out again dirty, released, measured and resized like heap blocks, and an overrun is
+// still caught on release.
+TEST(PageMem, RecycledBlocksAreZeroFilledAndFramed) {
+  std::vector<void*> blocks;
+  for (int i = 0; i < 40; ++i) {
+    auto* p = static_cast<Byte*>(MemoryManager.GetPageMem(4096));
+    EXPECT_EQ(p[-5], 1);  // method: page pool
+    EXPECT_EQ(MemoryManager.GetMemSize(p), 4096);
+    std::memset(p, 0x5A, 4096);
+    blocks.push_back(p);
+  }
+  for (void*& p : blocks) MemoryManager.FreeAndNillMem(p);
+  const std::vector<Byte> zeros(4096, 0);
+  for (void*& p : blocks) {
+    p = MemoryManager.GetPageMem(4096);
+    EXPECT_EQ(std::memcmp(p, zeros.data(), 4096), 0);
+  }
+  for (void*& p : blocks) MemoryManager.FreeAndNillMem(p);
+}
+
+TEST(PageMem, OverrunIsDetectedAfterTheBlockIsReleased) {
+  auto* p = static_cast<Byte*>(MemoryManager.GetPageMem(4096));
+  p[4096] = 0;  // the first trailer byte
+  void* v = p;
+  EXPECT_EQ(CodeOf([&] { MemoryManager.FreeAndNillMem(v); }), 30137);
+  EXPECT_EQ(v, nullptr);
+  void* again = MemoryManager.GetPageMem(4096);  // the released block is usable again
+  MemoryManager.FreeAndNillMem(again);
+}
+
+TEST(PageMem, ReallocMovesToTheHeapKeepingContents) {
+  struct Case {
+    Int64 newSize;
+    bool clear;
+  } cases[] = {{8192, true}, {8192, false}, {100, false}};
+  for (const Case& c : cases) {
+    auto* p = static_cast<Byte*>(MemoryManager.GetPageMem(4096));
+    for (int i = 0; i < 4096; ++i) p[i] = static_cast<Byte>(i * 7);
+    void* v = p;
+    MemoryManager.ReallocMem(v, c.newSize, c.clear);
+    auto* q = static_cast<Byte*>(v);
+    EXPECT_EQ(q[-5], 0);
+    EXPECT_EQ(MemoryManager.GetMemSize(q), c.newSize);
+    const Int64 kept = std::min<Int64>(4096, c.newSize);
+    for (Int64 i = 0; i < kept; ++i) ASSERT_EQ(q[i], static_cast<Byte>(i * 7)) << i;
+    if (c.clear) {
+      for (Int64 i = kept; i < c.newSize; ++i) ASSERT_EQ(q[i], 0) << i;
+    }
+    MemoryManager.FreeAndNillMem(v);
+  }
+}
+
+// Slabs whose blocks are all released go back to the system except one spare; sizes too
+// large for a slab come from the heap.
+TEST(PageMem, EmptySlabsAreUnmappedAndLargeBlocksUseTheHeap) {
+  const std::size_t before = page_pool::SlabCount();
+  std::vector<void*> blocks;
+  for (int i = 0; i < 3000; ++i) blocks.push_back(MemoryManager.GetPageMem(4096));  // about six slabs
+  EXPECT_GE(page_pool::SlabCount(), before + 5);
+  for (void*& p : blocks) MemoryManager.FreeAndNillMem(p);
+  EXPECT_LE(page_pool::SlabCount(), before + 1);
+  auto* big = static_cast<Byte*>(MemoryManager.GetPageMem(1 << 20));
+  EXPECT_EQ(big[-5], 0);
+  void* v = big;
+  MemoryManager.FreeAndNillMem(v);
+}
+
+// Blocks of several sizes taken and released from several threads stay intact.
+TEST(PageMem, ThreadsShareThePool) {
+  auto work = [](Int64 size) {
+    std::vector<Byte*> held;
+    for (int round = 0; round < 2000; ++round) {
+      auto* p = static_cast<Byte*>(MemoryManager.GetPageMem(size));
+      std::memset(p, static_cast<int>(round & 0xFF), static_cast<std::size_t>(size));
+      held.push_back(p);
+      if (held.size() > 50) {
+        Byte* q = held[static_cast<std::size_t>(round) % held.size()];
+        held.erase(held.begin() + round % static_cast<int>(held.size()));
+        void* v = q;
+        MemoryManager.FreeAndNillMem(v);
+      }
+    }
+    for (Byte* p : held) {
+      void* v = p;
+      MemoryManager.FreeAndNillMem(v);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (Int64 size : {4096, 4096, 8192, 16384}) threads.emplace_back(work, size);
+  for (auto& t : threads) t.join();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the header lock's wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -170,6 +171,46 @@ TEST_F(DiskPageManager, PagesSurviveReopenAndCommitsAdvanceTheHeader) {
   pm.ReadPagePart(counter, 3, 4, 4);
   EXPECT_EQ(counter[3], 0x7F);
   EXPECT_EQ(counter[0], 0xFF);
+}
+
+// A commit writes pages with adjacent numbers together: each changed page lands at its own
+// offset with its change counter advanced once, the pages between keep their bytes, plain
+// and encrypted alike.
+TEST_F(DiskPageManager, ACommitWritesEachChangedPageOnceAtItsOffset) {
+  const TABSPassword passwords[] = {{}, {"secret", 1}};
+  for (const TABSPassword& password : passwords) {
+    SCOPED_TRACE(password.Password.empty() ? "plain" : "encrypted");
+    CreateWithPages(8, password);  // pages 2..9 hold 1..8
+    const Integer changed[] = {2, 3, 4, 6, 8, 9};
+    std::vector<Integer> before(10);
+    {
+      TABSDiskPageManager pm;
+      Open(pm, password);
+      for (Integer no = 2; no <= 9; ++no) {
+        TABSPage* p = pm.GetPage(0, no, false, ptTableRecord);
+        before[static_cast<std::size_t>(no)] = p->GetChangeCounter();
+        pm.ReleasePage(p);
+      }
+      for (Integer no : changed) {
+        TABSPage* p = pm.GetPage(0, no, false, ptTableRecord);
+        std::memset(p->GetData(), 0x40 + no, p->GetDataSize());
+        p->Dirty = true;
+        pm.ReleasePage(p);
+      }
+      pm.CommitSessionPages(0);
+    }
+    TABSDiskPageManager pm;
+    Open(pm, password);
+    for (Integer no = 2; no <= 9; ++no) {
+      SCOPED_TRACE(no);
+      const bool isChanged = std::find(std::begin(changed), std::end(changed), no) != std::end(changed);
+      TABSPage* p = pm.GetPage(0, no, false, ptTableRecord);
+      EXPECT_EQ(p->GetChangeCounter(), before[static_cast<std::size_t>(no)] + (isChanged ? 1 : 0));
+      EXPECT_EQ(p->GetData()[0], isChanged ? 0x40 + no : no - 1);
+      EXPECT_EQ(p->GetData()[pm.PageDataSize - 1], isChanged ? 0x40 + no : no - 1);
+      pm.ReleasePage(p);
+    }
+  }
 }
 
 TEST_F(DiskPageManager, ACommitThatOnlyFreesPagesFreesThem) {

@@ -1,0 +1,29 @@
+// The page pool: blocks for page images, carved from 2 MB slabs aligned to 2 MB. A slab asks
+// the kernel for huge pages, so the memory behind hundreds of page images is faulted in and
+// cleared at once instead of page by page on first touch (which costs tens of microseconds
+// per 4 KB page on a virtual machine, more than the page's own work); released blocks are
+// reused before fresh ones. A slab whose blocks are all released is unmapped, except one
+// spare per block size, so the process keeps no more than it uses plus a slab.
+//
+// Slab layout: a 64-byte header (its size class, free list, fresh-block cursor, live count,
+// links), then blocks of the class's stride back to back. A released block holds the link
+// of the slab's free list in its first 8 bytes.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/rtl/types.h"
+
+namespace page_pool {
+
+// A block of at least bytes bytes, or nullptr when bytes exceeds an eighth of a slab or no
+// memory can be mapped (the caller then uses the general heap). zeroed tells whether every
+// byte of the block is zero (a block never handed out before).
+// Thread-safe.
+Byte* Take(std::size_t bytes, bool& zeroed);
+// Releases a block. REQUIRES: block came from Take and was not released since. Thread-safe.
+void Give(Byte* block);
+// The slabs mapped now.
+std::size_t SlabCount();
+
+}  // namespace page_pool
