@@ -1,8 +1,8 @@
-# Libraries still compiled file by file: their sources share local names (the sanitizer
-# build must be checked too when one is taken off this list).
-set(VORLIX_NOT_BATCHED platform_rtl platform_classes platform_data platform_data_testing
-  platform_ui platform_ui_testing dbengine_foundation dbengine_storage dbengine_sql gif
-  grid_editors_core)
+set(VORLIX_NOT_BATCHED)
+
+# 0 compiles each library as one translation unit: a build so configured finds every clash
+# of file-local names, not only those of sources that happen to share a batch today.
+set(VORLIX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per translation unit of a library")
 
 # vorlix_library(NAME SOURCES...): one static library per folder, its headers included
 # by path from the top of the tree ("platform/rtl/strings.h").
@@ -14,7 +14,8 @@ function(vorlix_library name)
   # library: 135 CPU-seconds file by file, 48 in batches). Names local to a source file
   # (anonymous namespace, static) must therefore be unique within its library.
   if(NOT name IN_LIST VORLIX_NOT_BATCHED)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${VORLIX_UNITY_BATCH_SIZE})
   endif()
 endfunction()
 
