@@ -1,5 +1,3 @@
-set(VORLIX_NOT_BATCHED)
-
 # 0 compiles each library as one translation unit: a build so configured finds every clash
 # of file-local names, not only those of sources that happen to share a batch today.
 set(VORLIX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per translation unit of a library")
@@ -12,11 +10,11 @@ function(vorlix_library name)
   # Libraries are compiled in batches of eight sources per translation unit, which parses
   # the window layer's headers once per batch rather than once per file (the grid's
   # library: 135 CPU-seconds file by file, 48 in batches). Names local to a source file
-  # (anonymous namespace, static) must therefore be unique within its library.
-  if(NOT name IN_LIST VORLIX_NOT_BATCHED)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
-      UNITY_BUILD_BATCH_SIZE ${VORLIX_UNITY_BATCH_SIZE})
-  endif()
+  # (anonymous namespace, static) must therefore be unique within its library, and what a
+  # source declares at file scope (a using-directive, a macro) reaches the sources after
+  # it. A source that cannot share a batch sets SKIP_UNITY_BUILD_INCLUSION.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+    UNITY_BUILD_BATCH_SIZE ${VORLIX_UNITY_BATCH_SIZE})
 endfunction()
 
 # Every test program includes GoogleTest and GoogleMock first through one precompiled header:
