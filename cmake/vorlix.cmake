@@ -17,8 +17,9 @@ function(vorlix_library name)
     UNITY_BUILD_BATCH_SIZE ${VORLIX_UNITY_BATCH_SIZE})
 endfunction()
 
-# Every test program includes GoogleTest and GoogleMock first through one precompiled header:
-# parsing them took a third of the test programs' compile time.
+# Every test program includes GoogleTest first through one precompiled header: parsing it
+# took a third of the test programs' compile time. GoogleMock stays out of it (no test uses
+# it, and loading its part of the header cost each test source about 0.6 CPU-seconds).
 function(vorlix_test_pch)
   if(TARGET vorlix_test_pch)
     return()
@@ -26,7 +27,7 @@ function(vorlix_test_pch)
   file(WRITE ${CMAKE_BINARY_DIR}/vorlix_test_pch.cpp "")
   add_library(vorlix_test_pch STATIC ${CMAKE_BINARY_DIR}/vorlix_test_pch.cpp)
   target_link_libraries(vorlix_test_pch PRIVATE GTest::gtest GTest::gmock)
-  target_precompile_headers(vorlix_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  target_precompile_headers(vorlix_test_pch PRIVATE <gtest/gtest.h>)
   # A precompiled header serves only code compiled as it was; Qt asks for -fPIC from the
   # test programs that link it, so every test program is compiled so, and without
   # optimisation (below).
