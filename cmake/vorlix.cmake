@@ -1,8 +1,6 @@
-# Libraries still compiled file by file: their sources share local names (the sanitizer
-# build must be checked too when one is taken off this list).
-set(VORLIX_NOT_BATCHED platform_rtl platform_classes platform_data platform_data_testing
-  platform_ui platform_ui_testing dbengine_foundation dbengine_storage dbengine_sql gif
-  grid_editors_core)
+# 0 compiles each library as one translation unit: a build so configured finds every clash
+# of file-local names, not only those of sources that happen to share a batch today.
+set(VORLIX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per translation unit of a library")
 
 # vorlix_library(NAME SOURCES...): one static library per folder, its headers included
 # by path from the top of the tree ("platform/rtl/strings.h").
@@ -12,14 +10,16 @@ function(vorlix_library name)
   # Libraries are compiled in batches of eight sources per translation unit, which parses
   # the window layer's headers once per batch rather than once per file (the grid's
   # library: 135 CPU-seconds file by file, 48 in batches). Names local to a source file
-  # (anonymous namespace, static) must therefore be unique within its library.
-  if(NOT name IN_LIST VORLIX_NOT_BATCHED)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  endif()
+  # (anonymous namespace, static) must therefore be unique within its library, and what a
+  # source declares at file scope (a using-directive, a macro) reaches the sources after
+  # it. A source that cannot share a batch sets SKIP_UNITY_BUILD_INCLUSION.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+    UNITY_BUILD_BATCH_SIZE ${VORLIX_UNITY_BATCH_SIZE})
 endfunction()
 
-# Every test program includes GoogleTest and GoogleMock first through one precompiled header:
-# parsing them took a third of the test programs' compile time.
+# Every test program includes GoogleTest first through one precompiled header: parsing it
+# took a third of the test programs' compile time. GoogleMock stays out of it (no test uses
+# it, and loading its part of the header cost each test source about 0.6 CPU-seconds).
 function(vorlix_test_pch)
   if(TARGET vorlix_test_pch)
     return()
@@ -27,7 +27,7 @@ function(vorlix_test_pch)
   file(WRITE ${CMAKE_BINARY_DIR}/vorlix_test_pch.cpp "")
   add_library(vorlix_test_pch STATIC ${CMAKE_BINARY_DIR}/vorlix_test_pch.cpp)
   target_link_libraries(vorlix_test_pch PRIVATE GTest::gtest GTest::gmock)
-  target_precompile_headers(vorlix_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  target_precompile_headers(vorlix_test_pch PRIVATE <gtest/gtest.h>)
   # A precompiled header serves only code compiled as it was; Qt asks for -fPIC from the
   # test programs that link it, so every test program is compiled so, and without
   # optimisation (below).

@@ -18,3 +18,6 @@ class EABSException : public Exception {
 
   Integer NativeError;
 };
+
+// The message of the errors raised where an object the engine needs is missing.
+inline constexpr const char* kNilPointer = "Nil pointer occured";

@@ -11,10 +11,10 @@
 #include "dbengine/foundation/memory_manager.h"
 
 namespace {
-constexpr Integer kHeaderSize = TABSCompressedStreamBlockHeader::StoredSize;
+constexpr Integer kBlockHeaderSize = TABSCompressedStreamBlockHeader::StoredSize;
 constexpr const char* kPositionTemplate = "Cannot set stream position to %d. Position = %d, Size = %d";
 constexpr const char* kTooSmall = "Stream size = %d too small. Should be at least = %d";
-constexpr const char* kWriteTemplate = "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d";
+constexpr const char* kBlobWriteTemplate = "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d";
 constexpr const char* kBadHeader =
     "Invalid BLOB block header. Block = %d, Position = %d, Compressed size = %d, Uncompressed size = %d, "
     "Next offset = %d, Block size = %d";
@@ -64,7 +64,7 @@ CodecOutput CompressBlock(Byte algorithm, Byte mode, const Byte* data, Integer c
   header.CompressedSize = outSize;
   header.UncompressedSize = count;
   header.Crc32 = ComputeCRC32(0, data, count);
-  header.NextOffset = kHeaderSize + Int64{outSize};
+  header.NextOffset = kBlockHeaderSize + Int64{outSize};
   return CodecOutput(out, &FreeCodecBuffer);
 }
 }  // namespace
@@ -109,29 +109,29 @@ void TABSCompressedBLOBStream::LoadBlockHeaders() {
   const Integer blockSize = descriptor_.BlockSize;
   // Every block takes at least 21 bytes, so a count the base stream cannot hold is refused
   // before the table is sized for it.
-  const Int64 room = (baseSize - descriptor_.StartPosition) / (kHeaderSize + 1);
+  const Int64 room = (baseSize - descriptor_.StartPosition) / (kBlockHeaderSize + 1);
   if (count < 0 || count > room)
-    throw EABSException(10082, kTooSmall, {baseSize, descriptor_.StartPosition + (room + 1) * (kHeaderSize + 1)});
+    throw EABSException(10082, kTooSmall, {baseSize, descriptor_.StartPosition + (room + 1) * (kBlockHeaderSize + 1)});
   for (Int64 i = 0; i < count; ++i) {
     const Int64 at = base_.GetPosition();
-    if (baseSize - at < kHeaderSize) throw EABSException(10082, kTooSmall, {baseSize, at + kHeaderSize});
-    Byte raw[kHeaderSize];
-    ReadBufferChecked(raw, kHeaderSize, base_, 10082);
+    if (baseSize - at < kBlockHeaderSize) throw EABSException(10082, kTooSmall, {baseSize, at + kBlockHeaderSize});
+    Byte raw[kBlockHeaderSize];
+    ReadBufferChecked(raw, kBlockHeaderSize, base_, 10082);
     const TABSCompressedStreamBlockHeader h = DecodeHeader(raw);
     // A damaged header must not lead a later read past the stream, into a division by a
     // zero block size or into a buffer sized by garbage: every value is checked here.
     const bool last = i == count - 1;
     if (h.CompressedSize < 1 || h.UncompressedSize < 1 || h.UncompressedSize > blockSize ||
-        (!last && h.UncompressedSize != blockSize) || h.NextOffset != kHeaderSize + Int64{h.CompressedSize})
+        (!last && h.UncompressedSize != blockSize) || h.NextOffset != kBlockHeaderSize + Int64{h.CompressedSize})
       throw EABSException(10083, kBadHeader,
                           {i, at, h.CompressedSize, h.UncompressedSize, h.NextOffset, blockSize});
-    if (baseSize - at - kHeaderSize < h.CompressedSize)
+    if (baseSize - at - kBlockHeaderSize < h.CompressedSize)
       throw EABSException(10082, kTooSmall, {baseSize, at + h.NextOffset});
     AppendBlock({h, at});
     size_ += h.UncompressedSize;
     base_.SetPosition(at + h.NextOffset);
     if (base_.GetPosition() != at + h.NextOffset)
-      throw EABSException(10083, kPositionTemplate, {at + h.NextOffset, at + kHeaderSize, baseSize});
+      throw EABSException(10083, kPositionTemplate, {at + h.NextOffset, at + kBlockHeaderSize, baseSize});
   }
 }
 
@@ -148,7 +148,7 @@ void TABSCompressedBLOBStream::SyncDescriptor() {
 
 TABSCompressedBLOBStream::CodecBuffer TABSCompressedBLOBStream::DecompressBlock(Int64 index) {
   const TABSCompressedStreamBlockHeader& h = blocks_[static_cast<Integer>(index)].Header;
-  const Int64 at = blocks_[static_cast<Integer>(index)].Position + kHeaderSize;
+  const Int64 at = blocks_[static_cast<Integer>(index)].Position + kBlockHeaderSize;
   CodecBuffer result;
   {
     TABSMemoryBuffer compressed(h.CompressedSize);
@@ -188,9 +188,9 @@ void TABSCompressedBLOBStream::WriteBlock(TABSCompressedStreamBlockEntry& entry,
   TABSCompressedStreamBlockHeader h;
   CodecOutput compressed = CompressBlock(descriptor_.Algorithm, descriptor_.Mode, data, count, h);
   SetPositionChecked(base_, 10099, entry.Position);
-  Byte raw[kHeaderSize];
+  Byte raw[kBlockHeaderSize];
   EncodeHeader(h, raw);
-  WriteBufferChecked(raw, kHeaderSize, base_, 10100);
+  WriteBufferChecked(raw, kBlockHeaderSize, base_, 10100);
   WriteBufferChecked(compressed.get(), h.CompressedSize, base_, 10101);
   entry.Header = h;
 }
@@ -307,7 +307,7 @@ void TABSCompressedBLOBStream::SetSize(Int64 newSize) {
       const auto n = static_cast<Integer>(std::min<Int64>(blockSize, newSize - size_));
       const Int64 at = position_;
       const Integer put = Write(zeros.get(), n);
-      if (put != n) throw EABSException(10097, kWriteTemplate, {at, size_, n, put});
+      if (put != n) throw EABSException(10097, kBlobWriteTemplate, {at, size_, n, put});
     }
   } else if (newSize < size_) {
     Truncate(newSize);
@@ -330,9 +330,9 @@ void TABSCompressedBLOBStream::Truncate(Int64 newSize) {
     if (base_.GetSize() != entry.Position)
       throw EABSException(10093, "Invalid stream size = %d. Should be = %d", {base_.GetSize(), entry.Position});
     SetPositionChecked(base_, 10094, entry.Position);
-    Byte raw[kHeaderSize];
+    Byte raw[kBlockHeaderSize];
     EncodeHeader(h, raw);
-    if (base_.Write(raw, kHeaderSize) != kHeaderSize) throw EABSException(10095, "Error writing to stream");
+    if (base_.Write(raw, kBlockHeaderSize) != kBlockHeaderSize) throw EABSException(10095, "Error writing to stream");
     if (base_.Write(compressed.get(), h.CompressedSize) != h.CompressedSize)
       throw EABSException(10096, "Error writing to stream");
     entry.Header = h;

@@ -11,10 +11,10 @@
 namespace {
 // Slicing-by-8: Table[k][b] is the CRC of byte b followed by k zero bytes, so eight input
 // bytes fold into the register with eight independent lookups.
-using Tables = std::array<std::array<Cardinal, 256>, 8>;
+using CrcTables = std::array<std::array<Cardinal, 256>, 8>;
 
-constexpr Tables MakeTables() {
-  Tables t{};
+constexpr CrcTables MakeTables() {
+  CrcTables t{};
   for (Cardinal b = 0; b < 256; ++b) {
     Cardinal c = b;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
@@ -25,12 +25,12 @@ constexpr Tables MakeTables() {
   return t;
 }
 
-constexpr Tables kTables = MakeTables();
+constexpr CrcTables kCrcTables = MakeTables();
 // The word loads below put the first input byte in the low byte of the register.
 static_assert(std::endian::native == std::endian::little);
 
 Cardinal SliceBy8(Cardinal crc, const Byte* p, std::size_t n) {
-  const auto& t = kTables;
+  const auto& t = kCrcTables;
   while (n >= 8) {
     Cardinal lo, hi;
     std::memcpy(&lo, p, 4);

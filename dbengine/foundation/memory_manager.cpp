@@ -26,12 +26,12 @@ constinit TABSMemoryManager MemoryManager;
 namespace {
 constexpr Cardinal kHeaderSignature = 0xACCACCAC;
 constexpr Cardinal kTrailerSignature = 0xACCEACCE;
-constexpr Int64 kHeaderSize = 9;
+constexpr Int64 kAllocHeaderSize = 9;
 constexpr Int64 kOverhead = 13;
 constexpr Byte kMethodHeap = 0;
 constexpr Byte kMethodPagePool = 1;
 
-Byte* BlockStart(const void* p) { return static_cast<Byte*>(const_cast<void*>(p)) - kHeaderSize; }
+Byte* BlockStart(const void* p) { return static_cast<Byte*>(const_cast<void*>(p)) - kAllocHeaderSize; }
 
 bool HasHeaderSignature(const void* p) {
   Cardinal sig;
@@ -53,8 +53,8 @@ void* Frame(Byte* block, Int64 size, Byte method) {
   std::memcpy(block, &size32, 4);
   std::memcpy(block + 4, &method, 1);
   std::memcpy(block + 5, &kHeaderSignature, 4);
-  std::memcpy(block + kHeaderSize + size, &kTrailerSignature, 4);
-  return block + kHeaderSize;
+  std::memcpy(block + kAllocHeaderSize + size, &kTrailerSignature, 4);
+  return block + kAllocHeaderSize;
 }
 }  // namespace
 
@@ -129,10 +129,10 @@ void TABSMemoryManager::ReallocMem(void*& p, Int64 newSize, bool clearNew) {
     if (!block) throw EABSException(30015, "GetMem error: %s", {rtlmsg::SOutOfMemory});
     const auto size32 = static_cast<Integer>(newSize);
     std::memcpy(block, &size32, 4);
-    std::memcpy(block + kHeaderSize + newSize, &kTrailerSignature, 4);
+    std::memcpy(block + kAllocHeaderSize + newSize, &kTrailerSignature, 4);
     if (clearNew && oldSize < newSize)
-      std::memset(block + kHeaderSize + oldSize, 0, static_cast<std::size_t>(newSize - oldSize));
-    p = block + kHeaderSize;
+      std::memset(block + kAllocHeaderSize + oldSize, 0, static_cast<std::size_t>(newSize - oldSize));
+    p = block + kAllocHeaderSize;
   } catch (const Exception& e) {
     throw EABSException(30014, "ReallocMem error: %s", {e.Message});
   }

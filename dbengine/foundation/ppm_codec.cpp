@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::uint32_t kVariantG = 'G' - 'A';
 constexpr Integer kMaxMemoryMB = 256;
-constexpr Integer kHeaderSize = 4;
+constexpr Integer kPpmHeaderSize = 4;
 
 }  // namespace
 
@@ -19,17 +19,17 @@ constexpr Integer kHeaderSize = 4;
 // heap is released on every way out.
 Integer PPMCompress(const void* inBuf, Integer inSize, void* outBuf, Integer outCapacity, Integer memory,
                     Integer maxOrder) {
-  if (inSize < 0 || (inSize > 0 && !inBuf) || !outBuf || outCapacity < kHeaderSize) return 0;
+  if (inSize < 0 || (inSize > 0 && !inBuf) || !outBuf || outCapacity < kPpmHeaderSize) return 0;
   if (memory < 1 || memory > kMaxMemoryMB || maxOrder < ppm::kMinOrder || maxOrder > ppm::kMaxOrder) return 0;
   auto* out = static_cast<std::uint8_t*>(outBuf);
   const std::uint32_t header = static_cast<std::uint32_t>(maxOrder - 1) | (static_cast<std::uint32_t>(memory - 1) << 4) |
                                (kVariantG << 12);
-  for (int i = 0; i < kHeaderSize; ++i) out[i] = static_cast<std::uint8_t>(header >> (8 * i));
+  for (int i = 0; i < kPpmHeaderSize; ++i) out[i] = static_cast<std::uint8_t>(header >> (8 * i));
 
   ppm::SubAllocator heap;
   if (!heap.Start(static_cast<unsigned>(memory))) return 0;
   ppm::Model model(heap, maxOrder);
-  ppm::RangeEncoder rc(out + kHeaderSize, static_cast<std::size_t>(outCapacity - kHeaderSize));
+  ppm::RangeEncoder rc(out + kPpmHeaderSize, static_cast<std::size_t>(outCapacity - kPpmHeaderSize));
   const auto* in = static_cast<const std::uint8_t*>(inBuf);
   for (Integer i = 0; i < inSize; ++i) {
     model.EncodeSymbol(rc, in[i]);
@@ -38,14 +38,14 @@ Integer PPMCompress(const void* inBuf, Integer inSize, void* outBuf, Integer out
   model.EncodeSymbol(rc, -1);
   rc.Flush();
   if (rc.Failed()) return 0;
-  return static_cast<Integer>(kHeaderSize + rc.Size());
+  return static_cast<Integer>(kPpmHeaderSize + rc.Size());
 }
 
 Integer PPMDecompress(const void* inBuf, Integer inSize, void* outBuf, Integer outCapacity) {
-  if (!inBuf || inSize < kHeaderSize || outCapacity < 0 || (outCapacity > 0 && !outBuf)) return 0;
+  if (!inBuf || inSize < kPpmHeaderSize || outCapacity < 0 || (outCapacity > 0 && !outBuf)) return 0;
   const auto* in = static_cast<const std::uint8_t*>(inBuf);
   std::uint32_t header = 0;
-  for (int i = 0; i < kHeaderSize; ++i) header |= std::uint32_t{in[i]} << (8 * i);
+  for (int i = 0; i < kPpmHeaderSize; ++i) header |= std::uint32_t{in[i]} << (8 * i);
   if (header >> 12 != kVariantG) return 0;
   const int maxOrder = static_cast<int>(header & 15) + 1;
   const unsigned memory = ((header >> 4) & 0xFF) + 1;
@@ -54,7 +54,7 @@ Integer PPMDecompress(const void* inBuf, Integer inSize, void* outBuf, Integer o
   ppm::SubAllocator heap;
   if (!heap.Start(memory)) return 0;
   ppm::Model model(heap, maxOrder);
-  ppm::RangeDecoder rc(in + kHeaderSize, static_cast<std::size_t>(inSize - kHeaderSize));
+  ppm::RangeDecoder rc(in + kPpmHeaderSize, static_cast<std::size_t>(inSize - kPpmHeaderSize));
   auto* out = static_cast<std::uint8_t*>(outBuf);
   Integer produced = 0;
   for (;;) {

@@ -12,7 +12,7 @@ namespace {
 
 // Reads a fixed-size value from unaligned bytes; missing bytes of a short value read as 0.
 template <typename T>
-T ReadFixed(const void* p, Integer size, size_t bytes = sizeof(T)) {
+T ReadUnaligned(const void* p, Integer size, size_t bytes = sizeof(T)) {
   T v{};
   std::memcpy(&v, p, size < 0 ? bytes : std::min(bytes, static_cast<size_t>(size)));
   return v;
@@ -242,7 +242,7 @@ T TABSVariant::FetchFixed(TABSBaseDataType target, size_t bytes) const {
   ABSBlockPtr block;
   Integer size = 0;
   const void* p = Fetch(target, block, size);
-  return ReadFixed<T>(p, size, bytes);
+  return ReadUnaligned<T>(p, size, bytes);
 }
 
 void TABSVariant::SetAsShortInt(ShortInt v) { Store(&v, sizeof v, btShortInt); }

@@ -30,7 +30,7 @@ constexpr Integer kWrongPassword = 30445;
 // Files whose header gives a lower format version are of an old format.
 constexpr double kOldFormatVersion = 2.99;
 // Names made unique with a new GUID are tried this many times before giving up.
-constexpr Integer kUniqueNameAttempts = 16;
+constexpr Integer kUniqueDatabaseNameAttempts = 16;
 
 // Ends a local session once its last holder lets it go.
 void DisconnectAndFree(TABSLocalSession* session) {
@@ -385,7 +385,7 @@ bool TABSDatabase::CopyDatabaseTo(const AnsiString& fileName, AnsiString& log, c
         target->SetDatabaseName(GetUniqueName("TempDatabase"));
         break;
       } catch (const EDatabaseError&) {
-        if (attempt + 1 >= kUniqueNameAttempts) throw;
+        if (attempt + 1 >= kUniqueDatabaseNameAttempts) throw;
       }
     }
     target->SetSessionName(sessionName_);

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr const char* kNilPointer = "Nil pointer occured";
 constexpr Integer kReadLock = 1;
 constexpr Integer kExclusiveLock = 6;
 // Unique table names are tried this many times before giving up.

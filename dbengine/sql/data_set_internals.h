@@ -7,7 +7,6 @@
 
 namespace absdataset {
 
-inline constexpr const char* kNilPointer = "Nil pointer occured";
 inline constexpr Integer kBookmarkBytes = 6;  // the record id
 inline constexpr Integer kRecordInfoSize = 7;  // the record id and the bookmark flag
 

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr const char* kFieldNameExpected = "Field name expected, but '%s' found at line %d, column %d";
-constexpr const char* kUnexpectedToken = "Unexpected token '%s' found at line %d, column %d";
 constexpr const char* kIntegerExpected = "Integer expected, but '%s' found at line %d, column %d";
 constexpr const char* kTokenExpected = "Token '%s' expected, but '%s' found at line %d, column %d";
 

@@ -17,7 +17,6 @@
 #include "platform/rtl/strings.h"
 
 namespace {
-constexpr const char* kNilPointer = "Nil pointer occured";
 constexpr const char* kTableNotFound = "Table '%s' not found";
 constexpr const char* kInvalidFieldNo = "Invalid field number - FieldNo = %d, FieldCount = %d";
 constexpr Byte kJustInserted = 3;  // the state byte of a record just inserted

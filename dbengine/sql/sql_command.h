@@ -12,6 +12,10 @@ class TABSAO;
 class TABSCursor;
 class TABSSQLProcessor;
 
+// Parser messages raised by more than one statement.
+inline constexpr const char* kTableNameExpected = "Table name expected, but '%s' found at line %d, column %d";
+inline constexpr const char* kUnexpectedToken = "Unexpected token '%s' found at line %d, column %d";
+
 // Keyword ids the statements test.
 namespace skw {
 inline constexpr SmallInt ADD = 2, ALL = 3, ALTER = 5, AS = 9, ASC = 10, BY = 20, CASE = 23, COLUMN = 35,

@@ -6,12 +6,6 @@
 #include "dbengine/sql/table_cursor.h"
 #include "dbengine/sql/table_locks.h"
 
-namespace {
-
-constexpr const char* kTableNameExpected = "Table name expected, but '%s' found at line %d, column %d";
-
-}  // namespace
-
 void AssignValueToField(const TABSVariant* value, TABSCursor& cursor, Integer fieldNo) {
   if (value == nullptr) throw EABSException(30359, "Value is Null");
   TABSVariant copy;

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr const char* kTableNameExpected = "Table name expected, but '%s' found at line %d, column %d";
-constexpr const char* kUnexpectedToken = "Unexpected token '%s' found at line %d, column %d";
-
 // A pair of column lists from the equalities of a condition, as select-list items.
 void TakeEquiJoins(TABSExpression* condition, TABSAO& left, TABSAO& right, TABSFields& leftKeys,
                    TABSFields& rightKeys) {

@@ -14,7 +14,7 @@ namespace {
 
 enum class TTokenKind { Name, Quoted, Number, Symbol, Text };
 
-struct TToken {
+struct TTextToken {
   TTokenKind Kind;
   AnsiString Text;  // a quoted name without its quotes
   Integer Depth;    // parentheses around it
@@ -22,8 +22,8 @@ struct TToken {
 
 bool IsNameChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
 
-std::vector<TToken> Scan(const AnsiString& sql) {
-  std::vector<TToken> tokens;
+std::vector<TTextToken> Scan(const AnsiString& sql) {
+  std::vector<TTextToken> tokens;
   Integer depth = 0;
   std::size_t i = 0;
   const std::size_t n = sql.size();
@@ -65,12 +65,12 @@ std::vector<TToken> Scan(const AnsiString& sql) {
   return tokens;
 }
 
-bool IsWord(const TToken& t, const char* word) { return t.Kind == TTokenKind::Name && SameText(t.Text, word); }
+bool IsWord(const TTextToken& t, const char* word) { return t.Kind == TTokenKind::Name && SameText(t.Text, word); }
 
-bool IsNameToken(const TToken& t) { return t.Kind == TTokenKind::Name || t.Kind == TTokenKind::Quoted; }
+bool IsNameToken(const TTextToken& t) { return t.Kind == TTokenKind::Name || t.Kind == TTokenKind::Quoted; }
 
 // A name with its qualifiers ("db.t") from tokens[at]; at moves past it.
-AnsiString ReadQualifiedName(const std::vector<TToken>& tokens, std::size_t& at, AnsiString* lastPart = nullptr) {
+AnsiString ReadQualifiedName(const std::vector<TTextToken>& tokens, std::size_t& at, AnsiString* lastPart = nullptr) {
   AnsiString name = tokens[at].Text;
   AnsiString last = name;
   ++at;
@@ -85,7 +85,7 @@ AnsiString ReadQualifiedName(const std::vector<TToken>& tokens, std::size_t& at,
 }
 
 // Words that may follow the table of a one-table SELECT.
-bool EndsFromClause(const TToken& t) {
+bool EndsFromClause(const TTextToken& t) {
   for (const char* word : {"WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT", "MINUS", "INTERSECT", "FOR",
                            "LIMIT", "INTO"})
     if (IsWord(t, word)) return true;
@@ -93,13 +93,13 @@ bool EndsFromClause(const TToken& t) {
 }
 
 // Words that mean another table joins the first.
-bool JoinsATable(const TToken& t) {
+bool JoinsATable(const TTextToken& t) {
   for (const char* word : {"JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL", "OUTER"})
     if (IsWord(t, word)) return true;
   return t.Kind == TTokenKind::Symbol && t.Text == ",";
 }
 
-AnsiString SelectTable(const std::vector<TToken>& tokens) {
+AnsiString SelectTable(const std::vector<TTextToken>& tokens) {
   std::size_t at = 0;
   while (at < tokens.size() && !(tokens[at].Depth == 0 && IsWord(tokens[at], "FROM"))) ++at;
   if (++at >= tokens.size() || !IsNameToken(tokens[at])) return AnsiString();
@@ -113,7 +113,7 @@ AnsiString SelectTable(const std::vector<TToken>& tokens) {
 }  // namespace
 
 AnsiString TableNameFromSQL(const AnsiString& sql) {
-  const std::vector<TToken> tokens = Scan(sql);
+  const std::vector<TTextToken> tokens = Scan(sql);
   if (tokens.empty()) return AnsiString();
   std::size_t at = 1;
   if (IsWord(tokens[0], "SELECT")) return SelectTable(tokens);
@@ -129,7 +129,7 @@ AnsiString TableNameFromSQL(const AnsiString& sql) {
 }
 
 std::unique_ptr<TIndexDef> IndexForOrderBy(const AnsiString& sql, const TDataSet* dataSet) {
-  const std::vector<TToken> tokens = Scan(sql);
+  const std::vector<TTextToken> tokens = Scan(sql);
   // The last ORDER BY of the outermost level orders the result.
   std::size_t at = tokens.size();
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i)

@@ -7,7 +7,7 @@ namespace {
 
 constexpr Integer kReadAttempts = 900, kReadPauseMs = 100;
 constexpr Integer kWriteAttempts = 1125, kWritePauseMs = 80;
-constexpr Integer kReadLock = 1, kTransactionWriteLock = 3, kWriteLock = 4;
+constexpr Integer kReadRecordsLock = 1, kTransactionWriteLock = 3, kWriteLock = 4;
 
 bool InTransaction(const TABSCursor& cursor) { return cursor.Session != nullptr && cursor.Session->InTransaction; }
 
@@ -19,7 +19,7 @@ bool LockForReading(const std::vector<TABSCursor*>& cursors) {
     bool all = true;
     for (TABSCursor* c : cursors) {
       if (InTransaction(*c)) continue;
-      if (!c->LockTable(kReadLock, 2, 20, true)) {
+      if (!c->LockTable(kReadRecordsLock, 2, 20, true)) {
         all = false;
         break;
       }
@@ -27,7 +27,7 @@ bool LockForReading(const std::vector<TABSCursor*>& cursors) {
     }
     if (all) return true;
     for (TABSCursor* c : taken)
-      if (!c->UnlockTable(kReadLock, true)) throw EABSException(20226, "Cannot unlock table");
+      if (!c->UnlockTable(kReadRecordsLock, true)) throw EABSException(20226, "Cannot unlock table");
     Sleep(kReadPauseMs);
   }
   return false;
@@ -35,7 +35,7 @@ bool LockForReading(const std::vector<TABSCursor*>& cursors) {
 
 void UnlockAfterReading(const std::vector<TABSCursor*>& cursors) {
   for (TABSCursor* c : cursors)
-    if (!InTransaction(*c) && !c->UnlockTable(kReadLock, true)) throw EABSException(20227, "Cannot unlock table");
+    if (!InTransaction(*c) && !c->UnlockTable(kReadRecordsLock, true)) throw EABSException(20227, "Cannot unlock table");
 }
 
 TABSWriteLock::TABSWriteLock(TABSCursor& cursor, Integer code, void (*beforeWait)(TABSCursor&),

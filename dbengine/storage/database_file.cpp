@@ -15,9 +15,9 @@ Byte DesignTimeMode = 0;
 
 namespace {
 
-constexpr const char* kSignature = "RIR0IZUROZIVIVID";
-constexpr Integer kSignatureSize = 16;
-constexpr Integer kHeaderSize = 76;
+constexpr const char* kFileSignature = "RIR0IZUROZIVIVID";
+constexpr Integer kFileSignatureSize = 16;
+constexpr Integer kMainHeaderSize = 76;
 constexpr Integer kWindowSize = 10000;
 constexpr Integer kReopenAttempts = 3;
 constexpr Cardinal kReopenDelayMs = 1000;
@@ -34,8 +34,8 @@ bool IsNetworkError(Cardinal code) {
 
 // The header's signature at p and its int16 size right after it.
 bool IsHeaderAt(const Byte* p) {
-  return std::memcmp(p, kSignature, kSignatureSize) == 0 &&
-         (p[kSignatureSize] | (p[kSignatureSize + 1] << 8)) == kHeaderSize;
+  return std::memcmp(p, kFileSignature, kFileSignatureSize) == 0 &&
+         (p[kFileSignatureSize] | (p[kFileSignatureSize + 1] << 8)) == kMainHeaderSize;
 }
 
 }  // namespace
@@ -299,15 +299,15 @@ bool TABSDatabaseFile::FindDatabaseHeader(Int64& offset) {
   // without reading outside the buffer.
   std::vector<Byte> window(kWindowSize + 2);
   Integer n = 0;
-  if (ReadBuffer(window.data(), 0, kSignatureSize + kHeaderSize, &n) && n >= kSignatureSize + 2 &&
+  if (ReadBuffer(window.data(), 0, kFileSignatureSize + kMainHeaderSize, &n) && n >= kFileSignatureSize + 2 &&
       IsHeaderAt(window.data())) {
     offset = 0;
     return true;
   }
   const Int64 size = GetSize();
-  for (Int64 start = 0; start < size; start += kWindowSize - kSignatureSize) {
+  for (Int64 start = 0; start < size; start += kWindowSize - kFileSignatureSize) {
     if (!ReadBuffer(window.data(), start, kWindowSize + 2, &n)) return false;
-    for (Integer i = 0; i + kSignatureSize + 2 <= n; ++i)
+    for (Integer i = 0; i + kFileSignatureSize + 2 <= n; ++i)
       if (IsHeaderAt(window.data() + i)) {
         offset = start + i;
         return true;

@@ -12,7 +12,6 @@
 #include "platform/classes/string_list.h"
 
 namespace {
-constexpr const char* kNilPointer = "Nil pointer occured";
 constexpr const char* kTableLocked = "Table is locked";
 constexpr TABSTableLockType ltShared = 0;    // an open cursor
 constexpr TABSTableLockType ltRead = 1;      // records are read

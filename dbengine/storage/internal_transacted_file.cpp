@@ -12,20 +12,20 @@
 
 namespace {
 
-constexpr Integer kInternalHeaderSize = 10;
+constexpr Integer kFirstPageHeaderSize = 10;
 
-Integer GetInt(const Byte* p) {
+Integer GetHeaderInt(const Byte* p) {
   Integer v;
   std::memcpy(&v, p, 4);
   return v;
 }
-void PutInt(Byte* p, Integer v) { std::memcpy(p, &v, 4); }
+void PutHeaderInt(Byte* p, Integer v) { std::memcpy(p, &v, 4); }
 
 void WriteInternalHeader(TABSPage* page, Integer storedSize, Byte algorithm, Integer uncompressedSize) {
   Byte* d = page->GetData();
-  d[0] = kInternalHeaderSize;
-  PutInt(d + 1, storedSize);
-  PutInt(d + 5, uncompressedSize);
+  d[0] = kFirstPageHeaderSize;
+  PutHeaderInt(d + 1, storedSize);
+  PutHeaderInt(d + 5, uncompressedSize);
   d[9] = algorithm;
 }
 
@@ -53,7 +53,7 @@ void TABSInternalDBTransactedAccessFile::CheckOpen(const char* operation) const 
 
 Integer TABSInternalDBTransactedAccessFile::PagesFor(Integer size) const {
   const Integer d = pageManager_->PageDataSize;
-  return static_cast<Integer>((Int64{size} + kInternalHeaderSize + d - 1) / d);
+  return static_cast<Integer>((Int64{size} + kFirstPageHeaderSize + d - 1) / d);
 }
 
 void TABSInternalDBTransactedAccessFile::Create(Integer session) {
@@ -102,7 +102,7 @@ TABSInternalDBTransactedAccessFile::SizeInfo TABSInternalDBTransactedAccessFile:
   CheckOpen("GetSize");
   PageUse page(pageManager_, pageManager_->GetPage(session, startPage_, validate, static_cast<Word>(pageType_)));
   const Byte* d = page->GetData();
-  return {GetInt(d + 1), page->FreshlyRead, d[9], GetInt(d + 5)};
+  return {GetHeaderInt(d + 1), page->FreshlyRead, d[9], GetHeaderInt(d + 5)};
 }
 
 Integer TABSInternalDBTransactedAccessFile::GetUncompressedSize(Integer session) {
@@ -135,7 +135,7 @@ void TABSInternalDBTransactedAccessFile::SetSize(Integer session, Integer stored
 void TABSInternalDBTransactedAccessFile::SetSize(Integer session, TABSPage* first, Integer storedSize, Byte algorithm,
                                                  Integer uncompressedSize) {
   const Word type = static_cast<Word>(pageType_);
-  Integer current = GetInt(first->GetData() + 1);
+  Integer current = GetHeaderInt(first->GetData() + 1);
   if (current < 0) current = storedSize;
   const Integer had = PagesFor(current), needs = PagesFor(storedSize);
   if (needs > had) {
@@ -174,7 +174,7 @@ void TABSInternalDBTransactedAccessFile::ReadFile(Integer session, void* buffer,
   std::vector<Byte> packed;
   Byte* out = static_cast<Byte*>(buffer);
   const Integer d = pageManager_->PageDataSize;
-  Integer copied = 0, offset = kInternalHeaderSize;
+  Integer copied = 0, offset = kFirstPageHeaderSize;
   for (Integer no = startPage_, walked = 0; no != -1 && copied < stored && walked <= pageManager_->PageCount;
        ++walked) {
     PageUse page(pageManager_, pageManager_->GetPage(session, no, validate, static_cast<Word>(pageType_)));
@@ -223,7 +223,7 @@ void TABSInternalDBTransactedAccessFile::WriteFile(Integer session, const void* 
   PageUse first(pageManager_, pageManager_->GetPage(session, startPage_, true, static_cast<Word>(pageType_)));
   SetSize(session, first.get(), size, algorithm, count);
   const Integer d = pageManager_->PageDataSize;
-  Integer written = 0, offset = kInternalHeaderSize, no = startPage_;
+  Integer written = 0, offset = kFirstPageHeaderSize, no = startPage_;
   for (Integer i = 0; i < PagesFor(size) && no != -1; ++i) {
     std::optional<PageUse> next;
     if (i > 0) next.emplace(pageManager_, pageManager_->GetPage(session, no, true, static_cast<Word>(pageType_)));

@@ -9,7 +9,6 @@
 #include "dbengine/storage/local_blob_stream.h"
 
 namespace {
-constexpr const char* kNilPointer = "Nil pointer occured";
 constexpr Integer kBlobHeaderSize = 12;  // int32 block count, int64 uncompressed size
 
 void FreeBlock(void* block) { MemoryManager.FreeAndNillMem(block); }

@@ -29,7 +29,7 @@ class TABSSortedPageList;
 inline constexpr Word ABSPageHeaderSize = 40;
 
 // Page types.
-inline constexpr Word ptUnknown = 0;
+inline constexpr Word ptUnknownPage = 0;
 inline constexpr Word ptEmpty = 1;
 inline constexpr Word ptEAM = 2;
 inline constexpr Word ptPFS = 3;

@@ -8,7 +8,7 @@
 #include "dbengine/storage/table_data.h"
 
 namespace {
-Integer SessionOf(const TABSCursor* cursor) {
+Integer SessionOfCursor(const TABSCursor* cursor) {
   return cursor->Session ? cursor->Session->SessionID : SystemSessionID;
 }
 }  // namespace
@@ -17,7 +17,7 @@ TABSRecordSearch::TABSRecordSearch(TABSTableData& table, TABSCursor* cursor, boo
                                    TABSRecordBitmap* bitmap, bool fill)
     : table_(table),
       cursor_(cursor),
-      session_(SessionOf(cursor)),
+      session_(SessionOfCursor(cursor)),
       forward_(forward),
       fromEnd_(fromEnd),
       bitmap_(bitmap),

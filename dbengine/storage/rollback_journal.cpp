@@ -11,7 +11,7 @@
 namespace {
 
 constexpr char kMagic[8] = {'V', 'X', 'U', 'N', 'D', 'O', '0', '1'};
-constexpr Integer kHeaderSize = 24;
+constexpr Integer kJournalHeaderSize = 24;
 constexpr Integer kEntryHeaderSize = 16;
 // Bounds of one entry read in one go and of the entries kept in memory before a write.
 constexpr Int64 kMaxRun = 1 << 20;
@@ -51,16 +51,16 @@ void TABSRollbackJournal::Begin(TABSDatabaseFile& file) {
   originalSize_ = file.GetSize();
   handle_ = FileCreate(name_, fmShareExclusive);
   if (handle_ == INVALID_HANDLE_VALUE) RaiseJournal(name_);
-  Byte header[kHeaderSize] = {};
+  Byte header[kJournalHeaderSize] = {};
   std::memcpy(header, kMagic, 8);
   PutLE(header + 8, static_cast<UInt64>(originalSize_), 8);
   PutLE(header + 20, ComputeCRC32(0, header, 20), 4);
-  if (FileWrite(handle_, header, kHeaderSize) != kHeaderSize) {
+  if (FileWrite(handle_, header, kJournalHeaderSize) != kJournalHeaderSize) {
     Close();
     DeleteFile(name_);
     RaiseJournal(name_);
   }
-  end_ = kHeaderSize;
+  end_ = kJournalHeaderSize;
   unsynced_ = true;
   file_ = &file;
 }
@@ -165,7 +165,7 @@ bool TABSRollbackJournal::Recover(TABSDatabaseFile& file) {
   FileClose(h);
   if (!read) return false;
   // A journal whose header never reached the disk preceded every change of the database.
-  if (bytes.size() >= kHeaderSize && std::memcmp(bytes.data(), kMagic, 8) == 0 &&
+  if (bytes.size() >= kJournalHeaderSize && std::memcmp(bytes.data(), kMagic, 8) == 0 &&
       GetLE(bytes.data() + 20, 4) == ComputeCRC32(0, bytes.data(), 20)) {
     struct Entry {
       Int64 offset;
@@ -173,7 +173,7 @@ bool TABSRollbackJournal::Recover(TABSDatabaseFile& file) {
       Integer count;
     };
     std::vector<Entry> entries;
-    std::size_t at = kHeaderSize;
+    std::size_t at = kJournalHeaderSize;
     while (at + kEntryHeaderSize <= bytes.size()) {
       const auto offset = static_cast<Int64>(GetLE(&bytes[at], 8));
       const auto count = static_cast<Integer>(GetLE(&bytes[at + 8], 4));

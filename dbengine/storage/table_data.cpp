@@ -17,7 +17,6 @@ TABSScanNodeMover ScanNodeMover = nullptr;
 TABSExpressionEmptyTest ExpressionEmptyTest = nullptr;
 
 namespace {
-constexpr const char* kNilPointer = "Nil pointer occured";
 
 // A cursor's position, put back on every way out unless kept.
 class TSavedPosition {

@@ -10,7 +10,7 @@ constexpr Integer kUnlockAttempts = 4500;
 constexpr Cardinal kUnlockDelayMs = 20;
 constexpr Integer kCommitLockDelay = 100;
 constexpr Integer kCommitLockAttempts = 900;
-constexpr TABSTableLockType ltKeep = 2, ltWrite = 3, ltCommit = 4;
+constexpr TABSTableLockType ltKeep = 2, ltTransactionWrite = 3, ltCommit = 4;
 }  // namespace
 
 bool TableLockCovers(TABSTableLockType a, TABSTableLockType b) {
@@ -178,7 +178,7 @@ bool TABSDatabaseTableLockManager::LockRecord(Integer session, TABSTableLocksFil
   LockList& list = List(session);
   const Integer table = file.StartPage();
   if (Find(list, ltRecord, table)) return false;
-  const Lock* write = Find(list, ltWrite, table);
+  const Lock* write = Find(list, ltTransactionWrite, table);
   if (Find(list, ltExclusive, table) || (write && write->CallerFlag == 0)) {
     Add(list, ltRecord, table, 1, false);
     return true;
@@ -229,7 +229,7 @@ bool TABSDatabaseTableLockManager::PrepareCommit(Integer session) {
   const LockList snapshot = List(session);
   bool result = true;
   for (const Lock& l : snapshot) {
-    if (l.Type != ltWrite || HasCoveringLock(List(session), ltCommit, l.Table)) continue;
+    if (l.Type != ltTransactionWrite || HasCoveringLock(List(session), ltCommit, l.Table)) continue;
     TABSTableLocksFile file(pageManager_);
     file.Open(l.Table);
     result = LockTable(session, ltCommit, 1, true, kCommitLockDelay, kCommitLockAttempts, file);
@@ -262,7 +262,7 @@ bool TABSDatabaseTableLockManager::EndTransaction(Integer session) {
   }
   const LockList after = List(session);
   for (const Lock& l : after) {
-    if (l.Type != ltWrite && l.Type != ltCommit) continue;
+    if (l.Type != ltTransactionWrite && l.Type != ltCommit) continue;
     TABSTableLocksFile file(pageManager_);
     file.Open(l.Table);
     UnlockTable(session, l.Type, true, false, file);

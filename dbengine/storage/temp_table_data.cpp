@@ -8,8 +8,7 @@
 #include "dbengine/storage/local_blob_stream.h"
 
 namespace {
-constexpr const char* kNilPointer = "Nil pointer occured";
-constexpr Integer kBlobHeaderSize = 20;  // int32 block count, int64 uncompressed size, int64 C
+constexpr Integer kTempBlobHeaderSize = 20;  // int32 block count, int64 uncompressed size, int64 C
 constexpr Integer kMemoryStreamCapacity = 1048576;
 
 Integer SessionOf(TABSCursor* cursor) {
@@ -145,14 +144,14 @@ void TABSTemporaryTableData::SetBlobPosition(Byte* record, Integer fieldNo, Int6
 Int64 TABSTemporaryTableData::AppendBlob(Integer blockCount, Int64 uncompressedSize, const Byte* data, Int64 size) {
   const Int64 position = blobs_->Seek(Int64{0}, soEnd);
   if (position < 0) throw EABSException(10422, "Cannot set stream position");
-  Byte header[kBlobHeaderSize];
+  Byte header[kTempBlobHeaderSize];
   std::memcpy(header, &blockCount, 4);
   std::memcpy(header + 4, &uncompressedSize, 8);
   std::memcpy(header + 12, &size, 8);
-  if (blobs_->Write(header, kBlobHeaderSize) != kBlobHeaderSize)
+  if (blobs_->Write(header, kTempBlobHeaderSize) != kTempBlobHeaderSize)
     throw EABSException(10145,
                         "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d",
-                        {position, blobs_->GetSize(), kBlobHeaderSize, 0});
+                        {position, blobs_->GetSize(), kTempBlobHeaderSize, 0});
   if (size > 0 && blobs_->Write(data, static_cast<Integer>(size)) != size)
     throw EABSException(10145,
                         "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d",
@@ -173,8 +172,8 @@ TABSStream* TABSTemporaryTableData::OpenBlob(TABSCursor* cursor, Byte openMode, 
       openMode == abmWrite || cursor->CurrentRecord == nullptr || GetBufferBit(fieldNo, cursor->CurrentRecord);
   if (!isNew) {
     SeekOrRaise(*blobs_, BlobPosition(cursor->CurrentRecord, fieldNo), 10141);
-    Byte header[kBlobHeaderSize];
-    ReadOrRaise(*blobs_, header, kBlobHeaderSize, 10142);
+    Byte header[kTempBlobHeaderSize];
+    ReadOrRaise(*blobs_, header, kTempBlobHeaderSize, 10142);
     Integer blockCount = 0;
     Int64 size = 0;
     std::memcpy(&blockCount, header, 4);
@@ -219,8 +218,8 @@ void TABSTemporaryTableData::GetBlobData(TABSCursor*, Integer fieldNo, Byte*& da
   if (!blobs_) throw EABSException(10506, kNilPointer);
   const Int64 saved = blobs_->GetPosition();
   SeekOrRaise(*blobs_, BlobPosition(record, fieldNo), 10509);
-  Byte bytes[kBlobHeaderSize];
-  ReadOrRaise(*blobs_, bytes, kBlobHeaderSize, 10510);
+  Byte bytes[kTempBlobHeaderSize];
+  ReadOrRaise(*blobs_, bytes, kTempBlobHeaderSize, 10510);
   std::memcpy(&header.BlockCount, bytes, 4);
   std::memcpy(&header.UncompressedSize, bytes + 4, 8);
   std::memcpy(&header.DataLength, bytes + 12, 8);

@@ -9,7 +9,7 @@ namespace {
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Component names are identifiers, so folding ASCII letters is the whole comparison.
-bool SameName(const AnsiString& a, const AnsiString& b) {
+bool SameComponentName(const AnsiString& a, const AnsiString& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
@@ -68,7 +68,7 @@ void TComponent::SetComponentIndex(Integer value) {
 TComponent* TComponent::FindComponent(const AnsiString& name) const {
   if (name.empty()) return nullptr;
   for (TComponent* c : components_)
-    if (SameName(c->name_, name)) return c;
+    if (SameComponentName(c->name_, name)) return c;
   return nullptr;
 }
 
@@ -83,7 +83,7 @@ void TComponent::SetName(const AnsiString& value) {
 }
 
 void TComponent::ValidateRename(TComponent* component, const AnsiString& curName, const AnsiString& newName) {
-  if (component != nullptr && !SameName(curName, newName) && component->owner_ == this &&
+  if (component != nullptr && !SameComponentName(curName, newName) && component->owner_ == this &&
       FindComponent(newName) != nullptr)
     throw EComponentError(rtlmsg::SDuplicateName, {newName});
   if ((state_ & csDesigning) && owner_ != nullptr) owner_->ValidateRename(component, curName, newName);

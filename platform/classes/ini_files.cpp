@@ -23,17 +23,17 @@ namespace {
 
 using Lines = std::vector<AnsiString>;
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char FoldIniLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // ASCII letters fold; the bytes of double-byte characters (whose trail bytes may look
 // like letters) must match exactly.
-bool SameName(std::string_view a, std::string_view b) {
+bool SameIniName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size();) {
     const std::size_t n = CharSizeAt(a, i);
     if (n == 2) {
       if (a.compare(i, 2, b.substr(i, 2)) != 0) return false;
-    } else if (AsciiUpper(a[i]) != AsciiUpper(b[i])) {
+    } else if (FoldIniLetter(a[i]) != FoldIniLetter(b[i])) {
       return false;
     }
     i += n;
@@ -73,7 +73,7 @@ struct SectionSpan {
 bool FindSection(const Lines& lines, const AnsiString& section, SectionSpan& span) {
   AnsiString name;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!SectionLine(lines[i], name) || !SameName(name, section)) continue;
+    if (!SectionLine(lines[i], name) || !SameIniName(name, section)) continue;
     span.header = i;
     span.end = i + 1;
     while (span.end < lines.size() && !SectionLine(lines[span.end], name)) ++span.end;
@@ -86,7 +86,7 @@ bool FindSection(const Lines& lines, const AnsiString& section, SectionSpan& spa
 bool FindKey(const Lines& lines, const SectionSpan& span, const AnsiString& key, std::size_t& at, AnsiString& value) {
   AnsiString k;
   for (std::size_t i = span.header + 1; i < span.end; ++i) {
-    if (KeyLine(lines[i], k, value) && SameName(k, key)) {
+    if (KeyLine(lines[i], k, value) && SameIniName(k, key)) {
       at = i;
       return true;
     }
@@ -219,7 +219,7 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& key, con
   if (key.find('=') != AnsiString::npos || (!trimmedKey.empty() && (trimmedKey[0] == '[' || trimmedKey[0] == ';')))
     WriteError(fileName_, "Key name \"" + key + "\" cannot be stored");
   AnsiString bracket;
-  if (SectionLine("[" + section + "]", bracket) && !SameName(bracket, Trim(section)))
+  if (SectionLine("[" + section + "]", bracket) && !SameIniName(bracket, Trim(section)))
     WriteError(fileName_, "Section name \"" + section + "\" cannot be stored");
 
   std::lock_guard guard(WriteLock());
@@ -284,7 +284,7 @@ void TIniFile::ReadSections(TStrings* strings) const {
     for (const AnsiString& line : lines) {
       if (!SectionLine(line, name)) continue;
       bool known = false;
-      for (const AnsiString& s : seen) known = known || SameName(s, name);
+      for (const AnsiString& s : seen) known = known || SameIniName(s, name);
       if (known) continue;
       seen.push_back(name);
       strings->Add(name);

@@ -77,7 +77,7 @@ const UCollator* Collator(bool ignoreCase) {
 }
 
 // Never a null pointer, even for an empty view: ICU rejects null text.
-const UChar* AsUChar(std::u16string_view s) { return s.empty() ? u"" : reinterpret_cast<const UChar*>(s.data()); }
+const UChar* UCharsOf(std::u16string_view s) { return s.empty() ? u"" : reinterpret_cast<const UChar*>(s.data()); }
 
 // The simple case folding of the code point at i, with i advanced past it. Simple folding
 // keeps one code point for one, so folded texts keep their lengths and the comparison agrees
@@ -140,8 +140,8 @@ int TieBreak(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
 }
 
 Integer CompareTexts(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
-  const UCollationResult r = ucol_strcoll(Collator(ignoreCase), AsUChar(a), static_cast<int32_t>(a.size()),
-                                          AsUChar(b), static_cast<int32_t>(b.size()));
+  const UCollationResult r = ucol_strcoll(Collator(ignoreCase), UCharsOf(a), static_cast<int32_t>(a.size()),
+                                          UCharsOf(b), static_cast<int32_t>(b.size()));
   if (r == UCOL_LESS) return -1;
   if (r == UCOL_GREATER) return 1;
   return TieBreak(a, b, ignoreCase);
@@ -253,11 +253,11 @@ size_t AppendWideSortKey(std::u16string_view s, bool ignoreCase, std::string& ou
   const size_t tieBreakRoom = 6 * s.size();
   if (scratch.size() < tieBreakRoom + 64) scratch.resize(tieBreakRoom + 64);
   int32_t room = static_cast<int32_t>(scratch.size() - tieBreakRoom);
-  int32_t n = ucol_getSortKey(coll, AsUChar(s), len, reinterpret_cast<uint8_t*>(scratch.data()), room);
+  int32_t n = ucol_getSortKey(coll, UCharsOf(s), len, reinterpret_cast<uint8_t*>(scratch.data()), room);
   if (n > room) {  // n counts the key's final 0x00
     scratch.resize(static_cast<size_t>(n) + tieBreakRoom);
     room = n;
-    n = ucol_getSortKey(coll, AsUChar(s), len, reinterpret_cast<uint8_t*>(scratch.data()), room);
+    n = ucol_getSortKey(coll, UCharsOf(s), len, reinterpret_cast<uint8_t*>(scratch.data()), room);
   }
   const char* end = PutTieBreak(s, ignoreCase, scratch.data() + n);
   const size_t size = static_cast<size_t>(end - scratch.data());

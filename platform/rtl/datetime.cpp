@@ -6,6 +6,7 @@
 
 #include "platform/rtl/consts.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/gbk.h"
 #include "platform/rtl/settings.h"
 
 namespace {
@@ -28,11 +29,6 @@ AnsiString WithText(const char* pattern, const AnsiString& text) {
   AnsiString message = rtlmsg::SInvalidTimeStamp;  // "'%d.%d' is not a valid timestamp"
   message.replace(message.find("%d.%d"), 5, std::to_string(stamp.Date) + "." + std::to_string(stamp.Time));
   throw EConvertError(message);
-}
-
-bool IsLeadByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= 0x81 && b <= 0xFE;
 }
 
 char UpAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -477,8 +473,8 @@ class DateTimeFormatter {
 
   // Appends n in decimal, zero-padded to at least digits digits.
   void Number(unsigned n, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*u", digits, n);
+    const std::string text = std::to_string(n);
+    if (digits > static_cast<int>(text.size())) out_.append(static_cast<size_t>(digits) - text.size(), '0');
     out_ += text;
   }
 

@@ -55,7 +55,7 @@ TEST(TABSPage, ResizeCopiesABorrowedImage) {
 
 TEST(PageTypes, NamesAndChecks) {
   EXPECT_EQ(GetPageTypeName(ptTableIndex), "TableIndex Page");
-  EXPECT_EQ(GetPageTypeName(ptUnknown), "Unknown Page");
+  EXPECT_EQ(GetPageTypeName(ptUnknownPage), "Unknown Page");
   EXPECT_EQ(CodeOf([] { GetPageTypeName(13); }), 30382);
   EXPECT_EQ(CodeOf([] { CheckPageType(ptPFS, ptEAM, 30423); }), 30423);
   EXPECT_EQ(CodeOf([] { CheckPageType(ptPFS, ptPFS, 30423); }), 0);

@@ -397,18 +397,18 @@ namespace {
 
 constexpr const char* kMenuClass = "#32768";
 
-// The state one open popup window shows.
-struct MenuLevel {
-  TMenuItem* parent = nullptr;       // the item whose sub-items this window lists
-  HWND hwnd = nullptr;
-  std::vector<TMenuItem*> items;     // the visible sub-items
-  std::vector<TRect> rects;          // their rectangles, client coordinates
-  Integer selected = -1;             // index into items, -1 none
-};
-
 }  // namespace
 
 class TPopupMenu::Tracker {
+  // The state one open popup window shows.
+  struct MenuLevel {
+    TMenuItem* parent = nullptr;       // the item whose sub-items this window lists
+    HWND hwnd = nullptr;
+    std::vector<TMenuItem*> items;     // the visible sub-items
+    std::vector<TRect> rects;          // their rectangles, client coordinates
+    Integer selected = -1;             // index into items, -1 none
+  };
+
  public:
   explicit Tracker(TPopupMenu* menu) : menu_(menu), font_(std::make_unique<TFont>()), canvas_(std::make_unique<TCanvas>()) {}
   ~Tracker() {

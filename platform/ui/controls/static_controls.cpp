@@ -13,7 +13,7 @@
 
 namespace {
 // The canvas's DC with its font (and brush and pen) selected, for raw text calls.
-HDC FontDC(TCanvas* canvas) {
+HDC StaticFontDC(TCanvas* canvas) {
   canvas->RequiredState(csHandleValid | csFontValid | csBrushValid | csPenValid);
   return canvas->GetHandle();
 }
@@ -241,7 +241,7 @@ void TCustomLabel::DoDrawText(TRect& rect, UINT flags) {
   flags |= DrawTextBiDiModeFlagsReadingOnly();
   TCanvas* canvas = GetCanvas();
   canvas->GetFont()->Assign(GetFont());
-  HDC dc = FontDC(canvas);
+  HDC dc = StaticFontDC(canvas);
   SetBkMode(dc, TRANSPARENT);
   if (!GetEnabled()) {
     TRect shifted = rect;
@@ -417,7 +417,7 @@ void TCustomPanel::Paint() {
   if (caption.empty()) return;
   canvas->GetFont()->Assign(GetFont());
   canvas->GetBrush()->SetStyle(bsClear);
-  HDC dc = FontDC(canvas);
+  HDC dc = StaticFontDC(canvas);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ColorToRGB(GetFont()->GetColor()));
   UINT flags = DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | DrawTextBiDiModeFlagsReadingOnly();
@@ -456,7 +456,7 @@ void TCustomGroupBox::Paint() {
   canvas->GetBrush()->SetColor(GetColor());
   canvas->FillRect(all);
   TRect frame = Rect(0, h / 2 - 1, GetWidth(), GetHeight());
-  HDC dc = FontDC(canvas);
+  HDC dc = StaticFontDC(canvas);
   if (GetCtl3D()) {
     DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
   } else {

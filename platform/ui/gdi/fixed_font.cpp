@@ -68,7 +68,7 @@ class FixedFace : public FontFace {
   std::u16string face_;
 };
 
-std::unique_ptr<FontEngine>& Installed() {
+std::unique_ptr<FontEngine>& InstalledFontEngine() {
   static auto* engine = new std::unique_ptr<FontEngine>();
   return *engine;
 }
@@ -83,12 +83,12 @@ std::shared_ptr<const FontFace> FixedFontEngine::Realize(const LOGFONTW& lf) {
 
 FontEngine& CurrentFontEngine() {
   static FixedFontEngine fixed;
-  return Installed() ? *Installed() : static_cast<FontEngine&>(fixed);
+  return InstalledFontEngine() ? *InstalledFontEngine() : static_cast<FontEngine&>(fixed);
 }
 
 std::unique_ptr<FontEngine> InstallFontEngine(std::unique_ptr<FontEngine> engine) {
-  std::unique_ptr<FontEngine> previous = std::move(Installed());
-  Installed() = std::move(engine);
+  std::unique_ptr<FontEngine> previous = std::move(InstalledFontEngine());
+  InstalledFontEngine() = std::move(engine);
   ++g_generation;
   return previous;
 }

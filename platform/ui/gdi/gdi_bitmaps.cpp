@@ -19,9 +19,6 @@ namespace {
 
 bool gRowLoops = true;  // Off only in tests that compare the row loops with the per-pixel loop.
 
-constexpr std::uint32_t kOpaque = 0xFF000000u;
-constexpr std::uint32_t kRgb = 0x00FFFFFFu;
-
 Bitmap* NewBitmap(int width, int height, int bitsPixel) {
   auto b = std::make_unique<Bitmap>();
   b->Pixels = Surface(width, height, kOpaque);

@@ -176,7 +176,7 @@ void Arrow(DeviceContext& dc, const RECT& r, int direction, COLORREF c, int shif
   }
 }
 
-void ScrollPart(DeviceContext& dc, RECT r, UINT state) {
+void DrawScrollPart(DeviceContext& dc, RECT r, UINT state) {
   UINT kind = state & 0xFF;
   if (kind == DFCS_SCROLLSIZEGRIP) {
     Fill(dc, r, GetSysColor(COLOR_BTNFACE));
@@ -294,7 +294,7 @@ BOOL DrawFrameControl(HDC hdc, RECT* r, UINT kind, UINT state) {
         CheckBox(*dc, d, state);
       }
       return 1;
-    case DFC_SCROLL: ScrollPart(*dc, d, state); return 1;
+    case DFC_SCROLL: DrawScrollPart(*dc, d, state); return 1;
     case DFC_CAPTION: CaptionPart(*dc, d, state); return 1;
     case DFC_MENU: MenuPart(*dc, d, state); return 1;
     default: return 0;

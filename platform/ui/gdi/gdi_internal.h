@@ -20,6 +20,10 @@ struct GdiObject {
 
 namespace gdi {
 
+// The alpha and the colour bits of a surface's 0xAARRGGBB pixel.
+inline constexpr std::uint32_t kOpaque = 0xFF000000u;
+inline constexpr std::uint32_t kRgb = 0x00FFFFFFu;
+
 struct Pen : GdiObject {
   Pen() : GdiObject(OBJ_PEN) {}
   int Style = PS_SOLID;  // PS_SOLID ... PS_ALTERNATE.

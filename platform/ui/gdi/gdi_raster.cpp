@@ -11,10 +11,8 @@
 namespace gdi {
 
 namespace {
-constexpr std::uint32_t kOpaque = 0xFF000000u;
-constexpr std::uint32_t kRgb = 0x00FFFFFFu;
 constexpr std::uint32_t kBlack = 0xFF000000u;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 }  // namespace
 
 std::uint32_t PixelFor(const DeviceContext& dc, COLORREF c) {
@@ -24,7 +22,7 @@ std::uint32_t PixelFor(const DeviceContext& dc, COLORREF c) {
   int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
   long toBlack = r * r + g * g + b * b;
   long toWhite = (255 - r) * (255 - r) + (255 - g) * (255 - g) + (255 - b) * (255 - b);
-  return toWhite <= toBlack ? kWhite : kBlack;
+  return toWhite <= toBlack ? kOpaqueWhite : kBlack;
 }
 
 std::uint32_t Rop2(int mode, std::uint32_t p, std::uint32_t d) {

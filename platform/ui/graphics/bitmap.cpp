@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* SInvalidBitmap = "Bitmap image is not valid";
 constexpr const char* SScanLine = "Scan line index out of range";
-constexpr const char* SUnknownClipboardFormat = "Unsupported clipboard format";
 
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 

@@ -40,6 +40,8 @@ class EInvalidGraphicOperation : public Exception {
  public:
   using Exception::Exception;
 };
+// EInvalidGraphic's message for clipboard data of a format no graphic class reads.
+inline constexpr const char* SUnknownClipboardFormat = "Unsupported clipboard format";
 
 // ---------------------------------------------------------------------------------------
 

@@ -26,7 +26,7 @@ using little_endian::Put32;
 using little_endian::U16;
 using little_endian::U32;
 
-[[noreturn]] void Invalid() { throw EInvalidGraphic(SInvalidIcon); }
+[[noreturn]] void InvalidIcon() { throw EInvalidGraphic(SInvalidIcon); }
 
 // A 32-bit bitmap of the image's pixels and a monochrome one of its mask bits.
 struct Decoded {
@@ -35,27 +35,27 @@ struct Decoded {
 };
 
 Decoded DecodeEntry(const std::uint8_t* data, size_t size) {
-  if (size < 40) Invalid();
+  if (size < 40) InvalidIcon();
   const std::uint32_t headerSize = U32(data);
-  if (headerSize < 40 || headerSize > size) Invalid();
+  if (headerSize < 40 || headerSize > size) InvalidIcon();
   const std::int32_t width = static_cast<std::int32_t>(U32(data + 4));
   const std::int32_t doubled = static_cast<std::int32_t>(U32(data + 8));
   const int bits = U16(data + 14);
   const std::uint32_t compression = U32(data + 16);
   std::uint32_t colorsUsed = U32(data + 32);
-  if (width <= 0 || width > 1024 || doubled <= 0 || doubled % 2 != 0 || doubled / 2 > 1024 || compression != 0) Invalid();
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) Invalid();
+  if (width <= 0 || width > 1024 || doubled <= 0 || doubled % 2 != 0 || doubled / 2 > 1024 || compression != 0) InvalidIcon();
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) InvalidIcon();
   const int height = doubled / 2;
   if (bits <= 8 && colorsUsed == 0) colorsUsed = 1u << bits;
   if (bits > 8) colorsUsed = 0;
-  if (colorsUsed > 256) Invalid();
+  if (colorsUsed > 256) InvalidIcon();
   const size_t xorStride = static_cast<size_t>((width * bits + 31) / 32) * 4;
   const size_t andStride = static_cast<size_t>((width + 31) / 32) * 4;
   const size_t tableEnd = headerSize + colorsUsed * 4;
   const size_t xorEnd = tableEnd + xorStride * height;
   const size_t andEnd = xorEnd + andStride * height;
   // Some writers leave out the mask of 32-bit images, whose alpha carries it.
-  if (xorEnd > size || (andEnd > size && bits != 32)) Invalid();
+  if (xorEnd > size || (andEnd > size && bits != 32)) InvalidIcon();
 
   // The XOR part is an ordinary DIB of half the height: read it as a BMP file.
   std::vector<std::uint8_t> bmp;
@@ -77,7 +77,7 @@ Decoded DecodeEntry(const std::uint8_t* data, size_t size) {
   try {
     raw->LoadFromStream(s);
   } catch (const EInvalidGraphic&) {
-    Invalid();
+    InvalidIcon();
   }
   // Read alpha before the format changes.
   // An image whose alpha bytes are all zero does not use them.
@@ -168,18 +168,18 @@ void TIcon::LoadFromStream(TStream& stream) {
   const Int64 start = stream.GetPosition();
   const Int64 available = stream.GetSize() - start;
   std::uint8_t dir[6];
-  if (available < 6 || stream.Read(dir, 6) != 6) Invalid();
+  if (available < 6 || stream.Read(dir, 6) != 6) InvalidIcon();
   const int type = U16(dir + 2), count = U16(dir + 4);
-  if (U16(dir) != 0 || (type != 1 && type != 2) || count == 0) Invalid();
-  if (available < 6 + 16 * static_cast<Int64>(count)) Invalid();
+  if (U16(dir) != 0 || (type != 1 && type != 2) || count == 0) InvalidIcon();
+  if (available < 6 + 16 * static_cast<Int64>(count)) InvalidIcon();
   std::vector<std::uint8_t> entries(static_cast<size_t>(count) * 16);
   stream.ReadBuffer(entries.data(), static_cast<Integer>(entries.size()));
   Int64 end = 6 + 16 * static_cast<Int64>(count);
   for (int i = 0; i < count; ++i) {
     const std::uint8_t* e = entries.data() + i * 16;
     const Int64 entryEnd = static_cast<Int64>(U32(e + 12)) + U32(e + 8);
-    if (U32(e + 12) < 6 + 16 * static_cast<Int64>(count)) Invalid();
-    if (entryEnd > available) Invalid();
+    if (U32(e + 12) < 6 + 16 * static_cast<Int64>(count)) InvalidIcon();
+    if (entryEnd > available) InvalidIcon();
     end = std::max(end, entryEnd);
   }
   std::vector<std::uint8_t> file(static_cast<size_t>(end));
@@ -203,7 +203,7 @@ void TIcon::LoadFromStream(TStream& stream) {
       bestScore = score;
     }
   }
-  if (best < 0) Invalid();
+  if (best < 0) InvalidIcon();
   const std::uint8_t* e = entries.data() + best * 16;
   Decoded d = DecodeEntry(file.data() + U32(e + 12), U32(e + 8));
   image_ = std::move(d.image);

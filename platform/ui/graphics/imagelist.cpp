@@ -9,7 +9,7 @@ constexpr const char* SInvalidImageSize = "Invalid image size";
 constexpr const char* SImageIndexError = "Invalid ImageList Index";
 
 // The pixels of a bitmap as 0xAARRGGBB, row-major (alpha forced opaque).
-std::vector<std::uint32_t> ArgbOf(TBitmap* bitmap) {
+std::vector<std::uint32_t> PixelsOf(TBitmap* bitmap) {
   TBitmap copy;
   copy.Assign(bitmap);
   copy.SetTransparent(false);
@@ -124,9 +124,9 @@ std::vector<TCustomImageList::Image> TCustomImageList::Cut(TBitmap* image, TBitm
   std::vector<Image> out;
   if (image == nullptr || image->GetEmpty()) return out;
   const int iw = image->GetWidth(), ih = image->GetHeight();
-  const std::vector<std::uint32_t> pixels = ArgbOf(image);
+  const std::vector<std::uint32_t> pixels = PixelsOf(image);
   std::vector<std::uint32_t> maskPixels;
-  if (mask != nullptr && !mask->GetEmpty()) maskPixels = ArgbOf(mask);
+  if (mask != nullptr && !mask->GetEmpty()) maskPixels = PixelsOf(mask);
   const int mw = mask != nullptr ? mask->GetWidth() : 0, mh = mask != nullptr ? mask->GetHeight() : 0;
   std::uint32_t key = 0;
   if (useColor)

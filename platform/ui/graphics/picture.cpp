@@ -14,7 +14,6 @@
 namespace {
 
 constexpr const char* SUnknownExtension = "Unknown picture file extension (.%s)";
-constexpr const char* SUnknownClipboardFormat = "Unsupported clipboard format";
 
 struct FileFormat {
   AnsiString Extension;  // lower case, no dot
@@ -266,7 +265,7 @@ const TEnumInfo& CharsetInfo() {
 }
 
 template <class B>
-void Named(B& builder, const TEnumInfo& names) {
+void NamedEnum(B& builder, const TEnumInfo& names) {
   builder.Info().Properties.back().Enum = &names;
 }
 
@@ -290,9 +289,9 @@ void RegisterGraphicsClasses() {
 
   auto font = RegisterClass<TFont>("TFont");
   font.Property("Charset", &TFont::GetCharset, &TFont::SetCharset);
-  Named(font, CharsetInfo());
+  NamedEnum(font, CharsetInfo());
   font.Property("Color", &TFont::GetColor, &TFont::SetColor);
-  Named(font, ColorIdentInfo());
+  NamedEnum(font, ColorIdentInfo());
   font.Property("Height", &TFont::GetHeight, &TFont::SetHeight)
       .Property("Name", &TFont::GetName, &TFont::SetName)
       .Enum("Pitch", &TFont::GetPitch, &TFont::SetPitch, pitches, fpDefault)
@@ -304,14 +303,14 @@ void RegisterGraphicsClasses() {
 
   auto pen = RegisterClass<TPen>("TPen");
   pen.Property("Color", &TPen::GetColor, &TPen::SetColor, clBlack);
-  Named(pen, ColorIdentInfo());
+  NamedEnum(pen, ColorIdentInfo());
   pen.Enum("Mode", &TPen::GetMode, &TPen::SetMode, penModes, pmCopy)
       .Enum("Style", &TPen::GetStyle, &TPen::SetStyle, penStyles, psSolid)
       .Property("Width", &TPen::GetWidth, &TPen::SetWidth, 1);
 
   auto brush = RegisterClass<TBrush>("TBrush");
   brush.Property("Color", &TBrush::GetColor, &TBrush::SetColor, clWhite);
-  Named(brush, ColorIdentInfo());
+  NamedEnum(brush, ColorIdentInfo());
   brush.Enum("Style", &TBrush::GetStyle, &TBrush::SetStyle, brushStyles, bsSolid);
 
   RegisterClass<TPicture>("TPicture");
@@ -321,9 +320,9 @@ void RegisterGraphicsClasses() {
   auto images = RegisterClass<TCustomImageList>("TCustomImageList");
   images.Field("AllocBy", &TCustomImageList::AllocBy, 4);
   images.Property("BkColor", &TCustomImageList::GetBkColor, &TCustomImageList::SetBkColor, clNone);
-  Named(images, ColorIdentInfo());
+  NamedEnum(images, ColorIdentInfo());
   images.Property("BlendColor", &TCustomImageList::GetBlendColor, &TCustomImageList::SetBlendColor, clNone);
-  Named(images, ColorIdentInfo());
+  NamedEnum(images, ColorIdentInfo());
   images.Enum("DrawingStyle", &TCustomImageList::GetDrawingStyle, &TCustomImageList::SetDrawingStyle, drawingStyles, dsNormal)
       .Property("Height", &TCustomImageList::GetHeight, &TCustomImageList::SetHeight, 16)
       .Enum("ImageType", &TCustomImageList::GetImageType, &TCustomImageList::SetImageType, imageTypes, itImage)

@@ -21,7 +21,7 @@ class UnavailableDialogService : public DialogService {
   }
 };
 
-std::unique_ptr<DialogService>& Installed() {
+std::unique_ptr<DialogService>& InstalledDialogService() {
   static std::unique_ptr<DialogService> service;
   return service;
 }
@@ -29,14 +29,14 @@ std::unique_ptr<DialogService>& Installed() {
 }  // namespace
 
 std::unique_ptr<DialogService> InstallDialogService(std::unique_ptr<DialogService> service) {
-  std::unique_ptr<DialogService> previous = std::move(Installed());
-  Installed() = std::move(service);
+  std::unique_ptr<DialogService> previous = std::move(InstalledDialogService());
+  InstalledDialogService() = std::move(service);
   return previous;
 }
 
 DialogService& CurrentDialogService() {
   static UnavailableDialogService fallback;
-  if (Installed()) return *Installed();
+  if (InstalledDialogService()) return *InstalledDialogService();
   return fallback;
 }
 

@@ -40,7 +40,7 @@ bool SameName(std::string_view a, std::string_view b) {
 
 // The first class of the list the theme knows. A name may carry an application prefix
 // ("Explorer::Button"); the part after "::" names the class.
-bool FindClass(std::string_view list, TThemedElement* found) {
+bool FindThemeClass(std::string_view list, TThemedElement* found) {
   while (!list.empty()) {
     size_t end = list.find(';');
     std::string_view name = list.substr(0, end);
@@ -458,7 +458,7 @@ BOOL IsAppThemed() { return g_enabled.load() ? 1 : 0; }
 HTHEME OpenThemeData(HWND hwnd, const char* classList) {
   if (!g_enabled.load() || classList == nullptr) return nullptr;
   TThemedElement cls;
-  if (!FindClass(classList, &cls)) return nullptr;
+  if (!FindThemeClass(classList, &cls)) return nullptr;
   auto data = std::make_unique<ThemeData>(ThemeData{cls, hwnd});
   HTHEME theme = data.get();
   OpenHandles().emplace(theme, std::move(data));

@@ -17,7 +17,7 @@ struct PlainColors {
 
 constexpr std::uint32_t kWindow = Px(255, 255, 255);
 constexpr std::uint32_t kFace = Px(240, 240, 240);
-constexpr std::uint32_t kBorder = Px(173, 173, 173);
+constexpr std::uint32_t kPlainBorder = Px(173, 173, 173);
 constexpr std::uint32_t kAccent = Px(0, 120, 215);
 constexpr std::uint32_t kGlyph = Px(32, 32, 32);
 constexpr std::uint32_t kGlyphDisabled = Px(160, 160, 160);
@@ -28,7 +28,7 @@ PlainColors ButtonColors(const ThemeLook& look) {
   if (look.Pressed) return {Px(204, 228, 247), Px(0, 84, 153)};
   if (look.Hot) return {Px(229, 241, 251), kAccent};
   if (look.Selected) return {Px(204, 228, 247), Px(0, 84, 153)};
-  return {Px(225, 225, 225), kBorder};
+  return {Px(225, 225, 225), kPlainBorder};
 }
 
 void FillShape(Surface& s, Region shape, const Region& clip, std::uint32_t pixel) {

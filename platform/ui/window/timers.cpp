@@ -42,7 +42,7 @@ TimerTable& T() {
 
 // Time left before a timer started at start with interval elapse is due (0 when due).
 // Unsigned differences keep this right across the tick count's wrap.
-DWORD Remaining(DWORD start, UINT elapse, DWORD now) {
+DWORD TimeLeft(DWORD start, UINT elapse, DWORD now) {
   const DWORD passed = now - start;
   return passed >= elapse ? 0 : elapse - passed;
 }
@@ -96,7 +96,7 @@ bool TakeDueTimer(HWND filter, MSG* msg, bool remove) {
   const HWND threadOnly = reinterpret_cast<HWND>(-1);
   for (Timer& x : t.timers) {
     if (filter == threadOnly ? x.hwnd != nullptr : (filter != nullptr && x.hwnd != filter)) continue;
-    if (Remaining(x.start, x.elapse, now) != 0) continue;
+    if (TimeLeft(x.start, x.elapse, now) != 0) continue;
     *msg = MSG{};
     msg->hwnd = x.hwnd;
     msg->message = WM_TIMER;
@@ -115,11 +115,11 @@ int MillisUntilNextTimer() {
   const DWORD now = GetTickCount();
   long best = -1;
   for (const Timer& x : t.timers) {
-    const long r = static_cast<long>(Remaining(x.start, x.elapse, now));
+    const long r = static_cast<long>(TimeLeft(x.start, x.elapse, now));
     if (best < 0 || r < best) best = r;
   }
   for (const InternalTimer& x : t.internal) {
-    const long r = static_cast<long>(Remaining(x.start, x.elapse, now));
+    const long r = static_cast<long>(TimeLeft(x.start, x.elapse, now));
     if (best < 0 || r < best) best = r;
   }
   return static_cast<int>(best);
@@ -160,7 +160,7 @@ void RunDueInternalTimers() {
   const DWORD now = GetTickCount();
   std::vector<UINT_PTR> due;
   for (InternalTimer& x : t.internal) {
-    if (Remaining(x.start, x.elapse, now) == 0) {
+    if (TimeLeft(x.start, x.elapse, now) == 0) {
       x.start = now;
       due.push_back(x.id);
     }
