@@ -22,7 +22,7 @@ Byte Mirrored(Byte code) {
 
 // The comparisons the general evaluation makes in place for two present values: two
 // INTEGER values of 4 bytes, or two LARGEINT values of 8.
-bool IntegerLayout(TABSBaseDataType type, Integer size, bool& wide) {
+bool ComparedIntegerLayout(TABSBaseDataType type, Integer size, bool& wide) {
   if (type == btInteger && size == 4) {
     wide = false;
     return true;
@@ -66,8 +66,8 @@ std::unique_ptr<TABSPreparedRecordTest> TABSIntegerConditionTest::Prepare(TABSEx
     // The field must read the tested record (not an enclosing query's row).
     if (field->OuterReference != 0 || field->FieldNo < 0 || constant.IsNull()) return nullptr;
     bool fieldWide, constantWide;
-    if (!IntegerLayout(field->BaseType, field->MemorySize, fieldWide) ||
-        !IntegerLayout(constant.GetDataType(), constant.GetDataSize(), constantWide) || fieldWide != constantWide)
+    if (!ComparedIntegerLayout(field->BaseType, field->MemorySize, fieldWide) ||
+        !ComparedIntegerLayout(constant.GetDataType(), constant.GetDataSize(), constantWide) || fieldWide != constantWide)
       return nullptr;
     Term t{field->FieldNo, field->DataOffset, fieldWide, code, 0};
     if (fieldWide) {

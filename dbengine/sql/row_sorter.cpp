@@ -12,7 +12,7 @@ namespace {
 
 // The value width and signedness of an integer column; false for other types. The types and
 // widths are those the index compares as integers.
-bool IntegerLayout(TABSBaseDataType type, Integer& width, bool& isSigned) {
+bool SortKeyLayout(TABSBaseDataType type, Integer& width, bool& isSigned) {
   switch (type) {
     case btShortInt: width = 1; isSigned = true; return true;
     case btSmallInt: width = 2; isSigned = true; return true;
@@ -39,7 +39,7 @@ bool TABSRowSorter::CanSort(const TABSFieldDefs& fields, const std::vector<AnsiS
     const Integer at = fields.IndexOfName(name);
     Integer width;
     bool isSigned;
-    if (at < 0 || !IntegerLayout(fields.GetFieldDef(at)->BaseType, width, isSigned)) return false;
+    if (at < 0 || !SortKeyLayout(fields.GetFieldDef(at)->BaseType, width, isSigned)) return false;
   }
   return true;
 }
@@ -51,7 +51,7 @@ TABSRowSorter::TABSRowSorter(const TABSFieldDefs& fields, const std::vector<Ansi
     const Integer at = fields.IndexOfName(names[i]);
     const TABSFieldDef* f = fields.GetFieldDef(at);
     Column c{at, f->MemoryOffset, 0, false, descending[i]};
-    IntegerLayout(f->BaseType, c.Width, c.Signed);
+    SortKeyLayout(f->BaseType, c.Width, c.Signed);
     columns_.push_back(c);
     keySize_ += 1 + static_cast<std::size_t>(c.Width);
   }
