@@ -12,6 +12,7 @@
 #include "grid/grid/grid_registration.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
+#include "platform/data/field_classes.h"
 #include "platform/data/testing/memory_data_set.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/input.h"
@@ -59,6 +60,33 @@ class DataGridFixture : public uitest::StdControlTest {
   void Advance(Integer ms) {
     clock->now += static_cast<Cardinal>(std::max<Integer>(ms, USER_TIMER_MINIMUM));
     Application->ProcessMessages();
+  }
+  // A field of the data set (which owns it) named name, of the given kind.
+  TField* AddField(TField* field, const char* name, TFieldKind kind) {
+    field->SetFieldName(name);
+    field->SetFieldKind(kind);
+    field->SetDataSet(data.get());
+    return field;
+  }
+  // Fruits(ID, Name): the names in order from ID 1; the list the lookup tests share.
+  static std::unique_ptr<TMemoryDataSet> MakeFruitList(std::initializer_list<const char*> names, Integer nameSize) {
+    auto fruits = std::make_unique<TMemoryDataSet>(nullptr);
+    fruits->FieldDefs()->Add("ID", ftInteger, 0);
+    fruits->FieldDefs()->Add("Name", ftString, nameSize);
+    fruits->Open();
+    Integer id = 0;
+    for (const char* name : names) fruits->AppendRecord({Variant(++id), Variant(name)});
+    return fruits;
+  }
+  // The lookup field "Fruit" of the data set: the fruit list's Name for the key FruitID.
+  TField* AddFruitLookup(TDataSet* fruits, Integer size) {
+    TField* fruit = AddField(new TStringField(data.get()), "Fruit", fkLookup);
+    fruit->SetSize(size);
+    fruit->SetLookupDataSet(fruits);
+    fruit->KeyFields = "FruitID";
+    fruit->LookupKeyFields = "ID";
+    fruit->LookupResultField = "Name";
+    return fruit;
   }
   void TearDown() override {
     form.reset();

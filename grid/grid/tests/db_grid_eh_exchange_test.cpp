@@ -683,22 +683,11 @@ class DBGridExchangeLookupTest : public DataGridFixture {
   void SetUp() override {
     StdControlTest::SetUp();
     RegisterGridClasses();
-    fruits = std::make_unique<TMemoryDataSet>(nullptr);
-    fruits->FieldDefs()->Add("ID", ftInteger, 0);
-    fruits->FieldDefs()->Add("Name", ftString, 10);
-    fruits->Open();
-    fruits->AppendRecord({Variant(1), Variant("Apple")});
-    fruits->AppendRecord({Variant(2), Variant("Apricot")});
-    fruits->AppendRecord({Variant(3), Variant("Banana")});
+    fruits = MakeFruitList({"Apple", "Apricot", "Banana"}, 10);
     data = std::make_unique<TMemoryDataSet>(nullptr);
     AddField(new TIntegerField(data.get()), "FruitID", fkData);
     AddField(new TStringField(data.get()), "Kind", fkData)->SetSize(10);
-    TField* fruit = AddField(new TStringField(data.get()), "Fruit", fkLookup);
-    fruit->SetSize(10);
-    fruit->SetLookupDataSet(fruits.get());
-    fruit->KeyFields = "FruitID";
-    fruit->LookupKeyFields = "ID";
-    fruit->LookupResultField = "Name";
+    AddFruitLookup(fruits.get(), 10);
     data->Open();
     data->AppendRecord({Variant(3), Variant("R"), Null()});
     data->AppendRecord({Variant(3), Variant("R"), Null()});
@@ -718,12 +707,6 @@ class DBGridExchangeLookupTest : public DataGridFixture {
   void TearDown() override {
     DataGridFixture::TearDown();
     fruits.reset();
-  }
-  TField* AddField(TField* field, const char* name, TFieldKind kind) {
-    field->SetFieldName(name);
-    field->SetFieldKind(kind);
-    field->SetDataSet(data.get());
-    return field;
   }
   std::string Row() {
     return data->FieldByName("FruitID")->GetAsString() + "|" +

@@ -561,21 +561,11 @@ class PanelEditorTest : public DataGridFixture {
   void SetUp() override {
     StdControlTest::SetUp();
     RegisterGridClasses();
-    fruits = std::make_unique<TMemoryDataSet>(nullptr);
-    fruits->FieldDefs()->Add("ID", ftInteger, 0);
-    fruits->FieldDefs()->Add("Name", ftString, 10);
-    fruits->Open();
-    fruits->AppendRecord({Variant(1), Variant("Apple")});
-    fruits->AppendRecord({Variant(2), Variant("Apricot")});
+    fruits = MakeFruitList({"Apple", "Apricot"}, 10);
     data = std::make_unique<TMemoryDataSet>(nullptr);
     AddField(new TIntegerField(data.get()), "FruitID", fkData);
     AddField(new TStringField(data.get()), "Kind", fkData)->SetSize(10);
-    TField* fruit = AddField(new TStringField(data.get()), "Fruit", fkLookup);
-    fruit->SetSize(10);
-    fruit->SetLookupDataSet(fruits.get());
-    fruit->KeyFields = "FruitID";
-    fruit->LookupKeyFields = "ID";
-    fruit->LookupResultField = "Name";
+    AddFruitLookup(fruits.get(), 10);
     AddField(new TStringField(data.get()), "Name", fkData)->SetSize(20);
     data->Open();
     data->AppendRecord({Null(), Variant("R"), Null(), Variant("x")});
@@ -599,12 +589,6 @@ class PanelEditorTest : public DataGridFixture {
     ShowFindDialogProc = nullptr;
     DataGridFixture::TearDown();
     fruits.reset();
-  }
-  TField* AddField(TField* field, const char* name, TFieldKind kind) {
-    field->SetFieldName(name);
-    field->SetFieldKind(kind);
-    field->SetDataSet(data.get());
-    return field;
   }
   TColumnEh* Col(Integer i) { return grid->GetColumns()->Items(i); }
   TDBGridInplaceEdit* Edit(Integer col) {

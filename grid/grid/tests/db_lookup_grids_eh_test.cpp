@@ -41,12 +41,7 @@ class LookupGridTest : public DataGridFixture {
     fruitSource->SetDataSet(fruits.get());
     data = std::make_unique<TMemoryDataSet>(nullptr);
     AddField(new TIntegerField(data.get()), "FruitID", fkData);
-    TField* fruit = AddField(new TStringField(data.get()), "Fruit", fkLookup);
-    fruit->SetSize(12);
-    fruit->SetLookupDataSet(fruits.get());
-    fruit->KeyFields = "FruitID";
-    fruit->LookupKeyFields = "ID";
-    fruit->LookupResultField = "Name";
+    AddFruitLookup(fruits.get(), 12);
     data->Open();
     data->AppendRecord({Null(), Null()});
     data->AppendRecord({Variant(3), Null()});
@@ -60,12 +55,6 @@ class LookupGridTest : public DataGridFixture {
     DataGridFixture::TearDown();
     fruitSource.reset();
     fruits.reset();
-  }
-  TField* AddField(TField* field, const char* name, TFieldKind kind) {
-    field->SetFieldName(name);
-    field->SetFieldKind(kind);
-    field->SetDataSet(data.get());
-    return field;
   }
   // A focused lookup grid on the form over Fruits, bound to Orders.FruitID.
   TDBLookupGridEh* MakeLookupGrid(bool specRow) {
