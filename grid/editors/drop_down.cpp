@@ -1,5 +1,6 @@
 #include "grid/editors/drop_down.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/ui/gdi/colors.h"
@@ -95,6 +96,13 @@ bool TakePendingClickOnControl(TControl* control) { return TakePendingClick(cont
 bool IsDoubleClickDistance(TPoint oldPoint, TPoint newPoint, Cardinal interval) {
   return interval <= GetDoubleClickTime() && std::abs(newPoint.x - oldPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
          std::abs(newPoint.y - oldPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+}
+
+void KeepDropDownAtLeastArrowSize(TMessage& m) {
+  auto* pos = reinterpret_cast<WINDOWPOS*>(m.LParam);
+  if (pos->flags & SWP_NOSIZE) return;
+  pos->cx = std::max<int>(pos->cx, GetSystemMetrics(SM_CXVSCROLL));
+  pos->cy = std::max<int>(pos->cy, GetSystemMetrics(SM_CYVSCROLL));
 }
 
 void ExcludeDropDownFrame(TMessage& m, Integer width) {

@@ -46,6 +46,10 @@ TPoint PlaceDropDownUnderControl(TControl* master, TWinControl* dropDown, TDropD
 void ExcludeDropDownFrame(TMessage& m, Integer width);
 void PaintDropDownFrame(HWND window, bool darkOuterLine);
 
+// Answers WM_WINDOWPOSCHANGING of a sizable drop-down: never smaller than a scroll bar's
+// arrow, whatever the window manager or the user's drag proposes.
+void KeepDropDownAtLeastArrowSize(TMessage& m);
+
 // Removes a left press or double click waiting for control (in its client rectangle; a
 // windowless control must be the child under the point) and answers true; false leaves
 // the queue alone.

@@ -203,14 +203,7 @@ void TPopupListboxEh::Dispatch(TMessage& m) {
       m.Result = MA_NOACTIVATE;
       return;
     case WM_WINDOWPOSCHANGING:
-      // Never smaller than a scroll bar's arrow, whatever the window manager proposes.
-      if (!(ComponentState() & (csReading | csDestroying))) {
-        auto* pos = reinterpret_cast<WINDOWPOS*>(m.LParam);
-        if (!(pos->flags & SWP_NOSIZE)) {
-          pos->cx = std::max<int>(pos->cx, GetSystemMetrics(SM_CXVSCROLL));
-          pos->cy = std::max<int>(pos->cy, GetSystemMetrics(SM_CYVSCROLL));
-        }
-      }
+      if (!(ComponentState() & (csReading | csDestroying))) KeepDropDownAtLeastArrowSize(m);
       TCustomListBox::Dispatch(m);
       return;
     case WM_NCCALCSIZE:

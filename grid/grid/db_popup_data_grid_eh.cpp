@@ -120,13 +120,7 @@ void TPopupDataGridEh::Dispatch(TMessage& m) {
       UserResized = true;
       return;
     case WM_WINDOWPOSCHANGING:
-      if (!(ComponentState() & (csReading | csDestroying))) {
-        auto* pos = reinterpret_cast<WINDOWPOS*>(m.LParam);
-        if (!(pos->flags & SWP_NOSIZE)) {
-          pos->cx = std::max<int>(pos->cx, GetSystemMetrics(SM_CXVSCROLL));
-          pos->cy = std::max<int>(pos->cy, GetSystemMetrics(SM_CYVSCROLL));
-        }
-      }
+      if (!(ComponentState() & (csReading | csDestroying))) KeepDropDownAtLeastArrowSize(m);
       TDBLookupGridEh::Dispatch(m);
       return;
     default:
