@@ -20,19 +20,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "bench/bench_support.h"
-#include "dbengine/sql/local_session.h"
-#include "dbengine/sql/sql_processor.h"
-#include "dbengine/sql/table_cursor.h"
+#include "bench/sql_bench_tables.h"
 
 namespace {
 
-void Check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "failed: %s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
+constexpr auto Check = bench::CheckSqlite;
 
 struct Workload {
   const char* name;
@@ -47,7 +39,6 @@ int main(int argc, char** argv) {
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const std::string only = argc > 3 ? argv[3] : "";
   const int small = 10000;
-  bench::Xorshift random;
 
   char dirTemplate[] = "/tmp/vorlix_queries_XXXXXX";
   const char* dir = mkdtemp(dirTemplate);
@@ -63,80 +54,13 @@ int main(int argc, char** argv) {
   session.CreateDatabase();
   session.SetConnected(true);
   TABSSQLProcessor processor(session);
-  auto run = [&](const std::string& sql) -> long long {
-    processor.SetSQLText(sql.c_str());
-    TABSCursor* cursor = processor.Execute();
-    long long rows = 0;
-    if (cursor != nullptr) {
-      TABSVariant v;
-      for (cursor->First(); cursor->GetRecord(gmNext) == grOk; ++rows) cursor->GetFieldValue(v, 0, false);
-    }
-    return rows;
-  };
+  auto run = [&](const std::string& sql) { return bench::RunOurs(processor, sql); };
   sqlite3* db = nullptr;
   Check(sqlite3_open(peerFile.c_str(), &db), db, "open");
   Check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), db,
         "pragmas");
-  const char* schema =
-      "CREATE TABLE BIG (ID INTEGER, K INTEGER, V INTEGER, NAME VARCHAR(10)); CREATE INDEX IX_ID ON BIG (ID); "
-      "CREATE TABLE SMALL (ID INTEGER, W INTEGER); CREATE INDEX IX_SID ON SMALL (ID); "
-      "CREATE TABLE COPY (ID INTEGER, K INTEGER, V INTEGER, NAME VARCHAR(10))";
-  run(schema);
-  Check(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), db, "create");
-
-  // The same rows in both, each in one transaction (the loading is not measured).
   const double loadStart = bench::Now();
-  session.StartTransaction();
-  auto big = OpenTableCursor(session, "BIG", false);
-  auto smallTable = OpenTableCursor(session, "SMALL", false);
-  sqlite3_stmt* insertBig = nullptr;
-  sqlite3_stmt* insertSmall = nullptr;
-  Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
-  Check(sqlite3_prepare_v2(db, "INSERT INTO BIG VALUES (?, ?, ?, ?)", -1, &insertBig, nullptr), db, "prepare");
-  Check(sqlite3_prepare_v2(db, "INSERT INTO SMALL VALUES (?, ?)", -1, &insertSmall, nullptr), db, "prepare");
-  TABSVariant v;
-  for (int i = 0; i < count; ++i) {
-    const int id = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) % static_cast<unsigned>(count));
-    const int k = static_cast<int>(random.Next(1000)), value = static_cast<int>(random.Next(100));
-    std::string name;
-    for (int c = 0; c < 8; ++c) name += static_cast<char>('a' + random.Next(26));
-    big->InitRecordBuffer(big->CurrentRecord, false);
-    for (auto [field, n] : {std::pair{0, id}, {1, k}, {2, value}}) {
-      v.Clear(btInteger);
-      v.SetAsInteger(n);
-      big->SetFieldValue(v, field, nullptr, true);
-    }
-    v.Clear(btString);
-    v.SetAsString(name.c_str());
-    big->SetFieldValue(v, 3, nullptr, true);
-    PostCursorRecord(*big, true);
-    sqlite3_bind_int(insertBig, 1, id);
-    sqlite3_bind_int(insertBig, 2, k);
-    sqlite3_bind_int(insertBig, 3, value);
-    sqlite3_bind_text(insertBig, 4, name.c_str(), -1, SQLITE_TRANSIENT);
-    Check(sqlite3_step(insertBig), db, "insert");
-    sqlite3_reset(insertBig);
-  }
-  for (int i = 0; i < small; ++i) {
-    const int id = static_cast<int>(random.Next(static_cast<unsigned>(count))), w = static_cast<int>(random.Next(50));
-    smallTable->InitRecordBuffer(smallTable->CurrentRecord, false);
-    v.Clear(btInteger);
-    v.SetAsInteger(id);
-    smallTable->SetFieldValue(v, 0, nullptr, true);
-    v.SetAsInteger(w);
-    smallTable->SetFieldValue(v, 1, nullptr, true);
-    PostCursorRecord(*smallTable, true);
-    sqlite3_bind_int(insertSmall, 1, id);
-    sqlite3_bind_int(insertSmall, 2, w);
-    Check(sqlite3_step(insertSmall), db, "insert");
-    sqlite3_reset(insertSmall);
-  }
-  sqlite3_finalize(insertBig);
-  sqlite3_finalize(insertSmall);
-  big.reset();
-  smallTable.reset();
-  session.Commit(true);
-  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  bench::LoadQueryTables(session, processor, db, count, small, true);
 
   const Workload workloads[] = {
       {"count", "SELECT COUNT(*) FROM BIG WHERE V > 50 AND K < 900", nullptr},
@@ -159,16 +83,7 @@ int main(int argc, char** argv) {
       if (w.before != nullptr) run(w.before);
       oursTime = std::min(oursTime, bench::Seconds([&] { ours = run(w.sql); }));
       if (w.before != nullptr) Check(sqlite3_exec(db, w.before, nullptr, nullptr, nullptr), db, w.before);
-      peerTime = std::min(peerTime, bench::Seconds([&] {
-                            sqlite3_stmt* s = nullptr;
-                            Check(sqlite3_prepare_v2(db, w.sql, -1, &s, nullptr), db, w.name);
-                            peer = 0;
-                            while (sqlite3_step(s) == SQLITE_ROW) {
-                              (void)sqlite3_column_int(s, 0);
-                              ++peer;
-                            }
-                            sqlite3_finalize(s);
-                          }));
+      peerTime = std::min(peerTime, bench::Seconds([&] { peer = bench::RunPeer(db, w.sql, w.name); }));
       if (w.before != nullptr) {
         ours = processor.RowsAffected;
         peer = sqlite3_changes(db);

@@ -15,19 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
-#include "dbengine/sql/local_session.h"
-#include "dbengine/sql/sql_processor.h"
-#include "dbengine/sql/table_cursor.h"
+#include "bench/sql_bench_tables.h"
 
 namespace {
 
-void Check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "failed: %s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
+constexpr auto Check = bench::CheckSqlite;
 
 struct Workload {
   const char* name;
@@ -40,80 +32,15 @@ struct Workload {
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 200000;
   const int small = 10000;
-  bench::Xorshift random;
 
   TABSLocalSession session;
   session.DatabaseName = "MEMORY";
   session.SetConnected(true);
   TABSSQLProcessor processor(session);
-  auto run = [&](const std::string& sql) -> long long {
-    processor.SetSQLText(sql);
-    TABSCursor* cursor = processor.Execute();
-    long long rows = 0;
-    if (cursor != nullptr) {
-      TABSVariant v;
-      for (cursor->First(); cursor->GetRecord(gmNext) == grOk; ++rows) cursor->GetFieldValue(v, 0, false);
-    }
-    return rows;
-  };
+  auto run = [&](const std::string& sql) { return bench::RunOurs(processor, sql); };
   sqlite3* db = nullptr;
   Check(sqlite3_open(":memory:", &db), db, "open");
-  const char* schema =
-      "CREATE TABLE BIG (ID INTEGER, K INTEGER, V INTEGER, NAME VARCHAR(10)); CREATE INDEX IX_ID ON BIG (ID); "
-      "CREATE TABLE SMALL (ID INTEGER, W INTEGER); CREATE INDEX IX_SID ON SMALL (ID); "
-      "CREATE TABLE COPY (ID INTEGER, K INTEGER, V INTEGER, NAME VARCHAR(10))";
-  run(schema);
-  Check(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), db, "create");
-
-  // The same rows in both, written directly (the loading is not measured).
-  auto big = OpenTableCursor(session, "BIG", true);
-  auto smallTable = OpenTableCursor(session, "SMALL", true);
-  sqlite3_stmt* insertBig = nullptr;
-  sqlite3_stmt* insertSmall = nullptr;
-  Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
-  Check(sqlite3_prepare_v2(db, "INSERT INTO BIG VALUES (?, ?, ?, ?)", -1, &insertBig, nullptr), db, "prepare");
-  Check(sqlite3_prepare_v2(db, "INSERT INTO SMALL VALUES (?, ?)", -1, &insertSmall, nullptr), db, "prepare");
-  TABSVariant v;
-  for (int i = 0; i < count; ++i) {
-    const int id = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) % static_cast<unsigned>(count));
-    const int k = static_cast<int>(random.Next(1000)), value = static_cast<int>(random.Next(100));
-    std::string name;
-    for (int c = 0; c < 8; ++c) name += static_cast<char>('a' + random.Next(26));
-    big->InitRecordBuffer(big->CurrentRecord, false);
-    for (auto [field, n] : {std::pair{0, id}, {1, k}, {2, value}}) {
-      v.Clear(btInteger);
-      v.SetAsInteger(n);
-      big->SetFieldValue(v, field, nullptr, true);
-    }
-    v.Clear(btString);
-    v.SetAsString(name);
-    big->SetFieldValue(v, 3, nullptr, true);
-    PostCursorRecord(*big, true);
-    sqlite3_bind_int(insertBig, 1, id);
-    sqlite3_bind_int(insertBig, 2, k);
-    sqlite3_bind_int(insertBig, 3, value);
-    sqlite3_bind_text(insertBig, 4, name.c_str(), -1, SQLITE_TRANSIENT);
-    Check(sqlite3_step(insertBig), db, "insert");
-    sqlite3_reset(insertBig);
-  }
-  for (int i = 0; i < small; ++i) {
-    const int id = static_cast<int>(random.Next(static_cast<unsigned>(count))), w = static_cast<int>(random.Next(50));
-    smallTable->InitRecordBuffer(smallTable->CurrentRecord, false);
-    v.SetAsInteger(id);
-    smallTable->SetFieldValue(v, 0, nullptr, true);
-    v.SetAsInteger(w);
-    smallTable->SetFieldValue(v, 1, nullptr, true);
-    PostCursorRecord(*smallTable, true);
-    sqlite3_bind_int(insertSmall, 1, id);
-    sqlite3_bind_int(insertSmall, 2, w);
-    Check(sqlite3_step(insertSmall), db, "insert");
-    sqlite3_reset(insertSmall);
-  }
-  sqlite3_finalize(insertBig);
-  sqlite3_finalize(insertSmall);
-  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-  big.reset();
-  smallTable.reset();
+  bench::LoadQueryTables(session, processor, db, count, small, false);
 
   const Workload workloads[] = {
       {"count", "SELECT COUNT(*) FROM BIG WHERE V > 50 AND K < 900", nullptr},
@@ -130,15 +57,7 @@ int main(int argc, char** argv) {
   for (const Workload& w : workloads) {
     long long ours = 0, peer = 0;
     const double oursTime = bench::Seconds([&] { ours = run(w.ours); });
-    const double peerTime = bench::Seconds([&] {
-      sqlite3_stmt* s = nullptr;
-      Check(sqlite3_prepare_v2(db, w.peer ? w.peer : w.ours, -1, &s, nullptr), db, w.name);
-      while (sqlite3_step(s) == SQLITE_ROW) {
-        (void)sqlite3_column_int(s, 0);
-        ++peer;
-      }
-      sqlite3_finalize(s);
-    });
+    const double peerTime = bench::Seconds([&] { peer = bench::RunPeer(db, w.peer ? w.peer : w.ours, w.name); });
     if (std::string(w.name) == "insert") {
       ours = processor.RowsAffected;
       peer = sqlite3_changes(db);
