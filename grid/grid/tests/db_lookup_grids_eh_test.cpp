@@ -182,21 +182,22 @@ TEST_F(LookupGridTest, ClicksAndTheHeightSnapToWholeRows) {
   TDBLookupGridEh* grid = MakeLookupGrid(true);
   const Integer rowHeight = grid->GetDataRowHeightEh();
   const Integer border = grid->GetBorderHeight();
-  const Integer spec = grid->GetSpecRowHeight();
+  const Integer specRowHeight = grid->GetSpecRowHeight();
   ASSERT_GT(rowHeight, 2);
   // Between two row counts the height goes down to the smaller one, never below one row.
   const struct {
     Integer height;
     Integer rows;
-  } heights[] = {{border + spec + 4 * rowHeight + rowHeight / 2, 4}, {border + spec + 4 * rowHeight, 4}, {3, 1}};
+  } heights[] = {
+      {border + specRowHeight + 4 * rowHeight + rowHeight / 2, 4}, {border + specRowHeight + 4 * rowHeight, 4}, {3, 1}};
   for (const auto& h : heights) {
     grid->SetBounds(0, 0, 200, h.height);
     EXPECT_EQ(grid->GetVisibleRows(), h.rows) << h.height;
-    EXPECT_EQ(grid->GetHeight(), border + spec + h.rows * rowHeight) << h.height;
+    EXPECT_EQ(grid->GetHeight(), border + specRowHeight + h.rows * rowHeight) << h.height;
   }
   grid->SetVisibleRows(5);
   Application->ProcessMessages();
-  EXPECT_EQ(grid->GetHeight(), border + spec + 5 * rowHeight);
+  EXPECT_EQ(grid->GetHeight(), border + specRowHeight + 5 * rowHeight);
   // A click on the third data row picks it; a click on the special row picks that.
   ClickAt(grid, 20, RowY(grid, 2));
   EXPECT_EQ(KeyOf(grid), 3);
@@ -459,12 +460,12 @@ TEST_F(LookupGridTest, TheKeysRowAndTheSelectedSpecialRowAreDrawnHighlighted) {
     grid->GetCellRect(0, row, cell);
     return PixelOf(grid, cell.right - 3, (cell.top + cell.bottom) / 2);
   };
-  const Integer spec = grid->TopDataRow() - 1;
+  const Integer specRow = grid->TopDataRow() - 1;
   const Integer first = grid->TopDataRow();
-  EXPECT_EQ(pixelAt(spec), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(pixelAt(specRow), GetSysColor(COLOR_HIGHLIGHT));
   EXPECT_EQ(pixelAt(first), GetSysColor(COLOR_WINDOW));
   Key(VK_DOWN);
-  EXPECT_NE(pixelAt(spec), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_NE(pixelAt(specRow), GetSysColor(COLOR_HIGHLIGHT));
   EXPECT_EQ(pixelAt(first), GetSysColor(COLOR_HIGHLIGHT));
   EXPECT_EQ(pixelAt(first + 1), GetSysColor(COLOR_WINDOW));
 }
@@ -843,16 +844,16 @@ TEST_F(LookupGridTest, TheSpecialRowKeepsTheControlsCursorAndHintsAreTheGridsOwn
   grid->SetShowTitles(true);
   grid->SetLookupOptions(dlgColLinesEh | dlgColumnResizeEh);
   Application->ProcessMessages();
-  TRect title{}, spec{}, cell{};
+  TRect title{}, specRow{}, cell{};
   grid->GetCellRect(grid->IndicatorOffset(), 0, title);
-  grid->GetCellRect(grid->IndicatorOffset(), grid->TopDataRow() - 1, spec);
+  grid->GetCellRect(grid->IndicatorOffset(), grid->TopDataRow() - 1, specRow);
   grid->GetCellRect(grid->IndicatorOffset(), grid->TopDataRow(), cell);
   auto sizingAt = [&](const TRect& r) {
     MoveTo(grid, r.right, (r.top + r.bottom) / 2);
     return ::GetCursor() == Screen->GetCursors(crHSplit);
   };
   EXPECT_TRUE(sizingAt(title)) << "the titles keep their sizing zone";
-  EXPECT_FALSE(sizingAt(spec)) << "the special row has none";
+  EXPECT_FALSE(sizingAt(specRow)) << "the special row has none";
   // A hint over a title with its own hint, or over a cell, is the grid's Hint.
   grid->GetColumns()->Items(0)->GetTitle()->Hint = "The fruit's name";
   for (const TRect& r : {title, cell}) {
