@@ -71,30 +71,22 @@ Cardinal TABSDatabaseFile::OpenMode() const {
   }
 }
 
-void TABSDatabaseFile::CreateFile(const AnsiString& fileName) {
+void TABSDatabaseFile::CreateFile(const AnsiString& fileName) { Create(fileName, false); }
+
+void TABSDatabaseFile::CreateNewFile(const AnsiString& fileName) { Create(fileName, true); }
+
+void TABSDatabaseFile::Create(const AnsiString& fileName, bool mustBeNew) {
   CheckClosed("CreateFile");
   if (Trim(fileName).empty()) throw EABSException(30374, "Cannot create file with blank FileName");
-  if (FileExists(fileName)) {
+  if (!mustBeNew && FileExists(fileName)) {
     FileSetAttr(fileName, 0);
     DeleteFile(fileName);
   }
   fileName_ = fileName;
   accessMode_ = 1;
   shareMode_ = 0;
-  const THandle h = FileCreate(fileName, fmShareExclusive);
-  if (h == INVALID_HANDLE_VALUE)
-    RaiseSystemError(30361, "Cannot create file: '%s' Error code: %d. ErrorMessage: %s", GetLastError());
-  handle_ = h;
-  opened_ = true;
-}
-
-void TABSDatabaseFile::CreateNewFile(const AnsiString& fileName) {
-  CheckClosed("CreateFile");
-  if (Trim(fileName).empty()) throw EABSException(30374, "Cannot create file with blank FileName");
-  fileName_ = fileName;
-  accessMode_ = 1;
-  shareMode_ = 0;
-  const THandle h = FileCreateNew(fileName, fmShareExclusive);
+  const THandle h =
+      mustBeNew ? FileCreateNew(fileName, fmShareExclusive) : FileCreate(fileName, fmShareExclusive);
   if (h == INVALID_HANDLE_VALUE)
     RaiseSystemError(30361, "Cannot create file: '%s' Error code: %d. ErrorMessage: %s", GetLastError());
   handle_ = h;

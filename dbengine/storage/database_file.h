@@ -82,6 +82,8 @@ class TABSDatabaseFile : public TObject {
   void SetJournal(TABSRollbackJournal* journal) { journal_ = journal; }
 
  private:
+  // CreateFile (mustBeNew false) and CreateNewFile.
+  void Create(const AnsiString& fileName, bool mustBeNew);
   void CheckOpened(const char* operation) const;
   void CheckClosed(const char* operation) const;
   Cardinal OpenMode() const;
