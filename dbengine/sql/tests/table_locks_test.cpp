@@ -10,23 +10,11 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/table_locks.h"
+#include "dbengine/storage/tests/storage_test_support.h"
 #include "dbengine/storage/tests/stub_cursor.h"
 #include "platform/rtl/clock.h"
 
 namespace {
-
-struct TCountingClock final : Clock {
-  Cardinal TickCount() override { return now; }
-  Int64 PerformanceCounter() override { return now; }
-  Int64 PerformanceFrequency() override { return 1000; }
-  void Sleep(Cardinal ms) override {
-    now += ms;
-    ++sleeps;
-  }
-  SystemTime LocalTime() override { return {}; }
-  Cardinal now = 0;
-  Integer sleeps = 0;
-};
 
 // A table another session holds until the clock reaches freeAt (never, by default).
 class TContendedCursor : public TStubCursor {

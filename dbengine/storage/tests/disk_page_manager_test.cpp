@@ -18,20 +18,6 @@
 
 namespace {
 
-class CountingClock final : public Clock {
- public:
-  Cardinal TickCount() override { return now; }
-  Int64 PerformanceCounter() override { return now; }
-  Int64 PerformanceFrequency() override { return 1000; }
-  void Sleep(Cardinal ms) override {
-    now += ms;
-    ++sleeps;
-  }
-  SystemTime LocalTime() override { return {}; }
-  Cardinal now = 0;
-  Integer sleeps = 0;
-};
-
 std::vector<Byte> ReadAll(const std::string& name) {
   std::vector<Byte> bytes;
   const THandle h = FileOpen(name, fmOpenRead | fmShareDenyNone);
@@ -332,8 +318,8 @@ TEST_F(DiskPageManager, ObjectIdsPersistAndReadOnlyFilesNeverRepeatThem) {
 
 TEST_F(DiskPageManager, AHeldHeaderLockIsWaitedForThroughTheClock) {
   CreateWithPages(1);
-  auto clock = std::make_unique<CountingClock>();
-  CountingClock* c = clock.get();
+  auto clock = std::make_unique<TCountingClock>();
+  TCountingClock* c = clock.get();
   InstallClock(std::move(clock));
   TABSDiskPageManager holder, waiter;
   Open(holder);

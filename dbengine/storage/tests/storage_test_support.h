@@ -7,6 +7,7 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/abs_stream.h"
 #include "platform/classes/string_list.h"
+#include "platform/rtl/clock.h"
 
 // The native error code of the engine exception f() throws; 0 when it throws none.
 template <class F>
@@ -39,3 +40,18 @@ inline TStringList& Strings(TStringList& list, std::initializer_list<const char*
   for (const char* s : items) list.Add(s);
   return list;
 }
+
+// A clock whose pauses take no time and are counted: lock waits and retries run at once.
+class TCountingClock final : public Clock {
+ public:
+  Cardinal TickCount() override { return now; }
+  Int64 PerformanceCounter() override { return now; }
+  Int64 PerformanceFrequency() override { return 1000; }
+  void Sleep(Cardinal ms) override {
+    now += ms;
+    ++sleeps;
+  }
+  SystemTime LocalTime() override { return {}; }
+  Cardinal now = 0;    // milliseconds slept
+  Integer sleeps = 0;  // pauses taken
+};
