@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -341,15 +342,12 @@ void TABSDatabaseFreeSpaceManager::ShrinkIfFree() {
   pageCount_ = pageManager_->GetHeaderPageCount();
 }
 
-Integer TABSDatabaseFreeSpaceManager::Allocate() {
-  if (!pageManager_->LockHeaderWithRetry()) throw EABSException(20231, "Database is locked");
+void TABSDatabaseFreeSpaceManager::UnderHeaderLock(Integer lockedCode, const std::function<void()>& change) {
+  if (!pageManager_->LockHeaderWithRetry()) throw EABSException(lockedCode, "Database is locked");
   const TMapImages images(*this);
-  Integer page = -1;
   try {
     Refresh();
-    page = FindFreePage();
-    if (page < 0) page = GrowAndAllocate();
-    if (lastUsed_ < page) lastUsed_ = page;
+    change();
   } catch (...) {
     try {
       StoreAndUnlock();
@@ -359,33 +357,28 @@ Integer TABSDatabaseFreeSpaceManager::Allocate() {
     throw;
   }
   StoreAndUnlock();
+}
+
+Integer TABSDatabaseFreeSpaceManager::Allocate() {
+  Integer page = -1;
+  UnderHeaderLock(20231, [&] {
+    page = FindFreePage();
+    if (page < 0) page = GrowAndAllocate();
+    if (lastUsed_ < page) lastUsed_ = page;
+  });
   return page;
 }
 
 void TABSDatabaseFreeSpaceManager::Free(Integer pageNo) {
-  if (!pageManager_->LockHeaderWithRetry()) throw EABSException(20232, "Database is locked");
-  const TMapImages images(*this);
-  try {
-    Refresh();
+  UnderHeaderLock(20232, [&] {
     MarkPage(pageNo, false);
     lastUsed_ = FindLastUsedPage();
     ShrinkIfFree();
-  } catch (...) {
-    try {
-      StoreAndUnlock();
-    } catch (...) {
-      // The first failure is the one to report.
-    }
-    throw;
-  }
-  StoreAndUnlock();
+  });
 }
 
 void TABSDatabaseFreeSpaceManager::TruncateFreeTail() {
-  if (!pageManager_->LockHeaderWithRetry()) throw EABSException(20232, "Database is locked");
-  const TMapImages images(*this);
-  try {
-    Refresh();
+  UnderHeaderLock(20232, [&] {
     // A page the maps hold used past the header's last used page (a writer died before
     // storing its header) is kept all the same.
     lastUsed_ = std::max(lastUsed_, FindLastUsedPage());
@@ -397,13 +390,5 @@ void TABSDatabaseFreeSpaceManager::TruncateFreeTail() {
       storedLastUsed_ = lastUsed_;
       storedPageCount_ = pageCount_;
     }
-  } catch (...) {
-    try {
-      StoreAndUnlock();
-    } catch (...) {
-      // The first failure is the one to report.
-    }
-    throw;
-  }
-  StoreAndUnlock();
+  });
 }

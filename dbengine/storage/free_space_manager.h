@@ -11,6 +11,7 @@
 // extent x's EAM entry is bits 2(i mod 4)..2(i mod 4)+1 of data byte i div 4, i = x mod X.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -53,6 +54,9 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   void Store();
   // Store, then let the header lock go whether or not the header could be written.
   void StoreAndUnlock();
+  // Takes the header lock (lockedCode when another process keeps it), reads the header and
+  // runs change, then stores the header and lets the lock go, also when change fails.
+  void UnderHeaderLock(Integer lockedCode, const std::function<void()>& change);
   // A map page: the kept image itself, or a page read for this use alone. Callers change a
   // map page only to write it at once.
   class TMapPage {
