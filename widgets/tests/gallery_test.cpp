@@ -28,6 +28,7 @@
 #include "widgets/registration.h"
 #include "widgets/splitter.h"
 #include "widgets/status_bar.h"
+#include "platform/qt/tests/gallery_path.h"
 
 using namespace widgets;
 
@@ -177,12 +178,6 @@ std::unique_ptr<TForm> BuildGallery() {
   vertical->SetBarStyle(bsLED);
   vertical->SetPercent(70);
   return form;
-}
-
-std::string GalleryPath(const char* name) {
-  const char* dir = std::getenv("VORLIX_GALLERY_DIR");
-  std::string base = dir != nullptr && *dir != '\0' ? dir : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-  return base + "/" + name;
 }
 
 // Counts the distinct colours in a window's image: a gallery that drew nothing (or one

@@ -28,14 +28,9 @@
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/themes.h"
+#include "platform/qt/tests/gallery_path.h"
 
 namespace {
-
-std::string GalleryPath(const char* name) {
-  const char* dir = std::getenv("VORLIX_GALLERY_DIR");
-  std::string base = dir != nullptr && *dir != '\0' ? dir : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-  return base + "/" + name;
-}
 
 std::unique_ptr<TMemoryDataSet> RulesData() {
   auto data = std::make_unique<TMemoryDataSet>(nullptr);

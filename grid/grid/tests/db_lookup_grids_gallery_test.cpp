@@ -25,14 +25,9 @@
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/themes.h"
 #include "platform/ui/window/window.h"
+#include "platform/qt/tests/gallery_path.h"
 
 namespace {
-
-std::string GalleryPath(const char* name) {
-  const char* dir = std::getenv("VORLIX_GALLERY_DIR");
-  std::string base = dir != nullptr && *dir != '\0' ? dir : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-  return base + "/" + name;
-}
 
 TField* AddField(TDataSet* data, TField* field, const char* name, TFieldKind kind) {
   field->SetFieldName(name);

@@ -25,6 +25,7 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/themes.h"
+#include "platform/qt/tests/gallery_path.h"
 
 namespace {
 
@@ -103,12 +104,6 @@ std::unique_ptr<TForm> BuildGallery() {
   status->GetPanels()->Add()->SetText("共 4 个文件");
   status->GetPanels()->Items(0)->SetWidth(200);
   return form;
-}
-
-std::string GalleryPath(const char* name) {
-  const char* dir = std::getenv("VORLIX_GALLERY_DIR");
-  std::string base = dir != nullptr && *dir != '\0' ? dir : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-  return base + "/" + name;
 }
 
 // Counts the distinct colours in a window's image: a gallery that drew nothing (or one
