@@ -46,13 +46,24 @@ std::unique_ptr<TMemoryDataSet> RulesData() {
   return data;
 }
 
-TEST(DBGridGallery, TitlesFootersSelectionThemedAndClassic) {
-  InstallQtBackend();
-  RegisterStandardClasses();
-  RegisterGridClasses();
-  auto data = RulesData();
-  TDataSource source(nullptr);
-  source.SetDataSet(data.get());
+// Each picture is taken themed and classic, of a grid over the rules data on the Qt
+// backend; the themed look is restored afterwards.
+class DBGridGallery : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallQtBackend();
+    RegisterStandardClasses();
+    RegisterGridClasses();
+    data = RulesData();
+    source.SetDataSet(data.get());
+  }
+  void TearDown() override { SetThemesEnabled(true); }
+
+  std::unique_ptr<TMemoryDataSet> data;
+  TDataSource source{nullptr};
+};
+
+TEST_F(DBGridGallery, TitlesFootersSelectionThemedAndClassic) {
   for (bool themed : {true, false}) {
     SetThemesEnabled(themed);
     TForm form(nullptr);
@@ -100,7 +111,6 @@ TEST(DBGridGallery, TitlesFootersSelectionThemedAndClassic) {
     const std::string path = GalleryPath(themed ? "vorlix_dbgrid_themed.png" : "vorlix_dbgrid_classic.png");
     EXPECT_TRUE(SaveWindowImage(form.GetHandle(), path)) << path;
   }
-  SetThemesEnabled(true);
 }
 
 
@@ -123,13 +133,7 @@ std::unique_ptr<TImageList> TitleImageList() {
   return images;
 }
 
-TEST(DBGridGallery, FilterRowTitleImagesIndicatorTitleAndPickList) {
-  InstallQtBackend();
-  RegisterStandardClasses();
-  RegisterGridClasses();
-  auto data = RulesData();
-  TDataSource source(nullptr);
-  source.SetDataSet(data.get());
+TEST_F(DBGridGallery, FilterRowTitleImagesIndicatorTitleAndPickList) {
   auto images = TitleImageList();
   for (bool themed : {true, false}) {
     SetThemesEnabled(themed);
@@ -214,17 +218,10 @@ TEST(DBGridGallery, FilterRowTitleImagesIndicatorTitleAndPickList) {
     EXPECT_TRUE(SaveWindowImage(list, listPath)) << listPath;
     editor->CloseList(false);
   }
-  SetThemesEnabled(true);
 }
 
 // The find dialog over a grid of rules, opened as Ctrl+F opens it, themed and classic.
-TEST(DBGridGallery, FindDialog) {
-  InstallQtBackend();
-  RegisterStandardClasses();
-  RegisterGridClasses();
-  auto data = RulesData();
-  TDataSource source(nullptr);
-  source.SetDataSet(data.get());
+TEST_F(DBGridGallery, FindDialog) {
   for (bool themed : {true, false}) {
     SetThemesEnabled(themed);
     TForm form(nullptr);
@@ -245,7 +242,6 @@ TEST(DBGridGallery, FindDialog) {
     EXPECT_TRUE(SaveWindowImage(dialog->GetHandle(), path)) << path;
     delete dialog;
   }
-  SetThemesEnabled(true);
 }
 
 }  // namespace
