@@ -90,6 +90,15 @@ class QtClipboardBackend final : public ClipboardBackend {
       e.Bytes.resize((static_cast<size_t>(text.size()) + 1) * 2, 0);
       std::memcpy(e.Bytes.data(), text.utf16(), static_cast<size_t>(text.size()) * 2);
       out.push_back(std::move(e));
+      // Text on the system clipboard is offered as 8-bit text too, as every program's text
+      // is: readers that take only CF_TEXT see another program's text.
+      const AnsiString ansi = WideToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                             static_cast<size_t>(text.size())));
+      ClipboardEntry a;
+      a.Format = CF_TEXT;
+      a.Bytes.assign(ansi.begin(), ansi.end());
+      a.Bytes.push_back(0);
+      out.push_back(std::move(a));
     }
     if (data->hasImage()) {
       const QImage image = qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_ARGB32);

@@ -43,6 +43,13 @@ TEST_F(QtClipboard, TextReachesTheSystemAsUnicodeAndComesBackAsGbk) {
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text->Bytes.data())), u"邮址 list");
   system->Write({Unicode(u"外来 text")});
   EXPECT_EQ(Clipboard()->GetAsText(), "外来 text");
+  // Another program's text is held as 8-bit text as well, not only made from the Unicode text
+  // when asked.
+  bool listed = false;
+  Clipboard()->Open();
+  for (UINT f = EnumClipboardFormats(0); f != 0; f = EnumClipboardFormats(f)) listed = listed || f == CF_TEXT;
+  Clipboard()->Close();
+  EXPECT_TRUE(listed);
 }
 
 TEST_F(QtClipboard, RegisteredFormatsTravelAsVorlixMimeTypes) {
