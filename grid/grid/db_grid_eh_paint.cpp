@@ -353,10 +353,7 @@ void TCustomDBGridEh::PaintIndicatorCell(Integer col, Integer row, Integer areaC
   const TRect textArea{rect.left, rect.top, rect.right - imageWidth, rect.bottom};
   auto writeNumber = [&](Integer n) {
     TFont font;
-    font.Assign(GetFont());
-    // One point smaller; a font given by its cell height has a negative size.
-    const Integer size = font.GetSize();
-    font.SetSize(size > 0 ? size - 1 : size + 1);
+    RecordNumberFont(font);
     canvas->SetFont(&font);
     DrawCellText(canvas, textArea, false, 0, 0, IntToStr(n), taCenter, tlCenter, true, false, 0, 0,
                  SysLocaleMiddleEast && GetBiDiMode() != bdLeftToRight);
