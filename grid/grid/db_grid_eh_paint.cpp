@@ -269,6 +269,10 @@ void TCustomDBGridEh::PaintTitleGroups(THeadTreeNode* leaf, const TRect& cell, c
     }
     canvas->GetBrush()->SetColor(color);
     canvas->GetBrush()->SetStyle(bsSolid);
+    // Selected before the DC is saved, so that restoring it leaves the canvas's own font
+    // and brush in the DC, as the canvas believes; else later titles come out in the
+    // stock system font.
+    canvas->RequiredState(csHandleValid | csFontValid | csBrushValid);
     HDC dc = canvas->GetHandle();
     if (themed) {
       TRect whole = area;

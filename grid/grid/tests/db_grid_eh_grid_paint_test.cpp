@@ -352,6 +352,40 @@ TEST_F(GridPaintTest, RecordNumbersFitTheIndicatorFromTheFirstLayout) {
   EXPECT_EQ(ink.bottom - ink.top, tm.tmAscent - tm.tmInternalLeading) << "the smaller grid font";
 }
 
+// A group title of a multi-title header is drawn inside a saved and restored DC: the titles
+// painted after it still come out in the title font, not in the DC's stock font.
+TEST_F(GridPaintTest, TitlesAfterATitleGroupKeepTheTitleFont) {
+  grid->GetColumns()->Clear();
+  for (const char* caption : {"G|A", "G|B", "C"}) {
+    TColumnEh* column = grid->GetColumns()->Add();
+    column->SetFieldName("Name");
+    column->GetTitle()->SetCaption(caption);
+    column->SetWidth(50);
+  }
+  // The sort number of A is written in a font of its own: the canvas's font changes back
+  // to the title font just before B's slice of the group is drawn.
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghMultiSortMarking);
+  grid->GetColumns()->Items(0)->GetTitle()->SetSortMarker(smDownEh);
+  grid->GetColumns()->Items(2)->GetTitle()->SetSortMarker(smUpEh);
+  grid->RebuildSortMarkedColumns();
+  grid->SetUseMultiTitle(true);
+  grid->SetTitleHeight(30);
+  grid->Invalidate();
+  Application->ProcessMessages();
+  const TEXTMETRIC tm = FontMetrics(grid->GetTitleFont());
+  for (Integer col : {2, 3}) {
+    const TRect cell = Cell(col, 0);
+    // The leaf of the group lies in the lower half; the title of its own, in the whole cell.
+    const TRect area{cell.left + 2, col == 2 ? (cell.top + cell.bottom) / 2 : cell.top + 2, cell.right - 2,
+                     cell.bottom - 2};
+    const TRect ink = InkIn(area, ColorToRGB(grid->GetTitleFont()->GetColor()));
+    EXPECT_EQ(ink.bottom - ink.top, tm.tmAscent - tm.tmInternalLeading) << "column " << col;
+    if (col == 2) {
+      EXPECT_EQ(ink.right - ink.left, FontTextWidth(grid->GetTitleFont(), "B") - 2);
+    }
+  }
+}
+
 // The filter row's blue stays in the filter row: the numbers beside the data rows and the
 // count in the footer are written in the grid font's colour.
 TEST_F(GridPaintTest, RecordNumbersUnderAFilterRowKeepTheGridFontColour) {
