@@ -220,6 +220,61 @@ TEST_F(DBGridGallery, FilterRowTitleImagesIndicatorTitleAndPickList) {
   }
 }
 
+// Record numbers over 90,000 rules with the filter row shown, bound before the window
+// exists as a form's grid is, at the last rows: five whole digits in the grid's colour.
+TEST_F(DBGridGallery, RecordNumbersOfManyRows) {
+  auto many = std::make_unique<TMemoryDataSet>(nullptr);
+  many->FieldDefs()->Add("Rule", ftString, 30);
+  many->Open();
+  for (int i = 1; i <= 90000; ++i) many->AppendRecord({Variant("rule" + IntToStr(i) + "@example.com")});
+  TDataSource manySource(nullptr);
+  manySource.SetDataSet(many.get());
+  TForm form(nullptr);
+  form.SetBounds(40, 40, 320, 240);
+  form.SetCaption("规则 Rules");
+  auto* grid = new TDBGridEh(&form);
+  grid->SetParent(&form);
+  grid->SetBounds(8, 8, 300, 200);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghShowRecNo);
+  grid->SetFilterRowVisible(true);
+  grid->SetFooterRowCount(1);
+  grid->SetDataSource(&manySource);
+  form.Show();
+  Application->ProcessMessages();
+  grid->SetFocus();
+  SendMessage(grid->GetHandle(), WM_KEYDOWN, VK_NEXT, 0);
+  many->Last();
+  Application->ProcessMessages();
+  UpdateWindow(form.GetHandle());
+  const std::string path = GalleryPath("vorlix_dbgrid_record_numbers.png");
+  EXPECT_TRUE(SaveWindowImage(form.GetHandle(), path)) << path;
+  grid->SetDataSource(nullptr);
+}
+
+// A rule typed into a cell and cancelled from outside the grid (as a navigator's Cancel
+// does): the editor shows the stored rule again and its neighbours are whole.
+TEST_F(DBGridGallery, CellEditorAfterACancelFromOutside) {
+  TForm form(nullptr);
+  form.SetBounds(40, 40, 420, 220);
+  auto* grid = new TDBGridEh(&form);
+  grid->SetParent(&form);
+  grid->SetBounds(8, 8, 400, 200);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghShowRecNo);
+  grid->SetDataSource(&source);
+  form.Show();
+  Application->ProcessMessages();
+  grid->SetFocus();
+  SendMessage(grid->GetHandle(), WM_KEYDOWN, VK_F2, 0);
+  for (char c : std::string("typed, then cancelled")) SendMessage(grid->GetInplaceEditor()->GetHandle(), WM_CHAR, c, 0);
+  Application->ProcessMessages();
+  data->Cancel();
+  Application->ProcessMessages();
+  UpdateWindow(form.GetHandle());
+  EXPECT_EQ(grid->GetInplaceEditor()->GetText(), data->FieldByName("Rule")->GetText());
+  const std::string path = GalleryPath("vorlix_dbgrid_cancelled_edit.png");
+  EXPECT_TRUE(SaveWindowImage(form.GetHandle(), path)) << path;
+}
+
 // The find dialog over a grid of rules, opened as Ctrl+F opens it, themed and classic.
 TEST_F(DBGridGallery, FindDialog) {
   for (bool themed : {true, false}) {
