@@ -58,6 +58,15 @@ class DBGridGallery : public ::testing::Test {
     source.SetDataSet(data.get());
   }
   void TearDown() override { SetThemesEnabled(true); }
+  // A grid of width x height at (8, 8) on form, which is placed at (40, 40) with its own size.
+  static TDBGridEh* GridOn(TForm& form, Integer formWidth, Integer formHeight, Integer width, Integer height) {
+    form.SetBounds(40, 40, formWidth, formHeight);
+    form.SetCaption("规则 Rules");
+    auto* grid = new TDBGridEh(&form);
+    grid->SetParent(&form);
+    grid->SetBounds(8, 8, width, height);
+    return grid;
+  }
 
   std::unique_ptr<TMemoryDataSet> data;
   TDataSource source{nullptr};
@@ -67,11 +76,7 @@ TEST_F(DBGridGallery, TitlesFootersSelectionThemedAndClassic) {
   for (bool themed : {true, false}) {
     SetThemesEnabled(themed);
     TForm form(nullptr);
-    form.SetBounds(40, 40, 520, 280);
-    form.SetCaption("规则 Rules");
-    auto* grid = new TDBGridEh(&form);
-    grid->SetParent(&form);
-    grid->SetBounds(8, 8, 490, 220);
+    TDBGridEh* grid = GridOn(form, 520, 280, 490, 220);
     TDBGridColumnsEh* columns = grid->GetColumns();
     TColumnEh* rule = columns->Add();
     rule->SetFieldName("Rule");
@@ -138,11 +143,7 @@ TEST_F(DBGridGallery, FilterRowTitleImagesIndicatorTitleAndPickList) {
   for (bool themed : {true, false}) {
     SetThemesEnabled(themed);
     TForm form(nullptr);
-    form.SetBounds(40, 40, 560, 330);
-    form.SetCaption("规则 Rules");
-    auto* grid = new TDBGridEh(&form);
-    grid->SetParent(&form);
-    grid->SetBounds(8, 8, 530, 280);
+    TDBGridEh* grid = GridOn(form, 560, 330, 530, 280);
     grid->SetTitleImages(images.get());
     // Without dghClearSelection the editor opens beside the selected row.
     grid->SetOptionsEh((grid->GetOptionsEh() & ~dghClearSelection) | dghMultiSortMarking | dghFooter3D | dghShowRecNo |
@@ -230,11 +231,7 @@ TEST_F(DBGridGallery, RecordNumbersOfManyRows) {
   TDataSource manySource(nullptr);
   manySource.SetDataSet(many.get());
   TForm form(nullptr);
-  form.SetBounds(40, 40, 320, 240);
-  form.SetCaption("规则 Rules");
-  auto* grid = new TDBGridEh(&form);
-  grid->SetParent(&form);
-  grid->SetBounds(8, 8, 300, 200);
+  TDBGridEh* grid = GridOn(form, 320, 240, 300, 200);
   grid->SetOptionsEh(grid->GetOptionsEh() | dghShowRecNo);
   grid->SetFilterRowVisible(true);
   grid->SetFooterRowCount(1);
@@ -255,10 +252,7 @@ TEST_F(DBGridGallery, RecordNumbersOfManyRows) {
 // does): the editor shows the stored rule again and its neighbours are whole.
 TEST_F(DBGridGallery, CellEditorAfterACancelFromOutside) {
   TForm form(nullptr);
-  form.SetBounds(40, 40, 420, 220);
-  auto* grid = new TDBGridEh(&form);
-  grid->SetParent(&form);
-  grid->SetBounds(8, 8, 400, 200);
+  TDBGridEh* grid = GridOn(form, 420, 220, 400, 200);
   grid->SetOptionsEh(grid->GetOptionsEh() | dghShowRecNo);
   grid->SetDataSource(&source);
   form.Show();
@@ -280,10 +274,7 @@ TEST_F(DBGridGallery, FindDialog) {
   for (bool themed : {true, false}) {
     SetThemesEnabled(themed);
     TForm form(nullptr);
-    form.SetBounds(40, 40, 420, 220);
-    auto* grid = new TDBGridEh(&form);
-    grid->SetParent(&form);
-    grid->SetBounds(8, 8, 400, 200);
+    TDBGridEh* grid = GridOn(form, 420, 220, 400, 200);
     grid->SetDataSource(&source);
     form.Show();
     Application->ProcessMessages();
