@@ -198,7 +198,7 @@ TEST_F(DBGridGallery, FilterRowTitleImagesIndicatorTitleAndPickList) {
     data->SetRecNo(1);
     form.Show();
     Application->ProcessMessages();
-    data->SetRecNo(2);  // a data change with the window up sizes the indicator for the numbers
+    data->SetRecNo(2);
     grid->SetFocus();
     grid->SetCurrentColumnIndex(2);
     SendMessage(grid->GetHandle(), WM_KEYDOWN, VK_F2, 0);
