@@ -39,11 +39,13 @@ void TCustomGridEh::LoadEditor() {
 
 void TCustomGridEh::RefreshEditor() {
   if (!CanShowEditor()) return;
-  if (EnsureEditor()) {
+  // The editor keeps what is being typed while it stays on its cell; it is filled again
+  // only when made or moved to another cell (ReloadEditor asks for that explicitly).
+  if (!EnsureEditor()) {
     LoadEditor();
-  } else {
+  } else if (currentCell_ != editorCell_) {
     HideEditor();
-    if (currentCell_ != editorCell_) LoadEditor();
+    LoadEditor();
   }
   if (!CanShowEditor()) return;
   TRect r;

@@ -81,6 +81,7 @@ void TDBGridColumnsEh::Update(TCollectionItem* item) {
     ColumnChanged(static_cast<TColumnEh*>(item));
   } else {
     grid_->RebuildSortMarkedColumns();
+    grid_->FollowFilterColumn();
     grid_->RequestLayout();
   }
   if (Count() > 0) {

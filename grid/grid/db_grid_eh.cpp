@@ -498,7 +498,9 @@ void TCustomDBGridEh::ReactToDataChange() {
   }
   UpdateVertScrollBar();
   SyncCurrentRecord();
-  RefreshEditor();
+  // The record may have changed state under the editor (a cancel from a navigator or from
+  // code): what it shows is taken from the field again.
+  ReloadEditor();
   Invalidate();
 }
 

@@ -274,6 +274,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // The cell parameters object shared by painting and the columns' edit checks.
   TColCellParamsEh& CellParams() { return cellParams_; }
   void RebuildSortMarkedColumns();
+  // The columns were reordered, added or removed: the filter being edited stays with its
+  // column wherever that now stands, and ends when the column is gone.
+  void FollowFilterColumn();
   // Reloads and places the cell editor.
   void RefreshCellEditor();
 
@@ -534,6 +537,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
                         bool highlighted, bool is3D, bool themed);
   Integer DataWidthOf(TColumnEh* column);
   Integer ComputeIndicatorWidth() const;
+  // The font record numbers are written and measured in: the grid's, one point smaller.
+  void RecordNumberFont(TFont& font) const;
   // Moves the data set by the difference between grid rows (mouse and keys).
   void MoveToRecordRow(Integer gridRow);
   void StepRecords(Integer distance);
@@ -651,6 +656,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void ApplyEditorAfterFilter();
   TInplaceFilterEditEh* filterEditor_ = nullptr;  // made on first use; owned as a component
   Integer filterCol_ = -1;                        // the data column being filtered; -1 none
+  TColumnEh* filterColumn_ = nullptr;             // that column, to find it again after a move
   bool filterEditMode_ = false;
   LONG lastFilterClickTime_ = 0;                  // message time of the click that opened it; 0 reported
   TPoint lastFilterClickPoint_{0, 0};             // its screen point

@@ -184,6 +184,7 @@ void TCustomDBGridEh::WriteCellText(TColumnEh* column, const TRect& rect, bool f
   const TAlignment swapped = alignment == taLeftJustify    ? taRightJustify
                              : alignment == taRightJustify ? taLeftJustify
                                                            : alignment;
+  canvas->RequiredState(csFontValid | csBrushValid);  // what the restore below must bring back
   const int saved = SaveDC(dc);
   SetRightToLeftCanvasMapping(canvas, false, GetClientWidth(), std::max(1, GetClientHeight()));
   DrawCellText(canvas, device, fillRect, dx, dy, text, swapped, layout, multiLine, endEllipsis, rightMargin,

@@ -99,6 +99,7 @@ void TCustomDBGridEh::EditFilterCell(Integer column) {
   }
   if (filterCol_ != column && filterCol_ >= 0 && filterEditor_->GetVisible()) HideFilterEditor();
   filterCol_ = column;
+  filterColumn_ = columns_->Items(column);
   filterEditMode_ = true;
   HideEditor();
   LockUpdate();
@@ -114,6 +115,15 @@ void TCustomDBGridEh::EditFilterCell(Integer column) {
   UnlockUpdate();
   InvalidateRowOf(TitleRowCount());
   PlaceFilterEditor(true);
+}
+
+void TCustomDBGridEh::FollowFilterColumn() {
+  if (filterCol_ < 0) return;
+  // Compared by address only: a removed column is never read.
+  filterCol_ = -1;
+  for (Integer i = 0; i < columns_->Count(); ++i)
+    if (columns_->Items(i) == filterColumn_) filterCol_ = i;
+  if (filterCol_ < 0) filterColumn_ = nullptr;
 }
 
 void TCustomDBGridEh::PlaceFilterEditor(bool selectAll) {

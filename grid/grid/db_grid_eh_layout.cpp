@@ -194,6 +194,9 @@ void TCustomDBGridEh::RebuildLayout() {
 }
 
 void TCustomDBGridEh::ApplyColumnGeometry() {
+  // Measured at every layout: a grid bound before its window exists gets numbers that fit
+  // from its first layout, not only after the next change of data.
+  indicatorWidth_ = ComputeIndicatorWidth();
   if (columns_ == nullptr) return;
   if (rowPanel_) return ApplyRowPanelGeometry();
   const Integer hiddenWidth = (options_ & dgColLines) ? -1 : 0;
@@ -258,10 +261,10 @@ void TCustomDBGridEh::SyncCurrentRecord() {
     } reset{syncing_};
     const Integer col = std::clamp<Integer>(GetCol(), GetFixedCols(), GetColCount() - 1);
     MoveCurrentCell(col, row, true, false);
-    RefreshEditor();
+    ReloadEditor();
   }
   TField* field = GetSelectedField();
-  if (field != nullptr && field->GetText() != editorText_ && GetEditorMode()) RefreshEditor();
+  if (field != nullptr && field->GetText() != editorText_ && GetEditorMode()) ReloadEditor();
 }
 
 Integer TCustomDBGridEh::MeasureTitleTree(THeadTreeNode* node) {

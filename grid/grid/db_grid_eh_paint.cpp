@@ -269,6 +269,10 @@ void TCustomDBGridEh::PaintTitleGroups(THeadTreeNode* leaf, const TRect& cell, c
     }
     canvas->GetBrush()->SetColor(color);
     canvas->GetBrush()->SetStyle(bsSolid);
+    // Selected before the DC is saved, so that restoring it leaves the canvas's own font
+    // and brush in the DC, as the canvas believes; else later titles come out in the
+    // stock system font.
+    canvas->RequiredState(csHandleValid | csFontValid | csBrushValid);
     HDC dc = canvas->GetHandle();
     if (themed) {
       TRect whole = area;
@@ -353,10 +357,7 @@ void TCustomDBGridEh::PaintIndicatorCell(Integer col, Integer row, Integer areaC
   const TRect textArea{rect.left, rect.top, rect.right - imageWidth, rect.bottom};
   auto writeNumber = [&](Integer n) {
     TFont font;
-    font.Assign(GetFont());
-    // One point smaller; a font given by its cell height has a negative size.
-    const Integer size = font.GetSize();
-    font.SetSize(size > 0 ? size - 1 : size + 1);
+    RecordNumberFont(font);
     canvas->SetFont(&font);
     DrawCellText(canvas, textArea, false, 0, 0, IntToStr(n), taCenter, tlCenter, true, false, 0, 0,
                  SysLocaleMiddleEast && GetBiDiMode() != bdLeftToRight);

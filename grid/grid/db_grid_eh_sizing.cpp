@@ -62,6 +62,13 @@ void TCustomDBGridEh::AutoFitColumns() {
   }
 }
 
+void TCustomDBGridEh::RecordNumberFont(TFont& font) const {
+  font.Assign(GetFont());
+  // One point smaller; a font given by its cell height has a negative size.
+  const Integer size = font.GetSize();
+  font.SetSize(size > 0 ? size - 1 : size + 1);
+}
+
 Integer TCustomDBGridEh::ComputeIndicatorWidth() const {
   Integer width = (options_ & dgIndicator) ? 11 : 0;
   if (!(optionsEh_ & dghShowRecNo)) return width;
@@ -75,8 +82,7 @@ Integer TCustomDBGridEh::ComputeIndicatorWidth() const {
     digits += '0';
   }
   TFont font;
-  font.Assign(GetFont());
-  font.SetSize(font.GetSize() - 1);
+  RecordNumberFont(font);
   if (width == 0) width = 2;
   width += FontTextWidth(&font, digits) + 2;
   return std::max<Integer>(width, 11);

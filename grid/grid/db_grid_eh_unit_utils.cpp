@@ -64,6 +64,7 @@ bool MeasureCellText(UINT flags, TCanvas* canvas, Integer margin, Integer& heigh
   const Integer available = std::max<Integer>(rect.right - rect.left - margin - 2, 1);
   RECT r{0, 0, available, 0};
   const UINT format = flags | DT_CALCRECT | DT_NOPREFIX | (wordWrap ? DT_WORDBREAK : DT_SINGLELINE);
+  canvas->RequiredState(csHandleValid | csFontValid);  // measured in the canvas's font, not the DC's last
   WinDrawText(canvas->GetHandle(), text, static_cast<int>(text.size()), r, format);
   width = r.right - r.left;
   height = r.bottom - r.top;

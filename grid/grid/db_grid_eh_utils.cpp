@@ -62,6 +62,7 @@ void PopGridWaitCursor() {
 
 Integer TextWidthOnCanvas(TCanvas* canvas, const AnsiString& text) {
   TRect rect{0, 0, 0, 0};
+  canvas->RequiredState(csHandleValid | csFontValid);  // measured in the canvas's font, not the DC's last
   DrawText(canvas->GetHandle(), text.c_str(), static_cast<int>(text.size()), &rect,
            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   return rect.right - rect.left;

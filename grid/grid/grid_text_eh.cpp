@@ -26,6 +26,9 @@ void DrawWrapped(TCanvas* canvas, const TRect& rect, Integer dx, Integer dy, con
   DRAWTEXTPARAMS params;
   params.iLeftMargin = leftMargin;
   params.iRightMargin = rightMargin;
+  // The text goes straight to the device context, which holds the canvas's font and its
+  // colour only once asked for them: after a font change it holds the stock system font.
+  canvas->RequiredState(csHandleValid | csFontValid);
   RECT r{rect.left + dx, rect.top + dy, rect.right - dx, rect.bottom - dy};
   Integer h = 0;
   if (layout != tlTop) {

@@ -60,11 +60,10 @@ Integer DrawCellTextVertical(TCanvas* canvas, const TRect& rect, bool fillRect, 
   else if (layout == tlCenter)
     y = rect.bottom - (rect.bottom - rect.top) / 2 + extent / 2;
   HFONT rotated = CreateRotatedTitleFont(canvas->GetFont());
+  if (fillRect) canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->RequiredState(csFontValid | csBrushValid);  // what the restore below must bring back
   const int saved = SaveDC(dc);
-  if (fillRect) {
-    canvas->GetBrush()->SetStyle(bsSolid);
-    canvas->FillRect(rect);
-  }
+  if (fillRect) canvas->FillRect(rect);
   IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
   SelectObject(dc, rotated);
   SetBkMode(dc, TRANSPARENT);

@@ -218,9 +218,14 @@ void TInplaceEdit::WndProc(TMessage& m) {
     if (isDouble) m.Msg = WM_LBUTTONDBLCLK;
   }
   if (m.Msg == WM_SETFOCUS && grid_ != nullptr) {
+    // The form's active control stays the grid while its editor holds the focus: the
+    // window procedure below would make the editor the active control, and the grid
+    // would then no longer count as focused and stop refreshing its editor.
     if (TCustomForm* form = GetParentForm(this)) {
       if (!form->SetFocusedControl(grid_)) return;
     }
+    Dispatch(m);
+    return;
   }
   TCustomMaskEdit::WndProc(m);
 }

@@ -2,6 +2,7 @@
 // flat cells, the colours of selected fixed cells, faded edit buttons, the required-field
 // marker and the search highlight; the shared images, cursors and shortcuts; the indicator
 // title as a button and its menu.
+#include <algorithm>
 #include <cmath>
 
 #include "grid/editors/button_faces.h"
@@ -104,6 +105,20 @@ class GridPaintTest : public DataGridFixture {
     grid->Invalidate();
     Application->ProcessMessages();
     return PixelOf(grid, x, y);
+  }
+  // The box around every pixel of colour c inside area (empty when there is none).
+  TRect InkIn(const TRect& area, COLORREF c) {
+    TRect box{area.right, area.bottom, area.left, area.top};
+    for (Integer x = area.left; x < area.right; ++x)
+      for (Integer y = area.top; y < area.bottom; ++y)
+        if (PixelOf(grid, x, y) == c) box = TRect{std::min(box.left, x), std::min(box.top, y),
+                                                  std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+    return box.right > box.left ? box : TRect{};
+  }
+  // The part of row's indicator cell that record numbers are written in, less its frame.
+  TRect NumberArea(Integer row) {
+    const TRect cell = Cell(0, row);
+    return TRect{cell.left + 1, cell.top + 1, cell.right - 9, cell.bottom - 1};
   }
 };
 
@@ -313,6 +328,79 @@ TEST_F(GridPaintTest, IndicatorTitleMenu) {
   CurrentGridCenter()->MenuItems = 63;
   grid->GetIndicatorTitle()->DropdownMenu = nullptr;
   grid->GetIndicatorTitleMenu(menu);
+}
+
+// Record numbers are written in the grid's font one point smaller, whole, in an indicator
+// wide enough for one "0" per digit of the record count from the moment the grid is bound.
+TEST_F(GridPaintTest, RecordNumbersFitTheIndicatorFromTheFirstLayout) {
+  grid->SetDataSource(nullptr);
+  for (int i = 6; i <= 120; ++i) data->AppendRecord({Variant("r" + std::to_string(i)), Variant(i)});
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghShowRecNo);
+  grid->SetDataSource(source.get());
+  Application->ProcessMessages();
+  TFont smaller;
+  smaller.Assign(grid->GetFont());
+  smaller.SetSize(smaller.GetSize() - 1);
+  EXPECT_EQ(grid->GetColWidth(0), 11 + FontTextWidth(&smaller, "000") + 2) << "before any data change";
+  data->Last();
+  grid->Invalidate();
+  Application->ProcessMessages();
+  // The test font draws each character as one solid box, one pixel in from its advance.
+  const TEXTMETRIC tm = FontMetrics(&smaller);
+  const TRect ink = InkIn(NumberArea(grid->GetRow()), ColorToRGB(clWindowText));
+  EXPECT_EQ(ink.right - ink.left, FontTextWidth(&smaller, "120") - 2) << "three whole digits";
+  EXPECT_EQ(ink.bottom - ink.top, tm.tmAscent - tm.tmInternalLeading) << "the smaller grid font";
+}
+
+// A group title of a multi-title header is drawn inside a saved and restored DC: the titles
+// painted after it still come out in the title font, not in the DC's stock font.
+TEST_F(GridPaintTest, TitlesAfterATitleGroupKeepTheTitleFont) {
+  grid->GetColumns()->Clear();
+  for (const char* caption : {"G|A", "G|B", "C"}) {
+    TColumnEh* column = grid->GetColumns()->Add();
+    column->SetFieldName("Name");
+    column->GetTitle()->SetCaption(caption);
+    column->SetWidth(50);
+  }
+  // The sort number of A is written in a font of its own: the canvas's font changes back
+  // to the title font just before B's slice of the group is drawn.
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghMultiSortMarking);
+  grid->GetColumns()->Items(0)->GetTitle()->SetSortMarker(smDownEh);
+  grid->GetColumns()->Items(2)->GetTitle()->SetSortMarker(smUpEh);
+  grid->RebuildSortMarkedColumns();
+  grid->SetUseMultiTitle(true);
+  grid->SetTitleHeight(30);
+  grid->Invalidate();
+  Application->ProcessMessages();
+  const TEXTMETRIC tm = FontMetrics(grid->GetTitleFont());
+  for (Integer col : {2, 3}) {
+    const TRect cell = Cell(col, 0);
+    // The leaf of the group lies in the lower half; the title of its own, in the whole cell.
+    const TRect area{cell.left + 2, col == 2 ? (cell.top + cell.bottom) / 2 : cell.top + 2, cell.right - 2,
+                     cell.bottom - 2};
+    const TRect ink = InkIn(area, ColorToRGB(grid->GetTitleFont()->GetColor()));
+    EXPECT_EQ(ink.bottom - ink.top, tm.tmAscent - tm.tmInternalLeading) << "column " << col;
+    if (col == 2) {
+      EXPECT_EQ(ink.right - ink.left, FontTextWidth(grid->GetTitleFont(), "B") - 2);
+    }
+  }
+}
+
+// The filter row's blue stays in the filter row: the numbers beside the data rows and the
+// count in the footer are written in the grid font's colour.
+TEST_F(GridPaintTest, RecordNumbersUnderAFilterRowKeepTheGridFontColour) {
+  grid->GetFont()->SetColor(clMaroon);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghShowRecNo);
+  grid->SetFooterRowCount(1);
+  grid->GetColumns()->Items(0)->GetSTFilter()->SetExpressionText("r*");
+  grid->SetFilterRowVisible(true);
+  grid->Invalidate();
+  Application->ProcessMessages();
+  const Integer footer = grid->GetFullRowCount() - 1;
+  for (Integer row : {grid->TopDataRow(), grid->TopDataRow() + 1, footer}) {
+    EXPECT_GT(InkIn(NumberArea(row), ColorToRGB(clMaroon)).right, 0) << "row " << row;
+    EXPECT_EQ(InkIn(NumberArea(row), RGB(0, 0, 255)).right, 0) << "row " << row << ": no blue";
+  }
 }
 
 }  // namespace

@@ -187,6 +187,34 @@ TEST_F(DBGridInputTest, TheFilterEditorFollowsItsCellWhenColumnsChange) {
   EXPECT_TRUE(Editor()->GetVisible());
 }
 
+// A column dragged by its title takes its filter editor along, and the editor's text stays
+// that column's filter.
+TEST_F(DBGridInputTest, TheFilterEditorMovesWithAColumnDraggedByItsTitle) {
+  grid->GetColumns()->Clear();
+  for (const char* name : {"Name", "City", "N"}) grid->GetColumns()->Add()->SetFieldName(name);
+  for (Integer i = 0; i < 3; ++i) Col(i)->SetWidth(60);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghColumnMove);
+  ShowFilterRow();
+  ClickFilter(0);
+  Type(u"A*");
+  const TRect from = CellRect(grid->GridColumnOf(0), 0);
+  const TRect to = CellRect(grid->GridColumnOf(2), 0);
+  const Integer y = (from.top + from.bottom) / 2;
+  Press(grid, (from.left + from.right) / 2, y);
+  MoveTo((from.left + from.right) / 2 + 10, y);
+  MoveTo(to.right - 3, y);
+  Release(grid, to.right - 3, y);
+  ASSERT_EQ(Col(2)->GetFieldName(), "Name") << "moved";
+  ASSERT_NE(Editor(), nullptr);
+  const TRect cell = CellRect(grid->GridColumnOf(2), grid->TitleRowCount());
+  EXPECT_TRUE(Editor()->GetVisible());
+  EXPECT_EQ(Editor()->GetLeft(), cell.left + 1) << "in the filter cell of the moved column";
+  EXPECT_EQ(Editor()->GetEditText(), "A*");
+  Type(u"n");
+  EXPECT_EQ(Col(2)->GetSTFilter()->GetExpressionText(), "A*n");
+  EXPECT_EQ(Col(0)->GetSTFilter()->GetExpressionText(), "") << "the column now in its old place keeps its own";
+}
+
 TEST_F(DBGridInputTest, TheFilterRowIsTintedTowardsTheFixedColourAndWritesInBlue) {
   grid->SetFixedColor(clBlack);
   Col(0)->GetSTFilter()->SetExpressionText("WWWW");

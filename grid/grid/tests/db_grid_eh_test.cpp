@@ -254,6 +254,42 @@ TEST_F(DBGridTest, EditingACellPostsTheText) {
   EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "r2X");
 }
 
+// A cancel from outside the grid (a navigator's button, code) takes the typed text away from
+// the cell editor too: typing goes on from the field's text, and the next insert starts empty.
+TEST_F(DBGridTest, ACancelFromOutsideReloadsTheCellEditor) {
+  Bind();
+  grid->SetFocus();
+  Key(VK_F2);
+  InputText(u"X");
+  Application->ProcessMessages();
+  ASSERT_EQ(data->State(), dsEdit);
+  data->Cancel();
+  Application->ProcessMessages();
+  TInplaceEdit* editor = grid->GetInplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->GetText(), "r1") << "the cancelled text is gone";
+  Key(VK_END);
+  InputText(u"Y");
+  Application->ProcessMessages();
+  Key(VK_RETURN);
+  Key(VK_DOWN);
+  data->SetRecNo(1);
+  EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "r1Y");
+
+  grid->SetFocus();
+  data->Insert();
+  Application->ProcessMessages();
+  InputText(u"ok3");
+  Application->ProcessMessages();
+  data->Cancel();
+  data->Insert();
+  Application->ProcessMessages();
+  InputText(u"ok4");
+  Application->ProcessMessages();
+  data->Post();
+  EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "ok4") << "the cancelled insert's text stays cancelled";
+}
+
 TEST_F(DBGridTest, EditingRulesOfTheGrid) {
   Bind();
   grid->SetFocus();

@@ -58,6 +58,15 @@ class DBGridGallery : public ::testing::Test {
     source.SetDataSet(data.get());
   }
   void TearDown() override { SetThemesEnabled(true); }
+  // A grid of width x height at (8, 8) on form, which is placed at (40, 40) with its own size.
+  static TDBGridEh* GridOn(TForm& form, Integer formWidth, Integer formHeight, Integer width, Integer height) {
+    form.SetBounds(40, 40, formWidth, formHeight);
+    form.SetCaption("规则 Rules");
+    auto* grid = new TDBGridEh(&form);
+    grid->SetParent(&form);
+    grid->SetBounds(8, 8, width, height);
+    return grid;
+  }
 
   std::unique_ptr<TMemoryDataSet> data;
   TDataSource source{nullptr};
@@ -67,11 +76,7 @@ TEST_F(DBGridGallery, TitlesFootersSelectionThemedAndClassic) {
   for (bool themed : {true, false}) {
     SetThemesEnabled(themed);
     TForm form(nullptr);
-    form.SetBounds(40, 40, 520, 280);
-    form.SetCaption("规则 Rules");
-    auto* grid = new TDBGridEh(&form);
-    grid->SetParent(&form);
-    grid->SetBounds(8, 8, 490, 220);
+    TDBGridEh* grid = GridOn(form, 520, 280, 490, 220);
     TDBGridColumnsEh* columns = grid->GetColumns();
     TColumnEh* rule = columns->Add();
     rule->SetFieldName("Rule");
@@ -138,11 +143,7 @@ TEST_F(DBGridGallery, FilterRowTitleImagesIndicatorTitleAndPickList) {
   for (bool themed : {true, false}) {
     SetThemesEnabled(themed);
     TForm form(nullptr);
-    form.SetBounds(40, 40, 560, 330);
-    form.SetCaption("规则 Rules");
-    auto* grid = new TDBGridEh(&form);
-    grid->SetParent(&form);
-    grid->SetBounds(8, 8, 530, 280);
+    TDBGridEh* grid = GridOn(form, 560, 330, 530, 280);
     grid->SetTitleImages(images.get());
     // Without dghClearSelection the editor opens beside the selected row.
     grid->SetOptionsEh((grid->GetOptionsEh() & ~dghClearSelection) | dghMultiSortMarking | dghFooter3D | dghShowRecNo |
@@ -197,7 +198,7 @@ TEST_F(DBGridGallery, FilterRowTitleImagesIndicatorTitleAndPickList) {
     data->SetRecNo(1);
     form.Show();
     Application->ProcessMessages();
-    data->SetRecNo(2);  // a data change with the window up sizes the indicator for the numbers
+    data->SetRecNo(2);
     grid->SetFocus();
     grid->SetCurrentColumnIndex(2);
     SendMessage(grid->GetHandle(), WM_KEYDOWN, VK_F2, 0);
@@ -220,15 +221,60 @@ TEST_F(DBGridGallery, FilterRowTitleImagesIndicatorTitleAndPickList) {
   }
 }
 
+// Record numbers over 90,000 rules with the filter row shown, bound before the window
+// exists as a form's grid is, at the last rows: five whole digits in the grid's colour.
+TEST_F(DBGridGallery, RecordNumbersOfManyRows) {
+  auto many = std::make_unique<TMemoryDataSet>(nullptr);
+  many->FieldDefs()->Add("Rule", ftString, 30);
+  many->Open();
+  for (int i = 1; i <= 90000; ++i) many->AppendRecord({Variant("rule" + IntToStr(i) + "@example.com")});
+  TDataSource manySource(nullptr);
+  manySource.SetDataSet(many.get());
+  TForm form(nullptr);
+  TDBGridEh* grid = GridOn(form, 320, 240, 300, 200);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghShowRecNo);
+  grid->SetFilterRowVisible(true);
+  grid->SetFooterRowCount(1);
+  grid->SetDataSource(&manySource);
+  form.Show();
+  Application->ProcessMessages();
+  grid->SetFocus();
+  SendMessage(grid->GetHandle(), WM_KEYDOWN, VK_NEXT, 0);
+  many->Last();
+  Application->ProcessMessages();
+  UpdateWindow(form.GetHandle());
+  const std::string path = GalleryPath("vorlix_dbgrid_record_numbers.png");
+  EXPECT_TRUE(SaveWindowImage(form.GetHandle(), path)) << path;
+  grid->SetDataSource(nullptr);
+}
+
+// A rule typed into a cell and cancelled from outside the grid (as a navigator's Cancel
+// does): the editor shows the stored rule again and its neighbours are whole.
+TEST_F(DBGridGallery, CellEditorAfterACancelFromOutside) {
+  TForm form(nullptr);
+  TDBGridEh* grid = GridOn(form, 420, 220, 400, 200);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghShowRecNo);
+  grid->SetDataSource(&source);
+  form.Show();
+  Application->ProcessMessages();
+  grid->SetFocus();
+  SendMessage(grid->GetHandle(), WM_KEYDOWN, VK_F2, 0);
+  for (char c : std::string("typed, then cancelled")) SendMessage(grid->GetInplaceEditor()->GetHandle(), WM_CHAR, c, 0);
+  Application->ProcessMessages();
+  data->Cancel();
+  Application->ProcessMessages();
+  UpdateWindow(form.GetHandle());
+  EXPECT_EQ(grid->GetInplaceEditor()->GetText(), data->FieldByName("Rule")->GetText());
+  const std::string path = GalleryPath("vorlix_dbgrid_cancelled_edit.png");
+  EXPECT_TRUE(SaveWindowImage(form.GetHandle(), path)) << path;
+}
+
 // The find dialog over a grid of rules, opened as Ctrl+F opens it, themed and classic.
 TEST_F(DBGridGallery, FindDialog) {
   for (bool themed : {true, false}) {
     SetThemesEnabled(themed);
     TForm form(nullptr);
-    form.SetBounds(40, 40, 420, 220);
-    auto* grid = new TDBGridEh(&form);
-    grid->SetParent(&form);
-    grid->SetBounds(8, 8, 400, 200);
+    TDBGridEh* grid = GridOn(form, 420, 220, 400, 200);
     grid->SetDataSource(&source);
     form.Show();
     Application->ProcessMessages();
