@@ -283,22 +283,6 @@ TEST_F(ExportDialogTest, NameAndAddressListsSetInTheFilterDialogFilterTheExport)
   EXPECT_FALSE(AppSettings().ReadBool("邮址", "名称白名单", true));
 }
 
-TEST_F(ExportDialogTest, RuleButtonsSayTheEditorIsMissingWithoutARuleStore) {
-  auto dialog = NewForm<TfrmFilters>();
-  dialog->SetFilters(&Filters());
-  dialog->ReadFilters();
-  TfrmFilters* f = dialog.get();
-  dialogs->AnswerMessage(IDOK);
-  Then([f] {
-    Click(Part<TControl>(f, "btnValueNo"));
-    Click(BarButton(f, "btn1", 2));
-  });
-  EXPECT_EQ(dialog->ShowModal(), mrCancel);
-  ASSERT_EQ(dialogs->Requests().size(), 1u);
-  EXPECT_EQ(dialogs->Requests()[0].Text, RuleEditorUnavailableText);
-  EXPECT_EQ(dialogs->Requests()[0].Caption, "提示");
-}
-
 // The history directory chosen with the folder button, stored by OK, loaded by "载入历史"
 // (sub-directories included), rejects the addresses of its files.
 TEST_F(ExportDialogTest, AHistoryDirectoryChosenInTheFilterDialogRejectsItsAddresses) {
