@@ -120,7 +120,9 @@ void TfmSetFR::CopyRules() {
     TField* text = query_->FieldByName("Text");
     query_->First();
     while (!query_->Eof()) {
-      rules.push_back({text->GetAsString(), static_cast<Byte>(kind->GetAsVariant().AsInteger())});
+      // A null kind goes through the variant, whose conversion refuses it.
+      const Integer value = kind->IsNull() ? kind->GetAsVariant().AsInteger() : kind->GetAsInteger();
+      rules.push_back({text->GetAsString(), static_cast<Byte>(value)});
       query_->Next();
     }
   } catch (...) {
