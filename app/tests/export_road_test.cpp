@@ -14,6 +14,9 @@
 #include "app/export_dialog.h"
 #include "app/filters_dialog.h"
 #include "app/main_form.h"
+#include "app/rule_editor.h"
+#include "grid/grid/grid_images_eh.h"
+#include "platform/data/navigator/db_navigator.h"
 #include "app/tests/road_support.h"
 #include "platform/ui/controls/actions.h"
 #include "platform/ui/controls/buttons.h"
@@ -281,6 +284,45 @@ TEST_F(ExportDialogTest, NameAndAddressListsSetInTheFilterDialogFilterTheExport)
   EXPECT_TRUE(AppSettings().ReadBool("邮址", "名称黑名单", false));
   EXPECT_TRUE(AppSettings().ReadBool("邮址", "邮址白名单", false));
   EXPECT_FALSE(AppSettings().ReadBool("邮址", "名称白名单", true));
+}
+
+// The real rule store: a rule entered in the editor that the filter dialog's rule button
+// opens is written to "Param.Dat" and filters the export made next.
+TEST_F(ExportDialogTest, ARuleEnteredInTheRuleEditorFiltersTheExport) {
+  InitializeGridUnit();
+  RuleStoreStartup();
+  WriteBytes(Path("in.txt"), "a@good.cn\r\nspamking@x.cn\r\nSPAM@y.cn\r\nbob@x.ru\r\n");
+  RunDialog({Path("in.txt")},
+            {[&](TfmExpEmail& d) {
+               ChooseOrder(&d, 1);
+               Click(Part<TControl>(&d, "btnFilter"));
+               SetCheck(&d, "chkFilter", true);
+               Export(&d, Path("out.txt"));
+             },
+             [&](TfmExpEmail&) {
+               TCustomForm* f = Screen->GetActiveForm();
+               ASSERT_NE(dynamic_cast<TfrmFilters*>(f), nullptr);
+               Click(Part<TControl>(f, "btnValueNo"));
+               SetCheck(f, "chkValueNo", true);
+               Click(BarButton(f, "btn1", 1));
+             },
+             [&](TfmExpEmail&) {
+               TCustomForm* e = Screen->GetActiveForm();
+               ASSERT_NE(dynamic_cast<TfmSetFR*>(e), nullptr);
+               Click(Part<TDBNavigator>(e, "dbnvgr1")->Buttons(nbInsert));
+               auto* text = Part<TWinControl>(e, "edtText");
+               TypeInto(text, text->GetHandle(), u"spam");
+               InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+               Key(VK_TAB, MOD_SHIFT_KEY);
+               InputKey(VK_SHIFT, false);
+               Key(VK_DOWN);  // "开头"
+               Click(BarButton(e, "btn1", 1));
+             }});
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "a@good.cn,\r\nbob@x.ru,\r\n");
+  ASSERT_EQ(Filters().Rules(3).size(), 1u);
+  EXPECT_EQ(Filters().Rules(3)[0].Text, "spam");
+  EXPECT_EQ(Filters().Rules(3)[0].RuleKind, 1);
+  RuleStoreShutdown();
 }
 
 // The history directory chosen with the folder button, stored by OK, loaded by "载入历史"
