@@ -36,13 +36,6 @@ using namespace road;
 
 namespace {
 
-template <class T>
-T* Part(TComponent* form, const char* name) {
-  T* c = dynamic_cast<T*>(form->FindComponent(name));
-  EXPECT_NE(c, nullptr) << name;
-  return c;
-}
-
 // The OK (1) or Cancel (2) button of a dialog's button bar.
 TControl* BarButton(TComponent* form, const char* bar, int index) {
   return Part<widgets::TRzDialogButtons>(form, bar)->Button(index);
@@ -111,6 +104,14 @@ class ExportDialogTest : public RoadTest {
     dialogs->AnswerFiles({output});
     if (expectCompletion) dialogs->AnswerMessage(IDOK);
     Click(BarButton(form, "btn2", 1));
+  }
+
+  // Ascending order, the filter dialog (the next steps use it), filtering on, one export.
+  void ExportThroughFilterDialog(TfmExpEmail& d, const std::string& output) {
+    ChooseOrder(&d, 1);
+    Click(Part<TControl>(&d, "btnFilter"));
+    SetCheck(&d, "chkFilter", true);
+    Export(&d, output);
   }
 
   TDupCache cache;
@@ -261,12 +262,7 @@ TEST_F(ExportDialogTest, NameAndAddressListsSetInTheFilterDialogFilterTheExport)
   };
   WriteBytes(Path("in.txt"), "a@good.cn,ok\r\nb@bad.cn,ok\r\nc@good.cn,spam king\r\nd@good.cn\r\n");
   RunDialog({Path("in.txt")},
-            {[&](TfmExpEmail& d) {
-               ChooseOrder(&d, 1);
-               Click(Part<TControl>(&d, "btnFilter"));
-               SetCheck(&d, "chkFilter", true);
-               Export(&d, Path("out.txt"));
-             },
+            {[&](TfmExpEmail& d) { ExportThroughFilterDialog(d, Path("out.txt")); },
              [&](TfmExpEmail&) {
                TCustomForm* f = Screen->GetActiveForm();
                ASSERT_NE(dynamic_cast<TfrmFilters*>(f), nullptr);
@@ -293,12 +289,7 @@ TEST_F(ExportDialogTest, ARuleEnteredInTheRuleEditorFiltersTheExport) {
   RuleStoreStartup();
   WriteBytes(Path("in.txt"), "a@good.cn\r\nspamking@x.cn\r\nSPAM@y.cn\r\nbob@x.ru\r\n");
   RunDialog({Path("in.txt")},
-            {[&](TfmExpEmail& d) {
-               ChooseOrder(&d, 1);
-               Click(Part<TControl>(&d, "btnFilter"));
-               SetCheck(&d, "chkFilter", true);
-               Export(&d, Path("out.txt"));
-             },
+            {[&](TfmExpEmail& d) { ExportThroughFilterDialog(d, Path("out.txt")); },
              [&](TfmExpEmail&) {
                TCustomForm* f = Screen->GetActiveForm();
                ASSERT_NE(dynamic_cast<TfrmFilters*>(f), nullptr);
@@ -312,9 +303,7 @@ TEST_F(ExportDialogTest, ARuleEnteredInTheRuleEditorFiltersTheExport) {
                Click(Part<TDBNavigator>(e, "dbnvgr1")->Buttons(nbInsert));
                auto* text = Part<TWinControl>(e, "edtText");
                TypeInto(text, text->GetHandle(), u"spam");
-               InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
-               Key(VK_TAB, MOD_SHIFT_KEY);
-               InputKey(VK_SHIFT, false);
+               ShiftTab();
                Key(VK_DOWN);  // "开头"
                Click(BarButton(e, "btn1", 1));
              }});

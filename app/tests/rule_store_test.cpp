@@ -27,13 +27,6 @@ using namespace road;
 
 namespace {
 
-template <class T>
-T* Part(TComponent* form, const char* name) {
-  T* c = dynamic_cast<T*>(form->FindComponent(name));
-  EXPECT_NE(c, nullptr) << name;
-  return c;
-}
-
 // The rule editor the user looks at.
 TfmSetFR* Editor() {
   auto* editor = dynamic_cast<TfmSetFR*>(Screen->GetActiveForm());
@@ -117,9 +110,7 @@ class RuleStoreTest : public RoadTest {
   // Steps the rule kind box (reached by Shift+Tab from the text edit) down by steps.
   static void StepKind(TComponent* f, int steps) {
     Click(Part<TControl>(f, "edtText"));
-    InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
-    Key(VK_TAB, MOD_SHIFT_KEY);
-    InputKey(VK_SHIFT, false);
+    ShiftTab();
     EXPECT_TRUE(Part<TDBComboBoxEh>(f, "cbbKind")->Focused());
     for (int i = 0; i < steps; ++i) Key(VK_DOWN);
   }
