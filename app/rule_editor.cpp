@@ -1,6 +1,7 @@
 #include "app/rule_editor.h"
 
 #include <algorithm>
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -111,7 +112,8 @@ void TfmSetFR::OpenRuleQuery() {
 void TfmSetFR::NewRuleRecord(TDataSet* dataSet) { dataSet->FieldByName("FilterKind")->SetAsInteger(filterKind_); }
 
 void TfmSetFR::CopyRules() {
-  // Built aside so that a row that fails leaves the list as it was.
+  // Built aside so that a row that fails leaves the list as it was. Counting first sizes it
+  // once, and the query walks its rows much faster once it has counted them.
   TFilterRules rules;
   rules.reserve(static_cast<std::size_t>(std::max<Integer>(query_->GetRecordCount(), 0)));
   query_->DisableControls();
