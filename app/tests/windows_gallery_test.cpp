@@ -76,6 +76,7 @@ TEST(WindowsGallery, TheWindowsDrawThemedAndClassic) {
       query->FieldByName("Text")->SetAsString(text);
       query->Post();
     }
+    query->First();
     Save(editor.get(), "vorlix_rules_" + look + ".png");
   }
   std::filesystem::remove(dir + "/Param.Dat");
