@@ -333,9 +333,11 @@ TEST_F(RuleStoreTest, ANullRuleKindFailsTheLoadAfterEverythingIsFreed) {
 // The window as its layout and the store build it.
 TEST_F(RuleStoreTest, TheEditorShowsTheKindNamesOverTheirNumbers) {
   Seed();
+  clock->now = 4242000;
   TFilterRules list;
   Then([] {
     TfmSetFR* f = Editor();
+    EXPECT_EQ(f->GetDatabase()->GetDatabaseName(), "DB4242000");
     EXPECT_EQ(f->GetClientWidth(), 279);
     EXPECT_EQ(f->GetClientHeight(), 253);
     auto* grid = Part<TDBGridEh>(f, "dgRules");
