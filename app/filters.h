@@ -10,43 +10,19 @@
 //   "EnableSubPath"  Boolean, default true
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "app/dup_cache.h"
 #include "app/play_progress.h"
+#include "app/rule_store.h"
 #include "platform/classes/object.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/types.h"
 
-// ---- Rules ---------------------------------------------------------------------------------
-
 // The words of the filter kinds 0 to 2; the application uses kind 0 only.
 extern const char* const KindWords[3];
-// The names of the eight filters, indexed by FilterKind; also their settings keys.
-extern const char* const FilterNames[8];
-// The names of the rule kinds, indexed by RuleKind (any other kind behaves as kind 0).
-extern const char* const RuleKindNames[4];
-
-// One rule of a filter.
-struct TFilterRule {
-  AnsiString Text;   // the rule text
-  Byte RuleKind = 0;  // the MatchText kind
-};
-// The rules of one filter, in the rule store's row order.
-using TFilterRules = std::vector<TFilterRule>;
-
-// Whether a rule of rules matches text (MatchText, an empty rule matching nothing, letter
-// case ignored); false for no rules.
-bool RulesMatch(const TFilterRules& rules, std::string_view text);
-
-// Fills list with the rules of filter filterKind from the rule store, or (loadOnly false)
-// lets the user edit them first. The rule store installs LoadRulesHook; without it the
-// list is left as it is.
-extern std::function<void(TFilterRules& list, Byte filterKind, bool loadOnly)> LoadRulesHook;
-void LoadRules(TFilterRules& list, Byte filterKind, bool loadOnly);
 
 // ---- List lines ----------------------------------------------------------------------------
 

@@ -12,8 +12,6 @@
 #include "platform/ui/controls/static_controls.h"
 #include "widgets/check_box.h"
 
-const char* const RuleEditorUnavailableText = "规则编辑器尚未提供，暂时不能编辑过滤规则。";
-
 namespace {
 
 void RegisterFiltersDialogClass() {
@@ -70,13 +68,7 @@ void TfrmFilters::WriteFilters() {
   filters_->SaveSettings();
 }
 
-void TfrmFilters::EditRules(Byte index) {
-  if (!LoadRulesHook) {
-    ShowInfoBox(RuleEditorUnavailableText, "提示");
-    return;
-  }
-  LoadRules(filters_->Rules(index), index, false);
-}
+void TfrmFilters::EditRules(Byte index) { LoadRules(filters_->Rules(index), index, false); }
 
 void TfrmFilters::btnNameOKClick(TObject*) { EditRules(0); }
 void TfrmFilters::btnNameNoClick(TObject*) { EditRules(1); }

@@ -35,8 +35,8 @@ class TfrmFilters : public TForm {
  private:
   template <class T>
   T* Find(const char* name);
-  // Opens the rule editor of filter index (LoadRules, not load-only); says so when no rule
-  // store is installed.
+  // Opens the rule editor of filter index (LoadRules, not load-only); its OK refreshes the
+  // filter's rules in memory at once.
   void EditRules(Byte index);
 
   TFilters* filters_ = nullptr;  // the object edited; not owned
@@ -45,6 +45,3 @@ class TfrmFilters : public TForm {
 // The filters' settings dialog (TFilters.EditSettings): shows TfrmFilters modally over
 // filters; on OK its switches and history options are stored.
 void EditFilterSettings(TFilters& filters);
-
-// The text of the box that a rule button shows while no rule store is installed.
-extern const char* const RuleEditorUnavailableText;

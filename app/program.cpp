@@ -5,6 +5,7 @@
 #include "app/filters.h"
 #include "app/main_form.h"
 #include "app/progress_form.h"
+#include "app/rule_store.h"
 #include "dbengine/sql/engine_globals.h"
 #include "dbengine/foundation/engine_windows.h"
 #include "dbengine/sql/engine_dialogs.h"
@@ -47,6 +48,7 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   RegisterGridClasses();
   RegisterGridExchangeFormats();
   InitializeGridUnit();
+  RuleStoreStartup();
   GIFUnitStart();
   // The component set: the desktop's colour scheme (absent here: the normal palette) and
   // its shell support.
@@ -63,6 +65,7 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   ProcessMessagesHook = nullptr;
   widgets::ShellSupportShutdown();
   GIFUnitEnd();
+  RuleStoreShutdown();
   FinalizeGridUnit();
   SetEngineDialogHandler(nullptr);
   InstallEngineWindows(nullptr);

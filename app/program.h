@@ -1,6 +1,7 @@
 // The program's life: its modules start in their order (the utilities with the settings,
-// the window system with the real dialogs, the log, the filters), the main window is
-// created and the message loop runs until it closes; then the modules end in reverse.
+// the window system with the real dialogs, the log, the filters, the engine, the grid
+// library, the rule store), the main window is created and the message loop runs until it
+// closes; then the modules end in reverse.
 #pragma once
 
 #include <functional>

@@ -14,6 +14,9 @@
 #include "app/export_dialog.h"
 #include "app/filters_dialog.h"
 #include "app/main_form.h"
+#include "app/rule_editor.h"
+#include "grid/grid/grid_images_eh.h"
+#include "platform/data/navigator/db_navigator.h"
 #include "app/tests/road_support.h"
 #include "platform/ui/controls/actions.h"
 #include "platform/ui/controls/buttons.h"
@@ -32,13 +35,6 @@
 using namespace road;
 
 namespace {
-
-template <class T>
-T* Part(TComponent* form, const char* name) {
-  T* c = dynamic_cast<T*>(form->FindComponent(name));
-  EXPECT_NE(c, nullptr) << name;
-  return c;
-}
 
 // The OK (1) or Cancel (2) button of a dialog's button bar.
 TControl* BarButton(TComponent* form, const char* bar, int index) {
@@ -108,6 +104,14 @@ class ExportDialogTest : public RoadTest {
     dialogs->AnswerFiles({output});
     if (expectCompletion) dialogs->AnswerMessage(IDOK);
     Click(BarButton(form, "btn2", 1));
+  }
+
+  // Ascending order, the filter dialog (the next steps use it), filtering on, one export.
+  void ExportThroughFilterDialog(TfmExpEmail& d, const std::string& output) {
+    ChooseOrder(&d, 1);
+    Click(Part<TControl>(&d, "btnFilter"));
+    SetCheck(&d, "chkFilter", true);
+    Export(&d, output);
   }
 
   TDupCache cache;
@@ -258,12 +262,7 @@ TEST_F(ExportDialogTest, NameAndAddressListsSetInTheFilterDialogFilterTheExport)
   };
   WriteBytes(Path("in.txt"), "a@good.cn,ok\r\nb@bad.cn,ok\r\nc@good.cn,spam king\r\nd@good.cn\r\n");
   RunDialog({Path("in.txt")},
-            {[&](TfmExpEmail& d) {
-               ChooseOrder(&d, 1);
-               Click(Part<TControl>(&d, "btnFilter"));
-               SetCheck(&d, "chkFilter", true);
-               Export(&d, Path("out.txt"));
-             },
+            {[&](TfmExpEmail& d) { ExportThroughFilterDialog(d, Path("out.txt")); },
              [&](TfmExpEmail&) {
                TCustomForm* f = Screen->GetActiveForm();
                ASSERT_NE(dynamic_cast<TfrmFilters*>(f), nullptr);
@@ -283,20 +282,36 @@ TEST_F(ExportDialogTest, NameAndAddressListsSetInTheFilterDialogFilterTheExport)
   EXPECT_FALSE(AppSettings().ReadBool("邮址", "名称白名单", true));
 }
 
-TEST_F(ExportDialogTest, RuleButtonsSayTheEditorIsMissingWithoutARuleStore) {
-  auto dialog = NewForm<TfrmFilters>();
-  dialog->SetFilters(&Filters());
-  dialog->ReadFilters();
-  TfrmFilters* f = dialog.get();
-  dialogs->AnswerMessage(IDOK);
-  Then([f] {
-    Click(Part<TControl>(f, "btnValueNo"));
-    Click(BarButton(f, "btn1", 2));
-  });
-  EXPECT_EQ(dialog->ShowModal(), mrCancel);
-  ASSERT_EQ(dialogs->Requests().size(), 1u);
-  EXPECT_EQ(dialogs->Requests()[0].Text, RuleEditorUnavailableText);
-  EXPECT_EQ(dialogs->Requests()[0].Caption, "提示");
+// The real rule store: a rule entered in the editor that the filter dialog's rule button
+// opens is written to "Param.Dat" and filters the export made next.
+TEST_F(ExportDialogTest, ARuleEnteredInTheRuleEditorFiltersTheExport) {
+  InitializeGridUnit();
+  RuleStoreStartup();
+  WriteBytes(Path("in.txt"), "a@good.cn\r\nspamking@x.cn\r\nSPAM@y.cn\r\nbob@x.ru\r\n");
+  RunDialog({Path("in.txt")},
+            {[&](TfmExpEmail& d) { ExportThroughFilterDialog(d, Path("out.txt")); },
+             [&](TfmExpEmail&) {
+               TCustomForm* f = Screen->GetActiveForm();
+               ASSERT_NE(dynamic_cast<TfrmFilters*>(f), nullptr);
+               Click(Part<TControl>(f, "btnValueNo"));
+               SetCheck(f, "chkValueNo", true);
+               Click(BarButton(f, "btn1", 1));
+             },
+             [&](TfmExpEmail&) {
+               TCustomForm* e = Screen->GetActiveForm();
+               ASSERT_NE(dynamic_cast<TfmSetFR*>(e), nullptr);
+               Click(Part<TDBNavigator>(e, "dbnvgr1")->Buttons(nbInsert));
+               auto* text = Part<TWinControl>(e, "edtText");
+               TypeInto(text, text->GetHandle(), u"spam");
+               ShiftTab();
+               Key(VK_DOWN);  // "开头"
+               Click(BarButton(e, "btn1", 1));
+             }});
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "a@good.cn,\r\nbob@x.ru,\r\n");
+  ASSERT_EQ(Filters().Rules(3).size(), 1u);
+  EXPECT_EQ(Filters().Rules(3)[0].Text, "spam");
+  EXPECT_EQ(Filters().Rules(3)[0].RuleKind, 1);
+  RuleStoreShutdown();
 }
 
 // The history directory chosen with the folder button, stored by OK, loaded by "载入历史"

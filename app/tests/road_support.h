@@ -75,6 +75,14 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+// The component name of form, of class T (a test failure when there is none).
+template <class T>
+T* Part(TComponent* form, const char* name) {
+  T* c = dynamic_cast<T*>(form->FindComponent(name));
+  EXPECT_NE(c, nullptr) << name;
+  return c;
+}
+
 // The screen point in the middle of control.
 inline POINT Centre(TControl* control) {
   return control->ClientToScreen(Point(control->GetWidth() / 2, control->GetHeight() / 2));
@@ -141,6 +149,12 @@ class RoadTest : public ::testing::Test {
     InputKey(vk, true, modifiers);
     InputKey(vk, false, modifiers);
     Application->ProcessMessages();
+  }
+  // Shift+Tab: the focus goes back to the previous control.
+  static void ShiftTab() {
+    InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+    Key(VK_TAB, MOD_SHIFT_KEY);
+    InputKey(VK_SHIFT, false);
   }
   // Replaces the text of the edit window edit (focused by a click first) by typing.
   static void TypeInto(TControl* control, HWND edit, const std::u16string& text) {

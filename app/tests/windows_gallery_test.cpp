@@ -1,4 +1,4 @@
-// The application's four windows drawn through the Qt backend with themes on and off and
+// The application's windows drawn through the Qt backend with themes on and off and
 // saved as PNG files for a reviewer to look at. The files go to $VORLIX_GALLERY_DIR when it
 // is set (else the system's temporary directory).
 #include <gtest/gtest.h>
@@ -14,6 +14,10 @@
 #include "app/filters_dialog.h"
 #include "app/main_form.h"
 #include "app/progress_form.h"
+#include "app/rule_editor.h"
+#include "dbengine/sql/abs_query.h"
+#include "grid/grid/grid_images_eh.h"
+#include "platform/data/field.h"
 #include "platform/qt/qt_windows.h"
 #include "platform/ui/controls/application.h"
 #include "platform/ui/window/paint.h"
@@ -30,13 +34,14 @@ void Save(TForm* form, const std::string& name) {
   form->Hide();
 }
 
-TEST(WindowsGallery, TheFourWindowsDrawThemedAndClassic) {
+TEST(WindowsGallery, TheWindowsDrawThemedAndClassic) {
   InstallQtBackend();
   const std::string dir = std::filesystem::temp_directory_path() / "vorlix_windows_gallery";
   std::filesystem::create_directories(dir);
   SetAppProgramPath(dir + "/vorlix");
   AppUtilsStartup();
   FiltersStartup();
+  InitializeGridUnit();
   for (bool themed : {true, false}) {
     SetThemesEnabled(themed);
     const std::string look = themed ? "themed" : "classic";
@@ -56,7 +61,25 @@ TEST(WindowsGallery, TheFourWindowsDrawThemedAndClassic) {
     progress->SetTotalParts(100);
     progress->StepTo(40, "导出 客户.txt");
     Save(progress.get(), "vorlix_progress_" + look + ".png");
+    // The rule editor over rules added in its transaction, which closing drops again.
+    TFilterRules rules;
+    auto editor = NewForm<TfmSetFR>();
+    editor->SetFilterKind(3);
+    editor->SetRules(&rules);
+    editor->SetCaption("设置---邮址黑名单");
+    ASSERT_TRUE(editor->OpenRuleStore());
+    editor->BuildRuleEditor();
+    TABSQuery* query = editor->GetQuery();
+    for (auto [kind, text] : {std::pair{1, "spam"}, {2, ".ru"}, {0, "广告"}, {3, "promo"}}) {
+      query->Append();
+      query->FieldByName("RuleKind")->SetAsInteger(kind);
+      query->FieldByName("Text")->SetAsString(text);
+      query->Post();
+    }
+    query->First();
+    Save(editor.get(), "vorlix_rules_" + look + ".png");
   }
+  std::filesystem::remove(dir + "/Param.Dat");
   SetThemesEnabled(true);
   FiltersShutdown();
   AppUtilsShutdown();

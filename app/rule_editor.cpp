@@ -1,0 +1,181 @@
+#include "app/rule_editor.h"
+
+#include <algorithm>
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+#include "app/app_utils.h"
+#include "app/progress_form.h"
+#include "dbengine/sql/abs_database.h"
+#include "dbengine/sql/abs_query.h"
+#include "grid/editors/db_combo_box.h"
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/grid_registration.h"
+#include "platform/classes/class_registry.h"
+#include "platform/data/data_source.h"
+#include "platform/data/field.h"
+#include "platform/data/navigator/db_navigator.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/numconv.h"
+#include "platform/ui/controls/application.h"
+
+namespace {
+
+const char* const kCreateFilterRule =
+    "CREATE TABLE FilterRule (\r\nFilterKind integer Default 0,RuleKind integer Default 0,\r\nText VARCHAR(20)\r\n);";
+
+void RegisterRuleEditorClass() {
+  static const bool done = [] {
+    RegisterAppControlClasses();
+    RegisterDataControls();
+    RegisterGridClasses();
+    RegisterClass<TfmSetFR>("TfmSetFR");
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
+TfmSetFR::TfmSetFR(TComponent* owner) : TForm(owner) { RegisterRuleEditorClass(); }
+
+TfmSetFR::~TfmSetFR() { DoDestroy(); }
+
+template <class T>
+T* TfmSetFR::Find(const char* name) {
+  T* control = dynamic_cast<T*>(FindComponent(name));
+  if (control == nullptr) throw EComponentError(AnsiString("The rule editor has no ") + name);
+  return control;
+}
+
+void TfmSetFR::LoadRules(TFilterRules& list, Byte filterKind, bool loadOnly) {
+  auto form = NewForm<TfmSetFR>(Application);
+  form->SetFilterKind(filterKind);
+  form->SetRules(&list);
+  form->SetCaption(AnsiString("设置---") + FilterNames[filterKind]);
+  if (!form->OpenRuleStore()) return;
+  if (loadOnly) {
+    form->CopyRules();
+    return;
+  }
+  form->BuildRuleEditor();
+  if (form->ShowModal() == mrOk) {
+    form->database_->Commit(true);
+    form->CopyRules();
+  } else {
+    form->database_->Rollback();
+  }
+}
+
+bool TfmSetFR::OpenRuleStore() {
+  try {
+    OpenRuleDatabase();
+    OpenRuleQuery();
+    return true;
+  } catch (const std::exception& e) {
+    ShowInfoBox(AnsiString("初始化参数失败!\r\n") + e.what(), "提示");
+    return false;
+  }
+}
+
+void TfmSetFR::OpenRuleDatabase() {
+  database_ = new TABSDatabase(this);
+  const AnsiString fileName = AppDirectory() + "Param.Dat";
+  database_->SetDatabaseFileName(fileName);
+  database_->SetDatabaseName("DB" + IntToStr(Int64{GetTickCount()}));
+  if (!FileExists(fileName)) database_->CreateDatabase();
+  database_->Open();
+  {
+    TABSQuery create(nullptr);
+    create.SetDatabaseName(database_->GetDatabaseName());
+    create.SetRequestLive(true);
+    if (!database_->TableExists("FilterRule")) {
+      create.GetSQL()->SetText(kCreateFilterRule);
+      create.ExecSQL();
+    }
+  }
+  database_->StartTransaction();
+}
+
+void TfmSetFR::OpenRuleQuery() {
+  query_ = new TABSQuery(this);
+  query_->SetDatabaseName(database_->GetDatabaseName());
+  query_->GetSQL()->SetText(Format("select * from FilterRule where FilterKind=%d", {Integer{filterKind_}}));
+  query_->OnNewRecord = [this](TDataSet* dataSet) { NewRuleRecord(dataSet); };
+  query_->SetRequestLive(true);
+  query_->Open();
+}
+
+void TfmSetFR::NewRuleRecord(TDataSet* dataSet) { dataSet->FieldByName("FilterKind")->SetAsInteger(filterKind_); }
+
+void TfmSetFR::CopyRules() {
+  // Built aside so that a row that fails leaves the list as it was. Counting first sizes it
+  // once, and the query walks its rows much faster once it has counted them.
+  TFilterRules rules;
+  rules.reserve(static_cast<std::size_t>(std::max<Integer>(query_->GetRecordCount(), 0)));
+  query_->DisableControls();
+  try {
+    TField* kind = query_->FieldByName("RuleKind");
+    TField* text = query_->FieldByName("Text");
+    query_->First();
+    while (!query_->Eof()) {
+      // A null kind goes through the variant, whose conversion refuses it.
+      const Integer value = kind->IsNull() ? kind->GetAsVariant().AsInteger() : kind->GetAsInteger();
+      rules.push_back({text->GetAsString(), static_cast<Byte>(value)});
+      query_->Next();
+    }
+  } catch (...) {
+    query_->EnableControls();
+    throw;
+  }
+  query_->EnableControls();
+  rules_->swap(rules);
+}
+
+void TfmSetFR::BuildRuleEditor() {
+  source_ = new TDataSource(this);
+  source_->SetDataSet(query_);
+  Find<TDBNavigator>("dbnvgr1")->SetDataSource(source_);
+  auto* kindBox = Find<TDBComboBoxEh>("cbbKind");
+  kindBox->SetDataSource(source_);
+  kindBox->SetDataField("RuleKind");
+  auto* textEdit = Find<TDBEditEh>("edtText");
+  textEdit->SetDataSource(source_);
+  textEdit->SetDataField("Text");
+
+  auto* grid = Find<TDBGridEh>("dgRules");
+  grid->GetColumns()->Clear();
+  TColumnEh* kindColumn = grid->GetColumns()->Add();
+  kindColumn->SetFieldName("RuleKind");
+  kindColumn->GetTitle()->SetCaption("条件");
+  kindColumn->SetWidth(60);
+  TColumnEh* textColumn = grid->GetColumns()->Add();
+  textColumn->SetFieldName("Text");
+  textColumn->GetTitle()->SetCaption("内容");
+  textColumn->SetWidth(120);
+  for (Integer kind = 0; kind < 4; ++kind) {
+    kindColumn->GetPickList()->Add(RuleKindNames[kind]);
+    kindColumn->GetKeyList()->Add(IntToStr(kind));
+    kindBox->GetItems()->Add(RuleKindNames[kind]);
+    kindBox->GetKeyItems()->Add(IntToStr(kind));
+  }
+  grid->SetDataSource(source_);
+  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+}
+
+bool TfmSetFR::CloseQuery() {
+  if (GetModalResult() == mrOk && query_ != nullptr && query_->GetActive()) {
+    // What the user typed last (in the edit, the box or a cell) is still in the controls
+    // or in an unposted row; committing without it would drop it silently.
+    try {
+      query_->CheckBrowseMode();
+    } catch (...) {
+      Application->HandleException(this);
+      return false;
+    }
+  }
+  return TForm::CloseQuery();
+}

@@ -1,0 +1,392 @@
+// The rule store over "Param.Dat" in the program directory: loads without the editor, and
+// the editor window driven by mouse and keyboard input, its OK and Cancel, and the ways
+// opening or copying fails.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/filters.h"
+#include "app/filters_dialog.h"
+#include "app/rule_editor.h"
+#include "app/tests/road_support.h"
+#include "dbengine/sql/abs_database.h"
+#include "dbengine/sql/abs_query.h"
+#include "dbengine/sql/abs_session.h"
+#include "dbengine/sql/engine_globals.h"
+#include "grid/editors/db_combo_box.h"
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/grid_images_eh.h"
+#include "platform/data/field.h"
+#include "platform/data/navigator/db_navigator.h"
+#include "widgets/dialog_buttons.h"
+
+using namespace road;
+
+namespace {
+
+// The rule editor the user looks at.
+TfmSetFR* Editor() {
+  auto* editor = dynamic_cast<TfmSetFR*>(Screen->GetActiveForm());
+  EXPECT_NE(editor, nullptr);
+  return editor;
+}
+
+// "text/kind" of each rule, ";" between.
+std::string Listed(const TFilterRules& rules) {
+  std::string out;
+  for (const TFilterRule& r : rules) out += (out.empty() ? "" : ";") + r.Text + "/" + std::to_string(r.RuleKind);
+  return out;
+}
+
+class RuleStoreTest : public RoadTest {
+ protected:
+  void SetUp() override {
+    RoadTest::SetUp();
+    InitializeGridUnit();
+    RuleStoreStartup();
+  }
+  void TearDown() override {
+    RuleStoreShutdown();
+    RoadTest::TearDown();
+  }
+
+  std::string Store() const { return Path("Param.Dat"); }
+
+  // Runs statements on "Param.Dat" (made when missing) over a connection of its own.
+  void Exec(const AnsiString& sql) {
+    TABSDatabase db(nullptr);
+    db.SetDatabaseName("SEED");
+    db.SetDatabaseFileName(Store());
+    if (!std::filesystem::exists(Store())) db.CreateDatabase();
+    db.Open();
+    TABSQuery query(nullptr);
+    query.SetDatabaseName("SEED");
+    query.GetSQL()->SetText(sql);
+    query.ExecSQL();
+  }
+  // FilterRule as "filter|kind|text;…" in row order.
+  std::string Rows() {
+    TABSDatabase db(nullptr);
+    db.SetDatabaseName("PEEK");
+    db.SetDatabaseFileName(Store());
+    db.Open();
+    TABSQuery query(nullptr);
+    query.SetDatabaseName("PEEK");
+    query.GetSQL()->SetText("select FilterKind, RuleKind, Text from FilterRule");
+    query.Open();
+    std::string out;
+    for (query.First(); !query.Eof(); query.Next()) {
+      if (!out.empty()) out += ";";
+      for (Integer i = 0; i < 3; ++i) out += (i ? "|" : "") + query.Fields()->Fields(i)->GetAsString();
+    }
+    return out;
+  }
+  // Rules of filters 2 and 3, as a user of another run left them.
+  void Seed() {
+    Exec(
+        "CREATE TABLE FilterRule (\r\nFilterKind integer Default 0,RuleKind integer Default 0,\r\nText VARCHAR(20)\r\n);"
+        "insert into FilterRule values (2, 0, 'white');"
+        "insert into FilterRule values (3, 1, 'spam');"
+        "insert into FilterRule values (3, 2, '.ru')");
+  }
+
+  // A click on the text of the grid's row (1 the first rule).
+  static void ClickRow(TComponent* f, Integer row) {
+    auto* grid = Part<TDBGridEh>(f, "dgRules");
+    RECT r;
+    grid->GetCellRect(2, row, r);
+    ClickAt(grid->ClientToScreen(Point((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
+  }
+  static void Nav(TComponent* f, TNavigateBtn button) { Click(Part<TDBNavigator>(f, "dbnvgr1")->Buttons(button)); }
+  static TControl* Ok(TComponent* f) { return Part<widgets::TRzDialogButtons>(f, "btn1")->Button(1); }
+  static TControl* Cancel(TComponent* f) { return Part<widgets::TRzDialogButtons>(f, "btn1")->Button(2); }
+  static void TypeText(TComponent* f, const std::u16string& text) {
+    auto* edit = Part<TWinControl>(f, "edtText");
+    TypeInto(edit, edit->GetHandle(), text);
+  }
+  // Steps the rule kind box (reached by Shift+Tab from the text edit) down by steps.
+  static void StepKind(TComponent* f, int steps) {
+    Click(Part<TControl>(f, "edtText"));
+    ShiftTab();
+    EXPECT_TRUE(Part<TDBComboBoxEh>(f, "cbbKind")->Focused());
+    for (int i = 0; i < steps; ++i) Key(VK_DOWN);
+  }
+  // Numbers of windows and database connections alive.
+  static std::pair<size_t, size_t> Alive() {
+    size_t windows = 0;
+    for (Integer i = 0; i < Application->ComponentCount(); ++i)
+      if (dynamic_cast<TfmSetFR*>(Application->Components(i)) != nullptr) ++windows;
+    return {windows, GetDefaultSession().Databases().size()};
+  }
+};
+
+TEST_F(RuleStoreTest, TheFirstLoadMakesTheFileAndTheTableAndGivesNoRules) {
+  TFilterRules list = {{"old", 0}};
+  ASSERT_FALSE(std::filesystem::exists(Store()));
+  LoadRules(list, 2, true);
+  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(dialogs->Requests().empty());
+  EXPECT_EQ(Rows(), "");
+  EXPECT_EQ(Alive(), (std::pair<size_t, size_t>{0, 0}));
+}
+
+TEST_F(RuleStoreTest, ALoadGivesOneFiltersRulesWithTheLowByteOfTheirKind) {
+  Seed();
+  Exec("insert into FilterRule values (3, 260, 'b'); insert into FilterRule values (3, 257, 'c');"
+       "insert into FilterRule (FilterKind, RuleKind) values (3, 0)");
+  TFilterRules list;
+  LoadRules(list, 3, true);
+  EXPECT_EQ(Listed(list), "spam/1;.ru/2;b/4;c/1;/0");
+  // A kind past the four behaves as "contains"; an empty rule matches nothing.
+  EXPECT_TRUE(RulesMatch({list[2]}, "abc"));
+  EXPECT_FALSE(RulesMatch({list[4]}, "abc"));
+  LoadRules(list, 2, true);
+  EXPECT_EQ(Listed(list), "white/0");
+}
+
+// The editor shows one filter's rows; a new row belongs to that filter without the user
+// saying so; OK commits every change and the list in memory follows at once.
+TEST_F(RuleStoreTest, OkKeepsInsertsEditsAndDeletesOfTheEditedFilter) {
+  Seed();
+  TFilterRules list;
+  Then([] {
+    TfmSetFR* f = Editor();
+    EXPECT_EQ(f->GetCaption(), "设置---邮址黑名单");
+    EXPECT_EQ(f->GetQuery()->GetRecordCount(), 2);
+    ClickRow(f, 1);
+    Nav(f, nbDelete);  // "spam": no question asked
+    Nav(f, nbEdit);    // ".ru"
+    TypeText(f, u"Ru");
+    Nav(f, nbPost);
+    Nav(f, nbInsert);
+    TypeText(f, u"新规则");
+    StepKind(f, 2);
+    Nav(f, nbPost);
+    Click(Ok(f));
+  });
+  LoadRules(list, 3, false);
+  EXPECT_TRUE(dialogs->Requests().empty());
+  // The engine's row order: the new row took the deleted row's place.
+  EXPECT_EQ(Listed(list), "新规则/2;Ru/2");
+  EXPECT_EQ(Rows(), "2|0|white;3|2|新规则;3|2|Ru");
+  EXPECT_EQ(Alive(), (std::pair<size_t, size_t>{0, 0}));
+}
+
+// Cancel and the title bar's close roll back whatever was changed.
+TEST_F(RuleStoreTest, EveryOtherWayOutDiscardsTheChanges) {
+  const std::function<void(TfmSetFR*)> closes[] = {
+      [](TfmSetFR* f) { Click(Cancel(f)); },
+      [](TfmSetFR* f) { PostMessage(f->GetHandle(), WM_SYSCOMMAND, SC_CLOSE, 0); },
+  };
+  Seed();
+  for (const auto& close : closes) {
+    TFilterRules list = {{"kept", 0}};
+    Then([&close] {
+      TfmSetFR* f = Editor();
+      Nav(f, nbInsert);
+      TypeText(f, u"dropped");
+      Nav(f, nbPost);
+      ClickRow(f, 1);
+      Nav(f, nbEdit);
+      TypeText(f, u"changed");
+      Nav(f, nbPost);
+      ClickRow(f, 2);
+      Nav(f, nbDelete);
+      close(f);
+    });
+    LoadRules(list, 3, false);
+    EXPECT_EQ(Listed(list), "kept/0");
+    EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru");
+    EXPECT_EQ(Alive(), (std::pair<size_t, size_t>{0, 0}));
+  }
+}
+
+// What the user typed last, never posted, is committed by OK: Enter on the default button
+// from the edit, a click on OK after choosing a kind in the box.
+TEST_F(RuleStoreTest, OkPostsTheRowStillBeingEdited) {
+  struct Case {
+    std::function<void(TfmSetFR*)> edit;
+    const char* rows;
+  } cases[] = {
+      {[](TfmSetFR* f) {
+         Nav(f, nbInsert);
+         TypeText(f, u"typed");
+         Key(VK_RETURN);
+       },
+       "3|0|typed"},
+      {[](TfmSetFR* f) {
+         StepKind(f, 3);
+         Click(Ok(f));
+       },
+       "3|3|typed"},
+  };
+  Exec("CREATE TABLE FilterRule (\r\nFilterKind integer Default 0,RuleKind integer Default 0,\r\nText VARCHAR(20)\r\n);");
+  for (const Case& c : cases) {
+    TFilterRules list;
+    Then([&c] { c.edit(Editor()); });
+    LoadRules(list, 3, false);
+    EXPECT_EQ(Rows(), c.rows);
+    ASSERT_EQ(list.size(), 1u);
+  }
+}
+
+// A post the engine refuses is reported and keeps the editor open; nothing is committed.
+TEST_F(RuleStoreTest, ARefusedPostKeepsTheEditorOpenWithTheEnginesMessage) {
+  Seed();
+  Exec("CREATE UNIQUE INDEX RuleText ON FilterRule (Text)");
+  dialogs->AnswerMessage(IDOK);
+  TFilterRules list;
+  Then([] {
+    TfmSetFR* f = Editor();
+    Nav(f, nbInsert);
+    TypeText(f, u"spam");
+    Click(Ok(f));
+  });
+  Then([this] {
+    TfmSetFR* f = Editor();
+    ASSERT_EQ(dialogs->Requests().size(), 1u);
+    EXPECT_NE(dialogs->Requests()[0].Text.find("RuleText"), AnsiString::npos) << dialogs->Requests()[0].Text;
+    EXPECT_EQ(f->GetQuery()->State(), dsInsert);
+    Click(Cancel(f));
+  });
+  LoadRules(list, 3, false);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru");
+}
+
+// A file that is not a database, or one another process holds exclusively: the box, no
+// editor, and the list as it was.
+TEST_F(RuleStoreTest, AStoreThatCannotBeOpenedSaysSoAndKeepsTheList) {
+  WriteBytes(Store(), std::string(8192, 'x'));
+  for (bool loadOnly : {true, false}) {
+    const size_t asked = dialogs->Requests().size();
+    dialogs->AnswerMessage(IDOK);
+    TFilterRules list = {{"kept", 1}};
+    LoadRules(list, 2, loadOnly);
+    EXPECT_EQ(Listed(list), "kept/1");
+    ASSERT_EQ(dialogs->Requests().size(), asked + 1);
+    const auto& box = dialogs->Requests().back();
+    EXPECT_EQ(box.Text.rfind("初始化参数失败!\r\n", 0), 0u) << box.Text;
+    EXPECT_GT(box.Text.size(), std::string("初始化参数失败!\r\n").size());
+    EXPECT_EQ(box.Caption, "提示");
+    EXPECT_EQ(Alive(), (std::pair<size_t, size_t>{0, 0}));
+  }
+}
+
+TEST_F(RuleStoreTest, ALockedStoreSaysSoAndKeepsTheList) {
+  Seed();
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    char byte = 0;
+    TABSDatabase db(nullptr);
+    try {
+      db.SetDatabaseName("HOLDER");
+      db.SetDatabaseFileName(Store());
+      db.Exclusive = true;
+      db.Open();
+      byte = 1;
+    } catch (...) {
+    }
+    if (write(ready[1], &byte, 1) != 1 || read(release[0], &byte, 1) != 1) _exit(1);
+    _exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 1);
+  dialogs->AnswerMessage(IDOK);
+  TFilterRules list = {{"kept", 1}};
+  LoadRules(list, 2, true);
+  const char byte = 0;
+  EXPECT_EQ(write(release[1], &byte, 1), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(Listed(list), "kept/1");
+  ASSERT_EQ(dialogs->Requests().size(), 1u);
+  EXPECT_EQ(dialogs->Requests()[0].Text.rfind("初始化参数失败!\r\n", 0), 0u);
+  EXPECT_EQ(Alive(), (std::pair<size_t, size_t>{0, 0}));
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+// A rule kind stored as NULL cannot be copied: the failure reaches the caller once the
+// window and its connection are gone, and the list is as it was.
+TEST_F(RuleStoreTest, ANullRuleKindFailsTheLoadAfterEverythingIsFreed) {
+  Seed();
+  Exec("insert into FilterRule (FilterKind, RuleKind, Text) values (3, NULL, 'null')");
+  for (bool loadOnly : {true, false}) {
+    TFilterRules list = {{"kept", 1}};
+    if (!loadOnly) Then([] { Click(Ok(Editor())); });
+    EXPECT_THROW(LoadRules(list, 3, loadOnly), std::exception);
+    EXPECT_EQ(Listed(list), "kept/1");
+    EXPECT_EQ(Alive(), (std::pair<size_t, size_t>{0, 0}));
+  }
+  TFilterRules other;
+  LoadRules(other, 2, true);
+  EXPECT_EQ(Listed(other), "white/0");
+}
+
+// The window as its layout and the store build it.
+TEST_F(RuleStoreTest, TheEditorShowsTheKindNamesOverTheirNumbers) {
+  Seed();
+  clock->now = 4242000;
+  TFilterRules list;
+  Then([] {
+    TfmSetFR* f = Editor();
+    EXPECT_EQ(f->GetDatabase()->GetDatabaseName(), "DB4242000");
+    EXPECT_EQ(f->GetClientWidth(), 279);
+    EXPECT_EQ(f->GetClientHeight(), 253);
+    auto* grid = Part<TDBGridEh>(f, "dgRules");
+    EXPECT_TRUE(grid->GetOptions() & dgRowSelect);
+    ASSERT_EQ(grid->GetColumns()->Count(), 2);
+    TColumnEh* kind = grid->GetColumns()->Items(0);
+    TColumnEh* text = grid->GetColumns()->Items(1);
+    EXPECT_EQ(kind->GetFieldName(), "RuleKind");
+    EXPECT_EQ(kind->GetTitle()->GetCaption(), "条件");
+    EXPECT_EQ(kind->GetWidth(), 60);
+    EXPECT_EQ(text->GetFieldName(), "Text");
+    EXPECT_EQ(text->GetTitle()->GetCaption(), "内容");
+    EXPECT_EQ(text->GetWidth(), 120);
+    EXPECT_EQ(kind->GetPickList()->GetText(), "存在\r\n开头\r\n结尾\r\n匹配\r\n");
+    EXPECT_EQ(kind->GetKeyList()->GetText(), "0\r\n1\r\n2\r\n3\r\n");
+    auto* box = Part<TDBComboBoxEh>(f, "cbbKind");
+    EXPECT_EQ(box->GetItems()->GetText(), kind->GetPickList()->GetText());
+    EXPECT_EQ(box->GetKeyItems()->GetText(), kind->GetKeyList()->GetText());
+    EXPECT_EQ(box->GetText(), "开头");  // "spam", kind 1
+    auto* nav = Part<TDBNavigator>(f, "dbnvgr1");
+    EXPECT_EQ(nav->GetVisibleButtons(), (1 << nbInsert) | (1 << nbDelete) | (1 << nbEdit) | (1 << nbPost));
+    EXPECT_FALSE(nav->ConfirmDelete);
+    EXPECT_EQ(Part<widgets::TRzDialogButtons>(f, "btn1")->GetCaptionOk(), "确定");
+    EXPECT_EQ(Part<widgets::TRzDialogButtons>(f, "btn1")->GetCaptionCancel(), "取消");
+    Click(Cancel(f));
+  });
+  LoadRules(list, 3, false);
+}
+
+// The filter dialog's rule button opens the editor of its filter; its OK refreshes the
+// filter's rules in memory at once.
+TEST_F(RuleStoreTest, TheFilterDialogsRuleButtonEditsItsFiltersRules) {
+  Seed();
+  auto dialog = NewForm<TfrmFilters>();
+  dialog->SetFilters(&Filters());
+  dialog->ReadFilters();
+  TfrmFilters* d = dialog.get();
+  Then([d] { Click(Part<TControl>(d, "btnNameOK")); });
+  Then([] {
+    TfmSetFR* f = Editor();
+    EXPECT_EQ(f->GetCaption(), "设置---名称白名单");
+    Nav(f, nbInsert);
+    TypeText(f, u"经理");
+    Key(VK_RETURN);
+  });
+  Then([d] { Click(Part<widgets::TRzDialogButtons>(d, "btn1")->Button(2)); });
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  EXPECT_EQ(Listed(Filters().Rules(0)), "经理/0") << "rule edits stand on their own";
+  EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru;0|0|经理");
+}
+
+}  // namespace
