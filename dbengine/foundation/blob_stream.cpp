@@ -97,7 +97,7 @@ TABSCompressedBLOBStream::TABSCompressedBLOBStream(TStream& baseStream, const TA
     LoadBlockHeaders();
   } else {
     size_ = isNew ? 0 : descriptor_.UncompressedSize;
-    if (!isNew && (size_ < 0 || base_.GetSize() - start < size_))
+    if (!isNew && (size_ < 0 || std::max<Int64>(0, base_.GetSize() - start) < size_))
       throw EABSException(10081, kTooSmall, {base_.GetSize(), SaturatingAdd(start, size_)});
   }
   if (descriptor_.BlockSize > 0) BlockSize = descriptor_.BlockSize;

@@ -330,6 +330,11 @@ TEST(CompressedBLOBStream, ANewValueStartsBeyondAnEmptyBase) {
     EXPECT_EQ(Int64{d.UncompressedSize}, 60) << int{algorithm};
     TABSCompressedBLOBStream s(base, d, false);
     EXPECT_EQ(ReadAll(s, 0, 60), value) << int{algorithm};
+    // An empty value stored there opens as well, although the base ends before its start.
+    TABSMemoryStream empty;
+    TABSBLOBDescriptor e = Descriptor(algorithm, 1, 100, 40);
+    TABSCompressedBLOBStream t(empty, e, false);
+    EXPECT_EQ(t.GetSize(), 0) << int{algorithm};
   }
 }
 
