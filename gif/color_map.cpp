@@ -164,11 +164,14 @@ void TGIFColorMap::Assign(TPersistent* source) {
 // ---- the global table ----
 
 namespace {
-// Pixel translation of frames whose active table is map.
-void RemapFrame(TGIFSubImage* frame, const std::uint8_t t[256]) {
+// Pixel translation of a frame whose active table, of `count` colours, is being reordered.
+void RemapFrame(TGIFSubImage* frame, const std::uint8_t t[256], Integer count) {
   std::uint8_t* p = frame->Data();
   for (std::size_t i = 0, n = frame->DataSize(); i < n; ++i) p[i] = t[p[i]];
-  if (auto* gce = frame->GetGraphicControlExtension(); gce != nullptr && frame->GetTransparent())
+  // A transparent index past the table names no colour and moves nowhere; through the
+  // setter it would become 0 and hide every pixel of the table's first colour.
+  if (auto* gce = frame->GetGraphicControlExtension();
+      gce != nullptr && frame->GetTransparent() && gce->GetTransparentColorIndex() < count)
     gce->SetTransparentColorIndex(t[gce->GetTransparentColorIndex()]);
   // Text extensions name their colours by index too.
   TGIFExtensionList& list = frame->GetExtensions();
@@ -216,7 +219,7 @@ std::vector<std::pair<std::uint32_t, int>> TGIFGlobalColorMap::UsageCount() {
 void TGIFGlobalColorMap::RemapPixels(const std::uint8_t translation[256]) {
   TGIFImageList& frames = image_->GetImages();
   for (Integer i = 0; i < frames.GetCount(); ++i)
-    if (&frames[i]->ActiveColorMap() == this) RemapFrame(frames[i], translation);
+    if (&frames[i]->ActiveColorMap() == this) RemapFrame(frames[i], translation, GetCount());
   // The background index names a global colour as well; it follows its colour.
   TGIFHeader& header = image_->GetHeader();
   header.SetBackgroundColorIndex(translation[header.GetBackgroundColorIndex()]);
@@ -236,6 +239,8 @@ std::vector<std::pair<std::uint32_t, int>> TGIFLocalColorMap::UsageCount() {
   return usage;
 }
 
-void TGIFLocalColorMap::RemapPixels(const std::uint8_t translation[256]) { RemapFrame(frame_, translation); }
+void TGIFLocalColorMap::RemapPixels(const std::uint8_t translation[256]) {
+  RemapFrame(frame_, translation, GetCount());
+}
 
 void TGIFLocalColorMap::Changed() { frame_->SetPalette(nullptr); }

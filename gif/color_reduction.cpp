@@ -248,7 +248,8 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TGIFReduction metho
       break;
     default: break;
   }
-  if (palette.handle == nullptr) throw GIFException(gifmsg::SBadReduction);
+  // An unknown method, or no palette to reduce to, leaves the result empty.
+  if (palette.handle == nullptr) return result;
   std::unique_ptr<TColorLookup> lookup;
   switch (method) {
     case grMonochrome: lookup = std::make_unique<TMonochromeLookup>(); break;
@@ -256,9 +257,9 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TGIFReduction metho
     case grWebSafe: lookup = std::make_unique<TNetscapeColorLookup>(); break;
     default: lookup = std::make_unique<TFastColorLookup>(palette.handle); break;
   }
-  if (lookup->GetColors() == 0) throw GIFException(gifmsg::SBadReduction);
+  if (lookup->GetColors() == 0) return result;
   std::unique_ptr<TDitherEngine> ditherer = CreateDitherer(dither, width, lookup.get());
-  if (ditherer == nullptr) throw GIFException(gifmsg::SBadReduction);
+  if (ditherer == nullptr) return result;
   if (width == 0 || height == 0) return result;
   {
     TDIBWriter writer(result.get(), palette.handle, height, width, pf8bit);

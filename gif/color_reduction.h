@@ -97,7 +97,7 @@ class TColorQuantizer {
 HPALETTE CreateOptimizedPalette(TBitmap* bitmap, int colors, int colorBits, bool withSystemColors);
 
 // A new 8-bit bitmap of bitmap's pixels reduced to the method's palette (grNone: a 24-bit
-// copy). The source is left as it is. An unknown method or dither kind, or
-// grCustomPalette without a palette, raises GIFException "Invalid reduction method".
+// copy). The source is left as it is. An unknown method or dither kind, or a palette of
+// no entries (grCustomPalette without one among them), gives an empty bitmap.
 std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TGIFReduction method, TGIFDitherKind dither,
                                             int depth, HPALETTE customPalette);

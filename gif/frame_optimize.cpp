@@ -1,5 +1,6 @@
 // The two frame operations optimisation is built from: cropping transparent borders and
 // turning pixels that repeat the previous frame transparent.
+#include <algorithm>
 #include <cstring>
 
 #include "gif/gif_image.h"
@@ -50,6 +51,7 @@ std::uint8_t TGIFSubImage::NewTransparentIndex() {
     TGIFSubImage* other = frames[i];
     if (other == this || !other->transparent_ || other->colorMap_.GetCount() > 0) continue;
     const std::uint8_t index = other->TransparentIndex();
+    if (index >= image_->GetGlobalColorMap().GetCount()) continue;  // lends no colour of the table
     if (std::memchr(pixels_.data(), index, pixels_.size()) == nullptr) return index;
   }
   return static_cast<std::uint8_t>(image_->GetGlobalColorMap().Add(0));
@@ -61,15 +63,16 @@ void TGIFSubImage::MergeWithPrevious(TGIFSubImage* previous) {
   const TRect a = GetBoundsRect(), b = previous->GetBoundsRect();
   const TRect area{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
   if (area.left >= area.right || area.top >= area.bottom) return;
-  bool needIndex = !transparent_;
-  if (needIndex) {
-    TGIFColorMap& map = colorMap_.GetCount() > 0 ? static_cast<TGIFColorMap&>(colorMap_) : image_->GetGlobalColorMap();
-    if (map.GetCount() == 0 || map.GetCount() >= 256) return;
-  }
-  std::uint8_t t = TransparentIndex();
+  TGIFColorMap& mine = ActiveColorMap();
+  const std::uint8_t formerIndex = TransparentIndex();
+  // Pixels set to a transparent index past the table could not be saved, so a frame whose
+  // index names no colour takes a new one, as an opaque frame does.
+  const bool outside = transparent_ && formerIndex >= mine.GetCount();
+  bool needIndex = !transparent_ || outside;
+  if (needIndex && (mine.GetCount() == 0 || mine.GetCount() >= 256)) return;
+  std::uint8_t t = formerIndex;
   const bool previousTransparent = previous->transparent_;
   const std::uint8_t q = previous->TransparentIndex();
-  TGIFColorMap& mine = ActiveColorMap();
   TGIFColorMap& theirs = previous->ActiveColorMap();
   const bool sameTable = &mine == &theirs;
   bool obtained = false;
@@ -92,6 +95,8 @@ void TGIFSubImage::MergeWithPrevious(TGIFSubImage* previous) {
     }
   }
   if (obtained) {
+    // Pixels of the former index were transparent and stay so.
+    if (outside) std::replace(pixels_.begin(), pixels_.end(), formerIndex, t);
     if (gce_ == nullptr) extensions_.Add(new TGIFGraphicControlExtension(this));
     gce_->SetTransparent(true);
     gce_->SetTransparentColorIndex(t);

@@ -390,6 +390,7 @@ void TRzNumericEdit::ShowCalculator() {
   calc->SetThemeAware(ThemedFramingActive());
   calc->SetColor(GetColor());
   calc->SetResult(GetValue());
+  calc->SetCalculatorColors(calculatorColors_.get());
   calc->SetBoldButtons(calculatorBoldButtons_);
   if ((GetFrameVisible() && !ThemedFramingActive() && GetFrameStyle() == fsFlat) || GetFrameStyle() == fsFlatBold) {
     calc->SetBorderOuter(fsFlat);

@@ -7,6 +7,7 @@
 
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/mask_edit.h"
+#include "widgets/calculator.h"
 #include "widgets/framed_control.h"
 
 namespace widgets {
@@ -113,6 +114,9 @@ class TRzNumericEdit : public TRzEdit {
   void SetCalculatorVisible(bool v) { SetDropButtonVisible(v); }
   bool GetCalculatorBoldButtons() const { return calculatorBoldButtons_; }
   void SetCalculatorBoldButtons(bool v) { calculatorBoldButtons_ = v; }
+  // The colours the calculator is drawn in; set by copying.
+  TRzCalculatorColors* GetCalculatorColors() { return calculatorColors_.get(); }
+  virtual void SetCalculatorColors(TRzCalculatorColors* v) { calculatorColors_->Assign(v); }
   // Shows the calculator popup; its result becomes Value when accepted.
   virtual void ShowCalculator();
 
@@ -150,6 +154,7 @@ class TRzNumericEdit : public TRzEdit {
   bool keypadDecimal_ = false;  // the last key down was the keypad's decimal key
   bool reformatting_ = false;   // the end of loading rewrites the text
   bool calculatorBoldButtons_ = false;
+  std::unique_ptr<TRzCalculatorColors> calculatorColors_ = std::make_unique<TRzCalculatorColors>();  // owned
 };
 
 class TRzMemo : public TRzFramed<TCustomMemo> {

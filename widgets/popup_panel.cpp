@@ -105,6 +105,9 @@ bool TRzPopup::Popup(TControl* control, TAlignment alignment) {
   SetBounds(left, top, w, h);
   SetWindowPos(GetHandle(), HWND_TOPMOST, left, top, w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   SetVisible(true);
+  // A window without a parent form is not reached by the showing of a form's controls: the
+  // children just moved here are shown from here.
+  UpdateShowing();
   open_ = true;
   try {
     for (;;) {

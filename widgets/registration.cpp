@@ -577,7 +577,8 @@ void RegisterEdits() {
       .Property("Value", &N::GetValue, &N::SetValue)
       .Property("CalculatorVisible", &N::GetCalculatorVisible, &N::SetCalculatorVisible, false)
       .Property("FlatButtons", &E::GetFlatButtons, &E::SetFlatButtons, false)
-      .Property("CalculatorBoldButtons", &N::GetCalculatorBoldButtons, &N::SetCalculatorBoldButtons, false);
+      .Property("CalculatorBoldButtons", &N::GetCalculatorBoldButtons, &N::SetCalculatorBoldButtons, false)
+      .Object("CalculatorColors", &N::GetCalculatorColors);
 
   using M = TRzMemo;
   auto memo = RegisterClass<TRzMemo>("TRzMemo");
@@ -742,10 +743,24 @@ void RegisterSplitterAndList() {
 }
 
 void RegisterCalculator() {
+  using K = TRzCalculatorColors;
+  auto colors = RegisterClass<TRzCalculatorColors>("TRzCalculatorColors");
+  for (const auto& [name, field, color] : {std::tuple{"NumberFont", &K::NumberFont, clWindowText},
+                                          {"NumberBtns", &K::NumberBtns, clBtnFace},
+                                          {"OperatorFont", &K::OperatorFont, clWindowText},
+                                          {"OperatorBtns", &K::OperatorBtns, clBtnFace},
+                                          {"CommandFont", &K::CommandFont, clWindowText},
+                                          {"CommandBtns", &K::CommandBtns, clBtnFace},
+                                          {"DisplayFont", &K::DisplayFont, clWindowText},
+                                          {"Display", &K::Display, clWindow}}) {
+    colors.Field(name, field, color);
+    colors.Info().Properties.back().Enum = &ColorIdentInfo();
+  }
   using C = TRzCalculator;
   auto calc = RegisterClass<TRzCalculator>("TRzCalculator");
   PanelProperties(calc, fsStatus, fsNone);
-  calc.Property("BoldButtons", &C::GetBoldButtons, &C::SetBoldButtons, false)
+  calc.Object("CalculatorColors", &C::GetCalculatorColors)
+      .Property("BoldButtons", &C::GetBoldButtons, &C::SetBoldButtons, false)
       .Property("Result", &C::GetResult, &C::SetResult)
       .Property("ThemeAware", &C::GetThemeAware, &C::SetThemeAware, true)
       .Event("OnChange", &C::OnChange)

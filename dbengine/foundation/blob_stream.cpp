@@ -81,8 +81,9 @@ TABSCompressedBLOBStream::TABSCompressedBLOBStream(TStream& baseStream, const TA
   const Int64 start = descriptor_.StartPosition;
   base_.SetPosition(start);
   // A stream that accepts positions outside its data (a memory stream does) would "land"
-  // on a negative start: that is refused as well.
-  if (start < 0 || base_.GetPosition() != start || start > base_.GetSize())
+  // on a negative start: that is refused as well. A start past the end is fine: a new value
+  // fills the gap when it is written, and a stored one is measured against the size below.
+  if (start < 0 || base_.GetPosition() != start)
     throw EABSException(10103, kPositionTemplate, {start, base_.GetPosition(), base_.GetSize()});
   if (Compressed()) {
     if (isNew) descriptor_.BlockCount = 0;
@@ -96,7 +97,7 @@ TABSCompressedBLOBStream::TABSCompressedBLOBStream(TStream& baseStream, const TA
     LoadBlockHeaders();
   } else {
     size_ = isNew ? 0 : descriptor_.UncompressedSize;
-    if (size_ < 0 || base_.GetSize() - start < size_)
+    if (!isNew && (size_ < 0 || std::max<Int64>(0, base_.GetSize() - start) < size_))
       throw EABSException(10081, kTooSmall, {base_.GetSize(), SaturatingAdd(start, size_)});
   }
   if (descriptor_.BlockSize > 0) BlockSize = descriptor_.BlockSize;
@@ -108,8 +109,8 @@ void TABSCompressedBLOBStream::LoadBlockHeaders() {
   const Int64 baseSize = base_.GetSize();
   const Integer blockSize = descriptor_.BlockSize;
   // Every block takes at least 21 bytes, so a count the base stream cannot hold is refused
-  // before the table is sized for it.
-  const Int64 room = (baseSize - descriptor_.StartPosition) / (kBlockHeaderSize + 1);
+  // before the table is sized for it. A start past the end has room for none.
+  const Int64 room = std::max<Int64>(0, baseSize - descriptor_.StartPosition) / (kBlockHeaderSize + 1);
   if (count < 0 || count > room)
     throw EABSException(10082, kTooSmall, {baseSize, descriptor_.StartPosition + (room + 1) * (kBlockHeaderSize + 1)});
   for (Int64 i = 0; i < count; ++i) {

@@ -149,8 +149,8 @@ Integer DateTimeToABSDate(TDateTime value) {
 TDateTime ABSDateToDateTime(Integer date) { return static_cast<TDateTime>(Int64{date} - ABSDateDelta); }
 
 namespace {
-// The time of day of value in milliseconds, rounded half to even; may be a whole day
-// (86400000) when value lies within half a millisecond before midnight. Before 1899-12-30
+// The time of day of value in milliseconds, rounded half to even; a whole day (86400000)
+// when value lies within half a millisecond before midnight. Before 1899-12-30
 // the fraction still counts forward from midnight (-1.25 is 06:00), so its magnitude is used.
 Integer RoundedTimeOfDay(TDateTime value) {
   if (!std::isfinite(value)) throw EConvertError(rtlmsg::STimeEncodeError);
@@ -159,10 +159,7 @@ Integer RoundedTimeOfDay(TDateTime value) {
 }
 }  // namespace
 
-Integer DateTimeToABSTime(TDateTime value) {
-  const Integer ms = RoundedTimeOfDay(value);
-  return ms == ABSMSecsPerDay ? 0 : ms;
-}
+Integer DateTimeToABSTime(TDateTime value) { return RoundedTimeOfDay(value); }
 
 TDateTime ABSTimeToDateTime(Integer time) {
   const double days = static_cast<double>(time) / ABSMSecsPerDay;

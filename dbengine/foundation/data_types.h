@@ -137,13 +137,14 @@ static_assert(sizeof(TABSTimeStamp) == 8);
 Integer DateTimeToABSDate(TDateTime value);
 // REQUIRES: date is not ABSEmptyDate (it has no date-time); callers test for it first.
 TDateTime ABSDateToDateTime(Integer date);
-// The time of day of value in milliseconds, rounded half to even, 0 .. 86399999 (a moment
-// that rounds up to midnight gives 0). Before 1899-12-30 the fraction still counts forward
+// The time of day of value in milliseconds, rounded half to even, 0 .. 86400000 (a moment
+// within half a millisecond before midnight gives the whole day). Before 1899-12-30 the fraction still counts forward
 // from midnight (-1.25 is 06:00), so its magnitude is used.
 Integer DateTimeToABSTime(TDateTime value);
 // The fraction of a day of time (whole days are dropped).
 TDateTime ABSTimeToDateTime(Integer time);
-// Day and time of value; a time that rounds up to midnight moves to the next day.
+// Day and time of value; a time that rounds up to midnight moves to the next day, so the
+// stamp's time stays within 0 .. 86399999 and reads back as that midnight.
 TABSTimeStamp DateTimeToABSTimeStamp(TDateTime value);
 // The platform date-time of a stamp, with the time counted forward also before 1899-12-30.
 TDateTime ABSTimeStampToDateTime(const TABSTimeStamp& stamp);

@@ -153,4 +153,59 @@ TEST(Oracle, OptimisedAnimationShowsTheSameFrames) {
   EXPECT_TRUE(before == after);
 }
 
+// Three frames of 8 x 8 with full 64-colour tables of their own, laid out as another tool's
+// optimiser writes them: the second is transparent at index 64, outside its table, and the
+// third at index 50 of its table; no pixel uses either index.
+std::string UnusedTransparentIndices() {
+  std::vector<GifColorType> a(64), b(64);
+  for (int i = 0; i < 64; ++i)
+    a[i] = GifColorType{static_cast<GifByteType>(i * 4), static_cast<GifByteType>(255 - i * 4), 128};
+  for (int i = 0; i < 64; ++i) b[i] = a[63 - i];
+  giflibpeer::LocalFrame f0{8, 8, a, NO_TRANSPARENT_COLOR, DISPOSE_DO_NOT, {}};
+  giflibpeer::LocalFrame f1{8, 8, b, 64, DISPOSE_DO_NOT, {}};
+  giflibpeer::LocalFrame f2{8, 8, a, 50, DISPOSE_DO_NOT, {}};
+  for (int k = 0; k < 64; ++k) {
+    f0.pixels.push_back(static_cast<std::uint8_t>(k));
+    // Even pixels repeat the first frame's colour, odd ones show another.
+    f1.pixels.push_back(static_cast<std::uint8_t>(k % 2 == 0 ? 63 - k : (68 - k) % 64));
+    f2.pixels.push_back(static_cast<std::uint8_t>(k % 41));
+  }
+  return giflibpeer::EncodeLocal(8, 8, {f0, f1, f2});
+}
+
+// Every step keeps what each frame shows, and what it leaves can be saved.
+TEST(Oracle, OptimisingKeepsFramesWhoseTransparentIndexNoPixelUses) {
+  const std::string original = UnusedTransparentIndices();
+  const auto before = giflibpeer::Composite(original);
+  ASSERT_EQ(before.size(), 3u);
+  const struct {
+    const char* name;
+    TGIFOptimizeSteps steps;
+  } cases[] = {
+      {"sort", osSortColorMaps},
+      {"merge", osMergeUnchanged},
+      {"sort and merge", osSortColorMaps | osMergeUnchanged},
+      {"every step", osSortColorMaps | osMergeUnchanged | osCropFrames | osTidyUp},
+  };
+  for (const auto& c : cases) {
+    TGIFImage image;
+    Load(image, original);
+    image.OptimizeFrames(c.steps);
+    std::string saved;
+    try {
+      saved = Save(image);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << c.name << ": saving raised \"" << e.Message << "\"";
+      continue;
+    }
+    const auto after = giflibpeer::Composite(saved);
+    ASSERT_EQ(after.size(), before.size()) << c.name;
+    for (std::size_t f = 0; f < before.size(); ++f) {
+      std::size_t changed = 0;
+      for (std::size_t i = 0; i < before[f].size(); ++i) changed += before[f][i] != after[f][i];
+      EXPECT_EQ(changed, 0u) << c.name << ", frame " << f << ": pixels that show something else";
+    }
+  }
+}
+
 }  // namespace

@@ -105,9 +105,35 @@ TEST(Reduction, Methods) {
   EXPECT_EQ(w[9].peRed, system[9].peRed);
   EXPECT_EQ(w[246].peGreen, system[10].peGreen);
 
-  EXPECT_THROW(ReduceBitmapColors(three.get(), grCustomPalette, dkNearest, 8, nullptr), GIFException);
-  EXPECT_THROW(ReduceBitmapColors(three.get(), static_cast<TGIFReduction>(42), dkNearest, 8, nullptr), GIFException);
-  EXPECT_THROW(ReduceBitmapColors(three.get(), grWebSafe, static_cast<TGIFDitherKind>(9), 8, nullptr), GIFException);
+}
+
+// Nothing to reduce to, or no way to choose pixels: the result is an empty bitmap.
+TEST(Reduction, WithoutAPaletteOrKnownStepsTheResultIsEmpty) {
+  auto three = Filled(6, 2, {0x0000FF, 0x00FF00, 0xFF0000});
+  LOGPALETTE none{0x300, 0, {}};
+  HPALETTE empty = CreatePalette(&none);
+  const struct {
+    const char* name;
+    TGIFReduction method;
+    TGIFDitherKind dither;
+    HPALETTE palette;
+  } cases[] = {
+      {"custom palette without one", grCustomPalette, dkNearest, nullptr},
+      {"custom palette of no entries", grCustomPalette, dkNearest, empty},
+      {"unknown method", static_cast<TGIFReduction>(42), dkNearest, nullptr},
+      {"unknown dither kind", grWebSafe, static_cast<TGIFDitherKind>(9), nullptr},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<TBitmap> result;
+    try {
+      result = ReduceBitmapColors(three.get(), c.method, c.dither, 8, c.palette);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << c.name << ": raised \"" << e.Message << "\"";
+      continue;
+    }
+    EXPECT_TRUE(result->GetEmpty()) << c.name;
+  }
+  DeleteObject(empty);
 }
 
 TEST(Reduction, OctreeFoldsToTheLimit) {

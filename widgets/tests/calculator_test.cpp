@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/testing/std_control_test.h"
+#include "platform/classes/filer.h"
 #include "widgets/calculator.h"
+#include "widgets/popup_panel.h"
 #include "widgets/edit.h"
 #include "widgets/registration.h"
 #include "widgets/shell_support.h"
@@ -144,6 +146,71 @@ TEST_F(CalculatorPopupTest, TheDropButtonTakesItsStripAndOpensTheCalculator) {
   Queue({VK_MULTIPLY, '3', VK_RETURN});
   Application->ProcessMessages();
   EXPECT_EQ(edit->GetIntValue(), 6);
+}
+
+}  // namespace
+
+namespace {
+
+class TfrmNumbers : public TForm {
+ public:
+  using TForm::TForm;
+};
+
+// The calculator opens in the edit's own colours, which layouts carry like its other
+// properties.
+TEST_F(CalculatorPopupTest, TheNumericEditDrawsItsCalculatorInItsColours) {
+  const char layout[] = R"(object frmNumbers: TfrmNumbers
+  Left = 100
+  Top = 100
+  Width = 300
+  Height = 300
+  object ed: TRzNumericEdit
+    Left = 10
+    Top = 10
+    Width = 100
+    CalculatorColors.NumberBtns = clLime
+    CalculatorColors.Display = clYellow
+    CalculatorVisible = True
+  end
+end
+)";
+  auto root = std::make_unique<TfrmNumbers>(nullptr);
+  TReader(layout, "numbers").ReadRootComponent(root.get());
+  auto* edit = dynamic_cast<TRzNumericEdit*>(root->FindComponent("ed"));
+  ASSERT_NE(edit, nullptr);
+  const AnsiString written = TWriter().WriteRootComponent(root.get());
+  EXPECT_NE(written.find("CalculatorColors.NumberBtns = clLime"), AnsiString::npos) << written;
+  EXPECT_NE(written.find("CalculatorColors.Display = clYellow"), AnsiString::npos) << written;
+  EXPECT_EQ(written.find("CalculatorColors.OperatorBtns"), AnsiString::npos) << "defaults are not written";
+
+  SetThemesEnabled(false);  // themed buttons take the theme's face
+  root->Show();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  // Once the calculator shows, read its display and a number button, then dismiss it.
+  COLORREF display = CLR_INVALID, number = CLR_INVALID, operation = CLR_INVALID;
+  Application->OnIdle = [&](TObject*, bool&) {
+    TRzCalculator* calc = nullptr;
+    for (Integer i = 0; i < edit->ComponentCount(); ++i)
+      if (auto* panel = dynamic_cast<TRzPopupPanel*>(edit->Components(i)); panel != nullptr && panel->ComponentCount() > 0)
+        calc = dynamic_cast<TRzCalculator*>(panel->Components(0));
+    if (calc == nullptr || display != CLR_INVALID) return;
+    UpdateWindow(calc->GetHandle());
+    const TRect shown = calc->ButtonRect(TRzCalculator::kNoButton);
+    const TRect seven = calc->ButtonRect(7);
+    const TRect add = calc->ButtonRect(11);
+    display = PixelOf(calc, shown.left + 3, shown.bottom - 3);
+    number = PixelOf(calc, seven.left + 3, seven.top + 3);
+    operation = PixelOf(calc, add.left + 3, add.top + 3);
+    Queue({VK_ESCAPE});
+  };
+  InputKey(VK_F4, true);
+  Application->ProcessMessages();
+  Application->OnIdle = nullptr;
+  EXPECT_EQ(display, ColorToRGB(clYellow));
+  EXPECT_EQ(number, ColorToRGB(clLime));
+  EXPECT_EQ(operation, ColorToRGB(clBtnFace));
 }
 
 }  // namespace

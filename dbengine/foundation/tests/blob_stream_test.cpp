@@ -315,6 +315,29 @@ TEST(CompressedBLOBStream, APlainValueLiesInTheBaseStreamFromItsStart) {
   EXPECT_EQ(CodeOf([&] { TABSCompressedBLOBStream t(base, d, false); }), 10081);
 }
 
+// A new value may start past the end of its base stream: the start is reached, and the
+// first write fills the gap.
+TEST(CompressedBLOBStream, ANewValueStartsBeyondAnEmptyBase) {
+  const Bytes value = Pattern(60);
+  for (const Byte algorithm : {Byte{caNone}, Byte{caZLIB}}) {
+    TABSMemoryStream base;
+    TABSBLOBDescriptor d = Descriptor(algorithm, 1, 100, 40);
+    {
+      TABSCompressedBLOBStream s(base, d, true);
+      EXPECT_EQ(s.Write(value.data(), 60), 60) << int{algorithm};
+      d = s.GetDescriptor();
+    }
+    EXPECT_EQ(Int64{d.UncompressedSize}, 60) << int{algorithm};
+    TABSCompressedBLOBStream s(base, d, false);
+    EXPECT_EQ(ReadAll(s, 0, 60), value) << int{algorithm};
+    // An empty value stored there opens as well, although the base ends before its start.
+    TABSMemoryStream empty;
+    TABSBLOBDescriptor e = Descriptor(algorithm, 1, 100, 40);
+    TABSCompressedBLOBStream t(empty, e, false);
+    EXPECT_EQ(t.GetSize(), 0) << int{algorithm};
+  }
+}
+
 // Every stored value that a damaged chain could carry is checked when it is opened.
 TEST(CompressedBLOBStream, OpeningADamagedChainRaisesInsteadOfTrustingIt) {
   Fixture f;
@@ -348,7 +371,7 @@ TEST(CompressedBLOBStream, OpeningADamagedChainRaisesInsteadOfTrustingIt) {
       {"block size negative", [](auto&, auto& d) { d.BlockSize = -100; }, 10083},
       {"block size smaller than stored blocks", [](auto&, auto& d) { d.BlockSize = 60; }, 10083},
       {"block size larger than stored blocks", [](auto&, auto& d) { d.BlockSize = 200; }, 10083},
-      {"start beyond the stream", [&](auto&, auto& d) { d.StartPosition = f.base.GetSize() + 1; }, 10103},
+      {"start beyond the stream", [&](auto&, auto& d) { d.StartPosition = f.base.GetSize() + 1; }, 10082},
       {"start negative", [](auto&, auto& d) { d.StartPosition = -1; }, 10103},
   };
   for (const auto& c : cases) {

@@ -192,11 +192,24 @@ TEST(ABSDates, ConversionsToAndFromTheDateTime) {
   // Before 1899-12-30 the fraction counts forward from midnight: -1.25 is 06:00.
   EXPECT_EQ(DateTimeToABSTime(-1.25), 21600000);
   EXPECT_EQ(DateTimeToABSTime(-693593.75), 64800000);
-  // Within half a millisecond of midnight: midnight, of the next day for a time stamp.
-  EXPECT_EQ(DateTimeToABSTime(0.9999999999), 0);
-  const TABSTimeStamp s = DateTimeToABSTimeStamp(5.9999999999);
-  EXPECT_EQ(s.Date, 693600);
-  EXPECT_EQ(s.Time, 0);
+  // Within half a millisecond of midnight a time rounds up to a whole day, while a time
+  // stamp carries that day into its day number, so it reads back as the next midnight.
+  const struct {
+    TDateTime value;
+    Integer time;
+    Integer stampDate, stampTime;
+  } nearMidnight[] = {
+      {0.9999999999, 86400000, 693595, 0},
+      {5.9999999999, 86400000, 693600, 0},
+      {0.99999999, 86399999, 693594, 86399999},  // 86399999.136 ms
+      {-1.9999999999, 86400000, 693594, 0},     // 1899-12-28 just before 1899-12-29
+  };
+  for (const auto& c : nearMidnight) {
+    EXPECT_EQ(DateTimeToABSTime(c.value), c.time) << c.value;
+    const TABSTimeStamp s = DateTimeToABSTimeStamp(c.value);
+    EXPECT_EQ(s.Date, c.stampDate) << c.value;
+    EXPECT_EQ(s.Time, c.stampTime) << c.value;
+  }
   const TABSTimeStamp n = DateTimeToABSTimeStamp(-1.25);
   EXPECT_EQ(n.Date, 693593);
   EXPECT_EQ(n.Time, 21600000);
