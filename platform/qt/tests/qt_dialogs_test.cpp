@@ -54,6 +54,15 @@ std::vector<std::string> ButtonCaptions(HWND box) {
 class QtDialogs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { InstallQtBackend(); }
+  // A shown top-level window for dialogs to belong to.
+  static HWND MakeOwner() {
+    WNDCLASS wc;
+    wc.lpfnWndProc = DefWindowProcHandle();
+    wc.lpszClassName = "QtDialogOwner";
+    RegisterClass(&wc);
+    return CreateWindowEx(0, "QtDialogOwner", "owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 400, 300, nullptr, 0,
+                          nullptr);
+  }
 };
 
 TEST_F(QtDialogs, MessageBoxAndMessageDialogReturnTheButtonPressed) {
@@ -79,12 +88,7 @@ TEST_F(QtDialogs, MessageBoxAndMessageDialogReturnTheButtonPressed) {
 // window belongs to their owner's; message dialogs keep the class library's captions.
 TEST_F(QtDialogs, MessageBoxesSpeakTheSystemsLanguageAndBelongToTheirOwner) {
   auto service = CreateQtDialogService();
-  WNDCLASS wc;
-  wc.lpfnWndProc = DefWindowProcHandle();
-  wc.lpszClassName = "QtDialogOwner";
-  RegisterClass(&wc);
-  HWND owner = CreateWindowEx(0, "QtDialogOwner", "owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 400, 300,
-                              nullptr, 0, nullptr);
+  HWND owner = MakeOwner();
   struct Case {
     UINT type;
     std::vector<std::string> captions;  // UTF-8
@@ -115,12 +119,7 @@ TEST_F(QtDialogs, MessageBoxesSpeakTheSystemsLanguageAndBelongToTheirOwner) {
 // request names none), so that a window manager keeps them above it.
 TEST_F(QtDialogs, FileDialogsBelongToTheirOwner) {
   auto service = CreateQtDialogService();
-  WNDCLASS wc;
-  wc.lpfnWndProc = DefWindowProcHandle();
-  wc.lpszClassName = "QtFileDialogOwner";
-  RegisterClass(&wc);
-  HWND owner = CreateWindowEx(0, "QtFileDialogOwner", "owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 400, 300,
-                              nullptr, 0, nullptr);
+  HWND owner = MakeOwner();
   SetActiveWindow(owner);
   for (HWND named : {owner, static_cast<HWND>(nullptr)}) {
     FileDialogRequest request;
