@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The real program under a window manager on a virtual display, driven with xdotool as a
 # user drives it:
+#   0. a drag on our caption moves the main window (the manager's move), which minimises
+#      and comes back;
 #   1. Tab in the main window follows the layout (list, 增加, ..., 导出): one Tab from the
 #      list and Space open the file dialog of 增加, five open the export dialog;
 #   2. while the export dialog is modal, a click on 增加 of the main window opens nothing;
@@ -97,6 +99,21 @@ awk 'BEGIN { for (i = 0; i < 2000000; ++i) printf "long%07d@example%d.org\n", i,
 app=$!
 await 60 "main window" shown '^Vorlix V'
 main='^Vorlix V'
+
+# 0. The manager moves the window by our caption, and minimises and restores it.
+position() { xdotool getwindowgeometry "$(window "$main")" | awk '/Position/ { print $2 }'; }
+moved_from() { [ "$(position)" != "$1" ]; }
+before=$(position)
+w=$(window "$main")
+eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y)=')"
+xdotool mousemove $((X + 100)) $((Y + 10)) mousedown 1
+for _ in 1 2 3 4 5; do xdotool mousemove_relative -- -20 -15; sleep 0.05; done
+xdotool mouseup 1
+await 20 "main window moved by its caption" moved_from "$before"
+xdotool windowminimize "$w"
+await 20 "main window minimised" gone "$main"
+xdotool windowactivate "$w" 2> /dev/null || xdotool windowmap "$w"
+await 20 "main window restored" shown "$main"
 
 # The main window's client area starts 4 pixels in and 23 down; the buttons sit on the right.
 add_list() {
