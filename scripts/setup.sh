@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need, when they are
 # missing (libreoffice-writer-nogui reads the grid's RTF in a test; sqlite3 is a benchmark
-# peer). Idempotent and non-interactive; needs root (or sudo) only when something is missing.
+# peer; Xvfb, openbox, xdotool and xprop run the program under a window manager in a test).
+# Idempotent and non-interactive; needs root (or sudo) only when something is missing.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
   time python3
   libgif-dev gifsicle imagemagick
   libreoffice-writer-nogui sqlite3
+  xvfb openbox xdotool x11-utils
 )
 
 missing=()

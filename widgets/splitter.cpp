@@ -629,10 +629,19 @@ void TRzSplitter::GetChildren(const TGetChildProc& proc, TComponent* root) {
 }
 
 void TRzSplitter::MoveNamedControls(TRzSplitterPane* pane, const std::vector<AnsiString>& names) {
+  // The name list is in control order, not in tab order: the pane keeps the tab order the
+  // layout gave the controls under the splitter.
+  std::vector<std::pair<Integer, TWinControl*>> tabbed;
   for (const AnsiString& name : names) {
     TComponent* c = Owner()->FindComponent(name);
-    if (auto* control = dynamic_cast<TControl*>(c)) control->SetParent(pane);
+    auto* control = dynamic_cast<TControl*>(c);
+    if (control == nullptr) continue;
+    if (auto* window = dynamic_cast<TWinControl*>(control); window != nullptr && window->GetParent() == this)
+      tabbed.emplace_back(window->GetTabOrder(), window);
+    control->SetParent(pane);
   }
+  std::stable_sort(tabbed.begin(), tabbed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < tabbed.size(); ++i) tabbed[i].second->SetTabOrder(static_cast<Integer>(i));
 }
 
 void TRzSplitter::Loaded() {

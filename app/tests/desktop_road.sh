@@ -6,8 +6,8 @@
 #      dialog back and Return presses its default button 导出, which asks for the file;
 #   3. a file name typed into the save dialog, then screenshots every half second while the
 #      export runs: the progress window's counter must advance.
-# Needs Xvfb, xdotool and ImageMagick's import (not installed by scripts/setup.sh: this is
-# a manual check, not part of the test suite). Usage:
+# Needs Xvfb, xdotool and ImageMagick's import (scripts/setup.sh installs them); a manual
+# check, not part of the test suite (desktop_wm_test.sh is). Usage:
 #   app/tests/desktop_road.sh [build dir] [output dir]
 # It prints the number of export dialogs seen after step 2 and leaves the screenshots
 # (shot-*.png) in the output dir.

@@ -3,13 +3,17 @@
 #include <QFileDialog>
 #include <QString>
 #include <QStringList>
+#include <QWindow>
 
 #include <vector>
 
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_native_child.h"
 #include "platform/qt/qt_windows.h"
 #include "platform/rtl/codepage.h"
 #include "platform/ui/native/message_box.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 
@@ -94,6 +98,14 @@ class QtDialogService final : public DialogService {
  private:
   static void Prepare(QFileDialog& dialog, const FileDialogRequest& request) {
     EnsureQtApplication();
+    // The dialog is its owner's (the active window's when none is named): the window
+    // manager keeps it above that window and treats it as that window's dialog (exec makes
+    // it modal).
+    const HWND owner = request.Owner != nullptr ? GetAncestor(request.Owner, GA_ROOT) : GetActiveWindow();
+    if (QWindow* parent = NativeWindowOf(owner)) {
+      dialog.winId();
+      if (QWindow* own = dialog.windowHandle()) own->setTransientParent(parent);
+    }
     if (!request.Title.empty()) dialog.setWindowTitle(ToQ(request.Title));
     if (!request.InitialDir.empty()) dialog.setDirectory(ToQ(request.InitialDir));
     const std::u16string filters = ClassicFilterToQt(request.Filter);

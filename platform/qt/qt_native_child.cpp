@@ -17,13 +17,6 @@ std::unordered_map<HWND, QPointer<QWidget>>& Embedded() {
   return embedded;
 }
 
-QWindow* NativeWindowOf(HWND top) {
-  for (QWindow* w : QGuiApplication::topLevelWindows()) {
-    if (w->property(kHwndProperty).value<quintptr>() == reinterpret_cast<quintptr>(top)) return w;
-  }
-  return nullptr;
-}
-
 void Detach(QWidget* widget) {
   widget->hide();
   if (QWindow* w = widget->windowHandle()) w->setParent(nullptr);
@@ -51,6 +44,13 @@ void Place(HWND child, QWidget* widget) {
 }
 
 }  // namespace
+
+QWindow* NativeWindowOf(HWND top) {
+  for (QWindow* w : QGuiApplication::topLevelWindows()) {
+    if (w->property(kHwndProperty).value<quintptr>() == reinterpret_cast<quintptr>(top)) return w;
+  }
+  return nullptr;
+}
 
 void EmbedNativeWidget(HWND child, QWidget* widget) {
   Embedded()[child] = widget;

@@ -10,6 +10,10 @@
 #include "platform/ui/base/wintypes.h"
 
 class QWidget;
+class QWindow;
+
+// The native window of the top-level window top, or nullptr.
+QWindow* NativeWindowOf(HWND top);
 
 // Shows widget over the child window child from now on. REQUIRES: the Qt backend is
 // installed; widget has no parent widget and outlives the embedding (ReleaseNativeWidget).

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineContextMenuRequest>
@@ -260,10 +261,31 @@ void View::contextMenuEvent(QContextMenuEvent* e) {
   }
 }
 
+constexpr char kSandboxOffNotice[] = "Sandboxing disabled by user.";
+
+QtMessageHandler& PreviousMessageHandler() {
+  static QtMessageHandler handler = nullptr;
+  return handler;
+}
+
+// The engine announces the sandbox we turned off ourselves; a user reads that as an error.
+// Everything else goes on to the handler before us.
+void QuietEngineNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtInfoMsg && message == QLatin1String(kSandboxOffNotice)) return;
+  if (QtMessageHandler previous = PreviousMessageHandler()) previous(type, context, message);
+}
+
 }  // namespace
 
 void InstallQtBrowserEngine() {
-  if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  // The engine describes its graphics set-up at every start; the terminal stays quiet
+  // unless something fails (warnings and errors of the category still show, and the
+  // QT_LOGGING_RULES variable still overrides this rule).
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+  if (geteuid() == 0 && std::getenv("QTWEBENGINE_DISABLE_SANDBOX") == nullptr) {
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    if (PreviousMessageHandler() == nullptr) PreviousMessageHandler() = qInstallMessageHandler(QuietEngineNotices);
+  }
   if (QCoreApplication::instance() == nullptr) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   InstallBrowserEngine([]() -> std::unique_ptr<BrowserEngine> { return std::make_unique<QtBrowserEngine>(); });
 }

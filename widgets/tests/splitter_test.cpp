@@ -51,6 +51,7 @@ const char kLayout[] = R"(object frmSplit: TfrmSplit
       Width = 75
       Height = 25
       Caption = 'List'
+      TabOrder = 1
     end
     object btnA: TRzButton
       Left = 100
@@ -58,6 +59,7 @@ const char kLayout[] = R"(object frmSplit: TfrmSplit
       Width = 75
       Height = 25
       Caption = 'A'
+      TabOrder = 0
     end
     object btnB: TRzButton
       Left = 8
@@ -108,6 +110,10 @@ TEST_F(SplitterTest, LayoutPutsControlsInTheirPanes) {
   EXPECT_FALSE(spl->GetUsePercent());
   EXPECT_EQ(spl->Pane(1)->GetHeight(), 321);
   EXPECT_EQ(spl->Pane(1)->GetColor(), clWhite);
+  // The name list is in control order; Tab follows the layout's TabOrder.
+  std::vector<TWinControl*> tabs;
+  spl->Pane(1)->GetTabOrderList(tabs);
+  EXPECT_EQ(tabs, (std::vector<TWinControl*>{static_cast<TWinControl*>(a), dynamic_cast<TWinControl*>(split->FindComponent("lbl"))}));
   // Written back, the panes' controls are listed by pane and read into the same places.
   const AnsiString text = ComponentToLayout(split.get());
   AnsiString packed;  // the writer breaks lists over lines

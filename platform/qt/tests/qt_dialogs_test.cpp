@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
@@ -52,6 +54,15 @@ std::vector<std::string> ButtonCaptions(HWND box) {
 class QtDialogs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { InstallQtBackend(); }
+  // A shown top-level window for dialogs to belong to.
+  static HWND MakeOwner() {
+    WNDCLASS wc;
+    wc.lpfnWndProc = DefWindowProcHandle();
+    wc.lpszClassName = "QtDialogOwner";
+    RegisterClass(&wc);
+    return CreateWindowEx(0, "QtDialogOwner", "owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 400, 300, nullptr, 0,
+                          nullptr);
+  }
 };
 
 TEST_F(QtDialogs, MessageBoxAndMessageDialogReturnTheButtonPressed) {
@@ -77,12 +88,7 @@ TEST_F(QtDialogs, MessageBoxAndMessageDialogReturnTheButtonPressed) {
 // window belongs to their owner's; message dialogs keep the class library's captions.
 TEST_F(QtDialogs, MessageBoxesSpeakTheSystemsLanguageAndBelongToTheirOwner) {
   auto service = CreateQtDialogService();
-  WNDCLASS wc;
-  wc.lpfnWndProc = DefWindowProcHandle();
-  wc.lpszClassName = "QtDialogOwner";
-  RegisterClass(&wc);
-  HWND owner = CreateWindowEx(0, "QtDialogOwner", "owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 400, 300,
-                              nullptr, 0, nullptr);
+  HWND owner = MakeOwner();
   struct Case {
     UINT type;
     std::vector<std::string> captions;  // UTF-8
@@ -104,6 +110,32 @@ TEST_F(QtDialogs, MessageBoxesSpeakTheSystemsLanguageAndBelongToTheirOwner) {
     service->MessageBox(owner, "text", "caption", c.type);
     EXPECT_EQ(seen, c.captions);
     ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->property(kHwndProperty).value<quintptr>(), reinterpret_cast<quintptr>(owner));
+  }
+  DestroyWindow(owner);
+}
+
+// The file dialogs belong to their owner's native window (the active window's when the
+// request names none), so that a window manager keeps them above it.
+TEST_F(QtDialogs, FileDialogsBelongToTheirOwner) {
+  auto service = CreateQtDialogService();
+  HWND owner = MakeOwner();
+  SetActiveWindow(owner);
+  for (HWND named : {owner, static_cast<HWND>(nullptr)}) {
+    FileDialogRequest request;
+    request.Owner = named;
+    QWindow* parent = nullptr;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (dialog == nullptr || !dialog->isVisible()) continue;
+        parent = dialog->windowHandle()->transientParent();
+        dialog->reject();
+      }
+    });
+    std::vector<AnsiString> files;
+    EXPECT_FALSE(service->OpenFileDialog(request, files));
+    ASSERT_NE(parent, nullptr) << (named ? "named owner" : "active window");
     EXPECT_EQ(parent->property(kHwndProperty).value<quintptr>(), reinterpret_cast<quintptr>(owner));
   }
   DestroyWindow(owner);

@@ -32,6 +32,7 @@ struct Combo {
   bool dropped = false;
   bool focused = false;        // the combo box (or its edit) has the focus
   bool buttonPressed = false;  // drawn pressed while dropped
+  bool pressHeld = false;      // the press that dropped the list is still down; the combo box has the mouse
   bool settingText = false;    // the edit's text is being set by the combo box itself
   bool extendedUI = false;
   int fieldHeight = 0;         // height of the selection field's item area
@@ -146,7 +147,7 @@ void CloseUp(HWND combo, bool ok);
 
 void Tracked(HWND /*combo*/, int /*index*/) {}
 
-void DropDown(Combo& c) {
+void DropDown(Combo& c, bool byPress) {
   if (c.dropped || IsSimple(c) || c.list == nullptr) return;
   Notify(c, CBN_DROPDOWN);
   if (!IsWindow(c.hwnd) || c.dropped) return;
@@ -170,9 +171,59 @@ void DropDown(Combo& c) {
   SetWindowPos(c.list, HWND_TOPMOST, wr.left, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   const int sel = CurSel(c);
   if (sel >= 0) ToList(c, LB_SETTOPINDEX, static_cast<WPARAM>(sel), 0);
-  SetCapture(c.list);
+  // While the press that dropped the list is down the combo box keeps the mouse, as the
+  // control owning it expects of a press (it may take the capture for itself too); the list
+  // takes the mouse when the button comes up.
+  c.pressHeld = byPress;
+  SetCapture(byPress ? c.hwnd : c.list);
   RECT b = ButtonRect(c);
   InvalidateRect(c.hwnd, &b, TRUE);
+}
+
+// The point of a message to the combo box, in the list's client coordinates.
+POINT ListPoint(const Combo& c, LPARAM lParam) {
+  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  MapWindowPoints(c.hwnd, c.list, &p, 1);
+  return p;
+}
+
+bool InList(const Combo& c, POINT p) {
+  RECT r;
+  GetClientRect(c.list, &r);
+  return p.x >= 0 && p.y >= 0 && p.x < r.right && p.y < r.bottom;
+}
+
+// The held press moves over the list: the item under the mouse is highlighted.
+LRESULT OnMouseMove(Combo& c, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!c.pressHeld || !c.dropped) return DefWindowProc(hwnd, msg, wParam, lParam);
+  const POINT p = ListPoint(c, lParam);
+  ToList(c, WM_MOUSEMOVE, wParam, MAKELPARAM(p.x, p.y));
+  return 0;
+}
+
+// The held press ends: released over an item, it chooses the item; anywhere else the list
+// stays open and takes the mouse.
+LRESULT OnLButtonUp(Combo& c, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!c.pressHeld) return DefWindowProc(hwnd, msg, wParam, lParam);
+  c.pressHeld = false;
+  if (!c.dropped) return 0;
+  const POINT p = ListPoint(c, lParam);
+  SetCapture(c.list);
+  if (InList(c, p)) {
+    ToList(c, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    ToList(c, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  }
+  return 0;
+}
+
+// Another window took the mouse from the held press: the list closes. Released to
+// nobody, it is the owning control taking the press for itself; the list stays.
+LRESULT OnCaptureChanged(Combo& c, HWND hwnd, LPARAM lParam) {
+  const auto to = reinterpret_cast<HWND>(lParam);
+  if (!c.pressHeld || to == nullptr || to == hwnd || to == c.list) return 0;
+  c.pressHeld = false;
+  CloseUp(hwnd, false);
+  return 0;
 }
 
 // Closes the list: ok takes the item highlighted in it, otherwise the selection stays as
@@ -183,10 +234,12 @@ void CloseUp(HWND combo, bool ok) {
   Combo& c = *cp;
   c.dropped = false;
   c.buttonPressed = false;
+  const bool held = c.pressHeld;
+  c.pressHeld = false;
   const int highlighted = CurSel(c);
   const int before = static_cast<int>(reinterpret_cast<LONG_PTR>(GetProp(c.hwnd, "ComboSelBefore")) - 1);
   ShowWindow(c.list, SW_HIDE);
-  if (GetCapture() == c.list) ReleaseCapture();
+  if (GetCapture() == c.list || (held && GetCapture() == c.hwnd)) ReleaseCapture();
   RECT b = ButtonRect(c);
   InvalidateRect(c.hwnd, &b, TRUE);
   if (ok) {
@@ -214,7 +267,7 @@ void ShowDropDown(Combo& c, bool show) {
   if (show) {
     if (c.dropped) return;
     RememberSelection(c);
-    DropDown(c);
+    DropDown(c, false);
   } else {
     CloseUp(c.hwnd, true);
   }
@@ -585,10 +638,12 @@ LRESULT OnLButtonDown(Combo& c, HWND hwnd, LPARAM lParam) {
   const RECT b = ButtonRect(c);
   const bool onButton = p.x >= b.left && p.x < b.right && p.y >= b.top && p.y < b.bottom;
   if (onButton || IsDropList(c)) {
-    if (c.dropped)
+    if (c.dropped) {
       CloseUp(hwnd, false);
-    else
-      ShowDropDown(c, true);
+    } else {
+      RememberSelection(c);
+      DropDown(c, true);
+    }
   }
   return 0;
 }
@@ -781,6 +836,9 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: case WM_SYSKEYDOWN: if (NavigationKey(c, static_cast<UINT>(wParam))) return 0; break;
     case WM_CHAR: return OnChar(c, wParam);
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: return OnLButtonDown(c, hwnd, lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(c, hwnd, msg, wParam, lParam);
+    case WM_LBUTTONUP: return OnLButtonUp(c, hwnd, msg, wParam, lParam);
+    case WM_CAPTURECHANGED: return OnCaptureChanged(c, hwnd, lParam);
     case WM_MOUSEWHEEL: return OnMouseWheel(c, msg, wParam, lParam);
     case WM_COMMAND: return OnCommand(c, hwnd, wParam, lParam);
 

@@ -25,6 +25,10 @@ class FakeBackend final : public QuietBackend {
   void PresentNativeWindow(HWND hwnd, const Surface&, const RECT& r) override { presented.push_back({hwnd, r}); }
   void SetCursorShape(int id) override { cursor = id; }
   void RaiseNativeWindow(HWND hwnd) override { raised.push_back(hwnd); }
+  void ActivateNativeWindow(HWND hwnd) override {
+    activated.push_back(hwnd);
+    if (onActivate) onActivate(hwnd);
+  }
   void Beep(UINT) override { ++beeps; }
   void ProcessEvents(int timeoutMs) override {
     ++waits;
@@ -46,6 +50,8 @@ class FakeBackend final : public QuietBackend {
   std::vector<HWND> destroyed;                  // native windows destroyed, in order
   std::vector<std::pair<HWND, RECT>> presented; // areas shown, in order
   std::vector<HWND> raised;                     // native windows raised, in order
+  std::vector<HWND> activated;                  // native activations asked for, in order
+  std::function<void(HWND)> onActivate;         // the window manager's part in an activation
   int cursor = 0;                               // the cursor shape last set
   int beeps = 0;                                // alerts sounded
   int waits = 0;                                // ProcessEvents calls

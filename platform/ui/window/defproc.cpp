@@ -15,6 +15,16 @@ using namespace ui_detail;
 
 namespace {
 
+// The caption shows a new state or title: only the frame is drawn again. The client area
+// keeps its pixels; invalidating it without an erase would have transparent controls drawn
+// over their own earlier pixels.
+void RedrawCaption(HWND hwnd, const WindowObject* w) {
+  if ((w->style & WS_CAPTION) != WS_CAPTION) return;
+  Region frame(RECT{0, 0, RectWidth(w->rect), RectHeight(w->rect)});
+  frame.Subtract(w->client);
+  InvalidateWindowRegion(hwnd, frame, false, true, false);
+}
+
 // Copies text into a caller's buffer of size bytes (terminator included) without cutting a
 // double-byte character in half. Returns the bytes copied.
 LRESULT CopyText(const AnsiString& text, WPARAM size, char* buffer) {
@@ -147,7 +157,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       DefaultNcPaint(hwnd, reinterpret_cast<HRGN>(wParam));
       return 0;
     case WM_NCACTIVATE:
-      if ((w->style & WS_CAPTION) == WS_CAPTION) RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+      RedrawCaption(hwnd, w);
       return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -165,7 +175,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (w->parent == nullptr && w->nativeCreated) {
         CurrentBackend().SetNativeTitle(hwnd, AnsiToWide(w->text));
       }
-      if ((w->style & WS_CAPTION) == WS_CAPTION) RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+      RedrawCaption(hwnd, w);
       return 1;
     }
     case WM_GETTEXT:

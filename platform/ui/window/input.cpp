@@ -34,6 +34,7 @@ struct InputState {
   UINT doubleClickTime = 500;
   HWND trackLeave = nullptr;   // TrackMouseEvent(TME_LEAVE) window
   bool clickActivating = false;  // SetActiveWindow runs for a mouse press
+  HWND managerActivated = nullptr;  // the window the manager has just activated, while the layer follows
 };
 
 InputState& I() {
@@ -420,7 +421,14 @@ void InputNativeActivate(HWND topLevel, bool active) {
     if (w && (w->style & WS_DISABLED)) {
       ActivateInstead(topLevel);
     } else if (w && s.active != topLevel && !(w->exStyle & WS_EX_NOACTIVATE)) {
+      // The manager's answer is followed, never asked back: asking would make the manager
+      // answer again, and two answers still on their way (one for a window the program
+      // activated since) would then chase each other for ever.
+      auto& in = I();
+      const HWND outer = in.managerActivated;
+      in.managerActivated = topLevel;
       SetActiveWindow(topLevel);
+      in.managerActivated = outer;
     }
   } else if (s.active != nullptr) {
     SetActiveWindow(nullptr);
@@ -521,7 +529,9 @@ HWND SetActiveWindow(HWND hwnd) {
     while (pos != list.end() && (Live(*pos)->exStyle & WS_EX_TOPMOST)) ++pos;
   }
   list.insert(pos, hwnd);
-  if (w->nativeCreated && (w->style & WS_VISIBLE)) CurrentBackend().ActivateNativeWindow(hwnd);
+  if (w->nativeCreated && (w->style & WS_VISIBLE) && hwnd != I().managerActivated) {
+    CurrentBackend().ActivateNativeWindow(hwnd);
+  }
   SendMessage(hwnd, WM_NCACTIVATE, 1, 0);
   if (s.active == hwnd && Live(hwnd)) {
     const WORD how = I().clickActivating ? WA_CLICKACTIVE : WA_ACTIVE;

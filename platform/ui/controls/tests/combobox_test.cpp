@@ -105,6 +105,40 @@ TEST_F(ComboBoxTest, PickByMouse) {
   EXPECT_EQ(events, (std::vector<std::string>{"dropdown", "closeup", "select 2"}));
 }
 
+// A control that takes the mouse on every press (as the framed controls of the component
+// set do) still drops its list with a click, on the button or on a drop list's text; a
+// press held and released over an item picks it.
+TEST_F(ComboBoxTest, AClickDropsTheListOfAControlThatTakesTheMouse) {
+  combo->SetControlStyle(combo->GetControlStyle() | csCaptureMouse);
+  combo->SetStyle(csDropDownList);
+  ShowForm();
+  for (int x : {140, 30}) {
+    SCOPED_TRACE(x);
+    clock->now += 1000;
+    ClickAt(combo, x, 10);
+    ASSERT_TRUE(combo->GetDroppedDown());
+    EXPECT_TRUE(IsWindowVisible(List()));
+    EXPECT_EQ(GetCapture(), List());
+    ClickScreen(ListItemPoint(x == 140 ? 2 : 3));
+    EXPECT_FALSE(combo->GetDroppedDown());
+    EXPECT_EQ(combo->GetItemIndex(), x == 140 ? 2 : 3);
+  }
+  // Pressed on the button, dragged onto an item and released there.
+  clock->now += 1000;
+  POINT button{140, 10};
+  ClientToScreen(combo->GetHandle(), &button);
+  InputMouseMove(button);
+  InputMouseButton(MouseButton::Left, true, button);
+  Application->ProcessMessages();
+  ASSERT_TRUE(combo->GetDroppedDown());
+  InputMouseMove(ListItemPoint(1));
+  InputMouseButton(MouseButton::Left, false, ListItemPoint(1));
+  Application->ProcessMessages();
+  EXPECT_FALSE(combo->GetDroppedDown());
+  EXPECT_EQ(combo->GetItemIndex(), 1);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(ComboBoxTest, ClickOutsideClosesWithoutPassingTheClick) {
   combo->SetStyle(csDropDownList);
   combo->SetItemIndex(0);

@@ -482,6 +482,27 @@ TEST_F(InputTest, ADisabledOwnerPassesClicksActivationAndKeysToItsModalWindow) {
   }
 }
 
+// The window manager answers each activation the layer asks for, late, and may still be
+// answering an older one: the layer follows each answer without asking again, so the
+// answers run out and the last one holds. Asking back would never end (every answer
+// answered by a request, two activations chasing each other).
+TEST_F(InputTest, TheManagersActivationsAreFollowedNotAskedBack) {
+  HWND dialog = Top("dialog", 0, 0, 200, 100, WS_POPUP | WS_VISIBLE);
+  HWND progress = Top("progress", 0, 200, 200, 100, WS_POPUP | WS_VISIBLE);
+  SetActiveWindow(dialog);
+  Pump();
+  backend->activated.clear();
+  backend->onActivate = [this](HWND h) { backend->script.push_back([h] { InputNativeActivate(h, true); }); };
+  // The answer for the dialog is still on its way when the program activates the progress.
+  backend->script.push_back([dialog] { InputNativeActivate(dialog, true); });
+  SetActiveWindow(progress);
+  for (int i = 0; i < 50 && !backend->script.empty(); ++i) Pump();
+  EXPECT_TRUE(backend->script.empty()) << "the manager is still answering";
+  EXPECT_EQ(backend->activated, (std::vector<HWND>{progress}));
+  EXPECT_EQ(GetActiveWindow(), progress);
+  backend->onActivate = nullptr;
+}
+
 // Without a window manager to take it, a drag on the caption moves the window itself:
 // it follows the mouse until the button comes up, and Escape puts it back.
 TEST_F(InputTest, DraggingTheCaptionMovesTheWindowWithoutAWindowManager) {

@@ -249,6 +249,33 @@ TEST_F(PaintTest, FrameInvalidationSendsNcPaintFirst) {
   EXPECT_TRUE(log.Filtered({WM_NCPAINT}).empty()) << "a client invalidation leaves the frame alone";
 }
 
+// A caption that changes (activation, title) draws the frame again and leaves the client's
+// pixels alone: a client invalidated without an erase would have controls that draw no
+// background of their own drawn over their earlier pixels.
+TEST_F(PaintTest, ACaptionChangeRedrawsOnlyTheFrame) {
+  struct Case {
+    const char* what;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  static const char kTitle[] = "new title";
+  const Case cases[] = {{"activation", WM_NCACTIVATE, 1, 0},
+                        {"deactivation", WM_NCACTIVATE, 0, 0},
+                        {"title", WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kTitle)}};
+  HWND top = Top("top", 0, 0, 200, 150, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pump();
+    log.Clear();
+    DefWindowProc(top, c.msg, c.wParam, c.lParam);
+    RECT r{};
+    EXPECT_FALSE(GetUpdateRect(top, &r, FALSE)) << "the client is not invalidated";
+    Pump();
+    EXPECT_EQ(log.Filtered({WM_NCPAINT}), (Strings{"top:NCPAINT"}));
+  }
+}
+
 TEST_F(PaintTest, GrowingInvalidatesOnlyTheUncoveredStripsUnlessTheClassRedraws) {
   struct Case {
     const char* cls;

@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# The real program under a window manager on a virtual display, driven with xdotool as a
+# user drives it:
+#   0. a drag on our caption moves the main window (the manager's move), which minimises
+#      and comes back;
+#   1. Tab in the main window follows the layout (list, 增加, ..., 导出): one Tab from the
+#      list and Space open the file dialog of 增加, five open the export dialog;
+#   2. while the export dialog is modal, a click on 增加 of the main window opens nothing;
+#   3. a click on the arrow of each combo box of the export dialog drops its list;
+#   4. an export of 200,000 lines runs to its completion box, and the file holds them all;
+#   5. with a longer list, Cancel answered No lets the export finish; answered Yes, it stops
+#      (the progress window goes, no completion box) and the export dialog is live again;
+#   6. the terminal stayed quiet.
+# Every wait is bounded: a hang fails the test, with a screenshot when ImageMagick is there.
+# Usage: desktop_wm_test.sh <program> [window manager] [output dir]
+# Exits 77 (skipped) when Xvfb, xdotool, xprop or the window manager is missing.
+set -uo pipefail
+
+program=$(realpath "$1")
+wm=${2:-openbox}
+for tool in Xvfb xdotool xprop "$wm"; do
+  command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+keep=${3:-}  # an output dir of the caller's is kept
+out=${3:-$(mktemp -d "${TMPDIR:-/tmp}/vorlix-wm.XXXXXX")}
+mkdir -p "$out/app"
+cp "$program" "$out/app/"  # the program keeps its settings, logs and history beside itself
+
+xvfb="" manager="" app="" failed=""
+stop() {  # pid: TERM, then KILL if it does not go (a spinning manager may ignore TERM)
+  [ -n "$1" ] || return 0
+  kill "$1" 2> /dev/null || return 0
+  for _ in $(seq 1 20); do kill -0 "$1" 2> /dev/null || return 0; sleep 0.1; done
+  kill -9 "$1" 2> /dev/null || true
+}
+cleanup() {
+  stop "$app"; stop "$manager"; stop "$xvfb"
+  if [ -z "$failed" ] && [ -z "$keep" ]; then rm -rf "$out"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  failed=1
+  echo "FAILED: $*"
+  command -v import > /dev/null && import -window root "$out/failure.png" 2> /dev/null && echo "screenshot: $out/failure.png"
+  echo "--- windows shown:"
+  for w in $(xdotool search --onlyvisible --name '.' 2> /dev/null); do echo "  $(xdotool getwindowname "$w")"; done
+  echo "--- program output:"; cat "$out/vorlix.log"
+  exit 1
+}
+
+# Waits up to limit seconds for the command to succeed; fails the test otherwise, or when
+# the program has ended.
+await() {  # limit, what, command...
+  local limit=$1 what=$2
+  shift 2
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ -n "$app" ] && ! kill -0 "$app" 2> /dev/null && fail "the program ended while waiting for: $what"
+    ((SECONDS >= end)) && fail "no $what within ${limit}s"
+    sleep 0.1
+  done
+}
+shown() { xdotool search --onlyvisible --name "$1" > /dev/null 2>&1; }
+gone() { ! shown "$1"; }
+window() { xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1; }
+click_in() {  # window name, x, y (window coordinates)
+  local w X Y
+  w=$(window "$1")
+  [ -n "$w" ] || fail "no window $1 to click"
+  eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y)=')"
+  xdotool mousemove $((X + $2)) $((Y + $3)) click 1
+}
+program_windows() { xdotool search --onlyvisible --pid "$app" 2> /dev/null | wc -l; }
+more_windows_than() { (($(program_windows) > $1)); }
+windows_back_to() { (($(program_windows) == $1)); }
+# The export dialog asks for the file; Return on its default button 导出 opens the save dialog.
+save_as() {
+  xdotool key Return
+  await 20 "save dialog" shown '^选择导出文件$'
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+}
+lines() { wc -l < "$1" 2> /dev/null || echo 0; }
+
+# A display of our own: the server picks a free number and tells it.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$out/display" 2> "$out/xvfb.log" &
+xvfb=$!
+await 20 "virtual display" test -s "$out/display"
+export DISPLAY=":$(head -1 "$out/display")"
+"$wm" > "$out/wm.log" 2>&1 &
+manager=$!
+await 20 "window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+
+awk 'BEGIN { for (i = 0; i < 200000; ++i) printf "user%07d@example%d.com\n", i, i % 97 }' > "$out/short.txt"
+awk 'BEGIN { for (i = 0; i < 2000000; ++i) printf "long%07d@example%d.org\n", i, i % 89 }' > "$out/long.txt"
+
+"$out/app/vorlix" > "$out/vorlix.log" 2>&1 &
+app=$!
+await 60 "main window" shown '^Vorlix V'
+main='^Vorlix V'
+
+# 0. The manager moves the window by our caption, and minimises and restores it.
+position() { xdotool getwindowgeometry "$(window "$main")" | awk '/Position/ { print $2 }'; }
+moved_from() { [ "$(position)" != "$1" ]; }
+before=$(position)
+w=$(window "$main")
+eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y)=')"
+xdotool mousemove $((X + 100)) $((Y + 10)) mousedown 1
+for _ in 1 2 3 4 5; do xdotool mousemove_relative -- -20 -15; sleep 0.05; done
+xdotool mouseup 1
+await 20 "main window moved by its caption" moved_from "$before"
+xdotool windowminimize "$w"
+await 20 "main window minimised" gone "$main"
+xdotool windowactivate "$w" 2> /dev/null || xdotool windowmap "$w"
+await 20 "main window restored" shown "$main"
+
+# The main window's client area starts 4 pixels in and 23 down; the buttons sit on the right.
+add_list() {
+  click_in "$main" 496 61
+  await 20 "file dialog of 增加" shown '^Open$'
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+  await 20 "file dialog closed" gone '^Open$'
+}
+add_list "$out/short.txt"
+
+# 1. Tab order.
+click_in "$main" 200 200
+xdotool key Tab space
+await 20 "file dialog after one Tab from the list" shown '^Open$'
+shown '^导出邮址$' && fail "one Tab from the list reached 导出"
+xdotool key Escape
+await 20 "file dialog closed" gone '^Open$'
+click_in "$main" 200 200
+xdotool key Tab Tab Tab Tab Tab space
+await 20 "export dialog after five Tabs from the list" shown '^导出邮址$'
+dialog='^导出邮址$'
+
+# 2. The main window is disabled while the dialog is modal.
+click_in "$main" 496 61
+sleep 1
+shown '^Open$' && fail "a click on the disabled main window opened the file dialog"
+
+# 3. The combo boxes drop their lists on a click of the arrow.
+for arrow in "297 43" "213 224"; do
+  before=$(program_windows)
+  click_in "$dialog" $arrow
+  await 20 "drop-down list of the combo box at $arrow" more_windows_than "$before"
+  xdotool key Escape
+  await 20 "drop-down list closed" windows_back_to "$before"
+done
+
+# 4. An export of 200,000 lines to its end.
+save_as "$out/short-out.txt"
+await 120 "completion box of the 200,000-line export" shown '^提示$'
+xdotool key Return
+await 20 "completion box closed" gone '^提示$'
+[ "$(lines "$out/short-out.txt")" -eq 200000 ] || fail "the export wrote $(lines "$out/short-out.txt") lines, not 200000"
+
+# 5. Cancel answered both ways, on a longer list.
+click_in "$dialog" 274 259  # 返回
+await 20 "export dialog closed" gone "$dialog"
+add_list "$out/long.txt"
+click_in "$main" 496 221  # 导出
+await 20 "export dialog" shown "$dialog"
+cancel() {  # the key that answers the question
+  await 60 "progress window" shown '^正在读取文件'
+  click_in '^正在读取文件' 423 91
+  await 20 "cancel question" shown '^确认$'
+  xdotool key $1
+  await 20 "cancel question answered" gone '^确认$'
+}
+save_as "$out/long-out.txt"
+cancel "Right Return"  # 否
+await 180 "completion box after Cancel answered No" shown '^提示$'
+xdotool key Return
+await 20 "completion box closed" gone '^提示$'
+# The short list's addresses went out before: the duplicate cache holds them back.
+[ "$(lines "$out/long-out.txt")" -eq 2000000 ] || fail "the export wrote $(lines "$out/long-out.txt") lines, not 2000000"
+
+save_as "$out/stopped-out.txt"
+cancel "Return"  # 是
+await 60 "progress window gone after Cancel answered Yes" gone '^(正在|准备|保存)'
+sleep 1
+shown '^提示$' && fail "a cancelled export showed its completion box"
+shown "$dialog" || fail "the export dialog is gone after a cancelled export"
+click_in "$dialog" 274 259  # 返回: the dialog answers again
+await 20 "export dialog closed after the cancelled export" gone "$dialog"
+
+# 6. Quiet.
+if [ -s "$out/vorlix.log" ]; then fail "the program wrote to the terminal"; fi
+echo "passed under $wm"
