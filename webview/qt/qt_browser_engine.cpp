@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -120,9 +121,25 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
   }
   void Stop() override { page_->triggerAction(QWebEnginePage::Stop); }
   void Refresh() override { page_->triggerAction(QWebEnginePage::Reload); }
+  bool GoBack() override {
+    if (!page_->history()->canGoBack()) return false;
+    page_->triggerAction(QWebEnginePage::Back);
+    return true;
+  }
+  bool GoForward() override {
+    if (!page_->history()->canGoForward()) return false;
+    page_->triggerAction(QWebEnginePage::Forward);
+    return true;
+  }
   Integer GetReadyState() const override { return state_; }
   bool HasDocument() const override { return state_ != READYSTATE_UNINITIALIZED; }
   WideString GetLocationUrl() const override { return ToWide(page_->url().toString()); }
+  WideString GetLocationName() const override { return ToWide(page_->title()); }
+  bool RunCommand(Integer) override { return false; }
+  bool IsCommandEnabled(Integer) const override { return false; }
+  std::vector<BrowserMenuItem> GetMenuItems() const override { return {}; }
+  void SetTextSize(Integer size) override { textSize_ = size; }
+  Integer GetTextSize() const override { return textSize_; }
 
   std::optional<WideString> GetRootInnerHtml(Cardinal timeoutMs) override {
     if (completedHtml_) return *completedHtml_;
@@ -165,7 +182,7 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
   void Focus() override { view_->setFocus(Qt::OtherFocusReason); }
 
   bool BeforeNavigate(const QUrl& url) {
-    return events_ != nullptr && events_->BeforeNavigate && events_->BeforeNavigate(ToWide(url.toString()));
+    return events_ != nullptr && events_->BeforeNavigate && events_->BeforeNavigate(ToWide(url.toString()), true);
   }
   // True when the page shows its own menu.
   bool ContextMenu(const QContextMenuEvent* e) {
@@ -244,6 +261,7 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
   BrowserEngineEvents* events_ = nullptr;
   HWND window_ = nullptr;                     // the control's window the view lies over
   Integer state_ = READYSTATE_UNINITIALIZED;
+  Integer textSize_ = 2;
   QString defaultAgent_;                      // the engine's own user agent
   std::optional<WideString> completedHtml_;   // the document's text while DocumentComplete runs
 };
