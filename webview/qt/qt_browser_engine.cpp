@@ -21,6 +21,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
+#include <QWebEngineHistoryItem>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
@@ -166,8 +167,13 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
     QObject::connect(page_, &QWebEnginePage::titleChanged, this, [this](const QString& t) {
       if (events_ != nullptr && events_->TitleChange) events_->TitleChange(ToWide(t));
     });
-    QObject::connect(page_, &QWebEnginePage::linkHovered, this, [this](const QString& t) { StatusText(t); });
+    // While a document loads, the status text is its address; afterwards the link under the
+    // mouse.
+    QObject::connect(page_, &QWebEnginePage::linkHovered, this, [this](const QString& t) {
+      if (state_ != READYSTATE_LOADING) StatusText(t);
+    });
     QObject::connect(page_, &QWebEnginePage::loadProgress, this, [this](int p) {
+      if (!ignoredLoad_.isEmpty()) return;
       if (events_ != nullptr && events_->ProgressChange) events_->ProgressChange(p, 100);
     });
     QObject::connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl&) { ReportCommandStates(); });
@@ -227,7 +233,12 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
   }
   Integer GetReadyState() const override { return state_; }
   bool HasDocument() const override { return state_ != READYSTATE_UNINITIALIZED; }
-  WideString GetLocationUrl() const override { return ToWide(page_->url().toString()); }
+  // The document shown: the history's current entry (the page's address is already the
+  // next one while a navigation is pending or refused).
+  WideString GetLocationUrl() const override {
+    const QUrl current = page_->history()->currentItem().url();
+    return ToWide((current.isValid() ? current : page_->url()).toString());
+  }
   WideString GetLocationName() const override {
     const QString title = page_->title();
     return ToWide(title.isEmpty() ? page_->url().toString() : title);
@@ -316,7 +327,7 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
 
   // ---- What the page asks (Page and View call these) ----
 
-  bool AcceptNavigation(const QUrl& url, bool mainFrame) {
+  bool AcceptNavigation(const QUrl& url, bool mainFrame, bool redirect) {
     if (events_ == nullptr) return true;
     if (mainFrame && events_->TranslateUrl && url != translated_) {
       const WideString to = events_->TranslateUrl(ToWide(url.toString()));
@@ -329,10 +340,22 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
     }
     if (mainFrame) translated_.clear();
     if (events_->BeforeNavigate && events_->BeforeNavigate(ToWide(url.toString()), mainFrame)) {
-      if (mainFrame && !page_->isLoading()) state_ = settledState_;
+      if (mainFrame) {
+        // The engine still reports the refused load as loading and stopped: not the control's.
+        ignoredLoad_ = url;
+        state_ = settledState_;
+      }
       return false;
     }
-    if (mainFrame) ApplyHostInfo();
+    if (mainFrame && !redirect) {
+      // The control's load starts here: the engine reports its loading as one stretch that
+      // may begin with a refused navigation and end with this one.
+      ignoredLoad_.clear();
+      state_ = READYSTATE_LOADING;
+      ApplyHostInfo();
+      if (events_->LoadStarted) events_->LoadStarted(ToWide(url.toString()));
+      StatusText(url.toString());
+    }
     return true;
   }
   // True when the control answered the message box.
@@ -455,6 +478,8 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
   }
 
   void StatusText(const QString& text) {
+    if (text == statusText_) return;
+    statusText_ = text;
     if (events_ != nullptr && events_->StatusTextChange) events_->StatusTextChange(ToWide(text));
   }
 
@@ -538,13 +563,18 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
   }
 
   void Loading(const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+      WatchProxy();
+      if (ignoredLoad_.isEmpty()) state_ = READYSTATE_LOADING;
+      return;
+    }
+    if (!ignoredLoad_.isEmpty() && info.url() == ignoredLoad_) {
+      ignoredLoad_.clear();
+      state_ = settledState_;
+      return;
+    }
     switch (info.status()) {
-      case QWebEngineLoadingInfo::LoadStartedStatus:
-        state_ = READYSTATE_LOADING;
-        WatchProxy();
-        if (events_ != nullptr && events_->LoadStarted) events_->LoadStarted(ToWide(info.url().toString()));
-        StatusText(info.url().toString());
-        return;
+      case QWebEngineLoadingInfo::LoadStartedStatus: return;
       case QWebEngineLoadingInfo::LoadSucceededStatus: {
         // The document is read before the event, so a handler that reads it does not wait.
         const QPointer<QtBrowserEngine> self(this);
@@ -586,6 +616,8 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
   Integer textSize_ = 2;
   QString defaultAgent_;                      // the engine's own user agent
   QUrl translated_;                           // an address the host translated to, loading
+  QUrl ignoredLoad_;                          // a load the control refused, until it stops
+  QString statusText_;                        // the status text last reported
   bool scriptsWanted_ = true;                 // the control's script setting
   bool scriptsStopped_ = false;               // stopped by a script error until the next document
   bool canBack_ = false, canForward_ = false; // the command states last reported
@@ -593,7 +625,7 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
 };
 
 bool Page::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-  if (!engine->AcceptNavigation(url, isMainFrame)) return false;
+  if (!engine->AcceptNavigation(url, isMainFrame, type == NavigationTypeRedirect)) return false;
   return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
