@@ -483,6 +483,12 @@ HRESULT TCustomEmbeddedWB::GetTypeInfoCount(Integer& count) {
   return result;
 }
 
+HRESULT TCustomEmbeddedWB::GetTypeInfo() {
+  HRESULT result = WB_E_NOTIMPL;
+  if (OnGetTypeInfo) OnGetTypeInfo(this, result);
+  return result;
+}
+
 HRESULT TCustomEmbeddedWB::GetIDsOfNames(const WideString& name, Integer& dispid) {
   dispid = -1;
   HRESULT result = DISP_E_UNKNOWNNAME;

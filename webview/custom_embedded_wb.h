@@ -241,6 +241,8 @@ class TCustomEmbeddedWB : public TEWB, public IDropTarget {
   // anything else DISP_E_MEMBERNOTFOUND unless OnInvoke answers.
   HRESULT Invoke(Integer dispid, WORD flags, Variant* result);
   HRESULT GetTypeInfoCount(Integer& count);
+  // No type information is offered: E_NOTIMPL unless OnGetTypeInfo answers.
+  HRESULT GetTypeInfo();
   HRESULT GetIDsOfNames(const WideString& name, Integer& dispid);
 
   // True when msg is a key press of exactly Ctrl and a key listed in DisableCtrlShortcuts

@@ -324,7 +324,11 @@ void TEmbeddedWB::WndProc(TMessage& m) {
     OnClick(this, LOWORD(m.WParam) == WM_LBUTTONDOWN ? mbLeft : mbRight, ShiftOfMouseKeys(HIWORD(m.WParam)),
             static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)));
   }
-  if (m.Msg == WM_SIZE) blockMoves_ = !xpSp2_;
+  if (m.Msg == WM_SIZE) {
+    blockMoves_ = !xpSp2_;
+    // The page's frame takes the control's whole client area.
+    ResizeBorder(RECT{0, 0, LOWORD(m.LParam), HIWORD(m.LParam)}, true);
+  }
   if (m.Msg == WM_WINDOWPOSCHANGING && blockMoves_) {
     auto* pos = reinterpret_cast<WINDOWPOS*>(m.LParam);
     const bool noMove = (pos->flags & SWP_NOMOVE) != 0, noSize = (pos->flags & SWP_NOSIZE) != 0;
