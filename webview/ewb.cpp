@@ -199,8 +199,9 @@ void TEWB::SetBrowserFlag(bool& field, bool value, const TWebBoolEvent& event) {
 }
 
 void TEWB::SetVisible(bool value) {
+  if (value == GetVisible()) return;
   TWinControl::SetVisible(value);
-  SetBrowserFlag(browserVisible_, value, OnVisible);
+  if (OnVisible) OnVisible(this, value);
 }
 
 void TEWB::SetStatusBar(bool value) { SetBrowserFlag(statusBar_, value, OnStatusBar); }

@@ -100,8 +100,9 @@ class TEWB : public TWinControl {
   bool GetBusy() const { return engine_->GetReadyState() == READYSTATE_LOADING; }
 
   // The browser's own properties. Setting one fires its event when the value changes.
-  bool GetVisible() const { return browserVisible_; }
-  // Also shows or hides the control; fires OnVisible.
+  // The control's own visibility.
+  bool GetVisible() const { return TWinControl::GetVisible(); }
+  // Shows or hides the control; fires OnVisible when that changes it.
   void SetVisible(bool value);
   bool GetStatusBar() const { return statusBar_; }
   void SetStatusBar(bool value);
@@ -207,7 +208,6 @@ class TEWB : public TWinControl {
   WideString statusText_;                  // the engine's last status text
   Integer secureLockIcon_ = secureLockIconUnsecure;  // of the shown document
   Integer toolBar_ = 0;
-  bool browserVisible_ = true;             // Visible
   bool statusBar_ = false;
   bool menuBar_ = false;
   bool fullScreen_ = false;

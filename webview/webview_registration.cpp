@@ -39,6 +39,7 @@ void RegisterWebViewClasses() {
   done = true;
   RegisterUiClasses();
   RegisterClass<TEWB>("TEWB")
+      .Property("Visible", &TEWB::GetVisible, &TEWB::SetVisible, true)
       .Property("Silent", &TEWB::GetSilent, &TEWB::SetSilent, false)
       .Property("RegisterAsDropTarget", &TEWB::GetRegisterAsDropTarget, &TEWB::SetRegisterAsDropTarget, true)
       .Event("OnStatusTextChange", &TEWB::OnStatusTextChange)

@@ -341,10 +341,15 @@ TEST_F(QtWebHostTest, AuthenticationAndDownloadsGoThroughTheHost) {
   EXPECT_EQ(dialogs->Requests()[0].File.FileName, "data.bin");
 }
 
-TEST_F(QtWebHostTest, ZoomAndTextSizeReachThePage) {
+TEST_F(QtWebHostTest, ZoomTextSizeAndTheHostSheetReachThePage) {
+  wb->SetHostCSS("p{color:rgb(1,2,3)}");
   Load(wb, Page("z.html", "<html><body><p id=p>text</p></body></html>"));
   QWebEngineView* view = ViewShowing(QStringLiteral("z.html"));
   ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(WaitUntil([&] {
+    return RunScript(view, QStringLiteral("getComputedStyle(document.getElementById('p')).color")).toString() ==
+           QStringLiteral("rgb(1, 2, 3)");
+  })) << "the host's sheet styles the document";
   std::vector<LongWord> reported;
   wb->OnZoomPercentChange = [&](TObject*, LongWord z) { reported.push_back(z); };
   wb->SetZoomPercent(150);
