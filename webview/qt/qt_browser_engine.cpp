@@ -161,6 +161,8 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
     view_->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
     page_ = new Page(this, view_.get());
     view_->setPage(page_);
+    // Pages may ask for full screen; the control decides (OnFullScreen).
+    page_->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     defaultAgent_ = page_->profile()->httpUserAgent();
     WatchDownloads(page_->profile());
     QObject::connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) { Loading(info); });

@@ -1,7 +1,8 @@
 // The web view's host answers on Qt WebEngine, with pages written by the test and a tiny
 // HTTP server of its own on 127.0.0.1: a navigation cancelled from OnBeforeNavigate2, status
 // text and progress in order, command states after back and forward, new windows cancelled
-// and opened in another control, script errors and ScriptErrorAction, message boxes, HTTP
+// and opened in another control (whose page may then close it), script errors and
+// ScriptErrorAction, message boxes, HTTP
 // authentication, a download, zoom and text size, and the filtered context menu.
 #include <gtest/gtest.h>
 
@@ -212,7 +213,7 @@ TEST_F(QtWebHostTest, BackAndForwardChangeTheCommandStates) {
   EXPECT_EQ(wb->QueryStatusWB(OLECMDID_COPY) & OLECMDF_SUPPORTED, OLECMDF_SUPPORTED);
 }
 
-TEST_F(QtWebHostTest, NewWindowsAreCancelledOrOpenInTheControlTheOwnerGives) {
+TEST_F(QtWebHostTest, NewWindowsAreCancelledOrOpenInTheControlTheOwnerGivesAndMayClose) {
   const WideString opener = Page("opener.html", "<html><body>opener</body></html>");
   const WideString pop = Page("pop.html", "<html><body>popped</body></html>");
   TEmbeddedWB* other = Make(alBottom);
@@ -242,6 +243,19 @@ TEST_F(QtWebHostTest, NewWindowsAreCancelledOrOpenInTheControlTheOwnerGives) {
   EXPECT_NE(popped.find("popped"), AnsiString::npos);
   EXPECT_EQ(wb->GetLocationURL(), opener) << "the opener stays";
   EXPECT_EQ(asked, 2);
+
+  // The popped page may close its window: the control is asked, then quits.
+  Strings closing;
+  other->OnWindowClosing = [&](TObject*, bool child, bool& c) {
+    closing.push_back(child ? "closing child" : "closing");
+    c = false;
+  };
+  other->OnQuit = [&](TObject*) { closing.push_back("quit"); };
+  QWebEngineView* popView = ViewShowing(QStringLiteral("pop.html"));
+  ASSERT_NE(popView, nullptr);
+  popView->page()->runJavaScript(QStringLiteral("window.close()"));
+  ASSERT_TRUE(WaitUntil([&] { return closing.size() == 2; }));
+  EXPECT_EQ(closing, (Strings{"closing", "quit"}));
 }
 
 TEST_F(QtWebHostTest, ScriptErrorsAndMessageBoxesReachTheHost) {
