@@ -2,8 +2,8 @@
 // HTTP server of its own on 127.0.0.1: a navigation cancelled from OnBeforeNavigate2, status
 // text and progress in order, command states after back and forward, new windows cancelled
 // and opened in another control (whose page may then close it), script errors and
-// ScriptErrorAction, message boxes, HTTP
-// authentication, a download, zoom and text size, and the filtered context menu.
+// ScriptErrorAction, message boxes, HTTP authentication, a download, zoom, text size and
+// the host's style sheet, and the filtered context menu.
 #include <gtest/gtest.h>
 
 #include <QApplication>
