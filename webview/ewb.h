@@ -37,7 +37,6 @@ enum : Integer { OLECMDEXECOPT_DODEFAULT = 0, OLECMDEXECOPT_PROMPTUSER = 1, OLEC
 // QueryStatusWB's answer bits.
 enum : Integer { OLECMDF_SUPPORTED = 1, OLECMDF_ENABLED = 2 };
 constexpr HRESULT OLECMDERR_E_NOTSUPPORTED = static_cast<HRESULT>(0x80040100u);
-constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
 // OnCommandStateChange's commands.
 enum : Integer { CSC_UPDATECOMMANDS = -1, CSC_NAVIGATEFORWARD = 1, CSC_NAVIGATEBACK = 2 };
 // OnSetSecureLockIcon's values used here.

@@ -36,7 +36,6 @@ class FakeBrowserEngine final : public BrowserEngine {
     if (events != nullptr && events->BeforeNavigate && events->BeforeNavigate(target, true)) return;
     if (events != nullptr && events->GetHostInfo) hostInfo = events->GetHostInfo();
     if (events != nullptr && events->LoadStarted) events->LoadStarted(target);
-    scriptsStopped = false;
     pending = target;
     state = READYSTATE_LOADING;
   }
@@ -129,7 +128,6 @@ class FakeBrowserEngine final : public BrowserEngine {
   WideString pending, pendingHtml, location, rootInnerHtml, userAgent, title;
   Integer state = READYSTATE_UNINITIALIZED;
   bool isHtml = true, images = false, scripts = false, silent = false, scrollBars = true, drops = true;
-  bool scriptsStopped = false;
   Integer zoom = 100, zoomMin = 10, zoomMax = 1000, textSize = 2;
   int reads = 0, focused = 0, refreshes = 0;
   BrowserHostInfo hostInfo;          // the host's answer at the last navigation
