@@ -63,7 +63,9 @@ TCustomEmbeddedWB::TCustomEmbeddedWB(TComponent* owner) : TEWB(owner) {
     return TranslateUrl(url, out) == S_OK ? out : WideString();
   };
   e.GetHostInfo = [this] { return HostInfoForEngine(); };
-  e.LoadStarted = [this](const WideString&) {
+  auto loadStarted = e.LoadStarted;
+  e.LoadStarted = [this, loadStarted](const WideString& url) {
+    if (loadStarted) loadStarted(url);
     if (hadDocument_) Exec(&wbguid::CGID_Explorer, OLECMDID_ONUNLOAD, 0, nullptr, nullptr);
     hadDocument_ = true;
   };

@@ -53,14 +53,16 @@ TEWB::TEWB(TComponent* owner) : TWinControl(owner), engine_(MakeBrowserEngine())
   events_.TitleChange = [this](const WideString& title) {
     if (OnTitleChange) OnTitleChange(this, title);
   };
-  events_.BeforeNavigate = [this](const WideString& url, bool mainFrame) {
-    if (mainFrame && OnDownloadBegin) OnDownloadBegin(this);
+  events_.BeforeNavigate = [this](const WideString& url, bool) {
     bool cancel = false;
     if (OnBeforeNavigate2) {
       Variant u(url), flags(0), frame(u""), post, headers(u"");
       OnBeforeNavigate2(this, this, u, flags, frame, post, headers, cancel);
     }
     return cancel;
+  };
+  events_.LoadStarted = [this](const WideString&) {
+    if (OnDownloadBegin) OnDownloadBegin(this);
   };
   events_.NavigateComplete = [this](const WideString& url) {
     const Integer lock = IsSecureUrl(url) ? secureLockIconSecure128Bit : secureLockIconUnsecure;

@@ -347,6 +347,17 @@ TEST_F(WebHostTest, DocumentsGetTheHostInfoAndTranslatedAddresses) {
   wb->Navigate(u"http://127.0.0.1/x.html");
   EXPECT_EQ(engine->pending, u"http://127.0.0.1/x.html") << "an address without a translation stays";
   EXPECT_EQ(engine->hostInfo.css, u"p{}") << "the handler's sheet wins over HostCSS";
+
+  // A download begins only for a navigation that was let through.
+  int begun = 0;
+  wb->OnDownloadBegin = [&](TObject*) { ++begun; };
+  wb->OnBeforeNavigate2 = [&](TObject*, TObject*, Variant& url, Variant&, Variant&, Variant&, Variant&, bool& cancel) {
+    cancel = VarToWideStr(url) == u"http://127.0.0.1/no.html";
+  };
+  wb->Navigate(u"http://127.0.0.1/no.html");
+  EXPECT_EQ(begun, 0);
+  wb->Navigate(u"http://127.0.0.1/yes.html");
+  EXPECT_EQ(begun, 1);
 }
 
 TEST_F(WebHostTest, PageMessageBoxesGoToOnShowMessage) {
