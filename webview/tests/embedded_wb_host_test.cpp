@@ -9,6 +9,7 @@
 
 #include "platform/rtl/codepage.h"
 #include "platform/ui/controls/menus.h"
+#include "platform/ui/native/listview.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/dialog_service.h"
 #include "webview/embedded_wb.h"
@@ -493,6 +494,52 @@ TEST_F(WebHostTest, KeysClicksMovesAndFocusOfTheComponent) {
   SendMessage(wb->GetHandle(), TEmbeddedWB::WM_FOCUSDOCUMENT, 0, 0);
   EXPECT_EQ(form->GetActiveControl(), wb);
   EXPECT_GT(engine->focused, before);
+}
+
+// The focused and selected states of the folder view's rows.
+std::string RowStates(HWND list, int rows) {
+  std::string s;
+  for (int i = 0; i < rows; ++i) {
+    const auto state = static_cast<UINT>(SendMessage(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED | LVIS_FOCUSED));
+    s += (state & LVIS_FOCUSED) != 0 ? 'F' : (state & LVIS_SELECTED) != 0 ? 'S' : '.';
+  }
+  return s;
+}
+
+TEST_F(WebHostTest, ArrowKeysMoveThroughAFolderView) {
+  ShowForm();
+  RegisterListViewWindowClass();
+  HWND list = CreateWindowEx(0, "SysListView32", "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 200, 150,
+                             wb->GetHandle(), 1, nullptr);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(wb->FindChildWindow("SysListView32"), list);
+  LVCOLUMNA column;
+  column.mask = LVCF_WIDTH;
+  column.cx = 100;
+  SendMessage(list, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
+  char text[] = "file";
+  for (int i = 0; i < 3; ++i) {
+    LVITEMA item;
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = text;
+    SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  LVITEMA first;
+  first.state = first.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessage(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&first));
+  EXPECT_EQ(wb->Perform(CN_KEYDOWN, VK_DOWN, 0), 1);
+  EXPECT_EQ(RowStates(list, 3), ".F.");
+  InputKey(VK_SHIFT, true);
+  Application->ProcessMessages();
+  EXPECT_EQ(wb->Perform(CN_KEYDOWN, VK_DOWN, 0), 1);
+  InputKey(VK_SHIFT, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(RowStates(list, 3), ".SF") << "Shift+Down adds the next row to the selection";
+  EXPECT_EQ(wb->Perform(CN_KEYDOWN, VK_DOWN, 0), 1) << "Down on the last row is consumed";
+  EXPECT_EQ(RowStates(list, 3), ".SF");
+  wb->Perform(CN_KEYDOWN, VK_UP, 0);
+  EXPECT_EQ(RowStates(list, 3), ".F.") << "Up without Shift leaves one row selected";
 }
 
 TEST_F(WebHostTest, HostAnswersOfTheComponentAndItsEnd) {
