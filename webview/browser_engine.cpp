@@ -11,13 +11,21 @@ class NullEngine final : public BrowserEngine {
   void LoadHtml(const WideString&, const WideString&) override {}
   void Stop() override {}
   void Refresh() override {}
+  bool GoBack() override { return false; }
+  bool GoForward() override { return false; }
   Integer GetReadyState() const override { return READYSTATE_UNINITIALIZED; }
   bool HasDocument() const override { return false; }
   WideString GetLocationUrl() const override { return {}; }
+  WideString GetLocationName() const override { return {}; }
   std::optional<WideString> GetRootInnerHtml(Cardinal) override { return std::nullopt; }
+  bool RunCommand(Integer) override { return false; }
+  bool IsCommandEnabled(Integer) const override { return false; }
+  std::vector<BrowserMenuItem> GetMenuItems() const override { return {}; }
   void GetZoomRange(Integer& lo, Integer& hi) const override { lo = hi = 100; }
   void SetZoom(Integer) override {}
   Integer GetZoom() const override { return 100; }
+  void SetTextSize(Integer) override {}
+  Integer GetTextSize() const override { return 2; }
   void SetImagesEnabled(bool) override {}
   void SetScriptsEnabled(bool) override {}
   void SetUserAgent(const WideString&) override {}

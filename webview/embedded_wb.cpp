@@ -3,12 +3,17 @@
 #include <cctype>
 
 #include "platform/classes/memory_stream.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/files.h"
-#include "platform/rtl/clock.h"
 #include "platform/ui/controls/application.h"
+#include "platform/ui/controls/forms.h"
+#include "platform/ui/controls/menus.h"
+#include "platform/ui/native/listview.h"
 #include "platform/ui/window/input.h"
+#include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/timers.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 
@@ -30,23 +35,98 @@ AnsiString TrimBlank(const AnsiString& s) {
   return s.substr(b, e - b);
 }
 
+TShiftState ShiftOfModifiers(UINT modifiers) {
+  TShiftState shift = 0;
+  if ((modifiers & MOD_SHIFT_KEY) != 0) shift |= ssShift;
+  if ((modifiers & MOD_CONTROL_KEY) != 0) shift |= ssCtrl;
+  if ((modifiers & MOD_ALT_KEY) != 0) shift |= ssAlt;
+  return shift;
+}
+
+// The shift state of the MK_* word a button message carries.
+TShiftState ShiftOfMouseKeys(WPARAM keys) {
+  TShiftState shift = 0;
+  if ((keys & MK_SHIFT) != 0) shift |= ssShift;
+  if ((keys & MK_CONTROL) != 0) shift |= ssCtrl;
+  if ((keys & MK_LBUTTON) != 0) shift |= ssLeft;
+  if ((keys & MK_RBUTTON) != 0) shift |= ssRight;
+  return shift;
+}
+
 }  // namespace
+
+Integer IEPopupMenuCommand(TIEPopupMenuItem item) {
+  static constexpr Integer kCommands[] = {2282, 2283, 2263, 2264, 2265, 2278, 31,   26,  2266,
+                                          2261, 2292, 2300, 2139, 28,   27,   2137, 2136};
+  return kCommands[item];
+}
+
+TEmbeddedWBServices& TEmbeddedWB::Services() {
+  static TEmbeddedWBServices services;
+  return services;
+}
 
 TEmbeddedWB::TEmbeddedWB(TComponent* owner) : TCustomEmbeddedWB(owner) {
   PrintOptions.HTMLHeader.Add("<HTML></HTML>");
   SetSilent(true);
+  xpSp2_ = !Services().IsWinXPSP2OrLater || Services().IsWinXPSP2OrLater();
+  blockMoves_ = !xpSp2_;
   htmlCode_.OnChange = [this](TObject*) {
     if (loaded_) HTMLCodeChanged();
   };
+  UserAgentProvider = [this](WideString& agent) {
+    if (userAgentMode_ != uaInternal || userAgent_.empty()) {
+      agent.clear();
+      return S_FALSE;
+    }
+    agent = AnsiToWide(userAgent_);
+    return S_OK;
+  };
+  // The browser's windows are the engine's, not ours: its focus arrives as FocusIn, which
+  // already makes the control the focused window, so the hook has nothing to subclass.
+  RefreshHook = [](TCustomEmbeddedWB*) {};
+  BrowserEngineEvents& e = EngineEvents();
+  auto keyDown = e.KeyDown;
+  e.KeyDown = [this, keyDown](UINT vk, UINT modifiers) {
+    if (keyDown && keyDown(vk, modifiers)) return true;
+    return PageKey(OnKeyDown, vk, modifiers);
+  };
+  e.KeyUp = [this](UINT vk, UINT modifiers) { return PageKey(OnKeyUp, vk, modifiers); };
+  e.MouseDown = [this](Integer button, UINT modifiers, POINT pt) {
+    if (OnClick) OnClick(this, button == 0 ? mbLeft : mbRight, ShiftOfModifiers(modifiers), pt.x, pt.y);
+  };
 }
 
-TEmbeddedWB::~TEmbeddedWB() { destroying_ = true; }
-
-AnsiString TEmbeddedWB::GetDocumentSource() {
-  const std::optional<WideString> html = Engine().GetRootInnerHtml(kDocumentReadTimeoutMs);
-  if (!html) return {};
-  return WideToAnsi(*html) + "\r\n";
+TEmbeddedWB::~TEmbeddedWB() {
+  destroying_ = true;
+  if (VisualEffects.TextSize != 2) SetTextSize(2);
+  if (Services().Destroying) Services().Destroying(this);
 }
+
+bool TEmbeddedWB::PageKey(const TWebKeyEvent& event, UINT vk, UINT modifiers) {
+  if (!event) return false;
+  Word key = static_cast<Word>(vk);
+  event(this, key, 0, ShiftOfModifiers(modifiers));
+  return key == 0;
+}
+
+AnsiString TEmbeddedWB::GetDocumentInnerHtml() {
+  TStringList list;
+  FillDocumentInnerHtml(&list);
+  return list.GetText();
+}
+
+void TEmbeddedWB::FillDocumentInnerHtml(TStrings* list) {
+  list->Clear();
+  try {
+    const std::optional<WideString> html = Engine().GetRootInnerHtml(kDocumentReadTimeoutMs);
+    if (html) list->Add(WideToAnsi(*html));
+  } catch (const Exception&) {
+    list->Clear();
+  }
+}
+
+bool TEmbeddedWB::IsHtmlDocument() { return Engine().HasDocument() && Engine().GetRootInnerHtml(kDocumentReadTimeoutMs); }
 
 bool TEmbeddedWB::NavigateTo(const AnsiString& URL, Cardinal timeOut) {
   if (!URL.empty() && DirectoryExists(URL)) {
@@ -129,27 +209,139 @@ void TEmbeddedWB::SetUserAgentMode(TUserAgentMode value) {
   ApplyUserAgent();
 }
 
-// The engine's user agent is its own setting, so the stored mode (one for all programs)
-// has nothing to write: both non-default modes give the page the control's user agent.
+// The engine's user agent is its own setting: both non-default modes give the page the
+// control's user agent; what the registry mode stores for other programs is the process
+// services' part.
 void TEmbeddedWB::ApplyUserAgent() {
   Engine().SetUserAgent(userAgentMode_ == uaDefault ? WideString() : AnsiToWide(userAgent_));
+  if (Services().UserAgentChanged) Services().UserAgentChanged(this);
 }
+
+HRESULT TEmbeddedWB::GetHostInfo(TDocHostUIInfo& info) {
+  const HRESULT result = TCustomEmbeddedWB::GetHostInfo(info);
+  if (info.pchHostCss.empty() && !hostCSS_.empty()) info.pchHostCss = AnsiToWide(hostCSS_);
+  if (info.pchHostNS.empty() && !hostNS_.empty()) info.pchHostNS = AnsiToWide(hostNS_);
+  return result;
+}
+
+void TEmbeddedWB::FilterPopupMenu(Integer id, TPopupMenu* menu, TObject* context) {
+  TCustomEmbeddedWB::FilterPopupMenu(id, menu, context);
+  for (int item = rcsBack; item <= rcsOpenLink; ++item) {
+    if ((disabledPopupMenuItems_ & OptionBit(item)) == 0) continue;
+    const Integer command = IEPopupMenuCommand(static_cast<TIEPopupMenuItem>(item));
+    TMenuItem* items = menu->GetItems();
+    for (Integer i = items->Count() - 1; i >= 0; --i) {
+      if (items->Items(i)->GetTag() == command) items->Delete(i);
+    }
+  }
+}
+
+HRESULT TEmbeddedWB::Start(const WideString&, DWORD) { return INET_E_USE_DEFAULT_PROTOCOLHANDLER; }
 
 void TEmbeddedWB::Loaded() {
   TCustomEmbeddedWB::Loaded();
   enableMessageHandler_ = true;
+  if (DisableErrors.ScriptErrorsSuppressed) SetScriptErrorAction(eaContinue);
+  if (Services().Loaded) Services().Loaded(this);
   loaded_ = true;
   HTMLCodeChanged();
 }
 
+bool TEmbeddedWB::FolderViewKey(Word key, TShiftState shift) {
+  const HWND list = FindChildWindow("SysListView32");
+  if (list == nullptr) return false;
+  UINT flags = 0;
+  switch (key) {
+    case VK_LEFT: flags = LVNI_TOLEFT; break;
+    case VK_UP: flags = LVNI_ABOVE; break;
+    case VK_RIGHT: flags = LVNI_TORIGHT; break;
+    case VK_DOWN: flags = LVNI_BELOW; break;
+    default: return false;
+  }
+  const auto current = static_cast<int>(SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  const auto next = static_cast<int>(SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(current), flags));
+  if (next == -1) return true;
+  LVITEMA item;
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  if ((shift & ssShift) == 0) {
+    item.state = 0;
+    SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(current), reinterpret_cast<LPARAM>(&item));
+  }
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(next), reinterpret_cast<LPARAM>(&item));
+  SendMessage(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(next), 0);
+  SendMessage(list, WM_SETFOCUS, 0, 0);
+  return true;
+}
+
 void TEmbeddedWB::WndProc(TMessage& m) {
   bool pass = true;
-  if (m.Msg == WM_CLOSE && OnCloseQuery) OnCloseQuery(this, pass);
-  if (pass) TCustomEmbeddedWB::WndProc(m);
+  switch (m.Msg) {
+    case WM_CLOSE:
+      if (OnCloseQuery) OnCloseQuery(this, pass);
+      break;
+    case CN_KEYDOWN:
+    case CN_SYSKEYDOWN:
+    case CN_KEYUP:
+    case CN_SYSKEYUP: {
+      const bool down = m.Msg == CN_KEYDOWN || m.Msg == CN_SYSKEYDOWN;
+      const TShiftState shift = KeyDataToShiftState(m.LParam);
+      if (down && FolderViewKey(static_cast<Word>(m.WParam & 0xFFFF), shift)) {
+        pass = false;
+        m.Result = 1;
+      }
+      const TWebKeyEvent& event = down ? OnKeyDown : OnKeyUp;
+      if (pass && event) {
+        Word key = static_cast<Word>(m.WParam & 0xFFFF);
+        event(this, key, static_cast<Word>((m.LParam >> 16) & 0xFF), shift);
+        if (key == 0) {
+          pass = false;
+          m.Result = 1;
+        }
+      }
+      break;
+    }
+    case WM_FOCUSDOCUMENT: {
+      TCustomForm* form = GetParentForm(this);
+      if (form != nullptr && dynamic_cast<TEmbeddedWB*>(form->GetActiveControl()) != nullptr && CanFocus()) {
+        form->SetActiveControl(this);
+        FocusDocument();
+      }
+      pass = false;
+      break;
+    }
+    default: break;
+  }
+  if (pass && !(m.Msg == CM_DOCWINDOWACTIVATE && Application->GetTerminated())) TCustomEmbeddedWB::WndProc(m);
   if (enableMessageHandler_ && m.Msg == CN_KEYDOWN && m.WParam == VK_RETURN) m.Result = 0;
   if (OnMessage) {
     bool handled = false;
     OnMessage(this, m, handled);
+  }
+  // A child window reports a button press to its parent with the button message in wParam.
+  if (m.Msg == WM_PARENTNOTIFY && (LOWORD(m.WParam) == WM_LBUTTONDOWN || LOWORD(m.WParam) == WM_RBUTTONDOWN) &&
+      OnClick) {
+    OnClick(this, LOWORD(m.WParam) == WM_LBUTTONDOWN ? mbLeft : mbRight, ShiftOfMouseKeys(HIWORD(m.WParam)),
+            static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)));
+  }
+  if (m.Msg == WM_SIZE) {
+    blockMoves_ = !xpSp2_;
+    // The page's frame takes the control's whole client area.
+    ResizeBorder(RECT{0, 0, LOWORD(m.LParam), HIWORD(m.LParam)}, true);
+  }
+  if (m.Msg == WM_WINDOWPOSCHANGING && blockMoves_) {
+    auto* pos = reinterpret_cast<WINDOWPOS*>(m.LParam);
+    const bool noMove = (pos->flags & SWP_NOMOVE) != 0, noSize = (pos->flags & SWP_NOSIZE) != 0;
+    if (noMove != noSize) {
+      if (!noMove) {
+        pos->flags |= SWP_NOMOVE;
+        if (TCustomEmbeddedWB::OnMove) TCustomEmbeddedWB::OnMove(this, pos->x, pos->y);
+      }
+      if (!noSize) {
+        pos->flags |= SWP_NOSIZE;
+        if (TCustomEmbeddedWB::OnResize) TCustomEmbeddedWB::OnResize(this, pos->cx, pos->cy);
+      }
+    }
   }
   if (m.Msg == WM_GETDLGCODE) m.Result = DLGC_WANTALLKEYS;
 }

@@ -1,6 +1,7 @@
 // TEmbeddedWB: the web view that forms place. It adds to the document host the ways of
 // loading a page (an address, HTML text, a stream), waiting for a load, reading the loaded
-// document's text, the option groups a form stores, and its window's answers to keys.
+// document's text, the option groups a form stores, the host's style sheet, a filter of the
+// page's menu items, and its window's answers to keys, clicks, moves and focus.
 #pragma once
 
 #include <memory>
@@ -12,34 +13,96 @@
 enum TPrintOrientationOption { poPortrait, poLandScape };
 enum TUserAgentMode { uaDefault, uaInternal, uaRegistry };
 
+// Items of the page's context menu, each removing the command of IEPopupMenuCommand.
+enum TIEPopupMenuItem {
+  rcsBack, rcsForward, rcsSavePageBkg, rcsSetAsBkg, rcsCopyBkg, rcsSetAsDeskT, rcsSelectAll, rcsPaste,
+  rcsCreateSC, rcsAddToFav, rcsEncoding, rcsRefresh, rcsViewSource, rcsProperties, rcsPrint, rcsOpenNWindow,
+  rcsOpenLink
+};
+using TIEPopupMenuItems = DWORD;  // a set: bit n for item n
+// The menu command an item removes.
+Integer IEPopupMenuCommand(TIEPopupMenuItem item);
+
+struct TMargins {
+  double Left = 0, Right = 0, Top = 0, Bottom = 0;
+};
+
 // Printing settings a form stores; nothing prints.
 struct TPrintOptions {
   bool Enabled = false;
-  double MarginLeft = 0, MarginRight = 0, MarginTop = 0, MarginBottom = 0;
+  TMargins Margins;
   AnsiString Header;
   TStringList HTMLHeader;  // the constructor puts "<HTML></HTML>" in it
   AnsiString Footer;
   TPrintOrientationOption Orientation = poPortrait;
 };
 
+// The proxy the process uses, applied at load when AutoLoadProxy is set.
+struct TProxySettings {
+  bool AutoLoadProxy = false;
+  Integer Port = 80;
+  AnsiString Address, UserName, Password, UserAgent, Bypass;
+};
+
 struct TDisableErrors {
+  bool EnableDDE = true;               // stored only
+  bool fpExceptions = true;            // the process keeps its floating-point exceptions
   bool ScriptErrorsSuppressed = true;  // script errors never show a dialog
+};
+
+// What happens to the dialogs the page opens over the form.
+struct TDialogBoxes {
+  bool DisableAll = false;
+  bool ReplaceCaption = true;
+  bool ReplaceIcon = true;
+  WideString NewCaption;
+};
+
+struct TVisualEffects {
+  Integer TextSize = 2;        // set back to 2 when the control goes, if changed
+  bool DisableSounds = false;
+};
+
+class TEmbeddedWB;
+
+// The process-wide services a TEmbeddedWB calls at its load, destruction and user-agent
+// changes (proxy, sounds, floating-point setting, owner-form hook, registry user agent),
+// and the system test its move blocking depends on. Set by the module that owns those
+// services; unset, each call does nothing and the system counts as a current one.
+struct TEmbeddedWBServices {
+  std::function<void(TEmbeddedWB*)> Loaded;
+  std::function<void(TEmbeddedWB*)> Destroying;
+  std::function<void(TEmbeddedWB*)> UserAgentChanged;
+  std::function<bool()> IsWinXPSP2OrLater;
 };
 
 using TBusyWaitEvent = std::function<void(TObject* sender, Cardinal startTime, Cardinal& timeOut, bool& cancel)>;
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 using TWebMessageEvent = std::function<void(TObject* sender, TMessage& msg, bool& handled)>;
 using THTMLCodeChangeEvent = std::function<void(TObject* sender, TStrings* htmlCode, bool& handled)>;
+using TShowDialogEvent = std::function<void(TObject* sender, HWND h, DWORD StyleEx, const AnsiString& OldCaption,
+                                            WideString& NewCaption, bool& Cancel)>;
+using TWebKeyEvent = std::function<void(TObject* sender, Word& Key, Word ScanCode, TShiftState Shift)>;
+using TWebClickEvent =
+    std::function<void(TObject* sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
 
 class TEmbeddedWB : public TCustomEmbeddedWB {
  public:
   explicit TEmbeddedWB(TComponent* owner);
   ~TEmbeddedWB() override;
 
+  static TEmbeddedWBServices& Services();
+
   // The inner HTML of the loaded document's root element (the root's content without its
   // own tags) in the process's code page, followed by CR LF; "" before any document, for a
   // document that is not HTML, or when the engine gives no answer.
-  AnsiString GetDocumentSource();
+  AnsiString GetDocumentSource() { return GetDocumentInnerHtml(); }
+  AnsiString GetDocumentInnerHtml();
+  // Clears list, then adds the root element's inner HTML as one item when the document is
+  // HTML and answers.
+  void FillDocumentInnerHtml(TStrings* list);
+  // Whether the loaded document is an HTML document.
+  bool IsHtmlDocument();
 
   // Loads URL: a directory as a file URL; nothing for a URL of only spaces and control
   // characters; else the URL as given. With timeOut 0 returns True at once, else the
@@ -66,14 +129,57 @@ class TEmbeddedWB : public TCustomEmbeddedWB {
   void SetUserAgentMode(TUserAgentMode value);
   bool GetEnableMessageHandler() const { return enableMessageHandler_; }
   void SetEnableMessageHandler(bool value) { enableMessageHandler_ = value; }
+  // Style sheet text applied to every document, and the host's namespaces (kept for the
+  // host: the engine has no behaviour namespaces).
+  AnsiString GetHostCSS() const { return hostCSS_; }
+  void SetHostCSS(const AnsiString& value) { hostCSS_ = value; }
+  AnsiString GetHostNS() const { return hostNS_; }
+  void SetHostNS(const AnsiString& value) { hostNS_ = value; }
+  TIEPopupMenuItems GetDisabledPopupMenuItems() const { return disabledPopupMenuItems_; }
+  void SetDisabledPopupMenuItems(TIEPopupMenuItems value) { disabledPopupMenuItems_ = value; }
+  // True while pure moves or pure sizes of the control are refused (reported by OnMove
+  // and OnResize instead).
+  bool GetBlockMoves() const { return blockMoves_; }
+
+  // The pass-through protocol: Start answers INET_E_USE_DEFAULT_PROTOCOLHANDLER (the
+  // engine's own handler loads); nothing registers it.
+  HRESULT Start(const WideString& url, DWORD flags);
+  HRESULT Continue() { return S_OK; }
+  HRESULT Abort() { return WB_E_NOTIMPL; }
+  HRESULT Terminate() { return S_OK; }
+  HRESULT Suspend() { return WB_E_NOTIMPL; }
+  HRESULT Resume() { return WB_E_NOTIMPL; }
+  HRESULT Read() { return S_OK; }
+  HRESULT Seek() { return WB_E_NOTIMPL; }
+  HRESULT LockRequest() { return S_OK; }
+  HRESULT UnlockRequest() { return S_OK; }
+
+  HRESULT GetHostInfo(TDocHostUIInfo& info) override;
+  bool HasPopupFilter() const override {
+    return TCustomEmbeddedWB::HasPopupFilter() || disabledPopupMenuItems_ != 0;
+  }
+  void FilterPopupMenu(Integer id, TPopupMenu* menu, TObject* context) override;
 
   TPrintOptions PrintOptions;
+  TProxySettings ProxySettings;
   TDisableErrors DisableErrors;
+  TDialogBoxes DialogBoxes;
+  TVisualEffects VisualEffects;
 
   TBusyWaitEvent OnBusyWait;
   TCloseQueryEvent OnCloseQuery;
   TWebMessageEvent OnMessage;
+  TShowDialogEvent OnShowDialog;
   THTMLCodeChangeEvent OnHTMLCodeChange;
+  // Keys of the page and of the control's window; a handler that sets Key to 0 keeps the
+  // key from the page.
+  TWebKeyEvent OnKeyDown;
+  TWebKeyEvent OnKeyUp;
+  // A button pressed in the page (client coordinates of the control).
+  TWebClickEvent OnClick;
+
+  static constexpr UINT WM_FOCUSDOCUMENT = WM_USER + 68;
+  static constexpr HRESULT INET_E_USE_DEFAULT_PROTOCOLHANDLER = static_cast<HRESULT>(0x800C0011u);
 
  protected:
   void Loaded() override;
@@ -83,11 +189,18 @@ class TEmbeddedWB : public TCustomEmbeddedWB {
   // Navigates to the one-line address, or loads the code as a document.
   void HTMLCodeChanged();
   void ApplyUserAgent();
+  // The arrow keys of the browser's folder view; true when the key was used.
+  bool FolderViewKey(Word key, TShiftState shift);
+  bool PageKey(const TWebKeyEvent& event, UINT vk, UINT modifiers);
 
   TStringList htmlCode_;                  // HTMLCode
   AnsiString userAgent_;                  // UserAgent
   TUserAgentMode userAgentMode_ = uaDefault;
+  AnsiString hostCSS_, hostNS_;
+  TIEPopupMenuItems disabledPopupMenuItems_ = 0;
   bool enableMessageHandler_ = true;      // Enter goes to the page, not the form
   bool loaded_ = false;                   // the form finished setting properties
   bool destroying_ = false;               // ends a WaitWhileBusy loop
+  bool xpSp2_ = true;                     // the system is a current one
+  bool blockMoves_ = false;               // always !xpSp2_
 };

@@ -1,6 +1,42 @@
 #include "webview/ewb.h"
 
+#include "platform/rtl/codepage.h"
+#include "platform/ui/controls/dialogs.h"
 #include "platform/ui/window/input.h"
+
+namespace {
+
+bool IsSecureUrl(const WideString& url) {
+  WideString scheme = url.substr(0, 6);
+  for (char16_t& c : scheme) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return scheme == u"https:";
+}
+
+// A page command of ExecWB's number, 0 when it is not one.
+Integer PageCommandOf(Integer cmdID) {
+  switch (cmdID) {
+    case OLECMDID_SAVEAS: return bcSavePage;
+    case OLECMDID_PRINT: return bcPrint;
+    case OLECMDID_CUT: return bcCut;
+    case OLECMDID_COPY: return bcCopy;
+    case OLECMDID_PASTE: return bcPaste;
+    case OLECMDID_UNDO: return bcUndo;
+    case OLECMDID_REDO: return bcRedo;
+    case OLECMDID_SELECTALL: return bcSelectAll;
+    case OLECMDID_CLEARSELECTION: return bcUnselect;
+    case OLECMDID_REFRESH: return bcRefresh;
+    case OLECMDID_STOP: return bcStop;
+    default: return 0;
+  }
+}
+
+[[noreturn]] void RaiseOle(HRESULT hr) {
+  throw EOleException(Format("OLE error %.8X", {static_cast<Cardinal>(hr)}), hr);
+}
+
+}  // namespace
 
 TEWB::TEWB(TComponent* owner) : TWinControl(owner), engine_(MakeBrowserEngine()) {
   SetTabStop(true);
@@ -11,11 +47,13 @@ TEWB::TEWB(TComponent* owner) : TWinControl(owner), engine_(MakeBrowserEngine())
   events_.ProgressChange = [this](Integer progress, Integer progressMax) {
     if (OnProgressChange) OnProgressChange(this, progress, progressMax);
   };
+  events_.CommandStateChange = [this](Integer command, bool enable) {
+    if (OnCommandStateChange) OnCommandStateChange(this, command, enable);
+  };
   events_.TitleChange = [this](const WideString& title) {
     if (OnTitleChange) OnTitleChange(this, title);
   };
-  events_.BeforeNavigate = [this](const WideString& url) {
-    if (OnDownloadBegin) OnDownloadBegin(this);
+  events_.BeforeNavigate = [this](const WideString& url, bool) {
     bool cancel = false;
     if (OnBeforeNavigate2) {
       Variant u(url), flags(0), frame(u""), post, headers(u"");
@@ -23,7 +61,15 @@ TEWB::TEWB(TComponent* owner) : TWinControl(owner), engine_(MakeBrowserEngine())
     }
     return cancel;
   };
+  events_.LoadStarted = [this](const WideString&) {
+    if (OnDownloadBegin) OnDownloadBegin(this);
+  };
   events_.NavigateComplete = [this](const WideString& url) {
+    const Integer lock = IsSecureUrl(url) ? secureLockIconSecure128Bit : secureLockIconUnsecure;
+    if (lock != secureLockIcon_) {
+      secureLockIcon_ = lock;
+      if (OnSetSecureLockIcon) OnSetSecureLockIcon(this, lock);
+    }
     if (OnNavigateComplete2) {
       Variant u(url);
       OnNavigateComplete2(this, this, u);
@@ -40,6 +86,21 @@ TEWB::TEWB(TComponent* owner) : TWinControl(owner), engine_(MakeBrowserEngine())
       Variant u(url), frame(u""), code(status);
       OnNavigateError(this, this, u, frame, code, cancel);
     }
+  };
+  events_.NewWindow = [this](const BrowserNewWindow& request, bool& cancel) { return NewWindow(request, cancel); };
+  events_.WindowClosing = [this] { return WindowClosing(); };
+  events_.FullScreen = [this](bool on) {
+    SetFullScreen(on);
+    return true;
+  };
+  events_.GeometryChange = [this](const RECT& geometry) { GeometryChange(geometry); };
+  events_.FileDownload = [this](const BrowserDownload& download) {
+    bool cancel = false;
+    if (OnFileDownload) OnFileDownload(this, cancel);
+    return cancel ? WideString() : DownloadTarget(download);
+  };
+  events_.Authenticate = [this](const WideString& url, bool proxy, WideString& user, WideString& password) {
+    return AnswerCredentials(url, proxy, user, password);
   };
   events_.FocusIn = [this] {
     // The page took the focus by a click: the control becomes the focused window.
@@ -59,6 +120,105 @@ void TEWB::Navigate2(Variant& URL, Variant&, Variant&, Variant&, Variant&) {
   engine_->Navigate(VarToWideStr(URL));
 }
 
+void TEWB::ExecWB(Integer cmdID, Integer, Variant& pvaIn) {
+  Variant out;
+  const HRESULT hr = ExecDocument(cmdID, pvaIn, out);
+  if (FAILED(hr)) RaiseOle(hr);
+}
+
+Integer TEWB::QueryStatusWB(Integer cmdID) const {
+  switch (cmdID) {
+    case OLECMDID_ZOOM:
+    case OLECMDID_GETZOOMRANGE:
+    case OLECMDID_OPTICAL_ZOOM:
+    case OLECMDID_OPTICAL_GETZOOMRANGE:
+      return OLECMDF_SUPPORTED | OLECMDF_ENABLED;
+    default: break;
+  }
+  const Integer command = PageCommandOf(cmdID);
+  if (command == 0) return 0;
+  if (command == bcRefresh || command == bcStop) return OLECMDF_SUPPORTED | OLECMDF_ENABLED;
+  return engine_->IsCommandEnabled(command) ? OLECMDF_SUPPORTED | OLECMDF_ENABLED : OLECMDF_SUPPORTED;
+}
+
+HRESULT TEWB::ExecDocument(Integer cmdID, const Variant& in, Variant& out) {
+  Integer lo = 0, hi = 0;
+  switch (cmdID) {
+    case OLECMDID_GETZOOMRANGE:
+      out = Variant(Integer{4} << 16);  // text sizes 0 (smallest) to 4 (largest)
+      return S_OK;
+    case OLECMDID_ZOOM:
+      if (!VarIsEmpty(in)) engine_->SetTextSize(in.AsInteger());
+      out = Variant(engine_->GetTextSize());
+      return S_OK;
+    case OLECMDID_OPTICAL_GETZOOMRANGE:
+      engine_->GetZoomRange(lo, hi);
+      out = Variant(static_cast<Integer>((static_cast<Cardinal>(hi) << 16) | (static_cast<Cardinal>(lo) & 0xFFFF)));
+      return S_OK;
+    case OLECMDID_OPTICAL_ZOOM:
+      if (!VarIsEmpty(in)) engine_->SetZoom(in.AsInteger());
+      out = Variant(engine_->GetZoom());
+      return S_OK;
+    case OLECMDID_REFRESH:
+      Refresh();
+      return S_OK;
+    case OLECMDID_STOP:
+      Stop();
+      return S_OK;
+    default: break;
+  }
+  const Integer command = PageCommandOf(cmdID);
+  if (command == 0 || !engine_->RunCommand(command)) return OLECMDERR_E_NOTSUPPORTED;
+  return S_OK;
+}
+
+void TEWB::GoBack() {
+  if (!engine_->GoBack()) RaiseOle(E_FAIL);
+}
+
+void TEWB::GoForward() {
+  if (!engine_->GoForward()) RaiseOle(E_FAIL);
+}
+
+void TEWB::Refresh() { engine_->Refresh(); }
+
+void TEWB::Stop() { engine_->Stop(); }
+
+void TEWB::PutProperty(const WideString& name, const Variant& value) {
+  properties_[name] = value;
+  if (OnPropertyChange) OnPropertyChange(this, name);
+}
+
+Variant TEWB::GetProperty(const WideString& name) const {
+  const auto it = properties_.find(name);
+  return it == properties_.end() ? Variant() : it->second;
+}
+
+void TEWB::SetBrowserFlag(bool& field, bool value, const TWebBoolEvent& event) {
+  if (field == value) return;
+  field = value;
+  if (event) event(this, value);
+}
+
+void TEWB::SetVisible(bool value) {
+  if (value == GetVisible()) return;
+  TWinControl::SetVisible(value);
+  if (OnVisible) OnVisible(this, value);
+}
+
+void TEWB::SetStatusBar(bool value) { SetBrowserFlag(statusBar_, value, OnStatusBar); }
+void TEWB::SetMenuBar(bool value) { SetBrowserFlag(menuBar_, value, OnMenuBar); }
+void TEWB::SetFullScreen(bool value) { SetBrowserFlag(fullScreen_, value, OnFullScreen); }
+void TEWB::SetTheaterMode(bool value) { SetBrowserFlag(theaterMode_, value, OnTheaterMode); }
+void TEWB::SetAddressBar(bool value) { SetBrowserFlag(addressBar_, value, OnAddressBar); }
+void TEWB::SetResizable(bool value) { SetBrowserFlag(resizable_, value, OnWindowSetResizable); }
+
+void TEWB::SetToolBar(Integer value) {
+  if (toolBar_ == value) return;
+  toolBar_ = value;
+  if (OnToolBar) OnToolBar(this, value != 0);
+}
+
 void TEWB::SetSilent(bool value) {
   silent_ = value;
   engine_->SetSilent(value);
@@ -67,6 +227,65 @@ void TEWB::SetSilent(bool value) {
 void TEWB::SetRegisterAsDropTarget(bool value) {
   registerAsDropTarget_ = value;
   engine_->SetDropsAccepted(value);
+}
+
+BrowserEngine* TEWB::NewWindow(const BrowserNewWindow& request, bool& cancel) {
+  if (!AllowNewWindow(request)) {
+    cancel = true;
+    return nullptr;
+  }
+  TObject* disp = nullptr;
+  if (OnNewWindow3) {
+    Cardinal flags = request.kind == bwkWindow || request.kind == bwkDialog ? NWMF_SUGGESTWINDOW : NWMF_SUGGESTTAB;
+    if (request.userInitiated) flags |= NWMF_USERINITED;
+    OnNewWindow3(this, disp, cancel, flags, request.contextUrl, request.url);
+  }
+  if (!cancel && disp == nullptr && OnNewWindow2) OnNewWindow2(this, disp, cancel);
+  if (cancel) return nullptr;
+  auto* target = dynamic_cast<TEWB*>(disp);
+  if (target == nullptr || target == this) return nullptr;
+  target->NewWindowOpened(request);
+  return target->engine_.get();
+}
+
+void TEWB::NewWindowOpened(const BrowserNewWindow& request) {
+  // A dialog-like window asked for no bars; a tab or window has them all.
+  // Each is reported even when unchanged, as the page's request states them all.
+  const bool bars = request.kind != bwkDialog;
+  toolBar_ = bars ? 1 : 0;
+  menuBar_ = statusBar_ = addressBar_ = bars;
+  resizable_ = true;
+  if (OnToolBar) OnToolBar(this, bars);
+  if (OnMenuBar) OnMenuBar(this, bars);
+  if (OnStatusBar) OnStatusBar(this, bars);
+  if (OnAddressBar) OnAddressBar(this, bars);
+  if (OnWindowSetResizable) OnWindowSetResizable(this, true);
+  if (request.geometry.right > request.geometry.left) GeometryChange(request.geometry);
+}
+
+void TEWB::GeometryChange(const RECT& geometry) {
+  Integer cx = geometry.right - geometry.left, cy = geometry.bottom - geometry.top;
+  if (OnClientToHostWindow) OnClientToHostWindow(this, cx, cy);
+  if (OnWindowSetLeft) OnWindowSetLeft(this, geometry.left);
+  if (OnWindowSetTop) OnWindowSetTop(this, geometry.top);
+  if (OnWindowSetWidth) OnWindowSetWidth(this, cx);
+  if (OnWindowSetHeight) OnWindowSetHeight(this, cy);
+}
+
+bool TEWB::WindowClosing() {
+  bool cancel = false;
+  if (OnWindowClosing) OnWindowClosing(this, false, cancel);
+  if (cancel) return false;
+  if (OnQuit) OnQuit(this);
+  return true;
+}
+
+WideString TEWB::DownloadTarget(const BrowserDownload& download) {
+  if (GetSilent()) return {};  // a silent browser asks nothing
+  TSaveDialog dialog(nullptr);
+  dialog.SetFileName(WideToAnsi(download.suggestedName));
+  if (!dialog.Execute()) return {};
+  return AnsiToWide(dialog.GetFileName());
 }
 
 void TEWB::DocumentCompleted(const WideString& url) {

@@ -24,6 +24,11 @@ const TEnumInfo kPopupMenus = TEnumInfo::Flags({"rcmDefault", "rcmImage", "rcmCo
                                                 "rcmAnchor", "rcmUnKnown", "rcmImageArt", "rcmImgDynSrc", "rcmDebug",
                                                 "rcmAll"});
 const TEnumInfo kDropHandling = TEnumInfo::Sequential({"ddtMS", "ddtMy", "ddtCustom", "ddtNo"});
+const TEnumInfo kScriptErrorActions = TEnumInfo::Sequential({"eaContinue", "eaCancel", "eaAskUser"});
+const TEnumInfo kPopupMenuItems = TEnumInfo::Flags(
+    {"rcsBack", "rcsForward", "rcsSavePageBkg", "rcsSetAsBkg", "rcsCopyBkg", "rcsSetAsDeskT", "rcsSelectAll", "rcsPaste",
+     "rcsCreateSC", "rcsAddToFav", "rcsEncoding", "rcsRefresh", "rcsViewSource", "rcsProperties", "rcsPrint",
+     "rcsOpenNWindow", "rcsOpenLink"});
 const TEnumInfo kUserAgentModes = TEnumInfo::Sequential({"uaDefault", "uaInternal", "uaRegistry"});
 
 }  // namespace
@@ -34,17 +39,43 @@ void RegisterWebViewClasses() {
   done = true;
   RegisterUiClasses();
   RegisterClass<TEWB>("TEWB")
+      .Property("Visible", &TEWB::GetVisible, &TEWB::SetVisible, true)
       .Property("Silent", &TEWB::GetSilent, &TEWB::SetSilent, false)
       .Property("RegisterAsDropTarget", &TEWB::GetRegisterAsDropTarget, &TEWB::SetRegisterAsDropTarget, true)
       .Event("OnStatusTextChange", &TEWB::OnStatusTextChange)
       .Event("OnProgressChange", &TEWB::OnProgressChange)
+      .Event("OnCommandStateChange", &TEWB::OnCommandStateChange)
       .Event("OnDownloadBegin", &TEWB::OnDownloadBegin)
       .Event("OnDownloadComplete", &TEWB::OnDownloadComplete)
       .Event("OnTitleChange", &TEWB::OnTitleChange)
+      .Event("OnPropertyChange", &TEWB::OnPropertyChange)
       .Event("OnBeforeNavigate2", &TEWB::OnBeforeNavigate2)
+      .Event("OnNewWindow2", &TEWB::OnNewWindow2)
       .Event("OnNavigateComplete2", &TEWB::OnNavigateComplete2)
       .Event("OnDocumentComplete", &TEWB::OnDocumentComplete)
-      .Event("OnNavigateError", &TEWB::OnNavigateError);
+      .Event("OnQuit", &TEWB::OnQuit)
+      .Event("OnVisible", &TEWB::OnVisible)
+      .Event("OnToolBar", &TEWB::OnToolBar)
+      .Event("OnMenuBar", &TEWB::OnMenuBar)
+      .Event("OnStatusBar", &TEWB::OnStatusBar)
+      .Event("OnFullScreen", &TEWB::OnFullScreen)
+      .Event("OnTheaterMode", &TEWB::OnTheaterMode)
+      .Event("OnAddressBar", &TEWB::OnAddressBar)
+      .Event("OnWindowSetResizable", &TEWB::OnWindowSetResizable)
+      .Event("OnWindowSetLeft", &TEWB::OnWindowSetLeft)
+      .Event("OnWindowSetTop", &TEWB::OnWindowSetTop)
+      .Event("OnWindowSetWidth", &TEWB::OnWindowSetWidth)
+      .Event("OnWindowSetHeight", &TEWB::OnWindowSetHeight)
+      .Event("OnWindowClosing", &TEWB::OnWindowClosing)
+      .Event("OnClientToHostWindow", &TEWB::OnClientToHostWindow)
+      .Event("OnSetSecureLockIcon", &TEWB::OnSetSecureLockIcon)
+      .Event("OnFileDownload", &TEWB::OnFileDownload)
+      .Event("OnNavigateError", &TEWB::OnNavigateError)
+      .Event("OnPrintTemplateInstantiation", &TEWB::OnPrintTemplateInstantiation)
+      .Event("OnPrintTemplateTeardown", &TEWB::OnPrintTemplateTeardown)
+      .Event("OnUpdatePageStatus", &TEWB::OnUpdatePageStatus)
+      .Event("OnPrivacyImpactedStateChange", &TEWB::OnPrivacyImpactedStateChange)
+      .Event("OnNewWindow3", &TEWB::OnNewWindow3);
   using C = TCustomEmbeddedWB;
   RegisterClass<C>("TCustomEmbeddedWB")
       .Set("UserInterfaceOptions", &C::GetUserInterfaceOptions, &C::SetUserInterfaceOptions, kUiOptions,
@@ -55,16 +86,69 @@ void RegisterWebViewClasses() {
       .Set("DisabledPopupMenus", &C::GetDisabledPopupMenus, &C::SetDisabledPopupMenus, kPopupMenus, 0)
       .Enum("DropHandlingType", &C::GetDropHandlingType, &C::SetDropHandlingType, kDropHandling, ddtMS)
       .Property("ZoomPercent", &C::GetZoomPercent, &C::SetZoomPercent, 100)
+      .Property("FloatingHosting", &C::GetFloatingHosting, &C::SetFloatingHosting, false)
+      .Property("HelpFile", &C::GetHelpFile, &C::SetHelpFile)
+      .Property("OptionKeyPath", static_cast<AnsiString (C::*)() const>(&C::GetOptionKeyPath), &C::SetOptionKeyPath)
+      .Property("OverrideOptionKeyPath", &C::GetOverrideOptionKeyPath, &C::SetOverrideOptionKeyPath, false)
+      .Enum("ScriptErrorAction", &C::GetScriptErrorAction, &C::SetScriptErrorAction, kScriptErrorActions, eaContinue)
       .Event("OnShowContextMenu", &C::OnShowContextMenu)
+      .Event("OnGetHostInfo", &C::OnGetHostInfo)
+      .Event("OnShowUI", &C::OnShowUI)
+      .Event("OnHideUI", &C::OnHideUI)
+      .Event("OnUpdateUI", &C::OnUpdateUI)
+      .Event("OnEnableModeless", &C::OnEnableModeless)
+      .Event("OnOnDocWindowActivate", &C::OnOnDocWindowActivate)
+      .Event("OnOnFrameWindowActivate", &C::OnOnFrameWindowActivate)
+      .Event("OnResizeBorder", &C::OnResizeBorder)
+      .Event("OnTranslateAccelerator", &C::OnTranslateAccelerator)
+      .Event("OnGetExternal", &C::OnGetExternal)
+      .Event("OnTranslateUrl", &C::OnTranslateUrl)
+      .Event("OnFilterDataObject", &C::OnFilterDataObject)
+      .Event("OnShowMessage", &C::OnShowMessage)
+      .Event("OnShowHelpRequest", &C::OnShowHelpRequest)
+      .Event("OnQueryService", &C::OnQueryService)
+      .Event("OnEvaluateNewWindow", &C::OnEvaluateNewWindow)
+      .Event("OnFileDownload", &C::OnFileDownload)
+      .Event("OnAllowFocusChange", &C::OnAllowFocusChange)
+      .Event("OnAuthenticate", &C::OnAuthenticate)
+      .Event("OnZoomPercentChange", &C::OnZoomPercentChange)
+      .Event("OnPopulateNSTable", &C::OnPopulateNSTable)
+      .Event("OnMove", &C::OnMove)
+      .Event("OnMoveBy", &C::OnMoveBy)
+      .Event("OnResize", &C::OnResize)
+      .Event("OnResizeBy", &C::OnResizeBy)
+      .Event("OnDragEnter", &C::OnDragEnter)
+      .Event("OnDragOver2", &C::OnDragOver2)
+      .Event("OnDropEvent", &C::OnDropEvent)
+      .Event("OnDragLeave", &C::OnDragLeave)
+      .Event("OnGetTypeInfoCount", &C::OnGetTypeInfoCount)
+      .Event("OnGetTypeInfo", &C::OnGetTypeInfo)
+      .Event("OnGetIDsOfNames", &C::OnGetIDsOfNames)
+      .Event("OnInvoke", &C::OnInvoke)
+      .Event("OnStop", &C::OnStop)
+      .Event("OnUnload", &C::OnUnload)
+      .Event("OnPreRefresh", &C::OnPreRefresh)
+      .Event("OnRefresh", &C::OnRefresh)
+      .Event("OnCommandExec", &C::OnCommandExec)
+      .Event("OnScriptError", &C::OnScriptError)
       .Event("OnMaskedCtrlChar", &C::OnMaskedCtrlChar)
-      .Event("OnZoomPercentChange", &C::OnZoomPercentChange);
+      .Event("OnFilterPopupMenu", &C::OnFilterPopupMenu)
+      .Event("OnGetDropTarget", &C::OnGetDropTarget);
   using E = TEmbeddedWB;
   RegisterClass<E>("TEmbeddedWB")
       .Strings("HTMLCode", &E::GetHTMLCode)
       .Property("UserAgent", &E::GetUserAgent, &E::SetUserAgent)
       .Enum("UserAgentMode", &E::GetUserAgentMode, &E::SetUserAgentMode, kUserAgentModes, uaDefault)
       .Property("EnableMessageHandler", &E::GetEnableMessageHandler, &E::SetEnableMessageHandler, true)
+      .Property("HostCSS", &E::GetHostCSS, &E::SetHostCSS)
+      .Property("HostNS", &E::GetHostNS, &E::SetHostNS)
+      .Set("DisabledPopupMenuItems", &E::GetDisabledPopupMenuItems, &E::SetDisabledPopupMenuItems, kPopupMenuItems, 0)
       .Event("OnBusyWait", &E::OnBusyWait)
       .Event("OnCloseQuery", &E::OnCloseQuery)
+      .Event("OnMessage", &E::OnMessage)
+      .Event("OnShowDialog", &E::OnShowDialog)
+      .Event("OnKeyDown", &E::OnKeyDown)
+      .Event("OnKeyUp", &E::OnKeyUp)
+      .Event("OnClick", &E::OnClick)
       .Event("OnHTMLCodeChange", &E::OnHTMLCodeChange);
 }
