@@ -38,14 +38,15 @@ std::vector<Integer> TABSAO::FindColumns(const AnsiString& tableName, const Ansi
       if (tableName.empty() || SameText(Columns[static_cast<std::size_t>(i)].TableName, tableName)) found.push_back(i);
     return found;
   }
+  std::vector<Integer> aliased;
   for (Integer i = 0; i < ColumnCount(); ++i) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
     if (!tableName.empty() && !SameText(c.TableName, tableName)) continue;
-    if (SameText(c.FieldName, fieldName) || SameText(c.ResolvedName, fieldName) ||
-        (!c.DisplayName.empty() && SameText(c.DisplayName, fieldName)))
-      found.push_back(i);
+    const bool named = SameText(c.FieldName, fieldName) || SameText(c.ResolvedName, fieldName);
+    if (named && !c.Own) found.push_back(i);
+    else if (named || (!c.DisplayName.empty() && SameText(c.DisplayName, fieldName))) aliased.push_back(i);
   }
-  return found;
+  return found.empty() ? aliased : found;
 }
 
 void TABSAO::GetColumnValue(Integer i, TABSVariant& value) {
@@ -113,6 +114,17 @@ void TABSAO::AddInputColumn(TABSAO* input, Integer index) {
   Columns.push_back(std::move(c));
 }
 
+AnsiString TABSAO::UnusedColumnName(const AnsiString& name) const {
+  auto taken = [this](const AnsiString& candidate) {
+    for (const TABSFieldLink& c : Columns)
+      if (SameText(c.ResolvedName, candidate)) return true;
+    return false;
+  };
+  AnsiString candidate = name;
+  for (Integer n = 1; taken(candidate); ++n) candidate += (n == 1 ? "_" : "") + std::to_string(n);
+  return candidate;
+}
+
 void TABSAO::MakeUniqueColumnNames() {
   std::unordered_set<AnsiString> taken;
   for (TABSFieldLink& c : Columns) {
@@ -132,10 +144,13 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
     if (item.IsExpression) {
       if (item.Expression->HasAggregate() && !IsGrouping()) continue;
       TABSFieldLink c;
-      c.ResolvedName = item.Alias.empty() ? GetUniqueName("Expr") : item.Alias;
-      c.FieldName = c.ResolvedName;
-      c.DisplayName = c.ResolvedName;
+      c.FieldName = item.Alias.empty() ? GetUniqueName("Expr") : item.Alias;
+      c.DisplayName = c.FieldName;
+      // The alias may be the name of another column (SELECT -A AS A): the result table
+      // and the operators above tell them apart by the resolved name.
+      c.ResolvedName = UnusedColumnName(c.FieldName);
       c.Computed = true;
+      c.Own = true;
       c.Aggregate = item.Expression->HasAggregate();
       c.Expression = item.Expression;
       c.Expression->BindOperators(this, nullptr, nullptr);

@@ -38,6 +38,7 @@ struct TABSFieldLink : TABSAOColumn {
   Integer SourceIndex = -1;                 // column index in the input, or field number
   bool Computed = false;                    // the value of Expression
   bool Aggregate = false;                   // Expression holds aggregate functions
+  bool Own = false;  // made by this operator's projection: its name is an alias, not an input's
   std::shared_ptr<TABSExpression> Expression;  // computed columns only
   Byte BlobCompressionAlgorithm = 0;
   Byte BlobCompressionMode = 0;
@@ -74,8 +75,10 @@ class TABSAO : public TObject {
   TABSAO& operator=(const TABSAO&) = delete;
 
   // ---- what expressions see ----
-  // Columns whose name (field, resolved or display name) is fieldName and, when tableName
-  // is not empty, whose qualifier is tableName.
+  // Columns named fieldName and, when tableName is not empty, qualified by tableName. The
+  // names the inputs (or the table) give the columns come first: only when none has the
+  // name are this operator's own names asked, the aliases of its projection (display
+  // names) and the columns it computed. So an alias never hides an input column.
   virtual std::vector<Integer> FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup);
   // REQUIRES 0 <= i < the column count.
   virtual const TABSAOColumn& GetColumn(Integer i) { return Columns[static_cast<std::size_t>(i)]; }
@@ -140,6 +143,8 @@ class TABSAO : public TObject {
   void AddInputColumn(TABSAO* input, Integer index);
   // Gives every column a name no earlier column has: X, X_1, X_12, X_123...
   void MakeUniqueColumnNames();
+  // name, or the first of name_1, name_12, ... that no column has as its resolved name.
+  AnsiString UnusedColumnName(const AnsiString& name) const;
   // Where the operator's condition is bound before rows are read.
   void BindCondition(TABSAO* outerOp, TABSCursor* outerCursor);
   // Sorts a cursor by the order lists (a fitting index, else a temporary one).
