@@ -74,6 +74,20 @@ void TABSAO::GetColumnValue(Integer i, TABSVariant& value) {
   throw EABSException(10309, "Invalid field link: table name = %s, FieldNo = %d", {c.TableName, i});
 }
 
+bool TABSAO::ColumnSource(Integer i, TABSCursor*& cursor, Integer& field) {
+  const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
+  if (c.Computed) return false;
+  if (c.SourceOperator != nullptr) {
+    if ((LeftRowNull && c.SourceOperator == LeftInput.get()) || (RightRowNull && c.SourceOperator == RightInput.get()))
+      return false;
+    return c.SourceOperator->ColumnSource(c.SourceIndex, cursor, field);
+  }
+  if (c.SourceCursor == nullptr) return false;
+  cursor = c.SourceCursor;
+  field = c.SourceIndex;
+  return true;
+}
+
 void TABSAO::AddCondition(std::unique_ptr<TABSExpression> condition) {
   if (!condition || condition->IsEmpty()) return;
   if (!Condition) Condition = std::move(condition);
@@ -257,10 +271,23 @@ TABSAdvancedDataType ResultType(TABSAdvancedDataType type) {
 void TABSAO::WriteRow(TABSLocalCursor& cursor) {
   TABSVariant value;
   cursor.InitRecordBuffer(cursor.CurrentRecord, false);
-  for (Integer i = 0; i < ColumnCount(); ++i) {
+  for (Integer i = 0; i < ColumnCount(); ++i) WriteColumn(i, cursor, i, value);
+}
+
+void TABSAO::WriteColumn(Integer i, TABSLocalCursor& cursor, Integer field, TABSVariant& value) {
+  if (IsBlobDataType(Columns[static_cast<std::size_t>(i)].BaseType)) {
+    TABSCursor* source = nullptr;
+    Integer from = -1;
+    if (ColumnSource(i, source, from)) {
+      CopyRecordField(*source, from, cursor, field, value);
+      return;
+    }
     GetColumnValue(i, value);
-    cursor.SetFieldValue(value, i, nullptr, true);
+    StoreFieldValue(cursor, field, value);
+    return;
   }
+  GetColumnValue(i, value);
+  cursor.SetFieldValue(value, field, nullptr, true);
 }
 
 std::string TABSAO::RowKey(TABSLocalCursor& cursor, std::size_t fields) const {
@@ -338,6 +365,9 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     std::memcpy(cursor.CurrentRecord, record, static_cast<std::size_t>(cursor.TableFieldDefs.GetRecordSize()));
     PostCursorRecord(cursor, true);
   };
+  std::vector<char> blobColumns(written.size());
+  for (std::size_t k = 0; k < written.size(); ++k)
+    blobColumns[k] = IsBlobDataType(Columns[static_cast<std::size_t>(written[k])].BaseType);
   std::unordered_set<std::string> seen;
   Int64 row = 0, written_rows = 0;
   TABSVariant value;
@@ -348,6 +378,10 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     if (Condition && !Condition->IsEmpty() && !Condition->EvaluateBoolean()) return true;
     cursor.InitRecordBuffer(cursor.CurrentRecord, false);
     for (std::size_t k = 0; k < written.size(); ++k) {
+      if (blobColumns[k]) {
+        WriteColumn(written[k], cursor, static_cast<Integer>(k), value);
+        continue;
+      }
       GetColumnValue(written[k], value);
       cursor.SetFieldValue(value, static_cast<Integer>(k), nullptr, true);
     }

@@ -84,6 +84,10 @@ class TABSAO : public TObject {
   virtual const TABSAOColumn& GetColumn(Integer i) { return Columns[static_cast<std::size_t>(i)]; }
   // Column i of the current row (null on a side of a join that has no row).
   virtual void GetColumnValue(Integer i, TABSVariant& value);
+  // The table cursor and physical field column i reads in the current row, following input
+  // columns; false for a computed column or a side of the row that is missing. A BLOB value
+  // is copied from there: its stored reference means nothing to another table.
+  virtual bool ColumnSource(Integer i, TABSCursor*& cursor, Integer& field);
   virtual TABSAO* GetLeft() { return LeftInput.get(); }
   virtual TABSAO* GetRight() { return RightInput.get(); }
   // A left, right or full outer join: nothing is pushed below it.
@@ -172,6 +176,8 @@ class TABSAO : public TObject {
   std::string RowKey(TABSLocalCursor& cursor, std::size_t fields) const;
   // Writes every column of the current row into the cursor's current record.
   void WriteRow(TABSLocalCursor& cursor);
+  // Writes column i of the current row into field (physical) of the cursor's current record.
+  void WriteColumn(Integer i, TABSLocalCursor& cursor, Integer field, TABSVariant& value);
 
  private:
   void Materialize(const TABSAOContext& context);

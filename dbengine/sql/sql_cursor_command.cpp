@@ -42,10 +42,7 @@ void CopyIntoTable(TABSCursor& source, TABSBaseSession& session, const AnsiStrin
   source.First();
   while (source.GetRecord(gmNext) == grOk) {
     target->InitRecordBuffer(target->CurrentRecord, false);
-    for (std::size_t i = 0; i < from.size(); ++i) {
-      source.GetFieldValue(value, from[i], true);
-      target->SetFieldValue(value, static_cast<Integer>(i), nullptr, true);
-    }
+    for (std::size_t i = 0; i < from.size(); ++i) CopyRecordField(source, from[i], *target, static_cast<Integer>(i), value);
     PostCursorRecord(*target, true);
   }
 }

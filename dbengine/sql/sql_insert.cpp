@@ -6,11 +6,11 @@
 #include "dbengine/sql/table_cursor.h"
 #include "dbengine/sql/table_locks.h"
 
-void AssignValueToField(const TABSVariant* value, TABSCursor& cursor, Integer fieldNo) {
+void AssignValueToField(const TABSVariant* value, TABSLocalCursor& cursor, Integer fieldNo) {
   if (value == nullptr) throw EABSException(30359, "Value is Null");
   TABSVariant copy;
   copy.Assign(*value);
-  cursor.SetFieldValue(copy, fieldNo, nullptr, true);
+  StoreFieldValue(cursor, fieldNo, copy);
 }
 
 Integer FieldNumberByName(const TABSCursor& cursor, const AnsiString& name) {
@@ -164,8 +164,14 @@ void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnl
     while (source.GetRecord(gmNext) == grOk) {
       target->InitRecordBuffer(target->CurrentRecord, true);
       for (Integer i = 0; i < source.FieldDefs.Count(); ++i) {
+        const Integer from = source.FieldDefs.GetFieldDef(i)->FieldNo, to = fieldFor(static_cast<std::size_t>(i));
+        const TABSFieldDef* f = source.TableFieldDefs.GetFieldDef(from);
+        if (f->IsBlob() && target->TableFieldDefs.GetFieldDef(to)->IsBlob()) {
+          CopyRecordField(source, from, *target, to, value);
+          continue;
+        }
         source.GetFieldValue(value, i, false);
-        AssignValueToField(&value, *target, fieldFor(static_cast<std::size_t>(i)));
+        AssignValueToField(&value, *target, to);
       }
       PostCursorRecord(*target, true);
       ++RowsAffected;
