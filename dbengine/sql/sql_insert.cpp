@@ -160,18 +160,26 @@ void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnl
   if (batch) target->BeginBatch();
   try {
     TABSVariant value;
+    // Per source field: the target field, and whether a BLOB goes into a BLOB (copied in the
+    // target's store).
+    std::vector<Integer> to;
+    std::vector<char> blobToBlob;
+    for (Integer i = 0; i < source.FieldDefs.Count(); ++i) {
+      to.push_back(fieldFor(static_cast<std::size_t>(i)));
+      blobToBlob.push_back(source.FieldDefs.GetFieldDef(i)->IsBlob() &&
+                           target->TableFieldDefs.GetFieldDef(to.back())->IsBlob());
+    }
     source.First();
     while (source.GetRecord(gmNext) == grOk) {
       target->InitRecordBuffer(target->CurrentRecord, true);
       for (Integer i = 0; i < source.FieldDefs.Count(); ++i) {
-        const Integer from = source.FieldDefs.GetFieldDef(i)->FieldNo, to = fieldFor(static_cast<std::size_t>(i));
-        const TABSFieldDef* f = source.TableFieldDefs.GetFieldDef(from);
-        if (f->IsBlob() && target->TableFieldDefs.GetFieldDef(to)->IsBlob()) {
-          CopyRecordField(source, from, *target, to, value);
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (blobToBlob[k]) {
+          CopyRecordField(source, source.FieldDefs.GetFieldDef(i)->FieldNo, *target, to[k], value);
           continue;
         }
         source.GetFieldValue(value, i, false);
-        AssignValueToField(&value, *target, to);
+        AssignValueToField(&value, *target, to[k]);
       }
       PostCursorRecord(*target, true);
       ++RowsAffected;
