@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/table_locks.h"
+#include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/tests/storage_test_support.h"
 #include "dbengine/storage/tests/stub_cursor.h"
 #include "platform/rtl/clock.h"
@@ -235,6 +237,64 @@ TEST_F(TwoConnections, AnIndexChangeNeedsTheTableToItself) {
   Release(1);
   holder_.reset();
   EXPECT_NO_THROW(other.AddIndex("IX_B", "B", {}));
+}
+
+// A clock whose pauses take no time and whose first pause runs what the test gives it.
+class TFirstPauseClock final : public Clock {
+ public:
+  Cardinal TickCount() override { return now; }
+  Int64 PerformanceCounter() override { return now; }
+  Int64 PerformanceFrequency() override { return 1000; }
+  void Sleep(Cardinal ms) override {
+    now += ms;
+    if (AtFirstPause) std::exchange(AtFirstPause, nullptr)();
+  }
+  SystemTime LocalTime() override { return {}; }
+  Cardinal now = 0;
+  std::function<void()> AtFirstPause;
+};
+
+// Read locks that cannot be given back, because another connection holds the table's locks
+// file to itself: after reading (20227), and when an attempt to lock all tables fails part-way
+// (20226).
+TEST_F(TwoConnections, ReadLocksThatCannotBeGivenBackRaise) {
+  ASSERT_EQ(Run("LOCKA", "CREATE TABLE U (A INTEGER)"), 0);
+  auto open = [](const char* database, const char* name) {
+    auto table = std::make_unique<TABSTable>(nullptr);
+    table->SetDatabaseName(database);
+    table->SetTableName(name);
+    table->Open();
+    return table;
+  };
+  auto t = open("LOCKB", "T"), u = open("LOCKB", "U"), heldT = open("LOCKA", "T"), heldU = open("LOCKA", "U");
+  TABSTableLocksFile* locksOfT =
+      dynamic_cast<TABSDiskTableData&>(*static_cast<TABSLocalCursor*>(heldT->Cursor())->TableData).LocksFile();
+  ASSERT_NE(locksOfT, nullptr);
+  auto codeOf = [](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const EABSException& e) {
+      return e.NativeError;
+    }
+    return 0;
+  };
+
+  ASSERT_TRUE(LockForReading({t->Cursor()}));
+  ASSERT_TRUE(locksOfT->LockFile());
+  EXPECT_EQ(codeOf([&] { UnlockAfterReading({t->Cursor()}); }), 20227);
+  ASSERT_TRUE(locksOfT->UnlockFile());
+  EXPECT_EQ(codeOf([&] { UnlockAfterReading({t->Cursor()}); }), 0);
+
+  // T is had, U is not; while the reader pauses, the locks file of T is taken from it.
+  ASSERT_TRUE(heldU->Cursor()->LockTable(4, 1, 0, false));
+  auto owned = std::make_unique<TFirstPauseClock>();
+  owned->AtFirstPause = [&] { ASSERT_TRUE(locksOfT->LockFile()); };
+  InstallClock(std::move(owned));
+  EXPECT_EQ(codeOf([&] { LockForReading({t->Cursor(), u->Cursor()}); }), 20226);
+  ASSERT_TRUE(locksOfT->UnlockFile());
+  ASSERT_TRUE(heldU->Cursor()->UnlockTable(4, false));
+  EXPECT_TRUE(LockForReading({t->Cursor(), u->Cursor()}));
+  UnlockAfterReading({t->Cursor(), u->Cursor()});
 }
 
 }  // namespace
