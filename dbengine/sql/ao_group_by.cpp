@@ -47,7 +47,8 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
   // that computed select items before grouping still offers the columns of its own input,
   // which GROUP BY and the aggregates name. Each keeps the input's resolved name, unique
   // there, so that a select item turned into a reference to a computed column finds it
-  // beside a column of the same name.
+  // beside a column of the same name, and a column shown under an alias is still found by
+  // its field's name.
   for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) {
     AddInputColumn(LeftInput.get(), i);
     Columns.back().ResolvedName = LeftInput->Column(i).ResolvedName;

@@ -312,6 +312,15 @@ TEST(QueryDifferential, AliasesNamedLikeColumns) {
            {"SELECT A AS X, -B AS B FROM T GROUP BY A, B", false},
            {"SELECT A, SUM(B) AS B FROM T GROUP BY A", false},
            {"SELECT A, COUNT(*) AS A FROM T GROUP BY A", false},
+           // A derived table shows its columns under its aliases only.
+           {"SELECT B FROM (SELECT A AS B, B AS C FROM T) Q", false},
+           {"SELECT Q.B, Q.C FROM (SELECT A AS B, B AS C FROM T) Q WHERE Q.B > 0", false},
+           {"SELECT B, COUNT(*) FROM (SELECT A AS B, B AS C FROM T) Q GROUP BY B", false},
+           {"SELECT A FROM (SELECT -A AS A FROM T) Q", false},
+           {"SELECT Q.A, Q.B FROM (SELECT -A AS A, A AS B FROM T) Q WHERE Q.A < 0", false},
+           {"SELECT C, COUNT(*) FROM (SELECT B AS C, A AS B FROM T) Q GROUP BY C", false},
+           {"SELECT X.A AS B, Y.B FROM T X, T Y WHERE X.A = Y.A", false},
+           {"SELECT A AS B FROM T UNION SELECT B FROM T", false},
        }) {
     std::string error;
     Rows mine = OurRows(ours, q.Sql, error);
