@@ -136,17 +136,18 @@ void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnl
   if (!select_) {
     for (auto& row : rows_) {
       target->InitRecordBuffer(target->CurrentRecord, true);
-      for (std::size_t j = 0; j < row.size(); ++j) {
-        const TABSVariant* value = row[j]->Evaluate(true);
-        if (value == nullptr) {
-          const Integer field = fieldFor(j);
-          throw EABSException(30356, "Parameter Value undefined (FieldName='%s', Type='%s')",
-                              {target->TableFieldDefs.GetFieldDef(field)->Name,
-                               GetAdvancedDataTypeName(target->TableFieldDefs.GetFieldDef(field)->AdvancedType)});
+      FillAndPost(*target, true, [&] {
+        for (std::size_t j = 0; j < row.size(); ++j) {
+          const TABSVariant* value = row[j]->Evaluate(true);
+          if (value == nullptr) {
+            const Integer field = fieldFor(j);
+            throw EABSException(30356, "Parameter Value undefined (FieldName='%s', Type='%s')",
+                                {target->TableFieldDefs.GetFieldDef(field)->Name,
+                                 GetAdvancedDataTypeName(target->TableFieldDefs.GetFieldDef(field)->AdvancedType)});
+          }
+          AssignValueToField(value, *target, fieldFor(j));
         }
-        AssignValueToField(value, *target, fieldFor(j));
-      }
-      PostCursorRecord(*target, true);
+      });
       ++RowsAffected;
     }
     return;
@@ -172,16 +173,17 @@ void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnl
     source.First();
     while (source.GetRecord(gmNext) == grOk) {
       target->InitRecordBuffer(target->CurrentRecord, true);
-      for (Integer i = 0; i < source.FieldDefs.Count(); ++i) {
-        const std::size_t k = static_cast<std::size_t>(i);
-        if (blobToBlob[k]) {
-          CopyRecordField(source, source.FieldDefs.GetFieldDef(i)->FieldNo, *target, to[k], value);
-          continue;
+      FillAndPost(*target, true, [&] {
+        for (Integer i = 0; i < source.FieldDefs.Count(); ++i) {
+          const std::size_t k = static_cast<std::size_t>(i);
+          if (blobToBlob[k]) {
+            CopyRecordField(source, source.FieldDefs.GetFieldDef(i)->FieldNo, *target, to[k], value);
+            continue;
+          }
+          source.GetFieldValue(value, i, false);
+          AssignValueToField(&value, *target, to[k]);
         }
-        source.GetFieldValue(value, i, false);
-        AssignValueToField(&value, *target, to[k]);
-      }
-      PostCursorRecord(*target, true);
+      });
       ++RowsAffected;
     }
   } catch (...) {

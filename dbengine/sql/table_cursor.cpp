@@ -72,6 +72,20 @@ void PostCursorRecord(TABSLocalCursor& cursor, bool inserting) {
   if (cursor.LastResult != lrOk) RaiseOutcome(cursor);
 }
 
+void FillAndPost(TABSLocalCursor& cursor, bool inserting, const std::function<void()>& fill) {
+  try {
+    fill();
+    PostCursorRecord(cursor, inserting);
+  } catch (...) {
+    try {
+      cursor.CancelRecord(inserting);
+    } catch (...) {
+      // The first failure is the one reported.
+    }
+    throw;
+  }
+}
+
 void DeleteCursorRecord(TABSLocalCursor& cursor) {
   cursor.DeleteRecord();
   if (cursor.LastResult != lrOk) RaiseOutcome(cursor);

@@ -3,6 +3,7 @@
 // they live is decided in one place.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "dbengine/sql/local_cursor.h"
@@ -31,6 +32,9 @@ std::unique_ptr<TABSTableCursor> CreateTableCursor(TABSBaseSession& session, con
 // Posts the cursor's current record (an insert or an edit); a refused record raises the
 // error the refusal carried (its native code kept), or 20228 with the outcome code.
 void PostCursorRecord(TABSLocalCursor& cursor, bool inserting);
+// Runs fill on the current record and posts it; when either fails, the record is cancelled
+// first (BLOB values written for it go with it) and the failure passes on.
+void FillAndPost(TABSLocalCursor& cursor, bool inserting, const std::function<void()>& fill);
 // Deletes the current record; a refusal raises as PostCursorRecord does.
 void DeleteCursorRecord(TABSLocalCursor& cursor);
 // Writes size bytes as the value of BLOB field (physical number) of the cursor's current

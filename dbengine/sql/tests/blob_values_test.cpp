@@ -143,6 +143,16 @@ TEST_P(TBlobValues, StatementsThatCopyRowsCopyBlobValues) {
   for (const char* table : {"L2", "L3", "L4"}) Exec(AnsiString("DROP TABLE ") + table);
 }
 
+// A record refused at posting takes the BLOB value written for it along: the table keeps
+// nothing of it, and the next record is stored whole.
+TEST_P(TBlobValues, ARefusedInsertLeavesNoBlobBehind) {
+  Exec("CREATE TABLE R (Id INTEGER NOT NULL, Body BLOB)");
+  EXPECT_THROW(Exec("insert into R (Body) values ('refused')"), EABSException);
+  Exec("insert into R (Id, Body) values (1, 'kept')");
+  EXPECT_EQ(Select("SELECT Id, Body FROM R", false), "1|kept");
+  Exec("DROP TABLE R");
+}
+
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, TBlobValues, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "File" : "Memory"; });
 
