@@ -271,7 +271,10 @@ TABSAdvancedDataType ResultType(TABSAdvancedDataType type) {
 void TABSAO::WriteRow(TABSLocalCursor& cursor) {
   TABSVariant value;
   cursor.InitRecordBuffer(cursor.CurrentRecord, false);
-  for (Integer i = 0; i < ColumnCount(); ++i) WriteColumn(i, cursor, i, value);
+  for (Integer i = 0; i < ColumnCount(); ++i) {
+    GetColumnValue(i, value);
+    cursor.SetFieldValue(value, i, nullptr, true);
+  }
 }
 
 void TABSAO::WriteColumn(Integer i, TABSLocalCursor& cursor, Integer field, TABSVariant& value) {

@@ -174,9 +174,11 @@ class TABSAO : public TObject {
   // The bytes of the first fields of the cursor's current record (spare bytes of texts
   // cleared first): equal rows, nulls included, give equal keys.
   std::string RowKey(TABSLocalCursor& cursor, std::size_t fields) const;
-  // Writes every column of the current row into the cursor's current record.
+  // Writes every column of the current row into the cursor's current record, as a key: a
+  // BLOB column writes its reference, and the record is never posted.
   void WriteRow(TABSLocalCursor& cursor);
-  // Writes column i of the current row into field (physical) of the cursor's current record.
+  // Writes column i of the current row into field (physical) of the cursor's current record,
+  // a BLOB column's value into the cursor's BLOB store.
   void WriteColumn(Integer i, TABSLocalCursor& cursor, Integer field, TABSVariant& value);
 
  private:

@@ -102,7 +102,6 @@ void DropTableQuietly(TABSLocalCursor& cursor) {
 bool TableExists(TABSBaseSession& session, const AnsiString& tableName) { return session.TableExists(tableName); }
 
 void WriteBlobField(TABSLocalCursor& cursor, Integer field, const void* data, Integer size) {
-  if (cursor.TableData == nullptr) throw EABSException(10110, "Nil pointer occured");
   TABSTableData& table = *cursor.TableData;
   table.Lock();
   try {

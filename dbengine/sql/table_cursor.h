@@ -39,6 +39,7 @@ void FillAndPost(TABSLocalCursor& cursor, bool inserting, const std::function<vo
 void DeleteCursorRecord(TABSLocalCursor& cursor);
 // Writes size bytes as the value of BLOB field (physical number) of the cursor's current
 // record: the bytes go to the table's BLOB store, the record keeps its reference to them.
+// REQUIRES the cursor is open.
 void WriteBlobField(TABSLocalCursor& cursor, Integer field, const void* data, Integer size);
 // Stores a value in field (physical number) of the current record. A BLOB field takes the
 // value's bytes: a BLOB value's own, a text's characters (wide ones for a wide memo), any

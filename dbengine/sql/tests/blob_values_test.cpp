@@ -92,9 +92,16 @@ TEST_P(TBlobValues, TextsInsertedIntoBlobFieldsAreTheirBytes) {
   Exec("insert into L (Id, Body, Note) values (2, 'ab', 'memo text')");
   Exec("insert into L (Id) values (3)");
   Exec("update L set Body = 'changed' where Id = 2");
-  const std::string rows = "1|qqqqqqqq|null;2|changed|memo text;3|null|null";
+  Exec("update L set Note = Body, Body = Body where Id = 1");
+  const std::string rows = "1|qqqqqqqq|qqqqqqqq;2|changed|memo text;3|null|null";
   EXPECT_EQ(Scan(), rows);
   EXPECT_EQ(Select("SELECT Id, Body, Note FROM L ORDER BY Id", false), rows);
+  // A condition reads BLOB and memo values without changing them.
+  for (bool live : {false, true}) {
+    EXPECT_EQ(Select("SELECT Id FROM L WHERE Note = 'memo text'", live), "2") << "live " << live;
+    EXPECT_EQ(Select("SELECT Id FROM L WHERE Body = 'changed'", live), "2") << "live " << live;
+  }
+  EXPECT_EQ(Scan(), rows);
 }
 
 TEST_P(TBlobValues, BlobsWrittenByTheTableComponentReadThroughSelect) {
