@@ -43,7 +43,16 @@ void AppendKeyColumn(std::string& key, const TABSVariant& value) {
 
 TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& groupBy, const TABSFields& selectItems)
     : TABSAO(std::move(input), nullptr) {
-  for (Integer i : LeftInput->OutputColumns()) AddInputColumn(LeftInput.get(), i);
+  // One column per input column, the ones the input's projection leaves out too: an input
+  // that computed select items before grouping still offers the columns of its own input,
+  // which GROUP BY and the aggregates name. Each keeps the input's resolved name, unique
+  // there, so that a select item turned into a reference to a computed column finds it
+  // beside a column of the same name, and a column shown under an alias is still found by
+  // its field's name.
+  for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) {
+    AddInputColumn(LeftInput.get(), i);
+    Columns.back().ResolvedName = LeftInput->Column(i).ResolvedName;
+  }
   AnsiString inputNames;
   for (std::size_t i = 0; i < groupBy.size(); ++i) {
     const TABSSelectListItem& g = groupBy[i];
@@ -60,7 +69,10 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
       throw EABSException(20245,
                           "Invalid field for 'GROUP BY.' Table name = '%s', FieldName = '%s', i = %d, FieldExists = %d",
                           {g.TableName, g.FieldName, static_cast<Integer>(i), 0});
-    groupColumns_.push_back(found[0]);
+    // Every column of the name groups: an input column and a column computed under its
+    // name before grouping (SELECT -A AS A ... GROUP BY A) both.
+    for (Integer f : found)
+      if (std::find(groupColumns_.begin(), groupColumns_.end(), f) == groupColumns_.end()) groupColumns_.push_back(f);
     groupFieldNames_ += (i ? ";" : "") + g.FieldName;
   }
   if (groupColumns_.empty()) return;

@@ -63,6 +63,12 @@ void TABSAOUnion::GetColumnValue(Integer i, TABSVariant& value) {
   else RightInput->GetColumnValue(r, value);
 }
 
+bool TABSAOUnion::ColumnSource(Integer i, TABSCursor*& cursor, Integer& field) {
+  if (Materialized) return TABSAO::ColumnSource(i, cursor, field);
+  const auto [l, r] = pairs_[static_cast<std::size_t>(i)];
+  return fromLeft_ ? LeftInput->ColumnSource(l, cursor, field) : RightInput->ColumnSource(r, cursor, field);
+}
+
 void TABSAOUnion::ProduceRows(const std::function<bool()>& emit) {
   TABSAO& left = *LeftInput;
   TABSAO& right = *RightInput;

@@ -18,6 +18,7 @@ class TABSAOUnion : public TABSAO {
 
   // The paired column of the input that supplies the current row.
   void GetColumnValue(Integer i, TABSVariant& value) override;
+  bool ColumnSource(Integer i, TABSCursor*& cursor, Integer& field) override;
 
  protected:
   void ProduceRows(const std::function<bool()>& emit) override;

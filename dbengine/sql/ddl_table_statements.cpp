@@ -553,8 +553,7 @@ void TABSDDLAlterTable::Restructure() {
           if (SameText(name, newNames_[k])) name = oldNames_[k];
         const TABSFieldDef* from = old->TableFieldDefs.FindByName(name);
         if (from == nullptr) continue;
-        old->GetFieldValue(value, from->FieldNo, true);
-        fresh->SetFieldValue(value, i, nullptr, true);
+        CopyRecordField(*old, from->FieldNo, *fresh, i, value);
       }
       PostCursorRecord(*fresh, true);
     }

@@ -7,10 +7,12 @@
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/expr_subquery_node.h"
+#include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/relational_operator.h"
 #include "dbengine/foundation/decimal_round.h"
 #include "dbengine/sql/sql_lexer.h"
 #include "dbengine/storage/cursor.h"
+#include "dbengine/storage/local_blob_stream.h"
 #include "platform/rtl/gbk.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strings.h"
@@ -84,15 +86,28 @@ TABSVariant* TABSExprNodeField::GetValue() {
     case btMemo:
     case btWideMemo:
     case btBlob: {
-      TABSStream* stream = Cursor != nullptr ? Cursor->OpenBlob(false, false, true, 0, FieldNo) : nullptr;
-      if (stream == nullptr) {
+      // The value is read, never opened for writing (which would start it empty), from the
+      // record the field is bound to, through the table (FieldNo is a physical number).
+      auto* local = dynamic_cast<TABSLocalCursor*>(Cursor);
+      if (local == nullptr || local->TableData == nullptr) {
         Value->SetNull();
         break;
       }
-      AnsiString bytes(static_cast<std::size_t>(stream->GetSize()), '\0');
-      stream->Seek(Int64{0}, soBeginning);
-      stream->Read(bytes.data(), static_cast<Integer>(bytes.size()));
-      Cursor->CloseBlob(FieldNo);
+      AnsiString bytes;
+      Byte* const own = local->CurrentRecord;
+      local->CurrentRecord = RecordBuffer;
+      try {
+        std::unique_ptr<TABSStream> stream(local->TableData->OpenBlob(local, abmRead, FieldNo));
+        if (stream) {
+          bytes.resize(static_cast<std::size_t>(stream->GetSize()));
+          stream->Seek(Int64{0}, soBeginning);
+          if (!bytes.empty()) stream->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+        }
+      } catch (...) {
+        local->CurrentRecord = own;
+        throw;
+      }
+      local->CurrentRecord = own;
       if (BaseType == btWideMemo) {
         WideString w(bytes.size() / 2, u'\0');
         std::memcpy(w.data(), bytes.data(), w.size() * 2);

@@ -12,6 +12,7 @@
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/scan_analysis.h"
 #include "dbengine/sql/scan_search_condition.h"
+#include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/strings.h"
@@ -298,6 +299,20 @@ void TABSLocalCursor::LockTableData() {
 void TABSLocalCursor::UnlockTableData() {
   if (TableData == nullptr) throw EABSException(10261, kNilPointer);
   TableData->Unlock();
+}
+
+bool TABSLocalCursor::LockTable(Integer lockType, Integer attempts, Integer delayMs, bool) {
+  if (TableData == nullptr) throw EABSException(20221, "Pointer is nil");
+  auto* disk = dynamic_cast<TABSDiskTableData*>(TableData);
+  if (disk == nullptr) return true;
+  return disk->LockTable(SessionId(), static_cast<TABSTableLockType>(lockType), delayMs, attempts);
+}
+
+bool TABSLocalCursor::UnlockTable(Integer lockType, bool ignoreIfNotHeld) {
+  if (TableData == nullptr) throw EABSException(20222, "Pointer is nil");
+  auto* disk = dynamic_cast<TABSDiskTableData*>(TableData);
+  if (disk == nullptr) return true;
+  return disk->UnlockTable(SessionId(), static_cast<TABSTableLockType>(lockType), ignoreIfNotHeld);
 }
 
 void TABSLocalCursor::RenameField(const AnsiString& oldName, const AnsiString& newName) {

@@ -26,8 +26,14 @@ class TABSLocalCursor : public TABSCursor {
   void Close() override;
   void LockTableData() override;
   void UnlockTableData() override;
-  bool LockTable(Integer, Integer, Integer, bool) override { return true; }
-  bool UnlockTable(Integer, bool) override { return true; }
+  // The table lock of the type for the cursor's session: a table of a multi-user database
+  // file tries attempts times, pausing between half and all of delayMs; every other table
+  // (single-user, in memory, temporary) grants it at once. 20221 "Pointer is nil" while the
+  // cursor is not attached.
+  bool LockTable(Integer lockType, Integer attempts, Integer delayMs, bool compatible) override;
+  // Releases it; a lock not held is refused (20202) unless ignoreIfNotHeld. 20222 "Pointer is
+  // nil" while the cursor is not attached.
+  bool UnlockTable(Integer lockType, bool ignoreIfNotHeld) override;
   void RenameField(const AnsiString& oldName, const AnsiString& newName) override;
   TABSIndexDefs* GetIndexDefs() override;
   void AddIndex(TABSIndexDef& indexDef) override;

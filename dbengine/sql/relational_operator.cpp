@@ -38,14 +38,15 @@ std::vector<Integer> TABSAO::FindColumns(const AnsiString& tableName, const Ansi
       if (tableName.empty() || SameText(Columns[static_cast<std::size_t>(i)].TableName, tableName)) found.push_back(i);
     return found;
   }
+  std::vector<Integer> aliased;
   for (Integer i = 0; i < ColumnCount(); ++i) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
     if (!tableName.empty() && !SameText(c.TableName, tableName)) continue;
-    if (SameText(c.FieldName, fieldName) || SameText(c.ResolvedName, fieldName) ||
-        (!c.DisplayName.empty() && SameText(c.DisplayName, fieldName)))
-      found.push_back(i);
+    const bool named = SameText(c.FieldName, fieldName) || SameText(c.ResolvedName, fieldName);
+    if (named && !c.Own) found.push_back(i);
+    else if (named || (!c.DisplayName.empty() && SameText(c.DisplayName, fieldName))) aliased.push_back(i);
   }
-  return found;
+  return found.empty() ? aliased : found;
 }
 
 void TABSAO::GetColumnValue(Integer i, TABSVariant& value) {
@@ -71,6 +72,20 @@ void TABSAO::GetColumnValue(Integer i, TABSVariant& value) {
     return;
   }
   throw EABSException(10309, "Invalid field link: table name = %s, FieldNo = %d", {c.TableName, i});
+}
+
+bool TABSAO::ColumnSource(Integer i, TABSCursor*& cursor, Integer& field) {
+  const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
+  if (c.Computed) return false;
+  if (c.SourceOperator != nullptr) {
+    if ((LeftRowNull && c.SourceOperator == LeftInput.get()) || (RightRowNull && c.SourceOperator == RightInput.get()))
+      return false;
+    return c.SourceOperator->ColumnSource(c.SourceIndex, cursor, field);
+  }
+  if (c.SourceCursor == nullptr) return false;
+  cursor = c.SourceCursor;
+  field = c.SourceIndex;
+  return true;
 }
 
 void TABSAO::AddCondition(std::unique_ptr<TABSExpression> condition) {
@@ -113,6 +128,17 @@ void TABSAO::AddInputColumn(TABSAO* input, Integer index) {
   Columns.push_back(std::move(c));
 }
 
+AnsiString TABSAO::UnusedColumnName(const AnsiString& name) const {
+  auto taken = [this](const AnsiString& candidate) {
+    for (const TABSFieldLink& c : Columns)
+      if (SameText(c.ResolvedName, candidate)) return true;
+    return false;
+  };
+  AnsiString candidate = name;
+  for (Integer n = 1; taken(candidate); ++n) candidate += (n == 1 ? "_" : "") + std::to_string(n);
+  return candidate;
+}
+
 void TABSAO::MakeUniqueColumnNames() {
   std::unordered_set<AnsiString> taken;
   for (TABSFieldLink& c : Columns) {
@@ -132,10 +158,13 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
     if (item.IsExpression) {
       if (item.Expression->HasAggregate() && !IsGrouping()) continue;
       TABSFieldLink c;
-      c.ResolvedName = item.Alias.empty() ? GetUniqueName("Expr") : item.Alias;
-      c.FieldName = c.ResolvedName;
-      c.DisplayName = c.ResolvedName;
+      c.FieldName = item.Alias.empty() ? GetUniqueName("Expr") : item.Alias;
+      c.DisplayName = c.FieldName;
+      // The alias may be the name of another column (SELECT -A AS A): the result table
+      // and the operators above tell them apart by the resolved name.
+      c.ResolvedName = UnusedColumnName(c.FieldName);
       c.Computed = true;
+      c.Own = true;
       c.Aggregate = item.Expression->HasAggregate();
       c.Expression = item.Expression;
       c.Expression->BindOperators(this, nullptr, nullptr);
@@ -248,6 +277,22 @@ void TABSAO::WriteRow(TABSLocalCursor& cursor) {
   }
 }
 
+void TABSAO::WriteColumn(Integer i, TABSLocalCursor& cursor, Integer field, TABSVariant& value) {
+  if (IsBlobDataType(Columns[static_cast<std::size_t>(i)].BaseType)) {
+    TABSCursor* source = nullptr;
+    Integer from = -1;
+    if (ColumnSource(i, source, from)) {
+      CopyRecordField(*source, from, cursor, field, value);
+      return;
+    }
+    GetColumnValue(i, value);
+    StoreFieldValue(cursor, field, value);
+    return;
+  }
+  GetColumnValue(i, value);
+  cursor.SetFieldValue(value, field, nullptr, true);
+}
+
 std::string TABSAO::RowKey(TABSLocalCursor& cursor, std::size_t fields) const {
   cursor.ClearSpareFieldBytes(cursor.CurrentRecord);
   std::string key;
@@ -323,6 +368,9 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     std::memcpy(cursor.CurrentRecord, record, static_cast<std::size_t>(cursor.TableFieldDefs.GetRecordSize()));
     PostCursorRecord(cursor, true);
   };
+  std::vector<char> blobColumns(written.size());
+  for (std::size_t k = 0; k < written.size(); ++k)
+    blobColumns[k] = IsBlobDataType(Columns[static_cast<std::size_t>(written[k])].BaseType);
   std::unordered_set<std::string> seen;
   Int64 row = 0, written_rows = 0;
   TABSVariant value;
@@ -333,6 +381,10 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     if (Condition && !Condition->IsEmpty() && !Condition->EvaluateBoolean()) return true;
     cursor.InitRecordBuffer(cursor.CurrentRecord, false);
     for (std::size_t k = 0; k < written.size(); ++k) {
+      if (blobColumns[k]) {
+        WriteColumn(written[k], cursor, static_cast<Integer>(k), value);
+        continue;
+      }
       GetColumnValue(written[k], value);
       cursor.SetFieldValue(value, static_cast<Integer>(k), nullptr, true);
     }

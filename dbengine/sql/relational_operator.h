@@ -38,6 +38,7 @@ struct TABSFieldLink : TABSAOColumn {
   Integer SourceIndex = -1;                 // column index in the input, or field number
   bool Computed = false;                    // the value of Expression
   bool Aggregate = false;                   // Expression holds aggregate functions
+  bool Own = false;  // made by this operator's projection: its name is an alias, not an input's
   std::shared_ptr<TABSExpression> Expression;  // computed columns only
   Byte BlobCompressionAlgorithm = 0;
   Byte BlobCompressionMode = 0;
@@ -74,13 +75,19 @@ class TABSAO : public TObject {
   TABSAO& operator=(const TABSAO&) = delete;
 
   // ---- what expressions see ----
-  // Columns whose name (field, resolved or display name) is fieldName and, when tableName
-  // is not empty, whose qualifier is tableName.
+  // Columns named fieldName and, when tableName is not empty, qualified by tableName. The
+  // names the inputs (or the table) give the columns come first: only when none has the
+  // name are this operator's own names asked, the aliases of its projection (display
+  // names) and the columns it computed. So an alias never hides an input column.
   virtual std::vector<Integer> FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup);
   // REQUIRES 0 <= i < the column count.
   virtual const TABSAOColumn& GetColumn(Integer i) { return Columns[static_cast<std::size_t>(i)]; }
   // Column i of the current row (null on a side of a join that has no row).
   virtual void GetColumnValue(Integer i, TABSVariant& value);
+  // The table cursor and physical field column i reads in the current row, following input
+  // columns; false for a computed column or a side of the row that is missing. A BLOB value
+  // is copied from there: its stored reference means nothing to another table.
+  virtual bool ColumnSource(Integer i, TABSCursor*& cursor, Integer& field);
   virtual TABSAO* GetLeft() { return LeftInput.get(); }
   virtual TABSAO* GetRight() { return RightInput.get(); }
   // A left, right or full outer join: nothing is pushed below it.
@@ -140,6 +147,8 @@ class TABSAO : public TObject {
   void AddInputColumn(TABSAO* input, Integer index);
   // Gives every column a name no earlier column has: X, X_1, X_12, X_123...
   void MakeUniqueColumnNames();
+  // name, or the first of name_1, name_12, ... that no column has as its resolved name.
+  AnsiString UnusedColumnName(const AnsiString& name) const;
   // Where the operator's condition is bound before rows are read.
   void BindCondition(TABSAO* outerOp, TABSCursor* outerCursor);
   // Sorts a cursor by the order lists (a fitting index, else a temporary one).
@@ -165,8 +174,12 @@ class TABSAO : public TObject {
   // The bytes of the first fields of the cursor's current record (spare bytes of texts
   // cleared first): equal rows, nulls included, give equal keys.
   std::string RowKey(TABSLocalCursor& cursor, std::size_t fields) const;
-  // Writes every column of the current row into the cursor's current record.
+  // Writes every column of the current row into the cursor's current record, as a key: a
+  // BLOB column writes its reference, and the record is never posted.
   void WriteRow(TABSLocalCursor& cursor);
+  // Writes column i of the current row into field (physical) of the cursor's current record,
+  // a BLOB column's value into the cursor's BLOB store.
+  void WriteColumn(Integer i, TABSLocalCursor& cursor, Integer field, TABSVariant& value);
 
  private:
   void Materialize(const TABSAOContext& context);

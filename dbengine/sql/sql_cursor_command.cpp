@@ -42,10 +42,7 @@ void CopyIntoTable(TABSCursor& source, TABSBaseSession& session, const AnsiStrin
   source.First();
   while (source.GetRecord(gmNext) == grOk) {
     target->InitRecordBuffer(target->CurrentRecord, false);
-    for (std::size_t i = 0; i < from.size(); ++i) {
-      source.GetFieldValue(value, from[i], true);
-      target->SetFieldValue(value, static_cast<Integer>(i), nullptr, true);
-    }
+    for (std::size_t i = 0; i < from.size(); ++i) CopyRecordField(source, from[i], *target, static_cast<Integer>(i), value);
     PostCursorRecord(*target, true);
   }
 }
@@ -96,16 +93,25 @@ void TABSSQLCursorCommand::ApplyOrderBy(TABSAO& op) {
         throw EABSException(20243, "Invalid field number in ORDER BY clause: %d", {static_cast<Integer>(position)});
       column = outputs[static_cast<std::size_t>(position - 1)];
     } else {
-      const std::vector<Integer> found = op.FindColumns(sort.TableName, sort.FieldName, true);
-      if (found.empty()) throw EABSException(30195, "Column '%s' from ORDER BY clause not found", {sort.FieldName});
-      // A column the operator outputs wins over others of the same name.
+      // ORDER BY sorts what the query shows: a result column shown under the name wins (an
+      // alias over a column of the same name), then a column the operator outputs, then any.
       const std::vector<Integer> outputs = op.OutputColumns();
-      column = found[0];
-      for (Integer f : found)
-        if (std::find(outputs.begin(), outputs.end(), f) != outputs.end()) {
-          column = f;
-          break;
-        }
+      if (sort.TableName.empty())
+        for (Integer o : outputs)
+          if (SameText(op.Column(o).DisplayName, sort.FieldName)) {
+            column = o;
+            break;
+          }
+      if (column < 0) {
+        const std::vector<Integer> found = op.FindColumns(sort.TableName, sort.FieldName, true);
+        if (found.empty()) throw EABSException(30195, "Column '%s' from ORDER BY clause not found", {sort.FieldName});
+        column = found[0];
+        for (Integer f : found)
+          if (std::find(outputs.begin(), outputs.end(), f) != outputs.end()) {
+            column = f;
+            break;
+          }
+      }
     }
     const AnsiString name = op.Column(column).ResolvedName;
     names += (names.empty() ? "" : ";") + name;

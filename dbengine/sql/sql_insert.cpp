@@ -6,11 +6,11 @@
 #include "dbengine/sql/table_cursor.h"
 #include "dbengine/sql/table_locks.h"
 
-void AssignValueToField(const TABSVariant* value, TABSCursor& cursor, Integer fieldNo) {
+void AssignValueToField(const TABSVariant* value, TABSLocalCursor& cursor, Integer fieldNo) {
   if (value == nullptr) throw EABSException(30359, "Value is Null");
   TABSVariant copy;
   copy.Assign(*value);
-  cursor.SetFieldValue(copy, fieldNo, nullptr, true);
+  StoreFieldValue(cursor, fieldNo, copy);
 }
 
 Integer FieldNumberByName(const TABSCursor& cursor, const AnsiString& name) {
@@ -136,17 +136,18 @@ void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnl
   if (!select_) {
     for (auto& row : rows_) {
       target->InitRecordBuffer(target->CurrentRecord, true);
-      for (std::size_t j = 0; j < row.size(); ++j) {
-        const TABSVariant* value = row[j]->Evaluate(true);
-        if (value == nullptr) {
-          const Integer field = fieldFor(j);
-          throw EABSException(30356, "Parameter Value undefined (FieldName='%s', Type='%s')",
-                              {target->TableFieldDefs.GetFieldDef(field)->Name,
-                               GetAdvancedDataTypeName(target->TableFieldDefs.GetFieldDef(field)->AdvancedType)});
+      FillAndPost(*target, true, [&] {
+        for (std::size_t j = 0; j < row.size(); ++j) {
+          const TABSVariant* value = row[j]->Evaluate(true);
+          if (value == nullptr) {
+            const Integer field = fieldFor(j);
+            throw EABSException(30356, "Parameter Value undefined (FieldName='%s', Type='%s')",
+                                {target->TableFieldDefs.GetFieldDef(field)->Name,
+                                 GetAdvancedDataTypeName(target->TableFieldDefs.GetFieldDef(field)->AdvancedType)});
+          }
+          AssignValueToField(value, *target, fieldFor(j));
         }
-        AssignValueToField(value, *target, fieldFor(j));
-      }
-      PostCursorRecord(*target, true);
+      });
       ++RowsAffected;
     }
     return;
@@ -160,14 +161,29 @@ void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnl
   if (batch) target->BeginBatch();
   try {
     TABSVariant value;
+    // Per source field: the target field, and whether a BLOB goes into a BLOB (copied in the
+    // target's store).
+    std::vector<Integer> to;
+    std::vector<char> blobToBlob;
+    for (Integer i = 0; i < source.FieldDefs.Count(); ++i) {
+      to.push_back(fieldFor(static_cast<std::size_t>(i)));
+      blobToBlob.push_back(source.FieldDefs.GetFieldDef(i)->IsBlob() &&
+                           target->TableFieldDefs.GetFieldDef(to.back())->IsBlob());
+    }
     source.First();
     while (source.GetRecord(gmNext) == grOk) {
       target->InitRecordBuffer(target->CurrentRecord, true);
-      for (Integer i = 0; i < source.FieldDefs.Count(); ++i) {
-        source.GetFieldValue(value, i, false);
-        AssignValueToField(&value, *target, fieldFor(static_cast<std::size_t>(i)));
-      }
-      PostCursorRecord(*target, true);
+      FillAndPost(*target, true, [&] {
+        for (Integer i = 0; i < source.FieldDefs.Count(); ++i) {
+          const std::size_t k = static_cast<std::size_t>(i);
+          if (blobToBlob[k]) {
+            CopyRecordField(source, source.FieldDefs.GetFieldDef(i)->FieldNo, *target, to[k], value);
+            continue;
+          }
+          source.GetFieldValue(value, i, false);
+          AssignValueToField(&value, *target, to[k]);
+        }
+      });
       ++RowsAffected;
     }
   } catch (...) {

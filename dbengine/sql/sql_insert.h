@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dbengine/sql/expression.h"
+#include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/sql_command.h"
 
 class TABSSQLSelect;
@@ -29,8 +30,8 @@ class TABSSQLInsert : public TABSSQLCommand {
   std::unique_ptr<TABSSQLSelect> select_;
 };
 
-// Stores value into field fieldNo (physical) of the cursor's current record: 30359 "Value is
-// Null" without a value object.
-void AssignValueToField(const TABSVariant* value, TABSCursor& cursor, Integer fieldNo);
+// Stores value into field fieldNo (physical) of the cursor's current record, a BLOB field's
+// through the table's BLOB store: 30359 "Value is Null" without a value object.
+void AssignValueToField(const TABSVariant* value, TABSLocalCursor& cursor, Integer fieldNo);
 // The physical number of the field named name: 30259 "Field '%s' not found".
 Integer FieldNumberByName(const TABSCursor& cursor, const AnsiString& name);

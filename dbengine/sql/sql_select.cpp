@@ -31,6 +31,16 @@ void TakeEquiJoins(TABSExpression* condition, TABSAO& left, TABSAO& right, TABSF
   }
 }
 
+// Every column the operator outputs is the first one found under the name it is shown by.
+bool ShowsItsOwnNames(TABSAO& op) {
+  for (Integer o : op.OutputColumns()) {
+    const TABSFieldLink& c = op.Column(o);
+    const std::vector<Integer> found = op.FindColumns("", c.DisplayName.empty() ? c.FieldName : c.DisplayName, false);
+    if (found.empty() || found[0] != o) return false;
+  }
+  return true;
+}
+
 // Adds a plain field item for each field the expression reads that the list does not
 // name yet: a projection made before grouping must keep what the aggregates, WHERE and
 // HAVING still read.
@@ -379,6 +389,10 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
     }
     case TABSTableReference::rkDerived: {
       std::unique_ptr<TABSAO> op = reference.Derived->BuildOperatorTree(true, allowUnapplied, outerOp, outerCursor);
+      // The derived table shows its columns under the names its select list gives them. When
+      // such a name finds another of its columns first (an alias that is the name of another
+      // field), it is read through a table expression, whose columns have the shown names.
+      if (!ShowsItsOwnNames(*op)) op = std::make_unique<TABSAOTableExpr>(std::move(op));
       if (!reference.Alias.empty()) op->SetQualifier(reference.Alias);
       if (!reference.Derived->IsSelfContained()) dependent_ = true;
       return op;

@@ -157,8 +157,9 @@ void TABSSQLUpdate::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
       // The record as read: the post tells a change by another session from ours by it.
       old.assign(target->CurrentRecord, target->CurrentRecord + target->RecordBufferSize);
       target->OldRecord = old.data();
-      for (std::size_t i = 0; i < columns_.size(); ++i) AssignValueToField(&computed[i], *target, fields[i]);
-      PostCursorRecord(*target, false);
+      FillAndPost(*target, false, [&] {
+        for (std::size_t i = 0; i < columns_.size(); ++i) AssignValueToField(&computed[i], *target, fields[i]);
+      });
       target->OldRecord = nullptr;
       ++RowsAffected;
     }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/abs_stream.h"
+#include "dbengine/storage/local_blob_stream.h"
 
 TABSTableCursor::~TABSTableCursor() {
   try {
@@ -70,6 +72,20 @@ void PostCursorRecord(TABSLocalCursor& cursor, bool inserting) {
   if (cursor.LastResult != lrOk) RaiseOutcome(cursor);
 }
 
+void FillAndPost(TABSLocalCursor& cursor, bool inserting, const std::function<void()>& fill) {
+  try {
+    fill();
+    PostCursorRecord(cursor, inserting);
+  } catch (...) {
+    try {
+      cursor.CancelRecord(inserting);
+    } catch (...) {
+      // The first failure is the one reported.
+    }
+    throw;
+  }
+}
+
 void DeleteCursorRecord(TABSLocalCursor& cursor) {
   cursor.DeleteRecord();
   if (cursor.LastResult != lrOk) RaiseOutcome(cursor);
@@ -84,3 +100,50 @@ void DropTableQuietly(TABSLocalCursor& cursor) {
 }
 
 bool TableExists(TABSBaseSession& session, const AnsiString& tableName) { return session.TableExists(tableName); }
+
+void WriteBlobField(TABSLocalCursor& cursor, Integer field, const void* data, Integer size) {
+  TABSTableData& table = *cursor.TableData;
+  table.Lock();
+  try {
+    std::unique_ptr<TABSStream> out(table.OpenBlob(&cursor, abmWrite, field));
+    if (size > 0) out->WriteBuffer(data, size);
+    out->Modified = true;
+    table.CloseBlob(&cursor, field, out.get());
+  } catch (...) {
+    table.Unlock();
+    throw;
+  }
+  table.Unlock();
+}
+
+void StoreFieldValue(TABSLocalCursor& cursor, Integer field, TABSVariant& value) {
+  const TABSFieldDef* f = cursor.TableFieldDefs.GetFieldDef(field);
+  if (value.IsNull() || f == nullptr || !f->IsBlob()) {
+    cursor.SetFieldValue(value, field, nullptr, true);
+    return;
+  }
+  if (value.IsBlob()) {
+    WriteBlobField(cursor, field, value.GetDataBuffer(), value.GetDataSize());
+  } else if (f->BaseType == btWideMemo) {
+    const WideString text = value.GetAsWideString();
+    WriteBlobField(cursor, field, text.data(), static_cast<Integer>(text.size() * sizeof(char16_t)));
+  } else {
+    const AnsiString text = value.GetAsString();
+    WriteBlobField(cursor, field, text.data(), static_cast<Integer>(text.size()));
+  }
+}
+
+void CopyRecordField(TABSCursor& source, Integer from, TABSLocalCursor& dest, Integer to, TABSVariant& value) {
+  const TABSFieldDef* f = source.TableFieldDefs.GetFieldDef(from);
+  const TABSFieldDef* g = dest.TableFieldDefs.GetFieldDef(to);
+  if (f != nullptr && f->IsBlob() && g != nullptr && g->IsBlob()) {
+    // The copy names the destination's field by its visible number.
+    for (Integer i = 0; i < dest.FieldDefs.Count(); ++i)
+      if (dest.FieldDefs.GetFieldDef(i)->FieldNo == to) {
+        source.CopyField(from, true, &dest, i);
+        return;
+      }
+  }
+  source.GetFieldValue(value, from, true);
+  dest.SetFieldValue(value, to, nullptr, true);
+}

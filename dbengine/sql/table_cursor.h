@@ -3,6 +3,7 @@
 // they live is decided in one place.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "dbengine/sql/local_cursor.h"
@@ -31,8 +32,23 @@ std::unique_ptr<TABSTableCursor> CreateTableCursor(TABSBaseSession& session, con
 // Posts the cursor's current record (an insert or an edit); a refused record raises the
 // error the refusal carried (its native code kept), or 20228 with the outcome code.
 void PostCursorRecord(TABSLocalCursor& cursor, bool inserting);
+// Runs fill on the current record and posts it; when either fails, the record is cancelled
+// first (BLOB values written for it go with it) and the failure passes on.
+void FillAndPost(TABSLocalCursor& cursor, bool inserting, const std::function<void()>& fill);
 // Deletes the current record; a refusal raises as PostCursorRecord does.
 void DeleteCursorRecord(TABSLocalCursor& cursor);
+// Writes size bytes as the value of BLOB field (physical number) of the cursor's current
+// record: the bytes go to the table's BLOB store, the record keeps its reference to them.
+// REQUIRES the cursor is open.
+void WriteBlobField(TABSLocalCursor& cursor, Integer field, const void* data, Integer size);
+// Stores a value in field (physical number) of the current record. A BLOB field takes the
+// value's bytes: a BLOB value's own, a text's characters (wide ones for a wide memo), any
+// other value's text. REQUIRES value is not null for a BLOB field.
+void StoreFieldValue(TABSLocalCursor& cursor, Integer field, TABSVariant& value);
+// Copies field from (physical) of the source's current record into field to (physical) of
+// the destination's: a BLOB field's value is copied into the destination's BLOB store,
+// never its reference (which means nothing to another table). value is scratch.
+void CopyRecordField(TABSCursor& source, Integer from, TABSLocalCursor& dest, Integer to, TABSVariant& value);
 // Closes the cursor and deletes its table; failures are ignored (used on the way out).
 void DropTableQuietly(TABSLocalCursor& cursor);
 // The session's table name exists.

@@ -42,6 +42,9 @@ class TABSDiskTableData : public TABSTableData {
   // nil" while the table is closed.
   void RefreshMetadata(Integer session);
   Integer GetTableId() const { return tableId_; }
+  // The table's locks file while the table is open (nullptr otherwise): its bytes carry the
+  // table and record locks that the sessions of every process hold.
+  TABSTableLocksFile* LocksFile() const { return locksFile_.get(); }
   TABSDiskRecordManager& Records() const { return static_cast<TABSDiskRecordManager&>(*RecordManager); }
 
   void CreateRecordManager() override;

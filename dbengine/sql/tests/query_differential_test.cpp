@@ -269,3 +269,67 @@ TEST(QueryDifferential, AgreesWithSQLite) {
 }
 
 }  // namespace
+
+// Select-list aliases that share a name with a column of the table, in grouped and plain
+// queries: a name means the table's column first and an alias only when no column has it
+// (in the select list, in GROUP BY and in aggregates), and an alias of a computed column
+// that GROUP BY names is computed before grouping. Results compared with SQLite as
+// multisets, or in order under ORDER BY.
+TEST(QueryDifferential, AliasesNamedLikeColumns) {
+  TSQLDatabase ours;
+  TSQLite peer;
+  for (const char* sql : {"CREATE TABLE T (A INTEGER, B INTEGER)",
+                          "INSERT INTO T (A, B) VALUES (1, 2), (1, 3), (2, 2), (-1, 5), (NULL, 2), (3, NULL)"}) {
+    ASSERT_EQ(ours.Run(sql), "-") << ours.lastMessage;
+    peer.Exec(sql);
+  }
+  struct Query {
+    const char* Sql;
+    bool Ordered;
+  };
+  for (const Query& q : std::initializer_list<Query>{
+           {"SELECT A AS B, B FROM T", false},
+           {"SELECT A AS B, B * 10 FROM T", false},
+           {"SELECT A AS B, B, B + A FROM T", false},
+           {"SELECT B AS A, A AS B FROM T", false},
+           {"SELECT -A AS A FROM T", false},
+           {"SELECT -A AS A, A FROM T", false},
+           {"SELECT -A AS A FROM T GROUP BY A", false},
+           {"SELECT 62 AS A FROM T GROUP BY B, A", false},
+           {"SELECT 62 AS A, B FROM T GROUP BY B, A", false},
+           {"SELECT -A AS A, COUNT(*) FROM T GROUP BY A", false},
+           {"SELECT -A AS A, SUM(A), COUNT(B) FROM T GROUP BY A", false},
+           {"SELECT -A AS A FROM T GROUP BY A ORDER BY A", true},
+           {"SELECT -A AS A FROM T ORDER BY A", true},
+           {"SELECT -A AS A, A FROM T ORDER BY A DESC", true},
+           {"SELECT A AS B, B FROM T ORDER BY B, 2", true},
+           {"SELECT A AS X, B FROM T ORDER BY X DESC, B", true},
+           {"SELECT -A AS A, COUNT(*) FROM T WHERE B > 2 GROUP BY A", false},
+           {"SELECT -B AS B, MAX(A) FROM T GROUP BY B HAVING MAX(A) > 0", false},
+           {"SELECT A + 1 AS X, COUNT(*) FROM T GROUP BY X", false},
+           {"SELECT A AS K, SUM(B) FROM T GROUP BY K", false},
+           {"SELECT B AS A, A FROM T GROUP BY A, B", false},
+           {"SELECT A AS X, -B AS B FROM T GROUP BY A, B", false},
+           {"SELECT A, SUM(B) AS B FROM T GROUP BY A", false},
+           {"SELECT A, COUNT(*) AS A FROM T GROUP BY A", false},
+           // A derived table shows its columns under its aliases only.
+           {"SELECT B FROM (SELECT A AS B, B AS C FROM T) Q", false},
+           {"SELECT Q.B, Q.C FROM (SELECT A AS B, B AS C FROM T) Q WHERE Q.B > 0", false},
+           {"SELECT B, COUNT(*) FROM (SELECT A AS B, B AS C FROM T) Q GROUP BY B", false},
+           {"SELECT A FROM (SELECT -A AS A FROM T) Q", false},
+           {"SELECT Q.A, Q.B FROM (SELECT -A AS A, A AS B FROM T) Q WHERE Q.A < 0", false},
+           {"SELECT C, COUNT(*) FROM (SELECT B AS C, A AS B FROM T) Q GROUP BY C", false},
+           {"SELECT X.A AS B, Y.B FROM T X, T Y WHERE X.A = Y.A", false},
+           {"SELECT A AS B FROM T UNION SELECT B FROM T", false},
+       }) {
+    std::string error;
+    Rows mine = OurRows(ours, q.Sql, error);
+    Rows theirs = peer.Query(q.Sql);
+    EXPECT_EQ(error, "") << q.Sql;
+    if (!q.Ordered) {
+      std::sort(mine.begin(), mine.end());
+      std::sort(theirs.begin(), theirs.end());
+    }
+    EXPECT_EQ(mine, theirs) << q.Sql;
+  }
+}

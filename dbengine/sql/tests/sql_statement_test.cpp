@@ -331,3 +331,27 @@ TEST(SQLStatements, ColumnNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// An alias named like a column of the table, where this engine's answer is its own: GROUP BY
+// takes every column of the name (the table's and the computed one), a select-list field
+// must be grouped, and a live result shows the table's fields under their aliases.
+TEST(SQLStatements, AliasesNamedLikeColumns) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE V (A INTEGER, B INTEGER); "
+                   "INSERT INTO V (A, B) VALUES (1, 2), (1, 3), (2, 2), (-1, 5)"),
+            "-");
+  RunCases(db, {
+                   // Grouped by B and by A * 2: four groups, the rows of B = 2 in two.
+                   {"SELECT A * 2 AS B, COUNT(*) FROM V GROUP BY B ORDER BY 1", "-2|1;2|1;2|1;4|1"},
+                   // GROUP BY B names the table's B, so the field A is not grouped.
+                   {"SELECT A AS B, COUNT(*) FROM V GROUP BY B", "error 10342"},
+                   {"SELECT A AS B, B FROM V WHERE A = 2", "2|2"},
+                   {"SELECT -A AS A, A FROM V WHERE B = 5", "1|-1"},
+               });
+  db.processor->RequestLive = true;
+  EXPECT_EQ(db.Run("SELECT A AS B, B FROM V"), "1|2;1|3;2|2;-1|5");
+}
+
+}  // namespace

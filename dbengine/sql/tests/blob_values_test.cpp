@@ -1,0 +1,166 @@
+// BLOB values on the roads between SQL and the table component, in a database file and in
+// memory: a text an INSERT gives a BLOB field becomes the field's bytes; a BLOB the table
+// component wrote reads back through a SELECT, in a live result and in a copied one.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/abs_database.h"
+#include "dbengine/sql/abs_query.h"
+#include "dbengine/sql/abs_table.h"
+#include "platform/data/field.h"
+
+namespace {
+
+// A database file in a fresh directory, or the in-memory database.
+class TBlobValues : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (OnFile()) {
+      std::string tmpl = (std::filesystem::temp_directory_path() / "vorlix-blobs-XXXXXX").string();
+      dir_ = mkdtemp(tmpl.data());
+      db_ = std::make_unique<TABSDatabase>(nullptr);
+      db_->SetDatabaseFileName(dir_ + "/blobs.abs");
+      db_->SetDatabaseName("BLOBS");
+      db_->CreateDatabase();
+      db_->Open();
+    }
+    Exec("CREATE TABLE L (Id INTEGER, Body BLOB, Note MEMO)");
+  }
+  void TearDown() override {
+    try {
+      Exec("DROP TABLE L");
+    } catch (const EABSException&) {
+    }
+    db_.reset();
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  bool OnFile() const { return GetParam(); }
+  const char* DatabaseName() const { return OnFile() ? "BLOBS" : "MEMORY"; }
+  std::unique_ptr<TABSQuery> Query(const AnsiString& sql, bool live) {
+    auto query = std::make_unique<TABSQuery>(nullptr);
+    query->SetDatabaseName(DatabaseName());
+    query->SetRequestLive(live);
+    query->GetSQL()->SetText(sql);
+    return query;
+  }
+  void Exec(const AnsiString& sql) { Query(sql, false)->ExecSQL(); }
+  // The rows "id|body|note;…" of a SELECT, or "error N".
+  std::string Select(const AnsiString& sql, bool live) {
+    try {
+      auto query = Query(sql, live);
+      query->Open();
+      std::string out;
+      for (query->First(); !query->Eof(); query->Next()) {
+        if (!out.empty()) out += ";";
+        for (Integer i = 0; i < query->FieldCount(); ++i) {
+          TField* f = query->Fields()->Fields(i);
+          out += (i ? "|" : "") + (f->IsNull() ? std::string("null") : f->GetAsString());
+        }
+      }
+      return out;
+    } catch (const EABSException& e) {
+      return "error " + std::to_string(e.NativeError);
+    }
+  }
+  // The same rows read by scanning the table component.
+  std::string Scan() {
+    TABSTable table(nullptr);
+    table.SetDatabaseName(DatabaseName());
+    table.SetTableName("L");
+    table.Open();
+    std::string out;
+    for (table.First(); !table.Eof(); table.Next()) {
+      if (!out.empty()) out += ";";
+      for (const char* name : {"Id", "Body", "Note"}) {
+        TField* f = table.FieldByName(name);
+        out += (out.empty() || out.back() == ';' ? "" : "|") + (f->IsNull() ? std::string("null") : f->GetAsString());
+      }
+    }
+    return out;
+  }
+
+  std::string dir_;
+  std::unique_ptr<TABSDatabase> db_;
+};
+
+TEST_P(TBlobValues, TextsInsertedIntoBlobFieldsAreTheirBytes) {
+  Exec("insert into L (Id, Body) values (1,'qqqqqqqq')");
+  Exec("insert into L (Id, Body, Note) values (2, 'ab', 'memo text')");
+  Exec("insert into L (Id) values (3)");
+  Exec("update L set Body = 'changed' where Id = 2");
+  Exec("update L set Note = Body, Body = Body where Id = 1");
+  const std::string rows = "1|qqqqqqqq|qqqqqqqq;2|changed|memo text;3|null|null";
+  EXPECT_EQ(Scan(), rows);
+  EXPECT_EQ(Select("SELECT Id, Body, Note FROM L ORDER BY Id", false), rows);
+  // A condition reads BLOB and memo values without changing them.
+  for (bool live : {false, true}) {
+    EXPECT_EQ(Select("SELECT Id FROM L WHERE Note = 'memo text'", live), "2") << "live " << live;
+    EXPECT_EQ(Select("SELECT Id FROM L WHERE Body = 'changed'", live), "2") << "live " << live;
+  }
+  EXPECT_EQ(Scan(), rows);
+}
+
+TEST_P(TBlobValues, BlobsWrittenByTheTableComponentReadThroughSelect) {
+  {
+    TABSTable table(nullptr);
+    table.SetDatabaseName(DatabaseName());
+    table.SetTableName("L");
+    table.Open();
+    const std::string big(70000, 'z');
+    for (Integer id = 1; id <= 3; ++id) {
+      table.Append();
+      table.FieldByName("Id")->SetAsInteger(id);
+      if (id != 2) table.FieldByName("Body")->SetAsString(id == 1 ? std::string("short") : big);
+      table.FieldByName("Note")->SetAsString("note " + std::to_string(id));
+      table.Post();
+    }
+  }
+  const std::string rows = "1|short|note 1;2|null|note 2;3|" + std::string(70000, 'z') + "|note 3";
+  EXPECT_EQ(Scan(), rows);
+  for (bool live : {false, true}) {
+    EXPECT_EQ(Select("SELECT Id, Body, Note FROM L", live), rows) << "live " << live;
+    EXPECT_EQ(Select("SELECT * FROM L WHERE Id > 0 ORDER BY Id", live), rows) << "live " << live;
+    EXPECT_EQ(Select("SELECT Id, Body, Note FROM L WHERE Id = 1", live), "1|short|note 1") << "live " << live;
+  }
+  EXPECT_EQ(Select("SELECT Id + 0 AS I, Body, Note FROM L ORDER BY Id DESC", false).substr(0, 14), "3|" + std::string(12, 'z'));
+}
+
+// Statements that copy rows into another table copy the BLOB values, not their references.
+TEST_P(TBlobValues, StatementsThatCopyRowsCopyBlobValues) {
+  Exec("insert into L (Id, Body, Note) values (1, 'first', 'n1')");
+  Exec("insert into L (Id, Note) values (2, 'n2')");
+  Exec("CREATE TABLE L2 (Id INTEGER, Body BLOB, Note MEMO)");
+  Exec("INSERT INTO L2 SELECT Id, Body, Note FROM L");
+  Exec("INSERT INTO L2 (Id, Body, Note) SELECT Id + 10, Body, Note FROM L WHERE Id = 1");
+  Exec("SELECT * INTO L3 FROM L");
+  Exec("SELECT Id, Body INTO L4 FROM L WHERE Id = 1 ORDER BY Id");
+  Exec("ALTER TABLE L ADD (X INTEGER)");
+  EXPECT_EQ(Select("SELECT Id, Body, Note FROM L2 ORDER BY Id", false), "1|first|n1;2|null|n2;11|first|n1");
+  EXPECT_EQ(Select("SELECT Id, Body, Note FROM L3 ORDER BY Id", false), "1|first|n1;2|null|n2");
+  EXPECT_EQ(Select("SELECT Id, Body FROM L4", false), "1|first");
+  EXPECT_EQ(Select("SELECT Id, Body, Note, X FROM L ORDER BY Id", false), "1|first|n1|null;2|null|n2|null");
+  EXPECT_EQ(Select("SELECT Id, Body FROM L UNION ALL SELECT Id, Body FROM L2 ORDER BY 1", false),
+            "1|first;1|first;2|null;2|null;11|first");
+  EXPECT_EQ(Select("SELECT L.Id, L2.Body FROM L LEFT JOIN L2 ON L.Id = L2.Id - 10 ORDER BY 1", false),
+            "1|first;2|null");
+  for (const char* table : {"L2", "L3", "L4"}) Exec(AnsiString("DROP TABLE ") + table);
+}
+
+// A record refused at posting takes the BLOB value written for it along: the table keeps
+// nothing of it, and the next record is stored whole.
+TEST_P(TBlobValues, ARefusedInsertLeavesNoBlobBehind) {
+  Exec("CREATE TABLE R (Id INTEGER NOT NULL, Body BLOB)");
+  EXPECT_THROW(Exec("insert into R (Body) values ('refused')"), EABSException);
+  Exec("insert into R (Id, Body) values (1, 'kept')");
+  EXPECT_EQ(Select("SELECT Id, Body FROM R", false), "1|kept");
+  Exec("DROP TABLE R");
+}
+
+INSTANTIATE_TEST_SUITE_P(FileAndMemory, TBlobValues, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "File" : "Memory"; });
+
+}  // namespace
