@@ -65,10 +65,12 @@ HWND MainWindow() {
   return nullptr;
 }
 
-TEWBMouseHook*& MouseHookInstance() {
-  static TEWBMouseHook* instance = nullptr;
+std::unique_ptr<TEWBMouseHook>& MouseHookSlot() {
+  static std::unique_ptr<TEWBMouseHook> instance;
   return instance;
 }
+
+TEWBMouseHook* MouseHookInstance() { return MouseHookSlot().get(); }
 
 std::unique_ptr<TEWBFocusControl>& FocusControlInstance() {
   static std::unique_ptr<TEWBFocusControl> instance;
@@ -146,14 +148,13 @@ TEWBMouseHook::TEWBMouseHook() {
 TEWBMouseHook::~TEWBMouseHook() {
   // Unhooked before the object goes: the hook procedure is bound to it.
   if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
-  if (MouseHookInstance() == this) MouseHookInstance() = nullptr;
 }
 
 TEWBMouseHook* TEWBMouseHook::Acquire() {
-  TEWBMouseHook*& instance = MouseHookInstance();
-  if (instance == nullptr) instance = new TEWBMouseHook();  // freed by the last Release
-  ++instance->users_;
-  return instance;
+  std::unique_ptr<TEWBMouseHook>& slot = MouseHookSlot();
+  if (slot == nullptr) slot.reset(new TEWBMouseHook());  // the constructor is private; freed by the last Release
+  ++slot->users_;
+  return slot.get();
 }
 
 void TEWBMouseHook::Release(TEwbControl* user) {
@@ -164,7 +165,7 @@ void TEWBMouseHook::Release(TEwbControl* user) {
     instance->handler_ = nullptr;
     instance->handlerOwner_ = nullptr;
   }
-  if (--instance->users_ <= 0) delete instance;
+  if (--instance->users_ <= 0) MouseHookSlot().reset();
 }
 
 TEWBMouseHook* TEWBMouseHook::Instance() { return MouseHookInstance(); }
