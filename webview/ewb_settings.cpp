@@ -235,7 +235,9 @@ bool ApplyProxyAtLoad(bool autoLoadProxy, const AnsiString& address, Integer por
   const bool set = !userName.empty()
                        ? SetProxyServerWithLogin(userAgent, address, userName, port, password)
                        : SetProxyServer(userAgent, address + ":" + std::to_string(port), bypass);
-  WebViewModule().proxySet = set;
+  // A later control whose proxy fails must not make the module forget an earlier one that
+  // is still set: the module's end removes it.
+  if (set) WebViewModule().proxySet = true;
   return set;
 }
 

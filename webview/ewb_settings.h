@@ -92,8 +92,8 @@ class TUserAgentSetting {
 // ---- What a browser control does at load ----
 // With autoLoadProxy: the proxy of every page from the control's proxy settings (with a
 // user name, SetProxyServerWithLogin, else SetProxyServer with "address:port" and
-// bypass). The result is kept as the module's proxy-set flag, which the module's end
-// undoes. Without autoLoadProxy: nothing, False.
+// bypass). Success sets the module's proxy-set flag (a later failure does not clear it),
+// which the module's end undoes. Without autoLoadProxy: nothing, False.
 bool ApplyProxyAtLoad(bool autoLoadProxy, const AnsiString& address, Integer port, const AnsiString& userName,
                       const AnsiString& password, const AnsiString& userAgent, const AnsiString& bypass);
 // With disableSounds: SetNavigationSounds(true) and the module's sounds-disabled flag,

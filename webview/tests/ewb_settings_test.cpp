@@ -129,6 +129,11 @@ TEST_F(EwbSettingsTest, LoadAppliesProxyAndSoundsAndTheModuleEndUndoesThem) {
   EXPECT_TRUE(ApplyProxyAtLoad(true, "p", 82, "u", "pw", "agent", ""));
   EXPECT_EQ(services->proxies.back().UserName, "u");
   EXPECT_TRUE(WebViewModule().proxySet);
+  // A later control's proxy that fails leaves the earlier one to be removed at the end.
+  services->accept = false;
+  EXPECT_FALSE(ApplyProxyAtLoad(true, "refused", 80, "", "", "", ""));
+  EXPECT_TRUE(WebViewModule().proxySet);
+  services->accept = true;
   ApplySoundsAtLoad(false);
   EXPECT_FALSE(services->muted);
   ApplySoundsAtLoad(true);
