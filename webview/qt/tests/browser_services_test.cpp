@@ -26,6 +26,7 @@
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/forms.h"
+#include "platform/ui/window/hooks.h"
 #include "platform/ui/window/input.h"
 #include "webview/ewb_settings.h"
 #include "webview/qt/qt_browser_engine.h"
@@ -238,22 +239,34 @@ TEST_F(QtBrowserServicesTest, WheelOverARealPageMovesTheFocusIntoIt) {
   edit->SetFocus();
   TEwbControl control(nullptr);
   control.Activate();
+  // A hook newer than the control's runs first and learns what the control's answers.
+  std::vector<LRESULT> answers;
+  HHOOK spy = nullptr;
+  spy = SetWindowsHookEx(
+      WH_MOUSE,
+      [&](int code, WPARAM w, LPARAM l) {
+        const LRESULT r = CallNextHookEx(spy, code, w, l);
+        if (w == WM_MOUSEWHEEL) answers.push_back(r);
+        return r;
+      },
+      nullptr, 0);
   auto turn = [&](Browser& b) {
     QWidget* input = b.view->focusProxy();
-    if (input == nullptr) return false;
+    ASSERT_NE(input, nullptr);
     const QPointF at(50, 50);
     QWheelEvent wheel(at, input->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(input, &wheel);
-    return wheel.isAccepted();
   };
-  ASSERT_NE(browsers[0].view->focusProxy(), nullptr);
-  EXPECT_TRUE(turn(browsers[0]));
+  turn(browsers[0]);
   EXPECT_EQ(GetFocus(), browsers[0].page);
   turn(browsers[0]);
-  EXPECT_EQ(GetFocus(), browsers[0].page) << "the next turn scrolls the page";
-  EXPECT_TRUE(turn(browsers[1]));
+  EXPECT_EQ(GetFocus(), browsers[0].page);
+  turn(browsers[1]);
   EXPECT_EQ(GetFocus(), browsers[1].page);
+  // Spent (non-zero), passed on to the page, spent again over the other page.
+  EXPECT_EQ(answers, (std::vector<LRESULT>{2, 0, 2}));
+  UnhookWindowsHookEx(spy);
   for (Browser& b : browsers) ReleaseNativeWidget(b.page);
 }
 
