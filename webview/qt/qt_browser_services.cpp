@@ -129,6 +129,7 @@ class WheelRouter final : public QObject {
     view->installEventFilter(this);
     Watch();
   }
+  void SetWindow(HWND window) { window_ = window; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
@@ -180,5 +181,13 @@ void AdoptQtPage(QWebEnginePage* page) {
 }
 
 void RouteQtWheel(QWidget* view, HWND window) {
-  if (view != nullptr) new WheelRouter(view, window);  // owned by view
+  if (view == nullptr) return;
+  // One router per view; routing again (the view attached to another window) moves it.
+  for (QObject* child : view->children()) {
+    if (auto* router = dynamic_cast<WheelRouter*>(child)) {
+      router->SetWindow(window);
+      return;
+    }
+  }
+  new WheelRouter(view, window);  // owned by view
 }

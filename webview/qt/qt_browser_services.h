@@ -21,5 +21,6 @@ void InstallQtBrowserServices();
 void AdoptQtPage(QWebEnginePage* page);
 // Lets the window layer's mouse hooks see each wheel turn over view, which lies over our
 // window window (filling its client area): a hook that discards the turn keeps it from
-// the page. REQUIRES: view outlives the routing or is destroyed with it.
+// the page. Calling it again for the same view changes the window. The routing lives as
+// long as view.
 void RouteQtWheel(QWidget* view, HWND window);

@@ -232,7 +232,8 @@ TEST_F(QtBrowserServicesTest, WheelOverARealPageMovesTheFocusIntoIt) {
     b.page = CreateBrowserWindows(b.control->GetHandle());
     b.view = std::make_unique<QWebEngineView>();
     EmbedNativeWidget(b.page, b.view.get());
-    RouteQtWheel(b.view.get(), b.page);
+    RouteQtWheel(b.view.get(), b.control->GetHandle());
+    RouteQtWheel(b.view.get(), b.page);  // moved, not doubled: one answer per turn below
     ASSERT_TRUE(Load(*b.view->page(), "data:text/html,<body style='height:3000px'>page</body>"));
   }
   Application->ProcessMessages();
