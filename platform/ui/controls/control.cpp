@@ -9,6 +9,7 @@
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/control_internal.h"
 #include "platform/ui/controls/menus.h"
+#include "platform/ui/window/hooks.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/paint.h"
 
@@ -391,6 +392,11 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, Integer x, Intege
 }
 
 LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (CallWndProcHooked()) {
+    // Watching hooks see what reaches a control directly, as they see sent messages.
+    auto* self = dynamic_cast<TWinControl*>(this);
+    RunCallWndProcHooks(self != nullptr && self->HandleAllocated() ? self->GetHandle() : nullptr, msg, wParam, lParam);
+  }
   TMessage m{msg, wParam, lParam, 0};
   WindowProc(m);
   return m.Result;

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/clock.h"
 #include "platform/ui/window/backend.h"
+#include "platform/ui/window/hooks.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/timers.h"
@@ -108,9 +109,13 @@ bool FindMessage(MSG* msg, HWND filter, UINT lo, UINT hi, bool remove) {
 }
 
 bool PeekOnce(MSG* msg, HWND filter, UINT lo, UINT hi, bool remove) {
-  if (!FindMessage(msg, filter, lo, hi, remove)) return false;
-  if (remove) NoteRetrieved(*msg);
-  return true;
+  for (;;) {
+    if (!FindMessage(msg, filter, lo, hi, remove)) return false;
+    // A mouse hook may discard the message; the caller then gets the next one.
+    if (RunMouseHooks(*msg, remove)) continue;
+    if (remove) NoteRetrieved(*msg);
+    return true;
+  }
 }
 
 }  // namespace
@@ -123,6 +128,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   ProcEntry* entry = w->procEntry.get();
   if (entry == nullptr || entry->freed || !entry->fn) return 0;
   SendDepthGuard guard;
+  if (CallWndProcHooked()) RunCallWndProcHooks(hwnd, msg, wParam, lParam);
   return entry->fn(hwnd, msg, wParam, lParam);
 }
 
