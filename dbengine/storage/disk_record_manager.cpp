@@ -353,6 +353,24 @@ void TABSDiskRecordManager::GetRecord(Integer session, TABSNavigationRequest& re
   request.Result = nrNotFound;
 }
 
+Integer TABSDiskRecordManager::ReadRecordsById(Integer session, const TABSRecordID* ids, Integer count,
+                                               Byte* records) {
+  const std::size_t size = static_cast<std::size_t>(RecordSize);
+  TABSNavigationRequest request;
+  Integer n = 0;
+  while (n < count) {
+    if (RecordCount == 0 || ids[n].PageNo < 0) break;
+    TPageUse page(pageManager_, pageManager_->GetPage(session, ids[n].PageNo, true, ptAny));
+    if (!IsTableRecordPage(page.get())) break;
+    const Integer pageNo = ids[n].PageNo;
+    for (; n < count && ids[n].PageNo == pageNo; ++n) {
+      request.RecordBuffer = records + static_cast<std::size_t>(n) * size;
+      if (!ReadSlot(session, page.get(), ids[n], request)) return n;
+    }
+  }
+  return n;
+}
+
 Integer TABSDiskRecordManager::ReadRecords(Integer session, TABSNavigationRequest& request, Byte* records,
                                            TABSRecordID* ids, Integer max) {
   const std::size_t size = static_cast<std::size_t>(RecordSize);

@@ -67,6 +67,7 @@ class TABSDiskRecordManager : public TABSBaseRecordManager {
   bool DeleteRecord(Integer session, const TABSRecordID& id) override;
   void GetRecord(Integer session, TABSNavigationRequest& request) override;
   // Each record page is fetched and checked once for the records read on it.
+  Integer ReadRecordsById(Integer session, const TABSRecordID* ids, Integer count, Byte* records) override;
   Integer ReadRecords(Integer session, TABSNavigationRequest& request, Byte* records, TABSRecordID* ids,
                       Integer max) override;
   Integer CompareRecordIds(const TABSRecordID& a, const TABSRecordID& b) override { return CompareRecordIDs(a, b); }

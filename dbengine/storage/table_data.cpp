@@ -215,6 +215,10 @@ bool TABSTableData::StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd,
   const TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
   if (bitmap == nullptr || !bitmap->Valid || bitmap->IsStale() || bitmap->IndexNumbered != cursor->HasIndex())
     return false;
+  if (!bitmap->IndexNumbered && forward) {
+    found = StepAhead(cursor, fromEnd, record, id);
+    return true;
+  }
   if (!bitmap->IndexNumbered) {
     found = bitmap->FindRecord(fromEnd, forward, id, cursor->RecordId);
   } else {
@@ -244,12 +248,55 @@ bool TABSTableData::StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd,
   return true;
 }
 
+bool TABSTableData::StepAhead(TABSCursor* cursor, bool fromEnd, Byte* record, TABSRecordID& id) {
+  // Read ahead at first, and twice as many each time a walk goes on past them.
+  constexpr Integer kFirstAhead = 32, kMostAhead = 1024;
+  constexpr std::size_t kMostAheadBytes = std::size_t{1} << 20;
+  const TABSRecordBitmap& bitmap = *cursor->RecordBitmap;
+  TABSRecordsAhead& ahead = cursor->RecordsAhead;
+  const std::size_t size = static_cast<std::size_t>(RecordManager->RecordSize);
+  const bool holds = ahead.BitmapVersion == bitmap.Version && ahead.Stamp == RecordManager->ChangeCounter &&
+                     !fromEnd && !cursor->Bof && !cursor->Eof && ahead.Next > 0 && ahead.Next <= ahead.Count &&
+                     CompareRecordIDs(ahead.Ids[static_cast<std::size_t>(ahead.Next - 1)], cursor->RecordId) == 0;
+  if (holds && ahead.Next < ahead.Count) {
+    const std::size_t at = static_cast<std::size_t>(ahead.Next++);
+    id = ahead.Ids[at];
+    std::memcpy(record, ahead.Records.data() + at * size, size);
+    return true;
+  }
+  const Integer most = static_cast<Integer>(std::clamp<std::size_t>(kMostAheadBytes / std::max<std::size_t>(size, 1), 1,
+                                                                    kMostAhead));
+  const Integer want = std::min(holds ? std::max(ahead.Count * 2, kFirstAhead) : kFirstAhead, most);
+  ahead.BitmapVersion = -1;
+  ahead.Count = ahead.Next = 0;
+  ahead.Ids.resize(static_cast<std::size_t>(want));
+  Integer count = 0;
+  Integer bit = fromEnd ? 0 : bitmap.RecordPosition(cursor->RecordId);
+  for (bool first = fromEnd; count < want && bitmap.Bits.FindSetBit(first, true, bit, bit); first = false)
+    PhysicalNoToRecordId(ahead.Ids[static_cast<std::size_t>(count++)], bit);
+  if (count == 0) return false;
+  ahead.Records.resize(static_cast<std::size_t>(count) * size);
+  const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+  const Integer read = RecordManager->ReadRecordsById(session, ahead.Ids.data(), count, ahead.Records.data());
+  if (read == 0) return false;
+  ahead.Count = read;
+  ahead.Next = 1;
+  ahead.Stamp = RecordManager->ChangeCounter;
+  ahead.BitmapVersion = bitmap.Version;
+  id = ahead.Ids[0];
+  std::memcpy(record, ahead.Records.data(), size);
+  return true;
+}
+
 Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   TABSTableLock lock(this);
   CheckManagers();
   if (RecordManager->RecordCount == 0) return grEof;
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
   if (mode != gmCurrent && cursor->IsRestricted()) {
+    // One complete pass per change of the table or of the cursor's settings, rather than a
+    // search for every step.
+    RefreshRecordBitmap(cursor);
     TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
     TABSRecordID id;
     const bool forward = mode == gmNext;
@@ -458,6 +505,9 @@ void TABSTableData::FreeBlobData(Byte*& data) {
 }
 
 void TABSTableData::Rollback(Integer session) {
+  // The change counter goes back with the records: what was read ahead at a later count
+  // could pass for current.
+  for (TABSCursor* cursor : Cursors) cursor->RecordsAhead.BitmapVersion = -1;
   for (TABSCursor* cursor : Cursors)
     if (cursor->Session && cursor->Session->SessionID == session) IndexManager->RefreshTemporaryIndexes(session);
 }

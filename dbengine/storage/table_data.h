@@ -190,6 +190,11 @@ class TABSTableData : public TObject {
   // The next or prior record of a restricted cursor from its valid, current bitmap, read
   // into record; false when the bitmap cannot answer (found then unset).
   bool StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id, bool& found);
+  // The next record of a restricted cursor from its valid, current bitmap in physical
+  // numbering (the first from Bof), read into record; false when there is none or it
+  // cannot be read. Takes it from the records read ahead when they still hold, else reads
+  // the records of the next set bits ahead, page by page.
+  bool StepAhead(TABSCursor* cursor, bool fromEnd, Byte* record, TABSRecordID& id);
   // Checks that the table has managers; message codes per caller.
   void CheckManagers() const;
 };
