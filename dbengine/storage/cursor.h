@@ -162,6 +162,9 @@ class TABSCursor : public TObject {
   // field. SHORTINT widens to int16, CARDINAL to int64, SINGLE and EXTENDED to double.
   // 10000 for a bad number, 10003 "Nil pointer occured" for a nil record.
   bool ReadRecordField(Integer fieldNo, const TABSFieldDefs& defs, void* dest, const Byte* record) const;
+  // Whether ReadRecordField gives a field of this advanced type as its MemorySize bytes of
+  // the record, unwidened.
+  static bool ReadsRecordBytes(Byte advancedType);
   // Sets the null bit for a nil source or empty text, else clears it and stores the value
   // (narrowed as ReadRecordField widens). 10004 for a bad number.
   void WriteRecordField(Integer fieldNo, const TABSFieldDefs& defs, const void* source, Byte* record) const;

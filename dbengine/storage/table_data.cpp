@@ -248,25 +248,38 @@ bool TABSTableData::StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd,
   return true;
 }
 
+bool TABSTableData::HoldsRecordsAhead(const TABSCursor* cursor) const {
+  const TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  const TABSRecordsAhead& ahead = cursor->RecordsAhead;
+  return bitmap != nullptr && ahead.BitmapVersion == bitmap->Version && bitmap->Valid && !bitmap->IndexNumbered &&
+         !cursor->HasIndex() && bitmap->Stamp == RecordManager->ChangeCounter &&
+         ahead.Stamp == RecordManager->ChangeCounter && !cursor->Bof && !cursor->Eof && ahead.Next > 0 &&
+         ahead.Next <= ahead.Count &&
+         CompareRecordIDs(ahead.Ids[static_cast<std::size_t>(ahead.Next - 1)], cursor->RecordId) == 0;
+}
+
+bool TABSTableData::TakeRecordAhead(TABSCursor* cursor, Byte* record, TABSRecordID& id) {
+  TABSRecordsAhead& ahead = cursor->RecordsAhead;
+  if (!HoldsRecordsAhead(cursor) || ahead.Next >= ahead.Count) return false;
+  const std::size_t size = static_cast<std::size_t>(RecordManager->RecordSize);
+  const std::size_t at = static_cast<std::size_t>(ahead.Next++);
+  id = ahead.Ids[at];
+  std::memcpy(record, ahead.Records.data() + at * size, size);
+  return true;
+}
+
 bool TABSTableData::StepAhead(TABSCursor* cursor, bool fromEnd, Byte* record, TABSRecordID& id) {
   // Read ahead at first, and twice as many each time a walk goes on past them.
   constexpr Integer kFirstAhead = 32, kMostAhead = 1024;
   constexpr std::size_t kMostAheadBytes = std::size_t{1} << 20;
+  if (!fromEnd && TakeRecordAhead(cursor, record, id)) return true;
   const TABSRecordBitmap& bitmap = *cursor->RecordBitmap;
   TABSRecordsAhead& ahead = cursor->RecordsAhead;
   const std::size_t size = static_cast<std::size_t>(RecordManager->RecordSize);
-  const bool holds = ahead.BitmapVersion == bitmap.Version && ahead.Stamp == RecordManager->ChangeCounter &&
-                     !fromEnd && !cursor->Bof && !cursor->Eof && ahead.Next > 0 && ahead.Next <= ahead.Count &&
-                     CompareRecordIDs(ahead.Ids[static_cast<std::size_t>(ahead.Next - 1)], cursor->RecordId) == 0;
-  if (holds && ahead.Next < ahead.Count) {
-    const std::size_t at = static_cast<std::size_t>(ahead.Next++);
-    id = ahead.Ids[at];
-    std::memcpy(record, ahead.Records.data() + at * size, size);
-    return true;
-  }
+  const bool goesOn = !fromEnd && HoldsRecordsAhead(cursor);
   const Integer most = static_cast<Integer>(std::clamp<std::size_t>(kMostAheadBytes / std::max<std::size_t>(size, 1), 1,
                                                                     kMostAhead));
-  const Integer want = std::min(holds ? std::max(ahead.Count * 2, kFirstAhead) : kFirstAhead, most);
+  const Integer want = std::min(goesOn ? std::max(ahead.Count * 2, kFirstAhead) : kFirstAhead, most);
   ahead.BitmapVersion = -1;
   ahead.Count = ahead.Next = 0;
   ahead.Ids.resize(static_cast<std::size_t>(want));
@@ -292,6 +305,14 @@ Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   TABSTableLock lock(this);
   CheckManagers();
   if (RecordManager->RecordCount == 0) return grEof;
+  // A step of a walk through records read ahead needs no search.
+  if (mode == gmNext && cursor->CurrentRecord && cursor->IsRestricted()) {
+    TABSRecordID id;
+    if (TakeRecordAhead(cursor, cursor->CurrentRecord, id)) {
+      cursor->RecordId = id;
+      return grOk;
+    }
+  }
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
   if (mode != gmCurrent && cursor->IsRestricted()) {
     // One complete pass per change of the table or of the cursor's settings, rather than a

@@ -195,6 +195,11 @@ class TABSTableData : public TObject {
   // cannot be read. Takes it from the records read ahead when they still hold, else reads
   // the records of the next set bits ahead, page by page.
   bool StepAhead(TABSCursor* cursor, bool fromEnd, Byte* record, TABSRecordID& id);
+  // Whether the cursor's records read ahead follow its current record and still stand for
+  // what stepping would read: the table's records and the bitmap unchanged since.
+  bool HoldsRecordsAhead(const TABSCursor* cursor) const;
+  // The next of them into record, with its id; false when none holds.
+  bool TakeRecordAhead(TABSCursor* cursor, Byte* record, TABSRecordID& id);
   // Checks that the table has managers; message codes per caller.
   void CheckManagers() const;
 };
