@@ -147,6 +147,18 @@ bool TABSTableData::PassesFilter(TABSCursor* cursor, Byte* record) {
   return true;
 }
 
+void TABSTableData::NoteRecordWritten(TABSCursor* cursor, const TABSRecordID& id, Integer noted) {
+  TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  if (bitmap == nullptr || !bitmap->Valid || bitmap->Stamp != noted || cursor->IsDistinct() ||
+      cursor->CurrentRecord == nullptr)
+    return;
+  if (PassesFilter(cursor, cursor->CurrentRecord))
+    bitmap->SetRecordBit(id);
+  else
+    bitmap->ClearRecordBit(id);
+  if (bitmap->Valid) bitmap->Stamp = RecordManager->ChangeCounter;
+}
+
 bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool fill, bool withBitmap, Byte* record,
                                TABSRecordID& id, bool forward, bool fromEnd, const TABSScanCondition* key) {
   TABSTableLock lock(this);
@@ -315,13 +327,14 @@ Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   }
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
   if (mode != gmCurrent && cursor->IsRestricted()) {
-    // One complete pass per change of the table or of the cursor's settings, rather than a
-    // search for every step.
-    RefreshRecordBitmap(cursor);
     TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
     TABSRecordID id;
     const bool forward = mode == gmNext;
     const bool fromEnd = forward ? cursor->Bof : cursor->Eof;
+    // A walk from an end makes one complete pass, and then steps on the bits rather than
+    // searching at every step. (A bitmap gone stale in the middle of a walk is not rebuilt
+    // at each step: when others change the table between steps, searching costs less.)
+    if (fromEnd) RefreshRecordBitmap(cursor);
     bool found;
     found = FindRecord(cursor, nullptr, false, true, record.get(), id, forward, fromEnd);
     if (!found) return forward ? grEof : grBof;

@@ -92,6 +92,11 @@ class TABSTableData : public TObject {
   TABSRecordReader RecordReader();
   // The cursor's range, then Filter, ExtraFilter and the filter callback, on record.
   bool PassesFilter(TABSCursor* cursor, Byte* record);
+  // After the cursor inserted or updated record id from its CurrentRecord: a valid bitmap of
+  // the cursor that was current before the change (its stamp noted) takes the record's bit by
+  // the filter test and stays current (in index numbering it becomes invalid instead). A
+  // distinct cursor's bitmap is left to go stale.
+  void NoteRecordWritten(TABSCursor* cursor, const TABSRecordID& id, Integer noted);
 
   virtual void CreateRecordManager() = 0;
   // The definitions get new object ids and become the managers' own.

@@ -544,13 +544,16 @@ TEST_F(TRuleStore, ALiveFilteredWalkSeesEveryChangeAheadOfIt) {
   auto skipOthers = [&] {
     while (!whole.Eof() && whole.FieldByName("K")->GetAsInteger() != 1) whole.Next();
   };
-  auto exec = [&](const char* sql) {
+  // Some changes are followed by a count, as a grid showing the query would make, which
+  // rebuilds what the query knows of its rows.
+  auto exec = [&](const char* sql, bool counted = false) {
     Exec(sql);
+    if (counted) live->GetRecordCount();
     return false;
   };
   // By position in the walk; true when the change moved the live query itself.
   const std::map<int, std::function<bool()>> changes = {
-      {5, [&] { return exec("delete from T where ID in (7, 8, 60, 61)"); }},  // just ahead, past a batch
+      {5, [&] { return exec("delete from T where ID in (7, 8, 60, 61)", true); }},  // just ahead, past a batch
       {10, [&] { return exec("update T set K=0 where ID=12 or ID=300"); }},   // out of the filter
       {11, [&] { return exec("update T set K=1 where ID=14 or ID=302"); }},   // into it
       {20,
@@ -565,8 +568,15 @@ TEST_F(TRuleStore, ALiveFilteredWalkSeesEveryChangeAheadOfIt) {
          live->Delete();
          return true;
        }},
-      {40, [&] { return exec("insert into T (ID, K, S) values (5000, 1, 'added')"); }},
-      {45, [&] { return exec("update T set S='changed' where ID=47 or ID=1500"); }},  // in place
+      {40, [&] { return exec("insert into T (ID, K, S) values (5000, 1, 'added')", true); }},
+      {42,
+       [&] {
+         live->Edit();  // out of the filter through the query itself, which leaves the row
+         live->FieldByName("K")->SetAsInteger(0);
+         live->Post();
+         return true;
+       }},
+      {45, [&] { return exec("update T set S='changed' where ID=47 or ID=1500", true); }},  // in place
       {700, [&] { return exec("delete from T where ID >= 950 and ID < 960"); }},
   };
   std::vector<std::string> walked, expected;
@@ -597,6 +607,39 @@ TEST_F(TRuleStore, ALiveFilteredWalkSeesEveryChangeAheadOfIt) {
   for (live->First(); !live->Eof(); live->Next()) walked.push_back(rowOf(*live));
   EXPECT_EQ(walked, expected);
   EXPECT_EQ(std::count(walked.begin(), walked.end(), "6000|appended"), 1);
+
+  // Every row edited through the query on the way (in a transaction, as the rule editor
+  // edits): each is met once, in its place.
+  std::vector<std::string> met;
+  db_->StartTransaction();
+  for (live->First(); !live->Eof(); live->Next()) {
+    met.push_back(rowOf(*live));
+    live->Edit();
+    live->FieldByName("S")->SetAsString("e" + live->FieldByName("ID")->GetAsString());
+    live->Post();
+  }
+  db_->Commit(true);
+  EXPECT_EQ(met, walked);
+  std::vector<std::string> edited;
+  for (whole.First(), skipOthers(); !whole.Eof(); whole.Next(), skipOthers()) {
+    const std::string id = whole.FieldByName("ID")->GetAsString();
+    edited.push_back(whole.FieldByName("S")->GetAsString() == "e" + id ? "edited" : id);
+  }
+  EXPECT_EQ(edited, std::vector<std::string>(walked.size(), "edited"));
+
+  // A row edited out of the filter through the query is gone from its next walk.
+  live->First();
+  const std::string left = rowOf(*live);
+  live->Edit();
+  live->FieldByName("K")->SetAsInteger(0);
+  live->Post();
+  expected.clear();
+  for (whole.First(), skipOthers(); !whole.Eof(); whole.Next(), skipOthers()) expected.push_back(rowOf(whole));
+  walked.clear();
+  for (live->First(); !live->Eof(); live->Next()) walked.push_back(rowOf(*live));
+  EXPECT_EQ(walked, expected);
+  EXPECT_EQ(walked.size(), met.size() - 1);
+  EXPECT_EQ(std::count(walked.begin(), walked.end(), left), 0);
 }
 
 }  // namespace
