@@ -1,6 +1,8 @@
 #include "dbengine/storage/table_data.h"
 
 #include <algorithm>
+#include <cstring>
+#include <exception>
 #include <optional>
 
 #include "dbengine/foundation/abs_arrays.h"
@@ -152,7 +154,16 @@ void TABSTableData::NoteRecordWritten(TABSCursor* cursor, const TABSRecordID& id
   if (bitmap == nullptr || !bitmap->Valid || bitmap->Stamp != noted || cursor->IsDistinct() ||
       cursor->CurrentRecord == nullptr)
     return;
-  if (PassesFilter(cursor, cursor->CurrentRecord))
+  bool passes;
+  try {
+    passes = PassesFilter(cursor, cursor->CurrentRecord);
+  } catch (const std::exception&) {
+    // The record is written; the filter's failure on it belongs to the next pass, which the
+    // invalid bitmap brings about.
+    bitmap->Invalidate();
+    return;
+  }
+  if (passes)
     bitmap->SetRecordBit(id);
   else
     bitmap->ClearRecordBit(id);
@@ -283,7 +294,7 @@ bool TABSTableData::TakeRecordAhead(TABSCursor* cursor, Byte* record, TABSRecord
 bool TABSTableData::StepAhead(TABSCursor* cursor, bool fromEnd, Byte* record, TABSRecordID& id) {
   // Read ahead at first, and twice as many each time a walk goes on past them.
   constexpr Integer kFirstAhead = 32, kMostAhead = 1024;
-  constexpr std::size_t kMostAheadBytes = std::size_t{1} << 20;
+  constexpr std::size_t kMostAheadBytes = std::size_t{1} << 18;
   if (!fromEnd && TakeRecordAhead(cursor, record, id)) return true;
   const TABSRecordBitmap& bitmap = *cursor->RecordBitmap;
   TABSRecordsAhead& ahead = cursor->RecordsAhead;
@@ -539,8 +550,8 @@ void TABSTableData::FreeBlobData(Byte*& data) {
 }
 
 void TABSTableData::Rollback(Integer session) {
-  // The change counter goes back with the records: what was read ahead at a later count
-  // could pass for current.
+  // The change counter goes back with the records, so a later change could bring it to the
+  // count that records read ahead before the rollback carry.
   for (TABSCursor* cursor : Cursors) cursor->RecordsAhead.BitmapVersion = -1;
   for (TABSCursor* cursor : Cursors)
     if (cursor->Session && cursor->Session->SessionID == session) IndexManager->RefreshTemporaryIndexes(session);
