@@ -1,7 +1,6 @@
 #include "app/rule_editor.h"
 
 #include <algorithm>
-#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -112,18 +111,25 @@ void TfmSetFR::OpenRuleQuery() {
 void TfmSetFR::NewRuleRecord(TDataSet* dataSet) { dataSet->FieldByName("FilterKind")->SetAsInteger(filterKind_); }
 
 void TfmSetFR::CopyRules() {
-  // Built aside so that a row that fails leaves the list as it was. Counting first sizes it
-  // once, and the query walks its rows much faster once it has counted them.
+  // Built aside so that a row that fails leaves the list as it was; counting first sizes it
+  // once.
   TFilterRules rules;
   rules.reserve(static_cast<std::size_t>(std::max<Integer>(query_->GetRecordCount(), 0)));
   query_->DisableControls();
   try {
     TField* kind = query_->FieldByName("RuleKind");
     TField* text = query_->FieldByName("Text");
+    // The table's own integer column is read once, value and null together.
+    const bool integral = kind->GetDataType() == ftInteger && kind->GetDataSize() == sizeof(Integer);
+    auto kindOf = [kind, integral]() -> Integer {
+      Integer value = 0;
+      if (integral ? kind->GetData(&value) : !kind->IsNull()) return integral ? value : kind->GetAsInteger();
+      // A null kind goes through the variant, whose conversion refuses it.
+      return kind->GetAsVariant().AsInteger();
+    };
     query_->First();
     while (!query_->Eof()) {
-      // A null kind goes through the variant, whose conversion refuses it.
-      const Integer value = kind->IsNull() ? kind->GetAsVariant().AsInteger() : kind->GetAsInteger();
+      const Integer value = kindOf();
       rules.push_back({text->GetAsString(), static_cast<Byte>(value)});
       query_->Next();
     }

@@ -108,6 +108,12 @@ bool TABSDataSet::GetFieldData(TField* field, void* buffer) {
   const TABSFieldDef* def = cursor_->FieldDefs.GetFieldDef(fieldNo);
   const Integer nativeSize = field->GetDataSize();
   if (buffer == nullptr || field->IsBlob()) return cursor_->ReadFieldByNumber(fieldNo, record, nullptr);
+  // Most fields hold their native bytes in the record: they are read straight into the buffer.
+  if (def->FieldNo >= 0 && def->FieldNo < cursor_->TableFieldDefs.Count() && !IsDateTimeField(field->GetDataType())) {
+    const TABSFieldDef* stored = cursor_->TableFieldDefs.GetFieldDef(def->FieldNo);
+    if (stored->MemorySize == nativeSize && TABSCursor::ReadsRecordBytes(stored->AdvancedType))
+      return cursor_->ReadFieldByNumber(fieldNo, record, buffer);
+  }
   // The engine's layout may be wider than the native one (or narrower: a byte field is
   // read into a zeroed word), so values pass through a scratch buffer.
   const std::size_t scratchSize = static_cast<std::size_t>(std::max({def->MemorySize, nativeSize, 16}));

@@ -86,6 +86,11 @@ void TABSCursor::WriteFieldByNumber(Integer fieldNo, const void* source, Byte* r
   WriteRecordField(FieldDefs.GetFieldDef(fieldNo)->FieldNo, TableFieldDefs, source, record);
 }
 
+bool TABSCursor::ReadsRecordBytes(Byte advancedType) {
+  return advancedType != atShortInt && advancedType != atCardinal && advancedType != atSingle &&
+         advancedType != atExtended && !IsBlobAdvancedDataType(advancedType);
+}
+
 bool TABSCursor::ReadRecordField(Integer fieldNo, const TABSFieldDefs& defs, void* dest, const Byte* record) const {
   CheckFieldNo(fieldNo, defs.Count(), 10000);
   if (!record) throw EABSException(10003, "Nil pointer occured");

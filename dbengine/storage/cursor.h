@@ -49,6 +49,19 @@ struct TABSCursorPosition {
 #pragma pack(pop)
 static_assert(sizeof(TABSCursorPosition) == 8);
 
+// Records of a restricted cursor read ahead of its current one, in the order of its record
+// bitmap (physical numbering), so that stepping forwards fetches each record page once
+// rather than once per record. They stand for what stepping would read only while the
+// table's records, the bitmap and the cursor's place are as they were when read.
+struct TABSRecordsAhead {
+  std::vector<Byte> Records;      // Count records of RecordSize bytes, from the record manager
+  std::vector<TABSRecordID> Ids;  // their ids
+  Integer Count = 0;              // records held
+  Integer Next = 0;               // the one the next step takes; the one before is the cursor's
+  Integer Stamp = 0;              // the record manager's change counter when they were read
+  Int64 BitmapVersion = -1;       // the bitmap's Version when they were read; -1 none held
+};
+
 class TABSCursor : public TObject {
  public:
   TABSCursor();
@@ -149,6 +162,9 @@ class TABSCursor : public TObject {
   // field. SHORTINT widens to int16, CARDINAL to int64, SINGLE and EXTENDED to double.
   // 10000 for a bad number, 10003 "Nil pointer occured" for a nil record.
   bool ReadRecordField(Integer fieldNo, const TABSFieldDefs& defs, void* dest, const Byte* record) const;
+  // Whether ReadRecordField gives a field of this advanced type as its MemorySize bytes of
+  // the record, unwidened.
+  static bool ReadsRecordBytes(Byte advancedType);
   // Sets the null bit for a nil source or empty text, else clears it and stores the value
   // (narrowed as ReadRecordField widens). 10004 for a bad number.
   void WriteRecordField(Integer fieldNo, const TABSFieldDefs& defs, const void* source, Byte* record) const;
@@ -211,6 +227,7 @@ class TABSCursor : public TObject {
   TList BlobStreams;                                      // BLOB streams opened through this cursor (implementation's)
   std::unique_ptr<TABSRecordBitmap> RecordBitmap;         // the records a restricted cursor sees
   std::unique_ptr<TABSIndexPositionCache> PositionCache;  // last key path of the current index
+  TABSRecordsAhead RecordsAhead;                          // a restricted cursor's next records
   bool BatchPending = false;                              // BeginBatch outside a transaction
   Byte PageOption = 0;                                    // copied into the table's option byte at creation
   Byte OpenOption = 0;                                    // copied into the table's open-option byte at open

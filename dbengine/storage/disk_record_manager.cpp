@@ -84,6 +84,11 @@ bool TABSSmallRecordPage::ReadRecord(const TABSRecordID& id, Byte* stored) const
   return true;
 }
 
+const Byte* TABSSmallRecordPage::RecordData(const TABSRecordID& id) const {
+  if (id.RecordNo >= recordsPerPage_ || !IsUsed(id.RecordNo)) return nullptr;
+  return Slot(id.RecordNo);
+}
+
 TABSRecordID TABSSmallRecordPage::GetFirstRecordId() const {
   for (Integer i = 0; i < recordsPerPage_; ++i)
     if (IsUsed(i)) return {page_->PageNo, static_cast<Word>(i)};
@@ -255,8 +260,15 @@ void TABSDiskRecordManager::Found(TABSNavigationRequest& request, const TABSReco
 }
 
 bool TABSDiskRecordManager::ReadSlot(Integer, TABSPage* page, const TABSRecordID& id, TABSNavigationRequest& request) {
-  if (!TABSSmallRecordPage(page, recordsPerPage_, storedRecordSize_).ReadRecord(id, stored_.data())) return false;
-  Found(request, id, stored_.data());
+  return ReadSlot(TABSSmallRecordPage(page, recordsPerPage_, storedRecordSize_), id, request);
+}
+
+bool TABSDiskRecordManager::ReadSlot(const TABSSmallRecordPage& view, const TABSRecordID& id,
+                                     TABSNavigationRequest& request) {
+  // Straight from the held page into the record buffer.
+  const Byte* stored = view.RecordData(id);
+  if (stored == nullptr) return false;
+  Found(request, id, stored);
   return true;
 }
 
@@ -353,6 +365,25 @@ void TABSDiskRecordManager::GetRecord(Integer session, TABSNavigationRequest& re
   request.Result = nrNotFound;
 }
 
+Integer TABSDiskRecordManager::ReadRecordsById(Integer session, const TABSRecordID* ids, Integer count,
+                                               Byte* records) {
+  const std::size_t size = static_cast<std::size_t>(RecordSize);
+  TABSNavigationRequest request;
+  Integer n = 0;
+  while (n < count) {
+    if (RecordCount == 0 || ids[n].PageNo < 0) break;
+    TPageUse page(pageManager_, pageManager_->GetPage(session, ids[n].PageNo, true, ptAny));
+    if (!IsTableRecordPage(page.get())) break;
+    const TABSSmallRecordPage view(page.get(), recordsPerPage_, storedRecordSize_);
+    const Integer pageNo = ids[n].PageNo;
+    for (; n < count && ids[n].PageNo == pageNo; ++n) {
+      request.RecordBuffer = records + static_cast<std::size_t>(n) * size;
+      if (!ReadSlot(view, ids[n], request)) return n;
+    }
+  }
+  return n;
+}
+
 Integer TABSDiskRecordManager::ReadRecords(Integer session, TABSNavigationRequest& request, Byte* records,
                                            TABSRecordID* ids, Integer max) {
   const std::size_t size = static_cast<std::size_t>(RecordSize);
@@ -371,7 +402,7 @@ Integer TABSDiskRecordManager::ReadRecords(Integer session, TABSNavigationReques
     TABSRecordID id = request.RecordID;
     while (n < max && view.GetNextRecordId(id)) {
       request.RecordBuffer = records + static_cast<std::size_t>(n) * size;
-      if (!ReadSlot(session, page.get(), id, request)) throw EABSException(20145, kRecordNotFound);
+      if (!ReadSlot(view, id, request)) throw EABSException(20145, kRecordNotFound);
       ids[n++] = id;
     }
   }

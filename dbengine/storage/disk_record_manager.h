@@ -34,6 +34,8 @@ class TABSSmallRecordPage {
   bool WriteRecord(const Byte* stored, const TABSRecordID& id);
   bool ClearRecord(const TABSRecordID& id);
   bool ReadRecord(const TABSRecordID& id, Byte* stored) const;
+  // The slot's stored bytes, nil when it holds no record; they stay while the page is held.
+  const Byte* RecordData(const TABSRecordID& id) const;
   // 20143 / 20144 "Record not found" on an empty page.
   TABSRecordID GetFirstRecordId() const;
   TABSRecordID GetLastRecordId() const;
@@ -67,6 +69,7 @@ class TABSDiskRecordManager : public TABSBaseRecordManager {
   bool DeleteRecord(Integer session, const TABSRecordID& id) override;
   void GetRecord(Integer session, TABSNavigationRequest& request) override;
   // Each record page is fetched and checked once for the records read on it.
+  Integer ReadRecordsById(Integer session, const TABSRecordID* ids, Integer count, Byte* records) override;
   Integer ReadRecords(Integer session, TABSNavigationRequest& request, Byte* records, TABSRecordID* ids,
                       Integer max) override;
   Integer CompareRecordIds(const TABSRecordID& a, const TABSRecordID& b) override { return CompareRecordIDs(a, b); }
@@ -97,6 +100,7 @@ class TABSDiskRecordManager : public TABSBaseRecordManager {
   // A page fetched for the session, released on every way out.
   class TPageUse;
   bool ReadSlot(Integer session, TABSPage* page, const TABSRecordID& id, TABSNavigationRequest& request);
+  bool ReadSlot(const TABSSmallRecordPage& view, const TABSRecordID& id, TABSNavigationRequest& request);
   void Found(TABSNavigationRequest& request, const TABSRecordID& id, const Byte* stored);
 
   TABSBTreeRecordPageIndex pageIndex_;     // record pages and their record counts

@@ -796,6 +796,7 @@ bool TABSDiskTableData::InsertRecord(TABSCursor* cursor) {
     if (MultiUser()) IndexManager->RefreshTemporaryIndexes(session);
     blobs_->StoreRecordBlobs(session, record, nullptr);
     TABSRecordID id;
+    const Integer noted = RecordManager->ChangeCounter;
     if (!RecordManager->InsertRecord(session, record, id)) {
       scope.Fail();
       return false;
@@ -806,6 +807,7 @@ bool TABSDiskTableData::InsertRecord(TABSCursor* cursor) {
     cursor->Bof = cursor->Eof = false;
     SaveTableHeader(session);
     scope.Finish();
+    NoteRecordWritten(cursor, id, noted);
   } catch (...) {
     scope.Fail();
     throw;
@@ -830,6 +832,7 @@ bool TABSDiskTableData::UpdateRecord(TABSCursor* cursor) {
     if (read.Result != nrRead) return false;
     IndexManager->UpdateKeys(session, old.get(), record, cursor->RecordId, true);
     blobs_->StoreRecordBlobs(session, record, old.get());
+    const Integer noted = RecordManager->ChangeCounter;
     const bool updated = RecordManager->UpdateRecord(session, record, cursor->RecordId);
     IndexManager->UpdateKeys(session, old.get(), record, cursor->RecordId, false);
     if (!updated) {
@@ -838,6 +841,7 @@ bool TABSDiskTableData::UpdateRecord(TABSCursor* cursor) {
     }
     SaveTableHeader(session);
     scope.Finish();
+    NoteRecordWritten(cursor, cursor->RecordId, noted);
   } catch (...) {
     scope.Fail();
     throw;

@@ -279,6 +279,7 @@ bool TABSMemoryTableData::InsertRecord(TABSCursor* cursor) {
   if (cursor->CurrentRecord == nullptr) throw EABSException(10018, kNilPointer);
   const Integer session = SessionOf(cursor);
   TABSRecordID id;
+  const Integer noted = RecordManager->ChangeCounter;
   if (!RecordManager->InsertRecord(session, cursor->CurrentRecord, id)) return false;
   try {
     IndexManager->InsertKeys(session, cursor->CurrentRecord, id);
@@ -292,6 +293,7 @@ bool TABSMemoryTableData::InsertRecord(TABSCursor* cursor) {
   cursor->Bof = cursor->Eof = false;
   if (TTransaction* t = TransactionOf(cursor)) t->Undo.push_back({TChange::Insert, id, {}});
   ApplyPageChanges(cursor);
+  NoteRecordWritten(cursor, id, noted);
   return true;
 }
 
@@ -304,6 +306,7 @@ bool TABSMemoryTableData::UpdateRecord(TABSCursor* cursor) {
   if (stored == nullptr) return false;
   std::vector<Byte> before(stored, stored + RecordManager->RecordSize);
   IndexManager->UpdateKeys(session, before.data(), cursor->CurrentRecord, cursor->RecordId, true);
+  const Integer noted = RecordManager->ChangeCounter;
   try {
     RecordManager->UpdateRecord(session, cursor->CurrentRecord, cursor->RecordId);
     IndexManager->UpdateKeys(session, before.data(), cursor->CurrentRecord, cursor->RecordId, false);
@@ -331,6 +334,7 @@ bool TABSMemoryTableData::UpdateRecord(TABSCursor* cursor) {
   DropBlobs(before.data(), cursor->CurrentRecord, t);
   if (t) t->Undo.push_back({TChange::Update, cursor->RecordId, std::move(before)});
   ApplyPageChanges(cursor);
+  NoteRecordWritten(cursor, cursor->RecordId, noted);
   return true;
 }
 

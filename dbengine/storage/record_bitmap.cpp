@@ -1,6 +1,7 @@
 #include "dbengine/storage/record_bitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -24,6 +25,12 @@ bool TABSRecordBitmap::IsStale() const { return Table && Table->RecordManager->C
 void TABSRecordBitmap::Invalidate() {
   Valid = false;
   Bits.SetSize(0);
+  Changed();
+}
+
+void TABSRecordBitmap::Changed() {
+  static std::atomic<Int64> versions{0};
+  Version = ++versions;
 }
 
 Integer TABSRecordBitmap::PhysicalPosition(const TABSRecordID& id) const {
@@ -40,6 +47,7 @@ void TABSRecordBitmap::SetPosition(Integer position, bool value) {
     Bits.SetSize(position + 1);
   }
   Bits.SetBit(position, value);
+  Changed();
 }
 
 void TABSRecordBitmap::SetPositions(const std::vector<Integer>& positions) {
@@ -47,6 +55,7 @@ void TABSRecordBitmap::SetPositions(const std::vector<Integer>& positions) {
   const Integer highest = *std::max_element(positions.begin(), positions.end());
   if (highest >= Bits.GetBitCount()) Bits.SetSize(highest + 1);
   for (Integer position : positions) Bits.SetBit(position, true);
+  Changed();
 }
 
 void TABSRecordBitmap::SetRecordBit(const TABSRecordID& id) {

@@ -20,11 +20,17 @@ class TABSRecordBitmap : public TObject {
   // 10425 "Nil pointer occured" for a nil table.
   explicit TABSRecordBitmap(TABSTableData* table);
 
-  void SetSize(Integer n) { Bits.SetSize(n); }
+  void SetSize(Integer n) {
+    Bits.SetSize(n);
+    Changed();
+  }
   bool IsStale() const;
   // Not valid, no bits.
   void Invalidate();
-  void SetAllBits() { Bits.SetAllBits(); }
+  void SetAllBits() {
+    Bits.SetAllBits();
+    Changed();
+  }
   Int64 GetRecordCount() const { return Bits.GetSetBitCount(); }
   // In index numbering these invalidate the bitmap instead; otherwise the array grows to
   // hold the record's physical number.
@@ -55,9 +61,13 @@ class TABSRecordBitmap : public TObject {
   bool Valid = false;              // holds every visible record
   bool IndexNumbered = false;      // positions are key-path numbers of the cursor's index
   Integer Stamp = -1;              // the table's change counter at the last reset
+  // Taken afresh (never the same twice in the process) whenever the bits change through the
+  // operations above, so that what was read by them can be known to still hold.
+  Int64 Version = 0;
 
  private:
   Integer PhysicalPosition(const TABSRecordID& id) const;
   Integer PathPosition(Integer indexId, const TABSKeyPath& path) const;
   void SetPosition(Integer position, bool value);
+  void Changed();
 };

@@ -12,3 +12,17 @@ Integer TABSBaseRecordManager::ReadRecords(Integer session, TABSNavigationReques
   }
   return n;
 }
+
+Integer TABSBaseRecordManager::ReadRecordsById(Integer session, const TABSRecordID* ids, Integer count,
+                                               Byte* records) {
+  Integer n = 0;
+  for (; n < count; ++n) {
+    TABSNavigationRequest request;
+    request.Mode = nmCurrent;
+    request.RecordID = ids[n];
+    request.RecordBuffer = records + static_cast<std::size_t>(n) * static_cast<std::size_t>(RecordSize);
+    GetRecord(session, request);
+    if (request.Result != nrRead) break;
+  }
+  return n;
+}

@@ -31,6 +31,10 @@ class TABSBaseRecordManager : public TObject {
   // read (0 at the end). This one makes the requests; a manager may read faster.
   virtual Integer ReadRecords(Integer session, TABSNavigationRequest& request, Byte* records, TABSRecordID* ids,
                               Integer max);
+  // Reads the records of ids[0..count) in turn into records (RecordSize bytes each), as
+  // that many nmCurrent requests would, and stops at the first that cannot be read. Returns
+  // how many were read. This one makes the requests; a manager may read faster.
+  virtual Integer ReadRecordsById(Integer session, const TABSRecordID* ids, Integer count, Byte* records);
 
   Int64 RecordCount = 0;      // records in the table
   Integer ChangeCounter = 0;  // advanced by every change of the records

@@ -1,6 +1,8 @@
 #include "dbengine/storage/table_data.h"
 
 #include <algorithm>
+#include <cstring>
+#include <exception>
 #include <optional>
 
 #include "dbengine/foundation/abs_arrays.h"
@@ -147,6 +149,27 @@ bool TABSTableData::PassesFilter(TABSCursor* cursor, Byte* record) {
   return true;
 }
 
+void TABSTableData::NoteRecordWritten(TABSCursor* cursor, const TABSRecordID& id, Integer noted) {
+  TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  if (bitmap == nullptr || !bitmap->Valid || bitmap->Stamp != noted || cursor->IsDistinct() ||
+      cursor->CurrentRecord == nullptr)
+    return;
+  bool passes;
+  try {
+    passes = PassesFilter(cursor, cursor->CurrentRecord);
+  } catch (const std::exception&) {
+    // The record is written; the filter's failure on it belongs to the next pass, which the
+    // invalid bitmap brings about.
+    bitmap->Invalidate();
+    return;
+  }
+  if (passes)
+    bitmap->SetRecordBit(id);
+  else
+    bitmap->ClearRecordBit(id);
+  if (bitmap->Valid) bitmap->Stamp = RecordManager->ChangeCounter;
+}
+
 bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool fill, bool withBitmap, Byte* record,
                                TABSRecordID& id, bool forward, bool fromEnd, const TABSScanCondition* key) {
   TABSTableLock lock(this);
@@ -215,6 +238,10 @@ bool TABSTableData::StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd,
   const TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
   if (bitmap == nullptr || !bitmap->Valid || bitmap->IsStale() || bitmap->IndexNumbered != cursor->HasIndex())
     return false;
+  if (!bitmap->IndexNumbered && forward) {
+    found = StepAhead(cursor, fromEnd, record, id);
+    return true;
+  }
   if (!bitmap->IndexNumbered) {
     found = bitmap->FindRecord(fromEnd, forward, id, cursor->RecordId);
   } else {
@@ -244,16 +271,81 @@ bool TABSTableData::StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd,
   return true;
 }
 
+bool TABSTableData::HoldsRecordsAhead(const TABSCursor* cursor) const {
+  const TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  const TABSRecordsAhead& ahead = cursor->RecordsAhead;
+  return bitmap != nullptr && ahead.BitmapVersion == bitmap->Version && bitmap->Valid && !bitmap->IndexNumbered &&
+         !cursor->HasIndex() && bitmap->Stamp == RecordManager->ChangeCounter &&
+         ahead.Stamp == RecordManager->ChangeCounter && !cursor->Bof && !cursor->Eof && ahead.Next > 0 &&
+         ahead.Next <= ahead.Count &&
+         CompareRecordIDs(ahead.Ids[static_cast<std::size_t>(ahead.Next - 1)], cursor->RecordId) == 0;
+}
+
+bool TABSTableData::TakeRecordAhead(TABSCursor* cursor, Byte* record, TABSRecordID& id) {
+  TABSRecordsAhead& ahead = cursor->RecordsAhead;
+  if (!HoldsRecordsAhead(cursor) || ahead.Next >= ahead.Count) return false;
+  const std::size_t size = static_cast<std::size_t>(RecordManager->RecordSize);
+  const std::size_t at = static_cast<std::size_t>(ahead.Next++);
+  id = ahead.Ids[at];
+  std::memcpy(record, ahead.Records.data() + at * size, size);
+  return true;
+}
+
+bool TABSTableData::StepAhead(TABSCursor* cursor, bool fromEnd, Byte* record, TABSRecordID& id) {
+  // Read ahead at first, and twice as many each time a walk goes on past them.
+  constexpr Integer kFirstAhead = 32, kMostAhead = 1024;
+  constexpr std::size_t kMostAheadBytes = std::size_t{1} << 18;
+  if (!fromEnd && TakeRecordAhead(cursor, record, id)) return true;
+  const TABSRecordBitmap& bitmap = *cursor->RecordBitmap;
+  TABSRecordsAhead& ahead = cursor->RecordsAhead;
+  const std::size_t size = static_cast<std::size_t>(RecordManager->RecordSize);
+  const bool goesOn = !fromEnd && HoldsRecordsAhead(cursor);
+  const Integer most = static_cast<Integer>(std::clamp<std::size_t>(kMostAheadBytes / std::max<std::size_t>(size, 1), 1,
+                                                                    kMostAhead));
+  const Integer want = std::min(goesOn ? std::max(ahead.Count * 2, kFirstAhead) : kFirstAhead, most);
+  ahead.BitmapVersion = -1;
+  ahead.Count = ahead.Next = 0;
+  ahead.Ids.resize(static_cast<std::size_t>(want));
+  Integer count = 0;
+  Integer bit = fromEnd ? 0 : bitmap.RecordPosition(cursor->RecordId);
+  for (bool first = fromEnd; count < want && bitmap.Bits.FindSetBit(first, true, bit, bit); first = false)
+    PhysicalNoToRecordId(ahead.Ids[static_cast<std::size_t>(count++)], bit);
+  if (count == 0) return false;
+  ahead.Records.resize(static_cast<std::size_t>(count) * size);
+  const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+  const Integer read = RecordManager->ReadRecordsById(session, ahead.Ids.data(), count, ahead.Records.data());
+  if (read == 0) return false;
+  ahead.Count = read;
+  ahead.Next = 1;
+  ahead.Stamp = RecordManager->ChangeCounter;
+  ahead.BitmapVersion = bitmap.Version;
+  id = ahead.Ids[0];
+  std::memcpy(record, ahead.Records.data(), size);
+  return true;
+}
+
 Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   TABSTableLock lock(this);
   CheckManagers();
   if (RecordManager->RecordCount == 0) return grEof;
+  // A step of a walk through records read ahead needs no search.
+  if (mode == gmNext && cursor->CurrentRecord && cursor->IsRestricted()) {
+    TABSRecordID id;
+    if (TakeRecordAhead(cursor, cursor->CurrentRecord, id)) {
+      cursor->RecordId = id;
+      return grOk;
+    }
+  }
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
   if (mode != gmCurrent && cursor->IsRestricted()) {
     TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
     TABSRecordID id;
     const bool forward = mode == gmNext;
     const bool fromEnd = forward ? cursor->Bof : cursor->Eof;
+    // A walk from an end makes one complete pass, and then steps on the bits rather than
+    // searching at every step. (A bitmap gone stale in the middle of a walk is not rebuilt
+    // at each step: when others change the table between steps, searching costs less.)
+    if (fromEnd) RefreshRecordBitmap(cursor);
     bool found;
     found = FindRecord(cursor, nullptr, false, true, record.get(), id, forward, fromEnd);
     if (!found) return forward ? grEof : grBof;
@@ -458,6 +550,9 @@ void TABSTableData::FreeBlobData(Byte*& data) {
 }
 
 void TABSTableData::Rollback(Integer session) {
+  // The change counter goes back with the records, so a later change could bring it to the
+  // count that records read ahead before the rollback carry.
+  for (TABSCursor* cursor : Cursors) cursor->RecordsAhead.BitmapVersion = -1;
   for (TABSCursor* cursor : Cursors)
     if (cursor->Session && cursor->Session->SessionID == session) IndexManager->RefreshTemporaryIndexes(session);
 }

@@ -92,6 +92,11 @@ class TABSTableData : public TObject {
   TABSRecordReader RecordReader();
   // The cursor's range, then Filter, ExtraFilter and the filter callback, on record.
   bool PassesFilter(TABSCursor* cursor, Byte* record);
+  // After the cursor inserted or updated record id from its CurrentRecord: a valid bitmap of
+  // the cursor that was current before the change (its stamp noted) takes the record's bit by
+  // the filter test and stays current (in index numbering it becomes invalid instead). A
+  // distinct cursor's bitmap is left to go stale.
+  void NoteRecordWritten(TABSCursor* cursor, const TABSRecordID& id, Integer noted);
 
   virtual void CreateRecordManager() = 0;
   // The definitions get new object ids and become the managers' own.
@@ -190,6 +195,16 @@ class TABSTableData : public TObject {
   // The next or prior record of a restricted cursor from its valid, current bitmap, read
   // into record; false when the bitmap cannot answer (found then unset).
   bool StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id, bool& found);
+  // The next record of a restricted cursor from its valid, current bitmap in physical
+  // numbering (the first from Bof), read into record; false when there is none or it
+  // cannot be read. Takes it from the records read ahead when they still hold, else reads
+  // the records of the next set bits ahead, page by page.
+  bool StepAhead(TABSCursor* cursor, bool fromEnd, Byte* record, TABSRecordID& id);
+  // Whether the cursor's records read ahead follow its current record and still stand for
+  // what stepping would read: the table's records and the bitmap unchanged since.
+  bool HoldsRecordsAhead(const TABSCursor* cursor) const;
+  // The next of them into record, with its id; false when none holds.
+  bool TakeRecordAhead(TABSCursor* cursor, Byte* record, TABSRecordID& id);
   // Checks that the table has managers; message codes per caller.
   void CheckManagers() const;
 };

@@ -257,12 +257,14 @@ bool TABSTemporaryTableData::InsertRecord(TABSCursor* cursor) {
   if (cursor->CurrentRecord == nullptr) throw EABSException(10135, kNilPointer);
   const Integer session = SessionOf(cursor);
   TABSRecordID id;
+  const Integer noted = RecordManager->ChangeCounter;
   if (!RecordManager->InsertRecord(session, cursor->CurrentRecord, id)) return false;
   cursor->RecordId = id;
   std::memcpy(cursor->CurrentRecord + cursor->RecordIdOffset, &id, sizeof id);
   IndexManager->InsertKeys(session, cursor->CurrentRecord, id);
   cursor->Bof = cursor->Eof = false;
   ApplyPageChanges(cursor);
+  NoteRecordWritten(cursor, id, noted);
   return true;
 }
 

@@ -7,8 +7,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/abs_database.h"
@@ -511,6 +516,130 @@ TEST_F(TRuleStore, LastAutoincKeepsItsTableOpenWhileTheResultLives) {
   db_->Close();
   db_->Open();
   EXPECT_EQ(Select("select ID from Ids where ID = LASTAUTOINC(Ids, ID)"), "30");
+}
+
+// A live query of one filter walked row by row (without a count first) agrees, row for row,
+// with a walk of the whole table that skips the other filters' rows, while rows ahead of it
+// are deleted, changed into and out of the filter, changed in place and added by statements,
+// and rows are edited and deleted through it; a row appended through it is then walked in
+// its place. The walk goes far enough for rows to be read many at a time.
+TEST_F(TRuleStore, ALiveFilteredWalkSeesEveryChangeAheadOfIt) {
+  Exec("CREATE TABLE T (ID integer, K integer, S VARCHAR(20))");
+  db_->StartTransaction();
+  auto insert = Query("insert into T (ID, K, S) values (:i, :k, :s)");
+  for (Integer i = 0; i < 2000; ++i) {
+    insert->GetParams()->ParamByName("i")->SetAsInteger(i);
+    insert->GetParams()->ParamByName("k")->SetAsInteger(i % 4 == 2 ? 0 : 1);
+    insert->GetParams()->ParamByName("s")->SetAsString("s" + std::to_string(i));
+    insert->ExecSQL();
+  }
+  db_->Commit(true);
+  auto live = Query("select * from T where K=1", true);
+  live->Open();
+  TABSTable whole(nullptr);
+  whole.SetDatabaseName(db_->GetDatabaseName());
+  whole.SetTableName("T");
+  whole.Open();
+  auto rowOf = [](TDataSet& d) { return d.FieldByName("ID")->GetAsString() + "|" + d.FieldByName("S")->GetAsString(); };
+  auto skipOthers = [&] {
+    while (!whole.Eof() && whole.FieldByName("K")->GetAsInteger() != 1) whole.Next();
+  };
+  // Some changes are followed by a count, as a grid showing the query would make, which
+  // rebuilds what the query knows of its rows.
+  auto exec = [&](const char* sql, bool counted = false) {
+    Exec(sql);
+    if (counted) live->GetRecordCount();
+    return false;
+  };
+  // By position in the walk; true when the change moved the live query itself.
+  const std::map<int, std::function<bool()>> changes = {
+      {5, [&] { return exec("delete from T where ID in (7, 8, 60, 61)", true); }},  // just ahead, past a batch
+      {10, [&] { return exec("update T set K=0 where ID=12 or ID=300"); }},   // out of the filter
+      {11, [&] { return exec("update T set K=1 where ID=14 or ID=302"); }},   // into it
+      {20,
+       [&] {
+         live->Edit();
+         live->FieldByName("S")->SetAsString("edited");
+         live->Post();
+         return false;
+       }},
+      {30,
+       [&] {
+         live->Delete();
+         return true;
+       }},
+      {40, [&] { return exec("insert into T (ID, K, S) values (5000, 1, 'added')", true); }},
+      {42,
+       [&] {
+         live->Edit();  // out of the filter through the query itself, which leaves the row
+         live->FieldByName("K")->SetAsInteger(0);
+         live->Post();
+         return true;
+       }},
+      {45, [&] { return exec("update T set S='changed' where ID=47 or ID=1500", true); }},  // in place
+      {700, [&] { return exec("delete from T where ID >= 950 and ID < 960"); }},
+  };
+  std::vector<std::string> walked, expected;
+  live->First();
+  whole.First();
+  skipOthers();
+  for (int at = 0; !live->Eof() || !whole.Eof(); ++at) {
+    ASSERT_EQ(live->Eof(), whole.Eof()) << "at row " << at;
+    walked.push_back(rowOf(*live));
+    expected.push_back(rowOf(whole));
+    const auto change = changes.find(at);
+    if (change == changes.end() || !change->second()) live->Next();
+    whole.Next();
+    skipOthers();
+  }
+  EXPECT_EQ(walked, expected);
+  EXPECT_GT(walked.size(), 1400u);
+  EXPECT_NE(std::find(walked.begin(), walked.end(), "1500|changed"), walked.end());
+
+  live->Append();
+  live->FieldByName("ID")->SetAsInteger(6000);
+  live->FieldByName("K")->SetAsInteger(1);
+  live->FieldByName("S")->SetAsString("appended");
+  live->Post();
+  expected.clear();
+  for (whole.First(), skipOthers(); !whole.Eof(); whole.Next(), skipOthers()) expected.push_back(rowOf(whole));
+  walked.clear();
+  for (live->First(); !live->Eof(); live->Next()) walked.push_back(rowOf(*live));
+  EXPECT_EQ(walked, expected);
+  EXPECT_EQ(std::count(walked.begin(), walked.end(), "6000|appended"), 1);
+
+  // Every row edited through the query on the way (in a transaction, as the rule editor
+  // edits): each is met once, in its place.
+  std::vector<std::string> met;
+  db_->StartTransaction();
+  for (live->First(); !live->Eof(); live->Next()) {
+    met.push_back(rowOf(*live));
+    live->Edit();
+    live->FieldByName("S")->SetAsString("e" + live->FieldByName("ID")->GetAsString());
+    live->Post();
+  }
+  db_->Commit(true);
+  EXPECT_EQ(met, walked);
+  std::vector<std::string> edited;
+  for (whole.First(), skipOthers(); !whole.Eof(); whole.Next(), skipOthers()) {
+    const std::string id = whole.FieldByName("ID")->GetAsString();
+    edited.push_back(whole.FieldByName("S")->GetAsString() == "e" + id ? "edited" : id);
+  }
+  EXPECT_EQ(edited, std::vector<std::string>(walked.size(), "edited"));
+
+  // A row edited out of the filter through the query is gone from its next walk.
+  live->First();
+  const std::string left = rowOf(*live);
+  live->Edit();
+  live->FieldByName("K")->SetAsInteger(0);
+  live->Post();
+  expected.clear();
+  for (whole.First(), skipOthers(); !whole.Eof(); whole.Next(), skipOthers()) expected.push_back(rowOf(whole));
+  walked.clear();
+  for (live->First(); !live->Eof(); live->Next()) walked.push_back(rowOf(*live));
+  EXPECT_EQ(walked, expected);
+  EXPECT_EQ(walked.size(), met.size() - 1);
+  EXPECT_EQ(std::count(walked.begin(), walked.end(), left), 0);
 }
 
 }  // namespace
