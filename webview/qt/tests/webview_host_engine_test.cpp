@@ -420,3 +420,36 @@ TEST_F(QtWebHostTest, TheContextMenuShowsFilteredByTheHost) {
 }
 
 }  // namespace
+
+namespace {
+
+// The control's user agent by its mode, as the server sees it: the internal mode's agent,
+// the engine's own in the others.
+TEST_F(QtWebHostTest, TheServerSeesTheControlsUserAgentByMode) {
+  TinyHttpServer server([](const QByteArray&, const QByteArray&) {
+    return TinyHttpServer::Reply("200 OK", "Content-Type: text/html\r\n", "<html><body>ok</body></html>");
+  });
+  const auto agentOf = [&](const QByteArray& path) {
+    QByteArray agent = "(not requested)";
+    for (const QByteArray& head : server.heads) {
+      if (!head.startsWith("GET " + path + " ")) continue;
+      for (const QByteArray& line : head.split('\n')) {
+        if (line.toLower().startsWith("user-agent:")) agent = line.mid(11).trimmed();
+      }
+    }
+    return agent;
+  };
+  wb->SetUserAgent("VorlixAgent/1.0");
+  Load(wb, server.Url("/default"));
+  const QByteArray own = agentOf("/default");
+  EXPECT_NE(own, "VorlixAgent/1.0");
+  wb->SetUserAgentMode(uaInternal);
+  Load(wb, server.Url("/internal"));
+  EXPECT_EQ(agentOf("/internal"), "VorlixAgent/1.0");
+  wb->SetUserAgentMode(uaRegistry);
+  Load(wb, server.Url("/registry"));
+  EXPECT_EQ(agentOf("/registry"), own);
+  wb->SetUserAgentMode(uaDefault);
+}
+
+}  // namespace
