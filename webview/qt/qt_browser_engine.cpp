@@ -203,8 +203,7 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
     QObject::connect(page_, &QWebEnginePage::proxyAuthenticationRequired, this,
                      [this](const QUrl& url, QAuthenticator* a, const QString&) { Credentials(url, a, true); });
     view_->installEventFilter(this);
-    // What the process's services set for every page (muting, the proxy's credentials);
-    // adopted after our own answers are connected, so a host's answer comes first.
+    // What the process's services set for every page (muting, the proxy's credentials).
     AdoptQtPage(page_);
   }
   ~QtBrowserEngine() override {

@@ -101,8 +101,7 @@ class QtBrowserServices final : public QObject, public BrowserServices {
     pages_.push_back(page);
     QObject::connect(page, &QWebEnginePage::proxyAuthenticationRequired, this,
                      [this](const QUrl&, QAuthenticator* auth, const QString&) {
-                       // No credentials: the request fails; an answer of the page's host stands.
-                       if (proxy_.UserName.empty() || !auth->user().isEmpty()) return;
+                       if (proxy_.UserName.empty()) return;  // no credentials: the request fails
                        auth->setUser(FromAnsi(proxy_.UserName));
                        auth->setPassword(FromAnsi(proxy_.Password));
                      });
