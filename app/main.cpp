@@ -4,6 +4,7 @@
 #include "app/version_section.h"
 #include "platform/qt/qt_windows.h"
 #include "webview/qt/qt_browser_engine.h"
+#include "webview/qt/qt_browser_services.h"
 
 VORLIX_VERSION_RECORD(VORLIX_VERSION_MAJOR, VORLIX_VERSION_MINOR, VORLIX_VERSION_RELEASE, VORLIX_VERSION_BUILD);
 
@@ -12,5 +13,6 @@ int main() {
   return RunProgram([] {
     InstallQtBrowserEngine();
     InstallQtBackend();
+    InstallQtBrowserServices();
   });
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/dialogs.h"
 #include "widgets/color_routines.h"
+#include "webview/ewb_settings.h"
 #include "widgets/shell_support.h"
 
 namespace {
@@ -37,6 +38,9 @@ bool ShowEngineMessage(TABSDialogKind kind, const AnsiString& text) {
 int RunProgram(const std::function<void()>& installWindowSystem) {
   AppUtilsStartup();
   installWindowSystem();
+  // The web view's process-wide part (its hooks, the process's floating-point word) before
+  // any form.
+  InitializeWebViewModule();
   ProcessMessagesHook = [] { Application->ProcessMessages(); };
   TerminateApplicationHook = [] { Application->Terminate(); };
   AppLogStartup();
@@ -61,6 +65,8 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   Application->Run();
   PlayProgressWindowFactory = nullptr;
   DoneApplication();
+  // The forms are gone; the window layer still stands for the hooks to be removed.
+  FinalizeWebViewModule();
   TerminateApplicationHook = nullptr;
   ProcessMessagesHook = nullptr;
   widgets::ShellSupportShutdown();

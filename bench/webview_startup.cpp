@@ -19,15 +19,20 @@
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/forms.h"
 #include "webview/embedded_wb.h"
+#include "webview/ewb_settings.h"
 #include "webview/qt/qt_browser_engine.h"
+#include "webview/qt/qt_browser_services.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 int RunVorlix(const std::string& page) {
+  // The program's start: the engine, the window system, the web view's services and module.
   InstallQtBrowserEngine();
   InstallQtBackend();
+  InstallQtBrowserServices();
+  InitializeWebViewModule();
   auto form = std::make_unique<TForm>(nullptr);
   form->SetBounds(40, 40, 554, 449);
   auto* wb = new TEmbeddedWB(form.get());

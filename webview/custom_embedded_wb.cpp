@@ -7,6 +7,7 @@
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/window.h"
+#include "webview/ewb_control.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ bool SameGroup(const TGUID* group, const TGUID& id) { return group != nullptr &&
 
 }  // namespace
 
-std::function<HWND(HWND, const AnsiString&, UINT, DWORD)> TCustomEmbeddedWB::HtmlHelpCaller;
+std::function<HWND(HWND, const AnsiString&, UINT, DWORD)> TCustomEmbeddedWB::HtmlHelpCaller =
+    [](HWND wnd, const AnsiString& file, UINT command, DWORD data) { return CallHtmlHelp(wnd, file, command, data); };
 
 DWORD UiOptionFlags(TUserInterfaceOptions options) {
   DWORD word = 0;

@@ -275,7 +275,8 @@ class TCustomEmbeddedWB : public TEWB, public IDropTarget {
   void Stop() override;
 
   // Opens HTML Help for ShowHelp (window, file, command, data; answers the help window).
-  // Process-wide; unset, help answers 0 and shows nothing, as without a help viewer.
+  // Process-wide; CallHtmlHelp at first, which answers 0 and shows nothing (there is no
+  // help viewer); unset, the same without the call.
   static std::function<HWND(HWND, const AnsiString&, UINT, DWORD)> HtmlHelpCaller;
 
   TShowContextMenuEvent OnShowContextMenu;

@@ -61,9 +61,61 @@ Integer IEPopupMenuCommand(TIEPopupMenuItem item) {
   return kCommands[item];
 }
 
+void TDisableErrors::SetfpExceptions(bool value) {
+  fpExceptions = value;
+  SetFPExceptions(value);
+}
+
 TEmbeddedWBServices& TEmbeddedWB::Services() {
-  static TEmbeddedWBServices services;
+  static TEmbeddedWBServices services{&TEmbeddedWB::LoadedServices, &TEmbeddedWB::DestroyingServices,
+                                      &TEmbeddedWB::UserAgentServices, [] { return IsWinXPSP2OrLater(); }};
   return services;
+}
+
+// At load, in this order: the floating-point setting, the owner form's hook (dialogs over
+// it; its activation told to the form's browsers), the proxy, the navigation sounds.
+void TEmbeddedWB::LoadedServices(TEmbeddedWB* wb) {
+  SetFPExceptions(wb->DisableErrors.fpExceptions);
+  if (auto* owner = dynamic_cast<TWinControl*>(wb->GetOwner())) {
+    HookOwnerForm(
+        wb, owner,
+        [wb](HWND activated) {
+          BrowserDialogOptions options{&wb->DialogBoxes.DisableAll,    wb->DialogBoxes.ReplaceCaption,
+                                       wb->DialogBoxes.ReplaceIcon,    &wb->DialogBoxes.NewCaption,
+                                       wb->DisableErrors.ScriptErrorsSuppressed, nullptr};
+          BrowserDialogEvent event;
+          if (wb->OnShowDialog) {
+            event = [wb](TObject* sender, HWND dialog, Integer styleEx, const AnsiString& oldCaption,
+                         WideString& newCaption, bool& cancel) {
+              wb->OnShowDialog(sender, dialog, static_cast<DWORD>(styleEx), oldCaption, newCaption, cancel);
+            };
+          }
+          RunBrowserDialogCheck(activated, wb, event, options);
+        },
+        // The engine has no frame window of its own to tell: the owner's activation is
+        // told to every browser control it owns.
+        [owner](bool active) {
+          for (Integer i = 0; i < owner->ComponentCount(); ++i) {
+            if (auto* browser = dynamic_cast<TCustomEmbeddedWB*>(owner->Components(i)))
+              browser->OnFrameWindowActivate(active);
+          }
+        });
+  }
+  const TProxySettings& p = wb->ProxySettings;
+  ApplyProxyAtLoad(p.AutoLoadProxy, p.Address, p.Port, p.UserName, p.Password, p.UserAgent, p.Bypass);
+  ApplySoundsAtLoad(wb->VisualEffects.DisableSounds);
+}
+
+void TEmbeddedWB::DestroyingServices(TEmbeddedWB* wb) {
+  wb->userAgentSetting_.RemoveRegistryUserAgent();
+  UnhookOwnerForm(wb);
+}
+
+// The engine presents the agent of the internal mode, its own otherwise (a registry agent
+// would be written for other programs; there is no registry).
+void TEmbeddedWB::UserAgentServices(TEmbeddedWB* wb) {
+  if (const std::optional<WideString> agent = wb->userAgentSetting_.Change(wb->userAgentMode_, wb->userAgent_))
+    wb->Engine().SetUserAgent(*agent);
 }
 
 TEmbeddedWB::TEmbeddedWB(TComponent* owner) : TCustomEmbeddedWB(owner) {
@@ -75,12 +127,10 @@ TEmbeddedWB::TEmbeddedWB(TComponent* owner) : TCustomEmbeddedWB(owner) {
     if (loaded_) HTMLCodeChanged();
   };
   UserAgentProvider = [this](WideString& agent) {
-    if (userAgentMode_ != uaInternal || userAgent_.empty()) {
-      agent.clear();
-      return S_FALSE;
-    }
-    agent = AnsiToWide(userAgent_);
-    return S_OK;
+    AnsiString provided;
+    const HRESULT result = TUserAgentSetting::Provide(userAgentMode_, userAgent_, provided);
+    agent = AnsiToWide(provided);
+    return result;
   };
   // The browser's windows are the engine's, not ours: its focus arrives as FocusIn, which
   // already makes the control the focused window, so the hook has nothing to subclass.
@@ -209,11 +259,7 @@ void TEmbeddedWB::SetUserAgentMode(TUserAgentMode value) {
   ApplyUserAgent();
 }
 
-// The engine's user agent is its own setting: both non-default modes give the page the
-// control's user agent; what the registry mode stores for other programs is the process
-// services' part.
 void TEmbeddedWB::ApplyUserAgent() {
-  Engine().SetUserAgent(userAgentMode_ == uaDefault ? WideString() : AnsiToWide(userAgent_));
   if (Services().UserAgentChanged) Services().UserAgentChanged(this);
 }
 
@@ -242,7 +288,7 @@ void TEmbeddedWB::Loaded() {
   TCustomEmbeddedWB::Loaded();
   enableMessageHandler_ = true;
   if (DisableErrors.ScriptErrorsSuppressed) SetScriptErrorAction(eaContinue);
-  if (Services().Loaded) Services().Loaded(this);
+  if (Services().Loaded && !(ComponentState() & csDesigning)) Services().Loaded(this);
   loaded_ = true;
   HTMLCodeChanged();
 }

@@ -9,6 +9,7 @@
 #include "platform/classes/stream.h"
 #include "platform/classes/string_list.h"
 #include "webview/custom_embedded_wb.h"
+#include "webview/ewb_settings.h"
 
 enum TPrintOrientationOption { poPortrait, poLandScape };
 enum TUserAgentMode { uaDefault, uaInternal, uaRegistry };
@@ -48,6 +49,8 @@ struct TDisableErrors {
   bool EnableDDE = true;               // stored only
   bool fpExceptions = true;            // the process keeps its floating-point exceptions
   bool ScriptErrorsSuppressed = true;  // script errors never show a dialog
+  // Stores value and applies it to the process at once (loading applies it again).
+  void SetfpExceptions(bool value);
 };
 
 // What happens to the dialogs the page opens over the form.
@@ -66,9 +69,10 @@ struct TVisualEffects {
 class TEmbeddedWB;
 
 // The process-wide services a TEmbeddedWB calls at its load, destruction and user-agent
-// changes (proxy, sounds, floating-point setting, owner-form hook, registry user agent),
-// and the system test its move blocking depends on. Set by the module that owns those
-// services; unset, each call does nothing and the system counts as a current one.
+// changes (floating-point setting, owner-form hook, proxy, sounds, registry user agent),
+// and the system test its move blocking depends on. They start as the web view's own
+// (ewb_settings.h); a test may put others in place. Unset, a call does nothing and the
+// system counts as a current one.
 struct TEmbeddedWBServices {
   std::function<void(TEmbeddedWB*)> Loaded;
   std::function<void(TEmbeddedWB*)> Destroying;
@@ -140,6 +144,8 @@ class TEmbeddedWB : public TCustomEmbeddedWB {
   // True while pure moves or pure sizes of the control are refused (reported by OnMove
   // and OnResize instead).
   bool GetBlockMoves() const { return blockMoves_; }
+  // Silences every page (disable) or lets them sound again.
+  void SetNavigationSounds(bool disable) { ::SetNavigationSounds(disable); }
 
   // The pass-through protocol: Start answers INET_E_USE_DEFAULT_PROTOCOLHANDLER (the
   // engine's own handler loads); nothing registers it.
@@ -189,6 +195,10 @@ class TEmbeddedWB : public TCustomEmbeddedWB {
   // Navigates to the one-line address, or loads the code as a document.
   void HTMLCodeChanged();
   void ApplyUserAgent();
+  // The web view's own services (the defaults of Services()).
+  static void LoadedServices(TEmbeddedWB* wb);
+  static void DestroyingServices(TEmbeddedWB* wb);
+  static void UserAgentServices(TEmbeddedWB* wb);
   // The arrow keys of the browser's folder view; true when the key was used.
   bool FolderViewKey(Word key, TShiftState shift);
   bool PageKey(const TWebKeyEvent& event, UINT vk, UINT modifiers);
@@ -196,11 +206,12 @@ class TEmbeddedWB : public TCustomEmbeddedWB {
   TStringList htmlCode_;                  // HTMLCode
   AnsiString userAgent_;                  // UserAgent
   TUserAgentMode userAgentMode_ = uaDefault;
+  TUserAgentSetting userAgentSetting_;    // what the engine was told, the registry agent
   AnsiString hostCSS_, hostNS_;
   TIEPopupMenuItems disabledPopupMenuItems_ = 0;
   bool enableMessageHandler_ = true;      // Enter goes to the page, not the form
   bool loaded_ = false;                   // the form finished setting properties
   bool destroying_ = false;               // ends a WaitWhileBusy loop
-  bool xpSp2_ = true;                     // the system is a current one
+  bool xpSp2_ = true;                     // the system is the platform release that needs no blocking
   bool blockMoves_ = false;               // always !xpSp2_
 };

@@ -2,7 +2,10 @@
 
 #include "platform/rtl/codepage.h"
 #include "platform/ui/controls/dialogs.h"
+#include "platform/ui/controls/forms.h"
 #include "platform/ui/window/input.h"
+#include "platform/ui/window/window.h"
+#include "webview/ewb_control.h"
 
 namespace {
 
@@ -103,8 +106,10 @@ TEWB::TEWB(TComponent* owner) : TWinControl(owner), engine_(MakeBrowserEngine())
     return AnswerCredentials(url, proxy, user, password);
   };
   events_.FocusIn = [this] {
-    // The page took the focus by a click: the control becomes the focused window.
-    if (HandleAllocated() && GetFocus() != GetHandle()) ::SetFocus(GetHandle());
+    // The page took the focus by a click: the page's window becomes the focused window.
+    if (!HandleAllocated()) return;
+    const HWND target = pageWindow_ != nullptr ? pageWindow_ : GetHandle();
+    if (GetFocus() != target) ::SetFocus(target);
   };
   engine_->SetEvents(&events_);
 }
@@ -297,18 +302,49 @@ void TEWB::DocumentCompleted(const WideString& url) {
 
 void TEWB::CreateWnd() {
   TWinControl::CreateWnd();
-  engine_->Attach(GetHandle());
+  // The page lies over the innermost of the browser's windows, where the process's hooks
+  // look for a browser (the wheel fix, the main window's focus keeping).
+  pageWindow_ = CreateBrowserWindows(GetHandle());
+  engine_->Attach(pageWindow_);
 }
 
 void TEWB::DestroyWnd() {
   // The engine keeps the document while the control has no window.
   engine_->Attach(nullptr);
+  pageWindow_ = nullptr;
   TWinControl::DestroyWnd();
+}
+
+void TEWB::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_SIZE:
+      // The browser's windows fill the control (each fills its parent in turn).
+      if (pageWindow_ != nullptr) {
+        if (HWND outer = GetWindow(GetHandle(), GW_CHILD)) MoveWindow(outer, 0, 0, LOWORD(m.LParam), HIWORD(m.LParam), TRUE);
+      }
+      break;
+    case WM_EWB_PAGEFOCUS:
+      // The page's window took the focus (the wheel fix, a click): the form's focus is on
+      // this control and the engine's on its page.
+      if (TCustomForm* form = GetParentForm(this)) form->SetFocusedControl(this);
+      engine_->Focus();
+      return;
+    default: break;
+  }
+  TWinControl::WndProc(m);
+}
+
+bool TEWB::Focused() {
+  if (!HandleAllocated()) return false;
+  const HWND focus = GetFocus();
+  return focus != nullptr && (focus == GetHandle() || IsChild(GetHandle(), focus));
 }
 
 void TEWB::WMSetFocus(TMessage& m) {
   TWinControl::WMSetFocus(m);
   engine_->Focus();
+  // The focus goes on into the page's window, as into a browser's own.
+  if (pageWindow_ != nullptr && IsWindow(pageWindow_)) ::SetFocus(pageWindow_);
 }
 
 // The page covers the whole window.

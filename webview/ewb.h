@@ -74,6 +74,11 @@ class TEWB : public TWinControl {
 
   // Asks the engine to load URL (passed unchanged, even when empty) and returns at once;
   // loading ends in OnDocumentComplete.
+  // The window the page lies over: the innermost of the browser's windows inside the
+  // control's (nullptr without a window). The keyboard focus of a focused control is there.
+  HWND PageWindow() const { return pageWindow_; }
+  // The control is focused when the focus is on its window or one of the browser's.
+  bool Focused() override;
   void Navigate(const WideString& URL);
   // The same with the URL taken from a variant; the other arguments have no counterpart in
   // the engine and are passed by reference only for the caller's sake.
@@ -193,6 +198,7 @@ class TEWB : public TWinControl {
 
   void CreateWnd() override;
   void DestroyWnd() override;
+  void WndProc(TMessage& m) override;
   void WMSetFocus(TMessage& m) override;
   void WMEraseBkgnd(TMessage& m) override;
 
@@ -202,6 +208,7 @@ class TEWB : public TWinControl {
   void SetBrowserFlag(bool& field, bool value, const TWebBoolEvent& event);
 
   std::unique_ptr<BrowserEngine> engine_;  // made with the control, outlives its windows
+  HWND pageWindow_ = nullptr;              // the innermost window of the browser's chain
   BrowserEngineEvents events_;             // the engine's reports, bound to this control
   std::map<WideString, Variant> properties_;  // PutProperty's values
   WideString statusText_;                  // the engine's last status text

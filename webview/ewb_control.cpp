@@ -17,6 +17,16 @@ LRESULT BrowserWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_SIZE) {
     if (HWND child = GetWindow(hwnd, GW_CHILD)) MoveWindow(child, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
   }
+  // The page's window taking the focus is the browser control taking it: its control hears.
+  char name[64] = {};
+  if (msg == WM_SETFOCUS && GetClassName(hwnd, name, sizeof name) > 0 && std::strcmp(name, kBrowserServerClass) == 0) {
+    for (HWND w = GetParent(hwnd); w != nullptr; w = GetParent(w)) {
+      if (FindControl(w) != nullptr) {
+        SendMessage(w, WM_EWB_PAGEFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+        break;
+      }
+    }
+  }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 

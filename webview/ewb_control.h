@@ -28,9 +28,15 @@ inline constexpr const char* kShellDocObjectViewClass = "Shell DocObject View";
 inline constexpr const char* kBrowserServerClass = "Internet Explorer_Server";
 
 // Makes the browser's window chain inside host, each window filling its parent's client
-// area and following its size, and returns the innermost (the page's window).
+// area and following its size, and returns the innermost (the page's window). When the
+// page's window takes the focus it tells the nearest control of the application above it
+// (WM_EWB_PAGEFOCUS).
 // REQUIRES: host is a window.
 HWND CreateBrowserWindows(HWND host);
+
+// The message the page's window sends to the control holding the browser's windows when
+// it takes the keyboard focus (wParam: the page's window).
+constexpr UINT WM_EWB_PAGEFOCUS = WM_USER + 69;
 
 // The message the main-window hook posts to a browser control that should take the focus
 // back (wParam: the control).

@@ -65,6 +65,7 @@ struct OwnerHook {
   WNDPROC saved{};                          // its procedure before
   WNDPROC mine{};                           // the procedure put in its place
   std::function<void(HWND)> check;          // the control's dialog check
+  std::function<void(bool)> activated;      // told of the owner's (de)activation
 };
 
 OwnerHook& TheOwnerHook() {
@@ -287,18 +288,24 @@ void RunBrowserDialogCheck(HWND w, TObject* sender, const BrowserDialogEvent& on
   if (upper.find("ERROR") != AnsiString::npos || exStyle == 0x410101) DestroyWindow(w);
 }
 
-bool HookOwnerForm(const void* who, TWinControl* owner, std::function<void(HWND)> check) {
+bool HookOwnerForm(const void* who, TWinControl* owner, std::function<void(HWND)> check,
+                   std::function<void(bool)> activated) {
   OwnerHook& hook = TheOwnerHook();
   if (hook.who != nullptr || owner == nullptr || !owner->HandleAllocated()) return false;
   hook.who = who;
   hook.window = owner->GetHandle();
   hook.check = std::move(check);
+  hook.activated = std::move(activated);
   hook.mine = MakeWindowProc([](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
     OwnerHook& h = TheOwnerHook();
     const WNDPROC saved = h.saved;
     if (msg == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE && h.check) {
       const std::function<void(HWND)> check = h.check;  // the check may unhook
       check(reinterpret_cast<HWND>(lParam));
+    }
+    if (msg == WM_ACTIVATE && h.who != nullptr && h.activated) {
+      const std::function<void(bool)> activated = h.activated;
+      activated(LOWORD(wParam) != WA_INACTIVE);
     }
     return CallWindowProc(saved, hwnd, msg, wParam, lParam);
   });
@@ -319,6 +326,7 @@ void UnhookOwnerForm(const void* who) {
   hook.who = nullptr;
   hook.window = nullptr;
   hook.check = nullptr;
+  hook.activated = nullptr;
   hook.mine = WNDPROC{};
 }
 

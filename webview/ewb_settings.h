@@ -119,9 +119,11 @@ struct BrowserDialogOptions {
 void RunBrowserDialogCheck(HWND w, TObject* sender, const BrowserDialogEvent& onShowDialog,
                            BrowserDialogOptions& options);
 // Makes owner's window procedure run check(the window being activated) whenever the owner
-// is deactivated, then the saved procedure. One hooker per process: False (nothing done)
+// is deactivated, and activated(whether the owner becomes active) on every WM_ACTIVATE
+// after that, then the saved procedure. One hooker per process: False (nothing done)
 // when another holds the slot or owner has no window.
-bool HookOwnerForm(const void* who, TWinControl* owner, std::function<void(HWND activated)> check);
+bool HookOwnerForm(const void* who, TWinControl* owner, std::function<void(HWND activated)> check,
+                   std::function<void(bool active)> activated = {});
 // Restores the owner's procedure (when its window is still there) and frees the slot, if
 // who holds it.
 void UnhookOwnerForm(const void* who);

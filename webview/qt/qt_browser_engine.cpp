@@ -39,6 +39,7 @@
 #include "platform/ui/window/dialog_service.h"
 #include "platform/ui/window/input.h"
 #include "webview/browser_engine.h"
+#include "webview/qt/qt_browser_services.h"
 
 namespace {
 
@@ -202,6 +203,8 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
     QObject::connect(page_, &QWebEnginePage::proxyAuthenticationRequired, this,
                      [this](const QUrl& url, QAuthenticator* a, const QString&) { Credentials(url, a, true); });
     view_->installEventFilter(this);
+    // What the process's services set for every page (muting, the proxy's credentials).
+    AdoptQtPage(page_);
   }
   ~QtBrowserEngine() override {
     if (window_ != nullptr) ReleaseNativeWidget(window_);
@@ -211,7 +214,11 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
   void Attach(HWND window) override {
     if (window_ != nullptr) ReleaseNativeWidget(window_);
     window_ = window;
-    if (window != nullptr) EmbedNativeWidget(window, view_.get());
+    if (window != nullptr) {
+      EmbedNativeWidget(window, view_.get());
+      // The window layer's mouse hooks (the wheel fix) see each turn over the page first.
+      RouteQtWheel(view_.get(), window);
+    }
   }
   void Navigate(const WideString& url) override {
     Begin();

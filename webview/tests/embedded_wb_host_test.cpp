@@ -38,7 +38,7 @@ class WebHostTest : public StdControlTest {
     wb->SetBounds(10, 10, 300, 200);
   }
   void TearDown() override {
-    TEmbeddedWB::Services() = {};
+    TEmbeddedWB::Services() = savedServices;  // before the form goes: its controls unhook
     InstallDialogService(nullptr);
     InstallBrowserEngine(nullptr);
     StdControlTest::TearDown();
@@ -51,6 +51,7 @@ class WebHostTest : public StdControlTest {
   FakeBrowserEngine* engine = nullptr;
   TLoadedWB* wb = nullptr;
   Strings log;
+  const TEmbeddedWBServices savedServices = TEmbeddedWB::Services();
 };
 
 TEST_F(WebHostTest, NewWindowsAreCancelledOpenedHereOrInTheControlTheOwnerGives) {
@@ -467,9 +468,10 @@ TEST_F(WebHostTest, KeysClicksMovesAndFocusOfTheComponent) {
   engine->events->MouseDown(1, 0, POINT{7, 8});
   EXPECT_EQ(log, (Strings{"down 81", "down 65 shift", "up 65", "right 7,8"}));
 
-  // On a system that is not a current one, pure moves are refused and reported.
+  // The platform's version function is not there, so the system is not the release that
+  // needs no blocking: pure moves are refused and reported.
   FakeBrowserEngine* own = engine;
-  TEmbeddedWB::Services().IsWinXPSP2OrLater = [] { return false; };
+  EXPECT_TRUE(wb->GetBlockMoves());
   auto* old = new TEmbeddedWB(form.get());
   old->SetParent(form.get());
   old->SetBounds(0, 0, 50, 50);
@@ -484,7 +486,16 @@ TEST_F(WebHostTest, KeysClicksMovesAndFocusOfTheComponent) {
   POINT origin{0, 0};
   ClientToScreen(form->GetHandle(), &origin);
   EXPECT_EQ(r.left, origin.x) << "the move was refused";
-  EXPECT_FALSE(wb->GetBlockMoves());
+  // The form's own layout moves and sizes its control at once: never refused.
+  movedTo = -1;
+  old->SetLeft(30);
+  old->SetWidth(60);
+  GetWindowRect(old->GetHandle(), &r);
+  EXPECT_EQ(r.left, origin.x + 30);
+  EXPECT_EQ(r.right - r.left, 60);
+  EXPECT_EQ(movedTo, -1);
+  TEmbeddedWB::Services().IsWinXPSP2OrLater = [] { return true; };
+  EXPECT_FALSE((new TEmbeddedWB(form.get()))->GetBlockMoves()) << "a release that needs none blocks nothing";
 
   // The application's hook asks a browser to take the focus back into its page.
   engine = own;
@@ -509,8 +520,9 @@ std::string RowStates(HWND list, int rows) {
 TEST_F(WebHostTest, ArrowKeysMoveThroughAFolderView) {
   ShowForm();
   RegisterListViewWindowClass();
+  // A folder view lies at the end of the browser's first children.
   HWND list = CreateWindowEx(0, "SysListView32", "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 200, 150,
-                             wb->GetHandle(), 1, nullptr);
+                             wb->PageWindow(), 1, nullptr);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(wb->FindChildWindow("SysListView32"), list);
   LVCOLUMNA column;
@@ -562,7 +574,10 @@ TEST_F(WebHostTest, HostAnswersOfTheComponentAndItsEnd) {
   wb->SetTextSize(4);
   Integer sizeAtEnd = -1;
   FakeBrowserEngine* e = engine;
-  TEmbeddedWB::Services().Destroying = [&](TEmbeddedWB*) { sizeAtEnd = e->textSize; };
+  TEmbeddedWB::Services().Destroying = [&](TEmbeddedWB* w) {
+    sizeAtEnd = e->textSize;
+    savedServices.Destroying(w);
+  };
   delete wb;
   wb = nullptr;
   EXPECT_EQ(sizeAtEnd, 2);

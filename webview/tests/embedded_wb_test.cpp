@@ -267,11 +267,15 @@ TEST_F(EmbeddedWBTest, OptionsBecomeEngineSettings) {
 
 TEST_F(EmbeddedWBTest, TheDocumentOutlivesARecreatedWindow) {
   ShowForm();
-  HWND first = wb->GetHandle();
+  // The page lies over the innermost of the browser's windows inside the control's.
+  HWND first = wb->PageWindow();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(IsChild(wb->GetHandle(), first));
   wb->Navigate(u"http://127.0.0.1/kept.html");
   engine->Finish(u"<body>kept</body>");
   wb->RecreateWnd();
-  HWND second = wb->GetHandle();
+  HWND second = wb->PageWindow();
+  EXPECT_TRUE(IsChild(wb->GetHandle(), second));
   ASSERT_GE(engine->attached.size(), 3u);
   EXPECT_EQ(engine->attached[engine->attached.size() - 3], first);
   EXPECT_EQ(engine->attached[engine->attached.size() - 2], nullptr);

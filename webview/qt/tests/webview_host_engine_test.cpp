@@ -3,12 +3,14 @@
 // text and progress in order, command states after back and forward, new windows cancelled
 // and opened in another control (whose page may then close it), script errors and
 // ScriptErrorAction, message boxes, HTTP authentication, a download, zoom, text size and
-// the host's style sheet, and the filtered context menu.
+// the host's style sheet, the filtered context menu, the control's user agent by mode as
+// the server sees it, and the wheel fix moving the focus into another control's page.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebEnginePage>
@@ -31,6 +33,8 @@
 #include "platform/ui/window/backend.h"
 #include "platform/ui/window/dialog_service.h"
 #include "platform/ui/window/timers.h"
+#include "platform/ui/window/input.h"
+#include "webview/ewb_settings.h"
 #include "webview/embedded_wb.h"
 #include "webview/qt/qt_browser_engine.h"
 
@@ -417,6 +421,66 @@ TEST_F(QtWebHostTest, TheContextMenuShowsFilteredByTheHost) {
   EXPECT_EQ(all.find("Back|"), std::string::npos) << all;
   EXPECT_EQ(all.find("Reload|"), std::string::npos) << all;
   EXPECT_NE(all.find("Forward|"), std::string::npos) << all;
+}
+
+}  // namespace
+
+namespace {
+
+// The control's user agent by its mode, as the server sees it: the internal mode's agent,
+// the engine's own in the others.
+TEST_F(QtWebHostTest, TheServerSeesTheControlsUserAgentByMode) {
+  TinyHttpServer server([](const QByteArray&, const QByteArray&) {
+    return TinyHttpServer::Reply("200 OK", "Content-Type: text/html\r\n", "<html><body>ok</body></html>");
+  });
+  const auto agentOf = [&](const QByteArray& path) {
+    QByteArray agent = "(not requested)";
+    for (const QByteArray& head : server.heads) {
+      if (!head.startsWith("GET " + path + " ")) continue;
+      for (const QByteArray& line : head.split('\n')) {
+        if (line.toLower().startsWith("user-agent:")) agent = line.mid(11).trimmed();
+      }
+    }
+    return agent;
+  };
+  wb->SetUserAgent("VorlixAgent/1.0");
+  Load(wb, server.Url("/default"));
+  const QByteArray own = agentOf("/default");
+  EXPECT_NE(own, "VorlixAgent/1.0");
+  wb->SetUserAgentMode(uaInternal);
+  Load(wb, server.Url("/internal"));
+  EXPECT_EQ(agentOf("/internal"), "VorlixAgent/1.0");
+  wb->SetUserAgentMode(uaRegistry);
+  Load(wb, server.Url("/registry"));
+  EXPECT_EQ(agentOf("/registry"), own);
+  wb->SetUserAgentMode(uaDefault);
+}
+
+// Two real pages, each in its control: with the module's wheel fix, a turn of the wheel over
+// the page of the control that does not hold the focus moves the focus into that page (its
+// window, its form's active control) and is spent there.
+TEST_F(QtWebHostTest, TheWheelOverAnotherControlsPageMovesTheFocusThere) {
+  TEmbeddedWB* right = Make(alRight);
+  right->SetWidth(200);
+  Load(wb, Page("left.html", "<body style='height:3000px'>left</body>"));
+  Load(right, Page("right.html", "<body style='height:3000px'>right</body>"));
+  InitializeWebViewModule();
+  wb->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(GetFocus(), wb->PageWindow());
+  QWebEngineView* view = ViewShowing("right.html");
+  ASSERT_NE(view, nullptr);
+  QWidget* input = view->focusProxy();
+  ASSERT_NE(input, nullptr);
+  const QPointF at(50, 50);
+  QWheelEvent wheel(at, input->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(input, &wheel);
+  EXPECT_TRUE(wheel.isAccepted()) << "the turn that moved the focus is spent";
+  EXPECT_EQ(GetFocus(), right->PageWindow());
+  EXPECT_EQ(form->GetActiveControl(), right);
+  EXPECT_TRUE(right->Focused());
+  FinalizeWebViewModule();
 }
 
 }  // namespace
