@@ -62,6 +62,9 @@ await() {  # limit, what, command...
   done
 }
 shown() { xdotool search --onlyvisible --name "$1" > /dev/null 2>&1; }
+# Keys go where the manager put the focus: a window is typed into only once it is active
+# (on a loaded machine the manager's answer comes well after the window shows).
+active() { local w; w=$(xdotool getactivewindow 2> /dev/null) && [ -n "$w" ] && xdotool search --onlyvisible --name "$1" 2> /dev/null | grep -qx "$w"; }
 gone() { ! shown "$1"; }
 window() { xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1; }
 click_in() {  # window name, x, y (window coordinates)
@@ -71,15 +74,25 @@ click_in() {  # window name, x, y (window coordinates)
   eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y)=')"
   xdotool mousemove $((X + $2)) $((Y + $3)) click 1
 }
+# The file dialog's name completer may be open over it (a key of its own closes it): the key
+# is pressed again while the dialog stays.
+press_until_gone() {  # key, window name
+  gone "$2" && return 0
+  xdotool key "$1"
+  sleep 1
+  gone "$2"
+}
 program_windows() { xdotool search --onlyvisible --pid "$app" 2> /dev/null | wc -l; }
 more_windows_than() { (($(program_windows) > $1)); }
 windows_back_to() { (($(program_windows) == $1)); }
 # The export dialog asks for the file; Return on its default button 导出 opens the save dialog.
 save_as() {
+  await 20 "export dialog active" active '^导出邮址$'
   xdotool key Return
   await 20 "save dialog" shown '^选择导出文件$'
+  await 20 "save dialog active" active '^选择导出文件$'
   xdotool type --delay 5 "$1"
-  xdotool key Return
+  await 30 "save dialog closed" press_until_gone Return '^选择导出文件$'
 }
 lines() { wc -l < "$1" 2> /dev/null || echo 0; }
 
@@ -119,19 +132,21 @@ await 20 "main window restored" shown "$main"
 add_list() {
   click_in "$main" 496 61
   await 20 "file dialog of 增加" shown '^Open$'
+  await 20 "file dialog of 增加 active" active '^Open$'
   xdotool type --delay 5 "$1"
-  xdotool key Return
-  await 20 "file dialog closed" gone '^Open$'
+  await 30 "file dialog closed" press_until_gone Return '^Open$'
 }
 add_list "$out/short.txt"
 
 # 1. Tab order.
+await 20 "main window active again" active "$main"
 click_in "$main" 200 200
 xdotool key Tab space
 await 20 "file dialog after one Tab from the list" shown '^Open$'
 shown '^导出邮址$' && fail "one Tab from the list reached 导出"
-xdotool key Escape
-await 20 "file dialog closed" gone '^Open$'
+await 20 "file dialog active" active '^Open$'
+await 30 "file dialog closed" press_until_gone Escape '^Open$'
+await 20 "main window active again" active "$main"
 click_in "$main" 200 200
 xdotool key Tab Tab Tab Tab Tab space
 await 20 "export dialog after five Tabs from the list" shown '^导出邮址$'
@@ -154,6 +169,7 @@ done
 # 4. An export of 200,000 lines to its end.
 save_as "$out/short-out.txt"
 await 120 "completion box of the 200,000-line export" shown '^提示$'
+await 20 "completion box active" active '^提示$'
 xdotool key Return
 await 20 "completion box closed" gone '^提示$'
 [ "$(lines "$out/short-out.txt")" -eq 200000 ] || fail "the export wrote $(lines "$out/short-out.txt") lines, not 200000"
@@ -168,12 +184,14 @@ cancel() {  # the key that answers the question
   await 60 "progress window" shown '^正在读取文件'
   click_in '^正在读取文件' 423 91
   await 20 "cancel question" shown '^确认$'
+  await 20 "cancel question active" active '^确认$'
   xdotool key $1
   await 20 "cancel question answered" gone '^确认$'
 }
 save_as "$out/long-out.txt"
 cancel "Right Return"  # 否
 await 180 "completion box after Cancel answered No" shown '^提示$'
+await 20 "completion box active" active '^提示$'
 xdotool key Return
 await 20 "completion box closed" gone '^提示$'
 # The short list's addresses went out before: the duplicate cache holds them back.
