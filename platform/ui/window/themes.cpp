@@ -204,6 +204,15 @@ class ScratchDC {
   HGDIOBJ old_ = nullptr;     // The bitmap the DC held before.
 };
 
+// Sets the alpha byte of n pixels from p on opaque, eight at a time (which the compiler
+// turns into vector code).
+void MakeRowOpaque(std::uint32_t* p, int n) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8)
+    for (int k = 0; k < 8; ++k) p[x + k] |= 0xFF000000u;
+  for (; x < n; ++x) p[x] |= 0xFF000000u;
+}
+
 // Styles draw an element at its full size (often through a cached image of that size), so
 // an element far larger than what shows would cost time and memory in proportion to its
 // size. A side of a large element lying well outside the visible area is moved in to
@@ -514,10 +523,7 @@ HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int state, const REC
     OffsetRect(&target, -area.left, -area.top);
     Renderer().DrawBackground(view, theme->Class, part, state, target, drawn);
     for (const RECT& r : drawn.Rects())
-      for (int y = r.top; y < r.bottom; ++y) {
-        std::uint32_t* row = view.Row(y);
-        for (int x = r.left; x < r.right; ++x) row[x] |= 0xFF000000u;
-      }
+      for (int y = r.top; y < r.bottom; ++y) MakeRowOpaque(view.Row(y) + r.left, r.right - r.left);
     return S_OK;
   }
 
