@@ -1,33 +1,45 @@
 #include "platform/qt/qt_surface_image.h"
 
-#include <array>
 #include <cstdint>
+#include <unordered_map>
 
 namespace {
 
 struct Kept {
-  std::uint32_t* first = nullptr;  // The surface's first pixel.
-  int width = 0, height = 0, stride = 0;
-  QImage image;  // Over those pixels.
+  int width = 0, height = 0, stride = 0;  // Of the surface the image is over.
+  std::uint64_t used = 0;                 // When it was last asked for.
+  QImage image;                           // Over the surface's pixels.
 };
+
+// A repaint draws on a window's surface and on views of parts of it (a theme element is drawn
+// on a view of its own area): enough kept images for every element of a large window, the
+// least recently used giving way.
+constexpr std::size_t kKept = 256;
 
 }  // namespace
 
 QImage& SurfaceImage(Surface& target) {
-  // A repaint draws on one or two surfaces (a window's and a memory bitmap's): a few kept
-  // images cover it, the oldest giving way.
-  static std::array<Kept, 4> kept;
-  static std::size_t next = 0;
-  for (Kept& k : kept)
-    if (k.first == target.Bits() && k.width == target.Width() && k.height == target.Height() &&
-        k.stride == target.Stride() && !k.image.isNull())
+  static std::unordered_map<const std::uint32_t*, Kept> kept;
+  static std::uint64_t clock = 0;
+  ++clock;
+  auto it = kept.find(target.Bits());
+  if (it != kept.end()) {
+    Kept& k = it->second;
+    if (k.width == target.Width() && k.height == target.Height() && k.stride == target.Stride()) {
+      k.used = clock;
       return k.image;
-  Kept& k = kept[next];
-  next = (next + 1) % kept.size();
-  k.first = target.Bits();
+    }
+  } else if (kept.size() >= kKept) {
+    auto oldest = kept.begin();
+    for (auto i = kept.begin(); i != kept.end(); ++i)
+      if (i->second.used < oldest->second.used) oldest = i;
+    kept.erase(oldest);
+  }
+  Kept& k = kept[target.Bits()];
   k.width = target.Width();
   k.height = target.Height();
   k.stride = target.Stride();
+  k.used = clock;
   k.image = QImage(reinterpret_cast<uchar*>(target.Bits()), target.Width(), target.Height(),
                    static_cast<qsizetype>(target.Stride()) * 4, QImage::Format_RGB32);
   return k.image;
