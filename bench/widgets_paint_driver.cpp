@@ -4,7 +4,8 @@
 // directly on a QImage, in the same run. Two workloads: the classic look and the themed one
 // (the buttons drawn by the theme). Prints each workload's median times and the ratio
 // "ratio WORKLOAD: R" (QPainter time / our time; above 1 means we are faster), and last
-// "ratio: R" for the worst workload.
+// "ratio: R" for the worst workload. The two sides run alternately, so both see the same
+// machine load.
 //
 // Built with UTF-8 narrow literals (Qt's headers need it): GBK captions are made at run time.
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/qt_windows.h"
@@ -40,15 +42,26 @@ constexpr int kPanels = 30, kButtons = 60;
 QRect PanelRect(int i) { return QRect((i % 6) * 130 + 5, (i / 6) * 60 + 5, 125, 55); }
 QRect ButtonRect(int i) { return QRect((i % 10) * 78 + 5, 310 + (i / 10) * 45, 75, 25); }
 
-double MedianMs(const std::function<void()>& work, int runs) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
+// The median times of two pieces of work run alternately, after one unmeasured run of each:
+// on a shared machine both then meet the same load, caches and clock, which running all of
+// one before all of the other does not give.
+std::pair<double, double> MedianMs(const std::function<void()>& first, const std::function<void()>& second,
+                                   int runs) {
+  auto timed = [](const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  first();
+  second();
+  std::vector<double> a, b;
+  for (int i = 0; i < runs; ++i) {
+    a.push_back(timed(first));
+    b.push_back(timed(second));
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  return {a[a.size() / 2], b[b.size() / 2]};
 }
 
 std::unique_ptr<TForm> BuildWindow() {
@@ -124,13 +137,12 @@ int main(int argc, char** argv) {
     form->Show();
     Application->ProcessMessages();
     HWND h = form->GetHandle();
-    const double ours = MedianMs(
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    const auto [ours, peer] = MedianMs(
         [h] {
           RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         },
-        runs);
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    const double peer = MedianMs([&] { PaintWithQPainter(image, themed, font); }, runs);
+        [&] { PaintWithQPainter(image, themed, font); }, runs);
     const char* name = themed ? "themed" : "classic";
     std::printf("%-8s vorlix %8.3f ms   qpainter %8.3f ms\n", name, ours, peer);
     const double ratio = ours > 0 ? peer / ours : 0;

@@ -316,6 +316,10 @@ TRzButton::~TRzButton() {
 // its two crossing bars are taken out of the clip.
 void TRzButton::PaintTransparentBackground(HDC dc) {
   if (!GetTransparent()) return;
+  // The themed paint that follows draws the parent's background over the whole button
+  // (corners included) when the element has see-through parts: drawing it here too would
+  // only be painted over.
+  if (UsingThemes() && ThemeServices()->HasTransparentParts(ThemedDetails())) return;
   const TRect client = GetClientRect();
   const int inset = GetEnabled() ? 1 : 2;
   TRect face = client;
@@ -452,6 +456,19 @@ void TRzButton::PaintClassicLook(TCanvas* canvas, TRect& rect) {
   canvas->FillRect(rect);
 }
 
+TThemedElementDetails TRzButton::ThemedDetails() {
+  TThemedButton state = tbPushButtonNormal;
+  if (!GetEnabled())
+    state = tbPushButtonDisabled;
+  else if (Pressed())
+    state = tbPushButtonPressed;
+  else if (mouseInside_)
+    state = tbPushButtonHot;
+  else if (groupIndex_ == 0 && (enterTarget_ || Focused()) && !pressedLook_)
+    state = tbPushButtonDefaulted;
+  return ThemeServices()->GetElementDetails(state);
+}
+
 void TRzButton::Paint() {
   TCanvas* canvas = GetCanvas();
   TRect focusRect = GetClientRect();
@@ -460,16 +477,7 @@ void TRzButton::Paint() {
   if (groupIndex_ != 0 && Pressed()) OffsetRect(&focusRect, 1, 1);
   TRect rect = GetClientRect();
   if (UsingThemes()) {
-    TThemedButton state = tbPushButtonNormal;
-    if (!GetEnabled())
-      state = tbPushButtonDisabled;
-    else if (Pressed())
-      state = tbPushButtonPressed;
-    else if (mouseInside_)
-      state = tbPushButtonHot;
-    else if (groupIndex_ == 0 && (enterTarget_ || Focused()) && !pressedLook_)
-      state = tbPushButtonDefaulted;
-    const TThemedElementDetails details = ThemeServices()->GetElementDetails(state);
+    const TThemedElementDetails details = ThemedDetails();
     ThemeServices()->DrawParentBackground(GetHandle(), canvas->GetHandle(), &details, true, &rect);
     ThemeServices()->DrawElement(canvas->GetHandle(), details, rect);
   } else if (GetHotTrack()) {

@@ -7,6 +7,7 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/controls/forms.h"
+#include "platform/ui/window/themes.h"
 #include "widgets/common_types.h"
 
 class TBitmap;
@@ -159,6 +160,8 @@ class TRzButton : public TRzCustomButton {
   bool inClick_ = false;  // ChangeState is running the click
 
  private:
+  // The theme's push-button element in the button's present state.
+  TThemedElementDetails ThemedDetails();
   void PaintHotTrackLook(TCanvas* canvas, TRect& rect);
   void PaintClassicLook(TCanvas* canvas, TRect& rect);
 

@@ -140,12 +140,14 @@ std::uint32_t PixelOf(TColor color) {
 }
 
 // A linear gradient over the width x height rectangle at origin, bands along x (xAxis) or
-// y: every pixel is written on scratch and the whole copied in one blit, which leaves the
-// pixels the band fills would. False when dc is not a plain colour DC (then nothing is drawn).
+// y: one line of pixels (a row for bands along x, a column for bands along y) is written on
+// scratch and stretched over the rectangle in one blit, which writes each pixel once and
+// leaves the pixels the band fills would. False when dc is not a plain colour DC (then
+// nothing is drawn).
 bool BlitLinearGradient(HDC dc, POINT origin, int width, int height, bool xAxis, int centre, int colourSteps,
                         TColor stopColor, TColor startColor) {
   if (GetMapMode(dc) != MM_TEXT || GetDeviceCaps(dc, BITSPIXEL) < 24) return false;
-  const Scratch s = GradientScratch(dc, width, height);
+  const Scratch s = xAxis ? GradientScratch(dc, width, 1) : GradientScratch(dc, 1, height);
   if (s.bits == nullptr) return false;
   const int length = xAxis ? width : height;
   auto clamp = [length](int v) { return std::clamp(v, 0, length); };
@@ -155,18 +157,15 @@ bool BlitLinearGradient(HDC dc, POINT origin, int width, int height, bool xAxis,
                       [&](int lo, int hi, TColor color) {
                         std::fill(row + clamp(lo), row + clamp(hi), PixelOf(color));
                       });
-    for (int y = 1; y < height; ++y) std::copy_n(row, width, s.bits + static_cast<std::ptrdiff_t>(y) * s.stride);
+    StretchBlt(dc, origin.x, origin.y, width, height, s.dc, 0, 0, width, 1, SRCCOPY);
   } else {
     ForEachLinearBand(centre, colourSteps, ColorToRGB(stopColor), ColorToRGB(startColor), length,
                       [&](int lo, int hi, TColor color) {
                         const std::uint32_t pixel = PixelOf(color);
-                        for (int y = clamp(lo); y < clamp(hi); ++y) {
-                          std::uint32_t* row = s.bits + static_cast<std::ptrdiff_t>(y) * s.stride;
-                          std::fill(row, row + width, pixel);
-                        }
+                        for (int y = clamp(lo); y < clamp(hi); ++y) s.bits[static_cast<std::ptrdiff_t>(y) * s.stride] = pixel;
                       });
+    StretchBlt(dc, origin.x, origin.y, width, height, s.dc, 0, 0, 1, height, SRCCOPY);
   }
-  BitBlt(dc, origin.x, origin.y, width, height, s.dc, 0, 0, SRCCOPY);
   return true;
 }
 

@@ -302,7 +302,24 @@ void TRzCustomPanel::WMEraseBkgnd(TMessage& m) {
     m.Result = 1;
     return;
   }
+  // The paint that follows an erase (or the print that follows it for a child's
+  // background) sets every pixel anyway.
+  if (PaintCoversClient()) {
+    m.Result = 1;
+    return;
+  }
   TCustomPanel::WMEraseBkgnd(m);
+}
+
+bool TRzCustomPanel::PanelPaintCoversClient() const {
+  // The styles PaintPanelBorders draws with PaintFrameStyle: every side it draws is a full
+  // line in a system colour, and the rectangle it returns shrinks by exactly what it drew.
+  auto systemFrame = [](TFrameStyleEx s) {
+    return s == fsNone || s == fsGroove || s == fsBump || s == fsLowered || s == fsButtonDown || s == fsRaised ||
+           s == fsButtonUp;
+  };
+  return !transparent_ && paintClientArea_ && GetBorderWidth() == 0 &&
+         systemFrame(borderOuter_) && systemFrame(borderInner_);
 }
 
 void TRzCustomPanel::DefineProperties(TFiler& filer) {

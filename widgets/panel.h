@@ -109,6 +109,13 @@ class TRzCustomPanel : public TCustomPanel, public IFrameControllerClient {
   void DefineProperties(TFiler& filer) override;
   // The border of the panel as PaintPanelBorders takes it.
   TPanelBorder Border();
+  // Whether Paint sets every pixel of the client area whatever was there before, so erasing
+  // first would only write the pixels twice (the erase is then skipped). False here: a class
+  // answers for its own painting.
+  virtual bool PaintCoversClient() { return false; }
+  // Whether the panel's own painting (Paint of this class) covers the client area: an opaque
+  // fill inside borders drawn wholly in system colours, no border width.
+  bool PanelPaintCoversClient() const;
 
   template <class V>
   void Update(V& field, V value) {
@@ -166,6 +173,9 @@ class TRzCustomPanel : public TCustomPanel, public IFrameControllerClient {
 class TRzPanel : public TRzCustomPanel {
  public:
   using TRzCustomPanel::TRzCustomPanel;
+
+ protected:
+  bool PaintCoversClient() override { return PanelPaintCoversClient(); }
 };
 
 enum TRzGroupBoxStyle { gsStandard, gsCustom, gsTopLine, gsFlat, gsBanner, gsUnderline };

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_fonts.h"
 
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_surface_image.h"
 
 #include "platform/ui/gdi/gdi.h"
 
@@ -113,17 +114,13 @@ class QtFace : public FontFace {
 
     // A QImage over the surface's rows; bottom-up surfaces go through a copy of the area.
     QImage scratch;
-    QImage image;
     bool direct = target.Stride() > 0;
-    if (direct) {
-      image = QImage(reinterpret_cast<uchar*>(target.Bits()), target.Width(), target.Height(),
-                     static_cast<qsizetype>(target.Stride()) * 4, QImage::Format_RGB32);
-    } else {
+    if (!direct) {
       scratch = QImage(target.Width(), target.Height(), QImage::Format_RGB32);
       for (int row = bounds.top; row < bounds.bottom; ++row)
         std::copy_n(target.Row(row), target.Width(), reinterpret_cast<std::uint32_t*>(scratch.scanLine(row)));
-      image = scratch;
     }
+    QImage& image = direct ? SurfaceImage(target) : scratch;
     {
       QPainter p(&image);
       p.setClipRegion(qclip);

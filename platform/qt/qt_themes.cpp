@@ -1,6 +1,7 @@
 #include "platform/qt/qt_themes.h"
 
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_surface_image.h"
 
 #include "platform/rtl/exceptions.h"
 
@@ -61,9 +62,8 @@ class QtThemeRenderer : public ThemeRenderer {
 
     const int w = target.Width(), h = target.Height();
     if (target.Stride() > 0) {
-      // The image shares the surface's pixels: 0xAARRGGBB words are Qt's 32-bit layout.
-      QImage image(reinterpret_cast<uchar*>(target.Bits()), w, h, target.Stride() * 4, QImage::Format_RGB32);
-      Paint(image, region, look, ToQRect(rect));
+      // The image shares the surface's pixels.
+      Paint(SurfaceImage(target), region, look, ToQRect(rect));
     } else {
       // Bottom-up pixels cannot be wrapped: draw on a top-down copy and put it back.
       QImage image(w, h, QImage::Format_RGB32);

@@ -2,6 +2,8 @@
 // bar and labels, driven by real input on a shown form.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/ui/controls/actions.h"
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/testing/std_control_test.h"
@@ -111,6 +113,36 @@ TEST_F(ButtonsTest, GroupedButtonsStayDown) {
   ClickAt(b, 5, 5);
   EXPECT_FALSE(b->GetDown());
   EXPECT_TRUE(a->GetAllowAllUp());  // the group shares AllowAllUp
+}
+
+// A hot-track button is transparent at its rounded corners: a repaint shows the parent
+// there whatever the window held before, themed (the theme draws the parent's background
+// behind the element, and the erase leaves it to it) and classic (the erase draws it).
+TEST_F(ButtonsTest, HotTrackCornersShowTheParentWhateverWasThereBefore) {
+  form->SetColor(clRed);
+  auto* b = Make<TRzButton>(10, 10, 75, 25);
+  b->SetHotTrack(true);
+  b->SetCaption(AnsiString("Go"));
+  ShowForm();
+  for (bool themed : {true, false}) {
+    SetThemesEnabled(themed);
+    auto repaintOver = [&](COLORREF before) {
+      HDC dc = GetDC(b->GetHandle());
+      HBRUSH brush = CreateSolidBrush(before);
+      const RECT all{0, 0, 75, 25};
+      FillRect(dc, &all, brush);
+      DeleteObject(brush);
+      ReleaseDC(b->GetHandle(), dc);
+      RedrawWindow(b->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+      std::vector<COLORREF> pixels;
+      for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 75; ++x) pixels.push_back(PixelOf(b, x, y));
+      return pixels;
+    };
+    const auto overMagenta = repaintOver(RGB(255, 0, 255));
+    EXPECT_EQ(overMagenta, repaintOver(RGB(0, 255, 0))) << themed;
+    if (!themed) EXPECT_EQ(overMagenta[0], static_cast<COLORREF>(clRed));  // the corner shows the form
+  }
 }
 
 TEST_F(ButtonsTest, BitButtonKindPresetsHoldUntilChanged) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/graphics/bitmap.h"
@@ -241,6 +242,40 @@ TEST(Gradients, TallColumnGradientsMatchShortOnesInsideTheClip) {
         ASSERT_EQ(At(tall.get(), x, y), expected) << c.dir << " " << c.w << "x" << c.h << " at " << x << "," << y;
       }
   }
+}
+
+// The band directions are drawn as one line of pixels stretched over the rectangle on a
+// plain colour DC; under any other mapping each band is its own fill. Both must leave the
+// same pixels: a fixture of sizes (one pixel, odd, even, wider than tall), colour pairs
+// (close, far, equal) and places, each drawn both ways under an identity mapping given as
+// MM_ANISOTROPIC, and with a clip.
+TEST(Gradients, StretchedStripsLeaveThePixelsOfBandFills) {
+  const TGradientDirection directions[] = {gdHorizontalEnd, gdHorizontalCenter, gdVerticalEnd, gdVerticalCenter};
+  const struct {
+    int w, h;
+    TColor stop, start;
+  } cases[] = {{1, 1, clBlue, clRed},  {125, 51, RGB(212, 208, 200), clWhite}, {71, 19, RGB(200, 196, 188), RGB(236, 234, 230)},
+               {9, 200, clBlack, clWhite}, {300, 7, clLime, clLime},          {64, 64, RGB(10, 20, 30), RGB(12, 19, 33)}};
+  for (TGradientDirection dir : directions)
+    for (const auto& c : cases)
+      for (bool clipped : {false, true}) {
+        auto draw = [&](bool bands) {
+          auto b = Canvas(c.w + 6, c.h + 6, clFuchsia);
+          HDC dc = b->GetCanvas()->GetHandle();
+          if (bands) {  // the same mapping, but not MM_TEXT
+            SetMapMode(dc, MM_ANISOTROPIC);
+            SetWindowExtEx(dc, 1, 1, nullptr);
+            SetViewportExtEx(dc, 1, 1, nullptr);
+          }
+          if (clipped) IntersectClipRect(dc, 2, 3, 2 + c.w / 2 + 1, 3 + c.h);
+          FillGradient(b->GetCanvas(), TRect{3, 2, 3 + c.w, 2 + c.h}, dir, 1, c.stop, c.start);
+          std::vector<TColor> pixels;
+          for (int y = 0; y < c.h + 6; ++y)
+            for (int x = 0; x < c.w + 6; ++x) pixels.push_back(At(b.get(), x, y));
+          return pixels;
+        };
+        ASSERT_EQ(draw(false), draw(true)) << dir << " " << c.w << "x" << c.h << (clipped ? " clipped" : "");
+      }
 }
 
 TEST(Gradients, BoxCentreAndEmptyRectangles) {

@@ -1,6 +1,8 @@
 // Panels, group boxes, status bars and panes, and progress bars on a shown form.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/themes.h"
 #include "widgets/blinking_controls.h"
@@ -112,6 +114,57 @@ TEST_F(PanelsTest, PaintsFillGradientAndTransparency) {
   EXPECT_EQ(PixelOf(clear, 30, 20), static_cast<COLORREF>(clRed));       // the form shows through
   EXPECT_EQ(PixelOf(raised, 1, 0), ColorToRGB(cl3DLight));
   EXPECT_EQ(PixelOf(raised, 59, 20), ColorToRGB(cl3DDkShadow));
+}
+
+// A repaint leaves the same pixels whatever the window held before, for panels whose paint
+// covers their client area (the erase is skipped) and for those it does not (the erase
+// fills first): borders in system colours, a flat colour, a bevel, a border width, a rounded
+// frame, a gradient and a solid fill, some sides only.
+TEST_F(PanelsTest, RepaintDoesNotDependOnThePixelsBefore) {
+  struct Case {
+    TFrameStyleEx outer, inner;
+    int borderWidth;
+    TSides sides;
+    bool gradient;
+  } cases[] = {
+      {fsGroove, fsNone, 0, sdAllSides, true},       {fsRaised, fsLowered, 0, sdAllSides, false},
+      {fsButtonUp, fsNone, 0, sdTop | sdLeft, true}, {fsNone, fsNone, 0, sdAllSides, false},
+      {fsFlat, fsNone, 0, sdAllSides, true},         {fsStatus, fsPopup, 0, sdBottom, false},
+      {fsBump, fsNone, 3, sdAllSides, false},        {fsFlatRounded, fsNone, 0, sdAllSides, true},
+  };
+  form->SetColor(clRed);
+  std::vector<TRzPanel*> panels;
+  int x = 4;
+  for (const Case& c : cases) {
+    auto* p = Make<TRzPanel>(x % 440, 4 + x / 440 * 34, 40, 30);
+    x += 44;
+    p->SetBorderOuter(c.outer);
+    p->SetBorderInner(c.inner);
+    p->SetBorderWidth(c.borderWidth);
+    p->SetBorderSides(c.sides);
+    p->SetFlatColor(clBlue);
+    p->SetCaption(AnsiString("Ab"));
+    if (c.gradient) p->SetVisualStyle(vsGradient);
+    else p->SetColor(clYellow);
+    panels.push_back(p);
+  }
+  ShowForm();
+  auto repaintOver = [&](COLORREF before) {
+    std::vector<COLORREF> pixels;
+    for (TRzPanel* p : panels) {
+      HDC dc = GetDC(p->GetHandle());
+      HBRUSH b = CreateSolidBrush(before);
+      const RECT all{0, 0, 40, 30};
+      FillRect(dc, &all, b);
+      DeleteObject(b);
+      ReleaseDC(p->GetHandle(), dc);
+      RedrawWindow(p->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+      for (int y = 0; y < 30; ++y)
+        for (int px = 0; px < 40; ++px) pixels.push_back(PixelOf(p, px, y));
+    }
+    return pixels;
+  };
+  EXPECT_EQ(repaintOver(RGB(255, 0, 255)), repaintOver(RGB(0, 255, 0)));
 }
 
 TEST_F(PanelsTest, CaptionAlignsVertically) {

@@ -36,6 +36,10 @@ void SetSurfaceDCOrigin(HDC dc, POINT origin);
 HWND WindowFromDC(HDC dc);
 // The surface the DC draws on (its selected bitmap's pixels for a memory DC), or nullptr.
 Surface* SurfaceOfDC(HDC dc);
+// The pixels the DC may change: its system clip and its clip region on its surface, in
+// surface coordinates. False, leaving clip alone, when the DC has no surface. Lets code that
+// draws on the surface itself keep to what the DC would draw.
+bool GetSurfaceDrawClip(HDC dc, Region* clip);
 
 // A memory DC like dc (or like the screen when dc is nullptr), holding a 1 x 1 monochrome
 // bitmap until another is selected.

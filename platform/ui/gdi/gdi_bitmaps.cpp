@@ -473,6 +473,41 @@ bool RowTransfer(const BlitParams& p, DeviceContext& dc, const TransferSetup& t)
   return true;
 }
 
+// A copy that stretches one source row down the whole block, or one source column across it
+// (a gradient strip widened to its rectangle): each destination row is then one row copy or
+// one fill, which is what the general loop gives pixel for pixel (every destination row or
+// column maps to source row or column 0). Returns false, having changed nothing, otherwise.
+bool ReplicateTransfer(const BlitParams& p, DeviceContext& dc, const TransferSetup& t) {
+  if (!gRowLoops || p.mask || p.transparent || ((p.rop >> 16) & 0xFF) != 0xCC) return false;
+  if (!t.needSrc || t.srcMono || t.dstMono || p.d.flipX || p.d.flipY || p.s.flipX || p.s.flipY) return false;
+  const int dw = p.d.r.right - p.d.r.left, dh = p.d.r.bottom - p.d.r.top;
+  const int sw = p.s.r.right - p.s.r.left, sh = p.s.r.bottom - p.s.r.top;
+  const bool rowDown = sh == 1 && sw == dw, columnAcross = sw == 1 && sh == dh;
+  if ((!rowDown && !columnAcross) || SharePixels(*t.in, *t.out)) return false;
+  const Surface& in = *t.in;
+  const RECT& target = t.target;
+  // Destination (x, y) reads source (x + ox, y + oy) along the axis that is not stretched.
+  const int ox = p.s.r.left + t.srcOrg.x - target.left, oy = p.s.r.top + t.srcOrg.y - target.top;
+  const int sx = p.s.r.left + t.srcOrg.x, sy = p.s.r.top + t.srcOrg.y;
+  for (const RECT& c : dc.DrawClip().Rects()) {
+    if (c.top >= target.bottom) break;
+    RECT i;
+    if (!IntersectRect(&i, &c, &target)) continue;
+    for (int y = i.top; y < i.bottom; ++y) {
+      std::uint32_t* row = t.out->Row(y);
+      if (rowDown) {
+        if (sy < 0 || sy >= in.Height()) break;
+        const int lo = std::max<int>(i.left, -ox), hi = std::min<int>(i.right, in.Width() - ox);
+        if (lo < hi) RunRow<RowOp::Copy>(row + lo, in.Row(sy) + lo + ox, hi - lo, 0);
+      } else {
+        if (y + oy < 0 || y + oy >= in.Height() || sx < 0 || sx >= in.Width()) continue;
+        RunRow<RowOp::Fill>(row + i.left, nullptr, i.right - i.left, in.Row(y + oy)[sx] | kOpaque);
+      }
+    }
+  }
+  return true;
+}
+
 BOOL Transfer(const BlitParams& p) {
   DeviceContext& dc = *p.dst;
   Surface* out = dc.Surf();
@@ -498,8 +533,8 @@ BOOL Transfer(const BlitParams& p) {
 
   RECT target = p.d.r;
   OffsetRect(&target, dc.origin.x, dc.origin.y);
-  if (RowTransfer(p, dc, TransferSetup{out, target, in, srcOrg, needSrc, needPat, srcMono, dstMono, bkPix, brush}))
-    return 1;
+  const TransferSetup setup{out, target, in, srcOrg, needSrc, needPat, srcMono, dstMono, bkPix, brush};
+  if (RowTransfer(p, dc, setup) || ReplicateTransfer(p, dc, setup)) return 1;
 
   RECT block = p.s.r;
   OffsetRect(&block, srcOrg.x, srcOrg.y);

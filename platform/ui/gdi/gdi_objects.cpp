@@ -543,6 +543,13 @@ Surface* SurfaceOfDC(HDC hdc) {
   return dc ? dc->Surf() : nullptr;
 }
 
+bool GetSurfaceDrawClip(HDC hdc, Region* clip) {
+  DeviceContext* dc = LookupDC(hdc);
+  if (dc == nullptr || clip == nullptr || dc->Surf() == nullptr) return false;
+  *clip = dc->DrawClip();
+  return true;
+}
+
 HDC CreateCompatibleDC(HDC) {
   auto dc = std::make_unique<DeviceContext>();
   dc->memory = true;

@@ -26,7 +26,18 @@ Widened Widen(const char* s, int count) {
   if (!s) return w;
   size_t n = count < 0 ? std::strlen(s) : static_cast<size_t>(count);
   std::string_view v(s, n);
+  // A caption is usually measured and then drawn, and a window repaints the same captions:
+  // the last text converted is kept (per thread).
+  thread_local std::string lastText;
+  thread_local Widened lastWidened;
+  if (v == lastText) return lastWidened;
   for (size_t i = 0; i < n;) {
+    if (static_cast<unsigned char>(v[i]) < 0x80) {  // ASCII stands for itself in the code page
+      w.text.push_back(static_cast<char16_t>(v[i]));
+      w.byteOf.push_back(static_cast<int>(i));
+      ++i;
+      continue;
+    }
     size_t len = CharSizeAt(v, i);
     std::u16string u = AnsiToWide(v.substr(i, len));
     for (char16_t c : u) {
@@ -36,6 +47,8 @@ Widened Widen(const char* s, int count) {
     i += len;
   }
   w.byteOf.push_back(static_cast<int>(n));
+  lastText.assign(v);
+  lastWidened = w;
   return w;
 }
 

@@ -60,9 +60,13 @@ struct FontResource {
     TFontCharset Charset = DEFAULT_CHARSET;
     TFontPitch Pitch = fpDefault;
     Integer Orientation = 0;
+    bool operator==(const Data&) const = default;
     std::string Key() const {
-      return Bytes(&Height, sizeof Height) + Bytes(&Style, sizeof Style) + Bytes(&Charset, sizeof Charset) +
-             Bytes(&Pitch, sizeof Pitch) + Bytes(&Orientation, sizeof Orientation) + Name;
+      std::string k;
+      k.reserve(sizeof Height + sizeof Style + sizeof Charset + sizeof Pitch + sizeof Orientation + Name.size());
+      auto add = [&k](const auto& v) { k.append(reinterpret_cast<const char*>(&v), sizeof v); };
+      add(Height), add(Style), add(Charset), add(Pitch), add(Orientation);
+      return k += Name;
     }
   };
   explicit FontResource(const Data& d) : data(d) {}
@@ -99,6 +103,7 @@ struct PenResource {
     TColor Color = clBlack;
     Integer Width = 1;
     TPenStyle Style = psSolid;
+    bool operator==(const Data&) const = default;
     std::string Key() const { return Bytes(this, sizeof *this); }
   };
   explicit PenResource(const Data& d) : data(d) {}
@@ -122,6 +127,7 @@ struct BrushResource {
     TColor Color = clWhite;
     TBrushStyle Style = bsSolid;
     TBitmap* Bitmap = nullptr;
+    bool operator==(const Data&) const = default;
     std::string Key() const { return Bytes(this, sizeof *this); }
   };
   explicit BrushResource(const Data& d) : data(d) {}
@@ -182,7 +188,7 @@ template <class F>
 void TFont::Modify(F change) {
   FontResource::Data d = resource_->data;
   change(d);
-  if (d.Key() == resource_->data.Key()) return;
+  if (d == resource_->data) return;  // no key strings built for a value that did not change
   resource_ = FontCache().Get(d);
   Changed();
 }
@@ -277,7 +283,7 @@ template <class F>
 void TPen::Modify(F change) {
   PenResource::Data d = resource_->data;
   change(d);
-  if (d.Key() == resource_->data.Key()) return;
+  if (d == resource_->data) return;  // no key strings built for a value that did not change
   resource_ = PenCache().Get(d);
   Changed();
 }
@@ -336,7 +342,7 @@ template <class F>
 void TBrush::Modify(F change) {
   BrushResource::Data d = resource_->data;
   change(d);
-  if (d.Key() == resource_->data.Key()) return;
+  if (d == resource_->data) return;  // no key strings built for a value that did not change
   // A pattern brush follows its bitmap's pixels at the time its handle is made; it is
   // never shared, so a later change of the bitmap can be picked up by a new brush.
   resource_ = d.Bitmap != nullptr ? std::make_shared<BrushResource>(d) : BrushCache().Get(d);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -202,6 +203,15 @@ class ScratchDC {
   HBITMAP bitmap_ = nullptr;  // Its pixels, in the colour depth of the target.
   HGDIOBJ old_ = nullptr;     // The bitmap the DC held before.
 };
+
+// Sets the alpha byte of n pixels from p on opaque, eight at a time (which the compiler
+// turns into vector code).
+void MakeRowOpaque(std::uint32_t* p, int n) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8)
+    for (int k = 0; k < 8; ++k) p[x + k] |= 0xFF000000u;
+  for (; x < n; ++x) p[x] |= 0xFF000000u;
+}
 
 // Styles draw an element at its full size (often through a cached image of that size), so
 // an element far larger than what shows would cost time and memory in proportion to its
@@ -489,23 +499,46 @@ HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int state, const REC
   if (kind == ERROR_REGION) return E_INVALIDARG;
   if (kind == NULLREGION || !IntersectRect(&area, &area, &box)) return S_OK;
 
-  // The element is drawn on a copy of the pixels behind it and copied back through the DC,
-  // so transparent parts keep the background and the DC's mapping and clip apply.
   int width = area.right - area.left, height = area.bottom - area.top;
+  POINT origin, corners[2] = {{area.left, area.top}, {area.right, area.bottom}};
+  Surface* behind = SurfaceOfDC(dc);
+  const bool oneToOne = behind != nullptr && GetDCOrgEx(dc, &origin) && LPtoDP(dc, corners, 2) &&
+                        corners[1].x - corners[0].x == width && corners[1].y - corners[0].y == height;
+  RECT target = LimitToVisible(*rect, area);
+  // Under a one-to-one mapping on a top-down surface the element is drawn in place: on a view
+  // of the surface over the area (so a style sees the picture it would see on a copy of
+  // that area), inside the DC's clip, and what it covers is made opaque. That leaves the
+  // pixels a copy drawn on and copied back through the DC would leave, without the copies.
+  Region drawn;
+  RECT onSurface = area;
+  if (oneToOne) OffsetRect(&onSurface, origin.x + corners[0].x - area.left, origin.y + corners[0].y - area.top);
+  const RECT bounds = behind != nullptr ? behind->Bounds() : RECT{};
+  const bool onTheSurface = onSurface.left >= bounds.left && onSurface.top >= bounds.top &&
+                        onSurface.right <= bounds.right && onSurface.bottom <= bounds.bottom;
+  if (oneToOne && onTheSurface && behind->Stride() > 0 && GetSurfaceDrawClip(dc, &drawn)) {
+    drawn.Intersect(onSurface);
+    if (drawn.IsEmpty()) return S_OK;
+    drawn.Offset(-onSurface.left, -onSurface.top);
+    Surface view(behind->Row(onSurface.top) + onSurface.left, width, height, behind->Stride());
+    OffsetRect(&target, -area.left, -area.top);
+    Renderer().DrawBackground(view, theme->Class, part, state, target, drawn);
+    for (const RECT& r : drawn.Rects())
+      for (int y = r.top; y < r.bottom; ++y) MakeRowOpaque(view.Row(y) + r.left, r.right - r.left);
+    return S_OK;
+  }
+
+  // Otherwise the element is drawn on a copy of the pixels behind it and copied back through
+  // the DC, so transparent parts keep the background and the DC's mapping and clip apply.
   ScratchDC scratch(dc, width, height);
   Surface* pixels = scratch.Get() != nullptr ? SurfaceOfDC(scratch.Get()) : nullptr;
   if (pixels == nullptr) return E_FAIL;
   // Under a one-to-one mapping the pixels behind are copied straight from the surface;
   // scaled or mirrored mappings go through the blit, which applies them.
-  POINT origin, corners[2] = {{area.left, area.top}, {area.right, area.bottom}};
-  Surface* behind = SurfaceOfDC(dc);
-  if (behind != nullptr && GetDCOrgEx(dc, &origin) && LPtoDP(dc, corners, 2) &&
-      corners[1].x - corners[0].x == width && corners[1].y - corners[0].y == height) {
+  if (oneToOne) {
     pixels->CopyFrom(*behind, origin.x + corners[0].x, origin.y + corners[0].y, 0, 0, width, height);
   } else {
     BitBlt(scratch.Get(), 0, 0, width, height, dc, area.left, area.top, SRCCOPY);
   }
-  RECT target = LimitToVisible(*rect, area);
   OffsetRect(&target, -area.left, -area.top);
   Renderer().DrawBackground(*pixels, theme->Class, part, state, target, Region(pixels->Bounds()));
   BitBlt(dc, area.left, area.top, width, height, scratch.Get(), 0, 0, SRCCOPY);

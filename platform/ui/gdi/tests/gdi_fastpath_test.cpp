@@ -152,8 +152,10 @@ struct Outcome {
 };
 
 // One random transfer built from seed: BitBlt, StretchBlt (same size or not, mirrored by
-// negative extents now and then) or PatBlt, between two targets or within one.
-Outcome RunScene(unsigned seed) {
+// negative extents now and then) or PatBlt, between two targets or within one. With strips,
+// always a StretchBlt of one source row down the block or one source column across it, the
+// shape a gradient strip is widened with.
+Outcome RunScene(unsigned seed, bool strips = false) {
   Rng rng(seed);
   std::vector<HGDIOBJ> objects;
   Target dest = MakeTarget(rng);
@@ -177,7 +179,11 @@ Outcome RunScene(unsigned seed) {
   int x = rng.In(-10, 45), y = rng.In(-10, 40), w = rng.In(-6, 45), h = rng.In(-6, 40);
   int sx = rng.In(-10, 45), sy = rng.In(-10, 40);
   BOOL result = 0;
-  switch (rng.In(0, 5)) {
+  if (strips) {
+    const bool row = rng.Chance(50);
+    if (rng.Chance(60)) rop = SRCCOPY;
+    result = StretchBlt(dest.dc, x, y, w, h, src, sx, sy, row ? w : 1, row ? 1 : h, rop);
+  } else switch (rng.In(0, 5)) {
     case 0:
     case 1:
     case 2: result = BitBlt(dest.dc, x, y, w, h, src, sx, sy, rop); break;
@@ -199,6 +205,19 @@ TEST(BlitRowLoops, GiveThePixelsOfThePerPixelLoop) {
     {
       RowLoops off(false);
       generic = RunScene(seed);
+    }
+    ASSERT_EQ(fast.result, generic.result) << "seed " << seed;
+    ASSERT_TRUE(fast == generic) << "seed " << seed;
+  }
+}
+
+TEST(BlitRowLoops, StretchedStripsGiveThePixelsOfThePerPixelLoop) {
+  for (unsigned seed = 1; seed <= 3000; ++seed) {
+    Outcome fast = RunScene(seed, true);
+    Outcome generic;
+    {
+      RowLoops off(false);
+      generic = RunScene(seed, true);
     }
     ASSERT_EQ(fast.result, generic.result) << "seed " << seed;
     ASSERT_TRUE(fast == generic) << "seed " << seed;

@@ -120,6 +120,26 @@ TEST_F(Text, CalcRectMeasuresLinesAndWordBreaks) {
   EXPECT_EQ(DrawText(dc, "", 0, &r, DT_CALCRECT), 13);
 }
 
+// Narrow text is converted once and kept for the next call with the same text: in a run of
+// calls mixing texts of the same byte length, GBK and ASCII, each narrow text draws the ink
+// of its wide form.
+TEST_F(Text, EachNarrowTextDrawsAsItsWideForm) {
+  const struct {
+    const char* narrow;
+    const char16_t* wide;
+  } runs[] = {{"abcd", u"abcd"}, {"中文", u"中文"}, {"abcd", u"abcd"}, {"abdc", u"abdc"},
+              {"文中", u"文中"}, {"文中", u"文中"}, {"a中b", u"a中b"}, {"", u""}};
+  auto ink = [&](auto text) {
+    surface.Fill(surface.Bounds(), Surface::FromColorRef(kWhite));
+    RECT box{0, 0, 100, 20};
+    DrawText(dc, text, -1, &box, DT_SINGLELINE);
+    std::string rows;
+    for (int y = 0; y < 13; ++y) rows += Row(y, 0, 30) + "\n";
+    return rows;
+  };
+  for (const auto& r : runs) EXPECT_EQ(ink(r.narrow), ink(r.wide)) << r.narrow;
+}
+
 TEST_F(Text, EllipsesShortenWithinTheWidth) {
   struct Case {
     const char* name;

@@ -510,6 +510,64 @@ TEST_F(ThemesTest, RendererDrawsBottomUpSurfacesLikeTopDownOnes) {
   EXPECT_NE(DrawnBounds(topDown), (RECT{0, 0, 0, 0}));
 }
 
+// On a top-down surface under a one-to-one mapping an element is drawn in place; otherwise on
+// a copy of the pixels behind, copied back through the DC. Both must leave the same pixels,
+// alpha bytes included: for every element, under clips that cut it on different sides (with a
+// window origin moved) over a background of opaque and see-through pixels, the in-place drawing on
+// a top-down surface matches the copied drawing on a bottom-up DIB section.
+TEST_F(ThemesTest, DrawingInPlaceLeavesThePixelsOfDrawingOnACopy) {
+  constexpr int kW = 72, kH = 56;
+  auto background = [](int x, int y) { return (x + y) % 5 == 0 ? 0x00123456u : 0xFF000000u | (x * 3 << 8) | y; };
+  const RECT rect{6, 5, 66, 47};
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = kW;
+  info.bmiHeader.biHeight = kH;  // bottom-up
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  HDC copied = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(copied, dib);
+  Surface inPlace(kW, kH, kBack);
+  HDC direct = CreateSurfaceDC(&inPlace, POINT{0, 0}, nullptr);
+  Surface* dibPixels = SurfaceOfDC(copied);
+  ASSERT_NE(dibPixels, nullptr);
+  // A clip cutting the element's right and bottom, one cutting its left and top, and both.
+  for (int clipCase : {0, 1, 2}) {
+    for (HDC dc : {copied, direct}) {
+      HRGN clip = clipCase == 1 ? CreateRectRgn(30, 24, 70, 52) : CreateRectRgn(3, 2, 40, 30);
+      HRGN more = CreateRectRgn(30, 24, 70, 52);
+      if (clipCase == 2) CombineRgn(clip, clip, more, RGN_OR);
+      SelectClipRgn(dc, clip);
+      DeleteObject(more);
+      DeleteObject(clip);
+      SetWindowOrgEx(dc, -2, 1, nullptr);
+    }
+    for (int cls = 0; cls <= teWindow; ++cls) {
+      HTHEME t = OpenThemeData(nullptr, std::string(ThemeClassName(static_cast<TThemedElement>(cls))).c_str());
+      ASSERT_NE(t, nullptr);
+      for (int part = 0; part <= 8; ++part) {
+        for (int state = 0; state <= 8; state += 2) {
+          for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+              inPlace.SetPixel(x, y, background(x, y));
+              dibPixels->SetPixel(x, y, background(x, y));
+            }
+          ASSERT_EQ(DrawThemeBackground(t, direct, part, state, &rect, nullptr), S_OK);
+          ASSERT_EQ(DrawThemeBackground(t, copied, part, state, &rect, nullptr), S_OK);
+          ASSERT_EQ(Pixels(inPlace), Pixels(*dibPixels)) << ThemeClassName(static_cast<TThemedElement>(cls))
+                                                         << " part " << part << " state " << state << " clip " << clipCase;
+        }
+      }
+      CloseThemeData(t);
+    }
+  }
+  DeleteDC(direct);
+  SelectObject(copied, old);
+  DeleteDC(copied);
+  DeleteObject(dib);
+}
+
 // Every element of every class draws inside its rectangle and clip without failing.
 TEST_F(ThemesTest, EveryKnownPartStaysInsideItsClip) {
   const RECT rect{4, 4, 70, 50};
