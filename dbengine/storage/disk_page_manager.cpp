@@ -173,7 +173,7 @@ void TABSDiskPageManager::CreateDatabaseFile(const AnsiString& fileName, const T
   PageDataSize = static_cast<Word>(pageSize - ABSPageHeaderSize);
   password_ = password;
   if (mustBeNew)
-    file_.CreateNewFile(fileName);
+    file_.CreateUnpublished(fileName);
   else
     file_.CreateFile(fileName);
   SetDefaultHeader();
@@ -305,15 +305,23 @@ void TABSDiskPageManager::FlushFileBuffers() {
 }
 
 void TABSDiskPageManager::ParkInDesignTime() {
-  if (!DesignTimeMode || !file_.IsOpened()) return;
+  // A file being built stays open: its creator's handle is what tells it from one that a
+  // killed creator left.
+  if (!DesignTimeMode || !file_.IsOpened() || file_.IsUnpublished()) return;
   file_.CloseFile();
   parked_ = true;
 }
+
+void TABSDiskPageManager::PublishDatabaseFile() { file_.Publish(); }
 
 void TABSDiskPageManager::CloseDatabaseFile() {
   freeSpace_.reset();
   journalChecked_ = false;
   parked_ = false;
+  if (file_.IsUnpublished()) {
+    file_.DiscardUnpublished();
+    return;
+  }
   if (!file_.IsOpened()) return;
   try {
     file_.CloseFile();
@@ -614,13 +622,17 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
   // A session that only freed pages still commits: the maps must learn of the frees.
   if (!HasSessionChanges(session)) return;
   if (!LockHeaderWithRetry()) throw EABSException(20213, "Database is locked");
+  const TCommitUndo undo = PrepareCommitUndo(session);
   try {
     ReadHeader();
     // Every range the commit overwrites is journalled first (one flush for the header and
     // the session's pages; pages the maps change on the way are journalled as they come).
-    journal_.Begin(file_);
-    journal_.Save(file_, headerPos_, DatabaseHeaderSize);
-    for (Integer no : GetSessionPageNumbers(session)) journal_.Save(file_, PageOffset(no), PageSize);
+    // A file nobody sees yet needs none: a creation that fails removes it.
+    if (!file_.IsUnpublished()) {
+      journal_.Begin(file_);
+      journal_.Save(file_, headerPos_, DatabaseHeaderSize);
+      for (Integer no : GetSessionPageNumbers(session)) journal_.Save(file_, PageOffset(no), PageSize);
+    }
     header_[42] = kStateCommitting;
     WriteHeader(true);
     TABSPageManager::CommitSessionPages(session);
@@ -629,14 +641,31 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
     WriteHeader(false);
     journal_.End(file_);
   } catch (...) {
+    // The file is as before the commit again; so must be everything kept of it here: the
+    // header, the map images, the cached pages the commit wrote and the session's changes,
+    // which are rolled back.
     try {
       journal_.Abandon(file_);
       ReadHeader();
     } catch (...) {
     }
     if (freeSpace_) freeSpace_->ForgetMapImages();
+    try {
+      ForgetFailedCommit(session, undo);
+    } catch (...) {
+      // Pages that could not be given back stay used until the file is repaired.
+    }
     UnlockHeader();
     throw;
+  }
+  // Free pages at the end of the file are cut off only now: recovering a cut file would
+  // have needed the cut space back, which a full disk may no longer have.
+  if (freeSpace_) {
+    try {
+      freeSpace_->ShrinkIfPending();
+    } catch (...) {
+      // The commit is in the file; the tail is cut by a later free or truncation.
+    }
   }
   UnlockHeader();
 }

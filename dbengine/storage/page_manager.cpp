@@ -1,6 +1,7 @@
 #include "dbengine/storage/page_manager.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -65,6 +66,36 @@ std::vector<Integer> TABSPageManager::GetSessionPageNumbers(Integer session) con
   if (const SessionRecord* s = FindSession(session))
     for (Integer i = 0; i < s->Pages.Count(); ++i) numbers.push_back(s->Pages.GetPage(i)->PageNo);
   return numbers;
+}
+
+TABSPageManager::TCommitUndo TABSPageManager::PrepareCommitUndo(Integer session) const {
+  TCommitUndo undo;
+  const SessionRecord* s = FindSession(session);
+  if (!s) return undo;
+  for (Integer i = 0; i < s->Pages.Count(); ++i) undo.Written.push_back(s->Pages.GetPage(i)->PageNo);
+  for (Integer i = 0; i < s->FreedPages.GetCount(); ++i) undo.Written.push_back(s->FreedPages[i]);
+  for (Integer i = 0; i < s->NewPages.GetCount(); ++i) undo.NewPages.push_back(s->NewPages[i]);
+  return undo;
+}
+
+void TABSPageManager::ForgetFailedCommit(Integer session, const TCommitUndo& undo) {
+  for (Integer no : undo.Written)
+    if (TABSPage* p = SharedCache.Find(no)) DropCachedPage(p);
+  SessionRecord* record = FindSession(session);
+  if (!record) return;
+  FreeAllPages(record->Pages);
+  record->FreedPages.SetSize(0);
+  record->NewPages.SetSize(0);
+  // Every new page goes back, also when giving one back fails; the first failure is told.
+  std::exception_ptr failure;
+  for (Integer no : undo.NewPages) {
+    try {
+      FreePage(no);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TABSPageManager::FreePageOnCommit(Integer session, Integer pageNo) {

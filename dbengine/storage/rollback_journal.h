@@ -50,11 +50,14 @@ class TABSRollbackJournal {
   // The commit failed in this process: replays the journal now.
   void Abandon(TABSDatabaseFile& file);
 
-  // Replays and deletes a journal left beside file; false when there is none. The caller
-  // holds the lock that keeps every other writer out.
+  // Replays and deletes a journal left beside file; false when there is none. A file open
+  // for reading only is written through a handle of its own; 20298 when it cannot be
+  // written. The caller holds the lock that keeps every other writer out.
   static bool Recover(TABSDatabaseFile& file);
 
  private:
+  // Puts the journal's old bytes and size back into file (open for writing) and deletes it.
+  static bool Replay(TABSDatabaseFile& file, const AnsiString& name);
   void Close();
   // Records a saved run of adjacent ranges, if any, as one entry.
   void FlushRun();
@@ -67,6 +70,7 @@ class TABSRollbackJournal {
   Int64 originalSize_ = 0;                 // database size at Begin
   Int64 end_ = 0;                          // bytes written to the journal
   bool unsynced_ = false;                  // entries not yet flushed
+  bool folderSynced_ = false;              // the journal's folder entry is on the disk
   TABSDatabaseFile* file_ = nullptr;       // the database of the running commit
   Int64 runStart_ = -1;                    // saved ranges not yet read: start, -1 for none
   Int64 runCount_ = 0;                     // and length
