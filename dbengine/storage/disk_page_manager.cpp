@@ -631,6 +631,8 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
     if (!file_.IsUnpublished()) {
       journal_.Begin(file_);
       journal_.Save(file_, headerPos_, DatabaseHeaderSize);
+      // Pages the session added were free: what they held matters to nobody.
+      for (Integer no : undo.NewPages) journal_.Skip(PageOffset(no));
       for (Integer no : GetSessionPageNumbers(session)) journal_.Save(file_, PageOffset(no), PageSize);
     }
     header_[42] = kStateCommitting;

@@ -110,6 +110,10 @@ void TABSRollbackJournal::Save(TABSDatabaseFile& file, Int64 offset, Integer cou
   runCount_ = count;
 }
 
+void TABSRollbackJournal::Skip(Int64 offset) {
+  if (IsActive()) saved_.insert(offset);
+}
+
 void TABSRollbackJournal::FlushRun() {
   if (runStart_ < 0) return;
   const Int64 start = runStart_, count = runCount_;

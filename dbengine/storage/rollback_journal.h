@@ -40,6 +40,9 @@ class TABSRollbackJournal {
   // REQUIRES: the range is not changed before Protect or Sync (every write of the database
   // file during a commit goes through Protect).
   void Save(TABSDatabaseFile& file, Int64 offset, Integer count);
+  // The range at offset needs no old bytes: a page the commit's own session took from the
+  // free space, which nothing committed refers to. Later saves of the offset do nothing.
+  void Skip(Int64 offset);
   // Save, then make every recorded range durable before the caller overwrites it.
   void Protect(TABSDatabaseFile& file, Int64 offset, Integer count);
   // The same for the bytes a truncation to size would cut off.

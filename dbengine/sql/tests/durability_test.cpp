@@ -174,6 +174,16 @@ TEST_F(TDurability, ACreationKilledAtAnyCallLeavesNoFileOrAFileThatOpens) {
 // disk still full, holding them; where it succeeds, the new rows are everywhere.
 TEST_F(TDurability, ACommitOnAFullDiskLeavesTheCommittedStateEverywhere) {
   CreateFilled(600);
+  {
+    // A table at the end of the file whose rows the transaction deletes: the commit frees
+    // the file's last pages.
+    TConnection c(path_);
+    ASSERT_EQ(c.Run("CREATE TABLE B (ID INTEGER, S VARCHAR(250))"), "-");
+    c.session.StartTransaction();
+    for (Integer i = 1; i <= 400; ++i)
+      ASSERT_EQ(c.Run("INSERT INTO B VALUES (" + std::to_string(i) + ", '" + std::string(200, 'b') + "')"), "-");
+    c.session.Commit(true);
+  }
   const std::vector<char> baseline = Slurp(path_);
   std::string before, beforeRows, after, afterRows;
   {
@@ -182,7 +192,7 @@ TEST_F(TDurability, ACommitOnAFullDiskLeavesTheCommittedStateEverywhere) {
     beforeRows = c.Run(kRows);
   }
   const std::string change =
-      "DELETE FROM T WHERE ID > 100; UPDATE T SET S = 'changed' WHERE ID < 40; "
+      "DELETE FROM B; DELETE FROM T WHERE ID > 100; UPDATE T SET S = 'changed' WHERE ID < 40; "
       "INSERT INTO T VALUES (1000, 'new'); INSERT INTO T VALUES (99, 'again')";
   Integer failed = 0;
   for (Int64 room = 0;; room += TFullDisk::kBlock) {
@@ -226,7 +236,10 @@ TEST_F(TDurability, ACommitOnAFullDiskLeavesTheCommittedStateEverywhere) {
       EXPECT_EQ(c.Run("INSERT INTO T VALUES (5000, 'later')"), "-");
       EXPECT_EQ(c.Run("SELECT COUNT(*) FROM T WHERE ID = 5000"), "1");
     }
-    if (committed) break;
+    if (committed) {
+      EXPECT_LT(Slurp(path_).size(), baseline.size()) << "the commit cut no free tail";
+      break;
+    }
     ASSERT_LT(room, 4 << 20);
   }
   EXPECT_GE(failed, 3);
@@ -274,6 +287,12 @@ TEST_F(TDurability, AFullDiskDuringTheFirstCreateTableReportsTheFullDisk) {
     {
       TConnection c(path_);
       if (result != "-") {
+        // The table may be whole with its index missing (the second statement failed).
+        TStringList names;
+        c.session.GetTableNames(names);
+        if (names.IndexOf("FilterRule") >= 0) {
+          EXPECT_EQ(c.Run("DROP TABLE FilterRule"), "-");
+        }
         EXPECT_EQ(c.Run(create), "-");
       }
       EXPECT_EQ(c.Run("INSERT INTO FilterRule (FilterKind, Rule) VALUES (1, 'a@b')"), "-");
