@@ -99,6 +99,7 @@ void TABSDatabaseFile::Create(const AnsiString& fileName, bool mustBeNew) {
     RaiseSystemError(30361, "Cannot create file: '%s' Error code: %d. ErrorMessage: %s", GetLastError());
   handle_ = h;
   opened_ = true;
+  unflushed_ = true;
 }
 
 void TABSDatabaseFile::RemoveStaleTemporaries(const AnsiString& fileName) {
@@ -167,6 +168,7 @@ void TABSDatabaseFile::OpenFile(const AnsiString& fileName, Byte accessMode, Byt
     RaiseSystemError(30364, "Cannot open file:'%s' Error code: %d. ErrorMessage: %s", GetLastError());
   handle_ = h;
   opened_ = true;
+  unflushed_ = true;
 }
 
 void TABSDatabaseFile::CloseFile() {
@@ -219,6 +221,7 @@ void TABSDatabaseFile::SetSize(Int64 size) {
   CheckOpened("SetSize");
   if (journal_) journal_->ProtectTruncation(*this, size);
   SeekOrRaise(0, size);
+  unflushed_ = true;
   if (FileCallAllowed(TABSFileOperation::Resize, fileName_, size) &&
       (FileTruncate(handle_, size) || (Reopen() && FileTruncate(handle_, size))))
     return;
@@ -243,6 +246,7 @@ bool TABSDatabaseFile::TryRead(void* buffer, Int64 position, Integer count, Inte
 }
 
 bool TABSDatabaseFile::TryWrite(const void* buffer, Int64 position, Integer count) {
+  unflushed_ = true;
   Integer allowed = count;
   if (!FileCallAllowed(TABSFileOperation::Write, fileName_, position, &allowed)) return false;
   if (allowed < count) {
@@ -295,8 +299,13 @@ void TABSDatabaseFile::WriteBuffer(const void* buffer, Integer errorCode, Int64 
 
 void TABSDatabaseFile::FlushFileBuffers() {
   CheckOpened("FlushFileBuffers");
-  if (FileCallAllowed(TABSFileOperation::Flush, fileName_) && (FileFlush(handle_) || (Reopen() && FileFlush(handle_))))
+  // A commit flushes its pages itself; the flush a caller asks for after it would only wait
+  // for the disk again.
+  if (!unflushed_) return;
+  if (FileCallAllowed(TABSFileOperation::Flush, fileName_) && (FileFlush(handle_) || (Reopen() && FileFlush(handle_)))) {
+    unflushed_ = false;
     return;
+  }
   RaiseSystemError(30379, "Cannot flush file buffers for file: '%s'. ErrorCode:%d. ErrorMessage: %s", GetLastError());
 }
 

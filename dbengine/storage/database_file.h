@@ -67,7 +67,8 @@ class TABSDatabaseFile : public TObject {
   void ReadBufferOrRaise(void* buffer, Integer errorCode, Int64 position, Integer count);
   // Writes all count bytes at position or raises errorCode: a short write is a failure.
   void WriteBuffer(const void* buffer, Integer errorCode, Int64 position, Integer count);
-  void FlushFileBuffers();  // 30379
+  // Puts what this object wrote on the disk; nothing when it wrote nothing since. 30379.
+  void FlushFileBuffers();
 
   // One attempt each; a range another holder has locked gives false, never an error.
   bool LockByte(Integer count, Int64 position);
@@ -118,4 +119,5 @@ class TABSDatabaseFile : public TObject {
   bool lockingUnsupported_ = false;          // lock failures count as success while set
   TABSRollbackJournal* journal_ = nullptr;   // not owned
   AnsiString publishedName_;                 // while unpublished: the name Publish gives
+  bool unflushed_ = true;                    // written or resized since the last flush
 };

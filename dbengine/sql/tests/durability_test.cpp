@@ -245,6 +245,42 @@ TEST_F(TDurability, ACommitOnAFullDiskLeavesTheCommittedStateEverywhere) {
   EXPECT_GE(failed, 3);
 }
 
+// Statements outside a transaction commit one by one: on a disk that fills up, the rows of
+// every statement that succeeded stay, the one that failed leaves nothing, and the
+// connection and the file go on with exactly those rows.
+TEST_F(TDurability, WritesOutsideATransactionOnAFullDiskKeepWhatSucceeded) {
+  CreateFilled(50);
+  const std::vector<char> baseline = Slurp(path_);
+  for (const Int64 room : {Int64{0}, Int64{16} << 10, Int64{64} << 10, Int64{160} << 10}) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    Spill(path_, baseline);
+    TFullDisk disk(room);
+    std::string rows;
+    {
+      TConnection c(path_);
+      InstallFileFaults(&disk);
+      Integer added = 0;
+      std::string result;
+      while ((result = c.Run("INSERT INTO T VALUES (" + std::to_string(1000 + added) + ", '" +
+                             std::string(190, 'n') + "')")) == "-")
+        ++added;
+      EXPECT_NE(c.message.find("ErrorCode:112"), std::string::npos) << result << " " << c.message;
+      const std::string update = c.Run("UPDATE T SET S = 'changed' WHERE ID <= 50");
+      rows = c.Run("SELECT COUNT(*), SUM(ID) FROM T WHERE ID >= 1000");
+      EXPECT_EQ(rows, added == 0 ? "0|null" : std::to_string(added) + "|" +
+                                                  std::to_string(added * 1000 + added * (added - 1) / 2));
+      EXPECT_EQ(c.Run("SELECT COUNT(*) FROM T WHERE S = 'changed'"), update == "-" ? "50" : "0") << update;
+      EXPECT_EQ(c.Run("SELECT COUNT(*) FROM T WHERE ID <= 50"), "50");
+    }
+    EXPECT_EQ(Opens(), "ok");
+    {
+      TConnection c(path_);
+      EXPECT_EQ(c.Run("SELECT COUNT(*), SUM(ID) FROM T WHERE ID >= 1000"), rows);
+    }
+    InstallFileFaults(nullptr);
+  }
+}
+
 // The first CREATE TABLE of a new file on a disk with ever more room: where it fails, it
 // reports the full disk, the file opens and a CREATE TABLE with room succeeds.
 TEST_F(TDurability, AFullDiskDuringTheFirstCreateTableReportsTheFullDisk) {
