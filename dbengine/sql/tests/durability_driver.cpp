@@ -9,6 +9,10 @@
 //     than fits: the commit fails; the same connection must read the committed rows, and
 //     the file must open with them while the disk stays full. Prints one line per round.
 //
+//   durability_driver first-table DIR ROUNDS
+//     DIR as above. ROUNDS times: a new file on the full disk and its first CREATE TABLE: it
+//     succeeds or reports the full disk, and the file opens.
+//
 // Exit status 0 when every check held.
 #include <signal.h>
 #include <sys/wait.h>
@@ -235,17 +239,48 @@ int FullCommit(const std::string& dir, int rounds) {
   return bad == 0 ? 0 : 1;
 }
 
+// The first CREATE TABLE of a new file on a disk filled but for a varying slack.
+int FirstTable(const std::string& dir, int rounds) {
+  const std::string path = dir + "/Param.Dat";
+  int bad = 0;
+  for (int round = 0; round < rounds; ++round) {
+    DeleteFile(path);
+    DeleteFile(TABSRollbackJournal::JournalName(path));
+    Create(path);
+    const long slack = static_cast<long>(round % 16) * 4096;
+    const std::string filler = FillDisk(dir, slack);
+    std::string result, opens, later;
+    {
+      TConnection c(path);
+      result = c.Run("CREATE TABLE FilterRule (ID AUTOINC, FilterKind INTEGER, Rule VARCHAR(250), Memo BLOB)");
+      if (result == "-") result = c.Run("CREATE INDEX IX_Kind ON FilterRule (FilterKind)");
+      later = c.Run("SELECT COUNT(*) FROM FilterRule");
+    }
+    opens = Opens(path);
+    DeleteFile(filler);
+    const bool fullDisk = result == "-" || result.find("ErrorCode:112") != std::string::npos;
+    if (!fullDisk || opens != "ok") ++bad;
+    std::printf("round %d, slack %ld KB: %s; then reads: %s; opens with the disk full: %s\n", round, slack / 1024,
+                result.substr(0, 150).c_str(), later.substr(0, 80).c_str(), opens.substr(0, 120).c_str());
+    std::fflush(stdout);
+  }
+  DeleteFile(path);
+  std::printf("first-table: %d rounds, %d with a fault\n", rounds, bad);
+  return bad == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s kill-create|full-commit DIR ROUNDS\n", argv[0]);
+    std::fprintf(stderr, "usage: %s kill-create|full-commit|first-table DIR ROUNDS\n", argv[0]);
     return 2;
   }
   const std::string mode = argv[1], dir = argv[2];
   const int rounds = std::atoi(argv[3]);
   if (mode == "kill-create") return KillCreate(dir, rounds);
   if (mode == "full-commit") return FullCommit(dir, rounds);
+  if (mode == "first-table") return FirstTable(dir, rounds);
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
   return 2;
 }

@@ -4,7 +4,8 @@
 #      no file may be left that does not open (in a folder of /tmp, or DIR).
 #   2. 20 commits on a 2 MB tmpfs filled up but for a varying slack: the failing commit's
 #      connection reads the committed rows, and the file opens with them while the disk
-#      stays full. Needs root for the mount; skipped otherwise.
+#      stays full; then 16 first CREATE TABLEs there, which succeed or report the full
+#      disk. Needs root for the mount; skipped otherwise.
 #
 #   dbengine/sql/tests/durability_show.sh [rounds] [dir]
 #
@@ -26,6 +27,7 @@ if [ "$(id -u)" = 0 ]; then
   mnt="$(mktemp -d /tmp/vorlix-fulldisk-XXXXXX)"
   mount -t tmpfs -o size=2m tmpfs "$mnt"
   "$driver" full-commit "$mnt" 20 || status=1
+  "$driver" first-table "$mnt" 16 || status=1
   umount "$mnt"
   rmdir "$mnt"
 else
