@@ -401,23 +401,11 @@ TEST_F(TDurability, AReadOnlyOpenAfterAKilledWriterSeesTheLastCommit) {
   }
 }
 
-// Records the file calls.
-class TCallLog final : public TABSFileFaults {
- public:
-  bool Allow(TABSFileCall& call) override {
-    static const char* names[] = {"write", "resize", "flush", "create", "rename", "remove", "sync"};
-    const std::string name = *call.FileName;
-    calls.push_back(std::string(names[static_cast<int>(call.Operation)]) + " " + name.substr(name.rfind('/') + 1));
-    return true;
-  }
-  std::vector<std::string> calls;
-};
-
 // A commit syncs the journal's folder after creating the journal, before the first byte of
 // the database is overwritten, and after removing it; a creation syncs it after the rename.
 TEST_F(TDurability, TheFolderIsSyncedAfterTheJournalComesAndGoesAndAfterACreation) {
   const std::string folder = dir_.substr(dir_.rfind('/') + 1);
-  TCallLog log;
+  TFileCallLog log;
   {
     TInstalledFaults installed(&log);
     TABSLocalSession creator;
@@ -425,11 +413,7 @@ TEST_F(TDurability, TheFolderIsSyncedAfterTheJournalComesAndGoesAndAfterACreatio
     creator.DatabaseFileName = path_;
     creator.CreateDatabase();
   }
-  auto position = [&](const std::string& call, std::size_t from = 0) {
-    for (std::size_t i = from; i < log.calls.size(); ++i)
-      if (log.calls[i] == call) return i;
-    return log.calls.size();
-  };
+  auto position = [&](const std::string& call, std::size_t from = 0) { return log.Find(call, from); };
   std::size_t rename = log.calls.size();
   for (std::size_t i = 0; i < log.calls.size(); ++i)
     if (log.calls[i].rfind("rename ", 0) == 0) rename = i;

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "dbengine/storage/file_faults.h"
 
@@ -131,6 +132,24 @@ class TFullDisk final : public TABSFileFaults {
     blocks_.erase(it);
   }
   std::map<std::string, std::set<Int64>> blocks_;  // blocks each file holds
+};
+
+// Records the file calls as "operation name", the name without its folder.
+class TFileCallLog final : public TABSFileFaults {
+ public:
+  bool Allow(TABSFileCall& call) override {
+    static const char* operations[] = {"write", "resize", "flush", "create", "rename", "remove", "sync"};
+    const std::string name = *call.FileName;
+    calls.push_back(std::string(operations[static_cast<int>(call.Operation)]) + " " + name.substr(name.rfind('/') + 1));
+    return true;
+  }
+  // The index of the first call from `from` on, or calls.size().
+  std::size_t Find(const std::string& call, std::size_t from = 0) const {
+    for (std::size_t i = from; i < calls.size(); ++i)
+      if (calls[i] == call) return i;
+    return calls.size();
+  }
+  std::vector<std::string> calls;
 };
 
 // Installs a hook for the scope.
