@@ -4,7 +4,10 @@
 // fail goes on with that state. Kills and full disks are hooks of the engine's file calls,
 // so every run meets the same points.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -399,6 +402,84 @@ TEST_F(TDurability, AReadOnlyOpenAfterAKilledWriterSeesTheLastCommit) {
     EXPECT_TRUE(seen == before || seen == after) << seen;
     ASSERT_LT(at, 1000);
   }
+}
+
+// Makes a file immutable (not even root may write it) for its lifetime; Set is false where
+// the file system has no such flag.
+class TImmutable {
+ public:
+  explicit TImmutable(const std::string& path) : path_(path) { Set = Change(true); }
+  ~TImmutable() {
+    if (Set) Change(false);
+  }
+  TImmutable(const TImmutable&) = delete;
+  TImmutable& operator=(const TImmutable&) = delete;
+  bool Set = false;
+
+ private:
+  bool Change(bool on) {
+    const int fd = ::open(path_.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+  }
+  std::string path_;
+};
+
+// A reader that cannot undo a cut commit, because the file cannot be written at all, is
+// refused with a clear error instead of being asked to repair it; once the file can be
+// written, a read-only open undoes the commit and reads the last committed rows.
+TEST_F(TDurability, AReaderThatCannotUndoACutCommitIsRefusedClearly) {
+  CreateFilled(100);
+  std::string before;
+  {
+    TConnection c(path_);
+    before = c.Run(kSummary);
+  }
+  // A writer killed at the first call that leaves the header marked as committing.
+  const std::vector<char> baseline = Slurp(path_);
+  bool cut = false;
+  for (Integer at = 1; at < 200 && !cut; ++at) {
+    DeleteFile(TABSRollbackJournal::JournalName(path_));
+    Spill(path_, baseline);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TConnection c(path_);
+      c.session.StartTransaction();
+      if (c.Run("DELETE FROM T WHERE ID > 50; INSERT INTO T VALUES (1000, 'new')") != "-") _exit(2);
+      TKillAtCall kill(at);
+      InstallFileFaults(&kill);
+      try {
+        c.session.Commit(true);
+      } catch (...) {
+      }
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    cut = FileExists(TABSRollbackJournal::JournalName(path_)) && Slurp(path_)[42] == 1;
+  }
+  ASSERT_TRUE(cut);
+  {
+    TImmutable immutable(path_);
+    if (!immutable.Set) GTEST_SKIP() << "the file system cannot make a file unwritable for root";
+    try {
+      TConnection reader(path_, true);
+      ADD_FAILURE() << "a cut commit was read (needs repair: " << reader.session.NeedsRepair << ")";
+    } catch (const EABSException& e) {
+      EXPECT_EQ(e.NativeError, 20298);
+      EXPECT_NE(std::string(e.Message).find("cut short"), std::string::npos) << e.Message;
+    }
+  }
+  TConnection reader(path_, true);
+  EXPECT_FALSE(reader.session.NeedsRepair);
+  EXPECT_EQ(reader.Run(kSummary), before);
+  EXPECT_FALSE(FileExists(TABSRollbackJournal::JournalName(path_)));
 }
 
 // A commit syncs the journal's folder after creating the journal, before the first byte of
