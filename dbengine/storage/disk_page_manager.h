@@ -165,6 +165,11 @@ class TABSDiskPageManager : public TABSPageManager {
   bool IsPageCurrentForSession(Integer session, TABSPage* page) override;
   void MarkPageCurrentForSession(Integer session, TABSPage* page) override;
   Integer ReadPageChangeCounter(Integer pageNo) override;
+  // Writes the session's pages under a rollback journal (none while the file is being
+  // created): a commit cut off at any point, by a kill or a failure, leaves the file with
+  // exactly the commits that finished. One that fails here leaves everything kept in memory
+  // (header, map images, cached pages) as the file is again and rolls the session back.
+  // Free pages at the end of the file are cut off after the journal is gone.
   void CommitSessionPages(Integer session) override;
 
   bool Exclusive = false;  // opened exclusively: every table lock is granted at once
