@@ -356,51 +356,56 @@ TEST_F(TDurability, AReadOnlyOpenAfterAKilledWriterSeesTheLastCommit) {
   }
   const std::string change = "DELETE FROM T WHERE ID > 80; UPDATE T SET S = 'changed' WHERE ID < 20; "
                              "INSERT INTO T VALUES (1000, 'new')";
-  for (Integer at = 1;; ++at) {
-    SCOPED_TRACE("killed at call " + std::to_string(at));
-    DeleteFile(TABSRollbackJournal::JournalName(path_));
-    Spill(path_, baseline);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      TConnection c(path_);
-      c.session.StartTransaction();
-      if (c.Run(change) != "-") _exit(2);
-      TKillAtCall kill(at);
-      InstallFileFaults(&kill);
-      try {
-        c.session.Commit(true);
-      } catch (...) {
-        _exit(1);
+  std::string after;
+  {
+    TConnection c(path_);
+    c.session.StartTransaction();
+    ASSERT_EQ(c.Run(change), "-");
+    after = c.Run(kSummary);
+    c.session.Rollback();
+  }
+  // Plain kills, then kills that tear the write they meet.
+  for (const bool tear : {false, true}) {
+    for (Integer at = 1;; ++at) {
+      SCOPED_TRACE((tear ? "torn at call " : "killed at call ") + std::to_string(at));
+      DeleteFile(TABSRollbackJournal::JournalName(path_));
+      Spill(path_, baseline);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        TConnection c(path_);
+        c.session.StartTransaction();
+        if (c.Run(change) != "-") _exit(2);
+        TKillAtCall kill(at, tear);
+        InstallFileFaults(&kill);
+        int code = 0;
+        try {
+          c.session.Commit(true);
+        } catch (...) {
+          code = 1;
+        }
+        kill.Finish();
+        _exit(code);
       }
-      _exit(0);
+      int status = 0;
+      waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      const bool finished = WEXITSTATUS(status) != kKilledStatus;
+      std::string seen;
+      {
+        TConnection reader(path_, true);
+        EXPECT_FALSE(reader.session.NeedsRepair);
+        seen = reader.Run(kSummary);
+      }
+      EXPECT_FALSE(FileExists(TABSRollbackJournal::JournalName(path_)));
+      if (finished) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(seen, after);
+        break;
+      }
+      EXPECT_TRUE(seen == before || seen == after) << seen;
+      ASSERT_LT(at, 1000);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    const bool finished = WEXITSTATUS(status) != kKilledStatus;
-    std::string seen;
-    {
-      TConnection reader(path_, true);
-      EXPECT_FALSE(reader.session.NeedsRepair);
-      seen = reader.Run(kSummary);
-    }
-    EXPECT_FALSE(FileExists(TABSRollbackJournal::JournalName(path_)));
-    std::string after;
-    {
-      TConnection c(path_);
-      c.session.StartTransaction();
-      ASSERT_EQ(c.Run(change), "-");
-      after = c.Run(kSummary);
-      c.session.Rollback();
-    }
-    if (finished) {
-      EXPECT_EQ(WEXITSTATUS(status), 0);
-      EXPECT_EQ(seen, after);
-      break;
-    }
-    EXPECT_TRUE(seen == before || seen == after) << seen;
-    ASSERT_LT(at, 1000);
   }
 }
 
