@@ -621,6 +621,8 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
   const TFileUse use(*this);
   // A session that only freed pages still commits: the maps must learn of the frees.
   if (!HasSessionChanges(session)) return;
+  // A commit refused by its checks changes nothing and keeps the session's pages.
+  CheckCommittable(session);
   if (!LockHeaderWithRetry()) throw EABSException(20213, "Database is locked");
   const TCommitUndo undo = PrepareCommitUndo(session);
   try {
@@ -637,7 +639,7 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
     }
     header_[42] = kStateCommitting;
     WriteHeader(true);
-    TABSPageManager::CommitSessionPages(session);
+    WriteSessionPages(session);
     PutInt(&header_[38], GetChangeCounter() + 1);
     header_[42] = kStateAtRest;
     WriteHeader(false);

@@ -213,17 +213,27 @@ void TABSPageManager::EvictUnusedPages() {
 }
 
 void TABSPageManager::CommitSessionPages(Integer session) {
+  CheckCommittable(session);
+  WriteSessionPages(session);
+}
+
+void TABSPageManager::CheckCommittable(Integer session) const {
   for (Integer i = 0; i < SharedCache.Count(); ++i) {
     const TABSPage* p = SharedCache.GetPage(i);
     if (p->SessionID == session && p->UseCount > 0) throw EABSException(20152, "Some session pages not released");
   }
-  SessionRecord* record = FindSession(session);
+  const SessionRecord* record = FindSession(session);
   if (!record) return;
   for (Integer i = 0; i < record->Pages.Count(); ++i) {
     const TABSPage* p = record->Pages.GetPage(i);
     if (!p->Dirty) throw EABSException(20085, "Invalid page");
     if (p->UseCount > 0) throw EABSException(20086, "Cannot write used page");
   }
+}
+
+void TABSPageManager::WriteSessionPages(Integer session) {
+  SessionRecord* record = FindSession(session);
+  if (!record) return;
   for (Integer i = 0; i < record->FreedPages.GetCount(); ++i) {
     const Integer pageNo = record->FreedPages[i];
     FreePage(pageNo);

@@ -89,6 +89,10 @@ class TABSPageManager : public TObject {
   // both checked before anything is dropped.
   void RollbackSessionPages(Integer session);
 
+  // The checks of CommitSessionPages (20152, 20085, 20086), which change nothing.
+  void CheckCommittable(Integer session) const;
+  // CommitSessionPages after its checks. REQUIRES: CheckCommittable passed for the session.
+  void WriteSessionPages(Integer session);
   // What a commit of the session is about to write and the pages it added: kept by a
   // commit so that, failing after its first write, it can leave the session as a rollback.
   struct TCommitUndo {

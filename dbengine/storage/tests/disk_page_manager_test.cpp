@@ -240,6 +240,25 @@ TEST_F(DiskPageManager, ACommitCutsAFreeTailOnlyAfterItsJournalIsGone) {
   EXPECT_LT(ReadAll(name_).size(), before);
 }
 
+// A commit refused by its checks (a page of the session still in use) changes nothing and
+// keeps the session's changes for the commit after the release.
+TEST_F(DiskPageManager, ACommitRefusedByItsChecksKeepsTheSessionsPages) {
+  CreateWithPages(2);
+  TABSDiskPageManager pm;
+  Open(pm);
+  TABSPage* page = pm.AddNewPage(0, ptTableRecord);
+  std::memset(page->GetData(), 0x77, page->GetDataSize());
+  const Integer no = page->PageNo;
+  EXPECT_EQ(CodeOf([&] { pm.CommitSessionPages(0); }), 20086);
+  EXPECT_EQ(pm.GetSessionPageCount(0), 1);
+  EXPECT_FALSE(FileExists(TABSRollbackJournal::JournalName(name_)));
+  pm.ReleasePage(page);
+  pm.CommitSessionPages(0);
+  Byte data[4];
+  pm.ReadPagePart(data, no, 4, ABSPageHeaderSize);
+  EXPECT_EQ(data[0], 0x77);
+}
+
 TEST_F(DiskPageManager, AnInterruptedCommitOrOldVersionNeedsRepair) {
   CreateWithPages(1);
   const std::vector<Byte> good = ReadAll(name_);
