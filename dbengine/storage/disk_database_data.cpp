@@ -249,12 +249,15 @@ void TABSDiskDatabaseData::Commit(Integer session, bool flush) {
   try {
     TABSDatabaseData::Commit(session, flush);
   } catch (...) {
-    // The file holds the last committed state again and the page manager dropped the
-    // session's pages: the tables forget what they kept of the changes, as in a rollback.
-    try {
-      Rollback(session);
-    } catch (...) {
-      // The commit's error is the one reported.
+    // A commit that failed writing left the file with the last committed state and had the
+    // page manager drop the session's pages: the tables forget what they kept of the
+    // changes, as in a rollback. (One refused by its checks kept them, to be committed.)
+    if (PageManager && PageManager->GetSessionPageCount(session) == 0) {
+      try {
+        Rollback(session);
+      } catch (...) {
+        // The commit's error is the one reported.
+      }
     }
     throw;
   }
