@@ -258,6 +258,10 @@ void TABSDiskDatabaseData::Commit(Integer session, bool flush) {
       } catch (...) {
         // The commit's error is the one reported.
       }
+      // The transaction is over, as after a rollback: what the session writes next is
+      // committed on its own.
+      for (TABSBaseSession* s : Sessions)
+        if (s->SessionID == session) s->InTransaction = false;
     }
     throw;
   }

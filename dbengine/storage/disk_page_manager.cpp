@@ -652,6 +652,8 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
       journal_.Abandon(file_);
       ReadHeader();
     } catch (...) {
+      // The journal is still beside the file: the next header lock replays it.
+      journalChecked_ = false;
     }
     if (freeSpace_) freeSpace_->ForgetMapImages();
     try {

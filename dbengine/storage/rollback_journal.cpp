@@ -191,7 +191,9 @@ void TABSRollbackJournal::End(TABSDatabaseFile& file) {
 
 void TABSRollbackJournal::Abandon(TABSDatabaseFile& file) {
   if (!IsActive()) return;
-  Sync();
+  // Every overwrite waited for the entries before it to reach the disk: what is still in
+  // memory covers ranges never touched, and the replay needs no write to the journal (on a
+  // full disk there may be no room for one).
   Close();
   Recover(file);
 }

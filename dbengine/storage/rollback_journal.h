@@ -50,7 +50,8 @@ class TABSRollbackJournal {
   void Sync();
   // The commit is on the disk: flushes file and deletes the journal.
   void End(TABSDatabaseFile& file);
-  // The commit failed in this process: replays the journal now.
+  // The commit failed in this process: replays the journal now (the ranges only saved were
+  // never overwritten). Raises when the replay fails; the journal stays for the next try.
   void Abandon(TABSDatabaseFile& file);
 
   // Replays and deletes a journal left beside file; false when there is none. A file open

@@ -284,6 +284,70 @@ TEST_F(TDurability, WritesOutsideATransactionOnAFullDiskKeepWhatSucceeded) {
   }
 }
 
+// Refuses every flush from the given one on, as a disk that stops answering would.
+class TFailingFlushes final : public TABSFileFaults {
+ public:
+  explicit TFailingFlushes(Integer from) : from_(from) {}
+  bool Allow(TABSFileCall& call) override {
+    return call.Operation != TABSFileOperation::Flush || ++flushes < from_;
+  }
+  Integer flushes = 0;
+
+ private:
+  Integer from_;
+};
+
+// A commit whose flushes start failing at any of them is undone at once: the connection
+// and the file hold the last committed rows.
+TEST_F(TDurability, ACommitWhoseFlushesFailIsUndoneAtOnce) {
+  CreateFilled(100);
+  const std::vector<char> baseline = Slurp(path_);
+  std::string before;
+  {
+    TConnection c(path_);
+    before = c.Run(kSummary);
+  }
+  const std::string change = "DELETE FROM T WHERE ID > 80; UPDATE T SET S = 'changed' WHERE ID < 20; "
+                             "INSERT INTO T VALUES (1000, 'new')";
+  constexpr const char* kOld = "SELECT COUNT(*), SUM(ID), MIN(S), MAX(S) FROM T WHERE ID < 1000";
+  std::string oldRows;
+  {
+    TConnection c(path_);
+    oldRows = c.Run(kOld);
+  }
+  for (Integer from = 1;; ++from) {
+    SCOPED_TRACE("flushes fail from flush " + std::to_string(from));
+    Spill(path_, baseline);
+    TFailingFlushes faults(from);
+    bool committed = false;
+    {
+      TConnection c(path_);
+      c.session.StartTransaction();
+      ASSERT_EQ(c.Run(change), "-");
+      InstallFileFaults(&faults);
+      try {
+        c.session.Commit(true);
+        committed = true;
+      } catch (const EABSException&) {
+      }
+      InstallFileFaults(nullptr);
+      if (committed) break;
+      EXPECT_FALSE(c.session.InTransaction) << "the failed commit ended the transaction";
+      EXPECT_EQ(c.Run(kSummary), before);
+      // Pages the failed commit had freed are in use again: new rows must not take them.
+      for (Integer i = 0; i < 40; ++i)
+        ASSERT_EQ(c.Run("INSERT INTO T VALUES (" + std::to_string(2000 + i) + ", '" + std::string(180, 'w') + "')"),
+                  "-");
+      EXPECT_EQ(c.Run(kOld), oldRows);
+    }
+    EXPECT_EQ(Opens(), "ok");
+    TConnection c(path_);
+    EXPECT_EQ(c.Run(kOld), oldRows);
+    EXPECT_EQ(c.Run("SELECT COUNT(*) FROM T WHERE ID >= 2000"), "40");
+    ASSERT_LT(from, 100);
+  }
+}
+
 // The first CREATE TABLE of a new file on a disk with ever more room: where it fails, it
 // reports the full disk, the file opens and a CREATE TABLE with room succeeds.
 TEST_F(TDurability, AFullDiskDuringTheFirstCreateTableReportsTheFullDisk) {
