@@ -315,6 +315,18 @@ void TABSDiskPageManager::ParkInDesignTime() {
 void TABSDiskPageManager::PublishDatabaseFile() { file_.Publish(); }
 
 void TABSDiskPageManager::CloseDatabaseFile() {
+  // The journal kept empty between commits goes with the last use of the file here, unless
+  // another process holds the header (its commit may be using the journal right now).
+  if (journal_.KeepsJournal() && file_.IsOpened() && !parked_) {
+    try {
+      if (LockHeader()) {
+        journal_.Retire();
+        UnlockHeader();
+      }
+    } catch (...) {
+      // An empty journal left behind is harmless.
+    }
+  }
   freeSpace_.reset();
   journalChecked_ = false;
   parked_ = false;
@@ -384,7 +396,8 @@ bool TABSDiskPageManager::LockHeader() {
     // here: a single-user file is looked at once.
     if (MultiUser || !journalChecked_) {
       try {
-        TABSRollbackJournal::Recover(file_);
+        // Opening also removes an empty journal that a writer left.
+        TABSRollbackJournal::Recover(file_, !journalChecked_);
       } catch (...) {
         file_.UnlockByte(1, lockBlockPos_ + 4);
         throw;

@@ -79,6 +79,8 @@ void TABSRollbackJournal::Close() {
 void TABSRollbackJournal::Begin(TABSDatabaseFile& file) {
   name_ = JournalName(file.GetFileName());
   originalSize_ = file.GetSize();
+  // The journal the last commit emptied is used again: its folder entry is on the disk.
+  if (!FileExists(name_)) entryOnDisk_ = false;
   handle_ = FileCallAllowed(TABSFileOperation::Create, name_) ? FileCreate(name_, fmShareExclusive)
                                                                 : INVALID_HANDLE_VALUE;
   if (handle_ == INVALID_HANDLE_VALUE) RaiseJournal(name_);
@@ -89,11 +91,11 @@ void TABSRollbackJournal::Begin(TABSDatabaseFile& file) {
   if (!WriteAll(handle_, name_, header, kJournalHeaderSize)) {
     Close();
     RemoveJournal(name_);
+    entryOnDisk_ = false;
     RaiseJournal(name_);
   }
   end_ = kJournalHeaderSize;
   unsynced_ = true;
-  folderSynced_ = false;
   file_ = &file;
 }
 
@@ -167,9 +169,9 @@ void TABSRollbackJournal::Sync() {
   if (!unsynced_) return;
   WriteOut();
   if (!FileCallAllowed(TABSFileOperation::Flush, name_) || !FileFlush(handle_)) RaiseJournal(name_);
-  if (!folderSynced_) {
+  if (!entryOnDisk_) {
     if (!SyncFolderOf(name_)) RaiseJournal(name_);
-    folderSynced_ = true;
+    entryOnDisk_ = true;
   }
   unsynced_ = false;
 }
@@ -182,11 +184,32 @@ void TABSRollbackJournal::Protect(TABSDatabaseFile& file, Int64 offset, Integer 
 void TABSRollbackJournal::End(TABSDatabaseFile& file) {
   if (!IsActive()) return;
   file.FlushFileBuffers();
+  // The commit is whole in the file. Emptying the journal ends it (an empty journal is
+  // never replayed) and keeps it, with its folder entry, for the next commit: one flush
+  // instead of a removal and a folder sync. A journal that cannot be emptied is removed;
+  // failing that too is not an error of this commit.
+  const bool emptied = FileCallAllowed(TABSFileOperation::Resize, name_, 0) && FileTruncate(handle_, 0) &&
+                       FileCallAllowed(TABSFileOperation::Flush, name_) && FileFlush(handle_);
   Close();
-  // The commit is whole in the file: a removal that does not reach the disk leaves a
-  // journal whose replay a crash before the next commit would run, which the next commit's
-  // journal then replaces. Not an error of this commit.
-  RemoveJournal(name_);
+  if (!emptied) {
+    RemoveJournal(name_);
+    entryOnDisk_ = false;
+  }
+}
+
+void TABSRollbackJournal::Retire() {
+  Close();
+  if (!name_.empty() && FileExists(name_) && JournalSize(name_) == 0) RemoveJournal(name_);
+  name_.clear();
+  entryOnDisk_ = false;
+}
+
+Int64 TABSRollbackJournal::JournalSize(const AnsiString& name) {
+  const THandle h = FileOpen(name, fmOpenRead | fmShareDenyNone);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  const Int64 size = FileGetSize(h);
+  FileClose(h);
+  return size;
 }
 
 void TABSRollbackJournal::Abandon(TABSDatabaseFile& file) {
@@ -198,9 +221,15 @@ void TABSRollbackJournal::Abandon(TABSDatabaseFile& file) {
   Recover(file);
 }
 
-bool TABSRollbackJournal::Recover(TABSDatabaseFile& file) {
+bool TABSRollbackJournal::Recover(TABSDatabaseFile& file, bool removeEmpty) {
   const AnsiString name = JournalName(file.GetFileName());
   if (!FileExists(name)) return false;
+  // An empty journal ended its commit: it waits for the next one of its writer, or was
+  // left by a writer that is gone.
+  if (JournalSize(name) == 0) {
+    if (removeEmpty && file.GetAccessMode() == 1) RemoveJournal(name);
+    return false;
+  }
   if (file.GetAccessMode() == 1) return Replay(file, name);
   // A reader's handle cannot write: the journal is replayed through a handle of its own.
   // Where the file cannot be written the reader is refused, as it would read a commit cut

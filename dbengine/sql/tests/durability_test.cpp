@@ -461,7 +461,8 @@ TEST_F(TDurability, AReadOnlyOpenAfterAKilledWriterSeesTheLastCommit) {
         EXPECT_FALSE(reader.session.NeedsRepair);
         seen = reader.Run(kSummary);
       }
-      EXPECT_FALSE(FileExists(TABSRollbackJournal::JournalName(path_)));
+      // Undone: no journal with entries is left (a reader leaves an empty one alone).
+      EXPECT_TRUE(Slurp(TABSRollbackJournal::JournalName(path_)).empty());
       if (finished) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_EQ(seen, after);
@@ -551,8 +552,8 @@ TEST_F(TDurability, AReaderThatCannotUndoACutCommitIsRefusedClearly) {
   EXPECT_FALSE(FileExists(TABSRollbackJournal::JournalName(path_)));
 }
 
-// A commit syncs the journal's folder after creating the journal, before the first byte of
-// the database is overwritten, and after removing it; a creation syncs it after the rename.
+// The journal's folder is synced after the journal is made, before the first byte of the
+// database is overwritten, and after it is removed; a creation syncs it after the rename.
 TEST_F(TDurability, TheFolderIsSyncedAfterTheJournalComesAndGoesAndAfterACreation) {
   const std::string folder = dir_.substr(dir_.rfind('/') + 1);
   TFileCallLog log;
@@ -570,20 +571,38 @@ TEST_F(TDurability, TheFolderIsSyncedAfterTheJournalComesAndGoesAndAfterACreatio
   ASSERT_LT(rename, log.calls.size());
   EXPECT_EQ(position("sync " + folder, rename), rename + 1);
 
-  TConnection c(path_);
-  ASSERT_EQ(c.Run("CREATE TABLE T (ID INTEGER)"), "-");
+  auto c = std::make_unique<TConnection>(path_);
+  // The connection's first commit makes the journal: its folder entry is on the disk before
+  // the database is written.
   log.calls.clear();
   {
     TInstalledFaults installed(&log);
-    ASSERT_EQ(c.Run("INSERT INTO T VALUES (1)"), "-");
+    ASSERT_EQ(c->Run("CREATE TABLE T (ID INTEGER)"), "-");
   }
   const std::size_t created = position("create Param.Dat.undo");
   const std::size_t firstWrite = position("write Param.Dat", created);
-  const std::size_t removed = position("remove Param.Dat.undo");
   ASSERT_LT(created, firstWrite);
-  ASSERT_LT(removed, log.calls.size());
   EXPECT_LT(position("sync " + folder, created), firstWrite);
+  // The next commits use it again, emptied (and flushed) at their end: no folder to sync.
+  log.calls.clear();
+  {
+    TInstalledFaults installed(&log);
+    ASSERT_EQ(c->Run("INSERT INTO T VALUES (1)"), "-");
+  }
+  const std::size_t emptied = position("resize Param.Dat.undo");
+  ASSERT_LT(emptied, log.calls.size());
+  EXPECT_EQ(position("flush Param.Dat.undo", emptied), emptied + 1);
+  EXPECT_EQ(position("sync " + folder), log.calls.size());
+  // Closing the file removes the journal, and the removal reaches the disk.
+  log.calls.clear();
+  {
+    TInstalledFaults installed(&log);
+    c.reset();
+  }
+  const std::size_t removed = position("remove Param.Dat.undo");
+  ASSERT_LT(removed, log.calls.size());
   EXPECT_EQ(position("sync " + folder, removed), removed + 1);
+  EXPECT_FALSE(FileExists(TABSRollbackJournal::JournalName(path_)));
 }
 
 }  // namespace

@@ -219,9 +219,9 @@ TEST_F(DiskPageManager, ACommitThatOnlyFreesPagesFreesThem) {
 }
 
 // A commit that frees the last pages of the file cuts them off only once its journal is
-// gone, so that undoing a commit never has to grow the file again (on a disk that may have
+// ended, so that undoing a commit never has to grow the file again (on a disk that may have
 // filled up meanwhile).
-TEST_F(DiskPageManager, ACommitCutsAFreeTailOnlyAfterItsJournalIsGone) {
+TEST_F(DiskPageManager, ACommitCutsAFreeTailOnlyAfterItsJournalHasEnded) {
   CreateWithPages(40);
   const std::size_t before = ReadAll(name_).size();
   TABSDiskPageManager pm;
@@ -232,10 +232,11 @@ TEST_F(DiskPageManager, ACommitCutsAFreeTailOnlyAfterItsJournalIsGone) {
     TInstalledFaults installed(&log);
     pm.CommitSessionPages(0);
   }
-  const std::size_t removed = log.Find("remove a.dat.undo");
+  // The journal ends emptied.
+  const std::size_t ended = log.Find("resize a.dat.undo");
   const std::size_t cut = log.Find("resize a.dat");
-  ASSERT_LT(removed, log.calls.size());
-  EXPECT_LT(removed, cut) << "the file was cut while the journal could still be replayed";
+  ASSERT_LT(ended, log.calls.size());
+  EXPECT_LT(ended, cut) << "the file was cut while the journal could still be replayed";
   pm.CloseDatabaseFile();
   EXPECT_LT(ReadAll(name_).size(), before);
 }

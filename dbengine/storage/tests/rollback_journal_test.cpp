@@ -92,8 +92,12 @@ TEST_F(RollbackJournal, ACommitCutAfterAnyWriteIsUndoneExactly) {
   EXPECT_EQ(cuts, 7);
   journal.End(file);
   file.SetJournal(nullptr);
-  file.CloseFile();
+  // The ended journal is kept empty for the next commit: nothing to replay, and the
+  // recovery of an opening removes it.
+  EXPECT_TRUE(Slurp(TABSRollbackJournal::JournalName(name_)).empty());
+  EXPECT_FALSE(TABSRollbackJournal::Recover(file, true));
   EXPECT_FALSE(FileExists(TABSRollbackJournal::JournalName(name_)));
+  file.CloseFile();
   const std::vector<Byte> after = Slurp(name_);
   ASSERT_EQ(after.size(), std::size_t{6} * kPage);
   for (Integer no : {0, 2, 3, 4, 5}) EXPECT_EQ(after[static_cast<std::size_t>(no) * kPage + 1], 0xEE) << no;
