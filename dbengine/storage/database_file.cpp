@@ -1,13 +1,18 @@
 #include "dbengine/storage/database_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/storage/file_faults.h"
 #include "dbengine/storage/rollback_journal.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/numconv.h"
 #include "platform/rtl/oserror.h"
 #include "platform/rtl/strings.h"
 
@@ -21,6 +26,8 @@ constexpr Integer kMainHeaderSize = 76;
 constexpr Integer kWindowSize = 10000;
 constexpr Integer kReopenAttempts = 3;
 constexpr Cardinal kReopenDelayMs = 1000;
+// A file being created is named <name>.<process id>-<number><kBuildingSuffix> until it is whole.
+constexpr const char* kBuildingSuffix = ".creating";
 
 // Only errors that say the lock service itself is missing (a share without range locks)
 // latch "unsupported". Access denied and a busy range mean another holder: they must stay
@@ -85,12 +92,70 @@ void TABSDatabaseFile::Create(const AnsiString& fileName, bool mustBeNew) {
   fileName_ = fileName;
   accessMode_ = 1;
   shareMode_ = 0;
-  const THandle h =
-      mustBeNew ? FileCreateNew(fileName, fmShareExclusive) : FileCreate(fileName, fmShareExclusive);
+  const THandle h = !FileCallAllowed(TABSFileOperation::Create, fileName) ? INVALID_HANDLE_VALUE
+                    : mustBeNew ? FileCreateNew(fileName, fmShareExclusive)
+                                : FileCreate(fileName, fmShareExclusive);
   if (h == INVALID_HANDLE_VALUE)
     RaiseSystemError(30361, "Cannot create file: '%s' Error code: %d. ErrorMessage: %s", GetLastError());
   handle_ = h;
   opened_ = true;
+  unflushed_ = true;
+}
+
+void TABSDatabaseFile::RemoveStaleTemporaries(const AnsiString& fileName) {
+  const AnsiString dir = ExtractFilePath(fileName);
+  TSearchRec rec;
+  if (FindFirst(fileName + ".*-*" + kBuildingSuffix, 0, rec) != 0) return;
+  do {
+    // Its creator holds a temporary open, exclusively, from its creation to its rename:
+    // one that opens exclusively belongs to nobody.
+    const AnsiString name = dir + rec.Name;
+    const THandle h = FileOpen(name, fmOpenReadWrite | fmShareExclusive);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    if (FileCallAllowed(TABSFileOperation::Remove, name)) DeleteFile(name);
+    FileClose(h);
+  } while (FindNext(rec) == 0);
+  FindClose(rec);
+}
+
+void TABSDatabaseFile::CreateUnpublished(const AnsiString& fileName) {
+  CheckClosed("CreateFile");
+  if (Trim(fileName).empty()) throw EABSException(30374, "Cannot create file with blank FileName");
+  fileName_ = fileName;
+  RemoveStaleTemporaries(fileName);
+  if (FileExists(fileName))
+    RaiseSystemError(30361, "Cannot create file: '%s' Error code: %d. ErrorMessage: %s", ERROR_FILE_EXISTS);
+  static std::atomic<Integer> made{0};
+  Create(fileName + "." + IntToStr(static_cast<Integer>(getpid())) + "-" + IntToStr(++made) + kBuildingSuffix, true);
+  publishedName_ = fileName;
+}
+
+void TABSDatabaseFile::Publish() {
+  CheckOpened("Publish");
+  if (!IsUnpublished()) return;
+  FlushFileBuffers();
+  const AnsiString target = publishedName_;
+  if (!FileCallAllowed(TABSFileOperation::Rename, fileName_, 0, nullptr, &target) || !RenameFile(fileName_, target)) {
+    const Cardinal error = GetLastError() == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : GetLastError();
+    throw EABSException(30361, "Cannot create file: '%s' Error code: %d. ErrorMessage: %s",
+                        {target, static_cast<Integer>(error), SysErrorMessage(error)});
+  }
+  fileName_ = target;
+  publishedName_.clear();
+  // The new name is on the disk only with its folder.
+  const AnsiString dir = ExtractFileDir(target);
+  if (!FileCallAllowed(TABSFileOperation::SyncFolder, dir) || !SyncDirectory(dir))
+    RaiseSystemError(30379, "Cannot flush file buffers for file: '%s'. ErrorCode:%d. ErrorMessage: %s", GetLastError());
+}
+
+void TABSDatabaseFile::DiscardUnpublished() {
+  if (!IsUnpublished()) return;
+  if (opened_) FileClose(handle_);
+  handle_ = INVALID_HANDLE_VALUE;
+  opened_ = false;
+  if (FileCallAllowed(TABSFileOperation::Remove, fileName_)) DeleteFile(fileName_);
+  fileName_ = publishedName_;
+  publishedName_.clear();
 }
 
 void TABSDatabaseFile::OpenFile(const AnsiString& fileName, Byte accessMode, Byte shareMode) {
@@ -103,6 +168,7 @@ void TABSDatabaseFile::OpenFile(const AnsiString& fileName, Byte accessMode, Byt
     RaiseSystemError(30364, "Cannot open file:'%s' Error code: %d. ErrorMessage: %s", GetLastError());
   handle_ = h;
   opened_ = true;
+  unflushed_ = true;
 }
 
 void TABSDatabaseFile::CloseFile() {
@@ -155,7 +221,10 @@ void TABSDatabaseFile::SetSize(Int64 size) {
   CheckOpened("SetSize");
   if (journal_) journal_->ProtectTruncation(*this, size);
   SeekOrRaise(0, size);
-  if (FileTruncate(handle_, size) || (Reopen() && FileTruncate(handle_, size))) return;
+  unflushed_ = true;
+  if (FileCallAllowed(TABSFileOperation::Resize, fileName_, size) &&
+      (FileTruncate(handle_, size) || (Reopen() && FileTruncate(handle_, size))))
+    return;
   const Cardinal error = GetLastError();
   throw EABSException(30370, "Cannot Truncate File '%s' to %d bytes. ErrorCode:%d. ErrorMessage: %s",
                       {fileName_, size, static_cast<Integer>(error), SysErrorMessage(error)});
@@ -177,6 +246,14 @@ bool TABSDatabaseFile::TryRead(void* buffer, Int64 position, Integer count, Inte
 }
 
 bool TABSDatabaseFile::TryWrite(const void* buffer, Int64 position, Integer count) {
+  unflushed_ = true;
+  Integer allowed = count;
+  if (!FileCallAllowed(TABSFileOperation::Write, fileName_, position, &allowed)) return false;
+  if (allowed < count) {
+    if (allowed > 0) FileWriteAt(handle_, buffer, static_cast<Cardinal>(allowed), position);
+    SetLastError(ERROR_DISK_FULL);
+    return false;
+  }
   const Integer n = FileWriteAt(handle_, buffer, static_cast<Cardinal>(count), position);
   if (n >= 0 && n < count && GetLastError() == 0) SetLastError(ERROR_DISK_FULL);
   return n == count;
@@ -222,7 +299,13 @@ void TABSDatabaseFile::WriteBuffer(const void* buffer, Integer errorCode, Int64 
 
 void TABSDatabaseFile::FlushFileBuffers() {
   CheckOpened("FlushFileBuffers");
-  if (FileFlush(handle_) || (Reopen() && FileFlush(handle_))) return;
+  // A commit flushes its pages itself; the flush a caller asks for after it would only wait
+  // for the disk again.
+  if (!unflushed_) return;
+  if (FileCallAllowed(TABSFileOperation::Flush, fileName_) && (FileFlush(handle_) || (Reopen() && FileFlush(handle_)))) {
+    unflushed_ = false;
+    return;
+  }
   RaiseSystemError(30379, "Cannot flush file buffers for file: '%s'. ErrorCode:%d. ErrorMessage: %s", GetLastError());
 }
 

@@ -31,6 +31,20 @@ class TABSDatabaseFile : public TObject {
   // A new file that must not exist yet (created and checked in one step), open read/write
   // and exclusive. 30374 for a blank name, 30361 when it fails or the file exists.
   void CreateNewFile(const AnsiString& fileName);
+  // Starts a new database file that nobody sees yet: it is written under a temporary name
+  // in the folder of fileName, open read/write and exclusive, until Publish gives it its
+  // name, so that a creator killed on the way leaves no half-made file under that name.
+  // 30374 for a blank name; 30361 when fileName exists or the temporary cannot be made.
+  // Temporaries that killed creators left beside fileName are removed on the way.
+  void CreateUnpublished(const AnsiString& fileName);
+  // Gives the file begun by CreateUnpublished its name in one step that a crash never
+  // splits: flush, rename (refused with 30361 when the name exists by now: of two creators
+  // one wins; the file stays unpublished then), sync the folder. Nothing for a published file.
+  void Publish();
+  // Closes and removes a file that was never published; nothing for a published one.
+  void DiscardUnpublished();
+  // Between CreateUnpublished and Publish.
+  bool IsUnpublished() const { return !publishedName_.empty(); }
   // accessMode 0 read, 1 read/write (30366 otherwise); shareMode 0 exclusive, 1 others
   // read and write, 2 others read (30367 otherwise). 30364 when it fails.
   void OpenFile(const AnsiString& fileName, Byte accessMode, Byte shareMode);
@@ -53,7 +67,8 @@ class TABSDatabaseFile : public TObject {
   void ReadBufferOrRaise(void* buffer, Integer errorCode, Int64 position, Integer count);
   // Writes all count bytes at position or raises errorCode: a short write is a failure.
   void WriteBuffer(const void* buffer, Integer errorCode, Int64 position, Integer count);
-  void FlushFileBuffers();  // 30379
+  // Puts what this object wrote on the disk; nothing when it wrote nothing since. 30379.
+  void FlushFileBuffers();
 
   // One attempt each; a range another holder has locked gives false, never an error.
   bool LockByte(Integer count, Int64 position);
@@ -84,6 +99,8 @@ class TABSDatabaseFile : public TObject {
  private:
   // CreateFile (mustBeNew false) and CreateNewFile.
   void Create(const AnsiString& fileName, bool mustBeNew);
+  // Removes the temporaries of creators of fileName that no process holds open any more.
+  static void RemoveStaleTemporaries(const AnsiString& fileName);
   void CheckOpened(const char* operation) const;
   void CheckClosed(const char* operation) const;
   Cardinal OpenMode() const;
@@ -101,4 +118,6 @@ class TABSDatabaseFile : public TObject {
   Integer useCount_ = 0;                     // BeginUse nesting (design-time mode)
   bool lockingUnsupported_ = false;          // lock failures count as success while set
   TABSRollbackJournal* journal_ = nullptr;   // not owned
+  AnsiString publishedName_;                 // while unpublished: the name Publish gives
+  bool unflushed_ = true;                    // written or resized since the last flush
 };

@@ -143,16 +143,16 @@ void TABSDiskDatabaseData::CreateDatabase() {
     directory.AddEntry(kTableListKind, tables.Create());
     directory.Save();
     pm->CommitSessionPages(SystemSessionID);
+    // The file was built under another name: it appears whole or not at all.
+    pm->PublishDatabaseFile();
   } catch (...) {
-    // Only a file made here is open: a half-made one goes, a file that was there stays.
-    const bool made = pm->IsOpened();
+    // A file never published goes with the close; a file that was there stays.
     try {
       pm->RollbackSessionPages(SystemSessionID);
-      pm->CloseDatabaseFile();
     } catch (...) {
       // The first error is the one reported.
     }
-    if (made) DeleteFile(DatabaseFileName);
+    pm->CloseDatabaseFile();
     throw;
   }
   pm->CloseDatabaseFile();
@@ -246,7 +246,25 @@ void TABSDiskDatabaseData::Commit(Integer session, bool flush) {
   TCriticalSectionGuard guard(DataLock);
   if (MultiUser && !lockManager_->PrepareCommit(session))
     throw EABSException(20233, "Cannot commit changes. Locks of modified tables failed");
-  TABSDatabaseData::Commit(session, flush);
+  try {
+    TABSDatabaseData::Commit(session, flush);
+  } catch (...) {
+    // A commit that failed writing left the file with the last committed state and had the
+    // page manager drop the session's pages: the tables forget what they kept of the
+    // changes, as in a rollback. (One refused by its checks kept them, to be committed.)
+    if (PageManager && PageManager->GetSessionPageCount(session) == 0) {
+      try {
+        Rollback(session);
+      } catch (...) {
+        // The commit's error is the one reported.
+      }
+      // The transaction is over, as after a rollback: what the session writes next is
+      // committed on its own.
+      for (TABSBaseSession* s : Sessions)
+        if (s->SessionID == session) s->InTransaction = false;
+    }
+    throw;
+  }
   if (flush) FlushBuffers();
   if (MultiUser) lockManager_->EndTransaction(session);
 }

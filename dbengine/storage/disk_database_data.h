@@ -58,16 +58,19 @@ class TABSDiskDatabaseData : public TABSDatabaseData {
   // Gives the slot back; the last session rolls back its transaction and closes the file.
   void RemoveSession(TABSBaseSession* session) override;
   void GetTableNames(TStrings& list) override;
-  // Writes a new, empty database file; stays closed. An existing file of the name is never
-  // touched (30361, checked and created in one step); a file that could not be finished is
-  // removed.
+  // Writes a new, empty database file; stays closed. The file is built under a temporary
+  // name and appears under its own only whole: a creator killed at any point leaves no file
+  // or one that opens. An existing file of the name is never touched (30361; of two
+  // creators one wins); a file that could not be finished is removed.
   void CreateDatabase() override;
   TABSTableData* CreateTableData(TABSCursor* cursor) override;
   // Every table of the file has a back end: one is made for a table not yet used here.
   TABSTableData* FindTableData(TABSCursor* cursor) override;
   Integer GetNextObjectID() override;
   // Multi-user: locks the modified tables first (20233 "Cannot commit changes. Locks of
-  // modified tables failed", nothing written).
+  // modified tables failed", nothing written). A commit that fails writing (a full disk)
+  // leaves the file with the last committed state and ends the session's transaction as a
+  // rollback does.
   void Commit(Integer session, bool flush) override;
   void Rollback(Integer session) override;
   void FlushBuffers() override;

@@ -173,7 +173,7 @@ void TABSDiskPageManager::CreateDatabaseFile(const AnsiString& fileName, const T
   PageDataSize = static_cast<Word>(pageSize - ABSPageHeaderSize);
   password_ = password;
   if (mustBeNew)
-    file_.CreateNewFile(fileName);
+    file_.CreateUnpublished(fileName);
   else
     file_.CreateFile(fileName);
   SetDefaultHeader();
@@ -305,15 +305,35 @@ void TABSDiskPageManager::FlushFileBuffers() {
 }
 
 void TABSDiskPageManager::ParkInDesignTime() {
-  if (!DesignTimeMode || !file_.IsOpened()) return;
+  // A file being built stays open: its creator's handle is what tells it from one that a
+  // killed creator left.
+  if (!DesignTimeMode || !file_.IsOpened() || file_.IsUnpublished()) return;
   file_.CloseFile();
   parked_ = true;
 }
 
+void TABSDiskPageManager::PublishDatabaseFile() { file_.Publish(); }
+
 void TABSDiskPageManager::CloseDatabaseFile() {
+  // The journal kept empty between commits goes with the last use of the file here, unless
+  // another process holds the header (its commit may be using the journal right now).
+  if (journal_.KeepsJournal() && file_.IsOpened() && !parked_) {
+    try {
+      if (LockHeader()) {
+        journal_.Retire();
+        UnlockHeader();
+      }
+    } catch (...) {
+      // An empty journal left behind is harmless.
+    }
+  }
   freeSpace_.reset();
   journalChecked_ = false;
   parked_ = false;
+  if (file_.IsUnpublished()) {
+    file_.DiscardUnpublished();
+    return;
+  }
   if (!file_.IsOpened()) return;
   try {
     file_.CloseFile();
@@ -376,7 +396,8 @@ bool TABSDiskPageManager::LockHeader() {
     // here: a single-user file is looked at once.
     if (MultiUser || !journalChecked_) {
       try {
-        TABSRollbackJournal::Recover(file_);
+        // Opening also removes an empty journal that a writer left.
+        TABSRollbackJournal::Recover(file_, !journalChecked_);
       } catch (...) {
         file_.UnlockByte(1, lockBlockPos_ + 4);
         throw;
@@ -613,30 +634,57 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
   const TFileUse use(*this);
   // A session that only freed pages still commits: the maps must learn of the frees.
   if (!HasSessionChanges(session)) return;
+  // A commit refused by its checks changes nothing and keeps the session's pages.
+  CheckCommittable(session);
   if (!LockHeaderWithRetry()) throw EABSException(20213, "Database is locked");
+  const TCommitUndo undo = PrepareCommitUndo(session);
   try {
     ReadHeader();
     // Every range the commit overwrites is journalled first (one flush for the header and
     // the session's pages; pages the maps change on the way are journalled as they come).
-    journal_.Begin(file_);
-    journal_.Save(file_, headerPos_, DatabaseHeaderSize);
-    for (Integer no : GetSessionPageNumbers(session)) journal_.Save(file_, PageOffset(no), PageSize);
+    // A file nobody sees yet needs none: a creation that fails removes it.
+    if (!file_.IsUnpublished()) {
+      journal_.Begin(file_);
+      journal_.Save(file_, headerPos_, DatabaseHeaderSize);
+      // Pages the session added were free: what they held matters to nobody.
+      for (Integer no : undo.NewPages) journal_.Skip(PageOffset(no));
+      for (Integer no : GetSessionPageNumbers(session)) journal_.Save(file_, PageOffset(no), PageSize);
+    }
     header_[42] = kStateCommitting;
     WriteHeader(true);
-    TABSPageManager::CommitSessionPages(session);
+    WriteSessionPages(session);
     PutInt(&header_[38], GetChangeCounter() + 1);
     header_[42] = kStateAtRest;
     WriteHeader(false);
     journal_.End(file_);
   } catch (...) {
+    // The file is as before the commit again; so must be everything kept of it here: the
+    // header, the map images, the cached pages the commit wrote and the session's changes,
+    // which are rolled back.
     try {
       journal_.Abandon(file_);
       ReadHeader();
     } catch (...) {
+      // The journal is still beside the file: the next header lock replays it.
+      journalChecked_ = false;
     }
     if (freeSpace_) freeSpace_->ForgetMapImages();
+    try {
+      ForgetFailedCommit(session, undo);
+    } catch (...) {
+      // Pages that could not be given back stay used until the file is repaired.
+    }
     UnlockHeader();
     throw;
+  }
+  // Free pages at the end of the file are cut off only now: recovering a cut file would
+  // have needed the cut space back, which a full disk may no longer have.
+  if (freeSpace_) {
+    try {
+      freeSpace_->ShrinkIfPending();
+    } catch (...) {
+      // The commit is in the file; the tail is cut by a later free or truncation.
+    }
   }
   UnlockHeader();
 }

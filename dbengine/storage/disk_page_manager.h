@@ -60,12 +60,17 @@ class TABSDiskPageManager : public TABSPageManager {
   TABSDiskPageManager();
   ~TABSDiskPageManager() override;
 
-  // Creates (replacing, unless mustBeNew) a database file of 380 bytes: header, crypto
-  // block (with a check block when the password is not empty), lock block and object-id
-  // area; no pages. 10461 when a file is already open here; with mustBeNew, 30361 when the
-  // file exists (it is left untouched).
+  // Creates a database file of 380 bytes: header, crypto block (with a check block when
+  // the password is not empty), lock block and object-id area; no pages. 10461 when a file
+  // is already open here. Without mustBeNew it replaces any file of the name. With
+  // mustBeNew the file is built out of sight (its commits need no journal) and takes its
+  // name only in PublishDatabaseFile; closing it before removes it. 30361 when the name
+  // exists (that file is left untouched).
   void CreateDatabaseFile(const AnsiString& fileName, const TABSPassword& password, Word pagesPerExtent,
                           Word pageSize, bool mustBeNew = false);
+  // Gives a file created with mustBeNew its name, whole, or raises 30361 when the name has
+  // been taken meanwhile (see TABSDatabaseFile::Publish).
+  void PublishDatabaseFile();
   // Opens a database file. readOnly is set when the file cannot be written; multiUser is
   // cleared for exclusive or read-only opens; needsRepair tells that a commit was cut short
   // or the format is old. 20230 while another process holds the header lock; 10470 for a
@@ -73,7 +78,7 @@ class TABSDiskPageManager : public TABSPageManager {
   // On an error the file stays open: the caller closes it.
   void OpenDatabaseFile(const AnsiString& fileName, const TABSPassword& password, bool& multiUser, bool exclusive,
                         bool& needsRepair, bool& readOnly);
-  // Closes the file; a failing close only marks it closed.
+  // Closes the file; a failing close only marks it closed. A file never published goes.
   void CloseDatabaseFile();
   // Whether the file is read-only or cannot be written; a read-only attribute clears multiUser.
   static bool IsFileReadOnly(const AnsiString& fileName, bool& multiUser);
@@ -90,6 +95,8 @@ class TABSDiskPageManager : public TABSPageManager {
   const TABSPassword& GetPassword() const { return password_; }
   bool IsEncrypted() const { return header_[43] != 0; }
   bool IsOpened() const { return file_.IsOpened() || parked_; }
+  // A commit is writing under its journal.
+  bool IsCommitting() const { return journal_.IsActive(); }
   TABSDatabaseFile& GetFile() { return file_; }
   void FlushFileBuffers();
   // Present while the file is open.
@@ -158,6 +165,11 @@ class TABSDiskPageManager : public TABSPageManager {
   bool IsPageCurrentForSession(Integer session, TABSPage* page) override;
   void MarkPageCurrentForSession(Integer session, TABSPage* page) override;
   Integer ReadPageChangeCounter(Integer pageNo) override;
+  // Writes the session's pages under a rollback journal (none while the file is being
+  // created): a commit cut off at any point, by a kill or a failure, leaves the file with
+  // exactly the commits that finished. One that fails here leaves everything kept in memory
+  // (header, map images, cached pages) as the file is again and rolls the session back.
+  // Free pages at the end of the file are cut off after the journal is gone.
   void CommitSessionPages(Integer session) override;
 
   bool Exclusive = false;  // opened exclusively: every table lock is granted at once

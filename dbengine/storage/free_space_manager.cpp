@@ -115,6 +115,7 @@ class TABSDatabaseFreeSpaceManager::TMapImages {
 void TABSDatabaseFreeSpaceManager::ForgetMapImages() {
   images_.clear();
   headerCurrent_ = false;
+  shrinkPending_ = false;
 }
 
 TABSDatabaseFreeSpaceManager::TMapPage TABSDatabaseFreeSpaceManager::ReadMapPage(Integer pageNo, Word type,
@@ -338,6 +339,12 @@ void TABSDatabaseFreeSpaceManager::ShrinkIfFree() {
   const Integer tail = pageCount_ - lastUsed_ - 1;
   const Integer step = GrowthStep();
   if (tail < step) return;
+  // Replaying the journal of a commit that failed would have to grow a cut file again, on
+  // a disk that may have no room left: a commit cuts nothing.
+  if (pageManager_->IsCommitting()) {
+    shrinkPending_ = true;
+    return;
+  }
   pageManager_->ShrinkFile(tail / step * step);
   pageCount_ = pageManager_->GetHeaderPageCount();
 }
@@ -375,6 +382,12 @@ void TABSDatabaseFreeSpaceManager::Free(Integer pageNo) {
     lastUsed_ = FindLastUsedPage();
     ShrinkIfFree();
   });
+}
+
+void TABSDatabaseFreeSpaceManager::ShrinkIfPending() {
+  if (!shrinkPending_) return;
+  shrinkPending_ = false;
+  UnderHeaderLock(20232, [&] { ShrinkIfFree(); });
 }
 
 void TABSDatabaseFreeSpaceManager::TruncateFreeTail() {

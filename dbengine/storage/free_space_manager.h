@@ -30,9 +30,12 @@ class TABSDatabaseFreeSpaceManager : public TObject {
 
   // A free page, marked used; the file grows when none is left. 20231 while locked.
   Integer Allocate();
-  // Marks the page free and cuts whole growth steps of free pages off the end of the file.
-  // 20232 while locked; 30427 for a free page.
+  // Marks the page free and cuts whole growth steps of free pages off the end of the file;
+  // inside a commit the cut waits for ShrinkIfPending. 20232 while locked; 30427 for a
+  // free page.
   void Free(Integer pageNo);
+  // Makes the cut that frees during a commit left for after it. 20232 while locked.
+  void ShrinkIfPending();
   // Cuts every page after the last used one off the end of the file (the maps read from
   // the file decide, not this process's idea of the header). 20232 while locked.
   void TruncateFreeTail();
@@ -104,4 +107,5 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   mutable Integer plainFrom_ = 0, plainTo_ = 0;  // a range of page numbers holding no map page
   bool remembering_ = false;          // images_ follows reads and writes
   bool headerCurrent_ = false;        // single-user: the in-memory header is the file's
+  bool shrinkPending_ = false;        // a free inside a commit left a tail to cut
 };

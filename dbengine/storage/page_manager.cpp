@@ -1,6 +1,7 @@
 #include "dbengine/storage/page_manager.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -65,6 +66,36 @@ std::vector<Integer> TABSPageManager::GetSessionPageNumbers(Integer session) con
   if (const SessionRecord* s = FindSession(session))
     for (Integer i = 0; i < s->Pages.Count(); ++i) numbers.push_back(s->Pages.GetPage(i)->PageNo);
   return numbers;
+}
+
+TABSPageManager::TCommitUndo TABSPageManager::PrepareCommitUndo(Integer session) const {
+  TCommitUndo undo;
+  const SessionRecord* s = FindSession(session);
+  if (!s) return undo;
+  for (Integer i = 0; i < s->Pages.Count(); ++i) undo.Written.push_back(s->Pages.GetPage(i)->PageNo);
+  for (Integer i = 0; i < s->FreedPages.GetCount(); ++i) undo.Written.push_back(s->FreedPages[i]);
+  for (Integer i = 0; i < s->NewPages.GetCount(); ++i) undo.NewPages.push_back(s->NewPages[i]);
+  return undo;
+}
+
+void TABSPageManager::ForgetFailedCommit(Integer session, const TCommitUndo& undo) {
+  for (Integer no : undo.Written)
+    if (TABSPage* p = SharedCache.Find(no)) DropCachedPage(p);
+  SessionRecord* record = FindSession(session);
+  if (!record) return;
+  FreeAllPages(record->Pages);
+  record->FreedPages.SetSize(0);
+  record->NewPages.SetSize(0);
+  // Every new page goes back, also when giving one back fails; the first failure is told.
+  std::exception_ptr failure;
+  for (Integer no : undo.NewPages) {
+    try {
+      FreePage(no);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TABSPageManager::FreePageOnCommit(Integer session, Integer pageNo) {
@@ -182,17 +213,27 @@ void TABSPageManager::EvictUnusedPages() {
 }
 
 void TABSPageManager::CommitSessionPages(Integer session) {
+  CheckCommittable(session);
+  WriteSessionPages(session);
+}
+
+void TABSPageManager::CheckCommittable(Integer session) const {
   for (Integer i = 0; i < SharedCache.Count(); ++i) {
     const TABSPage* p = SharedCache.GetPage(i);
     if (p->SessionID == session && p->UseCount > 0) throw EABSException(20152, "Some session pages not released");
   }
-  SessionRecord* record = FindSession(session);
+  const SessionRecord* record = FindSession(session);
   if (!record) return;
   for (Integer i = 0; i < record->Pages.Count(); ++i) {
     const TABSPage* p = record->Pages.GetPage(i);
     if (!p->Dirty) throw EABSException(20085, "Invalid page");
     if (p->UseCount > 0) throw EABSException(20086, "Cannot write used page");
   }
+}
+
+void TABSPageManager::WriteSessionPages(Integer session) {
+  SessionRecord* record = FindSession(session);
+  if (!record) return;
   for (Integer i = 0; i < record->FreedPages.GetCount(); ++i) {
     const Integer pageNo = record->FreedPages[i];
     FreePage(pageNo);

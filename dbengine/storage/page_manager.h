@@ -89,6 +89,23 @@ class TABSPageManager : public TObject {
   // both checked before anything is dropped.
   void RollbackSessionPages(Integer session);
 
+  // The checks of CommitSessionPages (20152, 20085, 20086), which change nothing.
+  void CheckCommittable(Integer session) const;
+  // CommitSessionPages after its checks. REQUIRES: CheckCommittable passed for the session.
+  void WriteSessionPages(Integer session);
+  // What a commit of the session is about to write and the pages it added: kept by a
+  // commit so that, failing after its first write, it can leave the session as a rollback.
+  struct TCommitUndo {
+    std::vector<Integer> Written;   // pages the commit writes or frees
+    std::vector<Integer> NewPages;  // pages the session added
+  };
+  TCommitUndo PrepareCommitUndo(Integer session) const;
+  // After a commit that failed and whose writes the medium has taken back: drops every copy
+  // of the pages it wrote (they hold bytes the medium no longer has) and the session's
+  // changes, and gives the pages the session added back, as RollbackSessionPages does.
+  // REQUIRES: no page of the session is in use.
+  void ForgetFailedCommit(Integer session, const TCommitUndo& undo);
+
   // The pages the session holds changed or new (0 without a record).
   Integer GetSessionPageCount(Integer session) const;
   // Whether a commit of the session has anything to do: changed or new pages, or pages

@@ -6,7 +6,9 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/crc32.h"
 #include "dbengine/storage/database_file.h"
+#include "dbengine/storage/file_faults.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/oserror.h"
 
 namespace {
 
@@ -16,6 +18,8 @@ constexpr Integer kEntryHeaderSize = 16;
 // Bounds of one entry read in one go and of the entries kept in memory before a write.
 constexpr Int64 kMaxRun = 1 << 20;
 constexpr std::size_t kMaxPending = std::size_t{1} << 20;
+// Replay compares and writes in pieces of the file systems' block size.
+constexpr Integer kReplayBlock = 4096;
 
 void PutLE(Byte* p, UInt64 v, int n) {
   for (int i = 0; i < n; ++i) p[i] = static_cast<Byte>(v >> (8 * i));
@@ -27,7 +31,33 @@ UInt64 GetLE(const Byte* p, int n) {
 }
 
 [[noreturn]] void RaiseJournal(const AnsiString& name) {
-  throw EABSException(20298, "Cannot write rollback journal '%s'", {name});
+  // A full disk shows itself here first: the system's word for it goes with the error.
+  const Cardinal error = GetLastError();
+  throw EABSException(20298, "Cannot write rollback journal '%s'. ErrorCode:%d. ErrorMessage: %s",
+                      {name, static_cast<Integer>(error), SysErrorMessage(error)});
+}
+
+// Writes all count bytes or fails, as the hook lets it.
+bool WriteAll(THandle handle, const AnsiString& name, const void* buffer, Cardinal count) {
+  Integer allowed = static_cast<Integer>(count);
+  if (!FileCallAllowed(TABSFileOperation::Write, name, -1, &allowed)) return false;
+  if (allowed < static_cast<Integer>(count)) {
+    if (allowed > 0) FileWrite(handle, buffer, static_cast<Cardinal>(allowed));
+    return false;
+  }
+  return FileWrite(handle, buffer, count) == static_cast<Integer>(count);
+}
+
+// The journal's folder entry reaches the disk: its creation before the first byte of the
+// database is overwritten, its removal before the next commit may change the file again
+// (a journal that came back after a crash would undo commits made since).
+bool SyncFolderOf(const AnsiString& name) {
+  const AnsiString dir = ExtractFileDir(name);
+  return FileCallAllowed(TABSFileOperation::SyncFolder, dir) && SyncDirectory(dir);
+}
+
+bool RemoveJournal(const AnsiString& name) {
+  return FileCallAllowed(TABSFileOperation::Remove, name) && DeleteFile(name) && SyncFolderOf(name);
 }
 
 }  // namespace
@@ -49,15 +79,19 @@ void TABSRollbackJournal::Close() {
 void TABSRollbackJournal::Begin(TABSDatabaseFile& file) {
   name_ = JournalName(file.GetFileName());
   originalSize_ = file.GetSize();
-  handle_ = FileCreate(name_, fmShareExclusive);
+  // The journal the last commit emptied is used again: its folder entry is on the disk.
+  if (!FileExists(name_)) entryOnDisk_ = false;
+  handle_ = FileCallAllowed(TABSFileOperation::Create, name_) ? FileCreate(name_, fmShareExclusive)
+                                                                : INVALID_HANDLE_VALUE;
   if (handle_ == INVALID_HANDLE_VALUE) RaiseJournal(name_);
   Byte header[kJournalHeaderSize] = {};
   std::memcpy(header, kMagic, 8);
   PutLE(header + 8, static_cast<UInt64>(originalSize_), 8);
   PutLE(header + 20, ComputeCRC32(0, header, 20), 4);
-  if (FileWrite(handle_, header, kJournalHeaderSize) != kJournalHeaderSize) {
+  if (!WriteAll(handle_, name_, header, kJournalHeaderSize)) {
     Close();
-    DeleteFile(name_);
+    RemoveJournal(name_);
+    entryOnDisk_ = false;
     RaiseJournal(name_);
   }
   end_ = kJournalHeaderSize;
@@ -78,6 +112,10 @@ void TABSRollbackJournal::Save(TABSDatabaseFile& file, Int64 offset, Integer cou
   runCount_ = count;
 }
 
+void TABSRollbackJournal::Skip(Int64 offset) {
+  if (IsActive()) saved_.insert(offset);
+}
+
 void TABSRollbackJournal::FlushRun() {
   if (runStart_ < 0) return;
   const Int64 start = runStart_, count = runCount_;
@@ -89,7 +127,7 @@ void TABSRollbackJournal::FlushRun() {
 void TABSRollbackJournal::WriteOut() {
   if (pending_.empty()) return;
   const auto n = static_cast<Cardinal>(pending_.size());
-  const bool written = FileWrite(handle_, pending_.data(), n) == static_cast<Integer>(n);
+  const bool written = WriteAll(handle_, name_, pending_.data(), n);
   pending_.clear();
   if (!written) RaiseJournal(name_);
 }
@@ -130,7 +168,11 @@ void TABSRollbackJournal::Sync() {
   FlushRun();
   if (!unsynced_) return;
   WriteOut();
-  if (!FileFlush(handle_)) RaiseJournal(name_);
+  if (!FileCallAllowed(TABSFileOperation::Flush, name_) || !FileFlush(handle_)) RaiseJournal(name_);
+  if (!entryOnDisk_) {
+    if (!SyncFolderOf(name_)) RaiseJournal(name_);
+    entryOnDisk_ = true;
+  }
   unsynced_ = false;
 }
 
@@ -142,20 +184,71 @@ void TABSRollbackJournal::Protect(TABSDatabaseFile& file, Int64 offset, Integer 
 void TABSRollbackJournal::End(TABSDatabaseFile& file) {
   if (!IsActive()) return;
   file.FlushFileBuffers();
+  // The commit is whole in the file. Emptying the journal ends it (an empty journal is
+  // never replayed) and keeps it, with its folder entry, for the next commit: one flush
+  // instead of a removal and a folder sync. A journal that cannot be emptied is removed;
+  // failing that too is not an error of this commit.
+  const bool emptied = FileCallAllowed(TABSFileOperation::Resize, name_, 0) && FileTruncate(handle_, 0) &&
+                       FileCallAllowed(TABSFileOperation::Flush, name_) && FileFlush(handle_);
   Close();
-  DeleteFile(name_);
+  if (!emptied) {
+    RemoveJournal(name_);
+    entryOnDisk_ = false;
+  }
+}
+
+void TABSRollbackJournal::Retire() {
+  Close();
+  if (!name_.empty() && FileExists(name_) && JournalSize(name_) == 0) RemoveJournal(name_);
+  name_.clear();
+  entryOnDisk_ = false;
+}
+
+Int64 TABSRollbackJournal::JournalSize(const AnsiString& name) {
+  const THandle h = FileOpen(name, fmOpenRead | fmShareDenyNone);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  const Int64 size = FileGetSize(h);
+  FileClose(h);
+  return size;
 }
 
 void TABSRollbackJournal::Abandon(TABSDatabaseFile& file) {
   if (!IsActive()) return;
-  Sync();
+  // Every overwrite waited for the entries before it to reach the disk: what is still in
+  // memory covers ranges never touched, and the replay needs no write to the journal (on a
+  // full disk there may be no room for one).
   Close();
   Recover(file);
 }
 
-bool TABSRollbackJournal::Recover(TABSDatabaseFile& file) {
+bool TABSRollbackJournal::Recover(TABSDatabaseFile& file, bool removeEmpty) {
   const AnsiString name = JournalName(file.GetFileName());
-  if (!FileExists(name) || file.GetAccessMode() != 1) return false;
+  if (!FileExists(name)) return false;
+  // An empty journal ended its commit: it waits for the next one of its writer, or was
+  // left by a writer that is gone.
+  if (JournalSize(name) == 0) {
+    if (removeEmpty && file.GetAccessMode() == 1) RemoveJournal(name);
+    return false;
+  }
+  if (file.GetAccessMode() == 1) return Replay(file, name);
+  // A reader's handle cannot write: the journal is replayed through a handle of its own.
+  // Where the file cannot be written the reader is refused, as it would read a commit cut
+  // in half.
+  TABSDatabaseFile writer;
+  try {
+    writer.OpenFile(file.GetFileName(), 1, 1);
+  } catch (const EABSException&) {
+    throw EABSException(20298,
+                        "Database file '%s' holds a commit that was cut short. It can be read once it has "
+                        "been opened for writing, which undoes the commit",
+                        {file.GetFileName()});
+  }
+  const bool replayed = Replay(writer, name);
+  writer.CloseFile();
+  return replayed;
+}
+
+bool TABSRollbackJournal::Replay(TABSDatabaseFile& file, const AnsiString& name) {
   const THandle h = FileOpen(name, fmOpenRead | fmShareDenyNone);
   if (h == INVALID_HANDLE_VALUE) return false;
   const Int64 size = FileGetSize(h);
@@ -184,12 +277,26 @@ bool TABSRollbackJournal::Recover(TABSDatabaseFile& file) {
       entries.push_back({offset, at + kEntryHeaderSize, count});
       at += kEntryHeaderSize + static_cast<std::size_t>(count);
     }
-    // Latest first, so that a range saved twice ends with its oldest bytes.
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-      file.WriteBuffer(&bytes[it->at], 20298, it->offset, it->count);
+    // Latest first, so that a range saved twice ends with its oldest bytes. Only blocks
+    // that differ are written: a block the commit never filled (a hole the file grew by,
+    // which reads as the zeros saved) must stay a hole, as filling it would need space that
+    // a full disk does not have.
+    std::vector<Byte> now(kReplayBlock);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+      for (Int64 at = it->offset; at < it->offset + it->count;) {
+        const Int64 end = std::min<Int64>((at / kReplayBlock + 1) * kReplayBlock, it->offset + it->count);
+        const auto n = static_cast<Integer>(end - at);
+        const Byte* old = &bytes[it->at + static_cast<std::size_t>(at - it->offset)];
+        Integer read = 0;
+        if (!file.ReadBuffer(now.data(), at, n, &read) || read != n || std::memcmp(now.data(), old, n) != 0)
+          file.WriteBuffer(old, 20298, at, n);
+        at = end;
+      }
+    }
     file.SetSize(static_cast<Int64>(GetLE(bytes.data() + 8, 8)));
     file.FlushFileBuffers();
   }
-  DeleteFile(name);
+  // Replayed twice, the journal would undo the commits made after the first replay.
+  if (!RemoveJournal(name)) RaiseJournal(name);
   return true;
 }

@@ -337,18 +337,37 @@ bool RenameFile(const AnsiString& oldName, const AnsiString& newName) {
   const std::string to = Sys(newName);
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EINVAL || errno == ENOSYS) {
+    // A file gets its second name by a link, which refuses an existing name in the same
+    // step, and then loses the first; only a directory is tested first.
     struct stat st {};
-    if (lstat(to.c_str(), &st) == 0) {
+    if (lstat(from.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && link(from.c_str(), to.c_str()) == 0) {
+      unlink(from.c_str());
+      return true;
+    }
+    if (errno != EEXIST && lstat(to.c_str(), &st) == 0) {
       SetLastError(ERROR_ALREADY_EXISTS);
       return false;
     }
-    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != EEXIST && rename(from.c_str(), to.c_str()) == 0) return true;
   }
   if (errno == EEXIST)
     SetLastError(ERROR_ALREADY_EXISTS);
   else
     SetPathError(oldName);
   return false;
+}
+
+bool SyncDirectory(const AnsiString& dir) {
+  const int fd = open(Sys(dir.empty() ? AnsiString(".") : dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    SetPathError(dir);
+    return false;
+  }
+  // File systems that cannot sync a directory (EINVAL) keep their entries in order anyway.
+  const bool synced = fsync(fd) == 0 || errno == EINVAL;
+  if (!synced) SetLastErrorFromErrno();
+  close(fd);
+  return synced;
 }
 
 Integer FileGetAttr(const AnsiString& fileName) {

@@ -61,7 +61,10 @@ bool RemoveDir(const AnsiString& dir);
 // Deletes a file (not a directory).
 bool DeleteFile(const AnsiString& fileName);
 // Renames or moves a file or directory; fails (ERROR_ALREADY_EXISTS) when newName exists.
+// The test and the move are one step: of two callers renaming onto one new name, one fails.
 bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
+// Writes the directory's entries (names created, renamed or removed in it) to the disk.
+bool SyncDirectory(const AnsiString& dir);
 
 // File attributes, as a set of bits.
 inline constexpr Integer faReadOnly = 0x01;   // no write permission for the owner

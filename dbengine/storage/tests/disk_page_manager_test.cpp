@@ -12,6 +12,8 @@
 #include "dbengine/foundation/crc32.h"
 #include "dbengine/storage/disk_page_manager.h"
 #include "dbengine/storage/page.h"
+#include "dbengine/storage/rollback_journal.h"
+#include "dbengine/storage/tests/file_fault_support.h"
 #include "dbengine/storage/tests/storage_test_support.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/files.h"
@@ -214,6 +216,48 @@ TEST_F(DiskPageManager, ACommitThatOnlyFreesPagesFreesThem) {
   pm.ReadPagePart(counter, 3, 4, 4);
   EXPECT_EQ(counter[3], 0x7F);  // the freed mark: the free reached the file
   EXPECT_EQ(ReadAll(name_)[38], 2);  // and counted as a commit
+}
+
+// A commit that frees the last pages of the file cuts them off only once its journal is
+// ended, so that undoing a commit never has to grow the file again (on a disk that may have
+// filled up meanwhile).
+TEST_F(DiskPageManager, ACommitCutsAFreeTailOnlyAfterItsJournalHasEnded) {
+  CreateWithPages(40);
+  const std::size_t before = ReadAll(name_).size();
+  TABSDiskPageManager pm;
+  Open(pm);
+  for (Integer no = 20; no <= 41; ++no) pm.FreePageOnCommit(0, no);
+  TFileCallLog log;
+  {
+    TInstalledFaults installed(&log);
+    pm.CommitSessionPages(0);
+  }
+  // The journal ends emptied.
+  const std::size_t ended = log.Find("resize a.dat.undo");
+  const std::size_t cut = log.Find("resize a.dat");
+  ASSERT_LT(ended, log.calls.size());
+  EXPECT_LT(ended, cut) << "the file was cut while the journal could still be replayed";
+  pm.CloseDatabaseFile();
+  EXPECT_LT(ReadAll(name_).size(), before);
+}
+
+// A commit refused by its checks (a page of the session still in use) changes nothing and
+// keeps the session's changes for the commit after the release.
+TEST_F(DiskPageManager, ACommitRefusedByItsChecksKeepsTheSessionsPages) {
+  CreateWithPages(2);
+  TABSDiskPageManager pm;
+  Open(pm);
+  TABSPage* page = pm.AddNewPage(0, ptTableRecord);
+  std::memset(page->GetData(), 0x77, page->GetDataSize());
+  const Integer no = page->PageNo;
+  EXPECT_EQ(CodeOf([&] { pm.CommitSessionPages(0); }), 20086);
+  EXPECT_EQ(pm.GetSessionPageCount(0), 1);
+  EXPECT_FALSE(FileExists(TABSRollbackJournal::JournalName(name_)));
+  pm.ReleasePage(page);
+  pm.CommitSessionPages(0);
+  Byte data[4];
+  pm.ReadPagePart(data, no, 4, ABSPageHeaderSize);
+  EXPECT_EQ(data[0], 0x77);
 }
 
 TEST_F(DiskPageManager, AnInterruptedCommitOrOldVersionNeedsRepair) {

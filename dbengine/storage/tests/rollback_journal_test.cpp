@@ -12,6 +12,7 @@
 
 #include "dbengine/storage/database_file.h"
 #include "dbengine/storage/rollback_journal.h"
+#include "dbengine/storage/tests/file_fault_support.h"
 #include "platform/rtl/files.h"
 
 namespace {
@@ -91,8 +92,12 @@ TEST_F(RollbackJournal, ACommitCutAfterAnyWriteIsUndoneExactly) {
   EXPECT_EQ(cuts, 7);
   journal.End(file);
   file.SetJournal(nullptr);
-  file.CloseFile();
+  // The ended journal is kept empty for the next commit: nothing to replay, and the
+  // recovery of an opening removes it.
+  EXPECT_TRUE(Slurp(TABSRollbackJournal::JournalName(name_)).empty());
+  EXPECT_FALSE(TABSRollbackJournal::Recover(file, true));
   EXPECT_FALSE(FileExists(TABSRollbackJournal::JournalName(name_)));
+  file.CloseFile();
   const std::vector<Byte> after = Slurp(name_);
   ASSERT_EQ(after.size(), std::size_t{6} * kPage);
   for (Integer no : {0, 2, 3, 4, 5}) EXPECT_EQ(after[static_cast<std::size_t>(no) * kPage + 1], 0xEE) << no;
@@ -118,6 +123,38 @@ TEST_F(RollbackJournal, AbandonPutsTheOldBytesBack) {
   journal.Abandon(file);
   file.SetJournal(nullptr);
   file.CloseFile();
+  EXPECT_EQ(Slurp(name_), original);
+  EXPECT_FALSE(FileExists(TABSRollbackJournal::JournalName(name_)));
+}
+
+// A commit cut off while it filled holes that the file grew by is undone on a full disk:
+// the replay rewrites only the blocks that changed, never a hole that still reads as the
+// zeros it saved.
+TEST_F(RollbackJournal, ReplayOnAFullDiskWritesOnlyTheBlocksThatChanged) {
+  std::vector<Byte> original(4 * kPage);
+  for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<Byte>(i * 13 + 1);
+  Spill(name_, original);
+  TABSDatabaseFile file;
+  file.OpenFile(name_, 1, 0);
+  file.SetSize(12 * kPage);  // pages 4 to 11 are holes
+  original.resize(12 * kPage);
+  {
+    TABSRollbackJournal journal;
+    file.SetJournal(&journal);
+    journal.Begin(file);
+    for (Integer no : {1, 5, 6, 7, 8, 9}) journal.Save(file, Int64{no} * kPage, kPage);
+    const std::vector<Byte> fresh(kPage, 0x5A);
+    for (Integer no : {1, 5, 6}) file.WriteBuffer(fresh.data(), 1, Int64{no} * kPage, kPage);
+    file.SetJournal(nullptr);
+  }  // the writer dies: its journal stays
+  ASSERT_TRUE(FileExists(TABSRollbackJournal::JournalName(name_)));
+  TFullDisk disk(0);
+  {
+    TInstalledFaults installed(&disk);
+    EXPECT_TRUE(TABSRollbackJournal::Recover(file));
+  }
+  file.CloseFile();
+  EXPECT_EQ(disk.Refused, 0);
   EXPECT_EQ(Slurp(name_), original);
   EXPECT_FALSE(FileExists(TABSRollbackJournal::JournalName(name_)));
 }

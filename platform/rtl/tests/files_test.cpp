@@ -215,6 +215,9 @@ TEST(Files, DeleteRenameAndAttributes) {
   EXPECT_TRUE(RenameFile(dir / "a", dir / "c"));
   EXPECT_FALSE(FileExists(dir / "a"));
   EXPECT_TRUE(FileExists(dir / "c"));
+  EXPECT_TRUE(SyncDirectory(dir / ""));
+  EXPECT_FALSE(SyncDirectory(dir / "nodir"));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
   EXPECT_FALSE(DeleteFile(dir / "a"));
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
