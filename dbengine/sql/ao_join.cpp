@@ -56,8 +56,44 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
   MakeUniqueColumnNames();
 }
 
+bool ChainedJoins = true;
+
+bool TABSAOJoin::CanLink() const {
+  return (kind_ == jkInner || kind_ == jkCross) && !joinCondition_ && !Materialized;
+}
+
+bool TABSAOJoin::IsBareLink() const {
+  return CanLink() && !ProjectionApplied && !Distinct && OrderFields.empty() && RowLimit < 0 && FirstRow < 0 &&
+         TargetTableName.empty();
+}
+
 void TABSAOJoin::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
   if (joinCondition_) joinCondition_->BindOperators(this, outerOp, outerCursor);
+  if (chained_) {
+    BindCondition(outerOp, outerCursor);
+    LeftInput->Open(context, outerOp, outerCursor);
+    RightInput->Open(context, outerOp, outerCursor);
+    return;
+  }
+  chainLinks_.clear();
+  chainInputs_.clear();
+  if (ChainedJoins && CanLink()) {
+    std::vector<TABSAOJoin*> links{this};
+    for (;;) {
+      auto* below = dynamic_cast<TABSAOJoin*>(links.back()->LeftInput.get());
+      if (below == nullptr || !below->IsBareLink()) break;
+      links.push_back(below);
+    }
+    // Two inputs are joined as before (an index may serve the outer table).
+    if (links.size() >= 2) {
+      std::reverse(links.begin(), links.end());
+      chainInputs_.push_back(links.front()->LeftInput.get());
+      for (TABSAOJoin* link : links) chainInputs_.push_back(link->RightInput.get());
+      for (TABSAOJoin* link : links)
+        if (link != this) link->chained_ = true;
+      chainLinks_ = std::move(links);
+    }
+  }
   TABSAO::Open(context, outerOp, outerCursor);
 }
 
@@ -71,22 +107,30 @@ bool TABSAOJoin::SideKey(bool left, std::string& key) {
     // Both sides hash in the left key's type, so that equal values of two types meet.
     if (!left) value.CastTo(Column(leftKeys_[k]).BaseType);
     if (value.IsNull()) return false;
-    // Numbers by their bits, texts by their bytes: both sides hold the same type here.
-    const TABSBaseDataType type = value.GetDataType();
-    if (IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency) {
-      const Int64 n = value.GetAsLargeInt();
-      key.append(reinterpret_cast<const char*>(&n), sizeof n);
-    } else {
-      key += value.GetAsString();
-      key += '\0';
-    }
+    AppendKey(value, key);
   }
   return true;
+}
+
+void TABSAOJoin::AppendKey(const TABSVariant& value, std::string& key) {
+  // Numbers by their bits, texts by their bytes: both sides hold the same type here.
+  const TABSBaseDataType type = value.GetDataType();
+  if (IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency) {
+    const Int64 n = value.GetAsLargeInt();
+    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+  } else {
+    key += value.GetAsString();
+    key += '\0';
+  }
 }
 
 bool TABSAOJoin::ConditionHolds() { return !joinCondition_ || joinCondition_->EvaluateBoolean(); }
 
 void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
+  if (!chainLinks_.empty()) {
+    ProduceChain(emit);
+    return;
+  }
   TABSAO& left = *LeftInput;
   TABSAO& right = *RightInput;
   const bool keepLeft = kind_ == jkLeft || kind_ == jkFull, keepRight = kind_ == jkRight || kind_ == jkFull;
