@@ -97,6 +97,15 @@ void TABSAOJoin::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor*
   TABSAO::Open(context, outerOp, outerCursor);
 }
 
+void TABSAOJoin::GetColumnValue(Integer i, TABSVariant& value) {
+  if (static_cast<std::size_t>(i) < chainColumns_.size() && chainColumns_[static_cast<std::size_t>(i)].first) {
+    const auto& [input, column] = chainColumns_[static_cast<std::size_t>(i)];
+    input->GetColumnValue(column, value);
+    return;
+  }
+  TABSAO::GetColumnValue(i, value);
+}
+
 bool TABSAOJoin::SideKey(bool left, std::string& key) {
   key.clear();
   TABSVariant value;

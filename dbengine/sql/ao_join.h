@@ -26,6 +26,8 @@ class TABSAOJoin : public TABSAO {
   bool IsOuterJoin() const override { return kind_ == jkLeft || kind_ == jkRight || kind_ == jkFull; }
   void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;
   Byte Kind() const { return kind_; }
+  // While a chain runs, its links read an input's column straight from that input.
+  void GetColumnValue(Integer i, TABSVariant& value) override;
 
  protected:
   void ProduceRows(const std::function<bool()>& emit) override;
@@ -60,4 +62,7 @@ class TABSAOJoin : public TABSAO {
   std::vector<TABSAOJoin*> chainLinks_;
   std::vector<TABSAO*> chainInputs_;
   bool chained_ = false;
+  // While the chain runs: per column, the input it comes from and its column there (nullptr
+  // for a column this join computes).
+  std::vector<std::pair<TABSAO*, Integer>> chainColumns_;
 };

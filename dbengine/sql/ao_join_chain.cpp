@@ -25,27 +25,46 @@ namespace {
 // link asks.
 struct TChainKey {
   std::size_t a = 0, b = 0;
+  // Both columns hold integers: equal bytes are equal values.
+  bool exact = false;
   std::unique_ptr<TABSVariant[]> valueA, valueB;  // per row
   std::vector<std::string> keyA, keyB;
   std::vector<char> presentA, presentB;
-  // The rows of either side by key bytes, ascending; made when first needed.
-  std::unordered_map<std::string, std::vector<std::uint32_t>> rowsA, rowsB;
+  // Per row of one side, the rows of the other side with the same key bytes, ascending (nullptr
+  // for none); made when first needed.
+  using TRows = std::vector<std::uint32_t>;
+  std::unordered_map<std::string, TRows> rowsA, rowsB;
+  std::vector<const TRows*> partnersOfA, partnersOfB;
   bool madeA = false, madeB = false;
   double fanA = 0, fanB = 0;  // rows per distinct present key of each side
 
-  const std::unordered_map<std::string, std::vector<std::uint32_t>>& RowsOf(bool sideA) {
-    bool& made = sideA ? madeA : madeB;
-    auto& map = sideA ? rowsA : rowsB;
+  // The partners of a row of side a (fromA) or of side b.
+  const std::vector<const TRows*>& Partners(bool fromA) {
+    bool& made = fromA ? madeA : madeB;
+    auto& partners = fromA ? partnersOfA : partnersOfB;
     if (!made) {
-      const auto& keys = sideA ? keyA : keyB;
-      const auto& present = sideA ? presentA : presentB;
+      auto& map = fromA ? rowsB : rowsA;
+      const auto& keys = fromA ? keyB : keyA;
+      const auto& present = fromA ? presentB : presentA;
       for (std::size_t r = 0; r < keys.size(); ++r)
         if (present[r]) map[keys[r]].push_back(static_cast<std::uint32_t>(r));
+      const auto& fromKeys = fromA ? keyA : keyB;
+      const auto& fromPresent = fromA ? presentA : presentB;
+      partners.assign(fromKeys.size(), nullptr);
+      for (std::size_t r = 0; r < fromKeys.size(); ++r)
+        if (fromPresent[r]) {
+          const auto found = map.find(fromKeys[r]);
+          if (found != map.end()) partners[r] = &found->second;
+        }
       made = true;
     }
-    return map;
+    return partners;
   }
 };
+
+bool IsIntegerType(TABSBaseDataType type) {
+  return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
+}
 
 // A link's condition and the inputs it reads.
 struct TChainCondition {
@@ -102,7 +121,17 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
   // The top's own condition is a test like the links' (unless rows are counted before it).
   std::unique_ptr<TABSExpression> topCondition;
   if (FirstRow < 0) topCondition = std::move(Condition);
+  // Every link reads its columns straight from the inputs while the chain runs.
+  for (TABSAOJoin* link : chainLinks_) {
+    link->chainColumns_.assign(static_cast<std::size_t>(link->ColumnCount()), {nullptr, -1});
+    for (Integer c = 0; c < link->ColumnCount(); ++c) {
+      std::size_t input = 0;
+      Integer column = -1;
+      if (resolve(link, c, input, column)) link->chainColumns_[static_cast<std::size_t>(c)] = {chainInputs_[input], column};
+    }
+  }
   auto restore = [&] {
+    for (TABSAOJoin* link : chainLinks_) link->chainColumns_.clear();
     for (std::size_t i = 0; i < n; ++i) cursors[i]->CurrentRecord = own[i];
     if (topCondition) Condition = std::move(topCondition);
   };
@@ -118,6 +147,7 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
           throw EABSException(10309, "Invalid field link: table name = %s, FieldNo = %d",
                               {link->Column(link->leftKeys_[k]).TableName, link->leftKeys_[k]});
         const TABSBaseDataType leftType = link->Column(link->leftKeys_[k]).BaseType;
+        key.exact = IsIntegerType(leftType) && IsIntegerType(link->Column(link->rightKeys_[k]).BaseType);
         for (const bool sideA : {true, false}) {
           const std::size_t input = sideA ? key.a : key.b;
           const Integer column = sideA ? columnA : columnB;
@@ -239,45 +269,49 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
     std::vector<std::uint32_t> current(n, 0);
     std::vector<std::uint32_t> found;  // the rows found, n input rows each, when not in order
     bool go = true;
-    auto holds = [&](std::size_t j) {
+    // The tests of step j once its input has its row; the key it was reached through holds
+    // by its bytes already.
+    auto holds = [&](std::size_t j, int reachedBy) {
       for (std::size_t k : keyTests[j]) {
         const TChainKey& key = keys[k];
         const std::uint32_t ra = current[key.a], rb = current[key.b];
-        if (!key.presentA[ra] || !key.presentB[rb] || key.keyA[ra] != key.keyB[rb]) return false;
-        if (key.valueA[ra].Compare(key.valueB[rb], true) != crEqual) return false;
+        if (static_cast<int>(k) != reachedBy) {
+          if (!key.presentA[ra] || !key.presentB[rb] || key.keyA[ra] != key.keyB[rb]) return false;
+        } else if (key.exact) {
+          continue;
+        }
+        if (!key.exact && key.valueA[ra].Compare(key.valueB[rb], true) != crEqual) return false;
       }
       for (std::size_t c : conditionTests[j])
         if (!conditions[c].expression->EvaluateBoolean()) return false;
       return true;
     };
-    std::function<void(std::size_t)> search = [&](std::size_t j) {
+    auto search = [&](auto& self, std::size_t j) -> void {
       if (j == n) {
         if (inOrder) go = emit();
         else found.insert(found.end(), current.begin(), current.end());
         return;
       }
       const std::size_t input = order[j];
+      const int reachedBy = access[input];
       auto visit = [&](std::uint32_t r) {
         current[input] = r;
         cursors[input]->CurrentRecord = rows[input][r].data();
-        if (holds(j)) search(j + 1);
+        if (holds(j, reachedBy)) self(self, j + 1);
       };
-      if (access[input] < 0) {
+      if (reachedBy < 0) {
         for (std::uint32_t r = 0; go && r < rows[input].size(); ++r) visit(r);
         return;
       }
-      TChainKey& key = keys[static_cast<std::size_t>(access[input])];
-      const bool toA = key.a == input;
-      const std::uint32_t from = toA ? current[key.b] : current[key.a];
-      if (!(toA ? key.presentB[from] : key.presentA[from])) return;
-      const auto& map = key.RowsOf(toA);
-      const auto group = map.find(toA ? key.keyB[from] : key.keyA[from]);
-      if (group == map.end()) return;
-      for (std::size_t g = 0; go && g < group->second.size(); ++g) visit(group->second[g]);
+      TChainKey& key = keys[static_cast<std::size_t>(reachedBy)];
+      const bool fromA = key.b == input;
+      const TChainKey::TRows* partners = key.Partners(fromA)[fromA ? current[key.a] : current[key.b]];
+      if (partners == nullptr) return;
+      for (std::size_t g = 0; go && g < partners->size(); ++g) visit((*partners)[g]);
     };
     bool empty = false;
     for (std::size_t i = 0; i < n; ++i) empty = empty || rows[i].empty();
-    if (!empty) search(0);
+    if (!empty) search(search, 0);
 
     if (!inOrder && !found.empty()) {
       // Back to the order of the joins one by one: by the first input's row, then the next.
@@ -285,9 +319,24 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
       std::vector<std::uint32_t> byRow(count);
       std::iota(byRow.begin(), byRow.end(), 0u);
       const std::uint32_t* base = found.data();
-      std::sort(byRow.begin(), byRow.end(), [&](std::uint32_t x, std::uint32_t y) {
-        return std::lexicographical_compare(base + x * n, base + x * n + n, base + y * n, base + y * n + n);
-      });
+      // The search bound the first inputs of FROM first, each in its order: the rows are in
+      // order already as far as those go, and only each run alike in them is sorted.
+      std::size_t sorted = 0;
+      while (sorted < n && order[sorted] == sorted) ++sorted;
+      auto less = [&](std::uint32_t x, std::uint32_t y) {
+        return std::lexicographical_compare(base + x * n + sorted, base + x * n + n, base + y * n + sorted,
+                                            base + y * n + n);
+      };
+      auto samePrefix = [&](std::uint32_t x, std::uint32_t y) {
+        return std::equal(base + x * n, base + x * n + sorted, base + y * n);
+      };
+      for (std::size_t start = 0; start < count;) {
+        std::size_t end = start + 1;
+        while (end < count && samePrefix(byRow[start], byRow[end])) ++end;
+        std::sort(byRow.begin() + static_cast<std::ptrdiff_t>(start), byRow.begin() + static_cast<std::ptrdiff_t>(end),
+                  less);
+        start = end;
+      }
       for (std::size_t f = 0; go && f < count; ++f) {
         const std::uint32_t* tuple = base + static_cast<std::size_t>(byRow[f]) * n;
         for (std::size_t i = 0; i < n; ++i) cursors[i]->CurrentRecord = rows[i][tuple[i]].data();
