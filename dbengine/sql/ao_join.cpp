@@ -269,25 +269,55 @@ bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, cons
   };
   try {
     table.SetIndexName(indexName);
+    // The inner rows probe in the order of their keys, so that neighbouring probes walk the
+    // same index pages, and a repeated key takes the previous probe's records. (The rows
+    // come in the table's order whatever the order of probing.)
+    std::vector<std::pair<Int64, std::size_t>> byKey;
+    std::vector<std::size_t> others;  // keys that did not become integers: probed as they come
     for (std::size_t r = 0; r < rows.size(); ++r) {
       inner.CurrentRecord = rows[r].data();
       GetColumnValue(rightKeys_[0], value);
       if (value.IsNull()) continue;
       value.CastTo(field.BaseType);
       if (value.IsNull()) continue;
+      if (IsIntegerKey(value.GetDataType())) byKey.emplace_back(value.GetAsLargeInt(), r);
+      else others.push_back(r);
+    }
+    std::sort(byKey.begin(), byKey.end());
+    std::vector<std::size_t> probes;
+    probes.reserve(byKey.size() + others.size());
+    for (const auto& k : byKey) probes.push_back(k.second);
+    probes.insert(probes.end(), others.begin(), others.end());
+    std::size_t previousFirst = 0, previousEnd = 0;  // the last integer probe's matches
+    for (std::size_t p = 0; p < probes.size(); ++p) {
+      const std::size_t r = probes[p];
+      if (p > 0 && p < byKey.size() && byKey[p].first == byKey[p - 1].first) {
+        // The same key as the previous probe: the same records, now with this row.
+        for (std::size_t m = previousFirst; m < previousEnd; ++m) matches.push_back({matches[m].record, r, matches[m].copy});
+        previousFirst = matches.size() - (previousEnd - previousFirst);
+        previousEnd = matches.size();
+        if (matches.size() > most) break;
+        continue;
+      }
+      previousFirst = matches.size();
+      inner.CurrentRecord = rows[r].data();
+      GetColumnValue(rightKeys_[0], value);
+      value.CastTo(field.BaseType);
       table.InitRecordBuffer(probe, false);
       table.SetFieldValue(value, field.SourceIndex, probe, true);
       table.KeyBuffer = probe;
       table.KeyFieldCount = 1;
-      if (!table.FindKey(scEqual)) continue;
-      // From the first equal key on in the index's order.
-      for (Byte got = table.GetRecord(gmCurrent); got == grOk; got = table.GetRecord(gmNext)) {
-        table.GetFieldValue(found, field.SourceIndex, true);
-        if (found.IsNull() || found.Compare(value, true) != crEqual) break;
-        matches.push_back({table.RecordId, r, records.size()});
-        records.emplace_back(table.CurrentRecord, table.CurrentRecord + table.RecordBufferSize);
-        if (unique) break;
+      if (table.FindKey(scEqual)) {
+        // From the first equal key on in the index's order.
+        for (Byte got = table.GetRecord(gmCurrent); got == grOk; got = table.GetRecord(gmNext)) {
+          table.GetFieldValue(found, field.SourceIndex, true);
+          if (found.IsNull() || found.Compare(value, true) != crEqual) break;
+          matches.push_back({table.RecordId, r, records.size()});
+          records.emplace_back(table.CurrentRecord, table.CurrentRecord + table.RecordBufferSize);
+          if (unique) break;
+        }
       }
+      previousEnd = matches.size();
       if (matches.size() > most) break;
     }
   } catch (...) {
