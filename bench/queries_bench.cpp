@@ -33,13 +33,19 @@ constexpr auto Check = bench::CheckSqlite;
 // Tables NAME1..NAMEcount of `rows` rows (ID, A, B, X) on both sides: A takes each of
 // rows / fan values fan times, B is random below rows / fan, so that B = A of the next
 // table finds fan rows.
-void LoadChainTables(bench::Xorshift& random, TABSSQLProcessor& processor, sqlite3* db, const char* name, int count,
-                     int rows, int fan) {
+void LoadChainTables(bench::Xorshift& random, TABSLocalSession& session, TABSSQLProcessor& processor, sqlite3* db,
+                     const char* name, int count, int rows, int fan) {
   for (int t = 1; t <= count; ++t) {
-    const std::string table = name + std::to_string(t);
-    const std::string create = "CREATE TABLE " + table + " (ID INTEGER, A INTEGER, B INTEGER, X VARCHAR(20))";
+    const std::string create =
+        std::string("CREATE TABLE ") + name + std::to_string(t) + " (ID INTEGER, A INTEGER, B INTEGER, X VARCHAR(20))";
     bench::RunOurs(processor, create);
     Check(sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr), db, "create");
+  }
+  // The rows go in one transaction on each side.
+  session.StartTransaction();
+  Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+  for (int t = 1; t <= count; ++t) {
+    const std::string table = name + std::to_string(t);
     std::vector<int> a(static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) a[static_cast<std::size_t>(i)] = i % (rows / fan);
     for (int i = rows - 1; i > 0; --i)
@@ -52,6 +58,8 @@ void LoadChainTables(bench::Xorshift& random, TABSSQLProcessor& processor, sqlit
     bench::RunOurs(processor, insert);
     Check(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), db, "insert");
   }
+  session.Commit(true);
+  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
 }
 
 // SELECT of some columns of NAME1..NAMEcount, listed odd tables first, then even ones, with
@@ -105,8 +113,8 @@ int main(int argc, char** argv) {
   const double loadStart = bench::Now();
   bench::LoadQueryTables(session, processor, db, count, small, true);
   bench::Xorshift chainRandom(39);
-  LoadChainTables(chainRandom, processor, db, "J", 20, 10, 1);
-  LoadChainTables(chainRandom, processor, db, "K", 7, 1000, 2);
+  LoadChainTables(chainRandom, session, processor, db, "J", 20, 10, 1);
+  LoadChainTables(chainRandom, session, processor, db, "K", 7, 1000, 2);
   const std::string chain20 = ChainQuery("J", 20), chain7 = ChainQuery("K", 7);
 
   const Workload workloads[] = {
