@@ -8,6 +8,7 @@
 // joins one by one would give them: by the row of the first input, then of the second, and
 // so on (each input's rows in the order it delivers them).
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <unordered_map>
 
@@ -72,6 +73,22 @@ struct TChainCondition {
   std::vector<char> reads;  // per input
 };
 
+// The rows of one input: copies of its cursor's records, side by side.
+class TChainRows {
+ public:
+  explicit TChainRows(std::size_t recordSize) : stride_((recordSize + 15) / 16 * 16) {}
+  void Add(const Byte* record, std::size_t size) {
+    bytes_.resize(bytes_.size() + stride_);
+    std::copy(record, record + size, bytes_.end() - static_cast<std::ptrdiff_t>(stride_));
+  }
+  std::size_t Count() const { return stride_ == 0 ? 0 : bytes_.size() / stride_; }
+  Byte* Row(std::size_t r) { return bytes_.data() + r * stride_; }
+
+ private:
+  std::size_t stride_;  // the record size rounded up, so that every copy starts aligned
+  std::vector<Byte> bytes_;
+};
+
 double FanOut(const std::vector<std::string>& keys, const std::vector<char>& present) {
   std::unordered_map<std::string_view, char> distinct;
   std::size_t count = 0;
@@ -110,13 +127,14 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
   // Every input's rows, as copies of its cursor's records.
   std::vector<TABSLocalCursor*> cursors(n);
   std::vector<Byte*> own(n);
-  std::vector<std::vector<std::vector<Byte>>> rows(n);
+  std::vector<TChainRows> rows;
   for (std::size_t i = 0; i < n; ++i) {
     TABSAO& input = *chainInputs_[i];
     cursors[i] = input.RowCursor();
     own[i] = cursors[i]->CurrentRecord;
-    for (input.First(); !input.Eof(); input.Next())
-      rows[i].emplace_back(cursors[i]->CurrentRecord, cursors[i]->CurrentRecord + cursors[i]->RecordBufferSize);
+    const auto size = static_cast<std::size_t>(cursors[i]->RecordBufferSize);
+    rows.emplace_back(size);
+    for (input.First(); !input.Eof(); input.Next()) rows[i].Add(cursors[i]->CurrentRecord, size);
   }
   // The top's own condition is a test like the links' (unless rows are counted before it).
   std::unique_ptr<TABSExpression> topCondition;
@@ -151,12 +169,12 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
         for (const bool sideA : {true, false}) {
           const std::size_t input = sideA ? key.a : key.b;
           const Integer column = sideA ? columnA : columnB;
-          const std::size_t count = rows[input].size();
+          const std::size_t count = rows[input].Count();
           auto values = std::make_unique<TABSVariant[]>(count);
           std::vector<std::string> bytes(count);
           std::vector<char> present(count, 0);
           for (std::size_t r = 0; r < count; ++r) {
-            cursors[input]->CurrentRecord = rows[input][r].data();
+            cursors[input]->CurrentRecord = rows[input].Row(r);
             chainInputs_[input]->GetColumnValue(column, value);
             values[r].Assign(value, true);
             if (value.IsNull()) continue;
@@ -245,7 +263,7 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
         }
       if (best == n)
         for (std::size_t i = 0; i < n; ++i)
-          if (!bound[i] && (best == n || rows[i].size() < rows[best].size())) best = i;
+          if (!bound[i] && (best == n || rows[i].Count() < rows[best].Count())) best = i;
       access[best] = bestKey;
       bound[best] = 1;
       order.push_back(best);
@@ -296,11 +314,11 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
       const int reachedBy = access[input];
       auto visit = [&](std::uint32_t r) {
         current[input] = r;
-        cursors[input]->CurrentRecord = rows[input][r].data();
+        cursors[input]->CurrentRecord = rows[input].Row(r);
         if (holds(j, reachedBy)) self(self, j + 1);
       };
       if (reachedBy < 0) {
-        for (std::uint32_t r = 0; go && r < rows[input].size(); ++r) visit(r);
+        for (std::uint32_t r = 0; go && r < rows[input].Count(); ++r) visit(r);
         return;
       }
       TChainKey& key = keys[static_cast<std::size_t>(reachedBy)];
@@ -310,7 +328,7 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
       for (std::size_t g = 0; go && g < partners->size(); ++g) visit((*partners)[g]);
     };
     bool empty = false;
-    for (std::size_t i = 0; i < n; ++i) empty = empty || rows[i].empty();
+    for (std::size_t i = 0; i < n; ++i) empty = empty || rows[i].Count() == 0;
     if (!empty) search(search, 0);
 
     if (!inOrder && !found.empty()) {
@@ -330,16 +348,35 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
       auto samePrefix = [&](std::uint32_t x, std::uint32_t y) {
         return std::equal(base + x * n, base + x * n + sorted, base + y * n);
       };
+      // The rest of each row as one number when it fits (its inputs' rows as digits).
+      bool fits = true;
+      std::uint64_t span = 1;
+      for (std::size_t i = sorted; i < n && fits; ++i) {
+        const std::uint64_t c = std::max<std::uint64_t>(rows[i].Count(), 1);
+        fits = span <= UINT64_MAX / c;
+        span *= c;
+      }
+      std::vector<std::uint64_t> number;
+      if (fits) {
+        number.resize(count);
+        for (std::size_t f = 0; f < count; ++f) {
+          std::uint64_t v = 0;
+          for (std::size_t i = sorted; i < n; ++i) v = v * rows[i].Count() + base[f * n + i];
+          number[f] = v;
+        }
+      }
       for (std::size_t start = 0; start < count;) {
         std::size_t end = start + 1;
         while (end < count && samePrefix(byRow[start], byRow[end])) ++end;
-        std::sort(byRow.begin() + static_cast<std::ptrdiff_t>(start), byRow.begin() + static_cast<std::ptrdiff_t>(end),
-                  less);
+        const auto first = byRow.begin() + static_cast<std::ptrdiff_t>(start);
+        const auto last = byRow.begin() + static_cast<std::ptrdiff_t>(end);
+        if (fits) std::sort(first, last, [&](std::uint32_t x, std::uint32_t y) { return number[x] < number[y]; });
+        else std::sort(first, last, less);
         start = end;
       }
       for (std::size_t f = 0; go && f < count; ++f) {
         const std::uint32_t* tuple = base + static_cast<std::size_t>(byRow[f]) * n;
-        for (std::size_t i = 0; i < n; ++i) cursors[i]->CurrentRecord = rows[i][tuple[i]].data();
+        for (std::size_t i = 0; i < n; ++i) cursors[i]->CurrentRecord = rows[i].Row(tuple[i]);
         go = emit();
       }
     }
