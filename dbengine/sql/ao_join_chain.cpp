@@ -268,8 +268,6 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
       bound[best] = 1;
       order.push_back(best);
     }
-    bool inOrder = true;
-    for (std::size_t j = 0; j < n; ++j) inOrder = inOrder && order[j] == j;
 
     // What is tested at each step: the keys between the new input and those bound before
     // it, and the conditions whose inputs are all bound by then.
@@ -284,9 +282,52 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
       conditionTests[last].push_back(c);
     }
 
+    // The search binds the first inputs of FROM first (as many as the order allows), each in
+    // its own order: rows found are in order as far as those inputs go. The rows alike in them
+    // are kept until the search leaves that run, then sorted by the other inputs' rows and
+    // given, so that no more than one run is held.
+    std::size_t sorted = 0;
+    while (sorted < n && order[sorted] == sorted) ++sorted;
+    // The rest of a row as one number when it fits (the other inputs' rows as digits).
+    bool fits = true;
+    std::uint64_t span = 1;
+    for (std::size_t i = sorted; i < n && fits; ++i) {
+      const std::uint64_t c = std::max<std::uint64_t>(rows[i].Count(), 1);
+      fits = span <= UINT64_MAX / c;
+      span *= c;
+    }
     std::vector<std::uint32_t> current(n, 0);
-    std::vector<std::uint32_t> found;  // the rows found, n input rows each, when not in order
+    std::vector<std::uint32_t> found;  // the run's rows, n input rows each
+    std::vector<std::uint32_t> byRow;
+    std::vector<std::uint64_t> number;
     bool go = true;
+    auto flush = [&] {
+      const std::size_t count = found.size() / n;
+      if (count == 0) return;
+      const std::uint32_t* base = found.data();
+      byRow.resize(count);
+      std::iota(byRow.begin(), byRow.end(), 0u);
+      if (fits) {
+        number.resize(count);
+        for (std::size_t f = 0; f < count; ++f) {
+          std::uint64_t v = 0;
+          for (std::size_t i = sorted; i < n; ++i) v = v * rows[i].Count() + base[f * n + i];
+          number[f] = v;
+        }
+        std::sort(byRow.begin(), byRow.end(), [&](std::uint32_t x, std::uint32_t y) { return number[x] < number[y]; });
+      } else {
+        std::sort(byRow.begin(), byRow.end(), [&](std::uint32_t x, std::uint32_t y) {
+          return std::lexicographical_compare(base + x * n + sorted, base + x * n + n, base + y * n + sorted,
+                                              base + y * n + n);
+        });
+      }
+      for (std::size_t f = 0; go && f < count; ++f) {
+        const std::uint32_t* tuple = base + static_cast<std::size_t>(byRow[f]) * n;
+        for (std::size_t i = 0; i < n; ++i) cursors[i]->CurrentRecord = rows[i].Row(tuple[i]);
+        go = emit();
+      }
+      found.clear();
+    };
     // The tests of step j once its input has its row; the key it was reached through holds
     // by its bytes already.
     auto holds = [&](std::size_t j, int reachedBy) {
@@ -306,7 +347,7 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
     };
     auto search = [&](auto& self, std::size_t j) -> void {
       if (j == n) {
-        if (inOrder) go = emit();
+        if (sorted == n) go = emit();
         else found.insert(found.end(), current.begin(), current.end());
         return;
       }
@@ -315,7 +356,10 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
       auto visit = [&](std::uint32_t r) {
         current[input] = r;
         cursors[input]->CurrentRecord = rows[input].Row(r);
-        if (holds(j, reachedBy)) self(self, j + 1);
+        if (!holds(j, reachedBy)) return;
+        self(self, j + 1);
+        // A run ends with a row of the last input bound in FROM order.
+        if (sorted < n && j + 1 == sorted) flush();
       };
       if (reachedBy < 0) {
         for (std::uint32_t r = 0; go && r < rows[input].Count(); ++r) visit(r);
@@ -330,56 +374,7 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
     bool empty = false;
     for (std::size_t i = 0; i < n; ++i) empty = empty || rows[i].Count() == 0;
     if (!empty) search(search, 0);
-
-    if (!inOrder && !found.empty()) {
-      // Back to the order of the joins one by one: by the first input's row, then the next.
-      const std::size_t count = found.size() / n;
-      std::vector<std::uint32_t> byRow(count);
-      std::iota(byRow.begin(), byRow.end(), 0u);
-      const std::uint32_t* base = found.data();
-      // The search bound the first inputs of FROM first, each in its order: the rows are in
-      // order already as far as those go, and only each run alike in them is sorted.
-      std::size_t sorted = 0;
-      while (sorted < n && order[sorted] == sorted) ++sorted;
-      auto less = [&](std::uint32_t x, std::uint32_t y) {
-        return std::lexicographical_compare(base + x * n + sorted, base + x * n + n, base + y * n + sorted,
-                                            base + y * n + n);
-      };
-      auto samePrefix = [&](std::uint32_t x, std::uint32_t y) {
-        return std::equal(base + x * n, base + x * n + sorted, base + y * n);
-      };
-      // The rest of each row as one number when it fits (its inputs' rows as digits).
-      bool fits = true;
-      std::uint64_t span = 1;
-      for (std::size_t i = sorted; i < n && fits; ++i) {
-        const std::uint64_t c = std::max<std::uint64_t>(rows[i].Count(), 1);
-        fits = span <= UINT64_MAX / c;
-        span *= c;
-      }
-      std::vector<std::uint64_t> number;
-      if (fits) {
-        number.resize(count);
-        for (std::size_t f = 0; f < count; ++f) {
-          std::uint64_t v = 0;
-          for (std::size_t i = sorted; i < n; ++i) v = v * rows[i].Count() + base[f * n + i];
-          number[f] = v;
-        }
-      }
-      for (std::size_t start = 0; start < count;) {
-        std::size_t end = start + 1;
-        while (end < count && samePrefix(byRow[start], byRow[end])) ++end;
-        const auto first = byRow.begin() + static_cast<std::ptrdiff_t>(start);
-        const auto last = byRow.begin() + static_cast<std::ptrdiff_t>(end);
-        if (fits) std::sort(first, last, [&](std::uint32_t x, std::uint32_t y) { return number[x] < number[y]; });
-        else std::sort(first, last, less);
-        start = end;
-      }
-      for (std::size_t f = 0; go && f < count; ++f) {
-        const std::uint32_t* tuple = base + static_cast<std::size_t>(byRow[f]) * n;
-        for (std::size_t i = 0; i < n; ++i) cursors[i]->CurrentRecord = rows[i].Row(tuple[i]);
-        go = emit();
-      }
-    }
+    if (go) flush();
   } catch (...) {
     restore();
     throw;

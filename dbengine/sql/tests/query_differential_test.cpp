@@ -489,6 +489,11 @@ TEST(QueryDifferential, JoinChainsMatchJoinsOneByOne) {
            "SELECT C1.ID, C2.ID, C3.ID FROM C1, C2, C3",
            "SELECT COUNT(*), MAX(C3.ID) FROM C1, C2, C3, C4 WHERE C1.A = C4.F AND C2.S = C3.S AND C3.B = C4.A",
            "SELECT C1.ID, C2.ID, C3.ID FROM C1, C2, C3 WHERE C1.A = C2.S AND C3.S = C2.A AND C3.F = C1.F",
+           // Many rows per key, the later tables of FROM reached first.
+           "SELECT C1.ID, C3.ID, C2.ID FROM C1, C3, C2 WHERE C1.B = C2.B AND C2.B = C3.B",
+           "SELECT C4.ID, C1.ID, C3.ID, C2.ID FROM C4, C1, C3, C2 WHERE C4.B = C2.B AND C2.B = C1.B AND C1.B = C3.B",
+           "SELECT C1.ID, C2.ID, C3.ID, C4.ID FROM C1, C2, C3, C4 WHERE C4.B = C1.B AND C3.B = C4.B AND C2.B = C3.B "
+           "AND C1.ID < 4",
        })
     both(sql);
 }
