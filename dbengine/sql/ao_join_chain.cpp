@@ -232,7 +232,8 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
       conditions.push_back(std::move(condition));
     }
 
-    // The order of binding: the smallest input first, then always an input a key reaches
+    // The order of binding: the first input of FROM first unless another is much smaller
+    // (starting with it lets the rows go out run by run), then always an input a key reaches
     // from the bound ones, the one with the fewest rows per key; without such a key the
     // smallest input left. Ties go to the earlier input.
     std::vector<std::size_t> order;
@@ -264,6 +265,7 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
       if (best == n)
         for (std::size_t i = 0; i < n; ++i)
           if (!bound[i] && (best == n || rows[i].Count() < rows[best].Count())) best = i;
+      if (order.empty() && rows[0].Count() <= 4 * rows[best].Count()) best = 0;
       access[best] = bestKey;
       bound[best] = 1;
       order.push_back(best);

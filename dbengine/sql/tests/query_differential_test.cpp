@@ -441,6 +441,24 @@ TEST(QueryDifferential, JoinChainsInFromOrderAgreeWithSQLite) {
     ASSERT_EQ(error, "") << sql;
     ASSERT_EQ(mine, theirs) << sql;
   }
+  // Outer joins and explicit inner joins as items of the list; a row without partner has a
+  // NULL ID, which SQLite's ORDER BY puts first, as the outer join gives it.
+  for (const char* sql : {
+           "SELECT C1.ID, C2.ID, C3.ID, C4.ID FROM C1, C2 LEFT JOIN C3 ON C2.A = C3.B, C4 WHERE C1.B = C2.B AND "
+           "C4.A = C1.A ORDER BY C1.ID, C2.ID, C3.ID, C4.ID",
+           "SELECT C5.ID, C6.ID, C7.ID, C8.ID FROM C5 LEFT JOIN C6 ON C5.A = C6.A, C7 JOIN C8 ON C7.B = C8.B "
+           "WHERE C6.B = C7.A ORDER BY C5.ID, C6.ID, C7.ID, C8.ID",
+           "SELECT C9.ID, C10.ID, C11.ID FROM C9, C10, C11 WHERE (C9.A = C10.B OR C9.B = C10.A) AND C11.F = C10.A "
+           "ORDER BY C9.ID, C10.ID, C11.ID",
+       }) {
+    std::string error, unordered = sql;
+    unordered.erase(unordered.find(" ORDER BY"));
+    const Rows mine = OurRows(ours, unordered, error);
+    ASSERT_EQ(error, "") << sql;
+    const Rows theirs = peer.Query(sql);
+    EXPECT_FALSE(theirs.empty()) << sql;
+    EXPECT_EQ(mine, theirs) << sql;
+  }
 }
 
 // The joins of a FROM list run as one search or one by one give the same rows in the same
