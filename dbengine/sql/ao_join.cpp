@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_join_key_table.h"
@@ -57,6 +58,30 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
 }
 
 bool ChainedJoins = true;
+
+namespace {
+
+// Integer keys: the index's equality is the hash's (texts and floats compare otherwise).
+bool IsIntegerKey(TABSBaseDataType type) {
+  return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
+}
+
+// The number a present value of an integer type holds, read from its bytes.
+Int64 IntegerOf(const TABSVariant& value) {
+  const void* data = value.GetDataBuffer();
+  switch (value.GetDataType()) {
+    case btShortInt: { std::int8_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btSmallInt: { std::int16_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btInteger: { std::int32_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btLargeInt: { std::int64_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btByte: { std::uint8_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btWord: { std::uint16_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btCardinal: { std::uint32_t v; std::memcpy(&v, data, sizeof v); return v; }
+    default: return value.GetAsLargeInt();
+  }
+}
+
+}  // namespace
 
 bool TABSAOJoin::CanLink() const {
   return (kind_ == jkInner || kind_ == jkCross) && !joinCondition_ && !Materialized;
@@ -149,11 +174,30 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
   std::vector<std::vector<Byte>> rows;
   TABSJoinKeyTable byKey;
   std::string key;
+  // One key of integers on both sides: the numbers are the keys, and equal numbers are equal
+  // values, so the rows of a number need no further comparison.
+  const bool byInteger = leftKeys_.size() == 1 && IsIntegerKey(Column(leftKeys_[0]).BaseType) &&
+                         IsIntegerKey(Column(rightKeys_[0]).BaseType);
+  std::vector<std::pair<Int64, std::size_t>> numbered;  // (number, inner row), then sorted
+  std::unordered_map<Int64, std::pair<std::size_t, std::size_t>> rowsOfNumber;  // its range in numbered
+  TABSVariant keyValue;
   for (right.First(); !right.Eof(); right.Next()) {
     rows.emplace_back(inner.CurrentRecord, inner.CurrentRecord + inner.RecordBufferSize);
-    if (!leftKeys_.empty() && SideKey(false, key)) byKey.Add(key, rows.size() - 1);
+    if (byInteger) {
+      GetColumnValue(rightKeys_[0], keyValue);
+      if (!keyValue.IsNull()) numbered.emplace_back(IntegerOf(keyValue), rows.size() - 1);
+    } else if (!leftKeys_.empty() && SideKey(false, key)) {
+      byKey.Add(key, rows.size() - 1);
+    }
   }
   byKey.Build();
+  std::sort(numbered.begin(), numbered.end());
+  for (std::size_t i = 0; i < numbered.size();) {
+    std::size_t end = i + 1;
+    while (end < numbered.size() && numbered[end].first == numbered[i].first) ++end;
+    rowsOfNumber.emplace(numbered[i].first, std::make_pair(i, end));
+    i = end;
+  }
   Byte* const own = inner.CurrentRecord;
   try {
     if (ProduceByIndexProbes(rows, emit)) {
@@ -178,6 +222,14 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
       bool any = false;
       if (leftKeys_.empty()) {
         for (std::size_t r = 0; go && r < rows.size(); ++r) go = visit(r, any);
+      } else if (byInteger) {
+        GetColumnValue(leftKeys_[0], keyValue);
+        if (!keyValue.IsNull()) {
+          const auto found = rowsOfNumber.find(IntegerOf(keyValue));
+          if (found != rowsOfNumber.end())
+            for (std::size_t i = found->second.first; go && i < found->second.second; ++i)
+              go = visit(numbered[i].second, any);
+        }
       } else if (SideKey(true, key)) {
         for (std::size_t r : byKey.Rows(key)) {
           if (!go) break;
@@ -217,11 +269,6 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
 }
 
 namespace {
-
-// Integer keys: the index's equality is the hash's (texts and floats compare otherwise).
-bool IsIntegerKey(TABSBaseDataType type) {
-  return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
-}
 
 // The outer rows are read out of the table's order: worth it only for few inner rows.
 constexpr Int64 kProbeRatio = 8;

@@ -515,3 +515,56 @@ TEST(QueryDifferential, JoinChainsMatchJoinsOneByOne) {
        })
     both(sql);
 }
+
+// Joins on integer keys of every width, signed and unsigned, with their extreme values,
+// negatives and NULLs: a value meets only the same number in another type (4294967295 never
+// meets -1, 255 never meets -1 nor 65535). Inner joins and LEFT joins in the order of their
+// rows; RIGHT and FULL joins, which add the unmatched right rows last, as multisets.
+TEST(QueryDifferential, IntegerKeysOfEveryWidthJoinAsSQLite) {
+  TSQLDatabase ours;
+  TSQLite peer;
+  struct Column {
+    const char* Type;
+    std::vector<const char*> Values;
+  };
+  const std::vector<Column> columns = {
+      {"SHORTINT", {"-128", "127", "-1", "0", "5", "NULL", "100", "5"}},
+      {"SMALLINT", {"-32768", "32767", "-1", "255", "5", "NULL", "-128", "100"}},
+      {"INTEGER", {"-2147483648", "2147483647", "-1", "65535", "5", "NULL", "127", "0"}},
+      {"LARGEINT", {"-9000000000000000000", "4294967295", "-1", "2147483647", "5", "NULL", "255", "5"}},
+      {"BYTE", {"0", "255", "127", "5", "NULL", "100", "5", "1"}},
+      {"WORD", {"0", "65535", "32767", "255", "NULL", "5", "100", "128"}},
+      {"CARDINAL", {"0", "4294967295", "2147483647", "65535", "NULL", "5", "127", "255"}},
+  };
+  for (std::size_t t = 0; t < columns.size(); ++t) {
+    const std::string name = "N" + std::to_string(t);
+    const std::string create = "CREATE TABLE " + name + " (ID INTEGER, K " + columns[t].Type + ")";
+    ASSERT_EQ(ours.Run(create), "-") << ours.lastMessage;
+    peer.Exec(create);
+    for (std::size_t i = 0; i < columns[t].Values.size(); ++i) {
+      const std::string insert =
+          "INSERT INTO " + name + " VALUES (" + std::to_string(i + 1) + ", " + columns[t].Values[i] + ")";
+      ASSERT_EQ(ours.Run(insert), "-") << ours.lastMessage;
+      peer.Exec(insert);
+    }
+  }
+  for (std::size_t x = 0; x < columns.size(); ++x)
+    for (std::size_t y = 0; y < columns.size(); ++y) {
+      const std::string a = "N" + std::to_string(x), b = "N" + std::to_string(y);
+      const std::string select = "SELECT A.ID, A.K, B.ID, B.K FROM " + a + " A ";
+      for (const std::string& join : {std::string(", ") + b + " B WHERE A.K = B.K", " JOIN " + b + " B ON A.K = B.K",
+                                      " LEFT JOIN " + b + " B ON B.K = A.K", " RIGHT JOIN " + b + " B ON A.K = B.K",
+                                      " FULL JOIN " + b + " B ON A.K = B.K"}) {
+        const bool ordered = join.find("RIGHT") == std::string::npos && join.find("FULL") == std::string::npos;
+        std::string error;
+        Rows mine = OurRows(ours, select + join, error);
+        ASSERT_EQ(error, "") << select + join;
+        Rows theirs = peer.Query(select + join + (ordered ? " ORDER BY A.ID, B.ID" : ""));
+        if (!ordered) {
+          std::sort(mine.begin(), mine.end());
+          std::sort(theirs.begin(), theirs.end());
+        }
+        EXPECT_EQ(mine, theirs) << select + join;
+      }
+    }
+}
