@@ -1,8 +1,8 @@
 #include "dbengine/sql/ao_join.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_join_key_table.h"
@@ -80,6 +80,70 @@ Int64 IntegerOf(const TABSVariant& value) {
     default: return value.GetAsLargeInt();
   }
 }
+
+// The rows of each number: for sorted (number, row) pairs, the range of each number, found
+// by open addressing over a power-of-two table. A bit per hash value in a small filter
+// (eight bits per number, so that it stays in the nearest cache) tells most numbers without
+// rows apart before the table is read.
+class TNumberRanges {
+ public:
+  explicit TNumberRanges(const std::vector<std::pair<Int64, std::size_t>>& sorted) {
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) distinct += i == 0 || sorted[i].first != sorted[i - 1].first;
+    std::size_t size = 16;
+    unsigned bits = 4;
+    while (size < 2 * distinct) {
+      size *= 2;
+      ++bits;
+    }
+    shift_ = 64 - bits;
+    mask_ = size - 1;
+    slots_.assign(size, Slot{});
+    unsigned filterBits = 10;
+    while ((std::size_t{1} << filterBits) < 8 * distinct) ++filterBits;
+    filterShift_ = 64 - filterBits;
+    filter_.assign((std::size_t{1} << filterBits) / 64, 0);
+    for (std::size_t i = 0; i < sorted.size();) {
+      std::size_t end = i + 1;
+      while (end < sorted.size() && sorted[end].first == sorted[i].first) ++end;
+      const std::uint64_t f = Spread(sorted[i].first) >> filterShift_;
+      filter_[f / 64] |= std::uint64_t{1} << (f % 64);
+      std::size_t s = Home(sorted[i].first);
+      while (slots_[s].end != 0) s = (s + 1) & mask_;
+      slots_[s] = {sorted[i].first, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(end)};
+      i = end;
+    }
+  }
+  // The range [begin, end) of the number's pairs; false when it has none.
+  bool Find(Int64 number, std::size_t& begin, std::size_t& end) const {
+    const std::uint64_t f = Spread(number) >> filterShift_;
+    if ((filter_[f / 64] & (std::uint64_t{1} << (f % 64))) == 0) return false;
+    for (std::size_t s = Home(number);; s = (s + 1) & mask_) {
+      const Slot& slot = slots_[s];
+      if (slot.end == 0) return false;
+      if (slot.number == number) {
+        begin = slot.begin;
+        end = slot.end;
+        return true;
+      }
+    }
+  }
+
+ private:
+  struct Slot {
+    Int64 number = 0;
+    std::uint32_t begin = 0, end = 0;  // end 0: an empty slot
+  };
+  static std::uint64_t Spread(Int64 number) { return static_cast<std::uint64_t>(number) * 0x9E3779B97F4A7C15ull; }
+  // The filter takes the high bits of a second spreading, the table those of the first.
+  static std::uint64_t SpreadAgain(Int64 number) { return (Spread(number) ^ (Spread(number) >> 29)) * 0xBF58476D1CE4E5B9ull; }
+  std::size_t Home(Int64 number) const { return static_cast<std::size_t>(SpreadAgain(number) >> shift_); }
+  std::vector<Slot> slots_;
+  std::vector<std::uint64_t> filter_;
+  unsigned filterShift_ = 54;
+  std::size_t mask_ = 0;
+  unsigned shift_ = 60;
+};
 
 }  // namespace
 
@@ -179,7 +243,6 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
   const bool byInteger = leftKeys_.size() == 1 && IsIntegerKey(Column(leftKeys_[0]).BaseType) &&
                          IsIntegerKey(Column(rightKeys_[0]).BaseType);
   std::vector<std::pair<Int64, std::size_t>> numbered;  // (number, inner row), then sorted
-  std::unordered_map<Int64, std::pair<std::size_t, std::size_t>> rowsOfNumber;  // its range in numbered
   TABSVariant keyValue;
   for (right.First(); !right.Eof(); right.Next()) {
     rows.emplace_back(inner.CurrentRecord, inner.CurrentRecord + inner.RecordBufferSize);
@@ -192,12 +255,7 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
   }
   byKey.Build();
   std::sort(numbered.begin(), numbered.end());
-  for (std::size_t i = 0; i < numbered.size();) {
-    std::size_t end = i + 1;
-    while (end < numbered.size() && numbered[end].first == numbered[i].first) ++end;
-    rowsOfNumber.emplace(numbered[i].first, std::make_pair(i, end));
-    i = end;
-  }
+  const TNumberRanges rowsOfNumber(numbered);
   Byte* const own = inner.CurrentRecord;
   try {
     if (ProduceByIndexProbes(rows, emit)) {
@@ -225,10 +283,9 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
       } else if (byInteger) {
         GetColumnValue(leftKeys_[0], keyValue);
         if (!keyValue.IsNull()) {
-          const auto found = rowsOfNumber.find(IntegerOf(keyValue));
-          if (found != rowsOfNumber.end())
-            for (std::size_t i = found->second.first; go && i < found->second.second; ++i)
-              go = visit(numbered[i].second, any);
+          std::size_t begin = 0, end = 0;
+          if (rowsOfNumber.Find(IntegerOf(keyValue), begin, end))
+            for (std::size_t i = begin; go && i < end; ++i) go = visit(numbered[i].second, any);
         }
       } else if (SideKey(true, key)) {
         for (std::size_t r : byKey.Rows(key)) {
