@@ -1,6 +1,7 @@
 #include "dbengine/sql/ao_join.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -56,9 +57,142 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
   MakeUniqueColumnNames();
 }
 
+bool ChainedJoins = true;
+
+namespace {
+
+// Integer keys: the index's equality is the hash's (texts and floats compare otherwise).
+bool IsIntegerKey(TABSBaseDataType type) {
+  return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
+}
+
+// The number a present value of an integer type holds, read from its bytes.
+Int64 IntegerOf(const TABSVariant& value) {
+  const void* data = value.GetDataBuffer();
+  switch (value.GetDataType()) {
+    case btShortInt: { std::int8_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btSmallInt: { std::int16_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btInteger: { std::int32_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btLargeInt: { std::int64_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btByte: { std::uint8_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btWord: { std::uint16_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btCardinal: { std::uint32_t v; std::memcpy(&v, data, sizeof v); return v; }
+    default: return value.GetAsLargeInt();
+  }
+}
+
+// The rows of each number: for sorted (number, row) pairs, the range of each number, found
+// by open addressing over a power-of-two table. A bit per hash value in a small filter
+// (eight bits per number, so that it stays in the nearest cache) tells most numbers without
+// rows apart before the table is read.
+class TNumberRanges {
+ public:
+  explicit TNumberRanges(const std::vector<std::pair<Int64, std::size_t>>& sorted) {
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) distinct += i == 0 || sorted[i].first != sorted[i - 1].first;
+    std::size_t size = 16;
+    unsigned bits = 4;
+    while (size < 2 * distinct) {
+      size *= 2;
+      ++bits;
+    }
+    shift_ = 64 - bits;
+    mask_ = size - 1;
+    slots_.assign(size, Slot{});
+    unsigned filterBits = 10;
+    while ((std::size_t{1} << filterBits) < 8 * distinct) ++filterBits;
+    filterShift_ = 64 - filterBits;
+    filter_.assign((std::size_t{1} << filterBits) / 64, 0);
+    for (std::size_t i = 0; i < sorted.size();) {
+      std::size_t end = i + 1;
+      while (end < sorted.size() && sorted[end].first == sorted[i].first) ++end;
+      const std::uint64_t f = Spread(sorted[i].first) >> filterShift_;
+      filter_[f / 64] |= std::uint64_t{1} << (f % 64);
+      std::size_t s = Home(sorted[i].first);
+      while (slots_[s].end != 0) s = (s + 1) & mask_;
+      slots_[s] = {sorted[i].first, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(end)};
+      i = end;
+    }
+  }
+  // The range [begin, end) of the number's pairs; false when it has none.
+  bool Find(Int64 number, std::size_t& begin, std::size_t& end) const {
+    const std::uint64_t f = Spread(number) >> filterShift_;
+    if ((filter_[f / 64] & (std::uint64_t{1} << (f % 64))) == 0) return false;
+    for (std::size_t s = Home(number);; s = (s + 1) & mask_) {
+      const Slot& slot = slots_[s];
+      if (slot.end == 0) return false;
+      if (slot.number == number) {
+        begin = slot.begin;
+        end = slot.end;
+        return true;
+      }
+    }
+  }
+
+ private:
+  struct Slot {
+    Int64 number = 0;
+    std::uint32_t begin = 0, end = 0;  // end 0: an empty slot
+  };
+  static std::uint64_t Spread(Int64 number) { return static_cast<std::uint64_t>(number) * 0x9E3779B97F4A7C15ull; }
+  // The filter takes the high bits of a second spreading, the table those of the first.
+  static std::uint64_t SpreadAgain(Int64 number) { return (Spread(number) ^ (Spread(number) >> 29)) * 0xBF58476D1CE4E5B9ull; }
+  std::size_t Home(Int64 number) const { return static_cast<std::size_t>(SpreadAgain(number) >> shift_); }
+  std::vector<Slot> slots_;
+  std::vector<std::uint64_t> filter_;
+  unsigned filterShift_ = 54;
+  std::size_t mask_ = 0;
+  unsigned shift_ = 60;
+};
+
+}  // namespace
+
+bool TABSAOJoin::CanLink() const {
+  return (kind_ == jkInner || kind_ == jkCross) && !joinCondition_ && !Materialized;
+}
+
+bool TABSAOJoin::IsBareLink() const {
+  return CanLink() && !ProjectionApplied && !Distinct && OrderFields.empty() && RowLimit < 0 && FirstRow < 0 &&
+         TargetTableName.empty();
+}
+
 void TABSAOJoin::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
   if (joinCondition_) joinCondition_->BindOperators(this, outerOp, outerCursor);
+  if (chained_) {
+    BindCondition(outerOp, outerCursor);
+    LeftInput->Open(context, outerOp, outerCursor);
+    RightInput->Open(context, outerOp, outerCursor);
+    return;
+  }
+  chainLinks_.clear();
+  chainInputs_.clear();
+  if (ChainedJoins && CanLink()) {
+    std::vector<TABSAOJoin*> links{this};
+    for (;;) {
+      auto* below = dynamic_cast<TABSAOJoin*>(links.back()->LeftInput.get());
+      if (below == nullptr || !below->IsBareLink()) break;
+      links.push_back(below);
+    }
+    // Two inputs are joined as before (an index may serve the outer table).
+    if (links.size() >= 2) {
+      std::reverse(links.begin(), links.end());
+      chainInputs_.push_back(links.front()->LeftInput.get());
+      for (TABSAOJoin* link : links) chainInputs_.push_back(link->RightInput.get());
+      for (TABSAOJoin* link : links)
+        if (link != this) link->chained_ = true;
+      chainLinks_ = std::move(links);
+    }
+  }
   TABSAO::Open(context, outerOp, outerCursor);
+}
+
+void TABSAOJoin::GetColumnValue(Integer i, TABSVariant& value) {
+  if (static_cast<std::size_t>(i) < chainColumns_.size() && chainColumns_[static_cast<std::size_t>(i)].first) {
+    const auto& [input, column] = chainColumns_[static_cast<std::size_t>(i)];
+    input->GetColumnValue(column, value);
+    return;
+  }
+  TABSAO::GetColumnValue(i, value);
 }
 
 bool TABSAOJoin::SideKey(bool left, std::string& key) {
@@ -71,22 +205,30 @@ bool TABSAOJoin::SideKey(bool left, std::string& key) {
     // Both sides hash in the left key's type, so that equal values of two types meet.
     if (!left) value.CastTo(Column(leftKeys_[k]).BaseType);
     if (value.IsNull()) return false;
-    // Numbers by their bits, texts by their bytes: both sides hold the same type here.
-    const TABSBaseDataType type = value.GetDataType();
-    if (IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency) {
-      const Int64 n = value.GetAsLargeInt();
-      key.append(reinterpret_cast<const char*>(&n), sizeof n);
-    } else {
-      key += value.GetAsString();
-      key += '\0';
-    }
+    AppendKey(value, key);
   }
   return true;
+}
+
+void TABSAOJoin::AppendKey(const TABSVariant& value, std::string& key) {
+  // Numbers by their bits, texts by their bytes: both sides hold the same type here.
+  const TABSBaseDataType type = value.GetDataType();
+  if (IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency) {
+    const Int64 n = value.GetAsLargeInt();
+    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+  } else {
+    key += value.GetAsString();
+    key += '\0';
+  }
 }
 
 bool TABSAOJoin::ConditionHolds() { return !joinCondition_ || joinCondition_->EvaluateBoolean(); }
 
 void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
+  if (!chainLinks_.empty()) {
+    ProduceChain(emit);
+    return;
+  }
   TABSAO& left = *LeftInput;
   TABSAO& right = *RightInput;
   const bool keepLeft = kind_ == jkLeft || kind_ == jkFull, keepRight = kind_ == jkRight || kind_ == jkFull;
@@ -96,11 +238,24 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
   std::vector<std::vector<Byte>> rows;
   TABSJoinKeyTable byKey;
   std::string key;
+  // One key of integers on both sides: the numbers are the keys, and equal numbers are equal
+  // values, so the rows of a number need no further comparison.
+  const bool byInteger = leftKeys_.size() == 1 && IsIntegerKey(Column(leftKeys_[0]).BaseType) &&
+                         IsIntegerKey(Column(rightKeys_[0]).BaseType);
+  std::vector<std::pair<Int64, std::size_t>> numbered;  // (number, inner row), then sorted
+  TABSVariant keyValue;
   for (right.First(); !right.Eof(); right.Next()) {
     rows.emplace_back(inner.CurrentRecord, inner.CurrentRecord + inner.RecordBufferSize);
-    if (!leftKeys_.empty() && SideKey(false, key)) byKey.Add(key, rows.size() - 1);
+    if (byInteger) {
+      GetColumnValue(rightKeys_[0], keyValue);
+      if (!keyValue.IsNull()) numbered.emplace_back(IntegerOf(keyValue), rows.size() - 1);
+    } else if (!leftKeys_.empty() && SideKey(false, key)) {
+      byKey.Add(key, rows.size() - 1);
+    }
   }
   byKey.Build();
+  std::sort(numbered.begin(), numbered.end());
+  const TNumberRanges rowsOfNumber(numbered);
   Byte* const own = inner.CurrentRecord;
   try {
     if (ProduceByIndexProbes(rows, emit)) {
@@ -125,6 +280,13 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
       bool any = false;
       if (leftKeys_.empty()) {
         for (std::size_t r = 0; go && r < rows.size(); ++r) go = visit(r, any);
+      } else if (byInteger) {
+        GetColumnValue(leftKeys_[0], keyValue);
+        if (!keyValue.IsNull()) {
+          std::size_t begin = 0, end = 0;
+          if (rowsOfNumber.Find(IntegerOf(keyValue), begin, end))
+            for (std::size_t i = begin; go && i < end; ++i) go = visit(numbered[i].second, any);
+        }
       } else if (SideKey(true, key)) {
         for (std::size_t r : byKey.Rows(key)) {
           if (!go) break;
@@ -164,11 +326,6 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
 }
 
 namespace {
-
-// Integer keys: the index's equality is the hash's (texts and floats compare otherwise).
-bool IsIntegerKey(TABSBaseDataType type) {
-  return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
-}
 
 // The outer rows are read out of the table's order: worth it only for few inner rows.
 constexpr Int64 kProbeRatio = 8;
@@ -216,25 +373,55 @@ bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, cons
   };
   try {
     table.SetIndexName(indexName);
+    // The inner rows probe in the order of their keys, so that neighbouring probes walk the
+    // same index pages, and a repeated key takes the previous probe's records. (The rows
+    // come in the table's order whatever the order of probing.)
+    std::vector<std::pair<Int64, std::size_t>> byKey;
+    std::vector<std::size_t> others;  // keys that did not become integers: probed as they come
     for (std::size_t r = 0; r < rows.size(); ++r) {
       inner.CurrentRecord = rows[r].data();
       GetColumnValue(rightKeys_[0], value);
       if (value.IsNull()) continue;
       value.CastTo(field.BaseType);
       if (value.IsNull()) continue;
+      if (IsIntegerKey(value.GetDataType())) byKey.emplace_back(value.GetAsLargeInt(), r);
+      else others.push_back(r);
+    }
+    std::sort(byKey.begin(), byKey.end());
+    std::vector<std::size_t> probes;
+    probes.reserve(byKey.size() + others.size());
+    for (const auto& k : byKey) probes.push_back(k.second);
+    probes.insert(probes.end(), others.begin(), others.end());
+    std::size_t previousFirst = 0, previousEnd = 0;  // the last integer probe's matches
+    for (std::size_t p = 0; p < probes.size(); ++p) {
+      const std::size_t r = probes[p];
+      if (p > 0 && p < byKey.size() && byKey[p].first == byKey[p - 1].first) {
+        // The same key as the previous probe: the same records, now with this row.
+        for (std::size_t m = previousFirst; m < previousEnd; ++m) matches.push_back({matches[m].record, r, matches[m].copy});
+        previousFirst = matches.size() - (previousEnd - previousFirst);
+        previousEnd = matches.size();
+        if (matches.size() > most) break;
+        continue;
+      }
+      previousFirst = matches.size();
+      inner.CurrentRecord = rows[r].data();
+      GetColumnValue(rightKeys_[0], value);
+      value.CastTo(field.BaseType);
       table.InitRecordBuffer(probe, false);
       table.SetFieldValue(value, field.SourceIndex, probe, true);
       table.KeyBuffer = probe;
       table.KeyFieldCount = 1;
-      if (!table.FindKey(scEqual)) continue;
-      // From the first equal key on in the index's order.
-      for (Byte got = table.GetRecord(gmCurrent); got == grOk; got = table.GetRecord(gmNext)) {
-        table.GetFieldValue(found, field.SourceIndex, true);
-        if (found.IsNull() || found.Compare(value, true) != crEqual) break;
-        matches.push_back({table.RecordId, r, records.size()});
-        records.emplace_back(table.CurrentRecord, table.CurrentRecord + table.RecordBufferSize);
-        if (unique) break;
+      if (table.FindKey(scEqual)) {
+        // From the first equal key on in the index's order.
+        for (Byte got = table.GetRecord(gmCurrent); got == grOk; got = table.GetRecord(gmNext)) {
+          table.GetFieldValue(found, field.SourceIndex, true);
+          if (found.IsNull() || found.Compare(value, true) != crEqual) break;
+          matches.push_back({table.RecordId, r, records.size()});
+          records.emplace_back(table.CurrentRecord, table.CurrentRecord + table.RecordBufferSize);
+          if (unique) break;
+        }
       }
+      previousEnd = matches.size();
       if (matches.size() > most) break;
     }
   } catch (...) {

@@ -9,6 +9,10 @@
 
 enum TABSJoinKind : Byte { jkCross = 0, jkInner = 1, jkLeft = 2, jkRight = 3, jkFull = 4 };
 
+// Whether a left-deep chain of three or more inner and cross joins (a FROM list) runs as one
+// search over all its inputs; off, every join runs on its own (tests compare the two).
+extern bool ChainedJoins;
+
 class TABSAOJoin : public TABSAO {
  public:
   // The key fields are (table name, field name) items found among the inputs' columns:
@@ -22,6 +26,8 @@ class TABSAOJoin : public TABSAO {
   bool IsOuterJoin() const override { return kind_ == jkLeft || kind_ == jkRight || kind_ == jkFull; }
   void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;
   Byte Kind() const { return kind_; }
+  // While a chain runs, its links read an input's column straight from that input.
+  void GetColumnValue(Integer i, TABSVariant& value) override;
 
  protected:
   void ProduceRows(const std::function<bool()>& emit) override;
@@ -29,7 +35,17 @@ class TABSAOJoin : public TABSAO {
  private:
   // The key of the current row of one side; false when a key column is null.
   bool SideKey(bool left, std::string& key);
+  // Appends a present key value's bytes: integers by their bits, the rest by their text.
+  static void AppendKey(const TABSVariant& value, std::string& key);
   bool ConditionHolds();
+  // An inner or cross join without a remaining ON condition, not yet run.
+  bool CanLink() const;
+  // Nothing asked of its rows but what its parent in a chain reads.
+  bool IsBareLink() const;
+  // A chain's top: finds the rows of the whole chain at once (ao_join_chain.cpp). Each
+  // link's keys and condition keep their meaning, and the rows come in the order the joins
+  // one by one give them: by the row of the first input, then of the second, and so on.
+  void ProduceChain(const std::function<bool()>& emit);
   // An inner join whose outer input is a whole table of a database file, many times larger
   // than the inner rows, keyed on one integer column that an index of the table leads
   // with: the outer rows that match are found through the index instead of reading the
@@ -40,4 +56,13 @@ class TABSAOJoin : public TABSAO {
   Byte kind_;
   std::vector<Integer> leftKeys_, rightKeys_;     // own column indices, pair by pair
   std::unique_ptr<TABSExpression> joinCondition_;  // the ON condition left after the keys
+  // A chain of joins run by its top: the links from the lowest (joining the first two
+  // inputs) to the top, and the inputs in the order of FROM. The links below the top are
+  // chained: they open their inputs and produce nothing themselves.
+  std::vector<TABSAOJoin*> chainLinks_;
+  std::vector<TABSAO*> chainInputs_;
+  bool chained_ = false;
+  // While the chain runs: per column, the input it comes from and its column there (nullptr
+  // for a column this join computes).
+  std::vector<std::pair<TABSAO*, Integer>> chainColumns_;
 };

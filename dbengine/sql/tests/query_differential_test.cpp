@@ -24,10 +24,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "dbengine/sql/ao_join.h"
 #include "dbengine/sql/tests/sql_test_database.h"
 
 namespace {
@@ -332,4 +334,237 @@ TEST(QueryDifferential, AliasesNamedLikeColumns) {
     }
     EXPECT_EQ(mine, theirs) << q.Sql;
   }
+}
+
+namespace {
+
+// Tables C1..Cn of ten rows each (ID 1..10 in the order written), the same in both engines:
+// A an integer key that is mostly unique in its table (values 0..9 shuffled, one of them
+// repeated and one NULL at times), B an integer of `values` values, F a float (whole numbers
+// meet integers, halves never do), S a text (letters, or digits that integers may meet);
+// NULLs and repeats in each.
+void MakeChainTables(std::mt19937& rng, int tables, int values, bool digits, TSQLDatabase& ours, TSQLite* peer) {
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  for (int t = 1; t <= tables; ++t) {
+    const std::string name = "C" + std::to_string(t);
+    const std::string create = "CREATE TABLE " + name + " (ID INTEGER, A INTEGER, B INTEGER, F FLOAT, S VARCHAR(5))";
+    ASSERT_EQ(ours.Run(create), "-") << ours.lastMessage;
+    if (peer) peer->Exec(create);
+    std::vector<int> a(10), f(10), s(10);
+    std::iota(a.begin(), a.end(), 0);
+    f = s = a;
+    for (auto* column : {&a, &f, &s}) std::shuffle(column->begin(), column->end(), rng);
+    if (pick(2)) a[static_cast<std::size_t>(pick(10))] = a[static_cast<std::size_t>(pick(10))];
+    const int nullA = pick(2) ? pick(10) : -1;
+    std::string insert = "INSERT INTO " + name + " VALUES ";
+    for (int id = 1; id <= 10; ++id) {
+      const std::size_t i = static_cast<std::size_t>(id - 1);
+      const std::string av = static_cast<int>(i) == nullA ? "NULL" : std::to_string(a[i]);
+      const std::string bv = pick(8) == 0 ? "NULL" : std::to_string(pick(values));
+      const std::string fv = pick(8) == 0 ? "NULL" : std::to_string(f[i]) + (pick(10) == 0 ? ".5" : ".0");
+      const std::string sv = pick(8) == 0 ? "NULL"
+                             : digits && pick(3) == 0 ? "'" + std::to_string(s[i]) + "'"
+                                            : "'" + std::string(1, static_cast<char>('a' + s[i])) + "'";
+      insert += (id > 1 ? ", (" : "(") + std::to_string(id) + ", " + av + ", " + bv + ", " + fv + ", " + sv + ")";
+    }
+    ASSERT_EQ(ours.Run(insert), "-") << ours.lastMessage;
+    if (peer) peer->Exec(insert);
+  }
+}
+
+// A join of k tables chosen from C1..Cn, listed in FROM in a random order, linked by a random
+// tree of equalities written in WHERE in a random order (either way round), sometimes with
+// a condition on one table, an OR over two tables or a second equality between two linked
+// tables. ids: the tables' ID columns in FROM order.
+std::string ChainQuery(std::mt19937& rng, int tables, int k, bool mixedTypes, std::string& ids) {
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  std::vector<int> all(static_cast<std::size_t>(tables));
+  std::iota(all.begin(), all.end(), 1);
+  std::shuffle(all.begin(), all.end(), rng);
+  std::vector<int> from(all.begin(), all.begin() + k);
+  auto c = [](int t) { return "C" + std::to_string(t); };
+  std::vector<std::string> conditions;
+  // Pairs of columns both engines compare alike; mixedTypes adds integer against text.
+  std::vector<std::pair<std::string, std::string>> pairs = {{"A", "B"}, {"B", "A"}, {"A", "A"}, {"B", "B"},
+                                                            {"A", "F"}, {"F", "A"}, {"S", "S"}, {"F", "F"}};
+  if (mixedTypes) pairs.push_back({"A", "S"});
+  for (int i = 1; i < k; ++i) {
+    const int x = from[static_cast<std::size_t>(i)], y = from[static_cast<std::size_t>(pick(i))];
+    const auto& p = pairs[static_cast<std::size_t>(pick(static_cast<int>(pairs.size())))];
+    std::string eq = pick(2) ? c(x) + "." + p.first + " = " + c(y) + "." + p.second
+                             : c(y) + "." + p.second + " = " + c(x) + "." + p.first;
+    conditions.push_back(eq);
+    if (k <= 8 && pick(6) == 0) conditions.push_back(c(x) + ".B = " + c(y) + ".B");
+  }
+  if (pick(3) == 0) {
+    const int t = from[static_cast<std::size_t>(pick(k))];
+    conditions.push_back(pick(2) ? c(t) + ".A > " + std::to_string(pick(4)) : c(t) + ".B IS NOT NULL");
+  }
+  if (pick(3) == 0) {
+    const int x = from[static_cast<std::size_t>(pick(k))], y = from[static_cast<std::size_t>(pick(k))];
+    conditions.push_back("(" + c(x) + ".A = " + c(y) + ".B OR " + c(x) + ".B < " + c(y) + ".A)");
+  }
+  std::shuffle(conditions.begin(), conditions.end(), rng);
+  std::string sql = "SELECT ", list;
+  ids.clear();
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    ids += (i ? ", " : "") + c(from[i]) + ".ID";
+    list += (i ? ", " : "") + c(from[i]);
+  }
+  sql += ids + ", " + c(from[0]) + ".S FROM " + list + " WHERE ";
+  for (std::size_t i = 0; i < conditions.size(); ++i) sql += (i ? " AND " : "") + conditions[i];
+  return sql;
+}
+
+}  // namespace
+
+// Joins of 3 to 20 tables linked by equalities in WHERE, in any order of FROM: the rows are
+// SQLite's, and they come in the order of the joins one by one, that is by the row of the
+// first table of FROM, then of the second, and so on (SQLite's ORDER BY of their IDs).
+// Integer, float and text keys, NULLs and repeated keys.
+TEST(QueryDifferential, JoinChainsInFromOrderAgreeWithSQLite) {
+  std::mt19937 rng(39);
+  TSQLDatabase ours;
+  TSQLite peer;
+  MakeChainTables(rng, 20, 5, false, ours, &peer);
+  for (int n = 0; n < 120; ++n) {
+    const int k = 3 + static_cast<int>(rng() % 18);
+    std::string ids, sql;
+    Rows theirs;
+    // Mostly joins that find rows: a few tries for one.
+    for (int tries = 0; tries < 8 && theirs.empty(); ++tries) {
+      sql = ChainQuery(rng, 20, k, false, ids);
+      theirs = peer.Query(sql + " ORDER BY " + ids);
+    }
+    std::string error;
+    const Rows mine = OurRows(ours, sql, error);
+    ASSERT_EQ(error, "") << sql;
+    ASSERT_EQ(mine, theirs) << sql;
+  }
+  // Outer joins and explicit inner joins as items of the list; a row without partner has a
+  // NULL ID, which SQLite's ORDER BY puts first, as the outer join gives it.
+  for (const char* sql : {
+           "SELECT C1.ID, C2.ID, C3.ID, C4.ID FROM C1, C2 LEFT JOIN C3 ON C2.A = C3.B, C4 WHERE C1.B = C2.B AND "
+           "C4.A = C1.A ORDER BY C1.ID, C2.ID, C3.ID, C4.ID",
+           "SELECT C5.ID, C6.ID, C7.ID, C8.ID FROM C5 LEFT JOIN C6 ON C5.A = C6.A, C7 JOIN C8 ON C7.B = C8.B "
+           "WHERE C6.B = C7.A ORDER BY C5.ID, C6.ID, C7.ID, C8.ID",
+           "SELECT C9.ID, C10.ID, C11.ID FROM C9, C10, C11 WHERE (C9.A = C10.B OR C9.B = C10.A) AND C11.F = C10.A "
+           "ORDER BY C9.ID, C10.ID, C11.ID",
+       }) {
+    std::string error, unordered = sql;
+    unordered.erase(unordered.find(" ORDER BY"));
+    const Rows mine = OurRows(ours, unordered, error);
+    ASSERT_EQ(error, "") << sql;
+    const Rows theirs = peer.Query(sql);
+    EXPECT_FALSE(theirs.empty()) << sql;
+    EXPECT_EQ(mine, theirs) << sql;
+  }
+}
+
+// The joins of a FROM list run as one search or one by one give the same rows in the same
+// order: with keys of mixed types (integers against texts too), repeated and NULL keys,
+// explicit JOIN ... ON and outer joins as items of the list, a derived table, DISTINCT,
+// TOP, ORDER BY and a subquery reading two of the tables.
+TEST(QueryDifferential, JoinChainsMatchJoinsOneByOne) {
+  std::mt19937 rng(139);
+  TSQLDatabase ours;
+  MakeChainTables(rng, 6, 4, true, ours, nullptr);
+  ASSERT_EQ(ours.Run("CREATE INDEX IX_C2 ON C2 (A)"), "-") << ours.lastMessage;
+  auto both = [&](const std::string& sql) {
+    std::string chainError, pairError;
+    ChainedJoins = true;
+    const Rows chained = OurRows(ours, sql, chainError);
+    ChainedJoins = false;
+    const Rows oneByOne = OurRows(ours, sql, pairError);
+    ChainedJoins = true;
+    EXPECT_EQ(chainError, pairError) << sql;
+    EXPECT_EQ(chained, oneByOne) << sql;
+  };
+  for (int n = 0; n < 150; ++n) {
+    std::string ids, sql;
+    for (int tries = 0; tries < 4; ++tries) {
+      sql = ChainQuery(rng, 6, 3 + static_cast<int>(rng() % 3), true, ids);
+      std::string error;
+      if (!OurRows(ours, sql, error).empty()) break;
+    }
+    switch (rng() % 5) {
+      case 0: sql.replace(0, 6, "SELECT DISTINCT "); break;
+      case 1: sql.replace(0, 6, "SELECT TOP 7, 3 "); break;
+      case 2: sql += " ORDER BY " + ids.substr(0, ids.find(',')) + " DESC"; break;
+      default: break;
+    }
+    both(sql);
+  }
+  for (const char* sql : {
+           "SELECT C1.ID, C2.ID, C3.ID, C4.ID FROM C1 JOIN C2 ON C1.A = C2.B JOIN C3 ON C3.A = C2.A, C4 "
+           "WHERE C4.B = C1.B",
+           "SELECT C1.ID, C2.ID, C3.ID FROM C3, C1 LEFT JOIN C2 ON C1.A = C2.A, C4 WHERE C3.B = C4.A AND C1.B = C4.B",
+           "SELECT C1.ID, Q.ID, C3.ID FROM C1, (SELECT ID, A FROM C2 WHERE B > 0) Q, C3 WHERE Q.A = C3.A AND "
+           "C1.S = C3.S",
+           "SELECT C1.ID, C2.ID, C3.ID FROM C1, C2, C3 WHERE C1.A = C3.B AND C2.B = C3.A AND "
+           "C2.ID IN (SELECT C5.ID FROM C5 WHERE C5.A = C1.B OR C5.B = C3.A)",
+           "SELECT C1.ID, C2.ID, C3.ID FROM C1, C2, C3 WHERE C1.A + C2.B = C3.A",
+           "SELECT C1.ID, C2.ID, C3.ID FROM C1, C2, C3",
+           "SELECT COUNT(*), MAX(C3.ID) FROM C1, C2, C3, C4 WHERE C1.A = C4.F AND C2.S = C3.S AND C3.B = C4.A",
+           "SELECT C1.ID, C2.ID, C3.ID FROM C1, C2, C3 WHERE C1.A = C2.S AND C3.S = C2.A AND C3.F = C1.F",
+           // Many rows per key, the later tables of FROM reached first.
+           "SELECT C1.ID, C3.ID, C2.ID FROM C1, C3, C2 WHERE C1.B = C2.B AND C2.B = C3.B",
+           "SELECT C4.ID, C1.ID, C3.ID, C2.ID FROM C4, C1, C3, C2 WHERE C4.B = C2.B AND C2.B = C1.B AND C1.B = C3.B",
+           "SELECT C1.ID, C2.ID, C3.ID, C4.ID FROM C1, C2, C3, C4 WHERE C4.B = C1.B AND C3.B = C4.B AND C2.B = C3.B "
+           "AND C1.ID < 4",
+       })
+    both(sql);
+}
+
+// Joins on integer keys of every width, signed and unsigned, with their extreme values,
+// negatives and NULLs: a value meets only the same number in another type (4294967295 never
+// meets -1, 255 never meets -1 nor 65535). Inner joins and LEFT joins in the order of their
+// rows; RIGHT and FULL joins, which add the unmatched right rows last, as multisets.
+TEST(QueryDifferential, IntegerKeysOfEveryWidthJoinAsSQLite) {
+  TSQLDatabase ours;
+  TSQLite peer;
+  struct Column {
+    const char* Type;
+    std::vector<const char*> Values;
+  };
+  const std::vector<Column> columns = {
+      {"SHORTINT", {"-128", "127", "-1", "0", "5", "NULL", "100", "5"}},
+      {"SMALLINT", {"-32768", "32767", "-1", "255", "5", "NULL", "-128", "100"}},
+      {"INTEGER", {"-2147483648", "2147483647", "-1", "65535", "5", "NULL", "127", "0"}},
+      {"LARGEINT", {"-9000000000000000000", "4294967295", "-1", "2147483647", "5", "NULL", "255", "5"}},
+      {"BYTE", {"0", "255", "127", "5", "NULL", "100", "5", "1"}},
+      {"WORD", {"0", "65535", "32767", "255", "NULL", "5", "100", "128"}},
+      {"CARDINAL", {"0", "4294967295", "2147483647", "65535", "NULL", "5", "127", "255"}},
+  };
+  for (std::size_t t = 0; t < columns.size(); ++t) {
+    const std::string name = "N" + std::to_string(t);
+    const std::string create = "CREATE TABLE " + name + " (ID INTEGER, K " + columns[t].Type + ")";
+    ASSERT_EQ(ours.Run(create), "-") << ours.lastMessage;
+    peer.Exec(create);
+    for (std::size_t i = 0; i < columns[t].Values.size(); ++i) {
+      const std::string insert =
+          "INSERT INTO " + name + " VALUES (" + std::to_string(i + 1) + ", " + columns[t].Values[i] + ")";
+      ASSERT_EQ(ours.Run(insert), "-") << ours.lastMessage;
+      peer.Exec(insert);
+    }
+  }
+  for (std::size_t x = 0; x < columns.size(); ++x)
+    for (std::size_t y = 0; y < columns.size(); ++y) {
+      const std::string a = "N" + std::to_string(x), b = "N" + std::to_string(y);
+      const std::string select = "SELECT A.ID, A.K, B.ID, B.K FROM " + a + " A ";
+      for (const std::string& join : {std::string(", ") + b + " B WHERE A.K = B.K", " JOIN " + b + " B ON A.K = B.K",
+                                      " LEFT JOIN " + b + " B ON B.K = A.K", " RIGHT JOIN " + b + " B ON A.K = B.K",
+                                      " FULL JOIN " + b + " B ON A.K = B.K"}) {
+        const bool ordered = join.find("RIGHT") == std::string::npos && join.find("FULL") == std::string::npos;
+        std::string error;
+        Rows mine = OurRows(ours, select + join, error);
+        ASSERT_EQ(error, "") << select + join;
+        Rows theirs = peer.Query(select + join + (ordered ? " ORDER BY A.ID, B.ID" : ""));
+        if (!ordered) {
+          std::sort(mine.begin(), mine.end());
+          std::sort(theirs.begin(), theirs.end());
+        }
+        EXPECT_EQ(mine, theirs) << select + join;
+      }
+    }
 }

@@ -1,0 +1,385 @@
+// A chain of inner and cross joins (the joins of a FROM list, one input after the other) run
+// as one search. Joined one by one, each join pairs everything so far with the next input,
+// so inputs that no key links to what came before multiply the rows before a later key
+// could narrow them. Here the inputs are read once, each key equality of a link becomes a
+// test between two inputs with a hash of either side's keys, each link's condition a test
+// of the inputs it reads, and the inputs are bound in an order in which every next one is
+// reached through a key where possible. The rows found are then given in the order the
+// joins one by one would give them: by the row of the first input, then of the second, and
+// so on (each input's rows in the order it delivers them).
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <unordered_map>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ao_join.h"
+#include "dbengine/sql/expr_aggregate_node.h"
+#include "dbengine/sql/expr_basic_nodes.h"
+#include "dbengine/sql/expr_subquery_node.h"
+
+namespace {
+
+// One key equality of a link, between input a (earlier in FROM) and input b (the link's
+// right input). It holds for two rows when both keys are present, their bytes agree (b's
+// value cast to a's column type first) and the values compare equal: what the join of the
+// link asks.
+struct TChainKey {
+  std::size_t a = 0, b = 0;
+  // Both columns hold integers: equal bytes are equal values.
+  bool exact = false;
+  std::unique_ptr<TABSVariant[]> valueA, valueB;  // per row
+  std::vector<std::string> keyA, keyB;
+  std::vector<char> presentA, presentB;
+  // Per row of one side, the rows of the other side with the same key bytes, ascending (nullptr
+  // for none); made when first needed.
+  using TRows = std::vector<std::uint32_t>;
+  std::unordered_map<std::string, TRows> rowsA, rowsB;
+  std::vector<const TRows*> partnersOfA, partnersOfB;
+  bool madeA = false, madeB = false;
+  double fanA = 0, fanB = 0;  // rows per distinct present key of each side
+
+  // The partners of a row of side a (fromA) or of side b.
+  const std::vector<const TRows*>& Partners(bool fromA) {
+    bool& made = fromA ? madeA : madeB;
+    auto& partners = fromA ? partnersOfA : partnersOfB;
+    if (!made) {
+      auto& map = fromA ? rowsB : rowsA;
+      const auto& keys = fromA ? keyB : keyA;
+      const auto& present = fromA ? presentB : presentA;
+      for (std::size_t r = 0; r < keys.size(); ++r)
+        if (present[r]) map[keys[r]].push_back(static_cast<std::uint32_t>(r));
+      const auto& fromKeys = fromA ? keyA : keyB;
+      const auto& fromPresent = fromA ? presentA : presentB;
+      partners.assign(fromKeys.size(), nullptr);
+      for (std::size_t r = 0; r < fromKeys.size(); ++r)
+        if (fromPresent[r]) {
+          const auto found = map.find(fromKeys[r]);
+          if (found != map.end()) partners[r] = &found->second;
+        }
+      made = true;
+    }
+    return partners;
+  }
+};
+
+bool IsIntegerType(TABSBaseDataType type) {
+  return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
+}
+
+// A link's condition and the inputs it reads.
+struct TChainCondition {
+  TABSExpression* expression = nullptr;
+  std::vector<char> reads;  // per input
+};
+
+// The rows of one input: copies of its cursor's records, side by side.
+class TChainRows {
+ public:
+  explicit TChainRows(std::size_t recordSize) : stride_((recordSize + 15) / 16 * 16) {}
+  void Add(const Byte* record, std::size_t size) {
+    bytes_.resize(bytes_.size() + stride_);
+    std::copy(record, record + size, bytes_.end() - static_cast<std::ptrdiff_t>(stride_));
+  }
+  std::size_t Count() const { return stride_ == 0 ? 0 : bytes_.size() / stride_; }
+  Byte* Row(std::size_t r) { return bytes_.data() + r * stride_; }
+
+ private:
+  std::size_t stride_;  // the record size rounded up, so that every copy starts aligned
+  std::vector<Byte> bytes_;
+};
+
+double FanOut(const std::vector<std::string>& keys, const std::vector<char>& present) {
+  std::unordered_map<std::string_view, char> distinct;
+  std::size_t count = 0;
+  for (std::size_t r = 0; r < keys.size(); ++r)
+    if (present[r]) {
+      ++count;
+      distinct.emplace(keys[r], 0);
+    }
+  return distinct.empty() ? 0.0 : static_cast<double>(count) / static_cast<double>(distinct.size());
+}
+
+}  // namespace
+
+void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
+  const std::size_t n = chainInputs_.size();
+  std::unordered_map<TABSAO*, std::size_t> inputOf;
+  for (std::size_t i = 0; i < n; ++i) inputOf[chainInputs_[i]] = i;
+  std::unordered_map<TABSAO*, char> isLink;
+  for (TABSAOJoin* link : chainLinks_) isLink[link] = 1;
+  // Column `column` of a link or input as (input, the input's column).
+  auto resolve = [&](TABSAO* op, Integer column, std::size_t& input, Integer& inputColumn) {
+    for (;;) {
+      if (auto found = inputOf.find(op); found != inputOf.end()) {
+        input = found->second;
+        inputColumn = column;
+        return true;
+      }
+      if (isLink.count(op) == 0) return false;
+      const TABSFieldLink& c = op->Column(column);
+      if (c.Computed || c.SourceOperator == nullptr) return false;
+      op = c.SourceOperator;
+      column = c.SourceIndex;
+    }
+  };
+
+  // Every input's rows, as copies of its cursor's records.
+  std::vector<TABSLocalCursor*> cursors(n);
+  std::vector<Byte*> own(n);
+  std::vector<TChainRows> rows;
+  for (std::size_t i = 0; i < n; ++i) {
+    TABSAO& input = *chainInputs_[i];
+    cursors[i] = input.RowCursor();
+    own[i] = cursors[i]->CurrentRecord;
+    const auto size = static_cast<std::size_t>(cursors[i]->RecordBufferSize);
+    rows.emplace_back(size);
+    for (input.First(); !input.Eof(); input.Next()) rows[i].Add(cursors[i]->CurrentRecord, size);
+  }
+  // The top's own condition is a test like the links' (unless rows are counted before it).
+  std::unique_ptr<TABSExpression> topCondition;
+  if (FirstRow < 0) topCondition = std::move(Condition);
+  // Every link reads its columns straight from the inputs while the chain runs.
+  for (TABSAOJoin* link : chainLinks_) {
+    link->chainColumns_.assign(static_cast<std::size_t>(link->ColumnCount()), {nullptr, -1});
+    for (Integer c = 0; c < link->ColumnCount(); ++c) {
+      std::size_t input = 0;
+      Integer column = -1;
+      if (resolve(link, c, input, column)) link->chainColumns_[static_cast<std::size_t>(c)] = {chainInputs_[input], column};
+    }
+  }
+  auto restore = [&] {
+    for (TABSAOJoin* link : chainLinks_) link->chainColumns_.clear();
+    for (std::size_t i = 0; i < n; ++i) cursors[i]->CurrentRecord = own[i];
+    if (topCondition) Condition = std::move(topCondition);
+  };
+  try {
+    // The key equalities.
+    std::vector<TChainKey> keys;
+    TABSVariant value;
+    for (TABSAOJoin* link : chainLinks_)
+      for (std::size_t k = 0; k < link->leftKeys_.size(); ++k) {
+        TChainKey key;
+        Integer columnA = -1, columnB = -1;
+        if (!resolve(link, link->leftKeys_[k], key.a, columnA) || !resolve(link, link->rightKeys_[k], key.b, columnB))
+          throw EABSException(10309, "Invalid field link: table name = %s, FieldNo = %d",
+                              {link->Column(link->leftKeys_[k]).TableName, link->leftKeys_[k]});
+        const TABSBaseDataType leftType = link->Column(link->leftKeys_[k]).BaseType;
+        key.exact = IsIntegerType(leftType) && IsIntegerType(link->Column(link->rightKeys_[k]).BaseType);
+        for (const bool sideA : {true, false}) {
+          const std::size_t input = sideA ? key.a : key.b;
+          const Integer column = sideA ? columnA : columnB;
+          const std::size_t count = rows[input].Count();
+          auto values = std::make_unique<TABSVariant[]>(count);
+          std::vector<std::string> bytes(count);
+          std::vector<char> present(count, 0);
+          for (std::size_t r = 0; r < count; ++r) {
+            cursors[input]->CurrentRecord = rows[input].Row(r);
+            chainInputs_[input]->GetColumnValue(column, value);
+            values[r].Assign(value, true);
+            if (value.IsNull()) continue;
+            // As the join of the link keys its rows: the right side in the left key's type.
+            if (!sideA) value.CastTo(leftType);
+            if (value.IsNull()) continue;
+            AppendKey(value, bytes[r]);
+            present[r] = 1;
+          }
+          (sideA ? key.valueA : key.valueB) = std::move(values);
+          (sideA ? key.keyA : key.keyB) = std::move(bytes);
+          (sideA ? key.presentA : key.presentB) = std::move(present);
+        }
+        key.fanA = FanOut(key.keyA, key.presentA);
+        key.fanB = FanOut(key.keyB, key.presentB);
+        keys.push_back(std::move(key));
+      }
+
+    // The conditions, each with the inputs it reads: the inputs of its link and those before
+    // when that cannot be told (a subquery, an aggregate, a column of unknown origin).
+    std::vector<TChainCondition> conditions;
+    for (std::size_t l = 0; l < chainLinks_.size(); ++l) {
+      TABSAOJoin* link = chainLinks_[l];
+      TABSExpression* expression = link == this ? topCondition.get() : link->Condition.get();
+      if (expression == nullptr || expression->IsEmpty()) continue;
+      TChainCondition condition;
+      condition.expression = expression;
+      condition.reads.assign(n, 0);
+      bool known = true;
+      std::function<void(TABSExprNode*)> walk = [&](TABSExprNode* node) {
+        if (node == nullptr || !known) return;
+        if (dynamic_cast<TABSExprNodeSubquery*>(node) != nullptr ||
+            dynamic_cast<TABSExprNodeAggregated*>(node) != nullptr) {
+          known = false;
+          return;
+        }
+        if (auto* field = dynamic_cast<TABSExprNodeField*>(node)) {
+          if (field->RecordBuffer != nullptr || field->OuterReference != 0) return;
+          if (field->AO == nullptr) {
+            known = false;
+            return;
+          }
+          if (inputOf.count(field->AO) == 0 && isLink.count(field->AO) == 0) return;  // the enclosing query
+          std::size_t input = 0;
+          Integer column = -1;
+          if (!resolve(field->AO, field->FieldNo, input, column)) known = false;
+          else condition.reads[input] = 1;
+          return;
+        }
+        for (TABSExprNode* operand : node->Operands) walk(operand);
+      };
+      walk(expression->Root);
+      if (!known)
+        for (std::size_t i = 0; i <= l + 1; ++i) condition.reads[i] = 1;
+      conditions.push_back(std::move(condition));
+    }
+
+    // The order of binding: the first input of FROM first unless another is much smaller
+    // (starting with it lets the rows go out run by run), then always an input a key reaches
+    // from the bound ones, the one with the fewest rows per key; without such a key the
+    // smallest input left. Ties go to the earlier input.
+    std::vector<std::size_t> order;
+    std::vector<char> bound(n, 0);
+    std::vector<int> access(n, -1);  // per input: the key it is reached through, or -1
+    while (order.size() < n) {
+      std::size_t best = n;
+      double bestFan = 0;
+      int bestKey = -1;
+      if (!order.empty())
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+          const TChainKey& key = keys[k];
+          std::size_t to = n;
+          double fan = 0;
+          if (bound[key.a] && !bound[key.b]) {
+            to = key.b;
+            fan = key.fanB;
+          } else if (bound[key.b] && !bound[key.a]) {
+            to = key.a;
+            fan = key.fanA;
+          }
+          if (to == n) continue;
+          if (best == n || fan < bestFan || (fan == bestFan && to < best)) {
+            best = to;
+            bestFan = fan;
+            bestKey = static_cast<int>(k);
+          }
+        }
+      if (best == n)
+        for (std::size_t i = 0; i < n; ++i)
+          if (!bound[i] && (best == n || rows[i].Count() < rows[best].Count())) best = i;
+      if (order.empty() && rows[0].Count() <= 4 * rows[best].Count()) best = 0;
+      access[best] = bestKey;
+      bound[best] = 1;
+      order.push_back(best);
+    }
+
+    // What is tested at each step: the keys between the new input and those bound before
+    // it, and the conditions whose inputs are all bound by then.
+    std::vector<std::vector<std::size_t>> keyTests(n), conditionTests(n);
+    std::vector<std::size_t> step(n);
+    for (std::size_t j = 0; j < n; ++j) step[order[j]] = j;
+    for (std::size_t k = 0; k < keys.size(); ++k) keyTests[std::max(step[keys[k].a], step[keys[k].b])].push_back(k);
+    for (std::size_t c = 0; c < conditions.size(); ++c) {
+      std::size_t last = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        if (conditions[c].reads[i]) last = std::max(last, step[i]);
+      conditionTests[last].push_back(c);
+    }
+
+    // The search binds the first inputs of FROM first (as many as the order allows), each in
+    // its own order: rows found are in order as far as those inputs go. The rows alike in them
+    // are kept until the search leaves that run, then sorted by the other inputs' rows and
+    // given, so that no more than one run is held.
+    std::size_t sorted = 0;
+    while (sorted < n && order[sorted] == sorted) ++sorted;
+    // The rest of a row as one number when it fits (the other inputs' rows as digits).
+    bool fits = true;
+    std::uint64_t span = 1;
+    for (std::size_t i = sorted; i < n && fits; ++i) {
+      const std::uint64_t c = std::max<std::uint64_t>(rows[i].Count(), 1);
+      fits = span <= UINT64_MAX / c;
+      span *= c;
+    }
+    std::vector<std::uint32_t> current(n, 0);
+    std::vector<std::uint32_t> found;  // the run's rows, n input rows each
+    std::vector<std::uint32_t> byRow;
+    std::vector<std::uint64_t> number;
+    bool go = true;
+    auto flush = [&] {
+      const std::size_t count = found.size() / n;
+      if (count == 0) return;
+      const std::uint32_t* base = found.data();
+      byRow.resize(count);
+      std::iota(byRow.begin(), byRow.end(), 0u);
+      if (fits) {
+        number.resize(count);
+        for (std::size_t f = 0; f < count; ++f) {
+          std::uint64_t v = 0;
+          for (std::size_t i = sorted; i < n; ++i) v = v * rows[i].Count() + base[f * n + i];
+          number[f] = v;
+        }
+        std::sort(byRow.begin(), byRow.end(), [&](std::uint32_t x, std::uint32_t y) { return number[x] < number[y]; });
+      } else {
+        std::sort(byRow.begin(), byRow.end(), [&](std::uint32_t x, std::uint32_t y) {
+          return std::lexicographical_compare(base + x * n + sorted, base + x * n + n, base + y * n + sorted,
+                                              base + y * n + n);
+        });
+      }
+      for (std::size_t f = 0; go && f < count; ++f) {
+        const std::uint32_t* tuple = base + static_cast<std::size_t>(byRow[f]) * n;
+        for (std::size_t i = 0; i < n; ++i) cursors[i]->CurrentRecord = rows[i].Row(tuple[i]);
+        go = emit();
+      }
+      found.clear();
+    };
+    // The tests of step j once its input has its row; the key it was reached through holds
+    // by its bytes already.
+    auto holds = [&](std::size_t j, int reachedBy) {
+      for (std::size_t k : keyTests[j]) {
+        const TChainKey& key = keys[k];
+        const std::uint32_t ra = current[key.a], rb = current[key.b];
+        if (static_cast<int>(k) != reachedBy) {
+          if (!key.presentA[ra] || !key.presentB[rb] || key.keyA[ra] != key.keyB[rb]) return false;
+        } else if (key.exact) {
+          continue;
+        }
+        if (!key.exact && key.valueA[ra].Compare(key.valueB[rb], true) != crEqual) return false;
+      }
+      for (std::size_t c : conditionTests[j])
+        if (!conditions[c].expression->EvaluateBoolean()) return false;
+      return true;
+    };
+    auto search = [&](auto& self, std::size_t j) -> void {
+      if (j == n) {
+        if (sorted == n) go = emit();
+        else found.insert(found.end(), current.begin(), current.end());
+        return;
+      }
+      const std::size_t input = order[j];
+      const int reachedBy = access[input];
+      auto visit = [&](std::uint32_t r) {
+        current[input] = r;
+        cursors[input]->CurrentRecord = rows[input].Row(r);
+        if (!holds(j, reachedBy)) return;
+        self(self, j + 1);
+        // A run ends with a row of the last input bound in FROM order.
+        if (sorted < n && j + 1 == sorted) flush();
+      };
+      if (reachedBy < 0) {
+        for (std::uint32_t r = 0; go && r < rows[input].Count(); ++r) visit(r);
+        return;
+      }
+      TChainKey& key = keys[static_cast<std::size_t>(reachedBy)];
+      const bool fromA = key.b == input;
+      const TChainKey::TRows* partners = key.Partners(fromA)[fromA ? current[key.a] : current[key.b]];
+      if (partners == nullptr) return;
+      for (std::size_t g = 0; go && g < partners->size(); ++g) visit((*partners)[g]);
+    };
+    bool empty = false;
+    for (std::size_t i = 0; i < n; ++i) empty = empty || rows[i].Count() == 0;
+    if (!empty) search(search, 0);
+    if (go) flush();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
