@@ -12,6 +12,7 @@
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/scan_analysis.h"
 #include "dbengine/sql/scan_search_condition.h"
+#include "dbengine/storage/database_data.h"
 #include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "platform/classes/string_list.h"
@@ -432,7 +433,58 @@ void TABSLocalCursor::WriteRecordIdToBuffer() {
   std::memcpy(CurrentRecord + RecordIdOffset, &RecordId, sizeof RecordId);
 }
 
+namespace {
+// Plain steps in a row before records are read ahead, so that a cursor moved one record at
+// a time between other work reads no more than it uses.
+constexpr Integer kStepsBeforeReadAhead = 16;
+// Records read ahead at most at a time (the batch doubles from the run's length up to it).
+constexpr Integer kMostReadAhead = 256;
+}  // namespace
+
+bool TABSLocalCursor::TakeNextAhead() {
+  if (aheadNext_ >= aheadCount_) return false;
+  const TABSBaseRecordManager* records = TableData->RecordManager.get();
+  if (records != aheadManager_ || records->ChangeCounter != aheadStamp_ || records->RecordCount != aheadRecords_ ||
+      Bof || Eof || IsRestricted() ||
+      HasIndex() || CompareRecordIDs(RecordId, aheadAt_) != 0) {
+    aheadNext_ = aheadCount_ = 0;
+    nextRun_ = 0;
+    return false;
+  }
+  const std::size_t size = static_cast<std::size_t>(records->RecordSize);
+  TakeRecord(aheadIds_[static_cast<std::size_t>(aheadNext_)], ahead_.data() + static_cast<std::size_t>(aheadNext_) * size);
+  aheadAt_ = RecordId;
+  ++aheadNext_;
+  return true;
+}
+
+void TABSLocalCursor::NoteNextStep() {
+  const TABSBaseRecordManager* records = TableData->RecordManager.get();
+  // Several processes sharing the file see each other's changes at each read: read one by one.
+  if (!ReadsAhead || records == nullptr || IsRestricted() || HasIndex() ||
+      (DatabaseData != nullptr && DatabaseData->MultiUser)) {
+    nextRun_ = 0;
+    return;
+  }
+  if (nextRun_ > 0 && (records != aheadManager_ || records->ChangeCounter != aheadStamp_ ||
+                       records->RecordCount != aheadRecords_))
+    nextRun_ = 0;
+  aheadManager_ = records;
+  aheadStamp_ = records->ChangeCounter;
+  aheadRecords_ = records->RecordCount;
+  if (++nextRun_ < kStepsBeforeReadAhead) return;
+  const Integer want = std::min(nextRun_, kMostReadAhead);
+  const std::size_t size = static_cast<std::size_t>(records->RecordSize);
+  ahead_.resize(static_cast<std::size_t>(want) * size);
+  aheadIds_.resize(static_cast<std::size_t>(want));
+  aheadNext_ = 0;
+  aheadCount_ = std::max(ReadAhead(ahead_.data(), aheadIds_.data(), want), 0);
+  aheadAt_ = RecordId;
+  nextRun_ += aheadCount_;
+}
+
 Byte TABSLocalCursor::GetRecord(Byte mode) {
+  if (mode == gmNext && TakeNextAhead()) return grOk;
   TableData->Lock();
   Byte result;
   try {
@@ -443,6 +495,10 @@ Byte TABSLocalCursor::GetRecord(Byte mode) {
   }
   TableData->Unlock();
   if (result == grOk) WriteRecordIdToBuffer();
+  if (mode == gmNext && result == grOk)
+    NoteNextStep();
+  else
+    nextRun_ = 0;
   return result;
 }
 

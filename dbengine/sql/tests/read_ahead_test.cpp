@@ -1,5 +1,6 @@
-// A table operand reads the rows of an unrestricted cursor ahead, many at a time; what it
-// walks through must be what stepping the cursor row by row gives, also when the table
+// A table operand, and a cursor stepped again and again, read the rows of an unrestricted
+// cursor ahead, many at a time; what they walk through must be what reading the cursor row
+// by row gives, also when the table
 // changes in the middle of the walk (rows deleted and updated ahead of it, the current row
 // deleted, rows added), in memory and in a database file whose record pages hold a few rows.
 #include <gtest/gtest.h>
@@ -25,30 +26,39 @@ std::string RowOf(TABSCursor& cursor) {
   return row + "|" + (v.IsNull() ? "null" : v.GetAsString());
 }
 
-// Walks table T of the session with a table operand and with a plain cursor side by side,
-// running the statements of changes (by position in the walk) on the way; the two walks
-// must agree row for row.
+// Walks table T of the session with a table operand, with a cursor stepping on its own
+// (reading ahead) and with a cursor reading one record at a time side by side, running the
+// statements of changes (by position in the walk) on the way; the walks must agree row for
+// row.
 void ExpectWalksAgree(TABSBaseSession& session, TABSSQLProcessor& processor,
                       const std::vector<std::pair<int, std::string>>& changes) {
   TABSAOTable op("T", "", OpenTableCursor(session, "T", false));
+  auto stepping = OpenTableCursor(session, "T", false);
   auto plain = OpenTableCursor(session, "T", false);
-  std::vector<std::string> walked, stepped;
+  plain->ReadsAhead = false;
+  std::vector<std::string> walked, steppedAhead, stepped;
   op.First();
+  stepping->First();
   plain->First();
+  bool moreAhead = stepping->GetRecord(gmNext) == grOk;
   bool more = plain->GetRecord(gmNext) == grOk;
   std::size_t next = 0;
-  for (int at = 0; !op.Eof() || more; ++at) {
+  for (int at = 0; !op.Eof() || more || moreAhead; ++at) {
     ASSERT_EQ(!op.Eof(), more) << "at row " << at;
+    ASSERT_EQ(moreAhead, more) << "at row " << at;
     walked.push_back(RowOf(*op.RowCursor()));
+    steppedAhead.push_back(RowOf(*stepping));
     stepped.push_back(RowOf(*plain));
     for (; next < changes.size() && changes[next].first == at; ++next) {
       processor.SetSQLText(changes[next].second.c_str());
       processor.Execute();
     }
     op.Next();
+    moreAhead = stepping->GetRecord(gmNext) == grOk;
     more = plain->GetRecord(gmNext) == grOk;
   }
   EXPECT_EQ(walked, stepped);
+  EXPECT_EQ(steppedAhead, stepped);
   EXPECT_GT(walked.size(), 1000u);
 }
 
