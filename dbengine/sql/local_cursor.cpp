@@ -439,6 +439,11 @@ namespace {
 constexpr Integer kStepsBeforeReadAhead = 16;
 // Records read ahead at most at a time (the batch doubles from the run's length up to it).
 constexpr Integer kMostReadAhead = 256;
+// Steps of a restricted walk before its bitmap is filled: at least this many, and at least
+// the table's records divided by the share (a search planned per step costs about as much
+// as testing that many records in one pass).
+constexpr Int64 kStepsBeforeBitmap = 32;
+constexpr Int64 kBitmapShare = 128;
 }  // namespace
 
 bool TABSLocalCursor::TakeNextAhead() {
@@ -483,8 +488,27 @@ void TABSLocalCursor::NoteNextStep() {
   nextRun_ += aheadCount_;
 }
 
+void TABSLocalCursor::NoteRestrictedStep() {
+  // Each step of a restricted cursor without a valid bitmap plans a search of its own; a
+  // walk that goes on (for a share of the table, so that a walk stopped early never pays
+  // for much more than it read) fills the bitmap in one pass, and the steps after it are
+  // read from the bitmap.
+  if (RecordBitmap == nullptr || RecordBitmap->Valid) {
+    restrictedRun_ = 0;
+    return;
+  }
+  const Int64 total = TableData->RecordManager ? TableData->RecordManager->RecordCount : 0;
+  if (++restrictedRun_ < std::max<Int64>(kStepsBeforeBitmap, total / kBitmapShare)) return;
+  restrictedRun_ = 0;
+  GetRecordCount();
+}
+
 Byte TABSLocalCursor::GetRecord(Byte mode) {
   if (mode == gmNext && TakeNextAhead()) return grOk;
+  if ((mode == gmNext || mode == gmPrior) && IsRestricted())
+    NoteRestrictedStep();
+  else
+    restrictedRun_ = 0;
   TableData->Lock();
   Byte result;
   try {

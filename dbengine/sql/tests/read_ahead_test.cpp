@@ -80,6 +80,69 @@ const std::vector<std::pair<int, std::string>> kChanges = {
     {900, "INSERT INTO T VALUES (5001, 'added')"},
 };
 
+// Walks table T through a cursor filtered by "S IS NOT NULL AND ID <> 50" (forwards, or
+// backwards from the end) beside an unfiltered cursor reading one record at a time whose
+// rows the test filters itself, running the statements of changes on the way: a long walk
+// reads its later rows from the filter's bitmap, and must find the rows the filter passes
+// at that moment.
+void ExpectFilteredWalkAgrees(TABSBaseSession& session, TABSSQLProcessor& processor,
+                              const std::vector<std::pair<int, std::string>>& changes, bool forward) {
+  auto filtered = OpenTableCursor(session, "T", false);
+  auto plain = OpenTableCursor(session, "T", false);
+  plain->ReadsAhead = false;
+  filtered->SetFilter("S IS NOT NULL AND ID <> 50", false, false);
+  const Byte mode = forward ? gmNext : gmPrior;
+  auto passes = [](const std::string& row) { return row.substr(row.find('|')) != "|null" && row != "50|s50"; };
+  auto plainStep = [&] {
+    while (plain->GetRecord(mode) == grOk)
+      if (passes(RowOf(*plain))) return true;
+    return false;
+  };
+  if (forward) {
+    filtered->First();
+    plain->First();
+  } else {
+    filtered->Last();
+    plain->Last();
+  }
+  std::vector<std::string> walked, stepped;
+  bool more = filtered->GetRecord(mode) == grOk, expected = plainStep();
+  std::size_t next = 0;
+  for (int at = 0; more || expected; ++at) {
+    ASSERT_EQ(more, expected) << "at row " << at;
+    walked.push_back(RowOf(*filtered));
+    stepped.push_back(RowOf(*plain));
+    for (; next < changes.size() && changes[next].first == at; ++next) {
+      processor.SetSQLText(changes[next].second.c_str());
+      processor.Execute();
+    }
+    more = filtered->GetRecord(mode) == grOk;
+    expected = plainStep();
+  }
+  EXPECT_EQ(walked, stepped);
+  EXPECT_GT(walked.size(), 1000u);
+  // Unchanged, the walk ends on the bitmap it filled.
+  if (changes.empty()) EXPECT_TRUE(filtered->RecordBitmap->Valid);
+}
+
+const std::vector<std::pair<int, std::string>> kFilteredChanges = {
+    {5, "UPDATE T SET S = NULL WHERE ID = 20 OR ID = 1390 OR ID = 900"},  // ahead: no longer passes
+    {60, "UPDATE T SET S = 'back' WHERE ID = 103 OR ID = 1300"},          // ahead: passes now
+    {400, "DELETE FROM T WHERE ID >= 420 AND ID < 460"},
+    {400, "DELETE FROM T WHERE ID >= 940 AND ID < 980"},
+    {700, "INSERT INTO T VALUES (5000, 'added')"},
+};
+
+TEST(ReadAhead, FilteredWalksFindWhatTheFilterPasses) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run(FillText(1400).c_str()), "-");
+  for (bool forward : {true, false}) {
+    ExpectFilteredWalkAgrees(db.session, *db.processor, {}, forward);
+    ExpectFilteredWalkAgrees(db.session, *db.processor, kFilteredChanges, forward);
+    ASSERT_EQ(db.Run(("DELETE FROM T; " + FillText(1400).substr(FillText(1400).find(';') + 1)).c_str()), "-");
+  }
+}
+
 TEST(ReadAhead, WalksAsSteppingInMemory) {
   TSQLDatabase db;
   ASSERT_EQ(db.Run(FillText(1400).c_str()), "-");
