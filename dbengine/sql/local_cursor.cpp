@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
@@ -500,7 +501,14 @@ void TABSLocalCursor::NoteRestrictedStep() {
   const Int64 total = TableData->RecordManager ? TableData->RecordManager->RecordCount : 0;
   if (++restrictedRun_ < std::max<Int64>(kStepsBeforeBitmap, total / kBitmapShare)) return;
   restrictedRun_ = 0;
-  GetRecordCount();
+  try {
+    GetRecordCount();
+  } catch (const std::exception&) {
+    // A record the walk has not reached yet fails the filter's test: the walk goes on step
+    // by step and meets the fault where it lies, if it gets that far.
+    InvalidateRecordBitmap();
+    restrictedRun_ = std::numeric_limits<Int64>::min();
+  }
 }
 
 Byte TABSLocalCursor::GetRecord(Byte mode) {
@@ -584,11 +592,13 @@ Integer TABSLocalCursor::CompareBookmarks(const TABSRecordID& a, const TABSRecor
 void TABSLocalCursor::First() {
   Bof = true;
   Eof = false;
+  restrictedRun_ = 0;
 }
 
 void TABSLocalCursor::Last() {
   Bof = false;
   Eof = true;
+  restrictedRun_ = 0;
 }
 
 void TABSLocalCursor::EditRecord() { LastResult = lrOk; }

@@ -143,6 +143,28 @@ TEST(ReadAhead, FilteredWalksFindWhatTheFilterPasses) {
   }
 }
 
+// A filter that fails on a record far ahead fails a walk only when the walk reaches it,
+// although a long walk reads its later rows from a bitmap filled in one pass.
+TEST(ReadAhead, FilteredWalksMeetAFaultWhereItLies) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run(FillText(1400).c_str()), "-");
+  auto cursor = OpenTableCursor(db.session, "T", false);
+  cursor->SetFilter("ID < 1300 OR 10 / (ID - 1300) > 0", false, false);
+  cursor->First();
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(cursor->GetRecord(gmNext), grOk);
+    EXPECT_EQ(RowOf(*cursor).substr(0, RowOf(*cursor).find('|')), std::to_string(i));
+  }
+  int reached = 199;
+  try {
+    while (cursor->GetRecord(gmNext) == grOk) reached = std::stoi(RowOf(*cursor));
+    ADD_FAILURE() << "the walk ended without the fault";
+  } catch (const EABSException& e) {
+    EXPECT_EQ(e.NativeError, 30128);
+  }
+  EXPECT_EQ(reached, 1299);
+}
+
 TEST(ReadAhead, WalksAsSteppingInMemory) {
   TSQLDatabase db;
   ASSERT_EQ(db.Run(FillText(1400).c_str()), "-");
