@@ -76,12 +76,13 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
     groupFieldNames_ += (i ? ";" : "") + g.FieldName;
   }
   if (groupColumns_.empty()) return;
-  // A table of a database file is not walked in the grouping order: that reads its records
-  // in random order, a page read for nearly every row once the table outgrows the page
-  // cache (in-memory tables are walked directly). Integer keys group in one pass over the
-  // table in its own order; other keys group from a sorted copy of the rows written in that
-  // order. Either way rows of equal keys come in the order the table's sort gives them.
-  if (LeftInput->IsTableOperand() && static_cast<TABSAOTable&>(*LeftInput).OnDatabaseFile()) {
+  // A table is not walked in the grouping order: that sorts it first (an index built for
+  // the walk), and reads the records of a database file in random order, a page read for
+  // nearly every row once the table outgrows the page cache. Integer keys group in one pass
+  // over the table in its own order; other keys of a database file group from a sorted copy
+  // of the rows written in that order (in-memory tables are walked in order directly).
+  // Either way rows of equal keys come in the order the table's sort gives them.
+  if (LeftInput->IsTableOperand()) {
     TABSAO* table = LeftInput.get();
     bool integers = true;
     for (Integer g : groupColumns_) integers = integers && IsIntegerGroupKey(Column(g).BaseType);
@@ -90,6 +91,9 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
       groupInOnePass_ = true;
       return;
     }
+  }
+  if (LeftInput->IsTableOperand() && static_cast<TABSAOTable&>(*LeftInput).OnDatabaseFile()) {
+    TABSAO* table = LeftInput.get();
     LeftInput = std::make_unique<TABSAOTableExpr>(std::move(LeftInput));
     for (TABSFieldLink& c : Columns)
       if (c.SourceOperator == table) c.SourceOperator = LeftInput.get();

@@ -1,8 +1,11 @@
 #include "dbengine/sql/expr_aggregate_node.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/value_arith.h"
 #include "dbengine/sql/relational_operator.h"
 
 TABSExprNodeAggregated::TABSExprNodeAggregated(Byte opCode, TABSExprNode* argument, bool distinct)
@@ -13,6 +16,59 @@ void TABSExprNodeAggregated::ResetAggregate() {
   Value->Clear(btUnknown);
   accumulator_.Clear(btUnknown);
   seen_.clear();
+}
+
+namespace {
+
+// A present whole number of the widths SUM reads in place, as a 64-bit number.
+bool ReadWhole(const TABSVariant& v, Int64& n) {
+  const void* p = v.GetDataBuffer();
+  switch (v.GetDataType()) {
+    case btSmallInt: {
+      if (v.GetDataSize() != 2) return false;
+      SmallInt x;
+      std::memcpy(&x, p, 2);
+      n = x;
+      return true;
+    }
+    case btInteger: {
+      if (v.GetDataSize() != 4) return false;
+      Integer x;
+      std::memcpy(&x, p, 4);
+      n = x;
+      return true;
+    }
+    case btLargeInt:
+      if (v.GetDataSize() != 8) return false;
+      std::memcpy(&n, p, 8);
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool TABSExprNodeAggregated::AddInPlace(const TABSVariant& v) {
+  // The sum of LARGEINT and a whole number, or of two FLOATs without a fault, as Add gives
+  // it; anything else (and a fault, which Add raises) goes through Add.
+  if (v.IsNull() || Value->IsNull() || Value->GetDataSize() != 8) return false;
+  if (Value->GetDataType() == btLargeInt) {
+    Int64 n, sum;
+    if (!ReadWhole(v, n)) return false;
+    std::memcpy(&sum, Value->GetDataBuffer(), 8);
+    Value->SetAsLargeInt(WrapAdd(sum, n));
+    return true;
+  }
+  if (Value->GetDataType() == btFloat && v.GetDataType() == btFloat && v.GetDataSize() == 8) {
+    Double a, b;
+    std::memcpy(&a, Value->GetDataBuffer(), 8);
+    std::memcpy(&b, v.GetDataBuffer(), 8);
+    const Double r = a + b;
+    if (!std::isfinite(r)) return false;
+    Value->SetAsDouble(r);
+    return true;
+  }
+  return false;
 }
 
 bool TABSExprNodeAggregated::FirstOccurrence(const TABSVariant& v) {
@@ -28,8 +84,8 @@ void TABSExprNodeAggregated::Accumulate() {
     ++rowCount_;
     return;
   }
-  TABSVariant v;
-  v.Assign(*Operand(0)->GetValue());
+  // The argument's value stays the argument's until its next evaluation: read, not copied.
+  const TABSVariant& v = *Operand(0)->GetValue();
   // DISTINCT only applies to COUNT: the other functions accumulate as written.
   if (Operator == op::AggCount) {
     if (!v.IsNull() && (!Distinct || FirstOccurrence(v))) ++rowCount_;
@@ -45,7 +101,7 @@ void TABSExprNodeAggregated::Accumulate() {
         Value->Assign(v);
         const TABSBaseDataType t = AdvancedToBaseDataType(GetDataType());
         if (t != 0) Value->CastTo(t);
-      } else {
+      } else if (!AddInPlace(v)) {
         Value->Add(v);
       }
       return;

@@ -30,6 +30,8 @@ class TABSExprNodeAggregated : public TABSExprNode {
  private:
   // True when v equals none of the values seen so far in the group (and remembers it).
   bool FirstOccurrence(const TABSVariant& v);
+  // Adds v to a running SUM held as LARGEINT or FLOAT in place; false when Add must.
+  bool AddInPlace(const TABSVariant& v);
 
   Integer rowCount_ = 0;                       // rows counted (COUNT, AVG)
   TABSVariant accumulator_;                    // AVG's running sum

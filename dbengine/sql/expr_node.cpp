@@ -29,11 +29,14 @@ void CopyValue(TABSVariant& dest, const TABSVariant& source) {
 TABSExprNode::TABSExprNode(Byte opCode, Byte caseInsensitive, Byte partial, TABSExprNode* a, TABSExprNode* b,
                            TABSExprNode* c)
     : Operator(opCode), Value(std::make_unique<TABSVariant>()), CaseInsensitive(caseInsensitive), Partial(partial) {
+  NoteExprTreeEdit();
   for (TABSExprNode* n : {a, b, c})
     if (n != nullptr) Operands.push_back(n);
 }
 
 TABSExprNode::~TABSExprNode() {
+  // A node freed may be followed by another at its address.
+  NoteExprTreeEdit();
   for (TABSExprNode* n : Operands) delete n;
 }
 
@@ -105,11 +108,13 @@ void TABSExprNode::AddKeyValue(TABSVariant& value, TABSCursor& cursor, TABSScanS
 bool TABSExprNode::ExtractOperand(TABSExprNode* node) {
   auto it = std::find(Operands.begin(), Operands.end(), node);
   if (it == Operands.end()) return false;
+  NoteExprTreeEdit();
   Operands.erase(it);
   return true;
 }
 
 void TABSExprNode::ReplaceOperand(Integer i, TABSExprNode* replacement) {
+  NoteExprTreeEdit();
   delete Operands[static_cast<std::size_t>(i)];
   Operands[static_cast<std::size_t>(i)] = replacement;
 }

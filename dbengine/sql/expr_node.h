@@ -4,6 +4,7 @@
 // push-down through the virtual operations below.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,12 @@ inline constexpr Byte Cast = 46, LastAutoinc = 47, MimeToBin = 48, RowNum = 49;
 inline constexpr Byte Abs = 50, Acos = 51, Asin = 52, Atan = 53, Ceil = 54, Cos = 55, Exp = 56, Floor = 57,
                       Log = 58, Power = 59, Rand = 60, Round = 61, Sign = 62, Sin = 63, Sqr = 64, Sqrt = 65;
 }  // namespace op
+
+// Counts the edits of operand lists in every tree, so that a compiled form of a tree can
+// tell that its tree may have changed.
+inline std::atomic<Cardinal> exprTreeEdits{0};
+inline Cardinal ExprTreeEdits() { return exprTreeEdits.load(std::memory_order_relaxed); }
+inline void NoteExprTreeEdit() { exprTreeEdits.fetch_add(1, std::memory_order_relaxed); }
 
 // The operator's name in messages ("unknown" for codes without one).
 AnsiString OperatorName(Byte code);
@@ -85,7 +92,10 @@ class TABSExprNode : public TObject {
   Integer OperandCount() const { return static_cast<Integer>(Operands.size()); }
   TABSExprNode* Operand(Integer i) const { return Operands[static_cast<std::size_t>(i)]; }
   // Appends an owned operand.
-  void AddOperand(TABSExprNode* node) { Operands.push_back(node); }
+  void AddOperand(TABSExprNode* node) {
+    NoteExprTreeEdit();
+    Operands.push_back(node);
+  }
   // Takes the operand out of the list without freeing it; false when it is not there.
   bool ExtractOperand(TABSExprNode* node);
   // Frees the operand at i and puts replacement (owned) in its place.

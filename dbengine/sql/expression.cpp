@@ -6,9 +6,17 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/strings.h"
 
+TABSExpression::~TABSExpression() { Clear(); }
+
 void TABSExpression::Clear() {
+  Changed();
   delete Root;
   Root = nullptr;
+}
+
+void TABSExpression::Changed() {
+  compiled_.reset();
+  compiledRoot_ = nullptr;
 }
 
 void TABSExpression::ParseFilter(TABSCursor* cursor, const AnsiString& text, bool partialCompare,
@@ -159,12 +167,14 @@ void TABSExpression::ParseFieldComparison(TABSCursor* cursor, const AnsiString& 
 }
 
 void TABSExpression::BindOperators(TABSAO* first, TABSAO* second, TABSCursor* cursor) {
+  Changed();
   if (Root == nullptr) return;
   Root->BindToOperators(first, second, cursor);
   Root->Prepare();
 }
 
 void TABSExpression::BindCursor(TABSCursor* cursor, TABSAO* op, TABSCursor* outerCursor) {
+  Changed();
   if (Root == nullptr) return;
   Root->BindToCursor(cursor, op, outerCursor);
   Root->Prepare();
@@ -188,6 +198,19 @@ TABSVariant* TABSExpression::Evaluate(bool allowNull) {
 
 bool TABSExpression::EvaluateBoolean() {
   if (Root == nullptr) throw EABSException(30110, "Value is Null");
+  if (compiledRoot_ != Root || compiledEdits_ != ExprTreeEdits()) {
+    compiled_ = TABSCompiledCondition::Compile(Root);
+    compiledRoot_ = Root;
+    compiledEdits_ = ExprTreeEdits();
+  }
+  if (compiled_) {
+    switch (compiled_->Test()) {
+      case TABSCompiledCondition::True: return true;
+      case TABSCompiledCondition::False: return false;
+      case TABSCompiledCondition::Stale: compiled_.reset(); break;
+      default: break;
+    }
+  }
   return Evaluate(false)->GetAsBoolean();
 }
 
@@ -214,6 +237,7 @@ bool TABSExpression::ReferencesField() const {
 }
 
 void TABSExpression::FlattenConjunction() {
+  Changed();
   if (Root == nullptr || Root->Operator != op::And || dynamic_cast<TABSExprNodeBoolean*>(Root) == nullptr) return;
   for (std::size_t i = 0; i < Root->Operands.size();) {
     TABSExprNode* n = Root->Operands[i];
@@ -229,6 +253,8 @@ void TABSExpression::FlattenConjunction() {
 }
 
 void TABSExpression::AndMerge(TABSExpression& other) {
+  Changed();
+  other.Changed();
   TABSExprNode* theirs = other.Root;
   other.Root = nullptr;
   if (theirs == nullptr) return;

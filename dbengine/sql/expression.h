@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "dbengine/sql/compiled_condition.h"
 #include "dbengine/sql/expr_node.h"
 #include "dbengine/sql/sql_lexer.h"
 #include "platform/rtl/variant.h"
@@ -20,7 +21,7 @@ class TABSExpression : public TObject {
   TABSExpression() = default;
   // Owns root.
   explicit TABSExpression(TABSExprNode* root) : Root(root) {}
-  ~TABSExpression() override { Clear(); }
+  ~TABSExpression() override;
   TABSExpression(const TABSExpression&) = delete;
   TABSExpression& operator=(const TABSExpression&) = delete;
 
@@ -55,7 +56,8 @@ class TABSExpression : public TObject {
   // ---- evaluation ----
   // The root's value (nullptr without a root); a null becomes false unless allowNull.
   TABSVariant* Evaluate(bool allowNull);
-  // 30110 without a root.
+  // 30110 without a root. Conditions of typed fields are tested by a compiled form, built at
+  // the first test after the tree or its binding changed.
   bool EvaluateBoolean();
   void EvaluateRow() {
     if (Root != nullptr) Root->EvaluateRow();
@@ -176,7 +178,13 @@ class TABSExpression : public TObject {
   NodePtr ParseDateFormatFunction(bool toDate);
   void ResetMemo();
 
+  // Drops the compiled form; the next test compiles the tree again.
+  void Changed();
+
   std::unique_ptr<TABSLexer> ownLexer_;  // the lexer of a filter or default text
+  std::unique_ptr<TABSCompiledCondition> compiled_;  // the tree's compiled form, or nullptr
+  const TABSExprNode* compiledRoot_ = nullptr;  // the root compiled_ was made of (tried even when nullptr)
+  Cardinal compiledEdits_ = 0;  // ExprTreeEdits() when compiled_ was made
   TToken Token;                      // copy of the lexer's current token
   const TABSExprNode* lastPrimary_ = nullptr;  // the last value primary made and where it began
   Integer lastPrimaryStart_ = -1;

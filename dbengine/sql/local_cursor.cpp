@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
@@ -12,6 +13,7 @@
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/scan_analysis.h"
 #include "dbengine/sql/scan_search_condition.h"
+#include "dbengine/storage/database_data.h"
 #include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "platform/classes/string_list.h"
@@ -432,7 +434,89 @@ void TABSLocalCursor::WriteRecordIdToBuffer() {
   std::memcpy(CurrentRecord + RecordIdOffset, &RecordId, sizeof RecordId);
 }
 
+namespace {
+// Plain steps in a row before records are read ahead, so that a cursor moved one record at
+// a time between other work reads no more than it uses.
+constexpr Integer kStepsBeforeReadAhead = 16;
+// Records read ahead at most at a time (the batch doubles from the run's length up to it).
+constexpr Integer kMostReadAhead = 256;
+// Steps of a restricted walk before its bitmap is filled: at least this many, and at least
+// the table's records divided by the share (a search planned per step costs about as much
+// as testing that many records in one pass).
+constexpr Int64 kStepsBeforeBitmap = 32;
+constexpr Int64 kBitmapShare = 128;
+}  // namespace
+
+bool TABSLocalCursor::TakeNextAhead() {
+  if (aheadNext_ >= aheadCount_) return false;
+  const TABSBaseRecordManager* records = TableData->RecordManager.get();
+  if (records != aheadManager_ || records->ChangeCounter != aheadStamp_ || records->RecordCount != aheadRecords_ ||
+      Bof || Eof || IsRestricted() ||
+      HasIndex() || CompareRecordIDs(RecordId, aheadAt_) != 0) {
+    aheadNext_ = aheadCount_ = 0;
+    nextRun_ = 0;
+    return false;
+  }
+  const std::size_t size = static_cast<std::size_t>(records->RecordSize);
+  TakeRecord(aheadIds_[static_cast<std::size_t>(aheadNext_)], ahead_.data() + static_cast<std::size_t>(aheadNext_) * size);
+  aheadAt_ = RecordId;
+  ++aheadNext_;
+  return true;
+}
+
+void TABSLocalCursor::NoteNextStep() {
+  const TABSBaseRecordManager* records = TableData->RecordManager.get();
+  // Several processes sharing the file see each other's changes at each read: read one by one.
+  if (!ReadsAhead || records == nullptr || IsRestricted() || HasIndex() ||
+      (DatabaseData != nullptr && DatabaseData->MultiUser)) {
+    nextRun_ = 0;
+    return;
+  }
+  if (nextRun_ > 0 && (records != aheadManager_ || records->ChangeCounter != aheadStamp_ ||
+                       records->RecordCount != aheadRecords_))
+    nextRun_ = 0;
+  aheadManager_ = records;
+  aheadStamp_ = records->ChangeCounter;
+  aheadRecords_ = records->RecordCount;
+  if (++nextRun_ < kStepsBeforeReadAhead) return;
+  const Integer want = std::min(nextRun_, kMostReadAhead);
+  const std::size_t size = static_cast<std::size_t>(records->RecordSize);
+  ahead_.resize(static_cast<std::size_t>(want) * size);
+  aheadIds_.resize(static_cast<std::size_t>(want));
+  aheadNext_ = 0;
+  aheadCount_ = std::max(ReadAhead(ahead_.data(), aheadIds_.data(), want), 0);
+  aheadAt_ = RecordId;
+  nextRun_ += aheadCount_;
+}
+
+void TABSLocalCursor::NoteRestrictedStep() {
+  // Each step of a restricted cursor without a valid bitmap plans a search of its own; a
+  // walk that goes on (for a share of the table, so that a walk stopped early never pays
+  // for much more than it read) fills the bitmap in one pass, and the steps after it are
+  // read from the bitmap.
+  if (RecordBitmap == nullptr || RecordBitmap->Valid) {
+    restrictedRun_ = 0;
+    return;
+  }
+  const Int64 total = TableData->RecordManager ? TableData->RecordManager->RecordCount : 0;
+  if (++restrictedRun_ < std::max<Int64>(kStepsBeforeBitmap, total / kBitmapShare)) return;
+  restrictedRun_ = 0;
+  try {
+    GetRecordCount();
+  } catch (const std::exception&) {
+    // A record the walk has not reached yet fails the filter's test: the walk goes on step
+    // by step and meets the fault where it lies, if it gets that far.
+    InvalidateRecordBitmap();
+    restrictedRun_ = std::numeric_limits<Int64>::min();
+  }
+}
+
 Byte TABSLocalCursor::GetRecord(Byte mode) {
+  if (mode == gmNext && TakeNextAhead()) return grOk;
+  if ((mode == gmNext || mode == gmPrior) && IsRestricted())
+    NoteRestrictedStep();
+  else
+    restrictedRun_ = 0;
   TableData->Lock();
   Byte result;
   try {
@@ -443,6 +527,10 @@ Byte TABSLocalCursor::GetRecord(Byte mode) {
   }
   TableData->Unlock();
   if (result == grOk) WriteRecordIdToBuffer();
+  if (mode == gmNext && result == grOk)
+    NoteNextStep();
+  else
+    nextRun_ = 0;
   return result;
 }
 
@@ -504,11 +592,13 @@ Integer TABSLocalCursor::CompareBookmarks(const TABSRecordID& a, const TABSRecor
 void TABSLocalCursor::First() {
   Bof = true;
   Eof = false;
+  restrictedRun_ = 0;
 }
 
 void TABSLocalCursor::Last() {
   Bof = false;
   Eof = true;
+  restrictedRun_ = 0;
 }
 
 void TABSLocalCursor::EditRecord() { LastResult = lrOk; }

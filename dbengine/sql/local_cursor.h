@@ -4,6 +4,8 @@
 // out record writes with their constraint checks, reporting outcomes through LastResult.
 #pragma once
 
+#include <vector>
+
 #include "dbengine/storage/cursor.h"
 #include "dbengine/storage/table_data.h"
 
@@ -84,6 +86,9 @@ class TABSLocalCursor : public TABSCursor {
   // Makes a record read ahead the current one, as GetRecord(gmNext) reaching it would.
   void TakeRecord(const TABSRecordID& id, const Byte* record);
 
+  // GetRecord(gmNext) steps of a walk through the table in its own order may read the next
+  // records in batches; false reads every record when it is reached.
+  bool ReadsAhead = true;
   TABSTableData* TableData = nullptr;        // attached back end; not owned
   TABSDatabaseData* DatabaseData = nullptr;  // the session's database
 
@@ -102,4 +107,28 @@ class TABSLocalCursor : public TABSCursor {
   // The table's Locate; the found record's id goes into CurrentRecord too.
   bool LocateBy(TABSExpression& expression);
   TABSLocalBLOBStream* StreamAt(Integer i) const;
+  // GetRecord(gmNext) from the records read ahead: true when the next record was there and
+  // became the current one; false (the batch dropped) when it must be read as usual.
+  bool TakeNextAhead();
+  // After a record read by GetRecord(gmNext) as usual: counts the run of such steps and
+  // reads the next records ahead once the run shows a walk through the table.
+  void NoteNextStep();
+  // Before a step of a restricted cursor: counts the run of such steps and fills the
+  // record bitmap once the run is long enough.
+  void NoteRestrictedStep();
+
+  // A walk through the table in its own order (GetRecord(gmNext) again and again, nothing
+  // changed between) reads records in batches under one lock instead of one by one. The
+  // batch holds while the cursor stands on the record it last gave, in the same table and
+  // order, and the table is unchanged.
+  std::vector<Byte> ahead_;               // records read ahead, RecordSize bytes each
+  std::vector<TABSRecordID> aheadIds_;    // their ids
+  Integer aheadNext_ = 0;                 // the next record of the batch to give
+  Integer aheadCount_ = 0;                // records in the batch
+  Integer aheadStamp_ = 0;                // the record manager's change counter at the read
+  Int64 aheadRecords_ = 0;                // and its record count
+  const void* aheadManager_ = nullptr;    // the record manager read
+  TABSRecordID aheadAt_;                  // the record the cursor stands on when the batch holds
+  Integer nextRun_ = 0;                   // GetRecord(gmNext) steps in a row, table unchanged
+  Int64 restrictedRun_ = 0;               // steps of a restricted cursor in a row without a bitmap
 };

@@ -277,7 +277,40 @@ void TABSAO::WriteRow(TABSLocalCursor& cursor) {
   }
 }
 
+namespace {
+
+// Copies field from of source's current record into field to of the cursor's as reading the
+// value and storing it would, when both are the same type of fixed size (not text, BLOB or
+// memo): the bytes and the null bit. False for other fields.
+bool CopyFixedField(const TABSCursor& source, Integer from, TABSLocalCursor& cursor, Integer to) {
+  if (from < 0 || from >= source.TableFieldDefs.Count() || to < 0 || to >= cursor.TableFieldDefs.Count() ||
+      source.CurrentRecord == nullptr)
+    return false;
+  const TABSFieldDef* f = source.TableFieldDefs.GetFieldDef(from);
+  const TABSFieldDef* g = cursor.TableFieldDefs.GetFieldDef(to);
+  if (f->BaseType != g->BaseType || f->MemorySize != g->MemorySize || IsStringDataType(f->BaseType) ||
+      IsBlobDataType(f->BaseType) || f->BaseType == btBytes || f->BaseType == btVarBytes)
+    return false;
+  if (GetBufferBit(from, source.CurrentRecord)) {
+    SetBufferBit(true, to, cursor.CurrentRecord);
+    return true;
+  }
+  std::memcpy(cursor.CurrentRecord + g->MemoryOffset, source.CurrentRecord + f->MemoryOffset,
+              static_cast<std::size_t>(g->MemorySize));
+  SetBufferBit(false, to, cursor.CurrentRecord);
+  return true;
+}
+
+}  // namespace
+
 void TABSAO::WriteColumn(Integer i, TABSLocalCursor& cursor, Integer field, TABSVariant& value) {
+  {
+    TABSCursor* source = nullptr;
+    Integer from = -1;
+    if (!IsBlobDataType(Columns[static_cast<std::size_t>(i)].BaseType) && ColumnSource(i, source, from) &&
+        CopyFixedField(*source, from, cursor, field))
+      return;
+  }
   if (IsBlobDataType(Columns[static_cast<std::size_t>(i)].BaseType)) {
     TABSCursor* source = nullptr;
     Integer from = -1;
@@ -368,9 +401,13 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     std::memcpy(cursor.CurrentRecord, record, static_cast<std::size_t>(cursor.TableFieldDefs.GetRecordSize()));
     PostCursorRecord(cursor, true);
   };
-  std::vector<char> blobColumns(written.size());
-  for (std::size_t k = 0; k < written.size(); ++k)
-    blobColumns[k] = IsBlobDataType(Columns[static_cast<std::size_t>(written[k])].BaseType);
+  // BLOB columns are copied from their source record, and so are numbers and other values
+  // of fixed size where the source field has the result's layout (WriteColumn).
+  std::vector<char> copiedColumns(written.size());
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    const TABSBaseDataType type = Columns[static_cast<std::size_t>(written[k])].BaseType;
+    copiedColumns[k] = IsBlobDataType(type) || !IsStringDataType(type);
+  }
   std::unordered_set<std::string> seen;
   Int64 row = 0, written_rows = 0;
   TABSVariant value;
@@ -381,7 +418,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     if (Condition && !Condition->IsEmpty() && !Condition->EvaluateBoolean()) return true;
     cursor.InitRecordBuffer(cursor.CurrentRecord, false);
     for (std::size_t k = 0; k < written.size(); ++k) {
-      if (blobColumns[k]) {
+      if (copiedColumns[k]) {
         WriteColumn(written[k], cursor, static_cast<Integer>(k), value);
         continue;
       }

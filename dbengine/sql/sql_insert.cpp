@@ -180,8 +180,9 @@ void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnl
             CopyRecordField(source, source.FieldDefs.GetFieldDef(i)->FieldNo, *target, to[k], value);
             continue;
           }
+          // value is this loop's own: stored as it stands, without a copy of its own.
           source.GetFieldValue(value, i, false);
-          AssignValueToField(&value, *target, to[k]);
+          StoreFieldValue(*target, to[k], value);
         }
       });
       ++RowsAffected;

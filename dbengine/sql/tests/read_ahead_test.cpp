@@ -1,5 +1,6 @@
-// A table operand reads the rows of an unrestricted cursor ahead, many at a time; what it
-// walks through must be what stepping the cursor row by row gives, also when the table
+// A table operand, and a cursor stepped again and again, read the rows of an unrestricted
+// cursor ahead, many at a time; what they walk through must be what reading the cursor row
+// by row gives, also when the table
 // changes in the middle of the walk (rows deleted and updated ahead of it, the current row
 // deleted, rows added), in memory and in a database file whose record pages hold a few rows.
 #include <gtest/gtest.h>
@@ -25,30 +26,39 @@ std::string RowOf(TABSCursor& cursor) {
   return row + "|" + (v.IsNull() ? "null" : v.GetAsString());
 }
 
-// Walks table T of the session with a table operand and with a plain cursor side by side,
-// running the statements of changes (by position in the walk) on the way; the two walks
-// must agree row for row.
+// Walks table T of the session with a table operand, with a cursor stepping on its own
+// (reading ahead) and with a cursor reading one record at a time side by side, running the
+// statements of changes (by position in the walk) on the way; the walks must agree row for
+// row.
 void ExpectWalksAgree(TABSBaseSession& session, TABSSQLProcessor& processor,
                       const std::vector<std::pair<int, std::string>>& changes) {
   TABSAOTable op("T", "", OpenTableCursor(session, "T", false));
+  auto stepping = OpenTableCursor(session, "T", false);
   auto plain = OpenTableCursor(session, "T", false);
-  std::vector<std::string> walked, stepped;
+  plain->ReadsAhead = false;
+  std::vector<std::string> walked, steppedAhead, stepped;
   op.First();
+  stepping->First();
   plain->First();
+  bool moreAhead = stepping->GetRecord(gmNext) == grOk;
   bool more = plain->GetRecord(gmNext) == grOk;
   std::size_t next = 0;
-  for (int at = 0; !op.Eof() || more; ++at) {
+  for (int at = 0; !op.Eof() || more || moreAhead; ++at) {
     ASSERT_EQ(!op.Eof(), more) << "at row " << at;
+    ASSERT_EQ(moreAhead, more) << "at row " << at;
     walked.push_back(RowOf(*op.RowCursor()));
+    steppedAhead.push_back(RowOf(*stepping));
     stepped.push_back(RowOf(*plain));
     for (; next < changes.size() && changes[next].first == at; ++next) {
       processor.SetSQLText(changes[next].second.c_str());
       processor.Execute();
     }
     op.Next();
+    moreAhead = stepping->GetRecord(gmNext) == grOk;
     more = plain->GetRecord(gmNext) == grOk;
   }
   EXPECT_EQ(walked, stepped);
+  EXPECT_EQ(steppedAhead, stepped);
   EXPECT_GT(walked.size(), 1000u);
 }
 
@@ -69,6 +79,91 @@ const std::vector<std::pair<int, std::string>> kChanges = {
     {550, "DELETE FROM T WHERE ID >= 560 AND ID < 640"},        // whole pages ahead
     {900, "INSERT INTO T VALUES (5001, 'added')"},
 };
+
+// Walks table T through a cursor filtered by "S IS NOT NULL AND ID <> 50" (forwards, or
+// backwards from the end) beside an unfiltered cursor reading one record at a time whose
+// rows the test filters itself, running the statements of changes on the way: a long walk
+// reads its later rows from the filter's bitmap, and must find the rows the filter passes
+// at that moment.
+void ExpectFilteredWalkAgrees(TABSBaseSession& session, TABSSQLProcessor& processor,
+                              const std::vector<std::pair<int, std::string>>& changes, bool forward) {
+  auto filtered = OpenTableCursor(session, "T", false);
+  auto plain = OpenTableCursor(session, "T", false);
+  plain->ReadsAhead = false;
+  filtered->SetFilter("S IS NOT NULL AND ID <> 50", false, false);
+  const Byte mode = forward ? gmNext : gmPrior;
+  auto passes = [](const std::string& row) { return row.substr(row.find('|')) != "|null" && row != "50|s50"; };
+  auto plainStep = [&] {
+    while (plain->GetRecord(mode) == grOk)
+      if (passes(RowOf(*plain))) return true;
+    return false;
+  };
+  if (forward) {
+    filtered->First();
+    plain->First();
+  } else {
+    filtered->Last();
+    plain->Last();
+  }
+  std::vector<std::string> walked, stepped;
+  bool more = filtered->GetRecord(mode) == grOk, expected = plainStep();
+  std::size_t next = 0;
+  for (int at = 0; more || expected; ++at) {
+    ASSERT_EQ(more, expected) << "at row " << at;
+    walked.push_back(RowOf(*filtered));
+    stepped.push_back(RowOf(*plain));
+    for (; next < changes.size() && changes[next].first == at; ++next) {
+      processor.SetSQLText(changes[next].second.c_str());
+      processor.Execute();
+    }
+    more = filtered->GetRecord(mode) == grOk;
+    expected = plainStep();
+  }
+  EXPECT_EQ(walked, stepped);
+  EXPECT_GT(walked.size(), 1000u);
+  // Unchanged, the walk ends on the bitmap it filled.
+  if (changes.empty()) EXPECT_TRUE(filtered->RecordBitmap->Valid);
+}
+
+const std::vector<std::pair<int, std::string>> kFilteredChanges = {
+    {5, "UPDATE T SET S = NULL WHERE ID = 20 OR ID = 1390 OR ID = 900"},  // ahead: no longer passes
+    {60, "UPDATE T SET S = 'back' WHERE ID = 103 OR ID = 1300"},          // ahead: passes now
+    {400, "DELETE FROM T WHERE ID >= 420 AND ID < 460"},
+    {400, "DELETE FROM T WHERE ID >= 940 AND ID < 980"},
+    {700, "INSERT INTO T VALUES (5000, 'added')"},
+};
+
+TEST(ReadAhead, FilteredWalksFindWhatTheFilterPasses) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run(FillText(1400).c_str()), "-");
+  for (bool forward : {true, false}) {
+    ExpectFilteredWalkAgrees(db.session, *db.processor, {}, forward);
+    ExpectFilteredWalkAgrees(db.session, *db.processor, kFilteredChanges, forward);
+    ASSERT_EQ(db.Run(("DELETE FROM T; " + FillText(1400).substr(FillText(1400).find(';') + 1)).c_str()), "-");
+  }
+}
+
+// A filter that fails on a record far ahead fails a walk only when the walk reaches it,
+// although a long walk reads its later rows from a bitmap filled in one pass.
+TEST(ReadAhead, FilteredWalksMeetAFaultWhereItLies) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run(FillText(1400).c_str()), "-");
+  auto cursor = OpenTableCursor(db.session, "T", false);
+  cursor->SetFilter("ID < 1300 OR 10 / (ID - 1300) > 0", false, false);
+  cursor->First();
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(cursor->GetRecord(gmNext), grOk);
+    EXPECT_EQ(RowOf(*cursor).substr(0, RowOf(*cursor).find('|')), std::to_string(i));
+  }
+  int reached = 199;
+  try {
+    while (cursor->GetRecord(gmNext) == grOk) reached = std::stoi(RowOf(*cursor));
+    ADD_FAILURE() << "the walk ended without the fault";
+  } catch (const EABSException& e) {
+    EXPECT_EQ(e.NativeError, 30128);
+  }
+  EXPECT_EQ(reached, 1299);
+}
 
 TEST(ReadAhead, WalksAsSteppingInMemory) {
   TSQLDatabase db;
