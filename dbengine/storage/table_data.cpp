@@ -345,7 +345,15 @@ Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
     // A walk from an end makes one complete pass, and then steps on the bits rather than
     // searching at every step. (A bitmap gone stale in the middle of a walk is not rebuilt
     // at each step: when others change the table between steps, searching costs less.)
-    if (fromEnd) RefreshRecordBitmap(cursor);
+    if (fromEnd) {
+      // A filter that fails on some record must fail the walk only where the walk reaches
+      // that record: without the bitmap, the walk searches step by step.
+      try {
+        RefreshRecordBitmap(cursor);
+      } catch (...) {
+        cursor->RecordBitmap->Invalidate();
+      }
+    }
     bool found;
     found = FindRecord(cursor, nullptr, false, true, record.get(), id, forward, fromEnd);
     if (!found) return forward ? grEof : grBof;

@@ -122,7 +122,9 @@ void ExpectFilteredWalkAgrees(TABSBaseSession& session, TABSSQLProcessor& proces
   EXPECT_EQ(walked, stepped);
   EXPECT_GT(walked.size(), 1000u);
   // Unchanged, the walk ends on the bitmap it filled.
-  if (changes.empty()) EXPECT_TRUE(filtered->RecordBitmap->Valid);
+  if (changes.empty()) {
+    EXPECT_TRUE(filtered->RecordBitmap->Valid);
+  }
 }
 
 const std::vector<std::pair<int, std::string>> kFilteredChanges = {
