@@ -188,6 +188,8 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   AnsiString GetEditorMask();
   bool AcceptsChar(char c);
   AnsiString FilterText(const AnsiString& text);
+  // The same into out, whose storage is reused.
+  void FilterText(const AnsiString& text, AnsiString& out);
   TCheckBoxState GetCheckboxState();
   void SetCheckboxState(TCheckBoxState value);
   Integer GetImageIndex();

@@ -75,7 +75,9 @@ AnsiString FormatFieldText(TField* field, const AnsiString& format) {
 
 AnsiString TColumnEh::GetDisplayText() {
   TField* field = GetField();
-  if (field == nullptr || GetValueKind() == cvkImageList) return AnsiString();
+  if (field == nullptr) return AnsiString();
+  const TColumnValueKindEh kind = GetValueKind();
+  if (kind == cvkImageList) return AnsiString();
   if (HasKeyList()) {
     TStrings* picks = GetPickList();
     const Integer i = ExactIndexOf(keyList_.get(), EditTextOf(field));
@@ -85,7 +87,7 @@ AnsiString TColumnEh::GetDisplayText() {
   }
   TCustomDBGridEh* grid = OwnerGrid();
   if (grid != nullptr && grid->GetDrawMemoText() && IsMemoType(field->GetDataType())) return field->GetAsString();
-  if (GetValueKind() == cvkLookup && specRow_->GetVisible() && field->GetDataSet() != nullptr) {
+  if (kind == cvkLookup && specRow_->GetVisible() && field->GetDataSet() != nullptr) {
     const Variant keys = field->GetDataSet()->GetFieldValues(field->KeyFields);
     if (VariantsEqual(keys, specRow_->GetValue()) || (specRow_->GetShowIfNotInKeyList() && !LookupValueAssigned()))
       return specRow_->CellAt(0);
@@ -149,9 +151,26 @@ bool TColumnEh::AcceptsChar(char c) {
 
 AnsiString TColumnEh::FilterText(const AnsiString& text) {
   AnsiString result;
-  for (char c : text)
-    if (AcceptsChar(c)) result += c;
+  FilterText(text, result);
   return result;
+}
+
+void TColumnEh::FilterText(const AnsiString& text, AnsiString& out) {
+  // AcceptsChar for every character, its questions asked once: an import filters every
+  // cell it writes.
+  TField* field = GetField();
+  if (field == nullptr || HasKeyList()) {
+    if (field != nullptr || OnUpdateData)
+      out.assign(text);
+    else
+      out.clear();
+    return;
+  }
+  size_t kept = 0;
+  while (kept < text.size() && field->IsValidChar(text[kept])) ++kept;
+  out.assign(text, 0, kept);
+  for (size_t i = kept + 1; i < text.size(); ++i)
+    if (field->IsValidChar(text[i])) out += text[i];
 }
 
 bool KeyListEntryMatches(const AnsiString& entry, const AnsiString& value) {

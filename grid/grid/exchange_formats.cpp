@@ -114,6 +114,15 @@ TextScanner::TextScanner(const char* data, size_t size, int charSize)
     : data_(data), size_(size), charSize_(charSize == 2 ? 2 : 1) {}
 
 bool TextScanner::Validate() const {
+  if (charSize_ == 1) {
+    // Only CRs and the first zero matter: looked for a block at a time.
+    const char* end = data_ + size_;
+    const char* zero = static_cast<const char*>(std::memchr(data_, 0, size_));
+    if (zero != nullptr) end = zero;
+    for (const char* cr = data_; (cr = static_cast<const char*>(std::memchr(cr, '\r', end - cr))) != nullptr; ++cr)
+      if (cr + 1 >= end || cr[1] != '\n') return false;
+    return true;
+  }
   auto at = [&](size_t i) -> char16_t {
     return charSize_ == 1 ? static_cast<unsigned char>(data_[i])
                           : static_cast<char16_t>(static_cast<unsigned char>(data_[i]) |
@@ -168,24 +177,65 @@ void TextScanner::Begin() {
   Step();
 }
 
-void TextScanner::ReadField(std::u16string& text) {
+template <class Text>
+void TextScanner::ReadField(Text& text) {
   text.clear();
-  if (state_ == kChar && lastChar_ != 0) text += lastChar_;
-  while (Step() == kChar)
-    if (lastChar_ != 0) text += lastChar_;
+  if (state_ == kChar && lastChar_ != 0) text += static_cast<typename Text::value_type>(lastChar_);
+  for (;;) {
+    // After a character, the plain characters up to the next tab, CR or zero are steps
+    // that each return kChar: they are taken as one run.
+    if (state_ == kChar) {
+      const size_t from = pos_;
+      if (charSize_ == 1) {
+        size_t end = from;
+        while (end < size_ && data_[end] != '\t' && data_[end] != '\r' && data_[end] != '\0') ++end;
+        if (end > from) {
+          const size_t at = text.size();
+          text.resize(at + (end - from));
+          for (size_t k = from; k < end; ++k)
+            text[at + (k - from)] = static_cast<typename Text::value_type>(static_cast<unsigned char>(data_[k]));
+          lastChar_ = static_cast<unsigned char>(data_[end - 1]);
+          pos_ = end;
+        }
+      } else {
+        size_t end = from;
+        auto unit = [&](size_t at) {
+          return static_cast<char16_t>(static_cast<unsigned char>(data_[at]) |
+                                       (static_cast<unsigned char>(data_[at + 1]) << 8));
+        };
+        for (; end + 2 <= size_; end += 2) {
+          const char16_t c = unit(end);
+          if (c == 9 || c == 13 || c == 0) break;
+          text += static_cast<typename Text::value_type>(c);
+          lastChar_ = c;
+        }
+        pos_ = end;
+      }
+    }
+    if (Step() != kChar) break;
+    if (lastChar_ != 0) text += static_cast<typename Text::value_type>(lastChar_);
+  }
 }
 
-bool TextScanner::ReadRecord(std::vector<std::u16string>& fields) {
-  fields.clear();
-  if (state_ == kEnd) return false;
-  if (state_ == kChar) {
-    fields.emplace_back();
-    ReadField(fields.back());
+template <class Text>
+bool TextScanner::ReadFields(std::vector<Text>& fields) {
+  // The texts of the previous record are written over, keeping their storage.
+  size_t count = 0;
+  auto next = [&]() -> Text& {
+    if (count == fields.size()) fields.emplace_back();
+    return fields[count++];
+  };
+  if (state_ == kEnd) {
+    fields.clear();
+    return false;
   }
-  while (state_ != kLineBreak && state_ != kEnd) {
-    fields.emplace_back();
-    ReadField(fields.back());
-  }
+  if (state_ == kChar) ReadField(next());
+  while (state_ != kLineBreak && state_ != kEnd) ReadField(next());
+  fields.resize(count);
   Step();
   return true;
 }
+
+bool TextScanner::ReadRecord(std::vector<std::u16string>& fields) { return ReadFields(fields); }
+
+bool TextScanner::ReadRecord(std::vector<AnsiString>& fields) { return ReadFields(fields); }

@@ -16,6 +16,7 @@ namespace {
 // The grid's queue is looked at no more often than this: peeking also takes in the
 // backend's pending events, which would cost more than the records in between.
 constexpr Cardinal kEscapePeekInterval = 20;  // milliseconds
+constexpr Cardinal kCellsPerClockRead = 64;
 
 // The position of the search's start column among the visible columns; -1 for none.
 Integer SearchStartPosition(TCustomDBGridEh* grid, const AnsiString& fieldName) {
@@ -93,22 +94,28 @@ bool LocateTextInGrid(TCustomDBGridEh* grid, const AnsiString& fieldName, const 
       step();
     }
     Cardinal lastPeek = GetTickCount() - kEscapePeekInterval;
+    // Cells examined since the clock was last read; the first cell reads it.
+    Cardinal sinceClock = kCellsPerClockRead - 1;
+    AnsiString cell;          // one text for every cell: upper-casing reuses its bytes
     while (!atEnd) {
       TColumnEh* column = visible.ColumnAt(p);
-      AnsiString cell;
       if (options & ftoDisplayText) {
         cell = column->GetDisplayText();
       } else if (TField* field = column->GetField()) {
         cell = field->GetAsString();
+      } else {
+        cell.clear();
       }
       // Only the start of a cell can match from its start: the rest is not upper-cased.
       if (matchKind == ftmFieldStart && cell.size() > sought.size()) cell.resize(sought.size());
-      if (caseInsensitive) cell = AnsiUpperCase(cell);
+      if (caseInsensitive) AnsiUpperCaseInPlace(cell);
       if (CellMatches(cell, sought, matchKind)) {
         found = column;
         break;
       }
-      if (options & ftoStopOnEscape) {
+      // The clock is read every few cells only: a cell costs far less than a clock read.
+      if ((options & ftoStopOnEscape) && ++sinceClock >= kCellsPerClockRead) {
+        sinceClock = 0;
         const Cardinal now = GetTickCount();
         if (now - lastPeek >= kEscapePeekInterval) {
           lastPeek = now;

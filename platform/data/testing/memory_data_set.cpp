@@ -208,6 +208,8 @@ void TMemoryDataSet::LoadRecord(const Record& record, TRecordBuffer buffer) {
 
 void TMemoryDataSet::StoreRecord(Record& record, TRecordBuffer buffer) {
   record.Data.assign(buffer, buffer + recordSize_);
+  // A record gets its BLOB slots with its first BLOB: most records have none to keep.
+  if (pendingBlobs_.empty()) return;
   record.Blobs.resize(offsets_.size());
   for (auto& [index, bytes] : pendingBlobs_) record.Blobs[static_cast<size_t>(index)] = bytes;
 }
