@@ -66,33 +66,60 @@ TColumnValueKindEh TColumnEh::GetValueKind() {
 }
 
 AnsiString FormatFieldText(TField* field, const AnsiString& format) {
-  if (format.empty()) return field->GetDisplayText();
-  if (field->IsNull()) return AnsiString();
-  if (dynamic_cast<TNumericField*>(field) != nullptr) return FormatFloat(format, field->GetAsFloat());
-  if (dynamic_cast<TDateTimeField*>(field) != nullptr) return FormatDateTime(format, field->GetAsDateTime());
-  return AnsiString();
+  AnsiString text;
+  FormatFieldText(field, format, text);
+  return text;
+}
+
+void FormatFieldText(TField* field, const AnsiString& format, AnsiString& text) {
+  if (format.empty()) return field->GetDisplayText(text);
+  if (field->IsNull())
+    text.clear();
+  else if (dynamic_cast<TNumericField*>(field) != nullptr)
+    text = FormatFloat(format, field->GetAsFloat());
+  else if (dynamic_cast<TDateTimeField*>(field) != nullptr)
+    text = FormatDateTime(format, field->GetAsDateTime());
+  else
+    text.clear();
 }
 
 AnsiString TColumnEh::GetDisplayText() {
+  AnsiString text;
+  GetDisplayText(text);
+  return text;
+}
+
+void TColumnEh::GetDisplayText(AnsiString& text) {
   TField* field = GetField();
-  if (field == nullptr) return AnsiString();
-  const TColumnValueKindEh kind = GetValueKind();
-  if (kind == cvkImageList) return AnsiString();
+  const TColumnValueKindEh kind = field != nullptr ? GetValueKind() : cvkCommon;
+  if (field == nullptr || kind == cvkImageList) {
+    text.clear();
+    return;
+  }
   if (HasKeyList()) {
     TStrings* picks = GetPickList();
     const Integer i = ExactIndexOf(keyList_.get(), EditTextOf(field));
-    if (i >= 0 && i < picks->Count()) return picks->Strings(i);
-    if (notInKeyListIndex_ >= 0 && notInKeyListIndex_ < picks->Count()) return picks->Strings(notInKeyListIndex_);
-    return AnsiString();
+    if (i >= 0 && i < picks->Count())
+      text = picks->Strings(i);
+    else if (notInKeyListIndex_ >= 0 && notInKeyListIndex_ < picks->Count())
+      text = picks->Strings(notInKeyListIndex_);
+    else
+      text.clear();
+    return;
   }
   TCustomDBGridEh* grid = OwnerGrid();
-  if (grid != nullptr && grid->GetDrawMemoText() && IsMemoType(field->GetDataType())) return field->GetAsString();
+  if (grid != nullptr && grid->GetDrawMemoText() && IsMemoType(field->GetDataType())) {
+    text = field->GetAsString();
+    return;
+  }
   if (kind == cvkLookup && specRow_->GetVisible() && field->GetDataSet() != nullptr) {
     const Variant keys = field->GetDataSet()->GetFieldValues(field->KeyFields);
-    if (VariantsEqual(keys, specRow_->GetValue()) || (specRow_->GetShowIfNotInKeyList() && !LookupValueAssigned()))
-      return specRow_->CellAt(0);
+    if (VariantsEqual(keys, specRow_->GetValue()) || (specRow_->GetShowIfNotInKeyList() && !LookupValueAssigned())) {
+      text = specRow_->CellAt(0);
+      return;
+    }
   }
-  return FormatFieldText(field, displayFormat_);
+  FormatFieldText(field, displayFormat_, text);
 }
 
 AnsiString TColumnEh::GetEditorText() {
@@ -164,6 +191,11 @@ void TColumnEh::FilterText(const AnsiString& text, AnsiString& out) {
       out.assign(text);
     else
       out.clear();
+    return;
+  }
+  // A text field takes every character: nothing to look at.
+  if (field->ValidChars.all()) {
+    out.assign(text);
     return;
   }
   size_t kept = 0;

@@ -197,7 +197,7 @@ void TDBGridEhExport::PutDataRow(TColumnsEhList& columns) {
     CellParams.State = 0;
     if (!hooked && !UsesCellLooks()) {
       // Nothing can change the text, and the format reads nothing else.
-      CellParams.Text = column->GetDisplayText();
+      column->GetDisplayText(CellParams.Text);
       PutDataCell(column, CellParams);
       continue;
     }

@@ -188,12 +188,17 @@ void TextScanner::ReadField(Text& text) {
       const size_t from = pos_;
       if (charSize_ == 1) {
         size_t end = from;
-        while (end < size_ && data_[end] != '\t' && data_[end] != '\r' && data_[end] != '\0') ++end;
+        // Tab (9), CR (13) and zero are the only bytes below 14 that stop a run.
+        for (; end < size_; ++end) {
+          const auto c = static_cast<unsigned char>(data_[end]);
+          if (c < 14 && (c == 9 || c == 13 || c == 0)) break;
+        }
         if (end > from) {
-          const size_t at = text.size();
-          text.resize(at + (end - from));
-          for (size_t k = from; k < end; ++k)
-            text[at + (k - from)] = static_cast<typename Text::value_type>(static_cast<unsigned char>(data_[k]));
+          if constexpr (sizeof(typename Text::value_type) == 1) {
+            text.append(data_ + from, end - from);
+          } else {
+            for (size_t k = from; k < end; ++k) text += static_cast<unsigned char>(data_[k]);
+          }
           lastChar_ = static_cast<unsigned char>(data_[end - 1]);
           pos_ = end;
         }

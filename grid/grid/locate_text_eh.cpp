@@ -100,7 +100,7 @@ bool LocateTextInGrid(TCustomDBGridEh* grid, const AnsiString& fieldName, const 
     while (!atEnd) {
       TColumnEh* column = visible.ColumnAt(p);
       if (options & ftoDisplayText) {
-        cell = column->GetDisplayText();
+        column->GetDisplayText(cell);
       } else if (TField* field = column->GetField()) {
         cell = field->GetAsString();
       } else {

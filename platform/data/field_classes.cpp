@@ -1,5 +1,7 @@
 #include "platform/data/field_classes.h"
 
+#include <typeinfo>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -99,6 +101,21 @@ AnsiString TStringField::ReadAsString() const {
   AnsiString text(buffer, strnlen(buffer, size));
   if (FixedChar) text = TrimRight(text);
   return text;
+}
+
+void TStringField::GetText(AnsiString& text, bool displayText) const {
+  // A plain text field's bytes go straight into text, whose storage a reader of many
+  // values reuses; kinds that read their text otherwise take the general way.
+  if (typeid(*this) != typeid(TStringField)) return TField::GetText(text, displayText);
+  const auto size = static_cast<size_t>(GetDataSize());
+  text.resize(size);
+  if (!GetData(text.data())) {
+    text.clear();
+    return;
+  }
+  text.resize(strnlen(text.data(), size));
+  if (FixedChar) text = TrimRight(text);
+  if (displayText && !GetEditMask().empty()) text = FormatMaskText(GetEditMask(), text);
 }
 
 void TStringField::WriteAsString(const AnsiString& value) {

@@ -238,6 +238,22 @@ AnsiString GeneralText(const TFloatRec& r, Integer precision, Integer expDigits)
     s += ExponentDigits(r.Exponent - 1, expDigits);
     return s;
   }
+  // Plain notation, the usual case, is laid out in one buffer.
+  char buffer[64];
+  if (std::max<Integer>(r.Exponent, 1) + std::max<Integer>(count - r.Exponent, 0) + 8 <= static_cast<Integer>(sizeof buffer)) {
+    char* p = buffer;
+    if (r.Negative) *p++ = '-';
+    if (r.Exponent > 0) {
+      for (Integer k = 0; k < r.Exponent; ++k) *p++ = DigitAt(r, k);
+    } else {
+      *p++ = '0';
+    }
+    if (count > r.Exponent) {
+      *p++ = DecimalSeparator;
+      for (Integer k = r.Exponent; k < count; ++k) *p++ = DigitAt(r, k);
+    }
+    return AnsiString(buffer, static_cast<size_t>(p - buffer));
+  }
   s += r.Exponent > 0 ? IntegerDigits(r) : AnsiString("0");
   if (count > r.Exponent) {
     s.push_back(DecimalSeparator);
