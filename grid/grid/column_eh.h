@@ -192,6 +192,8 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   AnsiString FilterText(const AnsiString& text);
   // The same into out, whose storage is reused.
   void FilterText(const AnsiString& text, AnsiString& out);
+  // FilterText would give text back unchanged.
+  bool AcceptsText(const AnsiString& text);
   TCheckBoxState GetCheckboxState();
   void SetCheckboxState(TCheckBoxState value);
   Integer GetImageIndex();

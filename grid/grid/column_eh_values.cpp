@@ -182,6 +182,15 @@ AnsiString TColumnEh::FilterText(const AnsiString& text) {
   return result;
 }
 
+bool TColumnEh::AcceptsText(const AnsiString& text) {
+  TField* field = GetField();
+  if (field == nullptr) return OnUpdateData || text.empty();
+  if (HasKeyList() || field->ValidChars.all()) return true;
+  for (char c : text)
+    if (!field->IsValidChar(c)) return false;
+  return true;
+}
+
 void TColumnEh::FilterText(const AnsiString& text, AnsiString& out) {
   // AcceptsChar for every character, its questions asked once: an import filters every
   // cell it writes.

@@ -19,6 +19,7 @@
 #include "platform/rtl/filehandle.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
+#include "platform/rtl/small_copy.h"
 #include "platform/ui/controls/dialogs.h"
 #include "platform/ui/window/clipboard.h"
 
@@ -84,7 +85,7 @@ class BufferedWriter : public TStream {
     const auto n = static_cast<size_t>(count);
     if (used_ + n > kBlock) Flush();
     if (n >= kBlock) return target_.Write(buffer, count);
-    std::memcpy(buffer_.get() + used_, buffer, n);
+    SmallCopy(buffer_.get() + used_, buffer, n);
     used_ += n;
     return count;
   }

@@ -6,6 +6,7 @@
 // separated by CsvSeparator, every cell in double quotation marks with inner ones doubled.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
@@ -228,7 +229,7 @@ void TDBGridEhImportAsText::ReadCell(TColumnEh* column) {
   if (field == nullptr) return;
   const bool lookup = field->GetFieldKind() == fkLookup;
   if (lookup && field->KeyFields.empty()) return;
-  AssignGuarded(field, IgnoreAllErrors, [&] {
+  const auto assign = [&] {
     if (lookup) {
       TDataSet* lookupSet = field->GetLookupDataSet();
       if (lookupSet == nullptr) return;
@@ -248,10 +249,16 @@ void TDBGridEhImportAsText::ReadCell(TColumnEh* column) {
       else
         field->SetAsString(column->GetKeyList()->Strings(found));
     } else if (CharSize() == 1) {
-      column->FilterText(FieldBytes, filtered_);
-      field->SetAsString(filtered_);
+      if (column->AcceptsText(FieldBytes)) {
+        field->SetAsString(FieldBytes);
+      } else {
+        column->FilterText(FieldBytes, filtered_);
+        field->SetAsString(filtered_);
+      }
     } else {
       field->SetAsString(column->FilterText(FieldAnsiText()));
     }
-  });
+  };
+  // Passed by reference: the guard's function then holds no copy of its own to allocate.
+  AssignGuarded(field, IgnoreAllErrors, std::cref(assign));
 }

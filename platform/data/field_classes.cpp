@@ -18,6 +18,7 @@
 #include "platform/rtl/guid.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
+#include "platform/rtl/small_copy.h"
 #include "platform/rtl/strings.h"
 
 namespace {
@@ -98,7 +99,7 @@ AnsiString TStringField::ReadAsString() const {
     buffer = large.data();
   }
   if (!GetData(buffer)) return AnsiString();
-  AnsiString text(buffer, strnlen(buffer, size));
+  AnsiString text(buffer, SmallTextLength(buffer, size));
   if (FixedChar) text = TrimRight(text);
   return text;
 }
@@ -113,7 +114,7 @@ void TStringField::GetText(AnsiString& text, bool displayText) const {
     text.clear();
     return;
   }
-  text.resize(strnlen(text.data(), size));
+  text.resize(SmallTextLength(text.data(), size));
   if (FixedChar) text = TrimRight(text);
   if (displayText && !GetEditMask().empty()) text = FormatMaskText(GetEditMask(), text);
 }
@@ -130,8 +131,8 @@ void TStringField::WriteAsString(const AnsiString& value) {
     large.resize(size + 1);
     bytes = large.data();
   }
-  std::memcpy(bytes, value.data(), kept);
-  std::memset(bytes + kept, 0, size + 1 - kept);
+  SmallCopy(bytes, value.data(), kept);
+  SmallZero(bytes + kept, size + 1 - kept);
   SetData(bytes);
 }
 
