@@ -115,12 +115,13 @@ TextScanner::TextScanner(const char* data, size_t size, int charSize)
 
 bool TextScanner::Validate() const {
   if (charSize_ == 1) {
-    // Only CRs and the first zero matter: looked for a block at a time.
-    const char* end = data_ + size_;
-    const char* zero = static_cast<const char*>(std::memchr(data_, 0, size_));
-    if (zero != nullptr) end = zero;
-    for (const char* cr = data_; (cr = static_cast<const char*>(std::memchr(cr, '\r', end - cr))) != nullptr; ++cr)
-      if (cr + 1 >= end || cr[1] != '\n') return false;
+    // Only CRs and the first zero matter, both below 14: one plain pass.
+    for (size_t i = 0; i < size_; ++i) {
+      const auto c = static_cast<unsigned char>(data_[i]);
+      if (c >= 14) continue;
+      if (c == 0) return true;
+      if (c == 13 && (i + 1 >= size_ || data_[i + 1] != '\n')) return false;
+    }
     return true;
   }
   auto at = [&](size_t i) -> char16_t {
@@ -195,7 +196,13 @@ void TextScanner::ReadField(Text& text) {
         }
         if (end > from) {
           if constexpr (sizeof(typename Text::value_type) == 1) {
-            text.append(data_ + from, end - from);
+            // A field's usual few bytes are added one by one: cheaper than a library copy.
+            if (end - from <= 32) {
+              text.reserve(text.size() + (end - from));
+              for (size_t k = from; k < end; ++k) text.push_back(data_[k]);
+            } else {
+              text.append(data_ + from, end - from);
+            }
           } else {
             for (size_t k = from; k < end; ++k) text += static_cast<unsigned char>(data_[k]);
           }

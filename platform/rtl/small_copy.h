@@ -57,9 +57,18 @@ inline void SmallZero(void* dst, std::size_t n) {
     return;
   }
   const std::uint64_t zero = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) std::memcpy(d + i, &zero, 8);
-  for (; i < n; ++i) d[i] = 0;
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 <= n; i += 8) std::memcpy(d + i, &zero, 8);
+    std::memcpy(d + n - 8, &zero, 8);  // the last few bytes, overlapping
+  } else if (n >= 4) {
+    std::memcpy(d, &zero, 4);
+    std::memcpy(d + n - 4, &zero, 4);
+  } else if (n >= 2) {
+    std::memcpy(d, &zero, 2);
+    std::memcpy(d + n - 2, &zero, 2);
+  } else if (n == 1) {
+    d[0] = 0;
+  }
 }
 
 // The length of the zero-terminated text in the first n bytes of s (n when there is no zero).
