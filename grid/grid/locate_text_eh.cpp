@@ -36,7 +36,13 @@ Integer SearchStartPosition(TCustomDBGridEh* grid, const AnsiString& fieldName) 
 bool CellMatches(const AnsiString& cell, const AnsiString& text, TFindTextMatch kind) {
   switch (kind) {
     case ftmWholeField: return cell == text;
-    case ftmFieldStart: return cell.compare(0, text.size(), text) == 0;
+    case ftmFieldStart: {
+      // Byte by byte: the texts are a few characters, shorter than a library call.
+      if (cell.size() < text.size()) return false;
+      for (size_t i = 0; i < text.size(); ++i)
+        if (cell[i] != text[i]) return false;
+      return true;
+    }
     default: return AnsiPos(text, cell) > 0;
   }
 }

@@ -109,12 +109,25 @@ void TStringField::GetText(AnsiString& text, bool displayText) const {
   // values reuses; kinds that read their text otherwise take the general way.
   if (typeid(*this) != typeid(TStringField)) return TField::GetText(text, displayText);
   const auto size = static_cast<size_t>(GetDataSize());
-  text.resize(size);
-  if (!GetData(text.data())) {
+  char local[256];
+  if (size > sizeof local) {
+    text.resize(size);
+    if (!GetData(text.data())) {
+      text.clear();
+      return;
+    }
+    text.resize(SmallTextLength(text.data(), size));
+  } else {
+    if (!GetData(local)) {
+      text.clear();
+      return;
+    }
+    // A usual short value is added byte by byte: cheaper than a library copy.
+    const size_t length = SmallTextLength(local, size);
     text.clear();
-    return;
+    text.reserve(length);
+    for (size_t i = 0; i < length; ++i) text.push_back(local[i]);
   }
-  text.resize(SmallTextLength(text.data(), size));
   if (FixedChar) text = TrimRight(text);
   if (displayText && !GetEditMask().empty()) text = FormatMaskText(GetEditMask(), text);
 }

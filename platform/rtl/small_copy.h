@@ -12,7 +12,7 @@
 inline void SmallCopy(void* dst, const void* src, std::size_t n) {
   auto* d = static_cast<unsigned char*>(dst);
   const auto* s = static_cast<const unsigned char*>(src);
-  if (n > 128) {
+  if (n > 256) {
     std::memcpy(d, s, n);
     return;
   }

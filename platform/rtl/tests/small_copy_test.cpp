@@ -12,7 +12,7 @@ namespace {
 TEST(SmallCopyTest, CopiesAndZeroesExactlyTheBytesAsked) {
   std::vector<unsigned char> source(300);
   for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<unsigned char>(i * 7 + 1);
-  for (size_t n = 0; n <= 140; ++n) {
+  for (size_t n = 0; n <= 270; ++n) {
     for (size_t offset = 0; offset < 8; ++offset) {
       std::vector<unsigned char> target(300, 0xEE);
       SmallCopy(target.data() + offset, source.data() + (7 - offset), n);
@@ -22,7 +22,9 @@ TEST(SmallCopyTest, CopiesAndZeroesExactlyTheBytesAsked) {
       }
       SmallZero(target.data() + offset, n);
       for (size_t i = offset; i < offset + n; ++i) ASSERT_EQ(target[i], 0) << "n " << n;
-      if (offset > 0) ASSERT_EQ(target[offset - 1], 0xEE);
+      if (offset > 0) {
+        ASSERT_EQ(target[offset - 1], 0xEE);
+      }
       ASSERT_EQ(target[offset + n], 0xEE);
     }
   }
