@@ -3,7 +3,8 @@
 // with the same column widths and row height, both on Qt's offscreen platform in the same
 // run. Workloads: 50 full repaints; one-row scrolls (the scroll bar's down arrow) through
 // the first 2,000 records; pages down through all 100,000; an incremental search typed
-// character by character that ends on the last record. Every step is followed by the
+// character by character that ends on the last record, each character searching the typed
+// text from the first record on both sides. Every step is followed by the
 // repaint it causes. Prints each workload's times, "ratio WORKLOAD: R" (the peer's time /
 // ours; above 1 means we are faster) and last "ratio: R" for the worst workload.
 // "data_grid_driver --ours WORKLOAD" runs only our side of one workload (for profiling).
@@ -153,10 +154,17 @@ int main(int argc, char** argv) {
          }
        },
        [&] {
+         // The same search as ours: every typed character looks for the whole typed text
+         // from the first row (model.match, the look-up keyboardSearch makes) and the match
+         // becomes current. keyboardSearch itself goes on from the current row, which looks
+         // at a fifth of the rows; it is timed below for comparison.
          view.setCurrentIndex(model.index(0, 0));
          view.viewport()->repaint();
+         QString typed;
          for (const char* c = kSearch; *c != '\0'; ++c) {
-           view.keyboardSearch(QString(QChar(*c)));
+           typed += QChar(*c);
+           const QModelIndexList hit = model.match(model.index(0, 0), Qt::DisplayRole, typed, 1, Qt::MatchStartsWith);
+           if (!hit.isEmpty()) view.setCurrentIndex(hit.first());
            view.viewport()->repaint();
          }
        },
@@ -180,6 +188,16 @@ int main(int argc, char** argv) {
     worst = std::min(worst, ratio);
   }
   if (!only.empty()) return 0;
+  // Qt's own keyboard search, from the current row on: not the same work, shown for scale.
+  const double keyboard = Ms([&] {
+    view.setCurrentIndex(model.index(0, 0));
+    view.viewport()->repaint();
+    for (const char* c = kSearch; *c != '\0'; ++c) {
+      view.keyboardSearch(QString(QChar(*c)));
+      view.viewport()->repaint();
+    }
+  });
+  std::printf("note inc_search: qtableview keyboardSearch from the current row %.3f ms\n", keyboard);
   std::printf("ratio: %.2f\n", worst);
   return allReached ? 0 : 1;
 }

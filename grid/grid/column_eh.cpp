@@ -1,5 +1,7 @@
 #include "grid/grid/column_eh.h"
 
+#include <typeinfo>
+
 #include "grid/editors/button_faces.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/font_mirror_eh.h"
@@ -78,7 +80,12 @@ std::unique_ptr<TEditButtonsEh> TColumnEh::MakeEditButtons() {
 void TColumnEh::SpecRowChanged(TObject*) { Changed(false); }
 
 TCustomDBGridEh* TColumnEh::OwnerGrid() const {
-  auto* columns = dynamic_cast<TDBGridColumnsEh*>(GetCollection());
+  // Asked for every cell painted, searched or exported: a column almost always lives in the
+  // grid's own column collection, recognised without walking the class tree.
+  TCollection* collection = GetCollection();
+  if (collection == nullptr) return nullptr;
+  if (typeid(*collection) == typeid(TDBGridColumnsEh)) return static_cast<TDBGridColumnsEh*>(collection)->Grid();
+  auto* columns = dynamic_cast<TDBGridColumnsEh*>(collection);
   return columns != nullptr ? columns->Grid() : nullptr;
 }
 

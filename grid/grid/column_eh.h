@@ -182,12 +182,18 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   // --- values (the current record of the grid's data set) ---
   TColumnValueKindEh GetValueKind();
   AnsiString GetDisplayText();
+  // The same into text, whose storage is reused (for readers of many cells in a row).
+  void GetDisplayText(AnsiString& text);
   // The editor's start text; also sets the grid's editor key value and start text.
   AnsiString GetEditorText();
   void SetEditorText(const AnsiString& value);
   AnsiString GetEditorMask();
   bool AcceptsChar(char c);
   AnsiString FilterText(const AnsiString& text);
+  // The same into out, whose storage is reused.
+  void FilterText(const AnsiString& text, AnsiString& out);
+  // FilterText would give text back unchanged.
+  bool AcceptsText(const AnsiString& text);
   TCheckBoxState GetCheckboxState();
   void SetCheckboxState(TCheckBoxState value);
   Integer GetImageIndex();
@@ -342,6 +348,7 @@ class TDBGridColumnEh : public TColumnEh {
 // The text of a field's value through a format: the display text without a format; "" for
 // Null; numeric and date-time fields format their value; other fields give "".
 AnsiString FormatFieldText(TField* field, const AnsiString& format);
+void FormatFieldText(TField* field, const AnsiString& format, AnsiString& text);
 // Whether a check-box key-list entry ("Y;y;1") names value (locale, any case); an entry
 // ending in ";" also matches the empty value.
 bool KeyListEntryMatches(const AnsiString& entry, const AnsiString& value);

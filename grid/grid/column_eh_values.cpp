@@ -66,31 +66,60 @@ TColumnValueKindEh TColumnEh::GetValueKind() {
 }
 
 AnsiString FormatFieldText(TField* field, const AnsiString& format) {
-  if (format.empty()) return field->GetDisplayText();
-  if (field->IsNull()) return AnsiString();
-  if (dynamic_cast<TNumericField*>(field) != nullptr) return FormatFloat(format, field->GetAsFloat());
-  if (dynamic_cast<TDateTimeField*>(field) != nullptr) return FormatDateTime(format, field->GetAsDateTime());
-  return AnsiString();
+  AnsiString text;
+  FormatFieldText(field, format, text);
+  return text;
+}
+
+void FormatFieldText(TField* field, const AnsiString& format, AnsiString& text) {
+  if (format.empty()) return field->GetDisplayText(text);
+  if (field->IsNull())
+    text.clear();
+  else if (dynamic_cast<TNumericField*>(field) != nullptr)
+    text = FormatFloat(format, field->GetAsFloat());
+  else if (dynamic_cast<TDateTimeField*>(field) != nullptr)
+    text = FormatDateTime(format, field->GetAsDateTime());
+  else
+    text.clear();
 }
 
 AnsiString TColumnEh::GetDisplayText() {
+  AnsiString text;
+  GetDisplayText(text);
+  return text;
+}
+
+void TColumnEh::GetDisplayText(AnsiString& text) {
   TField* field = GetField();
-  if (field == nullptr || GetValueKind() == cvkImageList) return AnsiString();
+  const TColumnValueKindEh kind = field != nullptr ? GetValueKind() : cvkCommon;
+  if (field == nullptr || kind == cvkImageList) {
+    text.clear();
+    return;
+  }
   if (HasKeyList()) {
     TStrings* picks = GetPickList();
     const Integer i = ExactIndexOf(keyList_.get(), EditTextOf(field));
-    if (i >= 0 && i < picks->Count()) return picks->Strings(i);
-    if (notInKeyListIndex_ >= 0 && notInKeyListIndex_ < picks->Count()) return picks->Strings(notInKeyListIndex_);
-    return AnsiString();
+    if (i >= 0 && i < picks->Count())
+      text = picks->Strings(i);
+    else if (notInKeyListIndex_ >= 0 && notInKeyListIndex_ < picks->Count())
+      text = picks->Strings(notInKeyListIndex_);
+    else
+      text.clear();
+    return;
   }
   TCustomDBGridEh* grid = OwnerGrid();
-  if (grid != nullptr && grid->GetDrawMemoText() && IsMemoType(field->GetDataType())) return field->GetAsString();
-  if (GetValueKind() == cvkLookup && specRow_->GetVisible() && field->GetDataSet() != nullptr) {
-    const Variant keys = field->GetDataSet()->GetFieldValues(field->KeyFields);
-    if (VariantsEqual(keys, specRow_->GetValue()) || (specRow_->GetShowIfNotInKeyList() && !LookupValueAssigned()))
-      return specRow_->CellAt(0);
+  if (grid != nullptr && grid->GetDrawMemoText() && IsMemoType(field->GetDataType())) {
+    text = field->GetAsString();
+    return;
   }
-  return FormatFieldText(field, displayFormat_);
+  if (kind == cvkLookup && specRow_->GetVisible() && field->GetDataSet() != nullptr) {
+    const Variant keys = field->GetDataSet()->GetFieldValues(field->KeyFields);
+    if (VariantsEqual(keys, specRow_->GetValue()) || (specRow_->GetShowIfNotInKeyList() && !LookupValueAssigned())) {
+      text = specRow_->CellAt(0);
+      return;
+    }
+  }
+  FormatFieldText(field, displayFormat_, text);
 }
 
 AnsiString TColumnEh::GetEditorText() {
@@ -149,9 +178,40 @@ bool TColumnEh::AcceptsChar(char c) {
 
 AnsiString TColumnEh::FilterText(const AnsiString& text) {
   AnsiString result;
-  for (char c : text)
-    if (AcceptsChar(c)) result += c;
+  FilterText(text, result);
   return result;
+}
+
+bool TColumnEh::AcceptsText(const AnsiString& text) {
+  TField* field = GetField();
+  if (field == nullptr) return OnUpdateData || text.empty();
+  if (HasKeyList() || field->ValidChars.all()) return true;
+  for (char c : text)
+    if (!field->IsValidChar(c)) return false;
+  return true;
+}
+
+void TColumnEh::FilterText(const AnsiString& text, AnsiString& out) {
+  // AcceptsChar for every character, its questions asked once: an import filters every
+  // cell it writes.
+  TField* field = GetField();
+  if (field == nullptr || HasKeyList()) {
+    if (field != nullptr || OnUpdateData)
+      out.assign(text);
+    else
+      out.clear();
+    return;
+  }
+  // A text field takes every character: nothing to look at.
+  if (field->ValidChars.all()) {
+    out.assign(text);
+    return;
+  }
+  size_t kept = 0;
+  while (kept < text.size() && field->IsValidChar(text[kept])) ++kept;
+  out.assign(text, 0, kept);
+  for (size_t i = kept + 1; i < text.size(); ++i)
+    if (field->IsValidChar(text[i])) out += text[i];
 }
 
 bool KeyListEntryMatches(const AnsiString& entry, const AnsiString& value) {

@@ -19,6 +19,7 @@
 #include "platform/rtl/filehandle.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
+#include "platform/rtl/small_copy.h"
 #include "platform/ui/controls/dialogs.h"
 #include "platform/ui/window/clipboard.h"
 
@@ -76,14 +77,16 @@ class WalkGuard {
 // few bytes per cell, which a file would otherwise take one system call each.
 class BufferedWriter : public TStream {
  public:
-  explicit BufferedWriter(TStream& target) : target_(target) { buffer_.reserve(kBlock); }
+  explicit BufferedWriter(TStream& target) : target_(target), buffer_(new char[kBlock]) {}
   ~BufferedWriter() override = default;
   Integer Read(void*, Integer) override { return 0; }
   Integer Write(const void* buffer, Integer count) override {
     if (count <= 0) return 0;
-    if (buffer_.size() + static_cast<size_t>(count) > kBlock) Flush();
-    if (static_cast<size_t>(count) >= kBlock) return target_.Write(buffer, count);
-    buffer_.insert(buffer_.end(), static_cast<const char*>(buffer), static_cast<const char*>(buffer) + count);
+    const auto n = static_cast<size_t>(count);
+    if (used_ + n > kBlock) Flush();
+    if (n >= kBlock) return target_.Write(buffer, count);
+    SmallCopy(buffer_.get() + used_, buffer, n);
+    used_ += n;
     return count;
   }
   Int64 Seek(Int64 offset, TSeekOrigin origin) override {
@@ -91,14 +94,15 @@ class BufferedWriter : public TStream {
     return target_.Seek(offset, origin);
   }
   void Flush() {
-    if (!buffer_.empty()) target_.WriteBuffer(buffer_.data(), static_cast<Integer>(buffer_.size()));
-    buffer_.clear();
+    if (used_ != 0) target_.WriteBuffer(buffer_.get(), static_cast<Integer>(used_));
+    used_ = 0;
   }
 
  private:
   static constexpr size_t kBlock = 1 << 20;
-  TStream& target_;            // not owned
-  std::vector<char> buffer_;   // bytes not yet handed over
+  TStream& target_;                  // not owned
+  std::unique_ptr<char[]> buffer_;   // kBlock bytes, the first used_ not yet handed over
+  size_t used_ = 0;
 };
 
 }  // namespace
@@ -194,7 +198,7 @@ void TDBGridEhExport::PutDataRow(TColumnsEhList& columns) {
     CellParams.State = 0;
     if (!hooked && !UsesCellLooks()) {
       // Nothing can change the text, and the format reads nothing else.
-      CellParams.Text = column->GetDisplayText();
+      column->GetDisplayText(CellParams.Text);
       PutDataCell(column, CellParams);
       continue;
     }

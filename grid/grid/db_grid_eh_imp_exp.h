@@ -134,6 +134,9 @@ class TDBGridEhExportAsCSV : public TDBGridEhExportAsText {
   void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
   void PutFooterCell(Integer dataCol, Integer footerRow, const AnsiString& text, TAlignment alignment,
                      TColor background, TFont* font, TColumnEh* column) override;
+
+ private:
+  AnsiString quoted_;  // the cell being written, quoted
 };
 
 // An RTF document of one table (title rows, one row per record, one per footer row). Cell
@@ -234,13 +237,16 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   AnsiString FieldAnsiText() const;
   WideString FieldWideText() const;
 
-  std::u16string FieldText;     // the field read last (8-bit data: one byte per unit)
+  std::u16string FieldText;     // the field read last, of UTF-16 data
+  AnsiString FieldBytes;        // the field read last, of 8-bit data
   bool IgnoreAllErrors = false;
 
  private:
   std::vector<char> buffer_;              // the source from its position at the start
   std::unique_ptr<TextScanner> scanner_;  // over buffer_
-  std::vector<std::u16string> fields_;    // the record being read
+  std::vector<std::u16string> fields_;    // the record being read (UTF-16 data)
+  std::vector<AnsiString> byteFields_;    // the record being read (8-bit data)
+  AnsiString filtered_;                   // a cell's text as its column accepts it
 };
 
 // The same over UTF-16LE text; texts reach 8-bit fields through GBK.

@@ -6,6 +6,7 @@
 // separated by CsvSeparator, every cell in double quotation marks with inner ones doubled.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
@@ -23,15 +24,23 @@ char CsvSeparator = ';';
 
 namespace {
 
+// text in double quotation marks, inner ones doubled, into out (whose storage is reused
+// from cell to cell).
+void QuoteCsvInto(const AnsiString& text, AnsiString& out) {
+  out.assign(1, '"');
+  size_t from = 0;
+  for (size_t quote = text.find('"'); quote != AnsiString::npos; quote = text.find('"', quote + 1)) {
+    out.append(text, from, quote + 1 - from);
+    out += '"';
+    from = quote + 1;
+  }
+  out.append(text, from, AnsiString::npos);
+  out += '"';
+}
+
 AnsiString QuoteCsv(const AnsiString& text) {
   AnsiString out;
-  out.reserve(text.size() + 2);
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
+  QuoteCsvInto(text, out);
   return out;
 }
 
@@ -48,14 +57,14 @@ void TDBGridEhExportAsText::BeginLine() {
   if (AtFirstRecord)
     AtFirstRecord = false;
   else
-    WriteAnsiBytes(Stream, "\r\n");
+    WriteRawBytes(Stream, "\r\n", 2);
 }
 
 void TDBGridEhExportAsText::BeginCell() {
   if (AtFirstCell)
     AtFirstCell = false;
   else
-    WriteAnsiBytes(Stream, "\t");
+    WriteRawBytes(Stream, "\t", 1);
 }
 
 void TDBGridEhExportAsText::PutTitleRow(TColumnsEhList& columns) {
@@ -132,7 +141,7 @@ void TDBGridEhExportAsCSV::BeginCell() {
   if (AtFirstCell)
     AtFirstCell = false;
   else
-    WriteAnsiBytes(Stream, AnsiString(1, Separator));
+    WriteRawBytes(Stream, &Separator, 1);
 }
 
 void TDBGridEhExportAsCSV::PutTitleRow(TColumnsEhList& columns) {
@@ -145,7 +154,8 @@ void TDBGridEhExportAsCSV::PutTitleRow(TColumnsEhList& columns) {
 
 void TDBGridEhExportAsCSV::PutDataCell(TColumnEh*, TColCellParamsEh& params) {
   BeginCell();
-  WriteAnsiBytes(Stream, QuoteCsv(params.Text));
+  QuoteCsvInto(params.Text, quoted_);
+  WriteAnsiBytes(Stream, quoted_);
 }
 
 void TDBGridEhExportAsCSV::PutFooterCell(Integer, Integer, const AnsiString& text, TAlignment, TColor, TFont*,
@@ -190,21 +200,24 @@ void TDBGridEhImportAsText::ReadFromStream(TStream* stream, bool importAll) {
 void TDBGridEhImportAsText::BeginImport() { scanner_->Begin(); }
 
 void TDBGridEhImportAsText::ReadRecord(TColumnsEhList& columns) {
-  if (scanner_->ReadRecord(fields_)) {
-    for (size_t i = 0; i < fields_.size() && i < static_cast<size_t>(columns.Count()); ++i) {
-      FieldText = std::move(fields_[i]);
+  // The field texts are swapped in and out: every one keeps its storage for the next record.
+  const auto count = static_cast<size_t>(columns.Count());
+  if (CharSize() == 1) {
+    if (scanner_->ReadRecord(byteFields_))
+      for (size_t i = 0; i < byteFields_.size() && i < count; ++i) {
+        FieldBytes.swap(byteFields_[i]);
+        ReadCell(columns.ColumnAt(static_cast<Integer>(i)));
+      }
+  } else if (scanner_->ReadRecord(fields_)) {
+    for (size_t i = 0; i < fields_.size() && i < count; ++i) {
+      FieldText.swap(fields_[i]);
       ReadCell(columns.ColumnAt(static_cast<Integer>(i)));
     }
   }
   EndOfStream = scanner_->AtEnd();
 }
 
-AnsiString TDBGridEhImportAsText::FieldAnsiText() const {
-  if (CharSize() == 2) return WideToAnsi(FieldText);
-  AnsiString text(FieldText.size(), '\0');
-  for (size_t i = 0; i < FieldText.size(); ++i) text[i] = static_cast<char>(FieldText[i]);
-  return text;
-}
+AnsiString TDBGridEhImportAsText::FieldAnsiText() const { return CharSize() == 2 ? WideToAnsi(FieldText) : FieldBytes; }
 
 WideString TDBGridEhImportAsText::FieldWideText() const {
   return CharSize() == 2 ? FieldText : AnsiToWide(FieldAnsiText());
@@ -216,7 +229,7 @@ void TDBGridEhImportAsText::ReadCell(TColumnEh* column) {
   if (field == nullptr) return;
   const bool lookup = field->GetFieldKind() == fkLookup;
   if (lookup && field->KeyFields.empty()) return;
-  AssignGuarded(field, IgnoreAllErrors, [&] {
+  const auto assign = [&] {
     if (lookup) {
       TDataSet* lookupSet = field->GetLookupDataSet();
       if (lookupSet == nullptr) return;
@@ -235,8 +248,17 @@ void TDBGridEhImportAsText::ReadCell(TColumnEh* column) {
         field->Clear();
       else
         field->SetAsString(column->GetKeyList()->Strings(found));
+    } else if (CharSize() == 1) {
+      if (column->AcceptsText(FieldBytes)) {
+        field->SetAsString(FieldBytes);
+      } else {
+        column->FilterText(FieldBytes, filtered_);
+        field->SetAsString(filtered_);
+      }
     } else {
       field->SetAsString(column->FilterText(FieldAnsiText()));
     }
-  });
+  };
+  // Passed by reference: the guard's function then holds no copy of its own to allocate.
+  AssignGuarded(field, IgnoreAllErrors, std::cref(assign));
 }

@@ -2,6 +2,7 @@
 // its parser are in exchange_formats.cpp).
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
@@ -176,7 +177,7 @@ void TDBGridEhImportAsVCLDBIF::ReadRecord(TColumnsEhList& columns) {
 void TDBGridEhImportAsVCLDBIF::ReadCell(TColumnEh* column) {
   if (!VarIsEmpty(CurrentValue) && column != nullptr && column->CanModifyData(false)) {
     if (TField* field = column->GetField()) {
-      AssignGuarded(field, IgnoreAllErrors, [&] {
+      const auto assign = [&] {
         if (field->GetFieldKind() == fkLookup) {
           TStringList values;
           values.SetCommaText(VarToStr(CurrentValue));
@@ -185,7 +186,8 @@ void TDBGridEhImportAsVCLDBIF::ReadCell(TColumnEh* column) {
         } else {
           field->SetValue(CurrentValue);
         }
-      });
+      };
+      AssignGuarded(field, IgnoreAllErrors, std::cref(assign));
     }
   }
   ReadValue();

@@ -114,6 +114,16 @@ TextScanner::TextScanner(const char* data, size_t size, int charSize)
     : data_(data), size_(size), charSize_(charSize == 2 ? 2 : 1) {}
 
 bool TextScanner::Validate() const {
+  if (charSize_ == 1) {
+    // Only CRs and the first zero matter, both below 14: one plain pass.
+    for (size_t i = 0; i < size_; ++i) {
+      const auto c = static_cast<unsigned char>(data_[i]);
+      if (c >= 14) continue;
+      if (c == 0) return true;
+      if (c == 13 && (i + 1 >= size_ || data_[i + 1] != '\n')) return false;
+    }
+    return true;
+  }
   auto at = [&](size_t i) -> char16_t {
     return charSize_ == 1 ? static_cast<unsigned char>(data_[i])
                           : static_cast<char16_t>(static_cast<unsigned char>(data_[i]) |
@@ -168,24 +178,76 @@ void TextScanner::Begin() {
   Step();
 }
 
-void TextScanner::ReadField(std::u16string& text) {
+template <class Text>
+void TextScanner::ReadField(Text& text) {
   text.clear();
-  if (state_ == kChar && lastChar_ != 0) text += lastChar_;
-  while (Step() == kChar)
-    if (lastChar_ != 0) text += lastChar_;
+  if (state_ == kChar && lastChar_ != 0) text += static_cast<typename Text::value_type>(lastChar_);
+  for (;;) {
+    // After a character, the plain characters up to the next tab, CR or zero are steps
+    // that each return kChar: they are taken as one run.
+    if (state_ == kChar) {
+      const size_t from = pos_;
+      if (charSize_ == 1) {
+        size_t end = from;
+        // Tab (9), CR (13) and zero are the only bytes below 14 that stop a run.
+        for (; end < size_; ++end) {
+          const auto c = static_cast<unsigned char>(data_[end]);
+          if (c < 14 && (c == 9 || c == 13 || c == 0)) break;
+        }
+        if (end > from) {
+          if constexpr (sizeof(typename Text::value_type) == 1) {
+            // A field's usual few bytes are added one by one: cheaper than a library copy.
+            if (end - from <= 32) {
+              text.reserve(text.size() + (end - from));
+              for (size_t k = from; k < end; ++k) text.push_back(data_[k]);
+            } else {
+              text.append(data_ + from, end - from);
+            }
+          } else {
+            for (size_t k = from; k < end; ++k) text += static_cast<unsigned char>(data_[k]);
+          }
+          lastChar_ = static_cast<unsigned char>(data_[end - 1]);
+          pos_ = end;
+        }
+      } else {
+        size_t end = from;
+        auto unit = [&](size_t at) {
+          return static_cast<char16_t>(static_cast<unsigned char>(data_[at]) |
+                                       (static_cast<unsigned char>(data_[at + 1]) << 8));
+        };
+        for (; end + 2 <= size_; end += 2) {
+          const char16_t c = unit(end);
+          if (c == 9 || c == 13 || c == 0) break;
+          text += static_cast<typename Text::value_type>(c);
+          lastChar_ = c;
+        }
+        pos_ = end;
+      }
+    }
+    if (Step() != kChar) break;
+    if (lastChar_ != 0) text += static_cast<typename Text::value_type>(lastChar_);
+  }
 }
 
-bool TextScanner::ReadRecord(std::vector<std::u16string>& fields) {
-  fields.clear();
-  if (state_ == kEnd) return false;
-  if (state_ == kChar) {
-    fields.emplace_back();
-    ReadField(fields.back());
+template <class Text>
+bool TextScanner::ReadFields(std::vector<Text>& fields) {
+  // The texts of the previous record are written over, keeping their storage.
+  size_t count = 0;
+  auto next = [&]() -> Text& {
+    if (count == fields.size()) fields.emplace_back();
+    return fields[count++];
+  };
+  if (state_ == kEnd) {
+    fields.clear();
+    return false;
   }
-  while (state_ != kLineBreak && state_ != kEnd) {
-    fields.emplace_back();
-    ReadField(fields.back());
-  }
+  if (state_ == kChar) ReadField(next());
+  while (state_ != kLineBreak && state_ != kEnd) ReadField(next());
+  fields.resize(count);
   Step();
   return true;
 }
+
+bool TextScanner::ReadRecord(std::vector<std::u16string>& fields) { return ReadFields(fields); }
+
+bool TextScanner::ReadRecord(std::vector<AnsiString>& fields) { return ReadFields(fields); }

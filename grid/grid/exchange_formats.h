@@ -43,6 +43,8 @@ class TextScanner {
   // The fields of the next line into fields; false (fields empty) when the data has ended.
   // REQUIRES: Validate() holds.
   bool ReadRecord(std::vector<std::u16string>& fields);
+  // The same for 8-bit data (charSize 1), each field as its bytes.
+  bool ReadRecord(std::vector<AnsiString>& fields);
   // The data has been read to its end.
   bool AtEnd() const { return state_ == kEnd; }
   // Bytes consumed so far.
@@ -53,7 +55,10 @@ class TextScanner {
   bool NextChar(char16_t& c);
   void StepBack(size_t chars);
   State Step();
-  void ReadField(std::u16string& text);
+  template <class Text>
+  void ReadField(Text& text);
+  template <class Text>
+  bool ReadFields(std::vector<Text>& fields);
 
   const char* data_;          // not owned
   size_t size_;               // bytes of data_

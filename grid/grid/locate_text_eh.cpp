@@ -16,6 +16,7 @@ namespace {
 // The grid's queue is looked at no more often than this: peeking also takes in the
 // backend's pending events, which would cost more than the records in between.
 constexpr Cardinal kEscapePeekInterval = 20;  // milliseconds
+constexpr Cardinal kCellsPerClockRead = 64;
 
 // The position of the search's start column among the visible columns; -1 for none.
 Integer SearchStartPosition(TCustomDBGridEh* grid, const AnsiString& fieldName) {
@@ -35,7 +36,13 @@ Integer SearchStartPosition(TCustomDBGridEh* grid, const AnsiString& fieldName) 
 bool CellMatches(const AnsiString& cell, const AnsiString& text, TFindTextMatch kind) {
   switch (kind) {
     case ftmWholeField: return cell == text;
-    case ftmFieldStart: return cell.compare(0, text.size(), text) == 0;
+    case ftmFieldStart: {
+      // Byte by byte: the texts are a few characters, shorter than a library call.
+      if (cell.size() < text.size()) return false;
+      for (size_t i = 0; i < text.size(); ++i)
+        if (cell[i] != text[i]) return false;
+      return true;
+    }
     default: return AnsiPos(text, cell) > 0;
   }
 }
@@ -93,22 +100,28 @@ bool LocateTextInGrid(TCustomDBGridEh* grid, const AnsiString& fieldName, const 
       step();
     }
     Cardinal lastPeek = GetTickCount() - kEscapePeekInterval;
+    // Cells examined since the clock was last read; the first cell reads it.
+    Cardinal sinceClock = kCellsPerClockRead - 1;
+    AnsiString cell;          // one text for every cell: upper-casing reuses its bytes
     while (!atEnd) {
       TColumnEh* column = visible.ColumnAt(p);
-      AnsiString cell;
       if (options & ftoDisplayText) {
-        cell = column->GetDisplayText();
+        column->GetDisplayText(cell);
       } else if (TField* field = column->GetField()) {
         cell = field->GetAsString();
+      } else {
+        cell.clear();
       }
       // Only the start of a cell can match from its start: the rest is not upper-cased.
       if (matchKind == ftmFieldStart && cell.size() > sought.size()) cell.resize(sought.size());
-      if (caseInsensitive) cell = AnsiUpperCase(cell);
+      if (caseInsensitive) AnsiUpperCaseInPlace(cell);
       if (CellMatches(cell, sought, matchKind)) {
         found = column;
         break;
       }
-      if (options & ftoStopOnEscape) {
+      // The clock is read every few cells only: a cell costs far less than a clock read.
+      if ((options & ftoStopOnEscape) && ++sinceClock >= kCellsPerClockRead) {
+        sinceClock = 0;
         const Cardinal now = GetTickCount();
         if (now - lastPeek >= kEscapePeekInterval) {
           lastPeek = now;

@@ -283,9 +283,14 @@ AnsiString TField::GetText() const {
 
 AnsiString TField::GetDisplayText() const {
   AnsiString text;
+  GetDisplayText(text);
+  return text;
+}
+
+void TField::GetDisplayText(AnsiString& text) const {
+  text.clear();
   if (OnGetText) OnGetText(const_cast<TField*>(this), text, true);
   else GetText(text, true);
-  return text;
 }
 
 void TField::SetText(const AnsiString& value) {

@@ -144,6 +144,8 @@ class TField : public TComponent {
   void SetText(const AnsiString& value);  // OnSetText, else the type's parsing
   // The text for display (OnGetText with displayText true, else DisplayFormat/EditMask).
   AnsiString GetDisplayText() const;
+  // The same into text, whose storage is reused (for readers of many values in a row).
+  void GetDisplayText(AnsiString& text) const;
   AnsiString GetEditText() const { return GetText(); }
   void SetEditText(const AnsiString& value) { SetText(value); }
 

@@ -1,5 +1,7 @@
 #include "platform/data/field_classes.h"
 
+#include <typeinfo>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/rtl/guid.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
+#include "platform/rtl/small_copy.h"
 #include "platform/rtl/strings.h"
 
 namespace {
@@ -96,9 +99,37 @@ AnsiString TStringField::ReadAsString() const {
     buffer = large.data();
   }
   if (!GetData(buffer)) return AnsiString();
-  AnsiString text(buffer, strnlen(buffer, size));
+  AnsiString text(buffer, SmallTextLength(buffer, size));
   if (FixedChar) text = TrimRight(text);
   return text;
+}
+
+void TStringField::GetText(AnsiString& text, bool displayText) const {
+  // A plain text field's bytes go straight into text, whose storage a reader of many
+  // values reuses; kinds that read their text otherwise take the general way.
+  if (typeid(*this) != typeid(TStringField)) return TField::GetText(text, displayText);
+  const auto size = static_cast<size_t>(GetDataSize());
+  char local[256];
+  if (size > sizeof local) {
+    text.resize(size);
+    if (!GetData(text.data())) {
+      text.clear();
+      return;
+    }
+    text.resize(SmallTextLength(text.data(), size));
+  } else {
+    if (!GetData(local)) {
+      text.clear();
+      return;
+    }
+    // A usual short value is added byte by byte: cheaper than a library copy.
+    const size_t length = SmallTextLength(local, size);
+    text.clear();
+    text.reserve(length);
+    for (size_t i = 0; i < length; ++i) text.push_back(local[i]);
+  }
+  if (FixedChar) text = TrimRight(text);
+  if (displayText && !GetEditMask().empty()) text = FormatMaskText(GetEditMask(), text);
 }
 
 void TStringField::WriteAsString(const AnsiString& value) {
@@ -113,8 +144,8 @@ void TStringField::WriteAsString(const AnsiString& value) {
     large.resize(size + 1);
     bytes = large.data();
   }
-  std::memcpy(bytes, value.data(), kept);
-  std::memset(bytes + kept, 0, size + 1 - kept);
+  SmallCopy(bytes, value.data(), kept);
+  SmallZero(bytes + kept, size + 1 - kept);
   SetData(bytes);
 }
 

@@ -51,6 +51,7 @@ class TStringField : public TField {
   void WriteAsVariant(const Variant& value) override;
   bool CheckTypeSize(Integer value) const override { return value >= 0; }
   Integer GetDefaultWidth() const override { return GetSize(); }
+  void GetText(AnsiString& text, bool displayText) const override;
 };
 
 class TWideStringField : public TStringField {

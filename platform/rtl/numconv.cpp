@@ -1,8 +1,10 @@
 #include "platform/rtl/numconv.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -136,7 +138,13 @@ TFloatRec RawFloat(Extended v) {
   }
   if (v == 0) return r;
   char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, kExtendedDigits - 1);
+  // A value a double holds exactly (every float field's value) gets the same digits from
+  // the double routine as from the extended one, at a small part of its cost.
+  const double narrow = static_cast<double>(v);
+  const auto res =
+      static_cast<Extended>(narrow) == v
+          ? std::to_chars(buf, buf + sizeof buf, narrow, std::chars_format::scientific, kExtendedDigits - 1)
+          : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, kExtendedDigits - 1);
   const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
   size_t i = 0;
   if (text[i] == '-') {
@@ -230,6 +238,22 @@ AnsiString GeneralText(const TFloatRec& r, Integer precision, Integer expDigits)
     s += ExponentDigits(r.Exponent - 1, expDigits);
     return s;
   }
+  // Plain notation, the usual case, is laid out in one buffer.
+  char buffer[64];
+  if (std::max<Integer>(r.Exponent, 1) + std::max<Integer>(count - r.Exponent, 0) + 8 <= static_cast<Integer>(sizeof buffer)) {
+    char* p = buffer;
+    if (r.Negative) *p++ = '-';
+    if (r.Exponent > 0) {
+      for (Integer k = 0; k < r.Exponent; ++k) *p++ = DigitAt(r, k);
+    } else {
+      *p++ = '0';
+    }
+    if (count > r.Exponent) {
+      *p++ = DecimalSeparator;
+      for (Integer k = r.Exponent; k < count; ++k) *p++ = DigitAt(r, k);
+    }
+    return AnsiString(buffer, static_cast<size_t>(p - buffer));
+  }
   s += r.Exponent > 0 ? IntegerDigits(r) : AnsiString("0");
   if (count > r.Exponent) {
     s.push_back(DecimalSeparator);
@@ -313,6 +337,76 @@ AnsiString FloatText(const Source& v, TFloatFormat format, Integer precision, In
     }
   }
   return AnsiString();
+}
+
+// The general format of a value that a double holds exactly, from the double's shortest
+// digits, when there are no more of them than the precision and the precision is at most
+// 15; false otherwise. The general route rounds the value's first 18 digits to the
+// precision; the shortest digits of a normal double lie within 1.2e-16 of it, less than
+// half a unit of the 15th digit, so that rounding ends on the same digits.
+bool ShortGeneralText(Extended value, Integer precision, Integer expDigits, AnsiString& out) {
+  precision = std::clamp<Integer>(precision, 1, kExtendedDigits);
+  if (precision > 15) return false;
+  const double narrow = static_cast<double>(value);
+  if (!(static_cast<Extended>(narrow) == value) || narrow == 0 || !std::isfinite(narrow)) return false;
+  TFloatRec r;
+  r.Negative = narrow < 0;
+  // A value with a few decimals (an amount, a quarter) is an integer over a power of ten
+  // exactly: its digits are that integer's. No rounding is involved at all then.
+  {
+    int binaryExp = 0;
+    const double fraction = std::frexp(std::fabs(narrow), &binaryExp);  // in [0.5, 1)
+    UInt64 mantissa = static_cast<UInt64>(std::ldexp(fraction, 53));  // |narrow| = mantissa·2^e
+    Integer e = binaryExp - 53;
+    const int zeros = std::countr_zero(mantissa);
+    mantissa >>= zeros;
+    e += zeros;
+    static constexpr UInt64 kPowersOf5[] = {1,           5,            25,           125,           625,
+                                            3125,        15625,        78125,        390625,        1953125,
+                                            9765625,     48828125,     244140625,    1220703125,    6103515625,
+                                            30517578125, 152587890625, 762939453125, 3814697265625, 19073486328125};
+    UInt64 whole = 0;   // |narrow| = whole / 10^scale
+    Integer scale = -1;
+    if (e >= 0 && e <= 10) {
+      whole = mantissa << e;
+      scale = 0;
+    } else if (e < 0 && -e < static_cast<Integer>(std::size(kPowersOf5)) &&
+               mantissa <= std::numeric_limits<UInt64>::max() / kPowersOf5[-e]) {
+      whole = mantissa * kPowersOf5[-e];
+      scale = -e;
+    }
+    if (scale >= 0) {
+      char digits[24];
+      const auto end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+      const auto length = static_cast<Integer>(end - digits);
+      const char* last = end;
+      while (last > digits && last[-1] == '0') --last;
+      if (last - digits <= precision) {
+        r.Digits.assign(digits, static_cast<size_t>(last - digits));
+        r.Exponent = length - scale;
+        out = GeneralText(r, precision, std::clamp<Integer>(expDigits, 0, 4));
+        return true;
+      }
+    }
+  }
+  // A subnormal double is coarser than 53 bits: its shortest digits may lie far from it.
+  if (std::fabs(narrow) < std::numeric_limits<double>::min()) return false;
+  char buf[40];
+  const auto res = std::to_chars(buf, buf + sizeof buf, narrow, std::chars_format::scientific);
+  if (res.ec != std::errc()) return false;
+  const char* p = buf;
+  if (*p == '-') ++p;
+  for (; p < res.ptr && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') r.Digits.push_back(*p);
+  while (!r.Digits.empty() && r.Digits.back() == '0') r.Digits.pop_back();
+  if (r.Digits.empty() || static_cast<Integer>(r.Digits.size()) > precision || p == res.ptr) return false;
+  ++p;
+  if (p < res.ptr && *p == '+') ++p;
+  Integer exp10 = 0;
+  if (std::from_chars(p, res.ptr, exp10).ec != std::errc()) return false;
+  r.Exponent = exp10 + 1;
+  out = GeneralText(r, precision, std::clamp<Integer>(expDigits, 0, 4));
+  return true;
 }
 
 // ---- Picture formats ----
@@ -589,6 +683,20 @@ bool ReadFloat(std::string_view s, Extended& value) {
     value = 0;
     return true;
   }
+  // Up to 19 digits and a power of ten up to 10^27 are exact in an Extended: one
+  // multiplication or division then rounds the value once, to the same nearest Extended
+  // the full conversion below finds (this is the usual case: fields' texts are short).
+  if (n.digits.size() <= 19 && n.exponent >= -27 && n.exponent <= 27) {
+    static constexpr Extended kPowers[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                             1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                                             1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+    UInt64 mantissa = 0;
+    for (char c : n.digits) mantissa = mantissa * 10 + static_cast<UInt64>(c - '0');
+    Extended v = static_cast<Extended>(mantissa);
+    v = n.exponent >= 0 ? v * kPowers[n.exponent] : v / kPowers[-n.exponent];
+    value = n.negative ? -v : v;
+    return true;
+  }
   const AnsiString text = n.digits + "e" + std::to_string(n.exponent);
   Extended v = 0;
   const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -688,9 +796,15 @@ TFloatRec CurrToDecimal(Currency value, Integer precision, Integer decimals) {
   return FromCurr(value).Round(precision, decimals);
 }
 
-AnsiString FloatToStr(Extended value) { return FloatText(FromFloat(value), ffGeneral, 15, 0); }
+AnsiString FloatToStr(Extended value) {
+  AnsiString text;
+  if (ShortGeneralText(value, 15, 0, text)) return text;
+  return FloatText(FromFloat(value), ffGeneral, 15, 0);
+}
 
 AnsiString FloatToStrF(Extended value, TFloatFormat format, Integer precision, Integer digits) {
+  AnsiString text;
+  if (format == ffGeneral && ShortGeneralText(value, precision, digits, text)) return text;
   return FloatText(FromFloat(value), format, precision, digits);
 }
 

@@ -98,6 +98,34 @@ AnsiString AnsiMapCase(std::string_view s, bool upper) {
   return r;
 }
 
+// AnsiMapCase without a new string: the text is changed where it stands.
+void AnsiMapCaseInPlace(AnsiString& r, bool upper) {
+  // The ASCII start of the text, usually all of it, in one plain pass.
+  size_t i = 0;
+  const char from = upper ? 'a' : 'A';
+  for (; i < r.size() && static_cast<unsigned char>(r[i]) < 0x80; ++i)
+    if (static_cast<unsigned char>(r[i] - from) < 26) r[i] = static_cast<char>(r[i] ^ 0x20);
+  const GbkCaseTable* table = nullptr;
+  while (i < r.size()) {
+    if (static_cast<unsigned char>(r[i]) < 0x80) {
+      r[i] = upper ? AsciiUpper(r[i]) : AsciiLower(r[i]);
+      ++i;
+      continue;
+    }
+    if (CharSizeAt(r, i) == 1) {
+      ++i;
+      continue;
+    }
+    if (table == nullptr) table = &CaseTable();
+    const int k = GbkCaseTable::Index(r[i], r[i + 1]);
+    if (const Word partner = upper ? table->Upper(k) : table->Lower(k)) {
+      r[i] = static_cast<char>(partner >> 8);
+      r[i + 1] = static_cast<char>(partner & 0xFF);
+    }
+    i += 2;
+  }
+}
+
 template <typename Fn>
 WideString MapCodePoints(std::u16string_view s, Fn fn) {
   WideString r;
@@ -141,6 +169,7 @@ AnsiString UpperCase(std::string_view s) { return MapSingleBytes(s, AsciiUpper);
 AnsiString LowerCase(std::string_view s) { return MapSingleBytes(s, AsciiLower); }
 AnsiString AnsiUpperCase(std::string_view s) { return AnsiMapCase(s, true); }
 AnsiString AnsiLowerCase(std::string_view s) { return AnsiMapCase(s, false); }
+void AnsiUpperCaseInPlace(AnsiString& s) { AnsiMapCaseInPlace(s, true); }
 
 WideString WideUpperCase(std::u16string_view s) {
   return MapCodePoints(s, [](UChar32 c) { return u_toupper(c); });

@@ -23,6 +23,8 @@ AnsiString LowerCase(std::string_view s);
 // Double-byte-safe case mapping in the process's code page (see above).
 AnsiString AnsiUpperCase(std::string_view s);
 AnsiString AnsiLowerCase(std::string_view s);
+// AnsiUpperCase of s, written over s (no new string: for texts mapped one after another).
+void AnsiUpperCaseInPlace(AnsiString& s);
 
 // Wide case mapping by ICU's simple (one-to-one) mapping of every code point, in place of
 // the platform's in-place wide mapping: "ß" stays, a length never changes.

@@ -580,6 +580,51 @@ TEST_F(DBGridExchangeTest, ExportToAFileAndReadItBack) {
   std::remove(path.c_str());
 }
 
+// Cells that are easy to get wrong: quotation marks, the CSV separator, GBK characters whose
+// trail byte reads as "\\" or "|", full-width letters, floats that need their shortest or
+// their exponent form, nulls, empty texts and dates. The CSV bytes are as written by hand, and the text
+// file brings every value back.
+TEST_F(DBGridExchangeTest, TrickyCellsInCsvAndThroughATextFile) {
+  data->EmptyDataSet();
+  data->AppendRecord({Variant("say \"hi\""), Variant(1), Variant(0.1), VarFromDateTime(EncodeDate(2024, 1, 2)),
+                      Variant("a;b")});
+  data->AppendRecord({Variant("\xD5\x5C\xD5\x7C"), Null(), Variant(1e20), Null(), Variant("\"\"")});
+  data->AppendRecord({Variant("ａｂＣ"), Variant(-7), Variant(-2.675), VarFromDateTime(EncodeDate(1999, 12, 31)),
+                      Variant("")});
+  data->AppendRecord({Variant("x"), Variant(0), Variant(123456.789), VarFromDateTime(EncodeDate(2000, 2, 29)),
+                      Variant("；")});
+  grid->SetOptions(grid->GetOptions() & ~dgTitles);
+  EXPECT_EQ(Export(MakeExporter<TDBGridEhExportAsCSV>),
+            "\"say \"\"hi\"\"\";\"1\";\"0.1\";\"2024-01-02\";\"a;b\"\r\n"
+            "\"\xD5\x5C\xD5\x7C\";\"\";\"1E20\";\"\";\"\"\"\"\"\"\r\n"
+            "\"ａｂＣ\";\"-7\";\"-2.675\";\"1999-12-31\";\"\"\r\n"
+            "\"x\";\"0\";\"123456.789\";\"2000-02-29\";\"；\"");
+  const AnsiString path = AnsiString(::testing::TempDir()) + "vorlix_tricky_cells.txt";
+  ExportGridToFile(MakeExporter<TDBGridEhExportAsText>, grid, path, true);
+  const std::vector<std::string> before = Rows();
+  ASSERT_EQ(before.size(), 4u);
+  data->EmptyDataSet();
+  grid->SetCurrentColumnIndex(0);
+  ImportGridFromFile(MakeImporter<TDBGridEhImportAsText>, grid, path, false);
+  EXPECT_EQ(Rows(), before);
+  std::remove(path.c_str());
+  // Characters a column does not accept are dropped, by either importer.
+  struct Case {
+    const char* what;
+    TDBGridEhImportClass kind;
+    std::string bytes;
+  };
+  const Case cases[] = {{"text", MakeImporter<TDBGridEhImportAsText>, "n\t1x2"},
+                        {"Unicode text", MakeImporter<TDBGridEhImportAsUnicodeText>, Utf16(u"n\t1x2")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data->First();
+    grid->SetCurrentColumnIndex(0);
+    Import(c.kind, c.bytes);
+    EXPECT_EQ(Rows().front(), "n|12|0.1|2024-01-02|a;b");
+  }
+}
+
 // A second reader of the RTF export: LibreOffice converts it to text and shows every cell's
 // text unchanged (Chinese, the escaped "{\}"). Skipped where LibreOffice is not installed.
 TEST_F(DBGridExchangeTest, LibreOfficeReadsTheRtfCellTexts) {

@@ -245,4 +245,33 @@ TEST(TextScanner, FuzzedTextRoundTrips) {
   }
 }
 
+// The 8-bit reading gives the same fields as the 16-bit one, byte for byte, also when a
+// record has fewer fields than the one before it.
+TEST(TextScanner, ByteFieldsMatchTheUnitFields) {
+  std::mt19937 random(11);
+  for (int i = 0; i < 3000; ++i) {
+    std::string bytes(random() % 40, '\0');
+    for (char& c : bytes) c = "\t\r\n\0ab\xD6\xD0"[random() % 8];
+    TextScanner units(bytes.data(), bytes.size(), 1);
+    if (!units.Validate()) continue;
+    TextScanner plain(bytes.data(), bytes.size(), 1);
+    units.Begin();
+    plain.Begin();
+    std::vector<std::u16string> wide;
+    std::vector<AnsiString> narrow;
+    for (;;) {
+      const bool more = units.ReadRecord(wide);
+      ASSERT_EQ(plain.ReadRecord(narrow), more);
+      ASSERT_EQ(narrow.size(), wide.size());
+      for (size_t f = 0; f < wide.size(); ++f) {
+        std::u16string widened;
+        for (unsigned char c : narrow[f]) widened += static_cast<char16_t>(c);
+        EXPECT_EQ(widened, wide[f]);
+      }
+      EXPECT_EQ(plain.Position(), units.Position());
+      if (!more) break;
+    }
+  }
+}
+
 }  // namespace

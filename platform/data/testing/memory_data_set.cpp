@@ -10,6 +10,7 @@
 #include "platform/data/field_classes.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/numconv.h"
+#include "platform/rtl/small_copy.h"
 #include "platform/rtl/strings.h"
 
 namespace {
@@ -191,7 +192,7 @@ void TMemoryDataSet::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag value) 
 }
 
 void TMemoryDataSet::InternalInitRecord(TRecordBuffer buffer) {
-  std::memset(buffer, 0, static_cast<size_t>(recordSize_));
+  SmallZero(buffer, static_cast<size_t>(recordSize_));
   SetBufferId(buffer, 0);
   pendingBlobs_.clear();
 }
@@ -201,13 +202,15 @@ void TMemoryDataSet::ClearCalcFields(TRecordBuffer buffer) {
 }
 
 void TMemoryDataSet::LoadRecord(const Record& record, TRecordBuffer buffer) {
-  std::memcpy(buffer, record.Data.data(), static_cast<size_t>(recordSize_));
+  SmallCopy(buffer, record.Data.data(), static_cast<size_t>(recordSize_));
   SetBufferId(buffer, record.Id);
   SetBookmarkFlag(buffer, bfCurrent);
 }
 
 void TMemoryDataSet::StoreRecord(Record& record, TRecordBuffer buffer) {
   record.Data.assign(buffer, buffer + recordSize_);
+  // A record gets its BLOB slots with its first BLOB: most records have none to keep.
+  if (pendingBlobs_.empty()) return;
   record.Blobs.resize(offsets_.size());
   for (auto& [index, bytes] : pendingBlobs_) record.Blobs[static_cast<size_t>(index)] = bytes;
 }
@@ -595,7 +598,7 @@ bool TMemoryDataSet::GetFieldData(TField* field, void* buffer) {
     size = sizes_[static_cast<size_t>(index)];
   }
   if (slot[0] == 0) return false;
-  if (buffer && size > 0) std::memcpy(buffer, slot + 1, static_cast<size_t>(size));
+  if (buffer && size > 0) SmallCopy(buffer, slot + 1, static_cast<size_t>(size));
   return true;
 }
 
@@ -619,7 +622,7 @@ void TMemoryDataSet::SetFieldData(TField* field, const void* buffer) {
   }
   slot[0] = buffer ? 1 : 0;
   if (size > 0) {
-    if (buffer) std::memcpy(slot + 1, buffer, static_cast<size_t>(size));
+    if (buffer) SmallCopy(slot + 1, buffer, static_cast<size_t>(size));
     else std::memset(slot + 1, 0, static_cast<size_t>(size));
   }
   FieldWritten(field);

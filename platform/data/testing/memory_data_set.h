@@ -108,7 +108,7 @@ class TMemoryDataSet : public TDataSet {
   struct Record {
     Integer Id = 0;                    // the bookmark
     std::vector<char> Data;            // the record layout above
-    std::vector<AnsiString> Blobs;     // per definition; used by BLOB fields only
+    std::vector<AnsiString> Blobs;     // per definition, used by BLOB fields only; empty until one is written
   };
   struct Condition;
 

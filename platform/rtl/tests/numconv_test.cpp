@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/settings.h"
@@ -116,6 +121,86 @@ TEST_F(NumConvTest, FloatToStrGeneral) {
       {-std::numeric_limits<Extended>::infinity(), "-INF"},
   };
   for (const Row& r : rows) EXPECT_EQ(FloatToStr(r.value), r.text) << r.text;
+}
+
+// Sign, significant digits and the power of ten of the first digit of a number's text:
+// "-0.0125" and "-1.250E-2" both give "-125e-2".
+std::string SignificantDigits(const AnsiString& text) {
+  std::string mantissa = text;
+  long exponent = 0;
+  if (const size_t e = mantissa.find('E'); e != std::string::npos) {
+    exponent = std::stol(mantissa.substr(e + 1));
+    mantissa.resize(e);
+  }
+  const bool negative = !mantissa.empty() && mantissa[0] == '-';
+  if (negative) mantissa.erase(0, 1);
+  const size_t point = mantissa.find('.');
+  long whole = static_cast<long>(point == std::string::npos ? mantissa.size() : point);
+  if (point != std::string::npos) mantissa.erase(point, 1);
+  while (!mantissa.empty() && mantissa[0] == '0') {
+    mantissa.erase(0, 1);
+    --whole;
+  }
+  while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
+  if (mantissa.empty()) return "0";
+  return (negative ? "-" : "") + mantissa + "e" + std::to_string(whole - 1 + exponent);
+}
+
+// The general format of a double (the usual field value) shows the same digits as the
+// exponent format, which always rounds the value's 18 digits to the precision: amounts,
+// binary fractions, values that need every digit, halves that must not round twice and
+// random doubles.
+TEST_F(NumConvTest, GeneralFormatOfDoublesShowsTheRoundedDigits) {
+  std::vector<double> values = {0.25,    12345.75, -2.25,   0.1,      2.675,    1.005,      0.125, 1e15, 1e14,
+                                1e-5,    1e20,     1e22,    1e23,     123456789012345.0, 1234567890123456.0,
+                                0.3,     1.0 / 3,  2.0 / 3, 5e-324,   2.5e-320, 2.2250738585072014e-308, 1.7976931348623157e308,
+                                9007199254740993.0,
+                                4.35,    0.000123, 99999.995, 1e-4,   0.0009765625};
+  std::mt19937_64 random(40);
+  for (int i = 0; i < 4000; ++i) {
+    values.push_back(static_cast<double>(random() % 100000000) / 100);
+    values.push_back(static_cast<double>(random() % 1000000) / 4 - 100000);
+    values.push_back(std::ldexp(static_cast<double>(random() % 1000000), -static_cast<int>(random() % 30)));
+    values.push_back(std::ldexp(static_cast<double>(random() % 100000), static_cast<int>(random() % 60) - 1074));
+    UInt64 bits = random();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) values.push_back(any);
+  }
+  for (double v : values) {
+    for (Integer precision : {1, 3, 4, 7, 12, 15}) {
+      const AnsiString general = FloatToStrF(v, ffGeneral, precision, 0);
+      EXPECT_EQ(SignificantDigits(general), SignificantDigits(FloatToStrF(v, ffExponent, precision, 0)))
+          << general << " precision " << precision;
+    }
+    EXPECT_EQ(FloatToStr(v), FloatToStrF(v, ffGeneral, 15, 0));
+  }
+  EXPECT_EQ(FloatToStr(12345.75), "12345.75");
+  EXPECT_EQ(FloatToStrF(2.675, ffGeneral, 3, 0), "2.67") << "the double below 2.675";
+  EXPECT_EQ(FloatToStrF(0.125, ffGeneral, 2, 0), "0.13");
+  EXPECT_EQ(FloatToStrF(-1e-5, ffGeneral, 15, 3), "-1E-005");
+}
+
+// Short decimal texts are read to the Extended nearest to them, as strtold reads them.
+TEST_F(NumConvTest, StrToFloatIsTheNearestExtended) {
+  std::vector<std::string> texts = {"0.1",   "2.675", "-0.5", "1e27",  "1e-27", "123456789012345678",
+                                    "9999999999999999999", "1.0000000000000000001", "0.3e-20", "12345.75",
+                                    "4.35E+2", "1e28",  "7e-28", "0.0000000000000000000000000001"};
+  std::mt19937_64 random(41);
+  for (int i = 0; i < 20000; ++i) {
+    std::string digits = std::to_string(random() % 10000000000000000000ULL);
+    const size_t point = random() % (digits.size() + 1);
+    std::string text = digits.substr(0, point) + "." + digits.substr(point);
+    if (text == ".") text = "0";
+    if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 60) - 30);
+    if (random() % 2 == 0) text = "-" + text;
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    Extended got = 0;
+    ASSERT_TRUE(TryStrToFloat(text, got)) << text;
+    EXPECT_EQ(got, std::strtold(text.c_str(), nullptr)) << text;
+  }
 }
 
 TEST_F(NumConvTest, FloatToStrFFormats) {

@@ -46,6 +46,18 @@ TEST(StringsTest, AnsiCaseMappingCoversGbkLettersAndKeepsLengths) {
   EXPECT_EQ(WideLowerCase(u"\u00C0\u042F\U00010400"), u"\u00E0\u044F\U00010428");
 }
 
+// Upper-casing in place gives AnsiUpperCase's bytes, also where the ASCII start of a text
+// ends in a double-byte character, at a trail byte in the Latin range and at a lone lead.
+TEST(StringsTest, UpperCaseInPlaceMatchesAnsiUpperCase) {
+  const std::string cases[] = {"", "k099999", "abcXYZ-09", "ａｂＣ", "αβΓ", "абВ", "张三ab", "ab张三cd", "ü",
+                               kLatinTrail + "a", "a" + kLatinTrail + "a\x81", "x\x80y\xFFz", "\x81", "ab\x81"};
+  for (const std::string& c : cases) {
+    AnsiString text = c;
+    AnsiUpperCaseInPlace(text);
+    EXPECT_EQ(text, AnsiUpperCase(c)) << AnsiToUtf8(c);
+  }
+}
+
 TEST(StringsTest, TrimRemovesControlsAndBlanksOnly) {
   EXPECT_EQ(Trim(" \t\r\n a b \x01"), "a b");
   EXPECT_EQ(TrimLeft("  a  "), "a  ");
