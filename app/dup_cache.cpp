@@ -139,11 +139,7 @@ void TDupCache::Grow() {
   slots_.swap(slots);
 }
 
-bool TDupCache::Add(std::string_view address) {
-  thread_local std::string key;
-  MakeKey(address, key);
-  const Cardinal hash = HashKey(key);
-  std::lock_guard<std::mutex> lock(mutex_);
+bool TDupCache::AddKey(std::string_view key, Cardinal hash) {
   // Kept at most 4/5 full: probes stay short (the hash bits in the slots settle nearly
   // all of them without reading a key) while the table takes 10 to 20 bytes an entry.
   if ((static_cast<size_t>(count_) + 1) * 5 > slots_.size() * 4) Grow();
@@ -153,6 +149,39 @@ bool TDupCache::Add(std::string_view address) {
   slots_[i] = SlotTag(hash) | (TTextArena::Pack(keys_.Add(key)) + 1);
   ++count_;
   return true;
+}
+
+bool TDupCache::Add(std::string_view address) {
+  thread_local std::string key;
+  MakeKey(address, key);
+  const Cardinal hash = HashKey(key);
+  std::lock_guard<std::mutex> lock(mutex_);
+  return AddKey(key, hash);
+}
+
+void TDupCache::AddEach(const std::vector<std::string_view>& addresses, std::vector<char>& added) {
+  const size_t n = addresses.size();
+  added.assign(n, 0);
+  // Every key back to back in one buffer, each with its hash and its end.
+  thread_local std::string keys;
+  thread_local std::vector<std::pair<size_t, Cardinal>> ends;
+  thread_local std::string key;
+  keys.clear();
+  ends.clear();
+  for (const std::string_view address : addresses) {
+    MakeKey(address, key);
+    keys += key;
+    ends.emplace_back(keys.size(), HashKey(key));
+  }
+  // The slot a key's probe starts at is a cache miss in a large table: asking for the one a
+  // few keys ahead lets those misses overlap.
+  constexpr size_t kAhead = 8;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n && !slots_.empty()) __builtin_prefetch(&slots_[ends[i + kAhead].second & (slots_.size() - 1)]);
+    const size_t start = i == 0 ? 0 : ends[i - 1].first;
+    added[i] = AddKey(std::string_view(keys).substr(start, ends[i].first - start), ends[i].second);
+  }
 }
 
 bool TDupCache::Contains(std::string_view address) const {

@@ -103,6 +103,10 @@ class TDupCache {
 
   // Adds address unless an equal one (AnsiSameText) is held; true when it was added.
   bool Add(std::string_view address);
+  // Add of each address in turn; added[i] (resized to match) tells whether addresses[i] was
+  // added. Much faster than one Add a time for many addresses: the keys are made first,
+  // and the table's slots are fetched ahead of their turn.
+  void AddEach(const std::vector<std::string_view>& addresses, std::vector<char>& added);
   // Whether an address equal to address (AnsiSameText) is held.
   bool Contains(std::string_view address) const;
   // The number of addresses held.
@@ -123,6 +127,8 @@ class TDupCache {
   size_t FindSlot(std::string_view key, Cardinal hash) const;
   // Doubles slots_ and places every entry again.
   void Grow();
+  // Adds key (of hash) unless held; true when added. REQUIRES: mutex_ held.
+  bool AddKey(std::string_view key, Cardinal hash);
 
   mutable std::mutex mutex_;     // guards everything below
   TTextArena keys_;              // the keys of the entries

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 #include "app/app_settings.h"
@@ -357,17 +358,34 @@ std::string_view TrimField(std::string_view text) {
 
 }  // namespace
 
-bool TExpToEmail::ParseLine(std::string_view line) {
-  const TLineFields fields = SplitLineFields(line);
-  const std::string_view address = TrimField(fields.Field[0]);
-  const std::string_view name = TrimField(fields.Field[1]);
-  if (address.empty()) return false;
-  if (options_.Filter && filters_ != nullptr && filters_->IsRejected(address, name)) return false;
-  if (options_.DelDouble && dupCache_ != nullptr && !dupCache_->Add(address)) return false;
-  scratch_.clear();
-  template_->Apply(address, name, TrimField(fields.Field[2]), scratch_);
-  lines_.Add(scratch_);
-  return true;
+Integer TExpToEmail::ParseLines(const std::vector<std::string_view>& lines) {
+  // The options hold for the whole batch, so each stage runs over all of its lines before
+  // the next; the filters come before the duplicate cache, which takes only what passed.
+  addresses_.clear();
+  names_.clear();
+  contacts_.clear();
+  const bool filter = options_.Filter && filters_ != nullptr;
+  for (const std::string_view line : lines) {
+    const TLineFields fields = SplitLineFields(line);
+    const std::string_view address = TrimField(fields.Field[0]);
+    if (address.empty()) continue;
+    const std::string_view name = TrimField(fields.Field[1]);
+    if (filter && filters_->IsRejected(address, name)) continue;
+    addresses_.push_back(address);
+    names_.push_back(name);
+    contacts_.push_back(TrimField(fields.Field[2]));
+  }
+  const bool dedupe = options_.DelDouble && dupCache_ != nullptr;
+  if (dedupe) dupCache_->AddEach(addresses_, added_);
+  Integer accepted = 0;
+  for (size_t i = 0; i < addresses_.size(); ++i) {
+    if (dedupe && !added_[i]) continue;
+    scratch_.clear();
+    template_->Apply(addresses_[i], names_[i], contacts_[i], scratch_);
+    lines_.Add(scratch_);
+    ++accepted;
+  }
+  return accepted;
 }
 
 void TExpToEmail::Execute() {
@@ -403,10 +421,16 @@ void TExpToEmail::ReadAndWrite() {
     const AnsiString& fileName = inputFiles_[static_cast<size_t>(i)];
     SetDoTitle(Format("正在读取文件(%d/%d)<%s>", {i + 1, fileCount, ExtractFileName(fileName)}));
     TTextFileReader reader(fileName);
-    AnsiString line;
-    while (!GetTerminated() && reader.ReadLine(line)) {
-      ++lineCount;
-      if (ParseLine(line)) ++acceptedCount;
+    // The lines are taken in batches that end with the line after which a step is due (the
+    // options change only when a step processes messages, and so does Terminated).
+    constexpr size_t kBatchLines = 16384;
+    std::vector<std::string_view> batch;
+    while (!GetTerminated()) {
+      const Int64 due = DuePosition();
+      const Int64 stop = due == INT64_MAX ? INT64_MAX : (due - blocksDone) * TTextFileReader::kBlockSize;
+      if (!reader.ReadLines(batch, stop, kBatchLines)) break;
+      lineCount += static_cast<Integer>(batch.size());
+      acceptedCount += ParseLines(batch);
       const Integer position = static_cast<Integer>(reader.Position() / TTextFileReader::kBlockSize) + blocksDone;
       if (StepDue(position)) {
         StepAndReadOptions(position, Format("读取邮址%d/%d---%d/%d", {acceptedCount, lineCount, i, fileCount}));

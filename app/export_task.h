@@ -109,8 +109,9 @@ class TExpToEmail : public TPlayProgress {
  private:
   class Output;
 
-  // Parses one line: an entry that passes is formatted into the accepted lines; true then.
-  bool ParseLine(std::string_view line);
+  // Parses lines in order, as one: the entries that pass are formatted into the accepted
+  // lines. Returns how many passed.
+  Integer ParseLines(const std::vector<std::string_view>& lines);
   // Raises when splitting is on with fewer than 1 line per file.
   void CheckLinesPerFile() const;
   // Reads every input into the accepted lines, then writes them (WriteAll).
@@ -132,6 +133,10 @@ class TExpToEmail : public TPlayProgress {
   Integer blockTotal_ = 0;            // blocks of the input files, rounded up per file
   TTextArena lines_;                  // the accepted lines, in order of acceptance
   std::string scratch_;               // a formatted line
+  // ParseLines' scratch: the fields of the entries with an address, and which of them the
+  // duplicate cache took.
+  std::vector<std::string_view> addresses_, names_, contacts_;
+  std::vector<char> added_;
 };
 
 // The export dialog's OK: with Filter on the filters' settings are loaded first; then the

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -111,6 +112,68 @@ bool TTextFileReader::ReadLine(AnsiString& line) {
     }
     if (!Fill()) return true;  // the last line, without a break
   }
+}
+
+bool TTextFileReader::ReadMore() {
+  if (pos_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  for (;;) {
+    const ssize_t got = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) RaiseErrno();
+    end_ += static_cast<size_t>(got);
+    return got > 0;
+  }
+}
+
+bool TTextFileReader::ReadLines(std::vector<std::string_view>& lines, Int64 stopPosition, size_t maxLines) {
+  lines.clear();
+  // Reads ahead in large slabs: a batch is the lines that lie whole in the buffer, so the
+  // buffer is refilled (and its bytes moved) only before a batch's first line.
+  constexpr size_t kSlab = 1 << 20;
+  if (buffer_.size() < kSlab) {
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    buffer_.resize(kSlab);
+  }
+  while (lines.size() < std::max<size_t>(maxLines, 1)) {
+    if (skipLineFeed_) {
+      if (pos_ == end_) {
+        if (!lines.empty()) break;
+        if (!ReadMore()) break;
+      }
+      skipLineFeed_ = false;
+      if (buffer_[pos_] == '\n') {
+        ++pos_;
+        ++consumed_;
+      }
+    }
+    const char* start = buffer_.data() + pos_;
+    const char* limit = buffer_.data() + end_;
+    const char* stop = start;
+    while (stop < limit && *stop != '\n' && *stop != '\r') ++stop;
+    if (stop == limit) {
+      // The line goes on beyond the bytes read: a batch ends before it; alone it needs more.
+      if (!lines.empty()) break;
+      if (ReadMore()) continue;
+      if (pos_ == end_) break;  // the end of the file
+      lines.emplace_back(buffer_.data() + pos_, end_ - pos_);  // the last line, without a break
+      consumed_ += static_cast<Int64>(end_ - pos_);
+      pos_ = end_;
+      break;
+    }
+    lines.emplace_back(start, static_cast<size_t>(stop - start));
+    skipLineFeed_ = *stop == '\r';
+    consumed_ += stop - start + 1;
+    pos_ += static_cast<size_t>(stop - start) + 1;
+    if (Position() >= stopPosition) break;
+  }
+  return !lines.empty();
 }
 
 Int64 TTextFileReader::Position() const {
