@@ -160,27 +160,37 @@ bool TDupCache::Add(std::string_view address) {
 }
 
 void TDupCache::AddEach(const std::vector<std::string_view>& addresses, std::vector<char>& added) {
-  const size_t n = addresses.size();
-  added.assign(n, 0);
-  // Every key back to back in one buffer, each with its hash and its end.
-  thread_local std::string keys;
-  thread_local std::vector<std::pair<size_t, Cardinal>> ends;
+  // Every key back to back in one buffer, then views of them.
+  thread_local std::string buffer;
+  thread_local std::vector<size_t> ends;
+  thread_local std::vector<std::string_view> keys;
+  thread_local std::vector<Cardinal> hashes;
   thread_local std::string key;
-  keys.clear();
+  buffer.clear();
   ends.clear();
+  hashes.clear();
   for (const std::string_view address : addresses) {
     MakeKey(address, key);
-    keys += key;
-    ends.emplace_back(keys.size(), HashKey(key));
+    buffer += key;
+    ends.push_back(buffer.size());
+    hashes.push_back(HashKey(key));
   }
+  keys.clear();
+  for (size_t i = 0, start = 0; i < ends.size(); start = ends[i++]) keys.emplace_back(buffer.data() + start, ends[i] - start);
+  AddKeys(keys, hashes, added);
+}
+
+void TDupCache::AddKeys(const std::vector<std::string_view>& keys, const std::vector<Cardinal>& hashes,
+                        std::vector<char>& added) {
+  const size_t n = keys.size();
+  added.assign(n, 0);
   // The slot a key's probe starts at is a cache miss in a large table: asking for the one a
   // few keys ahead lets those misses overlap.
   constexpr size_t kAhead = 8;
   std::lock_guard<std::mutex> lock(mutex_);
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n && !slots_.empty()) __builtin_prefetch(&slots_[ends[i + kAhead].second & (slots_.size() - 1)]);
-    const size_t start = i == 0 ? 0 : ends[i - 1].first;
-    added[i] = AddKey(std::string_view(keys).substr(start, ends[i].first - start), ends[i].second);
+    if (i + kAhead < n && !slots_.empty()) __builtin_prefetch(&slots_[hashes[i + kAhead] & (slots_.size() - 1)]);
+    added[i] = AddKey(keys[i], hashes[i]);
   }
 }
 

@@ -107,6 +107,13 @@ class TDupCache {
   // added. Much faster than one Add a time for many addresses: the keys are made first,
   // and the table's slots are fetched ahead of their turn.
   void AddEach(const std::vector<std::string_view>& addresses, std::vector<char>& added);
+  // The same for keys made beforehand (MakeKey, HashKey), perhaps on other threads:
+  // keys[i] of hashes[i] is added unless held; added[i] tells whether it was.
+  void AddKeys(const std::vector<std::string_view>& keys, const std::vector<Cardinal>& hashes,
+               std::vector<char>& added);
+  // Writes into key the key under which text is held: texts are equal (AnsiSameText)
+  // exactly when their keys are.
+  static void MakeKey(std::string_view text, std::string& key);
   // Whether an address equal to address (AnsiSameText) is held.
   bool Contains(std::string_view address) const;
   // The number of addresses held.
@@ -121,8 +128,6 @@ class TDupCache {
   // Every call may come from any thread; each is atomic.
 
  private:
-  // Writes the key of text into key.
-  static void MakeKey(std::string_view text, std::string& key);
   // The slot of key in slots_: the one that holds it, or the empty one where it belongs.
   size_t FindSlot(std::string_view key, Cardinal hash) const;
   // Doubles slots_ and places every entry again.

@@ -358,32 +358,75 @@ std::string_view TrimField(std::string_view text) {
 
 }  // namespace
 
-Integer TExpToEmail::ParseLines(const std::vector<std::string_view>& lines) {
-  // The options hold for the whole batch, so each stage runs over all of its lines before
-  // the next; the filters come before the duplicate cache, which takes only what passed.
-  addresses_.clear();
-  names_.clear();
-  contacts_.clear();
-  const bool filter = options_.Filter && filters_ != nullptr;
-  for (const std::string_view line : lines) {
-    const TLineFields fields = SplitLineFields(line);
-    const std::string_view address = TrimField(fields.Field[0]);
-    if (address.empty()) continue;
-    const std::string_view name = TrimField(fields.Field[1]);
-    if (filter && filters_->IsRejected(address, name)) continue;
-    addresses_.push_back(address);
-    names_.push_back(name);
-    contacts_.push_back(TrimField(fields.Field[2]));
+// A part of a batch as parsed: for each entry with an address that the filters let pass,
+// its formatted line and, with duplicate removal, its duplicate-cache key and hash.
+struct TExpToEmail::ParsedPart {
+  std::string Texts;             // the formatted lines, back to back
+  std::vector<size_t> TextEnds;  // where each ends in Texts
+  std::string Keys;              // the keys, back to back
+  std::vector<size_t> KeyEnds;   // where each ends in Keys
+  std::vector<Cardinal> Hashes;  // HashKey of each key
+
+  void Clear() {
+    Texts.clear();
+    TextEnds.clear();
+    Keys.clear();
+    KeyEnds.clear();
+    Hashes.clear();
   }
+};
+
+Integer TExpToEmail::ParseLines(const std::vector<std::string_view>& lines) {
+  // The options hold for the whole batch: its lines are split, trimmed, filtered and
+  // formatted first, and the duplicate cache then takes all their keys at once, in line
+  // order. (Parsing parts of a batch on other threads was slower on a busy machine: every
+  // step waits for the part of a thread the system has put aside.)
+  const bool filter = options_.Filter && filters_ != nullptr;
   const bool dedupe = options_.DelDouble && dupCache_ != nullptr;
-  if (dedupe) dupCache_->AddEach(addresses_, added_);
+  const size_t partCount = 1;
+  if (parts_.size() < partCount) parts_.resize(partCount);
+  const auto parse = [&](size_t p) {
+    ParsedPart& part = parts_[p];
+    part.Clear();
+    std::string key;
+    for (size_t i = lines.size() * p / partCount; i < lines.size() * (p + 1) / partCount; ++i) {
+      const TLineFields fields = SplitLineFields(lines[i]);
+      const std::string_view address = TrimField(fields.Field[0]);
+      if (address.empty()) continue;
+      const std::string_view name = TrimField(fields.Field[1]);
+      if (filter && filters_->IsRejected(address, name)) continue;
+      template_->Apply(address, name, TrimField(fields.Field[2]), part.Texts);
+      part.TextEnds.push_back(part.Texts.size());
+      if (dedupe) {
+        TDupCache::MakeKey(address, key);
+        part.Keys += key;
+        part.KeyEnds.push_back(part.Keys.size());
+        part.Hashes.push_back(HashKey(key));
+      }
+    }
+  };
+  parse(0);
+  if (dedupe) {
+    keys_.clear();
+    hashes_.clear();
+    for (size_t p = 0; p < partCount; ++p) {
+      const ParsedPart& part = parts_[p];
+      for (size_t i = 0, start = 0; i < part.KeyEnds.size(); start = part.KeyEnds[i++]) {
+        keys_.emplace_back(part.Keys.data() + start, part.KeyEnds[i] - start);
+      }
+      hashes_.insert(hashes_.end(), part.Hashes.begin(), part.Hashes.end());
+    }
+    dupCache_->AddKeys(keys_, hashes_, added_);
+  }
   Integer accepted = 0;
-  for (size_t i = 0; i < addresses_.size(); ++i) {
-    if (dedupe && !added_[i]) continue;
-    scratch_.clear();
-    template_->Apply(addresses_[i], names_[i], contacts_[i], scratch_);
-    lines_.Add(scratch_);
-    ++accepted;
+  size_t entry = 0;
+  for (size_t p = 0; p < partCount; ++p) {
+    const ParsedPart& part = parts_[p];
+    for (size_t i = 0, start = 0; i < part.TextEnds.size(); start = part.TextEnds[i++], ++entry) {
+      if (dedupe && !added_[entry]) continue;
+      lines_.Add(std::string_view(part.Texts).substr(start, part.TextEnds[i] - start));
+      ++accepted;
+    }
   }
   return accepted;
 }

@@ -108,6 +108,7 @@ class TExpToEmail : public TPlayProgress {
 
  private:
   class Output;
+  struct ParsedPart;
 
   // Parses lines in order, as one: the entries that pass are formatted into the accepted
   // lines. Returns how many passed.
@@ -132,10 +133,11 @@ class TExpToEmail : public TPlayProgress {
   std::unique_ptr<TLineTemplate> template_;  // the template taken in Prepare
   Integer blockTotal_ = 0;            // blocks of the input files, rounded up per file
   TTextArena lines_;                  // the accepted lines, in order of acceptance
-  std::string scratch_;               // a formatted line
-  // ParseLines' scratch: the fields of the entries with an address, and which of them the
-  // duplicate cache took.
-  std::vector<std::string_view> addresses_, names_, contacts_;
+  // ParseLines' scratch: the parts of a batch as parsed, the duplicate-cache keys of their
+  // entries with their hashes, and which of them the cache took.
+  std::vector<ParsedPart> parts_;
+  std::vector<std::string_view> keys_;
+  std::vector<Cardinal> hashes_;
   std::vector<char> added_;
 };
 
