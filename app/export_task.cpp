@@ -189,6 +189,15 @@ SortEntry MakeEntry(std::string_view text, UInt64 locator, std::string& key) {
   return SortEntry{BigEndian(key, 0, 8), ((BigEndian(key, 8, 3) >> 4) << 44) | locator};
 }
 
+// The entry of text at locator from its order prefix (AnsiOrderPrefix): the same order as
+// MakeEntry's, at a fraction of the cost; false when the prefix cannot be made.
+bool MakePrefixEntry(std::string_view text, UInt64 locator, SortEntry& entry) {
+  TOrderPrefix prefix;
+  if (!AnsiOrderPrefix(text, prefix)) return false;
+  entry = SortEntry{prefix.High, (UInt64{prefix.Low} << 44) | locator};
+  return true;
+}
+
 // Texts up to this size are compared by whole sort keys when their entries tie; longer
 // ones by the locale comparison itself, which needs no key of their size.
 constexpr size_t kWholeKeyLimit = 4096;
@@ -259,10 +268,18 @@ std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, 
   const size_t n = texts.size();
   const unsigned workers = SortWorkers(n, threads);
   std::vector<SortEntry> entries(n);
+  std::atomic<bool> byKeys{false};
   RunWorkers(workers, [&](unsigned w) {
-    std::string key;
-    for (size_t i = n * w / workers; i < n * (w + 1) / workers; ++i) entries[i] = MakeEntry(texts[i], i, key);
+    for (size_t i = n * w / workers; i < n * (w + 1) / workers && !byKeys; ++i) {
+      if (!MakePrefixEntry(texts[i], i, entries[i])) byKeys = true;
+    }
   });
+  if (byKeys) {
+    RunWorkers(workers, [&](unsigned w) {
+      std::string key;
+      for (size_t i = n * w / workers; i < n * (w + 1) / workers; ++i) entries[i] = MakeEntry(texts[i], i, key);
+    });
+  }
   SortEntries(entries, [&texts](UInt64 i) { return texts[i]; }, workers);
   std::vector<Cardinal> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = static_cast<Cardinal>(entries[i].Low & kLocatorMask);
@@ -511,18 +528,27 @@ void TExpToEmail::WriteAll() {
     const size_t blocks = lines_.BlockCount();
     std::vector<size_t> firsts(blocks + 1, 0);
     for (size_t b = 0; b < blocks; ++b) firsts[b + 1] = firsts[b] + lines_.CountInBlock(b);
+    // Entries are made from order prefixes; should one line's fail, from sort keys.
     std::vector<SortEntry> entries(n);
     const unsigned workers = SortWorkers(n, 0);
-    std::atomic<size_t> nextBlock{0};
-    RunWorkers(workers, [&](unsigned) {
-      std::string key;
-      for (size_t b; (b = nextBlock.fetch_add(1)) < blocks;) {
-        size_t i = firsts[b];
-        lines_.ForEachInBlock(b, [&](TTextArena::Ref ref, std::string_view line) {
-          entries[i++] = MakeEntry(line, TTextArena::Pack(ref), key);
-        });
-      }
-    });
+    std::atomic<bool> byKeys{false};
+    for (const bool keys : {false, true}) {
+      if (keys && !byKeys) break;
+      std::atomic<size_t> nextBlock{0};
+      RunWorkers(workers, [&](unsigned) {
+        std::string key;
+        for (size_t b; (b = nextBlock.fetch_add(1)) < blocks && (keys || !byKeys);) {
+          size_t i = firsts[b];
+          lines_.ForEachInBlock(b, [&](TTextArena::Ref ref, std::string_view line) {
+            if (keys) {
+              entries[i++] = MakeEntry(line, TTextArena::Pack(ref), key);
+            } else if (!MakePrefixEntry(line, TTextArena::Pack(ref), entries[i++])) {
+              byKeys = true;
+            }
+          });
+        }
+      });
+    }
     const auto line = [this](UInt64 locator) { return lines_.Get(TTextArena::Unpack(locator)); };
     SortEntries(entries, line, workers);
     if (options_.ValueSortKind == eoAscending) {
