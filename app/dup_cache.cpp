@@ -88,23 +88,23 @@ Cardinal HashKey(std::string_view key) {
 
 void TDupCache::MakeKey(std::string_view text, std::string& key) {
   key.clear();
-  bool ascii = true;
-  for (char c : text) {
+  AppendKey(text, key);
+}
+
+void TDupCache::AppendKey(std::string_view text, std::string& out) {
+  // Folded in one pass while it stays ASCII; the first other byte starts over with a sort key.
+  const size_t at = out.size();
+  out.resize(at + text.size() + 1);
+  char* p = out.data() + at;
+  *p++ = 'a';
+  for (const char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
+      out.resize(at);
+      out.push_back('k');
+      AppendAnsiSortKey(text, true, out);
+      return;
     }
-  }
-  if (!ascii) {
-    key.push_back('k');
-    AppendAnsiSortKey(text, true, key);
-    return;
-  }
-  key.resize(text.size() + 1);
-  key[0] = 'a';
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    key[i + 1] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    *p++ = static_cast<unsigned>(c - 'A') < 26u ? static_cast<char>(c + ('a' - 'A')) : c;
   }
 }
 

@@ -114,6 +114,8 @@ class TDupCache {
   // Writes into key the key under which text is held: texts are equal (AnsiSameText)
   // exactly when their keys are.
   static void MakeKey(std::string_view text, std::string& key);
+  // The same key appended to out.
+  static void AppendKey(std::string_view text, std::string& out);
   // Whether an address equal to address (AnsiSameText) is held.
   bool Contains(std::string_view address) const;
   // The number of addresses held.

@@ -405,7 +405,6 @@ Integer TExpToEmail::ParseLines(const std::vector<std::string_view>& lines) {
   const auto parse = [&](size_t p) {
     ParsedPart& part = parts_[p];
     part.Clear();
-    std::string key;
     for (size_t i = lines.size() * p / partCount; i < lines.size() * (p + 1) / partCount; ++i) {
       const TLineFields fields = SplitLineFields(lines[i]);
       const std::string_view address = TrimField(fields.Field[0]);
@@ -415,10 +414,10 @@ Integer TExpToEmail::ParseLines(const std::vector<std::string_view>& lines) {
       template_->Apply(address, name, TrimField(fields.Field[2]), part.Texts);
       part.TextEnds.push_back(part.Texts.size());
       if (dedupe) {
-        TDupCache::MakeKey(address, key);
-        part.Keys += key;
+        const size_t keyStart = part.Keys.size();
+        TDupCache::AppendKey(address, part.Keys);
         part.KeyEnds.push_back(part.Keys.size());
-        part.Hashes.push_back(HashKey(key));
+        part.Hashes.push_back(HashKey(std::string_view(part.Keys).substr(keyStart)));
       }
     }
   };

@@ -13,8 +13,7 @@ const char* const KindWords[3] = {"邮址", "传真", "手机"};
 
 namespace {
 
-// The field separators of list lines and the quotes SplitFields strips.
-bool IsSeparator(char c) { return c == ',' || c == '|' || c == ';'; }
+// The quotes SplitFields strips.
 bool IsQuote(char c) { return c == '\'' || c == '"'; }
 
 // TrimUnquote of a raw field, as a view.
@@ -31,6 +30,26 @@ std::string_view TrimUnquoteField(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// What a byte means to the splitter; every line of every export goes through it, so the
+// byte's kind is one look-up.
+enum : unsigned char { kPlainByte, kLeadByte, kSeparatorByte, kQuoteByte, kEscapeByte };
+
+struct SplitterBytes {
+  unsigned char Kind[256] = {};
+  constexpr SplitterBytes() {
+    for (int b = 0x81; b <= 0xFE; ++b) Kind[b] = kLeadByte;
+    Kind[static_cast<unsigned char>(',')] = Kind[static_cast<unsigned char>('|')] =
+        Kind[static_cast<unsigned char>(';')] = kSeparatorByte;
+    Kind[static_cast<unsigned char>('\'')] = Kind[static_cast<unsigned char>('"')] = kQuoteByte;
+    Kind[static_cast<unsigned char>('\\')] = kEscapeByte;
+  }
+};
+constexpr SplitterBytes kSplitterBytes;
+
+}  // namespace
+
 TLineFields SplitLineFields(std::string_view line) {
   TLineFields fields;
   const size_t nul = line.find('\0');
@@ -44,20 +63,23 @@ TLineFields SplitLineFields(std::string_view line) {
     const size_t start = i;
     while (i < n) {
       const char c = line[i];
-      const auto b = static_cast<unsigned char>(c);
-      if (b >= 0x81 && b <= 0xFE) {
-        i += CharSizeAt(line, i);
-        continue;
-      }
-      if (quote == 0 && IsSeparator(c)) break;
-      ++i;
-      if (IsQuote(c)) {
+      const unsigned char kind = kSplitterBytes.Kind[static_cast<unsigned char>(c)];
+      if (kind == kPlainByte) {
+        ++i;
+      } else if (kind == kLeadByte) {
+        i += i + 1 < n && IsTrailByte(line[i + 1]) ? 2 : 1;
+      } else if (kind == kSeparatorByte) {
+        if (quote == 0) break;
+        ++i;
+      } else if (kind == kQuoteByte) {
+        ++i;
         if (quote == c)
           quote = 0;
         else if (quote == 0)
           quote = c;
-      } else if (c == '\\' && i < n) {
-        i += CharSizeAt(line, i);
+      } else {  // the escape: the character after it is taken as it is
+        ++i;
+        if (i < n) i += CharSizeAt(line, i);
       }
     }
     fields.Field[fields.Count++] = TrimUnquoteField(line.substr(start, i - start));

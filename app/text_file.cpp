@@ -155,8 +155,10 @@ bool TTextFileReader::ReadLines(std::vector<std::string_view>& lines, Int64 stop
     }
     const char* start = buffer_.data() + pos_;
     const char* limit = buffer_.data() + end_;
-    const char* stop = start;
-    while (stop < limit && *stop != '\n' && *stop != '\r') ++stop;
+    // The first CR or LF: the LF, and a CR before it.
+    const char* stop = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(limit - start)));
+    if (stop == nullptr) stop = limit;
+    if (const void* cr = std::memchr(start, '\r', static_cast<size_t>(stop - start))) stop = static_cast<const char*>(cr);
     if (stop == limit) {
       // The line goes on beyond the bytes read: a batch ends before it; alone it needs more.
       if (!lines.empty()) break;
