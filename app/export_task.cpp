@@ -1,6 +1,7 @@
 #include "app/export_task.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -522,38 +523,99 @@ void TExpToEmail::WriteAll() {
     for (UInt64 ref : order) output.WriteLine(lines_.Get(ref));
   } else {
     // The entries stand in for an order of indexes: each locates its line by the packed
-    // reference, which also keeps equal lines in the order they were accepted. The keys
-    // are made block by block, each block's entries starting after the lines before it.
+    // reference, which also keeps equal lines in the order they were accepted. They are
+    // made from order prefixes or, should one line's fail, from sort keys.
+    //
+    // The entries of all lines at once would take half as much memory again as the lines
+    // themselves. The lines are therefore cut into groups by the first byte of their
+    // entries, each group a range of the order: a first pass finds each line's byte, and
+    // then each group in turn is made, sorted and written. The keys are made block by block
+    // of the lines, on several threads.
     const size_t blocks = lines_.BlockCount();
+    const unsigned workers = SortWorkers(n, 0);
+    const bool ascending = options_.ValueSortKind == eoAscending;
+    std::atomic<bool> byKeys{false};
+    const auto make = [&byKeys](std::string_view line, UInt64 locator, std::string& key, SortEntry& entry) {
+      if (byKeys) {
+        entry = MakeEntry(line, locator, key);
+      } else if (!MakePrefixEntry(line, locator, entry)) {
+        byKeys = true;
+      }
+    };
+    // Pass 1: each line's first byte, and how many lines of each block have each byte.
+    std::vector<Byte> leads(n);
+    std::vector<std::array<Cardinal, 256>> counts(blocks);
     std::vector<size_t> firsts(blocks + 1, 0);
     for (size_t b = 0; b < blocks; ++b) firsts[b + 1] = firsts[b] + lines_.CountInBlock(b);
-    // Entries are made from order prefixes; should one line's fail, from sort keys.
-    std::vector<SortEntry> entries(n);
-    const unsigned workers = SortWorkers(n, 0);
-    std::atomic<bool> byKeys{false};
-    for (const bool keys : {false, true}) {
-      if (keys && !byKeys) break;
+    for (bool again = true; again;) {
+      const bool keys = byKeys;
       std::atomic<size_t> nextBlock{0};
       RunWorkers(workers, [&](unsigned) {
         std::string key;
-        for (size_t b; (b = nextBlock.fetch_add(1)) < blocks && (keys || !byKeys);) {
+        SortEntry entry{};
+        for (size_t b; (b = nextBlock.fetch_add(1)) < blocks && byKeys == keys;) {
+          counts[b].fill(0);
           size_t i = firsts[b];
           lines_.ForEachInBlock(b, [&](TTextArena::Ref ref, std::string_view line) {
-            if (keys) {
-              entries[i++] = MakeEntry(line, TTextArena::Pack(ref), key);
-            } else if (!MakePrefixEntry(line, TTextArena::Pack(ref), entries[i++])) {
-              byKeys = true;
-            }
+            make(line, TTextArena::Pack(ref), key, entry);
+            leads[i] = static_cast<Byte>(entry.High >> 56);
+            ++counts[b][leads[i++]];
           });
         }
       });
+      again = byKeys != keys;  // a prefix failed: every line again, by sort keys
     }
+    // The groups: ranges of first bytes of about kGroupLines lines (more when one byte has
+    // more), in the order they are written.
+    constexpr size_t kGroupLines = size_t{1} << 19;
+    std::array<size_t, 256> total{};
+    for (const auto& c : counts) {
+      for (size_t v = 0; v < 256; ++v) total[v] += c[v];
+    }
+    std::vector<std::pair<unsigned, unsigned>> groups;  // [first, last] byte
+    size_t largest = 0;                                 // lines of the largest group
+    for (unsigned v = 0, first = 0; v < 256; ++v) {
+      size_t size = 0;
+      for (unsigned u = first; u <= v; ++u) size += total[u];
+      if (size >= kGroupLines || v == 255) {
+        groups.emplace_back(first, v);
+        largest = std::max(largest, size);
+        first = v + 1;
+      }
+    }
+    if (!ascending) std::reverse(groups.begin(), groups.end());
     const auto line = [this](UInt64 locator) { return lines_.Get(TTextArena::Unpack(locator)); };
-    SortEntries(entries, line, workers);
-    if (options_.ValueSortKind == eoAscending) {
-      for (const SortEntry& e : entries) output.WriteLine(line(e.Low & kLocatorMask));
-    } else {
-      for (size_t k = n; k-- > 0;) output.WriteLine(line(entries[k].Low & kLocatorMask));
+    std::vector<SortEntry> entries;
+    entries.reserve(largest);  // never moved: a move would hold two copies at once
+    std::vector<size_t> starts(blocks + 1);
+    for (const auto& [low, high] : groups) {
+      // Each block's entries of the group start after those of the blocks before it.
+      starts[0] = 0;
+      for (size_t b = 0; b < blocks; ++b) {
+        size_t inBlock = 0;
+        for (unsigned v = low; v <= high; ++v) inBlock += counts[b][v];
+        starts[b + 1] = starts[b] + inBlock;
+      }
+      if (starts[blocks] == 0) continue;
+      entries.resize(starts[blocks]);
+      std::atomic<size_t> nextBlock{0};
+      RunWorkers(workers, [&](unsigned) {
+        std::string key;
+        for (size_t b; (b = nextBlock.fetch_add(1)) < blocks;) {
+          size_t i = firsts[b];
+          size_t at = starts[b];
+          lines_.ForEachInBlock(b, [&](TTextArena::Ref ref, std::string_view text) {
+            if (leads[i] >= low && leads[i] <= high) make(text, TTextArena::Pack(ref), key, entries[at++]);
+            ++i;
+          });
+        }
+      });
+      SortEntries(entries, line, workers);
+      if (ascending) {
+        for (const SortEntry& e : entries) output.WriteLine(line(e.Low & kLocatorMask));
+      } else {
+        for (size_t k = entries.size(); k-- > 0;) output.WriteLine(line(entries[k].Low & kLocatorMask));
+      }
     }
   }
   output.Commit();
