@@ -9,14 +9,21 @@
 // ---- TTextArena ----------------------------------------------------------------------------
 
 TTextArena::Ref TTextArena::Add(std::string_view text) {
-  if (text.size() > 0xFFFFFFFFu) throw EOutOfMemory("Text too long");
+  Ref ref;
+  char* p = Allocate(text.size(), ref);
+  if (!text.empty()) std::memcpy(p, text.data(), text.size());
+  return ref;
+}
+
+char* TTextArena::Allocate(size_t size, Ref& ref) {
+  if (size > 0xFFFFFFFFu) throw EOutOfMemory("Text too long");
   char length[5];
   size_t lengthSize = 0;
-  for (size_t rest = text.size();; rest >>= 7) {
+  for (size_t rest = size;; rest >>= 7) {
     length[lengthSize++] = static_cast<char>((rest & 0x7F) | (rest > 0x7F ? 0x80 : 0));
     if (rest <= 0x7F) break;
   }
-  const size_t need = lengthSize + text.size();
+  const size_t need = lengthSize + size;
   if (blocks_.empty() || capacity_ - blocks_.back().Used < need) {
     const size_t size = need > kBlockSize ? need : kBlockSize;
     blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size), size});
@@ -25,13 +32,12 @@ TTextArena::Ref TTextArena::Add(std::string_view text) {
   }
   Block& block = blocks_.back();
   char* p = block.Data.get() + block.Used;
-  std::memcpy(p, length, lengthSize);
-  if (!text.empty()) std::memcpy(p + lengthSize, text.data(), text.size());
-  const Ref ref = (static_cast<UInt64>(blocks_.size() - 1) << 32) | block.Used;
+  for (size_t i = 0; i < lengthSize; ++i) p[i] = length[i];
+  ref = (static_cast<UInt64>(blocks_.size() - 1) << 32) | block.Used;
   block.Used += need;
   ++block.Count;
   ++count_;
-  return ref;
+  return p + lengthSize;
 }
 
 void TTextArena::Clear() {

@@ -33,8 +33,18 @@ class TTextArena {
 
   // Stores text (of fewer than 4 GiB bytes) and returns its reference.
   Ref Add(std::string_view text);
+  // Stores a text of size bytes (fewer than 4 GiB) that fill(char* at) writes in place, and
+  // returns its reference; saves building it elsewhere first.
+  template <typename Fill>
+  Ref AddFilled(size_t size, Fill&& fill) {
+    Ref ref;
+    fill(Allocate(size, ref));
+    return ref;
+  }
   // The text of ref. REQUIRES: ref came from Add since the last Clear.
   std::string_view Get(Ref ref) const { return Read(blocks_[ref >> 32].Data.get() + (ref & 0xFFFFFFFFu)); }
+  // Asks the processor to fetch the start of ref's text, which a loop will read soon.
+  void Prefetch(Ref ref) const { __builtin_prefetch(blocks_[ref >> 32].Data.get() + (ref & 0xFFFFFFFFu)); }
   // Frees every block.
   void Clear();
   // Keeps the first count texts and drops the ones added after them (and the blocks they
@@ -77,6 +87,10 @@ class TTextArena {
     size_t Used = 0;               // bytes taken
     size_t Count = 0;              // texts held
   };
+
+  // Room for a text of size bytes after its length, which is written; the text's
+  // reference goes to ref.
+  char* Allocate(size_t size, Ref& ref);
 
   // The text whose length starts at p.
   static std::string_view Read(const char* p) {

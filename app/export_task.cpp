@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 
 #include "app/app_settings.h"
@@ -103,6 +104,31 @@ void TLineTemplate::Apply(std::string_view address, std::string_view name, std::
       case 2: out.append(contact); break;
       default: out.append(piece.Text); break;
     }
+  }
+}
+
+size_t TLineTemplate::Size(std::string_view address, std::string_view name, std::string_view contact) const {
+  size_t size = 0;
+  for (const Piece& piece : pieces_) {
+    switch (piece.Field) {
+      case 0: size += address.size(); break;
+      case 1: size += name.size(); break;
+      case 2: size += contact.size(); break;
+      default: size += piece.Text.size(); break;
+    }
+  }
+  return size;
+}
+
+void TLineTemplate::Write(std::string_view address, std::string_view name, std::string_view contact,
+                          char* out) const {
+  for (const Piece& piece : pieces_) {
+    const std::string_view text = piece.Field == 0   ? address
+                                  : piece.Field == 1 ? name
+                                  : piece.Field == 2 ? contact
+                                                     : std::string_view(piece.Text);
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
   }
 }
 
@@ -376,74 +402,46 @@ std::string_view TrimField(std::string_view text) {
 
 }  // namespace
 
-// A part of a batch as parsed: for each entry with an address that the filters let pass,
-// its formatted line and, with duplicate removal, its duplicate-cache key and hash.
-struct TExpToEmail::ParsedPart {
-  std::string Texts;             // the formatted lines, back to back
-  std::vector<size_t> TextEnds;  // where each ends in Texts
-  std::string Keys;              // the keys, back to back
-  std::vector<size_t> KeyEnds;   // where each ends in Keys
-  std::vector<Cardinal> Hashes;  // HashKey of each key
-
-  void Clear() {
-    Texts.clear();
-    TextEnds.clear();
-    Keys.clear();
-    KeyEnds.clear();
-    Hashes.clear();
-  }
-};
-
 Integer TExpToEmail::ParseLines(const std::vector<std::string_view>& lines) {
-  // The options hold for the whole batch: its lines are split, trimmed, filtered and
-  // formatted first, and the duplicate cache then takes all their keys at once, in line
-  // order. (Parsing parts of a batch on other threads was slower on a busy machine: every
-  // step waits for the part of a thread the system has put aside.)
+  // The options hold for the whole batch: its lines are split, trimmed and filtered first,
+  // the duplicate cache then takes all their keys at once, in line order, and the accepted
+  // entries are formatted straight into the accepted lines. (Parsing parts of a batch on
+  // other threads was slower on a busy machine: every step waits for the part of a thread
+  // the system has put aside.)
   const bool filter = options_.Filter && filters_ != nullptr;
   const bool dedupe = options_.DelDouble && dupCache_ != nullptr;
-  const size_t partCount = 1;
-  if (parts_.size() < partCount) parts_.resize(partCount);
-  const auto parse = [&](size_t p) {
-    ParsedPart& part = parts_[p];
-    part.Clear();
-    for (size_t i = lines.size() * p / partCount; i < lines.size() * (p + 1) / partCount; ++i) {
-      const TLineFields fields = SplitLineFields(lines[i]);
-      const std::string_view address = TrimField(fields.Field[0]);
-      if (address.empty()) continue;
-      const std::string_view name = TrimField(fields.Field[1]);
-      if (filter && filters_->IsRejected(address, name)) continue;
-      template_->Apply(address, name, TrimField(fields.Field[2]), part.Texts);
-      part.TextEnds.push_back(part.Texts.size());
-      if (dedupe) {
-        const size_t keyStart = part.Keys.size();
-        TDupCache::AppendKey(address, part.Keys);
-        part.KeyEnds.push_back(part.Keys.size());
-        part.Hashes.push_back(HashKey(std::string_view(part.Keys).substr(keyStart)));
-      }
+  fields_.clear();
+  keyText_.clear();
+  keyEnds_.clear();
+  hashes_.clear();
+  for (const std::string_view line : lines) {
+    const TLineFields fields = SplitLineFields(line);
+    const std::string_view address = TrimField(fields.Field[0]);
+    if (address.empty()) continue;
+    const std::string_view name = TrimField(fields.Field[1]);
+    if (filter && filters_->IsRejected(address, name)) continue;
+    fields_.push_back({address, name, TrimField(fields.Field[2])});
+    if (dedupe) {
+      const size_t keyStart = keyText_.size();
+      TDupCache::AppendKey(address, keyText_);
+      keyEnds_.push_back(keyText_.size());
+      hashes_.push_back(HashKey(std::string_view(keyText_).substr(keyStart)));
     }
-  };
-  parse(0);
+  }
   if (dedupe) {
     keys_.clear();
-    hashes_.clear();
-    for (size_t p = 0; p < partCount; ++p) {
-      const ParsedPart& part = parts_[p];
-      for (size_t i = 0, start = 0; i < part.KeyEnds.size(); start = part.KeyEnds[i++]) {
-        keys_.emplace_back(part.Keys.data() + start, part.KeyEnds[i] - start);
-      }
-      hashes_.insert(hashes_.end(), part.Hashes.begin(), part.Hashes.end());
+    for (size_t i = 0, start = 0; i < keyEnds_.size(); start = keyEnds_[i++]) {
+      keys_.emplace_back(keyText_.data() + start, keyEnds_[i] - start);
     }
     dupCache_->AddKeys(keys_, hashes_, added_);
   }
   Integer accepted = 0;
-  size_t entry = 0;
-  for (size_t p = 0; p < partCount; ++p) {
-    const ParsedPart& part = parts_[p];
-    for (size_t i = 0, start = 0; i < part.TextEnds.size(); start = part.TextEnds[i++], ++entry) {
-      if (dedupe && !added_[entry]) continue;
-      lines_.Add(std::string_view(part.Texts).substr(start, part.TextEnds[i] - start));
-      ++accepted;
-    }
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (dedupe && !added_[i]) continue;
+    const TEntryFields& f = fields_[i];
+    lines_.AddFilled(template_->Size(f.Address, f.Name, f.Contact),
+                     [&](char* at) { template_->Write(f.Address, f.Name, f.Contact, at); });
+    ++accepted;
   }
   return accepted;
 }
@@ -611,10 +609,16 @@ void TExpToEmail::WriteAll() {
         }
       });
       SortEntries(entries, line, workers);
-      if (ascending) {
-        for (const SortEntry& e : entries) output.WriteLine(line(e.Low & kLocatorMask));
-      } else {
-        for (size_t k = entries.size(); k-- > 0;) output.WriteLine(line(entries[k].Low & kLocatorMask));
+      // The lines are read in sorted order, all over the arena: each is asked for a few
+      // lines ahead of its turn.
+      constexpr size_t kAhead = 16;
+      const size_t m = entries.size();
+      for (size_t k = 0; k < m; ++k) {
+        const size_t at = ascending ? k : m - 1 - k;
+        if (k + kAhead < m) {
+          lines_.Prefetch(TTextArena::Unpack(entries[ascending ? k + kAhead : m - 1 - k - kAhead].Low & kLocatorMask));
+        }
+        output.WriteLine(line(entries[at].Low & kLocatorMask));
       }
     }
   }

@@ -67,6 +67,9 @@ class TLineTemplate {
   TLineTemplate(std::string_view text, std::string_view kindWord);
   // Appends the template with the three values in place to out.
   void Apply(std::string_view address, std::string_view name, std::string_view contact, std::string& out) const;
+  // The size of that text, and the text written at out (which has room for it).
+  size_t Size(std::string_view address, std::string_view name, std::string_view contact) const;
+  void Write(std::string_view address, std::string_view name, std::string_view contact, char* out) const;
 
  private:
   struct Piece {
@@ -108,7 +111,10 @@ class TExpToEmail : public TPlayProgress {
 
  private:
   class Output;
-  struct ParsedPart;
+  // An entry's fields, trimmed.
+  struct TEntryFields {
+    std::string_view Address, Name, Contact;
+  };
 
   // Parses lines in order, as one: the entries that pass are formatted into the accepted
   // lines. Returns how many passed.
@@ -133,9 +139,12 @@ class TExpToEmail : public TPlayProgress {
   std::unique_ptr<TLineTemplate> template_;  // the template taken in Prepare
   Integer blockTotal_ = 0;            // blocks of the input files, rounded up per file
   TTextArena lines_;                  // the accepted lines, in order of acceptance
-  // ParseLines' scratch: the parts of a batch as parsed, the duplicate-cache keys of their
-  // entries with their hashes, and which of them the cache took.
-  std::vector<ParsedPart> parts_;
+  // ParseLines' scratch: the fields of a batch's entries that passed the filters, their
+  // duplicate-cache keys (back to back, with their ends and hashes), and which of them the
+  // cache took.
+  std::vector<TEntryFields> fields_;
+  std::string keyText_;
+  std::vector<size_t> keyEnds_;
   std::vector<std::string_view> keys_;
   std::vector<Cardinal> hashes_;
   std::vector<char> added_;

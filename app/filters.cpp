@@ -55,36 +55,37 @@ TLineFields SplitLineFields(std::string_view line) {
   const size_t nul = line.find('\0');
   if (nul != std::string_view::npos) line = line.substr(0, nul);
   if (line.empty()) return fields;
-  const size_t n = line.size();
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  const unsigned char* const kind = kSplitterBytes.Kind;
   char quote = 0;  // the character that opened the current quoted run; 0 outside one
-  size_t i = 0;
   for (;;) {
-    while (i < n && (line[i] == ' ' || line[i] == '\r' || line[i] == '\n')) ++i;
-    const size_t start = i;
-    while (i < n) {
-      const char c = line[i];
-      const unsigned char kind = kSplitterBytes.Kind[static_cast<unsigned char>(c)];
-      if (kind == kPlainByte) {
-        ++i;
-      } else if (kind == kLeadByte) {
-        i += i + 1 < n && IsTrailByte(line[i + 1]) ? 2 : 1;
-      } else if (kind == kSeparatorByte) {
+    while (p < end && (*p == ' ' || *p == '\r' || *p == '\n')) ++p;
+    const char* const start = p;
+    for (;;) {
+      while (p < end && kind[static_cast<unsigned char>(*p)] == kPlainByte) ++p;
+      if (p == end) break;
+      const char c = *p;
+      const unsigned char k = kind[static_cast<unsigned char>(c)];
+      if (k == kLeadByte) {
+        p += p + 1 < end && IsTrailByte(p[1]) ? 2 : 1;
+      } else if (k == kSeparatorByte) {
         if (quote == 0) break;
-        ++i;
-      } else if (kind == kQuoteByte) {
-        ++i;
+        ++p;
+      } else if (k == kQuoteByte) {
+        ++p;
         if (quote == c)
           quote = 0;
         else if (quote == 0)
           quote = c;
       } else {  // the escape: the character after it is taken as it is
-        ++i;
-        if (i < n) i += CharSizeAt(line, i);
+        ++p;
+        if (p < end) p += p + 1 < end && IsLeadByte(*p) && IsTrailByte(p[1]) ? 2 : 1;
       }
     }
-    fields.Field[fields.Count++] = TrimUnquoteField(line.substr(start, i - start));
-    if (i >= n || fields.Count == 3) return fields;
-    ++i;  // the separator
+    fields.Field[fields.Count++] = TrimUnquoteField(std::string_view(start, static_cast<size_t>(p - start)));
+    if (p == end || fields.Count == 3) return fields;
+    ++p;  // the separator
   }
 }
 
