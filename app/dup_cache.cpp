@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/short_copy.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/exceptions.h"
 
@@ -11,7 +12,7 @@
 TTextArena::Ref TTextArena::Add(std::string_view text) {
   Ref ref;
   char* p = Allocate(text.size(), ref);
-  if (!text.empty()) std::memcpy(p, text.data(), text.size());
+  CopyShort(p, text.data(), text.size());
   return ref;
 }
 

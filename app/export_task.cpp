@@ -11,6 +11,7 @@
 #include "app/app_utils.h"
 #include "app/filters.h"
 #include "app/output_set.h"
+#include "app/short_copy.h"
 #include "app/text_file.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/collation.h"
@@ -127,7 +128,7 @@ void TLineTemplate::Write(std::string_view address, std::string_view name, std::
                                   : piece.Field == 1 ? name
                                   : piece.Field == 2 ? contact
                                                      : std::string_view(piece.Text);
-    std::memcpy(out, text.data(), text.size());
+    CopyShort(out, text.data(), text.size());
     out += text.size();
   }
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/disk_names.h"
+#include "app/short_copy.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/consts.h"
 #include "platform/rtl/format.h"
@@ -190,10 +191,10 @@ TTextFileWriter::TTextFileWriter(const AnsiString& fileName, bool append) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   fd_ = open(NameToDisk(fileName).c_str(), flags, 0666);
   if (fd_ < 0) RaiseErrno();
-  buffer_.reserve(kBufferSize);
+  buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
 
-TTextFileWriter::TTextFileWriter(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+TTextFileWriter::TTextFileWriter(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 TTextFileWriter::~TTextFileWriter() {
   try {
@@ -205,11 +206,32 @@ TTextFileWriter::~TTextFileWriter() {
 
 void TTextFileWriter::Write(std::string_view text) {
   if (fd_ < 0) throw InOutError(ERROR_INVALID_HANDLE);
-  buffer_.append(text);
-  if (buffer_.size() >= kBufferSize) Flush();
+  if (text.size() > kBufferSize - used_) {
+    Flush();
+    if (text.size() >= kBufferSize) {
+      // Too large to buffer: written as it is.
+      for (size_t done = 0; done < text.size();) {
+        const ssize_t put = write(fd_, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) RaiseErrno();
+        done += static_cast<size_t>(put);
+      }
+      return;
+    }
+  }
+  CopyShort(buffer_.get() + used_, text.data(), text.size());
+  used_ += text.size();
 }
 
 void TTextFileWriter::WriteLine(std::string_view text) {
+  if (fd_ >= 0 && text.size() + 2 <= kBufferSize - used_) {
+    char* at = buffer_.get() + used_;
+    CopyShort(at, text.data(), text.size());
+    at[text.size()] = '\r';
+    at[text.size() + 1] = '\n';
+    used_ += text.size() + 2;
+    return;
+  }
   Write(text);
   Write("\r\n");
 }
@@ -217,16 +239,18 @@ void TTextFileWriter::WriteLine(std::string_view text) {
 void TTextFileWriter::Flush() {
   if (fd_ < 0) throw InOutError(ERROR_INVALID_HANDLE);
   size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t put = write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < used_) {
+    const ssize_t put = write(fd_, buffer_.get() + done, used_ - done);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) {
-      buffer_.erase(0, done);
+      // What was not written stays for the next attempt.
+      std::memmove(buffer_.get(), buffer_.get() + done, used_ - done);
+      used_ -= done;
       RaiseErrno();
     }
     done += static_cast<size_t>(put);
   }
-  buffer_.clear();
+  used_ = 0;
 }
 
 void TTextFileWriter::Sync() {
@@ -241,7 +265,7 @@ void TTextFileWriter::Close() {
   } catch (...) {
     close(fd_);
     fd_ = -1;
-    buffer_.clear();
+    used_ = 0;
     throw;
   }
   const int result = close(fd_);

@@ -3,6 +3,7 @@
 // nothing is converted.
 #pragma once
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -91,8 +92,9 @@ class TTextFileWriter {
   void Close();
 
  private:
-  static constexpr size_t kBufferSize = 64 * 1024;
+  static constexpr size_t kBufferSize = 256 * 1024;
 
-  int fd_ = -1;         // the open file, -1 once closed
-  AnsiString buffer_;   // bytes not yet written
+  int fd_ = -1;                     // the open file, -1 once closed
+  std::unique_ptr<char[]> buffer_;  // kBufferSize bytes; the first used_ not yet written
+  size_t used_ = 0;
 };
