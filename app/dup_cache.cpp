@@ -135,15 +135,17 @@ size_t TDupCache::FindSlot(std::string_view key, Cardinal hash) const {
 
 void TDupCache::Grow() {
   const size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
-  std::vector<UInt64> slots(size, 0);
+  // The keys are placed again in the order they were added: read one after another, they
+  // cost no cache misses, as reading them in the old table's order did.
+  slots_ = {};
+  slots_.assign(size, 0);
   const size_t mask = size - 1;
-  for (UInt64 slot : slots_) {
-    if (slot == 0) continue;
-    size_t i = HashKey(keys_.Get(TTextArena::Unpack((slot & kPlaceMask) - 1))) & mask;
-    while (slots[i] != 0) i = (i + 1) & mask;
-    slots[i] = slot;
-  }
-  slots_.swap(slots);
+  keys_.ForEach([&](TTextArena::Ref ref, std::string_view key) {
+    const Cardinal hash = HashKey(key);
+    size_t i = hash & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = SlotTag(hash) | (TTextArena::Pack(ref) + 1);
+  });
 }
 
 bool TDupCache::AddKey(std::string_view key, Cardinal hash) {

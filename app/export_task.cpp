@@ -247,12 +247,40 @@ unsigned SortWorkers(size_t n, unsigned threads) {
   return static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(workers, n / kMinPerWorker), 1, 64));
 }
 
+// Sorts entries by EntryLess. With several workers and many entries, a pass first deals
+// them into buckets by their top 16 bits, through scratch (which then holds the entries'
+// old array), and the buckets are sorted side by side. EntryLess is a total order, so the
+// result is the one a single sort gives.
+void SortByPrefix(std::vector<SortEntry>& entries, std::vector<SortEntry>& scratch, unsigned workers) {
+  const size_t n = entries.size();
+  if (workers <= 1 || n < 65536) {
+    std::sort(entries.begin(), entries.end(), EntryLess);
+    return;
+  }
+  constexpr size_t kBuckets = 65536;
+  std::vector<size_t> starts(kBuckets + 1, 0);
+  for (const SortEntry& e : entries) ++starts[(e.High >> 48) + 1];
+  for (size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
+  std::vector<size_t> next(starts.begin(), starts.end() - 1);
+  scratch.resize(n);
+  for (const SortEntry& e : entries) scratch[next[e.High >> 48]++] = e;
+  entries.swap(scratch);
+  std::atomic<size_t> nextBucket{0};
+  RunWorkers(workers, [&](unsigned) {
+    for (size_t b; (b = nextBucket.fetch_add(1)) < kBuckets;) {
+      if (starts[b + 1] - starts[b] > 1) {
+        std::sort(entries.begin() + static_cast<std::ptrdiff_t>(starts[b]),
+                  entries.begin() + static_cast<std::ptrdiff_t>(starts[b + 1]), EntryLess);
+      }
+    }
+  });
+}
+
 // Orders entries by their texts' AnsiCompareText, equal texts by locator; text(locator)
-// gives the text of an entry.
+// gives the text of an entry. scratch is SortByPrefix's.
 template <typename Text>
-void SortEntries(std::vector<SortEntry>& entries, Text text, unsigned workers) {
-  // One sort in place: a parallel merge would need a second array of entries.
-  std::sort(entries.begin(), entries.end(), EntryLess);
+void SortEntries(std::vector<SortEntry>& entries, std::vector<SortEntry>& scratch, Text text, unsigned workers) {
+  SortByPrefix(entries, scratch, workers);
 
   // Runs of equal prefixes: ordered again by their whole keys.
   const size_t n = entries.size();
@@ -308,7 +336,8 @@ std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, 
       for (size_t i = n * w / workers; i < n * (w + 1) / workers; ++i) entries[i] = MakeEntry(texts[i], i, key);
     });
   }
-  SortEntries(entries, [&texts](UInt64 i) { return texts[i]; }, workers);
+  std::vector<SortEntry> scratch;
+  SortEntries(entries, scratch, [&texts](UInt64 i) { return texts[i]; }, workers);
   std::vector<Cardinal> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = static_cast<Cardinal>(entries[i].Low & kLocatorMask);
   return order;
@@ -566,7 +595,7 @@ void TExpToEmail::WriteAll() {
     }
     // The groups: ranges of first bytes of about kGroupLines lines (more when one byte has
     // more), in the order they are written.
-    constexpr size_t kGroupLines = size_t{1} << 19;
+    constexpr size_t kGroupLines = size_t{1} << 18;
     std::array<size_t, 256> total{};
     for (const auto& c : counts) {
       for (size_t v = 0; v < 256; ++v) total[v] += c[v];
@@ -584,8 +613,12 @@ void TExpToEmail::WriteAll() {
     }
     if (!ascending) std::reverse(groups.begin(), groups.end());
     const auto line = [this](UInt64 locator) { return lines_.Get(TTextArena::Unpack(locator)); };
-    std::vector<SortEntry> entries;
-    entries.reserve(largest);  // never moved: a move would hold two copies at once
+    // The entries of a group and the sort's scratch, which trade arrays: both are made as
+    // large as the largest group at once, so that neither is moved as it grows (a move
+    // would hold two copies).
+    std::vector<SortEntry> entries, scratch;
+    entries.reserve(largest);
+    if (largest >= 65536 && workers > 1) scratch.reserve(largest);
     std::vector<size_t> starts(blocks + 1);
     for (const auto& [low, high] : groups) {
       // Each block's entries of the group start after those of the blocks before it.
@@ -609,7 +642,7 @@ void TExpToEmail::WriteAll() {
           });
         }
       });
-      SortEntries(entries, line, workers);
+      SortEntries(entries, scratch, line, workers);
       // The lines are read in sorted order, all over the arena: each is asked for a few
       // lines ahead of its turn.
       constexpr size_t kAhead = 16;

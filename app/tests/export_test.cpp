@@ -265,7 +265,8 @@ TEST(SortOrderText, MatchesTheLocaleComparison) {
                                "李四", "", "a", "A", "b", std::string(150, 'q'), std::string(150, 'Q'), chinese,
                                chinese + "李"};
   RandSeed = 7;
-  for (int i = 0; i < 3000; ++i) {
+  // Enough texts for the sort to deal them into buckets sorted side by side.
+  for (int i = 0; i < 70000; ++i) {
     std::string s = stems[Random(13)];
     for (int k = Random(4); k > 0; --k) s += static_cast<char>('a' + Random(3));
     if (Random(2)) s += Random(2) ? "X" : "x";
