@@ -269,6 +269,8 @@ TEST(SortOrderText, MatchesTheLocaleComparison) {
   for (int i = 0; i < 70000; ++i) {
     std::string s = stems[Random(13)];
     for (int k = Random(4); k > 0; --k) s += static_cast<char>('a' + Random(3));
+    // and short texts of many beginnings, which fill many small buckets
+    if (i % 2 == 1) s = std::string(1, static_cast<char>('a' + Random(26))) + static_cast<char>('0' + Random(10)) + s;
     if (Random(2)) s += Random(2) ? "X" : "x";
     texts.push_back(s);
   }
