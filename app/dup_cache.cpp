@@ -168,27 +168,6 @@ bool TDupCache::Add(std::string_view address) {
   return AddKey(key, hash);
 }
 
-void TDupCache::AddEach(const std::vector<std::string_view>& addresses, std::vector<char>& added) {
-  // Every key back to back in one buffer, then views of them.
-  thread_local std::string buffer;
-  thread_local std::vector<size_t> ends;
-  thread_local std::vector<std::string_view> keys;
-  thread_local std::vector<Cardinal> hashes;
-  thread_local std::string key;
-  buffer.clear();
-  ends.clear();
-  hashes.clear();
-  for (const std::string_view address : addresses) {
-    MakeKey(address, key);
-    buffer += key;
-    ends.push_back(buffer.size());
-    hashes.push_back(HashKey(key));
-  }
-  keys.clear();
-  for (size_t i = 0, start = 0; i < ends.size(); start = ends[i++]) keys.emplace_back(buffer.data() + start, ends[i] - start);
-  AddKeys(keys, hashes, added);
-}
-
 void TDupCache::AddKeys(const std::vector<std::string_view>& keys, const std::vector<Cardinal>& hashes,
                         std::vector<char>& added) {
   const size_t n = keys.size();

@@ -117,12 +117,9 @@ class TDupCache {
 
   // Adds address unless an equal one (AnsiSameText) is held; true when it was added.
   bool Add(std::string_view address);
-  // Add of each address in turn; added[i] (resized to match) tells whether addresses[i] was
-  // added. Much faster than one Add a time for many addresses: the keys are made first,
-  // and the table's slots are fetched ahead of their turn.
-  void AddEach(const std::vector<std::string_view>& addresses, std::vector<char>& added);
-  // The same for keys made beforehand (MakeKey, HashKey), perhaps on other threads:
-  // keys[i] of hashes[i] is added unless held; added[i] tells whether it was.
+  // Add of many addresses at once, by their keys made beforehand (MakeKey, HashKey): in turn,
+  // keys[i] of hashes[i] is added unless held; added[i] (resized to match) tells whether it
+  // was. Faster than one Add a time: the table's slots are fetched ahead of their turn.
   void AddKeys(const std::vector<std::string_view>& keys, const std::vector<Cardinal>& hashes,
                std::vector<char>& added);
   // Writes into key the key under which text is held: texts are equal (AnsiSameText)

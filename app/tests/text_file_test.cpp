@@ -170,9 +170,11 @@ TEST_F(TextFileTest, WriterCreatesAppendsAndRewrites) {
   EXPECT_EQ(Get(), "one\r\ntwo\r\n");
   {
     TTextFileWriter writer(name_, false);
-    writer.WriteLine(std::string(200000, 'x'));  // more than the buffer
+    writer.WriteLine(std::string(200000, 'x'));  // more than the buffer holds after it
+    writer.WriteLine(std::string(600000, 'y'));  // more than the whole buffer
+    writer.WriteLine("z");
   }
-  EXPECT_EQ(Get(), std::string(200000, 'x') + "\r\n");
+  EXPECT_EQ(Get(), std::string(200000, 'x') + "\r\n" + std::string(600000, 'y') + "\r\nz\r\n");
 }
 
 TEST_F(TextFileTest, WriteFailuresRaise) {
