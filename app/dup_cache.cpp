@@ -98,20 +98,53 @@ void TDupCache::MakeKey(std::string_view text, std::string& key) {
   AppendKey(text, key);
 }
 
+namespace {
+
+constexpr UInt64 kEveryByte = 0x0101010101010101ull;
+
+// Whether no byte of text is 0x80 or above; eight bytes at a time.
+bool IsAsciiText(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  UInt64 any = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    UInt64 w;
+    std::memcpy(&w, p, 8);
+    any |= w;
+  }
+  for (; n > 0; ++p, --n) any |= static_cast<unsigned char>(*p);
+  return (any & (kEveryByte * 0x80)) == 0;
+}
+
+// The eight ASCII bytes of w with A-Z folded to a-z: a byte's top bit is set where it
+// is at least 'A' and at most 'Z', and moved down to the case bit 0x20.
+UInt64 FoldAsciiWord(UInt64 w) {
+  const UInt64 atLeastA = w + kEveryByte * (0x80 - 'A');
+  const UInt64 aboveZ = w + kEveryByte * (0x7F - 'Z');
+  return w | (((atLeastA & ~aboveZ) & (kEveryByte * 0x80)) >> 2);
+}
+
+}  // namespace
+
 void TDupCache::AppendKey(std::string_view text, std::string& out) {
-  // Folded in one pass while it stays ASCII; the first other byte starts over with a sort key.
+  if (!IsAsciiText(text)) {
+    out.push_back('k');
+    AppendAnsiSortKey(text, true, out);
+    return;
+  }
+  out.push_back('a');
   const size_t at = out.size();
-  out.resize(at + text.size() + 1);
+  out.append(text);
   char* p = out.data() + at;
-  *p++ = 'a';
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      out.resize(at);
-      out.push_back('k');
-      AppendAnsiSortKey(text, true, out);
-      return;
-    }
-    *p++ = static_cast<unsigned>(c - 'A') < 26u ? static_cast<char>(c + ('a' - 'A')) : c;
+  size_t n = text.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    UInt64 w;
+    std::memcpy(&w, p, 8);
+    w = FoldAsciiWord(w);
+    std::memcpy(p, &w, 8);
+  }
+  for (; n > 0; ++p, --n) {
+    if (static_cast<unsigned>(*p - 'A') < 26u) *p = static_cast<char>(*p + ('a' - 'A'));
   }
 }
 

@@ -581,12 +581,19 @@ void TExpToEmail::WriteAll() {
       RunWorkers(workers, [&](unsigned) {
         std::string key;
         SortEntry entry{};
+        TOrderPrefix prefix;
         for (size_t b; (b = nextBlock.fetch_add(1)) < blocks && byKeys == keys;) {
           counts[b].fill(0);
           size_t i = firsts[b];
           lines_.ForEachInBlock(b, [&](TTextArena::Ref ref, std::string_view line) {
-            make(line, TTextArena::Pack(ref), key, entry);
-            leads[i] = static_cast<Byte>(entry.High >> 56);
+            if (keys) {
+              entry = MakeEntry(line, TTextArena::Pack(ref), key);
+              leads[i] = static_cast<Byte>(entry.High >> 56);
+            } else if (AnsiOrderPrefix(line, prefix, 1)) {
+              leads[i] = static_cast<Byte>(prefix.High >> 56);
+            } else {
+              byKeys = true;
+            }
             ++counts[b][leads[i++]];
           });
         }

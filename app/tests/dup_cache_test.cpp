@@ -81,6 +81,24 @@ TEST(DupCache, AddKeysAgreesWithAdd) {
   EXPECT_EQ(many.Count(), one.Count());
 }
 
+// ASCII texts are folded eight bytes at a time and the rest one by one: keys are equal
+// exactly when the texts are AnsiSameText, for every two ASCII bytes in either part.
+TEST(DupCache, AsciiKeysAgreeWithTheLocaleComparison) {
+  std::string ka, kb;
+  for (const size_t at : {size_t{3}, size_t{9}}) {
+    for (int a = 1; a < 0x80; ++a) {
+      for (int b = a; b < 0x80; ++b) {
+        std::string x(11, 'q'), y(11, 'q');
+        x[at] = static_cast<char>(a);
+        y[at] = static_cast<char>(b);
+        TDupCache::MakeKey(x, ka);
+        TDupCache::MakeKey(y, kb);
+        ASSERT_EQ(ka == kb, AnsiSameText(x, y)) << a << " " << b << " at " << at;
+      }
+    }
+  }
+}
+
 TEST(DupCache, NoCharacterOfTheCodePageFoldsToAscii) {
   // The cache keys ASCII texts by their folded bytes alone; that is exact only while no
   // other character folds into ASCII.
