@@ -297,7 +297,11 @@ void SortEntries(std::vector<SortEntry>& entries, std::vector<SortEntry>& scratc
     bool HasKey;      // Key holds the sort key
     UInt64 Locator;   // the entry's locator
   };
-  RunWorkers(std::min<unsigned>(workers, static_cast<unsigned>(std::max<size_t>(runs.size(), 1))), [&](unsigned) {
+  // Threads only for many runs: a few are settled sooner than threads are started (and, on
+  // a busy machine, waited for).
+  constexpr size_t kRunsPerWorker = 64;
+  const unsigned runWorkers = static_cast<unsigned>(std::clamp<size_t>(runs.size() / kRunsPerWorker, 1, workers));
+  RunWorkers(runWorkers, [&](unsigned) {
     std::vector<Keyed> keyed;
     for (size_t r; (r = nextRun.fetch_add(1)) < runs.size();) {
       keyed.clear();
