@@ -593,7 +593,9 @@ void TExpToEmail::WriteAll() {
             if (keys) {
               entry = MakeEntry(line, TTextArena::Pack(ref), key);
               leads[i] = static_cast<Byte>(entry.High >> 56);
-            } else if (AnsiOrderPrefix(line, prefix, 1)) {
+            } else if (AnsiOrderPrefix(line, prefix)) {
+              // The whole prefix, though only its first byte is kept: a line whose prefix
+              // cannot be made must be found here, before any group is written.
               leads[i] = static_cast<Byte>(prefix.High >> 56);
             } else {
               byKeys = true;

@@ -683,25 +683,24 @@ void PackPrefix(const Byte* bytes, size_t size, TOrderPrefix& prefix) {
   prefix.Low = (Cardinal{b[8]} << 12) | (Cardinal{b[9]} << 4) | (b[10] >> 4);
 }
 
-// The first limit bytes of the prefix from the collator's elements of the whole text.
-bool WholeTextPrefix(const PrefixTable& table, std::string_view s, size_t limit, TOrderPrefix& prefix) {
+// The prefix from the collator's elements of the whole text.
+bool WholeTextPrefix(const PrefixTable& table, std::string_view s, TOrderPrefix& prefix) {
   const std::vector<Cardinal> weights = PrimaryWeights(Collator(true), AnsiAsWide(s, 0));
   Byte bytes[kPrefixBytes + 16];
   size_t size = 0;
   for (Cardinal w : weights) {
-    if (size >= limit) break;
+    if (size >= kPrefixBytes) break;
     if (!table.AppendCode(w, bytes, size)) return false;
   }
-  PackPrefix(bytes, std::min(size, limit), prefix);
+  PackPrefix(bytes, size, prefix);
   return true;
 }
 
 }  // namespace
 
-bool AnsiOrderPrefix(std::string_view s, TOrderPrefix& prefix, size_t limit) {
+bool AnsiOrderPrefix(std::string_view s, TOrderPrefix& prefix) {
   const PrefixTable* table = PrefixTable::Get();
   if (table == nullptr) return false;
-  limit = std::clamp<size_t>(limit, 1, kPrefixBytes);
   Byte bytes[kPrefixBytes + 16];
   size_t size = 0;
   size_t beyond = 0;  // characters looked at after the window filled
@@ -715,16 +714,16 @@ bool AnsiOrderPrefix(std::string_view s, TOrderPrefix& prefix, size_t limit) {
       e = &table->Pair(b, static_cast<Byte>(s[i + 1]));
       i += 2;
     } else {
-      return WholeTextPrefix(*table, s, limit, prefix);  // a byte that is no character
+      return WholeTextPrefix(*table, s, prefix);  // a byte that is no character
     }
-    if (e->Whole) return WholeTextPrefix(*table, s, limit, prefix);
-    if (size >= limit) {
+    if (e->Whole) return WholeTextPrefix(*table, s, prefix);
+    if (size >= kPrefixBytes) {
       if (++beyond >= table->Lookahead()) break;
       continue;
     }
     std::memcpy(bytes + size, e->Code, e->Size);
     size += e->Size;
   }
-  PackPrefix(bytes, std::min(size, limit), prefix);
+  PackPrefix(bytes, size, prefix);
   return true;
 }

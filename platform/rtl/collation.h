@@ -80,10 +80,9 @@ struct TOrderPrefix {
   Cardinal Low = 0;   // bits 64..83, in the low 20 bits
 };
 // The prefix of s into prefix; false when it cannot be made here (the collator's weights of
-// a character in it are not known), and the caller then orders by sort keys. Only the first
-// bytes bytes (1 to 11) are made, the rest left zero, for a caller that needs no more. May
-// be called from any thread.
-bool AnsiOrderPrefix(std::string_view s, TOrderPrefix& prefix, size_t bytes = 11);
+// a character in it are not known), and the caller then orders by sort keys. May be called
+// from any thread.
+bool AnsiOrderPrefix(std::string_view s, TOrderPrefix& prefix);
 
 // Bulk ordering of many GBK texts through sort keys, the way a large list is sorted and
 // de-duplicated. Returns the indexes of texts in the order of AnsiCompareStr (or, with

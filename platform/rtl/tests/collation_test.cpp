@@ -199,16 +199,6 @@ TEST(CollationTest, OrderPrefixesKeepTheOrderOfTheTexts) {
   }
   std::vector<TOrderPrefix> prefixes(texts.size());
   for (size_t i = 0; i < texts.size(); ++i) ASSERT_TRUE(AnsiOrderPrefix(texts[i], prefixes[i])) << i << " " << [&] { std::string h; for (unsigned char c : texts[i]) { char x[4]; snprintf(x, 4, "%02X ", c); h += x; } return h; }();
-  // A shorter prefix is the start of the whole one.
-  for (size_t i = 0; i < texts.size(); ++i) {
-    for (const size_t bytes : {size_t{1}, size_t{5}}) {
-      TOrderPrefix part;
-      ASSERT_TRUE(AnsiOrderPrefix(texts[i], part, bytes));
-      const UInt64 kept = ~UInt64{0} << (64 - 8 * bytes);
-      ASSERT_EQ(part.High, prefixes[i].High & kept) << i << " in " << bytes << " bytes";
-      ASSERT_EQ(part.Low, 0u);
-    }
-  }
   for (const bool ignoreCase : {true, false}) {
     SCOPED_TRACE(ignoreCase ? "Text order" : "Str order");
     std::vector<std::pair<std::string, size_t>> keyed;
