@@ -217,6 +217,40 @@ TEST_F(ExportTest, LargeSortsKeepTheLocaleOrderAcrossBlocksAndThreads) {
   EXPECT_TRUE(Get("out.txt") == descending);
 }
 
+TEST_F(ExportTest, SortsOfManyGroupsKeepTheLocaleOrderBothWays) {
+  // Enough lines for the sort to work in several groups by the first byte of the lines'
+  // order (and to sort each group in buckets on several threads): beginnings of many kinds,
+  // Chinese ones too, and case variants that compare equal and keep their input order.
+  RandSeed = 12;
+  const char* const starts[] = {"a", "B", "c", "Z", "0", "9", ".", "_", "张", "李", "王", "赵", "ａ", "沈阳"};
+  std::vector<std::string> input;
+  std::string text;
+  for (int i = 0; i < 600000; ++i) {
+    std::string address = starts[Random(14)];
+    for (int k = Random(6); k > 0; --k) address += static_cast<char>(Random(2) ? 'a' + Random(26) : 'A' + Random(26));
+    input.push_back(address);
+    text += address + "\r\n";
+  }
+  Put("in.txt", text);
+  std::vector<std::pair<std::string, size_t>> keyed;
+  for (size_t i = 0; i < input.size(); ++i) keyed.emplace_back(AnsiSortKey(input[i], true), i);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string ascending;
+  for (const auto& k : keyed) ascending += input[k.second] + "\r\n";
+  std::string descending;
+  for (size_t k = keyed.size(); k-- > 0;) descending += input[keyed[k].second] + "\r\n";
+
+  options_.Format = "邮址";
+  options_.DelDouble = false;
+  options_.ValueSort = true;
+  options_.ValueSortKind = eoAscending;
+  Export({"in.txt"}, "out.txt");
+  EXPECT_TRUE(Get("out.txt") == ascending);
+  options_.ValueSortKind = eoDescending;
+  Export({"in.txt"}, "out.txt");
+  EXPECT_TRUE(Get("out.txt") == descending);
+}
+
 TEST_F(ExportTest, RandomOrderWritesEveryEntryOnce) {
   Put("in.txt", NumberedLines(0, 300));
   options_.ValueSort = true;
