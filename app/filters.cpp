@@ -1,7 +1,5 @@
 #include "app/filters.h"
 
-#include <cstring>
-
 #include "app/app_settings.h"
 #include "app/app_utils.h"
 #include "app/text_file.h"
@@ -50,22 +48,6 @@ struct SplitterBytes {
 };
 constexpr SplitterBytes kSplitterBytes;
 
-constexpr UInt64 kOnes = 0x0101010101010101ull;
-constexpr UInt64 kTops = kOnes * 0x80;
-
-// Whether any byte of w is c.
-constexpr UInt64 HasByte(UInt64 w, unsigned char c) {
-  const UInt64 v = w ^ (kOnes * c);
-  return (v - kOnes) & ~v & kTops;
-}
-
-// Whether any of the eight bytes of w needs a look (all but plain ASCII bytes do), so a run
-// of plain bytes is passed over a word at a time.
-constexpr bool HasSpecialByte(UInt64 w) {
-  return ((w & kTops) | HasByte(w, ',') | HasByte(w, '|') | HasByte(w, ';') | HasByte(w, '\'') |
-          HasByte(w, '"') | HasByte(w, '\\')) != 0;
-}
-
 }  // namespace
 
 TLineFields SplitLineFields(std::string_view line) {
@@ -81,10 +63,6 @@ TLineFields SplitLineFields(std::string_view line) {
     while (p < end && (*p == ' ' || *p == '\r' || *p == '\n')) ++p;
     const char* const start = p;
     for (;;) {
-      for (UInt64 w; end - p >= 8; p += 8) {
-        std::memcpy(&w, p, 8);
-        if (HasSpecialByte(w)) break;
-      }
       while (p < end && kind[static_cast<unsigned char>(*p)] == kPlainByte) ++p;
       if (p == end) break;
       const char c = *p;
