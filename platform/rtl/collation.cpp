@@ -674,25 +674,24 @@ std::unique_ptr<PrefixTable> PrefixTable::Build() {
 }
 
 // The prefix of the code bytes in bytes[0..size) (size <= kPrefixBytes + the longest code).
-void PackPrefix(const Byte* bytes, size_t size, TOrderPrefix& prefix) {
-  Byte b[kPrefixBytes] = {};
-  std::memcpy(b, bytes, std::min(size, kPrefixBytes));
+// The prefix of the code bytes at bytes, which are zero after the codes written.
+void PackPrefix(const Byte* bytes, TOrderPrefix& prefix) {
   UInt64 high = 0;
-  for (size_t i = 0; i < 8; ++i) high = (high << 8) | b[i];
+  for (size_t i = 0; i < 8; ++i) high = (high << 8) | bytes[i];
   prefix.High = high;
-  prefix.Low = (Cardinal{b[8]} << 12) | (Cardinal{b[9]} << 4) | (b[10] >> 4);
+  prefix.Low = (Cardinal{bytes[8]} << 12) | (Cardinal{bytes[9]} << 4) | (bytes[10] >> 4);
 }
 
 // The prefix from the collator's elements of the whole text.
 bool WholeTextPrefix(const PrefixTable& table, std::string_view s, TOrderPrefix& prefix) {
   const std::vector<Cardinal> weights = PrimaryWeights(Collator(true), AnsiAsWide(s, 0));
-  Byte bytes[kPrefixBytes + 16];
+  Byte bytes[kPrefixBytes + 16] = {};
   size_t size = 0;
   for (Cardinal w : weights) {
     if (size >= kPrefixBytes) break;
     if (!table.AppendCode(w, bytes, size)) return false;
   }
-  PackPrefix(bytes, size, prefix);
+  PackPrefix(bytes, prefix);
   return true;
 }
 
@@ -701,7 +700,9 @@ bool WholeTextPrefix(const PrefixTable& table, std::string_view s, TOrderPrefix&
 bool AnsiOrderPrefix(std::string_view s, TOrderPrefix& prefix) {
   const PrefixTable* table = PrefixTable::Get();
   if (table == nullptr) return false;
-  Byte bytes[kPrefixBytes + 16];
+  // Each character's code is copied whole with the zeros after it, a copy of one size the
+  // compiler makes without a call; so the bytes after the last code stay zero.
+  Byte bytes[kPrefixBytes + sizeof PrefixTable::Entry::Code] = {};
   size_t size = 0;
   size_t beyond = 0;  // characters looked at after the window filled
   for (size_t i = 0; i < s.size();) {
@@ -721,9 +722,9 @@ bool AnsiOrderPrefix(std::string_view s, TOrderPrefix& prefix) {
       if (++beyond >= table->Lookahead()) break;
       continue;
     }
-    std::memcpy(bytes + size, e->Code, e->Size);
+    std::memcpy(bytes + size, e->Code, sizeof e->Code);
     size += e->Size;
   }
-  PackPrefix(bytes, size, prefix);
+  PackPrefix(bytes, prefix);
   return true;
 }
