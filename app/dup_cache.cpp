@@ -86,7 +86,14 @@ Cardinal HashKey(std::string_view key) {
     n -= 8;
   }
   UInt64 w = 0;
-  std::memcpy(&w, p, n);
+  if (n > 0 && key.size() >= 8) {
+    // The last n bytes: the key's last eight (a copy of one size, without a library call),
+    // shifted to drop the bytes before them.
+    std::memcpy(&w, key.data() + key.size() - 8, 8);
+    w >>= 8 * (8 - n);
+  } else {
+    std::memcpy(&w, p, n);
+  }
   h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
   h ^= h >> 29;
   h *= 0xFF51AFD7ED558CCDull;

@@ -38,6 +38,18 @@ class TTextArena {
   template <typename Fill>
   Ref AddFilled(size_t size, Fill&& fill) {
     Ref ref;
+    // A short text that fits the last block, the common case, is placed here.
+    if (size < 0x80 && !blocks_.empty() && capacity_ - blocks_.back().Used > size) {
+      Block& block = blocks_.back();
+      char* p = block.Data.get() + block.Used;
+      *p = static_cast<char>(size);
+      ref = (static_cast<UInt64>(blocks_.size() - 1) << 32) | block.Used;
+      block.Used += size + 1;
+      ++block.Count;
+      ++count_;
+      fill(p + 1);
+      return ref;
+    }
     fill(Allocate(size, ref));
     return ref;
   }
