@@ -63,6 +63,12 @@ TLineFields SplitLineFields(std::string_view line) {
     while (p < end && (*p == ' ' || *p == '\r' || *p == '\n')) ++p;
     const char* const start = p;
     for (;;) {
+      // Plain bytes (kind 0) four at a time, then one at a time.
+      static_assert(kPlainByte == 0);
+      while (end - p >= 4 && (kind[static_cast<unsigned char>(p[0])] | kind[static_cast<unsigned char>(p[1])] |
+                              kind[static_cast<unsigned char>(p[2])] | kind[static_cast<unsigned char>(p[3])]) == 0) {
+        p += 4;
+      }
       while (p < end && kind[static_cast<unsigned char>(*p)] == kPlainByte) ++p;
       if (p == end) break;
       const char c = *p;
