@@ -347,6 +347,9 @@ std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, 
   return order;
 }
 
+size_t ExportOneGroupLines = size_t{1} << 20;
+size_t ExportGroupLines = size_t{1} << 18;
+
 // ---- The output ----------------------------------------------------------------------------
 
 // The output files of one export (TfmExpEmail.WriteLine): written into a set that is put in
@@ -574,12 +577,15 @@ void TExpToEmail::WriteAll() {
         byKeys = true;
       }
     };
+    // Up to ExportOneGroupLines lines make one group, which needs no first pass: their
+    // entries take a few tens of megabytes at most.
+    const bool grouped = n > ExportOneGroupLines;
     // Pass 1: each line's first byte, and how many lines of each block have each byte.
-    std::vector<Byte> leads(n);
-    std::vector<std::array<Cardinal, 256>> counts(blocks);
+    std::vector<Byte> leads(grouped ? n : 0);
+    std::vector<std::array<Cardinal, 256>> counts(grouped ? blocks : 0);
     std::vector<size_t> firsts(blocks + 1, 0);
     for (size_t b = 0; b < blocks; ++b) firsts[b + 1] = firsts[b] + lines_.CountInBlock(b);
-    for (bool again = true; again;) {
+    for (bool again = grouped; again;) {
       const bool keys = byKeys;
       std::atomic<size_t> nextBlock{0};
       RunWorkers(workers, [&](unsigned) {
@@ -606,19 +612,19 @@ void TExpToEmail::WriteAll() {
       });
       again = byKeys != keys;  // a prefix failed: every line again, by sort keys
     }
-    // The groups: ranges of first bytes of about kGroupLines lines (more when one byte has
-    // more), in the order they are written.
-    constexpr size_t kGroupLines = size_t{1} << 18;
+    // The groups: ranges of first bytes of about ExportGroupLines lines (more when one byte
+    // has more), in the order they are written.
     std::array<size_t, 256> total{};
     for (const auto& c : counts) {
       for (size_t v = 0; v < 256; ++v) total[v] += c[v];
     }
     std::vector<std::pair<unsigned, unsigned>> groups;  // [first, last] byte
-    size_t largest = 0;                                 // lines of the largest group
-    for (unsigned v = 0, first = 0; v < 256; ++v) {
+    size_t largest = grouped ? 0 : n;                   // lines of the largest group
+    if (!grouped) groups.emplace_back(0, 255);
+    for (unsigned v = 0, first = 0; grouped && v < 256; ++v) {
       size_t size = 0;
       for (unsigned u = first; u <= v; ++u) size += total[u];
-      if (size >= kGroupLines || v == 255) {
+      if (size >= ExportGroupLines || v == 255) {
         groups.emplace_back(first, v);
         largest = std::max(largest, size);
         first = v + 1;
@@ -637,24 +643,30 @@ void TExpToEmail::WriteAll() {
       // Each block's entries of the group start after those of the blocks before it.
       starts[0] = 0;
       for (size_t b = 0; b < blocks; ++b) {
-        size_t inBlock = 0;
-        for (unsigned v = low; v <= high; ++v) inBlock += counts[b][v];
+        size_t inBlock = grouped ? 0 : lines_.CountInBlock(b);
+        for (unsigned v = low; grouped && v <= high; ++v) inBlock += counts[b][v];
         starts[b + 1] = starts[b] + inBlock;
       }
       if (starts[blocks] == 0) continue;
       entries.resize(starts[blocks]);
-      std::atomic<size_t> nextBlock{0};
-      RunWorkers(workers, [&](unsigned) {
-        std::string key;
-        for (size_t b; (b = nextBlock.fetch_add(1)) < blocks;) {
-          size_t i = firsts[b];
-          size_t at = starts[b];
-          lines_.ForEachInBlock(b, [&](TTextArena::Ref ref, std::string_view text) {
-            if (leads[i] >= low && leads[i] <= high) make(text, TTextArena::Pack(ref), key, entries[at++]);
-            ++i;
-          });
-        }
-      });
+      // Without the first pass, a prefix that cannot be made shows here: the one group is
+      // then made again by sort keys (nothing is written before it is sorted).
+      for (bool again = true; again;) {
+        const bool keys = byKeys;
+        std::atomic<size_t> nextBlock{0};
+        RunWorkers(workers, [&](unsigned) {
+          std::string key;
+          for (size_t b; (b = nextBlock.fetch_add(1)) < blocks;) {
+            size_t i = firsts[b];
+            size_t at = starts[b];
+            lines_.ForEachInBlock(b, [&](TTextArena::Ref ref, std::string_view text) {
+              if (!grouped || (leads[i] >= low && leads[i] <= high)) make(text, TTextArena::Pack(ref), key, entries[at++]);
+              ++i;
+            });
+          }
+        });
+        again = byKeys != keys;
+      }
       SortEntries(entries, scratch, line, workers);
       // The lines are read in sorted order, all over the arena: each is asked for a few
       // lines ahead of its turn.

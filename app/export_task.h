@@ -87,6 +87,12 @@ void ShuffleOrder(std::vector<UInt64>& order);
 // sort keys on up to threads threads (0: as the machine has).
 std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, unsigned threads = 0);
 
+// The sizes, in lines, of the groups an ordered export sorts and writes one after another so
+// that their entries never take much memory: up to ExportOneGroupLines lines are one group;
+// more are cut into groups of about ExportGroupLines. Tests make them small.
+extern size_t ExportOneGroupLines;
+extern size_t ExportGroupLines;
+
 // What the export asks for its output file (the save dialog of TExpToEmail::Prepare).
 // Answered through the dialog service.
 AnsiString AskOutputFile(const AnsiString& initialDir);

@@ -218,9 +218,9 @@ TEST_F(ExportTest, LargeSortsKeepTheLocaleOrderAcrossBlocksAndThreads) {
 }
 
 TEST_F(ExportTest, SortsOfManyGroupsKeepTheLocaleOrderBothWays) {
-  // Enough lines for the sort to work in several groups by the first byte of the lines'
-  // order (and to sort each group in buckets on several threads): beginnings of many kinds,
-  // Chinese ones too, and case variants that compare equal and keep their input order.
+  // Lines sorted in several groups by the first byte of the lines' order (the group sizes
+  // made small here), each group sorted in buckets on several threads: beginnings of many
+  // kinds, Chinese ones too, and case variants that compare equal and keep their input order.
   RandSeed = 12;
   const char* const starts[] = {"a", "B", "c", "Z", "0", "9", ".", "_", "张", "李", "王", "赵", "ａ", "沈阳"};
   std::vector<std::string> input;
@@ -243,12 +243,18 @@ TEST_F(ExportTest, SortsOfManyGroupsKeepTheLocaleOrderBothWays) {
   options_.Format = "邮址";
   options_.DelDouble = false;
   options_.ValueSort = true;
+  // Groups of 150,000 lines or more, each sorted in buckets.
+  const size_t oneGroup = ExportOneGroupLines, group = ExportGroupLines;
+  ExportOneGroupLines = 100000;
+  ExportGroupLines = 150000;
   options_.ValueSortKind = eoAscending;
   Export({"in.txt"}, "out.txt");
   EXPECT_TRUE(Get("out.txt") == ascending);
   options_.ValueSortKind = eoDescending;
   Export({"in.txt"}, "out.txt");
   EXPECT_TRUE(Get("out.txt") == descending);
+  ExportOneGroupLines = oneGroup;
+  ExportGroupLines = group;
 }
 
 TEST_F(ExportTest, RandomOrderWritesEveryEntryOnce) {
