@@ -67,6 +67,8 @@ else
   [ "${VORLIX_BENCH_SMOKE:-0}" = 1 ] && sizes=2000
   for n in $sizes; do
     "$gen" "$work/list.txt" "$n"
+    # On disk before either side runs: its write-back would otherwise slow the first run.
+    sync "$work/list.txt"
     compare "$work/list.txt"
     rm -f "$work/list.txt"
   done
