@@ -3,20 +3,28 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/short_copy.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/exceptions.h"
 
 // ---- TTextArena ----------------------------------------------------------------------------
 
 TTextArena::Ref TTextArena::Add(std::string_view text) {
-  if (text.size() > 0xFFFFFFFFu) throw EOutOfMemory("Text too long");
+  Ref ref;
+  char* p = Allocate(text.size(), ref);
+  CopyShort(p, text.data(), text.size());
+  return ref;
+}
+
+char* TTextArena::Allocate(size_t size, Ref& ref) {
+  if (size > 0xFFFFFFFFu) throw EOutOfMemory("Text too long");
   char length[5];
   size_t lengthSize = 0;
-  for (size_t rest = text.size();; rest >>= 7) {
+  for (size_t rest = size;; rest >>= 7) {
     length[lengthSize++] = static_cast<char>((rest & 0x7F) | (rest > 0x7F ? 0x80 : 0));
     if (rest <= 0x7F) break;
   }
-  const size_t need = lengthSize + text.size();
+  const size_t need = lengthSize + size;
   if (blocks_.empty() || capacity_ - blocks_.back().Used < need) {
     const size_t size = need > kBlockSize ? need : kBlockSize;
     blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size), size});
@@ -25,13 +33,12 @@ TTextArena::Ref TTextArena::Add(std::string_view text) {
   }
   Block& block = blocks_.back();
   char* p = block.Data.get() + block.Used;
-  std::memcpy(p, length, lengthSize);
-  if (!text.empty()) std::memcpy(p + lengthSize, text.data(), text.size());
-  const Ref ref = (static_cast<UInt64>(blocks_.size() - 1) << 32) | block.Used;
+  for (size_t i = 0; i < lengthSize; ++i) p[i] = length[i];
+  ref = (static_cast<UInt64>(blocks_.size() - 1) << 32) | block.Used;
   block.Used += need;
   ++block.Count;
   ++count_;
-  return ref;
+  return p + lengthSize;
 }
 
 void TTextArena::Clear() {
@@ -79,7 +86,14 @@ Cardinal HashKey(std::string_view key) {
     n -= 8;
   }
   UInt64 w = 0;
-  std::memcpy(&w, p, n);
+  if (n > 0 && key.size() >= 8) {
+    // The last n bytes: the key's last eight (a copy of one size, without a library call),
+    // shifted to drop the bytes before them.
+    std::memcpy(&w, key.data() + key.size() - 8, 8);
+    w >>= 8 * (8 - n);
+  } else {
+    std::memcpy(&w, p, n);
+  }
   h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
   h ^= h >> 29;
   h *= 0xFF51AFD7ED558CCDull;
@@ -88,23 +102,56 @@ Cardinal HashKey(std::string_view key) {
 
 void TDupCache::MakeKey(std::string_view text, std::string& key) {
   key.clear();
-  bool ascii = true;
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
+  AppendKey(text, key);
+}
+
+namespace {
+
+constexpr UInt64 kEveryByte = 0x0101010101010101ull;
+
+// Whether no byte of text is 0x80 or above; eight bytes at a time.
+bool IsAsciiText(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  UInt64 any = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    UInt64 w;
+    std::memcpy(&w, p, 8);
+    any |= w;
   }
-  if (!ascii) {
-    key.push_back('k');
-    AppendAnsiSortKey(text, true, key);
+  for (; n > 0; ++p, --n) any |= static_cast<unsigned char>(*p);
+  return (any & (kEveryByte * 0x80)) == 0;
+}
+
+// The eight ASCII bytes of w with A-Z folded to a-z: a byte's top bit is set where it
+// is at least 'A' and at most 'Z', and moved down to the case bit 0x20.
+UInt64 FoldAsciiWord(UInt64 w) {
+  const UInt64 atLeastA = w + kEveryByte * (0x80 - 'A');
+  const UInt64 aboveZ = w + kEveryByte * (0x7F - 'Z');
+  return w | (((atLeastA & ~aboveZ) & (kEveryByte * 0x80)) >> 2);
+}
+
+}  // namespace
+
+void TDupCache::AppendKey(std::string_view text, std::string& out) {
+  if (!IsAsciiText(text)) {
+    out.push_back('k');
+    AppendAnsiSortKey(text, true, out);
     return;
   }
-  key.resize(text.size() + 1);
-  key[0] = 'a';
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    key[i + 1] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  out.push_back('a');
+  const size_t at = out.size();
+  out.append(text);
+  char* p = out.data() + at;
+  size_t n = text.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    UInt64 w;
+    std::memcpy(&w, p, 8);
+    w = FoldAsciiWord(w);
+    std::memcpy(p, &w, 8);
+  }
+  for (; n > 0; ++p, --n) {
+    if (static_cast<unsigned>(*p - 'A') < 26u) *p = static_cast<char>(*p + ('a' - 'A'));
   }
 }
 
@@ -128,22 +175,20 @@ size_t TDupCache::FindSlot(std::string_view key, Cardinal hash) const {
 
 void TDupCache::Grow() {
   const size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
-  std::vector<UInt64> slots(size, 0);
+  // The keys are placed again in the order they were added: read one after another, they
+  // cost no cache misses, as reading them in the old table's order did.
+  slots_ = {};
+  slots_.assign(size, 0);
   const size_t mask = size - 1;
-  for (UInt64 slot : slots_) {
-    if (slot == 0) continue;
-    size_t i = HashKey(keys_.Get(TTextArena::Unpack((slot & kPlaceMask) - 1))) & mask;
-    while (slots[i] != 0) i = (i + 1) & mask;
-    slots[i] = slot;
-  }
-  slots_.swap(slots);
+  keys_.ForEach([&](TTextArena::Ref ref, std::string_view key) {
+    const Cardinal hash = HashKey(key);
+    size_t i = hash & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = SlotTag(hash) | (TTextArena::Pack(ref) + 1);
+  });
 }
 
-bool TDupCache::Add(std::string_view address) {
-  thread_local std::string key;
-  MakeKey(address, key);
-  const Cardinal hash = HashKey(key);
-  std::lock_guard<std::mutex> lock(mutex_);
+bool TDupCache::AddKey(std::string_view key, Cardinal hash) {
   // Kept at most 4/5 full: probes stay short (the hash bits in the slots settle nearly
   // all of them without reading a key) while the table takes 10 to 20 bytes an entry.
   if ((static_cast<size_t>(count_) + 1) * 5 > slots_.size() * 4) Grow();
@@ -153,6 +198,28 @@ bool TDupCache::Add(std::string_view address) {
   slots_[i] = SlotTag(hash) | (TTextArena::Pack(keys_.Add(key)) + 1);
   ++count_;
   return true;
+}
+
+bool TDupCache::Add(std::string_view address) {
+  thread_local std::string key;
+  MakeKey(address, key);
+  const Cardinal hash = HashKey(key);
+  std::lock_guard<std::mutex> lock(mutex_);
+  return AddKey(key, hash);
+}
+
+void TDupCache::AddKeys(const std::vector<std::string_view>& keys, const std::vector<Cardinal>& hashes,
+                        std::vector<char>& added) {
+  const size_t n = keys.size();
+  added.assign(n, 0);
+  // The slot a key's probe starts at is a cache miss in a large table: asking for the one a
+  // few keys ahead lets those misses overlap.
+  constexpr size_t kAhead = 8;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n && !slots_.empty()) __builtin_prefetch(&slots_[hashes[i + kAhead] & (slots_.size() - 1)]);
+    added[i] = AddKey(keys[i], hashes[i]);
+  }
 }
 
 bool TDupCache::Contains(std::string_view address) const {

@@ -33,8 +33,30 @@ class TTextArena {
 
   // Stores text (of fewer than 4 GiB bytes) and returns its reference.
   Ref Add(std::string_view text);
+  // Stores a text of size bytes (fewer than 4 GiB) that fill(char* at) writes in place, and
+  // returns its reference; saves building it elsewhere first.
+  template <typename Fill>
+  Ref AddFilled(size_t size, Fill&& fill) {
+    Ref ref;
+    // A short text that fits the last block, the common case, is placed here.
+    if (size < 0x80 && !blocks_.empty() && capacity_ - blocks_.back().Used > size) {
+      Block& block = blocks_.back();
+      char* p = block.Data.get() + block.Used;
+      *p = static_cast<char>(size);
+      ref = (static_cast<UInt64>(blocks_.size() - 1) << 32) | block.Used;
+      block.Used += size + 1;
+      ++block.Count;
+      ++count_;
+      fill(p + 1);
+      return ref;
+    }
+    fill(Allocate(size, ref));
+    return ref;
+  }
   // The text of ref. REQUIRES: ref came from Add since the last Clear.
   std::string_view Get(Ref ref) const { return Read(blocks_[ref >> 32].Data.get() + (ref & 0xFFFFFFFFu)); }
+  // Asks the processor to fetch the start of ref's text, which a loop will read soon.
+  void Prefetch(Ref ref) const { __builtin_prefetch(blocks_[ref >> 32].Data.get() + (ref & 0xFFFFFFFFu)); }
   // Frees every block.
   void Clear();
   // Keeps the first count texts and drops the ones added after them (and the blocks they
@@ -78,6 +100,10 @@ class TTextArena {
     size_t Count = 0;              // texts held
   };
 
+  // Room for a text of size bytes after its length, which is written; the text's
+  // reference goes to ref.
+  char* Allocate(size_t size, Ref& ref);
+
   // The text whose length starts at p.
   static std::string_view Read(const char* p) {
     size_t length = 0;
@@ -103,6 +129,16 @@ class TDupCache {
 
   // Adds address unless an equal one (AnsiSameText) is held; true when it was added.
   bool Add(std::string_view address);
+  // Add of many addresses at once, by their keys made beforehand (MakeKey, HashKey): in turn,
+  // keys[i] of hashes[i] is added unless held; added[i] (resized to match) tells whether it
+  // was. Faster than one Add a time: the table's slots are fetched ahead of their turn.
+  void AddKeys(const std::vector<std::string_view>& keys, const std::vector<Cardinal>& hashes,
+               std::vector<char>& added);
+  // Writes into key the key under which text is held: texts are equal (AnsiSameText)
+  // exactly when their keys are.
+  static void MakeKey(std::string_view text, std::string& key);
+  // The same key appended to out.
+  static void AppendKey(std::string_view text, std::string& out);
   // Whether an address equal to address (AnsiSameText) is held.
   bool Contains(std::string_view address) const;
   // The number of addresses held.
@@ -117,12 +153,12 @@ class TDupCache {
   // Every call may come from any thread; each is atomic.
 
  private:
-  // Writes the key of text into key.
-  static void MakeKey(std::string_view text, std::string& key);
   // The slot of key in slots_: the one that holds it, or the empty one where it belongs.
   size_t FindSlot(std::string_view key, Cardinal hash) const;
   // Doubles slots_ and places every entry again.
   void Grow();
+  // Adds key (of hash) unless held; true when added. REQUIRES: mutex_ held.
+  bool AddKey(std::string_view key, Cardinal hash);
 
   mutable std::mutex mutex_;     // guards everything below
   TTextArena keys_;              // the keys of the entries

@@ -1,13 +1,17 @@
 #include "app/export_task.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 
 #include "app/app_settings.h"
 #include "app/app_utils.h"
 #include "app/filters.h"
 #include "app/output_set.h"
+#include "app/short_copy.h"
 #include "app/text_file.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/collation.h"
@@ -104,6 +108,31 @@ void TLineTemplate::Apply(std::string_view address, std::string_view name, std::
   }
 }
 
+size_t TLineTemplate::Size(std::string_view address, std::string_view name, std::string_view contact) const {
+  size_t size = 0;
+  for (const Piece& piece : pieces_) {
+    switch (piece.Field) {
+      case 0: size += address.size(); break;
+      case 1: size += name.size(); break;
+      case 2: size += contact.size(); break;
+      default: size += piece.Text.size(); break;
+    }
+  }
+  return size;
+}
+
+void TLineTemplate::Write(std::string_view address, std::string_view name, std::string_view contact,
+                          char* out) const {
+  for (const Piece& piece : pieces_) {
+    const std::string_view text = piece.Field == 0   ? address
+                                  : piece.Field == 1 ? name
+                                  : piece.Field == 2 ? contact
+                                                     : std::string_view(piece.Text);
+    CopyShort(out, text.data(), text.size());
+    out += text.size();
+  }
+}
+
 // ---- Orders --------------------------------------------------------------------------------
 
 namespace {
@@ -188,6 +217,15 @@ SortEntry MakeEntry(std::string_view text, UInt64 locator, std::string& key) {
   return SortEntry{BigEndian(key, 0, 8), ((BigEndian(key, 8, 3) >> 4) << 44) | locator};
 }
 
+// The entry of text at locator from its order prefix (AnsiOrderPrefix): the same order as
+// MakeEntry's, at a fraction of the cost; false when the prefix cannot be made.
+bool MakePrefixEntry(std::string_view text, UInt64 locator, SortEntry& entry) {
+  TOrderPrefix prefix;
+  if (!AnsiOrderPrefix(text, prefix)) return false;
+  entry = SortEntry{prefix.High, (UInt64{prefix.Low} << 44) | locator};
+  return true;
+}
+
 // Texts up to this size are compared by whole sort keys when their entries tie; longer
 // ones by the locale comparison itself, which needs no key of their size.
 constexpr size_t kWholeKeyLimit = 4096;
@@ -209,12 +247,40 @@ unsigned SortWorkers(size_t n, unsigned threads) {
   return static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(workers, n / kMinPerWorker), 1, 64));
 }
 
+// Sorts entries by EntryLess. With several workers and many entries, a pass first deals
+// them into buckets by their top 16 bits, through scratch (which then holds the entries'
+// old array), and the buckets are sorted side by side. EntryLess is a total order, so the
+// result is the one a single sort gives.
+void SortByPrefix(std::vector<SortEntry>& entries, std::vector<SortEntry>& scratch, unsigned workers) {
+  const size_t n = entries.size();
+  if (workers <= 1 || n < 65536) {
+    std::sort(entries.begin(), entries.end(), EntryLess);
+    return;
+  }
+  constexpr size_t kBuckets = 65536;
+  std::vector<size_t> starts(kBuckets + 1, 0);
+  for (const SortEntry& e : entries) ++starts[(e.High >> 48) + 1];
+  for (size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
+  std::vector<size_t> next(starts.begin(), starts.end() - 1);
+  scratch.resize(n);
+  for (const SortEntry& e : entries) scratch[next[e.High >> 48]++] = e;
+  entries.swap(scratch);
+  std::atomic<size_t> nextBucket{0};
+  RunWorkers(workers, [&](unsigned) {
+    for (size_t b; (b = nextBucket.fetch_add(1)) < kBuckets;) {
+      if (starts[b + 1] - starts[b] > 1) {
+        std::sort(entries.begin() + static_cast<std::ptrdiff_t>(starts[b]),
+                  entries.begin() + static_cast<std::ptrdiff_t>(starts[b + 1]), EntryLess);
+      }
+    }
+  });
+}
+
 // Orders entries by their texts' AnsiCompareText, equal texts by locator; text(locator)
-// gives the text of an entry.
+// gives the text of an entry. scratch is SortByPrefix's.
 template <typename Text>
-void SortEntries(std::vector<SortEntry>& entries, Text text, unsigned workers) {
-  // One sort in place: a parallel merge would need a second array of entries.
-  std::sort(entries.begin(), entries.end(), EntryLess);
+void SortEntries(std::vector<SortEntry>& entries, std::vector<SortEntry>& scratch, Text text, unsigned workers) {
+  SortByPrefix(entries, scratch, workers);
 
   // Runs of equal prefixes: ordered again by their whole keys.
   const size_t n = entries.size();
@@ -231,7 +297,11 @@ void SortEntries(std::vector<SortEntry>& entries, Text text, unsigned workers) {
     bool HasKey;      // Key holds the sort key
     UInt64 Locator;   // the entry's locator
   };
-  RunWorkers(std::min<unsigned>(workers, static_cast<unsigned>(std::max<size_t>(runs.size(), 1))), [&](unsigned) {
+  // Threads only for many runs: a few are settled sooner than threads are started (and, on
+  // a busy machine, waited for).
+  constexpr size_t kRunsPerWorker = 64;
+  const unsigned runWorkers = static_cast<unsigned>(std::clamp<size_t>(runs.size() / kRunsPerWorker, 1, workers));
+  RunWorkers(runWorkers, [&](unsigned) {
     std::vector<Keyed> keyed;
     for (size_t r; (r = nextRun.fetch_add(1)) < runs.size();) {
       keyed.clear();
@@ -258,15 +328,27 @@ std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, 
   const size_t n = texts.size();
   const unsigned workers = SortWorkers(n, threads);
   std::vector<SortEntry> entries(n);
+  std::atomic<bool> byKeys{false};
   RunWorkers(workers, [&](unsigned w) {
-    std::string key;
-    for (size_t i = n * w / workers; i < n * (w + 1) / workers; ++i) entries[i] = MakeEntry(texts[i], i, key);
+    for (size_t i = n * w / workers; i < n * (w + 1) / workers && !byKeys; ++i) {
+      if (!MakePrefixEntry(texts[i], i, entries[i])) byKeys = true;
+    }
   });
-  SortEntries(entries, [&texts](UInt64 i) { return texts[i]; }, workers);
+  if (byKeys) {
+    RunWorkers(workers, [&](unsigned w) {
+      std::string key;
+      for (size_t i = n * w / workers; i < n * (w + 1) / workers; ++i) entries[i] = MakeEntry(texts[i], i, key);
+    });
+  }
+  std::vector<SortEntry> scratch;
+  SortEntries(entries, scratch, [&texts](UInt64 i) { return texts[i]; }, workers);
   std::vector<Cardinal> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = static_cast<Cardinal>(entries[i].Low & kLocatorMask);
   return order;
 }
+
+size_t ExportOneGroupLines = size_t{1} << 20;
+size_t ExportGroupLines = size_t{1} << 18;
 
 // ---- The output ----------------------------------------------------------------------------
 
@@ -357,17 +439,48 @@ std::string_view TrimField(std::string_view text) {
 
 }  // namespace
 
-bool TExpToEmail::ParseLine(std::string_view line) {
-  const TLineFields fields = SplitLineFields(line);
-  const std::string_view address = TrimField(fields.Field[0]);
-  const std::string_view name = TrimField(fields.Field[1]);
-  if (address.empty()) return false;
-  if (options_.Filter && filters_ != nullptr && filters_->IsRejected(address, name)) return false;
-  if (options_.DelDouble && dupCache_ != nullptr && !dupCache_->Add(address)) return false;
-  scratch_.clear();
-  template_->Apply(address, name, TrimField(fields.Field[2]), scratch_);
-  lines_.Add(scratch_);
-  return true;
+Integer TExpToEmail::ParseLines(const std::vector<std::string_view>& lines) {
+  // The options hold for the whole batch: its lines are split, trimmed and filtered first,
+  // the duplicate cache then takes all their keys at once, in line order, and the accepted
+  // entries are formatted straight into the accepted lines. (Parsing parts of a batch on
+  // other threads was slower on a busy machine: every step waits for the part of a thread
+  // the system has put aside.)
+  const bool filter = options_.Filter && filters_ != nullptr;
+  const bool dedupe = options_.DelDouble && dupCache_ != nullptr;
+  fields_.clear();
+  keyText_.clear();
+  keyEnds_.clear();
+  hashes_.clear();
+  for (const std::string_view line : lines) {
+    const TLineFields fields = SplitLineFields(line);
+    const std::string_view address = TrimField(fields.Field[0]);
+    if (address.empty()) continue;
+    const std::string_view name = TrimField(fields.Field[1]);
+    if (filter && filters_->IsRejected(address, name)) continue;
+    fields_.push_back({address, name, TrimField(fields.Field[2])});
+    if (dedupe) {
+      const size_t keyStart = keyText_.size();
+      TDupCache::AppendKey(address, keyText_);
+      keyEnds_.push_back(keyText_.size());
+      hashes_.push_back(HashKey(std::string_view(keyText_).substr(keyStart)));
+    }
+  }
+  if (dedupe) {
+    keys_.clear();
+    for (size_t i = 0, start = 0; i < keyEnds_.size(); start = keyEnds_[i++]) {
+      keys_.emplace_back(keyText_.data() + start, keyEnds_[i] - start);
+    }
+    dupCache_->AddKeys(keys_, hashes_, added_);
+  }
+  Integer accepted = 0;
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (dedupe && !added_[i]) continue;
+    const TEntryFields& f = fields_[i];
+    lines_.AddFilled(template_->Size(f.Address, f.Name, f.Contact),
+                     [&](char* at) { template_->Write(f.Address, f.Name, f.Contact, at); });
+    ++accepted;
+  }
+  return accepted;
 }
 
 void TExpToEmail::Execute() {
@@ -403,10 +516,16 @@ void TExpToEmail::ReadAndWrite() {
     const AnsiString& fileName = inputFiles_[static_cast<size_t>(i)];
     SetDoTitle(Format("正在读取文件(%d/%d)<%s>", {i + 1, fileCount, ExtractFileName(fileName)}));
     TTextFileReader reader(fileName);
-    AnsiString line;
-    while (!GetTerminated() && reader.ReadLine(line)) {
-      ++lineCount;
-      if (ParseLine(line)) ++acceptedCount;
+    // The lines are taken in batches that end with the line after which a step is due (the
+    // options change only when a step processes messages, and so does Terminated).
+    constexpr size_t kBatchLines = 16384;
+    std::vector<std::string_view> batch;
+    while (!GetTerminated()) {
+      const Int64 due = DuePosition();
+      const Int64 stop = due == INT64_MAX ? INT64_MAX : (due - blocksDone) * TTextFileReader::kBlockSize;
+      if (!reader.ReadLines(batch, stop, kBatchLines)) break;
+      lineCount += static_cast<Integer>(batch.size());
+      acceptedCount += ParseLines(batch);
       const Integer position = static_cast<Integer>(reader.Position() / TTextFileReader::kBlockSize) + blocksDone;
       if (StepDue(position)) {
         StepAndReadOptions(position, Format("读取邮址%d/%d---%d/%d", {acceptedCount, lineCount, i, fileCount}));
@@ -439,29 +558,127 @@ void TExpToEmail::WriteAll() {
     for (UInt64 ref : order) output.WriteLine(lines_.Get(ref));
   } else {
     // The entries stand in for an order of indexes: each locates its line by the packed
-    // reference, which also keeps equal lines in the order they were accepted. The keys
-    // are made block by block, each block's entries starting after the lines before it.
+    // reference, which also keeps equal lines in the order they were accepted. They are
+    // made from order prefixes or, should one line's fail, from sort keys.
+    //
+    // The entries of all lines at once would take half as much memory again as the lines
+    // themselves. The lines are therefore cut into groups by the first byte of their
+    // entries, each group a range of the order: a first pass finds each line's byte, and
+    // then each group in turn is made, sorted and written. The keys are made block by block
+    // of the lines, on several threads.
     const size_t blocks = lines_.BlockCount();
+    const unsigned workers = SortWorkers(n, 0);
+    const bool ascending = options_.ValueSortKind == eoAscending;
+    std::atomic<bool> byKeys{false};
+    const auto make = [&byKeys](std::string_view line, UInt64 locator, std::string& key, SortEntry& entry) {
+      if (byKeys) {
+        entry = MakeEntry(line, locator, key);
+      } else if (!MakePrefixEntry(line, locator, entry)) {
+        byKeys = true;
+      }
+    };
+    // Up to ExportOneGroupLines lines make one group, which needs no first pass: their
+    // entries take a few tens of megabytes at most.
+    const bool grouped = n > ExportOneGroupLines;
+    // Pass 1: each line's first byte, and how many lines of each block have each byte.
+    std::vector<Byte> leads(grouped ? n : 0);
+    std::vector<std::array<Cardinal, 256>> counts(grouped ? blocks : 0);
     std::vector<size_t> firsts(blocks + 1, 0);
     for (size_t b = 0; b < blocks; ++b) firsts[b + 1] = firsts[b] + lines_.CountInBlock(b);
-    std::vector<SortEntry> entries(n);
-    const unsigned workers = SortWorkers(n, 0);
-    std::atomic<size_t> nextBlock{0};
-    RunWorkers(workers, [&](unsigned) {
-      std::string key;
-      for (size_t b; (b = nextBlock.fetch_add(1)) < blocks;) {
-        size_t i = firsts[b];
-        lines_.ForEachInBlock(b, [&](TTextArena::Ref ref, std::string_view line) {
-          entries[i++] = MakeEntry(line, TTextArena::Pack(ref), key);
-        });
+    for (bool again = grouped; again;) {
+      const bool keys = byKeys;
+      std::atomic<size_t> nextBlock{0};
+      RunWorkers(workers, [&](unsigned) {
+        std::string key;
+        SortEntry entry{};
+        TOrderPrefix prefix;
+        for (size_t b; (b = nextBlock.fetch_add(1)) < blocks && byKeys == keys;) {
+          counts[b].fill(0);
+          size_t i = firsts[b];
+          lines_.ForEachInBlock(b, [&](TTextArena::Ref ref, std::string_view line) {
+            if (keys) {
+              entry = MakeEntry(line, TTextArena::Pack(ref), key);
+              leads[i] = static_cast<Byte>(entry.High >> 56);
+            } else if (AnsiOrderPrefix(line, prefix)) {
+              // The whole prefix, though only its first byte is kept: a line whose prefix
+              // cannot be made must be found here, before any group is written.
+              leads[i] = static_cast<Byte>(prefix.High >> 56);
+            } else {
+              byKeys = true;
+            }
+            ++counts[b][leads[i++]];
+          });
+        }
+      });
+      again = byKeys != keys;  // a prefix failed: every line again, by sort keys
+    }
+    // The groups: ranges of first bytes of about ExportGroupLines lines (more when one byte
+    // has more), in the order they are written.
+    std::array<size_t, 256> total{};
+    for (const auto& c : counts) {
+      for (size_t v = 0; v < 256; ++v) total[v] += c[v];
+    }
+    std::vector<std::pair<unsigned, unsigned>> groups;  // [first, last] byte
+    size_t largest = grouped ? 0 : n;                   // lines of the largest group
+    if (!grouped) groups.emplace_back(0, 255);
+    for (unsigned v = 0, first = 0; grouped && v < 256; ++v) {
+      size_t size = 0;
+      for (unsigned u = first; u <= v; ++u) size += total[u];
+      if (size >= ExportGroupLines || v == 255) {
+        groups.emplace_back(first, v);
+        largest = std::max(largest, size);
+        first = v + 1;
       }
-    });
+    }
+    if (!ascending) std::reverse(groups.begin(), groups.end());
     const auto line = [this](UInt64 locator) { return lines_.Get(TTextArena::Unpack(locator)); };
-    SortEntries(entries, line, workers);
-    if (options_.ValueSortKind == eoAscending) {
-      for (const SortEntry& e : entries) output.WriteLine(line(e.Low & kLocatorMask));
-    } else {
-      for (size_t k = n; k-- > 0;) output.WriteLine(line(entries[k].Low & kLocatorMask));
+    // The entries of a group and the sort's scratch, which trade arrays: both are made as
+    // large as the largest group at once, so that neither is moved as it grows (a move
+    // would hold two copies).
+    std::vector<SortEntry> entries, scratch;
+    entries.reserve(largest);
+    if (largest >= 65536 && workers > 1) scratch.reserve(largest);
+    std::vector<size_t> starts(blocks + 1);
+    for (const auto& [low, high] : groups) {
+      // Each block's entries of the group start after those of the blocks before it.
+      starts[0] = 0;
+      for (size_t b = 0; b < blocks; ++b) {
+        size_t inBlock = grouped ? 0 : lines_.CountInBlock(b);
+        for (unsigned v = low; grouped && v <= high; ++v) inBlock += counts[b][v];
+        starts[b + 1] = starts[b] + inBlock;
+      }
+      if (starts[blocks] == 0) continue;
+      entries.resize(starts[blocks]);
+      // Without the first pass, a prefix that cannot be made shows here: the one group is
+      // then made again by sort keys (nothing is written before it is sorted).
+      for (bool again = true; again;) {
+        const bool keys = byKeys;
+        std::atomic<size_t> nextBlock{0};
+        RunWorkers(workers, [&](unsigned) {
+          std::string key;
+          for (size_t b; (b = nextBlock.fetch_add(1)) < blocks;) {
+            size_t i = firsts[b];
+            size_t at = starts[b];
+            lines_.ForEachInBlock(b, [&](TTextArena::Ref ref, std::string_view text) {
+              if (!grouped || (leads[i] >= low && leads[i] <= high)) make(text, TTextArena::Pack(ref), key, entries[at++]);
+              ++i;
+            });
+          }
+        });
+        again = byKeys != keys;
+      }
+      SortEntries(entries, scratch, line, workers);
+      // The lines are read in sorted order, all over the arena: each is asked for a few
+      // lines ahead of its turn.
+      constexpr size_t kAhead = 16;
+      const size_t m = entries.size();
+      for (size_t k = 0; k < m; ++k) {
+        const size_t at = ascending ? k : m - 1 - k;
+        if (k + kAhead < m) {
+          lines_.Prefetch(TTextArena::Unpack(entries[ascending ? k + kAhead : m - 1 - k - kAhead].Low & kLocatorMask));
+        }
+        output.WriteLine(line(entries[at].Low & kLocatorMask));
+      }
     }
   }
   output.Commit();

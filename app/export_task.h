@@ -67,6 +67,9 @@ class TLineTemplate {
   TLineTemplate(std::string_view text, std::string_view kindWord);
   // Appends the template with the three values in place to out.
   void Apply(std::string_view address, std::string_view name, std::string_view contact, std::string& out) const;
+  // The size of that text, and the text written at out (which has room for it).
+  size_t Size(std::string_view address, std::string_view name, std::string_view contact) const;
+  void Write(std::string_view address, std::string_view name, std::string_view contact, char* out) const;
 
  private:
   struct Piece {
@@ -83,6 +86,12 @@ void ShuffleOrder(std::vector<UInt64>& order);
 // The order of texts by AnsiCompareText (equal ones in their input order), computed from
 // sort keys on up to threads threads (0: as the machine has).
 std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, unsigned threads = 0);
+
+// The sizes, in lines, of the groups an ordered export sorts and writes one after another so
+// that their entries never take much memory: up to ExportOneGroupLines lines are one group;
+// more are cut into groups of about ExportGroupLines. Tests make them small.
+extern size_t ExportOneGroupLines;
+extern size_t ExportGroupLines;
 
 // What the export asks for its output file (the save dialog of TExpToEmail::Prepare).
 // Answered through the dialog service.
@@ -108,9 +117,14 @@ class TExpToEmail : public TPlayProgress {
 
  private:
   class Output;
+  // An entry's fields, trimmed.
+  struct TEntryFields {
+    std::string_view Address, Name, Contact;
+  };
 
-  // Parses one line: an entry that passes is formatted into the accepted lines; true then.
-  bool ParseLine(std::string_view line);
+  // Parses lines in order, as one: the entries that pass are formatted into the accepted
+  // lines. Returns how many passed.
+  Integer ParseLines(const std::vector<std::string_view>& lines);
   // Raises when splitting is on with fewer than 1 line per file.
   void CheckLinesPerFile() const;
   // Reads every input into the accepted lines, then writes them (WriteAll).
@@ -131,7 +145,15 @@ class TExpToEmail : public TPlayProgress {
   std::unique_ptr<TLineTemplate> template_;  // the template taken in Prepare
   Integer blockTotal_ = 0;            // blocks of the input files, rounded up per file
   TTextArena lines_;                  // the accepted lines, in order of acceptance
-  std::string scratch_;               // a formatted line
+  // ParseLines' scratch: the fields of a batch's entries that passed the filters, their
+  // duplicate-cache keys (back to back, with their ends and hashes), and which of them the
+  // cache took.
+  std::vector<TEntryFields> fields_;
+  std::string keyText_;
+  std::vector<size_t> keyEnds_;
+  std::vector<std::string_view> keys_;
+  std::vector<Cardinal> hashes_;
+  std::vector<char> added_;
 };
 
 // The export dialog's OK: with Filter on the filters' settings are loaded first; then the

@@ -13,8 +13,7 @@ const char* const KindWords[3] = {"邮址", "传真", "手机"};
 
 namespace {
 
-// The field separators of list lines and the quotes SplitFields strips.
-bool IsSeparator(char c) { return c == ',' || c == '|' || c == ';'; }
+// The quotes SplitFields strips.
 bool IsQuote(char c) { return c == '\'' || c == '"'; }
 
 // TrimUnquote of a raw field, as a view.
@@ -31,38 +30,68 @@ std::string_view TrimUnquoteField(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// What a byte means to the splitter; every line of every export goes through it, so the
+// byte's kind is one look-up.
+enum : unsigned char { kPlainByte, kLeadByte, kSeparatorByte, kQuoteByte, kEscapeByte };
+
+struct SplitterBytes {
+  unsigned char Kind[256] = {};
+  constexpr SplitterBytes() {
+    for (int b = 0x81; b <= 0xFE; ++b) Kind[b] = kLeadByte;
+    Kind[static_cast<unsigned char>(',')] = Kind[static_cast<unsigned char>('|')] =
+        Kind[static_cast<unsigned char>(';')] = kSeparatorByte;
+    Kind[static_cast<unsigned char>('\'')] = Kind[static_cast<unsigned char>('"')] = kQuoteByte;
+    Kind[static_cast<unsigned char>('\\')] = kEscapeByte;
+  }
+};
+constexpr SplitterBytes kSplitterBytes;
+
+}  // namespace
+
 TLineFields SplitLineFields(std::string_view line) {
   TLineFields fields;
   const size_t nul = line.find('\0');
   if (nul != std::string_view::npos) line = line.substr(0, nul);
   if (line.empty()) return fields;
-  const size_t n = line.size();
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  const unsigned char* const kind = kSplitterBytes.Kind;
   char quote = 0;  // the character that opened the current quoted run; 0 outside one
-  size_t i = 0;
   for (;;) {
-    while (i < n && (line[i] == ' ' || line[i] == '\r' || line[i] == '\n')) ++i;
-    const size_t start = i;
-    while (i < n) {
-      const char c = line[i];
-      const auto b = static_cast<unsigned char>(c);
-      if (b >= 0x81 && b <= 0xFE) {
-        i += CharSizeAt(line, i);
-        continue;
+    while (p < end && (*p == ' ' || *p == '\r' || *p == '\n')) ++p;
+    const char* const start = p;
+    for (;;) {
+      // Plain bytes (kind 0) four at a time, then one at a time.
+      static_assert(kPlainByte == 0);
+      while (end - p >= 4 && (kind[static_cast<unsigned char>(p[0])] | kind[static_cast<unsigned char>(p[1])] |
+                              kind[static_cast<unsigned char>(p[2])] | kind[static_cast<unsigned char>(p[3])]) == 0) {
+        p += 4;
       }
-      if (quote == 0 && IsSeparator(c)) break;
-      ++i;
-      if (IsQuote(c)) {
+      while (p < end && kind[static_cast<unsigned char>(*p)] == kPlainByte) ++p;
+      if (p == end) break;
+      const char c = *p;
+      const unsigned char k = kind[static_cast<unsigned char>(c)];
+      if (k == kLeadByte) {
+        p += p + 1 < end && IsTrailByte(p[1]) ? 2 : 1;
+      } else if (k == kSeparatorByte) {
+        if (quote == 0) break;
+        ++p;
+      } else if (k == kQuoteByte) {
+        ++p;
         if (quote == c)
           quote = 0;
         else if (quote == 0)
           quote = c;
-      } else if (c == '\\' && i < n) {
-        i += CharSizeAt(line, i);
+      } else {  // the escape: the character after it is taken as it is
+        ++p;
+        if (p < end) p += p + 1 < end && IsLeadByte(*p) && IsTrailByte(p[1]) ? 2 : 1;
       }
     }
-    fields.Field[fields.Count++] = TrimUnquoteField(line.substr(start, i - start));
-    if (i >= n || fields.Count == 3) return fields;
-    ++i;  // the separator
+    fields.Field[fields.Count++] = TrimUnquoteField(std::string_view(start, static_cast<size_t>(p - start)));
+    if (p == end || fields.Count == 3) return fields;
+    ++p;  // the separator
   }
 }
 

@@ -1,5 +1,7 @@
 #include "app/play_progress.h"
 
+#include <cstdint>
+
 #include "app/app_utils.h"
 #include "platform/rtl/format.h"
 
@@ -92,6 +94,10 @@ void TPlayProgress::Step(Integer delta, const AnsiString& status) {
 
 bool TPlayProgress::StepDue(Integer position) const {
   return window_ && position - position_ >= totalParts_ / 200;
+}
+
+Int64 TPlayProgress::DuePosition() const {
+  return window_ ? Int64{position_} + totalParts_ / 200 : INT64_MAX;
 }
 
 void TPlayProgress::StepTo(Integer position, const AnsiString& status) {

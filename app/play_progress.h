@@ -81,6 +81,9 @@ class TPlayProgress : public TComponent {
   // Whether StepTo(position, ...) would step (never without a window); lets a caller skip
   // forming the status text.
   bool StepDue(Integer position) const;
+  // The least position at which StepTo would step (StepDue); INT64_MAX without a window.
+  // Lets a task run the units of work up to that point as one batch.
+  Int64 DuePosition() const;
   // The bar's parts complete.
   Integer GetPosition() const { return position_; }
 

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "app/disk_names.h"
+#include "app/short_copy.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/consts.h"
 #include "platform/rtl/format.h"
@@ -113,6 +115,70 @@ bool TTextFileReader::ReadLine(AnsiString& line) {
   }
 }
 
+bool TTextFileReader::ReadMore() {
+  if (pos_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  for (;;) {
+    const ssize_t got = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) RaiseErrno();
+    end_ += static_cast<size_t>(got);
+    return got > 0;
+  }
+}
+
+bool TTextFileReader::ReadLines(std::vector<std::string_view>& lines, Int64 stopPosition, size_t maxLines) {
+  lines.clear();
+  // Reads ahead in large slabs: a batch is the lines that lie whole in the buffer, so the
+  // buffer is refilled (and its bytes moved) only before a batch's first line.
+  constexpr size_t kSlab = 1 << 20;
+  if (buffer_.size() < kSlab) {
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    buffer_.resize(kSlab);
+  }
+  while (lines.size() < std::max<size_t>(maxLines, 1)) {
+    if (skipLineFeed_) {
+      if (pos_ == end_) {
+        if (!lines.empty()) break;
+        if (!ReadMore()) break;
+      }
+      skipLineFeed_ = false;
+      if (buffer_[pos_] == '\n') {
+        ++pos_;
+        ++consumed_;
+      }
+    }
+    const char* start = buffer_.data() + pos_;
+    const char* limit = buffer_.data() + end_;
+    // The first CR or LF: the LF, and a CR before it.
+    const char* stop = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(limit - start)));
+    if (stop == nullptr) stop = limit;
+    if (const void* cr = std::memchr(start, '\r', static_cast<size_t>(stop - start))) stop = static_cast<const char*>(cr);
+    if (stop == limit) {
+      // The line goes on beyond the bytes read: a batch ends before it; alone it needs more.
+      if (!lines.empty()) break;
+      if (ReadMore()) continue;
+      if (pos_ == end_) break;  // the end of the file
+      lines.emplace_back(buffer_.data() + pos_, end_ - pos_);  // the last line, without a break
+      consumed_ += static_cast<Int64>(end_ - pos_);
+      pos_ = end_;
+      break;
+    }
+    lines.emplace_back(start, static_cast<size_t>(stop - start));
+    skipLineFeed_ = *stop == '\r';
+    consumed_ += stop - start + 1;
+    pos_ += static_cast<size_t>(stop - start) + 1;
+    if (Position() >= stopPosition) break;
+  }
+  return !lines.empty();
+}
+
 Int64 TTextFileReader::Position() const {
   const Int64 blocks = (consumed_ + kBlockSize - 1) / kBlockSize;
   const Int64 position = blocks * kBlockSize;
@@ -125,10 +191,10 @@ TTextFileWriter::TTextFileWriter(const AnsiString& fileName, bool append) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   fd_ = open(NameToDisk(fileName).c_str(), flags, 0666);
   if (fd_ < 0) RaiseErrno();
-  buffer_.reserve(kBufferSize);
+  buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
 
-TTextFileWriter::TTextFileWriter(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+TTextFileWriter::TTextFileWriter(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 TTextFileWriter::~TTextFileWriter() {
   try {
@@ -140,11 +206,32 @@ TTextFileWriter::~TTextFileWriter() {
 
 void TTextFileWriter::Write(std::string_view text) {
   if (fd_ < 0) throw InOutError(ERROR_INVALID_HANDLE);
-  buffer_.append(text);
-  if (buffer_.size() >= kBufferSize) Flush();
+  if (text.size() > kBufferSize - used_) {
+    Flush();
+    if (text.size() >= kBufferSize) {
+      // Too large to buffer: written as it is.
+      for (size_t done = 0; done < text.size();) {
+        const ssize_t put = write(fd_, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) RaiseErrno();
+        done += static_cast<size_t>(put);
+      }
+      return;
+    }
+  }
+  CopyShort(buffer_.get() + used_, text.data(), text.size());
+  used_ += text.size();
 }
 
 void TTextFileWriter::WriteLine(std::string_view text) {
+  if (fd_ >= 0 && text.size() + 2 <= kBufferSize - used_) {
+    char* at = buffer_.get() + used_;
+    CopyShort(at, text.data(), text.size());
+    at[text.size()] = '\r';
+    at[text.size() + 1] = '\n';
+    used_ += text.size() + 2;
+    return;
+  }
   Write(text);
   Write("\r\n");
 }
@@ -152,16 +239,18 @@ void TTextFileWriter::WriteLine(std::string_view text) {
 void TTextFileWriter::Flush() {
   if (fd_ < 0) throw InOutError(ERROR_INVALID_HANDLE);
   size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t put = write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < used_) {
+    const ssize_t put = write(fd_, buffer_.get() + done, used_ - done);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) {
-      buffer_.erase(0, done);
+      // What was not written stays for the next attempt.
+      std::memmove(buffer_.get(), buffer_.get() + done, used_ - done);
+      used_ -= done;
       RaiseErrno();
     }
     done += static_cast<size_t>(put);
   }
-  buffer_.clear();
+  used_ = 0;
 }
 
 void TTextFileWriter::Sync() {
@@ -176,7 +265,7 @@ void TTextFileWriter::Close() {
   } catch (...) {
     close(fd_);
     fd_ = -1;
-    buffer_.clear();
+    used_ = 0;
     throw;
   }
   const int result = close(fd_);

@@ -3,6 +3,8 @@
 // nothing is converted.
 #pragma once
 
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
@@ -34,6 +36,13 @@ class TTextFileReader {
   // Raises EInOutError when reading fails.
   bool ReadLine(AnsiString& line);
 
+  // Reads lines as ReadLine does, many at a time: clears lines and appends views of the next
+  // lines to it, valid until the next call of a reading function. Stops after the first line
+  // after which Position() reaches stopPosition, after maxLines lines (at least 1), where
+  // the bytes read ahead end, or at the end of the file. False (and lines empty) at the end
+  // of the file. Raises EInOutError when reading fails.
+  bool ReadLines(std::vector<std::string_view>& lines, Int64 stopPosition, size_t maxLines);
+
   // The read position on disk of a reader that fills a buffer of kBlockSize bytes: the
   // bytes consumed so far rounded up to whole blocks, at most the file's size at open.
   Int64 Position() const;
@@ -43,6 +52,9 @@ class TTextFileReader {
  private:
   // Makes bytes available at pos_; false at the end of the file.
   bool Fill();
+  // Keeps the unread bytes, moved to the buffer's start (which grows when they fill it),
+  // and reads more after them; false when nothing more came (the end of the file).
+  bool ReadMore();
 
   int fd_ = -1;                 // the open file
   std::vector<char> buffer_;    // bytes read ahead
@@ -80,8 +92,9 @@ class TTextFileWriter {
   void Close();
 
  private:
-  static constexpr size_t kBufferSize = 64 * 1024;
+  static constexpr size_t kBufferSize = 256 * 1024;
 
-  int fd_ = -1;         // the open file, -1 once closed
-  AnsiString buffer_;   // bytes not yet written
+  int fd_ = -1;                     // the open file, -1 once closed
+  std::unique_ptr<char[]> buffer_;  // kBufferSize bytes; the first used_ not yet written
+  size_t used_ = 0;
 };

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "grid/grid/custom_grid_eh.h"
 #include "platform/qt/qt_windows.h"
 #include "platform/ui/controls/application.h"
@@ -26,7 +27,8 @@
 
 namespace {
 
-constexpr int kRows = 100000, kCols = 20, kWidth = 1200, kHeight = 800, kSteps = 1000, kRepaints = 50;
+constexpr int kCols = 20, kWidth = 1200, kHeight = 800;
+const int kRows = bench::Sized(100000, 500), kSteps = bench::Sized(1000, 20), kRepaints = bench::Sized(50, 2);
 
 std::string CellText(int row, int col) { return "r" + std::to_string(row) + "c" + std::to_string(col); }
 

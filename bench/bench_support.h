@@ -1,6 +1,6 @@
-// Pieces the benchmarks share that need nothing but the C and POSIX libraries: a wall clock,
-// a fixed-seed generator, the parts of generated GBK address lists, and temporary files of
-// generated data.
+// Pieces the benchmarks share that need nothing but the C and POSIX libraries: the smoke
+// switch, a wall clock, a fixed-seed generator, the parts of generated GBK address lists, and
+// temporary files of generated data.
 #pragma once
 
 #include <time.h>
@@ -12,6 +12,19 @@
 #include <vector>
 
 namespace bench {
+
+// Whether this is a smoke run (VORLIX_BENCH_SMOKE=1, as CI runs every benchmark): the
+// benchmark shows that it still builds and runs, on a tiny input; its times mean nothing.
+inline bool Smoke() {
+  const char* v = std::getenv("VORLIX_BENCH_SMOKE");
+  return v != nullptr && v[0] == '1' && v[1] == '\0';
+}
+
+// full, or small in a smoke run.
+template <typename T>
+T Sized(T full, T small) {
+  return Smoke() ? small : full;
+}
 
 // Seconds on the monotonic clock, for timing a run against its peer.
 inline double Now() {

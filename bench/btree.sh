@@ -14,4 +14,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD:-$here/build}"
 program="$build/bench/btree_bench"
 [ -x "$program" ] || { echo "missing: $program (build btree_bench)" >&2; exit 1; }
+# A smoke run (VORLIX_BENCH_SMOKE=1, as CI runs every benchmark) only shows that it still runs.
+[ "${VORLIX_BENCH_SMOKE:-0}" = 1 ] && [ $# -eq 0 ] && set -- 2000
 exec "$program" "$@"

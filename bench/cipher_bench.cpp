@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr size_t kTotal = size_t{64} << 20;
+const size_t kTotal = bench::Sized(size_t{64} << 20, size_t{256} << 10);
 constexpr size_t kPage = 4096;
 const char* const kPassword = "bench password";
 
@@ -82,7 +82,7 @@ int main() {
       {4, "Blowfish", Peer<CryptoPP::Blowfish, CryptoPP::RIPEMD256>(32)},
       {6, "Twofish_256", Peer<CryptoPP::Twofish, CryptoPP::RIPEMD256>(32)},
   };
-  std::printf("coding %zu MB in %zu-byte pages, best of 5\n", kTotal >> 20, kPage);
+  std::printf("coding %g MB in %zu-byte pages, best of 5\n", static_cast<double>(kTotal) / (1 << 20), kPage);
   for (const Workload& w : workloads) {
     for (const bool encode : {true, false}) {
       std::vector<Byte> data = plain;

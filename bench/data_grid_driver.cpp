@@ -23,6 +23,7 @@
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/grid_registration.h"
 #include "platform/data/data_source.h"
+#include "bench/bench_support.h"
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_data_set.h"
 #include "platform/qt/qt_windows.h"
@@ -34,9 +35,10 @@
 
 namespace {
 
-constexpr int kRows = 100000, kFields = 10, kWidth = 1200, kHeight = 800, kRepaints = 50, kRowSteps = 2000;
+constexpr int kFields = 10, kWidth = 1200, kHeight = 800;
+const int kRows = bench::Sized(100000, 500), kRepaints = bench::Sized(50, 2), kRowSteps = bench::Sized(2000, 100);
 // Typed into the first column: only the last record's key starts with all of it.
-constexpr const char* kSearch = "k099999";
+const char* const kSearch = bench::Smoke() ? "k000499" : "k099999";
 
 std::string CellText(int row, int field) {
   if (field == 0) {

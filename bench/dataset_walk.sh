@@ -15,4 +15,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD:-$here/build}"
 bench="$build/bench/dataset_walk_bench"
 [ -x "$bench" ] || { echo "missing: $bench (build the target dataset_walk_bench)" >&2; exit 1; }
+# A smoke run (VORLIX_BENCH_SMOKE=1, as CI runs every benchmark) only shows that it still runs.
+[ "${VORLIX_BENCH_SMOKE:-0}" = 1 ] && [ $# -eq 0 ] && set -- 2000
 exec "$bench" "${1:-1000000}"

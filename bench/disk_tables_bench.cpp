@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   const std::string dir = argc > 2 ? argv[2] : (tmp && *tmp ? tmp : "/tmp");
   const std::string ourFile = dir + "/vorlix-disk-bench-" + std::to_string(getpid()) + ".abs";
   const std::string peerFile = dir + "/vorlix-disk-bench-" + std::to_string(getpid()) + ".sqlite";
-  constexpr std::size_t kSingleRows = 10000;
+  const std::size_t kSingleRows = bench::Sized<std::size_t>(10000, 20);  // each flushed to disk
   bench::Xorshift random;
   std::vector<Row> rows(count);
   for (std::size_t i = 0; i < count; ++i) {

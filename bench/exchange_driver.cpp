@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_imp_exp.h"
 #include "grid/grid/grid_registration.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+const int kRows = bench::Sized(1000000, 2000);
 
 constexpr int kRuns = 3;  // each workload's best of three (the machine is shared)
 

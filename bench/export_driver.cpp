@@ -40,6 +40,8 @@
 #include "platform/ui/window/dialog_service.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
+#include "widgets/check_box.h"
+#include "widgets/dialog_buttons.h"
 
 namespace {
 
@@ -60,6 +62,11 @@ T* Part(TComponent* form, const char* name) {
   T* c = dynamic_cast<T*>(form->FindComponent(name));
   if (c == nullptr) throw DriverError(std::string("the export dialog has no ") + name);
   return c;
+}
+
+// The OK (1, "导出") or Cancel (2, "返回") button of the dialog's button bar.
+TControl* BarButton(TComponent& form, int index) {
+  return Part<widgets::TRzDialogButtons>(&form, "btn2")->Button(index);
 }
 
 // ---- The user's hands: real input messages, handled before the next step ----
@@ -89,14 +96,14 @@ void TypeInto(TControl* control, HWND edit, const std::u16string& text) {
 
 // Clicks the check box when it does not already show checked.
 void SetCheck(TComponent* form, const char* name, bool checked) {
-  TCheckBox* box = Part<TCheckBox>(form, name);
+  auto* box = Part<widgets::TRzCheckBox>(form, name);
   if (box->GetChecked() != checked) Click(box);
   if (box->GetChecked() != checked) throw DriverError(std::string("the click did not toggle ") + name);
 }
 
 // Picks item index of the drop-down list combo box with the keyboard.
 void ChooseItem(TComponent* form, const char* name, int index) {
-  auto* combo = Part<TComboBox>(form, name);
+  auto* combo = Part<TCustomComboBox>(form, name);
   combo->SetFocus();
   Key(VK_HOME);
   for (int i = 0; i < index; ++i) Key(VK_DOWN);
@@ -111,7 +118,7 @@ struct Outcome {
 
 // The user's session with the dialog: options, "导出", "返回".
 void UseDialog(TfmExpEmail& d, ScriptedDialogService& dialogs, const AnsiString& output, Outcome& outcome) {
-  auto* format = Part<TComboBox>(&d, "cbExpFormat");
+  auto* format = Part<TCustomComboBox>(&d, "cbExpFormat");
   TypeInto(format, format->GetEditHandle(), u"邮址,名称");
   SetCheck(&d, "cbDivide", false);
   SetCheck(&d, "cbInsertEmail", false);
@@ -125,10 +132,10 @@ void UseDialog(TfmExpEmail& d, ScriptedDialogService& dialogs, const AnsiString&
   dialogs.AnswerFiles({output});
   dialogs.AnswerMessage(IDOK);
   const double start = Now();
-  Click(Part<TButton>(&d, "btn2OK"));
+  Click(BarButton(d, 1));
   outcome.seconds = Now() - start;
   if (d.GetExporting()) throw DriverError("the export still runs after its click");
-  Click(Part<TButton>(&d, "btn2Cancel"));
+  Click(BarButton(d, 2));
 }
 
 }  // namespace

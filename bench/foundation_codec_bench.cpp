@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t kSize = 10 * 1024 * 1024;
+const std::size_t kSize = bench::Sized<std::size_t>(10 * 1024 * 1024, 64 * 1024);
 
 // An address list such as the program handles: address, name and contact per line.
 const std::vector<Byte>& Data() {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t kSize = 10 * 1024 * 1024;
+const std::size_t kSize = bench::Sized<std::size_t>(10 * 1024 * 1024, 64 * 1024);
 
 // Sentences of words of skewed frequency, with names, numbers and addresses mixed in.
 const std::vector<Byte>& Data() {

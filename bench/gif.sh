@@ -14,4 +14,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD:-$here/build}"
 bench="$build/bench/gif_bench"
 [ -x "$bench" ] || { echo "missing: $bench (build the gif_bench target)" >&2; exit 1; }
+# A smoke run (VORLIX_BENCH_SMOKE=1, as CI runs every benchmark) only shows that it still runs.
+[ "${VORLIX_BENCH_SMOKE:-0}" = 1 ] && [ $# -eq 0 ] && set -- 1
 exec "$bench" "${1:-3}"

@@ -47,10 +47,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
+    for (const auto& r : runs) {
+      failed_ = failed_ || r.error_occurred;
       if (!r.error_occurred && r.run_type == Run::RT_Iteration)
         times_[r.benchmark_name()] = Time{r.GetAdjustedRealTime(), benchmark::GetTimeUnitString(r.time_unit)};
+    }
   }
+  // Whether a benchmark reported an error (its run is then missing from the comparisons).
+  bool Failed() const { return failed_; }
   void Finalize() override {
     ConsoleReporter::Finalize();
     bool header = false;
@@ -77,15 +81,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const char* unit;  // in this unit ("ms")
   };
   std::map<std::string, Time> times_;  // by benchmark name
+  bool failed_ = false;                // a run reported an error
 };
 
-// Runs the benchmarks named on the command line (all by default) and prints the comparisons.
+// Runs the benchmarks named on the command line (all by default) and prints the comparisons;
+// 1 when a benchmark reported an error, else 0. A smoke run (Smoke) runs each benchmark
+// for a moment only, unless the command line asks otherwise.
 inline int Main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> args(argv, argv + argc);
+  char smokeTime[] = "--benchmark_min_time=0.001";
+  if (Smoke()) args.insert(args.begin() + 1, smokeTime);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return 0;
+  return reporter.Failed() ? 1 : 0;
 }
 
 // Runs a peer program through the shell once per iteration, timing each run by the wall

@@ -50,12 +50,14 @@ void BM_SetOfSortKeys(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_StringListSortedDupIgnore)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_SetOfSortKeys)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+const long kCount = bench::Sized(1000000L, 2000L);  // addresses
+BENCHMARK(BM_StringListSortedDupIgnore)->Arg(kCount)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SetOfSortKeys)->Arg(kCount)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::Compare("BM_StringListSortedDupIgnore/1000000/iterations:2", "BM_SetOfSortKeys/1000000/iterations:2");
+  const std::string arg = "/" + std::to_string(kCount) + "/iterations:2";
+  bench::Compare("BM_StringListSortedDupIgnore" + arg, "BM_SetOfSortKeys" + arg);
   return bench::Main(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <string>
 
 #include "bench/ratio_reporter.h"
 #include "platform/ui/window/message_loop.h"
@@ -35,7 +36,8 @@ void BM_SendMessage(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(SendMessage(hwnd, WM_USER, ++i, 1));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SendMessage)->Iterations(1000000);
+const int kRounds = bench::Sized(1000000, 1000);  // messages per benchmark
+BENCHMARK(BM_SendMessage)->Iterations(kRounds);
 
 void BM_DirectCall(benchmark::State& state) {
   HWND hwnd = BenchWindow();
@@ -48,7 +50,7 @@ void BM_DirectCall(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(proc(hwnd, WM_USER, ++i, 1));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DirectCall)->Iterations(1000000);
+BENCHMARK(BM_DirectCall)->Iterations(kRounds);
 
 void BM_PostAndPeek(benchmark::State& state) {
   HWND hwnd = BenchWindow();
@@ -59,11 +61,12 @@ void BM_PostAndPeek(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PostAndPeek)->Iterations(1000000);
+BENCHMARK(BM_PostAndPeek)->Iterations(kRounds);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::Compare("BM_SendMessage/iterations:1000000", "BM_DirectCall/iterations:1000000");
+  const std::string rounds = "/iterations:" + std::to_string(kRounds);
+  bench::Compare("BM_SendMessage" + rounds, "BM_DirectCall" + rounds);
   return bench::Main(argc, argv);
 }

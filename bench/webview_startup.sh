@@ -6,13 +6,16 @@
 # "ratio WORKLOAD: R" and last "ratio: R" (peer time / Vorlix time; above 1 means Vorlix is
 # faster). Without a display the offscreen platform is used.
 #
-#   bench/webview_startup.sh            Environment: BUILD (default build/), RUNS (default 5)
+#   bench/webview_startup.sh            Environment: BUILD (default build/), RUNS (default 5),
+#                                       VORLIX_BENCH_SMOKE=1 (one run, as CI runs it)
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD:-$here/build}"
 driver="$build/bench/webview_startup"
 runs="${RUNS:-5}"
+# A smoke run (VORLIX_BENCH_SMOKE=1, as CI runs every benchmark) only shows that it still runs.
+[ "${VORLIX_BENCH_SMOKE:-0}" = 1 ] && runs=1
 [ -x "$driver" ] || { echo "missing: $driver (build the webview_startup target)" >&2; exit 1; }
 [ -n "${DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
 
@@ -27,10 +30,17 @@ page="$work/top.html"
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
+# run SIDE: one start-up's milliseconds; a run that fails or says no number ends the script.
+run() {
+  local said
+  said="$("$driver" "$1" "$page" 2>/dev/null | tail -1)"
+  [[ "$said" =~ ^[0-9.]+$ ]] || { echo "webview_startup $1 failed: '$said'" >&2; exit 1; }
+  echo "$said"
+}
 vorlix=(); peer=()
 for _ in $(seq 1 "$runs"); do
-  vorlix+=("$("$driver" vorlix "$page" 2>/dev/null | tail -1)")
-  peer+=("$("$driver" peer "$page" 2>/dev/null | tail -1)")
+  vorlix+=("$(run vorlix)")
+  peer+=("$(run peer)")
 done
 v=$(printf '%s\n' "${vorlix[@]}" | median)
 p=$(printf '%s\n' "${peer[@]}" | median)

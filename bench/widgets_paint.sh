@@ -14,4 +14,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD:-$here/build}"
 driver="$build/bench/widgets_paint_driver"
 [ -x "$driver" ] || { echo "missing: $driver (build the tree first)" >&2; exit 1; }
+# A smoke run (VORLIX_BENCH_SMOKE=1, as CI runs every benchmark) only shows that it still runs.
+[ "${VORLIX_BENCH_SMOKE:-0}" = 1 ] && [ $# -eq 0 ] && set -- 2
 QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$driver" "${1:-60}" 2>/dev/null

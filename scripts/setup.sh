@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need, when they are
-# missing (libreoffice-writer-nogui reads the grid's RTF in a test; sqlite3 is a benchmark
-# peer; Xvfb, openbox, xdotool and xprop run the program under a window manager in a test).
+# missing (libreoffice-writer-nogui reads the grid's RTF in a test; sqlite3, bzip2 and xz-utils
+# are benchmark peers, run once by CI's smoke runs; Xvfb, openbox, xdotool and xprop run the
+# program under a window manager in a test).
 # Idempotent and non-interactive; needs root (or sudo) only when something is missing.
 set -euo pipefail
 
@@ -12,7 +13,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev fonts-wqy-microhei fonts-dejavu-core
   time python3
   libgif-dev gifsicle imagemagick
-  libreoffice-writer-nogui sqlite3
+  libreoffice-writer-nogui sqlite3 bzip2 xz-utils
   xvfb openbox xdotool x11-utils
 )
 

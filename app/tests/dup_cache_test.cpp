@@ -49,6 +49,56 @@ TEST(DupCache, AgreesWithTheLocaleComparisonOnManyAddresses) {
   EXPECT_EQ(cache.Count(), static_cast<Integer>(keys.size()));
 }
 
+// Keys given many at a time are taken exactly as one Add a time takes their addresses, also
+// when a batch repeats an address of its own (in other letter case) or of an earlier batch.
+TEST(DupCache, AddKeysAgreesWithAdd) {
+  TDupCache one, many;
+  const char* parts[] = {"a", "B", "c", "张", "ａ", "Ａ", ".", "@"};
+  RandSeed = 5;
+  for (int batch = 0; batch < 300; ++batch) {
+    std::vector<std::string> addresses;
+    for (int i = Random(200); i > 0; --i) {
+      std::string s;
+      for (int k = 1 + Random(4); k > 0; --k) s += parts[Random(8)];
+      addresses.push_back(s);
+    }
+    std::string text;
+    std::vector<size_t> ends;
+    std::vector<Cardinal> hashes;
+    for (const std::string& a : addresses) {
+      const size_t start = text.size();
+      TDupCache::AppendKey(a, text);
+      ends.push_back(text.size());
+      hashes.push_back(HashKey(std::string_view(text).substr(start)));
+    }
+    std::vector<std::string_view> keys;
+    for (size_t i = 0, start = 0; i < ends.size(); start = ends[i++]) keys.emplace_back(text.data() + start, ends[i] - start);
+    std::vector<char> added;
+    many.AddKeys(keys, hashes, added);
+    ASSERT_EQ(added.size(), addresses.size());
+    for (size_t i = 0; i < addresses.size(); ++i) ASSERT_EQ(static_cast<bool>(added[i]), one.Add(addresses[i])) << addresses[i];
+  }
+  EXPECT_EQ(many.Count(), one.Count());
+}
+
+// ASCII texts are folded eight bytes at a time and the rest one by one: keys are equal
+// exactly when the texts are AnsiSameText, for every two ASCII bytes in either part.
+TEST(DupCache, AsciiKeysAgreeWithTheLocaleComparison) {
+  std::string ka, kb;
+  for (const size_t at : {size_t{3}, size_t{9}}) {
+    for (int a = 1; a < 0x80; ++a) {
+      for (int b = a; b < 0x80; ++b) {
+        std::string x(11, 'q'), y(11, 'q');
+        x[at] = static_cast<char>(a);
+        y[at] = static_cast<char>(b);
+        TDupCache::MakeKey(x, ka);
+        TDupCache::MakeKey(y, kb);
+        ASSERT_EQ(ka == kb, AnsiSameText(x, y)) << a << " " << b << " at " << at;
+      }
+    }
+  }
+}
+
 TEST(DupCache, NoCharacterOfTheCodePageFoldsToAscii) {
   // The cache keys ASCII texts by their folded bytes alone; that is exact only while no
   // other character folds into ASCII.

@@ -217,6 +217,46 @@ TEST_F(ExportTest, LargeSortsKeepTheLocaleOrderAcrossBlocksAndThreads) {
   EXPECT_TRUE(Get("out.txt") == descending);
 }
 
+TEST_F(ExportTest, SortsOfManyGroupsKeepTheLocaleOrderBothWays) {
+  // Lines sorted in several groups by the first byte of the lines' order (the group sizes
+  // made small here), each group sorted in buckets on several threads: beginnings of many
+  // kinds, Chinese ones too, and case variants that compare equal and keep their input order.
+  RandSeed = 12;
+  const char* const starts[] = {"a", "B", "c", "Z", "0", "9", ".", "_", "张", "李", "王", "赵", "ａ", "沈阳"};
+  std::vector<std::string> input;
+  std::string text;
+  for (int i = 0; i < 600000; ++i) {
+    std::string address = starts[Random(14)];
+    for (int k = Random(6); k > 0; --k) address += static_cast<char>(Random(2) ? 'a' + Random(26) : 'A' + Random(26));
+    input.push_back(address);
+    text += address + "\r\n";
+  }
+  Put("in.txt", text);
+  std::vector<std::pair<std::string, size_t>> keyed;
+  for (size_t i = 0; i < input.size(); ++i) keyed.emplace_back(AnsiSortKey(input[i], true), i);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string ascending;
+  for (const auto& k : keyed) ascending += input[k.second] + "\r\n";
+  std::string descending;
+  for (size_t k = keyed.size(); k-- > 0;) descending += input[keyed[k].second] + "\r\n";
+
+  options_.Format = "邮址";
+  options_.DelDouble = false;
+  options_.ValueSort = true;
+  // Groups of 150,000 lines or more, each sorted in buckets.
+  const size_t oneGroup = ExportOneGroupLines, group = ExportGroupLines;
+  ExportOneGroupLines = 100000;
+  ExportGroupLines = 150000;
+  options_.ValueSortKind = eoAscending;
+  Export({"in.txt"}, "out.txt");
+  EXPECT_TRUE(Get("out.txt") == ascending);
+  options_.ValueSortKind = eoDescending;
+  Export({"in.txt"}, "out.txt");
+  EXPECT_TRUE(Get("out.txt") == descending);
+  ExportOneGroupLines = oneGroup;
+  ExportGroupLines = group;
+}
+
 TEST_F(ExportTest, RandomOrderWritesEveryEntryOnce) {
   Put("in.txt", NumberedLines(0, 300));
   options_.ValueSort = true;
@@ -265,9 +305,12 @@ TEST(SortOrderText, MatchesTheLocaleComparison) {
                                "李四", "", "a", "A", "b", std::string(150, 'q'), std::string(150, 'Q'), chinese,
                                chinese + "李"};
   RandSeed = 7;
-  for (int i = 0; i < 3000; ++i) {
+  // Enough texts for the sort to deal them into buckets sorted side by side.
+  for (int i = 0; i < 70000; ++i) {
     std::string s = stems[Random(13)];
     for (int k = Random(4); k > 0; --k) s += static_cast<char>('a' + Random(3));
+    // and short texts of many beginnings, which fill many small buckets
+    if (i % 2 == 1) s = std::string(1, static_cast<char>('a' + Random(26))) + static_cast<char>('0' + Random(10)) + s;
     if (Random(2)) s += Random(2) ? "X" : "x";
     texts.push_back(s);
   }

@@ -40,6 +40,13 @@ TEST(SplitLineFields, AgreesWithSplitFields) {
     for (int k = Random(12); k > 0; --k) s += alphabet[Random(sizeof alphabet)];
     lines.push_back(s);
   }
+  // Long runs of plain bytes, which the splitter passes over a word at a time, with the
+  // bytes that steer it anywhere in or after them.
+  for (int i = 0; i < 20000; ++i) {
+    std::string s;
+    for (int k = Random(48); k > 0; --k) s += Random(6) == 0 ? alphabet[Random(sizeof alphabet)] : 'a' + Random(26);
+    lines.push_back(s);
+  }
   for (const std::string& line : lines) {
     const std::unique_ptr<TStringList> expected = SplitFields(line, ",|;");
     const TLineFields got = SplitLineFields(line);

@@ -87,7 +87,12 @@ TEST_F(PlayProgressTest, PrepareFailureReachesTheCaller) {
 TEST_F(PlayProgressTest, StepToMovesByAtLeastATwoHundredthOfTheTotal) {
   TPlayProgress::Run(std::make_unique<ScriptTask>("任务", [](ScriptTask& t) {
     t.SetTotalParts(1000);  // steps of 5 or more
-    for (int p = 0; p <= 12; ++p) t.StepTo(p, "p" + std::to_string(p));
+    EXPECT_EQ(t.DuePosition(), 5);
+    for (int p = 0; p <= 12; ++p) {
+      EXPECT_EQ(t.StepDue(p), p >= t.DuePosition()) << p;
+      t.StepTo(p, "p" + std::to_string(p));
+    }
+    EXPECT_EQ(t.DuePosition(), 15);
     t.StepTo(3, "back");   // backwards: no step
     t.SetTotalParts(100);  // under 200: every call that does not go back steps
     t.StepTo(0, "same");
@@ -114,6 +119,7 @@ TEST_F(PlayProgressTest, RunsWithoutAWindow) {
   bool ran = false;
   TPlayProgress::Run(std::make_unique<ScriptTask>("任务", [&ran](ScriptTask& t) {
     t.SetTotalParts(10);
+    EXPECT_EQ(t.DuePosition(), INT64_MAX);
     t.StepTo(10, "x");
     t.Step(1, "y");
     ran = true;

@@ -93,6 +93,55 @@ TEST_F(TextFileTest, PositionCountsWholeBlocks) {
   EXPECT_EQ(reader.Position(), 203);
 }
 
+// ReadLines gives the lines and positions ReadLine gives, whatever the batches: one line at
+// a time, a few, all, or cut where the position reaches a stop; also where CR and LF fall on
+// either side of the read-ahead's end, and for lines longer than it.
+TEST_F(TextFileTest, ReadLinesAgreesWithReadLine) {
+  const std::string slab(1 << 20, 's');
+  const LineCase cases[] = {
+      {"empty file", "", {}},
+      {"CR LF, LF and lone CR", "a\r\nb\nc\rd", {}},
+      {"empty lines", "\n\r\n\r\r\n", {}},
+      {"NUL kept", std::string("a\0b\r\n\0", 7), {}},
+      {"CR at the slab's end", std::string((1 << 20) - 1, 'e') + "\r\nz\r\n", {}},
+      {"lines across the slab", std::string(1000, 'x') + "\n" + slab + "\r\n" + slab + slab + "\ny", {}},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(c.bytes);
+    // What ReadLine gives: each line and the position after it.
+    std::vector<std::pair<std::string, Int64>> expected;
+    {
+      TTextFileReader reader(name_);
+      AnsiString line;
+      while (reader.ReadLine(line)) expected.emplace_back(line, reader.Position());
+    }
+    for (const auto& [maxLines, stopEvery] : {std::pair<size_t, Int64>{1, 0}, {2, 0}, {1000, 0}, {1000, 128}, {3, 300}}) {
+      SCOPED_TRACE("batches of " + std::to_string(maxLines) + ", stops every " + std::to_string(stopEvery));
+      TTextFileReader reader(name_);
+      std::vector<std::string_view> batch;
+      size_t at = 0;
+      Int64 stop = stopEvery > 0 ? stopEvery : INT64_MAX;
+      while (reader.ReadLines(batch, stop, maxLines)) {
+        ASSERT_LE(batch.size(), maxLines);
+        for (size_t i = 0; i < batch.size(); ++i, ++at) {
+          ASSERT_LT(at, expected.size());
+          EXPECT_EQ(std::string(batch[i]), expected[at].first) << "line " << at;
+          // Only a batch's last line may reach the stop.
+          if (i + 1 < batch.size()) {
+            EXPECT_LT(expected[at].second, stop) << "line " << at;
+          }
+        }
+        EXPECT_EQ(reader.Position(), expected[at - 1].second) << "after line " << at - 1;
+        while (stopEvery > 0 && stop <= reader.Position()) stop += stopEvery;
+      }
+      EXPECT_EQ(at, expected.size());
+      EXPECT_TRUE(batch.empty());
+      EXPECT_EQ(reader.Position(), reader.Size());
+    }
+  }
+}
+
 TEST_F(TextFileTest, OpenFailuresRaiseInOutError) {
   try {
     TTextFileReader reader(dir_ + "/missing.txt");
@@ -121,9 +170,11 @@ TEST_F(TextFileTest, WriterCreatesAppendsAndRewrites) {
   EXPECT_EQ(Get(), "one\r\ntwo\r\n");
   {
     TTextFileWriter writer(name_, false);
-    writer.WriteLine(std::string(200000, 'x'));  // more than the buffer
+    writer.WriteLine(std::string(200000, 'x'));  // more than the buffer holds after it
+    writer.WriteLine(std::string(600000, 'y'));  // more than the whole buffer
+    writer.WriteLine("z");
   }
-  EXPECT_EQ(Get(), std::string(200000, 'x') + "\r\n");
+  EXPECT_EQ(Get(), std::string(200000, 'x') + "\r\n" + std::string(600000, 'y') + "\r\nz\r\n");
 }
 
 TEST_F(TextFileTest, WriteFailuresRaise) {

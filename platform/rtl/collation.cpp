@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
+#include <unicode/uset.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/gbk.h"
 
 // Sort key layout, as produced by AppendWideSortKey:
 //
@@ -427,4 +430,301 @@ std::vector<size_t> AnsiSortOrder(const std::vector<std::string_view>& texts, bo
   order.reserve(total);
   for (const std::vector<size_t>& part : parts) order.insert(order.end(), part.begin(), part.end());
   return order;
+}
+
+// ---- Order prefixes ------------------------------------------------------------------------
+//
+// A prefix is the text's sequence of primary (base) weights, each written as a code of 1 or
+// 3 bytes, cut after 84 bits and padded with zero bits. The codes keep the order of the
+// weights and no code is the start of another, so the byte order of two code sequences is
+// the order of their weight sequences, which is how the collator compares texts first; a
+// text whose weights end sorts before every longer one, as zero padding does.
+//   1 byte   c                 a weight that some ASCII character has (1..0xFE, in order)
+//   3 bytes  g, i >> 8, i & 0xFF   any other weight: g is the escape byte of the run of such
+//                              weights between two ASCII ones, i (from 1) its place in it
+//
+// The weights of a character come from the collator's elements of it alone, looked up in a
+// table of every GBK character. That holds unless a contraction joins it to its neighbour
+// (the pinyin of 沈阳 and 重庆, Catalan "l·"); a text that holds the later character of such a
+// contraction, or bytes that are no GBK character, takes its weights from the collator's
+// elements of the whole text instead.
+
+namespace {
+
+constexpr size_t kPrefixBytes = 11;  // 84 bits: 10 bytes and the upper half of the 11th
+
+class PrefixTable {
+ public:
+  struct Entry {
+    Byte Size = 0;       // bytes of Code
+    bool Whole = false;  // the weights need the whole text (see above)
+    Byte Code[14] = {};  // the codes of the character's weights
+  };
+
+  // The table, built on first use; null when the collator cannot be described so.
+  static const PrefixTable* Get() {
+    static const std::unique_ptr<PrefixTable> table = Build();
+    return table.get();
+  }
+
+  const Entry& Single(Byte b) const { return single_[b]; }
+  const Entry& Pair(Byte lead, Byte trail) const { return pairs_[(lead - 0x81u) * 256u + trail]; }
+  // Characters after the window that a contraction may join to its last one.
+  size_t Lookahead() const { return lookahead_; }
+  // Appends the code of primary weight p to out; false when p is not one of the table's.
+  bool AppendCode(Cardinal p, Byte* out, size_t& size) const {
+    const auto it = std::lower_bound(weights_.begin(), weights_.end(), p);
+    if (it == weights_.end() || *it != p) return false;
+    const Entry& code = codes_[static_cast<size_t>(it - weights_.begin())];
+    std::memcpy(out + size, code.Code, code.Size);
+    size += code.Size;
+    return true;
+  }
+
+ private:
+  static std::unique_ptr<PrefixTable> Build();
+
+  Entry single_[128];
+  std::vector<Entry> pairs_ = std::vector<Entry>(126 * 256);
+  std::vector<Cardinal> weights_;  // every primary weight of a GBK character, ascending
+  std::vector<Entry> codes_;     // the code of each
+  size_t lookahead_ = 1;
+};
+
+// The primary weights of the collation elements of s, in order, 32 bits each.
+std::vector<Cardinal> PrimaryWeights(const UCollator* coll, std::u16string_view s) {
+  std::vector<Cardinal> weights;
+  UErrorCode err = U_ZERO_ERROR;
+  UCollationElements* it = ucol_openElements(coll, UCharsOf(s), static_cast<int32_t>(s.size()), &err);
+  if (U_FAILURE(err)) return weights;
+  bool last = false;  // the element before had a primary weight
+  for (int32_t ce; (ce = ucol_next(it, &err)) != UCOL_NULLORDER && U_SUCCESS(err);) {
+    const auto e = static_cast<Cardinal>(ce);
+    if ((e & 0xC0) == 0xC0) {  // a continuation: the lower 16 bits of the weight before
+      if (last) weights.back() |= e >> 16;
+      continue;
+    }
+    last = (e >> 16) != 0;
+    if (last) weights.push_back(e & 0xFFFF0000u);
+  }
+  ucol_closeElements(it);
+  return weights;
+}
+
+std::unique_ptr<PrefixTable> PrefixTable::Build() {
+  const UCollator* coll = Collator(true);
+  UErrorCode err = U_ZERO_ERROR;
+  // The elements are the weights compared only with these settings.
+  if (ucol_getAttribute(coll, UCOL_ALTERNATE_HANDLING, &err) != UCOL_NON_IGNORABLE ||
+      ucol_getAttribute(coll, UCOL_NORMALIZATION_MODE, &err) != UCOL_OFF ||
+      ucol_getAttribute(coll, UCOL_NUMERIC_COLLATION, &err) != UCOL_OFF || U_FAILURE(err)) {
+    return nullptr;
+  }
+  int32_t reorder[4];
+  if (ucol_getReorderCodes(coll, reorder, 4, &err) != 0 || U_FAILURE(err)) return nullptr;
+
+  auto table = std::make_unique<PrefixTable>();
+  // Every GBK character: its text, its weights and its entry.
+  struct Char {
+    std::u16string Text;
+    std::vector<Cardinal> Weights;
+    PrefixTable::Entry* Entry;
+  };
+  std::vector<Char> chars;
+  chars.reserve(24000);
+  std::vector<char32_t> points;  // the code point of each of chars
+  for (unsigned b = 0; b < 0x80; ++b) {
+    chars.push_back({std::u16string(1, static_cast<char16_t>(b)), {}, &table->single_[b]});
+    points.push_back(b);
+  }
+  char16_t unit[4];
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      PrefixTable::Entry& entry = table->pairs_[(lead - 0x81u) * 256u + trail];
+      entry.Whole = true;  // until it proves to be one known character
+      if (trail == 0x7F) continue;
+      const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      const size_t n = AnsiToWideInto(std::string_view(bytes, 2), unit, 4);
+      char32_t c = 0;
+      if (n == 1 && !U16_IS_SURROGATE(unit[0])) c = unit[0];
+      if (n == 2 && U16_IS_LEAD(unit[0]) && U16_IS_TRAIL(unit[1])) c = U16_GET_SUPPLEMENTARY(unit[0], unit[1]);
+      if (c == 0 || c == 0xFFFD || c == 0x1A) continue;
+      entry.Whole = false;
+      chars.push_back({std::u16string(unit, n), {}, &entry});
+      points.push_back(c);
+    }
+  }
+  std::vector<Cardinal> all;
+  for (Char& c : chars) {
+    c.Weights = PrimaryWeights(coll, c.Text);
+    all.insert(all.end(), c.Weights.begin(), c.Weights.end());
+  }
+
+  // Contractions of GBK characters: their later characters take the whole text's weights.
+  std::vector<char32_t> sorted = points;
+  std::sort(sorted.begin(), sorted.end());
+  const auto isGbk = [&sorted](char32_t c) { return std::binary_search(sorted.begin(), sorted.end(), c); };
+  std::vector<char32_t> later;
+  USet* contractions = uset_openEmpty();
+  ucol_getContractionsAndExpansions(coll, contractions, nullptr, true, &err);
+  if (U_FAILURE(err)) {
+    uset_close(contractions);
+    return nullptr;
+  }
+  for (int32_t i = 0, count = uset_getItemCount(contractions); i < count; ++i) {
+    UChar32 from, to;
+    UChar text[64];
+    UErrorCode itemErr = U_ZERO_ERROR;
+    const int32_t length = uset_getItem(contractions, i, &from, &to, text, 64, &itemErr);
+    if (length <= 0 || U_FAILURE(itemErr)) continue;  // a range of single characters: no contraction
+    std::vector<char32_t> cps;
+    for (int32_t k = 0; k < length;) {
+      UChar32 c;
+      U16_NEXT(text, k, length, c);
+      cps.push_back(static_cast<char32_t>(c));
+    }
+    if (!std::all_of(cps.begin(), cps.end(), isGbk)) continue;  // never in GBK text
+    later.insert(later.end(), cps.begin() + 1, cps.end());
+    table->lookahead_ = std::max(table->lookahead_, cps.size() - 1);
+    // Its weights are codes too.
+    const std::u16string whole(reinterpret_cast<const char16_t*>(text), static_cast<size_t>(length));
+    const std::vector<Cardinal> w = PrimaryWeights(coll, whole);
+    all.insert(all.end(), w.begin(), w.end());
+  }
+  uset_close(contractions);
+  std::sort(later.begin(), later.end());
+  // Bytes that are no GBK character: what the conversion makes of them (U+FFFD, private
+  // use characters), alone or before a byte that cannot end a character.
+  for (unsigned b = 0x80; b <= 0xFF; ++b) {
+    for (const char after : {'\0', ' '}) {
+      const char bytes[2] = {static_cast<char>(b), after};
+      try {
+        const std::vector<Cardinal> w = PrimaryWeights(coll, AnsiAsWide(std::string_view(bytes, after ? 2 : 1), 0));
+        all.insert(all.end(), w.begin(), w.end());
+      } catch (const Exception&) {
+        // Not converted: neither is a text that holds it, nor is its key made.
+      }
+    }
+  }
+
+  // The codes, weight by weight in ascending order.
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  if (!all.empty() && all.front() == 0) all.erase(all.begin());
+  std::vector<Cardinal> ascii;
+  for (unsigned b = 0x20; b < 0x7F; ++b) {
+    if (chars[b].Weights.size() == 1) ascii.push_back(chars[b].Weights[0]);
+  }
+  std::sort(ascii.begin(), ascii.end());
+  table->weights_ = all;
+  table->codes_.resize(all.size());
+  unsigned lastByte = 0;   // the last first byte given out
+  unsigned inRun = 0;      // the place in the current run of non-ASCII weights; 0 outside one
+  for (size_t k = 0; k < all.size(); ++k) {
+    PrefixTable::Entry& code = table->codes_[k];
+    if (std::binary_search(ascii.begin(), ascii.end(), all[k])) {
+      code.Size = 1;
+      code.Code[0] = static_cast<Byte>(++lastByte);
+      inRun = 0;
+    } else {
+      if (inRun == 0) ++lastByte;
+      ++inRun;
+      if (inRun > 0xFFFF) return nullptr;
+      code.Size = 3;
+      code.Code[0] = static_cast<Byte>(lastByte);
+      code.Code[1] = static_cast<Byte>(inRun >> 8);
+      code.Code[2] = static_cast<Byte>(inRun & 0xFF);
+    }
+    if (lastByte > 0xFE) return nullptr;
+  }
+
+  // Each character's entry; and a check that the single weights order the characters as
+  // the collator does (equal weights: equal at the first level).
+  UCollator* primary = ucol_clone(coll, &err);
+  if (U_FAILURE(err) || primary == nullptr) return nullptr;
+  ucol_setStrength(primary, UCOL_PRIMARY);
+  std::vector<const Char*> singles;
+  for (size_t k = 0; k < chars.size(); ++k) {
+    Char& c = chars[k];
+    PrefixTable::Entry& entry = *c.Entry;
+    if (std::binary_search(later.begin(), later.end(), points[k])) entry.Whole = true;
+    size_t size = 0;
+    for (Cardinal w : c.Weights) {
+      if (size + 3 > sizeof entry.Code || !table->AppendCode(w, entry.Code, size)) {
+        entry.Whole = true;
+        size = 0;
+        break;
+      }
+    }
+    entry.Size = static_cast<Byte>(size);
+    if (c.Weights.size() == 1 && !entry.Whole) singles.push_back(&c);
+  }
+  std::sort(singles.begin(), singles.end(), [](const Char* a, const Char* b) { return a->Weights[0] < b->Weights[0]; });
+  bool agrees = true;
+  for (size_t k = 1; k < singles.size() && agrees; ++k) {
+    const Char& a = *singles[k - 1];
+    const Char& b = *singles[k];
+    const UCollationResult r = ucol_strcoll(primary, UCharsOf(a.Text), static_cast<int32_t>(a.Text.size()),
+                                            UCharsOf(b.Text), static_cast<int32_t>(b.Text.size()));
+    agrees = r == (a.Weights[0] == b.Weights[0] ? UCOL_EQUAL : UCOL_LESS);
+  }
+  ucol_close(primary);
+  if (!agrees) return nullptr;
+  return table;
+}
+
+// The prefix of the code bytes in bytes[0..size) (size <= kPrefixBytes + the longest code).
+// The prefix of the code bytes at bytes, which are zero after the codes written.
+void PackPrefix(const Byte* bytes, TOrderPrefix& prefix) {
+  UInt64 high = 0;
+  for (size_t i = 0; i < 8; ++i) high = (high << 8) | bytes[i];
+  prefix.High = high;
+  prefix.Low = (Cardinal{bytes[8]} << 12) | (Cardinal{bytes[9]} << 4) | (bytes[10] >> 4);
+}
+
+// The prefix from the collator's elements of the whole text.
+bool WholeTextPrefix(const PrefixTable& table, std::string_view s, TOrderPrefix& prefix) {
+  const std::vector<Cardinal> weights = PrimaryWeights(Collator(true), AnsiAsWide(s, 0));
+  Byte bytes[kPrefixBytes + 16] = {};
+  size_t size = 0;
+  for (Cardinal w : weights) {
+    if (size >= kPrefixBytes) break;
+    if (!table.AppendCode(w, bytes, size)) return false;
+  }
+  PackPrefix(bytes, prefix);
+  return true;
+}
+
+}  // namespace
+
+bool AnsiOrderPrefix(std::string_view s, TOrderPrefix& prefix) {
+  const PrefixTable* table = PrefixTable::Get();
+  if (table == nullptr) return false;
+  // Each character's code is copied whole with the zeros after it, a copy of one size the
+  // compiler makes without a call; so the bytes after the last code stay zero.
+  Byte bytes[kPrefixBytes + sizeof PrefixTable::Entry::Code] = {};
+  size_t size = 0;
+  size_t beyond = 0;  // characters looked at after the window filled
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<Byte>(s[i]);
+    const PrefixTable::Entry* e;
+    if (b < 0x80) {
+      e = &table->Single(b);
+      i += 1;
+    } else if (i + 1 < s.size() && IsLeadByte(s[i]) && IsTrailByte(s[i + 1])) {
+      e = &table->Pair(b, static_cast<Byte>(s[i + 1]));
+      i += 2;
+    } else {
+      return WholeTextPrefix(*table, s, prefix);  // a byte that is no character
+    }
+    if (e->Whole) return WholeTextPrefix(*table, s, prefix);
+    if (size >= kPrefixBytes) {
+      if (++beyond >= table->Lookahead()) break;
+      continue;
+    }
+    std::memcpy(bytes + size, e->Code, sizeof e->Code);
+    size += e->Size;
+  }
+  PackPrefix(bytes, prefix);
+  return true;
 }

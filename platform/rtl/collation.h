@@ -68,6 +68,22 @@ std::string WideSortKey(std::u16string_view s, bool ignoreCase);
 size_t AppendAnsiSortKey(std::string_view s, bool ignoreCase, std::string& out);
 size_t AppendWideSortKey(std::u16string_view s, bool ignoreCase, std::string& out);
 
+// Order prefixes: the first 84 bits of a GBK text's place in the orders above. Both orders
+// are decided first by the collator's base weights of the characters (letter case, accents
+// and the tie-break come after them), and a prefix encodes the base weights of the text's
+// first characters: two texts whose prefixes differ compare as their prefixes do, in the
+// ...Str and in the ...Text order; texts with equal prefixes may compare either way and
+// must be compared in full. Made by a table look-up per character for nearly every text,
+// it is far cheaper than a sort key, for bulk sorts that settle equal prefixes with keys.
+struct TOrderPrefix {
+  UInt64 High = 0;  // bits 0..63, the first compared
+  Cardinal Low = 0;   // bits 64..83, in the low 20 bits
+};
+// The prefix of s into prefix; false when it cannot be made here (the collator's weights of
+// a character in it are not known), and the caller then orders by sort keys. May be called
+// from any thread.
+bool AnsiOrderPrefix(std::string_view s, TOrderPrefix& prefix);
+
 // Bulk ordering of many GBK texts through sort keys, the way a large list is sorted and
 // de-duplicated. Returns the indexes of texts in the order of AnsiCompareStr (or, with
 // ignoreCase, AnsiCompareText); texts that compare equal keep their input order. With

@@ -160,3 +160,63 @@ TEST(CollationTest, BulkSortOrderMatchesComparisonAndDropsDuplicates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Order prefixes never contradict the orders: over every GBK character alone, texts of
+// random characters (ASCII, any double-byte codes, mapped or not, the characters of the
+// collator's GBK contractions, stray bytes) and texts whose contraction falls on the end of
+// the prefix, the prefixes are non-decreasing along the texts sorted by their sort keys, in
+// the ...Text and the ...Str order.
+TEST(CollationTest, OrderPrefixesKeepTheOrderOfTheTexts) {
+  std::vector<std::string> texts;
+  for (int b = 0; b < 0x80; ++b) texts.emplace_back(1, static_cast<char>(b));
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) texts.push_back({static_cast<char>(lead), static_cast<char>(trail)});
+  }
+  const std::vector<std::string> pool = {"a", "A", "l", "L", "z", "0", "9", ".", "_", "@", ",", "-", " ", "~",
+                                         "沈", "阳", "重", "庆", "藏", "文", "·", "张", "伟", "Ａ", "ā", "①",
+                                         "\x80", "\xFF", "\x81", std::string(1, '\0'), "\x01"};
+  unsigned seed = 12345;
+  const auto next = [&seed](unsigned bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % bound;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string t;
+    for (unsigned n = 1 + next(16); n > 0; --n) {
+      if (next(3) == 0) {
+        t += texts[next(static_cast<unsigned>(texts.size()))];
+      } else {
+        t += pool[next(static_cast<unsigned>(pool.size()))];
+      }
+    }
+    texts.push_back(t);
+  }
+  // A contraction on either side of the prefix's end.
+  for (size_t n = 6; n <= 12; ++n) {
+    for (const char* tail : {"沈阳", "重庆x", "l·", "L·a", "沈x"}) texts.push_back(std::string(n, 'k') + tail);
+  }
+  std::vector<TOrderPrefix> prefixes(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) ASSERT_TRUE(AnsiOrderPrefix(texts[i], prefixes[i])) << i << " " << [&] { std::string h; for (unsigned char c : texts[i]) { char x[4]; snprintf(x, 4, "%02X ", c); h += x; } return h; }();
+  for (const bool ignoreCase : {true, false}) {
+    SCOPED_TRACE(ignoreCase ? "Text order" : "Str order");
+    std::vector<std::pair<std::string, size_t>> keyed;
+    for (size_t i = 0; i < texts.size(); ++i) keyed.emplace_back(AnsiSortKey(texts[i], ignoreCase), i);
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t k = 1; k < keyed.size(); ++k) {
+      const TOrderPrefix& a = prefixes[keyed[k - 1].second];
+      const TOrderPrefix& b = prefixes[keyed[k].second];
+      ASSERT_TRUE(a.High < b.High || (a.High == b.High && a.Low <= b.Low))
+          << "\"" << AnsiToUtf8(texts[keyed[k - 1].second]) << "\" before \"" << AnsiToUtf8(texts[keyed[k].second])
+          << "\"";
+    }
+  }
+  // Texts that differ early get different prefixes: the prefix does its work.
+  TOrderPrefix a, b;
+  ASSERT_TRUE(AnsiOrderPrefix("abcdefghij@x.cn", a));
+  ASSERT_TRUE(AnsiOrderPrefix("abcdefghik@x.cn", b));
+  EXPECT_TRUE(a.High < b.High || (a.High == b.High && a.Low < b.Low)) << "the tenth character decides";
+}
+
+}  // namespace
