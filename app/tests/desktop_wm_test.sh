@@ -180,15 +180,49 @@ await 20 "export dialog closed" gone "$dialog"
 add_list "$out/long.txt"
 click_in "$main" 496 221  # 导出
 await 20 "export dialog" shown "$dialog"
+# An export of a few million lines is over in a moment: the program is run in short slices
+# from the save dialog's Return on, so that its progress window is caught, and the click on
+# its Cancel waits, held in the queue, for the export's next progress step.
+slices_until() {  # limit, what, command...: leaves the program stopped
+  local limit=$1 what=$2
+  shift 2
+  local end=$((SECONDS + limit))
+  kill -STOP "$app"
+  until "$@"; do
+    if ((SECONDS >= end)); then
+      kill -CONT "$app"
+      fail "no $what within ${limit}s"
+    fi
+    kill -CONT "$app"
+    sleep 0.02
+    kill -STOP "$app"
+    sleep 0.05
+  done
+}
+slices=0
+progress_or_again() {  # the save dialog's Return may have gone to its name completer
+  shown '^正在读取文件' && return 0
+  if ((++slices % 40 == 0)) && shown '^选择导出文件$'; then xdotool key Return; fi
+  return 1
+}
+save_and_hold() {  # file
+  await 20 "export dialog active" active '^导出邮址$'
+  xdotool key Return
+  await 20 "save dialog" shown '^选择导出文件$'
+  await 20 "save dialog active" active '^选择导出文件$'
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+  slices_until 60 "progress window" progress_or_again
+}
 cancel() {  # the key that answers the question
-  await 60 "progress window" shown '^正在读取文件'
   click_in '^正在读取文件' 423 91
+  kill -CONT "$app"
   await 20 "cancel question" shown '^确认$'
   await 20 "cancel question active" active '^确认$'
   xdotool key $1
   await 20 "cancel question answered" gone '^确认$'
 }
-save_as "$out/long-out.txt"
+save_and_hold "$out/long-out.txt"
 cancel "Right Return"  # 否
 await 180 "completion box after Cancel answered No" shown '^提示$'
 await 20 "completion box active" active '^提示$'
@@ -197,7 +231,7 @@ await 20 "completion box closed" gone '^提示$'
 # The short list's addresses went out before: the duplicate cache holds them back.
 [ "$(lines "$out/long-out.txt")" -eq 2000000 ] || fail "the export wrote $(lines "$out/long-out.txt") lines, not 2000000"
 
-save_as "$out/stopped-out.txt"
+save_and_hold "$out/stopped-out.txt"
 cancel "Return"  # 是
 await 60 "progress window gone after Cancel answered Yes" gone '^(正在|准备|保存)'
 sleep 1
