@@ -141,13 +141,21 @@ AnsiString TABSAO::UnusedColumnName(const AnsiString& name) const {
 
 void TABSAO::MakeUniqueColumnNames() {
   std::unordered_set<AnsiString> taken;
+  taken.reserve(Columns.size());
   for (TABSFieldLink& c : Columns) {
     if (c.ResolvedName.empty()) c.ResolvedName = GetUniqueName("Expr");
-    AnsiString candidate = c.ResolvedName;
-    for (Integer n = 1; taken.count(UpperCase(candidate)) != 0; ++n)
-      candidate += (n == 1 ? "_" : "") + std::to_string(n);
-    c.ResolvedName = candidate;
-    taken.insert(UpperCase(candidate));
+    // Each join names all the columns below it again: the common case, a name not taken,
+    // costs one folding and one look-up.
+    AnsiString folded = UpperCase(c.ResolvedName);
+    if (taken.count(folded) != 0) {
+      AnsiString candidate = c.ResolvedName;
+      for (Integer n = 1; taken.count(folded) != 0; ++n) {
+        candidate += (n == 1 ? "_" : "") + std::to_string(n);
+        folded = UpperCase(candidate);
+      }
+      c.ResolvedName = std::move(candidate);
+    }
+    taken.insert(std::move(folded));
   }
 }
 
