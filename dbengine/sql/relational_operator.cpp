@@ -148,12 +148,14 @@ void TABSAO::MakeUniqueColumnNames() {
     // costs one folding and one look-up.
     AnsiString folded = UpperCase(c.ResolvedName);
     if (taken.count(folded) != 0) {
-      AnsiString candidate = c.ResolvedName;
+      // The suffixes are an underscore and digits, which folding leaves as they are: the
+      // folded candidate is the folded name with the same suffix.
+      const std::size_t nameSize = folded.size();
       for (Integer n = 1; taken.count(folded) != 0; ++n) {
-        candidate += (n == 1 ? "_" : "") + std::to_string(n);
-        folded = UpperCase(candidate);
+        if (n == 1) folded += '_';
+        folded += std::to_string(n);
       }
-      c.ResolvedName = std::move(candidate);
+      c.ResolvedName.append(folded, nameSize, AnsiString::npos);
     }
     taken.insert(std::move(folded));
   }
