@@ -342,12 +342,15 @@ bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, cons
   TABSTableCursor& table = *outer.RowCursor();
   if (field.Computed || field.SourceCursor != &table || !IsIntegerKey(field.BaseType)) return false;
   AnsiString indexName;
-  bool unique = false;
+  bool unique = false, ascending = false;
   for (Integer i = 0; i < table.IndexDefs.Count() && indexName.empty(); ++i) {
     const TABSIndexDef* index = table.IndexDefs.GetIndexDef(i);
     if (index->GetColumnCount() > 0 && SameText(index->GetColumn(0).FieldName, field.FieldName)) {
       indexName = index->Name;
       unique = index->Unique && index->GetColumnCount() == 1;
+      // Its entries in the order of the numbers (a whole-field key, not a prefix of its bytes).
+      const TABSIndexColumn& column = index->GetColumn(0);
+      ascending = !column.Descending && (column.Length == 0 || column.Length >= 8);
     }
   }
   if (indexName.empty() || static_cast<Int64>(rows.size()) * kProbeRatio >= table.GetRecordCount()) return false;
@@ -393,6 +396,13 @@ bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, cons
     for (const auto& k : byKey) probes.push_back(k.second);
     probes.insert(probes.end(), others.begin(), others.end());
     std::size_t previousFirst = 0, previousEnd = 0;  // the last integer probe's matches
+    // After an integer probe of a non-unique index the table stands on the first entry past
+    // the probe's key (the one that ended its run): a later, greater key either is that
+    // entry's key, found without searching, or, when the entry's key is greater, has no
+    // entries at all. Keys that lie close together are then read as one walk of the index.
+    bool after = false;    // the table stands on such an entry, or at the end of the index
+    bool afterEnd = false;  // at the end
+    Int64 afterKey = 0;     // the entry's key
     for (std::size_t p = 0; p < probes.size(); ++p) {
       const std::size_t r = probes[p];
       if (p > 0 && p < byKey.size() && byKey[p].first == byKey[p - 1].first) {
@@ -407,18 +417,39 @@ bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, cons
       inner.CurrentRecord = rows[r].data();
       GetColumnValue(rightKeys_[0], value);
       value.CastTo(field.BaseType);
-      table.InitRecordBuffer(probe, false);
-      table.SetFieldValue(value, field.SourceIndex, probe, true);
-      table.KeyBuffer = probe;
-      table.KeyFieldCount = 1;
-      if (table.FindKey(scEqual)) {
+      const bool integer = p < byKey.size();
+      Byte got = grEof;
+      if (integer && after && (afterEnd || afterKey > byKey[p].first)) {
+        // No entry has the key.
+      } else if (integer && after && afterKey == byKey[p].first) {
+        got = grOk;  // the table's current record is the key's first
+      } else {
+        table.InitRecordBuffer(probe, false);
+        table.SetFieldValue(value, field.SourceIndex, probe, true);
+        table.KeyBuffer = probe;
+        table.KeyFieldCount = 1;
         // From the first equal key on in the index's order.
-        for (Byte got = table.GetRecord(gmCurrent); got == grOk; got = table.GetRecord(gmNext)) {
+        if (table.FindKey(scEqual)) got = table.GetRecord(gmCurrent);
+      }
+      if (!(integer && after && got != grOk)) {
+        after = false;
+        for (; got == grOk; got = table.GetRecord(gmNext)) {
           table.GetFieldValue(found, field.SourceIndex, true);
-          if (found.IsNull() || found.Compare(value, true) != crEqual) break;
+          if (found.IsNull() || found.Compare(value, true) != crEqual) {
+            if (integer && ascending && !found.IsNull()) {
+              after = true;
+              afterEnd = false;
+              afterKey = found.GetAsLargeInt();
+            }
+            break;
+          }
           matches.push_back({table.RecordId, r, records.size()});
           records.emplace_back(table.CurrentRecord, table.CurrentRecord + table.RecordBufferSize);
           if (unique) break;
+        }
+        if (got == grEof && integer && ascending && !unique && !matches.empty() && matches.size() > previousFirst) {
+          after = true;
+          afterEnd = true;
         }
       }
       previousEnd = matches.size();
