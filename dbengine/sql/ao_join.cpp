@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_join_key_table.h"
 #include "dbengine/sql/ao_table.h"
+#include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/table_cursor.h"
 #include "platform/rtl/strings.h"
 
@@ -80,6 +82,68 @@ Int64 IntegerOf(const TABSVariant& value) {
     default: return value.GetAsLargeInt();
   }
 }
+
+// An integer column read in place from the record its table cursor holds, without going
+// through the general value type: a join reads one key of every row of both inputs.
+class TIntegerColumn {
+ public:
+  // False when the column is not a stored integer field of a table cursor.
+  bool Bind(TABSAO& op, Integer column) {
+    // Down the column's links to its table cursor. A union in the way takes its rows from
+    // either side in turn: its columns have no one place.
+    TABSAO* at = &op;
+    Integer index = column;
+    TABSCursor* cursor = nullptr;
+    for (;;) {
+      if (dynamic_cast<TABSAOUnion*>(at) != nullptr) return false;
+      const TABSFieldLink& c = at->Column(index);
+      if (c.Computed) return false;
+      if (c.SourceOperator != nullptr) {
+        at = c.SourceOperator;
+        index = c.SourceIndex;
+        continue;
+      }
+      cursor = c.SourceCursor;
+      break;
+    }
+    const Integer field = index;
+    if (cursor == nullptr || field < 0 || field >= cursor->TableFieldDefs.Count()) return false;
+    const TABSFieldDef* def = cursor->TableFieldDefs.GetFieldDef(field);
+    switch (def->BaseType) {
+      case btShortInt: case btSmallInt: case btInteger: case btLargeInt: case btByte: case btWord: case btCardinal:
+        break;
+      default:
+        return false;
+    }
+    cursor_ = cursor;
+    field_ = field;
+    offset_ = def->MemoryOffset;
+    type_ = def->BaseType;
+    return true;
+  }
+  // The number of the current row; false for NULL.
+  bool Read(Int64& n) const {
+    const Byte* record = cursor_->CurrentRecord;
+    if (GetBufferBit(field_, record)) return false;
+    const Byte* data = record + offset_;
+    switch (type_) {
+      case btShortInt: { std::int8_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
+      case btSmallInt: { std::int16_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
+      case btInteger: { std::int32_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
+      case btLargeInt: { std::int64_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
+      case btByte: { std::uint8_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
+      case btWord: { std::uint16_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
+      default: { std::uint32_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
+    }
+    return true;
+  }
+
+ private:
+  const TABSCursor* cursor_ = nullptr;
+  Integer field_ = 0;
+  Integer offset_ = 0;
+  TABSBaseDataType type_ = 0;
+};
 
 // The rows of each number: for sorted (number, row) pairs, the range of each number, found
 // by open addressing over a power-of-two table. A bit per hash value in a small filter
@@ -244,9 +308,15 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
                          IsIntegerKey(Column(rightKeys_[0]).BaseType);
   std::vector<std::pair<Int64, std::size_t>> numbered;  // (number, inner row), then sorted
   TABSVariant keyValue;
+  // The keys read in place where both are stored fields.
+  TIntegerColumn leftInPlace, rightInPlace;
+  const bool inPlace = byInteger && leftInPlace.Bind(*this, leftKeys_[0]) && rightInPlace.Bind(*this, rightKeys_[0]);
+  Int64 number = 0;
   for (right.First(); !right.Eof(); right.Next()) {
     rows.emplace_back(inner.CurrentRecord, inner.CurrentRecord + inner.RecordBufferSize);
-    if (byInteger) {
+    if (inPlace) {
+      if (rightInPlace.Read(number)) numbered.emplace_back(number, rows.size() - 1);
+    } else if (byInteger) {
       GetColumnValue(rightKeys_[0], keyValue);
       if (!keyValue.IsNull()) numbered.emplace_back(IntegerOf(keyValue), rows.size() - 1);
     } else if (!leftKeys_.empty() && SideKey(false, key)) {
@@ -280,6 +350,10 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
       bool any = false;
       if (leftKeys_.empty()) {
         for (std::size_t r = 0; go && r < rows.size(); ++r) go = visit(r, any);
+      } else if (inPlace) {
+        std::size_t begin = 0, end = 0;
+        if (leftInPlace.Read(number) && rowsOfNumber.Find(number, begin, end))
+          for (std::size_t i = begin; go && i < end; ++i) go = visit(numbered[i].second, any);
       } else if (byInteger) {
         GetColumnValue(leftKeys_[0], keyValue);
         if (!keyValue.IsNull()) {
