@@ -1,7 +1,9 @@
 #include "dbengine/sql/relational_operator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <unordered_set>
 
 #include "dbengine/foundation/abs_arrays.h"
@@ -139,25 +141,62 @@ AnsiString TABSAO::UnusedColumnName(const AnsiString& name) const {
   return candidate;
 }
 
+namespace {
+
+// Column names compared as UpperCase compares them, without making folded copies: every
+// join names all the columns below it again, so a join of many tables meets the square of
+// their number of names. Plain ASCII names fold byte by byte; others through UpperCase.
+bool IsPlainAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+struct TFoldedHash {
+  std::size_t operator()(std::string_view s) const {
+    std::uint64_t h = 1469598103934665603ull;
+    auto add = [&h](char c) { h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull; };
+    if (IsPlainAscii(s)) {
+      for (char c : s) add(FoldAscii(c));
+    } else {
+      for (char c : UpperCase(s)) add(c);
+    }
+    return static_cast<std::size_t>(h);
+  }
+};
+
+struct TFoldedEqual {
+  bool operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;  // folding keeps the length
+    if (IsPlainAscii(a) && IsPlainAscii(b)) {
+      for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+      return true;
+    }
+    return UpperCase(a) == UpperCase(b);
+  }
+};
+
+}  // namespace
+
 void TABSAO::MakeUniqueColumnNames() {
-  std::unordered_set<AnsiString> taken;
+  // Views of the names already given (Columns does not move while they are made).
+  std::unordered_set<std::string_view, TFoldedHash, TFoldedEqual> taken;
   taken.reserve(Columns.size());
+  AnsiString candidate;
   for (TABSFieldLink& c : Columns) {
     if (c.ResolvedName.empty()) c.ResolvedName = GetUniqueName("Expr");
-    // Each join names all the columns below it again: the common case, a name not taken,
-    // costs one folding and one look-up.
-    AnsiString folded = UpperCase(c.ResolvedName);
-    if (taken.count(folded) != 0) {
-      // The suffixes are an underscore and digits, which folding leaves as they are: the
-      // folded candidate is the folded name with the same suffix.
-      const std::size_t nameSize = folded.size();
-      for (Integer n = 1; taken.count(folded) != 0; ++n) {
-        if (n == 1) folded += '_';
-        folded += std::to_string(n);
+    if (taken.count(c.ResolvedName) != 0) {
+      candidate = c.ResolvedName;
+      for (Integer n = 1; taken.count(candidate) != 0; ++n) {
+        if (n == 1) candidate += '_';
+        candidate += std::to_string(n);
       }
-      c.ResolvedName.append(folded, nameSize, AnsiString::npos);
+      c.ResolvedName = candidate;
     }
-    taken.insert(std::move(folded));
+    taken.insert(c.ResolvedName);
   }
 }
 
