@@ -474,6 +474,9 @@ bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, cons
     // the probe's key (the one that ended its run): a later, greater key either is that
     // entry's key, found without searching, or, when the entry's key is greater, has no
     // entries at all. Keys that lie close together are then read as one walk of the index.
+    // The outer keys read in place (the probe's value is the same integer type).
+    TIntegerColumn outerKey;
+    const bool keyInPlace = outerKey.Bind(*this, leftKeys_[0]);
     bool after = false;    // the table stands on such an entry, or at the end of the index
     bool afterEnd = false;  // at the end
     Int64 afterKey = 0;     // the entry's key
@@ -508,14 +511,27 @@ bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, cons
       if (!(integer && after && got != grOk)) {
         after = false;
         for (; got == grOk; got = table.GetRecord(gmNext)) {
-          table.GetFieldValue(found, field.SourceIndex, true);
-          if (found.IsNull() || found.Compare(value, true) != crEqual) {
-            if (integer && ascending && !found.IsNull()) {
-              after = true;
-              afterEnd = false;
-              afterKey = found.GetAsLargeInt();
+          if (integer && keyInPlace) {
+            Int64 n = 0;
+            const bool present = outerKey.Read(n);
+            if (!present || n != byKey[p].first) {
+              if (present && ascending) {
+                after = true;
+                afterEnd = false;
+                afterKey = n;
+              }
+              break;
             }
-            break;
+          } else {
+            table.GetFieldValue(found, field.SourceIndex, true);
+            if (found.IsNull() || found.Compare(value, true) != crEqual) {
+              if (integer && ascending && !found.IsNull()) {
+                after = true;
+                afterEnd = false;
+                afterKey = found.GetAsLargeInt();
+              }
+              break;
+            }
           }
           matches.push_back({table.RecordId, r, records.size()});
           records.emplace_back(table.CurrentRecord, table.CurrentRecord + table.RecordBufferSize);
