@@ -21,9 +21,12 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
   if (kind_ != jkCross && !natural && leftKeys.size() != rightKeys.size())
     throw EABSException(10330, "Error - different list lengths. L1 = %d, L2 = %d",
                         {static_cast<Integer>(leftKeys.size()), static_cast<Integer>(rightKeys.size())});
-  const Integer leftCount = static_cast<Integer>(LeftInput->OutputColumns().size());
-  for (Integer i : LeftInput->OutputColumns()) AddInputColumn(LeftInput.get(), i);
-  for (Integer i : RightInput->OutputColumns()) AddInputColumn(RightInput.get(), i);
+  const std::vector<Integer> leftColumns = LeftInput->OutputColumns(), rightColumns = RightInput->OutputColumns();
+  const Integer leftCount = static_cast<Integer>(leftColumns.size());
+  // Room for all at once: a join of many tables copies the columns of all below it.
+  Columns.reserve(leftColumns.size() + rightColumns.size());
+  for (Integer i : leftColumns) AddInputColumn(LeftInput.get(), i);
+  for (Integer i : rightColumns) AddInputColumn(RightInput.get(), i);
   if (natural) {
     for (Integer r = leftCount; r < ColumnCount(); ++r)
       for (Integer l = 0; l < leftCount; ++l)
