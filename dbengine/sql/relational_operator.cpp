@@ -41,12 +41,15 @@ std::vector<Integer> TABSAO::FindColumns(const AnsiString& tableName, const Ansi
     return found;
   }
   std::vector<Integer> aliased;
+  // Names of other lengths never match: they are told apart before a call (the operator
+  // above many joined tables has all their columns, and each equality of WHERE looks here).
+  auto same = [](const AnsiString& a, const AnsiString& b) { return a.size() == b.size() && SameText(a, b); };
   for (Integer i = 0; i < ColumnCount(); ++i) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
-    if (!tableName.empty() && !SameText(c.TableName, tableName)) continue;
-    const bool named = SameText(c.FieldName, fieldName) || SameText(c.ResolvedName, fieldName);
+    if (!tableName.empty() && !same(c.TableName, tableName)) continue;
+    const bool named = same(c.FieldName, fieldName) || same(c.ResolvedName, fieldName);
     if (named && !c.Own) found.push_back(i);
-    else if (named || (!c.DisplayName.empty() && SameText(c.DisplayName, fieldName))) aliased.push_back(i);
+    else if (named || (!c.DisplayName.empty() && same(c.DisplayName, fieldName))) aliased.push_back(i);
   }
   return found.empty() ? aliased : found;
 }
