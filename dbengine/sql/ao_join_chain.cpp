@@ -28,7 +28,7 @@ struct TChainKey {
   std::size_t a = 0, b = 0;
   // Both columns hold integers: equal bytes are equal values.
   bool exact = false;
-  std::unique_ptr<TABSVariant[]> valueA, valueB;  // per row
+  std::unique_ptr<TABSVariant[]> valueA, valueB;  // per row; none for exact keys
   std::vector<std::string> keyA, keyB;
   std::vector<char> presentA, presentB;
   // Per row of one side, the rows of the other side with the same key bytes, ascending (nullptr
@@ -180,13 +180,14 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
           const std::size_t input = sideA ? key.a : key.b;
           const Integer column = sideA ? columnA : columnB;
           const std::size_t count = rows[input].Count();
-          auto values = std::make_unique<TABSVariant[]>(count);
+          // The values themselves are compared only where equal bytes may be unequal values.
+          auto values = key.exact ? nullptr : std::make_unique<TABSVariant[]>(count);
           std::vector<std::string> bytes(count);
           std::vector<char> present(count, 0);
           for (std::size_t r = 0; r < count; ++r) {
             cursors[input]->CurrentRecord = rows[input].Row(r);
             chainInputs_[input]->GetColumnValue(column, value);
-            values[r].Assign(value, true);
+            if (values) values[r].Assign(value, true);
             if (value.IsNull()) continue;
             // As the join of the link keys its rows: the right side in the left key's type.
             if (!sideA) value.CastTo(leftType);
