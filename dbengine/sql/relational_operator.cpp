@@ -191,14 +191,13 @@ void TABSAO::MakeUniqueColumnNames() {
   AnsiString candidate;
   for (TABSFieldLink& c : Columns) {
     if (c.ResolvedName.empty()) c.ResolvedName = GetUniqueName("Expr");
-    if (taken.count(c.ResolvedName) != 0) {
-      candidate = c.ResolvedName;
-      for (Integer n = 1; taken.count(candidate) != 0; ++n) {
-        if (n == 1) candidate += '_';
-        candidate += std::to_string(n);
-      }
-      c.ResolvedName = candidate;
+    if (taken.insert(c.ResolvedName).second) continue;  // the common case: a free name
+    candidate = c.ResolvedName;
+    for (Integer n = 1; taken.count(candidate) != 0; ++n) {
+      if (n == 1) candidate += '_';
+      candidate += std::to_string(n);
     }
+    c.ResolvedName = candidate;
     taken.insert(c.ResolvedName);
   }
 }
