@@ -1,9 +1,11 @@
 #include "dbengine/foundation/memory_manager.h"
 
 #include <sys/sysinfo.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,7 +146,9 @@ Int64 TABSMemoryManager::GetMemSize(const void* p) const {
   return StoredSize(p);
 }
 
-Int64 TABSMemoryManager::GetAvailableMemory() const {
+namespace {
+// The figure as the operating system gives it now.
+Int64 ReadAvailableMemory() {
   // MemAvailable counts the caches the kernel can reclaim at once; free pages alone would
   // understate what the page caches may take on a busy system.
   if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
@@ -158,6 +162,31 @@ Int64 TABSMemoryManager::GetAvailableMemory() const {
   struct sysinfo info {};
   if (sysinfo(&info) == 0) return static_cast<Int64>(info.freeram) * info.mem_unit;
   return static_cast<Int64>(sysconf(_SC_AVPHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+}
+
+// Every table opened makes page managers that size themselves from the figure, and reading
+// it costs a file open and a parse of some fifty lines: a query over many tables spent a
+// fifth of its time there. The figure is kept for a moment instead; memory does not change
+// meaningfully in that time.
+constexpr Int64 kAvailableMemoryLifeNs = 100'000'000;
+std::atomic<Int64> availableMemory{-1};
+std::atomic<Int64> availableMemoryRead{0};  // the monotonic time it was read, in ns
+
+Int64 MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<Int64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+}  // namespace
+
+Int64 TABSMemoryManager::GetAvailableMemory() const {
+  const Int64 now = MonotonicNs();
+  const Int64 kept = availableMemory.load(std::memory_order_acquire);
+  if (kept >= 0 && now - availableMemoryRead.load(std::memory_order_relaxed) < kAvailableMemoryLifeNs) return kept;
+  const Int64 fresh = ReadAvailableMemory();
+  availableMemoryRead.store(now, std::memory_order_relaxed);
+  availableMemory.store(fresh, std::memory_order_release);
+  return fresh;
 }
 
 void SafeMove(const void* source, void* dest, Integer count) {

@@ -42,7 +42,8 @@ class TABSMemoryManager : public TObject {
   // The data size recorded in the block's header; 0 for nullptr; 30005 for a foreign pointer.
   Int64 GetMemSize(const void* p) const;
   // The physical memory currently available to the process, in bytes (page caches size
-  // themselves from it).
+  // themselves from it). Asked of the system at most once every 100 ms; calls in between
+  // give the last figure.
   Int64 GetAvailableMemory() const;
 };
 

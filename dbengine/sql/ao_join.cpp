@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_join_key_table.h"
 #include "dbengine/sql/ao_table.h"
+#include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/table_cursor.h"
 #include "platform/rtl/strings.h"
 
@@ -19,9 +21,12 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
   if (kind_ != jkCross && !natural && leftKeys.size() != rightKeys.size())
     throw EABSException(10330, "Error - different list lengths. L1 = %d, L2 = %d",
                         {static_cast<Integer>(leftKeys.size()), static_cast<Integer>(rightKeys.size())});
-  const Integer leftCount = static_cast<Integer>(LeftInput->OutputColumns().size());
-  for (Integer i : LeftInput->OutputColumns()) AddInputColumn(LeftInput.get(), i);
-  for (Integer i : RightInput->OutputColumns()) AddInputColumn(RightInput.get(), i);
+  const std::vector<Integer> leftColumns = LeftInput->OutputColumns(), rightColumns = RightInput->OutputColumns();
+  const Integer leftCount = static_cast<Integer>(leftColumns.size());
+  // Room for all at once: a join of many tables copies the columns of all below it.
+  Columns.reserve(leftColumns.size() + rightColumns.size());
+  for (Integer i : leftColumns) AddInputColumn(LeftInput.get(), i);
+  for (Integer i : rightColumns) AddInputColumn(RightInput.get(), i);
   if (natural) {
     for (Integer r = leftCount; r < ColumnCount(); ++r)
       for (Integer l = 0; l < leftCount; ++l)
@@ -80,6 +85,68 @@ Int64 IntegerOf(const TABSVariant& value) {
     default: return value.GetAsLargeInt();
   }
 }
+
+// An integer column read in place from the record its table cursor holds, without going
+// through the general value type: a join reads one key of every row of both inputs.
+class TIntegerColumn {
+ public:
+  // False when the column is not a stored integer field of a table cursor.
+  bool Bind(TABSAO& op, Integer column) {
+    // Down the column's links to its table cursor. A union in the way takes its rows from
+    // either side in turn: its columns have no one place.
+    TABSAO* at = &op;
+    Integer index = column;
+    TABSCursor* cursor = nullptr;
+    for (;;) {
+      if (dynamic_cast<TABSAOUnion*>(at) != nullptr) return false;
+      const TABSFieldLink& c = at->Column(index);
+      if (c.Computed) return false;
+      if (c.SourceOperator != nullptr) {
+        at = c.SourceOperator;
+        index = c.SourceIndex;
+        continue;
+      }
+      cursor = c.SourceCursor;
+      break;
+    }
+    const Integer field = index;
+    if (cursor == nullptr || field < 0 || field >= cursor->TableFieldDefs.Count()) return false;
+    const TABSFieldDef* def = cursor->TableFieldDefs.GetFieldDef(field);
+    switch (def->BaseType) {
+      case btShortInt: case btSmallInt: case btInteger: case btLargeInt: case btByte: case btWord: case btCardinal:
+        break;
+      default:
+        return false;
+    }
+    cursor_ = cursor;
+    field_ = field;
+    offset_ = def->MemoryOffset;
+    type_ = def->BaseType;
+    return true;
+  }
+  // The number of the current row; false for NULL.
+  bool Read(Int64& n) const {
+    const Byte* record = cursor_->CurrentRecord;
+    if (GetBufferBit(field_, record)) return false;
+    const Byte* data = record + offset_;
+    switch (type_) {
+      case btShortInt: { std::int8_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
+      case btSmallInt: { std::int16_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
+      case btInteger: { std::int32_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
+      case btLargeInt: { std::int64_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
+      case btByte: { std::uint8_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
+      case btWord: { std::uint16_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
+      default: { std::uint32_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
+    }
+    return true;
+  }
+
+ private:
+  const TABSCursor* cursor_ = nullptr;
+  Integer field_ = 0;
+  Integer offset_ = 0;
+  TABSBaseDataType type_ = 0;
+};
 
 // The rows of each number: for sorted (number, row) pairs, the range of each number, found
 // by open addressing over a power-of-two table. A bit per hash value in a small filter
@@ -244,9 +311,15 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
                          IsIntegerKey(Column(rightKeys_[0]).BaseType);
   std::vector<std::pair<Int64, std::size_t>> numbered;  // (number, inner row), then sorted
   TABSVariant keyValue;
+  // The keys read in place where both are stored fields.
+  TIntegerColumn leftInPlace, rightInPlace;
+  const bool inPlace = byInteger && leftInPlace.Bind(*this, leftKeys_[0]) && rightInPlace.Bind(*this, rightKeys_[0]);
+  Int64 number = 0;
   for (right.First(); !right.Eof(); right.Next()) {
     rows.emplace_back(inner.CurrentRecord, inner.CurrentRecord + inner.RecordBufferSize);
-    if (byInteger) {
+    if (inPlace) {
+      if (rightInPlace.Read(number)) numbered.emplace_back(number, rows.size() - 1);
+    } else if (byInteger) {
       GetColumnValue(rightKeys_[0], keyValue);
       if (!keyValue.IsNull()) numbered.emplace_back(IntegerOf(keyValue), rows.size() - 1);
     } else if (!leftKeys_.empty() && SideKey(false, key)) {
@@ -280,6 +353,10 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
       bool any = false;
       if (leftKeys_.empty()) {
         for (std::size_t r = 0; go && r < rows.size(); ++r) go = visit(r, any);
+      } else if (inPlace) {
+        std::size_t begin = 0, end = 0;
+        if (leftInPlace.Read(number) && rowsOfNumber.Find(number, begin, end))
+          for (std::size_t i = begin; go && i < end; ++i) go = visit(numbered[i].second, any);
       } else if (byInteger) {
         GetColumnValue(leftKeys_[0], keyValue);
         if (!keyValue.IsNull()) {
@@ -342,12 +419,15 @@ bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, cons
   TABSTableCursor& table = *outer.RowCursor();
   if (field.Computed || field.SourceCursor != &table || !IsIntegerKey(field.BaseType)) return false;
   AnsiString indexName;
-  bool unique = false;
+  bool unique = false, ascending = false;
   for (Integer i = 0; i < table.IndexDefs.Count() && indexName.empty(); ++i) {
     const TABSIndexDef* index = table.IndexDefs.GetIndexDef(i);
     if (index->GetColumnCount() > 0 && SameText(index->GetColumn(0).FieldName, field.FieldName)) {
       indexName = index->Name;
       unique = index->Unique && index->GetColumnCount() == 1;
+      // Its entries in the order of the numbers (a whole-field key, not a prefix of its bytes).
+      const TABSIndexColumn& column = index->GetColumn(0);
+      ascending = !column.Descending && (column.Length == 0 || column.Length >= 8);
     }
   }
   if (indexName.empty() || static_cast<Int64>(rows.size()) * kProbeRatio >= table.GetRecordCount()) return false;
@@ -393,6 +473,16 @@ bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, cons
     for (const auto& k : byKey) probes.push_back(k.second);
     probes.insert(probes.end(), others.begin(), others.end());
     std::size_t previousFirst = 0, previousEnd = 0;  // the last integer probe's matches
+    // After an integer probe of a non-unique index the table stands on the first entry past
+    // the probe's key (the one that ended its run): a later, greater key either is that
+    // entry's key, found without searching, or, when the entry's key is greater, has no
+    // entries at all. Keys that lie close together are then read as one walk of the index.
+    // The outer keys read in place (the probe's value is the same integer type).
+    TIntegerColumn outerKey;
+    const bool keyInPlace = outerKey.Bind(*this, leftKeys_[0]);
+    bool after = false;    // the table stands on such an entry, or at the end of the index
+    bool afterEnd = false;  // at the end
+    Int64 afterKey = 0;     // the entry's key
     for (std::size_t p = 0; p < probes.size(); ++p) {
       const std::size_t r = probes[p];
       if (p > 0 && p < byKey.size() && byKey[p].first == byKey[p - 1].first) {
@@ -407,18 +497,52 @@ bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, cons
       inner.CurrentRecord = rows[r].data();
       GetColumnValue(rightKeys_[0], value);
       value.CastTo(field.BaseType);
-      table.InitRecordBuffer(probe, false);
-      table.SetFieldValue(value, field.SourceIndex, probe, true);
-      table.KeyBuffer = probe;
-      table.KeyFieldCount = 1;
-      if (table.FindKey(scEqual)) {
+      const bool integer = p < byKey.size();
+      Byte got = grEof;
+      if (integer && after && (afterEnd || afterKey > byKey[p].first)) {
+        // No entry has the key.
+      } else if (integer && after && afterKey == byKey[p].first) {
+        got = grOk;  // the table's current record is the key's first
+      } else {
+        table.InitRecordBuffer(probe, false);
+        table.SetFieldValue(value, field.SourceIndex, probe, true);
+        table.KeyBuffer = probe;
+        table.KeyFieldCount = 1;
         // From the first equal key on in the index's order.
-        for (Byte got = table.GetRecord(gmCurrent); got == grOk; got = table.GetRecord(gmNext)) {
-          table.GetFieldValue(found, field.SourceIndex, true);
-          if (found.IsNull() || found.Compare(value, true) != crEqual) break;
+        if (table.FindKey(scEqual)) got = table.GetRecord(gmCurrent);
+      }
+      if (!(integer && after && got != grOk)) {
+        after = false;
+        for (; got == grOk; got = table.GetRecord(gmNext)) {
+          if (integer && keyInPlace) {
+            Int64 n = 0;
+            const bool present = outerKey.Read(n);
+            if (!present || n != byKey[p].first) {
+              if (present && ascending) {
+                after = true;
+                afterEnd = false;
+                afterKey = n;
+              }
+              break;
+            }
+          } else {
+            table.GetFieldValue(found, field.SourceIndex, true);
+            if (found.IsNull() || found.Compare(value, true) != crEqual) {
+              if (integer && ascending && !found.IsNull()) {
+                after = true;
+                afterEnd = false;
+                afterKey = found.GetAsLargeInt();
+              }
+              break;
+            }
+          }
           matches.push_back({table.RecordId, r, records.size()});
           records.emplace_back(table.CurrentRecord, table.CurrentRecord + table.RecordBufferSize);
           if (unique) break;
+        }
+        if (got == grEof && integer && ascending && !unique && !matches.empty() && matches.size() > previousFirst) {
+          after = true;
+          afterEnd = true;
         }
       }
       previousEnd = matches.size();

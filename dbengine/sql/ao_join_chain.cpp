@@ -28,7 +28,7 @@ struct TChainKey {
   std::size_t a = 0, b = 0;
   // Both columns hold integers: equal bytes are equal values.
   bool exact = false;
-  std::unique_ptr<TABSVariant[]> valueA, valueB;  // per row
+  std::unique_ptr<TABSVariant[]> valueA, valueB;  // per row; none for exact keys
   std::vector<std::string> keyA, keyB;
   std::vector<char> presentA, presentB;
   // Per row of one side, the rows of the other side with the same key bytes, ascending (nullptr
@@ -139,13 +139,23 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
   // The top's own condition is a test like the links' (unless rows are counted before it).
   std::unique_ptr<TABSExpression> topCondition;
   if (FirstRow < 0) topCondition = std::move(Condition);
-  // Every link reads its columns straight from the inputs while the chain runs.
+  // Every link reads its columns straight from the inputs while the chain runs. The links go
+  // from the lowest up, so that a column a link takes from the link below is found there in
+  // one step (each link holds the columns of all below it: following every column down the
+  // chain would cost the cube of the number of inputs).
   for (TABSAOJoin* link : chainLinks_) {
     link->chainColumns_.assign(static_cast<std::size_t>(link->ColumnCount()), {nullptr, -1});
     for (Integer c = 0; c < link->ColumnCount(); ++c) {
-      std::size_t input = 0;
-      Integer column = -1;
-      if (resolve(link, c, input, column)) link->chainColumns_[static_cast<std::size_t>(c)] = {chainInputs_[input], column};
+      const TABSFieldLink& column = link->Column(c);
+      if (column.Computed || column.SourceOperator == nullptr) continue;
+      auto& target = link->chainColumns_[static_cast<std::size_t>(c)];
+      if (auto found = inputOf.find(column.SourceOperator); found != inputOf.end()) {
+        target = {chainInputs_[found->second], column.SourceIndex};
+      } else if (isLink.count(column.SourceOperator) != 0) {
+        const auto& below = static_cast<TABSAOJoin*>(column.SourceOperator)->chainColumns_;
+        if (column.SourceIndex >= 0 && static_cast<std::size_t>(column.SourceIndex) < below.size())
+          target = below[static_cast<std::size_t>(column.SourceIndex)];
+      }
     }
   }
   auto restore = [&] {
@@ -170,13 +180,14 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
           const std::size_t input = sideA ? key.a : key.b;
           const Integer column = sideA ? columnA : columnB;
           const std::size_t count = rows[input].Count();
-          auto values = std::make_unique<TABSVariant[]>(count);
+          // The values themselves are compared only where equal bytes may be unequal values.
+          auto values = key.exact ? nullptr : std::make_unique<TABSVariant[]>(count);
           std::vector<std::string> bytes(count);
           std::vector<char> present(count, 0);
           for (std::size_t r = 0; r < count; ++r) {
             cursors[input]->CurrentRecord = rows[input].Row(r);
             chainInputs_[input]->GetColumnValue(column, value);
-            values[r].Assign(value, true);
+            if (values) values[r].Assign(value, true);
             if (value.IsNull()) continue;
             // As the join of the link keys its rows: the right side in the left key's type.
             if (!sideA) value.CastTo(leftType);

@@ -1,7 +1,9 @@
 #include "dbengine/sql/relational_operator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <unordered_set>
 
 #include "dbengine/foundation/abs_arrays.h"
@@ -39,12 +41,15 @@ std::vector<Integer> TABSAO::FindColumns(const AnsiString& tableName, const Ansi
     return found;
   }
   std::vector<Integer> aliased;
+  // Names of other lengths never match: they are told apart before a call (the operator
+  // above many joined tables has all their columns, and each equality of WHERE looks here).
+  auto same = [](const AnsiString& a, const AnsiString& b) { return a.size() == b.size() && SameText(a, b); };
   for (Integer i = 0; i < ColumnCount(); ++i) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
-    if (!tableName.empty() && !SameText(c.TableName, tableName)) continue;
-    const bool named = SameText(c.FieldName, fieldName) || SameText(c.ResolvedName, fieldName);
+    if (!tableName.empty() && !same(c.TableName, tableName)) continue;
+    const bool named = same(c.FieldName, fieldName) || same(c.ResolvedName, fieldName);
     if (named && !c.Own) found.push_back(i);
-    else if (named || (!c.DisplayName.empty() && SameText(c.DisplayName, fieldName))) aliased.push_back(i);
+    else if (named || (!c.DisplayName.empty() && same(c.DisplayName, fieldName))) aliased.push_back(i);
   }
   return found.empty() ? aliased : found;
 }
@@ -139,15 +144,61 @@ AnsiString TABSAO::UnusedColumnName(const AnsiString& name) const {
   return candidate;
 }
 
+namespace {
+
+// Column names compared as UpperCase compares them, without making folded copies: every
+// join names all the columns below it again, so a join of many tables meets the square of
+// their number of names. Plain ASCII names fold byte by byte; others through UpperCase.
+bool IsPlainAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+struct TFoldedHash {
+  std::size_t operator()(std::string_view s) const {
+    std::uint64_t h = 1469598103934665603ull;
+    auto add = [&h](char c) { h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull; };
+    if (IsPlainAscii(s)) {
+      for (char c : s) add(FoldAscii(c));
+    } else {
+      for (char c : UpperCase(s)) add(c);
+    }
+    return static_cast<std::size_t>(h);
+  }
+};
+
+struct TFoldedEqual {
+  bool operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;  // folding keeps the length
+    if (IsPlainAscii(a) && IsPlainAscii(b)) {
+      for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+      return true;
+    }
+    return UpperCase(a) == UpperCase(b);
+  }
+};
+
+}  // namespace
+
 void TABSAO::MakeUniqueColumnNames() {
-  std::unordered_set<AnsiString> taken;
+  // Views of the names already given (Columns does not move while they are made).
+  std::unordered_set<std::string_view, TFoldedHash, TFoldedEqual> taken;
+  taken.reserve(Columns.size());
+  AnsiString candidate;
   for (TABSFieldLink& c : Columns) {
     if (c.ResolvedName.empty()) c.ResolvedName = GetUniqueName("Expr");
-    AnsiString candidate = c.ResolvedName;
-    for (Integer n = 1; taken.count(UpperCase(candidate)) != 0; ++n)
-      candidate += (n == 1 ? "_" : "") + std::to_string(n);
+    if (taken.insert(c.ResolvedName).second) continue;  // the common case: a free name
+    candidate = c.ResolvedName;
+    for (Integer n = 1; taken.count(candidate) != 0; ++n) {
+      if (n == 1) candidate += '_';
+      candidate += std::to_string(n);
+    }
     c.ResolvedName = candidate;
-    taken.insert(UpperCase(candidate));
+    taken.insert(c.ResolvedName);
   }
 }
 

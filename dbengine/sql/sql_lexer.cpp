@@ -1,6 +1,8 @@
 #include "dbengine/sql/sql_lexer.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "platform/rtl/strings.h"
@@ -63,10 +65,15 @@ bool IsReservedWord(const TToken& token, SmallInt id) {
 }
 
 SmallInt FindReservedWord(const AnsiString& text) {
-  const AnsiString key = UpperCase(text);
-  for (SmallInt i = 0; i < ReservedWordCount; ++i)
-    if (key == ReservedWords[i]) return i;
-  return -1;
+  // Every word of a statement is looked up: a hash of the list instead of a walk through it.
+  // A word listed twice keeps its first place.
+  static const std::unordered_map<std::string_view, SmallInt> ids = [] {
+    std::unordered_map<std::string_view, SmallInt> made;
+    for (SmallInt i = 0; i < ReservedWordCount; ++i) made.emplace(ReservedWords[i], i);
+    return made;
+  }();
+  const auto found = ids.find(UpperCase(text));
+  return found == ids.end() ? SmallInt{-1} : found->second;
 }
 
 namespace {

@@ -296,7 +296,16 @@ Integer CompareStr(std::string_view a, std::string_view b) {
 Integer CompareText(std::string_view a, std::string_view b) { return CompareFolded(a, b, AsciiUpper); }
 
 bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CompareText(a, b) == 0;
+  if (a.size() != b.size()) return false;
+  // Names are nearly always plain ASCII: fold byte by byte until a byte of a double-byte
+  // character shows up; everything before it was single-byte characters in both texts, so
+  // the rest starts on a character boundary in each.
+  for (size_t i = 0; i < a.size(); ++i) {
+    const unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+    if ((ca | cb) >= 0x80) return CompareText(a.substr(i), b.substr(i)) == 0;
+    if (ca != cb && AsciiUpper(static_cast<char>(ca)) != AsciiUpper(static_cast<char>(cb))) return false;
+  }
+  return true;
 }
 
 AnsiString StringOfChar(char c, Integer count) {

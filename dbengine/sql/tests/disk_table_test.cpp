@@ -289,6 +289,21 @@ TEST_F(TDiskFile, RandomOperationsMatchAPlainModelAcrossTransactionsAndReopening
         c->cursor.KeyFieldCount = 1;
         const bool expected = std::any_of(model.begin(), model.end(), [n](auto& e) { return e.second.N == n; });
         ASSERT_EQ(c->cursor.FindKey(scEqual), expected) << "seed " << seed << " step " << step;
+        if (expected) {
+          // The key's first entry, then its others one by one: every row with the key, once.
+          std::vector<Int64> run, want;
+          ASSERT_EQ(c->cursor.GetRecord(gmCurrent), grOk);
+          do {
+            c->cursor.GetFieldValue(v, fN, true);
+            if (v.GetAsInteger() != n) break;
+            c->cursor.GetFieldValue(v, fID, true);
+            run.push_back(v.GetAsLargeInt());
+          } while (c->cursor.GetRecord(gmNext) == grOk);
+          for (auto& [id, row] : model)
+            if (row.N == n) want.push_back(id);
+          std::sort(run.begin(), run.end());
+          ASSERT_EQ(run, want) << "seed " << seed << " step " << step;
+        }
         c->cursor.KeyBuffer = nullptr;
         c->cursor.SetIndexName("");
       }

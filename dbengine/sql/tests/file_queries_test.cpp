@@ -32,7 +32,11 @@ class TFileQueries : public ::testing::Test {
         "CREATE TABLE U (ID INTEGER, W INTEGER); CREATE INDEX IX_U_ID ON U (ID); "
         "CREATE TABLE V (ID INTEGER, W INTEGER); CREATE TABLE X (ID FLOAT, W INTEGER);"
         "INSERT INTO X VALUES (2.0, 1); INSERT INTO X VALUES (2.5, 2); INSERT INTO X VALUES (7, 3);"
-        "INSERT INTO X VALUES (NULL, 4); INSERT INTO X VALUES (99, 5);";
+        "INSERT INTO X VALUES (NULL, 4); INSERT INTO X VALUES (99, 5);"
+        // Keys next to each other up to the last of T's index and past it, one repeated.
+        "CREATE TABLE Y (ID INTEGER, W INTEGER); INSERT INTO Y VALUES (39, 1); INSERT INTO Y VALUES (3, 2);"
+        "INSERT INTO Y VALUES (36, 3); INSERT INTO Y VALUES (40, 4); INSERT INTO Y VALUES (38, 5);"
+        "INSERT INTO Y VALUES (37, 6); INSERT INTO Y VALUES (39, 7);";
     const char* floats[] = {"1e16", "1", "-1e16", "1", "2.5", "-2.5", "1e-3", "3"};
     const char* texts[] = {"'a'", "'A'", "'b'", "NULL", "'B'", "'a'", "'c'"};
     for (int i = 0; i < 60; ++i) {
@@ -85,6 +89,9 @@ TEST_F(TFileQueries, GiveTheRowsOfTheSameQueriesInMemory) {
       "SELECT N, K, SUM(F) FROM T GROUP BY N, K",
       "SELECT K, N, SUM(F) FROM T WHERE ID > 5 GROUP BY K, N HAVING SUM(F) > 0",
       "SELECT TOP 2 N, SUM(F) FROM T GROUP BY N",
+      "SELECT T.ID, T.S, Y.W FROM T, Y WHERE T.ID = Y.ID",
+      "SELECT T.ID, Y.W FROM T, Y WHERE T.ID = Y.ID AND Y.W <> 6",
+      "SELECT T.ID, T.F, V.W FROM T, V WHERE T.ID = V.ID AND V.W < 7",
       "SELECT K, SUM(F) FROM T GROUP BY K ORDER BY 2, K",
       "SELECT S, ID FROM T ORDER BY S, ID",
       "SELECT DISTINCT K FROM T",

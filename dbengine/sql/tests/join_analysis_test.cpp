@@ -124,4 +124,26 @@ TEST(JoinAnalysis, BindingToOperators) {
             "Field 'T3.X' not found - Native error: 30197");
 }
 
+// Columns of like names, as a join of tables with the same columns makes them: the later of
+// two names that differ only in letter case gets the first free suffix, and the trail byte of
+// a double-byte character is no letter to fold.
+TEST(JoinAnalysis, ColumnNamesMadeUnique) {
+  struct TNamed : TABSAO {
+    explicit TNamed(const std::vector<const char*>& names) {
+      for (const char* name : names) {
+        TABSFieldLink c;
+        c.ResolvedName = name;
+        Columns.push_back(c);
+      }
+      MakeUniqueColumnNames();
+    }
+  };
+  TNamed named({"ID", "id", "Id_1", "ID", "X", "\x81\x61", "\x81\x41", "a\x81\x61", "A\x81\x61", "ID"});
+  const std::vector<AnsiString> expected = {"ID", "id_1", "Id_1_1", "ID_12", "X", "\x81\x61", "\x81\x41",
+                                            "a\x81\x61", "A\x81\x61_1", "ID_123"};
+  ASSERT_EQ(named.ColumnCount(), static_cast<Integer>(expected.size()));
+  for (Integer i = 0; i < named.ColumnCount(); ++i)
+    EXPECT_EQ(named.Column(i).ResolvedName, expected[static_cast<std::size_t>(i)]) << i;
+}
+
 }  // namespace

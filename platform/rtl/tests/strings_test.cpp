@@ -163,6 +163,10 @@ TEST(StringsTest, AsciiComparisons) {
   }
   // The second byte "a" of a pair is not folded: these two texts differ.
   EXPECT_NE(CompareText("\x81\x61", "\x81\x41"), 0);
+  // Nor after single-byte letters that do fold; the letters after the pair fold again.
+  EXPECT_FALSE(SameText("ab\x81\x61", "AB\x81\x41"));
+  EXPECT_TRUE(SameText("ab\x81\x61c", "AB\x81\x61C"));
+  EXPECT_FALSE(SameText("ab\x81\x61c", "AB\x81\x61D"));
 }
 
 TEST(StringsTest, LineBreaksAndRepeats) {
