@@ -165,8 +165,8 @@ TEST(StringsTest, AsciiComparisons) {
   EXPECT_NE(CompareText("\x81\x61", "\x81\x41"), 0);
   // Nor after single-byte letters that do fold; the letters after the pair fold again.
   EXPECT_FALSE(SameText("ab\x81\x61", "AB\x81\x41"));
-  EXPECT_TRUE(SameText("ab\x81\x61c", "AB\x81\x61C"));
-  EXPECT_FALSE(SameText("ab\x81\x61c", "AB\x81\x61D"));
+  EXPECT_TRUE(SameText("ab\x81\x61" "c", "AB\x81\x61" "C"));
+  EXPECT_FALSE(SameText("ab\x81\x61" "c", "AB\x81\x61" "D"));
 }
 
 TEST(StringsTest, LineBreaksAndRepeats) {
