@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/qt/qt_clipboard.h"
@@ -485,7 +486,28 @@ bool SaveWindowImage(HWND hwnd, const std::string& path) {
   return !area.isEmpty() && image.copy(area).save(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), "PNG");
 }
 
+namespace {
+
+QtMessageHandler& PreviousXcbHandler() {
+  static QtMessageHandler handler = nullptr;
+  return handler;
+}
+
+// The X platform notes when it re-announces the state of a window it has shown again before
+// the server's word that the window went away has arrived: a race it settles itself, which
+// a busy GUI thread (an export between its progress steps) makes likely. Nothing failed, and
+// a user reads the note as an error. Every other message goes on to the handler before us.
+void QuietXcbNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (context.category != nullptr && std::strcmp(context.category, "qt.qpa.xcb") == 0 &&
+      message.contains(QLatin1String("setNetWmStateOnUnmappedWindow")))
+    return;
+  if (QtMessageHandler previous = PreviousXcbHandler()) previous(type, context, message);
+}
+
+}  // namespace
+
 void InstallQtBackend() {
+  if (PreviousXcbHandler() == nullptr) PreviousXcbHandler() = qInstallMessageHandler(QuietXcbNotes);
   InstallQtFontEngine();  // creates the application object when there is none
   InstallQtThemes();
   InstallQtClipboard();
