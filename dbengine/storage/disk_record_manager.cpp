@@ -232,6 +232,11 @@ bool TABSDiskRecordManager::InsertRecord(Integer session, const Byte* record, TA
   }
 }
 
+void TABSDiskRecordManager::ImageOfInserted(const Byte*, Byte* image) {
+  // stored_ still holds what InsertRecord wrote to the page.
+  fieldManager_->CopyStoredToMemory(stored_.data(), image);
+}
+
 bool TABSDiskRecordManager::UpdateRecord(Integer session, const Byte* record, const TABSRecordID& id) {
   TPageUse page(pageManager_, pageManager_->GetPage(session, id.PageNo, true, ptTableRecord));
   fieldManager_->CopyMemoryToStored(record, stored_.data());
