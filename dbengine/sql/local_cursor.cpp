@@ -511,7 +511,27 @@ void TABSLocalCursor::NoteRestrictedStep() {
   }
 }
 
+bool TABSLocalCursor::TakeJustPosted() {
+  if (!postedHeld_) return false;
+  postedHeld_ = false;
+  const TABSBaseRecordManager* records = TableData->RecordManager.get();
+  // Several processes sharing the file may change it at any time; a restricted cursor must
+  // test the record against its conditions.
+  if (records == nullptr || records != postedManager_ || records->ChangeCounter != postedStamp_ ||
+      records->RecordCount != postedRecords_ || IsRestricted() || CompareRecordIDs(RecordId, postedId_) != 0 ||
+      (DatabaseData != nullptr && DatabaseData->MultiUser))
+    return false;
+  std::memcpy(CurrentRecord, posted_.data(), posted_.size());
+  Bof = Eof = false;
+  WriteRecordIdToBuffer();
+  nextRun_ = 0;
+  restrictedRun_ = 0;
+  return true;
+}
+
 Byte TABSLocalCursor::GetRecord(Byte mode) {
+  if (mode == gmCurrent && TakeJustPosted()) return grOk;
+  postedHeld_ = false;
   if (mode == gmNext && TakeNextAhead()) return grOk;
   if ((mode == gmNext || mode == gmPrior) && IsRestricted())
     NoteRestrictedStep();
@@ -642,8 +662,19 @@ void TABSLocalCursor::PostRecord(bool inserting) {
     }
     FreeBlobs(true);
     if (inserting) {
+      postedHeld_ = false;
       LastResult = table.InsertRecord(this) ? lrOk : lrInsertFailed;
       WriteRecordIdToBuffer();
+      if (LastResult == lrOk && table.RecordManager) {
+        TABSBaseRecordManager& records = *table.RecordManager;
+        posted_.resize(static_cast<std::size_t>(records.RecordSize));
+        records.ImageOfInserted(CurrentRecord, posted_.data());
+        postedId_ = RecordId;
+        postedStamp_ = records.ChangeCounter;
+        postedRecords_ = records.RecordCount;
+        postedManager_ = &records;
+        postedHeld_ = true;
+      }
       CurrentRecord[RecordIdOffset + sizeof(TABSRecordID)] = kJustInserted;
     } else {
       std::memcpy(&RecordId, CurrentRecord + RecordIdOffset, sizeof RecordId);

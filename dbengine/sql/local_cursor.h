@@ -110,6 +110,9 @@ class TABSLocalCursor : public TABSCursor {
   // GetRecord(gmNext) from the records read ahead: true when the next record was there and
   // became the current one; false (the batch dropped) when it must be read as usual.
   bool TakeNextAhead();
+  // GetRecord(gmCurrent) straight after this cursor inserted the record it stands on: true
+  // when the record as stored was kept at the insert and nothing has changed since.
+  bool TakeJustPosted();
   // After a record read by GetRecord(gmNext) as usual: counts the run of such steps and
   // reads the next records ahead once the run shows a walk through the table.
   void NoteNextStep();
@@ -131,4 +134,12 @@ class TABSLocalCursor : public TABSCursor {
   TABSRecordID aheadAt_;                  // the record the cursor stands on when the batch holds
   Integer nextRun_ = 0;                   // GetRecord(gmNext) steps in a row, table unchanged
   Int64 restrictedRun_ = 0;               // steps of a restricted cursor in a row without a bitmap
+  // The record this cursor last inserted, as a read would give it, for the read that follows
+  // the insert; good for that one read only, while the table is unchanged.
+  std::vector<Byte> posted_;
+  TABSRecordID postedId_;
+  Integer postedStamp_ = 0;
+  Int64 postedRecords_ = 0;
+  const void* postedManager_ = nullptr;
+  bool postedHeld_ = false;
 };

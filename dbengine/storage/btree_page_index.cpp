@@ -107,6 +107,13 @@ bool TABSBTreePageIndex::FindPageWithRoom(Integer session, Integer amount, Integ
 }
 
 bool TABSBTreePageIndex::FindPageWithRoom(Integer session, Integer amount, Integer& pageNo, TABSKeyPath& path) {
+  TABSBTreePagePtr leaf;
+  return FindPageWithRoom(session, amount, pageNo, path, leaf);
+}
+
+bool TABSBTreePageIndex::FindPageWithRoom(Integer session, Integer amount, Integer& pageNo, TABSKeyPath& path,
+                                          TABSBTreePagePtr& leaf) {
+  leaf.reset();
   for (const bool fromLast : {true, false}) {
     // The descent to the end leaf (as LastEntry / FirstEntry) keeps the leaf for the tests:
     // at most entry count - 1 steps from an end of the leaf never leave it.
@@ -131,6 +138,7 @@ bool TABSBTreePageIndex::FindPageWithRoom(Integer session, Integer amount, Integ
       if (HasRoom(stored, amount)) {
         std::memcpy(&pageNo, page->GetEntryKey(at), 4);
         path.Entries[path.Count - 1].Position = at;
+        leaf = std::move(page);
         return true;
       }
     }
@@ -157,13 +165,21 @@ void TABSBTreePageIndex::AddAmountAt(Integer session, const TABSKeyPath& path, I
   if (amount < 0 || amount > 0xFFFF) throw EABSException(20106, "Cannot add data item to page. Page is full");
   Integer position;
   TABSBTreePagePtr leaf = LeafAt(session, path, 20107, position);
+  AddAmountIn(*leaf, path, amount);
+}
+
+void TABSBTreePageIndex::AddAmountIn(TABSBTreePage& leaf, const TABSKeyPath& path, Integer amount) {
+  if (amount < 0 || amount > 0xFFFF) throw EABSException(20106, "Cannot add data item to page. Page is full");
+  if (path.Count <= 0) throw EABSException(20107, kInvalidPosition);
+  const Integer position = path.Entries[path.Count - 1].Position;
+  if (!leaf.IsLeaf() || position < 0 || position >= leaf.GetEntryCount()) throw EABSException(20107, kInvalidPosition);
   Word stored;
-  std::memcpy(&stored, leaf->GetEntryValue(position), 2);
+  std::memcpy(&stored, leaf.GetEntryValue(position), 2);
   if (!HasRoom(stored, amount) || stored + amount > 0xFFFF)
     throw EABSException(20106, "Cannot add data item to page. Page is full");
   stored = static_cast<Word>(stored + amount);
-  std::memcpy(leaf->GetEntryValue(position), &stored, 2);
-  leaf->SetDirty(true);
+  std::memcpy(leaf.GetEntryValue(position), &stored, 2);
+  leaf.SetDirty(true);
 }
 
 void TABSBTreePageIndex::RemoveAmount(Integer session, Integer amount, Integer newAmount, Integer pageNo) {

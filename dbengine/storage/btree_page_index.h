@@ -39,12 +39,16 @@ class TABSBTreePageIndex : public TObject {
   bool FindPageWithRoom(Integer session, Integer amount, Integer& pageNo);
   // The same, also giving the path of the page's entry (for AddAmountAt).
   bool FindPageWithRoom(Integer session, Integer amount, Integer& pageNo, TABSKeyPath& path);
+  // The same, also keeping the leaf of the entry open (for AddAmountIn).
+  bool FindPageWithRoom(Integer session, Integer amount, Integer& pageNo, TABSKeyPath& path, TABSBTreePagePtr& leaf);
   // Adds amount to the page's entry, making the entry when missing (20118 without a tree;
   // 20106 "Cannot add data item to page. Page is full" when it has no room or the sum leaves
   // the 16 bits of an amount).
   void AddAmount(Integer session, Integer amount, Integer pageNo);
   // AddAmount on the entry at path (as FindPageWithRoom gave it, the tree unchanged since).
   void AddAmountAt(Integer session, const TABSKeyPath& path, Integer amount);
+  // AddAmountAt with the leaf FindPageWithRoom kept open.
+  void AddAmountIn(TABSBTreePage& leaf, const TABSKeyPath& path, Integer amount);
   // The page's amount becomes newAmount, or its amount less amount when newAmount < 0; an
   // amount of 0 removes the entry. 20110 without a tree, 20111 for a page not in the index,
   // 20112 "Index error: page is empty" when subtracting from 0 or below 0.
@@ -75,6 +79,10 @@ class TABSBTreeRecordPageIndex : public TABSBTreePageIndex {
   }
   void AddRecords(Integer session, Integer pageNo, Integer count) { AddAmount(session, count, pageNo); }
   void AddRecordsAt(Integer session, const TABSKeyPath& path, Integer count) { AddAmountAt(session, path, count); }
+  bool FindPageWithFreeSlot(Integer session, Integer& pageNo, TABSKeyPath& path, TABSBTreePagePtr& leaf) {
+    return FindPageWithRoom(session, 1, pageNo, path, leaf);
+  }
+  void AddRecordsIn(TABSBTreePage& leaf, const TABSKeyPath& path, Integer count) { AddAmountIn(leaf, path, count); }
   // newCount -1 subtracts one.
   void RemoveRecord(Integer session, Integer pageNo, Integer newCount) { RemoveAmount(session, 1, newCount, pageNo); }
   bool FirstPage(Integer session, Integer& pageNo);

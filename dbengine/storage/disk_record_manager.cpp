@@ -204,7 +204,8 @@ bool TABSDiskRecordManager::InsertRecord(Integer session, const Byte* record, TA
   try {
     Integer pageNo = -1;
     TABSKeyPath path;  // of the page's entry in the page index, when the page has one
-    TABSPage* raw = pageIndex_.FindPageWithFreeSlot(session, pageNo, path)
+    TABSBTreePagePtr leaf;  // the index page of that entry, kept for counting the record
+    TABSPage* raw = pageIndex_.FindPageWithFreeSlot(session, pageNo, path, leaf)
                         ? pageManager_->GetPage(session, pageNo, true, ptTableRecord)
                         : pageManager_->AddNewPage(session, ptTableRecord);
     TPageUse page(pageManager_, raw);
@@ -216,7 +217,7 @@ bool TABSDiskRecordManager::InsertRecord(Integer session, const Byte* record, TA
       if (pageNo == -1)
         pageIndex_.AddRecords(session, raw->PageNo, 1);
       else
-        pageIndex_.AddRecordsAt(session, path, 1);
+        pageIndex_.AddRecordsIn(*leaf, path, 1);
     } catch (...) {
       // The slot goes back, so that the page's bitmap and the index keep agreeing.
       view.ClearRecord(added);
@@ -230,6 +231,11 @@ bool TABSDiskRecordManager::InsertRecord(Integer session, const Byte* record, TA
   } catch (const std::exception&) {
     return false;
   }
+}
+
+void TABSDiskRecordManager::ImageOfInserted(const Byte*, Byte* image) {
+  // stored_ still holds what InsertRecord wrote to the page.
+  fieldManager_->CopyStoredToMemory(stored_.data(), image);
 }
 
 bool TABSDiskRecordManager::UpdateRecord(Integer session, const Byte* record, const TABSRecordID& id) {

@@ -65,6 +65,9 @@ class TABSDiskRecordManager : public TABSBaseRecordManager {
   void EmptyTable(Integer session) override;
   // Any failure is reported as false; a failure after the slot was taken gives it back.
   bool InsertRecord(Integer session, const Byte* record, TABSRecordID& id) override;
+  // The stored form the insert wrote, back in memory form: bytes that form does not keep read
+  // back as zeros.
+  void ImageOfInserted(const Byte* record, Byte* image) override;
   bool UpdateRecord(Integer session, const Byte* record, const TABSRecordID& id) override;
   bool DeleteRecord(Integer session, const TABSRecordID& id) override;
   void GetRecord(Integer session, TABSNavigationRequest& request) override;

@@ -111,13 +111,26 @@ void TABSBaseFieldManager::CopyStoredToMemory(const Byte* stored, Byte* memory) 
 }
 
 void TABSBaseFieldManager::CopyMemoryToStored(const Byte* memory, Byte* stored) const {
-  const Integer bitmap = (FieldDefs.Count() + 7) / 8;
-  std::memset(stored, 0, static_cast<std::size_t>(FieldDefs.GetStoredRecordSize()));
+  const Integer count = FieldDefs.Count();
+  const Integer bitmap = (count + 7) / 8;
+  Integer size = bitmap;
+  for (Integer i = 0; i < count; ++i) size += FieldDefs.GetFieldDef(i)->StoredSize;
+  std::memset(stored, 0, static_cast<std::size_t>(size));
   std::memcpy(stored, memory, static_cast<std::size_t>(bitmap));
-  for (Integer i = 0; i < FieldDefs.Count(); ++i) {
+  // Fields whose bytes follow each other in both layouts are copied in one piece.
+  Integer runMemory = 0, runStored = 0, runSize = 0;
+  for (Integer i = 0; i < count; ++i) {
     const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
-    std::memcpy(stored + f->StoredOffset, memory + f->MemoryOffset, static_cast<std::size_t>(f->StoredSize));
+    if (runSize > 0 && f->MemoryOffset == runMemory + runSize && f->StoredOffset == runStored + runSize) {
+      runSize += f->StoredSize;
+      continue;
+    }
+    if (runSize > 0) std::memcpy(stored + runStored, memory + runMemory, static_cast<std::size_t>(runSize));
+    runMemory = f->MemoryOffset;
+    runStored = f->StoredOffset;
+    runSize = f->StoredSize;
   }
+  if (runSize > 0) std::memcpy(stored + runStored, memory + runMemory, static_cast<std::size_t>(runSize));
 }
 
 void TABSBaseFieldManager::ResetAutoincCounters() {

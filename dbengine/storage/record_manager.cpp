@@ -1,5 +1,11 @@
 #include "dbengine/storage/record_manager.h"
 
+#include <cstring>
+
+void TABSBaseRecordManager::ImageOfInserted(const Byte* record, Byte* image) {
+  std::memcpy(image, record, static_cast<std::size_t>(RecordSize));
+}
+
 Integer TABSBaseRecordManager::ReadRecords(Integer session, TABSNavigationRequest& request, Byte* records,
                                            TABSRecordID* ids, Integer max) {
   Integer n = 0;

@@ -35,6 +35,10 @@ class TABSBaseRecordManager : public TObject {
   // that many nmCurrent requests would, and stops at the first that cannot be read. Returns
   // how many were read. This one makes the requests; a manager may read faster.
   virtual Integer ReadRecordsById(Integer session, const TABSRecordID* ids, Integer count, Byte* records);
+  // Straight after InsertRecord(session, record, id) succeeded: what a read of that record
+  // gives (RecordSize bytes into image), so that a record just written need not be read
+  // back. This one: the record as it stands.
+  virtual void ImageOfInserted(const Byte* record, Byte* image);
 
   Int64 RecordCount = 0;      // records in the table
   Integer ChangeCounter = 0;  // advanced by every change of the records

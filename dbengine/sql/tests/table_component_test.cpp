@@ -4,6 +4,7 @@
 // sources and field links.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -23,6 +24,7 @@
 #include "platform/data/field_data_link.h"
 #include "platform/data/testing/memory_data_set.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/files.h"
 
 namespace {
 
@@ -216,6 +218,91 @@ TEST(TableComponentTest, AdvancedDefinitionsCarryDefaultsAndBoundsIntoTheTable) 
   // The table's own definitions come back with the bounds.
   EXPECT_EQ(t.AdvFieldDefs().FindByName("QTY")->MinValue.GetAsInteger(), 1);
   EXPECT_TRUE(t.AdvFieldDefs().FindByName("QTY")->MaxValue.IsNull());
+}
+
+// Every field of the current record as text ("null" for an empty one).
+Strings Shown(TABSTable& t) {
+  Strings values;
+  for (Integer i = 0; i < t.Fields()->Count(); ++i) {
+    TField* f = t.Fields()->Fields(i);
+    values.push_back(f->IsNull() ? std::string("null") : f->GetAsString());
+  }
+  return values;
+}
+
+// After Post the appended record shows what the table stores (the numbers handed out, the
+// defaults, a text cut to its size, a memo) exactly as a fresh read of it does, on the
+// in-memory database and on a database file; a record its filter hides is not shown.
+TEST(TableComponentTest, APostedAppendShowsTheRecordAsTheTableStoresIt) {
+  const AnsiString path = GetTempPath() + "vorlix_posted_append.dat";
+  std::remove(path.c_str());
+  TABSDatabase file(nullptr);
+  file.SetDatabaseName("POSTED");
+  file.SetDatabaseFileName(path);
+  file.CreateDatabase();
+  file.Open();
+  for (const char* database : {"MEMORY", "POSTED"}) {
+    SCOPED_TRACE(database);
+    TABSTable t(nullptr);
+    t.SetDatabaseName(database);
+    t.SetTableName("POSTED");
+    TABSAdvFieldDef* id = t.AdvFieldDefs().AddFieldDef();
+    id->Name = "ID";
+    id->DataType = atAutoIncInteger;
+    TABSAdvFieldDef* qty = t.AdvFieldDefs().AddFieldDef();
+    qty->Name = "QTY";
+    qty->DataType = atInteger;
+    qty->DefaultValue.SetAsString("7");
+    TABSAdvFieldDef* label = t.AdvFieldDefs().AddFieldDef();
+    label->Name = "LABEL";
+    label->DataType = atString;
+    label->Size = 8;
+    label->DefaultValue.SetAsString("none");
+    TABSAdvFieldDef* price = t.AdvFieldDefs().AddFieldDef();
+    price->Name = "PRICE";
+    price->DataType = atFloat;
+    TABSAdvFieldDef* note = t.AdvFieldDefs().AddFieldDef();
+    note->Name = "NOTE";
+    note->DataType = atMemo;
+    t.CreateTable();
+    TDropTable drop(&t);
+    t.Open();
+    const struct {
+      const char* label;  // nullptr: the default
+      double price;       // 0: left empty
+      const char* note;   // nullptr: left empty
+    } rows[] = {{"abcdefghijkl", 2.5, "a memo"}, {nullptr, 0, nullptr}, {"", -1.25, ""}};
+    std::vector<Strings> posted;
+    for (const auto& row : rows) {
+      t.Append();
+      if (row.label) t.FieldByName("LABEL")->SetAsString(row.label);
+      if (row.price != 0) t.FieldByName("PRICE")->SetAsFloat(row.price);
+      if (row.note) t.FieldByName("NOTE")->SetAsString(row.note);
+      t.Post();
+      posted.push_back(Shown(t));
+    }
+    EXPECT_EQ(posted[0][0], "1");
+    EXPECT_EQ(posted[2][0], "3");
+    EXPECT_EQ(posted[0][2], "abcdefgh");
+    EXPECT_EQ(posted[1][1], "7");
+    EXPECT_EQ(posted[1][2], "none");
+    TABSTable fresh(nullptr);
+    fresh.SetDatabaseName(database);
+    fresh.SetTableName("POSTED");
+    fresh.Open();
+    std::vector<Strings> read;
+    for (fresh.First(); !fresh.Eof(); fresh.Next()) read.push_back(Shown(fresh));
+    fresh.Close();
+    EXPECT_EQ(posted, read);
+    t.SetFilter("QTY > 7");
+    t.SetFiltered(true);
+    t.Append();
+    t.FieldByName("QTY")->SetAsInteger(1);
+    t.Post();
+    EXPECT_NE(t.FieldByName("QTY")->GetAsInteger(), 1);
+  }
+  file.Close();
+  EXPECT_TRUE(file.DeleteDatabase());
 }
 
 TEST(TableComponentTest, EditPostCancelAndDeleteReachTheTable) {
