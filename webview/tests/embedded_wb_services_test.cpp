@@ -14,19 +14,15 @@
 #include "platform/ui/window/hooks.h"
 #include "webview/embedded_wb.h"
 #include "webview/testing/fake_browser_engine.h"
+#include "webview/testing/loaded_wb.h"
 
 using namespace uitest;
 using webtest::FakeBrowserEngine;
+using webtest::TLoadedWB;
 
 namespace {
 
 using Strings = std::vector<std::string>;
-
-class TLoadedWB : public TEmbeddedWB {
- public:
-  using TEmbeddedWB::TEmbeddedWB;
-  using TEmbeddedWB::Loaded;
-};
 
 // Engine services that record what they were asked.
 class ScriptedServices : public BrowserServices {

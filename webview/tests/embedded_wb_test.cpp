@@ -13,20 +13,15 @@
 #include "platform/ui/testing/std_control_test.h"
 #include "webview/embedded_wb.h"
 #include "webview/testing/fake_browser_engine.h"
+#include "webview/testing/loaded_wb.h"
 
 using namespace uitest;
 using webtest::FakeBrowserEngine;
+using webtest::TLoadedWB;
 
 namespace {
 
 using Strings = std::vector<std::string>;
-
-// The web view as a form's reader leaves it: Loaded is what the reader calls at the end.
-class TLoadedWB : public TEmbeddedWB {
- public:
-  using TEmbeddedWB::TEmbeddedWB;
-  using TEmbeddedWB::Loaded;
-};
 
 class EmbeddedWBTest : public StdControlTest {
  protected:
