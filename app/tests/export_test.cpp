@@ -34,6 +34,28 @@ class ExportTest : public task_fixture::TaskTest {
     ExportEmails(options_, files, &cache_, &filters_, "邮址");
   }
 
+  // Exports "in.txt", whose lines are input, sorted both ways by address alone, against the
+  // oracle: whole sort keys, equal ones in input order (reversed when descending).
+  void ExpectSortedBothWays(const std::vector<std::string>& input) {
+    std::vector<std::pair<std::string, size_t>> keyed;
+    for (size_t i = 0; i < input.size(); ++i) keyed.emplace_back(AnsiSortKey(input[i], true), i);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string ascending;
+    for (const auto& k : keyed) ascending += input[k.second] + "\r\n";
+    std::string descending;
+    for (size_t k = keyed.size(); k-- > 0;) descending += input[keyed[k].second] + "\r\n";
+
+    options_.Format = "邮址";
+    options_.DelDouble = false;
+    options_.ValueSort = true;
+    options_.ValueSortKind = eoAscending;
+    Export({"in.txt"}, "out.txt");
+    EXPECT_TRUE(Get("out.txt") == ascending);
+    options_.ValueSortKind = eoDescending;
+    Export({"in.txt"}, "out.txt");
+    EXPECT_TRUE(Get("out.txt") == descending);
+  }
+
   TExportOptions options_;
   TDupCache cache_;
   TFilters filters_;
@@ -197,24 +219,7 @@ TEST_F(ExportTest, LargeSortsKeepTheLocaleOrderAcrossBlocksAndThreads) {
     text += address + "\r\n";
   }
   Put("in.txt", text);
-  // The oracle: whole sort keys, equal ones in input order.
-  std::vector<std::pair<std::string, size_t>> keyed;
-  for (size_t i = 0; i < input.size(); ++i) keyed.emplace_back(AnsiSortKey(input[i], true), i);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::string ascending;
-  for (const auto& k : keyed) ascending += input[k.second] + "\r\n";
-  std::string descending;
-  for (size_t k = keyed.size(); k-- > 0;) descending += input[keyed[k].second] + "\r\n";
-
-  options_.Format = "邮址";
-  options_.DelDouble = false;
-  options_.ValueSort = true;
-  options_.ValueSortKind = eoAscending;
-  Export({"in.txt"}, "out.txt");
-  EXPECT_TRUE(Get("out.txt") == ascending);
-  options_.ValueSortKind = eoDescending;
-  Export({"in.txt"}, "out.txt");
-  EXPECT_TRUE(Get("out.txt") == descending);
+  ExpectSortedBothWays(input);
 }
 
 TEST_F(ExportTest, SortsOfManyGroupsKeepTheLocaleOrderBothWays) {
@@ -232,27 +237,11 @@ TEST_F(ExportTest, SortsOfManyGroupsKeepTheLocaleOrderBothWays) {
     text += address + "\r\n";
   }
   Put("in.txt", text);
-  std::vector<std::pair<std::string, size_t>> keyed;
-  for (size_t i = 0; i < input.size(); ++i) keyed.emplace_back(AnsiSortKey(input[i], true), i);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::string ascending;
-  for (const auto& k : keyed) ascending += input[k.second] + "\r\n";
-  std::string descending;
-  for (size_t k = keyed.size(); k-- > 0;) descending += input[keyed[k].second] + "\r\n";
-
-  options_.Format = "邮址";
-  options_.DelDouble = false;
-  options_.ValueSort = true;
   // Groups of 150,000 lines or more, each sorted in buckets.
   const size_t oneGroup = ExportOneGroupLines, group = ExportGroupLines;
   ExportOneGroupLines = 100000;
   ExportGroupLines = 150000;
-  options_.ValueSortKind = eoAscending;
-  Export({"in.txt"}, "out.txt");
-  EXPECT_TRUE(Get("out.txt") == ascending);
-  options_.ValueSortKind = eoDescending;
-  Export({"in.txt"}, "out.txt");
-  EXPECT_TRUE(Get("out.txt") == descending);
+  ExpectSortedBothWays(input);
   ExportOneGroupLines = oneGroup;
   ExportGroupLines = group;
 }
