@@ -559,8 +559,11 @@ void TABSTableData::FreeBlobData(Byte*& data) {
 
 void TABSTableData::Rollback(Integer session) {
   // The change counter goes back with the records, so a later change could bring it to the
-  // count that records read ahead before the rollback carry.
-  for (TABSCursor* cursor : Cursors) cursor->RecordsAhead.BitmapVersion = -1;
+  // count that records read ahead, or a record bitmap built, before the rollback carry.
+  for (TABSCursor* cursor : Cursors) {
+    cursor->RecordsAhead.BitmapVersion = -1;
+    cursor->InvalidateRecordBitmap();
+  }
   for (TABSCursor* cursor : Cursors)
     if (cursor->Session && cursor->Session->SessionID == session) IndexManager->RefreshTemporaryIndexes(session);
 }

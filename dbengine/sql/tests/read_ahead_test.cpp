@@ -211,4 +211,51 @@ TEST(ReadAhead, WalksAsSteppingInADatabaseFile) {
   RemoveDir(dir);
 }
 
+// A rollback takes the table's change counter back with its records; a filtered cursor's
+// record set built inside the transaction must not pass for current when as many later
+// changes bring the counter back to the same figure.
+void ExpectFilteredWalkForgetsRolledBackRows(TABSLocalSession& session) {
+  TABSSQLProcessor processor(session);
+  auto run = [&](const std::string& sql) {
+    processor.SetSQLText(sql.c_str());
+    processor.Execute();
+  };
+  run(FillText(40));
+  auto filtered = OpenTableCursor(session, "T", false);
+  filtered->SetFilter("ID >= 100", false, false);
+  auto walk = [&] {
+    std::vector<std::string> rows;
+    for (filtered->First(); filtered->GetRecord(gmNext) == grOk;) rows.push_back(RowOf(*filtered));
+    return rows;
+  };
+  EXPECT_EQ(walk(), std::vector<std::string>{});
+  session.StartTransaction();
+  run("INSERT INTO T VALUES (100, 'kept for now')");
+  EXPECT_EQ(walk(), std::vector<std::string>{"100|kept for now"});
+  session.Rollback();
+  run("INSERT INTO T VALUES (1, 'not passing')");
+  EXPECT_EQ(walk(), std::vector<std::string>{}) << session.DatabaseName.c_str();
+}
+
+TEST(ReadAhead, AFilteredWalkAfterARollbackSeesOnlyWhatItsFilterPasses) {
+  {
+    TSQLDatabase db;
+    ExpectFilteredWalkForgetsRolledBackRows(db.session);
+  }
+  std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  dir += "/vorlix-readahead-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  {
+    TABSLocalSession session;
+    session.DatabaseName = "ROLLBACK";
+    session.DatabaseFileName = (dir + "/r.abs").c_str();
+    session.CreateDatabase();
+    session.SetConnected(true);
+    ExpectFilteredWalkForgetsRolledBackRows(session);
+    session.SetConnected(false);
+  }
+  DeleteFile(dir + "/r.abs");
+  RemoveDir(dir);
+}
+
 }  // namespace
