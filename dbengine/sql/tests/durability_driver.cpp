@@ -41,32 +41,13 @@ double NowMicroseconds() {
   return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
-struct TConnection {
-  explicit TConnection(const std::string& path) {
-    session.DatabaseName = "SHOW";
-    session.DatabaseFileName = path;
-    session.SetConnected(true);
-    processor = std::make_unique<TABSSQLProcessor>(session);
-  }
-  ~TConnection() {
-    processor.reset();
-    try {
-      if (session.InTransaction) session.Rollback();
-      session.SetConnected(false);
-    } catch (...) {
-    }
-  }
+// A connection whose failed statements show the engine's message too.
+struct TConnection : TSQLFileConnection {
+  explicit TConnection(const std::string& path) : TSQLFileConnection(path, "SHOW") {}
   std::string Run(const std::string& sql) {
-    try {
-      processor->SetSQLText(sql.c_str());
-      TABSCursor* cursor = processor->Execute();
-      return cursor == nullptr ? "-" : TSQLDatabase::Rows(*cursor);
-    } catch (const EABSException& e) {
-      return "error " + std::to_string(e.NativeError) + " " + std::string(e.Message);
-    }
+    const std::string result = TSQLFileConnection::Run(sql);
+    return result.starts_with("error ") ? result + " " + message : result;
   }
-  TABSLocalSession session;
-  std::unique_ptr<TABSSQLProcessor> processor;
 };
 
 void Create(const std::string& path) {

@@ -34,36 +34,10 @@ void Spill(const std::string& name, const std::vector<char>& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A connection to a database file with its SQL processor.
-struct TConnection {
-  explicit TConnection(const std::string& path, bool readOnly = false) {
-    session.DatabaseName = "DURABLE";
-    session.DatabaseFileName = path;
-    session.ReadOnly = readOnly;
-    session.SetConnected(true);
-    processor = std::make_unique<TABSSQLProcessor>(session);
-  }
-  ~TConnection() {
-    processor.reset();
-    try {
-      if (session.InTransaction) session.Rollback();
-      session.SetConnected(false);
-    } catch (...) {
-    }
-  }
-  std::string Run(const std::string& sql) {
-    try {
-      processor->SetSQLText(sql.c_str());
-      TABSCursor* cursor = processor->Execute();
-      return cursor == nullptr ? "-" : TSQLDatabase::Rows(*cursor);
-    } catch (const EABSException& e) {
-      message = e.Message;
-      return "error " + std::to_string(e.NativeError);
-    }
-  }
-  TABSLocalSession session;
-  std::unique_ptr<TABSSQLProcessor> processor;
-  std::string message;  // of the last error
+// A connection to the test's database file.
+struct TConnection : TSQLFileConnection {
+  explicit TConnection(const std::string& path, bool readOnly = false)
+      : TSQLFileConnection(path, "DURABLE", readOnly) {}
 };
 
 // What the table holds, in one line that every changed row changes.

@@ -1,7 +1,10 @@
-// A query session on the in-memory database and a statement processor over it: runs SQL
-// texts and shows results as short texts ("1|a;2|null", rows in cursor order), or the
-// error's native code.
+// A query session on the in-memory database, or a connection to a database file, and a
+// statement processor over it: runs SQL texts and shows results as short texts
+// ("1|a;2|null", rows in cursor order), or the error's native code.
 #pragma once
+
+#include <memory>
+#include <string>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/local_cursor.h"
@@ -91,4 +94,38 @@ class TSQLDatabase {
   std::unique_ptr<TABSSQLProcessor> processor;
   AnsiString lastMessage;  // of the last error
   TInstantClock* clock;    // installed while the database lives
+};
+
+// A connection to a database file with its statement processor; Run answers as
+// TSQLDatabase::Run does. Leaving rolls back an open transaction and disconnects, quietly:
+// the file may be on a full disk or damaged on purpose.
+struct TSQLFileConnection {
+  TSQLFileConnection(const std::string& path, const char* databaseName, bool readOnly = false) {
+    session.DatabaseName = databaseName;
+    session.DatabaseFileName = path;
+    session.ReadOnly = readOnly;
+    session.SetConnected(true);
+    processor = std::make_unique<TABSSQLProcessor>(session);
+  }
+  ~TSQLFileConnection() {
+    processor.reset();
+    try {
+      if (session.InTransaction) session.Rollback();
+      session.SetConnected(false);
+    } catch (...) {
+    }
+  }
+  std::string Run(const std::string& sql) {
+    try {
+      processor->SetSQLText(sql.c_str());
+      TABSCursor* cursor = processor->Execute();
+      return cursor == nullptr ? "-" : TSQLDatabase::Rows(*cursor);
+    } catch (const EABSException& e) {
+      message = e.Message;
+      return "error " + std::to_string(e.NativeError);
+    }
+  }
+  TABSLocalSession session;
+  std::unique_ptr<TABSSQLProcessor> processor;
+  std::string message;  // of the last error
 };
