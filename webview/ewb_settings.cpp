@@ -317,8 +317,12 @@ void UnhookOwnerForm(const void* who) {
   OwnerHook& hook = TheOwnerHook();
   if (who == nullptr || hook.who != who) return;
   // Put back only while ours is the window's procedure: a later subclass still calls
-  // ours, which then keeps forwarding to the saved one.
-  if (IsWindow(hook.window) && static_cast<WNDPROC>(GetWindowLongPtr(hook.window, GWLP_WNDPROC)) == hook.mine) {
+  // ours, which then keeps forwarding to the saved one. A window already gone calls
+  // nothing any more, so ours goes too.
+  if (!IsWindow(hook.window)) {
+    FreeWindowProc(hook.mine);
+    hook.saved = WNDPROC{};
+  } else if (static_cast<WNDPROC>(GetWindowLongPtr(hook.window, GWLP_WNDPROC)) == hook.mine) {
     SetWindowLongPtr(hook.window, GWLP_WNDPROC, static_cast<LONG_PTR>(hook.saved));
     FreeWindowProc(hook.mine);
     hook.saved = WNDPROC{};
