@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
@@ -440,11 +439,6 @@ namespace {
 constexpr Integer kStepsBeforeReadAhead = 16;
 // Records read ahead at most at a time (the batch doubles from the run's length up to it).
 constexpr Integer kMostReadAhead = 256;
-// Steps of a restricted walk before its bitmap is filled: at least this many, and at least
-// the table's records divided by the share (a search planned per step costs about as much
-// as testing that many records in one pass).
-constexpr Int64 kStepsBeforeBitmap = 32;
-constexpr Int64 kBitmapShare = 128;
 }  // namespace
 
 bool TABSLocalCursor::TakeNextAhead() {
@@ -489,28 +483,6 @@ void TABSLocalCursor::NoteNextStep() {
   nextRun_ += aheadCount_;
 }
 
-void TABSLocalCursor::NoteRestrictedStep() {
-  // Each step of a restricted cursor without a valid bitmap plans a search of its own; a
-  // walk that goes on (for a share of the table, so that a walk stopped early never pays
-  // for much more than it read) fills the bitmap in one pass, and the steps after it are
-  // read from the bitmap.
-  if (RecordBitmap == nullptr || RecordBitmap->Valid) {
-    restrictedRun_ = 0;
-    return;
-  }
-  const Int64 total = TableData->RecordManager ? TableData->RecordManager->RecordCount : 0;
-  if (++restrictedRun_ < std::max<Int64>(kStepsBeforeBitmap, total / kBitmapShare)) return;
-  restrictedRun_ = 0;
-  try {
-    GetRecordCount();
-  } catch (const std::exception&) {
-    // A record the walk has not reached yet fails the filter's test: the walk goes on step
-    // by step and meets the fault where it lies, if it gets that far.
-    InvalidateRecordBitmap();
-    restrictedRun_ = std::numeric_limits<Int64>::min();
-  }
-}
-
 bool TABSLocalCursor::TakeJustPosted() {
   if (!postedHeld_) return false;
   postedHeld_ = false;
@@ -525,7 +497,7 @@ bool TABSLocalCursor::TakeJustPosted() {
   Bof = Eof = false;
   WriteRecordIdToBuffer();
   nextRun_ = 0;
-  restrictedRun_ = 0;
+  RestrictedRun = 0;
   return true;
 }
 
@@ -533,10 +505,6 @@ Byte TABSLocalCursor::GetRecord(Byte mode) {
   if (mode == gmCurrent && TakeJustPosted()) return grOk;
   postedHeld_ = false;
   if (mode == gmNext && TakeNextAhead()) return grOk;
-  if ((mode == gmNext || mode == gmPrior) && IsRestricted())
-    NoteRestrictedStep();
-  else
-    restrictedRun_ = 0;
   TableData->Lock();
   Byte result;
   try {
@@ -612,13 +580,13 @@ Integer TABSLocalCursor::CompareBookmarks(const TABSRecordID& a, const TABSRecor
 void TABSLocalCursor::First() {
   Bof = true;
   Eof = false;
-  restrictedRun_ = 0;
+  RestrictedRun = 0;
 }
 
 void TABSLocalCursor::Last() {
   Bof = false;
   Eof = true;
-  restrictedRun_ = 0;
+  RestrictedRun = 0;
 }
 
 void TABSLocalCursor::EditRecord() { LastResult = lrOk; }

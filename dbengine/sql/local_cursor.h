@@ -116,9 +116,6 @@ class TABSLocalCursor : public TABSCursor {
   // After a record read by GetRecord(gmNext) as usual: counts the run of such steps and
   // reads the next records ahead once the run shows a walk through the table.
   void NoteNextStep();
-  // Before a step of a restricted cursor: counts the run of such steps and fills the
-  // record bitmap once the run is long enough.
-  void NoteRestrictedStep();
 
   // A walk through the table in its own order (GetRecord(gmNext) again and again, nothing
   // changed between) reads records in batches under one lock instead of one by one. The
@@ -133,7 +130,6 @@ class TABSLocalCursor : public TABSCursor {
   const void* aheadManager_ = nullptr;    // the record manager read
   TABSRecordID aheadAt_;                  // the record the cursor stands on when the batch holds
   Integer nextRun_ = 0;                   // GetRecord(gmNext) steps in a row, table unchanged
-  Int64 restrictedRun_ = 0;               // steps of a restricted cursor in a row without a bitmap
   // The record this cursor last inserted, as a read would give it, for the read that follows
   // the insert; good for that one read only, while the table is unchanged.
   std::vector<Byte> posted_;

@@ -226,6 +226,7 @@ class TABSCursor : public TObject {
   TABSIndexDefs IndexDefs;                                // copy of the table's indexes
   TList BlobStreams;                                      // BLOB streams opened through this cursor (implementation's)
   std::unique_ptr<TABSRecordBitmap> RecordBitmap;         // the records a restricted cursor sees
+  Int64 RestrictedRun = 0;  // steps of a restricted walk in a row without a valid bitmap
   std::unique_ptr<TABSIndexPositionCache> PositionCache;  // last key path of the current index
   TABSRecordsAhead RecordsAhead;                          // a restricted cursor's next records
   bool BatchPending = false;                              // BeginBatch outside a transaction

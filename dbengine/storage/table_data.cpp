@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <optional>
 
 #include "dbengine/foundation/abs_arrays.h"
@@ -324,6 +325,41 @@ bool TABSTableData::StepAhead(TABSCursor* cursor, bool fromEnd, Byte* record, TA
   return true;
 }
 
+namespace {
+// Steps of a restricted walk before its bitmap is filled: at least this many, and at least
+// the table's records divided by the share (a search planned per step costs about as much
+// as testing that many records in one pass).
+constexpr Int64 kStepsBeforeBitmap = 32;
+constexpr Int64 kBitmapShare = 128;
+}  // namespace
+
+void TABSTableData::NoteRestrictedStep(TABSCursor* cursor, bool fromEnd) {
+  TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  if (bitmap == nullptr) return;
+  // A walk from an end makes one complete pass at once, and then steps on the bits rather
+  // than searching at every step. (A bitmap gone stale in the middle of a walk is not
+  // rebuilt at each step: when others change the table between steps, searching costs
+  // less.) A walk from elsewhere plans a search per step until it has gone on for a share
+  // of the table, so that a walk stopped early never pays for much more than it read.
+  if (fromEnd) {
+    cursor->RestrictedRun = 0;
+  } else if (bitmap->Valid) {
+    cursor->RestrictedRun = 0;
+    return;
+  } else if (++cursor->RestrictedRun < std::max<Int64>(kStepsBeforeBitmap, RecordManager->RecordCount / kBitmapShare)) {
+    return;
+  }
+  try {
+    RefreshRecordBitmap(cursor);
+    if (!fromEnd) cursor->RestrictedRun = 0;
+  } catch (...) {
+    // A record the walk has not reached yet fails the filter's test: the walk goes on step
+    // by step and meets the fault where it lies, if it gets that far.
+    bitmap->Invalidate();
+    if (!fromEnd) cursor->RestrictedRun = std::numeric_limits<Int64>::min();
+  }
+}
+
 Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   TABSTableLock lock(this);
   CheckManagers();
@@ -337,23 +373,13 @@ Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
     }
   }
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+  if (mode != gmNext && mode != gmPrior) cursor->RestrictedRun = 0;
   if (mode != gmCurrent && cursor->IsRestricted()) {
     TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
     TABSRecordID id;
     const bool forward = mode == gmNext;
     const bool fromEnd = forward ? cursor->Bof : cursor->Eof;
-    // A walk from an end makes one complete pass, and then steps on the bits rather than
-    // searching at every step. (A bitmap gone stale in the middle of a walk is not rebuilt
-    // at each step: when others change the table between steps, searching costs less.)
-    if (fromEnd) {
-      // A filter that fails on some record must fail the walk only where the walk reaches
-      // that record: without the bitmap, the walk searches step by step.
-      try {
-        RefreshRecordBitmap(cursor);
-      } catch (...) {
-        cursor->RecordBitmap->Invalidate();
-      }
-    }
+    NoteRestrictedStep(cursor, fromEnd);
     bool found;
     found = FindRecord(cursor, nullptr, false, true, record.get(), id, forward, fromEnd);
     if (!found) return forward ? grEof : grBof;

@@ -82,6 +82,9 @@ class TABSTableData : public TObject {
   bool ResetRecordBitmap(TABSRecordBitmap& bitmap, Integer indexId);
   // Rebuilds the cursor's bitmap when a restricted cursor's is stale or not valid.
   void RefreshRecordBitmap(TABSCursor* cursor);
+  // Decides, at a step of a restricted walk (from an end or not), whether the walk fills
+  // the cursor's bitmap in one pass now.
+  void NoteRestrictedStep(TABSCursor* cursor, bool fromEnd);
   // One pass over the records the cursor sees, setting their bits; the bitmap becomes valid.
   void RebuildRecordBitmap(TABSCursor* cursor);
   // A navigation request: by the request's index unless it is -1 or the mode is current.
