@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
@@ -11,6 +14,83 @@
 #include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/table_cursor.h"
 #include "platform/rtl/strings.h"
+
+namespace {
+
+bool IsPlainAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// An ASCII name with a to z as A to Z: two such names are the same text when these agree.
+std::string FoldedAscii(std::string_view s) {
+  std::string folded(s);
+  for (char& c : folded)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return folded;
+}
+
+}  // namespace
+
+struct TABSAOJoin::TNameIndex {
+  // Columns by their folded field, resolved and display names, each list ascending.
+  std::unordered_map<std::string, std::vector<Integer>> byName;
+  std::vector<Integer> others;  // columns with a name beyond ASCII, ascending: always candidates
+  std::unordered_set<std::string> resolved;  // the folded resolved names of the columns
+  bool resolvedAscii = true;  // every resolved name is ASCII, so resolved holds them all
+  // Per folded name that had to be made unique: the suffix of its last candidate that was
+  // taken and the next number. Names are only ever added, so every earlier candidate of
+  // the row X, X_1, X_12, ... stays taken and the next search starts there.
+  std::unordered_map<std::string, std::pair<std::string, Integer>> suffixes;
+  std::size_t count = 0;      // columns indexed: those of the topmost join that has it
+
+  void Add(const TABSFieldLink& c) {
+    const Integer i = static_cast<Integer>(count++);
+    bool other = false;
+    for (const AnsiString* name : {&c.FieldName, &c.ResolvedName, &c.DisplayName}) {
+      if (name->empty()) continue;
+      if (!IsPlainAscii(*name)) {
+        other = true;
+        continue;
+      }
+      std::vector<Integer>& columns = byName[FoldedAscii(*name)];
+      if (columns.empty() || columns.back() != i) columns.push_back(i);
+    }
+    if (other) others.push_back(i);
+    if (IsPlainAscii(c.ResolvedName)) resolved.insert(FoldedAscii(c.ResolvedName));
+    else resolvedAscii = false;
+  }
+
+  // Gives the columns past count names no column before has, as making the names of all of
+  // them unique would (the columns before are unique already), and indexes them. False, with
+  // nothing changed, where that needs more than ASCII names.
+  bool ExtendUniquelyNamed(std::vector<TABSFieldLink>& columns) {
+    if (!resolvedAscii) return false;
+    for (std::size_t i = count; i < columns.size(); ++i)
+      if (columns[i].ResolvedName.empty() || !IsPlainAscii(columns[i].ResolvedName)) return false;
+    std::string candidate;
+    for (std::size_t i = count; i < columns.size(); ++i) {
+      TABSFieldLink& c = columns[i];
+      candidate = FoldedAscii(c.ResolvedName);
+      if (resolved.count(candidate) != 0) {
+        // X, X_1, X_12, X_123...: the first that is free.
+        const std::size_t base = candidate.size();
+        auto& [suffix, n] = suffixes.try_emplace(candidate, std::string(), 1).first->second;
+        candidate += suffix;
+        while (resolved.count(candidate) != 0) {
+          const std::string more = (n == 1 ? "_" : "") + std::to_string(n);
+          suffix += more;
+          candidate += more;
+          ++n;
+        }
+        c.ResolvedName.append(candidate, base, std::string::npos);
+      }
+      Add(c);
+    }
+    return true;
+  }
+};
 
 TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right, Byte kind, bool natural,
                        const TABSFields& leftKeys, const TABSFields& rightKeys,
@@ -35,9 +115,22 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
           rightKeys_.push_back(r);
         }
   } else if (kind_ != jkCross) {
+    // The names as the inputs gave them, before they are made unique; those of a join below
+    // through its index.
+    auto* below = dynamic_cast<TABSAOJoin*>(LeftInput.get());
+    const bool leftIndexed = below != nullptr && below->NamesIndexed() &&
+                             below->names_->count == static_cast<std::size_t>(leftCount);
+    auto find = [&](const TABSSelectListItem& key) {
+      if (!leftIndexed || key.FieldName == "*" || !IsPlainAscii(key.FieldName))
+        return TABSAO::FindColumns(key.TableName, key.FieldName, true);
+      std::vector<Integer> found, aliased;
+      GatherColumns(below->names_.get(), 0, leftCount, key.TableName, key.FieldName, found, aliased);
+      GatherColumns(nullptr, leftCount, ColumnCount(), key.TableName, key.FieldName, found, aliased);
+      return found.empty() ? aliased : found;
+    };
     auto lookup = [&](const TABSFields& keys, Integer code, std::vector<Integer>& out) {
       for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::vector<Integer> found = FindColumns(keys[i].TableName, keys[i].FieldName, true);
+        const std::vector<Integer> found = find(keys[i]);
         if (found.size() != 1)
           throw EABSException(code,
                               "Invalid field for join operation. Table name = '%s', FieldName = '%s', i = %d, "
@@ -59,10 +152,75 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
       if (!firstLeft) std::swap(leftKeys_[i], rightKeys_[i]);
     }
   }
-  MakeUniqueColumnNames();
+  // Above a join whose names are indexed as it was built, its columns are unique already:
+  // only the right input's columns need names, and the index goes on with them.
+  auto* below = dynamic_cast<TABSAOJoin*>(LeftInput.get());
+  if (below == nullptr || !below->NamesIndexed() || below->names_->count != static_cast<std::size_t>(leftCount) ||
+      !below->names_->ExtendUniquelyNamed(Columns)) {
+    MakeUniqueColumnNames();
+    return;
+  }
+  names_ = below->names_;
+  indexedCount_ = Columns.size();
 }
 
 bool ChainedJoins = true;
+
+bool TABSAOJoin::NamesIndexed() const {
+  return names_ != nullptr && !ProjectionApplied && static_cast<std::size_t>(ColumnCount()) <= names_->count &&
+         indexedCount_ == static_cast<std::size_t>(ColumnCount());
+}
+
+void TABSAOJoin::IndexNames() {
+  names_ = std::make_shared<TNameIndex>();
+  for (const TABSFieldLink& c : Columns) names_->Add(c);
+  indexedCount_ = Columns.size();
+}
+
+void TABSAOJoin::GatherColumns(const TNameIndex* index, Integer from, Integer to, const AnsiString& tableName,
+                               const AnsiString& fieldName, std::vector<Integer>& found,
+                               std::vector<Integer>& aliased) const {
+  // What every operator asks of a column (TABSAO::FindColumns).
+  auto same = [](const AnsiString& a, const AnsiString& b) { return a.size() == b.size() && SameText(a, b); };
+  auto test = [&](Integer i) {
+    const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
+    if (!tableName.empty() && !same(c.TableName, tableName)) return;
+    const bool named = same(c.FieldName, fieldName) || same(c.ResolvedName, fieldName);
+    if (named && !c.Own) found.push_back(i);
+    else if (named || (!c.DisplayName.empty() && same(c.DisplayName, fieldName))) aliased.push_back(i);
+  };
+  if (index == nullptr) {
+    for (Integer i = from; i < to; ++i) test(i);
+    return;
+  }
+  // The columns that have the name, and those with names beyond ASCII: both lists ascending,
+  // merged so that the columns are tested in their order.
+  static const std::vector<Integer> none;
+  const auto named = index->byName.find(FoldedAscii(fieldName));
+  const std::vector<Integer>& byName = named != index->byName.end() ? named->second : none;
+  auto n = std::lower_bound(byName.begin(), byName.end(), from);
+  auto o = std::lower_bound(index->others.begin(), index->others.end(), from);
+  for (;;) {
+    const Integer next = std::min(n != byName.end() ? *n : to, o != index->others.end() ? *o : to);
+    if (next >= to) break;
+    test(next);
+    if (n != byName.end() && *n == next) ++n;
+    if (o != index->others.end() && *o == next) ++o;
+  }
+}
+
+std::vector<Integer> TABSAOJoin::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) {
+  if (fieldName == "*" || ProjectionApplied || !IsPlainAscii(fieldName))
+    return TABSAO::FindColumns(tableName, fieldName, lookup);
+  if (!NamesIndexed()) {
+    // A look-up or two read the columns faster than indexing them.
+    if (++unindexedLookups_ < 4) return TABSAO::FindColumns(tableName, fieldName, lookup);
+    IndexNames();
+  }
+  std::vector<Integer> found, aliased;
+  GatherColumns(names_.get(), 0, ColumnCount(), tableName, fieldName, found, aliased);
+  return found.empty() ? aliased : found;
+}
 
 namespace {
 
