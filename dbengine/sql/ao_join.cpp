@@ -17,26 +17,44 @@
 
 namespace {
 
-bool IsPlainAscii(std::string_view s) {
+bool IsAsciiName(std::string_view s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }
 
 // An ASCII name with a to z as A to Z: two such names are the same text when these agree.
-std::string FoldedAscii(std::string_view s) {
+std::string FoldedAsciiName(std::string_view s) {
   std::string folded(s);
   for (char& c : folded)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return folded;
 }
 
+// A hash of an ASCII name with a to z as A to Z, going on from seed: names that are the
+// same text hash alike.
+std::uint64_t FoldedNameHash(std::string_view s, std::uint64_t seed = 1469598103934665603ull) {
+  for (char c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    seed = (seed ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return seed;
+}
+
+// The hash of a qualifier and a name together.
+std::uint64_t QualifiedNameHash(std::string_view qualifier, std::string_view name) {
+  return FoldedNameHash(name, FoldedNameHash("\x01", FoldedNameHash(qualifier)));
+}
+
 }  // namespace
 
 struct TABSAOJoin::TNameIndex {
-  // Columns by their folded field, resolved and display names, each list ascending.
-  std::unordered_map<std::string, std::vector<Integer>> byName;
-  std::vector<Integer> others;  // columns with a name beyond ASCII, ascending: always candidates
+  // Columns by the hash of their folded field, resolved and display names, and of those
+  // names under their folded qualifier, each list ascending. Names that only share a hash
+  // are told apart when the candidates are tested.
+  std::unordered_map<std::uint64_t, std::vector<Integer>> byName, byQualifiedName;
+  // Columns with a name or qualifier beyond ASCII, ascending: always candidates.
+  std::vector<Integer> others;
   std::unordered_set<std::string> resolved;  // the folded resolved names of the columns
   bool resolvedAscii = true;  // every resolved name is ASCII, so resolved holds them all
   // Per folded name that had to be made unique: the suffix of its last candidate that was
@@ -47,18 +65,22 @@ struct TABSAOJoin::TNameIndex {
 
   void Add(const TABSFieldLink& c) {
     const Integer i = static_cast<Integer>(count++);
-    bool other = false;
+    bool other = !IsAsciiName(c.TableName);
+    const std::uint64_t qualifier = FoldedNameHash("\x01", FoldedNameHash(c.TableName));
+    auto add = [i](std::vector<Integer>& columns) {
+      if (columns.empty() || columns.back() != i) columns.push_back(i);
+    };
     for (const AnsiString* name : {&c.FieldName, &c.ResolvedName, &c.DisplayName}) {
-      if (name->empty()) continue;
-      if (!IsPlainAscii(*name)) {
+      if (name->empty() || (name != &c.FieldName && *name == c.FieldName)) continue;
+      if (!IsAsciiName(*name)) {
         other = true;
         continue;
       }
-      std::vector<Integer>& columns = byName[FoldedAscii(*name)];
-      if (columns.empty() || columns.back() != i) columns.push_back(i);
+      add(byName[FoldedNameHash(*name)]);
+      add(byQualifiedName[FoldedNameHash(*name, qualifier)]);
     }
     if (other) others.push_back(i);
-    if (IsPlainAscii(c.ResolvedName)) resolved.insert(FoldedAscii(c.ResolvedName));
+    if (IsAsciiName(c.ResolvedName)) resolved.insert(FoldedAsciiName(c.ResolvedName));
     else resolvedAscii = false;
   }
 
@@ -68,11 +90,11 @@ struct TABSAOJoin::TNameIndex {
   bool ExtendUniquelyNamed(std::vector<TABSFieldLink>& columns) {
     if (!resolvedAscii) return false;
     for (std::size_t i = count; i < columns.size(); ++i)
-      if (columns[i].ResolvedName.empty() || !IsPlainAscii(columns[i].ResolvedName)) return false;
+      if (columns[i].ResolvedName.empty() || !IsAsciiName(columns[i].ResolvedName)) return false;
     std::string candidate;
     for (std::size_t i = count; i < columns.size(); ++i) {
       TABSFieldLink& c = columns[i];
-      candidate = FoldedAscii(c.ResolvedName);
+      candidate = FoldedAsciiName(c.ResolvedName);
       if (resolved.count(candidate) != 0) {
         // X, X_1, X_12, X_123...: the first that is free.
         const std::size_t base = candidate.size();
@@ -121,7 +143,7 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
     const bool leftIndexed = below != nullptr && below->NamesIndexed() &&
                              below->names_->count == static_cast<std::size_t>(leftCount);
     auto find = [&](const TABSSelectListItem& key) {
-      if (!leftIndexed || key.FieldName == "*" || !IsPlainAscii(key.FieldName))
+      if (!leftIndexed || key.FieldName == "*" || !IsAsciiName(key.FieldName))
         return TABSAO::FindColumns(key.TableName, key.FieldName, true);
       std::vector<Integer> found, aliased;
       GatherColumns(below->names_.get(), 0, leftCount, key.TableName, key.FieldName, found, aliased);
@@ -196,8 +218,10 @@ void TABSAOJoin::GatherColumns(const TNameIndex* index, Integer from, Integer to
   // The columns that have the name, and those with names beyond ASCII: both lists ascending,
   // merged so that the columns are tested in their order.
   static const std::vector<Integer> none;
-  const auto named = index->byName.find(FoldedAscii(fieldName));
-  const std::vector<Integer>& byName = named != index->byName.end() ? named->second : none;
+  const bool qualified = !tableName.empty() && IsAsciiName(tableName);
+  const auto& map = qualified ? index->byQualifiedName : index->byName;
+  const auto named = map.find(qualified ? QualifiedNameHash(tableName, fieldName) : FoldedNameHash(fieldName));
+  const std::vector<Integer>& byName = named != map.end() ? named->second : none;
   auto n = std::lower_bound(byName.begin(), byName.end(), from);
   auto o = std::lower_bound(index->others.begin(), index->others.end(), from);
   for (;;) {
@@ -209,8 +233,14 @@ void TABSAOJoin::GatherColumns(const TNameIndex* index, Integer from, Integer to
   }
 }
 
+void TABSAOJoin::SetQualifier(const AnsiString& alias) {
+  TABSAO::SetQualifier(alias);
+  names_.reset();  // indexed under the qualifiers it had
+  indexedCount_ = 0;
+}
+
 std::vector<Integer> TABSAOJoin::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) {
-  if (fieldName == "*" || ProjectionApplied || !IsPlainAscii(fieldName))
+  if (fieldName == "*" || ProjectionApplied || !IsAsciiName(fieldName))
     return TABSAO::FindColumns(tableName, fieldName, lookup);
   if (!NamesIndexed()) {
     // A look-up or two read the columns faster than indexing them.

@@ -34,6 +34,7 @@ class TABSAOJoin : public TABSAO {
   // ones the join was built with (no projection): every equality of a WHERE clause is looked
   // up in each join of a FROM list as it is built, and the joins hold all the columns below.
   std::vector<Integer> FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) override;
+  void SetQualifier(const AnsiString& alias) override;
 
  protected:
   void ProduceRows(const std::function<bool()>& emit) override;

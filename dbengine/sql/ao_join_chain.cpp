@@ -9,7 +9,9 @@
 // so on (each input's rows in the order it delivers them).
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
+#include <string_view>
 #include <unordered_map>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -90,14 +92,31 @@ class TChainRows {
 };
 
 double FanOut(const std::vector<std::string>& keys, const std::vector<char>& present) {
-  std::unordered_map<std::string_view, char> distinct;
-  std::size_t count = 0;
+  // Sorted views of the present keys: the inputs of a chain are often a few rows each, where
+  // sorting costs less than hashing.
+  std::vector<std::string_view> sorted;
+  sorted.reserve(keys.size());
   for (std::size_t r = 0; r < keys.size(); ++r)
-    if (present[r]) {
-      ++count;
-      distinct.emplace(keys[r], 0);
-    }
-  return distinct.empty() ? 0.0 : static_cast<double>(count) / static_cast<double>(distinct.size());
+    if (present[r]) sorted.emplace_back(keys[r]);
+  if (sorted.empty()) return 0.0;
+  std::sort(sorted.begin(), sorted.end());
+  const auto distinct = static_cast<std::size_t>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
+  return static_cast<double>(sorted.size()) / static_cast<double>(distinct);
+}
+
+// The number a present value of an integer type holds, read from its bytes.
+Int64 NumberOfKey(const TABSVariant& value) {
+  const void* data = value.GetDataBuffer();
+  switch (value.GetDataType()) {
+    case btShortInt: { std::int8_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btSmallInt: { std::int16_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btInteger: { std::int32_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btLargeInt: { std::int64_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btByte: { std::uint8_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btWord: { std::uint16_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btCardinal: { std::uint32_t v; std::memcpy(&v, data, sizeof v); return v; }
+    default: return value.GetAsLargeInt();
+  }
 }
 
 }  // namespace
@@ -192,7 +211,13 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
             // As the join of the link keys its rows: the right side in the left key's type.
             if (!sideA) value.CastTo(leftType);
             if (value.IsNull()) continue;
-            AppendKey(value, bytes[r]);
+            if (IsIntegerType(value.GetDataType())) {
+              // The bytes the join's key takes (AppendKey): the number as a 64-bit integer.
+              const Int64 number = NumberOfKey(value);
+              bytes[r].assign(reinterpret_cast<const char*>(&number), sizeof number);
+            } else {
+              AppendKey(value, bytes[r]);
+            }
             present[r] = 1;
           }
           (sideA ? key.valueA : key.valueB) = std::move(values);

@@ -175,10 +175,12 @@ TEST(JoinAnalysis, ChainedJoinsNameAndFindColumnsAsOneList) {
       {"T4", {"ID_1", "ID", "\x81\x41", "A_1"}},
       {"T5", {"ID", "A", "ID_12"}},
       {"T6", {"ID", "\x81\x61", "A"}},
+      {"\x81\x62", {"ID", "A"}},
   };
   const std::vector<std::pair<const char*, const char*>> lookups = {
       {"", "ID"},   {"", "id_1"},        {"T3", "ID"},   {"T2", "a"},  {"", "ID_12"},  {"t4", "\x81\x41"},
       {"", "\x81\x61"}, {"T6", "\x81\x61"}, {"", "Nope"}, {"T9", "ID"}, {"", "A_1_1"}, {"t5", "id_12"},
+      {"\x81\x62", "id"}, {"Q", "A"},
   };
   for (const int lookupsPerJoin : {0, 1, 8}) {
     std::unique_ptr<TABSAO> tree = std::make_unique<TColumns>(inputs[0].first, inputs[0].second);
@@ -198,6 +200,12 @@ TEST(JoinAnalysis, ChainedJoinsNameAndFindColumnsAsOneList) {
           EXPECT_EQ(tree->FindColumns(table, field, true), same.FindColumns(table, field, true))
               << lookupsPerJoin << " " << t << " " << table << "." << field;
     }
+    // A new qualifier for every column (a derived table's alias).
+    tree->SetQualifier("Q");
+    TColumns same(*tree);
+    for (const auto& [table, field] : lookups)
+      EXPECT_EQ(tree->FindColumns(table, field, true), same.FindColumns(table, field, true))
+          << lookupsPerJoin << " Q " << table << "." << field;
   }
 }
 

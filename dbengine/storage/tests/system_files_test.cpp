@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "dbengine/storage/active_sessions_file.h"
@@ -118,6 +119,43 @@ TEST_F(SystemFiles, TableNamesIgnoreTheCaseOfLatinLetters) {
   const TABSTableListFile::Entry e = list.GetTable("rules");
   EXPECT_EQ(e.TableLocksPage, 20);
   EXPECT_EQ(e.MetadataPage, 22);
+}
+
+// Each load reads the list again: what another opener committed shows, also a change that
+// keeps the list's size, and a change made here but not saved is gone.
+TEST_F(SystemFiles, ALoadSeesTheListAnotherOpenerCommitted) {
+  TABSDiskPageManager a, b;
+  Open(a);
+  Open(b);
+  TABSTableListFile writer(&a), reader(&b);
+  writer.Open(tablesPage_);
+  reader.Open(tablesPage_);
+  auto change = [&](const std::function<void()>& edit) {
+    writer.Load();
+    edit();
+    writer.Save();
+    a.CommitSessionPages(SystemSessionID);
+    reader.Load();
+  };
+  reader.Load();
+  EXPECT_FALSE(reader.TableExists("Rules"));
+  change([&] { writer.AddTable(11, "Rules", 20, 21, 22); });
+  EXPECT_EQ(reader.GetTable("rules").MetadataPage, 22);
+  change([&] { writer.RenameTable("Rules", "Rolls"); });
+  EXPECT_FALSE(reader.TableExists("Rules"));
+  EXPECT_EQ(reader.GetTable("rolls").TableId, 11);
+  change([&] {
+    writer.DeleteTable("Rolls");
+    writer.AddTable(12, "Rolls", 50, 51, 52);
+  });
+  EXPECT_EQ(reader.GetTable("Rolls").TableId, 12);
+  EXPECT_EQ(reader.GetTable("Rolls").MetadataPage, 52);
+  reader.AddTable(13, "Draft", 60, 61, 62);
+  reader.Load();
+  EXPECT_FALSE(reader.TableExists("Draft"));
+  EXPECT_TRUE(reader.TableExists("Rolls"));
+  change([&] { writer.DeleteTable("Rolls"); });
+  EXPECT_EQ(CodeOf([&] { reader.GetTable("Rolls"); }), 30396);
 }
 
 TEST_F(SystemFiles, TableLockBytesFollowTheCompatibilityMatrix) {
