@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
@@ -38,69 +37,137 @@ std::uint64_t FoldedNameHash(std::string_view s, std::uint64_t seed = 1469598103
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     seed = (seed ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   }
-  return seed;
+  return seed != 0 ? seed : 1;  // 0 stands for no name
 }
 
-// The hash of a qualifier and a name together.
-std::uint64_t QualifiedNameHash(std::string_view qualifier, std::string_view name) {
-  return FoldedNameHash(name, FoldedNameHash("\x01", FoldedNameHash(qualifier)));
+// The hash of a name under a qualifier, from the hashes of both.
+std::uint64_t QualifiedNameHash(std::uint64_t qualifier, std::uint64_t name) {
+  const std::uint64_t h = (name ^ (qualifier * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+  return h != 0 ? h : 1;
+}
+
+// Whether an ASCII name folds to folded.
+bool FoldsTo(std::string_view name, std::string_view folded) {
+  if (name.size() != folded.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != folded[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 struct TABSAOJoin::TNameIndex {
-  // Columns by the hash of their folded field, resolved and display names, and of those
-  // names under their folded qualifier, each list ascending. Names that only share a hash
-  // are told apart when the candidates are tested.
-  std::unordered_map<std::uint64_t, std::vector<Integer>> byName, byQualifiedName;
+  // Per column, in order: the hashes of its folded field, resolved and display names, alone
+  // and under its folded qualifier (0 for a name it lacks). A look-up compares hashes, and
+  // only the columns whose hash agrees are tested; a chain's joins hold tens of columns, which
+  // a pass over their hashes reads faster than a hash table is made.
+  struct THashes {
+    std::uint64_t name[3] = {};
+    std::uint64_t qualified[3] = {};
+  };
+  std::vector<THashes> columns;
+  // The columns by each of their hashes: open addressing over a power-of-two table, at
+  // most half full. The entries of one hash lie along its probe in the order they were
+  // added, so a probe meets the columns of a name in ascending order.
+  struct TSlot {
+    std::uint64_t hash = 0;
+    Integer column = -1;  // -1: empty
+  };
+  std::vector<TSlot> slots = std::vector<TSlot>(64);
+  std::size_t used = 0;
+
+  std::size_t Home(std::uint64_t hash) const {
+    return static_cast<std::size_t>((hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9ull >> 20) & (slots.size() - 1);
+  }
+  void Insert(std::uint64_t hash, Integer column) {
+    std::size_t s = Home(hash);
+    for (; slots[s].column >= 0; s = (s + 1) & (slots.size() - 1))
+      if (slots[s].hash == hash && slots[s].column == column) return;  // another name, same hash
+    slots[s] = {hash, column};
+    ++used;
+  }
+  void InsertColumn(Integer i) {
+    const THashes& h = columns[static_cast<std::size_t>(i)];
+    for (int n = 0; n < 3; ++n) {
+      if (h.name[n] != 0) Insert(h.name[n], i);
+      if (h.qualified[n] != 0) Insert(h.qualified[n], i);
+    }
+  }
+  // Calls visit with every column that has an entry of the hash, ascending.
+  template <class Visit>
+  void ForEachOf(std::uint64_t hash, Visit visit) const {
+    for (std::size_t s = Home(hash); slots[s].column >= 0; s = (s + 1) & (slots.size() - 1))
+      if (slots[s].hash == hash) visit(slots[s].column);
+  }
   // Columns with a name or qualifier beyond ASCII, ascending: always candidates.
   std::vector<Integer> others;
-  std::unordered_set<std::string> resolved;  // the folded resolved names of the columns
-  bool resolvedAscii = true;  // every resolved name is ASCII, so resolved holds them all
+  bool resolvedAscii = true;  // every resolved name is ASCII
   // Per folded name that had to be made unique: the suffix of its last candidate that was
   // taken and the next number. Names are only ever added, so every earlier candidate of
   // the row X, X_1, X_12, ... stays taken and the next search starts there.
   std::unordered_map<std::string, std::pair<std::string, Integer>> suffixes;
-  std::size_t count = 0;      // columns indexed: those of the topmost join that has it
+
+  std::size_t Count() const { return columns.size(); }
 
   void Add(const TABSFieldLink& c) {
-    const Integer i = static_cast<Integer>(count++);
+    const Integer i = static_cast<Integer>(columns.size());
+    THashes& h = columns.emplace_back();
     bool other = !IsAsciiName(c.TableName);
-    const std::uint64_t qualifier = FoldedNameHash("\x01", FoldedNameHash(c.TableName));
-    auto add = [i](std::vector<Integer>& columns) {
-      if (columns.empty() || columns.back() != i) columns.push_back(i);
-    };
-    for (const AnsiString* name : {&c.FieldName, &c.ResolvedName, &c.DisplayName}) {
-      if (name->empty() || (name != &c.FieldName && *name == c.FieldName)) continue;
-      if (!IsAsciiName(*name)) {
-        other = true;
+    const std::uint64_t qualifier = FoldedNameHash(c.TableName);
+    const AnsiString* names[3] = {&c.FieldName, &c.ResolvedName, &c.DisplayName};
+    for (int n = 0; n < 3; ++n) {
+      if (names[n]->empty()) continue;
+      if (n > 0 && *names[n] == c.FieldName) {
+        h.name[n] = h.name[0];
+        h.qualified[n] = h.qualified[0];
         continue;
       }
-      add(byName[FoldedNameHash(*name)]);
-      add(byQualifiedName[FoldedNameHash(*name, qualifier)]);
+      if (!IsAsciiName(*names[n])) other = true;
+      h.name[n] = FoldedNameHash(*names[n]);
+      h.qualified[n] = QualifiedNameHash(qualifier, h.name[n]);
     }
     if (other) others.push_back(i);
-    if (IsAsciiName(c.ResolvedName)) resolved.insert(FoldedAsciiName(c.ResolvedName));
-    else resolvedAscii = false;
+    if (!IsAsciiName(c.ResolvedName)) resolvedAscii = false;
+    if ((used + 6) * 2 > slots.size()) {
+      // Twice the room, the columns entered again in their order.
+      slots.assign(slots.size() * 2, TSlot{});
+      used = 0;
+      for (Integer k = 0; k <= i; ++k) InsertColumn(k);
+    } else {
+      InsertColumn(i);
+    }
   }
 
-  // Gives the columns past count names no column before has, as making the names of all of
-  // them unique would (the columns before are unique already), and indexes them. False, with
-  // nothing changed, where that needs more than ASCII names.
-  bool ExtendUniquelyNamed(std::vector<TABSFieldLink>& columns) {
+  // Whether one of the first count columns has the resolved name, folded (ASCII).
+  bool Taken(const std::vector<TABSFieldLink>& named, std::size_t count, std::string_view folded) const {
+    bool taken = false;
+    ForEachOf(FoldedNameHash(folded), [&](Integer column) {
+      const auto i = static_cast<std::size_t>(column);
+      taken = taken || (i < count && FoldsTo(named[i].ResolvedName, folded));
+    });
+    return taken;
+  }
+
+  // Gives the columns past Count() names no column before has, as making the names of all
+  // of them unique would (the columns before are unique already), and indexes them. False,
+  // with nothing changed, where that needs more than ASCII names.
+  bool ExtendUniquelyNamed(std::vector<TABSFieldLink>& named) {
     if (!resolvedAscii) return false;
-    for (std::size_t i = count; i < columns.size(); ++i)
-      if (columns[i].ResolvedName.empty() || !IsAsciiName(columns[i].ResolvedName)) return false;
+    for (std::size_t i = Count(); i < named.size(); ++i)
+      if (named[i].ResolvedName.empty() || !IsAsciiName(named[i].ResolvedName)) return false;
     std::string candidate;
-    for (std::size_t i = count; i < columns.size(); ++i) {
-      TABSFieldLink& c = columns[i];
+    for (std::size_t i = Count(); i < named.size(); ++i) {
+      TABSFieldLink& c = named[i];
       candidate = FoldedAsciiName(c.ResolvedName);
-      if (resolved.count(candidate) != 0) {
+      if (Taken(named, i, candidate)) {
         // X, X_1, X_12, X_123...: the first that is free.
         const std::size_t base = candidate.size();
         auto& [suffix, n] = suffixes.try_emplace(candidate, std::string(), 1).first->second;
         candidate += suffix;
-        while (resolved.count(candidate) != 0) {
+        while (Taken(named, i, candidate)) {
           const std::string more = (n == 1 ? "_" : "") + std::to_string(n);
           suffix += more;
           candidate += more;
@@ -141,7 +208,7 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
     // through its index.
     auto* below = dynamic_cast<TABSAOJoin*>(LeftInput.get());
     const bool leftIndexed = below != nullptr && below->NamesIndexed() &&
-                             below->names_->count == static_cast<std::size_t>(leftCount);
+                             below->names_->Count() == static_cast<std::size_t>(leftCount);
     auto find = [&](const TABSSelectListItem& key) {
       if (!leftIndexed || key.FieldName == "*" || !IsAsciiName(key.FieldName))
         return TABSAO::FindColumns(key.TableName, key.FieldName, true);
@@ -177,7 +244,7 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
   // Above a join whose names are indexed as it was built, its columns are unique already:
   // only the right input's columns need names, and the index goes on with them.
   auto* below = dynamic_cast<TABSAOJoin*>(LeftInput.get());
-  if (below == nullptr || !below->NamesIndexed() || below->names_->count != static_cast<std::size_t>(leftCount) ||
+  if (below == nullptr || !below->NamesIndexed() || below->names_->Count() != static_cast<std::size_t>(leftCount) ||
       !below->names_->ExtendUniquelyNamed(Columns)) {
     MakeUniqueColumnNames();
     return;
@@ -189,7 +256,7 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
 bool ChainedJoins = true;
 
 bool TABSAOJoin::NamesIndexed() const {
-  return names_ != nullptr && !ProjectionApplied && static_cast<std::size_t>(ColumnCount()) <= names_->count &&
+  return names_ != nullptr && !ProjectionApplied && static_cast<std::size_t>(ColumnCount()) <= names_->Count() &&
          indexedCount_ == static_cast<std::size_t>(ColumnCount());
 }
 
@@ -215,22 +282,26 @@ void TABSAOJoin::GatherColumns(const TNameIndex* index, Integer from, Integer to
     for (Integer i = from; i < to; ++i) test(i);
     return;
   }
-  // The columns that have the name, and those with names beyond ASCII: both lists ascending,
-  // merged so that the columns are tested in their order.
-  static const std::vector<Integer> none;
+  // The columns whose hash of the name (under the qualifier, when one is asked for in ASCII)
+  // agrees, and those with names beyond ASCII, in their order.
   const bool qualified = !tableName.empty() && IsAsciiName(tableName);
-  const auto& map = qualified ? index->byQualifiedName : index->byName;
-  const auto named = map.find(qualified ? QualifiedNameHash(tableName, fieldName) : FoldedNameHash(fieldName));
-  const std::vector<Integer>& byName = named != map.end() ? named->second : none;
-  auto n = std::lower_bound(byName.begin(), byName.end(), from);
-  auto o = std::lower_bound(index->others.begin(), index->others.end(), from);
-  for (;;) {
-    const Integer next = std::min(n != byName.end() ? *n : to, o != index->others.end() ? *o : to);
-    if (next >= to) break;
-    test(next);
-    if (n != byName.end() && *n == next) ++n;
-    if (o != index->others.end() && *o == next) ++o;
+  const std::uint64_t hash =
+      qualified ? QualifiedNameHash(FoldedNameHash(tableName), FoldedNameHash(fieldName)) : FoldedNameHash(fieldName);
+  if (index->others.empty()) {
+    index->ForEachOf(hash, [&](Integer i) {
+      if (i >= from && i < to) test(i);
+    });
+    return;
   }
+  std::vector<Integer> candidates;
+  index->ForEachOf(hash, [&](Integer i) {
+    if (i >= from && i < to) candidates.push_back(i);
+  });
+  for (Integer i : index->others)
+    if (i >= from && i < to) candidates.push_back(i);
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  for (Integer i : candidates) test(i);
 }
 
 void TABSAOJoin::SetQualifier(const AnsiString& alias) {
