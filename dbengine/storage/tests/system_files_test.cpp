@@ -200,4 +200,37 @@ TEST_F(SystemFiles, TableLockBytesFollowTheCompatibilityMatrix) {
   EXPECT_EQ(CodeOf([&] { closed.LockTableByte(0, 0); }), 10489);
 }
 
+// Opening a table's locks file reads nothing: its chain is read, and checked, at the first
+// use, and deleting it walks the chain either way.
+TEST_F(SystemFiles, ALocksFileIsReadAtItsFirstUse) {
+  TABSDiskPageManager a;
+  Open(a);
+  TABSTableLocksFile notLocks(&a);
+  notLocks.Open(tablesPage_);
+  EXPECT_EQ(notLocks.StartPage(), tablesPage_);
+  EXPECT_EQ(CodeOf([&] { notLocks.GetSlotCount(); }), 20155);
+  EXPECT_EQ(CodeOf([&] { notLocks.LockTableByte(0, 0); }), 20155);
+  Integer start;
+  {
+    TABSTableLocksFile created(&a);
+    start = created.Create(500);
+    a.CommitSessionPages(SystemSessionID);
+  }
+  const Integer pages = a.GetPageCount();
+  TABSTableLocksFile unread(&a);
+  unread.Open(start);
+  EXPECT_EQ(unread.StartPage(), start);
+  unread.Delete();
+  a.CommitSessionPages(SystemSessionID);
+  // Both pages of the chain are free again: a new file of the same size takes them.
+  TABSTableLocksFile again(&a);
+  EXPECT_EQ(again.Create(500), start);
+  a.CommitSessionPages(SystemSessionID);
+  EXPECT_EQ(a.GetPageCount(), pages);
+  TABSTableLocksFile read(&a);
+  read.Open(start);
+  EXPECT_EQ(read.GetSlotCount(), 500);
+  EXPECT_TRUE(read.LockTableByte(499, 4));
+}
+
 }  // namespace
