@@ -8,11 +8,38 @@
 #include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/ao_table_expr.h"
 #include "dbengine/sql/expr_basic_nodes.h"
+#include "dbengine/sql/local_session.h"
 #include "dbengine/sql/sql_processor.h"
 #include "dbengine/sql/sql_union.h"
+#include "dbengine/storage/disk_database_data.h"
 #include "platform/rtl/strings.h"
 
 namespace {
+
+// The table-directory lock of a database file, held while it lives when it could be taken.
+class THeldTablesLock {
+ public:
+  explicit THeldTablesLock(TABSDiskDatabaseData* file) {
+    if (file == nullptr) return;
+    try {
+      if (file->LockTables()) file_ = file;
+    } catch (const EABSException&) {
+      // Not held: every open takes it on its own.
+    }
+  }
+  ~THeldTablesLock() {
+    try {
+      if (file_ != nullptr) file_->UnlockTables();
+    } catch (const EABSException&) {
+      // The lock goes with the file handle at the latest.
+    }
+  }
+  THeldTablesLock(const THeldTablesLock&) = delete;
+  THeldTablesLock& operator=(const THeldTablesLock&) = delete;
+
+ private:
+  TABSDiskDatabaseData* file_ = nullptr;  // whose lock is held
+};
 
 // A pair of column lists from the equalities of a condition, as select-list items.
 void TakeEquiJoins(TABSExpression* condition, TABSAO& left, TABSAO& right, TABSFields& leftKeys,
@@ -431,6 +458,27 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
 }
 
 std::unique_ptr<TABSAO> TABSSQLSelect::BuildFromList(bool allowUnapplied, TABSAO* outerOp, TABSCursor* outerCursor) {
+  // Opening a table of a database file takes the file's table-directory lock and gives it
+  // back: for a FROM list of several tables of the statement's own database file it is
+  // held across them all, taken once. (Where it cannot be taken now, each table's open
+  // waits for it and reports as it did.)
+  TABSDiskDatabaseData* file = nullptr;
+  if (from_.size() >= 3) {
+    for (const auto& reference : from_) {
+      TABSDiskDatabaseData* data = nullptr;
+      if (reference->RefKind == TABSTableReference::rkTable && reference->DatabaseName.empty() &&
+          !reference->InMemory && !Query.InMemory) {
+        auto* session = dynamic_cast<TABSLocalSession*>(&Query.SessionFor("", false));
+        if (session != nullptr) data = dynamic_cast<TABSDiskDatabaseData*>(session->DatabaseData);
+      }
+      if (data == nullptr || (file != nullptr && data != file)) {
+        file = nullptr;
+        break;
+      }
+      file = data;
+    }
+  }
+  THeldTablesLock held(file);
   std::unique_ptr<TABSAO> tree = BuildReference(*from_[0], allowUnapplied, outerOp, outerCursor);
   for (std::size_t i = 1; i < from_.size(); ++i) {
     std::unique_ptr<TABSAO> right = BuildReference(*from_[i], allowUnapplied, outerOp, outerCursor);
