@@ -49,10 +49,25 @@ struct TChainKey {
     for (std::size_t r = 0; r < keys.size(); ++r)
       if (present[r]) sorted.push_back(static_cast<std::uint32_t>(r));
     if (sorted.empty()) return 0.0;
-    std::sort(sorted.begin(), sorted.end(), [&keys](std::uint32_t x, std::uint32_t y) {
-      const int c = keys[x].compare(keys[y]);
-      return c < 0 || (c == 0 && x < y);
-    });
+    bool numbers = true;  // every key the 8 bytes of a number: sorted as big-endian numbers
+    for (std::uint32_t r : sorted) numbers = numbers && keys[r].size() == 8;
+    if (numbers) {
+      // The bytes' order as numbers, so that the order is the one of comparing the bytes.
+      std::vector<std::pair<std::uint64_t, std::uint32_t>> byNumber;
+      byNumber.reserve(sorted.size());
+      for (std::uint32_t r : sorted) {
+        std::uint64_t v = 0;
+        for (char c : keys[r]) v = v << 8 | static_cast<unsigned char>(c);
+        byNumber.emplace_back(v, r);
+      }
+      std::sort(byNumber.begin(), byNumber.end());
+      for (std::size_t i = 0; i < byNumber.size(); ++i) sorted[i] = byNumber[i].second;
+    } else {
+      std::sort(sorted.begin(), sorted.end(), [&keys](std::uint32_t x, std::uint32_t y) {
+        const int c = keys[x].compare(keys[y]);
+        return c < 0 || (c == 0 && x < y);
+      });
+    }
     std::size_t distinct = 1;
     for (std::size_t i = 1; i < sorted.size(); ++i) distinct += keys[sorted[i]] != keys[sorted[i - 1]];
     return static_cast<double>(sorted.size()) / static_cast<double>(distinct);

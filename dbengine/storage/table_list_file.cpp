@@ -83,8 +83,9 @@ void TABSTableListFile::Save() {
 }
 
 Integer TABSTableListFile::Find(const AnsiString& name) const {
+  const AnsiString cut = Cut(name);
   for (std::size_t i = 0; i < records_.size(); ++i)
-    if (SameName(records_[i].Name, Cut(name))) return static_cast<Integer>(i);
+    if (SameName(records_[i].Name, cut)) return static_cast<Integer>(i);
   return -1;
 }
 
