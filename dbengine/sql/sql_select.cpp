@@ -41,12 +41,79 @@ class THeldTablesLock {
   TABSDiskDatabaseData* file_ = nullptr;  // whose lock is held
 };
 
+// The qualifier every column of a table operand has, or nullptr.
+const AnsiString* TableQualifier(TABSAO& op) {
+  if (!op.IsTableOperand() || op.ColumnCount() == 0) return nullptr;
+  const AnsiString& qualifier = op.Column(0).TableName;
+  if (qualifier.empty()) return nullptr;
+  for (Integer i = 1; i < op.ColumnCount(); ++i)
+    if (op.Column(i).TableName != qualifier) return nullptr;
+  return &qualifier;
+}
+
+// Whether a part of a WHERE conjunction cannot be an equality between a join of FROM items
+// and a table joined to it under the qualifier: it is not field = field, or both fields are
+// qualified by other names. (Such a field names no column of the table; and its matches in
+// the join are the ones it had in the join before, where an ambiguous name was found out
+// when the table that made it so was joined, as a column is only ever renamed to a name no
+// other column has.)
+bool NamesOtherTables(TABSExprNode* n, const AnsiString& qualifier) {
+  auto* comparison = dynamic_cast<TABSExprNodeComparison*>(n);
+  if (comparison == nullptr) return true;
+  if (comparison->Operator != op::Equal || comparison->Quantifier != 0 || comparison->OperandCount() != 2) return true;
+  auto* a = dynamic_cast<TABSExprNodeField*>(comparison->Operand(0));
+  auto* b = dynamic_cast<TABSExprNodeField*>(comparison->Operand(1));
+  if (a == nullptr || b == nullptr || a->OuterReference || b->OuterReference) return true;
+  auto other = [&qualifier](const TABSExprNodeField* f) {
+    return !f->TableName.empty() && !(f->TableName.size() == qualifier.size() && SameText(f->TableName, qualifier));
+  };
+  return other(a) && other(b);
+}
+
 // A pair of column lists from the equalities of a condition, as select-list items.
 void TakeEquiJoins(TABSExpression* condition, TABSAO& left, TABSAO& right, TABSFields& leftKeys,
                    TABSFields& rightKeys) {
   if (condition == nullptr || condition->IsEmpty()) return;
   std::vector<std::pair<AnsiString, AnsiString>> firstColumns, secondColumns;
-  condition->ExtractEquiJoinColumns(&left, &right, secondColumns, firstColumns);
+  // Above a join of FROM items, each table joined looks only at the equalities that may name
+  // it: a FROM list of many tables linked in WHERE would look at each equality as often.
+  const AnsiString* qualifier = dynamic_cast<TABSAOJoin*>(&left) != nullptr ? TableQualifier(right) : nullptr;
+  TABSExprNode* root = condition->Root;
+  if (qualifier != nullptr && dynamic_cast<TABSExprNodeBoolean*>(root) != nullptr && root->Operator == op::And) {
+    const std::vector<TABSExprNode*> all = root->Operands;
+    std::vector<TABSExprNode*> candidates;
+    for (TABSExprNode* n : all)
+      if (!NamesOtherTables(n, *qualifier)) candidates.push_back(n);
+    if (candidates.size() < all.size()) {
+      // The candidates are looked at under a conjunction of their own; what is left of them
+      // goes back in its place among the others.
+      TABSExpression part(new TABSExprNodeBoolean(op::And));
+      for (TABSExprNode* n : candidates) {
+        root->ExtractOperand(n);
+        part.Root->AddOperand(n);
+      }
+      auto putBack = [&] {
+        std::vector<TABSExprNode*> kept;
+        for (TABSExprNode* n : all) {
+          const bool stayed = std::find(root->Operands.begin(), root->Operands.end(), n) != root->Operands.end();
+          if (stayed || (part.Root != nullptr && part.Root->ExtractOperand(n))) kept.push_back(n);
+        }
+        for (TABSExprNode* n : kept) root->ExtractOperand(n);
+        for (TABSExprNode* n : kept) root->AddOperand(n);
+      };
+      try {
+        part.ExtractEquiJoinColumns(&left, &right, secondColumns, firstColumns);
+      } catch (...) {
+        putBack();
+        throw;
+      }
+      putBack();
+    } else {
+      condition->ExtractEquiJoinColumns(&left, &right, secondColumns, firstColumns);
+    }
+  } else {
+    condition->ExtractEquiJoinColumns(&left, &right, secondColumns, firstColumns);
+  }
   for (std::size_t i = 0; i < firstColumns.size(); ++i) {
     TABSSelectListItem l, r;
     l.TableName = firstColumns[i].first;
