@@ -67,7 +67,7 @@ bool IsAsciiText(std::string_view s) {
 }
 
 // Whether two ASCII names are the same but for the case of a to z.
-bool SameAsciiName(std::string_view a, std::string_view b) {
+bool SameAsciiTableName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
@@ -86,7 +86,7 @@ TABSTableData* TABSDatabaseData::FindTableData(TABSCursor* cursor) {
   AnsiString key;
   for (const auto& table : Tables) {
     if (ascii && IsAsciiText(table->TableName)) {
-      if (SameAsciiName(table->TableName, cursor->TableName)) return table.get();
+      if (SameAsciiTableName(table->TableName, cursor->TableName)) return table.get();
       continue;
     }
     if (key.empty()) key = AnsiUpperCase(cursor->TableName);
