@@ -69,25 +69,48 @@ struct TABSAOJoin::TNameIndex {
     std::uint64_t qualified[3] = {};
   };
   std::vector<THashes> columns;
-  // The columns by each of their hashes: open addressing over a power-of-two table, at
-  // most half full. The entries of one hash lie along its probe in the order they were
-  // added, so a probe meets the columns of a name in ascending order.
+  // The columns by each of their hashes: per distinct hash a list of its columns in the
+  // order they were added (ascending), the hashes kept by open addressing over a
+  // power-of-two table, at most half full. (Every table of a chain has its ID: lists keep
+  // the probes short where a table of single entries would cluster.)
   struct TSlot {
     std::uint64_t hash = 0;
-    Integer column = -1;  // -1: empty
+    Integer head = -1, tail = -1;  // the first and last entries of the hash; -1: empty slot
+  };
+  struct TEntry {
+    Integer column;
+    Integer next;  // the next entry of the hash, or -1
   };
   std::vector<TSlot> slots = std::vector<TSlot>(64);
-  std::size_t used = 0;
+  std::size_t usedSlots = 0;
+  std::vector<TEntry> entries;
 
   std::size_t Home(std::uint64_t hash) const {
     return static_cast<std::size_t>((hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9ull >> 20) & (slots.size() - 1);
   }
-  void Insert(std::uint64_t hash, Integer column) {
+  std::size_t SlotOf(std::uint64_t hash) const {
     std::size_t s = Home(hash);
-    for (; slots[s].column >= 0; s = (s + 1) & (slots.size() - 1))
-      if (slots[s].hash == hash && slots[s].column == column) return;  // another name, same hash
-    slots[s] = {hash, column};
-    ++used;
+    while (slots[s].head >= 0 && slots[s].hash != hash) s = (s + 1) & (slots.size() - 1);
+    return s;
+  }
+  void Insert(std::uint64_t hash, Integer column) {
+    if ((usedSlots + 1) * 2 > slots.size()) {
+      std::vector<TSlot> old(slots.size() * 2);
+      old.swap(slots);
+      for (const TSlot& slot : old)
+        if (slot.head >= 0) slots[SlotOf(slot.hash)] = slot;
+    }
+    TSlot& slot = slots[SlotOf(hash)];
+    const auto e = static_cast<Integer>(entries.size());
+    if (slot.head < 0) {
+      slot = {hash, e, e};
+      ++usedSlots;
+    } else {
+      if (entries[static_cast<std::size_t>(slot.tail)].column == column) return;  // another name, same hash
+      entries[static_cast<std::size_t>(slot.tail)].next = e;
+      slot.tail = e;
+    }
+    entries.push_back({column, -1});
   }
   void InsertColumn(Integer i) {
     const THashes& h = columns[static_cast<std::size_t>(i)];
@@ -99,8 +122,8 @@ struct TABSAOJoin::TNameIndex {
   // Calls visit with every column that has an entry of the hash, ascending.
   template <class Visit>
   void ForEachOf(std::uint64_t hash, Visit visit) const {
-    for (std::size_t s = Home(hash); slots[s].column >= 0; s = (s + 1) & (slots.size() - 1))
-      if (slots[s].hash == hash) visit(slots[s].column);
+    for (Integer e = slots[SlotOf(hash)].head; e >= 0; e = entries[static_cast<std::size_t>(e)].next)
+      visit(entries[static_cast<std::size_t>(e)].column);
   }
   // Columns with a name or qualifier beyond ASCII, ascending: always candidates.
   std::vector<Integer> others;
@@ -131,14 +154,7 @@ struct TABSAOJoin::TNameIndex {
     }
     if (other) others.push_back(i);
     if (!IsAsciiName(c.ResolvedName)) resolvedAscii = false;
-    if ((used + 6) * 2 > slots.size()) {
-      // Twice the room, the columns entered again in their order.
-      slots.assign(slots.size() * 2, TSlot{});
-      used = 0;
-      for (Integer k = 0; k <= i; ++k) InsertColumn(k);
-    } else {
-      InsertColumn(i);
-    }
+    InsertColumn(i);
   }
 
   // Whether one of the first count columns has the resolved name, folded (ASCII).
