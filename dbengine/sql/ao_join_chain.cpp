@@ -46,6 +46,7 @@ struct TChainKey {
   static double Sort(const std::vector<std::string>& keys, const std::vector<char>& present,
                      std::vector<std::uint32_t>& sorted) {
     sorted.clear();
+    sorted.reserve(keys.size());
     for (std::size_t r = 0; r < keys.size(); ++r)
       if (present[r]) sorted.push_back(static_cast<std::uint32_t>(r));
     if (sorted.empty()) return 0.0;
@@ -61,7 +62,12 @@ struct TChainKey {
         byNumber.emplace_back(v, r);
       }
       std::sort(byNumber.begin(), byNumber.end());
-      for (std::size_t i = 0; i < byNumber.size(); ++i) sorted[i] = byNumber[i].second;
+      std::size_t distinct = 0;
+      for (std::size_t i = 0; i < byNumber.size(); ++i) {
+        sorted[i] = byNumber[i].second;
+        distinct += i == 0 || byNumber[i].first != byNumber[i - 1].first;
+      }
+      return static_cast<double>(sorted.size()) / static_cast<double>(distinct);
     } else {
       std::sort(sorted.begin(), sorted.end(), [&keys](std::uint32_t x, std::uint32_t y) {
         const int c = keys[x].compare(keys[y]);
