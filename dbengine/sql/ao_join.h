@@ -72,7 +72,7 @@ class TABSAOJoin : public TABSAO {
   // While the chain runs: per column, the input it comes from and its column there (nullptr
   // for a column this join computes).
   std::vector<std::pair<TABSAO*, Integer>> chainColumns_;
-  // The columns by name, made at the first look-up or taken over from the join below: a
+  // The columns by name, made after a few look-ups or taken over from the join below: a
   // join's columns begin with those of a join below without projection, in the same order
   // and under the same names, so a chain's links share one index that each link above
   // extends with its right input's columns. A link reads the entries of its own columns.
@@ -85,7 +85,7 @@ class TABSAOJoin : public TABSAO {
   void IndexNames();
   // Adds the columns of [from, to) found under the name to found, or to aliased where only an
   // alias has it, as TABSAO::FindColumns tells them apart; through the index where given
-  // (REQUIRES: it indexes the columns before to under their present names, from is 0).
+  // (REQUIRES: it indexes the columns before `to` under their present names).
   void GatherColumns(const TNameIndex* index, Integer from, Integer to, const AnsiString& tableName,
                      const AnsiString& fieldName, std::vector<Integer>& found, std::vector<Integer>& aliased) const;
 };
