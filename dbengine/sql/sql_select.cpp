@@ -70,14 +70,17 @@ bool NamesOtherTables(TABSExprNode* n, const AnsiString& qualifier) {
   return other(a) && other(b);
 }
 
-// A pair of column lists from the equalities of a condition, as select-list items.
+// A pair of column lists from the equalities of a condition, as select-list items. With
+// narrow (left is the join of FROM items this statement made, after the first two, all of
+// whose equalities were looked at when the second was joined to the first), a table joined
+// looks only at the equalities that may name it: a FROM list of many tables linked in WHERE
+// would look at every equality as often.
 void TakeEquiJoins(TABSExpression* condition, TABSAO& left, TABSAO& right, TABSFields& leftKeys,
-                   TABSFields& rightKeys) {
+                   TABSFields& rightKeys, bool narrow = false) {
   if (condition == nullptr || condition->IsEmpty()) return;
   std::vector<std::pair<AnsiString, AnsiString>> firstColumns, secondColumns;
-  // Above a join of FROM items, each table joined looks only at the equalities that may name
-  // it: a FROM list of many tables linked in WHERE would look at each equality as often.
-  const AnsiString* qualifier = dynamic_cast<TABSAOJoin*>(&left) != nullptr ? TableQualifier(right) : nullptr;
+  const AnsiString* qualifier =
+      narrow && dynamic_cast<TABSAOJoin*>(&left) != nullptr ? TableQualifier(right) : nullptr;
   TABSExprNode* root = condition->Root;
   if (qualifier != nullptr && dynamic_cast<TABSExprNodeBoolean*>(root) != nullptr && root->Operator == op::And) {
     const std::vector<TABSExprNode*> all = root->Operands;
@@ -550,7 +553,7 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildFromList(bool allowUnapplied, TABSAO
   for (std::size_t i = 1; i < from_.size(); ++i) {
     std::unique_ptr<TABSAO> right = BuildReference(*from_[i], allowUnapplied, outerOp, outerCursor);
     TABSFields leftKeys, rightKeys;
-    TakeEquiJoins(where_.get(), *tree, *right, leftKeys, rightKeys);
+    TakeEquiJoins(where_.get(), *tree, *right, leftKeys, rightKeys, i >= 2);
     const Byte type = leftKeys.empty() ? jkCross : jkInner;
     tree = std::make_unique<TABSAOJoin>(std::move(tree), std::move(right), type, false, leftKeys, rightKeys, nullptr);
   }

@@ -62,6 +62,7 @@ TEST(SQLStatements, ManyTablesLinkedInWhere) {
                    {"SELECT COUNT(*) FROM T, U, T V WHERE V.A = T.C AND U.A = T.A", "0"},
                    {"SELECT COUNT(*) FROM T, U, T WHERE T.C = T.A", "error 10404"},
                    {"SELECT COUNT(*) FROM T, U, T V WHERE V.A = A", "error 10405"},
+                   {"SELECT COUNT(*) FROM T CROSS JOIN T, U, U V WHERE T.A = T.C", "error 10404"},
                });
 }
 
