@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
@@ -11,6 +13,189 @@
 #include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/table_cursor.h"
 #include "platform/rtl/strings.h"
+
+namespace {
+
+bool IsAsciiName(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// An ASCII name with a to z as A to Z: two such names are the same text when these agree.
+std::string FoldedAsciiName(std::string_view s) {
+  std::string folded(s);
+  for (char& c : folded)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return folded;
+}
+
+// A hash of an ASCII name with a to z as A to Z, going on from seed: names that are the
+// same text hash alike.
+std::uint64_t FoldedNameHash(std::string_view s, std::uint64_t seed = 1469598103934665603ull) {
+  for (char c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    seed = (seed ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return seed != 0 ? seed : 1;  // 0 stands for no name
+}
+
+// The hash of a name under a qualifier, from the hashes of both.
+std::uint64_t QualifiedNameHash(std::uint64_t qualifier, std::uint64_t name) {
+  const std::uint64_t h = (name ^ (qualifier * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+  return h != 0 ? h : 1;
+}
+
+// Whether an ASCII name folds to folded.
+bool FoldsTo(std::string_view name, std::string_view folded) {
+  if (name.size() != folded.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != folded[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+struct TABSAOJoin::TNameIndex {
+  // Per column, in order: the hashes of its folded field, resolved and display names, alone
+  // and under its folded qualifier (0 for a name it lacks). A look-up compares hashes, and
+  // only the columns whose hash agrees are tested; a chain's joins hold tens of columns, which
+  // a pass over their hashes reads faster than a hash table is made.
+  struct THashes {
+    std::uint64_t name[3] = {};
+    std::uint64_t qualified[3] = {};
+  };
+  std::vector<THashes> columns;
+  // The columns by each of their hashes: per distinct hash a list of its columns in the
+  // order they were added (ascending), the hashes kept by open addressing over a
+  // power-of-two table, at most half full. (Every table of a chain has its ID: lists keep
+  // the probes short where a table of single entries would cluster.)
+  struct TSlot {
+    std::uint64_t hash = 0;
+    Integer head = -1, tail = -1;  // the first and last entries of the hash; -1: empty slot
+  };
+  struct TEntry {
+    Integer column;
+    Integer next;  // the next entry of the hash, or -1
+  };
+  std::vector<TSlot> slots = std::vector<TSlot>(64);
+  std::size_t usedSlots = 0;
+  std::vector<TEntry> entries;
+
+  std::size_t Home(std::uint64_t hash) const {
+    return static_cast<std::size_t>((hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9ull >> 20) & (slots.size() - 1);
+  }
+  std::size_t SlotOf(std::uint64_t hash) const {
+    std::size_t s = Home(hash);
+    while (slots[s].head >= 0 && slots[s].hash != hash) s = (s + 1) & (slots.size() - 1);
+    return s;
+  }
+  void Insert(std::uint64_t hash, Integer column) {
+    if ((usedSlots + 1) * 2 > slots.size()) {
+      std::vector<TSlot> old(slots.size() * 2);
+      old.swap(slots);
+      for (const TSlot& slot : old)
+        if (slot.head >= 0) slots[SlotOf(slot.hash)] = slot;
+    }
+    TSlot& slot = slots[SlotOf(hash)];
+    const auto e = static_cast<Integer>(entries.size());
+    if (slot.head < 0) {
+      slot = {hash, e, e};
+      ++usedSlots;
+    } else {
+      if (entries[static_cast<std::size_t>(slot.tail)].column == column) return;  // another name, same hash
+      entries[static_cast<std::size_t>(slot.tail)].next = e;
+      slot.tail = e;
+    }
+    entries.push_back({column, -1});
+  }
+  void InsertColumn(Integer i) {
+    const THashes& h = columns[static_cast<std::size_t>(i)];
+    for (int n = 0; n < 3; ++n) {
+      if (h.name[n] != 0) Insert(h.name[n], i);
+      if (h.qualified[n] != 0) Insert(h.qualified[n], i);
+    }
+  }
+  // Calls visit with every column that has an entry of the hash, ascending.
+  template <class Visit>
+  void ForEachOf(std::uint64_t hash, Visit visit) const {
+    for (Integer e = slots[SlotOf(hash)].head; e >= 0; e = entries[static_cast<std::size_t>(e)].next)
+      visit(entries[static_cast<std::size_t>(e)].column);
+  }
+  // Columns with a name or qualifier beyond ASCII, ascending: always candidates.
+  std::vector<Integer> others;
+  bool resolvedAscii = true;  // every resolved name is ASCII
+  // Per folded name that had to be made unique: the suffix of its last candidate that was
+  // taken and the next number. Names are only ever added, so every earlier candidate of
+  // the row X, X_1, X_12, ... stays taken and the next search starts there.
+  std::unordered_map<std::string, std::pair<std::string, Integer>> suffixes;
+
+  std::size_t Count() const { return columns.size(); }
+
+  void Add(const TABSFieldLink& c) {
+    const Integer i = static_cast<Integer>(columns.size());
+    THashes& h = columns.emplace_back();
+    bool other = !IsAsciiName(c.TableName);
+    const std::uint64_t qualifier = FoldedNameHash(c.TableName);
+    const AnsiString* names[3] = {&c.FieldName, &c.ResolvedName, &c.DisplayName};
+    for (int n = 0; n < 3; ++n) {
+      if (names[n]->empty()) continue;
+      if (n > 0 && *names[n] == c.FieldName) {
+        h.name[n] = h.name[0];
+        h.qualified[n] = h.qualified[0];
+        continue;
+      }
+      if (!IsAsciiName(*names[n])) other = true;
+      h.name[n] = FoldedNameHash(*names[n]);
+      h.qualified[n] = QualifiedNameHash(qualifier, h.name[n]);
+    }
+    if (other) others.push_back(i);
+    if (!IsAsciiName(c.ResolvedName)) resolvedAscii = false;
+    InsertColumn(i);
+  }
+
+  // Whether one of the first count columns has the resolved name, folded (ASCII).
+  bool Taken(const std::vector<TABSFieldLink>& named, std::size_t count, std::string_view folded) const {
+    bool taken = false;
+    ForEachOf(FoldedNameHash(folded), [&](Integer column) {
+      const auto i = static_cast<std::size_t>(column);
+      taken = taken || (i < count && FoldsTo(named[i].ResolvedName, folded));
+    });
+    return taken;
+  }
+
+  // Gives the columns past Count() names no column before has, as making the names of all
+  // of them unique would (the columns before are unique already), and indexes them. False,
+  // with nothing changed, where that needs more than ASCII names.
+  bool ExtendUniquelyNamed(std::vector<TABSFieldLink>& named) {
+    if (!resolvedAscii) return false;
+    for (std::size_t i = Count(); i < named.size(); ++i)
+      if (named[i].ResolvedName.empty() || !IsAsciiName(named[i].ResolvedName)) return false;
+    std::string candidate;
+    for (std::size_t i = Count(); i < named.size(); ++i) {
+      TABSFieldLink& c = named[i];
+      candidate = FoldedAsciiName(c.ResolvedName);
+      if (Taken(named, i, candidate)) {
+        // X, X_1, X_12, X_123...: the first that is free.
+        const std::size_t base = candidate.size();
+        auto& [suffix, n] = suffixes.try_emplace(candidate, std::string(), 1).first->second;
+        candidate += suffix;
+        while (Taken(named, i, candidate)) {
+          const std::string more = (n == 1 ? "_" : "") + std::to_string(n);
+          suffix += more;
+          candidate += more;
+          ++n;
+        }
+        c.ResolvedName.append(candidate, base, std::string::npos);
+      }
+      Add(c);
+    }
+    return true;
+  }
+};
 
 TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right, Byte kind, bool natural,
                        const TABSFields& leftKeys, const TABSFields& rightKeys,
@@ -35,9 +220,22 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
           rightKeys_.push_back(r);
         }
   } else if (kind_ != jkCross) {
+    // The names as the inputs gave them, before they are made unique; those of a join below
+    // through its index.
+    auto* below = dynamic_cast<TABSAOJoin*>(LeftInput.get());
+    const bool leftIndexed = below != nullptr && below->NamesIndexed() &&
+                             below->names_->Count() == static_cast<std::size_t>(leftCount);
+    auto find = [&](const TABSSelectListItem& key) {
+      if (!leftIndexed || key.FieldName == "*" || !IsAsciiName(key.FieldName))
+        return TABSAO::FindColumns(key.TableName, key.FieldName, true);
+      std::vector<Integer> found, aliased;
+      GatherColumns(below->names_.get(), 0, leftCount, key.TableName, key.FieldName, found, aliased);
+      GatherColumns(nullptr, leftCount, ColumnCount(), key.TableName, key.FieldName, found, aliased);
+      return found.empty() ? aliased : found;
+    };
     auto lookup = [&](const TABSFields& keys, Integer code, std::vector<Integer>& out) {
       for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::vector<Integer> found = FindColumns(keys[i].TableName, keys[i].FieldName, true);
+        const std::vector<Integer> found = find(keys[i]);
         if (found.size() != 1)
           throw EABSException(code,
                               "Invalid field for join operation. Table name = '%s', FieldName = '%s', i = %d, "
@@ -59,10 +257,87 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
       if (!firstLeft) std::swap(leftKeys_[i], rightKeys_[i]);
     }
   }
-  MakeUniqueColumnNames();
+  // Above a join whose names are indexed as it was built, its columns are unique already:
+  // only the right input's columns need names, and the index goes on with them.
+  auto* below = dynamic_cast<TABSAOJoin*>(LeftInput.get());
+  if (below == nullptr || !below->NamesIndexed() || below->names_->Count() != static_cast<std::size_t>(leftCount) ||
+      !below->names_->ExtendUniquelyNamed(Columns)) {
+    MakeUniqueColumnNames();
+    return;
+  }
+  names_ = below->names_;
+  indexedCount_ = Columns.size();
 }
 
 bool ChainedJoins = true;
+
+bool TABSAOJoin::NamesIndexed() const {
+  return names_ != nullptr && !ProjectionApplied && static_cast<std::size_t>(ColumnCount()) <= names_->Count() &&
+         indexedCount_ == static_cast<std::size_t>(ColumnCount());
+}
+
+void TABSAOJoin::IndexNames() {
+  names_ = std::make_shared<TNameIndex>();
+  for (const TABSFieldLink& c : Columns) names_->Add(c);
+  indexedCount_ = Columns.size();
+}
+
+void TABSAOJoin::GatherColumns(const TNameIndex* index, Integer from, Integer to, const AnsiString& tableName,
+                               const AnsiString& fieldName, std::vector<Integer>& found,
+                               std::vector<Integer>& aliased) const {
+  // What every operator asks of a column (TABSAO::FindColumns).
+  auto same = [](const AnsiString& a, const AnsiString& b) { return a.size() == b.size() && SameText(a, b); };
+  auto test = [&](Integer i) {
+    const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
+    if (!tableName.empty() && !same(c.TableName, tableName)) return;
+    const bool named = same(c.FieldName, fieldName) || same(c.ResolvedName, fieldName);
+    if (named && !c.Own) found.push_back(i);
+    else if (named || (!c.DisplayName.empty() && same(c.DisplayName, fieldName))) aliased.push_back(i);
+  };
+  if (index == nullptr) {
+    for (Integer i = from; i < to; ++i) test(i);
+    return;
+  }
+  // The columns whose hash of the name (under the qualifier, when one is asked for in ASCII)
+  // agrees, and those with names beyond ASCII, in their order.
+  const bool qualified = !tableName.empty() && IsAsciiName(tableName);
+  const std::uint64_t hash =
+      qualified ? QualifiedNameHash(FoldedNameHash(tableName), FoldedNameHash(fieldName)) : FoldedNameHash(fieldName);
+  if (index->others.empty()) {
+    index->ForEachOf(hash, [&](Integer i) {
+      if (i >= from && i < to) test(i);
+    });
+    return;
+  }
+  std::vector<Integer> candidates;
+  index->ForEachOf(hash, [&](Integer i) {
+    if (i >= from && i < to) candidates.push_back(i);
+  });
+  for (Integer i : index->others)
+    if (i >= from && i < to) candidates.push_back(i);
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  for (Integer i : candidates) test(i);
+}
+
+void TABSAOJoin::SetQualifier(const AnsiString& alias) {
+  TABSAO::SetQualifier(alias);
+  names_.reset();  // indexed under the qualifiers it had
+  indexedCount_ = 0;
+}
+
+std::vector<Integer> TABSAOJoin::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) {
+  if (fieldName == "*" || ProjectionApplied || !IsAsciiName(fieldName))
+    return TABSAO::FindColumns(tableName, fieldName, lookup);
+  if (!NamesIndexed()) {
+    // A look-up or two read the columns faster than indexing them.
+    if (++unindexedLookups_ < 4) return TABSAO::FindColumns(tableName, fieldName, lookup);
+    IndexNames();
+  }
+  std::vector<Integer> found, aliased;
+  GatherColumns(names_.get(), 0, ColumnCount(), tableName, fieldName, found, aliased);
+  return found.empty() ? aliased : found;
+}
 
 namespace {
 

@@ -5,6 +5,8 @@
 // pair.
 #pragma once
 
+#include <memory>
+
 #include "dbengine/sql/relational_operator.h"
 
 enum TABSJoinKind : Byte { jkCross = 0, jkInner = 1, jkLeft = 2, jkRight = 3, jkFull = 4 };
@@ -28,6 +30,11 @@ class TABSAOJoin : public TABSAO {
   Byte Kind() const { return kind_; }
   // While a chain runs, its links read an input's column straight from that input.
   void GetColumnValue(Integer i, TABSVariant& value) override;
+  // As every operator finds them, through an index of the names while the columns are the
+  // ones the join was built with (no projection): every equality of a WHERE clause is looked
+  // up in each join of a FROM list as it is built, and the joins hold all the columns below.
+  std::vector<Integer> FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) override;
+  void SetQualifier(const AnsiString& alias) override;
 
  protected:
   void ProduceRows(const std::function<bool()>& emit) override;
@@ -65,4 +72,20 @@ class TABSAOJoin : public TABSAO {
   // While the chain runs: per column, the input it comes from and its column there (nullptr
   // for a column this join computes).
   std::vector<std::pair<TABSAO*, Integer>> chainColumns_;
+  // The columns by name, made after a few look-ups or taken over from the join below: a
+  // join's columns begin with those of a join below without projection, in the same order
+  // and under the same names, so a chain's links share one index that each link above
+  // extends with its right input's columns. A link reads the entries of its own columns.
+  struct TNameIndex;
+  std::shared_ptr<TNameIndex> names_;
+  std::size_t indexedCount_ = 0;  // this join's columns when they were indexed
+  int unindexedLookups_ = 0;      // look-ups before the index was made
+  // Whether the index covers this join's columns as they are.
+  bool NamesIndexed() const;
+  void IndexNames();
+  // Adds the columns of [from, to) found under the name to found, or to aliased where only an
+  // alias has it, as TABSAO::FindColumns tells them apart; through the index where given
+  // (REQUIRES: it indexes the columns before `to` under their present names).
+  void GatherColumns(const TNameIndex* index, Integer from, Integer to, const AnsiString& tableName,
+                     const AnsiString& fieldName, std::vector<Integer>& found, std::vector<Integer>& aliased) const;
 };

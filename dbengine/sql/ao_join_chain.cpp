@@ -9,8 +9,9 @@
 // so on (each input's rows in the order it delivers them).
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
-#include <unordered_map>
+#include <string_view>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_join.h"
@@ -31,31 +32,72 @@ struct TChainKey {
   std::unique_ptr<TABSVariant[]> valueA, valueB;  // per row; none for exact keys
   std::vector<std::string> keyA, keyB;
   std::vector<char> presentA, presentB;
-  // Per row of one side, the rows of the other side with the same key bytes, ascending (nullptr
-  // for none); made when first needed.
-  using TRows = std::vector<std::uint32_t>;
-  std::unordered_map<std::string, TRows> rowsA, rowsB;
-  std::vector<const TRows*> partnersOfA, partnersOfB;
+  // Per side, its rows with a present key, sorted by the key's bytes and, within one key, by
+  // row: the rows of one key lie together and ascend.
+  std::vector<std::uint32_t> sortedA, sortedB;
+  // Per row of one side, the range of the other side's sorted rows with the same key bytes
+  // (empty for none); made when first needed.
+  using TRange = std::pair<std::uint32_t, std::uint32_t>;
+  std::vector<TRange> partnersOfA, partnersOfB;
   bool madeA = false, madeB = false;
   double fanA = 0, fanB = 0;  // rows per distinct present key of each side
 
-  // The partners of a row of side a (fromA) or of side b.
-  const std::vector<const TRows*>& Partners(bool fromA) {
+  // Sorts one side's rows; its rows per distinct key.
+  static double Sort(const std::vector<std::string>& keys, const std::vector<char>& present,
+                     std::vector<std::uint32_t>& sorted) {
+    sorted.clear();
+    sorted.reserve(keys.size());
+    for (std::size_t r = 0; r < keys.size(); ++r)
+      if (present[r]) sorted.push_back(static_cast<std::uint32_t>(r));
+    if (sorted.empty()) return 0.0;
+    bool numbers = true;  // every key the 8 bytes of a number: sorted as big-endian numbers
+    for (std::uint32_t r : sorted) numbers = numbers && keys[r].size() == 8;
+    if (numbers) {
+      // The bytes' order as numbers, so that the order is the one of comparing the bytes.
+      std::vector<std::pair<std::uint64_t, std::uint32_t>> byNumber;
+      byNumber.reserve(sorted.size());
+      for (std::uint32_t r : sorted) {
+        std::uint64_t v = 0;
+        for (char c : keys[r]) v = v << 8 | static_cast<unsigned char>(c);
+        byNumber.emplace_back(v, r);
+      }
+      std::sort(byNumber.begin(), byNumber.end());
+      std::size_t distinct = 0;
+      for (std::size_t i = 0; i < byNumber.size(); ++i) {
+        sorted[i] = byNumber[i].second;
+        distinct += i == 0 || byNumber[i].first != byNumber[i - 1].first;
+      }
+      return static_cast<double>(sorted.size()) / static_cast<double>(distinct);
+    } else {
+      std::sort(sorted.begin(), sorted.end(), [&keys](std::uint32_t x, std::uint32_t y) {
+        const int c = keys[x].compare(keys[y]);
+        return c < 0 || (c == 0 && x < y);
+      });
+    }
+    std::size_t distinct = 1;
+    for (std::size_t i = 1; i < sorted.size(); ++i) distinct += keys[sorted[i]] != keys[sorted[i - 1]];
+    return static_cast<double>(sorted.size()) / static_cast<double>(distinct);
+  }
+
+  // The partners of each row of side a (fromA) or of side b, as ranges of the other side's
+  // sorted rows.
+  const std::vector<TRange>& Partners(bool fromA) {
     bool& made = fromA ? madeA : madeB;
     auto& partners = fromA ? partnersOfA : partnersOfB;
     if (!made) {
-      auto& map = fromA ? rowsB : rowsA;
+      const auto& sorted = fromA ? sortedB : sortedA;
       const auto& keys = fromA ? keyB : keyA;
-      const auto& present = fromA ? presentB : presentA;
-      for (std::size_t r = 0; r < keys.size(); ++r)
-        if (present[r]) map[keys[r]].push_back(static_cast<std::uint32_t>(r));
       const auto& fromKeys = fromA ? keyA : keyB;
       const auto& fromPresent = fromA ? presentA : presentB;
-      partners.assign(fromKeys.size(), nullptr);
+      partners.assign(fromKeys.size(), TRange{0, 0});
       for (std::size_t r = 0; r < fromKeys.size(); ++r)
         if (fromPresent[r]) {
-          const auto found = map.find(fromKeys[r]);
-          if (found != map.end()) partners[r] = &found->second;
+          const std::string& key = fromKeys[r];
+          const auto first = std::lower_bound(sorted.begin(), sorted.end(), key,
+                                              [&keys](std::uint32_t x, const std::string& k) { return keys[x] < k; });
+          auto last = first;
+          while (last != sorted.end() && keys[*last] == key) ++last;
+          partners[r] = {static_cast<std::uint32_t>(first - sorted.begin()), static_cast<std::uint32_t>(last - sorted.begin())};
         }
       made = true;
     }
@@ -78,8 +120,8 @@ class TChainRows {
  public:
   explicit TChainRows(std::size_t recordSize) : stride_((recordSize + 15) / 16 * 16) {}
   void Add(const Byte* record, std::size_t size) {
-    bytes_.resize(bytes_.size() + stride_);
-    std::copy(record, record + size, bytes_.end() - static_cast<std::ptrdiff_t>(stride_));
+    bytes_.insert(bytes_.end(), record, record + size);
+    bytes_.resize(bytes_.size() + (stride_ - size));
   }
   std::size_t Count() const { return stride_ == 0 ? 0 : bytes_.size() / stride_; }
   Byte* Row(std::size_t r) { return bytes_.data() + r * stride_; }
@@ -89,34 +131,46 @@ class TChainRows {
   std::vector<Byte> bytes_;
 };
 
-double FanOut(const std::vector<std::string>& keys, const std::vector<char>& present) {
-  std::unordered_map<std::string_view, char> distinct;
-  std::size_t count = 0;
-  for (std::size_t r = 0; r < keys.size(); ++r)
-    if (present[r]) {
-      ++count;
-      distinct.emplace(keys[r], 0);
-    }
-  return distinct.empty() ? 0.0 : static_cast<double>(count) / static_cast<double>(distinct.size());
+// The number a present value of an integer type holds, read from its bytes.
+Int64 NumberOfKey(const TABSVariant& value) {
+  const void* data = value.GetDataBuffer();
+  switch (value.GetDataType()) {
+    case btShortInt: { std::int8_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btSmallInt: { std::int16_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btInteger: { std::int32_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btLargeInt: { std::int64_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btByte: { std::uint8_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btWord: { std::uint16_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btCardinal: { std::uint32_t v; std::memcpy(&v, data, sizeof v); return v; }
+    default: return value.GetAsLargeInt();
+  }
 }
 
 }  // namespace
 
 void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
   const std::size_t n = chainInputs_.size();
-  std::unordered_map<TABSAO*, std::size_t> inputOf;
-  for (std::size_t i = 0; i < n; ++i) inputOf[chainInputs_[i]] = i;
-  std::unordered_map<TABSAO*, char> isLink;
-  for (TABSAOJoin* link : chainLinks_) isLink[link] = 1;
+  // The operators of the chain by address: an input's index, n for a link.
+  std::vector<std::pair<const TABSAO*, std::size_t>> operators;
+  operators.reserve(n + chainLinks_.size());
+  for (std::size_t i = 0; i < n; ++i) operators.emplace_back(chainInputs_[i], i);
+  for (TABSAOJoin* link : chainLinks_) operators.emplace_back(link, n);
+  std::sort(operators.begin(), operators.end());
+  // An input's index, n for a link, n + 1 for an operator outside the chain.
+  auto kindOf = [&](const TABSAO* op) {
+    const auto found = std::lower_bound(operators.begin(), operators.end(), std::make_pair(op, std::size_t{0}));
+    return found != operators.end() && found->first == op ? found->second : n + 1;
+  };
   // Column `column` of a link or input as (input, the input's column).
   auto resolve = [&](TABSAO* op, Integer column, std::size_t& input, Integer& inputColumn) {
     for (;;) {
-      if (auto found = inputOf.find(op); found != inputOf.end()) {
-        input = found->second;
+      const std::size_t kind = kindOf(op);
+      if (kind < n) {
+        input = kind;
         inputColumn = column;
         return true;
       }
-      if (isLink.count(op) == 0) return false;
+      if (kind != n) return false;
       const TABSFieldLink& c = op->Column(column);
       if (c.Computed || c.SourceOperator == nullptr) return false;
       op = c.SourceOperator;
@@ -145,13 +199,19 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
   // chain would cost the cube of the number of inputs).
   for (TABSAOJoin* link : chainLinks_) {
     link->chainColumns_.assign(static_cast<std::size_t>(link->ColumnCount()), {nullptr, -1});
+    const TABSAO* source = nullptr;  // the last column's source and its kind: columns come in runs
+    std::size_t kind = n + 1;
     for (Integer c = 0; c < link->ColumnCount(); ++c) {
       const TABSFieldLink& column = link->Column(c);
       if (column.Computed || column.SourceOperator == nullptr) continue;
       auto& target = link->chainColumns_[static_cast<std::size_t>(c)];
-      if (auto found = inputOf.find(column.SourceOperator); found != inputOf.end()) {
-        target = {chainInputs_[found->second], column.SourceIndex};
-      } else if (isLink.count(column.SourceOperator) != 0) {
+      if (column.SourceOperator != source) {
+        source = column.SourceOperator;
+        kind = kindOf(source);
+      }
+      if (kind < n) {
+        target = {chainInputs_[kind], column.SourceIndex};
+      } else if (kind == n) {
         const auto& below = static_cast<TABSAOJoin*>(column.SourceOperator)->chainColumns_;
         if (column.SourceIndex >= 0 && static_cast<std::size_t>(column.SourceIndex) < below.size())
           target = below[static_cast<std::size_t>(column.SourceIndex)];
@@ -192,15 +252,21 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
             // As the join of the link keys its rows: the right side in the left key's type.
             if (!sideA) value.CastTo(leftType);
             if (value.IsNull()) continue;
-            AppendKey(value, bytes[r]);
+            if (IsIntegerType(value.GetDataType())) {
+              // The bytes the join's key takes (AppendKey): the number as a 64-bit integer.
+              const Int64 number = NumberOfKey(value);
+              bytes[r].assign(reinterpret_cast<const char*>(&number), sizeof number);
+            } else {
+              AppendKey(value, bytes[r]);
+            }
             present[r] = 1;
           }
           (sideA ? key.valueA : key.valueB) = std::move(values);
           (sideA ? key.keyA : key.keyB) = std::move(bytes);
           (sideA ? key.presentA : key.presentB) = std::move(present);
         }
-        key.fanA = FanOut(key.keyA, key.presentA);
-        key.fanB = FanOut(key.keyB, key.presentB);
+        key.fanA = TChainKey::Sort(key.keyA, key.presentA, key.sortedA);
+        key.fanB = TChainKey::Sort(key.keyB, key.presentB, key.sortedB);
         keys.push_back(std::move(key));
       }
 
@@ -228,7 +294,7 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
             known = false;
             return;
           }
-          if (inputOf.count(field->AO) == 0 && isLink.count(field->AO) == 0) return;  // the enclosing query
+          if (kindOf(field->AO) > n) return;  // the enclosing query
           std::size_t input = 0;
           Integer column = -1;
           if (!resolve(field->AO, field->FieldNo, input, column)) known = false;
@@ -380,9 +446,9 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
       }
       TChainKey& key = keys[static_cast<std::size_t>(reachedBy)];
       const bool fromA = key.b == input;
-      const TChainKey::TRows* partners = key.Partners(fromA)[fromA ? current[key.a] : current[key.b]];
-      if (partners == nullptr) return;
-      for (std::size_t g = 0; go && g < partners->size(); ++g) visit((*partners)[g]);
+      const auto [first, last] = key.Partners(fromA)[fromA ? current[key.a] : current[key.b]];
+      const std::vector<std::uint32_t>& sorted = fromA ? key.sortedB : key.sortedA;
+      for (std::uint32_t g = first; go && g < last; ++g) visit(sorted[g]);
     };
     bool empty = false;
     for (std::size_t i = 0; i < n; ++i) empty = empty || rows[i].Count() == 0;

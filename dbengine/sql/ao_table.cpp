@@ -84,10 +84,13 @@ bool TABSAOTable::Step() {
   // Rows read ahead stand while the table is unchanged; otherwise they are read again from
   // the current row on, as stepping would find them.
   if (aheadNext_ >= aheadCount_ || records.ChangeCounter != aheadStamp_) {
-    ahead_.resize(static_cast<std::size_t>(kReadAhead) * size);
-    aheadIds_.resize(static_cast<std::size_t>(kReadAhead));
+    // No more room than the table's rows take (and one more, so that a table read whole
+    // ends at the next read as before): a small table is read by many queries.
+    const Integer batch = static_cast<Integer>(std::min<Int64>(kReadAhead, std::max<Int64>(records.RecordCount, 0) + 1));
+    ahead_.resize(static_cast<std::size_t>(batch) * size);
+    aheadIds_.resize(static_cast<std::size_t>(batch));
     aheadNext_ = 0;
-    aheadCount_ = std::max(table_->ReadAhead(ahead_.data(), aheadIds_.data(), kReadAhead), 0);
+    aheadCount_ = std::max(table_->ReadAhead(ahead_.data(), aheadIds_.data(), batch), 0);
     aheadStamp_ = records.ChangeCounter;
     if (aheadCount_ == 0) return false;
   }

@@ -119,7 +119,8 @@ void TABSAO::SetQualifier(const AnsiString& alias) {
 
 void TABSAO::AddInputColumn(TABSAO* input, Integer index) {
   const TABSFieldLink& source = input->Column(index);
-  TABSFieldLink c;
+  // Made where it stays: a join of many tables adds the columns of all below it.
+  TABSFieldLink& c = Columns.emplace_back();
   static_cast<TABSAOColumn&>(c) = source;
   if (input->HasProjection() && !source.DisplayName.empty()) {
     c.FieldName = source.DisplayName;
@@ -130,7 +131,6 @@ void TABSAO::AddInputColumn(TABSAO* input, Integer index) {
   c.BlobBlockSize = source.BlobBlockSize;
   c.SourceOperator = input;
   c.SourceIndex = index;
-  Columns.push_back(std::move(c));
 }
 
 AnsiString TABSAO::UnusedColumnName(const AnsiString& name) const {

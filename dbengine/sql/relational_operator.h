@@ -113,7 +113,7 @@ class TABSAO : public TObject {
   // The result goes into a named table instead of a temporary one.
   void SetResultTarget(bool inMemory, const AnsiString& tableName, const AnsiString& databaseName);
   // Every column under a new qualifier (the alias of a derived table).
-  void SetQualifier(const AnsiString& alias);
+  virtual void SetQualifier(const AnsiString& alias);
   // The columns that leave the operator: the projected ones, else all.
   std::vector<Integer> OutputColumns() const;
   Integer ColumnCount() const { return static_cast<Integer>(Columns.size()); }

@@ -8,18 +8,115 @@
 #include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/ao_table_expr.h"
 #include "dbengine/sql/expr_basic_nodes.h"
+#include "dbengine/sql/local_session.h"
 #include "dbengine/sql/sql_processor.h"
 #include "dbengine/sql/sql_union.h"
+#include "dbengine/storage/disk_database_data.h"
 #include "platform/rtl/strings.h"
 
 namespace {
 
-// A pair of column lists from the equalities of a condition, as select-list items.
+// The table-directory lock of a database file, held while it lives when it could be taken.
+class THeldTablesLock {
+ public:
+  explicit THeldTablesLock(TABSDiskDatabaseData* file) {
+    if (file == nullptr) return;
+    try {
+      if (file->LockTables()) file_ = file;
+    } catch (const EABSException&) {
+      // Not held: every open takes it on its own.
+    }
+  }
+  ~THeldTablesLock() {
+    try {
+      if (file_ != nullptr) file_->UnlockTables();
+    } catch (const EABSException&) {
+      // The lock goes with the file handle at the latest.
+    }
+  }
+  THeldTablesLock(const THeldTablesLock&) = delete;
+  THeldTablesLock& operator=(const THeldTablesLock&) = delete;
+
+ private:
+  TABSDiskDatabaseData* file_ = nullptr;  // whose lock is held
+};
+
+// The qualifier every column of a table operand has, or nullptr.
+const AnsiString* TableQualifier(TABSAO& op) {
+  if (!op.IsTableOperand() || op.ColumnCount() == 0) return nullptr;
+  const AnsiString& qualifier = op.Column(0).TableName;
+  if (qualifier.empty()) return nullptr;
+  for (Integer i = 1; i < op.ColumnCount(); ++i)
+    if (op.Column(i).TableName != qualifier) return nullptr;
+  return &qualifier;
+}
+
+// Whether a part of a WHERE conjunction cannot be an equality between a join of FROM items
+// and a table joined to it under the qualifier: it is not field = field, or both fields are
+// qualified by other names. (Such a field names no column of the table; and its matches in
+// the join are the ones it had in the join before, where an ambiguous name was found out
+// when the table that made it so was joined, as a column is only ever renamed to a name no
+// other column has.)
+bool NamesOtherTables(TABSExprNode* n, const AnsiString& qualifier) {
+  auto* comparison = dynamic_cast<TABSExprNodeComparison*>(n);
+  if (comparison == nullptr) return true;
+  if (comparison->Operator != op::Equal || comparison->Quantifier != 0 || comparison->OperandCount() != 2) return true;
+  auto* a = dynamic_cast<TABSExprNodeField*>(comparison->Operand(0));
+  auto* b = dynamic_cast<TABSExprNodeField*>(comparison->Operand(1));
+  if (a == nullptr || b == nullptr || a->OuterReference || b->OuterReference) return true;
+  auto other = [&qualifier](const TABSExprNodeField* f) {
+    return !f->TableName.empty() && !(f->TableName.size() == qualifier.size() && SameText(f->TableName, qualifier));
+  };
+  return other(a) && other(b);
+}
+
+// A pair of column lists from the equalities of a condition, as select-list items. With
+// narrow (left is the join of FROM items this statement made, after the first two, all of
+// whose equalities were looked at when the second was joined to the first), a table joined
+// looks only at the equalities that may name it: a FROM list of many tables linked in WHERE
+// would look at every equality as often.
 void TakeEquiJoins(TABSExpression* condition, TABSAO& left, TABSAO& right, TABSFields& leftKeys,
-                   TABSFields& rightKeys) {
+                   TABSFields& rightKeys, bool narrow = false) {
   if (condition == nullptr || condition->IsEmpty()) return;
   std::vector<std::pair<AnsiString, AnsiString>> firstColumns, secondColumns;
-  condition->ExtractEquiJoinColumns(&left, &right, secondColumns, firstColumns);
+  const AnsiString* qualifier =
+      narrow && dynamic_cast<TABSAOJoin*>(&left) != nullptr ? TableQualifier(right) : nullptr;
+  TABSExprNode* root = condition->Root;
+  if (qualifier != nullptr && dynamic_cast<TABSExprNodeBoolean*>(root) != nullptr && root->Operator == op::And) {
+    const std::vector<TABSExprNode*> all = root->Operands;
+    std::vector<TABSExprNode*> candidates;
+    for (TABSExprNode* n : all)
+      if (!NamesOtherTables(n, *qualifier)) candidates.push_back(n);
+    if (candidates.size() < all.size()) {
+      // The candidates are looked at under a conjunction of their own; what is left of them
+      // goes back in its place among the others.
+      TABSExpression part(new TABSExprNodeBoolean(op::And));
+      for (TABSExprNode* n : candidates) {
+        root->ExtractOperand(n);
+        part.Root->AddOperand(n);
+      }
+      auto putBack = [&] {
+        std::vector<TABSExprNode*> kept;
+        for (TABSExprNode* n : all) {
+          const bool stayed = std::find(root->Operands.begin(), root->Operands.end(), n) != root->Operands.end();
+          if (stayed || (part.Root != nullptr && part.Root->ExtractOperand(n))) kept.push_back(n);
+        }
+        for (TABSExprNode* n : kept) root->ExtractOperand(n);
+        for (TABSExprNode* n : kept) root->AddOperand(n);
+      };
+      try {
+        part.ExtractEquiJoinColumns(&left, &right, secondColumns, firstColumns);
+      } catch (...) {
+        putBack();
+        throw;
+      }
+      putBack();
+    } else {
+      condition->ExtractEquiJoinColumns(&left, &right, secondColumns, firstColumns);
+    }
+  } else {
+    condition->ExtractEquiJoinColumns(&left, &right, secondColumns, firstColumns);
+  }
   for (std::size_t i = 0; i < firstColumns.size(); ++i) {
     TABSSelectListItem l, r;
     l.TableName = firstColumns[i].first;
@@ -431,11 +528,32 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
 }
 
 std::unique_ptr<TABSAO> TABSSQLSelect::BuildFromList(bool allowUnapplied, TABSAO* outerOp, TABSCursor* outerCursor) {
+  // Opening a table of a database file takes the file's table-directory lock and gives it
+  // back: for a FROM list of several tables of the statement's own database file it is
+  // held across them all, taken once. (Where it cannot be taken now, each table's open
+  // waits for it and reports as it did.)
+  TABSDiskDatabaseData* file = nullptr;
+  if (from_.size() >= 3) {
+    for (const auto& reference : from_) {
+      TABSDiskDatabaseData* data = nullptr;
+      if (reference->RefKind == TABSTableReference::rkTable && reference->DatabaseName.empty() &&
+          !reference->InMemory && !Query.InMemory) {
+        auto* session = dynamic_cast<TABSLocalSession*>(&Query.SessionFor("", false));
+        if (session != nullptr) data = dynamic_cast<TABSDiskDatabaseData*>(session->DatabaseData);
+      }
+      if (data == nullptr || (file != nullptr && data != file)) {
+        file = nullptr;
+        break;
+      }
+      file = data;
+    }
+  }
+  THeldTablesLock held(file);
   std::unique_ptr<TABSAO> tree = BuildReference(*from_[0], allowUnapplied, outerOp, outerCursor);
   for (std::size_t i = 1; i < from_.size(); ++i) {
     std::unique_ptr<TABSAO> right = BuildReference(*from_[i], allowUnapplied, outerOp, outerCursor);
     TABSFields leftKeys, rightKeys;
-    TakeEquiJoins(where_.get(), *tree, *right, leftKeys, rightKeys);
+    TakeEquiJoins(where_.get(), *tree, *right, leftKeys, rightKeys, i >= 2);
     const Byte type = leftKeys.empty() ? jkCross : jkInner;
     tree = std::make_unique<TABSAOJoin>(std::move(tree), std::move(right), type, false, leftKeys, rightKeys, nullptr);
   }

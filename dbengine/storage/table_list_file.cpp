@@ -38,12 +38,20 @@ void TABSTableListFile::Open(Integer startPage) {
   file_->Open(startPage);
 }
 
-void TABSTableListFile::Close() { file_.reset(); }
+void TABSTableListFile::Close() {
+  file_.reset();
+  current_ = false;
+}
 
 void TABSTableListFile::Load() {
   const Integer n = std::max(file_->GetUncompressedSize(SystemSessionID), 0);
-  std::vector<Byte> bytes(static_cast<std::size_t>(n));
+  std::vector<Byte>& bytes = reading_;
+  bytes.resize(static_cast<std::size_t>(n));
   file_->ReadFile(SystemSessionID, bytes.data(), true, n);
+  // Every open of a table reads the list again (another process may have changed it): the
+  // same bytes as last read give the same records.
+  if (current_ && bytes == loaded_) return;
+  current_ = false;
   records_.clear();
   for (Integer at = 0; at + kRecordSize <= n; at += kRecordSize) {
     const Byte* r = &bytes[static_cast<std::size_t>(at)];
@@ -55,6 +63,8 @@ void TABSTableListFile::Load() {
     std::memcpy(&rec.Data.TableLocksPage, r + 268, 4);
     records_.push_back(std::move(rec));
   }
+  loaded_.swap(bytes);
+  current_ = true;
 }
 
 void TABSTableListFile::Save() {
@@ -73,13 +83,15 @@ void TABSTableListFile::Save() {
 }
 
 Integer TABSTableListFile::Find(const AnsiString& name) const {
+  const AnsiString cut = Cut(name);
   for (std::size_t i = 0; i < records_.size(); ++i)
-    if (SameName(records_[i].Name, Cut(name))) return static_cast<Integer>(i);
+    if (SameName(records_[i].Name, cut)) return static_cast<Integer>(i);
   return -1;
 }
 
 void TABSTableListFile::AddTable(Integer tableId, const AnsiString& name, Integer tableLocksPage,
                                  Integer mostUpdatedPage, Integer metadataPage) {
+  current_ = false;  // the records no longer are the bytes read
   if (Find(name) >= 0) throw EABSException(30395, "Cannot create table. Table '%s' already exists", {name});
   records_.push_back({Cut(name), {tableId, tableLocksPage, mostUpdatedPage, metadataPage}});
 }
@@ -91,12 +103,14 @@ TABSTableListFile::Entry TABSTableListFile::GetTable(const AnsiString& name) con
 }
 
 void TABSTableListFile::DeleteTable(const AnsiString& name) {
+  current_ = false;  // the records no longer are the bytes read
   const Integer i = Find(name);
   if (i < 0) throw EABSException(30405, "Table '%s' not exists.", {name});
   records_.erase(records_.begin() + i);
 }
 
 void TABSTableListFile::RenameTable(const AnsiString& oldName, const AnsiString& newName) {
+  current_ = false;  // the records no longer are the bytes read
   const Integer i = Find(oldName);
   if (i < 0) throw EABSException(30397, "Table '%s' not exists.", {oldName});
   records_[static_cast<std::size_t>(i)].Name = Cut(newName);

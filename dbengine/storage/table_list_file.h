@@ -6,7 +6,8 @@
 //   264   4  int32 start page of the most-updated file (page type 9)
 //   268   4  int32 start page of the table-locks file (page type 7)
 // Names compare without regard to the case of the letters a to z. Add, delete and rename
-// change the records in memory; Save writes them.
+// change the records in memory; Save writes them. Load reads the file every time and makes
+// the records again only when its bytes changed.
 #pragma once
 
 #include <memory>
@@ -55,4 +56,7 @@ class TABSTableListFile : public TObject {
   TABSPageManager* pageManager_;                             // not owned
   std::unique_ptr<TABSInternalDBTransactedAccessFile> file_;  // while open
   std::vector<Record> records_;                              // in file order
+  std::vector<Byte> loaded_;   // the file's bytes the records were read from
+  std::vector<Byte> reading_;  // the bytes of the read going on (its storage kept)
+  bool current_ = false;       // records_ are the records of loaded_
 };

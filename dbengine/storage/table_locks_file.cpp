@@ -30,11 +30,18 @@ bool TableLocksCompatible(TABSTableLockType held, TABSTableLockType requested) {
 
 TABSInternalDBDirectAccessFile& TABSTableLocksFile::File(Integer nilCode) const {
   if (!file_) throw EABSException(nilCode, "Nil pointer occured");
+  if (unreadPage_ != -1) {
+    // Read at the first use: a table of a single-user database never locks through it.
+    file_->Open(unreadPage_);
+    unreadPage_ = -1;
+    slotCount_ = file_->GetSize() / kBytesPerSlot;
+  }
   return *file_;
 }
 
 Integer TABSTableLocksFile::Create(Integer slotCount) {
   slotCount_ = slotCount;
+  unreadPage_ = -1;
   file_ = std::make_unique<TABSInternalDBDirectAccessFile>(pageManager_, ptTableLocks);
   file_->Create(kBytesPerSlot * slotCount);
   return file_->GetStartPage();
@@ -42,17 +49,31 @@ Integer TABSTableLocksFile::Create(Integer slotCount) {
 
 void TABSTableLocksFile::Open(Integer startPage) {
   file_ = std::make_unique<TABSInternalDBDirectAccessFile>(pageManager_, ptTableLocks);
-  file_->Open(startPage);
-  slotCount_ = file_->GetSize() / kBytesPerSlot;
+  unreadPage_ = startPage;
+  slotCount_ = 0;
 }
 
-void TABSTableLocksFile::Close() { file_.reset(); }
+void TABSTableLocksFile::Close() {
+  file_.reset();
+  unreadPage_ = -1;
+}
 
 void TABSTableLocksFile::Delete() {
-  if (file_) file_->Delete(-1);
+  if (!file_) return;
+  // The chain is walked from its start page, read or not.
+  file_->Delete(unreadPage_);
+  unreadPage_ = -1;
 }
 
-Integer TABSTableLocksFile::StartPage() const { return File(10483).GetStartPage(); }
+Integer TABSTableLocksFile::StartPage() const {
+  if (file_ && unreadPage_ != -1) return unreadPage_;
+  return File(10483).GetStartPage();
+}
+
+Integer TABSTableLocksFile::GetSlotCount() const {
+  if (file_) File(10483);
+  return slotCount_;
+}
 bool TABSTableLocksFile::LockFile() { return File(10483).LockFile(); }
 bool TABSTableLocksFile::UnlockFile() { return File(10483).UnlockFile(); }
 

@@ -27,6 +27,8 @@ class TABSTableLocksFile : public TObject {
 
   // A new file for slotCount sessions; returns its start page. The object stays closed.
   Integer Create(Integer slotCount);
+  // Nothing is read until the file is first used (a lock, a look-up, the slot count): the
+  // tables of a single-user database are opened many times and never lock through it.
   void Open(Integer startPage);
   void Close();
   void Delete();
@@ -44,12 +46,14 @@ class TABSTableLocksFile : public TObject {
   bool LockRecordByte(Integer session, const TABSRecordID& record);
   bool UnlockRecordByte(Integer session, const TABSRecordID& record);
   bool IsRecordLockedByOthers(Integer session, const TABSRecordID& record);
-  Integer GetSlotCount() const { return slotCount_; }
+  Integer GetSlotCount() const;
 
  private:
+  // The open file, its page chain read first if it was not yet; nilCode while closed.
   TABSInternalDBDirectAccessFile& File(Integer nilCode) const;
 
   TABSDiskPageManager* pageManager_;                      // not owned
   std::unique_ptr<TABSInternalDBDirectAccessFile> file_;  // while open
-  Integer slotCount_ = 0;                                 // C
+  mutable Integer unreadPage_ = -1;  // the start page of an open file whose chain is not read yet
+  mutable Integer slotCount_ = 0;    // C, once read
 };

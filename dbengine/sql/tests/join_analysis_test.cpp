@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dbengine/sql/ao_join.h"
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/tests/expr_test_support.h"
@@ -144,6 +145,68 @@ TEST(JoinAnalysis, ColumnNamesMadeUnique) {
   ASSERT_EQ(named.ColumnCount(), static_cast<Integer>(expected.size()));
   for (Integer i = 0; i < named.ColumnCount(); ++i)
     EXPECT_EQ(named.Column(i).ResolvedName, expected[static_cast<std::size_t>(i)]) << i;
+}
+
+// Joins one on the other, as a FROM list builds them, name their columns as making the names
+// of all the columns unique at once would, and find columns as every operator does: with
+// and without the index a join makes after some look-ups.
+TEST(JoinAnalysis, ChainedJoinsNameAndFindColumnsAsOneList) {
+  struct TColumns : TABSAO {
+    TColumns(const char* table, const std::vector<const char*>& names) {
+      for (const char* name : names) {
+        TABSFieldLink c;
+        c.TableName = table;
+        c.FieldName = c.ResolvedName = name;
+        c.BaseType = btInteger;
+        Columns.push_back(c);
+      }
+    }
+    // The same columns, found and named by the operator's own rules.
+    explicit TColumns(TABSAO& op) {
+      for (Integer i = 0; i < op.ColumnCount(); ++i) Columns.push_back(op.Column(i));
+    }
+    void Append(const TABSFieldLink& c) { Columns.push_back(c); }
+    void Unique() { MakeUniqueColumnNames(); }
+  };
+  const std::vector<std::pair<const char*, std::vector<const char*>>> inputs = {
+      {"T1", {"ID", "A", "\x81\x61"}},
+      {"t2", {"id", "Id_1", "A"}},
+      {"T3", {"ID", "A", "a\x81\x61", "X"}},
+      {"T4", {"ID_1", "ID", "\x81\x41", "A_1"}},
+      {"T5", {"ID", "A", "ID_12"}},
+      {"T6", {"ID", "\x81\x61", "A"}},
+      {"\x81\x62", {"ID", "A"}},
+  };
+  const std::vector<std::pair<const char*, const char*>> lookups = {
+      {"", "ID"},   {"", "id_1"},        {"T3", "ID"},   {"T2", "a"},  {"", "ID_12"},  {"t4", "\x81\x41"},
+      {"", "\x81\x61"}, {"T6", "\x81\x61"}, {"", "Nope"}, {"T9", "ID"}, {"", "A_1_1"}, {"t5", "id_12"},
+      {"\x81\x62", "id"}, {"Q", "A"},
+  };
+  for (const int lookupsPerJoin : {0, 1, 8}) {
+    std::unique_ptr<TABSAO> tree = std::make_unique<TColumns>(inputs[0].first, inputs[0].second);
+    TColumns all(inputs[0].first, inputs[0].second);
+    for (std::size_t t = 1; t < inputs.size(); ++t) {
+      auto right = std::make_unique<TColumns>(inputs[t].first, inputs[t].second);
+      for (Integer i = 0; i < right->ColumnCount(); ++i) all.Append(right->Column(i));
+      TABSFields none;
+      tree = std::make_unique<TABSAOJoin>(std::move(tree), std::move(right), jkCross, false, none, none, nullptr);
+      all.Unique();
+      ASSERT_EQ(tree->ColumnCount(), all.ColumnCount());
+      for (Integer i = 0; i < all.ColumnCount(); ++i)
+        EXPECT_EQ(tree->Column(i).ResolvedName, all.Column(i).ResolvedName) << lookupsPerJoin << " " << t << " " << i;
+      TColumns same(*tree);
+      for (int n = 0; n < lookupsPerJoin; ++n)
+        for (const auto& [table, field] : lookups)
+          EXPECT_EQ(tree->FindColumns(table, field, true), same.FindColumns(table, field, true))
+              << lookupsPerJoin << " " << t << " " << table << "." << field;
+    }
+    // A new qualifier for every column (a derived table's alias).
+    tree->SetQualifier("Q");
+    TColumns same(*tree);
+    for (const auto& [table, field] : lookups)
+      EXPECT_EQ(tree->FindColumns(table, field, true), same.FindColumns(table, field, true))
+          << lookupsPerJoin << " Q " << table << "." << field;
+  }
 }
 
 }  // namespace

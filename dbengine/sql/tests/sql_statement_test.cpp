@@ -48,6 +48,24 @@ TEST(SQLStatements, Select) {
 }
 
 // The rule store's statements, exactly as the application writes them, with a live result.
+// FROM lists of three and more tables with their links in WHERE: each equality joins where
+// both its tables are in, the others stay conditions, and a name that two tables of the join
+// share is ambiguous.
+TEST(SQLStatements, ManyTablesLinkedInWhere) {
+  TSQLDatabase db;
+  Fill(db);
+  RunCases(db, {
+                   {"SELECT T.A, U.D, V.B FROM T, U, T V WHERE T.A = U.A AND U.A = V.A AND T.C > 15 AND V.B = 'y'",
+                    "2|two|y;2|two|y"},
+                   {"SELECT COUNT(*) FROM T, U, T V, U W WHERE W.A = V.A AND T.A = U.A AND V.C = T.C", "5"},
+                   {"SELECT COUNT(*) FROM T, U, T V WHERE T.C = T.A", "0"},
+                   {"SELECT COUNT(*) FROM T, U, T V WHERE V.A = T.C AND U.A = T.A", "0"},
+                   {"SELECT COUNT(*) FROM T, U, T WHERE T.C = T.A", "error 10404"},
+                   {"SELECT COUNT(*) FROM T, U, T V WHERE V.A = A", "error 10405"},
+                   {"SELECT COUNT(*) FROM T CROSS JOIN T, U, U V WHERE T.A = T.C", "error 10404"},
+               });
+}
+
 TEST(SQLStatements, RuleStore) {
   TSQLDatabase db;
   db.processor->RequestLive = true;

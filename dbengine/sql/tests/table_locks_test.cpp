@@ -19,6 +19,7 @@
 #include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/table_locks.h"
+#include "dbengine/storage/disk_page_manager.h"
 #include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/tests/storage_test_support.h"
 #include "dbengine/storage/tests/stub_cursor.h"
@@ -221,6 +222,28 @@ TEST_F(TwoConnections, ALockKeepsTheOtherConnectionsStatementsOut) {
     Release(c.Held);
     EXPECT_EQ(Run("LOCKB", c.Sql), 0) << c.Held << ": " << c.Sql << " once released";
   }
+}
+
+// A FROM list of several tables of the file takes the file's table directory once for all
+// its tables, waits for it as a single table does, and gives it back.
+TEST_F(TwoConnections, AFromListHoldsTheTableDirectoryOnlyWhileItOpensItsTables) {
+  ASSERT_EQ(Run("LOCKA", "CREATE TABLE U (A INTEGER); CREATE TABLE V (B INTEGER); INSERT INTO U VALUES (1)"), 0);
+  // Another handle of the file: it takes the directory's lock byte only while nobody holds it.
+  TABSDiskPageManager other;
+  bool multiUser = true, repair = false, readOnly = false;
+  other.OpenDatabaseFile(dir_ + "/locks.abs", {}, multiUser, false, repair, readOnly);
+  EXPECT_EQ(Run("LOCKB", "SELECT * FROM T, U, V, T T2"), 0);
+  ASSERT_TRUE(other.LockTablesByte());
+  const Integer single = Run("LOCKB", "SELECT * FROM U");
+  EXPECT_NE(single, 0);
+  const Cardinal before = clock->now;
+  EXPECT_EQ(Run("LOCKB", "SELECT * FROM T, U, V"), single);
+  EXPECT_GT(clock->now - before, 60000u);
+  ASSERT_TRUE(other.UnlockTablesByte());
+  EXPECT_EQ(Run("LOCKB", "SELECT * FROM T, U, V"), 0);
+  EXPECT_TRUE(other.LockTablesByte());
+  EXPECT_TRUE(other.UnlockTablesByte());
+  other.CloseDatabaseFile();
 }
 
 TEST_F(TwoConnections, AnIndexChangeNeedsTheTableToItself) {

@@ -100,6 +100,23 @@ TEST(TABSFieldDefs, LayoutPlacesTheNullBitmapFirst) {
   }
 }
 
+// Names are found as their upper-cased copies compare: the letters a to z, and the GBK
+// letters that have a case (here Greek alpha, A6C1, and its capital, A6A1).
+TEST(TABSMetaObjectDefs, NamesAreFoundWithoutRegardToTheirCase) {
+  TABSFieldDefs defs;
+  AddField(defs, "ID", atInteger, 0, 1);
+  AddField(defs, "\xA6\xA1X", atInteger, 0, 2);
+  AddField(defs, "name_1", atInteger, 0, 3);
+  struct Case {
+    const char* name;
+    Integer index;
+  };
+  for (const Case& c : {Case{"id", 0}, Case{"Id", 0}, Case{"ID ", -1}, Case{"I", -1}, Case{"\xA6\xC1x", 1},
+                        Case{"\xA6\xA1X", 1}, Case{"\xA6\xC1", -1}, Case{"NAME_1", 2}, Case{"name_", -1},
+                        Case{"", -1}})
+    EXPECT_EQ(defs.IndexOfName(c.name), c.index) << c.name;
+}
+
 TEST(TABSMetaObjectDefs, AssignRefusesDuplicateNamesButConstraintsCopyThem) {
   TABSFieldDefs fields, copy;
   AddField(fields, "ID", atInteger, 0, 1);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "dbengine/storage/active_sessions_file.h"
@@ -120,6 +121,43 @@ TEST_F(SystemFiles, TableNamesIgnoreTheCaseOfLatinLetters) {
   EXPECT_EQ(e.MetadataPage, 22);
 }
 
+// Each load reads the list again: what another opener committed shows, also a change that
+// keeps the list's size, and a change made here but not saved is gone.
+TEST_F(SystemFiles, ALoadSeesTheListAnotherOpenerCommitted) {
+  TABSDiskPageManager a, b;
+  Open(a);
+  Open(b);
+  TABSTableListFile writer(&a), reader(&b);
+  writer.Open(tablesPage_);
+  reader.Open(tablesPage_);
+  auto change = [&](const std::function<void()>& edit) {
+    writer.Load();
+    edit();
+    writer.Save();
+    a.CommitSessionPages(SystemSessionID);
+    reader.Load();
+  };
+  reader.Load();
+  EXPECT_FALSE(reader.TableExists("Rules"));
+  change([&] { writer.AddTable(11, "Rules", 20, 21, 22); });
+  EXPECT_EQ(reader.GetTable("rules").MetadataPage, 22);
+  change([&] { writer.RenameTable("Rules", "Rolls"); });
+  EXPECT_FALSE(reader.TableExists("Rules"));
+  EXPECT_EQ(reader.GetTable("rolls").TableId, 11);
+  change([&] {
+    writer.DeleteTable("Rolls");
+    writer.AddTable(12, "Rolls", 50, 51, 52);
+  });
+  EXPECT_EQ(reader.GetTable("Rolls").TableId, 12);
+  EXPECT_EQ(reader.GetTable("Rolls").MetadataPage, 52);
+  reader.AddTable(13, "Draft", 60, 61, 62);
+  reader.Load();
+  EXPECT_FALSE(reader.TableExists("Draft"));
+  EXPECT_TRUE(reader.TableExists("Rolls"));
+  change([&] { writer.DeleteTable("Rolls"); });
+  EXPECT_EQ(CodeOf([&] { reader.GetTable("Rolls"); }), 30396);
+}
+
 TEST_F(SystemFiles, TableLockBytesFollowTheCompatibilityMatrix) {
   TABSDiskPageManager a, b;
   Open(a);
@@ -160,6 +198,39 @@ TEST_F(SystemFiles, TableLockBytesFollowTheCompatibilityMatrix) {
       EXPECT_EQ(TableLocksCompatible(held, requested), TableLocksCompatible(requested, held));
   TABSTableLocksFile closed(&a);
   EXPECT_EQ(CodeOf([&] { closed.LockTableByte(0, 0); }), 10489);
+}
+
+// Opening a table's locks file reads nothing: its chain is read, and checked, at the first
+// use, and deleting it walks the chain either way.
+TEST_F(SystemFiles, ALocksFileIsReadAtItsFirstUse) {
+  TABSDiskPageManager a;
+  Open(a);
+  TABSTableLocksFile notLocks(&a);
+  notLocks.Open(tablesPage_);
+  EXPECT_EQ(notLocks.StartPage(), tablesPage_);
+  EXPECT_EQ(CodeOf([&] { notLocks.GetSlotCount(); }), 20155);
+  EXPECT_EQ(CodeOf([&] { notLocks.LockTableByte(0, 0); }), 20155);
+  Integer start;
+  {
+    TABSTableLocksFile created(&a);
+    start = created.Create(500);
+    a.CommitSessionPages(SystemSessionID);
+  }
+  const Integer pages = a.GetPageCount();
+  TABSTableLocksFile unread(&a);
+  unread.Open(start);
+  EXPECT_EQ(unread.StartPage(), start);
+  unread.Delete();
+  a.CommitSessionPages(SystemSessionID);
+  // Both pages of the chain are free again: a new file of the same size takes them.
+  TABSTableLocksFile again(&a);
+  EXPECT_EQ(again.Create(500), start);
+  a.CommitSessionPages(SystemSessionID);
+  EXPECT_EQ(a.GetPageCount(), pages);
+  TABSTableLocksFile read(&a);
+  read.Open(start);
+  EXPECT_EQ(read.GetSlotCount(), 500);
+  EXPECT_TRUE(read.LockTableByte(499, 4));
 }
 
 }  // namespace
