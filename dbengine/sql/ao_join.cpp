@@ -63,6 +63,7 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
 }
 
 bool ChainedJoins = true;
+bool IndexedJoins = true;
 
 namespace {
 
@@ -331,7 +332,7 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
   const TNumberRanges rowsOfNumber(numbered);
   Byte* const own = inner.CurrentRecord;
   try {
-    if (ProduceByIndexProbes(rows, emit)) {
+    if (IndexedJoins && ((byInteger && ProduceByIndexRuns(rows, numbered, emit)) || ProduceByIndexProbes(rows, emit))) {
       inner.CurrentRecord = own;
       return;
     }
@@ -408,6 +409,153 @@ namespace {
 constexpr Int64 kProbeRatio = 8;
 
 }  // namespace
+
+namespace {
+
+// The numbers a stored integer field of the type holds; false for other types.
+bool IntegerRange(TABSBaseDataType type, Int64& low, Int64& high) {
+  switch (type) {
+    case btShortInt: low = INT8_MIN; high = INT8_MAX; return true;
+    case btSmallInt: low = INT16_MIN; high = INT16_MAX; return true;
+    case btInteger: low = INT32_MIN; high = INT32_MAX; return true;
+    case btLargeInt: low = INT64_MIN; high = INT64_MAX; return true;
+    case btByte: low = 0; high = UINT8_MAX; return true;
+    case btWord: low = 0; high = UINT16_MAX; return true;
+    case btCardinal: low = 0; high = UINT32_MAX; return true;
+    default: return false;
+  }
+}
+
+// Stores n, which the type holds, as a field of the type does.
+void StoreInteger(Int64 n, TABSBaseDataType type, Byte* data) {
+  switch (type) {
+    case btShortInt: case btByte: { const auto v = static_cast<std::uint8_t>(n); std::memcpy(data, &v, sizeof v); break; }
+    case btSmallInt: case btWord: { const auto v = static_cast<std::uint16_t>(n); std::memcpy(data, &v, sizeof v); break; }
+    case btInteger: case btCardinal: { const auto v = static_cast<std::uint32_t>(n); std::memcpy(data, &v, sizeof v); break; }
+    default: std::memcpy(data, &n, sizeof n); break;
+  }
+}
+
+}  // namespace
+
+bool TABSAOJoin::ProduceByIndexRuns(const std::vector<std::vector<Byte>>& rows,
+                                    const std::vector<std::pair<Int64, std::size_t>>& numbered,
+                                    const std::function<bool()>& emit) {
+  if (kind_ != jkInner || joinCondition_ || leftKeys_.size() != 1 || !LeftInput->IsTableOperand()) return false;
+  auto& outer = static_cast<TABSAOTable&>(*LeftInput);
+  if (!outer.ReadsWholeTableInOrder()) return false;
+  const TABSFieldLink& key = Column(leftKeys_[0]);
+  if (key.SourceOperator != &outer) return false;
+  const TABSFieldLink& field = outer.Column(key.SourceIndex);
+  TABSTableCursor& table = *outer.RowCursor();
+  const Integer fieldNo = field.SourceIndex;
+  if (field.Computed || field.SourceCursor != &table || table.TableData == nullptr || fieldNo < 0 ||
+      fieldNo >= table.TableFieldDefs.Count())
+    return false;
+  const TABSFieldDef& def = *table.TableFieldDefs.GetFieldDef(fieldNo);
+  Int64 low = 0, high = 0;
+  if (!IntegerRange(def.BaseType, low, high)) return false;
+  // Its entries in the order of the numbers: ascending, over the whole field.
+  const TABSIndexDef* index = nullptr;
+  for (Integer i = 0; i < table.IndexDefs.Count() && index == nullptr; ++i) {
+    const TABSIndexDef* candidate = table.IndexDefs.GetIndexDef(i);
+    if (candidate->GetColumnCount() > 0 && SameText(candidate->GetColumn(0).FieldName, def.Name) &&
+        !candidate->GetColumn(0).Descending && candidate->GetColumn(0).Length >= def.MemorySize)
+      index = candidate;
+  }
+  const Int64 records = table.GetRecordCount();
+  if (index == nullptr || static_cast<Int64>(rows.size()) * kProbeRatio >= records) return false;
+
+  // The inner rows of each number the field can hold, [begin, end) in numbered; a number
+  // beyond the field's range has no partner.
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (std::size_t i = 0; i < numbered.size();) {
+    std::size_t end = i + 1;
+    while (end < numbered.size() && numbered[end].first == numbered[i].first) ++end;
+    if (numbered[i].first >= low && numbered[i].first <= high) runs.emplace_back(i, end);
+    i = end;
+  }
+  // Without any other field of the outer table to read (nor a condition that might), the
+  // rows are made from the index's keys.
+  bool fromKeys = !Condition || Condition->IsEmpty();
+  for (Integer i : WrittenColumns()) {
+    const TABSFieldLink& c = Column(i);
+    if (c.Computed) {
+      fromKeys = false;
+    } else if (c.SourceOperator == &outer) {
+      const TABSFieldLink& o = outer.Column(c.SourceIndex);
+      fromKeys = fromKeys && !o.Computed && o.SourceCursor == &table && o.SourceIndex == fieldNo;
+    } else if (c.SourceOperator != RightInput.get()) {
+      fromKeys = false;
+    }
+  }
+
+  struct Match {
+    std::uint64_t order;  // the record's place in the table: its page, then its slot
+    TABSRecordID record;
+    std::size_t run;
+  };
+  std::vector<Match> matches;
+  // Many matches would cost more than reading the table: the hash join takes over then.
+  const std::size_t most = static_cast<std::size_t>(records / kProbeRatio);
+  std::size_t pairs = 0;
+  Byte* keyRecord = table.AllocRecordBuffer();
+  Byte* const own = table.CurrentRecord;
+  TABSLocalCursor& inner = *RightInput->RowCursor();
+  Byte* const innerOwn = inner.CurrentRecord;
+  auto setKey = [&](Int64 n) {
+    StoreInteger(n, def.BaseType, keyRecord + def.MemoryOffset);
+    SetBufferBit(false, fieldNo, keyRecord);
+  };
+  try {
+    table.InitRecordBuffer(keyRecord, false);
+    const bool read = table.TableData->FindIndexRuns(
+        &table, index->ObjectId, 1, runs.size(),
+        [&](std::size_t k) {
+          setKey(numbered[runs[k].first].first);
+          return keyRecord;
+        },
+        [&](std::size_t k, const TABSRecordID& id) {
+          const auto page = static_cast<std::uint32_t>(id.PageNo) ^ 0x80000000u;  // signed order
+          matches.push_back({(std::uint64_t{page} << 16) | id.RecordNo, id, k});
+          pairs += runs[k].second - runs[k].first;
+          return pairs <= most;
+        });
+    if (!read || pairs > most) {
+      table.FreeRecordBuffer(keyRecord);
+      return false;
+    }
+    // The table's order: its records by page, then slot.
+    std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.order < b.order; });
+    if (fromKeys) table.CurrentRecord = keyRecord;
+    for (const Match& m : matches) {
+      const auto [begin, end] = runs[m.run];
+      if (fromKeys) {
+        setKey(numbered[begin].first);
+        std::memcpy(keyRecord + table.RecordIdOffset, &m.record, sizeof m.record);
+      } else {
+        table.RecordId = m.record;
+        table.Bof = table.Eof = false;
+        if (table.GetRecord(gmCurrent) != grOk) continue;
+      }
+      bool go = true;
+      for (std::size_t i = begin; go && i < end; ++i) {
+        inner.CurrentRecord = const_cast<Byte*>(rows[numbered[i].second].data());
+        go = emit();
+      }
+      if (!go) break;
+    }
+  } catch (...) {
+    table.CurrentRecord = own;
+    inner.CurrentRecord = innerOwn;
+    table.FreeRecordBuffer(keyRecord);
+    throw;
+  }
+  table.CurrentRecord = own;
+  inner.CurrentRecord = innerOwn;
+  table.FreeRecordBuffer(keyRecord);
+  return true;
+}
 
 bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, const std::function<bool()>& emit) {
   if (kind_ != jkInner || joinCondition_ || leftKeys_.size() != 1 || !LeftInput->IsTableOperand()) return false;

@@ -12,6 +12,9 @@ enum TABSJoinKind : Byte { jkCross = 0, jkInner = 1, jkLeft = 2, jkRight = 3, jk
 // Whether a left-deep chain of three or more inner and cross joins (a FROM list) runs as one
 // search over all its inputs; off, every join runs on its own (tests compare the two).
 extern bool ChainedJoins;
+// Whether an inner join may find the outer table's matching rows through an index of it;
+// off, it reads the whole table (tests compare the two).
+extern bool IndexedJoins;
 
 class TABSAOJoin : public TABSAO {
  public:
@@ -52,6 +55,13 @@ class TABSAOJoin : public TABSAO {
   // table, and visited in the table's order, so the rows come as the scan gives them.
   // False (nothing produced) when the join is not of that kind.
   bool ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, const std::function<bool()>& emit);
+  // The same for an outer key of a stored integer field that an ascending index leads with
+  // whole, on any database, given the inner rows' numbers (sorted (number, row) pairs): the
+  // entries of all numbers are found in one walk of the index, and the outer records read
+  // in the table's order. When the rows need no outer field but the key, the records are
+  // not read at all: the key the index holds is the row.
+  bool ProduceByIndexRuns(const std::vector<std::vector<Byte>>& rows,
+                          const std::vector<std::pair<Int64, std::size_t>>& numbered, const std::function<bool()>& emit);
 
   Byte kind_;
   std::vector<Integer> leftKeys_, rightKeys_;     // own column indices, pair by pair

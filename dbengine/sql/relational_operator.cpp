@@ -393,20 +393,29 @@ std::string TABSAO::RowKey(TABSLocalCursor& cursor, std::size_t fields) const {
   return key;
 }
 
-void TABSAO::Materialize(const TABSAOContext& context) {
-  // The result holds the projected columns, then the sort columns the projection hides (a
-  // target table only the projected ones); without a projection every column.
-  const bool toTarget = !TargetTableName.empty();
+std::vector<Integer> TABSAO::WrittenColumns() const {
   std::vector<Integer> written;
   for (Integer i : OutputColumns())
     if (std::find(written.begin(), written.end(), i) == written.end()) written.push_back(i);
-  const std::size_t outputs = written.size();
-  if (!toTarget)
+  if (TargetTableName.empty())
     for (const AnsiString& name : OrderFields)
       for (Integer i = 0; i < ColumnCount(); ++i)
         if (UpperCase(Columns[static_cast<std::size_t>(i)].ResolvedName) == name &&
             std::find(written.begin(), written.end(), i) == written.end())
           written.push_back(i);
+  return written;
+}
+
+void TABSAO::Materialize(const TABSAOContext& context) {
+  // The result holds the projected columns, then the sort columns the projection hides (a
+  // target table only the projected ones); without a projection every column.
+  const bool toTarget = !TargetTableName.empty();
+  const std::vector<Integer> written = WrittenColumns();
+  // The written columns begin with the output columns, each once.
+  std::vector<Integer> outputColumns = OutputColumns();
+  std::sort(outputColumns.begin(), outputColumns.end());
+  const std::size_t outputs =
+      static_cast<std::size_t>(std::unique(outputColumns.begin(), outputColumns.end()) - outputColumns.begin());
   TABSFieldDefs fields;
   for (Integer i : written) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];

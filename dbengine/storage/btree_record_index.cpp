@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -423,6 +424,124 @@ void TABSBTreeRecordIndex::NavigateFromPosition(Integer session, TABSNavigationR
   const bool found = root->Search(session, next, path, next ? scGreater : scLess, key.get());
   root.reset();
   FinishNavigation(session, request, found, path, changeCounter, cache);
+}
+
+namespace {
+
+// The number an integer key column of the type holds (its data after the marker); false for
+// other types. The types and widths are those the key comparison reads as integers.
+bool KeyInteger(Byte dataType, const Byte* data, Int64& n) {
+  switch (dataType) {
+    case 5: { std::int8_t v; std::memcpy(&v, data, sizeof v); n = v; return true; }
+    case 6: { std::int16_t v; std::memcpy(&v, data, sizeof v); n = v; return true; }
+    case 7: case 15: case 16: { std::int32_t v; std::memcpy(&v, data, sizeof v); n = v; return true; }
+    case 8: { std::int64_t v; std::memcpy(&v, data, sizeof v); n = v; return true; }
+    case 9: { std::uint8_t v; std::memcpy(&v, data, sizeof v); n = v; return true; }
+    case 10: { std::uint16_t v; std::memcpy(&v, data, sizeof v); n = v; return true; }
+    case 11: { std::uint32_t v; std::memcpy(&v, data, sizeof v); n = v; return true; }
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void TABSBTreeRecordIndex::FindRuns(Integer session, Integer columns, std::size_t count,
+                                    const std::function<const Byte*(std::size_t)>& keyOf,
+                                    const std::function<bool(std::size_t, const TABSRecordID&)>& found) {
+  if (count == 0) return;
+  TABSBTreePagePtr root = Root(session, 20124);
+  KeyBuffer key(KeyRef.KeySize);
+  // The leaf the last run ended on and the entry that ended it: every entry before that one
+  // keys below the next key.
+  TABSBTreePagePtr leaf;
+  Integer at = 0;
+  auto following = [&](const TABSBTreePage& page) {
+    TABSBTreePagePtr next = page.GetPage(session, page.GetNextPageNo());
+    // Neighbours name each other; a chain that does not is damaged.
+    if (next->GetPrevPageNo() != page.GetPageNo())
+      throw EABSException(20153, "Invalid index page. Possible data corruption. Page No: %d", {page.GetNextPageNo()});
+    return next;
+  };
+  KeyRef.ColumnCount = std::clamp(columns, 1, KeyRef.GetColumnCount());
+  // A lone ascending integer column (the common key) compares as numbers read in place;
+  // the rest through the key reference.
+  const TABSKeyColumn& first = KeyRef.Columns[0];
+  Int64 probe = 0;
+  bool numeric = false;
+  // The key against entry i of a leaf: -1, 0 or 1.
+  auto compare = [&](TABSBTreePage& page, Integer i) {
+    if (!numeric) return page.CompareWithEntry(key.get(), i, false, session);
+    const Byte* entry = page.GetEntryKey(i) + first.KeyOffset;
+    if (entry[0] != 0) return 1;  // a null key comes before every number
+    Int64 n = 0;
+    KeyInteger(first.DataType, entry + 1, n);
+    return probe < n ? -1 : (probe > n ? 1 : 0);
+  };
+  // The first entry from position from on that the key does not exceed (the count when none).
+  auto lowerBound = [&](TABSBTreePage& page, Integer from) {
+    Integer lo = from, hi = page.GetEntryCount();
+    while (lo < hi) {
+      const Integer mid = lo + (hi - lo) / 2;
+      if (compare(page, mid) > 0)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo;
+  };
+  // Every entry of the page keys below the key.
+  auto allBelow = [&](TABSBTreePage& page) {
+    const Integer n = page.GetEntryCount();
+    return n == 0 || compare(page, n - 1) > 0;
+  };
+  try {
+    bool go = true;
+    for (std::size_t k = 0; go && k < count; ++k) {
+      KeyRef.BuildKey(keyOf(k), key.get());
+      numeric = KeyRef.ColumnCount == 1 && !first.Descending && first.PrefixPadding == 0 &&
+                key.get()[first.KeyOffset] == 0 && KeyInteger(first.DataType, key.get() + first.KeyOffset + 1, probe);
+      bool placed = false;
+      if (leaf && !allBelow(*leaf)) {
+        placed = true;
+      } else if (leaf) {
+        if (leaf->GetNextPageNo() == -1) break;  // no entry keys as high as this key or any later one
+        TABSBTreePagePtr next = following(*leaf);
+        if (!allBelow(*next)) {
+          leaf = std::move(next);
+          at = 0;
+          placed = true;
+        }
+      }
+      if (placed) {
+        // The first entry not below the key lies between the last run's end and the page's end.
+        at = lowerBound(*leaf, at);
+      } else {
+        TABSKeyPath path;
+        if (!root->Search(session, true, path, scGreaterOrEqual, key.get())) break;
+        const TABSKeyPathEntry& e = path.Entries[path.Count - 1];
+        leaf = root->GetPage(session, e.PageNo);
+        at = e.Position;
+      }
+      for (;;) {
+        if (at >= leaf->GetEntryCount()) {
+          if (leaf->GetNextPageNo() == -1) break;
+          leaf = following(*leaf);
+          at = 0;
+          continue;
+        }
+        if (compare(*leaf, at) != 0) break;
+        TABSRecordID id;
+        std::memcpy(&id, leaf->GetEntryValue(at), sizeof id);
+        if (!(go = found(k, id))) break;
+        ++at;
+      }
+      if (at >= leaf->GetEntryCount() && leaf->GetNextPageNo() == -1) break;  // the index ends: no later key has entries
+    }
+  } catch (...) {
+    ResetColumns();
+    throw;
+  }
+  ResetColumns();
 }
 
 Integer TABSBTreeRecordIndex::GetKeysPerPage() const { return pageManager_->PageDataSize / (KeyRef.KeySize + 4); }
