@@ -149,6 +149,28 @@ class TIntegerColumn {
   TABSBaseDataType type_ = 0;
 };
 
+// Sorts items by key(item), an unsigned 64-bit number, keeping the order of equal keys: a
+// byte at a time, skipping the bytes every key shares (the high bytes of small numbers).
+template <class T, class Key>
+void RadixSort(std::vector<T>& items, Key key) {
+  if (items.size() < 64) {
+    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
+    return;
+  }
+  std::vector<T> sorted(items.size());
+  for (unsigned shift = 0; shift < 64; shift += 8) {
+    std::size_t starts[257] = {};
+    for (const T& t : items) ++starts[((key(t) >> shift) & 0xFF) + 1];
+    if (std::find(starts + 1, starts + 257, items.size()) != starts + 257) continue;
+    for (unsigned b = 0; b < 256; ++b) starts[b + 1] += starts[b];
+    for (const T& t : items) sorted[starts[(key(t) >> shift) & 0xFF]++] = t;
+    items.swap(sorted);
+  }
+}
+
+// A signed number as an unsigned one of the same order.
+std::uint64_t Ordered(Int64 n) { return static_cast<std::uint64_t>(n) ^ (std::uint64_t{1} << 63); }
+
 // The rows of each number: for sorted (number, row) pairs, the range of each number, found
 // by open addressing over a power-of-two table. A bit per hash value in a small filter
 // (eight bits per number, so that it stays in the nearest cache) tells most numbers without
@@ -303,7 +325,7 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
   // The inner input's rows are read once into copies of its cursor's records, so that each
   // outer row visits only its key group (all rows without keys).
   TABSLocalCursor& inner = *right.RowCursor();
-  std::vector<std::vector<Byte>> rows;
+  TABSJoinRows rows(static_cast<std::size_t>(inner.RecordBufferSize));
   TABSJoinKeyTable byKey;
   std::string key;
   // One key of integers on both sides: the numbers are the keys, and equal numbers are equal
@@ -317,7 +339,7 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
   const bool inPlace = byInteger && leftInPlace.Bind(*this, leftKeys_[0]) && rightInPlace.Bind(*this, rightKeys_[0]);
   Int64 number = 0;
   for (right.First(); !right.Eof(); right.Next()) {
-    rows.emplace_back(inner.CurrentRecord, inner.CurrentRecord + inner.RecordBufferSize);
+    rows.Add(inner.CurrentRecord);
     if (inPlace) {
       if (rightInPlace.Read(number)) numbered.emplace_back(number, rows.size() - 1);
     } else if (byInteger) {
@@ -328,7 +350,8 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
     }
   }
   byKey.Build();
-  std::sort(numbered.begin(), numbered.end());
+  // The rows were added in order: sorted by number, they are sorted by (number, row).
+  RadixSort(numbered, [](const std::pair<Int64, std::size_t>& p) { return Ordered(p.first); });
   const TNumberRanges rowsOfNumber(numbered);
   Byte* const own = inner.CurrentRecord;
   try {
@@ -342,7 +365,7 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
   }
   std::vector<bool> matched(rows.size(), false);
   auto visit = [&](std::size_t r, bool& any) {
-    inner.CurrentRecord = rows[r].data();
+    inner.CurrentRecord = rows[r];
     if (!ConditionHolds()) return true;
     any = true;
     matched[r] = true;
@@ -368,7 +391,7 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
       } else if (SideKey(true, key)) {
         for (std::size_t r : byKey.Rows(key)) {
           if (!go) break;
-          inner.CurrentRecord = rows[r].data();
+          inner.CurrentRecord = rows[r];
           // The hash only narrows the search: the keys must compare equal in their types.
           bool equal = true;
           TABSVariant a, b;
@@ -390,7 +413,7 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
       LeftRowNull = true;
       for (std::size_t r = 0; go && r < rows.size(); ++r)
         if (!matched[r]) {
-          inner.CurrentRecord = rows[r].data();
+          inner.CurrentRecord = rows[r];
           go = emit();
         }
       LeftRowNull = false;
@@ -438,8 +461,7 @@ void StoreInteger(Int64 n, TABSBaseDataType type, Byte* data) {
 
 }  // namespace
 
-bool TABSAOJoin::ProduceByIndexRuns(const std::vector<std::vector<Byte>>& rows,
-                                    const std::vector<std::pair<Int64, std::size_t>>& numbered,
+bool TABSAOJoin::ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::pair<Int64, std::size_t>>& numbered,
                                     const std::function<bool()>& emit) {
   if (kind_ != jkInner || joinCondition_ || leftKeys_.size() != 1 || !LeftInput->IsTableOperand()) return false;
   auto& outer = static_cast<TABSAOTable&>(*LeftInput);
@@ -526,7 +548,7 @@ bool TABSAOJoin::ProduceByIndexRuns(const std::vector<std::vector<Byte>>& rows,
       return false;
     }
     // The table's order: its records by page, then slot.
-    std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.order < b.order; });
+    RadixSort(matches, [](const Match& m) { return m.order; });
     if (fromKeys) table.CurrentRecord = keyRecord;
     for (const Match& m : matches) {
       const auto [begin, end] = runs[m.run];
@@ -540,7 +562,7 @@ bool TABSAOJoin::ProduceByIndexRuns(const std::vector<std::vector<Byte>>& rows,
       }
       bool go = true;
       for (std::size_t i = begin; go && i < end; ++i) {
-        inner.CurrentRecord = const_cast<Byte*>(rows[numbered[i].second].data());
+        inner.CurrentRecord = rows[numbered[i].second];
         go = emit();
       }
       if (!go) break;
@@ -557,7 +579,7 @@ bool TABSAOJoin::ProduceByIndexRuns(const std::vector<std::vector<Byte>>& rows,
   return true;
 }
 
-bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, const std::function<bool()>& emit) {
+bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const std::function<bool()>& emit) {
   if (kind_ != jkInner || joinCondition_ || leftKeys_.size() != 1 || !LeftInput->IsTableOperand()) return false;
   auto& outer = static_cast<TABSAOTable&>(*LeftInput);
   if (!outer.OnDatabaseFile() || !outer.ReadsWholeTableInOrder()) return false;
@@ -607,7 +629,7 @@ bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, cons
     std::vector<std::pair<Int64, std::size_t>> byKey;
     std::vector<std::size_t> others;  // keys that did not become integers: probed as they come
     for (std::size_t r = 0; r < rows.size(); ++r) {
-      inner.CurrentRecord = rows[r].data();
+      inner.CurrentRecord = rows[r];
       GetColumnValue(rightKeys_[0], value);
       if (value.IsNull()) continue;
       value.CastTo(field.BaseType);
@@ -642,7 +664,7 @@ bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, cons
         continue;
       }
       previousFirst = matches.size();
-      inner.CurrentRecord = rows[r].data();
+      inner.CurrentRecord = rows[r];
       GetColumnValue(rightKeys_[0], value);
       value.CastTo(field.BaseType);
       const bool integer = p < byKey.size();
@@ -713,7 +735,7 @@ bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, cons
   try {
     for (const Match& m : matches) {
       table.CurrentRecord = records[m.copy].data();
-      inner.CurrentRecord = rows[m.row].data();
+      inner.CurrentRecord = rows[m.row];
       // The keys must compare equal in their own types, as the hash join asks.
       GetColumnValue(leftKeys_[0], a);
       GetColumnValue(rightKeys_[0], b);

@@ -428,18 +428,25 @@ void TABSBTreeRecordIndex::NavigateFromPosition(Integer session, TABSNavigationR
 
 namespace {
 
-// The number an integer key column of the type holds (its data after the marker); false for
+template <class T>
+Int64 ReadAs(const Byte* data) {
+  T v;
+  std::memcpy(&v, data, sizeof v);
+  return static_cast<Int64>(v);
+}
+
+// The reader of an integer key column of the type (its data after the marker); nullptr for
 // other types. The types and widths are those the key comparison reads as integers.
-bool KeyInteger(Byte dataType, const Byte* data, Int64& n) {
+Int64 (*KeyIntegerReader(Byte dataType))(const Byte*) {
   switch (dataType) {
-    case 5: { std::int8_t v; std::memcpy(&v, data, sizeof v); n = v; return true; }
-    case 6: { std::int16_t v; std::memcpy(&v, data, sizeof v); n = v; return true; }
-    case 7: case 15: case 16: { std::int32_t v; std::memcpy(&v, data, sizeof v); n = v; return true; }
-    case 8: { std::int64_t v; std::memcpy(&v, data, sizeof v); n = v; return true; }
-    case 9: { std::uint8_t v; std::memcpy(&v, data, sizeof v); n = v; return true; }
-    case 10: { std::uint16_t v; std::memcpy(&v, data, sizeof v); n = v; return true; }
-    case 11: { std::uint32_t v; std::memcpy(&v, data, sizeof v); n = v; return true; }
-    default: return false;
+    case 5: return ReadAs<std::int8_t>;
+    case 6: return ReadAs<std::int16_t>;
+    case 7: case 15: case 16: return ReadAs<std::int32_t>;
+    case 8: return ReadAs<std::int64_t>;
+    case 9: return ReadAs<std::uint8_t>;
+    case 10: return ReadAs<std::uint16_t>;
+    case 11: return ReadAs<std::uint32_t>;
+    default: return nullptr;
   }
 }
 
@@ -466,6 +473,7 @@ void TABSBTreeRecordIndex::FindRuns(Integer session, Integer columns, std::size_
   // A lone ascending integer column (the common key) compares as numbers read in place;
   // the rest through the key reference.
   const TABSKeyColumn& first = KeyRef.Columns[0];
+  Int64 (*const read)(const Byte*) = KeyIntegerReader(first.DataType);
   Int64 probe = 0;
   bool numeric = false;
   // The key against entry i of a leaf: -1, 0 or 1.
@@ -473,13 +481,18 @@ void TABSBTreeRecordIndex::FindRuns(Integer session, Integer columns, std::size_
     if (!numeric) return page.CompareWithEntry(key.get(), i, false, session);
     const Byte* entry = page.GetEntryKey(i) + first.KeyOffset;
     if (entry[0] != 0) return 1;  // a null key comes before every number
-    Int64 n = 0;
-    KeyInteger(first.DataType, entry + 1, n);
+    const Int64 n = read(entry + 1);
     return probe < n ? -1 : (probe > n ? 1 : 0);
   };
-  // The first entry from position from on that the key does not exceed (the count when none).
+  // The first entry from position from on that the key does not exceed (the count when
+  // none). The keys come close together: the entry is looked for near from first.
   auto lowerBound = [&](TABSBTreePage& page, Integer from) {
-    Integer lo = from, hi = page.GetEntryCount();
+    const Integer n = page.GetEntryCount();
+    Integer lo = from, hi = from;  // entries before lo are below the key; entry hi, if any, is not
+    for (Integer step = 1; hi < n && compare(page, hi) > 0; step *= 2) {
+      lo = hi + 1;
+      hi = std::min(n, hi + step);
+    }
     while (lo < hi) {
       const Integer mid = lo + (hi - lo) / 2;
       if (compare(page, mid) > 0)
@@ -498,8 +511,9 @@ void TABSBTreeRecordIndex::FindRuns(Integer session, Integer columns, std::size_
     bool go = true;
     for (std::size_t k = 0; go && k < count; ++k) {
       KeyRef.BuildKey(keyOf(k), key.get());
-      numeric = KeyRef.ColumnCount == 1 && !first.Descending && first.PrefixPadding == 0 &&
-                key.get()[first.KeyOffset] == 0 && KeyInteger(first.DataType, key.get() + first.KeyOffset + 1, probe);
+      numeric = read != nullptr && KeyRef.ColumnCount == 1 && !first.Descending && first.PrefixPadding == 0 &&
+                key.get()[first.KeyOffset] == 0;
+      if (numeric) probe = read(key.get() + first.KeyOffset + 1);
       bool placed = false;
       if (leaf && !allBelow(*leaf)) {
         placed = true;
