@@ -430,6 +430,8 @@ namespace {
 
 // The outer rows are read out of the table's order: worth it only for few inner rows.
 constexpr Int64 kProbeRatio = 8;
+// The same for rows made from an index's keys.
+constexpr Int64 kKeyRatio = 2;
 
 }  // namespace
 
@@ -485,18 +487,8 @@ bool TABSAOJoin::ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::p
         !candidate->GetColumn(0).Descending && candidate->GetColumn(0).Length >= def.MemorySize)
       index = candidate;
   }
-  const Int64 records = table.GetRecordCount();
-  if (index == nullptr || static_cast<Int64>(rows.size()) * kProbeRatio >= records) return false;
+  if (index == nullptr) return false;
 
-  // The inner rows of each number the field can hold, [begin, end) in numbered; a number
-  // beyond the field's range has no partner.
-  std::vector<std::pair<std::size_t, std::size_t>> runs;
-  for (std::size_t i = 0; i < numbered.size();) {
-    std::size_t end = i + 1;
-    while (end < numbered.size() && numbered[end].first == numbered[i].first) ++end;
-    if (numbered[i].first >= low && numbered[i].first <= high) runs.emplace_back(i, end);
-    i = end;
-  }
   // Without any other field of the outer table to read (nor a condition that might), the
   // rows are made from the index's keys.
   bool fromKeys = !Condition || Condition->IsEmpty();
@@ -512,14 +504,30 @@ bool TABSAOJoin::ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::p
     }
   }
 
+  // Reading records by id costs more than reading them in a walk of the table: worth it only
+  // for few inner rows. Rows made from keys read no record, and a walk of the index costs
+  // no more than one of the table: up to half as many inner rows as records. Either way,
+  // many matches (held in memory until the rows are given) leave the join to the hash join.
+  const Int64 records = table.GetRecordCount();
+  const Int64 ratio = fromKeys ? kKeyRatio : kProbeRatio;
+  if (static_cast<Int64>(rows.size()) * ratio >= records) return false;
+  const std::size_t most = static_cast<std::size_t>(records / ratio);
+
+  // The inner rows of each number the field can hold, [begin, end) in numbered; a number
+  // beyond the field's range has no partner.
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (std::size_t i = 0; i < numbered.size();) {
+    std::size_t end = i + 1;
+    while (end < numbered.size() && numbered[end].first == numbered[i].first) ++end;
+    if (numbered[i].first >= low && numbered[i].first <= high) runs.emplace_back(i, end);
+    i = end;
+  }
   struct Match {
     std::uint64_t order;  // the record's place in the table: its page, then its slot
     TABSRecordID record;
     std::size_t run;
   };
   std::vector<Match> matches;
-  // Many matches would cost more than reading the table: the hash join takes over then.
-  const std::size_t most = static_cast<std::size_t>(records / kProbeRatio);
   std::size_t pairs = 0;
   Byte* keyRecord = table.AllocRecordBuffer();
   Byte* const own = table.CurrentRecord;

@@ -33,12 +33,12 @@ std::string Typed(TABSCursor* cursor) {
 // Outer tables of 1,500 rows keyed by integers of several widths, with repeated, negative
 // and NULL keys, under an ascending, a descending, a two-column and a text index; inner
 // tables of a few rows with keys found many times, once, never, NULL and past the width of
-// the outer key.
+// the outer key, and one of a fifth as many rows as the outer table.
 std::string Fill(const std::function<std::string(const std::string&)>& run) {
   std::string out = run(
       "CREATE TABLE T (ID INTEGER, K INTEGER, S VARCHAR(10), N LARGEINT, B SMALLINT);"
       "CREATE TABLE TD (ID INTEGER, K INTEGER); CREATE TABLE TM (ID INTEGER, K INTEGER);"
-      "CREATE TABLE U (ID INTEGER, W INTEGER); CREATE TABLE UL (N LARGEINT, W INTEGER);"
+      "CREATE TABLE U (ID INTEGER, W INTEGER); CREATE TABLE UB (ID INTEGER, W INTEGER); CREATE TABLE UL (N LARGEINT, W INTEGER);"
       "CREATE TABLE UT (S VARCHAR(10), W INTEGER)");
   const char* texts[] = {"'a'", "'A'", "'b'", "NULL", "'B'", "'ab'", "'c'"};
   std::string t = "INSERT INTO T VALUES ", td = "INSERT INTO TD VALUES ", tm = "INSERT INTO TM VALUES ";
@@ -51,7 +51,11 @@ std::string Fill(const std::function<std::string(const std::string&)>& run) {
     td += sep + id + ", " + k + ")";
     tm += sep + id + ", " + k + ")";
   }
-  out += run(t) + run(td) + run(tm);
+  std::string ub = "INSERT INTO UB VALUES ";
+  for (int i = 0; i < 300; ++i)
+    ub += (i ? ", (" : "(") + (i % 41 == 7 ? std::string("NULL") : std::to_string((i * 7) % 900 - 150)) + ", " +
+          std::to_string(i) + ")";
+  out += run(t) + run(td) + run(tm) + run(ub);
   out += run(
       "INSERT INTO U VALUES (5, 1), (-100, 2), (599, 3), (NULL, 4), (5, 5), (600, 6), (-101, 7), (0, 8), (77, 9),"
       "(123, 10), (77, 11), (346, 12), (2147483647, 13);"
@@ -85,6 +89,9 @@ void ExpectSameBothWays(const Query& run, const std::string& where) {
       "SELECT T.ID, UL.N, UL.W FROM T, UL WHERE T.ID = UL.N",
       "SELECT T.B, U.ID, U.W FROM T, U WHERE T.B = U.ID",
       "SELECT T.S, UT.W FROM T, UT WHERE T.S = UT.S",
+      // Many inner rows: rows from the index's keys still, records read no longer.
+      "SELECT T.ID, UB.W FROM T, UB WHERE T.ID = UB.ID",
+      "SELECT T.ID, T.K, UB.W FROM T, UB WHERE T.ID = UB.ID",
   };
   for (const char* sql : queries) {
     IndexedJoins = true;
