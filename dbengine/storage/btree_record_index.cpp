@@ -450,6 +450,45 @@ Int64 (*KeyIntegerReader(Byte dataType))(const Byte*) {
   }
 }
 
+// The first entry from position from on whose integer key column (of type T, after its
+// marker at base in entry 0; entries stride bytes apart) is not below probe; count when
+// none. The keys come close together: the entry is looked for near from first.
+template <class T>
+Integer LowerBoundAs(const Byte* base, Integer stride, Integer from, Integer count, Int64 probe) {
+  auto below = [&](Integer i) {
+    const Byte* entry = base + static_cast<std::ptrdiff_t>(i) * stride;
+    if (entry[0] != 0) return true;  // a null key comes before every number
+    T v;
+    std::memcpy(&v, entry + 1, sizeof v);
+    return static_cast<Int64>(v) < probe;
+  };
+  Integer lo = from, hi = from;  // entries before lo are below the probe; entry hi, if any, is not
+  for (Integer step = 1; hi < count && below(hi); step *= 2) {
+    lo = hi + 1;
+    hi = std::min(count, hi + step);
+  }
+  while (lo < hi) {
+    const Integer mid = lo + (hi - lo) / 2;
+    if (below(mid))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+Integer IntegerLowerBound(Byte dataType, const Byte* base, Integer stride, Integer from, Integer count, Int64 probe) {
+  switch (dataType) {
+    case 5: return LowerBoundAs<std::int8_t>(base, stride, from, count, probe);
+    case 6: return LowerBoundAs<std::int16_t>(base, stride, from, count, probe);
+    case 8: return LowerBoundAs<std::int64_t>(base, stride, from, count, probe);
+    case 9: return LowerBoundAs<std::uint8_t>(base, stride, from, count, probe);
+    case 10: return LowerBoundAs<std::uint16_t>(base, stride, from, count, probe);
+    case 11: return LowerBoundAs<std::uint32_t>(base, stride, from, count, probe);
+    default: return LowerBoundAs<std::int32_t>(base, stride, from, count, probe);
+  }
+}
+
 }  // namespace
 
 void TABSBTreeRecordIndex::FindRuns(Integer session, Integer columns, std::size_t count,
@@ -488,6 +527,9 @@ void TABSBTreeRecordIndex::FindRuns(Integer session, Integer columns, std::size_
   // none). The keys come close together: the entry is looked for near from first.
   auto lowerBound = [&](TABSBTreePage& page, Integer from) {
     const Integer n = page.GetEntryCount();
+    if (numeric && n > 0)
+      return IntegerLowerBound(first.DataType, page.GetEntryKey(0) + first.KeyOffset, page.GetEntrySize(), from, n,
+                               probe);
     Integer lo = from, hi = from;  // entries before lo are below the key; entry hi, if any, is not
     for (Integer step = 1; hi < n && compare(page, hi) > 0; step *= 2) {
       lo = hi + 1;
