@@ -331,10 +331,8 @@ void TABSAO::WriteRow(TABSLocalCursor& cursor) {
 
 namespace {
 
-// Copies field from of source's current record into field to of the cursor's as reading the
-// value and storing it would, when both are the same type of fixed size (not text, BLOB or
-// memo): the bytes and the null bit. False for other fields.
-// Whether field from of source and field to of the cursor are the same type of fixed size.
+// Whether field from of source and field to of the cursor are the same type of fixed size
+// (not text, BLOB or memo).
 bool SameFixedFields(const TABSCursor& source, Integer from, const TABSLocalCursor& cursor, Integer to) {
   if (from < 0 || from >= source.TableFieldDefs.Count() || to < 0 || to >= cursor.TableFieldDefs.Count())
     return false;
@@ -344,6 +342,9 @@ bool SameFixedFields(const TABSCursor& source, Integer from, const TABSLocalCurs
          !IsBlobDataType(f->BaseType) && f->BaseType != btBytes && f->BaseType != btVarBytes;
 }
 
+// Copies field from of source's current record into field to of the cursor's as reading the
+// value and storing it would, when both are the same type of fixed size: the bytes and the
+// null bit. False for other fields.
 bool CopyFixedField(const TABSCursor& source, Integer from, TABSLocalCursor& cursor, Integer to) {
   if (source.CurrentRecord == nullptr || !SameFixedFields(source, from, cursor, to)) return false;
   const TABSFieldDef* f = source.TableFieldDefs.GetFieldDef(from);
