@@ -319,6 +319,7 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
     ProduceChain(emit);
     return;
   }
+  if (IndexedJoins && ProduceByInnerIndexRuns(emit)) return;
   TABSAO& left = *LeftInput;
   TABSAO& right = *RightInput;
   const bool keepLeft = kind_ == jkLeft || kind_ == jkFull, keepRight = kind_ == jkRight || kind_ == jkFull;
@@ -463,87 +464,79 @@ void StoreInteger(Int64 n, TABSBaseDataType type, Byte* data) {
 
 }  // namespace
 
-bool TABSAOJoin::ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::pair<Int64, std::size_t>>& numbered,
-                                    const std::function<bool()>& emit) {
-  if (kind_ != jkInner || joinCondition_ || leftKeys_.size() != 1 || !LeftInput->IsTableOperand()) return false;
-  auto& outer = static_cast<TABSAOTable&>(*LeftInput);
-  if (!outer.ReadsWholeTableInOrder()) return false;
-  const TABSFieldLink& key = Column(leftKeys_[0]);
-  if (key.SourceOperator != &outer) return false;
-  const TABSFieldLink& field = outer.Column(key.SourceIndex);
-  TABSTableCursor& table = *outer.RowCursor();
-  const Integer fieldNo = field.SourceIndex;
-  if (field.Computed || field.SourceCursor != &table || table.TableData == nullptr || fieldNo < 0 ||
-      fieldNo >= table.TableFieldDefs.Count())
-    return false;
-  const TABSFieldDef& def = *table.TableFieldDefs.GetFieldDef(fieldNo);
-  Int64 low = 0, high = 0;
-  if (!IntegerRange(def.BaseType, low, high)) return false;
-  // Its entries in the order of the numbers: ascending, over the whole field.
-  const TABSIndexDef* index = nullptr;
-  for (Integer i = 0; i < table.IndexDefs.Count() && index == nullptr; ++i) {
-    const TABSIndexDef* candidate = table.IndexDefs.GetIndexDef(i);
-    if (candidate->GetColumnCount() > 0 && SameText(candidate->GetColumn(0).FieldName, def.Name) &&
-        !candidate->GetColumn(0).Descending && candidate->GetColumn(0).Length >= def.MemorySize)
-      index = candidate;
-  }
-  if (index == nullptr) return false;
+namespace {
 
-  // Without any other field of the outer table to read (nor a condition that might), the
-  // rows are made from the index's keys.
-  bool fromKeys = !Condition || Condition->IsEmpty();
-  for (Integer i : WrittenColumns()) {
-    const TABSFieldLink& c = Column(i);
-    if (c.Computed) {
-      fromKeys = false;
-    } else if (c.SourceOperator == &outer) {
-      const TABSFieldLink& o = outer.Column(c.SourceIndex);
-      fromKeys = fromKeys && !o.Computed && o.SourceCursor == &table && o.SourceIndex == fieldNo;
-    } else if (c.SourceOperator != RightInput.get()) {
-      fromKeys = false;
-    }
-  }
-
-  // Reading records by id costs more than reading them in a walk of the table: worth it only
-  // for few inner rows. Rows made from keys read no record, and a walk of the index costs
-  // no more than one of the table: up to half as many inner rows as records. Either way,
-  // many matches (held in memory until the rows are given) leave the join to the hash join.
-  const Int64 records = table.GetRecordCount();
-  const Int64 ratio = fromKeys ? kKeyRatio : kProbeRatio;
-  if (static_cast<Int64>(rows.size()) * ratio >= records) return false;
-  const std::size_t most = static_cast<std::size_t>(records / ratio);
-
-  // The inner rows of each number the field can hold, [begin, end) in numbered; a number
-  // beyond the field's range has no partner.
-  std::vector<std::pair<std::size_t, std::size_t>> runs;
-  for (std::size_t i = 0; i < numbered.size();) {
-    std::size_t end = i + 1;
-    while (end < numbered.size() && numbered[end].first == numbered[i].first) ++end;
-    if (numbered[i].first >= low && numbered[i].first <= high) runs.emplace_back(i, end);
-    i = end;
-  }
+// One side of a keyed join that is a whole table read in its order, keyed on a stored
+// integer field that an ascending index leads with whole: the records of each key are found
+// in one walk of the index. Rows made from the index's keys stand for the table's records
+// when nothing reads another field of the table.
+class TIndexRuns {
+ public:
   struct Match {
-    std::uint64_t order;  // the record's place in the table: its page, then its slot
-    TABSRecordID record;
-    std::size_t run;
+    std::uint64_t Order;  // the record's place in the table: its page, then its slot
+    TABSRecordID Record;
+    std::size_t Run;      // the key's run
   };
-  std::vector<Match> matches;
-  std::size_t pairs = 0;
-  Byte* keyRecord = table.AllocRecordBuffer();
-  Byte* const own = table.CurrentRecord;
-  TABSLocalCursor& inner = *RightInput->RowCursor();
-  Byte* const innerOwn = inner.CurrentRecord;
-  auto setKey = [&](Int64 n) {
-    StoreInteger(n, def.BaseType, keyRecord + def.MemoryOffset);
-    SetBufferBit(false, fieldNo, keyRecord);
-  };
-  try {
-    table.InitRecordBuffer(keyRecord, false);
-    const bool read = table.TableData->FindIndexRuns(
-        &table, index->ObjectId, 1, runs.size(),
+
+  // False when the side (with key, its key column in the join) is not of that kind.
+  bool Bind(TABSAO& side, const TABSFieldLink& key) {
+    if (!side.IsTableOperand() || key.SourceOperator != &side) return false;
+    auto& operand = static_cast<TABSAOTable&>(side);
+    if (!operand.ReadsWholeTableInOrder()) return false;
+    const TABSFieldLink& field = operand.Column(key.SourceIndex);
+    table_ = operand.RowCursor();
+    field_ = field.SourceIndex;
+    if (field.Computed || field.SourceCursor != table_ || table_->TableData == nullptr || field_ < 0 ||
+        field_ >= table_->TableFieldDefs.Count())
+      return false;
+    def_ = table_->TableFieldDefs.GetFieldDef(field_);
+    if (!IntegerRange(def_->BaseType, low_, high_)) return false;
+    // Its entries in the order of the numbers: ascending, over the whole field.
+    for (Integer i = 0; i < table_->IndexDefs.Count() && index_ == nullptr; ++i) {
+      const TABSIndexDef* candidate = table_->IndexDefs.GetIndexDef(i);
+      if (candidate->GetColumnCount() > 0 && SameText(candidate->GetColumn(0).FieldName, def_->Name) &&
+          !candidate->GetColumn(0).Descending && candidate->GetColumn(0).Length >= def_->MemorySize)
+        index_ = candidate;
+    }
+    side_ = &operand;
+    return index_ != nullptr;
+  }
+  // Whether the join's rows read no field of the table but the key: the written columns
+  // computed by none, and no remaining condition that might read one.
+  bool FromKeys(TABSAO& join, bool condition) const {
+    if (condition) return false;
+    for (Integer i : join.WrittenColumns()) {
+      const TABSFieldLink& c = join.Column(i);
+      if (c.Computed) return false;
+      if (c.SourceOperator == side_) {
+        const TABSFieldLink& o = side_->Column(c.SourceIndex);
+        if (o.Computed || o.SourceCursor != table_ || o.SourceIndex != field_) return false;
+      } else if (c.SourceOperator != join.GetLeft() && c.SourceOperator != join.GetRight()) {
+        return false;
+      }
+    }
+    return true;
+  }
+  Int64 Records() const { return table_->GetRecordCount(); }
+  // The runs of numbered (sorted (number, row) pairs of the other side) of each number the
+  // field can hold, [begin, end); a number beyond the field's range has no partner. Then the
+  // records of every run's number, in the index's order (by key, then in the table's order),
+  // into matches; false when the table cannot be read now or the runs pair more than most
+  // rows (nothing kept then).
+  bool Find(const std::vector<std::pair<Int64, std::size_t>>& numbered, std::size_t most,
+            std::vector<std::pair<std::size_t, std::size_t>>& runs, std::vector<Match>& matches) {
+    for (std::size_t i = 0; i < numbered.size();) {
+      std::size_t end = i + 1;
+      while (end < numbered.size() && numbered[end].first == numbered[i].first) ++end;
+      if (numbered[i].first >= low_ && numbered[i].first <= high_) runs.emplace_back(i, end);
+      i = end;
+    }
+    std::size_t pairs = 0;
+    const bool read = table_->TableData->FindIndexRuns(
+        table_, index_->ObjectId, 1, runs.size(),
         [&](std::size_t k) {
-          setKey(numbered[runs[k].first].first);
-          return keyRecord;
+          SetKey(numbered[runs[k].first].first);
+          return key_.data();
         },
         [&](std::size_t k, const TABSRecordID& id) {
           const auto page = static_cast<std::uint32_t>(id.PageNo) ^ 0x80000000u;  // signed order
@@ -551,23 +544,82 @@ bool TABSAOJoin::ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::p
           pairs += runs[k].second - runs[k].first;
           return pairs <= most;
         });
-    if (!read || pairs > most) {
-      table.FreeRecordBuffer(keyRecord);
-      return false;
+    if (read && pairs <= most) return true;
+    runs.clear();
+    matches.clear();
+    return false;
+  }
+  // Makes the match (of number n) the table's current row: from the key, or its record read
+  // (false when it is gone). Restore puts the table's own record back.
+  bool Place(const Match& m, Int64 n, bool fromKeys) {
+    if (fromKeys) {
+      SetKey(n);
+      std::memcpy(key_.data() + table_->RecordIdOffset, &m.Record, sizeof m.Record);
+      table_->CurrentRecord = key_.data();
+      return true;
     }
-    // The table's order: its records by page, then slot.
-    RadixSort(matches, [](const Match& m) { return m.order; });
-    if (fromKeys) table.CurrentRecord = keyRecord;
-    for (const Match& m : matches) {
-      const auto [begin, end] = runs[m.run];
-      if (fromKeys) {
-        setKey(numbered[begin].first);
-        std::memcpy(keyRecord + table.RecordIdOffset, &m.record, sizeof m.record);
-      } else {
-        table.RecordId = m.record;
-        table.Bof = table.Eof = false;
-        if (table.GetRecord(gmCurrent) != grOk) continue;
-      }
+    table_->CurrentRecord = own_;
+    table_->RecordId = m.Record;
+    table_->Bof = table_->Eof = false;
+    return table_->GetRecord(gmCurrent) == grOk;
+  }
+  void Restore() const { table_->CurrentRecord = own_; }
+  // REQUIRES Bind answered true.
+  void Start() {
+    own_ = table_->CurrentRecord;
+    key_.assign(static_cast<std::size_t>(table_->RecordBufferSize), 0);
+    table_->InitRecordBuffer(key_.data(), false);
+  }
+
+ private:
+  void SetKey(Int64 n) {
+    StoreInteger(n, def_->BaseType, key_.data() + def_->MemoryOffset);
+    SetBufferBit(false, field_, key_.data());
+  }
+
+  TABSAOTable* side_ = nullptr;
+  TABSTableCursor* table_ = nullptr;
+  Integer field_ = 0;                      // the key field (physical number)
+  const TABSFieldDef* def_ = nullptr;
+  const TABSIndexDef* index_ = nullptr;    // the index it leads
+  Int64 low_ = 0, high_ = 0;               // the numbers the field holds
+  std::vector<Byte> key_;                  // a record of nulls but the key
+  Byte* own_ = nullptr;                    // the table's own current record
+};
+
+// Reading records by id costs more than reading them in a walk of the table: worth it only
+// for few rows of the other side. Rows made from keys read no record, and a walk of the
+// index costs no more than one of the table: up to half as many rows as records. Either
+// way, many matches (held in memory until the rows are given) leave the join to the hash
+// join. The most pairs for the walk; 0 when not worth it.
+std::size_t MostPairs(std::size_t otherRows, Int64 records, bool fromKeys) {
+  const Int64 ratio = fromKeys ? kKeyRatio : kProbeRatio;
+  if (static_cast<Int64>(otherRows) * ratio >= records) return 0;
+  return static_cast<std::size_t>(records / ratio);
+}
+
+}  // namespace
+
+bool TABSAOJoin::ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::pair<Int64, std::size_t>>& numbered,
+                                    const std::function<bool()>& emit) {
+  TIndexRuns outer;
+  if (kind_ != jkInner || joinCondition_ || leftKeys_.size() != 1 || !outer.Bind(*LeftInput, Column(leftKeys_[0])))
+    return false;
+  const bool fromKeys = outer.FromKeys(*this, Condition && !Condition->IsEmpty());
+  const std::size_t most = MostPairs(rows.size(), outer.Records(), fromKeys);
+  if (most == 0) return false;
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  std::vector<TIndexRuns::Match> matches;
+  outer.Start();
+  if (!outer.Find(numbered, most, runs, matches)) return false;
+  // The table's order: its records by page, then slot.
+  RadixSort(matches, [](const TIndexRuns::Match& m) { return m.Order; });
+  TABSLocalCursor& inner = *RightInput->RowCursor();
+  Byte* const innerOwn = inner.CurrentRecord;
+  try {
+    for (const TIndexRuns::Match& m : matches) {
+      const auto [begin, end] = runs[m.Run];
+      if (!outer.Place(m, numbered[begin].first, fromKeys)) continue;
       bool go = true;
       for (std::size_t i = begin; go && i < end; ++i) {
         inner.CurrentRecord = rows[numbered[i].second];
@@ -576,14 +628,82 @@ bool TABSAOJoin::ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::p
       if (!go) break;
     }
   } catch (...) {
-    table.CurrentRecord = own;
+    outer.Restore();
     inner.CurrentRecord = innerOwn;
-    table.FreeRecordBuffer(keyRecord);
     throw;
   }
-  table.CurrentRecord = own;
+  outer.Restore();
   inner.CurrentRecord = innerOwn;
-  table.FreeRecordBuffer(keyRecord);
+  return true;
+}
+
+bool TABSAOJoin::ProduceByInnerIndexRuns(const std::function<bool()>& emit) {
+  TIndexRuns inner;
+  if (kind_ != jkInner || joinCondition_ || leftKeys_.size() != 1 || !IsIntegerKey(Column(leftKeys_[0]).BaseType) ||
+      !IsIntegerKey(Column(rightKeys_[0]).BaseType) || !inner.Bind(*RightInput, Column(rightKeys_[0])))
+    return false;
+  const bool fromKeys = inner.FromKeys(*this, Condition && !Condition->IsEmpty());
+  const Int64 records = inner.Records();
+  // The outer rows, as many as make the walk worth it.
+  TABSAO& left = *LeftInput;
+  TABSLocalCursor& outer = *left.RowCursor();
+  TABSJoinRows rows(static_cast<std::size_t>(outer.RecordBufferSize));
+  std::vector<std::pair<Int64, std::size_t>> numbered;  // (number, outer row), then sorted
+  TIntegerColumn inPlace;
+  const bool readsInPlace = inPlace.Bind(*this, leftKeys_[0]);
+  if (!outer.IsRestricted() && MostPairs(static_cast<std::size_t>(outer.GetRecordCount()), records, fromKeys) == 0)
+    return false;
+  TABSVariant value;
+  for (left.First(); !left.Eof(); left.Next()) {
+    if (MostPairs(rows.size() + 1, records, fromKeys) == 0) return false;
+    rows.Add(outer.CurrentRecord);
+    Int64 n = 0;
+    if (readsInPlace) {
+      if (inPlace.Read(n)) numbered.emplace_back(n, rows.size() - 1);
+    } else {
+      GetColumnValue(leftKeys_[0], value);
+      if (!value.IsNull()) numbered.emplace_back(IntegerOf(value), rows.size() - 1);
+    }
+  }
+  const std::size_t most = MostPairs(rows.size(), records, fromKeys);
+  if (most == 0) return false;
+  RadixSort(numbered, [](const std::pair<Int64, std::size_t>& p) { return Ordered(p.first); });
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  std::vector<TIndexRuns::Match> matches;
+  inner.Start();
+  if (!inner.Find(numbered, most, runs, matches)) return false;
+  // Each run's matches in the table's order (the index holds equal keys so already).
+  std::vector<std::size_t> firstMatch(runs.size() + 1, matches.size());
+  for (std::size_t m = matches.size(); m-- > 0;) firstMatch[matches[m].Run] = m;
+  for (std::size_t k = runs.size(); k-- > 0;) firstMatch[k] = std::min(firstMatch[k], firstMatch[k + 1]);
+  for (std::size_t k = 0; k < runs.size(); ++k)
+    std::sort(matches.begin() + static_cast<std::ptrdiff_t>(firstMatch[k]),
+              matches.begin() + static_cast<std::ptrdiff_t>(firstMatch[k + 1]),
+              [](const TIndexRuns::Match& a, const TIndexRuns::Match& b) { return a.Order < b.Order; });
+  // Per outer row, its run.
+  constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> runOf(rows.size(), kNoRun);
+  for (std::size_t k = 0; k < runs.size(); ++k)
+    for (std::size_t i = runs[k].first; i < runs[k].second; ++i) runOf[numbered[i].second] = k;
+  Byte* const outerOwn = outer.CurrentRecord;
+  try {
+    bool go = true;
+    for (std::size_t r = 0; go && r < rows.size(); ++r) {
+      const std::size_t k = runOf[r];
+      if (k == kNoRun) continue;
+      for (std::size_t m = firstMatch[k]; go && m < firstMatch[k + 1]; ++m) {
+        if (!inner.Place(matches[m], numbered[runs[k].first].first, fromKeys)) continue;
+        outer.CurrentRecord = rows[r];
+        go = emit();
+      }
+    }
+  } catch (...) {
+    inner.Restore();
+    outer.CurrentRecord = outerOwn;
+    throw;
+  }
+  inner.Restore();
+  outer.CurrentRecord = outerOwn;
   return true;
 }
 

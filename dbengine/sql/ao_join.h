@@ -83,6 +83,11 @@ class TABSAOJoin : public TABSAO {
   // not read at all: the key the index holds is the row.
   bool ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::pair<Int64, std::size_t>>& numbered,
                           const std::function<bool()>& emit);
+  // The same with the sides' roles turned: an inner input of such a table, many times larger
+  // than the outer rows, is not read; its records of each outer row's key come from one
+  // walk of its index, in the table's order, as the hash join would visit them. False
+  // (nothing produced; the outer input may have been read) when the join is not of that kind.
+  bool ProduceByInnerIndexRuns(const std::function<bool()>& emit);
 
   Byte kind_;
   std::vector<Integer> leftKeys_, rightKeys_;     // own column indices, pair by pair

@@ -1,6 +1,6 @@
-// An inner join whose outer table is many times larger than its inner rows finds the outer
-// rows through an index of that table, from the index's keys alone when the query reads no
-// other outer field. Whatever road it takes, the join gives the rows, their order and their
+// An inner join one of whose tables is many times larger than the other input's rows finds
+// that table's rows through an index of it, from the index's keys alone when the query
+// reads no other field of the table. Whatever road it takes, the join gives the rows, their order and their
 // types that reading the whole table gives: on the in-memory database, on a database file
 // inside a transaction that changed the indexed keys, and on a file shared by several
 // sessions, one of which changes it between the joins of another.
@@ -92,6 +92,23 @@ void ExpectSameBothWays(const Query& run, const std::string& where) {
       // Many inner rows: rows from the index's keys still, records read no longer.
       "SELECT T.ID, UB.W FROM T, UB WHERE T.ID = UB.ID",
       "SELECT T.ID, T.K, UB.W FROM T, UB WHERE T.ID = UB.ID",
+      // The large table second: its records of each key of the first, in its order.
+      "SELECT T.ID, U.W FROM U, T WHERE U.ID = T.ID",
+      "SELECT U.W, T.ID, T.S, T.N FROM U, T WHERE T.ID = U.ID",
+      "SELECT * FROM U, T WHERE U.ID = T.ID",
+      "SELECT U.W, T.ID FROM U, T WHERE U.ID = T.ID AND U.W > 3",
+      "SELECT U.W, T.ID FROM U, T WHERE U.ID = T.ID AND T.K < U.W",
+      "SELECT T.ID * 2, U.W FROM U, T WHERE U.ID = T.ID ORDER BY U.W DESC",
+      "SELECT DISTINCT T.ID FROM U, T WHERE U.ID = T.ID",
+      "SELECT TOP 4 U.W, T.ID FROM U JOIN T ON U.ID = T.ID",
+      "SELECT Q.W, T.ID FROM (SELECT ID, W FROM U WHERE W > 2) Q, T WHERE Q.ID = T.ID",
+      "SELECT UL.W, T.ID FROM UL, T WHERE UL.N = T.ID",
+      "SELECT UL.W, T.N FROM UL, T WHERE UL.N = T.N",
+      "SELECT U.W, T.B FROM U, T WHERE U.ID = T.B",
+      "SELECT U.W, TD.ID FROM U, TD WHERE U.ID = TD.ID",
+      "SELECT U.W, TM.ID, TM.K FROM U, TM WHERE U.ID = TM.ID",
+      "SELECT UB.W, T.ID FROM UB, T WHERE UB.ID = T.ID",
+      "SELECT UB.W, T.ID, T.K FROM UB, T WHERE UB.ID = T.ID",
   };
   for (const char* sql : queries) {
     IndexedJoins = true;
