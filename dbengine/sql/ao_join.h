@@ -1,8 +1,9 @@
 // TABSAOJoin: the rows of two inputs combined: cross product, inner join, left, right or
 // full outer join, on key column pairs (equalities taken out of the ON condition, USING
 // names or the equal names of a natural join) and a remaining ON condition. Keyed joins
-// look their partners up in a hash of the inner input's keys; rows with a null key never
-// pair.
+// look their partners up in a hash of the inner input's keys, or, when one side is a table
+// many times larger than the other's rows, in an index of that table; rows with a null key
+// never pair.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +16,8 @@ enum TABSJoinKind : Byte { jkCross = 0, jkInner = 1, jkLeft = 2, jkRight = 3, jk
 // Whether a left-deep chain of three or more inner and cross joins (a FROM list) runs as one
 // search over all its inputs; off, every join runs on its own (tests compare the two).
 extern bool ChainedJoins;
-// Whether an inner join may find the outer table's matching rows through an index of it;
-// off, it reads the whole table (tests compare the two).
+// Whether an inner join may find a table's matching rows through an index of it; off, it
+// reads the whole table (tests compare the two).
 extern bool IndexedJoins;
 
 // The inner input's rows of a join: copies of its cursor's records, side by side.
