@@ -452,13 +452,18 @@ bool IntegerRange(TABSBaseDataType type, Int64& low, Int64& high) {
   }
 }
 
+template <class T>
+void StoreBytes(T v, Byte* data) {
+  std::memcpy(data, &v, sizeof v);
+}
+
 // Stores n, which the type holds, as a field of the type does.
 void StoreInteger(Int64 n, TABSBaseDataType type, Byte* data) {
   switch (type) {
-    case btShortInt: case btByte: { const auto v = static_cast<std::uint8_t>(n); std::memcpy(data, &v, sizeof v); break; }
-    case btSmallInt: case btWord: { const auto v = static_cast<std::uint16_t>(n); std::memcpy(data, &v, sizeof v); break; }
-    case btInteger: case btCardinal: { const auto v = static_cast<std::uint32_t>(n); std::memcpy(data, &v, sizeof v); break; }
-    default: std::memcpy(data, &n, sizeof n); break;
+    case btShortInt: case btByte: StoreBytes(static_cast<std::uint8_t>(n), data); break;
+    case btSmallInt: case btWord: StoreBytes(static_cast<std::uint16_t>(n), data); break;
+    case btInteger: case btCardinal: StoreBytes(static_cast<std::uint32_t>(n), data); break;
+    default: StoreBytes(n, data); break;
   }
 }
 

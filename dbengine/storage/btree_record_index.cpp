@@ -591,7 +591,8 @@ void TABSBTreeRecordIndex::FindRuns(Integer session, Integer columns, std::size_
         if (!(go = found(k, id))) break;
         ++at;
       }
-      if (at >= leaf->GetEntryCount() && leaf->GetNextPageNo() == -1) break;  // the index ends: no later key has entries
+      // The index ends: no later key has entries.
+      if (at >= leaf->GetEntryCount() && leaf->GetNextPageNo() == -1) break;
     }
   } catch (...) {
     ResetColumns();

@@ -1,9 +1,9 @@
 // An inner join one of whose tables is many times larger than the other input's rows finds
 // that table's rows through an index of it, from the index's keys alone when the query
-// reads no other field of the table. Whatever road it takes, the join gives the rows, their order and their
-// types that reading the whole table gives: on the in-memory database, on a database file
-// inside a transaction that changed the indexed keys, and on a file shared by several
-// sessions, one of which changes it between the joins of another.
+// reads no other field of the table. Whatever road it takes, the join gives the rows, their
+// order and their types that reading the whole table gives: on the in-memory database, on a
+// database file inside a transaction that changed the indexed keys, and on a file shared by
+// several sessions, one of which changes it between the joins of another.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -38,7 +38,8 @@ std::string Fill(const std::function<std::string(const std::string&)>& run) {
   std::string out = run(
       "CREATE TABLE T (ID INTEGER, K INTEGER, S VARCHAR(10), N LARGEINT, B SMALLINT);"
       "CREATE TABLE TD (ID INTEGER, K INTEGER); CREATE TABLE TM (ID INTEGER, K INTEGER);"
-      "CREATE TABLE U (ID INTEGER, W INTEGER); CREATE TABLE UB (ID INTEGER, W INTEGER); CREATE TABLE UL (N LARGEINT, W INTEGER);"
+      "CREATE TABLE U (ID INTEGER, W INTEGER); CREATE TABLE UB (ID INTEGER, W INTEGER);"
+      "CREATE TABLE UL (N LARGEINT, W INTEGER);"
       "CREATE TABLE UT (S VARCHAR(10), W INTEGER)");
   const char* texts[] = {"'a'", "'A'", "'b'", "NULL", "'B'", "'ab'", "'c'"};
   std::string t = "INSERT INTO T VALUES ", td = "INSERT INTO TD VALUES ", tm = "INSERT INTO TM VALUES ";
@@ -46,8 +47,8 @@ std::string Fill(const std::function<std::string(const std::string&)>& run) {
     const std::string id = i % 97 == 5 ? "NULL" : std::to_string((i * 37) % 700 - 100);
     const std::string k = std::to_string(i % 7);
     const std::string sep = i ? ", (" : "(";
-    t += sep + id + ", " + k + ", " + texts[i % 7] + ", " + (i % 89 == 3 ? "NULL" : std::to_string((i % 600) * 7919LL - 300)) +
-         ", " + std::to_string(i % 400 - 50) + ")";
+    const std::string n = i % 89 == 3 ? "NULL" : std::to_string((i % 600) * 7919LL - 300);
+    t += sep + id + ", " + k + ", " + texts[i % 7] + ", " + n + ", " + std::to_string(i % 400 - 50) + ")";
     td += sep + id + ", " + k + ")";
     tm += sep + id + ", " + k + ")";
   }
