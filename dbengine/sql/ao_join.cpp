@@ -644,7 +644,7 @@ bool TABSAOJoin::ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::p
 
 bool TABSAOJoin::ProduceByInnerIndexRuns(const std::function<bool()>& emit) {
   TIndexRuns inner;
-  if (kind_ != jkInner || joinCondition_ || leftKeys_.size() != 1 || !IsIntegerKey(Column(leftKeys_[0]).BaseType) ||
+  if ((kind_ != jkInner && kind_ != jkLeft) || joinCondition_ || leftKeys_.size() != 1 || !IsIntegerKey(Column(leftKeys_[0]).BaseType) ||
       !IsIntegerKey(Column(rightKeys_[0]).BaseType) || !inner.Bind(*RightInput, Column(rightKeys_[0])))
     return false;
   const bool fromKeys = inner.FromKeys(*this, Condition && !Condition->IsEmpty());
@@ -695,16 +695,25 @@ bool TABSAOJoin::ProduceByInnerIndexRuns(const std::function<bool()>& emit) {
     bool go = true;
     for (std::size_t r = 0; go && r < rows.size(); ++r) {
       const std::size_t k = runOf[r];
-      if (k == kNoRun) continue;
-      for (std::size_t m = firstMatch[k]; go && m < firstMatch[k + 1]; ++m) {
+      bool any = false;
+      for (std::size_t m = k == kNoRun ? 0 : firstMatch[k]; go && k != kNoRun && m < firstMatch[k + 1]; ++m) {
         if (!inner.Place(matches[m], numbered[runs[k].first].first, fromKeys)) continue;
         outer.CurrentRecord = rows[r];
+        any = true;
         go = emit();
+      }
+      // A LEFT join keeps an outer row without partners, the inner side null.
+      if (go && !any && kind_ == jkLeft) {
+        outer.CurrentRecord = rows[r];
+        RightRowNull = true;
+        go = emit();
+        RightRowNull = false;
       }
     }
   } catch (...) {
     inner.Restore();
     outer.CurrentRecord = outerOwn;
+    RightRowNull = false;
     throw;
   }
   inner.Restore();

@@ -110,6 +110,10 @@ void ExpectSameBothWays(const Query& run, const std::string& where) {
       "SELECT U.W, TM.ID, TM.K FROM U, TM WHERE U.ID = TM.ID",
       "SELECT UB.W, T.ID FROM UB, T WHERE UB.ID = T.ID",
       "SELECT UB.W, T.ID, T.K FROM UB, T WHERE UB.ID = T.ID",
+      "SELECT U.W, T.ID FROM U LEFT JOIN T ON U.ID = T.ID",
+      "SELECT U.W, T.ID, T.S FROM U LEFT JOIN T ON T.ID = U.ID",
+      "SELECT U.W, T.ID FROM U LEFT JOIN T ON U.ID = T.ID WHERE T.ID IS NULL OR T.K > 2",
+      "SELECT UL.N, T.ID, T.B FROM UL LEFT JOIN T ON UL.N = T.ID",
   };
   for (const char* sql : queries) {
     IndexedJoins = true;
