@@ -489,6 +489,9 @@ Integer IntegerLowerBound(Byte dataType, const Byte* base, Integer stride, Integ
   }
 }
 
+// Leaves a search for the next key steps through before it descends from the root.
+constexpr int kLeavesBeforeDescent = 3;
+
 }  // namespace
 
 void TABSBTreeRecordIndex::FindRuns(Integer session, Integer columns, std::size_t count,
@@ -556,18 +559,19 @@ void TABSBTreeRecordIndex::FindRuns(Integer session, Integer columns, std::size_
       numeric = read != nullptr && KeyRef.ColumnCount == 1 && !first.Descending && first.PrefixPadding == 0 &&
                 key.get()[first.KeyOffset] == 0;
       if (numeric) probe = read(key.get() + first.KeyOffset + 1);
-      bool placed = false;
-      if (leaf && !allBelow(*leaf)) {
-        placed = true;
-      } else if (leaf) {
-        if (leaf->GetNextPageNo() == -1) break;  // no entry keys as high as this key or any later one
-        TABSBTreePagePtr next = following(*leaf);
-        if (!allBelow(*next)) {
-          leaf = std::move(next);
-          at = 0;
-          placed = true;
+      bool placed = leaf && !allBelow(*leaf);
+      // A few leaves on, stepping costs less than a descent from the root.
+      bool ended = false;
+      for (int step = 0; leaf && !placed && step < kLeavesBeforeDescent; ++step) {
+        if (leaf->GetNextPageNo() == -1) {
+          ended = true;  // no entry keys as high as this key or any later one
+          break;
         }
+        leaf = following(*leaf);
+        at = 0;
+        placed = !allBelow(*leaf);
       }
+      if (ended) break;
       if (placed) {
         // The first entry not below the key lies between the last run's end and the page's end.
         at = lowerBound(*leaf, at);
