@@ -270,6 +270,7 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
 }
 
 bool ChainedJoins = true;
+bool IndexedJoins = true;
 
 bool TABSAOJoin::NamesIndexed() const {
   return names_ != nullptr && !ProjectionApplied && static_cast<std::size_t>(ColumnCount()) <= names_->Count() &&
@@ -423,6 +424,28 @@ class TIntegerColumn {
   TABSBaseDataType type_ = 0;
 };
 
+// Sorts items by key(item), an unsigned 64-bit number, keeping the order of equal keys: a
+// byte at a time, skipping the bytes every key shares (the high bytes of small numbers).
+template <class T, class Key>
+void RadixSort(std::vector<T>& items, Key key) {
+  if (items.size() < 64) {
+    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
+    return;
+  }
+  std::vector<T> sorted(items.size());
+  for (unsigned shift = 0; shift < 64; shift += 8) {
+    std::size_t starts[257] = {};
+    for (const T& t : items) ++starts[((key(t) >> shift) & 0xFF) + 1];
+    if (std::find(starts + 1, starts + 257, items.size()) != starts + 257) continue;
+    for (unsigned b = 0; b < 256; ++b) starts[b + 1] += starts[b];
+    for (const T& t : items) sorted[starts[(key(t) >> shift) & 0xFF]++] = t;
+    items.swap(sorted);
+  }
+}
+
+// A signed number as an unsigned one of the same order.
+std::uint64_t Ordered(Int64 n) { return static_cast<std::uint64_t>(n) ^ (std::uint64_t{1} << 63); }
+
 // The rows of each number: for sorted (number, row) pairs, the range of each number, found
 // by open addressing over a power-of-two table. A bit per hash value in a small filter
 // (eight bits per number, so that it stays in the nearest cache) tells most numbers without
@@ -571,13 +594,14 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
     ProduceChain(emit);
     return;
   }
+  if (IndexedJoins && ProduceByInnerIndexRuns(emit)) return;
   TABSAO& left = *LeftInput;
   TABSAO& right = *RightInput;
   const bool keepLeft = kind_ == jkLeft || kind_ == jkFull, keepRight = kind_ == jkRight || kind_ == jkFull;
   // The inner input's rows are read once into copies of its cursor's records, so that each
   // outer row visits only its key group (all rows without keys).
   TABSLocalCursor& inner = *right.RowCursor();
-  std::vector<std::vector<Byte>> rows;
+  TABSJoinRows rows(static_cast<std::size_t>(inner.RecordBufferSize));
   TABSJoinKeyTable byKey;
   std::string key;
   // One key of integers on both sides: the numbers are the keys, and equal numbers are equal
@@ -591,7 +615,7 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
   const bool inPlace = byInteger && leftInPlace.Bind(*this, leftKeys_[0]) && rightInPlace.Bind(*this, rightKeys_[0]);
   Int64 number = 0;
   for (right.First(); !right.Eof(); right.Next()) {
-    rows.emplace_back(inner.CurrentRecord, inner.CurrentRecord + inner.RecordBufferSize);
+    rows.Add(inner.CurrentRecord);
     if (inPlace) {
       if (rightInPlace.Read(number)) numbered.emplace_back(number, rows.size() - 1);
     } else if (byInteger) {
@@ -602,11 +626,12 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
     }
   }
   byKey.Build();
-  std::sort(numbered.begin(), numbered.end());
+  // The rows were added in order: sorted by number, they are sorted by (number, row).
+  RadixSort(numbered, [](const std::pair<Int64, std::size_t>& p) { return Ordered(p.first); });
   const TNumberRanges rowsOfNumber(numbered);
   Byte* const own = inner.CurrentRecord;
   try {
-    if (ProduceByIndexProbes(rows, emit)) {
+    if (IndexedJoins && ((byInteger && ProduceByIndexRuns(rows, numbered, emit)) || ProduceByIndexProbes(rows, emit))) {
       inner.CurrentRecord = own;
       return;
     }
@@ -616,7 +641,7 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
   }
   std::vector<bool> matched(rows.size(), false);
   auto visit = [&](std::size_t r, bool& any) {
-    inner.CurrentRecord = rows[r].data();
+    inner.CurrentRecord = rows[r];
     if (!ConditionHolds()) return true;
     any = true;
     matched[r] = true;
@@ -642,7 +667,7 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
       } else if (SideKey(true, key)) {
         for (std::size_t r : byKey.Rows(key)) {
           if (!go) break;
-          inner.CurrentRecord = rows[r].data();
+          inner.CurrentRecord = rows[r];
           // The hash only narrows the search: the keys must compare equal in their types.
           bool equal = true;
           TABSVariant a, b;
@@ -664,7 +689,7 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
       LeftRowNull = true;
       for (std::size_t r = 0; go && r < rows.size(); ++r)
         if (!matched[r]) {
-          inner.CurrentRecord = rows[r].data();
+          inner.CurrentRecord = rows[r];
           go = emit();
         }
       LeftRowNull = false;
@@ -681,10 +706,297 @@ namespace {
 
 // The outer rows are read out of the table's order: worth it only for few inner rows.
 constexpr Int64 kProbeRatio = 8;
+// The same for rows made from an index's keys.
+constexpr Int64 kKeyRatio = 2;
 
 }  // namespace
 
-bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, const std::function<bool()>& emit) {
+namespace {
+
+// The numbers a stored integer field of the type holds; false for other types.
+bool IntegerRange(TABSBaseDataType type, Int64& low, Int64& high) {
+  switch (type) {
+    case btShortInt: low = INT8_MIN; high = INT8_MAX; return true;
+    case btSmallInt: low = INT16_MIN; high = INT16_MAX; return true;
+    case btInteger: low = INT32_MIN; high = INT32_MAX; return true;
+    case btLargeInt: low = INT64_MIN; high = INT64_MAX; return true;
+    case btByte: low = 0; high = UINT8_MAX; return true;
+    case btWord: low = 0; high = UINT16_MAX; return true;
+    case btCardinal: low = 0; high = UINT32_MAX; return true;
+    default: return false;
+  }
+}
+
+template <class T>
+void StoreBytes(T v, Byte* data) {
+  std::memcpy(data, &v, sizeof v);
+}
+
+// Stores n, which the type holds, as a field of the type does.
+void StoreInteger(Int64 n, TABSBaseDataType type, Byte* data) {
+  switch (type) {
+    case btShortInt: case btByte: StoreBytes(static_cast<std::uint8_t>(n), data); break;
+    case btSmallInt: case btWord: StoreBytes(static_cast<std::uint16_t>(n), data); break;
+    case btInteger: case btCardinal: StoreBytes(static_cast<std::uint32_t>(n), data); break;
+    default: StoreBytes(n, data); break;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One side of a keyed join that is a whole table read in its order, keyed on a stored
+// integer field that an ascending index leads with whole: the records of each key are found
+// in one walk of the index. Rows made from the index's keys stand for the table's records
+// when nothing reads another field of the table.
+class TIndexRuns {
+ public:
+  struct Match {
+    std::uint64_t Order;  // the record's place in the table: its page, then its slot
+    TABSRecordID Record;
+    std::size_t Run;      // the key's run
+  };
+
+  // False when the side (with key, its key column in the join) is not of that kind.
+  bool Bind(TABSAO& side, const TABSFieldLink& key) {
+    if (!side.IsTableOperand() || key.SourceOperator != &side) return false;
+    auto& operand = static_cast<TABSAOTable&>(side);
+    if (!operand.ReadsWholeTableInOrder()) return false;
+    const TABSFieldLink& field = operand.Column(key.SourceIndex);
+    table_ = operand.RowCursor();
+    field_ = field.SourceIndex;
+    if (field.Computed || field.SourceCursor != table_ || table_->TableData == nullptr || field_ < 0 ||
+        field_ >= table_->TableFieldDefs.Count())
+      return false;
+    def_ = table_->TableFieldDefs.GetFieldDef(field_);
+    if (!IntegerRange(def_->BaseType, low_, high_)) return false;
+    // Its entries in the order of the numbers: ascending, over the whole field.
+    for (Integer i = 0; i < table_->IndexDefs.Count() && index_ == nullptr; ++i) {
+      const TABSIndexDef* candidate = table_->IndexDefs.GetIndexDef(i);
+      if (candidate->GetColumnCount() > 0 && SameText(candidate->GetColumn(0).FieldName, def_->Name) &&
+          !candidate->GetColumn(0).Descending && candidate->GetColumn(0).Length >= def_->MemorySize)
+        index_ = candidate;
+    }
+    side_ = &operand;
+    return index_ != nullptr;
+  }
+  // Whether the join's rows read no field of the table but the key: the written columns
+  // computed by none, and no remaining condition that might read one.
+  bool FromKeys(TABSAO& join, bool condition) const {
+    if (condition) return false;
+    for (Integer i : join.WrittenColumns()) {
+      const TABSFieldLink& c = join.Column(i);
+      if (c.Computed) return false;
+      if (c.SourceOperator == side_) {
+        const TABSFieldLink& o = side_->Column(c.SourceIndex);
+        if (o.Computed || o.SourceCursor != table_ || o.SourceIndex != field_) return false;
+      } else if (c.SourceOperator != join.GetLeft() && c.SourceOperator != join.GetRight()) {
+        return false;
+      }
+    }
+    return true;
+  }
+  Int64 Records() const { return table_->GetRecordCount(); }
+  // The runs of numbered (sorted (number, row) pairs of the other side) of each number the
+  // field can hold, [begin, end); a number beyond the field's range has no partner. Then the
+  // records of every run's number, in the index's order (by key, then in the table's order),
+  // into matches; false when the table cannot be read now or the runs pair more than most
+  // rows (nothing kept then).
+  bool Find(const std::vector<std::pair<Int64, std::size_t>>& numbered, std::size_t most,
+            std::vector<std::pair<std::size_t, std::size_t>>& runs, std::vector<Match>& matches) {
+    for (std::size_t i = 0; i < numbered.size();) {
+      std::size_t end = i + 1;
+      while (end < numbered.size() && numbered[end].first == numbered[i].first) ++end;
+      if (numbered[i].first >= low_ && numbered[i].first <= high_) runs.emplace_back(i, end);
+      i = end;
+    }
+    std::size_t pairs = 0;
+    const bool read = table_->TableData->FindIndexRuns(
+        table_, index_->ObjectId, 1, runs.size(),
+        [&](std::size_t k) {
+          SetKey(numbered[runs[k].first].first);
+          return key_.data();
+        },
+        [&](std::size_t k, const TABSRecordID& id) {
+          const auto page = static_cast<std::uint32_t>(id.PageNo) ^ 0x80000000u;  // signed order
+          matches.push_back({(std::uint64_t{page} << 16) | id.RecordNo, id, k});
+          pairs += runs[k].second - runs[k].first;
+          return pairs <= most;
+        });
+    if (read && pairs <= most) return true;
+    runs.clear();
+    matches.clear();
+    return false;
+  }
+  // Makes the match (of number n) the table's current row: from the key, or its record read
+  // (false when it is gone). Restore puts the table's own record back.
+  bool Place(const Match& m, Int64 n, bool fromKeys) {
+    if (fromKeys) {
+      SetKey(n);
+      std::memcpy(key_.data() + table_->RecordIdOffset, &m.Record, sizeof m.Record);
+      table_->CurrentRecord = key_.data();
+      return true;
+    }
+    table_->CurrentRecord = own_;
+    table_->RecordId = m.Record;
+    table_->Bof = table_->Eof = false;
+    return table_->GetRecord(gmCurrent) == grOk;
+  }
+  void Restore() const { table_->CurrentRecord = own_; }
+  // REQUIRES Bind answered true.
+  void Start() {
+    own_ = table_->CurrentRecord;
+    key_.assign(static_cast<std::size_t>(table_->RecordBufferSize), 0);
+    table_->InitRecordBuffer(key_.data(), false);
+  }
+
+ private:
+  void SetKey(Int64 n) {
+    StoreInteger(n, def_->BaseType, key_.data() + def_->MemoryOffset);
+    SetBufferBit(false, field_, key_.data());
+  }
+
+  TABSAOTable* side_ = nullptr;
+  TABSTableCursor* table_ = nullptr;
+  Integer field_ = 0;                      // the key field (physical number)
+  const TABSFieldDef* def_ = nullptr;
+  const TABSIndexDef* index_ = nullptr;    // the index it leads
+  Int64 low_ = 0, high_ = 0;               // the numbers the field holds
+  std::vector<Byte> key_;                  // a record of nulls but the key
+  Byte* own_ = nullptr;                    // the table's own current record
+};
+
+// Reading records by id costs more than reading them in a walk of the table: worth it only
+// for few rows of the other side. Rows made from keys read no record, and a walk of the
+// index costs no more than one of the table: up to half as many rows as records. Either
+// way, many matches (held in memory until the rows are given) leave the join to the hash
+// join. The most pairs for the walk; 0 when not worth it.
+std::size_t MostPairs(std::size_t otherRows, Int64 records, bool fromKeys) {
+  const Int64 ratio = fromKeys ? kKeyRatio : kProbeRatio;
+  if (static_cast<Int64>(otherRows) * ratio >= records) return 0;
+  return static_cast<std::size_t>(records / ratio);
+}
+
+}  // namespace
+
+bool TABSAOJoin::ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::pair<Int64, std::size_t>>& numbered,
+                                    const std::function<bool()>& emit) {
+  TIndexRuns outer;
+  if (kind_ != jkInner || joinCondition_ || leftKeys_.size() != 1 || !outer.Bind(*LeftInput, Column(leftKeys_[0])))
+    return false;
+  const bool fromKeys = outer.FromKeys(*this, Condition && !Condition->IsEmpty());
+  const std::size_t most = MostPairs(rows.size(), outer.Records(), fromKeys);
+  if (most == 0) return false;
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  std::vector<TIndexRuns::Match> matches;
+  outer.Start();
+  if (!outer.Find(numbered, most, runs, matches)) return false;
+  // The table's order: its records by page, then slot.
+  RadixSort(matches, [](const TIndexRuns::Match& m) { return m.Order; });
+  TABSLocalCursor& inner = *RightInput->RowCursor();
+  Byte* const innerOwn = inner.CurrentRecord;
+  try {
+    for (const TIndexRuns::Match& m : matches) {
+      const auto [begin, end] = runs[m.Run];
+      if (!outer.Place(m, numbered[begin].first, fromKeys)) continue;
+      bool go = true;
+      for (std::size_t i = begin; go && i < end; ++i) {
+        inner.CurrentRecord = rows[numbered[i].second];
+        go = emit();
+      }
+      if (!go) break;
+    }
+  } catch (...) {
+    outer.Restore();
+    inner.CurrentRecord = innerOwn;
+    throw;
+  }
+  outer.Restore();
+  inner.CurrentRecord = innerOwn;
+  return true;
+}
+
+bool TABSAOJoin::ProduceByInnerIndexRuns(const std::function<bool()>& emit) {
+  TIndexRuns inner;
+  if ((kind_ != jkInner && kind_ != jkLeft) || joinCondition_ || leftKeys_.size() != 1 || !IsIntegerKey(Column(leftKeys_[0]).BaseType) ||
+      !IsIntegerKey(Column(rightKeys_[0]).BaseType) || !inner.Bind(*RightInput, Column(rightKeys_[0])))
+    return false;
+  const bool fromKeys = inner.FromKeys(*this, Condition && !Condition->IsEmpty());
+  const Int64 records = inner.Records();
+  // The outer rows, as many as make the walk worth it.
+  TABSAO& left = *LeftInput;
+  TABSLocalCursor& outer = *left.RowCursor();
+  TABSJoinRows rows(static_cast<std::size_t>(outer.RecordBufferSize));
+  std::vector<std::pair<Int64, std::size_t>> numbered;  // (number, outer row), then sorted
+  TIntegerColumn inPlace;
+  const bool readsInPlace = inPlace.Bind(*this, leftKeys_[0]);
+  if (!outer.IsRestricted() && MostPairs(static_cast<std::size_t>(outer.GetRecordCount()), records, fromKeys) == 0)
+    return false;
+  TABSVariant value;
+  for (left.First(); !left.Eof(); left.Next()) {
+    if (MostPairs(rows.size() + 1, records, fromKeys) == 0) return false;
+    rows.Add(outer.CurrentRecord);
+    Int64 n = 0;
+    if (readsInPlace) {
+      if (inPlace.Read(n)) numbered.emplace_back(n, rows.size() - 1);
+    } else {
+      GetColumnValue(leftKeys_[0], value);
+      if (!value.IsNull()) numbered.emplace_back(IntegerOf(value), rows.size() - 1);
+    }
+  }
+  const std::size_t most = MostPairs(rows.size(), records, fromKeys);
+  if (most == 0) return false;
+  RadixSort(numbered, [](const std::pair<Int64, std::size_t>& p) { return Ordered(p.first); });
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  std::vector<TIndexRuns::Match> matches;
+  inner.Start();
+  if (!inner.Find(numbered, most, runs, matches)) return false;
+  // Each run's matches in the table's order (the index holds equal keys so already).
+  std::vector<std::size_t> firstMatch(runs.size() + 1, matches.size());
+  for (std::size_t m = matches.size(); m-- > 0;) firstMatch[matches[m].Run] = m;
+  for (std::size_t k = runs.size(); k-- > 0;) firstMatch[k] = std::min(firstMatch[k], firstMatch[k + 1]);
+  for (std::size_t k = 0; k < runs.size(); ++k)
+    std::sort(matches.begin() + static_cast<std::ptrdiff_t>(firstMatch[k]),
+              matches.begin() + static_cast<std::ptrdiff_t>(firstMatch[k + 1]),
+              [](const TIndexRuns::Match& a, const TIndexRuns::Match& b) { return a.Order < b.Order; });
+  // Per outer row, its run.
+  constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> runOf(rows.size(), kNoRun);
+  for (std::size_t k = 0; k < runs.size(); ++k)
+    for (std::size_t i = runs[k].first; i < runs[k].second; ++i) runOf[numbered[i].second] = k;
+  Byte* const outerOwn = outer.CurrentRecord;
+  try {
+    bool go = true;
+    for (std::size_t r = 0; go && r < rows.size(); ++r) {
+      const std::size_t k = runOf[r];
+      bool any = false;
+      for (std::size_t m = k == kNoRun ? 0 : firstMatch[k]; go && k != kNoRun && m < firstMatch[k + 1]; ++m) {
+        if (!inner.Place(matches[m], numbered[runs[k].first].first, fromKeys)) continue;
+        outer.CurrentRecord = rows[r];
+        any = true;
+        go = emit();
+      }
+      // A LEFT join keeps an outer row without partners, the inner side null.
+      if (go && !any && kind_ == jkLeft) {
+        outer.CurrentRecord = rows[r];
+        RightRowNull = true;
+        go = emit();
+        RightRowNull = false;
+      }
+    }
+  } catch (...) {
+    inner.Restore();
+    outer.CurrentRecord = outerOwn;
+    RightRowNull = false;
+    throw;
+  }
+  inner.Restore();
+  outer.CurrentRecord = outerOwn;
+  return true;
+}
+
+bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const std::function<bool()>& emit) {
   if (kind_ != jkInner || joinCondition_ || leftKeys_.size() != 1 || !LeftInput->IsTableOperand()) return false;
   auto& outer = static_cast<TABSAOTable&>(*LeftInput);
   if (!outer.OnDatabaseFile() || !outer.ReadsWholeTableInOrder()) return false;
@@ -734,7 +1046,7 @@ bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, cons
     std::vector<std::pair<Int64, std::size_t>> byKey;
     std::vector<std::size_t> others;  // keys that did not become integers: probed as they come
     for (std::size_t r = 0; r < rows.size(); ++r) {
-      inner.CurrentRecord = rows[r].data();
+      inner.CurrentRecord = rows[r];
       GetColumnValue(rightKeys_[0], value);
       if (value.IsNull()) continue;
       value.CastTo(field.BaseType);
@@ -769,7 +1081,7 @@ bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, cons
         continue;
       }
       previousFirst = matches.size();
-      inner.CurrentRecord = rows[r].data();
+      inner.CurrentRecord = rows[r];
       GetColumnValue(rightKeys_[0], value);
       value.CastTo(field.BaseType);
       const bool integer = p < byKey.size();
@@ -840,7 +1152,7 @@ bool TABSAOJoin::ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, cons
   try {
     for (const Match& m : matches) {
       table.CurrentRecord = records[m.copy].data();
-      inner.CurrentRecord = rows[m.row].data();
+      inner.CurrentRecord = rows[m.row];
       // The keys must compare equal in their own types, as the hash join asks.
       GetColumnValue(leftKeys_[0], a);
       GetColumnValue(rightKeys_[0], b);

@@ -1,11 +1,14 @@
 // TABSAOJoin: the rows of two inputs combined: cross product, inner join, left, right or
 // full outer join, on key column pairs (equalities taken out of the ON condition, USING
 // names or the equal names of a natural join) and a remaining ON condition. Keyed joins
-// look their partners up in a hash of the inner input's keys; rows with a null key never
-// pair.
+// look their partners up in a hash of the inner input's keys, or, when one side is a table
+// many times larger than the other's rows, in an index of that table; rows with a null key
+// never pair.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "dbengine/sql/relational_operator.h"
 
@@ -14,6 +17,27 @@ enum TABSJoinKind : Byte { jkCross = 0, jkInner = 1, jkLeft = 2, jkRight = 3, jk
 // Whether a left-deep chain of three or more inner and cross joins (a FROM list) runs as one
 // search over all its inputs; off, every join runs on its own (tests compare the two).
 extern bool ChainedJoins;
+// Whether an inner join may find a table's matching rows through an index of it; off, it
+// reads the whole table (tests compare the two).
+extern bool IndexedJoins;
+
+// The inner input's rows of a join: copies of its cursor's records, side by side.
+class TABSJoinRows {
+ public:
+  explicit TABSJoinRows(std::size_t recordSize) : recordSize_(recordSize) {}
+  void Add(const Byte* record) {
+    bytes_.insert(bytes_.end(), record, record + recordSize_);
+    ++count_;
+  }
+  std::size_t size() const { return count_; }
+  // REQUIRES r < size(); valid until the next Add.
+  Byte* operator[](std::size_t r) { return bytes_.data() + r * recordSize_; }
+
+ private:
+  std::vector<Byte> bytes_;  // count_ records of recordSize_ bytes
+  std::size_t recordSize_;
+  std::size_t count_ = 0;
+};
 
 class TABSAOJoin : public TABSAO {
  public:
@@ -58,7 +82,19 @@ class TABSAOJoin : public TABSAO {
   // with: the outer rows that match are found through the index instead of reading the
   // table, and visited in the table's order, so the rows come as the scan gives them.
   // False (nothing produced) when the join is not of that kind.
-  bool ProduceByIndexProbes(std::vector<std::vector<Byte>>& rows, const std::function<bool()>& emit);
+  bool ProduceByIndexProbes(TABSJoinRows& rows, const std::function<bool()>& emit);
+  // The same for an outer key of a stored integer field that an ascending index leads with
+  // whole, on any database, given the inner rows' numbers (sorted (number, row) pairs): the
+  // entries of all numbers are found in one walk of the index, and the outer records read
+  // in the table's order. When the rows need no outer field but the key, the records are
+  // not read at all: the key the index holds is the row.
+  bool ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::pair<Int64, std::size_t>>& numbered,
+                          const std::function<bool()>& emit);
+  // The same with the sides' roles turned: an inner input of such a table, many times larger
+  // than the outer rows, is not read; its records of each outer row's key come from one
+  // walk of its index, in the table's order, as the hash join would visit them. False
+  // (nothing produced; the outer input may have been read) when the join is not of that kind.
+  bool ProduceByInnerIndexRuns(const std::function<bool()>& emit);
 
   Byte kind_;
   std::vector<Integer> leftKeys_, rightKeys_;     // own column indices, pair by pair

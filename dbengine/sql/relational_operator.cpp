@@ -8,6 +8,7 @@
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/row_sorter.h"
 #include "dbengine/sql/table_cursor.h"
 #include "platform/classes/string_list.h"
@@ -330,18 +331,24 @@ void TABSAO::WriteRow(TABSLocalCursor& cursor) {
 
 namespace {
 
-// Copies field from of source's current record into field to of the cursor's as reading the
-// value and storing it would, when both are the same type of fixed size (not text, BLOB or
-// memo): the bytes and the null bit. False for other fields.
-bool CopyFixedField(const TABSCursor& source, Integer from, TABSLocalCursor& cursor, Integer to) {
-  if (from < 0 || from >= source.TableFieldDefs.Count() || to < 0 || to >= cursor.TableFieldDefs.Count() ||
-      source.CurrentRecord == nullptr)
+// Whether field from of source and field to of the cursor are the same type of fixed size
+// (not text, BLOB or memo).
+bool SameFixedFields(const TABSCursor& source, Integer from, const TABSLocalCursor& cursor, Integer to) {
+  if (from < 0 || from >= source.TableFieldDefs.Count() || to < 0 || to >= cursor.TableFieldDefs.Count())
     return false;
   const TABSFieldDef* f = source.TableFieldDefs.GetFieldDef(from);
   const TABSFieldDef* g = cursor.TableFieldDefs.GetFieldDef(to);
-  if (f->BaseType != g->BaseType || f->MemorySize != g->MemorySize || IsStringDataType(f->BaseType) ||
-      IsBlobDataType(f->BaseType) || f->BaseType == btBytes || f->BaseType == btVarBytes)
-    return false;
+  return f->BaseType == g->BaseType && f->MemorySize == g->MemorySize && !IsStringDataType(f->BaseType) &&
+         !IsBlobDataType(f->BaseType) && f->BaseType != btBytes && f->BaseType != btVarBytes;
+}
+
+// Copies field from of source's current record into field to of the cursor's as reading the
+// value and storing it would, when both are the same type of fixed size: the bytes and the
+// null bit. False for other fields.
+bool CopyFixedField(const TABSCursor& source, Integer from, TABSLocalCursor& cursor, Integer to) {
+  if (source.CurrentRecord == nullptr || !SameFixedFields(source, from, cursor, to)) return false;
+  const TABSFieldDef* f = source.TableFieldDefs.GetFieldDef(from);
+  const TABSFieldDef* g = cursor.TableFieldDefs.GetFieldDef(to);
   if (GetBufferBit(from, source.CurrentRecord)) {
     SetBufferBit(true, to, cursor.CurrentRecord);
     return true;
@@ -350,6 +357,33 @@ bool CopyFixedField(const TABSCursor& source, Integer from, TABSLocalCursor& cur
               static_cast<std::size_t>(g->MemorySize));
   SetBufferBit(false, to, cursor.CurrentRecord);
   return true;
+}
+
+// A written column whose source is the same field of the same table cursor for every row
+// (no computed value, no union on the way), of the result field's fixed-size type: the
+// bytes and the null bit are copied as CopyFixedField does, without following the links.
+struct TFixedColumn {
+  const TABSCursor* Source = nullptr;  // nullptr: not such a column
+  Integer From = 0, FromOffset = 0;    // the source field and its offset
+  Integer To = 0, ToOffset = 0, Size = 0;
+};
+
+TFixedColumn FixedColumn(TABSAO& top, Integer i, const TABSLocalCursor& cursor, Integer to) {
+  TABSAO* op = &top;
+  Integer index = i;
+  for (;;) {
+    if (dynamic_cast<TABSAOUnion*>(op) != nullptr) return {};
+    const TABSFieldLink& c = op->Column(index);
+    if (c.Computed) return {};
+    if (c.SourceOperator == nullptr) break;
+    op = c.SourceOperator;
+    index = c.SourceIndex;
+  }
+  const TABSFieldLink& c = op->Column(index);
+  if (c.SourceCursor == nullptr || !SameFixedFields(*c.SourceCursor, c.SourceIndex, cursor, to)) return {};
+  const TABSFieldDef* f = c.SourceCursor->TableFieldDefs.GetFieldDef(c.SourceIndex);
+  const TABSFieldDef* g = cursor.TableFieldDefs.GetFieldDef(to);
+  return {c.SourceCursor, c.SourceIndex, f->MemoryOffset, to, g->MemoryOffset, g->MemorySize};
 }
 
 }  // namespace
@@ -393,20 +427,29 @@ std::string TABSAO::RowKey(TABSLocalCursor& cursor, std::size_t fields) const {
   return key;
 }
 
-void TABSAO::Materialize(const TABSAOContext& context) {
-  // The result holds the projected columns, then the sort columns the projection hides (a
-  // target table only the projected ones); without a projection every column.
-  const bool toTarget = !TargetTableName.empty();
+std::vector<Integer> TABSAO::WrittenColumns() const {
   std::vector<Integer> written;
   for (Integer i : OutputColumns())
     if (std::find(written.begin(), written.end(), i) == written.end()) written.push_back(i);
-  const std::size_t outputs = written.size();
-  if (!toTarget)
+  if (TargetTableName.empty())
     for (const AnsiString& name : OrderFields)
       for (Integer i = 0; i < ColumnCount(); ++i)
         if (UpperCase(Columns[static_cast<std::size_t>(i)].ResolvedName) == name &&
             std::find(written.begin(), written.end(), i) == written.end())
           written.push_back(i);
+  return written;
+}
+
+void TABSAO::Materialize(const TABSAOContext& context) {
+  // The result holds the projected columns, then the sort columns the projection hides (a
+  // target table only the projected ones); without a projection every column.
+  const bool toTarget = !TargetTableName.empty();
+  const std::vector<Integer> written = WrittenColumns();
+  // The written columns begin with the output columns, each once.
+  std::vector<Integer> outputColumns = OutputColumns();
+  std::sort(outputColumns.begin(), outputColumns.end());
+  const std::size_t outputs =
+      static_cast<std::size_t>(std::unique(outputColumns.begin(), outputColumns.end()) - outputColumns.begin());
   TABSFieldDefs fields;
   for (Integer i : written) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
@@ -455,9 +498,11 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   // BLOB columns are copied from their source record, and so are numbers and other values
   // of fixed size where the source field has the result's layout (WriteColumn).
   std::vector<char> copiedColumns(written.size());
+  std::vector<TFixedColumn> fixedColumns(written.size());
   for (std::size_t k = 0; k < written.size(); ++k) {
     const TABSBaseDataType type = Columns[static_cast<std::size_t>(written[k])].BaseType;
     copiedColumns[k] = IsBlobDataType(type) || !IsStringDataType(type);
+    if (copiedColumns[k]) fixedColumns[k] = FixedColumn(*this, written[k], cursor, static_cast<Integer>(k));
   }
   std::unordered_set<std::string> seen;
   Int64 row = 0, written_rows = 0;
@@ -469,6 +514,19 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     if (Condition && !Condition->IsEmpty() && !Condition->EvaluateBoolean()) return true;
     cursor.InitRecordBuffer(cursor.CurrentRecord, false);
     for (std::size_t k = 0; k < written.size(); ++k) {
+      const TFixedColumn& fixed = fixedColumns[k];
+      // (A side of an outer join without a row reads as nulls: the general way.)
+      if (fixed.Source != nullptr && fixed.Source->CurrentRecord != nullptr && !LeftRowNull && !RightRowNull) {
+        const Byte* record = fixed.Source->CurrentRecord;
+        if (GetBufferBit(fixed.From, record)) {
+          SetBufferBit(true, fixed.To, cursor.CurrentRecord);
+        } else {
+          std::memcpy(cursor.CurrentRecord + fixed.ToOffset, record + fixed.FromOffset,
+                      static_cast<std::size_t>(fixed.Size));
+          SetBufferBit(false, fixed.To, cursor.CurrentRecord);
+        }
+        continue;
+      }
       if (copiedColumns[k]) {
         WriteColumn(written[k], cursor, static_cast<Integer>(k), value);
         continue;

@@ -118,6 +118,9 @@ class TABSAO : public TObject {
   std::vector<Integer> OutputColumns() const;
   Integer ColumnCount() const { return static_cast<Integer>(Columns.size()); }
   const TABSFieldLink& Column(Integer i) const { return Columns[static_cast<std::size_t>(i)]; }
+  // The columns written into the result as it is made, in order: the projected ones, then
+  // the sort columns the projection hides (a target table only the projected ones).
+  std::vector<Integer> WrittenColumns() const;
   bool HasProjection() const { return ProjectionApplied; }
   bool HasOrder() const { return !OrderFields.empty(); }
 

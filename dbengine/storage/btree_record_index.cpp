@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -423,6 +424,185 @@ void TABSBTreeRecordIndex::NavigateFromPosition(Integer session, TABSNavigationR
   const bool found = root->Search(session, next, path, next ? scGreater : scLess, key.get());
   root.reset();
   FinishNavigation(session, request, found, path, changeCounter, cache);
+}
+
+namespace {
+
+template <class T>
+Int64 ReadAs(const Byte* data) {
+  T v;
+  std::memcpy(&v, data, sizeof v);
+  return static_cast<Int64>(v);
+}
+
+// The reader of an integer key column of the type (its data after the marker); nullptr for
+// other types. The types and widths are those the key comparison reads as integers.
+Int64 (*KeyIntegerReader(Byte dataType))(const Byte*) {
+  switch (dataType) {
+    case 5: return ReadAs<std::int8_t>;
+    case 6: return ReadAs<std::int16_t>;
+    case 7: case 15: case 16: return ReadAs<std::int32_t>;
+    case 8: return ReadAs<std::int64_t>;
+    case 9: return ReadAs<std::uint8_t>;
+    case 10: return ReadAs<std::uint16_t>;
+    case 11: return ReadAs<std::uint32_t>;
+    default: return nullptr;
+  }
+}
+
+// The first entry from position from on whose integer key column (of type T, after its
+// marker at base in entry 0; entries stride bytes apart) is not below probe; count when
+// none. The keys come close together: the entry is looked for near from first.
+template <class T>
+Integer LowerBoundAs(const Byte* base, Integer stride, Integer from, Integer count, Int64 probe) {
+  auto below = [&](Integer i) {
+    const Byte* entry = base + static_cast<std::ptrdiff_t>(i) * stride;
+    if (entry[0] != 0) return true;  // a null key comes before every number
+    T v;
+    std::memcpy(&v, entry + 1, sizeof v);
+    return static_cast<Int64>(v) < probe;
+  };
+  Integer lo = from, hi = from;  // entries before lo are below the probe; entry hi, if any, is not
+  for (Integer step = 1; hi < count && below(hi); step *= 2) {
+    lo = hi + 1;
+    hi = std::min(count, hi + step);
+  }
+  while (lo < hi) {
+    const Integer mid = lo + (hi - lo) / 2;
+    if (below(mid))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+Integer IntegerLowerBound(Byte dataType, const Byte* base, Integer stride, Integer from, Integer count, Int64 probe) {
+  switch (dataType) {
+    case 5: return LowerBoundAs<std::int8_t>(base, stride, from, count, probe);
+    case 6: return LowerBoundAs<std::int16_t>(base, stride, from, count, probe);
+    case 8: return LowerBoundAs<std::int64_t>(base, stride, from, count, probe);
+    case 9: return LowerBoundAs<std::uint8_t>(base, stride, from, count, probe);
+    case 10: return LowerBoundAs<std::uint16_t>(base, stride, from, count, probe);
+    case 11: return LowerBoundAs<std::uint32_t>(base, stride, from, count, probe);
+    default: return LowerBoundAs<std::int32_t>(base, stride, from, count, probe);
+  }
+}
+
+// Leaves a search for the next key steps through before it descends from the root.
+constexpr int kLeavesBeforeDescent = 3;
+
+}  // namespace
+
+void TABSBTreeRecordIndex::FindRuns(Integer session, Integer columns, std::size_t count,
+                                    const std::function<const Byte*(std::size_t)>& keyOf,
+                                    const std::function<bool(std::size_t, const TABSRecordID&)>& found) {
+  if (count == 0) return;
+  TABSBTreePagePtr root = Root(session, 20124);
+  KeyBuffer key(KeyRef.KeySize);
+  // The leaf the last run ended on and the entry that ended it: every entry before that one
+  // keys below the next key.
+  TABSBTreePagePtr leaf;
+  Integer at = 0;
+  auto following = [&](const TABSBTreePage& page) {
+    TABSBTreePagePtr next = page.GetPage(session, page.GetNextPageNo());
+    // Neighbours name each other; a chain that does not is damaged.
+    if (next->GetPrevPageNo() != page.GetPageNo())
+      throw EABSException(20153, "Invalid index page. Possible data corruption. Page No: %d", {page.GetNextPageNo()});
+    return next;
+  };
+  KeyRef.ColumnCount = std::clamp(columns, 1, KeyRef.GetColumnCount());
+  // A lone ascending integer column (the common key) compares as numbers read in place;
+  // the rest through the key reference.
+  const TABSKeyColumn& first = KeyRef.Columns[0];
+  Int64 (*const read)(const Byte*) = KeyIntegerReader(first.DataType);
+  Int64 probe = 0;
+  bool numeric = false;
+  // The key against entry i of a leaf: -1, 0 or 1.
+  auto compare = [&](TABSBTreePage& page, Integer i) {
+    if (!numeric) return page.CompareWithEntry(key.get(), i, false, session);
+    const Byte* entry = page.GetEntryKey(i) + first.KeyOffset;
+    if (entry[0] != 0) return 1;  // a null key comes before every number
+    const Int64 n = read(entry + 1);
+    return probe < n ? -1 : (probe > n ? 1 : 0);
+  };
+  // The first entry from position from on that the key does not exceed (the count when
+  // none). The keys come close together: the entry is looked for near from first.
+  auto lowerBound = [&](TABSBTreePage& page, Integer from) {
+    const Integer n = page.GetEntryCount();
+    if (numeric && n > 0)
+      return IntegerLowerBound(first.DataType, page.GetEntryKey(0) + first.KeyOffset, page.GetEntrySize(), from, n,
+                               probe);
+    Integer lo = from, hi = from;  // entries before lo are below the key; entry hi, if any, is not
+    for (Integer step = 1; hi < n && compare(page, hi) > 0; step *= 2) {
+      lo = hi + 1;
+      hi = std::min(n, hi + step);
+    }
+    while (lo < hi) {
+      const Integer mid = lo + (hi - lo) / 2;
+      if (compare(page, mid) > 0)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo;
+  };
+  // Every entry of the page keys below the key.
+  auto allBelow = [&](TABSBTreePage& page) {
+    const Integer n = page.GetEntryCount();
+    return n == 0 || compare(page, n - 1) > 0;
+  };
+  try {
+    bool go = true;
+    for (std::size_t k = 0; go && k < count; ++k) {
+      KeyRef.BuildKey(keyOf(k), key.get());
+      numeric = read != nullptr && KeyRef.ColumnCount == 1 && !first.Descending && first.PrefixPadding == 0 &&
+                key.get()[first.KeyOffset] == 0;
+      if (numeric) probe = read(key.get() + first.KeyOffset + 1);
+      bool placed = leaf && !allBelow(*leaf);
+      // A few leaves on, stepping costs less than a descent from the root.
+      bool ended = false;
+      for (int step = 0; leaf && !placed && step < kLeavesBeforeDescent; ++step) {
+        if (leaf->GetNextPageNo() == -1) {
+          ended = true;  // no entry keys as high as this key or any later one
+          break;
+        }
+        leaf = following(*leaf);
+        at = 0;
+        placed = !allBelow(*leaf);
+      }
+      if (ended) break;
+      if (placed) {
+        // The first entry not below the key lies between the last run's end and the page's end.
+        at = lowerBound(*leaf, at);
+      } else {
+        TABSKeyPath path;
+        if (!root->Search(session, true, path, scGreaterOrEqual, key.get())) break;
+        const TABSKeyPathEntry& e = path.Entries[path.Count - 1];
+        leaf = root->GetPage(session, e.PageNo);
+        at = e.Position;
+      }
+      for (;;) {
+        if (at >= leaf->GetEntryCount()) {
+          if (leaf->GetNextPageNo() == -1) break;
+          leaf = following(*leaf);
+          at = 0;
+          continue;
+        }
+        if (compare(*leaf, at) != 0) break;
+        TABSRecordID id;
+        std::memcpy(&id, leaf->GetEntryValue(at), sizeof id);
+        if (!(go = found(k, id))) break;
+        ++at;
+      }
+      // The index ends: no later key has entries.
+      if (at >= leaf->GetEntryCount() && leaf->GetNextPageNo() == -1) break;
+    }
+  } catch (...) {
+    ResetColumns();
+    throw;
+  }
+  ResetColumns();
 }
 
 Integer TABSBTreeRecordIndex::GetKeysPerPage() const { return pageManager_->PageDataSize / (KeyRef.KeySize + 4); }

@@ -103,6 +103,11 @@ class TABSBTreeRecordIndex : public TABSIndex {
   // (next) or precedes (prior) the key of the request's record buffer. 20293.
   void NavigateFromPosition(Integer session, TABSNavigationRequest& request, Integer changeCounter,
                             TABSIndexPositionCache* cache) override;
+  // Each search goes on from the entry the last run ended on when the key lies in that leaf
+  // or the next, and descends from the root otherwise: keys close together read each leaf
+  // once. 20124 without a root.
+  void FindRuns(Integer session, Integer columns, std::size_t count, const std::function<const Byte*(std::size_t)>& key,
+                const std::function<bool(std::size_t, const TABSRecordID&)>& found) override;
   // Page data size div (key size + 4).
   Integer GetKeysPerPage() const override;
   // Key size + 6.

@@ -666,6 +666,16 @@ bool TABSDiskTableData::FindKey(TABSCursor* cursor, Byte searchKind) {
   return TABSTableData::FindKey(cursor, searchKind);
 }
 
+bool TABSDiskTableData::FindIndexRuns(TABSCursor* cursor, Integer indexId, Integer columns, std::size_t count,
+                                      const std::function<const Byte*(std::size_t)>& key,
+                                      const std::function<bool(std::size_t, const TABSRecordID&)>& found) {
+  TABSTableLock lock(this);
+  TReadScope scope(*this, SessionOf(cursor));
+  if (!scope.Granted()) return false;
+  if (MultiUser()) IndexManager->RefreshTemporaryIndexes(SessionOf(cursor));
+  return TABSTableData::FindIndexRuns(cursor, indexId, columns, count, key, found);
+}
+
 void TABSDiskTableData::SetRecNo(TABSCursor* cursor, Int64 recNo) {
   TABSTableLock lock(this);
   TReadScope scope(*this, SessionOf(cursor));

@@ -72,6 +72,9 @@ class TABSDiskTableData : public TABSTableData {
   Integer ReadRecords(TABSCursor* cursor, Byte* records, TABSRecordID* ids, Integer max) override;
   bool Locate(TABSCursor* cursor, TABSExpression* expression) override;
   bool FindKey(TABSCursor* cursor, Byte searchKind) override;
+  bool FindIndexRuns(TABSCursor* cursor, Integer indexId, Integer columns, std::size_t count,
+                     const std::function<const Byte*(std::size_t)>& key,
+                     const std::function<bool(std::size_t, const TABSRecordID&)>& found) override;
   // 20149 "Stream block size = 0 is not allowed"; 20248 for a negative stored size.
   TABSStream* OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) override;
   void CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStream* stream) override;

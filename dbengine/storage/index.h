@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/key_path.h"
@@ -96,6 +97,14 @@ class TABSIndex : public TObject {
   virtual void KeyPathToRecordId(Integer session, const TABSKeyPath& path, TABSRecordID& id) = 0;
   // The bytes of one key entry (the key and the record id it leads to), for scan costs.
   virtual Integer GetKeyEntrySize() const = 0;
+  // For each key k < count (key(k): a record buffer holding its values, valid until the next
+  // call; the keys ascend in the index's order over its first columns index columns, no two
+  // equal), calls found(k, id) for every entry whose first columns tie with key k, in index
+  // order, without reading records; stops when found answers false. A tie on a prefix
+  // column is an equal prefix only: the caller compares such values itself.
+  virtual void FindRuns(Integer session, Integer columns, std::size_t count,
+                        const std::function<const Byte*(std::size_t)>& key,
+                        const std::function<bool(std::size_t, const TABSRecordID&)>& found) = 0;
 
   TABSIndexDef IndexDef;          // the index's own definition
   TABSBaseIndexManager* Manager;  // the manager that opened it; nullptr for a lone index

@@ -439,6 +439,17 @@ bool TABSTableData::FindKey(TABSCursor* cursor, Byte searchKind) {
   return true;
 }
 
+bool TABSTableData::FindIndexRuns(TABSCursor* cursor, Integer indexId, Integer columns, std::size_t count,
+                                  const std::function<const Byte*(std::size_t)>& key,
+                                  const std::function<bool(std::size_t, const TABSRecordID&)>& found) {
+  TABSTableLock lock(this);
+  CheckManagers();
+  if (RecordManager->RecordCount == 0) return true;
+  IndexManager->GetIndex(indexId)->FindRuns(cursor->Session ? cursor->Session->SessionID : SystemSessionID, columns,
+                                            count, key, found);
+  return true;
+}
+
 void TABSTableData::CreateFieldManager(TABSFieldDefs& fieldDefs) {
   for (Integer i = 0; i < fieldDefs.Count(); ++i) fieldDefs.GetItem(i)->ObjectId = Database->GetNextObjectID();
   FieldManager->FieldDefs.AssignDefs(fieldDefs);

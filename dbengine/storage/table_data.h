@@ -141,6 +141,12 @@ class TABSTableData : public TObject {
   // The first record on the current index whose key compares to the cursor's KeyBuffer over
   // KeyFieldCount fields as the search kind asks. 20258 without a current index.
   virtual bool FindKey(TABSCursor* cursor, Byte searchKind);
+  // The entries of the index with object id indexId whose first columns tie with each key,
+  // read from the index alone: TABSIndex::FindRuns for the cursor's session. False, with
+  // nothing found, when the table cannot be read now.
+  virtual bool FindIndexRuns(TABSCursor* cursor, Integer indexId, Integer columns, std::size_t count,
+                             const std::function<const Byte*(std::size_t)>& key,
+                             const std::function<bool(std::size_t, const TABSRecordID&)>& found);
   virtual TABSStream* OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) = 0;
   // A BLOB's stored form: its data (a new memory-manager block, nullptr for a null field)
   // and header; set from them (data length 0: null); the data block released.
