@@ -576,9 +576,12 @@ bool TABSDiskPageManager::ReadPage(TABSPage* page) {
   if (!page->GetBuffer()) page->AllocBuffer();
   Integer n = 0;
   // A number outside the file or a page cut short by the file's end is a failed read, never
-  // a page of stale or zero bytes.
-  const bool ok = page->PageNo >= 0 && page->PageNo < GetHeaderPageCount() &&
-                  file_.ReadBuffer(page->GetBuffer(), PageOffset(page->PageNo), PageSize, &n) && n == PageSize;
+  // a page of stale or zero bytes. Shared, the file may have grown by another's commit since
+  // the header was last read here: a number past the count known here asks the header again.
+  const bool inFile = page->PageNo >= 0 && (page->PageNo < GetHeaderPageCount() ||
+                                            (MultiUser && IsOpened() && page->PageNo < GetPageCount()));
+  const bool ok =
+      inFile && file_.ReadBuffer(page->GetBuffer(), PageOffset(page->PageNo), PageSize, &n) && n == PageSize;
   if (!ok) {
     page->SetChangeCounter(PageCounterFreed);
     return false;

@@ -720,4 +720,20 @@ TEST_F(TDiskFile, AReaderInAnotherProcessSeesWholeTransactionsOnly) {
   EXPECT_EQ(c.Rows().size(), static_cast<std::size_t>(kBatch * kBatches));
 }
 
+// Sessions of one shared file, both connected before either made a table: a table the other
+// made since, whose pages lie past the end of the file as this session last read it, opens
+// here with all its rows and its index.
+TEST_F(TDiskFile, ASharedFileOpensTablesTheOtherSessionMadeSinceConnecting) {
+  TConnection maker(name_, {}, true, "MAKER"), reader(name_, {}, true, "READER");
+  maker.Create();
+  maker.Connect();
+  reader.Connect();
+  maker.CreateTable();
+  maker.Open();
+  for (Integer i = 0; i < 300; ++i) maker.Insert("row " + std::to_string(i), i % 17, std::vector<Byte>(400, Byte(i)));
+  reader.Open();
+  EXPECT_EQ(reader.Rows(), maker.Rows());
+  EXPECT_EQ(reader.IdsByN().size(), 300u);
+}
+
 }  // namespace
