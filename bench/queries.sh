@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SQL queries through the statement processor on a database file against SQLite on a file
 # holding the same rows, in the same run: a filtered count, a range by index, GROUP BY with
-# 1,000 groups, ORDER BY of the whole table, an equi-join on an indexed key, DISTINCT and
+# 1,000 groups, ORDER BY of the whole table, an equi-join on an indexed key (both FROM orders,
+# and a LEFT JOIN from the small table), DISTINCT and
 # INSERT ... SELECT of 100,000 rows over a 1,000,000-row table and a 10,000-row table, and two
 # many-table joins linked by equalities in WHERE (20 tables of 10 rows, 7 tables of 1,000 rows).
 #

@@ -1,7 +1,8 @@
 // SQL queries on a database file against SQLite on a file holding the same rows, in the same
 // run: a table of 1,000,000 rows (ID indexed, K with 1,000 values, V, NAME) and one of
 // 10,000 rows (ID indexed, W): a filtered count, a range by index, GROUP BY with 1,000
-// groups, ORDER BY of the whole table, an equi-join on the indexed key, DISTINCT, and
+// groups, ORDER BY of the whole table, an equi-join on the indexed key (in both FROM orders,
+// and as a LEFT JOIN from the small table), DISTINCT, and
 // INSERT ... SELECT of 100,000 rows; and two joins of many tables linked by equalities in
 // WHERE, their tables listed in FROM so that no table links to the one before it: a chain of
 // 20 tables of 10 rows (10 rows out) and one of 7 tables of 1,000 rows (64,000 rows out).
@@ -123,6 +124,8 @@ int main(int argc, char** argv) {
       {"group", "SELECT K, COUNT(*), SUM(V) FROM BIG GROUP BY K", nullptr},
       {"order", "SELECT ID, V FROM BIG ORDER BY V, ID", nullptr},
       {"join", "SELECT BIG.ID, SMALL.W FROM BIG, SMALL WHERE BIG.ID = SMALL.ID", nullptr},
+      {"joinswap", "SELECT BIG.ID, SMALL.W FROM SMALL, BIG WHERE SMALL.ID = BIG.ID", nullptr},
+      {"leftjoin", "SELECT SMALL.ID, BIG.V FROM SMALL LEFT JOIN BIG ON SMALL.ID = BIG.ID", nullptr},
       {"distinct", "SELECT DISTINCT K FROM BIG", nullptr},
       {"insert", "INSERT INTO COPY SELECT * FROM BIG WHERE ID < 100000", "DELETE FROM COPY"},
       {"chain20", chain20.c_str(), nullptr},
