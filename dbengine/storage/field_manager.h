@@ -33,7 +33,9 @@ class TABSBaseFieldManager : public TObject {
   // Loading refuses a count that the buffer cannot hold (10362 with the checked-read text).
   void LoadAutoincValues(const Byte* buffer, Integer size, Integer& position);
   void SaveAutoincValues(std::vector<Byte>& buffer) const;
-  void RecalculateLayout() { FieldDefs.CalculateLayout(); }
+  // Lays the definitions out (TABSFieldDefs::CalculateLayout) and plans the copies between
+  // the two layouts. REQUIRES: called after every change to FieldDefs.
+  void RecalculateLayout();
   // Between the memory layout of record buffers and the stored layout (same null bitmap,
   // each field's stored bytes at its other offset); the target is zero-filled first.
   void CopyStoredToMemory(const Byte* stored, Byte* memory) const;
@@ -63,4 +65,20 @@ class TABSBaseFieldManager : public TObject {
   TABSFieldDefs FieldDefs;
   TABSTableData* Table;              // the owner
   std::vector<Int64> AutoincValues;  // last number per field
+
+ private:
+  // Bytes that lie at the same distance from each other in both layouts: the null bitmap and
+  // the fields after it are copied in as few pieces as the layouts allow (a record of plain
+  // fields is one piece). Every record read from or written to a table passes here.
+  struct TCopyRun {
+    Integer Memory;  // offset in the memory layout
+    Integer Stored;  // offset in the stored layout
+    Integer Size;    // bytes
+  };
+  void CopyByFields(const Byte* from, Byte* to, bool toStored) const;
+
+  std::vector<TCopyRun> copyRuns_;  // planned by RecalculateLayout
+  Integer plannedFields_ = -1;      // the field count copyRuns_ was planned for; -1 none
+  Integer memorySize_ = 0;          // bytes of the memory layout
+  Integer storedSize_ = 0;          // bytes of the stored layout
 };
