@@ -141,7 +141,9 @@ class TABSDiskTableData::TFieldManager : public TABSBaseFieldManager {
   explicit TFieldManager(TABSDiskTableData* table) : TABSBaseFieldManager(table) {}
   void SetAutoincValues(TABSBaseSession* session, Byte* record) override {
     auto& table = static_cast<TABSDiskTableData&>(*Table);
-    if (session == nullptr || !HasAutoincFields()) return TABSBaseFieldManager::SetAutoincValues(session, record);
+    // Without autoincrement fields the base has nothing to do (asked at every insert).
+    if (!HasAutoincFields()) return;
+    if (session == nullptr) return TABSBaseFieldManager::SetAutoincValues(session, record);
     TWriteScope scope(table, session->SessionID, session->InTransaction, false);
     try {
       TABSBaseFieldManager::SetAutoincValues(session, record);
@@ -272,13 +274,16 @@ void TABSDiskTableData::WriteMetadata(Integer session) {
 
 void TABSDiskTableData::SaveTableHeader(Integer session) {
   // Written after every inserted, changed or deleted record: the buffer keeps its storage.
+  // The autoincrement counters, then the record manager's part.
+  const Integer counters = FieldManager->AutoincValuesSize();
+  const Integer size = counters + TABSDiskRecordManager::TableHeaderSize;
+  if (size > (8 * FieldManager->FieldDefs.Count() + 8) * 4) throw EABSException(20164, "Invalid table header data");
   std::vector<Byte>& buffer = headerBuffer_;
-  buffer.clear();
-  FieldManager->SaveAutoincValues(buffer);
-  Records().WriteTableHeader(buffer);
-  if (buffer.size() > static_cast<std::size_t>((8 * FieldManager->FieldDefs.Count() + 8) * 4))
-    throw EABSException(20164, "Invalid table header data");
-  tableHeader_->WriteFile(session, buffer.data(), 0, 0, static_cast<Integer>(buffer.size()));
+  buffer.resize(static_cast<std::size_t>(size));
+  FieldManager->SaveAutoincValues(buffer.data());
+  Records().WriteTableHeader(buffer.data() + counters);
+  // Mostly only the counters change: the header keeps its size on its first page.
+  if (!tableHeader_->Overwrite(session, buffer.data(), size)) tableHeader_->WriteFile(session, buffer.data(), 0, 0, size);
   lastSession_ = session;
 }
 

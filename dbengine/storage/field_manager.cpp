@@ -81,11 +81,15 @@ void TABSBaseFieldManager::LoadAutoincValues(const Byte* buffer, Integer size, I
 }
 
 void TABSBaseFieldManager::SaveAutoincValues(std::vector<Byte>& buffer) const {
-  const Integer count = static_cast<Integer>(AutoincValues.size());
   const std::size_t at = buffer.size();
-  buffer.resize(at + 4 + AutoincValues.size() * 8);
-  std::memcpy(buffer.data() + at, &count, 4);
-  std::memcpy(buffer.data() + at + 4, AutoincValues.data(), AutoincValues.size() * 8);
+  buffer.resize(at + static_cast<std::size_t>(AutoincValuesSize()));
+  SaveAutoincValues(buffer.data() + at);
+}
+
+void TABSBaseFieldManager::SaveAutoincValues(Byte* at) const {
+  const Integer count = static_cast<Integer>(AutoincValues.size());
+  std::memcpy(at, &count, 4);
+  SmallCopy(at + 4, AutoincValues.data(), AutoincValues.size() * 8);
 }
 
 void TABSBaseFieldManager::RecalculateLayout() {

@@ -33,6 +33,9 @@ class TABSBaseFieldManager : public TObject {
   // Loading refuses a count that the buffer cannot hold (10362 with the checked-read text).
   void LoadAutoincValues(const Byte* buffer, Integer size, Integer& position);
   void SaveAutoincValues(std::vector<Byte>& buffer) const;
+  // The same bytes at at, which holds AutoincValuesSize() of them.
+  Integer AutoincValuesSize() const { return 4 + static_cast<Integer>(AutoincValues.size()) * 8; }
+  void SaveAutoincValues(Byte* at) const;
   // Lays the definitions out (TABSFieldDefs::CalculateLayout) and plans the copies between
   // the two layouts. REQUIRES: called after every change to FieldDefs.
   void RecalculateLayout();

@@ -44,7 +44,7 @@ TABSPageManager::SessionRecord* TABSPageManager::FindSession(Integer session) co
   return nullptr;
 }
 
-TABSPageManager::SessionRecord& TABSPageManager::GetSession(Integer session) {
+TABSPageManager::SessionRecord& TABSPageManager::AddSession(Integer session) {
   if (SessionRecord* s = FindSession(session)) return *s;
   sessions_.push_back(std::make_unique<SessionRecord>());
   sessions_.back()->SessionID = session;

@@ -131,7 +131,12 @@ class TABSPageManager : public TObject {
     TABSIntegerArray FreedPages{0, 10, 100};  // numbers it asked to free at commit
   };
   SessionRecord* FindSession(Integer session) const;
-  SessionRecord& GetSession(Integer session);
+  SessionRecord& GetSession(Integer session) {
+    // Every page fetch asks, nearly always for the session of the fetch before.
+    if (lastSession_ != nullptr && lastSession_->SessionID == session) return *lastSession_;
+    return AddSession(session);
+  }
+  SessionRecord& AddSession(Integer session);  // GetSession past the last one found
   // Takes the page out of the shared cache; frees it unless it is in use, in which case its
   // last release frees it.
   void DropCachedPage(TABSPage* page);
