@@ -424,7 +424,8 @@ void TABSLocalCursor::CopyField(Integer fieldNo, bool physical, TABSCursor* dest
 void TABSLocalCursor::InitRecordBuffer(Byte* buffer, bool applyDefaults) {
   const Integer bitmap = (TableFieldDefs.Count() + 7) / 8;
   std::memset(buffer, 0xFF, static_cast<std::size_t>(bitmap));
-  std::memset(buffer + bitmap, 0, static_cast<std::size_t>(std::max(TableFieldDefs.GetRecordSize() - bitmap, 0)));
+  // RecordDataSize is the layout's record size (LoadStructure lays TableFieldDefs out).
+  std::memset(buffer + bitmap, 0, static_cast<std::size_t>(std::max(RecordDataSize - bitmap, 0)));
   if (!Temporary && applyDefaults && TableData) TableData->FieldManager->SetDefaultValues(Session, buffer);
 }
 

@@ -142,7 +142,7 @@ class TABSDiskTableData::TFieldManager : public TABSBaseFieldManager {
   void SetAutoincValues(TABSBaseSession* session, Byte* record) override {
     auto& table = static_cast<TABSDiskTableData&>(*Table);
     // Without autoincrement fields the base has nothing to do (asked at every insert).
-    if (!HasAutoincFields()) return;
+    if (!AnyAutoincField()) return;
     if (session == nullptr) return TABSBaseFieldManager::SetAutoincValues(session, record);
     TWriteScope scope(table, session->SessionID, session->InTransaction, false);
     try {
@@ -155,13 +155,6 @@ class TABSDiskTableData::TFieldManager : public TABSBaseFieldManager {
       scope.Fail();
       throw;
     }
-  }
-
- private:
-  bool HasAutoincFields() const {
-    for (Integer i = 0; i < FieldDefs.Count(); ++i)
-      if (IsAutoincAdvancedDataType(FieldDefs.GetFieldDef(i)->AdvancedType)) return true;
-    return false;
   }
 };
 
@@ -279,7 +272,7 @@ void TABSDiskTableData::SaveTableHeader(Integer session) {
   const Integer size = counters + TABSDiskRecordManager::TableHeaderSize;
   if (size > (8 * FieldManager->FieldDefs.Count() + 8) * 4) throw EABSException(20164, "Invalid table header data");
   std::vector<Byte>& buffer = headerBuffer_;
-  buffer.resize(static_cast<std::size_t>(size));
+  if (buffer.size() != static_cast<std::size_t>(size)) buffer.resize(static_cast<std::size_t>(size));
   FieldManager->SaveAutoincValues(buffer.data());
   Records().WriteTableHeader(buffer.data() + counters);
   // Mostly only the counters change: the header keeps its size on its first page.
@@ -314,7 +307,8 @@ Integer TABSDiskTableData::GetStoredRecordSize() const {
 
 void TABSDiskTableData::CommitChanges(Integer session, bool inTransaction) {
   if (!inTransaction) PageManager->CommitSessionPages(session);
-  if (temporaryPages_) temporaryPages_->CommitSessionPages(session);
+  // Temporary indexes are rare: an insert into a table without them has nothing to commit.
+  if (temporaryPages_ && temporaryPages_->HasSessionChanges(session)) temporaryPages_->CommitSessionPages(session);
 }
 
 void TABSDiskTableData::FreeManagers() {
@@ -799,7 +793,7 @@ bool TABSDiskTableData::InsertRecord(TABSCursor* cursor) {
   TWriteScope scope(*this, cursor);
   try {
     if (MultiUser()) IndexManager->RefreshTemporaryIndexes(session);
-    blobs_->StoreRecordBlobs(session, record, nullptr);
+    if (FieldManager->AnyBlobField()) blobs_->StoreRecordBlobs(session, record, nullptr);
     TABSRecordID id;
     const Integer noted = RecordManager->ChangeCounter;
     if (!RecordManager->InsertRecord(session, record, id)) {

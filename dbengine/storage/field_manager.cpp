@@ -109,7 +109,26 @@ void TABSBaseFieldManager::RecalculateLayout() {
     else
       copyRuns_.push_back({f->MemoryOffset, f->StoredOffset, f->StoredSize});
   }
+  plannedKinds_ = FieldKinds();
   plannedFields_ = count;
+}
+
+Byte TABSBaseFieldManager::FieldKinds() const {
+  Byte kinds = 0;
+  for (Integer i = 0; i < FieldDefs.Count(); ++i) {
+    const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
+    if (f->IsBlob()) kinds |= kBlob;
+    if (IsAutoincAdvancedDataType(f->AdvancedType)) kinds |= kAutoinc;
+  }
+  return kinds;
+}
+
+bool TABSBaseFieldManager::AnyBlobField() const {
+  return ((plannedFields_ == FieldDefs.Count() ? plannedKinds_ : FieldKinds()) & kBlob) != 0;
+}
+
+bool TABSBaseFieldManager::AnyAutoincField() const {
+  return ((plannedFields_ == FieldDefs.Count() ? plannedKinds_ : FieldKinds()) & kAutoinc) != 0;
 }
 
 void TABSBaseFieldManager::CopyByFields(const Byte* from, Byte* to, bool toStored) const {

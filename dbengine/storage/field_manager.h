@@ -48,6 +48,10 @@ class TABSBaseFieldManager : public TObject {
   // Whether any field is a BLOB; 10421 "BLOB block size should be > 0 for field %s" when the
   // first BLOB field has block size 0.
   bool HasBlobFields() const;
+  // Whether any field is a BLOB / an autoincrement field (every insert asks: answered from the
+  // plan of RecalculateLayout, as a field's type changes its layout).
+  bool AnyBlobField() const;
+  bool AnyAutoincField() const;
   // Null bitmaps and every field's stored bytes equal.
   bool RecordsEqual(const Byte* a, const Byte* b) const;
   // A value above the field's counter becomes the counter, and the session's last value.
@@ -80,8 +84,12 @@ class TABSBaseFieldManager : public TObject {
   };
   void CopyByFields(const Byte* from, Byte* to, bool toStored) const;
 
+  enum : Byte { kBlob = 1, kAutoinc = 2 };
+  Byte FieldKinds() const;  // the kinds above that some field has
+
   std::vector<TCopyRun> copyRuns_;  // planned by RecalculateLayout
-  Integer plannedFields_ = -1;      // the field count copyRuns_ was planned for; -1 none
+  Integer plannedFields_ = -1;      // the field count of the plan; -1 none
+  Byte plannedKinds_ = 0;           // FieldKinds() when planned
   Integer memorySize_ = 0;          // bytes of the memory layout
   Integer storedSize_ = 0;          // bytes of the stored layout
 };

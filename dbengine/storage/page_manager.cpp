@@ -111,15 +111,20 @@ void TABSPageManager::DropCachedPage(TABSPage* page) {
 }
 
 TABSPage* TABSPageManager::GetPage(Integer session, Integer pageNo, bool checkCurrent, Word expectedType) {
-  if (session == InvalidSessionID) throw EABSException(20186, "Invalid Session ID");
-  SessionRecord& record = GetSession(session);
-  TABSPage* page = record.Pages.Find(pageNo);
-  if (page) {
+  if (session == InvalidSessionID) [[unlikely]]
+    throw EABSException(20186, "Invalid Session ID");
+  // The session's own copy answers first (an insert asks for the same changed pages for
+  // every record); the shared cache and the medium are the longer way.
+  if (TABSPage* page = GetSession(session).Pages.Find(pageNo)) {
     page->SessionID = session;
     ++page->UseCount;
     return page;
   }
-  page = SharedCache.Find(pageNo);
+  return GetSharedPage(session, pageNo, checkCurrent, expectedType);
+}
+
+TABSPage* TABSPageManager::GetSharedPage(Integer session, Integer pageNo, bool checkCurrent, Word expectedType) {
+  TABSPage* page = SharedCache.Find(pageNo);
   if (page) {
     if (checkCurrent && !IsPageCurrentForSession(session, page)) {
       page->RefreshIfChanged();

@@ -131,6 +131,8 @@ class TABSPageManager : public TObject {
     TABSIntegerArray FreedPages{0, 10, 100};  // numbers it asked to free at commit
   };
   SessionRecord* FindSession(Integer session) const;
+  // GetPage of a page the session holds no copy of.
+  TABSPage* GetSharedPage(Integer session, Integer pageNo, bool checkCurrent, Word expectedType);
   SessionRecord& GetSession(Integer session) {
     // Every page fetch asks, nearly always for the session of the fetch before.
     if (lastSession_ != nullptr && lastSession_->SessionID == session) return *lastSession_;
