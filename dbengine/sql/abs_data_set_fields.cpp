@@ -34,7 +34,7 @@ struct TPlainSlot {
   const Integer no = cursor.FieldDefs.GetFieldDef(fieldNo)->FieldNo;
   if (no < 0 || no >= cursor.TableFieldDefs.Count()) return {};
   const TABSFieldDef* stored = cursor.TableFieldDefs.GetFieldDef(no);
-  if (!TABSCursor::ReadsRecordBytes(stored->AdvancedType)) return {};
+  if (!absdataset::ReadsOwnBytes(stored->AdvancedType)) return {};
   return {stored, no};
 }
 
@@ -113,7 +113,8 @@ void TABSDataSet::NativeToEngine(TFieldType type, const void* native, Byte* engi
 }
 
 bool TABSDataSet::GetFieldData(TField* field, void* buffer) {
-  Byte* record = StateBuffer();
+  // A browsing loop reads its fields from the active buffer (StateBuffer's first case).
+  Byte* record = State() == dsBrowse ? (IsEmpty() ? nullptr : AsBytes(ActiveBuffer())) : StateBuffer();
   if (!GetActive() || record == nullptr) return false;
   if (cursor_ == nullptr) throw EABSException(10050, kNilPointer);
   if (field->IsCalculated() || field->GetFieldKind() == fkInternalCalc) {

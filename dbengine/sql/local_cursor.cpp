@@ -17,6 +17,7 @@
 #include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "platform/classes/string_list.h"
+#include "platform/rtl/small_copy.h"
 #include "platform/rtl/strings.h"
 
 namespace {
@@ -560,7 +561,7 @@ Integer TABSLocalCursor::ReadAhead(Byte* records, TABSRecordID* ids, Integer max
 }
 
 void TABSLocalCursor::TakeRecord(const TABSRecordID& id, const Byte* record) {
-  std::memcpy(CurrentRecord, record, static_cast<std::size_t>(TableData->RecordManager->RecordSize));
+  SmallCopy(CurrentRecord, record, static_cast<std::size_t>(TableData->RecordManager->RecordSize));
   RecordId = id;
   Bof = Eof = false;
   WriteRecordIdToBuffer();

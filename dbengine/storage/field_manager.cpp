@@ -109,6 +109,7 @@ void TABSBaseFieldManager::RecalculateLayout() {
     else
       copyRuns_.push_back({f->MemoryOffset, f->StoredOffset, f->StoredSize});
   }
+  onePiece_ = copyRuns_.size() == 1 && copyRuns_[0].Size == memorySize_ && memorySize_ == storedSize_;
   plannedKinds_ = FieldKinds();
   plannedFields_ = count;
 }
@@ -151,14 +152,15 @@ void TABSBaseFieldManager::CopyByFields(const Byte* from, Byte* to, bool toStore
 
 void TABSBaseFieldManager::CopyStoredToMemory(const Byte* stored, Byte* memory) const {
   if (plannedFields_ != FieldDefs.Count()) return CopyByFields(stored, memory, false);
-  SmallZero(memory, static_cast<std::size_t>(memorySize_));
+  // One piece covering both layouts whole leaves nothing to zero.
+  if (!onePiece_) SmallZero(memory, static_cast<std::size_t>(memorySize_));
   for (const TCopyRun& run : copyRuns_)
     SmallCopy(memory + run.Memory, stored + run.Stored, static_cast<std::size_t>(run.Size));
 }
 
 void TABSBaseFieldManager::CopyMemoryToStored(const Byte* memory, Byte* stored) const {
   if (plannedFields_ != FieldDefs.Count()) return CopyByFields(memory, stored, true);
-  SmallZero(stored, static_cast<std::size_t>(storedSize_));
+  if (!onePiece_) SmallZero(stored, static_cast<std::size_t>(storedSize_));
   for (const TCopyRun& run : copyRuns_)
     SmallCopy(stored + run.Stored, memory + run.Memory, static_cast<std::size_t>(run.Size));
 }

@@ -92,4 +92,5 @@ class TABSBaseFieldManager : public TObject {
   Byte plannedKinds_ = 0;           // FieldKinds() when planned
   Integer memorySize_ = 0;          // bytes of the memory layout
   Integer storedSize_ = 0;          // bytes of the stored layout
+  bool onePiece_ = false;           // copyRuns_ is one run over both layouts whole
 };

@@ -12,6 +12,7 @@
 #include "dbengine/sql/abs_database.h"
 #include "dbengine/sql/abs_session.h"
 #include "dbengine/sql/abs_table.h"
+#include "dbengine/sql/data_set_internals.h"
 #include "dbengine/sql/engine_error.h"
 #include "dbengine/sql/engine_globals.h"
 #include "dbengine/sql/engine_registration.h"
@@ -211,6 +212,13 @@ TEST(TableComponentTest, FieldValuesAndNullsReadBackWhileInsertingAndAfterPostin
   }
   file.Close();
   EXPECT_TRUE(file.DeleteDatabase());
+}
+
+TEST(TableComponentTest, FieldsReadInPlaceAreThoseTheCursorCopiesAsTheyStand) {
+  for (int type = 0; type < 256; ++type)
+    EXPECT_EQ(absdataset::ReadsOwnBytes(static_cast<TABSAdvancedDataType>(type)),
+              TABSCursor::ReadsRecordBytes(static_cast<TABSAdvancedDataType>(type)))
+        << type;
 }
 
 TEST(TableComponentTest, CalculatedAndLookupFieldsLiveBesideTheRecord) {
