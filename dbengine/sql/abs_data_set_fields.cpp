@@ -125,18 +125,23 @@ bool TABSDataSet::GetFieldData(TField* field, void* buffer) {
   }
   const Integer fieldNo = field->GetFieldNo() - 1;
   if (fieldNo < 0) return false;
-  const Integer nativeSize = field->GetDataSize();
-  if (buffer == nullptr || field->IsBlob()) return cursor_->ReadFieldByNumber(fieldNo, record, nullptr);
   // Most fields hold their native bytes in the record: their null bit, then their bytes
   // straight into the buffer (every field read of a browsing loop comes here).
-  if (!IsDateTimeField(field->GetDataType())) {
+  if (buffer != nullptr && !IsDateTimeField(field->GetDataType())) {
     const TPlainSlot slot = PlainSlot(*cursor_, fieldNo);
-    if (slot.Stored != nullptr && slot.Stored->MemorySize == nativeSize) {
+    const Integer nativeSize = field->GetDataSize();
+    if (slot.Stored != nullptr && slot.Stored->MemorySize == nativeSize && !field->IsBlob()) {
       if (NullBitSet(record, slot.NullBit)) return false;
       SmallCopy(buffer, record + slot.Stored->MemoryOffset, static_cast<std::size_t>(nativeSize));
       return true;
     }
   }
+  return ReadFieldConverted(field, fieldNo, record, buffer);
+}
+
+bool TABSDataSet::ReadFieldConverted(TField* field, Integer fieldNo, const Byte* record, void* buffer) {
+  const Integer nativeSize = field->GetDataSize();
+  if (buffer == nullptr || field->IsBlob()) return cursor_->ReadFieldByNumber(fieldNo, record, nullptr);
   const TABSFieldDef* def = cursor_->FieldDefs.GetFieldDef(fieldNo);
   // The engine's layout may be wider than the native one (or narrower: a byte field is
   // read into a zeroed word), so values pass through a scratch buffer.
