@@ -426,7 +426,7 @@ void TABSLocalCursor::InitRecordBuffer(Byte* buffer, bool applyDefaults) {
   const Integer bitmap = (TableFieldDefs.Count() + 7) / 8;
   std::memset(buffer, 0xFF, static_cast<std::size_t>(bitmap));
   // RecordDataSize is the layout's record size (LoadStructure lays TableFieldDefs out).
-  std::memset(buffer + bitmap, 0, static_cast<std::size_t>(std::max(RecordDataSize - bitmap, 0)));
+  SmallZero(buffer + bitmap, static_cast<std::size_t>(std::max(RecordDataSize - bitmap, 0)));
   if (!Temporary && applyDefaults && TableData) TableData->FieldManager->SetDefaultValues(Session, buffer);
 }
 
@@ -523,7 +523,7 @@ bool TABSLocalCursor::TakeJustPosted() {
       records->RecordCount != postedRecords_ || IsRestricted() || CompareRecordIDs(RecordId, postedId_) != 0 ||
       (DatabaseData != nullptr && DatabaseData->MultiUser))
     return false;
-  std::memcpy(CurrentRecord, posted_.data(), posted_.size());
+  SmallCopy(CurrentRecord, posted_.data(), posted_.size());
   Bof = Eof = false;
   WriteRecordIdToBuffer();
   nextRun_ = 0;
@@ -669,7 +669,8 @@ void TABSLocalCursor::PostRecord(bool inserting) {
       WriteRecordIdToBuffer();
       if (LastResult == lrOk && table.RecordManager) {
         TABSBaseRecordManager& records = *table.RecordManager;
-        posted_.resize(static_cast<std::size_t>(records.RecordSize));
+        if (posted_.size() != static_cast<std::size_t>(records.RecordSize))
+          posted_.resize(static_cast<std::size_t>(records.RecordSize));
         records.ImageOfInserted(CurrentRecord, posted_.data());
         postedId_ = RecordId;
         postedStamp_ = records.ChangeCounter;

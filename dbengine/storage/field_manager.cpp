@@ -150,19 +150,15 @@ void TABSBaseFieldManager::CopyByFields(const Byte* from, Byte* to, bool toStore
   }
 }
 
-void TABSBaseFieldManager::CopyStoredToMemory(const Byte* stored, Byte* memory) const {
-  if (plannedFields_ != FieldDefs.Count()) return CopyByFields(stored, memory, false);
-  // One piece covering both layouts whole leaves nothing to zero.
-  if (!onePiece_) SmallZero(memory, static_cast<std::size_t>(memorySize_));
-  for (const TCopyRun& run : copyRuns_)
-    SmallCopy(memory + run.Memory, stored + run.Stored, static_cast<std::size_t>(run.Size));
-}
-
-void TABSBaseFieldManager::CopyMemoryToStored(const Byte* memory, Byte* stored) const {
-  if (plannedFields_ != FieldDefs.Count()) return CopyByFields(memory, stored, true);
-  if (!onePiece_) SmallZero(stored, static_cast<std::size_t>(storedSize_));
-  for (const TCopyRun& run : copyRuns_)
-    SmallCopy(stored + run.Stored, memory + run.Memory, static_cast<std::size_t>(run.Size));
+void TABSBaseFieldManager::CopyInPieces(const Byte* from, Byte* to, bool toStored) const {
+  if (plannedFields_ != FieldDefs.Count()) return CopyByFields(from, to, toStored);
+  SmallZero(to, static_cast<std::size_t>(toStored ? storedSize_ : memorySize_));
+  for (const TCopyRun& run : copyRuns_) {
+    if (toStored)
+      SmallCopy(to + run.Stored, from + run.Memory, static_cast<std::size_t>(run.Size));
+    else
+      SmallCopy(to + run.Memory, from + run.Stored, static_cast<std::size_t>(run.Size));
+  }
 }
 
 void TABSBaseFieldManager::ResetAutoincCounters() {

@@ -7,6 +7,7 @@
 
 #include "dbengine/storage/meta_object_defs.h"
 #include "dbengine/storage/session.h"
+#include "platform/rtl/small_copy.h"
 
 class TABSTableData;
 
@@ -41,8 +42,15 @@ class TABSBaseFieldManager : public TObject {
   void RecalculateLayout();
   // Between the memory layout of record buffers and the stored layout (same null bitmap,
   // each field's stored bytes at its other offset); the target is zero-filled first.
-  void CopyStoredToMemory(const Byte* stored, Byte* memory) const;
-  void CopyMemoryToStored(const Byte* memory, Byte* stored) const;
+  void CopyStoredToMemory(const Byte* stored, Byte* memory) const {
+    // Every record read or written passes here: a record of plain fields is one copy.
+    if (onePiece_ && plannedFields_ == FieldDefs.Count()) return SmallCopy(memory, stored, static_cast<std::size_t>(memorySize_));
+    CopyInPieces(stored, memory, false);
+  }
+  void CopyMemoryToStored(const Byte* memory, Byte* stored) const {
+    if (onePiece_ && plannedFields_ == FieldDefs.Count()) return SmallCopy(stored, memory, static_cast<std::size_t>(storedSize_));
+    CopyInPieces(memory, stored, true);
+  }
   // One counter per field: AutoincInitialValue for autoincrement fields, 0 for others.
   void ResetAutoincCounters();
   // Whether any field is a BLOB; 10421 "BLOB block size should be > 0 for field %s" when the
@@ -83,6 +91,7 @@ class TABSBaseFieldManager : public TObject {
     Integer Size;    // bytes
   };
   void CopyByFields(const Byte* from, Byte* to, bool toStored) const;
+  void CopyInPieces(const Byte* from, Byte* to, bool toStored) const;  // by the plan, else by fields
 
   enum : Byte { kBlob = 1, kAutoinc = 2 };
   Byte FieldKinds() const;  // the kinds above that some field has
