@@ -239,7 +239,7 @@ void TABSInternalDBTransactedAccessFile::WriteFile(Integer session, const void* 
 
 bool TABSInternalDBTransactedAccessFile::Overwrite(Integer session, const void* buffer, Integer count) {
   CheckOpen("WriteFile");
-  if (count <= 0 || PagesFor(count) != 1) return false;
+  if (count <= 0 || count + kFirstPageHeaderSize > pageManager_->PageDataSize) return false;  // one page
   PageUse first(pageManager_, pageManager_->GetPage(session, startPage_, true, static_cast<Word>(pageType_)));
   Byte* d = first->GetData();
   if (d[0] != kFirstPageHeaderSize || GetHeaderInt(d + 1) != count || GetHeaderInt(d + 5) != count || d[9] != 0)

@@ -174,9 +174,7 @@ TABSPage* TABSPageManager::AddNewPage(Integer session, Word pageType) {
   return page.release();
 }
 
-void TABSPageManager::ReleasePage(TABSPage* page) {
-  if (--page->UseCount > 0) return;
-  page->FreshlyRead = false;
+void TABSPageManager::ReleaseUnusedPage(TABSPage* page) {
   if (!page->PageList) {  // replaced in the cache while in use
     SessionRecord& record = GetSession(page->SessionID);
     if (page->Dirty && !record.Pages.Find(page->PageNo)) {
