@@ -2,6 +2,7 @@
 // saved forms) and the two record layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -118,8 +119,8 @@ TEST(TABSBaseFieldManager, EveryLayoutConvertsFieldByField) {
 
     const std::size_t bitmap = (layouts[n].size() + 7) / 8;
     std::vector<Byte> expectStored(stored.size(), 0), expectBack(memory.size(), 0);
-    std::memcpy(expectStored.data(), memory.data(), bitmap);
-    std::memcpy(expectBack.data(), memory.data(), bitmap);
+    std::copy_n(memory.begin(), bitmap, expectStored.begin());
+    std::copy_n(memory.begin(), bitmap, expectBack.begin());
     for (Integer i = 0; i < defs.Count(); ++i) {
       const TABSFieldDef* f = defs.GetFieldDef(i);
       const auto size = static_cast<std::size_t>(f->StoredSize);
