@@ -191,6 +191,9 @@ class TABSDataSet : public TDataSet {
 
   // The buffer fields read and write in the current state; nullptr when none.
   Byte* StateBuffer() const;
+  // GetFieldData of a data field past its plain case (out of line, so that the plain case
+  // stays short): null-ness only, or the value through the engine's layout.
+  [[gnu::noinline]] bool ReadFieldConverted(TField* field, Integer fieldNo, const Byte* record, void* buffer);
   Integer DataSize() const;  // D
 
   // --- key buffers (ranges) ---

@@ -12,6 +12,7 @@
 #include "platform/data/db_consts.h"
 #include "platform/data/field.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/small_copy.h"
 
 using namespace absdataset;
 
@@ -20,6 +21,24 @@ namespace {
 bool IsDateTimeField(TFieldType type) {
   return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
 }
+
+// Where a field of the cursor lies in a record buffer when its bytes there are the value's
+// own bytes, as TABSCursor reads and writes them without conversion.
+struct TPlainSlot {
+  const TABSFieldDef* Stored = nullptr;  // the table's definition; nil when not plain
+  Integer NullBit = 0;                   // the field's bit in the record's null bitmap
+};
+
+[[gnu::always_inline]] inline TPlainSlot PlainSlot(const TABSCursor& cursor, Integer fieldNo) {
+  if (fieldNo < 0 || fieldNo >= cursor.FieldDefs.Count()) return {};
+  const Integer no = cursor.FieldDefs.GetFieldDef(fieldNo)->FieldNo;
+  if (no < 0 || no >= cursor.TableFieldDefs.Count()) return {};
+  const TABSFieldDef* stored = cursor.TableFieldDefs.GetFieldDef(no);
+  if (!absdataset::ReadsOwnBytes(stored->AdvancedType)) return {};
+  return {stored, no};
+}
+
+bool NullBitSet(const Byte* record, Integer bit) { return (record[bit / 8] >> (bit % 8)) & 1; }
 
 }  // namespace
 
@@ -94,7 +113,8 @@ void TABSDataSet::NativeToEngine(TFieldType type, const void* native, Byte* engi
 }
 
 bool TABSDataSet::GetFieldData(TField* field, void* buffer) {
-  Byte* record = StateBuffer();
+  // A browsing loop reads its fields from the active buffer (StateBuffer's first case).
+  Byte* record = State() == dsBrowse ? (IsEmpty() ? nullptr : AsBytes(ActiveBuffer())) : StateBuffer();
   if (!GetActive() || record == nullptr) return false;
   if (cursor_ == nullptr) throw EABSException(10050, kNilPointer);
   if (field->IsCalculated() || field->GetFieldKind() == fkInternalCalc) {
@@ -105,15 +125,24 @@ bool TABSDataSet::GetFieldData(TField* field, void* buffer) {
   }
   const Integer fieldNo = field->GetFieldNo() - 1;
   if (fieldNo < 0) return false;
-  const TABSFieldDef* def = cursor_->FieldDefs.GetFieldDef(fieldNo);
+  // Most fields hold their native bytes in the record: their null bit, then their bytes
+  // straight into the buffer (every field read of a browsing loop comes here).
+  if (buffer != nullptr && !IsDateTimeField(field->GetDataType())) {
+    const TPlainSlot slot = PlainSlot(*cursor_, fieldNo);
+    const Integer nativeSize = field->GetDataSize();
+    if (slot.Stored != nullptr && slot.Stored->MemorySize == nativeSize && !field->IsBlob()) {
+      if (NullBitSet(record, slot.NullBit)) return false;
+      SmallCopy(buffer, record + slot.Stored->MemoryOffset, static_cast<std::size_t>(nativeSize));
+      return true;
+    }
+  }
+  return ReadFieldConverted(field, fieldNo, record, buffer);
+}
+
+bool TABSDataSet::ReadFieldConverted(TField* field, Integer fieldNo, const Byte* record, void* buffer) {
   const Integer nativeSize = field->GetDataSize();
   if (buffer == nullptr || field->IsBlob()) return cursor_->ReadFieldByNumber(fieldNo, record, nullptr);
-  // Most fields hold their native bytes in the record: they are read straight into the buffer.
-  if (def->FieldNo >= 0 && def->FieldNo < cursor_->TableFieldDefs.Count() && !IsDateTimeField(field->GetDataType())) {
-    const TABSFieldDef* stored = cursor_->TableFieldDefs.GetFieldDef(def->FieldNo);
-    if (stored->MemorySize == nativeSize && TABSCursor::ReadsRecordBytes(stored->AdvancedType))
-      return cursor_->ReadFieldByNumber(fieldNo, record, buffer);
-  }
+  const TABSFieldDef* def = cursor_->FieldDefs.GetFieldDef(fieldNo);
   // The engine's layout may be wider than the native one (or narrower: a byte field is
   // read into a zeroed word), so values pass through a scratch buffer.
   const std::size_t scratchSize = static_cast<std::size_t>(std::max({def->MemorySize, nativeSize, 16}));
@@ -151,6 +180,27 @@ void TABSDataSet::SetFieldData(TField* field, const void* buffer) {
   }
   CheckFieldWrite(field, buffer);
   const Integer fieldNo = field->GetFieldNo() - 1;
+  if (buffer && !IsDateTimeField(field->GetDataType())) {
+    // A field that keeps the value's own bytes: as TABSCursor::WriteRecordField writes it, an
+    // empty text being null.
+    const TPlainSlot slot = PlainSlot(*cursor_, fieldNo);
+    if (slot.Stored != nullptr) {
+      const auto* src = static_cast<const Byte*>(buffer);
+      const TABSBaseDataType base = slot.Stored->BaseType;
+      const bool ansi = base == btChar || base == btString;
+      const bool wide = base == btWideChar || base == btWideString;
+      Byte& bits = record[slot.NullBit / 8];
+      const auto bit = static_cast<Byte>(1u << (slot.NullBit % 8));
+      if ((ansi && src[0] == 0) || (wide && src[0] == 0 && src[1] == 0)) {
+        bits = static_cast<Byte>(bits | bit);
+      } else {
+        bits = static_cast<Byte>(bits & ~bit);
+        SmallCopy(record + slot.Stored->MemoryOffset, src, static_cast<std::size_t>(slot.Stored->MemorySize));
+      }
+      FieldWritten(field);
+      return;
+    }
+  }
   if (buffer && IsDateTimeField(field->GetDataType())) {
     Byte engine[16] = {};
     NativeToEngine(field->GetDataType(), buffer, engine);

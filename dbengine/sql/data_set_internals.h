@@ -2,6 +2,9 @@
 // guards that point the cursor at a buffer or keep its position over one operation.
 #pragma once
 
+#include <cstdint>
+
+#include "dbengine/foundation/data_types.h"
 #include "dbengine/storage/cursor.h"
 #include "platform/data/db_types.h"
 
@@ -42,5 +45,17 @@ class TSavedPosition {
 };
 
 inline Byte* AsBytes(TRecordBuffer buffer) { return reinterpret_cast<Byte*>(buffer); }
+
+// TABSCursor::ReadsRecordBytes answered inline: a field of the advanced type keeps the value's
+// own bytes in a record buffer (not the short, unsigned, single and extended types, which
+// the cursor converts, nor BLOBs). Every field read and write of a dataset asks.
+inline bool ReadsOwnBytes(TABSAdvancedDataType type) {
+  constexpr std::uint64_t kConverted = (std::uint64_t{1} << atShortInt) | (std::uint64_t{1} << atCardinal) |
+                                       (std::uint64_t{1} << atSingle) | (std::uint64_t{1} << atExtended);
+  constexpr std::uint64_t kBlobs = (std::uint64_t{1} << atBlob) | (std::uint64_t{1} << atGraphic) |
+                                   (std::uint64_t{1} << atMemo) | (std::uint64_t{1} << atFormattedMemo) |
+                                   (std::uint64_t{1} << atWideMemo);
+  return type >= 64 || ((kConverted | kBlobs) >> type & 1) == 0;
+}
 
 }  // namespace absdataset

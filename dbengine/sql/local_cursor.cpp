@@ -16,6 +16,7 @@
 #include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "platform/classes/string_list.h"
+#include "platform/rtl/small_copy.h"
 #include "platform/rtl/strings.h"
 
 namespace {
@@ -423,7 +424,8 @@ void TABSLocalCursor::CopyField(Integer fieldNo, bool physical, TABSCursor* dest
 void TABSLocalCursor::InitRecordBuffer(Byte* buffer, bool applyDefaults) {
   const Integer bitmap = (TableFieldDefs.Count() + 7) / 8;
   std::memset(buffer, 0xFF, static_cast<std::size_t>(bitmap));
-  std::memset(buffer + bitmap, 0, static_cast<std::size_t>(std::max(TableFieldDefs.GetRecordSize() - bitmap, 0)));
+  // RecordDataSize is the layout's record size (LoadStructure lays TableFieldDefs out).
+  SmallZero(buffer + bitmap, static_cast<std::size_t>(std::max(RecordDataSize - bitmap, 0)));
   if (!Temporary && applyDefaults && TableData) TableData->FieldManager->SetDefaultValues(Session, buffer);
 }
 
@@ -493,7 +495,7 @@ bool TABSLocalCursor::TakeJustPosted() {
       records->RecordCount != postedRecords_ || IsRestricted() || CompareRecordIDs(RecordId, postedId_) != 0 ||
       (DatabaseData != nullptr && DatabaseData->MultiUser))
     return false;
-  std::memcpy(CurrentRecord, posted_.data(), posted_.size());
+  SmallCopy(CurrentRecord, posted_.data(), posted_.size());
   Bof = Eof = false;
   WriteRecordIdToBuffer();
   nextRun_ = 0;
@@ -527,7 +529,7 @@ Integer TABSLocalCursor::ReadAhead(Byte* records, TABSRecordID* ids, Integer max
 }
 
 void TABSLocalCursor::TakeRecord(const TABSRecordID& id, const Byte* record) {
-  std::memcpy(CurrentRecord, record, static_cast<std::size_t>(TableData->RecordManager->RecordSize));
+  SmallCopy(CurrentRecord, record, static_cast<std::size_t>(TableData->RecordManager->RecordSize));
   RecordId = id;
   Bof = Eof = false;
   WriteRecordIdToBuffer();
@@ -635,7 +637,8 @@ void TABSLocalCursor::PostRecord(bool inserting) {
       WriteRecordIdToBuffer();
       if (LastResult == lrOk && table.RecordManager) {
         TABSBaseRecordManager& records = *table.RecordManager;
-        posted_.resize(static_cast<std::size_t>(records.RecordSize));
+        if (posted_.size() != static_cast<std::size_t>(records.RecordSize))
+          posted_.resize(static_cast<std::size_t>(records.RecordSize));
         records.ImageOfInserted(CurrentRecord, posted_.data());
         postedId_ = RecordId;
         postedStamp_ = records.ChangeCounter;

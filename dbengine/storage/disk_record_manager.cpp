@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -37,9 +38,16 @@ Byte* TABSSmallRecordPage::Slot(Integer slot) const {
 }
 
 bool TABSSmallRecordPage::FindFreeSlot(Integer& slot) const {
-  // A byte at a time past the full ones: pages fill from their first slot.
+  // Eight bytes at a time past the full ones (pages fill from their first slot: an insert
+  // passes every full byte before the free one), then a byte at a time.
   const Byte* bits = page_->GetData();
-  for (Integer byte = 0; byte < bitmapSize_; ++byte) {
+  Integer byte = 0;
+  for (; byte + 8 <= bitmapSize_; byte += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bits + byte, 8);
+    if (word != ~std::uint64_t{0}) break;
+  }
+  for (; byte < bitmapSize_; ++byte) {
     if (bits[byte] == 0xFF) continue;
     slot = byte * 8 + std::countr_one(bits[byte]);
     if (slot < recordsPerPage_) return true;
@@ -175,12 +183,10 @@ void TABSDiskRecordManager::ReadTableHeader(const Byte* buffer, Integer& offset)
   offset += 8;
 }
 
-void TABSDiskRecordManager::WriteTableHeader(std::vector<Byte>& buffer) const {
+void TABSDiskRecordManager::WriteTableHeader(Byte* at) const {
   const Integer count = static_cast<Integer>(RecordCount);
-  const std::size_t at = buffer.size();
-  buffer.resize(at + 8);
-  std::memcpy(buffer.data() + at, &ChangeCounter, 4);
-  std::memcpy(buffer.data() + at + 4, &count, 4);
+  std::memcpy(at, &ChangeCounter, 4);
+  std::memcpy(at + 4, &count, 4);
 }
 
 void TABSDiskRecordManager::LoadPageIndexRoot(TStream& stream) {
@@ -203,7 +209,7 @@ bool TABSDiskRecordManager::IsTableRecordPage(TABSPage* page) const {
 bool TABSDiskRecordManager::InsertRecord(Integer session, const Byte* record, TABSRecordID& id) {
   try {
     Integer pageNo = -1;
-    TABSKeyPath path;  // of the page's entry in the page index, when the page has one
+    TABSKeyPath& path = insertPath_;  // of the page's entry in the page index, when the page has one
     TABSBTreePagePtr leaf;  // the index page of that entry, kept for counting the record
     TABSPage* raw = pageIndex_.FindPageWithFreeSlot(session, pageNo, path, leaf)
                         ? pageManager_->GetPage(session, pageNo, true, ptTableRecord)

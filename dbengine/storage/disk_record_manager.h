@@ -83,7 +83,8 @@ class TABSDiskRecordManager : public TABSBaseRecordManager {
   void SetRecordLayout(Integer recordBufferSize, Integer storedRecordSize);
   // This manager's part of the table header: int32 change counter, int32 record count.
   void ReadTableHeader(const Byte* buffer, Integer& offset);
-  void WriteTableHeader(std::vector<Byte>& buffer) const;
+  static constexpr Integer TableHeaderSize = 8;
+  void WriteTableHeader(Byte* at) const;
   void LoadPageIndexRoot(TStream& stream);
   void SavePageIndexRoot(TStream& stream) const;
   void CreatePageIndex() { pageIndex_.CreateIndex(SystemSessionID); }
@@ -113,4 +114,5 @@ class TABSDiskRecordManager : public TABSBaseRecordManager {
   Integer recordsPerPage_ = 0;             // N
   Integer storedRecordSize_ = 0;           // S
   std::vector<Byte> stored_;               // scratch for the stored form
+  TABSKeyPath insertPath_;                 // scratch of InsertRecord (a path is large to clear)
 };

@@ -141,7 +141,9 @@ class TABSDiskTableData::TFieldManager : public TABSBaseFieldManager {
   explicit TFieldManager(TABSDiskTableData* table) : TABSBaseFieldManager(table) {}
   void SetAutoincValues(TABSBaseSession* session, Byte* record) override {
     auto& table = static_cast<TABSDiskTableData&>(*Table);
-    if (session == nullptr || !HasAutoincFields()) return TABSBaseFieldManager::SetAutoincValues(session, record);
+    // Without autoincrement fields the base has nothing to do (asked at every insert).
+    if (!AnyAutoincField()) return;
+    if (session == nullptr) return TABSBaseFieldManager::SetAutoincValues(session, record);
     TWriteScope scope(table, session->SessionID, session->InTransaction, false);
     try {
       TABSBaseFieldManager::SetAutoincValues(session, record);
@@ -153,13 +155,6 @@ class TABSDiskTableData::TFieldManager : public TABSBaseFieldManager {
       scope.Fail();
       throw;
     }
-  }
-
- private:
-  bool HasAutoincFields() const {
-    for (Integer i = 0; i < FieldDefs.Count(); ++i)
-      if (IsAutoincAdvancedDataType(FieldDefs.GetFieldDef(i)->AdvancedType)) return true;
-    return false;
   }
 };
 
@@ -272,13 +267,16 @@ void TABSDiskTableData::WriteMetadata(Integer session) {
 
 void TABSDiskTableData::SaveTableHeader(Integer session) {
   // Written after every inserted, changed or deleted record: the buffer keeps its storage.
+  // The autoincrement counters, then the record manager's part.
+  const Integer counters = FieldManager->AutoincValuesSize();
+  const Integer size = counters + TABSDiskRecordManager::TableHeaderSize;
+  if (size > (8 * FieldManager->FieldDefs.Count() + 8) * 4) throw EABSException(20164, "Invalid table header data");
   std::vector<Byte>& buffer = headerBuffer_;
-  buffer.clear();
-  FieldManager->SaveAutoincValues(buffer);
-  Records().WriteTableHeader(buffer);
-  if (buffer.size() > static_cast<std::size_t>((8 * FieldManager->FieldDefs.Count() + 8) * 4))
-    throw EABSException(20164, "Invalid table header data");
-  tableHeader_->WriteFile(session, buffer.data(), 0, 0, static_cast<Integer>(buffer.size()));
+  if (buffer.size() != static_cast<std::size_t>(size)) buffer.resize(static_cast<std::size_t>(size));
+  FieldManager->SaveAutoincValues(buffer.data());
+  Records().WriteTableHeader(buffer.data() + counters);
+  // Mostly only the counters change: the header keeps its size on its first page.
+  if (!tableHeader_->Overwrite(session, buffer.data(), size)) tableHeader_->WriteFile(session, buffer.data(), 0, 0, size);
   lastSession_ = session;
 }
 
@@ -309,7 +307,8 @@ Integer TABSDiskTableData::GetStoredRecordSize() const {
 
 void TABSDiskTableData::CommitChanges(Integer session, bool inTransaction) {
   if (!inTransaction) PageManager->CommitSessionPages(session);
-  if (temporaryPages_) temporaryPages_->CommitSessionPages(session);
+  // Temporary indexes are rare: an insert into a table without them has nothing to commit.
+  if (temporaryPages_ && temporaryPages_->HasSessionChanges(session)) temporaryPages_->CommitSessionPages(session);
 }
 
 void TABSDiskTableData::FreeManagers() {
@@ -804,7 +803,7 @@ bool TABSDiskTableData::InsertRecord(TABSCursor* cursor) {
   TWriteScope scope(*this, cursor);
   try {
     if (MultiUser()) IndexManager->RefreshTemporaryIndexes(session);
-    blobs_->StoreRecordBlobs(session, record, nullptr);
+    if (FieldManager->AnyBlobField()) blobs_->StoreRecordBlobs(session, record, nullptr);
     TABSRecordID id;
     const Integer noted = RecordManager->ChangeCounter;
     if (!RecordManager->InsertRecord(session, record, id)) {

@@ -5,6 +5,7 @@
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
+#include "platform/rtl/small_copy.h"
 
 TABSDefaultEvaluator DefaultEvaluator = nullptr;
 
@@ -80,57 +81,84 @@ void TABSBaseFieldManager::LoadAutoincValues(const Byte* buffer, Integer size, I
 }
 
 void TABSBaseFieldManager::SaveAutoincValues(std::vector<Byte>& buffer) const {
-  const Integer count = static_cast<Integer>(AutoincValues.size());
   const std::size_t at = buffer.size();
-  buffer.resize(at + 4 + AutoincValues.size() * 8);
-  std::memcpy(buffer.data() + at, &count, 4);
-  std::memcpy(buffer.data() + at + 4, AutoincValues.data(), AutoincValues.size() * 8);
+  buffer.resize(at + static_cast<std::size_t>(AutoincValuesSize()));
+  SaveAutoincValues(buffer.data() + at);
 }
 
-void TABSBaseFieldManager::CopyStoredToMemory(const Byte* stored, Byte* memory) const {
+void TABSBaseFieldManager::SaveAutoincValues(Byte* at) const {
+  const Integer count = static_cast<Integer>(AutoincValues.size());
+  std::memcpy(at, &count, 4);
+  SmallCopy(at + 4, AutoincValues.data(), AutoincValues.size() * 8);
+}
+
+void TABSBaseFieldManager::RecalculateLayout() {
+  FieldDefs.CalculateLayout();
+  const Integer count = FieldDefs.Count();
+  const Integer bitmap = (count + 7) / 8;
+  copyRuns_.clear();
+  copyRuns_.push_back({0, 0, bitmap});
+  memorySize_ = storedSize_ = bitmap;
+  for (Integer i = 0; i < count; ++i) {
+    const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
+    memorySize_ += f->MemorySize;
+    storedSize_ += f->StoredSize;
+    TCopyRun& last = copyRuns_.back();
+    if (f->MemoryOffset == last.Memory + last.Size && f->StoredOffset == last.Stored + last.Size)
+      last.Size += f->StoredSize;
+    else
+      copyRuns_.push_back({f->MemoryOffset, f->StoredOffset, f->StoredSize});
+  }
+  onePiece_ = copyRuns_.size() == 1 && copyRuns_[0].Size == memorySize_ && memorySize_ == storedSize_;
+  plannedKinds_ = FieldKinds();
+  plannedFields_ = count;
+}
+
+Byte TABSBaseFieldManager::FieldKinds() const {
+  Byte kinds = 0;
+  for (Integer i = 0; i < FieldDefs.Count(); ++i) {
+    const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
+    if (f->IsBlob()) kinds |= kBlob;
+    if (IsAutoincAdvancedDataType(f->AdvancedType)) kinds |= kAutoinc;
+  }
+  return kinds;
+}
+
+bool TABSBaseFieldManager::AnyBlobField() const {
+  return ((plannedFields_ == FieldDefs.Count() ? plannedKinds_ : FieldKinds()) & kBlob) != 0;
+}
+
+bool TABSBaseFieldManager::AnyAutoincField() const {
+  return ((plannedFields_ == FieldDefs.Count() ? plannedKinds_ : FieldKinds()) & kAutoinc) != 0;
+}
+
+void TABSBaseFieldManager::CopyByFields(const Byte* from, Byte* to, bool toStored) const {
   const Integer count = FieldDefs.Count();
   const Integer bitmap = (count + 7) / 8;
   Integer size = bitmap;
-  for (Integer i = 0; i < count; ++i) size += FieldDefs.GetFieldDef(i)->MemorySize;
-  std::memset(memory, 0, static_cast<std::size_t>(size));
-  std::memcpy(memory, stored, static_cast<std::size_t>(bitmap));
-  // Fields whose bytes follow each other in both layouts are copied in one piece.
-  Integer runMemory = 0, runStored = 0, runSize = 0;
   for (Integer i = 0; i < count; ++i) {
     const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
-    if (runSize > 0 && f->MemoryOffset == runMemory + runSize && f->StoredOffset == runStored + runSize) {
-      runSize += f->StoredSize;
-      continue;
-    }
-    if (runSize > 0) std::memcpy(memory + runMemory, stored + runStored, static_cast<std::size_t>(runSize));
-    runMemory = f->MemoryOffset;
-    runStored = f->StoredOffset;
-    runSize = f->StoredSize;
+    size += toStored ? f->StoredSize : f->MemorySize;
   }
-  if (runSize > 0) std::memcpy(memory + runMemory, stored + runStored, static_cast<std::size_t>(runSize));
+  std::memset(to, 0, static_cast<std::size_t>(size));
+  std::memcpy(to, from, static_cast<std::size_t>(bitmap));
+  for (Integer i = 0; i < count; ++i) {
+    const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
+    const Integer source = toStored ? f->MemoryOffset : f->StoredOffset;
+    const Integer target = toStored ? f->StoredOffset : f->MemoryOffset;
+    std::memcpy(to + target, from + source, static_cast<std::size_t>(f->StoredSize));
+  }
 }
 
-void TABSBaseFieldManager::CopyMemoryToStored(const Byte* memory, Byte* stored) const {
-  const Integer count = FieldDefs.Count();
-  const Integer bitmap = (count + 7) / 8;
-  Integer size = bitmap;
-  for (Integer i = 0; i < count; ++i) size += FieldDefs.GetFieldDef(i)->StoredSize;
-  std::memset(stored, 0, static_cast<std::size_t>(size));
-  std::memcpy(stored, memory, static_cast<std::size_t>(bitmap));
-  // Fields whose bytes follow each other in both layouts are copied in one piece.
-  Integer runMemory = 0, runStored = 0, runSize = 0;
-  for (Integer i = 0; i < count; ++i) {
-    const TABSFieldDef* f = FieldDefs.GetFieldDef(i);
-    if (runSize > 0 && f->MemoryOffset == runMemory + runSize && f->StoredOffset == runStored + runSize) {
-      runSize += f->StoredSize;
-      continue;
-    }
-    if (runSize > 0) std::memcpy(stored + runStored, memory + runMemory, static_cast<std::size_t>(runSize));
-    runMemory = f->MemoryOffset;
-    runStored = f->StoredOffset;
-    runSize = f->StoredSize;
+void TABSBaseFieldManager::CopyInPieces(const Byte* from, Byte* to, bool toStored) const {
+  if (plannedFields_ != FieldDefs.Count()) return CopyByFields(from, to, toStored);
+  SmallZero(to, static_cast<std::size_t>(toStored ? storedSize_ : memorySize_));
+  for (const TCopyRun& run : copyRuns_) {
+    if (toStored)
+      SmallCopy(to + run.Stored, from + run.Memory, static_cast<std::size_t>(run.Size));
+    else
+      SmallCopy(to + run.Memory, from + run.Stored, static_cast<std::size_t>(run.Size));
   }
-  if (runSize > 0) std::memcpy(stored + runStored, memory + runMemory, static_cast<std::size_t>(runSize));
 }
 
 void TABSBaseFieldManager::ResetAutoincCounters() {

@@ -7,6 +7,7 @@
 
 #include "dbengine/storage/meta_object_defs.h"
 #include "dbengine/storage/session.h"
+#include "platform/rtl/small_copy.h"
 
 class TABSTableData;
 
@@ -33,16 +34,32 @@ class TABSBaseFieldManager : public TObject {
   // Loading refuses a count that the buffer cannot hold (10362 with the checked-read text).
   void LoadAutoincValues(const Byte* buffer, Integer size, Integer& position);
   void SaveAutoincValues(std::vector<Byte>& buffer) const;
-  void RecalculateLayout() { FieldDefs.CalculateLayout(); }
+  // The same bytes at at, which holds AutoincValuesSize() of them.
+  Integer AutoincValuesSize() const { return 4 + static_cast<Integer>(AutoincValues.size()) * 8; }
+  void SaveAutoincValues(Byte* at) const;
+  // Lays the definitions out (TABSFieldDefs::CalculateLayout) and plans the copies between
+  // the two layouts. REQUIRES: called after every change to FieldDefs.
+  void RecalculateLayout();
   // Between the memory layout of record buffers and the stored layout (same null bitmap,
   // each field's stored bytes at its other offset); the target is zero-filled first.
-  void CopyStoredToMemory(const Byte* stored, Byte* memory) const;
-  void CopyMemoryToStored(const Byte* memory, Byte* stored) const;
+  void CopyStoredToMemory(const Byte* stored, Byte* memory) const {
+    // Every record read or written passes here: a record of plain fields is one copy.
+    if (onePiece_ && plannedFields_ == FieldDefs.Count()) return SmallCopy(memory, stored, static_cast<std::size_t>(memorySize_));
+    CopyInPieces(stored, memory, false);
+  }
+  void CopyMemoryToStored(const Byte* memory, Byte* stored) const {
+    if (onePiece_ && plannedFields_ == FieldDefs.Count()) return SmallCopy(stored, memory, static_cast<std::size_t>(storedSize_));
+    CopyInPieces(memory, stored, true);
+  }
   // One counter per field: AutoincInitialValue for autoincrement fields, 0 for others.
   void ResetAutoincCounters();
   // Whether any field is a BLOB; 10421 "BLOB block size should be > 0 for field %s" when the
   // first BLOB field has block size 0.
   bool HasBlobFields() const;
+  // Whether any field is a BLOB / an autoincrement field (every insert asks: answered from the
+  // plan of RecalculateLayout, as a field's type changes its layout).
+  bool AnyBlobField() const;
+  bool AnyAutoincField() const;
   // Null bitmaps and every field's stored bytes equal.
   bool RecordsEqual(const Byte* a, const Byte* b) const;
   // A value above the field's counter becomes the counter, and the session's last value.
@@ -63,4 +80,26 @@ class TABSBaseFieldManager : public TObject {
   TABSFieldDefs FieldDefs;
   TABSTableData* Table;              // the owner
   std::vector<Int64> AutoincValues;  // last number per field
+
+ private:
+  // Bytes that lie at the same distance from each other in both layouts: the null bitmap and
+  // the fields after it are copied in as few pieces as the layouts allow (a record of plain
+  // fields is one piece). Every record read from or written to a table passes here.
+  struct TCopyRun {
+    Integer Memory;  // offset in the memory layout
+    Integer Stored;  // offset in the stored layout
+    Integer Size;    // bytes
+  };
+  void CopyByFields(const Byte* from, Byte* to, bool toStored) const;
+  void CopyInPieces(const Byte* from, Byte* to, bool toStored) const;  // by the plan, else by fields
+
+  enum : Byte { kBlob = 1, kAutoinc = 2 };
+  Byte FieldKinds() const;  // the kinds above that some field has
+
+  std::vector<TCopyRun> copyRuns_;  // planned by RecalculateLayout
+  Integer plannedFields_ = -1;      // the field count of the plan; -1 none
+  Byte plannedKinds_ = 0;           // FieldKinds() when planned
+  Integer memorySize_ = 0;          // bytes of the memory layout
+  Integer storedSize_ = 0;          // bytes of the stored layout
+  bool onePiece_ = false;           // copyRuns_ is one run over both layouts whole
 };

@@ -35,10 +35,7 @@ bool TABSDatabaseFreeSpaceManager::IsSystemPage(Integer p) const {
   return p % pfsPages_ == 0 || p % eamPages_ == 0 || ((p - 1) % pfsPages_ == 0 && (p - 1) % eamPages_ == 0);
 }
 
-void TABSDatabaseFreeSpaceManager::CheckNotSystemPage(Integer pageNo) const {
-  // Asked on every page fetch: the stretch between two map positions around the last page
-  // asked about answers without dividing.
-  if (pageNo >= plainFrom_ && pageNo < plainTo_) return;
+void TABSDatabaseFreeSpaceManager::CheckPageAndStretch(Integer pageNo) const {
   if (pageNo < 0) return;
   if (IsSystemPage(pageNo)) throw EABSException(30434, "Cannot delete PFS or EAM page. PageNo=%d", {pageNo});
   const Integer below = std::max(pageNo / pfsPages_ * pfsPages_, pageNo / eamPages_ * eamPages_);

@@ -41,7 +41,12 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   void TruncateFreeTail();
   bool IsSystemPage(Integer pageNo) const;
   // 30434 for a map page.
-  void CheckNotSystemPage(Integer pageNo) const;
+  void CheckNotSystemPage(Integer pageNo) const {
+    // Asked on every page fetch: the stretch between two map positions around the last page
+    // asked about answers inline.
+    if (pageNo >= plainFrom_ && pageNo < plainTo_) return;
+    CheckPageAndStretch(pageNo);
+  }
   // Pages the file grows by at once: 6 for an empty file, else max(N div 10, E).
   Integer GrowthStep() const;
   // Whether the page maps hold the page as used (the repair of a table's page index asks).
@@ -104,6 +109,7 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   Integer storedLastUsed_;            // L as the file's header holds it
   Integer storedPageCount_;           // N as the file's header holds it
   std::map<Integer, std::unique_ptr<TABSPage>> images_;  // map pages as the file holds them
+  void CheckPageAndStretch(Integer pageNo) const;  // CheckNotSystemPage past the stretch
   mutable Integer plainFrom_ = 0, plainTo_ = 0;  // a range of page numbers holding no map page
   bool remembering_ = false;          // images_ follows reads and writes
   bool headerCurrent_ = false;        // single-user: the in-memory header is the file's

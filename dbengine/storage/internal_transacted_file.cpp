@@ -236,3 +236,15 @@ void TABSInternalDBTransactedAccessFile::WriteFile(Integer session, const void* 
     no = page->GetNextPageNo();
   }
 }
+
+bool TABSInternalDBTransactedAccessFile::Overwrite(Integer session, const void* buffer, Integer count) {
+  CheckOpen("WriteFile");
+  if (count <= 0 || count + kFirstPageHeaderSize > pageManager_->PageDataSize) return false;  // one page
+  PageUse first(pageManager_, pageManager_->GetPage(session, startPage_, true, static_cast<Word>(pageType_)));
+  Byte* d = first->GetData();
+  if (d[0] != kFirstPageHeaderSize || GetHeaderInt(d + 1) != count || GetHeaderInt(d + 5) != count || d[9] != 0)
+    return false;
+  std::memcpy(d + kFirstPageHeaderSize, buffer, static_cast<std::size_t>(count));
+  first->Dirty = true;
+  return true;
+}

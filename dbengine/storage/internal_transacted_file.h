@@ -53,6 +53,10 @@ class TABSInternalDBTransactedAccessFile : public TObject {
   void ReadFile(Integer session, void* buffer, bool validate, Integer count);
   // Replaces the file's bytes by count bytes of buffer, compressed with the algorithm.
   void WriteFile(Integer session, const void* buffer, Byte compressionMode, Byte algorithm, Integer count);
+  // WriteFile of count uncompressed bytes when the file holds count uncompressed bytes already
+  // and they fit its first page: only those bytes are written (a table header after every
+  // record). False, with nothing changed, for any other file.
+  bool Overwrite(Integer session, const void* buffer, Integer count);
 
   Integer GetStartPage() const { return startPage_; }
   bool IsOpen() const { return startPage_ != -1; }

@@ -44,7 +44,7 @@ TABSPageManager::SessionRecord* TABSPageManager::FindSession(Integer session) co
   return nullptr;
 }
 
-TABSPageManager::SessionRecord& TABSPageManager::GetSession(Integer session) {
+TABSPageManager::SessionRecord& TABSPageManager::AddSession(Integer session) {
   if (SessionRecord* s = FindSession(session)) return *s;
   sessions_.push_back(std::make_unique<SessionRecord>());
   sessions_.back()->SessionID = session;
@@ -111,15 +111,20 @@ void TABSPageManager::DropCachedPage(TABSPage* page) {
 }
 
 TABSPage* TABSPageManager::GetPage(Integer session, Integer pageNo, bool checkCurrent, Word expectedType) {
-  if (session == InvalidSessionID) throw EABSException(20186, "Invalid Session ID");
-  SessionRecord& record = GetSession(session);
-  TABSPage* page = record.Pages.Find(pageNo);
-  if (page) {
+  if (session == InvalidSessionID) [[unlikely]]
+    throw EABSException(20186, "Invalid Session ID");
+  // The session's own copy answers first (an insert asks for the same changed pages for
+  // every record); the shared cache and the medium are the longer way.
+  if (TABSPage* page = GetSession(session).Pages.Find(pageNo)) {
     page->SessionID = session;
     ++page->UseCount;
     return page;
   }
-  page = SharedCache.Find(pageNo);
+  return GetSharedPage(session, pageNo, checkCurrent, expectedType);
+}
+
+TABSPage* TABSPageManager::GetSharedPage(Integer session, Integer pageNo, bool checkCurrent, Word expectedType) {
+  TABSPage* page = SharedCache.Find(pageNo);
   if (page) {
     if (checkCurrent && !IsPageCurrentForSession(session, page)) {
       page->RefreshIfChanged();
@@ -169,9 +174,7 @@ TABSPage* TABSPageManager::AddNewPage(Integer session, Word pageType) {
   return page.release();
 }
 
-void TABSPageManager::ReleasePage(TABSPage* page) {
-  if (--page->UseCount > 0) return;
-  page->FreshlyRead = false;
+void TABSPageManager::ReleaseUnusedPage(TABSPage* page) {
   if (!page->PageList) {  // replaced in the cache while in use
     SessionRecord& record = GetSession(page->SessionID);
     if (page->Dirty && !record.Pages.Find(page->PageNo)) {

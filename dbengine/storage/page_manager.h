@@ -80,7 +80,13 @@ class TABSPageManager : public TObject {
   // Ends one use. A page released dirty from the shared cache moves into its session's list;
   // a clean one becomes the most recently used, and the cache drops unused pages used
   // longest ago while it holds more than CacheCapacity.
-  void ReleasePage(TABSPage* page);
+  void ReleasePage(TABSPage* page) {
+    // A page still in use, or a session's own page, needs no more (most releases).
+    if (--page->UseCount > 0) return;
+    page->FreshlyRead = false;
+    if (page->PageList != nullptr && page->PageList != &SharedCache) return;
+    ReleaseUnusedPage(page);
+  }
   // Ends one use of a page found damaged: an unused, clean page leaves the cache, so that the
   // next use reads (and checks) it again.
   void DiscardPage(TABSPage* page);
@@ -131,7 +137,16 @@ class TABSPageManager : public TObject {
     TABSIntegerArray FreedPages{0, 10, 100};  // numbers it asked to free at commit
   };
   SessionRecord* FindSession(Integer session) const;
-  SessionRecord& GetSession(Integer session);
+  // ReleasePage of a page no longer in use that is not in a session's list.
+  void ReleaseUnusedPage(TABSPage* page);
+  // GetPage of a page the session holds no copy of.
+  TABSPage* GetSharedPage(Integer session, Integer pageNo, bool checkCurrent, Word expectedType);
+  SessionRecord& GetSession(Integer session) {
+    // Every page fetch asks, nearly always for the session of the fetch before.
+    if (lastSession_ != nullptr && lastSession_->SessionID == session) return *lastSession_;
+    return AddSession(session);
+  }
+  SessionRecord& AddSession(Integer session);  // GetSession past the last one found
   // Takes the page out of the shared cache; frees it unless it is in use, in which case its
   // last release frees it.
   void DropCachedPage(TABSPage* page);

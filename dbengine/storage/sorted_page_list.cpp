@@ -32,12 +32,22 @@ Integer TABSSortedPageList::Search(Integer pageNo) const {
   return -1;
 }
 
-TABSPage* TABSSortedPageList::Find(Integer pageNo) const {
+TABSPage* TABSSortedPageList::FindAndRemember(Integer pageNo) const {
   const Integer i = IndexOf(pageNo);
-  return i < 0 ? nullptr : pages_[static_cast<std::size_t>(i)];
+  if (i < 0) return nullptr;
+  const auto at = static_cast<std::size_t>(i);
+  if ((at == 0 || keys_[at - 1] != pageNo) && (at + 1 == keys_.size() || keys_[at + 1] != pageNo))
+    recent_[RecentSlot(pageNo)] = {pageNo, pages_[at]};
+  return pages_[at];
+}
+
+void TABSSortedPageList::Forget(Integer pageNo) {
+  Recent& recent = recent_[RecentSlot(pageNo)];
+  if (recent.PageNo == pageNo) recent = {};
 }
 
 void TABSSortedPageList::Add(TABSPage* page) {
+  Forget(page->PageNo);  // the number may now occur twice
   const auto at = std::upper_bound(keys_.begin(), keys_.end(), page->PageNo) - keys_.begin();
   keys_.insert(keys_.begin() + at, page->PageNo);
   pages_.insert(pages_.begin() + at, page);
@@ -51,6 +61,7 @@ void TABSSortedPageList::Delete(Integer pageNo) {
   if (i < 0)
     throw EABSException(20166, "TSortedPageList.Delete - element not found, key = %d, itemCount = %d", {pageNo, count});
   Unlink(pages_[static_cast<std::size_t>(i)]);
+  Forget(keys_[static_cast<std::size_t>(i)]);
   keys_.erase(keys_.begin() + i);
   pages_.erase(pages_.begin() + i);
 }
@@ -69,6 +80,7 @@ void TABSSortedPageList::Clear() {
   for (TABSPage* page : pages_) page->lruPrev_ = page->lruNext_ = nullptr;
   std::vector<Integer>().swap(keys_);
   std::vector<TABSPage*>().swap(pages_);
+  recent_.fill({});
   lruHead_ = lruTail_ = lruCursor_ = nullptr;
   walking_ = false;
 }

@@ -19,7 +19,12 @@ class TABSSortedPageList : public TObject {
   TABSPage* GetPage(Integer i) const { return pages_[static_cast<std::size_t>(i)]; }
 
   // Binary search by page number: the page, or nullptr; its index, or -1.
-  TABSPage* Find(Integer pageNo) const;
+  TABSPage* Find(Integer pageNo) const {
+    // Every page fetch asks, mostly for one of the few pages it asked for last.
+    const Recent& recent = recent_[RecentSlot(pageNo)];
+    if (recent.Page != nullptr && recent.PageNo == pageNo) return recent.Page;
+    return FindAndRemember(pageNo);
+  }
   Integer IndexOf(Integer pageNo) const;
   // Inserts the page in page-number order (after an equal number) as the most recently used.
   // REQUIRES the page is in no list's order of use (it is in no list).
@@ -42,6 +47,9 @@ class TABSSortedPageList : public TObject {
   void Unlink(TABSPage* page);
   void Append(TABSPage* page);
   Integer Search(Integer pageNo) const;  // the binary search of IndexOf
+  TABSPage* FindAndRemember(Integer pageNo) const;
+  static std::size_t RecentSlot(Integer pageNo) { return static_cast<std::size_t>(pageNo) % kRecentSlots; }
+  void Forget(Integer pageNo);  // the recent entry of the number, if any
 
   // Parallel arrays, so that the binary search reads only the numbers. Their storage only
   // grows (geometrically) until Clear: a cache whose count swings by one around a step
@@ -52,6 +60,15 @@ class TABSSortedPageList : public TObject {
   // before use).
   static constexpr std::size_t kFoundSlots = 8;
   mutable std::array<Integer, kFoundSlots> lastFound_ = {-1, -1, -1, -1, -1, -1, -1, -1};
+  // The pages Find found last, one slot per page number modulo the slot count. A slot only
+  // ever names a page of the list whose number occurs once in it: Add of the same number and
+  // Delete forget it, Clear forgets all.
+  struct Recent {
+    Integer PageNo = -1;
+    TABSPage* Page = nullptr;  // nullptr: empty
+  };
+  static constexpr std::size_t kRecentSlots = 16;
+  mutable std::array<Recent, kRecentSlots> recent_{};
   TABSPage* lruHead_ = nullptr;                      // used longest ago
   TABSPage* lruTail_ = nullptr;                      // used last
   TABSPage* lruCursor_ = nullptr;                    // the walk's last page; nullptr = before the head

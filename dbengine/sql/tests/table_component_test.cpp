@@ -12,6 +12,7 @@
 #include "dbengine/sql/abs_database.h"
 #include "dbengine/sql/abs_session.h"
 #include "dbengine/sql/abs_table.h"
+#include "dbengine/sql/data_set_internals.h"
 #include "dbengine/sql/engine_error.h"
 #include "dbengine/sql/engine_globals.h"
 #include "dbengine/sql/engine_registration.h"
@@ -140,6 +141,84 @@ TEST(TableComponentTest, EveryFieldTypeKeepsItsValue) {
   for (const Case& c : cases) EXPECT_EQ(t.FieldByName(c.name)->GetAsString(), c.text) << c.name;
   // A wide string longer than the field keeps Size - 1 characters.
   EXPECT_EQ(t.FieldByName("WS")->GetAsWideString(), u"0123");
+}
+
+TEST(TableComponentTest, FieldValuesAndNullsReadBackWhileInsertingAndAfterPosting) {
+  // Rows: every field given; every field cleared; texts given empty (which store null).
+  struct Case {
+    const char* name;
+    TFieldType type;
+    Integer size;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"S", ftString, 12, "some text"}, {"FC", ftFixedChar, 4, "abcd"}, {"SI", ftSmallint, 0, "-1234"},
+      {"I", ftInteger, 0, "-123456789"}, {"W", ftWord, 0, "65000"},     {"B", ftBoolean, 0, "True"},
+      {"F", ftFloat, 0, "-2.5"},         {"C", ftCurrency, 0, "12.75"}, {"LI", ftLargeint, 0, "-9000000000"},
+      {"D", ftDate, 0, "2021-3-4"},      {"DT", ftDateTime, 0, "2021-3-4 5:06:07"},
+      {"G", ftGuid, 0, "{01234567-89AB-CDEF-0123-456789ABCDEF}"},
+  };
+  enum Row { kGiven, kCleared, kEmptyTexts };
+  auto isText = [](const Case& c) { return c.type == ftString || c.type == ftFixedChar; };
+  auto expectRow = [&](TABSTable& t, Row row, const char* when) {
+    for (const Case& c : cases) {
+      TField* f = t.FieldByName(c.name);
+      const bool null = row == kCleared || (row == kEmptyTexts && isText(c));
+      EXPECT_EQ(f->IsNull(), null) << c.name << " row " << row << " " << when;
+      EXPECT_EQ(f->GetAsString(), null ? "" : c.text) << c.name << " row " << row << " " << when;
+    }
+    TField* wide = t.FieldByName("WS");
+    EXPECT_EQ(wide->IsNull(), row != kGiven) << "WS row " << row << " " << when;
+    EXPECT_EQ(wide->GetAsWideString(), row == kGiven ? u"0123" : u"") << "WS row " << row << " " << when;
+  };
+  const AnsiString path = GetTempPath() + "vorlix_plain_fields.dat";
+  std::remove(path.c_str());
+  TABSDatabase file(nullptr);
+  file.SetDatabaseName("PLAIN");
+  file.SetDatabaseFileName(path);
+  file.CreateDatabase();
+  file.Open();
+  for (const char* database : {"MEMORY", "PLAIN"}) {
+    SCOPED_TRACE(database);
+    TABSTable t(nullptr);
+    t.SetDatabaseName(database);
+    t.SetTableName("PLAIN");
+    for (const Case& c : cases) t.FieldDefs()->Add(c.name, c.type, c.size);
+    t.FieldDefs()->Add("WS", ftWideString, 5);
+    t.CreateTable();
+    TDropTable drop(&t);
+    t.Open();
+    for (Row row : {kGiven, kCleared, kEmptyTexts}) {
+      t.Append();
+      for (const Case& c : cases) {
+        TField* f = t.FieldByName(c.name);
+        f->SetAsString(c.text);  // a cleared field held a value before
+        if (row == kCleared) f->Clear();
+        if (row == kEmptyTexts && isText(c)) f->SetAsString("");
+      }
+      t.FieldByName("WS")->SetAsWideString(u"0123456789");
+      if (row == kCleared) t.FieldByName("WS")->Clear();
+      if (row == kEmptyTexts) t.FieldByName("WS")->SetAsWideString(u"");
+      expectRow(t, row, "inserting");
+      t.Post();
+      expectRow(t, row, "posted");
+    }
+    t.Close();
+    t.Open();
+    for (Row row : {kGiven, kCleared, kEmptyTexts}) {
+      expectRow(t, row, "read");
+      t.Next();
+    }
+  }
+  file.Close();
+  EXPECT_TRUE(file.DeleteDatabase());
+}
+
+TEST(TableComponentTest, FieldsReadInPlaceAreThoseTheCursorCopiesAsTheyStand) {
+  for (int type = 0; type < 256; ++type)
+    EXPECT_EQ(absdataset::ReadsOwnBytes(static_cast<TABSAdvancedDataType>(type)),
+              TABSCursor::ReadsRecordBytes(static_cast<TABSAdvancedDataType>(type)))
+        << type;
 }
 
 TEST(TableComponentTest, CalculatedAndLookupFieldsLiveBesideTheRecord) {

@@ -2,7 +2,10 @@
 // saved forms) and the two record layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/storage/field_manager.h"
@@ -84,6 +87,49 @@ TEST(TABSBaseFieldManager, StoredAndMemoryLayoutsConvertBothWays) {
   EXPECT_TRUE(fields.RecordsEqual(back.data(), memory.data()));
   back[static_cast<std::size_t>(defs.GetFieldDef(2)->MemoryOffset)] = 'x';
   EXPECT_FALSE(fields.RecordsEqual(back.data(), memory.data()));
+}
+
+TEST(TABSBaseFieldManager, EveryLayoutConvertsFieldByField) {
+  // Each field's stored bytes move between its two offsets, the bitmap stays in front, and
+  // what a layout does not keep (a BLOB's memory bytes past its stored six) reads back zero.
+  struct Field {
+    TABSAdvancedDataType type;
+    Integer size;
+  };
+  const std::vector<std::vector<Field>> layouts = {
+      {{atInteger, 0}, {atLargeInt, 0}, {atString, 9}},                    // one piece
+      {{atBlob, 0}, {atInteger, 0}},                                       // a BLOB first
+      {{atInteger, 0}, {atMemo, 0}, {atString, 5}, {atWideMemo, 0}},       // BLOBs between
+      {{atWord, 0},  {atByte, 0},   {atFloat, 0}, {atGuid, 0}, {atDate, 0},  // a two-byte bitmap
+       {atWideString, 3}, {atCurrency, 0}, {atLogical, 0}, {atBlob, 0}},
+      {},
+  };
+  for (std::size_t n = 0; n < layouts.size(); ++n) {
+    TABSBaseFieldManager fields(nullptr);
+    for (std::size_t i = 0; i < layouts[n].size(); ++i)
+      AddField(fields.FieldDefs, ("F" + std::to_string(i)).c_str(), layouts[n][i].type, layouts[n][i].size);
+    fields.RecalculateLayout();
+    const TABSFieldDefs& defs = fields.FieldDefs;
+    std::vector<Byte> memory(static_cast<std::size_t>(defs.GetRecordSize()));
+    for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<Byte>(i * 7 + 1);
+    std::vector<Byte> stored(static_cast<std::size_t>(defs.GetStoredRecordSize()), 0xCC);
+    fields.CopyMemoryToStored(memory.data(), stored.data());
+    std::vector<Byte> back(memory.size(), 0xCC);
+    fields.CopyStoredToMemory(stored.data(), back.data());
+
+    const std::size_t bitmap = (layouts[n].size() + 7) / 8;
+    std::vector<Byte> expectStored(stored.size(), 0), expectBack(memory.size(), 0);
+    std::copy_n(memory.begin(), bitmap, expectStored.begin());
+    std::copy_n(memory.begin(), bitmap, expectBack.begin());
+    for (Integer i = 0; i < defs.Count(); ++i) {
+      const TABSFieldDef* f = defs.GetFieldDef(i);
+      const auto size = static_cast<std::size_t>(f->StoredSize);
+      std::memcpy(&expectStored[static_cast<std::size_t>(f->StoredOffset)], &memory[static_cast<std::size_t>(f->MemoryOffset)], size);
+      std::memcpy(&expectBack[static_cast<std::size_t>(f->MemoryOffset)], &memory[static_cast<std::size_t>(f->MemoryOffset)], size);
+    }
+    EXPECT_EQ(stored, expectStored) << "layout " << n;
+    EXPECT_EQ(back, expectBack) << "layout " << n;
+  }
 }
 
 }  // namespace

@@ -132,4 +132,37 @@ TEST_F(TransactedFile, ShrinkingCutsTheChainAndAShortChainIsReported) {
   EXPECT_FALSE(f.IsOpen());
 }
 
+TEST_F(TransactedFile, OverwriteTakesOnlyAFileOfTheSameUncompressedSizeOnOnePage) {
+  struct Case {
+    Integer had;     // bytes written before
+    Byte algorithm;  // of that write
+    Integer count;   // bytes overwritten; -1 as many as the compressed bytes stored
+    bool taken;
+  };
+  const Case cases[] = {
+      {36, 0, 36, true},      {4046, 0, 4046, true}, {36, 0, 40, false},      {40, 0, 36, false},
+      {4047, 0, 4047, false}, {0, 0, 0, false},      {1000, 1, 1000, false}, {1000, 1, -1, false},
+  };
+  for (const Case& c : cases) {
+    TABSInternalDBTransactedAccessFile f(&pm_, ptTableMetaData);
+    f.Create(0);
+    const std::vector<Byte> before(static_cast<std::size_t>(c.had), 'a');
+    f.WriteFile(0, before.data(), 1, c.algorithm, c.had);
+    const auto info = f.GetSize(0, true);
+    const Integer count = c.count == -1 ? info.StoredSize : c.count;
+    std::vector<Byte> after = Bytes(count);
+    EXPECT_EQ(f.Overwrite(0, after.data(), count), c.taken) << c.had << " " << count;
+    const std::vector<Byte>& expected = c.taken ? after : before;
+    std::vector<Byte> back(expected.size());
+    f.ReadFile(0, back.data(), true, static_cast<Integer>(back.size()));
+    EXPECT_EQ(back, expected) << c.had << " " << count;
+    const auto now = f.GetSize(0, true);
+    EXPECT_EQ(now.StoredSize, info.StoredSize);
+    EXPECT_EQ(now.UncompressedSize, info.UncompressedSize);
+    EXPECT_EQ(now.Algorithm, info.Algorithm);
+    EXPECT_EQ(ChainLength(f), c.had <= 4046 ? 1 : 2);
+    f.Delete(0, -1);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
+#include <random>
+#include <set>
+#include <vector>
+
 #include "dbengine/storage/tests/storage_test_support.h"
 #include "dbengine/storage/tests/test_page_manager.h"
 
@@ -85,6 +91,50 @@ TEST(TABSSortedPageList, KeepsPageOrderAndUseOrder) {
   list.Delete(12345);  // one entry left: removed whatever the number
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(CodeOf([&] { list.Delete(9); }), 20165);
+}
+
+TEST(TABSSortedPageList, FindAnswersAsTheListStandsAfterEveryChange) {
+  // Random adds (numbers repeat, and many share a remembered slot), deletes and clears; after
+  // each, every number finds the page of the list that a search by number finds, or nothing.
+  TTestPageManager pm;
+  std::vector<std::unique_ptr<TABSPage>> pages;
+  TABSSortedPageList list;
+  std::multiset<Integer> model;
+  std::mt19937 random(7);
+  auto check = [&](int step) {
+    for (Integer no = -1; no < 70; ++no) {
+      TABSPage* found = list.Find(no);
+      if (model.count(no) == 0) {
+        EXPECT_EQ(found, nullptr) << "step " << step << " page " << no;
+        continue;
+      }
+      const Integer at = list.IndexOf(no);
+      ASSERT_GE(at, 0) << "step " << step << " page " << no;
+      EXPECT_EQ(found, list.GetPage(at)) << "step " << step << " page " << no;
+      EXPECT_EQ(found->PageNo, no);
+    }
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const auto action = random() % 10;
+    if (action < 5 || model.empty()) {
+      pages.push_back(std::make_unique<TABSPage>(&pm));
+      pages.back()->PageNo = static_cast<Integer>(random() % 4) * 16 + static_cast<Integer>(random() % 3) - 1;
+      list.Add(pages.back().get());
+      model.insert(pages.back()->PageNo);
+    } else if (action < 9) {
+      Integer no = *std::next(model.begin(), static_cast<long>(random() % model.size()));
+      if (model.size() == 1 && random() % 2 == 0) {
+        list.Delete(no + 1000);  // one entry left: removed whatever the number
+      } else {
+        list.Delete(no);
+      }
+      model.erase(model.find(no));
+    } else if (random() % 20 == 0) {
+      list.Clear();
+      model.clear();
+    }
+    check(step);
+  }
 }
 
 // A committed page number holding marker in its first data byte.
