@@ -127,11 +127,11 @@ int KillCreate(const std::string& dir, int rounds) {
   DeleteFile(path);
   const Integer leftBefore = Temporaries(dir);
   Create(path);  // removes what killed creators left
-  std::printf("kill-create: %d rounds (creation %.0f us, kills within %.0f us): %d finished before the kill, "
-              "%d left no file, %d left a file that opens, %d left a file that does not open; "
+  std::printf("kill-create: %d rounds (creation %.0f us, kills within %.0f us): %d left no file, %d left a file "
+              "that opens (%d of them finished before the kill), %d left a file that does not open; "
               "temporaries seen after the kills %d (each removed by the next creation), at the end %d, "
               "after the next creation %d\n",
-              rounds, total / 5, span, finished, none, opens, broken, temporaries, static_cast<int>(leftBefore),
+              rounds, total / 5, span, none, opens, finished, broken, temporaries, static_cast<int>(leftBefore),
               static_cast<int>(Temporaries(dir)));
   DeleteFile(path);
   return broken == 0 && Temporaries(dir) == 0 ? 0 : 1;
