@@ -30,6 +30,13 @@ void TABSMetaObjectDefs::AssignDefs(const TABSMetaObjectDefs& source) {
   }
 }
 
+void TABSMetaObjectDefs::CopyItems(const TABSMetaObjectDefs& source) {
+  Clear();
+  items_.reserve(source.items_.size());
+  for (Integer i = 0; i < source.Count(); ++i) AddCreated()->Assign(*source.GetItem(i));
+  LoadedCount = source.LoadedCount;
+}
+
 void TABSMetaObjectDefs::Delete(Integer position) { items_.erase(items_.begin() + position); }
 
 void TABSMetaObjectDefs::Insert(Integer position, std::unique_ptr<TABSMetaObjectDef> item) {
