@@ -403,6 +403,7 @@ TABSExprNodePtr TABSExpression::ParseExists() {
 TABSExprNodePtr TABSExpression::ParseOperand() {
   return Memo(rOperand, [&]() -> NodePtr {
     DepthGuard guard(depth_, Token);
+    if (NodePtr c = ParseLoneColumnReference()) return c;
     if (NodePtr s = ParseSubquery(true, true)) return s;
     if (NodePtr n = ParseNullLiteral()) return n;
     return ParseValueExpression();
@@ -752,6 +753,37 @@ TABSExprNodePtr TABSExpression::ParseColumnReference() {
     return nullptr;
   }
   return std::make_unique<TABSExprNodeField>(Cursor, table, field);
+}
+
+TABSExprNodePtr TABSExpression::ParseLoneColumnReference() {
+  // The conditions that link the tables of a join are mostly column = column: an operand that
+  // is a column reference and nothing more is taken at once, as the value-expression rules
+  // would take it after trying the literals, arithmetic and the other forms first.
+  const bool word = Token.TokenType == tktString && !IsOperatorSymbol(Token.Text);
+  if (!word && Token.TokenType != tktBracketedString) return nullptr;
+  const Integer start = Pos();
+  Next();
+  if (Token.TokenType == tktDot) {
+    Next();
+    const bool name = (Token.TokenType == tktString && !IsOperatorSymbol(Token.Text)) ||
+                      Token.TokenType == tktBracketedString || Token.TokenType == tktReservedWord;
+    if (!name) {
+      GotoPos(start);
+      return nullptr;
+    }
+    Next();
+  }
+  Byte code = 0;
+  const bool ends = Token.TokenType == tktNone || Token.TokenType == tktComma ||
+                    Token.TokenType == tktRightParenthesis || IsWord(kw::AND) || IsWord(kw::OR) ||
+                    IsComparisonSymbol(Token, code);
+  GotoPos(start);
+  if (!ends) return nullptr;
+  NodePtr node = ParseColumnReference();
+  // As the value primary that the rules would have made it.
+  lastPrimary_ = node.get();
+  lastPrimaryStart_ = start;
+  return node;
 }
 
 TABSExprNodePtr TABSExpression::ParseAggregate() {
