@@ -163,6 +163,9 @@ class TABSExpression : public TObject {
   NodePtr ParseStringLiteral();
   NodePtr ParseDateLiteral();
   NodePtr ParseColumnReference();
+  // A column reference that a whole operand consists of (what follows it ends a value
+  // expression), or nothing with the lexer where it was.
+  NodePtr ParseLoneColumnReference();
   NodePtr ParseAggregate();
   NodePtr ParseCast();
   NodePtr ParseCase();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/expr_aggregate_node.h"
@@ -23,7 +24,8 @@ namespace {
 constexpr Integer kMaxDepth = 200;
 
 bool IsComparisonSymbol(const TToken& t, Byte& code) {
-  if (t.TokenType != tktString) return false;
+  if (t.TokenType != tktString || t.Text.empty() || t.Text.size() > 2) return false;
+  if (t.Text[0] != '=' && t.Text[0] != '<' && t.Text[0] != '>') return false;
   static const char* const symbols[] = {"=", "<>", ">", "<", ">=", "<="};
   for (Byte i = 0; i < 6; ++i)
     if (t.Text == symbols[i]) {
@@ -34,6 +36,8 @@ bool IsComparisonSymbol(const TToken& t, Byte& code) {
 }
 
 bool IsOperatorSymbol(const AnsiString& s) {
+  // Every word of an expression is asked: most are names, settled by their length or first byte.
+  if (s.empty() || s.size() > 2 || std::strchr("+-*/=<>|", s[0]) == nullptr) return false;
   static const char* const symbols[] = {"+", "-", "*", "/", "=", "<", ">", "<=", ">=", "<>", "|", "||"};
   for (const char* x : symbols)
     if (s == x) return true;
@@ -278,10 +282,13 @@ TABSExprNodePtr TABSExpression::ParseComparisonRest(NodePtr& left) {
 }
 
 TABSExprNodePtr TABSExpression::MakeComparison(Byte code, NodePtr left, NodePtr right) {
+  // What each side is, asked once.
+  TABSExprNodeConst* const constLeft = AsConst(left.get());
+  TABSExprNodeConst* const constRight = AsConst(right.get());
+  const bool fieldLeft = IsFieldNode(left.get()), fieldRight = IsFieldNode(right.get());
   Byte partial = 0;
   if (PartialCompare) {
-    for (TABSExprNode* n : {left.get(), right.get()}) {
-      TABSExprNodeConst* c = AsConst(n);
+    for (TABSExprNodeConst* c : {constLeft, constRight}) {
       if (c == nullptr || c->Value->IsNull() || !c->Value->IsString()) continue;
       AnsiString s = c->Value->GetAsString();
       if (!s.empty() && s.back() == '*') {
@@ -294,30 +301,27 @@ TABSExprNodePtr TABSExpression::MakeComparison(Byte code, NodePtr left, NodePtr 
       }
     }
   }
-  auto nullTyped = [](TABSExprNode* n) {
-    TABSExprNodeConst* c = AsConst(n);
+  auto nullTyped = [](TABSExprNodeConst* c) {
     if (c == nullptr || !c->Value->IsNull()) return false;
     const TABSBaseDataType t = c->Value->GetDataType();
     return IsStringDataType(t) || IsDateTimeDataType(t);
   };
   if (code == op::Equal || code == op::NotEqual) {
     NodePtr* field = nullptr;
-    if (IsFieldNode(left.get()) && nullTyped(right.get())) field = &left;
-    if (IsFieldNode(right.get()) && nullTyped(left.get())) field = &right;
+    if (fieldLeft && nullTyped(constRight)) field = &left;
+    if (fieldRight && nullTyped(constLeft)) field = &right;
     if (field != nullptr)
       return std::make_unique<TABSExprNodeBoolean>(code == op::Equal ? op::IsNull : op::IsNotNull, field->release());
   }
-  auto constOf = [](TABSExprNode* n) { return AsConst(n); };
-  auto lenient = [&](TABSExprNode* a, TABSExprNode* b) {
-    TABSExprNodeConst* cb = constOf(b);
-    if (IsFieldNode(a) && cb != nullptr && (cb->Value->IsNull() || cb->Value->IsString() || cb->Value->IsDateTime()))
+  auto lenient = [](bool fieldA, TABSExprNodeConst* ca, TABSExprNodeConst* cb) {
+    if (fieldA && cb != nullptr && (cb->Value->IsNull() || cb->Value->IsString() || cb->Value->IsDateTime()))
       return true;
-    TABSExprNodeConst* ca = constOf(a);
     const bool aString = ca != nullptr && !ca->Value->IsNull() && ca->Value->IsString();
     const bool bNull = cb == nullptr || cb->Value->IsNull();
     return aString && bNull;
   };
-  const Byte strict = (lenient(left.get(), right.get()) || lenient(right.get(), left.get())) ? 0 : 1;
+  const Byte strict =
+      (lenient(fieldLeft, constLeft, constRight) || lenient(fieldRight, constRight, constLeft)) ? 0 : 1;
   return std::make_unique<TABSExprNodeComparison>(code, left.release(), right.release(), strict, CaseInsensitive,
                                                   partial);
 }
@@ -403,6 +407,7 @@ TABSExprNodePtr TABSExpression::ParseExists() {
 TABSExprNodePtr TABSExpression::ParseOperand() {
   return Memo(rOperand, [&]() -> NodePtr {
     DepthGuard guard(depth_, Token);
+    if (NodePtr c = ParseLoneColumnReference()) return c;
     if (NodePtr s = ParseSubquery(true, true)) return s;
     if (NodePtr n = ParseNullLiteral()) return n;
     return ParseValueExpression();
@@ -752,6 +757,42 @@ TABSExprNodePtr TABSExpression::ParseColumnReference() {
     return nullptr;
   }
   return std::make_unique<TABSExprNodeField>(Cursor, table, field);
+}
+
+TABSExprNodePtr TABSExpression::ParseLoneColumnReference() {
+  // The conditions that link the tables of a join are mostly column = column: an operand that
+  // is a column reference and nothing more is taken at once, as the value-expression rules
+  // would take it after trying the literals, arithmetic and the other forms first. The
+  // tokens are looked at where they lie.
+  const TToken* first = Lexer->TokenAt(0);
+  if (first == nullptr) return nullptr;
+  auto word = [](const TToken& t) {
+    return (t.TokenType == tktString && !IsOperatorSymbol(t.Text)) || t.TokenType == tktBracketedString;
+  };
+  if (!word(*first)) return nullptr;
+  const TToken* table = nullptr;
+  const TToken* field = first;
+  Integer used = 1;
+  if (const TToken* dot = Lexer->TokenAt(1); dot != nullptr && dot->TokenType == tktDot) {
+    const TToken* name = Lexer->TokenAt(2);
+    if (name == nullptr || !(word(*name) || name->TokenType == tktReservedWord)) return nullptr;
+    table = first;
+    field = name;
+    used = 3;
+  }
+  const TToken* after = Lexer->TokenAt(used);
+  Byte code = 0;
+  const bool ends = after == nullptr || after->TokenType == tktComma || after->TokenType == tktRightParenthesis ||
+                    IsReservedWord(*after, kw::AND) || IsReservedWord(*after, kw::OR) ||
+                    IsComparisonSymbol(*after, code);
+  if (!ends) return nullptr;
+  const Integer start = Pos();
+  auto node = std::make_unique<TABSExprNodeField>(Cursor, table != nullptr ? table->Text : AnsiString(), field->Text);
+  GotoPos(start + used);
+  // As the value primary that the rules would have made it.
+  lastPrimary_ = node.get();
+  lastPrimaryStart_ = start;
+  return node;
 }
 
 TABSExprNodePtr TABSExpression::ParseAggregate() {

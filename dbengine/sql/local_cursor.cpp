@@ -234,7 +234,8 @@ void TABSLocalCursor::LoadStructure() {
   for (Integer i = 0; i < TableFieldDefs.Count(); ++i) TableFieldDefs.GetFieldDef(i)->FieldNo = i;
   SetRecordSizes();
   if (!KeepVisibleFields) {
-    FieldDefs.AssignDefs(TableFieldDefs);
+    // The names were checked as the table's definitions were copied just now.
+    FieldDefs.CopyItems(TableFieldDefs);
     for (Integer i = 0; i < FieldDefs.Count(); ++i) FieldDefs.GetFieldDef(i)->FieldNo = i;
   }
   ConstraintDefs.AssignDefs(TableData->ConstraintManager->ConstraintDefs);

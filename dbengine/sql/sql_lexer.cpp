@@ -1,5 +1,6 @@
 #include "dbengine/sql/sql_lexer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -67,12 +68,25 @@ bool IsReservedWord(const TToken& token, SmallInt id) {
 SmallInt FindReservedWord(const AnsiString& text) {
   // Every word of a statement is looked up: a hash of the list instead of a walk through it.
   // A word listed twice keeps its first place.
+  static std::size_t longest = 0;
   static const std::unordered_map<std::string_view, SmallInt> ids = [] {
     std::unordered_map<std::string_view, SmallInt> made;
-    for (SmallInt i = 0; i < ReservedWordCount; ++i) made.emplace(ReservedWords[i], i);
+    for (SmallInt i = 0; i < ReservedWordCount; ++i) {
+      made.emplace(ReservedWords[i], i);
+      longest = std::max(longest, std::strlen(ReservedWords[i]));
+    }
     return made;
   }();
-  const auto found = ids.find(UpperCase(text));
+  // The words are ASCII: a longer word, or one with a byte of another script, is none of them.
+  // The rest is upper-cased (as UpperCase does) on the stack.
+  char upper[64];
+  if (text.size() > longest || text.size() > sizeof upper) return -1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return -1;
+    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  const auto found = ids.find(std::string_view(upper, text.size()));
   return found == ids.end() ? SmallInt{-1} : found->second;
 }
 
@@ -157,7 +171,11 @@ class Tokenizer {
 
   bool Breaks(char c) {
     if (!open_) return !IsBlank(c);
-    if (std::strchr("><=(),/*:?|", c) != nullptr && c != '\0') return true;
+    switch (c) {
+      case '>': case '<': case '=': case '(': case ')': case ',': case '/': case '*': case ':': case '?': case '|':
+        return true;
+      default: break;
+    }
     const TTokenType t = Tok().TokenType;
     if (c == '.' && t != tktInt) return true;
     if (t == tktDot && !IsDigit(c) && !IsBlank(c)) return true;
@@ -174,12 +192,11 @@ class Tokenizer {
       stmtOpen_ = true;
       depth_ = 0;
     }
-    TToken t;
+    TToken& t = commands_.back().Tokens.emplace_back();
     t.TokenType = tktString;
     t.Text.assign(1, c);
     t.LineNum = line_;
     t.ColumnNum = col_;
-    commands_.back().Tokens.push_back(t);
     open_ = true;
     const char next = At(pos_ + 1);
     if (c == '\'' || c == '`' || c == '"' || c == '[' ||
@@ -412,6 +429,14 @@ bool TABSLexer::PeekNextToken(TToken& token) const {
   token.TokenType = tktNone;
   token.Text.clear();
   return false;
+}
+
+const TToken* TABSLexer::TokenAt(Integer offset) const {
+  const TSQLCommand* c = Current();
+  if (c == nullptr) return nullptr;
+  const Integer at = c->CurrentToken + offset;
+  if (at < 0 || at >= static_cast<Integer>(c->Tokens.size())) return nullptr;
+  return &c->Tokens[static_cast<std::size_t>(at)];
 }
 
 bool TABSLexer::NextToken(TToken& token) {

@@ -107,6 +107,9 @@ class TABSLexer : public TObject {
   bool NextToken(TToken& token);
   // The token after the current one; past the end tktNone with empty text.
   bool PeekNextToken(TToken& token) const;
+  // The token offset places after the current one, read where it lies; nullptr past either
+  // end or without a statement.
+  const TToken* TokenAt(Integer offset) const;
   Integer GetPosition() const;
   bool SetPosition(Integer index);
   bool GotoToken(Integer index, TToken& token);

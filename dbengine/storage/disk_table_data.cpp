@@ -19,6 +19,7 @@ constexpr TABSTableLockType ltWriteInTransaction = 3;
 constexpr TABSTableLockType ltWrite = 4;
 constexpr Byte kMetadataMode = 1;
 constexpr Byte kMetadataAlgorithm = 1;  // ZLIB
+constexpr Integer kMetadataHeaderSize = 10;  // the internal file's header on its first page
 
 // The database's table-directory lock for a scope.
 class TTablesLock {
@@ -240,18 +241,62 @@ void TABSDiskTableData::DeleteTableFiles() {
   tableHeader_->Delete(SystemSessionID, tableHeader_->GetStartPage());
 }
 
+bool TABSDiskTableData::ReadStoredMetadata(Integer session, std::vector<Byte>& stored) {
+  const auto info = metadata_->GetSize(session, true);
+  const Integer d = PageManager->PageDataSize;
+  const Int64 want = Int64{std::max(info.StoredSize, 0)} + kMetadataHeaderSize;
+  if (d <= 0 || want > Int64{d} * std::max(PageManager->GetPageCount(), 1)) return false;
+  stored.clear();
+  stored.reserve(static_cast<std::size_t>(want));
+  for (Integer no = metadata_->GetStartPage(), walked = 0;
+       no != -1 && static_cast<Int64>(stored.size()) < want && walked <= PageManager->GetPageCount(); ++walked) {
+    TABSPage* page = PageManager->GetPage(session, no, true, ptTableMetaData);
+    const Integer n = static_cast<Integer>(std::min<Int64>(d, want - static_cast<Int64>(stored.size())));
+    stored.insert(stored.end(), page->GetData(), page->GetData() + n);
+    no = page->GetNextPageNo();
+    PageManager->ReleasePage(page);
+  }
+  return static_cast<Int64>(stored.size()) == want;
+}
+
 void TABSDiskTableData::ReadMetadata(Integer session) {
-  const Integer size = metadata_->GetUncompressedSize(session);
-  std::vector<Byte> bytes(static_cast<std::size_t>(std::max(size, 0)));
-  metadata_->ReadFile(session, bytes.data(), true, size);
+  std::vector<Byte> stored;
+  const bool haveStored = ReadStoredMetadata(session, stored);
+  const TKeptMetadata* kept = keptMetadata_.get();
+  const bool same = haveStored && kept && kept->StartPage == metadata_->GetStartPage() && kept->Stored == stored;
+  std::unique_ptr<TKeptMetadata> fresh;
+  if (!same) {
+    keptMetadata_.reset();
+    kept = nullptr;
+    fresh = std::make_unique<TKeptMetadata>();
+    const Integer size = metadata_->GetUncompressedSize(session);
+    fresh->Plain.resize(static_cast<std::size_t>(std::max(size, 0)));
+    metadata_->ReadFile(session, fresh->Plain.data(), true, size);
+  }
+  const std::vector<Byte>& plain = same ? kept->Plain : fresh->Plain;
   TABSMemoryStream stream;
-  if (!bytes.empty()) stream.WriteBuffer(bytes.data(), size);
+  if (!plain.empty()) stream.WriteBuffer(plain.data(), static_cast<Integer>(plain.size()));
   stream.Seek(Int64{0}, soBeginning);
-  FieldManager->LoadFieldDefs(stream);
+  if (same) {
+    // What LoadFieldDefs does, from the definitions it made of these bytes before.
+    FieldManager->FieldDefs.CopyItems(kept->Fields);
+    FieldManager->RecalculateLayout();
+    FieldManager->ResetAutoincCounters();
+    stream.Seek(kept->FieldsEnd, soBeginning);
+  } else {
+    FieldManager->LoadFieldDefs(stream);
+    fresh->FieldsEnd = stream.Seek(Int64{0}, soCurrent);
+    fresh->Fields.CopyItems(FieldManager->FieldDefs);
+  }
   IndexManager->LoadIndexDefs(stream);
   ConstraintManager->LoadConstraintDefs(stream);
   Records().LoadPageIndexRoot(stream);
   blobs_->LoadBlobPageIndexRoot(stream);
+  if (fresh && haveStored) {
+    fresh->StartPage = metadata_->GetStartPage();
+    fresh->Stored = std::move(stored);
+    keptMetadata_ = std::move(fresh);
+  }
 }
 
 void TABSDiskTableData::WriteMetadata(Integer session) {

@@ -115,6 +115,9 @@ class TABSDiskTableData : public TABSTableData {
   void CloseTableFiles();
   void DeleteTableFiles();
   void ReadMetadata(Integer session);
+  // The metadata file's stored bytes (its internal header, then the compressed bytes) as the
+  // session sees them; false when the chain holds less than its header says.
+  bool ReadStoredMetadata(Integer session, std::vector<Byte>& stored);
   void WriteMetadata(Integer session);
   void SaveTableHeader(Integer session);
   Integer GetStoredRecordSize() const;
@@ -137,4 +140,17 @@ class TABSDiskTableData : public TABSTableData {
   bool inDDL_ = false;                                      // DeleteTable / RenameTable attach a cursor
   Integer lastSession_ = InvalidSessionID;                  // the last session that used the counters
   std::vector<Byte> headerBuffer_;                          // SaveTableHeader's bytes, kept between rows
+
+  // The metadata as last read, kept past the last close: a query opens and closes every
+  // table it reads, and each open must read the metadata again, as another session or
+  // process may have changed it. When the stored bytes are the same as these, their inflated
+  // bytes and field definitions are too, and are taken from here.
+  struct TKeptMetadata {
+    Integer StartPage = -1;
+    std::vector<Byte> Stored;  // as ReadStoredMetadata gives them
+    std::vector<Byte> Plain;   // inflated
+    TABSFieldDefs Fields;      // as the field manager loaded them
+    Int64 FieldsEnd = 0;       // where they end in Plain
+  };
+  std::unique_ptr<TKeptMetadata> keptMetadata_;
 };

@@ -23,11 +23,19 @@ void TABSMetaObjectDefs::SaveToStream(TStream& stream) const { WriteIntChecked(C
 
 void TABSMetaObjectDefs::AssignDefs(const TABSMetaObjectDefs& source) {
   Clear();
+  items_.reserve(source.items_.size());
   for (Integer i = 0; i < source.Count(); ++i) {
     const TABSMetaObjectDef* s = source.GetItem(i);
     if (IndexOfName(s->Name) != -1) throw EABSException(10424, "Duplicate field name %s", {s->Name});
     AddCreated()->Assign(*s);
   }
+}
+
+void TABSMetaObjectDefs::CopyItems(const TABSMetaObjectDefs& source) {
+  Clear();
+  items_.reserve(source.items_.size());
+  for (Integer i = 0; i < source.Count(); ++i) AddCreated()->Assign(*source.GetItem(i));
+  LoadedCount = source.LoadedCount;
 }
 
 void TABSMetaObjectDefs::Delete(Integer position) { items_.erase(items_.begin() + position); }
@@ -42,9 +50,7 @@ void TABSMetaObjectDefs::Move(Integer from, Integer to) {
   items_.insert(items_.begin() + to, std::move(item));
 }
 
-void TABSMetaObjectDefs::Clear() {
-  while (Count() > 0) Delete(0);
-}
+void TABSMetaObjectDefs::Clear() { items_.clear(); }
 
 void TABSMetaObjectDefs::SetItem(Integer position, std::unique_ptr<TABSMetaObjectDef> item) {
   items_[static_cast<std::size_t>(position)] = std::move(item);

@@ -31,6 +31,9 @@ class TABSMetaObjectDefs : public TObject {
   // Clear, then a copy of each source item; a second item of one name (IndexOfName) raises
   // 10424 "Duplicate field name %s".
   virtual void AssignDefs(const TABSMetaObjectDefs& source);
+  // Clear, then a copy of each source item as it stands (no name check), and its LoadedCount.
+  // REQUIRES a source of the same kind whose items' Assign copies them whole (fields, indexes).
+  void CopyItems(const TABSMetaObjectDefs& source);
   // REQUIRES 0 <= position < Count() (Insert: <= Count(), Move: both positions valid).
   virtual void Delete(Integer position);
   virtual void Insert(Integer position, std::unique_ptr<TABSMetaObjectDef> item);

@@ -13,6 +13,8 @@
 
 #include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/local_session.h"
+#include "dbengine/sql/sql_processor.h"
+#include "dbengine/sql/tests/sql_test_database.h"
 #include "dbengine/sql/tests/sql_test_support.h"
 #include "dbengine/storage/disk_database_data.h"
 #include "dbengine/storage/database_file.h"
@@ -482,6 +484,105 @@ TEST_F(TDiskFile, TwoProcessesWriteOneFileInMultiUserMode) {
     const Integer child = row.N / 1000, i = row.N % 1000;
     EXPECT_EQ(row.Name, "p" + std::to_string(child) + "-" + std::to_string(i));
     EXPECT_EQ(row.Data, i % 3 == 0 ? Pattern(1500 + i, child * 100 + i) : std::vector<Byte>());
+  }
+}
+
+// A SQL session on the file, multi-user: each statement runs on a processor of its own, so
+// that its cursors are closed when it answers and the next statement opens its tables again.
+struct TSQLSession {
+  TSQLSession(const std::string& file, bool create) {
+    session.DatabaseName = "DB";
+    session.DatabaseFileName = file;
+    session.MultiUser = true;
+    session.PageSize = 1024;
+    session.MaxConnections = 8;
+    if (create) session.CreateDatabase();
+    session.SetConnected(true);
+  }
+  ~TSQLSession() {
+    try {
+      if (session.InTransaction) session.Rollback();
+      session.SetConnected(false);
+    } catch (...) {
+    }
+  }
+  std::string Run(const std::string& sql) {
+    TABSSQLProcessor processor(session);
+    try {
+      processor.SetSQLText(sql.c_str());
+      TABSCursor* cursor = processor.Execute();
+      return cursor == nullptr ? "-" : TSQLDatabase::Rows(*cursor);
+    } catch (const EABSException& e) {
+      return "error " + std::to_string(e.NativeError);
+    }
+  }
+  // Table M's fields and indexes as a cursor opened on it now finds them.
+  std::string Structure() {
+    TABSLocalCursor cursor;
+    cursor.Session = &session;
+    cursor.TableName = "M";
+    TABSFieldDefs fields;
+    TABSIndexDefs indexes;
+    TABSConstraintDefs constraints;
+    cursor.Open(fields, indexes, constraints);
+    cursor.LoadStructure();
+    std::string out;
+    for (Integer i = 0; i < cursor.FieldDefs.Count(); ++i)
+      out += cursor.FieldDefs.GetFieldDef(i)->Name + ":" + std::to_string(cursor.FieldDefs.GetFieldDef(i)->Size) + " ";
+    for (Integer i = 0; i < cursor.IndexDefs.Count(); ++i) out += "index " + cursor.IndexDefs.GetIndexDef(i)->Name + " ";
+    cursor.Close();
+    return out;
+  }
+  TABSLocalSession session;
+};
+
+// Each open of a table reads its structure as the file holds it then, after another process
+// changed it since this process last had the table open (and after a rolled-back change of
+// this process's own).
+TEST_F(TDiskFile, AnOpenSeesTheStructureAsItIsNowAfterChangesElsewhere) {
+  struct TCase {
+    const char* change;  // made by another process, or "rollback: ..." by this one in a transaction
+    const char* structure;
+  };
+  const TCase cases[] = {
+      {"CREATE INDEX IX_MB ON M (B)", "A:0 B:10 index IX_MB "},
+      {"rollback: CREATE INDEX IX_MA ON M (A)", "A:0 B:10 index IX_MB "},
+      {"DROP INDEX M.IX_MB", "A:0 B:10 "},
+      {"DROP TABLE M; CREATE TABLE M (B VARCHAR(7), A INTEGER); INSERT INTO M VALUES ('y', 2)", "B:7 A:0 "},
+      {"ALTER TABLE M ADD (C INTEGER)", "B:7 A:0 C:0 "},
+  };
+  TSQLSession here(name_, true);
+  ASSERT_EQ(here.Run("CREATE TABLE M (A INTEGER, B VARCHAR(10)); INSERT INTO M VALUES (1, 'x')"), "-");
+  ASSERT_EQ(here.Structure(), "A:0 B:10 ");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.change);
+    const std::string change = c.change;
+    const std::string rollback = "rollback: ";
+    if (change.starts_with(rollback)) {
+      here.session.StartTransaction();
+      EXPECT_EQ(here.Run(change.substr(rollback.size())), "-");
+      EXPECT_NE(here.Structure(), c.structure);  // the transaction sees its change
+      here.session.Rollback();
+    } else {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        OpenDatabases().Items.clear();  // another process starts without this one's objects
+        int code = 0;
+        {
+          TSQLSession other(name_, false);
+          const std::string answer = other.Run(change);
+          if (answer != "-") {
+            fprintf(stderr, "other process: %s\n", answer.c_str());
+            code = 1;
+          }
+        }
+        _exit(code);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(here.Structure(), c.structure);
   }
 }
 

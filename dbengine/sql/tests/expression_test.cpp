@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <typeinfo>
+
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/expr_function_nodes.h"
 #include "dbengine/sql/tests/expr_test_support.h"
@@ -223,6 +226,60 @@ TEST(Expression, ParseShapes) {
   e.ParseFilter(&row.cursor, "I = 1 AND (S = 'a' AND (D = 1 AND N = 2))", false, false);
   EXPECT_EQ(e.Root->Operator, op::And);
   EXPECT_EQ(e.Root->OperandCount(), 4);
+}
+
+// The tree as far as evaluation can tell: node kinds, operators, comparison settings, fields
+// and constants.
+std::string Shape(TABSExprNode* n) {
+  if (n == nullptr) return "-";
+  std::string out;
+  if (auto* f = dynamic_cast<TABSExprNodeField*>(n)) return "field " + f->TableName + "." + f->FieldName;
+  if (auto* c = dynamic_cast<TABSExprNodeConst*>(n))
+    return "const " + (c->Value->IsNull() ? std::string("null") : c->Value->GetAsString());
+  if (auto* c = dynamic_cast<TABSExprNodeComparison*>(n))
+    out = "cmp" + std::to_string(c->Operator) + "/" + std::to_string(c->Strict) + "/" + std::to_string(c->Partial) +
+          "/" + std::to_string(c->Quantifier);
+  else
+    out = std::string(typeid(*n).name()) + std::to_string(n->Operator);
+  out += "(";
+  for (TABSExprNode* operand : n->Operands) out += Shape(operand) + " ";
+  return out + ")";
+}
+
+TEST(Expression, AnOperandThatIsAColumnParsesAsThroughTheValueRules) {
+  // Each text against the same with its lone columns in parentheses, which the value
+  // rules read one by one.
+  const struct {
+    const char* Text;
+    const char* Parenthesised;
+  } cases[] = {
+      {"I = N", "(I) = (N)"},
+      {"I = N AND D > I OR S <> G", "(I) = (N) AND (D) > (I) OR (S) <> (G)"},
+      {"I >= N AND I <= D AND I < L", "(I) >= (N) AND (I) <= (D) AND (I) < (L)"},
+      {"[I] = [N]", "([I]) = ([N])"},
+      {"I BETWEEN N AND D", "(I) BETWEEN (N) AND (D)"},
+      {"I IN (N, D)", "(I) IN ((N), (D))"},
+      {"S LIKE G", "(S) LIKE (G)"},
+      {"I IS NULL AND N IS NOT NULL", "(I) IS NULL AND (N) IS NOT NULL"},
+      {"I + N = D", "(I) + (N) = (D)"},
+      {"I - N * D = L / I", "(I) - (N) * (D) = (L) / (I)"},
+      {"S || G = E", "(S) || (G) = (E)"},
+      {"NOT I = N", "NOT (I) = (N)"},
+      {"S = 'a*'", "(S) = 'a*'"},
+      {"S = NULL", "(S) = NULL"},
+      {"I = 1", "(I) = 1"},
+      {"COALESCE(I, N) = D", "COALESCE((I), (N)) = (D)"},
+  };
+  TSampleRow row;
+  for (const bool partial : {false, true}) {
+    for (const auto& c : cases) {
+      TABSExpression plain, parenthesised;
+      plain.ParseFilter(&row.cursor, c.Text, partial, false);
+      parenthesised.ParseFilter(&row.cursor, c.Parenthesised, partial, false);
+      EXPECT_EQ(Shape(plain.Root), Shape(parenthesised.Root)) << c.Text;
+      EXPECT_EQ(row.Condition(c.Text, false, partial), row.Condition(c.Parenthesised, false, partial)) << c.Text;
+    }
+  }
 }
 
 TEST(Expression, EntryPoints) {
