@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const double ratio = peerTime / oursTime;
-    std::printf("%-9s vorlix %8.3f s   sqlite %8.3f s   (%lld rows)\n", w.name, oursTime, peerTime, ours);
+    std::printf("%-9s vorlix %9.4f s   sqlite %9.4f s   (%lld rows)\n", w.name, oursTime, peerTime, ours);
     std::printf("ratio %s: %.2f\n", w.name, ratio);
     worst = std::min(worst, ratio);
   }
