@@ -394,11 +394,11 @@ void TDataSet::UpdateRecord() {
   DataEvent(deUpdateRecord, 0);
 }
 
-void TDataSet::CheckOperation(const std::function<void()>& operation, const TDataSetErrorEvent& errorEvent) {
+void TDataSet::CheckOperation(void (TDataSet::*operation)(), const TDataSetErrorEvent& errorEvent) {
   for (;;) {
     try {
       UpdateCursorPos();
-      operation();
+      (this->*operation)();
       return;
     } catch (EDatabaseError& e) {
       TDataAction action = daFail;
@@ -415,7 +415,7 @@ void TDataSet::Edit() {
   CheckBrowseMode();
   CheckCanModify();
   Fire(BeforeEdit);
-  CheckOperation([this] { InternalEdit(); }, OnEditError);
+  CheckOperation(&TDataSet::InternalEdit, OnEditError);
   GetCalcFields(ActiveBuffer());
   SetState(dsEdit);
   DataEvent(deRecordChange, 0);
@@ -486,7 +486,7 @@ void TDataSet::Post() {
   if (state_ != dsEdit && state_ != dsInsert) return;
   DataEvent(deCheckBrowseMode, 0);
   Fire(BeforePost);
-  CheckOperation([this] { InternalPost(); }, OnPostError);
+  CheckOperation(&TDataSet::InternalPost, OnPostError);
   SetState(dsBrowse);
   Resync(0);
   Fire(AfterPost);
@@ -513,7 +513,7 @@ void TDataSet::Delete() {
   DataEvent(deCheckBrowseMode, 0);
   Fire(BeforeDelete);
   DoBeforeScroll();
-  CheckOperation([this] { InternalDelete(); }, OnDeleteError);
+  CheckOperation(&TDataSet::InternalDelete, OnDeleteError);
   SetState(dsBrowse);
   Resync(0);
   Fire(AfterDelete);
@@ -634,7 +634,9 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
     case deFieldChange: {
       auto* field = reinterpret_cast<TField*>(info);
       if (field->GetFieldKind() == fkData || field->GetFieldKind() == fkInternalCalc) modified_ = true;
-      if (state_ == dsEdit || state_ == dsInsert) UpdateCalcFields();
+      // (UpdateCalcFields' own test, asked first: most datasets have no calculated fields.)
+      if ((state_ == dsEdit || state_ == dsInsert) && (calcFieldsSize_ > 0 || internalCalcFields_))
+        UpdateCalcFields();
       field->Change();
       break;
     }

@@ -349,8 +349,9 @@ class TDataSet : public TComponent {
   void DoAfterScroll() { Fire(AfterScroll); }
 
   // Runs operation, offering an EDatabaseError to errorEvent: daFail raises it, daAbort
-  // raises EAbort, daRetry runs the operation again.
-  void CheckOperation(const std::function<void()>& operation, const TDataSetErrorEvent& errorEvent);
+  // raises EAbort, daRetry runs the operation again. A member of this dataset: every post
+  // passes here, so no callable object is built for it.
+  void CheckOperation(void (TDataSet::*operation)(), const TDataSetErrorEvent& errorEvent);
 
  private:
   void Fire(const TDataSetNotifyEvent& event) {
