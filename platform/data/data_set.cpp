@@ -32,16 +32,6 @@ std::vector<AnsiString> SplitNames(const AnsiString& names) {
 
 }  // namespace
 
-bool IsEditState(TDataSetState state) {
-  switch (state) {
-    case dsEdit: case dsInsert: case dsSetKey: case dsCalcFields: case dsFilter: case dsNewValue:
-    case dsInternalCalc:
-      return true;
-    default:
-      return false;
-  }
-}
-
 TDataSet::TDataSet(TComponent* owner)
     : TComponent(owner),
       fields_(std::make_unique<TFields>(this)),
@@ -292,16 +282,14 @@ class NativeBuffer {
 
 }  // namespace
 
-bool TDataSet::GetFieldData(TField* field, void* buffer, bool nativeFormat) {
-  if (nativeFormat) return GetFieldData(field, buffer);
+bool TDataSet::GetFieldDataConverted(TField* field, void* buffer) {
   NativeBuffer native(field->GetDataSize());
   bool hasValue = GetFieldData(field, native.Data());
   if (hasValue && buffer) DataConvert(field, native.Data(), buffer, false);
   return hasValue;
 }
 
-void TDataSet::SetFieldData(TField* field, const void* buffer, bool nativeFormat) {
-  if (nativeFormat || !buffer) return SetFieldData(field, buffer);
+void TDataSet::SetFieldDataConverted(TField* field, const void* buffer) {
   NativeBuffer native(field->GetDataSize());
   DataConvert(field, buffer, native.Data(), true);
   SetFieldData(field, native.Data());
