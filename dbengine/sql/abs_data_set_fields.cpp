@@ -169,7 +169,9 @@ void TABSDataSet::SetFieldData(TField* field, const void* buffer) {
       (field->IsCalculated() || (keyFieldCount_ > 0 && !GetIsIndexField(field))))
     throw EABSException(20019, "Field %s is not in the current index", {field->GetDisplayName()});
   if (cursor_ == nullptr) throw EABSException(10051, kNilPointer);
-  Byte* record = StateBuffer();
+  // (StateBuffer's answer for the editing states, without the call.)
+  const TDataSetState state = State();
+  Byte* record = state == dsInsert || state == dsEdit ? AsBytes(ActiveBuffer()) : StateBuffer();
   if (record == nullptr) throw EABSException(10052, kNilPointer);
   if (field->IsCalculated() || field->GetFieldKind() == fkInternalCalc) {
     Byte* slot = record + DataSize() + kRecordInfoSize + field->GetOffset();

@@ -131,11 +131,17 @@ bool TABSBTreePageIndex::FindPageWithRoom(Integer session, Integer amount, Integ
     const Integer position = fromLast ? count - 1 : 0;
     path.Push(page->GetPageNo(), position, count);
     const Integer tests = std::max(count - 1, 1);
-    for (Integer t = 0; t < tests; ++t) {
-      const Integer at = fromLast ? position - t : position + t;
+    // A full page is the rule when the last page has just filled, so the walk over the
+    // entries' amounts stays a plain strided read against one bound.
+    const Integer below = RoomBelow(amount);
+    const Integer stride = page->GetEntrySize();
+    const Byte* value = page->GetEntryValue(position);
+    const Integer step = fromLast ? -stride : stride;
+    for (Integer t = 0; t < tests; ++t, value += step) {
       Word stored;
-      std::memcpy(&stored, page->GetEntryValue(at), 2);
-      if (HasRoom(stored, amount)) {
+      std::memcpy(&stored, value, 2);
+      if (stored < below) {
+        const Integer at = fromLast ? position - t : position + t;
         std::memcpy(&pageNo, page->GetEntryKey(at), 4);
         path.Entries[path.Count - 1].Position = at;
         leaf = std::move(page);

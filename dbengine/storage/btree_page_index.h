@@ -12,6 +12,8 @@ class TABSBTreePageIndex : public TObject {
 
   // Whether a page holding amount can take add more.
   virtual bool HasRoom(Integer amount, Integer add) const = 0;
+  // The same rule as a bound: a page has room for add exactly while its amount is below it.
+  virtual Integer RoomBelow(Integer add) const = 0;
 
   // A new empty tree for the session; RootPageNo becomes its root.
   void CreateIndex(Integer session);
@@ -72,6 +74,7 @@ class TABSBTreeRecordPageIndex : public TABSBTreePageIndex {
 
   // The page holds fewer than MaxRecordsPerPage records.
   bool HasRoom(Integer amount, Integer add) const override;
+  Integer RoomBelow(Integer) const override { return MaxRecordsPerPage; }
 
   bool FindPageWithFreeSlot(Integer session, Integer& pageNo) { return FindPageWithRoom(session, 1, pageNo); }
   bool FindPageWithFreeSlot(Integer session, Integer& pageNo, TABSKeyPath& path) {
@@ -107,6 +110,7 @@ class TABSBTreeBlobPageIndex : public TABSBTreePageIndex {
 
   // amount + add < page data size - 2.
   bool HasRoom(Integer amount, Integer add) const override;
+  Integer RoomBelow(Integer add) const override { return PageManager->PageDataSize - 2 - add; }
 
   void AddToPage(Integer session, Integer amount, Integer pageNo) { AddAmount(session, amount, pageNo); }
   void RemoveFromPage(Integer session, Integer amount, Integer pageNo) { RemoveAmount(session, amount, -1, pageNo); }

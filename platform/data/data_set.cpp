@@ -32,16 +32,6 @@ std::vector<AnsiString> SplitNames(const AnsiString& names) {
 
 }  // namespace
 
-bool IsEditState(TDataSetState state) {
-  switch (state) {
-    case dsEdit: case dsInsert: case dsSetKey: case dsCalcFields: case dsFilter: case dsNewValue:
-    case dsInternalCalc:
-      return true;
-    default:
-      return false;
-  }
-}
-
 TDataSet::TDataSet(TComponent* owner)
     : TComponent(owner),
       fields_(std::make_unique<TFields>(this)),
@@ -292,16 +282,14 @@ class NativeBuffer {
 
 }  // namespace
 
-bool TDataSet::GetFieldData(TField* field, void* buffer, bool nativeFormat) {
-  if (nativeFormat) return GetFieldData(field, buffer);
+bool TDataSet::GetFieldDataConverted(TField* field, void* buffer) {
   NativeBuffer native(field->GetDataSize());
   bool hasValue = GetFieldData(field, native.Data());
   if (hasValue && buffer) DataConvert(field, native.Data(), buffer, false);
   return hasValue;
 }
 
-void TDataSet::SetFieldData(TField* field, const void* buffer, bool nativeFormat) {
-  if (nativeFormat || !buffer) return SetFieldData(field, buffer);
+void TDataSet::SetFieldDataConverted(TField* field, const void* buffer) {
   NativeBuffer native(field->GetDataSize());
   DataConvert(field, buffer, native.Data(), true);
   SetFieldData(field, native.Data());
@@ -394,11 +382,11 @@ void TDataSet::UpdateRecord() {
   DataEvent(deUpdateRecord, 0);
 }
 
-void TDataSet::CheckOperation(const std::function<void()>& operation, const TDataSetErrorEvent& errorEvent) {
+void TDataSet::CheckOperation(void (TDataSet::*operation)(), const TDataSetErrorEvent& errorEvent) {
   for (;;) {
     try {
       UpdateCursorPos();
-      operation();
+      (this->*operation)();
       return;
     } catch (EDatabaseError& e) {
       TDataAction action = daFail;
@@ -415,7 +403,7 @@ void TDataSet::Edit() {
   CheckBrowseMode();
   CheckCanModify();
   Fire(BeforeEdit);
-  CheckOperation([this] { InternalEdit(); }, OnEditError);
+  CheckOperation(&TDataSet::InternalEdit, OnEditError);
   GetCalcFields(ActiveBuffer());
   SetState(dsEdit);
   DataEvent(deRecordChange, 0);
@@ -486,7 +474,7 @@ void TDataSet::Post() {
   if (state_ != dsEdit && state_ != dsInsert) return;
   DataEvent(deCheckBrowseMode, 0);
   Fire(BeforePost);
-  CheckOperation([this] { InternalPost(); }, OnPostError);
+  CheckOperation(&TDataSet::InternalPost, OnPostError);
   SetState(dsBrowse);
   Resync(0);
   Fire(AfterPost);
@@ -513,7 +501,7 @@ void TDataSet::Delete() {
   DataEvent(deCheckBrowseMode, 0);
   Fire(BeforeDelete);
   DoBeforeScroll();
-  CheckOperation([this] { InternalDelete(); }, OnDeleteError);
+  CheckOperation(&TDataSet::InternalDelete, OnDeleteError);
   SetState(dsBrowse);
   Resync(0);
   Fire(AfterDelete);
@@ -634,7 +622,9 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
     case deFieldChange: {
       auto* field = reinterpret_cast<TField*>(info);
       if (field->GetFieldKind() == fkData || field->GetFieldKind() == fkInternalCalc) modified_ = true;
-      if (state_ == dsEdit || state_ == dsInsert) UpdateCalcFields();
+      // (UpdateCalcFields' own test, asked first: most datasets have no calculated fields.)
+      if ((state_ == dsEdit || state_ == dsInsert) && (calcFieldsSize_ > 0 || internalCalcFields_))
+        UpdateCalcFields();
       field->Change();
       break;
     }

@@ -168,9 +168,16 @@ class TDataSet : public TComponent {
   // The value of field in the record for the current state, in the native layout
   // (nativeFormat) or the C++ form; false when it is null.
   virtual bool GetFieldData(TField* field, void* buffer) = 0;
-  virtual bool GetFieldData(TField* field, void* buffer, bool nativeFormat);
+  // Every field read and write passes here: the native form goes straight to the dataset's
+  // own override, only the C++ form takes the conversion.
+  bool GetFieldData(TField* field, void* buffer, bool nativeFormat) {
+    return nativeFormat ? GetFieldData(field, buffer) : GetFieldDataConverted(field, buffer);
+  }
   virtual void SetFieldData(TField* field, const void* buffer) = 0;
-  virtual void SetFieldData(TField* field, const void* buffer, bool nativeFormat);
+  void SetFieldData(TField* field, const void* buffer, bool nativeFormat) {
+    if (nativeFormat || !buffer) return SetFieldData(field, buffer);
+    SetFieldDataConverted(field, buffer);
+  }
   // Converts a value between the C++ form and the native layout.
   virtual void DataConvert(TField* field, const void* source, void* dest, bool toNative);
   // A stream over a BLOB field's value in the current record; the caller owns it.
@@ -349,10 +356,14 @@ class TDataSet : public TComponent {
   void DoAfterScroll() { Fire(AfterScroll); }
 
   // Runs operation, offering an EDatabaseError to errorEvent: daFail raises it, daAbort
-  // raises EAbort, daRetry runs the operation again.
-  void CheckOperation(const std::function<void()>& operation, const TDataSetErrorEvent& errorEvent);
+  // raises EAbort, daRetry runs the operation again. A member of this dataset: every post
+  // passes here, so no callable object is built for it.
+  void CheckOperation(void (TDataSet::*operation)(), const TDataSetErrorEvent& errorEvent);
 
  private:
+  // The C++ form through a native buffer, each way.
+  bool GetFieldDataConverted(TField* field, void* buffer);
+  void SetFieldDataConverted(TField* field, const void* buffer);
   void Fire(const TDataSetNotifyEvent& event) {
     if (event) event(this);
   }
@@ -398,8 +409,16 @@ class TDataSet : public TComponent {
   TFilterRecordEvent onFilterRecord_;
 };
 
-// The states in which fields accept values.
-bool IsEditState(TDataSetState state);
+// The states in which fields accept values (asked at every field write).
+inline bool IsEditState(TDataSetState state) {
+  switch (state) {
+    case dsEdit: case dsInsert: case dsSetKey: case dsCalcFields: case dsFilter: case dsNewValue:
+    case dsInternalCalc:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // Reports the exception being handled (called inside a catch block) the way the program
 // reports failures; the window layer installs the application's handler. Without one the

@@ -491,6 +491,10 @@ TEST(TABSBTreePageIndex, BlobPageRoomAndManyPages) {
   index.AddToPage(0, 4000, 11);
   EXPECT_TRUE(index.HasRoom(4000, 53));  // data size 4056
   EXPECT_FALSE(index.HasRoom(4000, 54));
+  Integer found = -1;
+  EXPECT_TRUE(index.FindPageWithRoom(0, 53, found));
+  EXPECT_EQ(found, 11);
+  EXPECT_FALSE(index.FindPageWithRoom(0, 54, found));
   EXPECT_EQ(index.GetUsed(0, 11), 4000);
   EXPECT_EQ(index.GetUsed(0, 12), -1);
   // Enough pages for a multi-level tree; each found and removed again.
