@@ -606,6 +606,7 @@ TEST_F(TDiskFile, AQueryAfterARestructureElsewhereReadsTheNewTable) {
       {"CREATE INDEX IX_MC ON M (C); ALTER TABLE M RENAME C TO E", "E:7 A:5 index IX_MC ", "z|3"},
       {"DROP TABLE M; CREATE TABLE M (A INTEGER); INSERT INTO M VALUES (4); INSERT INTO M VALUES (5)", "A:0 ",
        "4;5"},
+      {"TRUNCATE TABLE M; INSERT INTO M VALUES (8); INSERT INTO M VALUES (9)", "A:0 ", "8;9"},
   };
   TSQLSession here(name_, true);
   ASSERT_EQ(here.Run("CREATE TABLE M (A INTEGER, B VARCHAR(10)); INSERT INTO M VALUES (1, 'x')"), "-");
