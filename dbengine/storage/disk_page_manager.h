@@ -27,6 +27,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -164,6 +165,8 @@ class TABSDiskPageManager : public TABSPageManager {
   // stamp of the locked table it works on.
   bool IsPageCurrentForSession(Integer session, TABSPage* page) override;
   void MarkPageCurrentForSession(Integer session, TABSPage* page) override;
+  // A pages-cache stamp no table of this file had before.
+  Integer NewCacheStamp() { return ++cacheStamps_; }
   Integer ReadPageChangeCounter(Integer pageNo) override;
   // Writes the session's pages under a rollback journal (none while the file is being
   // created): a commit cut off at any point, by a kill or a failure, leaves the file with
@@ -196,6 +199,7 @@ class TABSDiskPageManager : public TABSPageManager {
   bool journalChecked_ = false;                 // a single-user open looked for a journal
   bool parked_ = false;                         // design-time: the file is open only per operation
   Integer readOnlyObjectId_ = 0;                // last id handed out from a read-only file
+  std::atomic<Integer> cacheStamps_{0};         // the last stamp NewCacheStamp handed out
   Int64 headerPos_ = 0;                         // H
   Int64 cryptoPos_ = 76;                        // crypto block position
   Int64 lockBlockPos_ = 356;                    // lock block position

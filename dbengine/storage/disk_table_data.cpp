@@ -266,6 +266,7 @@ void TABSDiskTableData::ReadMetadata(Integer session) {
   const bool same = haveStored && kept && kept->StartPage == metadata_->GetStartPage() && kept->Stored == stored;
   std::unique_ptr<TKeptMetadata> fresh;
   if (!same) {
+    cacheStamp_ = -1;
     keptMetadata_.reset();
     kept = nullptr;
     fresh = std::make_unique<TKeptMetadata>();
@@ -336,8 +337,26 @@ void TABSDiskTableData::RefreshMetadata(Integer session) {
   FieldManager->LoadAutoincValues(buffer.data(), size, position);
   if (position + 8 > size) throw EABSException(20164, "Invalid table header data");
   Records().ReadTableHeader(buffer.data(), position);
-  if (MultiUser()) cache.SetStamp(session, tableId_, RecordManager->ChangeCounter);
+  if (MultiUser() && !known) cache.SetStamp(session, tableId_, CacheStamp(session));
   lastSession_ = session;
+}
+
+Integer TABSDiskTableData::CacheStamp(Integer session) {
+  TCacheState state;
+  state.TableId = tableId_;
+  state.HeaderPage = tableHeader_->GetStartPage();
+  state.RecordCounter = RecordManager->ChangeCounter;
+  if (state.HeaderPage >= 0) {
+    // Just read through the cache's check against the file: no further read.
+    TABSPage* page = PageManager->GetPage(session, state.HeaderPage, false, ptTableMostUpdated);
+    state.HeaderCounter = page->GetChangeCounter();
+    PageManager->ReleasePage(page);
+  }
+  if (cacheStamp_ < 0 || !(state == cacheState_)) {
+    cacheState_ = state;
+    cacheStamp_ = Disk().DiskPageManager()->NewCacheStamp();
+  }
+  return cacheStamp_;
 }
 
 void TABSDiskTableData::Synchronize(Integer session) {

@@ -129,6 +129,8 @@ class TABSDiskTableData : public TABSTableData {
   // Single-user sessions of the process share the counters in memory: a session other
   // than the last one to use the table re-reads them through its own view first.
   void Synchronize(Integer session);
+  // The pages cache's stamp for the table as RefreshMetadata just read it (see cacheStamp_).
+  Integer CacheStamp(Integer session);
 
   Integer tableId_ = -1;                                    // the table's object id
   std::unique_ptr<TABSTableLocksFile> locksFile_;           // while open
@@ -138,6 +140,23 @@ class TABSDiskTableData : public TABSTableData {
   std::unique_ptr<TABSTemporaryPageManager> temporaryPages_;  // pages of temporary indexes
   bool exclusive_ = false;                                  // opened for exclusive use
   bool inDDL_ = false;                                      // DeleteTable / RenameTable attach a cursor
+
+  // The stamp under which the pages cache trusts this table's pages, and what it stands for.
+  // A page confirmed under a stamp is trusted again under the same stamp, whichever table
+  // the session works on then: so a stamp is never shared between tables, and a table gets a
+  // new one whenever its state may differ from the one the stamp was taken for (another
+  // table id, header, record counter or metadata). A table dropped and made again under the
+  // same name, or emptied, counts its changes from zero again: its counter alone says
+  // nothing of the pages it now has.
+  struct TCacheState {
+    Integer TableId = -1;
+    Integer HeaderPage = -1;
+    Integer HeaderCounter = 0;  // the header page's change counter
+    Integer RecordCounter = 0;
+    bool operator==(const TCacheState&) const = default;
+  };
+  TCacheState cacheState_;
+  Integer cacheStamp_ = -1;  // -1: none yet, or the metadata was read afresh since
   Integer lastSession_ = InvalidSessionID;                  // the last session that used the counters
   std::vector<Byte> headerBuffer_;                          // SaveTableHeader's bytes, kept between rows
 

@@ -1,12 +1,16 @@
 #include "dbengine/storage/page_manager.h"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <exception>
+#include <mutex>
+#include <random>
 #include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
-#include "platform/rtl/random.h"
 
 // 64 MB of pages of the default size: the tables of a working set stay in the cache (a few
 // MB made every query that reads a table out of its order read pages from the file again).
@@ -23,6 +27,33 @@ void FreeAllPages(TABSSortedPageList& list) {
   for (Integer i = 0; i < list.Count(); ++i) pages.push_back(list.GetPage(i));
   list.Clear();
   for (TABSPage* p : pages) delete p;
+}
+
+// The change counter a new page starts from. Another process may still cache the page's
+// number from before it was freed, and trusts its copy while the counters match: so no two
+// processes may draw the same sequence, as processes started alike (or forked) would from a
+// fixed seed. The generator is seeded again in every process that draws.
+Integer FreshPageChangeCounter() {
+  static std::mutex lock;
+  static pid_t seededFor = 0;
+  static std::mt19937 generator;
+  const std::lock_guard<std::mutex> guard(lock);
+  const pid_t self = getpid();
+  if (seededFor != self) {
+    unsigned device = 0;
+    try {
+      device = std::random_device{}();
+    } catch (const std::exception&) {
+      // The clock and the process id below still tell processes apart.
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::seed_seq seed{device, static_cast<unsigned>(self), static_cast<unsigned>(now.tv_sec),
+                       static_cast<unsigned>(now.tv_nsec)};
+    generator.seed(seed);
+    seededFor = self;
+  }
+  return static_cast<Integer>(generator() % 0x3FFFFFFFu);
 }
 }  // namespace
 
@@ -164,7 +195,7 @@ TABSPage* TABSPageManager::AddNewPage(Integer session, Word pageType) {
   page->FreshlyRead = false;
   if (PageHeaderSize != 0) {
     page->SetPageType(pageType);
-    page->SetChangeCounter(Random(0x3FFFFFFF));
+    page->SetChangeCounter(FreshPageChangeCounter());
   }
   page->PageList = &record.Pages;
   page->SessionID = session;

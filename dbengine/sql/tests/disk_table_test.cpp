@@ -586,6 +586,55 @@ TEST_F(TDiskFile, AnOpenSeesTheStructureAsItIsNowAfterChangesElsewhere) {
   }
 }
 
+// After another process restructures a table (renames or changes a field, or drops it and
+// makes a new one under the same name), this process's next query reads the table's rows and
+// structure as the file holds them, however many restructures came in a row.
+TEST_F(TDiskFile, AQueryAfterARestructureElsewhereReadsTheNewTable) {
+  struct TCase {
+    const char* change;  // run by another process
+    const char* structure;
+    const char* rows;
+  };
+  const TCase cases[] = {
+      {"ALTER TABLE M RENAME A TO D", "D:0 B:10 ", "1|x"},
+      {"ALTER TABLE M MODIFY (B VARCHAR(20))", "D:0 B:20 ", "1|x"},
+      {"INSERT INTO M VALUES (2, 'y')", "D:0 B:20 ", "1|x;2|y"},
+      {"DROP TABLE M; CREATE TABLE M (B VARCHAR(7), A INTEGER); INSERT INTO M VALUES ('z', 3)", "B:7 A:0 ",
+       "z|3"},
+      {"ALTER TABLE M RENAME B TO C", "C:7 A:0 ", "z|3"},
+      {"ALTER TABLE M MODIFY (A VARCHAR(5))", "C:7 A:5 ", "z|3"},
+      {"CREATE INDEX IX_MC ON M (C); ALTER TABLE M RENAME C TO E", "E:7 A:5 index IX_MC ", "z|3"},
+      {"DROP TABLE M; CREATE TABLE M (A INTEGER); INSERT INTO M VALUES (4); INSERT INTO M VALUES (5)", "A:0 ",
+       "4;5"},
+      {"TRUNCATE TABLE M; INSERT INTO M VALUES (8); INSERT INTO M VALUES (9)", "A:0 ", "8;9"},
+  };
+  TSQLSession here(name_, true);
+  ASSERT_EQ(here.Run("CREATE TABLE M (A INTEGER, B VARCHAR(10)); INSERT INTO M VALUES (1, 'x')"), "-");
+  ASSERT_EQ(here.Run("SELECT * FROM M"), "1|x");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.change);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      OpenDatabases().Items.clear();  // another process starts without this one's objects
+      int code = 0;
+      {
+        TSQLSession other(name_, false);
+        const std::string answer = other.Run(c.change);
+        if (answer != "-") {
+          fprintf(stderr, "other process: %s\n", answer.c_str());
+          code = 1;
+        }
+      }
+      _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(here.Run("SELECT * FROM M"), c.rows);
+    EXPECT_EQ(here.Structure(), c.structure);
+  }
+}
+
 TEST_F(TDiskFile, SmallValuesShareAPageAndNeverTakeTheAmbiguousId) {
   TConnection c(name_);
   c.session.PageSize = 16384;  // room for more than 255 small values on one page

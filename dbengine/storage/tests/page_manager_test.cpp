@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <iterator>
 #include <memory>
@@ -284,6 +286,45 @@ TEST(TABSPageManager, CachedPagesAreRereadWhenAnotherProcessChangedThem) {
   p = single.GetPage(0, other, true, ptAny);
   EXPECT_EQ(p->GetData()[0], 1);  // single-user: the cache is always current
   single.ReleasePage(p);
+}
+
+// Another process that frees a page and takes it again gives it a new change counter; were
+// it the one a process cached the page under, the stale copy would pass for current. So
+// processes started alike (here forked from one state) draw different counters.
+TEST(TABSPageManager, NewPagesOfProcessesStartedAlikeTakeDifferentCounters) {
+  const auto firstCounters = [] {
+    TTestPageManager pm;
+    std::vector<Integer> counters;
+    for (int i = 0; i < 3; ++i) {
+      TABSPage* p = pm.AddNewPage(0, ptTableRecord);
+      counters.push_back(p->GetChangeCounter());
+      pm.ReleasePage(p);
+    }
+    pm.RollbackSessionPages(0);
+    return counters;
+  };
+  std::set<std::vector<Integer>> seen;
+  for (int child = 0; child < 3; ++child) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const std::vector<Integer> counters = firstCounters();
+      const auto bytes = static_cast<ssize_t>(counters.size() * sizeof(Integer));
+      _exit(write(fds[1], counters.data(), static_cast<std::size_t>(bytes)) == bytes ? 0 : 1);
+    }
+    close(fds[1]);
+    std::vector<Integer> counters(3);
+    const auto bytes = static_cast<ssize_t>(counters.size() * sizeof(Integer));
+    EXPECT_EQ(read(fds[0], counters.data(), static_cast<std::size_t>(bytes)), bytes);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    seen.insert(counters);
+  }
+  seen.insert(firstCounters());
+  EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST(TABSPageManager, PagesWithoutHeaderGetNoTypeOrCheck) {
