@@ -56,7 +56,9 @@ void TABSDDLCreateIndex::Parse() {
 void TABSDDLCreateIndex::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
   RowsAffected = 0;
   const bool inMemory = MemoryFlag || Query.InMemory;
-  std::unique_ptr<TABSTableCursor> cursor = OpenTableCursor(Query.SessionFor(databaseName_, inMemory), tableName_, inMemory);
+  TABSBaseSession& session = Query.SessionFor(databaseName_, inMemory);
+  RefuseInTransaction(session, 20175, "AddIndex");
+  std::unique_ptr<TABSTableCursor> cursor = OpenTableCursor(session, tableName_, inMemory);
   TABSIndexDef def;
   def.Name = index_.Name;
   def.Unique = index_.Unique;
@@ -90,6 +92,8 @@ void TABSDDLDropIndex::Parse() {
 void TABSDDLDropIndex::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
   RowsAffected = 0;
   const bool inMemory = MemoryFlag || Query.InMemory;
-  std::unique_ptr<TABSTableCursor> cursor = OpenTableCursor(Query.SessionFor(databaseName_, inMemory), tableName_, inMemory);
+  TABSBaseSession& session = Query.SessionFor(databaseName_, inMemory);
+  RefuseInTransaction(session, 20177, "DeleteIndex");
+  std::unique_ptr<TABSTableCursor> cursor = OpenTableCursor(session, tableName_, inMemory);
   cursor->DeleteIndex(indexName_);
 }

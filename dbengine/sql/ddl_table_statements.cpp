@@ -356,6 +356,7 @@ void TABSDDLCreateTable::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
     throw EABSException(30247, "Cannot create table. Table '%s' already exists", {tableName_});
   }
   Wrapped(30248, "Error creating table: '%s'", [&] {
+    RefuseInTransaction(session, 20182, "CreateTable");
     TABSFieldDefs fields;
     TABSIndexDefs indexes;
     TABSConstraintDefs constraints;
@@ -391,6 +392,7 @@ void TABSDDLDropTable::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
   TABSBaseSession& session = TableSession();
   if (!TableExists(session, tableName_)) return;
   Wrapped(30250, "Error dropping table: '%s'", [&] {
+    RefuseInTransaction(session, 20183, "DeleteTable");
     TABSTableCursor cursor;
     cursor.Session = &session;
     cursor.TableName = tableName_;
@@ -571,6 +573,12 @@ void TABSDDLAlterTable::Restructure() {
 void TABSDDLAlterTable::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
   RowsAffected = 0;
   Wrapped(30265, "Error altering table: '%s'", [&] {
+    if (action_ == aaRenameColumn)
+      RefuseInTransaction(TableSession(), 20179, "RenameField");
+    else if (action_ == aaRenameTable)
+      RefuseInTransaction(TableSession(), 20181, "RenameTable");
+    else
+      RefuseInTransaction(TableSession(), 20180, "RestructureTable");
     if (action_ != aaRenameTable) {
       Restructure();
       return;

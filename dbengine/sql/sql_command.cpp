@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/storage/session.h"
 
 bool IsWordToken(const TToken& token) {
   if (token.TokenType != tktString || token.Text.empty()) return false;
@@ -30,6 +31,11 @@ bool TABSSQLCommand::IsSymbol(const char* text) const { return Token.TokenType =
 
 void TABSSQLCommand::TokenError(Integer code, const char* message) const {
   throw EABSException(code, message, {Token.Text, Token.LineNum, Token.ColumnNum});
+}
+
+void TABSSQLCommand::RefuseInTransaction(const TABSBaseSession& session, Integer code, const char* operation) {
+  if (session.InTransaction)
+    throw EABSException(code, "Cannot perform '%s' operation on a database in transaction", {AnsiString(operation)});
 }
 
 void TABSSQLCommand::ExpectedError(Integer code, const char* expected) const {

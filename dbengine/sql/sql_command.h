@@ -9,6 +9,7 @@
 #include "dbengine/sql/sql_lexer.h"
 
 class TABSAO;
+class TABSBaseSession;
 class TABSCursor;
 class TABSSQLProcessor;
 
@@ -69,6 +70,10 @@ class TABSSQLCommand : public TObject {
   void ExpectNextToken(std::initializer_list<TTokenType> allowed, Integer code, const char* message);
   // message with the current token's text, line and column.
   [[noreturn]] void TokenError(Integer code, const char* message) const;
+  // A table's structure changes outside transactions only: a rollback could not undo it, and
+  // would take back the rows a restructure copied. code with "Cannot perform '%s' operation
+  // on a database in transaction" while session is in one.
+  static void RefuseInTransaction(const TABSBaseSession& session, Integer code, const char* operation);
   // "Token '%s' expected, but '%s' found at line %d, column %d".
   [[noreturn]] void ExpectedError(Integer code, const char* expected) const;
   // "Unexpected end of SQL command found at line %d, column %d" at the statement's last token.

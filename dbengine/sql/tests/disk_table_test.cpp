@@ -537,16 +537,16 @@ struct TSQLSession {
 };
 
 // Each open of a table reads its structure as the file holds it then, after another process
-// changed it since this process last had the table open (and after a rolled-back change of
-// this process's own).
+// changed it since this process last had the table open (and after a change this process
+// tried inside a transaction, which is refused).
 TEST_F(TDiskFile, AnOpenSeesTheStructureAsItIsNowAfterChangesElsewhere) {
   struct TCase {
-    const char* change;  // made by another process, or "rollback: ..." by this one in a transaction
+    const char* change;  // made by another process, or "refused: ..." tried by this one in a transaction
     const char* structure;
   };
   const TCase cases[] = {
       {"CREATE INDEX IX_MB ON M (B)", "A:0 B:10 index IX_MB "},
-      {"rollback: CREATE INDEX IX_MA ON M (A)", "A:0 B:10 index IX_MB "},
+      {"refused: CREATE INDEX IX_MA ON M (A)", "A:0 B:10 index IX_MB "},
       {"DROP INDEX M.IX_MB", "A:0 B:10 "},
       {"DROP TABLE M; CREATE TABLE M (B VARCHAR(7), A INTEGER); INSERT INTO M VALUES ('y', 2)", "B:7 A:0 "},
       {"ALTER TABLE M ADD (C INTEGER)", "B:7 A:0 C:0 "},
@@ -557,11 +557,11 @@ TEST_F(TDiskFile, AnOpenSeesTheStructureAsItIsNowAfterChangesElsewhere) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.change);
     const std::string change = c.change;
-    const std::string rollback = "rollback: ";
-    if (change.starts_with(rollback)) {
+    const std::string refused = "refused: ";
+    if (change.starts_with(refused)) {
       here.session.StartTransaction();
-      EXPECT_EQ(here.Run(change.substr(rollback.size())), "-");
-      EXPECT_NE(here.Structure(), c.structure);  // the transaction sees its change
+      EXPECT_EQ(here.Run(change.substr(refused.size())), "error 20175");
+      EXPECT_EQ(here.Structure(), c.structure);
       here.session.Rollback();
     } else {
       const pid_t pid = fork();

@@ -244,6 +244,41 @@ TEST(SQLStatements, Definitions) {
                });
 }
 
+// A transaction's rollback could not undo a change of structure (and would take back the
+// rows a restructure copies), so every definition but TRUNCATE is refused inside one, before
+// it changes anything; the operation refused shows in the message.
+TEST(SQLStatements, DefinitionsAreRefusedInsideATransaction) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE P (A INTEGER, B VARCHAR(10)); CREATE INDEX IX_PA ON P (A); "
+                   "INSERT INTO P VALUES (1, 'x'), (2, 'y')"),
+            "-");
+  struct Case {
+    const char* sql;
+    const char* result;
+    const char* operation;
+  };
+  for (const Case& c : {Case{"CREATE TABLE Q (A INTEGER)", "error 30248", "CreateTable"},
+                        Case{"DROP TABLE P", "error 30250", "DeleteTable"},
+                        Case{"ALTER TABLE P ADD (C INTEGER)", "error 30265", "RestructureTable"},
+                        Case{"ALTER TABLE P MODIFY (B VARCHAR(20))", "error 30265", "RestructureTable"},
+                        Case{"ALTER TABLE P DROP COLUMN B", "error 30265", "RestructureTable"},
+                        Case{"ALTER TABLE P RENAME B TO C", "error 30265", "RenameField"},
+                        Case{"RENAME TABLE P TO R", "error 30265", "RenameTable"},
+                        Case{"CREATE INDEX IX_PB ON P (B)", "error 20175", "AddIndex"},
+                        Case{"DROP INDEX P.IX_PA", "error 20177", "DeleteIndex"}}) {
+    db.session.StartTransaction();
+    EXPECT_EQ(db.Run(c.sql), c.result) << c.sql;
+    EXPECT_NE(db.lastMessage.find(std::string("'") + c.operation + "'"), std::string::npos) << db.lastMessage;
+    db.session.Rollback();
+    EXPECT_EQ(db.Run("SELECT * FROM P ORDER BY A"), "1|x;2|y") << c.sql;
+    EXPECT_EQ(db.Run("SELECT A FROM P WHERE A = 2"), "2") << c.sql;
+    EXPECT_EQ(db.Run("SELECT * FROM Q"), "error 10303") << c.sql;
+  }
+  db.session.StartTransaction();
+  EXPECT_EQ(db.Run("TRUNCATE TABLE P"), "-");
+  db.session.Rollback();
+}
+
 // The parser's errors carry their codes; none crashes.
 TEST(SQLStatements, Errors) {
   TSQLDatabase db;

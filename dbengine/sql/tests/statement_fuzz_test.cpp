@@ -67,8 +67,9 @@ std::string Mutate(std::mt19937& rng, const std::string& text) {
 }
 
 void Refill(TSQLDatabase& db) {
-  db.Run("DROP TABLE T; DROP TABLE U; DROP TABLE V; DROP TABLE W");
+  // Tables are dropped outside transactions only.
   if (db.session.InTransaction) db.session.Rollback();
+  db.Run("DROP TABLE T; DROP TABLE U; DROP TABLE V; DROP TABLE W");
   ASSERT_EQ(db.Run("CREATE TABLE T (A INTEGER, B VARCHAR(10), C INTEGER); "
                    "INSERT INTO T VALUES (1, 'x', 10), (2, 'y', 20), (3, 'x', null), (4, null, 40); "
                    "CREATE TABLE U (A INTEGER, D VARCHAR(10)); INSERT INTO U VALUES (1, 'one'), (2, 'two')"),
