@@ -3,7 +3,7 @@
 # count, a range by index, GROUP BY with 1,000 groups, ORDER BY of the whole table, an
 # equi-join, DISTINCT and INSERT ... SELECT of 100,000 rows over a 200,000-row table.
 #
-#   bench/sql_queries.sh [rows]
+#   bench/sql_queries.sh [rows] [runs]   (default: 200000 3; the best run of each counts)
 #
 # Environment: BUILD (default: the tree's build directory, as test.sh makes it) with
 # sql_queries_bench built. Prints each workload's times, "ratio WORKLOAD: R" for each and

@@ -3,10 +3,13 @@
 // index, GROUP BY with 1,000 groups, ORDER BY of the whole table, an equi-join, DISTINCT, and
 // INSERT ... SELECT of 100,000 rows. Vorlix runs each text through its statement processor on
 // the "MEMORY" database and reads the whole result; SQLite steps a prepared statement to the
-// end. Both must give the same row counts. Prints the times, "ratio WORKLOAD: R" for each
-// (SQLite's time / Vorlix's; above 1 means Vorlix is faster) and last "ratio: R" for the worst.
+// end. Both must give the same row counts. Each workload runs `runs` times, the two
+// alternating, and the best time of each counts: a single run of a few milliseconds says
+// more about whose rows the loading left in the cache (SQLite's, loaded last) than about
+// either engine. Prints the times, "ratio WORKLOAD: R" for each (SQLite's time / Vorlix's;
+// above 1 means Vorlix is faster) and last "ratio: R" for the worst.
 //
-//   sql_queries_bench [rows]      (default: 200000)
+//   sql_queries_bench [rows] [runs]      (default: 200000 3)
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -23,8 +26,8 @@ constexpr auto Check = bench::CheckSqlite;
 
 struct Workload {
   const char* name;
-  const char* ours;
-  const char* peer;  // nullptr: the same text
+  const char* sql;
+  const char* before;  // run untimed by both before each run, or nullptr
 };
 
 }  // namespace
@@ -32,6 +35,7 @@ struct Workload {
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 200000;
   const int small = 10000;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
   TABSLocalSession session;
   session.DatabaseName = "MEMORY";
@@ -49,22 +53,28 @@ int main(int argc, char** argv) {
       {"order", "SELECT ID, V FROM BIG ORDER BY V, ID", nullptr},
       {"join", "SELECT BIG.ID, SMALL.W FROM BIG, SMALL WHERE BIG.ID = SMALL.ID", nullptr},
       {"distinct", "SELECT DISTINCT K FROM BIG", nullptr},
-      {"insert", "INSERT INTO COPY SELECT * FROM BIG WHERE ID < 100000", nullptr},
+      {"insert", "INSERT INTO COPY SELECT * FROM BIG WHERE ID < 100000", "DELETE FROM COPY"},
   };
-  std::printf("%d rows and %d rows in memory; Vorlix: the statement processor on MEMORY; SQLite: :memory:\n", count,
-              small);
+  std::printf("%d rows and %d rows in memory, best of %d runs; Vorlix: the statement processor on MEMORY; SQLite: "
+              ":memory:\n",
+              count, small, runs);
   double worst = 1e300;
   for (const Workload& w : workloads) {
     long long ours = 0, peer = 0;
-    const double oursTime = bench::Seconds([&] { ours = run(w.ours); });
-    const double peerTime = bench::Seconds([&] { peer = bench::RunPeer(db, w.peer ? w.peer : w.ours, w.name); });
-    if (std::string(w.name) == "insert") {
-      ours = processor.RowsAffected;
-      peer = sqlite3_changes(db);
-    }
-    if (ours != peer) {
-      std::fprintf(stderr, "%s: Vorlix %lld rows, SQLite %lld\n", w.name, ours, peer);
-      return 1;
+    double oursTime = 1e300, peerTime = 1e300;
+    for (int r = 0; r < runs; ++r) {
+      if (w.before != nullptr) run(w.before);
+      oursTime = std::min(oursTime, bench::Seconds([&] { ours = run(w.sql); }));
+      if (w.before != nullptr) Check(sqlite3_exec(db, w.before, nullptr, nullptr, nullptr), db, w.before);
+      peerTime = std::min(peerTime, bench::Seconds([&] { peer = bench::RunPeer(db, w.sql, w.name); }));
+      if (w.before != nullptr) {
+        ours = processor.RowsAffected;
+        peer = sqlite3_changes(db);
+      }
+      if (ours != peer) {
+        std::fprintf(stderr, "%s: Vorlix %lld rows, SQLite %lld\n", w.name, ours, peer);
+        return 1;
+      }
     }
     const double ratio = peerTime / oursTime;
     std::printf("%-9s vorlix %9.4f s   sqlite %9.4f s   (%lld rows)\n", w.name, oursTime, peerTime, ours);
