@@ -97,39 +97,65 @@ const Byte* TABSSmallRecordPage::RecordData(const TABSRecordID& id) const {
   return Slot(id.RecordNo);
 }
 
+// Slot bits are read a byte at a time (a page's slot count need not be a multiple of eight,
+// nor its bitmap of eight bytes); a page's unused tail costs one test per byte, not per slot,
+// which is what ends every walk over a table of a few rows.
+Integer TABSSmallRecordPage::UsedFrom(Integer slot) const {
+  if (slot < 0) slot = 0;
+  if (slot >= recordsPerPage_) return -1;
+  const Byte* bits = page_->GetData();
+  Integer byte = slot / 8;
+  unsigned b = bits[byte] & (0xFFu << (slot % 8));
+  while (b == 0) {
+    if (++byte >= bitmapSize_) return -1;
+    b = bits[byte];
+  }
+  const Integer used = byte * 8 + std::countr_zero(b);
+  return used < recordsPerPage_ ? used : -1;
+}
+
+Integer TABSSmallRecordPage::UsedUpTo(Integer slot) const {
+  if (slot >= recordsPerPage_) slot = recordsPerPage_ - 1;
+  if (slot < 0) return -1;
+  const Byte* bits = page_->GetData();
+  Integer byte = slot / 8;
+  unsigned b = bits[byte] & (0xFFu >> (7 - slot % 8));
+  while (b == 0) {
+    if (--byte < 0) return -1;
+    b = bits[byte];
+  }
+  return byte * 8 + 31 - std::countl_zero(b);
+}
+
 TABSRecordID TABSSmallRecordPage::GetFirstRecordId() const {
-  for (Integer i = 0; i < recordsPerPage_; ++i)
-    if (IsUsed(i)) return {page_->PageNo, static_cast<Word>(i)};
+  const Integer i = UsedFrom(0);
+  if (i >= 0) return {page_->PageNo, static_cast<Word>(i)};
   throw EABSException(20143, "Record not found. PageNo=%d, PageRecordCount=%d", {page_->PageNo, GetPageRecordCount()});
 }
 
 TABSRecordID TABSSmallRecordPage::GetLastRecordId() const {
-  for (Integer i = recordsPerPage_ - 1; i >= 0; --i)
-    if (IsUsed(i)) return {page_->PageNo, static_cast<Word>(i)};
+  const Integer i = UsedUpTo(recordsPerPage_ - 1);
+  if (i >= 0) return {page_->PageNo, static_cast<Word>(i)};
   throw EABSException(20144, kRecordNotFound);
 }
 
 bool TABSSmallRecordPage::GetNextRecordId(TABSRecordID& id) const {
-  for (Integer i = id.RecordNo + 1; i < recordsPerPage_; ++i)
-    if (IsUsed(i)) {
-      id = {page_->PageNo, static_cast<Word>(i)};
-      return true;
-    }
-  return false;
+  const Integer i = UsedFrom(id.RecordNo + 1);
+  if (i < 0) return false;
+  id = {page_->PageNo, static_cast<Word>(i)};
+  return true;
 }
 
 bool TABSSmallRecordPage::GetPriorRecordId(TABSRecordID& id) const {
-  for (Integer i = std::min<Integer>(id.RecordNo, recordsPerPage_) - 1; i >= 0; --i)
-    if (IsUsed(i)) {
-      id = {page_->PageNo, static_cast<Word>(i)};
-      return true;
-    }
-  return false;
+  const Integer i = UsedUpTo(std::min<Integer>(id.RecordNo, recordsPerPage_) - 1);
+  if (i < 0) return false;
+  id = {page_->PageNo, static_cast<Word>(i)};
+  return true;
 }
 
 TABSRecordID TABSSmallRecordPage::GetRecordIdByNo(Integer n) const {
-  for (Integer i = 0; i < recordsPerPage_; ++i)
-    if (IsUsed(i) && n-- == 0) return {page_->PageNo, static_cast<Word>(i)};
+  for (Integer i = UsedFrom(0); i >= 0; i = UsedFrom(i + 1))
+    if (n-- == 0) return {page_->PageNo, static_cast<Word>(i)};
   throw EABSException(20146, kRecordNotFound);
 }
 

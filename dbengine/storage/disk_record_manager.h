@@ -48,6 +48,9 @@ class TABSSmallRecordPage {
 
  private:
   bool IsUsed(Integer slot) const;
+  // The first used slot at or after `slot`, the last at or before it; -1 when none.
+  Integer UsedFrom(Integer slot) const;
+  Integer UsedUpTo(Integer slot) const;
   void SetUsed(Integer slot, bool used);
   Byte* Slot(Integer slot) const;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -116,6 +117,52 @@ TEST_F(DiskRecordManager, FreeSlotAndCountReadOnlyTheSlotsBits) {
       EXPECT_EQ(slot, c.slot) << c.slots;
     }
     EXPECT_EQ(view.GetPageRecordCount(), c.count) << c.slots;
+  }
+  pm_.ReleasePage(page);
+  pm_.RollbackSessionPages(0);
+}
+
+// Walks in both directions, the first, last and n-th record of pages of every slot count
+// from 1 to 70 against a slot-by-slot reading, on random bitmaps whose stray bits past the
+// last slot must never be taken for records.
+TEST_F(DiskRecordManager, WalksReadOnlyTheSlotsBits) {
+  TABSPage* page = pm_.AddNewPage(0, ptTableRecord);
+  std::uint32_t seed = 12345;
+  auto random = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (Integer slots = 1; slots <= 70; ++slots) {
+    for (int round = 0; round < 20; ++round) {
+      const Integer bytes = (slots + 7) / 8;
+      const unsigned density = random() % 4;  // none, sparse, half, dense
+      for (Integer b = 0; b < bytes; ++b) {
+        unsigned v = 0;
+        for (int bit = 0; bit < 8; ++bit)
+          if (random() % 4 < density) v |= 1u << bit;
+        page->GetData()[b] = static_cast<Byte>(v);
+      }
+      std::vector<Integer> used;
+      for (Integer i = 0; i < slots; ++i)
+        if (page->GetData()[i / 8] & (1u << (i % 8))) used.push_back(i);
+      TABSSmallRecordPage view(page, slots, 10);
+      std::vector<Integer> forward, backward;
+      if (!used.empty()) {
+        TABSRecordID id = view.GetFirstRecordId();
+        do forward.push_back(id.RecordNo);
+        while (view.GetNextRecordId(id));
+      }
+      for (TABSRecordID id{page->PageNo, static_cast<Word>(slots)}; view.GetPriorRecordId(id);)
+        backward.insert(backward.begin(), id.RecordNo);
+      EXPECT_EQ(forward, used) << slots;
+      EXPECT_EQ(backward, used) << slots;
+      if (used.empty()) {
+        EXPECT_EQ(CodeOf([&] { view.GetFirstRecordId(); }), 20143);
+        EXPECT_EQ(CodeOf([&] { view.GetLastRecordId(); }), 20144);
+      } else {
+        EXPECT_EQ(view.GetFirstRecordId().RecordNo, used.front()) << slots;
+        EXPECT_EQ(view.GetLastRecordId().RecordNo, used.back()) << slots;
+        EXPECT_EQ(view.GetRecordIdByNo(static_cast<Integer>(used.size()) - 1).RecordNo, used.back());
+      }
+      EXPECT_EQ(CodeOf([&] { view.GetRecordIdByNo(static_cast<Integer>(used.size())); }), 20146);
+    }
   }
   pm_.ReleasePage(page);
   pm_.RollbackSessionPages(0);
