@@ -129,6 +129,21 @@ void ValidateTree(HWND hwnd, const Region* rgn, Children children) {
   }
 }
 
+// A window that does not clip its children is about to draw over the area (window
+// coordinates): every descendant under it loses its pixels there, also one that painted
+// since the area was invalidated (a button repainted as it took the focus while its form
+// was being shown), so all of them paint that part again after this window.
+void InvalidateDrawnOver(WindowObject* w, const Region& area) {
+  if (ClipsChildren(w) || area.IsEmpty()) return;
+  for (HWND c : w->children) {
+    WindowObject* cw = Live(c);
+    if (cw == nullptr || (cw->style & WS_VISIBLE) == 0) continue;
+    Region part = area;
+    part.Offset(-(w->client.left + cw->rect.left), -(w->client.top + cw->rect.top));
+    InvalidateTree(c, std::move(part), true, true, Children::All);
+  }
+}
+
 bool NeedsPaint(const WindowObject* w) { return !w->update.IsEmpty() || w->internalPaint || w->ncPaint; }
 
 HWND FirstToPaint(HWND hwnd) {
@@ -157,6 +172,7 @@ bool EraseNow(HWND hwnd, HDC paintDc) {
   if (dc == nullptr) {
     Region upd = w->update;
     upd.Intersect(w->client);
+    InvalidateDrawnOver(w, upd);
     upd.Offset(-w->client.left, -w->client.top);
     dc = MakeWindowDc(hwnd, true, ClipsChildren(w), ClipsSiblings(w), &upd, false);
   }
@@ -318,6 +334,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   }
   Region area = w->update;
   if (!RectCovers(w->client, area.Bounds())) area.Intersect(w->client);
+  InvalidateDrawnOver(w, area);
   area.Offset(-w->client.left, -w->client.top);
   const bool erase = w->erase;
   w->update.SetEmpty();

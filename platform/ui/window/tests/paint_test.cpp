@@ -158,6 +158,22 @@ TEST_F(PaintTest, GrowingAFormRepaintsGrandchildrenUnderAParentThatDrawsOverThem
   EXPECT_EQ(At(form, 100, 210), kRed);
 }
 
+// The same windows shown for the first time: the button takes the focus and repaints at once,
+// before the splitter has painted; the splitter then draws over it, and it must paint again.
+TEST_F(PaintTest, AGrandchildPaintedBeforeAParentThatDrawsOverItPaintsAgain) {
+  HWND form = Top("form", 0, 0, 200, 100, WS_POPUP | WS_CLIPCHILDREN);
+  HWND splitter = Child("splitter", form, 0, 0, 200, 100);
+  HWND pane = Child("pane", splitter, 0, 0, 200, 60, WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND button = Child("button", pane, 150, 10, 40, 20);
+  PaintWith({{form, kRed}, {splitter, kRed}, {pane, RGB(0, 255, 0)}, {button, kBlue}});
+  ShowWindow(form, SW_SHOW);
+  UpdateWindow(button);
+  ASSERT_EQ(At(form, 160, 15), kBlue);
+  Pump();
+  EXPECT_EQ(At(form, 160, 15), kBlue) << "the button is painted again after the splitter";
+  EXPECT_EQ(At(form, 100, 30), RGB(0, 255, 0));
+}
+
 TEST_F(PaintTest, SiblingsAboveClipAWindowThatClipsSiblings) {
   HWND top = Top("top", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
   HWND below = Child("below", top, 0, 0, 60, 60, WS_VISIBLE | WS_CLIPSIBLINGS);
