@@ -12,6 +12,9 @@
 // So a null INTEGER is 07 FF and the INTEGER 1 is 07 00 04 00 00 00 01 00 00 00.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "dbengine/foundation/data_types.h"
 #include "dbengine/foundation/value_conversion.h"
 #include "platform/classes/object.h"
@@ -201,3 +204,19 @@ class TABSVariant : public TObject {
   bool NotOwned = false;                  // Data is borrowed and never freed here
   Byte NullState = ABSNullStateNull;      // 255 null, 0 present
 };
+
+// The number a present value of an integer type holds, read from its bytes; a value of any
+// other type through GetAsLargeInt. (Join keys read one per row.)
+inline Int64 IntegerOfValue(const TABSVariant& value) {
+  const void* data = value.GetDataBuffer();
+  switch (value.GetDataType()) {
+    case btShortInt: { std::int8_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btSmallInt: { std::int16_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btInteger: { std::int32_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btLargeInt: { std::int64_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btByte: { std::uint8_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btWord: { std::uint16_t v; std::memcpy(&v, data, sizeof v); return v; }
+    case btCardinal: { std::uint32_t v; std::memcpy(&v, data, sizeof v); return v; }
+    default: return value.GetAsLargeInt();
+  }
+}

@@ -12,15 +12,10 @@
 #include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/table_cursor.h"
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/strings.h"
 
 namespace {
-
-bool IsAsciiName(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
 
 // An ASCII name with a to z as A to Z: two such names are the same text when these agree.
 std::string FoldedAsciiName(std::string_view s) {
@@ -138,7 +133,7 @@ struct TABSAOJoin::TNameIndex {
   void Add(const TABSFieldLink& c) {
     const Integer i = static_cast<Integer>(columns.size());
     THashes& h = columns.emplace_back();
-    bool other = !IsAsciiName(c.TableName);
+    bool other = !IsAscii(c.TableName);
     const std::uint64_t qualifier = FoldedNameHash(c.TableName);
     const AnsiString* names[3] = {&c.FieldName, &c.ResolvedName, &c.DisplayName};
     for (int n = 0; n < 3; ++n) {
@@ -148,12 +143,12 @@ struct TABSAOJoin::TNameIndex {
         h.qualified[n] = h.qualified[0];
         continue;
       }
-      if (!IsAsciiName(*names[n])) other = true;
+      if (!IsAscii(*names[n])) other = true;
       h.name[n] = FoldedNameHash(*names[n]);
       h.qualified[n] = QualifiedNameHash(qualifier, h.name[n]);
     }
     if (other) others.push_back(i);
-    if (!IsAsciiName(c.ResolvedName)) resolvedAscii = false;
+    if (!IsAscii(c.ResolvedName)) resolvedAscii = false;
     InsertColumn(i);
   }
 
@@ -173,7 +168,7 @@ struct TABSAOJoin::TNameIndex {
   bool ExtendUniquelyNamed(std::vector<TABSFieldLink>& named) {
     if (!resolvedAscii) return false;
     for (std::size_t i = Count(); i < named.size(); ++i)
-      if (named[i].ResolvedName.empty() || !IsAsciiName(named[i].ResolvedName)) return false;
+      if (named[i].ResolvedName.empty() || !IsAscii(named[i].ResolvedName)) return false;
     std::string candidate;
     for (std::size_t i = Count(); i < named.size(); ++i) {
       TABSFieldLink& c = named[i];
@@ -226,7 +221,7 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
     const bool leftIndexed = below != nullptr && below->NamesIndexed() &&
                              below->names_->Count() == static_cast<std::size_t>(leftCount);
     auto find = [&](const TABSSelectListItem& key) {
-      if (!leftIndexed || key.FieldName == "*" || !IsAsciiName(key.FieldName))
+      if (!leftIndexed || key.FieldName == "*" || !IsAscii(key.FieldName))
         return TABSAO::FindColumns(key.TableName, key.FieldName, true);
       std::vector<Integer> found, aliased;
       GatherColumns(below->names_.get(), 0, leftCount, key.TableName, key.FieldName, found, aliased);
@@ -301,7 +296,7 @@ void TABSAOJoin::GatherColumns(const TNameIndex* index, Integer from, Integer to
   }
   // The columns whose hash of the name (under the qualifier, when one is asked for in ASCII)
   // agrees, and those with names beyond ASCII, in their order.
-  const bool qualified = !tableName.empty() && IsAsciiName(tableName);
+  const bool qualified = !tableName.empty() && IsAscii(tableName);
   const std::uint64_t hash =
       qualified ? QualifiedNameHash(FoldedNameHash(tableName), FoldedNameHash(fieldName)) : FoldedNameHash(fieldName);
   if (index->others.empty()) {
@@ -328,7 +323,7 @@ void TABSAOJoin::SetQualifier(const AnsiString& alias) {
 }
 
 std::vector<Integer> TABSAOJoin::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) {
-  if (fieldName == "*" || ProjectionApplied || !IsAsciiName(fieldName))
+  if (fieldName == "*" || ProjectionApplied || !IsAscii(fieldName))
     return TABSAO::FindColumns(tableName, fieldName, lookup);
   if (!NamesIndexed()) {
     // A look-up or two read the columns faster than indexing them.
@@ -345,21 +340,6 @@ namespace {
 // Integer keys: the index's equality is the hash's (texts and floats compare otherwise).
 bool IsIntegerKey(TABSBaseDataType type) {
   return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
-}
-
-// The number a present value of an integer type holds, read from its bytes.
-Int64 IntegerOf(const TABSVariant& value) {
-  const void* data = value.GetDataBuffer();
-  switch (value.GetDataType()) {
-    case btShortInt: { std::int8_t v; std::memcpy(&v, data, sizeof v); return v; }
-    case btSmallInt: { std::int16_t v; std::memcpy(&v, data, sizeof v); return v; }
-    case btInteger: { std::int32_t v; std::memcpy(&v, data, sizeof v); return v; }
-    case btLargeInt: { std::int64_t v; std::memcpy(&v, data, sizeof v); return v; }
-    case btByte: { std::uint8_t v; std::memcpy(&v, data, sizeof v); return v; }
-    case btWord: { std::uint16_t v; std::memcpy(&v, data, sizeof v); return v; }
-    case btCardinal: { std::uint32_t v; std::memcpy(&v, data, sizeof v); return v; }
-    default: return value.GetAsLargeInt();
-  }
 }
 
 // An integer column read in place from the record its table cursor holds, without going
@@ -620,7 +600,7 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
       if (rightInPlace.Read(number)) numbered.emplace_back(number, rows.size() - 1);
     } else if (byInteger) {
       GetColumnValue(rightKeys_[0], keyValue);
-      if (!keyValue.IsNull()) numbered.emplace_back(IntegerOf(keyValue), rows.size() - 1);
+      if (!keyValue.IsNull()) numbered.emplace_back(IntegerOfValue(keyValue), rows.size() - 1);
     } else if (!leftKeys_.empty() && SideKey(false, key)) {
       byKey.Add(key, rows.size() - 1);
     }
@@ -661,7 +641,7 @@ void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
         GetColumnValue(leftKeys_[0], keyValue);
         if (!keyValue.IsNull()) {
           std::size_t begin = 0, end = 0;
-          if (rowsOfNumber.Find(IntegerOf(keyValue), begin, end))
+          if (rowsOfNumber.Find(IntegerOfValue(keyValue), begin, end))
             for (std::size_t i = begin; go && i < end; ++i) go = visit(numbered[i].second, any);
         }
       } else if (SideKey(true, key)) {
@@ -942,7 +922,7 @@ bool TABSAOJoin::ProduceByInnerIndexRuns(const std::function<bool()>& emit) {
       if (inPlace.Read(n)) numbered.emplace_back(n, rows.size() - 1);
     } else {
       GetColumnValue(leftKeys_[0], value);
-      if (!value.IsNull()) numbered.emplace_back(IntegerOf(value), rows.size() - 1);
+      if (!value.IsNull()) numbered.emplace_back(IntegerOfValue(value), rows.size() - 1);
     }
   }
   const std::size_t most = MostPairs(rows.size(), records, fromKeys);

@@ -131,21 +131,6 @@ class TChainRows {
   std::vector<Byte> bytes_;
 };
 
-// The number a present value of an integer type holds, read from its bytes.
-Int64 NumberOfKey(const TABSVariant& value) {
-  const void* data = value.GetDataBuffer();
-  switch (value.GetDataType()) {
-    case btShortInt: { std::int8_t v; std::memcpy(&v, data, sizeof v); return v; }
-    case btSmallInt: { std::int16_t v; std::memcpy(&v, data, sizeof v); return v; }
-    case btInteger: { std::int32_t v; std::memcpy(&v, data, sizeof v); return v; }
-    case btLargeInt: { std::int64_t v; std::memcpy(&v, data, sizeof v); return v; }
-    case btByte: { std::uint8_t v; std::memcpy(&v, data, sizeof v); return v; }
-    case btWord: { std::uint16_t v; std::memcpy(&v, data, sizeof v); return v; }
-    case btCardinal: { std::uint32_t v; std::memcpy(&v, data, sizeof v); return v; }
-    default: return value.GetAsLargeInt();
-  }
-}
-
 }  // namespace
 
 void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
@@ -254,7 +239,7 @@ void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
             if (value.IsNull()) continue;
             if (IsIntegerType(value.GetDataType())) {
               // The bytes the join's key takes (AppendKey): the number as a 64-bit integer.
-              const Int64 number = NumberOfKey(value);
+              const Int64 number = IntegerOfValue(value);
               bytes[r].assign(reinterpret_cast<const char*>(&number), sizeof number);
             } else {
               AppendKey(value, bytes[r]);
