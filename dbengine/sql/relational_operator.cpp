@@ -12,6 +12,7 @@
 #include "dbengine/sql/row_sorter.h"
 #include "dbengine/sql/table_cursor.h"
 #include "platform/classes/string_list.h"
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/strings.h"
 
 std::vector<AnsiString> SplitNames(const AnsiString& names) {
@@ -150,11 +151,6 @@ namespace {
 // Column names compared as UpperCase compares them, without making folded copies: every
 // join names all the columns below it again, so a join of many tables meets the square of
 // their number of names. Plain ASCII names fold byte by byte; others through UpperCase.
-bool IsPlainAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
 
 char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -162,7 +158,7 @@ struct TFoldedHash {
   std::size_t operator()(std::string_view s) const {
     std::uint64_t h = 1469598103934665603ull;
     auto add = [&h](char c) { h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull; };
-    if (IsPlainAscii(s)) {
+    if (IsAscii(s)) {
       for (char c : s) add(FoldAscii(c));
     } else {
       for (char c : UpperCase(s)) add(c);
@@ -174,7 +170,7 @@ struct TFoldedHash {
 struct TFoldedEqual {
   bool operator()(std::string_view a, std::string_view b) const {
     if (a.size() != b.size()) return false;  // folding keeps the length
-    if (IsPlainAscii(a) && IsPlainAscii(b)) {
+    if (IsAscii(a) && IsAscii(b)) {
       for (std::size_t i = 0; i < a.size(); ++i)
         if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
       return true;

@@ -58,40 +58,12 @@ void TABSDatabaseData::GetTableNames(TStrings& list) {
   for (const auto& table : Tables) list.Add(table->TableName);
 }
 
-namespace {
-
-bool IsAsciiText(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-// Whether two ASCII names are the same but for the case of a to z.
-bool SameAsciiTableName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 TABSTableData* TABSDatabaseData::FindTableData(TABSCursor* cursor) {
   TCriticalSectionGuard guard(DataLock);
-  // Every open of a table looks here: ASCII names compare without upper-cased copies (the
-  // same answer, as upper case maps only a to z in them).
-  const bool ascii = IsAsciiText(cursor->TableName);
-  AnsiString key;
-  for (const auto& table : Tables) {
-    if (ascii && IsAsciiText(table->TableName)) {
-      if (SameAsciiTableName(table->TableName, cursor->TableName)) return table.get();
-      continue;
-    }
-    if (key.empty()) key = AnsiUpperCase(cursor->TableName);
-    if (AnsiUpperCase(table->TableName) == key) return table.get();
-  }
+  // Every open of a table looks here: ASCII names compare without upper-cased copies.
+  TAnsiNameTest sameName(cursor->TableName);
+  for (const auto& table : Tables)
+    if (sameName.Matches(table->TableName)) return table.get();
   return nullptr;
 }
 

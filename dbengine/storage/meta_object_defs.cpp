@@ -56,41 +56,13 @@ void TABSMetaObjectDefs::SetItem(Integer position, std::unique_ptr<TABSMetaObjec
   items_[static_cast<std::size_t>(position)] = std::move(item);
 }
 
-namespace {
-
-bool IsAsciiDefName(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-// Whether two ASCII names are the same but for the case of a to z (what their upper-cased
-// copies would tell).
-bool SameAsciiDefName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 Integer TABSMetaObjectDefs::IndexOfName(const AnsiString& name) const {
   // Every cursor opened copies its table's definitions, asking here for each: ASCII names
-  // compare in place, the others through their upper-cased copies.
-  const bool ascii = IsAsciiDefName(name);
-  AnsiString key;
-  for (Integer i = 0; i < Count(); ++i) {
-    const AnsiString& other = GetItem(i)->Name;
-    if (ascii && IsAsciiDefName(other)) {
-      if (SameAsciiDefName(other, name)) return i;
-      continue;
-    }
-    if (key.empty()) key = AnsiUpperCase(name);
-    if (AnsiUpperCase(other) == key) return i;
-  }
+  // compare in place.
+  TAnsiNameTest sameName(name);
+  for (Integer i = 0; i < Count(); ++i)
+    if (sameName.Matches(GetItem(i)->Name)) return i;
   return -1;
 }
 

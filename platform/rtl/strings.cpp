@@ -295,6 +295,14 @@ Integer CompareStr(std::string_view a, std::string_view b) {
 
 Integer CompareText(std::string_view a, std::string_view b) { return CompareFolded(a, b, AsciiUpper); }
 
+TAnsiNameTest::TAnsiNameTest(std::string_view name) : name_(name), ascii_(IsAscii(name)) {}
+
+bool TAnsiNameTest::Matches(std::string_view text) {
+  if (ascii_ && IsAscii(text)) return SameText(name_, text);
+  if (upper_.empty()) upper_ = AnsiUpperCase(name_);
+  return AnsiUpperCase(text) == upper_;
+}
+
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   // Names are nearly always plain ASCII: fold byte by byte until a byte of a double-byte

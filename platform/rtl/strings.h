@@ -26,6 +26,20 @@ AnsiString AnsiLowerCase(std::string_view s);
 // AnsiUpperCase of s, written over s (no new string: for texts mapped one after another).
 void AnsiUpperCaseInPlace(AnsiString& s);
 
+// Tells the texts that are one name as their AnsiUpperCase copies are equal: an ASCII text
+// is compared in place (upper case maps only a to z in it), any other through copies, the
+// name's made once for all the texts asked about. The name must outlive the test.
+class TAnsiNameTest {
+ public:
+  explicit TAnsiNameTest(std::string_view name);
+  bool Matches(std::string_view text);
+
+ private:
+  std::string_view name_;
+  bool ascii_;
+  AnsiString upper_;  // AnsiUpperCase(name_), made when first needed
+};
+
 // Wide case mapping by ICU's simple (one-to-one) mapping of every code point, in place of
 // the platform's in-place wide mapping: "ß" stays, a length never changes.
 WideString WideUpperCase(std::u16string_view s);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/gbk.h"
 #include "platform/ui/gdi/colors.h"
@@ -314,13 +315,6 @@ void SelectRange(ListBox& lb, int from, int to, bool keep) {
     else if (!keep)
       SetSelected(lb, k, false);
   }
-}
-
-bool IsAscii(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
 }
 
 char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
