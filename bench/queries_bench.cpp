@@ -78,12 +78,6 @@ std::string ChainQuery(const char* name, int count) {
   return sql;
 }
 
-struct Workload {
-  const char* name;
-  const char* sql;
-  const char* before;  // run untimed before each timed run by both, or nullptr
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +100,6 @@ int main(int argc, char** argv) {
   session.CreateDatabase();
   session.SetConnected(true);
   TABSSQLProcessor processor(session);
-  auto run = [&](const std::string& sql) { return bench::RunOurs(processor, sql); };
   sqlite3* db = nullptr;
   Check(sqlite3_open(peerFile.c_str(), &db), db, "open");
   Check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), db,
@@ -118,7 +111,7 @@ int main(int argc, char** argv) {
   LoadChainTables(chainRandom, session, processor, db, "K", 7, 1000, 2);
   const std::string chain20 = ChainQuery("J", 20), chain7 = ChainQuery("K", 7);
 
-  const Workload workloads[] = {
+  const bench::QueryWorkload workloads[] = {
       {"count", "SELECT COUNT(*) FROM BIG WHERE V > 50 AND K < 900", nullptr},
       {"range", "SELECT ID, V FROM BIG WHERE ID >= 1000 AND ID < 3000", nullptr},
       {"group", "SELECT K, COUNT(*), SUM(V) FROM BIG GROUP BY K", nullptr},
@@ -135,28 +128,9 @@ int main(int argc, char** argv) {
               "processor on its file; SQLite: a file (journal_mode=DELETE, synchronous=FULL)\n",
               count, small, runs, bench::Now() - loadStart);
   double worst = 1e300;
-  for (const Workload& w : workloads) {
+  for (const bench::QueryWorkload& w : workloads) {
     if (!only.empty() && only != w.name) continue;
-    long long ours = 0, peer = 0;
-    double oursTime = 1e300, peerTime = 1e300;
-    for (int r = 0; r < runs; ++r) {
-      if (w.before != nullptr) run(w.before);
-      oursTime = std::min(oursTime, bench::Seconds([&] { ours = run(w.sql); }));
-      if (w.before != nullptr) Check(sqlite3_exec(db, w.before, nullptr, nullptr, nullptr), db, w.before);
-      peerTime = std::min(peerTime, bench::Seconds([&] { peer = bench::RunPeer(db, w.sql, w.name); }));
-      if (w.before != nullptr) {
-        ours = processor.RowsAffected;
-        peer = sqlite3_changes(db);
-      }
-      if (ours != peer) {
-        std::fprintf(stderr, "%s: Vorlix %lld rows, SQLite %lld\n", w.name, ours, peer);
-        return 1;
-      }
-    }
-    const double ratio = peerTime / oursTime;
-    std::printf("%-9s vorlix %9.4f s   sqlite %9.4f s   (%lld rows)\n", w.name, oursTime, peerTime, ours);
-    std::printf("ratio %s: %.2f\n", w.name, ratio);
-    std::fflush(stdout);
+    const double ratio = bench::CompareBestOfRuns(processor, db, w, runs);
     worst = std::min(worst, ratio);
   }
   std::printf("ratio: %.2f\n", worst);

@@ -1,12 +1,13 @@
 // The tables the two SQL query benchmarks share with SQLite: BIG (ID indexed, K with 1,000
 // values, V, NAME; `count` rows), SMALL (ID indexed, W; `small` rows) and an empty COPY, the
 // same rows in both, written through the engine's table cursors and SQLite's prepared
-// inserts (the loading is not measured); and running a statement on either side to its last
-// row.
+// inserts (the loading is not measured); running a statement on either side to its last
+// row; and timing a workload on both sides.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -114,6 +115,42 @@ inline void LoadQueryTables(TABSLocalSession& session, TABSSQLProcessor& process
   smallTable.reset();
   if (inSession) session.Commit(true);
   CheckSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+}
+
+// A statement both sides run; `before` (or nullptr) runs untimed on each before every run,
+// and a workload with one counts the rows its statement changed (an INSERT ... SELECT into
+// the table `before` emptied) instead of the rows it gave.
+struct QueryWorkload {
+  const char* name;
+  const char* sql;
+  const char* before;
+};
+
+// Runs the workload `runs` times, the two sides alternating (the machine is shared), prints
+// the best time of each and "ratio NAME: R" (SQLite's time / Vorlix's), and answers R. Ends
+// the program when the two sides give different row counts.
+inline double CompareBestOfRuns(TABSSQLProcessor& processor, sqlite3* db, const QueryWorkload& w, int runs) {
+  long long ours = 0, peer = 0;
+  double oursTime = 1e300, peerTime = 1e300;
+  for (int r = 0; r < runs; ++r) {
+    if (w.before != nullptr) RunOurs(processor, w.before);
+    oursTime = std::min(oursTime, Seconds([&] { ours = RunOurs(processor, w.sql); }));
+    if (w.before != nullptr) CheckSqlite(sqlite3_exec(db, w.before, nullptr, nullptr, nullptr), db, w.before);
+    peerTime = std::min(peerTime, Seconds([&] { peer = RunPeer(db, w.sql, w.name); }));
+    if (w.before != nullptr) {
+      ours = processor.RowsAffected;
+      peer = sqlite3_changes(db);
+    }
+    if (ours != peer) {
+      std::fprintf(stderr, "%s: Vorlix %lld rows, SQLite %lld\n", w.name, ours, peer);
+      std::exit(1);
+    }
+  }
+  const double ratio = peerTime / oursTime;
+  std::printf("%-9s vorlix %9.4f s   sqlite %9.4f s   (%lld rows)\n", w.name, oursTime, peerTime, ours);
+  std::printf("ratio %s: %.2f\n", w.name, ratio);
+  std::fflush(stdout);
+  return ratio;
 }
 
 }  // namespace bench

@@ -24,12 +24,6 @@ namespace {
 
 constexpr auto Check = bench::CheckSqlite;
 
-struct Workload {
-  const char* name;
-  const char* sql;
-  const char* before;  // run untimed by both before each run, or nullptr
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,7 +40,7 @@ int main(int argc, char** argv) {
   Check(sqlite3_open(":memory:", &db), db, "open");
   bench::LoadQueryTables(session, processor, db, count, small, false);
 
-  const Workload workloads[] = {
+  const bench::QueryWorkload workloads[] = {
       {"count", "SELECT COUNT(*) FROM BIG WHERE V > 50 AND K < 900", nullptr},
       {"range", "SELECT ID, V FROM BIG WHERE ID >= 1000 AND ID < 3000", nullptr},
       {"group", "SELECT K, COUNT(*), SUM(V) FROM BIG GROUP BY K", nullptr},
@@ -59,26 +53,8 @@ int main(int argc, char** argv) {
               ":memory:\n",
               count, small, runs);
   double worst = 1e300;
-  for (const Workload& w : workloads) {
-    long long ours = 0, peer = 0;
-    double oursTime = 1e300, peerTime = 1e300;
-    for (int r = 0; r < runs; ++r) {
-      if (w.before != nullptr) run(w.before);
-      oursTime = std::min(oursTime, bench::Seconds([&] { ours = run(w.sql); }));
-      if (w.before != nullptr) Check(sqlite3_exec(db, w.before, nullptr, nullptr, nullptr), db, w.before);
-      peerTime = std::min(peerTime, bench::Seconds([&] { peer = bench::RunPeer(db, w.sql, w.name); }));
-      if (w.before != nullptr) {
-        ours = processor.RowsAffected;
-        peer = sqlite3_changes(db);
-      }
-      if (ours != peer) {
-        std::fprintf(stderr, "%s: Vorlix %lld rows, SQLite %lld\n", w.name, ours, peer);
-        return 1;
-      }
-    }
-    const double ratio = peerTime / oursTime;
-    std::printf("%-9s vorlix %9.4f s   sqlite %9.4f s   (%lld rows)\n", w.name, oursTime, peerTime, ours);
-    std::printf("ratio %s: %.2f\n", w.name, ratio);
+  for (const bench::QueryWorkload& w : workloads) {
+    const double ratio = bench::CompareBestOfRuns(processor, db, w, runs);
     worst = std::min(worst, ratio);
   }
   std::printf("ratio: %.2f\n", worst);
