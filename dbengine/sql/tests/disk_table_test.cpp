@@ -536,6 +536,29 @@ struct TSQLSession {
   TABSLocalSession session;
 };
 
+// Runs the statements through a session of another process, as a second program on the file
+// would; succeeds when every one of them did.
+::testing::AssertionResult RunElsewhere(const std::string& file, const std::string& sql) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    OpenDatabases().Items.clear();  // another process starts without this one's objects
+    int code = 0;
+    {
+      TSQLSession other(file, false);
+      const std::string answer = other.Run(sql);
+      if (answer != "-") {
+        fprintf(stderr, "other process: %s\n", answer.c_str());
+        code = 1;
+      }
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the other process ended with status " << status;
+}
+
 // Each open of a table reads its structure as the file holds it then, after another process
 // changed it since this process last had the table open (and after a change this process
 // tried inside a transaction, which is refused).
@@ -564,23 +587,7 @@ TEST_F(TDiskFile, AnOpenSeesTheStructureAsItIsNowAfterChangesElsewhere) {
       EXPECT_EQ(here.Structure(), c.structure);
       here.session.Rollback();
     } else {
-      const pid_t pid = fork();
-      if (pid == 0) {
-        OpenDatabases().Items.clear();  // another process starts without this one's objects
-        int code = 0;
-        {
-          TSQLSession other(name_, false);
-          const std::string answer = other.Run(change);
-          if (answer != "-") {
-            fprintf(stderr, "other process: %s\n", answer.c_str());
-            code = 1;
-          }
-        }
-        _exit(code);
-      }
-      int status = 0;
-      waitpid(pid, &status, 0);
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      ASSERT_TRUE(RunElsewhere(name_, change));
     }
     EXPECT_EQ(here.Structure(), c.structure);
   }
@@ -613,23 +620,7 @@ TEST_F(TDiskFile, AQueryAfterARestructureElsewhereReadsTheNewTable) {
   ASSERT_EQ(here.Run("SELECT * FROM M"), "1|x");
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.change);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      OpenDatabases().Items.clear();  // another process starts without this one's objects
-      int code = 0;
-      {
-        TSQLSession other(name_, false);
-        const std::string answer = other.Run(c.change);
-        if (answer != "-") {
-          fprintf(stderr, "other process: %s\n", answer.c_str());
-          code = 1;
-        }
-      }
-      _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(RunElsewhere(name_, c.change));
     EXPECT_EQ(here.Run("SELECT * FROM M"), c.rows);
     EXPECT_EQ(here.Structure(), c.structure);
   }

@@ -264,23 +264,25 @@ TEST(TableComponentTest, CalculatedAndLookupFieldsLiveBesideTheRecord) {
   orders.Close();
 }
 
+// Adds a field of the type (and size) to the definitions the table is created from.
+TABSAdvFieldDef* AddField(TABSTable& t, const char* name, TABSAdvancedDataType type, Integer size = 0) {
+  TABSAdvFieldDef* f = t.AdvFieldDefs().AddFieldDef();
+  f->Name = name;
+  f->DataType = type;
+  f->Size = size;
+  return f;
+}
+
 TEST(TableComponentTest, AdvancedDefinitionsCarryDefaultsAndBoundsIntoTheTable) {
   TABSTable t(nullptr);
   t.SetDatabaseName("MEMORY");
   t.SetTableName("ADVANCED");
-  TABSAdvFieldDef* id = t.AdvFieldDefs().AddFieldDef();
-  id->Name = "ID";
-  id->DataType = atAutoIncInteger;
-  TABSAdvFieldDef* qty = t.AdvFieldDefs().AddFieldDef();
-  qty->Name = "QTY";
-  qty->DataType = atInteger;
+  AddField(t, "ID", atAutoIncInteger);
+  TABSAdvFieldDef* qty = AddField(t, "QTY", atInteger);
   qty->DefaultValue.SetAsString("7");
   qty->MinValue.SetAsInteger(1);
   qty->MaxValue.SetAsString("");
-  TABSAdvFieldDef* label = t.AdvFieldDefs().AddFieldDef();
-  label->Name = "LABEL";
-  label->DataType = atString;
-  label->Size = 8;
+  TABSAdvFieldDef* label = AddField(t, "LABEL", atString, 8);
   label->Required = true;
   t.CreateTable();
   TDropTable drop(&t);
@@ -325,24 +327,13 @@ TEST(TableComponentTest, APostedAppendShowsTheRecordAsTheTableStoresIt) {
     TABSTable t(nullptr);
     t.SetDatabaseName(database);
     t.SetTableName("POSTED");
-    TABSAdvFieldDef* id = t.AdvFieldDefs().AddFieldDef();
-    id->Name = "ID";
-    id->DataType = atAutoIncInteger;
-    TABSAdvFieldDef* qty = t.AdvFieldDefs().AddFieldDef();
-    qty->Name = "QTY";
-    qty->DataType = atInteger;
+    AddField(t, "ID", atAutoIncInteger);
+    TABSAdvFieldDef* qty = AddField(t, "QTY", atInteger);
     qty->DefaultValue.SetAsString("7");
-    TABSAdvFieldDef* label = t.AdvFieldDefs().AddFieldDef();
-    label->Name = "LABEL";
-    label->DataType = atString;
-    label->Size = 8;
+    TABSAdvFieldDef* label = AddField(t, "LABEL", atString, 8);
     label->DefaultValue.SetAsString("none");
-    TABSAdvFieldDef* price = t.AdvFieldDefs().AddFieldDef();
-    price->Name = "PRICE";
-    price->DataType = atFloat;
-    TABSAdvFieldDef* note = t.AdvFieldDefs().AddFieldDef();
-    note->Name = "NOTE";
-    note->DataType = atMemo;
+    AddField(t, "PRICE", atFloat);
+    AddField(t, "NOTE", atMemo);
     t.CreateTable();
     TDropTable drop(&t);
     t.Open();
