@@ -471,6 +471,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
                                TGridDrawState state, TCellAreaTypeEh type);
   // Draws indicator glyph kind (0 browse, 1 selected, 2 edit, 3 insert, 4 searching).
   virtual void PaintIndicatorImage(const TRect& rect, Integer dx, Integer dy, Integer kind);
+  // A picture column's cell: the field's picture fitted and centred on a cell filled with
+  // background (the fill alone for an empty or unreadable picture); without
+  // DrawGraphicData the field's display text, centred in the grid font.
+  virtual void PaintGraphicCell(TColumnEh* column, const TRect& rect, TColor background);
   // dgMultiSelect and the link's active record lies in a row selection (or all).
   bool IsIndicatorRowSelected();
   virtual void GetCellParams(TColumnEh* column, TFont* font, TColor& background, TGridDrawState state);
