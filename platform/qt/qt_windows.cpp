@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
@@ -95,6 +96,17 @@ class HostWindow final : public QRasterWindow {
 
   HWND Handle() const { return hwnd_; }
 
+  // Whether the desktop's input method composes text for the focused window inside: Qt asks
+  // on focus changes and when told the answer changed.
+  void SetInputMethodEnabled(bool enabled) {
+    if (enabled == inputMethodEnabled_) return;
+    inputMethodEnabled_ = enabled;
+    if (QGuiApplication::focusWindow() != this) return;
+    // A composition in progress is dropped, not committed into a window that takes none.
+    if (!enabled) QGuiApplication::inputMethod()->reset();
+    QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+  }
+
   // A layered window: constant opacity, and without the pixels of its colour key.
   void SetLayered(DWORD flags, COLORREF key, BYTE alpha) {
     setOpacity((flags & LWA_ALPHA) ? alpha / 255.0 : 1.0);
@@ -173,7 +185,7 @@ class HostWindow final : public QRasterWindow {
       }
       case QEvent::InputMethodQuery: {
         auto* q = static_cast<QInputMethodQueryEvent*>(e);
-        q->setValue(Qt::ImEnabled, true);
+        q->setValue(Qt::ImEnabled, inputMethodEnabled_);
         POINT caret{};
         GetCaretPos(&caret);
         HWND focus = GetFocus();
@@ -249,6 +261,7 @@ class HostWindow final : public QRasterWindow {
 
   HWND hwnd_;
   bool composing_ = false;  // an input method's composition is in progress
+  bool inputMethodEnabled_ = true;  // the focused window takes the input method's text
   bool colorKeyed_ = false;  // LWA_COLORKEY is set
   COLORREF key_ = 0;         // the colour keyed out
 };
@@ -353,6 +366,9 @@ class QtBackend final : public Backend {
     return w != nullptr && w->startSystemMove();
   }
   void Beep(UINT) override { QApplication::beep(); }
+  void SetNativeInputMethod(HWND hwnd, bool enabled) override {
+    if (HostWindow* w = Find(hwnd)) w->SetInputMethodEnabled(enabled);
+  }
   void BeginNativeResize(HWND hwnd, LRESULT hit) override {
     HostWindow* w = Find(hwnd);
     if (w == nullptr) return;

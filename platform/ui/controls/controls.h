@@ -27,6 +27,7 @@
 #include "platform/ui/base/messages.h"
 #include "platform/ui/base/wintypes.h"
 #include "platform/ui/gdi/colors.h"
+#include "platform/ui/window/ime.h"
 #include "platform/ui/window/window.h"
 
 class TControl;
@@ -614,6 +615,16 @@ class TWinControl : public TControl {
   void Realign();
   bool AlignDisabled() const { return alignLevel_ != 0; }
 
+  // ---- Input method ----
+  // What the window asks of the desktop's input method while it has the focus (imDontCare
+  // and the default input method until set).
+  TImeMode GetImeMode() const { return imeMode_; }
+  void SetImeMode(TImeMode value) { imeMode_ = value; }
+  const TImeName& GetImeName() const { return imeName_; }
+  void SetImeName(const TImeName& value) { imeName_ = value; }
+  // Puts ImeName and ImeMode into effect on the window; taking the focus does it too.
+  void SetIme();
+
   // ---- Focus and tab order ----
   Integer GetTabOrder() const;
   void SetTabOrder(Integer value);
@@ -785,6 +796,8 @@ class TWinControl : public TControl {
   std::vector<TWinControl*> tabList_;       // windowed children in tab order
   Integer tabOrder_ = -1;                   // TabOrder read from a layout, until fixed up
   bool tabStop_ = false;
+  TImeMode imeMode_ = imDontCare;  // the input-method mode asked for while focused
+  TImeName imeName_;               // the input method asked for by name; empty: the default
   bool showing_ = false;                    // the window is shown
   Integer alignLevel_ = 0;                  // DisableAlign nesting
   bool ctl3D_ = true;

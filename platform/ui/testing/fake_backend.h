@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@ class FakeBackend final : public QuietBackend {
     if (onActivate) onActivate(hwnd);
   }
   void Beep(UINT) override { ++beeps; }
+  void SetNativeInputMethod(HWND hwnd, bool enabled) override { inputMethod[hwnd] = enabled; }
   void ProcessEvents(int timeoutMs) override {
     ++waits;
     if (!script.empty()) {
@@ -55,6 +57,7 @@ class FakeBackend final : public QuietBackend {
   int cursor = 0;                               // the cursor shape last set
   int beeps = 0;                                // alerts sounded
   int waits = 0;                                // ProcessEvents calls
+  std::map<HWND, bool> inputMethod;             // per native window: the input method last turned on or off
 
  private:
   FakeClock* clock_;  // the clock a finite wait moves on

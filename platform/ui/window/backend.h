@@ -70,6 +70,9 @@ class Backend {
   virtual void SetNativeLayered(HWND /*hwnd*/, DWORD /*flags*/, COLORREF /*key*/, BYTE /*alpha*/) {}
   // Sounds the alert of a message-box type (MB_ICON* bits, MB_OK for the plain one).
   virtual void Beep(UINT /*type*/) {}
+  // Whether the desktop's input method may compose text for the focused window inside
+  // native window hwnd. Backends without input methods ignore it.
+  virtual void SetNativeInputMethod(HWND /*hwnd*/, bool /*enabled*/) {}
 };
 
 // A backend that does nothing: no native windows, nothing shown, and ProcessEvents returns

@@ -9,6 +9,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/backend.h"
+#include "platform/ui/window/ime.h"
 #include "platform/ui/window/dialog_service.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/window_internal.h"
@@ -477,6 +478,7 @@ HWND SetFocus(HWND hwnd) {
     if (hwnd == s.focus) return old;
   }
   s.focus = hwnd;
+  UpdateInputMethodForFocus(hwnd);
   if (old && Live(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   // A WM_KILLFOCUS handler may have moved the focus elsewhere; then this change is over.
   if (s.focus == hwnd && Live(hwnd)) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
