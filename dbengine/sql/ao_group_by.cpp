@@ -94,7 +94,9 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
   }
   if (LeftInput->IsTableOperand() && static_cast<TABSAOTable&>(*LeftInput).OnDatabaseFile()) {
     TABSAO* table = LeftInput.get();
-    LeftInput = std::make_unique<TABSAOTableExpr>(std::move(LeftInput));
+    // The copy keeps every column at the table's index, which the columns here read by: a
+    // derived table's projection lists other columns, or the same in another order.
+    LeftInput = std::make_unique<TABSAOTableExpr>(std::move(LeftInput), true);
     for (TABSFieldLink& c : Columns)
       if (c.SourceOperator == table) c.SourceOperator = LeftInput.get();
   }
