@@ -471,7 +471,7 @@ bool TABSSQLSelect::IsSelfContained() {
 }
 
 std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& reference, bool allowUnapplied,
-                                                      TABSAO* outerOp, TABSCursor* outerCursor) {
+                                                      TABSAO* outerOp, TABSCursor* outerCursor, bool padded) {
   switch (reference.RefKind) {
     case TABSTableReference::rkTable: {
       const bool inMemory = reference.InMemory || Query.InMemory;
@@ -496,10 +496,12 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
     }
     case TABSTableReference::rkJoin: break;
   }
-  std::unique_ptr<TABSAO> left = BuildReference(*reference.Left, allowUnapplied, outerOp, outerCursor);
-  std::unique_ptr<TABSAO> right = BuildReference(*reference.Right, allowUnapplied, outerOp, outerCursor);
-  TABSFields leftKeys, rightKeys;
   const Byte type = reference.JoinType;
+  std::unique_ptr<TABSAO> left =
+      BuildReference(*reference.Left, allowUnapplied, outerOp, outerCursor, padded || type == jkRight || type == jkFull);
+  std::unique_ptr<TABSAO> right =
+      BuildReference(*reference.Right, allowUnapplied, outerOp, outerCursor, padded || type == jkLeft || type == jkFull);
+  TABSFields leftKeys, rightKeys;
   if (type != jkCross && !reference.Natural) {
     if (!reference.Using.empty()) {
       for (const AnsiString& name : reference.Using) {
@@ -512,7 +514,9 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
       }
     } else {
       TakeEquiJoins(reference.On.get(), *left, *right, leftKeys, rightKeys);
-      if (type == jkInner) TakeEquiJoins(where_.get(), *left, *right, leftKeys, rightKeys);
+      // An equality of WHERE taken into a join below an outer join would no longer judge
+      // the rows of NULLs the outer join adds: there it stays in WHERE.
+      if (type == jkInner && !padded) TakeEquiJoins(where_.get(), *left, *right, leftKeys, rightKeys);
     }
   }
   std::unique_ptr<TABSExpression> residual;
