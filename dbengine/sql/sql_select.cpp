@@ -7,6 +7,7 @@
 #include "dbengine/sql/ao_join.h"
 #include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/ao_table_expr.h"
+#include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/sql_processor.h"
@@ -489,7 +490,12 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
       // The derived table shows its columns under the names its select list gives them. When
       // such a name finds another of its columns first (an alias that is the name of another
       // field), it is read through a table expression, whose columns have the shown names.
-      if (!ShowsItsOwnNames(*op)) op = std::make_unique<TABSAOTableExpr>(std::move(op));
+      // A projection or a condition of this statement would replace or enter the derived
+      // table's own operator: where that removes duplicates, groups, pairs the columns of a
+      // set operation or limits the rows, its rows are read through a table expression too.
+      const bool keepsItsRows = op->IsDistinct() || op->IsGrouping() || dynamic_cast<TABSAOUnion*>(op.get()) != nullptr ||
+                                dynamic_cast<TABSAOSQLTopRowCount*>(op.get()) != nullptr;
+      if (!ShowsItsOwnNames(*op) || keepsItsRows) op = std::make_unique<TABSAOTableExpr>(std::move(op));
       if (!reference.Alias.empty()) op->SetQualifier(reference.Alias);
       if (!reference.Derived->IsSelfContained()) dependent_ = true;
       return op;

@@ -678,6 +678,17 @@ TEST(QueryDifferential, StatementsOnMemoryAndFileAgreeWithSQLite) {
            "SELECT d.k FROM (SELECT k FROM p) d INTERSECT SELECT e.k FROM (SELECT k FROM b) e",
            "SELECT d.k, d.f FROM (SELECT k, f FROM p WHERE f > 1) d UNION ALL SELECT k, f FROM p",
            "SELECT k FROM b WHERE k IN (SELECT d.k FROM (SELECT k FROM p) d)",
+           // A derived table that removes duplicates, groups, is a set operation or limits its
+           // rows keeps doing so under this statement's columns and conditions.
+           "SELECT k FROM (SELECT k FROM p UNION SELECT k FROM p) q",
+           "SELECT k * 2 FROM (SELECT k FROM p UNION SELECT k FROM b) q",
+           "SELECT q.k, q.x FROM (SELECT k, f AS x FROM p EXCEPT SELECT k, f FROM p WHERE f = 1) q",
+           "SELECT k FROM (SELECT k FROM p WHERE f > 2 UNION ALL SELECT k FROM b) q WHERE k < 7",
+           "SELECT k FROM (SELECT k FROM p INTERSECT SELECT k FROM b) q WHERE k > 0",
+           "SELECT k + 1 FROM (SELECT DISTINCT k FROM p) q",
+           "SELECT COUNT(*) FROM (SELECT DISTINCT k FROM p) q",
+           "SELECT c + 1, k FROM (SELECT k, COUNT(*) AS c FROM p GROUP BY k) q",
+           "SELECT q.k, q.c FROM (SELECT k, COUNT(*) AS c FROM p GROUP BY k) q WHERE q.c > 1",
            // -0.0 and 0.0 are one value.
            "SELECT f FROM z UNION SELECT -f FROM z",
            "SELECT f FROM z INTERSECT SELECT -f FROM z",
