@@ -73,6 +73,13 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
       throw EABSException(20245,
                           "Invalid field for 'GROUP BY.' Table name = '%s', FieldName = '%s', i = %d, FieldExists = %d",
                           {g.TableName, g.FieldName, static_cast<Integer>(i), 0});
+    // A column computed under the name before grouping groups too (SELECT A * 2 AS B ...
+    // GROUP BY B groups by B and by A * 2), though the name means the column B elsewhere.
+    if (g.TableName.empty())
+      for (Integer c = 0; c < ColumnCount(); ++c)
+        if (Column(c).Own && SameText(Column(c).FieldName, g.FieldName) &&
+            std::find(found.begin(), found.end(), c) == found.end())
+          found.push_back(c);
     for (Integer f : found)
       if (std::find(groupColumns_.begin(), groupColumns_.end(), f) == groupColumns_.end()) groupColumns_.push_back(f);
     groupFieldNames_ += (i ? ";" : "") + g.FieldName;
