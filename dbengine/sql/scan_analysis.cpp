@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ao_table_expr.h"
+#include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/expr_function_nodes.h"
 #include "dbengine/sql/expression.h"
@@ -267,7 +269,11 @@ void AddScanConditionNode(TABSExpression* owner, TABSExprNode* node) {
 void TABSExpression::PushDownConditions(TABSAO* op, TABSAO* outerOp, bool lookup, bool recurse,
                                         TABSCursor* outerCursor) {
   if (op == nullptr) return;
-  if (recurse && !op->IsOuterJoin()) {
+  // Nothing goes below an outer join, a set operation (each member would need its own
+  // copy) or a row limit (it would choose other rows).
+  const bool below = !op->IsOuterJoin() && dynamic_cast<TABSAOUnion*>(op) == nullptr &&
+                     dynamic_cast<TABSAOSQLTopRowCount*>(op) == nullptr;
+  if (recurse && below) {
     for (TABSAO* input : {op->GetLeft(), op->GetRight()})
       if (input != nullptr) PushDownConditions(input, outerOp, lookup, recurse, outerCursor);
   }

@@ -19,6 +19,8 @@
 //  9. TOP has no SQLite form but LIMIT / OFFSET; it is generated over an ORDER BY of a
 //     unique key, so that both take the same rows.
 #include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,7 @@
 
 #include "dbengine/sql/ao_join.h"
 #include "dbengine/sql/tests/sql_test_database.h"
+#include "platform/rtl/files.h"
 
 namespace {
 
@@ -81,11 +84,11 @@ class TSQLite {
   sqlite3* db_ = nullptr;
 };
 
-Rows OurRows(TSQLDatabase& db, const std::string& sql, std::string& error) {
+Rows OurRows(TABSSQLProcessor& processor, const std::string& sql, std::string& error) {
   Rows rows;
   try {
-    db.processor->SetSQLText(sql);
-    TABSCursor* cursor = db.processor->Execute();
+    processor.SetSQLText(sql);
+    TABSCursor* cursor = processor.Execute();
     if (cursor == nullptr) return rows;
     TABSVariant v;
     cursor->First();
@@ -102,6 +105,10 @@ Rows OurRows(TSQLDatabase& db, const std::string& sql, std::string& error) {
     error = e.Message;
   }
   return rows;
+}
+
+Rows OurRows(TSQLDatabase& db, const std::string& sql, std::string& error) {
+  return OurRows(*db.processor, sql, error);
 }
 
 class TGrammar {
@@ -567,4 +574,146 @@ TEST(QueryDifferential, IntegerKeysOfEveryWidthJoinAsSQLite) {
         EXPECT_EQ(mine, theirs) << select + join;
       }
     }
+}
+
+namespace {
+
+// A new database file in a directory of its own, connected with a statement processor;
+// both go when it does.
+class TScratchDatabaseFile {
+ public:
+  TScratchDatabaseFile() {
+    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    pattern += "/vorlix-differential-XXXXXX";
+    dir_ = mkdtemp(pattern.data());
+    session.DatabaseName = "DIFFERENTIAL";
+    session.DatabaseFileName = dir_ + "/d.abs";
+    session.PageSize = 1024;
+    session.CreateDatabase();
+    session.SetConnected(true);
+    processor = std::make_unique<TABSSQLProcessor>(session);
+  }
+  ~TScratchDatabaseFile() {
+    processor.reset();
+    session.SetConnected(false);
+    DeleteFile(dir_ + "/d.abs");
+    RemoveDir(dir_);
+  }
+  TABSLocalSession session;
+  std::unique_ptr<TABSSQLProcessor> processor;
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace
+
+// Statements over small tables, each run on the in-memory database and on a database file
+// and compared with SQLite as multisets: grouping over a derived table, WHERE equalities
+// under an outer join that pads their columns with NULLs, aliases that are the names of
+// grouped columns, derived tables in the members of set operations, and -0.0 meeting 0.0.
+TEST(QueryDifferential, StatementsOnMemoryAndFileAgreeWithSQLite) {
+  TSQLDatabase memory;
+  TScratchDatabaseFile file;
+  TSQLite peer;
+  for (const char* sql : {
+           "CREATE TABLE T (S VARCHAR(10), K INTEGER)",
+           "INSERT INTO T VALUES ('a', 1), ('a', 2), ('b', 3)",
+           "CREATE TABLE W (ID INTEGER, S VARCHAR(10), K INTEGER, F FLOAT)",
+           "INSERT INTO W VALUES (1, 'a', 1, 0.5), (2, 'b', 2, 1.5), (3, 'a', 3, NULL), (4, NULL, 4, 2.5), (5, 'b', 5, 1.0)",
+           "CREATE TABLE E (K INTEGER, F INTEGER)",
+           "CREATE TABLE P (K INTEGER, F INTEGER)",
+           "INSERT INTO P VALUES (5, 1), (5, 2), (6, 3), (NULL, 4)",
+           "CREATE TABLE B (K INTEGER)",
+           "INSERT INTO B VALUES (5), (7)",
+           "CREATE TABLE G (A INTEGER, B INTEGER)",
+           "INSERT INTO G VALUES (1, 2), (1, 3), (2, 2), (-1, 5), (NULL, 2), (3, NULL), (-3, 1)",
+           "CREATE TABLE Z (F FLOAT, K INTEGER)",
+           "INSERT INTO Z VALUES (0.0, 1), (2.5, 2), (NULL, 3)",
+           "CREATE TABLE N (F FLOAT, K INTEGER)",
+           "INSERT INTO N SELECT -f, k + 10 FROM z",
+       }) {
+    std::string error;
+    OurRows(*memory.processor, sql, error);
+    ASSERT_EQ(error, "") << sql;
+    OurRows(*file.processor, sql, error);
+    ASSERT_EQ(error, "") << "file: " << sql;
+    peer.Exec(sql);
+  }
+  for (const char* sql : {
+           // Grouping over a derived table.
+           "SELECT d.s AS r0, COUNT(*) AS r1 FROM (SELECT s, k FROM t) d GROUP BY d.s",
+           "SELECT d.k, MAX(d.s) FROM (SELECT s, k FROM t) d GROUP BY d.k",
+           "SELECT s, SUM(k) FROM (SELECT s, k FROM t WHERE k > 1) d GROUP BY s",
+           "SELECT d.s, COUNT(*) FROM (SELECT s, k FROM t) d GROUP BY d.s HAVING COUNT(*) > 1",
+           "SELECT d.x, COUNT(*) FROM (SELECT k + 1 AS x, s FROM t) d GROUP BY d.x",
+           // ... whose list leaves columns of its table out, or takes them in another order.
+           "SELECT d.s AS r0, COUNT(*) AS r1 FROM (SELECT k, s FROM t) d GROUP BY d.s",
+           "SELECT d.s, COUNT(*) FROM (SELECT s FROM w) d GROUP BY d.s",
+           "SELECT d.s, SUM(d.k), MAX(d.f) FROM (SELECT f, k, s FROM w) d GROUP BY d.s",
+           "SELECT d.x, SUM(d.k) FROM (SELECT k, s AS x FROM w WHERE id > 1) d GROUP BY d.x",
+           "SELECT d.f, COUNT(*) FROM (SELECT f FROM w) d GROUP BY d.f",
+           // WHERE equalities between the inner tables of an outer join.
+           "SELECT b.k FROM e a1 INNER JOIN e a2 ON a1.k = a2.k FULL JOIN b ON a2.k = b.k WHERE a1.f = a2.f",
+           "SELECT b.k FROM e a1 INNER JOIN e a2 ON a1.k = a2.k RIGHT JOIN b ON a2.k = b.k WHERE a1.f = a2.f",
+           "SELECT b.k, a1.f, a2.f FROM p a1 INNER JOIN p a2 ON a1.k = a2.k FULL JOIN b ON a2.k = b.k "
+           "WHERE a1.f = a2.f",
+           "SELECT b.k, a1.f, a2.f FROM p a1 INNER JOIN p a2 ON a1.k = a2.k RIGHT JOIN b ON a2.k = b.k "
+           "WHERE a1.f = a2.f",
+           "SELECT b.k, a1.f FROM p a1 INNER JOIN p a2 ON a1.k = a2.k LEFT JOIN b ON a2.k = b.k WHERE a1.f = a2.f",
+           "SELECT b.k, a1.f FROM b LEFT JOIN p a1 ON a1.k = b.k INNER JOIN p a2 ON a1.k = a2.k WHERE a1.f = a2.f",
+           // Aliases that are names of the grouped columns.
+           "SELECT -a AS a, -a AS c FROM g GROUP BY a",
+           "SELECT -a, -a AS a FROM g GROUP BY a",
+           "SELECT 13 AS a FROM g GROUP BY g.a",
+           "SELECT -a AS a FROM g GROUP BY g.a",
+           "SELECT -a AS a FROM g GROUP BY a HAVING a > -2",
+           "SELECT -a AS a, COUNT(*) FROM g GROUP BY a HAVING a > -2",
+           "SELECT -b AS b, MAX(a) FROM g GROUP BY b HAVING b < 3",
+           "SELECT -a AS a, -a AS c, COUNT(*) FROM g GROUP BY g.a",
+           // A derived table as the only FROM item of a member of a set operation.
+           "SELECT d.k FROM (SELECT k FROM p) d UNION SELECT k FROM p",
+           "SELECT k FROM p UNION SELECT d.k FROM (SELECT k FROM b) d",
+           "SELECT d.k FROM (SELECT k FROM p) d EXCEPT SELECT k FROM b",
+           "SELECT d.k FROM (SELECT k FROM p) d INTERSECT SELECT e.k FROM (SELECT k FROM b) e",
+           "SELECT d.k, d.f FROM (SELECT k, f FROM p WHERE f > 1) d UNION ALL SELECT k, f FROM p",
+           "SELECT k FROM b WHERE k IN (SELECT d.k FROM (SELECT k FROM p) d)",
+           // A derived table that removes duplicates, groups, is a set operation or limits its
+           // rows keeps doing so under this statement's columns and conditions.
+           "SELECT k FROM (SELECT k FROM p UNION SELECT k FROM p) q",
+           "SELECT k * 2 FROM (SELECT k FROM p UNION SELECT k FROM b) q",
+           "SELECT q.k, q.x FROM (SELECT k, f AS x FROM p EXCEPT SELECT k, f FROM p WHERE f = 1) q",
+           "SELECT k FROM (SELECT k FROM p WHERE f > 2 UNION ALL SELECT k FROM b) q WHERE k < 7",
+           "SELECT k FROM (SELECT k FROM p INTERSECT SELECT k FROM b) q WHERE k > 0",
+           "SELECT k + 1 FROM (SELECT DISTINCT k FROM p) q",
+           "SELECT COUNT(*) FROM (SELECT DISTINCT k FROM p) q",
+           "SELECT c + 1, k FROM (SELECT k, COUNT(*) AS c FROM p GROUP BY k) q",
+           "SELECT q.k, q.c FROM (SELECT k, COUNT(*) AS c FROM p GROUP BY k) q WHERE q.c > 1",
+           // -0.0 and 0.0 are one value.
+           "SELECT f FROM z UNION SELECT -f FROM z",
+           "SELECT f FROM z INTERSECT SELECT -f FROM z",
+           "SELECT f FROM z EXCEPT SELECT -f FROM z",
+           "SELECT -f FROM z EXCEPT SELECT f FROM z",
+           "SELECT DISTINCT x FROM (SELECT f AS x FROM z UNION ALL SELECT -f FROM z) q",
+           "SELECT f, COUNT(*) FROM (SELECT f FROM z UNION ALL SELECT -f FROM z) q GROUP BY f",
+           "SELECT z.k FROM z, z y WHERE z.f = -y.f",
+           "SELECT f FROM n UNION SELECT f FROM z",
+           "SELECT f FROM n INTERSECT SELECT f FROM z",
+           "SELECT f FROM n EXCEPT SELECT f FROM z",
+           "SELECT DISTINCT f FROM (SELECT f FROM n UNION ALL SELECT f FROM z) q",
+           "SELECT z.k, n.k FROM z, n WHERE z.f = n.f",
+           "SELECT z.k FROM z WHERE z.f IS NOT NULL AND z.f IN (SELECT f FROM n WHERE f IS NOT NULL)",
+           "SELECT f, COUNT(*) FROM (SELECT f FROM n UNION ALL SELECT f FROM z) q GROUP BY f",
+       }) {
+    Rows theirs = peer.Query(sql);
+    std::sort(theirs.begin(), theirs.end());
+    for (TABSSQLProcessor* processor : {memory.processor.get(), file.processor.get()}) {
+      const char* where = processor == memory.processor.get() ? "memory: " : "file: ";
+      std::string error;
+      Rows mine = OurRows(*processor, sql, error);
+      EXPECT_EQ(error, "") << where << sql;
+      std::sort(mine.begin(), mine.end());
+      EXPECT_EQ(mine, theirs) << where << sql;
+    }
+  }
 }
