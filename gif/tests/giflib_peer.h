@@ -152,4 +152,18 @@ inline std::vector<std::vector<std::uint32_t>> Composite(const std::string& byte
   return shown;
 }
 
+// Each frame's delay in hundredths of a second as the library reads the file (0 without a
+// graphic control block); empty when the library cannot read the file.
+inline std::vector<int> Delays(const std::string& bytes) {
+  std::vector<int> delays;
+  Slurp(bytes, [&](GifFileType* gif) {
+    for (int i = 0; i < gif->ImageCount; ++i) {
+      GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+      DGifSavedExtensionToGCB(gif, i, &gcb);
+      delays.push_back(gcb.DelayTime);
+    }
+  });
+  return delays;
+}
+
 }  // namespace giflibpeer
