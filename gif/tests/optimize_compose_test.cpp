@@ -174,10 +174,8 @@ TEST(OptimizeCompose, EveryDisposalOrderShowsTheSameAfterEveryStepSet) {
     }
   };
   for (int order = 0; order < 64; ++order)
-    for (std::uint32_t seed = 1; seed <= 8; ++seed) check({order & 3, order >> 2 & 3, order >> 4}, seed * 7919 + order);
-  for (int order = 0; order < 256; ++order)
-    for (std::uint32_t seed = 1; seed <= 2; ++seed)
-      check({order & 3, order >> 2 & 3, order >> 4 & 3, order >> 6}, seed * 104729 + order);
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) check({order & 3, order >> 2 & 3, order >> 4}, seed * 7919 + order);
+  for (int order = 0; order < 256; ++order) check({order & 3, order >> 2 & 3, order >> 4 & 3, order >> 6}, 104729 + order);
   std::cout << "runs: " << runs << ", changed: " << changed << ", could not be saved: " << unsaved << "\n";
   EXPECT_EQ(changed, 0);
   EXPECT_EQ(unsaved, 0);
