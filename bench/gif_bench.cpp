@@ -72,11 +72,15 @@ double Seconds(const std::function<void()>& f) {
 }
 
 // The best time of each of two workloads over runs, taken in turns so that a change of load
-// on the machine falls on both.
+// on the machine falls on both. Each turn runs its workload twice and times the second run:
+// the first finds the memory the other workload gave back and pays for taking it again,
+// which a program repeating its own work does not.
 std::pair<double, double> BestOfAlternate(int runs, const std::function<void()>& ours, const std::function<void()>& peer) {
   double a = 1e100, b = 1e100;
   for (int i = 0; i < runs; ++i) {
+    ours();
     a = std::min(a, Seconds(ours));
+    peer();
     b = std::min(b, Seconds(peer));
   }
   return {a, b};
