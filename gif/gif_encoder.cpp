@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "gif/gif_consts.h"
 
@@ -74,7 +73,16 @@ void TGIFEncoder::OutputEnd() {
 
 // ---- THashTable ----
 
-void THashTable::Clear() { std::memset(table_, 0xFF, sizeof table_); }
+void THashTable::Reset(int codes) {
+  std::uint32_t slots = 16;
+  shift_ = 28;
+  while (slots < 2 * static_cast<std::uint32_t>(codes) && slots < kMaxSlots) {
+    slots *= 2;
+    --shift_;
+  }
+  mask_ = slots - 1;
+  std::memset(table_, 0xFF, slots * sizeof table_[0]);  // kFree in every slot
+}
 
 void THashTable::Insert(std::uint32_t key, int code) {
   std::uint32_t slot;
@@ -105,8 +113,8 @@ inline void TLZWEncoder::OutputCode(int code) {
 void TLZWEncoder::EmitClear() {
   justCleared_ = true;
   OutputCode(clear_);
-  dictionary_.Clear();
-  std::fill(std::begin(lastPixel_), std::end(lastPixel_), -1);
+  dictionary_.Reset(codeLimit_);
+  std::memset(lastPixel_, 0xFF, static_cast<std::size_t>(codeLimit_) * sizeof lastPixel_[0]);  // -1 in each
   nextCode_ = clear_ + 2;
 }
 
@@ -152,6 +160,8 @@ void TLZWEncoder::CompressRows() {
 }
 
 void TLZWEncoder::CompressPixels() {
+  // Every pixel after the first makes at most one code.
+  codeLimit_ = static_cast<int>(std::min<std::size_t>(4096, static_cast<std::size_t>(clear_) + 2 + rows_.size() * width_));
   maxCode_ = (1 << initialCodeSize_) - 1;
   EmitClear();
   // Pixels are checked one by one only when one of them will fail.

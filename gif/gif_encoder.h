@@ -55,20 +55,24 @@ class TGIFEncoder {
   bool justCleared_ = false;       // the last code was a clear
 };
 
-// The LZW dictionary: 8192 slots of (prefix << 8 | pixel) << 12 | code, all ones when free,
-// probed one after another from a multiplicative hash of the key. It holds at most 4096
-// codes, so at least half the slots stay free and a probe ends after a slot or two.
+// The LZW dictionary: up to 8192 slots of (prefix << 8 | pixel) << 12 | code, all ones when
+// free, probed one after another from a multiplicative hash of the key. It is sized for the
+// codes it will hold (at most 4096) with at least twice as many slots, so a probe ends after
+// a slot or two, and a small frame clears a small table.
 class THashTable {
  public:
   THashTable() { Clear(); }
-  void Clear();
+  // Empties the table, made ready for 4096 codes.
+  void Clear() { Reset(4096); }
+  // Empties the table, made ready for codes codes (at most 4096).
+  void Reset(int codes);
   void Insert(std::uint32_t key, int code);
   // The code of key, or -1.
   int Lookup(std::uint32_t key) const;
   // The code of key, or -1 with slot set to where Insert would put it, so that a miss
   // followed by an insertion probes once.
   int Find(std::uint32_t key, std::uint32_t& slot) const {
-    for (std::uint32_t h = Home(key);; h = (h + 1) & (kSize - 1)) {
+    for (std::uint32_t h = (key * 0x9E3779B1u) >> shift_;; h = (h + 1) & mask_) {
       const std::uint32_t e = table_[h];
       if ((e >> 12) == key) return static_cast<int>(e & 0xFFF);
       if (e == kFree) {
@@ -80,13 +84,18 @@ class THashTable {
   void Store(std::uint32_t slot, std::uint32_t key, int code) { table_[slot] = key << 12 | static_cast<std::uint32_t>(code); }
 
  private:
-  static constexpr std::uint32_t kSize = 8192;
+  static constexpr std::uint32_t kMaxSlots = 8192;
   static constexpr std::uint32_t kFree = 0xFFFFFFFF;  // no key has 20 one bits: code 4095 is never given
-  static std::uint32_t Home(std::uint32_t key) { return (key * 0x9E3779B1u) >> 19; }
-  std::uint32_t table_[kSize];
+  std::uint32_t mask_ = 0;   // slots in use - 1 (a power of two less one)
+  int shift_ = 32;           // 32 - log2(slots in use): the hash's top bits name a slot
+  std::uint32_t table_[kMaxSlots];
 };
 
 class TLZWEncoder : public TGIFEncoder {
+ public:
+  // The tables are filled by the first clear of each frame, not here.
+  TLZWEncoder() {}
+
  protected:
   void CompressPixels() override;
 
@@ -100,6 +109,7 @@ class TLZWEncoder : public TGIFEncoder {
   // hash: lastPixel_[c] is the pixel (-1: none since the last clear), lastCode_[c] its code.
   std::int16_t lastPixel_[4096];
   std::uint16_t lastCode_[4096];
+  int codeLimit_ = 0;  // codes this frame can make, plus one: the part of the tables in use
   int maxCode_ = 0;   // largest code of the current size
   int nextCode_ = 0;  // next free code
 };

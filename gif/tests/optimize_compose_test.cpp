@@ -21,8 +21,8 @@ struct Shown {
 
 // Empty when the library cannot read the bytes.
 std::vector<Shown> Timeline(const std::string& bytes) {
-  const auto screens = giflibpeer::Composite(bytes);
-  const auto delays = giflibpeer::Delays(bytes);
+  std::vector<int> delays;
+  const auto screens = giflibpeer::Composite(bytes, &delays);
   std::vector<Shown> shown;
   for (std::size_t i = 0; i < screens.size() && i < delays.size(); ++i) {
     if (!shown.empty() && shown.back().screen == screens[i])
