@@ -583,7 +583,10 @@ void RegisterEdits() {
   using M = TRzMemo;
   auto memo = RegisterClass<TRzMemo>("TRzMemo");
   FramedProperties<decltype(memo), M>(memo);
-  memo.Property("ReadOnly", &M::GetReadOnly, &M::SetReadOnly, false);
+  memo.Property("ReadOnly", &M::GetReadOnly, &M::SetReadOnly, false)
+      .Event("OnLineColChange", &M::OnLineColChange)
+      .Event("OnClipboardChange", &M::OnClipboardChange)
+      .Event("OnMouseWheel", &TControl::OnMouseWheel);
 
   using C = TRzComboBox;
   RegisterClass<TRzCustomComboBox>("TRzCustomComboBox");

@@ -1,12 +1,14 @@
 // Framed edits, numeric edits, memos, combo boxes and button edits, driven by real keys.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/classes/memory_stream.h"
 #include "platform/rtl/settings.h"
+#include "platform/ui/window/clipboard.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/themes.h"
 #include "widgets/button_edit.h"
@@ -834,6 +836,151 @@ TEST_F(EditsTest, ButtonEditFlatButtonsFollowTheHotState) {
     delete edit;
     delete other;
   }
+}
+
+// The memo's reports, each a line: "L<line>:<column>" or "C<has selection><has text>".
+struct MemoLog {
+  std::vector<std::string> events;
+  void Attach(TRzMemo* memo) {
+    memo->OnLineColChange = [this](TObject*, Integer line, Integer column) {
+      events.push_back("L" + std::to_string(line) + ":" + std::to_string(column));
+    };
+    memo->OnClipboardChange = [this](TObject*, bool selection, bool text) {
+      events.push_back(std::string("C") + (selection ? "1" : "0") + (text ? "1" : "0"));
+    };
+  }
+};
+
+TEST_F(EditsTest, MemoReportsTheCaretAfterChangesClicksAndKeys) {
+  auto* memo = Make<TRzMemo>(10, 10, 200, 100);
+  MemoLog log;
+  log.Attach(memo);
+  Clipboard()->SetAsText("x");
+  ShowForm();
+  EXPECT_EQ(log.events, (std::vector<std::string>{"L1:1", "C01"})) << "the window's creation";
+  memo->SetText("first\r\nsecond line");
+  memo->SetFocus();
+  memo->SetSelStart(0);
+  struct Step {
+    std::function<void()> act;
+    std::vector<std::string> events;
+  } steps[] = {
+      // Key-down reports before the key acts, key-up after.
+      {[&] { Key(VK_DOWN); }, {"L1:1", "C01", "L2:1", "C01"}},
+      {[&] { Key(VK_END); }, {"L2:1", "C01", "L2:12", "C01"}},
+      // Typing: the key-down, the change, the key-up.
+      {[&] { Type("x"); }, {"L2:12", "C01", "L2:13", "C01", "L2:13", "C01"}},
+      // A click reports the caret; the release then only the clipboard state.
+      {[&] { ClickAt(memo, 1, 3); }, {"L1:1", "C01", "C01"}},
+      // A selection shows in the clipboard state.
+      {[&] { Key(VK_RIGHT, MOD_SHIFT_KEY); }, {"L1:1", "C01", "L1:2", "C11"}},
+  };
+  for (const Step& step : steps) {
+    log.events.clear();
+    step.act();
+    EXPECT_EQ(log.events, step.events) << (log.events.empty() ? "" : log.events.back());
+  }
+}
+
+TEST_F(EditsTest, MemoCaretLineFollowsTheCaretOfASelection) {
+  auto* memo = Make<TRzMemo>(10, 10, 200, 100);
+  ShowForm();
+  memo->SetText("one\r\ntwo\r\nthree");
+  memo->SetFocus();
+  memo->SetSelStart(1);
+  Key(VK_DOWN, MOD_SHIFT_KEY);
+  Key(VK_DOWN, MOD_SHIFT_KEY);  // selected from line 1 down to line 3
+  EXPECT_GT(memo->GetSelLength(), 0);
+  EXPECT_EQ(memo->CaretLine(), 3);
+  EXPECT_EQ(memo->CaretColumn(), 2);
+  memo->SetSelStart(12);  // "th|ree", no selection
+  Key(VK_UP, MOD_SHIFT_KEY);  // selected upwards: the caret is at the selection's start
+  EXPECT_EQ(memo->CaretLine(), 2);
+  EXPECT_EQ(memo->CaretColumn(), 3);
+}
+
+TEST_F(EditsTest, MemoMovesTheCaretToALineOrColumn) {
+  auto* memo = Make<TRzMemo>(10, 10, 200, 60);
+  ShowForm();
+  AnsiString text;
+  for (int i = 1; i <= 20; ++i) text += "line " + std::to_string(i) + (i < 20 ? "\r\n" : "");
+  memo->SetText(text);
+  MemoLog log;
+  log.Attach(memo);
+  auto first = [&] { return static_cast<int>(SendMessage(memo->GetHandle(), EM_GETFIRSTVISIBLELINE, 0, 0)); };
+  struct Case {
+    bool toLine;
+    Integer value;
+    Integer line, column, firstVisible;  // where the caret and the view are then
+    bool reported;
+  } cases[] = {
+      {true, 12, 12, 1, 11, true},     // the line moves to the top
+      {false, 7, 12, 7, 11, true},     // "line 12" has 7 characters: column 8 is its end
+      {false, 8, 12, 8, 11, true},
+      {false, 9, 12, 8, 11, false},    // past the end + 1: ignored
+      {true, 3, 3, 1, 2, true},
+      {true, 21, 3, 1, 2, false},      // no such line: nothing scrolls, nothing reported
+  };
+  for (const Case& c : cases) {
+    log.events.clear();
+    if (c.toLine)
+      memo->MoveCaretToLine(c.value);
+    else
+      memo->MoveCaretToColumn(c.value);
+    EXPECT_EQ(memo->CaretLine(), c.line) << c.value;
+    EXPECT_EQ(memo->CaretColumn(), c.column) << c.value;
+    EXPECT_EQ(first(), c.firstVisible) << c.value;
+    EXPECT_EQ(!log.events.empty(), c.reported) << c.value;
+  }
+}
+
+TEST_F(EditsTest, MemoWheelScrollsItsLinesPerNotch) {
+  auto* memo = Make<TRzMemo>(10, 10, 200, 60);
+  ShowForm();
+  AnsiString text;
+  for (int i = 1; i <= 20; ++i) text += "line " + std::to_string(i) + (i < 20 ? "\r\n" : "");
+  memo->SetText(text);
+  auto first = [&] { return static_cast<int>(SendMessage(memo->GetHandle(), EM_GETFIRSTVISIBLELINE, 0, 0)); };
+  // The memo scrolls by EM_SCROLL, a line at a time, and stops at the first that moves nothing.
+  std::vector<WPARAM> scrolls;
+  auto standard = memo->WindowProc;
+  memo->WindowProc = [&](TMessage& m) {
+    if (m.Msg == EM_SCROLL) scrolls.push_back(m.WParam);
+    standard(m);
+  };
+  const WPARAM up = SB_LINEUP, down = SB_LINEDOWN;
+  struct Case {
+    int delta;
+    int firstVisible;
+    std::vector<WPARAM> scrolls;
+  } cases[] = {
+      {-120, 3, {down, down, down}},  // three wheel lines per notch
+      {-60, 3, {}},                   // less than a notch scrolls nothing, however often
+      {-60, 3, {}},
+      {-240, 9, std::vector<WPARAM>(6, down)},
+      {200, 6, {up, up, up}},         // one whole notch of 200
+      {600, 0, std::vector<WPARAM>(7, up)},  // six lines, then the top: the seventh moved nothing
+  };
+  for (const Case& c : cases) {
+    scrolls.clear();
+    InputMouseWheel(c.delta, At(memo, 20, 20));
+    Application->ProcessMessages();
+    EXPECT_EQ(first(), c.firstVisible) << c.delta;
+    EXPECT_EQ(scrolls, c.scrolls) << c.delta;
+  }
+  scrolls.clear();
+  // A handler of its own takes the wheel from the memo's rule.
+  int calls = 0;
+  memo->OnMouseWheel = [&](TObject*, TShiftState, Integer, TPoint, bool& handled) {
+    ++calls;
+    handled = true;
+  };
+  InputMouseWheel(-120, At(memo, 20, 20));
+  Application->ProcessMessages();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(first(), 0);
+  EXPECT_TRUE(scrolls.empty());
+  memo->WindowProc = standard;
 }
 
 }  // namespace
