@@ -677,6 +677,7 @@ void RegisterSplitterAndList() {
   Color(data, "Color", &D::GetColor, &D::SetColor, clBtnFace);
   Color(data, "FlatColor", &D::GetFlatColor, &D::SetFlatColor, clBtnShadow);
   data.Property("FlatColorAdjustment", &D::GetFlatColorAdjustment, &D::SetFlatColorAdjustment, 30)
+      .Property("DockSite", &D::GetDockSite, &D::SetDockSite, false)
       .Property("ShowDockClientCaptions", &D::GetShowDockClientCaptions, &D::SetShowDockClientCaptions, true)
       .Property("Visible", &D::GetVisible, &D::SetVisible, true);
   auto pane = RegisterClass<TRzSplitterPane>("TRzSplitterPane");
@@ -717,7 +718,15 @@ void RegisterSplitterAndList() {
       .Object("LowerRight", &S::GetLowerRight)
       .Event("OnChange", &S::OnChange)
       .Event("OnChanging", &S::OnChanging)
-      .Event("OnHotSpotClick", &S::OnHotSpotClick);
+      .Event("OnHotSpotClick", &S::OnHotSpotClick)
+      .Event("OnULGetSiteInfo", &S::OnULGetSiteInfo)
+      .Event("OnULDockOver", &S::OnULDockOver)
+      .Event("OnULDockDrop", &S::OnULDockDrop)
+      .Event("OnULUnDock", &S::OnULUnDock)
+      .Event("OnLRGetSiteInfo", &S::OnLRGetSiteInfo)
+      .Event("OnLRDockOver", &S::OnLRDockOver)
+      .Event("OnLRDockDrop", &S::OnLRDockDrop)
+      .Event("OnLRUnDock", &S::OnLRUnDock);
 
   using L = TRzListView;
   auto list = RegisterClass<TRzListView>("TRzListView");
