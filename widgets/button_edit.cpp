@@ -88,7 +88,7 @@ void TRzButtonPair::ButtonMouseDown(TObject*, TMouseButton button, TShiftState, 
   if (focusControl_ != nullptr && focusControl_->GetTabStop() && focusControl_->CanFocus() &&
       !focusControl_->Focused())
     target = focusControl_;
-  else if (focusControl_ == nullptr && GetTabStop() && CanFocus() && !Focused())
+  else if (GetTabStop() && CanFocus() && !Focused())
     target = this;
   if (target == nullptr) return;
   target->SetFocus();
