@@ -33,6 +33,9 @@
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/scrollbars.h"
 
+// The workloads over a live query of a database file (bench/data_grid_query.cpp).
+double RunQueryWorkloads(const std::string& only);
+
 namespace {
 
 constexpr int kFields = 10, kWidth = 1200, kHeight = 800;
@@ -189,7 +192,9 @@ int main(int argc, char** argv) {
     std::printf("ratio %s: %.2f\n", w.name, ratio);
     worst = std::min(worst, ratio);
   }
+  const double queryWorst = RunQueryWorkloads(only);
   if (!only.empty()) return 0;
+  worst = std::min(worst, queryWorst);
   // Qt's own keyboard search, from the current row on: not the same work, shown for scale.
   const double keyboard = Ms([&] {
     view.setCurrentIndex(model.index(0, 0));

@@ -148,8 +148,14 @@ void TDBGridEhExportAsRTF::WriteToStream(TStream* stream, bool exportAll) {
   for (Integer i = 0; i < FontTable->Count(); ++i)
     PutRtf("\\f" + IntToStr(i) + "\\fnil\\fcharset134 " + EscapeRtf(FontTable->Strings(i)) + ";");
   PutRtfLine("}");
-  BodyStream->SetPosition(0);
-  if (BodyStream->GetSize() > 0) Stream->CopyFrom(*BodyStream, BodyStream->GetSize());
+  // The body goes over straight from its block: a copy through a buffer would move the
+  // whole body (150 MB for 100,000 rows) twice more.
+  const auto* body = static_cast<const char*>(BodyStream->Memory());
+  for (Int64 done = 0, size = BodyStream->GetSize(); done < size;) {
+    const auto n = static_cast<Integer>(std::min<Int64>(size - done, Int64{1} << 30));
+    Stream->WriteBuffer(body + done, n);
+    done += n;
+  }
 }
 
 void TDBGridEhExportAsRTF::EndExport() { PutRtf("}"); }
