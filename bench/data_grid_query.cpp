@@ -188,7 +188,6 @@ double RunQueryWorkloads(const std::string& only) {
     query.Close();
     query.GetSQL()->SetText(AnsiString(kBaseSql) + where + orderBy);
     query.Open();
-    if (std::getenv("GRID_BENCH_DEBUG")) std::fprintf(stderr, "SQL: %s -> %d rows\n", AnsiToUtf8(query.GetSQL()->GetText()).c_str(), query.GetRecordCount());
   };
   grid->OnSortMarkingChanged = [&](TObject*) {
     orderBy.clear();
@@ -205,7 +204,6 @@ double RunQueryWorkloads(const std::string& only) {
     for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) {
       TSTColumnFilterEh* filter = grid->GetColumns()->Items(i)->GetSTFilter();
       const TSTFilterExpressionEh& e = filter->ReadExpression();
-      if (std::getenv("GRID_BENCH_DEBUG")) std::fprintf(stderr, "filter %d: [%s] op %d\n", int(i), AnsiToUtf8(filter->GetExpressionText()).c_str(), int(e.FirstOp));
       if (e.FirstOp != foLike || VarIsNull(e.FirstValue)) continue;  // the program filters by LIKE only
       where += (where.empty() ? " where " : " and ") + filter->FilterFieldName() + " like " +
                Quoted(e.FirstValue.AsString());
