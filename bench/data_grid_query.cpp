@@ -184,10 +184,13 @@ double RunQueryWorkloads(const std::string& only) {
 
   // The program's handlers: the query opened again with the grid's order and filter.
   AnsiString orderBy, where;
+  double reopenMs = 0;  // the time spent closing and opening the query, for the notes
   auto reopen = [&] {
+    const double start = bench::Now();
     query.Close();
     query.GetSQL()->SetText(AnsiString(kBaseSql) + where + orderBy);
     query.Open();
+    reopenMs += (bench::Now() - start) * 1000;
   };
   grid->OnSortMarkingChanged = [&](TObject*) {
     orderBy.clear();
@@ -304,11 +307,8 @@ double RunQueryWorkloads(const std::string& only) {
     std::function<void()> ours, peer;
     std::function<bool()> check;    // ours ended where it should
   };
-  TField* nameField = nullptr;
-  auto name = [&] {
-    nameField = query.FieldByName("Name");
-    return AnsiToUtf8(nameField->GetAsString());
-  };
+  // The current row's name, in UTF-8.
+  auto name = [&] { return AnsiToUtf8(query.FieldByName("Name")->GetAsString()); };
   bool ascending = false;
   const Workload workloads[] = {
       {"find_last",
@@ -405,15 +405,17 @@ double RunQueryWorkloads(const std::string& only) {
       {&workloads[0]}, {&workloads[1]}, {&workloads[2], &workloads[3]}, {&workloads[4]}};
   double worst = 1e9;
   for (const auto& group : groups) {
-    std::vector<double> ours(group.size(), 1e18), peer(group.size(), 1e18);
+    std::vector<double> ours(group.size(), 1e18), peer(group.size(), 1e18), reopened(group.size(), 0);
     std::vector<bool> reached(group.size(), true);
     const bool run = only.empty() || std::any_of(group.begin(), group.end(), [&](const Workload* w) { return only == w->name; });
     if (!run) continue;
     for (int i = 0; i < kRuns; ++i) {
       for (size_t k = 0; k < group.size(); ++k) {
         group[k]->prepare();
+        reopenMs = 0;
         const double t = Ms(group[k]->ours);
         if (!only.empty() && only == group[k]->name) std::printf("%s: vorlix %.3f ms\n", group[k]->name, t);
+        if (t < ours[k]) reopened[k] = reopenMs;
         ours[k] = std::min(ours[k], t);
         reached[k] = reached[k] && group[k]->check();
       }
@@ -429,6 +431,7 @@ double RunQueryWorkloads(const std::string& only) {
                   reached[k] ? "" : "   (vorlix did not get there)");
       const double ratio = ours[k] > 0 ? peer[k] / ours[k] : 0;
       std::printf("ratio %s: %.2f\n", group[k]->name, ratio);
+      if (reopened[k] > 0) std::printf("note %s: of which the query's reopen %.3f ms\n", group[k]->name, reopened[k]);
       worst = std::min(worst, reached[k] ? ratio : 0.0);
     }
   }
