@@ -7,7 +7,9 @@
 // text from the first record on both sides. Every step is followed by the
 // repaint it causes. Prints each workload's times, "ratio WORKLOAD: R" (the peer's time /
 // ours; above 1 means we are faster) and last "ratio: R" for the worst workload.
-// "data_grid_driver --ours WORKLOAD" runs only our side of one workload (for profiling).
+// Then the workloads over a live query of a database file (bench/data_grid_query.cpp).
+// "data_grid_driver --ours WORKLOAD" runs only our side of one workload (for profiling);
+// "data_grid_driver --query" only the query's workloads, both sides.
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -32,6 +34,9 @@
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/scrollbars.h"
+
+// The workloads over a live query of a database file (bench/data_grid_query.cpp).
+double RunQueryWorkloads(const std::string& only);
 
 namespace {
 
@@ -61,6 +66,11 @@ int main(int argc, char** argv) {
   const std::string only = argc > 2 && std::string(argv[1]) == "--ours" ? argv[2] : std::string();
   InstallQtBackend();
   RegisterGridClasses();
+  if (argc > 1 && std::string(argv[1]) == "--query") {
+    const double worst = RunQueryWorkloads(std::string());
+    std::printf("ratio: %.2f\n", worst);
+    return worst > 0 ? 0 : 1;
+  }
   TMemoryDataSet data(nullptr);
   for (int f = 0; f < kFields; ++f) data.FieldDefs()->Add("F" + std::to_string(f), ftString, 12);
   data.Open();
@@ -189,7 +199,9 @@ int main(int argc, char** argv) {
     std::printf("ratio %s: %.2f\n", w.name, ratio);
     worst = std::min(worst, ratio);
   }
+  const double queryWorst = RunQueryWorkloads(only);
   if (!only.empty()) return 0;
+  worst = std::min(worst, queryWorst);
   // Qt's own keyboard search, from the current row on: not the same work, shown for scale.
   const double keyboard = Ms([&] {
     view.setCurrentIndex(model.index(0, 0));

@@ -229,25 +229,31 @@ void TDBGridEhExport::PutDataRow(TColumnsEhList& columns) {
 
 void TDBGridEhExport::SizeTotals() {
   FooterTotals.assign(static_cast<size_t>(Grid->GetFooterRowCount()) * ExportedColumns->Count(), Currency{});
-}
-
-void TDBGridEhExport::AddToTotals() {
+  // The footers and fields stay as they are while the export walks the records, so each
+  // total's field is looked up once rather than once a record.
+  totalSources_.assign(FooterTotals.size(), {nullptr, false});
   TDataSet* dataSet = GridDataSet(Grid);
   const Integer count = ExportedColumns->Count();
   for (Integer row = 0; row < Grid->GetFooterRowCount(); ++row)
     for (Integer c = 0; c < count; ++c) {
       TColumnEh* column = ExportedColumns->ColumnAt(c);
       TColumnFooterEh* footer = column->FooterOfRow(row);
+      const TFooterValueType kind = footer->GetValueType();
+      if (kind != fvtSum && kind != fvtCount) continue;
       const AnsiString name = footer->GetFieldName().empty() ? column->GetFieldName() : footer->GetFieldName();
-      TField* field = dataSet->FindField(name);
-      if (field == nullptr) continue;
-      Currency& total = FooterTotals[static_cast<size_t>(row * count + c)];
-      if (footer->GetValueType() == fvtSum) {
-        if (!field->IsNull()) total.Value += FloatToCurr(field->GetAsFloat()).Value;
-      } else if (footer->GetValueType() == fvtCount) {
-        total.Value += Currency::Scale;
-      }
+      totalSources_[static_cast<size_t>(row * count + c)] = {dataSet->FindField(name), kind == fvtCount};
     }
+}
+
+void TDBGridEhExport::AddToTotals() {
+  for (size_t i = 0; i < totalSources_.size(); ++i) {
+    const auto [field, counted] = totalSources_[i];
+    if (field == nullptr) continue;
+    if (counted)
+      FooterTotals[i].Value += Currency::Scale;
+    else if (!field->IsNull())
+      FooterTotals[i].Value += FloatToCurr(field->GetAsFloat()).Value;
+  }
 }
 
 void TDBGridEhExport::PutFooterRows() {

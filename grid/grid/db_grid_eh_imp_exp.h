@@ -87,6 +87,9 @@ class TDBGridEhExport {
   AnsiString TotalText(TColumnEh* column, Integer footerRow, Integer dataCol);
 
   std::unique_ptr<TFont> scratchFont_;  // the cell font handed to the cell hooks
+  // What each footer total adds up, found once per export: [footer row * column count +
+  // column], the field (nullptr: nothing) and whether it is counted rather than summed.
+  std::vector<std::pair<TField*, bool>> totalSources_;
 };
 
 class TDBGridEhExportAsText : public TDBGridEhExport {
@@ -163,6 +166,8 @@ class TDBGridEhExportAsRTF : public TDBGridEhExport {
   Integer RtfColorIndex(TColor color);
   Integer RtfFontIndex(const AnsiString& name);
   void PutRtfText(TFont* font, const AnsiString& text, TColor background);
+  // Appends what PutRtfText writes to out.
+  void AppendRtfText(AnsiString& out, TFont* font, const AnsiString& text, TColor background);
   // The cell definitions of one row: borders per cell ("l", "t", "b", "r" to draw), shading.
   void PutRowDefinition(const std::vector<AnsiString>& borders, const std::vector<TColor>& shading);
   void PutSingleTitleRow(TColumnsEhList& columns);
@@ -172,6 +177,15 @@ class TDBGridEhExportAsRTF : public TDBGridEhExport {
   std::unique_ptr<TMemoryStreamEh> BodyStream;  // the body, written before the tables
   std::unique_ptr<TStringList> ColorTable;      // colour keys; index = RTF colour number
   std::unique_ptr<TStringList> FontTable;       // font names; index = RTF font number
+  // Lookups already made during this export: a record's cells and the rows around it
+  // mostly repeat the same colours, font and row definition.
+  std::vector<std::pair<TColor, Integer>> colorIndexes_;  // colour -> RtfColorIndex
+  AnsiString lastFontName_;                              // the name last given to RtfFontIndex
+  Integer lastFontIndex_ = -1;                           // its index; -1 before the first
+  std::vector<AnsiString> lastBorders_;                  // the last row definition's borders
+  std::vector<TColor> lastShading_;                      // and shading
+  AnsiString lastDefinition_;                            // and its text
+  std::vector<AnsiString> allBorders_;                   // every border, for each data cell
 };
 
 // The grid's binary format of typed values (byte layout in exchange_formats.cpp); title and

@@ -38,10 +38,10 @@
 
 namespace {
 
-AnsiString EscapeRtf(const AnsiString& text) {
+// Appends text escaped to out.
+void AppendEscapedRtf(AnsiString& out, const AnsiString& text) {
   static const char kHex[] = "0123456789abcdef";
-  AnsiString out;
-  out.reserve(text.size() + 8);
+  out.reserve(out.size() + text.size() + 8);
   for (char ch : text) {
     const auto b = static_cast<unsigned char>(ch);
     if (ch == '\\' || ch == '{' || ch == '}') {
@@ -55,6 +55,11 @@ AnsiString EscapeRtf(const AnsiString& text) {
       out += ch;
     }
   }
+}
+
+AnsiString EscapeRtf(const AnsiString& text) {
+  AnsiString out;
+  AppendEscapedRtf(out, text);
   return out;
 }
 
@@ -89,30 +94,49 @@ void TDBGridEhExportAsRTF::PutRtf(const AnsiString& text) { WriteAnsiBytes(Strea
 void TDBGridEhExportAsRTF::PutRtfLine(const AnsiString& text) { WriteAnsiBytes(Stream, text + "\r\n"); }
 
 Integer TDBGridEhExportAsRTF::RtfColorIndex(TColor color) {
+  for (const auto& known : colorIndexes_)
+    if (known.first == color) return known.second;
   const AnsiString key = ColorKey(color);
-  for (Integer i = 0; i < ColorTable->Count(); ++i)
-    if (ColorTable->Strings(i) == key) return i;
-  return ColorTable->Add(key);
+  Integer index = -1;
+  for (Integer i = 0; i < ColorTable->Count() && index < 0; ++i)
+    if (ColorTable->Strings(i) == key) index = i;
+  if (index < 0) index = ColorTable->Add(key);
+  colorIndexes_.emplace_back(color, index);
+  return index;
 }
 
 Integer TDBGridEhExportAsRTF::RtfFontIndex(const AnsiString& name) {
-  for (Integer i = 0; i < FontTable->Count(); ++i)
-    if (AnsiSameText(FontTable->Strings(i), name)) return i;
-  return FontTable->Add(name);
+  if (lastFontIndex_ >= 0 && name == lastFontName_) return lastFontIndex_;
+  Integer index = -1;
+  for (Integer i = 0; i < FontTable->Count() && index < 0; ++i)
+    if (AnsiSameText(FontTable->Strings(i), name)) index = i;
+  if (index < 0) index = FontTable->Add(name);
+  lastFontName_ = name;
+  lastFontIndex_ = index;
+  return index;
+}
+
+void TDBGridEhExportAsRTF::AppendRtfText(AnsiString& out, TFont* font, const AnsiString& text, TColor background) {
+  out += "\\fs";
+  out += IntToStr(std::abs(font->GetSize()) * 2);
+  const TFontStyles style = font->GetStyle();
+  if (style & fsBold) out += "\\b";
+  if (style & fsItalic) out += "\\i";
+  if (style & fsStrikeOut) out += "\\strike";
+  if (style & fsUnderline) out += "\\ul";
+  out += "\\f";
+  out += IntToStr(RtfFontIndex(font->GetName()));
+  out += "\\cf";
+  out += IntToStr(RtfColorIndex(font->GetColor()));
+  out += "\\cb";
+  out += IntToStr(RtfColorIndex(background));
+  out += ' ';
+  AppendEscapedRtf(out, text);
 }
 
 void TDBGridEhExportAsRTF::PutRtfText(TFont* font, const AnsiString& text, TColor background) {
-  AnsiString s = "\\fs" + IntToStr(std::abs(font->GetSize()) * 2);
-  const TFontStyles style = font->GetStyle();
-  if (style & fsBold) s += "\\b";
-  if (style & fsItalic) s += "\\i";
-  if (style & fsStrikeOut) s += "\\strike";
-  if (style & fsUnderline) s += "\\ul";
-  s += "\\f" + IntToStr(RtfFontIndex(font->GetName()));
-  s += "\\cf" + IntToStr(RtfColorIndex(font->GetColor()));
-  s += "\\cb" + IntToStr(RtfColorIndex(background));
-  s += " ";
-  s += EscapeRtf(text);
+  AnsiString s;
+  AppendRtfText(s, font, text, background);
   PutRtf(s);
 }
 
@@ -131,6 +155,11 @@ void TDBGridEhExportAsRTF::WriteToStream(TStream* stream, bool exportAll) {
       self->FontTable.reset();
     }
   } cleanup{this};
+  colorIndexes_.clear();
+  lastFontIndex_ = -1;
+  lastDefinition_.clear();
+  lastBorders_.clear();
+  lastShading_.clear();
   RtfColorIndex(clBlack);
   RtfColorIndex(clWhite);
   RtfColorIndex(clBtnFace);
@@ -148,47 +177,75 @@ void TDBGridEhExportAsRTF::WriteToStream(TStream* stream, bool exportAll) {
   for (Integer i = 0; i < FontTable->Count(); ++i)
     PutRtf("\\f" + IntToStr(i) + "\\fnil\\fcharset134 " + EscapeRtf(FontTable->Strings(i)) + ";");
   PutRtfLine("}");
-  BodyStream->SetPosition(0);
-  if (BodyStream->GetSize() > 0) Stream->CopyFrom(*BodyStream, BodyStream->GetSize());
+  // The body goes over straight from its block: a copy through a buffer would move the
+  // whole body (150 MB for 100,000 rows) twice more.
+  const auto* body = static_cast<const char*>(BodyStream->Memory());
+  for (Int64 done = 0, size = BodyStream->GetSize(); done < size;) {
+    const auto n = static_cast<Integer>(std::min<Int64>(size - done, Int64{1} << 30));
+    Stream->WriteBuffer(body + done, n);
+    done += n;
+  }
 }
 
 void TDBGridEhExportAsRTF::EndExport() { PutRtf("}"); }
 
 void TDBGridEhExportAsRTF::PutRowDefinition(const std::vector<AnsiString>& borders, const std::vector<TColor>& shading) {
-  PutRtfLine("\\trowd\\trgaph40");
-  const Integer resolution = std::max(GetDeviceCaps(Grid->GetCanvas()->GetHandle(), LOGPIXELSX), 1);
-  Integer right = 0;
-  for (Integer i = 0; i < ExportedColumns->Count(); ++i) {
-    const AnsiString& b = borders[static_cast<size_t>(i)];
-    if (b.find('l') != AnsiString::npos) PutRtfLine("\\clbrdrl\\brdrs\\brdrcf0");
-    if (b.find('t') != AnsiString::npos) PutRtfLine("\\clbrdrt\\brdrs\\brdrcf0");
-    if (b.find('b') != AnsiString::npos) PutRtfLine("\\clbrdrb\\brdrs\\brdrcf0");
-    if (b.find('r') != AnsiString::npos) PutRtfLine("\\clbrdrr\\brdrs\\brdrcf0");
-    right += static_cast<Integer>(static_cast<Int64>(ExportedColumns->ColumnAt(i)->GetWidth()) * 1440 / resolution);
-    PutRtfLine("\\clshdng10000\\clcfpat" + IntToStr(RtfColorIndex(shading[static_cast<size_t>(i)])) + "\\cellx" +
-               IntToStr(right));
+  // Records one after another mostly define the same row: the text is made again only when
+  // the borders or the shading differ from the last row's.
+  if (lastDefinition_.empty() || borders != lastBorders_ || shading != lastShading_) {
+    AnsiString d = "\\trowd\\trgaph40\r\n";
+    const Integer resolution = std::max(GetDeviceCaps(Grid->GetCanvas()->GetHandle(), LOGPIXELSX), 1);
+    Integer right = 0;
+    for (Integer i = 0; i < ExportedColumns->Count(); ++i) {
+      const AnsiString& b = borders[static_cast<size_t>(i)];
+      if (b.find('l') != AnsiString::npos) d += "\\clbrdrl\\brdrs\\brdrcf0\r\n";
+      if (b.find('t') != AnsiString::npos) d += "\\clbrdrt\\brdrs\\brdrcf0\r\n";
+      if (b.find('b') != AnsiString::npos) d += "\\clbrdrb\\brdrs\\brdrcf0\r\n";
+      if (b.find('r') != AnsiString::npos) d += "\\clbrdrr\\brdrs\\brdrcf0\r\n";
+      right += static_cast<Integer>(static_cast<Int64>(ExportedColumns->ColumnAt(i)->GetWidth()) * 1440 / resolution);
+      d += "\\clshdng10000\\clcfpat" + IntToStr(RtfColorIndex(shading[static_cast<size_t>(i)])) + "\\cellx" +
+           IntToStr(right) + "\r\n";
+    }
+    d += "{\\trrh0\r\n";
+    lastDefinition_ = std::move(d);
+    lastBorders_ = borders;
+    lastShading_ = shading;
   }
-  PutRtfLine("{\\trrh0");
+  PutRtf(lastDefinition_);
 }
 
 void TDBGridEhExportAsRTF::PutDataRow(TColumnsEhList& columns) {
   std::vector<TColor> shading;
+  shading.reserve(static_cast<size_t>(columns.Count()));
   for (TColumnEh* column : columns.Items()) {
-    TFont scratch;
-    scratch.Assign(column->GetFont());
     TColor background = column->GetColor();
-    if (Grid->OnGetCellParams) Grid->OnGetCellParams(Grid, column, &scratch, background, 0);
+    if (Grid->OnGetCellParams) {
+      TFont scratch;  // only a hook can want a font to change
+      scratch.Assign(column->GetFont());
+      Grid->OnGetCellParams(Grid, column, &scratch, background, 0);
+    }
     shading.push_back(background);
   }
-  PutRowDefinition(std::vector<AnsiString>(static_cast<size_t>(columns.Count()), kAllBorders), shading);
+  if (allBorders_.size() != static_cast<size_t>(columns.Count()))
+    allBorders_.assign(static_cast<size_t>(columns.Count()), kAllBorders);
+  PutRowDefinition(allBorders_, shading);
   TDBGridEhExport::PutDataRow(columns);
   PutRtfLine("\\pard\\intbl\\row}");
 }
 
 void TDBGridEhExportAsRTF::PutDataCell(TColumnEh*, TColCellParamsEh& params) {
-  PutRtf("\\pard\\intbl{" + RtfAlignment(params.Alignment) + "\\sb" + Spacing() + "\\sa" + Spacing());
-  PutRtfText(params.Font, params.Text, params.Background);
-  PutRtfLine("\\cell}");
+  // One write per cell: the cell is most of the body.
+  const AnsiString spacing = Spacing();
+  AnsiString cell = "\\pard\\intbl{";
+  cell.reserve(64 + params.Text.size() * 4);
+  cell += RtfAlignment(params.Alignment);
+  cell += "\\sb";
+  cell += spacing;
+  cell += "\\sa";
+  cell += spacing;
+  AppendRtfText(cell, params.Font, params.Text, params.Background);
+  cell += "\\cell}\r\n";
+  PutRtf(cell);
 }
 
 void TDBGridEhExportAsRTF::PutFooterRow(TColumnsEhList& columns, Integer footerRow) {

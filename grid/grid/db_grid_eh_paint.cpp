@@ -466,7 +466,9 @@ void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, I
   params.Col = col;
   params.Row = row;
   params.State = state;
-  if (column->GetColor() == GetColor() && sumList_->HasRecordNumbers()) {
+  // The record's number only matters when odd and even rows differ: asking a data set for
+  // it can cost a walk through its index, and every painted cell would ask.
+  if (column->GetColor() == GetColor() && GetOddRowColor() != GetEvenRowColor() && sumList_->HasRecordNumbers()) {
     const Integer recNo = sumList_->CurrentRecordNumber();
     params.Background = recNo > 0 && recNo % 2 != 0 ? GetOddRowColor() : GetEvenRowColor();
   }

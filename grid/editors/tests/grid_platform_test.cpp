@@ -28,6 +28,18 @@ TEST(MemoryStreamEh, GrowsInStepsOfTwiceTheHalfStep) {
   }
 }
 
+TEST(MemoryStreamEh, ABlockOfAMegabyteGrowsByAQuarterInWholeSteps) {
+  TMemoryStreamEh s;
+  s.HalfCapacityStep = 65536;
+  const std::vector<char> megabyte(size_t{1} << 20, 'x');
+  s.WriteBuffer(megabyte.data(), static_cast<Integer>(megabyte.size()));
+  ASSERT_EQ(s.Capacity(), Int64{1} << 20);
+  s.WriteBuffer("y", 1);
+  EXPECT_EQ(s.Capacity(), (Int64{1} << 20) + (Int64{1} << 18)) << "a quarter more, not one step";
+  EXPECT_EQ(static_cast<char*>(s.Memory())[1 << 20], 'y');
+  EXPECT_EQ(static_cast<char*>(s.Memory())[(1 << 20) - 1], 'x');
+}
+
 TEST(MemoryStreamEh, SizeZeroReleasesTheBlockAndContentSurvivesGrowth) {
   TMemoryStreamEh s;
   for (Integer i = 0; i < 20000; ++i) s.WriteBuffer(&i, 1);

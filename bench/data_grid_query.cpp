@@ -1,0 +1,445 @@
+// The data grid over a live query of a database file, the way a program shows a table to
+// a spreadsheet user: 100,000 rows x 8 columns (integers, floats, a date, GBK text, a
+// Boolean and a memo) in a 1200 x 800 view with a count footer and three sum footers, the
+// first column frozen, record numbers and the filter row. The program sorts and filters by
+// opening the query again with ORDER BY or WHERE from the grid's sort markers and filter
+// row. Each workload goes from real input messages to the program going idle:
+// - sort_title: a click on the Amount title (ascending and descending alternately);
+// - filter_row: "LIKE 王%" typed into the Name filter cell, Enter;
+// - filter_clear: a click on that cell, Delete, Enter;
+// - copy_all: Ctrl+A, Ctrl+C (every format the grid puts on the clipboard);
+// - find_last: Ctrl+F, the last row's number typed, Enter in the find dialog (a search
+//   from the first row through the Name column reaching the last row), Escape.
+// The peer is a QTableView over a QStandardItemModel of the same typed values behind a
+// QSortFilterProxyModel: a click on the header section, the proxy's regular expression
+// filter set and cleared, the selection copied as tab-separated text, and QAbstractItemModel::match
+// for the find, each followed by the repaint it causes.
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "dbengine/sql/abs_database.h"
+#include "dbengine/sql/abs_query.h"
+#include "dbengine/sql/abs_table.h"
+#include "grid/grid/column_eh.h"
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/db_grid_eh_find_dlg.h"
+#include "grid/grid/st_filter_eh.h"
+#include "platform/data/data_source.h"
+#include "platform/data/field.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/datetime.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/forms.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/paint.h"
+
+namespace {
+
+constexpr int kWidth = 1200, kHeight = 800;
+constexpr int kNameField = 5, kAmountField = 3;  // where Name and Amount are among the fields
+const int kRows = bench::Sized(100000, 400), kRuns = bench::Sized(3, 1);
+const char* const kBaseSql = "select * from Sales";
+const char* const kFieldNames[] = {"ID", "Qty", "Price", "Amount", "Day", "Name", "Flag", "Note"};
+
+// The row's values, shared by both sides.
+struct Row {
+  int id, qty;
+  double price, amount;
+  int dayOffset;      // days after 2020-01-01
+  std::string name;   // UTF-8: a surname, a given name and the row number in six digits
+  bool flag;
+  std::string note;
+};
+
+Row MakeRow(int i, bench::Xorshift& rng) {
+  Row r;
+  r.id = i + 1;
+  r.qty = static_cast<int>(rng.Next(1000));
+  r.price = static_cast<double>(rng.Next(100000)) / 100;
+  r.amount = static_cast<double>(rng.Next(10000000)) / 100;
+  r.dayOffset = static_cast<int>(rng.Next(3000));
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%06d", i);
+  r.name = std::string(bench::kSurnames[rng.Next(bench::kSurnameCount)]) +
+           bench::kGivenNames[rng.Next(bench::kGivenNameCount)] + digits;
+  r.flag = rng.Next(3) == 0;
+  r.note = "note " + std::to_string(i) + " for the row of " + r.name;
+  return r;
+}
+
+double Ms(const std::function<void()>& work) {
+  const double start = bench::Now();
+  work();
+  return (bench::Now() - start) * 1000;
+}
+
+// A single-quoted SQL literal.
+AnsiString Quoted(const AnsiString& s) {
+  AnsiString out = "'";
+  for (char c : s) {
+    out += c;
+    if (c == '\'') out += c;
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+// Runs the workloads; returns the worst ratio (peer / ours), or 0 when ours ended
+// somewhere it should not. only: run just our side of that workload.
+double RunQueryWorkloads(const std::string& only) {
+  // ---- the database file ----
+  char dirTemplate[] = "/tmp/vorlix-grid-bench-XXXXXX";
+  const std::string dir = mkdtemp(dirTemplate);
+  const std::string file = dir + "/Sales.dat";
+  std::vector<Row> rows;
+  rows.reserve(static_cast<size_t>(kRows));
+  bench::Xorshift rng;
+  for (int i = 0; i < kRows; ++i) rows.push_back(MakeRow(i, rng));
+  TABSDatabase db(nullptr);
+  db.SetDatabaseName("SALES");
+  db.SetDatabaseFileName(file);
+  db.CreateDatabase();
+  db.Open();
+  {
+    TABSQuery create(nullptr);
+    create.SetDatabaseName("SALES");
+    create.GetSQL()->SetText(
+        "CREATE TABLE Sales (ID integer, Qty integer, Price float, Amount float, Day date, Name varchar(24), "
+        "Flag boolean, Note memo)");
+    create.ExecSQL();
+    TABSTable table(nullptr);
+    table.SetDatabaseName("SALES");
+    table.SetTableName("Sales");
+    table.Open();
+    TField* f[8];
+    for (int k = 0; k < 8; ++k) f[k] = table.FieldByName(kFieldNames[k]);
+    const TDateTime day0 = EncodeDate(2020, 1, 1);
+    db.StartTransaction();
+    for (const Row& r : rows) {
+      table.Append();
+      f[0]->SetAsInteger(r.id);
+      f[1]->SetAsInteger(r.qty);
+      f[2]->SetAsFloat(r.price);
+      f[3]->SetAsFloat(r.amount);
+      f[4]->SetAsDateTime(day0 + r.dayOffset);
+      f[5]->SetAsString(Utf8ToAnsi(r.name));
+      f[6]->SetAsBoolean(r.flag);
+      f[7]->SetAsString(Utf8ToAnsi(r.note));
+      table.Post();
+    }
+    db.Commit(true);
+  }
+
+  // ---- our side: the query, the grid and the program's sort and filter ----
+  TABSQuery query(nullptr);
+  query.SetDatabaseName("SALES");
+  query.SetRequestLive(true);
+  query.GetSQL()->SetText(kBaseSql);
+  query.Open();
+  TDataSource source(nullptr);
+  source.SetDataSet(&query);
+  ShowFindDialogProc = ShowGridFindDialog;
+
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(0, 0, kWidth + 40, kHeight + 40);
+  auto* grid = new TDBGridEh(form.get());
+  grid->SetParent(form.get());
+  grid->SetBounds(0, 0, kWidth, kHeight);
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghAutoSortMarking | dghShowRecNo | dghDialogFind);
+  grid->SetAllowedSelections(grid->GetAllowedSelections() | gstAll);
+  grid->SetEditActions(grid->GetEditActions() | geaCopyEh | geaSelectAllEh);
+  for (int k = 0; k < 8; ++k) {
+    TColumnEh* column = grid->GetColumns()->Add();
+    column->SetFieldName(kFieldNames[k]);
+    column->SetWidth(k == 7 ? 260 : k == kNameField ? 150 : 110);
+    column->GetTitle()->SetTitleButton(true);
+    column->GetSTFilter()->SetVisible(true);
+  }
+  grid->GetSTFilter()->SetVisible(true);
+  grid->SetFrozenColsEh(1);
+  grid->SetFooterRowCount(1);
+  grid->GetSumList()->ChangeActive(true);
+  grid->GetColumns()->Items(0)->GetFooter()->SetValueType(fvtCount);
+  for (int k : {1, 2, 3}) grid->GetColumns()->Items(k)->GetFooter()->SetValueType(fvtSum);
+  grid->SetDataSource(&source);
+
+  // The program's handlers: the query opened again with the grid's order and filter.
+  AnsiString orderBy, where;
+  double reopenMs = 0;  // the time spent closing and opening the query, for the notes
+  auto reopen = [&] {
+    const double start = bench::Now();
+    query.Close();
+    query.GetSQL()->SetText(AnsiString(kBaseSql) + where + orderBy);
+    query.Open();
+    reopenMs += (bench::Now() - start) * 1000;
+  };
+  grid->OnSortMarkingChanged = [&](TObject*) {
+    orderBy.clear();
+    for (Integer i = 0; i < grid->SortMarkedColumns().Count(); ++i) {
+      TColumnEh* column = grid->SortMarkedColumns().ColumnAt(i);
+      if (column == nullptr) continue;
+      orderBy += (orderBy.empty() ? " order by " : ", ") + column->GetFieldName() +
+                 (column->GetTitle()->GetSortMarker() == smUpEh ? " desc" : "");
+    }
+    reopen();
+  };
+  grid->OnApplyFilter = [&](TObject*) {
+    where.clear();
+    for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) {
+      TSTColumnFilterEh* filter = grid->GetColumns()->Items(i)->GetSTFilter();
+      const TSTFilterExpressionEh& e = filter->ReadExpression();
+      if (e.FirstOp != foLike || VarIsNull(e.FirstValue)) continue;  // the program filters by LIKE only
+      where += (where.empty() ? " where " : " and ") + filter->FilterFieldName() + " like " +
+               Quoted(e.FirstValue.AsString());
+    }
+    reopen();
+  };
+
+  form->Show();
+  grid->SetFocus();
+  Application->ProcessMessages();
+  const HWND formHandle = form->GetHandle();
+  auto idle = [&] {
+    Application->ProcessMessages();
+    UpdateWindow(formHandle);
+  };
+  auto cellPoint = [&](Integer col, Integer row) {
+    TRect r;
+    grid->GetCellRect(col, row, r);
+    return grid->ClientToScreen(TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  };
+  auto click = [&](POINT p) {
+    InputMouseMove(p);
+    InputMouseButton(MouseButton::Left, true, p);
+    InputMouseButton(MouseButton::Left, false, p);
+  };
+  auto key = [](UINT vk, UINT modifiers = 0) {
+    InputKey(vk, true, modifiers);
+    InputKey(vk, false, modifiers);
+  };
+  auto ctrlKey = [&](UINT vk) {
+    InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+    key(vk, MOD_CONTROL_KEY);
+    InputKey(VK_CONTROL, false);
+  };
+  // The grid columns of Name and Amount: after the indicator.
+  const Integer nameCol = kNameField + 1, amountCol = kAmountField + 1;
+  const Integer titleRow = 0, filterRow = 1;
+  const std::u16string likeText = u"LIKE 王%";
+  char lastDigits[16];
+  std::snprintf(lastDigits, sizeof lastDigits, "%06d", kRows - 1);
+  const std::string lastNumber = lastDigits;
+  idle();
+
+  // ---- the peer ----
+  QStandardItemModel model(kRows, 8);
+  const QDate qday0(2020, 1, 1);
+  for (int i = 0; i < kRows; ++i) {
+    const Row& r = rows[static_cast<size_t>(i)];
+    const QVariant values[8] = {r.id, r.qty, r.price, r.amount, qday0.addDays(r.dayOffset),
+                                QString::fromStdString(r.name), r.flag, QString::fromStdString(r.note)};
+    for (int k = 0; k < 8; ++k) {
+      auto* item = new QStandardItem;
+      item->setData(values[k], Qt::DisplayRole);
+      model.setItem(i, k, item);
+    }
+  }
+  QSortFilterProxyModel proxy;
+  proxy.setSourceModel(&model);
+  proxy.setFilterKeyColumn(kNameField);
+  QTableView view;
+  view.setModel(&proxy);
+  view.resize(kWidth, kHeight);
+  view.verticalHeader()->setDefaultSectionSize(grid->GetDefaultDataRowHeight() + 1);
+  view.verticalHeader()->setMinimumSectionSize(1);
+  for (int k = 0; k < 8; ++k) view.setColumnWidth(k, grid->GetColumns()->Items(k)->GetWidth());
+  view.setSortingEnabled(true);
+  view.sortByColumn(-1, Qt::AscendingOrder);  // unsorted, as the query starts
+  view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  view.show();
+  view.setFocus();
+  QApplication::processEvents();
+  // Before each workload no cells are selected on either side: a selection of every row
+  // would have the proxy carry it through each filter and sort row by row.
+  auto unselect = [&] {
+    grid->ClearSelection();
+    idle();
+    view.clearSelection();
+    QApplication::processEvents();
+  };
+  auto peerIdle = [&] {
+    QApplication::processEvents();
+    view.viewport()->repaint();
+  };
+  QHeaderView* header = view.horizontalHeader();
+  auto clickHeader = [&](int section) {
+    const QPoint p(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+    const QPoint global = header->viewport()->mapToGlobal(p);
+    QMouseEvent press(QEvent::MouseButtonPress, p, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &press);
+    QApplication::sendEvent(header->viewport(), &release);
+  };
+
+  // ---- the workloads ----
+  struct Workload {
+    const char* name;
+    std::function<void()> prepare;  // untimed, before each run of ours and of the peer's
+    std::function<void()> ours, peer;
+    std::function<bool()> check;    // ours ended where it should
+  };
+  // The current row's name, in UTF-8.
+  auto name = [&] { return AnsiToUtf8(query.FieldByName("Name")->GetAsString()); };
+  bool ascending = false;
+  const Workload workloads[] = {
+      {"find_last",
+       [&] {
+         unselect();
+         query.First();
+         grid->SetCurrentColumnIndex(kNameField);
+         idle();
+         view.setCurrentIndex(proxy.index(0, kNameField));
+         peerIdle();
+       },
+       [&] {
+         ctrlKey('F');
+         idle();
+         InputText(std::u16string(lastNumber.begin(), lastNumber.end()));
+         key(VK_RETURN);
+         idle();
+         key(VK_ESCAPE);
+         idle();
+       },
+       [&] {
+         const QModelIndexList hit = proxy.match(proxy.index(0, kNameField), Qt::DisplayRole,
+                                                 QString::fromStdString(lastNumber), 1, Qt::MatchContains);
+         if (!hit.isEmpty()) view.setCurrentIndex(hit.first());
+         peerIdle();
+       },
+       [&] { return query.GetRecNo() == kRows && name().find(lastNumber) != std::string::npos; }},
+      {"copy_all", [&] { unselect(); },
+       [&] {
+         ctrlKey('A');
+         ctrlKey('C');
+         idle();
+       },
+       [&] {
+         view.selectAll();
+         QModelIndexList cells = view.selectionModel()->selectedIndexes();
+         std::sort(cells.begin(), cells.end());
+         QString text;
+         int row = -1;
+         for (const QModelIndex& cell : cells) {
+           if (row >= 0) text += cell.row() == row ? QChar('\t') : QChar('\n');
+           row = cell.row();
+           text += cell.data(Qt::DisplayRole).toString();
+         }
+         text += QChar('\n');
+         QGuiApplication::clipboard()->setText(text);
+         peerIdle();
+       },
+       [&] { return grid->Selection()->GetSelectionType() == gstAll; }},
+      {"filter_row", [&] { unselect(); },
+       [&] {
+         click(cellPoint(nameCol, filterRow));
+         idle();
+         InputText(likeText);
+         key(VK_RETURN);
+         idle();
+       },
+       [&] {
+         proxy.setFilterRegularExpression(QRegularExpression(QStringLiteral("^王")));
+         peerIdle();
+       },
+       [&] { return query.GetRecordCount() > 0 && query.GetRecordCount() < kRows && name().rfind("王", 0) == 0; }},
+      {"filter_clear", [&] { unselect(); },
+       [&] {
+         click(cellPoint(nameCol, filterRow));
+         idle();
+         key(VK_HOME, MOD_SHIFT_KEY);
+         key(VK_DELETE);
+         key(VK_RETURN);
+         idle();
+       },
+       [&] {
+         proxy.setFilterRegularExpression(QRegularExpression());
+         peerIdle();
+       },
+       [&] { return query.GetRecordCount() == kRows; }},
+      {"sort_title", [&] { unselect(); },
+       [&] {
+         click(cellPoint(amountCol, titleRow));
+         idle();
+         ascending = !ascending;
+       },
+       [&] {
+         clickHeader(kAmountField);
+         peerIdle();
+       },
+       [&] {
+         return grid->GetColumns()->Items(kAmountField)->GetTitle()->GetSortMarker() == (ascending ? smDownEh : smUpEh) &&
+                query.GetRecordCount() == kRows;
+       }},
+  };
+  // Workloads that undo each other run in turn: ours, then the peer's, best of kRuns.
+  const std::vector<std::vector<const Workload*>> groups = {
+      {&workloads[0]}, {&workloads[1]}, {&workloads[2], &workloads[3]}, {&workloads[4]}};
+  double worst = 1e9;
+  for (const auto& group : groups) {
+    std::vector<double> ours(group.size(), 1e18), peer(group.size(), 1e18), reopened(group.size(), 0);
+    std::vector<bool> reached(group.size(), true);
+    const bool run = only.empty() || std::any_of(group.begin(), group.end(), [&](const Workload* w) { return only == w->name; });
+    if (!run) continue;
+    for (int i = 0; i < kRuns; ++i) {
+      for (size_t k = 0; k < group.size(); ++k) {
+        group[k]->prepare();
+        reopenMs = 0;
+        const double t = Ms(group[k]->ours);
+        if (!only.empty() && only == group[k]->name) std::printf("%s: vorlix %.3f ms\n", group[k]->name, t);
+        if (t < ours[k]) reopened[k] = reopenMs;
+        ours[k] = std::min(ours[k], t);
+        reached[k] = reached[k] && group[k]->check();
+      }
+      if (!only.empty()) continue;
+      for (size_t k = 0; k < group.size(); ++k) {
+        group[k]->prepare();
+        peer[k] = std::min(peer[k], Ms(group[k]->peer));
+      }
+    }
+    if (!only.empty()) continue;
+    for (size_t k = 0; k < group.size(); ++k) {
+      std::printf("%-12s vorlix %9.3f ms   qtableview %9.3f ms%s\n", group[k]->name, ours[k], peer[k],
+                  reached[k] ? "" : "   (vorlix did not get there)");
+      const double ratio = ours[k] > 0 ? peer[k] / ours[k] : 0;
+      std::printf("ratio %s: %.2f\n", group[k]->name, ratio);
+      if (reopened[k] > 0) std::printf("note %s: of which the query's reopen %.3f ms\n", group[k]->name, reopened[k]);
+      worst = std::min(worst, reached[k] ? ratio : 0.0);
+    }
+  }
+  delete DBGridEhFindDlg();  // a top-level window must go before the backend does
+  grid->SetDataSource(nullptr);
+  form.reset();
+  query.Close();
+  db.Close();
+  std::filesystem::remove_all(dir);
+  return worst;
+}
