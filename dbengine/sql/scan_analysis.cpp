@@ -37,7 +37,8 @@ bool IsKeyValue(TABSExprNode* n) {
 
 bool IsCandidate(TABSExprNode* n) {
   if (dynamic_cast<TABSExprNodeComparison*>(n) != nullptr) return true;
-  return dynamic_cast<TABSExprNodeBoolean*>(n) != nullptr && (n->Operator == op::IsNull || n->Operator == op::IsNotNull);
+  return dynamic_cast<TABSExprNodeBoolean*>(n) != nullptr &&
+         (n->Operator == op::IsNull || n->Operator == op::IsNotNull || n->Operator == op::Between);
 }
 
 bool IsAnd(TABSExprNode* n) { return dynamic_cast<TABSExprNodeBoolean*>(n) != nullptr && n->Operator == op::And; }
@@ -191,6 +192,7 @@ TABSExprNodeField* TABSExprNodeBoolean::NullTestField() const {
 }
 
 bool TABSExprNodeBoolean::FitsIndexColumn(Integer column, Byte previousKind, Integer sessionId, TABSIndexDef* index) {
+  if (Operator == op::Between) return FitsRange(column, sessionId, index);
   TABSExprNodeField* field = NullTestField();
   if (field == nullptr || index == nullptr || column >= index->GetColumnCount()) return false;
   if (UpperCase(field->FieldName) != UpperCase(index->GetColumn(column).FieldName)) return false;
@@ -200,6 +202,10 @@ bool TABSExprNodeBoolean::FitsIndexColumn(Integer column, Byte previousKind, Int
 
 void TABSExprNodeBoolean::AddIndexCondition(TABSScanSearchConditionArray& array, TABSIndexDef& index,
                                             TABSExpression* owner) {
+  if (Operator == op::Between) {
+    AddRangeConditions(array, index);
+    return;
+  }
   TABSExprNodeField* field = NullTestField();
   if (field == nullptr) return;
   if (field->Cursor == nullptr) throw EABSException(20254, "Pointer is nil");
@@ -219,6 +225,69 @@ void TABSExprNodeBoolean::ExtendIndexCondition(TABSScanSearchCondition& conditio
   if (field == nullptr || field->Cursor == nullptr) return;
   TABSVariant null(field->BaseType);
   AddKeyValue(null, *field->Cursor, condition, owner, field->FieldNo);
+}
+
+// ---- BETWEEN ----
+
+// A numeric field of the scanned table BETWEEN two numeric key values: the index range
+// from the low to the high value holds every row it can be true for. The BETWEEN itself
+// stays in the condition and is tested on the rows of the range, so the two bounds need
+// not be scanned together and cover nothing.
+TABSExprNodeField* TABSExprNodeBoolean::RangeTestField() const {
+  if (Operator != op::Between || OperandCount() != 3) return nullptr;
+  auto* f = dynamic_cast<TABSExprNodeField*>(Operand(0));
+  if (f == nullptr || f->OuterReference || !IsNumericDataType(f->BaseType)) return nullptr;
+  if (!IsKeyValue(Operand(1)) || !IsKeyValue(Operand(2))) return nullptr;
+  return f;
+}
+
+namespace {
+
+// Adds a bound of kind on field for value when the key holds the value exactly (a number
+// too large for the field or rounded on the way in would bound something else).
+void AddRangeBound(TABSScanSearchConditionArray& array, TABSIndexDef& index, TABSExprNodeField& field,
+                   TABSExprNode& bound, Byte kind) {
+  const TABSVariant* value = bound.GetValue();
+  if (value->IsNull() || !value->IsNumeric()) return;
+  TABSCursor& cursor = *field.Cursor;
+  auto c = MakeIndexCondition(cursor, index, kind);
+  TABSVariant key;
+  key.Assign(*value);
+  TABSVariant stored;
+  try {
+    cursor.SetFieldValue(key, field.FieldNo, c->KeyBuffer, true);
+    Byte* current = cursor.CurrentRecord;
+    cursor.CurrentRecord = c->KeyBuffer;
+    try {
+      cursor.GetFieldValue(stored, field.FieldNo, true);
+    } catch (...) {
+      cursor.CurrentRecord = current;
+      throw;
+    }
+    cursor.CurrentRecord = current;
+  } catch (const std::exception&) {
+    return;
+  }
+  if (stored.IsNull() || stored.Compare(*value) != crEqual) return;
+  c->KeyFieldCount = 1;
+  array.Add(*c);
+}
+
+}  // namespace
+
+bool TABSExprNodeBoolean::FitsRange(Integer column, Integer sessionId, TABSIndexDef* index) {
+  TABSExprNodeField* field = RangeTestField();
+  if (field == nullptr || index == nullptr || column != 0 || index->GetColumnCount() == 0) return false;
+  if (UpperCase(field->FieldName) != UpperCase(index->GetColumn(0).FieldName)) return false;
+  return TemporaryIndexFits(*index, sessionId);
+}
+
+void TABSExprNodeBoolean::AddRangeConditions(TABSScanSearchConditionArray& array, TABSIndexDef& index) {
+  TABSExprNodeField* field = RangeTestField();
+  if (field == nullptr || field->Cursor == nullptr || index.GetColumnCount() == 0) return;
+  const bool descending = index.GetColumn(0).Descending;
+  AddRangeBound(array, index, *field, *Operand(1), descending ? skLessOrEqual : skGreaterOrEqual);
+  AddRangeBound(array, index, *field, *Operand(2), descending ? skGreaterOrEqual : skLessOrEqual);
 }
 
 // ---- the array's calls ----
