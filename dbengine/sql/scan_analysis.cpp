@@ -9,6 +9,8 @@
 #include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/scan_search_condition.h"
 #include "dbengine/storage/cursor.h"
+#include "dbengine/storage/scan_condition.h"
+#include "dbengine/storage/session.h"
 #include "platform/rtl/strings.h"
 
 namespace {
@@ -392,4 +394,76 @@ Integer TABSExpression::ExtractEquiJoinColumns(TABSAO* first, TABSAO* second,
     return 1;
   }
   return 0;
+}
+
+// ---- IN lists ----
+
+namespace {
+
+// The key for value in a copy of a record buffer of the cursor, when the field holds the
+// value exactly; false otherwise (a number the field cannot hold, or one rounded on the way).
+bool KeyForValue(TABSCursor& cursor, TABSExprNodeField& field, const TABSVariant& value, std::vector<Byte>& key) {
+  Byte* buffer = cursor.AllocRecordBuffer();
+  bool exact = false;
+  TABSVariant stored, copy;
+  copy.Assign(value);
+  Byte* current = cursor.CurrentRecord;
+  try {
+    cursor.SetFieldValue(copy, field.FieldNo, buffer, true);
+    cursor.CurrentRecord = buffer;
+    cursor.GetFieldValue(stored, field.FieldNo, true);
+    exact = !stored.IsNull() && stored.Compare(value) == crEqual;
+  } catch (const std::exception&) {
+    exact = false;
+  }
+  cursor.CurrentRecord = current;
+  if (exact) key.assign(buffer, buffer + cursor.RecordBufferSize);
+  cursor.FreeRecordBuffer(buffer);
+  return exact;
+}
+
+void AddInListKey(TABSExprNode* node, TABSCursor& cursor, std::vector<TABSScanCondition>& keys) {
+  if (dynamic_cast<TABSExprNodeBoolean*>(node) == nullptr || node->Operator != op::In || node->OperandCount() < 2)
+    return;
+  auto* field = dynamic_cast<TABSExprNodeField*>(node->Operand(0));
+  if (field == nullptr || field->OuterReference || field->Cursor != &cursor || !IsNumericDataType(field->BaseType))
+    return;
+  const Integer sessionId = cursor.Session ? cursor.Session->SessionID : -1;
+  TABSIndexDef* index = nullptr;
+  for (Integer i = 0; i < cursor.IndexDefs.Count() && index == nullptr; ++i) {
+    TABSIndexDef* candidate = cursor.IndexDefs.GetIndexDef(i);
+    if (candidate->GetColumnCount() > 0 && TemporaryIndexFits(*candidate, sessionId) &&
+        UpperCase(field->FieldName) == UpperCase(candidate->GetColumn(0).FieldName))
+      index = candidate;
+  }
+  if (index == nullptr) return;
+  TABSScanCondition condition;
+  for (Integer i = 1; i < node->OperandCount(); ++i) {
+    TABSExprNode* item = node->Operand(i);
+    if (!IsKeyValue(item)) return;
+    const TABSVariant* value = item->GetValue();
+    if (value->IsNull()) continue;  // equal to nothing
+    std::vector<Byte> key;
+    if (!value->IsNumeric() || !KeyForValue(cursor, *field, *value, key)) return;
+    condition.Alternatives.push_back(std::move(key));
+  }
+  if (condition.Alternatives.empty()) return;  // only NULLs: the scan of the whole table finds none
+  condition.IndexID = index->ObjectId;
+  condition.IndexDerived = true;
+  condition.Key.KeyFieldCount = 1;
+  condition.Key.Kind = skEqual;
+  condition.Key.KeyRecord = condition.Alternatives.front().data();
+  keys.push_back(std::move(condition));
+}
+
+}  // namespace
+
+void ExtractInListKeys(TABSExpression* owner, TABSCursor& cursor, std::vector<TABSScanCondition>& keys) {
+  TABSExprNode* root = owner->Root;
+  if (root == nullptr) return;
+  if (!IsAnd(root)) {
+    AddInListKey(root, cursor, keys);
+    return;
+  }
+  for (TABSExprNode* n : root->Operands) AddInListKey(n, cursor, keys);
 }
