@@ -15,7 +15,9 @@
 // Vorlix's; above 1 means Vorlix is faster; the name ends in _memory or _file) and last
 // "ratio: R" for the worst.
 //
-//   statement_mix_bench [rows] [runs] [workload]      (default: 10000 3, every workload)
+//   statement_mix_bench [rows] [runs] [workload]      (default: 10000 3, every workload; a
+//                                                     workload name runs it on both back
+//                                                     ends, with _memory or _file on one)
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -256,9 +258,9 @@ double RunBackEnd(TABSLocalSession& session, sqlite3* db, bool onFile, int rows,
   };
   double worst = 1e300;
   for (const Workload& w : workloads) {
-    if (!only.empty() && only != w.name) continue;
-    worst = std::min(worst, CompareStatements(processor, db, std::string(w.name) + (onFile ? "_file" : "_memory"),
-                                              w.statements, runs));
+    const std::string name = std::string(w.name) + (onFile ? "_file" : "_memory");
+    if (!only.empty() && only != w.name && only != name) continue;
+    worst = std::min(worst, CompareStatements(processor, db, name, w.statements, runs));
   }
   return worst;
 }
