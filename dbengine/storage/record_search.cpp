@@ -269,11 +269,13 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
   if (fill_) positions.reserve(static_cast<std::size_t>(std::max<Int64>(table_.RecordManager->RecordCount, 0)));
   if (fill_ && forward_ && request.IndexID == -1) {
     // Every record in the manager's order: read many at a time, tested where they were read.
-    constexpr Integer kBatch = 512;
+    // (No more room than the table has records: a small table's pass clears little.)
+    const Integer batchSize = static_cast<Integer>(std::clamp<Int64>(table_.RecordManager->RecordCount, 1, 512));
     const std::size_t size = static_cast<std::size_t>(recordSize);
-    std::vector<Byte> batch(static_cast<std::size_t>(kBatch) * size);
-    std::vector<TABSRecordID> ids(static_cast<std::size_t>(kBatch));
-    for (Integer n; (n = table_.RecordManager->ReadRecords(session_, request, batch.data(), ids.data(), kBatch)) > 0;) {
+    std::vector<Byte> batch(static_cast<std::size_t>(batchSize) * size);
+    std::vector<TABSRecordID> ids(static_cast<std::size_t>(batchSize));
+    for (Integer n;
+         (n = table_.RecordManager->ReadRecords(session_, request, batch.data(), ids.data(), batchSize)) > 0;) {
       for (Integer i = 0; i < n; ++i) {
         const Byte* read = batch.data() + static_cast<std::size_t>(i) * size;
         if (!Matches(read)) continue;
@@ -284,7 +286,7 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
         }
         positions.push_back(bitmap_->RecordPosition(ids[static_cast<std::size_t>(i)]));
       }
-      if (n < kBatch) break;
+      if (n < batchSize) break;
     }
     bitmap_->SetPositions(positions);
     return found;
