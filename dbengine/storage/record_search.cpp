@@ -372,6 +372,13 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
   const Integer recordSize = table_.RecordManager->RecordSize;
   TABSRecordBitmap* marks = fill_ || fromEnd_ ? bitmap_ : nullptr;
   bool found = false;
+  // The marks are set together at the end: the array then grows once.
+  std::vector<Integer> positions;
+  auto mark = [&] {
+    if (marks == nullptr) return;
+    if (!marks->IndexNumbered) marks->SetPositions(positions);
+    else if (!positions.empty()) marks->Invalidate();  // (a record id has no place in index numbering)
+  };
   TABSIndexKeyCondition key = main.Key;
   const std::size_t keys = std::max<std::size_t>(main.Alternatives.size(), 1);
   for (std::size_t k = 0; k < keys; ++k) {
@@ -381,16 +388,20 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
                                                  partner ? &partner->Key : nullptr, &key, forward_);
          first = false) {
       if (!ReadById(at, candidate_.get()) || !Matches(candidate_.get())) continue;
-      if (marks) marks->SetRecordBit(at);
+      if (marks) positions.push_back(marks->RecordPosition(at));
       // Forwards the smallest id after the start, backwards the largest before it.
       if (!fromEnd_ && records.CompareRecordIds(at, startId_) * (forward_ ? 1 : -1) <= 0) continue;
       if (found && records.CompareRecordIds(at, id) * (forward_ ? 1 : -1) >= 0) continue;
       found = true;
       id = at;
       std::memcpy(record, candidate_.get(), static_cast<std::size_t>(recordSize));
-      if (single && !fill_) return true;
+      if (single && !fill_) {
+        mark();
+        return true;
+      }
     }
   }
+  mark();
   if (marks) marks->Valid = true;
   return found;
 }
