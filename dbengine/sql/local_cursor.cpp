@@ -102,6 +102,7 @@ void ExtractScanKeys(TABSExpression* expression, TABSCursor* cursor, std::vector
     key.OwnKey(std::min(c.KeySize, cursor->RecordBufferSize));
     keys.push_back(std::move(key));
   }
+  ExtractInListKeys(expression, *cursor, keys);
 }
 
 bool MoveScanNode(const TABSCoveredExpression& covered, bool detach) {

@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
@@ -716,4 +718,151 @@ TEST(QueryDifferential, StatementsOnMemoryAndFileAgreeWithSQLite) {
       EXPECT_EQ(mine, theirs) << where << sql;
     }
   }
+}
+
+namespace {
+
+// A statement processor on a new database file, removed at the end.
+struct TFileDatabase {
+  TFileDatabase() {
+    std::string tmpl = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    tmpl += "/vorlix-indexed-XXXXXX";
+    dir = mkdtemp(tmpl.data());
+    session.DatabaseName = "INDEXED";
+    session.DatabaseFileName = (dir + "/indexed.abs").c_str();
+    session.CreateDatabase();
+    session.SetConnected(true);
+    processor = std::make_unique<TABSSQLProcessor>(session);
+  }
+  ~TFileDatabase() {
+    processor.reset();
+    session.SetConnected(false);
+    std::remove((dir + "/indexed.abs").c_str());
+    rmdir(dir.c_str());
+  }
+  std::string dir;
+  TABSLocalSession session;
+  std::unique_ptr<TABSSQLProcessor> processor;
+};
+
+Rows ProcessorRows(TABSSQLProcessor& processor, const std::string& sql, std::string& error) {
+  Rows rows;
+  try {
+    processor.SetSQLText(sql);
+    TABSCursor* cursor = processor.Execute();
+    if (cursor == nullptr) return rows;
+    TABSVariant v;
+    cursor->First();
+    while (cursor->GetRecord(gmNext) == grOk) {
+      std::string row;
+      for (Integer i = 0; i < cursor->FieldDefs.Count(); ++i) {
+        cursor->GetFieldValue(v, i, false);
+        if (i) row += "|";
+        row += v.IsNull() ? std::string("null") : TSQLite::Normal(v.GetAsString());
+      }
+      rows.push_back(row);
+    }
+  } catch (const EABSException& e) {
+    error = e.Message;
+  }
+  return rows;
+}
+
+// BETWEEN, IN lists and ranges on indexed columns (ascending, descending, float, a key of two
+// columns), alone and beside other conditions on the same column, with NULLs, repeated
+// keys, bounds between whole numbers, beyond the column's range and reversed; and ORDER BY
+// of indexed columns over such ranges (in order, so ties are broken by ID).
+void CheckIndexedQueries(TABSSQLProcessor& processor, TSQLite& peer) {
+  std::mt19937 rng(46);
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  for (const char* sql :
+       {"CREATE TABLE X (ID INTEGER, A INTEGER, B INTEGER, F FLOAT, C INTEGER, S VARCHAR(8))",
+        "CREATE INDEX XA ON X (A)", "CREATE INDEX XB ON X (B DESC)", "CREATE INDEX XF ON X (F)",
+        "CREATE INDEX XCA ON X (C, A)", "CREATE INDEX XID ON X (ID)"}) {
+    std::string error;
+    ProcessorRows(processor, sql, error);
+    ASSERT_EQ(error, "") << sql;
+    peer.Exec(sql);
+  }
+  std::string insert = "INSERT INTO X VALUES ";
+  for (int id = 1; id <= 400; ++id) {
+    auto value = [&](int n, int low) { return pick(10) == 0 ? std::string("NULL") : std::to_string(low + pick(n)); };
+    const std::string f = pick(10) == 0 ? "NULL" : std::to_string(pick(40) - 20) + (pick(2) ? ".5" : ".0");
+    insert += (id > 1 ? ", (" : "(") + std::to_string(id) + ", " + value(50, 0) + ", " + value(41, -20) + ", " + f +
+              ", " + value(4, 0) + ", 's" + std::to_string(pick(9)) + "')";
+  }
+  std::string error;
+  ProcessorRows(processor, insert, error);
+  ASSERT_EQ(error, "");
+  peer.Exec(insert);
+
+  auto number = [&](const char* column) {
+    switch (pick(8)) {
+      case 0: return std::string("NULL");
+      case 1: return std::to_string(pick(50)) + ".5";
+      case 2: return std::string(pick(2) ? "-" : "") + "3000000000";
+      default: return std::string(column) == "B" ? std::to_string(pick(41) - 20) : std::to_string(pick(50));
+    }
+  };
+  auto one = [&](const std::vector<std::string>& items) { return items[static_cast<std::size_t>(pick(static_cast<int>(items.size())))]; };
+  auto condition = [&]() -> std::string {
+    const char* column = pick(4) == 0 ? "F" : pick(2) ? "A" : "B";
+    switch (pick(5)) {
+      case 0: case 1: {
+        const std::string low = number(column);
+        const std::string high = pick(4) == 0 ? number(column)
+                                 : low == "NULL" || low.find('.') != std::string::npos || low.size() > 6
+                                     ? number(column)
+                                     : std::to_string(std::stoi(low) + pick(12));
+        return std::string(column) + " BETWEEN " + low + " AND " + high;
+      }
+      case 2: case 3: {
+        std::string list;
+        for (int n = 1 + pick(6); n > 0; --n) list += (list.empty() ? "" : ", ") + number(column);
+        return std::string(column) + " IN (" + list + ")";
+      }
+      default: {  // (a comparison with NULL differs: deliberate difference 1)
+        std::string bound = number(column);
+        if (bound == "NULL") bound = "7";
+        return std::string(column) + one({" > ", " <= ", " = "}) + bound;
+      }
+    }
+  };
+  for (int n = 0; n < 300; ++n) {
+    std::string where = condition();
+    switch (pick(5)) {
+      case 0: where += " AND " + condition(); break;
+      case 1: where = "(" + where + " OR " + condition() + ")"; break;
+      case 2: where += " AND S <> 's" + std::to_string(pick(9)) + "'"; break;
+      case 3: where = "C = " + std::to_string(pick(4)) + " AND " + where; break;
+      default: break;
+    }
+    std::string sql = "SELECT ID, A, B, F FROM X WHERE " + where;
+    const bool ordered = pick(2) == 0;
+    if (ordered) sql += one({" ORDER BY A, ID", " ORDER BY B DESC, ID", " ORDER BY F, ID DESC", " ORDER BY ID DESC",
+                             " ORDER BY C, A, ID"});
+    std::string error;
+    Rows mine = ProcessorRows(processor, sql, error);
+    Rows theirs = peer.Query(sql);
+    ASSERT_EQ(error, "") << sql;
+    if (!ordered) {
+      std::sort(mine.begin(), mine.end());
+      std::sort(theirs.begin(), theirs.end());
+    }
+    ASSERT_EQ(mine, theirs) << sql;
+  }
+}
+
+}  // namespace
+
+TEST(QueryDifferential, IndexedRangesListsAndOrdersAgreeWithSQLiteInMemory) {
+  TSQLDatabase ours;
+  TSQLite peer;
+  CheckIndexedQueries(*ours.processor, peer);
+}
+
+TEST(QueryDifferential, IndexedRangesListsAndOrdersAgreeWithSQLiteOnAFile) {
+  TFileDatabase ours;
+  TSQLite peer;
+  CheckIndexedQueries(*ours.processor, peer);
 }
