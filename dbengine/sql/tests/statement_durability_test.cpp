@@ -189,4 +189,29 @@ TEST_F(TStatementDurability, AChangeOutsideATransactionOutlivesItsConnection) {
       }
 }
 
+// A statement that fails half way leaves nothing of itself behind: the rows it wrote before
+// the failure never reach the file, not even with the next change's commit.
+TEST_F(TStatementDurability, AFailedStatementLeavesNothingForTheNextCommit) {
+  for (const bool multiUser : {false, true}) {
+    SCOPED_TRACE(multiUser ? "multi-user" : "single-user");
+    std::filesystem::remove(fileName_);
+    {
+      auto db = Connect(multiUser);
+      Exec(kCreateRules);
+      Exec("create unique index ByText on FilterRule (Text)");
+      Exec("insert into FilterRule (FilterKind, RuleKind, Text) values (1, 10, 'old')");
+      Exec("insert into FilterRule (FilterKind, RuleKind, Text) values (2, 20, 'two')");
+    }
+    {
+      auto db = Connect(multiUser);
+      // The second copied row repeats the first one's text.
+      EXPECT_THROW(Exec("insert into FilterRule select FilterKind + 10, RuleKind, 'dup' from FilterRule"),
+                   EABSException);
+      Exec("insert into FilterRule (FilterKind, RuleKind, Text) values (5, 50, 'five')");
+    }
+    auto db = Connect(multiUser);
+    EXPECT_EQ(Select("select FilterKind, Text from FilterRule order by FilterKind"), "1|old;2|two;5|five");
+  }
+}
+
 }  // namespace
