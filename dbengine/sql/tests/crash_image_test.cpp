@@ -1,0 +1,248 @@
+// A power loss at any moment of a writer's life loses no commit. The writer's file calls are
+// recorded while it creates a file, its table and index, and commits single rows, a large
+// transaction, an update and a delete that frees pages (so the file grows and shrinks); for
+// every cut point, crash images keep what was flushed and none, all, the last, or a random
+// subset of the later calls, writes torn into sectors (crash_images.h). Each image must open
+// without a repair and hold the state of the last commit that returned, or of the one
+// running at the cut. Plain, encrypted, 16 KB pages, multi-user, and a writer that starts on
+// a journal a killed commit left.
+//
+// VORLIX_CRASH_IMAGE_ROUNDS=N builds N random images per cut point instead of one.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dbengine/sql/tests/sql_test_database.h"
+#include "dbengine/storage/tests/crash_images.h"
+#include "dbengine/storage/tests/file_fault_support.h"
+
+namespace {
+
+struct TConfig {
+  const char* name;
+  bool encrypted = false;
+  Integer pageSize = 4096;
+  bool multiUser = false;
+  bool hotJournal = false;  // the writer starts on a file whose last commit was killed
+};
+
+constexpr const char* kState = "SELECT COUNT(*), SUM(ID), SUM(V), SUM(LENGTH(S)) FROM T";
+constexpr const char* kNoFile = "no file";
+
+// A connection with the configuration's password and sharing.
+struct TConnection {
+  TConnection(const std::string& path, const TConfig& config) {
+    session.DatabaseName = "CRASH";
+    session.DatabaseFileName = path;
+    session.MultiUser = config.multiUser;
+    if (config.encrypted) session.Password = {"secret", 3};
+    session.PageSize = config.pageSize;
+    session.SetConnected(true);
+    processor = std::make_unique<TABSSQLProcessor>(session);
+  }
+  ~TConnection() {
+    processor.reset();
+    try {
+      if (session.InTransaction) session.Rollback();
+      session.SetConnected(false);
+    } catch (...) {
+    }
+  }
+  std::string Run(const std::string& sql) {
+    try {
+      processor->SetSQLText(sql.c_str());
+      TABSCursor* cursor = processor->Execute();
+      return cursor == nullptr ? "-" : TSQLDatabase::Rows(*cursor);
+    } catch (const EABSException& e) {
+      return "error " + std::to_string(e.NativeError);
+    }
+  }
+  TABSLocalSession session;
+  std::unique_ptr<TABSSQLProcessor> processor;
+};
+
+std::string Insert(Integer id, Integer v) {
+  // Long rows, so that a few dozen of them grow the file several times.
+  const std::string s(static_cast<std::size_t>(300 + (id * 37 + v) % 200), static_cast<char>('a' + v % 26));
+  return "INSERT INTO T VALUES (" + std::to_string(id) + ", " + std::to_string(v) + ", '" + s + "')";
+}
+
+// The state a new connection reads from the file at path.
+std::string StateOf(const std::string& path, const TConfig& config) {
+  if (!std::filesystem::exists(path)) return kNoFile;
+  try {
+    TConnection c(path, config);
+    if (c.session.NeedsRepair) return "needs repair";
+    return c.Run(kState);
+  } catch (const EABSException& e) {
+    return "error " + std::to_string(e.NativeError) + " " + std::string(e.Message);
+  }
+}
+
+// Kills the process at the first flush of the database file after `after` calls: the
+// commit's journal is on the disk, its pages are written but not flushed.
+class TKillAtDatabaseFlush final : public TABSFileFaults {
+ public:
+  bool Allow(TABSFileCall& call) override {
+    const std::string name = *call.FileName;
+    if (call.Operation == TABSFileOperation::Flush && name.ends_with("Param.Dat")) _exit(kKilledStatus);
+    return true;
+  }
+};
+
+class TCrashImages : public ::testing::TestWithParam<TConfig> {
+ protected:
+  void SetUp() override {
+    std::string tmpl = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    tmpl += "/vorlix-crash-XXXXXX";
+    root_ = mkdtemp(tmpl.data());
+    std::filesystem::create_directory(root_ + "/writer");
+    std::filesystem::create_directory(root_ + "/image");
+  }
+  void TearDown() override {
+    InstallFileFaults(nullptr);
+    std::filesystem::remove_all(root_);
+  }
+  std::string Writer() const { return root_ + "/writer/Param.Dat"; }
+
+  // A file with 10 rows and the journal of a killed transaction that added 20 more.
+  void LeaveHotJournal(const TConfig& config) {
+    Create(config);
+    {
+      TConnection c(Writer(), config);
+      ASSERT_EQ(c.Run("CREATE TABLE T (ID INTEGER, V INTEGER, S VARCHAR(600))"), "-");
+      for (Integer id = 1; id <= 10; ++id) ASSERT_EQ(c.Run(Insert(id, 1)), "-");
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TConnection c(Writer(), config);
+      c.session.StartTransaction();
+      for (Integer id = 11; id <= 30; ++id) c.Run(Insert(id, 2));
+      TKillAtDatabaseFlush kill;
+      InstallFileFaults(&kill);
+      c.session.Commit(true);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kKilledStatus);
+    ASSERT_TRUE(std::filesystem::exists(Writer() + ".undo"));
+  }
+  void Create(const TConfig& config) {
+    TABSLocalSession creator;
+    creator.DatabaseName = "CRASH";
+    creator.DatabaseFileName = Writer();
+    if (config.encrypted) creator.Password = {"secret", 3};
+    creator.PageSize = config.pageSize;
+    creator.CreateDatabase();
+  }
+
+  std::string root_;
+};
+
+TEST_P(TCrashImages, APowerLossAtAnyMomentKeepsEveryCommit) {
+  const TConfig& config = GetParam();
+  // Where the recording stood when each commit returned, and what the file held then.
+  std::vector<std::pair<std::size_t, std::string>> commits;
+  std::string before = kNoFile;
+  if (config.hotJournal) {
+    LeaveHotJournal(config);
+    if (HasFatalFailure()) return;
+    // What opening the journalled file must show: the commit that was killed undone.
+    std::filesystem::copy(root_ + "/writer", root_ + "/image");
+    before = StateOf(root_ + "/image/Param.Dat", config);
+    Integer lengths = 0;
+    for (Integer id = 1; id <= 10; ++id) lengths += 300 + (id * 37 + 1) % 200;
+    ASSERT_EQ(before, "10|55|10|" + std::to_string(lengths));
+    for (const auto& entry : std::filesystem::directory_iterator(root_ + "/image")) std::filesystem::remove(entry);
+  }
+
+  TCrashRecorder recorder(root_ + "/writer");
+  {
+    TInstalledFaults installed(&recorder);
+    std::unique_ptr<TConnection> c;
+    const auto commit = [&](const std::function<void()>& step) {
+      step();
+      InstallFileFaults(nullptr);
+      // A file without the table answers with the missing table's error.
+      commits.emplace_back(recorder.Count(), c ? c->Run(kState) : "error 10303");
+      InstallFileFaults(&recorder);
+    };
+    const auto run = [&](const std::string& sql) { commit([&] { ASSERT_EQ(c->Run(sql), "-") << sql; }); };
+    if (!config.hotJournal) {
+      commit([&] { Create(config); });
+    }
+    c = std::make_unique<TConnection>(Writer(), config);
+    if (!config.hotJournal) {
+      run("CREATE TABLE T (ID INTEGER, V INTEGER, S VARCHAR(600))");
+      run("CREATE INDEX IX_T ON T (ID)");
+    }
+    for (Integer id = 101; id <= 124; ++id) run(Insert(id, 3));
+    commit([&] {
+      c->session.StartTransaction();
+      for (Integer id = 201; id <= 230; ++id) ASSERT_EQ(c->Run(Insert(id, 4)), "-");
+      c->session.Commit(true);
+    });
+    run("UPDATE T SET V = V + 1, S = S || 'x' WHERE ID <= 110");
+    run("DELETE FROM T WHERE ID > 103");
+    for (Integer id = 301; id <= 312; ++id) run(Insert(id, 5));
+    c.reset();
+  }
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(commits.back().second, StateOf(Writer(), config));
+
+  const char* rounds = std::getenv("VORLIX_CRASH_IMAGE_ROUNDS");
+  const Integer randomImages = rounds ? std::max(std::atoi(rounds), 0) : 1;
+  std::mt19937 random(20240601);
+  std::map<std::size_t, std::string> seen;  // image hash -> its state
+  Integer built = 0, opened = 0, failed = 0;
+  const std::string image = root_ + "/image";
+  for (std::size_t cut = 0; cut <= recorder.Count(); ++cut) {
+    std::size_t done = 0;
+    while (done < commits.size() && commits[done].first <= cut) ++done;
+    std::set<std::string> allowed = {done == 0 ? before : commits[done - 1].second};
+    if (done < commits.size()) allowed.insert(commits[done].second);
+    std::vector<TCrashRecorder::TKeep> keeps = {TCrashRecorder::TKeep::Durable, TCrashRecorder::TKeep::All,
+                                               TCrashRecorder::TKeep::Last};
+    keeps.insert(keeps.end(), static_cast<std::size_t>(randomImages), TCrashRecorder::TKeep::Random);
+    for (const TCrashRecorder::TKeep keep : keeps) {
+      const TCrashRecorder::TImage files = recorder.Image(cut, keep, random);
+      ++built;
+      const std::size_t hash = TCrashRecorder::Hash(files);
+      auto it = seen.find(hash);
+      if (it == seen.end()) {
+        for (const auto& entry : std::filesystem::directory_iterator(image)) std::filesystem::remove(entry);
+        TCrashRecorder::Write(files, image);
+        it = seen.emplace(hash, StateOf(image + "/Param.Dat", config)).first;
+        ++opened;
+      }
+      if (!allowed.count(it->second)) {
+        ++failed;
+        if (failed <= 5)
+          ADD_FAILURE() << "cut " << cut << " of " << recorder.Count() << ", keep " << static_cast<int>(keep)
+                        << ": " << it->second << "; committed: " << *allowed.begin();
+      }
+    }
+  }
+  std::printf("%s: %d crash images built (%d distinct ones opened), %d failed\n", config.name, built, opened, failed);
+  EXPECT_EQ(failed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TCrashImages,
+                         ::testing::Values(TConfig{"plain"}, TConfig{"encrypted", true},
+                                           TConfig{"pages16k", false, 16384}, TConfig{"multiuser", false, 4096, true},
+                                           TConfig{"hotjournal", false, 4096, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
