@@ -34,6 +34,7 @@ struct TConfig {
   Integer pageSize = 4096;
   bool multiUser = false;
   bool hotJournal = false;  // the writer starts on a file whose last commit was killed
+  Integer pagesPerExtent = 8;  // fewer grow the file in smaller, more frequent steps
 };
 
 constexpr const char* kState = "SELECT COUNT(*), SUM(ID), SUM(V), SUM(LENGTH(S)) FROM T";
@@ -71,19 +72,29 @@ struct TConnection {
   std::unique_ptr<TABSSQLProcessor> processor;
 };
 
-std::string Insert(Integer id, Integer v) {
-  // Long rows, so that a few dozen of them grow the file several times.
-  const std::string s(static_cast<std::size_t>(300 + (id * 37 + v) % 200), static_cast<char>('a' + v % 26));
+Integer TextLength(Integer id, Integer v, Integer pageSize) { return pageSize / 3 + (id * 37 + v) % 200; }
+
+std::string CreateTable(Integer pageSize) {
+  return "CREATE TABLE T (ID INTEGER, V INTEGER, S VARCHAR(" + std::to_string(pageSize / 3 + 210) + "))";
+}
+
+std::string Insert(Integer id, Integer v, Integer pageSize) {
+  // Rows of a third of a page, so that a few dozen of them grow the file several times.
+  const std::string s(static_cast<std::size_t>(TextLength(id, v, pageSize)), static_cast<char>('a' + v % 26));
   return "INSERT INTO T VALUES (" + std::to_string(id) + ", " + std::to_string(v) + ", '" + s + "')";
 }
 
-// The state a new connection reads from the file at path.
-std::string StateOf(const std::string& path, const TConfig& config) {
+// The state a new connection reads from the file at path. With write, the file must also
+// take a new commit (its page maps survived), or the state says why not.
+std::string StateOf(const std::string& path, const TConfig& config, bool write = false) {
   if (!std::filesystem::exists(path)) return kNoFile;
   try {
     TConnection c(path, config);
     if (c.session.NeedsRepair) return "needs repair";
-    return c.Run(kState);
+    const std::string state = c.Run(kState);
+    if (!write || state.starts_with("error")) return state;
+    const std::string written = c.Run(Insert(999, 9, config.pageSize));
+    return written == "-" ? state : state + ", then the insert: " + written;
   } catch (const EABSException& e) {
     return "error " + std::to_string(e.NativeError) + " " + std::string(e.Message);
   }
@@ -120,15 +131,15 @@ class TCrashImages : public ::testing::TestWithParam<TConfig> {
     Create(config);
     {
       TConnection c(Writer(), config);
-      ASSERT_EQ(c.Run("CREATE TABLE T (ID INTEGER, V INTEGER, S VARCHAR(600))"), "-");
-      for (Integer id = 1; id <= 10; ++id) ASSERT_EQ(c.Run(Insert(id, 1)), "-");
+      ASSERT_EQ(c.Run(CreateTable(config.pageSize)), "-");
+      for (Integer id = 1; id <= 10; ++id) ASSERT_EQ(c.Run(Insert(id, 1, config.pageSize)), "-");
     }
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       TConnection c(Writer(), config);
       c.session.StartTransaction();
-      for (Integer id = 11; id <= 30; ++id) c.Run(Insert(id, 2));
+      for (Integer id = 11; id <= 30; ++id) c.Run(Insert(id, 2, config.pageSize));
       TKillAtDatabaseFlush kill;
       InstallFileFaults(&kill);
       c.session.Commit(true);
@@ -145,6 +156,7 @@ class TCrashImages : public ::testing::TestWithParam<TConfig> {
     creator.DatabaseFileName = Writer();
     if (config.encrypted) creator.Password = {"secret", 3};
     creator.PageSize = config.pageSize;
+    creator.PagesPerExtent = config.pagesPerExtent;
     creator.CreateDatabase();
   }
 
@@ -163,7 +175,7 @@ TEST_P(TCrashImages, APowerLossAtAnyMomentKeepsEveryCommit) {
     std::filesystem::copy(root_ + "/writer", root_ + "/image");
     before = StateOf(root_ + "/image/Param.Dat", config);
     Integer lengths = 0;
-    for (Integer id = 1; id <= 10; ++id) lengths += 300 + (id * 37 + 1) % 200;
+    for (Integer id = 1; id <= 10; ++id) lengths += TextLength(id, 1, config.pageSize);
     ASSERT_EQ(before, "10|55|10|" + std::to_string(lengths));
     for (const auto& entry : std::filesystem::directory_iterator(root_ + "/image")) std::filesystem::remove(entry);
   }
@@ -185,18 +197,18 @@ TEST_P(TCrashImages, APowerLossAtAnyMomentKeepsEveryCommit) {
     }
     c = std::make_unique<TConnection>(Writer(), config);
     if (!config.hotJournal) {
-      run("CREATE TABLE T (ID INTEGER, V INTEGER, S VARCHAR(600))");
+      run(CreateTable(config.pageSize));
       run("CREATE INDEX IX_T ON T (ID)");
     }
-    for (Integer id = 101; id <= 124; ++id) run(Insert(id, 3));
+    for (Integer id = 101; id <= 108; ++id) run(Insert(id, 3, config.pageSize));
     commit([&] {
       c->session.StartTransaction();
-      for (Integer id = 201; id <= 230; ++id) ASSERT_EQ(c->Run(Insert(id, 4)), "-");
+      for (Integer id = 201; id <= 212; ++id) ASSERT_EQ(c->Run(Insert(id, 4, config.pageSize)), "-");
       c->session.Commit(true);
     });
-    run("UPDATE T SET V = V + 1, S = S || 'x' WHERE ID <= 110");
+    run("UPDATE T SET V = V + 1, S = S || 'x' WHERE ID <= 104 OR ID > 210");
     run("DELETE FROM T WHERE ID > 103");
-    for (Integer id = 301; id <= 312; ++id) run(Insert(id, 5));
+    for (Integer id = 301; id <= 305; ++id) run(Insert(id, 5, config.pageSize));
     c.reset();
   }
   ASSERT_FALSE(HasFatalFailure());
@@ -224,7 +236,7 @@ TEST_P(TCrashImages, APowerLossAtAnyMomentKeepsEveryCommit) {
       if (it == seen.end()) {
         for (const auto& entry : std::filesystem::directory_iterator(image)) std::filesystem::remove(entry);
         TCrashRecorder::Write(files, image);
-        it = seen.emplace(hash, StateOf(image + "/Param.Dat", config)).first;
+        it = seen.emplace(hash, StateOf(image + "/Param.Dat", config, true)).first;
         ++opened;
       }
       if (!allowed.count(it->second)) {
@@ -235,14 +247,18 @@ TEST_P(TCrashImages, APowerLossAtAnyMomentKeepsEveryCommit) {
       }
     }
   }
-  std::printf("%s: %d crash images built (%d distinct ones opened), %d failed\n", config.name, built, opened, failed);
+  std::printf("%s: %zu file calls, %zu size changes of the file; %d crash images built (%d distinct ones opened), "
+              "%d failed\n",
+              config.name, recorder.Count(), recorder.Count(TABSFileOperation::Resize, "Param.Dat"), built, opened,
+              failed);
   EXPECT_EQ(failed, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TCrashImages,
-                         ::testing::Values(TConfig{"plain"}, TConfig{"encrypted", true},
-                                           TConfig{"pages16k", false, 16384}, TConfig{"multiuser", false, 4096, true},
-                                           TConfig{"hotjournal", false, 4096, false, true}),
+                         ::testing::Values(TConfig{"plain"}, TConfig{"encrypted", true, 4096, false, false, 4},
+                                           TConfig{"pages16k", false, 16384, false, false, 4},
+                                           TConfig{"multiuser", false, 4096, true, false, 4},
+                                           TConfig{"hotjournal", false, 4096, false, true, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

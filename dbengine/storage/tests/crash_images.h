@@ -43,6 +43,7 @@ class TCrashRecorder final : public TABSFileFaults {
     const std::string name = Base(*call.FileName);
     TOp op;
     op.kind = call.Operation;
+    op.file = name;
     switch (call.Operation) {
       case TABSFileOperation::Write: {
         op.inode = InodeOf(name);
@@ -90,6 +91,11 @@ class TCrashRecorder final : public TABSFileFaults {
 
   // Calls recorded so far.
   std::size_t Count() const { return ops_.size(); }
+  // Of them, those of one kind on the file named so (no folder).
+  std::size_t Count(TABSFileOperation kind, const std::string& name) const {
+    return static_cast<std::size_t>(
+        std::count_if(ops_.begin(), ops_.end(), [&](const TOp& op) { return op.kind == kind && op.file == name; }));
+  }
 
   // The files after a power loss that followed the first cut calls. REQUIRES: cut never
   // goes down from one call to the next (what is durable is carried forward).
@@ -151,6 +157,7 @@ class TCrashRecorder final : public TABSFileFaults {
   struct TOp {
     TABSFileOperation kind = TABSFileOperation::Write;
     int inode = -1;          // the file written, sized, flushed, created or renamed
+    std::string file;        // the name the call gave (the folder's for SyncFolder)
     std::string name;        // Create, Rename, Remove: the name
     std::string newName;     // Rename: the new name
     Int64 position = 0;      // Write: where; Resize: the new size
