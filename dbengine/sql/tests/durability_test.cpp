@@ -579,4 +579,40 @@ TEST_F(TDurability, TheFolderIsSyncedAfterTheJournalComesAndGoesAndAfterACreatio
   EXPECT_FALSE(FileExists(TABSRollbackJournal::JournalName(path_)));
 }
 
+// A single-row commit waits for the disk three times: for the journal, the database and
+// the emptied journal. One whose rows made the file grow waits once more, before the header
+// that counts the new pages is written, so that no header ever counts pages the file may
+// not hold after a power loss. Statements that commit a batch (UPDATE, DELETE) do the same.
+TEST_F(TDurability, ASingleRowCommitFlushesThreeTimesAndOnceMoreWhenTheFileGrows) {
+  CreateFilled(60);
+  TConnection c(path_);
+  ASSERT_EQ(c.Run("INSERT INTO T VALUES (0, 'the journal is made')"), "-");
+  // Inserts enough rows to grow the file; the rows deleted are the even ones of the first
+  // 60, so that no page becomes empty and is freed.
+  std::vector<std::string> statements;
+  for (Integer i = 1; i <= 200; ++i) {
+    statements.push_back("INSERT INTO T VALUES (" + std::to_string(1000 + i) + ", '" + std::string(190, 'y') + "')");
+    if (i > 30) continue;
+    statements.push_back("UPDATE T SET S = 'u' WHERE ID = " + std::to_string(2 * i - 1));
+    statements.push_back("DELETE FROM T WHERE ID = " + std::to_string(2 * i));
+  }
+  Integer grew = 0;
+  for (const std::string& sql : statements) {
+    SCOPED_TRACE(sql.substr(0, 40));
+    TFileCallLog log;
+    {
+      TInstalledFaults installed(&log);
+      ASSERT_EQ(c.Run(sql), "-");
+    }
+    Integer flushes = 0, grown = 0;
+    for (const std::string& call : log.calls) {
+      flushes += call.rfind("flush ", 0) == 0 || call.rfind("sync ", 0) == 0;
+      grown += call == "resize Param.Dat";
+    }
+    grew += grown;
+    EXPECT_EQ(flushes, grown ? 4 : 3);
+  }
+  EXPECT_GT(grew, 0);
+}
+
 }  // namespace
