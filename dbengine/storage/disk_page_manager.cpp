@@ -652,6 +652,13 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
       // Pages the session added were free: what they held matters to nobody.
       for (Integer no : undo.NewPages) journal_.Skip(PageOffset(no));
       for (Integer no : GetSessionPageNumbers(session)) journal_.Save(file_, PageOffset(no), PageSize);
+      // What freeing a page changes (its change counter, its map pages) goes with them, so
+      // that the frees need no flush of the journal of their own.
+      for (Integer no : undo.Freed) {
+        journal_.Save(file_, PageOffset(no) + 4, 4);
+        if (freeSpace_)
+          for (Integer map : freeSpace_->MapPagesOf(no)) journal_.Save(file_, PageOffset(map), PageSize);
+      }
     }
     header_[42] = kStateCommitting;
     WriteHeader(true);
