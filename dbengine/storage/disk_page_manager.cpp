@@ -643,8 +643,8 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
   const TCommitUndo undo = PrepareCommitUndo(session);
   try {
     ReadHeader();
-    // Every range the commit overwrites is journalled first (one flush for the header and
-    // the session's pages; pages the maps change on the way are journalled as they come).
+    // Every range the commit overwrites is journalled first (one flush for the header, the
+    // session's pages and what its frees change; anything else is journalled as it comes).
     // A file nobody sees yet needs none: a creation that fails removes it.
     if (!file_.IsUnpublished()) {
       journal_.Begin(file_);
@@ -652,8 +652,7 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
       // Pages the session added were free: what they held matters to nobody.
       for (Integer no : undo.NewPages) journal_.Skip(PageOffset(no));
       for (Integer no : GetSessionPageNumbers(session)) journal_.Save(file_, PageOffset(no), PageSize);
-      // What freeing a page changes (its change counter, its map pages) goes with them, so
-      // that the frees need no flush of the journal of their own.
+      // Freeing a page writes its change counter and its map pages.
       for (Integer no : undo.Freed) {
         journal_.Save(file_, PageOffset(no) + 4, 4);
         if (freeSpace_)
