@@ -156,18 +156,21 @@ TEST_F(TStatementDurability, AChangeOutsideATransactionOutlivesItsConnection) {
        "select FilterKind from FilterRule where Text = 'two'", "2"},
       {"table delete table", [] { T::Table("FilterRule")->DeleteTable(); }, "select * from FilterRule", "error 10303"},
   };
+  // The rules file every change starts from, made once.
+  const std::string base = dir_ + "/Base.Dat";
+  {
+    auto db = Connect(false);
+    Exec(kCreateRules);
+    Exec("insert into FilterRule (FilterKind, RuleKind, Text) values (1, 10, 'old')");
+    Exec("insert into FilterRule (FilterKind, RuleKind, Text) values (2, 20, 'two')");
+  }
+  std::filesystem::rename(fileName_, base);
   for (const bool multiUser : {false, true})
     for (const bool kill : {false, true})
       for (const TChange& change : changes) {
         SCOPED_TRACE(std::string(change.name) + (multiUser ? ", multi-user" : ", single-user") +
                      (kill ? ", killed after it" : ", closed after it"));
-        std::filesystem::remove(fileName_);
-        {
-          auto db = Connect(multiUser);
-          Exec(kCreateRules);
-          Exec("insert into FilterRule (FilterKind, RuleKind, Text) values (1, 10, 'old')");
-          Exec("insert into FilterRule (FilterKind, RuleKind, Text) values (2, 20, 'two')");
-        }
+        std::filesystem::copy_file(base, fileName_, std::filesystem::copy_options::overwrite_existing);
         const pid_t child = kill ? fork() : 0;
         ASSERT_GE(child, 0);
         if (child == 0) {
