@@ -8,6 +8,7 @@
 // a journal a killed commit left.
 //
 // VORLIX_CRASH_IMAGE_ROUNDS=N builds N random images per cut point instead of one.
+// Under the sanitizers only every third cut point is looked at.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -220,7 +221,14 @@ TEST_P(TCrashImages, APowerLossAtAnyMomentKeepsEveryCommit) {
   std::map<std::size_t, std::string> seen;  // image hash -> its state
   Integer built = 0, opened = 0, failed = 0;
   const std::string image = root_ + "/image";
-  for (std::size_t cut = 0; cut <= recorder.Count(); ++cut) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Each open takes many times longer under the sanitizers: every third cut point is enough
+  // for what they look for.
+  constexpr std::size_t kCutStep = 3;
+#else
+  constexpr std::size_t kCutStep = 1;
+#endif
+  for (std::size_t cut = 0; cut <= recorder.Count(); cut += kCutStep) {
     std::size_t done = 0;
     while (done < commits.size() && commits[done].first <= cut) ++done;
     std::set<std::string> allowed = {done == 0 ? before : commits[done - 1].second};
