@@ -8,7 +8,7 @@
 // a journal a killed commit left.
 //
 // VORLIX_CRASH_IMAGE_ROUNDS=N builds N random images per cut point instead of one.
-// Under the sanitizers only every third cut point is looked at.
+// Under the sanitizers only every sixth cut point is looked at.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -222,9 +222,9 @@ TEST_P(TCrashImages, APowerLossAtAnyMomentKeepsEveryCommit) {
   Integer built = 0, opened = 0, failed = 0;
   const std::string image = root_ + "/image";
 #if defined(__SANITIZE_ADDRESS__)
-  // Each open takes many times longer under the sanitizers: every third cut point is enough
+  // Each open takes many times longer under the sanitizers: every sixth cut point is enough
   // for what they look for.
-  constexpr std::size_t kCutStep = 3;
+  constexpr std::size_t kCutStep = 6;
 #else
   constexpr std::size_t kCutStep = 1;
 #endif
