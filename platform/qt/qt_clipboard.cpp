@@ -25,24 +25,85 @@ struct DesktopType {
 const DesktopType kDesktopTypes[] = {
     {"Rich Text Format", "text/rtf"}, {"Rich Text Format", "application/rtf"}, {"Csv", "text/csv"}};
 
-QByteArray WithoutTerminator(QByteArray bytes) {
-  while (!bytes.isEmpty() && bytes.back() == '\0') bytes.chop(1);
-  return bytes;
-}
-
 std::u16string TextOfBytes(const std::vector<BYTE>& bytes, bool wide) {
   if (wide) {
-    std::u16string w(bytes.size() / 2, u'\0');
-    std::memcpy(w.data(), bytes.data(), w.size() * 2);
-    const size_t end = w.find(u'\0');
-    if (end != std::u16string::npos) w.resize(end);
-    return w;
+    const auto* p = reinterpret_cast<const char16_t*>(bytes.data());
+    const std::u16string_view w(p, bytes.size() / 2);
+    return std::u16string(w.substr(0, w.find(u'\0')));
   }
-  std::string a(bytes.begin(), bytes.end());
-  const size_t end = a.find('\0');
-  if (end != std::string::npos) a.resize(end);
-  return AnsiToWide(a);
+  const std::string_view a(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return AnsiToWide(std::string(a.substr(0, a.find('\0'))));
 }
+
+const char kImageMime[] = "application/x-qt-image";
+const char kTextMime[] = "text/plain";
+
+// What the system clipboard holds after we write it: the store's entries, whose bytes are
+// turned into what a reader asks for only when one asks. Copying a large selection thus
+// costs one copy of its bytes, whatever the number of types they are offered under.
+class StoreMimeData final : public QMimeData {
+ public:
+  explicit StoreMimeData(std::vector<ClipboardEntry> entries) : entries_(std::move(entries)) {
+    const ClipboardEntry* text = nullptr;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const ClipboardEntry& e = entries_[i];
+      if (e.Format == CF_UNICODETEXT || ((e.Format == CF_TEXT || e.Format == CF_OEMTEXT) && text == nullptr)) {
+        if (text == nullptr || e.Format == CF_UNICODETEXT) text = &e;
+      } else if (e.Format == CF_BITMAP) {
+        if (e.Width <= 0 || e.Height <= 0) continue;
+        Offer(QString::fromLatin1(kImageMime), i, false);
+      } else if (!e.Name.empty()) {
+        Offer(QString::fromStdString(ClipboardMimeType(e.Name)), i, false);
+        for (const DesktopType& t : kDesktopTypes)
+          if (e.Name == t.Name) Offer(QString::fromLatin1(t.Mime), i, true);
+      }
+    }
+    if (text != nullptr) Offer(QString::fromLatin1(kTextMime), static_cast<std::size_t>(text - entries_.data()), false);
+  }
+
+  QStringList formats() const override { return formats_; }
+  bool hasFormat(const QString& mime) const override { return formats_.contains(mime); }
+
+ protected:
+  QVariant retrieveData(const QString& mime, QMetaType type) const override {
+    const auto at = formats_.indexOf(mime);
+    if (at < 0) return {};
+    const Offered& o = offered_[static_cast<std::size_t>(at)];
+    const ClipboardEntry& e = entries_[o.Entry];
+    if (e.Format == CF_BITMAP) {
+      QImage image(e.Width, e.Height, QImage::Format_ARGB32);
+      for (int y = 0; y < e.Height; ++y)
+        std::memcpy(image.scanLine(y), e.Pixels.data() + static_cast<size_t>(y) * e.Width, static_cast<size_t>(e.Width) * 4);
+      return image;
+    }
+    if (mime == QLatin1String(kTextMime)) {
+      const std::u16string w = TextOfBytes(e.Bytes, e.Format == CF_UNICODETEXT);
+      QString text = QString::fromUtf16(w.data(), static_cast<qsizetype>(w.size()));
+      if (type.id() == QMetaType::QByteArray) return text.toUtf8();
+      return text;
+    }
+    std::size_t n = e.Bytes.size();
+    // Other programs get the desktop types without the terminator the format's writers append.
+    if (o.WithoutTerminator)
+      while (n > 0 && e.Bytes[n - 1] == 0) --n;
+    return QByteArray(reinterpret_cast<const char*>(e.Bytes.data()), static_cast<qsizetype>(n));
+  }
+
+ private:
+  struct Offered {
+    std::size_t Entry;
+    bool WithoutTerminator;
+  };
+  void Offer(const QString& mime, std::size_t entry, bool withoutTerminator) {
+    if (formats_.contains(mime)) return;
+    formats_.push_back(mime);
+    offered_.push_back({entry, withoutTerminator});
+  }
+
+  std::vector<ClipboardEntry> entries_;
+  QStringList formats_;           // the types offered, in the order the entries came
+  std::vector<Offered> offered_;  // for each of formats_
+};
 
 class QtClipboardBackend final : public ClipboardBackend {
  public:
@@ -52,31 +113,9 @@ class QtClipboardBackend final : public ClipboardBackend {
   }
   ~QtClipboardBackend() override { QObject::disconnect(connection_); }
 
-  void Write(const std::vector<ClipboardEntry>& entries) override {
-    auto data = std::make_unique<QMimeData>();
-    const ClipboardEntry* text = nullptr;
-    for (const ClipboardEntry& e : entries) {
-      if (e.Format == CF_UNICODETEXT || ((e.Format == CF_TEXT || e.Format == CF_OEMTEXT) && text == nullptr)) {
-        if (text == nullptr || e.Format == CF_UNICODETEXT) text = &e;
-      } else if (e.Format == CF_BITMAP) {
-        if (e.Width <= 0 || e.Height <= 0) continue;
-        QImage image(e.Width, e.Height, QImage::Format_ARGB32);
-        for (int y = 0; y < e.Height; ++y)
-          std::memcpy(image.scanLine(y), e.Pixels.data() + static_cast<size_t>(y) * e.Width, static_cast<size_t>(e.Width) * 4);
-        data->setImageData(image);
-      } else if (!e.Name.empty()) {
-        const QByteArray bytes(reinterpret_cast<const char*>(e.Bytes.data()), static_cast<qsizetype>(e.Bytes.size()));
-        data->setData(QString::fromStdString(ClipboardMimeType(e.Name)), bytes);
-        for (const DesktopType& t : kDesktopTypes)
-          if (e.Name == t.Name) data->setData(QString::fromLatin1(t.Mime), WithoutTerminator(bytes));
-      }
-    }
-    if (text != nullptr) {
-      const std::u16string w = TextOfBytes(text->Bytes, text->Format == CF_UNICODETEXT);
-      data->setText(QString::fromUtf16(w.data(), static_cast<qsizetype>(w.size())));
-    }
+  void Write(std::vector<ClipboardEntry> entries) override {
     ++changes_;
-    QGuiApplication::clipboard()->setMimeData(data.release());  // the clipboard owns it
+    QGuiApplication::clipboard()->setMimeData(new StoreMimeData(std::move(entries)));  // the clipboard owns it
   }
 
   std::vector<ClipboardEntry> Read() override {

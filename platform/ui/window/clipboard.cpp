@@ -1,7 +1,9 @@
 #include "platform/ui/window/clipboard.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/gbk.h"
@@ -9,30 +11,33 @@
 #include "platform/ui/gdi/gdi.h"
 
 struct GlobalBlock {
-  std::vector<BYTE> bytes;
+  BYTE* bytes = nullptr;  // from calloc: blocks of a few pages and up come from the system
+  std::size_t size = 0;   // already zeroed, so zeroing a block costs nothing where it counts
+  ~GlobalBlock() { std::free(bytes); }
 };
 
 HGLOBAL GlobalAlloc(UINT, std::size_t size) {
-  try {
-    auto block = std::make_unique<GlobalBlock>();
-    block->bytes.assign(size, 0);
-    return block.release();  // owned by the caller until GlobalFree
-  } catch (const std::bad_alloc&) {
-    return nullptr;
+  auto block = std::unique_ptr<GlobalBlock>(new (std::nothrow) GlobalBlock);
+  if (block == nullptr) return nullptr;
+  if (size > 0) {
+    block->bytes = static_cast<BYTE*>(std::calloc(size, 1));
+    if (block->bytes == nullptr) return nullptr;
   }
+  block->size = size;
+  return block.release();  // owned by the caller until GlobalFree
 }
 
 void* GlobalLock(HGLOBAL block) {
   if (block == nullptr) return nullptr;
   // An empty block still answers a valid address, as a zero-size allocation does.
   static BYTE empty = 0;
-  return block->bytes.empty() ? &empty : block->bytes.data();
+  return block->size == 0 ? &empty : block->bytes;
 }
 
 // Blocks never move, so unlocking has nothing to do; FALSE says no lock is left.
 BOOL GlobalUnlock(HGLOBAL) { return FALSE; }
 
-std::size_t GlobalSize(HGLOBAL block) { return block != nullptr ? block->bytes.size() : 0; }
+std::size_t GlobalSize(HGLOBAL block) { return block != nullptr ? block->size : 0; }
 
 HGLOBAL GlobalFree(HGLOBAL block) {
   delete block;
@@ -159,7 +164,7 @@ ClipboardEntry EntryOf(const Slot& s) {
   if (s.format == CF_PALETTE) return e;
   auto h = static_cast<HGLOBAL>(s.data);
   const auto* p = static_cast<const BYTE*>(GlobalLock(h));
-  e.Bytes.assign(p, p + GlobalSize(h));
+  e.Bytes.assign(p, p + GlobalSize(h));  // the one copy: the backend takes these bytes over
   return e;
 }
 
@@ -169,7 +174,7 @@ void Push() {
   std::vector<ClipboardEntry> entries;
   for (const Slot& s : st.slots)
     if (!s.synthesized) entries.push_back(EntryOf(s));
-  st.backend->Write(entries);
+  st.backend->Write(std::move(entries));
   st.seenChange = st.backend->ChangeCount();
   st.seenValid = true;
 }

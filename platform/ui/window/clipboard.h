@@ -95,8 +95,8 @@ struct ClipboardEntry {
 class ClipboardBackend {
  public:
   virtual ~ClipboardBackend() = default;
-  // Replaces the system clipboard's contents with entries.
-  virtual void Write(const std::vector<ClipboardEntry>& entries) = 0;
+  // Replaces the system clipboard's contents with entries, taking their bytes over.
+  virtual void Write(std::vector<ClipboardEntry> entries) = 0;
   // The system clipboard's contents, for the formats it can express.
   virtual std::vector<ClipboardEntry> Read() = 0;
   // A number that changes whenever the system clipboard changes (other programs included).

@@ -13,8 +13,8 @@ namespace {
 // A system clipboard another program may change.
 class FakeSystemClipboard final : public ClipboardBackend {
  public:
-  void Write(const std::vector<ClipboardEntry>& e) override {
-    entries = e;
+  void Write(std::vector<ClipboardEntry> e) override {
+    entries = std::move(e);
     ++count;
     ++writes;
   }
