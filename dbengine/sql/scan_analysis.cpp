@@ -348,7 +348,9 @@ void TABSExpression::PushDownConditions(TABSAO* op, TABSAO* outerOp, bool lookup
     for (TABSAO* input : {op->GetLeft(), op->GetRight()})
       if (input != nullptr) PushDownConditions(input, outerOp, lookup, recurse, outerCursor);
   }
-  if (Root == nullptr) return;
+  // Nor into the row limit itself: it would judge the rows before it counts them, and so
+  // keep other rows than the first ones of its order. The operator above it judges them.
+  if (Root == nullptr || dynamic_cast<TABSAOSQLTopRowCount*>(op) != nullptr) return;
   TABSExprNode* pushed = nullptr;
   if (IsAnd(Root)) {
     std::vector<TABSExprNode*> taken;

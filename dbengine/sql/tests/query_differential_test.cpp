@@ -614,6 +614,27 @@ class TScratchDatabaseFile {
 // and compared with SQLite as multisets: grouping over a derived table, WHERE equalities
 // under an outer join that pads their columns with NULLs, aliases that are the names of
 // grouped columns, derived tables in the members of set operations, and -0.0 meeting 0.0.
+namespace {
+
+// SQLite's form of a statement: each TOP n of a parenthesised SELECT becomes LIMIT n at the
+// end of its parentheses.
+std::string WithLimits(std::string sql) {
+  for (std::size_t at; (at = sql.find("SELECT TOP ")) != std::string::npos;) {
+    const std::size_t digits = at + 11, space = sql.find(' ', digits);
+    const std::string count = sql.substr(digits, space - digits);
+    sql.erase(at + 7, space - at - 6);
+    std::size_t end = at;
+    for (int depth = 0; end < sql.size(); ++end) {
+      if (sql[end] == '(') ++depth;
+      if (sql[end] == ')' && depth-- == 0) break;
+    }
+    sql.insert(end, " LIMIT " + count);
+  }
+  return sql;
+}
+
+}  // namespace
+
 TEST(QueryDifferential, StatementsOnMemoryAndFileAgreeWithSQLite) {
   TSQLDatabase memory;
   TScratchDatabaseFile file;
@@ -634,6 +655,12 @@ TEST(QueryDifferential, StatementsOnMemoryAndFileAgreeWithSQLite) {
            "INSERT INTO Z VALUES (0.0, 1), (2.5, 2), (NULL, 3)",
            "CREATE TABLE N (F FLOAT, K INTEGER)",
            "INSERT INTO N SELECT -f, k + 10 FROM z",
+           "CREATE TABLE U (A INTEGER, C INTEGER, S VARCHAR(10))",
+           "INSERT INTO U VALUES (NULL, 1, NULL), (1, 1, 'a'), (2, 1, 'b'), (NULL, 2, 'c'), (3, 2, NULL), (-1, 1, 'd')",
+           "CREATE TABLE V (A INTEGER, C INTEGER, S VARCHAR(10))",
+           "INSERT INTO V SELECT a, c, s FROM u",
+           "CREATE INDEX IX_VA ON V (A)",
+           "CREATE INDEX IX_VC ON V (C)",
        }) {
     std::string error;
     OurRows(*memory.processor, sql, error);
@@ -706,8 +733,19 @@ TEST(QueryDifferential, StatementsOnMemoryAndFileAgreeWithSQLite) {
            "SELECT z.k, n.k FROM z, n WHERE z.f = n.f",
            "SELECT z.k FROM z WHERE z.f IS NOT NULL AND z.f IN (SELECT f FROM n WHERE f IS NOT NULL)",
            "SELECT f, COUNT(*) FROM (SELECT f FROM n UNION ALL SELECT f FROM z) q GROUP BY f",
+           // A derived table with TOP and ORDER BY takes its rows in that order, before the
+           // statement around it judges, orders or limits them.
+           "SELECT * FROM (SELECT TOP 2 k FROM z ORDER BY k DESC) q WHERE k < 3",
+           "SELECT * FROM (SELECT TOP 2 k FROM z ORDER BY k DESC) q",
+           "SELECT k FROM (SELECT TOP 2 k FROM z ORDER BY k) q WHERE k > 1",
+           "SELECT * FROM (SELECT TOP 2 a, c FROM v ORDER BY a DESC) q WHERE c = 1",
+           "SELECT * FROM (SELECT TOP 3 a, c FROM u ORDER BY c DESC, a) q WHERE a IS NOT NULL",
+           "SELECT q.k, z.f FROM (SELECT TOP 1 k FROM z ORDER BY k DESC) q, z WHERE q.k = z.k",
+           "SELECT COUNT(*), MAX(k) FROM (SELECT TOP 2 k FROM z ORDER BY k DESC) q",
+           "SELECT k FROM (SELECT TOP 2 k FROM z ORDER BY k DESC) q UNION SELECT k FROM b",
+           "SELECT k FROM b WHERE k IN (SELECT k + 4 FROM (SELECT TOP 1 k FROM z ORDER BY k DESC) q)",
        }) {
-    Rows theirs = peer.Query(sql);
+    Rows theirs = peer.Query(WithLimits(sql));
     std::sort(theirs.begin(), theirs.end());
     for (TABSSQLProcessor* processor : {memory.processor.get(), file.processor.get()}) {
       const char* where = processor == memory.processor.get() ? "memory: " : "file: ";
