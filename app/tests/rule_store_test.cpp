@@ -330,6 +330,28 @@ TEST_F(RuleStoreTest, ANullRuleKindFailsTheLoadAfterEverythingIsFreed) {
   EXPECT_EQ(Listed(other), "white/0");
 }
 
+// A press on a navigator button (which takes no focus) closes the rule kind list dropped
+// from the box, without choosing, and the button still does its work.
+TEST_F(RuleStoreTest, ANavigatorButtonClosesTheDroppedKindList) {
+  Seed();
+  for (TNavigateBtn button : {nbEdit, nbDelete}) {
+    TFilterRules list;
+    Then([button] {
+      TfmSetFR* f = Editor();
+      auto* box = Part<TDBComboBoxEh>(f, "cbbKind");
+      ClickAt(box->ClientToScreen(Point(10, box->GetClientHeight() / 2)));
+      ASSERT_TRUE(box->ListVisible());
+      Nav(f, button);
+      EXPECT_FALSE(box->ListVisible());
+      EXPECT_EQ(box->GetText(), button == nbEdit ? "开头" : "结尾");  // closed without choosing
+      EXPECT_EQ(f->GetQuery()->State(), button == nbEdit ? dsEdit : dsBrowse);
+      EXPECT_EQ(f->GetQuery()->GetRecordCount(), button == nbDelete ? 1 : 2);
+      Click(Cancel(f));
+    });
+    LoadRules(list, 3, false);
+  }
+}
+
 // The window as its layout and the store build it.
 TEST_F(RuleStoreTest, TheEditorShowsTheKindNamesOverTheirNumbers) {
   Seed();
