@@ -200,6 +200,11 @@ class HostWindow final : public QRasterWindow {
         });
         break;
       }
+      case QEvent::Leave:
+        // The pointer went where no event of this window follows it: the layer learns
+        // where it is, so that the control it left is no longer under it.
+        InputMouseMove(ScreenPoint(QCursor::pos()));
+        break;
       case QEvent::Move:
       case QEvent::Resize: {
         if (!IsWindow(hwnd_)) break;
