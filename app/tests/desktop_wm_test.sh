@@ -2,7 +2,7 @@
 # The real program under a window manager on a virtual display, driven with xdotool as a
 # user drives it:
 #   0. a drag on our caption moves the main window (the manager's move), which minimises
-#      and comes back; the file dialog of 增加 is titled in Chinese ("打开");
+#      and comes back; the caption's buttons maximise, restore and minimise it; the file dialog of 增加 is titled in Chinese ("打开");
 #   1. Tab in the main window follows the layout (list, 增加, ..., 导出): one Tab from the
 #      list and Space open the file dialog of 增加, five open the export dialog;
 #   2. while the export dialog is modal, a click on 增加 of the main window opens nothing;
@@ -129,6 +129,29 @@ xdotool windowminimize "$w"
 await 20 "main window minimised" gone "$main"
 xdotool windowactivate "$w" 2> /dev/null || xdotool windowmap "$w"
 await 20 "main window restored" shown "$main"
+
+# The caption's own buttons (from the right, 4 pixels in: close, maximise, minimise, each 16
+# wide, 2 apart before close) maximise, restore and minimise the window by mouse.
+size() { xdotool getwindowgeometry "$(window "$main")" | awk '/Geometry/ { print $2 }'; }
+size_is() { [ "$(size)" = "$1" ]; }
+caption_button() {  # how many buttons from the right: 1 close, 2 maximise or restore, 3 minimise
+  local w X Y WIDTH
+  w=$(window "$main")
+  eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y|WIDTH)=')"
+  xdotool mousemove $((X + WIDTH - 6 - 8 - ($1 - 1) * 16 - ($1 > 1 ? 2 : 0))) $((Y + 12)) click 1
+}
+normal=$(size)
+caption_button 2
+await 20 "main window maximised by its button" size_is 1024x768
+sleep 0.6  # not a double click with the next
+caption_button 2
+await 20 "main window restored by its button" size_is "$normal"
+sleep 0.6
+caption_button 3
+await 20 "main window minimised by its button" gone "$main"
+xdotool windowactivate "$w" 2> /dev/null || xdotool windowmap "$w"
+await 20 "main window restored after its minimise button" shown "$main"
+await 20 "main window active again" active "$main"
 
 # The main window's client area starts 4 pixels in and 23 down; the buttons sit on the right.
 add_list() {

@@ -91,6 +91,11 @@ class HostWindow final : public QRasterWindow {
     if (info.topmost) flags |= Qt::WindowStaysOnTopHint;
     if (info.noActivate) flags |= Qt::WindowDoesNotAcceptFocus;
     setFlags(flags);
+    // The manager iconifies the window or maps it again (its own keys, a task bar): the
+    // layer follows.
+    QObject::connect(this, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+      if (IsWindow(hwnd_)) InputNativeMinimized(hwnd_, state == Qt::WindowMinimized);
+    });
   }
 
   HWND Handle() const { return hwnd_; }
@@ -358,6 +363,16 @@ class QtBackend final : public Backend {
     return w != nullptr && w->startSystemMove();
   }
   void Beep(UINT) override { QApplication::beep(); }
+  void SetNativeMinimized(HWND hwnd, bool minimized) override {
+    HostWindow* w = Find(hwnd);
+    if (w == nullptr || !w->isVisible()) return;
+    if (minimized) {
+      w->showMinimized();
+    } else {
+      w->showNormal();
+      w->requestActivate();
+    }
+  }
   void BeginNativeResize(HWND hwnd, LRESULT hit) override {
     HostWindow* w = Find(hwnd);
     if (w == nullptr) return;

@@ -4,6 +4,7 @@
 
 #include "platform/ui/controls/actions.h"
 #include "platform/ui/controls/application.h"
+#include "platform/ui/controls/menus.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/window/input.h"
@@ -16,6 +17,7 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
   SetBounds(0, 0, 320, 240);
   SetVisible(false);
   SetColor(clBtnFace);
+  SetSystemMenuHandler(&ShowSystemMenu);
   if (Screen != nullptr) Screen->AddForm(this);
 }
 

@@ -30,6 +30,7 @@ class FakeBackend final : public QuietBackend {
     if (onActivate) onActivate(hwnd);
   }
   void Beep(UINT) override { ++beeps; }
+  void SetNativeMinimized(HWND hwnd, bool minimized) override { minimizedCalls.push_back({hwnd, minimized}); }
   void ProcessEvents(int timeoutMs) override {
     ++waits;
     if (!script.empty()) {
@@ -52,6 +53,7 @@ class FakeBackend final : public QuietBackend {
   std::vector<HWND> raised;                     // native windows raised, in order
   std::vector<HWND> activated;                  // native activations asked for, in order
   std::function<void(HWND)> onActivate;         // the window manager's part in an activation
+  std::vector<std::pair<HWND, bool>> minimizedCalls;  // the manager asked to iconify (true) or map
   int cursor = 0;                               // the cursor shape last set
   int beeps = 0;                                // alerts sounded
   int waits = 0;                                // ProcessEvents calls

@@ -978,6 +978,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   WindowObject* w = Live(hwnd);
   if (w == nullptr) return 0;
   const bool wasVisible = (w->style & WS_VISIBLE) != 0;
+  const bool wasMinimized = (w->style & WS_MINIMIZE) != 0;
   if (cmd == SW_HIDE) {
     if (!wasVisible) return 0;
     SendMessage(hwnd, WM_SHOWWINDOW, 0, 0);
@@ -1023,6 +1024,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     if (Live(hwnd) == nullptr) return 0;
   }
   SetWindowPos(hwnd, HWND_TOP, x, y, cx, cy, flags);
+  if ((w = Live(hwnd)) != nullptr && w->parent == nullptr && w->nativeCreated &&
+      ((w->style & WS_MINIMIZE) != 0) != wasMinimized) {
+    CurrentBackend().SetNativeMinimized(hwnd, (w->style & WS_MINIMIZE) != 0);
+  }
   return wasVisible ? 1 : 0;
 }
 

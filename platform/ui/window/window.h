@@ -46,6 +46,11 @@ WNDPROC DefWindowProcHandle();
 // hook in here. True when a menu was shown.
 using ContextMenuHandler = bool (*)(HWND hwnd, LPARAM screenPos);
 void SetContextMenuHandler(ContextMenuHandler handler);
+// What DefWindowProc runs for WM_SYSCOMMAND SC_MOUSEMENU and SC_KEYMENU: the window's system
+// menu shown at the screen point, answering the SC_* command chosen (0: none). The class
+// library's menus hook in here; without a handler there is no system menu.
+using SystemMenuHandler = WPARAM (*)(HWND hwnd, POINT screen);
+void SetSystemMenuHandler(SystemMenuHandler handler);
 
 // ---- Classes ----
 constexpr UINT CS_VREDRAW = 0x0001;
