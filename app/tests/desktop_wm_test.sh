@@ -6,6 +6,8 @@
 #   1. Tab in the main window follows the layout (list, 增加, ..., 导出): one Tab from the
 #      list and Space open the file dialog of 增加, five open the export dialog;
 #   2. while the export dialog is modal, a click on 增加 of the main window opens nothing;
+#   2b. the export dialog, the filter settings and the rule editor are transient for the
+#      window that opened each and modal to the manager (_NET_WM_STATE_MODAL);
 #   3. a click on the arrow of each combo box of the export dialog drops its list; the rule
 #      kind list dropped in the rule editor (through the filter settings) closes when a
 #      navigator button is pressed;
@@ -118,6 +120,16 @@ main='^Vorlix V'
 # 0. The manager moves the window by our caption, and minimises and restores it.
 position() { xdotool getwindowgeometry "$(window "$main")" | awk '/Position/ { print $2 }'; }
 moved_from() { [ "$(position)" != "$1" ]; }
+# A modal dialog is transient for the window that opened it, and the manager knows it as modal.
+modal_over() {  # dialog name, opener name
+  local d o
+  d=$(window "$1")
+  o=$(window "$2")
+  xprop -id "$d" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL ||
+    fail "$1 is not modal to the manager: $(xprop -id "$d" _NET_WM_STATE)"
+  [ "$(xprop -id "$d" WM_TRANSIENT_FOR | awk '{ print $NF }')" = "$(printf '0x%x' "$o")" ] ||
+    fail "$1 is not transient for $2: $(xprop -id "$d" WM_TRANSIENT_FOR), opener $(printf '0x%x' "$o")"
+}
 before=$(position)
 w=$(window "$main")
 eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y)=')"
@@ -176,6 +188,7 @@ click_in "$main" 200 200
 xdotool key Tab Tab Tab Tab Tab space
 await 20 "export dialog after five Tabs from the list" shown '^导出邮址$'
 dialog='^导出邮址$'
+modal_over "$dialog" "$main"
 
 # 2. The main window is disabled while the dialog is modal.
 click_in "$main" 496 61
@@ -195,11 +208,13 @@ click_in "$dialog" 135 168  # 设置过滤规则
 filters='^设置过滤规则$'
 await 20 "filter settings" shown "$filters"
 await 20 "filter settings active" active "$filters"
+modal_over "$filters" "$dialog"
 click_in "$filters" 112 58  # the name white list's rule button
 editor='^设置---名称白名单'
 await 20 "rule editor" shown "$editor"
 # A dropped rule kind list closes when a navigator button is pressed.
 await 20 "rule editor active" active "$editor"
+modal_over "$editor" "$filters"
 before=$(program_windows)
 click_in "$editor" 19 39  # the rule kind box
 await 20 "rule kind list dropped" more_windows_than "$before"

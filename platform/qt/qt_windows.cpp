@@ -363,6 +363,14 @@ class QtBackend final : public Backend {
     return w != nullptr && w->startSystemMove();
   }
   void Beep(UINT) override { QApplication::beep(); }
+  void SetNativeModal(HWND hwnd, HWND opener, bool modal) override {
+    HostWindow* w = Find(hwnd);
+    if (w == nullptr) return;
+    w->setTransientParent(opener != nullptr ? Find(opener) : nullptr);
+    // Window-modal: Qt then announces _NET_WM_STATE_MODAL and blocks only the opener's
+    // chain, which the layer has disabled anyway; windows transient for this one stay live.
+    w->setModality(modal ? Qt::WindowModal : Qt::NonModal);
+  }
   void SetNativeMinimized(HWND hwnd, bool minimized) override {
     HostWindow* w = Find(hwnd);
     if (w == nullptr || !w->isVisible()) return;

@@ -327,7 +327,9 @@ TModalResult TCustomForm::ShowModal() {
     return TRUE;
   });
   for (HWND w : disabled) EnableWindow(w, FALSE);
+  SetWindowModal(self, activeWindow, true);
   auto restore = [&] {
+    SetWindowModal(self, nullptr, false);
     for (HWND w : disabled)
       if (IsWindow(w)) EnableWindow(w, TRUE);
     if (activeWindow != nullptr && IsWindow(activeWindow)) SetActiveWindow(activeWindow);

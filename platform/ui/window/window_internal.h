@@ -122,6 +122,7 @@ struct UiState {
 
   HWND focus = nullptr;
   HWND active = nullptr;
+  std::vector<HWND> modalWindows;        // windows shown modally (SetWindowModal), innermost last
   HWND capture = nullptr;
   bool appActive = false;
   POINT cursorPos;
