@@ -481,7 +481,7 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
         table = OpenTableCursor(Query.SessionFor(reference.DatabaseName, inMemory), reference.TableName, inMemory);
       } catch (const EABSException& e) {
         throw EABSException(10303, "Error on opening table \"%s\" (InMemory = %d) in SQL query: %s",
-                            {reference.TableName, static_cast<Integer>(inMemory), e.Message});
+                            {reference.TableName, static_cast<Integer>(inMemory), e.TextWithoutCode()});
       }
       return std::make_unique<TABSAOTable>(reference.TableName, reference.Alias, std::move(table));
     }

@@ -1,6 +1,11 @@
 #include "platform/qt/qt_dialogs.h"
 
+#include <QColor>
 #include <QFileDialog>
+#include <QFont>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QString>
 #include <QStringList>
 #include <QWindow>
@@ -13,6 +18,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/ui/native/message_box.h"
 #include "platform/ui/window/input.h"
+#include "platform/ui/gdi/colors.h"
 #include "platform/ui/window/window.h"
 
 namespace {
@@ -96,8 +102,35 @@ class QtDialogService final : public DialogService {
   }
 
  private:
+  // The file dialogs are Qt's widgets drawn like our own windows: the style our themed
+  // controls are drawn with, the system colours of our classic table and the face our
+  // Chinese text is shown in, at the size of the program's dialog font.
+  static void Dress(QWidget& dialog) {
+    static QStyle* const style = QStyleFactory::create(QStringLiteral("Fusion"));
+    if (style != nullptr) dialog.setStyle(style);
+    auto colour = [](int index) {
+      const COLORREF c = GetSysColor(index);
+      return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+    };
+    QPalette p = dialog.palette();
+    p.setColor(QPalette::Window, colour(COLOR_BTNFACE));
+    p.setColor(QPalette::Button, colour(COLOR_BTNFACE));
+    p.setColor(QPalette::WindowText, colour(COLOR_BTNTEXT));
+    p.setColor(QPalette::ButtonText, colour(COLOR_BTNTEXT));
+    p.setColor(QPalette::Base, colour(COLOR_WINDOW));
+    p.setColor(QPalette::Text, colour(COLOR_WINDOWTEXT));
+    p.setColor(QPalette::Highlight, colour(COLOR_HIGHLIGHT));
+    p.setColor(QPalette::HighlightedText, colour(COLOR_HIGHLIGHTTEXT));
+    dialog.setPalette(p);
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(12);
+    dialog.setFont(font);
+  }
+
   static void Prepare(QFileDialog& dialog, const FileDialogRequest& request) {
     EnsureQtApplication();
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    Dress(dialog);
     // The dialog is its owner's (the active window's when none is named): the window
     // manager keeps it above that window and treats it as that window's dialog (exec makes
     // it modal).

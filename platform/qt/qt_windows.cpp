@@ -92,6 +92,11 @@ class HostWindow final : public QRasterWindow {
     if (info.topmost) flags |= Qt::WindowStaysOnTopHint;
     if (info.noActivate) flags |= Qt::WindowDoesNotAcceptFocus;
     setFlags(flags);
+    // The manager iconifies the window or maps it again (its own keys, a task bar): the
+    // layer follows.
+    QObject::connect(this, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+      if (IsWindow(hwnd_)) InputNativeMinimized(hwnd_, state == Qt::WindowMinimized);
+    });
   }
 
   HWND Handle() const { return hwnd_; }
@@ -212,6 +217,11 @@ class HostWindow final : public QRasterWindow {
         });
         break;
       }
+      case QEvent::Leave:
+        // The pointer went where no event of this window follows it: the layer learns
+        // where it is, so that the control it left is no longer under it.
+        InputMouseMove(ScreenPoint(QCursor::pos()));
+        break;
       case QEvent::Move:
       case QEvent::Resize: {
         if (!IsWindow(hwnd_)) break;
@@ -368,6 +378,24 @@ class QtBackend final : public Backend {
   void Beep(UINT) override { QApplication::beep(); }
   void SetNativeInputMethod(HWND hwnd, bool enabled) override {
     if (HostWindow* w = Find(hwnd)) w->SetInputMethodEnabled(enabled);
+  }
+  void SetNativeModal(HWND hwnd, HWND opener, bool modal) override {
+    HostWindow* w = Find(hwnd);
+    if (w == nullptr) return;
+    w->setTransientParent(opener != nullptr ? Find(opener) : nullptr);
+    // Window-modal: Qt then announces _NET_WM_STATE_MODAL and blocks only the opener's
+    // chain, which the layer has disabled anyway; windows transient for this one stay live.
+    w->setModality(modal ? Qt::WindowModal : Qt::NonModal);
+  }
+  void SetNativeMinimized(HWND hwnd, bool minimized) override {
+    HostWindow* w = Find(hwnd);
+    if (w == nullptr || !w->isVisible()) return;
+    if (minimized) {
+      w->showMinimized();
+    } else {
+      w->showNormal();
+      w->requestActivate();
+    }
   }
   void BeginNativeResize(HWND hwnd, LRESULT hit) override {
     HostWindow* w = Find(hwnd);

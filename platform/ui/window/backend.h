@@ -64,6 +64,13 @@ class Backend {
   // the window itself).
   virtual bool BeginNativeMove(HWND /*hwnd*/) { return false; }
   virtual void BeginNativeResize(HWND /*hwnd*/, LRESULT /*hit*/) {}
+  // The program minimised a shown window (minimized) or restored it from that: the window
+  // manager iconifies it or maps it again. Backends without a manager ignore it.
+  virtual void SetNativeMinimized(HWND /*hwnd*/, bool /*minimized*/) {}
+  // The window is shown modally over opener (modal) or no longer (then opener is its owner):
+  // it becomes transient for opener and the manager learns its modal state. Only the opener's
+  // chain is blocked, never a window transient for the modal one.
+  virtual void SetNativeModal(HWND /*hwnd*/, HWND /*opener*/, bool /*modal*/) {}
   // Shows the window at opacity alpha / 255 (LWA_ALPHA in flags) and without its pixels of
   // colour key (LWA_COLORKEY); flags 0 shows it plainly again. Backends without
   // translucency ignore it: the window stays opaque.

@@ -12,6 +12,7 @@
 #include "platform/ui/window/ime.h"
 #include "platform/ui/window/dialog_service.h"
 #include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/paint.h"
 #include "platform/ui/window/window_internal.h"
 
 struct CursorObject {
@@ -449,6 +450,21 @@ void InputNativeBounds(HWND topLevel, const RECT& r) {
   if ((w = Live(topLevel)) != nullptr && w->nativeCreated && !(w->rect == r)) {
     CurrentBackend().SetNativeBounds(topLevel, w->rect);
   }
+}
+
+void InputNativeMinimized(HWND topLevel, bool minimized) {
+  WindowObject* w = Live(topLevel);
+  if (w == nullptr || w->parent != nullptr || ((w->style & WS_MINIMIZE) != 0) == minimized) return;
+  if (minimized) {
+    w->style |= WS_MINIMIZE;
+  } else {
+    w->style &= ~WS_MINIMIZE;
+  }
+  LayoutChanged();
+  const WPARAM kind = minimized ? SIZE_MINIMIZED : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+  SendMessage(topLevel, WM_SIZE, kind,
+              MAKELPARAM(static_cast<WORD>(RectWidth(w->client)), static_cast<WORD>(RectHeight(w->client))));
+  if (!minimized && Live(topLevel) != nullptr) RedrawWindow(topLevel, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 // ---------------------------------------------------------------------------------------
