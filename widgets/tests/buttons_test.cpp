@@ -142,7 +142,9 @@ TEST_F(ButtonsTest, HotTrackCornersShowTheParentWhateverWasThereBefore) {
     };
     const auto overMagenta = repaintOver(RGB(255, 0, 255));
     EXPECT_EQ(overMagenta, repaintOver(RGB(0, 255, 0))) << themed;
-    if (!themed) EXPECT_EQ(overMagenta[0], static_cast<COLORREF>(clRed));  // the corner shows the form
+    if (!themed) {
+      EXPECT_EQ(overMagenta[0], static_cast<COLORREF>(clRed));  // the corner shows the form
+    }
   }
 }
 
