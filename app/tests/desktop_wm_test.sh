@@ -2,7 +2,9 @@
 # The real program under a window manager on a virtual display, driven with xdotool as a
 # user drives it:
 #   0. a drag on our caption moves the main window (the manager's move), which minimises
-#      and comes back; the caption's buttons maximise, restore and minimise it; the file dialog of 增加 is titled in Chinese ("打开");
+#      and comes back; the caption's buttons maximise, restore and minimise it; the file
+#      dialog of 增加 is titled in Chinese ("打开") and sits in a frame of ours, modal to the
+#      manager;
 #   1. Tab in the main window follows the layout (list, 增加, ..., 导出): one Tab from the
 #      list and Space open the file dialog of 增加, five open the export dialog;
 #   2. while the export dialog is modal, a click on 增加 of the main window opens nothing;
@@ -170,6 +172,15 @@ add_list() {
   click_in "$main" 496 61
   await 20 "file dialog of 增加" shown '^打开$'
   await 20 "file dialog of 增加 active" active '^打开$'
+  # The file dialog sits in a window of ours (no frame of the manager's, our own caption),
+  # modal to the manager and transient for the main window.
+  local d
+  d=$(xdotool getactivewindow)
+  xprop -id "$d" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x[0-9a-f]*, 0x0' ||
+    fail "the file dialog wears the manager's frame: $(xprop -id "$d" _MOTIF_WM_HINTS)"
+  xprop -id "$d" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the file dialog is not modal to the manager"
+  [ "$(xprop -id "$d" WM_TRANSIENT_FOR | awk '{ print $NF }')" = "$(printf '0x%x' "$(window "$main")")" ] ||
+    fail "the file dialog is not transient for the main window: $(xprop -id "$d" WM_TRANSIENT_FOR)"
   xdotool type --delay 5 "$1"
   await 30 "file dialog closed" press_until_gone Return '^打开$'
 }
