@@ -783,29 +783,6 @@ struct TFileDatabase {
   std::unique_ptr<TABSSQLProcessor> processor;
 };
 
-Rows ProcessorRows(TABSSQLProcessor& processor, const std::string& sql, std::string& error) {
-  Rows rows;
-  try {
-    processor.SetSQLText(sql);
-    TABSCursor* cursor = processor.Execute();
-    if (cursor == nullptr) return rows;
-    TABSVariant v;
-    cursor->First();
-    while (cursor->GetRecord(gmNext) == grOk) {
-      std::string row;
-      for (Integer i = 0; i < cursor->FieldDefs.Count(); ++i) {
-        cursor->GetFieldValue(v, i, false);
-        if (i) row += "|";
-        row += v.IsNull() ? std::string("null") : TSQLite::Normal(v.GetAsString());
-      }
-      rows.push_back(row);
-    }
-  } catch (const EABSException& e) {
-    error = e.Message;
-  }
-  return rows;
-}
-
 // BETWEEN, IN lists and ranges on indexed columns (ascending, descending, float, a key of two
 // columns), alone and beside other conditions on the same column, with NULLs, repeated
 // keys, bounds between whole numbers, beyond the column's range and reversed; and ORDER BY
@@ -818,7 +795,7 @@ void CheckIndexedQueries(TABSSQLProcessor& processor, TSQLite& peer) {
         "CREATE INDEX XA ON X (A)", "CREATE INDEX XB ON X (B DESC)", "CREATE INDEX XF ON X (F)",
         "CREATE INDEX XCA ON X (C, A)", "CREATE INDEX XID ON X (ID)"}) {
     std::string error;
-    ProcessorRows(processor, sql, error);
+    OurRows(processor, sql, error);
     ASSERT_EQ(error, "") << sql;
     peer.Exec(sql);
   }
@@ -830,7 +807,7 @@ void CheckIndexedQueries(TABSSQLProcessor& processor, TSQLite& peer) {
               ", " + value(4, 0) + ", 's" + std::to_string(pick(9)) + "')";
   }
   std::string error;
-  ProcessorRows(processor, insert, error);
+  OurRows(processor, insert, error);
   ASSERT_EQ(error, "");
   peer.Exec(insert);
 
@@ -880,7 +857,7 @@ void CheckIndexedQueries(TABSSQLProcessor& processor, TSQLite& peer) {
     if (ordered) sql += one({" ORDER BY A, ID", " ORDER BY B DESC, ID", " ORDER BY F, ID DESC", " ORDER BY ID DESC",
                              " ORDER BY C, A, ID"});
     std::string error;
-    Rows mine = ProcessorRows(processor, sql, error);
+    Rows mine = OurRows(processor, sql, error);
     Rows theirs = peer.Query(sql);
     ASSERT_EQ(error, "") << sql;
     if (!ordered) {
