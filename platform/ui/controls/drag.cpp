@@ -86,7 +86,11 @@ void DragTo(TPoint screen) {
 
 }  // namespace
 
-void TControl::BeginDrag(bool immediate, Integer threshold) {
+void TControl::BeginDrag(bool immediate, Integer threshold) { StartDrag(dragKind_ == dkDock, immediate, threshold); }
+
+void TControl::BeginDock(bool immediate, Integer threshold) { StartDrag(true, immediate, threshold); }
+
+void TControl::StartDrag(bool dock, bool immediate, Integer threshold) {
   if (drag.source != nullptr) return;
   // Taking the capture first: the window losing it must not see a drag to cancel.
   if (GetCaptureControl() != this) SetCaptureControl(this);
@@ -96,19 +100,19 @@ void TControl::BeginDrag(bool immediate, Integer threshold) {
   GetCursorPos(&drag.start);
   drag.pos = drag.start;
   drag.savedCursor = ::GetCursor();
-  if (dragKind_ == dkDock) {
-    TDragDockObject* dock = nullptr;
-    DoStartDock(dock);
+  if (dock) {
+    TDragDockObject* object = nullptr;
+    DoStartDock(object);
     if (drag.source != this) return;
-    if (dock == nullptr) {
+    if (object == nullptr) {
       drag.ownDock = std::make_shared<TDragDockObject>(this);
-      dock = drag.ownDock.get();
+      object = drag.ownDock.get();
     }
     const TPoint origin = ClientToScreen(Point(0, 0));
-    dock->SetGrabOffset(Point(drag.start.x - origin.x, drag.start.y - origin.y));
-    dock->SetDragPos(drag.start);
-    dock->SetDockRect(Bounds(origin.x, origin.y, GetWidth(), GetHeight()));
-    drag.dock = dock;
+    object->SetGrabOffset(Point(drag.start.x - origin.x, drag.start.y - origin.y));
+    object->SetDragPos(drag.start);
+    object->SetDockRect(Bounds(origin.x, origin.y, GetWidth(), GetHeight()));
+    drag.dock = object;
   } else {
     DoStartDrag();
   }
@@ -150,6 +154,11 @@ void TControl::EndDrag(bool drop) {
       bool ignored = false;
       AskTarget(ended.target, this, ended.dock, ended.pos, dsDragLeave, ignored);
     }
+  } else if (ended.active && drop && ended.dock != nullptr && ctl_detail::CanFloat(this)) {
+    // Dropped where no site takes it: a client of a managed site (or one floating already)
+    // floats in a dock form of its own, unless the site it leaves keeps it.
+    TWinControl* host = GetHostDockSite();
+    if (host == nullptr || host->DoUnDock(nullptr, this)) target = ctl_detail::FloatDockClient(ended.dock);
   }
   const TPoint p = ClientPoint(target != nullptr ? target : this, ended.pos);
   if (ended.dock != nullptr)
