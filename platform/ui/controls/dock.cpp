@@ -110,6 +110,7 @@ TWinControl* ctl_detail::FloatDockClient(TDragDockObject* dock) {
     form->SetCaption(client->GetCaption());
   }
   const TRect r = dock->GetDockRect();
+  form->HandleNeeded();
   form->SetClientWidth(r.right - r.left);
   form->SetClientHeight(r.bottom - r.top);
   // The frame's offset from the window's corner to its client area's.
