@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "platform/ui/controls/application.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/window/input.h"
+#include "platform/ui/window/paint.h"
 
 TWinControl* TControl::GetHostDockSite() const {
   TWinControl* parent = GetParent();
@@ -122,6 +124,77 @@ TWinControl* ctl_detail::FloatDockClient(TDragDockObject* dock) {
   form->Show();
   return form;
 }
+
+// ---- The dock rectangle on the screen ----
+
+namespace {
+
+constexpr const char* kDockRectClass = "VorlixDockRect";
+constexpr COLORREF kSeeThrough = RGB(255, 0, 255);  // the colour key: the inside shows what lies below
+constexpr int kDockRectLine = 3;                    // the frame's width
+
+HWND dockRectWindow = nullptr;
+
+bool IsDockRectWindow(HWND hwnd) {
+  char name[32] = {};
+  return hwnd != nullptr && IsWindow(hwnd) && GetClassName(hwnd, name, sizeof name) > 0 &&
+         std::string_view(name) == kDockRectClass;
+}
+
+LRESULT DockRectProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT r{};
+      GetClientRect(hwnd, &r);
+      HBRUSH key = CreateSolidBrush(kSeeThrough);
+      FillRect(dc, &r, key);
+      DeleteObject(key);
+      // A frame dotted black and white, seen on any background.
+      for (int y = r.top; y < r.bottom; ++y) {
+        const bool band = y < r.top + kDockRectLine || y >= r.bottom - kDockRectLine;
+        for (int x = r.left; x < r.right; ++x)
+          if (band || x < r.left + kDockRectLine || x >= r.right - kDockRectLine)
+            SetPixel(dc, x, y, ((x + y) & 1) ? RGB(0, 0, 0) : RGB(255, 255, 255));
+      }
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+void ctl_detail::ShowDockRect(const TRect& screen) {
+  if (!IsDockRectWindow(dockRectWindow)) {
+    WNDCLASS existing;
+    if (!GetClassInfo(kDockRectClass, &existing)) {
+      static const WNDPROC proc = MakeWindowProc(DockRectProc);
+      WNDCLASS wc;
+      wc.lpfnWndProc = proc;
+      wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+      wc.lpszClassName = kDockRectClass;
+      RegisterClass(&wc);
+    }
+    dockRectWindow = CreateWindowEx(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
+                                    kDockRectClass, "", WS_POPUP, screen.left, screen.top, 0, 0, nullptr, 0, nullptr);
+    if (dockRectWindow == nullptr) return;
+    SetLayeredWindowAttributes(dockRectWindow, kSeeThrough, 255, LWA_COLORKEY);
+  }
+  SetWindowPos(dockRectWindow, HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
+               screen.bottom - screen.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  InvalidateRect(dockRectWindow, nullptr, FALSE);
+}
+
+void ctl_detail::HideDockRect() {
+  if (IsDockRectWindow(dockRectWindow)) ShowWindow(dockRectWindow, SW_HIDE);
+}
+
+HWND ctl_detail::DockRectWindow() { return IsDockRectWindow(dockRectWindow) ? dockRectWindow : nullptr; }
 
 // ---- TWinControl: the dock manager ----
 

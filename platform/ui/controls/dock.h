@@ -142,4 +142,11 @@ bool CanFloat(TControl* control);
 // Floats the dock object's control in a dock form whose client area is the dock
 // rectangle (the form it floats in already, moved there); returns the form.
 TWinControl* FloatDockClient(TDragDockObject* dock);
+// The dock rectangle shown while a dock drag is over a site (or where a client would
+// float): a see-through window with a dotted frame, above everything and passing the
+// mouse through. HideDockRect takes it away; DockRectWindow is it, nullptr before the
+// first drag.
+void ShowDockRect(const TRect& screen);
+void HideDockRect();
+HWND DockRectWindow();
 }  // namespace ctl_detail

@@ -81,6 +81,13 @@ void DragTo(TPoint screen) {
     if (drag.source != source) return;
     drag.accepted = accept && drag.target == target;
   }
+  if (dock != nullptr) {
+    // Where the client goes: into the site, or floating where no site takes it.
+    if ((target != nullptr && drag.accepted) || (target == nullptr && ctl_detail::CanFloat(source)))
+      ctl_detail::ShowDockRect(dock->GetDockRect());
+    else
+      ctl_detail::HideDockRect();
+  }
   ShowCursor(drag.accepted ? source->GetDragCursor() : crNoDrop);
 }
 
@@ -131,6 +138,7 @@ void TControl::EndDrag(bool drop) {
   // The state goes first, so that handlers and the capture's release see no drag.
   const DragState ended = drag;
   drag = DragState{};
+  if (ended.dock != nullptr) ctl_detail::HideDockRect();
   controlState_ &= ~static_cast<TControlState>(csLButtonDown | csClicked);
   ::SetCursor(ended.savedCursor);
   if (GetCaptureControl() == this) SetCaptureControl(nullptr);
@@ -188,6 +196,7 @@ void TControl::DoEndDrag(TObject* target, Integer x, Integer y) {
 
 void ctl_detail::DragControlDestroyed(TControl* control) {
   if (drag.source == control) {
+    if (drag.dock != nullptr) ctl_detail::HideDockRect();
     ::SetCursor(drag.savedCursor);
     drag = DragState{};
   } else if (drag.target == control) {

@@ -108,7 +108,16 @@ TEST_F(DockManagerTest, AClientDraggedByItsGrabberOffTheSitesFloatsAndComesBack)
   Press(site, 20, 5);
   InputMouseMove(At(form.get(), 300, 200));
   Application->ProcessMessages();
+  // Where it would float shows: its size, held where the grabber was taken.
+  HWND shown = ctl_detail::DockRectWindow();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(IsWindowVisible(shown));
+  RECT r{};
+  GetWindowRect(shown, &r);
+  const TPoint mouse = At(form.get(), 300, 200);
+  EXPECT_EQ(Str(r), Str(Bounds(mouse.x - 20, mouse.y - 5 + 12, 150, 63)));
   Release(form.get(), 300, 200);
+  EXPECT_FALSE(IsWindowVisible(shown));
   auto* floating = dynamic_cast<TDockForm*>(a->GetParent());
   ASSERT_NE(floating, nullptr);
   EXPECT_EQ(ended, "dock form");
@@ -122,7 +131,13 @@ TEST_F(DockManagerTest, AClientDraggedByItsGrabberOffTheSitesFloatsAndComesBack)
   Application->ProcessMessages();
   InputMouseMove(At(site, 40, 120));
   Application->ProcessMessages();
+  // The lower half of b's zone shows, and the site beneath still takes the mouse.
+  GetWindowRect(shown, &r);
+  const TPoint o = site->ClientToScreen(Point(0, 0));
+  EXPECT_EQ(Str(r), Str(TRect{o.x, o.y + 75, o.x + 150, o.y + 150}));
+  EXPECT_TRUE(IsWindowVisible(shown));
   Release(site, 40, 130);
+  EXPECT_FALSE(IsWindowVisible(shown));
   EXPECT_EQ(a->GetParent(), site);
   EXPECT_EQ(ended, "site");
   EXPECT_EQ(Str(b->GetBoundsRect()), "0,12,150,75");
