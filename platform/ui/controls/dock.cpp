@@ -73,7 +73,7 @@ TWinControl* ctl_detail::FindDockSite(TControl* client, TPoint screen) {
 
 void ctl_detail::PlaceDockClient(TDragDockObject* dock, TWinControl* site) {
   TControl* client = dock->GetControl();
-  TWinControl* oldParent = client->GetParent();
+  const TWinControl* oldParent = client->GetParent();
   if (TDockTree* manager = site->GetDockManager()) {
     // Registered first, so that the site's realignment on taking the child lays it out.
     manager->InsertControl(client, dock->GetDropAlign(), dock->GetDropOnControl());
@@ -89,11 +89,6 @@ void ctl_detail::PlaceDockClient(TDragDockObject* dock, TWinControl* site) {
     client->SetBounds(topLeft.x, topLeft.y, r.right - r.left, r.bottom - r.top);
   }
   client->Show();
-  // A dock form left empty goes once the drag's messages are done.
-  if (auto* form = dynamic_cast<TDockForm*>(oldParent); form != nullptr && form != site && form->GetClient() == nullptr) {
-    form->Hide();
-    form->Release();
-  }
 }
 
 bool ctl_detail::CanFloat(TControl* control) {
@@ -391,18 +386,23 @@ bool TDockTree::MouseMessage(TMessage& m) {
   switch (m.Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
+      closing_ = nullptr;
       TControl* client = GrabberAt(p);
       if (client == nullptr) return false;
-      if (PtInRect(CloseRect(GrabberRect(ZoneRect(client))), p))
+      if (PtInRect(CloseRect(GrabberRect(ZoneRect(client))), p)) {
+        // The release decides, wherever it happens.
         closing_ = client;
-      else
+        SetCaptureControl(dockSite_);
+      } else {
         client->BeginDock(false);
+      }
       return true;
     }
     case WM_LBUTTONUP: {
       TControl* client = closing_;
       closing_ = nullptr;
       if (client == nullptr) return false;
+      if (GetCaptureControl() == dockSite_) SetCaptureControl(nullptr);
       if (GrabberAt(p) == client && PtInRect(CloseRect(GrabberRect(ZoneRect(client))), p)) client->Hide();
       return true;
     }
@@ -431,6 +431,15 @@ void TDockForm::DoClose(TCloseAction& action) {
 }
 
 void TDockForm::Dispatch(TMessage& m) {
+  // A form its client left (docked elsewhere or freed) goes once the messages queued are done.
+  if (m.Msg == CM_CONTROLLISTCHANGE && m.LParam == 0 && !(ComponentState() & csDestroying)) {
+    TCustomForm::Dispatch(m);
+    if (ControlCount() == 0) {
+      Hide();
+      Release();
+    }
+    return;
+  }
   // The caption moves the client, not the window: a dock drag that may take it into a site.
   if (m.Msg == WM_NCLBUTTONDOWN && m.WParam == HTCAPTION) {
     if (TControl* client = GetClient()) {

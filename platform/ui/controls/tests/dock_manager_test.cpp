@@ -144,4 +144,30 @@ TEST_F(DockManagerTest, AClientDraggedByItsGrabberOffTheSitesFloatsAndComesBack)
   EXPECT_EQ(Str(a->GetBoundsRect()), "0,87,150,150");
 }
 
+TEST_F(DockManagerTest, ADockFormGoesWhenItsClientDoes) {
+  Manage();
+  auto dockForms = [&] {
+    int n = 0;
+    for (Integer i = 0; i < form->ComponentCount(); ++i) n += dynamic_cast<TDockForm*>(form->Components(i)) != nullptr;
+    return n;
+  };
+  Press(site, 20, 5);
+  InputMouseMove(At(form.get(), 300, 200));
+  Application->ProcessMessages();
+  Release(form.get(), 300, 200);
+  ASSERT_NE(dynamic_cast<TDockForm*>(a->GetParent()), nullptr);
+  EXPECT_EQ(dockForms(), 1);
+  delete a;
+  Application->ProcessMessages();
+  EXPECT_EQ(dockForms(), 0);
+  EXPECT_EQ(site->GetDockManager()->GetClients().size(), 1u);
+  // A press on a close button released off it hides nothing.
+  TDockTree* m = site->GetDockManager();
+  const TRect close = m->CloseRect(m->GrabberRect(m->ZoneRect(b)));
+  Press(site, close.left + 3, close.top + 3);
+  Release(form.get(), 300, 250);
+  EXPECT_TRUE(b->GetVisible());
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 }  // namespace
