@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/classes/filer.h"
 #include "platform/ui/controls/dock.h"
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/testing/std_control_test.h"
@@ -287,6 +288,58 @@ TEST_F(PanelDockTest, TheManagerComesWithDockSiteAndUseDockManagerAndGivesTheWin
   EXPECT_FALSE(invalidatedBy(WM_MOUSEACTIVATE));
   EXPECT_EQ(seen, 3);
   panel->WindowProc = standard;
+}
+
+class TfrmDock : public TForm {
+ public:
+  using TForm::TForm;
+};
+
+const char kDockLayout[] = R"(object frmDock: TfrmDock
+  Left = 100
+  Top = 100
+  ClientWidth = 300
+  ClientHeight = 200
+  object docks: TRzPanel
+    Left = 10
+    Top = 10
+    Width = 200
+    Height = 100
+    BorderOuter = fsNone
+    DockSite = True
+    UseDockManager = True
+    object first: TRzPanel
+      Left = 0
+      Top = 0
+      Width = 20
+      Height = 20
+      Caption = 'First'
+    end
+    object second: TRzPanel
+      Left = 0
+      Top = 30
+      Width = 20
+      Height = 20
+      Caption = 'Second'
+    end
+  end
+end
+)";
+
+TEST_F(PanelDockTest, APanelReadFromALayoutDocksTheControlsItHolds) {
+  auto root = std::make_unique<TfrmDock>(nullptr);
+  TReader reader(kDockLayout, "dock");
+  reader.ReadRootComponent(root.get());
+  auto* docks = dynamic_cast<TRzPanel*>(root->FindComponent("docks"));
+  ASSERT_NE(docks, nullptr);
+  EXPECT_TRUE(docks->GetUseDockManager());
+  ASSERT_NE(dynamic_cast<TRzPanelDockManager*>(docks->GetDockManager()), nullptr);
+  root->Show();
+  Application->ProcessMessages();
+  auto* first = dynamic_cast<TControl*>(root->FindComponent("first"));
+  auto* second = dynamic_cast<TControl*>(root->FindComponent("second"));
+  EXPECT_EQ(Str(BoundsOf(first)), Str(TRect{0, kGrabber, 200, 50}));
+  EXPECT_EQ(Str(BoundsOf(second)), Str(TRect{0, 50 + kGrabber, 200, 100}));
 }
 
 }  // namespace
