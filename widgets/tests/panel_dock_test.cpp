@@ -13,6 +13,7 @@
 #include "platform/ui/testing/std_control_test.h"
 #include "widgets/panel.h"
 #include "widgets/registration.h"
+#include "widgets/splitter.h"
 
 using namespace widgets;
 
@@ -49,6 +50,7 @@ class PanelDockTest : public uitest::StdControlTest {
     auto* c = new TEdit(form.get());
     c->SetParent(form.get());
     c->SetBounds(x, y, 50, 24);
+    c->SetBorderStyle(bsNone);  // its client area is all of it: held where the mouse takes it
     c->SetText(text);
     c->SetDragKind(dkDock);
     c->SetDragMode(dmAutomatic);
@@ -340,6 +342,21 @@ TEST_F(PanelDockTest, APanelReadFromALayoutDocksTheControlsItHolds) {
   auto* second = dynamic_cast<TControl*>(root->FindComponent("second"));
   EXPECT_EQ(Str(BoundsOf(first)), Str(TRect{0, kGrabber, 200, 50}));
   EXPECT_EQ(Str(BoundsOf(second)), Str(TRect{0, 50 + kGrabber, 200, 100}));
+}
+
+TEST_F(PanelDockTest, ASplitterPaneThatIsADockSiteTakesClientsBehindGrabbers) {
+  auto* split = new TRzSplitter(form.get());
+  split->SetParent(form.get());
+  split->SetBounds(220, 10, 160, 100);
+  split->SetPosition(80);
+  split->GetPaneData(2)->SetDockSite(true);
+  auto* pane = split->Pane(2);
+  pane->SetUseDockManager(true);
+  ASSERT_NE(dynamic_cast<TRzPanelDockManager*>(pane->GetDockManager()), nullptr);
+  Application->ProcessMessages();
+  DragTo(At(one, 5, 5), At(pane, 20, 20));
+  EXPECT_EQ(one->GetParent(), pane);
+  EXPECT_EQ(Str(BoundsOf(one)), Str(TRect{0, kGrabber, pane->GetWidth(), pane->GetHeight()}));
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 // A dock site with UseDockManager has a dock manager (TDockTree) that lays its clients out
 // in zones, each with a grabber: dragging a grabber undocks the client, its close button
 // hides it. A client of such a site (or a floating one) released where no site takes it
-// floats in a dock form (TDockForm), whose caption drags it back into a site.
+// floats in a dock form (TDockForm), whose caption drags it back into a site; the site it
+// leaves is asked first through OnUnDock, with no new target.
 #pragma once
 
 #include <functional>

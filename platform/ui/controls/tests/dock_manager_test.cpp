@@ -105,6 +105,20 @@ TEST_F(DockManagerTest, AClientDraggedByItsGrabberOffTheSitesFloatsAndComesBack)
   Press(site, 20, 5);
   Release(site, 21, 5);
   EXPECT_EQ(a->GetParent(), site);
+  // The site may keep it: asked with no new target.
+  bool asked = false;
+  site->OnUnDock = [&](TObject*, TControl* c, TWinControl* to, bool& allow) {
+    asked = c == a && to == nullptr;
+    allow = false;
+  };
+  Press(site, 20, 5);
+  InputMouseMove(At(form.get(), 300, 200));
+  Application->ProcessMessages();
+  Release(form.get(), 300, 200);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(a->GetParent(), site);
+  EXPECT_EQ(ended, "none");
+  site->OnUnDock = nullptr;
   Press(site, 20, 5);
   InputMouseMove(At(form.get(), 300, 200));
   Application->ProcessMessages();
