@@ -1,5 +1,6 @@
 #include "widgets/glyph_routines.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -58,6 +59,18 @@ void FillPolygon(TCanvas* canvas, TColor color, const std::vector<TPoint>& point
 }
 
 }  // namespace
+
+void PaintCloseGlyph(TCanvas* canvas, const TRect& rect, TColor color) {
+  // The cross the caption glyph font draws at 8 points: 7 pixels square, strokes two wide.
+  const int s = std::max(3, std::min<int>(7, std::min(rect.right - rect.left, rect.bottom - rect.top) - 4));
+  const TRect box = CenteredRect(rect, s + 1, s);
+  for (int i = 0; i < s; ++i) {
+    canvas->SetPixel(box.left + i, box.top + i, color);
+    canvas->SetPixel(box.left + i + 1, box.top + i, color);
+    canvas->SetPixel(box.left + s - 1 - i, box.top + i, color);
+    canvas->SetPixel(box.left + s - i, box.top + i, color);
+  }
+}
 
 void PaintDropDownArrow(TCanvas* canvas, const TRect& rect, TArrowLook look, bool enabled) {
   if (IsWindowsVersionOrLater(wvWinVista)) look = arVista;

@@ -38,6 +38,9 @@ struct TCheckGlyphStyle {
 void PaintCheckGlyph(TCanvas* canvas, const TRect& rect, TCheckBoxState state, const TCheckGlyphStyle& style,
                      TCheckDrawState drawState);
 
+// The close glyph of a tool caption, a cross of two-pixel strokes centred in rect.
+void PaintCloseGlyph(TCanvas* canvas, const TRect& rect, TColor color);
+
 // A font handle like font turned by angleDegrees; the caller deletes it.
 HFONT CreateRotatedFont(TFont* font, int angleDegrees);
 bool FontIsTrueType(TFont* font);

@@ -80,8 +80,76 @@ void TRzCustomPanel::AdjustRectForBorders(TRect& rect, bool includeBorderWidth) 
 
 TRect TRzCustomPanel::GetClientRect() {
   TRect r = TCustomPanel::GetClientRect();
-  AdjustRectForBorders(r, false);
+  if (!GetDockSite()) AdjustRectForBorders(r, false);
   return r;
+}
+
+void TRzCustomPanel::AdjustClientRect(TRect& rect) {
+  TCustomPanel::AdjustClientRect(rect);
+  if (GetDockSite()) AdjustRectForBorders(rect, false);
+}
+
+std::unique_ptr<TDockTree> TRzCustomPanel::CreateDockManager() {
+  if (GetDockManager() != nullptr || !GetDockSite() || !GetUseDockManager()) return TCustomPanel::CreateDockManager();
+  return std::make_unique<TRzPanelDockManager>(this);
+}
+
+// ---- TRzPanelDockManager ------------------------------------------------------------------
+
+TRzPanelDockManager::TRzPanelDockManager(TRzCustomPanel* panel)
+    : TDockTree(panel), panel_(panel), font_(std::make_unique<TFont>()) {
+  font_->SetName("Verdana");
+  font_->SetSize(8);
+  wasDoubleBuffered_ = panel->GetDoubleBuffered();
+  panel->SetDoubleBuffered(true);
+  if (panel->ComponentState() & csDesigning) return;
+  previousWindowProc_ = panel->WindowProc;
+  panel->WindowProc = [this](TMessage& m) {
+    // A click or a command inside the panel may move the focus between its clients.
+    if (m.Msg == WM_COMMAND || m.Msg == WM_MOUSEACTIVATE) panel_->Invalidate();
+    previousWindowProc_(m);
+  };
+  subclassed_ = true;
+}
+
+TRzPanelDockManager::~TRzPanelDockManager() {
+  if (subclassed_) panel_->WindowProc = previousWindowProc_;
+  panel_->SetDoubleBuffered(wasDoubleBuffered_);
+}
+
+bool TRzPanelDockManager::GrabbersOnLeft() const {
+  return panel_->GetAlign() == alTop || panel_->GetAlign() == alBottom;
+}
+
+void TRzPanelDockManager::PaintDockFrame(TCanvas* canvas, TControl* control, const TRect& grabber) {
+  if (!panel_->GetShowDockClientCaptions()) {
+    TDockTree::PaintDockFrame(canvas, control, grabber);
+    return;
+  }
+  auto* windowed = dynamic_cast<TWinControl*>(control);
+  const bool active = windowed == nullptr || windowed->Focused();
+  const TColor ink = active ? clCaptionText : clInactiveCaptionText;  // the top grabber's text and glyph
+  canvas->GetFont()->Assign(font_.get());
+  canvas->GetFont()->SetColor(ink);
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->GetBrush()->SetColor(active ? clActiveCaption : clInactiveCaption);
+  const AnsiString caption = control->GetCaption();
+  if (!GrabbersOnLeft()) {
+    const TRect r{grabber.left, grabber.top, grabber.right, grabber.top + kGrabberSize};
+    canvas->TextRect(r, r.left + 2, r.top, caption);
+    PaintCloseGlyph(canvas, TRect{r.right - 15, r.top + 1, r.right - 2, r.top + 12}, ink);
+    return;
+  }
+  const TRect r{grabber.left, grabber.top, grabber.left + kGrabberSize, grabber.bottom};
+  canvas->FillRect(r);
+  canvas->GetFont()->SetHandle(CreateRotatedFont(font_.get(), 90));
+  canvas->GetFont()->SetColor(clCaptionText);
+  canvas->RequiredState(csHandleValid | csFontValid);
+  const UINT oldAlign = SetTextAlign(canvas->GetHandle(), TA_BASELINE);
+  canvas->TextRect(r, r.right - 2, r.bottom - 3, caption);
+  SetTextAlign(canvas->GetHandle(), oldAlign);
+  canvas->GetFont()->Assign(font_.get());
+  PaintCloseGlyph(canvas, TRect{r.left + 1, r.top + 1, r.left + 12, r.top + 12}, clCaptionText);
 }
 
 void TRzCustomPanel::SetBounds(Integer left, Integer top, Integer width, Integer height) {

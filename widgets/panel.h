@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/controls/dock.h"
 #include "platform/ui/controls/static_controls.h"
 #include "widgets/common_types.h"
 #include "widgets/frame_controller.h"
@@ -79,7 +80,8 @@ class TRzCustomPanel : public TCustomPanel, public IFrameControllerClient {
   TRzFrameControllerNotifications GetFrameControllerNotifications() const { return notifications_; }
   void SetFrameControllerNotifications(TRzFrameControllerNotifications v) { notifications_ = v; }
 
-  // The platform client area less the borders on their sides.
+  // The platform client area less the borders on their sides; a dock site's is the
+  // platform's, and its client adjustment takes the borders off instead.
   TRect GetClientRect() override;
   // A bottom-aligned panel keeps its bottom edge, a right-aligned one its right edge.
   void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
@@ -97,6 +99,10 @@ class TRzCustomPanel : public TCustomPanel, public IFrameControllerClient {
   TNotifyEvent OnPaint;
 
  protected:
+  void AdjustClientRect(TRect& rect) override;
+  // A panel's own dock manager (TRzPanelDockManager); the panel is double-buffered while
+  // it has one.
+  std::unique_ptr<TDockTree> CreateDockManager() override;
   void Paint() override;
   virtual void DrawCaption(TRect rect);
   virtual void DrawGrid(const TRect& rect);
@@ -168,6 +174,33 @@ class TRzCustomPanel : public TCustomPanel, public IFrameControllerClient {
   bool showDockClientCaptions_ = true;
   std::vector<std::pair<TControl*, bool>> enabledChildren_;  // each child's state when disabled
   TRzFrameController* frameController_ = nullptr;            // not owned
+};
+
+// The dock manager of a panel that is a dock site: a 14-pixel grabber before each client,
+// at its left when the panel is aligned to the top or bottom, else at its top. With
+// ShowDockClientCaptions the grabber shows the client's caption in the caption colours
+// (active while the client has the focus) and a close glyph; otherwise the platform's
+// grabber. While it lives it watches the panel's window procedure, so that clicks and
+// commands in the panel repaint the grabbers as the focus moves.
+class TRzPanelDockManager : public TDockTree {
+ public:
+  static constexpr Integer kGrabberSize = 14;
+
+  explicit TRzPanelDockManager(TRzCustomPanel* panel);
+  // Gives the panel back its window procedure and its double-buffering.
+  ~TRzPanelDockManager() override;
+
+ protected:
+  Integer GrabberSize() const override { return kGrabberSize; }
+  bool GrabbersOnLeft() const override;
+  void PaintDockFrame(TCanvas* canvas, TControl* control, const TRect& grabber) override;
+
+ private:
+  TRzCustomPanel* panel_;                            // the dock site, owns this
+  std::unique_ptr<TFont> font_;                      // the captions' font, "Verdana" 8
+  std::function<void(TMessage&)> previousWindowProc_;  // the panel's, until the destructor
+  bool subclassed_ = false;                          // the panel's procedure is ours
+  bool wasDoubleBuffered_ = false;                   // the panel's setting before this came
 };
 
 class TRzPanel : public TRzCustomPanel {

@@ -200,6 +200,7 @@ void RegisterPanels() {
   RegisterClass<TRzCustomPanel>("TRzCustomPanel");
   auto panel = RegisterClass<TRzPanel>("TRzPanel");
   PanelProperties(panel, fsRaised, fsNone);
+  panel.Property("UseDockManager", &TRzPanel::GetUseDockManager, &TRzPanel::SetUseDockManager, false);
   RegisterClass<TRzCustomGroupBox>("TRzCustomGroupBox");
   auto group = RegisterClass<TRzGroupBox>("TRzGroupBox");
   PanelProperties(group, fsNone, fsNone);

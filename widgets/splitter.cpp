@@ -123,8 +123,9 @@ Integer TRzSplitter::PercentOf(Integer percent, Integer span) {
 
 TRect TRzSplitter::GetClientRect() {
   TRect r = TRzCustomPanel::GetClientRect();
-  // The borders take their width once more, except around a dock site's client area.
-  if (!GetDockSite()) AdjustRectForBorders(r, true);
+  // The borders take their width once more, except around a dock site's client area; a
+  // dock site's panel rectangle is the whole window, so there they are taken once here.
+  AdjustRectForBorders(r, !GetDockSite());
   return r;
 }
 

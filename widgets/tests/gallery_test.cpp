@@ -206,6 +206,33 @@ std::unique_ptr<TForm> BuildGallery() {
     custom->SetButtonGlyph(index, &glyph);
     custom->SetButtonNumGlyphs(index, 2);
   }
+
+  // Dock sites: clients stacked behind caption grabbers (the focused one active), and a
+  // top-aligned site whose clients sit side by side behind turned captions.
+  auto* docks = Place<TRzPanel>(f, right, 40, 308, 150, 150);
+  docks->SetBorderOuter(fsFlat);
+  docks->SetDockSite(true);
+  docks->SetUseDockManager(true);
+  auto* focused = Place<TRzEdit>(f, docks, 0, 0, 10, 10);
+  focused->SetText("焦点 Focus");
+  auto* log = Place<TRzPanel>(f, docks, 0, 0, 10, 10);
+  log->SetCaption("日志 Log");
+  log->SetBorderOuter(fsNone);
+  log->SetColor(clWindow);
+  auto* holder = Place<TRzPanel>(f, right, 196, 308, 128, 150);
+  holder->SetBorderOuter(fsNone);
+  auto* strip = Place<TRzPanel>(f, holder, 0, 0, 128, 70);
+  strip->SetAlign(alTop);
+  strip->SetBorderOuter(fsFlat);
+  strip->SetDockSite(true);
+  strip->SetUseDockManager(true);
+  for (const char* caption : {"甲 A", "乙 B"}) {
+    auto* client = Place<TRzPanel>(f, strip, 0, 0, 10, 10);
+    client->SetCaption(caption);
+    client->SetBorderOuter(fsNone);
+    client->SetColor(clInfoBk);
+  }
+  f->SetActiveControl(focused);
   return form;
 }
 

@@ -168,6 +168,7 @@ using TEndDragEvent = std::function<void(TObject* sender, TObject* target, Integ
 // control whose DockSite is set takes it in (see dock.h).
 enum TDragKind { dkDrag, dkDock };
 class TDragDockObject;
+class TDockTree;
 // The handler may hand over a dock object of its own (it stays the handler's); left
 // nullptr, the drag makes one.
 using TStartDockEvent = std::function<void(TObject* sender, TDragDockObject*& dragObject)>;
@@ -439,6 +440,8 @@ class TControl : public TComponent {
   // that ends it without a drop. Escape, WM_CANCELMODE or losing the capture cancel it.
   // Ignored while any drag is going on.
   void BeginDrag(bool immediate, Integer threshold = -1);
+  // As BeginDrag, as a dock drag whatever DragKind is (a dock site's grabber does this).
+  void BeginDock(bool immediate, Integer threshold = -1);
   // True while this control is being dragged.
   bool Dragging() const;
   // Ends this control's drag: with drop, the target under the mouse gets DragDrop when it
@@ -537,6 +540,7 @@ class TControl : public TComponent {
   // Dock events of the client: OnStartDock, and OnEndDock (target nullptr when it stayed).
   virtual void DoStartDock(TDragDockObject*& dragObject);
   virtual void DoEndDock(TObject* target, Integer x, Integer y);
+  void StartDrag(bool dock, bool immediate, Integer threshold);
 
  private:
   void SetClientSize(TPoint size);
@@ -716,7 +720,12 @@ class TWinControl : public TControl {
   // ---- Dock site ----
   // A dock site takes in controls dragged onto it with DragKind dkDock.
   bool GetDockSite() const { return dockSite_; }
-  virtual void SetDockSite(bool value) { dockSite_ = value; }
+  virtual void SetDockSite(bool value);
+  // With DockSite, a dock manager lays the docked clients out (see TDockTree in dock.h).
+  bool GetUseDockManager() const { return useDockManager_; }
+  void SetUseDockManager(bool value);
+  // The site's dock manager, nullptr unless DockSite and UseDockManager.
+  TDockTree* GetDockManager() const { return dockManager_.get(); }
   // Asked while a client is dragged over the site: where it takes the client (screen
   // rectangle, preset to the site's bounds) and whether it takes it at all (preset true);
   // OnGetSiteInfo may change both.
@@ -736,6 +745,11 @@ class TWinControl : public TControl {
  protected:
   friend class TControl;
   friend class TCustomForm;
+  friend class TDockTree;
+
+  // Asked for a dock manager when the control becomes a dock site with UseDockManager and
+  // has none; nullptr leaves it without one. Here: the platform's TDockTree.
+  virtual std::unique_ptr<TDockTree> CreateDockManager();
 
   // The window's styles and class: WS_CHILD | WS_CLIPSIBLINGS, WS_CLIPCHILDREN and
   // WS_EX_CONTROLPARENT for csAcceptsControls, WS_TABSTOP for TabStop, WS_DISABLED when
@@ -839,6 +853,8 @@ class TWinControl : public TControl {
   void DoAlign(TAlign align, TControl* control, TRect& rect);
   void DoPosition(TControl* control, TAlign align, TRect& rect);
   bool DoControlMsg(HWND control, TMessage& m);
+  // Makes or frees the dock manager after DockSite or UseDockManager changed.
+  void UpdateDockManager();
 
   HWND handle_ = nullptr;                   // the window, or nullptr before it is made
   HWND parentWindow_ = nullptr;             // host window of a control without a parent
@@ -856,6 +872,8 @@ class TWinControl : public TControl {
   bool parentCtl3D_ = true;
   bool doubleBuffered_ = false;
   bool dockSite_ = false;                   // takes in dock clients
+  bool useDockManager_ = false;             // a dock manager lays the clients out
+  std::unique_ptr<TDockTree> dockManager_;  // while dockSite_ and useDockManager_
   std::unique_ptr<TBrush> brush_;           // Brush, in Color
 };
 

@@ -81,12 +81,23 @@ void DragTo(TPoint screen) {
     if (drag.source != source) return;
     drag.accepted = accept && drag.target == target;
   }
+  if (dock != nullptr) {
+    // Where the client goes: into the site, or floating where no site takes it.
+    if ((target != nullptr && drag.accepted) || (target == nullptr && ctl_detail::CanFloat(source)))
+      ctl_detail::ShowDockRect(dock->GetDockRect());
+    else
+      ctl_detail::HideDockRect();
+  }
   ShowCursor(drag.accepted ? source->GetDragCursor() : crNoDrop);
 }
 
 }  // namespace
 
-void TControl::BeginDrag(bool immediate, Integer threshold) {
+void TControl::BeginDrag(bool immediate, Integer threshold) { StartDrag(dragKind_ == dkDock, immediate, threshold); }
+
+void TControl::BeginDock(bool immediate, Integer threshold) { StartDrag(true, immediate, threshold); }
+
+void TControl::StartDrag(bool dock, bool immediate, Integer threshold) {
   if (drag.source != nullptr) return;
   // Taking the capture first: the window losing it must not see a drag to cancel.
   if (GetCaptureControl() != this) SetCaptureControl(this);
@@ -96,19 +107,19 @@ void TControl::BeginDrag(bool immediate, Integer threshold) {
   GetCursorPos(&drag.start);
   drag.pos = drag.start;
   drag.savedCursor = ::GetCursor();
-  if (dragKind_ == dkDock) {
-    TDragDockObject* dock = nullptr;
-    DoStartDock(dock);
+  if (dock) {
+    TDragDockObject* object = nullptr;
+    DoStartDock(object);
     if (drag.source != this) return;
-    if (dock == nullptr) {
+    if (object == nullptr) {
       drag.ownDock = std::make_shared<TDragDockObject>(this);
-      dock = drag.ownDock.get();
+      object = drag.ownDock.get();
     }
     const TPoint origin = ClientToScreen(Point(0, 0));
-    dock->SetGrabOffset(Point(drag.start.x - origin.x, drag.start.y - origin.y));
-    dock->SetDragPos(drag.start);
-    dock->SetDockRect(Bounds(origin.x, origin.y, GetWidth(), GetHeight()));
-    drag.dock = dock;
+    object->SetGrabOffset(Point(drag.start.x - origin.x, drag.start.y - origin.y));
+    object->SetDragPos(drag.start);
+    object->SetDockRect(Bounds(origin.x, origin.y, GetWidth(), GetHeight()));
+    drag.dock = object;
   } else {
     DoStartDrag();
   }
@@ -125,6 +136,7 @@ void TControl::EndDrag(bool drop) {
   // The state goes first, so that handlers and the capture's release see no drag.
   const DragState ended = drag;
   drag = DragState{};
+  if (ended.dock != nullptr) ctl_detail::HideDockRect();
   controlState_ &= ~static_cast<TControlState>(csLButtonDown | csClicked);
   ::SetCursor(ended.savedCursor);
   if (GetCaptureControl() == this) SetCaptureControl(nullptr);
@@ -150,6 +162,11 @@ void TControl::EndDrag(bool drop) {
       bool ignored = false;
       AskTarget(ended.target, this, ended.dock, ended.pos, dsDragLeave, ignored);
     }
+  } else if (ended.active && drop && ended.dock != nullptr && ctl_detail::CanFloat(this)) {
+    // Dropped where no site takes it: a client of a managed site (or one floating already)
+    // floats in a dock form of its own, unless the site it leaves keeps it.
+    TWinControl* host = GetHostDockSite();
+    if (host == nullptr || host->DoUnDock(nullptr, this)) target = ctl_detail::FloatDockClient(ended.dock);
   }
   const TPoint p = ClientPoint(target != nullptr ? target : this, ended.pos);
   if (ended.dock != nullptr)
@@ -177,6 +194,7 @@ void TControl::DoEndDrag(TObject* target, Integer x, Integer y) {
 
 void ctl_detail::DragControlDestroyed(TControl* control) {
   if (drag.source == control) {
+    if (drag.dock != nullptr) ctl_detail::HideDockRect();
     ::SetCursor(drag.savedCursor);
     drag = DragState{};
   } else if (drag.target == control) {

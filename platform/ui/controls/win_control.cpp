@@ -8,6 +8,7 @@
 #include "platform/rtl/strings.h"
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/control_internal.h"
+#include "platform/ui/controls/dock.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/paint.h"
@@ -57,6 +58,7 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner), brush_(std::make_
 
 TWinControl::~TWinControl() {
   Destroying();
+  dockManager_.reset();
   if (parent_ != nullptr) {
     RemoveFocus(true);
     SetParent(nullptr);
@@ -247,6 +249,7 @@ void TWinControl::Remove(TControl* control) {
 void TWinControl::InsertControl(TControl* control) {
   Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(control), 1);
   Insert(control);
+  if (dockManager_ != nullptr && !dockManager_->Holds(control)) dockManager_->InsertControl(control, alNone, nullptr);
   if (!(control->ComponentState() & csReading)) {
     control->Perform(CM_PARENTCOLORCHANGED, 0, 0);
     control->Perform(CM_PARENTFONTCHANGED, 0, 0);
@@ -271,6 +274,7 @@ void TWinControl::RemoveControl(TControl* control) {
     control->InvalidateControl(control->visible_, false);
   }
   Remove(control);
+  if (dockManager_ != nullptr) dockManager_->RemoveControl(control);
   Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(control), 0);
   Realign();
 }
@@ -368,6 +372,7 @@ void TWinControl::PaintHandler(TMessage& m) {
     if (clip != NULLREGION) PaintWindow(dc);
     RestoreDC(dc, saved);
   }
+  if (dockManager_ != nullptr) dockManager_->PaintSite(dc);
   PaintControls(dc, nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/ui/controls/control_internal.h"
+#include "platform/ui/controls/dock.h"
 
 using ctl_detail::MulDivInt;
 
@@ -32,6 +33,11 @@ void TWinControl::AlignControl(TControl* control) {
 
 void TWinControl::AlignControls(TControl* control, TRect& rect) {
   AdjustClientRect(rect);
+  if (dockManager_ != nullptr) {
+    dockManager_->ResetBounds(rect);
+    ControlsAligned();
+    return;
+  }
   for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient, alCustom, alNone}) DoAlign(a, control, rect);
   ControlsAligned();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/ui/controls/control_internal.h"
+#include "platform/ui/controls/dock.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/window/input.h"
@@ -36,6 +37,10 @@ void TWinControl::WndProc(TMessage& m) {
         captureControl->Perform(WM_CANCELMODE, 0, 0);
       break;
     default:
+      if (dockManager_ != nullptr && (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_LBUTTONUP) &&
+          (!handle_ || GetCapture() != handle_ || captureControl == nullptr || captureControl == this) &&
+          dockManager_->MouseMessage(m))
+        return;
       if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST && m.Msg != WM_MOUSEWHEEL && IsControlMouseMsg(m)) {
         if (m.Result == 0 && handle_ != nullptr) DefWindowProc(handle_, m.Msg, m.WParam, m.LParam);
         return;

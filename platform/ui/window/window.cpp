@@ -131,6 +131,8 @@ HWND WindowAtPoint(POINT screen, const std::vector<HWND>& skip) {
   for (HWND t : Ui().topLevels) {
     WindowObject* w = Live(t);
     if (w == nullptr || w->messageOnly || (w->style & WS_VISIBLE) == 0) continue;
+    // A layered window that is also transparent only shows: the point goes through it.
+    if ((w->exStyle & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) == (WS_EX_LAYERED | WS_EX_TRANSPARENT)) continue;
     if (Skipped(skip, t) || !Contains(w->rect, screen)) continue;
     POINT inner{screen.x - w->rect.left, screen.y - w->rect.top};
     if (!Contains(w->client, inner)) return t;

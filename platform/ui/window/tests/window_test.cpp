@@ -315,4 +315,14 @@ TEST_F(WindowTest, WindowFromPointSkipsHiddenAndDisabledChildren) {
   EXPECT_EQ(ChildWindowFromPointEx(top, Pt(20, 20), CWP_SKIPDISABLED | CWP_SKIPINVISIBLE), top);
 }
 
+TEST_F(WindowTest, WindowFromPointGoesThroughALayeredTransparentWindow) {
+  HWND below = Top("below", 0, 0, 200, 200, WS_POPUP | WS_VISIBLE);
+  HWND overlay = Top("overlay", 10, 10, 50, 50, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED | WS_EX_TOPMOST);
+  EXPECT_EQ(WindowFromPoint(Pt(20, 20)), overlay) << "layered alone still takes the point";
+  SetWindowLongPtr(overlay, GWL_EXSTYLE, WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST);
+  EXPECT_EQ(WindowFromPoint(Pt(20, 20)), below);
+  SetWindowLongPtr(overlay, GWL_EXSTYLE, WS_EX_TRANSPARENT | WS_EX_TOPMOST);
+  EXPECT_EQ(WindowFromPoint(Pt(20, 20)), overlay) << "transparent alone still takes the point";
+}
+
 }  // namespace
