@@ -238,9 +238,12 @@ TEST_F(DBGridDragTest, ADockKindGridDocksIntoADockSiteWithItsStartAndEndDockEven
   EXPECT_EQ(log, (Strings{"start dock", "end dock pad 40,50"}));
   EXPECT_EQ(grid->GetParent(), pad);
   EXPECT_EQ(grid->GetHostDockSite(), pad);
-  // Held where the drag took it: the grid begins dragging at the first move, a pixel down.
-  EXPECT_EQ(grid->GetLeft(), 40 - p.x);
-  EXPECT_EQ(grid->GetTop(), 50 - (p.y + 1));
+  // Held where the drag took it, a pixel down (the grid begins dragging at the first move):
+  // the point under the mouse keeps its place in the grid, frame included.
+  const TPoint inner = grid->ClientToScreen(Point(0, 0));
+  const TPoint outer = pad->ClientToScreen(Point(grid->GetLeft(), grid->GetTop()));
+  EXPECT_EQ(grid->GetLeft(), 40 - p.x - (inner.x - outer.x));
+  EXPECT_EQ(grid->GetTop(), 50 - (p.y + 1) - (inner.y - outer.y));
 }
 
 }  // namespace

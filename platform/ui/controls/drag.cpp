@@ -115,7 +115,9 @@ void TControl::StartDrag(bool dock, bool immediate, Integer threshold) {
       drag.ownDock = std::make_shared<TDragDockObject>(this);
       object = drag.ownDock.get();
     }
-    const TPoint origin = ClientToScreen(Point(0, 0));
+    // From the control's outer corner, as the dock rectangle places it (a framed control's
+    // client area starts inside its frame).
+    const TPoint origin = parent_ != nullptr ? parent_->ClientToScreen(Point(left_, top_)) : ClientToScreen(Point(0, 0));
     object->SetGrabOffset(Point(drag.start.x - origin.x, drag.start.y - origin.y));
     object->SetDragPos(drag.start);
     object->SetDockRect(Bounds(origin.x, origin.y, GetWidth(), GetHeight()));

@@ -8,6 +8,7 @@
 
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/controls/dock.h"
+#include "platform/ui/controls/edits.h"
 #include "platform/ui/testing/std_control_test.h"
 
 using namespace uitest;
@@ -159,6 +160,27 @@ TEST_F(DockTest, OnlyDockSitesTakeTheClientAndOnlyADockDragDocks) {
   DragClientToB();
   EXPECT_EQ(log, Strings{"start drag"});
   EXPECT_EQ(client->GetParent(), siteA);
+}
+
+TEST_F(DockTest, AFramedClientIsHeldByItsOuterCorner) {
+  // An edit's client area starts inside its edge; the dock rectangle places the window.
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(siteA);
+  edit->SetBounds(10, 60, 60, 24);
+  edit->SetDragKind(dkDock);
+  edit->SetDragMode(dmAutomatic);
+  Application->ProcessMessages();
+  const TPoint inner = edit->ClientToScreen(Point(0, 0));
+  const TPoint outer = siteA->ClientToScreen(Point(10, 60));
+  ASSERT_GT(inner.x, outer.x);
+  Press(edit, 5, 5);
+  MoveTo(siteB, 30, 40);
+  MoveTo(siteB, 35, 40);
+  InputMouseButton(MouseButton::Left, false, At(siteB, 35, 40));
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->GetParent(), siteB);
+  EXPECT_EQ(edit->GetLeft(), 35 - 5 - (inner.x - outer.x));
+  EXPECT_EQ(edit->GetTop(), 40 - 5 - (inner.y - outer.y));
 }
 
 }  // namespace
