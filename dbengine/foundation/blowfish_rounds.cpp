@@ -1,0 +1,157 @@
+#include "dbengine/foundation/blowfish_rounds.h"
+
+#include <cstring>
+
+namespace {
+namespace blowfish {
+
+// The P-array and S-boxes before keying: the binary fraction of pi (generated at build time).
+const Cardinal kPi[18 + 4 * 256] = {
+#include "blowfish_pi_words.inc"
+};
+
+inline Cardinal LoadBig(const Byte* p) {
+  Cardinal w;
+  std::memcpy(&w, p, 4);
+  return __builtin_bswap32(w);
+}
+
+inline void StoreBig(Byte* p, Cardinal w) {
+  w = __builtin_bswap32(w);
+  std::memcpy(p, &w, 4);
+}
+
+// The round function. The S-boxes are one table, so one base register serves all four and
+// each index is a byte of x taken by a shift or a byte move.
+inline Cardinal F(const Cardinal* s, Cardinal x) {
+  return ((s[x >> 24] + s[256 + ((x >> 16) & 0xFF)]) ^ s[512 + ((x >> 8) & 0xFF)]) + s[768 + (x & 0xFF)];
+}
+
+// Rounds 1 to 15 of a block whose halves enter as l = L xor p[0] and r = R xor p[1]; leaves
+// l after round 14 and r after round 15. Each subkey is xored into a half before the round
+// function's result arrives, off the path the block waits on.
+inline void Rounds15(const Cardinal* s, const Cardinal* p, Cardinal& l, Cardinal& r) {
+  r ^= F(s, l);
+#pragma GCC unroll 8
+  for (int j = 2; j < 16; j += 2) {
+    l = (l ^ p[j]) ^ F(s, r);
+    r = (r ^ p[j + 1]) ^ F(s, l);
+  }
+}
+
+// One block coded with the P-array order p (p_ encrypts, q_ decrypts).
+inline void Block(const Cardinal* s, const Cardinal* p, Cardinal& left, Cardinal& right) {
+  Cardinal l = left ^ p[0], r = right ^ p[1];
+  Rounds15(s, p, l, r);
+  left = r ^ p[17];
+  right = (l ^ p[16]) ^ F(s, r);
+}
+
+// Decodes W blocks side by side: their round functions are independent, so the processor
+// overlaps their loads.
+template <int W>
+inline void DecodeBlocks(const Cardinal* s, const Cardinal* q, Byte* data, Cardinal& fl, Cardinal& fr) {
+  Cardinal l[W], r[W];
+#pragma GCC unroll 4
+  for (int j = 0; j < W; ++j) {
+    l[j] = LoadBig(data + 8 * j) ^ q[0];
+    r[j] = LoadBig(data + 8 * j + 4) ^ q[1];
+  }
+#pragma GCC unroll 4
+  for (int j = 0; j < W; ++j) r[j] ^= F(s, l[j]);
+#pragma GCC unroll 8
+  for (int k = 2; k < 16; k += 2) {
+#pragma GCC unroll 4
+    for (int j = 0; j < W; ++j) l[j] = (l[j] ^ q[k]) ^ F(s, r[j]);
+#pragma GCC unroll 4
+    for (int j = 0; j < W; ++j) r[j] = (r[j] ^ q[k + 1]) ^ F(s, l[j]);
+  }
+#pragma GCC unroll 4
+  for (int j = 0; j < W; ++j) {
+    Byte* b = data + 8 * j;
+    const Cardinal cl = LoadBig(b), cr = LoadBig(b + 4);
+    StoreBig(b, r[j] ^ q[17] ^ fl);
+    StoreBig(b + 4, (l[j] ^ q[16] ^ fr) ^ F(s, r[j]));
+    fl ^= cl;
+    fr ^= cr;
+  }
+}
+
+}  // namespace blowfish
+}  // namespace
+
+TBlowfishRounds::~TBlowfishRounds() { Wipe(); }
+
+void TBlowfishRounds::SetKey(const Byte* key, size_t length) {
+  std::memcpy(p_, blowfish::kPi, sizeof p_);
+  std::memcpy(s_, blowfish::kPi + 18, sizeof s_);
+  for (size_t i = 0, at = 0; i < 18; ++i) {
+    Cardinal w = 0;
+    for (int k = 0; k < 4; ++k, at = (at + 1) % length) w = (w << 8) | key[at];
+    p_[i] ^= w;
+  }
+  // The tables are replaced, in order, by the chain of encryptions of a zero block, each
+  // under the tables as they stand.
+  Cardinal l = 0, r = 0;
+  for (size_t i = 0; i < 18; i += 2) {
+    blowfish::Block(s_, p_, l, r);
+    p_[i] = l;
+    p_[i + 1] = r;
+  }
+  for (size_t i = 0; i < 4 * 256; i += 2) {
+    blowfish::Block(s_, p_, l, r);
+    s_[i] = l;
+    s_[i + 1] = r;
+  }
+  for (size_t i = 0; i < 18; ++i) q_[i] = p_[17 - i];
+}
+
+void TBlowfishRounds::EncodeChain(Byte* data, size_t blocks, Byte* feedback) const {
+  if (blocks == 0) return;
+  const Cardinal* s = s_;
+  const Cardinal* p = p_;
+  Cardinal fl = blowfish::LoadBig(feedback), fr = blowfish::LoadBig(feedback + 4);
+  Cardinal l = blowfish::LoadBig(data) ^ fl ^ p[0];
+  Cardinal r = blowfish::LoadBig(data + 4) ^ fr ^ p[1];
+  for (size_t i = 0; i < blocks; ++i, data += 8) {
+    blowfish::Rounds15(s, p, l, r);
+    const Cardinal last = blowfish::F(s, r);
+    const Cardinal cl = r ^ p[17];
+    const Cardinal cr = (l ^ p[16]) ^ last;
+    if (i + 1 < blocks) {
+      // The next block enters as its P xor F xor C with the first subkeys: all of it but
+      // the last round's output is known already, so it waits one xor on that output.
+      const Cardinal nextL = blowfish::LoadBig(data + 8) ^ fl ^ p[17] ^ p[0];
+      const Cardinal nextR = blowfish::LoadBig(data + 12) ^ fr ^ p[16] ^ p[1];
+      const Cardinal l14 = l;
+      l = r ^ nextL;
+      r = (l14 ^ nextR) ^ last;
+    }
+    blowfish::StoreBig(data, cl);
+    blowfish::StoreBig(data + 4, cr);
+    fl ^= cl;
+    fr ^= cr;
+  }
+  blowfish::StoreBig(feedback, fl);
+  blowfish::StoreBig(feedback + 4, fr);
+}
+
+void TBlowfishRounds::DecodeChain(Byte* data, size_t blocks, Byte* feedback) const {
+  Cardinal fl = blowfish::LoadBig(feedback), fr = blowfish::LoadBig(feedback + 4);
+  size_t i = 0;
+  for (; i + 4 <= blocks; i += 4) blowfish::DecodeBlocks<4>(s_, q_, data + 8 * i, fl, fr);
+  for (; i < blocks; ++i) blowfish::DecodeBlocks<1>(s_, q_, data + 8 * i, fl, fr);
+  blowfish::StoreBig(feedback, fl);
+  blowfish::StoreBig(feedback + 4, fr);
+}
+
+void TBlowfishRounds::Wipe() {
+  volatile Cardinal* s = s_;
+  for (size_t i = 0; i < 4 * 256; ++i) s[i] = 0;
+  volatile Cardinal* p = p_;
+  volatile Cardinal* q = q_;
+  for (size_t i = 0; i < 18; ++i) {
+    p[i] = 0;
+    q[i] = 0;
+  }
+}
