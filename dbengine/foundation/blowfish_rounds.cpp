@@ -22,9 +22,13 @@ inline void StoreBig(Byte* p, Cardinal w) {
 }
 
 // The round function. The S-boxes are one table, so one base register serves all four and
-// each index is a byte of x taken by a shift or a byte move.
+// each index is a byte of x taken by a shift or a byte move; the bytes are taken from a
+// 64-bit copy, which the compiler then indexes with as it stands (from 32-bit bytes it
+// would widen each index again, one more step on the chain).
 inline Cardinal F(const Cardinal* s, Cardinal x) {
-  return ((s[x >> 24] + s[256 + ((x >> 16) & 0xFF)]) ^ s[512 + ((x >> 8) & 0xFF)]) + s[768 + (x & 0xFF)];
+  const Cardinal(*t)[256] = reinterpret_cast<const Cardinal(*)[256]>(s);
+  const size_t b = x;
+  return ((t[0][b >> 24] + t[1][(b >> 16) & 0xFF]) ^ t[2][(b >> 8) & 0xFF]) + t[3][b & 0xFF];
 }
 
 // Rounds 1 to 15 of a block whose halves enter as l = L xor p[0] and r = R xor p[1]; leaves
@@ -52,21 +56,21 @@ inline void Block(const Cardinal* s, const Cardinal* p, Cardinal& left, Cardinal
 template <int W>
 inline void DecodeBlocks(const Cardinal* s, const Cardinal* q, Byte* data, Cardinal& fl, Cardinal& fr) {
   Cardinal l[W], r[W];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
   for (int j = 0; j < W; ++j) {
     l[j] = LoadBig(data + 8 * j) ^ q[0];
     r[j] = LoadBig(data + 8 * j + 4) ^ q[1];
   }
-#pragma GCC unroll 4
+#pragma GCC unroll 8
   for (int j = 0; j < W; ++j) r[j] ^= F(s, l[j]);
 #pragma GCC unroll 8
   for (int k = 2; k < 16; k += 2) {
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int j = 0; j < W; ++j) l[j] = (l[j] ^ q[k]) ^ F(s, r[j]);
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int j = 0; j < W; ++j) r[j] = (r[j] ^ q[k + 1]) ^ F(s, l[j]);
   }
-#pragma GCC unroll 4
+#pragma GCC unroll 8
   for (int j = 0; j < W; ++j) {
     Byte* b = data + 8 * j;
     const Cardinal cl = LoadBig(b), cr = LoadBig(b + 4);
@@ -139,7 +143,7 @@ void TBlowfishRounds::EncodeChain(Byte* data, size_t blocks, Byte* feedback) con
 void TBlowfishRounds::DecodeChain(Byte* data, size_t blocks, Byte* feedback) const {
   Cardinal fl = blowfish::LoadBig(feedback), fr = blowfish::LoadBig(feedback + 4);
   size_t i = 0;
-  for (; i + 4 <= blocks; i += 4) blowfish::DecodeBlocks<4>(s_, q_, data + 8 * i, fl, fr);
+  for (; i + 8 <= blocks; i += 8) blowfish::DecodeBlocks<8>(s_, q_, data + 8 * i, fl, fr);
   for (; i < blocks; ++i) blowfish::DecodeBlocks<1>(s_, q_, data + 8 * i, fl, fr);
   blowfish::StoreBig(feedback, fl);
   blowfish::StoreBig(feedback + 4, fr);

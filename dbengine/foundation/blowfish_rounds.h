@@ -4,7 +4,7 @@
 //   decoding: P = D(C) xor F, then F = F xor C
 // Encoding is a chain, one block waiting for the one before: each round's subkey and the
 // feedback's xors are applied to the half that is not being waited for, so a block costs
-// sixteen round functions and one xor. Decoding runs four blocks side by side.
+// sixteen round functions and one xor. Decoding runs eight blocks side by side.
 #pragma once
 
 #include <cstddef>

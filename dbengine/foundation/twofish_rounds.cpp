@@ -27,20 +27,33 @@ inline void Store(Byte* p, Cardinal w) { std::memcpy(p, &w, 4); }
 inline Cardinal Rotl(Cardinal x, int n) { return (x << n) | (x >> (32 - n)); }
 inline Cardinal Rotr(Cardinal x, int n) { return (x >> n) | (x << (32 - n)); }
 
-// g(x) and g(x rotated left by 8), read straight from the bytes of x.
+// g(x) and g(x rotated left by 8), read straight from the bytes of x (of a 64-bit copy,
+// which the compiler indexes with as it stands).
 inline Cardinal G0(const Cardinal* s, Cardinal x) {
-  return (s[x & 0xFF] ^ s[768 + (x >> 24)]) ^ (s[256 + ((x >> 8) & 0xFF)] ^ s[512 + ((x >> 16) & 0xFF)]);
+  const Cardinal(*t)[256] = reinterpret_cast<const Cardinal(*)[256]>(s);
+  const size_t b = x;
+  return (t[0][b & 0xFF] ^ t[3][b >> 24]) ^ (t[1][(b >> 8) & 0xFF] ^ t[2][(b >> 16) & 0xFF]);
 }
 inline Cardinal G1(const Cardinal* s, Cardinal x) {
-  return (s[x >> 24] ^ s[256 + (x & 0xFF)]) ^ (s[512 + ((x >> 8) & 0xFF)] ^ s[768 + ((x >> 16) & 0xFF)]);
+  const Cardinal(*t)[256] = reinterpret_cast<const Cardinal(*)[256]>(s);
+  const size_t b = x;
+  return (t[0][b >> 24] ^ t[1][b & 0xFF]) ^ (t[2][(b >> 8) & 0xFF] ^ t[3][(b >> 16) & 0xFF]);
+}
+
+// t1 + k0 and 2 t1 + k1, kept whole: the compiler would otherwise reassociate the sums and
+// add the subkey after the later of the two halves of the round function.
+inline void Keyed(Cardinal t1, const Cardinal* k, Cardinal& u, Cardinal& v) {
+  u = t1 + k[0];
+  v = 2 * t1 + k[1];
+  asm("" : "+r"(u), "+r"(v));
 }
 
 // One encryption round on words a, b (read) and c, d (written) with subkeys k[0], k[1]. The
 // word b was written a step before a in the round before, so its half of the function gets
 // the subkeys while a's lookups are in flight.
 inline void Round(const Cardinal* s, const Cardinal* k, Cardinal a, Cardinal b, Cardinal& c, Cardinal& d) {
-  const Cardinal t1 = G1(s, b);
-  const Cardinal u = t1 + k[0], v = 2 * t1 + k[1];
+  Cardinal u, v;
+  Keyed(G1(s, b), k, u, v);
   const Cardinal t0 = G0(s, a);
   c = Rotr(c ^ (t0 + u), 1);
   d = Rotl(d, 1) ^ (t0 + v);
@@ -48,8 +61,8 @@ inline void Round(const Cardinal* s, const Cardinal* k, Cardinal a, Cardinal b, 
 
 // The inverse of Round.
 inline void Unround(const Cardinal* s, const Cardinal* k, Cardinal a, Cardinal b, Cardinal& c, Cardinal& d) {
-  const Cardinal t1 = G1(s, b);
-  const Cardinal u = t1 + k[0], v = 2 * t1 + k[1];
+  Cardinal u, v;
+  Keyed(G1(s, b), k, u, v);
   const Cardinal t0 = G0(s, a);
   c = Rotl(c, 1) ^ (t0 + u);
   d = Rotr(d ^ (t0 + v), 1);
@@ -119,8 +132,8 @@ void TTwofishRounds::EncodeChain(Byte* data, size_t blocks, Byte* feedback) cons
     // round reads, is known before this block's last round ends, and all of its second
     // half but the last round's function goes in before that function's value arrives
     // (through the rotation for word 2).
-    const Cardinal t1 = twofish::G1(s, x[3]);
-    const Cardinal u = t1 + k[38], v = 2 * t1 + k[39];
+    Cardinal u, v;
+    twofish::Keyed(twofish::G1(s, x[3]), k + 38, u, v);
     const Cardinal t0 = twofish::G0(s, x[2]);
     const Cardinal r1 = twofish::Rotl(x[1], 1);
     Cardinal c[4];
@@ -148,7 +161,7 @@ void TTwofishRounds::DecodeChain(Byte* data, size_t blocks, Byte* feedback) cons
   Cardinal f[4];
   for (int w = 0; w < 4; ++w) f[w] = twofish::Load(feedback + 4 * w);
   size_t i = 0;
-  for (; i + 2 <= blocks; i += 2) twofish::DecodeBlocks<2>(s_, k_, data + 16 * i, f);
+  for (; i + 4 <= blocks; i += 4) twofish::DecodeBlocks<4>(s_, k_, data + 16 * i, f);
   for (; i < blocks; ++i) twofish::DecodeBlocks<1>(s_, k_, data + 16 * i, f);
   for (int w = 0; w < 4; ++w) twofish::Store(feedback + 4 * w, f[w]);
 }

@@ -6,7 +6,7 @@
 // folded in (one table lookup per byte of the function g). Encoding is a chain: the rounds
 // run without the swap of halves, the subkeys are added to the half of the round function
 // that is ready first, and the feedback's xors are folded into the last round, so a block
-// waits on nothing but its rounds. Decoding runs two blocks side by side.
+// waits on nothing but its rounds. Decoding runs four blocks side by side.
 #pragma once
 
 #include <cstddef>
