@@ -1,5 +1,6 @@
 #include "dbengine/foundation/blowfish_rounds.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -38,10 +39,12 @@ inline size_t SecondIndex(size_t b) {
   return (b >> 16) & 0xFF;
 }
 
+std::atomic<bool> useBitFieldExtract{true};
+
 bool HasBitFieldExtract() {
 #if defined(__x86_64__)
   static const bool has = __builtin_cpu_supports("bmi");
-  return has;
+  return has && useBitFieldExtract.load(std::memory_order_relaxed);
 #else
   return false;
 #endif
@@ -182,6 +185,8 @@ void TBlowfishRounds::DecodeChain(Byte* data, size_t blocks, Byte* feedback) con
   blowfish::StoreBig(feedback, fl);
   blowfish::StoreBig(feedback + 4, fr);
 }
+
+void TBlowfishRounds::SetUseBitFieldExtract(bool value) { blowfish::useBitFieldExtract = value; }
 
 void TBlowfishRounds::Wipe() {
   volatile Cardinal* s = s_;

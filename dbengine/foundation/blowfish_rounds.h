@@ -30,6 +30,11 @@ class TBlowfishRounds {
   // Overwrites the schedule.
   void Wipe();
 
+  // Whether encoding takes the processor's bit-field extract where it has one (the default).
+  // Off, every processor takes the path of those without it, so that path can be checked
+  // on any machine.
+  static void SetUseBitFieldExtract(bool value);
+
  private:
   alignas(64) Cardinal s_[4 * 256];  // the four keyed S-boxes, one after the other
   Cardinal p_[18];                   // the keyed P-array, first to last

@@ -15,6 +15,7 @@
 #include <crypto++/square.h>
 #include <crypto++/twofish.h>
 
+#include "dbengine/foundation/blowfish_rounds.h"
 #include "dbengine/foundation/cipher_algorithms.h"
 #include "dbengine/foundation/cipher_classes.h"
 #include "dbengine/foundation/hash_md4.h"
@@ -514,6 +515,8 @@ TEST(Cipher, OwnBlowfishAndTwofishRoundsMatchTheLibraryOverRandomKeysAndPages) {
       for (size_t blocks : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{8}, size_t{4096} / b}) {
         const size_t n = blocks * b;
         const Bytes page = Random(n, rng());
+        // Blowfish's encoding has a second path, for processors without a bit-field extract.
+        TBlowfishRounds::SetUseBitFieldExtract(!blowfish || keyLength % 2 == 0);
         Bytes encoded = page, decoded = page;
         Bytes fe = vector, fd = vector;
         for (size_t at = 0; at < n; at += b) {
@@ -538,6 +541,7 @@ TEST(Cipher, OwnBlowfishAndTwofishRoundsMatchTheLibraryOverRandomKeysAndPages) {
       }
     }
   }
+  TBlowfishRounds::SetUseBitFieldExtract(true);
 }
 
 TEST(Cipher, ModeOneIsCipherBlockChainingAndModeFourCodesBlocksAlone) {
