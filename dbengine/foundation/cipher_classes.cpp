@@ -12,6 +12,8 @@
 #include <crypto++/twofish.h>
 
 #include "dbengine/foundation/aes_rounds.h"
+#include "dbengine/foundation/blowfish_rounds.h"
+#include "dbengine/foundation/twofish_rounds.h"
 
 struct TBlockEngine {
   virtual ~TBlockEngine() = default;
@@ -122,6 +124,34 @@ struct AesEngine : Engine<CryptoPP::Rijndael, Aes> {
 
 std::unique_ptr<TBlockEngine> MakeAes() { return std::make_unique<AesEngine>(); }
 
+// Blowfish and Twofish code mode 0 with rounds of our own, on schedules built from the same
+// key bytes; the library's schedules still code single blocks and the other modes.
+struct BlowfishEngine : Engine<CryptoPP::Blowfish, Blowfish> {
+  void SetKey(const Byte* key, Integer given) override {
+    Engine::SetKey(key, given);
+    rounds_.SetKey(key_.data(), key_.size());
+  }
+  void EncodeChain(Byte* data, size_t blocks, Byte* feedback) override { rounds_.EncodeChain(data, blocks, feedback); }
+  void DecodeChain(Byte* data, size_t blocks, Byte* feedback) override { rounds_.DecodeChain(data, blocks, feedback); }
+
+  TBlowfishRounds rounds_;  // the schedule of the chained rounds
+};
+
+std::unique_ptr<TBlockEngine> MakeBlowfish() { return std::make_unique<BlowfishEngine>(); }
+
+struct TwofishEngine : Engine<CryptoPP::Twofish, Aes> {
+  void SetKey(const Byte* key, Integer given) override {
+    Engine::SetKey(key, given);
+    rounds_.SetKey(key_.data(), key_.size());
+  }
+  void EncodeChain(Byte* data, size_t blocks, Byte* feedback) override { rounds_.EncodeChain(data, blocks, feedback); }
+  void DecodeChain(Byte* data, size_t blocks, Byte* feedback) override { rounds_.DecodeChain(data, blocks, feedback); }
+
+  TTwofishRounds rounds_;  // the schedule of the chained rounds
+};
+
+std::unique_ptr<TBlockEngine> MakeTwofish() { return std::make_unique<TwofishEngine>(); }
+
 constexpr auto kParallel = CryptoPP::BlockTransformation::BT_AllowParallel;
 
 }  // namespace
@@ -182,13 +212,13 @@ TCipher_Rijndael::TCipher_Rijndael(std::shared_ptr<TProtection> chain)
     : TEngineCipher(Sizes, std::move(chain), &MakeAes) {}
 
 TCipher_Blowfish::TCipher_Blowfish(std::shared_ptr<TProtection> chain)
-    : TEngineCipher(Sizes, std::move(chain), &Make<CryptoPP::Blowfish, Blowfish>) {}
+    : TEngineCipher(Sizes, std::move(chain), &MakeBlowfish) {}
 
 TCipher_1DES::TCipher_1DES(std::shared_ptr<TProtection> chain)
     : TEngineCipher(Sizes, std::move(chain), &Make<CryptoPP::DES, Eight>) {}
 
 TCipher_Twofish::TCipher_Twofish(std::shared_ptr<TProtection> chain)
-    : TEngineCipher(Sizes, std::move(chain), &Make<CryptoPP::Twofish, Aes>) {}
+    : TEngineCipher(Sizes, std::move(chain), &MakeTwofish) {}
 
 TCipher_Square::TCipher_Square(std::shared_ptr<TProtection> chain)
     : TEngineCipher(Sizes, std::move(chain), &Make<CryptoPP::Square, Sixteen>) {}

@@ -15,6 +15,7 @@
 #include <crypto++/square.h>
 #include <crypto++/twofish.h>
 
+#include "dbengine/foundation/blowfish_rounds.h"
 #include "dbengine/foundation/cipher_algorithms.h"
 #include "dbengine/foundation/cipher_classes.h"
 #include "dbengine/foundation/hash_md4.h"
@@ -474,6 +475,73 @@ TEST(Cipher, ChainedModeZeroMatchesSingleBlocksForEveryRunLength) {
       }
     }
   }
+}
+
+// Blowfish and Twofish code mode 0 with schedules and rounds of their own: over random keys
+// of every length the key set-up takes (Blowfish's short keys repeated, Twofish's
+// zero-filled) and random pages of several block counts, both directions give the bytes of
+// the published library's block functions keyed directly.
+TEST(Cipher, OwnBlowfishAndTwofishRoundsMatchTheLibraryOverRandomKeysAndPages) {
+  struct Case {
+    std::shared_ptr<TCipher> (*make)();
+    size_t maxKey;
+  } cases[] = {{New<TCipher_Blowfish>, 56}, {New<TCipher_Twofish>, 32}};
+  std::mt19937 rng(48);
+  for (const Case& c : cases) {
+    for (size_t keyLength = 0; keyLength <= c.maxKey; ++keyLength) {
+      auto cipher = c.make();
+      const Bytes key = Random(keyLength, rng());
+      cipher->SetupKey(key.data(), Integer(keyLength), nullptr);
+      const bool blowfish = c.maxKey == 56;
+      // The key as the library is keyed with it.
+      Bytes full = key;
+      if (blowfish) {
+        const size_t n = keyLength == 0 ? 4 : keyLength < 4 ? (4 + keyLength - 1) / keyLength * keyLength : keyLength;
+        full.resize(n, 0);
+        for (size_t i = keyLength; keyLength > 0 && i < n; ++i) full[i] = key[i % keyLength];
+      } else {
+        full.resize(keyLength <= 16 ? 16 : keyLength <= 24 ? 24 : 32, 0);
+      }
+      std::unique_ptr<CryptoPP::BlockTransformation> e, d;
+      if (blowfish) {
+        e = std::make_unique<CryptoPP::Blowfish::Encryption>(full.data(), full.size());
+        d = std::make_unique<CryptoPP::Blowfish::Decryption>(full.data(), full.size());
+      } else {
+        e = std::make_unique<CryptoPP::Twofish::Encryption>(full.data(), full.size());
+        d = std::make_unique<CryptoPP::Twofish::Decryption>(full.data(), full.size());
+      }
+      const size_t b = e->BlockSize();
+      const Bytes vector(cipher->GetVector(), cipher->GetVector() + b);
+      for (size_t blocks : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{8}, size_t{4096} / b}) {
+        const size_t n = blocks * b;
+        const Bytes page = Random(n, rng());
+        // Blowfish's encoding has a second path, for processors without a bit-field extract.
+        TBlowfishRounds::SetUseBitFieldExtract(!blowfish || keyLength % 2 == 0);
+        Bytes encoded = page, decoded = page;
+        Bytes fe = vector, fd = vector;
+        for (size_t at = 0; at < n; at += b) {
+          for (size_t i = 0; i < b; ++i) encoded[at + i] ^= fe[i];
+          e->ProcessBlock(encoded.data() + at);
+          for (size_t i = 0; i < b; ++i) fe[i] ^= encoded[at + i];
+          d->ProcessAndXorBlock(page.data() + at, fd.data(), decoded.data() + at);
+          for (size_t i = 0; i < b; ++i) fd[i] ^= page[at + i];
+        }
+        const std::string where = std::string(cipher->ClassName()) + " key " + std::to_string(keyLength) + " blocks " +
+                                  std::to_string(blocks);
+        Bytes ours = page;
+        cipher->ResetChaining();
+        cipher->EncryptBuffer(ours.data(), ours.data(), Integer(n));
+        ASSERT_EQ(ours, encoded) << where;
+        ASSERT_EQ(Bytes(cipher->GetFeedback(), cipher->GetFeedback() + b), fe) << where;
+        ours = page;
+        cipher->ResetChaining();
+        cipher->DecryptBuffer(ours.data(), ours.data(), Integer(n));
+        ASSERT_EQ(ours, decoded) << where;
+        ASSERT_EQ(Bytes(cipher->GetFeedback(), cipher->GetFeedback() + b), fd) << where;
+      }
+    }
+  }
+  TBlowfishRounds::SetUseBitFieldExtract(true);
 }
 
 TEST(Cipher, ModeOneIsCipherBlockChainingAndModeFourCodesBlocksAlone) {
