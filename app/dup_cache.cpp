@@ -157,9 +157,37 @@ void TDupCache::AppendKey(std::string_view text, std::string& out) {
 
 namespace {
 
-constexpr UInt64 kPlaceMask = (UInt64{1} << 44) - 1;  // the key's place in a slot
+constexpr UInt64 kPlaceMask = (UInt64{1} << 44) - 1;  // the address's place in a slot
 
 UInt64 SlotTag(Cardinal hash) { return static_cast<UInt64>(hash >> 12) << 44; }
+
+// Whether key (AppendKey's) is the key of text, without making it for an ASCII text.
+bool IsKeyOf(std::string_view text, std::string_view key) {
+  if (key[0] == 'a') {
+    if (text.size() != key.size() - 1) return false;
+    const char* p = text.data();
+    const char* k = key.data() + 1;
+    size_t n = text.size();
+    // The key's bytes are ASCII: a text word with any other byte differs from them.
+    for (; n >= 8; p += 8, k += 8, n -= 8) {
+      UInt64 w, v;
+      std::memcpy(&w, p, 8);
+      std::memcpy(&v, k, 8);
+      if ((w & (kEveryByte * 0x80)) != 0 || FoldAsciiWord(w) != v) return false;
+    }
+    for (; n > 0; ++p, ++k, --n) {
+      char c = *p;
+      if (static_cast<unsigned>(c - 'A') < 26u) c = static_cast<char>(c + ('a' - 'A'));
+      if (c != *k) return false;
+    }
+    return true;
+  }
+  if (IsAsciiText(text)) return false;
+  thread_local std::string own;
+  own.clear();
+  AppendAnsiSortKey(text, true, own);
+  return key.substr(1) == own;
+}
 
 }  // namespace
 
@@ -169,18 +197,17 @@ size_t TDupCache::FindSlot(std::string_view key, Cardinal hash) const {
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const UInt64 slot = slots_[i];
     if (slot == 0) return i;
-    if ((slot & ~kPlaceMask) == tag && keys_.Get(TTextArena::Unpack((slot & kPlaceMask) - 1)) == key) return i;
+    if ((slot & ~kPlaceMask) == tag && IsKeyOf(texts_.Get(TTextArena::Unpack((slot & kPlaceMask) - 1)), key)) return i;
   }
 }
 
-void TDupCache::Grow() {
-  const size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
-  // The keys are placed again in the order they were added: read one after another, they
-  // cost no cache misses, as reading them in the old table's order did.
-  slots_ = {};
-  slots_.assign(size, 0);
-  const size_t mask = size - 1;
-  keys_.ForEach([&](TTextArena::Ref ref, std::string_view key) {
+void TDupCache::PlaceAll() {
+  // The addresses are read one after another, in the order they were added: they cost no
+  // cache misses, as reading them in the old table's order did.
+  const size_t mask = slots_.size() - 1;
+  std::string key;
+  texts_.ForEach([&](TTextArena::Ref ref, std::string_view text) {
+    MakeKey(text, key);
     const Cardinal hash = HashKey(key);
     size_t i = hash & mask;
     while (slots_[i] != 0) i = (i + 1) & mask;
@@ -188,16 +215,24 @@ void TDupCache::Grow() {
   });
 }
 
-bool TDupCache::AddKey(std::string_view key, Cardinal hash) {
+void TDupCache::Grow() {
+  const size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
+  slots_ = {};
+  slots_.assign(size, 0);
+  PlaceAll();
+}
+
+const char* TDupCache::AddKey(std::string_view address, std::string_view key, Cardinal hash) {
   // Kept at most 4/5 full: probes stay short (the hash bits in the slots settle nearly
-  // all of them without reading a key) while the table takes 10 to 20 bytes an entry.
+  // all of them without reading an address) while the table takes 10 to 20 bytes an entry.
   if ((static_cast<size_t>(count_) + 1) * 5 > slots_.size() * 4) Grow();
   const size_t i = FindSlot(key, hash);
-  if (slots_[i] != 0) return false;
+  if (slots_[i] != 0) return nullptr;
   if (count_ == 0x7FFFFFFF) throw EOutOfMemory("Too many addresses");
-  slots_[i] = SlotTag(hash) | (TTextArena::Pack(keys_.Add(key)) + 1);
+  const TTextArena::Ref ref = texts_.Add(address);
+  slots_[i] = SlotTag(hash) | (TTextArena::Pack(ref) + 1);
   ++count_;
-  return true;
+  return texts_.Place(ref);
 }
 
 bool TDupCache::Add(std::string_view address) {
@@ -205,20 +240,20 @@ bool TDupCache::Add(std::string_view address) {
   MakeKey(address, key);
   const Cardinal hash = HashKey(key);
   std::lock_guard<std::mutex> lock(mutex_);
-  return AddKey(key, hash);
+  return AddKey(address, key, hash) != nullptr;
 }
 
-void TDupCache::AddKeys(const std::vector<std::string_view>& keys, const std::vector<Cardinal>& hashes,
-                        std::vector<char>& added) {
+void TDupCache::AddKeys(const std::vector<std::string_view>& addresses, const std::vector<std::string_view>& keys,
+                        const std::vector<Cardinal>& hashes, std::vector<const char*>& places) {
   const size_t n = keys.size();
-  added.assign(n, 0);
+  places.assign(n, nullptr);
   // The slot a key's probe starts at is a cache miss in a large table: asking for the one a
   // few keys ahead lets those misses overlap.
   constexpr size_t kAhead = 8;
   std::lock_guard<std::mutex> lock(mutex_);
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n && !slots_.empty()) __builtin_prefetch(&slots_[hashes[i + kAhead] & (slots_.size() - 1)]);
-    added[i] = AddKey(keys[i], hashes[i]);
+    places[i] = AddKey(addresses[i], keys[i], hashes[i]);
   }
 }
 
@@ -239,21 +274,15 @@ Integer TDupCache::Count() const {
 void TDupCache::RollBack(Integer count) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (count < 0 || count >= count_) return;
-  keys_.Truncate(static_cast<size_t>(count));
+  texts_.Truncate(static_cast<size_t>(count));
   count_ = count;
   std::fill(slots_.begin(), slots_.end(), UInt64{0});
-  const size_t mask = slots_.size() - 1;
-  keys_.ForEach([&](TTextArena::Ref ref, std::string_view key) {
-    const Cardinal hash = HashKey(key);
-    size_t i = hash & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = SlotTag(hash) | (TTextArena::Pack(ref) + 1);
-  });
+  PlaceAll();
 }
 
 void TDupCache::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
-  keys_.Clear();
+  texts_.Clear();
   count_ = 0;
   slots_ = {};
 }

@@ -3,12 +3,18 @@
 // window keeps one for all its exports; the filters keep their history in another.
 //
 // A sorted string list would do the same, but grows by a binary search and an insertion per
-// address, which is quadratic over a million addresses; the cache is a hash set of keys
-// that are equal exactly when AnsiSameText says so:
+// address, which is quadratic over a million addresses; the cache is a hash set of the
+// addresses as they first came, hashed by keys that are equal exactly when AnsiSameText
+// says so:
 //   'a' + the text with A-Z folded to a-z   for a text of ASCII bytes only
 //   'k' + AnsiSortKey(text, true)           for any other text
 // The two kinds never meet: no GBK character folds to an ASCII one, so an ASCII text is
 // never AnsiSameText to a text with other bytes (a test walks the whole code page).
+//
+// The addresses are held rather than their keys: an export writes the address it accepted,
+// and refers to the cache's copy instead of keeping one of its own (a key of a Chinese text
+// would also be twice its size). A held address is compared with a key only when their
+// hashes agree, which is nearly always a duplicate.
 #pragma once
 
 #include <memory>
@@ -89,6 +95,11 @@ class TTextArena {
   void ForEach(Fn&& fn) const {
     for (size_t b = 0; b < blocks_.size(); ++b) ForEachInBlock(b, fn);
   }
+  // Where ref's text is kept, for TextAt: the place does not change while the text is held,
+  // whatever is added after it.
+  const char* Place(Ref ref) const { return blocks_[ref >> 32].Data.get() + (ref & 0xFFFFFFFFu); }
+  // The text kept at place.
+  static std::string_view TextAt(const char* place) { return Read(place); }
 
  private:
   static constexpr size_t kBlockSize = size_t{1} << 20;  // Pack relies on it
@@ -130,10 +141,14 @@ class TDupCache {
   // Adds address unless an equal one (AnsiSameText) is held; true when it was added.
   bool Add(std::string_view address);
   // Add of many addresses at once, by their keys made beforehand (MakeKey, HashKey): in turn,
-  // keys[i] of hashes[i] is added unless held; added[i] (resized to match) tells whether it
-  // was. Faster than one Add a time: the table's slots are fetched ahead of their turn.
-  void AddKeys(const std::vector<std::string_view>& keys, const std::vector<Cardinal>& hashes,
-               std::vector<char>& added);
+  // addresses[i] of key keys[i] and hash hashes[i] is added unless held; places[i] (resized
+  // to match) is then where the cache keeps it (Address), else null. Faster than one Add a
+  // time: the table's slots are fetched ahead of their turn.
+  void AddKeys(const std::vector<std::string_view>& addresses, const std::vector<std::string_view>& keys,
+               const std::vector<Cardinal>& hashes, std::vector<const char*>& places);
+  // The address kept at place, a place AddKeys gave. It stays there, and may be read from
+  // any thread, until the cache is cleared or rolled back past it.
+  static std::string_view Address(const char* place) { return TTextArena::TextAt(place); }
   // Writes into key the key under which text is held: texts are equal (AnsiSameText)
   // exactly when their keys are.
   static void MakeKey(std::string_view text, std::string& key);
@@ -157,15 +172,18 @@ class TDupCache {
   size_t FindSlot(std::string_view key, Cardinal hash) const;
   // Doubles slots_ and places every entry again.
   void Grow();
-  // Adds key (of hash) unless held; true when added. REQUIRES: mutex_ held.
-  bool AddKey(std::string_view key, Cardinal hash);
+  // Fills slots_ (all free) with every held address.
+  void PlaceAll();
+  // Adds address (of key and hash) unless held; where it is kept when added, else null.
+  // REQUIRES: mutex_ held.
+  const char* AddKey(std::string_view address, std::string_view key, Cardinal hash);
 
   mutable std::mutex mutex_;     // guards everything below
-  TTextArena keys_;              // the keys of the entries
+  TTextArena texts_;             // the addresses held, as they were added
   Integer count_ = 0;            // entries held
   // Open addressing, size a power of 2, at most 4/5 full; 0 marks a free slot. A slot holds the top 20 bits of
-  // its key's hash above 44 bits of the key's place in keys_ (block << 20 | offset, plus 1).
-  // The hash bits settle most probes without touching the key.
+  // its key's hash above 44 bits of the address's place in texts_ (block << 20 | offset,
+  // plus 1). The hash bits settle most probes without touching the address.
   std::vector<UInt64> slots_;
 };
 

@@ -50,7 +50,8 @@ TEST(DupCache, AgreesWithTheLocaleComparisonOnManyAddresses) {
 }
 
 // Keys given many at a time are taken exactly as one Add a time takes their addresses, also
-// when a batch repeats an address of its own (in other letter case) or of an earlier batch.
+// when a batch repeats an address of its own (in other letter case) or of an earlier batch;
+// the places given back keep the addresses as they came, while the cache grows.
 TEST(DupCache, AddKeysAgreesWithAdd) {
   TDupCache one, many;
   const char* parts[] = {"a", "B", "c", "张", "ａ", "Ａ", ".", "@"};
@@ -73,10 +74,17 @@ TEST(DupCache, AddKeysAgreesWithAdd) {
     }
     std::vector<std::string_view> keys;
     for (size_t i = 0, start = 0; i < ends.size(); start = ends[i++]) keys.emplace_back(text.data() + start, ends[i] - start);
-    std::vector<char> added;
-    many.AddKeys(keys, hashes, added);
-    ASSERT_EQ(added.size(), addresses.size());
-    for (size_t i = 0; i < addresses.size(); ++i) ASSERT_EQ(static_cast<bool>(added[i]), one.Add(addresses[i])) << addresses[i];
+    std::vector<std::string_view> views(addresses.begin(), addresses.end());
+    std::vector<const char*> places;
+    many.AddKeys(views, keys, hashes, places);
+    ASSERT_EQ(places.size(), addresses.size());
+    for (size_t i = 0; i < addresses.size(); ++i) {
+      ASSERT_EQ(places[i] != nullptr, one.Add(addresses[i])) << addresses[i];
+      // An added address is kept as it came, not folded.
+      if (places[i] != nullptr) {
+        ASSERT_EQ(TDupCache::Address(places[i]), addresses[i]);
+      }
+    }
   }
   EXPECT_EQ(many.Count(), one.Count());
 }
