@@ -1,6 +1,7 @@
 #include "app/dup_cache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "app/short_copy.h"
@@ -72,32 +73,68 @@ void TTextArena::Truncate(size_t count) {
 
 // ---- TDupCache -----------------------------------------------------------------------------
 
-Cardinal HashKey(std::string_view key) {
-  // 64-bit multiply-and-fold over 8 bytes at a time; the top half of the mix is the hash.
-  UInt64 h = 0x9E3779B97F4A7C15ull ^ key.size();
-  const char* p = key.data();
-  size_t n = key.size();
+namespace {
+
+constexpr UInt64 kEveryByte = 0x0101010101010101ull;
+
+// The eight ASCII bytes of w with A-Z folded to a-z: a byte's top bit is set where it
+// is at least 'A' and at most 'Z', and moved down to the case bit 0x20.
+UInt64 FoldAsciiWord(UInt64 w) {
+  const UInt64 atLeastA = w + kEveryByte * (0x80 - 'A');
+  const UInt64 aboveZ = w + kEveryByte * (0x7F - 'Z');
+  return w | (((atLeastA & ~aboveZ) & (kEveryByte * 0x80)) >> 2);
+}
+
+// 64-bit multiply-and-fold over 8 bytes of text at a time, each word folded first when
+// Fold; the top half of the mix is the hash. any gathers the bits of every byte.
+template <bool Fold>
+Cardinal MixWords(std::string_view text, UInt64& any) {
+  UInt64 h = 0x9E3779B97F4A7C15ull ^ text.size();
+  const char* p = text.data();
+  size_t n = text.size();
   while (n >= 8) {
     UInt64 w;
     std::memcpy(&w, p, 8);
+    any |= w;
+    if constexpr (Fold) w = FoldAsciiWord(w);
     h = (h ^ w) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
     p += 8;
     n -= 8;
   }
   UInt64 w = 0;
-  if (n > 0 && key.size() >= 8) {
-    // The last n bytes: the key's last eight (a copy of one size, without a library call),
-    // shifted to drop the bytes before them.
-    std::memcpy(&w, key.data() + key.size() - 8, 8);
+  if (n > 0 && text.size() >= 8) {
+    // The last n bytes: the text's last eight (a copy of one size, without a library
+    // call), shifted to drop the bytes before them.
+    std::memcpy(&w, text.data() + text.size() - 8, 8);
     w >>= 8 * (8 - n);
   } else {
     std::memcpy(&w, p, n);
   }
+  any |= w;
+  if constexpr (Fold) w = FoldAsciiWord(w);
   h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
   h ^= h >> 29;
   h *= 0xFF51AFD7ED558CCDull;
   return static_cast<Cardinal>(h >> 32);
+}
+
+}  // namespace
+
+Cardinal HashKey(std::string_view key) {
+  UInt64 any = 0;
+  return MixWords<false>(key, any);
+}
+
+Cardinal TDupCache::Hash(std::string_view address, std::string& keys) {
+  // An ASCII address is hashed as its folded bytes are read, without a key made; the
+  // folded words of any other text are of no use, and its key is made.
+  UInt64 any = 0;
+  const Cardinal folded = MixWords<true>(address, any);
+  if ((any & (kEveryByte * 0x80)) == 0) return folded;
+  const size_t start = keys.size();
+  AppendKey(address, keys);
+  return HashKey(std::string_view(keys).substr(start));
 }
 
 void TDupCache::MakeKey(std::string_view text, std::string& key) {
@@ -106,8 +143,6 @@ void TDupCache::MakeKey(std::string_view text, std::string& key) {
 }
 
 namespace {
-
-constexpr UInt64 kEveryByte = 0x0101010101010101ull;
 
 // Whether no byte of text is 0x80 or above; eight bytes at a time.
 bool IsAsciiText(std::string_view text) {
@@ -121,14 +156,6 @@ bool IsAsciiText(std::string_view text) {
   }
   for (; n > 0; ++p, --n) any |= static_cast<unsigned char>(*p);
   return (any & (kEveryByte * 0x80)) == 0;
-}
-
-// The eight ASCII bytes of w with A-Z folded to a-z: a byte's top bit is set where it
-// is at least 'A' and at most 'Z', and moved down to the case bit 0x20.
-UInt64 FoldAsciiWord(UInt64 w) {
-  const UInt64 atLeastA = w + kEveryByte * (0x80 - 'A');
-  const UInt64 aboveZ = w + kEveryByte * (0x7F - 'Z');
-  return w | (((atLeastA & ~aboveZ) & (kEveryByte * 0x80)) >> 2);
 }
 
 }  // namespace
@@ -157,28 +184,31 @@ void TDupCache::AppendKey(std::string_view text, std::string& out) {
 
 namespace {
 
-constexpr UInt64 kPlaceMask = (UInt64{1} << 44) - 1;  // the address's place in a slot
+// A slot: the top kTagBits bits of the key's hash above the address's place (plus 1).
+constexpr int kTagBits = 28;
+constexpr int kPlaceBits = 64 - kTagBits;
+constexpr UInt64 kPlaceMask = (UInt64{1} << kPlaceBits) - 1;
 
-UInt64 SlotTag(Cardinal hash) { return static_cast<UInt64>(hash >> 12) << 44; }
+UInt64 SlotTag(Cardinal hash) { return static_cast<UInt64>(hash >> (32 - kTagBits)) << kPlaceBits; }
 
-// Whether key (AppendKey's) is the key of text, without making it for an ASCII text.
-bool IsKeyOf(std::string_view text, std::string_view key) {
-  if (key[0] == 'a') {
-    if (text.size() != key.size() - 1) return false;
+// Whether the held text is AnsiSameText to address, of key (empty for an ASCII address).
+bool Matches(std::string_view text, std::string_view address, std::string_view key) {
+  if (key.empty()) {
+    // Both ASCII, folded alike: a text word with another byte differs from the address's.
+    if (text.size() != address.size()) return false;
     const char* p = text.data();
-    const char* k = key.data() + 1;
+    const char* q = address.data();
     size_t n = text.size();
-    // The key's bytes are ASCII: a text word with any other byte differs from them.
-    for (; n >= 8; p += 8, k += 8, n -= 8) {
+    for (; n >= 8; p += 8, q += 8, n -= 8) {
       UInt64 w, v;
       std::memcpy(&w, p, 8);
-      std::memcpy(&v, k, 8);
-      if ((w & (kEveryByte * 0x80)) != 0 || FoldAsciiWord(w) != v) return false;
+      std::memcpy(&v, q, 8);
+      if (w != v && ((w & (kEveryByte * 0x80)) != 0 || FoldAsciiWord(w) != FoldAsciiWord(v))) return false;
     }
-    for (; n > 0; ++p, ++k, --n) {
-      char c = *p;
-      if (static_cast<unsigned>(c - 'A') < 26u) c = static_cast<char>(c + ('a' - 'A'));
-      if (c != *k) return false;
+    for (; n > 0; ++p, ++q, --n) {
+      if (*p == *q) continue;
+      const auto fold = [](char c) { return static_cast<unsigned>(c - 'A') < 26u ? static_cast<char>(c + ('a' - 'A')) : c; };
+      if (fold(*p) != fold(*q)) return false;
     }
     return true;
   }
@@ -191,13 +221,15 @@ bool IsKeyOf(std::string_view text, std::string_view key) {
 
 }  // namespace
 
-size_t TDupCache::FindSlot(std::string_view key, Cardinal hash) const {
+size_t TDupCache::FindSlot(std::string_view address, std::string_view key, Cardinal hash) const {
   const size_t mask = slots_.size() - 1;
   const UInt64 tag = SlotTag(hash);
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (size_t i = hash >> shift_;; i = (i + 1) & mask) {
     const UInt64 slot = slots_[i];
     if (slot == 0) return i;
-    if ((slot & ~kPlaceMask) == tag && IsKeyOf(texts_.Get(TTextArena::Unpack((slot & kPlaceMask) - 1)), key)) return i;
+    if ((slot & ~kPlaceMask) == tag && Matches(texts_.Get(TTextArena::Unpack((slot & kPlaceMask) - 1)), address, key)) {
+      return i;
+    }
   }
 }
 
@@ -207,9 +239,9 @@ void TDupCache::PlaceAll() {
   const size_t mask = slots_.size() - 1;
   std::string key;
   texts_.ForEach([&](TTextArena::Ref ref, std::string_view text) {
-    MakeKey(text, key);
-    const Cardinal hash = HashKey(key);
-    size_t i = hash & mask;
+    key.clear();
+    const Cardinal hash = Hash(text, key);
+    size_t i = hash >> shift_;
     while (slots_[i] != 0) i = (i + 1) & mask;
     slots_[i] = SlotTag(hash) | (TTextArena::Pack(ref) + 1);
   });
@@ -217,19 +249,40 @@ void TDupCache::PlaceAll() {
 
 void TDupCache::Grow() {
   const size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
-  slots_ = {};
-  slots_.assign(size, 0);
-  PlaceAll();
+  const int bits = std::countr_zero(size);
+  shift_ = 32 - bits;
+  if (bits > kTagBits) {
+    // The tags no longer tell the slots of the larger table: the keys are made again.
+    slots_ = {};
+    slots_.assign(size, 0);
+    PlaceAll();
+    return;
+  }
+  // A slot's place in the table is the top bits of its hash, which its tag holds: the
+  // entries move over without their keys being made again, nor their addresses read.
+  std::vector<UInt64> old(size, 0);
+  old.swap(slots_);
+  const size_t mask = size - 1;
+  for (const UInt64 slot : old) {
+    if (slot == 0) continue;
+    size_t i = static_cast<size_t>(slot >> kPlaceBits) >> (kTagBits - bits);
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
 }
 
 const char* TDupCache::AddKey(std::string_view address, std::string_view key, Cardinal hash) {
   // Kept at most 4/5 full: probes stay short (the hash bits in the slots settle nearly
   // all of them without reading an address) while the table takes 10 to 20 bytes an entry.
   if ((static_cast<size_t>(count_) + 1) * 5 > slots_.size() * 4) Grow();
-  const size_t i = FindSlot(key, hash);
+  const size_t i = FindSlot(address, key, hash);
   if (slots_[i] != 0) return nullptr;
   if (count_ == 0x7FFFFFFF) throw EOutOfMemory("Too many addresses");
   const TTextArena::Ref ref = texts_.Add(address);
+  if (TTextArena::Pack(ref) + 1 > kPlaceMask) {
+    texts_.Truncate(static_cast<size_t>(count_));
+    throw EOutOfMemory("Too many addresses");
+  }
   slots_[i] = SlotTag(hash) | (TTextArena::Pack(ref) + 1);
   ++count_;
   return texts_.Place(ref);
@@ -237,8 +290,8 @@ const char* TDupCache::AddKey(std::string_view address, std::string_view key, Ca
 
 bool TDupCache::Add(std::string_view address) {
   thread_local std::string key;
-  MakeKey(address, key);
-  const Cardinal hash = HashKey(key);
+  key.clear();
+  const Cardinal hash = Hash(address, key);
   std::lock_guard<std::mutex> lock(mutex_);
   return AddKey(address, key, hash) != nullptr;
 }
@@ -252,18 +305,18 @@ void TDupCache::AddKeys(const std::vector<std::string_view>& addresses, const st
   constexpr size_t kAhead = 8;
   std::lock_guard<std::mutex> lock(mutex_);
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n && !slots_.empty()) __builtin_prefetch(&slots_[hashes[i + kAhead] & (slots_.size() - 1)]);
+    if (i + kAhead < n && !slots_.empty()) __builtin_prefetch(&slots_[hashes[i + kAhead] >> shift_]);
     places[i] = AddKey(addresses[i], keys[i], hashes[i]);
   }
 }
 
 bool TDupCache::Contains(std::string_view address) const {
   thread_local std::string key;
-  MakeKey(address, key);
-  const Cardinal hash = HashKey(key);
+  key.clear();
+  const Cardinal hash = Hash(address, key);
   std::lock_guard<std::mutex> lock(mutex_);
   if (slots_.empty()) return false;
-  return slots_[FindSlot(key, hash)] != 0;
+  return slots_[FindSlot(address, key, hash)] != 0;
 }
 
 Integer TDupCache::Count() const {

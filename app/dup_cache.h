@@ -90,6 +90,26 @@ class TTextArena {
       at = static_cast<size_t>(text.data() + text.size() - data);
     }
   }
+  // Calls fn(ref, text) for the texts of block whose number in it (from 0) pick accepts, in
+  // the order they were added; passes over the others at little more than a look at their
+  // lengths.
+  template <typename Pick, typename Fn>
+  void ForEachPickedInBlock(size_t block, Pick&& pick, Fn&& fn) const {
+    const char* const data = blocks_[block].Data.get();
+    const size_t count = blocks_[block].Count;
+    const char* p = data;
+    for (size_t i = 0; i < count; ++i) {
+      size_t length = static_cast<unsigned char>(*p);
+      const char* text = p + 1;
+      if (length >= 0x80) {
+        const std::string_view whole = Read(p);
+        length = whole.size();
+        text = whole.data();
+      }
+      if (pick(i)) fn((static_cast<Ref>(block) << 32) | static_cast<size_t>(p - data), std::string_view(text, length));
+      p = text + length;
+    }
+  }
   // Calls fn(ref, text) for every text, in the order they were added.
   template <typename Fn>
   void ForEach(Fn&& fn) const {
@@ -140,10 +160,14 @@ class TDupCache {
 
   // Adds address unless an equal one (AnsiSameText) is held; true when it was added.
   bool Add(std::string_view address);
-  // Add of many addresses at once, by their keys made beforehand (MakeKey, HashKey): in turn,
-  // addresses[i] of key keys[i] and hash hashes[i] is added unless held; places[i] (resized
-  // to match) is then where the cache keeps it (Address), else null. Faster than one Add a
-  // time: the table's slots are fetched ahead of their turn.
+  // The hash under which address is held. For an address that is not all ASCII, also
+  // appends its key (MakeKey) to keys; an ASCII address is hashed and compared folded as it
+  // stands, and needs none.
+  static Cardinal Hash(std::string_view address, std::string& keys);
+  // Add of many addresses at once, by their hashes and keys made beforehand (Hash): in turn,
+  // addresses[i] of key keys[i] (empty for an ASCII address) and hash hashes[i] is added
+  // unless held; places[i] (resized to match) is then where the cache keeps it (Address),
+  // else null. Faster than one Add a time: the table's slots are fetched ahead of their turn.
   void AddKeys(const std::vector<std::string_view>& addresses, const std::vector<std::string_view>& keys,
                const std::vector<Cardinal>& hashes, std::vector<const char*>& places);
   // The address kept at place, a place AddKeys gave. It stays there, and may be read from
@@ -168,8 +192,9 @@ class TDupCache {
   // Every call may come from any thread; each is atomic.
 
  private:
-  // The slot of key in slots_: the one that holds it, or the empty one where it belongs.
-  size_t FindSlot(std::string_view key, Cardinal hash) const;
+  // The slot of address (of key and hash, as Hash made them) in slots_: the one that holds
+  // it, or the empty one where it belongs.
+  size_t FindSlot(std::string_view address, std::string_view key, Cardinal hash) const;
   // Doubles slots_ and places every entry again.
   void Grow();
   // Fills slots_ (all free) with every held address.
@@ -181,10 +206,13 @@ class TDupCache {
   mutable std::mutex mutex_;     // guards everything below
   TTextArena texts_;             // the addresses held, as they were added
   Integer count_ = 0;            // entries held
-  // Open addressing, size a power of 2, at most 4/5 full; 0 marks a free slot. A slot holds the top 20 bits of
-  // its key's hash above 44 bits of the address's place in texts_ (block << 20 | offset,
-  // plus 1). The hash bits settle most probes without touching the address.
+  // Open addressing, size a power of 2, at most 4/5 full; 0 marks a free slot. A key's
+  // probe starts at the top bits of its hash (hash >> shift_). A slot holds the top 28 bits
+  // of its key's hash above 36 bits of the address's place in texts_ (block << 20 | offset,
+  // plus 1). The hash bits settle most probes without touching the address, and place the
+  // entries of a larger table without their keys.
   std::vector<UInt64> slots_;
+  int shift_ = 32;
 };
 
 // The hash of a key (also used by the export's own tables).

@@ -94,6 +94,13 @@ TLineTemplate::TLineTemplate(std::string_view text, std::string_view kindWord) {
     }
     pieces_.swap(cut);
   }
+  for (const Piece& piece : pieces_) {
+    if (piece.Field >= 0) {
+      ++uses_[piece.Field];
+    } else {
+      literalSize_ += piece.Text.size();
+    }
+  }
 }
 
 void TLineTemplate::Apply(std::string_view address, std::string_view name, std::string_view contact,
@@ -109,16 +116,7 @@ void TLineTemplate::Apply(std::string_view address, std::string_view name, std::
 }
 
 size_t TLineTemplate::Size(std::string_view address, std::string_view name, std::string_view contact) const {
-  size_t size = 0;
-  for (const Piece& piece : pieces_) {
-    switch (piece.Field) {
-      case 0: size += address.size(); break;
-      case 1: size += name.size(); break;
-      case 2: size += contact.size(); break;
-      default: size += piece.Text.size(); break;
-    }
-  }
-  return size;
+  return literalSize_ + uses_[0] * address.size() + uses_[1] * name.size() + uses_[2] * contact.size();
 }
 
 void TLineTemplate::Write(std::string_view address, std::string_view name, std::string_view contact,
@@ -133,9 +131,7 @@ void TLineTemplate::Write(std::string_view address, std::string_view name, std::
   }
 }
 
-bool TLineTemplate::Uses(int field) const {
-  return std::any_of(pieces_.begin(), pieces_.end(), [field](const Piece& p) { return p.Field == field; });
-}
+bool TLineTemplate::Uses(int field) const { return uses_[field] > 0; }
 
 // ---- Orders --------------------------------------------------------------------------------
 
@@ -532,13 +528,15 @@ Integer TExpToEmail::ParseLines(const std::vector<std::string_view>& lines) {
   // the system has put aside.)
   const bool filter = options_.Filter && filters_ != nullptr;
   const bool dedupe = options_.DelDouble && dupCache_ != nullptr;
+  // The contact is looked for only when the template writes it.
+  const Integer wantedFields = template_->Uses(2) ? 3 : 2;
   fields_.clear();
   addresses_.clear();
   keyText_.clear();
   keyEnds_.clear();
   hashes_.clear();
   for (const std::string_view line : lines) {
-    const TLineFields fields = SplitLineFields(line);
+    const TLineFields fields = SplitLineFields(line, wantedFields);
     const std::string_view address = TrimField(fields.Field[0]);
     if (address.empty()) continue;
     const std::string_view name = TrimField(fields.Field[1]);
@@ -546,10 +544,8 @@ Integer TExpToEmail::ParseLines(const std::vector<std::string_view>& lines) {
     fields_.push_back({address, name, TrimField(fields.Field[2])});
     if (dedupe) {
       addresses_.push_back(address);
-      const size_t keyStart = keyText_.size();
-      TDupCache::AppendKey(address, keyText_);
+      hashes_.push_back(TDupCache::Hash(address, keyText_));
       keyEnds_.push_back(keyText_.size());
-      hashes_.push_back(HashKey(std::string_view(keyText_).substr(keyStart)));
     }
   }
   if (dedupe) {
@@ -754,14 +750,13 @@ void TExpToEmail::WriteAll() {
           std::string key, text;
           for (size_t b; (b = nextBlock.fetch_add(1)) < blocks;) {
             if (starts[b + 1] == starts[b]) continue;
-            size_t i = firsts[b];
+            const Byte* lead = grouped ? leads.data() + firsts[b] : nullptr;
             size_t at = starts[b];
-            lines_.ForEachInBlock(b, [&](TTextArena::Ref ref, std::string_view stored) {
-              if (!grouped || (leads[i] >= low && leads[i] <= high)) {
-                make(FormatEntry(stored, text), TTextArena::Pack(ref), key, entries[at++]);
-              }
-              ++i;
-            });
+            lines_.ForEachPickedInBlock(
+                b, [&](size_t i) { return !grouped || (lead[i] >= low && lead[i] <= high); },
+                [&](TTextArena::Ref ref, std::string_view stored) {
+                  make(FormatEntry(stored, text), TTextArena::Pack(ref), key, entries[at++]);
+                });
           }
         });
         again = byKeys != keys;

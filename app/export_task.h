@@ -79,6 +79,8 @@ class TLineTemplate {
     AnsiString Text;       // the literal text
   };
   std::vector<Piece> pieces_;  // the template in order
+  size_t literalSize_ = 0;     // the bytes of the literal pieces
+  size_t uses_[3] = {};        // how often each field stands in the template
 };
 
 // Puts order into a uniformly random order (each permutation equally likely under the

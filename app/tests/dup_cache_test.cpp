@@ -67,10 +67,8 @@ TEST(DupCache, AddKeysAgreesWithAdd) {
     std::vector<size_t> ends;
     std::vector<Cardinal> hashes;
     for (const std::string& a : addresses) {
-      const size_t start = text.size();
-      TDupCache::AppendKey(a, text);
+      hashes.push_back(TDupCache::Hash(a, text));
       ends.push_back(text.size());
-      hashes.push_back(HashKey(std::string_view(text).substr(start)));
     }
     std::vector<std::string_view> keys;
     for (size_t i = 0, start = 0; i < ends.size(); start = ends[i++]) keys.emplace_back(text.data() + start, ends[i] - start);
@@ -89,8 +87,9 @@ TEST(DupCache, AddKeysAgreesWithAdd) {
   EXPECT_EQ(many.Count(), one.Count());
 }
 
-// ASCII texts are folded eight bytes at a time and the rest one by one: keys are equal
-// exactly when the texts are AnsiSameText, for every two ASCII bytes in either part.
+// ASCII texts are folded eight bytes at a time and the rest one by one: keys, and the
+// cache's answers, are equal exactly when the texts are AnsiSameText, for every two ASCII
+// bytes in either part.
 TEST(DupCache, AsciiKeysAgreeWithTheLocaleComparison) {
   std::string ka, kb;
   for (const size_t at : {size_t{3}, size_t{9}}) {
@@ -102,6 +101,10 @@ TEST(DupCache, AsciiKeysAgreeWithTheLocaleComparison) {
         TDupCache::MakeKey(x, ka);
         TDupCache::MakeKey(y, kb);
         ASSERT_EQ(ka == kb, AnsiSameText(x, y)) << a << " " << b << " at " << at;
+        // The cache itself hashes and compares ASCII addresses folded in place, keyless.
+        TDupCache cache;
+        cache.Add(x);
+        ASSERT_EQ(cache.Contains(y), AnsiSameText(x, y)) << a << " " << b << " at " << at;
       }
     }
   }
