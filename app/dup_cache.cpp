@@ -191,35 +191,77 @@ constexpr UInt64 kPlaceMask = (UInt64{1} << kPlaceBits) - 1;
 
 UInt64 SlotTag(Cardinal hash) { return static_cast<UInt64>(hash >> (32 - kTagBits)) << kPlaceBits; }
 
-// Whether the held text is AnsiSameText to address, of key (empty for an ASCII address).
-bool Matches(std::string_view text, std::string_view address, std::string_view key) {
-  if (key.empty()) {
-    // Both ASCII, folded alike: a text word with another byte differs from the address's.
-    if (text.size() != address.size()) return false;
-    const char* p = text.data();
-    const char* q = address.data();
-    size_t n = text.size();
-    for (; n >= 8; p += 8, q += 8, n -= 8) {
-      UInt64 w, v;
-      std::memcpy(&w, p, 8);
-      std::memcpy(&v, q, 8);
-      if (w != v && ((w & (kEveryByte * 0x80)) != 0 || FoldAsciiWord(w) != FoldAsciiWord(v))) return false;
-    }
-    for (; n > 0; ++p, ++q, --n) {
-      if (*p == *q) continue;
-      const auto fold = [](char c) { return static_cast<unsigned>(c - 'A') < 26u ? static_cast<char>(c + ('a' - 'A')) : c; };
-      if (fold(*p) != fold(*q)) return false;
-    }
-    return true;
+// Whether text and address, of the same size, are the same ASCII text folded.
+bool SameFolded(const char* p, const char* q, size_t n) {
+  for (; n >= 8; p += 8, q += 8, n -= 8) {
+    UInt64 w, v;
+    std::memcpy(&w, p, 8);
+    std::memcpy(&v, q, 8);
+    // The address's bytes are ASCII: a word with another byte differs from its word.
+    if (w != v && ((w & (kEveryByte * 0x80)) != 0 || FoldAsciiWord(w) != FoldAsciiWord(v))) return false;
   }
+  for (; n > 0; ++p, ++q, --n) {
+    if (*p == *q) continue;
+    const auto fold = [](char c) { return static_cast<unsigned>(c - 'A') < 26u ? static_cast<char>(c + ('a' - 'A')) : c; };
+    if (fold(*p) != fold(*q)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TDupCache::Matches(const TCachedAddress& held, std::string_view address, std::string_view key) const {
+  if (key.empty()) {
+    return held.Size() == address.size() && SameFolded(held.Head.data(), address.data(), held.Head.size()) &&
+           SameFolded(held.Tail.data(), address.data() + held.Head.size(), held.Tail.size());
+  }
+  thread_local std::string text, own;
+  text.assign(held.Head);
+  text.append(held.Tail);
   if (IsAsciiText(text)) return false;
-  thread_local std::string own;
   own.clear();
   AppendAnsiSortKey(text, true, own);
   return key.substr(1) == own;
 }
 
-}  // namespace
+TCachedAddress TDupCache::Address(const char* place) const {
+  const std::string_view text = TTextArena::TextAt(place);
+  const auto b = static_cast<unsigned char>(text[0]);
+  if (b == 0xFF) return {text.substr(1), {}};
+  if (b < 0x80) return {text.substr(1), TTextArena::TextAt(domains_[b])};
+  const size_t domain = (static_cast<size_t>(b & 0x7F) << 8) | static_cast<unsigned char>(text[1]);
+  return {text.substr(2), TTextArena::TextAt(domains_[domain])};
+}
+
+int TDupCache::DomainOf(std::string_view tail) {
+  if (tail.size() > 0xFF) return -1;
+  const Cardinal hash = HashKey(tail);
+  if (domainSlots_.empty()) {
+    domainSlots_.assign(256, 0);
+    domains_ = std::make_unique<const char*[]>(kMaxDomains);
+  }
+  size_t mask = domainSlots_.size() - 1;
+  size_t i = hash & mask;
+  for (; domainSlots_[i] != 0; i = (i + 1) & mask) {
+    const Cardinal d = domainSlots_[i] - 1;
+    if (TTextArena::TextAt(domains_[d]) == tail) return static_cast<int>(d);
+  }
+  if (domainCount_ == kMaxDomains) return -1;
+  const int d = domainCount_++;
+  domains_[d] = domainTexts_.Place(domainTexts_.Add(tail));
+  domainSlots_[i] = static_cast<Cardinal>(d + 1);
+  if (static_cast<size_t>(domainCount_) * 2 > domainSlots_.size()) {
+    std::vector<Cardinal> larger(domainSlots_.size() * 2, 0);
+    mask = larger.size() - 1;
+    for (int k = 0; k < domainCount_; ++k) {
+      size_t j = HashKey(TTextArena::TextAt(domains_[k])) & mask;
+      while (larger[j] != 0) j = (j + 1) & mask;
+      larger[j] = static_cast<Cardinal>(k + 1);
+    }
+    domainSlots_.swap(larger);
+  }
+  return d;
+}
 
 size_t TDupCache::FindSlot(std::string_view address, std::string_view key, Cardinal hash) const {
   const size_t mask = slots_.size() - 1;
@@ -227,7 +269,8 @@ size_t TDupCache::FindSlot(std::string_view address, std::string_view key, Cardi
   for (size_t i = hash >> shift_;; i = (i + 1) & mask) {
     const UInt64 slot = slots_[i];
     if (slot == 0) return i;
-    if ((slot & ~kPlaceMask) == tag && Matches(texts_.Get(TTextArena::Unpack((slot & kPlaceMask) - 1)), address, key)) {
+    if ((slot & ~kPlaceMask) == tag &&
+        Matches(Address(texts_.Place(TTextArena::Unpack((slot & kPlaceMask) - 1))), address, key)) {
       return i;
     }
   }
@@ -237,8 +280,11 @@ void TDupCache::PlaceAll() {
   // The addresses are read one after another, in the order they were added: they cost no
   // cache misses, as reading them in the old table's order did.
   const size_t mask = slots_.size() - 1;
-  std::string key;
-  texts_.ForEach([&](TTextArena::Ref ref, std::string_view text) {
+  std::string key, text;
+  texts_.ForEach([&](TTextArena::Ref ref, std::string_view) {
+    const TCachedAddress held = Address(texts_.Place(ref));
+    text.assign(held.Head);
+    text.append(held.Tail);
     key.clear();
     const Cardinal hash = Hash(text, key);
     size_t i = hash >> shift_;
@@ -278,7 +324,22 @@ const char* TDupCache::AddKey(std::string_view address, std::string_view key, Ca
   const size_t i = FindSlot(address, key, hash);
   if (slots_[i] != 0) return nullptr;
   if (count_ == 0x7FFFFFFF) throw EOutOfMemory("Too many addresses");
-  const TTextArena::Ref ref = texts_.Add(address);
+  // The address's domain is kept once for all the addresses that end in it.
+  const size_t at = address.rfind('@');
+  const int domain = at == std::string_view::npos ? -1 : DomainOf(address.substr(at));
+  const std::string_view head = domain < 0 ? address : address.substr(0, at);
+  const size_t prefix = domain < 0 || domain >= 0x80 ? (domain < 0 ? 1 : 2) : 1;
+  const TTextArena::Ref ref = texts_.AddFilled(prefix + head.size(), [&](char* p) {
+    if (domain < 0) {
+      *p = static_cast<char>(0xFF);
+    } else if (domain < 0x80) {
+      *p = static_cast<char>(domain);
+    } else {
+      p[0] = static_cast<char>(0x80 | (domain >> 8));
+      p[1] = static_cast<char>(domain & 0xFF);
+    }
+    CopyShort(p + prefix, head.data(), head.size());
+  });
   if (TTextArena::Pack(ref) + 1 > kPlaceMask) {
     texts_.Truncate(static_cast<size_t>(count_));
     throw EOutOfMemory("Too many addresses");
@@ -337,5 +398,9 @@ void TDupCache::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   texts_.Clear();
   count_ = 0;
+  domainTexts_.Clear();
+  domains_.reset();
+  domainCount_ = 0;
+  domainSlots_ = {};
   slots_ = {};
 }

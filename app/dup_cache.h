@@ -14,7 +14,9 @@
 // The addresses are held rather than their keys: an export writes the address it accepted,
 // and refers to the cache's copy instead of keeping one of its own (a key of a Chinese text
 // would also be twice its size). A held address is compared with a key only when their
-// hashes agree, which is nearly always a duplicate.
+// hashes agree, which is nearly always a duplicate. The part of an address from its last
+// "@" on, its domain, is shared by every address that ends in it: a list's addresses come
+// from a few domains, which would otherwise take half of the memory the cache takes.
 #pragma once
 
 #include <memory>
@@ -152,6 +154,13 @@ class TTextArena {
   size_t count_ = 0;           // texts held
 };
 
+// An address as the cache keeps it: its text is Head followed by Tail.
+struct TCachedAddress {
+  std::string_view Head, Tail;
+  size_t Size() const { return Head.size() + Tail.size(); }
+  std::string Text() const { return std::string(Head) + std::string(Tail); }
+};
+
 class TDupCache {
  public:
   TDupCache() = default;
@@ -172,7 +181,7 @@ class TDupCache {
                const std::vector<Cardinal>& hashes, std::vector<const char*>& places);
   // The address kept at place, a place AddKeys gave. It stays there, and may be read from
   // any thread, until the cache is cleared or rolled back past it.
-  static std::string_view Address(const char* place) { return TTextArena::TextAt(place); }
+  TCachedAddress Address(const char* place) const;
   // Writes into key the key under which text is held: texts are equal (AnsiSameText)
   // exactly when their keys are.
   static void MakeKey(std::string_view text, std::string& key);
@@ -202,7 +211,15 @@ class TDupCache {
   // Adds address (of key and hash) unless held; where it is kept when added, else null.
   // REQUIRES: mutex_ held.
   const char* AddKey(std::string_view address, std::string_view key, Cardinal hash);
+  // The number of tail, a domain ("@" and what follows), taken into the domains when new;
+  // -1 when the domains are full. REQUIRES: mutex_ held.
+  int DomainOf(std::string_view tail);
+  // Whether the held address is AnsiSameText to address, of key (empty for an ASCII one).
+  bool Matches(const TCachedAddress& held, std::string_view address, std::string_view key) const;
 
+  // A held address's text: its domain's number in 1 byte (below 0x80) or 2 (0x80 | the high
+  // bits, then the low byte), and the address up to the domain; or 0xFF and the whole address.
+  static constexpr int kMaxDomains = 0x4000;
   mutable std::mutex mutex_;     // guards everything below
   TTextArena texts_;             // the addresses held, as they were added
   Integer count_ = 0;            // entries held
@@ -213,6 +230,13 @@ class TDupCache {
   // entries of a larger table without their keys.
   std::vector<UInt64> slots_;
   int shift_ = 32;
+  // The domains: their texts, where each is kept (by number; made at the first, never
+  // moved, so that Address may read it without the mutex), and a table of their numbers + 1
+  // by hash (open addressing, at most half full).
+  TTextArena domainTexts_;
+  std::unique_ptr<const char*[]> domains_;
+  int domainCount_ = 0;
+  std::vector<Cardinal> domainSlots_;
 };
 
 // The hash of a key (also used by the export's own tables).

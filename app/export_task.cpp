@@ -116,16 +116,29 @@ void TLineTemplate::Apply(std::string_view address, std::string_view name, std::
 }
 
 size_t TLineTemplate::Size(std::string_view address, std::string_view name, std::string_view contact) const {
-  return literalSize_ + uses_[0] * address.size() + uses_[1] * name.size() + uses_[2] * contact.size();
+  return Size(TCachedAddress{address, {}}, name, contact);
+}
+
+size_t TLineTemplate::Size(const TCachedAddress& address, std::string_view name, std::string_view contact) const {
+  return literalSize_ + uses_[0] * address.Size() + uses_[1] * name.size() + uses_[2] * contact.size();
 }
 
 void TLineTemplate::Write(std::string_view address, std::string_view name, std::string_view contact,
                           char* out) const {
+  Write(TCachedAddress{address, {}}, name, contact, out);
+}
+
+void TLineTemplate::Write(const TCachedAddress& address, std::string_view name, std::string_view contact,
+                          char* out) const {
   for (const Piece& piece : pieces_) {
-    const std::string_view text = piece.Field == 0   ? address
-                                  : piece.Field == 1 ? name
-                                  : piece.Field == 2 ? contact
-                                                     : std::string_view(piece.Text);
+    if (piece.Field == 0) {
+      CopyShort(out, address.Head.data(), address.Head.size());
+      out += address.Head.size();
+      CopyShort(out, address.Tail.data(), address.Tail.size());
+      out += address.Tail.size();
+      continue;
+    }
+    const std::string_view text = piece.Field == 1 ? name : piece.Field == 2 ? contact : std::string_view(piece.Text);
     CopyShort(out, text.data(), text.size());
     out += text.size();
   }
@@ -459,19 +472,21 @@ char* PutLength(char* p, size_t n) {
 }
 
 struct TEntryParts {
-  std::string_view Address, Name, Contact;
+  TCachedAddress Address;
+  std::string_view Name, Contact;
 };
 
-TEntryParts ReadEntry(std::string_view entry) {
+// The parts of entry, whose address may be kept by cache.
+TEntryParts ReadEntry(std::string_view entry, const TDupCache* cache) {
   TEntryParts parts;
   UInt64 word = 0;
   std::memcpy(&word, entry.data(), kWordSize);
   const char* p = entry.data() + kWordSize;
   if ((word & kInlineAddress) != 0) {
-    parts.Address = std::string_view(p, static_cast<size_t>(word & 0xFFFFFFFFu));
-    p += parts.Address.size();
+    parts.Address.Head = std::string_view(p, static_cast<size_t>(word & 0xFFFFFFFFu));
+    p += parts.Address.Head.size();
   } else {
-    parts.Address = TDupCache::Address(reinterpret_cast<const char*>(static_cast<uintptr_t>(word)));
+    parts.Address = cache->Address(reinterpret_cast<const char*>(static_cast<uintptr_t>(word)));
   }
   size_t length = 0;
   for (int shift = 0;; shift += 7) {
@@ -513,7 +528,7 @@ void TExpToEmail::KeepEntry(const TEntryFields& f, const char* place) {
 }
 
 std::string_view TExpToEmail::FormatEntry(std::string_view entry, std::string& buffer) const {
-  const TEntryParts parts = ReadEntry(entry);
+  const TEntryParts parts = ReadEntry(entry, dupCache_);
   const size_t size = template_->Size(parts.Address, parts.Name, parts.Contact);
   if (buffer.size() < size) buffer.resize(std::max(size, 2 * buffer.size()));
   template_->Write(parts.Address, parts.Name, parts.Contact, buffer.data());

@@ -70,6 +70,9 @@ class TLineTemplate {
   // The size of that text, and the text written at out (which has room for it).
   size_t Size(std::string_view address, std::string_view name, std::string_view contact) const;
   void Write(std::string_view address, std::string_view name, std::string_view contact, char* out) const;
+  // The same with an address in two parts.
+  size_t Size(const TCachedAddress& address, std::string_view name, std::string_view contact) const;
+  void Write(const TCachedAddress& address, std::string_view name, std::string_view contact, char* out) const;
   // Whether the template has the placeholder of field (0..2: address, name, contact).
   bool Uses(int field) const;
 

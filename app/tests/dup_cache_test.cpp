@@ -80,7 +80,7 @@ TEST(DupCache, AddKeysAgreesWithAdd) {
       ASSERT_EQ(places[i] != nullptr, one.Add(addresses[i])) << addresses[i];
       // An added address is kept as it came, not folded.
       if (places[i] != nullptr) {
-        ASSERT_EQ(TDupCache::Address(places[i]), addresses[i]);
+        ASSERT_EQ(many.Address(places[i]).Text(), addresses[i]);
       }
     }
   }
