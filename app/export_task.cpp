@@ -1,5 +1,7 @@
 #include "app/export_task.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -260,21 +262,25 @@ unsigned SortWorkers(size_t n, unsigned threads) {
   return static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(workers, n / kMinPerWorker), 1, 64));
 }
 
+// The fewest entries a sort deals into buckets sorted side by side.
+constexpr size_t kBucketSortLines = 32768;
+
 // Sorts entries by EntryLess. With several workers and many entries, a pass first deals
 // them into buckets by their top 16 bits, through scratch (which then holds the entries'
 // old array), and the buckets are sorted side by side. EntryLess is a total order, so the
 // result is the one a single sort gives.
 void SortByPrefix(std::vector<SortEntry>& entries, std::vector<SortEntry>& scratch, unsigned workers) {
   const size_t n = entries.size();
-  if (workers <= 1 || n < 65536) {
+  if (workers <= 1 || n < kBucketSortLines) {
     std::sort(entries.begin(), entries.end(), EntryLess);
     return;
   }
   constexpr size_t kBuckets = 65536;
-  std::vector<size_t> starts(kBuckets + 1, 0);
+  // Counts fit 32 bits: a sort of more entries than that is beyond the memory of any list.
+  std::vector<Cardinal> starts(kBuckets + 1, 0);
   for (const SortEntry& e : entries) ++starts[(e.High >> 48) + 1];
   for (size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
-  std::vector<size_t> next(starts.begin(), starts.end() - 1);
+  std::vector<Cardinal> next(starts.begin(), starts.end() - 1);
   scratch.resize(n);
   for (const SortEntry& e : entries) scratch[next[e.High >> 48]++] = e;
   entries.swap(scratch);
@@ -603,6 +609,16 @@ void TExpToEmail::ReadAndWrite() {
   CheckLinesPerFile();
   Step(0, "准备导出邮址...");
   options_ = readOptions_();
+  // The tables the order's prefixes are made from take a while to make at their first
+  // use, when every worker of the sort would wait for them: an ordered export has them made
+  // beside the reading, which takes one thread, before its memory has grown.
+  struct Joined {
+    std::thread Thread;
+    ~Joined() {
+      if (Thread.joinable()) Thread.join();
+    }
+  } prefixTables;
+  if (options_.ValueSort && options_.ValueSortKind != eoRandom) prefixTables.Thread = std::thread(PrepareOrderPrefixes);
   SetTotalParts(blockTotal_);
   Integer blocksDone = 0;
   Integer lineCount = 0;
@@ -629,6 +645,17 @@ void TExpToEmail::ReadAndWrite() {
     }
     blocksDone += static_cast<Integer>(reader.Size() / TTextFileReader::kBlockSize);
   }
+  // The parser's scratch is of no more use; it and what the reading freed go back to the
+  // system before the sort takes its own.
+  fields_ = {};
+  addresses_ = {};
+  keyText_ = {};
+  keyEnds_ = {};
+  keys_ = {};
+  hashes_ = {};
+  places_ = {};
+  if (prefixTables.Thread.joinable()) prefixTables.Thread.join();
+  malloc_trim(0);
   SetDoTitle("保存...");
   WriteAll();
 }
@@ -679,11 +706,18 @@ void TExpToEmail::WriteAll() {
     // little to the export's peak. The price, a pass over every line's first byte per group,
     // is small beside making the groups' entries. Groups of fewer lines than a sort deals
     // into buckets on several threads would be sorted on one.
-    constexpr size_t kMinGroupLines = 65536;
+    constexpr size_t kMinGroupLines = kBucketSortLines;
     const size_t budgetLines = std::max(kMinGroupLines, lines_.Allocated() / 8 / (2 * sizeof(SortEntry)));
     const size_t groupLines = std::min(ExportGroupLines, budgetLines);
     // Up to that many lines make one group, which needs no first pass.
     const bool grouped = n > std::min(ExportOneGroupLines, budgetLines);
+    // Each worker's scratch for keys and lines, made here: a thread that allocates gets an
+    // allocator arena of its own, which would hold its pages after the thread has gone.
+    std::vector<std::string> keyScratch(workers), lineScratch(workers);
+    for (unsigned w = 0; w < workers; ++w) {
+      keyScratch[w].reserve(1024);
+      lineScratch[w].reserve(1024);
+    }
     // Pass 1: each line's first byte, and how many lines of each block have each byte.
     std::vector<Byte> leads(grouped ? n : 0);
     std::vector<std::array<Cardinal, 256>> counts(grouped ? blocks : 0);
@@ -692,8 +726,9 @@ void TExpToEmail::WriteAll() {
     for (bool again = grouped; again;) {
       const bool keys = byKeys;
       std::atomic<size_t> nextBlock{0};
-      RunWorkers(workers, [&](unsigned) {
-        std::string key, text;
+      RunWorkers(workers, [&](unsigned w) {
+        std::string& key = keyScratch[w];
+        std::string& text = lineScratch[w];
         SortEntry entry{};
         TOrderPrefix prefix;
         for (size_t b; (b = nextBlock.fetch_add(1)) < blocks && byKeys == keys;) {
@@ -717,6 +752,9 @@ void TExpToEmail::WriteAll() {
       });
       again = byKeys != keys;  // a prefix failed: every line again, by sort keys
     }
+    // The first prefixes a run makes build the collation's tables, in a worker's allocator
+    // arena; what that freed goes back before the groups take their memory.
+    malloc_trim(0);
     // The groups: ranges of first bytes of about groupLines lines (more when one byte has
     // more), in the order they are written.
     std::array<size_t, 256> total{};
@@ -744,7 +782,7 @@ void TExpToEmail::WriteAll() {
     // would hold two copies).
     std::vector<SortEntry> entries, scratch;
     entries.reserve(largest);
-    if (largest >= 65536 && workers > 1) scratch.reserve(largest);
+    if (largest >= kBucketSortLines && workers > 1) scratch.reserve(largest);
     std::vector<size_t> starts(blocks + 1);
     for (const auto& [low, high] : groups) {
       // Each block's entries of the group start after those of the blocks before it.
@@ -761,8 +799,9 @@ void TExpToEmail::WriteAll() {
       for (bool again = true; again;) {
         const bool keys = byKeys;
         std::atomic<size_t> nextBlock{0};
-        RunWorkers(workers, [&](unsigned) {
-          std::string key, text;
+        RunWorkers(workers, [&](unsigned w) {
+          std::string& key = keyScratch[w];
+          std::string& text = lineScratch[w];
           for (size_t b; (b = nextBlock.fetch_add(1)) < blocks;) {
             if (starts[b + 1] == starts[b]) continue;
             const Byte* lead = grouped ? leads.data() + firsts[b] : nullptr;
