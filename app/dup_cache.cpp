@@ -224,15 +224,6 @@ bool TDupCache::Matches(const TCachedAddress& held, std::string_view address, st
   return key.substr(1) == own;
 }
 
-TCachedAddress TDupCache::Address(const char* place) const {
-  const std::string_view text = TTextArena::TextAt(place);
-  const auto b = static_cast<unsigned char>(text[0]);
-  if (b == 0xFF) return {text.substr(1), {}};
-  if (b < 0x80) return {text.substr(1), TTextArena::TextAt(domains_[b])};
-  const size_t domain = (static_cast<size_t>(b & 0x7F) << 8) | static_cast<unsigned char>(text[1]);
-  return {text.substr(2), TTextArena::TextAt(domains_[domain])};
-}
-
 int TDupCache::DomainOf(std::string_view tail) {
   if (tail.size() > 0xFF) return -1;
   const Cardinal hash = HashKey(tail);
@@ -325,7 +316,8 @@ const char* TDupCache::AddKey(std::string_view address, std::string_view key, Ca
   if (slots_[i] != 0) return nullptr;
   if (count_ == 0x7FFFFFFF) throw EOutOfMemory("Too many addresses");
   // The address's domain is kept once for all the addresses that end in it.
-  const size_t at = address.rfind('@');
+  const void* last = address.empty() ? nullptr : memrchr(address.data(), '@', address.size());
+  const size_t at = last == nullptr ? std::string_view::npos : static_cast<size_t>(static_cast<const char*>(last) - address.data());
   const int domain = at == std::string_view::npos ? -1 : DomainOf(address.substr(at));
   const std::string_view head = domain < 0 ? address : address.substr(0, at);
   const size_t prefix = domain < 0 || domain >= 0x80 ? (domain < 0 ? 1 : 2) : 1;

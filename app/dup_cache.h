@@ -181,7 +181,14 @@ class TDupCache {
                const std::vector<Cardinal>& hashes, std::vector<const char*>& places);
   // The address kept at place, a place AddKeys gave. It stays there, and may be read from
   // any thread, until the cache is cleared or rolled back past it.
-  TCachedAddress Address(const char* place) const;
+  [[gnu::always_inline]] TCachedAddress Address(const char* place) const {
+    const std::string_view text = TTextArena::TextAt(place);
+    const auto b = static_cast<unsigned char>(text[0]);
+    if (b < 0x80) return {text.substr(1), TTextArena::TextAt(domains_[b])};
+    if (b == 0xFF) return {text.substr(1), {}};
+    const size_t domain = (static_cast<size_t>(b & 0x7F) << 8) | static_cast<unsigned char>(text[1]);
+    return {text.substr(2), TTextArena::TextAt(domains_[domain])};
+  }
   // Writes into key the key under which text is held: texts are equal (AnsiSameText)
   // exactly when their keys are.
   static void MakeKey(std::string_view text, std::string& key);
