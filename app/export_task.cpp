@@ -459,7 +459,8 @@ std::string_view TrimField(std::string_view text) {
 }
 
 // An accepted entry as the export keeps it: a 6-byte word, the name's length in 7-bit groups
-// (lowest first, the top bit set when another follows), the name, and the contact. The word
+// (lowest first, the top bit set when another follows; only when the contact is kept), the
+// name, and the contact. The word
 // is either where the duplicate cache keeps the address (a user-space address, below 2^47)
 // or, with kInlineAddress set, the address's length, the address then following the word.
 constexpr size_t kWordSize = 6;
@@ -482,8 +483,9 @@ struct TEntryParts {
   std::string_view Name, Contact;
 };
 
-// The parts of entry, whose address may be kept by cache.
-TEntryParts ReadEntry(std::string_view entry, const TDupCache* cache) {
+// The parts of entry, whose address may be kept by cache; withContact: the entry keeps a
+// contact (and its name's length).
+TEntryParts ReadEntry(std::string_view entry, const TDupCache* cache, bool withContact) {
   TEntryParts parts;
   UInt64 word = 0;
   std::memcpy(&word, entry.data(), kWordSize);
@@ -493,6 +495,11 @@ TEntryParts ReadEntry(std::string_view entry, const TDupCache* cache) {
     p += parts.Address.Head.size();
   } else {
     parts.Address = cache->Address(reinterpret_cast<const char*>(static_cast<uintptr_t>(word)));
+  }
+  const char* const end = entry.data() + entry.size();
+  if (!withContact) {
+    parts.Name = std::string_view(p, static_cast<size_t>(end - p));
+    return parts;
   }
   size_t length = 0;
   for (int shift = 0;; shift += 7) {
@@ -522,19 +529,22 @@ void TExpToEmail::KeepEntry(const TEntryFields& f, const char* place) {
   const bool inlined = place == nullptr || at >= kInlineAddress;
   const std::string_view address = inlined && template_->Uses(0) ? f.Address : std::string_view();
   const UInt64 word = inlined ? kInlineAddress | address.size() : at;
-  const size_t size = kWordSize + address.size() + LengthSize(name.size()) + name.size() + contact.size();
+  const bool withContact = template_->Uses(2);
+  const size_t size =
+      kWordSize + address.size() + (withContact ? LengthSize(name.size()) : 0) + name.size() + contact.size();
   lines_.AddFilled(size, [&](char* p) {
     std::memcpy(p, &word, kWordSize);
     p += kWordSize;
     CopyShort(p, address.data(), address.size());
-    p = PutLength(p + address.size(), name.size());
+    p += address.size();
+    if (withContact) p = PutLength(p, name.size());
     CopyShort(p, name.data(), name.size());
     CopyShort(p + name.size(), contact.data(), contact.size());
   });
 }
 
 std::string_view TExpToEmail::FormatEntry(std::string_view entry, std::string& buffer) const {
-  const TEntryParts parts = ReadEntry(entry, dupCache_);
+  const TEntryParts parts = ReadEntry(entry, dupCache_, template_->Uses(2));
   const size_t size = template_->Size(parts.Address, parts.Name, parts.Contact);
   if (buffer.size() < size) buffer.resize(std::max(size, 2 * buffer.size()));
   template_->Write(parts.Address, parts.Name, parts.Contact, buffer.data());
@@ -702,12 +712,12 @@ void TExpToEmail::WriteAll() {
       }
     };
     // A group's entries and the sort's scratch take 32 bytes a line; they are kept to about
-    // an eighth of what the accepted entries take (and to the limits), so that the sort adds
+    // a sixteenth of what the accepted entries take (and to the limits), so that the sort adds
     // little to the export's peak. The price, a pass over every line's first byte per group,
     // is small beside making the groups' entries. Groups of fewer lines than a sort deals
     // into buckets on several threads would be sorted on one.
     constexpr size_t kMinGroupLines = kBucketSortLines;
-    const size_t budgetLines = std::max(kMinGroupLines, lines_.Allocated() / 8 / (2 * sizeof(SortEntry)));
+    const size_t budgetLines = std::max(kMinGroupLines, lines_.Allocated() / 16 / (2 * sizeof(SortEntry)));
     const size_t groupLines = std::min(ExportGroupLines, budgetLines);
     // Up to that many lines make one group, which needs no first pass.
     const bool grouped = n > std::min(ExportOneGroupLines, budgetLines);

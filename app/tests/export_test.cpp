@@ -237,7 +237,8 @@ TEST_F(ExportTest, SortsOfManyGroupsKeepTheLocaleOrderBothWays) {
     text += address + "\r\n";
   }
   Put("in.txt", text);
-  // Groups of 150,000 lines or more, each sorted in buckets.
+  // Groups of about 150,000 lines at most, cut smaller by the memory their entries take
+  // (to no fewer than 32,768), each sorted in buckets.
   const size_t oneGroup = ExportOneGroupLines, group = ExportGroupLines;
   ExportOneGroupLines = 100000;
   ExportGroupLines = 150000;
