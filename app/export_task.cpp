@@ -266,10 +266,10 @@ unsigned SortWorkers(size_t n, unsigned threads) {
 constexpr size_t kBucketSortLines = 32768;
 
 // Sorts entries by EntryLess. With several workers and many entries, a pass first deals
-// them into buckets by their top 16 bits, through scratch (which then holds the entries'
-// old array), and the buckets are sorted side by side. EntryLess is a total order, so the
-// result is the one a single sort gives.
-void SortByPrefix(std::vector<SortEntry>& entries, std::vector<SortEntry>& scratch, unsigned workers) {
+// them into buckets by their top 16 bits, in place (each entry swapped into its bucket's
+// next place until the one that belongs there comes), and the buckets are sorted side by
+// side. EntryLess is a total order, so the result is the one a single sort gives.
+void SortByPrefix(std::vector<SortEntry>& entries, unsigned workers) {
   const size_t n = entries.size();
   if (workers <= 1 || n < kBucketSortLines) {
     std::sort(entries.begin(), entries.end(), EntryLess);
@@ -281,9 +281,13 @@ void SortByPrefix(std::vector<SortEntry>& entries, std::vector<SortEntry>& scrat
   for (const SortEntry& e : entries) ++starts[(e.High >> 48) + 1];
   for (size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
   std::vector<Cardinal> next(starts.begin(), starts.end() - 1);
-  scratch.resize(n);
-  for (const SortEntry& e : entries) scratch[next[e.High >> 48]++] = e;
-  entries.swap(scratch);
+  for (size_t b = 0; b < kBuckets; ++b) {
+    while (next[b] < starts[b + 1]) {
+      SortEntry e = entries[next[b]];
+      for (size_t t; (t = e.High >> 48) != b;) std::swap(e, entries[next[t]++]);
+      entries[next[b]++] = e;
+    }
+  }
   std::atomic<size_t> nextBucket{0};
   RunWorkers(workers, [&](unsigned) {
     for (size_t b; (b = nextBucket.fetch_add(1)) < kBuckets;) {
@@ -296,10 +300,10 @@ void SortByPrefix(std::vector<SortEntry>& entries, std::vector<SortEntry>& scrat
 }
 
 // Orders entries by their texts' AnsiCompareText, equal texts by locator; text(locator,
-// buffer) gives the text of an entry, which it may make in buffer. scratch is SortByPrefix's.
+// buffer) gives the text of an entry, which it may make in buffer.
 template <typename Text>
-void SortEntries(std::vector<SortEntry>& entries, std::vector<SortEntry>& scratch, Text text, unsigned workers) {
-  SortByPrefix(entries, scratch, workers);
+void SortEntries(std::vector<SortEntry>& entries, Text text, unsigned workers) {
+  SortByPrefix(entries, workers);
 
   // Runs of equal prefixes: ordered again by their whole keys.
   const size_t n = entries.size();
@@ -361,8 +365,7 @@ std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, 
       for (size_t i = n * w / workers; i < n * (w + 1) / workers; ++i) entries[i] = MakeEntry(texts[i], i, key);
     });
   }
-  std::vector<SortEntry> scratch;
-  SortEntries(entries, scratch, [&texts](UInt64 i, std::string&) { return texts[i]; }, workers);
+  SortEntries(entries, [&texts](UInt64 i, std::string&) { return texts[i]; }, workers);
   std::vector<Cardinal> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = static_cast<Cardinal>(entries[i].Low & kLocatorMask);
   return order;
@@ -711,13 +714,13 @@ void TExpToEmail::WriteAll() {
         byKeys = true;
       }
     };
-    // A group's entries and the sort's scratch take 32 bytes a line; they are kept to about
-    // a sixteenth of what the accepted entries take (and to the limits), so that the sort adds
+    // A group's entries take 16 bytes a line; they are kept to about a sixteenth of what the
+    // accepted entries take (and to the limits), so that the sort adds
     // little to the export's peak. The price, a pass over every line's first byte per group,
     // is small beside making the groups' entries. Groups of fewer lines than a sort deals
     // into buckets on several threads would be sorted on one.
     constexpr size_t kMinGroupLines = kBucketSortLines;
-    const size_t budgetLines = std::max(kMinGroupLines, lines_.Allocated() / 16 / (2 * sizeof(SortEntry)));
+    const size_t budgetLines = std::max(kMinGroupLines, lines_.Allocated() / 16 / sizeof(SortEntry));
     const size_t groupLines = std::min(ExportGroupLines, budgetLines);
     // Up to that many lines make one group, which needs no first pass.
     const bool grouped = n > std::min(ExportOneGroupLines, budgetLines);
@@ -787,12 +790,10 @@ void TExpToEmail::WriteAll() {
     const auto line = [this](UInt64 locator, std::string& buffer) {
       return FormatEntry(lines_.Get(TTextArena::Unpack(locator)), buffer);
     };
-    // The entries of a group and the sort's scratch, which trade arrays: both are made as
-    // large as the largest group at once, so that neither is moved as it grows (a move
-    // would hold two copies).
-    std::vector<SortEntry> entries, scratch;
+    // The entries of a group, made as large as the largest group at once, so that they are
+    // not moved as they grow (a move would hold two copies).
+    std::vector<SortEntry> entries;
     entries.reserve(largest);
-    if (largest >= kBucketSortLines && workers > 1) scratch.reserve(largest);
     std::vector<size_t> starts(blocks + 1);
     for (const auto& [low, high] : groups) {
       // Each block's entries of the group start after those of the blocks before it.
@@ -825,7 +826,7 @@ void TExpToEmail::WriteAll() {
         });
         again = byKeys != keys;
       }
-      SortEntries(entries, scratch, line, workers);
+      SortEntries(entries, line, workers);
       // The entries are read in sorted order, all over the store, and so are the addresses
       // the duplicate cache keeps for them: each entry is asked for a few lines ahead of its
       // turn, and its address when the entry has come.
