@@ -246,5 +246,5 @@ class TDupCache {
   std::vector<Cardinal> domainSlots_;
 };
 
-// The hash of a key (also used by the export's own tables).
+// The hash of a key (MakeKey), also of the domains the cache shares.
 Cardinal HashKey(std::string_view key);
