@@ -1,6 +1,7 @@
 #include "app/dup_cache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "app/short_copy.h"
@@ -72,32 +73,68 @@ void TTextArena::Truncate(size_t count) {
 
 // ---- TDupCache -----------------------------------------------------------------------------
 
-Cardinal HashKey(std::string_view key) {
-  // 64-bit multiply-and-fold over 8 bytes at a time; the top half of the mix is the hash.
-  UInt64 h = 0x9E3779B97F4A7C15ull ^ key.size();
-  const char* p = key.data();
-  size_t n = key.size();
+namespace {
+
+constexpr UInt64 kEveryByte = 0x0101010101010101ull;
+
+// The eight ASCII bytes of w with A-Z folded to a-z: a byte's top bit is set where it
+// is at least 'A' and at most 'Z', and moved down to the case bit 0x20.
+UInt64 FoldAsciiWord(UInt64 w) {
+  const UInt64 atLeastA = w + kEveryByte * (0x80 - 'A');
+  const UInt64 aboveZ = w + kEveryByte * (0x7F - 'Z');
+  return w | (((atLeastA & ~aboveZ) & (kEveryByte * 0x80)) >> 2);
+}
+
+// 64-bit multiply-and-fold over 8 bytes of text at a time, each word folded first when
+// Fold; the top half of the mix is the hash. any gathers the bits of every byte.
+template <bool Fold>
+Cardinal MixWords(std::string_view text, UInt64& any) {
+  UInt64 h = 0x9E3779B97F4A7C15ull ^ text.size();
+  const char* p = text.data();
+  size_t n = text.size();
   while (n >= 8) {
     UInt64 w;
     std::memcpy(&w, p, 8);
+    any |= w;
+    if constexpr (Fold) w = FoldAsciiWord(w);
     h = (h ^ w) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
     p += 8;
     n -= 8;
   }
   UInt64 w = 0;
-  if (n > 0 && key.size() >= 8) {
-    // The last n bytes: the key's last eight (a copy of one size, without a library call),
-    // shifted to drop the bytes before them.
-    std::memcpy(&w, key.data() + key.size() - 8, 8);
+  if (n > 0 && text.size() >= 8) {
+    // The last n bytes: the text's last eight (a copy of one size, without a library
+    // call), shifted to drop the bytes before them.
+    std::memcpy(&w, text.data() + text.size() - 8, 8);
     w >>= 8 * (8 - n);
   } else {
     std::memcpy(&w, p, n);
   }
+  any |= w;
+  if constexpr (Fold) w = FoldAsciiWord(w);
   h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
   h ^= h >> 29;
   h *= 0xFF51AFD7ED558CCDull;
   return static_cast<Cardinal>(h >> 32);
+}
+
+}  // namespace
+
+Cardinal HashKey(std::string_view key) {
+  UInt64 any = 0;
+  return MixWords<false>(key, any);
+}
+
+Cardinal TDupCache::Hash(std::string_view address, std::string& keys) {
+  // An ASCII address is hashed as its folded bytes are read, without a key made; the
+  // folded words of any other text are of no use, and its key is made.
+  UInt64 any = 0;
+  const Cardinal folded = MixWords<true>(address, any);
+  if ((any & (kEveryByte * 0x80)) == 0) return folded;
+  const size_t start = keys.size();
+  AppendKey(address, keys);
+  return HashKey(std::string_view(keys).substr(start));
 }
 
 void TDupCache::MakeKey(std::string_view text, std::string& key) {
@@ -106,8 +143,6 @@ void TDupCache::MakeKey(std::string_view text, std::string& key) {
 }
 
 namespace {
-
-constexpr UInt64 kEveryByte = 0x0101010101010101ull;
 
 // Whether no byte of text is 0x80 or above; eight bytes at a time.
 bool IsAsciiText(std::string_view text) {
@@ -121,14 +156,6 @@ bool IsAsciiText(std::string_view text) {
   }
   for (; n > 0; ++p, --n) any |= static_cast<unsigned char>(*p);
   return (any & (kEveryByte * 0x80)) == 0;
-}
-
-// The eight ASCII bytes of w with A-Z folded to a-z: a byte's top bit is set where it
-// is at least 'A' and at most 'Z', and moved down to the case bit 0x20.
-UInt64 FoldAsciiWord(UInt64 w) {
-  const UInt64 atLeastA = w + kEveryByte * (0x80 - 'A');
-  const UInt64 aboveZ = w + kEveryByte * (0x7F - 'Z');
-  return w | (((atLeastA & ~aboveZ) & (kEveryByte * 0x80)) >> 2);
 }
 
 }  // namespace
@@ -157,78 +184,192 @@ void TDupCache::AppendKey(std::string_view text, std::string& out) {
 
 namespace {
 
-constexpr UInt64 kPlaceMask = (UInt64{1} << 44) - 1;  // the key's place in a slot
+// A slot: the top kTagBits bits of the key's hash above the address's place (plus 1).
+constexpr int kTagBits = 28;
+constexpr int kPlaceBits = 64 - kTagBits;
+constexpr UInt64 kPlaceMask = (UInt64{1} << kPlaceBits) - 1;
 
-UInt64 SlotTag(Cardinal hash) { return static_cast<UInt64>(hash >> 12) << 44; }
+UInt64 SlotTag(Cardinal hash) { return static_cast<UInt64>(hash >> (32 - kTagBits)) << kPlaceBits; }
+
+// Whether text and address, of the same size, are the same ASCII text folded.
+bool SameFolded(const char* p, const char* q, size_t n) {
+  for (; n >= 8; p += 8, q += 8, n -= 8) {
+    UInt64 w, v;
+    std::memcpy(&w, p, 8);
+    std::memcpy(&v, q, 8);
+    // The address's bytes are ASCII: a word with another byte differs from its word.
+    if (w != v && ((w & (kEveryByte * 0x80)) != 0 || FoldAsciiWord(w) != FoldAsciiWord(v))) return false;
+  }
+  for (; n > 0; ++p, ++q, --n) {
+    if (*p == *q) continue;
+    const auto fold = [](char c) { return static_cast<unsigned>(c - 'A') < 26u ? static_cast<char>(c + ('a' - 'A')) : c; };
+    if (fold(*p) != fold(*q)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
-size_t TDupCache::FindSlot(std::string_view key, Cardinal hash) const {
+bool TDupCache::Matches(const TCachedAddress& held, std::string_view address, std::string_view key) const {
+  if (key.empty()) {
+    return held.Size() == address.size() && SameFolded(held.Head.data(), address.data(), held.Head.size()) &&
+           SameFolded(held.Tail.data(), address.data() + held.Head.size(), held.Tail.size());
+  }
+  thread_local std::string text, own;
+  text.assign(held.Head);
+  text.append(held.Tail);
+  if (IsAsciiText(text)) return false;
+  own.clear();
+  AppendAnsiSortKey(text, true, own);
+  return key.substr(1) == own;
+}
+
+int TDupCache::DomainOf(std::string_view tail) {
+  if (tail.size() > 0xFF) return -1;
+  const Cardinal hash = HashKey(tail);
+  if (domainSlots_.empty()) {
+    domainSlots_.assign(256, 0);
+    domains_ = std::make_unique<const char*[]>(kMaxDomains);
+  }
+  size_t mask = domainSlots_.size() - 1;
+  size_t i = hash & mask;
+  for (; domainSlots_[i] != 0; i = (i + 1) & mask) {
+    const Cardinal d = domainSlots_[i] - 1;
+    if (TTextArena::TextAt(domains_[d]) == tail) return static_cast<int>(d);
+  }
+  if (domainCount_ == kMaxDomains) return -1;
+  const int d = domainCount_++;
+  domains_[d] = domainTexts_.Place(domainTexts_.Add(tail));
+  domainSlots_[i] = static_cast<Cardinal>(d + 1);
+  if (static_cast<size_t>(domainCount_) * 2 > domainSlots_.size()) {
+    std::vector<Cardinal> larger(domainSlots_.size() * 2, 0);
+    mask = larger.size() - 1;
+    for (int k = 0; k < domainCount_; ++k) {
+      size_t j = HashKey(TTextArena::TextAt(domains_[k])) & mask;
+      while (larger[j] != 0) j = (j + 1) & mask;
+      larger[j] = static_cast<Cardinal>(k + 1);
+    }
+    domainSlots_.swap(larger);
+  }
+  return d;
+}
+
+size_t TDupCache::FindSlot(std::string_view address, std::string_view key, Cardinal hash) const {
   const size_t mask = slots_.size() - 1;
   const UInt64 tag = SlotTag(hash);
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (size_t i = hash >> shift_;; i = (i + 1) & mask) {
     const UInt64 slot = slots_[i];
     if (slot == 0) return i;
-    if ((slot & ~kPlaceMask) == tag && keys_.Get(TTextArena::Unpack((slot & kPlaceMask) - 1)) == key) return i;
+    if ((slot & ~kPlaceMask) == tag &&
+        Matches(Address(texts_.Place(TTextArena::Unpack((slot & kPlaceMask) - 1))), address, key)) {
+      return i;
+    }
   }
 }
 
-void TDupCache::Grow() {
-  const size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
-  // The keys are placed again in the order they were added: read one after another, they
-  // cost no cache misses, as reading them in the old table's order did.
-  slots_ = {};
-  slots_.assign(size, 0);
-  const size_t mask = size - 1;
-  keys_.ForEach([&](TTextArena::Ref ref, std::string_view key) {
-    const Cardinal hash = HashKey(key);
-    size_t i = hash & mask;
+void TDupCache::PlaceAll() {
+  // The addresses are read one after another, in the order they were added: they cost no
+  // cache misses, as reading them in the old table's order did.
+  const size_t mask = slots_.size() - 1;
+  std::string key, text;
+  texts_.ForEach([&](TTextArena::Ref ref, std::string_view) {
+    const TCachedAddress held = Address(texts_.Place(ref));
+    text.assign(held.Head);
+    text.append(held.Tail);
+    key.clear();
+    const Cardinal hash = Hash(text, key);
+    size_t i = hash >> shift_;
     while (slots_[i] != 0) i = (i + 1) & mask;
     slots_[i] = SlotTag(hash) | (TTextArena::Pack(ref) + 1);
   });
 }
 
-bool TDupCache::AddKey(std::string_view key, Cardinal hash) {
+void TDupCache::Grow() {
+  const size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
+  const int bits = std::countr_zero(size);
+  shift_ = 32 - bits;
+  if (bits > kTagBits) {
+    // The tags no longer tell the slots of the larger table: the keys are made again.
+    slots_ = {};
+    slots_.assign(size, 0);
+    PlaceAll();
+    return;
+  }
+  // A slot's place in the table is the top bits of its hash, which its tag holds: the
+  // entries move over without their keys being made again, nor their addresses read.
+  std::vector<UInt64> old(size, 0);
+  old.swap(slots_);
+  const size_t mask = size - 1;
+  for (const UInt64 slot : old) {
+    if (slot == 0) continue;
+    size_t i = static_cast<size_t>(slot >> kPlaceBits) >> (kTagBits - bits);
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
+
+const char* TDupCache::AddKey(std::string_view address, std::string_view key, Cardinal hash) {
   // Kept at most 4/5 full: probes stay short (the hash bits in the slots settle nearly
-  // all of them without reading a key) while the table takes 10 to 20 bytes an entry.
+  // all of them without reading an address) while the table takes 10 to 20 bytes an entry.
   if ((static_cast<size_t>(count_) + 1) * 5 > slots_.size() * 4) Grow();
-  const size_t i = FindSlot(key, hash);
-  if (slots_[i] != 0) return false;
+  const size_t i = FindSlot(address, key, hash);
+  if (slots_[i] != 0) return nullptr;
   if (count_ == 0x7FFFFFFF) throw EOutOfMemory("Too many addresses");
-  slots_[i] = SlotTag(hash) | (TTextArena::Pack(keys_.Add(key)) + 1);
+  // The address's domain is kept once for all the addresses that end in it.
+  const void* last = address.empty() ? nullptr : memrchr(address.data(), '@', address.size());
+  const size_t at = last == nullptr ? std::string_view::npos : static_cast<size_t>(static_cast<const char*>(last) - address.data());
+  const int domain = at == std::string_view::npos ? -1 : DomainOf(address.substr(at));
+  const std::string_view head = domain < 0 ? address : address.substr(0, at);
+  const size_t prefix = domain < 0 || domain >= 0x80 ? (domain < 0 ? 1 : 2) : 1;
+  const TTextArena::Ref ref = texts_.AddFilled(prefix + head.size(), [&](char* p) {
+    if (domain < 0) {
+      *p = static_cast<char>(0xFF);
+    } else if (domain < 0x80) {
+      *p = static_cast<char>(domain);
+    } else {
+      p[0] = static_cast<char>(0x80 | (domain >> 8));
+      p[1] = static_cast<char>(domain & 0xFF);
+    }
+    CopyShort(p + prefix, head.data(), head.size());
+  });
+  if (TTextArena::Pack(ref) + 1 > kPlaceMask) {
+    texts_.Truncate(static_cast<size_t>(count_));
+    throw EOutOfMemory("Too many addresses");
+  }
+  slots_[i] = SlotTag(hash) | (TTextArena::Pack(ref) + 1);
   ++count_;
-  return true;
+  return texts_.Place(ref);
 }
 
 bool TDupCache::Add(std::string_view address) {
   thread_local std::string key;
-  MakeKey(address, key);
-  const Cardinal hash = HashKey(key);
+  key.clear();
+  const Cardinal hash = Hash(address, key);
   std::lock_guard<std::mutex> lock(mutex_);
-  return AddKey(key, hash);
+  return AddKey(address, key, hash) != nullptr;
 }
 
-void TDupCache::AddKeys(const std::vector<std::string_view>& keys, const std::vector<Cardinal>& hashes,
-                        std::vector<char>& added) {
+void TDupCache::AddKeys(const std::vector<std::string_view>& addresses, const std::vector<std::string_view>& keys,
+                        const std::vector<Cardinal>& hashes, std::vector<const char*>& places) {
   const size_t n = keys.size();
-  added.assign(n, 0);
+  places.assign(n, nullptr);
   // The slot a key's probe starts at is a cache miss in a large table: asking for the one a
   // few keys ahead lets those misses overlap.
   constexpr size_t kAhead = 8;
   std::lock_guard<std::mutex> lock(mutex_);
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n && !slots_.empty()) __builtin_prefetch(&slots_[hashes[i + kAhead] & (slots_.size() - 1)]);
-    added[i] = AddKey(keys[i], hashes[i]);
+    if (i + kAhead < n && !slots_.empty()) __builtin_prefetch(&slots_[hashes[i + kAhead] >> shift_]);
+    places[i] = AddKey(addresses[i], keys[i], hashes[i]);
   }
 }
 
 bool TDupCache::Contains(std::string_view address) const {
   thread_local std::string key;
-  MakeKey(address, key);
-  const Cardinal hash = HashKey(key);
+  key.clear();
+  const Cardinal hash = Hash(address, key);
   std::lock_guard<std::mutex> lock(mutex_);
   if (slots_.empty()) return false;
-  return slots_[FindSlot(key, hash)] != 0;
+  return slots_[FindSlot(address, key, hash)] != 0;
 }
 
 Integer TDupCache::Count() const {
@@ -239,21 +380,19 @@ Integer TDupCache::Count() const {
 void TDupCache::RollBack(Integer count) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (count < 0 || count >= count_) return;
-  keys_.Truncate(static_cast<size_t>(count));
+  texts_.Truncate(static_cast<size_t>(count));
   count_ = count;
   std::fill(slots_.begin(), slots_.end(), UInt64{0});
-  const size_t mask = slots_.size() - 1;
-  keys_.ForEach([&](TTextArena::Ref ref, std::string_view key) {
-    const Cardinal hash = HashKey(key);
-    size_t i = hash & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = SlotTag(hash) | (TTextArena::Pack(ref) + 1);
-  });
+  PlaceAll();
 }
 
 void TDupCache::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
-  keys_.Clear();
+  texts_.Clear();
   count_ = 0;
+  domainTexts_.Clear();
+  domains_.reset();
+  domainCount_ = 0;
+  domainSlots_ = {};
   slots_ = {};
 }

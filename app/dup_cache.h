@@ -3,12 +3,20 @@
 // window keeps one for all its exports; the filters keep their history in another.
 //
 // A sorted string list would do the same, but grows by a binary search and an insertion per
-// address, which is quadratic over a million addresses; the cache is a hash set of keys
-// that are equal exactly when AnsiSameText says so:
+// address, which is quadratic over a million addresses; the cache is a hash set of the
+// addresses as they first came, hashed by keys that are equal exactly when AnsiSameText
+// says so:
 //   'a' + the text with A-Z folded to a-z   for a text of ASCII bytes only
 //   'k' + AnsiSortKey(text, true)           for any other text
 // The two kinds never meet: no GBK character folds to an ASCII one, so an ASCII text is
 // never AnsiSameText to a text with other bytes (a test walks the whole code page).
+//
+// The addresses are held rather than their keys: an export writes the address it accepted,
+// and refers to the cache's copy instead of keeping one of its own (a key of a Chinese text
+// would also be twice its size). A held address is compared with a key only when their
+// hashes agree, which is nearly always a duplicate. The part of an address from its last
+// "@" on, its domain, is shared by every address that ends in it: a list's addresses come
+// from a few domains, which would otherwise take half of the memory the cache takes.
 #pragma once
 
 #include <memory>
@@ -84,11 +92,36 @@ class TTextArena {
       at = static_cast<size_t>(text.data() + text.size() - data);
     }
   }
+  // Calls fn(ref, text) for the texts of block whose number in it (from 0) pick accepts, in
+  // the order they were added; passes over the others at little more than a look at their
+  // lengths.
+  template <typename Pick, typename Fn>
+  void ForEachPickedInBlock(size_t block, Pick&& pick, Fn&& fn) const {
+    const char* const data = blocks_[block].Data.get();
+    const size_t count = blocks_[block].Count;
+    const char* p = data;
+    for (size_t i = 0; i < count; ++i) {
+      size_t length = static_cast<unsigned char>(*p);
+      const char* text = p + 1;
+      if (length >= 0x80) {
+        const std::string_view whole = Read(p);
+        length = whole.size();
+        text = whole.data();
+      }
+      if (pick(i)) fn((static_cast<Ref>(block) << 32) | static_cast<size_t>(p - data), std::string_view(text, length));
+      p = text + length;
+    }
+  }
   // Calls fn(ref, text) for every text, in the order they were added.
   template <typename Fn>
   void ForEach(Fn&& fn) const {
     for (size_t b = 0; b < blocks_.size(); ++b) ForEachInBlock(b, fn);
   }
+  // Where ref's text is kept, for TextAt: the place does not change while the text is held,
+  // whatever is added after it.
+  const char* Place(Ref ref) const { return blocks_[ref >> 32].Data.get() + (ref & 0xFFFFFFFFu); }
+  // The text kept at place.
+  static std::string_view TextAt(const char* place) { return Read(place); }
 
  private:
   static constexpr size_t kBlockSize = size_t{1} << 20;  // Pack relies on it
@@ -121,6 +154,13 @@ class TTextArena {
   size_t count_ = 0;           // texts held
 };
 
+// An address as the cache keeps it: its text is Head followed by Tail.
+struct TCachedAddress {
+  std::string_view Head, Tail;
+  size_t Size() const { return Head.size() + Tail.size(); }
+  std::string Text() const { return std::string(Head) + std::string(Tail); }
+};
+
 class TDupCache {
  public:
   TDupCache() = default;
@@ -129,11 +169,26 @@ class TDupCache {
 
   // Adds address unless an equal one (AnsiSameText) is held; true when it was added.
   bool Add(std::string_view address);
-  // Add of many addresses at once, by their keys made beforehand (MakeKey, HashKey): in turn,
-  // keys[i] of hashes[i] is added unless held; added[i] (resized to match) tells whether it
-  // was. Faster than one Add a time: the table's slots are fetched ahead of their turn.
-  void AddKeys(const std::vector<std::string_view>& keys, const std::vector<Cardinal>& hashes,
-               std::vector<char>& added);
+  // The hash under which address is held. For an address that is not all ASCII, also
+  // appends its key (MakeKey) to keys; an ASCII address is hashed and compared folded as it
+  // stands, and needs none.
+  static Cardinal Hash(std::string_view address, std::string& keys);
+  // Add of many addresses at once, by their hashes and keys made beforehand (Hash): in turn,
+  // addresses[i] of key keys[i] (empty for an ASCII address) and hash hashes[i] is added
+  // unless held; places[i] (resized to match) is then where the cache keeps it (Address),
+  // else null. Faster than one Add a time: the table's slots are fetched ahead of their turn.
+  void AddKeys(const std::vector<std::string_view>& addresses, const std::vector<std::string_view>& keys,
+               const std::vector<Cardinal>& hashes, std::vector<const char*>& places);
+  // The address kept at place, a place AddKeys gave. It stays there, and may be read from
+  // any thread, until the cache is cleared or rolled back past it.
+  [[gnu::always_inline]] TCachedAddress Address(const char* place) const {
+    const std::string_view text = TTextArena::TextAt(place);
+    const auto b = static_cast<unsigned char>(text[0]);
+    if (b < 0x80) return {text.substr(1), TTextArena::TextAt(domains_[b])};
+    if (b == 0xFF) return {text.substr(1), {}};
+    const size_t domain = (static_cast<size_t>(b & 0x7F) << 8) | static_cast<unsigned char>(text[1]);
+    return {text.substr(2), TTextArena::TextAt(domains_[domain])};
+  }
   // Writes into key the key under which text is held: texts are equal (AnsiSameText)
   // exactly when their keys are.
   static void MakeKey(std::string_view text, std::string& key);
@@ -153,21 +208,43 @@ class TDupCache {
   // Every call may come from any thread; each is atomic.
 
  private:
-  // The slot of key in slots_: the one that holds it, or the empty one where it belongs.
-  size_t FindSlot(std::string_view key, Cardinal hash) const;
+  // The slot of address (of key and hash, as Hash made them) in slots_: the one that holds
+  // it, or the empty one where it belongs.
+  size_t FindSlot(std::string_view address, std::string_view key, Cardinal hash) const;
   // Doubles slots_ and places every entry again.
   void Grow();
-  // Adds key (of hash) unless held; true when added. REQUIRES: mutex_ held.
-  bool AddKey(std::string_view key, Cardinal hash);
+  // Fills slots_ (all free) with every held address.
+  void PlaceAll();
+  // Adds address (of key and hash) unless held; where it is kept when added, else null.
+  // REQUIRES: mutex_ held.
+  const char* AddKey(std::string_view address, std::string_view key, Cardinal hash);
+  // The number of tail, a domain ("@" and what follows), taken into the domains when new;
+  // -1 when the domains are full. REQUIRES: mutex_ held.
+  int DomainOf(std::string_view tail);
+  // Whether the held address is AnsiSameText to address, of key (empty for an ASCII one).
+  bool Matches(const TCachedAddress& held, std::string_view address, std::string_view key) const;
 
+  // A held address's text: its domain's number in 1 byte (below 0x80) or 2 (0x80 | the high
+  // bits, then the low byte), and the address up to the domain; or 0xFF and the whole address.
+  static constexpr int kMaxDomains = 0x4000;
   mutable std::mutex mutex_;     // guards everything below
-  TTextArena keys_;              // the keys of the entries
+  TTextArena texts_;             // the addresses held, as they were added
   Integer count_ = 0;            // entries held
-  // Open addressing, size a power of 2, at most 4/5 full; 0 marks a free slot. A slot holds the top 20 bits of
-  // its key's hash above 44 bits of the key's place in keys_ (block << 20 | offset, plus 1).
-  // The hash bits settle most probes without touching the key.
+  // Open addressing, size a power of 2, at most 4/5 full; 0 marks a free slot. A key's
+  // probe starts at the top bits of its hash (hash >> shift_). A slot holds the top 28 bits
+  // of its key's hash above 36 bits of the address's place in texts_ (block << 20 | offset,
+  // plus 1). The hash bits settle most probes without touching the address, and place the
+  // entries of a larger table without their keys.
   std::vector<UInt64> slots_;
+  int shift_ = 32;
+  // The domains: their texts, where each is kept (by number; made at the first, never
+  // moved, so that Address may read it without the mutex), and a table of their numbers + 1
+  // by hash (open addressing, at most half full).
+  TTextArena domainTexts_;
+  std::unique_ptr<const char*[]> domains_;
+  int domainCount_ = 0;
+  std::vector<Cardinal> domainSlots_;
 };
 
-// The hash of a key (also used by the export's own tables).
+// The hash of a key (MakeKey), also of the domains the cache shares.
 Cardinal HashKey(std::string_view key);

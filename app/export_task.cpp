@@ -1,5 +1,7 @@
 #include "app/export_task.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -94,6 +96,13 @@ TLineTemplate::TLineTemplate(std::string_view text, std::string_view kindWord) {
     }
     pieces_.swap(cut);
   }
+  for (const Piece& piece : pieces_) {
+    if (piece.Field >= 0) {
+      ++uses_[piece.Field];
+    } else {
+      literalSize_ += piece.Text.size();
+    }
+  }
 }
 
 void TLineTemplate::Apply(std::string_view address, std::string_view name, std::string_view contact,
@@ -109,29 +118,35 @@ void TLineTemplate::Apply(std::string_view address, std::string_view name, std::
 }
 
 size_t TLineTemplate::Size(std::string_view address, std::string_view name, std::string_view contact) const {
-  size_t size = 0;
-  for (const Piece& piece : pieces_) {
-    switch (piece.Field) {
-      case 0: size += address.size(); break;
-      case 1: size += name.size(); break;
-      case 2: size += contact.size(); break;
-      default: size += piece.Text.size(); break;
-    }
-  }
-  return size;
+  return Size(TCachedAddress{address, {}}, name, contact);
+}
+
+size_t TLineTemplate::Size(const TCachedAddress& address, std::string_view name, std::string_view contact) const {
+  return literalSize_ + uses_[0] * address.Size() + uses_[1] * name.size() + uses_[2] * contact.size();
 }
 
 void TLineTemplate::Write(std::string_view address, std::string_view name, std::string_view contact,
                           char* out) const {
+  Write(TCachedAddress{address, {}}, name, contact, out);
+}
+
+void TLineTemplate::Write(const TCachedAddress& address, std::string_view name, std::string_view contact,
+                          char* out) const {
   for (const Piece& piece : pieces_) {
-    const std::string_view text = piece.Field == 0   ? address
-                                  : piece.Field == 1 ? name
-                                  : piece.Field == 2 ? contact
-                                                     : std::string_view(piece.Text);
+    if (piece.Field == 0) {
+      CopyShort(out, address.Head.data(), address.Head.size());
+      out += address.Head.size();
+      CopyShort(out, address.Tail.data(), address.Tail.size());
+      out += address.Tail.size();
+      continue;
+    }
+    const std::string_view text = piece.Field == 1 ? name : piece.Field == 2 ? contact : std::string_view(piece.Text);
     CopyShort(out, text.data(), text.size());
     out += text.size();
   }
 }
+
+bool TLineTemplate::Uses(int field) const { return uses_[field] > 0; }
 
 // ---- Orders --------------------------------------------------------------------------------
 
@@ -247,24 +262,32 @@ unsigned SortWorkers(size_t n, unsigned threads) {
   return static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(workers, n / kMinPerWorker), 1, 64));
 }
 
+// The fewest entries a sort deals into buckets sorted side by side.
+constexpr size_t kBucketSortLines = 32768;
+
 // Sorts entries by EntryLess. With several workers and many entries, a pass first deals
-// them into buckets by their top 16 bits, through scratch (which then holds the entries'
-// old array), and the buckets are sorted side by side. EntryLess is a total order, so the
-// result is the one a single sort gives.
-void SortByPrefix(std::vector<SortEntry>& entries, std::vector<SortEntry>& scratch, unsigned workers) {
+// them into buckets by their top 16 bits, in place (each entry swapped into its bucket's
+// next place until the one that belongs there comes), and the buckets are sorted side by
+// side. EntryLess is a total order, so the result is the one a single sort gives.
+void SortByPrefix(std::vector<SortEntry>& entries, unsigned workers) {
   const size_t n = entries.size();
-  if (workers <= 1 || n < 65536) {
+  if (workers <= 1 || n < kBucketSortLines) {
     std::sort(entries.begin(), entries.end(), EntryLess);
     return;
   }
   constexpr size_t kBuckets = 65536;
-  std::vector<size_t> starts(kBuckets + 1, 0);
+  // Counts fit 32 bits: a sort of more entries than that is beyond the memory of any list.
+  std::vector<Cardinal> starts(kBuckets + 1, 0);
   for (const SortEntry& e : entries) ++starts[(e.High >> 48) + 1];
   for (size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
-  std::vector<size_t> next(starts.begin(), starts.end() - 1);
-  scratch.resize(n);
-  for (const SortEntry& e : entries) scratch[next[e.High >> 48]++] = e;
-  entries.swap(scratch);
+  std::vector<Cardinal> next(starts.begin(), starts.end() - 1);
+  for (size_t b = 0; b < kBuckets; ++b) {
+    while (next[b] < starts[b + 1]) {
+      SortEntry e = entries[next[b]];
+      for (size_t t; (t = e.High >> 48) != b;) std::swap(e, entries[next[t]++]);
+      entries[next[b]++] = e;
+    }
+  }
   std::atomic<size_t> nextBucket{0};
   RunWorkers(workers, [&](unsigned) {
     for (size_t b; (b = nextBucket.fetch_add(1)) < kBuckets;) {
@@ -276,11 +299,11 @@ void SortByPrefix(std::vector<SortEntry>& entries, std::vector<SortEntry>& scrat
   });
 }
 
-// Orders entries by their texts' AnsiCompareText, equal texts by locator; text(locator)
-// gives the text of an entry. scratch is SortByPrefix's.
+// Orders entries by their texts' AnsiCompareText, equal texts by locator; text(locator,
+// buffer) gives the text of an entry, which it may make in buffer.
 template <typename Text>
-void SortEntries(std::vector<SortEntry>& entries, std::vector<SortEntry>& scratch, Text text, unsigned workers) {
-  SortByPrefix(entries, scratch, workers);
+void SortEntries(std::vector<SortEntry>& entries, Text text, unsigned workers) {
+  SortByPrefix(entries, workers);
 
   // Runs of equal prefixes: ordered again by their whole keys.
   const size_t n = entries.size();
@@ -303,16 +326,18 @@ void SortEntries(std::vector<SortEntry>& entries, std::vector<SortEntry>& scratc
   const unsigned runWorkers = static_cast<unsigned>(std::clamp<size_t>(runs.size() / kRunsPerWorker, 1, workers));
   RunWorkers(runWorkers, [&](unsigned) {
     std::vector<Keyed> keyed;
+    std::string one, other;
     for (size_t r; (r = nextRun.fetch_add(1)) < runs.size();) {
       keyed.clear();
       for (size_t i = runs[r].first; i < runs[r].second; ++i) {
         const UInt64 locator = entries[i].Low & kLocatorMask;
-        const std::string_view t = text(locator);
+        const std::string_view t = text(locator, one);
         const bool small = t.size() <= kWholeKeyLimit;
         keyed.push_back({small ? AnsiSortKey(t, true) : std::string(), small, locator});
       }
-      std::sort(keyed.begin(), keyed.end(), [&text](const Keyed& a, const Keyed& b) {
-        const int c = a.HasKey && b.HasKey ? a.Key.compare(b.Key) : AnsiCompareText(text(a.Locator), text(b.Locator));
+      std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        const int c = a.HasKey && b.HasKey ? a.Key.compare(b.Key)
+                                           : AnsiCompareText(text(a.Locator, one), text(b.Locator, other));
         return c != 0 ? c < 0 : a.Locator < b.Locator;
       });
       for (size_t i = runs[r].first; i < runs[r].second; ++i) {
@@ -340,8 +365,7 @@ std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, 
       for (size_t i = n * w / workers; i < n * (w + 1) / workers; ++i) entries[i] = MakeEntry(texts[i], i, key);
     });
   }
-  std::vector<SortEntry> scratch;
-  SortEntries(entries, scratch, [&texts](UInt64 i) { return texts[i]; }, workers);
+  SortEntries(entries, [&texts](UInt64 i, std::string&) { return texts[i]; }, workers);
   std::vector<Cardinal> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = static_cast<Cardinal>(entries[i].Low & kLocatorMask);
   return order;
@@ -437,7 +461,98 @@ std::string_view TrimField(std::string_view text) {
   return text;
 }
 
+// An accepted entry as the export keeps it: a 6-byte word, the name's length in 7-bit groups
+// (lowest first, the top bit set when another follows; only when the contact is kept), the
+// name, and the contact. The word
+// is either where the duplicate cache keeps the address (a user-space address, below 2^47)
+// or, with kInlineAddress set, the address's length, the address then following the word.
+constexpr size_t kWordSize = 6;
+constexpr UInt64 kInlineAddress = UInt64{1} << 47;
+
+size_t LengthSize(size_t n) {
+  size_t size = 1;
+  for (; n > 0x7F; n >>= 7) ++size;
+  return size;
+}
+
+char* PutLength(char* p, size_t n) {
+  for (; n > 0x7F; n >>= 7) *p++ = static_cast<char>((n & 0x7F) | 0x80);
+  *p++ = static_cast<char>(n);
+  return p;
+}
+
+struct TEntryParts {
+  TCachedAddress Address;
+  std::string_view Name, Contact;
+};
+
+// The parts of entry, whose address may be kept by cache; withContact: the entry keeps a
+// contact (and its name's length).
+TEntryParts ReadEntry(std::string_view entry, const TDupCache* cache, bool withContact) {
+  TEntryParts parts;
+  UInt64 word = 0;
+  std::memcpy(&word, entry.data(), kWordSize);
+  const char* p = entry.data() + kWordSize;
+  if ((word & kInlineAddress) != 0) {
+    parts.Address.Head = std::string_view(p, static_cast<size_t>(word & 0xFFFFFFFFu));
+    p += parts.Address.Head.size();
+  } else {
+    parts.Address = cache->Address(reinterpret_cast<const char*>(static_cast<uintptr_t>(word)));
+  }
+  const char* const end = entry.data() + entry.size();
+  if (!withContact) {
+    parts.Name = std::string_view(p, static_cast<size_t>(end - p));
+    return parts;
+  }
+  size_t length = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto b = static_cast<unsigned char>(*p++);
+    length |= static_cast<size_t>(b & 0x7F) << shift;
+    if (b < 0x80) break;
+  }
+  parts.Name = std::string_view(p, length);
+  p += length;
+  parts.Contact = std::string_view(p, static_cast<size_t>(entry.data() + entry.size() - p));
+  return parts;
+}
+
+// Asks the processor for the address of an entry whose address the duplicate cache keeps.
+void PrefetchAddress(std::string_view entry) {
+  UInt64 word = 0;
+  std::memcpy(&word, entry.data(), kWordSize);
+  if ((word & kInlineAddress) == 0) __builtin_prefetch(reinterpret_cast<const char*>(static_cast<uintptr_t>(word)));
+}
+
 }  // namespace
+
+void TExpToEmail::KeepEntry(const TEntryFields& f, const char* place) {
+  const std::string_view name = template_->Uses(1) ? f.Name : std::string_view();
+  const std::string_view contact = template_->Uses(2) ? f.Contact : std::string_view();
+  const auto at = static_cast<UInt64>(reinterpret_cast<uintptr_t>(place));
+  const bool inlined = place == nullptr || at >= kInlineAddress;
+  const std::string_view address = inlined && template_->Uses(0) ? f.Address : std::string_view();
+  const UInt64 word = inlined ? kInlineAddress | address.size() : at;
+  const bool withContact = template_->Uses(2);
+  const size_t size =
+      kWordSize + address.size() + (withContact ? LengthSize(name.size()) : 0) + name.size() + contact.size();
+  lines_.AddFilled(size, [&](char* p) {
+    std::memcpy(p, &word, kWordSize);
+    p += kWordSize;
+    CopyShort(p, address.data(), address.size());
+    p += address.size();
+    if (withContact) p = PutLength(p, name.size());
+    CopyShort(p, name.data(), name.size());
+    CopyShort(p + name.size(), contact.data(), contact.size());
+  });
+}
+
+std::string_view TExpToEmail::FormatEntry(std::string_view entry, std::string& buffer) const {
+  const TEntryParts parts = ReadEntry(entry, dupCache_, template_->Uses(2));
+  const size_t size = template_->Size(parts.Address, parts.Name, parts.Contact);
+  if (buffer.size() < size) buffer.resize(std::max(size, 2 * buffer.size()));
+  template_->Write(parts.Address, parts.Name, parts.Contact, buffer.data());
+  return std::string_view(buffer.data(), size);
+}
 
 Integer TExpToEmail::ParseLines(const std::vector<std::string_view>& lines) {
   // The options hold for the whole batch: its lines are split, trimmed and filtered first,
@@ -447,22 +562,24 @@ Integer TExpToEmail::ParseLines(const std::vector<std::string_view>& lines) {
   // the system has put aside.)
   const bool filter = options_.Filter && filters_ != nullptr;
   const bool dedupe = options_.DelDouble && dupCache_ != nullptr;
+  // The contact is looked for only when the template writes it.
+  const Integer wantedFields = template_->Uses(2) ? 3 : 2;
   fields_.clear();
+  addresses_.clear();
   keyText_.clear();
   keyEnds_.clear();
   hashes_.clear();
   for (const std::string_view line : lines) {
-    const TLineFields fields = SplitLineFields(line);
+    const TLineFields fields = SplitLineFields(line, wantedFields);
     const std::string_view address = TrimField(fields.Field[0]);
     if (address.empty()) continue;
     const std::string_view name = TrimField(fields.Field[1]);
     if (filter && filters_->IsRejected(address, name)) continue;
     fields_.push_back({address, name, TrimField(fields.Field[2])});
     if (dedupe) {
-      const size_t keyStart = keyText_.size();
-      TDupCache::AppendKey(address, keyText_);
+      addresses_.push_back(address);
+      hashes_.push_back(TDupCache::Hash(address, keyText_));
       keyEnds_.push_back(keyText_.size());
-      hashes_.push_back(HashKey(std::string_view(keyText_).substr(keyStart)));
     }
   }
   if (dedupe) {
@@ -470,14 +587,12 @@ Integer TExpToEmail::ParseLines(const std::vector<std::string_view>& lines) {
     for (size_t i = 0, start = 0; i < keyEnds_.size(); start = keyEnds_[i++]) {
       keys_.emplace_back(keyText_.data() + start, keyEnds_[i] - start);
     }
-    dupCache_->AddKeys(keys_, hashes_, added_);
+    dupCache_->AddKeys(addresses_, keys_, hashes_, places_);
   }
   Integer accepted = 0;
   for (size_t i = 0; i < fields_.size(); ++i) {
-    if (dedupe && !added_[i]) continue;
-    const TEntryFields& f = fields_[i];
-    lines_.AddFilled(template_->Size(f.Address, f.Name, f.Contact),
-                     [&](char* at) { template_->Write(f.Address, f.Name, f.Contact, at); });
+    if (dedupe && places_[i] == nullptr) continue;
+    KeepEntry(fields_[i], dedupe ? places_[i] : nullptr);
     ++accepted;
   }
   return accepted;
@@ -507,6 +622,16 @@ void TExpToEmail::ReadAndWrite() {
   CheckLinesPerFile();
   Step(0, "准备导出邮址...");
   options_ = readOptions_();
+  // The tables the order's prefixes are made from take a while to make at their first
+  // use, when every worker of the sort would wait for them: an ordered export has them made
+  // beside the reading, which takes one thread, before its memory has grown.
+  struct Joined {
+    std::thread Thread;
+    ~Joined() {
+      if (Thread.joinable()) Thread.join();
+    }
+  } prefixTables;
+  if (options_.ValueSort && options_.ValueSortKind != eoRandom) prefixTables.Thread = std::thread(PrepareOrderPrefixes);
   SetTotalParts(blockTotal_);
   Integer blocksDone = 0;
   Integer lineCount = 0;
@@ -533,6 +658,17 @@ void TExpToEmail::ReadAndWrite() {
     }
     blocksDone += static_cast<Integer>(reader.Size() / TTextFileReader::kBlockSize);
   }
+  // The parser's scratch is of no more use; it and what the reading freed go back to the
+  // system before the sort takes its own.
+  fields_ = {};
+  addresses_ = {};
+  keyText_ = {};
+  keyEnds_ = {};
+  keys_ = {};
+  hashes_ = {};
+  places_ = {};
+  if (prefixTables.Thread.joinable()) prefixTables.Thread.join();
+  malloc_trim(0);
   SetDoTitle("保存...");
   WriteAll();
 }
@@ -547,21 +683,22 @@ void TExpToEmail::WriteAll() {
   CheckLinesPerFile();
   Output output(options_, outputPath_);
   const size_t n = lines_.Count();
+  std::string formatted;  // the line being written
   if (!options_.ValueSort) {
-    lines_.ForEach([&output](TTextArena::Ref, std::string_view line) { output.WriteLine(line); });
+    lines_.ForEach([&](TTextArena::Ref, std::string_view entry) { output.WriteLine(FormatEntry(entry, formatted)); });
   } else if (options_.ValueSortKind == eoRandom) {
     std::vector<UInt64> order;
     order.reserve(n);
     lines_.ForEach([&order](TTextArena::Ref ref, std::string_view) { order.push_back(ref); });
     Randomize();
     ShuffleOrder(order);
-    for (UInt64 ref : order) output.WriteLine(lines_.Get(ref));
+    for (UInt64 ref : order) output.WriteLine(FormatEntry(lines_.Get(ref), formatted));
   } else {
     // The entries stand in for an order of indexes: each locates its line by the packed
     // reference, which also keeps equal lines in the order they were accepted. They are
     // made from order prefixes or, should one line's fail, from sort keys.
     //
-    // The entries of all lines at once would take half as much memory again as the lines
+    // The entries of all lines at once would take more memory than the accepted entries
     // themselves. The lines are therefore cut into groups by the first byte of their
     // entries, each group a range of the order: a first pass finds each line's byte, and
     // then each group in turn is made, sorted and written. The keys are made block by block
@@ -577,11 +714,23 @@ void TExpToEmail::WriteAll() {
         byKeys = true;
       }
     };
-    // Up to ExportOneGroupLines lines make one group, which needs no first pass: their
-    // entries take a few megabytes at most. (The first pass costs less than the time a busy
-    // machine varies by, while one group of a million entries and their scratch took as
-    // much memory again as the lines.)
-    const bool grouped = n > ExportOneGroupLines;
+    // A group's entries take 16 bytes a line; they are kept to about a sixteenth of what the
+    // accepted entries take (and to the limits), so that the sort adds
+    // little to the export's peak. The price, a pass over every line's first byte per group,
+    // is small beside making the groups' entries. Groups of fewer lines than a sort deals
+    // into buckets on several threads would be sorted on one.
+    constexpr size_t kMinGroupLines = kBucketSortLines;
+    const size_t budgetLines = std::max(kMinGroupLines, lines_.Allocated() / 16 / sizeof(SortEntry));
+    const size_t groupLines = std::min(ExportGroupLines, budgetLines);
+    // Up to that many lines make one group, which needs no first pass.
+    const bool grouped = n > std::min(ExportOneGroupLines, budgetLines);
+    // Each worker's scratch for keys and lines, made here: a thread that allocates gets an
+    // allocator arena of its own, which would hold its pages after the thread has gone.
+    std::vector<std::string> keyScratch(workers), lineScratch(workers);
+    for (unsigned w = 0; w < workers; ++w) {
+      keyScratch[w].reserve(1024);
+      lineScratch[w].reserve(1024);
+    }
     // Pass 1: each line's first byte, and how many lines of each block have each byte.
     std::vector<Byte> leads(grouped ? n : 0);
     std::vector<std::array<Cardinal, 256>> counts(grouped ? blocks : 0);
@@ -590,14 +739,16 @@ void TExpToEmail::WriteAll() {
     for (bool again = grouped; again;) {
       const bool keys = byKeys;
       std::atomic<size_t> nextBlock{0};
-      RunWorkers(workers, [&](unsigned) {
-        std::string key;
+      RunWorkers(workers, [&](unsigned w) {
+        std::string& key = keyScratch[w];
+        std::string& text = lineScratch[w];
         SortEntry entry{};
         TOrderPrefix prefix;
         for (size_t b; (b = nextBlock.fetch_add(1)) < blocks && byKeys == keys;) {
           counts[b].fill(0);
           size_t i = firsts[b];
-          lines_.ForEachInBlock(b, [&](TTextArena::Ref ref, std::string_view line) {
+          lines_.ForEachInBlock(b, [&](TTextArena::Ref ref, std::string_view stored) {
+            const std::string_view line = FormatEntry(stored, text);
             if (keys) {
               entry = MakeEntry(line, TTextArena::Pack(ref), key);
               leads[i] = static_cast<Byte>(entry.High >> 56);
@@ -614,8 +765,11 @@ void TExpToEmail::WriteAll() {
       });
       again = byKeys != keys;  // a prefix failed: every line again, by sort keys
     }
-    // The groups: ranges of first bytes of about ExportGroupLines lines (more when one byte
-    // has more), in the order they are written.
+    // The first prefixes a run makes build the collation's tables, in a worker's allocator
+    // arena; what that freed goes back before the groups take their memory.
+    malloc_trim(0);
+    // The groups: ranges of first bytes of about groupLines lines (more when one byte has
+    // more), in the order they are written.
     std::array<size_t, 256> total{};
     for (const auto& c : counts) {
       for (size_t v = 0; v < 256; ++v) total[v] += c[v];
@@ -626,20 +780,20 @@ void TExpToEmail::WriteAll() {
     for (unsigned v = 0, first = 0; grouped && v < 256; ++v) {
       size_t size = 0;
       for (unsigned u = first; u <= v; ++u) size += total[u];
-      if (size >= ExportGroupLines || v == 255) {
+      if (size >= groupLines || v == 255) {
         groups.emplace_back(first, v);
         largest = std::max(largest, size);
         first = v + 1;
       }
     }
     if (!ascending) std::reverse(groups.begin(), groups.end());
-    const auto line = [this](UInt64 locator) { return lines_.Get(TTextArena::Unpack(locator)); };
-    // The entries of a group and the sort's scratch, which trade arrays: both are made as
-    // large as the largest group at once, so that neither is moved as it grows (a move
-    // would hold two copies).
-    std::vector<SortEntry> entries, scratch;
+    const auto line = [this](UInt64 locator, std::string& buffer) {
+      return FormatEntry(lines_.Get(TTextArena::Unpack(locator)), buffer);
+    };
+    // The entries of a group, made as large as the largest group at once, so that they are
+    // not moved as they grow (a move would hold two copies).
+    std::vector<SortEntry> entries;
     entries.reserve(largest);
-    if (largest >= 65536 && workers > 1) scratch.reserve(largest);
     std::vector<size_t> starts(blocks + 1);
     for (const auto& [low, high] : groups) {
       // Each block's entries of the group start after those of the blocks before it.
@@ -656,30 +810,35 @@ void TExpToEmail::WriteAll() {
       for (bool again = true; again;) {
         const bool keys = byKeys;
         std::atomic<size_t> nextBlock{0};
-        RunWorkers(workers, [&](unsigned) {
-          std::string key;
+        RunWorkers(workers, [&](unsigned w) {
+          std::string& key = keyScratch[w];
+          std::string& text = lineScratch[w];
           for (size_t b; (b = nextBlock.fetch_add(1)) < blocks;) {
-            size_t i = firsts[b];
+            if (starts[b + 1] == starts[b]) continue;
+            const Byte* lead = grouped ? leads.data() + firsts[b] : nullptr;
             size_t at = starts[b];
-            lines_.ForEachInBlock(b, [&](TTextArena::Ref ref, std::string_view text) {
-              if (!grouped || (leads[i] >= low && leads[i] <= high)) make(text, TTextArena::Pack(ref), key, entries[at++]);
-              ++i;
-            });
+            lines_.ForEachPickedInBlock(
+                b, [&](size_t i) { return !grouped || (lead[i] >= low && lead[i] <= high); },
+                [&](TTextArena::Ref ref, std::string_view stored) {
+                  make(FormatEntry(stored, text), TTextArena::Pack(ref), key, entries[at++]);
+                });
           }
         });
         again = byKeys != keys;
       }
-      SortEntries(entries, scratch, line, workers);
-      // The lines are read in sorted order, all over the arena: each is asked for a few
-      // lines ahead of its turn.
+      SortEntries(entries, line, workers);
+      // The entries are read in sorted order, all over the store, and so are the addresses
+      // the duplicate cache keeps for them: each entry is asked for a few lines ahead of its
+      // turn, and its address when the entry has come.
       constexpr size_t kAhead = 16;
       const size_t m = entries.size();
+      const auto locatorAt = [&](size_t k) {
+        return TTextArena::Unpack(entries[ascending ? k : m - 1 - k].Low & kLocatorMask);
+      };
       for (size_t k = 0; k < m; ++k) {
-        const size_t at = ascending ? k : m - 1 - k;
-        if (k + kAhead < m) {
-          lines_.Prefetch(TTextArena::Unpack(entries[ascending ? k + kAhead : m - 1 - k - kAhead].Low & kLocatorMask));
-        }
-        output.WriteLine(line(entries[at].Low & kLocatorMask));
+        if (k + kAhead < m) lines_.Prefetch(locatorAt(k + kAhead));
+        if (k + kAhead / 2 < m) PrefetchAddress(lines_.Get(locatorAt(k + kAhead / 2)));
+        output.WriteLine(FormatEntry(lines_.Get(locatorAt(k)), formatted));
       }
     }
   }

@@ -70,6 +70,11 @@ class TLineTemplate {
   // The size of that text, and the text written at out (which has room for it).
   size_t Size(std::string_view address, std::string_view name, std::string_view contact) const;
   void Write(std::string_view address, std::string_view name, std::string_view contact, char* out) const;
+  // The same with an address in two parts.
+  size_t Size(const TCachedAddress& address, std::string_view name, std::string_view contact) const;
+  void Write(const TCachedAddress& address, std::string_view name, std::string_view contact, char* out) const;
+  // Whether the template has the placeholder of field (0..2: address, name, contact).
+  bool Uses(int field) const;
 
  private:
   struct Piece {
@@ -77,6 +82,8 @@ class TLineTemplate {
     AnsiString Text;       // the literal text
   };
   std::vector<Piece> pieces_;  // the template in order
+  size_t literalSize_ = 0;     // the bytes of the literal pieces
+  size_t uses_[3] = {};        // how often each field stands in the template
 };
 
 // Puts order into a uniformly random order (each permutation equally likely under the
@@ -89,7 +96,9 @@ std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, 
 
 // The sizes, in lines, of the groups an ordered export sorts and writes one after another so
 // that their entries never take much memory: up to ExportOneGroupLines lines are one group;
-// more are cut into groups of about ExportGroupLines. Tests make them small.
+// more are cut into groups of about ExportGroupLines. Both are upper limits: the groups are
+// kept smaller still where their entries would take more than a small part of the memory
+// the accepted entries take. Tests make them small.
 extern size_t ExportOneGroupLines;
 extern size_t ExportGroupLines;
 
@@ -122,14 +131,18 @@ class TExpToEmail : public TPlayProgress {
     std::string_view Address, Name, Contact;
   };
 
-  // Parses lines in order, as one: the entries that pass are formatted into the accepted
-  // lines. Returns how many passed.
+  // Parses lines in order, as one: the entries that pass are kept in the accepted entries.
+  // Returns how many passed.
   Integer ParseLines(const std::vector<std::string_view>& lines);
+  // Keeps an accepted entry; place is where the duplicate cache keeps its address, or null.
+  void KeepEntry(const TEntryFields& fields, const char* place);
+  // The line of an accepted entry (kept by KeepEntry), formatted into buffer.
+  std::string_view FormatEntry(std::string_view entry, std::string& buffer) const;
   // Raises when splitting is on with fewer than 1 line per file.
   void CheckLinesPerFile() const;
   // Reads every input into the accepted lines, then writes them (WriteAll).
   void ReadAndWrite();
-  // Writes the accepted lines in the order the options ask for.
+  // Writes the lines of the accepted entries in the order the options ask for.
   void WriteAll();
 
   // StepTo, then the options as they stand after the messages it processed.
@@ -144,16 +157,20 @@ class TExpToEmail : public TPlayProgress {
   AnsiString outputPath_;             // the chosen output file
   std::unique_ptr<TLineTemplate> template_;  // the template taken in Prepare
   Integer blockTotal_ = 0;            // blocks of the input files, rounded up per file
-  TTextArena lines_;                  // the accepted lines, in order of acceptance
+  // The accepted entries, in order of acceptance, formatted only as they are ordered and
+  // written: an address the duplicate cache took is kept there alone, and the entry refers
+  // to it; the fields the template does not use are not kept.
+  TTextArena lines_;
   // ParseLines' scratch: the fields of a batch's entries that passed the filters, their
-  // duplicate-cache keys (back to back, with their ends and hashes), and which of them the
-  // cache took.
+  // addresses and duplicate-cache keys (back to back, with their ends and hashes), and
+  // where the cache keeps those it took.
   std::vector<TEntryFields> fields_;
+  std::vector<std::string_view> addresses_;
   std::string keyText_;
   std::vector<size_t> keyEnds_;
   std::vector<std::string_view> keys_;
   std::vector<Cardinal> hashes_;
-  std::vector<char> added_;
+  std::vector<const char*> places_;
 };
 
 // The export dialog's OK: with Filter on the filters' settings are loaded first; then the

@@ -34,7 +34,7 @@ namespace {
 
 // What a byte means to the splitter; every line of every export goes through it, so the
 // byte's kind is one look-up.
-enum : unsigned char { kPlainByte, kLeadByte, kSeparatorByte, kQuoteByte, kEscapeByte };
+enum : unsigned char { kPlainByte, kLeadByte, kSeparatorByte, kQuoteByte, kEscapeByte, kEndByte };
 
 struct SplitterBytes {
   unsigned char Kind[256] = {};
@@ -44,19 +44,20 @@ struct SplitterBytes {
         Kind[static_cast<unsigned char>(';')] = kSeparatorByte;
     Kind[static_cast<unsigned char>('\'')] = Kind[static_cast<unsigned char>('"')] = kQuoteByte;
     Kind[static_cast<unsigned char>('\\')] = kEscapeByte;
+    Kind[0] = kEndByte;  // a NUL ends the line
   }
 };
 constexpr SplitterBytes kSplitterBytes;
 
 }  // namespace
 
-TLineFields SplitLineFields(std::string_view line) {
+TLineFields SplitLineFields(std::string_view line, Integer wanted) {
   TLineFields fields;
-  const size_t nul = line.find('\0');
-  if (nul != std::string_view::npos) line = line.substr(0, nul);
-  if (line.empty()) return fields;
+  if (line.empty() || line[0] == '\0') return fields;
+  // The line ends at its first NUL, found as the fields are: the bytes after the fields
+  // wanted are never looked at.
   const char* p = line.data();
-  const char* const end = p + line.size();
+  const char* end = p + line.size();
   const unsigned char* const kind = kSplitterBytes.Kind;
   char quote = 0;  // the character that opened the current quoted run; 0 outside one
   for (;;) {
@@ -78,6 +79,9 @@ TLineFields SplitLineFields(std::string_view line) {
       } else if (k == kSeparatorByte) {
         if (quote == 0) break;
         ++p;
+      } else if (k == kEndByte) {
+        end = p;
+        break;
       } else if (k == kQuoteByte) {
         ++p;
         if (quote == c)
@@ -86,11 +90,12 @@ TLineFields SplitLineFields(std::string_view line) {
           quote = c;
       } else {  // the escape: the character after it is taken as it is
         ++p;
+        if (p < end && *p == '\0') end = p;
         if (p < end) p += p + 1 < end && IsLeadByte(*p) && IsTrailByte(p[1]) ? 2 : 1;
       }
     }
     fields.Field[fields.Count++] = TrimUnquoteField(std::string_view(start, static_cast<size_t>(p - start)));
-    if (p == end || fields.Count == 3) return fields;
+    if (p == end || fields.Count >= wanted || fields.Count == 3) return fields;
     ++p;  // the separator
   }
 }

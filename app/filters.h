@@ -28,12 +28,14 @@ extern const char* const KindWords[3];
 
 // The first three fields of a list line, exactly as SplitFields(line, ",|;") gives them
 // (missing fields empty), as views into line, without building a list. The splitter of
-// every line of every export and history load.
+// every line of every export and history load. With wanted below 3, only the first wanted
+// fields are found (the others empty, and Count at most wanted), and the rest of the line
+// is not read.
 struct TLineFields {
   std::string_view Field[3];
   Integer Count = 0;  // the number of fields SplitFields finds, counted up to 3
 };
-TLineFields SplitLineFields(std::string_view line);
+TLineFields SplitLineFields(std::string_view line, Integer wanted = 3);
 
 // ---- The filters ---------------------------------------------------------------------------
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 // Copies n bytes from from to to (the runs do not overlap).
-inline void CopyShort(char* to, const char* from, size_t n) {
+[[gnu::always_inline]] inline void CopyShort(char* to, const char* from, size_t n) {
   // Two possibly overlapping words cover every length between one word and two.
   if (n >= 8 && n <= 16) {
     std::uint64_t a, b;

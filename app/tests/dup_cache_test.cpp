@@ -50,7 +50,8 @@ TEST(DupCache, AgreesWithTheLocaleComparisonOnManyAddresses) {
 }
 
 // Keys given many at a time are taken exactly as one Add a time takes their addresses, also
-// when a batch repeats an address of its own (in other letter case) or of an earlier batch.
+// when a batch repeats an address of its own (in other letter case) or of an earlier batch;
+// the places given back keep the addresses as they came, while the cache grows.
 TEST(DupCache, AddKeysAgreesWithAdd) {
   TDupCache one, many;
   const char* parts[] = {"a", "B", "c", "张", "ａ", "Ａ", ".", "@"};
@@ -66,23 +67,29 @@ TEST(DupCache, AddKeysAgreesWithAdd) {
     std::vector<size_t> ends;
     std::vector<Cardinal> hashes;
     for (const std::string& a : addresses) {
-      const size_t start = text.size();
-      TDupCache::AppendKey(a, text);
+      hashes.push_back(TDupCache::Hash(a, text));
       ends.push_back(text.size());
-      hashes.push_back(HashKey(std::string_view(text).substr(start)));
     }
     std::vector<std::string_view> keys;
     for (size_t i = 0, start = 0; i < ends.size(); start = ends[i++]) keys.emplace_back(text.data() + start, ends[i] - start);
-    std::vector<char> added;
-    many.AddKeys(keys, hashes, added);
-    ASSERT_EQ(added.size(), addresses.size());
-    for (size_t i = 0; i < addresses.size(); ++i) ASSERT_EQ(static_cast<bool>(added[i]), one.Add(addresses[i])) << addresses[i];
+    std::vector<std::string_view> views(addresses.begin(), addresses.end());
+    std::vector<const char*> places;
+    many.AddKeys(views, keys, hashes, places);
+    ASSERT_EQ(places.size(), addresses.size());
+    for (size_t i = 0; i < addresses.size(); ++i) {
+      ASSERT_EQ(places[i] != nullptr, one.Add(addresses[i])) << addresses[i];
+      // An added address is kept as it came, not folded.
+      if (places[i] != nullptr) {
+        ASSERT_EQ(many.Address(places[i]).Text(), addresses[i]);
+      }
+    }
   }
   EXPECT_EQ(many.Count(), one.Count());
 }
 
-// ASCII texts are folded eight bytes at a time and the rest one by one: keys are equal
-// exactly when the texts are AnsiSameText, for every two ASCII bytes in either part.
+// ASCII texts are folded eight bytes at a time and the rest one by one: keys, and the
+// cache's answers, are equal exactly when the texts are AnsiSameText, for every two ASCII
+// bytes in either part.
 TEST(DupCache, AsciiKeysAgreeWithTheLocaleComparison) {
   std::string ka, kb;
   for (const size_t at : {size_t{3}, size_t{9}}) {
@@ -94,6 +101,10 @@ TEST(DupCache, AsciiKeysAgreeWithTheLocaleComparison) {
         TDupCache::MakeKey(x, ka);
         TDupCache::MakeKey(y, kb);
         ASSERT_EQ(ka == kb, AnsiSameText(x, y)) << a << " " << b << " at " << at;
+        // The cache itself hashes and compares ASCII addresses folded in place, keyless.
+        TDupCache cache;
+        cache.Add(x);
+        ASSERT_EQ(cache.Contains(y), AnsiSameText(x, y)) << a << " " << b << " at " << at;
       }
     }
   }
@@ -125,6 +136,57 @@ TEST(DupCache, ThreadsMayAddAtTheSameTime) {
   }
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(cache.Count(), 5000);
+}
+
+// Addresses share their domains up to the cache's limit and are held whole beyond it; held
+// either way, they are found without regard to case in the local part or the domain, kept
+// as they came, and rolled back and found again as before.
+TEST(DupCache, SharedDomainsChangeNothingHeld) {
+  TDupCache cache;
+  std::set<std::string> keys;
+  std::vector<std::string> added;
+  const auto add = [&](const std::string& a) {
+    const bool fresh = keys.insert(AnsiSortKey(a, true)).second;
+    ASSERT_EQ(cache.Add(a), fresh) << a;
+    if (fresh) added.push_back(a);
+  };
+  const std::string huge = std::string(300, 'h') + ".com";
+  for (const std::string& a : std::vector<std::string>{"a@x.com", "b@X.COM", "A@x.Com", "x@", "X@", "@y", "@Y", "p@q@r", "P@Q@R", "noat",
+                              "张@例子.cn", "张@例子.CN", "k@" + huge, "K@" + huge}) {
+    add(a);
+  }
+  for (int i = 0; i < 20000; ++i) add("u" + std::to_string(i % 3) + "@D" + std::to_string(i) + ".org");
+  for (int i = 0; i < 20000; i += 97) {
+    EXPECT_TRUE(cache.Contains("U" + std::to_string(i % 3) + "@d" + std::to_string(i) + ".ORG")) << i;
+    EXPECT_FALSE(cache.Contains("u" + std::to_string(i % 3 + 1) + "@d" + std::to_string(i) + ".org")) << i;
+  }
+  EXPECT_EQ(cache.Count(), static_cast<Integer>(added.size()));
+  // The places given for a batch hold the addresses as they came, shared domain or not.
+  std::string text;
+  std::vector<Cardinal> hashes;
+  std::vector<size_t> ends;
+  const std::vector<std::string> batch = {"new@x.com", "New@D5.org", "late@D19999.org", "zz@" + huge, "zz@" + huge};
+  for (const std::string& a : batch) {
+    hashes.push_back(TDupCache::Hash(a, text));
+    ends.push_back(text.size());
+  }
+  std::vector<std::string_view> views(batch.begin(), batch.end()), batchKeys;
+  for (size_t i = 0, start = 0; i < ends.size(); start = ends[i++]) batchKeys.emplace_back(text.data() + start, ends[i] - start);
+  std::vector<const char*> places;
+  cache.AddKeys(views, batchKeys, hashes, places);
+  ASSERT_EQ(places.size(), batch.size());
+  for (size_t i = 0; i + 1 < batch.size(); ++i) {
+    ASSERT_NE(places[i], nullptr) << batch[i];
+    EXPECT_EQ(cache.Address(places[i]).Text(), batch[i]);
+  }
+  EXPECT_EQ(places.back(), nullptr);  // the batch's own duplicate
+  const Integer before = static_cast<Integer>(added.size());
+  cache.RollBack(before / 2);
+  EXPECT_EQ(cache.Count(), before / 2);
+  for (Integer i = 0; i < before; i += 61) {
+    EXPECT_EQ(cache.Contains(added[static_cast<size_t>(i)]), i < before / 2) << added[static_cast<size_t>(i)];
+  }
+  EXPECT_TRUE(cache.Contains("B@x.com"));
 }
 
 TEST(DupCache, KeysLargerThanABlock) {

@@ -237,7 +237,8 @@ TEST_F(ExportTest, SortsOfManyGroupsKeepTheLocaleOrderBothWays) {
     text += address + "\r\n";
   }
   Put("in.txt", text);
-  // Groups of 150,000 lines or more, each sorted in buckets.
+  // Groups of about 150,000 lines at most, cut smaller by the memory their entries take
+  // (to no fewer than 32,768), each sorted in buckets.
   const size_t oneGroup = ExportOneGroupLines, group = ExportGroupLines;
   ExportOneGroupLines = 100000;
   ExportGroupLines = 150000;
@@ -380,6 +381,69 @@ TEST_F(ExportTest, DuplicateCacheSpansExportsUntilCleared) {
   options_.DelDouble = false;
   Export({"a.txt"}, "four.txt");
   EXPECT_EQ(Get("four.txt"), "Dup@X.com,1\r\nother@x.com,2\r\ndup@x.COM,3\r\n");
+}
+
+// The accepted entries keep an address the duplicate cache took only as the cache holds it
+// (its domain shared with the other addresses ending in it) and are formatted as they are
+// ordered and written: over addresses of every shape, more domains than the cache shares
+// (the rest held whole), case variants of earlier ones in the local part or the domain, a
+// template that writes the address twice and the contact, and sorts in several groups, the
+// output is the oracle's: first comers as they came, ordered by their lines' sort keys.
+TEST_F(ExportTest, EntriesHeldByTheCacheAreWrittenAsTheyCameInOrder) {
+  RandSeed = 21;
+  const std::string longDomain = "@" + std::string(300, 'd') + ".com";
+  const std::vector<std::string> shapes = {
+      "u@X.com", "U@x.COM", "no-at-sign", "two@at@Signs.cn", "TWO@AT@signs.CN", "empty@", "EMPTY@", "@only.domain",
+      "张三@例子.cn", "张三@例子.CN", "ａｂ@全角.com", "ＡＢ@全角.COM", "x" + longDomain, "X" + longDomain,
+      "mixed张@Example.Com", "MIXED张@example.com"};
+  std::vector<std::string> addresses = shapes;
+  for (int i = 0; i < 17000; ++i) {  // beyond the domains the cache shares
+    std::string a = "a" + std::to_string(Random(500)) + "@d" + std::to_string(i) + ".com";
+    if (Random(4) == 0) a = "A" + a.substr(1);
+    addresses.push_back(a);
+  }
+  for (int i = 0; i < 3000; ++i) {  // later case variants of earlier addresses
+    std::string a = addresses[static_cast<size_t>(Random(static_cast<Integer>(addresses.size())))];
+    for (char& c : a) {
+      if (c >= 'a' && c <= 'z' && Random(2)) c = static_cast<char>(c - 'a' + 'A');
+    }
+    addresses.push_back(a);
+  }
+  std::string text;
+  std::vector<std::string> lines;  // the oracle's: first comers, formatted
+  std::set<std::string> seen;
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    const std::string name = "n" + std::to_string(i % 7), contact = "c" + std::to_string(i % 5);
+    text += addresses[i] + "," + name + "," + contact + "\r\n";
+    if (seen.insert(AnsiSortKey(addresses[i], true)).second) {
+      lines.push_back(contact + "|" + addresses[i] + "|" + name + "|" + addresses[i]);
+    }
+  }
+  Put("in.txt", text);
+  std::vector<std::pair<std::string, size_t>> keyed;
+  for (size_t i = 0; i < lines.size(); ++i) keyed.emplace_back(AnsiSortKey(lines[i], true), i);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string expected;
+  for (const auto& k : keyed) expected += lines[k.second] + "\r\n";
+
+  const size_t oneGroup = ExportOneGroupLines, group = ExportGroupLines;
+  ExportOneGroupLines = 1000;
+  ExportGroupLines = 4000;
+  options_.Format = "联系人|邮址|名称|邮址";
+  options_.ValueSort = true;
+  options_.ValueSortKind = eoAscending;
+  Export({"in.txt"}, "out.txt");
+  ExportOneGroupLines = oneGroup;
+  ExportGroupLines = group;
+  EXPECT_TRUE(Get("out.txt") == expected);
+  EXPECT_EQ(cache_.Count(), static_cast<Integer>(lines.size()));
+  // Without duplicate removal the same lines are written whole, each kept by the export.
+  options_.DelDouble = false;
+  options_.ValueSort = false;
+  Export({"in.txt"}, "all.txt");
+  const std::string all = Get("all.txt");
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), static_cast<std::ptrdiff_t>(addresses.size()));
+  EXPECT_EQ(all.substr(0, all.find('\n') + 1), "c0|u@X.com|n0|u@X.com\r\n");
 }
 
 TEST_F(ExportTest, FiltersRejectByNameAndAddress) {

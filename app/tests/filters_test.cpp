@@ -28,6 +28,8 @@ TEST(SplitLineFields, AgreesWithSplitFields) {
       "'\xd5\x27",   // a quote-like trail byte at the end
       "\r\n a,\r\nb",
       "nul\0,x"s,
+      "\0a,b"s,       // a NUL first: no field at all
+      "a,\\\0,b"s,  // an escaped NUL still ends the line
       ",,",
       "'x'",
       "'",
@@ -47,12 +49,15 @@ TEST(SplitLineFields, AgreesWithSplitFields) {
     for (int k = Random(48); k > 0; --k) s += Random(6) == 0 ? alphabet[Random(sizeof alphabet)] : 'a' + Random(26);
     lines.push_back(s);
   }
+  // Every line whole, and only its first one or two fields.
   for (const std::string& line : lines) {
     const std::unique_ptr<TStringList> expected = SplitFields(line, ",|;");
-    const TLineFields got = SplitLineFields(line);
-    ASSERT_EQ(got.Count, std::min(expected->Count(), 3)) << line;
-    for (int f = 0; f < got.Count; ++f) ASSERT_EQ(std::string(got.Field[f]), expected->Strings(f)) << line;
-    for (int f = got.Count; f < 3; ++f) ASSERT_TRUE(got.Field[f].empty());
+    for (const Integer wanted : {3, 2, 1}) {
+      const TLineFields got = wanted == 3 ? SplitLineFields(line) : SplitLineFields(line, wanted);
+      ASSERT_EQ(got.Count, std::min(expected->Count(), wanted)) << line << " wanted " << wanted;
+      for (int f = 0; f < got.Count; ++f) ASSERT_EQ(std::string(got.Field[f]), expected->Strings(f)) << line;
+      for (int f = got.Count; f < 3; ++f) ASSERT_TRUE(got.Field[f].empty());
+    }
   }
 }
 

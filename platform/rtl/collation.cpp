@@ -697,6 +697,8 @@ bool WholeTextPrefix(const PrefixTable& table, std::string_view s, TOrderPrefix&
 
 }  // namespace
 
+void PrepareOrderPrefixes() { PrefixTable::Get(); }
+
 bool AnsiOrderPrefix(std::string_view s, TOrderPrefix& prefix) {
   const PrefixTable* table = PrefixTable::Get();
   if (table == nullptr) return false;

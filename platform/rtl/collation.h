@@ -83,6 +83,10 @@ struct TOrderPrefix {
 // a character in it are not known), and the caller then orders by sort keys. May be called
 // from any thread.
 bool AnsiOrderPrefix(std::string_view s, TOrderPrefix& prefix);
+// Makes the tables AnsiOrderPrefix looks characters up in, which its first call would make
+// otherwise (a noticeable while); a caller that will order many texts may have them made
+// beforehand, beside other work. May be called from any thread.
+void PrepareOrderPrefixes();
 
 // Bulk ordering of many GBK texts through sort keys, the way a large list is sorted and
 // de-duplicated. Returns the indexes of texts in the order of AnsiCompareStr (or, with
