@@ -10,6 +10,7 @@
 
 TABSAOTable::TABSAOTable(const AnsiString& tableName, const AnsiString& alias, std::unique_ptr<TABSTableCursor> table)
     : tableName_(tableName), alias_(alias), table_(std::move(table)) {
+  Columns.reserve(static_cast<std::size_t>(table_->TableFieldDefs.Count()));
   for (Integer i = 0; i < table_->TableFieldDefs.Count(); ++i) {
     const TABSFieldDef* f = table_->TableFieldDefs.GetFieldDef(i);
     TABSFieldLink c;

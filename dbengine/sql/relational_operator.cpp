@@ -1,6 +1,7 @@
 #include "dbengine/sql/relational_operator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -488,8 +489,11 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     ResultCursor = CreateTableCursor(session, TargetTableName, TargetInMemory, fields, indexes, constraints);
     targetWritten_ = true;
   } else {
+    // A name of its own in the result database: a number drawn for the process is enough
+    // there (the names of a GUID cost more to make than the rest of a small result).
+    static std::atomic<std::uint64_t> drawn{0};
     AnsiString name;
-    do name = GetUniqueName("TEMPORARY_TABLE_");
+    do name = "TEMPORARY_TABLE_" + std::to_string(++drawn);
     while (TableExists(*context.ResultSession, name));
     ResultCursor = CreateTableCursor(*context.ResultSession, name, true, fields, indexes, constraints);
     ResultCursor->Temporary = true;
