@@ -56,7 +56,12 @@ void TABSRecordSearch::Build(TABSExpression* extra, const std::vector<TABSScanCo
                                                       cursor_->RangeEndFieldCount,
                                                       cursor_->RangeEndExclusive ? scLess : scLessOrEqual));
   }
-  if (ScanKeyExtractor)
+  // A pass over every record of a small table in its own order tests each one whatever
+  // the keys: finding the keys of the conditions (to choose an index scan) costs more there
+  // than it could save, and the conditions alone give the same records.
+  const bool smallPass = fill_ && forward_ && fromEnd_ && !cursor_->HasIndex() &&
+                         table_.RecordManager->RecordCount <= kSmallTableRecords;
+  if (ScanKeyExtractor && !smallPass)
     for (TABSExpression* e : expressions) ScanKeyExtractor(e, cursor_, list_.Items);
 }
 
