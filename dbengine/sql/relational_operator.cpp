@@ -12,6 +12,9 @@
 #include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/row_sorter.h"
 #include "dbengine/sql/table_cursor.h"
+#include "dbengine/storage/field_manager.h"
+#include "dbengine/storage/index_manager.h"
+#include "dbengine/storage/table_data.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/strings.h"
@@ -33,7 +36,73 @@ TABSAO::TABSAO(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right)
     : LeftInput(std::move(left)), RightInput(std::move(right)) {}
 
 TABSAO::~TABSAO() {
-  if (ResultCursor && resultTemporary_) DropTableQuietly(*ResultCursor);
+  if (ResultCursor && resultTemporary_ &&
+      (spares_ == nullptr || !spares_->Give(*ResultCursor, resultFields_, resultMade_)))
+    DropTableQuietly(*ResultCursor);
+}
+
+namespace {
+// Tables kept at most: a run of statements of a few shapes finds its own among them.
+constexpr std::size_t kMostSpares = 8;
+}  // namespace
+
+TABSResultTableSpares::~TABSResultTableSpares() {
+  for (const TSpare& spare : spares_) {
+    try {
+      std::unique_ptr<TABSTableCursor> cursor = OpenTableCursor(session_, spare.Name, true);
+      DropTableQuietly(*cursor);
+    } catch (...) {
+      // Leaving anyway: the table goes with the in-memory database.
+    }
+  }
+}
+
+std::string TABSResultTableSpares::Key(const TABSFieldDefs& fields) {
+  std::string key;
+  for (Integer i = 0; i < fields.Count(); ++i) {
+    const TABSFieldDef* f = fields.GetFieldDef(i);
+    key += UpperCase(f->Name);
+    key += '\0';
+    for (Integer n : {Integer{f->AdvancedType}, f->Size, Integer{f->BlobCompressionAlgorithm},
+                      Integer{f->BlobCompressionMode}, f->BlobBlockSize}) {
+      key += std::to_string(n);
+      key += ',';
+    }
+    key += '\n';
+  }
+  return key;
+}
+
+std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs& fields) {
+  if (spares_.empty()) return nullptr;
+  const std::string key = Key(fields);
+  for (std::size_t i = spares_.size(); i-- > 0;) {
+    if (spares_[i].Fields != key) continue;
+    const AnsiString name = spares_[i].Name;
+    spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(i));
+    try {
+      return OpenTableCursor(session_, name, true);
+    } catch (const EABSException&) {
+      return nullptr;  // gone meanwhile: a new one is made
+    }
+  }
+  return nullptr;
+}
+
+bool TABSResultTableSpares::Give(TABSTableCursor& cursor, const std::string& fields, const std::string& made) noexcept {
+  try {
+    TABSTableData* table = cursor.TableData;
+    if (spares_.size() >= kMostSpares || table == nullptr || table->Cursors.size() != 1 ||
+        table->Cursors[0] != &cursor || table->IndexManager == nullptr || table->FieldManager == nullptr ||
+        table->IndexManager->IndexDefs.Count() != 0 || Key(table->FieldManager->FieldDefs) != made)
+      return false;
+    const AnsiString name = cursor.TableName;
+    cursor.EmptyTable();
+    spares_.push_back({name, fields});
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 std::vector<Integer> TABSAO::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool) {
@@ -489,13 +558,27 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     ResultCursor = CreateTableCursor(session, TargetTableName, TargetInMemory, fields, indexes, constraints);
     targetWritten_ = true;
   } else {
-    // A name of its own in the result database: a number drawn for the process is enough
-    // there (the names of a GUID cost more to make than the rest of a small result).
-    static std::atomic<std::uint64_t> drawn{0};
-    AnsiString name;
-    do name = "TEMPORARY_TABLE_" + std::to_string(++drawn);
-    while (TableExists(*context.ResultSession, name));
-    ResultCursor = CreateTableCursor(*context.ResultSession, name, true, fields, indexes, constraints);
+    if (context.Spares != nullptr) ResultCursor = context.Spares->Take(fields);
+    if (!ResultCursor) {
+      // A name of its own in the result database: a number drawn for the process is enough
+      // there (the names of a GUID cost more to make than the rest of a small result).
+      static std::atomic<std::uint64_t> drawn{0};
+      AnsiString name;
+      do name = "TEMPORARY_TABLE_" + std::to_string(++drawn);
+      while (TableExists(*context.ResultSession, name));
+      const std::string asked = context.Spares != nullptr ? TABSResultTableSpares::Key(fields) : std::string();
+      ResultCursor = CreateTableCursor(*context.ResultSession, name, true, fields, indexes, constraints);
+      if (context.Spares != nullptr && ResultCursor->TableData != nullptr && ResultCursor->TableData->FieldManager) {
+        resultFields_ = asked;
+        resultMade_ = TABSResultTableSpares::Key(ResultCursor->TableData->FieldManager->FieldDefs);
+        spares_ = context.Spares;
+      }
+    } else {
+      // The keys it was kept under hold for it again.
+      resultFields_ = TABSResultTableSpares::Key(fields);
+      resultMade_ = TABSResultTableSpares::Key(ResultCursor->TableData->FieldManager->FieldDefs);
+      spares_ = context.Spares;
+    }
     ResultCursor->Temporary = true;
     resultTemporary_ = true;
   }
