@@ -46,29 +46,35 @@ namespace {
 constexpr std::size_t kMostSpares = 8;
 }  // namespace
 
-TABSResultTableSpares::~TABSResultTableSpares() {
-  for (const TSpare& spare : spares_) {
-    try {
-      std::unique_ptr<TABSTableCursor> cursor = OpenTableCursor(session_, spare.Name, true);
-      DropTableQuietly(*cursor);
-    } catch (...) {
-      // Leaving anyway: the table goes with the in-memory database.
-    }
+namespace {
+
+// Drops a kept table by its name.
+void DropSpare(TABSBaseSession& session, const AnsiString& name) noexcept {
+  try {
+    std::unique_ptr<TABSTableCursor> cursor = OpenTableCursor(session, name, true);
+    DropTableQuietly(*cursor);
+  } catch (...) {
+    // Leaving anyway: the table goes with the in-memory database.
   }
 }
 
+}  // namespace
+
+TABSResultTableSpares::~TABSResultTableSpares() {
+  for (const TSpare& spare : spares_) DropSpare(session_, spare.Name);
+}
+
 std::string TABSResultTableSpares::Key(const TABSFieldDefs& fields) {
+  // The names are not part of it: a kept table takes the names of the result it serves.
   std::string key;
+  key.reserve(static_cast<std::size_t>(fields.Count()) * 16);
+  auto add = [&key](Integer n) { key.append(reinterpret_cast<const char*>(&n), sizeof n); };
   for (Integer i = 0; i < fields.Count(); ++i) {
     const TABSFieldDef* f = fields.GetFieldDef(i);
-    key += UpperCase(f->Name);
-    key += '\0';
-    for (Integer n : {Integer{f->AdvancedType}, f->Size, Integer{f->BlobCompressionAlgorithm},
-                      Integer{f->BlobCompressionMode}, f->BlobBlockSize}) {
-      key += std::to_string(n);
-      key += ',';
-    }
-    key += '\n';
+    add(f->AdvancedType);
+    add(f->Size);
+    add(f->BlobCompressionAlgorithm | (f->BlobCompressionMode << 8));
+    add(f->BlobBlockSize);
   }
   return key;
 }
@@ -80,11 +86,24 @@ std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs
     if (spares_[i].Fields != key) continue;
     const AnsiString name = spares_[i].Name;
     spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(i));
+    std::unique_ptr<TABSTableCursor> cursor;
     try {
-      return OpenTableCursor(session_, name, true);
+      cursor = OpenTableCursor(session_, name, true);
     } catch (const EABSException&) {
       return nullptr;  // gone meanwhile: a new one is made
     }
+    // The fields take this result's names: in the table, which no other cursor has open,
+    // and in the copies the new cursor made of its definitions (all of them visible).
+    TABSFieldDefs* defs[] = {cursor->TableData ? &cursor->TableData->FieldManager->FieldDefs : nullptr,
+                             &cursor->TableFieldDefs, &cursor->FieldDefs};
+    for (TABSFieldDefs* d : defs)
+      if (d == nullptr || d->Count() != fields.Count()) {
+        DropTableQuietly(*cursor);
+        return nullptr;
+      }
+    for (Integer f = 0; f < fields.Count(); ++f)
+      for (TABSFieldDefs* d : defs) d->GetFieldDef(f)->Name = fields.GetFieldDef(f)->Name;
+    return cursor;
   }
   return nullptr;
 }
@@ -92,12 +111,17 @@ std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs
 bool TABSResultTableSpares::Give(TABSTableCursor& cursor, const std::string& fields, const std::string& made) noexcept {
   try {
     TABSTableData* table = cursor.TableData;
-    if (spares_.size() >= kMostSpares || table == nullptr || table->Cursors.size() != 1 ||
-        table->Cursors[0] != &cursor || table->IndexManager == nullptr || table->FieldManager == nullptr ||
+    if (table == nullptr || table->Cursors.size() != 1 || table->Cursors[0] != &cursor ||
+        table->IndexManager == nullptr || table->FieldManager == nullptr ||
         table->IndexManager->IndexDefs.Count() != 0 || Key(table->FieldManager->FieldDefs) != made)
       return false;
     const AnsiString name = cursor.TableName;
     cursor.EmptyTable();
+    // The oldest kept table makes room: a run of statements keeps the shapes it uses now.
+    if (spares_.size() >= kMostSpares) {
+      DropSpare(session_, spares_.front().Name);
+      spares_.erase(spares_.begin());
+    }
     spares_.push_back({name, fields});
     return true;
   } catch (...) {

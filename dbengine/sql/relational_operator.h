@@ -70,14 +70,16 @@ class TABSResultTableSpares {
   TABSResultTableSpares(const TABSResultTableSpares&) = delete;
   TABSResultTableSpares& operator=(const TABSResultTableSpares&) = delete;
 
-  // A new cursor on a kept table whose fields are these (the definitions a result table
-  // would be made with), empty; nullptr when none is kept.
+  // A new cursor on an empty kept table whose fields have the types of these (the
+  // definitions a result table would be made with), renamed to their names; nullptr when
+  // none is kept.
   std::unique_ptr<TABSTableCursor> Take(const TABSFieldDefs& fields);
-  // Keeps the table of the cursor (made with fields, found with made in it then) when only
-  // this cursor has it open and it still is as made, without indexes: the table is emptied
-  // and the cursor closed. False when it is not kept (the caller drops it).
+  // Keeps the table of the cursor (asked for with the key fields, of the key made once made)
+  // when only this cursor has it open and it still is as made, without indexes: the table
+  // is emptied and the cursor closed; the oldest kept table is dropped when there are too
+  // many. False when it is not kept (the caller drops it).
   bool Give(TABSTableCursor& cursor, const std::string& fields, const std::string& made) noexcept;
-  // The key of a list of field definitions: names, types, sizes and BLOB settings.
+  // The key of a list of field definitions: types, sizes and BLOB settings.
   static std::string Key(const TABSFieldDefs& fields);
 
  private:

@@ -458,6 +458,12 @@ TEST(SQLStatements, ResultTablesOfOneShapeServeTheNextResults) {
                      {"SELECT COUNT(*) FROM T WHERE A = 2", "2"},
                      {"SELECT COUNT(*) FROM T WHERE A = 9", "0"},
                      {"SELECT A, B FROM T WHERE A < 3", "1|x;2|y;2|z"},
+                     // Same types under other names, and columns named anew for each result.
+                     {"SELECT C, A FROM T WHERE A = 4", "40|4"},
+                     {"SELECT A, C FROM T WHERE A = 1", "1|10"},
+                     {"SELECT A + 1, C FROM T WHERE A = 1", "2|10"},
+                     {"SELECT A + 2, C FROM T WHERE A = 1", "3|10"},
+                     {"SELECT C AS X, A AS Y FROM T WHERE C = 20", "20|2;20|2"},
                  });
     // The result's own cursor sorts it through an index on its table: that table is dropped.
     db.processor->SetSQLText("SELECT A, B FROM T WHERE A > 1");
