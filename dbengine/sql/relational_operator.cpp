@@ -116,7 +116,10 @@ bool TABSResultTableSpares::Give(TABSTableCursor& cursor, const std::string& fie
         table->IndexManager->IndexDefs.Count() != 0 || Key(table->FieldManager->FieldDefs) != made)
       return false;
     const AnsiString name = cursor.TableName;
-    cursor.EmptyTable();
+    // Closed first, as emptying through the cursor would; the table is at hand, not looked
+    // up in the catalogue again.
+    cursor.Close();
+    table->EmptyTable(nullptr);
     // The oldest kept table makes room: a run of statements keeps the shapes it uses now.
     if (spares_.size() >= kMostSpares) {
       DropSpare(session_, spares_.front().Name);
@@ -682,10 +685,12 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   else if (HasOrder() && !toTarget)
     SortCursor(cursor);
   if (ProjectionApplied && !toTarget) {
-    TStringList names, displayNames;
+    std::vector<AnsiString> names, displayNames;
+    names.reserve(ProjectedColumns.size());
+    displayNames.reserve(ProjectedColumns.size());
     for (Integer i : ProjectedColumns) {
-      names.Add(Columns[static_cast<std::size_t>(i)].ResolvedName);
-      displayNames.Add(Columns[static_cast<std::size_t>(i)].DisplayName);
+      names.push_back(Columns[static_cast<std::size_t>(i)].ResolvedName);
+      displayNames.push_back(Columns[static_cast<std::size_t>(i)].DisplayName);
     }
     cursor.KeepVisibleFields = true;
     cursor.SetProjection(names, displayNames);
