@@ -308,6 +308,10 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
     if (!fill_) break;
     if (order == nullptr) {
       positions.push_back(bitmap_->RecordPosition(request.RecordID));
+    } else if (cache.IndexID == order->IndexDef.ObjectId && cache.ChangeCounter == counter &&
+               cache.RecordID.PageNo == request.RecordID.PageNo && cache.RecordID.RecordNo == request.RecordID.RecordNo) {
+      // The walk read the record through this index just now: its place there is known.
+      positions.push_back(bitmap_->KeyPathPosition(cursor_->IndexID, cache.KeyPath));
     } else {
       if (!order->FindRecordKeyPath(session_, request.RecordID, path, candidate_.get()))
         throw EABSException(10432, "Cannot find record position in index %d, RecordID = %d %d",
