@@ -42,11 +42,9 @@ TABSAO::~TABSAO() {
 }
 
 namespace {
+
 // Tables kept at most: a run of statements of a few shapes finds its own among them.
 constexpr std::size_t kMostSpares = 8;
-}  // namespace
-
-namespace {
 
 // Drops a kept table by its name.
 void DropSpare(TABSBaseSession& session, const AnsiString& name) noexcept {
