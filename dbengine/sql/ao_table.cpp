@@ -10,6 +10,7 @@
 
 TABSAOTable::TABSAOTable(const AnsiString& tableName, const AnsiString& alias, std::unique_ptr<TABSTableCursor> table)
     : tableName_(tableName), alias_(alias), table_(std::move(table)) {
+  Columns.reserve(static_cast<std::size_t>(table_->TableFieldDefs.Count()));
   for (Integer i = 0; i < table_->TableFieldDefs.Count(); ++i) {
     const TABSFieldDef* f = table_->TableFieldDefs.GetFieldDef(i);
     TABSFieldLink c;
@@ -45,12 +46,12 @@ void TABSAOTable::SetProjection(TABSFields& items, bool distinct) {
   }
   TABSAO::SetProjection(items, distinct);
   if (all) return;
-  TStringList names, displayNames;
+  std::vector<AnsiString> names, displayNames;
   for (Integer i : ProjectedColumns) {
     const TABSFieldLink& c = Column(i);
     if (c.Computed) return;  // computed values exist only above a table expression
-    names.Add(c.ResolvedName);
-    displayNames.Add(c.DisplayName);
+    names.push_back(c.ResolvedName);
+    displayNames.push_back(c.DisplayName);
   }
   table_->KeepVisibleFields = true;
   table_->SetProjection(names, displayNames);

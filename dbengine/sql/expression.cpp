@@ -216,7 +216,8 @@ bool TABSExpression::EvaluateBoolean() {
 
 bool TABSExpression::IsEmpty() const {
   if (Root == nullptr) return true;
-  return dynamic_cast<TABSExprNodeBoolean*>(Root) != nullptr && Root->OperandCount() == 0;
+  // The count first: it settles nearly every call without asking for the node's class.
+  return Root->OperandCount() == 0 && dynamic_cast<TABSExprNodeBoolean*>(Root) != nullptr;
 }
 
 bool TABSExpression::IsField() const { return dynamic_cast<TABSExprNodeField*>(Root) != nullptr; }

@@ -231,12 +231,13 @@ void TABSLocalCursor::RenameTable(const AnsiString& newName) {
 }
 
 void TABSLocalCursor::LoadStructure() {
-  TableFieldDefs.AssignDefs(TableData->FieldManager->FieldDefs);
+  // The table's own definitions: their names were checked when the table was made, and
+  // every open of a cursor copies them.
+  TableFieldDefs.CopyItems(TableData->FieldManager->FieldDefs);
   TableFieldDefs.CalculateLayout();
   for (Integer i = 0; i < TableFieldDefs.Count(); ++i) TableFieldDefs.GetFieldDef(i)->FieldNo = i;
   SetRecordSizes();
   if (!KeepVisibleFields) {
-    // The names were checked as the table's definitions were copied just now.
     FieldDefs.CopyItems(TableFieldDefs);
     for (Integer i = 0; i < FieldDefs.Count(); ++i) FieldDefs.GetFieldDef(i)->FieldNo = i;
   }

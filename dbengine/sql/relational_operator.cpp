@@ -1,6 +1,7 @@
 #include "dbengine/sql/relational_operator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -11,6 +12,9 @@
 #include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/row_sorter.h"
 #include "dbengine/sql/table_cursor.h"
+#include "dbengine/storage/field_manager.h"
+#include "dbengine/storage/index_manager.h"
+#include "dbengine/storage/table_data.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/strings.h"
@@ -32,7 +36,98 @@ TABSAO::TABSAO(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right)
     : LeftInput(std::move(left)), RightInput(std::move(right)) {}
 
 TABSAO::~TABSAO() {
-  if (ResultCursor && resultTemporary_) DropTableQuietly(*ResultCursor);
+  if (ResultCursor && resultTemporary_ &&
+      (spares_ == nullptr || !spares_->Give(*ResultCursor, resultFields_, resultMade_)))
+    DropTableQuietly(*ResultCursor);
+}
+
+namespace {
+
+// Tables kept at most: a run of statements of a few shapes finds its own among them.
+constexpr std::size_t kMostSpares = 8;
+
+// Drops a kept table by its name.
+void DropSpare(TABSBaseSession& session, const AnsiString& name) noexcept {
+  try {
+    std::unique_ptr<TABSTableCursor> cursor = OpenTableCursor(session, name, true);
+    DropTableQuietly(*cursor);
+  } catch (...) {
+    // Leaving anyway: the table goes with the in-memory database.
+  }
+}
+
+}  // namespace
+
+TABSResultTableSpares::~TABSResultTableSpares() {
+  for (const TSpare& spare : spares_) DropSpare(session_, spare.Name);
+}
+
+std::string TABSResultTableSpares::Key(const TABSFieldDefs& fields) {
+  // The names are not part of it: a kept table takes the names of the result it serves.
+  std::string key;
+  key.reserve(static_cast<std::size_t>(fields.Count()) * 16);
+  auto add = [&key](Integer n) { key.append(reinterpret_cast<const char*>(&n), sizeof n); };
+  for (Integer i = 0; i < fields.Count(); ++i) {
+    const TABSFieldDef* f = fields.GetFieldDef(i);
+    add(f->AdvancedType);
+    add(f->Size);
+    add(f->BlobCompressionAlgorithm | (f->BlobCompressionMode << 8));
+    add(f->BlobBlockSize);
+  }
+  return key;
+}
+
+std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs& fields) {
+  if (spares_.empty()) return nullptr;
+  const std::string key = Key(fields);
+  for (std::size_t i = spares_.size(); i-- > 0;) {
+    if (spares_[i].Fields != key) continue;
+    const AnsiString name = spares_[i].Name;
+    spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(i));
+    std::unique_ptr<TABSTableCursor> cursor;
+    try {
+      cursor = OpenTableCursor(session_, name, true);
+    } catch (const EABSException&) {
+      return nullptr;  // gone meanwhile: a new one is made
+    }
+    // The fields take this result's names: in the table, which no other cursor has open,
+    // and in the copies the new cursor made of its definitions (all of them visible).
+    TABSFieldDefs* defs[] = {cursor->TableData ? &cursor->TableData->FieldManager->FieldDefs : nullptr,
+                             &cursor->TableFieldDefs, &cursor->FieldDefs};
+    for (TABSFieldDefs* d : defs)
+      if (d == nullptr || d->Count() != fields.Count()) {
+        DropTableQuietly(*cursor);
+        return nullptr;
+      }
+    for (Integer f = 0; f < fields.Count(); ++f)
+      for (TABSFieldDefs* d : defs) d->GetFieldDef(f)->Name = fields.GetFieldDef(f)->Name;
+    return cursor;
+  }
+  return nullptr;
+}
+
+bool TABSResultTableSpares::Give(TABSTableCursor& cursor, const std::string& fields, const std::string& made) noexcept {
+  try {
+    TABSTableData* table = cursor.TableData;
+    if (table == nullptr || table->Cursors.size() != 1 || table->Cursors[0] != &cursor ||
+        table->IndexManager == nullptr || table->FieldManager == nullptr ||
+        table->IndexManager->IndexDefs.Count() != 0 || Key(table->FieldManager->FieldDefs) != made)
+      return false;
+    const AnsiString name = cursor.TableName;
+    // Closed first, as emptying through the cursor would; the table is at hand, not looked
+    // up in the catalogue again.
+    cursor.Close();
+    table->EmptyTable(nullptr);
+    // The oldest kept table makes room: a run of statements keeps the shapes it uses now.
+    if (spares_.size() >= kMostSpares) {
+      DropSpare(session_, spares_.front().Name);
+      spares_.erase(spares_.begin());
+    }
+    spares_.push_back({name, fields});
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 std::vector<Integer> TABSAO::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool) {
@@ -488,10 +583,27 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     ResultCursor = CreateTableCursor(session, TargetTableName, TargetInMemory, fields, indexes, constraints);
     targetWritten_ = true;
   } else {
-    AnsiString name;
-    do name = GetUniqueName("TEMPORARY_TABLE_");
-    while (TableExists(*context.ResultSession, name));
-    ResultCursor = CreateTableCursor(*context.ResultSession, name, true, fields, indexes, constraints);
+    if (context.Spares != nullptr) ResultCursor = context.Spares->Take(fields);
+    if (!ResultCursor) {
+      // A name of its own in the result database: a number drawn for the process is enough
+      // there (the names of a GUID cost more to make than the rest of a small result).
+      static std::atomic<std::uint64_t> drawn{0};
+      AnsiString name;
+      do name = "TEMPORARY_TABLE_" + std::to_string(++drawn);
+      while (TableExists(*context.ResultSession, name));
+      const std::string asked = context.Spares != nullptr ? TABSResultTableSpares::Key(fields) : std::string();
+      ResultCursor = CreateTableCursor(*context.ResultSession, name, true, fields, indexes, constraints);
+      if (context.Spares != nullptr && ResultCursor->TableData != nullptr && ResultCursor->TableData->FieldManager) {
+        resultFields_ = asked;
+        resultMade_ = TABSResultTableSpares::Key(ResultCursor->TableData->FieldManager->FieldDefs);
+        spares_ = context.Spares;
+      }
+    } else {
+      // The keys it was kept under hold for it again.
+      resultFields_ = TABSResultTableSpares::Key(fields);
+      resultMade_ = TABSResultTableSpares::Key(ResultCursor->TableData->FieldManager->FieldDefs);
+      spares_ = context.Spares;
+    }
     ResultCursor->Temporary = true;
     resultTemporary_ = true;
   }
@@ -571,10 +683,12 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   else if (HasOrder() && !toTarget)
     SortCursor(cursor);
   if (ProjectionApplied && !toTarget) {
-    TStringList names, displayNames;
+    std::vector<AnsiString> names, displayNames;
+    names.reserve(ProjectedColumns.size());
+    displayNames.reserve(ProjectedColumns.size());
     for (Integer i : ProjectedColumns) {
-      names.Add(Columns[static_cast<std::size_t>(i)].ResolvedName);
-      displayNames.Add(Columns[static_cast<std::size_t>(i)].DisplayName);
+      names.push_back(Columns[static_cast<std::size_t>(i)].ResolvedName);
+      displayNames.push_back(Columns[static_cast<std::size_t>(i)].DisplayName);
     }
     cursor.KeepVisibleFields = true;
     cursor.SetProjection(names, displayNames);

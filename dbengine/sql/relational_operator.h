@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dbengine/foundation/typed_value.h"
@@ -57,9 +58,43 @@ struct TABSSelectListItem {
 };
 using TABSFields = std::vector<TABSSelectListItem>;
 
+// Result tables that operator trees no longer need, emptied and kept in the result database
+// for the next result of the same columns: making a table and dropping it again costs more
+// than emptying one, and a run of statements makes one for nearly every statement.
+class TABSResultTableSpares {
+ public:
+  // session: the result database's (outlives this).
+  explicit TABSResultTableSpares(TABSBaseSession& session) : session_(session) {}
+  // Drops the tables kept.
+  ~TABSResultTableSpares();
+  TABSResultTableSpares(const TABSResultTableSpares&) = delete;
+  TABSResultTableSpares& operator=(const TABSResultTableSpares&) = delete;
+
+  // A new cursor on an empty kept table whose fields have the types of these (the
+  // definitions a result table would be made with), renamed to their names; nullptr when
+  // none is kept.
+  std::unique_ptr<TABSTableCursor> Take(const TABSFieldDefs& fields);
+  // Keeps the table of the cursor (asked for with the key fields, of the key made once made)
+  // when only this cursor has it open and it still is as made, without indexes: the table
+  // is emptied and the cursor closed; the oldest kept table is dropped when there are too
+  // many. False when it is not kept (the caller drops it).
+  bool Give(TABSTableCursor& cursor, const std::string& fields, const std::string& made) noexcept;
+  // The key of a list of field definitions: types, sizes and BLOB settings.
+  static std::string Key(const TABSFieldDefs& fields);
+
+ private:
+  struct TSpare {
+    AnsiString Name;
+    std::string Fields;
+  };
+  TABSBaseSession& session_;
+  std::vector<TSpare> spares_;
+};
+
 // The run-time context an operator tree shares: the sessions its result tables are made in.
 struct TABSAOContext {
   TABSBaseSession* ResultSession = nullptr;  // where temporary result tables live
+  TABSResultTableSpares* Spares = nullptr;   // kept result tables of ResultSession, or nullptr
   // The session of a named target table (SELECT ... INTO): its database name and whether it
   // goes to the in-memory database.
   std::function<TABSBaseSession&(const AnsiString& databaseName, bool inMemory)> TargetSession;
@@ -189,6 +224,8 @@ class TABSAO : public TObject {
   void Materialize(const TABSAOContext& context);
   bool eof_ = true;                  // walking the result table
   bool resultTemporary_ = false;     // the result table is deleted with the operator
+  TABSResultTableSpares* spares_ = nullptr;  // where the temporary result table goes back to
+  std::string resultFields_, resultMade_;    // its keys as asked for and as made
   bool targetWritten_ = false;
 };
 

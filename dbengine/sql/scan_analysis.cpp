@@ -430,7 +430,8 @@ bool KeyForValue(TABSCursor& cursor, TABSExprNodeField& field, const TABSVariant
   return exact;
 }
 
-void AddInListKey(TABSExprNode* node, TABSCursor& cursor, std::vector<TABSScanCondition>& keys) {
+void AddInListKey(TABSExpression* owner, TABSExprNode* node, TABSCursor& cursor,
+                  std::vector<TABSScanCondition>& keys) {
   if (dynamic_cast<TABSExprNodeBoolean*>(node) == nullptr || node->Operator != op::In || node->OperandCount() < 2)
     return;
   auto* field = dynamic_cast<TABSExprNodeField*>(node->Operand(0));
@@ -461,6 +462,10 @@ void AddInListKey(TABSExprNode* node, TABSCursor& cursor, std::vector<TABSScanCo
   condition.Key.KeyFieldCount = 1;
   condition.Key.Kind = skEqual;
   condition.Key.KeyRecord = condition.Alternatives.front().data();
+  // Every key holds its value exactly (KeyForValue), and a NULL of the list matches no
+  // record: a scan of these keys finds the records the IN holds for and no others, so the
+  // IN need not be tested again on each of them while the scan runs on it.
+  condition.Covered.push_back({owner, node});
   keys.push_back(std::move(condition));
 }
 
@@ -470,8 +475,8 @@ void ExtractInListKeys(TABSExpression* owner, TABSCursor& cursor, std::vector<TA
   TABSExprNode* root = owner->Root;
   if (root == nullptr) return;
   if (!IsAnd(root)) {
-    AddInListKey(root, cursor, keys);
+    AddInListKey(owner, root, cursor, keys);
     return;
   }
-  for (TABSExprNode* n : root->Operands) AddInListKey(n, cursor, keys);
+  for (TABSExprNode* n : root->Operands) AddInListKey(owner, n, cursor, keys);
 }

@@ -188,7 +188,9 @@ class Tokenizer {
   // character after a quoted token).
   char OpenToken(char c) {
     if (!stmtOpen_) {
-      commands_.emplace_back();
+      // A short statement's tokens fit at once instead of being moved at every doubling:
+      // about one token per four characters of what is left, within bounds.
+      commands_.emplace_back().Tokens.reserve(std::clamp<std::size_t>((s_.size() - pos_) / 4 + 2, 4, 128));
       stmtOpen_ = true;
       depth_ = 0;
     }

@@ -19,6 +19,7 @@ TABSSQLProcessor::TABSSQLProcessor(TABSBaseSession& session) : session_(session)
 TABSSQLProcessor::~TABSSQLProcessor() {
   // The result and its tables go before the sessions they live in.
   command_.reset();
+  spares_.reset();
 }
 
 TABSLocalSession& TABSSQLProcessor::OwnSession(std::unique_ptr<TABSLocalSession>& slot, const AnsiString& databaseName,
@@ -51,6 +52,8 @@ TABSBaseSession& TABSSQLProcessor::SessionFor(const AnsiString& databaseName, bo
 TABSAOContext TABSSQLProcessor::Context() {
   TABSAOContext context;
   context.ResultSession = &OwnSession(resultSession_, ResultDatabaseName, "");
+  if (!spares_) spares_ = std::make_unique<TABSResultTableSpares>(*context.ResultSession);
+  context.Spares = spares_.get();
   context.TargetSession = [this](const AnsiString& databaseName, bool inMemory) -> TABSBaseSession& {
     return SessionFor(databaseName, inMemory);
   };

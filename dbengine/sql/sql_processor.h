@@ -63,5 +63,6 @@ class TABSSQLProcessor : public TObject {
   TABSCursor* resultCursor_ = nullptr;                  // owned through command_
   std::unique_ptr<TABSLocalSession> memorySession_;     // the in-memory database, made on demand
   std::unique_ptr<TABSLocalSession> resultSession_;     // where result tables are made
+  std::unique_ptr<TABSResultTableSpares> spares_;       // result tables kept there for reuse
   std::vector<std::unique_ptr<TABSLocalSession>> fileSessions_;  // databases named in statements
 };

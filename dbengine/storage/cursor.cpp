@@ -255,14 +255,23 @@ void TABSCursor::InvalidateRecordBitmap() {
 }
 
 void TABSCursor::SetProjection(const TStrings& fieldNames, const TStrings& displayNames) {
-  const Integer n = fieldNames.Count();
-  if (displayNames.Count() != n)
-    throw EABSException(10321, "Error - different list lengths. L1 = %d, L2 = %d", {n, displayNames.Count()});
+  std::vector<AnsiString> names, displays;
+  for (Integer i = 0; i < fieldNames.Count(); ++i) names.push_back(fieldNames.Strings(i));
+  for (Integer i = 0; i < displayNames.Count(); ++i) displays.push_back(displayNames.Strings(i));
+  SetProjection(names, displays);
+}
+
+void TABSCursor::SetProjection(const std::vector<AnsiString>& fieldNames, const std::vector<AnsiString>& displayNames) {
+  const Integer n = static_cast<Integer>(fieldNames.size());
+  if (static_cast<Integer>(displayNames.size()) != n)
+    throw EABSException(10321, "Error - different list lengths. L1 = %d, L2 = %d",
+                        {n, static_cast<Integer>(displayNames.size())});
   if (n == 0) throw EABSException(10322, "No fields were specified while setting projection");
   std::vector<Integer> tableFields;
-  for (Integer i = 0; i < n; ++i) {
-    const Integer no = TableFieldDefs.IndexOfName(fieldNames.Strings(i));
-    if (no < 0) throw EABSException(10323, "Cannot find field %s", {fieldNames.Strings(i)});
+  tableFields.reserve(fieldNames.size());
+  for (const AnsiString& field : fieldNames) {
+    const Integer no = TableFieldDefs.IndexOfName(field);
+    if (no < 0) throw EABSException(10323, "Cannot find field %s", {field});
     tableFields.push_back(no);
   }
   FieldDefs.Clear();
@@ -270,7 +279,7 @@ void TABSCursor::SetProjection(const TStrings& fieldNames, const TStrings& displ
     auto copy = std::make_unique<TABSFieldDef>();
     copy->Assign(*TableFieldDefs.GetFieldDef(tableFields[static_cast<std::size_t>(i)]));
     copy->FieldNo = tableFields[static_cast<std::size_t>(i)];
-    const AnsiString display = displayNames.Strings(i);
+    const AnsiString& display = displayNames[static_cast<std::size_t>(i)];
     if (!display.empty()) {
       AnsiString name = display;
       for (Integer k = 1; FieldDefs.IndexOfName(name) != -1 && k <= n; ++k) name = display + "_" + std::to_string(k);

@@ -194,6 +194,7 @@ class TABSCursor : public TObject {
   // its table field and named by its display name made unique with "_1", "_2"...: 10321 for
   // lists of different lengths, 10322 for empty lists, 10323 "Cannot find field %s".
   void SetProjection(const TStrings& fieldNames, const TStrings& displayNames);
+  void SetProjection(const std::vector<AnsiString>& fieldNames, const std::vector<AnsiString>& displayNames);
   bool HasIndex() const { return IndexID != -1; }
   bool IsDistinct() const { return DistinctFieldCount > 0; }
   bool IsFiltered() const { return Filter || FilterCallback || ExtraFilter; }

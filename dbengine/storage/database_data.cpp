@@ -28,11 +28,12 @@ TABSDatabaseData::~TABSDatabaseData() {
 
 bool TABSDatabaseData::TableExists(const AnsiString& tableName) {
   TCriticalSectionGuard guard(DataLock);
-  TStringList names;
-  GetTableNames(names);
+  // The tables listed are the open back ends (GetTableNames): asked where they are rather
+  // than through a copied list of names, as every temporary result table is made and
+  // dropped through here.
   TAnsiNameTest sameName(tableName);
-  for (Integer i = 0; i < names.Count(); ++i)
-    if (sameName.Matches(names.Strings(i))) return true;
+  for (const auto& table : Tables)
+    if (sameName.Matches(table->TableName)) return true;
   return false;
 }
 

@@ -25,7 +25,7 @@ class TABSDatabaseData : public TObject {
   void Lock() { DataLock.Enter(); }
   void Unlock() { DataLock.Leave(); }
   // Whether GetTableNames lists the name, compared without regard to case.
-  bool TableExists(const AnsiString& tableName);
+  virtual bool TableExists(const AnsiString& tableName);
 
   // The session joins with SessionID 0 (the disk database gives real ids).
   virtual void AddSession(TABSBaseSession* session);

@@ -129,6 +129,16 @@ void TABSDiskDatabaseData::GetTableNames(TStrings& list) {
   tableList_->GetTableNames(list);
 }
 
+bool TABSDiskDatabaseData::TableExists(const AnsiString& tableName) {
+  TCriticalSectionGuard guard(DataLock);
+  TStringList names;
+  GetTableNames(names);
+  TAnsiNameTest sameName(tableName);
+  for (Integer i = 0; i < names.Count(); ++i)
+    if (sameName.Matches(names.Strings(i))) return true;
+  return false;
+}
+
 void TABSDiskDatabaseData::CreateDatabase() {
   TCriticalSectionGuard guard(DataLock);
   auto pm = std::make_unique<TABSDiskPageManager>();

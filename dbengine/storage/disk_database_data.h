@@ -58,6 +58,8 @@ class TABSDiskDatabaseData : public TABSDatabaseData {
   // Gives the slot back; the last session rolls back its transaction and closes the file.
   void RemoveSession(TABSBaseSession* session) override;
   void GetTableNames(TStrings& list) override;
+  // The file's table list is asked, not the open back ends.
+  bool TableExists(const AnsiString& tableName) override;
   // Writes a new, empty database file; stays closed. The file is built under a temporary
   // name and appears under its own only whole: a creator killed at any point leaves no file
   // or one that opens. An existing file of the name is never touched (30361; of two

@@ -56,7 +56,12 @@ void TABSRecordSearch::Build(TABSExpression* extra, const std::vector<TABSScanCo
                                                       cursor_->RangeEndFieldCount,
                                                       cursor_->RangeEndExclusive ? scLess : scLessOrEqual));
   }
-  if (ScanKeyExtractor)
+  // A pass over every record of a small table in its own order tests each one whatever
+  // the keys: finding the keys of the conditions (to choose an index scan) costs more there
+  // than it could save, and the conditions alone give the same records.
+  const bool smallPass = fill_ && forward_ && fromEnd_ && !cursor_->HasIndex() &&
+                         table_.RecordManager->RecordCount <= kSmallTableRecords;
+  if (ScanKeyExtractor && !smallPass)
     for (TABSExpression* e : expressions) ScanKeyExtractor(e, cursor_, list_.Items);
 }
 
@@ -303,6 +308,10 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
     if (!fill_) break;
     if (order == nullptr) {
       positions.push_back(bitmap_->RecordPosition(request.RecordID));
+    } else if (cache.IndexID == order->IndexDef.ObjectId && cache.ChangeCounter == counter &&
+               cache.RecordID.PageNo == request.RecordID.PageNo && cache.RecordID.RecordNo == request.RecordID.RecordNo) {
+      // The walk read the record through this index just now: its place there is known.
+      positions.push_back(bitmap_->KeyPathPosition(cursor_->IndexID, cache.KeyPath));
     } else {
       if (!order->FindRecordKeyPath(session_, request.RecordID, path, candidate_.get()))
         throw EABSException(10432, "Cannot find record position in index %d, RecordID = %d %d",

@@ -23,6 +23,10 @@ class TABSPreparedRecordTest;
 
 class TABSRecordSearch {
  public:
+  // A table of at most this many records is read whole by a fill from its first record
+  // without looking for index keys in its conditions.
+  static constexpr Int64 kSmallTableRecords = 16;
+
   // From the cursor's position (its record id, bof / eof and current record) unless fromEnd.
   // bitmap (nullptr for none) is the cursor's, empty and in the cursor's numbering. With
   // fill every match sets its bit and the scan goes on to the end. Without, a scan that

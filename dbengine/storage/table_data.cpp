@@ -248,19 +248,34 @@ bool TABSTableData::StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd,
   } else {
     const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
     TABSIndex* index = IndexManager->GetIndex(cursor->IndexID);
+    TABSIndexPositionCache* cache = cursor->PositionCache.get();
     TABSKeyPath current, next;
     if (!fromEnd) {
       // The current record's place in the index; a record gone has none, and the records are
-      // stepped through instead.
+      // stepped through instead. The step that reached it left its place in the cursor's
+      // cache while the table is unchanged.
       TABSNavigationRequest read;
       read.RecordID = cursor->RecordId;
       read.RecordBuffer = record;
       RecordManager->GetRecord(session, read);
-      if (read.Result != nrRead || !index->FindRecordKeyPath(session, cursor->RecordId, current, record))
+      if (read.Result != nrRead) return false;
+      if (cache != nullptr && cache->IndexID == index->IndexDef.ObjectId &&
+          cache->ChangeCounter == RecordManager->ChangeCounter && cache->RecordID.PageNo == cursor->RecordId.PageNo &&
+          cache->RecordID.RecordNo == cursor->RecordId.RecordNo)
+        current.Assign(cache->KeyPath);
+      else if (!index->FindRecordKeyPath(session, cursor->RecordId, current, record))
         return false;
     }
     found = bitmap->FindKeyPath(fromEnd, forward, cursor->IndexID, next, current);
-    if (found) index->KeyPathToRecordId(session, next, id);
+    if (found) {
+      index->KeyPathToRecordId(session, next, id);
+      if (cache != nullptr) {
+        cache->IndexID = index->IndexDef.ObjectId;
+        cache->ChangeCounter = RecordManager->ChangeCounter;
+        cache->RecordID = TABSCachedRecordID{id.PageNo, id.RecordNo};
+        cache->KeyPath.Assign(next);
+      }
+    }
   }
   if (found) {
     TABSNavigationRequest read;

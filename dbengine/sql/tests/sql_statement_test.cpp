@@ -3,6 +3,8 @@
 
 #include "dbengine/sql/tests/sql_test_database.h"
 #include "dbengine/sql/expr_function_nodes.h"
+#include "dbengine/sql/table_cursor.h"
+#include "platform/classes/string_list.h"
 #include "platform/data/db_error.h"
 
 namespace {
@@ -421,3 +423,63 @@ TEST(SQLStatements, AliasesNamedLikeColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tables of the temporary database that holds the results.
+Integer ResultTableCount() {
+  TABSLocalSession results;
+  results.DatabaseName = ResultDatabaseName;
+  results.SetConnected(true);
+  TStringList names;
+  results.GetTableNames(names);
+  return names.Count();
+}
+
+}  // namespace
+
+// A result table no longer needed is emptied and made the next result of the same columns:
+// each result holds its own rows only, a table changed after it was made (an index) is not
+// made again, and the tables kept go with the processor.
+TEST(SQLStatements, ResultTablesOfOneShapeServeTheNextResults) {
+  // Held open so that the temporary database outlives the processor's session.
+  TABSLocalSession held;
+  held.DatabaseName = ResultDatabaseName;
+  held.SetConnected(true);
+  const Integer before = ResultTableCount();
+  {
+    TSQLDatabase db;
+    Fill(db);
+    RunCases(db, {
+                     {"SELECT A, B FROM T WHERE A > 1", "2|y;3|x;4|null;2|z"},
+                     {"SELECT A, B FROM T WHERE A > 3", "4|null"},
+                     {"SELECT A, B FROM T WHERE A > 9", ""},
+                     {"SELECT A, B FROM T WHERE C = 10", "1|x"},
+                     {"SELECT COUNT(*) FROM T WHERE A = 2", "2"},
+                     {"SELECT COUNT(*) FROM T WHERE A = 9", "0"},
+                     {"SELECT A, B FROM T WHERE A < 3", "1|x;2|y;2|z"},
+                     // Same types under other names, and columns named anew for each result.
+                     {"SELECT C, A FROM T WHERE A = 4", "40|4"},
+                     {"SELECT A, C FROM T WHERE A = 1", "1|10"},
+                     {"SELECT A + 1, C FROM T WHERE A = 1", "2|10"},
+                     {"SELECT A + 2, C FROM T WHERE A = 1", "3|10"},
+                     {"SELECT C AS X, A AS Y FROM T WHERE C = 20", "20|2;20|2"},
+                 });
+    // The result's own cursor sorts it through an index on its table: that table is dropped.
+    db.processor->SetSQLText("SELECT A, B FROM T WHERE A > 1");
+    auto* result = dynamic_cast<TABSLocalCursor*>(db.processor->Execute());
+    ASSERT_NE(result, nullptr);
+    TStringList names, directions, cases;
+    names.Add("A");
+    directions.Add("DESC");
+    cases.Add("CASE");
+    AnsiString indexName;
+    bool created = false;
+    result->CreateIndexForFields(names, directions, indexName, created, cases);
+    result->SetIndexName(indexName);
+    EXPECT_EQ(TSQLDatabase::Rows(*result), "4|null;3|x;2|y;2|z");
+    RunCases(db, {{"SELECT A, B FROM T WHERE B = 'x'", "1|x;3|x"}, {"SELECT A, B FROM T WHERE A = 4", "4|null"}});
+    EXPECT_GT(ResultTableCount(), before);
+  }
+  EXPECT_EQ(ResultTableCount(), before);
+}
