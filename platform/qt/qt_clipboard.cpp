@@ -40,10 +40,12 @@ const char kTextMime[] = "text/plain";
 
 // What the system clipboard holds after we write it: the store's entries, whose bytes are
 // turned into what a reader asks for only when one asks. Copying a large selection thus
-// costs one copy of its bytes, whatever the number of types they are offered under.
+// costs one copy of its bytes, whatever the number of types they are offered under; a
+// format the owner only promised is rendered by the store when a reader first asks for it.
 class StoreMimeData final : public QMimeData {
  public:
-  explicit StoreMimeData(std::vector<ClipboardEntry> entries) : entries_(std::move(entries)) {
+  StoreMimeData(std::vector<ClipboardEntry> entries, DWORD sequence)
+      : entries_(std::move(entries)), sequence_(sequence) {
     const ClipboardEntry* text = nullptr;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const ClipboardEntry& e = entries_[i];
@@ -69,7 +71,12 @@ class StoreMimeData final : public QMimeData {
     const auto at = formats_.indexOf(mime);
     if (at < 0) return {};
     const Offered& o = offered_[static_cast<std::size_t>(at)];
-    const ClipboardEntry& e = entries_[o.Entry];
+    ClipboardEntry& e = entries_[o.Entry];
+    if (e.Promised) {
+      // Kept once rendered: the store may change afterwards, what was copied does not.
+      if (!RenderClipboardEntry(e.Format, sequence_, e.Bytes)) return {};
+      e.Promised = false;
+    }
     if (e.Format == CF_BITMAP) {
       QImage image(e.Width, e.Height, QImage::Format_ARGB32);
       for (int y = 0; y < e.Height; ++y)
@@ -100,7 +107,8 @@ class StoreMimeData final : public QMimeData {
     offered_.push_back({entry, withoutTerminator});
   }
 
-  std::vector<ClipboardEntry> entries_;
+  mutable std::vector<ClipboardEntry> entries_;
+  DWORD sequence_;                // the store's contents these entries are
   QStringList formats_;           // the types offered, in the order the entries came
   std::vector<Offered> offered_;  // for each of formats_
 };
@@ -115,7 +123,7 @@ class QtClipboardBackend final : public ClipboardBackend {
 
   void Write(std::vector<ClipboardEntry> entries) override {
     ++changes_;
-    QGuiApplication::clipboard()->setMimeData(new StoreMimeData(std::move(entries)));  // the clipboard owns it
+    QGuiApplication::clipboard()->setMimeData(new StoreMimeData(std::move(entries), GetClipboardSequenceNumber()));  // the clipboard owns it
   }
 
   std::vector<ClipboardEntry> Read() override {

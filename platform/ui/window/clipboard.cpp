@@ -8,7 +8,9 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/gbk.h"
 #include "platform/rtl/strings.h"
+#include "platform/ui/base/messages.h"
 #include "platform/ui/gdi/gdi.h"
+#include "platform/ui/window/message_loop.h"
 
 struct GlobalBlock {
   BYTE* bytes = nullptr;  // from calloc: blocks of a few pages and up come from the system
@@ -67,7 +69,7 @@ std::basic_string<Char> TextOfBlock(HGLOBAL h) {
 
 struct Slot {
   UINT format = 0;
-  HANDLE data = nullptr;
+  HANDLE data = nullptr;     // nullptr: promised by the owner, rendered when first asked for
   bool synthesized = false;  // made from another text format on demand
 };
 
@@ -79,6 +81,7 @@ struct Store {
   HWND openWindow = nullptr;
   HWND owner = nullptr;
   bool changed = false;                 // set since OpenClipboard
+  bool rendering = false;               // the owner is being asked to render promised formats
   DWORD sequence = 1;
   std::unique_ptr<ClipboardBackend> backend;
   std::uint64_t seenChange = 0;         // the backend's change count last pulled or pushed
@@ -162,6 +165,10 @@ ClipboardEntry EntryOf(const Slot& s) {
     return e;
   }
   if (s.format == CF_PALETTE) return e;
+  if (s.data == nullptr) {
+    e.Promised = true;
+    return e;
+  }
   auto h = static_cast<HGLOBAL>(s.data);
   const auto* p = static_cast<const BYTE*>(GlobalLock(h));
   e.Bytes.assign(p, p + GlobalSize(h));  // the one copy: the backend takes these bytes over
@@ -204,6 +211,27 @@ void Pull() {
     }
     if (data != nullptr) st.slots.push_back({format, data, false});
   }
+}
+
+// Asks the owner to render format when it only promised it; true when its data is there.
+// The owner answers WM_RENDERFORMAT with SetClipboardData, which fills the promise
+// without counting as a change of the contents.
+bool Render(UINT format) {
+  Store& st = TheStore();
+  Slot* s = FindReal(format);
+  if (s == nullptr) return false;
+  if (s->data != nullptr) return true;
+  if (st.rendering || st.owner == nullptr || !IsWindow(st.owner)) return false;
+  st.rendering = true;
+  try {
+    SendMessage(st.owner, WM_RENDERFORMAT, format, 0);
+  } catch (...) {
+    st.rendering = false;
+    throw;
+  }
+  st.rendering = false;
+  s = FindReal(format);
+  return s != nullptr && s->data != nullptr;
 }
 
 }  // namespace
@@ -264,6 +292,13 @@ BOOL EmptyClipboard() {
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
   Store& st = TheStore();
+  if (st.rendering && data != nullptr) {
+    // The owner keeping a promise: the contents stay the same ones.
+    if (Slot* promised = FindReal(format); promised != nullptr && promised->data == nullptr) {
+      promised->data = data;
+      return data;
+    }
+  }
   if (!st.open || format == 0) return nullptr;
   if (Slot* old = Find(format)) {
     FreeHandle(old->format, old->data);
@@ -288,9 +323,17 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 HANDLE GetClipboardData(UINT format) {
   Store& st = TheStore();
   if (!st.open) return nullptr;
-  if (Slot* s = Find(format)) return s->data;
+  if (Slot* s = Find(format)) {
+    if (s->data == nullptr && !Render(format)) return nullptr;
+    return Find(format)->data;
+  }
   Slot* src = TextSource(format);
   if (src == nullptr) return nullptr;
+  if (src->data == nullptr) {
+    const UINT from = src->format;
+    if (!Render(from)) return nullptr;
+    src = FindReal(from);
+  }
   HGLOBAL made = nullptr;
   if (format == CF_UNICODETEXT) {
     WideString w = AnsiToWide(TextOfBlock<char>(static_cast<HGLOBAL>(src->data)));
@@ -328,6 +371,34 @@ UINT EnumClipboardFormats(UINT format) {
     if (s.format == format) take = true;
   }
   return 0;
+}
+
+bool RenderClipboardEntry(UINT format, DWORD sequence, std::vector<BYTE>& bytes) {
+  Store& st = TheStore();
+  if (st.sequence != sequence || format == CF_BITMAP || format == CF_PALETTE || !Render(format)) return false;
+  auto h = static_cast<HGLOBAL>(FindReal(format)->data);
+  const auto* p = static_cast<const BYTE*>(GlobalLock(h));
+  bytes.assign(p, p + GlobalSize(h));
+  return true;
+}
+
+void ClipboardOwnerDestroying(HWND window) {
+  Store& st = TheStore();
+  if (window == nullptr || st.owner != window || st.rendering) return;
+  const auto promised = [](const Slot& s) { return s.data == nullptr && !s.synthesized; };
+  if (std::any_of(st.slots.begin(), st.slots.end(), promised)) {
+    st.rendering = true;
+    try {
+      SendMessage(window, WM_RENDERALLFORMATS, 0, 0);
+    } catch (...) {
+      st.rendering = false;
+      throw;
+    }
+    st.rendering = false;
+    // A promise the owner left unkept can be kept by no one now.
+    std::erase_if(st.slots, promised);
+  }
+  st.owner = nullptr;
 }
 
 HWND GetClipboardOwner() { return TheStore().owner; }
