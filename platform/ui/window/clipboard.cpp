@@ -73,6 +73,10 @@ struct Slot {
   bool synthesized = false;  // made from another text format on demand
 };
 
+// Set as the store goes at the end of the process: the system clipboard may still ask for
+// a promised format then (a clipboard manager saving it), and gets nothing.
+bool storeGone = false;
+
 // The store. Everything runs on the GUI thread.
 struct Store {
   std::vector<Slot> slots;              // in the order they were set
@@ -90,6 +94,7 @@ struct Store {
   // At the end of the process only the byte blocks are freed: bitmaps belong to the drawing
   // layer's tables, which may be gone by now.
   ~Store() {
+    storeGone = true;
     for (Slot& s : slots)
       if (s.format != CF_BITMAP && s.format != CF_PALETTE) GlobalFree(static_cast<HGLOBAL>(s.data));
   }
@@ -374,6 +379,7 @@ UINT EnumClipboardFormats(UINT format) {
 }
 
 bool RenderClipboardEntry(UINT format, DWORD sequence, std::vector<BYTE>& bytes) {
+  if (storeGone) return false;
   Store& st = TheStore();
   if (st.sequence != sequence || format == CF_BITMAP || format == CF_PALETTE || !Render(format)) return false;
   auto h = static_cast<HGLOBAL>(FindReal(format)->data);
