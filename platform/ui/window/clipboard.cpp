@@ -389,6 +389,7 @@ bool RenderClipboardEntry(UINT format, DWORD sequence, std::vector<BYTE>& bytes)
 }
 
 void ClipboardOwnerDestroying(HWND window) {
+  if (storeGone) return;  // windows may go after the store at the end of the process
   Store& st = TheStore();
   if (window == nullptr || st.owner != window || st.rendering) return;
   const auto promised = [](const Slot& s) { return s.data == nullptr && !s.synthesized; };
