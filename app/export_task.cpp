@@ -347,7 +347,7 @@ std::vector<Cardinal> SortOrderText(const std::vector<std::string_view>& texts, 
   return order;
 }
 
-size_t ExportOneGroupLines = size_t{1} << 20;
+size_t ExportOneGroupLines = size_t{1} << 18;
 size_t ExportGroupLines = size_t{1} << 18;
 
 // ---- The output ----------------------------------------------------------------------------
@@ -578,7 +578,9 @@ void TExpToEmail::WriteAll() {
       }
     };
     // Up to ExportOneGroupLines lines make one group, which needs no first pass: their
-    // entries take a few tens of megabytes at most.
+    // entries take a few megabytes at most. (The first pass costs less than the time a busy
+    // machine varies by, while one group of a million entries and their scratch took as
+    // much memory again as the lines.)
     const bool grouped = n > ExportOneGroupLines;
     // Pass 1: each line's first byte, and how many lines of each block have each byte.
     std::vector<Byte> leads(grouped ? n : 0);

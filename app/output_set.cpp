@@ -84,6 +84,50 @@ bool ParseLeftover(const std::string& name, pid_t& pid, std::string& target, boo
   return true;
 }
 
+// When process pid began, in seconds since the epoch; -1 when it does not run (or cannot be
+// read).
+double ProcessStart(pid_t pid) {
+  static const double boot = [] {
+    FILE* f = std::fopen("/proc/stat", "r");
+    double seconds = -1;
+    if (f == nullptr) return seconds;
+    char line[256];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+      if (std::strncmp(line, "btime ", 6) == 0) seconds = std::strtod(line + 6, nullptr);
+    }
+    std::fclose(f);
+    return seconds;
+  }();
+  if (boot < 0) return -1;
+  const std::string name = "/proc/" + std::to_string(pid) + "/stat";
+  FILE* f = std::fopen(name.c_str(), "r");
+  if (f == nullptr) return -1;
+  char buffer[1024];
+  const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+  std::fclose(f);
+  buffer[n] = 0;
+  // The command may hold spaces and parentheses: the fields count from the last ')'.
+  const char* p = std::strrchr(buffer, ')');
+  if (p == nullptr) return -1;
+  for (int field = 2; field < 22 && *p != 0; ++p) {
+    if (*p == ' ') ++field;
+  }
+  return boot + static_cast<double>(std::strtoull(p, nullptr, 10)) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Whether the leftover at path, named after process pid, belongs to no running export: no
+// process has that id, or the one that has it (this one included) began after the leftover
+// was last written, so the id is a later process's and the writer is gone.
+bool WrittenByADeadProcess(pid_t pid, const std::string& path) {
+  if (::kill(pid, 0) != 0) return errno == ESRCH;  // another user's running process: kept
+  const double started = ProcessStart(pid);
+  struct stat st;
+  if (started < 0 || ::lstat(path.c_str(), &st) != 0) return false;
+  const double written = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+  // The start time is known to a clock tick, the boot time to a second: a second of margin.
+  return started > written + 1.0;
+}
+
 }  // namespace
 
 void RemoveStaleOutputs(const std::string& folder) {
@@ -100,8 +144,9 @@ void RemoveStaleOutputs(const std::string& folder) {
     std::string target;
     bool old = false;
     if (!ParseLeftover(e->d_name, pid, target, old)) continue;
-    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running
-    found.push_back({folder + "/" + e->d_name, folder + "/" + target, old});
+    const std::string path = folder + "/" + e->d_name;
+    if (!WrittenByADeadProcess(pid, path)) continue;
+    found.push_back({path, folder + "/" + target, old});
   }
   ::closedir(dir);
   for (const Leftover& l : found) {

@@ -26,6 +26,9 @@ namespace {
 const char* const kCreateFilterRule =
     "CREATE TABLE FilterRule (\r\nFilterKind integer Default 0,RuleKind integer Default 0,\r\nText VARCHAR(20)\r\n);";
 
+const char* const kReadOnlyMark = " (只读)";
+const char* const kReadOnlyNotice = "规则文件\"Param.Dat\"只读: 规则只能查看, 不能增加、修改或删除。";
+
 void RegisterRuleEditorClass() {
   static const bool done = [] {
     RegisterAppControlClasses();
@@ -61,6 +64,12 @@ void TfmSetFR::LoadRules(TFilterRules& list, Byte filterKind, bool loadOnly) {
     return;
   }
   form->BuildRuleEditor();
+  if (form->database_->ReadOnly) {
+    // The engine opened a file it may not write (read-only, immutable, another user's) for
+    // reading: the rules show, but every edit is refused, and the user is told why.
+    form->SetCaption(form->GetCaption() + kReadOnlyMark);
+    ShowInfoBox(kReadOnlyNotice, "提示");
+  }
   if (form->ShowModal() == mrOk) {
     form->database_->Commit(true);
     form->CopyRules();

@@ -3,7 +3,8 @@
 # photo-like 1920 x 1080 image, a 200-frame animation) by Vorlix's codec and by the
 # system's GIF library in the same run, from and to memory.
 #
-#   bench/gif.sh [RUNS]      (best of RUNS runs per workload, default 3)
+#   bench/gif.sh [RUNS [WORKLOAD]]   (best of RUNS runs per workload, default 3, taken in
+#                                     turns with the peer; WORKLOAD: only names containing it)
 #
 # Environment: BUILD (default: the tree's build directory, as test.sh makes it) with
 # bench/gif_bench built. Prints each workload's times and output sizes, "ratio WORKLOAD: R"
@@ -16,4 +17,4 @@ bench="$build/bench/gif_bench"
 [ -x "$bench" ] || { echo "missing: $bench (build the gif_bench target)" >&2; exit 1; }
 # A smoke run (VORLIX_BENCH_SMOKE=1, as CI runs every benchmark) only shows that it still runs.
 [ "${VORLIX_BENCH_SMOKE:-0}" = 1 ] && [ $# -eq 0 ] && set -- 1
-exec "$bench" "${1:-3}"
+exec "$bench" "${1:-3}" ${2:+"$2"}

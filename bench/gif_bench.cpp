@@ -1,14 +1,16 @@
 // The GIF codec against the system's GIF library on the same generated images, in the
 // same run: decoding (our TGIFImage::LoadFromStream against DGifSlurp) and encoding (our
-// SaveToStream against EGifPutLine), each from and to memory. Prints each workload's best
-// time of several runs, the output sizes, "ratio WORKLOAD: R" (the library's time / ours,
-// above 1: ours is faster) and last "ratio: R" for the worst workload.
+// SaveToStream against EGifPutLine), each from and to memory, and checks that the library
+// reads back from our files the pixels we wrote. Prints each workload's best time of several
+// runs taken in turns with the library's, the output sizes, "ratio WORKLOAD: R" (the
+// library's time / ours, above 1: ours is faster) and last "ratio: R" for the worst workload.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gif/gif_image.h"
@@ -63,14 +65,25 @@ Workload Animation() {
   return w;
 }
 
-double Best(int runs, const std::function<void()>& f) {
-  double best = 1e100;
+double Seconds(const std::function<void()>& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The best time of each of two workloads over runs, taken in turns so that a change of load
+// on the machine falls on both. Each turn runs its workload twice and times the second run:
+// the first finds the memory the other workload gave back and pays for taking it again,
+// which a program repeating its own work does not.
+std::pair<double, double> BestOfAlternate(int runs, const std::function<void()>& ours, const std::function<void()>& peer) {
+  double a = 1e100, b = 1e100;
   for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    ours();
+    a = std::min(a, Seconds(ours));
+    peer();
+    b = std::min(b, Seconds(peer));
   }
-  return best;
+  return {a, b};
 }
 
 std::size_t PeerDecode(const std::string& bytes) {
@@ -95,7 +108,13 @@ void Build(TGIFImage& image, const Workload& w) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  std::vector<Workload> workloads = {Noise(), Photo(), Animation()};
+  // An optional second argument keeps only the workloads whose name contains it (for profiling).
+  const std::string only = argc > 2 ? argv[2] : "";
+  std::vector<Workload> workloads;
+  for (auto make : {Noise, Photo, Animation}) {
+    Workload w = make();
+    if (w.name.find(only) != std::string::npos) workloads.push_back(std::move(w));
+  }
   double worst = 1e100;
   std::printf("%-34s %12s %12s %10s %12s %12s\n", "workload", "vorlix s", "giflib s", "ratio", "vorlix bytes", "giflib bytes");
   for (const Workload& w : workloads) {
@@ -103,20 +122,38 @@ int main(int argc, char** argv) {
     Build(image, w);
     std::string peer;
     std::size_t oursSize = 0;
-    const double encodeOurs = Best(runs, [&] {
-      TMemoryStream stream;
-      image.SaveToStream(stream);
-      oursSize = static_cast<std::size_t>(stream.GetSize());
+    const auto [encodeOurs, encodePeer] = BestOfAlternate(
+        runs,
+        [&] {
+          TMemoryStream stream;
+          image.SaveToStream(stream);
+          oursSize = static_cast<std::size_t>(stream.GetSize());
+        },
+        [&] { peer = giflibpeer::Encode(w.w, w.h, w.frames); });
+    // What we write must read back, with the library, as the pixels we were given.
+    TMemoryStream written;
+    image.SaveToStream(written);
+    const std::string ours(static_cast<const char*>(written.Memory()), static_cast<std::size_t>(written.GetSize()));
+    bool same = false;
+    giflibpeer::Slurp(ours, [&](GifFileType* gif) {
+      same = gif->ImageCount == static_cast<int>(w.frames.size());
+      for (int i = 0; same && i < gif->ImageCount; ++i)
+        same = std::equal(w.frames[i].pixels.begin(), w.frames[i].pixels.end(), gif->SavedImages[i].RasterBits);
     });
-    const double encodePeer = Best(runs, [&] { peer = giflibpeer::Encode(w.w, w.h, w.frames); });
-    const double decodeOurs = Best(runs, [&] {
-      TMemoryStream stream;
-      stream.WriteBuffer(peer.data(), static_cast<Integer>(peer.size()));
-      stream.SetPosition(0);
-      TGIFImage back;
-      back.LoadFromStream(stream);
-    });
-    const double decodePeer = Best(runs, [&] { PeerDecode(peer); });
+    if (!same) {
+      std::printf("%s: the library reads other pixels from what we wrote\n", w.name.c_str());
+      return 1;
+    }
+    const auto [decodeOurs, decodePeer] = BestOfAlternate(
+        runs,
+        [&] {
+          TMemoryStream stream;
+          stream.WriteBuffer(peer.data(), static_cast<Integer>(peer.size()));
+          stream.SetPosition(0);
+          TGIFImage back;
+          back.LoadFromStream(stream);
+        },
+        [&] { PeerDecode(peer); });
     const struct {
       std::string name;
       double ours, peer;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "gif/gif_consts.h"
 
@@ -51,44 +50,53 @@ void TGIFEncoder::ForEachPixel(F f) const {
   }
 }
 
-void TGIFEncoder::Output(int code) {
-  bucket_ |= static_cast<std::uint32_t>(code) << bucketBits_;
-  bucketBits_ += codeSize_;
-  while (bucketBits_ >= 8) {
-    writer_->WriteByte(static_cast<std::uint8_t>(bucket_));
-    bucket_ >>= 8;
-    bucketBits_ -= 8;
+bool TGIFEncoder::HasPixelOutsideTable() const {
+  if (colorCount_ >= 256) return false;
+  for (int y : rows_) {
+    const std::uint8_t* row = pixels_ + static_cast<std::size_t>(y) * width_;
+    std::uint8_t highest = 0;
+    for (int x = 0; x < width_; ++x) highest = std::max(highest, row[x]);
+    if (highest >= colorCount_) return true;
   }
+  return false;
 }
 
 void TGIFEncoder::OutputEnd() {
   Output(end_);
-  if (bucketBits_ > 0) writer_->WriteByte(static_cast<std::uint8_t>(bucket_));
+  for (; bucketBits_ > 0; bucketBits_ -= 8) {
+    writer_->WriteByte(static_cast<std::uint8_t>(bucket_));
+    bucket_ >>= 8;
+  }
   bucket_ = 0;
   bucketBits_ = 0;
 }
 
 // ---- THashTable ----
 
-void THashTable::Clear() { std::memset(table_, 0xFF, sizeof table_); }
+void THashTable::Reset(int codes) {
+  std::uint32_t slots = 16;
+  shift_ = 28;
+  while (slots < 2 * static_cast<std::uint32_t>(codes) && slots < kMaxSlots) {
+    slots *= 2;
+    --shift_;
+  }
+  mask_ = slots - 1;
+  std::memset(table_, 0xFF, slots * sizeof table_[0]);  // kFree in every slot
+}
 
 void THashTable::Insert(std::uint32_t key, int code) {
-  int h = Home(key);
-  while ((table_[h] >> 12) != 0xFFFFF) h = Probe(h);
-  table_[h] = key << 12 | static_cast<std::uint32_t>(code);
+  std::uint32_t slot;
+  if (Find(key, slot) < 0) Store(slot, key, code);
 }
 
 int THashTable::Lookup(std::uint32_t key) const {
-  for (int h = Home(key);; h = Probe(h)) {
-    const std::uint32_t e = table_[h];
-    if ((e >> 12) == 0xFFFFF) return -1;
-    if ((e >> 12) == key) return static_cast<int>(e & 0xFFF);
-  }
+  std::uint32_t slot;
+  return Find(key, slot);
 }
 
 // ---- TLZWEncoder ----
 
-void TLZWEncoder::OutputCode(int code) {
+inline void TLZWEncoder::OutputCode(int code) {
   Output(code);
   if (nextCode_ > maxCode_ || justCleared_) {
     if (justCleared_) {
@@ -105,30 +113,31 @@ void TLZWEncoder::OutputCode(int code) {
 void TLZWEncoder::EmitClear() {
   justCleared_ = true;
   OutputCode(clear_);
-  dictionary_.Clear();
-  std::fill(std::begin(lastPixel_), std::end(lastPixel_), -1);
+  dictionary_.Reset(codeLimit_);
+  std::memset(lastPixel_, 0xFF, static_cast<std::size_t>(codeLimit_) * sizeof lastPixel_[0]);  // -1 in each
   nextCode_ = clear_ + 2;
 }
 
-void TLZWEncoder::CompressPixels() {
-  maxCode_ = (1 << initialCodeSize_) - 1;
-  EmitClear();
+template <bool kChecked>
+void TLZWEncoder::CompressRows() {
   int prefix = -1;
   for (int y : rows_) {
     const std::uint8_t* row = pixels_ + static_cast<std::size_t>(y) * width_;
-    for (int x = 0; x < width_; ++x) {
+    int x = 0;
+    if (prefix < 0) {
+      if constexpr (kChecked) CheckPixel(row[0]);
+      prefix = row[0];
+      x = 1;
+    }
+    for (; x < width_; ++x) {
       const std::uint8_t p = row[x];
-      CheckPixel(p);
-      if (prefix < 0) {
-        prefix = p;
-        continue;
-      }
+      if constexpr (kChecked) CheckPixel(p);
       if (lastPixel_[prefix] == p) {
         prefix = lastCode_[prefix];
         continue;
       }
       const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | p;
-      int slot;
+      std::uint32_t slot;
       const int code = dictionary_.Find(key, slot);
       if (code >= 0) {
         lastPixel_[prefix] = p;
@@ -148,6 +157,18 @@ void TLZWEncoder::CompressPixels() {
     }
   }
   OutputCode(prefix);
+}
+
+void TLZWEncoder::CompressPixels() {
+  // Every pixel after the first makes at most one code.
+  codeLimit_ = static_cast<int>(std::min<std::size_t>(4096, static_cast<std::size_t>(clear_) + 2 + rows_.size() * width_));
+  maxCode_ = (1 << initialCodeSize_) - 1;
+  EmitClear();
+  // Pixels are checked one by one only when one of them will fail.
+  if (HasPixelOutsideTable())
+    CompressRows<true>();
+  else
+    CompressRows<false>();
 }
 
 // ---- TRLEEncoder ----

@@ -22,9 +22,21 @@ class TGIFEncoder {
  protected:
   // Codes every pixel (in rows_ order); the caller outputs the end code.
   virtual void CompressPixels() = 0;
-  void Output(int code);
+  // Packs a code of codeSize_ bits after the bits already held; whole words go out.
+  void Output(int code) {
+    bucket_ |= static_cast<std::uint64_t>(code) << bucketBits_;
+    bucketBits_ += codeSize_;
+    if (bucketBits_ >= 32) {
+      writer_->WriteWord(static_cast<std::uint32_t>(bucket_));
+      bucket_ >>= 32;
+      bucketBits_ -= 32;
+    }
+  }
   void OutputEnd();
   void CheckPixel(std::uint8_t p) const;
+  // True when some pixel is not below colorCount_ (the coder must then check as it goes, so
+  // that what precedes the bad pixel is written).
+  bool HasPixelOutsideTable() const;
   template <class F>
   void ForEachPixel(F f) const;
 
@@ -33,7 +45,7 @@ class TGIFEncoder {
   int width_ = 0;
   int colorCount_ = 0;
   std::vector<int> rows_;          // row order: top down, or the four interlace passes
-  std::uint32_t bucket_ = 0;       // bits not yet written
+  std::uint64_t bucket_ = 0;       // bits not yet written
   int bucketBits_ = 0;             // bits held in bucket_
   int codeSize_ = 0;               // bits of the next code
   int initialCodeSize_ = 0;        // code size after a clear
@@ -43,47 +55,61 @@ class TGIFEncoder {
   bool justCleared_ = false;       // the last code was a clear
 };
 
-// The LZW dictionary: 8009 entries of (prefix << 8 | pixel) << 12 | code, all ones when free.
+// The LZW dictionary: up to 8192 slots of (prefix << 8 | pixel) << 12 | code, all ones when
+// free, probed one after another from a multiplicative hash of the key. It is sized for the
+// codes it will hold (at most 4096) with at least twice as many slots, so a probe ends after
+// a slot or two, and a small frame clears a small table.
 class THashTable {
  public:
   THashTable() { Clear(); }
-  void Clear();
+  // Empties the table, made ready for 4096 codes.
+  void Clear() { Reset(4096); }
+  // Empties the table, made ready for codes codes (at most 4096).
+  void Reset(int codes);
   void Insert(std::uint32_t key, int code);
   // The code of key, or -1.
   int Lookup(std::uint32_t key) const;
   // The code of key, or -1 with slot set to where Insert would put it, so that a miss
   // followed by an insertion probes once.
-  int Find(std::uint32_t key, int& slot) const {
-    int h = Home(key);
-    for (;; h = Probe(h)) {
+  int Find(std::uint32_t key, std::uint32_t& slot) const {
+    for (std::uint32_t h = (key * 0x9E3779B1u) >> shift_;; h = (h + 1) & mask_) {
       const std::uint32_t e = table_[h];
       if ((e >> 12) == key) return static_cast<int>(e & 0xFFF);
-      if ((e >> 12) == 0xFFFFF) break;
+      if (e == kFree) {
+        slot = h;
+        return -1;
+      }
     }
-    slot = h;
-    return -1;
   }
-  void Store(int slot, std::uint32_t key, int code) { table_[slot] = key << 12 | static_cast<std::uint32_t>(code); }
+  void Store(std::uint32_t slot, std::uint32_t key, int code) { table_[slot] = key << 12 | static_cast<std::uint32_t>(code); }
 
  private:
-  static constexpr int kSize = 8009;
-  static int Home(std::uint32_t key) { return static_cast<int>(((key >> 4) ^ key) % kSize); }
-  static int Probe(int h) { return h == 0 ? kSize - 1 : (2 * h >= kSize ? 2 * h - kSize : 2 * h); }
-  std::uint32_t table_[kSize];
+  static constexpr std::uint32_t kMaxSlots = 8192;
+  static constexpr std::uint32_t kFree = 0xFFFFFFFF;  // no key has 20 one bits: code 4095 is never given
+  std::uint32_t mask_ = 0;   // slots in use - 1 (a power of two less one)
+  int shift_ = 32;           // 32 - log2(slots in use): the hash's top bits name a slot
+  std::uint32_t table_[kMaxSlots];
 };
 
 class TLZWEncoder : public TGIFEncoder {
+ public:
+  // The tables are filled by the first clear of each frame, not here.
+  TLZWEncoder() {}
+
  protected:
   void CompressPixels() override;
 
  private:
+  template <bool kChecked>
+  void CompressRows();
   void OutputCode(int code);
   void EmitClear();
   THashTable dictionary_;
-  // The last continuation looked up from each code, so runs and repeated patterns skip the
+  // The last continuation found from each code, so runs and repeated patterns skip the
   // hash: lastPixel_[c] is the pixel (-1: none since the last clear), lastCode_[c] its code.
   std::int16_t lastPixel_[4096];
   std::uint16_t lastCode_[4096];
+  int codeLimit_ = 0;  // codes this frame can make, plus one: the part of the tables in use
   int maxCode_ = 0;   // largest code of the current size
   int nextCode_ = 0;  // next free code
 };

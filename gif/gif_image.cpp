@@ -124,6 +124,10 @@ void TGIFImage::SaveToStream(TStream& stream) {
   Progress(this, psEnding, 100, true, gifmsg::SSaving);
 }
 
+void TGIFImage::SaveToFile(const AnsiString& fileName) {
+  SaveWholeFile(fileName, [this](TStream& stream) { SaveToStream(stream); });
+}
+
 void TGIFImage::WriteData(TStream& stream) {
   if (GIFOptimizeOnStream) OptimizeFrames(osCropFrames | osMergeUnchanged | osTidyUp | osSortColorMaps | osReduceColors);
   SaveToStream(stream);

@@ -40,6 +40,8 @@ class TGIFImage : public TGraphic {
   void SetHeight(Integer value) override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
+  // Writes the whole file or, on failure, leaves what was there as it was.
+  void SaveToFile(const AnsiString& fileName) override;
   void LoadFromClipboardFormat(UINT format, TClipboardData data, HPALETTE palette) override;
   void SaveToClipboardFormat(UINT& format, TClipboardData& data, HPALETTE& palette) override;
   void WriteData(TStream& stream) override;

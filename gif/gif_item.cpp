@@ -7,14 +7,73 @@
 #include "gif/gif_stream.h"
 #include "gif/sub_image.h"
 #include "platform/classes/file_stream.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/consts.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/oserror.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
 
 void TGIFItem::Warning(const AnsiString& message) {
   if (image_ != nullptr) image_->ReportWarning(this, 1, message);
 }
 
+void SaveWholeFile(const AnsiString& fileName, const std::function<void(TStream&)>& save) {
+  const std::string target = AnsiToUtf8(fileName);
+  struct stat old {};
+  const bool exists = stat(target.c_str(), &old) == 0;
+  // A file another handle holds against writing is refused, as creating it would be.
+  if (exists) {
+    const THandle probe = FileOpen(fileName, fmOpenWrite | fmShareExclusive);
+    if (probe == INVALID_HANDLE_VALUE) {
+      const Cardinal code = GetLastError();
+      throw EFCreateError(rtlmsg::SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(code)});
+    }
+    FileClose(probe);
+  }
+  static std::atomic<Cardinal> counter{0};
+  const AnsiString dir = ExtractFilePath(fileName);
+  AnsiString temporary;
+  THandle handle = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 1000 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = GetTempFileName(dir, "~gif", static_cast<Cardinal>(getpid()) * 7919u + ++counter);
+    handle = FileCreateNew(temporary);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    const Cardinal code = GetLastError();
+    throw EFCreateError(rtlmsg::SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(code)});
+  }
+  const std::string sysTemporary = AnsiToUtf8(temporary);
+  try {
+    {
+      THandleStream stream(handle);
+      save(stream);
+    }
+    if (exists) fchmod(handle, old.st_mode & 07777);
+    // On the disk before it takes the old file's name, so a crash leaves one or the other.
+    if (!FileFlush(handle)) RaiseLastOSError();
+    FileClose(handle);
+    handle = INVALID_HANDLE_VALUE;
+    if (std::rename(sysTemporary.c_str(), target.c_str()) != 0) {
+      const Cardinal code = SetLastErrorFromErrno();
+      throw EFCreateError(rtlmsg::SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(code)});
+    }
+  } catch (...) {
+    if (handle != INVALID_HANDLE_VALUE) FileClose(handle);
+    std::remove(sysTemporary.c_str());
+    throw;
+  }
+  SyncDirectory(dir.empty() ? AnsiString(".") : dir);
+}
+
 void TGIFItem::SaveToFile(const AnsiString& fileName) {
-  TFileStream stream(fileName, fmCreate);
-  SaveToStream(stream);
+  SaveWholeFile(fileName, [this](TStream& stream) { SaveToStream(stream); });
 }
 
 void TGIFItem::LoadFromFile(const AnsiString& fileName) {

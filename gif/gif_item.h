@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,12 +37,18 @@ class TGIFItem : public TPersistent {
   virtual void Warning(const AnsiString& message);
   virtual void SaveToStream(TStream& stream) = 0;
   virtual void LoadFromStream(TStream& stream) = 0;
+  // Writes the whole file or, on failure, leaves what was there as it was.
   void SaveToFile(const AnsiString& fileName);
   void LoadFromFile(const AnsiString& fileName);
 
  protected:
   TGIFImage* image_;  // the owning image (nullptr once it is gone)
 };
+
+// Lets save write fileName's new content into a new file beside it, then puts that file in
+// its place in one step: a save that raises leaves the old file (or none) and no trace. An
+// existing file keeps its permissions. EFCreateError as when the file itself is created.
+void SaveWholeFile(const AnsiString& fileName, const std::function<void(TStream&)>& save);
 
 // An ordered list that owns its items.
 template <class T>

@@ -1,12 +1,43 @@
 // TGIFImage::OptimizeFrames: smaller animations that show the same thing.
 #include "gif/gif_image.h"
 
+#include <algorithm>
 #include <cstring>
 #include "gif/painter.h"
 
 namespace {
 bool Covers(const TRect& outer, const TRect& inner) {
   return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right && outer.bottom >= inner.bottom;
+}
+
+std::uint8_t Disposal(const TGIFSubImage* frame) {
+  const TGIFGraphicControlExtension* gce = frame->GetGraphicControlExtension();
+  return gce != nullptr ? gce->GetDisposal() : 0;
+}
+
+std::uint16_t Delay(const TGIFSubImage* frame) {
+  const TGIFGraphicControlExtension* gce = frame->GetGraphicControlExtension();
+  return gce != nullptr ? gce->GetDelay() : 0;
+}
+
+// Frame f may go when it draws nothing: the screen it shows is then the one frame f - 1
+// leaves, so it must be what frame f - 1 itself showed (no clearing, no restoring), and
+// frame f - 1 must be able to hold both delays. The first frame always stays: it shows
+// the empty screen.
+bool MayDelete(TGIFImageList& frames, Integer f) {
+  return f > 0 && Disposal(frames[f - 1]) < 2 && Delay(frames[f - 1]) + Delay(frames[f]) <= 0xFFFF;
+}
+
+// Deletes frame f, which draws nothing, handing its delay to the frame before it.
+void DeleteEmpty(TGIFImageList& frames, Integer f) {
+  TGIFSubImage* previous = frames[f - 1];
+  if (const std::uint16_t delay = Delay(frames[f]); delay > 0) {
+    if (previous->GetGraphicControlExtension() == nullptr)
+      previous->GetExtensions().Add(new TGIFGraphicControlExtension(previous));
+    TGIFGraphicControlExtension* gce = previous->GetGraphicControlExtension();
+    gce->SetDelay(static_cast<std::uint16_t>(gce->GetDelay() + delay));
+  }
+  frames.Delete(f);
 }
 }  // namespace
 
@@ -51,9 +82,11 @@ void TGIFImage::OptimizeFrames(TGIFOptimizeSteps steps, TGIFReduction reduction,
         ++counter;
         TGIFGraphicControlExtension* gce = images_[i]->GetGraphicControlExtension();
         TGIFSubImage* next = images_[i + 1];
-        // A restore is needless only when the next frame paints over all of this one.
+        // A restore is needless when the next frame paints over all of this one and leaves
+        // its own picture behind; one that restores in turn would bring this frame back.
         if (gce != nullptr && (gce->GetDisposal() == 2 || gce->GetDisposal() == 3) && !next->GetTransparent() &&
-            !next->GetEmpty() && Covers(next->GetBoundsRect(), images_[i]->GetBoundsRect())) {
+            !next->GetEmpty() && Covers(next->GetBoundsRect(), images_[i]->GetBoundsRect()) &&
+            (Disposal(next) != 3 || i + 2 == images_.GetCount())) {
           gce->SetDisposal(0);
           report();
         }
@@ -79,27 +112,19 @@ void TGIFImage::OptimizeFrames(TGIFOptimizeSteps steps, TGIFReduction reduction,
         ++counter;
         TGIFSubImage* frame = images_[f];
         if (frame->GetEmpty() || !frame->GetTransparent()) continue;
-        const int delay = frame->GetGraphicControlExtension()->GetDelay();
+        // Clearing covers the whole rectangle, borders included, except after the last frame.
+        if (Disposal(frame) == 2 && f + 1 < images_.GetCount()) continue;
+        const TRect bounds = frame->GetBoundsRect();
         frame->TrimTransparentBorder();
-        if (frame->GetEmpty()) {
-          if (f > 0 && images_[f - 1]->GetTransparent()) {
-            TGIFGraphicControlExtension* prev = images_[f - 1]->GetGraphicControlExtension();
-            prev->SetDelay(static_cast<std::uint16_t>(std::min(0xFFFF, prev->GetDelay() + delay)));
-          }
-          // A looping extension on an emptied first frame moves to the new first frame.
-          if (f == 0 && images_.GetCount() > 1) {
-            TGIFExtensionList& list = frame->GetExtensions();
-            for (Integer i = list.GetCount() - 1; i >= 0; --i)
-              if (auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(list[i])) {
-                auto moved = std::make_unique<TGIFAppExtNSLoop>(images_[1]);
-                moved->SetLoops(loop->GetLoops());
-                moved->SetBufferSize(loop->GetBufferSize());
-                images_[1]->GetExtensions().Insert(0, moved.release());
-              }
-          }
-          images_.Delete(f);
-          report();
+        if (!frame->GetEmpty()) continue;
+        if (MayDelete(images_, f)) {
+          DeleteEmpty(images_, f);
+        } else {
+          // The frame shows a screen of its own: it stays, as one clear pixel.
+          frame->SetBounds(static_cast<std::uint16_t>(bounds.left), static_cast<std::uint16_t>(bounds.top), 1, 1);
+          frame->Data()[0] = frame->TransparentIndex();
         }
+        report();
       }
     } else {
       counter += images_.GetCount();
@@ -122,7 +147,7 @@ void TGIFImage::OptimizeFrames(TGIFOptimizeSteps steps, TGIFReduction reduction,
               (gce->GetDisposal() < 2 || single))
             list.Delete(list.IndexOf(gce));
         }
-        if (frame->GetEmpty() && list.GetCount() == 0) images_.Delete(f);
+        if (frame->GetEmpty() && list.GetCount() == 0 && MayDelete(images_, f)) images_.Delete(f);
       }
       report();
     } else if ((steps & osReduceColors) && reduction == grCustomPalette) {

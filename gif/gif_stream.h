@@ -57,6 +57,16 @@ class TGIFWriter : public TGIFStream {
     buffer_[count_++] = value;
     if (count_ == 256) Flush();
   }
+  // Four bytes, the lowest first.
+  void WriteWord(std::uint32_t value) {
+    if (count_ > 252) {
+      for (int i = 0; i < 4; ++i) WriteByte(static_cast<std::uint8_t>(value >> (8 * i)));
+      return;
+    }
+    for (int i = 0; i < 4; ++i) buffer_[count_ + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    count_ += 4;
+    if (count_ == 256) Flush();
+  }
   Integer Write(const void* buffer, Integer count) override;
   // Writes the pending block, if any.
   void Flush();

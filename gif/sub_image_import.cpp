@@ -62,6 +62,11 @@ void TGIFSubImage::ImportBitmap(TBitmap* source) {
                               image_ != nullptr ? image_->DitherKind : dkNearest,
                               image_ != nullptr ? image_->ReductionDepth : 8, nullptr);
   }
+  // A reduction without a palette to reduce to gives nothing: so does the import.
+  if (copy->GetEmpty()) {
+    Clear();
+    return;
+  }
   TPixelFormat format = copy->GetPixelFormat();
   if (format != pf1bit && format != pf4bit && format != pf8bit) format = pf24bit;
   NewImage();

@@ -132,6 +132,9 @@ struct BrowserEngineEvents {
   // The page took or lost the keyboard focus.
   std::function<void()> FocusIn;
   std::function<void()> FocusOut;
+  // The page passes the keyboard focus on: Tab past its last element (forward) or Shift+Tab
+  // before its first. The host moves the focus to the control before or after the page.
+  std::function<void(bool forward)> FocusLeave;
   // The page's selection changed.
   std::function<void()> SelectionChange;
 };

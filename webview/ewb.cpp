@@ -105,6 +105,10 @@ TEWB::TEWB(TComponent* owner) : TWinControl(owner), engine_(MakeBrowserEngine())
   events_.Authenticate = [this](const WideString& url, bool proxy, WideString& user, WideString& password) {
     return AnswerCredentials(url, proxy, user, password);
   };
+  events_.FocusLeave = [this](bool forward) {
+    // The page's own focus chain ends: Tab goes on through the form's controls.
+    if (TCustomForm* form = GetParentForm(this)) form->SelectNext(this, forward, true);
+  };
   events_.FocusIn = [this] {
     // The page took the focus by a click: the page's window becomes the focused window.
     if (!HandleAllocated()) return;

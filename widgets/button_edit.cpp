@@ -56,12 +56,6 @@ TRzButtonPair::TRzButtonPair(TComponent* owner) : TWinControl(owner) {
   SetBounds(0, 0, 34, 21);
   alt_ = CreateButton();
   main_ = CreateButton();
-  alt_->OnClick = [this](TObject*) {
-    if (OnAltBtnClick) OnAltBtnClick(this);
-  };
-  main_->OnClick = [this](TObject*) {
-    if (OnButtonClick) OnButtonClick(this);
-  };
   main_->SetVisible(true);
   ArrangeButtons();
 }
@@ -71,13 +65,52 @@ TRzControlButton* TRzButtonPair::CreateButton() {
   b->SetParent(this);
   b->SetVisible(false);
   b->SetWidth(ThemeServices()->ThemesEnabled() ? 15 : 17);
-  b->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, Integer, Integer) {
-    if (button != mbLeft) return;
-    if (focusControl_ != nullptr && focusControl_->GetTabStop() && focusControl_->CanFocus() &&
-        !focusControl_->Focused())
-      focusControl_->SetFocus();
+  b->OnClick = [this](TObject* sender) { ButtonClicked(sender); };
+  b->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y) {
+    ButtonMouseDown(sender, button, shift, x, y);
   };
   return b;
+}
+
+void TRzButtonPair::ButtonClicked(TObject* sender) {
+  if (sender == alt_) {
+    if (OnAltBtnClick) OnAltBtnClick(this);
+  } else if (OnButtonClick) {
+    OnButtonClick(this);
+  }
+}
+
+void TRzButtonPair::ButtonMouseDown(TObject*, TMouseButton button, TShiftState, Integer, Integer) {
+  if (button != mbLeft) return;
+  // A focus handler that sends the focus elsewhere (a validation that refuses to let go)
+  // must not see the button act as well.
+  TWinControl* target = nullptr;
+  if (focusControl_ != nullptr && focusControl_->GetTabStop() && focusControl_->CanFocus() &&
+      !focusControl_->Focused())
+    target = focusControl_;
+  else if (GetTabStop() && CanFocus() && !Focused())
+    target = this;
+  if (target == nullptr) return;
+  target->SetFocus();
+  if (!target->Focused()) Abort();
+}
+
+void TRzButtonPair::SetFocusControl(TWinControl* v) {
+  if (focusControl_ == v) return;
+  if (focusControl_ != nullptr) focusControl_->RemoveFreeNotification(this);
+  focusControl_ = v;
+  if (v != nullptr) v->FreeNotification(this);
+}
+
+void TRzButtonPair::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (operation == opRemove && component == focusControl_) focusControl_ = nullptr;
+}
+
+void TRzButtonPair::CMColorChanged(TMessage& m) {
+  TWinControl::CMColorChanged(m);
+  if (alt_ != nullptr) alt_->SetColor(GetColor());
+  if (main_ != nullptr) main_->SetColor(GetColor());
 }
 
 void TRzButtonPair::SetFlat(bool v) {
@@ -115,12 +148,8 @@ TRzButtonEdit::TRzButtonEdit(TComponent* owner) : TRzEdit(owner) {
   pair_ = new TRzButtonPair(this);
   pair_->SetParent(this);
   pair_->SetFocusControl(this);
-  pair_->OnButtonClick = [this](TObject*) {
-    if (OnButtonClick) OnButtonClick(this);
-  };
-  pair_->OnAltBtnClick = [this](TObject*) {
-    if (OnAltBtnClick) OnAltBtnClick(this);
-  };
+  pair_->OnButtonClick = [this](TObject*) { ButtonClick(); };
+  pair_->OnAltBtnClick = [this](TObject*) { AltBtnClick(); };
   for (int i = 1; i <= 2; ++i) {
     GetButton(i)->SetGlyph(ButtonKindGlyph(bkLookup));
     GetButton(i)->SetNumGlyphs(2);
@@ -133,6 +162,37 @@ void TRzButtonEdit::SetButtonKind(int index, TButtonKind v) {
   if (v == bkCustomKind || (ComponentState() & csLoading)) return;
   GetButton(index)->SetGlyph(ButtonKindGlyph(v));
   GetButton(index)->SetNumGlyphs(2);
+}
+
+void TRzButtonEdit::SetButtonGlyph(int index, TBitmap* v) {
+  GetButton(index)->SetGlyph(v);
+  kinds_[index - 1] = bkCustomKind;
+}
+
+void TRzButtonEdit::AltBtnClick() {
+  if (OnAltBtnClick) OnAltBtnClick(this);
+}
+
+void TRzButtonEdit::ButtonClick() {
+  if (OnButtonClick) OnButtonClick(this);
+}
+
+void TRzButtonEdit::SetFlatButtons(bool v) {
+  TRzEdit::SetFlatButtons(v);
+  pair_->SetFlat(v);
+  ArrangeButtons();
+}
+
+void TRzButtonEdit::RefreshHotFrame(bool mouseOver, bool value) {
+  TRzEdit::RefreshHotFrame(mouseOver, value);
+  if (!GetFlatButtons()) return;
+  const bool hot = value || Focused();
+  if (ThemeServices()->ThemesEnabled()) {
+    pair_->SetFlat(!hot);
+    pair_->SetColor(GetColor());
+  } else {
+    pair_->SetColor(hot ? flatButtonColor_ : GetColor());
+  }
 }
 
 void TRzButtonEdit::SetButtonVisible(int index, bool v) {

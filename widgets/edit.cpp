@@ -1,13 +1,17 @@
 #include "widgets/edit.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/rtl/arith.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
 #include "platform/rtl/strings.h"
+#include "platform/ui/controls/application.h"
 #include "platform/ui/native/edit.h"
+#include "platform/ui/window/caret.h"
+#include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/input.h"
 #include "widgets/calculator.h"
 #include "widgets/popup_panel.h"
@@ -460,14 +464,104 @@ void TRzMemo::SetReadOnly(bool v) {
 
 Integer TRzMemo::CaretLine() {
   if (!HandleAllocated()) return 1;
-  return static_cast<Integer>(SendMessage(GetHandle(), EM_LINEFROMCHAR, GetSelStart(), 0)) + 1;
+  if (GetSelLength() > 0 && Focused()) {
+    POINT caret{};
+    ::GetCaretPos(&caret);
+    const auto at = static_cast<LONG>(Send(EM_CHARFROMPOS, 0, MAKELONG(caret.x, caret.y)));
+    return at == -1 ? 1 : HIWORD(at) + 1;
+  }
+  // Without the focus the memo has no caret to ask: the selection start stands for it.
+  return static_cast<Integer>(Send(EM_LINEFROMCHAR, GetSelStart())) + 1;
 }
 
 Integer TRzMemo::CaretColumn() {
   if (!HandleAllocated()) return 1;
-  const Integer line = CaretLine() - 1;
-  const Integer lineStart = static_cast<Integer>(SendMessage(GetHandle(), EM_LINEINDEX, line, 0));
-  return GetSelStart() - lineStart + 1;
+  if (!Focused()) {
+    const Integer line = CaretLine() - 1;
+    return GetSelStart() - static_cast<Integer>(Send(EM_LINEINDEX, line)) + 1;
+  }
+  POINT caret{};
+  ::GetCaretPos(&caret);
+  const auto at = static_cast<LONG>(Send(EM_CHARFROMPOS, 0, MAKELONG(caret.x, caret.y)));
+  if (at == -1) return 1;
+  return LOWORD(at) - static_cast<Integer>(Send(EM_LINEINDEX, HIWORD(at))) + 1;
+}
+
+void TRzMemo::MoveCaretToColumn(Integer value) {
+  if (!HandleAllocated()) return;
+  const auto start = static_cast<Integer>(Send(EM_LINEINDEX, CaretLine() - 1));
+  const auto length = static_cast<Integer>(Send(EM_LINELENGTH, start));
+  if (value > length + 1) return;
+  Send(EM_SETSEL, start + value - 1, start + value - 1);
+  LineColChange();
+}
+
+void TRzMemo::MoveCaretToLine(Integer value) {
+  if (!HandleAllocated()) return;
+  const auto start = static_cast<LONG>(Send(EM_LINEINDEX, value - 1));
+  Send(EM_SETSEL, start, start);
+  if (CaretLine() != value) return;
+  const auto first = static_cast<Integer>(Send(EM_GETFIRSTVISIBLELINE));
+  Send(EM_LINESCROLL, 0, value - first - 1);
+  LineColChange();
+}
+
+void TRzMemo::LineColChange() {
+  if (OnLineColChange) OnLineColChange(this, CaretLine(), CaretColumn());
+  ClipboardChange();
+}
+
+void TRzMemo::ClipboardChange() {
+  if (OnClipboardChange) OnClipboardChange(this, GetSelLength() > 0, Clipboard()->HasFormat(CF_TEXT));
+}
+
+void TRzMemo::CreateWnd() {
+  TRzFramed<TCustomMemo>::CreateWnd();
+  LineColChange();
+}
+
+void TRzMemo::Change() {
+  TRzFramed<TCustomMemo>::Change();
+  LineColChange();
+}
+
+void TRzMemo::Click() {
+  TRzFramed<TCustomMemo>::Click();
+  LineColChange();
+}
+
+void TRzMemo::KeyDown(Word& key, TShiftState shift) {
+  TRzFramed<TCustomMemo>::KeyDown(key, shift);
+  LineColChange();
+}
+
+void TRzMemo::KeyUp(Word& key, TShiftState shift) {
+  TRzFramed<TCustomMemo>::KeyUp(key, shift);
+  LineColChange();
+}
+
+void TRzMemo::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TRzFramed<TCustomMemo>::MouseUp(button, shift, x, y);
+  ClipboardChange();
+}
+
+// The wheel-lines setting that means a page per notch.
+constexpr Integer kWheelPageScroll = 65535;
+
+bool TRzMemo::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
+  if (OnMouseWheel || !HandleAllocated()) return TRzFramed<TCustomMemo>::DoMouseWheel(shift, wheelDelta, mousePos);
+  const Integer lines = Mouse != nullptr ? Mouse->GetWheelScrollLines() : 3;
+  Integer count = wheelDelta / WHEEL_DELTA;
+  const bool pages = lines == kWheelPageScroll;
+  if (!pages) count *= lines;
+  WPARAM code;
+  if (pages)
+    code = count > 0 ? SB_PAGEUP : SB_PAGEDOWN;
+  else
+    code = count > 0 ? SB_LINEUP : SB_LINEDOWN;
+  for (Integer i = 0; i < std::abs(count); ++i)
+    if (HIWORD(Send(EM_SCROLL, code)) == 0) break;
+  return true;
 }
 
 }  // namespace widgets

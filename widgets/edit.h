@@ -157,15 +157,46 @@ class TRzNumericEdit : public TRzEdit {
   std::unique_ptr<TRzCalculatorColors> calculatorColors_ = std::make_unique<TRzCalculatorColors>();  // owned
 };
 
+using TLineColChangeEvent = std::function<void(TObject* sender, Integer line, Integer column)>;
+using TClipboardChangeEvent = std::function<void(TObject* sender, bool hasSelection, bool hasText)>;
+
 class TRzMemo : public TRzFramed<TCustomMemo> {
  public:
   explicit TRzMemo(TComponent* owner);
 
   void SetReadOnly(bool v);
   bool IsReadOnly() override { return GetReadOnly(); }
-  // 1-based caret line and column.
-  Integer CaretLine();
-  Integer CaretColumn();
+  // 1-based caret line and column, read where the caret stands: with a selection that is
+  // its moving end, wherever the selection began.
+  virtual Integer CaretLine();
+  virtual Integer CaretColumn();
+  // Puts the caret at that column of its line; a column past the line's end + 1 is ignored.
+  virtual void MoveCaretToColumn(Integer value);
+  // Puts the caret at the start of that line and scrolls it to the top; past the last line
+  // the caret moves (to the end) but nothing scrolls and no event fires.
+  virtual void MoveCaretToLine(Integer value);
+
+  // After the window is made and after every change, click and key: the caret's place.
+  TLineColChangeEvent OnLineColChange;
+  // After OnLineColChange and after a mouse release: whether Cut/Copy and Paste can act.
+  TClipboardChangeEvent OnClipboardChange;
+
+ protected:
+  // OnLineColChange (when assigned), then always ClipboardChange.
+  virtual void LineColChange();
+  virtual void ClipboardChange();
+  void CreateWnd() override;
+  void Change() override;
+  void Click() override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyUp(Word& key, TShiftState shift) override;
+  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  // Without OnMouseWheel the memo scrolls itself: a line per wheel line of each notch
+  // (a page per notch when the wheel scrolls pages), stopping at the end.
+  bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
+
+ private:
+  LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0) { return SendMessage(GetHandle(), msg, w, l); }
 };
 
 }  // namespace widgets

@@ -583,7 +583,10 @@ void RegisterEdits() {
   using M = TRzMemo;
   auto memo = RegisterClass<TRzMemo>("TRzMemo");
   FramedProperties<decltype(memo), M>(memo);
-  memo.Property("ReadOnly", &M::GetReadOnly, &M::SetReadOnly, false);
+  memo.Property("ReadOnly", &M::GetReadOnly, &M::SetReadOnly, false)
+      .Event("OnLineColChange", &M::OnLineColChange)
+      .Event("OnClipboardChange", &M::OnClipboardChange)
+      .Event("OnMouseWheel", &TControl::OnMouseWheel);
 
   using C = TRzComboBox;
   RegisterClass<TRzCustomComboBox>("TRzCustomComboBox");
@@ -631,11 +634,16 @@ void RegisterEdits() {
       .Property("FlatButtons", &T::GetFlatButtons, &T::SetFlatButtons, false)
       .Event("OnButtonClick", &T::OnButtonClick)
       .Event("OnAltBtnClick", &T::OnAltBtnClick);
+  Color(buttonEdit, "FlatButtonColor", &T::GetFlatButtonColor, &T::SetFlatButtonColor, clBtnFace);
   static const TEnumInfo kinds = TEnumInfo::Sequential(
       {"bkCustom", "bkLookup", "bkDropDown", "bkCalendar", "bkAccept", "bkReject", "bkFolder", "bkFind", "bkSearch"});
   for (int i = 1; i <= 2; ++i) {
     const AnsiString prefix = i == 1 ? "AltBtn" : "Button";
-    buttonEdit
+    // The glyph goes before its count: reading a picture counts its cells anew.
+    buttonEdit.Object(prefix + "Glyph", [i](T* t) { return t->GetButtonGlyph(i); })
+        .Stored([i](T* t) { return t->GetButtonKind(i) == bkCustomKind; })
+        .Property(prefix + "NumGlyphs", [i](T* t) { return t->GetButtonNumGlyphs(i); },
+                  [i](T* t, TNumGlyphs v) { t->SetButtonNumGlyphs(i, v); }, 2)
         .Enum(prefix + "Kind", [i](T* t) { return t->GetButtonKind(i); },
               [i](T* t, TButtonKind v) { t->SetButtonKind(i, v); }, kinds, bkLookup)
         .Property(prefix + "ShortCut", [i](T* t) { return t->GetButtonShortCut(i); },
@@ -644,9 +652,19 @@ void RegisterEdits() {
                   [i](T* t, bool v) { t->SetButtonVisible(i, v); }, i == 2)
         .Property(prefix + "Width", [i](T* t) { return t->GetButtonWidth(i); },
                   [i](T* t, Integer v) { t->SetButtonWidth(i, v); }, 17)
-        .Property(prefix + "Hint", [i](T* t) { return t->GetButton(i)->GetHint(); },
-                  [i](T* t, const AnsiString& v) { t->GetButton(i)->SetHint(v); });
+        .Property(prefix + "Hint", [i](T* t) { return t->GetButtonHint(i); },
+                  [i](T* t, const AnsiString& v) { t->SetButtonHint(i, v); });
   }
+
+  using P = TRzButtonPair;
+  auto pair = RegisterClass<TRzButtonPair>("TRzButtonPair");
+  pair.Property("Flat", &P::GetFlat, &P::SetFlat, false)
+      .Property("FocusControl", &P::GetFocusControl, &P::SetFocusControl)
+      .Property("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, true)
+      .Property("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, false)
+      .Event("OnAltBtnClick", &P::OnAltBtnClick)
+      .Event("OnButtonClick", &P::OnButtonClick);
+  Color(pair, "Color", &TControl::GetColor, &TControl::SetColor, clBtnFace);
 }
 
 void RegisterSplitterAndList() {
@@ -659,6 +677,7 @@ void RegisterSplitterAndList() {
   Color(data, "Color", &D::GetColor, &D::SetColor, clBtnFace);
   Color(data, "FlatColor", &D::GetFlatColor, &D::SetFlatColor, clBtnShadow);
   data.Property("FlatColorAdjustment", &D::GetFlatColorAdjustment, &D::SetFlatColorAdjustment, 30)
+      .Property("DockSite", &D::GetDockSite, &D::SetDockSite, false)
       .Property("ShowDockClientCaptions", &D::GetShowDockClientCaptions, &D::SetShowDockClientCaptions, true)
       .Property("Visible", &D::GetVisible, &D::SetVisible, true);
   auto pane = RegisterClass<TRzSplitterPane>("TRzSplitterPane");
@@ -699,7 +718,15 @@ void RegisterSplitterAndList() {
       .Object("LowerRight", &S::GetLowerRight)
       .Event("OnChange", &S::OnChange)
       .Event("OnChanging", &S::OnChanging)
-      .Event("OnHotSpotClick", &S::OnHotSpotClick);
+      .Event("OnHotSpotClick", &S::OnHotSpotClick)
+      .Event("OnULGetSiteInfo", &S::OnULGetSiteInfo)
+      .Event("OnULDockOver", &S::OnULDockOver)
+      .Event("OnULDockDrop", &S::OnULDockDrop)
+      .Event("OnULUnDock", &S::OnULUnDock)
+      .Event("OnLRGetSiteInfo", &S::OnLRGetSiteInfo)
+      .Event("OnLRDockOver", &S::OnLRDockOver)
+      .Event("OnLRDockDrop", &S::OnLRDockDrop)
+      .Event("OnLRUnDock", &S::OnLRUnDock);
 
   using L = TRzListView;
   auto list = RegisterClass<TRzListView>("TRzListView");

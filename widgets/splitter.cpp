@@ -48,11 +48,30 @@ void TRzSplitterPane::CMVisibleChanged(TMessage& m) {
 }
 
 void TRzSplitterPane::Dispatch(TMessage& m) {
-  if (m.Msg == WM_NCHITTEST && !(ComponentState() & csDesigning)) {
+  // An empty pane lets the mouse through to what lies beneath, unless it takes docked controls.
+  if (m.Msg == WM_NCHITTEST && !(ComponentState() & csDesigning) && !GetDockSite()) {
     m.Result = HTTRANSPARENT;
     return;
   }
   TRzCustomPanel::Dispatch(m);
+}
+
+void TRzPaneData::Assign(TPersistent* source) {
+  auto* other = dynamic_cast<TRzPaneData*>(source);
+  if (other == nullptr) {
+    TPersistent::Assign(source);
+    return;
+  }
+  SetBorderColor(other->GetBorderColor());
+  SetBorderInner(other->GetBorderInner());
+  SetBorderOuter(other->GetBorderOuter());
+  SetBorderWidth(other->GetBorderWidth());
+  SetColor(other->GetColor());
+  SetFlatColor(other->GetFlatColor());
+  SetFlatColorAdjustment(other->GetFlatColorAdjustment());
+  SetDockSite(other->GetDockSite());
+  SetShowDockClientCaptions(other->GetShowDockClientCaptions());
+  SetVisible(other->GetVisible());
 }
 
 // ---- TRzSplitter --------------------------------------------------------------------------
@@ -67,7 +86,29 @@ TRzSplitter::TRzSplitter(TComponent* owner) : TRzCustomPanel(owner) {
   pane2_->SetParent(this);
   data1_ = std::make_unique<TRzPaneData>(pane1_);
   data2_ = std::make_unique<TRzPaneData>(pane2_);
+  ForwardDockEvents(pane1_, &TRzSplitter::OnULGetSiteInfo, &TRzSplitter::OnULDockOver, &TRzSplitter::OnULDockDrop,
+                    &TRzSplitter::OnULUnDock);
+  ForwardDockEvents(pane2_, &TRzSplitter::OnLRGetSiteInfo, &TRzSplitter::OnLRDockOver, &TRzSplitter::OnLRDockDrop,
+                    &TRzSplitter::OnLRUnDock);
   UpdatePanes();
+}
+
+void TRzSplitter::ForwardDockEvents(TRzSplitterPane* pane, TGetSiteInfoEvent TRzSplitter::*siteInfo,
+                                    TDockOverEvent TRzSplitter::*dockOver, TDockDropEvent TRzSplitter::*dockDrop,
+                                    TUnDockEvent TRzSplitter::*unDock) {
+  pane->OnGetSiteInfo = [this, siteInfo](TObject*, TControl* client, TRect& influence, TPoint mouse, bool& canDock) {
+    if (this->*siteInfo) (this->*siteInfo)(this, client, influence, mouse, canDock);
+  };
+  pane->OnDockOver = [this, dockOver](TObject*, TDragDockObject* source, Integer x, Integer y, TDragState state,
+                                      bool& accept) {
+    if (this->*dockOver) (this->*dockOver)(this, source, x, y, state, accept);
+  };
+  pane->OnDockDrop = [this, dockDrop](TObject*, TDragDockObject* source, Integer x, Integer y) {
+    if (this->*dockDrop) (this->*dockDrop)(this, source, x, y);
+  };
+  pane->OnUnDock = [this, unDock](TObject*, TControl* client, TWinControl* newTarget, bool& allow) {
+    if (this->*unDock) (this->*unDock)(this, client, newTarget, allow);
+  };
 }
 
 TRzSplitter::~TRzSplitter() { EndDragBar(); }
@@ -82,7 +123,8 @@ Integer TRzSplitter::PercentOf(Integer percent, Integer span) {
 
 TRect TRzSplitter::GetClientRect() {
   TRect r = TRzCustomPanel::GetClientRect();
-  AdjustRectForBorders(r, true);  // docking is not offered here, so never a dock site
+  // The borders take their width once more, except around a dock site's client area.
+  if (!GetDockSite()) AdjustRectForBorders(r, true);
   return r;
 }
 

@@ -61,7 +61,13 @@ class TRzPaneData : public TPersistent {
   void SetShowDockClientCaptions(bool v) { pane_->SetShowDockClientCaptions(v); }
   bool GetVisible() const { return pane_->GetVisible(); }
   void SetVisible(bool v) { pane_->SetVisible(v); }
+  // The pane takes in controls dragged onto it with DragKind dkDock.
+  bool GetDockSite() const { return pane_->GetDockSite(); }
+  void SetDockSite(bool v) { pane_->SetDockSite(v); }
   TRzSplitterPane* Pane() const { return pane_; }
+  // Another pane data's settings, each through this pane's setter; anything else is the
+  // platform's (which refuses it).
+  void Assign(TPersistent* source) override;
 
  private:
   TRzSplitterPane* pane_;  // not owned
@@ -73,8 +79,12 @@ class TRzSplitter : public TRzCustomPanel {
   ~TRzSplitter() override;
 
   TRzSplitterPane* Pane(int index) const { return index == 1 ? pane1_ : pane2_; }
-  TRzPaneData* GetUpperLeft() const { return data1_.get(); }
-  TRzPaneData* GetLowerRight() const { return data2_.get(); }
+  // Index 1 the upper or left pane's data (UpperLeft), 2 the lower or right one's (LowerRight).
+  virtual TRzPaneData* GetPaneData(int index) const { return index == 1 ? data1_.get() : data2_.get(); }
+  // Copies value's settings into that pane.
+  virtual void SetPaneData(int index, TRzPaneData* value) { GetPaneData(index)->Assign(value); }
+  TRzPaneData* GetUpperLeft() const { return GetPaneData(1); }
+  TRzPaneData* GetLowerRight() const { return GetPaneData(2); }
 
   TOrientation GetOrientation() const { return orientation_; }
   virtual void SetOrientation(TOrientation v);
@@ -149,6 +159,16 @@ class TRzSplitter : public TRzCustomPanel {
   TNotifyEvent OnChange;
   TPositionChangingEvent OnChanging;
   TNotifyEvent OnHotSpotClick;
+  // The panes' docking events, with the splitter as sender: UL for the upper or left
+  // pane, LR for the lower or right one.
+  TGetSiteInfoEvent OnULGetSiteInfo;
+  TDockOverEvent OnULDockOver;
+  TDockDropEvent OnULDockDrop;
+  TUnDockEvent OnULUnDock;
+  TGetSiteInfoEvent OnLRGetSiteInfo;
+  TDockOverEvent OnLRDockOver;
+  TDockDropEvent OnLRDockDrop;
+  TUnDockEvent OnLRUnDock;
 
  protected:
   void Paint() override;
@@ -184,6 +204,10 @@ class TRzSplitter : public TRzCustomPanel {
   void BeginDragBar();
   void EndDragBar();
   void MoveNamedControls(TRzSplitterPane* pane, const std::vector<AnsiString>& names);
+  // Binds the pane's docking events to the splitter's events of that pane.
+  void ForwardDockEvents(TRzSplitterPane* pane, TGetSiteInfoEvent TRzSplitter::*siteInfo,
+                         TDockOverEvent TRzSplitter::*dockOver, TDockDropEvent TRzSplitter::*dockDrop,
+                         TUnDockEvent TRzSplitter::*unDock);
 
   TOrientation orientation_ = orHorizontal;
   TRzSplitterPane* pane1_ = nullptr;  // owned through the component tree

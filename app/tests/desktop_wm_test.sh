@@ -2,11 +2,17 @@
 # The real program under a window manager on a virtual display, driven with xdotool as a
 # user drives it:
 #   0. a drag on our caption moves the main window (the manager's move), which minimises
-#      and comes back;
+#      and comes back; the caption's buttons maximise, restore and minimise it; the file
+#      dialog of 增加 is titled in Chinese ("打开") and sits in a frame of ours, modal to the
+#      manager;
 #   1. Tab in the main window follows the layout (list, 增加, ..., 导出): one Tab from the
 #      list and Space open the file dialog of 增加, five open the export dialog;
 #   2. while the export dialog is modal, a click on 增加 of the main window opens nothing;
-#   3. a click on the arrow of each combo box of the export dialog drops its list;
+#   2b. the export dialog, the filter settings and the rule editor are transient for the
+#      window that opened each and modal to the manager (_NET_WM_STATE_MODAL);
+#   3. a click on the arrow of each combo box of the export dialog drops its list; the rule
+#      kind list dropped in the rule editor (through the filter settings) closes when a
+#      navigator button is pressed;
 #   4. an export of 200,000 lines runs to its completion box, and the file holds them all;
 #   5. with a longer list, Cancel answered No lets the export finish; answered Yes, it stops
 #      (the progress window goes, no completion box) and the export dialog is live again;
@@ -116,6 +122,16 @@ main='^Vorlix V'
 # 0. The manager moves the window by our caption, and minimises and restores it.
 position() { xdotool getwindowgeometry "$(window "$main")" | awk '/Position/ { print $2 }'; }
 moved_from() { [ "$(position)" != "$1" ]; }
+# A modal dialog is transient for the window that opened it, and the manager knows it as modal.
+modal_over() {  # dialog name, opener name
+  local d o
+  d=$(window "$1")
+  o=$(window "$2")
+  xprop -id "$d" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL ||
+    fail "$1 is not modal to the manager: $(xprop -id "$d" _NET_WM_STATE)"
+  [ "$(xprop -id "$d" WM_TRANSIENT_FOR | awk '{ print $NF }')" = "$(printf '0x%x' "$o")" ] ||
+    fail "$1 is not transient for $2: $(xprop -id "$d" WM_TRANSIENT_FOR), opener $(printf '0x%x' "$o")"
+}
 before=$(position)
 w=$(window "$main")
 eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y)=')"
@@ -128,13 +144,45 @@ await 20 "main window minimised" gone "$main"
 xdotool windowactivate "$w" 2> /dev/null || xdotool windowmap "$w"
 await 20 "main window restored" shown "$main"
 
+# The caption's own buttons (from the right, 4 pixels in: close, maximise, minimise, each 16
+# wide, 2 apart before close) maximise, restore and minimise the window by mouse.
+size() { xdotool getwindowgeometry "$(window "$main")" | awk '/Geometry/ { print $2 }'; }
+size_is() { [ "$(size)" = "$1" ]; }
+caption_button() {  # how many buttons from the right: 1 close, 2 maximise or restore, 3 minimise
+  local w X Y WIDTH
+  w=$(window "$main")
+  eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y|WIDTH)=')"
+  xdotool mousemove $((X + WIDTH - 6 - 8 - ($1 - 1) * 16 - ($1 > 1 ? 2 : 0))) $((Y + 12)) click 1
+}
+normal=$(size)
+caption_button 2
+await 20 "main window maximised by its button" size_is 1024x768
+sleep 0.6  # not a double click with the next
+caption_button 2
+await 20 "main window restored by its button" size_is "$normal"
+sleep 0.6
+caption_button 3
+await 20 "main window minimised by its button" gone "$main"
+xdotool windowactivate "$w" 2> /dev/null || xdotool windowmap "$w"
+await 20 "main window restored after its minimise button" shown "$main"
+await 20 "main window active again" active "$main"
+
 # The main window's client area starts 4 pixels in and 23 down; the buttons sit on the right.
 add_list() {
   click_in "$main" 496 61
-  await 20 "file dialog of 增加" shown '^Open$'
-  await 20 "file dialog of 增加 active" active '^Open$'
+  await 20 "file dialog of 增加" shown '^打开$'
+  await 20 "file dialog of 增加 active" active '^打开$'
+  # The file dialog sits in a window of ours (no frame of the manager's, our own caption),
+  # modal to the manager and transient for the main window.
+  local d
+  d=$(xdotool getactivewindow)
+  xprop -id "$d" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x[0-9a-f]*, 0x0' ||
+    fail "the file dialog wears the manager's frame: $(xprop -id "$d" _MOTIF_WM_HINTS)"
+  xprop -id "$d" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the file dialog is not modal to the manager"
+  [ "$(xprop -id "$d" WM_TRANSIENT_FOR | awk '{ print $NF }')" = "$(printf '0x%x' "$(window "$main")")" ] ||
+    fail "the file dialog is not transient for the main window: $(xprop -id "$d" WM_TRANSIENT_FOR)"
   xdotool type --delay 5 "$1"
-  await 30 "file dialog closed" press_until_gone Return '^Open$'
+  await 30 "file dialog closed" press_until_gone Return '^打开$'
 }
 add_list "$out/short.txt"
 
@@ -142,20 +190,21 @@ add_list "$out/short.txt"
 await 20 "main window active again" active "$main"
 click_in "$main" 200 200
 xdotool key Tab space
-await 20 "file dialog after one Tab from the list" shown '^Open$'
+await 20 "file dialog after one Tab from the list" shown '^打开$'
 shown '^导出邮址$' && fail "one Tab from the list reached 导出"
-await 20 "file dialog active" active '^Open$'
-await 30 "file dialog closed" press_until_gone Escape '^Open$'
+await 20 "file dialog active" active '^打开$'
+await 30 "file dialog closed" press_until_gone Escape '^打开$'
 await 20 "main window active again" active "$main"
 click_in "$main" 200 200
 xdotool key Tab Tab Tab Tab Tab space
 await 20 "export dialog after five Tabs from the list" shown '^导出邮址$'
 dialog='^导出邮址$'
+modal_over "$dialog" "$main"
 
 # 2. The main window is disabled while the dialog is modal.
 click_in "$main" 496 61
 sleep 1
-shown '^Open$' && fail "a click on the disabled main window opened the file dialog"
+shown '^打开$' && fail "a click on the disabled main window opened the file dialog"
 
 # 3. The combo boxes drop their lists on a click of the arrow.
 for arrow in "297 43" "213 224"; do
@@ -165,6 +214,26 @@ for arrow in "297 43" "213 224"; do
   xdotool key Escape
   await 20 "drop-down list closed" windows_back_to "$before"
 done
+
+click_in "$dialog" 135 168  # 设置过滤规则
+filters='^设置过滤规则$'
+await 20 "filter settings" shown "$filters"
+await 20 "filter settings active" active "$filters"
+modal_over "$filters" "$dialog"
+click_in "$filters" 112 58  # the name white list's rule button
+editor='^设置---名称白名单'
+await 20 "rule editor" shown "$editor"
+# A dropped rule kind list closes when a navigator button is pressed.
+await 20 "rule editor active" active "$editor"
+modal_over "$editor" "$filters"
+before=$(program_windows)
+click_in "$editor" 19 39  # the rule kind box
+await 20 "rule kind list dropped" more_windows_than "$before"
+click_in "$editor" 250 39  # the navigator's Edit
+await 20 "rule kind list closed by the navigator" windows_back_to "$before"
+await 30 "rule editor closed" press_until_gone Escape "$editor"
+await 20 "filter settings active again" active "$filters"
+await 30 "filter settings closed" press_until_gone Escape "$filters"
 
 # 4. An export of 200,000 lines to its end.
 save_as "$out/short-out.txt"

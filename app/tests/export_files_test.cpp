@@ -1,6 +1,7 @@
 // The export and the history load against the file system's odd corners: pipes, devices,
 // link loops, names in GBK bytes, protected and linked outputs, leftovers of killed exports.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -127,6 +128,26 @@ TEST_F(ExportFilesTest, LeftoversOfAProcessThatNoLongerRunsAreRemovedOrPutBack) 
   EXPECT_EQ(Get("gone.txt"), "the only copy");
   EXPECT_EQ(Get("kept.txt"), "new\r\n");
   EXPECT_EQ(Leftovers(), std::vector<std::string>{"other.txt.~vx" + alive + "-3.tmp"});
+}
+
+// Process ids come round again: a leftover named after a running process (this one, or
+// another) that began after the leftover was last written is a dead export's and goes; one
+// written while its process ran stays.
+TEST_F(ExportFilesTest, LeftoversOfAnIdNowHeldByALaterProcessAreRemoved) {
+  const std::string self = std::to_string(getpid());
+  const std::string parent = std::to_string(getppid());
+  Put("in.txt", NumberedLines(1, 2));
+  Put("out_0.TXT.~vx" + self + "-5.tmp", "an earlier process's");
+  Put("out_1.TXT.~vx" + parent + "-6.tmp", "an earlier process's");
+  Put("out_2.TXT.~vx" + parent + "-7.tmp", "its running export's");
+  const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};  // 2001, before any process here
+  for (const char* name : {"out_0.TXT.~vx", "out_1.TXT.~vx"}) {
+    const std::string pid = name[4] == '0' ? self : parent;
+    const std::string suffix = name[4] == '0' ? "-5.tmp" : "-6.tmp";
+    ASSERT_EQ(utimensat(AT_FDCWD, Path(name + pid + suffix).c_str(), longAgo, 0), 0);
+  }
+  Export({"in.txt"}, "out.txt");
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{"out_2.TXT.~vx" + parent + "-7.tmp"});
 }
 
 // Exports killed at random moments (fixed seeds): every output name holds its old content

@@ -313,6 +313,71 @@ TEST_F(RuleStoreTest, ALockedStoreSaysSoAndKeepsTheList) {
   for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
+// A store the user may not write (its mode, or immutable as root makes it) still loads;
+// the editor says plainly that its rules are read-only before it shows them, and OK leaves
+// the file as it was. A read-only file without the table cannot be set up: the store's
+// failure message.
+TEST_F(RuleStoreTest, AReadOnlyStoreShowsItsRulesAndSaysTheyAreReadOnly) {
+  struct Way {
+    const char* name;
+    std::function<bool(const std::string&)> protect;  // false: not possible here
+    std::function<void(const std::string&)> unprotect;
+  };
+  const Way ways[] = {
+      {"mode 0444",
+       [](const std::string& f) {
+         std::filesystem::permissions(f, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+         return true;
+       },
+       [](const std::string& f) { std::filesystem::permissions(f, std::filesystem::perms::owner_all); }},
+      {"immutable",
+       [](const std::string& f) { return geteuid() == 0 && system(("chattr +i '" + f + "' 2>/dev/null").c_str()) == 0; },
+       [](const std::string& f) { (void)!system(("chattr -i '" + f + "' 2>/dev/null").c_str()); }},
+  };
+  Seed();
+  const std::string before = ReadBytes(Store());
+  for (const Way& way : ways) {
+    if (!way.protect(Store())) continue;
+    const size_t asked = dialogs->Requests().size();
+    TFilterRules list;
+    LoadRules(list, 3, true);
+    EXPECT_EQ(Listed(list), "spam/1;.ru/2") << way.name;
+    EXPECT_EQ(dialogs->Requests().size(), asked) << way.name;
+    dialogs->AnswerMessage(IDOK);
+    Then([] {
+      TfmSetFR* f = Editor();
+      EXPECT_EQ(f->GetCaption(), "设置---邮址黑名单 (只读)");
+      EXPECT_EQ(f->GetQuery()->GetRecordCount(), 2);
+      Click(Ok(f));
+    });
+    LoadRules(list, 3, false);
+    ASSERT_EQ(dialogs->Requests().size(), asked + 1) << way.name;
+    EXPECT_EQ(dialogs->Requests().back().Caption, "提示");
+    EXPECT_NE(dialogs->Requests().back().Text.find("只读"), std::string::npos) << dialogs->Requests().back().Text;
+    EXPECT_EQ(Listed(list), "spam/1;.ru/2");
+    EXPECT_EQ(Alive(), (std::pair<size_t, size_t>{0, 0}));
+    way.unprotect(Store());
+    EXPECT_EQ(ReadBytes(Store()), before) << way.name;
+  }
+  std::filesystem::remove(Store());
+  {
+    TABSDatabase bare(nullptr);
+    bare.SetDatabaseName("BARE");
+    bare.SetDatabaseFileName(Store());
+    bare.CreateDatabase();
+  }
+  ways[0].protect(Store());
+  const size_t asked = dialogs->Requests().size();
+  dialogs->AnswerMessage(IDOK);
+  TFilterRules list = {{"kept", 1}};
+  LoadRules(list, 3, false);
+  ASSERT_EQ(dialogs->Requests().size(), asked + 1);
+  EXPECT_EQ(dialogs->Requests().back().Text.rfind("初始化参数失败!\r\n", 0), 0u) << dialogs->Requests().back().Text;
+  EXPECT_EQ(Listed(list), "kept/1");
+  ways[0].unprotect(Store());
+}
+
 // A rule kind stored as NULL cannot be copied: the failure reaches the caller once the
 // window and its connection are gone, and the list is as it was.
 TEST_F(RuleStoreTest, ANullRuleKindFailsTheLoadAfterEverythingIsFreed) {
@@ -328,6 +393,28 @@ TEST_F(RuleStoreTest, ANullRuleKindFailsTheLoadAfterEverythingIsFreed) {
   TFilterRules other;
   LoadRules(other, 2, true);
   EXPECT_EQ(Listed(other), "white/0");
+}
+
+// A press on a navigator button (which takes no focus) closes the rule kind list dropped
+// from the box, without choosing, and the button still does its work.
+TEST_F(RuleStoreTest, ANavigatorButtonClosesTheDroppedKindList) {
+  Seed();
+  for (TNavigateBtn button : {nbEdit, nbDelete}) {
+    TFilterRules list;
+    Then([button] {
+      TfmSetFR* f = Editor();
+      auto* box = Part<TDBComboBoxEh>(f, "cbbKind");
+      ClickAt(box->ClientToScreen(Point(10, box->GetClientHeight() / 2)));
+      ASSERT_TRUE(box->ListVisible());
+      Nav(f, button);
+      EXPECT_FALSE(box->ListVisible());
+      EXPECT_EQ(box->GetText(), button == nbEdit ? "开头" : "结尾");  // closed without choosing
+      EXPECT_EQ(f->GetQuery()->State(), button == nbEdit ? dsEdit : dsBrowse);
+      EXPECT_EQ(f->GetQuery()->GetRecordCount(), button == nbDelete ? 1 : 2);
+      Click(Cancel(f));
+    });
+    LoadRules(list, 3, false);
+  }
 }
 
 // The window as its layout and the store build it.

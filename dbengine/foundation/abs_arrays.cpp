@@ -1,6 +1,8 @@
 #include "dbengine/foundation/abs_arrays.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -115,25 +117,36 @@ bool TABSBitsArray::FindFirstBit(bool value, Integer& bitNo) const {
 bool TABSBitsArray::FindSetBit(bool first, bool forward, Integer current, Integer& bitNo) const {
   const auto* p = static_cast<const Byte*>(buffer_);
   Integer bit = first ? (forward ? 0 : bitCount_ - 1) : (forward ? current + 1 : current - 1);
+  // The bits of a record position map lie at a table's page numbers, far from 0 in a large
+  // file: the empty stretches are passed a 64-bit word at a time.
+  const Integer bytes = ByteCount();
+  auto word = [&](Integer at) {  // the bytes at..at + 7 (those inside the buffer), bit 0 lowest
+    std::uint64_t w = 0;
+    const Integer n = std::min<Integer>(8, bytes - at);
+    std::memcpy(&w, p + at, static_cast<std::size_t>(n));
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+  };
   if (forward) {
     if (bit < 0) bit = 0;
     while (bit < bitCount_) {
-      if (bit % 8 == 0 && p[bit / 8] == 0) {
-        bit += 8;
-        continue;
+      const Integer at = bit / 8;
+      const std::uint64_t w = word(at) >> (bit % 8);
+      if (w != 0) {
+        bit += std::countr_zero(w);
+        if (bit < bitCount_) return bitNo = bit, true;
+        return false;
       }
-      if (GetBufferBit(bit, p)) return bitNo = bit, true;
-      ++bit;
+      bit = (at + 8) * 8;
     }
   } else {
     if (bit >= bitCount_) bit = bitCount_ - 1;
     while (bit >= 0) {
-      if (bit % 8 == 7 && p[bit / 8] == 0) {
-        bit -= 8;
-        continue;
-      }
-      if (GetBufferBit(bit, p)) return bitNo = bit, true;
-      --bit;
+      const Integer at = std::max<Integer>(0, bit / 8 - 7);
+      const Integer shift = 63 - (bit - at * 8);  // drops the bits above bit
+      const std::uint64_t w = word(at) << shift;
+      if (w != 0) return bitNo = bit - std::countl_zero(w), true;
+      bit = at * 8 - 1;
     }
   }
   return false;

@@ -19,3 +19,8 @@ EABSException::EABSException(Integer nativeError, std::string_view msg)
 EABSException::EABSException(Integer nativeError, std::string_view fmt, std::initializer_list<FormatArg> args)
     : Exception(FormattedText(fmt, args) + AnsiString(kSuffix) + Format("%5d", {nativeError})),
       NativeError(nativeError) {}
+
+AnsiString EABSException::TextWithoutCode() const {
+  const std::size_t at = Message.rfind(kSuffix);
+  return at == AnsiString::npos ? Message : Message.substr(0, at);
+}

@@ -95,12 +95,16 @@ class TCipher : public TProtection {
   virtual void DecryptBlocks(const Byte* in, const Byte* with, Byte* out, size_t count);
   // out = E(in xor with), one block; in may be out.
   virtual void EncryptBlockXorInput(const Byte* in, const Byte* with, Byte* out);
+  // Mode 0 over whole blocks of data in place, continuing from the running feedback (see
+  // above). The classes with a faster chained path override these.
+  virtual void EncodeMode0(Byte* data, size_t blocks);
+  virtual void DecodeMode0(Byte* data, size_t blocks);
+  // The running chaining value, BlockSize bytes.
+  Byte* Feedback() { return feedback_.data(); }
 
  private:
   void CheckKeyed() const;
   void Code(const Byte* source, Byte* dest, size_t size, bool encrypt);
-  void EncodeMode0(Byte* data, size_t blocks);
-  void DecodeMode0(Byte* data, size_t blocks);
   void Tail(Byte* data, size_t size);
   void ByteFeedback(const Byte* in, Byte* out, size_t size, bool encrypt, bool output);
   void RandomFeedback();

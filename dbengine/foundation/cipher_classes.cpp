@@ -11,11 +11,16 @@
 #include <crypto++/square.h>
 #include <crypto++/twofish.h>
 
+#include "dbengine/foundation/aes_rounds.h"
+
 struct TBlockEngine {
   virtual ~TBlockEngine() = default;
   virtual void SetKey(const Byte* key, Integer length) = 0;
   virtual CryptoPP::BlockTransformation& Encryption() = 0;
   virtual CryptoPP::BlockTransformation& Decryption() = 0;
+  // Mode 0 over whole blocks of data in place, from and to feedback (see TCipher).
+  virtual void EncodeChain(Byte* data, size_t blocks, Byte* feedback) = 0;
+  virtual void DecodeChain(Byte* data, size_t blocks, Byte* feedback) = 0;
 };
 
 namespace {
@@ -48,6 +53,40 @@ struct Engine : TBlockEngine {
     return *decryption_;
   }
 
+  // The chaining runs here, around calls of the algorithm's own block function made on the
+  // schedules' concrete types (direct calls, no virtual dispatch), with the feedback kept
+  // in words rather than gathered into a buffer first. The words are 32 bits, as the block
+  // functions read and write them: a wider load of a block just written in 32-bit stores
+  // would wait for the stores to reach the cache on every block.
+  static constexpr size_t kBlock = Algorithm::BLOCKSIZE;
+  static constexpr size_t kWords = kBlock / 4;
+
+  void EncodeChain(Byte* data, size_t blocks, Byte* feedback) override {
+    Cardinal f[kWords], x[kWords];
+    std::memcpy(f, feedback, kBlock);
+    for (size_t i = 0; i < blocks; ++i, data += kBlock) {
+      std::memcpy(x, data, kBlock);
+      for (size_t w = 0; w < kWords; ++w) x[w] ^= f[w];
+      encryption_.ProcessAndXorBlock(reinterpret_cast<const Byte*>(x), nullptr, data);
+      std::memcpy(x, data, kBlock);
+      for (size_t w = 0; w < kWords; ++w) f[w] ^= x[w];
+    }
+    std::memcpy(feedback, f, kBlock);
+  }
+
+  void DecodeChain(Byte* data, size_t blocks, Byte* feedback) override {
+    Decryption();
+    const typename Algorithm::Decryption& d = *decryption_;
+    Cardinal f[kWords], c[kWords];
+    std::memcpy(f, feedback, kBlock);
+    for (size_t i = 0; i < blocks; ++i, data += kBlock) {
+      std::memcpy(c, data, kBlock);
+      d.ProcessAndXorBlock(data, reinterpret_cast<const Byte*>(f), data);
+      for (size_t w = 0; w < kWords; ++w) f[w] ^= c[w];
+    }
+    std::memcpy(feedback, f, kBlock);
+  }
+
   CryptoPP::SecByteBlock key_;                                   // the key as keyed
   typename Algorithm::Encryption encryption_;                    // encryption schedule
   std::optional<typename Algorithm::Decryption> decryption_;     // decryption schedule, on demand
@@ -57,6 +96,31 @@ template <class Algorithm, KeyLength length>
 std::unique_ptr<TBlockEngine> Make() {
   return std::make_unique<Engine<Algorithm, length>>();
 }
+
+// AES codes mode 0 on the processor's AES instructions where it has them (16- and 32-byte
+// keys); the library's schedules still code single blocks and the other modes.
+struct AesEngine : Engine<CryptoPP::Rijndael, Aes> {
+  void SetKey(const Byte* key, Integer given) override {
+    Engine::SetKey(key, given);
+    rounds_.SetKey(key_.data(), key_.size());
+  }
+  void EncodeChain(Byte* data, size_t blocks, Byte* feedback) override {
+    if (rounds_.Keyed())
+      rounds_.EncodeChain(data, blocks, feedback);
+    else
+      Engine::EncodeChain(data, blocks, feedback);
+  }
+  void DecodeChain(Byte* data, size_t blocks, Byte* feedback) override {
+    if (rounds_.Keyed())
+      rounds_.DecodeChain(data, blocks, feedback);
+    else
+      Engine::DecodeChain(data, blocks, feedback);
+  }
+
+  TAesRounds rounds_;  // the schedules on the AES instructions; unkeyed without them
+};
+
+std::unique_ptr<TBlockEngine> MakeAes() { return std::make_unique<AesEngine>(); }
 
 constexpr auto kParallel = CryptoPP::BlockTransformation::BT_AllowParallel;
 
@@ -100,8 +164,22 @@ void TEngineCipher::EncryptBlockXorInput(const Byte* in, const Byte* with, Byte*
                                                 CryptoPP::BlockTransformation::BT_XorInput);
 }
 
+void TEngineCipher::EncodeMode0(Byte* data, size_t blocks) {
+  if (engine_)
+    engine_->EncodeChain(data, blocks, Feedback());
+  else
+    TCipher::EncodeMode0(data, blocks);
+}
+
+void TEngineCipher::DecodeMode0(Byte* data, size_t blocks) {
+  if (engine_)
+    engine_->DecodeChain(data, blocks, Feedback());
+  else
+    TCipher::DecodeMode0(data, blocks);
+}
+
 TCipher_Rijndael::TCipher_Rijndael(std::shared_ptr<TProtection> chain)
-    : TEngineCipher(Sizes, std::move(chain), &Make<CryptoPP::Rijndael, Aes>) {}
+    : TEngineCipher(Sizes, std::move(chain), &MakeAes) {}
 
 TCipher_Blowfish::TCipher_Blowfish(std::shared_ptr<TProtection> chain)
     : TEngineCipher(Sizes, std::move(chain), &Make<CryptoPP::Blowfish, Blowfish>) {}

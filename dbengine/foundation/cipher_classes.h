@@ -34,6 +34,8 @@ class TEngineCipher : public TCipher {
   void EncryptBlocks(const Byte* in, Byte* out, size_t count) override;
   void DecryptBlocks(const Byte* in, const Byte* with, Byte* out, size_t count) override;
   void EncryptBlockXorInput(const Byte* in, const Byte* with, Byte* out) override;
+  void EncodeMode0(Byte* data, size_t blocks) override;
+  void DecodeMode0(Byte* data, size_t blocks) override;
 
  private:
   std::unique_ptr<TBlockEngine> engine_;  // the key schedules; none until a key is set up

@@ -11,6 +11,14 @@
 
 #include "dbengine/foundation/ppm_codec.h"
 
+// bzip2 reports a failed internal check through one function. The build that distributions
+// ship (with standard I/O) names it BZ2_bz__AssertH__fail and ends the process there after
+// printing; a build without standard I/O leaves bz_internal_error to the program. The
+// library calls either through the dynamic linker, so these definitions take their place
+// and turn the failure into an exception: one BLOB operation fails, not the program.
+extern "C" void BZ2_bz__AssertH__fail(int errcode) { throw EBZip2Error(errcode); }
+extern "C" void bz_internal_error(int errcode) { throw EBZip2Error(errcode); }
+
 namespace {
 constexpr Int64 kMaxOutput = std::numeric_limits<Integer>::max();
 
@@ -92,6 +100,11 @@ bool BzipCompress(Byte mode, const Byte* in, Integer inSize, void*& out, Integer
   if (!buf.Resize(RoundDown256(Int64{inSize} + inSize / 10 + 12 + 255))) return false;
   bz_stream bz{};
   if (BZ2_bzCompressInit(&bz, mode, 0, 0) != BZ_OK) return false;
+  // Ends the stream also when the library raises its internal error.
+  struct End {
+    bz_stream* s;
+    ~End() { BZ2_bzCompressEnd(s); }
+  } end{&bz};
   bz.next_in = const_cast<char*>(reinterpret_cast<const char*>(in));
   bz.avail_in = static_cast<unsigned>(inSize);
   bz.next_out = reinterpret_cast<char*>(buf.data());
@@ -105,7 +118,6 @@ bool BzipCompress(Byte mode, const Byte* in, Integer inSize, void*& out, Integer
     bz.avail_out = 256;
   }
   const Int64 produced = (Int64{bz.total_out_hi32} << 32) | bz.total_out_lo32;
-  BZ2_bzCompressEnd(&bz);
   return rc == BZ_STREAM_END && buf.Release(produced, out, outSize);
 }
 
@@ -158,6 +170,10 @@ bool BzipDecompress(const Byte* in, Integer inSize, Int64 expected, void*& out, 
   if (!buf.Resize(expected > 0 ? expected : step)) return false;
   bz_stream bz{};
   if (BZ2_bzDecompressInit(&bz, 0, 0) != BZ_OK) return false;
+  struct End {
+    bz_stream* s;
+    ~End() { BZ2_bzDecompressEnd(s); }
+  } end{&bz};
   bz.next_in = const_cast<char*>(reinterpret_cast<const char*>(in));
   bz.avail_in = static_cast<unsigned>(inSize);
   bz.next_out = reinterpret_cast<char*>(buf.data());
@@ -174,7 +190,6 @@ bool BzipDecompress(const Byte* in, Integer inSize, Int64 expected, void*& out, 
     bz.avail_out = static_cast<unsigned>(buf.size() - used);
   }
   const Int64 produced = (Int64{bz.total_out_hi32} << 32) | bz.total_out_lo32;
-  BZ2_bzDecompressEnd(&bz);
   return rc == BZ_STREAM_END && produced <= limit && buf.Release(produced, out, outSize);
 }
 
@@ -207,7 +222,12 @@ bool ABSCompressBuffer(Byte algorithm, Byte mode, const void* inBuf, Integer inS
   const auto* in = static_cast<const Byte*>(inBuf);
   switch (algorithm) {
     case caZLIB: return ZlibCompress(mode, in, inSize, outBuf, outSize);
-    case caBZIP: return BzipCompress(mode, in, inSize, outBuf, outSize);
+    case caBZIP:
+      try {
+        return BzipCompress(mode, in, inSize, outBuf, outSize);
+      } catch (const EBZip2Error&) {
+        return false;
+      }
     case caPPM: return PPMCompressBuffer(mode, in, inSize, outBuf, outSize);
     default: return false;
   }
@@ -221,7 +241,12 @@ bool ABSDecompressBuffer(Byte algorithm, const void* inBuf, Integer inSize, void
   const auto* in = static_cast<const Byte*>(inBuf);
   switch (algorithm) {
     case caZLIB: return ZlibDecompress(in, inSize, expected, outBuf, outSize);
-    case caBZIP: return BzipDecompress(in, inSize, expected, outBuf, outSize);
+    case caBZIP:
+      try {
+        return BzipDecompress(in, inSize, expected, outBuf, outSize);
+      } catch (const EBZip2Error&) {
+        return false;
+      }
     case caPPM: return PPMDecompressBuffer(in, inSize, expected, outBuf, outSize);
     default: return false;
   }

@@ -9,6 +9,7 @@
 
 #include <string_view>
 
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/types.h"
 
 // Algorithm ids, stored in BLOB descriptors and file headers.
@@ -34,3 +35,11 @@ bool ABSDecompressBuffer(Byte algorithm, const void* inBuf, Integer inSize, void
 
 // Releases an output buffer of the two routines above; nullptr is allowed.
 void FreeCodecBuffer(void* buffer);
+
+// bzip2's report of a failed internal consistency check (a fault of the library, never of the
+// data): "Compression Error %d" with the library's error number. It is raised out of the
+// bzip2 call that failed; the two routines above catch it and answer false.
+class EBZip2Error : public Exception {
+ public:
+  explicit EBZip2Error(int code) : Exception("Compression Error %d", {code}) {}
+};

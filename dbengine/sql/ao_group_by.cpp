@@ -49,9 +49,13 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
   // there, so that a select item turned into a reference to a computed column finds it
   // beside a column of the same name, and a column shown under an alias is still found by
   // its field's name.
+  // A column the input computed under an alias stays an alias here: a name finds it only
+  // where no column of the input's own input has the name, so GROUP BY A, HAVING A and
+  // the aggregates mean the column A beside SELECT -A AS A.
   for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) {
     AddInputColumn(LeftInput.get(), i);
     Columns.back().ResolvedName = LeftInput->Column(i).ResolvedName;
+    Columns.back().Own = LeftInput->Column(i).Own;
   }
   AnsiString inputNames;
   for (std::size_t i = 0; i < groupBy.size(); ++i) {
@@ -69,8 +73,13 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
       throw EABSException(20245,
                           "Invalid field for 'GROUP BY.' Table name = '%s', FieldName = '%s', i = %d, FieldExists = %d",
                           {g.TableName, g.FieldName, static_cast<Integer>(i), 0});
-    // Every column of the name groups: an input column and a column computed under its
-    // name before grouping (SELECT -A AS A ... GROUP BY A) both.
+    // A column computed under the name before grouping groups too (SELECT A * 2 AS B ...
+    // GROUP BY B groups by B and by A * 2), though the name means the column B elsewhere.
+    if (g.TableName.empty())
+      for (Integer c = 0; c < ColumnCount(); ++c)
+        if (Column(c).Own && SameText(Column(c).FieldName, g.FieldName) &&
+            std::find(found.begin(), found.end(), c) == found.end())
+          found.push_back(c);
     for (Integer f : found)
       if (std::find(groupColumns_.begin(), groupColumns_.end(), f) == groupColumns_.end()) groupColumns_.push_back(f);
     groupFieldNames_ += (i ? ";" : "") + g.FieldName;
@@ -94,7 +103,9 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
   }
   if (LeftInput->IsTableOperand() && static_cast<TABSAOTable&>(*LeftInput).OnDatabaseFile()) {
     TABSAO* table = LeftInput.get();
-    LeftInput = std::make_unique<TABSAOTableExpr>(std::move(LeftInput));
+    // The copy keeps every column at the table's index, which the columns here read by: a
+    // derived table's projection lists other columns, or the same in another order.
+    LeftInput = std::make_unique<TABSAOTableExpr>(std::move(LeftInput), true);
     for (TABSFieldLink& c : Columns)
       if (c.SourceOperator == table) c.SourceOperator = LeftInput.get();
   }
@@ -120,13 +131,21 @@ void TABSAOGroupBy::SetProjection(TABSFields& items, bool) {
     if (found.empty())
       throw EABSException(10341, "Cannot find field %s in table %s", {item.FieldName, item.TableName});
     for (Integer f : found)
-      if (std::find(groupColumns_.begin(), groupColumns_.end(), f) == groupColumns_.end())
+      if (std::find(groupColumns_.begin(), groupColumns_.end(), f) == groupColumns_.end() && !ComputedFromGroup(f))
         throw EABSException(10342,
                             "Field is not included in GROUP BY list. Table name = '%s', Field name = '%s', FieldNo = "
                             "%d, Found field name = '%s'",
                             {item.TableName, item.FieldName, f, Column(f).ResolvedName});
   }
   TABSAO::SetProjection(items, false);
+}
+
+bool TABSAOGroupBy::ComputedFromGroup(Integer i) {
+  const TABSFieldLink& c = Column(i);
+  if (c.SourceOperator != LeftInput.get() || c.SourceIndex < 0 || c.SourceIndex >= LeftInput->ColumnCount())
+    return false;
+  const TABSFieldLink& source = LeftInput->Column(c.SourceIndex);
+  return source.Computed && !source.Aggregate && source.Expression && source.Expression->UsesOnlyFields(groupFieldNames_);
 }
 
 void TABSAOGroupBy::ResetAggregates() {

@@ -24,6 +24,9 @@ class TABSAOGroupBy : public TABSAO {
   void ProduceRows(const std::function<bool()>& emit) override;
 
  private:
+  // Column i is computed before grouping from grouping fields alone (SELECT -A AS C ...
+  // GROUP BY A): one value in each group, as a grouping column has.
+  bool ComputedFromGroup(Integer i);
   void ResetAggregates();
   void Accumulate();
   // The grouping columns' values of the input's current row.

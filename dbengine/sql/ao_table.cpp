@@ -56,6 +56,11 @@ void TABSAOTable::SetProjection(TABSFields& items, bool distinct) {
   table_->SetProjection(names, displayNames);
 }
 
+void TABSAOTable::SetQualifier(const AnsiString& alias) {
+  TABSAO::SetQualifier(alias);
+  alias_ = alias;
+}
+
 void TABSAOTable::Open(const TABSAOContext&, TABSAO* outerOp, TABSCursor* outerCursor) {
   if (HasOrder()) SortCursor(*table_);
   if (Condition && !Condition->IsEmpty()) {

@@ -20,6 +20,8 @@ class TABSAOTable : public TABSAO {
   // Table name = %s, table alias = %s, tname = %s". The cursor shows the selected fields
   // under their aliases.
   void SetProjection(TABSFields& items, bool distinct) override;
+  // The alias of a derived table that is this table: qualifiers may name it from then on.
+  void SetQualifier(const AnsiString& alias) override;
   // Installs the condition (as the cursor's filter unless it reads an enclosing query's
   // operator) and the order; nothing is materialised.
   void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;

@@ -1,7 +1,12 @@
 #include "dbengine/sql/ao_table_expr.h"
 
-TABSAOTableExpr::TABSAOTableExpr(std::unique_ptr<TABSAO> input) : TABSAO(std::move(input), nullptr) {
-  for (Integer i : LeftInput->OutputColumns()) AddInputColumn(LeftInput.get(), i);
+TABSAOTableExpr::TABSAOTableExpr(std::unique_ptr<TABSAO> input, bool everyColumn)
+    : TABSAO(std::move(input), nullptr) {
+  if (everyColumn) {
+    for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) AddInputColumn(LeftInput.get(), i);
+  } else {
+    for (Integer i : LeftInput->OutputColumns()) AddInputColumn(LeftInput.get(), i);
+  }
   MakeUniqueColumnNames();
 }
 

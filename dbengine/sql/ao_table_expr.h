@@ -7,8 +7,9 @@
 
 class TABSAOTableExpr : public TABSAO {
  public:
-  // One column per output column of the input.
-  explicit TABSAOTableExpr(std::unique_ptr<TABSAO> input);
+  // One column per output column of the input; with everyColumn one per column of the input,
+  // at the input's own index, those its projection leaves out too.
+  explicit TABSAOTableExpr(std::unique_ptr<TABSAO> input, bool everyColumn = false);
 
  protected:
   void ProduceRows(const std::function<bool()>& emit) override;

@@ -94,12 +94,17 @@ class TABSExprNodeBoolean : public TABSExprNode {
 
   // The field an IS [NOT] NULL test is about (inside UPPER or LOWER too), or nullptr.
   TABSExprNodeField* NullTestField() const;
+  // The field a BETWEEN of key values bounds in an index (a numeric field), or nullptr.
+  TABSExprNodeField* RangeTestField() const;
 
   AnsiString Escape;  // LIKE's escape text; empty when none
 
  private:
   void SetBoolean(bool v) { Value->SetAsBoolean(v); }
   TABSVariant* EvaluateLike();
+  // BETWEEN on the first column of index: a lower and an upper bound on it.
+  bool FitsRange(Integer column, Integer sessionId, TABSIndexDef* index);
+  void AddRangeConditions(TABSScanSearchConditionArray& array, TABSIndexDef& index);
   // A constant ANSI pattern made of Latin letters and digits between optional "%" at its
   // ends is matched directly; false when the pattern has another shape.
   bool MatchSimplePattern(const char* text, bool& match);

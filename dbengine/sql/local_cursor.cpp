@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
@@ -102,6 +103,7 @@ void ExtractScanKeys(TABSExpression* expression, TABSCursor* cursor, std::vector
     key.OwnKey(std::min(c.KeySize, cursor->RecordBufferSize));
     keys.push_back(std::move(key));
   }
+  ExtractInListKeys(expression, *cursor, keys);
 }
 
 bool MoveScanNode(const TABSCoveredExpression& covered, bool detach) {
@@ -826,14 +828,35 @@ void TABSLocalCursor::BeginBatch() {
   if (!Session || !Session->InTransaction) BatchPending = true;
 }
 
+// A disk table keeps a batch's pages in the session until the batch ends: committed, the
+// statement is in the file when it returns; rolled back, nothing of it reaches a later
+// commit. Either way the cursor leaves the batch, also when the commit fails.
 void TABSLocalCursor::CommitBatch() {
   if (Session && Session->InTransaction) return;
-  BatchPending = false;
+  if (!std::exchange(BatchPending, false) || !dynamic_cast<TABSDiskTableData*>(TableData)) return;
+  try {
+    TableData->CommitChanges(SessionId(), false);
+  } catch (...) {
+    DropBatchChanges();
+    throw;
+  }
 }
 
 void TABSLocalCursor::RollbackBatch() {
   if (Session && Session->InTransaction) return;
-  BatchPending = false;
+  if (std::exchange(BatchPending, false)) DropBatchChanges();
+}
+
+void TABSLocalCursor::DropBatchChanges() {
+  auto* disk = dynamic_cast<TABSDiskTableData*>(TableData);
+  if (!disk) return;
+  try {
+    disk->RollbackChanges(SessionId(), false);
+    // The table's counters were read from pages that are gone: they come from the file again.
+    disk->RefreshMetadata(SessionId());
+  } catch (const EABSException&) {
+    // The failure that ended the batch is the one reported.
+  }
 }
 
 bool TABSLocalCursor::CheckConstraints(bool inserting) {

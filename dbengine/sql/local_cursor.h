@@ -96,6 +96,8 @@ class TABSLocalCursor : public TABSCursor {
   // The database of the session (a connected local session); 20151 without one.
   TABSDatabaseData& Database();
   Integer SessionId() const { return Session ? Session->SessionID : SystemSessionID; }
+  // A disk table's pages of the ended batch are dropped; nothing happens for other tables.
+  void DropBatchChanges();
   // Copies of the table's indexes and constraints.
   void ReloadDefinitions();
   // Visible names of a projection become the physical names they show.

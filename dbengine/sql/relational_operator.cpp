@@ -407,6 +407,23 @@ void TABSAO::WriteColumn(Integer i, TABSLocalCursor& cursor, Integer field, TABS
   cursor.SetFieldValue(value, field, nullptr, true);
 }
 
+namespace {
+
+// Whether the stored value of a floating-point field is -0.0: its sign bit alone is set (the
+// bits of +0.0 are all clear, in every width).
+bool IsNegativeZero(TABSBaseDataType type, const char* bytes, Integer size) {
+  if (type != btSingle && type != btFloat && type != btExtended) return false;
+  if (size <= 0) return false;
+  // Little-endian: the sign bit is the top bit of the last byte.
+  const std::size_t last = static_cast<std::size_t>(size) - 1;
+  if (static_cast<unsigned char>(bytes[last]) != 0x80) return false;
+  for (std::size_t i = 0; i < last; ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+}  // namespace
+
 std::string TABSAO::RowKey(TABSLocalCursor& cursor, std::size_t fields) const {
   cursor.ClearSpareFieldBytes(cursor.CurrentRecord);
   std::string key;
@@ -417,8 +434,13 @@ std::string TABSAO::RowKey(TABSLocalCursor& cursor, std::size_t fields) const {
       continue;
     }
     key += '\1';
-    key.append(reinterpret_cast<const char*>(cursor.CurrentRecord + f->MemoryOffset),
-               static_cast<std::size_t>(f->MemorySize));
+    const char* bytes = reinterpret_cast<const char*>(cursor.CurrentRecord + f->MemoryOffset);
+    if (IsNegativeZero(f->BaseType, bytes, f->MemorySize)) {
+      // -0.0 is the number 0.0, as comparisons and grouping take it: one key for both.
+      key.append(static_cast<std::size_t>(f->MemorySize), '\0');
+      continue;
+    }
+    key.append(bytes, static_cast<std::size_t>(f->MemorySize));
   }
   return key;
 }

@@ -107,6 +107,7 @@ class TABSAO : public TObject {
   // the case-insensitive ones.
   virtual void SetOrderBy(const AnsiString& fields, const AnsiString& descending, const AnsiString& caseInsensitive);
   void SetDistinct(bool distinct) { Distinct = distinct; }
+  bool IsDistinct() const { return Distinct; }
   // At most rowCount rows, starting with row firstRow (counted from 1; -1 from the first),
   // taken in the order the input delivers them (the TOP operator sits above any ORDER BY).
   virtual void SetTop(Integer firstRow, Integer rowCount);

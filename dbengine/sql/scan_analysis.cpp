@@ -3,12 +3,16 @@
 #include <memory>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ao_table_expr.h"
+#include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/expr_function_nodes.h"
 #include "dbengine/sql/expression.h"
 #include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/scan_search_condition.h"
 #include "dbengine/storage/cursor.h"
+#include "dbengine/storage/scan_condition.h"
+#include "dbengine/storage/session.h"
 #include "platform/rtl/strings.h"
 
 namespace {
@@ -37,7 +41,8 @@ bool IsKeyValue(TABSExprNode* n) {
 
 bool IsCandidate(TABSExprNode* n) {
   if (dynamic_cast<TABSExprNodeComparison*>(n) != nullptr) return true;
-  return dynamic_cast<TABSExprNodeBoolean*>(n) != nullptr && (n->Operator == op::IsNull || n->Operator == op::IsNotNull);
+  return dynamic_cast<TABSExprNodeBoolean*>(n) != nullptr &&
+         (n->Operator == op::IsNull || n->Operator == op::IsNotNull || n->Operator == op::Between);
 }
 
 bool IsAnd(TABSExprNode* n) { return dynamic_cast<TABSExprNodeBoolean*>(n) != nullptr && n->Operator == op::And; }
@@ -191,6 +196,7 @@ TABSExprNodeField* TABSExprNodeBoolean::NullTestField() const {
 }
 
 bool TABSExprNodeBoolean::FitsIndexColumn(Integer column, Byte previousKind, Integer sessionId, TABSIndexDef* index) {
+  if (Operator == op::Between) return FitsRange(column, sessionId, index);
   TABSExprNodeField* field = NullTestField();
   if (field == nullptr || index == nullptr || column >= index->GetColumnCount()) return false;
   if (UpperCase(field->FieldName) != UpperCase(index->GetColumn(column).FieldName)) return false;
@@ -200,6 +206,10 @@ bool TABSExprNodeBoolean::FitsIndexColumn(Integer column, Byte previousKind, Int
 
 void TABSExprNodeBoolean::AddIndexCondition(TABSScanSearchConditionArray& array, TABSIndexDef& index,
                                             TABSExpression* owner) {
+  if (Operator == op::Between) {
+    AddRangeConditions(array, index);
+    return;
+  }
   TABSExprNodeField* field = NullTestField();
   if (field == nullptr) return;
   if (field->Cursor == nullptr) throw EABSException(20254, "Pointer is nil");
@@ -219,6 +229,69 @@ void TABSExprNodeBoolean::ExtendIndexCondition(TABSScanSearchCondition& conditio
   if (field == nullptr || field->Cursor == nullptr) return;
   TABSVariant null(field->BaseType);
   AddKeyValue(null, *field->Cursor, condition, owner, field->FieldNo);
+}
+
+// ---- BETWEEN ----
+
+// A numeric field of the scanned table BETWEEN two numeric key values: the index range
+// from the low to the high value holds every row it can be true for. The BETWEEN itself
+// stays in the condition and is tested on the rows of the range, so the two bounds need
+// not be scanned together and cover nothing.
+TABSExprNodeField* TABSExprNodeBoolean::RangeTestField() const {
+  if (Operator != op::Between || OperandCount() != 3) return nullptr;
+  auto* f = dynamic_cast<TABSExprNodeField*>(Operand(0));
+  if (f == nullptr || f->OuterReference || !IsNumericDataType(f->BaseType)) return nullptr;
+  if (!IsKeyValue(Operand(1)) || !IsKeyValue(Operand(2))) return nullptr;
+  return f;
+}
+
+namespace {
+
+// Adds a bound of kind on field for value when the key holds the value exactly (a number
+// too large for the field or rounded on the way in would bound something else).
+void AddRangeBound(TABSScanSearchConditionArray& array, TABSIndexDef& index, TABSExprNodeField& field,
+                   TABSExprNode& bound, Byte kind) {
+  const TABSVariant* value = bound.GetValue();
+  if (value->IsNull() || !value->IsNumeric()) return;
+  TABSCursor& cursor = *field.Cursor;
+  auto c = MakeIndexCondition(cursor, index, kind);
+  TABSVariant key;
+  key.Assign(*value);
+  TABSVariant stored;
+  try {
+    cursor.SetFieldValue(key, field.FieldNo, c->KeyBuffer, true);
+    Byte* current = cursor.CurrentRecord;
+    cursor.CurrentRecord = c->KeyBuffer;
+    try {
+      cursor.GetFieldValue(stored, field.FieldNo, true);
+    } catch (...) {
+      cursor.CurrentRecord = current;
+      throw;
+    }
+    cursor.CurrentRecord = current;
+  } catch (const std::exception&) {
+    return;
+  }
+  if (stored.IsNull() || stored.Compare(*value) != crEqual) return;
+  c->KeyFieldCount = 1;
+  array.Add(*c);
+}
+
+}  // namespace
+
+bool TABSExprNodeBoolean::FitsRange(Integer column, Integer sessionId, TABSIndexDef* index) {
+  TABSExprNodeField* field = RangeTestField();
+  if (field == nullptr || index == nullptr || column != 0 || index->GetColumnCount() == 0) return false;
+  if (UpperCase(field->FieldName) != UpperCase(index->GetColumn(0).FieldName)) return false;
+  return TemporaryIndexFits(*index, sessionId);
+}
+
+void TABSExprNodeBoolean::AddRangeConditions(TABSScanSearchConditionArray& array, TABSIndexDef& index) {
+  TABSExprNodeField* field = RangeTestField();
+  if (field == nullptr || field->Cursor == nullptr || index.GetColumnCount() == 0) return;
+  const bool descending = index.GetColumn(0).Descending;
+  AddRangeBound(array, index, *field, *Operand(1), descending ? skLessOrEqual : skGreaterOrEqual);
+  AddRangeBound(array, index, *field, *Operand(2), descending ? skGreaterOrEqual : skLessOrEqual);
 }
 
 // ---- the array's calls ----
@@ -267,11 +340,17 @@ void AddScanConditionNode(TABSExpression* owner, TABSExprNode* node) {
 void TABSExpression::PushDownConditions(TABSAO* op, TABSAO* outerOp, bool lookup, bool recurse,
                                         TABSCursor* outerCursor) {
   if (op == nullptr) return;
-  if (recurse && !op->IsOuterJoin()) {
+  // Nothing goes below an outer join, a set operation (each member would need its own
+  // copy) or a row limit (it would choose other rows).
+  const bool below = !op->IsOuterJoin() && dynamic_cast<TABSAOUnion*>(op) == nullptr &&
+                     dynamic_cast<TABSAOSQLTopRowCount*>(op) == nullptr;
+  if (recurse && below) {
     for (TABSAO* input : {op->GetLeft(), op->GetRight()})
       if (input != nullptr) PushDownConditions(input, outerOp, lookup, recurse, outerCursor);
   }
-  if (Root == nullptr) return;
+  // Nor into the row limit itself: it would judge the rows before it counts them, and so
+  // keep other rows than the first ones of its order. The operator above it judges them.
+  if (Root == nullptr || dynamic_cast<TABSAOSQLTopRowCount*>(op) != nullptr) return;
   TABSExprNode* pushed = nullptr;
   if (IsAnd(Root)) {
     std::vector<TABSExprNode*> taken;
@@ -323,4 +402,76 @@ Integer TABSExpression::ExtractEquiJoinColumns(TABSAO* first, TABSAO* second,
     return 1;
   }
   return 0;
+}
+
+// ---- IN lists ----
+
+namespace {
+
+// The key for value in a copy of a record buffer of the cursor, when the field holds the
+// value exactly; false otherwise (a number the field cannot hold, or one rounded on the way).
+bool KeyForValue(TABSCursor& cursor, TABSExprNodeField& field, const TABSVariant& value, std::vector<Byte>& key) {
+  Byte* buffer = cursor.AllocRecordBuffer();
+  bool exact = false;
+  TABSVariant stored, copy;
+  copy.Assign(value);
+  Byte* current = cursor.CurrentRecord;
+  try {
+    cursor.SetFieldValue(copy, field.FieldNo, buffer, true);
+    cursor.CurrentRecord = buffer;
+    cursor.GetFieldValue(stored, field.FieldNo, true);
+    exact = !stored.IsNull() && stored.Compare(value) == crEqual;
+  } catch (const std::exception&) {
+    exact = false;
+  }
+  cursor.CurrentRecord = current;
+  if (exact) key.assign(buffer, buffer + cursor.RecordBufferSize);
+  cursor.FreeRecordBuffer(buffer);
+  return exact;
+}
+
+void AddInListKey(TABSExprNode* node, TABSCursor& cursor, std::vector<TABSScanCondition>& keys) {
+  if (dynamic_cast<TABSExprNodeBoolean*>(node) == nullptr || node->Operator != op::In || node->OperandCount() < 2)
+    return;
+  auto* field = dynamic_cast<TABSExprNodeField*>(node->Operand(0));
+  if (field == nullptr || field->OuterReference || field->Cursor != &cursor || !IsNumericDataType(field->BaseType))
+    return;
+  const Integer sessionId = cursor.Session ? cursor.Session->SessionID : -1;
+  TABSIndexDef* index = nullptr;
+  for (Integer i = 0; i < cursor.IndexDefs.Count() && index == nullptr; ++i) {
+    TABSIndexDef* candidate = cursor.IndexDefs.GetIndexDef(i);
+    if (candidate->GetColumnCount() > 0 && TemporaryIndexFits(*candidate, sessionId) &&
+        UpperCase(field->FieldName) == UpperCase(candidate->GetColumn(0).FieldName))
+      index = candidate;
+  }
+  if (index == nullptr) return;
+  TABSScanCondition condition;
+  for (Integer i = 1; i < node->OperandCount(); ++i) {
+    TABSExprNode* item = node->Operand(i);
+    if (!IsKeyValue(item)) return;
+    const TABSVariant* value = item->GetValue();
+    if (value->IsNull()) continue;  // equal to nothing
+    std::vector<Byte> key;
+    if (!value->IsNumeric() || !KeyForValue(cursor, *field, *value, key)) return;
+    condition.Alternatives.push_back(std::move(key));
+  }
+  if (condition.Alternatives.empty()) return;  // only NULLs: the scan of the whole table finds none
+  condition.IndexID = index->ObjectId;
+  condition.IndexDerived = true;
+  condition.Key.KeyFieldCount = 1;
+  condition.Key.Kind = skEqual;
+  condition.Key.KeyRecord = condition.Alternatives.front().data();
+  keys.push_back(std::move(condition));
+}
+
+}  // namespace
+
+void ExtractInListKeys(TABSExpression* owner, TABSCursor& cursor, std::vector<TABSScanCondition>& keys) {
+  TABSExprNode* root = owner->Root;
+  if (root == nullptr) return;
+  if (!IsAnd(root)) {
+    AddInListKey(root, cursor, keys);
+    return;
+  }
+  for (TABSExprNode* n : root->Operands) AddInListKey(n, cursor, keys);
 }

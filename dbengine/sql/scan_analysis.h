@@ -2,6 +2,8 @@
 // can answer, and detaching the sub-expressions a chosen index scan enforces.
 #pragma once
 
+#include <vector>
+
 #include "platform/rtl/types.h"
 
 class TABSExpression;
@@ -10,6 +12,8 @@ class TABSIndexDef;
 class TABSIndexDefs;
 class TABSScanSearchCondition;
 class TABSScanSearchConditionArray;
+class TABSCursor;
+class TABSScanCondition;
 
 // Adds an index condition for every (comparison or null test among the AND operands of
 // owner, index) pair that fits the index's first column.
@@ -24,3 +28,7 @@ void RemoveScanConditionNodes(TABSExpression* owner, TABSScanSearchConditionArra
                               Integer index2);
 // Puts node back: as the root when owner has none, else as the root's last operand.
 void AddScanConditionNode(TABSExpression* owner, TABSExprNode* node);
+// Adds a key condition with the list's keys for every IN list of numeric constants on a
+// numeric field of the cursor's table among the AND operands of owner, on an index whose
+// first column is that field. The IN stays in owner and is tested on the rows found.
+void ExtractInListKeys(TABSExpression* owner, TABSCursor& cursor, std::vector<TABSScanCondition>& keys);

@@ -7,6 +7,7 @@
 #include "dbengine/sql/ao_join.h"
 #include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/ao_table_expr.h"
+#include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/sql_processor.h"
@@ -471,7 +472,7 @@ bool TABSSQLSelect::IsSelfContained() {
 }
 
 std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& reference, bool allowUnapplied,
-                                                      TABSAO* outerOp, TABSCursor* outerCursor) {
+                                                      TABSAO* outerOp, TABSCursor* outerCursor, bool padded) {
   switch (reference.RefKind) {
     case TABSTableReference::rkTable: {
       const bool inMemory = reference.InMemory || Query.InMemory;
@@ -480,7 +481,7 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
         table = OpenTableCursor(Query.SessionFor(reference.DatabaseName, inMemory), reference.TableName, inMemory);
       } catch (const EABSException& e) {
         throw EABSException(10303, "Error on opening table \"%s\" (InMemory = %d) in SQL query: %s",
-                            {reference.TableName, static_cast<Integer>(inMemory), e.Message});
+                            {reference.TableName, static_cast<Integer>(inMemory), e.TextWithoutCode()});
       }
       return std::make_unique<TABSAOTable>(reference.TableName, reference.Alias, std::move(table));
     }
@@ -489,17 +490,24 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
       // The derived table shows its columns under the names its select list gives them. When
       // such a name finds another of its columns first (an alias that is the name of another
       // field), it is read through a table expression, whose columns have the shown names.
-      if (!ShowsItsOwnNames(*op)) op = std::make_unique<TABSAOTableExpr>(std::move(op));
+      // A projection or a condition of this statement would replace or enter the derived
+      // table's own operator: where that removes duplicates, groups, pairs the columns of a
+      // set operation or limits the rows, its rows are read through a table expression too.
+      const bool keepsItsRows = op->IsDistinct() || op->IsGrouping() || dynamic_cast<TABSAOUnion*>(op.get()) != nullptr ||
+                                dynamic_cast<TABSAOSQLTopRowCount*>(op.get()) != nullptr;
+      if (!ShowsItsOwnNames(*op) || keepsItsRows) op = std::make_unique<TABSAOTableExpr>(std::move(op));
       if (!reference.Alias.empty()) op->SetQualifier(reference.Alias);
       if (!reference.Derived->IsSelfContained()) dependent_ = true;
       return op;
     }
     case TABSTableReference::rkJoin: break;
   }
-  std::unique_ptr<TABSAO> left = BuildReference(*reference.Left, allowUnapplied, outerOp, outerCursor);
-  std::unique_ptr<TABSAO> right = BuildReference(*reference.Right, allowUnapplied, outerOp, outerCursor);
-  TABSFields leftKeys, rightKeys;
   const Byte type = reference.JoinType;
+  std::unique_ptr<TABSAO> left =
+      BuildReference(*reference.Left, allowUnapplied, outerOp, outerCursor, padded || type == jkRight || type == jkFull);
+  std::unique_ptr<TABSAO> right =
+      BuildReference(*reference.Right, allowUnapplied, outerOp, outerCursor, padded || type == jkLeft || type == jkFull);
+  TABSFields leftKeys, rightKeys;
   if (type != jkCross && !reference.Natural) {
     if (!reference.Using.empty()) {
       for (const AnsiString& name : reference.Using) {
@@ -512,7 +520,9 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
       }
     } else {
       TakeEquiJoins(reference.On.get(), *left, *right, leftKeys, rightKeys);
-      if (type == jkInner) TakeEquiJoins(where_.get(), *left, *right, leftKeys, rightKeys);
+      // An equality of WHERE taken into a join below an outer join would no longer judge
+      // the rows of NULLs the outer join adds: there it stays in WHERE.
+      if (type == jkInner && !padded) TakeEquiJoins(where_.get(), *left, *right, leftKeys, rightKeys);
     }
   }
   std::unique_ptr<TABSExpression> residual;

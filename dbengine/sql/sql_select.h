@@ -52,9 +52,10 @@ class TABSSQLSelect : public TABSSQLCursorCommand {
   // Conditions may name select-list aliases of plain fields (not after "*").
   void ResolveAliases(TABSExpression& condition) const;
   AnsiString MakeUniqueAlias(const AnsiString& tableName, const AnsiString& fieldName) const;
-  // The operator of one FROM item and of the whole list.
+  // The operator of one FROM item and of the whole list. padded: an outer join above the
+  // item adds rows of NULLs for it, which WHERE must still see.
   std::unique_ptr<TABSAO> BuildReference(TABSTableReference& reference, bool allowUnapplied, TABSAO* outerOp,
-                                         TABSCursor* outerCursor);
+                                         TABSCursor* outerCursor, bool padded = false);
   std::unique_ptr<TABSAO> BuildFromList(bool allowUnapplied, TABSAO* outerOp, TABSCursor* outerCursor);
 
   bool distinct_ = false;

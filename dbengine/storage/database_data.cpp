@@ -30,9 +30,9 @@ bool TABSDatabaseData::TableExists(const AnsiString& tableName) {
   TCriticalSectionGuard guard(DataLock);
   TStringList names;
   GetTableNames(names);
-  const AnsiString key = AnsiUpperCase(tableName);
+  TAnsiNameTest sameName(tableName);
   for (Integer i = 0; i < names.Count(); ++i)
-    if (AnsiUpperCase(names.Strings(i)) == key) return true;
+    if (sameName.Matches(names.Strings(i))) return true;
   return false;
 }
 

@@ -248,7 +248,7 @@ bool TABSDatabaseFile::TryRead(void* buffer, Int64 position, Integer count, Inte
 bool TABSDatabaseFile::TryWrite(const void* buffer, Int64 position, Integer count) {
   unflushed_ = true;
   Integer allowed = count;
-  if (!FileCallAllowed(TABSFileOperation::Write, fileName_, position, &allowed)) return false;
+  if (!FileCallAllowed(TABSFileOperation::Write, fileName_, position, &allowed, nullptr, buffer)) return false;
   if (allowed < count) {
     if (allowed > 0) FileWriteAt(handle_, buffer, static_cast<Cardinal>(allowed), position);
     SetLastError(ERROR_DISK_FULL);

@@ -643,8 +643,8 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
   const TCommitUndo undo = PrepareCommitUndo(session);
   try {
     ReadHeader();
-    // Every range the commit overwrites is journalled first (one flush for the header and
-    // the session's pages; pages the maps change on the way are journalled as they come).
+    // Every range the commit overwrites is journalled first (one flush for the header, the
+    // session's pages and what its frees change; anything else is journalled as it comes).
     // A file nobody sees yet needs none: a creation that fails removes it.
     if (!file_.IsUnpublished()) {
       journal_.Begin(file_);
@@ -652,6 +652,12 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
       // Pages the session added were free: what they held matters to nobody.
       for (Integer no : undo.NewPages) journal_.Skip(PageOffset(no));
       for (Integer no : GetSessionPageNumbers(session)) journal_.Save(file_, PageOffset(no), PageSize);
+      // Freeing a page writes its change counter and its map pages.
+      for (Integer no : undo.Freed) {
+        journal_.Save(file_, PageOffset(no) + 4, 4);
+        if (freeSpace_)
+          for (Integer map : freeSpace_->MapPagesOf(no)) journal_.Save(file_, PageOffset(map), PageSize);
+      }
     }
     header_[42] = kStateCommitting;
     WriteHeader(true);

@@ -15,6 +15,7 @@ struct TABSFileCall {
   const AnsiString* NewName = nullptr;   // Rename: the new name
   Int64 Position = 0;                    // Write: where; Resize: the new size
   Integer Count = 0;                     // Write: the bytes; lowered by the hook, the rest fails
+  const void* Data = nullptr;            // Write: the bytes to be written
 };
 
 class TABSFileFaults {
@@ -33,9 +34,10 @@ inline void InstallFileFaults(TABSFileFaults* faults) { InstalledFileFaults = fa
 
 // Asks the installed hook; sets ERROR_DISK_FULL as the last error on a refusal or a cut.
 bool AskFileFaults(TABSFileOperation operation, const AnsiString& fileName, Int64 position, Integer* count,
-                   const AnsiString* newName);
+                   const AnsiString* newName, const void* data);
 // True at once when no hook is installed.
 inline bool FileCallAllowed(TABSFileOperation operation, const AnsiString& fileName, Int64 position = 0,
-                            Integer* count = nullptr, const AnsiString* newName = nullptr) {
-  return !InstalledFileFaults || AskFileFaults(operation, fileName, position, count, newName);
+                            Integer* count = nullptr, const AnsiString* newName = nullptr,
+                            const void* data = nullptr) {
+  return !InstalledFileFaults || AskFileFaults(operation, fileName, position, count, newName, data);
 }

@@ -66,6 +66,10 @@ Integer TABSDatabaseFreeSpaceManager::Refresh() {
 
 void TABSDatabaseFreeSpaceManager::Store() {
   if (lastUsed_ == storedLastUsed_ && pageCount_ == storedPageCount_) return;
+  // A header that counts pages the file may not hold after a power loss would not open:
+  // the larger size and the new pages' maps reach the disk before the header can. Inside a
+  // commit the journal puts the old header and size back instead.
+  if (pageCount_ > storedPageCount_ && !pageManager_->IsCommitting()) pageManager_->FlushFileBuffers();
   pageManager_->SetLastUsedPage(lastUsed_);
   pageManager_->SetHeaderPageCount(pageCount_);
   headerCurrent_ = false;  // until the file has it

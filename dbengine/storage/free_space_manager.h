@@ -11,6 +11,7 @@
 // extent x's EAM entry is bits 2(i mod 4)..2(i mod 4)+1 of data byte i div 4, i = x mod X.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +41,10 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   // the file decide, not this process's idea of the header). 20232 while locked.
   void TruncateFreeTail();
   bool IsSystemPage(Integer pageNo) const;
+  // The map pages that hold the page's bit and its extent's entry.
+  std::array<Integer, 2> MapPagesOf(Integer pageNo) const {
+    return {pageNo / pfsPages_ * pfsPages_, EamPageNo(pageNo / eamPages_)};
+  }
   // 30434 for a map page.
   void CheckNotSystemPage(Integer pageNo) const {
     // Asked on every page fetch: the stretch between two map positions around the last page

@@ -104,7 +104,10 @@ TABSPageManager::TCommitUndo TABSPageManager::PrepareCommitUndo(Integer session)
   const SessionRecord* s = FindSession(session);
   if (!s) return undo;
   for (Integer i = 0; i < s->Pages.Count(); ++i) undo.Written.push_back(s->Pages.GetPage(i)->PageNo);
-  for (Integer i = 0; i < s->FreedPages.GetCount(); ++i) undo.Written.push_back(s->FreedPages[i]);
+  for (Integer i = 0; i < s->FreedPages.GetCount(); ++i) {
+    undo.Written.push_back(s->FreedPages[i]);
+    undo.Freed.push_back(s->FreedPages[i]);
+  }
   for (Integer i = 0; i < s->NewPages.GetCount(); ++i) undo.NewPages.push_back(s->NewPages[i]);
   return undo;
 }

@@ -104,6 +104,7 @@ class TABSPageManager : public TObject {
   struct TCommitUndo {
     std::vector<Integer> Written;   // pages the commit writes or frees
     std::vector<Integer> NewPages;  // pages the session added
+    std::vector<Integer> Freed;     // pages the commit frees (also in Written)
   };
   TCommitUndo PrepareCommitUndo(Integer session) const;
   // After a commit that failed and whose writes the medium has taken back: drops every copy

@@ -41,20 +41,39 @@ Integer TABSRecordBitmap::PathPosition(Integer indexId, const TABSKeyPath& path)
   return ToPosition(path.ToNumber(Table->IndexManager->GetIndex(indexId)->GetKeysPerPage()));
 }
 
-void TABSRecordBitmap::SetPosition(Integer position, bool value) {
-  if (position >= Bits.GetBitCount()) {
-    if (!value) return;
-    Bits.SetSize(position + 1);
+void TABSRecordBitmap::Cover(Integer low, Integer high) {
+  const Integer count = Bits.GetBitCount();
+  if (count == 0) {
+    Base = low - low % 64;
+    Bits.SetSize(high - Base + 1);
+    return;
   }
-  Bits.SetBit(position, value);
+  if (low < Base) {
+    // Rare (a record written on a page before the others): the bits move up.
+    const Integer base = low - low % 64, shift = Base - base;
+    std::vector<Integer> set;
+    for (Integer bit = -1; Bits.FindSetBit(bit < 0, true, bit, bit);) set.push_back(bit);
+    Bits.SetSize(0);
+    Bits.SetSize(std::max(count + shift, high - base + 1));
+    for (Integer bit : set) Bits.SetBit(bit + shift, true);
+    Base = base;
+    return;
+  }
+  if (high - Base >= count) Bits.SetSize(high - Base + 1);
+}
+
+void TABSRecordBitmap::SetPosition(Integer position, bool value) {
+  if (!value && (position < Base || position - Base >= Bits.GetBitCount())) return;
+  if (value) Cover(position, position);
+  Bits.SetBit(position - Base, value);
   Changed();
 }
 
 void TABSRecordBitmap::SetPositions(const std::vector<Integer>& positions) {
   if (positions.empty()) return;
-  const Integer highest = *std::max_element(positions.begin(), positions.end());
-  if (highest >= Bits.GetBitCount()) Bits.SetSize(highest + 1);
-  for (Integer position : positions) Bits.SetBit(position, true);
+  const auto [lowest, highest] = std::minmax_element(positions.begin(), positions.end());
+  Cover(*lowest, *highest);
+  for (Integer position : positions) Bits.SetBit(position - Base, true);
   Changed();
 }
 
@@ -81,42 +100,47 @@ void TABSRecordBitmap::ClearKeyPathBit(Integer indexId, const TABSKeyPath& path)
 }
 
 bool TABSRecordBitmap::IsKeyPathSet(Integer indexId, const TABSKeyPath& path) const {
-  const Integer position = PathPosition(indexId, path);
-  return position < Bits.GetBitCount() && Bits.GetBit(position);
+  const Integer bit = PathPosition(indexId, path) - Base;
+  return bit >= 0 && bit < Bits.GetBitCount() && Bits.GetBit(bit);
 }
 
+namespace {
+// 1 + the set bits before bit; -1 beyond the array (a bit before it has none before it).
+Int64 RecNoOfBit(const TABSBitsArray& bits, Integer bit) {
+  if (bit >= bits.GetBitCount()) return -1;
+  if (bit < 0) return 1;
+  return bits.GetSetBitOrdinal(bit) + (bits.GetBit(bit) ? 1 : 2);
+}
+}  // namespace
+
 Int64 TABSRecordBitmap::GetRecNoByRecordId(const TABSRecordID& id) const {
-  const Integer position = PhysicalPosition(id);
-  if (position >= Bits.GetBitCount()) return -1;
-  return Bits.GetSetBitOrdinal(position) + (Bits.GetBit(position) ? 1 : 2);
+  return RecNoOfBit(Bits, PhysicalPosition(id) - Base);
 }
 
 Int64 TABSRecordBitmap::GetRecNoByKeyPath(Integer indexId, const TABSKeyPath& path) const {
-  const Integer position = PathPosition(indexId, path);
-  if (position >= Bits.GetBitCount()) return -1;
-  return Bits.GetSetBitOrdinal(position) + (Bits.GetBit(position) ? 1 : 2);
+  return RecNoOfBit(Bits, PathPosition(indexId, path) - Base);
 }
 
 void TABSRecordBitmap::GetRecordIdByRecNo(TABSRecordID& id, Int64 n) const {
-  Table->PhysicalNoToRecordId(id, Bits.FindNthSetBit(static_cast<Integer>(n - 1)));
+  Table->PhysicalNoToRecordId(id, Int64{Base} + Bits.FindNthSetBit(static_cast<Integer>(n - 1)));
 }
 
 void TABSRecordBitmap::GetKeyPathByRecNo(Integer indexId, TABSKeyPath& path, Int64 n) const {
-  path.FromNumber(Bits.FindNthSetBit(static_cast<Integer>(n - 1)),
+  path.FromNumber(Base + Bits.FindNthSetBit(static_cast<Integer>(n - 1)),
                   Table->IndexManager->GetIndex(indexId)->GetKeysPerPage());
 }
 
 bool TABSRecordBitmap::FindRecord(bool fromEnd, bool forward, TABSRecordID& id, const TABSRecordID& current) const {
   Integer bit;
-  if (!Bits.FindSetBit(fromEnd, forward, fromEnd ? 0 : PhysicalPosition(current), bit)) return false;
-  Table->PhysicalNoToRecordId(id, bit);
+  if (!Bits.FindSetBit(fromEnd, forward, fromEnd ? 0 : PhysicalPosition(current) - Base, bit)) return false;
+  Table->PhysicalNoToRecordId(id, Int64{Base} + bit);
   return true;
 }
 
 bool TABSRecordBitmap::FindKeyPath(bool fromEnd, bool forward, Integer indexId, TABSKeyPath& path,
                                    const TABSKeyPath& current) const {
   Integer bit;
-  if (!Bits.FindSetBit(fromEnd, forward, fromEnd ? 0 : PathPosition(indexId, current), bit)) return false;
-  path.FromNumber(bit, Table->IndexManager->GetIndex(indexId)->GetKeysPerPage());
+  if (!Bits.FindSetBit(fromEnd, forward, fromEnd ? 0 : PathPosition(indexId, current) - Base, bit)) return false;
+  path.FromNumber(Base + bit, Table->IndexManager->GetIndex(indexId)->GetKeysPerPage());
   return true;
 }

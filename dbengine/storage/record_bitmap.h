@@ -56,7 +56,10 @@ class TABSRecordBitmap : public TObject {
   bool FindRecord(bool fromEnd, bool forward, TABSRecordID& id, const TABSRecordID& current) const;
   bool FindKeyPath(bool fromEnd, bool forward, Integer indexId, TABSKeyPath& path, const TABSKeyPath& current) const;
 
-  TABSBitsArray Bits;             // one bit per position
+  // Bit i stands for position Base + i: a table of a large file has physical numbers far
+  // from 0, and the bits begin at the lowest set so far (a multiple of 64), not at 0.
+  TABSBitsArray Bits;             // one bit per position from Base
+  Integer Base = 0;               // the position of bit 0
   TABSTableData* Table = nullptr;  // the table whose records the bits stand for
   bool Valid = false;              // holds every visible record
   bool IndexNumbered = false;      // positions are key-path numbers of the cursor's index
@@ -69,5 +72,7 @@ class TABSRecordBitmap : public TObject {
   Integer PhysicalPosition(const TABSRecordID& id) const;
   Integer PathPosition(Integer indexId, const TABSKeyPath& path) const;
   void SetPosition(Integer position, bool value);
+  // Makes room for the positions low..high, moving the bits when low lies before Base.
+  void Cover(Integer low, Integer high);
   void Changed();
 };

@@ -94,7 +94,7 @@ void TABSRecordSearch::Choose() {
   // An equality on a one-column unique index, or on an autoincrement column, reads one key.
   for (Integer i = 0; i < count; ++i) {
     const TABSScanCondition& c = items[static_cast<std::size_t>(i)];
-    if (!c.IsKey() || c.Key.Kind != scEqual) continue;
+    if (!c.IsKey() || c.Key.Kind != scEqual || !c.Alternatives.empty()) continue;
     const TABSIndexDef& def = table_.IndexManager->GetIndex(c.IndexID)->IndexDef;
     if (def.GetColumnCount() != 1) continue;
     const Integer field = fields.IndexOfName(def.GetColumn(0).FieldName);
@@ -106,7 +106,7 @@ void TABSRecordSearch::Choose() {
   }
   if (list_.KeyConditionCount() == 1) {
     const auto key = std::find_if(items.begin(), items.end(), [](const auto& c) { return c.IsKey(); });
-    if (key->IndexID == cursor_->IndexID) {
+    if (key->IndexID == cursor_->IndexID && key->Alternatives.empty()) {
       main_ = static_cast<Integer>(key - items.begin());
       return;
     }
@@ -120,17 +120,28 @@ void TABSRecordSearch::Choose() {
   for (Integer i = 0; i < count; ++i) {
     const TABSScanCondition& c = items[static_cast<std::size_t>(i)];
     if (!c.IsKey()) continue;
+    // A list of keys is read in the table's order, record by record.
+    if (!c.Alternatives.empty() && cursor_->HasIndex()) continue;
     TABSIndex* index = table_.IndexManager->GetIndex(c.IndexID);
     // A lower and an upper bound on one index, side by side, make one range.
     Integer pair = -1;
-    if (i + 1 < count) {
+    if (i + 1 < count && c.Alternatives.empty()) {
       const TABSScanCondition& next = items[static_cast<std::size_t>(i + 1)];
-      if (next.IsKey() && next.IndexID == c.IndexID &&
+      if (next.IsKey() && next.IndexID == c.IndexID && next.Alternatives.empty() &&
           index->CompareConditions(c.Key.Kind) * index->CompareConditions(next.Key.Kind) == -1)
         pair = i + 1;
     }
     const TABSIndexKeyCondition& other = pair >= 0 ? items[static_cast<std::size_t>(pair)].Key : c.Key;
-    const Double n = static_cast<Double>(index->EstimateKeyCount(session_, c.Key, other, records));
+    Double n = 0;
+    if (c.Alternatives.empty()) {
+      n = static_cast<Double>(index->EstimateKeyCount(session_, c.Key, other, records));
+    } else {
+      TABSIndexKeyCondition key = c.Key;
+      for (const std::vector<Byte>& k : c.Alternatives) {
+        key.KeyRecord = k.data();
+        n += static_cast<Double>(index->EstimateKeyCount(session_, key, key, records));
+      }
+    }
     Double cost = pageData > 0 ? n * index->GetKeyEntrySize() / pageData : n;
     Detach(i, pair);
     const bool needs = NeedsRecord(i, pair);
@@ -258,11 +269,13 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
   if (fill_) positions.reserve(static_cast<std::size_t>(std::max<Int64>(table_.RecordManager->RecordCount, 0)));
   if (fill_ && forward_ && request.IndexID == -1) {
     // Every record in the manager's order: read many at a time, tested where they were read.
-    constexpr Integer kBatch = 512;
+    // (No more room than the table has records: a small table's pass clears little.)
+    const Integer batchSize = static_cast<Integer>(std::clamp<Int64>(table_.RecordManager->RecordCount, 1, 512));
     const std::size_t size = static_cast<std::size_t>(recordSize);
-    std::vector<Byte> batch(static_cast<std::size_t>(kBatch) * size);
-    std::vector<TABSRecordID> ids(static_cast<std::size_t>(kBatch));
-    for (Integer n; (n = table_.RecordManager->ReadRecords(session_, request, batch.data(), ids.data(), kBatch)) > 0;) {
+    std::vector<Byte> batch(static_cast<std::size_t>(batchSize) * size);
+    std::vector<TABSRecordID> ids(static_cast<std::size_t>(batchSize));
+    for (Integer n;
+         (n = table_.RecordManager->ReadRecords(session_, request, batch.data(), ids.data(), batchSize)) > 0;) {
       for (Integer i = 0; i < n; ++i) {
         const Byte* read = batch.data() + static_cast<std::size_t>(i) * size;
         if (!Matches(read)) continue;
@@ -273,7 +286,7 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
         }
         positions.push_back(bitmap_->RecordPosition(ids[static_cast<std::size_t>(i)]));
       }
-      if (n < kBatch) break;
+      if (n < batchSize) break;
     }
     bitmap_->SetPositions(positions);
     return found;
@@ -349,30 +362,46 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
   TABSIndex* index = table_.IndexManager->GetIndex(main.IndexID);
   TABSBaseRecordManager& records = *table_.RecordManager;
   // Equal keys of a one-column index lie in record id order: walking in the scan's
-  // direction, the first match is the answer.
-  const bool single = main.Key.Kind == scEqual && !main.Key.PartialKey && index->IndexDef.GetColumnCount() == 1;
+  // direction, the first match is the answer (of one key; a list's keys are each walked).
+  const bool single = main.Key.Kind == scEqual && !main.Key.PartialKey && index->IndexDef.GetColumnCount() == 1 &&
+                      main.Alternatives.empty();
   TABSRecordID at = startId_;
   TABSKeyPath own;
   const bool fromRecord = single && !fromEnd_ && ReadById(at, candidate_.get()) &&
                           index->FindRecordKeyPath(session_, at, own, candidate_.get());
-  std::unique_ptr<TABSIndexSearchState> state = index->CreateSearchState();
   const Integer recordSize = table_.RecordManager->RecordSize;
   TABSRecordBitmap* marks = fill_ || fromEnd_ ? bitmap_ : nullptr;
   bool found = false;
+  // The marks are set together at the end: the array then grows once.
   std::vector<Integer> positions;
-  for (bool first = true; index->FindNextMatch(session_, first && !fromRecord, state.get(), at, candidate_.get(),
-                                               partner ? &partner->Key : nullptr, &main.Key, forward_);
-       first = false) {
-    if (!ReadById(at, candidate_.get()) || !Matches(candidate_.get())) continue;
-    if (marks) marks->SetRecordBit(at);
-    // Forwards the smallest id after the start, backwards the largest before it.
-    if (!fromEnd_ && records.CompareRecordIds(at, startId_) * (forward_ ? 1 : -1) <= 0) continue;
-    if (found && records.CompareRecordIds(at, id) * (forward_ ? 1 : -1) >= 0) continue;
-    found = true;
-    id = at;
-    std::memcpy(record, candidate_.get(), static_cast<std::size_t>(recordSize));
-    if (single && !fill_) return true;
+  auto mark = [&] {
+    if (marks == nullptr) return;
+    if (!marks->IndexNumbered) marks->SetPositions(positions);
+    else if (!positions.empty()) marks->Invalidate();  // (a record id has no place in index numbering)
+  };
+  TABSIndexKeyCondition key = main.Key;
+  const std::size_t keys = std::max<std::size_t>(main.Alternatives.size(), 1);
+  for (std::size_t k = 0; k < keys; ++k) {
+    if (!main.Alternatives.empty()) key.KeyRecord = main.Alternatives[k].data();
+    std::unique_ptr<TABSIndexSearchState> state = index->CreateSearchState();
+    for (bool first = true; index->FindNextMatch(session_, first && !fromRecord, state.get(), at, candidate_.get(),
+                                                 partner ? &partner->Key : nullptr, &key, forward_);
+         first = false) {
+      if (!ReadById(at, candidate_.get()) || !Matches(candidate_.get())) continue;
+      if (marks) positions.push_back(marks->RecordPosition(at));
+      // Forwards the smallest id after the start, backwards the largest before it.
+      if (!fromEnd_ && records.CompareRecordIds(at, startId_) * (forward_ ? 1 : -1) <= 0) continue;
+      if (found && records.CompareRecordIds(at, id) * (forward_ ? 1 : -1) >= 0) continue;
+      found = true;
+      id = at;
+      std::memcpy(record, candidate_.get(), static_cast<std::size_t>(recordSize));
+      if (single && !fill_) {
+        mark();
+        return true;
+      }
+    }
   }
+  mark();
   if (marks) marks->Valid = true;
   return found;
 }

@@ -40,7 +40,7 @@ UInt64 GetLE(const Byte* p, int n) {
 // Writes all count bytes or fails, as the hook lets it.
 bool WriteAll(THandle handle, const AnsiString& name, const void* buffer, Cardinal count) {
   Integer allowed = static_cast<Integer>(count);
-  if (!FileCallAllowed(TABSFileOperation::Write, name, -1, &allowed)) return false;
+  if (!FileCallAllowed(TABSFileOperation::Write, name, -1, &allowed, nullptr, buffer)) return false;
   if (allowed < static_cast<Integer>(count)) {
     if (allowed > 0) FileWrite(handle, buffer, static_cast<Cardinal>(allowed));
     return false;

@@ -10,6 +10,7 @@ TABSScanCondition::TABSScanCondition(const TABSScanCondition& other)
       Key(other.Key),
       IndexDerived(other.IndexDerived),
       Covered(other.Covered),
+      Alternatives(other.Alternatives),
       ownKey_(other.ownKey_) {
   Repoint();
 }
@@ -28,13 +29,15 @@ TABSScanCondition& TABSScanCondition::operator=(TABSScanCondition&& other) noexc
   Key = other.Key;
   IndexDerived = other.IndexDerived;
   Covered = std::move(other.Covered);
+  Alternatives = std::move(other.Alternatives);
   ownKey_ = std::move(other.ownKey_);
   Repoint();
   return *this;
 }
 
 void TABSScanCondition::Repoint() {
-  if (!ownKey_.empty()) Key.KeyRecord = ownKey_.data();
+  if (!Alternatives.empty()) Key.KeyRecord = Alternatives.front().data();
+  else if (!ownKey_.empty()) Key.KeyRecord = ownKey_.data();
 }
 
 TABSScanCondition TABSScanCondition::ForKey(Integer indexId, const Byte* key, Integer fieldCount, Byte kind) {
@@ -146,7 +149,9 @@ bool TABSScanConditionList::Merge(const TKeyComparer& compare, Integer keySize) 
       if (!b.IsKey() || b.IndexID != id) continue;
       bool absorbed = false;
       for (TABSScanCondition& a : result) {
-        if (a.IndexID != id || !Compatible(a.Key, b.Key)) continue;
+        // A list of keys says more than its first: it stands alone.
+        if (a.IndexID != id || !a.Alternatives.empty() || !b.Alternatives.empty() || !Compatible(a.Key, b.Key))
+          continue;
         const Integer n = a.Key.KeyFieldCount, m = b.Key.KeyFieldCount;
         const Integer c = compare(id, a.Key.KeyRecord, b.Key.KeyRecord, std::min(n, m));
         bool equalKind;
@@ -177,7 +182,8 @@ bool TABSScanConditionList::Merge(const TKeyComparer& compare, Integer keySize) 
       if (j == i) continue;
       const TABSScanCondition &x = result[i], &y = result[j];
       // The one the cursor gave stays: a derived one may be dropped with its expression.
-      duplicate = (x.IndexDerived || !y.IndexDerived) && x.IndexID == y.IndexID && x.Key.Kind != 0 &&
+      duplicate = (x.IndexDerived || !y.IndexDerived) && x.Alternatives.empty() && y.Alternatives.empty() &&
+                  x.IndexID == y.IndexID && x.Key.Kind != 0 &&
                   x.Key.Kind == y.Key.Kind &&
                   x.Key.KeyFieldCount == y.Key.KeyFieldCount && x.Key.PartialKey == y.Key.PartialKey &&
                   compare(x.IndexID, x.Key.KeyRecord, y.Key.KeyRecord, x.Key.KeyFieldCount) == 0;

@@ -44,6 +44,10 @@ class TABSScanCondition {
   TABSIndexKeyCondition Key;             // KeyRecord: ownKey_ or the caller's buffer
   bool IndexDerived = false;             // derived from an expression, which keeps it too
   std::vector<TABSCoveredExpression> Covered;  // what a derived key enforces exactly
+  // An IN list of constants: the keys (record buffers) of which a record's must equal one,
+  // Key the first of them. Such a condition merges with no other and is only scanned on
+  // in the table's physical order.
+  std::vector<std::vector<Byte>> Alternatives;
 
  private:
   void Repoint();

@@ -308,9 +308,9 @@ bool TABSTableData::StepAhead(TABSCursor* cursor, bool fromEnd, Byte* record, TA
   ahead.Count = ahead.Next = 0;
   ahead.Ids.resize(static_cast<std::size_t>(want));
   Integer count = 0;
-  Integer bit = fromEnd ? 0 : bitmap.RecordPosition(cursor->RecordId);
+  Integer bit = fromEnd ? 0 : bitmap.RecordPosition(cursor->RecordId) - bitmap.Base;
   for (bool first = fromEnd; count < want && bitmap.Bits.FindSetBit(first, true, bit, bit); first = false)
-    PhysicalNoToRecordId(ahead.Ids[static_cast<std::size_t>(count++)], bit);
+    PhysicalNoToRecordId(ahead.Ids[static_cast<std::size_t>(count++)], Int64{bitmap.Base} + bit);
   if (count == 0) return false;
   ahead.Records.resize(static_cast<std::size_t>(count) * size);
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;

@@ -23,6 +23,10 @@ TABSRecordID TABSTemporaryRecordManager::IdOf(Int64 number) {
   return id;
 }
 
+namespace {
+constexpr Integer kFirstRoom = 16;  // records the first in-memory room holds
+}  // namespace
+
 TABSTemporaryRecordManager::TABSTemporaryRecordManager(Integer recordSize, Integer writeBufferCapacity,
                                                        Integer growthStep, bool memoryOnly)
     : writeBufferCapacity_(std::max(writeBufferCapacity, 1)), inMemoryMaximum_(0),
@@ -62,7 +66,9 @@ bool TABSTemporaryRecordManager::InsertRecord(Integer, const Byte* record, TABSR
   try {
     bool inMemory = inMemoryCount_ < inMemoryCapacity_;
     if (!inMemory && (memoryOnly_ || inMemoryCapacity_ < inMemoryMaximum_)) {
-      inMemoryCapacity_ += growthStep_;
+      // A result of a few rows is the common case: the room doubles from a few records up
+      // to the growth step, so that a small result does not clear room for a thousand.
+      inMemoryCapacity_ += std::min(growthStep_, std::max<Integer>(kFirstRoom, inMemoryCapacity_));
       if (!memoryOnly_) inMemoryCapacity_ = std::min(inMemoryCapacity_, inMemoryMaximum_);
       inMemory_.resize(static_cast<std::size_t>(inMemoryCapacity_ * RecordSize));
       inMemory = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gif/color_lookup.h"
+#include "gif/gif_encoder.h"
 #include "gif/gif_image.h"
 #include "gif/tests/gif_test_support.h"
 
@@ -74,6 +75,49 @@ TEST(Encoding, PixelOutsideTableRaises) {
   TGIFImage image;
   AddFrame(image, 2, 1, 2, {0, 2});
   EXPECT_THROW(Save(image), GIFException);
+}
+
+// A bad pixel late in a frame raises only when the coder reaches it: what precedes it is
+// written, as the coder writes it when every pixel is good.
+TEST(Encoding, PixelOutsideTableRaisesWhereItIs) {
+  std::vector<std::uint8_t> pixels = Noise(4000, 4, 11);
+  auto encode = [&](TGIFEncoder& encoder) {
+    TMemoryStream stream;
+    try {
+      encoder.Compress(stream, 2, 4, pixels.data(), false, 40, 100);
+    } catch (const GIFException& e) {
+      EXPECT_EQ(e.Message, "Color not in color table");
+    }
+    return std::string(static_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.GetSize()));
+  };
+  for (bool lzw : {true, false}) {
+    std::unique_ptr<TGIFEncoder> good, bad;
+    if (lzw) {
+      good = std::make_unique<TLZWEncoder>(), bad = std::make_unique<TLZWEncoder>();
+    } else {
+      good = std::make_unique<TRLEEncoder>(), bad = std::make_unique<TRLEEncoder>();
+    }
+    const std::string whole = encode(*good);
+    pixels[3999] = 4;
+    const std::string cut = encode(*bad);
+    pixels[3999] = 0;
+    // The cut stream ends in its last, partly filled block (no end code, no terminator).
+    ASSERT_GT(cut.size(), 256u) << lzw;
+    const std::size_t full = (cut.size() - 1) / 256 * 256;
+    EXPECT_EQ(cut.substr(0, 1 + full), whole.substr(0, 1 + full)) << lzw;
+  }
+}
+
+// The dictionary finds what it holds when full.
+TEST(Encoding, DictionaryHoldsEveryCode) {
+  THashTable table;
+  for (int code = 258; code < 4095; ++code) table.Insert(static_cast<std::uint32_t>((code - 1) << 8 | (code * 7 & 255)), code);
+  for (int code = 258; code < 4095; ++code) {
+    EXPECT_EQ(table.Lookup(static_cast<std::uint32_t>((code - 1) << 8 | (code * 7 & 255))), code);
+    EXPECT_EQ(table.Lookup(static_cast<std::uint32_t>((code - 1) << 8 | ((code * 7 + 1) & 255))), -1);
+  }
+  table.Clear();
+  EXPECT_EQ(table.Lookup(257 << 8 | 7), -1);
 }
 
 TEST(Encoding, EmptyImageHasNoVersion) {

@@ -113,9 +113,11 @@ bool Slurp(const std::string& bytes, F use) {
 // What each frame shows once drawn over what the frames before it left, as the library
 // reads the file: 0xRRGGBB, kBackground where nothing was drawn, kUndefined plus the index
 // where a pixel's index lies outside its table. Empty when the library cannot read the file.
+// With delays, also each frame's delay in hundredths of a second (0 without a graphic
+// control block).
 inline constexpr std::uint32_t kBackground = 0x1000000, kUndefined = 0x2000000;
 
-inline std::vector<std::vector<std::uint32_t>> Composite(const std::string& bytes) {
+inline std::vector<std::vector<std::uint32_t>> Composite(const std::string& bytes, std::vector<int>* delays = nullptr) {
   std::vector<std::vector<std::uint32_t>> shown;
   Slurp(bytes, [&](GifFileType* gif) {
     const int sw = gif->SWidth, sh = gif->SHeight;
@@ -125,6 +127,7 @@ inline std::vector<std::vector<std::uint32_t>> Composite(const std::string& byte
       const GifImageDesc& d = s.ImageDesc;
       GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
       DGifSavedExtensionToGCB(gif, i, &gcb);
+      if (delays != nullptr) delays->push_back(gcb.DelayTime);
       const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
       if (gcb.DisposalMode == DISPOSE_PREVIOUS) saved = screen;
       for (int y = std::max(0, d.Top); y < std::min(sh, d.Top + d.Height); ++y)

@@ -2,6 +2,9 @@
 // importing bitmaps, copying, size and palette rules.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "gif/tests/gif_test_support.h"
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/window/clipboard.h"
@@ -121,6 +124,50 @@ TEST_F(GraphicTest, ImportsBitmaps) {
   } catch (const GIFException& e) {
     EXPECT_EQ(e.Message, "Color table overflow");
   }
+  // A custom palette the import cannot name reduces to nothing, and the frame is empty.
+  TGIFImage custom;
+  custom.ReductionMethod = grCustomPalette;
+  EXPECT_NO_THROW(custom.Assign(&rich));
+  for (Integer i = 0; i < custom.GetImages().GetCount(); ++i) EXPECT_TRUE(custom.GetImages()[i]->GetEmpty());
+}
+
+// A save that fails leaves the file that was there, or none, and nothing beside it; one that
+// succeeds replaces the file and keeps its permissions.
+TEST_F(GraphicTest, SaveToFileWritesAllOrNothing) {
+  const std::string dir = ::testing::TempDir() + "vorlix_gif_save/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directory(dir);
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  auto contents = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string path = dir + "kept.gif";
+  auto good = Sample(false);
+  good->SaveToFile(path);
+  const std::string saved = contents(path);
+  EXPECT_EQ(saved, Save(*good));
+  TGIFImage empty;  // has no version to write
+  EXPECT_THROW(empty.SaveToFile(path), Exception);
+  EXPECT_EQ(contents(path), saved);
+  EXPECT_THROW(empty.SaveToFile(dir + "new.gif"), Exception);
+  EXPECT_THROW(empty.GetHeader().SaveToFile(dir + "header.gif"), Exception);
+  EXPECT_EQ(entries(), std::vector<std::string>{"kept.gif"});
+
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read);
+  auto other = Sample(true);
+  other->SaveToFile(path);
+  EXPECT_EQ(contents(path), Save(*other));
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+  EXPECT_EQ(entries(), std::vector<std::string>{"kept.gif"});
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(GraphicTest, CopyKeepsOwnSettingsAndHandlers) {

@@ -78,7 +78,9 @@ TEST(Optimize, RestoreKeptUnlessTheNextFrameCovers) {
 
 namespace {
 
-TEST(Optimize, EmptiedFirstFrameHandsOnItsLoopExtension) {
+// The first frame shows the empty screen before the second one draws, so an all-clear first
+// frame stays, as one clear pixel, and keeps its looping extension.
+TEST(Optimize, EmptiedFirstFrameStaysWithItsLoopExtension) {
   TGIFImage image;
   TGIFSubImage* first = AddFrame(image, 2, 2, 2, {1, 1, 1, 1});
   auto* loop = new TGIFAppExtNSLoop(first);
@@ -88,10 +90,13 @@ TEST(Optimize, EmptiedFirstFrameHandsOnItsLoopExtension) {
   Control(first)->SetTransparentColorIndex(1);
   AddFrame(image, 2, 2, 2, {0, 1, 0, 1});
   image.OptimizeFrames(osCropFrames);
-  ASSERT_EQ(image.GetImages().GetCount(), 1);
-  auto* moved = dynamic_cast<TGIFAppExtNSLoop*>(image.GetImages()[0]->GetExtensions()[0]);
-  ASSERT_NE(moved, nullptr);
-  EXPECT_EQ(moved->GetLoops(), 4);
+  ASSERT_EQ(image.GetImages().GetCount(), 2);
+  ASSERT_EQ(image.GetImages()[0], first);
+  EXPECT_EQ(first->GetWidth() * first->GetHeight(), 1);
+  EXPECT_EQ(first->Data()[0], first->TransparentIndex());
+  auto* kept = dynamic_cast<TGIFAppExtNSLoop*>(first->GetExtensions()[0]);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetLoops(), 4);
 }
 
 TEST(Optimize, BorrowedTransparentIndexMustBeUnused) {

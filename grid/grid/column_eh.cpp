@@ -341,6 +341,42 @@ void TColumnEh::SetVisible(bool value) {
 
 // --- behaviour ---
 
+TImeMode TColumnEh::GetImeMode() {
+  TCustomDBGridEh* grid = OwnerGrid();
+  return IsAssigned(cpImeMode) || grid == nullptr ? imeMode_ : grid->GetImeMode();
+}
+
+void TColumnEh::SetImeMode(TImeMode value) {
+  if (IsAssigned(cpImeMode) || value != GetImeMode()) {
+    imeMode_ = value;
+    MarkAssigned(cpImeMode);
+  }
+  Changed(false);
+}
+
+TImeName TColumnEh::GetImeName() {
+  TCustomDBGridEh* grid = OwnerGrid();
+  return IsAssigned(cpImeName) || grid == nullptr ? imeName_ : grid->GetImeName();
+}
+
+void TColumnEh::SetImeName(const TImeName& value) {
+  if (IsAssigned(cpImeName) || value != GetImeName()) {
+    imeName_ = value;
+    MarkAssigned(cpImeName);
+  }
+  Changed(false);
+}
+
+bool TColumnEh::ImeModeIsGrids() {
+  TCustomDBGridEh* grid = OwnerGrid();
+  return grid != nullptr && grid->GetImeMode() == imeMode_;
+}
+
+bool TColumnEh::ImeNameIsGrids() {
+  TCustomDBGridEh* grid = OwnerGrid();
+  return grid != nullptr && grid->GetImeName() == imeName_;
+}
+
 bool TColumnEh::GetReadOnly() {
   if (IsAssigned(cpReadOnly)) return readOnly_;
   TCustomDBGridEh* grid = OwnerGrid();
@@ -630,6 +666,8 @@ void TColumnEh::Assign(TPersistent* source) {
   if (other->IsAssigned(cpColor)) SetColor(other->color_);
   if (other->IsAssigned(cpWidth)) SetWidth(other->width_);
   if (other->IsAssigned(cpFont)) SetFont(other->font_.get());
+  if (other->IsAssigned(cpImeMode)) SetImeMode(other->imeMode_);
+  if (other->IsAssigned(cpImeName)) SetImeName(other->imeName_);
   if (other->IsAssigned(cpAlignment)) SetAlignment(other->alignment_);
   if (other->IsAssigned(cpReadOnly)) SetReadOnly(other->readOnly_);
   title_->Assign(other->title_.get());

@@ -89,6 +89,17 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   bool GetVisible() const { return visible_; }
   void SetVisible(bool value);
 
+  // --- input method ---
+  // The input method the grid asks for while this column is current: the column's own once
+  // assigned, else the grid's (the column's own without a grid).
+  TImeMode GetImeMode();
+  virtual void SetImeMode(TImeMode value);
+  TImeName GetImeName();
+  virtual void SetImeName(const TImeName& value);
+  // Whether the column's value equals the grid's (then it need not be stored).
+  bool ImeModeIsGrids();
+  bool ImeNameIsGrids();
+
   // --- behaviour ---
   bool GetReadOnly();
   virtual void SetReadOnly(bool value);
@@ -302,6 +313,8 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   std::unique_ptr<TStringList> pickList_;     // created on first read
   TPopupMenu* popupMenu_ = nullptr;           // not owned
   bool readOnly_ = false;
+  TImeMode imeMode_ = imDontCare;  // own input-method mode, used once assigned
+  TImeName imeName_ = DefaultIme();  // own input method, used once assigned
   bool showImageAndText_ = false;
   bool textEditing_ = true;
   bool toolTips_ = false;

@@ -7,11 +7,13 @@
 #include "grid/editors/grid_platform.h"
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/grid_resources_eh.h"
 #include "platform/data/data_set.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/data/field_classes.h"
+#include "platform/rtl/arith.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/strings.h"
@@ -504,6 +506,14 @@ Integer TColumnEh::NeededRowHeight() {
   if (grid == nullptr) return 0;
   const Integer base = grid->GetDefaultDataRowHeight();
   if (!(grid->GetOptionsEh() & dghAutoFitRowHeight)) return base;
+  if (GetValueKind() == cvkGraphic) {
+    const std::unique_ptr<TGraphic> picture = LoadFieldGraphic(GetField());
+    if (picture == nullptr) return 0;
+    const Integer columnWidth = GetWidth();
+    if (picture->GetWidth() <= columnWidth || columnWidth <= 0) return picture->GetHeight();
+    return static_cast<Integer>(
+        Round(picture->GetHeight() / (static_cast<double>(picture->GetWidth()) / columnWidth)));
+  }
   Integer width = GetWidth() - 4;
   if (GetAlwaysShowEditButton()) width -= EditButtonsWidth();
   if (showImageAndText_ && imageList_ != nullptr) width -= imageList_->GetWidth() + 4;

@@ -667,6 +667,8 @@ void TCustomDBGridEh::CreateWnd() {
     throw;
   }
   UnlockUpdate();
+  savedImeMode_ = GetImeMode();
+  savedImeName_ = GetImeName();
   editButtonWidth_ = GetFlat() ? DefaultFlatEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
   editButtonHeight_ = defaultDataRowHeight_ > static_cast<Integer>(std::nearbyint(1.5 * editButtonWidth_))
                           ? EditButtonHeightForWidth(editButtonWidth_, GetFlat())

@@ -206,6 +206,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void SetCurrentColumnIndex(Integer index);
   // The current column; nullptr when there is none.
   TColumnEh* GetCurrentColumn() const;
+  // Takes back the input method the window was created with, lets the current column's own
+  // ImeName and ImeMode replace it and hands the result to the cell editor (when the system
+  // has input methods and the grid has columns).
+  void UpdateIme();
   TField* GetSelectedField() const;
   Integer GetTitleRowHeight() const { return titleRowHeight_; }
   Integer GetDefaultDataRowHeight() const { return defaultDataRowHeight_; }
@@ -471,6 +475,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
                                TGridDrawState state, TCellAreaTypeEh type);
   // Draws indicator glyph kind (0 browse, 1 selected, 2 edit, 3 insert, 4 searching).
   virtual void PaintIndicatorImage(const TRect& rect, Integer dx, Integer dy, Integer kind);
+  // A picture column's cell: the field's picture fitted and centred on a cell filled with
+  // background (the fill alone for an empty or unreadable picture); without
+  // DrawGraphicData the field's display text, centred in the grid font.
+  virtual void PaintGraphicCell(TColumnEh* column, const TRect& rect, TColor background);
   // dgMultiSelect and the link's active record lies in a row selection (or all).
   bool IsIndicatorRowSelected();
   virtual void GetCellParams(TColumnEh* column, TFont* font, TColor& background, TGridDrawState state);
@@ -586,6 +594,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer minAutoFitWidth_ = 0;
   Integer contraColCount_ = 0;
   bool drawGraphicData_ = false;
+  TImeMode savedImeMode_ = imDontCare;  // the grid's ImeMode when its window was made
+  TImeName savedImeName_;               // the grid's ImeName when its window was made
   bool drawMemoText_ = false;
   TColor evenRowColor_ = clWindow;
   bool evenRowColorAssigned_ = false;

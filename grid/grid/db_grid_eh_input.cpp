@@ -60,7 +60,13 @@ bool TCustomDBGridEh::ColumnEditable(Integer dataCol) {
   return columns_->Items(dataCol)->CanModifyData(false) && (options_ & dgEditing);
 }
 
-TInplaceEdit* TCustomDBGridEh::CreateInplaceEditor() { return new TDBGridInplaceEdit(this); }
+TInplaceEdit* TCustomDBGridEh::CreateInplaceEditor() {
+  auto* editor = new TDBGridInplaceEdit(this);
+  // The editor types in the current column's input method from its first show on.
+  editor->SetImeMode(GetImeMode());
+  editor->SetImeName(GetImeName());
+  return editor;
+}
 
 bool TCustomDBGridEh::CanShowEditor() {
   if (layoutLock_ != 0 || !dataLink_->Active() || incSearchActive_ || filterEditMode_) return false;
@@ -186,6 +192,20 @@ bool TCustomDBGridEh::CanSelectCell(Integer col, Integer row) {
   return true;
 }
 
+void TCustomDBGridEh::UpdateIme() {
+  if (!InputMethodsAvailable() || columns_->Count() == 0) return;
+  SetImeName(savedImeName_);
+  SetImeMode(savedImeMode_);
+  if (TColumnEh* column = GetCurrentColumn()) {
+    if (column->IsAssigned(cpImeName)) SetImeName(column->GetImeName());
+    if (column->IsAssigned(cpImeMode)) SetImeMode(column->GetImeMode());
+  }
+  if (TInplaceEdit* editor = GetInplaceEditor()) {
+    editor->SetImeMode(GetImeMode());
+    editor->SetImeName(GetImeName());
+  }
+}
+
 void TCustomDBGridEh::DoColumnChange(Integer) {
   if (!(options_ & dgAlwaysShowEditor)) HideEditor();
 }
@@ -220,6 +240,8 @@ void TCustomDBGridEh::MoveToColumn(Integer index, Integer step, bool extendSelec
     const TColumnValueKindEh kind = column->GetValueKind();
     if (kind != cvkImageList && kind != cvkCheckboxes && (options_ & dgAlwaysShowEditor)) SetEditorMode(true);
   }
+  UpdateIme();
+  SetIme();
   if (OnColEnter) OnColEnter(this);
   EndIncSearch();
 }

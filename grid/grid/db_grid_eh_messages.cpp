@@ -141,8 +141,13 @@ bool TCustomDBGridEh::DispatchInputMessage(TMessage& m) {
       m.Result = 1;
       return true;
     case WM_SETFOCUS: {
-      TCustomGridEh::Dispatch(m);
       const auto from = reinterpret_cast<HWND>(m.WParam);
+      TInplaceEdit* editor = GetInplaceEditor();
+      if (editor == nullptr || !editor->HandleAllocated() || from != editor->GetHandle()) {
+        UpdateIme();
+        SetIme();
+      }
+      TCustomGridEh::Dispatch(m);
       if (filterEditMode_ && filterEditor_ != nullptr && filterEditor_->GetVisible() &&
           (!filterEditor_->HandleAllocated() || from != filterEditor_->GetHandle()))
         filterEditor_->SetFocus();

@@ -5,6 +5,7 @@
 #include "grid/editors/button_faces.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_style.h"
+#include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/grid_images_eh.h"
 #include "grid/grid/grid_resources_eh.h"
 #include "grid/editors/grid_platform.h"
@@ -315,6 +316,28 @@ bool TCustomDBGridEh::IsIndicatorRowSelected() {
   return selection_->IsDataCellSelected(-1, dataLink_->GetDataSet()->GetBookmarkStr());
 }
 
+void TCustomDBGridEh::PaintGraphicCell(TColumnEh* column, const TRect& rect, TColor background) {
+  TCanvas* canvas = GetCanvas();
+  TField* field = column->GetField();
+  canvas->GetBrush()->SetColor(background);
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->FillRect(rect);
+  if (field == nullptr) return;
+  if (!drawGraphicData_) {
+    canvas->SetFont(GetFont());
+    canvas->GetBrush()->SetStyle(bsClear);
+    TRect r = rect;
+    const AnsiString text = field->GetDisplayText();
+    ::DrawText(canvas->GetHandle(), text.c_str(), static_cast<int>(text.size()), &r,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    canvas->GetBrush()->SetStyle(bsSolid);
+    return;
+  }
+  const std::unique_ptr<TGraphic> picture = LoadFieldGraphic(field);
+  if (picture == nullptr) return;
+  canvas->StretchDraw(FitPictureRect(picture->GetWidth(), picture->GetHeight(), rect), picture.get());
+}
+
 void TCustomDBGridEh::PaintIndicatorImage(const TRect& rect, Integer dx, Integer dy, Integer kind) {
   if (kind < 0 || kind > 4) return;
   TCanvas* canvas = GetCanvas();
@@ -532,7 +555,7 @@ void TCustomDBGridEh::DefaultDrawDataCell(TGridCoord cell, TGridCoord areaCell, 
         break;
       }
       case cvkGraphic:
-        if (!filled) canvas->FillRect(textRect);
+        PaintGraphicCell(column, textRect, params.Background);
         break;
       default: {
         const bool wrap = multiLineRows_ && column->GetWordWrap();

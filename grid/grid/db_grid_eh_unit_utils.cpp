@@ -5,7 +5,10 @@
 #include "grid/grid/db_grid_eh_utils.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
+#include "platform/classes/string_stream.h"
+#include "platform/rtl/arith.h"
 #include "platform/ui/controls/controls.h"
+#include "platform/ui/graphics/picture.h"
 #include "platform/ui/window/message_loop.h"
 
 void SaveFontData(TFont* font, TFontDataEh& data) {
@@ -86,4 +89,41 @@ bool LookupFieldIsReadOnly(TField* field) {
     start = end + 1;
   }
   return true;
+}
+
+std::unique_ptr<TGraphic> LoadFieldGraphic(TField* field) {
+  if (field == nullptr || !field->IsBlob() || field->IsNull()) return nullptr;
+  const AnsiString bytes = field->GetAsString();
+  const TGraphicClass kind = TPicture::GraphicClassOfData(bytes);
+  if (kind.IsNull()) return nullptr;
+  std::unique_ptr<TGraphic> graphic = kind.Create();
+  try {
+    TStringStream stream(bytes);
+    graphic->LoadFromStream(stream);
+  } catch (const Exception&) {
+    return nullptr;
+  }
+  if (graphic->GetEmpty()) return nullptr;
+  return graphic;
+}
+
+TRect FitPictureRect(Integer width, Integer height, const TRect& rect) {
+  const Integer cellWidth = rect.right - rect.left;
+  const Integer cellHeight = rect.bottom - rect.top;
+  Integer w = width;
+  Integer h = height;
+  if (cellWidth > 0 && cellHeight > 0 && (width > cellWidth || height > cellHeight)) {
+    const double xRatio = static_cast<double>(width) / cellWidth;
+    const double yRatio = static_cast<double>(height) / cellHeight;
+    if (xRatio >= yRatio) {
+      w = cellWidth;
+      h = static_cast<Integer>(Round(height / xRatio));
+    } else {
+      h = cellHeight;
+      w = static_cast<Integer>(Round(width / yRatio));
+    }
+  }
+  const Integer left = rect.left + (cellWidth - w) / 2;
+  const Integer top = rect.top + (cellHeight - h) / 2;
+  return TRect{left, top, left + w, top + h};
 }

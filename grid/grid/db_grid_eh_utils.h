@@ -2,8 +2,10 @@
 // selections, integer choices, the nesting wait cursor and text measuring.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "platform/ui/graphics/bitmap.h"
 #include "platform/ui/graphics/graphics.h"
 
 // Per channel m = c + (g - c) / 2, then d = m + (225 - m) * 0.6, and with ungray
@@ -64,6 +66,14 @@ void InvalidateGridRow(TCustomGridEh* grid, Integer row);
 // topMargin plus 1).
 bool MeasureCellText(UINT flags, TCanvas* canvas, Integer margin, Integer& height, Integer& width, bool wordWrap,
                      const TRect& rect, const AnsiString& text, Integer topMargin);
+// The picture a BLOB field holds, in a new graphic of the registered kind its bytes start
+// with; nullptr for an empty or Null value and for bytes no registered kind reads, so an
+// unreadable picture shows as an empty cell instead of raising at every repaint.
+std::unique_ptr<TGraphic> LoadFieldGraphic(TField* field);
+// A picture of width x height fitted into rect: in its natural size when it fits, else
+// scaled down keeping its aspect ratio (the side that overflows more fills rect, the other
+// is rounded), and centred either way.
+TRect FitPictureRect(Integer width, Integer height, const TRect& rect);
 // A field's ReadOnly; a lookup field that is not read-only itself counts as read-only when
 // it has no data set, or when every key field is (or none is found).
 bool LookupFieldIsReadOnly(TField* field);

@@ -8,6 +8,7 @@
 #include "grid/grid/inplace_edit.h"
 #include "platform/classes/class_registry.h"
 #include "platform/data/data_source.h"
+#include "platform/ui/controls/enum_names.h"
 #include "platform/ui/graphics/graphics_colors.h"
 
 namespace {
@@ -31,11 +32,6 @@ const TEnumInfo& DBGridEhOptionNames() {
 
 const TEnumInfo& ScrollBarVisibleModeNames() {
   static const TEnumInfo info = TEnumInfo::Sequential({"sbAlwaysShowEh", "sbNeverShowEh", "sbAutoShowEh"});
-  return info;
-}
-
-const TEnumInfo& AlignmentNames() {
-  static const TEnumInfo info = TEnumInfo::Sequential({"taLeftJustify", "taRightJustify", "taCenter"});
   return info;
 }
 
@@ -93,6 +89,10 @@ void RegisterDataGridClasses() {
       .Property("Visible", &TColumnEh::GetVisible, &TColumnEh::SetVisible, true)
       .Property("ReadOnly", &TColumnEh::GetReadOnly, &TColumnEh::SetReadOnly)
       .Stored([](TColumnEh* c) { return c->IsAssigned(cpReadOnly); })
+      .Enum("ImeMode", &TColumnEh::GetImeMode, &TColumnEh::SetImeMode, ImeModeNames(), imDontCare)
+      .Stored([](TColumnEh* c) { return c->IsAssigned(cpImeMode) && !c->ImeModeIsGrids(); })
+      .Property("ImeName", &TColumnEh::GetImeName, &TColumnEh::SetImeName)
+      .Stored([](TColumnEh* c) { return c->IsAssigned(cpImeName) && !c->ImeNameIsGrids(); })
       .Property("NotInKeyListIndex", &TColumnEh::GetNotInKeyListIndex, &TColumnEh::SetNotInKeyListIndex, -1)
       .Property("DisplayFormat", &TColumnEh::GetDisplayFormat, &TColumnEh::SetDisplayFormat)
       .Strings("PickList", [](TColumnEh* c) { return c->GetPickList(); })
@@ -151,6 +151,9 @@ void RegisterDataGridClasses() {
       .Property("UseMultiTitle", &TDBGridEh::GetUseMultiTitle, &TDBGridEh::SetUseMultiTitle, false)
       .Property("VTitleMargin", &TDBGridEh::GetVTitleMargin, &TDBGridEh::SetVTitleMargin, 10)
       .Property("DrawMemoText", &TDBGridEh::GetDrawMemoText, &TDBGridEh::SetDrawMemoText, false)
+      .Property("DrawGraphicData", &TDBGridEh::GetDrawGraphicData, &TDBGridEh::SetDrawGraphicData, false)
+      .Enum("ImeMode", &TDBGridEh::GetImeMode, &TDBGridEh::SetImeMode, ImeModeNames(), imDontCare)
+      .Property("ImeName", &TDBGridEh::GetImeName, &TDBGridEh::SetImeName)
       .Property("RowPanel", &TDBGridEh::GetRowPanel, &TDBGridEh::SetRowPanel, false)
       .Field("SortLocal", &TDBGridEh::SortLocal, false)
       .Object("TitleFont", &TDBGridEh::GetTitleFont)

@@ -224,6 +224,7 @@ void TInplaceEdit::WndProc(TMessage& m) {
     if (TCustomForm* form = GetParentForm(this)) {
       if (!form->SetFocusedControl(grid_)) return;
     }
+    SetIme();
     Dispatch(m);
     return;
   }

@@ -1,6 +1,9 @@
 #include "platform/qt/qt_application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,5 +41,11 @@ void EnsureQtApplication() {
   // are destroyed after any static owner would have torn Qt down, and Qt's input devices
   // crash when the application goes first. The process's end reclaims it.
   static QApplication* const app = std::make_unique<QApplication>(argc, argv).release();
-  (void)app;
+  // Qt's own texts (the file dialogs' buttons, labels and columns) in the program's
+  // language, Chinese, whatever the environment's locale says; without the translations
+  // installed they stay English.
+  static QTranslator* const chinese = new QTranslator(app);
+  if (chinese->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app->installTranslator(chinese);
 }

@@ -1,10 +1,20 @@
 #include "platform/qt/qt_dialogs.h"
 
+#include <QApplication>
+#include <QColor>
 #include <QFileDialog>
+#include <QFont>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QString>
 #include <QStringList>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/qt/qt_application.h"
@@ -13,6 +23,9 @@
 #include "platform/rtl/codepage.h"
 #include "platform/ui/native/message_box.h"
 #include "platform/ui/window/input.h"
+#include "platform/ui/gdi/colors.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/window.h"
 
 namespace {
@@ -58,6 +71,187 @@ MessageBoxContent MessageDialogContent(const MessageDialogRequest& request) {
   return content;
 }
 
+// A file dialog is Qt's widget shown inside a window of our own layer: our frame, caption
+// and caption buttons, like every other window of the program. The widget (without a frame
+// of its own) is laid over the frame's client area as a native child, and the frame runs
+// the modal loop that ShowModal runs for our forms.
+constexpr char kFrameClass[] = "VorlixFileDialogFrame";
+constexpr char kFrameClientClass[] = "VorlixFileDialogClient";
+constexpr DWORD kFrameStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
+constexpr DWORD kFrameExStyle = WS_EX_DLGMODALFRAME;
+
+struct FrameState {
+  HWND client = nullptr;  // the child window the dialog is laid over
+  SIZE minimum{};         // the smallest frame the dialog's layout fits in
+  bool finished = false;  // the dialog accepted or rejected
+  int result = QDialog::Rejected;
+  bool closed = false;    // our caption's close button (a cancel)
+};
+
+FrameState* FrameStateOf(HWND frame) { return reinterpret_cast<FrameState*>(GetWindowLongPtr(frame, GWLP_USERDATA)); }
+
+LRESULT FrameProc(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
+  FrameState* state = FrameStateOf(frame);
+  switch (msg) {
+    case WM_SIZE:
+      // The dialog follows the client window at the backend's next placement.
+      if (state != nullptr && state->client != nullptr) {
+        RECT r{};
+        GetClientRect(frame, &r);
+        MoveWindow(state->client, 0, 0, r.right - r.left, r.bottom - r.top, TRUE);
+      }
+      return 0;
+    case WM_GETMINMAXINFO: {
+      const LRESULT r = DefWindowProc(frame, msg, wParam, lParam);
+      if (state != nullptr && state->minimum.cx > 0) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = POINT{state->minimum.cx, state->minimum.cy};
+      }
+      return r;
+    }
+    case WM_CLOSE:
+      if (state != nullptr) state->closed = true;
+      PostMessage(frame, WM_NULL, 0, 0);
+      return 0;
+    default:
+      return DefWindowProc(frame, msg, wParam, lParam);
+  }
+}
+
+void RegisterFrameClasses() {
+  WNDCLASS existing;
+  if (GetClassInfo(kFrameClass, &existing)) return;
+  static const WNDPROC proc = MakeWindowProc(&FrameProc);
+  WNDCLASS wc;
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = kFrameClass;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_BTNFACE + 1));
+  RegisterClass(&wc);
+  WNDCLASS client;
+  client.lpfnWndProc = DefWindowProcHandle();
+  client.lpszClassName = kFrameClientClass;
+  RegisterClass(&client);
+}
+
+// Keys go to the dialog while its frame is the active window: when the frame's own native
+// window holds the focus (the manager activated it, a click on our caption), the focus goes
+// on to the dialog's. Focus inside one top-level window is no activation the manager
+// answers, so this asks it nothing. Qt takes the top-level native window (ours, no widget)
+// for the active window and so would take the dialog for inactive: its widgets would not
+// have the focus (the file dialog then rewrites a typed path as the name selected in its
+// list), so the dialog is made Qt's active widget window whenever its native window has
+// the focus.
+void KeepKeysInDialog(HWND frame, QWidget& dialog) {
+  QWindow* inner = dialog.windowHandle();
+  if (inner == nullptr || !inner->isVisible()) return;
+  if (QGuiApplication::focusWindow() == inner) {
+    if (QApplication::activeWindow() != &dialog) QApplication::setActiveWindow(&dialog);
+    return;
+  }
+  if (GetActiveWindow() != frame) return;
+  QWindow* outer = NativeWindowOf(frame);
+  if (outer != nullptr && QGuiApplication::focusWindow() == outer) inner->requestActivate();
+}
+
+// Keys that reach a native window of our layer while the dialog runs go to the dialog:
+// typed as soon as the manager activated the frame, they arrive at the frame's own native
+// window, or at the disabled opener's while Qt has yet to learn of the new focus.
+class KeysToDialog final : public QObject {
+ public:
+  explicit KeysToDialog(QWidget& dialog) : dialog_(dialog) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    auto* window = qobject_cast<QWindow*>(watched);
+    QWindow* inner = dialog_.windowHandle();
+    if (window == nullptr || inner == nullptr || window == inner || !dialog_.isVisible() ||
+        window->property(kHwndProperty).value<quintptr>() == 0)
+      return false;
+    QCoreApplication::sendEvent(inner, event);
+    return true;
+  }
+
+ private:
+  QWidget& dialog_;
+};
+
+// Shows dialog in a modal frame of ours owned by owner's top-level window (the active
+// window's when owner is none), centred on it and titled with the dialog's title, until
+// the dialog is accepted or rejected or the frame is closed (a rejection).
+int RunInOurFrame(QFileDialog& dialog, HWND owner) {
+  RegisterFrameClasses();
+  HWND opener = GetActiveWindow();
+  owner = owner != nullptr ? GetAncestor(owner, GA_ROOT) : opener;
+  if (HWND capture = GetCapture()) SendMessage(capture, WM_CANCELMODE, 0, 0);
+  ReleaseCapture();
+  // The program's other windows take no input while the dialog is up.
+  std::vector<HWND> disabled;
+  EnumWindows([&](HWND w) -> BOOL {
+    if (IsWindowVisible(w) && IsWindowEnabled(w)) disabled.push_back(w);
+    return TRUE;
+  });
+  for (HWND w : disabled) EnableWindow(w, FALSE);
+
+  dialog.setWindowFlags(Qt::Widget);
+  FrameState state;
+  HWND frame = CreateWindowEx(kFrameExStyle, kFrameClass, FromQ(dialog.windowTitle()).c_str(), kFrameStyle, 0, 0, 100,
+                              100, owner, 0, nullptr);
+  SetWindowLongPtr(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+  state.client = CreateWindowEx(0, kFrameClientClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, frame, 0, nullptr);
+  auto frameOf = [](QSize client) {
+    RECT r{0, 0, client.width(), client.height()};
+    AdjustWindowRectEx(&r, kFrameStyle, FALSE, kFrameExStyle);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  };
+  const QSize least = dialog.minimumSizeHint().expandedTo(QSize(200, 150));
+  state.minimum = frameOf(least);
+  const SIZE size = frameOf(dialog.sizeHint().expandedTo(least).expandedTo(QSize(560, 360)));
+  RECT around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (owner != nullptr && IsWindowVisible(owner)) GetWindowRect(owner, &around);
+  const LONG x = std::max<LONG>(0, around.left + (around.right - around.left - size.cx) / 2);
+  const LONG y = std::max<LONG>(0, around.top + (around.bottom - around.top - size.cy) / 2);
+  SetWindowPos(frame, nullptr, x, y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+
+  const QMetaObject::Connection finished = QObject::connect(&dialog, &QDialog::finished, [&state, frame](int result) {
+    state.finished = true;
+    state.result = result;
+    PostMessage(frame, WM_NULL, 0, 0);
+  });
+  SetWindowModal(frame, opener, true);
+  ShowWindow(frame, SW_SHOW);
+  EmbedNativeWidget(state.client, &dialog);
+  // The manager's focus arrives in Qt's event processing, between our messages.
+  const QMetaObject::Connection focus = QObject::connect(
+      qGuiApp, &QGuiApplication::focusWindowChanged, &dialog,
+      [frame, &dialog](QWindow*) { KeepKeysInDialog(frame, dialog); }, Qt::QueuedConnection);
+  if (QWindow* inner = dialog.windowHandle()) inner->requestActivate();
+  KeysToDialog keys(dialog);
+  qGuiApp->installEventFilter(&keys);
+  MSG msg;
+  while (!state.finished && !state.closed && IsWindow(frame)) {
+    if (GetMessage(&msg, nullptr, 0, 0) <= 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+    KeepKeysInDialog(frame, dialog);
+  }
+  QObject::disconnect(finished);
+  QObject::disconnect(focus);
+  qGuiApp->removeEventFilter(&keys);
+  ReleaseNativeWidget(state.client);
+  // Hidden while still modal, as ShowModal hides its form: Qt frees the windows a modal
+  // window blocked only when that window hides.
+  if (IsWindow(frame)) ShowWindow(frame, SW_HIDE);
+  SetWindowModal(frame, nullptr, false);
+  for (HWND w : disabled) {
+    if (IsWindow(w)) EnableWindow(w, TRUE);
+  }
+  if (IsWindow(frame)) DestroyWindow(frame);
+  if (opener != nullptr && IsWindow(opener)) SetActiveWindow(opener);
+  return state.finished ? state.result : QDialog::Rejected;
+}
+
 class QtDialogService final : public DialogService {
  public:
   // Message boxes and dialogs are windows of our own layer, like the rest of the program.
@@ -69,16 +263,23 @@ class QtDialogService final : public DialogService {
 
   AnsiString BrowseForFolder(const AnsiString& title, const AnsiString& initialFolder) override {
     EnsureQtApplication();
-    const QString chosen = QFileDialog::getExistingDirectory(nullptr, ToQ(title), ToQ(initialFolder));
-    return FromQ(chosen);
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    Dress(dialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!title.empty()) dialog.setWindowTitle(ToQ(title));
+    if (!initialFolder.empty()) dialog.setDirectory(ToQ(initialFolder));
+    if (RunInOurFrame(dialog, nullptr) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return AnsiString();
+    return FromQ(dialog.selectedFiles().front());
   }
 
   bool OpenFileDialog(const FileDialogRequest& request, std::vector<AnsiString>& files) override {
     QFileDialog dialog;
-    Prepare(dialog, request);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    Prepare(dialog, request);
+    if (RunInOurFrame(dialog, request.Owner) != QDialog::Accepted) return false;
     files.clear();
     for (const QString& f : dialog.selectedFiles()) files.push_back(FromQ(f));
     return !files.empty();
@@ -86,26 +287,45 @@ class QtDialogService final : public DialogService {
 
   bool SaveFileDialog(const FileDialogRequest& request, AnsiString& fileName) override {
     QFileDialog dialog;
-    Prepare(dialog, request);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    Prepare(dialog, request);
     if (!request.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    if (RunInOurFrame(dialog, request.Owner) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     fileName = FromQ(dialog.selectedFiles().front());
     return true;
   }
 
  private:
+  // The file dialogs are Qt's widgets drawn like our own windows: the style our themed
+  // controls are drawn with, the system colours of our classic table and the face our
+  // Chinese text is shown in, at the size of the program's dialog font.
+  static void Dress(QWidget& dialog) {
+    static QStyle* const style = QStyleFactory::create(QStringLiteral("Fusion"));
+    if (style != nullptr) dialog.setStyle(style);
+    auto colour = [](int index) {
+      const COLORREF c = GetSysColor(index);
+      return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+    };
+    QPalette p = dialog.palette();
+    p.setColor(QPalette::Window, colour(COLOR_BTNFACE));
+    p.setColor(QPalette::Button, colour(COLOR_BTNFACE));
+    p.setColor(QPalette::WindowText, colour(COLOR_BTNTEXT));
+    p.setColor(QPalette::ButtonText, colour(COLOR_BTNTEXT));
+    p.setColor(QPalette::Base, colour(COLOR_WINDOW));
+    p.setColor(QPalette::Text, colour(COLOR_WINDOWTEXT));
+    p.setColor(QPalette::Highlight, colour(COLOR_HIGHLIGHT));
+    p.setColor(QPalette::HighlightedText, colour(COLOR_HIGHLIGHTTEXT));
+    dialog.setPalette(p);
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(12);
+    dialog.setFont(font);
+  }
+
   static void Prepare(QFileDialog& dialog, const FileDialogRequest& request) {
     EnsureQtApplication();
-    // The dialog is its owner's (the active window's when none is named): the window
-    // manager keeps it above that window and treats it as that window's dialog (exec makes
-    // it modal).
-    const HWND owner = request.Owner != nullptr ? GetAncestor(request.Owner, GA_ROOT) : GetActiveWindow();
-    if (QWindow* parent = NativeWindowOf(owner)) {
-      dialog.winId();
-      if (QWindow* own = dialog.windowHandle()) own->setTransientParent(parent);
-    }
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    Dress(dialog);
     if (!request.Title.empty()) dialog.setWindowTitle(ToQ(request.Title));
     if (!request.InitialDir.empty()) dialog.setDirectory(ToQ(request.InitialDir));
     const std::u16string filters = ClassicFilterToQt(request.Filter);

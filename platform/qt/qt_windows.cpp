@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
@@ -91,9 +92,25 @@ class HostWindow final : public QRasterWindow {
     if (info.topmost) flags |= Qt::WindowStaysOnTopHint;
     if (info.noActivate) flags |= Qt::WindowDoesNotAcceptFocus;
     setFlags(flags);
+    // The manager iconifies the window or maps it again (its own keys, a task bar): the
+    // layer follows.
+    QObject::connect(this, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+      if (IsWindow(hwnd_)) InputNativeMinimized(hwnd_, state == Qt::WindowMinimized);
+    });
   }
 
   HWND Handle() const { return hwnd_; }
+
+  // Whether the desktop's input method composes text for the focused window inside: Qt asks
+  // on focus changes and when told the answer changed.
+  void SetInputMethodEnabled(bool enabled) {
+    if (enabled == inputMethodEnabled_) return;
+    inputMethodEnabled_ = enabled;
+    if (QGuiApplication::focusWindow() != this) return;
+    // A composition in progress is dropped, not committed into a window that takes none.
+    if (!enabled) QGuiApplication::inputMethod()->reset();
+    QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+  }
 
   // A layered window: constant opacity, and without the pixels of its colour key.
   void SetLayered(DWORD flags, COLORREF key, BYTE alpha) {
@@ -173,7 +190,7 @@ class HostWindow final : public QRasterWindow {
       }
       case QEvent::InputMethodQuery: {
         auto* q = static_cast<QInputMethodQueryEvent*>(e);
-        q->setValue(Qt::ImEnabled, true);
+        q->setValue(Qt::ImEnabled, inputMethodEnabled_);
         POINT caret{};
         GetCaretPos(&caret);
         HWND focus = GetFocus();
@@ -200,6 +217,11 @@ class HostWindow final : public QRasterWindow {
         });
         break;
       }
+      case QEvent::Leave:
+        // The pointer went where no event of this window follows it: the layer learns
+        // where it is, so that the control it left is no longer under it.
+        InputMouseMove(ScreenPoint(QCursor::pos()));
+        break;
       case QEvent::Move:
       case QEvent::Resize: {
         if (!IsWindow(hwnd_)) break;
@@ -249,6 +271,7 @@ class HostWindow final : public QRasterWindow {
 
   HWND hwnd_;
   bool composing_ = false;  // an input method's composition is in progress
+  bool inputMethodEnabled_ = true;  // the focused window takes the input method's text
   bool colorKeyed_ = false;  // LWA_COLORKEY is set
   COLORREF key_ = 0;         // the colour keyed out
 };
@@ -353,6 +376,27 @@ class QtBackend final : public Backend {
     return w != nullptr && w->startSystemMove();
   }
   void Beep(UINT) override { QApplication::beep(); }
+  void SetNativeInputMethod(HWND hwnd, bool enabled) override {
+    if (HostWindow* w = Find(hwnd)) w->SetInputMethodEnabled(enabled);
+  }
+  void SetNativeModal(HWND hwnd, HWND opener, bool modal) override {
+    HostWindow* w = Find(hwnd);
+    if (w == nullptr) return;
+    w->setTransientParent(opener != nullptr ? Find(opener) : nullptr);
+    // Window-modal: Qt then announces _NET_WM_STATE_MODAL and blocks only the opener's
+    // chain, which the layer has disabled anyway; windows transient for this one stay live.
+    w->setModality(modal ? Qt::WindowModal : Qt::NonModal);
+  }
+  void SetNativeMinimized(HWND hwnd, bool minimized) override {
+    HostWindow* w = Find(hwnd);
+    if (w == nullptr || !w->isVisible()) return;
+    if (minimized) {
+      w->showMinimized();
+    } else {
+      w->showNormal();
+      w->requestActivate();
+    }
+  }
   void BeginNativeResize(HWND hwnd, LRESULT hit) override {
     HostWindow* w = Find(hwnd);
     if (w == nullptr) return;

@@ -151,6 +151,10 @@ class View final : public QWebEngineView {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* e) override;
+  // The page's focus chain ended (Tab past its last element, Shift+Tab before its first):
+  // the host's controls take the focus on, instead of the page taking it back at its other
+  // end.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   QtBrowserEngine* engine_;
@@ -381,6 +385,13 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
     page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
   }
   // True when the page shows its own menu.
+  // True when the host took the focus on from the page.
+  bool LeaveFocus(bool forward) {
+    if (events_ == nullptr || !events_->FocusLeave) return false;
+    events_->FocusLeave(forward);
+    return true;
+  }
+
   bool ContextMenu(const QContextMenuEvent* e) {
     if (events_ == nullptr || !events_->ContextMenu) return true;
     Integer kind = bmkDefault;
@@ -670,6 +681,10 @@ bool Page::javaScriptPrompt(const QUrl& origin, const QString& msg, const QStrin
 void Page::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                     const QString& source) {
   if (level == ErrorMessageLevel && message.startsWith(QLatin1String("Uncaught"))) engine->ScriptError(message, line, source);
+}
+
+bool View::focusNextPrevChild(bool next) {
+  return engine_->LeaveFocus(next) || QWebEngineView::focusNextPrevChild(next);
 }
 
 void View::contextMenuEvent(QContextMenuEvent* e) {

@@ -105,6 +105,10 @@ class FakeBrowserEngine final : public BrowserEngine {
   // True when the page receives the key.
   bool PressKey(UINT vk, UINT shift) { return !(events->KeyDown && events->KeyDown(vk, shift)); }
   bool ReleaseKey(UINT vk, UINT shift) { return !(events->KeyUp && events->KeyUp(vk, shift)); }
+  // Tab (forward) or Shift+Tab leaves the page's last (first) element.
+  void TabOut(bool forward) {
+    if (events->FocusLeave) events->FocusLeave(forward);
+  }
   // True when the page shows its own menu.
   bool RequestMenu(Integer kind) { return events->ContextMenu && events->ContextMenu(kind, POINT{5, 5}); }
 

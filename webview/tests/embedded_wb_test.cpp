@@ -10,6 +10,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/files.h"
 #include "platform/ui/testing/scratch_dir.h"
+#include "platform/ui/controls/buttons.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "webview/embedded_wb.h"
 #include "webview/testing/fake_browser_engine.h"
@@ -311,6 +312,37 @@ TEST_F(EmbeddedWBTest, LoadFromStreamStartsAtTheBeginning) {
   EXPECT_EQ(engine->loadedHtml[0], u"<p>邮址</p>");
   engine->Finish();
   EXPECT_EQ(wb->GetDocumentSource(), "<p>邮址</p>\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Tab past the page's last element and Shift+Tab before its first go on through the form's
+// controls, in their tab order, instead of staying in the page.
+TEST_F(EmbeddedWBTest, TabAndShiftTabLeaveThePageToTheFormsControls) {
+  auto* before = new TButton(form.get());
+  before->SetParent(form.get());
+  before->SetBounds(10, 220, 80, 24);
+  before->SetTabOrder(0);
+  auto* after = new TButton(form.get());
+  after->SetParent(form.get());
+  after->SetBounds(100, 220, 80, 24);
+  wb->SetTabOrder(1);
+  ShowForm();
+  struct Case {
+    bool forward;
+    TWinControl* reached;
+  } cases[] = {{true, after}, {false, before}};
+  for (const Case& c : cases) {
+    wb->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_TRUE(wb->Focused() || IsChild(wb->GetHandle(), GetFocus()));
+    engine->TabOut(c.forward);
+    Application->ProcessMessages();
+    EXPECT_EQ(GetFocus(), c.reached->GetHandle()) << (c.forward ? "Tab" : "Shift+Tab");
+    EXPECT_EQ(form->GetActiveControl(), c.reached);
+  }
 }
 
 }  // namespace

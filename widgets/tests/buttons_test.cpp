@@ -2,6 +2,7 @@
 // bar and labels, driven by real input on a shown form.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/ui/controls/actions.h"
@@ -141,7 +142,9 @@ TEST_F(ButtonsTest, HotTrackCornersShowTheParentWhateverWasThereBefore) {
     };
     const auto overMagenta = repaintOver(RGB(255, 0, 255));
     EXPECT_EQ(overMagenta, repaintOver(RGB(0, 255, 0))) << themed;
-    if (!themed) EXPECT_EQ(overMagenta[0], static_cast<COLORREF>(clRed));  // the corner shows the form
+    if (!themed) {
+      EXPECT_EQ(overMagenta[0], static_cast<COLORREF>(clRed));  // the corner shows the form
+    }
   }
 }
 
@@ -397,6 +400,35 @@ TEST_F(ButtonsTest, DialogButtonsClickEvents) {
   EXPECT_EQ(form->GetModalResult(), mrNone);  // OK with result 0 leaves the dialog open
   Key(VK_ESCAPE);
   EXPECT_EQ(form->GetModalResult(), mrCancel);
+}
+
+// A button is hot while the mouse rests over it and its window takes input: leaving for a
+// place outside every window, or the window disabled under it (a modal dialog opened by the
+// button), ends the highlight at the next idle round.
+TEST_F(ButtonsTest, AButtonIsHotOnlyWhileTheMouseIsOverAndItsWindowTakesInput) {
+  auto* b = Make<TRzButton>(10, 10, 75, 25);
+  b->SetHotTrack(true);
+  ShowForm();
+  auto idle = [this] {
+    Application->ProcessMessages();
+    Application->IdleStep();
+  };
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    bool hot;
+  } steps[] = {
+      {"over", [&] { Move(b, 20, 10); }, true},
+      {"outside every window", [&] { InputMouseMove(POINT{1000, 760}); }, false},
+      {"over again", [&] { Move(b, 30, 12); }, true},
+      {"window disabled", [&] { EnableWindow(form->GetHandle(), FALSE); }, false},
+      {"window enabled", [&] { EnableWindow(form->GetHandle(), TRUE); }, true},
+  };
+  for (const auto& s : steps) {
+    s.act();
+    idle();
+    EXPECT_EQ(b->MouseInside(), s.hot) << s.step;
+  }
 }
 
 TEST_F(ButtonsTest, LabelFlyByColourShowsOnlyWhileTheMouseIsOver) {

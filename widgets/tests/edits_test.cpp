@@ -1,7 +1,14 @@
 // Framed edits, numeric edits, memos, combo boxes and button edits, driven by real keys.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/classes/memory_stream.h"
 #include "platform/rtl/settings.h"
+#include "platform/ui/window/clipboard.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/themes.h"
 #include "widgets/button_edit.h"
@@ -683,6 +690,297 @@ TEST_F(EditsTest, ButtonEditShortcutAndKeys) {
   EXPECT_EQ(edit->GetText(), "ab");
   edit->SetReadOnly(true);
   EXPECT_FALSE(edit->ButtonPair()->GetVisible());
+}
+
+// A glyph of one colour over an olive bottom row (glyphs take their bottom-left pixel's
+// colour as transparent), and its bytes as a layout's binary value writes them.
+std::unique_ptr<TBitmap> SolidBitmap(int w, int h, TColor color) {
+  auto b = std::make_unique<TBitmap>();
+  b->SetSize(w, h);
+  b->GetCanvas()->GetBrush()->SetColor(color);
+  b->GetCanvas()->FillRect(TRect{0, 0, w, h});
+  b->GetCanvas()->GetBrush()->SetColor(clOlive);
+  b->GetCanvas()->FillRect(TRect{0, h - 1, w, h});
+  return b;
+}
+std::string HexOf(TBitmap& b) {
+  TMemoryStream s;
+  b.WriteData(s);
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  const auto* p = static_cast<const unsigned char*>(s.Memory());
+  for (Int64 i = 0; i < s.GetSize(); ++i) {
+    hex += digits[p[i] >> 4];
+    hex += digits[p[i] & 15];
+  }
+  return hex;
+}
+
+// The centre of a button of the pair, in the edit's window.
+COLORREF ButtonCentre(TRzButtonEdit* edit, int index) {
+  TRzControlButton* b = edit->GetButton(index);
+  HDC dc = GetDC(edit->ButtonPair()->GetHandle());
+  const COLORREF c = GetPixel(dc, b->GetLeft() + b->GetWidth() / 2, b->GetTop() + b->GetHeight() / 2);
+  ReleaseDC(edit->ButtonPair()->GetHandle(), dc);
+  return c;
+}
+
+TEST_F(EditsTest, ButtonEditReadsCustomGlyphsFromALayoutAndDrawsThem) {
+  auto red = SolidBitmap(8, 8, clRed);
+  auto blue = SolidBitmap(16, 8, clBlue);  // two cells: normal and disabled
+  const std::string layout = "object frmOldEdits: TfrmOldEdits\n  Left = 100\n  Top = 100\n  Width = 300\n"
+                             "  Height = 200\n  object ed: TRzButtonEdit\n    Left = 10\n    Top = 10\n"
+                             "    Width = 140\n    Height = 21\n"
+                             "    AltBtnGlyph.Data = {" + HexOf(*blue) + "}\n    AltBtnKind = bkCustom\n"
+                             "    AltBtnVisible = True\n    AltBtnHint = 'Clear'\n"
+                             "    ButtonGlyph.Data = {" + HexOf(*red) + "}\n    ButtonNumGlyphs = 1\n"
+                             "    ButtonKind = bkCustom\n  end\nend\n";
+  auto root = std::make_unique<TfrmOldEdits>(nullptr);
+  TReader reader(layout.c_str(), "glyphs");
+  reader.ReadRootComponent(root.get());
+  auto* edit = dynamic_cast<TRzButtonEdit*>(root->FindComponent("ed"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->GetButtonKind(1), bkCustomKind);
+  EXPECT_EQ(edit->GetButtonKind(2), bkCustomKind);
+  EXPECT_EQ(edit->GetButtonNumGlyphs(1), 2);
+  EXPECT_EQ(edit->GetButtonNumGlyphs(2), 1);
+  EXPECT_EQ(edit->GetButtonHint(1), "Clear");
+  EXPECT_EQ(edit->GetButtonGlyph(2)->GetWidth(), 8);
+  root->Show();
+  Application->ProcessMessages();
+  UpdateWindow(root->GetHandle());
+  EXPECT_EQ(ButtonCentre(edit, 2), static_cast<COLORREF>(clRed));
+  EXPECT_EQ(ButtonCentre(edit, 1), static_cast<COLORREF>(clBlue));
+  // Written back, only a custom kind stores its picture.
+  edit->SetButtonKind(1, bkFolder);
+  const AnsiString written = TWriter().WriteRootComponent(root.get());
+  EXPECT_NE(written.find("ButtonGlyph.Data"), AnsiString::npos) << written;
+  EXPECT_EQ(written.find("AltBtnGlyph"), AnsiString::npos) << written;
+}
+
+TEST_F(EditsTest, ButtonEditGlyphSetterMakesTheKindCustom) {
+  auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+  auto green = SolidBitmap(10, 10, clLime);
+  struct Case {
+    int index;
+    TButtonKind after;        // kind set after the glyph (bkCustomKind: none)
+    Integer glyphWidth;       // what the button then shows
+  } cases[] = {
+      {2, bkCustomKind, 10},
+      {1, bkCustomKind, 10},
+      {2, bkAccept, 20},  // a stock kind brings its two-cell picture back
+  };
+  for (const Case& c : cases) {
+    edit->SetButtonGlyph(c.index, green.get());
+    EXPECT_EQ(edit->GetButtonKind(c.index), bkCustomKind) << c.index;
+    if (c.after != bkCustomKind) edit->SetButtonKind(c.index, c.after);
+    EXPECT_EQ(edit->GetButtonGlyph(c.index)->GetWidth(), c.glyphWidth) << c.index;
+    EXPECT_EQ(edit->GetButtonNumGlyphs(c.index), c.after == bkCustomKind ? 1 : 2) << c.index;
+  }
+  // The end of loading keeps a custom picture and gives the others their stock one.
+  edit->SetButtonGlyph(1, green.get());
+  edit->Loaded();
+  EXPECT_EQ(edit->GetButtonGlyph(1)->GetWidth(), 10);
+  EXPECT_EQ(edit->GetButtonGlyph(2)->GetWidth(), 20);
+}
+
+TEST_F(EditsTest, ButtonEditButtonClicksComeFromTheEditAndNeedTheFocus) {
+  auto* edit = Make<TRzButtonEdit>(10, 10, 140, 21);
+  auto* other = Make<TRzEdit>(10, 40, 100, 21);
+  edit->SetButtonVisible(1, true);
+  std::vector<std::string> events;
+  edit->OnButtonClick = [&](TObject* s) { events.push_back(s == edit ? "main" : "main?"); };
+  edit->OnAltBtnClick = [&](TObject* s) { events.push_back(s == edit ? "alt" : "alt?"); };
+  ShowForm();
+  other->SetFocus();
+  ClickAt(edit->GetButton(1), 5, 5);
+  EXPECT_TRUE(edit->Focused());
+  ClickAt(edit->GetButton(2), 5, 5);
+  EXPECT_EQ(events, (std::vector<std::string>{"alt", "main"}));
+  // An edit that will not take the focus cancels the press: the button does nothing.
+  other->SetFocus();
+  edit->OnEnter = [&](TObject*) { other->SetFocus(); };
+  ClickAt(edit->GetButton(2), 5, 5);
+  EXPECT_EQ(events.size(), 2u);
+  EXPECT_FALSE(edit->GetButton(2)->Pressed());
+}
+
+TEST_F(EditsTest, ButtonEditFlatButtonsFollowTheHotState) {
+  struct Case {
+    bool themed;
+    TColor hotColor;   // the pair's colour with the mouse over the edit
+    bool hotFlat;      // the pair's flatness then
+  } cases[] = {
+      {false, clYellow, true},
+      {true, clWindow, false},  // themed: raised while hot, in the edit's colour
+  };
+  for (const Case& c : cases) {
+    SetThemesEnabled(c.themed);
+    auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+    edit->SetFlatButtons(true);
+    edit->SetFlatButtonColor(clYellow);
+    auto* other = Make<TRzEdit>(10, 40, 100, 21);  // holds the focus: only the mouse makes the edit hot
+    ShowForm();
+    other->SetFocus();
+    InputMouseMove(At(edit, 20, 5));
+    Application->ProcessMessages();
+    Application->IdleStep();  // the idle step tells controls the mouse came and went
+    EXPECT_EQ(edit->ButtonPair()->GetColor(), c.hotColor) << c.themed;
+    EXPECT_EQ(edit->ButtonPair()->GetFlat(), c.hotFlat) << c.themed;
+    InputMouseMove(At(form.get(), 300, 200));
+    Application->ProcessMessages();
+    Application->IdleStep();
+    EXPECT_EQ(edit->ButtonPair()->GetColor(), clWindow) << c.themed;
+    EXPECT_TRUE(edit->ButtonPair()->GetFlat()) << c.themed;
+    EXPECT_TRUE(edit->GetFlatButtons()) << c.themed;
+    delete edit;
+    delete other;
+  }
+}
+
+// The memo's reports, each a line: "L<line>:<column>" or "C<has selection><has text>".
+struct MemoLog {
+  std::vector<std::string> events;
+  void Attach(TRzMemo* memo) {
+    memo->OnLineColChange = [this](TObject*, Integer line, Integer column) {
+      events.push_back("L" + std::to_string(line) + ":" + std::to_string(column));
+    };
+    memo->OnClipboardChange = [this](TObject*, bool selection, bool text) {
+      events.push_back(std::string("C") + (selection ? "1" : "0") + (text ? "1" : "0"));
+    };
+  }
+};
+
+TEST_F(EditsTest, MemoReportsTheCaretAfterChangesClicksAndKeys) {
+  auto* memo = Make<TRzMemo>(10, 10, 200, 100);
+  MemoLog log;
+  log.Attach(memo);
+  Clipboard()->SetAsText("x");
+  ShowForm();
+  EXPECT_EQ(log.events, (std::vector<std::string>{"L1:1", "C01"})) << "the window's creation";
+  memo->SetText("first\r\nsecond line");
+  memo->SetFocus();
+  memo->SetSelStart(0);
+  struct Step {
+    std::function<void()> act;
+    std::vector<std::string> events;
+  } steps[] = {
+      // Key-down reports before the key acts, key-up after.
+      {[&] { Key(VK_DOWN); }, {"L1:1", "C01", "L2:1", "C01"}},
+      {[&] { Key(VK_END); }, {"L2:1", "C01", "L2:12", "C01"}},
+      // Typing: the key-down, the change, the key-up.
+      {[&] { Type("x"); }, {"L2:12", "C01", "L2:13", "C01", "L2:13", "C01"}},
+      // A click reports the caret; the release then only the clipboard state.
+      {[&] { ClickAt(memo, 1, 3); }, {"L1:1", "C01", "C01"}},
+      // A selection shows in the clipboard state.
+      {[&] { Key(VK_RIGHT, MOD_SHIFT_KEY); }, {"L1:1", "C01", "L1:2", "C11"}},
+  };
+  for (const Step& step : steps) {
+    log.events.clear();
+    step.act();
+    EXPECT_EQ(log.events, step.events) << (log.events.empty() ? "" : log.events.back());
+  }
+}
+
+TEST_F(EditsTest, MemoCaretLineFollowsTheCaretOfASelection) {
+  auto* memo = Make<TRzMemo>(10, 10, 200, 100);
+  ShowForm();
+  memo->SetText("one\r\ntwo\r\nthree");
+  memo->SetFocus();
+  memo->SetSelStart(1);
+  Key(VK_DOWN, MOD_SHIFT_KEY);
+  Key(VK_DOWN, MOD_SHIFT_KEY);  // selected from line 1 down to line 3
+  EXPECT_GT(memo->GetSelLength(), 0);
+  EXPECT_EQ(memo->CaretLine(), 3);
+  EXPECT_EQ(memo->CaretColumn(), 2);
+  memo->SetSelStart(12);  // "th|ree", no selection
+  Key(VK_UP, MOD_SHIFT_KEY);  // selected upwards: the caret is at the selection's start
+  EXPECT_EQ(memo->CaretLine(), 2);
+  EXPECT_EQ(memo->CaretColumn(), 3);
+}
+
+TEST_F(EditsTest, MemoMovesTheCaretToALineOrColumn) {
+  auto* memo = Make<TRzMemo>(10, 10, 200, 60);
+  ShowForm();
+  AnsiString text;
+  for (int i = 1; i <= 20; ++i) text += "line " + std::to_string(i) + (i < 20 ? "\r\n" : "");
+  memo->SetText(text);
+  MemoLog log;
+  log.Attach(memo);
+  auto first = [&] { return static_cast<int>(SendMessage(memo->GetHandle(), EM_GETFIRSTVISIBLELINE, 0, 0)); };
+  struct Case {
+    bool toLine;
+    Integer value;
+    Integer line, column, firstVisible;  // where the caret and the view are then
+    bool reported;
+  } cases[] = {
+      {true, 12, 12, 1, 11, true},     // the line moves to the top
+      {false, 7, 12, 7, 11, true},     // "line 12" has 7 characters: column 8 is its end
+      {false, 8, 12, 8, 11, true},
+      {false, 9, 12, 8, 11, false},    // past the end + 1: ignored
+      {true, 3, 3, 1, 2, true},
+      {true, 21, 3, 1, 2, false},      // no such line: nothing scrolls, nothing reported
+  };
+  for (const Case& c : cases) {
+    log.events.clear();
+    if (c.toLine)
+      memo->MoveCaretToLine(c.value);
+    else
+      memo->MoveCaretToColumn(c.value);
+    EXPECT_EQ(memo->CaretLine(), c.line) << c.value;
+    EXPECT_EQ(memo->CaretColumn(), c.column) << c.value;
+    EXPECT_EQ(first(), c.firstVisible) << c.value;
+    EXPECT_EQ(!log.events.empty(), c.reported) << c.value;
+  }
+}
+
+TEST_F(EditsTest, MemoWheelScrollsItsLinesPerNotch) {
+  auto* memo = Make<TRzMemo>(10, 10, 200, 60);
+  ShowForm();
+  AnsiString text;
+  for (int i = 1; i <= 20; ++i) text += "line " + std::to_string(i) + (i < 20 ? "\r\n" : "");
+  memo->SetText(text);
+  auto first = [&] { return static_cast<int>(SendMessage(memo->GetHandle(), EM_GETFIRSTVISIBLELINE, 0, 0)); };
+  // The memo scrolls by EM_SCROLL, a line at a time, and stops at the first that moves nothing.
+  std::vector<WPARAM> scrolls;
+  auto standard = memo->WindowProc;
+  memo->WindowProc = [&](TMessage& m) {
+    if (m.Msg == EM_SCROLL) scrolls.push_back(m.WParam);
+    standard(m);
+  };
+  const WPARAM up = SB_LINEUP, down = SB_LINEDOWN;
+  struct Case {
+    int delta;
+    int firstVisible;
+    std::vector<WPARAM> scrolls;
+  } cases[] = {
+      {-120, 3, {down, down, down}},  // three wheel lines per notch
+      {-60, 3, {}},                   // less than a notch scrolls nothing, however often
+      {-60, 3, {}},
+      {-240, 9, std::vector<WPARAM>(6, down)},
+      {200, 6, {up, up, up}},         // one whole notch of 200
+      {600, 0, std::vector<WPARAM>(7, up)},  // six lines, then the top: the seventh moved nothing
+  };
+  for (const Case& c : cases) {
+    scrolls.clear();
+    InputMouseWheel(c.delta, At(memo, 20, 20));
+    Application->ProcessMessages();
+    EXPECT_EQ(first(), c.firstVisible) << c.delta;
+    EXPECT_EQ(scrolls, c.scrolls) << c.delta;
+  }
+  scrolls.clear();
+  // A handler of its own takes the wheel from the memo's rule.
+  int calls = 0;
+  memo->OnMouseWheel = [&](TObject*, TShiftState, Integer, TPoint, bool& handled) {
+    ++calls;
+    handled = true;
+  };
+  InputMouseWheel(-120, At(memo, 20, 20));
+  Application->ProcessMessages();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(first(), 0);
+  EXPECT_TRUE(scrolls.empty());
+  memo->WindowProc = standard;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "platform/classes/class_registry.h"
 #include "platform/classes/filer.h"
@@ -16,6 +18,7 @@
 #include "widgets/list_view.h"
 #include "widgets/registration.h"
 #include "widgets/splitter.h"
+#include "platform/ui/controls/dock.h"
 
 using namespace widgets;
 
@@ -135,6 +138,122 @@ TEST_F(SplitterTest, LayoutPutsControlsInTheirPanes) {
   EXPECT_LT(spl->GetPosition(), 200);
   spl->SetHeight(600);
   EXPECT_EQ(spl->GetPosition(), 321);
+}
+
+const char kDockLayout[] = R"(object frmSplit: TfrmSplit
+  Left = 100
+  Top = 100
+  ClientWidth = 400
+  ClientHeight = 200
+  object spl: TRzSplitter
+    Left = 0
+    Top = 0
+    Width = 400
+    Height = 200
+    Position = 200
+    UpperLeft.DockSite = True
+    LowerRight.DockSite = True
+    UpperLeftControls = (tool)
+    object tool: TRzPanel
+      Left = 10
+      Top = 10
+      Width = 60
+      Height = 40
+      DragKind = dkDock
+      DragMode = dmAutomatic
+    end
+  end
+end
+)";
+
+TEST_F(SplitterTest, AControlDraggedOntoTheOtherPaneDocksThereThroughTheSplittersEvents) {
+  auto root = std::make_unique<TfrmSplit>(nullptr);
+  TReader reader(kDockLayout, "dock");
+  reader.ReadRootComponent(root.get());
+  auto* spl = dynamic_cast<TRzSplitter*>(root->FindComponent("spl"));
+  auto* tool = dynamic_cast<TControl*>(root->FindComponent("tool"));
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(tool->GetParent(), spl->Pane(1));
+  EXPECT_TRUE(spl->GetPaneData(2)->GetDockSite());
+  std::vector<std::string> log;
+  auto from = [&](TObject* sender) { return sender == spl ? "" : " ?"; };
+  for (int pane = 1; pane <= 2; ++pane) {
+    const std::string p = pane == 1 ? "UL" : "LR";
+    (pane == 1 ? spl->OnULGetSiteInfo : spl->OnLRGetSiteInfo) = [&, p](TObject* s, TControl*, TRect&, TPoint, bool&) {
+      log.push_back(p + " info" + from(s));
+    };
+    (pane == 1 ? spl->OnULDockOver : spl->OnLRDockOver) = [&, p](TObject* s, TDragDockObject*, Integer, Integer,
+                                                                 TDragState state, bool&) {
+      log.push_back(p + (state == dsDragEnter ? " enter" : state == dsDragLeave ? " leave" : " over") + from(s));
+    };
+    (pane == 1 ? spl->OnULDockDrop : spl->OnLRDockDrop) = [&, p](TObject* s, TDragDockObject* d, Integer x, Integer y) {
+      log.push_back(p + " drop " + std::to_string(x) + "," + std::to_string(y) + from(s) +
+                    (d->GetControl() == tool ? "" : " ?"));
+    };
+    (pane == 1 ? spl->OnULUnDock : spl->OnLRUnDock) = [&, p](TObject* s, TControl* c, TWinControl* to, bool&) {
+      log.push_back(p + " undock" + from(s) + (c == tool && to == spl->Pane(2) ? "" : " ?"));
+    };
+  }
+  tool->OnEndDock = [&](TObject*, TObject* target, Integer, Integer) {
+    log.push_back(target == spl->Pane(2) ? "end in LR" : "end elsewhere");
+  };
+  root->Show();
+  Application->ProcessMessages();
+  Press(tool, 5, 5);
+  InputMouseMove(At(tool, 30, 5));  // still over pane 1
+  Application->ProcessMessages();
+  InputMouseMove(At(spl->Pane(2), 50, 60));
+  Application->ProcessMessages();
+  Release(spl->Pane(2), 50, 60);
+  EXPECT_EQ(log, (std::vector<std::string>{"UL info", "UL enter", "LR info", "UL leave", "LR enter", "LR info",
+                                           "LR over", "UL undock", "LR drop 50,60", "end in LR"}));
+  EXPECT_EQ(tool->GetParent(), spl->Pane(2));
+  EXPECT_EQ(tool->GetLeft(), 45);
+  EXPECT_EQ(tool->GetTop(), 55);
+  // The way back: a pane that is no dock site takes nothing and lets the mouse through.
+  spl->GetPaneData(1)->SetDockSite(false);
+  const POINT empty = At(spl->Pane(1), 150, 150);
+  auto hit = [](TWinControl* pane, POINT p) { return SendMessage(pane->GetHandle(), WM_NCHITTEST, 0, PointToLParam(p)); };
+  EXPECT_EQ(hit(spl->Pane(1), empty), HTTRANSPARENT);
+  EXPECT_EQ(hit(spl->Pane(2), At(spl->Pane(2), 150, 150)), HTCLIENT);
+  log.clear();
+  Press(tool, 5, 5);
+  InputMouseMove(empty);
+  Application->ProcessMessages();
+  InputMouseButton(MouseButton::Left, false, empty);
+  Application->ProcessMessages();
+  EXPECT_EQ(log.back(), "end elsewhere");
+  EXPECT_EQ(tool->GetParent(), spl->Pane(2));
+}
+
+TEST_F(SplitterTest, PaneDataIsAssignedSettingBySetting) {
+  auto* a = MakeSplitter(orHorizontal, 300, 100);
+  auto* b = MakeSplitter(orHorizontal, 300, 100);
+  ShowForm();
+  TRzPaneData* source = b->GetPaneData(1);
+  source->SetColor(clYellow);
+  source->SetBorderOuter(fsFlat);
+  source->SetDockSite(true);
+  source->SetVisible(false);
+  a->SetPaneData(2, source);
+  TRzPaneData* copy = a->GetPaneData(2);
+  EXPECT_EQ(copy->GetColor(), clYellow);
+  EXPECT_EQ(copy->GetBorderOuter(), fsFlat);
+  EXPECT_TRUE(copy->GetDockSite());
+  EXPECT_FALSE(a->Pane(2)->GetVisible());
+  // The other pane takes the whole splitter, as when hidden by hand.
+  EXPECT_EQ(a->Pane(1)->GetWidth(), a->GetClientRect().right - a->GetClientRect().left);
+  EXPECT_TRUE(b->Pane(2)->GetVisible()) << "the source is left alone";
+}
+
+TEST_F(SplitterTest, ADockSiteSplitterCountsItsBordersOnce) {
+  auto* split = MakeSplitter(orHorizontal, 300, 100);
+  split->SetBorderOuter(fsGroove);  // 2 pixels
+  ShowForm();
+  EXPECT_EQ(split->Pane(1)->GetLeft(), 4);
+  split->SetDockSite(true);
+  split->UpdatePanes();
+  EXPECT_EQ(split->Pane(1)->GetLeft(), 2);
 }
 
 TEST_F(SplitterTest, PercentMarginsAndFixedPane) {

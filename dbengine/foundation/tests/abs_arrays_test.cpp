@@ -106,6 +106,33 @@ TEST(TABSBitsArray, FindSetBitScansBothWays) {
   }
 }
 
+// Sparse bits across word boundaries and a count that ends inside a word: every start in
+// both directions finds what a bit-by-bit walk finds.
+TEST(TABSBitsArray, FindSetBitMatchesABitByBitWalkOverWideGaps) {
+  for (Integer size : {1, 63, 64, 65, 200, 1000}) {
+    TABSBitsArray b;
+    b.SetSize(size);
+    for (Integer i : {0, 7, 8, 63, 64, 71, 127, 128, 500, 998, 999})
+      if (i < size) b.SetBit(i, true);
+    for (Integer current = -2; current <= size + 1; ++current)
+      for (bool forward : {true, false}) {
+        Integer expected = -1;
+        // A start outside the array is taken as its nearest end.
+        const Integer start = forward ? std::max(current + 1, 0) : std::min(current - 1, size - 1);
+        for (Integer i = start; i >= 0 && i < size; i += forward ? 1 : -1)
+          if (b.GetBit(i)) {
+            expected = i;
+            break;
+          }
+        Integer bit = -1;
+        EXPECT_EQ(b.FindSetBit(false, forward, current, bit), expected >= 0) << size << " " << current;
+        if (expected >= 0) {
+          EXPECT_EQ(bit, expected) << size << " " << current << " " << forward;
+        }
+      }
+  }
+}
+
 // SetAllBits touches only the bits below the count; growing later finds zero bits there.
 TEST(TABSBitsArray, SetAllBitsLeavesTheTailOfTheLastByteClear) {
   TABSBitsArray b;

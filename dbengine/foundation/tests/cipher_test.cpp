@@ -425,6 +425,57 @@ TEST(Cipher, ChainingContinuesAcrossCallsUntilReset) {
   EXPECT_EQ(again, whole);
 }
 
+// Mode 0 over runs of whole blocks goes through each class's chained path (for AES, eight
+// blocks decoded side by side): every count of blocks around those runs, with and without a
+// tail, split into two calls at another block, gives the bytes of the definition computed
+// with single blocks, and decodes back.
+TEST(Cipher, ChainedModeZeroMatchesSingleBlocksForEveryRunLength) {
+  struct Case {
+    std::shared_ptr<TCipher> cipher;
+    size_t keyLength;
+  } cases[] = {
+      {std::make_shared<TCipher_Rijndael>(), 16}, {std::make_shared<TCipher_Rijndael>(), 24},
+      {std::make_shared<TCipher_Rijndael>(), 32}, {std::make_shared<TCipher_Blowfish>(), 32},
+      {std::make_shared<TCipher_Twofish>(), 16},  {std::make_shared<TCipher_Twofish>(), 32},
+  };
+  for (const Case& c : cases) {
+    TCipher& cipher = *c.cipher;
+    const Bytes key = Random(c.keyLength, unsigned(c.keyLength));
+    cipher.SetupKey(key.data(), Integer(key.size()), nullptr);
+    const size_t b = size_t(cipher.GetBlockSize());
+    for (size_t blocks = 0; blocks <= 19; ++blocks) {
+      for (size_t tail : {size_t{0}, b / 2 + 1}) {
+        const size_t n = blocks * b + tail;
+        const Bytes plain = Random(n, unsigned(n));
+        // The definition, block by block.
+        Bytes expected = plain;
+        Bytes f(cipher.GetVector(), cipher.GetVector() + b);
+        size_t at = 0;
+        for (; at + b <= n; at += b) {
+          for (size_t i = 0; i < b; ++i) expected[at + i] ^= f[i];
+          cipher.EncryptBlock(expected.data() + at);
+          for (size_t i = 0; i < b; ++i) f[i] ^= expected[at + i];
+        }
+        if (at < n) {
+          cipher.EncryptBlock(f.data());
+          for (size_t i = 0; at + i < n; ++i) expected[at + i] ^= f[i];
+        }
+        const size_t split = (blocks / 3) * b;
+        Bytes coded = plain;
+        cipher.ResetChaining();
+        cipher.EncryptBuffer(coded.data(), coded.data(), Integer(split));
+        cipher.EncryptBuffer(coded.data() + split, coded.data() + split, Integer(n - split));
+        ASSERT_EQ(coded, expected) << cipher.ClassName() << " key " << c.keyLength << " size " << n;
+        const size_t back = (blocks - blocks / 3) * b;
+        cipher.ResetChaining();
+        cipher.DecryptBuffer(coded.data(), coded.data(), Integer(back));
+        cipher.DecryptBuffer(coded.data() + back, coded.data() + back, Integer(n - back));
+        ASSERT_EQ(coded, plain) << cipher.ClassName() << " key " << c.keyLength << " size " << n;
+      }
+    }
+  }
+}
+
 TEST(Cipher, ModeOneIsCipherBlockChainingAndModeFourCodesBlocksAlone) {
   const Bytes key = Random(16, 21);
   TCipher_Rijndael ours;

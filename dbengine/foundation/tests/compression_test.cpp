@@ -1,5 +1,6 @@
 #include "dbengine/foundation/compression.h"
 
+#include <bzlib.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -232,3 +233,27 @@ TEST(ABSDecompressBuffer, ReportsTheProducedSizeWhenLessThanExpected) {
 }
 
 }  // namespace
+
+// A failed internal check of bzip2 (modelled by a decompressor whose state is out of range,
+// which the library answers with its internal error 4001) raises EBZip2Error out of the
+// library call instead of ending the process, and leaves the stream fit to be ended.
+TEST(EBZip2Error, TheLibrarysInternalErrorIsRaisedNotFatal) {
+  bz_stream bz{};
+  ASSERT_EQ(BZ2_bzDecompressInit(&bz, 0, 0), BZ_OK);
+  // The decompressor's state record starts with its stream pointer and its state number.
+  struct StateHead {
+    bz_stream* strm;
+    int state;
+  };
+  static_cast<StateHead*>(bz.state)->state = 99;
+  char out[16];
+  bz.next_out = out;
+  bz.avail_out = sizeof out;
+  try {
+    BZ2_bzDecompress(&bz);
+    ADD_FAILURE() << "no error raised";
+  } catch (const EBZip2Error& e) {
+    EXPECT_EQ(e.Message, "Compression Error 4001");
+  }
+  EXPECT_EQ(BZ2_bzDecompressEnd(&bz), BZ_OK);
+}

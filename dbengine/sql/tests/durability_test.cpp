@@ -579,4 +579,43 @@ TEST_F(TDurability, TheFolderIsSyncedAfterTheJournalComesAndGoesAndAfterACreatio
   EXPECT_FALSE(FileExists(TABSRollbackJournal::JournalName(path_)));
 }
 
+// A single-row commit waits for the disk three times: for the journal, the database and
+// the emptied journal, also when it frees pages. One that changes the file's size waits
+// once more: growing, before the header that counts the new pages is written, so that no
+// header ever counts pages the file may not hold after a power loss; shrinking, before the
+// pages are cut. Statements that commit a batch (UPDATE, DELETE) do the same.
+TEST_F(TDurability, ASingleRowCommitFlushesThreeTimesAndOnceMoreWhenTheFileChangesSize) {
+  CreateFilled(60);
+  TConnection c(path_);
+  ASSERT_EQ(c.Run("INSERT INTO T VALUES (0, 'the journal is made')"), "-");
+  // Inserts enough rows to grow the file, updates and deletes rows, and at last deletes the
+  // rows left one by one, so that pages become empty and are freed.
+  std::vector<std::string> statements;
+  for (Integer i = 1; i <= 200; ++i) {
+    statements.push_back("INSERT INTO T VALUES (" + std::to_string(1000 + i) + ", '" + std::string(190, 'y') + "')");
+    if (i > 30) continue;
+    statements.push_back("UPDATE T SET S = 'u' WHERE ID = " + std::to_string(2 * i - 1));
+    statements.push_back("DELETE FROM T WHERE ID = " + std::to_string(2 * i));
+  }
+  for (Integer i = 1; i <= 30; ++i) statements.push_back("DELETE FROM T WHERE ID = " + std::to_string(2 * i - 1));
+  for (Integer i = 1; i <= 200; ++i) statements.push_back("DELETE FROM T WHERE ID = " + std::to_string(1000 + i));
+  Integer sizeChanges = 0;
+  for (const std::string& sql : statements) {
+    SCOPED_TRACE(sql.substr(0, 40));
+    TFileCallLog log;
+    {
+      TInstalledFaults installed(&log);
+      ASSERT_EQ(c.Run(sql), "-");
+    }
+    Integer flushes = 0, resized = 0;
+    for (const std::string& call : log.calls) {
+      flushes += call.rfind("flush ", 0) == 0 || call.rfind("sync ", 0) == 0;
+      resized += call == "resize Param.Dat";
+    }
+    sizeChanges += resized;
+    EXPECT_EQ(flushes, resized ? 4 : 3);
+  }
+  EXPECT_GE(sizeChanges, 2);
+}
+
 }  // namespace

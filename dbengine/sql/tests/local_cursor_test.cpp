@@ -700,6 +700,42 @@ TEST(LocalCursorModel, RecordBitmapPositions) {
   EXPECT_FALSE(bitmap.Valid);
 }
 
+// Positions far from 0 and a lower one set after higher ones (a record written on an
+// earlier page): the walks, record numbers and clearing see every position where it is.
+TEST(LocalCursorModel, RecordBitmapPositionsFarFromZeroAndBelowTheFirst) {
+  TTable t("BITMAPFAR");
+  ASSERT_EQ(t.Insert("x", 1), lrOk);
+  TABSRecordBitmap bitmap(t.cursor.TableData);
+  bitmap.SetPositions({5000, 5070});
+  bitmap.SetRecordBit({4100, 0});
+  bitmap.SetRecordBit({4990, 0});
+  bitmap.SetRecordBit({5200, 0});
+  const std::vector<Integer> all = {4100, 4990, 5000, 5070, 5200};
+  std::vector<Integer> forward, backward;
+  TABSRecordID id;
+  for (bool first = true; bitmap.FindRecord(first, true, id, id); first = false) forward.push_back(id.PageNo);
+  for (bool first = true; bitmap.FindRecord(first, false, id, id); first = false) backward.push_back(id.PageNo);
+  EXPECT_EQ(forward, all);
+  EXPECT_EQ(backward, std::vector<Integer>(all.rbegin(), all.rend()));
+  EXPECT_EQ(bitmap.GetRecordCount(), 5);
+  for (std::size_t n = 0; n < all.size(); ++n) {
+    EXPECT_EQ(bitmap.GetRecNoByRecordId({all[n], 0}), static_cast<Int64>(n) + 1);
+    bitmap.GetRecordIdByRecNo(id, static_cast<Int64>(n) + 1);
+    EXPECT_EQ(id.PageNo, all[n]);
+  }
+  EXPECT_EQ(bitmap.GetRecNoByRecordId({10, 0}), 1);     // before every set position
+  EXPECT_EQ(bitmap.GetRecNoByRecordId({4991, 0}), 3);   // between: the next one's number
+  EXPECT_EQ(bitmap.GetRecNoByRecordId({9000, 0}), -1);  // beyond the array
+  bitmap.ClearRecordBit({4990, 0});
+  bitmap.ClearRecordBit({7, 0});  // never set, before the array: nothing happens
+  EXPECT_EQ(bitmap.GetRecordCount(), 4);
+  ASSERT_TRUE(bitmap.FindRecord(false, true, id, {4100, 0}));
+  EXPECT_EQ(id.PageNo, 5000);
+  ASSERT_TRUE(bitmap.FindRecord(false, false, id, {4999, 0}));
+  EXPECT_EQ(id.PageNo, 4100);
+  EXPECT_FALSE(bitmap.FindRecord(false, false, id, {4100, 0}));
+}
+
 // Two sessions on two threads write one table; the database lock keeps the records and
 // the index whole.
 TEST(LocalSessionAndDatabase, ConcurrentWritersShareOneTable) {

@@ -19,11 +19,15 @@
 //  9. TOP has no SQLite form but LIMIT / OFFSET; it is generated over an ORDER BY of a
 //     unique key, so that both take the same rows.
 #include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
@@ -31,6 +35,7 @@
 
 #include "dbengine/sql/ao_join.h"
 #include "dbengine/sql/tests/sql_test_database.h"
+#include "platform/rtl/files.h"
 
 namespace {
 
@@ -81,11 +86,11 @@ class TSQLite {
   sqlite3* db_ = nullptr;
 };
 
-Rows OurRows(TSQLDatabase& db, const std::string& sql, std::string& error) {
+Rows OurRows(TABSSQLProcessor& processor, const std::string& sql, std::string& error) {
   Rows rows;
   try {
-    db.processor->SetSQLText(sql);
-    TABSCursor* cursor = db.processor->Execute();
+    processor.SetSQLText(sql);
+    TABSCursor* cursor = processor.Execute();
     if (cursor == nullptr) return rows;
     TABSVariant v;
     cursor->First();
@@ -102,6 +107,10 @@ Rows OurRows(TSQLDatabase& db, const std::string& sql, std::string& error) {
     error = e.Message;
   }
   return rows;
+}
+
+Rows OurRows(TSQLDatabase& db, const std::string& sql, std::string& error) {
+  return OurRows(*db.processor, sql, error);
 }
 
 class TGrammar {
@@ -567,4 +576,308 @@ TEST(QueryDifferential, IntegerKeysOfEveryWidthJoinAsSQLite) {
         EXPECT_EQ(mine, theirs) << select + join;
       }
     }
+}
+
+namespace {
+
+// A new database file in a directory of its own, connected with a statement processor;
+// both go when it does.
+class TScratchDatabaseFile {
+ public:
+  TScratchDatabaseFile() {
+    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    pattern += "/vorlix-differential-XXXXXX";
+    dir_ = mkdtemp(pattern.data());
+    session.DatabaseName = "DIFFERENTIAL";
+    session.DatabaseFileName = dir_ + "/d.abs";
+    session.PageSize = 1024;
+    session.CreateDatabase();
+    session.SetConnected(true);
+    processor = std::make_unique<TABSSQLProcessor>(session);
+  }
+  ~TScratchDatabaseFile() {
+    processor.reset();
+    session.SetConnected(false);
+    DeleteFile(dir_ + "/d.abs");
+    RemoveDir(dir_);
+  }
+  TABSLocalSession session;
+  std::unique_ptr<TABSSQLProcessor> processor;
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace
+
+// Statements over small tables, each run on the in-memory database and on a database file
+// and compared with SQLite as multisets: grouping over a derived table, WHERE equalities
+// under an outer join that pads their columns with NULLs, aliases that are the names of
+// grouped columns, derived tables in the members of set operations, and -0.0 meeting 0.0.
+namespace {
+
+// SQLite's form of a statement: each TOP n of a parenthesised SELECT becomes LIMIT n at the
+// end of its parentheses.
+std::string WithLimits(std::string sql) {
+  for (std::size_t at; (at = sql.find("SELECT TOP ")) != std::string::npos;) {
+    const std::size_t digits = at + 11, space = sql.find(' ', digits);
+    const std::string count = sql.substr(digits, space - digits);
+    sql.erase(at + 7, space - at - 6);
+    std::size_t end = at;
+    for (int depth = 0; end < sql.size(); ++end) {
+      if (sql[end] == '(') ++depth;
+      if (sql[end] == ')' && depth-- == 0) break;
+    }
+    sql.insert(end, " LIMIT " + count);
+  }
+  return sql;
+}
+
+}  // namespace
+
+TEST(QueryDifferential, StatementsOnMemoryAndFileAgreeWithSQLite) {
+  TSQLDatabase memory;
+  TScratchDatabaseFile file;
+  TSQLite peer;
+  for (const char* sql : {
+           "CREATE TABLE T (S VARCHAR(10), K INTEGER)",
+           "INSERT INTO T VALUES ('a', 1), ('a', 2), ('b', 3)",
+           "CREATE TABLE W (ID INTEGER, S VARCHAR(10), K INTEGER, F FLOAT)",
+           "INSERT INTO W VALUES (1, 'a', 1, 0.5), (2, 'b', 2, 1.5), (3, 'a', 3, NULL), (4, NULL, 4, 2.5), (5, 'b', 5, 1.0)",
+           "CREATE TABLE E (K INTEGER, F INTEGER)",
+           "CREATE TABLE P (K INTEGER, F INTEGER)",
+           "INSERT INTO P VALUES (5, 1), (5, 2), (6, 3), (NULL, 4)",
+           "CREATE TABLE B (K INTEGER)",
+           "INSERT INTO B VALUES (5), (7)",
+           "CREATE TABLE G (A INTEGER, B INTEGER)",
+           "INSERT INTO G VALUES (1, 2), (1, 3), (2, 2), (-1, 5), (NULL, 2), (3, NULL), (-3, 1)",
+           "CREATE TABLE Z (F FLOAT, K INTEGER)",
+           "INSERT INTO Z VALUES (0.0, 1), (2.5, 2), (NULL, 3)",
+           "CREATE TABLE N (F FLOAT, K INTEGER)",
+           "INSERT INTO N SELECT -f, k + 10 FROM z",
+           "CREATE TABLE U (A INTEGER, C INTEGER, S VARCHAR(10))",
+           "INSERT INTO U VALUES (NULL, 1, NULL), (1, 1, 'a'), (2, 1, 'b'), (NULL, 2, 'c'), (3, 2, NULL), (-1, 1, 'd')",
+           "CREATE TABLE V (A INTEGER, C INTEGER, S VARCHAR(10))",
+           "INSERT INTO V SELECT a, c, s FROM u",
+           "CREATE INDEX IX_VA ON V (A)",
+           "CREATE INDEX IX_VC ON V (C)",
+       }) {
+    std::string error;
+    OurRows(*memory.processor, sql, error);
+    ASSERT_EQ(error, "") << sql;
+    OurRows(*file.processor, sql, error);
+    ASSERT_EQ(error, "") << "file: " << sql;
+    peer.Exec(sql);
+  }
+  for (const char* sql : {
+           // Grouping over a derived table.
+           "SELECT d.s AS r0, COUNT(*) AS r1 FROM (SELECT s, k FROM t) d GROUP BY d.s",
+           "SELECT d.k, MAX(d.s) FROM (SELECT s, k FROM t) d GROUP BY d.k",
+           "SELECT s, SUM(k) FROM (SELECT s, k FROM t WHERE k > 1) d GROUP BY s",
+           "SELECT d.s, COUNT(*) FROM (SELECT s, k FROM t) d GROUP BY d.s HAVING COUNT(*) > 1",
+           "SELECT d.x, COUNT(*) FROM (SELECT k + 1 AS x, s FROM t) d GROUP BY d.x",
+           // ... whose list leaves columns of its table out, or takes them in another order.
+           "SELECT d.s AS r0, COUNT(*) AS r1 FROM (SELECT k, s FROM t) d GROUP BY d.s",
+           "SELECT d.s, COUNT(*) FROM (SELECT s FROM w) d GROUP BY d.s",
+           "SELECT d.s, SUM(d.k), MAX(d.f) FROM (SELECT f, k, s FROM w) d GROUP BY d.s",
+           "SELECT d.x, SUM(d.k) FROM (SELECT k, s AS x FROM w WHERE id > 1) d GROUP BY d.x",
+           "SELECT d.f, COUNT(*) FROM (SELECT f FROM w) d GROUP BY d.f",
+           // WHERE equalities between the inner tables of an outer join.
+           "SELECT b.k FROM e a1 INNER JOIN e a2 ON a1.k = a2.k FULL JOIN b ON a2.k = b.k WHERE a1.f = a2.f",
+           "SELECT b.k FROM e a1 INNER JOIN e a2 ON a1.k = a2.k RIGHT JOIN b ON a2.k = b.k WHERE a1.f = a2.f",
+           "SELECT b.k, a1.f, a2.f FROM p a1 INNER JOIN p a2 ON a1.k = a2.k FULL JOIN b ON a2.k = b.k "
+           "WHERE a1.f = a2.f",
+           "SELECT b.k, a1.f, a2.f FROM p a1 INNER JOIN p a2 ON a1.k = a2.k RIGHT JOIN b ON a2.k = b.k "
+           "WHERE a1.f = a2.f",
+           "SELECT b.k, a1.f FROM p a1 INNER JOIN p a2 ON a1.k = a2.k LEFT JOIN b ON a2.k = b.k WHERE a1.f = a2.f",
+           "SELECT b.k, a1.f FROM b LEFT JOIN p a1 ON a1.k = b.k INNER JOIN p a2 ON a1.k = a2.k WHERE a1.f = a2.f",
+           // Aliases that are names of the grouped columns.
+           "SELECT -a AS a, -a AS c FROM g GROUP BY a",
+           "SELECT -a, -a AS a FROM g GROUP BY a",
+           "SELECT 13 AS a FROM g GROUP BY g.a",
+           "SELECT -a AS a FROM g GROUP BY g.a",
+           "SELECT -a AS a FROM g GROUP BY a HAVING a > -2",
+           "SELECT -a AS a, COUNT(*) FROM g GROUP BY a HAVING a > -2",
+           "SELECT -b AS b, MAX(a) FROM g GROUP BY b HAVING b < 3",
+           "SELECT -a AS a, -a AS c, COUNT(*) FROM g GROUP BY g.a",
+           // A derived table as the only FROM item of a member of a set operation.
+           "SELECT d.k FROM (SELECT k FROM p) d UNION SELECT k FROM p",
+           "SELECT k FROM p UNION SELECT d.k FROM (SELECT k FROM b) d",
+           "SELECT d.k FROM (SELECT k FROM p) d EXCEPT SELECT k FROM b",
+           "SELECT d.k FROM (SELECT k FROM p) d INTERSECT SELECT e.k FROM (SELECT k FROM b) e",
+           "SELECT d.k, d.f FROM (SELECT k, f FROM p WHERE f > 1) d UNION ALL SELECT k, f FROM p",
+           "SELECT k FROM b WHERE k IN (SELECT d.k FROM (SELECT k FROM p) d)",
+           // A derived table that removes duplicates, groups, is a set operation or limits its
+           // rows keeps doing so under this statement's columns and conditions.
+           "SELECT k FROM (SELECT k FROM p UNION SELECT k FROM p) q",
+           "SELECT k * 2 FROM (SELECT k FROM p UNION SELECT k FROM b) q",
+           "SELECT q.k, q.x FROM (SELECT k, f AS x FROM p EXCEPT SELECT k, f FROM p WHERE f = 1) q",
+           "SELECT k FROM (SELECT k FROM p WHERE f > 2 UNION ALL SELECT k FROM b) q WHERE k < 7",
+           "SELECT k FROM (SELECT k FROM p INTERSECT SELECT k FROM b) q WHERE k > 0",
+           "SELECT k + 1 FROM (SELECT DISTINCT k FROM p) q",
+           "SELECT COUNT(*) FROM (SELECT DISTINCT k FROM p) q",
+           "SELECT c + 1, k FROM (SELECT k, COUNT(*) AS c FROM p GROUP BY k) q",
+           "SELECT q.k, q.c FROM (SELECT k, COUNT(*) AS c FROM p GROUP BY k) q WHERE q.c > 1",
+           // -0.0 and 0.0 are one value.
+           "SELECT f FROM z UNION SELECT -f FROM z",
+           "SELECT f FROM z INTERSECT SELECT -f FROM z",
+           "SELECT f FROM z EXCEPT SELECT -f FROM z",
+           "SELECT -f FROM z EXCEPT SELECT f FROM z",
+           "SELECT DISTINCT x FROM (SELECT f AS x FROM z UNION ALL SELECT -f FROM z) q",
+           "SELECT f, COUNT(*) FROM (SELECT f FROM z UNION ALL SELECT -f FROM z) q GROUP BY f",
+           "SELECT z.k FROM z, z y WHERE z.f = -y.f",
+           "SELECT f FROM n UNION SELECT f FROM z",
+           "SELECT f FROM n INTERSECT SELECT f FROM z",
+           "SELECT f FROM n EXCEPT SELECT f FROM z",
+           "SELECT DISTINCT f FROM (SELECT f FROM n UNION ALL SELECT f FROM z) q",
+           "SELECT z.k, n.k FROM z, n WHERE z.f = n.f",
+           "SELECT z.k FROM z WHERE z.f IS NOT NULL AND z.f IN (SELECT f FROM n WHERE f IS NOT NULL)",
+           "SELECT f, COUNT(*) FROM (SELECT f FROM n UNION ALL SELECT f FROM z) q GROUP BY f",
+           // A derived table with TOP and ORDER BY takes its rows in that order, before the
+           // statement around it judges, orders or limits them.
+           "SELECT * FROM (SELECT TOP 2 k FROM z ORDER BY k DESC) q WHERE k < 3",
+           "SELECT * FROM (SELECT TOP 2 k FROM z ORDER BY k DESC) q",
+           "SELECT k FROM (SELECT TOP 2 k FROM z ORDER BY k) q WHERE k > 1",
+           "SELECT * FROM (SELECT TOP 2 a, c FROM v ORDER BY a DESC) q WHERE c = 1",
+           "SELECT * FROM (SELECT TOP 3 a, c FROM u ORDER BY c DESC, a) q WHERE a IS NOT NULL",
+           "SELECT q.k, z.f FROM (SELECT TOP 1 k FROM z ORDER BY k DESC) q, z WHERE q.k = z.k",
+           "SELECT COUNT(*), MAX(k) FROM (SELECT TOP 2 k FROM z ORDER BY k DESC) q",
+           "SELECT k FROM (SELECT TOP 2 k FROM z ORDER BY k DESC) q UNION SELECT k FROM b",
+           "SELECT k FROM b WHERE k IN (SELECT k + 4 FROM (SELECT TOP 1 k FROM z ORDER BY k DESC) q)",
+       }) {
+    Rows theirs = peer.Query(WithLimits(sql));
+    std::sort(theirs.begin(), theirs.end());
+    for (TABSSQLProcessor* processor : {memory.processor.get(), file.processor.get()}) {
+      const char* where = processor == memory.processor.get() ? "memory: " : "file: ";
+      std::string error;
+      Rows mine = OurRows(*processor, sql, error);
+      EXPECT_EQ(error, "") << where << sql;
+      std::sort(mine.begin(), mine.end());
+      EXPECT_EQ(mine, theirs) << where << sql;
+    }
+  }
+}
+
+namespace {
+
+// A statement processor on a new database file, removed at the end.
+struct TFileDatabase {
+  TFileDatabase() {
+    std::string tmpl = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    tmpl += "/vorlix-indexed-XXXXXX";
+    dir = mkdtemp(tmpl.data());
+    session.DatabaseName = "INDEXED";
+    session.DatabaseFileName = (dir + "/indexed.abs").c_str();
+    session.CreateDatabase();
+    session.SetConnected(true);
+    processor = std::make_unique<TABSSQLProcessor>(session);
+  }
+  ~TFileDatabase() {
+    processor.reset();
+    session.SetConnected(false);
+    std::remove((dir + "/indexed.abs").c_str());
+    rmdir(dir.c_str());
+  }
+  std::string dir;
+  TABSLocalSession session;
+  std::unique_ptr<TABSSQLProcessor> processor;
+};
+
+// BETWEEN, IN lists and ranges on indexed columns (ascending, descending, float, a key of two
+// columns), alone and beside other conditions on the same column, with NULLs, repeated
+// keys, bounds between whole numbers, beyond the column's range and reversed; and ORDER BY
+// of indexed columns over such ranges (in order, so ties are broken by ID).
+void CheckIndexedQueries(TABSSQLProcessor& processor, TSQLite& peer) {
+  std::mt19937 rng(46);
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  for (const char* sql :
+       {"CREATE TABLE X (ID INTEGER, A INTEGER, B INTEGER, F FLOAT, C INTEGER, S VARCHAR(8))",
+        "CREATE INDEX XA ON X (A)", "CREATE INDEX XB ON X (B DESC)", "CREATE INDEX XF ON X (F)",
+        "CREATE INDEX XCA ON X (C, A)", "CREATE INDEX XID ON X (ID)"}) {
+    std::string error;
+    OurRows(processor, sql, error);
+    ASSERT_EQ(error, "") << sql;
+    peer.Exec(sql);
+  }
+  std::string insert = "INSERT INTO X VALUES ";
+  for (int id = 1; id <= 400; ++id) {
+    auto value = [&](int n, int low) { return pick(10) == 0 ? std::string("NULL") : std::to_string(low + pick(n)); };
+    const std::string f = pick(10) == 0 ? "NULL" : std::to_string(pick(40) - 20) + (pick(2) ? ".5" : ".0");
+    insert += (id > 1 ? ", (" : "(") + std::to_string(id) + ", " + value(50, 0) + ", " + value(41, -20) + ", " + f +
+              ", " + value(4, 0) + ", 's" + std::to_string(pick(9)) + "')";
+  }
+  std::string error;
+  OurRows(processor, insert, error);
+  ASSERT_EQ(error, "");
+  peer.Exec(insert);
+
+  auto number = [&](const char* column) {
+    switch (pick(8)) {
+      case 0: return std::string("NULL");
+      case 1: return std::to_string(pick(50)) + ".5";
+      case 2: return std::string(pick(2) ? "-" : "") + "3000000000";
+      default: return std::string(column) == "B" ? std::to_string(pick(41) - 20) : std::to_string(pick(50));
+    }
+  };
+  auto one = [&](const std::vector<std::string>& items) { return items[static_cast<std::size_t>(pick(static_cast<int>(items.size())))]; };
+  auto condition = [&]() -> std::string {
+    const char* column = pick(4) == 0 ? "F" : pick(2) ? "A" : "B";
+    switch (pick(5)) {
+      case 0: case 1: {
+        const std::string low = number(column);
+        const std::string high = pick(4) == 0 ? number(column)
+                                 : low == "NULL" || low.find('.') != std::string::npos || low.size() > 6
+                                     ? number(column)
+                                     : std::to_string(std::stoi(low) + pick(12));
+        return std::string(column) + " BETWEEN " + low + " AND " + high;
+      }
+      case 2: case 3: {
+        std::string list;
+        for (int n = 1 + pick(6); n > 0; --n) list += (list.empty() ? "" : ", ") + number(column);
+        return std::string(column) + " IN (" + list + ")";
+      }
+      default: {  // (a comparison with NULL differs: deliberate difference 1)
+        std::string bound = number(column);
+        if (bound == "NULL") bound = "7";
+        return std::string(column) + one({" > ", " <= ", " = "}) + bound;
+      }
+    }
+  };
+  for (int n = 0; n < 300; ++n) {
+    std::string where = condition();
+    switch (pick(5)) {
+      case 0: where += " AND " + condition(); break;
+      case 1: where = "(" + where + " OR " + condition() + ")"; break;
+      case 2: where += " AND S <> 's" + std::to_string(pick(9)) + "'"; break;
+      case 3: where = "C = " + std::to_string(pick(4)) + " AND " + where; break;
+      default: break;
+    }
+    std::string sql = "SELECT ID, A, B, F FROM X WHERE " + where;
+    const bool ordered = pick(2) == 0;
+    if (ordered) sql += one({" ORDER BY A, ID", " ORDER BY B DESC, ID", " ORDER BY F, ID DESC", " ORDER BY ID DESC",
+                             " ORDER BY C, A, ID"});
+    std::string error;
+    Rows mine = OurRows(processor, sql, error);
+    Rows theirs = peer.Query(sql);
+    ASSERT_EQ(error, "") << sql;
+    if (!ordered) {
+      std::sort(mine.begin(), mine.end());
+      std::sort(theirs.begin(), theirs.end());
+    }
+    ASSERT_EQ(mine, theirs) << sql;
+  }
+}
+
+}  // namespace
+
+TEST(QueryDifferential, IndexedRangesListsAndOrdersAgreeWithSQLiteInMemory) {
+  TSQLDatabase ours;
+  TSQLite peer;
+  CheckIndexedQueries(*ours.processor, peer);
+}
+
+TEST(QueryDifferential, IndexedRangesListsAndOrdersAgreeWithSQLiteOnAFile) {
+  TFileDatabase ours;
+  TSQLite peer;
+  CheckIndexedQueries(*ours.processor, peer);
 }

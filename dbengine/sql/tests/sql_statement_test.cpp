@@ -202,6 +202,19 @@ TEST(SQLStatements, Mends) {
   EXPECT_EQ(db.Run("SELECT * FROM T9"), "error 10303");
 }
 
+// A failure to open a table names the table and quotes the open's own failure, whose code
+// it replaces: the message ends in one code, its own.
+TEST(SQLStatements, ATableThatCannotBeOpenedGivesOneMessageWithOneCode) {
+  TSQLDatabase db;
+  EXPECT_EQ(db.Run("SELECT * FROM nosuch"), "error 10303");
+  const AnsiString suffix = " - Native error: ";
+  const std::size_t at = db.lastMessage.find(suffix);
+  ASSERT_NE(at, AnsiString::npos) << db.lastMessage;
+  EXPECT_EQ(db.lastMessage.find(suffix, at + 1), AnsiString::npos) << db.lastMessage;
+  EXPECT_EQ(db.lastMessage.substr(at), suffix + "10303") << db.lastMessage;
+  EXPECT_NE(db.lastMessage.find("nosuch"), AnsiString::npos) << db.lastMessage;
+}
+
 TEST(SQLStatements, Definitions) {
   TSQLDatabase db;
   RunCases(db, {

@@ -113,7 +113,8 @@ TEST_F(CustomGridTest, BorderAnd3DLookRecreateTheWindow) {
   grid->SetBorderStyle(bsNone);
   Application->ProcessMessages();
   EXPECT_FALSE(GetWindowLong(grid->GetHandle(), GWL_STYLE) & WS_BORDER);
-  EXPECT_EQ(grid->GetClientWidth(), 300 - GetSystemMetrics(SM_CXVSCROLL)) << "no border: only the scroll bar";
+  EXPECT_FALSE(GetWindowLong(grid->GetHandle(), GWL_STYLE) & WS_VSCROLL) << "the five rows fit: no vertical bar";
+  EXPECT_EQ(grid->GetClientWidth(), 300) << "no border and no bar: the whole width";
 }
 
 TEST_F(CustomGridTest, FocusWithoutAParentFormIsTheWindowsFocus) {

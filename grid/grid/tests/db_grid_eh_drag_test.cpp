@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/classes/class_registry.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/controls/dock.h"
 
 namespace {
 
@@ -207,6 +209,38 @@ TEST_F(DBGridDragTest, EscapeEndsTheDragAndDragModeSurvivesARaisingPress) {
   ReleaseCell(2, 6);
   EXPECT_EQ(grid->GetDragMode(), dmAutomatic);
   EXPECT_EQ(RecNo(), 6);
+}
+
+TEST_F(DBGridDragTest, ADockKindGridDocksIntoADockSiteWithItsStartAndEndDockEvents) {
+  const TClassInfo* published = GetClass("TDBGridEh");
+  ASSERT_NE(published, nullptr);
+  for (const char* name : {"OnStartDock", "OnEndDock", "DragKind"})
+    EXPECT_NE(published->FindProperty(name), nullptr) << name;
+  grid->SetDragKind(dkDock);
+  grid->OnStartDock = [this](TObject* s, TDragDockObject*& object) {
+    log.push_back(s == grid && object == nullptr ? "start dock" : "start dock ?");
+  };
+  grid->OnEndDock = [this](TObject* s, TObject* target, Integer x, Integer y) {
+    log.push_back(std::string(s == grid ? "" : "? ") + (target == pad ? "end dock pad " : "end dock none ") +
+                  std::to_string(x) + "," + std::to_string(y));
+  };
+  grid->OnStartDrag = [this](TObject*) { log.push_back("start drag"); };
+  pad->SetDockSite(true);
+  pad->SetBounds(250, 0, 300, 300);
+  grid->Selection()->Columns()->MarkColumn(grid->GetColumns()->Items(0), false);
+  PressCell(1, 4);
+  const TPoint p = CellCenter(1, 4);
+  MoveTo(grid, p.x, p.y + 1);
+  MoveTo(pad, 40, 50);
+  ASSERT_TRUE(grid->Dragging());
+  InputMouseButton(MouseButton::Left, false, At(pad, 40, 50));
+  Application->ProcessMessages();
+  EXPECT_EQ(log, (Strings{"start dock", "end dock pad 40,50"}));
+  EXPECT_EQ(grid->GetParent(), pad);
+  EXPECT_EQ(grid->GetHostDockSite(), pad);
+  // Held where the drag took it: the grid begins dragging at the first move, a pixel down.
+  EXPECT_EQ(grid->GetLeft(), 40 - p.x);
+  EXPECT_EQ(grid->GetTop(), 50 - (p.y + 1));
 }
 
 }  // namespace

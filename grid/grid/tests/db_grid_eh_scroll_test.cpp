@@ -500,3 +500,34 @@ TEST_F(DBGridScrollTest, DragAutoScrollPacesByDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rule editor's grid: two narrow columns and row selection over a few records. Each bar
+// shows only when its content does not fit: the columns always fit, the rows only up to a
+// page.
+TEST_F(DBGridScrollTest, BarsShowOnlyWhenTheContentDoesNotFit) {
+  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  Bind();
+  grid->GetColumns()->Items(0)->SetWidth(60);
+  grid->GetColumns()->Items(1)->SetWidth(120);
+  Application->ProcessMessages();
+  const Integer page = grid->GetVisibleRowCount();
+  ASSERT_GT(page, 5);
+  struct Case {
+    Integer records;
+    bool vertical;
+  } cases[] = {{30, true}, {page + 1, true}, {page, false}, {4, false}, {2, false}, {1, false}};
+  for (const Case& c : cases) {
+    while (data->GetRecordCount() > c.records) {
+      data->Last();
+      data->Delete();
+    }
+    data->First();
+    Application->ProcessMessages();
+    EXPECT_FALSE(HasStyle(WS_HSCROLL)) << c.records << " records: the two columns fit";
+    EXPECT_EQ(HasStyle(WS_VSCROLL), c.vertical) << c.records << " records, " << page << " rows shown";
+  }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "gif/gif_image.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_find_dlg.h"
 #include "grid/editors/popup_list_box.h"
@@ -18,6 +19,7 @@
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_data_set.h"
+#include "platform/classes/string_stream.h"
 #include "platform/qt/qt_windows.h"
 #include "platform/rtl/numconv.h"
 #include "platform/ui/controls/application.h"
@@ -118,6 +120,61 @@ TEST_F(DBGridGallery, TitlesFootersSelectionThemedAndClassic) {
   }
 }
 
+
+// A column of pictures stored in a BLOB field: a GIF and a bitmap drawn fitted and centred,
+// a wide picture scaled down, an empty value and bytes that are no picture (cells left filled).
+TEST_F(DBGridGallery, PictureColumn) {
+  GIFUnitStart();
+  auto pictures = std::make_unique<TMemoryDataSet>(nullptr);
+  pictures->FieldDefs()->Add("Name", ftString, 20);
+  pictures->FieldDefs()->Add("Pic", ftGraphic);
+  pictures->Open();
+  // A picture of a sun over a hill: a disc and a rising edge on a sky of colour sky.
+  auto drawn = [](Integer width, Integer height, TColor sky, bool gif) {
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf24bit);
+    bitmap.SetSize(width, height);
+    TCanvas* c = bitmap.GetCanvas();
+    c->GetBrush()->SetColor(sky);
+    c->FillRect(TRect{0, 0, width, height});
+    c->GetBrush()->SetColor(clYellow);
+    c->GetPen()->SetColor(TColor(RGB(200, 120, 0)));
+    c->Ellipse(width / 8, height / 8, width / 8 + height / 2, height / 8 + height / 2);
+    c->GetBrush()->SetColor(TColor(RGB(40, 150, 60)));
+    c->GetPen()->SetColor(TColor(RGB(20, 90, 30)));
+    c->Polygon({{0, height}, {0, height * 3 / 4}, {width / 2, height / 2}, {width, height * 2 / 3}, {width, height}});
+    TStringStream stream;
+    if (gif) {
+      TGIFImage image;
+      image.Assign(&bitmap);
+      image.SaveToStream(stream);
+    } else {
+      bitmap.SaveToStream(stream);
+    }
+    return stream.DataString();
+  };
+  pictures->AppendRecord({Variant("GIF 40x30"), Variant(drawn(40, 30, TColor(RGB(150, 200, 255)), true))});
+  pictures->AppendRecord({Variant("位图 48x36"), Variant(drawn(48, 36, TColor(RGB(255, 220, 180)), false))});
+  pictures->AppendRecord({Variant("宽图 300x60"), Variant(drawn(300, 60, TColor(RGB(200, 230, 255)), false))});
+  pictures->AppendRecord({Variant("空 (Null)"), Null()});
+  pictures->AppendRecord({Variant("损坏 garbage"), Variant(AnsiString("GIF89a broken"))});
+  pictures->First();
+  TDataSource pictureSource(nullptr);
+  pictureSource.SetDataSet(pictures.get());
+  TForm form(nullptr);
+  TDBGridEh* grid = GridOn(form, 300, 330, 270, 290);
+  grid->SetDrawGraphicData(true);
+  grid->SetRowHeightEh(52);
+  grid->SetDataSource(&pictureSource);
+  grid->GetColumns()->Items(0)->SetWidth(100);
+  grid->GetColumns()->Items(1)->SetWidth(120);
+  form.Show();
+  Application->ProcessMessages();
+  UpdateWindow(form.GetHandle());
+  const std::string path = GalleryPath("vorlix_dbgrid_pictures.png");
+  EXPECT_TRUE(SaveWindowImage(form.GetHandle(), path)) << path;
+  GIFUnitEnd();
+}
 
 // A 16 x 16 envelope: the title image of the address column.
 std::unique_ptr<TImageList> TitleImageList() {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QTimer>
@@ -14,7 +17,9 @@
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_windows.h"
 #include "platform/rtl/codepage.h"
+#include "platform/qt/qt_native_child.h"
 #include "platform/ui/window/input.h"
+#include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/window.h"
 
 namespace {
@@ -115,8 +120,37 @@ TEST_F(QtDialogs, MessageBoxesSpeakTheSystemsLanguageAndBelongToTheirOwner) {
   DestroyWindow(owner);
 }
 
-// The file dialogs belong to their owner's native window (the active window's when the
-// request names none), so that a window manager keeps them above it.
+// The visible file dialog the service shows, or nullptr.
+QFileDialog* ShownFileDialog() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    if (dialog != nullptr && dialog->isVisible()) return dialog;
+  }
+  return nullptr;
+}
+
+// The top-level window of ours whose native window holds the dialog's, or nullptr.
+HWND FrameOf(QFileDialog* dialog) {
+  QWindow* inner = dialog != nullptr ? dialog->windowHandle() : nullptr;
+  QWindow* outer = inner != nullptr ? inner->parent() : nullptr;
+  return outer != nullptr ? reinterpret_cast<HWND>(outer->property(kHwndProperty).value<quintptr>()) : nullptr;
+}
+
+// Types text and presses keys into a native window (by default whichever holds the
+// keyboard focus), as the window system would.
+void Type(const QString& text, QWindow* into = QGuiApplication::focusWindow()) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(into, &press);
+  }
+}
+void Key(int key, QWindow* into = QGuiApplication::focusWindow()) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(into, &press);
+}
+
+// The file dialogs are shown in a window of ours, owned by their owner's window (the active
+// window's when the request names none), so that a window manager keeps them above it.
 TEST_F(QtDialogs, FileDialogsBelongToTheirOwner) {
   auto service = CreateQtDialogService();
   HWND owner = MakeOwner();
@@ -124,20 +158,102 @@ TEST_F(QtDialogs, FileDialogsBelongToTheirOwner) {
   for (HWND named : {owner, static_cast<HWND>(nullptr)}) {
     FileDialogRequest request;
     request.Owner = named;
+    HWND frame = nullptr, frameOwner = nullptr;
     QWindow* parent = nullptr;
     QTimer::singleShot(0, [&] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        if (dialog == nullptr || !dialog->isVisible()) continue;
-        parent = dialog->windowHandle()->transientParent();
-        dialog->reject();
-      }
+      QFileDialog* dialog = ShownFileDialog();
+      frame = FrameOf(dialog);
+      frameOwner = GetWindow(frame, GW_OWNER);
+      if (QWindow* outer = NativeWindowOf(frame)) parent = outer->transientParent();
+      if (dialog != nullptr) dialog->reject();
     });
     std::vector<AnsiString> files;
     EXPECT_FALSE(service->OpenFileDialog(request, files));
-    ASSERT_NE(parent, nullptr) << (named ? "named owner" : "active window");
+    ASSERT_NE(frame, nullptr) << (named ? "named owner" : "active window");
+    EXPECT_EQ(frameOwner, owner);
+    ASSERT_NE(parent, nullptr);
     EXPECT_EQ(parent->property(kHwndProperty).value<quintptr>(), reinterpret_cast<quintptr>(owner));
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_TRUE(IsWindowEnabled(owner));
   }
+  DestroyWindow(owner);
+}
+
+// The open dialog sits in our own frame, titled with the dialog's title, over the frame's
+// client area, with the keyboard in its file name: a typed name and Enter choose that file
+// (also when typed before the focus has passed from the frame's native window on to the
+// dialog's); Esc, or our caption's close button, choose nothing. The owner takes no input meanwhile.
+TEST_F(QtDialogs, OpenDialogRunsInOurFrameWithTheKeyboardInside) {
+  auto service = CreateQtDialogService();
+  HWND owner = MakeOwner();
+  SetActiveWindow(owner);
+  const QString folder = QDir::temp().absoluteFilePath(QStringLiteral("vorlix_open_dialog_test"));
+  QDir(folder).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile file(folder + QStringLiteral("/chosen.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+
+  enum class Answer { Typed, TypedIntoFrame, Escape, CloseButton };
+  for (Answer answer : {Answer::Typed, Answer::TypedIntoFrame, Answer::Escape, Answer::CloseButton}) {
+    FileDialogRequest request;
+    request.Owner = owner;
+    request.InitialDir = folder.toStdString();
+    request.Filter = "Text|*.txt|All|*";
+    std::string caption, title;
+    bool ownerEnabled = true, filled = false;
+    QTimer::singleShot(0, [&] {
+      QFileDialog* dialog = ShownFileDialog();
+      HWND frame = FrameOf(dialog);
+      if (frame == nullptr) {  // not in a frame of ours: the test fails instead of waiting
+        if (dialog != nullptr) dialog->reject();
+        return;
+      }
+      caption = AnsiToUtf8(GetWindowTextString(frame));
+      title = dialog->windowTitle().toStdString();
+      ownerEnabled = IsWindowEnabled(owner) != 0;
+      // The dialog fills the frame's client area and follows its size.
+      RECT client{};
+      GetClientRect(frame, &client);
+      RECT wr{};
+      GetWindowRect(frame, &wr);
+      SetWindowPos(frame, nullptr, 0, 0, wr.right - wr.left + 40, wr.bottom - wr.top + 30, SWP_NOMOVE | SWP_NOZORDER);
+      // The answer once the resized frame has been shown again.
+      QTimer::singleShot(100, [&, frame, dialog, client] {
+        RECT larger{};
+        GetClientRect(frame, &larger);
+        filled = client.right > 0 && larger.right == client.right + 40 &&
+                 dialog->size() == QSize(larger.right - larger.left, larger.bottom - larger.top);
+        switch (answer) {
+          case Answer::Typed:
+            Type(QStringLiteral("chosen.txt"));
+            Key(Qt::Key_Return);
+            break;
+          case Answer::TypedIntoFrame:
+            Type(QStringLiteral("chosen.txt"), NativeWindowOf(frame));
+            Key(Qt::Key_Return, NativeWindowOf(frame));
+            break;
+          case Answer::Escape: Key(Qt::Key_Escape); break;
+          case Answer::CloseButton: PostMessage(frame, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+        }
+      });
+    });
+    std::vector<AnsiString> files;
+    const bool chosen = service->OpenFileDialog(request, files);
+    EXPECT_EQ(caption, "打开");
+    EXPECT_EQ(caption, title);
+    EXPECT_FALSE(ownerEnabled);
+    EXPECT_TRUE(filled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    if (answer == Answer::Typed || answer == Answer::TypedIntoFrame) {
+      EXPECT_TRUE(chosen);
+      ASSERT_EQ(files.size(), 1u);
+      EXPECT_EQ(files[0], (folder + QStringLiteral("/chosen.txt")).toStdString());
+    } else {
+      EXPECT_FALSE(chosen) << static_cast<int>(answer);
+    }
+  }
+  QDir(folder).removeRecursively();
   DestroyWindow(owner);
 }
 

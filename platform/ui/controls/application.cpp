@@ -239,11 +239,27 @@ bool TApplication::IsHintMsg(const MSG& msg) {
   return false;
 }
 
+namespace {
+
+// The pointer reaches a control when its top-level window takes input.
+bool MouseReaches(TControl* control) {
+  TWinControl* w = dynamic_cast<TWinControl*>(control);
+  if (w == nullptr) w = control->GetParent();
+  if (w == nullptr || !w->HandleAllocated()) return true;
+  HWND root = GetAncestor(w->GetHandle(), GA_ROOT);
+  return root == nullptr || IsWindowEnabled(root);
+}
+
+}  // namespace
+
 void TApplication::DoMouseIdle() {
   POINT p;
   GetCursorPos(&p);
   TControl* control = FindDragTarget(p, true);
   if (control != nullptr && (control->ComponentState() & csDesigning)) control = nullptr;
+  // A window disabled under the pointer (the owner of a modal window) answers no mouse, so
+  // none of its controls stays hot while it waits.
+  if (control != nullptr && !MouseReaches(control)) control = nullptr;
   if (control == mouseControl_) return;
   TControl* old = mouseControl_;
   mouseControl_ = control;

@@ -516,6 +516,12 @@ void TControl::SendCancelMode() {
   if (form == nullptr) return;
   TControl* capture = GetCaptureControl();
   if (capture != nullptr && capture != this) capture->Perform(WM_CANCELMODE, 0, 0);
+  // The focused control hears of the press too, with the pressed control as the sender: a
+  // press on a control that takes no focus (a speed button, a navigator's button) closes
+  // what the focused control dropped down, which a focus change alone would never do.
+  if (form->GetActive()) {
+    if (TWinControl* active = form->GetActiveControl()) active->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(this));
+  }
 }
 
 void TControl::WMLButtonDown(TMessage& m) {

@@ -27,6 +27,7 @@
 #include "platform/ui/base/messages.h"
 #include "platform/ui/base/wintypes.h"
 #include "platform/ui/gdi/colors.h"
+#include "platform/ui/window/ime.h"
 #include "platform/ui/window/window.h"
 
 class TControl;
@@ -162,6 +163,25 @@ using TDragDropEvent = std::function<void(TObject* sender, TObject* source, Inte
 using TStartDragEvent = std::function<void(TObject* sender)>;
 // target is the control dropped on, nullptr when the drag was cancelled or refused.
 using TEndDragEvent = std::function<void(TObject* sender, TObject* target, Integer x, Integer y)>;
+
+// Docking: a control whose DragKind is dkDock is dragged as a dock client; a windowed
+// control whose DockSite is set takes it in (see dock.h).
+enum TDragKind { dkDrag, dkDock };
+class TDragDockObject;
+// The handler may hand over a dock object of its own (it stays the handler's); left
+// nullptr, the drag makes one.
+using TStartDockEvent = std::function<void(TObject* sender, TDragDockObject*& dragObject)>;
+// target is the dock site the control went to, nullptr when the dock was cancelled or refused.
+using TEndDockEvent = std::function<void(TObject* sender, TObject* target, Integer x, Integer y)>;
+// influenceRect (screen) is where the site takes the client, preset to the site's bounds;
+// canDock is preset to true.
+using TGetSiteInfoEvent = std::function<void(TObject* sender, TControl* dockClient, TRect& influenceRect,
+                                             TPoint mousePos, bool& canDock)>;
+using TDockOverEvent =
+    std::function<void(TObject* sender, TDragDockObject* source, Integer x, Integer y, TDragState state, bool& accept)>;
+using TDockDropEvent = std::function<void(TObject* sender, TDragDockObject* source, Integer x, Integer y)>;
+// newTarget is the site the client goes to; allow false keeps it here.
+using TUnDockEvent = std::function<void(TObject* sender, TControl* client, TWinControl* newTarget, bool& allow)>;
 
 class THintWindow;
 
@@ -434,6 +454,15 @@ class TControl : public TComponent {
   TStartDragEvent OnStartDrag;
   TEndDragEvent OnEndDrag;
 
+  // ---- Docking ----
+  // dkDock: a drag of this control docks it into a dock site instead of dropping it.
+  TDragKind GetDragKind() const { return dragKind_; }
+  void SetDragKind(TDragKind value) { dragKind_ = value; }
+  // The dock site holding the control: its parent when that is a dock site, else nullptr.
+  TWinControl* GetHostDockSite() const;
+  TStartDockEvent OnStartDock;
+  TEndDockEvent OnEndDock;
+
  protected:
   friend class TWinControl;
   friend class TControlActionLink;
@@ -505,6 +534,9 @@ class TControl : public TComponent {
   // took the drop).
   virtual void DoStartDrag();
   virtual void DoEndDrag(TObject* target, Integer x, Integer y);
+  // Dock events of the client: OnStartDock, and OnEndDock (target nullptr when it stayed).
+  virtual void DoStartDock(TDragDockObject*& dragObject);
+  virtual void DoEndDock(TObject* target, Integer x, Integer y);
 
  private:
   void SetClientSize(TPoint size);
@@ -543,6 +575,7 @@ class TControl : public TComponent {
   std::unique_ptr<TControlActionLink> actionLink_;
   TDragMode dragMode_ = dmManual;       // dmAutomatic: a left press starts a drag
   TCursor dragCursor_ = crDrag;         // shown over a target that accepts the drag
+  TDragKind dragKind_ = dkDrag;         // dkDock: dragging docks the control
 };
 
 // ---------------------------------------------------------------------------------------
@@ -614,6 +647,16 @@ class TWinControl : public TControl {
   void Realign();
   bool AlignDisabled() const { return alignLevel_ != 0; }
 
+  // ---- Input method ----
+  // What the window asks of the desktop's input method while it has the focus (imDontCare
+  // and the default input method until set).
+  TImeMode GetImeMode() const { return imeMode_; }
+  void SetImeMode(TImeMode value) { imeMode_ = value; }
+  const TImeName& GetImeName() const { return imeName_; }
+  void SetImeName(const TImeName& value) { imeName_ = value; }
+  // Puts ImeName and ImeMode into effect on the window; taking the focus does it too.
+  void SetIme();
+
   // ---- Focus and tab order ----
   Integer GetTabOrder() const;
   void SetTabOrder(Integer value);
@@ -669,6 +712,26 @@ class TWinControl : public TControl {
   TKeyEvent OnKeyDown;
   TKeyPressEvent OnKeyPress;
   TKeyEvent OnKeyUp;
+
+  // ---- Dock site ----
+  // A dock site takes in controls dragged onto it with DragKind dkDock.
+  bool GetDockSite() const { return dockSite_; }
+  virtual void SetDockSite(bool value) { dockSite_ = value; }
+  // Asked while a client is dragged over the site: where it takes the client (screen
+  // rectangle, preset to the site's bounds) and whether it takes it at all (preset true);
+  // OnGetSiteInfo may change both.
+  virtual void GetSiteInfo(TControl* client, TRect& influenceRect, TPoint mousePos, bool& canDock);
+  // The client is over the site (x, y in its client coordinates): accept is preset true,
+  // OnDockOver may refuse.
+  virtual void DockOver(TDragDockObject* source, Integer x, Integer y, TDragState state, bool& accept);
+  // The client has been placed in the site: OnDockDrop.
+  virtual void DockDrop(TDragDockObject* source, Integer x, Integer y);
+  // The client is leaving this site for newTarget: OnUnDock decides; true lets it go.
+  virtual bool DoUnDock(TWinControl* newTarget, TControl* client);
+  TGetSiteInfoEvent OnGetSiteInfo;
+  TDockOverEvent OnDockOver;
+  TDockDropEvent OnDockDrop;
+  TUnDockEvent OnUnDock;
 
  protected:
   friend class TControl;
@@ -785,11 +848,14 @@ class TWinControl : public TControl {
   std::vector<TWinControl*> tabList_;       // windowed children in tab order
   Integer tabOrder_ = -1;                   // TabOrder read from a layout, until fixed up
   bool tabStop_ = false;
+  TImeMode imeMode_ = imDontCare;  // the input-method mode asked for while focused
+  TImeName imeName_;               // the input method asked for by name; empty: the default
   bool showing_ = false;                    // the window is shown
   Integer alignLevel_ = 0;                  // DisableAlign nesting
   bool ctl3D_ = true;
   bool parentCtl3D_ = true;
   bool doubleBuffered_ = false;
+  bool dockSite_ = false;                   // takes in dock clients
   std::unique_ptr<TBrush> brush_;           // Brush, in Color
 };
 

@@ -1,10 +1,13 @@
 // Drag and drop of controls. A drag lives on its source's mouse capture: the source's own
 // mouse messages move it and end it, so it needs no loop of its own and a test drives it
-// with ordinary input. One drag at a time.
+// with ordinary input. One drag at a time. A dock drag (DragKind dkDock) runs the same
+// way with dock sites as its targets (dock.h).
 #include <cstdlib>
+#include <memory>
 
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/controls.h"
+#include "platform/ui/controls/dock.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/window/input.h"
 
@@ -19,6 +22,8 @@ struct DragState {
   TPoint pos{};                 // screen point of the last move
   Integer threshold = 0;        // pixels the mouse moves before the drag shows
   HCURSOR savedCursor = nullptr;  // the cursor before the drag, put back at its end
+  TDragDockObject* dock = nullptr;  // a dock drag's object; nullptr: a plain drag
+  std::shared_ptr<TDragDockObject> ownDock;  // the dock object the drag made, if it made it
 };
 
 DragState drag;
@@ -29,29 +34,50 @@ void ShowCursor(TCursor cursor) {
 
 TPoint ClientPoint(TControl* control, TPoint screen) { return control->ScreenToClient(screen); }
 
+// Asks target about the drag: DragOver, or DockOver for a dock drag (whose sites accept
+// unless they refuse).
+void AskTarget(TControl* target, TObject* source, TDragDockObject* dock, TPoint screen, TDragState state, bool& accept) {
+  const TPoint p = ClientPoint(target, screen);
+  if (dock != nullptr) {
+    accept = true;
+    static_cast<TWinControl*>(target)->DockOver(dock, p.x, p.y, state, accept);
+  } else {
+    target->DragOver(source, p.x, p.y, state, accept);
+  }
+}
+
 // Moves the drag to the screen point: the control there is told it was entered (the one
 // left is told so) or asked again, and its answer picks the cursor.
 void DragTo(TPoint screen) {
   drag.pos = screen;
   TControl* source = drag.source;
-  TControl* target = FindDragTarget(screen, false);
+  TDragDockObject* dock = drag.dock;
+  TControl* target = nullptr;
+  if (dock != nullptr) {
+    const TPoint grab = dock->GetGrabOffset();
+    dock->SetDragPos(screen);
+    dock->SetDockRect(Bounds(screen.x - grab.x, screen.y - grab.y, source->GetWidth(), source->GetHeight()));
+    target = ctl_detail::FindDockSite(source, screen);
+    if (drag.source != source) return;
+  } else {
+    target = FindDragTarget(screen, false);
+  }
   TDragState state = dsDragMove;
   if (target != drag.target) {
     if (drag.target != nullptr) {
       bool ignored = false;
-      const TPoint p = ClientPoint(drag.target, screen);
-      drag.target->DragOver(source, p.x, p.y, dsDragLeave, ignored);
+      AskTarget(drag.target, source, dock, screen, dsDragLeave, ignored);
     }
     // A handler may have ended the drag.
     if (drag.source != source) return;
     drag.target = target;
     state = dsDragEnter;
   }
+  if (dock != nullptr) dock->SetDragTarget(static_cast<TWinControl*>(target));
   drag.accepted = false;
   if (target != nullptr) {
     bool accept = false;
-    const TPoint p = ClientPoint(target, screen);
-    target->DragOver(source, p.x, p.y, state, accept);
+    AskTarget(target, source, dock, screen, state, accept);
     if (drag.source != source) return;
     drag.accepted = accept && drag.target == target;
   }
@@ -70,7 +96,22 @@ void TControl::BeginDrag(bool immediate, Integer threshold) {
   GetCursorPos(&drag.start);
   drag.pos = drag.start;
   drag.savedCursor = ::GetCursor();
-  DoStartDrag();
+  if (dragKind_ == dkDock) {
+    TDragDockObject* dock = nullptr;
+    DoStartDock(dock);
+    if (drag.source != this) return;
+    if (dock == nullptr) {
+      drag.ownDock = std::make_shared<TDragDockObject>(this);
+      dock = drag.ownDock.get();
+    }
+    const TPoint origin = ClientToScreen(Point(0, 0));
+    dock->SetGrabOffset(Point(drag.start.x - origin.x, drag.start.y - origin.y));
+    dock->SetDragPos(drag.start);
+    dock->SetDockRect(Bounds(origin.x, origin.y, GetWidth(), GetHeight()));
+    drag.dock = dock;
+  } else {
+    DoStartDrag();
+  }
   if (immediate && drag.source == this) {
     drag.active = true;
     DragTo(drag.pos);
@@ -90,16 +131,31 @@ void TControl::EndDrag(bool drop) {
   TControl* target = nullptr;
   if (ended.active && ended.target != nullptr) {
     const TPoint p = ClientPoint(ended.target, ended.pos);
-    if (drop && ended.accepted) {
+    if (drop && ended.accepted && ended.dock != nullptr) {
+      // The site left may keep the client; otherwise it moves, and only then is it dropped.
+      auto* site = static_cast<TWinControl*>(ended.target);
+      TWinControl* host = GetHostDockSite();
+      if (host == nullptr || host == site || host->DoUnDock(site, this)) {
+        ctl_detail::PlaceDockClient(ended.dock, site);
+        target = site;
+        site->DockDrop(ended.dock, p.x, p.y);
+      } else {
+        bool ignored = false;
+        AskTarget(site, this, ended.dock, ended.pos, dsDragLeave, ignored);
+      }
+    } else if (drop && ended.accepted) {
       target = ended.target;
       target->DragDrop(this, p.x, p.y);
     } else {
       bool ignored = false;
-      ended.target->DragOver(this, p.x, p.y, dsDragLeave, ignored);
+      AskTarget(ended.target, this, ended.dock, ended.pos, dsDragLeave, ignored);
     }
   }
   const TPoint p = ClientPoint(target != nullptr ? target : this, ended.pos);
-  DoEndDrag(target, p.x, p.y);
+  if (ended.dock != nullptr)
+    DoEndDock(target, p.x, p.y);
+  else
+    DoEndDrag(target, p.x, p.y);
 }
 
 void TControl::DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) {

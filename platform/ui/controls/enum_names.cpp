@@ -10,6 +10,13 @@ const TEnumInfo& ControlBorderNames() {
   return info;
 }
 
+const TEnumInfo& ImeModeNames() {
+  static const TEnumInfo info =
+      TEnumInfo::Sequential({"imDisable", "imClose", "imOpen", "imDontCare", "imSAlpha", "imAlpha", "imHira",
+                             "imSKata", "imKata", "imChinese", "imSHanguel", "imHanguel"});
+  return info;
+}
+
 const TEnumInfo& CharCaseNames() {
   static const TEnumInfo info = TEnumInfo::Sequential({"ecNormal", "ecUpperCase", "ecLowerCase"});
   return info;

@@ -10,3 +10,5 @@ const TEnumInfo& AlignmentNames();
 const TEnumInfo& ControlBorderNames();
 // ecNormal, ecUpperCase, ecLowerCase (TEditCharCase).
 const TEnumInfo& CharCaseNames();
+// imDisable ... imHanguel (TImeMode).
+const TEnumInfo& ImeModeNames();

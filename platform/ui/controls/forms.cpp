@@ -4,6 +4,7 @@
 
 #include "platform/ui/controls/actions.h"
 #include "platform/ui/controls/application.h"
+#include "platform/ui/controls/menus.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/window/input.h"
@@ -16,6 +17,7 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
   SetBounds(0, 0, 320, 240);
   SetVisible(false);
   SetColor(clBtnFace);
+  SetSystemMenuHandler(&ShowSystemMenu);
   if (Screen != nullptr) Screen->AddForm(this);
 }
 
@@ -325,7 +327,9 @@ TModalResult TCustomForm::ShowModal() {
     return TRUE;
   });
   for (HWND w : disabled) EnableWindow(w, FALSE);
+  SetWindowModal(self, activeWindow, true);
   auto restore = [&] {
+    SetWindowModal(self, nullptr, false);
     for (HWND w : disabled)
       if (IsWindow(w)) EnableWindow(w, TRUE);
     if (activeWindow != nullptr && IsWindow(activeWindow)) SetActiveWindow(activeWindow);

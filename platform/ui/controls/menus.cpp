@@ -931,6 +931,40 @@ bool ContextMenuOfWindow(HWND hwnd, LPARAM lParam) {
 
 }  // namespace
 
+WPARAM ShowSystemMenu(HWND hwnd, POINT screen) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
+  const bool zoomed = (style & WS_MAXIMIZE) != 0, iconic = (style & WS_MINIMIZE) != 0;
+  struct Entry {
+    const char* caption;
+    WPARAM command;
+    bool enabled;
+    TShortCut shortCut;
+  };
+  const Entry entries[] = {
+      {"&Restore", SC_RESTORE, zoomed || iconic, 0},
+      {"&Move", SC_MOVE, !zoomed, 0},
+      {"&Size", SC_SIZE, (style & WS_THICKFRAME) && !zoomed && !iconic, 0},
+      {"Mi&nimize", SC_MINIMIZE, (style & WS_MINIMIZEBOX) && !iconic, 0},
+      {"Ma&ximize", SC_MAXIMIZE, (style & WS_MAXIMIZEBOX) && !zoomed, 0},
+      {"-", 0, true, 0},
+      {"&Close", SC_CLOSE, true, ShortCut(VK_F4, ssAlt)},
+  };
+  TPopupMenu menu(nullptr);
+  WPARAM chosen = 0;
+  for (const Entry& e : entries) {
+    auto* item = new TMenuItem(&menu);
+    item->SetCaption(e.caption);
+    item->SetEnabled(e.enabled);
+    item->SetShortCut(e.shortCut);
+    item->SetDefault(e.command == SC_CLOSE);
+    const WPARAM command = e.command;
+    item->OnClick = [&chosen, command](TObject*) { chosen = command; };
+    menu.GetItems()->Add(item);
+  }
+  menu.Popup(screen.x, screen.y);
+  return chosen;
+}
+
 TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) { SetContextMenuHandler(&ContextMenuOfWindow); }
 
 TPopupMenu::~TPopupMenu() {

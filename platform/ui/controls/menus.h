@@ -238,6 +238,10 @@ class TPopupMenu : public TMenu {
 // keyboard, shown at the control's top-left): the menu of control or of its nearest parent
 // that has one with AutoPopup. True when a menu was shown.
 bool DoControlContextPopup(TControl* control, TPoint pos);
+// The system menu of a top-level window (Restore, Move, Size, Minimize, Maximize, Close, each
+// enabled as the window's style and state allow) shown at the screen point; answers the SC_*
+// command chosen, 0 for none. Forms install it as the window layer's system menu.
+WPARAM ShowSystemMenu(HWND hwnd, POINT screen);
 
 // Sizes of the default menu drawing (shared by painting and hit-testing).
 namespace menu_metrics {

@@ -28,6 +28,10 @@ const TEnumInfo& DragModeNames() {
   static const TEnumInfo info = TEnumInfo::Sequential({"dmManual", "dmAutomatic"});
   return info;
 }
+const TEnumInfo& DragKindNames() {
+  static const TEnumInfo info = TEnumInfo::Sequential({"dkDrag", "dkDock"});
+  return info;
+}
 const TEnumInfo& CursorNames() {
   static const TEnumInfo info{
       {"crDefault", crDefault},     {"crNone", crNone},           {"crArrow", crArrow},
@@ -162,7 +166,10 @@ void RegisterUiClasses() {
       .Event("OnDragDrop", &TControl::OnDragDrop)
       .Event("OnDragOver", &TControl::OnDragOver)
       .Event("OnEndDrag", &TControl::OnEndDrag)
-      .Event("OnStartDrag", &TControl::OnStartDrag);
+      .Event("OnStartDrag", &TControl::OnStartDrag)
+      .Enum("DragKind", &TControl::GetDragKind, &TControl::SetDragKind, DragKindNames(), dkDrag)
+      .Event("OnEndDock", &TControl::OnEndDock)
+      .Event("OnStartDock", &TControl::OnStartDock);
   control.Property("Enabled", &TControl::GetEnabled, &TControl::SetEnabled, true)
       .Object("Font", &TControl::GetFont)
       .Property("Hint", &TControl::GetHint, &TControl::SetHint)
@@ -187,7 +194,12 @@ void RegisterUiClasses() {
       .Event("OnExit", &TWinControl::OnExit)
       .Event("OnKeyDown", &TWinControl::OnKeyDown)
       .Event("OnKeyPress", &TWinControl::OnKeyPress)
-      .Event("OnKeyUp", &TWinControl::OnKeyUp);
+      .Event("OnKeyUp", &TWinControl::OnKeyUp)
+      .Property("DockSite", &TWinControl::GetDockSite, &TWinControl::SetDockSite, false)
+      .Event("OnDockDrop", &TWinControl::OnDockDrop)
+      .Event("OnDockOver", &TWinControl::OnDockOver)
+      .Event("OnGetSiteInfo", &TWinControl::OnGetSiteInfo)
+      .Event("OnUnDock", &TWinControl::OnUnDock);
   RegisterClass<TCustomControl>("TCustomControl");
   RegisterClass<TGraphicControl>("TGraphicControl");
   auto form = RegisterClass<TCustomForm>("TCustomForm");

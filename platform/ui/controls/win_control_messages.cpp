@@ -20,6 +20,7 @@ void TWinControl::WndProc(TMessage& m) {
     case WM_SETFOCUS: {
       TCustomForm* form = GetParentForm(this);
       if (form != nullptr && !form->SetFocusedControl(this)) return;
+      SetIme();
       break;
     }
     case WM_KILLFOCUS:
@@ -150,6 +151,12 @@ void TWinControl::WMSize(TMessage& m) {
 void TWinControl::WMMove(TMessage& m) {
   UpdateBounds();
   DefaultHandler(m);
+}
+
+void TWinControl::SetIme() {
+  if (!InputMethodsAvailable() || handle_ == nullptr) return;
+  if (!imeName_.empty()) ::SetImeName(imeName_);
+  ::SetImeMode(handle_, imeMode_);
 }
 
 void TWinControl::WMSetFocus(TMessage& m) { DefaultHandler(m); }

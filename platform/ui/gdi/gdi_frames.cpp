@@ -209,7 +209,7 @@ void CaptionPart(DeviceContext& dc, RECT r, UINT state) {
   int shift = (state & DFCS_PUSHED) ? 1 : 0;
   COLORREF c = (state & DFCS_INACTIVE) ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_BTNTEXT);
   int w = in.right - in.left, h = in.bottom - in.top;
-  int s = std::max(2, std::min(w, h) - 6);
+  int s = std::max(2, std::min(w, h) - 3);  // a glyph of the classic size in a caption button
   int x = in.left + (w - s) / 2 + shift, y = in.top + (h - s) / 2 + shift;
   switch (state & 0xFF) {
     case DFCS_CAPTIONCLOSE:

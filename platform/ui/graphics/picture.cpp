@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string_view>
 
 #include "platform/classes/class_registry.h"
 #include "platform/classes/filer.h"
@@ -164,6 +165,23 @@ TGraphicClass TPicture::GraphicClassOfExtension(const AnsiString& extension) {
   std::lock_guard<std::mutex> guard(r.Mutex);
   for (const FileFormat& f : r.Files)
     if (f.Extension == ext) return f.Class;
+  return {};
+}
+
+TGraphicClass TPicture::GraphicClassOfData(const AnsiString& data) {
+  // Stored pictures (a BLOB field's value) carry no file name, so the format is known only by
+  // its leading bytes.
+  struct Signature {
+    std::string_view Bytes;
+    const char* Extension;
+  };
+  static constexpr Signature kSignatures[] = {{{"BM", 2}, "bmp"},
+                                              {{"\0\0\1\0", 4}, "ico"},
+                                              {{"GIF87a", 6}, "gif"},
+                                              {{"GIF89a", 6}, "gif"}};
+  const std::string_view head(data);
+  for (const Signature& s : kSignatures)
+    if (head.substr(0, s.Bytes.size()) == s.Bytes) return GraphicClassOfExtension(s.Extension);
   return {};
 }
 

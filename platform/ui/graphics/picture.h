@@ -68,6 +68,9 @@ class TPicture : public TPersistent {
   // The class registered for an extension / a stored class name; null when none.
   static TGraphicClass GraphicClassOfExtension(const AnsiString& extension);
   static TGraphicClass GraphicClassNamed(const AnsiString& className);
+  // The class registered for the file format whose signature starts data (a bitmap's "BM",
+  // an icon's header, "GIF87a"/"GIF89a"); null for other bytes or a format not registered.
+  static TGraphicClass GraphicClassOfData(const AnsiString& data);
 
   void Assign(TPersistent* source) override;
   // The picture inside a layout: "Data" = the class name as a length-prefixed string,

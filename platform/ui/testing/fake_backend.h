@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -20,7 +21,6 @@ namespace uitest {
 class FakeBackend final : public QuietBackend {
  public:
   explicit FakeBackend(FakeClock* clock) : clock_(clock) {}
-  void CreateNativeWindow(HWND hwnd, const NativeWindowInfo&, const RECT&) override { created.push_back(hwnd); }
   void DestroyNativeWindow(HWND hwnd) override { destroyed.push_back(hwnd); }
   void PresentNativeWindow(HWND hwnd, const Surface&, const RECT& r) override { presented.push_back({hwnd, r}); }
   void SetCursorShape(int id) override { cursor = id; }
@@ -30,6 +30,13 @@ class FakeBackend final : public QuietBackend {
     if (onActivate) onActivate(hwnd);
   }
   void Beep(UINT) override { ++beeps; }
+  void SetNativeInputMethod(HWND hwnd, bool enabled) override { inputMethod[hwnd] = enabled; }
+  void SetNativeMinimized(HWND hwnd, bool minimized) override { minimizedCalls.push_back({hwnd, minimized}); }
+  void SetNativeModal(HWND hwnd, HWND opener, bool modal) override { modalCalls.push_back({hwnd, opener, modal}); }
+  void CreateNativeWindow(HWND hwnd, const NativeWindowInfo& info, const RECT&) override {
+    created.push_back(hwnd);
+    nativeOwners.push_back(info.owner);
+  }
   void ProcessEvents(int timeoutMs) override {
     ++waits;
     if (!script.empty()) {
@@ -47,14 +54,22 @@ class FakeBackend final : public QuietBackend {
 
   std::deque<std::function<void()>> script;     // native events still to come, in order
   std::vector<HWND> created;                    // native windows made, in order
+  std::vector<HWND> nativeOwners;               // the native owner each was made with
+  struct ModalCall {
+    HWND hwnd, opener;
+    bool modal;
+  };
+  std::vector<ModalCall> modalCalls;            // modal states told to the manager, in order
   std::vector<HWND> destroyed;                  // native windows destroyed, in order
   std::vector<std::pair<HWND, RECT>> presented; // areas shown, in order
   std::vector<HWND> raised;                     // native windows raised, in order
   std::vector<HWND> activated;                  // native activations asked for, in order
   std::function<void(HWND)> onActivate;         // the window manager's part in an activation
+  std::vector<std::pair<HWND, bool>> minimizedCalls;  // the manager asked to iconify (true) or map
   int cursor = 0;                               // the cursor shape last set
   int beeps = 0;                                // alerts sounded
   int waits = 0;                                // ProcessEvents calls
+  std::map<HWND, bool> inputMethod;             // per native window: the input method last turned on or off
 
  private:
   FakeClock* clock_;  // the clock a finite wait moves on

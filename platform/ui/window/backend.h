@@ -64,12 +64,22 @@ class Backend {
   // the window itself).
   virtual bool BeginNativeMove(HWND /*hwnd*/) { return false; }
   virtual void BeginNativeResize(HWND /*hwnd*/, LRESULT /*hit*/) {}
+  // The program minimised a shown window (minimized) or restored it from that: the window
+  // manager iconifies it or maps it again. Backends without a manager ignore it.
+  virtual void SetNativeMinimized(HWND /*hwnd*/, bool /*minimized*/) {}
+  // The window is shown modally over opener (modal) or no longer (then opener is its owner):
+  // it becomes transient for opener and the manager learns its modal state. Only the opener's
+  // chain is blocked, never a window transient for the modal one.
+  virtual void SetNativeModal(HWND /*hwnd*/, HWND /*opener*/, bool /*modal*/) {}
   // Shows the window at opacity alpha / 255 (LWA_ALPHA in flags) and without its pixels of
   // colour key (LWA_COLORKEY); flags 0 shows it plainly again. Backends without
   // translucency ignore it: the window stays opaque.
   virtual void SetNativeLayered(HWND /*hwnd*/, DWORD /*flags*/, COLORREF /*key*/, BYTE /*alpha*/) {}
   // Sounds the alert of a message-box type (MB_ICON* bits, MB_OK for the plain one).
   virtual void Beep(UINT /*type*/) {}
+  // Whether the desktop's input method may compose text for the focused window inside
+  // native window hwnd. Backends without input methods ignore it.
+  virtual void SetNativeInputMethod(HWND /*hwnd*/, bool /*enabled*/) {}
 };
 
 // A backend that does nothing: no native windows, nothing shown, and ProcessEvents returns

@@ -93,7 +93,9 @@ LRESULT DefSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 //   parent, else activates (not WS_EX_NOACTIVATE windows); WM_ACTIVATE focuses the window;
 //   WM_MOUSEWHEEL goes to the parent; WM_WINDOWPOSCHANGED sends WM_MOVE and WM_SIZE;
 //   WM_CANCELMODE releases the capture; WM_NCLBUTTONDOWN operates the scroll bars and the
-//   caption's close button; WM_SETREDRAW turns WS_VISIBLE on and off without redrawing.
+//   caption's buttons (close, maximise or restore, minimise: a press tracks the button, the
+//   release over it sends its WM_SYSCOMMAND) and the system menu's icon (SC_MOUSEMENU);
+//   WM_NCLBUTTONDBLCLK on the caption maximises or restores; WM_SETREDRAW turns WS_VISIBLE on and off without redrawing.
 namespace {
 ContextMenuHandler& ContextMenuHook() {
   static ContextMenuHandler handler = nullptr;
@@ -136,6 +138,57 @@ void MoveLoop(HWND hwnd, POINT start) {
 }  // namespace
 
 void SetContextMenuHandler(ContextMenuHandler handler) { ContextMenuHook() = handler; }
+
+namespace {
+SystemMenuHandler& SystemMenuHook() {
+  static SystemMenuHandler handler = nullptr;
+  return handler;
+}
+
+// Shows the system menu below the caption's left end and carries out what was chosen.
+void RunSystemMenu(HWND hwnd) {
+  if (SystemMenuHook() == nullptr) return;
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  const WindowObject* w = Live(hwnd);
+  const int f = FrameInset(w->style, w->exStyle);
+  const WPARAM chosen = SystemMenuHook()(hwnd, POINT{r.left + f, r.top + f + CaptionHeight(w->style, w->exStyle)});
+  if (chosen != 0 && IsWindow(hwnd)) SendMessage(hwnd, WM_SYSCOMMAND, chosen, 0);
+}
+
+// Sizes a top-level window by its bottom-right corner with the mouse where no window manager
+// does it: from the pointer's place at start until a click, the capture is lost or Escape
+// puts it back.
+void SizeLoop(HWND hwnd, POINT start) {
+  RECT origin{};
+  if (!GetWindowRect(hwnd, &origin)) return;
+  SetCapture(hwnd);
+  MSG msg;
+  while (GetCapture() == hwnd) {
+    if (GetMessage(&msg, nullptr, 0, 0) <= 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    const DWORD pos = GetMessagePos();
+    const POINT p{static_cast<SHORT>(LOWORD(pos)), static_cast<SHORT>(HIWORD(pos))};
+    if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
+      SetWindowPos(hwnd, nullptr, 0, 0, std::max<LONG>(1, RectWidth(origin) + p.x - start.x),
+                   std::max<LONG>(1, RectHeight(origin) + p.y - start.y), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      if (msg.message == WM_LBUTTONUP) break;
+    } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+      SetWindowPos(hwnd, nullptr, 0, 0, RectWidth(origin), RectHeight(origin), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+    } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+      break;
+    } else if (!IsInputMessage(msg.message)) {
+      DispatchMessage(&msg);
+    }
+  }
+  if (GetCapture() == hwnd) ReleaseCapture();
+}
+}  // namespace
+
+void SetSystemMenuHandler(SystemMenuHandler handler) { SystemMenuHook() = handler; }
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WindowObject* w = Live(hwnd);
@@ -193,6 +246,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((wParam & 0xFFF0) == SC_MOVE && w->parent == nullptr && !CurrentBackend().BeginNativeMove(hwnd)) {
         MoveLoop(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       }
+      if ((wParam & 0xFFF0) == SC_SIZE && w->parent == nullptr && (w->style & WS_THICKFRAME)) {
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        SizeLoop(hwnd, cursor);
+      }
+      if (((wParam & 0xFFF0) == SC_MOUSEMENU || (wParam & 0xFFF0) == SC_KEYMENU) && w->parent == nullptr &&
+          (w->style & WS_SYSMENU)) {
+        RunSystemMenu(hwnd);
+      }
       return 0;
     case WM_SETCURSOR:
       return DefSetCursor(hwnd, wParam, lParam);
@@ -247,6 +309,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const LRESULT hit = static_cast<LRESULT>(wParam);
       if (hit == HTVSCROLL || hit == HTHSCROLL) {
         TrackWindowScrollBar(hwnd, hit, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      } else if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON) {
+        if (TrackCaptionButton(hwnd, hit)) {
+          const WPARAM command = hit == HTCLOSE ? SC_CLOSE
+                                 : hit == HTMINBUTTON ? SC_MINIMIZE
+                                 : IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE;
+          SendMessage(hwnd, WM_SYSCOMMAND, command, lParam);
+        }
+      } else if (w->parent == nullptr && hit == HTSYSMENU) {
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, lParam);
       } else if (w->parent == nullptr && hit == HTCAPTION) {
         SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
       } else if (w->parent == nullptr && hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
@@ -254,8 +325,17 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
-    case WM_NCLBUTTONUP:
-      if (static_cast<LRESULT>(wParam) == HTCLOSE) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+    case WM_NCLBUTTONDBLCLK:
+      // A double click on the caption maximises or restores; one on the system menu's icon closes.
+      if (w->parent == nullptr && static_cast<LRESULT>(wParam) == HTCAPTION && (w->style & WS_MAXIMIZEBOX) &&
+          (w->style & WS_SYSMENU)) {
+        SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+      } else if (w->parent == nullptr && static_cast<LRESULT>(wParam) == HTSYSMENU) {
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      } else if (wParam == HTCLOSE || wParam == HTMINBUTTON || wParam == HTMAXBUTTON) {
+        // A quick second click on a button (maximise, then restore) is a click like the first.
+        return DefWindowProc(hwnd, WM_NCLBUTTONDOWN, wParam, lParam);
+      }
       return 0;
     case WM_SETREDRAW:
       if (wParam) {

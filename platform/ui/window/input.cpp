@@ -9,8 +9,10 @@
 #include "platform/rtl/codepage.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/backend.h"
+#include "platform/ui/window/ime.h"
 #include "platform/ui/window/dialog_service.h"
 #include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/paint.h"
 #include "platform/ui/window/window_internal.h"
 
 struct CursorObject {
@@ -450,6 +452,21 @@ void InputNativeBounds(HWND topLevel, const RECT& r) {
   }
 }
 
+void InputNativeMinimized(HWND topLevel, bool minimized) {
+  WindowObject* w = Live(topLevel);
+  if (w == nullptr || w->parent != nullptr || ((w->style & WS_MINIMIZE) != 0) == minimized) return;
+  if (minimized) {
+    w->style |= WS_MINIMIZE;
+  } else {
+    w->style &= ~WS_MINIMIZE;
+  }
+  LayoutChanged();
+  const WPARAM kind = minimized ? SIZE_MINIMIZED : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+  SendMessage(topLevel, WM_SIZE, kind,
+              MAKELPARAM(static_cast<WORD>(RectWidth(w->client)), static_cast<WORD>(RectHeight(w->client))));
+  if (!minimized && Live(topLevel) != nullptr) RedrawWindow(topLevel, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
 // ---------------------------------------------------------------------------------------
 // Focus and activation
 
@@ -477,6 +494,7 @@ HWND SetFocus(HWND hwnd) {
     if (hwnd == s.focus) return old;
   }
   s.focus = hwnd;
+  UpdateInputMethodForFocus(hwnd);
   if (old && Live(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   // A WM_KILLFOCUS handler may have moved the focus elsewhere; then this change is over.
   if (s.focus == hwnd && Live(hwnd)) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);

@@ -141,6 +141,9 @@ void InputNativeActivate(HWND topLevel, bool active);
 // same SetWindowPos as the program's own (a window without WS_THICKFRAME keeps its size,
 // and the native window is put back to what the window ended up with).
 void InputNativeBounds(HWND topLevel, const RECT& windowRect);
+// The window manager iconified a native window (minimized) or mapped it again: the window
+// follows (WS_MINIMIZE, WM_SIZE) without asking the manager back.
+void InputNativeMinimized(HWND topLevel, bool minimized);
 
 // ---- Sounds ----
 // The alert of a message-box type (MB_OK, MB_ICON*), through the backend.

@@ -11,6 +11,7 @@
 #include "platform/ui/gdi/colors.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/input.h"
+#include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/scrollbars.h"
 #include "platform/ui/window/window_internal.h"
@@ -60,7 +61,7 @@ namespace {
 
 bool In(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-// The caption bar and its close button, window coordinates (empty without a caption).
+// The caption bar, window coordinates (empty without a caption).
 RECT CaptionRect(const WindowObject* w) {
   const int h = CaptionHeight(w->style, w->exStyle);
   if (h == 0) return RECT{};
@@ -68,12 +69,53 @@ RECT CaptionRect(const WindowObject* w) {
   return RECT{f, f, RectWidth(w->rect) - f, f + h - 1};
 }
 
+// The caption's buttons from the right: close, a gap, maximise (or restore), minimise. Each
+// helper answers one rectangle (empty when the window has no such button); painting and hit
+// testing both use them.
+int CaptionButtonWidth(const RECT& cap) { return std::max(0, RectHeight(cap) - 4) + 2; }
+
 RECT CloseButtonRect(const WindowObject* w) {
   const RECT cap = CaptionRect(w);
   if (cap.bottom <= cap.top || !(w->style & WS_SYSMENU)) return RECT{};
-  const int bh = std::max(0, RectHeight(cap) - 4);
-  const int bw = bh + 2;
-  return RECT{cap.right - 2 - bw, cap.top + 2, cap.right - 2, cap.top + 2 + bh};
+  const int bw = CaptionButtonWidth(cap);
+  return RECT{cap.right - 2 - bw, cap.top + 2, cap.right - 2, cap.bottom - 2};
+}
+
+// Minimise and maximise come as a pair: a window that asks for one shows both, the other
+// one greyed. Tool windows have neither.
+bool HasSizeButtons(const WindowObject* w) {
+  return (w->style & WS_SYSMENU) && (w->style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) &&
+         !(w->exStyle & WS_EX_TOOLWINDOW) && CaptionHeight(w->style, w->exStyle) > 0;
+}
+
+RECT MaxButtonRect(const WindowObject* w) {
+  if (!HasSizeButtons(w)) return RECT{};
+  const RECT close = CloseButtonRect(w);
+  return RECT{close.left - 2 - RectWidth(close), close.top, close.left - 2, close.bottom};
+}
+
+RECT MinButtonRect(const WindowObject* w) {
+  const RECT max = MaxButtonRect(w);
+  if (max.right <= max.left) return RECT{};
+  return RECT{max.left - RectWidth(max), max.top, max.left, max.bottom};
+}
+
+// The system menu's icon at the caption's left (not on tool windows or modal-frame dialogs).
+RECT SysMenuRect(const WindowObject* w) {
+  const RECT cap = CaptionRect(w);
+  if (cap.bottom <= cap.top || !(w->style & WS_SYSMENU) || (w->exStyle & (WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME))) {
+    return RECT{};
+  }
+  return RECT{cap.left, cap.top, cap.left + RectHeight(cap), cap.bottom};
+}
+
+RECT ButtonRect(const WindowObject* w, LRESULT hit) {
+  switch (hit) {
+    case HTCLOSE: return CloseButtonRect(w);
+    case HTMAXBUTTON: return MaxButtonRect(w);
+    case HTMINBUTTON: return MinButtonRect(w);
+    default: return RECT{};
+  }
 }
 
 }  // namespace
@@ -90,6 +132,9 @@ LRESULT DefaultHitTest(HWND hwnd, POINT screen) {
   if (GetScrollBarGeometry(hwnd, SB_VERT, &g) && In(g.bar, p)) return HTVSCROLL;
   if (GetScrollBarGeometry(hwnd, SB_HORZ, &g) && In(g.bar, p)) return HTHSCROLL;
   if (In(CloseButtonRect(w), p)) return HTCLOSE;
+  if (In(MaxButtonRect(w), p)) return HTMAXBUTTON;
+  if (In(MinButtonRect(w), p)) return HTMINBUTTON;
+  if (In(SysMenuRect(w), p)) return HTSYSMENU;
   if (In(CaptionRect(w), p)) return HTCAPTION;
   const int f = FrameInset(w->style, w->exStyle);
   if ((w->style & WS_THICKFRAME) && !(w->style & WS_MAXIMIZE)) {
@@ -137,7 +182,72 @@ void PaintScrollBar(HWND hwnd, HDC dc, int bar) {
   }
 }
 
+// The system menu's icon: a small window.
+void PaintSysMenuIcon(HDC dc, const RECT& r) {
+  RECT frame{r.left + 3, r.top + 4, r.right - 3, r.bottom - 3};
+  FillRect(dc, &frame, GetSysColorBrush(COLOR_WINDOW));
+  FrameRect(dc, &frame, GetSysColorBrush(COLOR_WINDOWTEXT));
+  RECT bar{frame.left, frame.top, frame.right, frame.top + 3};
+  FillRect(dc, &bar, GetSysColorBrush(COLOR_ACTIVECAPTION));
+  FrameRect(dc, &bar, GetSysColorBrush(COLOR_WINDOWTEXT));
+}
+
 }  // namespace
+
+bool CaptionButtonEnabled(const WindowObject* w, LRESULT hit) {
+  if (w == nullptr || (w->style & WS_DISABLED)) return false;
+  switch (hit) {
+    case HTCLOSE: return (w->cls->style & CS_NOCLOSE) == 0;
+    case HTMAXBUTTON: return (w->style & WS_MAXIMIZEBOX) != 0;
+    case HTMINBUTTON: return (w->style & WS_MINIMIZEBOX) != 0 && !(w->style & WS_MINIMIZE);
+    default: return false;
+  }
+}
+
+bool TrackCaptionButton(HWND hwnd, LRESULT hit) {
+  WindowObject* w = Live(hwnd);
+  if (w == nullptr || !CaptionButtonEnabled(w, hit)) return false;
+  const auto setPressed = [hwnd](LRESULT state) {
+    WindowObject* o = Live(hwnd);
+    if (o == nullptr || o->ncPressed == state) return;
+    o->ncPressed = state;
+    Region frame(RECT{0, 0, RectWidth(o->rect), RectHeight(o->rect)});
+    frame.Subtract(o->client);
+    InvalidateWindowRegion(hwnd, frame, false, true, false);
+    UpdateWindow(hwnd);
+  };
+  setPressed(hit);
+  SetCapture(hwnd);
+  bool released = false;
+  MSG msg;
+  while (GetCapture() == hwnd && Live(hwnd) != nullptr) {
+    if (GetMessage(&msg, nullptr, 0, 0) <= 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that ends the program
+      break;
+    }
+    // A quick click's release was queued before the capture: it comes as WM_NCLBUTTONUP.
+    const bool up = msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP;
+    if (up || msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) {
+      const DWORD pos = GetMessagePos();
+      const POINT p{static_cast<SHORT>(LOWORD(pos)), static_cast<SHORT>(HIWORD(pos))};
+      const bool over = DefaultHitTest(hwnd, p) == hit;
+      if (up) {
+        released = over;
+        break;
+      }
+      setPressed(over ? hit : 0);
+    } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+      break;
+    } else if (!((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+                 (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
+                 (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK))) {
+      DispatchMessage(&msg);  // paints, timers and posted messages go on; other input is dropped
+    }
+  }
+  if (GetCapture() == hwnd) ReleaseCapture();
+  setPressed(0);
+  return released && Live(hwnd) != nullptr;
+}
 
 void DefaultNcPaint(HWND hwnd, HRGN clip) {
   WindowObject* w = Live(hwnd);
@@ -169,11 +279,24 @@ void DefaultNcPaint(HWND hwnd, HRGN clip) {
     SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
     RECT text = c;
     text.left += 4;
-    RECT btn = CloseButtonRect(w);
-    if (btn.right > btn.left) text.right = btn.left - 2;
+    const RECT sys = SysMenuRect(w);
+    if (sys.right > sys.left) {
+      PaintSysMenuIcon(dc, sys);
+      text.left = sys.right + 2;
+    }
+    for (LRESULT hit : {HTMINBUTTON, HTMAXBUTTON, HTCLOSE}) {
+      RECT btn = ButtonRect(w, hit);
+      if (btn.right <= btn.left) continue;
+      text.right = std::min<LONG>(text.right, btn.left - 2);
+      UINT state = hit == HTCLOSE ? DFCS_CAPTIONCLOSE
+                   : hit == HTMINBUTTON ? DFCS_CAPTIONMIN
+                   : (w->style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX;
+      if (!CaptionButtonEnabled(w, hit)) state |= DFCS_INACTIVE;
+      if (w->ncPressed == hit) state |= DFCS_PUSHED;
+      DrawFrameControl(dc, &btn, DFC_CAPTION, state);
+    }
     DrawText(dc, w->text.c_str(), static_cast<int>(w->text.size()), &text,
              DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
-    if (btn.right > btn.left) DrawFrameControl(dc, &btn, DFC_CAPTION, DFCS_CAPTIONCLOSE);
   }
   const int e = EdgeInset(w->exStyle);
   if (e > 0) {

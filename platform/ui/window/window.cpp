@@ -318,6 +318,19 @@ void NotifyParents(HWND child, WORD event) {
 NativeWindowInfo NativeInfoFor(const WindowObject* w) {
   NativeWindowInfo info;
   info.owner = w->owner;
+  // A window made while a modal window is up, owned by a window the modal one disabled (the
+  // progress window of a task the dialog runs), belongs over the modal window: the manager
+  // keeps a modal window above every other window of its opener.
+  const WindowObject* owner = Live(w->owner);
+  if (owner != nullptr && (owner->style & WS_DISABLED)) {
+    for (auto it = Ui().modalWindows.rbegin(); it != Ui().modalWindows.rend(); ++it) {
+      const WindowObject* m = Live(*it);
+      if (m != nullptr && m != w && m->nativeCreated && (m->style & WS_VISIBLE)) {
+        info.owner = *it;
+        break;
+      }
+    }
+  }
   info.topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
   info.noActivate = (w->exStyle & WS_EX_NOACTIVATE) != 0;
   if (w->exStyle & WS_EX_TOOLWINDOW && w->exStyle & WS_EX_NOACTIVATE) {
@@ -980,6 +993,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   WindowObject* w = Live(hwnd);
   if (w == nullptr) return 0;
   const bool wasVisible = (w->style & WS_VISIBLE) != 0;
+  const bool wasMinimized = (w->style & WS_MINIMIZE) != 0;
   if (cmd == SW_HIDE) {
     if (!wasVisible) return 0;
     SendMessage(hwnd, WM_SHOWWINDOW, 0, 0);
@@ -1025,6 +1039,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     if (Live(hwnd) == nullptr) return 0;
   }
   SetWindowPos(hwnd, HWND_TOP, x, y, cx, cy, flags);
+  if ((w = Live(hwnd)) != nullptr && w->parent == nullptr && w->nativeCreated &&
+      ((w->style & WS_MINIMIZE) != 0) != wasMinimized) {
+    CurrentBackend().SetNativeMinimized(hwnd, (w->style & WS_MINIMIZE) != 0);
+  }
   return wasVisible ? 1 : 0;
 }
 
@@ -1050,6 +1068,17 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
 BOOL IsWindowEnabled(HWND hwnd) {
   WindowObject* w = Live(hwnd);
   return w && !(w->style & WS_DISABLED) ? 1 : 0;
+}
+
+void SetWindowModal(HWND hwnd, HWND opener, bool modal) {
+  WindowObject* w = Live(hwnd);
+  if (w == nullptr || w->parent != nullptr) return;
+  auto& stack = Ui().modalWindows;
+  stack.erase(std::remove_if(stack.begin(), stack.end(), [hwnd](HWND h) { return h == hwnd || Live(h) == nullptr; }),
+              stack.end());
+  if (modal) stack.push_back(hwnd);
+  if (opener == nullptr || Live(opener) == nullptr || opener == hwnd) opener = w->owner;
+  if (w->nativeCreated) CurrentBackend().SetNativeModal(hwnd, modal ? opener : w->owner, modal);
 }
 
 BOOL IsIconic(HWND hwnd) {

@@ -46,6 +46,11 @@ WNDPROC DefWindowProcHandle();
 // hook in here. True when a menu was shown.
 using ContextMenuHandler = bool (*)(HWND hwnd, LPARAM screenPos);
 void SetContextMenuHandler(ContextMenuHandler handler);
+// What DefWindowProc runs for WM_SYSCOMMAND SC_MOUSEMENU and SC_KEYMENU: the window's system
+// menu shown at the screen point, answering the SC_* command chosen (0: none). The class
+// library's menus hook in here; without a handler there is no system menu.
+using SystemMenuHandler = WPARAM (*)(HWND hwnd, POINT screen);
+void SetSystemMenuHandler(SystemMenuHandler handler);
 
 // ---- Classes ----
 constexpr UINT CS_VREDRAW = 0x0001;
@@ -269,6 +274,11 @@ BOOL IsWindowVisible(HWND hwnd);
 // window and its children. Returns whether it was disabled before.
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
+// The program shows the top-level window hwnd modally over opener (modal true; nullptr: its
+// owner) or has ended that (false). The window manager is told: the window is transient for
+// its opener and in the modal state. A window made while it is up and owned by a window it
+// disabled is made transient for it, so that the manager keeps it above the modal window.
+void SetWindowModal(HWND hwnd, HWND opener, bool modal);
 BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
 

@@ -69,6 +69,7 @@ struct WindowObject {
   std::unique_ptr<Surface> surface;  // the backing image (top-level windows)
   Region dirty;                 // top-level: drawn since the last present, window coordinates
   RECT restoreRect;             // rectangle before maximizing
+  LRESULT ncPressed = 0;        // the caption button drawn pushed (HTCLOSE...), 0: none
   DWORD layeredFlags = 0;       // LWA_* of SetLayeredWindowAttributes, 0: none set
   COLORREF layeredKey = 0;      // the colour key
   BYTE layeredAlpha = 255;      // the opacity
@@ -121,6 +122,7 @@ struct UiState {
 
   HWND focus = nullptr;
   HWND active = nullptr;
+  std::vector<HWND> modalWindows;        // windows shown modally (SetWindowModal), innermost last
   HWND capture = nullptr;
   bool appActive = false;
   POINT cursorPos;
@@ -220,6 +222,11 @@ void TrackWindowScrollBar(HWND hwnd, LRESULT hit, POINT screen);
 // ---- Non-client painting (nonclient.cpp) ----
 void DefaultNcPaint(HWND hwnd, HRGN clip);
 void DefaultEraseBackground(HWND hwnd, HDC dc);
+// Whether the caption button hit (HTCLOSE, HTMAXBUTTON, HTMINBUTTON) acts now.
+bool CaptionButtonEnabled(const WindowObject* w, LRESULT hit);
+// Runs the loop of a press on a caption button: the button shows pushed while the pointer
+// is over it. True when the button came up over it (the button's command is then due).
+bool TrackCaptionButton(HWND hwnd, LRESULT hit);
 
 // ---- Layered windows (layered.cpp) ----
 // The window lost WS_EX_LAYERED: its attributes are forgotten and it shows plainly.

@@ -4,11 +4,13 @@
 // and opened in another control (whose page may then close it), script errors and
 // ScriptErrorAction, message boxes, HTTP authentication, a download, zoom, text size and
 // the host's style sheet, the filtered context menu, the control's user agent by mode as
-// the server sees it, and the wheel fix moving the focus into another control's page.
+// the server sees it, the wheel fix moving the focus into another control's page, and Tab
+// leaving a real page for the form's next control.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QTcpServer>
@@ -27,6 +29,7 @@
 #include "platform/qt/qt_windows.h"
 #include "platform/rtl/codepage.h"
 #include "platform/ui/controls/application.h"
+#include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/testing/scratch_dir.h"
@@ -481,6 +484,31 @@ TEST_F(QtWebHostTest, TheWheelOverAnotherControlsPageMovesTheFocusThere) {
   EXPECT_EQ(form->GetActiveControl(), right);
   EXPECT_TRUE(right->Focused());
   FinalizeWebViewModule();
+}
+
+// Tab on the page's last element goes on to the form's next control, not back to the page's
+// first element.
+TEST_F(QtWebHostTest, TabOnThePagesLastElementReachesTheNextControl) {
+  auto* after = new TButton(form.get());  // owned by the form
+  after->SetParent(form.get());
+  after->SetAlign(alBottom);
+  after->SetTabOrder(1);
+  wb->SetTabOrder(0);
+  Load(wb, Page("tab.html", "<body><input id='only'></body>"));
+  wb->SetFocus();
+  Application->ProcessMessages();
+  QWebEngineView* view = ViewShowing("tab.html");
+  ASSERT_NE(view, nullptr);
+  RunScript(view, QStringLiteral("document.getElementById('only').focus()"));
+  QWidget* input = view->focusProxy();
+  ASSERT_NE(input, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return GetFocus() == wb->PageWindow(); }, 10000));
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+  QCoreApplication::sendEvent(input, &press);
+  QCoreApplication::sendEvent(input, &release);
+  EXPECT_TRUE(WaitUntil([&] { return GetFocus() == after->GetHandle(); }, 10000)) << "the focus stayed in the page";
+  EXPECT_EQ(form->GetActiveControl(), after);
 }
 
 }  // namespace

@@ -358,3 +358,47 @@ TEST_F(FormsTest, TimerTicksWithTheFakeClockWithoutCatchingUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// A modal form is transient for the window that opened it and modal to the manager; a window
+// a task of the modal form opens over its disabled owner is kept above the modal form.
+TEST_F(FormsTest, ModalFormsAreTransientForTheirOpenerAndKeepLaterWindowsAbove) {
+  auto main = Plain("frmMain", 0, 0, 400, 300);
+  main->Show();
+  Application->ProcessMessages();
+  auto first = Plain("frmFirst", 20, 20, 300, 200);
+  auto second = Plain("frmSecond", 40, 40, 200, 100);
+  HWND progress = nullptr;
+  HWND progressNativeOwner = nullptr;
+  int step = 0;
+  Application->OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    if (step == 0 && GetActiveWindow() == first->GetHandle()) {
+      step = 1;
+      second->ShowModal();
+      step = 3;
+      first->SetModalResult(mrOk);
+    } else if (step == 1 && GetActiveWindow() == second->GetHandle()) {
+      step = 2;
+      const size_t made = backend->created.size();
+      progress = Top("progress", 60, 60, 150, 80, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, "Logged", main->GetHandle());
+      if (backend->created.size() > made) progressNativeOwner = backend->nativeOwners.back();
+      DestroyWindow(progress);
+      second->SetModalResult(mrOk);
+    }
+  };
+  backend->modalCalls.clear();
+  EXPECT_EQ(first->ShowModal(), mrOk);
+  ASSERT_EQ(step, 3);
+  EXPECT_EQ(progressNativeOwner, second->GetHandle()) << "a window owned by the disabled main window sits over the modal form";
+  using Call = std::tuple<HWND, HWND, bool>;
+  std::vector<Call> calls;
+  for (const auto& c : backend->modalCalls) calls.emplace_back(c.hwnd, c.opener, c.modal);
+  EXPECT_EQ(calls, (std::vector<Call>{{first->GetHandle(), main->GetHandle(), true},
+                                      {second->GetHandle(), first->GetHandle(), true},
+                                      {second->GetHandle(), nullptr, false},
+                                      {first->GetHandle(), nullptr, false}}));
+}
+
+}  // namespace

@@ -397,3 +397,50 @@ TEST_F(MenusTest, ItemBitmapsDrawInTheCheckColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+class SystemMenuTest : public MenusTest {
+ protected:
+  // Presses the system menu's icon at the caption's left; the keys run in the menu's loop.
+  void ChooseFromSystemMenu(std::initializer_list<UINT> keys) {
+    RECT r;
+    GetWindowRect(form->GetHandle(), &r);
+    const POINT icon{r.left + GetSystemMetrics(SM_CXFRAME) + 4, r.top + GetSystemMetrics(SM_CYFRAME) + 8};
+    ASSERT_EQ(SendMessage(form->GetHandle(), WM_NCHITTEST, 0, MAKELPARAM(icon.x, icon.y)), HTSYSMENU);
+    ScriptKeys(keys);
+    clock->now += 1000;  // no double click with the press before
+    InputMouseButton(MouseButton::Left, true, icon);
+    InputMouseButton(MouseButton::Left, false, icon);
+    Application->ProcessMessages();
+  }
+};
+
+TEST_F(SystemMenuTest, ItsItemsMaximiseRestoreAndMinimiseAsTheStateAllows) {
+  ShowForm();
+  std::vector<WPARAM> commands;
+  form->WindowProc = [this, &commands, inner = form->WindowProc](TMessage& m) {
+    if (m.Msg == WM_SYSCOMMAND) commands.push_back(m.WParam & 0xFFF0);
+    inner(m);
+  };
+  const HWND h = form->GetHandle();
+  ChooseFromSystemMenu({'X'});
+  EXPECT_TRUE(IsZoomed(h));
+  ChooseFromSystemMenu({'X', VK_ESCAPE});  // Maximize is greyed on a maximised window
+  EXPECT_TRUE(IsZoomed(h));
+  ChooseFromSystemMenu({'R'});
+  EXPECT_FALSE(IsZoomed(h));
+  ChooseFromSystemMenu({'R', VK_ESCAPE});  // and Restore on a restored one
+  ChooseFromSystemMenu({'N'});
+  EXPECT_TRUE(IsIconic(h));
+  EXPECT_EQ(commands, (std::vector<WPARAM>{SC_MOUSEMENU, SC_MAXIMIZE, SC_MOUSEMENU, SC_MOUSEMENU, SC_RESTORE, SC_MOUSEMENU,
+                                           SC_MOUSEMENU, SC_MINIMIZE}));
+}
+
+TEST_F(SystemMenuTest, CloseClosesTheForm) {
+  ShowForm();
+  ChooseFromSystemMenu({'C'});
+  EXPECT_FALSE(form->GetVisible());
+}
+
+}  // namespace

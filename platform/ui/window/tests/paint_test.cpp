@@ -418,8 +418,8 @@ TEST_F(PaintTest, ResizingFromOutsideRedrawsTheFrameAndRespectsTheBorderStyle) {
     if (c.width == 300) {
       EXPECT_EQ(log.Filtered({WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_NCPAINT}),
                 (Strings{"top:POSCHANGING", "top:NCCALCSIZE", "top:POSCHANGED", "top:NCPAINT"}));
-      // The caption and the right border run to the new edge; the old edge is caption.
-      EXPECT_EQ(At(top, 250, 10), At(top, 100, 10)) << "caption at the new width";
+      // The caption and the right border run to the new edge (left of its buttons); the old edge is caption.
+      EXPECT_EQ(At(top, 220, 10), At(top, 100, 10)) << "caption at the new width";
       EXPECT_EQ(At(top, 199, 10), At(top, 100, 10)) << "no old border left in the caption";
       EXPECT_EQ(At(top, 299, 100), rightBorder) << "the right border at the new edge";
     }
