@@ -388,24 +388,39 @@ bool RenderClipboardEntry(UINT format, DWORD sequence, std::vector<BYTE>& bytes)
   return true;
 }
 
+namespace {
+
+bool IsPromise(const Slot& s) { return s.data == nullptr && !s.synthesized; }
+
+// Sends WM_RENDERALLFORMATS to window when it owns the clipboard and has promises left.
+bool AskOwnerToRenderAll(HWND window) {
+  Store& st = TheStore();
+  if (window == nullptr || st.owner != window || st.rendering) return false;
+  if (std::none_of(st.slots.begin(), st.slots.end(), IsPromise)) return true;
+  st.rendering = true;
+  try {
+    SendMessage(window, WM_RENDERALLFORMATS, 0, 0);
+  } catch (...) {
+    st.rendering = false;
+    throw;
+  }
+  st.rendering = false;
+  return true;
+}
+
+}  // namespace
+
+void RenderPromisedClipboardFormats(HWND owner) {
+  if (storeGone) return;
+  AskOwnerToRenderAll(owner);
+}
+
 void ClipboardOwnerDestroying(HWND window) {
   if (storeGone) return;  // windows may go after the store at the end of the process
-  Store& st = TheStore();
-  if (window == nullptr || st.owner != window || st.rendering) return;
-  const auto promised = [](const Slot& s) { return s.data == nullptr && !s.synthesized; };
-  if (std::any_of(st.slots.begin(), st.slots.end(), promised)) {
-    st.rendering = true;
-    try {
-      SendMessage(window, WM_RENDERALLFORMATS, 0, 0);
-    } catch (...) {
-      st.rendering = false;
-      throw;
-    }
-    st.rendering = false;
-    // A promise the owner left unkept can be kept by no one now.
-    std::erase_if(st.slots, promised);
-  }
-  st.owner = nullptr;
+  if (!AskOwnerToRenderAll(window)) return;
+  // A promise the owner left unkept can be kept by no one now.
+  std::erase_if(TheStore().slots, IsPromise);
+  TheStore().owner = nullptr;
 }
 
 HWND GetClipboardOwner() { return TheStore().owner; }

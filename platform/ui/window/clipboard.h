@@ -84,6 +84,10 @@ HWND GetClipboardOwner();
 // gets WM_RENDERALLFORMATS to keep every promise now; promises it leaves unkept are
 // dropped, and the clipboard has no owner from then on.
 void ClipboardOwnerDestroying(HWND window);
+// When owner owns the clipboard and promised formats, it gets WM_RENDERALLFORMATS to keep
+// them now (before something it would render them from changes); it stays the owner, and
+// the contents stay the same ones.
+void RenderPromisedClipboardFormats(HWND owner);
 HWND GetOpenClipboardWindow();
 // Increases with every change of the contents.
 DWORD GetClipboardSequenceNumber();
