@@ -327,6 +327,15 @@ TEST_F(QueryCopyTest, ACopyReadLaterHoldsWhatWasCopiedWhateverChangedInBetween) 
          ASSERT_EQ(data->GetRecordCount(), 0);
        }},
       {"a record is appended from code", [this] { data->AppendRecord({Variant(99), Variant(1), Variant("新")}); }},
+      {"a record changes from code with the controls disabled",
+       [this] {
+         data->DisableControls();
+         data->Last();
+         data->Edit();
+         data->FieldByName("Qty")->SetAsInteger(4321);
+         data->Post();
+         data->EnableControls();
+       }},
       {"the data set closes", [this] { data->Close(); }},
       {"the source lets the data set go", [this] { source->SetDataSet(nullptr); }},
       {"a column is hidden", [this] { grid->GetColumns()->Items(2)->SetVisible(false); }},
