@@ -466,6 +466,7 @@ double RunQueryWorkloads(const std::string& only) {
     }
   }
   delete DBGridEhFindDlg();  // a top-level window must go before the backend does
+  Clipboard()->Clear();      // nothing is left for the grid to write as it goes
   grid->SetDataSource(nullptr);
   form.reset();
   query.Close();

@@ -3,6 +3,7 @@
 #include "grid/grid/db_grid_eh_imp_exp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "grid/editors/grid_platform.h"
@@ -832,6 +833,11 @@ void RegisterGridExchangeFormats() {
 void WriteAnsiBytes(TStream* stream, const AnsiString& text) { WriteRawBytes(stream, text.data(), static_cast<Integer>(text.size())); }
 
 void WriteWideBytes(TStream* stream, const WideString& text) {
+  // The units are UTF-16LE in memory already on a little-endian machine.
+  if constexpr (std::endian::native == std::endian::little) {
+    WriteRawBytes(stream, text.data(), static_cast<Integer>(text.size() * 2));
+    return;
+  }
   std::string bytes(text.size() * 2, '\0');
   for (size_t i = 0; i < text.size(); ++i) {
     bytes[2 * i] = static_cast<char>(text[i] & 0xFF);

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -135,6 +136,11 @@ class TDBGridEhExportAsUnicodeText : public TDBGridEhExportAsText {
   void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
   void PutFooterCell(Integer dataCol, Integer footerRow, const AnsiString& text, TAlignment alignment,
                      TColor background, TFont* font, TColumnEh* column) override;
+
+ private:
+  // Writes the separator BeginCell would write and text in UTF-16LE, in one write.
+  void PutCellText(const AnsiString& text);
+  std::u16string cell_;  // the cell being written; its storage is reused from cell to cell
 };
 
 // The separator every CSV export uses (";").

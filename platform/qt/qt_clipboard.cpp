@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/qt/qt_application.h"
@@ -25,14 +26,17 @@ struct DesktopType {
 const DesktopType kDesktopTypes[] = {
     {"Rich Text Format", "text/rtf"}, {"Rich Text Format", "application/rtf"}, {"Csv", "text/csv"}};
 
-std::u16string TextOfBytes(const std::vector<BYTE>& bytes, bool wide) {
+// The text up to its terminator; UTF-16 text goes straight into the string.
+QString TextOfBytes(const std::vector<BYTE>& bytes, bool wide) {
   if (wide) {
     const auto* p = reinterpret_cast<const char16_t*>(bytes.data());
-    const std::u16string_view w(p, bytes.size() / 2);
-    return std::u16string(w.substr(0, w.find(u'\0')));
+    const std::u16string_view w = std::u16string_view(p, bytes.size() / 2);
+    const std::u16string_view text = w.substr(0, std::min(w.find(u'\0'), w.size()));
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
   }
   const std::string_view a(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return AnsiToWide(std::string(a.substr(0, a.find('\0'))));
+  const std::u16string w = AnsiToWide(a.substr(0, a.find('\0')));
+  return QString::fromUtf16(w.data(), static_cast<qsizetype>(w.size()));
 }
 
 const char kImageMime[] = "application/x-qt-image";
@@ -84,8 +88,7 @@ class StoreMimeData final : public QMimeData {
       return image;
     }
     if (mime == QLatin1String(kTextMime)) {
-      const std::u16string w = TextOfBytes(e.Bytes, e.Format == CF_UNICODETEXT);
-      QString text = QString::fromUtf16(w.data(), static_cast<qsizetype>(w.size()));
+      QString text = TextOfBytes(e.Bytes, e.Format == CF_UNICODETEXT);
       if (type.id() == QMetaType::QByteArray) return text.toUtf8();
       return text;
     }
