@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "grid/editors/grid_platform.h"
-#include "grid/editors/memory_stream_eh.h"
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
 #include "platform/classes/file_stream.h"
@@ -538,22 +537,66 @@ const std::vector<CopyStep>& CopySteps() {
   return steps;
 }
 
+// A stream written straight into a clipboard block, which doubles as it fills (a large
+// block grows without being copied) and is cut to the bytes written when taken.
+class BlockWriter : public TStream {
+ public:
+  BlockWriter() : block_(GlobalAlloc(GMEM_MOVEABLE, 0)) {
+    if (block_ == nullptr) throw EOutOfMemory("Out of memory");
+  }
+  ~BlockWriter() override { GlobalFree(block_); }
+  Integer Read(void*, Integer) override { return 0; }
+  Integer Write(const void* buffer, Integer count) override {
+    if (count <= 0) return 0;
+    const auto n = static_cast<std::size_t>(count);
+    if (position_ + n > capacity_) Grow(position_ + n);
+    SmallCopy(bytes_ + position_, buffer, n);
+    position_ += n;
+    size_ = std::max(size_, position_);
+    return count;
+  }
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override {
+    const Int64 base = origin == soBeginning ? 0 : origin == soCurrent ? static_cast<Int64>(position_)
+                                                                          : static_cast<Int64>(size_);
+    const Int64 to = std::clamp<Int64>(base + offset, 0, static_cast<Int64>(size_));
+    position_ = static_cast<std::size_t>(to);
+    return to;
+  }
+  // The block holding the bytes written, for the caller to own. REQUIRES: nothing is
+  // written afterwards.
+  HGLOBAL Take() {
+    GlobalReAlloc(block_, size_, 0);  // shrinking keeps the block
+    HGLOBAL taken = block_;
+    block_ = nullptr;
+    return taken;
+  }
+
+ private:
+  void Grow(std::size_t needed) {
+    std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 1 << 16);
+    while (capacity < needed) capacity *= 2;
+    if (GlobalReAlloc(block_, capacity, 0) == nullptr) throw EOutOfMemory("Out of memory");
+    bytes_ = static_cast<BYTE*>(GlobalLock(block_));
+    capacity_ = capacity;
+  }
+
+  HGLOBAL block_;            // owned until taken; capacity_ bytes
+  BYTE* bytes_ = nullptr;    // its bytes
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;     // bytes written
+  std::size_t position_ = 0;
+};
+
 // The step's bytes for the selection (recorded, or the grid's own) in a new block.
 HGLOBAL ExportBlock(TCustomDBGridEh* grid, bool all, const TDBGridEhExportSelection* recorded, const CopyStep& step) {
-  TMemoryStreamEh stream;
-  stream.HalfCapacityStep = 65536;
+  BlockWriter stream;
   std::unique_ptr<TDBGridEhExport> exporter = step.Class();
   exporter->Grid = grid;
   exporter->Recorded = recorded;
   exporter->WriteToStream(&stream, all);
   const char zeros[2] = {0, 0};
   if (step.Terminator > 0) stream.WriteBuffer(zeros, step.Terminator);
-  const auto size = static_cast<std::size_t>(stream.GetSize());
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (block == nullptr) throw EOutOfMemory("Out of memory");
-  if (size > 0) std::memcpy(GlobalLock(block), stream.Memory(), size);
-  GlobalUnlock(block);
-  return block;
+  return stream.Take();
 }
 
 // Records what an export of the selection (everything with all) reads of the grid's own

@@ -29,6 +29,23 @@ HGLOBAL GlobalAlloc(UINT, std::size_t size) {
   return block.release();  // owned by the caller until GlobalFree
 }
 
+HGLOBAL GlobalReAlloc(HGLOBAL block, std::size_t size, UINT flags) {
+  if (block == nullptr) return nullptr;
+  if (size == 0) {
+    std::free(block->bytes);
+    block->bytes = nullptr;
+    block->size = 0;
+    return block;
+  }
+  // Large blocks are moved by the system's page tables rather than copied.
+  auto* grown = static_cast<BYTE*>(std::realloc(block->bytes, size));
+  if (grown == nullptr) return nullptr;
+  if ((flags & GMEM_ZEROINIT) && size > block->size) std::memset(grown + block->size, 0, size - block->size);
+  block->bytes = grown;
+  block->size = size;
+  return block;
+}
+
 void* GlobalLock(HGLOBAL block) {
   if (block == nullptr) return nullptr;
   // An empty block still answers a valid address, as a zero-size allocation does.

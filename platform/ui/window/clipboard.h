@@ -33,6 +33,10 @@ constexpr UINT GMEM_ZEROINIT = 0x0040;
 constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 // A block of size bytes (zero-filled); nullptr when size is negative or memory runs out.
 HGLOBAL GlobalAlloc(UINT flags, std::size_t size);
+// Resizes block to size bytes, keeping its first bytes (the new ones zeroed with
+// GMEM_ZEROINIT); block on success, nullptr when memory runs out (block is unchanged).
+// Its bytes may move: an address from GlobalLock is stale afterwards.
+HGLOBAL GlobalReAlloc(HGLOBAL block, std::size_t size, UINT flags);
 // The block's bytes (valid until GlobalFree); nullptr for nullptr.
 void* GlobalLock(HGLOBAL block);
 BOOL GlobalUnlock(HGLOBAL block);

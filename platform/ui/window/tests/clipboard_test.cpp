@@ -152,6 +152,22 @@ TEST(GlobalMemory, BlocksAreZeroedAndSized) {
   EXPECT_EQ(GlobalSize(nullptr), 0u);
 }
 
+TEST(GlobalMemory, ReallocationKeepsTheBytesAndTheHandle) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 4);
+  std::memcpy(GlobalLock(h), "abcd", 4);
+  ASSERT_EQ(GlobalReAlloc(h, 1 << 20, GMEM_ZEROINIT), h);
+  EXPECT_EQ(GlobalSize(h), 1u << 20);
+  EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(h)), 4), "abcd");
+  EXPECT_EQ(static_cast<BYTE*>(GlobalLock(h))[(1 << 20) - 1], 0) << "the new bytes are zeroed";
+  ASSERT_EQ(GlobalReAlloc(h, 2, 0), h);
+  EXPECT_EQ(GlobalSize(h), 2u);
+  EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(h)), 2), "ab");
+  ASSERT_EQ(GlobalReAlloc(h, 0, 0), h);
+  EXPECT_EQ(GlobalSize(h), 0u);
+  EXPECT_EQ(GlobalReAlloc(nullptr, 8, 0), nullptr);
+  GlobalFree(h);
+}
+
 
 // A window that promises formats and renders them when asked.
 class PromisedClipboardTest : public uitest::UiTest {
@@ -281,6 +297,24 @@ TEST_F(PromisedClipboardTest, ADestroyedOwnerRendersEverythingFirst) {
   EXPECT_EQ(asked, std::vector<UINT>{0});
   EXPECT_FALSE(IsClipboardFormatAvailable(rich));
   EXPECT_EQ(Read(CF_TEXT), "plain");
+}
+
+TEST_F(PromisedClipboardTest, TheOwnerCanBeAskedToKeepItsPromisesNowAndStaysTheOwner) {
+  HWND owner = CopyWithPromise();
+  const DWORD sequence = GetClipboardSequenceNumber();
+  HWND other = Top("other", 0, 0, 10, 10);
+  RenderPromisedClipboardFormats(other);
+  EXPECT_TRUE(asked.empty()) << "only the owner is asked";
+  RenderPromisedClipboardFormats(owner);
+  EXPECT_EQ(asked, std::vector<UINT>{0});
+  EXPECT_EQ(GetClipboardOwner(), owner);
+  EXPECT_EQ(GetClipboardSequenceNumber(), sequence) << "the same contents";
+  EXPECT_EQ(Read(rich), "{rich}");
+  RenderPromisedClipboardFormats(owner);
+  EXPECT_EQ(asked.size(), 1u) << "nothing is left to ask for";
+  DestroyWindow(owner);
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(Read(rich), "{rich}");
 }
 
 }  // namespace
