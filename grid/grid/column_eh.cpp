@@ -52,6 +52,11 @@ TColumnEh::TColumnEh(TCollection* collection)
 }
 
 TColumnEh::~TColumnEh() {
+  // A copy that still owes formats may list this column: it is written while it can be.
+  try {
+    ExportedPropertyChanging();
+  } catch (...) {
+  }
   if (title_ && title_->GetSortMarker() != smNoneEh) {
     // Unmark through the setter so the other indexes and the grid's list stay compact.
     title_->SetSortMarker(smNoneEh);

@@ -342,6 +342,7 @@ TEST_F(QueryCopyTest, ACopyReadLaterHoldsWhatWasCopiedWhateverChangedInBetween) 
       {"a column is widened", [this] { grid->GetColumns()->Items(1)->SetWidth(300); }},
       {"a footer changes", [this] { grid->GetColumns()->Items(0)->GetFooter()->SetValueType(fvtNon); }},
       {"the title row goes", [this] { grid->SetOptions(grid->GetOptions() & ~dgTitles); }},
+      {"a column is deleted", [this] { delete grid->GetColumns()->Items(2); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -352,6 +353,13 @@ TEST_F(QueryCopyTest, ACopyReadLaterHoldsWhatWasCopiedWhateverChangedInBetween) 
     c.change();
     ExpectClipboardHolds(copied);
     // Put the grid back as the next case expects it.
+    if (grid->GetColumns()->Count() < 3) {
+      TColumnEh* column = grid->GetColumns()->Add();
+      column->SetFieldName("Name");
+      column->SetWidth(150);
+      column->GetTitle()->SetTitleButton(true);
+      column->GetSTFilter()->SetVisible(true);
+    }
     if (source->GetDataSet() == nullptr) source->SetDataSet(data.get());
     if (!data->GetActive()) data->Open();
     grid->GetColumns()->Items(2)->SetVisible(true);
