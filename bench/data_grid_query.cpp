@@ -28,11 +28,13 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -415,7 +417,12 @@ double RunQueryWorkloads(const std::string& only) {
          peerIdle();
        },
        [&] { return query.GetRecordCount() == kRows; }},
-      {"sort_title", [&] { unselect(); },
+      {"sort_title",
+       [&] {
+         unselect();
+         // The previous run's click must not make this one a double click.
+         std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+       },
        [&] {
          click(cellPoint(amountCol, titleRow));
          idle();
