@@ -215,6 +215,7 @@ void TCustomDBGridEh::SetOptions(TDBGridOptions value) {
 
 void TCustomDBGridEh::SetOptionsEh(TDBGridEhOptions value) {
   if (value == optionsEh_) return;
+  KeepClipboardPromises();
   if (!(value & dghMultiSortMarking) && (optionsEh_ & dghMultiSortMarking)) {
     // Keep the first marked column's marker; unmark the rest from the last.
     optionsEh_ = value;
@@ -349,11 +350,13 @@ void TCustomDBGridEh::SetTitleLines(Integer value) {
 }
 
 void TCustomDBGridEh::SetUseMultiTitle(bool value) {
+  if (value != useMultiTitle_) KeepClipboardPromises();
   useMultiTitle_ = value;
   RequestLayout();
 }
 
 void TCustomDBGridEh::SetVTitleMargin(Integer value) {
+  if (value != vTitleMargin_) KeepClipboardPromises();
   vTitleMargin_ = value;
   RequestLayout();
 }

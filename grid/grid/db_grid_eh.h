@@ -176,7 +176,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void SetRowSizingAllowed(bool value);
   bool SortLocal = false;
   TFont* GetTitleFont() const { return titleFont_.get(); }
-  void SetTitleFont(TFont* value) { titleFont_->Assign(value); }
+  void SetTitleFont(TFont* value) {
+    KeepClipboardPromises();
+    titleFont_->Assign(value);
+  }
   Integer GetTitleHeight() const { return titleHeight_; }
   void SetTitleHeight(Integer value);
   Integer GetTitleLines() const { return titleLines_; }
