@@ -7,13 +7,16 @@
 // - sort_title: a click on the Amount title (ascending and descending alternately);
 // - filter_row: "LIKE 王%" typed into the Name filter cell, Enter;
 // - filter_clear: a click on that cell, Delete, Enter;
-// - copy_all: Ctrl+A, Ctrl+C (every format the grid puts on the clipboard);
+// - copy_all: Ctrl+A, Ctrl+C (every format the grid puts on the clipboard, until idle);
+// - copy_paste_text: Ctrl+A, Ctrl+C, then the text read back from the system clipboard as
+//   another program pastes it (the cost of writing the text, which copy_all may defer);
 // - find_last: Ctrl+F, the last row's number typed, Enter in the find dialog (a search
 //   from the first row through the Name column reaching the last row), Escape.
 // The peer is a QTableView over a QStandardItemModel of the same typed values behind a
 // QSortFilterProxyModel: a click on the header section, the proxy's regular expression
-// filter set and cleared, the selection copied as tab-separated text, and QAbstractItemModel::match
-// for the find, each followed by the repaint it causes.
+// filter set and cleared, the selection copied as tab-separated text (and read back for
+// copy_paste_text), and QAbstractItemModel::match for the find, each followed by the repaint
+// it causes.
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
@@ -25,11 +28,13 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -47,6 +52,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/forms.h"
+#include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/paint.h"
 
@@ -280,8 +286,11 @@ double RunQueryWorkloads(const std::string& only) {
   QApplication::processEvents();
   // Before each workload no cells are selected on either side: a selection of every row
   // would have the proxy carry it through each filter and sort row by row.
+  // The clipboard is emptied too: what a copy left promised would otherwise be written
+  // during the next workload, before its query closes.
   auto unselect = [&] {
     grid->ClearSelection();
+    Clipboard()->Clear();
     idle();
     view.clearSelection();
     QApplication::processEvents();
@@ -299,6 +308,23 @@ double RunQueryWorkloads(const std::string& only) {
     QApplication::sendEvent(header->viewport(), &press);
     QApplication::sendEvent(header->viewport(), &release);
   };
+
+  // The peer's copy: the selected cells as tab-separated lines.
+  auto peerCopy = [&] {
+    view.selectAll();
+    QModelIndexList cells = view.selectionModel()->selectedIndexes();
+    std::sort(cells.begin(), cells.end());
+    QString text;
+    int row = -1;
+    for (const QModelIndex& cell : cells) {
+      if (row >= 0) text += cell.row() == row ? QChar('\t') : QChar('\n');
+      row = cell.row();
+      text += cell.data(Qt::DisplayRole).toString();
+    }
+    text += QChar('\n');
+    QGuiApplication::clipboard()->setText(text);
+  };
+  QString pasted;  // the text read back by copy_paste_text
 
   // ---- the workloads ----
   struct Workload {
@@ -343,21 +369,27 @@ double RunQueryWorkloads(const std::string& only) {
          idle();
        },
        [&] {
-         view.selectAll();
-         QModelIndexList cells = view.selectionModel()->selectedIndexes();
-         std::sort(cells.begin(), cells.end());
-         QString text;
-         int row = -1;
-         for (const QModelIndex& cell : cells) {
-           if (row >= 0) text += cell.row() == row ? QChar('\t') : QChar('\n');
-           row = cell.row();
-           text += cell.data(Qt::DisplayRole).toString();
-         }
-         text += QChar('\n');
-         QGuiApplication::clipboard()->setText(text);
+         peerCopy();
          peerIdle();
        },
        [&] { return grid->Selection()->GetSelectionType() == gstAll; }},
+      {"copy_paste_text", [&] { unselect(); },
+       [&] {
+         ctrlKey('A');
+         ctrlKey('C');
+         idle();
+         pasted = QGuiApplication::clipboard()->text();
+       },
+       [&] {
+         peerCopy();
+         peerIdle();
+         pasted = QGuiApplication::clipboard()->text();
+       },
+       [&] {
+         // A title line, a line per row and the footer line.
+         return grid->Selection()->GetSelectionType() == gstAll && pasted.count(QChar('\n')) == kRows + 1 &&
+                pasted.contains(QString::fromStdString(lastNumber));
+       }},
       {"filter_row", [&] { unselect(); },
        [&] {
          click(cellPoint(nameCol, filterRow));
@@ -385,7 +417,12 @@ double RunQueryWorkloads(const std::string& only) {
          peerIdle();
        },
        [&] { return query.GetRecordCount() == kRows; }},
-      {"sort_title", [&] { unselect(); },
+      {"sort_title",
+       [&] {
+         unselect();
+         // The previous run's click must not make this one a double click.
+         std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+       },
        [&] {
          click(cellPoint(amountCol, titleRow));
          idle();
@@ -402,7 +439,7 @@ double RunQueryWorkloads(const std::string& only) {
   };
   // Workloads that undo each other run in turn: ours, then the peer's, best of kRuns.
   const std::vector<std::vector<const Workload*>> groups = {
-      {&workloads[0]}, {&workloads[1]}, {&workloads[2], &workloads[3]}, {&workloads[4]}};
+      {&workloads[0]}, {&workloads[1]}, {&workloads[2]}, {&workloads[3], &workloads[4]}, {&workloads[5]}};
   double worst = 1e9;
   for (const auto& group : groups) {
     std::vector<double> ours(group.size(), 1e18), peer(group.size(), 1e18), reopened(group.size(), 0);
@@ -436,6 +473,7 @@ double RunQueryWorkloads(const std::string& only) {
     }
   }
   delete DBGridEhFindDlg();  // a top-level window must go before the backend does
+  Clipboard()->Clear();      // nothing is left for the grid to write as it goes
   grid->SetDataSource(nullptr);
   form.reset();
   query.Close();

@@ -52,6 +52,11 @@ TColumnEh::TColumnEh(TCollection* collection)
 }
 
 TColumnEh::~TColumnEh() {
+  // A copy that still owes formats may list this column: it is written while it can be.
+  try {
+    ExportedPropertyChanging();
+  } catch (...) {
+  }
   if (title_ && title_->GetSortMarker() != smNoneEh) {
     // Unmark through the setter so the other indexes and the grid's list stay compact.
     title_->SetSortMarker(smNoneEh);
@@ -89,9 +94,14 @@ TCustomDBGridEh* TColumnEh::OwnerGrid() const {
   return columns != nullptr ? columns->Grid() : nullptr;
 }
 
+void TColumnEh::ExportedPropertyChanging() const {
+  if (TCustomDBGridEh* grid = OwnerGrid()) grid->KeepClipboardPromises();
+}
+
 template <class T>
 void TColumnEh::SetAssigned(TColumnEhAssignedProp p, T& field, const T& value) {
   if (IsAssigned(p) && field == value) return;
+  ExportedPropertyChanging();
   field = value;
   MarkAssigned(p);
   Changed(false);
@@ -135,6 +145,7 @@ TField* TColumnEh::GetField() {
 }
 
 void TColumnEh::SetFieldName(const AnsiString& value) {
+  ExportedPropertyChanging();
   TField* field = nullptr;
   TCustomDBGridEh* grid = OwnerGrid();
   if (grid != nullptr && !value.empty() && !(grid->ComponentState() & csLoading))
@@ -175,6 +186,7 @@ TAlignment TColumnEh::GetAlignment() {
 }
 
 void TColumnEh::SetAlignment(TAlignment value) {
+  ExportedPropertyChanging();
   if (IsDefaultColumn() && GridLinkActive() && GetField() != nullptr) {
     GetField()->SetAlignment(value);
     return;
@@ -200,7 +212,10 @@ TFont* TColumnEh::GetFont() {
   return font_.get();
 }
 
-void TColumnEh::SetFont(TFont* value) { font_->Assign(value); }
+void TColumnEh::SetFont(TFont* value) {
+  ExportedPropertyChanging();
+  font_->Assign(value);
+}
 
 void TColumnEh::FontChanged(TObject*) {
   MarkAssigned(cpFont);
@@ -272,7 +287,10 @@ bool TColumnEh::GetCheckboxes() {
   return field != nullptr && field->GetDataType() == ftBoolean;
 }
 
-void TColumnEh::SetCheckboxes(bool value) { SetAssigned(cpCheckboxes, checkboxes_, value); }
+void TColumnEh::SetCheckboxes(bool value) {
+  ExportedPropertyChanging();
+  SetAssigned(cpCheckboxes, checkboxes_, value);
+}
 
 void TColumnEh::SetHideDuplicates(bool value) {
   if (hideDuplicates_ == value) return;
@@ -322,18 +340,21 @@ void TColumnEh::SetBiDiMode(TBiDiMode value) {
 }
 
 void TColumnEh::SetDisplayFormat(const AnsiString& value) {
+  ExportedPropertyChanging();
   if (displayFormat_ == value) return;
   displayFormat_ = value;
   Changed(false);
 }
 
 void TColumnEh::SetEditMask(const AnsiString& value) {
+  ExportedPropertyChanging();
   if (editMask_ == value) return;
   editMask_ = value;
   Changed(false);
 }
 
 void TColumnEh::SetVisible(bool value) {
+  ExportedPropertyChanging();
   if (visible_ == value) return;
   visible_ = value;
   Changed(true);
@@ -504,6 +525,7 @@ AnsiString TColumnEh::GetLookupDisplayFields() {
 }
 
 void TColumnEh::SetLookupDisplayFields(const AnsiString& value) {
+  ExportedPropertyChanging();
   if (IsAssigned(cpLookupDisplayFields) || value != GetLookupDisplayFields()) {
     lookupDisplayFields_ = value;
     MarkAssigned(cpLookupDisplayFields);
@@ -529,6 +551,7 @@ TStrings* TColumnEh::GetPickList() {
 }
 
 void TColumnEh::SetPickList(TStrings* value) {
+  ExportedPropertyChanging();
   if (value == nullptr) {
     pickList_.reset();
     return;
@@ -542,6 +565,7 @@ TStrings* TColumnEh::GetKeyList() {
 }
 
 void TColumnEh::SetKeyList(TStrings* value) {
+  ExportedPropertyChanging();
   if (value == nullptr)
     keyList_.reset();
   else
@@ -550,6 +574,7 @@ void TColumnEh::SetKeyList(TStrings* value) {
 }
 
 void TColumnEh::SetOnGetCellParams(const TGetColCellParamsEventEh& value) {
+  ExportedPropertyChanging();
   onGetCellParams_ = value;
   RepaintGrid();
 }
@@ -573,6 +598,7 @@ Integer TColumnEh::DefaultWidth() {
 Integer TColumnEh::GetWidth() { return IsAssigned(cpWidth) ? width_ : DefaultWidth(); }
 
 void TColumnEh::SetWidth(Integer value) {
+  ExportedPropertyChanging();
   TCustomDBGridEh* grid = OwnerGrid();
   if (IsDefaultColumn() && grid != nullptr) {
     TField* field = GetField();

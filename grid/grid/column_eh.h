@@ -234,7 +234,12 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   void SetColumnIndex(Integer value);
   // Moves the column within its collection (as TCollectionItem::SetIndex); column classes
   // that keep settings by position override it to carry them along.
-  virtual void SetIndex(Integer value) { TCollectionItem::SetIndex(value); }
+  virtual void SetIndex(Integer value) {
+    ExportedPropertyChanging();
+    TCollectionItem::SetIndex(value);
+  }
+  // Called before a property an export reads changes: the grid keeps a copy's promises.
+  void ExportedPropertyChanging() const;
   // Signals an item change (allItems false) or a change of all items to the collection.
   void NotifyChanged(bool allItems) { Changed(allItems); }
 

@@ -65,6 +65,7 @@ TAlignment TColumnFooterEh::GetAlignment() const {
 }
 
 void TColumnFooterEh::SetAlignment(TAlignment value) {
+  if (TColumnEh* column = Column()) column->ExportedPropertyChanging();
   if (Assigned(fpAlignment) && alignment_ == value) return;
   alignment_ = value;
   MarkAssigned(fpAlignment);
@@ -79,6 +80,7 @@ TColor TColumnFooterEh::GetColor() const {
 }
 
 void TColumnFooterEh::SetColor(TColor value) {
+  if (TColumnEh* column = Column()) column->ExportedPropertyChanging();
   if (Assigned(fpColor) && color_ == value) return;
   color_ = value;
   MarkAssigned(fpColor);
@@ -86,6 +88,7 @@ void TColumnFooterEh::SetColor(TColor value) {
 }
 
 void TColumnFooterEh::SetDisplayFormat(const AnsiString& value) {
+  if (TColumnEh* column = Column()) column->ExportedPropertyChanging();
   if (displayFormat_ == value) return;
   displayFormat_ = value;
   ColumnChanged(false);
@@ -97,6 +100,7 @@ void TColumnFooterEh::SetEndEllipsis(bool value) {
 }
 
 void TColumnFooterEh::SetFieldName(const AnsiString& value) {
+  if (TColumnEh* column = Column()) column->ExportedPropertyChanging();
   fieldName_ = value;
   if (TColumnEh* column = Column()) column->RebindFooterSums();
   ColumnChanged(false);
@@ -114,7 +118,10 @@ TFont* TColumnFooterEh::GetFont() {
   return font_.get();
 }
 
-void TColumnFooterEh::SetFont(TFont* value) { font_->Assign(value); }
+void TColumnFooterEh::SetFont(TFont* value) {
+  if (TColumnEh* column = Column()) column->ExportedPropertyChanging();
+  font_->Assign(value);
+}
 
 void TColumnFooterEh::FontChanged(TObject*) {
   MarkAssigned(fpFont);
@@ -140,11 +147,13 @@ void TColumnFooterEh::SetToolTips(bool value) {
 }
 
 void TColumnFooterEh::SetValue(const AnsiString& value) {
+  if (TColumnEh* column = Column()) column->ExportedPropertyChanging();
   value_ = value;
   ColumnChanged(false);
 }
 
 void TColumnFooterEh::SetValueType(TFooterValueType value) {
+  if (TColumnEh* column = Column()) column->ExportedPropertyChanging();
   if (valueType_ == value) return;
   valueType_ = value;
   if (TColumnEh* column = Column()) column->RebindFooterSums();

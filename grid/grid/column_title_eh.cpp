@@ -46,6 +46,7 @@ AnsiString TColumnTitleEh::DefaultCaption() const {
 AnsiString TColumnTitleEh::GetCaption() const { return Assigned(cpTitleCaption) ? caption_ : DefaultCaption(); }
 
 void TColumnTitleEh::SetCaption(const AnsiString& value) {
+  if (column_ != nullptr) column_->ExportedPropertyChanging();
   if (column_->IsDefaultColumn()) {
     TCustomDBGridEh* grid = column_->OwnerGrid();
     TField* field = column_->GetField();
@@ -84,7 +85,10 @@ TFont* TColumnTitleEh::GetFont() {
   return font_.get();
 }
 
-void TColumnTitleEh::SetFont(TFont* value) { font_->Assign(value); }
+void TColumnTitleEh::SetFont(TFont* value) {
+  if (column_ != nullptr) column_->ExportedPropertyChanging();
+  font_->Assign(value);
+}
 
 void TColumnTitleEh::FontChanged(TObject*) {
   MarkAssigned(cpTitleFont);

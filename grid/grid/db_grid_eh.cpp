@@ -4,6 +4,7 @@
 #include "grid/editors/grid_platform.h"
 #include "grid/grid/db_grid_eh_center.h"
 #include "grid/grid/db_grid_eh_filter_edit.h"
+#include "grid/grid/db_grid_eh_imp_exp.h"
 #include "grid/grid/db_grid_eh_style.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
@@ -13,6 +14,7 @@
 #include "platform/rtl/strings.h"
 #include <cmath>
 #include "platform/ui/controls/menus.h"
+#include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 
@@ -72,6 +74,12 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* owner)
 }
 
 TCustomDBGridEh::~TCustomDBGridEh() {
+  // The window answers for its promises as it goes, but by then this grid is gone.
+  try {
+    KeepClipboardPromises();
+  } catch (...) {
+  }
+  copyPromise_.reset();
   Destroying();
   if (style_ != nullptr) style_->RemoveGrid(this);
   if (center_ != nullptr) center_->RemoveGrid(this);
@@ -82,6 +90,18 @@ TCustomDBGridEh::~TCustomDBGridEh() {
   sortMarkedColumns_.Clear();
   visibleColumns_.Clear();
   dataLink_.reset();
+}
+
+void TCustomDBGridEh::SetCopyPromise(std::unique_ptr<TDBGridEhCopyPromise> promise) {
+  copyPromise_ = std::move(promise);
+}
+
+void TCustomDBGridEh::KeepClipboardPromisesNow() {
+  // An export of the promise walks the data set, which calls here again: it is already
+  // answering for the promise.
+  if (copyPromise_->Rendering) return;
+  if (copyPromise_->Current(this)) RenderPromisedClipboardFormats(GetHandle());
+  copyPromise_.reset();
 }
 
 std::unique_ptr<TDBGridColumnsEh> TCustomDBGridEh::CreateColumns() {
@@ -97,6 +117,7 @@ std::unique_ptr<TColumnDefValuesEh> TCustomDBGridEh::CreateColumnDefValues() {
 TDataSource* TCustomDBGridEh::GetDataSource() const { return dataLink_->GetDataSource(); }
 
 void TCustomDBGridEh::SetDataSource(TDataSource* value) {
+  if (value != GetDataSource()) KeepClipboardPromises();
   if (value == dataLink_->GetDataSource()) return;
   ClearSelection();
   if (dataLink_->GetDataSource() != nullptr) dataLink_->GetDataSource()->RemoveFreeNotification(this);
@@ -176,6 +197,7 @@ void TCustomDBGridEh::ReconcileColumnResize(TDBGridOptions& options, TDBGridEhOp
 
 void TCustomDBGridEh::SetOptions(TDBGridOptions value) {
   if (value == options_ && columns_ != nullptr) return;
+  KeepClipboardPromises();
   if (value & dgRowSelect) value &= static_cast<TDBGridOptions>(~(dgEditing | dgAlwaysShowEditor));
   TDBGridEhOptions optionsEh = optionsEh_;
   if (!(ComponentState() & csLoading)) ReconcileColumnResize(value, optionsEh);
@@ -193,6 +215,7 @@ void TCustomDBGridEh::SetOptions(TDBGridOptions value) {
 
 void TCustomDBGridEh::SetOptionsEh(TDBGridEhOptions value) {
   if (value == optionsEh_) return;
+  KeepClipboardPromises();
   if (!(value & dghMultiSortMarking) && (optionsEh_ & dghMultiSortMarking)) {
     // Keep the first marked column's marker; unmark the rest from the last.
     optionsEh_ = value;
@@ -276,6 +299,7 @@ void TCustomDBGridEh::SetFooterColor(TColor value) {
 
 void TCustomDBGridEh::SetFooterRowCount(Integer value) {
   if (value == footerRowCount_ || value < 0) return;
+  KeepClipboardPromises();
   footerRowCount_ = value;
   RequestLayout();
 }
@@ -326,11 +350,13 @@ void TCustomDBGridEh::SetTitleLines(Integer value) {
 }
 
 void TCustomDBGridEh::SetUseMultiTitle(bool value) {
+  if (value != useMultiTitle_) KeepClipboardPromises();
   useMultiTitle_ = value;
   RequestLayout();
 }
 
 void TCustomDBGridEh::SetVTitleMargin(Integer value) {
+  if (value != vTitleMargin_) KeepClipboardPromises();
   vTitleMargin_ = value;
   RequestLayout();
 }

@@ -38,6 +38,7 @@ class TDataSet;
 class TDBGridEhStyle;
 class TDBGridEhCenter;
 class TInplaceFilterEditEh;
+class TDBGridEhCopyPromise;
 
 // The message through which a deferred layout arrives.
 constexpr UINT WM_DEFERRED_LAYOUT_EH = WM_USER + 100;
@@ -58,6 +59,15 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // The visible columns in display order and the sort-marked ones in marking order.
   TColumnsEhList& VisibleColumns() { return visibleColumns_; }
   TColumnsEhList& SortMarkedColumns() { return sortMarkedColumns_; }
+
+  // --- the copy's clipboard promises (db_grid_eh_imp_exp.h) ---
+  // Renders every format a copy of this grid promised and still owes, now, while what the
+  // exporters read is as it was at the copy; called before anything they read changes.
+  void KeepClipboardPromises() {
+    if (copyPromise_ != nullptr) KeepClipboardPromisesNow();
+  }
+  TDBGridEhCopyPromise* CopyPromise() const { return copyPromise_.get(); }
+  void SetCopyPromise(std::unique_ptr<TDBGridEhCopyPromise> promise);
   TDBGridEhSumList* GetSumList() const { return sumList_.get(); }
   void SetSumList(TDBGridEhSumList* value) { sumList_->Assign(value); }
   // The first column whose FieldName matches (locale, any case); raises "字段名 '%s' 没有找到".
@@ -166,7 +176,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void SetRowSizingAllowed(bool value);
   bool SortLocal = false;
   TFont* GetTitleFont() const { return titleFont_.get(); }
-  void SetTitleFont(TFont* value) { titleFont_->Assign(value); }
+  void SetTitleFont(TFont* value) {
+    KeepClipboardPromises();
+    titleFont_->Assign(value);
+  }
   Integer GetTitleHeight() const { return titleHeight_; }
   void SetTitleHeight(Integer value);
   Integer GetTitleLines() const { return titleLines_; }
@@ -579,6 +592,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   TRowDetailPanelControlEh* rowDetailControl_ = nullptr;  // a child control, freed with its owner
   std::unique_ptr<TBookmarkListEh> selectedRows_;
   std::unique_ptr<TDBGridEhSelection> selection_;
+  std::unique_ptr<TDBGridEhCopyPromise> copyPromise_;  // what the last copy promised; null when kept
+  void KeepClipboardPromisesNow();
   std::unique_ptr<TFont> titleFont_;
   std::unique_ptr<TFont> footerFont_;
   TColCellParamsEh cellParams_;            // reused by painting and the edit checks

@@ -2,11 +2,23 @@
 // drags the grid; a press elsewhere selects as usual.
 #include "grid/grid/db_grid_eh.h"
 
+#include "grid/grid/db_grid_eh_imp_exp.h"
+
 #include "grid/grid/db_grid_selection_eh.h"
 #include "platform/data/data_set.h"
 #include "platform/ui/window/input.h"
 
 void TCustomDBGridEh::WndProc(TMessage& m) {
+  if (m.Msg == WM_RENDERFORMAT || m.Msg == WM_RENDERALLFORMATS) {
+    m.Result = 0;
+    if (copyPromise_ == nullptr || copyPromise_->Rendering) return;
+    if (m.Msg == WM_RENDERFORMAT)
+      copyPromise_->Render(this, static_cast<UINT>(m.WParam));
+    else
+      copyPromise_->RenderAll(this);
+    if (copyPromise_ != nullptr && copyPromise_->Owed.empty()) copyPromise_.reset();
+    return;
+  }
   if ((m.Msg != WM_LBUTTONDOWN && m.Msg != WM_LBUTTONDBLCLK) || GetDragMode() != dmAutomatic ||
       (ComponentState() & csDesigning))
     return TCustomGridEh::WndProc(m);

@@ -2,10 +2,11 @@
 // commands of the grid's data exchange.
 #include "grid/grid/db_grid_eh_imp_exp.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "grid/editors/grid_platform.h"
-#include "grid/editors/memory_stream_eh.h"
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
 #include "platform/classes/file_stream.h"
@@ -116,8 +117,10 @@ void TDBGridEhExport::WriteToStream(TStream* stream, bool exportAll) {
   Stream = stream;
   TDataSet* dataSet = GridDataSet(Grid);
   if (dataSet == nullptr || !dataSet->GetActive()) return;
-  const TDBGridEhSelectionType kind = exportAll ? gstAll : Grid->Selection()->GetSelectionType();
+  const TDBGridEhSelectionType kind =
+      Recorded != nullptr ? Recorded->Kind : exportAll ? gstAll : Grid->Selection()->GetSelectionType();
   TColumnsEhList ownList;
+  if (Recorded != nullptr) ownList = Recorded->Columns;
   {
     WalkGuard guard(Grid, dataSet, true);
     switch (kind) {
@@ -130,28 +133,34 @@ void TDBGridEhExport::WriteToStream(TStream* stream, bool exportAll) {
         break;
       }
       case gstRecordBookmarks: {
-        ExportedColumns = &Grid->VisibleColumns();
+        ExportedColumns = Recorded != nullptr ? &ownList : &Grid->VisibleColumns();
         SizeTotals();
         BeginExport();
         if (Grid->GetOptions() & dgTitles) PutTitleRow(*ExportedColumns);
-        TBookmarkListEh* rows = Grid->Selection()->Rows();
-        for (Integer i = 0; i < rows->Count(); ++i) {
-          dataSet->SetBookmarkStr(rows->Bookmarks(i));
+        const auto putRow = [&](const TBookmarkStr& row) {
+          dataSet->SetBookmarkStr(row);
           AddToTotals();
           PutDataRow(*ExportedColumns);
+        };
+        if (Recorded != nullptr) {
+          for (const TBookmarkStr& row : Recorded->Rows) putRow(row);
+        } else {
+          TBookmarkListEh* rows = Grid->Selection()->Rows();
+          for (Integer i = 0; i < rows->Count(); ++i) putRow(rows->Bookmarks(i));
         }
         PutFooterRows();
         break;
       }
       case gstRectangle: {
         TDBGridEhSelectionRect* rect = Grid->Selection()->Rect();
-        VisibleColumnsInRange(Grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), ownList);
+        if (Recorded == nullptr)
+          VisibleColumnsInRange(Grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), ownList);
         ExportedColumns = &ownList;
         SizeTotals();
         BeginExport();
         if (Grid->GetOptions() & dgTitles) PutTitleRow(ownList);
-        const TBookmarkStr bottom = rect->GetBottomRow();
-        dataSet->SetBookmarkStr(rect->GetUpperRow());
+        const TBookmarkStr bottom = Recorded != nullptr ? Recorded->BottomRow : rect->GetBottomRow();
+        dataSet->SetBookmarkStr(Recorded != nullptr ? Recorded->UpperRow : rect->GetUpperRow());
         while (!dataSet->Eof()) {
           PutDataRow(ownList);
           AddToTotals();
@@ -163,8 +172,9 @@ void TDBGridEhExport::WriteToStream(TStream* stream, bool exportAll) {
       }
       case gstColumns:
       case gstAll: {
-        ExportedColumns = kind == gstColumns ? static_cast<TColumnsEhList*>(Grid->Selection()->Columns())
-                                             : &Grid->VisibleColumns();
+        ExportedColumns = Recorded != nullptr    ? &ownList
+                          : kind == gstColumns ? static_cast<TColumnsEhList*>(Grid->Selection()->Columns())
+                                               : &Grid->VisibleColumns();
         SizeTotals();
         BeginExport();
         if (Grid->GetOptions() & dgTitles) PutTitleRow(*ExportedColumns);
@@ -507,19 +517,160 @@ class ClipboardOpen {
   ~ClipboardOpen() { Clipboard()->Close(); }
 };
 
-void PutStreamOnClipboard(TMemoryStream& stream, UINT format) {
-  ClipboardOpen open;
-  const auto size = static_cast<std::size_t>(stream.GetSize());
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (block == nullptr) throw EOutOfMemory("Out of memory");
-  std::memcpy(GlobalLock(block), stream.Memory(), size);
-  GlobalUnlock(block);
-  try {
-    Clipboard()->SetAsHandle(format, reinterpret_cast<TClipboardData>(block));
-  } catch (...) {
-    GlobalFree(block);
-    throw;
+}  // namespace
+
+namespace {
+
+// One clipboard format of a copy: its exporter and the zero bytes ending its block.
+struct CopyStep {
+  TDBGridEhExportClass Class;
+  Integer Terminator;
+  UINT Format;
+};
+
+const std::vector<CopyStep>& CopySteps() {
+  static const std::vector<CopyStep> steps = {{MakeExporter<TDBGridEhExportAsText>, 1, CF_TEXT},
+                                              {MakeExporter<TDBGridEhExportAsUnicodeText>, 2, CF_UNICODETEXT},
+                                              {MakeExporter<TDBGridEhExportAsCSV>, 1, ClipboardFormatCsv()},
+                                              {MakeExporter<TDBGridEhExportAsRTF>, 1, ClipboardFormatRtf()},
+                                              {MakeExporter<TDBGridEhExportAsVCLDBIF>, 0, ClipboardFormatVCLDBIF()}};
+  return steps;
+}
+
+// A stream written straight into a clipboard block, which doubles as it fills (a large
+// block grows without being copied) and is cut to the bytes written when taken.
+class BlockWriter : public TStream {
+ public:
+  BlockWriter() : block_(GlobalAlloc(GMEM_MOVEABLE, 0)) {
+    if (block_ == nullptr) throw EOutOfMemory("Out of memory");
   }
+  ~BlockWriter() override { GlobalFree(block_); }
+  Integer Read(void*, Integer) override { return 0; }
+  Integer Write(const void* buffer, Integer count) override {
+    if (count <= 0) return 0;
+    const auto n = static_cast<std::size_t>(count);
+    if (position_ + n > capacity_) Grow(position_ + n);
+    SmallCopy(bytes_ + position_, buffer, n);
+    position_ += n;
+    size_ = std::max(size_, position_);
+    return count;
+  }
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override {
+    const Int64 base = origin == soBeginning ? 0 : origin == soCurrent ? static_cast<Int64>(position_)
+                                                                          : static_cast<Int64>(size_);
+    const Int64 to = std::clamp<Int64>(base + offset, 0, static_cast<Int64>(size_));
+    position_ = static_cast<std::size_t>(to);
+    return to;
+  }
+  // The block holding the bytes written, for the caller to own. REQUIRES: nothing is
+  // written afterwards.
+  HGLOBAL Take() {
+    GlobalReAlloc(block_, size_, 0);  // shrinking keeps the block
+    HGLOBAL taken = block_;
+    block_ = nullptr;
+    return taken;
+  }
+
+ private:
+  void Grow(std::size_t needed) {
+    std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 1 << 16);
+    while (capacity < needed) capacity *= 2;
+    if (GlobalReAlloc(block_, capacity, 0) == nullptr) throw EOutOfMemory("Out of memory");
+    bytes_ = static_cast<BYTE*>(GlobalLock(block_));
+    capacity_ = capacity;
+  }
+
+  HGLOBAL block_;            // owned until taken; capacity_ bytes
+  BYTE* bytes_ = nullptr;    // its bytes
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;     // bytes written
+  std::size_t position_ = 0;
+};
+
+// The step's bytes for the selection (recorded, or the grid's own) in a new block.
+HGLOBAL ExportBlock(TCustomDBGridEh* grid, bool all, const TDBGridEhExportSelection* recorded, const CopyStep& step) {
+  BlockWriter stream;
+  std::unique_ptr<TDBGridEhExport> exporter = step.Class();
+  exporter->Grid = grid;
+  exporter->Recorded = recorded;
+  exporter->WriteToStream(&stream, all);
+  const char zeros[2] = {0, 0};
+  if (step.Terminator > 0) stream.WriteBuffer(zeros, step.Terminator);
+  return stream.Take();
+}
+
+// Records what an export of the selection (everything with all) reads of the grid's own
+// state; false for the current cell alone.
+bool RecordSelection(TCustomDBGridEh* grid, bool all, TDBGridEhExportSelection& out) {
+  TDBGridEhSelection* selection = grid->Selection();
+  out.Kind = all ? gstAll : selection->GetSelectionType();
+  switch (out.Kind) {
+    case gstNon:
+      return false;
+    case gstRecordBookmarks: {
+      TBookmarkListEh* rows = selection->Rows();
+      out.Rows.reserve(static_cast<size_t>(rows->Count()));
+      for (Integer i = 0; i < rows->Count(); ++i) out.Rows.push_back(rows->Bookmarks(i));
+      out.Columns = grid->VisibleColumns();
+      break;
+    }
+    case gstRectangle: {
+      TDBGridEhSelectionRect* rect = selection->Rect();
+      VisibleColumnsInRange(grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), out.Columns);
+      out.UpperRow = rect->GetUpperRow();
+      out.BottomRow = rect->GetBottomRow();
+      break;
+    }
+    case gstColumns:
+      out.Columns = *selection->Columns();
+      break;
+    case gstAll:
+      out.Columns = grid->VisibleColumns();
+      break;
+  }
+  return true;
+}
+
+// Whether an export could read something that changes with no word to the grid beforehand:
+// code run per cell or footer, values computed from elsewhere, the current record.
+bool ReadsWhatMayChangeUnseen(TCustomDBGridEh* grid, const TColumnsEhList& columns) {
+  if (grid->OnGetCellParams || grid->OnGetFooterParams) return true;
+  for (TColumnEh* column : columns.Items()) {
+    if (column->GetOnGetCellParams()) return true;
+    if (TField* field = column->GetField())
+      if (field->GetFieldKind() != fkData || field->OnGetText) return true;
+    for (Integer row = 0; row < grid->GetFooterRowCount(); ++row)
+      if (column->FooterOfRow(row)->GetValueType() == fvtFieldValue) return true;
+  }
+  return false;
+}
+
+void CopyNow(TCustomDBGridEh* grid, bool all) {
+  ClipboardOpen open;
+  for (const CopyStep& step : CopySteps()) {
+    HGLOBAL block = ExportBlock(grid, all, nullptr, step);
+    try {
+      Clipboard()->SetAsHandle(step.Format, reinterpret_cast<TClipboardData>(block));
+    } catch (...) {
+      GlobalFree(block);
+      throw;
+    }
+  }
+}
+
+// Empties the clipboard for the grid and promises every format; false when the clipboard
+// cannot be had for the grid.
+bool Promise(TCustomDBGridEh* grid, std::unique_ptr<TDBGridEhCopyPromise> promise) {
+  if (!OpenClipboard(grid->GetHandle())) return false;
+  EmptyClipboard();
+  for (const CopyStep& step : CopySteps()) {
+    SetClipboardData(step.Format, nullptr);
+    promise->Owed.push_back(step.Format);
+  }
+  promise->Sequence = GetClipboardSequenceNumber();
+  grid->SetCopyPromise(std::move(promise));
+  CloseClipboard();
+  return true;
 }
 
 }  // namespace
@@ -528,28 +679,18 @@ void CopyGridSelection(TCustomDBGridEh* grid, bool all) {
   TDataSet* dataSet = GridDataSet(grid);
   if (dataSet == nullptr || !dataSet->GetActive()) return;
   if (!all && grid->Selection()->GetSelectionType() == gstNon && IsDetailOfEmptyMaster(dataSet)) return;
-  ClipboardOpen open;
+  // What the previous copy still owes is owed no more.
+  grid->SetCopyPromise(nullptr);
+  auto promise = std::make_unique<TDBGridEhCopyPromise>();
+  // A record being edited is posted by the walk of an export: that happens now, as a copy
+  // always did; controls already disabled would hide the changes from the grid.
+  const bool later = grid->HandleAllocated() && dataSet->State() == dsBrowse && !dataSet->ControlsDisabled() &&
+                     RecordSelection(grid, all, promise->Selection) &&
+                     !ReadsWhatMayChangeUnseen(grid, promise->Selection.Columns);
+  if (later && Promise(grid, std::move(promise))) return;
   dataSet->DisableControls();
   try {
-    TMemoryStreamEh stream;
-    stream.HalfCapacityStep = 65536;
-    struct Step {
-      TDBGridEhExportClass Class;
-      Integer Terminator;
-      UINT Format;
-    };
-    const Step steps[] = {{MakeExporter<TDBGridEhExportAsText>, 1, CF_TEXT},
-                          {MakeExporter<TDBGridEhExportAsUnicodeText>, 2, CF_UNICODETEXT},
-                          {MakeExporter<TDBGridEhExportAsCSV>, 1, ClipboardFormatCsv()},
-                          {MakeExporter<TDBGridEhExportAsRTF>, 1, ClipboardFormatRtf()},
-                          {MakeExporter<TDBGridEhExportAsVCLDBIF>, 0, ClipboardFormatVCLDBIF()}};
-    for (const Step& step : steps) {
-      ExportGridToStream(step.Class, grid, &stream, all);
-      const char zeros[2] = {0, 0};
-      if (step.Terminator > 0) stream.WriteBuffer(zeros, step.Terminator);
-      PutStreamOnClipboard(stream, step.Format);
-      stream.Clear();
-    }
+    CopyNow(grid, all);
   } catch (...) {
     dataSet->EnableControls();
     throw;
@@ -559,7 +700,41 @@ void CopyGridSelection(TCustomDBGridEh* grid, bool all) {
 
 void CutGridSelection(TCustomDBGridEh* grid, bool all) {
   CopyGridSelection(grid, all);
+  grid->KeepClipboardPromises();
   DeleteGridSelectionNow(grid, all);
+}
+
+// ---- promises ----
+
+bool TDBGridEhCopyPromise::Current(TCustomDBGridEh* grid) const {
+  return grid->HandleAllocated() && GetClipboardOwner() == grid->GetHandle() &&
+         GetClipboardSequenceNumber() == Sequence;
+}
+
+void TDBGridEhCopyPromise::Render(TCustomDBGridEh* grid, UINT format) {
+  const auto owed = std::find(Owed.begin(), Owed.end(), format);
+  if (owed == Owed.end() || Rendering) return;
+  Owed.erase(owed);
+  TDataSet* dataSet = GridDataSet(grid);
+  if (dataSet == nullptr || !dataSet->GetActive()) return;
+  for (const CopyStep& step : CopySteps()) {
+    if (step.Format != format) continue;
+    Rendering = true;
+    HGLOBAL block = nullptr;
+    try {
+      block = ExportBlock(grid, true, &Selection, step);
+    } catch (...) {
+      Rendering = false;
+      throw;
+    }
+    Rendering = false;
+    if (SetClipboardData(format, block) == nullptr) GlobalFree(block);
+    return;
+  }
+}
+
+void TDBGridEhCopyPromise::RenderAll(TCustomDBGridEh* grid) {
+  while (!Owed.empty()) Render(grid, Owed.front());
 }
 
 void PasteIntoGrid(TCustomDBGridEh* grid, bool all) {
@@ -701,6 +876,11 @@ void RegisterGridExchangeFormats() {
 void WriteAnsiBytes(TStream* stream, const AnsiString& text) { WriteRawBytes(stream, text.data(), static_cast<Integer>(text.size())); }
 
 void WriteWideBytes(TStream* stream, const WideString& text) {
+  // The units are UTF-16LE in memory already on a little-endian machine.
+  if constexpr (std::endian::native == std::endian::little) {
+    WriteRawBytes(stream, text.data(), static_cast<Integer>(text.size() * 2));
+    return;
+  }
   std::string bytes(text.size() * 2, '\0');
   for (size_t i = 0; i < text.size(); ++i) {
     bytes[2 * i] = static_cast<char>(text[i] & 0xFF);

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "grid/grid/db_grid_columns_eh.h"
 #include "grid/grid/db_grid_types.h"
 #include "grid/grid/exchange_formats.h"
+#include "platform/data/db_types.h"
 #include "platform/rtl/types.h"
 #include "platform/rtl/variant.h"
 #include "platform/ui/base/wintypes.h"
@@ -33,6 +35,16 @@ class TMemoryStreamEh;
 class TStringList;
 
 // ---- exporters ----
+
+// A selection as an export reads it, recorded apart from the grid's own so that it can be
+// written later as it was (the grid's selection may have moved on since).
+struct TDBGridEhExportSelection {
+  TDBGridEhSelectionType Kind = gstAll;   // never gstNon: the current cell is not recorded
+  std::vector<TBookmarkStr> Rows;         // gstRecordBookmarks: the records in order
+  TBookmarkStr UpperRow;                  // gstRectangle: its first and last record
+  TBookmarkStr BottomRow;
+  TColumnsEhList Columns;                 // the exported columns, left to right
+};
 
 class TDBGridEhExport {
  public:
@@ -53,6 +65,9 @@ class TDBGridEhExport {
   TCustomDBGridEh* Grid = nullptr;      // not owned
   TColumnsEhList* ExportedColumns = nullptr;  // the columns being written; not owned
   TStream* Stream = nullptr;            // the target; not owned
+  // When set, written in place of the grid's selection (and of exportAll); not owned.
+  // REQUIRES: its columns and bookmarks are the grid's and its data set's still.
+  const TDBGridEhExportSelection* Recorded = nullptr;
   std::vector<Currency> FooterTotals;   // [footer row * column count + column]
 
  protected:
@@ -121,6 +136,11 @@ class TDBGridEhExportAsUnicodeText : public TDBGridEhExportAsText {
   void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
   void PutFooterCell(Integer dataCol, Integer footerRow, const AnsiString& text, TAlignment alignment,
                      TColor background, TFont* font, TColumnEh* column) override;
+
+ private:
+  // Writes the separator BeginCell would write and text in UTF-16LE, in one write.
+  void PutCellText(const AnsiString& text);
+  std::u16string cell_;  // the cell being written; its storage is reused from cell to cell
 };
 
 // The separator every CSV export uses (";").
@@ -318,7 +338,14 @@ void ImportGridFromFile(TDBGridEhImportClass importClass, TCustomDBGridEh* grid,
 // Puts the selection (everything with all) on the clipboard in the five formats, emptying
 // it once. A grid without an open data set, or a detail grid of an empty master with
 // nothing selected, leaves the clipboard alone.
+//
+// The formats are promised rather than written (see TDBGridEhCopyPromise): each is written
+// when first read, and all of them before anything the exporters read changes. They are
+// written at once when that cannot be told beforehand: the current cell alone, a data set
+// being edited or with its controls disabled, cell or footer hooks, calculated or lookup
+// fields, fields with OnGetText, and footers showing the current record's value.
 void CopyGridSelection(TCustomDBGridEh* grid, bool all);
+// Copies, keeps every promise of the copy, then deletes.
 void CutGridSelection(TCustomDBGridEh* grid, bool all);
 // Imports the first of VCLDBIF, CF_UNICODETEXT, CF_TEXT the clipboard holds.
 void PasteIntoGrid(TCustomDBGridEh* grid, bool all);
@@ -326,6 +353,27 @@ void PasteIntoGrid(TCustomDBGridEh* grid, bool all);
 // dgConfirmDelete ("Delete record?", "Delete all selected records?" also for everything,
 // "清除选择的单元？"; columns are cleared without a question).
 void DeleteGridSelectionNow(TCustomDBGridEh* grid, bool all);
+
+// What a copy promised on the clipboard: the selection as it was at the copy and the formats
+// still owed. The grid owns it and answers WM_RENDERFORMAT and WM_RENDERALLFORMATS from it;
+// the grid keeps every promise (KeepClipboardPromises) before its data set is edited,
+// posted, deleted from, refreshed, filtered, closed, disabled for a walk or let go by its
+// source, before the grid's columns, options, footer rows or data source change, and as it
+// is destroyed. Another copy replaces it.
+class TDBGridEhCopyPromise {
+ public:
+  TDBGridEhExportSelection Selection;   // what is exported
+  std::vector<UINT> Owed;               // the formats promised and not yet rendered
+  DWORD Sequence = 0;                   // the clipboard's contents the promises belong to
+  bool Rendering = false;               // an export of this promise is running
+
+  // Whether the clipboard still holds this promise's contents, owned by grid.
+  bool Current(TCustomDBGridEh* grid) const;
+  // Renders format when owed (answering WM_RENDERFORMAT); the clipboard takes the bytes.
+  void Render(TCustomDBGridEh* grid, UINT format);
+  // Renders every owed format (answering WM_RENDERALLFORMATS).
+  void RenderAll(TCustomDBGridEh* grid);
+};
 
 // The registered clipboard formats, registered in this order at start-up.
 UINT ClipboardFormatVCLDBIF();

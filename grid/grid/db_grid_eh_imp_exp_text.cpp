@@ -122,15 +122,21 @@ void TDBGridEhExportAsUnicodeText::PutTitleRow(TColumnsEhList& columns) {
   }
 }
 
-void TDBGridEhExportAsUnicodeText::PutDataCell(TColumnEh*, TColCellParamsEh& params) {
-  BeginCell();
-  WriteWideBytes(Stream, AnsiToWide(params.Text));
+void TDBGridEhExportAsUnicodeText::PutCellText(const AnsiString& text) {
+  // A GBK byte becomes at most one UTF-16 unit.
+  const size_t at = AtFirstCell ? 0 : 1;
+  AtFirstCell = false;
+  cell_.resize(at + text.size());
+  if (at != 0) cell_[0] = u'\t';
+  cell_.resize(at + AnsiToWideInto(text, cell_.data() + at, text.size()));
+  WriteWideBytes(Stream, cell_);
 }
+
+void TDBGridEhExportAsUnicodeText::PutDataCell(TColumnEh*, TColCellParamsEh& params) { PutCellText(params.Text); }
 
 void TDBGridEhExportAsUnicodeText::PutFooterCell(Integer, Integer, const AnsiString& text, TAlignment, TColor,
                                                  TFont*, TColumnEh*) {
-  BeginCell();
-  WriteWideBytes(Stream, AnsiToWide(text));
+  PutCellText(text);
 }
 
 // ---- CSV ----

@@ -87,6 +87,10 @@ void TGridDataLinkEh::RememberBookmark() {
 }
 
 void TGridDataLinkEh::DataEvent(TDataEvent event, std::intptr_t info) {
+  // These come before the data set changes (an edit, insert, post, cancel, delete, refresh
+  // or filter; a close; a walk the grid will not hear of): a copy's promises are kept now.
+  if (event == deCheckBrowseMode || event == deDataSetClosing || (event == deDisabledStateChange && info == 0))
+    grid_->KeepClipboardPromises();
   TDataLink::DataEvent(event, info);
   if (event == deDisabledStateChange) grid_->GetColumns()->DropFieldCaches();
 }

@@ -75,6 +75,7 @@ void TDataSet::SetActive(bool value) {
     Fire(AfterOpen);
     if (!IsEmpty()) DoAfterScroll();
   } else {
+    DataEvent(deDataSetClosing, 0);
     if (!(ComponentState() & csDestroying)) Fire(BeforeClose);
     SetState(dsInactive);
     CloseCursor();

@@ -10,6 +10,7 @@
 TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource() {
+  TellLinksOfLeaving();
   while (!links_.empty()) links_.back()->SetDataSource(nullptr);
   SetDataSet(nullptr);
 }
@@ -18,6 +19,7 @@ void TDataSource::SetDataSet(TDataSet* value) {
   if (value == dataSet_) return;
   // A dataset whose masters lead back to this source cannot be its dataset.
   if (value && IsLinkedTo(value)) DatabaseError(dbtext::CircularDataLink, this);
+  TellLinksOfLeaving();
   if (dataSet_) {
     dataSet_->RemoveDataSource(this);
     dataSet_->RemoveFreeNotification(this);
@@ -30,7 +32,14 @@ void TDataSource::SetDataSet(TDataSet* value) {
   UpdateState();
 }
 
+void TDataSource::TellLinksOfLeaving() {
+  // A dataset going away (its own destructor has closed it by now) is no longer readable.
+  if (state_ == dsInactive || dataSet_ == nullptr || (dataSet_->ComponentState() & csDestroying)) return;
+  NotifyLinks(deDataSetClosing, 0);
+}
+
 void TDataSource::SetEnabled(bool value) {
+  if (!value && enabled_) TellLinksOfLeaving();
   enabled_ = value;
   UpdateState();
 }

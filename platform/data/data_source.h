@@ -53,6 +53,8 @@ class TDataSource : public TComponent {
   void AddDataLink(TDataLink* link);
   void RemoveDataLink(TDataLink* link);
   void NotifyLinks(TDataEvent event, std::intptr_t info);
+  // Sends deDataSetClosing to the links while they still see an open dataset.
+  void TellLinksOfLeaving();
   void SetState(TDataSetState value);
   void UpdateState();
 

@@ -31,7 +31,10 @@ enum TDataSetState {
 enum TDataEvent {
   deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange,
   deUpdateRecord, deUpdateState, deCheckBrowseMode, dePropertyChange, deFieldListChange,
-  deFocusControl, deParentScroll, deConnectChange, deReconcileError, deDisabledStateChange
+  deFocusControl, deParentScroll, deConnectChange, deReconcileError, deDisabledStateChange,
+  // The links are about to lose the dataset as they see it: it closes, or their source lets
+  // go of it. Sent while the records can still be read.
+  deDataSetClosing
 };
 
 enum TGetMode { gmCurrent, gmNext, gmPrior };

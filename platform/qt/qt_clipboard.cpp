@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/qt/qt_application.h"
@@ -25,14 +26,17 @@ struct DesktopType {
 const DesktopType kDesktopTypes[] = {
     {"Rich Text Format", "text/rtf"}, {"Rich Text Format", "application/rtf"}, {"Csv", "text/csv"}};
 
-std::u16string TextOfBytes(const std::vector<BYTE>& bytes, bool wide) {
+// The text up to its terminator; UTF-16 text goes straight into the string.
+QString TextOfBytes(const std::vector<BYTE>& bytes, bool wide) {
   if (wide) {
     const auto* p = reinterpret_cast<const char16_t*>(bytes.data());
-    const std::u16string_view w(p, bytes.size() / 2);
-    return std::u16string(w.substr(0, w.find(u'\0')));
+    const std::u16string_view w = std::u16string_view(p, bytes.size() / 2);
+    const std::u16string_view text = w.substr(0, std::min(w.find(u'\0'), w.size()));
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
   }
   const std::string_view a(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return AnsiToWide(std::string(a.substr(0, a.find('\0'))));
+  const std::u16string w = AnsiToWide(a.substr(0, a.find('\0')));
+  return QString::fromUtf16(w.data(), static_cast<qsizetype>(w.size()));
 }
 
 const char kImageMime[] = "application/x-qt-image";
@@ -40,10 +44,12 @@ const char kTextMime[] = "text/plain";
 
 // What the system clipboard holds after we write it: the store's entries, whose bytes are
 // turned into what a reader asks for only when one asks. Copying a large selection thus
-// costs one copy of its bytes, whatever the number of types they are offered under.
+// costs one copy of its bytes, whatever the number of types they are offered under; a
+// format the owner only promised is rendered by the store when a reader first asks for it.
 class StoreMimeData final : public QMimeData {
  public:
-  explicit StoreMimeData(std::vector<ClipboardEntry> entries) : entries_(std::move(entries)) {
+  StoreMimeData(std::vector<ClipboardEntry> entries, DWORD sequence)
+      : entries_(std::move(entries)), sequence_(sequence) {
     const ClipboardEntry* text = nullptr;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const ClipboardEntry& e = entries_[i];
@@ -69,7 +75,12 @@ class StoreMimeData final : public QMimeData {
     const auto at = formats_.indexOf(mime);
     if (at < 0) return {};
     const Offered& o = offered_[static_cast<std::size_t>(at)];
-    const ClipboardEntry& e = entries_[o.Entry];
+    ClipboardEntry& e = entries_[o.Entry];
+    if (e.Promised) {
+      // Kept once rendered: the store may change afterwards, what was copied does not.
+      if (!RenderClipboardEntry(e.Format, sequence_, e.Bytes)) return {};
+      e.Promised = false;
+    }
     if (e.Format == CF_BITMAP) {
       QImage image(e.Width, e.Height, QImage::Format_ARGB32);
       for (int y = 0; y < e.Height; ++y)
@@ -77,8 +88,7 @@ class StoreMimeData final : public QMimeData {
       return image;
     }
     if (mime == QLatin1String(kTextMime)) {
-      const std::u16string w = TextOfBytes(e.Bytes, e.Format == CF_UNICODETEXT);
-      QString text = QString::fromUtf16(w.data(), static_cast<qsizetype>(w.size()));
+      QString text = TextOfBytes(e.Bytes, e.Format == CF_UNICODETEXT);
       if (type.id() == QMetaType::QByteArray) return text.toUtf8();
       return text;
     }
@@ -100,7 +110,8 @@ class StoreMimeData final : public QMimeData {
     offered_.push_back({entry, withoutTerminator});
   }
 
-  std::vector<ClipboardEntry> entries_;
+  mutable std::vector<ClipboardEntry> entries_;
+  DWORD sequence_;                // the store's contents these entries are
   QStringList formats_;           // the types offered, in the order the entries came
   std::vector<Offered> offered_;  // for each of formats_
 };
@@ -115,7 +126,7 @@ class QtClipboardBackend final : public ClipboardBackend {
 
   void Write(std::vector<ClipboardEntry> entries) override {
     ++changes_;
-    QGuiApplication::clipboard()->setMimeData(new StoreMimeData(std::move(entries)));  // the clipboard owns it
+    QGuiApplication::clipboard()->setMimeData(new StoreMimeData(std::move(entries), GetClipboardSequenceNumber()));  // the clipboard owns it
   }
 
   std::vector<ClipboardEntry> Read() override {

@@ -453,6 +453,18 @@ TEST_F(DBGridExchangeTest, CopyPutsFiveFormatsOnTheClipboard) {
   EXPECT_EQ(Rows().back(), "李四|~|1.5|2024-12-31|~");
 }
 
+TEST_F(DBGridExchangeTest, ACopyOwingItsFormatsWritesThemBeforeAColumnIsDeleted) {
+  grid->SetEditActions(geaCopyEh | geaSelectAllEh);
+  Key('A', MOD_CONTROL_KEY);
+  const std::string text = Export(MakeExporter<TDBGridEhExportAsText>) + std::string(1, '\0');
+  const std::string rtf = Export(MakeExporter<TDBGridEhExportAsRTF>) + std::string(1, '\0');
+  Key('C', MOD_CONTROL_KEY);
+  ASSERT_NE(grid->CopyPromise(), nullptr);
+  delete grid->GetColumns()->Items(4);
+  EXPECT_EQ(ClipboardBytes(CF_TEXT), text);
+  EXPECT_EQ(ClipboardBytes(ClipboardFormatRtf()), rtf);
+}
+
 TEST_F(DBGridExchangeTest, PasteIgnoresCsvAndRtf) {
   const std::vector<std::string> before = Rows();
   for (UINT format : {ClipboardFormatCsv(), ClipboardFormatRtf()}) {

@@ -4,6 +4,7 @@
 // input messages on the fake backend: a title click, a filter typed and cleared, Ctrl+A
 // with Ctrl+C and the find dialog each leave the right rows, footers and selection.
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "grid/grid/db_grid_eh_imp_exp.h"
 #include "grid/grid/st_filter_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/numconv.h"
 #include "platform/ui/window/clipboard.h"
@@ -221,6 +223,218 @@ TEST_F(QueryActionsTest, TheFindDialogReachesTheLastRow) {
   EXPECT_FALSE(DBGridEhFindDlg()->GetVisible());
   ExpectRowsAndFooters("found");
   EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon);
+}
+
+// The bytes of a format as another reader of the clipboard gets them.
+std::string ClipboardBytes(UINT format) {
+  OpenClipboard(nullptr);
+  std::string out;
+  if (auto block = static_cast<HGLOBAL>(GetClipboardData(format)))
+    out.assign(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
+  CloseClipboard();
+  return out;
+}
+
+struct CopiedFormat {
+  UINT format;
+  TDBGridEhExportClass exporter;
+  size_t terminator;  // zero bytes after the export
+};
+
+std::vector<CopiedFormat> CopiedFormats() {
+  return {{CF_TEXT, MakeExporter<TDBGridEhExportAsText>, 1},
+          {CF_UNICODETEXT, MakeExporter<TDBGridEhExportAsUnicodeText>, 2},
+          {ClipboardFormatCsv(), MakeExporter<TDBGridEhExportAsCSV>, 1},
+          {ClipboardFormatRtf(), MakeExporter<TDBGridEhExportAsRTF>, 1},
+          {ClipboardFormatVCLDBIF(), MakeExporter<TDBGridEhExportAsVCLDBIF>, 0}};
+}
+
+class QueryCopyTest : public QueryActionsTest {
+ protected:
+  // Every record as each format's exporter writes it, with the format's terminator.
+  std::vector<std::string> Exported(bool all = true) {
+    std::vector<std::string> out;
+    for (const CopiedFormat& f : CopiedFormats()) {
+      TMemoryStream stream;
+      ExportGridToStream(f.exporter, grid, &stream, all);
+      out.emplace_back(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.GetSize()));
+      out.back().append(f.terminator, '\0');
+    }
+    return out;
+  }
+  void ExpectClipboardHolds(const std::vector<std::string>& expected) {
+    const std::vector<CopiedFormat> formats = CopiedFormats();
+    for (size_t i = 0; i < formats.size(); ++i)
+      EXPECT_EQ(ClipboardBytes(formats[i].format), expected[i]) << "format " << i;
+  }
+  // The rows as loaded, unsorted and unfiltered, Ctrl+A and the copy's reference bytes.
+  std::vector<std::string> SelectAllAfresh() {
+    order = smNoneEh;
+    prefix.clear();
+    Load();
+    Application->ProcessMessages();
+    grid->ClearSelection();
+    ::SetFocus(grid->GetHandle());  // out of the filter row's editor
+    Application->ProcessMessages();
+    Click(CellCentre(kNameCol, 2));
+    if (grid->GetEditorMode()) Key(VK_ESCAPE);
+    CtrlKey('A');
+    EXPECT_EQ(grid->Selection()->GetSelectionType(), gstAll);
+    return Exported();
+  }
+};
+
+TEST_F(QueryCopyTest, ACopyReadLaterHoldsWhatWasCopiedWhateverChangedInBetween) {
+  grid->SetOptions(grid->GetOptions() & ~dgConfirmDelete);
+  grid->SetEditActions(grid->GetEditActions() | geaCutEh | geaDeleteEh);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}},
+      {"a title click sorts",
+       [this] {
+         Click(CellCentre(kQtyCol, 0));
+         ASSERT_EQ(order, smDownEh);
+       }},
+      {"the filter row filters",
+       [this] {
+         Click(CellCentre(kNameCol, kFilterRow));
+         Type(u"LIKE 王%");
+         Key(VK_RETURN);
+         ASSERT_EQ(prefix, "王");
+       }},
+      {"a cell is typed over and posted",
+       [this] {
+         Click(CellCentre(kQtyCol, 3));
+         Type(u"777");
+         Key(VK_RETURN);
+         Key(VK_DOWN);
+         ASSERT_EQ(data->State(), dsBrowse);
+         data->First();
+         ASSERT_TRUE(data->Locate("Qty", Variant(777), 0));
+       }},
+      {"a row is deleted",
+       [this] {
+         Click(CellCentre(kQtyCol, 4));
+         CtrlKey(VK_DELETE);
+         ASSERT_EQ(data->GetRecordCount(), kRows - 1);
+       }},
+      {"the copy is cut",
+       [this] {
+         CtrlKey('X');
+         ASSERT_EQ(data->GetRecordCount(), 0);
+       }},
+      {"a record is appended from code", [this] { data->AppendRecord({Variant(99), Variant(1), Variant("新")}); }},
+      {"a record changes from code with the controls disabled",
+       [this] {
+         data->DisableControls();
+         data->Last();
+         data->Edit();
+         data->FieldByName("Qty")->SetAsInteger(4321);
+         data->Post();
+         data->EnableControls();
+       }},
+      {"the data set closes", [this] { data->Close(); }},
+      {"the source lets the data set go", [this] { source->SetDataSet(nullptr); }},
+      {"a column is hidden", [this] { grid->GetColumns()->Items(2)->SetVisible(false); }},
+      {"a column is widened", [this] { grid->GetColumns()->Items(1)->SetWidth(300); }},
+      {"a footer changes", [this] { grid->GetColumns()->Items(0)->GetFooter()->SetValueType(fvtNon); }},
+      {"the title row goes", [this] { grid->SetOptions(grid->GetOptions() & ~dgTitles); }},
+      {"a column is deleted", [this] { delete grid->GetColumns()->Items(2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> copied = SelectAllAfresh();
+    CtrlKey('C');
+    ASSERT_NE(grid->CopyPromise(), nullptr) << "promised, not written";
+    EXPECT_EQ(grid->CopyPromise()->Owed.size(), 5u);
+    c.change();
+    ExpectClipboardHolds(copied);
+    // Put the grid back as the next case expects it.
+    if (grid->GetColumns()->Count() < 3) {
+      TColumnEh* column = grid->GetColumns()->Add();
+      column->SetFieldName("Name");
+      column->SetWidth(150);
+      column->GetTitle()->SetTitleButton(true);
+      column->GetSTFilter()->SetVisible(true);
+    }
+    if (source->GetDataSet() == nullptr) source->SetDataSet(data.get());
+    if (!data->GetActive()) data->Open();
+    grid->GetColumns()->Items(2)->SetVisible(true);
+    grid->GetColumns()->Items(1)->SetWidth(150);
+    grid->GetColumns()->Items(0)->GetFooter()->SetValueType(fvtCount);
+    grid->SetOptions(grid->GetOptions() | dgTitles);
+  }
+
+  SCOPED_TRACE("the grid is destroyed");
+  const std::vector<std::string> copied = SelectAllAfresh();
+  CtrlKey('C');
+  ASSERT_NE(grid->CopyPromise(), nullptr);
+  delete grid;
+  grid = nullptr;
+  ExpectClipboardHolds(copied);
+}
+
+TEST_F(QueryCopyTest, EachFormatIsWrittenWhenFirstReadAndAnotherCopyReplacesThePromise) {
+  const std::vector<std::string> copied = SelectAllAfresh();
+  CtrlKey('C');
+  ASSERT_NE(grid->CopyPromise(), nullptr);
+  EXPECT_EQ(ClipboardBytes(CF_TEXT), copied[0]);
+  EXPECT_EQ(grid->CopyPromise()->Owed.size(), 4u) << "the text alone was written";
+  // The selection moving on changes nothing of what was copied.
+  Key(VK_DOWN);
+  ASSERT_EQ(grid->Selection()->GetSelectionType(), gstNon);
+  EXPECT_EQ(ClipboardBytes(ClipboardFormatVCLDBIF()), copied[4]);
+
+  // Rows picked with Ctrl+clicks on the indicator: a second copy replaces the first one's
+  // promises.
+  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+  for (Integer row : {2, 5}) {
+    const POINT p = CellCentre(0, row);
+    Advance(1000);
+    InputMouseButton(MouseButton::Left, true, p, MOD_CONTROL_KEY);
+    InputMouseButton(MouseButton::Left, false, p, MOD_CONTROL_KEY);
+  }
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  ASSERT_EQ(grid->Selection()->GetSelectionType(), gstRecordBookmarks);
+  const std::vector<std::string> picked = Exported(false);
+  CtrlKey('C');
+  ASSERT_NE(grid->CopyPromise(), nullptr);
+  EXPECT_EQ(grid->CopyPromise()->Owed.size(), 5u);
+  data->First();
+  data->Edit();
+  data->FieldByName("Qty")->SetAsInteger(1234);
+  data->Post();
+  ExpectClipboardHolds(picked);
+  EXPECT_EQ(std::count(picked[0].begin(), picked[0].end(), '\n'), 3) << "titles, two rows and the footer";
+}
+
+TEST_F(QueryCopyTest, WhatCannotBeWatchedIsCopiedAtOnce) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"a cell hook", [this] { grid->OnGetCellParams = [](TObject*, TColumnEh*, TFont*, TColor&, TGridDrawState) {}; }},
+      {"a field's text hook",
+       [this] { data->FieldByName("Qty")->OnGetText = [](TField*, AnsiString& text, bool) { text = "q"; }; }},
+      {"the current cell alone", [this] { grid->ClearSelection(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> copied = SelectAllAfresh();
+    c.arrange();
+    const bool all = grid->Selection()->GetSelectionType() == gstAll;
+    const std::vector<std::string> expected = all ? Exported() : std::vector<std::string>{};
+    CtrlKey('C');
+    EXPECT_EQ(grid->CopyPromise(), nullptr);
+    if (all) ExpectClipboardHolds(expected);
+    grid->OnGetCellParams = nullptr;
+    data->FieldByName("Qty")->OnGetText = nullptr;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // Data sources and links: state and change notifications, field links editing a field,
 // scrolling windows, master-detail, and the guard against circular links.
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 #include "platform/data/field_data_link.h"
 #include "platform/data/tests/data_set_fixture.h"
 
@@ -192,6 +196,51 @@ TEST(DataLinkTest, DisablingControlsIsAnnouncedAndBlockReadsAreSilent) {
   d->SetBlockReadSize(0);
   EXPECT_EQ(d->State(), dsBrowse);
   EXPECT_EQ(link.Heard, (Heard{{deDataSetChange, 0}}));
+}
+
+// The links hear deDataSetClosing while the records can still be read: as the dataset
+// closes, as their source takes another dataset or none, is disabled or goes.
+TEST(DataLinkTest, LosingTheDatasetIsAnnouncedWhileItsRecordsCanStillBeRead) {
+  struct Case {
+    const char* what;
+    std::function<void(TDataSet*, std::unique_ptr<TDataSource>&)> lose;
+  };
+  const Case cases[] = {
+      {"the dataset closes", [](TDataSet* d, std::unique_ptr<TDataSource>&) { d->Close(); }},
+      {"the source takes none", [](TDataSet*, std::unique_ptr<TDataSource>& s) { s->SetDataSet(nullptr); }},
+      {"the source is disabled", [](TDataSet*, std::unique_ptr<TDataSource>& s) { s->SetEnabled(false); }},
+      {"the source goes", [](TDataSet*, std::unique_ptr<TDataSource>& s) { s.reset(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto d = MakePeople(3);
+    auto source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(d.get());
+    struct ReadingLink : TDataLink {
+      std::vector<std::string> names;  // the records read as the dataset was lost
+      void DataEvent(TDataEvent event, std::intptr_t info) override {
+        if (event == deDataSetClosing) {
+          TDataSet* data = GetDataSet();
+          for (data->First(); !data->Eof(); data->Next()) names.push_back(data->FieldByName("Name")->GetAsString());
+        }
+        TDataLink::DataEvent(event, info);
+      }
+    } link;
+    link.SetDataSource(source.get());
+    c.lose(d.get(), source);
+    EXPECT_EQ(link.names.size(), 3u);
+    link.SetDataSource(nullptr);
+  }
+  // A dataset already closed, or a source without one, has nothing to announce.
+  auto d = MakePeople(3);
+  TDataSource source(nullptr);
+  EventLink link;
+  link.SetDataSource(&source);
+  source.SetDataSet(d.get());
+  d->Close();
+  link.Heard.clear();
+  source.SetDataSet(nullptr);
+  EXPECT_TRUE(std::none_of(link.Heard.begin(), link.Heard.end(), [](const auto& e) { return e.first == deDataSetClosing; }));
 }
 
 // Customers(ID) and their Orders(CustID), linked through a master source.

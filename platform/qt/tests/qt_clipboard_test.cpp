@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "platform/rtl/codepage.h"
+#include "platform/ui/base/messages.h"
 #include "platform/ui/gdi/gdi.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 
@@ -96,6 +98,48 @@ TEST_F(QtClipboard, BitmapsCrossAsImages) {
   GetObject(reinterpret_cast<HBITMAP>(Clipboard()->GetAsHandle(CF_BITMAP)), sizeof bm, &bm);
   EXPECT_EQ(bm.bmWidth, 3);
   EXPECT_EQ(bm.bmHeight, 2);
+}
+
+
+// A format the owner promised reaches another program when it pastes, rendered then and
+// only then; what it gets stays what was copied after the clipboard's contents change.
+TEST(QtClipboardExchange, PromisedFormatsAreRenderedWhenAnotherProgramPastes) {
+  InstallQtClipboard();
+  static int renders = 0;
+  renders = 0;
+  WNDCLASS wc;
+  wc.lpfnWndProc = MakeWindowProc([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m != WM_RENDERFORMAT) return DefWindowProc(h, m, w, l);
+    ++renders;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 10);
+    std::memcpy(GlobalLock(block), "{\\rtf0 x}\0", 10);
+    SetClipboardData(static_cast<UINT>(w), block);
+    return 0;
+  });
+  wc.lpszClassName = "PromisingOwner";
+  RegisterClass(&wc);
+  HWND owner = CreateWindowEx(0, "PromisingOwner", "", WS_POPUP, 0, 0, 10, 10, nullptr, 0, nullptr);
+  ASSERT_NE(owner, nullptr);
+  const UINT rich = RegisterClipboardFormat("Rich Text Format");
+  OpenClipboard(owner);
+  EmptyClipboard();
+  HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 3);
+  std::memcpy(GlobalLock(text), "ab", 3);
+  SetClipboardData(CF_TEXT, text);
+  SetClipboardData(rich, nullptr);
+  CloseClipboard();
+  EXPECT_EQ(renders, 0);
+  EXPECT_EQ(SystemClipboardData("text/plain"), "ab");
+  EXPECT_EQ(renders, 0) << "the text went over at once";
+  EXPECT_EQ(SystemClipboardData("text/rtf"), "{\\rtf0 x}");
+  EXPECT_EQ(SystemClipboardData(ClipboardMimeType("Rich Text Format")), std::string("{\\rtf0 x}\0", 10));
+  EXPECT_EQ(renders, 1);
+  // Our own reads see the promise kept.
+  EXPECT_TRUE(Clipboard()->HasFormat(rich));
+  DestroyWindow(owner);
+  UnregisterClass("PromisingOwner");
+  FreeWindowProc(wc.lpfnWndProc);
+  InstallClipboardBackend(nullptr);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/gbk.h"
 #include "platform/rtl/strings.h"
+#include "platform/ui/base/messages.h"
 #include "platform/ui/gdi/gdi.h"
+#include "platform/ui/window/message_loop.h"
 
 struct GlobalBlock {
   BYTE* bytes = nullptr;  // from calloc: blocks of a few pages and up come from the system
@@ -25,6 +27,23 @@ HGLOBAL GlobalAlloc(UINT, std::size_t size) {
   }
   block->size = size;
   return block.release();  // owned by the caller until GlobalFree
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL block, std::size_t size, UINT flags) {
+  if (block == nullptr) return nullptr;
+  if (size == 0) {
+    std::free(block->bytes);
+    block->bytes = nullptr;
+    block->size = 0;
+    return block;
+  }
+  // Large blocks are moved by the system's page tables rather than copied.
+  auto* grown = static_cast<BYTE*>(std::realloc(block->bytes, size));
+  if (grown == nullptr) return nullptr;
+  if ((flags & GMEM_ZEROINIT) && size > block->size) std::memset(grown + block->size, 0, size - block->size);
+  block->bytes = grown;
+  block->size = size;
+  return block;
 }
 
 void* GlobalLock(HGLOBAL block) {
@@ -67,9 +86,13 @@ std::basic_string<Char> TextOfBlock(HGLOBAL h) {
 
 struct Slot {
   UINT format = 0;
-  HANDLE data = nullptr;
+  HANDLE data = nullptr;     // nullptr: promised by the owner, rendered when first asked for
   bool synthesized = false;  // made from another text format on demand
 };
+
+// Set as the store goes at the end of the process: the system clipboard may still ask for
+// a promised format then (a clipboard manager saving it), and gets nothing.
+bool storeGone = false;
 
 // The store. Everything runs on the GUI thread.
 struct Store {
@@ -79,6 +102,7 @@ struct Store {
   HWND openWindow = nullptr;
   HWND owner = nullptr;
   bool changed = false;                 // set since OpenClipboard
+  bool rendering = false;               // the owner is being asked to render promised formats
   DWORD sequence = 1;
   std::unique_ptr<ClipboardBackend> backend;
   std::uint64_t seenChange = 0;         // the backend's change count last pulled or pushed
@@ -87,6 +111,7 @@ struct Store {
   // At the end of the process only the byte blocks are freed: bitmaps belong to the drawing
   // layer's tables, which may be gone by now.
   ~Store() {
+    storeGone = true;
     for (Slot& s : slots)
       if (s.format != CF_BITMAP && s.format != CF_PALETTE) GlobalFree(static_cast<HGLOBAL>(s.data));
   }
@@ -162,6 +187,10 @@ ClipboardEntry EntryOf(const Slot& s) {
     return e;
   }
   if (s.format == CF_PALETTE) return e;
+  if (s.data == nullptr) {
+    e.Promised = true;
+    return e;
+  }
   auto h = static_cast<HGLOBAL>(s.data);
   const auto* p = static_cast<const BYTE*>(GlobalLock(h));
   e.Bytes.assign(p, p + GlobalSize(h));  // the one copy: the backend takes these bytes over
@@ -204,6 +233,27 @@ void Pull() {
     }
     if (data != nullptr) st.slots.push_back({format, data, false});
   }
+}
+
+// Asks the owner to render format when it only promised it; true when its data is there.
+// The owner answers WM_RENDERFORMAT with SetClipboardData, which fills the promise
+// without counting as a change of the contents.
+bool Render(UINT format) {
+  Store& st = TheStore();
+  Slot* s = FindReal(format);
+  if (s == nullptr) return false;
+  if (s->data != nullptr) return true;
+  if (st.rendering || st.owner == nullptr || !IsWindow(st.owner)) return false;
+  st.rendering = true;
+  try {
+    SendMessage(st.owner, WM_RENDERFORMAT, format, 0);
+  } catch (...) {
+    st.rendering = false;
+    throw;
+  }
+  st.rendering = false;
+  s = FindReal(format);
+  return s != nullptr && s->data != nullptr;
 }
 
 }  // namespace
@@ -264,6 +314,13 @@ BOOL EmptyClipboard() {
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
   Store& st = TheStore();
+  if (st.rendering && data != nullptr) {
+    // The owner keeping a promise: the contents stay the same ones.
+    if (Slot* promised = FindReal(format); promised != nullptr && promised->data == nullptr) {
+      promised->data = data;
+      return data;
+    }
+  }
   if (!st.open || format == 0) return nullptr;
   if (Slot* old = Find(format)) {
     FreeHandle(old->format, old->data);
@@ -288,9 +345,17 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 HANDLE GetClipboardData(UINT format) {
   Store& st = TheStore();
   if (!st.open) return nullptr;
-  if (Slot* s = Find(format)) return s->data;
+  if (Slot* s = Find(format)) {
+    if (s->data == nullptr && !Render(format)) return nullptr;
+    return Find(format)->data;
+  }
   Slot* src = TextSource(format);
   if (src == nullptr) return nullptr;
+  if (src->data == nullptr) {
+    const UINT from = src->format;
+    if (!Render(from)) return nullptr;
+    src = FindReal(from);
+  }
   HGLOBAL made = nullptr;
   if (format == CF_UNICODETEXT) {
     WideString w = AnsiToWide(TextOfBlock<char>(static_cast<HGLOBAL>(src->data)));
@@ -328,6 +393,51 @@ UINT EnumClipboardFormats(UINT format) {
     if (s.format == format) take = true;
   }
   return 0;
+}
+
+bool RenderClipboardEntry(UINT format, DWORD sequence, std::vector<BYTE>& bytes) {
+  if (storeGone) return false;
+  Store& st = TheStore();
+  if (st.sequence != sequence || format == CF_BITMAP || format == CF_PALETTE || !Render(format)) return false;
+  auto h = static_cast<HGLOBAL>(FindReal(format)->data);
+  const auto* p = static_cast<const BYTE*>(GlobalLock(h));
+  bytes.assign(p, p + GlobalSize(h));
+  return true;
+}
+
+namespace {
+
+bool IsPromise(const Slot& s) { return s.data == nullptr && !s.synthesized; }
+
+// Sends WM_RENDERALLFORMATS to window when it owns the clipboard and has promises left.
+bool AskOwnerToRenderAll(HWND window) {
+  Store& st = TheStore();
+  if (window == nullptr || st.owner != window || st.rendering) return false;
+  if (std::none_of(st.slots.begin(), st.slots.end(), IsPromise)) return true;
+  st.rendering = true;
+  try {
+    SendMessage(window, WM_RENDERALLFORMATS, 0, 0);
+  } catch (...) {
+    st.rendering = false;
+    throw;
+  }
+  st.rendering = false;
+  return true;
+}
+
+}  // namespace
+
+void RenderPromisedClipboardFormats(HWND owner) {
+  if (storeGone) return;
+  AskOwnerToRenderAll(owner);
+}
+
+void ClipboardOwnerDestroying(HWND window) {
+  if (storeGone) return;  // windows may go after the store at the end of the process
+  if (!AskOwnerToRenderAll(window)) return;
+  // A promise the owner left unkept can be kept by no one now.
+  std::erase_if(TheStore().slots, IsPromise);
+  TheStore().owner = nullptr;
 }
 
 HWND GetClipboardOwner() { return TheStore().owner; }

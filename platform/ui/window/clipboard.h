@@ -33,6 +33,10 @@ constexpr UINT GMEM_ZEROINIT = 0x0040;
 constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 // A block of size bytes (zero-filled); nullptr when size is negative or memory runs out.
 HGLOBAL GlobalAlloc(UINT flags, std::size_t size);
+// Resizes block to size bytes, keeping its first bytes (the new ones zeroed with
+// GMEM_ZEROINIT); block on success, nullptr when memory runs out (block is unchanged).
+// Its bytes may move: an address from GlobalLock is stale afterwards.
+HGLOBAL GlobalReAlloc(HGLOBAL block, std::size_t size, UINT flags);
 // The block's bytes (valid until GlobalFree); nullptr for nullptr.
 void* GlobalLock(HGLOBAL block);
 BOOL GlobalUnlock(HGLOBAL block);
@@ -66,16 +70,28 @@ BOOL CloseClipboard();
 // Frees every handle held and makes the opener the owner. REQUIRES: open.
 BOOL EmptyClipboard();
 // Puts data of format (the clipboard takes ownership); returns data, nullptr when the
-// clipboard is not open. A format set twice keeps the later handle.
+// clipboard is not open. A format set twice keeps the later handle. Data nullptr promises
+// the format: the owner (the window that emptied the clipboard) renders it when it is
+// first asked for. While answering WM_RENDERFORMAT or WM_RENDERALLFORMATS the owner keeps
+// a promise with this call, open clipboard or not, and that is no change of the contents.
 HANDLE SetClipboardData(UINT format, HANDLE data);
 // The handle of format (owned by the clipboard), synthesizing text formats; nullptr when
-// absent or the clipboard is not open.
+// absent or the clipboard is not open. A promised format is first rendered by sending
+// WM_RENDERFORMAT (format) to the owner; nullptr when it does not keep the promise.
 HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
 int CountClipboardFormats();
 // The format after format in the order they were set (0 starts; 0 ends).
 UINT EnumClipboardFormats(UINT format);
 HWND GetClipboardOwner();
+// Called as a window is destroyed: when it owns the clipboard and promised formats, it
+// gets WM_RENDERALLFORMATS to keep every promise now; promises it leaves unkept are
+// dropped, and the clipboard has no owner from then on.
+void ClipboardOwnerDestroying(HWND window);
+// When owner owns the clipboard and promised formats, it gets WM_RENDERALLFORMATS to keep
+// them now (before something it would render them from changes); it stays the owner, and
+// the contents stay the same ones.
+void RenderPromisedClipboardFormats(HWND owner);
 HWND GetOpenClipboardWindow();
 // Increases with every change of the contents.
 DWORD GetClipboardSequenceNumber();
@@ -87,6 +103,7 @@ struct ClipboardEntry {
   UINT Format = 0;
   AnsiString Name;                  // the registered name (empty for predefined formats)
   std::vector<BYTE> Bytes;          // byte-block formats
+  bool Promised = false;            // rendered on demand: RenderClipboardEntry gives the bytes
   int Width = 0;                    // CF_BITMAP: size and top-down 0xAARRGGBB pixels
   int Height = 0;
   std::vector<std::uint32_t> Pixels;
@@ -102,6 +119,11 @@ class ClipboardBackend {
   // A number that changes whenever the system clipboard changes (other programs included).
   virtual std::uint64_t ChangeCount() = 0;
 };
+// The bytes of a byte-block format, rendering it first when promised, as long as the
+// contents are still the ones of sequence (GetClipboardSequenceNumber when written); false
+// when they changed since or the owner does not keep its promise. Needs no open clipboard:
+// the backend asks as another program pastes.
+bool RenderClipboardEntry(UINT format, DWORD sequence, std::vector<BYTE>& bytes);
 // Installs backend (nullptr: the store alone) and returns the previous one.
 std::unique_ptr<ClipboardBackend> InstallClipboardBackend(std::unique_ptr<ClipboardBackend> backend);
 

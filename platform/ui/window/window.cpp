@@ -6,6 +6,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/backend.h"
+#include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/paint.h"
@@ -531,6 +532,7 @@ BOOL DestroyWindow(HWND hwnd) {
   if (Live(hwnd) == nullptr) return 1;
   OnWindowDestroying(hwnd);
   CaretWindowDestroyed(hwnd);
+  ClipboardOwnerDestroying(hwnd);  // the owner renders what it promised while it still can
   if (Live(hwnd) == nullptr) return 1;
   SendDestroy(hwnd);
   FreeWindow(hwnd);
