@@ -291,14 +291,14 @@ void TDupCache::Grow() {
   if (bits > kTagBits) {
     // The tags no longer tell the slots of the larger table: the keys are made again.
     slots_ = {};
-    slots_.assign(size, 0);
+    slots_ = TZeroedArray<UInt64>(size);
     PlaceAll();
     return;
   }
   // A slot's place in the table is the top bits of its hash, which its tag holds: the
   // entries move over without their keys being made again, nor their addresses read.
-  std::vector<UInt64> old(size, 0);
-  old.swap(slots_);
+  TZeroedArray<UInt64> old(size);
+  std::swap(old, slots_);
   const size_t mask = size - 1;
   for (const UInt64 slot : old) {
     if (slot == 0) continue;

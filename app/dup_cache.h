@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/zeroed_pages.h"
 #include "platform/rtl/types.h"
 
 // Texts appended one after another into blocks that never move, each found again by the
@@ -234,8 +235,9 @@ class TDupCache {
   // probe starts at the top bits of its hash (hash >> shift_). A slot holds the top 28 bits
   // of its key's hash above 36 bits of the address's place in texts_ (block << 20 | offset,
   // plus 1). The hash bits settle most probes without touching the address, and place the
-  // entries of a larger table without their keys.
-  std::vector<UInt64> slots_;
+  // entries of a larger table without their keys. The table's pages are its own: a larger
+  // one comes zeroed, on huge pages once it is large.
+  TZeroedArray<UInt64> slots_;
   int shift_ = 32;
   // The domains: their texts, where each is kept (by number; made at the first, never
   // moved, so that Address may read it without the mutex), and a table of their numbers + 1
