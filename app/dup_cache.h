@@ -50,6 +50,7 @@ class TTextArena {
     // A short text that fits the last block, the common case, is placed here.
     if (size < 0x80 && !blocks_.empty() && capacity_ - blocks_.back().Used > size) {
       Block& block = blocks_.back();
+      if (block.Used + size + 1 > ready_) Prepare(block.Used + size + 1);
       char* p = block.Data.get() + block.Used;
       *p = static_cast<char>(size);
       ref = (static_cast<UInt64>(blocks_.size() - 1) << 32) | block.Used;
@@ -137,6 +138,10 @@ class TTextArena {
   // Room for a text of size bytes after its length, which is written; the text's
   // reference goes to ref.
   char* Allocate(size_t size, Ref& ref);
+  // Has the system put in place the pages of the last block up to a little beyond its first
+  // end bytes, all in one call: the texts fill a block page after page, and a first write to
+  // each page would otherwise cost a fault of its own, dear on a virtual machine.
+  void Prepare(size_t end);
 
   // The text whose length starts at p.
   static std::string_view Read(const char* p) {
@@ -153,6 +158,7 @@ class TTextArena {
   size_t capacity_ = 0;        // size of the last block
   size_t allocated_ = 0;       // total bytes of all blocks
   size_t count_ = 0;           // texts held
+  size_t ready_ = 0;           // bytes of the last block whose pages are in place
 };
 
 // An address as the cache keeps it: its text is Head followed by Tail.
