@@ -1,7 +1,10 @@
 #include "app/dup_cache.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "app/short_copy.h"
@@ -31,8 +34,10 @@ char* TTextArena::Allocate(size_t size, Ref& ref) {
     blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size), size});
     capacity_ = size;
     allocated_ += size;
+    ready_ = 0;
   }
   Block& block = blocks_.back();
+  if (block.Used + need > ready_) Prepare(block.Used + need);
   char* p = block.Data.get() + block.Used;
   for (size_t i = 0; i < lengthSize; ++i) p[i] = length[i];
   ref = (static_cast<UInt64>(blocks_.size() - 1) << 32) | block.Used;
@@ -44,7 +49,7 @@ char* TTextArena::Allocate(size_t size, Ref& ref) {
 
 void TTextArena::Clear() {
   blocks_.clear();
-  capacity_ = allocated_ = count_ = 0;
+  capacity_ = allocated_ = count_ = ready_ = 0;
 }
 
 void TTextArena::Truncate(size_t count) {
@@ -69,6 +74,22 @@ void TTextArena::Truncate(size_t count) {
   last.Count = keep;
   count_ = count;
   capacity_ = last.Size;
+  ready_ = used;
+}
+
+void TTextArena::Prepare(size_t end) {
+  // A little ahead: one call for many pages, yet few pages held before the texts need them.
+  constexpr size_t kAhead = 32 * 1024;
+  constexpr std::uintptr_t kPage = 4096;
+  const Block& block = blocks_.back();
+  const size_t to = std::min(block.Size, std::max(end, ready_) + kAhead);
+  // Whole pages only: the page the block ends in may be shared with other memory, and is
+  // left to its first write.
+  const auto from = reinterpret_cast<std::uintptr_t>(block.Data.get() + ready_) & ~(kPage - 1);
+  const auto stop = reinterpret_cast<std::uintptr_t>(block.Data.get() + to) & ~(kPage - 1);
+  // A hint: where the system cannot, the pages come at their first writes as before.
+  if (stop > from) madvise(reinterpret_cast<void*>(from), stop - from, MADV_POPULATE_WRITE);
+  ready_ = to;
 }
 
 // ---- TDupCache -----------------------------------------------------------------------------
@@ -291,14 +312,14 @@ void TDupCache::Grow() {
   if (bits > kTagBits) {
     // The tags no longer tell the slots of the larger table: the keys are made again.
     slots_ = {};
-    slots_.assign(size, 0);
+    slots_ = TZeroedArray<UInt64>(size);
     PlaceAll();
     return;
   }
   // A slot's place in the table is the top bits of its hash, which its tag holds: the
   // entries move over without their keys being made again, nor their addresses read.
-  std::vector<UInt64> old(size, 0);
-  old.swap(slots_);
+  TZeroedArray<UInt64> old(size);
+  std::swap(old, slots_);
   const size_t mask = size - 1;
   for (const UInt64 slot : old) {
     if (slot == 0) continue;

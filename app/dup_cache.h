@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/zeroed_pages.h"
 #include "platform/rtl/types.h"
 
 // Texts appended one after another into blocks that never move, each found again by the
@@ -49,6 +50,7 @@ class TTextArena {
     // A short text that fits the last block, the common case, is placed here.
     if (size < 0x80 && !blocks_.empty() && capacity_ - blocks_.back().Used > size) {
       Block& block = blocks_.back();
+      if (block.Used + size + 1 > ready_) Prepare(block.Used + size + 1);
       char* p = block.Data.get() + block.Used;
       *p = static_cast<char>(size);
       ref = (static_cast<UInt64>(blocks_.size() - 1) << 32) | block.Used;
@@ -136,6 +138,10 @@ class TTextArena {
   // Room for a text of size bytes after its length, which is written; the text's
   // reference goes to ref.
   char* Allocate(size_t size, Ref& ref);
+  // Has the system put in place the pages of the last block up to a little beyond its first
+  // end bytes, all in one call: the texts fill a block page after page, and a first write to
+  // each page would otherwise cost a fault of its own, dear on a virtual machine.
+  void Prepare(size_t end);
 
   // The text whose length starts at p.
   static std::string_view Read(const char* p) {
@@ -152,6 +158,7 @@ class TTextArena {
   size_t capacity_ = 0;        // size of the last block
   size_t allocated_ = 0;       // total bytes of all blocks
   size_t count_ = 0;           // texts held
+  size_t ready_ = 0;           // bytes of the last block whose pages are in place
 };
 
 // An address as the cache keeps it: its text is Head followed by Tail.
@@ -234,8 +241,9 @@ class TDupCache {
   // probe starts at the top bits of its hash (hash >> shift_). A slot holds the top 28 bits
   // of its key's hash above 36 bits of the address's place in texts_ (block << 20 | offset,
   // plus 1). The hash bits settle most probes without touching the address, and place the
-  // entries of a larger table without their keys.
-  std::vector<UInt64> slots_;
+  // entries of a larger table without their keys. The table's pages are its own: a larger
+  // one comes zeroed, on huge pages once it is large.
+  TZeroedArray<UInt64> slots_;
   int shift_ = 32;
   // The domains: their texts, where each is kept (by number; made at the first, never
   // moved, so that Address may read it without the mutex), and a table of their numbers + 1

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "app/app_settings.h"
@@ -245,9 +248,87 @@ bool MakePrefixEntry(std::string_view text, UInt64 locator, SortEntry& entry) {
 // ones by the locale comparison itself, which needs no key of their size.
 constexpr size_t kWholeKeyLimit = 4096;
 
-// Runs fn(worker) for worker = 0..count-1, on count - 1 new threads and the calling one.
+// Threads that wait between the jobs of one sort or export, so that its many fan-outs
+// start no thread each: a thread's start and end map, clear and unmap its stack, each a
+// costly call on a virtual machine. Worker 0 of a job is the caller; the pool's threads are
+// workers 1 to Size() - 1.
+class TWorkerPool {
+ public:
+  explicit TWorkerPool(unsigned size) {
+    for (unsigned w = 1; w < size; ++w) threads_.emplace_back([this, w] { Serve(w); });
+  }
+  ~TWorkerPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  TWorkerPool(const TWorkerPool&) = delete;
+  TWorkerPool& operator=(const TWorkerPool&) = delete;
+
+  unsigned Size() const { return static_cast<unsigned>(threads_.size()) + 1; }
+
+  // Runs fn(worker) for worker = 0..count-1 (count at most Size()) and waits for all.
+  void Run(unsigned count, const std::function<void(unsigned)>& fn) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = &fn;
+      jobCount_ = count;
+      pending_ = count - 1;
+      ++generation_;
+    }
+    if (count > 1) wake_.notify_all();
+    // The job must not end while a worker still runs it, whatever the caller's part does.
+    const auto wait = [this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_.wait(lock, [this] { return pending_ == 0; });
+    };
+    try {
+      fn(0);
+    } catch (...) {
+      wait();
+      throw;
+    }
+    wait();
+  }
+
+ private:
+  void Serve(unsigned w) {
+    UInt64 seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      if (stop_) return;
+      seen = generation_;
+      if (w >= jobCount_) continue;
+      const std::function<void(unsigned)>* job = job_;
+      lock.unlock();
+      (*job)(w);
+      lock.lock();
+      if (--pending_ == 0) done_.notify_one();
+    }
+  }
+
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;  // guards the job and the counts below
+  std::condition_variable wake_, done_;
+  const std::function<void(unsigned)>* job_ = nullptr;
+  unsigned jobCount_ = 0;  // workers of the job
+  unsigned pending_ = 0;   // the pool's workers yet to finish it
+  UInt64 generation_ = 0;  // jobs given
+  bool stop_ = false;
+};
+
+// Runs fn(worker) for worker = 0..count-1: on pool when it has as many workers, else on
+// count - 1 new threads and the calling one.
 template <typename Fn>
-void RunWorkers(unsigned count, Fn fn) {
+void RunWorkers(unsigned count, Fn fn, TWorkerPool* pool = nullptr) {
+  if (pool != nullptr && count <= pool->Size()) {
+    pool->Run(count, std::function<void(unsigned)>(std::ref(fn)));
+    return;
+  }
   std::vector<std::thread> threads;
   for (unsigned w = 1; w < count; ++w) threads.emplace_back(fn, w);
   fn(0u);
@@ -269,7 +350,7 @@ constexpr size_t kBucketSortLines = 32768;
 // them into buckets by their top 16 bits, in place (each entry swapped into its bucket's
 // next place until the one that belongs there comes), and the buckets are sorted side by
 // side. EntryLess is a total order, so the result is the one a single sort gives.
-void SortByPrefix(std::vector<SortEntry>& entries, unsigned workers) {
+void SortByPrefix(std::vector<SortEntry>& entries, unsigned workers, TWorkerPool* pool) {
   const size_t n = entries.size();
   if (workers <= 1 || n < kBucketSortLines) {
     std::sort(entries.begin(), entries.end(), EntryLess);
@@ -296,14 +377,15 @@ void SortByPrefix(std::vector<SortEntry>& entries, unsigned workers) {
                   entries.begin() + static_cast<std::ptrdiff_t>(starts[b + 1]), EntryLess);
       }
     }
-  });
+  }, pool);
 }
 
 // Orders entries by their texts' AnsiCompareText, equal texts by locator; text(locator,
-// buffer) gives the text of an entry, which it may make in buffer.
+// buffer) gives the text of an entry, which it may make in buffer; the workers are pool's
+// when there is one.
 template <typename Text>
-void SortEntries(std::vector<SortEntry>& entries, Text text, unsigned workers) {
-  SortByPrefix(entries, workers);
+void SortEntries(std::vector<SortEntry>& entries, Text text, unsigned workers, TWorkerPool* pool = nullptr) {
+  SortByPrefix(entries, workers, pool);
 
   // Runs of equal prefixes: ordered again by their whole keys.
   const size_t n = entries.size();
@@ -344,7 +426,7 @@ void SortEntries(std::vector<SortEntry>& entries, Text text, unsigned workers) {
         entries[i].Low = (entries[i].Low & ~kLocatorMask) | keyed[i - runs[r].first].Locator;
       }
     }
-  });
+  }, pool);
 }
 
 }  // namespace
@@ -727,6 +809,8 @@ void TExpToEmail::WriteAll() {
     // Each worker's scratch for keys and lines, made here: a thread that allocates gets an
     // allocator arena of its own, which would hold its pages after the thread has gone.
     std::vector<std::string> keyScratch(workers), lineScratch(workers);
+    // The same threads serve every pass of every group.
+    TWorkerPool pool(workers);
     for (unsigned w = 0; w < workers; ++w) {
       keyScratch[w].reserve(1024);
       lineScratch[w].reserve(1024);
@@ -762,7 +846,7 @@ void TExpToEmail::WriteAll() {
             ++counts[b][leads[i++]];
           });
         }
-      });
+      }, &pool);
       again = byKeys != keys;  // a prefix failed: every line again, by sort keys
     }
     // The first prefixes a run makes build the collation's tables, in a worker's allocator
@@ -823,10 +907,10 @@ void TExpToEmail::WriteAll() {
                   make(FormatEntry(stored, text), TTextArena::Pack(ref), key, entries[at++]);
                 });
           }
-        });
+        }, &pool);
         again = byKeys != keys;
       }
-      SortEntries(entries, line, workers);
+      SortEntries(entries, line, workers, &pool);
       // The entries are read in sorted order, all over the store, and so are the addresses
       // the duplicate cache keeps for them: each entry is asked for a few lines ahead of its
       // turn, and its address when the entry has come.

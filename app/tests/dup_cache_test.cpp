@@ -261,4 +261,26 @@ TEST(DupCache, RollingBackForgetsExactlyTheLaterAddresses) {
   EXPECT_EQ(cache.Count(), 1);
 }
 
+// Arrays below and above the huge-page size (and one not a whole number of pages): zeroed to
+// the last element, writable throughout, and handed over whole by a move.
+TEST(ZeroedArray, ComesZeroedAndMovesWhole) {
+  for (const size_t count : {size_t{1}, size_t{1000}, size_t{1} << 18, (size_t{3} << 18) + 5}) {
+    TZeroedArray<UInt64> a(count);
+    ASSERT_EQ(a.size(), count);
+    size_t nonzero = 0;
+    for (const UInt64 v : a) nonzero += v != 0;
+    EXPECT_EQ(nonzero, 0u) << count;
+    a[0] = 1;
+    a[count - 1] = 2;
+    TZeroedArray<UInt64> b(std::move(a));
+    EXPECT_TRUE(a.empty());
+    ASSERT_EQ(b.size(), count);
+    EXPECT_EQ(b[0], count == 1 ? 2u : 1u);
+    TZeroedArray<UInt64> c(4);
+    c = std::move(b);
+    EXPECT_EQ(c.size(), count);
+    EXPECT_EQ(c[count - 1], 2u);
+  }
+}
+
 }  // namespace
