@@ -388,6 +388,10 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
     if (!marks->IndexNumbered) marks->SetPositions(positions);
     else if (!positions.empty()) marks->Invalidate();  // (a record id has no place in index numbering)
   };
+  // A fill by one range keeps the records in the order the index gave them (a list of keys
+  // is walked key by key, in the list's order).
+  const bool keepOrder = fill_ && marks != nullptr && !marks->IndexNumbered && main.Alternatives.empty();
+  std::vector<TABSRecordID> order;
   TABSIndexKeyCondition key = main.Key;
   const std::size_t keys = std::max<std::size_t>(main.Alternatives.size(), 1);
   for (std::size_t k = 0; k < keys; ++k) {
@@ -398,6 +402,7 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
          first = false) {
       if (!ReadById(at, candidate_.get()) || !Matches(candidate_.get())) continue;
       if (marks) positions.push_back(marks->RecordPosition(at));
+      if (keepOrder) order.push_back(at);
       // Forwards the smallest id after the start, backwards the largest before it.
       if (!fromEnd_ && records.CompareRecordIds(at, startId_) * (forward_ ? 1 : -1) <= 0) continue;
       if (found && records.CompareRecordIds(at, id) * (forward_ ? 1 : -1) >= 0) continue;
@@ -412,6 +417,11 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
   }
   mark();
   if (marks) marks->Valid = true;
+  if (keepOrder) {
+    marks->ScanOrder = std::move(order);
+    marks->ScanIndex = main.IndexID;
+    marks->ScanVersion = marks->Version;
+  }
   return found;
 }
 
