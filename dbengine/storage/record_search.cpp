@@ -141,11 +141,17 @@ void TABSRecordSearch::Choose() {
     if (c.Alternatives.empty()) {
       n = static_cast<Double>(index->EstimateKeyCount(session_, c.Key, other, records));
     } else {
+      // A long list is estimated from a few of its keys, spread over it: every estimate
+      // searches the index twice, and the choice (the list or no index) rarely turns on the
+      // exact sum.
       TABSIndexKeyCondition key = c.Key;
-      for (const std::vector<Byte>& k : c.Alternatives) {
-        key.KeyRecord = k.data();
+      const std::size_t keys = c.Alternatives.size();
+      const std::size_t sampled = std::min(keys, kEstimatedListKeys);
+      for (std::size_t k = 0; k < sampled; ++k) {
+        key.KeyRecord = c.Alternatives[sampled == 1 ? 0 : k * (keys - 1) / (sampled - 1)].data();
         n += static_cast<Double>(index->EstimateKeyCount(session_, key, key, records));
       }
+      n = n * static_cast<Double>(keys) / static_cast<Double>(sampled);
     }
     Double cost = pageData > 0 ? n * index->GetKeyEntrySize() / pageData : n;
     Detach(i, pair);
