@@ -126,8 +126,11 @@ void TABSAOTable::TakeOfferedOrder() {
       static_cast<const TABSIndexDef*>(def)->GetColumnCount() != static_cast<Integer>(offeredFields_.size()))
     return;
   // The first step makes the cursor's pass over the records; stepping starts again at First.
+  table_->KeepScanOrder = true;
   table_->First();
-  if (table_->GetRecord(gmNext) != grOk) return;
+  const bool found = table_->GetRecord(gmNext) == grOk;
+  table_->KeepScanOrder = false;
+  if (!found) return;
   Integer scanned = -1;
   const std::vector<TABSRecordID>* order = table_->ScanOrder(scanned);
   if (order == nullptr || scanned != index) return;

@@ -396,7 +396,8 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
   };
   // A fill by one range keeps the records in the order the index gave them (a list of keys
   // is walked key by key, in the list's order).
-  const bool keepOrder = fill_ && marks != nullptr && !marks->IndexNumbered && main.Alternatives.empty();
+  const bool keepOrder =
+      cursor_->KeepScanOrder && fill_ && marks != nullptr && !marks->IndexNumbered && main.Alternatives.empty();
   std::vector<TABSRecordID> order;
   TABSIndexKeyCondition key = main.Key;
   const std::size_t keys = std::max<std::size_t>(main.Alternatives.size(), 1);
