@@ -254,12 +254,12 @@ class TABSCursor : public TObject {
   Integer RangeStartFieldCount = 0;
   Integer RangeEndFieldCount = 0;
   Integer DistinctFieldCount = 0;  // > 0: rows differ in the first N index fields
-  // A pass of the record bitmap by one index range keeps the records in the order found
-  // (TABSRecordBitmap::ScanOrder), for a reader that wants them in that index's order.
-  bool KeepScanOrder = false;
   TABSRecordID RecordId;           // the current record
   bool Bof = false;
   bool Eof = false;
+  // A pass of the record bitmap by one index range keeps the records in the order found
+  // (TABSRecordBitmap::ScanOrder), for a reader that wants them in that index's order.
+  bool KeepScanOrder = false;
   // Optional record filter: (ignored, candidate record buffer, owner) -> accepted.
   std::function<bool(TObject*, const Byte*, TObject*)> FilterCallback;
   TObject* FilterCallbackOwner = nullptr;  // passed to the filter routine
