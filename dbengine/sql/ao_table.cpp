@@ -102,6 +102,14 @@ void TABSAOTable::OfferOrder(const std::vector<Integer>& columns, const std::vec
 void TABSAOTable::TakeOfferedOrder() {
   // Only a condition the cursor tests makes a pass that may walk an index range.
   if (filterInOperator_ || !table_->IsFiltered() || table_->HasIndex()) return;
+  // Most offers find no index that begins with the first sort column: asked cheaply first.
+  bool leads = false;
+  for (Integer d = 0; d < table_->IndexDefs.Count() && !leads; ++d) {
+    const TABSIndexDef* def = table_->IndexDefs.GetIndexDef(d);
+    leads = def->GetColumnCount() == static_cast<Integer>(offeredFields_.size()) &&
+            SameText(def->GetColumn(0).FieldName, offeredFields_[0]);
+  }
+  if (!leads) return;
   const Integer session = table_->Session ? table_->Session->SessionID : -1;
   TStringList names, cases;
   for (std::size_t i = 0; i < offeredFields_.size(); ++i) {
