@@ -1,10 +1,14 @@
 #include "dbengine/sql/ao_table.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/storage/disk_database_data.h"
+#include "dbengine/storage/index.h"
+#include "dbengine/storage/index_def.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/strings.h"
 
@@ -76,6 +80,123 @@ void TABSAOTable::Open(const TABSAOContext&, TABSAO* outerOp, TABSCursor* outerC
       table_->InvalidateRecordBitmap();
     }
   }
+  if (!offeredFields_.empty() && !HasOrder()) TakeOfferedOrder();
+}
+
+void TABSAOTable::OfferOrder(const std::vector<Integer>& columns, const std::vector<bool>& descending,
+                             const std::vector<bool>& caseInsensitive) {
+  offeredFields_.clear();
+  for (Integer i : columns) {
+    const TABSFieldLink& c = Column(i);
+    if (c.Computed || c.SourceCursor != table_.get() || c.SourceIndex < 0 ||
+        c.SourceIndex >= table_->TableFieldDefs.Count()) {
+      offeredFields_.clear();
+      return;
+    }
+    offeredFields_.push_back(table_->TableFieldDefs.GetFieldDef(c.SourceIndex)->Name);
+  }
+  offeredDescending_ = descending;
+  offeredCaseInsensitive_ = caseInsensitive;
+}
+
+void TABSAOTable::TakeOfferedOrder() {
+  // Only a condition the cursor tests makes a pass that may walk an index range.
+  if (filterInOperator_ || !table_->IsFiltered() || table_->HasIndex()) return;
+  // Most offers find no index that begins with the first sort column: asked cheaply first.
+  bool leads = false;
+  for (Integer d = 0; d < table_->IndexDefs.Count() && !leads; ++d) {
+    const TABSIndexDef* def = table_->IndexDefs.GetIndexDef(d);
+    leads = def->GetColumnCount() == static_cast<Integer>(offeredFields_.size()) &&
+            SameText(def->GetColumn(0).FieldName, offeredFields_[0]);
+  }
+  if (!leads) return;
+  const Integer session = table_->Session ? table_->Session->SessionID : -1;
+  TStringList names, cases;
+  for (std::size_t i = 0; i < offeredFields_.size(); ++i) {
+    names.Add(offeredFields_[i]);
+    cases.Add(offeredCaseInsensitive_[i] ? "NO_CASE" : "CASE");
+  }
+  Integer index = -1;
+  bool backward = false;
+  for (bool reversed : {false, true}) {
+    TStringList directions;
+    for (bool descending : offeredDescending_) directions.Add(descending != reversed ? "DESC" : "ASC");
+    index = table_->IndexDefs.FindIndexForFields(&names, &directions, table_->TableFieldDefs, session, &cases);
+    if (index != -1) {
+      backward = reversed;
+      break;
+    }
+  }
+  // An index of more columns orders equal sort keys by the others, where sorting keeps them
+  // in the order the rows come: only an index of the sort columns alone is taken.
+  const TABSMetaObjectDef* def = index == -1 ? nullptr : table_->IndexDefs.FindByObjectId(index);
+  if (def == nullptr ||
+      static_cast<const TABSIndexDef*>(def)->GetColumnCount() != static_cast<Integer>(offeredFields_.size()))
+    return;
+  // The first step makes the cursor's pass over the records; stepping starts again at First.
+  table_->KeepScanOrder = true;
+  table_->First();
+  const bool found = table_->GetRecord(gmNext) == grOk;
+  table_->KeepScanOrder = false;
+  if (!found) return;
+  Integer scanned = -1;
+  const std::vector<TABSRecordID>* order = table_->ScanOrder(scanned);
+  if (order == nullptr || scanned != index) return;
+  order_.assign(order->begin(), order->end());
+  if (backward && !ReadBackward(*table_->TableData->IndexManager->GetIndex(index))) return;
+  inOfferedOrder_ = true;
+}
+
+bool TABSAOTable::ReadBackward(TABSIndex& index) {
+  const std::size_t size = static_cast<std::size_t>(table_->TableData->RecordManager->RecordSize);
+  std::vector<Byte> records(order_.size() * size);
+  const Integer read = table_->ReadAheadById(order_.data(), static_cast<Integer>(order_.size()), records.data());
+  if (read < 0) return false;
+  const std::size_t n = static_cast<std::size_t>(read);
+  // The sort fields' bytes tell equal keys apart where each is a number of fixed size whose
+  // equal values have equal bytes; the index compares the others.
+  struct TField {
+    Integer Number, Offset, Size;
+  };
+  std::vector<TField> fields;
+  bool byBytes = true;
+  for (const AnsiString& name : offeredFields_) {
+    const Integer i = table_->TableFieldDefs.IndexOfName(name);
+    const TABSFieldDef* f = i < 0 ? nullptr : table_->TableFieldDefs.GetFieldDef(i);
+    if (f == nullptr || IsStringDataType(f->BaseType) || IsBlobDataType(f->BaseType) || f->BaseType == btBytes ||
+        f->BaseType == btVarBytes || f->BaseType == btSingle || f->BaseType == btFloat || f->BaseType == btExtended) {
+      byBytes = false;
+      break;
+    }
+    fields.push_back({f->FieldNo, f->MemoryOffset, f->MemorySize});
+  }
+  const Integer columns = static_cast<Integer>(offeredFields_.size());
+  auto equal = [&](const Byte* a, const Byte* b) {
+    if (!byBytes) return index.CompareKeys(a, b, columns) == 0;
+    for (const TField& f : fields) {
+      const bool nullA = GetBufferBit(f.Number, a), nullB = GetBufferBit(f.Number, b);
+      if (nullA != nullB) return false;
+      if (!nullA && std::memcmp(a + f.Offset, b + f.Offset, static_cast<std::size_t>(f.Size)) != 0) return false;
+    }
+    return true;
+  };
+  // Equal keys lie in the index in the order of their records, the order rows are produced
+  // in: backwards the runs of equal keys come last to first, each in its own order.
+  ahead_.resize(n * size);
+  aheadIds_.resize(n);
+  std::size_t out = 0;
+  for (std::size_t end = n; end > 0;) {
+    std::size_t begin = end - 1;
+    while (begin > 0 && equal(records.data() + (begin - 1) * size, records.data() + begin * size)) --begin;
+    for (std::size_t i = begin; i < end; ++i, ++out) {
+      std::memcpy(ahead_.data() + out * size, records.data() + i * size, size);
+      aheadIds_[out] = order_[i];
+    }
+    end = begin;
+  }
+  order_.clear();
+  preRead_ = true;
+  return true;
 }
 
 namespace {
@@ -84,6 +205,34 @@ constexpr Integer kReadAhead = 512;
 }  // namespace
 
 bool TABSAOTable::Step() {
+  if (preRead_) {
+    if (aheadNext_ >= static_cast<Integer>(aheadIds_.size())) return false;
+    const std::size_t size = static_cast<std::size_t>(table_->TableData->RecordManager->RecordSize);
+    table_->TakeRecord(aheadIds_[static_cast<std::size_t>(aheadNext_)],
+                       ahead_.data() + static_cast<std::size_t>(aheadNext_) * size);
+    ++aheadNext_;
+    return true;
+  }
+  if (inOfferedOrder_) {
+    // The records in the order found, read in batches (those gone since are left out).
+    while (aheadNext_ >= aheadCount_) {
+      if (orderNext_ >= order_.size()) return false;
+      const std::size_t batch = std::min<std::size_t>(kReadAhead, order_.size() - orderNext_);
+      const std::size_t size = static_cast<std::size_t>(table_->TableData->RecordManager->RecordSize);
+      ahead_.resize(batch * size);
+      aheadIds_.assign(order_.begin() + static_cast<std::ptrdiff_t>(orderNext_),
+                       order_.begin() + static_cast<std::ptrdiff_t>(orderNext_ + batch));
+      orderNext_ += batch;
+      aheadNext_ = 0;
+      aheadCount_ = table_->ReadAheadById(aheadIds_.data(), static_cast<Integer>(batch), ahead_.data());
+      if (aheadCount_ < 0) return false;
+    }
+    const std::size_t size = static_cast<std::size_t>(table_->TableData->RecordManager->RecordSize);
+    table_->TakeRecord(aheadIds_[static_cast<std::size_t>(aheadNext_)],
+                       ahead_.data() + static_cast<std::size_t>(aheadNext_) * size);
+    ++aheadNext_;
+    return true;
+  }
   if (!readsAhead_) return table_->GetRecord(gmNext) == grOk;
   TABSBaseRecordManager& records = *table_->TableData->RecordManager;
   const std::size_t size = static_cast<std::size_t>(records.RecordSize);
@@ -114,6 +263,7 @@ void TABSAOTable::First() {
   table_->First();
   readsAhead_ = !table_->IsRestricted() && !table_->HasIndex() && table_->TableData != nullptr;
   aheadCount_ = aheadNext_ = 0;
+  orderNext_ = 0;
   eof_ = !Step();
   SkipRejected();
 }

@@ -8,6 +8,8 @@
 #include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/table_cursor.h"
 
+class TABSIndex;
+
 class TABSAOTable : public TABSAO {
  public:
   // One column per field of the open table, qualified by the alias, else the table name.
@@ -25,6 +27,9 @@ class TABSAOTable : public TABSAO {
   // Installs the condition (as the cursor's filter unless it reads an enclosing query's
   // operator) and the order; nothing is materialised.
   void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;
+  void OfferOrder(const std::vector<Integer>& columns, const std::vector<bool>& descending,
+                  const std::vector<bool>& caseInsensitive) override;
+  bool DeliversOfferedOrder() const override { return inOfferedOrder_; }
   void First() override;
   void Next() override;
   bool Eof() override { return eof_; }
@@ -43,6 +48,13 @@ class TABSAOTable : public TABSAO {
   bool SourceLocked = false;  // holds its table's read lock (released with the operand)
 
  private:
+  // Takes the order offered when an index gives it, forwards or backwards, and the cursor's
+  // pass over the records the condition selects walked a range of that index: the records
+  // are then read in the order that pass found them.
+  void TakeOfferedOrder();
+  // Reads the records of order_ (in index order) and keeps them last key to first, equal keys
+  // in their own order, for the walk; false when the table cannot be read now.
+  bool ReadBackward(TABSIndex& index);
   // Moves on until a row passes an operator-level condition.
   void SkipRejected();
   // The cursor's next row, as GetRecord(gmNext); false past the last.
@@ -52,6 +64,12 @@ class TABSAOTable : public TABSAO {
   std::unique_ptr<TABSTableCursor> table_;
   bool filterInOperator_ = false;  // the condition is tested here, not by the cursor
   bool eof_ = true;
+  std::vector<AnsiString> offeredFields_;  // the order offered: field names, ...
+  std::vector<bool> offeredDescending_, offeredCaseInsensitive_;  // ... directions and case flags
+  bool inOfferedOrder_ = false;     // reading the records of order_ one after the other
+  std::vector<TABSRecordID> order_;  // the selected records in the order offered
+  std::size_t orderNext_ = 0;        // the next one to read
+  bool preRead_ = false;  // the walk's records are all in ahead_ already, in their order
   // An unrestricted cursor without an index reads its rows ahead, many under one lock.
   bool readsAhead_ = false;
   std::vector<Byte> ahead_;             // the rows read ahead of the cursor

@@ -1,5 +1,9 @@
 #include "dbengine/sql/ao_table_expr.h"
 
+#include <algorithm>
+
+#include "platform/rtl/strings.h"
+
 TABSAOTableExpr::TABSAOTableExpr(std::unique_ptr<TABSAO> input, bool everyColumn)
     : TABSAO(std::move(input), nullptr) {
   if (everyColumn) {
@@ -13,4 +17,22 @@ TABSAOTableExpr::TABSAOTableExpr(std::unique_ptr<TABSAO> input, bool everyColumn
 void TABSAOTableExpr::ProduceRows(const std::function<bool()>& emit) {
   for (LeftInput->First(); !LeftInput->Eof(); LeftInput->Next())
     if (!emit()) return;
+}
+
+void TABSAOTableExpr::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
+  // Only into a temporary result: a target table is written unsorted anyway.
+  if (HasOrder() && TargetTableName.empty() && LeftInput && LeftInput->IsTableOperand()) {
+    std::vector<Integer> columns;
+    for (const AnsiString& name : OrderFields) {
+      const auto c = std::find_if(Columns.begin(), Columns.end(),
+                                  [&name](const TABSFieldLink& l) { return UpperCase(l.ResolvedName) == name; });
+      if (c == Columns.end() || c->Computed || c->SourceOperator != LeftInput.get()) {
+        columns.clear();
+        break;
+      }
+      columns.push_back(c->SourceIndex);
+    }
+    if (!columns.empty()) LeftInput->OfferOrder(columns, OrderDescending, OrderCaseInsensitive);
+  }
+  TABSAO::Open(context, outerOp, outerCursor);
 }

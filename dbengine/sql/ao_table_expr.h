@@ -10,6 +10,9 @@ class TABSAOTableExpr : public TABSAO {
   // One column per output column of the input; with everyColumn one per column of the input,
   // at the input's own index, those its projection leaves out too.
   explicit TABSAOTableExpr(std::unique_ptr<TABSAO> input, bool everyColumn = false);
+  // Offers its order to a table input whose columns it sorts by: where an index gives it,
+  // the rows are written as read and nothing is sorted.
+  void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;
 
  protected:
   void ProduceRows(const std::function<bool()>& emit) override;

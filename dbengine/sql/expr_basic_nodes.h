@@ -69,6 +69,7 @@ class TABSExprNodeComparison : public TABSExprNode {
   // Converts a wide constant compared with an ANSI field to ANSI text.
   void Prepare() override;
   TABSVariant* GetValue() override;
+  bool IsBooleanNode() const override { return true; }
   bool FitsIndexColumn(Integer column, Byte previousKind, Integer sessionId, TABSIndexDef* index) override;
   void AddIndexCondition(TABSScanSearchConditionArray& array, TABSIndexDef& index, TABSExpression* owner) override;
   void ExtendIndexCondition(TABSScanSearchCondition& condition, TABSIndexDef& index, TABSExpression* owner) override;

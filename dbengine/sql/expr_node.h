@@ -59,6 +59,8 @@ class TABSExprNode : public TObject {
   TABSExprNode& operator=(const TABSExprNode&) = delete;
 
   virtual void Prepare();
+  // A TABSExprNodeBoolean (asked where a class test per call would cost more than the rest).
+  virtual bool IsBooleanNode() const { return false; }
   // The node's value after evaluating it for the current row; owned by the node.
   virtual TABSVariant* GetValue() = 0;
   virtual void EvaluateRow() {}

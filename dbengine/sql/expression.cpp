@@ -216,8 +216,8 @@ bool TABSExpression::EvaluateBoolean() {
 
 bool TABSExpression::IsEmpty() const {
   if (Root == nullptr) return true;
-  // The count first: it settles nearly every call without asking for the node's class.
-  return Root->OperandCount() == 0 && dynamic_cast<TABSExprNodeBoolean*>(Root) != nullptr;
+  // An empty condition is a boolean node left without operands.
+  return Root->OperandCount() == 0 && Root->IsBooleanNode();
 }
 
 bool TABSExpression::IsField() const { return dynamic_cast<TABSExprNodeField*>(Root) != nullptr; }

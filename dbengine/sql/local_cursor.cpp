@@ -532,6 +532,19 @@ Integer TABSLocalCursor::ReadAhead(Byte* records, TABSRecordID* ids, Integer max
   return TableData->ReadRecords(this, records, ids, max);
 }
 
+const std::vector<TABSRecordID>* TABSLocalCursor::ScanOrder(Integer& indexId) const {
+  const TABSRecordBitmap* bitmap = RecordBitmap.get();
+  if (bitmap == nullptr || !bitmap->Valid || bitmap->IsStale() || bitmap->IndexNumbered || bitmap->ScanIndex == -1 ||
+      bitmap->ScanVersion != bitmap->Version)
+    return nullptr;
+  indexId = bitmap->ScanIndex;
+  return &bitmap->ScanOrder;
+}
+
+Integer TABSLocalCursor::ReadAheadById(TABSRecordID* ids, Integer count, Byte* records) {
+  return TableData->ReadRecordsById(this, ids, count, records);
+}
+
 void TABSLocalCursor::TakeRecord(const TABSRecordID& id, const Byte* record) {
   SmallCopy(CurrentRecord, record, static_cast<std::size_t>(TableData->RecordManager->RecordSize));
   RecordId = id;

@@ -83,6 +83,13 @@ class TABSLocalCursor : public TABSCursor {
   // records that GetRecord(gmNext) would reach one after the other, without moving the
   // cursor (see TABSTableData::ReadRecords; -1 when GetRecord would give grError).
   Integer ReadAhead(Byte* records, TABSRecordID* ids, Integer max);
+  // The records of the last pass of the record bitmap in the order of the index its one
+  // range scan walked, when it found them all that way and the bitmap still holds; nullptr
+  // otherwise. indexId is set to that index's object id.
+  const std::vector<TABSRecordID>* ScanOrder(Integer& indexId) const;
+  // Reads the records of ids in that order without moving the cursor (see
+  // TABSTableData::ReadRecordsById).
+  Integer ReadAheadById(TABSRecordID* ids, Integer count, Byte* records);
   // Makes a record read ahead the current one, as GetRecord(gmNext) reaching it would.
   void TakeRecord(const TABSRecordID& id, const Byte* record);
 

@@ -612,8 +612,10 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   // equal keys in that order too: rows sorted in memory and written in their order need no
   // index. Past the memory bound (or for keys sorted by collation, or BLOB columns written
   // at posting) the index sorts.
+  // A table input that reads its rows in the order asked for needs neither.
+  const bool inputOrdered = LeftInput && !RightInput && LeftInput->DeliversOfferedOrder();
   std::unique_ptr<TABSRowSorter> sorter;
-  if (HasOrder() && !toTarget && TABSRowSorter::CanSort(cursor.TableFieldDefs, OrderFields)) {
+  if (HasOrder() && !toTarget && !inputOrdered && TABSRowSorter::CanSort(cursor.TableFieldDefs, OrderFields)) {
     bool blobs = false;
     for (Integer i = 0; i < cursor.TableFieldDefs.Count(); ++i)
       blobs = blobs || cursor.TableFieldDefs.GetFieldDef(i)->IsBlob();
@@ -680,7 +682,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   RowLimit = -1;
   if (sorter)
     sorter->WriteSorted(post);
-  else if (HasOrder() && !toTarget)
+  else if (HasOrder() && !toTarget && !inputOrdered)
     SortCursor(cursor);
   if (ProjectionApplied && !toTarget) {
     std::vector<AnsiString> names, displayNames;

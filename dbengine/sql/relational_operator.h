@@ -141,6 +141,13 @@ class TABSAO : public TObject {
   // The sort order of the result as ';'-separated column names: all, the descending ones,
   // the case-insensitive ones.
   virtual void SetOrderBy(const AnsiString& fields, const AnsiString& descending, const AnsiString& caseInsensitive);
+  // Offers a table operand an order to read its rows in (its columns, with the direction and
+  // case flag of each): it takes the offer when opened if an index of its table gives that
+  // order, forwards or backwards, and its condition bounds the keys read on that index.
+  virtual void OfferOrder(const std::vector<Integer>& /*columns*/, const std::vector<bool>& /*descending*/,
+                          const std::vector<bool>& /*caseInsensitive*/) {}
+  // Once opened: the rows come in the order offered.
+  virtual bool DeliversOfferedOrder() const { return false; }
   void SetDistinct(bool distinct) { Distinct = distinct; }
   bool IsDistinct() const { return Distinct; }
   // At most rowCount rows, starting with row firstRow (counted from 1; -1 from the first),

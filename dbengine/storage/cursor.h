@@ -257,6 +257,9 @@ class TABSCursor : public TObject {
   TABSRecordID RecordId;           // the current record
   bool Bof = false;
   bool Eof = false;
+  // A pass of the record bitmap by one index range keeps the records in the order found
+  // (TABSRecordBitmap::ScanOrder), for a reader that wants them in that index's order.
+  bool KeepScanOrder = false;
   // Optional record filter: (ignored, candidate record buffer, owner) -> accepted.
   std::function<bool(TObject*, const Byte*, TObject*)> FilterCallback;
   TObject* FilterCallbackOwner = nullptr;  // passed to the filter routine

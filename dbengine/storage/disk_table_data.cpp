@@ -713,6 +713,13 @@ Integer TABSDiskTableData::ReadRecords(TABSCursor* cursor, Byte* records, TABSRe
   return TABSTableData::ReadRecords(cursor, records, ids, max);
 }
 
+Integer TABSDiskTableData::ReadRecordsById(TABSCursor* cursor, TABSRecordID* ids, Integer count, Byte* records) {
+  TABSTableLock lock(this);
+  TReadScope scope(*this, SessionOf(cursor));
+  if (!scope.Granted()) return -1;
+  return TABSTableData::ReadRecordsById(cursor, ids, count, records);
+}
+
 bool TABSDiskTableData::Locate(TABSCursor* cursor, TABSExpression* expression) {
   TABSTableLock lock(this);
   TReadScope scope(*this, SessionOf(cursor));

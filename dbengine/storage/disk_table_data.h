@@ -70,6 +70,7 @@ class TABSDiskTableData : public TABSTableData {
   void DeleteIndex(Integer indexId, TABSCursor* cursor) override;
   Byte GetRecord(TABSCursor* cursor, Byte mode) override;
   Integer ReadRecords(TABSCursor* cursor, Byte* records, TABSRecordID* ids, Integer max) override;
+  Integer ReadRecordsById(TABSCursor* cursor, TABSRecordID* ids, Integer count, Byte* records) override;
   bool Locate(TABSCursor* cursor, TABSExpression* expression) override;
   bool FindKey(TABSCursor* cursor, Byte searchKind) override;
   bool FindIndexRuns(TABSCursor* cursor, Integer indexId, Integer columns, std::size_t count,

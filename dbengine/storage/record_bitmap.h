@@ -64,6 +64,12 @@ class TABSRecordBitmap : public TObject {
   bool Valid = false;              // holds every visible record
   bool IndexNumbered = false;      // positions are key-path numbers of the cursor's index
   Integer Stamp = -1;              // the table's change counter at the last reset
+  // The records of the last fill in the order of the index its one range scan walked,
+  // when that scan found them all: ScanIndex is that index's object id (else -1), and the
+  // list holds while Version is ScanVersion and the bitmap is valid and not stale.
+  std::vector<TABSRecordID> ScanOrder;
+  Integer ScanIndex = -1;
+  Int64 ScanVersion = -1;
   // Taken afresh (never the same twice in the process) whenever the bits change through the
   // operations above, so that what was read by them can be known to still hold.
   Int64 Version = 0;

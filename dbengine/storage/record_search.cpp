@@ -141,11 +141,17 @@ void TABSRecordSearch::Choose() {
     if (c.Alternatives.empty()) {
       n = static_cast<Double>(index->EstimateKeyCount(session_, c.Key, other, records));
     } else {
+      // A long list is estimated from a few of its keys, spread over it: every estimate
+      // searches the index twice, and the choice (the list or no index) rarely turns on the
+      // exact sum.
       TABSIndexKeyCondition key = c.Key;
-      for (const std::vector<Byte>& k : c.Alternatives) {
-        key.KeyRecord = k.data();
+      const std::size_t keys = c.Alternatives.size();
+      const std::size_t sampled = std::min(keys, kEstimatedListKeys);
+      for (std::size_t k = 0; k < sampled; ++k) {
+        key.KeyRecord = c.Alternatives[sampled == 1 ? 0 : k * (keys - 1) / (sampled - 1)].data();
         n += static_cast<Double>(index->EstimateKeyCount(session_, key, key, records));
       }
+      n = n * static_cast<Double>(keys) / static_cast<Double>(sampled);
     }
     Double cost = pageData > 0 ? n * index->GetKeyEntrySize() / pageData : n;
     Detach(i, pair);
@@ -388,6 +394,11 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
     if (!marks->IndexNumbered) marks->SetPositions(positions);
     else if (!positions.empty()) marks->Invalidate();  // (a record id has no place in index numbering)
   };
+  // A fill by one range keeps the records in the order the index gave them (a list of keys
+  // is walked key by key, in the list's order).
+  const bool keepOrder =
+      cursor_->KeepScanOrder && fill_ && marks != nullptr && !marks->IndexNumbered && main.Alternatives.empty();
+  std::vector<TABSRecordID> order;
   TABSIndexKeyCondition key = main.Key;
   const std::size_t keys = std::max<std::size_t>(main.Alternatives.size(), 1);
   for (std::size_t k = 0; k < keys; ++k) {
@@ -398,6 +409,7 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
          first = false) {
       if (!ReadById(at, candidate_.get()) || !Matches(candidate_.get())) continue;
       if (marks) positions.push_back(marks->RecordPosition(at));
+      if (keepOrder) order.push_back(at);
       // Forwards the smallest id after the start, backwards the largest before it.
       if (!fromEnd_ && records.CompareRecordIds(at, startId_) * (forward_ ? 1 : -1) <= 0) continue;
       if (found && records.CompareRecordIds(at, id) * (forward_ ? 1 : -1) >= 0) continue;
@@ -412,6 +424,11 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
   }
   mark();
   if (marks) marks->Valid = true;
+  if (keepOrder) {
+    marks->ScanOrder = std::move(order);
+    marks->ScanIndex = main.IndexID;
+    marks->ScanVersion = marks->Version;
+  }
   return found;
 }
 

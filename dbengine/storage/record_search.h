@@ -26,6 +26,8 @@ class TABSRecordSearch {
   // A table of at most this many records is read whole by a fill from its first record
   // without looking for index keys in its conditions.
   static constexpr Int64 kSmallTableRecords = 16;
+  // The keys of a list of keys whose matches are estimated when choosing a scan.
+  static constexpr std::size_t kEstimatedListKeys = 2;
 
   // From the cursor's position (its record id, bof / eof and current record) unless fromEnd.
   // bitmap (nullptr for none) is the cursor's, empty and in the cursor's numbering. With

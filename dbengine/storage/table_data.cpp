@@ -431,6 +431,22 @@ Integer TABSTableData::ReadRecords(TABSCursor* cursor, Byte* records, TABSRecord
                                     ids, max);
 }
 
+Integer TABSTableData::ReadRecordsById(TABSCursor* cursor, TABSRecordID* ids, Integer count, Byte* records) {
+  TABSTableLock lock(this);
+  CheckManagers();
+  const std::size_t size = static_cast<std::size_t>(RecordManager->RecordSize);
+  const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+  Integer read = 0;
+  for (Integer i = 0; i < count; ++i) {
+    TABSNavigationRequest request;
+    request.RecordID = ids[i];
+    request.RecordBuffer = records + static_cast<std::size_t>(read) * size;
+    RecordManager->GetRecord(session, request);
+    if (request.Result == nrRead) ids[read++] = ids[i];
+  }
+  return read;
+}
+
 bool TABSTableData::Locate(TABSCursor* cursor, TABSExpression* expression) {
   if (expression == nullptr) throw EABSException(10272, kNilPointer);
   TABSTableLock lock(this);

@@ -135,6 +135,10 @@ class TABSTableData : public TObject {
   // cannot be read now (GetRecord would give grError). REQUIRES a cursor with no filter,
   // range, distinct setting or index.
   virtual Integer ReadRecords(TABSCursor* cursor, Byte* records, TABSRecordID* ids, Integer max);
+  // Reads the records of ids[0..count) in that order, their data into records (as
+  // ReadRecords does), leaving out those gone: their ids are moved up over the gaps. Returns
+  // how many were read; -1 when the table cannot be read now. The cursor does not move.
+  virtual Integer ReadRecordsById(TABSCursor* cursor, TABSRecordID* ids, Integer count, Byte* records);
   // The first record the cursor sees that passes expression, in the cursor's order; the
   // cursor stays where it was when there is none. 10272 "Nil pointer occured" without one.
   virtual bool Locate(TABSCursor* cursor, TABSExpression* expression);

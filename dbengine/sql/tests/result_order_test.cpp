@@ -83,4 +83,45 @@ TEST_F(TResultOrder, NullsComeFirstAndEqualKeysKeepTheirOrder) {
             "1|127;8|127;5|1;2|0;6|0;9|0;4|-1;0|-128;7|-128;3|null");
 }
 
+// A range on an indexed column read in the index's order, forwards or backwards, gives the
+// rows the sort gives, equal keys in the order the rows were produced: the same rows in a
+// table without indexes are the reference.
+TEST(TIndexOrder, IndexedRangesComeAsSorted) {
+  TSQLDatabase db;
+  std::string fill =
+      "CREATE TABLE I (ID INTEGER, K INTEGER, V INTEGER, F FLOAT); CREATE INDEX I_K ON I (K); "
+      "CREATE INDEX I_KV ON I (V, K DESC); CREATE INDEX I_F ON I (F);"
+      "CREATE TABLE P (ID INTEGER, K INTEGER, V INTEGER, F FLOAT);";
+  const char* floats[] = {"0.0", "-0.0", "1.5", "-2.5", "NULL"};
+  for (int i = 0; i < 120; ++i) {
+    const std::string k = i % 11 == 0 ? "NULL" : std::to_string((i * 7) % 23 - 5);
+    const std::string row = std::to_string(i) + ", " + k + ", " + std::to_string(i % 4) + ", " + floats[i % 5];
+    fill += "INSERT INTO I VALUES (" + row + "); INSERT INTO P VALUES (" + row + ");";
+  }
+  fill += "DELETE FROM I WHERE ID = 40; DELETE FROM P WHERE ID = 40;";
+  ASSERT_EQ(db.Run(fill.c_str()), "-");
+  const char* queries[] = {
+      "SELECT ID, K FROM # WHERE K > 3 ORDER BY K",
+      "SELECT ID, K FROM # WHERE K > 3 ORDER BY K DESC",
+      "SELECT ID, K, V FROM # WHERE K >= -2 AND K < 9 AND V <> 1 ORDER BY K DESC",
+      "SELECT ID FROM # WHERE K BETWEEN 0 AND 4 ORDER BY K",
+      "SELECT DISTINCT K FROM # WHERE K < 0 ORDER BY K DESC",
+      "SELECT ID, V, K FROM # WHERE V >= 1 AND V <= 2 ORDER BY V, K DESC",
+      "SELECT ID, V, K FROM # WHERE V > 1 ORDER BY V DESC, K",
+      "SELECT ID, F FROM # WHERE F <= 0 ORDER BY F DESC",
+      "SELECT ID, F FROM # WHERE F > -3 ORDER BY F",
+      "SELECT TOP 5 ID, K FROM # WHERE K > 0 ORDER BY K DESC",
+      "SELECT ID, K FROM # WHERE K > 100 ORDER BY K DESC",
+  };
+  for (std::string sql : queries) {
+    const std::size_t at = sql.find('#');
+    std::string reference = sql;
+    sql.replace(at, 1, "I");
+    reference.replace(at, 1, "P");
+    const std::string expected = db.Run(reference.c_str());
+    EXPECT_EQ(expected.rfind("error", 0), std::string::npos) << reference << ": " << expected;
+    EXPECT_EQ(db.Run(sql.c_str()), expected) << sql;
+  }
+}
+
 }  // namespace
