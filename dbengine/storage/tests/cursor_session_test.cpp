@@ -205,7 +205,8 @@ TEST(TABSCursor, RangesFiltersAndIndexState) {
   fx.cursor.RestorePosition(saved);
   TABSCursor::FreePosition(saved);
   EXPECT_TRUE(fx.cursor.Eof);
-  EXPECT_EQ(fx.cursor.RecordId.PageNo, 7);
+  const auto page = fx.cursor.RecordId.PageNo;  // a copy: the record id is packed
+  EXPECT_EQ(page, 7);
   EXPECT_EQ(fx.cursor.CompareBookmarks(TABSRecordID{2, 9}, TABSRecordID{3, 0}), -1);
 
   EXPECT_EQ(CodeOf([&] { fx.cursor.RenameField("nope", "x"); }), 30345);
