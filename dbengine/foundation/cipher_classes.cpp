@@ -126,31 +126,26 @@ std::unique_ptr<TBlockEngine> MakeAes() { return std::make_unique<AesEngine>(); 
 
 // Blowfish and Twofish code mode 0 with rounds of our own, on schedules built from the same
 // key bytes; the library's schedules still code single blocks and the other modes.
-struct BlowfishEngine : Engine<CryptoPP::Blowfish, Blowfish> {
+template <class Algorithm, KeyLength length, class Rounds>
+struct OwnRoundsEngine : Engine<Algorithm, length> {
+  using Base = Engine<Algorithm, length>;
   void SetKey(const Byte* key, Integer given) override {
-    Engine::SetKey(key, given);
-    rounds_.SetKey(key_.data(), key_.size());
+    Base::SetKey(key, given);
+    rounds_.SetKey(this->key_.data(), this->key_.size());
   }
   void EncodeChain(Byte* data, size_t blocks, Byte* feedback) override { rounds_.EncodeChain(data, blocks, feedback); }
   void DecodeChain(Byte* data, size_t blocks, Byte* feedback) override { rounds_.DecodeChain(data, blocks, feedback); }
 
-  TBlowfishRounds rounds_;  // the schedule of the chained rounds
+  Rounds rounds_;  // the schedule of the chained rounds
 };
 
-std::unique_ptr<TBlockEngine> MakeBlowfish() { return std::make_unique<BlowfishEngine>(); }
+std::unique_ptr<TBlockEngine> MakeBlowfish() {
+  return std::make_unique<OwnRoundsEngine<CryptoPP::Blowfish, Blowfish, TBlowfishRounds>>();
+}
 
-struct TwofishEngine : Engine<CryptoPP::Twofish, Aes> {
-  void SetKey(const Byte* key, Integer given) override {
-    Engine::SetKey(key, given);
-    rounds_.SetKey(key_.data(), key_.size());
-  }
-  void EncodeChain(Byte* data, size_t blocks, Byte* feedback) override { rounds_.EncodeChain(data, blocks, feedback); }
-  void DecodeChain(Byte* data, size_t blocks, Byte* feedback) override { rounds_.DecodeChain(data, blocks, feedback); }
-
-  TTwofishRounds rounds_;  // the schedule of the chained rounds
-};
-
-std::unique_ptr<TBlockEngine> MakeTwofish() { return std::make_unique<TwofishEngine>(); }
+std::unique_ptr<TBlockEngine> MakeTwofish() {
+  return std::make_unique<OwnRoundsEngine<CryptoPP::Twofish, Aes, TTwofishRounds>>();
+}
 
 constexpr auto kParallel = CryptoPP::BlockTransformation::BT_AllowParallel;
 
