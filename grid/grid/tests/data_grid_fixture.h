@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,19 @@
 #include "platform/data/field_classes.h"
 #include "platform/data/testing/memory_data_set.h"
 #include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/input.h"
+
+// The bytes of a clipboard format as another reader of the clipboard gets them (empty when
+// the clipboard holds none).
+inline std::string ClipboardBytes(UINT format) {
+  OpenClipboard(nullptr);
+  std::string out;
+  if (auto block = static_cast<HGLOBAL>(GetClipboardData(format)))
+    out.assign(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
+  CloseClipboard();
+  return out;
+}
 
 class DataGridFixture : public uitest::StdControlTest {
  protected:

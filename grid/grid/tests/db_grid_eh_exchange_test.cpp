@@ -55,15 +55,6 @@ void PutOnClipboard(UINT format, const std::string& bytes) {
   CloseClipboard();
 }
 
-std::string ClipboardBytes(UINT format) {
-  OpenClipboard(nullptr);
-  std::string out;
-  if (auto block = static_cast<HGLOBAL>(GetClipboardData(format)))
-    out.assign(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
-  CloseClipboard();
-  return out;
-}
-
 std::string Utf16(const std::u16string& w) {
   std::string out;
   for (char16_t c : w) {

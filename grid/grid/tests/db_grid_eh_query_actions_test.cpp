@@ -225,16 +225,6 @@ TEST_F(QueryActionsTest, TheFindDialogReachesTheLastRow) {
   EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon);
 }
 
-// The bytes of a format as another reader of the clipboard gets them.
-std::string ClipboardBytes(UINT format) {
-  OpenClipboard(nullptr);
-  std::string out;
-  if (auto block = static_cast<HGLOBAL>(GetClipboardData(format)))
-    out.assign(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
-  CloseClipboard();
-  return out;
-}
-
 struct CopiedFormat {
   UINT format;
   TDBGridEhExportClass exporter;
