@@ -230,9 +230,67 @@ void TABSLocalCursor::RenameTable(const AnsiString& newName) {
   TableName = newName;
 }
 
+namespace {
+
+// The copy still stands for the definition: everything a copy takes from it is the same.
+bool StillMatches(const TABSFieldDef& table, const TABSFieldDef& copy) {
+  return table.Name == copy.Name && table.ObjectId == copy.ObjectId && table.BaseType == copy.BaseType &&
+         table.AdvancedType == copy.AdvancedType && table.Size == copy.Size && table.StoredSize == copy.StoredSize &&
+         table.MemorySize == copy.MemorySize && table.DefaultValue.IsNull() && copy.DefaultValue.IsNull() &&
+         table.DefaultValue.GetDataType() == copy.DefaultValue.GetDataType() && !table.DefaultExpression &&
+         table.BlobCompressionAlgorithm == copy.BlobCompressionAlgorithm &&
+         table.BlobCompressionMode == copy.BlobCompressionMode && table.BlobBlockSize == copy.BlobBlockSize &&
+         table.AutoincIncrement == copy.AutoincIncrement && table.AutoincInitialValue == copy.AutoincInitialValue &&
+         table.AutoincMinValue == copy.AutoincMinValue && table.AutoincMaxValue == copy.AutoincMaxValue &&
+         table.AutoincCycled == copy.AutoincCycled;
+}
+
+bool StillMatches(const TABSFieldDefs& table, const TABSCursorFieldCopies& copies) {
+  if (table.Count() != copies.Table.Count() || table.LoadedCount != copies.Table.LoadedCount) return false;
+  for (Integer i = 0; i < table.Count(); ++i)
+    if (!StillMatches(*table.GetFieldDef(i), *copies.Table.GetFieldDef(i)) ||
+        !StillMatches(*table.GetFieldDef(i), *copies.Visible.GetFieldDef(i)))
+      return false;
+  return true;
+}
+
+// Shareable copies of the table's definitions; nullptr when a definition carries a default,
+// whose computed expression each cursor keeps for itself.
+std::shared_ptr<TABSCursorFieldCopies> CursorCopiesOf(TABSBaseFieldManager& fields) {
+  if (fields.CursorCopies && StillMatches(fields.FieldDefs, *fields.CursorCopies)) return fields.CursorCopies;
+  fields.CursorCopies.reset();
+  for (Integer i = 0; i < fields.FieldDefs.Count(); ++i) {
+    const TABSFieldDef& f = *fields.FieldDefs.GetFieldDef(i);
+    if (!f.DefaultValue.IsNull() || f.DefaultExpression) return nullptr;
+  }
+  auto copies = std::make_shared<TABSCursorFieldCopies>();
+  for (TABSFieldDefs* list : {&copies->Table, &copies->Visible}) {
+    list->CopyItems(fields.FieldDefs);
+    list->CalculateLayout();
+    for (Integer i = 0; i < list->Count(); ++i) list->GetFieldDef(i)->FieldNo = i;
+  }
+  fields.CursorCopies = copies;
+  return copies;
+}
+
+}  // namespace
+
 void TABSLocalCursor::LoadStructure() {
-  // The table's own definitions: their names were checked when the table was made, and
-  // every open of a cursor copies them.
+  // The table's own definitions: their names were checked when the table was made. Every
+  // open of a cursor needs them, laid out: the copies the table keeps for its cursors are
+  // shared while they match.
+  std::shared_ptr<TABSCursorFieldCopies> copies;
+  {
+    TDatabaseLock lock(*TableData->Database);
+    copies = CursorCopiesOf(*TableData->FieldManager);
+  }
+  if (copies) {
+    TableFieldDefs.ShareItems(copies->Table);
+    SetRecordSizes();
+    if (!KeepVisibleFields) FieldDefs.ShareItems(copies->Visible);
+    ConstraintDefs.AssignDefs(TableData->ConstraintManager->ConstraintDefs);
+    return;
+  }
   TableFieldDefs.CopyItems(TableData->FieldManager->FieldDefs);
   TableFieldDefs.CalculateLayout();
   for (Integer i = 0; i < TableFieldDefs.Count(); ++i) TableFieldDefs.GetFieldDef(i)->FieldNo = i;
@@ -263,7 +321,8 @@ void TABSLocalCursor::Open(TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs, T
   TableData->AddCursor(this);
   Bof = true;
   Eof = false;
-  IndexDefs.AssignDefs(TableData->IndexManager->IndexDefs);
+  // The table's own definitions, whose names were checked when they were made.
+  IndexDefs.CopyItems(TableData->IndexManager->IndexDefs);
   RecordBitmap = std::make_unique<TABSRecordBitmap>(TableData);
   IsOpen = true;
 }

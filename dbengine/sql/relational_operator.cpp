@@ -99,8 +99,20 @@ std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs
         DropTableQuietly(*cursor);
         return nullptr;
       }
-    for (Integer f = 0; f < fields.Count(); ++f)
-      for (TABSFieldDefs* d : defs) d->GetFieldDef(f)->Name = fields.GetFieldDef(f)->Name;
+    bool renamed = false;
+    for (Integer f = 0; f < fields.Count(); ++f) {
+      const AnsiString& name = fields.GetFieldDef(f)->Name;
+      if (defs[0]->GetFieldDef(f)->Name == name) continue;  // a run of one statement shape keeps its names
+      renamed = true;
+      for (TABSFieldDefs* d : defs) d->Own(f)->Name = name;
+    }
+    if (renamed) {
+      // The next cursor on the table shares the renamed copies instead of making its own.
+      auto copies = std::make_shared<TABSCursorFieldCopies>();
+      copies->Table.ShareItems(cursor->TableFieldDefs);
+      copies->Visible.ShareItems(cursor->FieldDefs);
+      cursor->TableData->FieldManager->CursorCopies = std::move(copies);
+    }
     return cursor;
   }
   return nullptr;

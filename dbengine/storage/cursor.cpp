@@ -48,7 +48,7 @@ void TABSCursor::RenameField(const AnsiString& oldName, const AnsiString& newNam
   const Integer taken = TableFieldDefs.IndexOfName(newName);
   if (taken >= 0 && taken != i)
     throw EABSException(30346, "Cannot rename field '%s'. Field '%s' already exists", {oldName, newName});
-  TableFieldDefs.GetItem(i)->Name = newName;
+  TableFieldDefs.Own(i)->Name = newName;
 }
 
 void TABSCursor::FreeRecordBuffer(Byte*& buffer) {

@@ -3,6 +3,7 @@
 // record buffers, never past a field's bytes.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "dbengine/storage/meta_object_defs.h"
@@ -20,6 +21,15 @@ extern TABSDefaultEvaluator DefaultEvaluator;
 // record and clears the null bit; a null value sets it. Text longer than the field is cut to
 // whole GBK characters (UTF-16 units for wide text), keeping the terminator inside the field.
 void StoreFieldValue(const TABSFieldDef& field, Integer bit, TABSVariant& value, Byte* record);
+
+// Copies of a table's field definitions as its cursors use them, laid out and numbered
+// (FieldNo is the position): one list for the table's fields, one for the visible ones.
+// Cursors opening the table share their items while they still match the definitions,
+// instead of copying every definition at every open.
+struct TABSCursorFieldCopies {
+  TABSFieldDefs Table;
+  TABSFieldDefs Visible;
+};
 
 class TABSBaseFieldManager : public TObject {
  public:
@@ -78,6 +88,7 @@ class TABSBaseFieldManager : public TObject {
   virtual Int64 GetLastAutoincValue(TABSBaseSession* session, Integer fieldNo);
 
   TABSFieldDefs FieldDefs;
+  std::shared_ptr<TABSCursorFieldCopies> CursorCopies;  // made by the first cursor to open
   TABSTableData* Table;              // the owner
   std::vector<Int64> AutoincValues;  // last number per field
 

@@ -10,6 +10,11 @@ Integer TABSMetaObjectDefs::Add(std::unique_ptr<TABSMetaObjectDef> item) {
   return Count() - 1;
 }
 
+Integer TABSMetaObjectDefs::AddShared(std::shared_ptr<TABSMetaObjectDef> item) {
+  items_.push_back(std::move(item));
+  return Count() - 1;
+}
+
 TABSMetaObjectDef* TABSMetaObjectDefs::AddCreated() {
   throw EABSException(30339, "The method '%s' not overrided in class '%s'", {"InternalAddCreated", ClassName()});
 }
@@ -38,6 +43,12 @@ void TABSMetaObjectDefs::CopyItems(const TABSMetaObjectDefs& source) {
   LoadedCount = source.LoadedCount;
 }
 
+void TABSMetaObjectDefs::ShareItems(const TABSMetaObjectDefs& source) {
+  if (&source == this) return;
+  items_ = source.items_;
+  LoadedCount = source.LoadedCount;
+}
+
 void TABSMetaObjectDefs::Delete(Integer position) { items_.erase(items_.begin() + position); }
 
 void TABSMetaObjectDefs::Insert(Integer position, std::unique_ptr<TABSMetaObjectDef> item) {
@@ -52,7 +63,7 @@ void TABSMetaObjectDefs::Move(Integer from, Integer to) {
 
 void TABSMetaObjectDefs::Clear() { items_.clear(); }
 
-void TABSMetaObjectDefs::SetItem(Integer position, std::unique_ptr<TABSMetaObjectDef> item) {
+void TABSMetaObjectDefs::SetItem(Integer position, std::shared_ptr<TABSMetaObjectDef> item) {
   items_[static_cast<std::size_t>(position)] = std::move(item);
 }
 
@@ -84,7 +95,19 @@ TABSMetaObjectDef* TABSMetaObjectDefs::FindByObjectId(Integer id) const {
 
 // ---- fields ----
 
-TABSMetaObjectDef* TABSFieldDefs::AddCreated() { return GetItem(Add(std::make_unique<TABSFieldDef>())); }
+TABSMetaObjectDef* TABSFieldDefs::AddCreated() {
+  return GetItem(AddShared(std::shared_ptr<TABSMetaObjectDef>(std::make_shared<TABSFieldDef>())));
+}
+
+TABSFieldDef* TABSFieldDefs::Own(Integer position) {
+  if (OwnsItem(position)) return GetFieldDef(position);
+  const TABSFieldDef& shared = *GetFieldDef(position);
+  auto copy = std::make_shared<TABSFieldDef>();
+  copy->Assign(shared);
+  copy->FieldNo = shared.FieldNo;
+  SetItem(position, std::move(copy));
+  return GetFieldDef(position);
+}
 
 void TABSFieldDefs::SaveToStream(TStream& stream) const {
   TABSMetaObjectDefs::SaveToStream(stream);
@@ -133,7 +156,9 @@ Integer TABSFieldDefs::GetStoredRecordSize() const {
 
 // ---- indexes ----
 
-TABSMetaObjectDef* TABSIndexDefs::AddCreated() { return GetItem(Add(std::make_unique<TABSIndexDef>())); }
+TABSMetaObjectDef* TABSIndexDefs::AddCreated() {
+  return GetItem(AddShared(std::shared_ptr<TABSMetaObjectDef>(std::make_shared<TABSIndexDef>())));
+}
 
 void TABSIndexDefs::SaveToStream(TStream& stream) const {
   Integer stored = 0;

@@ -21,6 +21,7 @@ class TABSMetaObjectDefs : public TObject {
   virtual Integer Count() const { return static_cast<Integer>(items_.size()); }
   // Appends the item (taking it over); returns its position.
   virtual Integer Add(std::unique_ptr<TABSMetaObjectDef> item);
+  Integer AddShared(std::shared_ptr<TABSMetaObjectDef> item);
   // A new item of the collection's kind, appended. The base raises 30339 "The method '%s'
   // not overrided in class '%s'".
   virtual TABSMetaObjectDef* AddCreated();
@@ -34,6 +35,11 @@ class TABSMetaObjectDefs : public TObject {
   // Clear, then a copy of each source item as it stands (no name check), and its LoadedCount.
   // REQUIRES a source of the same kind whose items' Assign copies them whole (fields, indexes).
   void CopyItems(const TABSMetaObjectDefs& source);
+  // Clear, then the source's items themselves, held by both collections, and its LoadedCount.
+  // An item held by more than one collection is changed only through Own.
+  void ShareItems(const TABSMetaObjectDefs& source);
+  // The item at the position is held by no other collection.
+  bool OwnsItem(Integer position) const { return items_[static_cast<std::size_t>(position)].use_count() == 1; }
   // REQUIRES 0 <= position < Count() (Insert: <= Count(), Move: both positions valid).
   virtual void Delete(Integer position);
   virtual void Insert(Integer position, std::unique_ptr<TABSMetaObjectDef> item);
@@ -43,7 +49,7 @@ class TABSMetaObjectDefs : public TObject {
   // REQUIRES 0 <= position < Count().
   TABSMetaObjectDef* GetItem(Integer position) const { return items_[static_cast<std::size_t>(position)].get(); }
   // Frees the item at the position and puts item there.
-  void SetItem(Integer position, std::unique_ptr<TABSMetaObjectDef> item);
+  void SetItem(Integer position, std::shared_ptr<TABSMetaObjectDef> item);
   // Position of the first item whose name equals name upper-cased by the locale's rules; -1.
   Integer IndexOfName(const AnsiString& name) const;
   TABSMetaObjectDef* FindByName(const AnsiString& name) const;
@@ -53,7 +59,8 @@ class TABSMetaObjectDefs : public TObject {
   Integer LoadedCount = 0;  // the item count read by the last LoadFromStream
 
  private:
-  std::vector<std::unique_ptr<TABSMetaObjectDef>> items_;  // in the order added or inserted
+  // In the order added or inserted; shared with other collections only by ShareItems.
+  std::vector<std::shared_ptr<TABSMetaObjectDef>> items_;
 };
 
 class TABSFieldDefs : public TABSMetaObjectDefs {
@@ -69,6 +76,9 @@ class TABSFieldDefs : public TABSMetaObjectDefs {
   TABSFieldDef* GetFieldDef(Integer position) const { return static_cast<TABSFieldDef*>(GetItem(position)); }
   TABSFieldDef* AddFieldDef() { return static_cast<TABSFieldDef*>(AddCreated()); }
   TABSFieldDef* FindByName(const AnsiString& name) const;
+  // The definition at the position, first replaced by a copy of its own (FieldNo and the
+  // layout kept) when another collection shares it: the one to change.
+  TABSFieldDef* Own(Integer position);
   // B plus the memory sizes; B plus the stored sizes.
   Integer GetRecordSize() const;
   Integer GetStoredRecordSize() const;

@@ -483,3 +483,48 @@ TEST(SQLStatements, ResultTablesOfOneShapeServeTheNextResults) {
   }
   EXPECT_EQ(ResultTableCount(), before);
 }
+
+namespace {
+
+// The names and memory offsets of a cursor's table fields, as "A@1 B@9".
+std::string Layout(const TABSFieldDefs& defs) {
+  std::string out;
+  for (Integer i = 0; i < defs.Count(); ++i)
+    out += (i ? " " : "") + defs.GetFieldDef(i)->Name + "@" + std::to_string(defs.GetFieldDef(i)->MemoryOffset);
+  return out;
+}
+
+}  // namespace
+
+// Cursors of one table share its laid-out field definitions: a rename in one cursor's view
+// reaches no other, a cursor open across an index change or a change of the table's
+// structure keeps what it opened with, and statements after the change see the new table.
+TEST(SQLStatements, CursorsKeepTheirOwnDefinitionsAcrossChanges) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE T (A INTEGER, B VARCHAR(10)); INSERT INTO T VALUES (1, 'x'), (2, 'y')"), "-");
+  auto first = OpenTableCursor(db.session, "T", true);
+  {
+    auto second = OpenTableCursor(db.session, "T", true);
+    second->TABSCursor::RenameField("A", "Q");  // the cursor's view, not the table
+    EXPECT_EQ(Layout(second->TableFieldDefs), "Q@1 B@5");
+  }
+  EXPECT_EQ(Layout(first->TableFieldDefs), "A@1 B@5");
+  EXPECT_EQ(Layout(OpenTableCursor(db.session, "T", true)->TableFieldDefs), "A@1 B@5");
+
+  RunCases(db, {{"CREATE INDEX TA ON T (A)", "-"},
+                {"SELECT B FROM T WHERE A = 2", "y"},
+                {"DROP INDEX T.TA", "-"},
+                {"SELECT B FROM T WHERE A = 1", "x"}});
+  EXPECT_EQ(TSQLDatabase::Rows(*first), "1|x;2|y");
+  first.reset();
+
+  RunCases(db, {{"ALTER TABLE T ADD (C INTEGER)", "-"},
+                {"UPDATE T SET C = A * 10", "-"},
+                {"SELECT * FROM T", "1|x|10;2|y|20"},
+                {"ALTER TABLE T RENAME A TO D", "-"},
+                {"SELECT D, C FROM T WHERE D = 2", "2|20"},
+                {"SELECT A FROM T", "error 10305"},
+                {"ALTER TABLE T MODIFY (B VARCHAR(30))", "-"},
+                {"SELECT B || D FROM T", "x1;y2"}});
+  EXPECT_EQ(Layout(OpenTableCursor(db.session, "T", true)->TableFieldDefs), "D@1 B@5 C@36");
+}
