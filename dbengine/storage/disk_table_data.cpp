@@ -370,12 +370,21 @@ Integer TABSDiskTableData::GetStoredRecordSize() const {
 }
 
 void TABSDiskTableData::CommitChanges(Integer session, bool inTransaction) {
-  if (!inTransaction) PageManager->CommitSessionPages(session);
+  if (!inTransaction) {
+    const Integer before = Disk().DiskPageManager()->GetChangeCounter();
+    PageManager->CommitSessionPages(session);
+    // The commit read the file's counter under the header lock: one above the stamp, it is
+    // this commit alone, whose changes the managers made themselves.
+    const Integer after = Disk().DiskPageManager()->GetChangeCounter();
+    if (after != before && after == openStamp_.FileChanges + 1 && PageManager->Rollbacks == openStamp_.Rollbacks)
+      openStamp_.FileChanges = after;
+  }
   // Temporary indexes are rare: an insert into a table without them has nothing to commit.
   if (temporaryPages_ && temporaryPages_->HasSessionChanges(session)) temporaryPages_->CommitSessionPages(session);
 }
 
 void TABSDiskTableData::FreeManagers() {
+  parked_ = false;
   RecordManager.reset();
   ConstraintManager.reset();
   IndexManager.reset();
@@ -390,6 +399,41 @@ void TABSDiskTableData::FreeManagers() {
   }
   temporaryPages_.reset();
   lastSession_ = InvalidSessionID;
+}
+
+void TABSDiskTableData::Unpark() {
+  if (!parked_) return;
+  FreeManagers();
+  CloseTableFiles();
+}
+
+bool TABSDiskTableData::CanPark() const {
+  if (!RecordManager || !FieldManager || !IndexManager || !ConstraintManager || !blobs_ || !metadata_) return false;
+  // Temporary indexes belong to the cursors of one use.
+  const TABSIndexDefs& defs = IndexManager->IndexDefs;
+  for (Integer i = 0; i < defs.Count(); ++i)
+    if (static_cast<const TABSIndexDef*>(defs.GetItem(i))->Temporary) return false;
+  return true;
+}
+
+TABSDiskTableData::TParkStamp TABSDiskTableData::CurrentParkStamp() {
+  TABSDiskPageManager& pages = *Disk().DiskPageManager();
+  TParkStamp stamp;
+  // Alone with a writable file, every commit to it is made here and counted in memory; else
+  // another process (or, at design time, another application) may have committed.
+  const bool others = MultiUser() || Database->ReadOnly || DesignTimeMode;
+  stamp.FileChanges = others ? pages.ReadStoredChangeCounter() : pages.GetChangeCounter();
+  stamp.Rollbacks = pages.Rollbacks;
+  return stamp;
+}
+
+bool TABSDiskTableData::ParkedStateCurrent(TABSCursor* cursor) {
+  if (!parked_ || !cursor || cursor->OpenOption != 0 || cursor->PageOption != PageOption) return false;
+  // Changes another session of the process has not committed may be in the managers.
+  const Integer session = SessionOf(cursor);
+  for (const TABSBaseSession* other : Database->Sessions)
+    if (other->SessionID != session && PageManager->HasSessionChanges(other->SessionID)) return false;
+  return CurrentParkStamp() == openStamp_;
 }
 
 // ---- managers ----
@@ -469,6 +513,8 @@ void TABSDiskTableData::OpenTable(TABSCursor* cursor) {
     OpenOption = cursor->OpenOption;
   }
   try {
+    // Before anything is read: a commit meanwhile makes the stamp older than what was read.
+    openStamp_ = CurrentParkStamp();
     const TABSTableListFile::Entry entry = Disk().GetTableEntry(TableName);
     tableId_ = entry.TableId;
     OpenTableFiles(entry);
@@ -518,7 +564,11 @@ void TABSDiskTableData::AddCursor(TABSCursor* cursor) {
     throw EABSException(20242, "Cannot access table '%s' in exclusive mode. Table is open by another cursors",
                         {TableName});
   if (Cursors.empty()) {
-    OpenTable(cursor);
+    if (!ParkedStateCurrent(cursor)) {
+      Unpark();
+      OpenTable(cursor);
+    }
+    parked_ = false;
     exclusive_ = cursor->Exclusive;
   }
   Cursors.push_back(cursor);
@@ -556,14 +606,19 @@ void TABSDiskTableData::RemoveCursor(TABSCursor* cursor) {
   }
   std::erase(Cursors, cursor);
   if (Cursors.empty()) {
-    FreeManagers();
-    CloseTableFiles();
+    if (CanPark()) {
+      parked_ = true;
+    } else {
+      FreeManagers();
+      CloseTableFiles();
+    }
   }
 }
 
 void TABSDiskTableData::DeleteTable(TABSCursor* cursor, bool force) {
   // The database's lock, not the table's: the table frees itself before the lock ends.
   TCriticalSectionGuard guard(Database->DataLock);
+  if (Cursors.empty()) Unpark();
   TABSTableData::DeleteTable(cursor, force);
   if (!Disk().IsOpen() || !Database->TableExists(TableName)) {
     // Never made it into the file (a create that failed).
@@ -1008,6 +1063,8 @@ void TABSDiskTableData::Commit(Integer session) {
 
 void TABSDiskTableData::Rollback(Integer session) {
   TABSTableLock lock(this);
+  // What the managers kept may be of the changes undone.
+  if (Cursors.empty()) return Unpark();
   if (!RecordManager) return;
   RefreshMetadata(session);
   TABSTableData::Rollback(session);
