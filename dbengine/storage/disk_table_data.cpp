@@ -416,13 +416,17 @@ bool TABSDiskTableData::CanPark() const {
   return true;
 }
 
+bool TABSDiskTableData::OthersMayWrite() const {
+  // Another process (or, at design time, another application); a single-user file open
+  // read-only here is another process's to write.
+  return MultiUser() || Database->ReadOnly || DesignTimeMode;
+}
+
 TABSDiskTableData::TParkStamp TABSDiskTableData::CurrentParkStamp() {
   TABSDiskPageManager& pages = *Disk().DiskPageManager();
   TParkStamp stamp;
-  // Alone with a writable file, every commit to it is made here and counted in memory; else
-  // another process (or, at design time, another application) may have committed.
-  const bool others = MultiUser() || Database->ReadOnly || DesignTimeMode;
-  stamp.FileChanges = others ? pages.ReadStoredChangeCounter() : pages.GetChangeCounter();
+  // Alone with a writable file, every commit to it is made here and counted in memory.
+  stamp.FileChanges = OthersMayWrite() ? pages.ReadStoredChangeCounter() : pages.GetChangeCounter();
   stamp.Rollbacks = pages.Rollbacks;
   return stamp;
 }
@@ -559,12 +563,15 @@ void TABSDiskTableData::OpenWithRepair(TABSCursor* cursor) {
 
 void TABSDiskTableData::AddCursor(TABSCursor* cursor) {
   TABSTableLock lock(this);
-  TTablesLock tables(Disk(), !inDDL_);
+  // With nobody else writing to the file, a table open already, or parked as it still is, is
+  // read nowhere: the file's table-directory lock guards nothing then.
+  const bool current = !OthersMayWrite() && (!Cursors.empty() || ParkedStateCurrent(cursor));
+  TTablesLock tables(Disk(), !inDDL_ && !current);
   if (!Cursors.empty() && cursor->Exclusive && !exclusive_)
     throw EABSException(20242, "Cannot access table '%s' in exclusive mode. Table is open by another cursors",
                         {TableName});
   if (Cursors.empty()) {
-    if (!ParkedStateCurrent(cursor)) {
+    if (!current && !ParkedStateCurrent(cursor)) {
       Unpark();
       OpenTable(cursor);
     }

@@ -132,6 +132,8 @@ class TABSDiskTableData : public TABSTableData {
   void FreeManagers();
   // The parked managers and files go; the next open reads the table afresh.
   void Unpark();
+  // Whether anyone outside this process may commit to the file while it is open here.
+  bool OthersMayWrite() const;
   // Whether the managers may stay parked as the last cursor leaves.
   bool CanPark() const;
   // Whether the parked managers are the table as the cursor's session would read it now.
