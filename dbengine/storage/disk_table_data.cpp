@@ -433,8 +433,11 @@ TABSDiskTableData::TParkStamp TABSDiskTableData::CurrentParkStamp() {
 
 bool TABSDiskTableData::ParkedStateCurrent(TABSCursor* cursor) {
   if (!parked_ || !cursor || cursor->OpenOption != 0 || cursor->PageOption != PageOption) return false;
-  // Changes another session of the process has not committed may be in the managers.
+  // The managers were read through one session's view of the file: taken as they are by
+  // a session whose view may differ from it (uncommitted changes on either side) never.
+  TCriticalSectionGuard guard(Database->DataLock);  // its sessions
   const Integer session = SessionOf(cursor);
+  if (session != openSession_ && PageManager->HasSessionChanges(session)) return false;
   for (const TABSBaseSession* other : Database->Sessions)
     if (other->SessionID != session && PageManager->HasSessionChanges(other->SessionID)) return false;
   return CurrentParkStamp() == openStamp_;
@@ -519,6 +522,7 @@ void TABSDiskTableData::OpenTable(TABSCursor* cursor) {
   try {
     // Before anything is read: a commit meanwhile makes the stamp older than what was read.
     openStamp_ = CurrentParkStamp();
+    openSession_ = session;
     const TABSTableListFile::Entry entry = Disk().GetTableEntry(TableName);
     tableId_ = entry.TableId;
     OpenTableFiles(entry);

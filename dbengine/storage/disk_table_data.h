@@ -163,6 +163,7 @@ class TABSDiskTableData : public TABSTableData {
   bool inDDL_ = false;                                      // DeleteTable / RenameTable attach a cursor
   bool parked_ = false;                                     // open without cursors
   TParkStamp openStamp_;                                    // taken before the table was read
+  Integer openSession_ = InvalidSessionID;                  // whose view the table was read through
 
   // The stamp under which the pages cache trusts this table's pages, and what it stands for.
   // A page confirmed under a stamp is trusted again under the same stamp, whichever table
