@@ -1075,7 +1075,7 @@ void TABSDiskTableData::Commit(Integer session) {
 void TABSDiskTableData::Rollback(Integer session) {
   TABSTableLock lock(this);
   // What the managers kept may be of the changes undone.
-  if (Cursors.empty()) return Unpark();
+  if (parked_) return Unpark();
   if (!RecordManager) return;
   RefreshMetadata(session);
   TABSTableData::Rollback(session);

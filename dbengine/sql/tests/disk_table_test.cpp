@@ -628,8 +628,8 @@ TEST_F(TDiskFile, AQueryAfterARestructureElsewhereReadsTheNewTable) {
 
 // A table a statement has read stays open for the next one: what another connection of this
 // process committed, undid or restructured in between shows there all the same, as does
-// this connection's own rollback, in either mode. A transaction's rows (enough to grow the
-// table's page index) stay its own until it ends.
+// this connection's own rollback, in either mode. A transaction's rows stay its own until it
+// ends.
 TEST_F(TDiskFile, AStatementSeesTheTableAsOtherConnectionsLeftIt) {
   for (const bool multiUser : {false, true}) {
     SCOPED_TRACE(multiUser ? "multi-user" : "single-user");
