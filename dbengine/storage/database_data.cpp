@@ -91,4 +91,5 @@ void TABSDatabaseData::FreeTable(TABSTableData* table) {
   if (it == Tables.end()) return;
   std::unique_ptr<TABSTableData> owned = std::move(*it);
   Tables.erase(it);
+  ++TablesFreed;
 }

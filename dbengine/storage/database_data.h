@@ -56,6 +56,7 @@ class TABSDatabaseData : public TObject {
   std::unique_ptr<TABSPageManager> PageManager;         // nullptr until opened
   bool ReadOnly = false;
   bool MultiUser = false;
+  Integer TablesFreed = 0;  // advanced by FreeTable
 };
 
 // The open databases of the process, under their own lock.

@@ -8,6 +8,7 @@
 #include "dbengine/storage/disk_table_data.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/strings.h"
 
 namespace {
 constexpr Byte kTableListKind = 1;
@@ -178,7 +179,16 @@ TABSTableData* TABSDiskDatabaseData::CreateTableData(TABSCursor* cursor) {
 
 TABSTableData* TABSDiskDatabaseData::FindTableData(TABSCursor* cursor) {
   TCriticalSectionGuard guard(DataLock);
-  if (TABSTableData* table = TABSDatabaseData::FindTableData(cursor)) return table;
+  if (auto hint = tableHints_.find(cursor->TableName); hint != tableHints_.end()) {
+    const TTableHint& h = hint->second;
+    if (h.Freed == TablesFreed && h.Count == Tables.size() && TAnsiNameTest(cursor->TableName).Matches(h.Table->TableName))
+      return h.Table;
+  }
+  if (TABSTableData* table = TABSDatabaseData::FindTableData(cursor)) {
+    if (tableHints_.size() >= 1024) tableHints_.clear();
+    tableHints_[cursor->TableName] = {table, TablesFreed, Tables.size()};
+    return table;
+  }
   return tableList_ && TableExists(cursor->TableName) ? CreateTableData(cursor) : nullptr;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 
 #include "dbengine/storage/active_sessions_file.h"
 #include "dbengine/storage/database_data.h"
@@ -88,6 +89,15 @@ class TABSDiskDatabaseData : public TABSDatabaseData {
   std::unique_ptr<TABSActiveSessionsFile> sessions_;        // while open
   std::unique_ptr<TABSTableListFile> tableList_;            // while open
   std::unique_ptr<TABSDatabaseTableLockManager> lockManager_;  // while open
+  // The back end each spelling of a table name found last: every statement opens its tables
+  // by name, and the file's tables stay listed while the database is open. A hint holds
+  // while no back end came or went since (FreeTable, Tables' size) and the name still matches.
+  struct TTableHint {
+    TABSTableData* Table;
+    Integer Freed;
+    std::size_t Count;
+  };
+  std::unordered_map<AnsiString, TTableHint> tableHints_;
   bool ownsAllSlots_ = false;  // this process holds every slot of a single-user database
   Integer tablesLockCount_ = 0;  // LockTables nesting
 };

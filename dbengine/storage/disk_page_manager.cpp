@@ -121,6 +121,14 @@ void TABSDiskPageManager::SetHeaderPageCount(Integer count) {
 Integer TABSDiskPageManager::GetChangeCounter() const { return GetInt(&header_[38]); }
 Word TABSDiskPageManager::GetPagesPerExtent() const { return GetWord(&header_[28]); }
 
+Integer TABSDiskPageManager::ReadStoredChangeCounter() {
+  const TFileUse use(*this);
+  if (!file_.IsOpened()) throw EABSException(10459, kNotOpened);
+  Byte stored[4] = {};
+  file_.ReadBufferOrRaise(stored, 10464, headerPos_ + 38, 4);
+  return GetInt(stored);
+}
+
 void TABSDiskPageManager::ReadHeader() {
   const TFileUse use(*this);
   if (!file_.IsOpened()) throw EABSException(10459, kNotOpened);

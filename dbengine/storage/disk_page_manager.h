@@ -110,6 +110,9 @@ class TABSDiskPageManager : public TABSPageManager {
   void SetLastUsedPage(Integer pageNo);
   void SetHeaderPageCount(Integer count);
   Integer GetChangeCounter() const;
+  // The change counter as the file holds it now, read without the header lock: a commit
+  // going on shows the count before it until its last write.
+  Integer ReadStoredChangeCounter();
   Byte GetState() const { return header_[42]; }
   Word GetPagesPerExtent() const;
 

@@ -370,12 +370,21 @@ Integer TABSDiskTableData::GetStoredRecordSize() const {
 }
 
 void TABSDiskTableData::CommitChanges(Integer session, bool inTransaction) {
-  if (!inTransaction) PageManager->CommitSessionPages(session);
+  if (!inTransaction) {
+    const Integer before = Disk().DiskPageManager()->GetChangeCounter();
+    PageManager->CommitSessionPages(session);
+    // The commit read the file's counter under the header lock: one above the stamp, it is
+    // this commit alone, whose changes the managers made themselves.
+    const Integer after = Disk().DiskPageManager()->GetChangeCounter();
+    if (after != before && after == openStamp_.FileChanges + 1 && PageManager->Rollbacks == openStamp_.Rollbacks)
+      openStamp_.FileChanges = after;
+  }
   // Temporary indexes are rare: an insert into a table without them has nothing to commit.
   if (temporaryPages_ && temporaryPages_->HasSessionChanges(session)) temporaryPages_->CommitSessionPages(session);
 }
 
 void TABSDiskTableData::FreeManagers() {
+  parked_ = false;
   RecordManager.reset();
   ConstraintManager.reset();
   IndexManager.reset();
@@ -390,6 +399,48 @@ void TABSDiskTableData::FreeManagers() {
   }
   temporaryPages_.reset();
   lastSession_ = InvalidSessionID;
+}
+
+void TABSDiskTableData::Unpark() {
+  if (!parked_) return;
+  FreeManagers();
+  CloseTableFiles();
+}
+
+bool TABSDiskTableData::CanPark() const {
+  if (!RecordManager || !FieldManager || !IndexManager || !ConstraintManager || !blobs_ || !metadata_) return false;
+  // Temporary indexes belong to the cursors of one use.
+  const TABSIndexDefs& defs = IndexManager->IndexDefs;
+  for (Integer i = 0; i < defs.Count(); ++i)
+    if (static_cast<const TABSIndexDef*>(defs.GetItem(i))->Temporary) return false;
+  return true;
+}
+
+bool TABSDiskTableData::OthersMayWrite() const {
+  // Another process (or, at design time, another application); a single-user file open
+  // read-only here is another process's to write.
+  return MultiUser() || Database->ReadOnly || DesignTimeMode;
+}
+
+TABSDiskTableData::TParkStamp TABSDiskTableData::CurrentParkStamp() {
+  TABSDiskPageManager& pages = *Disk().DiskPageManager();
+  TParkStamp stamp;
+  // Alone with a writable file, every commit to it is made here and counted in memory.
+  stamp.FileChanges = OthersMayWrite() ? pages.ReadStoredChangeCounter() : pages.GetChangeCounter();
+  stamp.Rollbacks = pages.Rollbacks;
+  return stamp;
+}
+
+bool TABSDiskTableData::ParkedStateCurrent(TABSCursor* cursor) {
+  if (!parked_ || !cursor || cursor->OpenOption != 0 || cursor->PageOption != PageOption) return false;
+  // The managers were read through one session's view of the file: taken as they are by
+  // a session whose view may differ from it (uncommitted changes on either side) never.
+  TCriticalSectionGuard guard(Database->DataLock);  // its sessions
+  const Integer session = SessionOf(cursor);
+  if (session != openSession_ && PageManager->HasSessionChanges(session)) return false;
+  for (const TABSBaseSession* other : Database->Sessions)
+    if (other->SessionID != session && PageManager->HasSessionChanges(other->SessionID)) return false;
+  return CurrentParkStamp() == openStamp_;
 }
 
 // ---- managers ----
@@ -469,6 +520,9 @@ void TABSDiskTableData::OpenTable(TABSCursor* cursor) {
     OpenOption = cursor->OpenOption;
   }
   try {
+    // Before anything is read: a commit meanwhile makes the stamp older than what was read.
+    openStamp_ = CurrentParkStamp();
+    openSession_ = session;
     const TABSTableListFile::Entry entry = Disk().GetTableEntry(TableName);
     tableId_ = entry.TableId;
     OpenTableFiles(entry);
@@ -513,12 +567,19 @@ void TABSDiskTableData::OpenWithRepair(TABSCursor* cursor) {
 
 void TABSDiskTableData::AddCursor(TABSCursor* cursor) {
   TABSTableLock lock(this);
-  TTablesLock tables(Disk(), !inDDL_);
+  // With nobody else writing to the file, a table open already, or parked as it still is, is
+  // read nowhere: the file's table-directory lock guards nothing then.
+  const bool current = !OthersMayWrite() && (!Cursors.empty() || ParkedStateCurrent(cursor));
+  TTablesLock tables(Disk(), !inDDL_ && !current);
   if (!Cursors.empty() && cursor->Exclusive && !exclusive_)
     throw EABSException(20242, "Cannot access table '%s' in exclusive mode. Table is open by another cursors",
                         {TableName});
   if (Cursors.empty()) {
-    OpenTable(cursor);
+    if (!current && !ParkedStateCurrent(cursor)) {
+      Unpark();
+      OpenTable(cursor);
+    }
+    parked_ = false;
     exclusive_ = cursor->Exclusive;
   }
   Cursors.push_back(cursor);
@@ -556,14 +617,19 @@ void TABSDiskTableData::RemoveCursor(TABSCursor* cursor) {
   }
   std::erase(Cursors, cursor);
   if (Cursors.empty()) {
-    FreeManagers();
-    CloseTableFiles();
+    if (CanPark()) {
+      parked_ = true;
+    } else {
+      FreeManagers();
+      CloseTableFiles();
+    }
   }
 }
 
 void TABSDiskTableData::DeleteTable(TABSCursor* cursor, bool force) {
   // The database's lock, not the table's: the table frees itself before the lock ends.
   TCriticalSectionGuard guard(Database->DataLock);
+  if (Cursors.empty()) Unpark();
   TABSTableData::DeleteTable(cursor, force);
   if (!Disk().IsOpen() || !Database->TableExists(TableName)) {
     // Never made it into the file (a create that failed).
@@ -1008,6 +1074,8 @@ void TABSDiskTableData::Commit(Integer session) {
 
 void TABSDiskTableData::Rollback(Integer session) {
   TABSTableLock lock(this);
+  // What the managers kept may be of the changes undone.
+  if (parked_) return Unpark();
   if (!RecordManager) return;
   RefreshMetadata(session);
   TABSTableData::Rollback(session);

@@ -3,6 +3,11 @@
 // one to leave frees them. Every change reaches the file through the acting session's pages:
 // at once outside a transaction, at the session's commit inside one.
 //
+// When the last cursor leaves, the files and managers stay open ("parked") while the database
+// is: the next open takes them as they are when nothing can have changed the table since (no
+// commit to the file by anyone, no rollback, no other session's changes pending), and reads
+// them afresh otherwise.
+//
 // The table keeps two internal files: the metadata file (field, index and constraint
 // definitions, then the int32 roots of the record page index and the BLOB page index;
 // compressed) and the table header file (the autoincrement counters as an int32 count and
@@ -125,6 +130,21 @@ class TABSDiskTableData : public TABSTableData {
   void OpenWithRepair(TABSCursor* cursor);
   void OpenTable(TABSCursor* cursor);
   void FreeManagers();
+  // The parked managers and files go; the next open reads the table afresh.
+  void Unpark();
+  // Whether anyone outside this process may commit to the file while it is open here.
+  bool OthersMayWrite() const;
+  // Whether the managers may stay parked as the last cursor leaves.
+  bool CanPark() const;
+  // Whether the parked managers are the table as the cursor's session would read it now.
+  bool ParkedStateCurrent(TABSCursor* cursor);
+  // What the managers were read under: the file's commits and the rollbacks here.
+  struct TParkStamp {
+    Integer FileChanges = 0;
+    Integer Rollbacks = 0;
+    bool operator==(const TParkStamp&) const = default;
+  };
+  TParkStamp CurrentParkStamp();
   // Outside a transaction the session's pages reach the file now.
   void CommitChanges(Integer session, bool inTransaction);
   // Single-user sessions of the process share the counters in memory: a session other
@@ -141,6 +161,9 @@ class TABSDiskTableData : public TABSTableData {
   std::unique_ptr<TABSTemporaryPageManager> temporaryPages_;  // pages of temporary indexes
   bool exclusive_ = false;                                  // opened for exclusive use
   bool inDDL_ = false;                                      // DeleteTable / RenameTable attach a cursor
+  bool parked_ = false;                                     // open without cursors
+  TParkStamp openStamp_;                                    // taken before the table was read
+  Integer openSession_ = InvalidSessionID;                  // whose view the table was read through
 
   // The stamp under which the pages cache trusts this table's pages, and what it stands for.
   // A page confirmed under a stamp is trusted again under the same stamp, whichever table

@@ -115,6 +115,7 @@ TABSPageManager::TCommitUndo TABSPageManager::PrepareCommitUndo(Integer session)
 void TABSPageManager::ForgetFailedCommit(Integer session, const TCommitUndo& undo) {
   for (Integer no : undo.Written)
     if (TABSPage* p = SharedCache.Find(no)) DropCachedPage(p);
+  ++Rollbacks;
   SessionRecord* record = FindSession(session);
   if (!record) return;
   FreeAllPages(record->Pages);
@@ -317,6 +318,7 @@ void TABSPageManager::RollbackSessionPages(Integer session) {
     if (!p->Dirty) throw EABSException(20087, "Invalid index page");
     if (p->UseCount > 0) throw EABSException(20088, "Cannot remove used page");
   }
+  ++Rollbacks;
   FreeAllPages(record->Pages);
   for (Integer i = 0; i < record->NewPages.GetCount(); ++i) FreePage(record->NewPages[i]);
   record->FreedPages.SetSize(0);

@@ -128,6 +128,9 @@ class TABSPageManager : public TObject {
   Word PageDataSize = 0;           // PageSize - PageHeaderSize
   Integer PageCount = 0;           // kept by descendants
   bool MultiUser = false;          // several processes share the medium
+  // Advanced by every rollback of a session's pages and every commit forgotten after a
+  // failure: state kept beside the pages (a table's definitions) may follow them no more.
+  Integer Rollbacks = 0;
   bool SkipPageChecks = false;     // GetPage checks no type while set
 
  private:

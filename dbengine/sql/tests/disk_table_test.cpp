@@ -490,10 +490,10 @@ TEST_F(TDiskFile, TwoProcessesWriteOneFileInMultiUserMode) {
 // A SQL session on the file, multi-user: each statement runs on a processor of its own, so
 // that its cursors are closed when it answers and the next statement opens its tables again.
 struct TSQLSession {
-  TSQLSession(const std::string& file, bool create) {
+  TSQLSession(const std::string& file, bool create, bool multiUser = true) {
     session.DatabaseName = "DB";
     session.DatabaseFileName = file;
-    session.MultiUser = true;
+    session.MultiUser = multiUser;
     session.PageSize = 1024;
     session.MaxConnections = 8;
     if (create) session.CreateDatabase();
@@ -623,6 +623,69 @@ TEST_F(TDiskFile, AQueryAfterARestructureElsewhereReadsTheNewTable) {
     ASSERT_TRUE(RunElsewhere(name_, c.change));
     EXPECT_EQ(here.Run("SELECT * FROM M"), c.rows);
     EXPECT_EQ(here.Structure(), c.structure);
+  }
+}
+
+// A table a statement has read stays open for the next one: what another connection of this
+// process committed, undid or restructured in between shows there all the same, as does
+// this connection's own rollback, in either mode. A transaction's rows stay its own until it
+// ends.
+TEST_F(TDiskFile, AStatementSeesTheTableAsOtherConnectionsLeftIt) {
+  for (const bool multiUser : {false, true}) {
+    SCOPED_TRACE(multiUser ? "multi-user" : "single-user");
+    std::string many = "INSERT INTO M VALUES ";
+    for (int i = 0; i < 400; ++i) many += (i ? ", (" : "(") + std::to_string(100 + i) + ", 'many')";
+    const std::string count = "SELECT COUNT(*) FROM M";
+    {
+      TSQLSession here(name_, true, multiUser), other(name_, false, multiUser);
+      ASSERT_EQ(here.session.DatabaseData, other.session.DatabaseData);
+      ASSERT_EQ(here.Run("CREATE TABLE M (A INTEGER, B VARCHAR(10)); INSERT INTO M VALUES (1, 'x')"), "-");
+      ASSERT_EQ(here.Run("SELECT * FROM M"), "1|x");
+      ASSERT_EQ(other.Run("SELECT * FROM M"), "1|x");
+      ASSERT_EQ(other.Run("INSERT INTO M VALUES (2, 'y')"), "-");
+      EXPECT_EQ(here.Run("SELECT * FROM M"), "1|x;2|y");
+      // The other connection's transaction, read by both sides before and after it ends.
+      for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        const std::string before = here.Run(count);
+        other.session.StartTransaction();
+        ASSERT_EQ(other.Run(many), "-");
+        const std::string inside = std::to_string(std::stoi(before) + 400);
+        EXPECT_EQ(other.Run(count), inside);
+        EXPECT_EQ(here.Run(count), before);
+        EXPECT_EQ(other.Run(count), inside);
+        if (commit)
+          other.session.Commit(true);
+        else
+          other.session.Rollback();
+        EXPECT_EQ(here.Run(count), commit ? inside : before);
+        EXPECT_EQ(other.Run(count), commit ? inside : before);
+      }
+      // This connection's own transaction undone.
+      here.session.StartTransaction();
+      ASSERT_EQ(here.Run(many), "-");
+      EXPECT_EQ(here.Run(count), "802");
+      here.session.Rollback();
+      EXPECT_EQ(here.Run(count), "402");
+      EXPECT_EQ(here.Run("SELECT * FROM M WHERE A < 100"), "1|x;2|y");
+      ASSERT_EQ(other.Run("CREATE INDEX IX_MB ON M (B); DELETE FROM M WHERE A > 2"), "-");
+      EXPECT_EQ(here.Structure(), "A:0 B:10 index IX_MB ");
+      EXPECT_EQ(here.Run("SELECT B FROM M WHERE B = 'y'"), "y");
+      ASSERT_EQ(other.Run("ALTER TABLE M RENAME A TO D"), "-");
+      EXPECT_EQ(here.Run("SELECT D FROM M"), "1;2");
+      ASSERT_EQ(other.Run("DROP TABLE M; CREATE TABLE M (B VARCHAR(7)); INSERT INTO M VALUES ('z')"), "-");
+      EXPECT_EQ(here.Run("SELECT * FROM M"), "z");
+      ASSERT_EQ(other.Run("DROP TABLE M"), "-");
+      EXPECT_EQ(here.Run("SELECT * FROM M"), "error 10303");
+      ASSERT_EQ(other.Run("CREATE TABLE M (A INTEGER); INSERT INTO M VALUES (3)"), "-");
+      EXPECT_EQ(here.Run("SELECT * FROM M"), "3");
+    }
+    // Closed and opened again: the table as the file holds it.
+    {
+      TSQLSession here(name_, false, multiUser);
+      EXPECT_EQ(here.Run("SELECT * FROM M"), "3");
+    }
+    DeleteFile(name_);
   }
 }
 
