@@ -133,6 +133,7 @@ bool IsBlank(char c) { return c == '\t' || c == '\r' || c == '\n' || c == ' '; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLeadByte(char c) { return static_cast<Byte>(c) >= 0x81 && static_cast<Byte>(c) <= 0xFE; }
 bool IsE(char c) { return c == 'e' || c == 'E'; }
+bool IsWordByte(char c) { return IsDigit(c) || c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
 
 // The tokenizer's state over one text; the steps follow the order in which a character is
 // examined: statement end, comments, token break, open, extend.
@@ -191,6 +192,7 @@ class Tokenizer {
       if (IsBlank(c)) CloseToken();
       prev_ = c;
       ++pos_;
+      ExtendRun();
     }
     EndStatement();
     commands_.resize(used_);
@@ -305,6 +307,25 @@ class Tokenizer {
         break;
     }
     return c;
+  }
+
+  // The rest of an open word's letters, digits and underscores, or of an open number's
+  // digits, in one step: each of them would only extend the token by itself and move one
+  // column on.
+  void ExtendRun() {
+    if (!open_) return;
+    TToken& t = Tok();
+    std::size_t end = pos_;
+    if (t.TokenType == tktString) {
+      while (end < s_.size() && IsWordByte(s_[end])) ++end;
+    } else if (t.TokenType == tktInt) {
+      while (end < s_.size() && IsDigit(s_[end])) ++end;
+    }
+    if (end == pos_) return;
+    t.Text.append(s_, pos_, end - pos_);
+    col_ += static_cast<Integer>(end - pos_);
+    prev_ = s_[end - 1];
+    pos_ = end;
   }
 
   // A GBK trail byte belongs to its lead byte, whatever character it looks like.
