@@ -21,4 +21,5 @@ class TABSAOTableExpr : public TABSAO {
 class TABSAOSQLTopRowCount : public TABSAOTableExpr {
  public:
   using TABSAOTableExpr::TABSAOTableExpr;
+  bool IsRowLimit() const override { return true; }
 };

@@ -16,6 +16,7 @@ class TABSAOUnion : public TABSAO {
   TABSAOUnion(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right, Byte kind, bool distinct,
               bool corresponding, const std::vector<AnsiString>* byList);
 
+  bool IsSetOperation() const override { return true; }
   // The paired column of the input that supplies the current row.
   void GetColumnValue(Integer i, TABSVariant& value) override;
   bool ColumnSource(Integer i, TABSCursor*& cursor, Integer& field) override;

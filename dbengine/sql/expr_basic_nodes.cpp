@@ -288,8 +288,8 @@ void TABSExprNodeComparison::Prepare() {
   TABSExprNodeField* field = nullptr;
   TABSExprNodeConst* constant = nullptr;
   for (TABSExprNode* n : Operands) {
-    if (auto* f = dynamic_cast<TABSExprNodeField*>(n)) field = f;
-    if (auto* c = dynamic_cast<TABSExprNodeConst*>(n)) constant = c;
+    if (auto* f = n->AsField()) field = f;
+    if (auto* c = n->AsConstant()) constant = c;
   }
   if (field == nullptr || constant == nullptr || field->AdvancedType == 0) return;
   if (IsStringAdvancedDataType(field->AdvancedType) && !IsWideStringAdvancedDataType(field->AdvancedType) &&

@@ -10,6 +10,7 @@ class TABSExprNodeConst : public TABSExprNode {
   explicit TABSExprNodeConst(const TABSVariant& value);
   // A null constant of the type.
   explicit TABSExprNodeConst(TABSBaseDataType nullType);
+  TABSExprNodeConst* AsConstant() override { return this; }
   TABSVariant* GetValue() override { return Value.get(); }
   TABSAdvancedDataType GetDataType() override;
   // A non-null text's length in bytes (wide: characters × 2); otherwise 0.
@@ -23,6 +24,7 @@ class TABSExprNodeField : public TABSExprNode {
  public:
   // Binds at once when cursor is given (30115 when the cursor lacks the field).
   TABSExprNodeField(TABSCursor* cursor, const AnsiString& tableName, const AnsiString& fieldName);
+  TABSExprNodeField* AsField() override { return this; }
   // Null when the field's bit is set; 30196 when nothing is bound.
   TABSVariant* GetValue() override;
   // Binds to the first operator that has the column, else (an outer reference) to the

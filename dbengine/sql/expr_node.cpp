@@ -30,6 +30,10 @@ TABSExprNode::TABSExprNode(Byte opCode, Byte caseInsensitive, Byte partial, TABS
                            TABSExprNode* c)
     : Operator(opCode), Value(std::make_unique<TABSVariant>()), CaseInsensitive(caseInsensitive), Partial(partial) {
   NoteExprTreeEdit();
+  // One block for all operands: a binary node would otherwise allocate twice.
+  const std::size_t count = (a != nullptr) + (b != nullptr) + (c != nullptr);
+  if (count == 0) return;
+  Operands.reserve(count);
   for (TABSExprNode* n : {a, b, c})
     if (n != nullptr) Operands.push_back(n);
 }

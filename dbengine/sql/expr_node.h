@@ -14,6 +14,8 @@
 class TABSAO;
 class TABSCursor;
 class TABSExpression;
+class TABSExprNodeConst;
+class TABSExprNodeField;
 class TABSIndexDef;
 class TABSScanSearchCondition;
 class TABSScanSearchConditionArray;
@@ -61,6 +63,10 @@ class TABSExprNode : public TObject {
   virtual void Prepare();
   // A TABSExprNodeBoolean (asked where a class test per call would cost more than the rest).
   virtual bool IsBooleanNode() const { return false; }
+  // The node as a constant or as a field reference, else nullptr (asked of every operand
+  // parsed and of every comparison prepared, where a class test costs more than the rest).
+  virtual TABSExprNodeConst* AsConstant() { return nullptr; }
+  virtual TABSExprNodeField* AsField() { return nullptr; }
   // The node's value after evaluating it for the current row; owned by the node.
   virtual TABSVariant* GetValue() = 0;
   virtual void EvaluateRow() {}

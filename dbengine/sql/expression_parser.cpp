@@ -44,8 +44,8 @@ bool IsOperatorSymbol(const AnsiString& s) {
   return false;
 }
 
-TABSExprNodeConst* AsConst(TABSExprNode* n) { return dynamic_cast<TABSExprNodeConst*>(n); }
-bool IsFieldNode(TABSExprNode* n) { return dynamic_cast<TABSExprNodeField*>(n) != nullptr; }
+TABSExprNodeConst* AsConst(TABSExprNode* n) { return n != nullptr ? n->AsConstant() : nullptr; }
+bool IsFieldNode(TABSExprNode* n) { return n != nullptr && n->AsField() != nullptr; }
 
 TABSAdvancedDataType FindAdvancedDataTypeByName(const AnsiString& name) {
   const AnsiString key = UpperCase(name);

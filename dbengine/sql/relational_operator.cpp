@@ -1,6 +1,7 @@
 #include "dbengine/sql/relational_operator.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -289,20 +290,39 @@ struct TFoldedEqual {
 }  // namespace
 
 void TABSAO::MakeUniqueColumnNames() {
-  // Views of the names already given (Columns does not move while they are made).
+  // Views of the names already given (Columns does not move while they are made). An
+  // operator of a few columns compares each name with those before it, which costs less
+  // than building a hash set; one of many columns uses the set.
+  constexpr std::size_t kFew = 16;
+  std::array<std::string_view, kFew> few;
+  std::size_t fewCount = 0;
   std::unordered_set<std::string_view, TFoldedHash, TFoldedEqual> taken;
-  taken.reserve(Columns.size());
+  const bool many = Columns.size() > kFew;
+  if (many) taken.reserve(Columns.size());
+  const auto isTaken = [&](std::string_view name) {
+    if (many) return taken.count(name) != 0;
+    for (std::size_t i = 0; i < fewCount; ++i)
+      if (TFoldedEqual{}(few[i], name)) return true;
+    return false;
+  };
+  const auto take = [&](std::string_view name) {
+    if (many) taken.insert(name);
+    else few[fewCount++] = name;
+  };
   AnsiString candidate;
   for (TABSFieldLink& c : Columns) {
     if (c.ResolvedName.empty()) c.ResolvedName = GetUniqueName("Expr");
-    if (taken.insert(c.ResolvedName).second) continue;  // the common case: a free name
+    if (!isTaken(c.ResolvedName)) {  // the common case: a free name
+      take(c.ResolvedName);
+      continue;
+    }
     candidate = c.ResolvedName;
-    for (Integer n = 1; taken.count(candidate) != 0; ++n) {
+    for (Integer n = 1; isTaken(candidate); ++n) {
       if (n == 1) candidate += '_';
       candidate += std::to_string(n);
     }
     c.ResolvedName = candidate;
-    taken.insert(c.ResolvedName);
+    take(c.ResolvedName);
   }
 }
 

@@ -129,6 +129,10 @@ class TABSAO : public TObject {
   virtual bool IsOuterJoin() const { return false; }
   // A grouping operator: the only one that evaluates aggregates.
   virtual bool IsGrouping() const { return false; }
+  // A set operation or a row limit: conditions from above stay above it (a condition is
+  // pushed into every operator a statement builds, so this is asked without a cast).
+  virtual bool IsSetOperation() const { return false; }
+  virtual bool IsRowLimit() const { return false; }
   // Takes over a condition pushed down to it and ANDs it with its own.
   virtual void AddCondition(std::unique_ptr<TABSExpression> condition);
 

@@ -342,15 +342,14 @@ void TABSExpression::PushDownConditions(TABSAO* op, TABSAO* outerOp, bool lookup
   if (op == nullptr) return;
   // Nothing goes below an outer join, a set operation (each member would need its own
   // copy) or a row limit (it would choose other rows).
-  const bool below = !op->IsOuterJoin() && dynamic_cast<TABSAOUnion*>(op) == nullptr &&
-                     dynamic_cast<TABSAOSQLTopRowCount*>(op) == nullptr;
+  const bool below = !op->IsOuterJoin() && !op->IsSetOperation() && !op->IsRowLimit();
   if (recurse && below) {
     for (TABSAO* input : {op->GetLeft(), op->GetRight()})
       if (input != nullptr) PushDownConditions(input, outerOp, lookup, recurse, outerCursor);
   }
   // Nor into the row limit itself: it would judge the rows before it counts them, and so
   // keep other rows than the first ones of its order. The operator above it judges them.
-  if (Root == nullptr || dynamic_cast<TABSAOSQLTopRowCount*>(op) != nullptr) return;
+  if (Root == nullptr || op->IsRowLimit()) return;
   TABSExprNode* pushed = nullptr;
   if (IsAnd(Root)) {
     std::vector<TABSExprNode*> taken;

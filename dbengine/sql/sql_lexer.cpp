@@ -1,9 +1,10 @@
 #include "dbengine/sql/sql_lexer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "platform/rtl/strings.h"
@@ -65,29 +66,65 @@ bool IsReservedWord(const TToken& token, SmallInt id) {
   return token.TokenType == tktReservedWord && (id == KeywordNone || token.ReservedWordId == id);
 }
 
-SmallInt FindReservedWord(const AnsiString& text) {
-  // Every word of a statement is looked up: a hash of the list instead of a walk through it.
-  // A word listed twice keeps its first place.
-  static std::size_t longest = 0;
-  static const std::unordered_map<std::string_view, SmallInt> ids = [] {
-    std::unordered_map<std::string_view, SmallInt> made;
+namespace {
+
+// Every word of a statement is looked up: an open-addressed table of the words' ids, hashed
+// while the word is upper-cased, instead of a walk through the list. A word listed twice
+// keeps its first place.
+class ReservedWordTable {
+ public:
+  ReservedWordTable() {
+    slots_.fill(-1);
     for (SmallInt i = 0; i < ReservedWordCount; ++i) {
-      made.emplace(ReservedWords[i], i);
-      longest = std::max(longest, std::strlen(ReservedWords[i]));
+      const std::string_view word = ReservedWords[i];
+      longest_ = std::max(longest_, word.size());
+      lengths_[static_cast<std::size_t>(i)] = word.size();
+      std::size_t at = Hash(word) & kMask;
+      while (slots_[at] >= 0 && ReservedWords[slots_[at]] != word) at = (at + 1) & kMask;
+      if (slots_[at] < 0) slots_[at] = i;
     }
-    return made;
-  }();
-  // The words are ASCII: a longer word, or one with a byte of another script, is none of them.
-  // The rest is upper-cased (as UpperCase does) on the stack.
-  char upper[64];
-  if (text.size() > longest || text.size() > sizeof upper) return -1;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (static_cast<unsigned char>(c) >= 0x80) return -1;
-    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  const auto found = ids.find(std::string_view(upper, text.size()));
-  return found == ids.end() ? SmallInt{-1} : found->second;
+
+  SmallInt Find(const AnsiString& text) const {
+    // The words are ASCII: a longer word, or one with a byte of another script, is none of
+    // them. The rest is upper-cased (as UpperCase does) on the stack.
+    char upper[64];
+    const std::size_t n = text.size();
+    if (n > longest_ || n > sizeof upper) return -1;
+    std::uint32_t h = kSeed;
+    for (std::size_t i = 0; i < n; ++i) {
+      const char c = text[i];
+      if (static_cast<unsigned char>(c) >= 0x80) return -1;
+      upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      h = (h ^ static_cast<unsigned char>(upper[i])) * kPrime;
+    }
+    for (std::size_t at = h & kMask;; at = (at + 1) & kMask) {
+      const SmallInt id = slots_[at];
+      if (id < 0) return -1;
+      if (lengths_[static_cast<std::size_t>(id)] == n && std::memcmp(ReservedWords[id], upper, n) == 0) return id;
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kSeed = 2166136261u, kPrime = 16777619u;
+  static constexpr std::size_t kMask = 1023;  // a quarter full: most lookups end at their slot
+
+  static std::uint32_t Hash(std::string_view word) {
+    std::uint32_t h = kSeed;
+    for (char c : word) h = (h ^ static_cast<unsigned char>(c)) * kPrime;
+    return h;
+  }
+
+  std::array<SmallInt, kMask + 1> slots_;
+  std::array<std::size_t, ReservedWordCount> lengths_{};
+  std::size_t longest_ = 0;
+};
+
+}  // namespace
+
+SmallInt FindReservedWord(const AnsiString& text) {
+  static const ReservedWordTable table;
+  return table.Find(text);
 }
 
 namespace {
@@ -96,11 +133,14 @@ bool IsBlank(char c) { return c == '\t' || c == '\r' || c == '\n' || c == ' '; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLeadByte(char c) { return static_cast<Byte>(c) >= 0x81 && static_cast<Byte>(c) <= 0xFE; }
 bool IsE(char c) { return c == 'e' || c == 'E'; }
+bool IsWordByte(char c) { return IsDigit(c) || c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
 
 // The tokenizer's state over one text; the steps follow the order in which a character is
 // examined: statement end, comments, token break, open, extend.
 class Tokenizer {
  public:
+  // commands may hold the statements of an earlier text: their token storage is reused and
+  // what is left over is dropped when the run ends.
   Tokenizer(const AnsiString& text, bool noParams, TABSSQLParams* params, std::vector<TSQLCommand>& commands)
       : s_(text), noParams_(noParams), params_(params), commands_(commands) {}
 
@@ -152,13 +192,15 @@ class Tokenizer {
       if (IsBlank(c)) CloseToken();
       prev_ = c;
       ++pos_;
+      ExtendRun();
     }
     EndStatement();
+    commands_.resize(used_);
   }
 
  private:
   char At(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
-  TToken& Tok() { return commands_.back().Tokens.back(); }
+  TToken& Tok() { return command_->Tokens.back(); }
 
   void Count(char c) {
     if (c == '\n') {
@@ -189,12 +231,21 @@ class Tokenizer {
   char OpenToken(char c) {
     if (!stmtOpen_) {
       // A short statement's tokens fit at once instead of being moved at every doubling:
-      // about one token per four characters of what is left, within bounds.
-      commands_.emplace_back().Tokens.reserve(std::clamp<std::size_t>((s_.size() - pos_) / 4 + 2, 4, 128));
+      // about one token per four characters of what is left, within bounds. A statement
+      // left from an earlier text keeps its storage.
+      if (used_ < commands_.size()) {
+        command_ = &commands_[used_];
+        command_->Tokens.clear();
+        command_->CurrentToken = 0;
+      } else {
+        command_ = &commands_.emplace_back();
+      }
+      ++used_;
+      command_->Tokens.reserve(std::clamp<std::size_t>((s_.size() - pos_) / 4 + 2, 4, 128));
       stmtOpen_ = true;
       depth_ = 0;
     }
-    TToken& t = commands_.back().Tokens.emplace_back();
+    TToken& t = command_->Tokens.emplace_back();
     t.TokenType = tktString;
     t.Text.assign(1, c);
     t.LineNum = line_;
@@ -256,6 +307,25 @@ class Tokenizer {
         break;
     }
     return c;
+  }
+
+  // The rest of an open word's letters, digits and underscores, or of an open number's
+  // digits, in one step: each of them would only extend the token by itself and move one
+  // column on.
+  void ExtendRun() {
+    if (!open_) return;
+    TToken& t = Tok();
+    std::size_t end = pos_;
+    if (t.TokenType == tktString) {
+      while (end < s_.size() && IsWordByte(s_[end])) ++end;
+    } else if (t.TokenType == tktInt) {
+      while (end < s_.size() && IsDigit(s_[end])) ++end;
+    }
+    if (end == pos_) return;
+    t.Text.append(s_, pos_, end - pos_);
+    col_ += static_cast<Integer>(end - pos_);
+    prev_ = s_[end - 1];
+    pos_ = end;
   }
 
   // A GBK trail byte belongs to its lead byte, whatever character it looks like.
@@ -381,6 +451,8 @@ class Tokenizer {
   bool noParams_;
   TABSSQLParams* params_;
   std::vector<TSQLCommand>& commands_;
+  TSQLCommand* command_ = nullptr;  // the statement being filled
+  std::size_t used_ = 0;            // statements of this text so far
   std::size_t pos_ = 0;
   Integer line_ = 1, col_ = 1;
   Integer depth_ = 0;
@@ -393,13 +465,19 @@ class Tokenizer {
 
 }  // namespace
 
-TABSLexer::TABSLexer(const AnsiString& sql, bool noParams, TABSSQLParams* params)
-    : sql_(sql), params_(params), noParams_(noParams) {
-  Tokenize();
-  params_ = nullptr;
+TABSLexer::TABSLexer(const AnsiString& sql, bool noParams, TABSSQLParams* params) {
+  Retokenize(sql, noParams, params);
 }
 
-void TABSLexer::Tokenize() { Tokenizer(sql_, noParams_, params_, commands_).Run(); }
+void TABSLexer::Retokenize(const AnsiString& sql, bool noParams, TABSSQLParams* params) {
+  current_ = -1;
+  try {
+    Tokenizer(sql, noParams, params, commands_).Run();
+  } catch (...) {
+    commands_.clear();
+    throw;
+  }
+}
 
 TSQLCommand* TABSLexer::Current() const {
   if (current_ < 0 || current_ >= GetCommandCount()) return nullptr;

@@ -94,6 +94,10 @@ class TABSLexer : public TObject {
   // (unterminated string), 30062 (bad character after a number), 30358 (parameter without
   // value). params may be nullptr; it is not kept beyond construction.
   TABSLexer(const AnsiString& sql, bool noParams, TABSSQLParams* params);
+  // Tokenizes another text in place of the current one, as the constructor does, reusing the
+  // token storage of earlier texts (a processor runs many short texts one after the other).
+  // On failure the lexer holds no statement.
+  void Retokenize(const AnsiString& sql, bool noParams, TABSSQLParams* params);
 
   Integer GetCommandCount() const { return static_cast<Integer>(commands_.size()); }
   // Moves to the next statement; false past the last.
@@ -120,11 +124,7 @@ class TABSLexer : public TObject {
 
  private:
   TSQLCommand* Current() const;
-  void Tokenize();
 
-  AnsiString sql_;                     // the text as given
-  TABSSQLParams* params_;              // the parameter list during construction only
-  bool noParams_;                      // ":" and "?" words stay words
   std::vector<TSQLCommand> commands_;  // the statements
   Integer current_ = -1;               // current statement; -1 before the first
 };

@@ -137,8 +137,9 @@ TABSCursor* TABSSQLProcessor::Execute() {
   RowsAffected = 0;
   resultCursor_ = nullptr;
   command_.reset();
-  lexer_.reset();
-  lexer_ = std::make_unique<TABSLexer>(sqlText_, false, &params_);
+  // The lexer of the last run lends its token storage to this one.
+  if (lexer_) lexer_->Retokenize(sqlText_, false, &params_);
+  else lexer_ = std::make_unique<TABSLexer>(sqlText_, false, &params_);
   if (lexer_->GetCommandCount() == 0) throw EABSException(30145, "Blank SQL command");
   while (std::unique_ptr<TABSSQLCommand> command = ParseNextStatement()) {
     command_ = std::move(command);

@@ -317,8 +317,10 @@ void TABSSQLSelect::ParseSelectItem() {
       item.AllFields = item.FieldName == "*";
     }
   }
-  if (item.IsExpression) item.Expression = expression;
-  selectList_.push_back(item);
+  if (item.IsExpression) item.Expression = std::move(expression);
+  // Most select lists are short: room for a few items at once instead of at every doubling.
+  if (selectList_.capacity() == 0) selectList_.reserve(4);
+  selectList_.push_back(std::move(item));
 }
 
 void TABSSQLSelect::ParseFieldReferenceList(TABSFields& list) {

@@ -298,7 +298,17 @@ Integer CompareText(std::string_view a, std::string_view b) { return CompareFold
 TAnsiNameTest::TAnsiNameTest(std::string_view name) : name_(name), ascii_(IsAscii(name)) {}
 
 bool TAnsiNameTest::Matches(std::string_view text) {
-  if (ascii_ && IsAscii(text)) return SameText(name_, text);
+  // Case mapping keeps every character's byte length: names of other lengths never match,
+  // which settles most of a scan through a list of names at once.
+  if (text.size() != name_.size()) return false;
+  if (ascii_) {
+    // Upper-casing never turns a byte of 0x80 or above into a plain one: a text with one
+    // differs from a plain name, and no byte of it equals the name's, so this loop alone
+    // decides. Names of a list usually differ in their last bytes.
+    for (size_t i = 0; i < text.size(); ++i)
+      if (name_[i] != text[i] && AsciiUpper(name_[i]) != AsciiUpper(text[i])) return false;
+    return true;
+  }
   if (upper_.empty()) upper_ = AnsiUpperCase(name_);
   return AnsiUpperCase(text) == upper_;
 }

@@ -145,6 +145,14 @@ TEST(JoinAnalysis, ColumnNamesMadeUnique) {
   ASSERT_EQ(named.ColumnCount(), static_cast<Integer>(expected.size()));
   for (Integer i = 0; i < named.ColumnCount(); ++i)
     EXPECT_EQ(named.Column(i).ResolvedName, expected[static_cast<std::size_t>(i)]) << i;
+  // The same names among many columns (a few columns and many are told apart differently).
+  TNamed wide({"ID", "id", "Id_1", "ID", "X", "\x81\x61", "\x81\x41", "a\x81\x61", "A\x81\x61", "ID", "C1", "C2",
+               "C3", "C4", "C5", "C6", "C7", "C8", "C9", "x", "C1"});
+  ASSERT_EQ(wide.ColumnCount(), 21);
+  for (Integer i = 0; i < 10; ++i)
+    EXPECT_EQ(wide.Column(i).ResolvedName, expected[static_cast<std::size_t>(i)]) << i;
+  EXPECT_EQ(wide.Column(19).ResolvedName, "x_1");
+  EXPECT_EQ(wide.Column(20).ResolvedName, "C1_1");
 }
 
 // Joins one on the other, as a FROM list builds them, name their columns as making the names

@@ -11,9 +11,8 @@ const char* TypeName(TTokenType t) {
   return names[t];
 }
 
-// Every statement's tokens as "type:text" separated by blanks, statements by " ; ".
-AnsiString Stream(const AnsiString& sql, bool noParams = false, TABSSQLParams* params = nullptr) {
-  TABSLexer lexer(sql, noParams, params);
+// Every statement's tokens of a lexer as "type:text" separated by blanks, statements by " ; ".
+AnsiString Stream(TABSLexer& lexer) {
   AnsiString out;
   while (lexer.NextCommand()) {
     if (!out.empty()) out += " ; ";
@@ -26,6 +25,11 @@ AnsiString Stream(const AnsiString& sql, bool noParams = false, TABSSQLParams* p
     }
   }
   return out;
+}
+
+AnsiString Stream(const AnsiString& sql, bool noParams = false, TABSSQLParams* params = nullptr) {
+  TABSLexer lexer(sql, noParams, params);
+  return Stream(lexer);
 }
 
 struct StreamCase {
@@ -69,6 +73,41 @@ TEST(SqlLexer, ReservedWordIds) {
                          "TRUE", "WHEN", "YEAR", "LASTAUTOINC", "TOSTRING", "MIMETOBIN", "ABS", "SQRT",
                          "HALFEVEN", "RNDUP"};
   for (std::size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(FindReservedWord(words[i]), ids[i]) << words[i];
+}
+
+TEST(SqlLexer, NearWordsAreNotReserved) {
+  const AnsiString words[] = {"SELEC", "SELECTS", "", "A", AnsiString("AS\0", 3), AnsiString("A\0S", 3),
+                              "BETWEEN_", "\xC1\xAA", "CURRENT_TIMESTAMPS"};
+  for (const AnsiString& w : words) EXPECT_EQ(FindReservedWord(w), -1) << w;
+}
+
+// A lexer given one text after another gives each the tokens a new lexer gives it, also
+// after a text that failed and after texts of more statements or tokens.
+TEST(SqlLexer, RetokenizedTextsMatchFreshOnes) {
+  TABSSQLParams params;
+  params.AddParam()->Name = "p";
+  params.Items(0)->SetAsInteger(3);
+  const char* texts[] = {"SELECT a, b FROM t WHERE a IN (1, 2, 3, 4, 5, 6, 7, 8) ORDER BY b; DELETE FROM u; x",
+                         "SELECT 1",
+                         "a = 'x; b = 1",
+                         "f(:p, ?)",
+                         "",
+                         "f((1)",
+                         "one; two; three; four",
+                         "t.col <> 'It''s'"};
+  TABSLexer reused("", false, nullptr);
+  for (const char* text : texts) {
+    const AnsiString fresh = MessageOf([&] { Stream(text, false, &params); });
+    const AnsiString again = MessageOf([&] { reused.Retokenize(text, false, &params); });
+    EXPECT_EQ(again, fresh) << text;
+    if (!fresh.empty()) {
+      EXPECT_EQ(reused.GetCommandCount(), 0) << text;
+      continue;
+    }
+    TABSLexer lexer(text, false, &params);
+    EXPECT_EQ(reused.GetCommandCount(), lexer.GetCommandCount()) << text;
+    EXPECT_EQ(Stream(reused), Stream(lexer)) << text;
+  }
 }
 
 TEST(SqlLexer, Positions) {

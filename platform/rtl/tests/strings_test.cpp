@@ -46,6 +46,26 @@ TEST(StringsTest, AnsiCaseMappingCoversGbkLettersAndKeepsLengths) {
   EXPECT_EQ(WideLowerCase(u"\u00C0\u042F\U00010400"), u"\u00E0\u044F\U00010428");
 }
 
+// A name test matches as AnsiUpperCase compares, for plain and GBK names and texts alike.
+TEST(StringsTest, NameTestMatchesWithoutRegardToCase) {
+  const struct {
+    const char* name;
+    const char* text;
+    bool same;
+  } cases[] = {
+      {"Orders", "ORDERS", true},   {"Orders", "ORDER", false},      {"S1", "s1", true},
+      {"S1", "S10", false},         {"ａｂ表", "ＡＢ表", true},     {"ａｂ表", "ＡＢ", false},
+      {"ab", "ａｂ", false},        {"张三", "张三", true},         {"", "", true},
+      {"", "a", false},             {"Xa", "\x81" "a", false},    {"\x81" "a", "\x81" "A", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(AnsiToUtf8(c.name) + " / " + AnsiToUtf8(c.text));
+    TAnsiNameTest test(c.name);
+    EXPECT_EQ(test.Matches(c.text), c.same);
+    EXPECT_EQ(test.Matches(c.text), AnsiUpperCase(c.name) == AnsiUpperCase(c.text));
+  }
+}
+
 // Upper-casing in place gives AnsiUpperCase's bytes, also where the ASCII start of a text
 // ends in a double-byte character, at a trail byte in the Latin range and at a lone lead.
 TEST(StringsTest, UpperCaseInPlaceMatchesAnsiUpperCase) {
