@@ -41,11 +41,16 @@ class TTextFileReader {
   // after which Position() reaches stopPosition, after maxLines lines (at least 1), where
   // the bytes read ahead end, or at the end of the file. False (and lines empty) at the end
   // of the file. Raises EInOutError when reading fails.
-  bool ReadLines(std::vector<std::string_view>& lines, Int64 stopPosition, size_t maxLines);
+  // With ends, also clears it and appends per line the bytes of the file consumed after it
+  // (for PositionAt).
+  bool ReadLines(std::vector<std::string_view>& lines, Int64 stopPosition, size_t maxLines,
+                 std::vector<Int64>* ends = nullptr);
 
   // The read position on disk of a reader that fills a buffer of kBlockSize bytes: the
   // bytes consumed so far rounded up to whole blocks, at most the file's size at open.
-  Int64 Position() const;
+  Int64 Position() const { return PositionAt(consumed_); }
+  // The position once consumed bytes of the file have been handed out as lines and breaks.
+  Int64 PositionAt(Int64 consumed) const;
   // The file's size when it was opened.
   Int64 Size() const { return size_; }
 
@@ -88,6 +93,9 @@ class TTextFileWriter {
   void Flush();
   // Flush, then waits until the system has the file's content on disk.
   void Sync();
+  // For a file that will be synced: the system is asked to start writing its bytes out as
+  // they are handed over, every few megabytes, so that Sync then waits for the last few.
+  void WriteBackEarly();
   // Flushes and closes; nothing after the first call.
   void Close();
 
@@ -97,4 +105,7 @@ class TTextFileWriter {
   int fd_ = -1;                     // the open file, -1 once closed
   std::unique_ptr<char[]> buffer_;  // kBufferSize bytes; the first used_ not yet written
   size_t used_ = 0;
+  bool writeBackEarly_ = false;     // WriteBackEarly was called
+  Int64 handed_ = 0;                // the file's offset after the bytes handed to the system
+  Int64 startedTo_ = 0;             // the offset up to which write-back was asked for
 };
