@@ -860,7 +860,14 @@ void TExpToEmail::ReadAndWrite() {
       if (Thread.joinable()) Thread.join();
     }
   } prefixTables;
-  if (options_.ValueSort && options_.ValueSortKind != eoRandom) prefixTables.Thread = std::thread(PrepareOrderPrefixes);
+  // What their making freed goes back to the system at once, not at the end of the reading,
+  // when the accepted entries take the most memory.
+  if (options_.ValueSort && options_.ValueSortKind != eoRandom) {
+    prefixTables.Thread = std::thread([] {
+      PrepareOrderPrefixes();
+      malloc_trim(0);
+    });
+  }
   SetTotalParts(blockTotal_);
   Integer blocksDone = 0;
   Integer lineCount = 0;
