@@ -663,8 +663,30 @@ struct TExpToEmail::TParsedLines {
 // little more than its share of the cache. On one core the runs are made when asked for.
 class TExpToEmail::TLineSource {
  public:
-  TLineSource(TTextFileReader& reader, Integer wantedFields) : reader_(reader), wantedFields_(wantedFields) {
-    if (std::thread::hardware_concurrency() > 1) thread_ = std::thread([this] { Produce(); });
+  TLineSource(TTextFileReader& reader, Integer wantedFields)
+      : reader_(reader), wantedFields_(wantedFields), threaded_(std::thread::hardware_concurrency() > 1) {
+    if (!threaded_) return;
+    // Every run, and the reader's buffer (which the first read makes), is allocated here: a
+    // thread's allocations come from an allocator arena of its own, whose freed memory would
+    // stay with the process after the reading rather than go back to the system.
+    for (size_t r = 0; r < kAhead + 2; ++r) {
+      auto run = std::make_unique<TParsedLines>();
+      run->Ends.reserve(kRunLines);
+      run->Lines.reserve(kRunLines);
+      for (auto* views : {&run->Addresses, &run->Names, &run->Contacts, &run->Keys}) views->reserve(kRunLines);
+      run->Hashes.reserve(kRunLines);
+      run->KeyEnds.reserve(kRunLines);
+      run->Capacity = kRunLines * kRunLineBytes;
+      run->Bytes = std::make_unique_for_overwrite<char[]>(run->Capacity);
+      spare_.push_back(std::move(run));
+    }
+    std::unique_ptr<TParsedLines> first = TakeSpare();
+    if (!Fill(*first)) {
+      done_ = true;
+      return;
+    }
+    ready_.push_back(std::move(first));
+    thread_ = std::thread([this] { Produce(); });
   }
   ~TLineSource() {
     if (!thread_.joinable()) return;
@@ -680,7 +702,7 @@ class TExpToEmail::TLineSource {
 
   // The next run, null after the last one; raises what reading the file raised, in its turn.
   std::unique_ptr<TParsedLines> Next() {
-    if (!thread_.joinable()) {
+    if (!threaded_) {
       std::unique_ptr<TParsedLines> run = spare_.empty() ? std::make_unique<TParsedLines>() : TakeSpare();
       if (!Fill(*run)) return nullptr;
       return run;
@@ -704,8 +726,10 @@ class TExpToEmail::TLineSource {
 
  private:
   // Lines of a run, and runs made ahead: few, so that they add little to the export's memory.
-  static constexpr size_t kRunLines = 4096;
+  static constexpr size_t kRunLines = 2048;
   static constexpr size_t kAhead = 2;
+  // The bytes a run holds at first per line, enough for the lines of most lists.
+  static constexpr size_t kRunLineBytes = 64;
 
   std::unique_ptr<TParsedLines> TakeSpare() {
     std::unique_ptr<TParsedLines> run = std::move(spare_.back());
@@ -783,7 +807,8 @@ class TExpToEmail::TLineSource {
   TTextFileReader& reader_;
   const Integer wantedFields_;
   std::vector<std::string_view> lines_;  // the lines of the run being made
-  std::thread thread_;                   // the reading thread; none on one core
+  const bool threaded_;                  // runs are made on a thread of their own
+  std::thread thread_;                   // that thread, once started
   std::mutex mutex_;                     // guards the members below
   std::condition_variable changed_;      // a run made or taken, or the end
   std::deque<std::unique_ptr<TParsedLines>> ready_;  // runs made, in order
