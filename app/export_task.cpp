@@ -1071,18 +1071,6 @@ void TExpToEmail::WriteAll() {
     // not moved as they grow (a move would hold two copies).
     std::vector<SortEntry> entries;
     entries.reserve(largest);
-    // The slices of a round of the writing: two for each worker, so that a worker the system
-    // has put aside holds up little more than its slice.
-    struct TFormattedSlice {
-      std::string Text;          // the lines, back to back
-      std::vector<size_t> Ends;  // where each ends in Text
-    };
-    constexpr size_t kSliceLines = 512;
-    std::vector<TFormattedSlice> slices(2 * workers);
-    for (TFormattedSlice& slice : slices) {
-      slice.Text.reserve(kSliceLines * 40);
-      slice.Ends.reserve(kSliceLines);
-    }
     std::vector<size_t> starts(blocks + 1);
     for (const auto& [low, high] : groups) {
       // Each block's entries of the group start after those of the blocks before it.
@@ -1117,42 +1105,17 @@ void TExpToEmail::WriteAll() {
       }
       SortEntries(entries, line, workers, &pool);
       // The entries are read in sorted order, all over the store, and so are the addresses
-      // the duplicate cache keeps for them: most of the writing waits for those reads. The
-      // lines are therefore formatted on the workers, a slice of the order each (each entry
-      // asked for a few lines ahead of its turn, and its address when the entry has come),
-      // a round of slices at a time, and written from the slices in order.
+      // the duplicate cache keeps for them: each entry is asked for a few lines ahead of its
+      // turn, and its address when the entry has come.
       constexpr size_t kAhead = 16;
       const size_t m = entries.size();
       const auto locatorAt = [&](size_t k) {
         return TTextArena::Unpack(entries[ascending ? k : m - 1 - k].Low & kLocatorMask);
       };
-      const size_t sliceCount = (m + kSliceLines - 1) / kSliceLines;
-      for (size_t round = 0; round < sliceCount; round += slices.size()) {
-        const size_t inRound = std::min(slices.size(), sliceCount - round);
-        std::atomic<size_t> nextSlice{0};
-        RunWorkers(std::min<unsigned>(workers, static_cast<unsigned>(inRound)), [&](unsigned w) {
-          for (size_t i; (i = nextSlice.fetch_add(1)) < inRound;) {
-            TFormattedSlice& slice = slices[i];
-            slice.Text.clear();
-            slice.Ends.clear();
-            const size_t from = (round + i) * kSliceLines;
-            const size_t to = std::min(m, from + kSliceLines);
-            for (size_t k = from; k < to; ++k) {
-              if (k + kAhead < to) lines_.Prefetch(locatorAt(k + kAhead));
-              if (k + kAhead / 2 < to) PrefetchAddress(lines_.Get(locatorAt(k + kAhead / 2)));
-              slice.Text.append(FormatEntry(lines_.Get(locatorAt(k)), lineScratch[w]));
-              slice.Ends.push_back(slice.Text.size());
-            }
-          }
-        }, &pool);
-        for (size_t i = 0; i < inRound; ++i) {
-          const std::string_view text = slices[i].Text;
-          size_t start = 0;
-          for (const size_t end : slices[i].Ends) {
-            output.WriteLine(text.substr(start, end - start));
-            start = end;
-          }
-        }
+      for (size_t k = 0; k < m; ++k) {
+        if (k + kAhead < m) lines_.Prefetch(locatorAt(k + kAhead));
+        if (k + kAhead / 2 < m) PrefetchAddress(lines_.Get(locatorAt(k + kAhead / 2)));
+        output.WriteLine(FormatEntry(lines_.Get(locatorAt(k)), formatted));
       }
     }
   }
