@@ -660,7 +660,9 @@ struct TExpToEmail::TParsedLines {
 // Reads a list file and takes its lines apart on a thread of its own, a few runs ahead of
 // the export, which is left to filter them, hold them against the duplicate cache and keep
 // them, in order: on a machine of more than one core the reading then costs the export
-// little more than its share of the cache. On one core the runs are made when asked for.
+// little more than its share of the cache. Runs are made one at a time, in order, by that
+// thread or, when none is ready, by the export itself. On one core the runs are made when
+// asked for.
 class TExpToEmail::TLineSource {
  public:
   TLineSource(TTextFileReader& reader, Integer wantedFields)
@@ -707,16 +709,33 @@ class TExpToEmail::TLineSource {
       if (!Fill(*run)) return nullptr;
       return run;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !ready_.empty() || done_; });
-    if (ready_.empty()) {
-      if (error_) std::rethrow_exception(error_);
-      return nullptr;
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!ready_.empty()) {
+          std::unique_ptr<TParsedLines> run = std::move(ready_.front());
+          ready_.pop_front();
+          changed_.notify_all();
+          return run;
+        }
+        if (done_) {
+          if (error_) std::rethrow_exception(error_);
+          return nullptr;
+        }
+      }
+      // None is ready: the run is made here rather than waited for, as the reading thread
+      // may be one the system has put aside; unless that thread is making it, which is then
+      // waited for.
+      const std::lock_guard<std::mutex> reading(reading_);
+      std::unique_ptr<TParsedLines> run;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!ready_.empty() || done_) continue;
+        if (!spare_.empty()) run = TakeSpare();
+      }
+      if (run == nullptr) run = std::make_unique<TParsedLines>();
+      MakeRun(std::move(run));
     }
-    std::unique_ptr<TParsedLines> run = std::move(ready_.front());
-    ready_.pop_front();
-    changed_.notify_all();
-    return run;
   }
   // Gives back a run that Next gave, whose room the next runs reuse.
   void Recycle(std::unique_ptr<TParsedLines> run) {
@@ -738,32 +757,48 @@ class TExpToEmail::TLineSource {
   }
 
   void Produce() {
-    try {
-      for (;;) {
-        std::unique_ptr<TParsedLines> run;
-        {
-          std::unique_lock<std::mutex> lock(mutex_);
-          changed_.wait(lock, [this] { return stop_ || ready_.size() < kAhead; });
-          if (stop_) return;
-          if (!spare_.empty()) run = TakeSpare();
-        }
-        if (run == nullptr) run = std::make_unique<TParsedLines>();
-        const bool more = Fill(*run);
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (more) {
-          ready_.push_back(std::move(run));
-        } else {
-          done_ = true;
-        }
-        changed_.notify_all();
-        if (!more) return;
+    for (;;) {
+      std::unique_ptr<TParsedLines> run;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || done_ || ready_.size() < kAhead; });
+        if (stop_ || done_) return;
+        if (!spare_.empty()) run = TakeSpare();
       }
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      error_ = std::current_exception();
-      done_ = true;
-      changed_.notify_all();
+      if (run == nullptr) run = std::make_unique<TParsedLines>();
+      const std::lock_guard<std::mutex> reading(reading_);
+      if (!MakeRun(std::move(run))) return;
     }
+  }
+
+  // Fills run with the next lines and makes it the last of the ready runs; or, at the end of
+  // the file or when reading fails, marks the end (and keeps the failure for Next). False
+  // when no run is to follow. REQUIRES: reading_ held.
+  bool MakeRun(std::unique_ptr<TParsedLines> run) {
+    bool more = false;
+    std::exception_ptr error;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (done_) {
+        spare_.push_back(std::move(run));
+        return false;
+      }
+    }
+    try {
+      more = Fill(*run);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (more) {
+      ready_.push_back(std::move(run));
+    } else {
+      spare_.push_back(std::move(run));
+      error_ = error;
+      done_ = true;
+    }
+    changed_.notify_all();
+    return more;
   }
 
   // Reads the next lines into run and takes them apart; false at the end of the file.
@@ -804,9 +839,10 @@ class TExpToEmail::TLineSource {
     return true;
   }
 
-  TTextFileReader& reader_;
+  std::mutex reading_;                   // held while a run is made, by either thread
+  TTextFileReader& reader_;              // read under reading_
   const Integer wantedFields_;
-  std::vector<std::string_view> lines_;  // the lines of the run being made
+  std::vector<std::string_view> lines_;  // the lines of the run being made, under reading_
   const bool threaded_;                  // runs are made on a thread of their own
   std::thread thread_;                   // that thread, once started
   std::mutex mutex_;                     // guards the members below

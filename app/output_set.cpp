@@ -197,7 +197,6 @@ TTextFileWriter& TOutputSet::Begin(const AnsiString& fileName) {
   }
   files_.push_back(f);
   writer_ = std::make_unique<TTextFileWriter>(fd);
-  writer_->WriteBackEarly();  // it is synced at the end
   return *writer_;
 }
 

@@ -254,23 +254,7 @@ void TTextFileWriter::Flush() {
     }
     done += static_cast<size_t>(put);
   }
-  handed_ += static_cast<Int64>(used_);
   used_ = 0;
-  // A hint: write-back of the bytes since the last call starts now, beside the writing,
-  // rather than all of it at Sync.
-  constexpr Int64 kWriteBackBytes = 4 << 20;
-  if (writeBackEarly_ && handed_ - startedTo_ >= kWriteBackBytes) {
-    sync_file_range(fd_, startedTo_, handed_ - startedTo_, SYNC_FILE_RANGE_WRITE);
-    startedTo_ = handed_;
-  }
-}
-
-void TTextFileWriter::WriteBackEarly() {
-  Flush();
-  const off_t at = lseek(fd_, 0, SEEK_CUR);
-  if (at < 0) return;  // not a file with offsets: nothing to ask for
-  handed_ = startedTo_ = at;
-  writeBackEarly_ = true;
 }
 
 void TTextFileWriter::Sync() {

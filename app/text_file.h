@@ -93,9 +93,6 @@ class TTextFileWriter {
   void Flush();
   // Flush, then waits until the system has the file's content on disk.
   void Sync();
-  // For a file that will be synced: the system is asked to start writing its bytes out as
-  // they are handed over, every few megabytes, so that Sync then waits for the last few.
-  void WriteBackEarly();
   // Flushes and closes; nothing after the first call.
   void Close();
 
@@ -105,7 +102,4 @@ class TTextFileWriter {
   int fd_ = -1;                     // the open file, -1 once closed
   std::unique_ptr<char[]> buffer_;  // kBufferSize bytes; the first used_ not yet written
   size_t used_ = 0;
-  bool writeBackEarly_ = false;     // WriteBackEarly was called
-  Int64 handed_ = 0;                // the file's offset after the bytes handed to the system
-  Int64 startedTo_ = 0;             // the offset up to which write-back was asked for
 };
