@@ -370,8 +370,8 @@ bool TDupCache::Add(std::string_view address) {
   return AddKey(address, key, hash) != nullptr;
 }
 
-void TDupCache::AddKeys(const std::vector<std::string_view>& addresses, const std::vector<std::string_view>& keys,
-                        const std::vector<Cardinal>& hashes, std::vector<const char*>& places) {
+void TDupCache::AddKeys(std::span<const std::string_view> addresses, std::span<const std::string_view> keys,
+                        std::span<const Cardinal> hashes, std::vector<const char*>& places) {
   const size_t n = keys.size();
   places.assign(n, nullptr);
   // The slot a key's probe starts at is a cache miss in a large table: asking for the one a

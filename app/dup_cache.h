@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -184,8 +185,8 @@ class TDupCache {
   // addresses[i] of key keys[i] (empty for an ASCII address) and hash hashes[i] is added
   // unless held; places[i] (resized to match) is then where the cache keeps it (Address),
   // else null. Faster than one Add a time: the table's slots are fetched ahead of their turn.
-  void AddKeys(const std::vector<std::string_view>& addresses, const std::vector<std::string_view>& keys,
-               const std::vector<Cardinal>& hashes, std::vector<const char*>& places);
+  void AddKeys(std::span<const std::string_view> addresses, std::span<const std::string_view> keys,
+               std::span<const Cardinal> hashes, std::vector<const char*>& places);
   // The address kept at place, a place AddKeys gave. It stays there, and may be read from
   // any thread, until the cache is cleared or rolled back past it.
   [[gnu::always_inline]] TCachedAddress Address(const char* place) const {

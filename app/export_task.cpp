@@ -8,8 +8,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <thread>
 
 #include "app/app_settings.h"
@@ -636,45 +639,250 @@ std::string_view TExpToEmail::FormatEntry(std::string_view entry, std::string& b
   return std::string_view(buffer.data(), size);
 }
 
-Integer TExpToEmail::ParseLines(const std::vector<std::string_view>& lines) {
-  // The options hold for the whole batch: its lines are split, trimmed and filtered first,
-  // the duplicate cache then takes all their keys at once, in line order, and the accepted
-  // entries are formatted straight into the accepted lines. (Parsing parts of a batch on
-  // other threads was slower on a busy machine: every step waits for the part of a thread
-  // the system has put aside.)
+// ---- Reading ahead -------------------------------------------------------------------------
+
+// A run of lines read and taken apart ahead of their turn: the lines' bytes, into which the
+// views point; per line, the bytes of the file consumed after it; per entry (a line with an
+// address), in line order, its line and trimmed fields, and its duplicate-cache hash and key
+// (empty for an ASCII address). Nothing here depends on the options that may change
+// between steps: they apply when the entries are taken (AcceptEntries).
+struct TExpToEmail::TParsedLines {
+  std::unique_ptr<char[]> Bytes;
+  size_t Capacity = 0;  // bytes allocated at Bytes
+  std::vector<Int64> Ends;
+  std::vector<Cardinal> Lines;
+  std::vector<std::string_view> Addresses, Names, Contacts, Keys;
+  std::vector<Cardinal> Hashes;
+  std::string KeyText;           // the keys, back to back
+  std::vector<size_t> KeyEnds;   // where each entry's key ends in KeyText
+};
+
+// Reads a list file and takes its lines apart on a thread of its own, a few runs ahead of
+// the export, which is left to filter them, hold them against the duplicate cache and keep
+// them, in order: on a machine of more than one core the reading then costs the export
+// little more than its share of the cache. Runs are made one at a time, in order, by that
+// thread or, when none is ready, by the export itself. On one core the runs are made when
+// asked for.
+class TExpToEmail::TLineSource {
+ public:
+  TLineSource(TTextFileReader& reader, Integer wantedFields)
+      : reader_(reader), wantedFields_(wantedFields), threaded_(std::thread::hardware_concurrency() > 1) {
+    if (!threaded_) return;
+    // Every run, and the reader's buffer (which the first read makes), is allocated here: a
+    // thread's allocations come from an allocator arena of its own, whose freed memory would
+    // stay with the process after the reading rather than go back to the system.
+    for (size_t r = 0; r < kAhead + 2; ++r) {
+      auto run = std::make_unique<TParsedLines>();
+      run->Ends.reserve(kRunLines);
+      run->Lines.reserve(kRunLines);
+      for (auto* views : {&run->Addresses, &run->Names, &run->Contacts, &run->Keys}) views->reserve(kRunLines);
+      run->Hashes.reserve(kRunLines);
+      run->KeyEnds.reserve(kRunLines);
+      run->Capacity = kRunLines * kRunLineBytes;
+      run->Bytes = std::make_unique_for_overwrite<char[]>(run->Capacity);
+      spare_.push_back(std::move(run));
+    }
+    std::unique_ptr<TParsedLines> first = TakeSpare();
+    if (!Fill(*first)) {
+      done_ = true;
+      return;
+    }
+    ready_.push_back(std::move(first));
+    thread_ = std::thread([this] { Produce(); });
+  }
+  ~TLineSource() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  TLineSource(const TLineSource&) = delete;
+  TLineSource& operator=(const TLineSource&) = delete;
+
+  // The next run, null after the last one; raises what reading the file raised, in its turn.
+  std::unique_ptr<TParsedLines> Next() {
+    if (!threaded_) {
+      std::unique_ptr<TParsedLines> run = spare_.empty() ? std::make_unique<TParsedLines>() : TakeSpare();
+      if (!Fill(*run)) return nullptr;
+      return run;
+    }
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!ready_.empty()) {
+          std::unique_ptr<TParsedLines> run = std::move(ready_.front());
+          ready_.pop_front();
+          changed_.notify_all();
+          return run;
+        }
+        if (done_) {
+          if (error_) std::rethrow_exception(error_);
+          return nullptr;
+        }
+      }
+      // None is ready: the run is made here rather than waited for, as the reading thread
+      // may be one the system has put aside; unless that thread is making it, which is then
+      // waited for.
+      const std::lock_guard<std::mutex> reading(reading_);
+      std::unique_ptr<TParsedLines> run;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!ready_.empty() || done_) continue;
+        if (!spare_.empty()) run = TakeSpare();
+      }
+      if (run == nullptr) run = std::make_unique<TParsedLines>();
+      MakeRun(std::move(run));
+    }
+  }
+  // Gives back a run that Next gave, whose room the next runs reuse.
+  void Recycle(std::unique_ptr<TParsedLines> run) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    spare_.push_back(std::move(run));
+  }
+
+ private:
+  // Lines of a run, and runs made ahead: few, so that they add little to the export's memory.
+  static constexpr size_t kRunLines = 2048;
+  static constexpr size_t kAhead = 2;
+  // The bytes a run holds at first per line, enough for the lines of most lists.
+  static constexpr size_t kRunLineBytes = 64;
+
+  std::unique_ptr<TParsedLines> TakeSpare() {
+    std::unique_ptr<TParsedLines> run = std::move(spare_.back());
+    spare_.pop_back();
+    return run;
+  }
+
+  void Produce() {
+    for (;;) {
+      std::unique_ptr<TParsedLines> run;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || done_ || ready_.size() < kAhead; });
+        if (stop_ || done_) return;
+        if (!spare_.empty()) run = TakeSpare();
+      }
+      if (run == nullptr) run = std::make_unique<TParsedLines>();
+      const std::lock_guard<std::mutex> reading(reading_);
+      if (!MakeRun(std::move(run))) return;
+    }
+  }
+
+  // Fills run with the next lines and makes it the last of the ready runs; or, at the end of
+  // the file or when reading fails, marks the end (and keeps the failure for Next). False
+  // when no run is to follow. REQUIRES: reading_ held.
+  bool MakeRun(std::unique_ptr<TParsedLines> run) {
+    bool more = false;
+    std::exception_ptr error;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (done_) {
+        spare_.push_back(std::move(run));
+        return false;
+      }
+    }
+    try {
+      more = Fill(*run);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (more) {
+      ready_.push_back(std::move(run));
+    } else {
+      spare_.push_back(std::move(run));
+      error_ = error;
+      done_ = true;
+    }
+    changed_.notify_all();
+    return more;
+  }
+
+  // Reads the next lines into run and takes them apart; false at the end of the file.
+  bool Fill(TParsedLines& run) {
+    if (!reader_.ReadLines(lines_, INT64_MAX, kRunLines, &run.Ends)) return false;
+    // The lines lie back to back in the reader's buffer, which the next read reuses.
+    const char* const from = lines_.front().data();
+    const size_t size = static_cast<size_t>(lines_.back().data() + lines_.back().size() - from);
+    if (run.Capacity < size) {
+      run.Capacity = std::max(size, 2 * run.Capacity);
+      run.Bytes = std::make_unique_for_overwrite<char[]>(run.Capacity);
+    }
+    std::memcpy(run.Bytes.get(), from, size);
+    const char* const to = run.Bytes.get();
+    run.Lines.clear();
+    run.Addresses.clear();
+    run.Names.clear();
+    run.Contacts.clear();
+    run.Hashes.clear();
+    run.KeyText.clear();
+    run.KeyEnds.clear();
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      const std::string_view line(to + (lines_[i].data() - from), lines_[i].size());
+      const TLineFields fields = SplitLineFields(line, wantedFields_);
+      const std::string_view address = TrimField(fields.Field[0]);
+      if (address.empty()) continue;
+      run.Lines.push_back(static_cast<Cardinal>(i));
+      run.Addresses.push_back(address);
+      run.Names.push_back(TrimField(fields.Field[1]));
+      run.Contacts.push_back(TrimField(fields.Field[2]));
+      run.Hashes.push_back(TDupCache::Hash(address, run.KeyText));
+      run.KeyEnds.push_back(run.KeyText.size());
+    }
+    run.Keys.clear();
+    for (size_t i = 0, start = 0; i < run.KeyEnds.size(); start = run.KeyEnds[i++]) {
+      run.Keys.emplace_back(run.KeyText.data() + start, run.KeyEnds[i] - start);
+    }
+    return true;
+  }
+
+  std::mutex reading_;                   // held while a run is made, by either thread
+  TTextFileReader& reader_;              // read under reading_
+  const Integer wantedFields_;
+  std::vector<std::string_view> lines_;  // the lines of the run being made, under reading_
+  const bool threaded_;                  // runs are made on a thread of their own
+  std::thread thread_;                   // that thread, once started
+  std::mutex mutex_;                     // guards the members below
+  std::condition_variable changed_;      // a run made or taken, or the end
+  std::deque<std::unique_ptr<TParsedLines>> ready_;  // runs made, in order
+  std::vector<std::unique_ptr<TParsedLines>> spare_;  // runs given back
+  std::exception_ptr error_;             // what reading raised
+  bool done_ = false;                    // the thread has made its last run
+  bool stop_ = false;                    // the thread is to end
+};
+
+Integer TExpToEmail::AcceptEntries(const TParsedLines& run, size_t first, size_t last) {
   const bool filter = options_.Filter && filters_ != nullptr;
   const bool dedupe = options_.DelDouble && dupCache_ != nullptr;
-  // The contact is looked for only when the template writes it.
-  const Integer wantedFields = template_->Uses(2) ? 3 : 2;
-  fields_.clear();
-  addresses_.clear();
-  keyText_.clear();
-  keyEnds_.clear();
-  hashes_.clear();
-  for (const std::string_view line : lines) {
-    const TLineFields fields = SplitLineFields(line, wantedFields);
-    const std::string_view address = TrimField(fields.Field[0]);
-    if (address.empty()) continue;
-    const std::string_view name = TrimField(fields.Field[1]);
-    if (filter && filters_->IsRejected(address, name)) continue;
-    fields_.push_back({address, name, TrimField(fields.Field[2])});
-    if (dedupe) {
-      addresses_.push_back(address);
-      hashes_.push_back(TDupCache::Hash(address, keyText_));
-      keyEnds_.push_back(keyText_.size());
-    }
-  }
-  if (dedupe) {
+  std::span<const std::string_view> addresses(run.Addresses.data() + first, last - first);
+  std::span<const std::string_view> keys(run.Keys.data() + first, last - first);
+  std::span<const Cardinal> hashes(run.Hashes.data() + first, last - first);
+  if (filter) {
+    picked_.clear();
+    addresses_.clear();
     keys_.clear();
-    for (size_t i = 0, start = 0; i < keyEnds_.size(); start = keyEnds_[i++]) {
-      keys_.emplace_back(keyText_.data() + start, keyEnds_[i] - start);
+    hashes_.clear();
+    for (size_t i = first; i < last; ++i) {
+      if (filters_->IsRejected(run.Addresses[i], run.Names[i])) continue;
+      picked_.push_back(i);
+      addresses_.push_back(run.Addresses[i]);
+      keys_.push_back(run.Keys[i]);
+      hashes_.push_back(run.Hashes[i]);
     }
-    dupCache_->AddKeys(addresses_, keys_, hashes_, places_);
+    addresses = addresses_;
+    keys = keys_;
+    hashes = hashes_;
   }
+  // The cache takes the batch's keys at once, in line order.
+  if (dedupe) dupCache_->AddKeys(addresses, keys, hashes, places_);
   Integer accepted = 0;
-  for (size_t i = 0; i < fields_.size(); ++i) {
-    if (dedupe && places_[i] == nullptr) continue;
-    KeepEntry(fields_[i], dedupe ? places_[i] : nullptr);
+  for (size_t k = 0; k < addresses.size(); ++k) {
+    if (dedupe && places_[k] == nullptr) continue;
+    const size_t i = filter ? picked_[k] : first + k;
+    KeepEntry({run.Addresses[i], run.Names[i], run.Contacts[i]}, dedupe ? places_[k] : nullptr);
     ++accepted;
   }
   return accepted;
@@ -713,27 +921,50 @@ void TExpToEmail::ReadAndWrite() {
       if (Thread.joinable()) Thread.join();
     }
   } prefixTables;
-  if (options_.ValueSort && options_.ValueSortKind != eoRandom) prefixTables.Thread = std::thread(PrepareOrderPrefixes);
+  // What their making freed goes back to the system at once, not at the end of the reading,
+  // when the accepted entries take the most memory.
+  if (options_.ValueSort && options_.ValueSortKind != eoRandom) {
+    prefixTables.Thread = std::thread([] {
+      PrepareOrderPrefixes();
+      malloc_trim(0);
+    });
+  }
   SetTotalParts(blockTotal_);
   Integer blocksDone = 0;
   Integer lineCount = 0;
   Integer acceptedCount = 0;
   const Integer fileCount = static_cast<Integer>(inputFiles_.size());
+  // The contact is looked for only when the template writes it.
+  const Integer wantedFields = template_->Uses(2) ? 3 : 2;
   for (Integer i = 0; i < fileCount && !GetTerminated(); ++i) {
     const AnsiString& fileName = inputFiles_[static_cast<size_t>(i)];
     SetDoTitle(Format("正在读取文件(%d/%d)<%s>", {i + 1, fileCount, ExtractFileName(fileName)}));
     TTextFileReader reader(fileName);
+    TLineSource source(reader, wantedFields);
+    std::unique_ptr<TParsedLines> run;
+    size_t line = 0, entry = 0;  // the next line and entry of run
     // The lines are taken in batches that end with the line after which a step is due (the
     // options change only when a step processes messages, and so does Terminated).
-    constexpr size_t kBatchLines = 16384;
-    std::vector<std::string_view> batch;
     while (!GetTerminated()) {
+      if (run == nullptr || line == run->Ends.size()) {
+        if (run != nullptr) source.Recycle(std::move(run));
+        run = source.Next();
+        line = entry = 0;
+        if (run == nullptr) break;
+      }
       const Int64 due = DuePosition();
       const Int64 stop = due == INT64_MAX ? INT64_MAX : (due - blocksDone) * TTextFileReader::kBlockSize;
-      if (!reader.ReadLines(batch, stop, kBatchLines)) break;
-      lineCount += static_cast<Integer>(batch.size());
-      acceptedCount += ParseLines(batch);
-      const Integer position = static_cast<Integer>(reader.Position() / TTextFileReader::kBlockSize) + blocksDone;
+      const size_t first = line;
+      do {
+        ++line;
+      } while (line < run->Ends.size() && reader.PositionAt(run->Ends[line - 1]) < stop);
+      size_t last = entry;
+      while (last < run->Lines.size() && run->Lines[last] < line) ++last;
+      lineCount += static_cast<Integer>(line - first);
+      acceptedCount += AcceptEntries(*run, entry, last);
+      entry = last;
+      const Integer position =
+          static_cast<Integer>(reader.PositionAt(run->Ends[line - 1]) / TTextFileReader::kBlockSize) + blocksDone;
       if (StepDue(position)) {
         StepAndReadOptions(position, Format("读取邮址%d/%d---%d/%d", {acceptedCount, lineCount, i, fileCount}));
       }
@@ -742,10 +973,8 @@ void TExpToEmail::ReadAndWrite() {
   }
   // The parser's scratch is of no more use; it and what the reading freed go back to the
   // system before the sort takes its own.
-  fields_ = {};
+  picked_ = {};
   addresses_ = {};
-  keyText_ = {};
-  keyEnds_ = {};
   keys_ = {};
   hashes_ = {};
   places_ = {};

@@ -131,9 +131,11 @@ class TExpToEmail : public TPlayProgress {
     std::string_view Address, Name, Contact;
   };
 
-  // Parses lines in order, as one: the entries that pass are kept in the accepted entries.
-  // Returns how many passed.
-  Integer ParseLines(const std::vector<std::string_view>& lines);
+  struct TParsedLines;
+  class TLineSource;
+  // Takes entries [first, last) of run, in order, as one: those that pass the filters and
+  // the duplicate cache are kept in the accepted entries. Returns how many passed.
+  Integer AcceptEntries(const TParsedLines& run, size_t first, size_t last);
   // Keeps an accepted entry; place is where the duplicate cache keeps its address, or null.
   void KeepEntry(const TEntryFields& fields, const char* place);
   // The line of an accepted entry (kept by KeepEntry), formatted into buffer.
@@ -161,13 +163,11 @@ class TExpToEmail : public TPlayProgress {
   // written: an address the duplicate cache took is kept there alone, and the entry refers
   // to it; the fields the template does not use are not kept.
   TTextArena lines_;
-  // ParseLines' scratch: the fields of a batch's entries that passed the filters, their
-  // addresses and duplicate-cache keys (back to back, with their ends and hashes), and
-  // where the cache keeps those it took.
-  std::vector<TEntryFields> fields_;
+  // AcceptEntries' scratch: the entries of a batch that passed the filters (their numbers in
+  // the run, addresses, duplicate-cache keys and hashes), and where the cache keeps those it
+  // took.
+  std::vector<size_t> picked_;
   std::vector<std::string_view> addresses_;
-  std::string keyText_;
-  std::vector<size_t> keyEnds_;
   std::vector<std::string_view> keys_;
   std::vector<Cardinal> hashes_;
   std::vector<const char*> places_;

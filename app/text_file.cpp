@@ -131,8 +131,10 @@ bool TTextFileReader::ReadMore() {
   }
 }
 
-bool TTextFileReader::ReadLines(std::vector<std::string_view>& lines, Int64 stopPosition, size_t maxLines) {
+bool TTextFileReader::ReadLines(std::vector<std::string_view>& lines, Int64 stopPosition, size_t maxLines,
+                                std::vector<Int64>* ends) {
   lines.clear();
+  if (ends != nullptr) ends->clear();
   // Reads ahead in large slabs: a batch is the lines that lie whole in the buffer, so the
   // buffer is refilled (and its bytes moved) only before a batch's first line.
   constexpr size_t kSlab = 1 << 20;
@@ -168,21 +170,23 @@ bool TTextFileReader::ReadLines(std::vector<std::string_view>& lines, Int64 stop
       lines.emplace_back(buffer_.data() + pos_, end_ - pos_);  // the last line, without a break
       consumed_ += static_cast<Int64>(end_ - pos_);
       pos_ = end_;
+      if (ends != nullptr) ends->push_back(consumed_);
       break;
     }
     lines.emplace_back(start, static_cast<size_t>(stop - start));
     skipLineFeed_ = *stop == '\r';
     consumed_ += stop - start + 1;
     pos_ += static_cast<size_t>(stop - start) + 1;
+    if (ends != nullptr) ends->push_back(consumed_);
     if (Position() >= stopPosition) break;
   }
   return !lines.empty();
 }
 
-Int64 TTextFileReader::Position() const {
-  const Int64 blocks = (consumed_ + kBlockSize - 1) / kBlockSize;
+Int64 TTextFileReader::PositionAt(Int64 consumed) const {
+  const Int64 blocks = (consumed + kBlockSize - 1) / kBlockSize;
   const Int64 position = blocks * kBlockSize;
-  return position < size_ ? position : (consumed_ > size_ ? consumed_ : size_);
+  return position < size_ ? position : (consumed > size_ ? consumed : size_);
 }
 
 // ---- TTextFileWriter -----------------------------------------------------------------------

@@ -41,11 +41,16 @@ class TTextFileReader {
   // after which Position() reaches stopPosition, after maxLines lines (at least 1), where
   // the bytes read ahead end, or at the end of the file. False (and lines empty) at the end
   // of the file. Raises EInOutError when reading fails.
-  bool ReadLines(std::vector<std::string_view>& lines, Int64 stopPosition, size_t maxLines);
+  // With ends, also clears it and appends per line the bytes of the file consumed after it
+  // (for PositionAt).
+  bool ReadLines(std::vector<std::string_view>& lines, Int64 stopPosition, size_t maxLines,
+                 std::vector<Int64>* ends = nullptr);
 
   // The read position on disk of a reader that fills a buffer of kBlockSize bytes: the
   // bytes consumed so far rounded up to whole blocks, at most the file's size at open.
-  Int64 Position() const;
+  Int64 Position() const { return PositionAt(consumed_); }
+  // The position once consumed bytes of the file have been handed out as lines and breaks.
+  Int64 PositionAt(Int64 consumed) const;
   // The file's size when it was opened.
   Int64 Size() const { return size_; }
 

@@ -508,6 +508,47 @@ TEST_F(ExportTest, CancelWritesWhatWasAcceptedWithoutCompletionBox) {
   EXPECT_EQ(window_.Calls.back(), "Close");
 }
 
+// A long list, read ahead in many runs: every step of the reading comes at the first line
+// after which it is due, and a cancel at one writes exactly the lines read up to it.
+TEST_F(ExportTest, ReadingStepsFallOnTheLinesAfterWhichTheyAreDue) {
+  const std::string text = NumberedLines(1, 20000);
+  Put("in.txt", text);
+  // The bytes consumed by the first k lines: up to each line's CR, as the LF after it is
+  // taken with the next line.
+  std::vector<Int64> ends{0};
+  for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at) ends.push_back(static_cast<Int64>(at));
+  const Int64 total = (static_cast<Int64>(text.size()) + 127) / 128;
+  const auto blocksOf = [&](size_t lines) { return std::min<Int64>((ends[lines] + 127) / 128, total); };
+  const std::string reading = "读取邮址";
+  // The lines read, from a reading step's status "读取邮址accepted/lines---...".
+  const auto linesOf = [&](const std::string& status) {
+    return std::stoul(status.substr(status.find('/', reading.size()) + 1));
+  };
+  window_.CancelWhen = [&](const std::string& status) {
+    return status.rfind(reading, 0) == 0 && linesOf(status) >= 12345;
+  };
+  Export({"in.txt"}, "out.txt");
+  Int64 before = 0;
+  size_t lines = 0;
+  int steps = 0;
+  for (const std::string& call : window_.Calls) {
+    const size_t at = call.find(' ', 5);
+    if (call.rfind("Step ", 0) != 0 || call.compare(at + 1, reading.size(), reading) != 0) continue;
+    SCOPED_TRACE(call);
+    const Int64 position = std::stoll(call.substr(5, at - 5));
+    lines = linesOf(call.substr(at + 1));
+    ++steps;
+    EXPECT_EQ(position, blocksOf(lines));
+    EXPECT_GE(position - before, total / 200);
+    EXPECT_LT(blocksOf(lines - 1) - before, total / 200);
+    before = position;
+  }
+  EXPECT_GT(steps, 100);
+  EXPECT_GE(lines, 12345u);
+  EXPECT_LT(lines, 20000u);
+  EXPECT_TRUE(Get("out.txt") == NumberedLines(1, static_cast<int>(lines)));
+}
+
 TEST_F(ExportTest, FailuresReportTitleAndMessageAndWriteNothing) {
   Put("in.txt", NumberedLines(1, 5));
   Put("other.txt", NumberedLines(6, 5));

@@ -95,7 +95,8 @@ TEST_F(TextFileTest, PositionCountsWholeBlocks) {
 
 // ReadLines gives the lines and positions ReadLine gives, whatever the batches: one line at
 // a time, a few, all, or cut where the position reaches a stop; also where CR and LF fall on
-// either side of the read-ahead's end, and for lines longer than it.
+// either side of the read-ahead's end, and for lines longer than it. The ends it gives per
+// line lead to the position after each line.
 TEST_F(TextFileTest, ReadLinesAgreesWithReadLine) {
   const std::string slab(1 << 20, 's');
   const LineCase cases[] = {
@@ -120,13 +121,16 @@ TEST_F(TextFileTest, ReadLinesAgreesWithReadLine) {
       SCOPED_TRACE("batches of " + std::to_string(maxLines) + ", stops every " + std::to_string(stopEvery));
       TTextFileReader reader(name_);
       std::vector<std::string_view> batch;
+      std::vector<Int64> ends;
       size_t at = 0;
       Int64 stop = stopEvery > 0 ? stopEvery : INT64_MAX;
-      while (reader.ReadLines(batch, stop, maxLines)) {
+      while (reader.ReadLines(batch, stop, maxLines, &ends)) {
         ASSERT_LE(batch.size(), maxLines);
+        ASSERT_EQ(ends.size(), batch.size());
         for (size_t i = 0; i < batch.size(); ++i, ++at) {
           ASSERT_LT(at, expected.size());
           EXPECT_EQ(std::string(batch[i]), expected[at].first) << "line " << at;
+          EXPECT_EQ(reader.PositionAt(ends[i]), expected[at].second) << "line " << at;
           // Only a batch's last line may reach the stop.
           if (i + 1 < batch.size()) {
             EXPECT_LT(expected[at].second, stop) << "line " << at;
@@ -137,6 +141,7 @@ TEST_F(TextFileTest, ReadLinesAgreesWithReadLine) {
       }
       EXPECT_EQ(at, expected.size());
       EXPECT_TRUE(batch.empty());
+      EXPECT_TRUE(ends.empty());
       EXPECT_EQ(reader.Position(), reader.Size());
     }
   }

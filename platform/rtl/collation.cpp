@@ -491,12 +491,11 @@ class PrefixTable {
   size_t lookahead_ = 1;
 };
 
-// The primary weights of the collation elements of s, in order, 32 bits each.
-std::vector<Cardinal> PrimaryWeights(const UCollator* coll, std::u16string_view s) {
+// The primary weights of the collation elements of the text it was set to, in order, 32
+// bits each.
+std::vector<Cardinal> PrimaryWeights(UCollationElements* it) {
   std::vector<Cardinal> weights;
   UErrorCode err = U_ZERO_ERROR;
-  UCollationElements* it = ucol_openElements(coll, UCharsOf(s), static_cast<int32_t>(s.size()), &err);
-  if (U_FAILURE(err)) return weights;
   bool last = false;  // the element before had a primary weight
   for (int32_t ce; (ce = ucol_next(it, &err)) != UCOL_NULLORDER && U_SUCCESS(err);) {
     const auto e = static_cast<Cardinal>(ce);
@@ -507,6 +506,15 @@ std::vector<Cardinal> PrimaryWeights(const UCollator* coll, std::u16string_view 
     last = (e >> 16) != 0;
     if (last) weights.push_back(e & 0xFFFF0000u);
   }
+  return weights;
+}
+
+// The same for s, by elements of its own.
+std::vector<Cardinal> PrimaryWeights(const UCollator* coll, std::u16string_view s) {
+  UErrorCode err = U_ZERO_ERROR;
+  UCollationElements* it = ucol_openElements(coll, UCharsOf(s), static_cast<int32_t>(s.size()), &err);
+  if (U_FAILURE(err)) return {};
+  std::vector<Cardinal> weights = PrimaryWeights(it);
   ucol_closeElements(it);
   return weights;
 }
@@ -531,7 +539,7 @@ std::unique_ptr<PrefixTable> PrefixTable::Build() {
     PrefixTable::Entry* Entry;
   };
   std::vector<Char> chars;
-  chars.reserve(24000);
+  chars.reserve(0x80 + 126 * 190);  // every single byte and every possible pair
   std::vector<char32_t> points;  // the code point of each of chars
   for (unsigned b = 0; b < 0x80; ++b) {
     chars.push_back({std::u16string(1, static_cast<char16_t>(b)), {}, &table->single_[b]});
@@ -555,9 +563,20 @@ std::unique_ptr<PrefixTable> PrefixTable::Build() {
     }
   }
   std::vector<Cardinal> all;
-  for (Char& c : chars) {
-    c.Weights = PrimaryWeights(coll, c.Text);
-    all.insert(all.end(), c.Weights.begin(), c.Weights.end());
+  all.reserve(chars.size() * 2);
+  {
+    // One set of elements serves every character in turn, rather than one opened (and
+    // allocated) per character.
+    UCollationElements* it = ucol_openElements(coll, UCharsOf({}), 0, &err);
+    if (U_FAILURE(err)) return nullptr;
+    for (Char& c : chars) {
+      ucol_setText(it, UCharsOf(c.Text), static_cast<int32_t>(c.Text.size()), &err);
+      if (U_FAILURE(err)) break;
+      c.Weights = PrimaryWeights(it);
+      all.insert(all.end(), c.Weights.begin(), c.Weights.end());
+    }
+    ucol_closeElements(it);
+    if (U_FAILURE(err)) return nullptr;
   }
 
   // Contractions of GBK characters: their later characters take the whole text's weights.
