@@ -221,6 +221,28 @@ bool TABSBTreeRecordIndex::Search(Integer session, const TABSIndexKeyCondition& 
   return found;
 }
 
+bool TABSBTreeRecordIndex::EntryHoldsKey(Integer session, const TABSKeyPath& path,
+                                         const TABSIndexKeyCondition& condition, TABSRecordID& id) {
+  if (path.Count <= 0) throw EABSException(20068, "Index error: invalid position");
+  const TABSKeyPathEntry& e = path.Entries[path.Count - 1];
+  TABSBTreePagePtr leaf = TABSBTreePage::Open(pageManager_, &KeyRef, session, e.PageNo);
+  if (!leaf->IsLeaf() || e.Position < 0 || e.Position >= leaf->GetEntryCount())
+    throw EABSException(20068, "Index error: invalid position");
+  KeyBuffer key(KeyRef.KeySize);
+  PrepareCondition(condition, key.get());
+  Integer c;
+  try {
+    c = leaf->CompareWithEntry(key.get(), e.Position, true, session);
+  } catch (...) {
+    ResetColumns();
+    throw;
+  }
+  ResetColumns();
+  if (c != 0) return false;
+  std::memcpy(&id, leaf->GetEntryValue(e.Position), sizeof id);
+  return true;
+}
+
 void TABSBTreeRecordIndex::GetValueAtPath(Integer session, const TABSKeyPath& path, TABSRecordID& id) {
   if (path.Count <= 0) throw EABSException(20068, "Index error: invalid position");
   const TABSKeyPathEntry& e = path.Entries[path.Count - 1];
@@ -342,6 +364,12 @@ bool TABSBTreeRecordIndex::FindNextMatch(Integer session, bool fromEnd, TABSInde
   // The entry main's own search found meets main: without a partner the end is looked up
   // only once the scan steps on, so that a scan that takes one entry descends once.
   if (positioned && main && !(fromEnd && partner == nullptr)) {
+    // A run of one key ends where another key begins: the first entry stepped to is
+    // compared with the key before the run's last entry is searched for, so that a key of
+    // one entry (a unique one's) descends once. A longer run searches its end once.
+    if (partner == nullptr && main->Kind == scEqual && !main->PartialKey && !state->EndPath &&
+        !EntryHoldsKey(session, path, *main, id))
+      return false;
     if (!state->EndPath) {
       TABSIndexKeyCondition end = partner ? *partner : *main;
       end.PartialKey = main->PartialKey;

@@ -120,6 +120,10 @@ class TABSBTreeRecordIndex : public TABSIndex {
   // The search key of a condition in key; ColumnCount and partial lengths set for it (the
   // caller restores them with ResetColumns).
   void PrepareCondition(const TABSIndexKeyCondition& condition, Byte* key);
+  // Whether the leaf entry path ends on holds the condition's key (compared as a search
+  // compares it); its record id then goes to id.
+  bool EntryHoldsKey(Integer session, const TABSKeyPath& path, const TABSIndexKeyCondition& condition,
+                     TABSRecordID& id);
   void ResetColumns();
   // The request's outcome once the path is settled (positioned: on an entry, else stepped off
   // an end).
