@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <unordered_set>
 
@@ -668,14 +669,14 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   auto* plain = dynamic_cast<TABSTemporaryTableData*>(cursor.TableData);
   if (toTarget || plain == nullptr || !plain->TakesPlainRecords()) plain = nullptr;
   const std::size_t plainSize = plain != nullptr ? static_cast<std::size_t>(plain->RecordManager->RecordSize) : 0;
-  constexpr std::size_t kPlainBatch = 256;
-  std::vector<Byte> staged;
-  std::size_t stagedRows = 0;
+  // (The room for them doubles up to a batch: a result of a few rows clears little.)
+  constexpr std::size_t kPlainBatch = 256, kFirstPlainRoom = 8;
+  std::unique_ptr<Byte[]> staged;
+  std::size_t stagedRows = 0, stagedRoom = 0;
   auto flush = [&] {
     if (stagedRows == 0) return;
-    const bool done = plain->AppendPlainRecords(&cursor, staged.data(), static_cast<Integer>(stagedRows));
+    const bool done = plain->AppendPlainRecords(&cursor, staged.get(), static_cast<Integer>(stagedRows));
     stagedRows = 0;
-    staged.clear();
     if (!done) throw EABSException(10134, "Cannot insert record into temporary table");
   };
   auto postCurrent = [&] {
@@ -683,7 +684,14 @@ void TABSAO::Materialize(const TABSAOContext& context) {
       PostCursorRecord(cursor, true);
       return;
     }
-    staged.insert(staged.end(), cursor.CurrentRecord, cursor.CurrentRecord + plainSize);
+    if (stagedRows == stagedRoom) {
+      const std::size_t room = std::min(kPlainBatch, std::max(kFirstPlainRoom, stagedRoom * 2));
+      auto grown = std::make_unique_for_overwrite<Byte[]>(room * plainSize);
+      if (stagedRows > 0) std::memcpy(grown.get(), staged.get(), stagedRows * plainSize);
+      staged = std::move(grown);
+      stagedRoom = room;
+    }
+    std::memcpy(staged.get() + stagedRows * plainSize, cursor.CurrentRecord, plainSize);
     if (++stagedRows == kPlainBatch) flush();
   };
   auto post = [&](const Byte* record) {

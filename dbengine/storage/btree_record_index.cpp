@@ -252,6 +252,31 @@ void TABSBTreeRecordIndex::GetValueAtPath(Integer session, const TABSKeyPath& pa
   std::memcpy(&id, leaf->GetEntryValue(e.Position), sizeof id);
 }
 
+void TABSBTreeRecordIndex::ScanValueAtPath(Integer session, const TABSKeyPath& path, TABSRecordID& id,
+                                           TABSIndexSearchState& state, bool forward) {
+  if (path.Count <= 0) throw EABSException(20068, "Index error: invalid position");
+  const TABSKeyPathEntry& e = path.Entries[path.Count - 1];
+  const Integer at = e.Position - state.LeafFirst;
+  if (e.PageNo == state.LeafPageNo && at >= 0 && at < static_cast<Integer>(state.LeafIds.size())) {
+    id = state.LeafIds[static_cast<std::size_t>(at)];
+    return;
+  }
+  TABSBTreePagePtr leaf = TABSBTreePage::Open(pageManager_, &KeyRef, session, e.PageNo);
+  const Integer n = leaf->GetEntryCount();
+  if (!leaf->IsLeaf() || e.Position < 0 || e.Position >= n) throw EABSException(20068, "Index error: invalid position");
+  // A few at first (a scan may take one entry), twice as many at each next leaf.
+  constexpr Integer kFirstRun = 8, kMostRun = 256;
+  state.LeafRun = std::clamp(state.LeafRun * 2, kFirstRun, kMostRun);
+  const Integer first = forward ? e.Position : std::max(0, e.Position - state.LeafRun + 1);
+  const Integer last = forward ? std::min(n - 1, e.Position + state.LeafRun - 1) : e.Position;
+  state.LeafIds.resize(static_cast<std::size_t>(last - first + 1));
+  for (Integer i = first; i <= last; ++i)
+    std::memcpy(&state.LeafIds[static_cast<std::size_t>(i - first)], leaf->GetEntryValue(i), sizeof(TABSRecordID));
+  state.LeafPageNo = e.PageNo;
+  state.LeafFirst = first;
+  id = state.LeafIds[static_cast<std::size_t>(e.Position - first)];
+}
+
 void TABSBTreeRecordIndex::KeyPathToRecordId(Integer session, const TABSKeyPath& path, TABSRecordID& id) {
   if (path.Count <= 0) throw EABSException(20068, "Index error: invalid position");
   TABSBTreePagePtr page = Root(session, 20068);
@@ -382,7 +407,7 @@ bool TABSBTreeRecordIndex::FindNextMatch(Integer session, bool fromEnd, TABSInde
     }
   }
   if (!positioned) return false;
-  GetValueAtPath(session, path, id);
+  ScanValueAtPath(session, path, id, *state, forward);
   if (!state->Started) {
     state->Direction = forward ? 1 : 2;
     state->Started = true;

@@ -74,6 +74,10 @@ class TABSBTreeRecordIndex : public TABSIndex {
   // The record id at the path's last level (20068 "Index error: invalid position" for an
   // empty path or a position beyond its page).
   void GetValueAtPath(Integer session, const TABSKeyPath& path, TABSRecordID& id);
+  // GetValueAtPath for a scan: the ids of the entries after the one asked for (in the scan's
+  // direction) are read with it, and the next steps on the same leaf take them from state.
+  void ScanValueAtPath(Integer session, const TABSKeyPath& path, TABSRecordID& id, TABSIndexSearchState& state,
+                       bool forward);
   // The same reached from the root through the path's positions.
   void KeyPathToRecordId(Integer session, const TABSKeyPath& path, TABSRecordID& id) override;
 
