@@ -86,6 +86,9 @@ TEST_P(ResultTexts, TextsAndBlobsKeepTheirValues) {
        "z|xyz|1|1.5|1;null|null|0|null|2;|q|1|-2|3;a\x81\x61||0|0.25|4;ab|uv|1|3|5"},
       {"SELECT ID, V, W FROM T WHERE K IN (7, 5) ORDER BY K", "2|null|null;4|a\x81\x61|;1|z|xyz;3||q;5|ab|uv"},
       {"SELECT V, ID FROM T WHERE K >= 5 ORDER BY K DESC", "z|1;|3;ab|5;null|2;a\x81\x61|4"},
+      // (Ranges whose rows are tested as they are found, read in the index's order.)
+      {"SELECT ID, V FROM T WHERE K <= 7 ORDER BY K DESC", "1|z;3|;5|ab;2|null;4|a\x81\x61"},
+      {"SELECT W, V FROM T WHERE ID < 4 ORDER BY ID", "xyz|z;null|null;q|"},
       {"SELECT DISTINCT W FROM T WHERE ID > 0 ORDER BY W", "null;;q;uv;xyz"},
       {"SELECT COUNT(*) FROM T WHERE V = 'z' AND W = 'xyz'", "1"},
       // (A result with a BLOB column takes its rows one by one.)
