@@ -100,6 +100,7 @@ void TABSAOTable::OfferOrder(const std::vector<Integer>& columns, const std::vec
 }
 
 void TABSAOTable::TakeOfferedOrder() {
+  scanRecords_.clear();
   // Only a condition the cursor tests makes a pass that may walk an index range.
   if (filterInOperator_ || !table_->IsFiltered() || table_->HasIndex()) return;
   // Most offers find no index that begins with the first sort column: asked cheaply first.
@@ -143,14 +144,25 @@ void TABSAOTable::TakeOfferedOrder() {
   const std::vector<TABSRecordID>* order = table_->ScanOrder(scanned);
   if (order == nullptr || scanned != index) return;
   order_.assign(order->begin(), order->end());
+  if (const std::vector<Byte>* kept = table_->ScanOrderRecords()) {
+    scanRecords_.assign(kept->begin(), kept->end());
+    scanStamp_ = table_->TableData->RecordManager->ChangeCounter;
+  }
   if (backward && !ReadBackward(*table_->TableData->IndexManager->GetIndex(index))) return;
   inOfferedOrder_ = true;
 }
 
 bool TABSAOTable::ReadBackward(TABSIndex& index) {
   const std::size_t size = static_cast<std::size_t>(table_->TableData->RecordManager->RecordSize);
-  std::vector<Byte> records(order_.size() * size);
-  const Integer read = table_->ReadAheadById(order_.data(), static_cast<Integer>(order_.size()), records.data());
+  std::vector<Byte> records;
+  Integer read = static_cast<Integer>(order_.size());
+  if (!scanRecords_.empty() && table_->TableData->RecordManager->ChangeCounter == scanStamp_) {
+    records = std::move(scanRecords_);
+  } else {
+    records.resize(order_.size() * size);
+    read = table_->ReadAheadById(order_.data(), read, records.data());
+  }
+  scanRecords_.clear();
   if (read < 0) return false;
   const std::size_t n = static_cast<std::size_t>(read);
   // The sort fields' bytes tell equal keys apart where each is a number of fixed size whose
@@ -222,9 +234,16 @@ bool TABSAOTable::Step() {
       ahead_.resize(batch * size);
       aheadIds_.assign(order_.begin() + static_cast<std::ptrdiff_t>(orderNext_),
                        order_.begin() + static_cast<std::ptrdiff_t>(orderNext_ + batch));
-      orderNext_ += batch;
       aheadNext_ = 0;
-      aheadCount_ = table_->ReadAheadById(aheadIds_.data(), static_cast<Integer>(batch), ahead_.data());
+      if (orderNext_ == 0 && batch == order_.size() && !scanRecords_.empty() &&
+          table_->TableData->RecordManager->ChangeCounter == scanStamp_) {
+        ahead_ = std::move(scanRecords_);
+        aheadCount_ = static_cast<Integer>(batch);
+      } else {
+        aheadCount_ = table_->ReadAheadById(aheadIds_.data(), static_cast<Integer>(batch), ahead_.data());
+      }
+      scanRecords_.clear();
+      orderNext_ += batch;
       if (aheadCount_ < 0) return false;
     }
     const std::size_t size = static_cast<std::size_t>(table_->TableData->RecordManager->RecordSize);

@@ -77,4 +77,8 @@ class TABSAOTable : public TABSAO {
   Integer aheadCount_ = 0;              // rows in ahead_
   Integer aheadNext_ = 0;               // the next one to take
   Integer aheadStamp_ = 0;              // the table's change counter when they were read
+  // The records of order_ as the cursor's pass read them (empty where it did not keep them),
+  // and the table's change counter then: the walk takes them while the table is unchanged.
+  std::vector<Byte> scanRecords_;
+  Integer scanStamp_ = 0;
 };

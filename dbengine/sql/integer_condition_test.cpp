@@ -48,6 +48,18 @@ std::unique_ptr<TABSPreparedRecordTest> TABSIntegerConditionTest::Prepare(TABSEx
       for (TABSExprNode* operand : node->Operands) pending.push_back(operand);
       continue;
     }
+    // A BETWEEN of two constants holds where both of its bounds do (a null value or bound
+    // makes it unknown, as a comparison's null makes that one: the general evaluation).
+    if (typeid(*node) == typeid(TABSExprNodeBoolean) && node->Operator == op::Between) {
+      if (node->OperandCount() != 3 || typeid(*node->Operand(0)) != typeid(TABSExprNodeField) ||
+          typeid(*node->Operand(1)) != typeid(TABSExprNodeConst) ||
+          typeid(*node->Operand(2)) != typeid(TABSExprNodeConst) ||
+          !test->AddTerm(static_cast<TABSExprNodeField*>(node->Operand(0)), op::GreaterEqual,
+                         *node->Operand(1)->Value) ||
+          !test->AddTerm(static_cast<TABSExprNodeField*>(node->Operand(0)), op::LessEqual, *node->Operand(2)->Value))
+        return nullptr;
+      continue;
+    }
     if (typeid(*node) != typeid(TABSExprNodeComparison)) return nullptr;
     auto* comparison = static_cast<TABSExprNodeComparison*>(node);
     if (comparison->Quantifier != 0 || comparison->OperandCount() != 2 || comparison->Operator < op::Equal ||
@@ -60,26 +72,30 @@ std::unique_ptr<TABSPreparedRecordTest> TABSIntegerConditionTest::Prepare(TABSEx
       std::swap(left, right);
       code = Mirrored(code);
     }
-    if (typeid(*left) != typeid(TABSExprNodeField) || typeid(*right) != typeid(TABSExprNodeConst)) return nullptr;
-    auto* field = static_cast<TABSExprNodeField*>(left);
-    const TABSVariant& constant = *right->Value;
-    // The field must read the tested record (not an enclosing query's row).
-    if (field->OuterReference != 0 || field->FieldNo < 0 || constant.IsNull()) return nullptr;
-    bool fieldWide, constantWide;
-    if (!ComparedIntegerLayout(field->BaseType, field->MemorySize, fieldWide) ||
-        !ComparedIntegerLayout(constant.GetDataType(), constant.GetDataSize(), constantWide) || fieldWide != constantWide)
+    if (typeid(*left) != typeid(TABSExprNodeField) || typeid(*right) != typeid(TABSExprNodeConst) ||
+        !test->AddTerm(static_cast<TABSExprNodeField*>(left), code, *right->Value))
       return nullptr;
-    Term t{field->FieldNo, field->DataOffset, fieldWide, code, 0};
-    if (fieldWide) {
-      std::memcpy(&t.Constant, constant.GetDataBuffer(), 8);
-    } else {
-      Integer v;
-      std::memcpy(&v, constant.GetDataBuffer(), 4);
-      t.Constant = v;
-    }
-    test->terms_.push_back(t);
   }
   return test;
+}
+
+bool TABSIntegerConditionTest::AddTerm(const TABSExprNodeField* field, Byte code, const TABSVariant& constant) {
+  // The field must read the tested record (not an enclosing query's row).
+  if (field->OuterReference != 0 || field->FieldNo < 0 || constant.IsNull()) return false;
+  bool fieldWide, constantWide;
+  if (!ComparedIntegerLayout(field->BaseType, field->MemorySize, fieldWide) ||
+      !ComparedIntegerLayout(constant.GetDataType(), constant.GetDataSize(), constantWide) || fieldWide != constantWide)
+    return false;
+  Term t{field->FieldNo, field->DataOffset, fieldWide, code, 0};
+  if (fieldWide) {
+    std::memcpy(&t.Constant, constant.GetDataBuffer(), 8);
+  } else {
+    Integer v;
+    std::memcpy(&v, constant.GetDataBuffer(), 4);
+    t.Constant = v;
+  }
+  terms_.push_back(t);
+  return true;
 }
 
 bool TABSIntegerConditionTest::Test(Byte* record) {

@@ -1,5 +1,6 @@
 // TABSIntegerConditionTest: a filter prepared for a scan when it is a comparison of an
-// integer field of the record with an integer constant, or an AND of such comparisons: the
+// integer field of the record with an integer constant (or a BETWEEN of two such
+// constants), or an AND of such comparisons: the
 // fields are read from the record and compared as numbers, without binding the expression
 // or going through its values. A record with a null among those fields is tested by the
 // expression itself, so the answer is always the expression's.
@@ -11,6 +12,7 @@
 #include "dbengine/storage/table_data.h"
 
 class TABSExpression;
+class TABSExprNodeField;
 
 class TABSIntegerConditionTest : public TABSPreparedRecordTest {
  public:
@@ -31,6 +33,8 @@ class TABSIntegerConditionTest : public TABSPreparedRecordTest {
   };
 
   explicit TABSIntegerConditionTest(TABSExpression* expression) : expression_(expression) {}
+  // Adds field code constant; false for a field or constant it cannot test in place.
+  bool AddTerm(const TABSExprNodeField* field, Byte code, const TABSVariant& constant);
 
   TABSExpression* expression_;  // not owned; tests records with nulls
   std::vector<Term> terms_;     // all must hold

@@ -600,6 +600,15 @@ const std::vector<TABSRecordID>* TABSLocalCursor::ScanOrder(Integer& indexId) co
   return &bitmap->ScanOrder;
 }
 
+const std::vector<Byte>* TABSLocalCursor::ScanOrderRecords() const {
+  Integer indexId = -1;
+  const std::vector<TABSRecordID>* order = ScanOrder(indexId);
+  if (order == nullptr || order->empty()) return nullptr;
+  const std::vector<Byte>& records = RecordBitmap->ScanRecords;
+  const std::size_t size = static_cast<std::size_t>(TableData->RecordManager->RecordSize);
+  return records.size() == order->size() * size ? &records : nullptr;
+}
+
 Integer TABSLocalCursor::ReadAheadById(TABSRecordID* ids, Integer count, Byte* records) {
   return TableData->ReadRecordsById(this, ids, count, records);
 }

@@ -87,6 +87,9 @@ class TABSLocalCursor : public TABSCursor {
   // range scan walked, when it found them all that way and the bitmap still holds; nullptr
   // otherwise. indexId is set to that index's object id.
   const std::vector<TABSRecordID>* ScanOrder(Integer& indexId) const;
+  // The records of ScanOrder as its scan read them, one after another, while ScanOrder
+  // holds and the scan kept them all; nullptr otherwise.
+  const std::vector<Byte>* ScanOrderRecords() const;
   // Reads the records of ids in that order without moving the cursor (see
   // TABSTableData::ReadRecordsById).
   Integer ReadAheadById(TABSRecordID* ids, Integer count, Byte* records);

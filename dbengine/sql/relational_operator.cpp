@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <unordered_set>
 
@@ -16,6 +17,7 @@
 #include "dbengine/storage/field_manager.h"
 #include "dbengine/storage/index_manager.h"
 #include "dbengine/storage/table_data.h"
+#include "dbengine/storage/temp_table_data.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/strings.h"
@@ -482,14 +484,50 @@ bool CopyFixedField(const TABSCursor& source, Integer from, TABSLocalCursor& cur
   return true;
 }
 
+// Whether field from of source and field to of the cursor are text of the same type and
+// size: a value read from one and stored in the other keeps its bytes.
+bool SameTextFields(const TABSCursor& source, Integer from, const TABSLocalCursor& cursor, Integer to) {
+  if (from < 0 || from >= source.TableFieldDefs.Count() || to < 0 || to >= cursor.TableFieldDefs.Count())
+    return false;
+  const TABSFieldDef* f = source.TableFieldDefs.GetFieldDef(from);
+  const TABSFieldDef* g = cursor.TableFieldDefs.GetFieldDef(to);
+  return f->BaseType == g->BaseType && f->MemorySize == g->MemorySize && IsStringDataType(f->BaseType) &&
+         !IsBlobDataType(f->BaseType) && f->MemorySize > 0;
+}
+
 // A written column whose source is the same field of the same table cursor for every row
-// (no computed value, no union on the way), of the result field's fixed-size type: the
-// bytes and the null bit are copied as CopyFixedField does, without following the links.
+// (no computed value, no union on the way), of the result field's fixed-size type or text
+// of its type and size: the bytes and the null bit are copied as CopyFixedField does,
+// without following the links.
 struct TFixedColumn {
   const TABSCursor* Source = nullptr;  // nullptr: not such a column
   Integer From = 0, FromOffset = 0;    // the source field and its offset
   Integer To = 0, ToOffset = 0, Size = 0;
+  Integer TextUnit = 0;  // text: the bytes of a character (1, or 2 wide); 0: not text
 };
+
+// Copies a text value as reading it and storing it would: its characters and terminator,
+// zeros after them. False, with nothing written, for a value that fills its field without a
+// terminator (storing cuts such a one).
+bool CopyText(const TFixedColumn& column, const Byte* record, Byte* target) {
+  const Byte* from = record + column.FromOffset;
+  const std::size_t size = static_cast<std::size_t>(column.Size);
+  std::size_t used = 0;
+  if (column.TextUnit == 1) {
+    const void* end = std::memchr(from, 0, size);
+    if (end == nullptr) return false;
+    used = static_cast<std::size_t>(static_cast<const Byte*>(end) - from) + 1;
+  } else {
+    for (used = 0; used + 1 < size && !(from[used] == 0 && from[used + 1] == 0); used += 2) {
+    }
+    if (used + 1 >= size) return false;
+    used += 2;
+  }
+  Byte* to = target + column.ToOffset;
+  std::memcpy(to, from, used);
+  std::memset(to + used, 0, size - used);
+  return true;
+}
 
 TFixedColumn FixedColumn(TABSAO& top, Integer i, const TABSLocalCursor& cursor, Integer to) {
   TABSAO* op = &top;
@@ -503,10 +541,13 @@ TFixedColumn FixedColumn(TABSAO& top, Integer i, const TABSLocalCursor& cursor, 
     index = c.SourceIndex;
   }
   const TABSFieldLink& c = op->Column(index);
-  if (c.SourceCursor == nullptr || !SameFixedFields(*c.SourceCursor, c.SourceIndex, cursor, to)) return {};
+  if (c.SourceCursor == nullptr) return {};
+  const bool text = SameTextFields(*c.SourceCursor, c.SourceIndex, cursor, to);
+  if (!text && !SameFixedFields(*c.SourceCursor, c.SourceIndex, cursor, to)) return {};
   const TABSFieldDef* f = c.SourceCursor->TableFieldDefs.GetFieldDef(c.SourceIndex);
   const TABSFieldDef* g = cursor.TableFieldDefs.GetFieldDef(to);
-  return {c.SourceCursor, c.SourceIndex, f->MemoryOffset, to, g->MemoryOffset, g->MemorySize};
+  return {c.SourceCursor, c.SourceIndex,   f->MemoryOffset, to, g->MemoryOffset,
+          g->MemorySize,  !text ? 0 : IsWideStringDataType(g->BaseType) ? 2 : 1};
 }
 
 }  // namespace
@@ -655,18 +696,48 @@ void TABSAO::Materialize(const TABSAOContext& context) {
       sorter = std::make_unique<TABSRowSorter>(cursor.TableFieldDefs, OrderFields, OrderDescending,
                                                cursor.TableFieldDefs.GetRecordSize(), MostSortedBytes);
   }
-  auto post = [&cursor](const Byte* record) {
+  // A result table that needs nothing of an insert beyond the record's bytes takes its rows
+  // many at a time.
+  auto* plain = dynamic_cast<TABSTemporaryTableData*>(cursor.TableData);
+  if (toTarget || plain == nullptr || !plain->TakesPlainRecords()) plain = nullptr;
+  const std::size_t plainSize = plain != nullptr ? static_cast<std::size_t>(plain->RecordManager->RecordSize) : 0;
+  // (The room for them doubles up to a batch: a result of a few rows clears little.)
+  constexpr std::size_t kPlainBatch = 256, kFirstPlainRoom = 8;
+  std::unique_ptr<Byte[]> staged;
+  std::size_t stagedRows = 0, stagedRoom = 0;
+  auto flush = [&] {
+    if (stagedRows == 0) return;
+    const bool done = plain->AppendPlainRecords(&cursor, staged.get(), static_cast<Integer>(stagedRows));
+    stagedRows = 0;
+    if (!done) throw EABSException(10134, "Cannot insert record into temporary table");
+  };
+  auto postCurrent = [&] {
+    if (plain == nullptr) {
+      PostCursorRecord(cursor, true);
+      return;
+    }
+    if (stagedRows == stagedRoom) {
+      const std::size_t room = std::min(kPlainBatch, std::max(kFirstPlainRoom, stagedRoom * 2));
+      auto grown = std::make_unique_for_overwrite<Byte[]>(room * plainSize);
+      if (stagedRows > 0) std::memcpy(grown.get(), staged.get(), stagedRows * plainSize);
+      staged = std::move(grown);
+      stagedRoom = room;
+    }
+    std::memcpy(staged.get() + stagedRows * plainSize, cursor.CurrentRecord, plainSize);
+    if (++stagedRows == kPlainBatch) flush();
+  };
+  auto post = [&](const Byte* record) {
     std::memcpy(cursor.CurrentRecord, record, static_cast<std::size_t>(cursor.TableFieldDefs.GetRecordSize()));
-    PostCursorRecord(cursor, true);
+    postCurrent();
   };
   // BLOB columns are copied from their source record, and so are numbers and other values
-  // of fixed size where the source field has the result's layout (WriteColumn).
+  // of fixed size, and text, where the source field has the result's layout (WriteColumn).
   std::vector<char> copiedColumns(written.size());
   std::vector<TFixedColumn> fixedColumns(written.size());
   for (std::size_t k = 0; k < written.size(); ++k) {
     const TABSBaseDataType type = Columns[static_cast<std::size_t>(written[k])].BaseType;
     copiedColumns[k] = IsBlobDataType(type) || !IsStringDataType(type);
-    if (copiedColumns[k]) fixedColumns[k] = FixedColumn(*this, written[k], cursor, static_cast<Integer>(k));
+    if (!IsBlobDataType(type)) fixedColumns[k] = FixedColumn(*this, written[k], cursor, static_cast<Integer>(k));
   }
   std::unordered_set<std::string> seen;
   Int64 row = 0, written_rows = 0;
@@ -684,12 +755,18 @@ void TABSAO::Materialize(const TABSAOContext& context) {
         const Byte* record = fixed.Source->CurrentRecord;
         if (GetBufferBit(fixed.From, record)) {
           SetBufferBit(true, fixed.To, cursor.CurrentRecord);
-        } else {
+          continue;
+        }
+        if (fixed.TextUnit == 0) {
           std::memcpy(cursor.CurrentRecord + fixed.ToOffset, record + fixed.FromOffset,
                       static_cast<std::size_t>(fixed.Size));
           SetBufferBit(false, fixed.To, cursor.CurrentRecord);
+          continue;
         }
-        continue;
+        if (CopyText(fixed, record, cursor.CurrentRecord)) {
+          SetBufferBit(false, fixed.To, cursor.CurrentRecord);
+          continue;
+        }
       }
       if (copiedColumns[k]) {
         WriteColumn(written[k], cursor, static_cast<Integer>(k), value);
@@ -706,16 +783,15 @@ void TABSAO::Materialize(const TABSAOContext& context) {
       sorter.reset();
       post(current.data());
     } else if (!sorter) {
-      PostCursorRecord(cursor, true);
+      postCurrent();
     }
     ++written_rows;
     return true;
   });
   RowLimit = -1;
-  if (sorter)
-    sorter->WriteSorted(post);
-  else if (HasOrder() && !toTarget && !inputOrdered)
-    SortCursor(cursor);
+  if (sorter) sorter->WriteSorted(post);
+  flush();
+  if (!sorter && HasOrder() && !toTarget && !inputOrdered) SortCursor(cursor);
   if (ProjectionApplied && !toTarget) {
     std::vector<AnsiString> names, displayNames;
     names.reserve(ProjectedColumns.size());

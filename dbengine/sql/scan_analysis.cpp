@@ -1,7 +1,10 @@
 #include "dbengine/sql/scan_analysis.h"
 
+#include <cstring>
+#include <limits>
 #include <memory>
 
+#include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_table_expr.h"
 #include "dbengine/sql/ao_union.h"
@@ -410,6 +413,37 @@ namespace {
 // The key for value in a copy of a record buffer of the cursor, when the field holds the
 // value exactly; false otherwise (a number the field cannot hold, or one rounded on the way).
 bool KeyForValue(TABSCursor& cursor, TABSExprNodeField& field, const TABSVariant& value, std::vector<Byte>& key) {
+  // An INTEGER or LARGEINT value for an INTEGER or LARGEINT field is stored as its own
+  // number where the field holds it: the bytes are written here, as storing would write
+  // them into a cleared buffer, without the round of values.
+  if (field.FieldNo >= 0 && field.FieldNo < cursor.TableFieldDefs.Count() && !value.IsNull()) {
+    const TABSFieldDef* f = cursor.TableFieldDefs.GetFieldDef(field.FieldNo);
+    const TABSBaseDataType from = value.GetDataType();
+    const bool intField = f->BaseType == btInteger && f->MemorySize == 4;
+    const bool largeField = f->BaseType == btLargeInt && f->MemorySize == 8;
+    if ((intField || largeField) && ((from == btInteger && value.GetDataSize() == 4) ||
+                                     (from == btLargeInt && value.GetDataSize() == 8))) {
+      Int64 v;
+      if (from == btInteger) {
+        Integer narrow;
+        std::memcpy(&narrow, value.GetDataBuffer(), 4);
+        v = narrow;
+      } else {
+        std::memcpy(&v, value.GetDataBuffer(), 8);
+      }
+      if (intField && (v < std::numeric_limits<Integer>::min() || v > std::numeric_limits<Integer>::max()))
+        return false;
+      key.assign(static_cast<std::size_t>(cursor.RecordBufferSize), 0);
+      if (intField) {
+        const Integer narrow = static_cast<Integer>(v);
+        std::memcpy(key.data() + f->MemoryOffset, &narrow, 4);
+      } else {
+        std::memcpy(key.data() + f->MemoryOffset, &v, 8);
+      }
+      SetBufferBit(false, field.FieldNo, key.data());
+      return true;
+    }
+  }
   Byte* buffer = cursor.AllocRecordBuffer();
   bool exact = false;
   TABSVariant stored, copy;

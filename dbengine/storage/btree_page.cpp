@@ -181,17 +181,25 @@ Integer TABSBTreePage::FindInPage(bool resolve, Integer session, Byte mode, Byte
     result = fpEmpty;
     return 0;
   }
+  // The layout of an entry is the page's for the whole search: it is read once, not at
+  // every probe (the image itself is read where it lies at each one).
+  const Integer entrySize = GetEntrySize(), keySize = GetKeySize();
+  const bool leaf = IsLeaf();
+  auto compare = [&](Integer i) {
+    const Byte* entry = Data() + BTreeHeaderSize + i * entrySize;
+    return KeyRef->CompareStoredKeys(key, entry, resolve, session, nullptr, leaf ? entry + keySize : nullptr);
+  };
   Integer lo = low, hi = n - 1;
   do {  // the first probe is made even when low already exceeds high
     Integer probe = (lo + hi) / 2;
-    Integer c = CompareWithEntry(key, probe, resolve, session);
+    Integer c = compare(probe);
     if (c == 0 && value) c = Controller().CompareEntry(resolve, session, probe, value, key);
     if (c == 0) {
       result = fpFound;
       if (mode == 0)
-        while (probe - 1 >= low && CompareWithEntry(key, probe - 1, resolve, session) == 0) --probe;
+        while (probe - 1 >= low && compare(probe - 1) == 0) --probe;
       else if (mode == 1)
-        while (probe + 1 < n && CompareWithEntry(key, probe + 1, resolve, session) == 0) ++probe;
+        while (probe + 1 < n && compare(probe + 1) == 0) ++probe;
       return probe;
     }
     if (c < 0)

@@ -221,6 +221,28 @@ bool TABSBTreeRecordIndex::Search(Integer session, const TABSIndexKeyCondition& 
   return found;
 }
 
+bool TABSBTreeRecordIndex::EntryHoldsKey(Integer session, const TABSKeyPath& path,
+                                         const TABSIndexKeyCondition& condition, TABSRecordID& id) {
+  if (path.Count <= 0) throw EABSException(20068, "Index error: invalid position");
+  const TABSKeyPathEntry& e = path.Entries[path.Count - 1];
+  TABSBTreePagePtr leaf = TABSBTreePage::Open(pageManager_, &KeyRef, session, e.PageNo);
+  if (!leaf->IsLeaf() || e.Position < 0 || e.Position >= leaf->GetEntryCount())
+    throw EABSException(20068, "Index error: invalid position");
+  KeyBuffer key(KeyRef.KeySize);
+  PrepareCondition(condition, key.get());
+  Integer c;
+  try {
+    c = leaf->CompareWithEntry(key.get(), e.Position, true, session);
+  } catch (...) {
+    ResetColumns();
+    throw;
+  }
+  ResetColumns();
+  if (c != 0) return false;
+  std::memcpy(&id, leaf->GetEntryValue(e.Position), sizeof id);
+  return true;
+}
+
 void TABSBTreeRecordIndex::GetValueAtPath(Integer session, const TABSKeyPath& path, TABSRecordID& id) {
   if (path.Count <= 0) throw EABSException(20068, "Index error: invalid position");
   const TABSKeyPathEntry& e = path.Entries[path.Count - 1];
@@ -228,6 +250,31 @@ void TABSBTreeRecordIndex::GetValueAtPath(Integer session, const TABSKeyPath& pa
   if (!leaf->IsLeaf() || e.Position < 0 || e.Position >= leaf->GetEntryCount())
     throw EABSException(20068, "Index error: invalid position");
   std::memcpy(&id, leaf->GetEntryValue(e.Position), sizeof id);
+}
+
+void TABSBTreeRecordIndex::ScanValueAtPath(Integer session, const TABSKeyPath& path, TABSRecordID& id,
+                                           TABSIndexSearchState& state, bool forward) {
+  if (path.Count <= 0) throw EABSException(20068, "Index error: invalid position");
+  const TABSKeyPathEntry& e = path.Entries[path.Count - 1];
+  const Integer at = e.Position - state.LeafFirst;
+  if (e.PageNo == state.LeafPageNo && at >= 0 && at < static_cast<Integer>(state.LeafIds.size())) {
+    id = state.LeafIds[static_cast<std::size_t>(at)];
+    return;
+  }
+  TABSBTreePagePtr leaf = TABSBTreePage::Open(pageManager_, &KeyRef, session, e.PageNo);
+  const Integer n = leaf->GetEntryCount();
+  if (!leaf->IsLeaf() || e.Position < 0 || e.Position >= n) throw EABSException(20068, "Index error: invalid position");
+  // A few at first (a scan may take one entry), twice as many at each next leaf.
+  constexpr Integer kFirstRun = 8, kMostRun = 256;
+  state.LeafRun = std::clamp(state.LeafRun * 2, kFirstRun, kMostRun);
+  const Integer first = forward ? e.Position : std::max(0, e.Position - state.LeafRun + 1);
+  const Integer last = forward ? std::min(n - 1, e.Position + state.LeafRun - 1) : e.Position;
+  state.LeafIds.resize(static_cast<std::size_t>(last - first + 1));
+  for (Integer i = first; i <= last; ++i)
+    std::memcpy(&state.LeafIds[static_cast<std::size_t>(i - first)], leaf->GetEntryValue(i), sizeof(TABSRecordID));
+  state.LeafPageNo = e.PageNo;
+  state.LeafFirst = first;
+  id = state.LeafIds[static_cast<std::size_t>(e.Position - first)];
 }
 
 void TABSBTreeRecordIndex::KeyPathToRecordId(Integer session, const TABSKeyPath& path, TABSRecordID& id) {
@@ -342,6 +389,12 @@ bool TABSBTreeRecordIndex::FindNextMatch(Integer session, bool fromEnd, TABSInde
   // The entry main's own search found meets main: without a partner the end is looked up
   // only once the scan steps on, so that a scan that takes one entry descends once.
   if (positioned && main && !(fromEnd && partner == nullptr)) {
+    // A run of one key ends where another key begins: the first entry stepped to is
+    // compared with the key before the run's last entry is searched for, so that a key of
+    // one entry (a unique one's) descends once. A longer run searches its end once.
+    if (partner == nullptr && main->Kind == scEqual && !main->PartialKey && !state->EndPath &&
+        !EntryHoldsKey(session, path, *main, id))
+      return false;
     if (!state->EndPath) {
       TABSIndexKeyCondition end = partner ? *partner : *main;
       end.PartialKey = main->PartialKey;
@@ -354,7 +407,7 @@ bool TABSBTreeRecordIndex::FindNextMatch(Integer session, bool fromEnd, TABSInde
     }
   }
   if (!positioned) return false;
-  GetValueAtPath(session, path, id);
+  ScanValueAtPath(session, path, id, *state, forward);
   if (!state->Started) {
     state->Direction = forward ? 1 : 2;
     state->Started = true;

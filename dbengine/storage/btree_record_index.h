@@ -74,6 +74,10 @@ class TABSBTreeRecordIndex : public TABSIndex {
   // The record id at the path's last level (20068 "Index error: invalid position" for an
   // empty path or a position beyond its page).
   void GetValueAtPath(Integer session, const TABSKeyPath& path, TABSRecordID& id);
+  // GetValueAtPath for a scan: the ids of the entries after the one asked for (in the scan's
+  // direction) are read with it, and the next steps on the same leaf take them from state.
+  void ScanValueAtPath(Integer session, const TABSKeyPath& path, TABSRecordID& id, TABSIndexSearchState& state,
+                       bool forward);
   // The same reached from the root through the path's positions.
   void KeyPathToRecordId(Integer session, const TABSKeyPath& path, TABSRecordID& id) override;
 
@@ -120,6 +124,10 @@ class TABSBTreeRecordIndex : public TABSIndex {
   // The search key of a condition in key; ColumnCount and partial lengths set for it (the
   // caller restores them with ResetColumns).
   void PrepareCondition(const TABSIndexKeyCondition& condition, Byte* key);
+  // Whether the leaf entry path ends on holds the condition's key (compared as a search
+  // compares it); its record id then goes to id.
+  bool EntryHoldsKey(Integer session, const TABSKeyPath& path, const TABSIndexKeyCondition& condition,
+                     TABSRecordID& id);
   void ResetColumns();
   // The request's outcome once the path is settled (positioned: on an entry, else stepped off
   // an end).

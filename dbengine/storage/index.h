@@ -37,6 +37,10 @@ struct TABSIndexSearchState {
   bool Started = false;
   std::unique_ptr<TABSKeyPath> EndPath;  // the scan ends there; none without a main condition
   TABSKeyPath CurrentPath;
+  // The record ids of a run of entries of one leaf, read together: a scan lives under the
+  // table's lock, so the page does not change under it. (LeafPageNo -1: none held.)
+  Integer LeafPageNo = -1, LeafFirst = 0, LeafRun = 0;
+  std::vector<TABSRecordID> LeafIds;
 };
 
 class TABSIndex : public TObject {

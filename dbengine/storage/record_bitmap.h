@@ -68,6 +68,9 @@ class TABSRecordBitmap : public TObject {
   // when that scan found them all: ScanIndex is that index's object id (else -1), and the
   // list holds while Version is ScanVersion and the bitmap is valid and not stale.
   std::vector<TABSRecordID> ScanOrder;
+  // The records of ScanOrder, one after another in its order, as the scan read them (empty
+  // where it did not read them all, or found more than it keeps).
+  std::vector<Byte> ScanRecords;
   Integer ScanIndex = -1;
   Int64 ScanVersion = -1;
   // Taken afresh (never the same twice in the process) whenever the bits change through the

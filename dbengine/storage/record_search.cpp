@@ -399,6 +399,15 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
   const bool keepOrder =
       cursor_->KeepScanOrder && fill_ && marks != nullptr && !marks->IndexNumbered && main.Alternatives.empty();
   std::vector<TABSRecordID> order;
+  // The records of the order, where each was read to be tested (and not too many): the walk
+  // through the order takes them rather than reading them again.
+  constexpr std::size_t kMostKeptRecords = 512;
+  std::vector<Byte> kept;
+  bool keeps = keepOrder;
+  // A fill whose conditions the keys hold entirely marks the entries' records unread (as a
+  // scan of the cursor's own index does); the one it answers with is read at the end.
+  const bool read = needsRecord_ || !fill_;
+  keeps = keeps && read;
   TABSIndexKeyCondition key = main.Key;
   const std::size_t keys = std::max<std::size_t>(main.Alternatives.size(), 1);
   for (std::size_t k = 0; k < keys; ++k) {
@@ -407,25 +416,32 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
     for (bool first = true; index->FindNextMatch(session_, first && !fromRecord, state.get(), at, candidate_.get(),
                                                  partner ? &partner->Key : nullptr, &key, forward_);
          first = false) {
-      if (!ReadById(at, candidate_.get()) || !Matches(candidate_.get())) continue;
+      if (read && (!ReadById(at, candidate_.get()) || !Matches(candidate_.get()))) continue;
       if (marks) positions.push_back(marks->RecordPosition(at));
       if (keepOrder) order.push_back(at);
+      if (keeps && order.size() > kMostKeptRecords) {
+        keeps = false;
+        std::vector<Byte>().swap(kept);
+      }
+      if (keeps) kept.insert(kept.end(), candidate_.get(), candidate_.get() + recordSize);
       // Forwards the smallest id after the start, backwards the largest before it.
       if (!fromEnd_ && records.CompareRecordIds(at, startId_) * (forward_ ? 1 : -1) <= 0) continue;
       if (found && records.CompareRecordIds(at, id) * (forward_ ? 1 : -1) >= 0) continue;
       found = true;
       id = at;
-      std::memcpy(record, candidate_.get(), static_cast<std::size_t>(recordSize));
+      if (read) std::memcpy(record, candidate_.get(), static_cast<std::size_t>(recordSize));
       if (single && !fill_) {
         mark();
         return true;
       }
     }
   }
+  if (found && !read) found = ReadById(id, record);
   mark();
   if (marks) marks->Valid = true;
   if (keepOrder) {
     marks->ScanOrder = std::move(order);
+    marks->ScanRecords = std::move(kept);
     marks->ScanIndex = main.IndexID;
     marks->ScanVersion = marks->Version;
   }

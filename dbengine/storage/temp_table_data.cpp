@@ -268,6 +268,40 @@ bool TABSTemporaryTableData::InsertRecord(TABSCursor* cursor) {
   return true;
 }
 
+bool TABSTemporaryTableData::TakesPlainRecords() const {
+  if (!RecordManager || !FieldManager || !IndexManager || !ConstraintManager) return false;
+  if (IndexManager->IndexDefs.Count() != 0 || ConstraintManager->ConstraintDefs.Count() != 0 ||
+      FieldManager->HasBlobFields())
+    return false;
+  const TABSFieldDefs& fields = FieldManager->FieldDefs;
+  for (Integer i = 0; i < fields.Count(); ++i)
+    if (IsAutoincAdvancedDataType(fields.GetFieldDef(i)->AdvancedType)) return false;
+  return true;
+}
+
+bool TABSTemporaryTableData::AppendPlainRecords(TABSCursor* cursor, const Byte* records, Integer count) {
+  TABSTableLock lock(this);
+  if (!TakesPlainRecords()) return false;
+  const Integer session = SessionOf(cursor);
+  const std::size_t size = static_cast<std::size_t>(RecordManager->RecordSize);
+  TABSRecordID id;
+  bool written = true;
+  Integer done = 0;
+  for (; done < count; ++done)
+    if (!RecordManager->InsertRecord(session, records + static_cast<std::size_t>(done) * size, id)) {
+      written = false;
+      break;
+    }
+  if (done > 0) {
+    cursor->RecordId = id;
+    cursor->Bof = cursor->Eof = false;
+    // The records are not tested against the cursor's filter one by one: its next pass does.
+    cursor->InvalidateRecordBitmap();
+    ApplyPageChanges(cursor);
+  }
+  return written;
+}
+
 void TABSTemporaryTableData::SetPhysicalRecNo(TABSCursor* cursor, Int64 recNo) {
   if (!RecordManager) throw EABSException(10136, kNilPointer);
   cursor->RecordId = TABSTemporaryRecordManager::IdOf(recNo < 2 ? 0 : recNo - 1);

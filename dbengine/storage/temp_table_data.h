@@ -43,6 +43,13 @@ class TABSTemporaryTableData : public TABSTableData {
   void SetBlobData(TABSCursor* cursor, Integer fieldNo, const Byte* data, const TABSBlobDataHeader& header,
                    Byte* record) override;
   bool InsertRecord(TABSCursor* cursor) override;
+  // Whether records written at the end need nothing of an insert beyond their bytes: no
+  // index to keep, no constraint to check, no autoincrement value to draw, no BLOB value.
+  bool TakesPlainRecords() const;
+  // Writes count records of the table's layout, one after another in records, at the end
+  // as inserting each would in a table TakesPlainRecords answers for; the cursor stands on
+  // the last. False where one could not be written (those before it are kept).
+  bool AppendPlainRecords(TABSCursor* cursor, const Byte* records, Integer count);
   // Records of a temporary table are not deleted or updated one by one.
   bool DeleteRecord(TABSCursor*) override { return false; }
   bool UpdateRecord(TABSCursor*) override { return false; }

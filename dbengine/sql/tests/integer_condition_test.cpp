@@ -1,6 +1,6 @@
 // A scan's filter prepared as integer comparisons answers every record as the expression
 // does: nulls (one null operand of an AND with a false one is still false), the ends of
-// 32- and 64-bit ranges, constants on either side, nested ANDs. Shapes it does not take
+// 32- and 64-bit ranges, constants on either side, nested ANDs, BETWEEN. Shapes it does not take
 // (other types, mixed widths, OR, NOT, field against field) are left to the expression.
 #include <gtest/gtest.h>
 
@@ -41,6 +41,14 @@ TEST(IntegerConditionTest, AnswersEveryRecordAsTheExpression) {
       {"NOT I > 5", false},
       {"I IS NULL", false},
       {"I > 0 AND I IS NOT NULL", false},
+      {"I BETWEEN 0 AND 50", true},
+      {"I BETWEEN 51 AND 50", true},  // an empty range
+      {"J BETWEEN 1 AND 2147483646 AND I < 51", true},
+      {"L BETWEEN 3000000000 AND 9223372036854775807", true},
+      {"I BETWEEN 0 AND 3000000000", false},
+      {"I BETWEEN 0 AND J", false},
+      {"I NOT BETWEEN 0 AND 50", false},
+      {"I BETWEEN NULL AND 50", false},
   };
   const Int64 ints[] = {INT_MIN, -1, 0, 1, 50, 51, INT_MAX};
   const Int64 larges[] = {LLONG_MIN, -3000000000LL, 0, 3000000000LL, LLONG_MAX};

@@ -362,6 +362,28 @@ TEST(SQLStatements, QueryShapes) {
                });
 }
 
+// IN lists of numbers scanned on indexed INTEGER and LARGEINT columns: values of either
+// width, negative ones, the ends of a column's range, a value the column cannot hold (no
+// scan: the list is tested on every row), NULL among them, a key repeated.
+TEST(SQLStatements, InListsOnIndexedIntegers) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE N (I INTEGER, L LARGEINT); CREATE INDEX N_I ON N (I); CREATE INDEX N_L ON N (L); "
+                   "INSERT INTO N VALUES (-5, -5), (0, 3000000000), (7, 7), (2147483647, -3000000000), "
+                   "(-2147483648, 9223372036854775807), (7, NULL), (NULL, 0)"),
+            "-");
+  RunCases(db, {
+                   {"SELECT I, L FROM N WHERE I IN (7, -5, 100) ORDER BY I, L", "-5|-5;7|null;7|7"},
+                   {"SELECT L FROM N WHERE I IN (2147483647, -2147483648) ORDER BY L",
+                    "-3000000000;9223372036854775807"},
+                   {"SELECT L FROM N WHERE I IN (3000000000, 0)", "3000000000"},
+                   {"SELECT I FROM N WHERE I IN (NULL, 0)", "0"},
+                   {"SELECT I FROM N WHERE L IN (3000000000, -5, 0) ORDER BY I", "null;-5;0"},
+                   {"SELECT I FROM N WHERE L IN (-3000000000, 9223372036854775807) ORDER BY I",
+                    "-2147483648;2147483647"},
+                   {"SELECT COUNT(*) FROM N WHERE L IN (7, 7, 8)", "1"},
+               });
+}
+
 // LASTAUTOINC reads through the installed reader with the query's database and session names.
 TEST(SQLStatements, LastAutoincNames) {
   TSQLDatabase db;

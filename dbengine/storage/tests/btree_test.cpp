@@ -178,14 +178,28 @@ TEST(TABSBTreeRecordIndex, ScansBetweenConditions) {
   EXPECT_EQ(CodeOf([&] { ix.index.FindNextMatch(0, true, &state, id, nullptr, nullptr, &main, true); }), 20078);
   EXPECT_EQ(CodeOf([&] { ix.index.FindNextMatch(0, true, nullptr, id, nullptr, nullptr, &main, true); }), 20077);
 
-  // Equality without a partner stops after the last equal key; backward searches mirror.
+  // Equality without a partner stops after the last equal key (a key of one entry at the
+  // next key, or at the index's end); backward searches mirror.
   ix.Insert(10, 11);
-  const TABSIndexKeyCondition equal{ten.data(), 1, scEqual, false};
-  TABSIndexSearchState eq;
-  found.clear();
-  for (bool fromEnd = true; ix.index.FindNextMatch(0, fromEnd, &eq, id, nullptr, nullptr, &equal, true); fromEnd = false)
-    found.push_back(id.PageNo);
-  EXPECT_EQ(found, (std::vector<Integer>{10, 11}));
+  const Bytes fifteen = ix.Record(15), first = ix.Record(5), last = ix.Record(25);
+  struct EqualCase {
+    const Bytes* Key;
+    bool Forward;
+    std::vector<Integer> Ids;
+  };
+  const EqualCase equalCases[] = {
+      {&ten, true, {10, 11}},         {&ten, false, {11, 10}},    {&fifteen, true, {15}},
+      {&fifteen, false, {15}},        {&first, false, {5}},       {&last, true, {25}},
+  };
+  for (const EqualCase& c : equalCases) {
+    const TABSIndexKeyCondition equal{c.Key->data(), 1, scEqual, false};
+    TABSIndexSearchState eq;
+    found.clear();
+    for (bool fromEnd = true; ix.index.FindNextMatch(0, fromEnd, &eq, id, nullptr, nullptr, &equal, c.Forward);
+         fromEnd = false)
+      found.push_back(id.PageNo);
+    EXPECT_EQ(found, c.Ids) << found.size() << (c.Forward ? " forward" : " backward");
+  }
 
   TABSKeyPath path;
   const Bytes five = ix.Record(5);
