@@ -9,6 +9,8 @@
 #include "dbengine/storage/disk_database_data.h"
 #include "dbengine/storage/index.h"
 #include "dbengine/storage/index_def.h"
+#include "dbengine/storage/record_search.h"
+#include "dbengine/storage/table_data.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/strings.h"
 
@@ -255,22 +257,42 @@ bool TABSAOTable::Step() {
   if (!readsAhead_) return table_->GetRecord(gmNext) == grOk;
   TABSBaseRecordManager& records = *table_->TableData->RecordManager;
   const std::size_t size = static_cast<std::size_t>(records.RecordSize);
-  // Rows read ahead stand while the table is unchanged; otherwise they are read again from
-  // the current row on, as stepping would find them.
-  if (aheadNext_ >= aheadCount_ || records.ChangeCounter != aheadStamp_) {
-    // No more room than the table's rows take (and one more, so that a table read whole
-    // ends at the next read as before): a small table is read by many queries.
-    const Integer batch = static_cast<Integer>(std::min<Int64>(kReadAhead, std::max<Int64>(records.RecordCount, 0) + 1));
-    ahead_.resize(static_cast<std::size_t>(batch) * size);
-    aheadIds_.resize(static_cast<std::size_t>(batch));
-    aheadNext_ = 0;
-    aheadCount_ = std::max(table_->ReadAhead(ahead_.data(), aheadIds_.data(), batch), 0);
-    aheadStamp_ = records.ChangeCounter;
-    if (aheadCount_ == 0) return false;
+  for (;;) {
+    // Rows read ahead stand while the table is unchanged; otherwise they are read again from
+    // the current row on, as stepping would find them.
+    if (aheadNext_ >= aheadCount_ || records.ChangeCounter != aheadStamp_) {
+      // A row passed over is where the next read goes on from.
+      if (testsAhead_ && aheadNext_ > 0 && aheadNext_ <= aheadCount_) {
+        const std::size_t last = static_cast<std::size_t>(aheadNext_ - 1);
+        if (CompareRecordIDs(table_->RecordId, aheadIds_[last]) != 0 || table_->Bof)
+          table_->TakeRecord(aheadIds_[last], ahead_.data() + last * size);
+      }
+      // No more room than the table's rows take (and one more, so that a table read whole
+      // ends at the next read as before): a small table is read by many queries.
+      const Integer batch =
+          static_cast<Integer>(std::min<Int64>(kReadAhead, std::max<Int64>(records.RecordCount, 0) + 1));
+      ahead_.resize(static_cast<std::size_t>(batch) * size);
+      aheadIds_.resize(static_cast<std::size_t>(batch));
+      aheadNext_ = 0;
+      aheadCount_ = std::max(table_->ReadAhead(ahead_.data(), aheadIds_.data(), batch), 0);
+      aheadStamp_ = records.ChangeCounter;
+      if (aheadCount_ == 0) return false;
+    }
+    Byte* record = ahead_.data() + static_cast<std::size_t>(aheadNext_) * size;
+    const TABSRecordID& id = aheadIds_[static_cast<std::size_t>(aheadNext_)];
+    ++aheadNext_;
+    if (testsAhead_ && !PassesAhead(record)) continue;
+    table_->TakeRecord(id, record);
+    return true;
   }
-  table_->TakeRecord(aheadIds_[static_cast<std::size_t>(aheadNext_)],
-                     ahead_.data() + static_cast<std::size_t>(aheadNext_) * size);
-  ++aheadNext_;
+}
+
+bool TABSAOTable::PassesAhead(Byte* record) {
+  for (std::size_t f = 0; f < 2; ++f) {
+    if (aheadFilters_[f] == nullptr) continue;
+    if (!(aheadTests_[f] ? aheadTests_[f]->Test(record) : ExpressionRecordTest(aheadFilters_[f], record)))
+      return false;
+  }
   return true;
 }
 
@@ -280,7 +302,18 @@ void TABSAOTable::SkipRejected() {
 
 void TABSAOTable::First() {
   table_->First();
-  readsAhead_ = !table_->IsRestricted() && !table_->HasIndex() && table_->TableData != nullptr;
+  const bool plain = !table_->HasIndex() && table_->TableData != nullptr;
+  testsAhead_ = plain && !table_->HasRange() && !table_->IsDistinct() && !table_->FilterCallback &&
+                table_->IsFiltered() && ExpressionRecordTest != nullptr &&
+                table_->TableData->RecordManager->RecordCount <= TABSRecordSearch::kSmallTableRecords;
+  readsAhead_ = plain && (testsAhead_ || !table_->IsRestricted());
+  if (testsAhead_) {
+    // Prepared again at each pass: the filters may have been rebound since.
+    aheadFilters_[0] = table_->Filter;
+    aheadFilters_[1] = table_->ExtraFilter;
+    for (std::size_t f = 0; f < 2; ++f)
+      aheadTests_[f] = aheadFilters_[f] != nullptr && RecordTestPreparer ? RecordTestPreparer(aheadFilters_[f]) : nullptr;
+  }
   aheadCount_ = aheadNext_ = 0;
   orderNext_ = 0;
   eof_ = !Step();

@@ -3,6 +3,7 @@
 // order the cursor's index.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "dbengine/sql/relational_operator.h"
@@ -59,6 +60,8 @@ class TABSAOTable : public TABSAO {
   void SkipRejected();
   // The cursor's next row, as GetRecord(gmNext); false past the last.
   bool Step();
+  // Whether the cursor's filters (tested here on rows read ahead) take the record.
+  bool PassesAhead(Byte* record);
 
   AnsiString tableName_, alias_;
   std::unique_ptr<TABSTableCursor> table_;
@@ -72,6 +75,12 @@ class TABSAOTable : public TABSAO {
   bool preRead_ = false;  // the walk's records are all in ahead_ already, in their order
   // An unrestricted cursor without an index reads its rows ahead, many under one lock.
   bool readsAhead_ = false;
+  // So does one of a small table restricted by nothing but its filters, which are tested
+  // here on each row read (with the prepared test of each, where it has one): a pass over
+  // its records to mark those selected would cost more than it saves.
+  bool testsAhead_ = false;
+  TABSExpression* aheadFilters_[2] = {nullptr, nullptr};
+  std::unique_ptr<TABSPreparedRecordTest> aheadTests_[2];
   std::vector<Byte> ahead_;             // the rows read ahead of the cursor
   std::vector<TABSRecordID> aheadIds_;  // their ids
   Integer aheadCount_ = 0;              // rows in ahead_
