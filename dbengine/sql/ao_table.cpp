@@ -9,6 +9,7 @@
 #include "dbengine/storage/disk_database_data.h"
 #include "dbengine/storage/index.h"
 #include "dbengine/storage/index_def.h"
+#include "dbengine/storage/index_manager.h"
 #include "dbengine/storage/record_search.h"
 #include "dbengine/storage/table_data.h"
 #include "platform/classes/string_list.h"
@@ -219,7 +220,7 @@ constexpr Integer kReadAhead = 512;
 }  // namespace
 
 bool TABSAOTable::Step() {
-  if (preRead_) {
+  if (preRead_ || sortedAhead_) {
     if (aheadNext_ >= static_cast<Integer>(aheadIds_.size())) return false;
     const std::size_t size = static_cast<std::size_t>(table_->TableData->RecordManager->RecordSize);
     table_->TakeRecord(aheadIds_[static_cast<std::size_t>(aheadNext_)],
@@ -302,12 +303,15 @@ void TABSAOTable::SkipRejected() {
 
 void TABSAOTable::First() {
   table_->First();
+  const bool small = table_->TableData != nullptr && !table_->HasRange() && !table_->IsDistinct() &&
+                     !table_->FilterCallback && ExpressionRecordTest != nullptr &&
+                     table_->TableData->RecordManager->RecordCount <= TABSRecordSearch::kSmallTableRecords;
   const bool plain = !table_->HasIndex() && table_->TableData != nullptr;
-  testsAhead_ = plain && !table_->HasRange() && !table_->IsDistinct() && !table_->FilterCallback &&
-                table_->IsFiltered() && ExpressionRecordTest != nullptr &&
-                table_->TableData->RecordManager->RecordCount <= TABSRecordSearch::kSmallTableRecords;
+  testsAhead_ = plain && small && table_->IsFiltered();
   readsAhead_ = plain && (testsAhead_ || !table_->IsRestricted());
-  if (testsAhead_) {
+  sortedAhead_ = false;
+  const bool sorts = small && table_->HasIndex() && !preRead_ && !inOfferedOrder_;
+  if (testsAhead_ || sorts) {
     // Prepared again at each pass: the filters may have been rebound since.
     aheadFilters_[0] = table_->Filter;
     aheadFilters_[1] = table_->ExtraFilter;
@@ -316,8 +320,47 @@ void TABSAOTable::First() {
   }
   aheadCount_ = aheadNext_ = 0;
   orderNext_ = 0;
+  if (sorts) sortedAhead_ = ReadSorted();
   eof_ = !Step();
   SkipRejected();
+}
+
+bool TABSAOTable::ReadSorted() {
+  TABSTableData& data = *table_->TableData;
+  TABSBaseRecordManager& records = *data.RecordManager;
+  TABSIndex* index = data.IndexManager ? data.IndexManager->GetIndex(table_->IndexID) : nullptr;
+  if (index == nullptr) return false;
+  const std::size_t size = static_cast<std::size_t>(records.RecordSize);
+  // Room for one more record than the table has: a read that fills it all found more
+  // records than counted, and the cursor walks them itself.
+  const Integer room = static_cast<Integer>(std::max<Int64>(records.RecordCount, 0) + 1);
+  std::vector<Byte> read(static_cast<std::size_t>(room) * size);
+  std::vector<TABSRecordID> ids(static_cast<std::size_t>(room));
+  const Integer count = table_->ReadAhead(read.data(), ids.data(), room);
+  if (count < 0 || count >= room) return false;
+  std::vector<std::size_t> kept;
+  kept.reserve(static_cast<std::size_t>(count));
+  try {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
+      if (PassesAhead(read.data() + i * size)) kept.push_back(i);
+  } catch (const std::exception&) {
+    // A record the filters fail on: the cursor's own walk meets the fault where it lies,
+    // if it gets that far.
+    return false;
+  }
+  // Equal keys lie in the index in the order of their records.
+  const Integer columns = index->IndexDef.GetColumnCount();
+  std::sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
+    const Integer c = index->CompareKeys(read.data() + a * size, read.data() + b * size, columns);
+    return c != 0 ? c < 0 : records.CompareRecordIds(ids[a], ids[b]) < 0;
+  });
+  ahead_.resize(kept.size() * size);
+  aheadIds_.resize(kept.size());
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    std::memcpy(ahead_.data() + k * size, read.data() + kept[k] * size, size);
+    aheadIds_[k] = ids[kept[k]];
+  }
+  return true;
 }
 
 void TABSAOTable::Next() {

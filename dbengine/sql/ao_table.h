@@ -62,6 +62,9 @@ class TABSAOTable : public TABSAO {
   bool Step();
   // Whether the cursor's filters (tested here on rows read ahead) take the record.
   bool PassesAhead(Byte* record);
+  // Reads the records of a small table in its cursor's index order, those the filters take,
+  // into ahead_; false (nothing read) when the cursor must walk them itself.
+  bool ReadSorted();
 
   AnsiString tableName_, alias_;
   std::unique_ptr<TABSTableCursor> table_;
@@ -81,6 +84,9 @@ class TABSAOTable : public TABSAO {
   bool testsAhead_ = false;
   TABSExpression* aheadFilters_[2] = {nullptr, nullptr};
   std::unique_ptr<TABSPreparedRecordTest> aheadTests_[2];
+  // A small table read through an index: its records are read, tested and put in the
+  // index's order here at the start of a walk rather than stepped through in the index.
+  bool sortedAhead_ = false;
   std::vector<Byte> ahead_;             // the rows read ahead of the cursor
   std::vector<TABSRecordID> aheadIds_;  // their ids
   Integer aheadCount_ = 0;              // rows in ahead_

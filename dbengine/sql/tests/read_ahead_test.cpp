@@ -262,6 +262,28 @@ void ExpectSmallFilteredWalkAgrees(TABSBaseSession& session, TABSSQLProcessor& p
     EXPECT_EQ(walked, stepped);
     if (!changing) EXPECT_EQ(walked.size(), 9u);
   }
+  // Through an index (keys equal in its first column, nulls, descending) the operand walks
+  // the rows the filter passes in the index's order, as the cursor does on its own.
+  run("UPDATE T SET S = 'dup' WHERE ID IN (2, 7, 9, 30)");
+  run("CREATE INDEX T_S ON T (S)");
+  run("CREATE INDEX T_SD ON T (S DESC, ID DESC)");
+  for (const char* index : {"T_S", "T_SD"}) {
+    auto cursor = OpenTableCursor(session, "T", false);
+    cursor->SetIndexName(index);
+    cursor->SetFilter(filter, false, false);
+    TABSAOTable op("T", "", std::move(cursor));
+    auto plain = OpenTableCursor(session, "T", false);
+    plain->ReadsAhead = false;
+    plain->SetIndexName(index);
+    std::vector<std::string> walked, stepped;
+    for (op.First(); !op.Eof(); op.Next()) walked.push_back(RowOf(*op.RowCursor()));
+    for (plain->First(); plain->GetRecord(gmNext) == grOk;)
+      if (passes(RowOf(*plain))) stepped.push_back(RowOf(*plain));
+    EXPECT_EQ(walked, stepped) << index;
+    EXPECT_GT(walked.size(), 5u) << index;
+  }
+  run("DROP INDEX T.T_S");
+  run("DROP INDEX T.T_SD");
   // Walked again from the start, the operand reads the rows afresh.
   auto cursor = OpenTableCursor(session, "T", false);
   cursor->SetFilter("ID < 8 OR 10 / (ID - 8) > 0", false, false);
