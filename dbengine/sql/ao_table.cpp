@@ -302,6 +302,23 @@ void TABSAOTable::SkipRejected() {
 }
 
 void TABSAOTable::First() {
+  StartWalk();
+  eof_ = !Step();
+  SkipRejected();
+}
+
+Int64 TABSAOTable::RecordCount() {
+  if (table_->TableData == nullptr || table_->HasIndex() || !table_->IsFiltered() || preRead_ || inOfferedOrder_)
+    return TABSAO::RecordCount();
+  StartWalk();
+  if (!testsAhead_) return TABSAO::RecordCount();
+  Int64 count = 0;
+  while (Step()) ++count;
+  eof_ = true;
+  return count;
+}
+
+void TABSAOTable::StartWalk() {
   table_->First();
   const bool small = table_->TableData != nullptr && !table_->HasRange() && !table_->IsDistinct() &&
                      !table_->FilterCallback && ExpressionRecordTest != nullptr &&
@@ -321,8 +338,6 @@ void TABSAOTable::First() {
   aheadCount_ = aheadNext_ = 0;
   orderNext_ = 0;
   if (sorts) sortedAhead_ = ReadSorted();
-  eof_ = !Step();
-  SkipRejected();
 }
 
 bool TABSAOTable::ReadSorted() {

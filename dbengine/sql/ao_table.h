@@ -33,6 +33,9 @@ class TABSAOTable : public TABSAO {
   bool DeliversOfferedOrder() const override { return inOfferedOrder_; }
   void First() override;
   void Next() override;
+  // The rows the cursor's filters take; a small table's are counted as a walk finds them
+  // (the walk is left at its end: the next one starts at First).
+  Int64 RecordCount() override;
   bool Eof() override { return eof_; }
   TABSTableCursor* RowCursor() override { return table_.get(); }
   const AnsiString& TableName() const { return tableName_; }
@@ -58,6 +61,8 @@ class TABSAOTable : public TABSAO {
   bool ReadBackward(TABSIndex& index);
   // Moves on until a row passes an operator-level condition.
   void SkipRejected();
+  // Starts a walk: the cursor at its first record, the way of reading chosen.
+  void StartWalk();
   // The cursor's next row, as GetRecord(gmNext); false past the last.
   bool Step();
   // Whether the cursor's filters (tested here on rows read ahead) take the record.

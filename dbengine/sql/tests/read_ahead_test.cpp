@@ -261,6 +261,10 @@ void ExpectSmallFilteredWalkAgrees(TABSBaseSession& session, TABSSQLProcessor& p
     }
     EXPECT_EQ(walked, stepped);
     if (!changing) EXPECT_EQ(walked.size(), 9u);
+    // Counted, the operand's rows are those its cursor counts.
+    auto counted = OpenTableCursor(session, "T", false);
+    counted->SetFilter(filter, false, false);
+    EXPECT_EQ(op.RecordCount(), counted->GetRecordCount());
   }
   // Through an index (keys equal in its first column, nulls, descending) the operand walks
   // the rows the filter passes in the index's order, as the cursor does on its own.
@@ -298,6 +302,7 @@ void ExpectSmallFilteredWalkAgrees(TABSBaseSession& session, TABSSQLProcessor& p
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"0", "2", "3", "4", "5", "6", "7"})) << "pass " << pass;
   }
+  EXPECT_THROW(op.RecordCount(), EABSException);
 }
 
 TEST(ReadAhead, ATableOperandOverASmallTableTestsItsFilterOnEachRow) {
