@@ -9,6 +9,9 @@
 #include "dbengine/storage/disk_database_data.h"
 #include "dbengine/storage/index.h"
 #include "dbengine/storage/index_def.h"
+#include "dbengine/storage/index_manager.h"
+#include "dbengine/storage/record_search.h"
+#include "dbengine/storage/table_data.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/strings.h"
 
@@ -217,7 +220,7 @@ constexpr Integer kReadAhead = 512;
 }  // namespace
 
 bool TABSAOTable::Step() {
-  if (preRead_) {
+  if (preRead_ || sortedAhead_) {
     if (aheadNext_ >= static_cast<Integer>(aheadIds_.size())) return false;
     const std::size_t size = static_cast<std::size_t>(table_->TableData->RecordManager->RecordSize);
     table_->TakeRecord(aheadIds_[static_cast<std::size_t>(aheadNext_)],
@@ -255,22 +258,42 @@ bool TABSAOTable::Step() {
   if (!readsAhead_) return table_->GetRecord(gmNext) == grOk;
   TABSBaseRecordManager& records = *table_->TableData->RecordManager;
   const std::size_t size = static_cast<std::size_t>(records.RecordSize);
-  // Rows read ahead stand while the table is unchanged; otherwise they are read again from
-  // the current row on, as stepping would find them.
-  if (aheadNext_ >= aheadCount_ || records.ChangeCounter != aheadStamp_) {
-    // No more room than the table's rows take (and one more, so that a table read whole
-    // ends at the next read as before): a small table is read by many queries.
-    const Integer batch = static_cast<Integer>(std::min<Int64>(kReadAhead, std::max<Int64>(records.RecordCount, 0) + 1));
-    ahead_.resize(static_cast<std::size_t>(batch) * size);
-    aheadIds_.resize(static_cast<std::size_t>(batch));
-    aheadNext_ = 0;
-    aheadCount_ = std::max(table_->ReadAhead(ahead_.data(), aheadIds_.data(), batch), 0);
-    aheadStamp_ = records.ChangeCounter;
-    if (aheadCount_ == 0) return false;
+  for (;;) {
+    // Rows read ahead stand while the table is unchanged; otherwise they are read again from
+    // the current row on, as stepping would find them.
+    if (aheadNext_ >= aheadCount_ || records.ChangeCounter != aheadStamp_) {
+      // A row passed over is where the next read goes on from.
+      if (testsAhead_ && aheadNext_ > 0 && aheadNext_ <= aheadCount_) {
+        const std::size_t last = static_cast<std::size_t>(aheadNext_ - 1);
+        if (CompareRecordIDs(table_->RecordId, aheadIds_[last]) != 0 || table_->Bof)
+          table_->TakeRecord(aheadIds_[last], ahead_.data() + last * size);
+      }
+      // No more room than the table's rows take (and one more, so that a table read whole
+      // ends at the next read as before): a small table is read by many queries.
+      const Integer batch =
+          static_cast<Integer>(std::min<Int64>(kReadAhead, std::max<Int64>(records.RecordCount, 0) + 1));
+      ahead_.resize(static_cast<std::size_t>(batch) * size);
+      aheadIds_.resize(static_cast<std::size_t>(batch));
+      aheadNext_ = 0;
+      aheadCount_ = std::max(table_->ReadAhead(ahead_.data(), aheadIds_.data(), batch), 0);
+      aheadStamp_ = records.ChangeCounter;
+      if (aheadCount_ == 0) return false;
+    }
+    Byte* record = ahead_.data() + static_cast<std::size_t>(aheadNext_) * size;
+    const TABSRecordID& id = aheadIds_[static_cast<std::size_t>(aheadNext_)];
+    ++aheadNext_;
+    if (testsAhead_ && !PassesAhead(record)) continue;
+    table_->TakeRecord(id, record);
+    return true;
   }
-  table_->TakeRecord(aheadIds_[static_cast<std::size_t>(aheadNext_)],
-                     ahead_.data() + static_cast<std::size_t>(aheadNext_) * size);
-  ++aheadNext_;
+}
+
+bool TABSAOTable::PassesAhead(Byte* record) {
+  for (std::size_t f = 0; f < 2; ++f) {
+    if (aheadFilters_[f] == nullptr) continue;
+    if (!(aheadTests_[f] ? aheadTests_[f]->Test(record) : ExpressionRecordTest(aheadFilters_[f], record)))
+      return false;
+  }
   return true;
 }
 
@@ -279,12 +302,80 @@ void TABSAOTable::SkipRejected() {
 }
 
 void TABSAOTable::First() {
-  table_->First();
-  readsAhead_ = !table_->IsRestricted() && !table_->HasIndex() && table_->TableData != nullptr;
-  aheadCount_ = aheadNext_ = 0;
-  orderNext_ = 0;
+  StartWalk();
   eof_ = !Step();
   SkipRejected();
+}
+
+Int64 TABSAOTable::RecordCount() {
+  if (table_->TableData == nullptr || table_->HasIndex() || !table_->IsFiltered() || preRead_ || inOfferedOrder_)
+    return TABSAO::RecordCount();
+  StartWalk();
+  if (!testsAhead_) return TABSAO::RecordCount();
+  Int64 count = 0;
+  while (Step()) ++count;
+  eof_ = true;
+  return count;
+}
+
+void TABSAOTable::StartWalk() {
+  table_->First();
+  const bool small = table_->TableData != nullptr && !table_->HasRange() && !table_->IsDistinct() &&
+                     !table_->FilterCallback && ExpressionRecordTest != nullptr &&
+                     table_->TableData->RecordManager->RecordCount <= TABSRecordSearch::kSmallTableRecords;
+  const bool plain = !table_->HasIndex() && table_->TableData != nullptr;
+  testsAhead_ = plain && small && table_->IsFiltered();
+  readsAhead_ = plain && (testsAhead_ || !table_->IsRestricted());
+  sortedAhead_ = false;
+  const bool sorts = small && table_->HasIndex() && !preRead_ && !inOfferedOrder_;
+  if (testsAhead_ || sorts) {
+    // Prepared again at each pass: the filters may have been rebound since.
+    aheadFilters_[0] = table_->Filter;
+    aheadFilters_[1] = table_->ExtraFilter;
+    for (std::size_t f = 0; f < 2; ++f)
+      aheadTests_[f] = aheadFilters_[f] != nullptr && RecordTestPreparer ? RecordTestPreparer(aheadFilters_[f]) : nullptr;
+  }
+  aheadCount_ = aheadNext_ = 0;
+  orderNext_ = 0;
+  if (sorts) sortedAhead_ = ReadSorted();
+}
+
+bool TABSAOTable::ReadSorted() {
+  TABSTableData& data = *table_->TableData;
+  TABSBaseRecordManager& records = *data.RecordManager;
+  TABSIndex* index = data.IndexManager ? data.IndexManager->GetIndex(table_->IndexID) : nullptr;
+  if (index == nullptr) return false;
+  const std::size_t size = static_cast<std::size_t>(records.RecordSize);
+  // Room for one more record than the table has: a read that fills it all found more
+  // records than counted, and the cursor walks them itself.
+  const Integer room = static_cast<Integer>(std::max<Int64>(records.RecordCount, 0) + 1);
+  std::vector<Byte> read(static_cast<std::size_t>(room) * size);
+  std::vector<TABSRecordID> ids(static_cast<std::size_t>(room));
+  const Integer count = table_->ReadAhead(read.data(), ids.data(), room);
+  if (count < 0 || count >= room) return false;
+  std::vector<std::size_t> kept;
+  kept.reserve(static_cast<std::size_t>(count));
+  try {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
+      if (PassesAhead(read.data() + i * size)) kept.push_back(i);
+  } catch (const std::exception&) {
+    // A record the filters fail on: the cursor's own walk meets the fault where it lies,
+    // if it gets that far.
+    return false;
+  }
+  // Equal keys lie in the index in the order of their records.
+  const Integer columns = index->IndexDef.GetColumnCount();
+  std::sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
+    const Integer c = index->CompareKeys(read.data() + a * size, read.data() + b * size, columns);
+    return c != 0 ? c < 0 : records.CompareRecordIds(ids[a], ids[b]) < 0;
+  });
+  ahead_.resize(kept.size() * size);
+  aheadIds_.resize(kept.size());
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    std::memcpy(ahead_.data() + k * size, read.data() + kept[k] * size, size);
+    aheadIds_[k] = ids[kept[k]];
+  }
+  return true;
 }
 
 void TABSAOTable::Next() {

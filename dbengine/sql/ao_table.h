@@ -3,6 +3,7 @@
 // order the cursor's index.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "dbengine/sql/relational_operator.h"
@@ -32,6 +33,9 @@ class TABSAOTable : public TABSAO {
   bool DeliversOfferedOrder() const override { return inOfferedOrder_; }
   void First() override;
   void Next() override;
+  // The rows the cursor's filters take; a small table's are counted as a walk finds them
+  // (the walk is left at its end: the next one starts at First).
+  Int64 RecordCount() override;
   bool Eof() override { return eof_; }
   TABSTableCursor* RowCursor() override { return table_.get(); }
   const AnsiString& TableName() const { return tableName_; }
@@ -57,8 +61,15 @@ class TABSAOTable : public TABSAO {
   bool ReadBackward(TABSIndex& index);
   // Moves on until a row passes an operator-level condition.
   void SkipRejected();
+  // Starts a walk: the cursor at its first record, the way of reading chosen.
+  void StartWalk();
   // The cursor's next row, as GetRecord(gmNext); false past the last.
   bool Step();
+  // Whether the cursor's filters (tested here on rows read ahead) take the record.
+  bool PassesAhead(Byte* record);
+  // Reads the records of a small table in its cursor's index order, those the filters take,
+  // into ahead_; false (nothing read) when the cursor must walk them itself.
+  bool ReadSorted();
 
   AnsiString tableName_, alias_;
   std::unique_ptr<TABSTableCursor> table_;
@@ -72,6 +83,15 @@ class TABSAOTable : public TABSAO {
   bool preRead_ = false;  // the walk's records are all in ahead_ already, in their order
   // An unrestricted cursor without an index reads its rows ahead, many under one lock.
   bool readsAhead_ = false;
+  // So does one of a small table restricted by nothing but its filters, which are tested
+  // here on each row read (with the prepared test of each, where it has one): a pass over
+  // its records to mark those selected would cost more than it saves.
+  bool testsAhead_ = false;
+  TABSExpression* aheadFilters_[2] = {nullptr, nullptr};
+  std::unique_ptr<TABSPreparedRecordTest> aheadTests_[2];
+  // A small table read through an index: its records are read, tested and put in the
+  // index's order here at the start of a walk rather than stepped through in the index.
+  bool sortedAhead_ = false;
   std::vector<Byte> ahead_;             // the rows read ahead of the cursor
   std::vector<TABSRecordID> aheadIds_;  // their ids
   Integer aheadCount_ = 0;              // rows in ahead_

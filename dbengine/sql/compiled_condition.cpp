@@ -298,6 +298,34 @@ struct BetweenStep final : Step {
   StepPtr value, low, high;
 };
 
+// [NOT] IN over a list of integers: a null value makes it null; items are read in order
+// until one equals the value, and a null item equals nothing (so that a list without the
+// value is false, whatever nulls it holds, as the general evaluation has it).
+struct InStep final : Step {
+  InStep(bool n, StepPtr v, std::vector<StepPtr> i)
+      : Step(Kind::Bool), negated(n), value(std::move(v)), items(std::move(i)) {}
+  Status Eval(Slot& out) override {
+    Slot v;
+    const Status sv = value->Eval(v);
+    if (sv != Present) return sv;
+    bool found = false;
+    for (const StepPtr& item : items) {
+      Slot x;
+      const Status sx = item->Eval(x);
+      if (sx >= Fault) return sx;
+      if (sx == Present && x.I == v.I) {
+        found = true;
+        break;
+      }
+    }
+    out.I = found != negated;
+    return Present;
+  }
+  bool negated;
+  StepPtr value;
+  std::vector<StepPtr> items;
+};
+
 struct NullTestStep final : Step {
   NullTestStep(bool n, StepPtr o) : Step(Kind::Bool), negated(n), operand(std::move(o)) {}
   Status Eval(Slot& out) override {
@@ -454,6 +482,19 @@ StepPtr CompileBoolean(TABSExprNodeBoolean* node) {
       StepPtr o = CompileNode(node->Operand(0));
       if (!o) return nullptr;
       return std::make_unique<NullTestStep>(node->Operator == op::IsNotNull, std::move(o));
+    }
+    case op::In:
+    case op::NotIn: {
+      // Integers only: their equality is that of their numbers, whatever their widths.
+      if (node->OperandCount() < 2) return nullptr;
+      StepPtr v = CompileNode(node->Operand(0));
+      if (!v || !IsIntegerKind(v->kind)) return nullptr;
+      std::vector<StepPtr> items;
+      for (Integer i = 1; i < node->OperandCount(); ++i) {
+        items.push_back(CompileNode(node->Operand(i)));
+        if (!items.back() || !IsIntegerKind(items.back()->kind)) return nullptr;
+      }
+      return std::make_unique<InStep>(node->Operator == op::NotIn, std::move(v), std::move(items));
     }
     case op::Between:
     case op::NotBetween: {

@@ -2,8 +2,9 @@
 // the record it reads, so that a test of one row computes numbers instead of typed values.
 //
 // Compiled are: fields and constants of SMALLINT, INTEGER, LARGEINT, FLOAT and LOGICAL;
-// +, -, *, / over those; the six comparisons, BETWEEN and IS [NOT] NULL over them; AND, OR and
-// NOT. Any other node (LIKE, IN, functions, subqueries, texts, dates ...) is a step that
+// +, -, *, / over those; the six comparisons, BETWEEN and IS [NOT] NULL over them; [NOT] IN
+// over a list of integers; AND, OR and NOT. Any other node (LIKE, other lists, functions,
+// subqueries, texts, dates ...) is a step that
 // evaluates that node through its own value, so the whole condition is always covered and
 // its answer is always the general evaluation's: the same types, widths, wrap-around, null
 // rules and evaluation order. A row whose arithmetic fails (a zero divisor, an overflow) is

@@ -61,7 +61,7 @@ class Generator {
   std::string Condition(int depth) {
     static const char* const comparisons[] = {"=", "<>", ">", "<", ">=", "<="};
     if (depth <= 0 || Pick(3) == 0) {
-      switch (Pick(9)) {
+      switch (Pick(10)) {
         case 0:
         case 1:
         case 2: return Number(depth) + " " + comparisons[Pick(6)] + " " + Number(depth);
@@ -70,6 +70,11 @@ class Generator {
         case 5: return Pick(2) ? "B = TRUE" : "B <> FALSE";
         case 6: return std::string("S LIKE '") + (Pick(2) ? "%" : "") + "ab" + (Pick(2) ? "%'" : "'");
         case 7: return std::string(Pick(2) ? "DT" : "TM") + " IS NULL";
+        case 8: {
+          std::string list = Number(0);
+          for (int i = Pick(3); i >= 0; --i) list += ", " + Number(0);
+          return Number(depth) + (Pick(2) ? " NOT" : "") + " IN (" + list + ")";
+        }
         default: return kFields[Pick(kFieldCount - 1)].Name + std::string(" ") + comparisons[Pick(6)] + " " +
                         kFields[Pick(kNumericFields)].Name;
       }
@@ -170,6 +175,8 @@ TEST(CompiledConditionTest, AnswersEveryRowAsTheGeneralEvaluation) {
       "I / 0 > 1",   "G / F > 1",   "F - G = 0",   "I + L > 0",     "SI + I < 0",       "I * 1.5 > 2",
       "F / I > 0",   "SI / 2 = 0",  "I / J >= 1",  "L / I < 0",     "F * 0.0 = 0.0",    "-(F) < 0",
       "B",           "NOT B",       "I BETWEEN SI AND L", "F BETWEEN I AND G", "I + NULL IS NULL",
+      "I IN (1, 7, 40000)", "SI NOT IN (0, 7)", "L IN (I, J, SI)", "I IN (1, NULL)", "I NOT IN (NULL, 2)",
+      "I IN (1.5, 2)", "SI IN (I / J, 7)", "L NOT IN (L + 1, 4000000000)", "NOT (I IN (SI, J))",
   };
   Generator gen(20261212);
   int compiled = 0, rows = 0;

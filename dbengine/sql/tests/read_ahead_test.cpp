@@ -211,6 +211,126 @@ TEST(ReadAhead, WalksAsSteppingInADatabaseFile) {
   RemoveDir(dir);
 }
 
+// A table operand over a small table tests its cursor's filter on the rows it reads ahead
+// rather than marking the rows the filter passes first: it must find what a cursor read one
+// record at a time finds, also when rows change in the middle of the walk (ahead of it, the
+// current row, rows added after the last one, which the filter turns away), and a filter
+// that fails on a record fails the walk only when it gets there.
+void ExpectSmallFilteredWalkAgrees(TABSBaseSession& session, TABSSQLProcessor& processor) {
+  auto run = [&](const std::string& sql) {
+    processor.SetSQLText(sql.c_str());
+    processor.Execute();
+  };
+  run("DROP TABLE T");
+  run(FillText(12));
+  const std::vector<std::pair<int, std::string>> changes = {
+      {0, "UPDATE T SET S = NULL WHERE ID = 3"},        // ahead: no longer passes
+      {0, "UPDATE T SET S = 'back' WHERE ID = 4"},      // ahead: passes now
+      {1, "DELETE FROM T WHERE ID = 1"},                // the current row
+      {3, "INSERT INTO T VALUES (30, 'added')"},        // after the last row, which fails
+      {7, "INSERT INTO T VALUES (31, 'added')"},        // at the last row that passes
+      {7, "INSERT INTO T VALUES (32, NULL)"},
+  };
+  const char* filter = "S IS NOT NULL AND ID <> 5 AND ID <> 11";
+  auto passes = [](const std::string& row) {
+    return row.substr(row.find('|')) != "|null" && row.rfind("5|", 0) != 0 && row.rfind("11|", 0) != 0;
+  };
+  for (bool changing : {false, true}) {
+    auto cursor = OpenTableCursor(session, "T", false);
+    cursor->SetFilter(filter, false, false);
+    TABSAOTable op("T", "", std::move(cursor));
+    auto plain = OpenTableCursor(session, "T", false);
+    plain->ReadsAhead = false;
+    auto plainStep = [&] {
+      while (plain->GetRecord(gmNext) == grOk)
+        if (passes(RowOf(*plain))) return true;
+      return false;
+    };
+    std::vector<std::string> walked, stepped;
+    op.First();
+    plain->First();
+    bool expected = plainStep();
+    std::size_t next = 0;
+    for (int at = 0; !op.Eof() || expected; ++at) {
+      ASSERT_EQ(!op.Eof(), expected) << "at row " << at;
+      walked.push_back(RowOf(*op.RowCursor()));
+      stepped.push_back(RowOf(*plain));
+      for (; changing && next < changes.size() && changes[next].first == at; ++next) run(changes[next].second);
+      op.Next();
+      expected = plainStep();
+    }
+    EXPECT_EQ(walked, stepped);
+    if (!changing) EXPECT_EQ(walked.size(), 9u);
+    // Counted, the operand's rows are those its cursor counts.
+    auto counted = OpenTableCursor(session, "T", false);
+    counted->SetFilter(filter, false, false);
+    EXPECT_EQ(op.RecordCount(), counted->GetRecordCount());
+  }
+  // Through an index (keys equal in its first column, nulls, descending) the operand walks
+  // the rows the filter passes in the index's order, as the cursor does on its own.
+  run("UPDATE T SET S = 'dup' WHERE ID IN (2, 7, 9, 30)");
+  run("CREATE INDEX T_S ON T (S)");
+  run("CREATE INDEX T_SD ON T (S DESC, ID DESC)");
+  for (const char* index : {"T_S", "T_SD"}) {
+    auto cursor = OpenTableCursor(session, "T", false);
+    cursor->SetIndexName(index);
+    cursor->SetFilter(filter, false, false);
+    TABSAOTable op("T", "", std::move(cursor));
+    auto plain = OpenTableCursor(session, "T", false);
+    plain->ReadsAhead = false;
+    plain->SetIndexName(index);
+    std::vector<std::string> walked, stepped;
+    for (op.First(); !op.Eof(); op.Next()) walked.push_back(RowOf(*op.RowCursor()));
+    for (plain->First(); plain->GetRecord(gmNext) == grOk;)
+      if (passes(RowOf(*plain))) stepped.push_back(RowOf(*plain));
+    EXPECT_EQ(walked, stepped) << index;
+    EXPECT_GT(walked.size(), 5u) << index;
+  }
+  run("DROP INDEX T.T_S");
+  run("DROP INDEX T.T_SD");
+  // Walked again from the start, the operand reads the rows afresh.
+  auto cursor = OpenTableCursor(session, "T", false);
+  cursor->SetFilter("ID < 8 OR 10 / (ID - 8) > 0", false, false);
+  TABSAOTable op("T", "", std::move(cursor));
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<std::string> ids;
+    try {
+      for (op.First(); !op.Eof(); op.Next()) ids.push_back(RowOf(*op.RowCursor()).substr(0, 1));
+      ADD_FAILURE() << "the walk ended without the fault";
+    } catch (const EABSException& e) {
+      EXPECT_EQ(e.NativeError, 30128);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"0", "2", "3", "4", "5", "6", "7"})) << "pass " << pass;
+  }
+  EXPECT_THROW(op.RecordCount(), EABSException);
+}
+
+TEST(ReadAhead, ATableOperandOverASmallTableTestsItsFilterOnEachRow) {
+  {
+    TSQLDatabase db;
+    ASSERT_EQ(db.Run("CREATE TABLE T (ID INTEGER)"), "-");
+    ExpectSmallFilteredWalkAgrees(db.session, *db.processor);
+  }
+  std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  dir += "/vorlix-readahead-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  {
+    TABSLocalSession session;
+    session.DatabaseName = "SMALL";
+    session.DatabaseFileName = (dir + "/s.abs").c_str();
+    session.PageSize = 1024;
+    session.CreateDatabase();
+    session.SetConnected(true);
+    TABSSQLProcessor processor(session);
+    processor.SetSQLText("CREATE TABLE T (ID INTEGER)");
+    processor.Execute();
+    ExpectSmallFilteredWalkAgrees(session, processor);
+    session.SetConnected(false);
+  }
+  DeleteFile(dir + "/s.abs");
+  RemoveDir(dir);
+}
+
 // A rollback takes the table's change counter back with its records; a filtered cursor's
 // record set built inside the transaction must not pass for current when as many later
 // changes bring the counter back to the same figure.
