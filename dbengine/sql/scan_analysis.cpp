@@ -131,7 +131,7 @@ bool TABSExprNodeComparison::FitsIndexColumn(Integer column, Byte previousKind, 
   TABSExprNode* key;
   GetFieldAndKey(field, key);
   if (field == nullptr || key == nullptr || index == nullptr || column >= index->GetColumnCount()) return false;
-  if (UpperCase(field->FieldName) != UpperCase(index->GetColumn(column).FieldName)) return false;
+  if (!SameText(field->FieldName, index->GetColumn(column).FieldName)) return false;
   if (column == 0 && !TemporaryIndexFits(*index, sessionId)) return false;
   if (IsBlobDataType(field->BaseType)) return false;
   const bool text = IsStringDataType(field->BaseType);
@@ -159,7 +159,7 @@ void TABSExprNodeComparison::AddIndexCondition(TABSScanSearchConditionArray& arr
   TABSVariant value;
   value.Assign(*key->GetValue());
   AddKeyValue(value, *field->Cursor, *c, owner, field->FieldNo);
-  array.Add(*c);
+  array.Add(std::move(c));
 }
 
 void TABSExprNodeComparison::ExtendIndexCondition(TABSScanSearchCondition& condition, TABSIndexDef&,
@@ -202,7 +202,7 @@ bool TABSExprNodeBoolean::FitsIndexColumn(Integer column, Byte previousKind, Int
   if (Operator == op::Between) return FitsRange(column, sessionId, index);
   TABSExprNodeField* field = NullTestField();
   if (field == nullptr || index == nullptr || column >= index->GetColumnCount()) return false;
-  if (UpperCase(field->FieldName) != UpperCase(index->GetColumn(column).FieldName)) return false;
+  if (!SameText(field->FieldName, index->GetColumn(column).FieldName)) return false;
   if (column == 0) return TemporaryIndexFits(*index, sessionId);
   return Operator == op::IsNull && previousKind == skEqual;
 }
@@ -223,7 +223,7 @@ void TABSExprNodeBoolean::AddIndexCondition(TABSScanSearchConditionArray& array,
   auto c = MakeIndexCondition(*field->Cursor, index, kind);
   TABSVariant null(field->BaseType);
   AddKeyValue(null, *field->Cursor, *c, owner, field->FieldNo);
-  array.Add(*c);
+  array.Add(std::move(c));
 }
 
 void TABSExprNodeBoolean::ExtendIndexCondition(TABSScanSearchCondition& condition, TABSIndexDef&,
@@ -277,7 +277,7 @@ void AddRangeBound(TABSScanSearchConditionArray& array, TABSIndexDef& index, TAB
   }
   if (stored.IsNull() || stored.Compare(*value) != crEqual) return;
   c->KeyFieldCount = 1;
-  array.Add(*c);
+  array.Add(std::move(c));
 }
 
 }  // namespace
@@ -285,7 +285,7 @@ void AddRangeBound(TABSScanSearchConditionArray& array, TABSIndexDef& index, TAB
 bool TABSExprNodeBoolean::FitsRange(Integer column, Integer sessionId, TABSIndexDef* index) {
   TABSExprNodeField* field = RangeTestField();
   if (field == nullptr || index == nullptr || column != 0 || index->GetColumnCount() == 0) return false;
-  if (UpperCase(field->FieldName) != UpperCase(index->GetColumn(0).FieldName)) return false;
+  if (!SameText(field->FieldName, index->GetColumn(0).FieldName)) return false;
   return TemporaryIndexFits(*index, sessionId);
 }
 
@@ -475,7 +475,7 @@ void AddInListKey(TABSExpression* owner, TABSExprNode* node, TABSCursor& cursor,
   for (Integer i = 0; i < cursor.IndexDefs.Count() && index == nullptr; ++i) {
     TABSIndexDef* candidate = cursor.IndexDefs.GetIndexDef(i);
     if (candidate->GetColumnCount() > 0 && TemporaryIndexFits(*candidate, sessionId) &&
-        UpperCase(field->FieldName) == UpperCase(candidate->GetColumn(0).FieldName))
+        SameText(field->FieldName, candidate->GetColumn(0).FieldName))
       index = candidate;
   }
   if (index == nullptr) return;
