@@ -24,10 +24,10 @@ namespace {
 // caseOp tells which (0 for a plain field).
 TABSExprNodeField* IndexableField(TABSExprNode* n, Byte& caseOp) {
   caseOp = 0;
-  if (auto* f = dynamic_cast<TABSExprNodeField*>(n)) return f->OuterReference ? nullptr : f;
-  if (dynamic_cast<TABSExprNodeStringFunction*>(n) != nullptr && (n->Operator == op::Upper || n->Operator == op::Lower) &&
+  if (auto* f = n->AsField()) return f->OuterReference ? nullptr : f;
+  if ((n->Operator == op::Upper || n->Operator == op::Lower) && dynamic_cast<TABSExprNodeStringFunction*>(n) != nullptr &&
       n->OperandCount() == 1) {
-    auto* f = dynamic_cast<TABSExprNodeField*>(n->Operand(0));
+    auto* f = n->Operand(0)->AsField();
     if (f == nullptr || f->OuterReference) return nullptr;
     caseOp = n->Operator;
     return f;
@@ -37,18 +37,18 @@ TABSExprNodeField* IndexableField(TABSExprNode* n, Byte& caseOp) {
 
 // A constant, or a field of an enclosing query's row (fixed while the table is scanned).
 bool IsKeyValue(TABSExprNode* n) {
-  if (dynamic_cast<TABSExprNodeConst*>(n) != nullptr) return true;
-  auto* f = dynamic_cast<TABSExprNodeField*>(n);
+  if (n->AsConstant() != nullptr) return true;
+  auto* f = n->AsField();
   return f != nullptr && f->OuterReference;
 }
 
 bool IsCandidate(TABSExprNode* n) {
-  if (dynamic_cast<TABSExprNodeComparison*>(n) != nullptr) return true;
-  return dynamic_cast<TABSExprNodeBoolean*>(n) != nullptr &&
+  if (n->AsComparison() != nullptr) return true;
+  return n->AsBoolean() != nullptr &&
          (n->Operator == op::IsNull || n->Operator == op::IsNotNull || n->Operator == op::Between);
 }
 
-bool IsAnd(TABSExprNode* n) { return dynamic_cast<TABSExprNodeBoolean*>(n) != nullptr && n->Operator == op::And; }
+bool IsAnd(TABSExprNode* n) { return n->AsBoolean() != nullptr && n->Operator == op::And; }
 
 bool TemporaryIndexFits(const TABSIndexDef& index, Integer sessionId) {
   return !index.Temporary || index.SessionId == sessionId;
@@ -175,8 +175,8 @@ void TABSExprNodeComparison::ExtendIndexCondition(TABSScanSearchCondition& condi
 
 bool TABSExprNodeComparison::IsEquiJoin(TABSAO* first, TABSAO* second) {
   if (Operator != op::Equal || Quantifier != 0 || OperandCount() != 2) return false;
-  auto* a = dynamic_cast<TABSExprNodeField*>(Operand(0));
-  auto* b = dynamic_cast<TABSExprNodeField*>(Operand(1));
+  auto* a = Operand(0)->AsField();
+  auto* b = Operand(1)->AsField();
   if (a == nullptr || b == nullptr || a->OuterReference || b->OuterReference) return false;
   // Where each field is found: 1 the first input, 2 the second, 0 nowhere.
   auto place = [&](TABSExprNodeField* f, Integer ambiguousCode) {
@@ -242,7 +242,7 @@ void TABSExprNodeBoolean::ExtendIndexCondition(TABSScanSearchCondition& conditio
 // not be scanned together and cover nothing.
 TABSExprNodeField* TABSExprNodeBoolean::RangeTestField() const {
   if (Operator != op::Between || OperandCount() != 3) return nullptr;
-  auto* f = dynamic_cast<TABSExprNodeField*>(Operand(0));
+  auto* f = Operand(0)->AsField();
   if (f == nullptr || f->OuterReference || !IsNumericDataType(f->BaseType)) return nullptr;
   if (!IsKeyValue(Operand(1)) || !IsKeyValue(Operand(2))) return nullptr;
   return f;
@@ -465,9 +465,9 @@ bool KeyForValue(TABSCursor& cursor, TABSExprNodeField& field, const TABSVariant
 
 void AddInListKey(TABSExpression* owner, TABSExprNode* node, TABSCursor& cursor,
                   std::vector<TABSScanCondition>& keys) {
-  if (dynamic_cast<TABSExprNodeBoolean*>(node) == nullptr || node->Operator != op::In || node->OperandCount() < 2)
+  if (node->AsBoolean() == nullptr || node->Operator != op::In || node->OperandCount() < 2)
     return;
-  auto* field = dynamic_cast<TABSExprNodeField*>(node->Operand(0));
+  auto* field = node->Operand(0)->AsField();
   if (field == nullptr || field->OuterReference || field->Cursor != &cursor || !IsNumericDataType(field->BaseType))
     return;
   const Integer sessionId = cursor.Session ? cursor.Session->SessionID : -1;
