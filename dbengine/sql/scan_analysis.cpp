@@ -260,22 +260,28 @@ void AddRangeBound(TABSScanSearchConditionArray& array, TABSIndexDef& index, TAB
   auto c = MakeIndexCondition(cursor, index, kind);
   TABSVariant key;
   key.Assign(*value);
+  // A whole number of the field's own type is stored as it is: reading it back could only
+  // give the value itself.
+  const bool exact =
+      value->GetDataType() == field.BaseType && field.BaseType >= btShortInt && field.BaseType <= btCardinal;
   TABSVariant stored;
   try {
     cursor.SetFieldValue(key, field.FieldNo, c->KeyBuffer, true);
-    Byte* current = cursor.CurrentRecord;
-    cursor.CurrentRecord = c->KeyBuffer;
-    try {
-      cursor.GetFieldValue(stored, field.FieldNo, true);
-    } catch (...) {
+    if (!exact) {
+      Byte* current = cursor.CurrentRecord;
+      cursor.CurrentRecord = c->KeyBuffer;
+      try {
+        cursor.GetFieldValue(stored, field.FieldNo, true);
+      } catch (...) {
+        cursor.CurrentRecord = current;
+        throw;
+      }
       cursor.CurrentRecord = current;
-      throw;
     }
-    cursor.CurrentRecord = current;
   } catch (const std::exception&) {
     return;
   }
-  if (stored.IsNull() || stored.Compare(*value) != crEqual) return;
+  if (!exact && (stored.IsNull() || stored.Compare(*value) != crEqual)) return;
   c->KeyFieldCount = 1;
   array.Add(std::move(c));
 }
