@@ -72,6 +72,7 @@ class TABSExprNodeComparison : public TABSExprNode {
   void Prepare() override;
   TABSVariant* GetValue() override;
   bool IsBooleanNode() const override { return true; }
+  TABSExprNodeComparison* AsComparison() override { return this; }
   bool FitsIndexColumn(Integer column, Byte previousKind, Integer sessionId, TABSIndexDef* index) override;
   void AddIndexCondition(TABSScanSearchConditionArray& array, TABSIndexDef& index, TABSExpression* owner) override;
   void ExtendIndexCondition(TABSScanSearchCondition& condition, TABSIndexDef& index, TABSExpression* owner) override;
@@ -91,6 +92,7 @@ class TABSExprNodeBoolean : public TABSExprNode {
  public:
   TABSExprNodeBoolean(Byte opCode, TABSExprNode* a = nullptr, TABSExprNode* b = nullptr, TABSExprNode* c = nullptr);
   TABSVariant* GetValue() override;
+  TABSExprNodeBoolean* AsBoolean() override { return this; }
   bool FitsIndexColumn(Integer column, Byte previousKind, Integer sessionId, TABSIndexDef* index) override;
   void AddIndexCondition(TABSScanSearchConditionArray& array, TABSIndexDef& index, TABSExpression* owner) override;
   void ExtendIndexCondition(TABSScanSearchCondition& condition, TABSIndexDef& index, TABSExpression* owner) override;

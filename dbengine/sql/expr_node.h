@@ -14,6 +14,8 @@
 class TABSAO;
 class TABSCursor;
 class TABSExpression;
+class TABSExprNodeBoolean;
+class TABSExprNodeComparison;
 class TABSExprNodeConst;
 class TABSExprNodeField;
 class TABSIndexDef;
@@ -67,6 +69,10 @@ class TABSExprNode : public TObject {
   // parsed and of every comparison prepared, where a class test costs more than the rest).
   virtual TABSExprNodeConst* AsConstant() { return nullptr; }
   virtual TABSExprNodeField* AsField() { return nullptr; }
+  // The node as a comparison or as a boolean operator, else nullptr (asked of every condition
+  // a scan analyses for index keys).
+  virtual TABSExprNodeComparison* AsComparison() { return nullptr; }
+  virtual TABSExprNodeBoolean* AsBoolean() { return nullptr; }
   // The node's value after evaluating it for the current row; owned by the node.
   virtual TABSVariant* GetValue() = 0;
   virtual void EvaluateRow() {}

@@ -24,10 +24,10 @@ namespace {
 // caseOp tells which (0 for a plain field).
 TABSExprNodeField* IndexableField(TABSExprNode* n, Byte& caseOp) {
   caseOp = 0;
-  if (auto* f = dynamic_cast<TABSExprNodeField*>(n)) return f->OuterReference ? nullptr : f;
-  if (dynamic_cast<TABSExprNodeStringFunction*>(n) != nullptr && (n->Operator == op::Upper || n->Operator == op::Lower) &&
+  if (auto* f = n->AsField()) return f->OuterReference ? nullptr : f;
+  if ((n->Operator == op::Upper || n->Operator == op::Lower) && dynamic_cast<TABSExprNodeStringFunction*>(n) != nullptr &&
       n->OperandCount() == 1) {
-    auto* f = dynamic_cast<TABSExprNodeField*>(n->Operand(0));
+    auto* f = n->Operand(0)->AsField();
     if (f == nullptr || f->OuterReference) return nullptr;
     caseOp = n->Operator;
     return f;
@@ -37,18 +37,18 @@ TABSExprNodeField* IndexableField(TABSExprNode* n, Byte& caseOp) {
 
 // A constant, or a field of an enclosing query's row (fixed while the table is scanned).
 bool IsKeyValue(TABSExprNode* n) {
-  if (dynamic_cast<TABSExprNodeConst*>(n) != nullptr) return true;
-  auto* f = dynamic_cast<TABSExprNodeField*>(n);
+  if (n->AsConstant() != nullptr) return true;
+  auto* f = n->AsField();
   return f != nullptr && f->OuterReference;
 }
 
 bool IsCandidate(TABSExprNode* n) {
-  if (dynamic_cast<TABSExprNodeComparison*>(n) != nullptr) return true;
-  return dynamic_cast<TABSExprNodeBoolean*>(n) != nullptr &&
+  if (n->AsComparison() != nullptr) return true;
+  return n->AsBoolean() != nullptr &&
          (n->Operator == op::IsNull || n->Operator == op::IsNotNull || n->Operator == op::Between);
 }
 
-bool IsAnd(TABSExprNode* n) { return dynamic_cast<TABSExprNodeBoolean*>(n) != nullptr && n->Operator == op::And; }
+bool IsAnd(TABSExprNode* n) { return n->AsBoolean() != nullptr && n->Operator == op::And; }
 
 bool TemporaryIndexFits(const TABSIndexDef& index, Integer sessionId) {
   return !index.Temporary || index.SessionId == sessionId;
@@ -131,7 +131,7 @@ bool TABSExprNodeComparison::FitsIndexColumn(Integer column, Byte previousKind, 
   TABSExprNode* key;
   GetFieldAndKey(field, key);
   if (field == nullptr || key == nullptr || index == nullptr || column >= index->GetColumnCount()) return false;
-  if (UpperCase(field->FieldName) != UpperCase(index->GetColumn(column).FieldName)) return false;
+  if (!SameText(field->FieldName, index->GetColumn(column).FieldName)) return false;
   if (column == 0 && !TemporaryIndexFits(*index, sessionId)) return false;
   if (IsBlobDataType(field->BaseType)) return false;
   const bool text = IsStringDataType(field->BaseType);
@@ -159,7 +159,7 @@ void TABSExprNodeComparison::AddIndexCondition(TABSScanSearchConditionArray& arr
   TABSVariant value;
   value.Assign(*key->GetValue());
   AddKeyValue(value, *field->Cursor, *c, owner, field->FieldNo);
-  array.Add(*c);
+  array.Add(std::move(c));
 }
 
 void TABSExprNodeComparison::ExtendIndexCondition(TABSScanSearchCondition& condition, TABSIndexDef&,
@@ -175,8 +175,8 @@ void TABSExprNodeComparison::ExtendIndexCondition(TABSScanSearchCondition& condi
 
 bool TABSExprNodeComparison::IsEquiJoin(TABSAO* first, TABSAO* second) {
   if (Operator != op::Equal || Quantifier != 0 || OperandCount() != 2) return false;
-  auto* a = dynamic_cast<TABSExprNodeField*>(Operand(0));
-  auto* b = dynamic_cast<TABSExprNodeField*>(Operand(1));
+  auto* a = Operand(0)->AsField();
+  auto* b = Operand(1)->AsField();
   if (a == nullptr || b == nullptr || a->OuterReference || b->OuterReference) return false;
   // Where each field is found: 1 the first input, 2 the second, 0 nowhere.
   auto place = [&](TABSExprNodeField* f, Integer ambiguousCode) {
@@ -202,7 +202,7 @@ bool TABSExprNodeBoolean::FitsIndexColumn(Integer column, Byte previousKind, Int
   if (Operator == op::Between) return FitsRange(column, sessionId, index);
   TABSExprNodeField* field = NullTestField();
   if (field == nullptr || index == nullptr || column >= index->GetColumnCount()) return false;
-  if (UpperCase(field->FieldName) != UpperCase(index->GetColumn(column).FieldName)) return false;
+  if (!SameText(field->FieldName, index->GetColumn(column).FieldName)) return false;
   if (column == 0) return TemporaryIndexFits(*index, sessionId);
   return Operator == op::IsNull && previousKind == skEqual;
 }
@@ -223,7 +223,7 @@ void TABSExprNodeBoolean::AddIndexCondition(TABSScanSearchConditionArray& array,
   auto c = MakeIndexCondition(*field->Cursor, index, kind);
   TABSVariant null(field->BaseType);
   AddKeyValue(null, *field->Cursor, *c, owner, field->FieldNo);
-  array.Add(*c);
+  array.Add(std::move(c));
 }
 
 void TABSExprNodeBoolean::ExtendIndexCondition(TABSScanSearchCondition& condition, TABSIndexDef&,
@@ -242,7 +242,7 @@ void TABSExprNodeBoolean::ExtendIndexCondition(TABSScanSearchCondition& conditio
 // not be scanned together and cover nothing.
 TABSExprNodeField* TABSExprNodeBoolean::RangeTestField() const {
   if (Operator != op::Between || OperandCount() != 3) return nullptr;
-  auto* f = dynamic_cast<TABSExprNodeField*>(Operand(0));
+  auto* f = Operand(0)->AsField();
   if (f == nullptr || f->OuterReference || !IsNumericDataType(f->BaseType)) return nullptr;
   if (!IsKeyValue(Operand(1)) || !IsKeyValue(Operand(2))) return nullptr;
   return f;
@@ -260,24 +260,30 @@ void AddRangeBound(TABSScanSearchConditionArray& array, TABSIndexDef& index, TAB
   auto c = MakeIndexCondition(cursor, index, kind);
   TABSVariant key;
   key.Assign(*value);
+  // A whole number of the field's own type is stored as it is: reading it back could only
+  // give the value itself.
+  const bool exact =
+      value->GetDataType() == field.BaseType && field.BaseType >= btShortInt && field.BaseType <= btCardinal;
   TABSVariant stored;
   try {
     cursor.SetFieldValue(key, field.FieldNo, c->KeyBuffer, true);
-    Byte* current = cursor.CurrentRecord;
-    cursor.CurrentRecord = c->KeyBuffer;
-    try {
-      cursor.GetFieldValue(stored, field.FieldNo, true);
-    } catch (...) {
+    if (!exact) {
+      Byte* current = cursor.CurrentRecord;
+      cursor.CurrentRecord = c->KeyBuffer;
+      try {
+        cursor.GetFieldValue(stored, field.FieldNo, true);
+      } catch (...) {
+        cursor.CurrentRecord = current;
+        throw;
+      }
       cursor.CurrentRecord = current;
-      throw;
     }
-    cursor.CurrentRecord = current;
   } catch (const std::exception&) {
     return;
   }
-  if (stored.IsNull() || stored.Compare(*value) != crEqual) return;
+  if (!exact && (stored.IsNull() || stored.Compare(*value) != crEqual)) return;
   c->KeyFieldCount = 1;
-  array.Add(*c);
+  array.Add(std::move(c));
 }
 
 }  // namespace
@@ -285,7 +291,7 @@ void AddRangeBound(TABSScanSearchConditionArray& array, TABSIndexDef& index, TAB
 bool TABSExprNodeBoolean::FitsRange(Integer column, Integer sessionId, TABSIndexDef* index) {
   TABSExprNodeField* field = RangeTestField();
   if (field == nullptr || index == nullptr || column != 0 || index->GetColumnCount() == 0) return false;
-  if (UpperCase(field->FieldName) != UpperCase(index->GetColumn(0).FieldName)) return false;
+  if (!SameText(field->FieldName, index->GetColumn(0).FieldName)) return false;
   return TemporaryIndexFits(*index, sessionId);
 }
 
@@ -465,9 +471,9 @@ bool KeyForValue(TABSCursor& cursor, TABSExprNodeField& field, const TABSVariant
 
 void AddInListKey(TABSExpression* owner, TABSExprNode* node, TABSCursor& cursor,
                   std::vector<TABSScanCondition>& keys) {
-  if (dynamic_cast<TABSExprNodeBoolean*>(node) == nullptr || node->Operator != op::In || node->OperandCount() < 2)
+  if (node->AsBoolean() == nullptr || node->Operator != op::In || node->OperandCount() < 2)
     return;
-  auto* field = dynamic_cast<TABSExprNodeField*>(node->Operand(0));
+  auto* field = node->Operand(0)->AsField();
   if (field == nullptr || field->OuterReference || field->Cursor != &cursor || !IsNumericDataType(field->BaseType))
     return;
   const Integer sessionId = cursor.Session ? cursor.Session->SessionID : -1;
@@ -475,7 +481,7 @@ void AddInListKey(TABSExpression* owner, TABSExprNode* node, TABSCursor& cursor,
   for (Integer i = 0; i < cursor.IndexDefs.Count() && index == nullptr; ++i) {
     TABSIndexDef* candidate = cursor.IndexDefs.GetIndexDef(i);
     if (candidate->GetColumnCount() > 0 && TemporaryIndexFits(*candidate, sessionId) &&
-        UpperCase(field->FieldName) == UpperCase(candidate->GetColumn(0).FieldName))
+        SameText(field->FieldName, candidate->GetColumn(0).FieldName))
       index = candidate;
   }
   if (index == nullptr) return;

@@ -52,6 +52,12 @@ void TABSScanSearchConditionArray::Add(const TABSScanSearchCondition& condition)
   items_.push_back(std::move(c));
 }
 
+void TABSScanSearchConditionArray::Add(std::unique_ptr<TABSScanSearchCondition> condition) {
+  if (condition->Node == nullptr && condition->IndexID == -1)
+    throw EABSException(10388, "Invalid scan condition - indexID = %d, count = %d", {condition->IndexID, Count()});
+  items_.push_back(std::move(condition));
+}
+
 void TABSScanSearchConditionArray::Delete(Integer index) {
   if (index < 0 || index >= Count())
     throw EABSException(10413, "Invalid item number - ItemNo = %d, ItemCount = %d", {index, Count()});

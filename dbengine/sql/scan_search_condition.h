@@ -51,6 +51,8 @@ class TABSScanSearchConditionArray : public TObject {
   void AddExpression(TABSExpression* node);
   // Appends a copy of condition; 10388 for one with neither a node nor an index.
   void Add(const TABSScanSearchCondition& condition);
+  // Appends condition itself (its key buffer included), the same checks.
+  void Add(std::unique_ptr<TABSScanSearchCondition> condition);
   // 10413 for a position outside the array.
   void Delete(Integer index);
   // Collects the index conditions of every filter expression and extends those on

@@ -27,6 +27,12 @@ Integer TABSPageKeyRef::CompareStoredKeys(const Byte* key1, const Byte* key2, bo
   return CompareFullKeys(key1, key2);
 }
 
+bool TABSPageKeyRef::GetIntegerKeyShape(TABSIntegerKeyShape& shape) const {
+  shape = TABSIntegerKeyShape{};
+  shape.Marker = false;
+  return true;
+}
+
 Integer TABSPageKeyRef::CompareFullKeys(const Byte* key1, const Byte* key2) {
   Integer a, b;
   std::memcpy(&a, key1, 4);

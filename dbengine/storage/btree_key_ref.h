@@ -21,6 +21,16 @@ struct TABSKeyColumn {
   bool CaseInsensitive = false;
 };
 
+// Where the one integer column that comparisons look at lies in a stored key and how it
+// reads: what a search needs to compare keys in place, exactly as CompareStoredKeys would.
+struct TABSIntegerKeyShape {
+  Integer Offset = 0;       // of the column's marker (or of its value without a marker)
+  Byte Width = 4;           // bytes of the value: 1, 2, 4 or 8
+  bool Signed = true;
+  bool Marker = true;       // a null marker byte (1 null, nulls first) precedes the value
+  bool Descending = false;  // the order is reversed
+};
+
 class TABSBTreeKeyRef : public TObject {
  public:
   TABSBTreeKeyRef() = default;
@@ -33,6 +43,11 @@ class TABSBTreeKeyRef : public TObject {
   virtual Integer CompareFullKeys(const Byte* key1, const Byte* key2) = 0;
   // Whether stored keys that compare equal without resolve may still differ (prefix columns).
   virtual bool HasPrefixColumns() const { return false; }
+  // Whether comparisons look at a single integer column only (then shape says how it reads).
+  virtual bool GetIntegerKeyShape(TABSIntegerKeyShape& shape) const {
+    static_cast<void>(shape);
+    return false;
+  }
 
   Integer GetColumnCount() const { return static_cast<Integer>(Columns.size()); }
   // Zero-filled blocks of KeySize / FullKeySize bytes from the engine memory manager.
@@ -56,4 +71,5 @@ class TABSPageKeyRef : public TABSBTreeKeyRef {
   Integer CompareStoredKeys(const Byte* key1, const Byte* key2, bool resolve, Integer session, const void* id1,
                             const void* id2) override;
   Integer CompareFullKeys(const Byte* key1, const Byte* key2) override;
+  bool GetIntegerKeyShape(TABSIntegerKeyShape& shape) const override;
 };

@@ -1,6 +1,7 @@
 #include "dbengine/storage/btree_page.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -174,26 +175,15 @@ Integer TABSBTreePage::CompareWithEntry(const Byte* key, Integer i, bool resolve
                                    IsLeaf() ? GetEntryValue(i) : nullptr);
 }
 
-Integer TABSBTreePage::FindInPage(bool resolve, Integer session, Byte mode, Byte& result, Integer low,
-                                  const Byte* value, const Byte* key) {
-  const Integer n = GetEntryCount();
-  if (n == 0) {
-    result = fpEmpty;
-    return 0;
-  }
-  // The layout of an entry is the page's for the whole search: it is read once, not at
-  // every probe (the image itself is read where it lies at each one).
-  const Integer entrySize = GetEntrySize(), keySize = GetKeySize();
-  const bool leaf = IsLeaf();
-  auto compare = [&](Integer i) {
-    const Byte* entry = Data() + BTreeHeaderSize + i * entrySize;
-    return KeyRef->CompareStoredKeys(key, entry, resolve, session, nullptr, leaf ? entry + keySize : nullptr);
-  };
+namespace {
+// The binary search of FindInPage over the compare of a key with entry i.
+template <class Compare, class Tie>
+Integer SearchEntries(Integer n, Byte mode, Byte& result, Integer low, Compare compare, Tie tie) {
   Integer lo = low, hi = n - 1;
   do {  // the first probe is made even when low already exceeds high
     Integer probe = (lo + hi) / 2;
     Integer c = compare(probe);
-    if (c == 0 && value) c = Controller().CompareEntry(resolve, session, probe, value, key);
+    if (c == 0) c = tie(probe);
     if (c == 0) {
       result = fpFound;
       if (mode == 0)
@@ -209,6 +199,69 @@ Integer TABSBTreePage::FindInPage(bool resolve, Integer session, Byte mode, Byte
   } while (lo <= hi);
   result = fpNotFound;
   return lo;
+}
+
+template <class T>
+T ReadValue(const Byte* at) {
+  T v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+// The search over a key of one integer column of type T, compared where it lies in each
+// entry: nulls before every value, the order reversed for a descending column.
+template <class T, class Tie>
+Integer SearchIntegerEntries(const Byte* entries, Integer entrySize, const TABSIntegerKeyShape& shape, const Byte* key,
+                             Integer n, Byte mode, Byte& result, Integer low, Tie tie) {
+  const Integer at = shape.Offset + (shape.Marker ? 1 : 0);
+  const bool keyNull = shape.Marker && key[shape.Offset] != 0;
+  const T value = ReadValue<T>(key + at);
+  const Integer sign = shape.Descending ? -1 : 1;
+  auto compare = [&](Integer i) -> Integer {
+    const Byte* entry = entries + i * entrySize;
+    if (shape.Marker) {
+      const bool entryNull = entry[shape.Offset] != 0;
+      if (keyNull || entryNull) return keyNull == entryNull ? 0 : (keyNull ? -sign : sign);
+    }
+    const T other = ReadValue<T>(entry + at);
+    return value < other ? -sign : (value > other ? sign : 0);
+  };
+  return SearchEntries(n, mode, result, low, compare, tie);
+}
+}  // namespace
+
+Integer TABSBTreePage::FindInPage(bool resolve, Integer session, Byte mode, Byte& result, Integer low,
+                                  const Byte* value, const Byte* key) {
+  const Integer n = GetEntryCount();
+  if (n == 0) {
+    result = fpEmpty;
+    return 0;
+  }
+  // The layout of an entry is the page's for the whole search: it is read once, not at
+  // every probe (the image itself is read where it lies at each one).
+  const Integer entrySize = GetEntrySize(), keySize = GetKeySize();
+  const bool leaf = IsLeaf();
+  const Byte* entries = Data() + BTreeHeaderSize;
+  auto tie = [&](Integer i) { return value ? Controller().CompareEntry(resolve, session, i, value, key) : 0; };
+  // A key of one integer column is compared in place, without a call per probe.
+  TABSIntegerKeyShape shape;
+  if (KeyRef->GetIntegerKeyShape(shape)) {
+    switch (shape.Width * (shape.Signed ? 1 : -1)) {
+      case 1: return SearchIntegerEntries<int8_t>(entries, entrySize, shape, key, n, mode, result, low, tie);
+      case 2: return SearchIntegerEntries<int16_t>(entries, entrySize, shape, key, n, mode, result, low, tie);
+      case 4: return SearchIntegerEntries<int32_t>(entries, entrySize, shape, key, n, mode, result, low, tie);
+      case 8: return SearchIntegerEntries<int64_t>(entries, entrySize, shape, key, n, mode, result, low, tie);
+      case -1: return SearchIntegerEntries<uint8_t>(entries, entrySize, shape, key, n, mode, result, low, tie);
+      case -2: return SearchIntegerEntries<uint16_t>(entries, entrySize, shape, key, n, mode, result, low, tie);
+      case -4: return SearchIntegerEntries<uint32_t>(entries, entrySize, shape, key, n, mode, result, low, tie);
+      default: break;
+    }
+  }
+  auto compare = [&](Integer i) {
+    const Byte* entry = entries + i * entrySize;
+    return KeyRef->CompareStoredKeys(key, entry, resolve, session, nullptr, leaf ? entry + keySize : nullptr);
+  };
+  return SearchEntries(n, mode, result, low, compare, tie);
 }
 
 void TABSBTreePage::InsertEntryAt(const Byte* key, const Byte* value, Integer position) {

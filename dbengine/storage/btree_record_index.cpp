@@ -7,16 +7,27 @@
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
+#include "dbengine/storage/scan_condition.h"
 
 namespace {
-// A zero-filled key buffer owned by a scope.
+// A zero-filled key buffer owned by a scope. Searches make one each: a short key lives in
+// the buffer itself rather than in a block of the memory manager.
 class KeyBuffer {
  public:
-  explicit KeyBuffer(Integer size) : block_(std::max(size, 1), true) {}
-  Byte* get() const { return block_.get(); }
+  explicit KeyBuffer(Integer size) {
+    if (size > static_cast<Integer>(sizeof inline_)) {
+      block_ = std::make_unique<TABSMemoryBuffer>(size, true);
+      key_ = block_->get();
+    } else {
+      std::memset(inline_, 0, static_cast<std::size_t>(std::max(size, 1)));
+    }
+  }
+  Byte* get() const { return key_; }
 
  private:
-  TABSMemoryBuffer block_;  // the key bytes
+  alignas(8) Byte inline_[64];              // a short key
+  std::unique_ptr<TABSMemoryBuffer> block_;  // a long key
+  Byte* key_ = inline_;                      // where the key is
 };
 }  // namespace
 
@@ -221,6 +232,44 @@ bool TABSBTreeRecordIndex::Search(Integer session, const TABSIndexKeyCondition& 
   return found;
 }
 
+bool TABSBTreeRecordIndex::SearchNear(Integer session, const TABSIndexKeyCondition& condition, bool forward,
+                                      const TABSKeyPath& near, TABSKeyPath& path) {
+  // Keys cut to a prefix may tie where the records differ: those always descend.
+  if (near.Count > 0 && !KeyRef.HasPrefixColumns()) {
+    const TABSKeyPathEntry& e = near.Entries[near.Count - 1];
+    TABSBTreePagePtr leaf = TABSBTreePage::Open(pageManager_, &KeyRef, session, e.PageNo);
+    const Integer n = leaf->GetEntryCount();
+    if (leaf->IsLeaf() && n > 0 && n == e.EntryCount) {
+      KeyBuffer key(KeyRef.KeySize);
+      PrepareCondition(condition, key.get());
+      Integer position = -1;
+      bool inside = false;
+      try {
+        TABSKeyPath local;
+        if (leaf->Search(session, forward, local, condition.Kind, key.get())) {
+          position = local.Entries[local.Count - 1].Position;
+          // The entries meeting a condition are one run in index order: the one sought is
+          // the run's first (last) when the entry before (after) it does not meet it.
+          const Integer neighbour = forward ? position - 1 : position + 1;
+          inside = neighbour >= 0 && neighbour < n &&
+                   !TABSScanCondition::Meets(-leaf->CompareWithEntry(key.get(), neighbour, true, session),
+                                             condition.Kind);
+        }
+      } catch (...) {
+        ResetColumns();
+        throw;
+      }
+      ResetColumns();
+      if (inside) {
+        path.Assign(near);
+        path.Entries[path.Count - 1].Position = position;
+        return true;
+      }
+    }
+  }
+  return Search(session, condition, forward, path);
+}
+
 bool TABSBTreeRecordIndex::EntryHoldsKey(Integer session, const TABSKeyPath& path,
                                          const TABSIndexKeyCondition& condition, TABSRecordID& id) {
   if (path.Count <= 0) throw EABSException(20068, "Index error: invalid position");
@@ -329,32 +378,18 @@ void TABSBTreeRecordIndex::SetRecNo(Integer session, TABSRecordID& id, Int64 rec
 
 Int64 TABSBTreeRecordIndex::EstimateKeyCount(Integer session, const TABSIndexKeyCondition& condition1,
                                              const TABSIndexKeyCondition& condition2, Int64 recordCount) {
-  TABSBTreePagePtr root = Root(session, 20125);
+  if (IndexDef.RootPage == -1) throw EABSException(20125, "Invalid page number");
   const bool firstIsLower = CompareConditions(condition1.Kind) < 0;
-  const TABSIndexKeyCondition& lower = firstIsLower ? condition1 : condition2;
-  const TABSIndexKeyCondition& upper = firstIsLower ? condition2 : condition1;
-  KeyBuffer key(KeyRef.KeySize);
-  TABSKeyPath path;
-  Double f1 = 0, f2 = 0;
-  bool found;
-  try {
-    KeyRef.ColumnCount = std::clamp(lower.KeyFieldCount, 0, KeyRef.GetColumnCount());
-    KeyRef.BuildKey(lower.KeyRecord, key.get());
-    found = root->Search(session, true, path, lower.Kind, key.get());
-    if (found) {
-      f1 = path.GetRelativePosition();
-      path.Reset();
-      KeyRef.BuildKey(upper.KeyRecord, key.get());
-      found = root->Search(session, false, path, upper.Kind, key.get());
-      f2 = path.GetRelativePosition();
-    }
-  } catch (...) {
-    ResetColumns();
-    throw;
-  }
-  ResetColumns();
-  if (!found) return 0;
-  const Double estimate = std::round((f2 - f1) * static_cast<Double>(recordCount));
+  // Both bounds are compared over the lower one's columns, whole values.
+  TABSIndexKeyCondition lower = firstIsLower ? condition1 : condition2;
+  TABSIndexKeyCondition upper = firstIsLower ? condition2 : condition1;
+  lower.PartialKey = upper.PartialKey = false;
+  upper.KeyFieldCount = lower.KeyFieldCount;
+  TABSKeyPath from, to;
+  // A narrow range ends on the leaf it begins on: its end is found there.
+  if (!Search(session, lower, true, from) || !SearchNear(session, upper, false, from, to)) return 0;
+  const Double estimate = std::round((to.GetRelativePosition() - from.GetRelativePosition()) *
+                                     static_cast<Double>(recordCount));
   if (estimate < 0) return 0;
   return estimate > static_cast<Double>(recordCount) ? recordCount : static_cast<Int64>(estimate);
 }
@@ -399,7 +434,7 @@ bool TABSBTreeRecordIndex::FindNextMatch(Integer session, bool fromEnd, TABSInde
       TABSIndexKeyCondition end = partner ? *partner : *main;
       end.PartialKey = main->PartialKey;
       state->EndPath = std::make_unique<TABSKeyPath>();
-      positioned = Search(session, end, !forward, *state->EndPath);
+      positioned = SearchNear(session, end, !forward, path, *state->EndPath);
     }
     if (positioned) {
       const Integer c = CompareKeyPaths(&path, state->EndPath.get());

@@ -71,6 +71,11 @@ class TABSBTreeRecordIndex : public TABSIndex {
   bool Step(Integer session, bool fromEnd, TABSKeyPath& path, bool forward);
   // The first (forward) or last entry meeting the condition, from the root.
   bool Search(Integer session, const TABSIndexKeyCondition& condition, bool forward, TABSKeyPath& path);
+  // Search, looking first in the leaf that near ends on: when the entry sought lies inside
+  // that leaf (its neighbour against the direction does not meet the condition), path is near
+  // moved to it, without a descent from the root. REQUIRES near a path of this index.
+  bool SearchNear(Integer session, const TABSIndexKeyCondition& condition, bool forward, const TABSKeyPath& near,
+                  TABSKeyPath& path);
   // The record id at the path's last level (20068 "Index error: invalid position" for an
   // empty path or a position beyond its page).
   void GetValueAtPath(Integer session, const TABSKeyPath& path, TABSRecordID& id);

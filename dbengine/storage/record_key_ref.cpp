@@ -221,6 +221,29 @@ Integer TABSRecordKeyRef::CompareFullKeys(const Byte* key1, const Byte* key2) {
   return 0;
 }
 
+bool TABSRecordKeyRef::GetIntegerKeyShape(TABSIntegerKeyShape& shape) const {
+  if (ColumnCount != 1 || Columns.empty()) return false;
+  const TABSKeyColumn& c = Columns[0];
+  if (c.PrefixPadding != 0) return false;
+  // The widths and signs are CompareIntegers' own.
+  switch (c.DataType) {
+    case 5: shape.Width = 1; shape.Signed = true; break;
+    case 6: shape.Width = 2; shape.Signed = true; break;
+    case 7:
+    case 15:
+    case 16: shape.Width = 4; shape.Signed = true; break;
+    case 8: shape.Width = 8; shape.Signed = true; break;
+    case 9: shape.Width = 1; shape.Signed = false; break;
+    case 10: shape.Width = 2; shape.Signed = false; break;
+    case 11: shape.Width = 4; shape.Signed = false; break;
+    default: return false;
+  }
+  shape.Offset = c.KeyOffset;
+  shape.Marker = true;
+  shape.Descending = c.Descending;
+  return true;
+}
+
 bool TABSRecordKeyRef::HasPrefixColumns() const {
   for (const TABSKeyColumn& c : Columns)
     if (c.PrefixPadding != 0) return true;

@@ -46,6 +46,7 @@ class TABSRecordKeyRef : public TABSBTreeKeyRef {
                             const void* id2) override;
   Integer CompareFullKeys(const Byte* key1, const Byte* key2) override;
   bool HasPrefixColumns() const override;
+  bool GetIntegerKeyShape(TABSIntegerKeyShape& shape) const override;
 
   const Byte* RecordBuffer = nullptr;   // the record the last stored key was built from
   TABSRecordReader RecordReader;        // reads records for prefix ties

@@ -144,6 +144,7 @@ bool TABSScanConditionList::Merge(const TKeyComparer& compare, Integer keySize) 
     if (c.IsKey() && std::find(indexes.begin(), indexes.end(), c.IndexID) == indexes.end())
       indexes.push_back(c.IndexID);
   std::vector<TABSScanCondition> result;
+  result.reserve(Items.size());  // every condition may stay: none is moved by a regrowth
   for (Integer id : indexes) {
     for (const TABSScanCondition& b : Items) {
       if (!b.IsKey() || b.IndexID != id) continue;

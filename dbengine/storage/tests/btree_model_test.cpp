@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -27,16 +28,21 @@ struct Kind {
 
 bool IsNull(const TTestTable&, const Bytes& r, Integer field) { return GetBufferBit(field, r.data()); }
 
+template <class T>
+Int64 Read(const Byte* at) {
+  T v;
+  std::memcpy(&v, at, sizeof v);
+  return static_cast<Int64>(v);
+}
+
 Int64 IntOf(const TTestTable& t, const Bytes& r, Integer field) {
   const TABSFieldDef* f = t.FieldDefs.GetFieldDef(field);
-  if (f->MemorySize == 2) {
-    SmallInt v;
-    std::memcpy(&v, r.data() + f->MemoryOffset, 2);
-    return v;
+  const Byte* at = r.data() + f->MemoryOffset;
+  switch (f->MemorySize) {
+    case 2: return f->AdvancedType == atWord ? Read<Word>(at) : Read<SmallInt>(at);
+    case 8: return Read<Int64>(at);
+    default: return Read<Integer>(at);
   }
-  Integer v;
-  std::memcpy(&v, r.data() + f->MemoryOffset, 4);
-  return v;
 }
 
 std::string TextOf(const TTestTable& t, const Bytes& r, Integer field) {
@@ -91,6 +97,24 @@ std::vector<Kind> Kinds() {
        {{"K", true, false, 20}},
        [](const TTestTable& t, Bytes& r, std::mt19937& rng) {
          if (rng() % 10 != 0) t.SetInt(r, 0, static_cast<Integer>(rng() % 61) - 30);
+       },
+       [](const TTestTable& t, const Bytes& a, const Bytes& b) { return -IntColumn(t, a, b, 0); }},
+      {"large integer beyond 32 bits",
+       {{"K", atLargeInt, 0}},
+       {{"K", false, false, 20}},
+       [](const TTestTable& t, Bytes& r, std::mt19937& rng) {
+         // Values that differ only above the low 32 bits, and the extremes.
+         static const Int64 edges[] = {std::numeric_limits<Int64>::min(), std::numeric_limits<Int64>::max()};
+         const unsigned roll = rng() % 20;
+         if (roll == 0) return;
+         t.SetInt(r, 0, roll == 1 ? edges[rng() % 2] : (static_cast<Int64>(rng() % 41) - 20) * (Int64{1} << 33) + 7);
+       },
+       [](const TTestTable& t, const Bytes& a, const Bytes& b) { return IntColumn(t, a, b, 0); }},
+      {"word above the signed range, descending",
+       {{"K", atWord, 0}},
+       {{"K", true, false, 20}},
+       [](const TTestTable& t, Bytes& r, std::mt19937& rng) {
+         if (rng() % 10 != 0) t.SetInt(r, 0, 32700 + static_cast<Int64>(rng() % 140));
        },
        [](const TTestTable& t, const Bytes& a, const Bytes& b) { return -IntColumn(t, a, b, 0); }},
       {"two fields, text descending",
@@ -335,6 +359,6 @@ TEST_P(BTreeModelTest, MatchesMultimapUnderRandomInsertsAndDeletes) {
   EXPECT_EQ(pm.LivePageCount(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, BTreeModelTest, testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(Kinds, BTreeModelTest, testing::Range(0, 7));
 
 }  // namespace
