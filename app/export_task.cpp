@@ -663,10 +663,17 @@ struct TExpToEmail::TParsedLines {
 // little more than its share of the cache. Runs are made one at a time, in order, by that
 // thread or, when none is ready, by the export itself. On one core the runs are made when
 // asked for.
+//
+// expect, when given, is told once, before the second run is made, how many entries the
+// file holds as the first run foretells them (its entries per byte over the whole file); on
+// the reading thread when there is one, so that what it prepares costs the export nothing.
 class TExpToEmail::TLineSource {
  public:
-  TLineSource(TTextFileReader& reader, Integer wantedFields)
-      : reader_(reader), wantedFields_(wantedFields), threaded_(std::thread::hardware_concurrency() > 1) {
+  TLineSource(TTextFileReader& reader, Integer wantedFields, std::function<void(size_t)> expect = {})
+      : reader_(reader),
+        wantedFields_(wantedFields),
+        threaded_(std::thread::hardware_concurrency() > 1),
+        expect_(std::move(expect)) {
     if (!threaded_) return;
     // Every run, and the reader's buffer (which the first read makes), is allocated here: a
     // thread's allocations come from an allocator arena of its own, whose freed memory would
@@ -687,8 +694,12 @@ class TExpToEmail::TLineSource {
       done_ = true;
       return;
     }
+    const size_t expected = Expected(*first);
     ready_.push_back(std::move(first));
-    thread_ = std::thread([this] { Produce(); });
+    thread_ = std::thread([this, expected] {
+      Tell(expected);
+      Produce();
+    });
   }
   ~TLineSource() {
     if (!thread_.joinable()) return;
@@ -707,6 +718,7 @@ class TExpToEmail::TLineSource {
     if (!threaded_) {
       std::unique_ptr<TParsedLines> run = spare_.empty() ? std::make_unique<TParsedLines>() : TakeSpare();
       if (!Fill(*run)) return nullptr;
+      if (expect_) Tell(Expected(*run));
       return run;
     }
     for (;;) {
@@ -749,6 +761,26 @@ class TExpToEmail::TLineSource {
   static constexpr size_t kAhead = 2;
   // The bytes a run holds at first per line, enough for the lines of most lists.
   static constexpr size_t kRunLineBytes = 64;
+
+  // The entries of the file, foretold from its first run. REQUIRES: reading_ held, or no
+  // reading thread.
+  size_t Expected(const TParsedLines& first) const {
+    const Int64 consumed = first.Ends.empty() ? 0 : first.Ends.back();
+    if (consumed <= 0) return first.Lines.size();
+    return static_cast<size_t>(static_cast<double>(first.Lines.size()) * static_cast<double>(reader_.Size()) /
+                               static_cast<double>(consumed));
+  }
+
+  // Tells expect_ (once) the file's entries. What it prepares is no more than a hint: should
+  // that fail, the export goes on without it.
+  void Tell(size_t entries) {
+    const std::function<void(size_t)> expect = std::exchange(expect_, nullptr);
+    if (!expect) return;
+    try {
+      expect(entries);
+    } catch (...) {
+    }
+  }
 
   std::unique_ptr<TParsedLines> TakeSpare() {
     std::unique_ptr<TParsedLines> run = std::move(spare_.back());
@@ -844,6 +876,7 @@ class TExpToEmail::TLineSource {
   const Integer wantedFields_;
   std::vector<std::string_view> lines_;  // the lines of the run being made, under reading_
   const bool threaded_;                  // runs are made on a thread of their own
+  std::function<void(size_t)> expect_;   // to be told the file's entries; null once told
   std::thread thread_;                   // that thread, once started
   std::mutex mutex_;                     // guards the members below
   std::condition_variable changed_;      // a run made or taken, or the end
@@ -940,7 +973,10 @@ void TExpToEmail::ReadAndWrite() {
     const AnsiString& fileName = inputFiles_[static_cast<size_t>(i)];
     SetDoTitle(Format("正在读取文件(%d/%d)<%s>", {i + 1, fileCount, ExtractFileName(fileName)}));
     TTextFileReader reader(fileName);
-    TLineSource source(reader, wantedFields);
+    // The duplicate cache is made as large as the file's entries need before they come.
+    std::function<void(size_t)> expect;
+    if (options_.DelDouble && dupCache_ != nullptr) expect = [this](size_t entries) { dupCache_->Reserve(entries); };
+    TLineSource source(reader, wantedFields, std::move(expect));
     std::unique_ptr<TParsedLines> run;
     size_t line = 0, entry = 0;  // the next line and entry of run
     // The lines are taken in batches that end with the line after which a step is due (the
