@@ -639,6 +639,14 @@ std::string_view TExpToEmail::FormatEntry(std::string_view entry, std::string& b
   return std::string_view(buffer.data(), size);
 }
 
+size_t TExpToEmail::AppendEntry(std::string_view entry, std::string& out, size_t used) const {
+  const TEntryParts parts = ReadEntry(entry, dupCache_, template_->Uses(2));
+  const size_t size = template_->Size(parts.Address, parts.Name, parts.Contact);
+  if (out.size() - used < size) out.resize(std::max(used + size, 2 * out.size()));
+  template_->Write(parts.Address, parts.Name, parts.Contact, out.data() + used);
+  return used + size;
+}
+
 // ---- Reading ahead -------------------------------------------------------------------------
 
 // A run of lines read and taken apart ahead of their turn: the lines' bytes, into which the
@@ -1025,6 +1033,16 @@ void TExpToEmail::StepAndReadOptions(Integer position, const AnsiString& status)
   options_ = readOptions_();
 }
 
+namespace {
+
+// Lines formatted back to back, and where each ends.
+struct TFormattedPiece {
+  std::string Bytes;
+  std::vector<size_t> Ends;
+};
+
+}  // namespace
+
 void TExpToEmail::WriteAll() {
   if (lines_.Count() == 0) return;
   CheckLinesPerFile();
@@ -1076,6 +1094,14 @@ void TExpToEmail::WriteAll() {
     std::vector<std::string> keyScratch(workers), lineScratch(workers);
     // The same threads serve every pass of every group.
     TWorkerPool pool(workers);
+    // The formatted lines of two rounds of the writing: kPieceLines lines per worker but the
+    // caller, made here for the reason above.
+    constexpr size_t kPieceLines = 1024;
+    std::vector<TFormattedPiece> pieces(workers < 2 ? 0 : 2 * (workers - 1));
+    for (TFormattedPiece& piece : pieces) {
+      piece.Bytes.resize(kPieceLines * 40);
+      piece.Ends.reserve(kPieceLines);
+    }
     for (unsigned w = 0; w < workers; ++w) {
       keyScratch[w].reserve(1024);
       lineScratch[w].reserve(1024);
@@ -1184,10 +1210,45 @@ void TExpToEmail::WriteAll() {
       const auto locatorAt = [&](size_t k) {
         return TTextArena::Unpack(entries[ascending ? k : m - 1 - k].Low & kLocatorMask);
       };
-      for (size_t k = 0; k < m; ++k) {
-        if (k + kAhead < m) lines_.Prefetch(locatorAt(k + kAhead));
-        if (k + kAhead / 2 < m) PrefetchAddress(lines_.Get(locatorAt(k + kAhead / 2)));
-        output.WriteLine(FormatEntry(lines_.Get(locatorAt(k)), formatted));
+      const auto prefetch = [&](size_t k, size_t end) {
+        if (k + kAhead < end) lines_.Prefetch(locatorAt(k + kAhead));
+        if (k + kAhead / 2 < end) PrefetchAddress(lines_.Get(locatorAt(k + kAhead / 2)));
+      };
+      if (workers < 2) {
+        for (size_t k = 0; k < m; ++k) {
+          prefetch(k, m);
+          output.WriteLine(FormatEntry(lines_.Get(locatorAt(k)), formatted));
+        }
+        continue;
+      }
+      // Formatting the lines is most of the writing: the workers format the lines of a round,
+      // a piece each, while the caller writes those of the round before.
+      const size_t formatters = workers - 1;
+      const size_t roundLines = formatters * kPieceLines;
+      const size_t rounds = (m + roundLines - 1) / roundLines;
+      for (size_t r = 0; r <= rounds; ++r) {
+        pool.Run(workers, [&](unsigned w) {
+          if (w == 0) {
+            if (r == 0) return;
+            for (size_t p = 0; p < formatters; ++p) {
+              const TFormattedPiece& piece = pieces[((r - 1) % 2) * formatters + p];
+              for (size_t j = 0, start = 0; j < piece.Ends.size(); start = piece.Ends[j++]) {
+                output.WriteLine(std::string_view(piece.Bytes.data() + start, piece.Ends[j] - start));
+              }
+            }
+            return;
+          }
+          TFormattedPiece& piece = pieces[(r % 2) * formatters + (w - 1)];
+          piece.Ends.clear();
+          const size_t from = std::min(m, r * roundLines + (w - 1) * kPieceLines);
+          const size_t to = std::min(m, from + kPieceLines);
+          size_t used = 0;
+          for (size_t k = from; k < to; ++k) {
+            prefetch(k, to);
+            used = AppendEntry(lines_.Get(locatorAt(k)), piece.Bytes, used);
+            piece.Ends.push_back(used);
+          }
+        });
       }
     }
   }
