@@ -394,12 +394,33 @@ void TDupCache::AddKeys(std::span<const std::string_view> addresses, std::span<c
   const size_t n = keys.size();
   places.assign(n, nullptr);
   // The slot a key's probe starts at is a cache miss in a large table: asking for the one a
-  // few keys ahead lets those misses overlap.
-  constexpr size_t kAhead = 8;
+  // few keys ahead lets those misses overlap. So is the held address a probe compares, which
+  // is asked for once its slot has come, fewer keys ahead: nearly every key whose hash bits
+  // match a slot's is a duplicate.
+  constexpr size_t kAhead = 8, kHeldAhead = 4;
   std::lock_guard<std::mutex> lock(mutex_);
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n && !slots_.empty()) __builtin_prefetch(&slots_[hashes[i + kAhead] >> shift_]);
+    if (!slots_.empty()) {
+      if (i + kAhead < n) __builtin_prefetch(&slots_[hashes[i + kAhead] >> shift_]);
+      if (i + kHeldAhead < n) PrefetchHeld(hashes[i + kHeldAhead]);
+    }
     places[i] = AddKey(addresses[i], keys[i], hashes[i]);
+  }
+}
+
+void TDupCache::PrefetchHeld(Cardinal hash) const {
+  // The first few slots of the probe only: a longer one is rare at the table's fill.
+  constexpr int kProbes = 4;
+  const size_t mask = slots_.size() - 1;
+  const UInt64 tag = SlotTag(hash);
+  size_t i = hash >> shift_;
+  for (int probe = 0; probe < kProbes; ++probe, i = (i + 1) & mask) {
+    const UInt64 slot = slots_[i];
+    if (slot == 0) return;
+    if ((slot & ~kPlaceMask) == tag) {
+      __builtin_prefetch(texts_.Place(TTextArena::Unpack((slot & kPlaceMask) - 1)));
+      return;
+    }
   }
 }
 

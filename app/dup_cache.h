@@ -226,6 +226,9 @@ class TDupCache {
   // The slot of address (of key and hash, as Hash made them) in slots_: the one that holds
   // it, or the empty one where it belongs.
   size_t FindSlot(std::string_view address, std::string_view key, Cardinal hash) const;
+  // Asks the processor for the held address that a probe for hash would compare first.
+  // REQUIRES: mutex_ held, slots_ not empty.
+  void PrefetchHeld(Cardinal hash) const;
   // Doubles slots_ and places every entry again.
   void Grow();
   // Places every entry of slots_ in larger, a table of size (a power of 2) larger than
