@@ -305,21 +305,22 @@ void TDupCache::PlaceAll() {
   });
 }
 
-void TDupCache::Grow() {
-  const size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
+void TDupCache::Grow() { MoveTo(TZeroedArray<UInt64>(slots_.empty() ? 1024 : slots_.size() * 2)); }
+
+void TDupCache::MoveTo(TZeroedArray<UInt64> larger) {
+  const size_t size = larger.size();
   const int bits = std::countr_zero(size);
   shift_ = 32 - bits;
   if (bits > kTagBits) {
     // The tags no longer tell the slots of the larger table: the keys are made again.
-    slots_ = {};
-    slots_ = TZeroedArray<UInt64>(size);
+    slots_ = std::move(larger);
     PlaceAll();
     return;
   }
   // A slot's place in the table is the top bits of its hash, which its tag holds: the
   // entries move over without their keys being made again, nor their addresses read.
-  TZeroedArray<UInt64> old(size);
-  std::swap(old, slots_);
+  TZeroedArray<UInt64> old = std::move(slots_);
+  slots_ = std::move(larger);
   const size_t mask = size - 1;
   for (const UInt64 slot : old) {
     if (slot == 0) continue;
@@ -327,6 +328,24 @@ void TDupCache::Grow() {
     while (slots_[i] != 0) i = (i + 1) & mask;
     slots_[i] = slot;
   }
+}
+
+void TDupCache::Reserve(size_t count) {
+  const auto wanted = [this, count] {
+    const size_t entries = static_cast<size_t>(count_) + count;
+    return entries <= 1024 ? size_t{1024} : std::bit_ceil(entries);
+  };
+  size_t size;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size = wanted();
+    if (size <= slots_.size()) return;
+  }
+  TZeroedArray<UInt64> larger(size);
+  PopulateZeroedPages(larger.begin(), size * sizeof(UInt64));
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Meanwhile the table may have grown as large; an emptied cache takes the table all the same.
+  if (size > slots_.size()) MoveTo(std::move(larger));
 }
 
 const char* TDupCache::AddKey(std::string_view address, std::string_view key, Cardinal hash) {
@@ -375,12 +394,33 @@ void TDupCache::AddKeys(std::span<const std::string_view> addresses, std::span<c
   const size_t n = keys.size();
   places.assign(n, nullptr);
   // The slot a key's probe starts at is a cache miss in a large table: asking for the one a
-  // few keys ahead lets those misses overlap.
-  constexpr size_t kAhead = 8;
+  // few keys ahead lets those misses overlap. So is the held address a probe compares, which
+  // is asked for once its slot has come, fewer keys ahead: nearly every key whose hash bits
+  // match a slot's is a duplicate.
+  constexpr size_t kAhead = 8, kHeldAhead = 4;
   std::lock_guard<std::mutex> lock(mutex_);
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n && !slots_.empty()) __builtin_prefetch(&slots_[hashes[i + kAhead] >> shift_]);
+    if (!slots_.empty()) {
+      if (i + kAhead < n) __builtin_prefetch(&slots_[hashes[i + kAhead] >> shift_]);
+      if (i + kHeldAhead < n) PrefetchHeld(hashes[i + kHeldAhead]);
+    }
     places[i] = AddKey(addresses[i], keys[i], hashes[i]);
+  }
+}
+
+void TDupCache::PrefetchHeld(Cardinal hash) const {
+  // The first few slots of the probe only: a longer one is rare at the table's fill.
+  constexpr int kProbes = 4;
+  const size_t mask = slots_.size() - 1;
+  const UInt64 tag = SlotTag(hash);
+  size_t i = hash >> shift_;
+  for (int probe = 0; probe < kProbes; ++probe, i = (i + 1) & mask) {
+    const UInt64 slot = slots_[i];
+    if (slot == 0) return;
+    if ((slot & ~kPlaceMask) == tag) {
+      __builtin_prefetch(texts_.Place(TTextArena::Unpack((slot & kPlaceMask) - 1)));
+      return;
+    }
   }
 }
 

@@ -206,6 +206,13 @@ class TDupCache {
   bool Contains(std::string_view address) const;
   // The number of addresses held.
   Integer Count() const;
+  // Makes room for count more addresses in one step, a table sized for them at its fullest
+  // (a list of no duplicates outgrows it near its end, once, as it would have anyway): the
+  // table then neither grows nor moves its entries again and again while they are added.
+  // The new table's pages are put in place before the cache's lock is taken, so that a
+  // thread of its own may call this while another adds addresses. Nothing happens when the
+  // table is already as large.
+  void Reserve(size_t count);
   // Empties the cache.
   void Clear();
   // Forgets the addresses added after the first count (a count that Count() gave earlier),
@@ -219,8 +226,14 @@ class TDupCache {
   // The slot of address (of key and hash, as Hash made them) in slots_: the one that holds
   // it, or the empty one where it belongs.
   size_t FindSlot(std::string_view address, std::string_view key, Cardinal hash) const;
+  // Asks the processor for the held address that a probe for hash would compare first.
+  // REQUIRES: mutex_ held, slots_ not empty.
+  void PrefetchHeld(Cardinal hash) const;
   // Doubles slots_ and places every entry again.
   void Grow();
+  // Places every entry of slots_ in larger, a table of size (a power of 2) larger than
+  // slots_, and makes it slots_.
+  void MoveTo(TZeroedArray<UInt64> larger);
   // Fills slots_ (all free) with every held address.
   void PlaceAll();
   // Adds address (of key and hash) unless held; where it is kept when added, else null.

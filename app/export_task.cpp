@@ -639,6 +639,14 @@ std::string_view TExpToEmail::FormatEntry(std::string_view entry, std::string& b
   return std::string_view(buffer.data(), size);
 }
 
+size_t TExpToEmail::AppendEntry(std::string_view entry, std::string& out, size_t used) const {
+  const TEntryParts parts = ReadEntry(entry, dupCache_, template_->Uses(2));
+  const size_t size = template_->Size(parts.Address, parts.Name, parts.Contact);
+  if (out.size() - used < size) out.resize(std::max(used + size, 2 * out.size()));
+  template_->Write(parts.Address, parts.Name, parts.Contact, out.data() + used);
+  return used + size;
+}
+
 // ---- Reading ahead -------------------------------------------------------------------------
 
 // A run of lines read and taken apart ahead of their turn: the lines' bytes, into which the
@@ -663,10 +671,17 @@ struct TExpToEmail::TParsedLines {
 // little more than its share of the cache. Runs are made one at a time, in order, by that
 // thread or, when none is ready, by the export itself. On one core the runs are made when
 // asked for.
+//
+// expect, when given, is told once, before the second run is made, how many entries the
+// file holds as the first run foretells them (its entries per byte over the whole file); on
+// the reading thread when there is one, so that what it prepares costs the export nothing.
 class TExpToEmail::TLineSource {
  public:
-  TLineSource(TTextFileReader& reader, Integer wantedFields)
-      : reader_(reader), wantedFields_(wantedFields), threaded_(std::thread::hardware_concurrency() > 1) {
+  TLineSource(TTextFileReader& reader, Integer wantedFields, std::function<void(size_t)> expect = {})
+      : reader_(reader),
+        wantedFields_(wantedFields),
+        threaded_(std::thread::hardware_concurrency() > 1),
+        expect_(std::move(expect)) {
     if (!threaded_) return;
     // Every run, and the reader's buffer (which the first read makes), is allocated here: a
     // thread's allocations come from an allocator arena of its own, whose freed memory would
@@ -687,8 +702,12 @@ class TExpToEmail::TLineSource {
       done_ = true;
       return;
     }
+    const size_t expected = Expected(*first);
     ready_.push_back(std::move(first));
-    thread_ = std::thread([this] { Produce(); });
+    thread_ = std::thread([this, expected] {
+      Tell(expected);
+      Produce();
+    });
   }
   ~TLineSource() {
     if (!thread_.joinable()) return;
@@ -707,6 +726,7 @@ class TExpToEmail::TLineSource {
     if (!threaded_) {
       std::unique_ptr<TParsedLines> run = spare_.empty() ? std::make_unique<TParsedLines>() : TakeSpare();
       if (!Fill(*run)) return nullptr;
+      if (expect_) Tell(Expected(*run));
       return run;
     }
     for (;;) {
@@ -749,6 +769,26 @@ class TExpToEmail::TLineSource {
   static constexpr size_t kAhead = 2;
   // The bytes a run holds at first per line, enough for the lines of most lists.
   static constexpr size_t kRunLineBytes = 64;
+
+  // The entries of the file, foretold from its first run. REQUIRES: reading_ held, or no
+  // reading thread.
+  size_t Expected(const TParsedLines& first) const {
+    const Int64 consumed = first.Ends.empty() ? 0 : first.Ends.back();
+    if (consumed <= 0) return first.Lines.size();
+    return static_cast<size_t>(static_cast<double>(first.Lines.size()) * static_cast<double>(reader_.Size()) /
+                               static_cast<double>(consumed));
+  }
+
+  // Tells expect_ (once) the file's entries. What it prepares is no more than a hint: should
+  // that fail, the export goes on without it.
+  void Tell(size_t entries) {
+    const std::function<void(size_t)> expect = std::exchange(expect_, nullptr);
+    if (!expect) return;
+    try {
+      expect(entries);
+    } catch (...) {
+    }
+  }
 
   std::unique_ptr<TParsedLines> TakeSpare() {
     std::unique_ptr<TParsedLines> run = std::move(spare_.back());
@@ -844,6 +884,7 @@ class TExpToEmail::TLineSource {
   const Integer wantedFields_;
   std::vector<std::string_view> lines_;  // the lines of the run being made, under reading_
   const bool threaded_;                  // runs are made on a thread of their own
+  std::function<void(size_t)> expect_;   // to be told the file's entries; null once told
   std::thread thread_;                   // that thread, once started
   std::mutex mutex_;                     // guards the members below
   std::condition_variable changed_;      // a run made or taken, or the end
@@ -940,7 +981,10 @@ void TExpToEmail::ReadAndWrite() {
     const AnsiString& fileName = inputFiles_[static_cast<size_t>(i)];
     SetDoTitle(Format("正在读取文件(%d/%d)<%s>", {i + 1, fileCount, ExtractFileName(fileName)}));
     TTextFileReader reader(fileName);
-    TLineSource source(reader, wantedFields);
+    // The duplicate cache is made as large as the file's entries need before they come.
+    std::function<void(size_t)> expect;
+    if (options_.DelDouble && dupCache_ != nullptr) expect = [this](size_t entries) { dupCache_->Reserve(entries); };
+    TLineSource source(reader, wantedFields, std::move(expect));
     std::unique_ptr<TParsedLines> run;
     size_t line = 0, entry = 0;  // the next line and entry of run
     // The lines are taken in batches that end with the line after which a step is due (the
@@ -988,6 +1032,16 @@ void TExpToEmail::StepAndReadOptions(Integer position, const AnsiString& status)
   StepTo(position, status);
   options_ = readOptions_();
 }
+
+namespace {
+
+// Lines formatted back to back, and where each ends.
+struct TFormattedPiece {
+  std::string Bytes;
+  std::vector<size_t> Ends;
+};
+
+}  // namespace
 
 void TExpToEmail::WriteAll() {
   if (lines_.Count() == 0) return;
@@ -1040,6 +1094,14 @@ void TExpToEmail::WriteAll() {
     std::vector<std::string> keyScratch(workers), lineScratch(workers);
     // The same threads serve every pass of every group.
     TWorkerPool pool(workers);
+    // The formatted lines of two rounds of the writing: kPieceLines lines per worker but the
+    // caller, made here for the reason above.
+    constexpr size_t kPieceLines = 1024;
+    std::vector<TFormattedPiece> pieces(workers < 2 ? 0 : 2 * (workers - 1));
+    for (TFormattedPiece& piece : pieces) {
+      piece.Bytes.resize(kPieceLines * 40);
+      piece.Ends.reserve(kPieceLines);
+    }
     for (unsigned w = 0; w < workers; ++w) {
       keyScratch[w].reserve(1024);
       lineScratch[w].reserve(1024);
@@ -1148,10 +1210,45 @@ void TExpToEmail::WriteAll() {
       const auto locatorAt = [&](size_t k) {
         return TTextArena::Unpack(entries[ascending ? k : m - 1 - k].Low & kLocatorMask);
       };
-      for (size_t k = 0; k < m; ++k) {
-        if (k + kAhead < m) lines_.Prefetch(locatorAt(k + kAhead));
-        if (k + kAhead / 2 < m) PrefetchAddress(lines_.Get(locatorAt(k + kAhead / 2)));
-        output.WriteLine(FormatEntry(lines_.Get(locatorAt(k)), formatted));
+      const auto prefetch = [&](size_t k, size_t end) {
+        if (k + kAhead < end) lines_.Prefetch(locatorAt(k + kAhead));
+        if (k + kAhead / 2 < end) PrefetchAddress(lines_.Get(locatorAt(k + kAhead / 2)));
+      };
+      if (workers < 2) {
+        for (size_t k = 0; k < m; ++k) {
+          prefetch(k, m);
+          output.WriteLine(FormatEntry(lines_.Get(locatorAt(k)), formatted));
+        }
+        continue;
+      }
+      // Formatting the lines is most of the writing: the workers format the lines of a round,
+      // a piece each, while the caller writes those of the round before.
+      const size_t formatters = workers - 1;
+      const size_t roundLines = formatters * kPieceLines;
+      const size_t rounds = (m + roundLines - 1) / roundLines;
+      for (size_t r = 0; r <= rounds; ++r) {
+        pool.Run(workers, [&](unsigned w) {
+          if (w == 0) {
+            if (r == 0) return;
+            for (size_t p = 0; p < formatters; ++p) {
+              const TFormattedPiece& piece = pieces[((r - 1) % 2) * formatters + p];
+              for (size_t j = 0, start = 0; j < piece.Ends.size(); start = piece.Ends[j++]) {
+                output.WriteLine(std::string_view(piece.Bytes.data() + start, piece.Ends[j] - start));
+              }
+            }
+            return;
+          }
+          TFormattedPiece& piece = pieces[(r % 2) * formatters + (w - 1)];
+          piece.Ends.clear();
+          const size_t from = std::min(m, r * roundLines + (w - 1) * kPieceLines);
+          const size_t to = std::min(m, from + kPieceLines);
+          size_t used = 0;
+          for (size_t k = from; k < to; ++k) {
+            prefetch(k, to);
+            used = AppendEntry(lines_.Get(locatorAt(k)), piece.Bytes, used);
+            piece.Ends.push_back(used);
+          }
+        });
       }
     }
   }

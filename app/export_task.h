@@ -140,6 +140,9 @@ class TExpToEmail : public TPlayProgress {
   void KeepEntry(const TEntryFields& fields, const char* place);
   // The line of an accepted entry (kept by KeepEntry), formatted into buffer.
   std::string_view FormatEntry(std::string_view entry, std::string& buffer) const;
+  // The same line appended to out, of which the first used bytes are taken (out's size is
+  // room, not content); returns used past the line.
+  size_t AppendEntry(std::string_view entry, std::string& out, size_t used) const;
   // Raises when splitting is on with fewer than 1 line per file.
   void CheckLinesPerFile() const;
   // Reads every input into the accepted lines, then writes them (WriteAll).

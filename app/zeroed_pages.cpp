@@ -37,3 +37,8 @@ void FreeZeroedPages(void* at, size_t bytes) {
   if (at == nullptr) return;
   munmap(at, Rounded(bytes, bytes >= kHugePage ? kHugePage : kPage));
 }
+
+void PopulateZeroedPages(void* at, size_t bytes) {
+  if (at == nullptr || bytes == 0) return;
+  madvise(at, Rounded(bytes, bytes >= kHugePage ? kHugePage : kPage), MADV_POPULATE_WRITE);
+}

@@ -12,6 +12,10 @@
 // Raises EOutOfMemory when the system has none.
 void* TakeZeroedPages(size_t bytes);
 void FreeZeroedPages(void* at, size_t bytes);
+// Has the system put in place every page of bytes that TakeZeroedPages gave, now, on the
+// calling thread, instead of at their first writes wherever those happen. A hint: where the
+// system cannot, the pages come at their first writes.
+void PopulateZeroedPages(void* at, size_t bytes);
 
 // count zeroed Ts (T: trivially copyable, zero a valid value) in pages of their own.
 template <typename T>

@@ -138,6 +138,37 @@ TEST(DupCache, ThreadsMayAddAtTheSameTime) {
   EXPECT_EQ(cache.Count(), 5000);
 }
 
+// A table made larger ahead of the addresses, also by another thread while addresses are
+// being added (the entries then move into it), and asked for again when already as large:
+// every address is held once and found, whatever the case it is asked in.
+TEST(DupCache, ReservingKeepsEveryAddressFound) {
+  for (const bool meanwhile : {false, true}) {
+    TDupCache cache;
+    for (int i = 0; i < 3000; ++i) ASSERT_TRUE(cache.Add("held" + std::to_string(i) + "@x.com"));
+    std::thread reserving;
+    const auto reserve = [&cache] {
+      for (const size_t count : {size_t{50000}, size_t{200000}, size_t{10}, size_t{200000}}) cache.Reserve(count);
+    };
+    if (meanwhile) {
+      reserving = std::thread(reserve);
+    } else {
+      reserve();
+    }
+    for (int i = 0; i < 40000; ++i) {
+      ASSERT_TRUE(cache.Add("new" + std::to_string(i) + (i % 2 ? "@x.com" : "")));
+      ASSERT_FALSE(cache.Add("HELD" + std::to_string(i % 3000) + "@X.COM"));
+    }
+    if (reserving.joinable()) reserving.join();
+    EXPECT_EQ(cache.Count(), 43000);
+    for (int i = 0; i < 40000; i += 13) EXPECT_TRUE(cache.Contains("NEW" + std::to_string(i) + (i % 2 ? "@X.com" : "")));
+    EXPECT_FALSE(cache.Contains("new40000"));
+    cache.Clear();
+    cache.Reserve(5000);
+    EXPECT_TRUE(cache.Add("a@b"));
+    EXPECT_FALSE(cache.Contains("b@a"));
+  }
+}
+
 // Addresses share their domains up to the cache's limit and are held whole beyond it; held
 // either way, they are found without regard to case in the local part or the domain, kept
 // as they came, and rolled back and found again as before.
@@ -261,12 +292,13 @@ TEST(DupCache, RollingBackForgetsExactlyTheLaterAddresses) {
   EXPECT_EQ(cache.Count(), 1);
 }
 
-// Arrays below and above the huge-page size (and one not a whole number of pages): zeroed to
-// the last element, writable throughout, and handed over whole by a move.
+// Arrays below and above the huge-page size (and one not a whole number of pages), their
+// pages put in place at once: zeroed to the last element, writable throughout, and handed over whole by a move.
 TEST(ZeroedArray, ComesZeroedAndMovesWhole) {
   for (const size_t count : {size_t{1}, size_t{1000}, size_t{1} << 18, (size_t{3} << 18) + 5}) {
     TZeroedArray<UInt64> a(count);
     ASSERT_EQ(a.size(), count);
+    PopulateZeroedPages(a.begin(), count * sizeof(UInt64));
     size_t nonzero = 0;
     for (const UInt64 v : a) nonzero += v != 0;
     EXPECT_EQ(nonzero, 0u) << count;
