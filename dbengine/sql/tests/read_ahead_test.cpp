@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,34 @@
 #include "platform/rtl/files.h"
 
 namespace {
+
+// A new database file in a directory of its own, connected while it lives.
+class TScratchDatabaseFile {
+ public:
+  // pageSize 0 keeps the engine's default.
+  TScratchDatabaseFile(const char* name, int pageSize) {
+    dir_ = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    dir_ += "/vorlix-readahead-XXXXXX";
+    if (mkdtemp(dir_.data()) == nullptr) throw std::runtime_error("no scratch directory");
+    session.DatabaseName = name;
+    session.DatabaseFileName = (dir_ + "/db.abs").c_str();
+    if (pageSize != 0) session.PageSize = pageSize;
+    session.CreateDatabase();
+    session.SetConnected(true);
+  }
+  ~TScratchDatabaseFile() {
+    session.SetConnected(false);
+    DeleteFile(dir_ + "/db.abs");
+    RemoveDir(dir_);
+  }
+  TScratchDatabaseFile(const TScratchDatabaseFile&) = delete;
+  TScratchDatabaseFile& operator=(const TScratchDatabaseFile&) = delete;
+
+  TABSLocalSession session;
+
+ private:
+  std::string dir_;
+};
 
 // The ID and S of a cursor's current row.
 std::string RowOf(TABSCursor& cursor) {
@@ -175,16 +204,9 @@ TEST(ReadAhead, WalksAsSteppingInMemory) {
 }
 
 TEST(ReadAhead, WalksAsSteppingInADatabaseFile) {
-  std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  dir += "/vorlix-readahead-XXXXXX";
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
   {
-    TABSLocalSession session;
-    session.DatabaseName = "AHEAD";
-    session.DatabaseFileName = (dir + "/a.abs").c_str();
-    session.PageSize = 1024;
-    session.CreateDatabase();
-    session.SetConnected(true);
+    TScratchDatabaseFile file("AHEAD", 1024);
+    TABSLocalSession& session = file.session;
     TABSSQLProcessor processor(session);
     processor.SetSQLText(FillText(1400).c_str());
     processor.Execute();
@@ -205,10 +227,7 @@ TEST(ReadAhead, WalksAsSteppingInADatabaseFile) {
       EXPECT_EQ(count.GetAsLargeInt(), walked) << condition;
       EXPECT_GT(walked, 100) << condition;
     }
-    session.SetConnected(false);
   }
-  DeleteFile(dir + "/a.abs");
-  RemoveDir(dir);
 }
 
 // A table operand over a small table tests its cursor's filter on the rows it reads ahead
@@ -311,24 +330,13 @@ TEST(ReadAhead, ATableOperandOverASmallTableTestsItsFilterOnEachRow) {
     ASSERT_EQ(db.Run("CREATE TABLE T (ID INTEGER)"), "-");
     ExpectSmallFilteredWalkAgrees(db.session, *db.processor);
   }
-  std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  dir += "/vorlix-readahead-XXXXXX";
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
   {
-    TABSLocalSession session;
-    session.DatabaseName = "SMALL";
-    session.DatabaseFileName = (dir + "/s.abs").c_str();
-    session.PageSize = 1024;
-    session.CreateDatabase();
-    session.SetConnected(true);
-    TABSSQLProcessor processor(session);
+    TScratchDatabaseFile file("SMALL", 1024);
+    TABSSQLProcessor processor(file.session);
     processor.SetSQLText("CREATE TABLE T (ID INTEGER)");
     processor.Execute();
-    ExpectSmallFilteredWalkAgrees(session, processor);
-    session.SetConnected(false);
+    ExpectSmallFilteredWalkAgrees(file.session, processor);
   }
-  DeleteFile(dir + "/s.abs");
-  RemoveDir(dir);
 }
 
 // A rollback takes the table's change counter back with its records; a filtered cursor's
@@ -362,20 +370,8 @@ TEST(ReadAhead, AFilteredWalkAfterARollbackSeesOnlyWhatItsFilterPasses) {
     TSQLDatabase db;
     ExpectFilteredWalkForgetsRolledBackRows(db.session);
   }
-  std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  dir += "/vorlix-readahead-XXXXXX";
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  {
-    TABSLocalSession session;
-    session.DatabaseName = "ROLLBACK";
-    session.DatabaseFileName = (dir + "/r.abs").c_str();
-    session.CreateDatabase();
-    session.SetConnected(true);
-    ExpectFilteredWalkForgetsRolledBackRows(session);
-    session.SetConnected(false);
-  }
-  DeleteFile(dir + "/r.abs");
-  RemoveDir(dir);
+  TScratchDatabaseFile file("ROLLBACK", 0);
+  ExpectFilteredWalkForgetsRolledBackRows(file.session);
 }
 
 }  // namespace
