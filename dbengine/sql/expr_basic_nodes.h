@@ -71,7 +71,6 @@ class TABSExprNodeComparison : public TABSExprNode {
   // Converts a wide constant compared with an ANSI field to ANSI text.
   void Prepare() override;
   TABSVariant* GetValue() override;
-  bool IsBooleanNode() const override { return true; }
   TABSExprNodeComparison* AsComparison() override { return this; }
   bool FitsIndexColumn(Integer column, Byte previousKind, Integer sessionId, TABSIndexDef* index) override;
   void AddIndexCondition(TABSScanSearchConditionArray& array, TABSIndexDef& index, TABSExpression* owner) override;
@@ -93,6 +92,7 @@ class TABSExprNodeBoolean : public TABSExprNode {
   TABSExprNodeBoolean(Byte opCode, TABSExprNode* a = nullptr, TABSExprNode* b = nullptr, TABSExprNode* c = nullptr);
   TABSVariant* GetValue() override;
   TABSExprNodeBoolean* AsBoolean() override { return this; }
+  bool IsBooleanNode() const override { return true; }
   bool FitsIndexColumn(Integer column, Byte previousKind, Integer sessionId, TABSIndexDef* index) override;
   void AddIndexCondition(TABSScanSearchConditionArray& array, TABSIndexDef& index, TABSExpression* owner) override;
   void ExtendIndexCondition(TABSScanSearchCondition& condition, TABSIndexDef& index, TABSExpression* owner) override;

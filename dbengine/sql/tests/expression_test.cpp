@@ -4,6 +4,7 @@
 
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/expr_function_nodes.h"
@@ -324,6 +325,19 @@ TEST(Expression, EntryPoints) {
   EXPECT_TRUE(b.IsEmpty());
   EXPECT_EQ(a.Root->OperandCount(), 3);
   EXPECT_TRUE(a.EvaluateBoolean());
+
+  // A conjunction whose every part was taken away is no condition; a comparison is one.
+  TABSExpression none(new TABSExprNodeBoolean(op::And));
+  EXPECT_TRUE(none.IsEmpty());
+  for (TABSExprNode* part : std::vector<TABSExprNode*>(a.Root->Operands)) {
+    a.Root->ExtractOperand(part);
+    none.Root->AddOperand(part);
+  }
+  EXPECT_TRUE(a.IsEmpty());
+  EXPECT_FALSE(none.IsEmpty());
+  TABSExpression comparison;
+  comparison.ParseFilter(&row.cursor, "I = 5", false, false);
+  EXPECT_FALSE(comparison.IsEmpty());
 }
 
 // Every malformed text raises an engine error and never crashes; deep nesting is refused
