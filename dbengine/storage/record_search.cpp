@@ -82,6 +82,14 @@ void TABSRecordSearch::Detach(Integer main, Integer partner) {
     for (const TABSCoveredExpression& c : list_.Items[static_cast<std::size_t>(chosen)].Covered)
       if (ScanNodeMover(c, true)) detached_.push_back(c);
   }
+  if (main < 0 || partner < 0) return;
+  // A range test is enforced by its two bounds only when the scan runs between both.
+  const auto& withPartner = list_.Items[static_cast<std::size_t>(partner)].CoveredWithPartner;
+  for (const TABSCoveredExpression& c : list_.Items[static_cast<std::size_t>(main)].CoveredWithPartner)
+    if (std::any_of(withPartner.begin(), withPartner.end(),
+                    [&](const TABSCoveredExpression& p) { return p.Owner == c.Owner && p.Node == c.Node; }) &&
+        ScanNodeMover(c, true))
+      detached_.push_back(c);
 }
 
 void TABSRecordSearch::Reattach() {
