@@ -122,8 +122,9 @@ bool TABSBitsArray::FindSetBit(bool first, bool forward, Integer current, Intege
   const Integer bytes = ByteCount();
   auto word = [&](Integer at) {  // the bytes at..at + 7 (those inside the buffer), bit 0 lowest
     std::uint64_t w = 0;
-    const Integer n = std::min<Integer>(8, bytes - at);
-    std::memcpy(&w, p + at, static_cast<std::size_t>(n));
+    // (a whole word, the common case, is one load; only the buffer's last bytes are fewer)
+    if (at + 8 <= bytes) std::memcpy(&w, p + at, 8);
+    else std::memcpy(&w, p + at, static_cast<std::size_t>(bytes - at));
     if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
     return w;
   };

@@ -109,7 +109,7 @@ class TABSExprNodeBoolean : public TABSExprNode {
   TABSVariant* EvaluateLike();
   // BETWEEN on the first column of index: a lower and an upper bound on it.
   bool FitsRange(Integer column, Integer sessionId, TABSIndexDef* index);
-  void AddRangeConditions(TABSScanSearchConditionArray& array, TABSIndexDef& index);
+  void AddRangeConditions(TABSScanSearchConditionArray& array, TABSIndexDef& index, TABSExpression* owner);
   // A constant ANSI pattern made of Latin letters and digits between optional "%" at its
   // ends is matched directly; false when the pattern has another shape.
   bool MatchSimplePattern(const char* text, bool& match);

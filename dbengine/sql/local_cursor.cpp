@@ -100,6 +100,7 @@ void ExtractScanKeys(TABSExpression* expression, TABSCursor* cursor, std::vector
       if (CoversExactly(c.CoveredSubExpressions[n], *cursor, c, n == 0, valid))
         key.Covered.push_back({c.CoveredNodes[n], c.CoveredSubExpressions[n]});
     if (!valid) continue;
+    if (c.RangeNode != nullptr) key.CoveredWithPartner.push_back({c.RangeOwner, c.RangeNode});
     key.OwnKey(std::min(c.KeySize, cursor->RecordBufferSize));
     keys.push_back(std::move(key));
   }

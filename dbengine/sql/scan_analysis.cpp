@@ -210,7 +210,7 @@ bool TABSExprNodeBoolean::FitsIndexColumn(Integer column, Byte previousKind, Int
 void TABSExprNodeBoolean::AddIndexCondition(TABSScanSearchConditionArray& array, TABSIndexDef& index,
                                             TABSExpression* owner) {
   if (Operator == op::Between) {
-    AddRangeConditions(array, index);
+    AddRangeConditions(array, index, owner);
     return;
   }
   TABSExprNodeField* field = NullTestField();
@@ -237,9 +237,9 @@ void TABSExprNodeBoolean::ExtendIndexCondition(TABSScanSearchCondition& conditio
 // ---- BETWEEN ----
 
 // A numeric field of the scanned table BETWEEN two numeric key values: the index range
-// from the low to the high value holds every row it can be true for. The BETWEEN itself
-// stays in the condition and is tested on the rows of the range, so the two bounds need
-// not be scanned together and cover nothing.
+// from the low to the high value holds every row it can be true for. Either bound alone
+// only narrows the rows the BETWEEN is tested on; a scan between both (each holding its
+// value exactly, neither reaching the nulls) holds exactly the rows it is true for.
 TABSExprNodeField* TABSExprNodeBoolean::RangeTestField() const {
   if (Operator != op::Between || OperandCount() != 3) return nullptr;
   auto* f = Operand(0)->AsField();
@@ -295,12 +295,19 @@ bool TABSExprNodeBoolean::FitsRange(Integer column, Integer sessionId, TABSIndex
   return TemporaryIndexFits(*index, sessionId);
 }
 
-void TABSExprNodeBoolean::AddRangeConditions(TABSScanSearchConditionArray& array, TABSIndexDef& index) {
+void TABSExprNodeBoolean::AddRangeConditions(TABSScanSearchConditionArray& array, TABSIndexDef& index,
+                                             TABSExpression* owner) {
   TABSExprNodeField* field = RangeTestField();
   if (field == nullptr || field->Cursor == nullptr || index.GetColumnCount() == 0) return;
   const bool descending = index.GetColumn(0).Descending;
+  const Integer before = array.Count();
   AddRangeBound(array, index, *field, *Operand(1), descending ? skLessOrEqual : skGreaterOrEqual);
   AddRangeBound(array, index, *field, *Operand(2), descending ? skGreaterOrEqual : skLessOrEqual);
+  if (array.Count() != before + 2) return;
+  for (Integer i = before; i < before + 2; ++i) {
+    array.Item(i).RangeOwner = owner;
+    array.Item(i).RangeNode = this;
+  }
 }
 
 // ---- the array's calls ----

@@ -36,6 +36,8 @@ void TABSScanSearchCondition::Assign(const TABSScanSearchCondition& source) {
   CoveredNodes = source.CoveredNodes;
   CoveredSubExpressions = source.CoveredSubExpressions;
   PartialKey = source.PartialKey;
+  RangeOwner = source.RangeOwner;
+  RangeNode = source.RangeNode;
 }
 
 void TABSScanSearchConditionArray::AddExpression(TABSExpression* node) {

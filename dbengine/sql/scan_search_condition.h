@@ -39,6 +39,10 @@ class TABSScanSearchCondition : public TObject {
   std::vector<TABSExprNode*> CoveredSubExpressions;  // sub-expressions the key enforces
   bool KeyBufferNotOwned = false;   // KeyBuffer belongs to someone else
   bool PartialKey = false;          // the key holds partial lengths
+  // A bound of a range test (in RangeOwner) that, scanned together with the test's other
+  // bound, enforces the test exactly; nullptr otherwise.
+  TABSExpression* RangeOwner = nullptr;
+  TABSExprNode* RangeNode = nullptr;
 };
 
 class TABSScanSearchConditionArray : public TObject {

@@ -377,7 +377,8 @@ void TABSBTreeRecordIndex::SetRecNo(Integer session, TABSRecordID& id, Int64 rec
 }
 
 Int64 TABSBTreeRecordIndex::EstimateKeyCount(Integer session, const TABSIndexKeyCondition& condition1,
-                                             const TABSIndexKeyCondition& condition2, Int64 recordCount) {
+                                             const TABSIndexKeyCondition& condition2, Int64 recordCount,
+                                             TABSIndexSearchState* seed) {
   if (IndexDef.RootPage == -1) throw EABSException(20125, "Invalid page number");
   const bool firstIsLower = CompareConditions(condition1.Kind) < 0;
   // Both bounds are compared over the lower one's columns, whole values.
@@ -388,6 +389,15 @@ Int64 TABSBTreeRecordIndex::EstimateKeyCount(Integer session, const TABSIndexKey
   TABSKeyPath from, to;
   // A narrow range ends on the leaf it begins on: its end is found there.
   if (!Search(session, lower, true, from) || !SearchNear(session, upper, false, from, to)) return 0;
+  // The scan's own searches would be these: its start whole-valued, its end over the
+  // start's columns.
+  if (seed && firstIsLower && !condition1.PartialKey && condition2.KeyFieldCount == condition1.KeyFieldCount &&
+      !seed->Started) {
+    seed->CurrentPath.Assign(from);
+    seed->EndPath = std::make_unique<TABSKeyPath>();
+    seed->EndPath->Assign(to);
+    seed->Seeded = true;
+  }
   const Double estimate = std::round((to.GetRelativePosition() - from.GetRelativePosition()) *
                                      static_cast<Double>(recordCount));
   if (estimate < 0) return 0;
@@ -401,7 +411,9 @@ bool TABSBTreeRecordIndex::FindNextMatch(Integer session, bool fromEnd, TABSInde
   if (fromEnd && state->Started) throw EABSException(20078, "Index error: invalid params");
   TABSKeyPath& path = state->CurrentPath;
   bool positioned = true;
-  if (fromEnd || !state->Started) {
+  if (fromEnd && state->Seeded && main && forward) {
+    // (the estimate's searches: path and the end are in place)
+  } else if (fromEnd || !state->Started) {
     if (main) {
       positioned = Search(session, *main, forward, path);
       if (positioned && !fromEnd) {

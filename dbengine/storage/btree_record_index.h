@@ -94,7 +94,8 @@ class TABSBTreeRecordIndex : public TABSIndex {
   // Records between a lower and an upper condition, estimated from their relative positions
   // and clamped to 0..recordCount (20125).
   Int64 EstimateKeyCount(Integer session, const TABSIndexKeyCondition& condition1,
-                         const TABSIndexKeyCondition& condition2, Int64 recordCount) override;
+                         const TABSIndexKeyCondition& condition2, Int64 recordCount,
+                         TABSIndexSearchState* seed = nullptr) override;
   // The next record of a scan: main bounds its start, partner (or main) its end. 20077
   // "Pointer is nil" without a state, 20078 "Index error: invalid params" from end on a
   // started state. id and record give the record to continue from when not from end.

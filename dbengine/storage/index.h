@@ -35,6 +35,9 @@ using TABSRecordSource = std::function<bool(TABSRecordID& id, Byte* record)>;
 struct TABSIndexSearchState {
   Byte Direction = 0;  // 1 forward, 2 backward once started
   bool Started = false;
+  // CurrentPath and EndPath already hold the range a forward scan from main's start finds
+  // (the estimate that chose the scan searched them).
+  bool Seeded = false;
   std::unique_ptr<TABSKeyPath> EndPath;  // the scan ends there; none without a main condition
   TABSKeyPath CurrentPath;
   // The record ids of a run of entries of one leaf, read together: a scan lives under the
@@ -87,9 +90,12 @@ class TABSIndex : public TObject {
   virtual Integer CompareKeys(const Byte* record1, const Byte* record2, Integer columnCount) = 0;
   // By the kind alone: -1 for a lower bound (kinds 3, 5), 1 for an upper bound (2, 4), else 0.
   virtual Integer CompareConditions(Byte kind) const;
-  // Keys between the two conditions (one condition twice when alone), 0..recordCount.
+  // Keys between the two conditions (one condition twice when alone), 0..recordCount. With
+  // seed, a forward scan from condition1 (a lower bound) to condition2 is handed the range's
+  // start and end when the search found them as that scan would.
   virtual Int64 EstimateKeyCount(Integer session, const TABSIndexKeyCondition& condition1,
-                                 const TABSIndexKeyCondition& condition2, Int64 recordCount) = 0;
+                                 const TABSIndexKeyCondition& condition2, Int64 recordCount,
+                                 TABSIndexSearchState* seed = nullptr) = 0;
   virtual bool IsKeyUnique(Integer session, const Byte* record) = 0;
   virtual bool IsKeyUniqueExcept(Integer session, const Byte* oldRecord, const Byte* newRecord) = 0;
   virtual void InsertKey(Integer session, const Byte* record, const TABSRecordID& id) = 0;

@@ -82,6 +82,14 @@ void TABSRecordSearch::Detach(Integer main, Integer partner) {
     for (const TABSCoveredExpression& c : list_.Items[static_cast<std::size_t>(chosen)].Covered)
       if (ScanNodeMover(c, true)) detached_.push_back(c);
   }
+  if (main < 0 || partner < 0) return;
+  // A range test is enforced by its two bounds only when the scan runs between both.
+  const auto& withPartner = list_.Items[static_cast<std::size_t>(partner)].CoveredWithPartner;
+  for (const TABSCoveredExpression& c : list_.Items[static_cast<std::size_t>(main)].CoveredWithPartner)
+    if (std::any_of(withPartner.begin(), withPartner.end(),
+                    [&](const TABSCoveredExpression& p) { return p.Owner == c.Owner && p.Node == c.Node; }) &&
+        ScanNodeMover(c, true))
+      detached_.push_back(c);
 }
 
 void TABSRecordSearch::Reattach() {
@@ -91,8 +99,14 @@ void TABSRecordSearch::Reattach() {
   }
 }
 
+std::unique_ptr<TABSIndexSearchState> TABSRecordSearch::NewSearchState(TABSIndex* index, bool fromStart) {
+  if (fromStart && seed_) return std::move(seed_);
+  return index->CreateSearchState();
+}
+
 void TABSRecordSearch::Choose() {
   main_ = partner_ = -1;
+  seed_.reset();
   const auto& items = list_.Items;
   const Integer count = static_cast<Integer>(items.size());
   const TABSFieldDefs& fields = table_.FieldManager->FieldDefs;
@@ -138,8 +152,10 @@ void TABSRecordSearch::Choose() {
     }
     const TABSIndexKeyCondition& other = pair >= 0 ? items[static_cast<std::size_t>(pair)].Key : c.Key;
     Double n = 0;
+    std::unique_ptr<TABSIndexSearchState> seed;
     if (c.Alternatives.empty()) {
-      n = static_cast<Double>(index->EstimateKeyCount(session_, c.Key, other, records));
+      if (pair >= 0 && forward_) seed = index->CreateSearchState();
+      n = static_cast<Double>(index->EstimateKeyCount(session_, c.Key, other, records, seed.get()));
     } else {
       // A long list is estimated from a few of its keys, spread over it: every estimate
       // searches the index twice, and the choice (the list or no index) rarely turns on the
@@ -163,6 +179,7 @@ void TABSRecordSearch::Choose() {
       best = cost;
       main_ = i;
       partner_ = pair;
+      seed_ = seed && seed->Seeded ? std::move(seed) : nullptr;
     }
     if (pair >= 0) ++i;
   }
@@ -170,7 +187,10 @@ void TABSRecordSearch::Choose() {
     const Int64 at = fromEnd_ ? -1 : table_.RecordManager->GetApproxRecNo(session_, startId_);
     Double all = static_cast<Double>(records - std::max<Int64>(at, 0));
     if (!cursor_->HasIndex()) all *= stored / pageData;
-    if (all < best) main_ = partner_ = -1;
+    if (all < best) {
+      main_ = partner_ = -1;
+      seed_.reset();
+    }
   }
 }
 
@@ -236,7 +256,10 @@ bool TABSRecordSearch::Run(TABSExpression* extra, const std::vector<TABSScanCond
     // Forwards the scan starts at the lower bound, backwards at the upper one.
     const TABSIndex* index = table_.IndexManager->GetIndex(list_.Items[static_cast<std::size_t>(main_)].IndexID);
     const bool mainIsLower = index->CompareConditions(list_.Items[static_cast<std::size_t>(main_)].Key.Kind) < 0;
-    if (mainIsLower != forward_) std::swap(main_, partner_);
+    if (mainIsLower != forward_) {
+      std::swap(main_, partner_);
+      seed_.reset();
+    }
   }
   Detach(main_, partner_);
   try {
@@ -340,7 +363,7 @@ bool TABSRecordSearch::ScanCurrentIndex(Byte* record, TABSRecordID& id) {
   if (!fromEnd_ && !(ReadById(at, candidate_.get()) && index->FindRecordKeyPath(session_, at, own, candidate_.get())))
     return ScanAll(record, id);
   const Integer recordSize = table_.RecordManager->RecordSize;
-  std::unique_ptr<TABSIndexSearchState> state = index->CreateSearchState();
+  std::unique_ptr<TABSIndexSearchState> state = NewSearchState(index, fromEnd_);
   bool found = false;
   std::vector<Integer> positions;
   for (bool first = true; index->FindNextMatch(session_, first && fromEnd_, state.get(), at, candidate_.get(),
@@ -412,7 +435,7 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
   const std::size_t keys = std::max<std::size_t>(main.Alternatives.size(), 1);
   for (std::size_t k = 0; k < keys; ++k) {
     if (!main.Alternatives.empty()) key.KeyRecord = main.Alternatives[k].data();
-    std::unique_ptr<TABSIndexSearchState> state = index->CreateSearchState();
+    std::unique_ptr<TABSIndexSearchState> state = NewSearchState(index, !fromRecord);
     for (bool first = true; index->FindNextMatch(session_, first && !fromRecord, state.get(), at, candidate_.get(),
                                                  partner ? &partner->Key : nullptr, &key, forward_);
          first = false) {
@@ -459,7 +482,7 @@ bool TABSRecordSearch::ScanInOtherIndexOrder(Byte* record, TABSRecordID& id) {
   if (!fromEnd_ && !(ReadById(startId_, candidate_.get()) &&
                      order->FindRecordKeyPath(session_, startId_, current, candidate_.get())))
     return ScanAll(record, id);
-  std::unique_ptr<TABSIndexSearchState> state = index->CreateSearchState();
+  std::unique_ptr<TABSIndexSearchState> state = NewSearchState(index, true);
   const Integer recordSize = table_.RecordManager->RecordSize;
   const Integer direction = forward_ ? 1 : -1;
   TABSRecordBitmap* marks = fill_ || fromEnd_ ? bitmap_ : nullptr;

@@ -70,6 +70,8 @@ class TABSRecordSearch {
   bool ReadById(const TABSRecordID& id, Byte* record) const;
   bool ScanAll(Byte* record, TABSRecordID& id);
   bool ScanCurrentIndex(Byte* record, TABSRecordID& id);
+  // A state for main's scan: the estimate's when the scan starts at main's start.
+  std::unique_ptr<TABSIndexSearchState> NewSearchState(TABSIndex* index, bool fromStart);
   bool ScanInPhysicalOrder(Byte* record, TABSRecordID& id);
   bool ScanInOtherIndexOrder(Byte* record, TABSRecordID& id);
 
@@ -88,6 +90,9 @@ class TABSRecordSearch {
   TABSScanConditionList list_;
   Integer main_ = -1;            // the scan's conditions, positions in list_
   Integer partner_ = -1;
+  // The range of main and partner as the estimate that chose them found it (a forward
+  // scan's start and end), or nullptr.
+  std::unique_ptr<TABSIndexSearchState> seed_;
   bool needsRecord_ = true;      // the record must be read to test what the scan leaves
   std::vector<Integer> tested_;  // positions in list_ that Matches tests on each record
   std::vector<std::unique_ptr<TABSPreparedRecordTest>> prepared_;  // per tested_ entry, or nullptr

@@ -10,6 +10,7 @@ TABSScanCondition::TABSScanCondition(const TABSScanCondition& other)
       Key(other.Key),
       IndexDerived(other.IndexDerived),
       Covered(other.Covered),
+      CoveredWithPartner(other.CoveredWithPartner),
       Alternatives(other.Alternatives),
       ownKey_(other.ownKey_) {
   Repoint();
@@ -29,6 +30,7 @@ TABSScanCondition& TABSScanCondition::operator=(TABSScanCondition&& other) noexc
   Key = other.Key;
   IndexDerived = other.IndexDerived;
   Covered = std::move(other.Covered);
+  CoveredWithPartner = std::move(other.CoveredWithPartner);
   Alternatives = std::move(other.Alternatives);
   ownKey_ = std::move(other.ownKey_);
   Repoint();

@@ -44,6 +44,9 @@ class TABSScanCondition {
   TABSIndexKeyCondition Key;             // KeyRecord: ownKey_ or the caller's buffer
   bool IndexDerived = false;             // derived from an expression, which keeps it too
   std::vector<TABSCoveredExpression> Covered;  // what a derived key enforces exactly
+  // What a derived key enforces exactly together with the one scanned beside it (its
+  // partner) when that names the same: the two bounds of one range test.
+  std::vector<TABSCoveredExpression> CoveredWithPartner;
   // An IN list of constants: the keys (record buffers) of which a record's must equal one,
   // Key the first of them. Such a condition merges with no other and is only scanned on
   // in the table's physical order.

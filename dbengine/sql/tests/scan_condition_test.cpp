@@ -83,6 +83,36 @@ TEST(ScanConditions, Candidates) {
   EXPECT_EQ(d.Conditions("A IS NOT NULL"), "100:2:1");
 }
 
+// The two bounds of a BETWEEN, each holding its value exactly, name the BETWEEN: scanned
+// together they enforce it (ascending or descending); a bound that cannot be made leaves the
+// other naming nothing, which then only narrows the rows the BETWEEN is tested on.
+TEST(ScanConditions, BoundsOfOneRangeNameTheirTest) {
+  const struct {
+    const char* Index;
+    const char* Filter;
+    const char* Conditions;
+    bool Named;
+  } cases[] = {
+      {"A", "A BETWEEN 2 AND 5", "100:5:1 100:4:1", true},
+      {"A desc", "A BETWEEN 2 AND 5", "100:4:1 100:5:1", true},
+      {"A", "B = 1 AND A BETWEEN 0 AND 3", "100:5:1 100:4:1", true},
+      {"A", "A BETWEEN 2 AND 5.5", "100:5:1", false},
+      {"A", "A BETWEEN NULL AND 5", "100:4:1", false},
+      {"A", "A >= 2 AND A <= 5", "100:5:1 100:4:1", false},
+  };
+  for (const auto& c : cases) {
+    TScanFixture f({{c.Index}});
+    EXPECT_EQ(f.Conditions(c.Filter), c.Conditions) << c.Filter;
+    for (Integer i = 0; i < f.array->Count(); ++i) {
+      const TABSScanSearchCondition& bound = f.array->Item(i);
+      if (!bound.IndexDerived) continue;
+      EXPECT_EQ(bound.RangeOwner, c.Named ? &f.expression : nullptr) << c.Filter;
+      EXPECT_EQ(bound.RangeNode != nullptr, c.Named) << c.Filter;
+      if (c.Named) EXPECT_EQ(bound.RangeNode->Operator, op::Between) << c.Filter;
+    }
+  }
+}
+
 TEST(ScanConditions, MultiColumnKeys) {
   const struct {
     const char* Filter;

@@ -209,6 +209,55 @@ TEST(TABSBTreeRecordIndex, ScansBetweenConditions) {
   EXPECT_EQ(id.PageNo, 15);
 }
 
+// The estimate that chooses a range scan hands the scan the start and end it searched:
+// the scan then finds exactly what its own searches would (over several leaves, repeated
+// keys, bounds between keys and outside them, and an empty range).
+TEST(TABSBTreeRecordIndex, AScanSeededByItsEstimateFindsWhatItsOwnSearchesFind) {
+  IntIndex ix;
+  Integer page = 0;
+  for (Integer k = 0; k <= 60; k += 3)
+    for (Integer copies = k % 2 == 0 ? 2 : 1; copies > 0; --copies) ix.Insert(k, ++page);
+  struct RangeCase {
+    Integer Low;
+    Byte LowKind;
+    Integer High;
+    Byte HighKind;
+    std::size_t Count;
+  };
+  const RangeCase cases[] = {
+      {12, scGreaterOrEqual, 30, scLessOrEqual, 11}, {13, scGreater, 29, scLess, 7},
+      {12, scGreater, 30, scLess, 7},                {-5, scGreaterOrEqual, 2, scLessOrEqual, 2},
+      {59, scGreaterOrEqual, 99, scLessOrEqual, 2},  {61, scGreaterOrEqual, 99, scLessOrEqual, 0},
+      {40, scGreaterOrEqual, 20, scLessOrEqual, 0},  {-9, scGreaterOrEqual, -1, scLessOrEqual, 0},
+  };
+  for (const RangeCase& c : cases) {
+    const Bytes low = ix.Record(c.Low), high = ix.Record(c.High);
+    const TABSIndexKeyCondition main{low.data(), 1, c.LowKind, false}, partner{high.data(), 1, c.HighKind, false};
+    auto scan = [&](TABSIndexSearchState& state) {
+      std::vector<Integer> ids;
+      TABSRecordID id;
+      for (bool fromEnd = true; ix.index.FindNextMatch(0, fromEnd, &state, id, nullptr, &partner, &main, true);
+           fromEnd = false)
+        ids.push_back(id.PageNo);
+      return ids;
+    };
+    TABSIndexSearchState own, seeded;
+    ix.index.EstimateKeyCount(0, main, partner, page, &seeded);
+    const std::vector<Integer> expected = scan(own);
+    EXPECT_EQ(expected.size(), c.Count) << c.Low << ".." << c.High;
+    EXPECT_EQ(scan(seeded), expected) << c.Low << ".." << c.High;
+  }
+  // Only a lower bound first is a forward scan's start: an estimate given the upper one
+  // first hands nothing over.
+  const Bytes low = ix.Record(12), high = ix.Record(30);
+  const TABSIndexKeyCondition lower{low.data(), 1, scGreaterOrEqual, false}, upper{high.data(), 1, scLess, false};
+  TABSIndexSearchState state;
+  ix.index.EstimateKeyCount(0, upper, lower, page, &state);
+  EXPECT_FALSE(state.Seeded);
+  ix.index.EstimateKeyCount(0, lower, upper, page, &state);
+  EXPECT_TRUE(state.Seeded);
+}
+
 TEST(TABSBTreeRecordIndex, NavigationRequestsWalkInIndexOrder) {
   IntIndex ix;
   TABSNavigationRequest request;
