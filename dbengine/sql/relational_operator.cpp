@@ -80,12 +80,12 @@ std::string TABSResultTableSpares::Key(const TABSFieldDefs& fields) {
   return key;
 }
 
-std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs& fields) {
-  if (spares_.empty()) return nullptr;
-  const std::string key = Key(fields);
+std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs& fields, const std::string& key,
+                                                             std::string& made) {
   for (std::size_t i = spares_.size(); i-- > 0;) {
     if (spares_[i].Fields != key) continue;
-    const AnsiString name = spares_[i].Name;
+    const AnsiString name = std::move(spares_[i].Name);
+    made = std::move(spares_[i].Made);
     spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(i));
     std::unique_ptr<TABSTableCursor> cursor;
     try {
@@ -138,7 +138,7 @@ bool TABSResultTableSpares::Give(TABSTableCursor& cursor, const std::string& fie
       DropSpare(session_, spares_.front().Name);
       spares_.erase(spares_.begin());
     }
-    spares_.push_back({name, fields});
+    spares_.push_back({name, fields, made});
     return true;
   } catch (...) {
     return false;
@@ -656,7 +656,11 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     ResultCursor = CreateTableCursor(session, TargetTableName, TargetInMemory, fields, indexes, constraints);
     targetWritten_ = true;
   } else {
-    if (context.Spares != nullptr) ResultCursor = context.Spares->Take(fields);
+    // The key of the fields asked for: the spares are looked up by it and it goes back with
+    // the table.
+    const std::string asked = context.Spares != nullptr ? TABSResultTableSpares::Key(fields) : std::string();
+    std::string made;
+    if (context.Spares != nullptr) ResultCursor = context.Spares->Take(fields, asked, made);
     if (!ResultCursor) {
       // A name of its own in the result database: a number drawn for the process is enough
       // there (the names of a GUID cost more to make than the rest of a small result).
@@ -664,7 +668,6 @@ void TABSAO::Materialize(const TABSAOContext& context) {
       AnsiString name;
       do name = "TEMPORARY_TABLE_" + std::to_string(++drawn);
       while (TableExists(*context.ResultSession, name));
-      const std::string asked = context.Spares != nullptr ? TABSResultTableSpares::Key(fields) : std::string();
       ResultCursor = CreateTableCursor(*context.ResultSession, name, true, fields, indexes, constraints);
       if (context.Spares != nullptr && ResultCursor->TableData != nullptr && ResultCursor->TableData->FieldManager) {
         resultFields_ = asked;
@@ -673,8 +676,8 @@ void TABSAO::Materialize(const TABSAOContext& context) {
       }
     } else {
       // The keys it was kept under hold for it again.
-      resultFields_ = TABSResultTableSpares::Key(fields);
-      resultMade_ = TABSResultTableSpares::Key(ResultCursor->TableData->FieldManager->FieldDefs);
+      resultFields_ = asked;
+      resultMade_ = std::move(made);
       spares_ = context.Spares;
     }
     ResultCursor->Temporary = true;
