@@ -40,7 +40,7 @@ TABSAO::TABSAO(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right)
 
 TABSAO::~TABSAO() {
   if (ResultCursor && resultTemporary_ &&
-      (spares_ == nullptr || !spares_->Give(*ResultCursor, resultFields_, resultMade_)))
+      (spares_ == nullptr || !spares_->Give(*ResultCursor, std::move(resultFields_), std::move(resultMade_))))
     DropTableQuietly(*ResultCursor);
 }
 
@@ -121,14 +121,14 @@ std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs
   return nullptr;
 }
 
-bool TABSResultTableSpares::Give(TABSTableCursor& cursor, const std::string& fields, const std::string& made) noexcept {
+bool TABSResultTableSpares::Give(TABSTableCursor& cursor, std::string fields, std::string made) noexcept {
   try {
     TABSTableData* table = cursor.TableData;
     if (table == nullptr || table->Cursors.size() != 1 || table->Cursors[0] != &cursor ||
         table->IndexManager == nullptr || table->FieldManager == nullptr ||
         table->IndexManager->IndexDefs.Count() != 0 || Key(table->FieldManager->FieldDefs) != made)
       return false;
-    const AnsiString name = cursor.TableName;
+    AnsiString name = cursor.TableName;
     // Closed first, as emptying through the cursor would; the table is at hand, not looked
     // up in the catalogue again.
     cursor.Close();
@@ -138,7 +138,7 @@ bool TABSResultTableSpares::Give(TABSTableCursor& cursor, const std::string& fie
       DropSpare(session_, spares_.front().Name);
       spares_.erase(spares_.begin());
     }
-    spares_.push_back({name, fields, made});
+    spares_.push_back({std::move(name), std::move(fields), std::move(made)});
     return true;
   } catch (...) {
     return false;
@@ -533,7 +533,7 @@ TFixedColumn FixedColumn(TABSAO& top, Integer i, const TABSLocalCursor& cursor, 
   TABSAO* op = &top;
   Integer index = i;
   for (;;) {
-    if (dynamic_cast<TABSAOUnion*>(op) != nullptr) return {};
+    if (op->IsSetOperation()) return {};  // (only a union operator is one)
     const TABSFieldLink& c = op->Column(index);
     if (c.Computed) return {};
     if (c.SourceOperator == nullptr) break;
@@ -796,15 +796,17 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   flush();
   if (!sorter && HasOrder() && !toTarget && !inputOrdered) SortCursor(cursor);
   if (ProjectionApplied && !toTarget) {
-    std::vector<AnsiString> names, displayNames;
-    names.reserve(ProjectedColumns.size());
+    // Each projected column was written once, as the field of its place in written.
+    std::vector<Integer> fieldNumbers;
+    std::vector<AnsiString> displayNames;
+    fieldNumbers.reserve(ProjectedColumns.size());
     displayNames.reserve(ProjectedColumns.size());
     for (Integer i : ProjectedColumns) {
-      names.push_back(Columns[static_cast<std::size_t>(i)].ResolvedName);
+      fieldNumbers.push_back(static_cast<Integer>(std::find(written.begin(), written.end(), i) - written.begin()));
       displayNames.push_back(Columns[static_cast<std::size_t>(i)].DisplayName);
     }
     cursor.KeepVisibleFields = true;
-    cursor.SetProjection(names, displayNames);
+    cursor.SetProjection(fieldNumbers, displayNames);
   }
   for (TABSFieldLink& c : Columns) {
     c.SourceCursor = nullptr;

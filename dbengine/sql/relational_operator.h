@@ -78,7 +78,7 @@ class TABSResultTableSpares {
   // when only this cursor has it open and it still is as made, without indexes: the table
   // is emptied and the cursor closed; the oldest kept table is dropped when there are too
   // many. False when it is not kept (the caller drops it).
-  bool Give(TABSTableCursor& cursor, const std::string& fields, const std::string& made) noexcept;
+  bool Give(TABSTableCursor& cursor, std::string fields, std::string made) noexcept;
   // The key of a list of field definitions: types, sizes and BLOB settings.
   static std::string Key(const TABSFieldDefs& fields);
 
