@@ -89,33 +89,19 @@ std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs
     spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(i));
     std::unique_ptr<TABSTableCursor> cursor;
     try {
-      cursor = OpenTableCursor(session_, name, true);
+      // The fields take this result's names, in the table, which no other cursor has open,
+      // and in the copies of its definitions that cursors share.
+      cursor = OpenRenamedTableCursor(session_, name, true, fields);
     } catch (const EABSException&) {
       return nullptr;  // gone meanwhile: a new one is made
     }
-    // The fields take this result's names: in the table, which no other cursor has open,
-    // and in the copies the new cursor made of its definitions (all of them visible).
-    TABSFieldDefs* defs[] = {cursor->TableData ? &cursor->TableData->FieldManager->FieldDefs : nullptr,
-                             &cursor->TableFieldDefs, &cursor->FieldDefs};
-    for (TABSFieldDefs* d : defs)
+    const TABSFieldDefs* defs[] = {cursor->TableData ? &cursor->TableData->FieldManager->FieldDefs : nullptr,
+                                   &cursor->TableFieldDefs, &cursor->FieldDefs};
+    for (const TABSFieldDefs* d : defs)
       if (d == nullptr || d->Count() != fields.Count()) {
         DropTableQuietly(*cursor);
         return nullptr;
       }
-    bool renamed = false;
-    for (Integer f = 0; f < fields.Count(); ++f) {
-      const AnsiString& name = fields.GetFieldDef(f)->Name;
-      if (defs[0]->GetFieldDef(f)->Name == name) continue;  // a run of one statement shape keeps its names
-      renamed = true;
-      for (TABSFieldDefs* d : defs) d->Own(f)->Name = name;
-    }
-    if (renamed) {
-      // The next cursor on the table shares the renamed copies instead of making its own.
-      auto copies = std::make_shared<TABSCursorFieldCopies>();
-      copies->Table.ShareItems(cursor->TableFieldDefs);
-      copies->Visible.ShareItems(cursor->FieldDefs);
-      cursor->TableData->FieldManager->CursorCopies = std::move(copies);
-    }
     return cursor;
   }
   return nullptr;
