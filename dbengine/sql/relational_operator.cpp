@@ -40,7 +40,7 @@ TABSAO::TABSAO(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right)
 
 TABSAO::~TABSAO() {
   if (ResultCursor && resultTemporary_ &&
-      (spares_ == nullptr || !spares_->Give(*ResultCursor, resultFields_, resultMade_)))
+      (spares_ == nullptr || !spares_->Give(*ResultCursor, std::move(resultFields_), std::move(resultMade_))))
     DropTableQuietly(*ResultCursor);
 }
 
@@ -80,55 +80,41 @@ std::string TABSResultTableSpares::Key(const TABSFieldDefs& fields) {
   return key;
 }
 
-std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs& fields) {
-  if (spares_.empty()) return nullptr;
-  const std::string key = Key(fields);
+std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs& fields, const std::string& key,
+                                                             std::string& made) {
   for (std::size_t i = spares_.size(); i-- > 0;) {
     if (spares_[i].Fields != key) continue;
-    const AnsiString name = spares_[i].Name;
+    const AnsiString name = std::move(spares_[i].Name);
+    made = std::move(spares_[i].Made);
     spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(i));
     std::unique_ptr<TABSTableCursor> cursor;
     try {
-      cursor = OpenTableCursor(session_, name, true);
+      // The fields take this result's names, in the table, which no other cursor has open,
+      // and in the copies of its definitions that cursors share.
+      cursor = OpenRenamedTableCursor(session_, name, true, fields);
     } catch (const EABSException&) {
       return nullptr;  // gone meanwhile: a new one is made
     }
-    // The fields take this result's names: in the table, which no other cursor has open,
-    // and in the copies the new cursor made of its definitions (all of them visible).
-    TABSFieldDefs* defs[] = {cursor->TableData ? &cursor->TableData->FieldManager->FieldDefs : nullptr,
-                             &cursor->TableFieldDefs, &cursor->FieldDefs};
-    for (TABSFieldDefs* d : defs)
+    const TABSFieldDefs* defs[] = {cursor->TableData ? &cursor->TableData->FieldManager->FieldDefs : nullptr,
+                                   &cursor->TableFieldDefs, &cursor->FieldDefs};
+    for (const TABSFieldDefs* d : defs)
       if (d == nullptr || d->Count() != fields.Count()) {
         DropTableQuietly(*cursor);
         return nullptr;
       }
-    bool renamed = false;
-    for (Integer f = 0; f < fields.Count(); ++f) {
-      const AnsiString& name = fields.GetFieldDef(f)->Name;
-      if (defs[0]->GetFieldDef(f)->Name == name) continue;  // a run of one statement shape keeps its names
-      renamed = true;
-      for (TABSFieldDefs* d : defs) d->Own(f)->Name = name;
-    }
-    if (renamed) {
-      // The next cursor on the table shares the renamed copies instead of making its own.
-      auto copies = std::make_shared<TABSCursorFieldCopies>();
-      copies->Table.ShareItems(cursor->TableFieldDefs);
-      copies->Visible.ShareItems(cursor->FieldDefs);
-      cursor->TableData->FieldManager->CursorCopies = std::move(copies);
-    }
     return cursor;
   }
   return nullptr;
 }
 
-bool TABSResultTableSpares::Give(TABSTableCursor& cursor, const std::string& fields, const std::string& made) noexcept {
+bool TABSResultTableSpares::Give(TABSTableCursor& cursor, std::string fields, std::string made) noexcept {
   try {
     TABSTableData* table = cursor.TableData;
     if (table == nullptr || table->Cursors.size() != 1 || table->Cursors[0] != &cursor ||
         table->IndexManager == nullptr || table->FieldManager == nullptr ||
         table->IndexManager->IndexDefs.Count() != 0 || Key(table->FieldManager->FieldDefs) != made)
       return false;
-    const AnsiString name = cursor.TableName;
+    AnsiString name = cursor.TableName;
     // Closed first, as emptying through the cursor would; the table is at hand, not looked
     // up in the catalogue again.
     cursor.Close();
@@ -138,7 +124,7 @@ bool TABSResultTableSpares::Give(TABSTableCursor& cursor, const std::string& fie
       DropSpare(session_, spares_.front().Name);
       spares_.erase(spares_.begin());
     }
-    spares_.push_back({name, fields});
+    spares_.push_back({std::move(name), std::move(fields), std::move(made)});
     return true;
   } catch (...) {
     return false;
@@ -533,7 +519,7 @@ TFixedColumn FixedColumn(TABSAO& top, Integer i, const TABSLocalCursor& cursor, 
   TABSAO* op = &top;
   Integer index = i;
   for (;;) {
-    if (dynamic_cast<TABSAOUnion*>(op) != nullptr) return {};
+    if (op->IsSetOperation()) return {};  // (only a union operator is one)
     const TABSFieldLink& c = op->Column(index);
     if (c.Computed) return {};
     if (c.SourceOperator == nullptr) break;
@@ -656,7 +642,11 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     ResultCursor = CreateTableCursor(session, TargetTableName, TargetInMemory, fields, indexes, constraints);
     targetWritten_ = true;
   } else {
-    if (context.Spares != nullptr) ResultCursor = context.Spares->Take(fields);
+    // The key of the fields asked for: the spares are looked up by it and it goes back with
+    // the table.
+    const std::string asked = context.Spares != nullptr ? TABSResultTableSpares::Key(fields) : std::string();
+    std::string made;
+    if (context.Spares != nullptr) ResultCursor = context.Spares->Take(fields, asked, made);
     if (!ResultCursor) {
       // A name of its own in the result database: a number drawn for the process is enough
       // there (the names of a GUID cost more to make than the rest of a small result).
@@ -664,7 +654,6 @@ void TABSAO::Materialize(const TABSAOContext& context) {
       AnsiString name;
       do name = "TEMPORARY_TABLE_" + std::to_string(++drawn);
       while (TableExists(*context.ResultSession, name));
-      const std::string asked = context.Spares != nullptr ? TABSResultTableSpares::Key(fields) : std::string();
       ResultCursor = CreateTableCursor(*context.ResultSession, name, true, fields, indexes, constraints);
       if (context.Spares != nullptr && ResultCursor->TableData != nullptr && ResultCursor->TableData->FieldManager) {
         resultFields_ = asked;
@@ -673,8 +662,8 @@ void TABSAO::Materialize(const TABSAOContext& context) {
       }
     } else {
       // The keys it was kept under hold for it again.
-      resultFields_ = TABSResultTableSpares::Key(fields);
-      resultMade_ = TABSResultTableSpares::Key(ResultCursor->TableData->FieldManager->FieldDefs);
+      resultFields_ = asked;
+      resultMade_ = std::move(made);
       spares_ = context.Spares;
     }
     ResultCursor->Temporary = true;
@@ -793,15 +782,17 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   flush();
   if (!sorter && HasOrder() && !toTarget && !inputOrdered) SortCursor(cursor);
   if (ProjectionApplied && !toTarget) {
-    std::vector<AnsiString> names, displayNames;
-    names.reserve(ProjectedColumns.size());
+    // Each projected column was written once, as the field of its place in written.
+    std::vector<Integer> fieldNumbers;
+    std::vector<AnsiString> displayNames;
+    fieldNumbers.reserve(ProjectedColumns.size());
     displayNames.reserve(ProjectedColumns.size());
     for (Integer i : ProjectedColumns) {
-      names.push_back(Columns[static_cast<std::size_t>(i)].ResolvedName);
+      fieldNumbers.push_back(static_cast<Integer>(std::find(written.begin(), written.end(), i) - written.begin()));
       displayNames.push_back(Columns[static_cast<std::size_t>(i)].DisplayName);
     }
     cursor.KeepVisibleFields = true;
-    cursor.SetProjection(names, displayNames);
+    cursor.SetProjection(fieldNumbers, displayNames);
   }
   for (TABSFieldLink& c : Columns) {
     c.SourceCursor = nullptr;

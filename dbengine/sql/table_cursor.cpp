@@ -4,7 +4,9 @@
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/abs_stream.h"
+#include "dbengine/storage/field_manager.h"
 #include "dbengine/storage/local_blob_stream.h"
+#include "dbengine/storage/table_data.h"
 
 TABSTableCursor::~TABSTableCursor() {
   try {
@@ -25,14 +27,22 @@ std::unique_ptr<TABSTableCursor> NewCursor(TABSBaseSession& session, const AnsiS
   return cursor;
 }
 
-void Ready(TABSTableCursor& cursor) {
+void Attach(TABSTableCursor& cursor) {
   TABSFieldDefs fields;
   TABSIndexDefs indexes;
   TABSConstraintDefs constraints;
   cursor.Open(fields, indexes, constraints);
+}
+
+void Load(TABSTableCursor& cursor) {
   cursor.LoadStructure();
   cursor.CurrentRecord = cursor.OwnRecord = cursor.AllocRecordBuffer();
   cursor.InitRecordBuffer(cursor.CurrentRecord, false);
+}
+
+void Ready(TABSTableCursor& cursor) {
+  Attach(cursor);
+  Load(cursor);
 }
 
 [[noreturn]] void RaiseOutcome(TABSLocalCursor& cursor) {
@@ -55,6 +65,29 @@ std::unique_ptr<TABSTableCursor> OpenTableCursor(TABSBaseSession& session, const
                                                  bool inMemory) {
   auto cursor = NewCursor(session, tableName, inMemory);
   Ready(*cursor);
+  return cursor;
+}
+
+std::unique_ptr<TABSTableCursor> OpenRenamedTableCursor(TABSBaseSession& session, const AnsiString& tableName,
+                                                        bool inMemory, const TABSFieldDefs& fields) {
+  auto cursor = NewCursor(session, tableName, inMemory);
+  Attach(*cursor);
+  TABSBaseFieldManager& manager = *cursor->TableData->FieldManager;
+  TABSCursorFieldCopies* copies = manager.CursorCopies.get();
+  const Integer count = manager.FieldDefs.Count() == fields.Count() ? fields.Count() : 0;
+  // Renamed before the structure is loaded: the copies, which no open cursor shares yet,
+  // are renamed in place (a definition someone else still holds is copied first), so this
+  // cursor and the next share them as they are.
+  for (Integer f = 0; f < count; ++f) {
+    const AnsiString& name = fields.GetFieldDef(f)->Name;
+    if (manager.FieldDefs.GetFieldDef(f)->Name == name) continue;
+    manager.FieldDefs.Own(f)->Name = name;
+    if (copies != nullptr && copies->Table.Count() == count && copies->Visible.Count() == count) {
+      copies->Table.Own(f)->Name = name;
+      copies->Visible.Own(f)->Name = name;
+    }
+  }
+  Load(*cursor);
   return cursor;
 }
 

@@ -25,6 +25,11 @@ class TABSTableCursor : public TABSLocalCursor {
 // 10028 "Table not found, table name = %s" when it does not exist.
 std::unique_ptr<TABSTableCursor> OpenTableCursor(TABSBaseSession& session, const AnsiString& tableName,
                                                  bool inMemory);
+// Opens tableName as OpenTableCursor does, its fields first given the names of fields, in
+// order: in the table and in the copies of its definitions its cursors share (nothing is
+// renamed when the table has another number of fields).
+std::unique_ptr<TABSTableCursor> OpenRenamedTableCursor(TABSBaseSession& session, const AnsiString& tableName,
+                                                        bool inMemory, const TABSFieldDefs& fields);
 // Creates tableName (replacing one of that name) and opens it as OpenTableCursor does.
 std::unique_ptr<TABSTableCursor> CreateTableCursor(TABSBaseSession& session, const AnsiString& tableName,
                                                    bool inMemory, TABSFieldDefs& fields, TABSIndexDefs& indexes,

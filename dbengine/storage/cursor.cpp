@@ -262,11 +262,11 @@ void TABSCursor::SetProjection(const TStrings& fieldNames, const TStrings& displ
 }
 
 void TABSCursor::SetProjection(const std::vector<AnsiString>& fieldNames, const std::vector<AnsiString>& displayNames) {
-  const Integer n = static_cast<Integer>(fieldNames.size());
-  if (static_cast<Integer>(displayNames.size()) != n)
-    throw EABSException(10321, "Error - different list lengths. L1 = %d, L2 = %d",
-                        {n, static_cast<Integer>(displayNames.size())});
-  if (n == 0) throw EABSException(10322, "No fields were specified while setting projection");
+  // The lists are checked before any name is looked up.
+  if (displayNames.size() != fieldNames.size() || fieldNames.empty()) {
+    SetProjection(std::vector<Integer>(fieldNames.size()), displayNames);
+    return;
+  }
   std::vector<Integer> tableFields;
   tableFields.reserve(fieldNames.size());
   for (const AnsiString& field : fieldNames) {
@@ -274,6 +274,15 @@ void TABSCursor::SetProjection(const std::vector<AnsiString>& fieldNames, const 
     if (no < 0) throw EABSException(10323, "Cannot find field %s", {field});
     tableFields.push_back(no);
   }
+  SetProjection(tableFields, displayNames);
+}
+
+void TABSCursor::SetProjection(const std::vector<Integer>& tableFields, const std::vector<AnsiString>& displayNames) {
+  const Integer n = static_cast<Integer>(tableFields.size());
+  if (static_cast<Integer>(displayNames.size()) != n)
+    throw EABSException(10321, "Error - different list lengths. L1 = %d, L2 = %d",
+                        {n, static_cast<Integer>(displayNames.size())});
+  if (n == 0) throw EABSException(10322, "No fields were specified while setting projection");
   FieldDefs.Clear();
   for (Integer i = 0; i < n; ++i) {
     auto copy = std::make_unique<TABSFieldDef>();

@@ -195,6 +195,8 @@ class TABSCursor : public TObject {
   // lists of different lengths, 10322 for empty lists, 10323 "Cannot find field %s".
   void SetProjection(const TStrings& fieldNames, const TStrings& displayNames);
   void SetProjection(const std::vector<AnsiString>& fieldNames, const std::vector<AnsiString>& displayNames);
+  // The same with the table fields given by number. REQUIRES each number is a table field's.
+  void SetProjection(const std::vector<Integer>& tableFields, const std::vector<AnsiString>& displayNames);
   bool HasIndex() const { return IndexID != -1; }
   bool IsDistinct() const { return DistinctFieldCount > 0; }
   bool IsFiltered() const { return Filter || FilterCallback || ExtraFilter; }

@@ -54,25 +54,27 @@ TGUID NewGUID() {
 }
 
 AnsiString GUIDToString(const TGUID& g) {
+  // Written into a buffer of the final length and made a string once: statements name
+  // their computed columns with a new GUID each, so this runs once per such column.
   static constexpr char digits[] = "0123456789ABCDEF";
-  AnsiString s;
-  s.reserve(38);
-  auto hex = [&](UInt64 value, int count) {
-    for (int shift = (count - 1) * 4; shift >= 0; shift -= 4) s += digits[(value >> shift) & 0xF];
+  char text[38];
+  char* out = text;
+  auto hex = [&out](UInt64 value, int count) {
+    for (int shift = (count - 1) * 4; shift >= 0; shift -= 4) *out++ = digits[(value >> shift) & 0xF];
   };
-  s += '{';
+  *out++ = '{';
   hex(g.D1, 8);
-  s += '-';
+  *out++ = '-';
   hex(g.D2, 4);
-  s += '-';
+  *out++ = '-';
   hex(g.D3, 4);
-  s += '-';
+  *out++ = '-';
   hex(g.D4[0], 2);
   hex(g.D4[1], 2);
-  s += '-';
+  *out++ = '-';
   for (int i = 2; i < 8; ++i) hex(g.D4[i], 2);
-  s += '}';
-  return s;
+  *out++ = '}';
+  return AnsiString(text, sizeof text);
 }
 
 TGUID StringToGUID(const AnsiString& text) {

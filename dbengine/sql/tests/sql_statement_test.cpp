@@ -487,6 +487,16 @@ TEST(SQLStatements, ResultTablesOfOneShapeServeTheNextResults) {
                      {"SELECT A + 2, C FROM T WHERE A = 1", "3|10"},
                      {"SELECT C AS X, A AS Y FROM T WHERE C = 20", "20|2;20|2"},
                  });
+    // A kept table serves results of its types under their own names, the table's and the
+    // names a later result reads in it.
+    for (auto [sql, columns] : {std::pair{"SELECT A AS P, C AS Q FROM T WHERE A = 1", "P|Q"},
+                                {"SELECT A AS R, C FROM T WHERE A = 1", "R|C"},
+                                {"SELECT A AS P, C AS Q FROM T WHERE A = 1", "P|Q"},
+                                {"SELECT Q FROM (SELECT A AS P, C AS Q FROM T WHERE A = 1) D", "Q"}}) {
+      EXPECT_NE(db.Run(sql).substr(0, 5), "error") << sql << ": " << db.lastMessage;
+      EXPECT_EQ(db.Columns(), columns) << sql;
+    }
+    EXPECT_EQ(db.Run("SELECT Q FROM (SELECT A AS P, C AS Q FROM T WHERE A = 4) D"), "40");
     // The result's own cursor sorts it through an index on its table: that table is dropped.
     db.processor->SetSQLText("SELECT A, B FROM T WHERE A > 1");
     auto* result = dynamic_cast<TABSLocalCursor*>(db.processor->Execute());
