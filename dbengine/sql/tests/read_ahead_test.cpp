@@ -279,7 +279,9 @@ void ExpectSmallFilteredWalkAgrees(TABSBaseSession& session, TABSSQLProcessor& p
       expected = plainStep();
     }
     EXPECT_EQ(walked, stepped);
-    if (!changing) EXPECT_EQ(walked.size(), 9u);
+    if (!changing) {
+      EXPECT_EQ(walked.size(), 9u);
+    }
     // Counted, the operand's rows are those its cursor counts.
     auto counted = OpenTableCursor(session, "T", false);
     counted->SetFilter(filter, false, false);

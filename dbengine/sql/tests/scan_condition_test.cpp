@@ -108,7 +108,9 @@ TEST(ScanConditions, BoundsOfOneRangeNameTheirTest) {
       if (!bound.IndexDerived) continue;
       EXPECT_EQ(bound.RangeOwner, c.Named ? &f.expression : nullptr) << c.Filter;
       EXPECT_EQ(bound.RangeNode != nullptr, c.Named) << c.Filter;
-      if (c.Named) EXPECT_EQ(bound.RangeNode->Operator, op::Between) << c.Filter;
+      if (c.Named) {
+        EXPECT_EQ(bound.RangeNode->Operator, op::Between) << c.Filter;
+      }
     }
   }
 }
