@@ -1,8 +1,11 @@
 #include "platform/rtl/guid.h"
 
+#include <pthread.h>
 #include <sys/random.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/rtl/consts.h"
 #include "platform/rtl/exceptions.h"
@@ -25,6 +28,42 @@ bool FillRandom(Byte* buffer, size_t size) {
   return true;
 }
 
+// Statements name their result tables, indexes and computed columns with new GUIDs, and a
+// system call per GUID cost more than the rest of a short statement's naming. Each thread
+// draws random bytes in blocks and hands them out 16 at a time. A forked child must not hand
+// out what its parent will: a fork moves the generation on and a block of an older
+// generation is dropped unused.
+std::atomic<unsigned> forkGeneration{0};
+
+struct TRandomPool {
+  Byte bytes[512];
+  size_t used = sizeof bytes;
+  unsigned generation = 0;
+};
+
+bool TakeRandom(Byte* out, size_t size) {
+  static const bool registered = [] {
+    pthread_atfork(nullptr, nullptr, [] { forkGeneration.fetch_add(1, std::memory_order_relaxed); });
+    return true;
+  }();
+  (void)registered;
+  thread_local TRandomPool pool;
+  const unsigned generation = forkGeneration.load(std::memory_order_relaxed);
+  if (pool.generation != generation) {
+    pool.used = sizeof pool.bytes;
+    pool.generation = generation;
+  }
+  if (sizeof pool.bytes - pool.used < size) {
+    if (!FillRandom(pool.bytes, sizeof pool.bytes)) return false;
+    pool.used = 0;
+  }
+  std::memcpy(out, pool.bytes + pool.used, size);
+  // What was handed out is not kept where a later reader of this memory could find it.
+  std::memset(pool.bytes + pool.used, 0, size);
+  pool.used += size;
+  return true;
+}
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -36,7 +75,7 @@ int HexValue(char c) {
 
 Integer CreateGUID(TGUID& guid) {
   Byte raw[16];
-  if (!FillRandom(raw, sizeof raw)) return static_cast<Integer>(GetLastError());
+  if (!TakeRandom(raw, sizeof raw)) return static_cast<Integer>(GetLastError());
   guid.D1 = static_cast<Cardinal>(raw[0]) << 24 | static_cast<Cardinal>(raw[1]) << 16 |
             static_cast<Cardinal>(raw[2]) << 8 | raw[3];
   guid.D2 = static_cast<Word>(raw[4] << 8 | raw[5]);

@@ -5,6 +5,9 @@
 #include <memory>
 #include <set>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/rtl/clock.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/guid.h"
@@ -84,6 +87,30 @@ TEST(Guid, NewGuidsAreRandomVersionFourAndDistinct) {
     seen.insert(GUIDToString(g));
   }
   EXPECT_EQ(seen.size(), 100u);
+}
+
+TEST(Guid, AForkedChildDrawsOtherGuidsThanItsParent) {
+  // The parent has random bytes left over from its first GUID; the child must not hand out
+  // the ones the parent hands out next.
+  (void)NewGUID();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const TGUID g = NewGUID();
+    const bool written = write(fds[1], &g, sizeof g) == static_cast<ssize_t>(sizeof g);
+    _exit(written ? 0 : 1);
+  }
+  close(fds[1]);
+  const TGUID parents = NewGUID();
+  TGUID childs;
+  const bool read = ::read(fds[0], &childs, sizeof childs) == static_cast<ssize_t>(sizeof childs);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(read);
+  EXPECT_NE(GUIDToString(childs), GUIDToString(parents));
 }
 
 TEST(SysInfo, MemoryStatusIsTheSystemsUnlessASourceIsInstalled) {
