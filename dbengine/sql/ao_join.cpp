@@ -569,7 +569,7 @@ void TABSAOJoin::AppendKey(const TABSVariant& value, std::string& key) {
 
 bool TABSAOJoin::ConditionHolds() { return !joinCondition_ || joinCondition_->EvaluateBoolean(); }
 
-void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
+void TABSAOJoin::ProduceRows(const TABSRowEmitter& emit) {
   if (!chainLinks_.empty()) {
     ProduceChain(emit);
     return;
@@ -861,7 +861,7 @@ std::size_t MostPairs(std::size_t otherRows, Int64 records, bool fromKeys) {
 }  // namespace
 
 bool TABSAOJoin::ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::pair<Int64, std::size_t>>& numbered,
-                                    const std::function<bool()>& emit) {
+                                    const TABSRowEmitter& emit) {
   TIndexRuns outer;
   if (kind_ != jkInner || joinCondition_ || leftKeys_.size() != 1 || !outer.Bind(*LeftInput, Column(leftKeys_[0])))
     return false;
@@ -897,7 +897,7 @@ bool TABSAOJoin::ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::p
   return true;
 }
 
-bool TABSAOJoin::ProduceByInnerIndexRuns(const std::function<bool()>& emit) {
+bool TABSAOJoin::ProduceByInnerIndexRuns(const TABSRowEmitter& emit) {
   TIndexRuns inner;
   if ((kind_ != jkInner && kind_ != jkLeft) || joinCondition_ || leftKeys_.size() != 1 || !IsIntegerKey(Column(leftKeys_[0]).BaseType) ||
       !IsIntegerKey(Column(rightKeys_[0]).BaseType) || !inner.Bind(*RightInput, Column(rightKeys_[0])))
@@ -976,7 +976,7 @@ bool TABSAOJoin::ProduceByInnerIndexRuns(const std::function<bool()>& emit) {
   return true;
 }
 
-bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const std::function<bool()>& emit) {
+bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const TABSRowEmitter& emit) {
   if (kind_ != jkInner || joinCondition_ || leftKeys_.size() != 1 || !LeftInput->IsTableOperand()) return false;
   auto& outer = static_cast<TABSAOTable&>(*LeftInput);
   if (!outer.OnDatabaseFile() || !outer.ReadsWholeTableInOrder()) return false;

@@ -134,8 +134,10 @@ bool TABSResultTableSpares::Give(TABSTableCursor& cursor, std::string fields, st
 std::vector<Integer> TABSAO::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool) {
   std::vector<Integer> found;
   if (fieldName == "*") {
-    for (Integer i : OutputColumns())
+    found.reserve(static_cast<std::size_t>(OutputColumnCount()));
+    ForEachOutputColumn([&](Integer i) {
       if (tableName.empty() || SameText(Columns[static_cast<std::size_t>(i)].TableName, tableName)) found.push_back(i);
+    });
     return found;
   }
   std::vector<Integer> aliased;
@@ -317,6 +319,10 @@ void TABSAO::MakeUniqueColumnNames() {
 void TABSAO::SetProjection(TABSFields& items, bool distinct) {
   ProjectedColumns.clear();
   if (items.empty()) ProjectedColumns = OutputColumns();
+  // Room for the computed columns made here: Columns is not moved again while they are added.
+  std::size_t computed = 0;
+  for (const TABSSelectListItem& item : items) computed += item.IsExpression;
+  Columns.reserve(Columns.size() + computed);
   for (TABSSelectListItem& item : items) {
     if (item.IsExpression) {
       if (item.Expression->HasAggregate() && !IsGrouping()) continue;
@@ -405,7 +411,7 @@ void TABSAO::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* out
   Materialize(context);
 }
 
-void TABSAO::ProduceRows(const std::function<bool()>&) {}
+void TABSAO::ProduceRows(const TABSRowEmitter&) {}
 
 void TABSAO::SortCursor(TABSLocalCursor& cursor) {
   TStringList names, directions, cases;
@@ -581,7 +587,7 @@ bool IsNegativeZero(TABSBaseDataType type, const char* bytes, Integer size) {
 std::string TABSAO::RowKey(TABSLocalCursor& cursor, std::size_t fields) const {
   cursor.ClearSpareFieldBytes(cursor.CurrentRecord);
   std::string key;
-  for (Integer i : OutputColumnsOf(fields)) {
+  for (Integer i = 0; i < static_cast<Integer>(fields); ++i) {
     const TABSFieldDef* f = cursor.TableFieldDefs.GetFieldDef(i);
     if (GetBufferBit(i, cursor.CurrentRecord)) {
       key += '\0';
@@ -601,8 +607,10 @@ std::string TABSAO::RowKey(TABSLocalCursor& cursor, std::size_t fields) const {
 
 std::vector<Integer> TABSAO::WrittenColumns() const {
   std::vector<Integer> written;
-  for (Integer i : OutputColumns())
+  written.reserve(static_cast<std::size_t>(OutputColumnCount()) + OrderFields.size());
+  ForEachOutputColumn([&written](Integer i) {
     if (std::find(written.begin(), written.end(), i) == written.end()) written.push_back(i);
+  });
   if (TargetTableName.empty())
     for (const AnsiString& name : OrderFields)
       for (Integer i = 0; i < ColumnCount(); ++i)
@@ -618,10 +626,12 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   const bool toTarget = !TargetTableName.empty();
   const std::vector<Integer> written = WrittenColumns();
   // The written columns begin with the output columns, each once.
-  std::vector<Integer> outputColumns = OutputColumns();
-  std::sort(outputColumns.begin(), outputColumns.end());
-  const std::size_t outputs =
-      static_cast<std::size_t>(std::unique(outputColumns.begin(), outputColumns.end()) - outputColumns.begin());
+  std::size_t outputs = 0;
+  ForEachOutputColumn([&](Integer i) {
+    if (std::find(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(outputs), i) ==
+        written.begin() + static_cast<std::ptrdiff_t>(outputs))
+      ++outputs;
+  });
   TABSFieldDefs fields;
   for (Integer i : written) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
@@ -721,12 +731,15 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   };
   // BLOB columns are copied from their source record, and so are numbers and other values
   // of fixed size, and text, where the source field has the result's layout (WriteColumn).
-  std::vector<char> copiedColumns(written.size());
-  std::vector<TFixedColumn> fixedColumns(written.size());
+  struct TWrittenColumn {
+    TFixedColumn Fixed;   // copied as bytes from its source record, where Fixed.Source is set
+    bool Copied = false;  // else by WriteColumn
+  };
+  std::vector<TWrittenColumn> writtenColumns(written.size());
   for (std::size_t k = 0; k < written.size(); ++k) {
     const TABSBaseDataType type = Columns[static_cast<std::size_t>(written[k])].BaseType;
-    copiedColumns[k] = IsBlobDataType(type) || !IsStringDataType(type);
-    if (!IsBlobDataType(type)) fixedColumns[k] = FixedColumn(*this, written[k], cursor, static_cast<Integer>(k));
+    writtenColumns[k].Copied = IsBlobDataType(type) || !IsStringDataType(type);
+    if (!IsBlobDataType(type)) writtenColumns[k].Fixed = FixedColumn(*this, written[k], cursor, static_cast<Integer>(k));
   }
   std::unordered_set<std::string> seen;
   Int64 row = 0, written_rows = 0;
@@ -738,7 +751,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     if (Condition && !Condition->IsEmpty() && !Condition->EvaluateBoolean()) return true;
     cursor.InitRecordBuffer(cursor.CurrentRecord, false);
     for (std::size_t k = 0; k < written.size(); ++k) {
-      const TFixedColumn& fixed = fixedColumns[k];
+      const TFixedColumn& fixed = writtenColumns[k].Fixed;
       // (A side of an outer join without a row reads as nulls: the general way.)
       if (fixed.Source != nullptr && fixed.Source->CurrentRecord != nullptr && !LeftRowNull && !RightRowNull) {
         const Byte* record = fixed.Source->CurrentRecord;
@@ -757,7 +770,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
           continue;
         }
       }
-      if (copiedColumns[k]) {
+      if (writtenColumns[k].Copied) {
         WriteColumn(written[k], cursor, static_cast<Integer>(k), value);
         continue;
       }

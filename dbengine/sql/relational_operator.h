@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dbengine/foundation/typed_value.h"
@@ -101,6 +102,24 @@ struct TABSAOContext {
   std::function<TABSBaseSession&(const AnsiString& databaseName, bool inMemory)> TargetSession;
 };
 
+// The row callback of ProduceRows: a callable borrowed for the time of the call, called
+// once per row. (A std::function would be made on the heap for every run of a statement
+// and called through its manager for every row.)
+class TABSRowEmitter {
+ public:
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, TABSRowEmitter>)
+  TABSRowEmitter(F&& f)
+      : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        call_([](void* object) -> bool { return (*static_cast<std::remove_reference_t<F>*>(object))(); }) {}
+  // False stops the rows.
+  bool operator()() const { return call_(object_); }
+
+ private:
+  void* object_;           // the callable, alive for the call that takes this
+  bool (*call_)(void*);    // calls it
+};
+
 class TABSAO : public TObject {
  public:
   TABSAO() = default;
@@ -164,6 +183,18 @@ class TABSAO : public TObject {
   virtual void SetQualifier(const AnsiString& alias);
   // The columns that leave the operator: the projected ones, else all.
   std::vector<Integer> OutputColumns() const;
+  Integer OutputColumnCount() const {
+    return ProjectionApplied ? static_cast<Integer>(ProjectedColumns.size()) : ColumnCount();
+  }
+  // Calls f(i) for each of OutputColumns, in order, without making the list.
+  template <class F>
+  void ForEachOutputColumn(F&& f) const {
+    if (ProjectionApplied) {
+      for (Integer i : ProjectedColumns) f(i);
+    } else {
+      for (Integer i = 0; i < ColumnCount(); ++i) f(i);
+    }
+  }
   Integer ColumnCount() const { return static_cast<Integer>(Columns.size()); }
   const TABSFieldLink& Column(Integer i) const { return Columns[static_cast<std::size_t>(i)]; }
   // The columns written into the result as it is made, in order: the projected ones, then
@@ -193,7 +224,7 @@ class TABSAO : public TObject {
  protected:
   // Produces the operator's rows: calls emit once per row while the row's values are
   // readable through GetColumnValue; stops when emit returns false.
-  virtual void ProduceRows(const std::function<bool()>& emit);
+  virtual void ProduceRows(const TABSRowEmitter& emit);
   // Appends a column that reads column index of input.
   void AddInputColumn(TABSAO* input, Integer index);
   // Gives every column a name no earlier column has: X, X_1, X_12, X_123...
