@@ -62,7 +62,7 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
   AnsiString inputNames;
   for (std::size_t i = 0; i < groupBy.size(); ++i) {
     const TABSSelectListItem& g = groupBy[i];
-    std::vector<Integer> found = FindColumns(g.TableName, g.FieldName, true);
+    TABSColumnList found = FindColumns(g.TableName, g.FieldName, true);
     if (found.empty()) {
       for (const TABSSelectListItem& s : selectItems) {
         if (!SameText(s.Alias, g.FieldName)) continue;
@@ -129,7 +129,7 @@ void TABSAOGroupBy::SetProjection(TABSFields& items, bool) {
                             {item.Alias, item.Alias});
       continue;
     }
-    const std::vector<Integer> found = FindColumns(item.TableName, item.FieldName, true);
+    const TABSColumnList found = FindColumns(item.TableName, item.FieldName, true);
     if (found.empty())
       throw EABSException(10341, "Cannot find field %s in table %s", {item.FieldName, item.TableName});
     for (Integer f : found)

@@ -223,14 +223,14 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
     auto find = [&](const TABSSelectListItem& key) {
       if (!leftIndexed || key.FieldName == "*" || !IsAscii(key.FieldName))
         return TABSAO::FindColumns(key.TableName, key.FieldName, true);
-      std::vector<Integer> found, aliased;
+      TABSColumnList found, aliased;
       GatherColumns(below->names_.get(), 0, leftCount, key.TableName, key.FieldName, found, aliased);
       GatherColumns(nullptr, leftCount, ColumnCount(), key.TableName, key.FieldName, found, aliased);
       return found.empty() ? aliased : found;
     };
     auto lookup = [&](const TABSFields& keys, Integer code, std::vector<Integer>& out) {
       for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::vector<Integer> found = find(keys[i]);
+        const TABSColumnList found = find(keys[i]);
         if (found.size() != 1)
           throw EABSException(code,
                               "Invalid field for join operation. Table name = '%s', FieldName = '%s', i = %d, "
@@ -279,8 +279,8 @@ void TABSAOJoin::IndexNames() {
 }
 
 void TABSAOJoin::GatherColumns(const TNameIndex* index, Integer from, Integer to, const AnsiString& tableName,
-                               const AnsiString& fieldName, std::vector<Integer>& found,
-                               std::vector<Integer>& aliased) const {
+                               const AnsiString& fieldName, TABSColumnList& found,
+                               TABSColumnList& aliased) const {
   // What every operator asks of a column (TABSAO::FindColumns).
   auto same = [](const AnsiString& a, const AnsiString& b) { return a.size() == b.size() && SameText(a, b); };
   auto test = [&](Integer i) {
@@ -322,7 +322,7 @@ void TABSAOJoin::SetQualifier(const AnsiString& alias) {
   indexedCount_ = 0;
 }
 
-std::vector<Integer> TABSAOJoin::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) {
+TABSColumnList TABSAOJoin::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) {
   if (fieldName == "*" || ProjectionApplied || !IsAscii(fieldName))
     return TABSAO::FindColumns(tableName, fieldName, lookup);
   if (!NamesIndexed()) {
@@ -330,7 +330,7 @@ std::vector<Integer> TABSAOJoin::FindColumns(const AnsiString& tableName, const 
     if (++unindexedLookups_ < 4) return TABSAO::FindColumns(tableName, fieldName, lookup);
     IndexNames();
   }
-  std::vector<Integer> found, aliased;
+  TABSColumnList found, aliased;
   GatherColumns(names_.get(), 0, ColumnCount(), tableName, fieldName, found, aliased);
   return found.empty() ? aliased : found;
 }

@@ -57,7 +57,7 @@ class TABSAOJoin : public TABSAO {
   // As every operator finds them, through an index of the names while the columns are the
   // ones the join was built with (no projection): every equality of a WHERE clause is looked
   // up in each join of a FROM list as it is built, and the joins hold all the columns below.
-  std::vector<Integer> FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) override;
+  TABSColumnList FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) override;
   void SetQualifier(const AnsiString& alias) override;
 
  protected:
@@ -123,5 +123,5 @@ class TABSAOJoin : public TABSAO {
   // alias has it, as TABSAO::FindColumns tells them apart; through the index where given
   // (REQUIRES: it indexes the columns before `to` under their present names).
   void GatherColumns(const TNameIndex* index, Integer from, Integer to, const AnsiString& tableName,
-                     const AnsiString& fieldName, std::vector<Integer>& found, std::vector<Integer>& aliased) const;
+                     const AnsiString& fieldName, TABSColumnList& found, TABSColumnList& aliased) const;
 };

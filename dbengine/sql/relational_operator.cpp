@@ -65,19 +65,34 @@ TABSResultTableSpares::~TABSResultTableSpares() {
   for (const TSpare& spare : spares_) DropSpare(session_, spare.Name);
 }
 
+namespace {
+
+// The words of one field's part of a key.
+std::array<Integer, 4> KeyWords(const TABSFieldDef& f) {
+  return {f.AdvancedType, f.Size, f.BlobCompressionAlgorithm | (f.BlobCompressionMode << 8), f.BlobBlockSize};
+}
+
+}  // namespace
+
 std::string TABSResultTableSpares::Key(const TABSFieldDefs& fields) {
   // The names are not part of it: a kept table takes the names of the result it serves.
   std::string key;
-  key.reserve(static_cast<std::size_t>(fields.Count()) * 16);
-  auto add = [&key](Integer n) { key.append(reinterpret_cast<const char*>(&n), sizeof n); };
+  key.reserve(static_cast<std::size_t>(fields.Count()) * sizeof(std::array<Integer, 4>));
   for (Integer i = 0; i < fields.Count(); ++i) {
-    const TABSFieldDef* f = fields.GetFieldDef(i);
-    add(f->AdvancedType);
-    add(f->Size);
-    add(f->BlobCompressionAlgorithm | (f->BlobCompressionMode << 8));
-    add(f->BlobBlockSize);
+    const std::array<Integer, 4> words = KeyWords(*fields.GetFieldDef(i));
+    key.append(reinterpret_cast<const char*>(words.data()), sizeof words);
   }
   return key;
+}
+
+bool TABSResultTableSpares::HasKey(const TABSFieldDefs& fields, std::string_view key) {
+  constexpr std::size_t kField = sizeof(std::array<Integer, 4>);
+  if (key.size() != static_cast<std::size_t>(fields.Count()) * kField) return false;
+  for (Integer i = 0; i < fields.Count(); ++i) {
+    const std::array<Integer, 4> words = KeyWords(*fields.GetFieldDef(i));
+    if (std::memcmp(key.data() + static_cast<std::size_t>(i) * kField, words.data(), kField) != 0) return false;
+  }
+  return true;
 }
 
 std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs& fields, const std::string& key,
@@ -112,7 +127,7 @@ bool TABSResultTableSpares::Give(TABSTableCursor& cursor, std::string fields, st
     TABSTableData* table = cursor.TableData;
     if (table == nullptr || table->Cursors.size() != 1 || table->Cursors[0] != &cursor ||
         table->IndexManager == nullptr || table->FieldManager == nullptr ||
-        table->IndexManager->IndexDefs.Count() != 0 || Key(table->FieldManager->FieldDefs) != made)
+        table->IndexManager->IndexDefs.Count() != 0 || !HasKey(table->FieldManager->FieldDefs, made))
       return false;
     AnsiString name = cursor.TableName;
     // Closed first, as emptying through the cursor would; the table is at hand, not looked
@@ -131,8 +146,8 @@ bool TABSResultTableSpares::Give(TABSTableCursor& cursor, std::string fields, st
   }
 }
 
-std::vector<Integer> TABSAO::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool) {
-  std::vector<Integer> found;
+TABSColumnList TABSAO::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool) {
+  TABSColumnList found;
   if (fieldName == "*") {
     found.reserve(static_cast<std::size_t>(OutputColumnCount()));
     ForEachOutputColumn([&](Integer i) {
@@ -140,7 +155,7 @@ std::vector<Integer> TABSAO::FindColumns(const AnsiString& tableName, const Ansi
     });
     return found;
   }
-  std::vector<Integer> aliased;
+  TABSColumnList aliased;
   // Names of other lengths never match: they are told apart before a call (the operator
   // above many joined tables has all their columns, and each equality of WHERE looks here).
   auto same = [](const AnsiString& a, const AnsiString& b) { return a.size() == b.size() && SameText(a, b); };
@@ -352,7 +367,7 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
     }
     if (item.FieldName.empty() && !item.AllFields) continue;
     const AnsiString name = item.AllFields ? AnsiString("*") : item.FieldName;
-    std::vector<Integer> found = FindColumns(item.TableName, name, true);
+    const TABSColumnList found = FindColumns(item.TableName, name, true);
     if (found.empty())
       throw EABSException(10305, "Cannot find field %s",
                           {item.TableName.empty() ? name : item.TableName + "." + name});

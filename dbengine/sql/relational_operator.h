@@ -6,9 +6,11 @@
 // Table operands are never materialised; they read their table directly.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -47,6 +49,42 @@ struct TABSFieldLink : TABSAOColumn {
   Integer BlobBlockSize = 102400;
 };
 
+// The columns a name finds: one or none nearly always, so a few are held in place and only
+// a longer list ("*" over many columns) takes a block of its own.
+class TABSColumnList {
+ public:
+  using value_type = Integer;
+  using const_iterator = const Integer*;
+  using iterator = const Integer*;
+
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  const Integer* begin() const { return size_ <= kInPlace ? inPlace_ : more_.data(); }
+  const Integer* end() const { return begin() + size_; }
+  Integer operator[](std::size_t i) const { return begin()[i]; }
+  void push_back(Integer column) {
+    if (size_ < kInPlace) {
+      inPlace_[size_++] = column;
+      return;
+    }
+    if (size_ == kInPlace) more_.assign(inPlace_, inPlace_ + kInPlace);
+    more_.push_back(column);
+    ++size_;
+  }
+  void reserve(std::size_t n) {
+    if (n > kInPlace) more_.reserve(n);
+  }
+  friend bool operator==(const TABSColumnList& a, const TABSColumnList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  static constexpr std::size_t kInPlace = 4;
+  std::size_t size_ = 0;
+  Integer inPlace_[kInPlace] = {};  // the columns while there are at most kInPlace
+  std::vector<Integer> more_;       // all of them once there are more
+};
+
 // One item of a select list (also GROUP BY, join key and CORRESPONDING BY lists).
 struct TABSSelectListItem {
   AnsiString TableName;   // the qualifier of a field reference, or empty
@@ -82,6 +120,8 @@ class TABSResultTableSpares {
   bool Give(TABSTableCursor& cursor, std::string fields, std::string made) noexcept;
   // The key of a list of field definitions: types, sizes and BLOB settings.
   static std::string Key(const TABSFieldDefs& fields);
+  // Whether key is the key of these fields (without making it).
+  static bool HasKey(const TABSFieldDefs& fields, std::string_view key);
 
  private:
   struct TSpare {
@@ -134,7 +174,7 @@ class TABSAO : public TObject {
   // names the inputs (or the table) give the columns come first: only when none has the
   // name are this operator's own names asked, the aliases of its projection (display
   // names) and the columns it computed. So an alias never hides an input column.
-  virtual std::vector<Integer> FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup);
+  virtual TABSColumnList FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup);
   // REQUIRES 0 <= i < the column count.
   virtual const TABSAOColumn& GetColumn(Integer i) { return Columns[static_cast<std::size_t>(i)]; }
   // Column i of the current row (null on a side of a join that has no row).

@@ -103,7 +103,7 @@ void TABSSQLCursorCommand::ApplyOrderBy(TABSAO& op) {
             break;
           }
       if (column < 0) {
-        const std::vector<Integer> found = op.FindColumns(sort.TableName, sort.FieldName, true);
+        const TABSColumnList found = op.FindColumns(sort.TableName, sort.FieldName, true);
         if (found.empty()) throw EABSException(30195, "Column '%s' from ORDER BY clause not found", {sort.FieldName});
         column = found[0];
         for (Integer f : found)
