@@ -338,31 +338,37 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
   std::size_t computed = 0;
   for (const TABSSelectListItem& item : items) computed += item.IsExpression;
   Columns.reserve(Columns.size() + computed);
+  ProjectedColumns.reserve(ProjectedColumns.size() + items.size());
   for (TABSSelectListItem& item : items) {
     if (item.IsExpression) {
-      if (item.Expression->HasAggregate() && !IsGrouping()) continue;
-      TABSFieldLink c;
-      c.FieldName = item.Alias.empty() ? GetUniqueName("Expr") : item.Alias;
-      c.DisplayName = c.FieldName;
+      const bool aggregate = item.Expression->HasAggregate();
+      if (aggregate && !IsGrouping()) continue;
+      AnsiString name = item.Alias.empty() ? GetUniqueName("Expr") : item.Alias;
       // The alias may be the name of another column (SELECT -A AS A): the result table
       // and the operators above tell them apart by the resolved name.
-      c.ResolvedName = UnusedColumnName(c.FieldName);
+      AnsiString resolved = UnusedColumnName(name);
+      // Bound before the column exists: the expression reads the columns beside it only.
+      item.Expression->BindOperators(this, nullptr, nullptr);
+      const TABSAdvancedDataType type = item.Expression->GetDataType();
+      const Integer size = item.Expression->GetDataSize();
+      const Integer extra = item.Expression->GetColumnExtra();
+      TABSFieldLink& c = Columns.emplace_back();
+      c.DisplayName = name;
+      c.FieldName = std::move(name);
+      c.ResolvedName = std::move(resolved);
       c.Computed = true;
       c.Own = true;
-      c.Aggregate = item.Expression->HasAggregate();
-      c.Expression = item.Expression;
-      c.Expression->BindOperators(this, nullptr, nullptr);
-      c.AdvancedType = c.Expression->GetDataType();
-      c.BaseType = AdvancedToBaseDataType(c.AdvancedType);
-      c.Size = c.Expression->GetDataSize();
-      c.Extra = c.Expression->GetColumnExtra();
-      Columns.push_back(std::move(c));
-      ProjectedColumns.push_back(ColumnCount() - 1);
+      c.Aggregate = aggregate;
+      c.AdvancedType = type;
+      c.BaseType = AdvancedToBaseDataType(type);
+      c.Size = size;
+      c.Extra = extra;
       // Later operators built from the same list read the column by its name.
+      c.Expression = std::move(item.Expression);
+      ProjectedColumns.push_back(ColumnCount() - 1);
       item.IsExpression = false;
-      item.FieldName = Columns.back().ResolvedName;
+      item.FieldName = c.ResolvedName;
       item.TableName.clear();
-      item.Expression.reset();
       continue;
     }
     if (item.FieldName.empty() && !item.AllFields) continue;
