@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -416,9 +417,7 @@ void TABSAO::SetResultTarget(bool inMemory, const AnsiString& tableName, const A
 }
 
 void TABSAO::CollectTableOperands(std::vector<TABSAO*>& operands) {
-  if (IsTableOperand()) operands.push_back(this);
-  for (TABSAO* input : {LeftInput.get(), RightInput.get()})
-    if (input != nullptr) input->CollectTableOperands(operands);
+  ForEachTableOperand([&operands](TABSAO* op) { operands.push_back(op); });
 }
 
 void TABSAO::BindCondition(TABSAO* outerOp, TABSCursor* outerCursor) {
@@ -723,11 +722,14 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   const std::size_t plainSize = plain != nullptr ? static_cast<std::size_t>(plain->RecordManager->RecordSize) : 0;
   // (The room for them doubles up to a batch: a result of a few rows clears little.)
   constexpr std::size_t kPlainBatch = 256, kFirstPlainRoom = 8;
-  std::unique_ptr<Byte[]> staged;
+  // The first rows are staged here, in place; more in a block of their own.
+  alignas(std::max_align_t) Byte inPlace[1024];
+  std::unique_ptr<Byte[]> stagedBlock;
+  Byte* staged = nullptr;
   std::size_t stagedRows = 0, stagedRoom = 0;
   auto flush = [&] {
     if (stagedRows == 0) return;
-    const bool done = plain->AppendPlainRecords(&cursor, staged.get(), static_cast<Integer>(stagedRows));
+    const bool done = plain->AppendPlainRecords(&cursor, staged, static_cast<Integer>(stagedRows));
     stagedRows = 0;
     if (!done) throw EABSException(10134, "Cannot insert record into temporary table");
   };
@@ -738,12 +740,18 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     }
     if (stagedRows == stagedRoom) {
       const std::size_t room = std::min(kPlainBatch, std::max(kFirstPlainRoom, stagedRoom * 2));
-      auto grown = std::make_unique_for_overwrite<Byte[]>(room * plainSize);
-      if (stagedRows > 0) std::memcpy(grown.get(), staged.get(), stagedRows * plainSize);
-      staged = std::move(grown);
+      // (The room only grows: where it fits in place, the rows staged so far are there.)
+      if (room * plainSize <= sizeof inPlace) {
+        staged = inPlace;
+      } else {
+        auto grown = std::make_unique_for_overwrite<Byte[]>(room * plainSize);
+        if (stagedRows > 0) std::memcpy(grown.get(), staged, stagedRows * plainSize);
+        stagedBlock = std::move(grown);
+        staged = stagedBlock.get();
+      }
       stagedRoom = room;
     }
-    std::memcpy(staged.get() + stagedRows * plainSize, cursor.CurrentRecord, plainSize);
+    std::memcpy(staged + stagedRows * plainSize, cursor.CurrentRecord, plainSize);
     if (++stagedRows == kPlainBatch) flush();
   };
   auto post = [&](const Byte* record) {

@@ -260,6 +260,13 @@ class TABSAO : public TObject {
   bool WroteTarget() const { return !TargetTableName.empty() && targetWritten_; }
   // The table operands of the tree, left to right.
   void CollectTableOperands(std::vector<TABSAO*>& operands);
+  // Calls f(operand) for each of them, in that order, without making the list.
+  template <class F>
+  void ForEachTableOperand(F&& f) {
+    if (IsTableOperand()) f(this);
+    for (TABSAO* input : {LeftInput.get(), RightInput.get()})
+      if (input != nullptr) input->ForEachTableOperand(f);
+  }
 
  protected:
   // Produces the operator's rows: calls emit once per row while the row's values are

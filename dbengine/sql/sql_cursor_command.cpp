@@ -136,20 +136,17 @@ void TABSSQLCursorCommand::Execute(bool openResult, TABSAO* outerOp, TABSCursor*
   // The read locks are held while the tree materialises; operands freed on the way release
   // theirs, the others are released here.
   auto release = [this] {
-    std::vector<TABSAO*> operands;
-    tree_->CollectTableOperands(operands);
     std::vector<TABSCursor*> tables;
-    for (TABSAO* op : operands)
+    tree_->ForEachTableOperand([&tables](TABSAO* op) {
       if (std::exchange(static_cast<TABSAOTable*>(op)->SourceLocked, false)) tables.push_back(op->RowCursor());
+    });
     UnlockAfterReading(tables);
   };
   {
-    std::vector<TABSAO*> operands;
-    tree_->CollectTableOperands(operands);
     std::vector<TABSCursor*> tables;
-    for (TABSAO* op : operands) tables.push_back(op->RowCursor());
+    tree_->ForEachTableOperand([&tables](TABSAO* op) { tables.push_back(op->RowCursor()); });
     if (!LockForReading(tables)) throw EABSException(20225, "Table is locked");
-    for (TABSAO* op : operands) static_cast<TABSAOTable*>(op)->SourceLocked = true;
+    tree_->ForEachTableOperand([](TABSAO* op) { static_cast<TABSAOTable*>(op)->SourceLocked = true; });
   }
   try {
     tree_->Open(Query.Context(), outerOp, outerCursor);
