@@ -177,6 +177,9 @@ void TABSAO::GetColumnValue(Integer i, TABSVariant& value) {
   if (c.Computed) {
     const TABSVariant* v = c.Expression->Evaluate(true);
     if (v == nullptr) value.SetNull();
+    // A present value goes into value's own block where it has one of the size (a value
+    // read row after row would otherwise take a new block each time).
+    else if (!v->IsNull()) CopyValue(value, *v);
     else value.Assign(*v);
     return;
   }
