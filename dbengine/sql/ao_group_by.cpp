@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -52,6 +53,7 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
   // A column the input computed under an alias stays an alias here: a name finds it only
   // where no column of the input's own input has the name, so GROUP BY A, HAVING A and
   // the aggregates mean the column A beside SELECT -A AS A.
+  Columns.reserve(static_cast<std::size_t>(LeftInput->ColumnCount()));
   for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) {
     AddInputColumn(LeftInput.get(), i);
     Columns.back().ResolvedName = LeftInput->Column(i).ResolvedName;
@@ -60,7 +62,7 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
   AnsiString inputNames;
   for (std::size_t i = 0; i < groupBy.size(); ++i) {
     const TABSSelectListItem& g = groupBy[i];
-    std::vector<Integer> found = FindColumns(g.TableName, g.FieldName, true);
+    TABSColumnList found = FindColumns(g.TableName, g.FieldName, true);
     if (found.empty()) {
       for (const TABSSelectListItem& s : selectItems) {
         if (!SameText(s.Alias, g.FieldName)) continue;
@@ -127,7 +129,7 @@ void TABSAOGroupBy::SetProjection(TABSFields& items, bool) {
                             {item.Alias, item.Alias});
       continue;
     }
-    const std::vector<Integer> found = FindColumns(item.TableName, item.FieldName, true);
+    const TABSColumnList found = FindColumns(item.TableName, item.FieldName, true);
     if (found.empty())
       throw EABSException(10341, "Cannot find field %s in table %s", {item.FieldName, item.TableName});
     for (Integer f : found)
@@ -160,12 +162,11 @@ void TABSAOGroupBy::Accumulate() {
     if (c.Aggregate) c.Expression->Accumulate();
 }
 
-void TABSAOGroupBy::ReadGroup(std::deque<TABSVariant>& values) {
-  values.resize(groupColumns_.size());
+void TABSAOGroupBy::ReadGroup(TABSVariant* values) {
   for (std::size_t i = 0; i < groupColumns_.size(); ++i) GetColumnValue(groupColumns_[i], values[i]);
 }
 
-void TABSAOGroupBy::ProduceRows(const std::function<bool()>& emit) {
+void TABSAOGroupBy::ProduceRows(const TABSRowEmitter& emit) {
   TABSAO& input = *LeftInput;
   TABSLocalCursor& cursor = *input.RowCursor();
   // A group's row is written with the group's last input row as the current one.
@@ -216,8 +217,9 @@ void TABSAOGroupBy::ProduceRows(const std::function<bool()>& emit) {
     return;
   }
   if (input.Eof()) return;
-  std::deque<TABSVariant> group, next;
-  ReadGroup(group);
+  const std::size_t keys = groupColumns_.size();
+  std::unique_ptr<TABSVariant[]> group(new TABSVariant[keys]), next(new TABSVariant[keys]);
+  ReadGroup(group.get());
   Accumulate();
   keep();
   for (input.Next();; input.Next()) {
@@ -225,9 +227,9 @@ void TABSAOGroupBy::ProduceRows(const std::function<bool()>& emit) {
       emitGroup();
       return;
     }
-    ReadGroup(next);
+    ReadGroup(next.get());
     bool same = true;
-    for (std::size_t i = 0; same && i < group.size(); ++i) same = group[i].Compare(next[i]) == crEqual;
+    for (std::size_t i = 0; same && i < keys; ++i) same = group[i].Compare(next[i]) == crEqual;
     if (!same) {
       if (!emitGroup()) return;
       ResetAggregates();
@@ -238,7 +240,7 @@ void TABSAOGroupBy::ProduceRows(const std::function<bool()>& emit) {
   }
 }
 
-void TABSAOGroupBy::ProduceGroupsInOnePass(const std::function<bool()>& emit) {
+void TABSAOGroupBy::ProduceGroupsInOnePass(const TABSRowEmitter& emit) {
   TABSAO& input = *LeftInput;
   TABSLocalCursor& cursor = *input.RowCursor();
   const std::size_t size = static_cast<std::size_t>(cursor.RecordBufferSize);

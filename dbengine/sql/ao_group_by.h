@@ -5,7 +5,7 @@
 // GROUP BY columns every input row is one group and exactly one row results.
 #pragma once
 
-#include <deque>
+#include <vector>
 
 #include "dbengine/sql/relational_operator.h"
 
@@ -21,7 +21,7 @@ class TABSAOGroupBy : public TABSAO {
   void SetProjection(TABSFields& items, bool distinct) override;
 
  protected:
-  void ProduceRows(const std::function<bool()>& emit) override;
+  void ProduceRows(const TABSRowEmitter& emit) override;
 
  private:
   // Column i is computed before grouping from grouping fields alone (SELECT -A AS C ...
@@ -29,11 +29,11 @@ class TABSAOGroupBy : public TABSAO {
   bool ComputedFromGroup(Integer i);
   void ResetAggregates();
   void Accumulate();
-  // The grouping columns' values of the input's current row.
-  void ReadGroup(std::deque<TABSVariant>& values);
+  // The grouping columns' values of the input's current row, one per grouping column.
+  void ReadGroup(TABSVariant* values);
   // Integer keys of a table of a database file: the rows are read once in the table's order
   // and kept, then each group is accumulated in key order.
-  void ProduceGroupsInOnePass(const std::function<bool()>& emit);
+  void ProduceGroupsInOnePass(const TABSRowEmitter& emit);
 
   std::vector<Integer> groupColumns_;  // own column indices
   AnsiString groupFieldNames_;         // their names as written, ';'-separated

@@ -223,14 +223,14 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
     auto find = [&](const TABSSelectListItem& key) {
       if (!leftIndexed || key.FieldName == "*" || !IsAscii(key.FieldName))
         return TABSAO::FindColumns(key.TableName, key.FieldName, true);
-      std::vector<Integer> found, aliased;
+      TABSColumnList found, aliased;
       GatherColumns(below->names_.get(), 0, leftCount, key.TableName, key.FieldName, found, aliased);
       GatherColumns(nullptr, leftCount, ColumnCount(), key.TableName, key.FieldName, found, aliased);
       return found.empty() ? aliased : found;
     };
     auto lookup = [&](const TABSFields& keys, Integer code, std::vector<Integer>& out) {
       for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::vector<Integer> found = find(keys[i]);
+        const TABSColumnList found = find(keys[i]);
         if (found.size() != 1)
           throw EABSException(code,
                               "Invalid field for join operation. Table name = '%s', FieldName = '%s', i = %d, "
@@ -279,8 +279,8 @@ void TABSAOJoin::IndexNames() {
 }
 
 void TABSAOJoin::GatherColumns(const TNameIndex* index, Integer from, Integer to, const AnsiString& tableName,
-                               const AnsiString& fieldName, std::vector<Integer>& found,
-                               std::vector<Integer>& aliased) const {
+                               const AnsiString& fieldName, TABSColumnList& found,
+                               TABSColumnList& aliased) const {
   // What every operator asks of a column (TABSAO::FindColumns).
   auto same = [](const AnsiString& a, const AnsiString& b) { return a.size() == b.size() && SameText(a, b); };
   auto test = [&](Integer i) {
@@ -322,7 +322,7 @@ void TABSAOJoin::SetQualifier(const AnsiString& alias) {
   indexedCount_ = 0;
 }
 
-std::vector<Integer> TABSAOJoin::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) {
+TABSColumnList TABSAOJoin::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) {
   if (fieldName == "*" || ProjectionApplied || !IsAscii(fieldName))
     return TABSAO::FindColumns(tableName, fieldName, lookup);
   if (!NamesIndexed()) {
@@ -330,7 +330,7 @@ std::vector<Integer> TABSAOJoin::FindColumns(const AnsiString& tableName, const 
     if (++unindexedLookups_ < 4) return TABSAO::FindColumns(tableName, fieldName, lookup);
     IndexNames();
   }
-  std::vector<Integer> found, aliased;
+  TABSColumnList found, aliased;
   GatherColumns(names_.get(), 0, ColumnCount(), tableName, fieldName, found, aliased);
   return found.empty() ? aliased : found;
 }
@@ -569,7 +569,7 @@ void TABSAOJoin::AppendKey(const TABSVariant& value, std::string& key) {
 
 bool TABSAOJoin::ConditionHolds() { return !joinCondition_ || joinCondition_->EvaluateBoolean(); }
 
-void TABSAOJoin::ProduceRows(const std::function<bool()>& emit) {
+void TABSAOJoin::ProduceRows(const TABSRowEmitter& emit) {
   if (!chainLinks_.empty()) {
     ProduceChain(emit);
     return;
@@ -861,7 +861,7 @@ std::size_t MostPairs(std::size_t otherRows, Int64 records, bool fromKeys) {
 }  // namespace
 
 bool TABSAOJoin::ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::pair<Int64, std::size_t>>& numbered,
-                                    const std::function<bool()>& emit) {
+                                    const TABSRowEmitter& emit) {
   TIndexRuns outer;
   if (kind_ != jkInner || joinCondition_ || leftKeys_.size() != 1 || !outer.Bind(*LeftInput, Column(leftKeys_[0])))
     return false;
@@ -897,7 +897,7 @@ bool TABSAOJoin::ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::p
   return true;
 }
 
-bool TABSAOJoin::ProduceByInnerIndexRuns(const std::function<bool()>& emit) {
+bool TABSAOJoin::ProduceByInnerIndexRuns(const TABSRowEmitter& emit) {
   TIndexRuns inner;
   if ((kind_ != jkInner && kind_ != jkLeft) || joinCondition_ || leftKeys_.size() != 1 || !IsIntegerKey(Column(leftKeys_[0]).BaseType) ||
       !IsIntegerKey(Column(rightKeys_[0]).BaseType) || !inner.Bind(*RightInput, Column(rightKeys_[0])))
@@ -976,7 +976,7 @@ bool TABSAOJoin::ProduceByInnerIndexRuns(const std::function<bool()>& emit) {
   return true;
 }
 
-bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const std::function<bool()>& emit) {
+bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const TABSRowEmitter& emit) {
   if (kind_ != jkInner || joinCondition_ || leftKeys_.size() != 1 || !LeftInput->IsTableOperand()) return false;
   auto& outer = static_cast<TABSAOTable&>(*LeftInput);
   if (!outer.OnDatabaseFile() || !outer.ReadsWholeTableInOrder()) return false;

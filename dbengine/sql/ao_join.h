@@ -57,11 +57,11 @@ class TABSAOJoin : public TABSAO {
   // As every operator finds them, through an index of the names while the columns are the
   // ones the join was built with (no projection): every equality of a WHERE clause is looked
   // up in each join of a FROM list as it is built, and the joins hold all the columns below.
-  std::vector<Integer> FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) override;
+  TABSColumnList FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) override;
   void SetQualifier(const AnsiString& alias) override;
 
  protected:
-  void ProduceRows(const std::function<bool()>& emit) override;
+  void ProduceRows(const TABSRowEmitter& emit) override;
 
  private:
   // The key of the current row of one side; false when a key column is null.
@@ -76,25 +76,25 @@ class TABSAOJoin : public TABSAO {
   // A chain's top: finds the rows of the whole chain at once (ao_join_chain.cpp). Each
   // link's keys and condition keep their meaning, and the rows come in the order the joins
   // one by one give them: by the row of the first input, then of the second, and so on.
-  void ProduceChain(const std::function<bool()>& emit);
+  void ProduceChain(const TABSRowEmitter& emit);
   // An inner join whose outer input is a whole table of a database file, many times larger
   // than the inner rows, keyed on one integer column that an index of the table leads
   // with: the outer rows that match are found through the index instead of reading the
   // table, and visited in the table's order, so the rows come as the scan gives them.
   // False (nothing produced) when the join is not of that kind.
-  bool ProduceByIndexProbes(TABSJoinRows& rows, const std::function<bool()>& emit);
+  bool ProduceByIndexProbes(TABSJoinRows& rows, const TABSRowEmitter& emit);
   // The same for an outer key of a stored integer field that an ascending index leads with
   // whole, on any database, given the inner rows' numbers (sorted (number, row) pairs): the
   // entries of all numbers are found in one walk of the index, and the outer records read
   // in the table's order. When the rows need no outer field but the key, the records are
   // not read at all: the key the index holds is the row.
   bool ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::pair<Int64, std::size_t>>& numbered,
-                          const std::function<bool()>& emit);
+                          const TABSRowEmitter& emit);
   // The same with the sides' roles turned: an inner input of such a table, many times larger
   // than the outer rows, is not read; its records of each outer row's key come from one
   // walk of its index, in the table's order, as the hash join would visit them. False
   // (nothing produced; the outer input may have been read) when the join is not of that kind.
-  bool ProduceByInnerIndexRuns(const std::function<bool()>& emit);
+  bool ProduceByInnerIndexRuns(const TABSRowEmitter& emit);
 
   Byte kind_;
   std::vector<Integer> leftKeys_, rightKeys_;     // own column indices, pair by pair
@@ -123,5 +123,5 @@ class TABSAOJoin : public TABSAO {
   // alias has it, as TABSAO::FindColumns tells them apart; through the index where given
   // (REQUIRES: it indexes the columns before `to` under their present names).
   void GatherColumns(const TNameIndex* index, Integer from, Integer to, const AnsiString& tableName,
-                     const AnsiString& fieldName, std::vector<Integer>& found, std::vector<Integer>& aliased) const;
+                     const AnsiString& fieldName, TABSColumnList& found, TABSColumnList& aliased) const;
 };

@@ -133,7 +133,7 @@ class TChainRows {
 
 }  // namespace
 
-void TABSAOJoin::ProduceChain(const std::function<bool()>& emit) {
+void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
   const std::size_t n = chainInputs_.size();
   // The operators of the chain by address: an input's index, n for a link.
   std::vector<std::pair<const TABSAO*, std::size_t>> operators;

@@ -18,10 +18,11 @@
 TABSAOTable::TABSAOTable(const AnsiString& tableName, const AnsiString& alias, std::unique_ptr<TABSTableCursor> table)
     : tableName_(tableName), alias_(alias), table_(std::move(table)) {
   Columns.reserve(static_cast<std::size_t>(table_->TableFieldDefs.Count()));
+  const AnsiString& qualifier = alias.empty() ? tableName : alias;
   for (Integer i = 0; i < table_->TableFieldDefs.Count(); ++i) {
     const TABSFieldDef* f = table_->TableFieldDefs.GetFieldDef(i);
-    TABSFieldLink c;
-    c.TableName = alias.empty() ? tableName : alias;
+    TABSFieldLink& c = Columns.emplace_back();
+    c.TableName = qualifier;
     c.FieldName = c.ResolvedName = f->Name;
     c.AdvancedType = f->AdvancedType;
     c.BaseType = f->BaseType;
@@ -31,7 +32,6 @@ TABSAOTable::TABSAOTable(const AnsiString& tableName, const AnsiString& alias, s
     c.BlobBlockSize = f->BlobBlockSize;
     c.SourceCursor = table_.get();
     c.SourceIndex = f->FieldNo;
-    Columns.push_back(std::move(c));
   }
 }
 

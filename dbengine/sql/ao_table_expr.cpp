@@ -7,14 +7,16 @@
 TABSAOTableExpr::TABSAOTableExpr(std::unique_ptr<TABSAO> input, bool everyColumn)
     : TABSAO(std::move(input), nullptr) {
   if (everyColumn) {
+    Columns.reserve(static_cast<std::size_t>(LeftInput->ColumnCount()));
     for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) AddInputColumn(LeftInput.get(), i);
   } else {
-    for (Integer i : LeftInput->OutputColumns()) AddInputColumn(LeftInput.get(), i);
+    Columns.reserve(static_cast<std::size_t>(LeftInput->OutputColumnCount()));
+    LeftInput->ForEachOutputColumn([this](Integer i) { AddInputColumn(LeftInput.get(), i); });
   }
   MakeUniqueColumnNames();
 }
 
-void TABSAOTableExpr::ProduceRows(const std::function<bool()>& emit) {
+void TABSAOTableExpr::ProduceRows(const TABSRowEmitter& emit) {
   for (LeftInput->First(); !LeftInput->Eof(); LeftInput->Next())
     if (!emit()) return;
 }

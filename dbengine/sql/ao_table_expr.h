@@ -15,7 +15,7 @@ class TABSAOTableExpr : public TABSAO {
   void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;
 
  protected:
-  void ProduceRows(const std::function<bool()>& emit) override;
+  void ProduceRows(const TABSRowEmitter& emit) override;
 };
 
 class TABSAOSQLTopRowCount : public TABSAOTableExpr {

@@ -69,7 +69,7 @@ bool TABSAOUnion::ColumnSource(Integer i, TABSCursor*& cursor, Integer& field) {
   return fromLeft_ ? LeftInput->ColumnSource(l, cursor, field) : RightInput->ColumnSource(r, cursor, field);
 }
 
-void TABSAOUnion::ProduceRows(const std::function<bool()>& emit) {
+void TABSAOUnion::ProduceRows(const TABSRowEmitter& emit) {
   TABSAO& left = *LeftInput;
   TABSAO& right = *RightInput;
   if (kind_ == ukUnion) {

@@ -22,7 +22,7 @@ class TABSAOUnion : public TABSAO {
   bool ColumnSource(Integer i, TABSCursor*& cursor, Integer& field) override;
 
  protected:
-  void ProduceRows(const std::function<bool()>& emit) override;
+  void ProduceRows(const TABSRowEmitter& emit) override;
 
  private:
   Byte kind_;

@@ -180,7 +180,7 @@ void TABSExprNodeField::BindToOperators(TABSAO* first, TABSAO* second, TABSCurso
   RecordBuffer = nullptr;
   for (TABSAO* op : {first, second}) {
     if (op == nullptr) continue;
-    const std::vector<Integer> columns = op->FindColumns(TableName, FieldName, LookupFlag != 0);
+    const TABSColumnList columns = op->FindColumns(TableName, FieldName, LookupFlag != 0);
     if (columns.empty()) continue;
     const TABSAOColumn& c = op->GetColumn(columns[0]);
     AO = op;

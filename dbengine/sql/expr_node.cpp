@@ -28,7 +28,7 @@ void CopyValue(TABSVariant& dest, const TABSVariant& source) {
 
 TABSExprNode::TABSExprNode(Byte opCode, Byte caseInsensitive, Byte partial, TABSExprNode* a, TABSExprNode* b,
                            TABSExprNode* c)
-    : Operator(opCode), Value(std::make_unique<TABSVariant>()), CaseInsensitive(caseInsensitive), Partial(partial) {
+    : Operator(opCode), CaseInsensitive(caseInsensitive), Partial(partial) {
   NoteExprTreeEdit();
   // One block for all operands: a binary node would otherwise allocate twice.
   const std::size_t count = (a != nullptr) + (b != nullptr) + (c != nullptr);

@@ -53,6 +53,21 @@ inline void NoteExprTreeEdit() { exprTreeEdits.fetch_add(1, std::memory_order_re
 // The operator's name in messages ("unknown" for codes without one).
 AnsiString OperatorName(Byte code);
 
+// A node's value, held inside the node rather than in a block of its own (a statement makes
+// and frees a few nodes each); read through it as through a pointer.
+class TABSNodeValue {
+ public:
+  TABSVariant* get() { return &value_; }
+  const TABSVariant* get() const { return &value_; }
+  TABSVariant* operator->() { return &value_; }
+  const TABSVariant* operator->() const { return &value_; }
+  TABSVariant& operator*() { return value_; }
+  const TABSVariant& operator*() const { return value_; }
+
+ private:
+  TABSVariant value_;
+};
+
 class TABSExprNode : public TObject {
  public:
   // The operands (any may be nullptr, which is then left out) become the operand list.
@@ -117,7 +132,7 @@ class TABSExprNode : public TObject {
 
   std::vector<TABSExprNode*> Operands;  // owned children, in order
   Byte Operator = 0;                    // operator code (op::...)
-  std::unique_ptr<TABSVariant> Value;   // the last evaluated value
+  TABSNodeValue Value;                  // the last evaluated value
   Byte CaseInsensitive = 1;             // read by comparison and LIKE nodes
   Byte Partial = 0;                     // read by comparison nodes
 };

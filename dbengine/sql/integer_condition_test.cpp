@@ -39,44 +39,41 @@ bool ComparedIntegerLayout(TABSBaseDataType type, Integer size, bool& wide) {
 std::unique_ptr<TABSPreparedRecordTest> TABSIntegerConditionTest::Prepare(TABSExpression* expression) {
   if (expression == nullptr || expression->Root == nullptr) return nullptr;
   std::unique_ptr<TABSIntegerConditionTest> test(new TABSIntegerConditionTest(expression));
-  std::vector<TABSExprNode*> pending{expression->Root};
-  while (!pending.empty()) {
-    TABSExprNode* node = pending.back();
-    pending.pop_back();
-    if (typeid(*node) == typeid(TABSExprNodeBoolean) && node->Operator == op::And) {
-      if (node->OperandCount() == 0) return nullptr;
-      for (TABSExprNode* operand : node->Operands) pending.push_back(operand);
-      continue;
-    }
-    // A BETWEEN of two constants holds where both of its bounds do (a null value or bound
-    // makes it unknown, as a comparison's null makes that one: the general evaluation).
-    if (typeid(*node) == typeid(TABSExprNodeBoolean) && node->Operator == op::Between) {
-      if (node->OperandCount() != 3 || typeid(*node->Operand(0)) != typeid(TABSExprNodeField) ||
-          typeid(*node->Operand(1)) != typeid(TABSExprNodeConst) ||
-          typeid(*node->Operand(2)) != typeid(TABSExprNodeConst) ||
-          !test->AddTerm(static_cast<TABSExprNodeField*>(node->Operand(0)), op::GreaterEqual,
-                         *node->Operand(1)->Value) ||
-          !test->AddTerm(static_cast<TABSExprNodeField*>(node->Operand(0)), op::LessEqual, *node->Operand(2)->Value))
-        return nullptr;
-      continue;
-    }
-    if (typeid(*node) != typeid(TABSExprNodeComparison)) return nullptr;
-    auto* comparison = static_cast<TABSExprNodeComparison*>(node);
-    if (comparison->Quantifier != 0 || comparison->OperandCount() != 2 || comparison->Operator < op::Equal ||
-        comparison->Operator > op::LessEqual)
-      return nullptr;
-    TABSExprNode* left = comparison->Operand(0);
-    TABSExprNode* right = comparison->Operand(1);
-    Byte code = comparison->Operator;
-    if (typeid(*left) == typeid(TABSExprNodeConst)) {
-      std::swap(left, right);
-      code = Mirrored(code);
-    }
-    if (typeid(*left) != typeid(TABSExprNodeField) || typeid(*right) != typeid(TABSExprNodeConst) ||
-        !test->AddTerm(static_cast<TABSExprNodeField*>(left), code, *right->Value))
-      return nullptr;
-  }
+  if (!test->AddNode(expression->Root)) return nullptr;
   return test;
+}
+
+bool TABSIntegerConditionTest::AddNode(TABSExprNode* node) {
+  if (typeid(*node) == typeid(TABSExprNodeBoolean) && node->Operator == op::And) {
+    if (node->OperandCount() == 0) return false;
+    // The last operand first: the terms are tested in that order.
+    for (Integer i = node->OperandCount(); i-- > 0;)
+      if (!AddNode(node->Operand(i))) return false;
+    return true;
+  }
+  // A BETWEEN of two constants holds where both of its bounds do (a null value or bound
+  // makes it unknown, as a comparison's null makes that one: the general evaluation).
+  if (typeid(*node) == typeid(TABSExprNodeBoolean) && node->Operator == op::Between) {
+    return node->OperandCount() == 3 && typeid(*node->Operand(0)) == typeid(TABSExprNodeField) &&
+           typeid(*node->Operand(1)) == typeid(TABSExprNodeConst) &&
+           typeid(*node->Operand(2)) == typeid(TABSExprNodeConst) &&
+           AddTerm(static_cast<TABSExprNodeField*>(node->Operand(0)), op::GreaterEqual, *node->Operand(1)->Value) &&
+           AddTerm(static_cast<TABSExprNodeField*>(node->Operand(0)), op::LessEqual, *node->Operand(2)->Value);
+  }
+  if (typeid(*node) != typeid(TABSExprNodeComparison)) return false;
+  auto* comparison = static_cast<TABSExprNodeComparison*>(node);
+  if (comparison->Quantifier != 0 || comparison->OperandCount() != 2 || comparison->Operator < op::Equal ||
+      comparison->Operator > op::LessEqual)
+    return false;
+  TABSExprNode* left = comparison->Operand(0);
+  TABSExprNode* right = comparison->Operand(1);
+  Byte code = comparison->Operator;
+  if (typeid(*left) == typeid(TABSExprNodeConst)) {
+    std::swap(left, right);
+    code = Mirrored(code);
+  }
+  return typeid(*left) == typeid(TABSExprNodeField) && typeid(*right) == typeid(TABSExprNodeConst) &&
+         AddTerm(static_cast<TABSExprNodeField*>(left), code, *right->Value);
 }
 
 bool TABSIntegerConditionTest::AddTerm(const TABSExprNodeField* field, Byte code, const TABSVariant& constant) {
@@ -94,6 +91,8 @@ bool TABSIntegerConditionTest::AddTerm(const TABSExprNodeField* field, Byte code
     std::memcpy(&v, constant.GetDataBuffer(), 4);
     t.Constant = v;
   }
+  // Room for a few: a condition of more than one term is common, and grows once at most.
+  if (terms_.empty()) terms_.reserve(4);
   terms_.push_back(t);
   return true;
 }

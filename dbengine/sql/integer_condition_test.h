@@ -12,6 +12,7 @@
 #include "dbengine/storage/table_data.h"
 
 class TABSExpression;
+class TABSExprNode;
 class TABSExprNodeField;
 
 class TABSIntegerConditionTest : public TABSPreparedRecordTest {
@@ -33,6 +34,8 @@ class TABSIntegerConditionTest : public TABSPreparedRecordTest {
   };
 
   explicit TABSIntegerConditionTest(TABSExpression* expression) : expression_(expression) {}
+  // Adds the terms of node (an AND of them, or one); false for another shape.
+  bool AddNode(TABSExprNode* node);
   // Adds field code constant; false for a field or constant it cannot test in place.
   bool AddTerm(const TABSExprNodeField* field, Byte code, const TABSVariant& constant);
 

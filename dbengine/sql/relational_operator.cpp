@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -65,19 +66,34 @@ TABSResultTableSpares::~TABSResultTableSpares() {
   for (const TSpare& spare : spares_) DropSpare(session_, spare.Name);
 }
 
+namespace {
+
+// The words of one field's part of a key.
+std::array<Integer, 4> KeyWords(const TABSFieldDef& f) {
+  return {f.AdvancedType, f.Size, f.BlobCompressionAlgorithm | (f.BlobCompressionMode << 8), f.BlobBlockSize};
+}
+
+}  // namespace
+
 std::string TABSResultTableSpares::Key(const TABSFieldDefs& fields) {
   // The names are not part of it: a kept table takes the names of the result it serves.
   std::string key;
-  key.reserve(static_cast<std::size_t>(fields.Count()) * 16);
-  auto add = [&key](Integer n) { key.append(reinterpret_cast<const char*>(&n), sizeof n); };
+  key.reserve(static_cast<std::size_t>(fields.Count()) * sizeof(std::array<Integer, 4>));
   for (Integer i = 0; i < fields.Count(); ++i) {
-    const TABSFieldDef* f = fields.GetFieldDef(i);
-    add(f->AdvancedType);
-    add(f->Size);
-    add(f->BlobCompressionAlgorithm | (f->BlobCompressionMode << 8));
-    add(f->BlobBlockSize);
+    const std::array<Integer, 4> words = KeyWords(*fields.GetFieldDef(i));
+    key.append(reinterpret_cast<const char*>(words.data()), sizeof words);
   }
   return key;
+}
+
+bool TABSResultTableSpares::HasKey(const TABSFieldDefs& fields, std::string_view key) {
+  constexpr std::size_t kField = sizeof(std::array<Integer, 4>);
+  if (key.size() != static_cast<std::size_t>(fields.Count()) * kField) return false;
+  for (Integer i = 0; i < fields.Count(); ++i) {
+    const std::array<Integer, 4> words = KeyWords(*fields.GetFieldDef(i));
+    if (std::memcmp(key.data() + static_cast<std::size_t>(i) * kField, words.data(), kField) != 0) return false;
+  }
+  return true;
 }
 
 std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs& fields, const std::string& key,
@@ -112,7 +128,7 @@ bool TABSResultTableSpares::Give(TABSTableCursor& cursor, std::string fields, st
     TABSTableData* table = cursor.TableData;
     if (table == nullptr || table->Cursors.size() != 1 || table->Cursors[0] != &cursor ||
         table->IndexManager == nullptr || table->FieldManager == nullptr ||
-        table->IndexManager->IndexDefs.Count() != 0 || Key(table->FieldManager->FieldDefs) != made)
+        table->IndexManager->IndexDefs.Count() != 0 || !HasKey(table->FieldManager->FieldDefs, made))
       return false;
     AnsiString name = cursor.TableName;
     // Closed first, as emptying through the cursor would; the table is at hand, not looked
@@ -131,14 +147,16 @@ bool TABSResultTableSpares::Give(TABSTableCursor& cursor, std::string fields, st
   }
 }
 
-std::vector<Integer> TABSAO::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool) {
-  std::vector<Integer> found;
+TABSColumnList TABSAO::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool) {
+  TABSColumnList found;
   if (fieldName == "*") {
-    for (Integer i : OutputColumns())
+    found.reserve(static_cast<std::size_t>(OutputColumnCount()));
+    ForEachOutputColumn([&](Integer i) {
       if (tableName.empty() || SameText(Columns[static_cast<std::size_t>(i)].TableName, tableName)) found.push_back(i);
+    });
     return found;
   }
-  std::vector<Integer> aliased;
+  TABSColumnList aliased;
   // Names of other lengths never match: they are told apart before a call (the operator
   // above many joined tables has all their columns, and each equality of WHERE looks here).
   auto same = [](const AnsiString& a, const AnsiString& b) { return a.size() == b.size() && SameText(a, b); };
@@ -159,6 +177,9 @@ void TABSAO::GetColumnValue(Integer i, TABSVariant& value) {
   if (c.Computed) {
     const TABSVariant* v = c.Expression->Evaluate(true);
     if (v == nullptr) value.SetNull();
+    // A present value goes into value's own block where it has one of the size (a value
+    // read row after row would otherwise take a new block each time).
+    else if (!v->IsNull()) CopyValue(value, *v);
     else value.Assign(*v);
     return;
   }
@@ -317,36 +338,46 @@ void TABSAO::MakeUniqueColumnNames() {
 void TABSAO::SetProjection(TABSFields& items, bool distinct) {
   ProjectedColumns.clear();
   if (items.empty()) ProjectedColumns = OutputColumns();
+  // Room for the computed columns made here: Columns is not moved again while they are added.
+  std::size_t computed = 0;
+  for (const TABSSelectListItem& item : items) computed += item.IsExpression;
+  Columns.reserve(Columns.size() + computed);
+  ProjectedColumns.reserve(ProjectedColumns.size() + items.size());
   for (TABSSelectListItem& item : items) {
     if (item.IsExpression) {
-      if (item.Expression->HasAggregate() && !IsGrouping()) continue;
-      TABSFieldLink c;
-      c.FieldName = item.Alias.empty() ? GetUniqueName("Expr") : item.Alias;
-      c.DisplayName = c.FieldName;
+      const bool aggregate = item.Expression->HasAggregate();
+      if (aggregate && !IsGrouping()) continue;
+      AnsiString name = item.Alias.empty() ? GetUniqueName("Expr") : item.Alias;
       // The alias may be the name of another column (SELECT -A AS A): the result table
       // and the operators above tell them apart by the resolved name.
-      c.ResolvedName = UnusedColumnName(c.FieldName);
+      AnsiString resolved = UnusedColumnName(name);
+      // Bound before the column exists: the expression reads the columns beside it only.
+      item.Expression->BindOperators(this, nullptr, nullptr);
+      const TABSAdvancedDataType type = item.Expression->GetDataType();
+      const Integer size = item.Expression->GetDataSize();
+      const Integer extra = item.Expression->GetColumnExtra();
+      TABSFieldLink& c = Columns.emplace_back();
+      c.DisplayName = name;
+      c.FieldName = std::move(name);
+      c.ResolvedName = std::move(resolved);
       c.Computed = true;
       c.Own = true;
-      c.Aggregate = item.Expression->HasAggregate();
-      c.Expression = item.Expression;
-      c.Expression->BindOperators(this, nullptr, nullptr);
-      c.AdvancedType = c.Expression->GetDataType();
-      c.BaseType = AdvancedToBaseDataType(c.AdvancedType);
-      c.Size = c.Expression->GetDataSize();
-      c.Extra = c.Expression->GetColumnExtra();
-      Columns.push_back(std::move(c));
-      ProjectedColumns.push_back(ColumnCount() - 1);
+      c.Aggregate = aggregate;
+      c.AdvancedType = type;
+      c.BaseType = AdvancedToBaseDataType(type);
+      c.Size = size;
+      c.Extra = extra;
       // Later operators built from the same list read the column by its name.
+      c.Expression = std::move(item.Expression);
+      ProjectedColumns.push_back(ColumnCount() - 1);
       item.IsExpression = false;
-      item.FieldName = Columns.back().ResolvedName;
+      item.FieldName = c.ResolvedName;
       item.TableName.clear();
-      item.Expression.reset();
       continue;
     }
     if (item.FieldName.empty() && !item.AllFields) continue;
     const AnsiString name = item.AllFields ? AnsiString("*") : item.FieldName;
-    std::vector<Integer> found = FindColumns(item.TableName, name, true);
+    const TABSColumnList found = FindColumns(item.TableName, name, true);
     if (found.empty())
       throw EABSException(10305, "Cannot find field %s",
                           {item.TableName.empty() ? name : item.TableName + "." + name});
@@ -389,9 +420,7 @@ void TABSAO::SetResultTarget(bool inMemory, const AnsiString& tableName, const A
 }
 
 void TABSAO::CollectTableOperands(std::vector<TABSAO*>& operands) {
-  if (IsTableOperand()) operands.push_back(this);
-  for (TABSAO* input : {LeftInput.get(), RightInput.get()})
-    if (input != nullptr) input->CollectTableOperands(operands);
+  ForEachTableOperand([&operands](TABSAO* op) { operands.push_back(op); });
 }
 
 void TABSAO::BindCondition(TABSAO* outerOp, TABSCursor* outerCursor) {
@@ -405,7 +434,7 @@ void TABSAO::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* out
   Materialize(context);
 }
 
-void TABSAO::ProduceRows(const std::function<bool()>&) {}
+void TABSAO::ProduceRows(const TABSRowEmitter&) {}
 
 void TABSAO::SortCursor(TABSLocalCursor& cursor) {
   TStringList names, directions, cases;
@@ -581,7 +610,7 @@ bool IsNegativeZero(TABSBaseDataType type, const char* bytes, Integer size) {
 std::string TABSAO::RowKey(TABSLocalCursor& cursor, std::size_t fields) const {
   cursor.ClearSpareFieldBytes(cursor.CurrentRecord);
   std::string key;
-  for (Integer i : OutputColumnsOf(fields)) {
+  for (Integer i = 0; i < static_cast<Integer>(fields); ++i) {
     const TABSFieldDef* f = cursor.TableFieldDefs.GetFieldDef(i);
     if (GetBufferBit(i, cursor.CurrentRecord)) {
       key += '\0';
@@ -601,8 +630,10 @@ std::string TABSAO::RowKey(TABSLocalCursor& cursor, std::size_t fields) const {
 
 std::vector<Integer> TABSAO::WrittenColumns() const {
   std::vector<Integer> written;
-  for (Integer i : OutputColumns())
+  written.reserve(static_cast<std::size_t>(OutputColumnCount()) + OrderFields.size());
+  ForEachOutputColumn([&written](Integer i) {
     if (std::find(written.begin(), written.end(), i) == written.end()) written.push_back(i);
+  });
   if (TargetTableName.empty())
     for (const AnsiString& name : OrderFields)
       for (Integer i = 0; i < ColumnCount(); ++i)
@@ -618,10 +649,12 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   const bool toTarget = !TargetTableName.empty();
   const std::vector<Integer> written = WrittenColumns();
   // The written columns begin with the output columns, each once.
-  std::vector<Integer> outputColumns = OutputColumns();
-  std::sort(outputColumns.begin(), outputColumns.end());
-  const std::size_t outputs =
-      static_cast<std::size_t>(std::unique(outputColumns.begin(), outputColumns.end()) - outputColumns.begin());
+  std::size_t outputs = 0;
+  ForEachOutputColumn([&](Integer i) {
+    if (std::find(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(outputs), i) ==
+        written.begin() + static_cast<std::ptrdiff_t>(outputs))
+      ++outputs;
+  });
   TABSFieldDefs fields;
   for (Integer i : written) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
@@ -692,11 +725,14 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   const std::size_t plainSize = plain != nullptr ? static_cast<std::size_t>(plain->RecordManager->RecordSize) : 0;
   // (The room for them doubles up to a batch: a result of a few rows clears little.)
   constexpr std::size_t kPlainBatch = 256, kFirstPlainRoom = 8;
-  std::unique_ptr<Byte[]> staged;
+  // The first rows are staged here, in place; more in a block of their own.
+  alignas(std::max_align_t) Byte inPlace[1024];
+  std::unique_ptr<Byte[]> stagedBlock;
+  Byte* staged = nullptr;
   std::size_t stagedRows = 0, stagedRoom = 0;
   auto flush = [&] {
     if (stagedRows == 0) return;
-    const bool done = plain->AppendPlainRecords(&cursor, staged.get(), static_cast<Integer>(stagedRows));
+    const bool done = plain->AppendPlainRecords(&cursor, staged, static_cast<Integer>(stagedRows));
     stagedRows = 0;
     if (!done) throw EABSException(10134, "Cannot insert record into temporary table");
   };
@@ -707,12 +743,18 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     }
     if (stagedRows == stagedRoom) {
       const std::size_t room = std::min(kPlainBatch, std::max(kFirstPlainRoom, stagedRoom * 2));
-      auto grown = std::make_unique_for_overwrite<Byte[]>(room * plainSize);
-      if (stagedRows > 0) std::memcpy(grown.get(), staged.get(), stagedRows * plainSize);
-      staged = std::move(grown);
+      // (The room only grows: where it fits in place, the rows staged so far are there.)
+      if (room * plainSize <= sizeof inPlace) {
+        staged = inPlace;
+      } else {
+        auto grown = std::make_unique_for_overwrite<Byte[]>(room * plainSize);
+        if (stagedRows > 0) std::memcpy(grown.get(), staged, stagedRows * plainSize);
+        stagedBlock = std::move(grown);
+        staged = stagedBlock.get();
+      }
       stagedRoom = room;
     }
-    std::memcpy(staged.get() + stagedRows * plainSize, cursor.CurrentRecord, plainSize);
+    std::memcpy(staged + stagedRows * plainSize, cursor.CurrentRecord, plainSize);
     if (++stagedRows == kPlainBatch) flush();
   };
   auto post = [&](const Byte* record) {
@@ -721,12 +763,15 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   };
   // BLOB columns are copied from their source record, and so are numbers and other values
   // of fixed size, and text, where the source field has the result's layout (WriteColumn).
-  std::vector<char> copiedColumns(written.size());
-  std::vector<TFixedColumn> fixedColumns(written.size());
+  struct TWrittenColumn {
+    TFixedColumn Fixed;   // copied as bytes from its source record, where Fixed.Source is set
+    bool Copied = false;  // else by WriteColumn
+  };
+  std::vector<TWrittenColumn> writtenColumns(written.size());
   for (std::size_t k = 0; k < written.size(); ++k) {
     const TABSBaseDataType type = Columns[static_cast<std::size_t>(written[k])].BaseType;
-    copiedColumns[k] = IsBlobDataType(type) || !IsStringDataType(type);
-    if (!IsBlobDataType(type)) fixedColumns[k] = FixedColumn(*this, written[k], cursor, static_cast<Integer>(k));
+    writtenColumns[k].Copied = IsBlobDataType(type) || !IsStringDataType(type);
+    if (!IsBlobDataType(type)) writtenColumns[k].Fixed = FixedColumn(*this, written[k], cursor, static_cast<Integer>(k));
   }
   std::unordered_set<std::string> seen;
   Int64 row = 0, written_rows = 0;
@@ -738,7 +783,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     if (Condition && !Condition->IsEmpty() && !Condition->EvaluateBoolean()) return true;
     cursor.InitRecordBuffer(cursor.CurrentRecord, false);
     for (std::size_t k = 0; k < written.size(); ++k) {
-      const TFixedColumn& fixed = fixedColumns[k];
+      const TFixedColumn& fixed = writtenColumns[k].Fixed;
       // (A side of an outer join without a row reads as nulls: the general way.)
       if (fixed.Source != nullptr && fixed.Source->CurrentRecord != nullptr && !LeftRowNull && !RightRowNull) {
         const Byte* record = fixed.Source->CurrentRecord;
@@ -757,7 +802,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
           continue;
         }
       }
-      if (copiedColumns[k]) {
+      if (writtenColumns[k].Copied) {
         WriteColumn(written[k], cursor, static_cast<Integer>(k), value);
         continue;
       }

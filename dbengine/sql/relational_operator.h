@@ -6,9 +6,12 @@
 // Table operands are never materialised; they read their table directly.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "dbengine/foundation/typed_value.h"
@@ -46,6 +49,42 @@ struct TABSFieldLink : TABSAOColumn {
   Integer BlobBlockSize = 102400;
 };
 
+// The columns a name finds: one or none nearly always, so a few are held in place and only
+// a longer list ("*" over many columns) takes a block of its own.
+class TABSColumnList {
+ public:
+  using value_type = Integer;
+  using const_iterator = const Integer*;
+  using iterator = const Integer*;
+
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  const Integer* begin() const { return size_ <= kInPlace ? inPlace_ : more_.data(); }
+  const Integer* end() const { return begin() + size_; }
+  Integer operator[](std::size_t i) const { return begin()[i]; }
+  void push_back(Integer column) {
+    if (size_ < kInPlace) {
+      inPlace_[size_++] = column;
+      return;
+    }
+    if (size_ == kInPlace) more_.assign(inPlace_, inPlace_ + kInPlace);
+    more_.push_back(column);
+    ++size_;
+  }
+  void reserve(std::size_t n) {
+    if (n > kInPlace) more_.reserve(n);
+  }
+  friend bool operator==(const TABSColumnList& a, const TABSColumnList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  static constexpr std::size_t kInPlace = 4;
+  std::size_t size_ = 0;
+  Integer inPlace_[kInPlace] = {};  // the columns while there are at most kInPlace
+  std::vector<Integer> more_;       // all of them once there are more
+};
+
 // One item of a select list (also GROUP BY, join key and CORRESPONDING BY lists).
 struct TABSSelectListItem {
   AnsiString TableName;   // the qualifier of a field reference, or empty
@@ -81,6 +120,8 @@ class TABSResultTableSpares {
   bool Give(TABSTableCursor& cursor, std::string fields, std::string made) noexcept;
   // The key of a list of field definitions: types, sizes and BLOB settings.
   static std::string Key(const TABSFieldDefs& fields);
+  // Whether key is the key of these fields (without making it).
+  static bool HasKey(const TABSFieldDefs& fields, std::string_view key);
 
  private:
   struct TSpare {
@@ -101,6 +142,24 @@ struct TABSAOContext {
   std::function<TABSBaseSession&(const AnsiString& databaseName, bool inMemory)> TargetSession;
 };
 
+// The row callback of ProduceRows: a callable borrowed for the time of the call, called
+// once per row. (A std::function would be made on the heap for every run of a statement
+// and called through its manager for every row.)
+class TABSRowEmitter {
+ public:
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, TABSRowEmitter>)
+  TABSRowEmitter(F&& f)
+      : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        call_([](void* object) -> bool { return (*static_cast<std::remove_reference_t<F>*>(object))(); }) {}
+  // False stops the rows.
+  bool operator()() const { return call_(object_); }
+
+ private:
+  void* object_;           // the callable, alive for the call that takes this
+  bool (*call_)(void*);    // calls it
+};
+
 class TABSAO : public TObject {
  public:
   TABSAO() = default;
@@ -115,7 +174,7 @@ class TABSAO : public TObject {
   // names the inputs (or the table) give the columns come first: only when none has the
   // name are this operator's own names asked, the aliases of its projection (display
   // names) and the columns it computed. So an alias never hides an input column.
-  virtual std::vector<Integer> FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup);
+  virtual TABSColumnList FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup);
   // REQUIRES 0 <= i < the column count.
   virtual const TABSAOColumn& GetColumn(Integer i) { return Columns[static_cast<std::size_t>(i)]; }
   // Column i of the current row (null on a side of a join that has no row).
@@ -164,6 +223,18 @@ class TABSAO : public TObject {
   virtual void SetQualifier(const AnsiString& alias);
   // The columns that leave the operator: the projected ones, else all.
   std::vector<Integer> OutputColumns() const;
+  Integer OutputColumnCount() const {
+    return ProjectionApplied ? static_cast<Integer>(ProjectedColumns.size()) : ColumnCount();
+  }
+  // Calls f(i) for each of OutputColumns, in order, without making the list.
+  template <class F>
+  void ForEachOutputColumn(F&& f) const {
+    if (ProjectionApplied) {
+      for (Integer i : ProjectedColumns) f(i);
+    } else {
+      for (Integer i = 0; i < ColumnCount(); ++i) f(i);
+    }
+  }
   Integer ColumnCount() const { return static_cast<Integer>(Columns.size()); }
   const TABSFieldLink& Column(Integer i) const { return Columns[static_cast<std::size_t>(i)]; }
   // The columns written into the result as it is made, in order: the projected ones, then
@@ -189,11 +260,18 @@ class TABSAO : public TObject {
   bool WroteTarget() const { return !TargetTableName.empty() && targetWritten_; }
   // The table operands of the tree, left to right.
   void CollectTableOperands(std::vector<TABSAO*>& operands);
+  // Calls f(operand) for each of them, in that order, without making the list.
+  template <class F>
+  void ForEachTableOperand(F&& f) {
+    if (IsTableOperand()) f(this);
+    for (TABSAO* input : {LeftInput.get(), RightInput.get()})
+      if (input != nullptr) input->ForEachTableOperand(f);
+  }
 
  protected:
   // Produces the operator's rows: calls emit once per row while the row's values are
   // readable through GetColumnValue; stops when emit returns false.
-  virtual void ProduceRows(const std::function<bool()>& emit);
+  virtual void ProduceRows(const TABSRowEmitter& emit);
   // Appends a column that reads column index of input.
   void AddInputColumn(TABSAO* input, Integer index);
   // Gives every column a name no earlier column has: X, X_1, X_12, X_123...

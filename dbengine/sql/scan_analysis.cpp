@@ -1,8 +1,11 @@
 #include "dbengine/sql/scan_analysis.h"
 
+#include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
@@ -368,9 +371,23 @@ void TABSExpression::PushDownConditions(TABSAO* op, TABSAO* outerOp, bool lookup
   if (Root == nullptr || op->IsRowLimit()) return;
   TABSExprNode* pushed = nullptr;
   if (IsAnd(Root)) {
-    std::vector<TABSExprNode*> taken;
-    for (TABSExprNode* n : Root->Operands)
-      if (n->CanEvaluateAt(op, outerOp, lookup, outerCursor)) taken.push_back(n);
+    // The operands taken are chosen before any leaves (a few, nearly always: held in place).
+    constexpr std::size_t kFew = 8;
+    std::array<TABSExprNode*, kFew> few;
+    std::vector<TABSExprNode*> many;
+    std::size_t count = 0;
+    for (TABSExprNode* n : Root->Operands) {
+      if (!n->CanEvaluateAt(op, outerOp, lookup, outerCursor)) continue;
+      if (count < kFew) {
+        few[count++] = n;
+        continue;
+      }
+      if (many.empty()) many.assign(few.begin(), few.end());
+      many.push_back(n);
+      ++count;
+    }
+    const std::span<TABSExprNode* const> taken =
+        count <= kFew ? std::span<TABSExprNode* const>(few.data(), count) : std::span<TABSExprNode* const>(many);
     for (TABSExprNode* n : taken) {
       Root->ExtractOperand(n);
       if (pushed == nullptr) pushed = n;

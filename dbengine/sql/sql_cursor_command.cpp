@@ -103,7 +103,7 @@ void TABSSQLCursorCommand::ApplyOrderBy(TABSAO& op) {
             break;
           }
       if (column < 0) {
-        const std::vector<Integer> found = op.FindColumns(sort.TableName, sort.FieldName, true);
+        const TABSColumnList found = op.FindColumns(sort.TableName, sort.FieldName, true);
         if (found.empty()) throw EABSException(30195, "Column '%s' from ORDER BY clause not found", {sort.FieldName});
         column = found[0];
         for (Integer f : found)
@@ -136,20 +136,17 @@ void TABSSQLCursorCommand::Execute(bool openResult, TABSAO* outerOp, TABSCursor*
   // The read locks are held while the tree materialises; operands freed on the way release
   // theirs, the others are released here.
   auto release = [this] {
-    std::vector<TABSAO*> operands;
-    tree_->CollectTableOperands(operands);
     std::vector<TABSCursor*> tables;
-    for (TABSAO* op : operands)
+    tree_->ForEachTableOperand([&tables](TABSAO* op) {
       if (std::exchange(static_cast<TABSAOTable*>(op)->SourceLocked, false)) tables.push_back(op->RowCursor());
+    });
     UnlockAfterReading(tables);
   };
   {
-    std::vector<TABSAO*> operands;
-    tree_->CollectTableOperands(operands);
     std::vector<TABSCursor*> tables;
-    for (TABSAO* op : operands) tables.push_back(op->RowCursor());
+    tree_->ForEachTableOperand([&tables](TABSAO* op) { tables.push_back(op->RowCursor()); });
     if (!LockForReading(tables)) throw EABSException(20225, "Table is locked");
-    for (TABSAO* op : operands) static_cast<TABSAOTable*>(op)->SourceLocked = true;
+    tree_->ForEachTableOperand([](TABSAO* op) { static_cast<TABSAOTable*>(op)->SourceLocked = true; });
   }
   try {
     tree_->Open(Query.Context(), outerOp, outerCursor);

@@ -133,7 +133,7 @@ void TakeEquiJoins(TABSExpression* condition, TABSAO& left, TABSAO& right, TABSF
 bool ShowsItsOwnNames(TABSAO& op) {
   for (Integer o : op.OutputColumns()) {
     const TABSFieldLink& c = op.Column(o);
-    const std::vector<Integer> found = op.FindColumns("", c.DisplayName.empty() ? c.FieldName : c.DisplayName, false);
+    const TABSColumnList found = op.FindColumns("", c.DisplayName.empty() ? c.FieldName : c.DisplayName, false);
     if (found.empty() || found[0] != o) return false;
   }
   return true;

@@ -16,8 +16,8 @@ class TTestAO : public TABSAO {
           TTestAO* right = nullptr)
       : columns_(std::move(columns)), row_(std::move(row)), left_(left), right_(right) {}
 
-  std::vector<Integer> FindColumns(const AnsiString& table, const AnsiString& field, bool) override {
-    std::vector<Integer> found;
+  TABSColumnList FindColumns(const AnsiString& table, const AnsiString& field, bool) override {
+    TABSColumnList found;
     for (std::size_t i = 0; i < columns_.size(); ++i)
       if (SameText(columns_[i].FieldName, field) && (table.empty() || SameText(columns_[i].TableName, table)))
         found.push_back(static_cast<Integer>(i));
