@@ -163,8 +163,8 @@ TABSLocalCursor::~TABSLocalCursor() {
 }
 
 TABSDatabaseData& TABSLocalCursor::Database() {
-  auto* session = dynamic_cast<TABSLocalSession*>(Session);
-  DatabaseData = session ? session->DatabaseData : nullptr;
+  // Every open asks: a virtual call rather than a cast down the session classes.
+  DatabaseData = Session ? Session->LocalDatabaseData() : nullptr;
   if (DatabaseData == nullptr) throw EABSException(20151, "Pointer is nil");
   return *DatabaseData;
 }

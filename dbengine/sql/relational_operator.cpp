@@ -65,28 +65,54 @@ TABSResultTableSpares::~TABSResultTableSpares() {
   for (const TSpare& spare : spares_) DropSpare(session_, spare.Name);
 }
 
+namespace {
+
+// The key's words for one field: four Integers.
+constexpr std::size_t kKeyFieldBytes = 4 * sizeof(Integer);
+
+void KeyOfField(const TABSFieldDef& f, Integer (&words)[4]) {
+  words[0] = f.AdvancedType;
+  words[1] = f.Size;
+  words[2] = f.BlobCompressionAlgorithm | (f.BlobCompressionMode << 8);
+  words[3] = f.BlobBlockSize;
+}
+
+}  // namespace
+
 std::string TABSResultTableSpares::Key(const TABSFieldDefs& fields) {
   // The names are not part of it: a kept table takes the names of the result it serves.
   std::string key;
-  key.reserve(static_cast<std::size_t>(fields.Count()) * 16);
-  auto add = [&key](Integer n) { key.append(reinterpret_cast<const char*>(&n), sizeof n); };
+  key.reserve(static_cast<std::size_t>(fields.Count()) * kKeyFieldBytes);
   for (Integer i = 0; i < fields.Count(); ++i) {
-    const TABSFieldDef* f = fields.GetFieldDef(i);
-    add(f->AdvancedType);
-    add(f->Size);
-    add(f->BlobCompressionAlgorithm | (f->BlobCompressionMode << 8));
-    add(f->BlobBlockSize);
+    Integer words[4];
+    KeyOfField(*fields.GetFieldDef(i), words);
+    key.append(reinterpret_cast<const char*>(words), kKeyFieldBytes);
   }
   return key;
 }
 
+bool TABSResultTableSpares::HasKey(const TABSFieldDefs& fields, std::string_view key) {
+  if (key.size() != static_cast<std::size_t>(fields.Count()) * kKeyFieldBytes) return false;
+  for (Integer i = 0; i < fields.Count(); ++i) {
+    Integer words[4];
+    KeyOfField(*fields.GetFieldDef(i), words);
+    if (std::memcmp(words, key.data() + static_cast<std::size_t>(i) * kKeyFieldBytes, kKeyFieldBytes) != 0)
+      return false;
+  }
+  return true;
+}
+
 std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs& fields, const std::string& key,
                                                              std::string& made) {
-  for (std::size_t i = spares_.size(); i-- > 0;) {
-    if (spares_[i].Fields != key) continue;
-    const AnsiString name = std::move(spares_[i].Name);
-    made = std::move(spares_[i].Made);
-    spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(i));
+  // The table kept last of those that fit.
+  std::size_t found = spares_.size();
+  for (std::size_t i = 0; i < spares_.size(); ++i)
+    if (spares_[i].Fields == key && (found == spares_.size() || spares_[i].Given > spares_[found].Given)) found = i;
+  if (found < spares_.size()) {
+    const AnsiString name = std::move(spares_[found].Name);
+    made = std::move(spares_[found].Made);
+    if (found + 1 != spares_.size()) spares_[found] = std::move(spares_.back());
+    spares_.pop_back();
     std::unique_ptr<TABSTableCursor> cursor;
     try {
       // The fields take this result's names, in the table, which no other cursor has open,
@@ -112,7 +138,7 @@ bool TABSResultTableSpares::Give(TABSTableCursor& cursor, std::string fields, st
     TABSTableData* table = cursor.TableData;
     if (table == nullptr || table->Cursors.size() != 1 || table->Cursors[0] != &cursor ||
         table->IndexManager == nullptr || table->FieldManager == nullptr ||
-        table->IndexManager->IndexDefs.Count() != 0 || Key(table->FieldManager->FieldDefs) != made)
+        table->IndexManager->IndexDefs.Count() != 0 || !HasKey(table->FieldManager->FieldDefs, made))
       return false;
     AnsiString name = cursor.TableName;
     // Closed first, as emptying through the cursor would; the table is at hand, not looked
@@ -121,10 +147,13 @@ bool TABSResultTableSpares::Give(TABSTableCursor& cursor, std::string fields, st
     table->EmptyTable(nullptr);
     // The oldest kept table makes room: a run of statements keeps the shapes it uses now.
     if (spares_.size() >= kMostSpares) {
-      DropSpare(session_, spares_.front().Name);
-      spares_.erase(spares_.begin());
+      auto oldest = std::min_element(spares_.begin(), spares_.end(),
+                                     [](const TSpare& a, const TSpare& b) { return a.Given < b.Given; });
+      DropSpare(session_, oldest->Name);
+      if (oldest + 1 != spares_.end()) *oldest = std::move(spares_.back());
+      spares_.pop_back();
     }
-    spares_.push_back({std::move(name), std::move(fields), std::move(made)});
+    spares_.push_back({std::move(name), std::move(fields), std::move(made), ++given_});
     return true;
   } catch (...) {
     return false;
@@ -644,7 +673,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   } else {
     // The key of the fields asked for: the spares are looked up by it and it goes back with
     // the table.
-    const std::string asked = context.Spares != nullptr ? TABSResultTableSpares::Key(fields) : std::string();
+    std::string asked = context.Spares != nullptr ? TABSResultTableSpares::Key(fields) : std::string();
     std::string made;
     if (context.Spares != nullptr) ResultCursor = context.Spares->Take(fields, asked, made);
     if (!ResultCursor) {
@@ -662,7 +691,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
       }
     } else {
       // The keys it was kept under hold for it again.
-      resultFields_ = asked;
+      resultFields_ = std::move(asked);
       resultMade_ = std::move(made);
       spares_ = context.Spares;
     }

@@ -6,9 +6,11 @@
 // Table operands are never materialised; they read their table directly.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbengine/foundation/typed_value.h"
@@ -81,15 +83,19 @@ class TABSResultTableSpares {
   bool Give(TABSTableCursor& cursor, std::string fields, std::string made) noexcept;
   // The key of a list of field definitions: types, sizes and BLOB settings.
   static std::string Key(const TABSFieldDefs& fields);
+  // Key(fields) == key, without making the key.
+  static bool HasKey(const TABSFieldDefs& fields, std::string_view key);
 
  private:
   struct TSpare {
     AnsiString Name;
     std::string Fields;  // the key it was asked for with
     std::string Made;    // the key of its fields as made
+    std::uint64_t Given = 0;  // when it was kept: the oldest goes first
   };
   TABSBaseSession& session_;
-  std::vector<TSpare> spares_;
+  std::vector<TSpare> spares_;  // in no order: one taken leaves its place to the last
+  std::uint64_t given_ = 0;     // tables kept so far
 };
 
 // The run-time context an operator tree shares: the sessions its result tables are made in.

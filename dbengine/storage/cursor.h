@@ -230,7 +230,9 @@ class TABSCursor : public TObject {
   TList BlobStreams;                                      // BLOB streams opened through this cursor (implementation's)
   std::unique_ptr<TABSRecordBitmap> RecordBitmap;         // the records a restricted cursor sees
   Int64 RestrictedRun = 0;  // steps of a restricted walk in a row without a valid bitmap
-  std::unique_ptr<TABSIndexPositionCache> PositionCache;  // last key path of the current index
+  // The last key path of the current index, made at the first navigation that keeps one
+  // (most cursors of short statements never navigate by an index).
+  TABSIndexPositionCache& PositionCache();
   TABSRecordsAhead RecordsAhead;                          // a restricted cursor's next records
   bool BatchPending = false;                              // BeginBatch outside a transaction
   Byte PageOption = 0;                                    // copied into the table's option byte at creation
@@ -265,6 +267,9 @@ class TABSCursor : public TObject {
   // Optional record filter: (ignored, candidate record buffer, owner) -> accepted.
   std::function<bool(TObject*, const Byte*, TObject*)> FilterCallback;
   TObject* FilterCallbackOwner = nullptr;  // passed to the filter routine
+
+ private:
+  std::unique_ptr<TABSIndexPositionCache> positionCache_;  // see PositionCache; nullptr until then
 };
 
 // Operation results (LastResult).

@@ -248,7 +248,7 @@ bool TABSTableData::StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd,
   } else {
     const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
     TABSIndex* index = IndexManager->GetIndex(cursor->IndexID);
-    TABSIndexPositionCache* cache = cursor->PositionCache.get();
+    TABSIndexPositionCache* cache = &cursor->PositionCache();
     TABSKeyPath current, next;
     if (!fromEnd) {
       // The current record's place in the index; a record gone has none, and the records are
@@ -410,7 +410,10 @@ Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   request.RecordBuffer = cursor->CurrentRecord;
   request.Bof = cursor->Bof;
   request.Eof = cursor->Eof;
-  ReadRecord(session, request, RecordManager->ChangeCounter, cursor->PositionCache.get());
+  // Only a step along an index keeps a key path.
+  TABSIndexPositionCache* cache =
+      request.IndexID != -1 && request.Mode != nmCurrent ? &cursor->PositionCache() : nullptr;
+  ReadRecord(session, request, RecordManager->ChangeCounter, cache);
   if (request.Result != nrRead) return request.Result;
   if (cursor->IsRestricted() && !PassesFilter(cursor, cursor->CurrentRecord)) return grError;
   cursor->RecordId = request.RecordID;
