@@ -274,6 +274,39 @@ std::shared_ptr<TABSCursorFieldCopies> CursorCopiesOf(TABSBaseFieldManager& fiel
   return copies;
 }
 
+// The copy still stands for the index definition: every member a copy takes is the same.
+bool StillMatches(const TABSIndexDef& table, const TABSIndexDef& copy) {
+  if (table.Name != copy.Name || table.ObjectId != copy.ObjectId || table.Kind != copy.Kind ||
+      table.Unique != copy.Unique || table.Primary != copy.Primary || table.RootPage != copy.RootPage ||
+      table.Temporary != copy.Temporary || table.SessionId != copy.SessionId ||
+      table.ChangeStamp != copy.ChangeStamp || table.Reserved != copy.Reserved ||
+      table.Columns.size() != copy.Columns.size())
+    return false;
+  for (std::size_t c = 0; c < table.Columns.size(); ++c) {
+    const TABSIndexColumn& a = table.Columns[c];
+    const TABSIndexColumn& b = copy.Columns[c];
+    if (a.FieldName != b.FieldName || a.Descending != b.Descending || a.CaseInsensitive != b.CaseInsensitive ||
+        a.Length != b.Length)
+      return false;
+  }
+  return true;
+}
+
+// Shareable copies of the table's index definitions, as CopyItems would make them. Nothing
+// changes a cursor's copies in place: a cursor that reloads its indexes replaces them.
+std::shared_ptr<TABSIndexDefs> CursorCopiesOf(TABSBaseIndexManager& indexes) {
+  const TABSIndexDefs* copies = indexes.CursorCopies.get();
+  bool same = copies != nullptr && copies->Count() == indexes.IndexDefs.Count() &&
+              copies->LoadedCount == indexes.IndexDefs.LoadedCount;
+  for (Integer i = 0; same && i < copies->Count(); ++i)
+    same = StillMatches(*indexes.IndexDefs.GetIndexDef(i), *copies->GetIndexDef(i));
+  if (same) return indexes.CursorCopies;
+  auto made = std::make_shared<TABSIndexDefs>();
+  made->CopyItems(indexes.IndexDefs);
+  indexes.CursorCopies = made;
+  return made;
+}
+
 }  // namespace
 
 void TABSLocalCursor::LoadStructure() {
@@ -322,9 +355,10 @@ void TABSLocalCursor::Open(TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs, T
   TableData->AddCursor(this);
   Bof = true;
   Eof = false;
-  // The table's own definitions, whose names were checked when they were made.
-  IndexDefs.CopyItems(TableData->IndexManager->IndexDefs);
-  RecordBitmap = std::make_unique<TABSRecordBitmap>(TableData);
+  // The table's own definitions, whose names were checked when they were made, in copies
+  // shared with the other cursors of the table while they match.
+  IndexDefs.ShareItems(*CursorCopiesOf(*TableData->IndexManager));
+  RecordBitmap.emplace(TableData);
   IsOpen = true;
 }
 
@@ -337,7 +371,7 @@ void TABSLocalCursor::AttachTableData(TABSTableData* table) {
   Eof = false;
   IndexDefs.AssignDefs(TableData->IndexManager->IndexDefs);
   LoadStructure();
-  RecordBitmap = std::make_unique<TABSRecordBitmap>(TableData);
+  RecordBitmap.emplace(TableData);
   IsOpen = true;
 }
 
@@ -593,7 +627,7 @@ Integer TABSLocalCursor::ReadAhead(Byte* records, TABSRecordID* ids, Integer max
 }
 
 const std::vector<TABSRecordID>* TABSLocalCursor::ScanOrder(Integer& indexId) const {
-  const TABSRecordBitmap* bitmap = RecordBitmap.get();
+  const TABSRecordBitmap* bitmap = Bitmap();
   if (bitmap == nullptr || !bitmap->Valid || bitmap->IsStale() || bitmap->IndexNumbered || bitmap->ScanIndex == -1 ||
       bitmap->ScanVersion != bitmap->Version)
     return nullptr;

@@ -102,35 +102,50 @@ bool TABSResultTableSpares::HasKey(const TABSFieldDefs& fields, std::string_view
   return true;
 }
 
-std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs& fields, const std::string& key,
+std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs& fields, std::string& asked,
                                                              std::string& made) {
+  // The key is made on the stack for the search: a table found hands over the one it was
+  // kept under, and only a miss makes a string of it.
+  constexpr Integer kStackFields = 32;
+  const bool onStack = fields.Count() <= kStackFields;
+  Integer words[kStackFields][4];
+  std::string_view key;
+  if (onStack) {
+    for (Integer i = 0; i < fields.Count(); ++i) KeyOfField(*fields.GetFieldDef(i), words[i]);
+    key = std::string_view(reinterpret_cast<const char*>(words), static_cast<std::size_t>(fields.Count()) * kKeyFieldBytes);
+  } else {
+    asked = Key(fields);
+    key = asked;
+  }
   // The table kept last of those that fit.
   std::size_t found = spares_.size();
   for (std::size_t i = 0; i < spares_.size(); ++i)
     if (spares_[i].Fields == key && (found == spares_.size() || spares_[i].Given > spares_[found].Given)) found = i;
-  if (found < spares_.size()) {
-    const AnsiString name = std::move(spares_[found].Name);
-    made = std::move(spares_[found].Made);
-    if (found + 1 != spares_.size()) spares_[found] = std::move(spares_.back());
-    spares_.pop_back();
-    std::unique_ptr<TABSTableCursor> cursor;
-    try {
-      // The fields take this result's names, in the table, which no other cursor has open,
-      // and in the copies of its definitions that cursors share.
-      cursor = OpenRenamedTableCursor(session_, name, true, fields);
-    } catch (const EABSException&) {
-      return nullptr;  // gone meanwhile: a new one is made
-    }
-    const TABSFieldDefs* defs[] = {cursor->TableData ? &cursor->TableData->FieldManager->FieldDefs : nullptr,
-                                   &cursor->TableFieldDefs, &cursor->FieldDefs};
-    for (const TABSFieldDefs* d : defs)
-      if (d == nullptr || d->Count() != fields.Count()) {
-        DropTableQuietly(*cursor);
-        return nullptr;
-      }
-    return cursor;
+  if (found == spares_.size()) {
+    if (onStack) asked.assign(key);
+    return nullptr;
   }
-  return nullptr;
+  AnsiString name = std::move(spares_[found].Name);
+  if (onStack) asked = std::move(spares_[found].Fields);
+  made = std::move(spares_[found].Made);
+  if (found + 1 != spares_.size()) spares_[found] = std::move(spares_.back());
+  spares_.pop_back();
+  std::unique_ptr<TABSTableCursor> cursor;
+  try {
+    // The fields take this result's names, in the table, which no other cursor has open,
+    // and in the copies of its definitions that cursors share.
+    cursor = OpenRenamedTableCursor(session_, std::move(name), true, fields);
+  } catch (const EABSException&) {
+    return nullptr;  // gone meanwhile: a new one is made
+  }
+  const TABSFieldDefs* defs[] = {cursor->TableData ? &cursor->TableData->FieldManager->FieldDefs : nullptr,
+                                 &cursor->TableFieldDefs, &cursor->FieldDefs};
+  for (const TABSFieldDefs* d : defs)
+    if (d == nullptr || d->Count() != fields.Count()) {
+      DropTableQuietly(*cursor);
+      return nullptr;
+    }
+  return cursor;
 }
 
 bool TABSResultTableSpares::Give(TABSTableCursor& cursor, std::string fields, std::string made) noexcept {
@@ -140,7 +155,6 @@ bool TABSResultTableSpares::Give(TABSTableCursor& cursor, std::string fields, st
         table->IndexManager == nullptr || table->FieldManager == nullptr ||
         table->IndexManager->IndexDefs.Count() != 0 || !HasKey(table->FieldManager->FieldDefs, made))
       return false;
-    AnsiString name = cursor.TableName;
     // Closed first, as emptying through the cursor would; the table is at hand, not looked
     // up in the catalogue again.
     cursor.Close();
@@ -153,7 +167,7 @@ bool TABSResultTableSpares::Give(TABSTableCursor& cursor, std::string fields, st
       if (oldest + 1 != spares_.end()) *oldest = std::move(spares_.back());
       spares_.pop_back();
     }
-    spares_.push_back({std::move(name), std::move(fields), std::move(made), ++given_});
+    spares_.push_back({std::move(cursor.TableName), std::move(fields), std::move(made), ++given_});
     return true;
   } catch (...) {
     return false;
@@ -673,7 +687,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   } else {
     // The key of the fields asked for: the spares are looked up by it and it goes back with
     // the table.
-    std::string asked = context.Spares != nullptr ? TABSResultTableSpares::Key(fields) : std::string();
+    std::string asked;
     std::string made;
     if (context.Spares != nullptr) ResultCursor = context.Spares->Take(fields, asked, made);
     if (!ResultCursor) {
@@ -685,7 +699,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
       while (TableExists(*context.ResultSession, name));
       ResultCursor = CreateTableCursor(*context.ResultSession, name, true, fields, indexes, constraints);
       if (context.Spares != nullptr && ResultCursor->TableData != nullptr && ResultCursor->TableData->FieldManager) {
-        resultFields_ = asked;
+        resultFields_ = std::move(asked);
         resultMade_ = TABSResultTableSpares::Key(ResultCursor->TableData->FieldManager->FieldDefs);
         spares_ = context.Spares;
       }

@@ -73,13 +73,15 @@ class TABSResultTableSpares {
   TABSResultTableSpares& operator=(const TABSResultTableSpares&) = delete;
 
   // A new cursor on an empty kept table whose fields have the types of these (the
-  // definitions a result table would be made with; key is their Key), renamed to their
-  // names, and in made the key the table was kept under as made; nullptr when none is kept.
-  std::unique_ptr<TABSTableCursor> Take(const TABSFieldDefs& fields, const std::string& key, std::string& made);
+  // definitions a result table would be made with), renamed to their names, and in made the
+  // key the table was kept under as made; nullptr when none is kept. asked becomes
+  // Key(fields) either way.
+  std::unique_ptr<TABSTableCursor> Take(const TABSFieldDefs& fields, std::string& asked, std::string& made);
   // Keeps the table of the cursor (asked for with the key fields, of the key made once made)
   // when only this cursor has it open and it still is as made, without indexes: the table
-  // is emptied and the cursor closed; the oldest kept table is dropped when there are too
-  // many. False when it is not kept (the caller drops it).
+  // is emptied and the cursor closed, its name handed over to the kept table; the oldest
+  // kept table is dropped when there are too many. False when it is not kept (the caller
+  // drops it; the cursor keeps its name).
   bool Give(TABSTableCursor& cursor, std::string fields, std::string made) noexcept;
   // The key of a list of field definitions: types, sizes and BLOB settings.
   static std::string Key(const TABSFieldDefs& fields);
