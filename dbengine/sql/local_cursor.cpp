@@ -247,11 +247,14 @@ bool StillMatches(const TABSFieldDef& table, const TABSFieldDef& copy) {
 }
 
 bool StillMatches(const TABSFieldDefs& table, const TABSCursorFieldCopies& copies) {
-  if (table.Count() != copies.Table.Count() || table.LoadedCount != copies.Table.LoadedCount) return false;
+  // The visible list is made with the table list and changes only with it (a kept table's
+  // rename changes both; a cursor's own change goes to its own copy): the table list
+  // answers for both.
+  if (table.Count() != copies.Table.Count() || table.LoadedCount != copies.Table.LoadedCount ||
+      copies.Visible.Count() != table.Count())
+    return false;
   for (Integer i = 0; i < table.Count(); ++i)
-    if (!StillMatches(*table.GetFieldDef(i), *copies.Table.GetFieldDef(i)) ||
-        !StillMatches(*table.GetFieldDef(i), *copies.Visible.GetFieldDef(i)))
-      return false;
+    if (!StillMatches(*table.GetFieldDef(i), *copies.Table.GetFieldDef(i))) return false;
   return true;
 }
 

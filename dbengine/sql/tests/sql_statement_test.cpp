@@ -4,6 +4,7 @@
 #include "dbengine/sql/tests/sql_test_database.h"
 #include "dbengine/sql/expr_function_nodes.h"
 #include "dbengine/sql/table_cursor.h"
+#include "dbengine/storage/index_manager.h"
 #include "platform/classes/string_list.h"
 #include "platform/data/db_error.h"
 
@@ -526,7 +527,61 @@ std::string Layout(const TABSFieldDefs& defs) {
   return out;
 }
 
+// Every member of every index definition a cursor copies.
+std::string IndexList(const TABSIndexDefs& defs) {
+  std::string out;
+  for (Integer i = 0; i < defs.Count(); ++i) {
+    const TABSIndexDef& d = *defs.GetIndexDef(i);
+    out += (i ? " " : "") + d.Name + "#" + std::to_string(d.ObjectId) + " k" + std::to_string(d.Kind) +
+           (d.Unique ? " u" : "") + (d.Primary ? " p" : "") + " r" + std::to_string(d.RootPage) +
+           (d.Temporary ? " t" + std::to_string(d.SessionId) : "") + " s" + std::to_string(d.ChangeStamp) + " (";
+    for (const TABSIndexColumn& c : d.Columns)
+      out += c.FieldName + (c.Descending ? " desc" : "") + (c.CaseInsensitive ? " nocase" : "") + ":" +
+             std::to_string(c.Length) + ",";
+    out += ")";
+  }
+  return out + " /" + std::to_string(defs.LoadedCount);
+}
+
 }  // namespace
+
+// A cursor opens with the index definitions of its table as they are at that moment, shared
+// with the cursors opened before while nothing changed: every change of an index (made,
+// dropped, remade on other columns, a temporary one of a session) shows in the next open,
+// and none in a cursor already open.
+TEST(SQLStatements, CursorsOpenWithTheIndexesAsTheyAreNow) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE T (A INTEGER, B VARCHAR(10)); CREATE INDEX TX ON T (A)"), "-");
+  auto tableIndexes = [&db] {
+    auto cursor = OpenTableCursor(db.session, "T", true);
+    return IndexList(cursor->TableData->IndexManager->IndexDefs);
+  };
+  auto opened = [&db] { return IndexList(OpenTableCursor(db.session, "T", true)->IndexDefs); };
+  auto first = OpenTableCursor(db.session, "T", true);
+  const std::string atFirst = IndexList(first->IndexDefs);
+  EXPECT_NE(atFirst.find("TX#"), std::string::npos);
+  EXPECT_EQ(opened(), atFirst);
+  const std::vector<std::string> changes = {
+      "INSERT INTO T VALUES (1, 'a'), (2, 'b'), (3, 'c')", "DROP INDEX T.TX", "CREATE INDEX TX ON T (B)",
+      "CREATE UNIQUE INDEX TU ON T (A DESC)", "DROP INDEX T.TX", "CREATE INDEX TX ON T (B, A)"};
+  for (const std::string& change : changes) {
+    SCOPED_TRACE(change);
+    ASSERT_EQ(db.Run(change), "-");
+    EXPECT_EQ(opened(), tableIndexes());
+  }
+  EXPECT_EQ(IndexList(first->IndexDefs), atFirst);
+  TStringList names, directions, cases;
+  names.Add("B");
+  directions.Add("DESC");
+  cases.Add("");
+  AnsiString made;
+  bool created = false;
+  OpenTableCursor(db.session, "T", true)->CreateIndexForFields(names, directions, made, created, cases);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(opened(), tableIndexes());
+  EXPECT_NE(opened().find(" t"), std::string::npos);
+  EXPECT_EQ(IndexList(first->IndexDefs), atFirst);
+}
 
 // Cursors of one table share its laid-out field definitions: a rename in one cursor's view
 // reaches no other, a cursor open across an index change or a change of the table's
