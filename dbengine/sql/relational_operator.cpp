@@ -167,6 +167,8 @@ bool TABSResultTableSpares::Give(TABSTableCursor& cursor, std::string fields, st
       if (oldest + 1 != spares_.end()) *oldest = std::move(spares_.back());
       spares_.pop_back();
     }
+    // Room first: the name leaves the cursor only once nothing can fail.
+    spares_.reserve(spares_.size() + 1);
     spares_.push_back({std::move(cursor.TableName), std::move(fields), std::move(made), ++given_});
     return true;
   } catch (...) {

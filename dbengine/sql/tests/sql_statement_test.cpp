@@ -1,8 +1,11 @@
 // Statements end to end over the in-memory database: each case a text and its rows or error.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "dbengine/sql/tests/sql_test_database.h"
 #include "dbengine/sql/expr_function_nodes.h"
+#include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/table_cursor.h"
 #include "dbengine/storage/index_manager.h"
 #include "platform/classes/string_list.h"
@@ -544,6 +547,55 @@ std::string IndexList(const TABSIndexDefs& defs) {
 }
 
 }  // namespace
+
+// Kept result tables: a shape asked for takes the table of that shape kept last, and past
+// the most kept the one kept longest ago is dropped, whatever order the others were taken in.
+TEST(SQLStatements, KeptResultTablesGoOldestFirstAndServeTheNewest) {
+  TSQLDatabase db;
+  auto shape = [](Integer columns) {
+    auto fields = std::make_unique<TABSFieldDefs>();
+    for (Integer i = 0; i < columns; ++i) {
+      TABSFieldDef* f = fields->AddFieldDef();
+      f->Name = "F" + std::to_string(i);
+      f->SetDataType(atInteger, 0);
+    }
+    return fields;
+  };
+  TABSResultTableSpares spares(db.session);
+  auto give = [&](const AnsiString& name, Integer columns) {
+    auto fields = shape(columns);
+    TABSIndexDefs indexes;
+    TABSConstraintDefs constraints;
+    auto cursor = CreateTableCursor(db.session, name, true, *fields, indexes, constraints);
+    const std::string key = TABSResultTableSpares::Key(cursor->TableData->FieldManager->FieldDefs);
+    EXPECT_TRUE(spares.Give(*cursor, key, key)) << name;
+  };
+  auto take = [&](Integer columns) -> std::string {
+    std::string asked, made;
+    auto cursor = spares.Take(*shape(columns), asked, made);
+    EXPECT_EQ(asked, TABSResultTableSpares::Key(*shape(columns)));
+    if (!cursor) return "none";
+    EXPECT_EQ(made, asked);
+    const std::string name = cursor->TableName;
+    DropTableQuietly(*cursor);
+    return name;
+  };
+  give("K1A", 1);
+  give("K1B", 1);
+  for (Integer n = 2; n <= 7; ++n) give("K" + std::to_string(n), n);
+  EXPECT_EQ(take(1), "K1B");  // the newer of the two
+  give("K1C", 1);
+  give("K8", 8);  // one too many: K1A, kept first, goes
+  EXPECT_FALSE(TableExists(db.session, "K1A"));
+  EXPECT_TRUE(TableExists(db.session, "K2"));
+  EXPECT_EQ(take(1), "K1C");
+  EXPECT_EQ(take(1), "none");
+  give("K9", 9);
+  give("K10", 10);  // now K2 is the oldest
+  EXPECT_FALSE(TableExists(db.session, "K2"));
+  for (Integer n = 3; n <= 10; ++n) EXPECT_EQ(take(n), "K" + std::to_string(n));
+  EXPECT_EQ(take(2), "none");
+}
 
 // A cursor opens with the index definitions of its table as they are at that moment, shared
 // with the cursors opened before while nothing changed: every change of an index (made,
