@@ -163,8 +163,8 @@ TABSLocalCursor::~TABSLocalCursor() {
 }
 
 TABSDatabaseData& TABSLocalCursor::Database() {
-  auto* session = dynamic_cast<TABSLocalSession*>(Session);
-  DatabaseData = session ? session->DatabaseData : nullptr;
+  // Every open asks: a virtual call rather than a cast down the session classes.
+  DatabaseData = Session ? Session->LocalDatabaseData() : nullptr;
   if (DatabaseData == nullptr) throw EABSException(20151, "Pointer is nil");
   return *DatabaseData;
 }
@@ -247,11 +247,14 @@ bool StillMatches(const TABSFieldDef& table, const TABSFieldDef& copy) {
 }
 
 bool StillMatches(const TABSFieldDefs& table, const TABSCursorFieldCopies& copies) {
-  if (table.Count() != copies.Table.Count() || table.LoadedCount != copies.Table.LoadedCount) return false;
+  // The visible list is made with the table list and changes only with it (a kept table's
+  // rename changes both; a cursor's own change goes to its own copy): the table list
+  // answers for both.
+  if (table.Count() != copies.Table.Count() || table.LoadedCount != copies.Table.LoadedCount ||
+      copies.Visible.Count() != table.Count())
+    return false;
   for (Integer i = 0; i < table.Count(); ++i)
-    if (!StillMatches(*table.GetFieldDef(i), *copies.Table.GetFieldDef(i)) ||
-        !StillMatches(*table.GetFieldDef(i), *copies.Visible.GetFieldDef(i)))
-      return false;
+    if (!StillMatches(*table.GetFieldDef(i), *copies.Table.GetFieldDef(i))) return false;
   return true;
 }
 
@@ -272,6 +275,39 @@ std::shared_ptr<TABSCursorFieldCopies> CursorCopiesOf(TABSBaseFieldManager& fiel
   }
   fields.CursorCopies = copies;
   return copies;
+}
+
+// The copy still stands for the index definition: every member a copy takes is the same.
+bool StillMatches(const TABSIndexDef& table, const TABSIndexDef& copy) {
+  if (table.Name != copy.Name || table.ObjectId != copy.ObjectId || table.Kind != copy.Kind ||
+      table.Unique != copy.Unique || table.Primary != copy.Primary || table.RootPage != copy.RootPage ||
+      table.Temporary != copy.Temporary || table.SessionId != copy.SessionId ||
+      table.ChangeStamp != copy.ChangeStamp || table.Reserved != copy.Reserved ||
+      table.Columns.size() != copy.Columns.size())
+    return false;
+  for (std::size_t c = 0; c < table.Columns.size(); ++c) {
+    const TABSIndexColumn& a = table.Columns[c];
+    const TABSIndexColumn& b = copy.Columns[c];
+    if (a.FieldName != b.FieldName || a.Descending != b.Descending || a.CaseInsensitive != b.CaseInsensitive ||
+        a.Length != b.Length)
+      return false;
+  }
+  return true;
+}
+
+// Shareable copies of the table's index definitions, as CopyItems would make them. Nothing
+// changes a cursor's copies in place: a cursor that reloads its indexes replaces them.
+std::shared_ptr<TABSIndexDefs> CursorCopiesOf(TABSBaseIndexManager& indexes) {
+  const TABSIndexDefs* copies = indexes.CursorCopies.get();
+  bool same = copies != nullptr && copies->Count() == indexes.IndexDefs.Count() &&
+              copies->LoadedCount == indexes.IndexDefs.LoadedCount;
+  for (Integer i = 0; same && i < copies->Count(); ++i)
+    same = StillMatches(*indexes.IndexDefs.GetIndexDef(i), *copies->GetIndexDef(i));
+  if (same) return indexes.CursorCopies;
+  auto made = std::make_shared<TABSIndexDefs>();
+  made->CopyItems(indexes.IndexDefs);
+  indexes.CursorCopies = made;
+  return made;
 }
 
 }  // namespace
@@ -322,9 +358,10 @@ void TABSLocalCursor::Open(TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs, T
   TableData->AddCursor(this);
   Bof = true;
   Eof = false;
-  // The table's own definitions, whose names were checked when they were made.
-  IndexDefs.CopyItems(TableData->IndexManager->IndexDefs);
-  RecordBitmap = std::make_unique<TABSRecordBitmap>(TableData);
+  // The table's own definitions, whose names were checked when they were made, in copies
+  // shared with the other cursors of the table while they match.
+  IndexDefs.ShareItems(*CursorCopiesOf(*TableData->IndexManager));
+  RecordBitmap.emplace(TableData);
   IsOpen = true;
 }
 
@@ -337,7 +374,7 @@ void TABSLocalCursor::AttachTableData(TABSTableData* table) {
   Eof = false;
   IndexDefs.AssignDefs(TableData->IndexManager->IndexDefs);
   LoadStructure();
-  RecordBitmap = std::make_unique<TABSRecordBitmap>(TableData);
+  RecordBitmap.emplace(TableData);
   IsOpen = true;
 }
 
@@ -593,7 +630,7 @@ Integer TABSLocalCursor::ReadAhead(Byte* records, TABSRecordID* ids, Integer max
 }
 
 const std::vector<TABSRecordID>* TABSLocalCursor::ScanOrder(Integer& indexId) const {
-  const TABSRecordBitmap* bitmap = RecordBitmap.get();
+  const TABSRecordBitmap* bitmap = Bitmap();
   if (bitmap == nullptr || !bitmap->Valid || bitmap->IsStale() || bitmap->IndexNumbered || bitmap->ScanIndex == -1 ||
       bitmap->ScanVersion != bitmap->Version)
     return nullptr;

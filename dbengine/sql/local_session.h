@@ -38,6 +38,7 @@ class TABSLocalSession : public TABSBaseSession {
   ~TABSLocalSession() override;
 
   bool IsConnected() override { return DatabaseData != nullptr; }
+  TABSDatabaseData* LocalDatabaseData() const override { return DatabaseData; }
   void SetConnected(bool connected) override;
   // The repair flag of an open database file (false for the global databases).
   bool GetRepairMode() override;

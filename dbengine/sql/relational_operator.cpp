@@ -68,9 +68,14 @@ TABSResultTableSpares::~TABSResultTableSpares() {
 
 namespace {
 
-// The words of one field's part of a key.
-std::array<Integer, 4> KeyWords(const TABSFieldDef& f) {
-  return {f.AdvancedType, f.Size, f.BlobCompressionAlgorithm | (f.BlobCompressionMode << 8), f.BlobBlockSize};
+// The key's words for one field: four Integers.
+constexpr std::size_t kKeyFieldBytes = 4 * sizeof(Integer);
+
+void KeyOfField(const TABSFieldDef& f, Integer (&words)[4]) {
+  words[0] = f.AdvancedType;
+  words[1] = f.Size;
+  words[2] = f.BlobCompressionAlgorithm | (f.BlobCompressionMode << 8);
+  words[3] = f.BlobBlockSize;
 }
 
 }  // namespace
@@ -78,49 +83,70 @@ std::array<Integer, 4> KeyWords(const TABSFieldDef& f) {
 std::string TABSResultTableSpares::Key(const TABSFieldDefs& fields) {
   // The names are not part of it: a kept table takes the names of the result it serves.
   std::string key;
-  key.reserve(static_cast<std::size_t>(fields.Count()) * sizeof(std::array<Integer, 4>));
+  key.reserve(static_cast<std::size_t>(fields.Count()) * kKeyFieldBytes);
   for (Integer i = 0; i < fields.Count(); ++i) {
-    const std::array<Integer, 4> words = KeyWords(*fields.GetFieldDef(i));
-    key.append(reinterpret_cast<const char*>(words.data()), sizeof words);
+    Integer words[4];
+    KeyOfField(*fields.GetFieldDef(i), words);
+    key.append(reinterpret_cast<const char*>(words), kKeyFieldBytes);
   }
   return key;
 }
 
 bool TABSResultTableSpares::HasKey(const TABSFieldDefs& fields, std::string_view key) {
-  constexpr std::size_t kField = sizeof(std::array<Integer, 4>);
-  if (key.size() != static_cast<std::size_t>(fields.Count()) * kField) return false;
+  if (key.size() != static_cast<std::size_t>(fields.Count()) * kKeyFieldBytes) return false;
   for (Integer i = 0; i < fields.Count(); ++i) {
-    const std::array<Integer, 4> words = KeyWords(*fields.GetFieldDef(i));
-    if (std::memcmp(key.data() + static_cast<std::size_t>(i) * kField, words.data(), kField) != 0) return false;
+    Integer words[4];
+    KeyOfField(*fields.GetFieldDef(i), words);
+    if (std::memcmp(words, key.data() + static_cast<std::size_t>(i) * kKeyFieldBytes, kKeyFieldBytes) != 0)
+      return false;
   }
   return true;
 }
 
-std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs& fields, const std::string& key,
+std::unique_ptr<TABSTableCursor> TABSResultTableSpares::Take(const TABSFieldDefs& fields, std::string& asked,
                                                              std::string& made) {
-  for (std::size_t i = spares_.size(); i-- > 0;) {
-    if (spares_[i].Fields != key) continue;
-    const AnsiString name = std::move(spares_[i].Name);
-    made = std::move(spares_[i].Made);
-    spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(i));
-    std::unique_ptr<TABSTableCursor> cursor;
-    try {
-      // The fields take this result's names, in the table, which no other cursor has open,
-      // and in the copies of its definitions that cursors share.
-      cursor = OpenRenamedTableCursor(session_, name, true, fields);
-    } catch (const EABSException&) {
-      return nullptr;  // gone meanwhile: a new one is made
-    }
-    const TABSFieldDefs* defs[] = {cursor->TableData ? &cursor->TableData->FieldManager->FieldDefs : nullptr,
-                                   &cursor->TableFieldDefs, &cursor->FieldDefs};
-    for (const TABSFieldDefs* d : defs)
-      if (d == nullptr || d->Count() != fields.Count()) {
-        DropTableQuietly(*cursor);
-        return nullptr;
-      }
-    return cursor;
+  // The key is made on the stack for the search: a table found hands over the one it was
+  // kept under, and only a miss makes a string of it.
+  constexpr Integer kStackFields = 32;
+  const bool onStack = fields.Count() <= kStackFields;
+  Integer words[kStackFields][4];
+  std::string_view key;
+  if (onStack) {
+    for (Integer i = 0; i < fields.Count(); ++i) KeyOfField(*fields.GetFieldDef(i), words[i]);
+    key = std::string_view(reinterpret_cast<const char*>(words), static_cast<std::size_t>(fields.Count()) * kKeyFieldBytes);
+  } else {
+    asked = Key(fields);
+    key = asked;
   }
-  return nullptr;
+  // The table kept last of those that fit.
+  std::size_t found = spares_.size();
+  for (std::size_t i = 0; i < spares_.size(); ++i)
+    if (spares_[i].Fields == key && (found == spares_.size() || spares_[i].Given > spares_[found].Given)) found = i;
+  if (found == spares_.size()) {
+    if (onStack) asked.assign(key);
+    return nullptr;
+  }
+  AnsiString name = std::move(spares_[found].Name);
+  if (onStack) asked = std::move(spares_[found].Fields);
+  made = std::move(spares_[found].Made);
+  if (found + 1 != spares_.size()) spares_[found] = std::move(spares_.back());
+  spares_.pop_back();
+  std::unique_ptr<TABSTableCursor> cursor;
+  try {
+    // The fields take this result's names, in the table, which no other cursor has open,
+    // and in the copies of its definitions that cursors share.
+    cursor = OpenRenamedTableCursor(session_, std::move(name), true, fields);
+  } catch (const EABSException&) {
+    return nullptr;  // gone meanwhile: a new one is made
+  }
+  const TABSFieldDefs* defs[] = {cursor->TableData ? &cursor->TableData->FieldManager->FieldDefs : nullptr,
+                                 &cursor->TableFieldDefs, &cursor->FieldDefs};
+  for (const TABSFieldDefs* d : defs)
+    if (d == nullptr || d->Count() != fields.Count()) {
+      DropTableQuietly(*cursor);
+      return nullptr;
+    }
+  return cursor;
 }
 
 bool TABSResultTableSpares::Give(TABSTableCursor& cursor, std::string fields, std::string made) noexcept {
@@ -130,17 +156,21 @@ bool TABSResultTableSpares::Give(TABSTableCursor& cursor, std::string fields, st
         table->IndexManager == nullptr || table->FieldManager == nullptr ||
         table->IndexManager->IndexDefs.Count() != 0 || !HasKey(table->FieldManager->FieldDefs, made))
       return false;
-    AnsiString name = cursor.TableName;
     // Closed first, as emptying through the cursor would; the table is at hand, not looked
     // up in the catalogue again.
     cursor.Close();
     table->EmptyTable(nullptr);
     // The oldest kept table makes room: a run of statements keeps the shapes it uses now.
     if (spares_.size() >= kMostSpares) {
-      DropSpare(session_, spares_.front().Name);
-      spares_.erase(spares_.begin());
+      auto oldest = std::min_element(spares_.begin(), spares_.end(),
+                                     [](const TSpare& a, const TSpare& b) { return a.Given < b.Given; });
+      DropSpare(session_, oldest->Name);
+      if (oldest + 1 != spares_.end()) *oldest = std::move(spares_.back());
+      spares_.pop_back();
     }
-    spares_.push_back({std::move(name), std::move(fields), std::move(made)});
+    // Room first: the name leaves the cursor only once nothing can fail.
+    spares_.reserve(spares_.size() + 1);
+    spares_.push_back({std::move(cursor.TableName), std::move(fields), std::move(made), ++given_});
     return true;
   } catch (...) {
     return false;
@@ -677,7 +707,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   } else {
     // The key of the fields asked for: the spares are looked up by it and it goes back with
     // the table.
-    const std::string asked = context.Spares != nullptr ? TABSResultTableSpares::Key(fields) : std::string();
+    std::string asked;
     std::string made;
     if (context.Spares != nullptr) ResultCursor = context.Spares->Take(fields, asked, made);
     if (!ResultCursor) {
@@ -689,13 +719,13 @@ void TABSAO::Materialize(const TABSAOContext& context) {
       while (TableExists(*context.ResultSession, name));
       ResultCursor = CreateTableCursor(*context.ResultSession, name, true, fields, indexes, constraints);
       if (context.Spares != nullptr && ResultCursor->TableData != nullptr && ResultCursor->TableData->FieldManager) {
-        resultFields_ = asked;
+        resultFields_ = std::move(asked);
         resultMade_ = TABSResultTableSpares::Key(ResultCursor->TableData->FieldManager->FieldDefs);
         spares_ = context.Spares;
       }
     } else {
       // The keys it was kept under hold for it again.
-      resultFields_ = asked;
+      resultFields_ = std::move(asked);
       resultMade_ = std::move(made);
       spares_ = context.Spares;
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,17 +111,19 @@ class TABSResultTableSpares {
   TABSResultTableSpares& operator=(const TABSResultTableSpares&) = delete;
 
   // A new cursor on an empty kept table whose fields have the types of these (the
-  // definitions a result table would be made with; key is their Key), renamed to their
-  // names, and in made the key the table was kept under as made; nullptr when none is kept.
-  std::unique_ptr<TABSTableCursor> Take(const TABSFieldDefs& fields, const std::string& key, std::string& made);
+  // definitions a result table would be made with), renamed to their names, and in made the
+  // key the table was kept under as made; nullptr when none is kept. asked becomes
+  // Key(fields) either way.
+  std::unique_ptr<TABSTableCursor> Take(const TABSFieldDefs& fields, std::string& asked, std::string& made);
   // Keeps the table of the cursor (asked for with the key fields, of the key made once made)
   // when only this cursor has it open and it still is as made, without indexes: the table
-  // is emptied and the cursor closed; the oldest kept table is dropped when there are too
-  // many. False when it is not kept (the caller drops it).
+  // is emptied and the cursor closed, its name handed over to the kept table; the oldest
+  // kept table is dropped when there are too many. False when it is not kept (the caller
+  // drops it; the cursor keeps its name).
   bool Give(TABSTableCursor& cursor, std::string fields, std::string made) noexcept;
   // The key of a list of field definitions: types, sizes and BLOB settings.
   static std::string Key(const TABSFieldDefs& fields);
-  // Whether key is the key of these fields (without making it).
+  // Key(fields) == key, without making the key.
   static bool HasKey(const TABSFieldDefs& fields, std::string_view key);
 
  private:
@@ -128,9 +131,11 @@ class TABSResultTableSpares {
     AnsiString Name;
     std::string Fields;  // the key it was asked for with
     std::string Made;    // the key of its fields as made
+    std::uint64_t Given = 0;  // when it was kept: the oldest goes first
   };
   TABSBaseSession& session_;
-  std::vector<TSpare> spares_;
+  std::vector<TSpare> spares_;  // in no order: one taken leaves its place to the last
+  std::uint64_t given_ = 0;     // tables kept so far
 };
 
 // The run-time context an operator tree shares: the sessions its result tables are made in.

@@ -19,10 +19,10 @@ TABSTableCursor::~TABSTableCursor() {
 
 namespace {
 
-std::unique_ptr<TABSTableCursor> NewCursor(TABSBaseSession& session, const AnsiString& tableName, bool inMemory) {
+std::unique_ptr<TABSTableCursor> NewCursor(TABSBaseSession& session, AnsiString tableName, bool inMemory) {
   auto cursor = std::make_unique<TABSTableCursor>();
   cursor->Session = &session;
-  cursor->TableName = tableName;
+  cursor->TableName = std::move(tableName);
   cursor->InMemory = inMemory;
   return cursor;
 }
@@ -68,9 +68,9 @@ std::unique_ptr<TABSTableCursor> OpenTableCursor(TABSBaseSession& session, const
   return cursor;
 }
 
-std::unique_ptr<TABSTableCursor> OpenRenamedTableCursor(TABSBaseSession& session, const AnsiString& tableName,
+std::unique_ptr<TABSTableCursor> OpenRenamedTableCursor(TABSBaseSession& session, AnsiString tableName,
                                                         bool inMemory, const TABSFieldDefs& fields) {
-  auto cursor = NewCursor(session, tableName, inMemory);
+  auto cursor = NewCursor(session, std::move(tableName), inMemory);
   Attach(*cursor);
   TABSBaseFieldManager& manager = *cursor->TableData->FieldManager;
   TABSCursorFieldCopies* copies = manager.CursorCopies.get();

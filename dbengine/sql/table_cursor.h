@@ -27,8 +27,8 @@ std::unique_ptr<TABSTableCursor> OpenTableCursor(TABSBaseSession& session, const
                                                  bool inMemory);
 // Opens tableName as OpenTableCursor does, its fields first given the names of fields, in
 // order: in the table and in the copies of its definitions its cursors share (nothing is
-// renamed when the table has another number of fields).
-std::unique_ptr<TABSTableCursor> OpenRenamedTableCursor(TABSBaseSession& session, const AnsiString& tableName,
+// renamed when the table has another number of fields). The name becomes the cursor's.
+std::unique_ptr<TABSTableCursor> OpenRenamedTableCursor(TABSBaseSession& session, AnsiString tableName,
                                                         bool inMemory, const TABSFieldDefs& fields);
 // Creates tableName (replacing one of that name) and opens it as OpenTableCursor does.
 std::unique_ptr<TABSTableCursor> CreateTableCursor(TABSBaseSession& session, const AnsiString& tableName,

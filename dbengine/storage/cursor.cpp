@@ -38,7 +38,12 @@ Integer TextBytes(const Byte* data, Integer size, bool wide) {
 static_assert(sizeof(long double) >= 10, "EXTENDED values need the x87 80-bit format");
 }  // namespace
 
-TABSCursor::TABSCursor() : PositionCache(std::make_unique<TABSIndexPositionCache>()) {}
+TABSCursor::TABSCursor() = default;
+
+TABSIndexPositionCache& TABSCursor::PositionCache() {
+  if (!positionCache_) positionCache_ = std::make_unique<TABSIndexPositionCache>();
+  return *positionCache_;
+}
 
 TABSCursor::~TABSCursor() = default;
 

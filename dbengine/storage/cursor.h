@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "dbengine/foundation/abs_arrays.h"
@@ -197,6 +198,9 @@ class TABSCursor : public TObject {
   void SetProjection(const std::vector<AnsiString>& fieldNames, const std::vector<AnsiString>& displayNames);
   // The same with the table fields given by number. REQUIRES each number is a table field's.
   void SetProjection(const std::vector<Integer>& tableFields, const std::vector<AnsiString>& displayNames);
+  // RecordBitmap as a pointer: nullptr while there is none.
+  TABSRecordBitmap* Bitmap() { return RecordBitmap ? &*RecordBitmap : nullptr; }
+  const TABSRecordBitmap* Bitmap() const { return RecordBitmap ? &*RecordBitmap : nullptr; }
   bool HasIndex() const { return IndexID != -1; }
   bool IsDistinct() const { return DistinctFieldCount > 0; }
   bool IsFiltered() const { return Filter || FilterCallback || ExtraFilter; }
@@ -228,9 +232,13 @@ class TABSCursor : public TObject {
   TABSFieldDefs FieldDefs;                                // the visible fields; FieldNo = the table field shown
   TABSIndexDefs IndexDefs;                                // copy of the table's indexes
   TList BlobStreams;                                      // BLOB streams opened through this cursor (implementation's)
-  std::unique_ptr<TABSRecordBitmap> RecordBitmap;         // the records a restricted cursor sees
+  // The records a restricted cursor sees; made at each open in place (no allocation of its
+  // own), gone while closed.
+  std::optional<TABSRecordBitmap> RecordBitmap;
   Int64 RestrictedRun = 0;  // steps of a restricted walk in a row without a valid bitmap
-  std::unique_ptr<TABSIndexPositionCache> PositionCache;  // last key path of the current index
+  // The last key path of the current index, made at the first navigation that keeps one
+  // (most cursors of short statements never navigate by an index).
+  TABSIndexPositionCache& PositionCache();
   TABSRecordsAhead RecordsAhead;                          // a restricted cursor's next records
   bool BatchPending = false;                              // BeginBatch outside a transaction
   Byte PageOption = 0;                                    // copied into the table's option byte at creation
@@ -265,6 +273,9 @@ class TABSCursor : public TObject {
   // Optional record filter: (ignored, candidate record buffer, owner) -> accepted.
   std::function<bool(TObject*, const Byte*, TObject*)> FilterCallback;
   TObject* FilterCallbackOwner = nullptr;  // passed to the filter routine
+
+ private:
+  std::unique_ptr<TABSIndexPositionCache> positionCache_;  // see PositionCache; nullptr until then
 };
 
 // Operation results (LastResult).

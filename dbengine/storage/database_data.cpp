@@ -61,8 +61,20 @@ void TABSDatabaseData::GetTableNames(TStrings& list) {
 
 TABSTableData* TABSDatabaseData::FindTableData(TABSCursor* cursor) {
   TCriticalSectionGuard guard(DataLock);
-  // Every open of a table looks here: ASCII names compare without upper-cased copies.
-  TAnsiNameTest sameName(cursor->TableName);
+  // Every open of a table looks here. The name is nearly always written as the table was
+  // made, and no two tables' names differ only in case (making one replaces the other): a
+  // table of exactly this name is the one. Else ASCII names compare without upper-cased
+  // copies.
+  // Names of one length usually differ in their last bytes (T1, T2; numbered generated
+  // names): those are compared first.
+  const AnsiString& name = cursor->TableName;
+  const std::size_t size = name.size();
+  for (const auto& table : Tables) {
+    const AnsiString& other = table->TableName;
+    if (other.size() == size && (size == 0 || (other[size - 1] == name[size - 1] && other == name)))
+      return table.get();
+  }
+  TAnsiNameTest sameName(name);
   for (const auto& table : Tables)
     if (sameName.Matches(table->TableName)) return table.get();
   return nullptr;

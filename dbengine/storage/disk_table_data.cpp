@@ -1044,7 +1044,7 @@ bool TABSDiskTableData::DeleteRecord(TABSCursor* cursor) {
     }
     SaveTableHeader(session);
     scope.Finish();
-    TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+    TABSRecordBitmap* bitmap = cursor->Bitmap();
     if (bitmap && bitmap->Valid) {
       bitmap->ClearRecordBit(id);
       if (bitmap->Valid && bitmap->Stamp == noted && !cursor->IsDistinct()) bitmap->Stamp = RecordManager->ChangeCounter;

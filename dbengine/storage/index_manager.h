@@ -60,6 +60,9 @@ class TABSBaseIndexManager : public TObject {
 
   TABSTableData* Table;  // the owner
   TABSIndexDefs IndexDefs;
+  // Copies of IndexDefs that the cursors opening the table share while they still match,
+  // instead of copying every definition at every open; made by the first cursor to open.
+  std::shared_ptr<TABSIndexDefs> CursorCopies;
 
  private:
   TABSRecordSource RecordsOf(Integer session);

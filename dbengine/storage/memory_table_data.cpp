@@ -349,7 +349,7 @@ bool TABSMemoryTableData::DeleteRecord(TABSCursor* cursor) {
   const Integer noted = RecordManager->ChangeCounter;
   const bool deleted = RecordManager->DeleteRecord(session, cursor->RecordId);
   // The deleting cursor's bitmap loses the record's bit and stays current.
-  TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  TABSRecordBitmap* bitmap = cursor->Bitmap();
   if (deleted && bitmap && bitmap->Valid) {
     bitmap->ClearRecordBit(cursor->RecordId);
     if (bitmap->Valid && bitmap->Stamp == noted && !cursor->IsDistinct()) bitmap->Stamp = RecordManager->ChangeCounter;

@@ -384,8 +384,8 @@ bool TABSRecordSearch::ScanCurrentIndex(Byte* record, TABSRecordID& id) {
   // The search ended on the found record's entry of the cursor's own index: the cursor's
   // next step goes on from there instead of searching the index for the record's place
   // again (a probe for a key that may repeat reads one record more).
-  if (found && !fill_ && cursor_->PositionCache) {
-    TABSIndexPositionCache& cache = *cursor_->PositionCache;
+  if (found && !fill_) {
+    TABSIndexPositionCache& cache = cursor_->PositionCache();
     cache.IndexID = index->IndexDef.ObjectId;
     cache.ChangeCounter = table_.RecordManager->ChangeCounter;
     cache.RecordID = TABSCachedRecordID{id.PageNo, id.RecordNo};

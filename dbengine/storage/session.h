@@ -19,6 +19,8 @@ struct TABSPassword {
 };
 
 // Something a session keeps for the object with ObjectID (-1: identified by ObjectName).
+class TABSDatabaseData;
+
 class TABSSessionNamedObject : public TObject {
  public:
   explicit TABSSessionNamedObject(Integer objectId) : ObjectID(objectId) {}
@@ -70,6 +72,9 @@ class TABSBaseSession : public TObject {
   virtual TABSSessionNamedObject* FindNamedObjectById(Integer objectId);
   // Frees and removes the first object with the id; nothing when there is none.
   virtual void DeleteNamedObject(Integer objectId);
+  // The database back end this session reaches in process while connected; nullptr for a
+  // session of another kind or one not connected.
+  virtual TABSDatabaseData* LocalDatabaseData() const { return nullptr; }
   // Sets InTransaction.
   virtual void StartTransaction() = 0;
   // 20229 "Database is not within a transaction. Cannot perform operation" outside a

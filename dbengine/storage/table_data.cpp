@@ -108,7 +108,7 @@ bool TABSTableData::ResetRecordBitmap(TABSRecordBitmap& bitmap, Integer indexId)
 }
 
 void TABSTableData::RefreshRecordBitmap(TABSCursor* cursor) {
-  TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  TABSRecordBitmap* bitmap = cursor->Bitmap();
   if (bitmap == nullptr) return;
   if (bitmap->Valid ? bitmap->IsStale() : cursor->IsRestricted()) RebuildRecordBitmap(cursor);
 }
@@ -151,7 +151,7 @@ bool TABSTableData::PassesFilter(TABSCursor* cursor, Byte* record) {
 }
 
 void TABSTableData::NoteRecordWritten(TABSCursor* cursor, const TABSRecordID& id, Integer noted) {
-  TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  TABSRecordBitmap* bitmap = cursor->Bitmap();
   if (bitmap == nullptr || !bitmap->Valid || bitmap->Stamp != noted || cursor->IsDistinct() ||
       cursor->CurrentRecord == nullptr)
     return;
@@ -178,7 +178,7 @@ bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool f
   if (key && key->IndexID == -1)
     throw EABSException(20258,
                         "No active index is set for Key search. Set Table.IndexName to the index on search fields.");
-  TABSRecordBitmap* bitmap = withBitmap ? cursor->RecordBitmap.get() : nullptr;
+  TABSRecordBitmap* bitmap = withBitmap ? cursor->Bitmap() : nullptr;
   if (bitmap && (fill || !bitmap->Valid || bitmap->IsStale())) ResetRecordBitmap(*bitmap, cursor->IndexID);
   if (RecordManager->RecordCount == 0) {
     if (bitmap && fill) bitmap->Valid = true;
@@ -236,7 +236,7 @@ bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool f
 
 bool TABSTableData::StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id,
                                  bool& found) {
-  const TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  const TABSRecordBitmap* bitmap = cursor->Bitmap();
   if (bitmap == nullptr || !bitmap->Valid || bitmap->IsStale() || bitmap->IndexNumbered != cursor->HasIndex())
     return false;
   if (!bitmap->IndexNumbered && forward) {
@@ -248,7 +248,7 @@ bool TABSTableData::StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd,
   } else {
     const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
     TABSIndex* index = IndexManager->GetIndex(cursor->IndexID);
-    TABSIndexPositionCache* cache = cursor->PositionCache.get();
+    TABSIndexPositionCache* cache = &cursor->PositionCache();
     TABSKeyPath current, next;
     if (!fromEnd) {
       // The current record's place in the index; a record gone has none, and the records are
@@ -288,7 +288,7 @@ bool TABSTableData::StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd,
 }
 
 bool TABSTableData::HoldsRecordsAhead(const TABSCursor* cursor) const {
-  const TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  const TABSRecordBitmap* bitmap = cursor->Bitmap();
   const TABSRecordsAhead& ahead = cursor->RecordsAhead;
   return bitmap != nullptr && ahead.BitmapVersion == bitmap->Version && bitmap->Valid && !bitmap->IndexNumbered &&
          !cursor->HasIndex() && bitmap->Stamp == RecordManager->ChangeCounter &&
@@ -349,7 +349,7 @@ constexpr Int64 kBitmapShare = 128;
 }  // namespace
 
 void TABSTableData::NoteRestrictedStep(TABSCursor* cursor, bool fromEnd) {
-  TABSRecordBitmap* bitmap = cursor->RecordBitmap.get();
+  TABSRecordBitmap* bitmap = cursor->Bitmap();
   if (bitmap == nullptr) return;
   // A walk from an end makes one complete pass at once, and then steps on the bits rather
   // than searching at every step. (A bitmap gone stale in the middle of a walk is not
@@ -410,7 +410,10 @@ Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   request.RecordBuffer = cursor->CurrentRecord;
   request.Bof = cursor->Bof;
   request.Eof = cursor->Eof;
-  ReadRecord(session, request, RecordManager->ChangeCounter, cursor->PositionCache.get());
+  // Only a step along an index keeps a key path.
+  TABSIndexPositionCache* cache =
+      request.IndexID != -1 && request.Mode != nmCurrent ? &cursor->PositionCache() : nullptr;
+  ReadRecord(session, request, RecordManager->ChangeCounter, cache);
   if (request.Result != nrRead) return request.Result;
   if (cursor->IsRestricted() && !PassesFilter(cursor, cursor->CurrentRecord)) return grError;
   cursor->RecordId = request.RecordID;

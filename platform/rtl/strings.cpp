@@ -304,8 +304,9 @@ bool TAnsiNameTest::Matches(std::string_view text) {
   if (ascii_) {
     // Upper-casing never turns a byte of 0x80 or above into a plain one: a text with one
     // differs from a plain name, and no byte of it equals the name's, so this loop alone
-    // decides. Names of a list usually differ in their last bytes.
-    for (size_t i = 0; i < text.size(); ++i)
+    // decides. Names of a list usually differ in their last bytes (T1, T2; numbered
+    // generated names): the comparison starts there.
+    for (size_t i = text.size(); i-- > 0;)
       if (name_[i] != text[i] && AsciiUpper(name_[i]) != AsciiUpper(text[i])) return false;
     return true;
   }

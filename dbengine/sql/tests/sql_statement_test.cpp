@@ -1,9 +1,13 @@
 // Statements end to end over the in-memory database: each case a text and its rows or error.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "dbengine/sql/tests/sql_test_database.h"
 #include "dbengine/sql/expr_function_nodes.h"
+#include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/table_cursor.h"
+#include "dbengine/storage/index_manager.h"
 #include "platform/classes/string_list.h"
 #include "platform/data/db_error.h"
 
@@ -526,7 +530,110 @@ std::string Layout(const TABSFieldDefs& defs) {
   return out;
 }
 
+// Every member of every index definition a cursor copies.
+std::string IndexList(const TABSIndexDefs& defs) {
+  std::string out;
+  for (Integer i = 0; i < defs.Count(); ++i) {
+    const TABSIndexDef& d = *defs.GetIndexDef(i);
+    out += (i ? " " : "") + d.Name + "#" + std::to_string(d.ObjectId) + " k" + std::to_string(d.Kind) +
+           (d.Unique ? " u" : "") + (d.Primary ? " p" : "") + " r" + std::to_string(d.RootPage) +
+           (d.Temporary ? " t" + std::to_string(d.SessionId) : "") + " s" + std::to_string(d.ChangeStamp) + " (";
+    for (const TABSIndexColumn& c : d.Columns)
+      out += c.FieldName + (c.Descending ? " desc" : "") + (c.CaseInsensitive ? " nocase" : "") + ":" +
+             std::to_string(c.Length) + ",";
+    out += ")";
+  }
+  return out + " /" + std::to_string(defs.LoadedCount);
+}
+
 }  // namespace
+
+// Kept result tables: a shape asked for takes the table of that shape kept last, and past
+// the most kept the one kept longest ago is dropped, whatever order the others were taken in.
+TEST(SQLStatements, KeptResultTablesGoOldestFirstAndServeTheNewest) {
+  TSQLDatabase db;
+  auto shape = [](Integer columns) {
+    auto fields = std::make_unique<TABSFieldDefs>();
+    for (Integer i = 0; i < columns; ++i) {
+      TABSFieldDef* f = fields->AddFieldDef();
+      f->Name = "F" + std::to_string(i);
+      f->SetDataType(atInteger, 0);
+    }
+    return fields;
+  };
+  TABSResultTableSpares spares(db.session);
+  auto give = [&](const AnsiString& name, Integer columns) {
+    auto fields = shape(columns);
+    TABSIndexDefs indexes;
+    TABSConstraintDefs constraints;
+    auto cursor = CreateTableCursor(db.session, name, true, *fields, indexes, constraints);
+    const std::string key = TABSResultTableSpares::Key(cursor->TableData->FieldManager->FieldDefs);
+    EXPECT_TRUE(spares.Give(*cursor, key, key)) << name;
+  };
+  auto take = [&](Integer columns) -> std::string {
+    std::string asked, made;
+    auto cursor = spares.Take(*shape(columns), asked, made);
+    EXPECT_EQ(asked, TABSResultTableSpares::Key(*shape(columns)));
+    if (!cursor) return "none";
+    EXPECT_EQ(made, asked);
+    const std::string name = cursor->TableName;
+    DropTableQuietly(*cursor);
+    return name;
+  };
+  give("K1A", 1);
+  give("K1B", 1);
+  for (Integer n = 2; n <= 7; ++n) give("K" + std::to_string(n), n);
+  EXPECT_EQ(take(1), "K1B");  // the newer of the two
+  give("K1C", 1);
+  give("K8", 8);  // one too many: K1A, kept first, goes
+  EXPECT_FALSE(TableExists(db.session, "K1A"));
+  EXPECT_TRUE(TableExists(db.session, "K2"));
+  EXPECT_EQ(take(1), "K1C");
+  EXPECT_EQ(take(1), "none");
+  give("K9", 9);
+  give("K10", 10);  // now K2 is the oldest
+  EXPECT_FALSE(TableExists(db.session, "K2"));
+  for (Integer n = 3; n <= 10; ++n) EXPECT_EQ(take(n), "K" + std::to_string(n));
+  EXPECT_EQ(take(2), "none");
+}
+
+// A cursor opens with the index definitions of its table as they are at that moment, shared
+// with the cursors opened before while nothing changed: every change of an index (made,
+// dropped, remade on other columns, a temporary one of a session) shows in the next open,
+// and none in a cursor already open.
+TEST(SQLStatements, CursorsOpenWithTheIndexesAsTheyAreNow) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE T (A INTEGER, B VARCHAR(10)); CREATE INDEX TX ON T (A)"), "-");
+  auto tableIndexes = [&db] {
+    auto cursor = OpenTableCursor(db.session, "T", true);
+    return IndexList(cursor->TableData->IndexManager->IndexDefs);
+  };
+  auto opened = [&db] { return IndexList(OpenTableCursor(db.session, "T", true)->IndexDefs); };
+  auto first = OpenTableCursor(db.session, "T", true);
+  const std::string atFirst = IndexList(first->IndexDefs);
+  EXPECT_NE(atFirst.find("TX#"), std::string::npos);
+  EXPECT_EQ(opened(), atFirst);
+  const std::vector<std::string> changes = {
+      "INSERT INTO T VALUES (1, 'a'), (2, 'b'), (3, 'c')", "DROP INDEX T.TX", "CREATE INDEX TX ON T (B)",
+      "CREATE UNIQUE INDEX TU ON T (A DESC)", "DROP INDEX T.TX", "CREATE INDEX TX ON T (B, A)"};
+  for (const std::string& change : changes) {
+    SCOPED_TRACE(change);
+    ASSERT_EQ(db.Run(change), "-");
+    EXPECT_EQ(opened(), tableIndexes());
+  }
+  EXPECT_EQ(IndexList(first->IndexDefs), atFirst);
+  TStringList names, directions, cases;
+  names.Add("B");
+  directions.Add("DESC");
+  cases.Add("");
+  AnsiString made;
+  bool created = false;
+  OpenTableCursor(db.session, "T", true)->CreateIndexForFields(names, directions, made, created, cases);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(opened(), tableIndexes());
+  EXPECT_NE(opened().find(" t"), std::string::npos);
+  EXPECT_EQ(IndexList(first->IndexDefs), atFirst);
+}
 
 // Cursors of one table share its laid-out field definitions: a rename in one cursor's view
 // reaches no other, a cursor open across an index change or a change of the table's

@@ -173,7 +173,7 @@ TEST(TABSCursor, ProjectionNamesAndNumbersVisibleFields) {
 
 TEST(TABSCursor, RangesFiltersAndIndexState) {
   Fixture fx;
-  fx.cursor.RecordBitmap = std::make_unique<TABSRecordBitmap>();
+  fx.cursor.RecordBitmap.emplace();
   fx.cursor.RecordBitmap->Valid = true;
   Byte key[4] = {};
   fx.cursor.SetRange(key, nullptr, false, true, 1, 0);
