@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -711,11 +710,8 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     std::string made;
     if (context.Spares != nullptr) ResultCursor = context.Spares->Take(fields, asked, made);
     if (!ResultCursor) {
-      // A name of its own in the result database: a number drawn for the process is enough
-      // there (the names of a GUID cost more to make than the rest of a small result).
-      static std::atomic<std::uint64_t> drawn{0};
       AnsiString name;
-      do name = "TEMPORARY_TABLE_" + std::to_string(++drawn);
+      do name = GetUniqueName("TEMPORARY_TABLE_");
       while (TableExists(*context.ResultSession, name));
       ResultCursor = CreateTableCursor(*context.ResultSession, name, true, fields, indexes, constraints);
       if (context.Spares != nullptr && ResultCursor->TableData != nullptr && ResultCursor->TableData->FieldManager) {
