@@ -122,8 +122,12 @@ class TABSExpression : public TObject {
   bool Next();
   void GotoPos(Integer pos);
   Integer Pos() const;
-  bool IsWord(SmallInt id) const { return IsReservedWord(Token, id); }
-  bool IsSymbol(const char* text) const { return Token.TokenType == tktString && Token.Text == text; }
+  // Makes token (the lexer's current one, read where it lies) current; nullptr past the end.
+  void Settle(const TToken* token, bool advanced);
+  // Keeps a copy of the current token, which the lexer may drop once the parse ends.
+  void Park();
+  bool IsWord(SmallInt id) const { return IsReservedWord(*Token, id); }
+  bool IsSymbol(const char* text) const { return Token->TokenType == tktString && Token->Text == text; }
   [[noreturn]] void TokenError(Integer code, const char* expected) const;
   [[noreturn]] void ArgumentError(Integer code, const char* function) const;
   [[noreturn]] void FoundError(Integer code, const char* message) const;
@@ -188,7 +192,8 @@ class TABSExpression : public TObject {
   std::unique_ptr<TABSCompiledCondition> compiled_;  // the tree's compiled form, or nullptr
   const TABSExprNode* compiledRoot_ = nullptr;  // the root compiled_ was made of (tried even when nullptr)
   Cardinal compiledEdits_ = 0;  // ExprTreeEdits() when compiled_ was made
-  TToken Token;                      // copy of the lexer's current token
+  TToken end_;                       // what the parser sees past the end of the tokens
+  const TToken* Token = &end_;       // the lexer's current token where it lies, or end_
   const TABSExprNode* lastPrimary_ = nullptr;  // the last value primary made and where it began
   Integer lastPrimaryStart_ = -1;
   Integer depth_ = 0;                // nesting of the rules now running

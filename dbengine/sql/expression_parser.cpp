@@ -66,26 +66,53 @@ void TABSExpression::Start(TObject* query, TABSLexer* lexer) {
     SessionName = processor->SessionName;
   }
   Lexer = lexer;
-  lexer->GetCurrentToken(Token);
+  Settle(lexer->TokenAt(0), false);
   depth_ = 0;
 }
 
-bool TABSExpression::Next() { return Lexer->NextToken(Token); }
+bool TABSExpression::Next() {
+  Settle(Lexer->Advance(), true);
+  return Token != &end_;
+}
+
 Integer TABSExpression::Pos() const { return Lexer->GetPosition(); }
-void TABSExpression::GotoPos(Integer pos) { Lexer->GotoToken(pos, Token); }
+
+void TABSExpression::GotoPos(Integer pos) {
+  Lexer->SetPosition(pos);
+  Settle(Lexer->TokenAt(0), false);
+}
+
+void TABSExpression::Settle(const TToken* token, bool advanced) {
+  if (token != nullptr) {
+    Token = token;
+    return;
+  }
+  // Past the end the parser still reports the place of the last token it stood on.
+  if (Token != &end_) end_ = *Token;
+  end_.TokenType = tktNone;
+  if (advanced) end_.Text.clear();
+  Token = &end_;
+}
+
+void TABSExpression::Park() {
+  // The lexer may take another text before the next parse: keep what the errors of a parse
+  // that starts past the end would show.
+  if (Token != &end_) end_ = *Token;
+  Token = &end_;
+}
 
 void TABSExpression::TokenError(Integer code, const char* expected) const {
   throw EABSException(code, "Token '%s' expected, but '%s' found at line %d, column %d",
-                      {AnsiString(expected), Token.Text, Token.LineNum, Token.ColumnNum});
+                      {AnsiString(expected), Token->Text, Token->LineNum, Token->ColumnNum});
 }
 
 void TABSExpression::ArgumentError(Integer code, const char* function) const {
   throw EABSException(code, "Argument expected for function '%s' at line %d, column %d",
-                      {AnsiString(function), Token.LineNum, Token.ColumnNum});
+                      {AnsiString(function), Token->LineNum, Token->ColumnNum});
 }
 
 void TABSExpression::FoundError(Integer code, const char* message) const {
-  throw EABSException(code, message, {Token.Text, Token.LineNum, Token.ColumnNum});
+  throw EABSException(code, message, {Token->Text, Token->LineNum, Token->ColumnNum});
 }
 
 void TABSExpression::Expect(bool ok, Integer code, const char* expected) {
@@ -94,6 +121,7 @@ void TABSExpression::Expect(bool ok, Integer code, const char* expected) {
 }
 
 void TABSExpression::ResetMemo() {
+  Park();
   failed_.clear();
   kept_.clear();
   lastPrimary_ = nullptr;
@@ -149,7 +177,7 @@ class DepthGuard {
 // ---- conditions ----
 
 TABSExprNodePtr TABSExpression::ParseConditionRule() {
-  DepthGuard guard(depth_, Token);
+  DepthGuard guard(depth_, *Token);
   NodePtr left = ParseAndTerm();
   if (!left) return nullptr;
   while (IsWord(kw::OR)) {
@@ -208,7 +236,7 @@ TABSExprNodePtr TABSExpression::ParseBooleanTest() {
 TABSExprNodePtr TABSExpression::ParseBooleanPrimary() {
   const Integer start = Pos();
   if (NodePtr p = ParsePredicate()) return p;
-  if (Token.TokenType == tktLeftParenthesis) {
+  if (Token->TokenType == tktLeftParenthesis) {
     Next();
     if (NodePtr c = ParseConditionRule()) {
       Next();  // the closing parenthesis
@@ -226,7 +254,7 @@ TABSExprNodePtr TABSExpression::ParsePredicate() {
   NodePtr left = ParseOperand();
   if (left) {
     Byte code = 0;
-    if (IsComparisonSymbol(Token, code)) {
+    if (IsComparisonSymbol(*Token, code)) {
       if (NodePtr n = ParseComparisonRest(left)) return n;
     } else {
       const bool negated = IsWord(kw::NOT);
@@ -265,7 +293,7 @@ TABSExprNodePtr TABSExpression::ParsePredicate() {
 
 TABSExprNodePtr TABSExpression::ParseComparisonRest(NodePtr& left) {
   Byte code = 0;
-  IsComparisonSymbol(Token, code);
+  IsComparisonSymbol(*Token, code);
   Next();
   if (IsWord(kw::ALL) || IsWord(kw::ANY) || IsWord(kw::SOME)) {
     const Byte quantifier = IsWord(kw::ALL) ? 1 : 2;
@@ -333,12 +361,12 @@ TABSExprNodePtr TABSExpression::ParseLikeRest(NodePtr& left, bool negated) {
   bool hasEscape = false;
   if (IsWord(kw::ESCAPE)) {
     Next();
-    escape = Token.TokenType == tktParameter && Token.ParamValue ? WideToAnsi(Token.ParamValue->GetAsWideString())
-                                                                 : Token.Text;
+    escape = Token->TokenType == tktParameter && Token->ParamValue ? WideToAnsi(Token->ParamValue->GetAsWideString())
+                                                                 : Token->Text;
     if (escape.size() != 1)
       throw EABSException(20294,
                           "Invalid escape character length (should be a single character) at line %d, column %d",
-                          {Token.LineNum, Token.ColumnNum});
+                          {Token->LineNum, Token->ColumnNum});
     hasEscape = true;
     Next();
   }
@@ -361,21 +389,21 @@ TABSExprNodePtr TABSExpression::ParseLikeRest(NodePtr& left, bool negated) {
 }
 
 TABSExprNodePtr TABSExpression::ParseInRest(NodePtr& left, bool negated) {
-  if (Token.TokenType != tktLeftParenthesis) return nullptr;
+  if (Token->TokenType != tktLeftParenthesis) return nullptr;
   Next();
   const Byte code = negated ? op::NotIn : op::In;
   if (IsWord(kw::SELECT)) {
     auto sub = std::make_unique<TABSExprNodeSubquery>(true, Lexer, Query, false);
-    Lexer->GetCurrentToken(Token);
-    if (Token.TokenType == tktRightParenthesis) Next();
+    Settle(Lexer->TokenAt(0), false);
+    if (Token->TokenType == tktRightParenthesis) Next();
     return std::make_unique<TABSExprNodeBoolean>(code, left.release(), sub.release());
   }
   std::vector<NodePtr> items;
-  while (Token.TokenType != tktRightParenthesis) {
+  while (Token->TokenType != tktRightParenthesis) {
     NodePtr item = ParseValueExpression();
     if (!item) return nullptr;
     items.push_back(std::move(item));
-    if (Token.TokenType == tktComma) Next();
+    if (Token->TokenType == tktComma) Next();
   }
   Next();
   auto node = std::make_unique<TABSExprNodeBoolean>(code, left.release());
@@ -386,17 +414,17 @@ TABSExprNodePtr TABSExpression::ParseInRest(NodePtr& left, bool negated) {
 TABSExprNodePtr TABSExpression::ParseExists() {
   Next();
   Integer parens = 0;
-  while (Token.TokenType == tktLeftParenthesis) {
+  while (Token->TokenType == tktLeftParenthesis) {
     ++parens;
     Next();
   }
   if (SubqueryStatementFactory == nullptr)
-    throw EABSException(30510, "Subquery is not supported here at line %d, column %d", {Token.LineNum, Token.ColumnNum});
+    throw EABSException(30510, "Subquery is not supported here at line %d, column %d", {Token->LineNum, Token->ColumnNum});
   auto sub = std::make_unique<TABSExprNodeSubquery>(false, Lexer, Query, false);
-  Lexer->GetCurrentToken(Token);
+  Settle(Lexer->TokenAt(0), false);
   for (Integer i = 0; i < parens; ++i) {
-    if (Token.TokenType != tktRightParenthesis)
-      throw EABSException(30492, "Missing symbol ')' at line %d, column %d", {Token.LineNum, Token.ColumnNum});
+    if (Token->TokenType != tktRightParenthesis)
+      throw EABSException(30492, "Missing symbol ')' at line %d, column %d", {Token->LineNum, Token->ColumnNum});
     Next();
   }
   return std::make_unique<TABSExprNodeBoolean>(op::Exists, sub.release());
@@ -406,7 +434,7 @@ TABSExprNodePtr TABSExpression::ParseExists() {
 
 TABSExprNodePtr TABSExpression::ParseOperand() {
   return Memo(rOperand, [&]() -> NodePtr {
-    DepthGuard guard(depth_, Token);
+    DepthGuard guard(depth_, *Token);
     if (NodePtr c = ParseLoneColumnReference()) return c;
     if (NodePtr s = ParseSubquery(true, true)) return s;
     if (NodePtr n = ParseNullLiteral()) return n;
@@ -417,7 +445,7 @@ TABSExprNodePtr TABSExpression::ParseOperand() {
 TABSExprNodePtr TABSExpression::ParseSubquery(bool oneField, bool oneRow) {
   const Integer start = Pos();
   Integer parens = 0;
-  while (Token.TokenType == tktLeftParenthesis) {
+  while (Token->TokenType == tktLeftParenthesis) {
     ++parens;
     Next();
   }
@@ -426,14 +454,14 @@ TABSExprNodePtr TABSExpression::ParseSubquery(bool oneField, bool oneRow) {
     return nullptr;
   }
   auto sub = std::make_unique<TABSExprNodeSubquery>(oneField, Lexer, Query, oneRow);
-  Lexer->GetCurrentToken(Token);
+  Settle(Lexer->TokenAt(0), false);
   for (Integer i = 0; i < parens; ++i) Next();
   return sub;
 }
 
 TABSExprNodePtr TABSExpression::ParseValueExpression() {
   return Memo(rValueExpression, [&]() -> NodePtr {
-    DepthGuard guard(depth_, Token);
+    DepthGuard guard(depth_, *Token);
     if (NodePtr n = ParseNumericExpression()) return n;
     if (NodePtr n = ParseDateArithmetic()) return n;
     if (NodePtr n = Memo(rDateTime, [&] { return ParseDateTimeValue(); })) return n;
@@ -490,7 +518,7 @@ TABSExprNodePtr TABSExpression::ParseTerm() {
 TABSExprNodePtr TABSExpression::ParseFactor() {
   // Signs may repeat: 1 - -2 is one minus two negated.
   if (!IsSymbol("+") && !IsSymbol("-")) return ParseNumericPrimary();
-  DepthGuard guard(depth_, Token);
+  DepthGuard guard(depth_, *Token);
   const Integer start = Pos();
   const bool negate = IsSymbol("-");
   Next();
@@ -527,11 +555,11 @@ TABSExprNodePtr TABSExpression::ParseValuePrimary() {
     if (NodePtr n = ParseSubquery(true, false)) return n;
     if (IsWord(kw::COALESCE)) return ParseCoalesce();
     if (IsWord(kw::CASE)) return ParseCase();
-    if (Token.TokenType == tktLeftParenthesis) {
+    if (Token->TokenType == tktLeftParenthesis) {
       const Integer open = Pos();
       Next();
       NodePtr inner = ParseValueExpression();
-      if (inner && Token.TokenType == tktRightParenthesis) {
+      if (inner && Token->TokenType == tktRightParenthesis) {
         Next();
         return inner;
       }
@@ -547,7 +575,7 @@ TABSExprNodePtr TABSExpression::ParseValuePrimary() {
 
 TABSExprNodePtr TABSExpression::ParseStringExpression() {
   return Memo(rStringExpression, [&]() -> NodePtr {
-    DepthGuard guard(depth_, Token);
+    DepthGuard guard(depth_, *Token);
     NodePtr first = ParseStringPrimary();
     if (!first) return nullptr;
     if (!IsSymbol("||") && !IsSymbol("+")) return first;
@@ -579,8 +607,8 @@ TABSExprNodePtr TABSExpression::ParseDateTimeValue() {
     return std::make_unique<TABSExprNodeDateFunction>(code);
   }
   if (IsWord(kw::TODATE)) return ParseDateFormatFunction(true);
-  if (Token.TokenType == tktParameter && Token.ParamValue && Token.ParamValue->IsDateTime()) {
-    auto c = std::make_unique<TABSExprNodeConst>(*Token.ParamValue);
+  if (Token->TokenType == tktParameter && Token->ParamValue && Token->ParamValue->IsDateTime()) {
+    auto c = std::make_unique<TABSExprNodeConst>(*Token->ParamValue);
     Next();
     return c;
   }
@@ -623,9 +651,9 @@ TABSExprNodePtr TABSExpression::ParseBooleanLiteral() {
     Next();
     return std::make_unique<TABSExprNodeConst>(v);
   }
-  if (Token.TokenType == tktParameter && Token.ParamValue && Token.ParamValue->GetDataType() == btLogical &&
-      !Token.ParamValue->IsNull()) {
-    auto c = std::make_unique<TABSExprNodeConst>(*Token.ParamValue);
+  if (Token->TokenType == tktParameter && Token->ParamValue && Token->ParamValue->GetDataType() == btLogical &&
+      !Token->ParamValue->IsNull()) {
+    auto c = std::make_unique<TABSExprNodeConst>(*Token->ParamValue);
     Next();
     return c;
   }
@@ -637,8 +665,8 @@ TABSExprNodePtr TABSExpression::ParseNullLiteral() {
     Next();
     return std::make_unique<TABSExprNodeConst>(btInteger);
   }
-  if (Token.TokenType == tktParameter && Token.ParamValue && Token.ParamValue->IsNull()) {
-    const TABSBaseDataType t = Token.ParamValue->GetDataType();
+  if (Token->TokenType == tktParameter && Token->ParamValue && Token->ParamValue->IsNull()) {
+    const TABSBaseDataType t = Token->ParamValue->GetDataType();
     Next();
     return std::make_unique<TABSExprNodeConst>(t == btUnknown ? btInteger : t);
   }
@@ -647,13 +675,13 @@ TABSExprNodePtr TABSExpression::ParseNullLiteral() {
 
 TABSExprNodePtr TABSExpression::ParseNumericLiteral() {
   TABSVariant v;
-  if (Token.TokenType == tktInt) {
+  if (Token->TokenType == tktInt) {
     errno = 0;
-    const long long n = std::strtoll(Token.Text.c_str(), nullptr, 10);
+    const long long n = std::strtoll(Token->Text.c_str(), nullptr, 10);
     if (errno == ERANGE) {
       // Beyond 64 bits the literal is read as a double rather than clipped.
       v.Clear(btFloat);
-      v.SetAsDouble(std::strtod(Token.Text.c_str(), nullptr));
+      v.SetAsDouble(std::strtod(Token->Text.c_str(), nullptr));
     } else if (n > -2147483647LL && n < 2147483647LL) {
       v.Clear(btInteger);
       v.SetAsInteger(static_cast<Integer>(n));
@@ -661,15 +689,15 @@ TABSExprNodePtr TABSExpression::ParseNumericLiteral() {
       v.Clear(btLargeInt);
       v.SetAsLargeInt(n);
     }
-  } else if (Token.TokenType == tktFloat) {
+  } else if (Token->TokenType == tktFloat) {
     char* end = nullptr;
-    const double d = std::strtod(Token.Text.c_str(), &end);
+    const double d = std::strtod(Token->Text.c_str(), &end);
     if (end == nullptr || *end != '\0') return nullptr;
     v.Clear(btFloat);
     v.SetAsDouble(d);
-  } else if (Token.TokenType == tktParameter && Token.ParamValue && Token.ParamValue->IsNumeric() &&
-             !Token.ParamValue->IsNull()) {
-    v.Assign(*Token.ParamValue);
+  } else if (Token->TokenType == tktParameter && Token->ParamValue && Token->ParamValue->IsNumeric() &&
+             !Token->ParamValue->IsNull()) {
+    v.Assign(*Token->ParamValue);
   } else {
     return nullptr;
   }
@@ -679,13 +707,13 @@ TABSExprNodePtr TABSExpression::ParseNumericLiteral() {
 
 TABSExprNodePtr TABSExpression::ParseStringLiteral() {
   TABSVariant v;
-  if (Token.TokenType == tktQuotedString) {
+  if (Token->TokenType == tktQuotedString) {
     v.Clear(btString);
-    if (Token.Text.empty()) v.SetData("", 1, btString);
-    else v.SetAsString(Token.Text);
-  } else if (Token.TokenType == tktParameter && Token.ParamValue && !Token.ParamValue->IsNull() &&
-             (Token.ParamValue->IsString() || Token.ParamValue->IsBlob())) {
-    v.Assign(*Token.ParamValue);
+    if (Token->Text.empty()) v.SetData("", 1, btString);
+    else v.SetAsString(Token->Text);
+  } else if (Token->TokenType == tktParameter && Token->ParamValue && !Token->ParamValue->IsNull() &&
+             (Token->ParamValue->IsString() || Token->ParamValue->IsBlob())) {
+    v.Assign(*Token->ParamValue);
   } else {
     return nullptr;
   }
@@ -713,11 +741,11 @@ TABSExprNodePtr TABSExpression::ParseDateLiteral() {
   for (const Kind& k : kinds) {
     if (!IsWord(k.Word)) continue;
     Next();
-    if (Token.TokenType != tktQuotedString) FoundError(k.MissingCode, k.Missing);
+    if (Token->TokenType != tktQuotedString) FoundError(k.MissingCode, k.Missing);
     TDateTime d = 0;
     bool ok = false;
     try {
-      ok = k.Reader(Token.Text, d);
+      ok = k.Reader(Token->Text, d);
     } catch (const EConvertError&) {
       ok = false;
     }
@@ -733,26 +761,26 @@ TABSExprNodePtr TABSExpression::ParseDateLiteral() {
 }
 
 TABSExprNodePtr TABSExpression::ParseColumnReference() {
-  const bool word = Token.TokenType == tktString && !IsOperatorSymbol(Token.Text);
-  if (!word && Token.TokenType != tktBracketedString && Token.TokenType != tktReservedWord) return nullptr;
+  const bool word = Token->TokenType == tktString && !IsOperatorSymbol(Token->Text);
+  if (!word && Token->TokenType != tktBracketedString && Token->TokenType != tktReservedWord) return nullptr;
   const Integer start = Pos();
-  const bool reserved = Token.TokenType == tktReservedWord;
-  AnsiString table, field = Token.Text;
+  const bool reserved = Token->TokenType == tktReservedWord;
+  AnsiString table, field = Token->Text;
   Next();
-  if (Token.TokenType == tktDot) {
+  if (Token->TokenType == tktDot) {
     Next();
-    if (Token.TokenType == tktNone) {
+    if (Token->TokenType == tktNone) {
       GotoPos(start);
       return nullptr;
     }
     table = field;
-    field = Token.Text;
+    field = Token->Text;
     Next();
   } else if (reserved) {
     GotoPos(start);
     return nullptr;
   }
-  if (Token.TokenType == tktLeftParenthesis) {
+  if (Token->TokenType == tktLeftParenthesis) {
     GotoPos(start);
     return nullptr;
   }
@@ -810,15 +838,15 @@ TABSExprNodePtr TABSExpression::ParseAggregate() {
       distinct = true;
       Next();
     }
-    Expect(Token.TokenType == tktLeftParenthesis, 30074, "(");
+    Expect(Token->TokenType == tktLeftParenthesis, 30074, "(");
     if (a.Word == kw::COUNT && !distinct && IsSymbol("*")) {
       Next();
-      Expect(Token.TokenType == tktRightParenthesis, 30073, ")");
+      Expect(Token->TokenType == tktRightParenthesis, 30073, ")");
       return std::make_unique<TABSExprNodeAggregated>(op::AggCountAll, nullptr, false);
     }
     NodePtr arg = ParseValueExpression();
     if (!arg) ArgumentError(30102, a.Name);
-    Expect(Token.TokenType == tktRightParenthesis, 30075, ")");
+    Expect(Token->TokenType == tktRightParenthesis, 30075, ")");
     return std::make_unique<TABSExprNodeAggregated>(a.Code, arg.release(), distinct);
   }
   return nullptr;
@@ -826,8 +854,8 @@ TABSExprNodePtr TABSExpression::ParseAggregate() {
 
 TABSExprNodePtr TABSExpression::ParseCast() {
   if (!IsWord(kw::CAST)) return nullptr;
-  TToken next;
-  if (!Lexer->PeekNextToken(next) || next.TokenType != tktLeftParenthesis) return nullptr;
+  const TToken* next = Lexer->TokenAt(1);
+  if (next == nullptr || next->TokenType != tktLeftParenthesis) return nullptr;
   Next();
   Next();
   NodePtr value;
@@ -838,37 +866,37 @@ TABSExprNodePtr TABSExpression::ParseCast() {
   } else {
     value = ParseValueExpression();
     if (!value) TokenError(30076, ")");
-    if (Token.TokenType == tktComma || IsWord(kw::AS)) Next();
+    if (Token->TokenType == tktComma || IsWord(kw::AS)) Next();
   }
-  const TABSAdvancedDataType target = FindAdvancedDataTypeByName(Token.Text);
+  const TABSAdvancedDataType target = FindAdvancedDataTypeByName(Token->Text);
   if (!IsCastableAdvancedDataType(target))
     throw EABSException(30077, "Cannot convert an expression to specified type: '%s'",
                         {GetAdvancedDataTypeName(target)});
   Next();
   NodePtr size;
-  if (Token.TokenType == tktLeftParenthesis) {
+  if (Token->TokenType == tktLeftParenthesis) {
     Next();
     size = ParseNumericExpression();
     if (!size) TokenError(30465, ")");
-    Expect(Token.TokenType == tktRightParenthesis, 30465, ")");
+    Expect(Token->TokenType == tktRightParenthesis, 30465, ")");
   }
-  Expect(Token.TokenType == tktRightParenthesis, 30076, ")");
+  Expect(Token->TokenType == tktRightParenthesis, 30076, ")");
   return std::make_unique<TABSExprNodeCast>(value.release(), target, size.release());
 }
 
 TABSExprNodePtr TABSExpression::ParseCoalesce() {
   Next();
-  Expect(Token.TokenType == tktLeftParenthesis, 20275, "(");
+  Expect(Token->TokenType == tktLeftParenthesis, 20275, "(");
   auto node = std::make_unique<TABSExprNodeCase>();
   node->Coalesce = true;
-  while (Token.TokenType != tktRightParenthesis) {
+  while (Token->TokenType != tktRightParenthesis) {
     NodePtr v = ParseValueExpression();
     if (!v) FoundError(30508, "COALESCE argument expected, but '%s' found at line %d, column %d");
     node->Add(v.release());
-    if (Token.TokenType == tktComma) Next();
+    if (Token->TokenType == tktComma) Next();
   }
   if (node->OperandCount() == 0)
-    throw EABSException(20276, "COALESCE arguments are missing at line %d, column %d", {Token.LineNum, Token.ColumnNum});
+    throw EABSException(20276, "COALESCE arguments are missing at line %d, column %d", {Token->LineNum, Token->ColumnNum});
   Next();
   return node;
 }
@@ -912,66 +940,66 @@ TABSExprNodePtr TABSExpression::ParseCase() {
 TABSExprNodePtr TABSExpression::ParseSingleArgument(Byte opCode, const char* name, Integer openCode, Integer argCode,
                                                     Integer closeCode, bool numeric) {
   Next();
-  Expect(Token.TokenType == tktLeftParenthesis, openCode, "(");
+  Expect(Token->TokenType == tktLeftParenthesis, openCode, "(");
   NodePtr arg = numeric ? ParseNumericExpression() : ParseStringExpression();
   if (!arg) ArgumentError(argCode, name);
-  Expect(Token.TokenType == tktRightParenthesis, closeCode, ")");
+  Expect(Token->TokenType == tktRightParenthesis, closeCode, ")");
   if (numeric) return std::make_unique<TABSExprNodeArithmetic>(opCode, arg.release());
   return std::make_unique<TABSExprNodeStringFunction>(opCode, arg.release());
 }
 
 TABSExprNodePtr TABSExpression::ParseNumericFunction() {
-  if (Token.TokenType != tktReservedWord) return nullptr;
-  const SmallInt id = Token.ReservedWordId;
+  if (Token->TokenType != tktReservedWord) return nullptr;
+  const SmallInt id = Token->ReservedWordId;
   if (id == kw::POSITION || id == kw::POS) {
     Next();
-    Expect(Token.TokenType == tktLeftParenthesis, 30078, "(");
+    Expect(Token->TokenType == tktLeftParenthesis, 30078, "(");
     NodePtr sub = ParseStringExpression();
     if (!sub) ArgumentError(30079, "POS");
-    Expect(Token.TokenType == tktComma || IsWord(kw::IN), 30080, ",' or 'IN");
+    Expect(Token->TokenType == tktComma || IsWord(kw::IN), 30080, ",' or 'IN");
     NodePtr text = ParseStringExpression();
     if (!text) ArgumentError(30081, "POS");
-    Expect(Token.TokenType == tktRightParenthesis, 30082, ")");
+    Expect(Token->TokenType == tktRightParenthesis, 30082, ")");
     return std::make_unique<TABSExprNodeStringFunction>(op::Position, sub.release(), text.release());
   }
   if (id == kw::EXTRACT) {
     Next();
-    Expect(Token.TokenType == tktLeftParenthesis, 20277, "(");
+    Expect(Token->TokenType == tktLeftParenthesis, 20277, "(");
     static const SmallInt parts[] = {kw::YEAR, kw::MONTH, kw::DAY, kw::HOUR, kw::MINUTE, kw::SECOND};
     Byte part = 255;
     for (Byte i = 0; i < 6; ++i)
       if (IsWord(parts[i])) part = i;
     if (part == 255)
-      TokenError(Token.TokenType == tktReservedWord ? 20279 : 20278, "YEAR or MONTH or DAY or HOUR or MINUTE or SECOND");
+      TokenError(Token->TokenType == tktReservedWord ? 20279 : 20278, "YEAR or MONTH or DAY or HOUR or MINUTE or SECOND");
     Next();
     Expect(IsWord(kw::FROM), 20280, "FROM");
     NodePtr v = ParseValuePrimary();
     if (!v) ArgumentError(20281, "EXTRACT (... FROM ...)");
-    Expect(Token.TokenType == tktRightParenthesis, 20282, ")");
+    Expect(Token->TokenType == tktRightParenthesis, 20282, ")");
     return std::make_unique<TABSExprNodeDateFunction>(op::Extract, part, v.release());
   }
   if (id == kw::LENGTH) {
     Next();
-    Expect(Token.TokenType == tktLeftParenthesis, 30083, "(");
+    Expect(Token->TokenType == tktLeftParenthesis, 30083, "(");
     NodePtr v = ParseStringExpression();
     if (!v) ArgumentError(30085, "LENGTH");
-    Expect(Token.TokenType == tktRightParenthesis, 30084, ")");
+    Expect(Token->TokenType == tktRightParenthesis, 30084, ")");
     return std::make_unique<TABSExprNodeStringFunction>(op::Length, v.release());
   }
   if (id == kw::LASTAUTOINC) {
     Next();
-    Expect(Token.TokenType == tktLeftParenthesis, 30086, "(");
-    const AnsiString table = Token.Text;
+    Expect(Token->TokenType == tktLeftParenthesis, 30086, "(");
+    const AnsiString table = Token->Text;
     Next();
     bool inMemory = InMemory != 0;
     if (IsWord(kw::MEMORY)) {
       inMemory = true;
       Next();
     }
-    Expect(Token.TokenType == tktComma, 30334, ",");
-    const AnsiString field = Token.Text;
+    Expect(Token->TokenType == tktComma, 30334, ",");
+    const AnsiString field = Token->Text;
     Next();
-    Expect(Token.TokenType == tktRightParenthesis, 30089, ")");
+    Expect(Token->TokenType == tktRightParenthesis, 30089, ")");
     return std::make_unique<TABSExprNodeSystem>(op::LastAutoinc, inMemory, field, table, DatabaseName, SessionName);
   }
   if (id == kw::ROWNUM) {
@@ -981,41 +1009,41 @@ TABSExprNodePtr TABSExpression::ParseNumericFunction() {
   }
   if (id == kw::POWER) {
     Next();
-    Expect(Token.TokenType == tktLeftParenthesis, 20264, "(");
+    Expect(Token->TokenType == tktLeftParenthesis, 20264, "(");
     NodePtr base = ParseNumericExpression();
     if (!base) ArgumentError(20265, "POWER");
-    if (Token.TokenType != tktComma)
+    if (Token->TokenType != tktComma)
       throw EABSException(20267, "comma (\",\") expected but not found at line %d, column %d",
-                          {Token.LineNum, Token.ColumnNum});
+                          {Token->LineNum, Token->ColumnNum});
     Next();
     NodePtr exponent = ParseNumericExpression();
     if (!exponent) ArgumentError(20268, "POWER");
-    Expect(Token.TokenType == tktRightParenthesis, 20266, ")");
+    Expect(Token->TokenType == tktRightParenthesis, 20266, ")");
     return std::make_unique<TABSExprNodeArithmetic>(op::Power, base.release(), exponent.release());
   }
   if (id == kw::ROUND) {
     Next();
-    Expect(Token.TokenType == tktLeftParenthesis, 30502, "(");
+    Expect(Token->TokenType == tktLeftParenthesis, 30502, "(");
     NodePtr value = ParseNumericExpression();
     if (!value) ArgumentError(30503, "ROUND");
     auto node = std::make_unique<TABSExprNodeArithmetic>(op::Round, value.release());
-    if (Token.TokenType == tktComma) {
+    if (Token->TokenType == tktComma) {
       Next();
       NodePtr digits = ParseNumericExpression();
       if (!digits) ArgumentError(30504, "ROUND");
       node->AddOperand(digits.release());
-      if (Token.TokenType == tktComma) {
+      if (Token->TokenType == tktComma) {
         Next();
-        if (Token.TokenType != tktReservedWord) ArgumentError(30505, "ROUND");
-        if (Token.ReservedWordId < kw::HALFEVEN || Token.ReservedWordId > kw::RNDUP)
+        if (Token->TokenType != tktReservedWord) ArgumentError(30505, "ROUND");
+        if (Token->ReservedWordId < kw::HALFEVEN || Token->ReservedWordId > kw::RNDUP)
           FoundError(30509, "Rounding mode expected, but '%s' found at line %d, column %d");
         TABSVariant mode(btInteger);
-        mode.SetAsInteger(Token.ReservedWordId);
+        mode.SetAsInteger(Token->ReservedWordId);
         node->AddOperand(new TABSExprNodeConst(mode));
         Next();
       }
     }
-    Expect(Token.TokenType == tktRightParenthesis, 30506, ")");
+    Expect(Token->TokenType == tktRightParenthesis, 30506, ")");
     return node;
   }
   static const struct {
@@ -1033,7 +1061,7 @@ TABSExprNodePtr TABSExpression::ParseNumericFunction() {
 }
 
 TABSExprNodePtr TABSExpression::ParseStringFunction() {
-  if (Token.TokenType != tktReservedWord) return nullptr;
+  if (Token->TokenType != tktReservedWord) return nullptr;
   static const struct {
     SmallInt Word;
     Byte Code;
@@ -1043,32 +1071,32 @@ TABSExprNodePtr TABSExpression::ParseStringFunction() {
   for (const auto& c : cases) {
     if (!IsWord(c.Word)) continue;
     Next();
-    Expect(Token.TokenType == tktLeftParenthesis, 30090, "(");
+    Expect(Token->TokenType == tktLeftParenthesis, 30090, "(");
     NodePtr arg = ParseStringExpression();
-    if (Token.TokenType != tktRightParenthesis) TokenError(30091, ")");
+    if (Token->TokenType != tktRightParenthesis) TokenError(30091, ")");
     if (!arg)
       throw EABSException(30092, "String argument expected for function '%s', but '%s' found at line %d, column %d",
-                          {AnsiString(c.Name), Token.Text, Token.LineNum, Token.ColumnNum});
+                          {AnsiString(c.Name), Token->Text, Token->LineNum, Token->ColumnNum});
     Next();
     return std::make_unique<TABSExprNodeStringFunction>(c.Code, arg.release());
   }
   if (IsWord(kw::SUBSTRING)) {
     Next();
-    Expect(Token.TokenType == tktLeftParenthesis, 30098, "(");
+    Expect(Token->TokenType == tktLeftParenthesis, 30098, "(");
     NodePtr text = ParseStringExpression();
     if (!text) ArgumentError(30099, "SUBSTRING");
-    Expect(Token.TokenType == tktComma || IsWord(kw::FROM), 30100, ",' or 'from");
+    Expect(Token->TokenType == tktComma || IsWord(kw::FROM), 30100, ",' or 'from");
     NodePtr start = ParseNumericExpression();
     if (!start) ArgumentError(30101, "SUBSTRING");
     auto node = std::make_unique<TABSExprNodeStringFunction>(op::Substring, text.release(), start.release());
-    if (Token.TokenType == tktComma || IsWord(kw::FOR)) {
+    if (Token->TokenType == tktComma || IsWord(kw::FOR)) {
       Next();
       NodePtr length = ParseNumericExpression();
       if (!length) ArgumentError(30101, "SUBSTRING");
       node->AddOperand(length.release());
-      Expect(Token.TokenType == tktRightParenthesis, 30104, ")");
+      Expect(Token->TokenType == tktRightParenthesis, 30104, ")");
     } else {
-      Expect(Token.TokenType == tktRightParenthesis, 30103, ")' or ',' or 'FOR");
+      Expect(Token->TokenType == tktRightParenthesis, 30103, ")' or ',' or 'FOR");
     }
     return node;
   }
@@ -1078,28 +1106,28 @@ TABSExprNodePtr TABSExpression::ParseStringFunction() {
 
 TABSExprNodePtr TABSExpression::ParseDateFormatFunction(bool toDate) {
   Next();
-  Expect(Token.TokenType == tktLeftParenthesis, toDate ? 30105 : 30093, "(");
+  Expect(Token->TokenType == tktLeftParenthesis, toDate ? 30105 : 30093, "(");
   NodePtr value = toDate ? ParseStringExpression() : ParseValueExpression();
   if (!value) ArgumentError(toDate ? 30107 : 30094, toDate ? "ToDate" : "TOSTRING");
-  Expect(Token.TokenType == tktComma || (!toDate && IsWord(kw::FROM)), toDate ? 30108 : 30095, ",");
-  if (Token.TokenType != tktQuotedString)
+  Expect(Token->TokenType == tktComma || (!toDate && IsWord(kw::FROM)), toDate ? 30108 : 30095, ",");
+  if (Token->TokenType != tktQuotedString)
     FoundError(toDate ? 30109 : 30096, "Const DateFormat string expected, but '%s' found at line %d, column %d");
-  const AnsiString format = Token.Text;
+  const AnsiString format = Token->Text;
   Next();
-  Expect(Token.TokenType == tktRightParenthesis, toDate ? 30106 : 30097, ")");
+  Expect(Token->TokenType == tktRightParenthesis, toDate ? 30106 : 30097, ")");
   return std::make_unique<TABSExprNodeDateFunction>(toDate ? op::ToDate : op::ToString, value.release(), format);
 }
 
 TABSExprNodePtr TABSExpression::ParseMimeToBin() {
   if (!IsWord(kw::MIMETOBIN)) return nullptr;
   Next();
-  Expect(Token.TokenType == tktLeftParenthesis, 30479, "(");
-  if (Token.TokenType != tktQuotedString)
+  Expect(Token->TokenType == tktLeftParenthesis, 30479, "(");
+  if (Token->TokenType != tktQuotedString)
     throw EABSException(30480, "String argument expected for function '%s', but '%s' found at line %d, column %d",
-                        {AnsiString("MimeToBin()"), Token.Text, Token.LineNum, Token.ColumnNum});
+                        {AnsiString("MimeToBin()"), Token->Text, Token->LineNum, Token->ColumnNum});
   TABSVariant text(btString);
-  text.SetAsString(Token.Text);
+  text.SetAsString(Token->Text);
   Next();
-  Expect(Token.TokenType == tktRightParenthesis, 30481, ")");
+  Expect(Token->TokenType == tktRightParenthesis, 30481, ")");
   return std::make_unique<TABSExprNodeBlob>(new TABSExprNodeConst(text));
 }

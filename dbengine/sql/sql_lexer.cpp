@@ -511,12 +511,13 @@ bool TABSLexer::PeekNextToken(TToken& token) const {
   return false;
 }
 
-const TToken* TABSLexer::TokenAt(Integer offset) const {
-  const TSQLCommand* c = Current();
+const TToken* TABSLexer::Advance() {
+  TSQLCommand* c = Current();
   if (c == nullptr) return nullptr;
-  const Integer at = c->CurrentToken + offset;
-  if (at < 0 || at >= static_cast<Integer>(c->Tokens.size())) return nullptr;
-  return &c->Tokens[static_cast<std::size_t>(at)];
+  const Integer size = static_cast<Integer>(c->Tokens.size());
+  if (c->CurrentToken < size) ++c->CurrentToken;
+  if (c->CurrentToken < 0 || c->CurrentToken >= size) return nullptr;
+  return &c->Tokens[static_cast<std::size_t>(c->CurrentToken)];
 }
 
 bool TABSLexer::NextToken(TToken& token) {
@@ -525,11 +526,6 @@ bool TABSLexer::NextToken(TToken& token) {
   if (GetCurrentToken(token)) return true;
   token.Text.clear();
   return false;
-}
-
-Integer TABSLexer::GetPosition() const {
-  const TSQLCommand* c = Current();
-  return c != nullptr ? c->CurrentToken : 0;
 }
 
 bool TABSLexer::SetPosition(Integer index) {
