@@ -127,7 +127,12 @@ class TABSExpression : public TObject {
   // Keeps a copy of the current token, which the lexer may drop once the parse ends.
   void Park();
   bool IsWord(SmallInt id) const { return IsReservedWord(*Token, id); }
-  bool IsSymbol(const char* text) const { return Token->TokenType == tktString && Token->Text == text; }
+  // Every rule asks the current token for its operators: the symbol's length is known here.
+  template <std::size_t N>
+  bool IsSymbol(const char (&text)[N]) const {
+    return Token->TokenType == tktString && Token->Text.size() == N - 1 &&
+           Token->Text.compare(0, N - 1, text, N - 1) == 0;
+  }
   [[noreturn]] void TokenError(Integer code, const char* expected) const;
   [[noreturn]] void ArgumentError(Integer code, const char* function) const;
   [[noreturn]] void FoundError(Integer code, const char* message) const;
@@ -170,6 +175,9 @@ class TABSExpression : public TObject {
   // A column reference that a whole operand consists of (what follows it ends a value
   // expression), or nothing with the lexer where it was.
   NodePtr ParseLoneColumnReference();
+  // A literal or column reference that a whole value expression consists of (no operator
+  // follows it), made at once; nothing with the lexer where it was otherwise.
+  NodePtr ParseLonePrimary();
   NodePtr ParseAggregate();
   NodePtr ParseCast();
   NodePtr ParseCase();
@@ -197,8 +205,14 @@ class TABSExpression : public TObject {
   const TABSExprNode* lastPrimary_ = nullptr;  // the last value primary made and where it began
   Integer lastPrimaryStart_ = -1;
   Integer depth_ = 0;                // nesting of the rules now running
-  std::set<std::pair<Byte, Integer>> failed_;            // (rule, position) known to fail
-  std::map<std::pair<Byte, Integer>, std::pair<NodePtr, Integer>> kept_;  // put-back results and their end
+  struct Kept {
+    Byte Rule;
+    Integer Start;
+    Integer End;
+    NodePtr Node;
+  };
+  std::vector<Byte> failed_;   // per token position, a bit for each rule known to fail there
+  std::vector<Kept> kept_;     // put-back results; few live at once, each taken soon
 };
 
 // True when the stored default value of a field is an expression to evaluate per record.

@@ -3,6 +3,7 @@
 // has seen the word that introduces it, it raises instead. Rules that several alternatives
 // try at one position are memoised, so nested parentheses cost linear time, and the depth
 // of nesting is bounded so that no text can exhaust the stack.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -24,24 +25,36 @@ namespace {
 constexpr Integer kMaxDepth = 200;
 
 bool IsComparisonSymbol(const TToken& t, Byte& code) {
-  if (t.TokenType != tktString || t.Text.empty() || t.Text.size() > 2) return false;
-  if (t.Text[0] != '=' && t.Text[0] != '<' && t.Text[0] != '>') return false;
-  static const char* const symbols[] = {"=", "<>", ">", "<", ">=", "<="};
-  for (Byte i = 0; i < 6; ++i)
-    if (t.Text == symbols[i]) {
-      code = static_cast<Byte>(i + 1);
-      return true;
+  // Codes 1..6: =, <>, >, <, >=, <=.
+  if (t.TokenType != tktString) return false;
+  const AnsiString& s = t.Text;
+  if (s.size() == 1) {
+    switch (s[0]) {
+      case '=': code = 1; return true;
+      case '>': code = 3; return true;
+      case '<': code = 4; return true;
+      default: return false;
     }
-  return false;
+  }
+  if (s.size() != 2) return false;
+  if (s[0] == '<' && s[1] == '>') code = 2;
+  else if (s[0] == '>' && s[1] == '=') code = 5;
+  else if (s[0] == '<' && s[1] == '=') code = 6;
+  else return false;
+  return true;
 }
 
 bool IsOperatorSymbol(const AnsiString& s) {
   // Every word of an expression is asked: most are names, settled by their length or first byte.
-  if (s.empty() || s.size() > 2 || std::strchr("+-*/=<>|", s[0]) == nullptr) return false;
-  static const char* const symbols[] = {"+", "-", "*", "/", "=", "<", ">", "<=", ">=", "<>", "|", "||"};
-  for (const char* x : symbols)
-    if (s == x) return true;
-  return false;
+  // The symbols: + - * / = < > | and <= >= <> ||.
+  if (s.size() == 1) {
+    switch (s[0]) {
+      case '+': case '-': case '*': case '/': case '=': case '<': case '>': case '|': return true;
+      default: return false;
+    }
+  }
+  if (s.size() != 2) return false;
+  return (s[0] == '<' && (s[1] == '=' || s[1] == '>')) || (s[0] == '>' && s[1] == '=') || (s[0] == '|' && s[1] == '|');
 }
 
 TABSExprNodeConst* AsConst(TABSExprNode* n) { return n != nullptr ? n->AsConstant() : nullptr; }
@@ -60,11 +73,6 @@ TABSAdvancedDataType FindAdvancedDataTypeByName(const AnsiString& name) {
 
 void TABSExpression::Start(TObject* query, TABSLexer* lexer) {
   Query = query;
-  // LASTAUTOINC opens its table in the query's database and session.
-  if (const auto* processor = dynamic_cast<const TABSSQLProcessor*>(query)) {
-    DatabaseName = processor->DatabaseName;
-    SessionName = processor->SessionName;
-  }
   Lexer = lexer;
   Settle(lexer->TokenAt(0), false);
   depth_ = 0;
@@ -131,25 +139,39 @@ void TABSExpression::ResetMemo() {
 template <class F>
 TABSExprNodePtr TABSExpression::Memo(Rule rule, F&& parse) {
   const Integer start = Pos();
-  const std::pair<Byte, Integer> key{rule, start};
-  if (failed_.count(key) != 0) return nullptr;
-  if (auto it = kept_.find(key); it != kept_.end()) {
-    NodePtr node = std::move(it->second.first);
-    const Integer end = it->second.second;
-    kept_.erase(it);
+  const Byte bit = static_cast<Byte>(1u << rule);
+  const auto at = static_cast<std::size_t>(start);
+  if (at < failed_.size() && (failed_[at] & bit) != 0) return nullptr;
+  for (std::size_t i = 0; i < kept_.size(); ++i) {
+    if (kept_[i].Rule != rule || kept_[i].Start != start) continue;
+    NodePtr node = std::move(kept_[i].Node);
+    const Integer end = kept_[i].End;
+    kept_[i] = std::move(kept_.back());
+    kept_.pop_back();
     GotoPos(end);
     return node;
   }
   NodePtr node = parse();
   if (!node) {
-    failed_.insert(key);
+    if (at >= failed_.size()) failed_.resize(std::max<std::size_t>(at + 1, Lexer->GetTokenCount() + 1), 0);
+    failed_[at] |= bit;
     GotoPos(start);
   }
   return node;
 }
 
 void TABSExpression::PutBack(Rule rule, Integer start, NodePtr node) {
-  if (node) kept_[{rule, start}] = {std::move(node), Pos()};
+  if (node) {
+    bool replaced = false;
+    for (Kept& k : kept_) {
+      if (k.Rule != rule || k.Start != start) continue;
+      k.Node = std::move(node);
+      k.End = Pos();
+      replaced = true;
+      break;
+    }
+    if (!replaced) kept_.push_back({rule, start, Pos(), std::move(node)});
+  }
   GotoPos(start);
 }
 
@@ -462,6 +484,7 @@ TABSExprNodePtr TABSExpression::ParseSubquery(bool oneField, bool oneRow) {
 TABSExprNodePtr TABSExpression::ParseValueExpression() {
   return Memo(rValueExpression, [&]() -> NodePtr {
     DepthGuard guard(depth_, *Token);
+    if (NodePtr n = ParseLonePrimary()) return n;
     if (NodePtr n = ParseNumericExpression()) return n;
     if (NodePtr n = ParseDateArithmetic()) return n;
     if (NodePtr n = Memo(rDateTime, [&] { return ParseDateTimeValue(); })) return n;
@@ -823,6 +846,58 @@ TABSExprNodePtr TABSExpression::ParseLoneColumnReference() {
   return node;
 }
 
+TABSExprNodePtr TABSExpression::ParseLonePrimary() {
+  // Most value expressions are one name or one literal: the rules from the numeric expression
+  // down to the value primary would each try their alternatives and come back with it. Only
+  // the arithmetic and concatenation symbols continue a primary; any other token after it
+  // ends the expression there. The tokens are looked at where they lie.
+  if (!kept_.empty()) return nullptr;  // a put-back result at this place is the rules' to take
+  const TToken* first = Lexer->TokenAt(0);
+  if (first == nullptr) return nullptr;
+  auto name = [](const TToken& t) {
+    return (t.TokenType == tktString && !IsOperatorSymbol(t.Text)) || t.TokenType == tktBracketedString;
+  };
+  Integer used = 1;
+  const TToken* table = nullptr;
+  const TToken* field = nullptr;
+  if (name(*first)) {
+    field = first;
+    if (const TToken* dot = Lexer->TokenAt(1); dot != nullptr && dot->TokenType == tktDot) {
+      const TToken* second = Lexer->TokenAt(2);
+      if (second == nullptr || !(name(*second) || second->TokenType == tktReservedWord)) return nullptr;
+      table = first;
+      field = second;
+      used = 3;
+    }
+  } else if (first->TokenType != tktInt && first->TokenType != tktFloat && first->TokenType != tktQuotedString) {
+    return nullptr;
+  }
+  if (const TToken* after = Lexer->TokenAt(used); after != nullptr) {
+    if (after->TokenType == tktLeftParenthesis && field != nullptr) return nullptr;  // a function's name
+    if (after->TokenType == tktString) {
+      const AnsiString& s = after->Text;
+      const bool joins = s.size() == 1 ? (s[0] == '+' || s[0] == '-' || s[0] == '*' || s[0] == '/')
+                                       : s.size() == 2 && s[0] == '|' && s[1] == '|';
+      if (joins) return nullptr;
+    }
+  }
+  const Integer start = Pos();
+  NodePtr node;
+  if (field != nullptr) {
+    node = std::make_unique<TABSExprNodeField>(Cursor, table != nullptr ? table->Text : AnsiString(), field->Text);
+    GotoPos(start + used);
+  } else if (first->TokenType == tktQuotedString) {
+    node = ParseStringLiteral();
+  } else {
+    node = ParseNumericLiteral();  // nothing for a number it cannot read: the rules decide then
+  }
+  if (!node) return nullptr;
+  // As the value primary that the rules would have made it.
+  lastPrimary_ = node.get();
+  lastPrimaryStart_ = start;
+  return node;
+}
+
 TABSExprNodePtr TABSExpression::ParseAggregate() {
   static const struct {
     SmallInt Word;
@@ -1000,6 +1075,11 @@ TABSExprNodePtr TABSExpression::ParseNumericFunction() {
     const AnsiString field = Token->Text;
     Next();
     Expect(Token->TokenType == tktRightParenthesis, 30089, ")");
+    // LASTAUTOINC opens its table in the query's database and session.
+    if (const auto* processor = dynamic_cast<const TABSSQLProcessor*>(Query)) {
+      DatabaseName = processor->DatabaseName;
+      SessionName = processor->SessionName;
+    }
     return std::make_unique<TABSExprNodeSystem>(op::LastAutoinc, inMemory, field, table, DatabaseName, SessionName);
   }
   if (id == kw::ROWNUM) {

@@ -62,10 +62,6 @@ TABSSQLParam* TABSSQLParams::LookupParam(const AnsiString& name) const {
   return nullptr;
 }
 
-bool IsReservedWord(const TToken& token, SmallInt id) {
-  return token.TokenType == tktReservedWord && (id == KeywordNone || token.ReservedWordId == id);
-}
-
 namespace {
 
 // Every word of a statement is looked up: an open-addressed table of the words' ids, hashed

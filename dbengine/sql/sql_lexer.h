@@ -84,7 +84,9 @@ class TABSSQLParams : public TObject {
 };
 
 // True when token is a reserved word with id (any reserved word for KeywordNone).
-bool IsReservedWord(const TToken& token, SmallInt id);
+inline bool IsReservedWord(const TToken& token, SmallInt id) {
+  return token.TokenType == tktReservedWord && (id == KeywordNone || token.ReservedWordId == id);
+}
 // The id of text among ReservedWords (upper-cased first), -1 when none.
 SmallInt FindReservedWord(const AnsiString& text);
 
