@@ -697,14 +697,26 @@ TABSExprNodePtr TABSExpression::ParseNullLiteral() {
 }
 
 TABSExprNodePtr TABSExpression::ParseNumericLiteral() {
-  TABSVariant v;
+  // The value is made in the node's own variant rather than copied into it.
+  NodePtr node;
   if (Token->TokenType == tktInt) {
-    errno = 0;
-    const long long n = std::strtoll(Token->Text.c_str(), nullptr, 10);
-    if (errno == ERANGE) {
+    const AnsiString& text = Token->Text;
+    long long n = 0;
+    bool range = false;
+    if (text.size() <= 18) {
+      // An integer token is digits only: eighteen of them cannot overflow.
+      for (char c : text) n = n * 10 + (c - '0');
+    } else {
+      errno = 0;
+      n = std::strtoll(text.c_str(), nullptr, 10);
+      range = errno == ERANGE;
+    }
+    node = std::make_unique<TABSExprNodeConst>(btUnknown);
+    TABSVariant& v = *static_cast<TABSExprNodeConst*>(node.get())->Value;
+    if (range) {
       // Beyond 64 bits the literal is read as a double rather than clipped.
       v.Clear(btFloat);
-      v.SetAsDouble(std::strtod(Token->Text.c_str(), nullptr));
+      v.SetAsDouble(std::strtod(text.c_str(), nullptr));
     } else if (n > -2147483647LL && n < 2147483647LL) {
       v.Clear(btInteger);
       v.SetAsInteger(static_cast<Integer>(n));
@@ -716,32 +728,33 @@ TABSExprNodePtr TABSExpression::ParseNumericLiteral() {
     char* end = nullptr;
     const double d = std::strtod(Token->Text.c_str(), &end);
     if (end == nullptr || *end != '\0') return nullptr;
-    v.Clear(btFloat);
-    v.SetAsDouble(d);
+    node = std::make_unique<TABSExprNodeConst>(btFloat);
+    static_cast<TABSExprNodeConst*>(node.get())->Value->SetAsDouble(d);
   } else if (Token->TokenType == tktParameter && Token->ParamValue && Token->ParamValue->IsNumeric() &&
              !Token->ParamValue->IsNull()) {
-    v.Assign(*Token->ParamValue);
+    node = std::make_unique<TABSExprNodeConst>(*Token->ParamValue);
   } else {
     return nullptr;
   }
   Next();
-  return std::make_unique<TABSExprNodeConst>(v);
+  return node;
 }
 
 TABSExprNodePtr TABSExpression::ParseStringLiteral() {
-  TABSVariant v;
+  NodePtr node;
   if (Token->TokenType == tktQuotedString) {
-    v.Clear(btString);
+    node = std::make_unique<TABSExprNodeConst>(btString);
+    TABSVariant& v = *static_cast<TABSExprNodeConst*>(node.get())->Value;
     if (Token->Text.empty()) v.SetData("", 1, btString);
     else v.SetAsString(Token->Text);
   } else if (Token->TokenType == tktParameter && Token->ParamValue && !Token->ParamValue->IsNull() &&
              (Token->ParamValue->IsString() || Token->ParamValue->IsBlob())) {
-    v.Assign(*Token->ParamValue);
+    node = std::make_unique<TABSExprNodeConst>(*Token->ParamValue);
   } else {
     return nullptr;
   }
   Next();
-  return std::make_unique<TABSExprNodeConst>(v);
+  return node;
 }
 
 TABSExprNodePtr TABSExpression::ParseDateLiteral() {
