@@ -196,7 +196,21 @@ class Tokenizer {
 
  private:
   char At(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
-  TToken& Tok() { return command_->Tokens.back(); }
+  TToken& Tok() { return command_->Tokens[tokens_ - 1]; }
+
+  // The next token of the statement: one left from an earlier text is cleared and reused, so
+  // that its text keeps its storage.
+  TToken& NewToken() {
+    std::vector<TToken>& v = command_->Tokens;
+    if (tokens_ < v.size()) {
+      TToken& t = v[tokens_++];
+      t.ReservedWordId = KeywordNone;
+      t.ParamValue.reset();
+      return t;
+    }
+    ++tokens_;
+    return v.emplace_back();
+  }
 
   void Count(char c) {
     if (c == '\n') {
@@ -231,17 +245,17 @@ class Tokenizer {
       // left from an earlier text keeps its storage.
       if (used_ < commands_.size()) {
         command_ = &commands_[used_];
-        command_->Tokens.clear();
         command_->CurrentToken = 0;
       } else {
         command_ = &commands_.emplace_back();
       }
       ++used_;
+      tokens_ = 0;
       command_->Tokens.reserve(std::clamp<std::size_t>((s_.size() - pos_) / 4 + 2, 4, 128));
       stmtOpen_ = true;
       depth_ = 0;
     }
-    TToken& t = command_->Tokens.emplace_back();
+    TToken& t = NewToken();
     t.TokenType = tktString;
     t.Text.assign(1, c);
     t.LineNum = line_;
@@ -435,6 +449,7 @@ class Tokenizer {
     CloseToken();
     const bool wasOpen = stmtOpen_;
     stmtOpen_ = false;
+    if (wasOpen) command_->Tokens.resize(tokens_);  // what an earlier text left beyond
     if (wasOpen && depth_ > 0)
       throw EABSException(30059, "Missing symbol ')' at line %d, column %d", {lastOpenLine_, lastOpenCol_});
     if (wasOpen && depth_ < 0)
@@ -449,6 +464,7 @@ class Tokenizer {
   std::vector<TSQLCommand>& commands_;
   TSQLCommand* command_ = nullptr;  // the statement being filled
   std::size_t used_ = 0;            // statements of this text so far
+  std::size_t tokens_ = 0;          // tokens of the statement being filled
   std::size_t pos_ = 0;
   Integer line_ = 1, col_ = 1;
   Integer depth_ = 0;
