@@ -870,6 +870,30 @@ TABSExprNodePtr TABSExpression::ParseLonePrimary() {
   auto name = [](const TToken& t) {
     return (t.TokenType == tktString && !IsOperatorSymbol(t.Text)) || t.TokenType == tktBracketedString;
   };
+  auto joins = [](const TToken* after) {
+    if (after == nullptr || after->TokenType != tktString) return false;
+    const AnsiString& s = after->Text;
+    return s.size() == 1 ? (s[0] == '+' || s[0] == '-' || s[0] == '*' || s[0] == '/')
+                         : s.size() == 2 && s[0] == '|' && s[1] == '|';
+  };
+  if (first->TokenType == tktReservedWord) {
+    // An aggregate: the literals and a column reference (only a word before a dot) cannot
+    // start here, so the rules would come to ParseAggregate first.
+    const SmallInt id = first->ReservedWordId;
+    if (id != kw::COUNT && id != kw::AVG && id != kw::MAX && id != kw::MIN && id != kw::SUM) return nullptr;
+    const TToken* next = Lexer->TokenAt(1);
+    if (next != nullptr && next->TokenType == tktDot) return nullptr;
+    const Integer start = Pos();
+    NodePtr node = ParseAggregate();
+    if (joins(Lexer->TokenAt(0))) {
+      // Part of an arithmetic expression: the rules take it from here.
+      PutBack(rValuePrimary, start, std::move(node));
+      return nullptr;
+    }
+    lastPrimary_ = node.get();
+    lastPrimaryStart_ = start;
+    return node;
+  }
   Integer used = 1;
   const TToken* table = nullptr;
   const TToken* field = nullptr;
@@ -887,12 +911,7 @@ TABSExprNodePtr TABSExpression::ParseLonePrimary() {
   }
   if (const TToken* after = Lexer->TokenAt(used); after != nullptr) {
     if (after->TokenType == tktLeftParenthesis && field != nullptr) return nullptr;  // a function's name
-    if (after->TokenType == tktString) {
-      const AnsiString& s = after->Text;
-      const bool joins = s.size() == 1 ? (s[0] == '+' || s[0] == '-' || s[0] == '*' || s[0] == '/')
-                                       : s.size() == 2 && s[0] == '|' && s[1] == '|';
-      if (joins) return nullptr;
-    }
+    if (joins(after)) return nullptr;
   }
   const Integer start = Pos();
   NodePtr node;

@@ -284,7 +284,9 @@ AnsiString TABSSQLSelect::MakeUniqueAlias(const AnsiString& tableName, const Ans
 
 void TABSSQLSelect::ParseSelectItem() {
   TABSSelectListItem item;
-  std::shared_ptr<TABSExpression> expression = NewExpression();
+  // Most items are plain fields, whose expression is dropped once read: the next item
+  // parses into it instead of a new one.
+  std::shared_ptr<TABSExpression> expression = spareItem_ ? std::move(spareItem_) : NewExpression();
   expression->ParseValue(&Query, &Lexer);
   GetCurrentToken();
   if (expression->IsEmpty()) TokenError(30160, "Expression expected, but '%s' found at line %d, column %d");
@@ -300,9 +302,11 @@ void TABSSQLSelect::ParseSelectItem() {
     item.Alias = Token.Text;
     NextToken();
   }
-  item.IsExpression = !expression->IsField();
+  const TABSExprNodeField* field = expression->Root->AsField();
+  item.IsExpression = field == nullptr;
   if (!item.IsExpression) {
-    expression->GetFieldName(item.TableName, item.FieldName);
+    item.TableName = field->TableName;
+    item.FieldName = field->FieldName;
     bool duplicate = false;
     if (item.FieldName != "*")
       for (const TABSSelectListItem& earlier : selectList_)
@@ -318,6 +322,7 @@ void TABSSQLSelect::ParseSelectItem() {
     }
   }
   if (item.IsExpression) item.Expression = std::move(expression);
+  else spareItem_ = std::move(expression);
   // Most select lists are short: room for a few items at once instead of at every doubling.
   if (selectList_.capacity() == 0) selectList_.reserve(4);
   selectList_.push_back(std::move(item));
