@@ -192,13 +192,13 @@ void TABSSQLSelect::Parse() {
   if (IsWord(skw::TOP)) {
     auto readInt = [this](Integer code) {
       NextToken();
-      if (Token.TokenType == tktInt) return std::stoi(Token.Text);
-      if (Token.TokenType == tktParameter && Token.ParamValue) return Token.ParamValue->GetAsInteger();
+      if (Token->TokenType == tktInt) return std::stoi(Token->Text);
+      if (Token->TokenType == tktParameter && Token->ParamValue) return Token->ParamValue->GetAsInteger();
       TokenError(code, "Integer expected, but '%s' found at line %d, column %d");
     };
     topCount_ = readInt(30158);
     NextToken();
-    if (Token.TokenType == tktComma) {
+    if (Token->TokenType == tktComma) {
       topStart_ = readInt(30159);
       NextToken();
     }
@@ -209,7 +209,7 @@ void TABSSQLSelect::Parse() {
   } else {
     for (;;) {
       ParseSelectItem();
-      if (Token.TokenType != tktComma) break;
+      if (Token->TokenType != tktComma) break;
       NextToken();
     }
   }
@@ -218,7 +218,7 @@ void TABSSQLSelect::Parse() {
     IntoDatabaseName.clear();
     MemoryFlag = false;
     NextToken();
-    if (!IsNameToken(Token)) TokenError(30165, kTableNameExpected);
+    if (!IsNameToken(*Token)) TokenError(30165, kTableNameExpected);
     if (IsWord(skw::MEMORY)) {
       MemoryFlag = true;
       NextToken();
@@ -227,25 +227,25 @@ void TABSSQLSelect::Parse() {
         NextToken();
       }
     }
-    IntoTableName = NameOf(Token);
+    IntoTableName = NameOf(*Token);
     NextToken();
-    if (Token.TokenType == tktDot) {
+    if (Token->TokenType == tktDot) {
       NextToken();
-      if (!IsNameToken(Token, false)) TokenError(30166, kTableNameExpected);
+      if (!IsNameToken(*Token, false)) TokenError(30166, kTableNameExpected);
       IntoDatabaseName = IntoTableName;
-      IntoTableName = NameOf(Token);
+      IntoTableName = NameOf(*Token);
       NextToken();
     }
   }
   if (!IsWord(skw::FROM)) ExpectedError(30184, "FROM");
   NextToken();
   for (bool first = true;; first = false) {
-    if (!IsNameToken(Token) && Token.TokenType != tktLeftParenthesis)
+    if (!IsNameToken(*Token) && Token->TokenType != tktLeftParenthesis)
       TokenError(first ? 30180 : 30181, kTableNameExpected);
     std::unique_ptr<TABSTableReference> reference = ParseTableReference();
     if (!reference) TokenError(first ? 30183 : 30182, kTableNameExpected);
     from_.push_back(std::move(reference));
-    if (Token.TokenType != tktComma) break;
+    if (Token->TokenType != tktComma) break;
     NextToken();
   }
   if (IsWord(skw::WHERE)) {
@@ -291,15 +291,15 @@ void TABSSQLSelect::ParseSelectItem() {
   GetCurrentToken();
   if (expression->IsEmpty()) TokenError(30160, "Expression expected, but '%s' found at line %d, column %d");
   auto isAliasToken = [this] {
-    return IsWordToken(Token) || Token.TokenType == tktQuotedString || Token.TokenType == tktBracketedString;
+    return IsWordToken(*Token) || Token->TokenType == tktQuotedString || Token->TokenType == tktBracketedString;
   };
   if (IsWord(skw::AS)) {
     NextToken();
     if (!isAliasToken()) TokenError(30162, "Field pseudonym expected, but '%s' found at line %d, column %d");
-    item.Alias = Token.Text;
+    item.Alias = Token->Text;
     NextToken();
   } else if (isAliasToken()) {
-    item.Alias = Token.Text;
+    item.Alias = Token->Text;
     NextToken();
   }
   const TABSExprNodeField* field = expression->Root->AsField();
@@ -335,21 +335,21 @@ void TABSSQLSelect::ParseFieldReferenceList(TABSFields& list) {
     if (e.IsEmpty() || !e.IsField()) {
       GetCurrentToken();
       throw EABSException(10409, "Field name expected, but expression '%s...' found at line %d, column %d",
-                          {Token.Text, Token.LineNum, Token.ColumnNum});
+                          {Token->Text, Token->LineNum, Token->ColumnNum});
     }
     GetCurrentToken();
     TABSSelectListItem item;
     e.GetFieldName(item.TableName, item.FieldName);
     list.push_back(item);
-    if (Token.TokenType != tktComma) return;
+    if (Token->TokenType != tktComma) return;
     NextToken();
-    if (!IsNameToken(Token, true, false)) TokenError(10410, kUnexpectedToken);
+    if (!IsNameToken(*Token, true, false)) TokenError(10410, kUnexpectedToken);
   }
 }
 
 std::unique_ptr<TABSTableReference> TABSSQLSelect::ParseTableReference() {
   std::unique_ptr<TABSTableReference> reference;
-  if (IsNameToken(Token)) {
+  if (IsNameToken(*Token)) {
     reference = std::make_unique<TABSTableReference>();
     if (IsWord(skw::SELECT)) {
       reference->RefKind = TABSTableReference::rkDerived;
@@ -362,8 +362,8 @@ std::unique_ptr<TABSTableReference> TABSSQLSelect::ParseTableReference() {
         reference->InMemory = true;
         NextToken();
       }
-      AnsiString name = NameOf(Token);
-      if (Token.TokenType == tktParameter && !name.empty() && name[0] == '"') {
+      AnsiString name = NameOf(*Token);
+      if (Token->TokenType == tktParameter && !name.empty() && name[0] == '"') {
         // A parameter may carry "database" . table: doubled quotation marks count as one.
         std::size_t i = 1;
         AnsiString database;
@@ -382,27 +382,27 @@ std::unique_ptr<TABSTableReference> TABSSQLSelect::ParseTableReference() {
       }
       reference->TableName = name;
       NextToken();
-      if (Token.TokenType == tktDot) {
+      if (Token->TokenType == tktDot) {
         NextToken();
         reference->DatabaseName = reference->TableName;
-        reference->TableName = NameOf(Token);
+        reference->TableName = NameOf(*Token);
         NextToken();
       }
       ParseAlias(reference->Alias);
       if (IsWord(skw::PASSWORD)) {
         NextToken();
-        if (Token.TokenType != tktQuotedString && Token.TokenType != tktParameter)
+        if (Token->TokenType != tktQuotedString && Token->TokenType != tktParameter)
           TokenError(30178,
                      "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at line %d, column %d");
-        reference->Password = NameOf(Token);
+        reference->Password = NameOf(*Token);
         NextToken();
       }
     }
-  } else if (Token.TokenType == tktLeftParenthesis) {
+  } else if (Token->TokenType == tktLeftParenthesis) {
     NextToken();
     reference = ParseTableReference();
     if (!reference) TokenError(30179, "Field name expected, but '%s' found at line %d, column %d");
-    if (Token.TokenType == tktRightParenthesis) NextToken();
+    if (Token->TokenType == tktRightParenthesis) NextToken();
     AnsiString alias;
     ParseAlias(alias);
     reference->Alias = alias;
@@ -420,7 +420,7 @@ void TABSSQLSelect::ParseJoins(std::unique_ptr<TABSTableReference>& reference) {
     auto word = [&](Integer code) {
       sawWord = true;
       NextToken();
-      if (Token.TokenType != tktReservedWord) TokenError(code, kUnexpectedToken);
+      if (Token->TokenType != tktReservedWord) TokenError(code, kUnexpectedToken);
     };
     if (IsWord(skw::CROSS)) {
       type = 0;
@@ -460,10 +460,10 @@ void TABSSQLSelect::ParseJoins(std::unique_ptr<TABSTableReference>& reference) {
       ResolveAliases(*join->On);
     } else if (IsWord(skw::USING)) {
       NextToken();
-      if (Token.TokenType != tktLeftParenthesis) ExpectedError(30167, "(");
+      if (Token->TokenType != tktLeftParenthesis) ExpectedError(30167, "(");
       NextToken();
       ParseFieldNameList(join->Using);
-      if (Token.TokenType == tktRightParenthesis) NextToken();
+      if (Token->TokenType == tktRightParenthesis) NextToken();
     }
     join->RefKind = TABSTableReference::rkJoin;
     join->JoinType = type;
