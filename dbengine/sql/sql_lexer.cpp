@@ -143,6 +143,19 @@ class Tokenizer {
   void Run() {
     while (pos_ < s_.size()) {
       const char c = s_[pos_];
+      // The common characters first, each as the general steps below would take it: a
+      // blank, and a letter, digit or underscore that opens a word or number.
+      if (IsBlank(c)) {
+        if (open_) CloseToken();
+        Count(c);
+        prev_ = c;
+        ++pos_;
+        continue;
+      }
+      if (!open_ && IsWordByte(c)) {
+        OpenWord(c);
+        continue;
+      }
       if (c == ';') {
         EndStatement();
         ++pos_;
@@ -236,9 +249,8 @@ class Tokenizer {
     return false;
   }
 
-  // Opens a token at c; returns the character to count for the column (the closing
-  // character after a quoted token).
-  char OpenToken(char c) {
+  // A new open token at the current place, the statement opened first where none is.
+  TToken& StartToken() {
     if (!stmtOpen_) {
       // A short statement's tokens fit at once instead of being moved at every doubling:
       // about one token per four characters of what is left, within bounds. A statement
@@ -256,11 +268,36 @@ class Tokenizer {
       depth_ = 0;
     }
     TToken& t = NewToken();
-    t.TokenType = tktString;
-    t.Text.assign(1, c);
     t.LineNum = line_;
     t.ColumnNum = col_;
     open_ = true;
+    return t;
+  }
+
+  // A word or number opened at the current character with all of its letters, digits and
+  // underscores (a number's digits), as opening it and extending it byte by byte would.
+  void OpenWord(char c) {
+    TToken& t = StartToken();
+    std::size_t end = pos_ + 1;
+    if (IsDigit(c)) {
+      t.TokenType = tktInt;
+      while (end < s_.size() && IsDigit(s_[end])) ++end;
+    } else {
+      t.TokenType = tktString;
+      while (end < s_.size() && IsWordByte(s_[end])) ++end;
+    }
+    t.Text.assign(s_, pos_, end - pos_);
+    col_ += static_cast<Integer>(end - pos_);
+    prev_ = s_[end - 1];
+    pos_ = end;
+  }
+
+  // Opens a token at c; returns the character to count for the column (the closing
+  // character after a quoted token).
+  char OpenToken(char c) {
+    TToken& t = StartToken();
+    t.TokenType = tktString;
+    t.Text.assign(1, c);
     const char next = At(pos_ + 1);
     if (c == '\'' || c == '`' || c == '"' || c == '[' ||
         (c == ':' && (next == '\'' || next == '"' || next == '['))) {
