@@ -465,6 +465,7 @@ TABSExprNodePtr TABSExpression::ParseOperand() {
 }
 
 TABSExprNodePtr TABSExpression::ParseSubquery(bool oneField, bool oneRow) {
+  if (Token->TokenType != tktLeftParenthesis) return nullptr;
   const Integer start = Pos();
   Integer parens = 0;
   while (Token->TokenType == tktLeftParenthesis) {
