@@ -48,6 +48,11 @@ class TABSExpression : public TObject {
   // field op value with op 1..6, non-strict nulls, case-sensitive.
   void ParseFieldComparison(TABSCursor* cursor, const AnsiString& fieldName, const TABSVariant& value, Byte opCode);
 
+  // The tokens (1 or 3) of a column reference that a whole value expression at the lexer's
+  // current token consists of, with its table (nullptr when unqualified) and field tokens as
+  // ParseValue would read them; 0 when the expression there is anything else.
+  static Integer LoneColumnAt(const TABSLexer& lexer, const TToken*& table, const TToken*& field);
+
   // ---- binding ----
   void BindOperators(TABSAO* first, TABSAO* second, TABSCursor* cursor);
   void BindCursor(TABSCursor* cursor, TABSAO* op, TABSCursor* outerCursor);

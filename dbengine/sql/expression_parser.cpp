@@ -860,6 +860,40 @@ TABSExprNodePtr TABSExpression::ParseLoneColumnReference() {
   return node;
 }
 
+namespace {
+
+bool IsNameWord(const TToken& t) {
+  return (t.TokenType == tktString && !IsOperatorSymbol(t.Text)) || t.TokenType == tktBracketedString;
+}
+
+// Only the arithmetic and concatenation symbols continue a value primary.
+bool JoinsPrimary(const TToken* after) {
+  if (after == nullptr || after->TokenType != tktString) return false;
+  const AnsiString& s = after->Text;
+  return s.size() == 1 ? (s[0] == '+' || s[0] == '-' || s[0] == '*' || s[0] == '/')
+                       : s.size() == 2 && s[0] == '|' && s[1] == '|';
+}
+
+}  // namespace
+
+Integer TABSExpression::LoneColumnAt(const TABSLexer& lexer, const TToken*& table, const TToken*& field) {
+  const TToken* first = lexer.TokenAt(0);
+  if (first == nullptr || !IsNameWord(*first)) return 0;
+  Integer used = 1;
+  table = nullptr;
+  field = first;
+  if (const TToken* dot = lexer.TokenAt(1); dot != nullptr && dot->TokenType == tktDot) {
+    const TToken* second = lexer.TokenAt(2);
+    if (second == nullptr || !(IsNameWord(*second) || second->TokenType == tktReservedWord)) return 0;
+    table = first;
+    field = second;
+    used = 3;
+  }
+  const TToken* after = lexer.TokenAt(used);
+  if (after != nullptr && (after->TokenType == tktLeftParenthesis || JoinsPrimary(after))) return 0;  // a function, or arithmetic
+  return used;
+}
+
 TABSExprNodePtr TABSExpression::ParseLonePrimary() {
   // Most value expressions are one name or one literal: the rules from the numeric expression
   // down to the value primary would each try their alternatives and come back with it. Only
@@ -868,15 +902,6 @@ TABSExprNodePtr TABSExpression::ParseLonePrimary() {
   if (!kept_.empty()) return nullptr;  // a put-back result at this place is the rules' to take
   const TToken* first = Lexer->TokenAt(0);
   if (first == nullptr) return nullptr;
-  auto name = [](const TToken& t) {
-    return (t.TokenType == tktString && !IsOperatorSymbol(t.Text)) || t.TokenType == tktBracketedString;
-  };
-  auto joins = [](const TToken* after) {
-    if (after == nullptr || after->TokenType != tktString) return false;
-    const AnsiString& s = after->Text;
-    return s.size() == 1 ? (s[0] == '+' || s[0] == '-' || s[0] == '*' || s[0] == '/')
-                         : s.size() == 2 && s[0] == '|' && s[1] == '|';
-  };
   if (first->TokenType == tktReservedWord) {
     // An aggregate: the literals and a column reference (only a word before a dot) cannot
     // start here, so the rules would come to ParseAggregate first.
@@ -886,7 +911,7 @@ TABSExprNodePtr TABSExpression::ParseLonePrimary() {
     if (next != nullptr && next->TokenType == tktDot) return nullptr;
     const Integer start = Pos();
     NodePtr node = ParseAggregate();
-    if (joins(Lexer->TokenAt(0))) {
+    if (JoinsPrimary(Lexer->TokenAt(0))) {
       // Part of an arithmetic expression: the rules take it from here.
       PutBack(rValuePrimary, start, std::move(node));
       return nullptr;
@@ -898,21 +923,13 @@ TABSExprNodePtr TABSExpression::ParseLonePrimary() {
   Integer used = 1;
   const TToken* table = nullptr;
   const TToken* field = nullptr;
-  if (name(*first)) {
-    field = first;
-    if (const TToken* dot = Lexer->TokenAt(1); dot != nullptr && dot->TokenType == tktDot) {
-      const TToken* second = Lexer->TokenAt(2);
-      if (second == nullptr || !(name(*second) || second->TokenType == tktReservedWord)) return nullptr;
-      table = first;
-      field = second;
-      used = 3;
-    }
-  } else if (first->TokenType != tktInt && first->TokenType != tktFloat && first->TokenType != tktQuotedString) {
+  if (IsNameWord(*first)) {
+    used = LoneColumnAt(*Lexer, table, field);
+    if (used == 0) return nullptr;
+  } else if (first->TokenType == tktInt || first->TokenType == tktFloat || first->TokenType == tktQuotedString) {
+    if (JoinsPrimary(Lexer->TokenAt(1))) return nullptr;
+  } else {
     return nullptr;
-  }
-  if (const TToken* after = Lexer->TokenAt(used); after != nullptr) {
-    if (after->TokenType == tktLeftParenthesis && field != nullptr) return nullptr;  // a function's name
-    if (joins(after)) return nullptr;
   }
   const Integer start = Pos();
   NodePtr node;

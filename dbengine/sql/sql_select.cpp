@@ -284,12 +284,31 @@ AnsiString TABSSQLSelect::MakeUniqueAlias(const AnsiString& tableName, const Ans
 
 void TABSSQLSelect::ParseSelectItem() {
   TABSSelectListItem item;
-  // Most items are plain fields, whose expression is dropped once read: the next item
-  // parses into it instead of a new one.
-  std::shared_ptr<TABSExpression> expression = spareItem_ ? std::move(spareItem_) : NewExpression();
-  expression->ParseValue(&Query, &Lexer);
+  auto listed = [this](const AnsiString& tableName, const AnsiString& fieldName) {
+    if (fieldName == "*") return false;
+    for (const TABSSelectListItem& earlier : selectList_)
+      if (!earlier.IsExpression && SameText(earlier.TableName, tableName) && SameText(earlier.FieldName, fieldName))
+        return true;
+    return false;
+  };
+  // Most items are plain columns: one not listed before is read from its tokens, as the
+  // expression that parsing it would make is dropped once its names are read.
+  std::shared_ptr<TABSExpression> expression;
+  const TToken* tableToken = nullptr;
+  const TToken* fieldToken = nullptr;
+  const Integer used = TABSExpression::LoneColumnAt(Lexer, tableToken, fieldToken);
+  if (used > 0 && !listed(tableToken != nullptr ? tableToken->Text : AnsiString(), fieldToken->Text)) {
+    if (tableToken != nullptr) item.TableName = tableToken->Text;
+    item.FieldName = fieldToken->Text;
+    Lexer.SetPosition(Lexer.GetPosition() + used);
+  } else {
+    // A plain field's expression is free for the next item to parse into.
+    expression = spareItem_ ? std::move(spareItem_) : NewExpression();
+    expression->ParseValue(&Query, &Lexer);
+  }
   GetCurrentToken();
-  if (expression->IsEmpty()) TokenError(30160, "Expression expected, but '%s' found at line %d, column %d");
+  if (expression && expression->IsEmpty())
+    TokenError(30160, "Expression expected, but '%s' found at line %d, column %d");
   auto isAliasToken = [this] {
     return IsWordToken(*Token) || Token->TokenType == tktQuotedString || Token->TokenType == tktBracketedString;
   };
@@ -302,27 +321,24 @@ void TABSSQLSelect::ParseSelectItem() {
     item.Alias = Token->Text;
     NextToken();
   }
-  const TABSExprNodeField* field = expression->Root->AsField();
-  item.IsExpression = field == nullptr;
-  if (!item.IsExpression) {
+  if (!expression) {
+    item.AllFields = item.FieldName == "*";
+  } else if (const TABSExprNodeField* field = expression->Root->AsField(); field == nullptr) {
+    item.IsExpression = true;
+    item.Expression = std::move(expression);
+  } else {
     item.TableName = field->TableName;
     item.FieldName = field->FieldName;
-    bool duplicate = false;
-    if (item.FieldName != "*")
-      for (const TABSSelectListItem& earlier : selectList_)
-        if (!earlier.IsExpression && SameText(earlier.TableName, item.TableName) &&
-            SameText(earlier.FieldName, item.FieldName))
-          duplicate = true;
-    if (duplicate) {
+    if (listed(item.TableName, item.FieldName)) {
       item.IsExpression = true;
       item.Duplicate = true;
       if (item.Alias.empty()) item.Alias = MakeUniqueAlias(item.TableName, item.FieldName);
+      item.Expression = std::move(expression);
     } else {
       item.AllFields = item.FieldName == "*";
+      spareItem_ = std::move(expression);
     }
   }
-  if (item.IsExpression) item.Expression = std::move(expression);
-  else spareItem_ = std::move(expression);
   // Most select lists are short: room for a few items at once instead of at every doubling.
   if (selectList_.capacity() == 0) selectList_.reserve(4);
   selectList_.push_back(std::move(item));

@@ -411,6 +411,7 @@ TEST(SQLStatements, ColumnNames) {
   TSQLDatabase db;
   Fill(db);
   for (auto [sql, columns] : {std::pair{"SELECT A, A, A FROM T", "A|A_1|A_2"},
+                              {"SELECT [A], T.B, A FROM T", "A|B|A_1"},
                               {"SELECT A AS K, B + 'z' AS BZ, C FROM T", "K|BZ|C"},
                               {"SELECT T.A, U.A FROM T, U WHERE T.A = U.A", "A|A_1"},
                               {"SELECT COUNT(*) AS N, B FROM T GROUP BY B", "N|B"},
