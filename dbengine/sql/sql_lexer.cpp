@@ -81,6 +81,28 @@ class ReservedWordTable {
     }
   }
 
+  static constexpr std::uint32_t kSeed = 2166136261u, kPrime = 16777619u;
+  // One step of the hash over the upper-cased word.
+  static std::uint32_t Step(std::uint32_t h, char upper) { return (h ^ static_cast<unsigned char>(upper)) * kPrime; }
+
+  // As Find for a word of ASCII letters, digits and underscores whose hash the caller made
+  // while reading it.
+  SmallInt FindHashed(const AnsiString& text, std::uint32_t h) const {
+    const std::size_t n = text.size();
+    if (n > longest_) return -1;
+    for (std::size_t at = h & kMask;; at = (at + 1) & kMask) {
+      const SmallInt id = slots_[at];
+      if (id < 0) return -1;
+      if (lengths_[static_cast<std::size_t>(id)] != n) continue;
+      const char* word = ReservedWords[id];
+      std::size_t i = 0;
+      while (i < n && Upper(text[i]) == word[i]) ++i;
+      if (i == n) return id;
+    }
+  }
+
+  static char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
   SmallInt Find(const AnsiString& text) const {
     // The words are ASCII: a longer word, or one with a byte of another script, is none of
     // them. The rest is upper-cased (as UpperCase does) on the stack.
@@ -91,8 +113,8 @@ class ReservedWordTable {
     for (std::size_t i = 0; i < n; ++i) {
       const char c = text[i];
       if (static_cast<unsigned char>(c) >= 0x80) return -1;
-      upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-      h = (h ^ static_cast<unsigned char>(upper[i])) * kPrime;
+      upper[i] = Upper(c);
+      h = Step(h, upper[i]);
     }
     for (std::size_t at = h & kMask;; at = (at + 1) & kMask) {
       const SmallInt id = slots_[at];
@@ -102,7 +124,6 @@ class ReservedWordTable {
   }
 
  private:
-  static constexpr std::uint32_t kSeed = 2166136261u, kPrime = 16777619u;
   static constexpr std::size_t kMask = 1023;  // a quarter full: most lookups end at their slot
 
   static std::uint32_t Hash(std::string_view word) {
@@ -118,10 +139,16 @@ class ReservedWordTable {
 
 }  // namespace
 
-SmallInt FindReservedWord(const AnsiString& text) {
+namespace {
+
+const ReservedWordTable& Words() {
   static const ReservedWordTable table;
-  return table.Find(text);
+  return table;
 }
+
+}  // namespace
+
+SmallInt FindReservedWord(const AnsiString& text) { return Words().Find(text); }
 
 namespace {
 
@@ -271,6 +298,7 @@ class Tokenizer {
     t.LineNum = line_;
     t.ColumnNum = col_;
     open_ = true;
+    wordToken_ = 0;
     return t;
   }
 
@@ -283,8 +311,14 @@ class Tokenizer {
       t.TokenType = tktInt;
       while (end < s_.size() && IsDigit(s_[end])) ++end;
     } else {
+      // The word's hash for the reserved words is made on the way: CloseToken uses it
+      // unless the word grows by other characters first.
       t.TokenType = tktString;
-      while (end < s_.size() && IsWordByte(s_[end])) ++end;
+      std::uint32_t h = ReservedWordTable::Step(ReservedWordTable::kSeed, ReservedWordTable::Upper(c));
+      while (end < s_.size() && IsWordByte(s_[end])) h = ReservedWordTable::Step(h, ReservedWordTable::Upper(s_[end++]));
+      wordHash_ = h;
+      wordLength_ = end - pos_;
+      wordToken_ = tokens_;
     }
     t.Text.assign(s_, pos_, end - pos_);
     col_ += static_cast<Integer>(end - pos_);
@@ -475,7 +509,8 @@ class Tokenizer {
       t.ParamValue->Assign(*source);
       return;
     }
-    const SmallInt id = FindReservedWord(t.Text);
+    const SmallInt id = wordToken_ == tokens_ && wordLength_ == t.Text.size() ? Words().FindHashed(t.Text, wordHash_)
+                                                                                 : FindReservedWord(t.Text);
     if (id > 0) {
       t.TokenType = tktReservedWord;
       t.ReservedWordId = id;
@@ -502,6 +537,9 @@ class Tokenizer {
   TSQLCommand* command_ = nullptr;  // the statement being filled
   std::size_t used_ = 0;            // statements of this text so far
   std::size_t tokens_ = 0;          // tokens of the statement being filled
+  std::uint32_t wordHash_ = 0;      // the reserved-word hash of the word OpenWord read last
+  std::size_t wordLength_ = 0;      // its length then
+  std::size_t wordToken_ = 0;       // its number in the statement plus one; 0 for none
   std::size_t pos_ = 0;
   Integer line_ = 1, col_ = 1;
   Integer depth_ = 0;

@@ -176,7 +176,8 @@ void TABSSQLSelect::ResolveAliases(TABSExpression& condition) const {
   std::vector<TABSSelectAlias> aliases;
   for (const TABSSelectListItem& item : selectList_)
     if (!item.IsExpression && !item.Alias.empty()) aliases.push_back({item.Alias, item.TableName, item.FieldName});
-  condition.ResolveSelectAliases(aliases);
+  // Without aliases there is nothing to resolve: the walk over the tree is left out.
+  if (!aliases.empty()) condition.ResolveSelectAliases(aliases);
 }
 
 void TABSSQLSelect::Parse() {

@@ -52,6 +52,8 @@ TEST(SqlLexer, TokenStreams) {
       {"t.col", "w:t .:. w:col"},
       {"abc/*x*/def", "w:abcdef"},
       {"absolute SeLeCt `select`", "w:absolute r:SeLeCt r:select"},
+      // A word that grows past its letters is looked up as it ends.
+      {"SEL/**/ECT FROM! current_DATE s3", "r:SELECT w:FROM! r:current_DATE w:s3"},
       {"f(1,2)", "w:f (:( i:1 ,:, i:2 ):)"},
       {"a ; b", "w:a ; w:b"},
       {"\"dq\" x", "q:dq w:x"},
