@@ -320,7 +320,9 @@ class Tokenizer {
       wordLength_ = end - pos_;
       wordToken_ = tokens_;
     }
-    t.Text.assign(s_, pos_, end - pos_);
+    // A reused token's text has room already: clearing and appending keeps to it.
+    t.Text.clear();
+    t.Text.append(s_.data() + pos_, end - pos_);
     col_ += static_cast<Integer>(end - pos_);
     prev_ = s_[end - 1];
     pos_ = end;
@@ -331,7 +333,8 @@ class Tokenizer {
   char OpenToken(char c) {
     TToken& t = StartToken();
     t.TokenType = tktString;
-    t.Text.assign(1, c);
+    t.Text.clear();
+    t.Text.push_back(c);
     const char next = At(pos_ + 1);
     if (c == '\'' || c == '`' || c == '"' || c == '[' ||
         (c == ':' && (next == '\'' || next == '"' || next == '['))) {
