@@ -14,34 +14,34 @@ void TABSDDLCreateIndex::Parse() {
   if (IsWord(skw::UNIQUE)) {
     index_.Unique = true;
     NextToken();
-    if (Token.TokenType != tktReservedWord) TokenError(30267, kIndexExpected);
+    if (Token->TokenType != tktReservedWord) TokenError(30267, kIndexExpected);
   }
   if (!IsWord(skw::INDEX)) TokenError(30268, kIndexExpected);
   NextToken();
-  if (!IsNameToken(Token, true, false)) TokenError(30269, "index name expected, but '%s' found at line %d, column %d");
-  index_.Name = Token.Text;
+  if (!IsNameToken(*Token, true, false)) TokenError(30269, "index name expected, but '%s' found at line %d, column %d");
+  index_.Name = Token->Text;
   NextToken();
   if (!IsWord(skw::ON))
-    TokenError(Token.TokenType == tktReservedWord ? 30271 : 30270,
+    TokenError(Token->TokenType == tktReservedWord ? 30271 : 30270,
                "'ON' keyword expected, but '%s' found at line %d, column %d");
   NextToken();
   ParseTableName(databaseName_, tableName_, MemoryFlag, password_, alias_);
-  if (Token.TokenType != tktLeftParenthesis) TokenError(30273, "'(' symbol expected, but '%s' found at line %d, column %d");
+  if (Token->TokenType != tktLeftParenthesis) TokenError(30273, "'(' symbol expected, but '%s' found at line %d, column %d");
   for (;;) {
     NextToken();
     if (IsWord(skw::PASSWORD)) {
       NextToken();
-      if (Token.TokenType != tktQuotedString && Token.TokenType != tktParameter)
+      if (Token->TokenType != tktQuotedString && Token->TokenType != tktParameter)
         TokenError(30275, "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at line %d, column %d");
-      password_ = NameOf(Token);
+      password_ = NameOf(*Token);
       NextToken();
-      if (Token.TokenType != tktComma && Token.TokenType != tktRightParenthesis)
+      if (Token->TokenType != tktComma && Token->TokenType != tktRightParenthesis)
         TokenError(30276, "')' or ',' symbol expected, but '%s' found at line %d, column %d");
     } else {
-      if (!IsNameToken(Token, true, false)) TokenError(30274, "Field name expected, but '%s' found at line %d, column %d");
+      if (!IsNameToken(*Token, true, false)) TokenError(30274, "Field name expected, but '%s' found at line %d, column %d");
       ddl::TABSIndexField column;
-      column.Name = Token.Text;
-      for (NextToken(); !AtEnd() && Token.TokenType != tktComma && Token.TokenType != tktRightParenthesis; NextToken()) {
+      column.Name = Token->Text;
+      for (NextToken(); !AtEnd() && Token->TokenType != tktComma && Token->TokenType != tktRightParenthesis; NextToken()) {
         if (IsWord(skw::ASC)) column.Descending = false;
         else if (IsWord(skw::DESC)) column.Descending = true;
         else if (IsWord(skw::CASE)) column.CaseInsensitive = false;
@@ -49,7 +49,7 @@ void TABSDDLCreateIndex::Parse() {
       }
       index_.Columns.push_back(column);
     }
-    if (Token.TokenType != tktComma) break;
+    if (Token->TokenType != tktComma) break;
   }
 }
 
@@ -68,24 +68,24 @@ void TABSDDLCreateIndex::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
 
 void TABSDDLDropIndex::Parse() {
   if (!NextToken()) EndError(30278);
-  std::vector<AnsiString> parts{NameOf(Token)};
+  std::vector<AnsiString> parts{NameOf(*Token)};
   NextToken();
-  while (Token.TokenType == tktDot && parts.size() < 3) {
+  while (Token->TokenType == tktDot && parts.size() < 3) {
     if (!NextToken()) EndError(30281);
-    parts.push_back(NameOf(Token));
+    parts.push_back(NameOf(*Token));
     NextToken();
   }
   if (parts.size() == 1)
     throw EABSException(30498, "Table name expected, but '%s' found at line %d, column %d",
-                        {parts[0], Token.LineNum, Token.ColumnNum});
+                        {parts[0], Token->LineNum, Token->ColumnNum});
   indexName_ = parts.back();
   tableName_ = parts[parts.size() - 2];
   if (parts.size() == 3) databaseName_ = parts[0];
   if (IsWord(skw::PASSWORD)) {
     NextToken();
-    if (Token.TokenType != tktQuotedString && Token.TokenType != tktParameter)
+    if (Token->TokenType != tktQuotedString && Token->TokenType != tktParameter)
       TokenError(30282, "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at line %d, column %d");
-    password_ = NameOf(Token);
+    password_ = NameOf(*Token);
   }
 }
 

@@ -50,9 +50,9 @@ void TABSDDLTableManipulation::ParseIndexColumns(ddl::TABSIndex& index) {
   // At "(": names with options, separated by commas, up to ")".
   for (;;) {
     NextToken();
-    if (!IsNameToken(Token, true, false)) TokenError(30274, kFieldNameExpected);
+    if (!IsNameToken(*Token, true, false)) TokenError(30274, kFieldNameExpected);
     ddl::TABSIndexField column;
-    column.Name = Token.Text;
+    column.Name = Token->Text;
     for (;;) {
       NextToken();
       if (IsWord(skw::ASC)) column.Descending = false;
@@ -62,14 +62,14 @@ void TABSDDLTableManipulation::ParseIndexColumns(ddl::TABSIndex& index) {
       else break;
     }
     index.Columns.push_back(column);
-    if (Token.TokenType != tktComma) break;
+    if (Token->TokenType != tktComma) break;
   }
-  if (Token.TokenType == tktRightParenthesis) NextToken();
+  if (Token->TokenType == tktRightParenthesis) NextToken();
 }
 
 void TABSDDLTableManipulation::ParseDefault(TSQLFieldDef& field) {
   NextToken();
-  AnsiString text = UpperCase(Token.Text);
+  AnsiString text = UpperCase(Token->Text);
   for (const char* word : {"NOW", "CURRENT_TIMESTAMP", "CURRENT_TIME", "CURRENT_DATE", "SYSDATE"})
     if (text == word) {
       if (field.DefaultGiven) throw EABSException(30299, "default value for column '%s' declared twice", {field.Name});
@@ -80,14 +80,14 @@ void TABSDDLTableManipulation::ParseDefault(TSQLFieldDef& field) {
     }
   if (field.DefaultGiven) throw EABSException(30299, "default value for column '%s' declared twice", {field.Name});
   field.DefaultGiven = true;
-  if (Token.TokenType == tktQuotedString) {
-    field.Default.SetAsWideString(AnsiToWide("\"" + Token.Text + "\""));
+  if (Token->TokenType == tktQuotedString) {
+    field.Default.SetAsWideString(AnsiToWide("\"" + Token->Text + "\""));
     NextToken();
     return;
   }
   TABSExpression e;
   e.ParseValue(&Query, &Lexer);
-  const TToken at = Token;
+  const TToken at = *Token;
   GetCurrentToken();
   const TABSVariant* value = nullptr;
   if (!e.IsEmpty()) {
@@ -114,38 +114,38 @@ void TABSDDLTableManipulation::ParseColumnDefinition() {
     NextToken();
     field.IfNotExists = true;
   }
-  field.Name = Token.Text;
+  field.Name = Token->Text;
   NextToken();
-  if (!IsWordToken(Token) && Token.TokenType != tktBracketedString && Token.TokenType != tktReservedWord)
+  if (!IsWordToken(*Token) && Token->TokenType != tktBracketedString && Token->TokenType != tktReservedWord)
     TokenError(30228, "Field type expected, but '%s' found at line %d, column %d");
-  field.DataType = TypeByName(Token.Text);
+  field.DataType = TypeByName(Token->Text);
   if (field.DataType == 0)
-    throw EABSException(30232, "Unknown field type '%s' at line %d, column %d", {Token.Text, Token.LineNum, Token.ColumnNum});
+    throw EABSException(30232, "Unknown field type '%s' at line %d, column %d", {Token->Text, Token->LineNum, Token->ColumnNum});
   field.TypeGiven = true;
   NextToken();
   if ((field.DataType >= atChar && field.DataType <= atWideString) || IsBytesAdvancedDataType(field.DataType)) {
-    if (Token.TokenType != tktLeftParenthesis) TokenError(30233, "'(' symbol expected, but '%s' found at line %d, column %d");
+    if (Token->TokenType != tktLeftParenthesis) TokenError(30233, "'(' symbol expected, but '%s' found at line %d, column %d");
     NextToken();
-    if (Token.TokenType != tktInt) TokenError(30235, "Decimal constant expected, but '%s' found at line %d, column %d");
-    field.Size = std::atoi(Token.Text.c_str());
+    if (Token->TokenType != tktInt) TokenError(30235, "Decimal constant expected, but '%s' found at line %d, column %d");
+    field.Size = std::atoi(Token->Text.c_str());
     field.SizeGiven = true;
     NextToken();
-    if (Token.TokenType != tktRightParenthesis)
+    if (Token->TokenType != tktRightParenthesis)
       TokenError(30236, "')' or ',' symbol expected, but '%s' found at line %d, column %d");
     NextToken();
   }
-  if (IsAutoincAdvancedDataType(field.DataType) && Token.TokenType == tktLeftParenthesis) {
+  if (IsAutoincAdvancedDataType(field.DataType) && Token->TokenType == tktLeftParenthesis) {
     auto readInt = [this](Int64& out) {
       NextToken();
-      if (Token.TokenType != tktInt) TokenError(30292, kIntegerExpected);
+      if (Token->TokenType != tktInt) TokenError(30292, kIntegerExpected);
       errno = 0;
-      out = std::strtoll(Token.Text.c_str(), nullptr, 10);
+      out = std::strtoll(Token->Text.c_str(), nullptr, 10);
       if (errno == ERANGE) TokenError(30291, kIntegerExpected);
     };
-    for (NextToken(); Token.TokenType != tktRightParenthesis; NextToken()) {
+    for (NextToken(); Token->TokenType != tktRightParenthesis; NextToken()) {
       if (AtEnd()) EndError(30290);
-      if (Token.TokenType == tktComma) continue;
-      const SmallInt id = Token.TokenType == tktReservedWord ? Token.ReservedWordId : KeywordNone;
+      if (Token->TokenType == tktComma) continue;
+      const SmallInt id = Token->TokenType == tktReservedWord ? Token->ReservedWordId : KeywordNone;
       if (id == skw::INCREMENT) {
         readInt(field.Increment);
         field.IncrementGiven = true;
@@ -167,18 +167,18 @@ void TABSDDLTableManipulation::ParseColumnDefinition() {
       } else if (id == skw::CYCLED || id == skw::NOCYCLED) {
         field.Cycled = id == skw::CYCLED;
         field.CycleGiven = true;
-      } else if (field.DataType == atAutoInc && TypeByName(Token.Text) != 0) {
+      } else if (field.DataType == atAutoInc && TypeByName(Token->Text) != 0) {
         static const std::pair<const char*, TABSAdvancedDataType> counters[] = {
             {"SHORTINT", atAutoIncShortInt}, {"SMALLINT", atAutoIncSmallInt}, {"INTEGER", atAutoInc},
             {"LARGEINT", atAutoIncLargeInt}, {"BYTE", atAutoIncByte},         {"WORD", atAutoIncWord},
             {"CARDINAL", atAutoIncCardinal}};
         TABSAdvancedDataType chosen = 0;
         for (const auto& [name, type] : counters)
-          if (SameText(Token.Text, name)) chosen = type;
-        if (chosen == 0 && IsAutoincAdvancedDataType(TypeByName(Token.Text))) chosen = TypeByName(Token.Text);
+          if (SameText(Token->Text, name)) chosen = type;
+        if (chosen == 0 && IsAutoincAdvancedDataType(TypeByName(Token->Text))) chosen = TypeByName(Token->Text);
         if (chosen == 0)
           throw EABSException(30295, "Unsupported Autoinc DataType (%s) found at line %d, column %d",
-                              {Token.Text, Token.LineNum, Token.ColumnNum});
+                              {Token->Text, Token->LineNum, Token->ColumnNum});
         field.DataType = chosen;
       } else {
         TokenError(30294, kUnexpectedToken);
@@ -187,12 +187,12 @@ void TABSDDLTableManipulation::ParseColumnDefinition() {
     NextToken();
   }
   // Column options up to "," or ")".
-  while (!AtEnd() && Token.TokenType != tktComma && Token.TokenType != tktRightParenthesis) {
+  while (!AtEnd() && Token->TokenType != tktComma && Token->TokenType != tktRightParenthesis) {
     bool moved = false;
     if (IsWord(skw::NOT)) {
       NextToken();
       if (!IsWord(skw::NULL_))
-        TokenError(Token.TokenType == tktReservedWord ? 2011 : 30237,
+        TokenError(Token->TokenType == tktReservedWord ? 2011 : 30237,
                    "'NULL' expected (for NOT NULL), but '%s' found at line %d, column %d");
       field.NullabilityGiven = field.Required = true;
     } else if (IsWord(skw::NULL_)) {
@@ -205,7 +205,7 @@ void TABSDDLTableManipulation::ParseColumnDefinition() {
       const bool min = IsWord(skw::MINVALUE);
       NextToken();
       TABSVariant& v = min ? field.MinValue : field.MaxValue;
-      v.SetAsLargeInt(std::strtoll(Token.Text.c_str(), nullptr, 10));
+      v.SetAsLargeInt(std::strtoll(Token->Text.c_str(), nullptr, 10));
       (min ? field.MinValueGiven : field.MaxValueGiven) = true;
     } else if (IsWord(skw::NOMINVALUE) || IsWord(skw::NOMAXVALUE)) {
       (IsWord(skw::NOMINVALUE) ? field.MinValue : field.MaxValue).SetNull();
@@ -213,8 +213,8 @@ void TABSDDLTableManipulation::ParseColumnDefinition() {
     } else if (IsWord(skw::BLOBBLOCKSIZE) || IsWord(skw::BLOBCOMPRESSIONMODE)) {
       const bool block = IsWord(skw::BLOBBLOCKSIZE);
       NextToken();
-      if (Token.TokenType != tktInt) TokenError(30292, kIntegerExpected);
-      const Integer n = std::atoi(Token.Text.c_str());
+      if (Token->TokenType != tktInt) TokenError(30292, kIntegerExpected);
+      const Integer n = std::atoi(Token->Text.c_str());
       if (block) {
         field.BlobBlockSize = n;
         field.BlobBlockSizeGiven = true;
@@ -224,7 +224,7 @@ void TABSDDLTableManipulation::ParseColumnDefinition() {
       }
     } else if (IsWord(skw::BLOBCOMPRESSIONALGORITHM)) {
       NextToken();
-      const AnsiString name = UpperCase(Token.Text);
+      const AnsiString name = UpperCase(Token->Text);
       field.Algorithm = name == "ZLIB" ? 1 : name == "BZIP" ? 2 : name == "PPM" ? 3 : 0;
       field.AlgorithmGiven = true;
     } else if (IsWord(skw::PRIMARY) || IsWord(skw::UNIQUE)) {
@@ -241,7 +241,7 @@ void TABSDDLTableManipulation::ParseColumnDefinition() {
     }
     if (!moved) {
       NextToken();
-      if (!IsNameToken(Token, true, false) && Token.TokenType != tktRightParenthesis && Token.TokenType != tktComma)
+      if (!IsNameToken(*Token, true, false) && Token->TokenType != tktRightParenthesis && Token->TokenType != tktComma)
         TokenError(30229, "')' or ',' symbol expected, but '%s' found at line %d, column %d");
     }
   }
@@ -249,18 +249,18 @@ void TABSDDLTableManipulation::ParseColumnDefinition() {
 }
 
 void TABSDDLTableManipulation::ParseElementList() {
-  if (Token.TokenType != tktLeftParenthesis)
-    throw EABSException(30226, kTokenExpected, {AnsiString("("), Token.Text, Token.LineNum, Token.ColumnNum});
-  while (!AtEnd() && Token.TokenType != tktRightParenthesis) {
+  if (Token->TokenType != tktLeftParenthesis)
+    throw EABSException(30226, kTokenExpected, {AnsiString("("), Token->Text, Token->LineNum, Token->ColumnNum});
+  while (!AtEnd() && Token->TokenType != tktRightParenthesis) {
     NextToken();
-    if (!IsNameToken(Token, true, false)) TokenError(30227, kFieldNameExpected);
+    if (!IsNameToken(*Token, true, false)) TokenError(30227, kFieldNameExpected);
     if (IsWord(skw::PRIMARY)) {
       ddl::TABSIndex index;
       index.Primary = true;
       NextToken();
       if (IsWord(skw::KEY)) NextToken();
-      if (Token.TokenType != tktLeftParenthesis) {
-        index.Name = Token.Text;
+      if (Token->TokenType != tktLeftParenthesis) {
+        index.Name = Token->Text;
         NextToken();
       }
       ParseIndexColumns(index);
@@ -270,13 +270,13 @@ void TABSDDLTableManipulation::ParseElementList() {
       if (IsWord(skw::UNIQUE)) {
         index.Unique = true;
         NextToken();
-        if (Token.TokenType != tktReservedWord) TokenError(30267, "'INDEX' keyword expected, but '%s' found at line %d, column %d");
+        if (Token->TokenType != tktReservedWord) TokenError(30267, "'INDEX' keyword expected, but '%s' found at line %d, column %d");
       }
       if (!IsWord(skw::INDEX)) TokenError(30268, "'INDEX' keyword expected, but '%s' found at line %d, column %d");
       NextToken();
-      if (Token.TokenType != tktLeftParenthesis) {
-        if (!IsNameToken(Token, true, false)) TokenError(30269, "index name expected, but '%s' found at line %d, column %d");
-        index.Name = Token.Text;
+      if (Token->TokenType != tktLeftParenthesis) {
+        if (!IsNameToken(*Token, true, false)) TokenError(30269, "index name expected, but '%s' found at line %d, column %d");
+        index.Name = Token->Text;
         NextToken();
       }
       ParseIndexColumns(index);
@@ -423,7 +423,7 @@ void TABSDDLTruncateTable::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
 void TABSDDLAlterTable::Parse() {
   if (!NextToken()) throw EABSException(30261, "Blank SQL command");
   ParseTableName(databaseName_, tableName_, MemoryFlag, password_, alias_);
-  if (Token.TokenType != tktReservedWord)
+  if (Token->TokenType != tktReservedWord)
     TokenError(30253, "ADD, DROP or MODIFY keyword expected, but '%s' found at line %d, column %d");
   if (IsWord(skw::ADD) || IsWord(skw::MODIFY)) {
     action_ = IsWord(skw::ADD) ? aaAdd : aaModify;
@@ -434,22 +434,22 @@ void TABSDDLAlterTable::Parse() {
     NextToken();
     NextToken();
     ParseFieldNameList(dropNames_);
-    if (Token.TokenType == tktRightParenthesis) NextToken();
+    if (Token->TokenType == tktRightParenthesis) NextToken();
   } else if (IsWord(skw::RENAME)) {
     NextToken();
     if (IsWord(skw::TO)) {
       action_ = aaRenameTable;
       NextToken();
-      newTableName_ = Token.Text;
+      newTableName_ = Token->Text;
       NextToken();
     } else {
       action_ = aaRenameColumn;
       if (IsWord(skw::COLUMN)) NextToken();
-      oldNames_.push_back(Token.Text);
+      oldNames_.push_back(Token->Text);
       NextToken();
       if (!IsWord(skw::TO)) ExpectedError(30352, "TO");
       NextToken();
-      newNames_.push_back(Token.Text);
+      newNames_.push_back(Token->Text);
       NextToken();
     }
   } else {
@@ -464,7 +464,7 @@ void TABSDDLRenameTable::Parse() {
   ParseTableName(databaseName_, tableName_, MemoryFlag, password_, alias_);
   if (!IsWord(skw::TO)) ExpectedError(30355, "TO");
   NextToken();
-  newTableName_ = Token.Text;
+  newTableName_ = Token->Text;
   action_ = aaRenameTable;
 }
 

@@ -35,9 +35,9 @@ void TABSExpression::ParseFilter(TABSCursor* cursor, const AnsiString& text, boo
 void TABSExpression::ParseCondition(TObject* query, TABSLexer* lexer) {
   Clear();
   Start(query, lexer);
-  if (Token.TokenType == tktNone)
+  if (Token->TokenType == tktNone)
     throw EABSException(30118, "Unexpected end of SQL command found at line %d, column %d",
-                        {Token.LineNum, Token.ColumnNum});
+                        {Token->LineNum, Token->ColumnNum});
   NodePtr root;
   try {
     root = ParseConditionRule();
@@ -55,9 +55,9 @@ void TABSExpression::ParseCondition(TObject* query, TABSLexer* lexer) {
 void TABSExpression::ParseValue(TObject* query, TABSLexer* lexer) {
   Clear();
   Start(query, lexer);
-  if (Token.TokenType == tktNone)
+  if (Token->TokenType == tktNone)
     throw EABSException(30136, "Unexpected end of SQL command found at line %d, column %d",
-                        {Token.LineNum, Token.ColumnNum});
+                        {Token->LineNum, Token->ColumnNum});
   NodePtr root;
   try {
     root = ParseValueExpression();
@@ -72,9 +72,9 @@ void TABSExpression::ParseValue(TObject* query, TABSLexer* lexer) {
 void TABSExpression::ParseSubqueryExpression(TObject* query, TABSLexer* lexer) {
   Clear();
   Start(query, lexer);
-  if (Token.TokenType == tktNone)
+  if (Token->TokenType == tktNone)
     throw EABSException(30497, "Unexpected end of SQL command found at line %d, column %d",
-                        {Token.LineNum, Token.ColumnNum});
+                        {Token->LineNum, Token->ColumnNum});
   NodePtr root;
   try {
     root = ParseSubquery(false, false);

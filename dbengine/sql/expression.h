@@ -48,6 +48,11 @@ class TABSExpression : public TObject {
   // field op value with op 1..6, non-strict nulls, case-sensitive.
   void ParseFieldComparison(TABSCursor* cursor, const AnsiString& fieldName, const TABSVariant& value, Byte opCode);
 
+  // The tokens (1 or 3) of a column reference that a whole value expression at the lexer's
+  // current token consists of, with its table (nullptr when unqualified) and field tokens as
+  // ParseValue would read them; 0 when the expression there is anything else.
+  static Integer LoneColumnAt(const TABSLexer& lexer, const TToken*& table, const TToken*& field);
+
   // ---- binding ----
   void BindOperators(TABSAO* first, TABSAO* second, TABSCursor* cursor);
   void BindCursor(TABSCursor* cursor, TABSAO* op, TABSCursor* outerCursor);
@@ -122,8 +127,17 @@ class TABSExpression : public TObject {
   bool Next();
   void GotoPos(Integer pos);
   Integer Pos() const;
-  bool IsWord(SmallInt id) const { return IsReservedWord(Token, id); }
-  bool IsSymbol(const char* text) const { return Token.TokenType == tktString && Token.Text == text; }
+  // Makes token (the lexer's current one, read where it lies) current; nullptr past the end.
+  void Settle(const TToken* token, bool advanced);
+  // Keeps a copy of the current token, which the lexer may drop once the parse ends.
+  void Park();
+  bool IsWord(SmallInt id) const { return IsReservedWord(*Token, id); }
+  // Every rule asks the current token for its operators: the symbol's length is known here.
+  template <std::size_t N>
+  bool IsSymbol(const char (&text)[N]) const {
+    return Token->TokenType == tktString && Token->Text.size() == N - 1 &&
+           Token->Text.compare(0, N - 1, text, N - 1) == 0;
+  }
   [[noreturn]] void TokenError(Integer code, const char* expected) const;
   [[noreturn]] void ArgumentError(Integer code, const char* function) const;
   [[noreturn]] void FoundError(Integer code, const char* message) const;
@@ -166,6 +180,9 @@ class TABSExpression : public TObject {
   // A column reference that a whole operand consists of (what follows it ends a value
   // expression), or nothing with the lexer where it was.
   NodePtr ParseLoneColumnReference();
+  // A literal or column reference that a whole value expression consists of (no operator
+  // follows it), made at once; nothing with the lexer where it was otherwise.
+  NodePtr ParseLonePrimary();
   NodePtr ParseAggregate();
   NodePtr ParseCast();
   NodePtr ParseCase();
@@ -188,12 +205,19 @@ class TABSExpression : public TObject {
   std::unique_ptr<TABSCompiledCondition> compiled_;  // the tree's compiled form, or nullptr
   const TABSExprNode* compiledRoot_ = nullptr;  // the root compiled_ was made of (tried even when nullptr)
   Cardinal compiledEdits_ = 0;  // ExprTreeEdits() when compiled_ was made
-  TToken Token;                      // copy of the lexer's current token
+  TToken end_;                       // what the parser sees past the end of the tokens
+  const TToken* Token = &end_;       // the lexer's current token where it lies, or end_
   const TABSExprNode* lastPrimary_ = nullptr;  // the last value primary made and where it began
   Integer lastPrimaryStart_ = -1;
   Integer depth_ = 0;                // nesting of the rules now running
-  std::set<std::pair<Byte, Integer>> failed_;            // (rule, position) known to fail
-  std::map<std::pair<Byte, Integer>, std::pair<NodePtr, Integer>> kept_;  // put-back results and their end
+  struct Kept {
+    Byte Rule;
+    Integer Start;
+    Integer End;
+    NodePtr Node;
+  };
+  std::vector<Byte> failed_;   // per token position, a bit for each rule known to fail there
+  std::vector<Kept> kept_;     // put-back results; few live at once, each taken soon
 };
 
 // True when the stored default value of a field is an expression to evaluate per record.

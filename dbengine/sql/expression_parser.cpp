@@ -3,6 +3,7 @@
 // has seen the word that introduces it, it raises instead. Rules that several alternatives
 // try at one position are memoised, so nested parentheses cost linear time, and the depth
 // of nesting is bounded so that no text can exhaust the stack.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -24,24 +25,36 @@ namespace {
 constexpr Integer kMaxDepth = 200;
 
 bool IsComparisonSymbol(const TToken& t, Byte& code) {
-  if (t.TokenType != tktString || t.Text.empty() || t.Text.size() > 2) return false;
-  if (t.Text[0] != '=' && t.Text[0] != '<' && t.Text[0] != '>') return false;
-  static const char* const symbols[] = {"=", "<>", ">", "<", ">=", "<="};
-  for (Byte i = 0; i < 6; ++i)
-    if (t.Text == symbols[i]) {
-      code = static_cast<Byte>(i + 1);
-      return true;
+  // Codes 1..6: =, <>, >, <, >=, <=.
+  if (t.TokenType != tktString) return false;
+  const AnsiString& s = t.Text;
+  if (s.size() == 1) {
+    switch (s[0]) {
+      case '=': code = 1; return true;
+      case '>': code = 3; return true;
+      case '<': code = 4; return true;
+      default: return false;
     }
-  return false;
+  }
+  if (s.size() != 2) return false;
+  if (s[0] == '<' && s[1] == '>') code = 2;
+  else if (s[0] == '>' && s[1] == '=') code = 5;
+  else if (s[0] == '<' && s[1] == '=') code = 6;
+  else return false;
+  return true;
 }
 
 bool IsOperatorSymbol(const AnsiString& s) {
   // Every word of an expression is asked: most are names, settled by their length or first byte.
-  if (s.empty() || s.size() > 2 || std::strchr("+-*/=<>|", s[0]) == nullptr) return false;
-  static const char* const symbols[] = {"+", "-", "*", "/", "=", "<", ">", "<=", ">=", "<>", "|", "||"};
-  for (const char* x : symbols)
-    if (s == x) return true;
-  return false;
+  // The symbols: + - * / = < > | and <= >= <> ||.
+  if (s.size() == 1) {
+    switch (s[0]) {
+      case '+': case '-': case '*': case '/': case '=': case '<': case '>': case '|': return true;
+      default: return false;
+    }
+  }
+  if (s.size() != 2) return false;
+  return (s[0] == '<' && (s[1] == '=' || s[1] == '>')) || (s[0] == '>' && s[1] == '=') || (s[0] == '|' && s[1] == '|');
 }
 
 TABSExprNodeConst* AsConst(TABSExprNode* n) { return n != nullptr ? n->AsConstant() : nullptr; }
@@ -60,32 +73,54 @@ TABSAdvancedDataType FindAdvancedDataTypeByName(const AnsiString& name) {
 
 void TABSExpression::Start(TObject* query, TABSLexer* lexer) {
   Query = query;
-  // LASTAUTOINC opens its table in the query's database and session.
-  if (const auto* processor = dynamic_cast<const TABSSQLProcessor*>(query)) {
-    DatabaseName = processor->DatabaseName;
-    SessionName = processor->SessionName;
-  }
   Lexer = lexer;
-  lexer->GetCurrentToken(Token);
+  Settle(lexer->TokenAt(0), false);
   depth_ = 0;
 }
 
-bool TABSExpression::Next() { return Lexer->NextToken(Token); }
+bool TABSExpression::Next() {
+  Settle(Lexer->Advance(), true);
+  return Token != &end_;
+}
+
 Integer TABSExpression::Pos() const { return Lexer->GetPosition(); }
-void TABSExpression::GotoPos(Integer pos) { Lexer->GotoToken(pos, Token); }
+
+void TABSExpression::GotoPos(Integer pos) {
+  Lexer->SetPosition(pos);
+  Settle(Lexer->TokenAt(0), false);
+}
+
+void TABSExpression::Settle(const TToken* token, bool advanced) {
+  if (token != nullptr) {
+    Token = token;
+    return;
+  }
+  // Past the end the parser still reports the place of the last token it stood on.
+  if (Token != &end_) end_ = *Token;
+  end_.TokenType = tktNone;
+  if (advanced) end_.Text.clear();
+  Token = &end_;
+}
+
+void TABSExpression::Park() {
+  // The lexer may take another text before the next parse: keep what the errors of a parse
+  // that starts past the end would show.
+  if (Token != &end_) end_ = *Token;
+  Token = &end_;
+}
 
 void TABSExpression::TokenError(Integer code, const char* expected) const {
   throw EABSException(code, "Token '%s' expected, but '%s' found at line %d, column %d",
-                      {AnsiString(expected), Token.Text, Token.LineNum, Token.ColumnNum});
+                      {AnsiString(expected), Token->Text, Token->LineNum, Token->ColumnNum});
 }
 
 void TABSExpression::ArgumentError(Integer code, const char* function) const {
   throw EABSException(code, "Argument expected for function '%s' at line %d, column %d",
-                      {AnsiString(function), Token.LineNum, Token.ColumnNum});
+                      {AnsiString(function), Token->LineNum, Token->ColumnNum});
 }
 
 void TABSExpression::FoundError(Integer code, const char* message) const {
-  throw EABSException(code, message, {Token.Text, Token.LineNum, Token.ColumnNum});
+  throw EABSException(code, message, {Token->Text, Token->LineNum, Token->ColumnNum});
 }
 
 void TABSExpression::Expect(bool ok, Integer code, const char* expected) {
@@ -94,6 +129,7 @@ void TABSExpression::Expect(bool ok, Integer code, const char* expected) {
 }
 
 void TABSExpression::ResetMemo() {
+  Park();
   failed_.clear();
   kept_.clear();
   lastPrimary_ = nullptr;
@@ -103,25 +139,39 @@ void TABSExpression::ResetMemo() {
 template <class F>
 TABSExprNodePtr TABSExpression::Memo(Rule rule, F&& parse) {
   const Integer start = Pos();
-  const std::pair<Byte, Integer> key{rule, start};
-  if (failed_.count(key) != 0) return nullptr;
-  if (auto it = kept_.find(key); it != kept_.end()) {
-    NodePtr node = std::move(it->second.first);
-    const Integer end = it->second.second;
-    kept_.erase(it);
+  const Byte bit = static_cast<Byte>(1u << rule);
+  const auto at = static_cast<std::size_t>(start);
+  if (at < failed_.size() && (failed_[at] & bit) != 0) return nullptr;
+  for (std::size_t i = 0; i < kept_.size(); ++i) {
+    if (kept_[i].Rule != rule || kept_[i].Start != start) continue;
+    NodePtr node = std::move(kept_[i].Node);
+    const Integer end = kept_[i].End;
+    kept_[i] = std::move(kept_.back());
+    kept_.pop_back();
     GotoPos(end);
     return node;
   }
   NodePtr node = parse();
   if (!node) {
-    failed_.insert(key);
+    if (at >= failed_.size()) failed_.resize(std::max<std::size_t>(at + 1, Lexer->GetTokenCount() + 1), 0);
+    failed_[at] |= bit;
     GotoPos(start);
   }
   return node;
 }
 
 void TABSExpression::PutBack(Rule rule, Integer start, NodePtr node) {
-  if (node) kept_[{rule, start}] = {std::move(node), Pos()};
+  if (node) {
+    bool replaced = false;
+    for (Kept& k : kept_) {
+      if (k.Rule != rule || k.Start != start) continue;
+      k.Node = std::move(node);
+      k.End = Pos();
+      replaced = true;
+      break;
+    }
+    if (!replaced) kept_.push_back({rule, start, Pos(), std::move(node)});
+  }
   GotoPos(start);
 }
 
@@ -149,7 +199,7 @@ class DepthGuard {
 // ---- conditions ----
 
 TABSExprNodePtr TABSExpression::ParseConditionRule() {
-  DepthGuard guard(depth_, Token);
+  DepthGuard guard(depth_, *Token);
   NodePtr left = ParseAndTerm();
   if (!left) return nullptr;
   while (IsWord(kw::OR)) {
@@ -208,7 +258,7 @@ TABSExprNodePtr TABSExpression::ParseBooleanTest() {
 TABSExprNodePtr TABSExpression::ParseBooleanPrimary() {
   const Integer start = Pos();
   if (NodePtr p = ParsePredicate()) return p;
-  if (Token.TokenType == tktLeftParenthesis) {
+  if (Token->TokenType == tktLeftParenthesis) {
     Next();
     if (NodePtr c = ParseConditionRule()) {
       Next();  // the closing parenthesis
@@ -226,7 +276,7 @@ TABSExprNodePtr TABSExpression::ParsePredicate() {
   NodePtr left = ParseOperand();
   if (left) {
     Byte code = 0;
-    if (IsComparisonSymbol(Token, code)) {
+    if (IsComparisonSymbol(*Token, code)) {
       if (NodePtr n = ParseComparisonRest(left)) return n;
     } else {
       const bool negated = IsWord(kw::NOT);
@@ -265,7 +315,7 @@ TABSExprNodePtr TABSExpression::ParsePredicate() {
 
 TABSExprNodePtr TABSExpression::ParseComparisonRest(NodePtr& left) {
   Byte code = 0;
-  IsComparisonSymbol(Token, code);
+  IsComparisonSymbol(*Token, code);
   Next();
   if (IsWord(kw::ALL) || IsWord(kw::ANY) || IsWord(kw::SOME)) {
     const Byte quantifier = IsWord(kw::ALL) ? 1 : 2;
@@ -333,12 +383,12 @@ TABSExprNodePtr TABSExpression::ParseLikeRest(NodePtr& left, bool negated) {
   bool hasEscape = false;
   if (IsWord(kw::ESCAPE)) {
     Next();
-    escape = Token.TokenType == tktParameter && Token.ParamValue ? WideToAnsi(Token.ParamValue->GetAsWideString())
-                                                                 : Token.Text;
+    escape = Token->TokenType == tktParameter && Token->ParamValue ? WideToAnsi(Token->ParamValue->GetAsWideString())
+                                                                 : Token->Text;
     if (escape.size() != 1)
       throw EABSException(20294,
                           "Invalid escape character length (should be a single character) at line %d, column %d",
-                          {Token.LineNum, Token.ColumnNum});
+                          {Token->LineNum, Token->ColumnNum});
     hasEscape = true;
     Next();
   }
@@ -361,21 +411,21 @@ TABSExprNodePtr TABSExpression::ParseLikeRest(NodePtr& left, bool negated) {
 }
 
 TABSExprNodePtr TABSExpression::ParseInRest(NodePtr& left, bool negated) {
-  if (Token.TokenType != tktLeftParenthesis) return nullptr;
+  if (Token->TokenType != tktLeftParenthesis) return nullptr;
   Next();
   const Byte code = negated ? op::NotIn : op::In;
   if (IsWord(kw::SELECT)) {
     auto sub = std::make_unique<TABSExprNodeSubquery>(true, Lexer, Query, false);
-    Lexer->GetCurrentToken(Token);
-    if (Token.TokenType == tktRightParenthesis) Next();
+    Settle(Lexer->TokenAt(0), false);
+    if (Token->TokenType == tktRightParenthesis) Next();
     return std::make_unique<TABSExprNodeBoolean>(code, left.release(), sub.release());
   }
   std::vector<NodePtr> items;
-  while (Token.TokenType != tktRightParenthesis) {
+  while (Token->TokenType != tktRightParenthesis) {
     NodePtr item = ParseValueExpression();
     if (!item) return nullptr;
     items.push_back(std::move(item));
-    if (Token.TokenType == tktComma) Next();
+    if (Token->TokenType == tktComma) Next();
   }
   Next();
   auto node = std::make_unique<TABSExprNodeBoolean>(code, left.release());
@@ -386,17 +436,17 @@ TABSExprNodePtr TABSExpression::ParseInRest(NodePtr& left, bool negated) {
 TABSExprNodePtr TABSExpression::ParseExists() {
   Next();
   Integer parens = 0;
-  while (Token.TokenType == tktLeftParenthesis) {
+  while (Token->TokenType == tktLeftParenthesis) {
     ++parens;
     Next();
   }
   if (SubqueryStatementFactory == nullptr)
-    throw EABSException(30510, "Subquery is not supported here at line %d, column %d", {Token.LineNum, Token.ColumnNum});
+    throw EABSException(30510, "Subquery is not supported here at line %d, column %d", {Token->LineNum, Token->ColumnNum});
   auto sub = std::make_unique<TABSExprNodeSubquery>(false, Lexer, Query, false);
-  Lexer->GetCurrentToken(Token);
+  Settle(Lexer->TokenAt(0), false);
   for (Integer i = 0; i < parens; ++i) {
-    if (Token.TokenType != tktRightParenthesis)
-      throw EABSException(30492, "Missing symbol ')' at line %d, column %d", {Token.LineNum, Token.ColumnNum});
+    if (Token->TokenType != tktRightParenthesis)
+      throw EABSException(30492, "Missing symbol ')' at line %d, column %d", {Token->LineNum, Token->ColumnNum});
     Next();
   }
   return std::make_unique<TABSExprNodeBoolean>(op::Exists, sub.release());
@@ -406,7 +456,7 @@ TABSExprNodePtr TABSExpression::ParseExists() {
 
 TABSExprNodePtr TABSExpression::ParseOperand() {
   return Memo(rOperand, [&]() -> NodePtr {
-    DepthGuard guard(depth_, Token);
+    DepthGuard guard(depth_, *Token);
     if (NodePtr c = ParseLoneColumnReference()) return c;
     if (NodePtr s = ParseSubquery(true, true)) return s;
     if (NodePtr n = ParseNullLiteral()) return n;
@@ -415,9 +465,10 @@ TABSExprNodePtr TABSExpression::ParseOperand() {
 }
 
 TABSExprNodePtr TABSExpression::ParseSubquery(bool oneField, bool oneRow) {
+  if (Token->TokenType != tktLeftParenthesis) return nullptr;
   const Integer start = Pos();
   Integer parens = 0;
-  while (Token.TokenType == tktLeftParenthesis) {
+  while (Token->TokenType == tktLeftParenthesis) {
     ++parens;
     Next();
   }
@@ -426,14 +477,15 @@ TABSExprNodePtr TABSExpression::ParseSubquery(bool oneField, bool oneRow) {
     return nullptr;
   }
   auto sub = std::make_unique<TABSExprNodeSubquery>(oneField, Lexer, Query, oneRow);
-  Lexer->GetCurrentToken(Token);
+  Settle(Lexer->TokenAt(0), false);
   for (Integer i = 0; i < parens; ++i) Next();
   return sub;
 }
 
 TABSExprNodePtr TABSExpression::ParseValueExpression() {
   return Memo(rValueExpression, [&]() -> NodePtr {
-    DepthGuard guard(depth_, Token);
+    DepthGuard guard(depth_, *Token);
+    if (NodePtr n = ParseLonePrimary()) return n;
     if (NodePtr n = ParseNumericExpression()) return n;
     if (NodePtr n = ParseDateArithmetic()) return n;
     if (NodePtr n = Memo(rDateTime, [&] { return ParseDateTimeValue(); })) return n;
@@ -490,7 +542,7 @@ TABSExprNodePtr TABSExpression::ParseTerm() {
 TABSExprNodePtr TABSExpression::ParseFactor() {
   // Signs may repeat: 1 - -2 is one minus two negated.
   if (!IsSymbol("+") && !IsSymbol("-")) return ParseNumericPrimary();
-  DepthGuard guard(depth_, Token);
+  DepthGuard guard(depth_, *Token);
   const Integer start = Pos();
   const bool negate = IsSymbol("-");
   Next();
@@ -527,11 +579,11 @@ TABSExprNodePtr TABSExpression::ParseValuePrimary() {
     if (NodePtr n = ParseSubquery(true, false)) return n;
     if (IsWord(kw::COALESCE)) return ParseCoalesce();
     if (IsWord(kw::CASE)) return ParseCase();
-    if (Token.TokenType == tktLeftParenthesis) {
+    if (Token->TokenType == tktLeftParenthesis) {
       const Integer open = Pos();
       Next();
       NodePtr inner = ParseValueExpression();
-      if (inner && Token.TokenType == tktRightParenthesis) {
+      if (inner && Token->TokenType == tktRightParenthesis) {
         Next();
         return inner;
       }
@@ -547,7 +599,7 @@ TABSExprNodePtr TABSExpression::ParseValuePrimary() {
 
 TABSExprNodePtr TABSExpression::ParseStringExpression() {
   return Memo(rStringExpression, [&]() -> NodePtr {
-    DepthGuard guard(depth_, Token);
+    DepthGuard guard(depth_, *Token);
     NodePtr first = ParseStringPrimary();
     if (!first) return nullptr;
     if (!IsSymbol("||") && !IsSymbol("+")) return first;
@@ -579,8 +631,8 @@ TABSExprNodePtr TABSExpression::ParseDateTimeValue() {
     return std::make_unique<TABSExprNodeDateFunction>(code);
   }
   if (IsWord(kw::TODATE)) return ParseDateFormatFunction(true);
-  if (Token.TokenType == tktParameter && Token.ParamValue && Token.ParamValue->IsDateTime()) {
-    auto c = std::make_unique<TABSExprNodeConst>(*Token.ParamValue);
+  if (Token->TokenType == tktParameter && Token->ParamValue && Token->ParamValue->IsDateTime()) {
+    auto c = std::make_unique<TABSExprNodeConst>(*Token->ParamValue);
     Next();
     return c;
   }
@@ -623,9 +675,9 @@ TABSExprNodePtr TABSExpression::ParseBooleanLiteral() {
     Next();
     return std::make_unique<TABSExprNodeConst>(v);
   }
-  if (Token.TokenType == tktParameter && Token.ParamValue && Token.ParamValue->GetDataType() == btLogical &&
-      !Token.ParamValue->IsNull()) {
-    auto c = std::make_unique<TABSExprNodeConst>(*Token.ParamValue);
+  if (Token->TokenType == tktParameter && Token->ParamValue && Token->ParamValue->GetDataType() == btLogical &&
+      !Token->ParamValue->IsNull()) {
+    auto c = std::make_unique<TABSExprNodeConst>(*Token->ParamValue);
     Next();
     return c;
   }
@@ -637,8 +689,8 @@ TABSExprNodePtr TABSExpression::ParseNullLiteral() {
     Next();
     return std::make_unique<TABSExprNodeConst>(btInteger);
   }
-  if (Token.TokenType == tktParameter && Token.ParamValue && Token.ParamValue->IsNull()) {
-    const TABSBaseDataType t = Token.ParamValue->GetDataType();
+  if (Token->TokenType == tktParameter && Token->ParamValue && Token->ParamValue->IsNull()) {
+    const TABSBaseDataType t = Token->ParamValue->GetDataType();
     Next();
     return std::make_unique<TABSExprNodeConst>(t == btUnknown ? btInteger : t);
   }
@@ -646,14 +698,26 @@ TABSExprNodePtr TABSExpression::ParseNullLiteral() {
 }
 
 TABSExprNodePtr TABSExpression::ParseNumericLiteral() {
-  TABSVariant v;
-  if (Token.TokenType == tktInt) {
-    errno = 0;
-    const long long n = std::strtoll(Token.Text.c_str(), nullptr, 10);
-    if (errno == ERANGE) {
+  // The value is made in the node's own variant rather than copied into it.
+  NodePtr node;
+  if (Token->TokenType == tktInt) {
+    const AnsiString& text = Token->Text;
+    long long n = 0;
+    bool range = false;
+    if (text.size() <= 18) {
+      // An integer token is digits only: eighteen of them cannot overflow.
+      for (char c : text) n = n * 10 + (c - '0');
+    } else {
+      errno = 0;
+      n = std::strtoll(text.c_str(), nullptr, 10);
+      range = errno == ERANGE;
+    }
+    node = std::make_unique<TABSExprNodeConst>(btUnknown);
+    TABSVariant& v = *static_cast<TABSExprNodeConst*>(node.get())->Value;
+    if (range) {
       // Beyond 64 bits the literal is read as a double rather than clipped.
       v.Clear(btFloat);
-      v.SetAsDouble(std::strtod(Token.Text.c_str(), nullptr));
+      v.SetAsDouble(std::strtod(text.c_str(), nullptr));
     } else if (n > -2147483647LL && n < 2147483647LL) {
       v.Clear(btInteger);
       v.SetAsInteger(static_cast<Integer>(n));
@@ -661,36 +725,37 @@ TABSExprNodePtr TABSExpression::ParseNumericLiteral() {
       v.Clear(btLargeInt);
       v.SetAsLargeInt(n);
     }
-  } else if (Token.TokenType == tktFloat) {
+  } else if (Token->TokenType == tktFloat) {
     char* end = nullptr;
-    const double d = std::strtod(Token.Text.c_str(), &end);
+    const double d = std::strtod(Token->Text.c_str(), &end);
     if (end == nullptr || *end != '\0') return nullptr;
-    v.Clear(btFloat);
-    v.SetAsDouble(d);
-  } else if (Token.TokenType == tktParameter && Token.ParamValue && Token.ParamValue->IsNumeric() &&
-             !Token.ParamValue->IsNull()) {
-    v.Assign(*Token.ParamValue);
+    node = std::make_unique<TABSExprNodeConst>(btFloat);
+    static_cast<TABSExprNodeConst*>(node.get())->Value->SetAsDouble(d);
+  } else if (Token->TokenType == tktParameter && Token->ParamValue && Token->ParamValue->IsNumeric() &&
+             !Token->ParamValue->IsNull()) {
+    node = std::make_unique<TABSExprNodeConst>(*Token->ParamValue);
   } else {
     return nullptr;
   }
   Next();
-  return std::make_unique<TABSExprNodeConst>(v);
+  return node;
 }
 
 TABSExprNodePtr TABSExpression::ParseStringLiteral() {
-  TABSVariant v;
-  if (Token.TokenType == tktQuotedString) {
-    v.Clear(btString);
-    if (Token.Text.empty()) v.SetData("", 1, btString);
-    else v.SetAsString(Token.Text);
-  } else if (Token.TokenType == tktParameter && Token.ParamValue && !Token.ParamValue->IsNull() &&
-             (Token.ParamValue->IsString() || Token.ParamValue->IsBlob())) {
-    v.Assign(*Token.ParamValue);
+  NodePtr node;
+  if (Token->TokenType == tktQuotedString) {
+    node = std::make_unique<TABSExprNodeConst>(btString);
+    TABSVariant& v = *static_cast<TABSExprNodeConst*>(node.get())->Value;
+    if (Token->Text.empty()) v.SetData("", 1, btString);
+    else v.SetAsString(Token->Text);
+  } else if (Token->TokenType == tktParameter && Token->ParamValue && !Token->ParamValue->IsNull() &&
+             (Token->ParamValue->IsString() || Token->ParamValue->IsBlob())) {
+    node = std::make_unique<TABSExprNodeConst>(*Token->ParamValue);
   } else {
     return nullptr;
   }
   Next();
-  return std::make_unique<TABSExprNodeConst>(v);
+  return node;
 }
 
 TABSExprNodePtr TABSExpression::ParseDateLiteral() {
@@ -713,11 +778,11 @@ TABSExprNodePtr TABSExpression::ParseDateLiteral() {
   for (const Kind& k : kinds) {
     if (!IsWord(k.Word)) continue;
     Next();
-    if (Token.TokenType != tktQuotedString) FoundError(k.MissingCode, k.Missing);
+    if (Token->TokenType != tktQuotedString) FoundError(k.MissingCode, k.Missing);
     TDateTime d = 0;
     bool ok = false;
     try {
-      ok = k.Reader(Token.Text, d);
+      ok = k.Reader(Token->Text, d);
     } catch (const EConvertError&) {
       ok = false;
     }
@@ -733,26 +798,26 @@ TABSExprNodePtr TABSExpression::ParseDateLiteral() {
 }
 
 TABSExprNodePtr TABSExpression::ParseColumnReference() {
-  const bool word = Token.TokenType == tktString && !IsOperatorSymbol(Token.Text);
-  if (!word && Token.TokenType != tktBracketedString && Token.TokenType != tktReservedWord) return nullptr;
+  const bool word = Token->TokenType == tktString && !IsOperatorSymbol(Token->Text);
+  if (!word && Token->TokenType != tktBracketedString && Token->TokenType != tktReservedWord) return nullptr;
   const Integer start = Pos();
-  const bool reserved = Token.TokenType == tktReservedWord;
-  AnsiString table, field = Token.Text;
+  const bool reserved = Token->TokenType == tktReservedWord;
+  AnsiString table, field = Token->Text;
   Next();
-  if (Token.TokenType == tktDot) {
+  if (Token->TokenType == tktDot) {
     Next();
-    if (Token.TokenType == tktNone) {
+    if (Token->TokenType == tktNone) {
       GotoPos(start);
       return nullptr;
     }
     table = field;
-    field = Token.Text;
+    field = Token->Text;
     Next();
   } else if (reserved) {
     GotoPos(start);
     return nullptr;
   }
-  if (Token.TokenType == tktLeftParenthesis) {
+  if (Token->TokenType == tktLeftParenthesis) {
     GotoPos(start);
     return nullptr;
   }
@@ -795,6 +860,94 @@ TABSExprNodePtr TABSExpression::ParseLoneColumnReference() {
   return node;
 }
 
+namespace {
+
+bool IsNameWord(const TToken& t) {
+  return (t.TokenType == tktString && !IsOperatorSymbol(t.Text)) || t.TokenType == tktBracketedString;
+}
+
+// Only the arithmetic and concatenation symbols continue a value primary.
+bool JoinsPrimary(const TToken* after) {
+  if (after == nullptr || after->TokenType != tktString) return false;
+  const AnsiString& s = after->Text;
+  return s.size() == 1 ? (s[0] == '+' || s[0] == '-' || s[0] == '*' || s[0] == '/')
+                       : s.size() == 2 && s[0] == '|' && s[1] == '|';
+}
+
+}  // namespace
+
+Integer TABSExpression::LoneColumnAt(const TABSLexer& lexer, const TToken*& table, const TToken*& field) {
+  const TToken* first = lexer.TokenAt(0);
+  if (first == nullptr || !IsNameWord(*first)) return 0;
+  Integer used = 1;
+  table = nullptr;
+  field = first;
+  if (const TToken* dot = lexer.TokenAt(1); dot != nullptr && dot->TokenType == tktDot) {
+    const TToken* second = lexer.TokenAt(2);
+    if (second == nullptr || !(IsNameWord(*second) || second->TokenType == tktReservedWord)) return 0;
+    table = first;
+    field = second;
+    used = 3;
+  }
+  const TToken* after = lexer.TokenAt(used);
+  if (after != nullptr && (after->TokenType == tktLeftParenthesis || JoinsPrimary(after))) return 0;  // a function, or arithmetic
+  return used;
+}
+
+TABSExprNodePtr TABSExpression::ParseLonePrimary() {
+  // Most value expressions are one name or one literal: the rules from the numeric expression
+  // down to the value primary would each try their alternatives and come back with it. Only
+  // the arithmetic and concatenation symbols continue a primary; any other token after it
+  // ends the expression there. The tokens are looked at where they lie.
+  if (!kept_.empty()) return nullptr;  // a put-back result at this place is the rules' to take
+  const TToken* first = Lexer->TokenAt(0);
+  if (first == nullptr) return nullptr;
+  if (first->TokenType == tktReservedWord) {
+    // An aggregate: the literals and a column reference (only a word before a dot) cannot
+    // start here, so the rules would come to ParseAggregate first.
+    const SmallInt id = first->ReservedWordId;
+    if (id != kw::COUNT && id != kw::AVG && id != kw::MAX && id != kw::MIN && id != kw::SUM) return nullptr;
+    const TToken* next = Lexer->TokenAt(1);
+    if (next != nullptr && next->TokenType == tktDot) return nullptr;
+    const Integer start = Pos();
+    NodePtr node = ParseAggregate();
+    if (JoinsPrimary(Lexer->TokenAt(0))) {
+      // Part of an arithmetic expression: the rules take it from here.
+      PutBack(rValuePrimary, start, std::move(node));
+      return nullptr;
+    }
+    lastPrimary_ = node.get();
+    lastPrimaryStart_ = start;
+    return node;
+  }
+  Integer used = 1;
+  const TToken* table = nullptr;
+  const TToken* field = nullptr;
+  if (IsNameWord(*first)) {
+    used = LoneColumnAt(*Lexer, table, field);
+    if (used == 0) return nullptr;
+  } else if (first->TokenType == tktInt || first->TokenType == tktFloat || first->TokenType == tktQuotedString) {
+    if (JoinsPrimary(Lexer->TokenAt(1))) return nullptr;
+  } else {
+    return nullptr;
+  }
+  const Integer start = Pos();
+  NodePtr node;
+  if (field != nullptr) {
+    node = std::make_unique<TABSExprNodeField>(Cursor, table != nullptr ? table->Text : AnsiString(), field->Text);
+    GotoPos(start + used);
+  } else if (first->TokenType == tktQuotedString) {
+    node = ParseStringLiteral();
+  } else {
+    node = ParseNumericLiteral();  // nothing for a number it cannot read: the rules decide then
+  }
+  if (!node) return nullptr;
+  // As the value primary that the rules would have made it.
+  lastPrimary_ = node.get();
+  lastPrimaryStart_ = start;
+  return node;
+}
+
 TABSExprNodePtr TABSExpression::ParseAggregate() {
   static const struct {
     SmallInt Word;
@@ -810,15 +963,15 @@ TABSExprNodePtr TABSExpression::ParseAggregate() {
       distinct = true;
       Next();
     }
-    Expect(Token.TokenType == tktLeftParenthesis, 30074, "(");
+    Expect(Token->TokenType == tktLeftParenthesis, 30074, "(");
     if (a.Word == kw::COUNT && !distinct && IsSymbol("*")) {
       Next();
-      Expect(Token.TokenType == tktRightParenthesis, 30073, ")");
+      Expect(Token->TokenType == tktRightParenthesis, 30073, ")");
       return std::make_unique<TABSExprNodeAggregated>(op::AggCountAll, nullptr, false);
     }
     NodePtr arg = ParseValueExpression();
     if (!arg) ArgumentError(30102, a.Name);
-    Expect(Token.TokenType == tktRightParenthesis, 30075, ")");
+    Expect(Token->TokenType == tktRightParenthesis, 30075, ")");
     return std::make_unique<TABSExprNodeAggregated>(a.Code, arg.release(), distinct);
   }
   return nullptr;
@@ -826,8 +979,8 @@ TABSExprNodePtr TABSExpression::ParseAggregate() {
 
 TABSExprNodePtr TABSExpression::ParseCast() {
   if (!IsWord(kw::CAST)) return nullptr;
-  TToken next;
-  if (!Lexer->PeekNextToken(next) || next.TokenType != tktLeftParenthesis) return nullptr;
+  const TToken* next = Lexer->TokenAt(1);
+  if (next == nullptr || next->TokenType != tktLeftParenthesis) return nullptr;
   Next();
   Next();
   NodePtr value;
@@ -838,37 +991,37 @@ TABSExprNodePtr TABSExpression::ParseCast() {
   } else {
     value = ParseValueExpression();
     if (!value) TokenError(30076, ")");
-    if (Token.TokenType == tktComma || IsWord(kw::AS)) Next();
+    if (Token->TokenType == tktComma || IsWord(kw::AS)) Next();
   }
-  const TABSAdvancedDataType target = FindAdvancedDataTypeByName(Token.Text);
+  const TABSAdvancedDataType target = FindAdvancedDataTypeByName(Token->Text);
   if (!IsCastableAdvancedDataType(target))
     throw EABSException(30077, "Cannot convert an expression to specified type: '%s'",
                         {GetAdvancedDataTypeName(target)});
   Next();
   NodePtr size;
-  if (Token.TokenType == tktLeftParenthesis) {
+  if (Token->TokenType == tktLeftParenthesis) {
     Next();
     size = ParseNumericExpression();
     if (!size) TokenError(30465, ")");
-    Expect(Token.TokenType == tktRightParenthesis, 30465, ")");
+    Expect(Token->TokenType == tktRightParenthesis, 30465, ")");
   }
-  Expect(Token.TokenType == tktRightParenthesis, 30076, ")");
+  Expect(Token->TokenType == tktRightParenthesis, 30076, ")");
   return std::make_unique<TABSExprNodeCast>(value.release(), target, size.release());
 }
 
 TABSExprNodePtr TABSExpression::ParseCoalesce() {
   Next();
-  Expect(Token.TokenType == tktLeftParenthesis, 20275, "(");
+  Expect(Token->TokenType == tktLeftParenthesis, 20275, "(");
   auto node = std::make_unique<TABSExprNodeCase>();
   node->Coalesce = true;
-  while (Token.TokenType != tktRightParenthesis) {
+  while (Token->TokenType != tktRightParenthesis) {
     NodePtr v = ParseValueExpression();
     if (!v) FoundError(30508, "COALESCE argument expected, but '%s' found at line %d, column %d");
     node->Add(v.release());
-    if (Token.TokenType == tktComma) Next();
+    if (Token->TokenType == tktComma) Next();
   }
   if (node->OperandCount() == 0)
-    throw EABSException(20276, "COALESCE arguments are missing at line %d, column %d", {Token.LineNum, Token.ColumnNum});
+    throw EABSException(20276, "COALESCE arguments are missing at line %d, column %d", {Token->LineNum, Token->ColumnNum});
   Next();
   return node;
 }
@@ -912,66 +1065,71 @@ TABSExprNodePtr TABSExpression::ParseCase() {
 TABSExprNodePtr TABSExpression::ParseSingleArgument(Byte opCode, const char* name, Integer openCode, Integer argCode,
                                                     Integer closeCode, bool numeric) {
   Next();
-  Expect(Token.TokenType == tktLeftParenthesis, openCode, "(");
+  Expect(Token->TokenType == tktLeftParenthesis, openCode, "(");
   NodePtr arg = numeric ? ParseNumericExpression() : ParseStringExpression();
   if (!arg) ArgumentError(argCode, name);
-  Expect(Token.TokenType == tktRightParenthesis, closeCode, ")");
+  Expect(Token->TokenType == tktRightParenthesis, closeCode, ")");
   if (numeric) return std::make_unique<TABSExprNodeArithmetic>(opCode, arg.release());
   return std::make_unique<TABSExprNodeStringFunction>(opCode, arg.release());
 }
 
 TABSExprNodePtr TABSExpression::ParseNumericFunction() {
-  if (Token.TokenType != tktReservedWord) return nullptr;
-  const SmallInt id = Token.ReservedWordId;
+  if (Token->TokenType != tktReservedWord) return nullptr;
+  const SmallInt id = Token->ReservedWordId;
   if (id == kw::POSITION || id == kw::POS) {
     Next();
-    Expect(Token.TokenType == tktLeftParenthesis, 30078, "(");
+    Expect(Token->TokenType == tktLeftParenthesis, 30078, "(");
     NodePtr sub = ParseStringExpression();
     if (!sub) ArgumentError(30079, "POS");
-    Expect(Token.TokenType == tktComma || IsWord(kw::IN), 30080, ",' or 'IN");
+    Expect(Token->TokenType == tktComma || IsWord(kw::IN), 30080, ",' or 'IN");
     NodePtr text = ParseStringExpression();
     if (!text) ArgumentError(30081, "POS");
-    Expect(Token.TokenType == tktRightParenthesis, 30082, ")");
+    Expect(Token->TokenType == tktRightParenthesis, 30082, ")");
     return std::make_unique<TABSExprNodeStringFunction>(op::Position, sub.release(), text.release());
   }
   if (id == kw::EXTRACT) {
     Next();
-    Expect(Token.TokenType == tktLeftParenthesis, 20277, "(");
+    Expect(Token->TokenType == tktLeftParenthesis, 20277, "(");
     static const SmallInt parts[] = {kw::YEAR, kw::MONTH, kw::DAY, kw::HOUR, kw::MINUTE, kw::SECOND};
     Byte part = 255;
     for (Byte i = 0; i < 6; ++i)
       if (IsWord(parts[i])) part = i;
     if (part == 255)
-      TokenError(Token.TokenType == tktReservedWord ? 20279 : 20278, "YEAR or MONTH or DAY or HOUR or MINUTE or SECOND");
+      TokenError(Token->TokenType == tktReservedWord ? 20279 : 20278, "YEAR or MONTH or DAY or HOUR or MINUTE or SECOND");
     Next();
     Expect(IsWord(kw::FROM), 20280, "FROM");
     NodePtr v = ParseValuePrimary();
     if (!v) ArgumentError(20281, "EXTRACT (... FROM ...)");
-    Expect(Token.TokenType == tktRightParenthesis, 20282, ")");
+    Expect(Token->TokenType == tktRightParenthesis, 20282, ")");
     return std::make_unique<TABSExprNodeDateFunction>(op::Extract, part, v.release());
   }
   if (id == kw::LENGTH) {
     Next();
-    Expect(Token.TokenType == tktLeftParenthesis, 30083, "(");
+    Expect(Token->TokenType == tktLeftParenthesis, 30083, "(");
     NodePtr v = ParseStringExpression();
     if (!v) ArgumentError(30085, "LENGTH");
-    Expect(Token.TokenType == tktRightParenthesis, 30084, ")");
+    Expect(Token->TokenType == tktRightParenthesis, 30084, ")");
     return std::make_unique<TABSExprNodeStringFunction>(op::Length, v.release());
   }
   if (id == kw::LASTAUTOINC) {
     Next();
-    Expect(Token.TokenType == tktLeftParenthesis, 30086, "(");
-    const AnsiString table = Token.Text;
+    Expect(Token->TokenType == tktLeftParenthesis, 30086, "(");
+    const AnsiString table = Token->Text;
     Next();
     bool inMemory = InMemory != 0;
     if (IsWord(kw::MEMORY)) {
       inMemory = true;
       Next();
     }
-    Expect(Token.TokenType == tktComma, 30334, ",");
-    const AnsiString field = Token.Text;
+    Expect(Token->TokenType == tktComma, 30334, ",");
+    const AnsiString field = Token->Text;
     Next();
-    Expect(Token.TokenType == tktRightParenthesis, 30089, ")");
+    Expect(Token->TokenType == tktRightParenthesis, 30089, ")");
+    // LASTAUTOINC opens its table in the query's database and session.
+    if (const auto* processor = dynamic_cast<const TABSSQLProcessor*>(Query)) {
+      DatabaseName = processor->DatabaseName;
+      SessionName = processor->SessionName;
+    }
     return std::make_unique<TABSExprNodeSystem>(op::LastAutoinc, inMemory, field, table, DatabaseName, SessionName);
   }
   if (id == kw::ROWNUM) {
@@ -981,41 +1139,41 @@ TABSExprNodePtr TABSExpression::ParseNumericFunction() {
   }
   if (id == kw::POWER) {
     Next();
-    Expect(Token.TokenType == tktLeftParenthesis, 20264, "(");
+    Expect(Token->TokenType == tktLeftParenthesis, 20264, "(");
     NodePtr base = ParseNumericExpression();
     if (!base) ArgumentError(20265, "POWER");
-    if (Token.TokenType != tktComma)
+    if (Token->TokenType != tktComma)
       throw EABSException(20267, "comma (\",\") expected but not found at line %d, column %d",
-                          {Token.LineNum, Token.ColumnNum});
+                          {Token->LineNum, Token->ColumnNum});
     Next();
     NodePtr exponent = ParseNumericExpression();
     if (!exponent) ArgumentError(20268, "POWER");
-    Expect(Token.TokenType == tktRightParenthesis, 20266, ")");
+    Expect(Token->TokenType == tktRightParenthesis, 20266, ")");
     return std::make_unique<TABSExprNodeArithmetic>(op::Power, base.release(), exponent.release());
   }
   if (id == kw::ROUND) {
     Next();
-    Expect(Token.TokenType == tktLeftParenthesis, 30502, "(");
+    Expect(Token->TokenType == tktLeftParenthesis, 30502, "(");
     NodePtr value = ParseNumericExpression();
     if (!value) ArgumentError(30503, "ROUND");
     auto node = std::make_unique<TABSExprNodeArithmetic>(op::Round, value.release());
-    if (Token.TokenType == tktComma) {
+    if (Token->TokenType == tktComma) {
       Next();
       NodePtr digits = ParseNumericExpression();
       if (!digits) ArgumentError(30504, "ROUND");
       node->AddOperand(digits.release());
-      if (Token.TokenType == tktComma) {
+      if (Token->TokenType == tktComma) {
         Next();
-        if (Token.TokenType != tktReservedWord) ArgumentError(30505, "ROUND");
-        if (Token.ReservedWordId < kw::HALFEVEN || Token.ReservedWordId > kw::RNDUP)
+        if (Token->TokenType != tktReservedWord) ArgumentError(30505, "ROUND");
+        if (Token->ReservedWordId < kw::HALFEVEN || Token->ReservedWordId > kw::RNDUP)
           FoundError(30509, "Rounding mode expected, but '%s' found at line %d, column %d");
         TABSVariant mode(btInteger);
-        mode.SetAsInteger(Token.ReservedWordId);
+        mode.SetAsInteger(Token->ReservedWordId);
         node->AddOperand(new TABSExprNodeConst(mode));
         Next();
       }
     }
-    Expect(Token.TokenType == tktRightParenthesis, 30506, ")");
+    Expect(Token->TokenType == tktRightParenthesis, 30506, ")");
     return node;
   }
   static const struct {
@@ -1033,7 +1191,7 @@ TABSExprNodePtr TABSExpression::ParseNumericFunction() {
 }
 
 TABSExprNodePtr TABSExpression::ParseStringFunction() {
-  if (Token.TokenType != tktReservedWord) return nullptr;
+  if (Token->TokenType != tktReservedWord) return nullptr;
   static const struct {
     SmallInt Word;
     Byte Code;
@@ -1043,32 +1201,32 @@ TABSExprNodePtr TABSExpression::ParseStringFunction() {
   for (const auto& c : cases) {
     if (!IsWord(c.Word)) continue;
     Next();
-    Expect(Token.TokenType == tktLeftParenthesis, 30090, "(");
+    Expect(Token->TokenType == tktLeftParenthesis, 30090, "(");
     NodePtr arg = ParseStringExpression();
-    if (Token.TokenType != tktRightParenthesis) TokenError(30091, ")");
+    if (Token->TokenType != tktRightParenthesis) TokenError(30091, ")");
     if (!arg)
       throw EABSException(30092, "String argument expected for function '%s', but '%s' found at line %d, column %d",
-                          {AnsiString(c.Name), Token.Text, Token.LineNum, Token.ColumnNum});
+                          {AnsiString(c.Name), Token->Text, Token->LineNum, Token->ColumnNum});
     Next();
     return std::make_unique<TABSExprNodeStringFunction>(c.Code, arg.release());
   }
   if (IsWord(kw::SUBSTRING)) {
     Next();
-    Expect(Token.TokenType == tktLeftParenthesis, 30098, "(");
+    Expect(Token->TokenType == tktLeftParenthesis, 30098, "(");
     NodePtr text = ParseStringExpression();
     if (!text) ArgumentError(30099, "SUBSTRING");
-    Expect(Token.TokenType == tktComma || IsWord(kw::FROM), 30100, ",' or 'from");
+    Expect(Token->TokenType == tktComma || IsWord(kw::FROM), 30100, ",' or 'from");
     NodePtr start = ParseNumericExpression();
     if (!start) ArgumentError(30101, "SUBSTRING");
     auto node = std::make_unique<TABSExprNodeStringFunction>(op::Substring, text.release(), start.release());
-    if (Token.TokenType == tktComma || IsWord(kw::FOR)) {
+    if (Token->TokenType == tktComma || IsWord(kw::FOR)) {
       Next();
       NodePtr length = ParseNumericExpression();
       if (!length) ArgumentError(30101, "SUBSTRING");
       node->AddOperand(length.release());
-      Expect(Token.TokenType == tktRightParenthesis, 30104, ")");
+      Expect(Token->TokenType == tktRightParenthesis, 30104, ")");
     } else {
-      Expect(Token.TokenType == tktRightParenthesis, 30103, ")' or ',' or 'FOR");
+      Expect(Token->TokenType == tktRightParenthesis, 30103, ")' or ',' or 'FOR");
     }
     return node;
   }
@@ -1078,28 +1236,28 @@ TABSExprNodePtr TABSExpression::ParseStringFunction() {
 
 TABSExprNodePtr TABSExpression::ParseDateFormatFunction(bool toDate) {
   Next();
-  Expect(Token.TokenType == tktLeftParenthesis, toDate ? 30105 : 30093, "(");
+  Expect(Token->TokenType == tktLeftParenthesis, toDate ? 30105 : 30093, "(");
   NodePtr value = toDate ? ParseStringExpression() : ParseValueExpression();
   if (!value) ArgumentError(toDate ? 30107 : 30094, toDate ? "ToDate" : "TOSTRING");
-  Expect(Token.TokenType == tktComma || (!toDate && IsWord(kw::FROM)), toDate ? 30108 : 30095, ",");
-  if (Token.TokenType != tktQuotedString)
+  Expect(Token->TokenType == tktComma || (!toDate && IsWord(kw::FROM)), toDate ? 30108 : 30095, ",");
+  if (Token->TokenType != tktQuotedString)
     FoundError(toDate ? 30109 : 30096, "Const DateFormat string expected, but '%s' found at line %d, column %d");
-  const AnsiString format = Token.Text;
+  const AnsiString format = Token->Text;
   Next();
-  Expect(Token.TokenType == tktRightParenthesis, toDate ? 30106 : 30097, ")");
+  Expect(Token->TokenType == tktRightParenthesis, toDate ? 30106 : 30097, ")");
   return std::make_unique<TABSExprNodeDateFunction>(toDate ? op::ToDate : op::ToString, value.release(), format);
 }
 
 TABSExprNodePtr TABSExpression::ParseMimeToBin() {
   if (!IsWord(kw::MIMETOBIN)) return nullptr;
   Next();
-  Expect(Token.TokenType == tktLeftParenthesis, 30479, "(");
-  if (Token.TokenType != tktQuotedString)
+  Expect(Token->TokenType == tktLeftParenthesis, 30479, "(");
+  if (Token->TokenType != tktQuotedString)
     throw EABSException(30480, "String argument expected for function '%s', but '%s' found at line %d, column %d",
-                        {AnsiString("MimeToBin()"), Token.Text, Token.LineNum, Token.ColumnNum});
+                        {AnsiString("MimeToBin()"), Token->Text, Token->LineNum, Token->ColumnNum});
   TABSVariant text(btString);
-  text.SetAsString(Token.Text);
+  text.SetAsString(Token->Text);
   Next();
-  Expect(Token.TokenType == tktRightParenthesis, 30481, ")");
+  Expect(Token->TokenType == tktRightParenthesis, 30481, ")");
   return std::make_unique<TABSExprNodeBlob>(new TABSExprNodeConst(text));
 }

@@ -27,10 +27,10 @@ TABSSQLCommand::TABSSQLCommand(TABSLexer& lexer, TABSSQLProcessor& query) : Lexe
   GetCurrentToken();
 }
 
-bool TABSSQLCommand::IsSymbol(const char* text) const { return Token.TokenType == tktString && Token.Text == text; }
+bool TABSSQLCommand::IsSymbol(const char* text) const { return Token->TokenType == tktString && Token->Text == text; }
 
 void TABSSQLCommand::TokenError(Integer code, const char* message) const {
-  throw EABSException(code, message, {Token.Text, Token.LineNum, Token.ColumnNum});
+  throw EABSException(code, message, {Token->Text, Token->LineNum, Token->ColumnNum});
 }
 
 void TABSSQLCommand::RefuseInTransaction(const TABSBaseSession& session, Integer code, const char* operation) {
@@ -40,7 +40,7 @@ void TABSSQLCommand::RefuseInTransaction(const TABSBaseSession& session, Integer
 
 void TABSSQLCommand::ExpectedError(Integer code, const char* expected) const {
   throw EABSException(code, "Token '%s' expected, but '%s' found at line %d, column %d",
-                      {AnsiString(expected), Token.Text, Token.LineNum, Token.ColumnNum});
+                      {AnsiString(expected), Token->Text, Token->LineNum, Token->ColumnNum});
 }
 
 void TABSSQLCommand::EndError(Integer code) const {
@@ -60,21 +60,21 @@ void TABSSQLCommand::ExpectNextToken(std::initializer_list<TTokenType> allowed, 
   if (!NextToken() && code != -1) EndError(30161);
   if (allowed.size() == 0 || code == -1) return;
   for (TTokenType t : allowed)
-    if (Token.TokenType == t) return;
+    if (Token->TokenType == t) return;
   TokenError(code, message);
 }
 
 void TABSSQLCommand::ParseFieldNameList(std::vector<AnsiString>& names) {
   auto isName = [this] {
-    return IsWordToken(Token) || Token.TokenType == tktQuotedString || Token.TokenType == tktBracketedString;
+    return IsWordToken(*Token) || Token->TokenType == tktQuotedString || Token->TokenType == tktBracketedString;
   };
   if (!isName())
     throw EABSException(10408, "Field name expected, but expression '%s...' found at line %d, column %d",
-                        {Token.Text, Token.LineNum, Token.ColumnNum});
+                        {Token->Text, Token->LineNum, Token->ColumnNum});
   for (;;) {
-    names.push_back(Token.Text);
+    names.push_back(Token->Text);
     NextToken();
-    if (Token.TokenType != tktComma) return;
+    if (Token->TokenType != tktComma) return;
     NextToken();
     if (!isName()) TokenError(10406, "Unexpected token '%s' found at line %d, column %d");
   }
@@ -86,26 +86,26 @@ void TABSSQLCommand::ParseTableName(AnsiString& databaseName, AnsiString& tableN
   password.clear();
   alias.clear();
   memory = false;
-  if (!IsNameToken(Token)) TokenError(30230, "Table name expected, but '%s' found at line %d, column %d");
+  if (!IsNameToken(*Token)) TokenError(30230, "Table name expected, but '%s' found at line %d, column %d");
   if (IsWord(skw::MEMORY)) {
     memory = true;
     NextToken();
-    if (!IsNameToken(Token)) TokenError(30231, "Table name expected, but '%s' found at line %d, column %d");
+    if (!IsNameToken(*Token)) TokenError(30231, "Table name expected, but '%s' found at line %d, column %d");
   }
-  tableName = NameOf(Token);
+  tableName = NameOf(*Token);
   NextToken();
-  if (Token.TokenType == tktDot) {
+  if (Token->TokenType == tktDot) {
     databaseName = tableName;
     NextToken();
-    tableName = NameOf(Token);
+    tableName = NameOf(*Token);
     NextToken();
   }
   ParseAlias(alias);
   if (IsWord(skw::PASSWORD)) {
     NextToken();
-    if (Token.TokenType != tktQuotedString && Token.TokenType != tktParameter)
+    if (Token->TokenType != tktQuotedString && Token->TokenType != tktParameter)
       TokenError(30238, "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at line %d, column %d");
-    password = NameOf(Token);
+    password = NameOf(*Token);
     NextToken();
   }
 }
@@ -113,12 +113,12 @@ void TABSSQLCommand::ParseTableName(AnsiString& databaseName, AnsiString& tableN
 bool TABSSQLCommand::ParseAlias(AnsiString& alias) {
   if (IsWord(skw::AS)) {
     NextToken();
-    if (!IsNameToken(Token, false, true, true))
+    if (!IsNameToken(*Token, false, true, true))
       TokenError(30177, "Field pseudonym expected, but '%s' found at line %d, column %d");
-  } else if (!IsWordToken(Token) && Token.TokenType != tktBracketedString && Token.TokenType != tktParameter) {
+  } else if (!IsWordToken(*Token) && Token->TokenType != tktBracketedString && Token->TokenType != tktParameter) {
     return false;
   }
-  alias = NameOf(Token);
+  alias = NameOf(*Token);
   NextToken();
   return true;
 }

@@ -60,10 +60,28 @@ class TABSSQLCommand : public TObject {
   Integer RowsAffected = 0;  // rows inserted, updated or deleted by the last execution
 
  protected:
-  bool GetCurrentToken() { return Lexer.GetCurrentToken(Token); }
-  bool NextToken() { return Lexer.NextToken(Token); }
-  bool AtEnd() const { return Token.TokenType == tktNone; }
-  bool IsWord(SmallInt id) const { return IsReservedWord(Token, id); }
+  bool GetCurrentToken() {
+    Settle(Lexer.TokenAt(0), false);
+    return Token != &end_;
+  }
+  bool NextToken() {
+    Settle(Lexer.Advance(), true);
+    return Token != &end_;
+  }
+  // Makes token (read where the lexer keeps it) current; past the end (nullptr) the parser
+  // still sees the place of the token it stood on, with its text gone after an advance.
+  void Settle(const TToken* token, bool advanced) {
+    if (token != nullptr) {
+      Token = token;
+      return;
+    }
+    if (Token != &end_) end_ = *Token;
+    end_.TokenType = tktNone;
+    if (advanced) end_.Text.clear();
+    Token = &end_;
+  }
+  bool AtEnd() const { return Token->TokenType == tktNone; }
+  bool IsWord(SmallInt id) const { return IsReservedWord(*Token, id); }
   bool IsSymbol(const char* text) const;
   // Advances; with code != -1 raises 30161 at the end of the statement, and, when allowed is
   // not empty, code with message (the token's text, line and column) for another type.
@@ -87,7 +105,8 @@ class TABSSQLCommand : public TObject {
   bool ParseAlias(AnsiString& alias);
 
   TABSLexer& Lexer;
-  TToken Token;  // the current token
+  TToken end_;                  // what the parser sees past the end of the tokens
+  const TToken* Token = &end_;  // the current token where the lexer keeps it, or end_
   TABSSQLProcessor& Query;
   bool MemoryFlag = false;  // the statement's table is in the in-memory database
 };

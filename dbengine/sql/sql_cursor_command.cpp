@@ -55,16 +55,16 @@ bool TABSSQLCursorCommand::ParseOrderBy() {
   if (!IsWord(skw::BY)) ExpectedError(30188, "BY");
   NextToken();
   for (;;) {
-    if (!IsNameToken(Token) && Token.TokenType != tktInt)
+    if (!IsNameToken(*Token) && Token->TokenType != tktInt)
       TokenError(30187, "Field name expected, but '%s' found at line %d, column %d");
     TABSSortSpecification sort;
-    sort.FieldName = NameOf(Token);
+    sort.FieldName = NameOf(*Token);
     NextToken();
-    if (Token.TokenType == tktDot) {
+    if (Token->TokenType == tktDot) {
       NextToken();
-      if (!IsNameToken(Token)) TokenError(30186, "Unexpected token '%s' found at line %d, column %d");
+      if (!IsNameToken(*Token)) TokenError(30186, "Unexpected token '%s' found at line %d, column %d");
       sort.TableName = sort.FieldName;
-      sort.FieldName = NameOf(Token);
+      sort.FieldName = NameOf(*Token);
       NextToken();
     }
     if (IsWord(skw::ASC)) {
@@ -74,9 +74,9 @@ bool TABSSQLCursorCommand::ParseOrderBy() {
       NextToken();
     }
     OrderBy.push_back(sort);
-    if (Token.TokenType != tktComma) return true;
+    if (Token->TokenType != tktComma) return true;
     NextToken();
-    if (!IsNameToken(Token, true, false) && Token.TokenType != tktInt)
+    if (!IsNameToken(*Token, true, false) && Token->TokenType != tktInt)
       TokenError(30189, "Unexpected token '%s' found at line %d, column %d");
   }
 }

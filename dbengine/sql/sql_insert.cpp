@@ -28,29 +28,29 @@ void TABSSQLInsert::Parse() {
   if (!NextToken()) EndError(30205);
   if (!IsWord(skw::INTO)) ExpectedError(30206, "INTO");
   NextToken();
-  if (!IsNameToken(Token)) TokenError(30207, kTableNameExpected);
+  if (!IsNameToken(*Token)) TokenError(30207, kTableNameExpected);
   if (IsWord(skw::MEMORY)) {
     MemoryFlag = true;
     NextToken();
-    if (!IsNameToken(Token)) TokenError(30208, kTableNameExpected);
+    if (!IsNameToken(*Token)) TokenError(30208, kTableNameExpected);
   }
-  tableName_ = NameOf(Token);
+  tableName_ = NameOf(*Token);
   if (!NextToken()) EndError(30209);
-  if (Token.TokenType == tktDot) {
+  if (Token->TokenType == tktDot) {
     NextToken();
-    if (!IsNameToken(Token, false)) TokenError(30493, kTableNameExpected);
+    if (!IsNameToken(*Token, false)) TokenError(30493, kTableNameExpected);
     databaseName_ = tableName_;
-    tableName_ = NameOf(Token);
+    tableName_ = NameOf(*Token);
     if (!NextToken()) EndError(30209);
   }
   if (IsWord(skw::PASSWORD)) {
     NextToken();
-    if (Token.TokenType != tktQuotedString && Token.TokenType != tktParameter)
+    if (Token->TokenType != tktQuotedString && Token->TokenType != tktParameter)
       TokenError(30210, "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at line %d, column %d");
-    password_ = NameOf(Token);
+    password_ = NameOf(*Token);
     if (!NextToken()) EndError(30211);
   }
-  if (Token.TokenType == tktLeftParenthesis) {
+  if (Token->TokenType == tktLeftParenthesis) {
     TToken next;
     Lexer.PeekNextToken(next);
     if (IsReservedWord(next, skw::SELECT)) {
@@ -58,17 +58,17 @@ void TABSSQLInsert::Parse() {
       select_ = std::make_unique<TABSSQLSelect>(Lexer, Query);
       select_->Parse();
       GetCurrentToken();
-      if (Token.TokenType != tktRightParenthesis)
-        throw EABSException(20256, "Missing symbol ')' at line %d, column %d", {Token.LineNum, Token.ColumnNum});
+      if (Token->TokenType != tktRightParenthesis)
+        throw EABSException(20256, "Missing symbol ')' at line %d, column %d", {Token->LineNum, Token->ColumnNum});
       NextToken();
     } else {
       for (;;) {
         NextToken();
-        if (!IsNameToken(Token, true, false)) TokenError(2156, "Field name expected, but '%s' found at line %d, column %d");
-        columns_.push_back(Token.Text);
+        if (!IsNameToken(*Token, true, false)) TokenError(2156, "Field name expected, but '%s' found at line %d, column %d");
+        columns_.push_back(Token->Text);
         NextToken();
-        if (Token.TokenType == tktRightParenthesis) break;
-        if (Token.TokenType != tktComma) TokenError(30212, "')' or ',' symbol expected, but '%s' found at line %d, column %d");
+        if (Token->TokenType == tktRightParenthesis) break;
+        if (Token->TokenType != tktComma) TokenError(30212, "')' or ',' symbol expected, but '%s' found at line %d, column %d");
       }
       if (!NextToken()) EndError(30213);
     }
@@ -77,15 +77,15 @@ void TABSSQLInsert::Parse() {
     if (IsWord(skw::VALUES)) {
       ParseValues();
     } else {
-      if (!AtEnd() && Token.TokenType != tktLeftParenthesis && !IsWord(skw::SELECT) &&
-          Token.TokenType != tktRightParenthesis)
+      if (!AtEnd() && Token->TokenType != tktLeftParenthesis && !IsWord(skw::SELECT) &&
+          Token->TokenType != tktRightParenthesis)
         EndError(30213);
-      if (Token.TokenType == tktLeftParenthesis) NextToken();
+      if (Token->TokenType == tktLeftParenthesis) NextToken();
       if (!IsWord(skw::SELECT)) EndError(30213);
       select_ = std::make_unique<TABSSQLSelect>(Lexer, Query);
       select_->Parse();
       GetCurrentToken();
-      if (Token.TokenType == tktRightParenthesis) NextToken();
+      if (Token->TokenType == tktRightParenthesis) NextToken();
     }
   }
   // "INSERT ... VALUES (1) garbage" must not pass as an insert of its first part.
@@ -94,7 +94,7 @@ void TABSSQLInsert::Parse() {
 
 void TABSSQLInsert::ParseValues() {
   NextToken();
-  if (Token.TokenType != tktLeftParenthesis) TokenError(30214, "'(' symbol expected, but '%s' found at line %d, column %d");
+  if (Token->TokenType != tktLeftParenthesis) TokenError(30214, "'(' symbol expected, but '%s' found at line %d, column %d");
   for (;;) {
     std::vector<std::unique_ptr<TABSExpression>> row;
     for (;;) {
@@ -106,21 +106,21 @@ void TABSSQLInsert::ParseValues() {
       if (e->IsEmpty()) TokenError(30357, "Error parsing parameter '%s' at line %d, column %d");
       row.push_back(std::move(e));
       if (AtEnd()) EndError(30203);
-      if (Token.TokenType == tktRightParenthesis) break;
-      if (Token.TokenType != tktComma) TokenError(30212, "')' or ',' symbol expected, but '%s' found at line %d, column %d");
+      if (Token->TokenType == tktRightParenthesis) break;
+      if (Token->TokenType != tktComma) TokenError(30212, "')' or ',' symbol expected, but '%s' found at line %d, column %d");
     }
     // Every row, not only the first, must fit the column list.
     if (!columns_.empty() && row.size() != columns_.size())
       throw EABSException(20259,
                           "Number of field names does not equal the number of field values: %d <> %d. Found at line "
                           "%d, column %d",
-                          {static_cast<Integer>(columns_.size()), static_cast<Integer>(row.size()), Token.LineNum,
-                           Token.ColumnNum});
+                          {static_cast<Integer>(columns_.size()), static_cast<Integer>(row.size()), Token->LineNum,
+                           Token->ColumnNum});
     rows_.push_back(std::move(row));
     NextToken();
-    if (Token.TokenType != tktComma) return;
+    if (Token->TokenType != tktComma) return;
     NextToken();
-    if (Token.TokenType != tktLeftParenthesis)
+    if (Token->TokenType != tktLeftParenthesis)
       TokenError(30214, "'(' symbol expected, but '%s' found at line %d, column %d");
   }
 }

@@ -62,10 +62,6 @@ TABSSQLParam* TABSSQLParams::LookupParam(const AnsiString& name) const {
   return nullptr;
 }
 
-bool IsReservedWord(const TToken& token, SmallInt id) {
-  return token.TokenType == tktReservedWord && (id == KeywordNone || token.ReservedWordId == id);
-}
-
 namespace {
 
 // Every word of a statement is looked up: an open-addressed table of the words' ids, hashed
@@ -85,6 +81,28 @@ class ReservedWordTable {
     }
   }
 
+  static constexpr std::uint32_t kSeed = 2166136261u, kPrime = 16777619u;
+  // One step of the hash over the upper-cased word.
+  static std::uint32_t Step(std::uint32_t h, char upper) { return (h ^ static_cast<unsigned char>(upper)) * kPrime; }
+
+  // As Find for a word of ASCII letters, digits and underscores whose hash the caller made
+  // while reading it.
+  SmallInt FindHashed(const AnsiString& text, std::uint32_t h) const {
+    const std::size_t n = text.size();
+    if (n > longest_) return -1;
+    for (std::size_t at = h & kMask;; at = (at + 1) & kMask) {
+      const SmallInt id = slots_[at];
+      if (id < 0) return -1;
+      if (lengths_[static_cast<std::size_t>(id)] != n) continue;
+      const char* word = ReservedWords[id];
+      std::size_t i = 0;
+      while (i < n && Upper(text[i]) == word[i]) ++i;
+      if (i == n) return id;
+    }
+  }
+
+  static char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
   SmallInt Find(const AnsiString& text) const {
     // The words are ASCII: a longer word, or one with a byte of another script, is none of
     // them. The rest is upper-cased (as UpperCase does) on the stack.
@@ -95,8 +113,8 @@ class ReservedWordTable {
     for (std::size_t i = 0; i < n; ++i) {
       const char c = text[i];
       if (static_cast<unsigned char>(c) >= 0x80) return -1;
-      upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-      h = (h ^ static_cast<unsigned char>(upper[i])) * kPrime;
+      upper[i] = Upper(c);
+      h = Step(h, upper[i]);
     }
     for (std::size_t at = h & kMask;; at = (at + 1) & kMask) {
       const SmallInt id = slots_[at];
@@ -106,7 +124,6 @@ class ReservedWordTable {
   }
 
  private:
-  static constexpr std::uint32_t kSeed = 2166136261u, kPrime = 16777619u;
   static constexpr std::size_t kMask = 1023;  // a quarter full: most lookups end at their slot
 
   static std::uint32_t Hash(std::string_view word) {
@@ -122,10 +139,16 @@ class ReservedWordTable {
 
 }  // namespace
 
-SmallInt FindReservedWord(const AnsiString& text) {
+namespace {
+
+const ReservedWordTable& Words() {
   static const ReservedWordTable table;
-  return table.Find(text);
+  return table;
 }
+
+}  // namespace
+
+SmallInt FindReservedWord(const AnsiString& text) { return Words().Find(text); }
 
 namespace {
 
@@ -147,6 +170,19 @@ class Tokenizer {
   void Run() {
     while (pos_ < s_.size()) {
       const char c = s_[pos_];
+      // The common characters first, each as the general steps below would take it: a
+      // blank, and a letter, digit or underscore that opens a word or number.
+      if (IsBlank(c)) {
+        if (open_) CloseToken();
+        Count(c);
+        prev_ = c;
+        ++pos_;
+        continue;
+      }
+      if (!open_ && IsWordByte(c)) {
+        OpenWord(c);
+        continue;
+      }
       if (c == ';') {
         EndStatement();
         ++pos_;
@@ -200,7 +236,21 @@ class Tokenizer {
 
  private:
   char At(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
-  TToken& Tok() { return command_->Tokens.back(); }
+  TToken& Tok() { return command_->Tokens[tokens_ - 1]; }
+
+  // The next token of the statement: one left from an earlier text is cleared and reused, so
+  // that its text keeps its storage.
+  TToken& NewToken() {
+    std::vector<TToken>& v = command_->Tokens;
+    if (tokens_ < v.size()) {
+      TToken& t = v[tokens_++];
+      t.ReservedWordId = KeywordNone;
+      t.ParamValue.reset();
+      return t;
+    }
+    ++tokens_;
+    return v.emplace_back();
+  }
 
   void Count(char c) {
     if (c == '\n') {
@@ -226,31 +276,65 @@ class Tokenizer {
     return false;
   }
 
-  // Opens a token at c; returns the character to count for the column (the closing
-  // character after a quoted token).
-  char OpenToken(char c) {
+  // A new open token at the current place, the statement opened first where none is.
+  TToken& StartToken() {
     if (!stmtOpen_) {
       // A short statement's tokens fit at once instead of being moved at every doubling:
       // about one token per four characters of what is left, within bounds. A statement
       // left from an earlier text keeps its storage.
       if (used_ < commands_.size()) {
         command_ = &commands_[used_];
-        command_->Tokens.clear();
         command_->CurrentToken = 0;
       } else {
         command_ = &commands_.emplace_back();
       }
       ++used_;
+      tokens_ = 0;
       command_->Tokens.reserve(std::clamp<std::size_t>((s_.size() - pos_) / 4 + 2, 4, 128));
       stmtOpen_ = true;
       depth_ = 0;
     }
-    TToken& t = command_->Tokens.emplace_back();
-    t.TokenType = tktString;
-    t.Text.assign(1, c);
+    TToken& t = NewToken();
     t.LineNum = line_;
     t.ColumnNum = col_;
     open_ = true;
+    wordToken_ = 0;
+    return t;
+  }
+
+  // A word or number opened at the current character with all of its letters, digits and
+  // underscores (a number's digits), as opening it and extending it byte by byte would.
+  void OpenWord(char c) {
+    TToken& t = StartToken();
+    std::size_t end = pos_ + 1;
+    if (IsDigit(c)) {
+      t.TokenType = tktInt;
+      while (end < s_.size() && IsDigit(s_[end])) ++end;
+    } else {
+      // The word's hash for the reserved words is made on the way: CloseToken uses it
+      // unless the word grows by other characters first.
+      t.TokenType = tktString;
+      std::uint32_t h = ReservedWordTable::Step(ReservedWordTable::kSeed, ReservedWordTable::Upper(c));
+      while (end < s_.size() && IsWordByte(s_[end])) h = ReservedWordTable::Step(h, ReservedWordTable::Upper(s_[end++]));
+      wordHash_ = h;
+      wordLength_ = end - pos_;
+      wordToken_ = tokens_;
+    }
+    // A reused token's text has room already: clearing and appending keeps to it.
+    t.Text.clear();
+    t.Text.append(s_.data() + pos_, end - pos_);
+    col_ += static_cast<Integer>(end - pos_);
+    prev_ = s_[end - 1];
+    pos_ = end;
+  }
+
+  // Opens a token at c; returns the character to count for the column (the closing
+  // character after a quoted token).
+  char OpenToken(char c) {
+    TToken& t = StartToken();
+    t.TokenType = tktString;
+    t.Text.clear();
+    t.Text.push_back(c);
     const char next = At(pos_ + 1);
     if (c == '\'' || c == '`' || c == '"' || c == '[' ||
         (c == ':' && (next == '\'' || next == '"' || next == '['))) {
@@ -428,7 +512,8 @@ class Tokenizer {
       t.ParamValue->Assign(*source);
       return;
     }
-    const SmallInt id = FindReservedWord(t.Text);
+    const SmallInt id = wordToken_ == tokens_ && wordLength_ == t.Text.size() ? Words().FindHashed(t.Text, wordHash_)
+                                                                                 : FindReservedWord(t.Text);
     if (id > 0) {
       t.TokenType = tktReservedWord;
       t.ReservedWordId = id;
@@ -439,6 +524,7 @@ class Tokenizer {
     CloseToken();
     const bool wasOpen = stmtOpen_;
     stmtOpen_ = false;
+    if (wasOpen) command_->Tokens.resize(tokens_);  // what an earlier text left beyond
     if (wasOpen && depth_ > 0)
       throw EABSException(30059, "Missing symbol ')' at line %d, column %d", {lastOpenLine_, lastOpenCol_});
     if (wasOpen && depth_ < 0)
@@ -453,6 +539,10 @@ class Tokenizer {
   std::vector<TSQLCommand>& commands_;
   TSQLCommand* command_ = nullptr;  // the statement being filled
   std::size_t used_ = 0;            // statements of this text so far
+  std::size_t tokens_ = 0;          // tokens of the statement being filled
+  std::uint32_t wordHash_ = 0;      // the reserved-word hash of the word OpenWord read last
+  std::size_t wordLength_ = 0;      // its length then
+  std::size_t wordToken_ = 0;       // its number in the statement plus one; 0 for none
   std::size_t pos_ = 0;
   Integer line_ = 1, col_ = 1;
   Integer depth_ = 0;
@@ -511,12 +601,13 @@ bool TABSLexer::PeekNextToken(TToken& token) const {
   return false;
 }
 
-const TToken* TABSLexer::TokenAt(Integer offset) const {
-  const TSQLCommand* c = Current();
+const TToken* TABSLexer::Advance() {
+  TSQLCommand* c = Current();
   if (c == nullptr) return nullptr;
-  const Integer at = c->CurrentToken + offset;
-  if (at < 0 || at >= static_cast<Integer>(c->Tokens.size())) return nullptr;
-  return &c->Tokens[static_cast<std::size_t>(at)];
+  const Integer size = static_cast<Integer>(c->Tokens.size());
+  if (c->CurrentToken < size) ++c->CurrentToken;
+  if (c->CurrentToken < 0 || c->CurrentToken >= size) return nullptr;
+  return &c->Tokens[static_cast<std::size_t>(c->CurrentToken)];
 }
 
 bool TABSLexer::NextToken(TToken& token) {
@@ -525,11 +616,6 @@ bool TABSLexer::NextToken(TToken& token) {
   if (GetCurrentToken(token)) return true;
   token.Text.clear();
   return false;
-}
-
-Integer TABSLexer::GetPosition() const {
-  const TSQLCommand* c = Current();
-  return c != nullptr ? c->CurrentToken : 0;
 }
 
 bool TABSLexer::SetPosition(Integer index) {

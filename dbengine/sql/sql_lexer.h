@@ -84,7 +84,9 @@ class TABSSQLParams : public TObject {
 };
 
 // True when token is a reserved word with id (any reserved word for KeywordNone).
-bool IsReservedWord(const TToken& token, SmallInt id);
+inline bool IsReservedWord(const TToken& token, SmallInt id) {
+  return token.TokenType == tktReservedWord && (id == KeywordNone || token.ReservedWordId == id);
+}
 // The id of text among ReservedWords (upper-cased first), -1 when none.
 SmallInt FindReservedWord(const AnsiString& text);
 
@@ -112,9 +114,20 @@ class TABSLexer : public TObject {
   // The token after the current one; past the end tktNone with empty text.
   bool PeekNextToken(TToken& token) const;
   // The token offset places after the current one, read where it lies; nullptr past either
-  // end or without a statement.
-  const TToken* TokenAt(Integer offset) const;
-  Integer GetPosition() const;
+  // end or without a statement. The tokens stay where they are until the next text.
+  const TToken* TokenAt(Integer offset) const {
+    if (current_ < 0 || current_ >= static_cast<Integer>(commands_.size())) return nullptr;
+    const TSQLCommand& c = commands_[static_cast<std::size_t>(current_)];
+    const Integer at = c.CurrentToken + offset;
+    if (at < 0 || at >= static_cast<Integer>(c.Tokens.size())) return nullptr;
+    return &c.Tokens[static_cast<std::size_t>(at)];
+  }
+  // Advances as NextToken does and returns the new current token as TokenAt(0) does.
+  const TToken* Advance();
+  Integer GetPosition() const {
+    if (current_ < 0 || current_ >= static_cast<Integer>(commands_.size())) return 0;
+    return commands_[static_cast<std::size_t>(current_)].CurrentToken;
+  }
   bool SetPosition(Integer index);
   bool GotoToken(Integer index, TToken& token);
   Integer GetTokenCount() const;

@@ -125,10 +125,9 @@ std::unique_ptr<TABSSQLCommand> TABSSQLProcessor::ParseNextStatement() {
   command_.reset();
   std::unique_ptr<TABSSQLCommand> command = MakeStatement(*lexer_);
   if (dynamic_cast<TABSSQLUnion*>(command.get()) != nullptr) {
-    TToken token;
-    if (lexer_->GetCurrentToken(token))
+    if (const TToken* token = lexer_->TokenAt(0))
       throw EABSException(20260, "End of SQL command expected, but '%s' found at line %d, column %d",
-                          {token.Text, token.LineNum, token.ColumnNum});
+                          {token->Text, token->LineNum, token->ColumnNum});
   }
   return command;
 }

@@ -176,7 +176,8 @@ void TABSSQLSelect::ResolveAliases(TABSExpression& condition) const {
   std::vector<TABSSelectAlias> aliases;
   for (const TABSSelectListItem& item : selectList_)
     if (!item.IsExpression && !item.Alias.empty()) aliases.push_back({item.Alias, item.TableName, item.FieldName});
-  condition.ResolveSelectAliases(aliases);
+  // Without aliases there is nothing to resolve: the walk over the tree is left out.
+  if (!aliases.empty()) condition.ResolveSelectAliases(aliases);
 }
 
 void TABSSQLSelect::Parse() {
@@ -192,13 +193,13 @@ void TABSSQLSelect::Parse() {
   if (IsWord(skw::TOP)) {
     auto readInt = [this](Integer code) {
       NextToken();
-      if (Token.TokenType == tktInt) return std::stoi(Token.Text);
-      if (Token.TokenType == tktParameter && Token.ParamValue) return Token.ParamValue->GetAsInteger();
+      if (Token->TokenType == tktInt) return std::stoi(Token->Text);
+      if (Token->TokenType == tktParameter && Token->ParamValue) return Token->ParamValue->GetAsInteger();
       TokenError(code, "Integer expected, but '%s' found at line %d, column %d");
     };
     topCount_ = readInt(30158);
     NextToken();
-    if (Token.TokenType == tktComma) {
+    if (Token->TokenType == tktComma) {
       topStart_ = readInt(30159);
       NextToken();
     }
@@ -209,7 +210,7 @@ void TABSSQLSelect::Parse() {
   } else {
     for (;;) {
       ParseSelectItem();
-      if (Token.TokenType != tktComma) break;
+      if (Token->TokenType != tktComma) break;
       NextToken();
     }
   }
@@ -218,7 +219,7 @@ void TABSSQLSelect::Parse() {
     IntoDatabaseName.clear();
     MemoryFlag = false;
     NextToken();
-    if (!IsNameToken(Token)) TokenError(30165, kTableNameExpected);
+    if (!IsNameToken(*Token)) TokenError(30165, kTableNameExpected);
     if (IsWord(skw::MEMORY)) {
       MemoryFlag = true;
       NextToken();
@@ -227,25 +228,25 @@ void TABSSQLSelect::Parse() {
         NextToken();
       }
     }
-    IntoTableName = NameOf(Token);
+    IntoTableName = NameOf(*Token);
     NextToken();
-    if (Token.TokenType == tktDot) {
+    if (Token->TokenType == tktDot) {
       NextToken();
-      if (!IsNameToken(Token, false)) TokenError(30166, kTableNameExpected);
+      if (!IsNameToken(*Token, false)) TokenError(30166, kTableNameExpected);
       IntoDatabaseName = IntoTableName;
-      IntoTableName = NameOf(Token);
+      IntoTableName = NameOf(*Token);
       NextToken();
     }
   }
   if (!IsWord(skw::FROM)) ExpectedError(30184, "FROM");
   NextToken();
   for (bool first = true;; first = false) {
-    if (!IsNameToken(Token) && Token.TokenType != tktLeftParenthesis)
+    if (!IsNameToken(*Token) && Token->TokenType != tktLeftParenthesis)
       TokenError(first ? 30180 : 30181, kTableNameExpected);
     std::unique_ptr<TABSTableReference> reference = ParseTableReference();
     if (!reference) TokenError(first ? 30183 : 30182, kTableNameExpected);
     from_.push_back(std::move(reference));
-    if (Token.TokenType != tktComma) break;
+    if (Token->TokenType != tktComma) break;
     NextToken();
   }
   if (IsWord(skw::WHERE)) {
@@ -284,40 +285,61 @@ AnsiString TABSSQLSelect::MakeUniqueAlias(const AnsiString& tableName, const Ans
 
 void TABSSQLSelect::ParseSelectItem() {
   TABSSelectListItem item;
-  std::shared_ptr<TABSExpression> expression = NewExpression();
-  expression->ParseValue(&Query, &Lexer);
+  auto listed = [this](const AnsiString& tableName, const AnsiString& fieldName) {
+    if (fieldName == "*") return false;
+    for (const TABSSelectListItem& earlier : selectList_)
+      if (!earlier.IsExpression && SameText(earlier.TableName, tableName) && SameText(earlier.FieldName, fieldName))
+        return true;
+    return false;
+  };
+  // Most items are plain columns: one not listed before is read from its tokens, as the
+  // expression that parsing it would make is dropped once its names are read.
+  std::shared_ptr<TABSExpression> expression;
+  const TToken* tableToken = nullptr;
+  const TToken* fieldToken = nullptr;
+  const Integer used = TABSExpression::LoneColumnAt(Lexer, tableToken, fieldToken);
+  if (used > 0 && !listed(tableToken != nullptr ? tableToken->Text : AnsiString(), fieldToken->Text)) {
+    if (tableToken != nullptr) item.TableName = tableToken->Text;
+    item.FieldName = fieldToken->Text;
+    Lexer.SetPosition(Lexer.GetPosition() + used);
+  } else {
+    // A plain field's expression is free for the next item to parse into.
+    expression = spareItem_ ? std::move(spareItem_) : NewExpression();
+    expression->ParseValue(&Query, &Lexer);
+  }
   GetCurrentToken();
-  if (expression->IsEmpty()) TokenError(30160, "Expression expected, but '%s' found at line %d, column %d");
+  if (expression && expression->IsEmpty())
+    TokenError(30160, "Expression expected, but '%s' found at line %d, column %d");
   auto isAliasToken = [this] {
-    return IsWordToken(Token) || Token.TokenType == tktQuotedString || Token.TokenType == tktBracketedString;
+    return IsWordToken(*Token) || Token->TokenType == tktQuotedString || Token->TokenType == tktBracketedString;
   };
   if (IsWord(skw::AS)) {
     NextToken();
     if (!isAliasToken()) TokenError(30162, "Field pseudonym expected, but '%s' found at line %d, column %d");
-    item.Alias = Token.Text;
+    item.Alias = Token->Text;
     NextToken();
   } else if (isAliasToken()) {
-    item.Alias = Token.Text;
+    item.Alias = Token->Text;
     NextToken();
   }
-  item.IsExpression = !expression->IsField();
-  if (!item.IsExpression) {
-    expression->GetFieldName(item.TableName, item.FieldName);
-    bool duplicate = false;
-    if (item.FieldName != "*")
-      for (const TABSSelectListItem& earlier : selectList_)
-        if (!earlier.IsExpression && SameText(earlier.TableName, item.TableName) &&
-            SameText(earlier.FieldName, item.FieldName))
-          duplicate = true;
-    if (duplicate) {
+  if (!expression) {
+    item.AllFields = item.FieldName == "*";
+  } else if (const TABSExprNodeField* field = expression->Root->AsField(); field == nullptr) {
+    item.IsExpression = true;
+    item.Expression = std::move(expression);
+  } else {
+    item.TableName = field->TableName;
+    item.FieldName = field->FieldName;
+    if (listed(item.TableName, item.FieldName)) {
       item.IsExpression = true;
       item.Duplicate = true;
       if (item.Alias.empty()) item.Alias = MakeUniqueAlias(item.TableName, item.FieldName);
+      item.Expression = std::move(expression);
     } else {
       item.AllFields = item.FieldName == "*";
+      spareItem_ = std::move(expression);
     }
   }
-  if (item.IsExpression) item.Expression = std::move(expression);
   // Most select lists are short: room for a few items at once instead of at every doubling.
   if (selectList_.capacity() == 0) selectList_.reserve(4);
   selectList_.push_back(std::move(item));
@@ -330,21 +352,21 @@ void TABSSQLSelect::ParseFieldReferenceList(TABSFields& list) {
     if (e.IsEmpty() || !e.IsField()) {
       GetCurrentToken();
       throw EABSException(10409, "Field name expected, but expression '%s...' found at line %d, column %d",
-                          {Token.Text, Token.LineNum, Token.ColumnNum});
+                          {Token->Text, Token->LineNum, Token->ColumnNum});
     }
     GetCurrentToken();
     TABSSelectListItem item;
     e.GetFieldName(item.TableName, item.FieldName);
     list.push_back(item);
-    if (Token.TokenType != tktComma) return;
+    if (Token->TokenType != tktComma) return;
     NextToken();
-    if (!IsNameToken(Token, true, false)) TokenError(10410, kUnexpectedToken);
+    if (!IsNameToken(*Token, true, false)) TokenError(10410, kUnexpectedToken);
   }
 }
 
 std::unique_ptr<TABSTableReference> TABSSQLSelect::ParseTableReference() {
   std::unique_ptr<TABSTableReference> reference;
-  if (IsNameToken(Token)) {
+  if (IsNameToken(*Token)) {
     reference = std::make_unique<TABSTableReference>();
     if (IsWord(skw::SELECT)) {
       reference->RefKind = TABSTableReference::rkDerived;
@@ -357,8 +379,8 @@ std::unique_ptr<TABSTableReference> TABSSQLSelect::ParseTableReference() {
         reference->InMemory = true;
         NextToken();
       }
-      AnsiString name = NameOf(Token);
-      if (Token.TokenType == tktParameter && !name.empty() && name[0] == '"') {
+      AnsiString name = NameOf(*Token);
+      if (Token->TokenType == tktParameter && !name.empty() && name[0] == '"') {
         // A parameter may carry "database" . table: doubled quotation marks count as one.
         std::size_t i = 1;
         AnsiString database;
@@ -377,27 +399,27 @@ std::unique_ptr<TABSTableReference> TABSSQLSelect::ParseTableReference() {
       }
       reference->TableName = name;
       NextToken();
-      if (Token.TokenType == tktDot) {
+      if (Token->TokenType == tktDot) {
         NextToken();
         reference->DatabaseName = reference->TableName;
-        reference->TableName = NameOf(Token);
+        reference->TableName = NameOf(*Token);
         NextToken();
       }
       ParseAlias(reference->Alias);
       if (IsWord(skw::PASSWORD)) {
         NextToken();
-        if (Token.TokenType != tktQuotedString && Token.TokenType != tktParameter)
+        if (Token->TokenType != tktQuotedString && Token->TokenType != tktParameter)
           TokenError(30178,
                      "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at line %d, column %d");
-        reference->Password = NameOf(Token);
+        reference->Password = NameOf(*Token);
         NextToken();
       }
     }
-  } else if (Token.TokenType == tktLeftParenthesis) {
+  } else if (Token->TokenType == tktLeftParenthesis) {
     NextToken();
     reference = ParseTableReference();
     if (!reference) TokenError(30179, "Field name expected, but '%s' found at line %d, column %d");
-    if (Token.TokenType == tktRightParenthesis) NextToken();
+    if (Token->TokenType == tktRightParenthesis) NextToken();
     AnsiString alias;
     ParseAlias(alias);
     reference->Alias = alias;
@@ -415,7 +437,7 @@ void TABSSQLSelect::ParseJoins(std::unique_ptr<TABSTableReference>& reference) {
     auto word = [&](Integer code) {
       sawWord = true;
       NextToken();
-      if (Token.TokenType != tktReservedWord) TokenError(code, kUnexpectedToken);
+      if (Token->TokenType != tktReservedWord) TokenError(code, kUnexpectedToken);
     };
     if (IsWord(skw::CROSS)) {
       type = 0;
@@ -455,10 +477,10 @@ void TABSSQLSelect::ParseJoins(std::unique_ptr<TABSTableReference>& reference) {
       ResolveAliases(*join->On);
     } else if (IsWord(skw::USING)) {
       NextToken();
-      if (Token.TokenType != tktLeftParenthesis) ExpectedError(30167, "(");
+      if (Token->TokenType != tktLeftParenthesis) ExpectedError(30167, "(");
       NextToken();
       ParseFieldNameList(join->Using);
-      if (Token.TokenType == tktRightParenthesis) NextToken();
+      if (Token->TokenType == tktRightParenthesis) NextToken();
     }
     join->RefKind = TABSTableReference::rkJoin;
     join->JoinType = type;

@@ -62,6 +62,7 @@ class TABSSQLSelect : public TABSSQLCursorCommand {
   Integer topCount_ = -1, topStart_ = -1;
   bool selectAll_ = false;
   TABSFields selectList_;
+  std::shared_ptr<TABSExpression> spareItem_;  // parsed a plain field, so free for the next item
   std::vector<std::unique_ptr<TABSTableReference>> from_;
   std::unique_ptr<TABSExpression> where_, having_;
   TABSFields groupBy_;

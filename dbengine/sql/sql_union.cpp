@@ -65,11 +65,11 @@ void TABSSQLUnion::ParseSetOptions(TABSQueryExprNode& node) {
   NextToken();
   if (!IsWord(skw::BY)) return;
   NextToken();
-  if (Token.TokenType != tktLeftParenthesis) ExpectedError(30193, "(");
+  if (Token->TokenType != tktLeftParenthesis) ExpectedError(30193, "(");
   NextToken();
   node.By = std::make_unique<std::vector<AnsiString>>();
   ParseFieldNameList(*node.By);
-  if (Token.TokenType == tktRightParenthesis) NextToken();
+  if (Token->TokenType == tktRightParenthesis) NextToken();
 }
 
 std::unique_ptr<TABSQueryExprNode> TABSSQLUnion::ParseQueryExpression() {
@@ -94,10 +94,10 @@ std::unique_ptr<TABSQueryExprNode> TABSSQLUnion::ParseQueryTerm() {
 }
 
 std::unique_ptr<TABSQueryExprNode> TABSSQLUnion::ParseQueryPrimary() {
-  if (Token.TokenType == tktLeftParenthesis) {
+  if (Token->TokenType == tktLeftParenthesis) {
     NextToken();
     std::unique_ptr<TABSQueryExprNode> node = ParseQueryExpression();
-    if (Token.TokenType == tktRightParenthesis) NextToken();
+    if (Token->TokenType == tktRightParenthesis) NextToken();
     return node;
   }
   if (!IsWord(skw::SELECT)) ExpectedError(30194, "SELECT");

@@ -52,30 +52,30 @@ TABSSQLUpdate::~TABSSQLUpdate() = default;
 void TABSSQLUpdate::Parse() {
   if (AtEnd()) throw EABSException(30216, "Blank SQL command");
   NextToken();
-  if (!IsNameToken(Token)) TokenError(30217, "Table name expected, but '%s' found at line %d, column %d");
+  if (!IsNameToken(*Token)) TokenError(30217, "Table name expected, but '%s' found at line %d, column %d");
   ParseTableName(databaseName_, tableName_, MemoryFlag, password_, alias_);
   if (!IsWord(skw::SET)) ExpectedError(30220, "SET");
   NextToken();
   auto column = [this] {
-    AnsiString name = Token.Text;
+    AnsiString name = Token->Text;
     TToken next;
     Lexer.PeekNextToken(next);
     if (SameText(name, tableName_) && next.TokenType == tktDot) {
       NextToken();
       NextToken();
-      name = Token.Text;
+      name = Token->Text;
     }
     NextToken();
     return name;
   };
-  if (Token.TokenType == tktLeftParenthesis) {
+  if (Token->TokenType == tktLeftParenthesis) {
     NextToken();
     for (;;) {
       columns_.push_back(column());
-      if (Token.TokenType != tktComma) break;
+      if (Token->TokenType != tktComma) break;
       NextToken();
     }
-    if (Token.TokenType != tktRightParenthesis) ExpectedError(30494, ")");
+    if (Token->TokenType != tktRightParenthesis) ExpectedError(30494, ")");
     NextToken();
     if (!IsSymbol("=")) ExpectedError(30495, "=");
     NextToken();
@@ -94,7 +94,7 @@ void TABSSQLUpdate::Parse() {
       if (value->IsEmpty()) TokenError(30160, "Expression expected, but '%s' found at line %d, column %d");
       values_.push_back(std::move(value));
       if (AtEnd() || IsWord(skw::WHERE)) break;
-      if (Token.TokenType != tktComma) ExpectedError(30222, ",");
+      if (Token->TokenType != tktComma) ExpectedError(30222, ",");
       if (!NextToken()) EndError(30223);
     }
   }
@@ -115,7 +115,7 @@ void TABSSQLUpdate::Parse() {
     lexer_->AddToken(MakeToken(tktQuotedString, password_));
   }
   if (IsWord(skw::WHERE))
-    for (bool more = true; more; more = NextToken()) lexer_->AddToken(Token);
+    for (bool more = true; more; more = NextToken()) lexer_->AddToken(*Token);
   lexer_->SetPosition(0);
   select_ = std::make_unique<TABSSQLSelect>(*lexer_, Query);
   select_->Parse();

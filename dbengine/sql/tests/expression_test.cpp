@@ -21,6 +21,9 @@ TEST(Expression, Values) {
       {"2147483647", "l:2147483647"},
       {"-2147483647", "l:-2147483647"},
       {"-2147483646", "i:-2147483646"},
+      {"999999999999999999", "l:999999999999999999"},
+      {"9223372036854775807", "l:9223372036854775807"},
+      {"0000000000000000000042", "i:42"},
       {"1.5", "f:1.5"},
       {"'it''s'", "s:it's"},
       {"NULL", "null"},
@@ -439,6 +442,41 @@ TEST(Expression, SizingBringsResultsToOneType) {
   EXPECT_EQ(e->GetDataType(), atFloat);
   e->GetDataSize();
   EXPECT_EQ(Describe(e->Evaluate(true)), "f:1");
+}
+
+TEST(Expression, ALoneValueParsesAsThroughTheValueRules) {
+  // Each text against the same with its first value in parentheses: a lone literal, column
+  // or aggregate is taken at once, one that an operator follows goes through the rules.
+  const struct {
+    const char* Text;
+    const char* Parenthesised;
+  } cases[] = {
+      {"1 FROM t", "(1) FROM t"},
+      {"2.5E1 - I", "(2.5E1) - I"},
+      {"I * 2 + 3 AS x", "(I) * (2) + (3) AS x"},
+      {"'a' || S", "('a') || S"},
+      {"'a' + S", "('a') + S"},
+      {"'ab' x", "('ab') x"},
+      {"S, I", "(S), I"},
+      {"COUNT(*) + 1", "(COUNT(*)) + 1"},
+      {"MAX(I) * 2 FROM t", "(MAX(I)) * 2 FROM t"},
+      {"SUM(I) FROM t", "(SUM(I)) FROM t"},
+      {"MIN(S) || 'x'", "(MIN(S)) || 'x'"},
+      {"AVG(I) - MIN(I)", "(AVG(I)) - (MIN(I))"},
+  };
+  TSampleRow row;
+  for (const auto& c : cases) {
+    TABSLexer plainLexer(c.Text, false, nullptr), parenthesisedLexer(c.Parenthesised, false, nullptr);
+    auto plain = ParsedValue(row, plainLexer);
+    auto parenthesised = ParsedValue(row, parenthesisedLexer);
+    EXPECT_EQ(Shape(plain->Root), Shape(parenthesised->Root)) << c.Text;
+    EXPECT_EQ(plain->GetDataType(), parenthesised->GetDataType()) << c.Text;
+    // Both stop at the same token.
+    const TToken* end = plainLexer.TokenAt(0);
+    const TToken* parenthesisedEnd = parenthesisedLexer.TokenAt(0);
+    EXPECT_EQ(end != nullptr ? end->Text : "(end)", parenthesisedEnd != nullptr ? parenthesisedEnd->Text : "(end)")
+        << c.Text;
+  }
 }
 
 TEST(Expression, RowNumCounts) {

@@ -52,6 +52,8 @@ TEST(SqlLexer, TokenStreams) {
       {"t.col", "w:t .:. w:col"},
       {"abc/*x*/def", "w:abcdef"},
       {"absolute SeLeCt `select`", "w:absolute r:SeLeCt r:select"},
+      // A word that grows past its letters is looked up as it ends.
+      {"SEL/**/ECT FROM! current_DATE s3", "r:SELECT w:FROM! r:current_DATE w:s3"},
       {"f(1,2)", "w:f (:( i:1 ,:, i:2 ):)"},
       {"a ; b", "w:a ; w:b"},
       {"\"dq\" x", "q:dq w:x"},
@@ -107,6 +109,41 @@ TEST(SqlLexer, RetokenizedTextsMatchFreshOnes) {
     TABSLexer lexer(text, false, &params);
     EXPECT_EQ(reused.GetCommandCount(), lexer.GetCommandCount()) << text;
     EXPECT_EQ(Stream(reused), Stream(lexer)) << text;
+  }
+}
+
+// Every field of every token, as a lexer hands them out.
+AnsiString Fields(TABSLexer& lexer) {
+  AnsiString out;
+  while (lexer.NextCommand()) {
+    out += "|";
+    for (const TToken* t = lexer.TokenAt(0); t != nullptr; t = lexer.Advance()) {
+      out += std::to_string(t->TokenType) + "/" + std::to_string(t->ReservedWordId) + "/" + t->Text + "/" +
+             std::to_string(t->LineNum) + "/" + std::to_string(t->ColumnNum) + "/" +
+             (t->ParamValue ? t->ParamValue->GetAsString() : AnsiString("-")) + " ";
+    }
+  }
+  return out;
+}
+
+// The tokens of a text that follows another carry nothing of the tokens that stood at their
+// places before: no keyword id, parameter value, text or position.
+TEST(SqlLexer, RetokenizedTokensCarryNothingOver) {
+  TABSSQLParams params;
+  params.AddParam()->Name = "p";
+  params.Items(0)->SetAsInteger(3);
+  const char* texts[] = {"SELECT :p, ? FROM [t] WHERE a = 'It''s a longer text than fifteen bytes'",
+                         "x y z w v u",
+                         "SELECT 1; SELECT :p",
+                         "a\n b",
+                         "CAST(1 AS INTEGER) + ? * [column name]; q"};
+  TABSLexer reused("", false, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    for (const char* text : texts) {
+      reused.Retokenize(text, false, &params);
+      TABSLexer fresh(text, false, &params);
+      EXPECT_EQ(Fields(reused), Fields(fresh)) << text;
+    }
   }
 }
 

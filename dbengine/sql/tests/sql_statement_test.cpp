@@ -415,6 +415,7 @@ TEST(SQLStatements, ColumnNames) {
   TSQLDatabase db;
   Fill(db);
   for (auto [sql, columns] : {std::pair{"SELECT A, A, A FROM T", "A|A_1|A_2"},
+                              {"SELECT [A], T.B, A FROM T", "A|B|A_1"},
                               {"SELECT A AS K, B + 'z' AS BZ, C FROM T", "K|BZ|C"},
                               {"SELECT T.A, U.A FROM T, U WHERE T.A = U.A", "A|A_1"},
                               {"SELECT COUNT(*) AS N, B FROM T GROUP BY B", "N|B"},
@@ -544,6 +545,33 @@ std::string IndexList(const TABSIndexDefs& defs) {
     out += ")";
   }
   return out + " /" + std::to_string(defs.LoadedCount);
+}
+
+// Where a statement breaks off after a name, a literal or an aggregate, which the parser
+// reads without its operator rules, it fails as those rules do: the same error naming the
+// same token and place.
+TEST(SQLStatements, StatementsBrokenOffAfterShortItems) {
+  TSQLDatabase db;
+  Fill(db);
+  const struct {
+    const char* Sql;
+    const char* Message;
+  } cases[] = {
+      {"SELECT A,", "Unexpected end of SQL command found at line 0, column 0 - Native error: 30136"},
+      {"SELECT A FROM", "Table name expected, but '' found at line 1, column 10 - Native error: 30180"},
+      {"SELECT A FROM T WHERE", "Unexpected end of SQL command found at line 0, column 0 - Native error: 30118"},
+      {"SELECT A FROM T WHERE A > 1 1", "End of SQL command expected, but '1' found at line 1, column 29 - Native error: 20260"},
+      {"SELECT A FROM T WHERE A = 1 AND", "Boolean expression expected, but '' found at line 1, column 29 - Native error: 30069"},
+      {"SELECT A FROM T WHERE B = 'x' 'y'", "End of SQL command expected, but 'y' found at line 1, column 31 - Native error: 20260"},
+      {"SELECT T. FROM T", "Token 'FROM' expected, but '' found at line 1, column 16 - Native error: 30184"},
+      {"SELECT A AS FROM T", "Field pseudonym expected, but 'FROM' found at line 1, column 13 - Native error: 30162"},
+      {"SELECT A B C FROM T", "Token 'FROM' expected, but 'C' found at line 1, column 12 - Native error: 30184"},
+      {"SELECT MAX(A) MIN(A) FROM T", "Token 'FROM' expected, but 'MIN' found at line 1, column 15 - Native error: 30184"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(db.Run(c.Sql).substr(0, 5), "error") << c.Sql;
+    EXPECT_EQ(db.lastMessage, c.Message) << c.Sql;
+  }
 }
 
 }  // namespace
