@@ -125,3 +125,45 @@ TEST(TIndexOrder, IndexedRangesComeAsSorted) {
 }
 
 }  // namespace
+
+namespace {
+
+// GROUP BY over text keys of a table in memory: the groups, their order (nulls first, then
+// the collation's order, lower case before upper case, Chinese by pinyin) and their rows must
+// be those of grouping rows that come sorted by an index, as the rows of a union do.
+TEST(TGroupOrder, TextKeysGroupAsTheIndexOrdersThem) {
+  TSQLDatabase db;
+  // GBK: \xC0\xEE li, \xCD\xF5 wang, \xD5\xC5 zhang.
+  const char* texts[] = {"'b'", "'A'", "NULL", "'a'", "'B'", "''", "'a '", "'ab'", "'\xD5\xC5'",
+                         "'\xC0\xEE'", "'\xCD\xF5'", "'Ab'", "'aB'", "'\xD5\xC5\xC0\xEE'"};
+  std::string fill = "CREATE TABLE T (ID INTEGER, S VARCHAR(10), K INTEGER, U VARCHAR(6));";
+  for (int i = 0; i < 90; ++i)
+    fill += "INSERT INTO T VALUES (" + std::to_string(i) + ", " + texts[(i * 5) % 14] + ", " +
+            (i % 9 == 4 ? std::string("NULL") : std::to_string(i % 4 - 1)) + ", 'g" + std::to_string(i % 37) + "');";
+  ASSERT_EQ(db.Run(fill.c_str()), "-");
+  const char* queries[] = {
+      "SELECT S, COUNT(*), MIN(ID), MAX(ID), SUM(K) FROM # GROUP BY S",
+      "SELECT S, K, COUNT(*), MAX(ID) FROM # GROUP BY S, K",
+      "SELECT K, S, MIN(ID) FROM # GROUP BY K, S",
+      "SELECT S, U, COUNT(*) FROM # GROUP BY S, U",
+      "SELECT U, COUNT(*) FROM # WHERE K >= 0 GROUP BY U",
+      "SELECT S, COUNT(*) FROM # WHERE ID > 20 GROUP BY S HAVING COUNT(*) > 4",
+      "SELECT S, MAX(ID) FROM # GROUP BY S ORDER BY S DESC",
+      "SELECT TOP 3 S, MIN(ID) FROM # GROUP BY S",
+      "SELECT S, COUNT(*) FROM # WHERE ID < 0 GROUP BY S",
+  };
+  for (std::string sql : queries) {
+    const std::size_t at = sql.find('#');
+    std::string reference = sql;
+    sql.replace(at, 1, "T");
+    reference.replace(at, 1, "(SELECT ID, S, K, U FROM T UNION ALL SELECT ID, S, K, U FROM T WHERE ID < 0) D");
+    const std::string expected = db.Run(reference.c_str());
+    EXPECT_EQ(expected.rfind("error", 0), std::string::npos) << reference << ": " << expected;
+    EXPECT_EQ(db.Run(sql.c_str()), expected) << sql;
+  }
+  // The empty text is a group of its own, after the nulls.
+  EXPECT_EQ(db.Run("SELECT S, COUNT(*) FROM T WHERE ID < 14 GROUP BY S"),
+            "null|1;|1;a|1;A|1;a |1;ab|1;aB|1;Ab|1;b|1;B|1;\xC0\xEE|1;\xCD\xF5|1;\xD5\xC5|1;\xD5\xC5\xC0\xEE|1");
+}
+
+}  // namespace
