@@ -83,6 +83,23 @@ TEST_F(TResultOrder, NullsComeFirstAndEqualKeysKeepTheirOrder) {
             "1|127;8|127;5|1;2|0;6|0;9|0;4|-1;0|-128;7|-128;3|null");
 }
 
+// MIN and MAX of whole numbers of every width, over negative numbers, nulls and the extremes:
+// the first and the last value the sort gives.
+TEST_F(TResultOrder, MinAndMaxAreTheEndsOfTheOrder) {
+  for (const char* column : {"A", "B", "C", "D", "E", "F", "G"})
+    for (const char* where : {"", " AND ID > 17", " AND ID BETWEEN 5 AND 30"}) {
+      const std::string x = column, filter = std::string("WHERE ") + x + " IS NOT NULL" + where;
+      const std::string both = db_.Run("SELECT MIN(" + x + "), MAX(" + x + ") FROM R " + filter);
+      const std::string first = db_.Run("SELECT TOP 1 " + x + " FROM R " + filter + " ORDER BY " + x);
+      const std::string last = db_.Run("SELECT TOP 1 " + x + " FROM R " + filter + " ORDER BY " + x + " DESC");
+      EXPECT_EQ(both, first + "|" + last) << x << where;
+    }
+  EXPECT_EQ(db_.Run("SELECT MIN(C), MAX(C), MIN(D), MAX(D) FROM R"),
+            "-2147483648|2147483647|-9000000000000000000|9000000000000000000");
+  EXPECT_EQ(db_.Run("SELECT S, MIN(C), MAX(B) FROM R WHERE ID < 10 GROUP BY S"),
+            "null|-7|32767;a|-2147483648|5;A|7|32767;b|-2147483648|5;B|7|-5");
+}
+
 // A range on an indexed column read in the index's order, forwards or backwards, gives the
 // rows the sort gives, equal keys in the order the rows were produced: the same rows in a
 // table without indexes are the reference.
