@@ -153,10 +153,11 @@ TEST(TGroupOrder, TextKeysGroupAsTheIndexOrdersThem) {
   // GBK: \xC0\xEE li, \xCD\xF5 wang, \xD5\xC5 zhang.
   const char* texts[] = {"'b'", "'A'", "NULL", "'a'", "'B'", "''", "'a '", "'ab'", "'\xD5\xC5'",
                          "'\xC0\xEE'", "'\xCD\xF5'", "'Ab'", "'aB'", "'\xD5\xC5\xC0\xEE'"};
-  std::string fill = "CREATE TABLE T (ID INTEGER, S VARCHAR(10), K INTEGER, U VARCHAR(6));";
+  std::string fill = "CREATE TABLE T (ID INTEGER, S VARCHAR(10), K INTEGER, U VARCHAR(6), W CHAR(4));";
   for (int i = 0; i < 90; ++i)
     fill += "INSERT INTO T VALUES (" + std::to_string(i) + ", " + texts[(i * 5) % 14] + ", " +
-            (i % 9 == 4 ? std::string("NULL") : std::to_string(i % 4 - 1)) + ", 'g" + std::to_string(i % 37) + "');";
+            (i % 9 == 4 ? std::string("NULL") : std::to_string(i % 4 - 1)) + ", 'g" + std::to_string(i % 37) +
+            "', " + texts[(i * 3) % 14] + ");";
   ASSERT_EQ(db.Run(fill.c_str()), "-");
   const char* queries[] = {
       "SELECT S, COUNT(*), MIN(ID), MAX(ID), SUM(K) FROM # GROUP BY S",
@@ -168,12 +169,14 @@ TEST(TGroupOrder, TextKeysGroupAsTheIndexOrdersThem) {
       "SELECT S, MAX(ID) FROM # GROUP BY S ORDER BY S DESC",
       "SELECT TOP 3 S, MIN(ID) FROM # GROUP BY S",
       "SELECT S, COUNT(*) FROM # WHERE ID < 0 GROUP BY S",
+      "SELECT W, COUNT(*), MIN(ID) FROM # GROUP BY W",
+      "SELECT W, S, MAX(ID) FROM # GROUP BY W, S",
   };
   for (std::string sql : queries) {
     const std::size_t at = sql.find('#');
     std::string reference = sql;
     sql.replace(at, 1, "T");
-    reference.replace(at, 1, "(SELECT ID, S, K, U FROM T UNION ALL SELECT ID, S, K, U FROM T WHERE ID < 0) D");
+    reference.replace(at, 1, "(SELECT ID, S, K, U, W FROM T UNION ALL SELECT ID, S, K, U, W FROM T WHERE ID < 0) D");
     const std::string expected = db.Run(reference.c_str());
     EXPECT_EQ(expected.rfind("error", 0), std::string::npos) << reference << ": " << expected;
     EXPECT_EQ(db.Run(sql.c_str()), expected) << sql;
