@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 #include "dbengine/sql/ao_table_expr.h"
 #include "dbengine/sql/table_cursor.h"
 #include "dbengine/storage/table_data.h"
+#include "platform/rtl/collation.h"
 #include "platform/rtl/strings.h"
 
 namespace {
@@ -20,6 +22,10 @@ namespace {
 bool IsIntegerGroupKey(TABSBaseDataType type) {
   return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
 }
+
+// 8-bit text keys: their index order and equality are those of their collation sort keys
+// (case-sensitive), which a group key can hold.
+bool IsTextGroupKey(TABSBaseDataType type) { return type == btChar || type == btString; }
 
 // The rows one pass keeps in memory at most; a larger table groups from a sorted copy.
 constexpr Int64 kMostGroupedBytes = Int64{256} << 20;
@@ -38,6 +44,28 @@ void AppendKeyColumn(std::string& key, const TABSVariant& value) {
   key += '\1';
   const std::uint64_t bits = static_cast<std::uint64_t>(value.GetAsLargeInt()) ^ (std::uint64_t{1} << 63);
   for (int shift = 56; shift >= 0; shift -= 8) key += static_cast<char>((bits >> shift) & 0xFF);
+}
+
+// The same for a text column: the null flag, then the text's case-sensitive sort key and a
+// zero byte. A sort key's units are coded without a leading zero byte, so the zero ends it
+// before any longer text's next unit: the bytes of keys of several columns compare as the
+// columns do one after another, and are equal exactly when every column's texts compare equal.
+void AppendTextKeyColumn(std::string& key, const TABSVariant& value) {
+  if (value.IsNull() || value.GetDataBuffer() == nullptr) {
+    key += '\0';
+    return;
+  }
+  key += '\1';
+  if (!IsTextGroupKey(value.GetDataType())) {
+    AppendAnsiSortKey(value.GetAsString(), false, key);
+  } else {
+    const char* text = static_cast<const char*>(value.GetDataBuffer());
+    const std::size_t size = static_cast<std::size_t>(std::max<Integer>(value.GetDataSize(), 0));
+    const void* end = std::memchr(text, 0, size);
+    const std::size_t length = end == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(end) - text);
+    AppendAnsiSortKey(std::string_view(text, length), false, key);
+  }
+  key += '\0';
 }
 
 }  // namespace
@@ -93,13 +121,23 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
   // over the table in its own order; other keys of a database file group from a sorted copy
   // of the rows written in that order (in-memory tables are walked in order directly).
   // Either way rows of equal keys come in the order the table's sort gives them.
+  // Text keys of a table kept in memory group in one pass too, by their sort keys: the index
+  // the sort would build orders and equates them by the same collation, and building it
+  // costs more than the keys.
   if (LeftInput->IsTableOperand()) {
     TABSAO* table = LeftInput.get();
-    bool integers = true;
-    for (Integer g : groupColumns_) integers = integers && IsIntegerGroupKey(Column(g).BaseType);
+    bool integers = true, texts = true;
+    for (Integer g : groupColumns_) {
+      const TABSBaseDataType type = Column(g).BaseType;
+      integers = integers && IsIntegerGroupKey(type);
+      texts = texts && (IsIntegerGroupKey(type) || IsTextGroupKey(type));
+    }
     TABSTableCursor& cursor = *table->RowCursor();
-    if (integers && cursor.GetRecordCount() * cursor.RecordBufferSize <= kMostGroupedBytes) {
+    if ((integers || (texts && !static_cast<TABSAOTable&>(*table).OnDatabaseFile())) &&
+        cursor.GetRecordCount() * cursor.RecordBufferSize <= kMostGroupedBytes) {
       groupInOnePass_ = true;
+      textKeys_.reserve(groupColumns_.size());
+      for (Integer g : groupColumns_) textKeys_.push_back(IsTextGroupKey(Column(g).BaseType));
       return;
     }
   }
@@ -258,9 +296,12 @@ void TABSAOGroupBy::ProduceGroupsInOnePass(const TABSRowEmitter& emit) {
   groupOfRow.reserve(most);
   for (input.First(); !input.Eof(); input.Next()) {
     key.clear();
-    for (Integer g : groupColumns_) {
-      GetColumnValue(g, value);
-      AppendKeyColumn(key, value);
+    for (std::size_t i = 0; i < groupColumns_.size(); ++i) {
+      GetColumnValue(groupColumns_[i], value);
+      if (textKeys_[i])
+        AppendTextKeyColumn(key, value);
+      else
+        AppendKeyColumn(key, value);
     }
     const auto [at, added] = groups.try_emplace(key, static_cast<std::uint32_t>(keys.size()));
     if (added) keys.push_back(key);

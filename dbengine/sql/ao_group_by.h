@@ -31,11 +31,12 @@ class TABSAOGroupBy : public TABSAO {
   void Accumulate();
   // The grouping columns' values of the input's current row, one per grouping column.
   void ReadGroup(TABSVariant* values);
-  // Integer keys of a table of a database file: the rows are read once in the table's order
-  // and kept, then each group is accumulated in key order.
+  // Integer keys of a table, or text keys of a table in memory: the rows are read once in
+  // the table's order and kept, then each group is accumulated in key order.
   void ProduceGroupsInOnePass(const TABSRowEmitter& emit);
 
   std::vector<Integer> groupColumns_;  // own column indices
   AnsiString groupFieldNames_;         // their names as written, ';'-separated
   bool groupInOnePass_ = false;        // ProduceGroupsInOnePass groups the input
+  std::vector<bool> textKeys_;         // there: per grouping column, whether it is text
 };

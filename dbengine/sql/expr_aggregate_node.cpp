@@ -46,6 +46,13 @@ bool ReadWhole(const TABSVariant& v, Int64& n) {
   }
 }
 
+// Two present whole numbers of one type and size, as numbers: MIN and MAX compare them so
+// without the general comparison, which answers the same for them.
+bool ReadSameWholes(const TABSVariant& a, const TABSVariant& b, Int64& x, Int64& y) {
+  return a.GetDataType() == b.GetDataType() && a.GetDataSize() == b.GetDataSize() && ReadWhole(a, x) &&
+         ReadWhole(b, y);
+}
+
 }  // namespace
 
 bool TABSExprNodeAggregated::AddInPlace(const TABSVariant& v) {
@@ -123,6 +130,11 @@ void TABSExprNodeAggregated::Accumulate() {
         return;
       }
       if (v.IsNull()) return;
+      Int64 x, y;
+      if (ReadSameWholes(v, *Value, x, y)) {
+        if ((Operator == op::AggMin && x < y) || (Operator == op::AggMax && x > y)) Value->Assign(v);
+        return;
+      }
       const TABSCompareResult r = v.Compare(*Value, true, true, false);
       if ((Operator == op::AggMin && r == crLess) || (Operator == op::AggMax && r == crGreater)) Value->Assign(v);
       return;

@@ -83,6 +83,23 @@ TEST_F(TResultOrder, NullsComeFirstAndEqualKeysKeepTheirOrder) {
             "1|127;8|127;5|1;2|0;6|0;9|0;4|-1;0|-128;7|-128;3|null");
 }
 
+// MIN and MAX of whole numbers of every width, over negative numbers, nulls and the extremes:
+// the first and the last value the sort gives.
+TEST_F(TResultOrder, MinAndMaxAreTheEndsOfTheOrder) {
+  for (const char* column : {"A", "B", "C", "D", "E", "F", "G"})
+    for (const char* where : {"", " AND ID > 17", " AND ID BETWEEN 5 AND 30"}) {
+      const std::string x = column, filter = std::string("WHERE ") + x + " IS NOT NULL" + where;
+      const std::string both = db_.Run("SELECT MIN(" + x + "), MAX(" + x + ") FROM R " + filter);
+      const std::string first = db_.Run("SELECT TOP 1 " + x + " FROM R " + filter + " ORDER BY " + x);
+      const std::string last = db_.Run("SELECT TOP 1 " + x + " FROM R " + filter + " ORDER BY " + x + " DESC");
+      EXPECT_EQ(both, first + "|" + last) << x << where;
+    }
+  EXPECT_EQ(db_.Run("SELECT MIN(C), MAX(C), MIN(D), MAX(D) FROM R"),
+            "-2147483648|2147483647|-9000000000000000000|9000000000000000000");
+  EXPECT_EQ(db_.Run("SELECT S, MIN(C), MAX(B) FROM R WHERE ID < 10 GROUP BY S"),
+            "null|-7|32767;a|-2147483648|5;A|7|32767;b|-2147483648|5;B|7|-5");
+}
+
 // A range on an indexed column read in the index's order, forwards or backwards, gives the
 // rows the sort gives, equal keys in the order the rows were produced: the same rows in a
 // table without indexes are the reference.
@@ -122,6 +139,51 @@ TEST(TIndexOrder, IndexedRangesComeAsSorted) {
     EXPECT_EQ(expected.rfind("error", 0), std::string::npos) << reference << ": " << expected;
     EXPECT_EQ(db.Run(sql.c_str()), expected) << sql;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// GROUP BY over text keys of a table in memory: the groups, their order (nulls first, then
+// the collation's order, lower case before upper case, Chinese by pinyin) and their rows must
+// be those of grouping rows that come sorted by an index, as the rows of a union do.
+TEST(TGroupOrder, TextKeysGroupAsTheIndexOrdersThem) {
+  TSQLDatabase db;
+  // GBK: \xC0\xEE li, \xCD\xF5 wang, \xD5\xC5 zhang.
+  const char* texts[] = {"'b'", "'A'", "NULL", "'a'", "'B'", "''", "'a '", "'ab'", "'\xD5\xC5'",
+                         "'\xC0\xEE'", "'\xCD\xF5'", "'Ab'", "'aB'", "'\xD5\xC5\xC0\xEE'"};
+  std::string fill = "CREATE TABLE T (ID INTEGER, S VARCHAR(10), K INTEGER, U VARCHAR(6), W CHAR(4));";
+  for (int i = 0; i < 90; ++i)
+    fill += "INSERT INTO T VALUES (" + std::to_string(i) + ", " + texts[(i * 5) % 14] + ", " +
+            (i % 9 == 4 ? std::string("NULL") : std::to_string(i % 4 - 1)) + ", 'g" + std::to_string(i % 37) +
+            "', " + texts[(i * 3) % 14] + ");";
+  ASSERT_EQ(db.Run(fill.c_str()), "-");
+  const char* queries[] = {
+      "SELECT S, COUNT(*), MIN(ID), MAX(ID), SUM(K) FROM # GROUP BY S",
+      "SELECT S, K, COUNT(*), MAX(ID) FROM # GROUP BY S, K",
+      "SELECT K, S, MIN(ID) FROM # GROUP BY K, S",
+      "SELECT S, U, COUNT(*) FROM # GROUP BY S, U",
+      "SELECT U, COUNT(*) FROM # WHERE K >= 0 GROUP BY U",
+      "SELECT S, COUNT(*) FROM # WHERE ID > 20 GROUP BY S HAVING COUNT(*) > 4",
+      "SELECT S, MAX(ID) FROM # GROUP BY S ORDER BY S DESC",
+      "SELECT TOP 3 S, MIN(ID) FROM # GROUP BY S",
+      "SELECT S, COUNT(*) FROM # WHERE ID < 0 GROUP BY S",
+      "SELECT W, COUNT(*), MIN(ID) FROM # GROUP BY W",
+      "SELECT W, S, MAX(ID) FROM # GROUP BY W, S",
+  };
+  for (std::string sql : queries) {
+    const std::size_t at = sql.find('#');
+    std::string reference = sql;
+    sql.replace(at, 1, "T");
+    reference.replace(at, 1, "(SELECT ID, S, K, U, W FROM T UNION ALL SELECT ID, S, K, U, W FROM T WHERE ID < 0) D");
+    const std::string expected = db.Run(reference.c_str());
+    EXPECT_EQ(expected.rfind("error", 0), std::string::npos) << reference << ": " << expected;
+    EXPECT_EQ(db.Run(sql.c_str()), expected) << sql;
+  }
+  // The empty text is a group of its own, after the nulls.
+  EXPECT_EQ(db.Run("SELECT S, COUNT(*) FROM T WHERE ID < 14 GROUP BY S"),
+            "null|1;|1;a|1;A|1;a |1;ab|1;aB|1;Ab|1;b|1;B|1;\xC0\xEE|1;\xCD\xF5|1;\xD5\xC5|1;\xD5\xC5\xC0\xEE|1");
 }
 
 }  // namespace
