@@ -1036,7 +1036,11 @@ TABSExprNodePtr TABSExpression::ParseCoalesce() {
     NodePtr v = ParseValueExpression();
     if (!v) FoundError(30508, "COALESCE argument expected, but '%s' found at line %d, column %d");
     node->Add(v.release());
-    if (Token->TokenType == tktComma) Next();
+    if (Token->TokenType == tktComma) {
+      Next();
+      if (Token->TokenType == tktRightParenthesis)
+        FoundError(30508, "COALESCE argument expected, but '%s' found at line %d, column %d");
+    }
   }
   if (node->OperandCount() == 0)
     throw EABSException(20276, "COALESCE arguments are missing at line %d, column %d", {Token->LineNum, Token->ColumnNum});

@@ -600,13 +600,21 @@ TEST(SQLStatements, StatementsBrokenOffAfterAnOperator) {
       {"SELECT B || FROM T", "Token 'FROM' expected, but '||' found at line 1, column 10 - Native error: 30184"},
       {"SELECT A FROM T WHERE B || = 'x'", "End of SQL command expected, but '||' found at line 1, column 25 - Native error: 20260"},
       {"SELECT A FROM T WHERE 'x' - = 'x'", "End of SQL command expected, but '-' found at line 1, column 27 - Native error: 20260"},
+      {"SELECT COALESCE(C, A,) FROM T",
+       "COALESCE argument expected, but ')' found at line 1, column 22 - Native error: 30508"},
+      {"SELECT T.A FROM T JOIN U ON T.A = WHERE T.A > 1",
+       "End of SQL command expected, but '=' found at line 1, column 33 - Native error: 20260"},
+      {"SELECT CASE WHEN A > THEN 1 END FROM T", "Token 'THEN' expected, but '>' found at line 1, column 20 - Native error: 30475"},
+      {"DELETE FROM U WHERE A >", "Unexpected token '>' found at line 1, column 23 - Native error: 30218"},
+      {"UPDATE U SET D = 'z' WHERE A BETWEEN 1", "Unexpected token 'BETWEEN' found at line 1, column 30 - Native error: 30219"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(db.Run(c.Sql).substr(0, 5), "error") << c.Sql;
     EXPECT_EQ(db.lastMessage, c.Message) << c.Sql;
   }
-  // Their complete neighbours run as before.
+  // Their complete neighbours run as before, and the broken changes changed nothing.
   RunCases(db, {
+                   {"SELECT * FROM U", "1|one;2|two;5|five"},
                    {"SELECT A FROM T WHERE A > -1", "1;2;3;4;2"},
                    {"SELECT A FROM T WHERE A BETWEEN 1 AND 2", "1;2;2"},
                    {"SELECT A FROM T WHERE A NOT BETWEEN 2 AND 3 ORDER BY A", "1;4"},
@@ -616,6 +624,7 @@ TEST(SQLStatements, StatementsBrokenOffAfterAnOperator) {
                    {"SELECT A FROM T WHERE B LIKE 'x%' AND C IS NULL", "3"},
                    {"SELECT B || '!' FROM T WHERE A = 1", "x!"},
                    {"SELECT A FROM T WHERE B || 'a' = 'xa' ORDER BY A", "1;3"},
+                   {"SELECT COALESCE(C, A) FROM T", "10;20;3;40;20"},
                });
 }
 
