@@ -623,7 +623,7 @@ TABSExprNodePtr TABSExpression::ParseStringExpression() {
         afterLast = Pos();
       }
     }
-    GotoPos(afterLast);
+    if (afterLast != Pos()) GotoPos(afterLast);
     return concat;
   });
 }
