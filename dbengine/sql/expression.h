@@ -144,10 +144,11 @@ class TABSExpression : public TObject {
   void Expect(bool ok, Integer code, const char* expected);
 
   // Memoised rules: a rule that failed at a position fails at once there again; a result
-  // put back by an alternative that could not use it is taken by the next one.
+  // put back by an alternative that could not use it is taken by the next one, which goes on
+  // from where that result ended (end), not from where the alternative gave up.
   template <class F>
   NodePtr Memo(Rule rule, F&& parse);
-  void PutBack(Rule rule, Integer start, NodePtr node);
+  void PutBack(Rule rule, Integer start, Integer end, NodePtr node);
 
   NodePtr ParseConditionRule();
   NodePtr ParseAndTerm();

@@ -160,17 +160,17 @@ TABSExprNodePtr TABSExpression::Memo(Rule rule, F&& parse) {
   return node;
 }
 
-void TABSExpression::PutBack(Rule rule, Integer start, NodePtr node) {
+void TABSExpression::PutBack(Rule rule, Integer start, Integer end, NodePtr node) {
   if (node) {
     bool replaced = false;
     for (Kept& k : kept_) {
       if (k.Rule != rule || k.Start != start) continue;
       k.Node = std::move(node);
-      k.End = Pos();
+      k.End = end;
       replaced = true;
       break;
     }
-    if (!replaced) kept_.push_back({rule, start, Pos(), std::move(node)});
+    if (!replaced) kept_.push_back({rule, start, end, std::move(node)});
   }
   GotoPos(start);
 }
@@ -275,6 +275,9 @@ TABSExprNodePtr TABSExpression::ParsePredicate() {
   // Every other predicate but EXISTS begins with an operand; the word after it decides.
   NodePtr left = ParseOperand();
   if (left) {
+    // The operand ends here whatever the words after it consumed: whoever takes it next
+    // goes on from this place.
+    const Integer afterLeft = Pos();
     Byte code = 0;
     if (IsComparisonSymbol(*Token, code)) {
       if (NodePtr n = ParseComparisonRest(left)) return n;
@@ -306,7 +309,7 @@ TABSExprNodePtr TABSExpression::ParsePredicate() {
         }
       }
     }
-    PutBack(rOperand, start, std::move(left));
+    PutBack(rOperand, start, afterLeft, std::move(left));
   }
   GotoPos(start);
   if (IsWord(kw::EXISTS)) return ParseExists();
@@ -425,7 +428,11 @@ TABSExprNodePtr TABSExpression::ParseInRest(NodePtr& left, bool negated) {
     NodePtr item = ParseValueExpression();
     if (!item) return nullptr;
     items.push_back(std::move(item));
-    if (Token->TokenType == tktComma) Next();
+    if (Token->TokenType == tktComma) {
+      Next();
+      // A comma promises another item: IN (1, 2,) lacks it.
+      if (Token->TokenType == tktRightParenthesis) return nullptr;
+    }
   }
   Next();
   auto node = std::make_unique<TABSExprNodeBoolean>(code, left.release());
@@ -515,7 +522,8 @@ TABSExprNodePtr TABSExpression::ParseNumericExpression() {
   }
   if (IsSymbol("||")) {
     // A lone value primary is handed on to the string expression that reads it next.
-    if (result.get() == lastPrimary_ && lastPrimaryStart_ == start) PutBack(rValuePrimary, start, std::move(result));
+    if (result.get() == lastPrimary_ && lastPrimaryStart_ == start)
+      PutBack(rValuePrimary, start, Pos(), std::move(result));
     GotoPos(start);
     return nullptr;
   }
@@ -560,7 +568,7 @@ TABSExprNodePtr TABSExpression::ParseNumericPrimary() {
   if (NodePtr p = ParseValuePrimary()) {
     TABSExprNodeConst* c = AsConst(p.get());
     if (c != nullptr && !c->Value->IsNumeric() && c->Value->GetDataType() != btUnknown) {
-      PutBack(rValuePrimary, start, std::move(p));
+      PutBack(rValuePrimary, start, Pos(), std::move(p));
       return nullptr;
     }
     return p;
@@ -587,7 +595,7 @@ TABSExprNodePtr TABSExpression::ParseValuePrimary() {
         Next();
         return inner;
       }
-      if (inner) PutBack(rValueExpression, open + 1, std::move(inner));
+      if (inner) PutBack(rValueExpression, open + 1, Pos(), std::move(inner));
       GotoPos(open);
     }
     return ParseCast();
@@ -604,10 +612,18 @@ TABSExprNodePtr TABSExpression::ParseStringExpression() {
     if (!first) return nullptr;
     if (!IsSymbol("||") && !IsSymbol("+")) return first;
     auto concat = std::make_unique<TABSExprNodeStringFunction>(op::Concat, first.release());
+    // An operator without a primary after it is passed over ('a' || || 'b'), but the
+    // expression ends after its last primary: an operator left dangling there is no part of
+    // it, and whatever reads on reports it.
+    Integer afterLast = Pos();
     while (IsSymbol("||") || IsSymbol("+")) {
       Next();
-      if (NodePtr p = ParseStringPrimary()) concat->AddOperand(p.release());
+      if (NodePtr p = ParseStringPrimary()) {
+        concat->AddOperand(p.release());
+        afterLast = Pos();
+      }
     }
+    if (afterLast != Pos()) GotoPos(afterLast);
     return concat;
   });
 }
@@ -642,6 +658,7 @@ TABSExprNodePtr TABSExpression::ParseDateTimeValue() {
 TABSExprNodePtr TABSExpression::ParseDateArithmetic() {
   const Integer start = Pos();
   if (NodePtr d = Memo(rDateTime, [&] { return ParseDateTimeValue(); })) {
+    const Integer afterDate = Pos();
     if (IsSymbol("+") || IsSymbol("-")) {
       const bool minus = IsSymbol("-");
       Next();
@@ -650,17 +667,18 @@ TABSExprNodePtr TABSExpression::ParseDateArithmetic() {
         return std::make_unique<TABSExprNodeArithmetic>(op::Sum, d.release(), right);
       }
     }
-    PutBack(rDateTime, start, std::move(d));
+    PutBack(rDateTime, start, afterDate, std::move(d));
     return nullptr;
   }
   if (NodePtr s = ParseStringExpression()) {
+    const Integer afterString = Pos();
     if (IsSymbol("-")) {
       Next();
       if (NodePtr d = Memo(rDateTime, [&] { return ParseDateTimeValue(); }))
         return std::make_unique<TABSExprNodeArithmetic>(op::Sum, s.release(),
                                                         new TABSExprNodeArithmetic(op::Negate, d.release()));
     }
-    PutBack(rStringExpression, start, std::move(s));
+    PutBack(rStringExpression, start, afterString, std::move(s));
   }
   GotoPos(start);
   return nullptr;
@@ -913,7 +931,7 @@ TABSExprNodePtr TABSExpression::ParseLonePrimary() {
     NodePtr node = ParseAggregate();
     if (JoinsPrimary(Lexer->TokenAt(0))) {
       // Part of an arithmetic expression: the rules take it from here.
-      PutBack(rValuePrimary, start, std::move(node));
+      PutBack(rValuePrimary, start, Pos(), std::move(node));
       return nullptr;
     }
     lastPrimary_ = node.get();
@@ -1018,7 +1036,11 @@ TABSExprNodePtr TABSExpression::ParseCoalesce() {
     NodePtr v = ParseValueExpression();
     if (!v) FoundError(30508, "COALESCE argument expected, but '%s' found at line %d, column %d");
     node->Add(v.release());
-    if (Token->TokenType == tktComma) Next();
+    if (Token->TokenType == tktComma) {
+      Next();
+      if (Token->TokenType == tktRightParenthesis)
+        FoundError(30508, "COALESCE argument expected, but '%s' found at line %d, column %d");
+    }
   }
   if (node->OperandCount() == 0)
     throw EABSException(20276, "COALESCE arguments are missing at line %d, column %d", {Token->LineNum, Token->ColumnNum});

@@ -574,6 +574,60 @@ TEST(SQLStatements, StatementsBrokenOffAfterShortItems) {
   }
 }
 
+// An operator or a list comma with nothing after it that completes it: the statement fails
+// where the broken part begins instead of running with the part before it.
+TEST(SQLStatements, StatementsBrokenOffAfterAnOperator) {
+  TSQLDatabase db;
+  Fill(db);
+  const struct {
+    const char* Sql;
+    const char* Message;
+  } cases[] = {
+      {"SELECT A FROM T WHERE A >", "End of SQL command expected, but '>' found at line 1, column 25 - Native error: 20260"},
+      {"SELECT A FROM T WHERE A > 1 OR A <",
+       "End of SQL command expected, but '<' found at line 1, column 34 - Native error: 20260"},
+      {"SELECT A FROM T WHERE A BETWEEN 1",
+       "End of SQL command expected, but 'BETWEEN' found at line 1, column 25 - Native error: 20260"},
+      {"SELECT A FROM T WHERE A NOT BETWEEN 1 AND ORDER BY A",
+       "End of SQL command expected, but 'NOT' found at line 1, column 25 - Native error: 20260"},
+      {"SELECT A FROM T WHERE A IN (1, 2,)",
+       "End of SQL command expected, but 'IN' found at line 1, column 25 - Native error: 20260"},
+      {"SELECT A FROM T WHERE A IN (1,, 2)",
+       "End of SQL command expected, but 'IN' found at line 1, column 25 - Native error: 20260"},
+      {"SELECT A FROM T WHERE B LIKE", "End of SQL command expected, but 'LIKE' found at line 1, column 25 - Native error: 20260"},
+      {"SELECT A FROM T WHERE A IS", "Token 'TRUE, FALSE or UNKNOWN' expected, but '' found at line 1, column 25 - Native error: 30067"},
+      {"SELECT COUNT(*) + FROM T", "Token 'FROM' expected, but '+' found at line 1, column 17 - Native error: 30184"},
+      {"SELECT B || FROM T", "Token 'FROM' expected, but '||' found at line 1, column 10 - Native error: 30184"},
+      {"SELECT A FROM T WHERE B || = 'x'", "End of SQL command expected, but '||' found at line 1, column 25 - Native error: 20260"},
+      {"SELECT A FROM T WHERE 'x' - = 'x'", "End of SQL command expected, but '-' found at line 1, column 27 - Native error: 20260"},
+      {"SELECT COALESCE(C, A,) FROM T",
+       "COALESCE argument expected, but ')' found at line 1, column 22 - Native error: 30508"},
+      {"SELECT T.A FROM T JOIN U ON T.A = WHERE T.A > 1",
+       "End of SQL command expected, but '=' found at line 1, column 33 - Native error: 20260"},
+      {"SELECT CASE WHEN A > THEN 1 END FROM T", "Token 'THEN' expected, but '>' found at line 1, column 20 - Native error: 30475"},
+      {"DELETE FROM U WHERE A >", "Unexpected token '>' found at line 1, column 23 - Native error: 30218"},
+      {"UPDATE U SET D = 'z' WHERE A BETWEEN 1", "Unexpected token 'BETWEEN' found at line 1, column 30 - Native error: 30219"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(db.Run(c.Sql).substr(0, 5), "error") << c.Sql;
+    EXPECT_EQ(db.lastMessage, c.Message) << c.Sql;
+  }
+  // Their complete neighbours run as before, and the broken changes changed nothing.
+  RunCases(db, {
+                   {"SELECT * FROM U", "1|one;2|two;5|five"},
+                   {"SELECT A FROM T WHERE A > -1", "1;2;3;4;2"},
+                   {"SELECT A FROM T WHERE A BETWEEN 1 AND 2", "1;2;2"},
+                   {"SELECT A FROM T WHERE A NOT BETWEEN 2 AND 3 ORDER BY A", "1;4"},
+                   {"SELECT COUNT(*) + 1 FROM T", "6"},
+                   {"SELECT A FROM T WHERE A IN (1, 2)", "1;2;2"},
+                   {"SELECT A FROM T WHERE ((A IN ((1), (2 + 1))) AND (NOT (B = 'y')))", "1;3"},
+                   {"SELECT A FROM T WHERE B LIKE 'x%' AND C IS NULL", "3"},
+                   {"SELECT B || '!' FROM T WHERE A = 1", "x!"},
+                   {"SELECT A FROM T WHERE B || 'a' = 'xa' ORDER BY A", "1;3"},
+                   {"SELECT COALESCE(C, A) FROM T", "10;20;3;40;20"},
+               });
+}
+
 }  // namespace
 
 // Kept result tables: a shape asked for takes the table of that shape kept last, and past
