@@ -106,6 +106,7 @@ std::unique_ptr<TABSIndexSearchState> TABSRecordSearch::NewSearchState(TABSIndex
 
 void TABSRecordSearch::Choose() {
   main_ = partner_ = -1;
+  estimate_ = 0;
   seed_.reset();
   const auto& items = list_.Items;
   const Integer count = static_cast<Integer>(items.size());
@@ -119,6 +120,7 @@ void TABSRecordSearch::Choose() {
     const Integer field = fields.IndexOfName(def.GetColumn(0).FieldName);
     const bool autoinc = field >= 0 && IsAutoincAdvancedDataType(fields.GetFieldDef(field)->AdvancedType);
     if (def.Unique || def.Primary || autoinc) {
+      estimate_ = 1;
       main_ = i;
       return;
     }
@@ -177,6 +179,7 @@ void TABSRecordSearch::Choose() {
       cost += n * (stored / pageData);
     if (cost < best) {
       best = cost;
+      estimate_ = n;
       main_ = i;
       partner_ = pair;
       seed_ = seed && seed->Seeded ? std::move(seed) : nullptr;
@@ -426,11 +429,22 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
   // through the order takes them rather than reading them again.
   constexpr std::size_t kMostKeptRecords = 512;
   std::vector<Byte> kept;
-  bool keeps = keepOrder;
   // A fill whose conditions the keys hold entirely marks the entries' records unread (as a
   // scan of the cursor's own index does); the one it answers with is read at the end.
   const bool read = needsRecord_ || !fill_;
-  keeps = keeps && read;
+  // The fill for a walk from the start in the table's order hands what it read and tested
+  // to the walk, which would otherwise find the bits again and read their records anew.
+  const bool handsOn = fill_ && forward_ && fromEnd_ && startBof_ && marks != nullptr && !marks->IndexNumbered &&
+                       read && cursor_->Bitmap() == marks;
+  bool keeps = (keepOrder || handsOn) && read;
+  // Room for what the estimate that chose the scan expects, and a little more.
+  const std::size_t expected =
+      static_cast<std::size_t>(std::clamp<Double>(estimate_ * 1.25 + 4, 0, static_cast<Double>(kMostKeptRecords)));
+  if (marks) positions.reserve(expected);
+  if (keeps) {
+    order.reserve(expected);
+    kept.reserve(expected * static_cast<std::size_t>(recordSize));
+  }
   TABSIndexKeyCondition key = main.Key;
   const std::size_t keys = std::max<std::size_t>(main.Alternatives.size(), 1);
   for (std::size_t k = 0; k < keys; ++k) {
@@ -441,7 +455,7 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
          first = false) {
       if (read && (!ReadById(at, candidate_.get()) || !Matches(candidate_.get()))) continue;
       if (marks) positions.push_back(marks->RecordPosition(at));
-      if (keepOrder) order.push_back(at);
+      if (keepOrder || keeps) order.push_back(at);
       if (keeps && order.size() > kMostKeptRecords) {
         keeps = false;
         std::vector<Byte>().swap(kept);
@@ -462,6 +476,7 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
   if (found && !read) found = ReadById(id, record);
   mark();
   if (marks) marks->Valid = true;
+  if (handsOn && keeps) HandOn(order, positions, kept);
   if (keepOrder) {
     marks->ScanOrder = std::move(order);
     marks->ScanRecords = std::move(kept);
@@ -469,6 +484,33 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
     marks->ScanVersion = marks->Version;
   }
   return found;
+}
+
+void TABSRecordSearch::HandOn(const std::vector<TABSRecordID>& ids, const std::vector<Integer>& positions,
+                              const std::vector<Byte>& records) {
+  const std::size_t size = static_cast<std::size_t>(table_.RecordManager->RecordSize);
+  const std::size_t n = ids.size();
+  TABSRecordsAhead& ahead = cursor_->RecordsAhead;
+  ahead.BitmapVersion = -1;
+  ahead.Count = ahead.Next = 0;
+  if (n == 0 || positions.size() != n || records.size() != n * size) return;
+  // Into the bitmap's order, each position once (a list of keys may name one twice).
+  std::vector<std::size_t> sorted(n);
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = i;
+  std::sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) { return positions[a] < positions[b]; });
+  ahead.Ids.resize(n);
+  ahead.Records.resize(n * size);
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = sorted[k];
+    if (count > 0 && positions[sorted[k - 1]] == positions[i]) continue;
+    ahead.Ids[count] = ids[i];
+    std::memcpy(ahead.Records.data() + count * size, records.data() + i * size, size);
+    ++count;
+  }
+  ahead.Count = static_cast<Integer>(count);
+  ahead.Stamp = table_.RecordManager->ChangeCounter;
+  ahead.BitmapVersion = bitmap_->Version;
 }
 
 bool TABSRecordSearch::ScanInOtherIndexOrder(Byte* record, TABSRecordID& id) {

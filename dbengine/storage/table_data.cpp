@@ -314,6 +314,14 @@ bool TABSTableData::StepAhead(TABSCursor* cursor, bool fromEnd, Byte* record, TA
   if (!fromEnd && TakeRecordAhead(cursor, record, id)) return true;
   const TABSRecordBitmap& bitmap = *cursor->RecordBitmap;
   TABSRecordsAhead& ahead = cursor->RecordsAhead;
+  // The records the fill of the bitmap handed on, from its first bit, while they still hold.
+  if (fromEnd && ahead.Next == 0 && ahead.Count > 0 && ahead.BitmapVersion == bitmap.Version &&
+      ahead.Stamp == RecordManager->ChangeCounter && bitmap.Stamp == RecordManager->ChangeCounter) {
+    ahead.Next = 1;
+    id = ahead.Ids[0];
+    std::memcpy(record, ahead.Records.data(), static_cast<std::size_t>(RecordManager->RecordSize));
+    return true;
+  }
   const std::size_t size = static_cast<std::size_t>(RecordManager->RecordSize);
   const bool goesOn = !fromEnd && HoldsRecordsAhead(cursor);
   const Integer most = static_cast<Integer>(std::clamp<std::size_t>(kMostAheadBytes / std::max<std::size_t>(size, 1), 1,
