@@ -434,17 +434,18 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
   const bool read = needsRecord_ || !fill_;
   // The fill for a walk from the start in the table's order hands what it read and tested
   // to the walk, which would otherwise find the bits again and read their records anew.
-  const bool handsOn = fill_ && forward_ && fromEnd_ && startBof_ && marks != nullptr && !marks->IndexNumbered &&
-                       read && cursor_->Bitmap() == marks;
-  bool keeps = (keepOrder || handsOn) && read;
+  // (Not reading them, it hands on their ids, and reads no more of them than the walk's
+  // first steps would.)
+  constexpr std::size_t kMostHandedUnread = 64;
+  bool handing = fill_ && forward_ && fromEnd_ && startBof_ && marks != nullptr && !marks->IndexNumbered &&
+                 cursor_->Bitmap() == marks;
+  bool keeps = (keepOrder || handing) && read;
   // Room for what the estimate that chose the scan expects, and a little more.
   const std::size_t expected =
       static_cast<std::size_t>(std::clamp<Double>(estimate_ * 1.25 + 4, 0, static_cast<Double>(kMostKeptRecords)));
   if (marks) positions.reserve(expected);
-  if (keeps) {
-    order.reserve(expected);
-    kept.reserve(expected * static_cast<std::size_t>(recordSize));
-  }
+  if (keepOrder || handing) order.reserve(expected);
+  if (keeps) kept.reserve(expected * static_cast<std::size_t>(recordSize));
   TABSIndexKeyCondition key = main.Key;
   const std::size_t keys = std::max<std::size_t>(main.Alternatives.size(), 1);
   for (std::size_t k = 0; k < keys; ++k) {
@@ -455,7 +456,8 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
          first = false) {
       if (read && (!ReadById(at, candidate_.get()) || !Matches(candidate_.get()))) continue;
       if (marks) positions.push_back(marks->RecordPosition(at));
-      if (keepOrder || keeps) order.push_back(at);
+      if (keepOrder || keeps || handing) order.push_back(at);
+      if (handing && order.size() > (read ? kMostKeptRecords : kMostHandedUnread)) handing = false;
       if (keeps && order.size() > kMostKeptRecords) {
         keeps = false;
         std::vector<Byte>().swap(kept);
@@ -476,7 +478,7 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
   if (found && !read) found = ReadById(id, record);
   mark();
   if (marks) marks->Valid = true;
-  if (handsOn && keeps) HandOn(order, positions, kept);
+  if (handing) HandOn(order, positions, kept);
   if (keepOrder) {
     marks->ScanOrder = std::move(order);
     marks->ScanRecords = std::move(kept);
@@ -493,7 +495,7 @@ void TABSRecordSearch::HandOn(const std::vector<TABSRecordID>& ids, const std::v
   TABSRecordsAhead& ahead = cursor_->RecordsAhead;
   ahead.BitmapVersion = -1;
   ahead.Count = ahead.Next = 0;
-  if (n == 0 || positions.size() != n || records.size() != n * size) return;
+  if (n == 0 || positions.size() != n || (!records.empty() && records.size() != n * size)) return;
   // Into the bitmap's order, each position once (a list of keys may name one twice).
   std::vector<std::size_t> sorted(n);
   for (std::size_t i = 0; i < n; ++i) sorted[i] = i;
@@ -505,9 +507,14 @@ void TABSRecordSearch::HandOn(const std::vector<TABSRecordID>& ids, const std::v
     const std::size_t i = sorted[k];
     if (count > 0 && positions[sorted[k - 1]] == positions[i]) continue;
     ahead.Ids[count] = ids[i];
-    std::memcpy(ahead.Records.data() + count * size, records.data() + i * size, size);
+    if (!records.empty()) std::memcpy(ahead.Records.data() + count * size, records.data() + i * size, size);
     ++count;
   }
+  if (records.empty())
+    count = static_cast<std::size_t>(std::max<Integer>(
+        table_.RecordManager->ReadRecordsById(session_, ahead.Ids.data(), static_cast<Integer>(count),
+                                              ahead.Records.data()),
+        0));
   ahead.Count = static_cast<Integer>(count);
   ahead.Stamp = table_.RecordManager->ChangeCounter;
   ahead.BitmapVersion = bitmap_->Version;

@@ -75,8 +75,9 @@ class TABSRecordSearch {
   bool ScanInPhysicalOrder(Byte* record, TABSRecordID& id);
   bool ScanInOtherIndexOrder(Byte* record, TABSRecordID& id);
   // Gives the cursor, as its records read ahead from the start, the records a fill found
-  // (ids, their bitmap positions and their data, in the order found), which are all the
-  // bitmap holds: the walk from the start takes them in the bitmap's order.
+  // (ids, their bitmap positions and their data, in the order found; without the data they
+  // are read now), which are all the bitmap holds: the walk from the start takes them in
+  // the bitmap's order.
   void HandOn(const std::vector<TABSRecordID>& ids, const std::vector<Integer>& positions,
               const std::vector<Byte>& records);
 
