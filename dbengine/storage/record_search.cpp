@@ -1,6 +1,7 @@
 #include "dbengine/storage/record_search.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -39,6 +40,9 @@ void TABSRecordSearch::SetStart(const TABSRecordID& id, const Byte* record) {
 }
 
 void TABSRecordSearch::Build(TABSExpression* extra, const std::vector<TABSScanCondition>& keys) {
+  // Room for the conditions of a few expressions and a range without regrowing, which
+  // would move every condition again.
+  list_.Items.reserve(keys.size() + 4);
   list_.Items = keys;
   std::vector<TABSExpression*> expressions;
   for (TABSExpression* e : {extra, cursor_->Filter, cursor_->ExtraFilter})
@@ -496,16 +500,18 @@ void TABSRecordSearch::HandOn(const std::vector<TABSRecordID>& ids, const std::v
   ahead.BitmapVersion = -1;
   ahead.Count = ahead.Next = 0;
   if (n == 0 || positions.size() != n || (!records.empty() && records.size() != n * size)) return;
-  // Into the bitmap's order, each position once (a list of keys may name one twice).
-  std::vector<std::size_t> sorted(n);
-  for (std::size_t i = 0; i < n; ++i) sorted[i] = i;
-  std::sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) { return positions[a] < positions[b]; });
+  // Into the bitmap's order, each position once (a list of keys may name one twice): each
+  // position and its place in the lists sorted as one number.
+  std::vector<std::uint64_t> sorted(n);
+  for (std::size_t i = 0; i < n; ++i)
+    sorted[i] = std::uint64_t{static_cast<std::uint32_t>(positions[i]) ^ 0x80000000u} << 32 | i;
+  std::sort(sorted.begin(), sorted.end());
   ahead.Ids.resize(n);
   ahead.Records.resize(n * size);
   std::size_t count = 0;
   for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t i = sorted[k];
-    if (count > 0 && positions[sorted[k - 1]] == positions[i]) continue;
+    const std::size_t i = static_cast<std::uint32_t>(sorted[k]);
+    if (k > 0 && (sorted[k - 1] >> 32) == (sorted[k] >> 32)) continue;
     ahead.Ids[count] = ids[i];
     if (!records.empty()) std::memcpy(ahead.Records.data() + count * size, records.data() + i * size, size);
     ++count;
