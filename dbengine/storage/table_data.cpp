@@ -383,6 +383,14 @@ void TABSTableData::NoteRestrictedStep(TABSCursor* cursor, bool fromEnd) {
   }
 }
 
+bool TABSTableData::StepThroughRecordsAhead(TABSCursor* cursor) {
+  if (!RecordManager || cursor->CurrentRecord == nullptr || !cursor->IsRestricted()) return false;
+  TABSRecordID id;
+  if (!TakeRecordAhead(cursor, cursor->CurrentRecord, id)) return false;
+  cursor->RecordId = id;
+  return true;
+}
+
 Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   TABSTableLock lock(this);
   CheckManagers();
