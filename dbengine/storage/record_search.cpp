@@ -40,9 +40,9 @@ void TABSRecordSearch::SetStart(const TABSRecordID& id, const Byte* record) {
 }
 
 void TABSRecordSearch::Build(TABSExpression* extra, const std::vector<TABSScanCondition>& keys) {
-  // Room for the conditions of a few expressions and a range without regrowing, which
-  // would move every condition again.
-  list_.Items.reserve(keys.size() + 4);
+  // Room for the conditions of the expressions and the keys they imply without regrowing,
+  // which would move every condition again.
+  if (extra || cursor_->Filter || cursor_->ExtraFilter) list_.Items.reserve(keys.size() + 4);
   list_.Items = keys;
   std::vector<TABSExpression*> expressions;
   for (TABSExpression* e : {extra, cursor_->Filter, cursor_->ExtraFilter})
