@@ -452,9 +452,14 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
   if (keeps) kept.reserve(expected * static_cast<std::size_t>(recordSize));
   TABSIndexKeyCondition key = main.Key;
   const std::size_t keys = std::max<std::size_t>(main.Alternatives.size(), 1);
+  std::unique_ptr<TABSIndexSearchState> state;
   for (std::size_t k = 0; k < keys; ++k) {
     if (!main.Alternatives.empty()) key.KeyRecord = main.Alternatives[k].data();
-    std::unique_ptr<TABSIndexSearchState> state = NewSearchState(index, !fromRecord);
+    // One state serves the keys of a list, each from the start.
+    if (state)
+      state->Restart();
+    else
+      state = NewSearchState(index, !fromRecord);
     for (bool first = true; index->FindNextMatch(session_, first && !fromRecord, state.get(), at, candidate_.get(),
                                                  partner ? &partner->Key : nullptr, &key, forward_);
          first = false) {
