@@ -441,8 +441,9 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
   // (Not reading them, it hands on their ids, and reads no more of them than the walk's
   // first steps would.)
   constexpr std::size_t kMostHandedUnread = 64;
+  // (A reader of the index's order walks the order, not the bitmap.)
   bool handing = fill_ && forward_ && fromEnd_ && startBof_ && marks != nullptr && !marks->IndexNumbered &&
-                 cursor_->Bitmap() == marks;
+                 !keepOrder && cursor_->Bitmap() == marks;
   bool keeps = (keepOrder || handing) && read;
   // Room for what the estimate that chose the scan expects, and a little more.
   const std::size_t expected =
