@@ -384,7 +384,10 @@ void TABSTableData::NoteRestrictedStep(TABSCursor* cursor, bool fromEnd) {
 }
 
 bool TABSTableData::StepThroughRecordsAhead(TABSCursor* cursor) {
-  if (!RecordManager || cursor->CurrentRecord == nullptr || !cursor->IsRestricted()) return false;
+  // (Most steps have none: asked first, as cheaply as can be.)
+  if (cursor->RecordsAhead.Next >= cursor->RecordsAhead.Count || !RecordManager || cursor->CurrentRecord == nullptr ||
+      !cursor->IsRestricted())
+    return false;
   TABSRecordID id;
   if (!TakeRecordAhead(cursor, cursor->CurrentRecord, id)) return false;
   cursor->RecordId = id;
