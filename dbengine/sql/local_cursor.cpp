@@ -611,6 +611,14 @@ Byte TABSLocalCursor::GetRecord(Byte mode) {
   TableData->Lock();
   Byte result;
   try {
+    // A restricted walk's step through the records the table read ahead for it needs no
+    // search (and a restricted cursor does no reading ahead of its own).
+    if (mode == gmNext && TableData->StepThroughRecordsAhead(this)) {
+      TableData->Unlock();
+      WriteRecordIdToBuffer();
+      nextRun_ = 0;
+      return grOk;
+    }
     result = TableData->GetRecord(this, mode);
   } catch (...) {
     TableData->Unlock();

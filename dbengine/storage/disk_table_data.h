@@ -76,6 +76,8 @@ class TABSDiskTableData : public TABSTableData {
   Byte GetRecord(TABSCursor* cursor, Byte mode) override;
   Integer ReadRecords(TABSCursor* cursor, Byte* records, TABSRecordID* ids, Integer max) override;
   Integer ReadRecordsById(TABSCursor* cursor, TABSRecordID* ids, Integer count, Byte* records) override;
+  // None: a step reads under the file's read scope (GetRecord).
+  bool StepThroughRecordsAhead(TABSCursor*) override { return false; }
   bool Locate(TABSCursor* cursor, TABSExpression* expression) override;
   bool FindKey(TABSCursor* cursor, Byte searchKind) override;
   bool FindIndexRuns(TABSCursor* cursor, Integer indexId, Integer columns, std::size_t count,

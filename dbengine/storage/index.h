@@ -44,6 +44,17 @@ struct TABSIndexSearchState {
   // table's lock, so the page does not change under it. (LeafPageNo -1: none held.)
   Integer LeafPageNo = -1, LeafFirst = 0, LeafRun = 0;
   std::vector<TABSRecordID> LeafIds;
+
+  // As a new state, for another scan (a state serves the keys of a list one after another).
+  void Restart() {
+    Direction = 0;
+    Started = Seeded = false;
+    EndPath.reset();
+    CurrentPath.Reset();
+    LeafPageNo = -1;
+    LeafFirst = LeafRun = 0;
+    LeafIds.clear();
+  }
 };
 
 class TABSIndex : public TObject {

@@ -1,6 +1,7 @@
 #include "dbengine/storage/record_search.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -39,6 +40,9 @@ void TABSRecordSearch::SetStart(const TABSRecordID& id, const Byte* record) {
 }
 
 void TABSRecordSearch::Build(TABSExpression* extra, const std::vector<TABSScanCondition>& keys) {
+  // Room for the conditions of the expressions and the keys they imply without regrowing,
+  // which would move every condition again.
+  if (extra || cursor_->Filter || cursor_->ExtraFilter) list_.Items.reserve(keys.size() + 4);
   list_.Items = keys;
   std::vector<TABSExpression*> expressions;
   for (TABSExpression* e : {extra, cursor_->Filter, cursor_->ExtraFilter})
@@ -106,6 +110,7 @@ std::unique_ptr<TABSIndexSearchState> TABSRecordSearch::NewSearchState(TABSIndex
 
 void TABSRecordSearch::Choose() {
   main_ = partner_ = -1;
+  estimate_ = 0;
   seed_.reset();
   const auto& items = list_.Items;
   const Integer count = static_cast<Integer>(items.size());
@@ -119,6 +124,7 @@ void TABSRecordSearch::Choose() {
     const Integer field = fields.IndexOfName(def.GetColumn(0).FieldName);
     const bool autoinc = field >= 0 && IsAutoincAdvancedDataType(fields.GetFieldDef(field)->AdvancedType);
     if (def.Unique || def.Primary || autoinc) {
+      estimate_ = 1;
       main_ = i;
       return;
     }
@@ -177,6 +183,7 @@ void TABSRecordSearch::Choose() {
       cost += n * (stored / pageData);
     if (cost < best) {
       best = cost;
+      estimate_ = n;
       main_ = i;
       partner_ = pair;
       seed_ = seed && seed->Seeded ? std::move(seed) : nullptr;
@@ -426,22 +433,41 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
   // through the order takes them rather than reading them again.
   constexpr std::size_t kMostKeptRecords = 512;
   std::vector<Byte> kept;
-  bool keeps = keepOrder;
   // A fill whose conditions the keys hold entirely marks the entries' records unread (as a
   // scan of the cursor's own index does); the one it answers with is read at the end.
   const bool read = needsRecord_ || !fill_;
-  keeps = keeps && read;
+  // The fill for a walk from the start in the table's order hands what it read and tested
+  // to the walk, which would otherwise find the bits again and read their records anew.
+  // (Not reading them, it hands on their ids, and reads no more of them than the walk's
+  // first steps would.)
+  constexpr std::size_t kMostHandedUnread = 64;
+  // (A reader of the index's order walks the order, not the bitmap.)
+  bool handing = fill_ && forward_ && fromEnd_ && startBof_ && marks != nullptr && !marks->IndexNumbered &&
+                 !keepOrder && cursor_->Bitmap() == marks;
+  bool keeps = (keepOrder || handing) && read;
+  // Room for what the estimate that chose the scan expects, and a little more.
+  const std::size_t expected =
+      static_cast<std::size_t>(std::clamp<Double>(estimate_ * 1.25 + 4, 0, static_cast<Double>(kMostKeptRecords)));
+  if (marks) positions.reserve(expected);
+  if (keepOrder || handing) order.reserve(expected);
+  if (keeps) kept.reserve(expected * static_cast<std::size_t>(recordSize));
   TABSIndexKeyCondition key = main.Key;
   const std::size_t keys = std::max<std::size_t>(main.Alternatives.size(), 1);
+  std::unique_ptr<TABSIndexSearchState> state;
   for (std::size_t k = 0; k < keys; ++k) {
     if (!main.Alternatives.empty()) key.KeyRecord = main.Alternatives[k].data();
-    std::unique_ptr<TABSIndexSearchState> state = NewSearchState(index, !fromRecord);
+    // One state serves the keys of a list, each from the start.
+    if (state)
+      state->Restart();
+    else
+      state = NewSearchState(index, !fromRecord);
     for (bool first = true; index->FindNextMatch(session_, first && !fromRecord, state.get(), at, candidate_.get(),
                                                  partner ? &partner->Key : nullptr, &key, forward_);
          first = false) {
       if (read && (!ReadById(at, candidate_.get()) || !Matches(candidate_.get()))) continue;
       if (marks) positions.push_back(marks->RecordPosition(at));
-      if (keepOrder) order.push_back(at);
+      if (keepOrder || keeps || handing) order.push_back(at);
+      if (handing && order.size() > (read ? kMostKeptRecords : kMostHandedUnread)) handing = false;
       if (keeps && order.size() > kMostKeptRecords) {
         keeps = false;
         std::vector<Byte>().swap(kept);
@@ -462,6 +488,7 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
   if (found && !read) found = ReadById(id, record);
   mark();
   if (marks) marks->Valid = true;
+  if (handing) HandOn(order, positions, kept);
   if (keepOrder) {
     marks->ScanOrder = std::move(order);
     marks->ScanRecords = std::move(kept);
@@ -469,6 +496,40 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
     marks->ScanVersion = marks->Version;
   }
   return found;
+}
+
+void TABSRecordSearch::HandOn(const std::vector<TABSRecordID>& ids, const std::vector<Integer>& positions,
+                              const std::vector<Byte>& records) {
+  const std::size_t size = static_cast<std::size_t>(table_.RecordManager->RecordSize);
+  const std::size_t n = ids.size();
+  TABSRecordsAhead& ahead = cursor_->RecordsAhead;
+  ahead.BitmapVersion = -1;
+  ahead.Count = ahead.Next = 0;
+  if (n == 0 || positions.size() != n || (!records.empty() && records.size() != n * size)) return;
+  // Into the bitmap's order, each position once (a list of keys may name one twice): each
+  // position and its place in the lists sorted as one number.
+  std::vector<std::uint64_t> sorted(n);
+  for (std::size_t i = 0; i < n; ++i)
+    sorted[i] = std::uint64_t{static_cast<std::uint32_t>(positions[i]) ^ 0x80000000u} << 32 | i;
+  std::sort(sorted.begin(), sorted.end());
+  ahead.Ids.resize(n);
+  ahead.Records.resize(n * size);
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = static_cast<std::uint32_t>(sorted[k]);
+    if (k > 0 && (sorted[k - 1] >> 32) == (sorted[k] >> 32)) continue;
+    ahead.Ids[count] = ids[i];
+    if (!records.empty()) std::memcpy(ahead.Records.data() + count * size, records.data() + i * size, size);
+    ++count;
+  }
+  if (records.empty())
+    count = static_cast<std::size_t>(std::max<Integer>(
+        table_.RecordManager->ReadRecordsById(session_, ahead.Ids.data(), static_cast<Integer>(count),
+                                              ahead.Records.data()),
+        0));
+  ahead.Count = static_cast<Integer>(count);
+  ahead.Stamp = table_.RecordManager->ChangeCounter;
+  ahead.BitmapVersion = bitmap_->Version;
 }
 
 bool TABSRecordSearch::ScanInOtherIndexOrder(Byte* record, TABSRecordID& id) {

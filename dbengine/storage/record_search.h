@@ -74,6 +74,12 @@ class TABSRecordSearch {
   std::unique_ptr<TABSIndexSearchState> NewSearchState(TABSIndex* index, bool fromStart);
   bool ScanInPhysicalOrder(Byte* record, TABSRecordID& id);
   bool ScanInOtherIndexOrder(Byte* record, TABSRecordID& id);
+  // Gives the cursor, as its records read ahead from the start, the records a fill found
+  // (ids, their bitmap positions and their data, in the order found; without the data they
+  // are read now), which are all the bitmap holds: the walk from the start takes them in
+  // the bitmap's order.
+  void HandOn(const std::vector<TABSRecordID>& ids, const std::vector<Integer>& positions,
+              const std::vector<Byte>& records);
 
   TABSTableData& table_;
   TABSCursor* cursor_;
@@ -90,6 +96,7 @@ class TABSRecordSearch {
   TABSScanConditionList list_;
   Integer main_ = -1;            // the scan's conditions, positions in list_
   Integer partner_ = -1;
+  Double estimate_ = 0;          // the records main and partner were estimated to find
   // The range of main and partner as the estimate that chose them found it (a forward
   // scan's start and end), or nullptr.
   std::unique_ptr<TABSIndexSearchState> seed_;

@@ -145,6 +145,44 @@ bool TABSScanConditionList::Merge(const TKeyComparer& compare, Integer keySize) 
   for (const TABSScanCondition& c : Items)
     if (c.IsKey() && std::find(indexes.begin(), indexes.end(), c.IndexID) == indexes.end())
       indexes.push_back(c.IndexID);
+  // Most lists (the two bounds of a range) merge nothing: what the merge below would find,
+  // asked without changing the list, lets them only be ordered, the conditions moved rather
+  // than copied. (Any pair that merges, or may be one condition twice, goes the long way.)
+  bool merges = false;
+  for (std::size_t j = 0; j < Items.size() && !merges; ++j) {
+    const TABSScanCondition& b = Items[j];
+    if (!b.IsKey()) continue;
+    for (std::size_t i = 0; i < j && !merges; ++i) {
+      const TABSScanCondition& a = Items[i];
+      if (!a.IsKey() || a.IndexID != b.IndexID) continue;
+      if (a.Key.Kind == b.Key.Kind && a.Key.KeyFieldCount == b.Key.KeyFieldCount) {
+        merges = true;
+        break;
+      }
+      if (!a.Alternatives.empty() || !b.Alternatives.empty() || !Compatible(a.Key, b.Key)) continue;
+      const Integer n = a.Key.KeyFieldCount, m = b.Key.KeyFieldCount;
+      bool equalKind;
+      const TMerge rule =
+          MergeRule(a.Key.Kind, b.Key.Kind, compare(a.IndexID, a.Key.KeyRecord, b.Key.KeyRecord, std::min(n, m)), n, m,
+                    equalKind);
+      if (rule == TMerge::Empty) return false;
+      merges = rule != TMerge::Both;
+    }
+  }
+  if (!merges) {
+    std::vector<TABSScanCondition> ordered;
+    ordered.reserve(Items.size());
+    for (Integer id : indexes)
+      for (TABSScanCondition& c : Items)
+        if (c.IsKey() && c.IndexID == id) {
+          ordered.push_back(std::move(c));
+          ordered.back().OwnKey(keySize);
+        }
+    for (TABSScanCondition& c : Items)
+      if (!c.IsKey()) ordered.push_back(std::move(c));
+    Items = std::move(ordered);
+    return true;
+  }
   std::vector<TABSScanCondition> result;
   result.reserve(Items.size());  // every condition may stay: none is moved by a regrowth
   for (Integer id : indexes) {

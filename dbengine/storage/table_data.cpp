@@ -314,6 +314,14 @@ bool TABSTableData::StepAhead(TABSCursor* cursor, bool fromEnd, Byte* record, TA
   if (!fromEnd && TakeRecordAhead(cursor, record, id)) return true;
   const TABSRecordBitmap& bitmap = *cursor->RecordBitmap;
   TABSRecordsAhead& ahead = cursor->RecordsAhead;
+  // The records the fill of the bitmap handed on, from its first bit, while they still hold.
+  if (fromEnd && ahead.Next == 0 && ahead.Count > 0 && ahead.BitmapVersion == bitmap.Version &&
+      ahead.Stamp == RecordManager->ChangeCounter && bitmap.Stamp == RecordManager->ChangeCounter) {
+    ahead.Next = 1;
+    id = ahead.Ids[0];
+    std::memcpy(record, ahead.Records.data(), static_cast<std::size_t>(RecordManager->RecordSize));
+    return true;
+  }
   const std::size_t size = static_cast<std::size_t>(RecordManager->RecordSize);
   const bool goesOn = !fromEnd && HoldsRecordsAhead(cursor);
   const Integer most = static_cast<Integer>(std::clamp<std::size_t>(kMostAheadBytes / std::max<std::size_t>(size, 1), 1,
@@ -373,6 +381,17 @@ void TABSTableData::NoteRestrictedStep(TABSCursor* cursor, bool fromEnd) {
     bitmap->Invalidate();
     if (!fromEnd) cursor->RestrictedRun = std::numeric_limits<Int64>::min();
   }
+}
+
+bool TABSTableData::StepThroughRecordsAhead(TABSCursor* cursor) {
+  // (Most steps have none: asked first, as cheaply as can be.)
+  if (cursor->RecordsAhead.Next >= cursor->RecordsAhead.Count || !RecordManager || cursor->CurrentRecord == nullptr ||
+      !cursor->IsRestricted())
+    return false;
+  TABSRecordID id;
+  if (!TakeRecordAhead(cursor, cursor->CurrentRecord, id)) return false;
+  cursor->RecordId = id;
+  return true;
 }
 
 Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {

@@ -129,6 +129,10 @@ class TABSTableData : public TObject {
   virtual void DeleteIndex(Integer indexId, TABSCursor* cursor);
   // Navigation of the cursor (gm* mode): a gr* result; the cursor moves only on success.
   virtual Byte GetRecord(TABSCursor* cursor, Byte mode);
+  // The next step of a restricted cursor taken from its records read ahead, as
+  // GetRecord(gmNext) takes it when they still hold; false (the cursor unmoved) otherwise.
+  // The caller holds the table's lock.
+  virtual bool StepThroughRecordsAhead(TABSCursor* cursor);
   // Reads ahead of the cursor, which does not move: up to max records that GetRecord(gmNext)
   // would reach one after the other, their data into records (RecordManager->RecordSize
   // bytes each) and their ids into ids. Returns how many (0 at the end); -1 when the table

@@ -341,6 +341,74 @@ TEST(ReadAhead, ATableOperandOverASmallTableTestsItsFilterOnEachRow) {
   }
 }
 
+// A filter with a range on an indexed column fills its bitmap by walking the index range,
+// reading each record there to test the rest of the filter, and the walk that follows takes
+// the records so read: it must give the rows the filter passes at that moment, in the
+// table's order, forwards and backwards, also when rows change between the fill and the walk.
+TEST(ReadAhead, AWalkAfterAFillByAnIndexRangeGivesWhatTheFilterPassesNow) {
+  const char* const changes[] = {
+      "",                                           // none: the walk takes the records the fill read
+      "UPDATE T SET S = 'changed' WHERE ID = 37",   // a passing row's data
+      "UPDATE T SET S = NULL WHERE ID = 44",        // a passing row no longer passes
+      "UPDATE T SET K = 4 WHERE ID = 60",           // a row comes into the range
+      "DELETE FROM T WHERE ID = 24",
+      "INSERT INTO T VALUES (500, 5, 'added')",
+  };
+  auto row = [](TABSCursor& cursor) {
+    std::string text;
+    TABSVariant v;
+    for (Integer f = 0; f < 3; ++f) {
+      cursor.GetFieldValue(v, f, false);
+      text += (f ? "|" : "") + (v.IsNull() ? std::string("null") : std::string(v.GetAsString()));
+    }
+    return text;
+  };
+  // (Without the test of S the fill reads no record, and hands on what it found to be read.)
+  for (const char* change : changes) {
+    for (bool tested : {true, false}) {
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE(std::string(change) + (forward ? " forwards" : " backwards") + (tested ? "" : ", range alone"));
+        TSQLDatabase db;
+        // Rows inserted out of the index's order, so that the index range and the table's
+        // order differ.
+        std::string fill = "CREATE TABLE T (ID INTEGER, K INTEGER, S VARCHAR(20)); CREATE INDEX TK ON T (K);";
+        for (int i = 0; i < 200; ++i) {
+          const int id = i * 37 % 200;
+          fill += "INSERT INTO T VALUES (" + std::to_string(id) + ", " + std::to_string(id % 20) + ", " +
+                  (id % 7 == 2 ? "NULL" : "'s" + std::to_string(id) + "'") + ");";
+        }
+        ASSERT_EQ(db.Run(fill.c_str()), "-");
+        auto filtered = OpenTableCursor(db.session, "T", false);
+        filtered->SetFilter(tested ? "K BETWEEN 3 AND 6 AND S IS NOT NULL" : "K BETWEEN 3 AND 6", false, false);
+        filtered->First();
+        ASSERT_GT(filtered->GetRecordCount(), 0);
+        if (*change == 0) {
+          // The fill handed its records on (the path this test is about).
+          EXPECT_GT(filtered->RecordsAhead.Count, 0);
+        } else {
+          ASSERT_EQ(db.Run(change), "-");
+        }
+        auto plain = OpenTableCursor(db.session, "T", false);
+        plain->ReadsAhead = false;
+        std::vector<std::string> walked, expected;
+        const Byte mode = forward ? gmNext : gmPrior;
+        forward ? plain->First() : plain->Last();
+        while (plain->GetRecord(mode) == grOk) {
+          TABSVariant k, s;
+          plain->GetFieldValue(k, 1, false);
+          plain->GetFieldValue(s, 2, false);
+          if (!k.IsNull() && k.GetAsInteger() >= 3 && k.GetAsInteger() <= 6 && (!tested || !s.IsNull()))
+            expected.push_back(row(*plain));
+        }
+        forward ? filtered->First() : filtered->Last();
+        while (filtered->GetRecord(mode) == grOk) walked.push_back(row(*filtered));
+        EXPECT_EQ(walked, expected);
+        EXPECT_GT(walked.size(), 20u);
+      }
+    }
+  }
+}
+
 // A rollback takes the table's change counter back with its records; a filtered cursor's
 // record set built inside the transaction must not pass for current when as many later
 // changes bring the counter back to the same figure.
