@@ -90,17 +90,7 @@ void TABSExpression::GotoPos(Integer pos) {
   Settle(Lexer->TokenAt(0), false);
 }
 
-void TABSExpression::Settle(const TToken* token, bool advanced) {
-  if (token != nullptr) {
-    Token = token;
-    return;
-  }
-  // Past the end the parser still reports the place of the last token it stood on.
-  if (Token != &end_) end_ = *Token;
-  end_.TokenType = tktNone;
-  if (advanced) end_.Text.clear();
-  Token = &end_;
-}
+void TABSExpression::Settle(const TToken* token, bool advanced) { Token = SettleToken(token, Token, end_, advanced); }
 
 void TABSExpression::Park() {
   // The lexer may take another text before the next parse: keep what the errors of a parse

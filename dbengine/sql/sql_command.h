@@ -68,18 +68,7 @@ class TABSSQLCommand : public TObject {
     Settle(Lexer.Advance(), true);
     return Token != &end_;
   }
-  // Makes token (read where the lexer keeps it) current; past the end (nullptr) the parser
-  // still sees the place of the token it stood on, with its text gone after an advance.
-  void Settle(const TToken* token, bool advanced) {
-    if (token != nullptr) {
-      Token = token;
-      return;
-    }
-    if (Token != &end_) end_ = *Token;
-    end_.TokenType = tktNone;
-    if (advanced) end_.Text.clear();
-    Token = &end_;
-  }
+  void Settle(const TToken* token, bool advanced) { Token = SettleToken(token, Token, end_, advanced); }
   bool AtEnd() const { return Token->TokenType == tktNone; }
   bool IsWord(SmallInt id) const { return IsReservedWord(*Token, id); }
   bool IsSymbol(const char* text) const;

@@ -58,6 +58,17 @@ struct TToken {
   Integer ColumnNum = 0;
 };
 
+// The token a parser stands on after a move: the lexer's own where there is one (token);
+// past the end, end (type none) keeps the place of the token it stood on (current), with
+// its text gone after an advance, so that errors there still name a line and column.
+inline const TToken* SettleToken(const TToken* token, const TToken* current, TToken& end, bool advanced) {
+  if (token != nullptr) return token;
+  if (current != &end) end = *current;
+  end.TokenType = tktNone;
+  if (advanced) end.Text.clear();
+  return &end;
+}
+
 // One statement.
 struct TSQLCommand {
   std::vector<TToken> Tokens;
