@@ -198,9 +198,9 @@ class TABSVariant : public TObject {
   // Binary arithmetic common to Add, Multiply and Divide; op is '+', '*' or '/'.
   void Combine(const TABSVariant& other, char op);
 
-  // Room for a fixed-size value (numbers, dates, keys of up to 8 bytes) and the short texts
-  // that fit: a statement makes many such values, and none of them then needs a block.
-  static constexpr Integer kInlineBytes = 8;
+  // Room for a fixed-size value (numbers, dates) and a short text: a statement makes many
+  // such values, and none of them then needs a block of its own.
+  static constexpr Integer kInlineBytes = 16;
   // Where a copy of size bytes goes: the inline room or a new block (size 0: the memory
   // manager's 30286, as before).
   void* NewBuffer(Integer size);
