@@ -36,8 +36,12 @@ TABSVariant::TABSVariant(TABSBaseDataType dataType) : DataType(dataType) {}
 
 TABSVariant::~TABSVariant() { DropBuffer(); }
 
+void* TABSVariant::NewBuffer(Integer size) {
+  return size >= 1 && size <= kInlineBytes ? static_cast<void*>(Inline) : MemoryManager.GetMem(size);
+}
+
 void TABSVariant::DropBuffer() {
-  if (Data != nullptr && !NotOwned) MemoryManager.FreeAndNillMem(Data);
+  if (Data != nullptr && !NotOwned && Data != Inline) MemoryManager.FreeAndNillMem(Data);
   Data = nullptr;
   NotOwned = false;
 }
@@ -99,7 +103,7 @@ void TABSVariant::Assign(const TABSVariant& source, bool copy) {
   NullState = source.NullState;
   if (source.IsNull()) return;
   if (copy) {
-    Data = MemoryManager.GetMem(DataSize);
+    Data = NewBuffer(DataSize);
     std::memcpy(Data, source.Data, static_cast<size_t>(DataSize));
   } else {
     Data = source.Data;
@@ -111,6 +115,13 @@ void TABSVariant::SetData(const void* buffer, Integer size, TABSBaseDataType dat
   if (copy) {
     if (Data != nullptr && !NotOwned && DataSize == size) {
       std::memmove(Data, buffer, static_cast<size_t>(size));
+    } else if (size >= 1 && size <= kInlineBytes) {
+      // Copied aside first: buffer may lie inside the old block or the inline room.
+      Byte copy[kInlineBytes];
+      std::memcpy(copy, buffer, static_cast<size_t>(size));
+      DropBuffer();
+      std::memcpy(Inline, copy, static_cast<size_t>(size));
+      Data = Inline;
     } else {
       // Taken before the old block goes, so that buffer may lie inside it.
       void* block = MemoryManager.GetMem(size);
@@ -214,8 +225,8 @@ void TABSVariant::Store(const void* value, Integer size, TABSBaseDataType source
   Integer resultSize = size;
   void* block = nullptr;
   if (DataType == source) {
-    block = MemoryManager.GetMem(size);
-    std::memcpy(block, value, static_cast<size_t>(size));
+    block = NewBuffer(size);
+    std::memmove(block, value, static_cast<size_t>(size));
   } else {
     block = ConvertValue(value, size, source, resultSize, DataType);
   }

@@ -198,11 +198,19 @@ class TABSVariant : public TObject {
   // Binary arithmetic common to Add, Multiply and Divide; op is '+', '*' or '/'.
   void Combine(const TABSVariant& other, char op);
 
+  // Room for a fixed-size value (numbers, dates) and a short text: a statement makes many
+  // such values, and none of them then needs a block of its own.
+  static constexpr Integer kInlineBytes = 16;
+  // Where a copy of size bytes goes: the inline room or a new block (size 0: the memory
+  // manager's 30286, as before).
+  void* NewBuffer(Integer size);
+
   TABSBaseDataType DataType = btUnknown;  // base type of the value; 0 = no type yet
   Integer DataSize = 0;                   // bytes of the value in Data
-  void* Data = nullptr;                   // the value's bytes: own block or borrowed; nullptr = none
+  void* Data = nullptr;                   // the value's bytes: own block, Inline or borrowed; nullptr = none
   bool NotOwned = false;                  // Data is borrowed and never freed here
   Byte NullState = ABSNullStateNull;      // 255 null, 0 present
+  alignas(8) Byte Inline[kInlineBytes];   // an own value of at most kInlineBytes bytes
 };
 
 // The number a present value of an integer type holds, read from its bytes; a value of any

@@ -1,5 +1,6 @@
 #include "dbengine/sql/integer_condition_test.h"
 
+#include <algorithm>
 #include <cstring>
 #include <typeinfo>
 
@@ -60,6 +61,12 @@ bool TABSIntegerConditionTest::AddNode(TABSExprNode* node) {
            AddTerm(static_cast<TABSExprNodeField*>(node->Operand(0)), op::GreaterEqual, *node->Operand(1)->Value) &&
            AddTerm(static_cast<TABSExprNodeField*>(node->Operand(0)), op::LessEqual, *node->Operand(2)->Value);
   }
+  // An IN of constants holds where the value is one of them; without a null among them it
+  // is false otherwise (NOT IN and lists with nulls are left to the expression).
+  if (typeid(*node) == typeid(TABSExprNodeBoolean) && node->Operator == op::In) {
+    return node->OperandCount() >= 2 && typeid(*node->Operand(0)) == typeid(TABSExprNodeField) &&
+           AddList(static_cast<TABSExprNodeField*>(node->Operand(0)), node);
+  }
   if (typeid(*node) != typeid(TABSExprNodeComparison)) return false;
   auto* comparison = static_cast<TABSExprNodeComparison*>(node);
   if (comparison->Quantifier != 0 || comparison->OperandCount() != 2 || comparison->Operator < op::Equal ||
@@ -76,22 +83,48 @@ bool TABSIntegerConditionTest::AddNode(TABSExprNode* node) {
          AddTerm(static_cast<TABSExprNodeField*>(left), code, *right->Value);
 }
 
-bool TABSIntegerConditionTest::AddTerm(const TABSExprNodeField* field, Byte code, const TABSVariant& constant) {
-  // The field must read the tested record (not an enclosing query's row).
-  if (field->OuterReference != 0 || field->FieldNo < 0 || constant.IsNull()) return false;
-  bool fieldWide, constantWide;
-  if (!ComparedIntegerLayout(field->BaseType, field->MemorySize, fieldWide) ||
-      !ComparedIntegerLayout(constant.GetDataType(), constant.GetDataSize(), constantWide) || fieldWide != constantWide)
+bool TABSIntegerConditionTest::ConstantFor(bool wide, const TABSVariant& constant, Int64& value) {
+  bool constantWide;
+  if (constant.IsNull() || !ComparedIntegerLayout(constant.GetDataType(), constant.GetDataSize(), constantWide) ||
+      constantWide != wide)
     return false;
-  Term t{field->FieldNo, field->DataOffset, fieldWide, code, 0};
-  if (fieldWide) {
-    std::memcpy(&t.Constant, constant.GetDataBuffer(), 8);
+  if (wide) {
+    std::memcpy(&value, constant.GetDataBuffer(), 8);
   } else {
     Integer v;
     std::memcpy(&v, constant.GetDataBuffer(), 4);
-    t.Constant = v;
+    value = v;
   }
+  return true;
+}
+
+bool TABSIntegerConditionTest::AddTerm(const TABSExprNodeField* field, Byte code, const TABSVariant& constant) {
+  // The field must read the tested record (not an enclosing query's row).
+  bool fieldWide;
+  if (field->OuterReference != 0 || field->FieldNo < 0 ||
+      !ComparedIntegerLayout(field->BaseType, field->MemorySize, fieldWide))
+    return false;
+  Term t{field->FieldNo, field->DataOffset, fieldWide, code, 0, 0};
+  if (!ConstantFor(fieldWide, constant, t.Constant)) return false;
   // Room for a few: a condition of more than one term is common, and grows once at most.
+  if (terms_.empty()) terms_.reserve(4);
+  terms_.push_back(t);
+  return true;
+}
+
+bool TABSIntegerConditionTest::AddList(const TABSExprNodeField* field, TABSExprNode* node) {
+  bool fieldWide;
+  if (field->OuterReference != 0 || field->FieldNo < 0 ||
+      !ComparedIntegerLayout(field->BaseType, field->MemorySize, fieldWide))
+    return false;
+  Term t{field->FieldNo, field->DataOffset, fieldWide, op::In, static_cast<Int64>(list_.size()), 0};
+  for (Integer i = 1; i < node->OperandCount(); ++i) {
+    TABSExprNode* item = node->Operand(i);
+    Int64 value;
+    if (typeid(*item) != typeid(TABSExprNodeConst) || !ConstantFor(fieldWide, *item->Value, value)) return false;
+    list_.push_back(value);
+  }
+  t.ListEnd = static_cast<Integer>(list_.size());
   if (terms_.empty()) terms_.reserve(4);
   terms_.push_back(t);
   return true;
@@ -118,6 +151,9 @@ bool TABSIntegerConditionTest::Test(Byte* record) {
       case op::Greater: holds = v > t.Constant; break;
       case op::Less: holds = v < t.Constant; break;
       case op::GreaterEqual: holds = v >= t.Constant; break;
+      case op::In:
+        holds = std::find(list_.begin() + t.Constant, list_.begin() + t.ListEnd, v) != list_.begin() + t.ListEnd;
+        break;
       default: holds = v <= t.Constant; break;
     }
     // One false operand makes the AND false whatever the others are.

@@ -165,6 +165,33 @@ TEST(TypedValue, AssignAndSetDataCopyOrBorrow) {
   EXPECT_EQ(view.GetDataType(), btInteger);
 }
 
+// Short values live inside the value and long ones in a block: a value going from one to the
+// other, copies of either, and new contents taken from the value's own bytes keep every text.
+TEST(TypedValue, ShortAndLongValuesFollowEachOther) {
+  TABSVariant v;
+  TABSVariant copy;
+  for (const char* text : {"ab", "abcdefghijklmnopqrstuvwxyz", "abcdefg", "abcdefgh", "x", "a longer text again"}) {
+    v.SetAsString(text);
+    copy.Assign(v, true);
+    v.SetAsString("changed afterwards");
+    EXPECT_EQ(copy.GetAsString(), text);
+    copy.Assign(copy, true);
+    EXPECT_EQ(copy.GetAsString(), text);
+  }
+  struct OwnBytesCase {
+    const char* Text;  // the value before
+    Integer From;      // the new contents start here in its bytes, terminator included
+  };
+  for (const OwnBytesCase& c : {OwnBytesCase{"abcdefghijklmnop", 10}, OwnBytesCase{"abcdef", 2},
+                                OwnBytesCase{"abcdefghi", 3}, OwnBytesCase{"abcdefghijk", 1}}) {
+    v.SetAsString(c.Text);
+    const auto* bytes = static_cast<const char*>(v.GetDataBuffer());
+    const Integer size = v.GetDataSize() - c.From;
+    v.SetData(bytes + c.From, size, btString, true);
+    EXPECT_EQ(v.GetAsString(), std::string(c.Text).substr(static_cast<std::size_t>(c.From))) << c.Text;
+  }
+}
+
 TEST(TypedValue, CastAndSetDataType) {
   TABSVariant memo;
   memo.SetData("ab", 2, btMemo);

@@ -1,7 +1,8 @@
 // A scan's filter prepared as integer comparisons answers every record as the expression
 // does: nulls (one null operand of an AND with a false one is still false), the ends of
-// 32- and 64-bit ranges, constants on either side, nested ANDs, BETWEEN. Shapes it does not take
-// (other types, mixed widths, OR, NOT, field against field) are left to the expression.
+// 32- and 64-bit ranges, constants on either side, nested ANDs, BETWEEN, IN lists. Shapes it
+// does not take (other types, mixed widths, OR, NOT, NOT IN, lists with a null or a field,
+// field against field) are left to the expression.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -49,6 +50,17 @@ TEST(IntegerConditionTest, AnswersEveryRecordAsTheExpression) {
       {"I BETWEEN 0 AND J", false},
       {"I NOT BETWEEN 0 AND 50", false},
       {"I BETWEEN NULL AND 50", false},
+      {"I IN (1, 50)", true},
+      {"I IN (50, 50)", true},
+      {"I IN (51) AND J IN (0, 1, 50)", true},
+      {"L IN (3000000000, 9223372036854775807)", true},
+      {"L IN (3000000000, 0)", false},
+      {"I IN (0, 2147483647)", false},
+      {"I IN (1, NULL)", false},
+      {"I NOT IN (1, 50)", false},
+      {"I IN (J, 1)", false},
+      {"I IN (2.5, 1)", false},
+      {"I IN (1, 50) OR J = 1", false},
   };
   const Int64 ints[] = {INT_MIN, -1, 0, 1, 50, 51, INT_MAX};
   const Int64 larges[] = {LLONG_MIN, -3000000000LL, 0, 3000000000LL, LLONG_MAX};
