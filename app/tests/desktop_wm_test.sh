@@ -97,7 +97,7 @@ save_as() {
   xdotool key Return
   await 20 "save dialog" shown '^选择导出文件$'
   await 20 "save dialog active" active '^选择导出文件$'
-  xdotool type --delay 5 "$1"
+  xdotool type --delay 20 "$1"
   await 30 "save dialog closed" press_until_gone Return '^选择导出文件$'
 }
 lines() { wc -l < "$1" 2> /dev/null || echo 0; }
@@ -181,7 +181,7 @@ add_list() {
   xprop -id "$d" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the file dialog is not modal to the manager"
   [ "$(xprop -id "$d" WM_TRANSIENT_FOR | awk '{ print $NF }')" = "$(printf '0x%x' "$(window "$main")")" ] ||
     fail "the file dialog is not transient for the main window: $(xprop -id "$d" WM_TRANSIENT_FOR)"
-  xdotool type --delay 5 "$1"
+  xdotool type --delay 20 "$1"
   await 30 "file dialog closed" press_until_gone Return '^打开$'
 }
 add_list "$out/short.txt"
@@ -279,7 +279,7 @@ save_and_hold() {  # file
   xdotool key Return
   await 20 "save dialog" shown '^选择导出文件$'
   await 20 "save dialog active" active '^选择导出文件$'
-  xdotool type --delay 5 "$1"
+  xdotool type --delay 20 "$1"
   xdotool key Return
   slices_until 60 "progress window" progress_or_again
 }
