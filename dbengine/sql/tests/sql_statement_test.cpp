@@ -31,6 +31,18 @@ void RunCases(TSQLDatabase& db, std::initializer_list<Case> cases) {
   for (const Case& c : cases) EXPECT_EQ(db.Run(c.Sql), c.Result) << c.Sql << "\n" << db.lastMessage;
 }
 
+// Statements that must fail, each with the message the engine prints for it.
+struct FailCase {
+  const char* Sql;
+  const char* Message;
+};
+void FailCases(TSQLDatabase& db, std::initializer_list<FailCase> cases) {
+  for (const FailCase& c : cases) {
+    EXPECT_EQ(db.Run(c.Sql).substr(0, 5), "error") << c.Sql;
+    EXPECT_EQ(db.lastMessage, c.Message) << c.Sql;
+  }
+}
+
 TEST(SQLStatements, Select) {
   TSQLDatabase db;
   Fill(db);
@@ -553,10 +565,7 @@ std::string IndexList(const TABSIndexDefs& defs) {
 TEST(SQLStatements, StatementsBrokenOffAfterShortItems) {
   TSQLDatabase db;
   Fill(db);
-  const struct {
-    const char* Sql;
-    const char* Message;
-  } cases[] = {
+  FailCases(db, {
       {"SELECT A,", "Unexpected end of SQL command found at line 0, column 0 - Native error: 30136"},
       {"SELECT A FROM", "Table name expected, but '' found at line 1, column 10 - Native error: 30180"},
       {"SELECT A FROM T WHERE", "Unexpected end of SQL command found at line 0, column 0 - Native error: 30118"},
@@ -567,11 +576,7 @@ TEST(SQLStatements, StatementsBrokenOffAfterShortItems) {
       {"SELECT A AS FROM T", "Field pseudonym expected, but 'FROM' found at line 1, column 13 - Native error: 30162"},
       {"SELECT A B C FROM T", "Token 'FROM' expected, but 'C' found at line 1, column 12 - Native error: 30184"},
       {"SELECT MAX(A) MIN(A) FROM T", "Token 'FROM' expected, but 'MIN' found at line 1, column 15 - Native error: 30184"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(db.Run(c.Sql).substr(0, 5), "error") << c.Sql;
-    EXPECT_EQ(db.lastMessage, c.Message) << c.Sql;
-  }
+  });
 }
 
 // An operator or a list comma with nothing after it that completes it: the statement fails
@@ -579,10 +584,7 @@ TEST(SQLStatements, StatementsBrokenOffAfterShortItems) {
 TEST(SQLStatements, StatementsBrokenOffAfterAnOperator) {
   TSQLDatabase db;
   Fill(db);
-  const struct {
-    const char* Sql;
-    const char* Message;
-  } cases[] = {
+  FailCases(db, {
       {"SELECT A FROM T WHERE A >", "End of SQL command expected, but '>' found at line 1, column 25 - Native error: 20260"},
       {"SELECT A FROM T WHERE A > 1 OR A <",
        "End of SQL command expected, but '<' found at line 1, column 34 - Native error: 20260"},
@@ -607,11 +609,7 @@ TEST(SQLStatements, StatementsBrokenOffAfterAnOperator) {
       {"SELECT CASE WHEN A > THEN 1 END FROM T", "Token 'THEN' expected, but '>' found at line 1, column 20 - Native error: 30475"},
       {"DELETE FROM U WHERE A >", "Unexpected token '>' found at line 1, column 23 - Native error: 30218"},
       {"UPDATE U SET D = 'z' WHERE A BETWEEN 1", "Unexpected token 'BETWEEN' found at line 1, column 30 - Native error: 30219"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(db.Run(c.Sql).substr(0, 5), "error") << c.Sql;
-    EXPECT_EQ(db.lastMessage, c.Message) << c.Sql;
-  }
+  });
   // Their complete neighbours run as before, and the broken changes changed nothing.
   RunCases(db, {
                    {"SELECT * FROM U", "1|one;2|two;5|five"},
