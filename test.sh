@@ -6,6 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
 
+# The two builds take about 12 GB (the sanitizer build 10 of them). A disk that fills up
+# mid-build kills the compiler or the linker with little said, so say it first.
+free_gb=$(( $(df -Pk . | awk 'NR == 2 { print $4 }') / 1024 / 1024 ))
+if [ "$free_gb" -lt 14 ]; then
+  echo "test.sh: warning: $free_gb GB free on this disk; the builds need about 12 GB" >&2
+fi
+
 jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vorlix-ccache}"
 # Paths inside the tree are hashed relative to it, so a clone elsewhere reuses the cache.
