@@ -12,6 +12,23 @@
 
 namespace {
 
+// Each query runs with its '#' read first as the subject and then as the reference, which
+// must run without error and give the same result.
+template <std::size_t N>
+void ExpectAsTheReference(TSQLDatabase& db, const char* const (&queries)[N], const char* subject,
+                          const char* reference) {
+  for (const char* query : queries) {
+    std::string sql = query;
+    const std::size_t at = sql.find('#');
+    std::string expectedSql = sql;
+    sql.replace(at, 1, subject);
+    expectedSql.replace(at, 1, reference);
+    const std::string expected = db.Run(expectedSql.c_str());
+    EXPECT_EQ(expected.rfind("error", 0), std::string::npos) << expectedSql << ": " << expected;
+    EXPECT_EQ(db.Run(sql.c_str()), expected) << sql;
+  }
+}
+
 class TResultOrder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -130,20 +147,8 @@ TEST(TIndexOrder, IndexedRangesComeAsSorted) {
       "SELECT TOP 5 ID, K FROM # WHERE K > 0 ORDER BY K DESC",
       "SELECT ID, K FROM # WHERE K > 100 ORDER BY K DESC",
   };
-  for (std::string sql : queries) {
-    const std::size_t at = sql.find('#');
-    std::string reference = sql;
-    sql.replace(at, 1, "I");
-    reference.replace(at, 1, "P");
-    const std::string expected = db.Run(reference.c_str());
-    EXPECT_EQ(expected.rfind("error", 0), std::string::npos) << reference << ": " << expected;
-    EXPECT_EQ(db.Run(sql.c_str()), expected) << sql;
-  }
+  ExpectAsTheReference(db, queries, "I", "P");
 }
-
-}  // namespace
-
-namespace {
 
 // GROUP BY over text keys of a table in memory: the groups, their order (nulls first, then
 // the collation's order, lower case before upper case, Chinese by pinyin) and their rows must
@@ -172,15 +177,8 @@ TEST(TGroupOrder, TextKeysGroupAsTheIndexOrdersThem) {
       "SELECT W, COUNT(*), MIN(ID) FROM # GROUP BY W",
       "SELECT W, S, MAX(ID) FROM # GROUP BY W, S",
   };
-  for (std::string sql : queries) {
-    const std::size_t at = sql.find('#');
-    std::string reference = sql;
-    sql.replace(at, 1, "T");
-    reference.replace(at, 1, "(SELECT ID, S, K, U, W FROM T UNION ALL SELECT ID, S, K, U, W FROM T WHERE ID < 0) D");
-    const std::string expected = db.Run(reference.c_str());
-    EXPECT_EQ(expected.rfind("error", 0), std::string::npos) << reference << ": " << expected;
-    EXPECT_EQ(db.Run(sql.c_str()), expected) << sql;
-  }
+  ExpectAsTheReference(db, queries, "T",
+                       "(SELECT ID, S, K, U, W FROM T UNION ALL SELECT ID, S, K, U, W FROM T WHERE ID < 0) D");
   // The empty text is a group of its own, after the nulls.
   EXPECT_EQ(db.Run("SELECT S, COUNT(*) FROM T WHERE ID < 14 GROUP BY S"),
             "null|1;|1;a|1;A|1;a |1;ab|1;aB|1;Ab|1;b|1;B|1;\xC0\xEE|1;\xCD\xF5|1;\xD5\xC5|1;\xD5\xC5\xC0\xEE|1");
