@@ -125,6 +125,20 @@ void TABSSQLInsert::ParseValues() {
   }
 }
 
+void TABSSQLInsert::CheckValueCount(const TABSCursor& target, std::size_t values) const {
+  // A column list takes exactly one value per name; without one, each value goes into the
+  // table's field of its place, and the fields past the last value keep their defaults.
+  if (!columns_.empty()) {
+    if (values == columns_.size()) return;
+    throw EABSException(20251, "Number of field names does not equal the number of field values: %d <> %d",
+                        {static_cast<Integer>(columns_.size()), static_cast<Integer>(values)});
+  }
+  const Integer fields = target.TableFieldDefs.Count();
+  if (static_cast<Int64>(values) <= fields) return;
+  throw EABSException(20252, "Table '%s' has %d fields, but %d values were given",
+                      {tableName_, fields, static_cast<Integer>(values)});
+}
+
 void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnly, bool) {
   RowsAffected = 0;
   const bool inMemory = MemoryFlag || Query.InMemory;
@@ -134,6 +148,9 @@ void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnl
     return columns_.empty() ? static_cast<Integer>(i) : FieldNumberByName(*target, columns_[i]);
   };
   if (!select_) {
+    // Every row is checked before the first is posted: a statement that cannot fit is
+    // refused whole. (Rows of a column list were checked while parsing.)
+    for (const auto& row : rows_) CheckValueCount(*target, row.size());
     for (auto& row : rows_) {
       target->InitRecordBuffer(target->CurrentRecord, true);
       FillAndPost(*target, true, [&] {
@@ -156,6 +173,7 @@ void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnl
   // never read again.
   select_->Execute(openResult, nullptr, nullptr, readOnly, false);
   TABSCursor& source = *select_->GetResultCursor();
+  CheckValueCount(*target, static_cast<std::size_t>(source.FieldDefs.Count()));
   const bool batch = !session.InTransaction;
   TABSWriteLock lock(*target, 20224);
   if (batch) target->BeginBatch();

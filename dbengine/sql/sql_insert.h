@@ -23,6 +23,9 @@ class TABSSQLInsert : public TABSSQLCommand {
 
  private:
   void ParseValues();
+  // Refuses a row of values that does not fit the target: other than one per name of the
+  // column list (20251), or, without a list, more than the table has fields (20252).
+  void CheckValueCount(const TABSCursor& target, std::size_t values) const;
 
   AnsiString tableName_, databaseName_, password_;
   std::vector<AnsiString> columns_;

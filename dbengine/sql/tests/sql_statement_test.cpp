@@ -220,6 +220,47 @@ TEST(SQLStatements, Mends) {
   EXPECT_EQ(db.Run("SELECT * FROM T9"), "error 10303");
 }
 
+// Rows that do not fit the target, from VALUES or from a SELECT, with a column list or
+// without: the statement fails before it inserts anything, in a transaction too. Fewer
+// values than the table has fields, without a list, fill the first fields.
+TEST(SQLStatements, InsertedRowsThatDoNotFitChangeNothing) {
+  TSQLDatabase db;
+  Fill(db);
+  auto count = [](const char* counts) {
+    return "Number of field names does not equal the number of field values: " + std::string(counts) +
+           " - Native error: 20251";
+  };
+  auto fields = [](const char* table, const char* counts) {
+    return "Table '" + std::string(table) + "' has " + counts + " values were given - Native error: 20252";
+  };
+  for (bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+    if (inTransaction) db.session.StartTransaction();
+    const std::string cases[][2] = {
+        {"INSERT INTO T (A) SELECT A, D FROM U", count("1 <> 2")},
+        {"INSERT INTO T (A, B, C) SELECT A, D FROM U", count("3 <> 2")},
+        {"INSERT INTO T (A, B) (SELECT A FROM U)", count("2 <> 1")},
+        {"INSERT INTO U SELECT * FROM T", fields("U", "2 fields, but 3")},
+        {"INSERT INTO U SELECT A, B, C, A FROM T WHERE A > 100", fields("U", "2 fields, but 4")},
+        {"INSERT INTO U VALUES (1, 'a', 2)", fields("U", "2 fields, but 3")},
+        {"INSERT INTO U VALUES (1, 'a'), (2, 'b', 3)", fields("U", "2 fields, but 3")},
+    };
+    for (const auto& c : cases) {
+      EXPECT_EQ(db.Run(c[0].c_str()).substr(0, 5), "error") << c[0];
+      EXPECT_EQ(db.lastMessage, c[1]) << c[0];
+    }
+    EXPECT_EQ(db.Run("SELECT COUNT(*) FROM T"), "5");
+    EXPECT_EQ(db.Run("SELECT * FROM U"), "1|one;2|two;5|five");
+    if (inTransaction) db.session.Rollback();
+  }
+  RunCases(db, {
+                   {"INSERT INTO U SELECT C FROM T WHERE A = 1", "-"},
+                   {"INSERT INTO U VALUES (11)", "-"},
+                   {"INSERT INTO U (D, A) SELECT B, A + 20 FROM T WHERE A = 2", "-"},
+                   {"SELECT * FROM U WHERE A > 5 ORDER BY A", "10|null;11|null;22|y;22|z"},
+               });
+}
+
 // A failure to open a table names the table and quotes the open's own failure, whose code
 // it replaces: the message ends in one code, its own.
 TEST(SQLStatements, ATableThatCannotBeOpenedGivesOneMessageWithOneCode) {
