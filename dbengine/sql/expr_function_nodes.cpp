@@ -114,16 +114,18 @@ TABSVariant* TABSExprNodeStringFunction::GetValue() {
       Integer count = OperandCount() > 2 ? Operand(2)->GetValue()->GetAsInteger() : length;
       if (start < 1) start = 1;
       if (start > length || count < 0) count = 0;
-      count = std::min<Int64>(count, length - start + 1);
+      else count = std::min(count, length - start + 1);
+      const std::size_t from = static_cast<std::size_t>(std::min(start - 1, length));
+      const TABSBaseDataType t = Value->GetDataType();
+      // Stored with its terminator, as it stands: an empty part stays an empty text, where
+      // storing a text would make it null.
       if (wide) {
-        Value->SetAsWideString(Value->GetAsWideString().substr(static_cast<std::size_t>(start - 1),
-                                                               static_cast<std::size_t>(count)));
-      } else {
-        const AnsiString s = Value->GetAsString();
-        const TABSBaseDataType t = Value->GetDataType();
+        const WideString part = Value->GetAsWideString().substr(from, static_cast<std::size_t>(count));
         Value->Clear(t);
-        const AnsiString part = s.substr(static_cast<std::size_t>(std::min(start - 1, length)),
-                                         static_cast<std::size_t>(count));
+        Value->SetData(part.c_str(), static_cast<Integer>(2 * (part.size() + 1)), t);
+      } else {
+        const AnsiString part = Value->GetAsString().substr(from, static_cast<std::size_t>(count));
+        Value->Clear(t);
         Value->SetData(part.c_str(), static_cast<Integer>(part.size()) + 1, t);
       }
       break;

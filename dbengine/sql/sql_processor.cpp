@@ -133,6 +133,18 @@ std::unique_ptr<TABSSQLCommand> TABSSQLProcessor::ParseNextStatement() {
 }
 
 TABSCursor* TABSSQLProcessor::Execute() {
+  try {
+    return ExecuteStatements();
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::exception& e) {
+    // A fault of ours that the library caught: the caller sees it as the engine's failure
+    // of this statement, as every other one, never as a foreign exception it cannot show.
+    throw EABSException(20253, "Error executing SQL command: %s", {AnsiString(e.what())});
+  }
+}
+
+TABSCursor* TABSSQLProcessor::ExecuteStatements() {
   RowsAffected = 0;
   resultCursor_ = nullptr;
   command_.reset();

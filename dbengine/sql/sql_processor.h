@@ -28,7 +28,9 @@ class TABSSQLProcessor : public TObject {
   // Runs every statement of the text: 30145 "Blank SQL command" for a text without any;
   // the first failure ends the run (earlier statements keep their effects). Returns the last
   // statement's result cursor at its first row, or nullptr; it stays owned by the processor
-  // until the next run.
+  // until the next run. Every failure leaves as an engine or platform exception: a failure
+  // of the C++ library underneath (a position out of range, memory exhausted) as 20253
+  // "Error executing SQL command: %s".
   TABSCursor* Execute();
   TABSCursor* GetResultCursor() const { return resultCursor_; }
 
@@ -50,6 +52,8 @@ class TABSSQLProcessor : public TObject {
   std::unique_ptr<TABSSQLCommand> MakeStatement(TABSLexer& lexer);
 
  private:
+  // Execute without the translation of library failures.
+  TABSCursor* ExecuteStatements();
   // The next statement's command, parsed; nullptr after the last.
   std::unique_ptr<TABSSQLCommand> ParseNextStatement();
   TABSLocalSession& OwnSession(std::unique_ptr<TABSLocalSession>& slot, const AnsiString& databaseName,

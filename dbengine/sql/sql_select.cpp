@@ -1,6 +1,7 @@
 #include "dbengine/sql/sql_select.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_group_by.h"
@@ -193,7 +194,13 @@ void TABSSQLSelect::Parse() {
   if (IsWord(skw::TOP)) {
     auto readInt = [this](Integer code) {
       NextToken();
-      if (Token->TokenType == tktInt) return std::stoi(Token->Text);
+      // A number beyond the 32-bit range is no row count: refused as any other token.
+      Integer n = 0;
+      if (Token->TokenType == tktInt) {
+        const char* end = Token->Text.data() + Token->Text.size();
+        const auto [at, error] = std::from_chars(Token->Text.data(), end, n);
+        if (error == std::errc() && at == end) return n;
+      }
       if (Token->TokenType == tktParameter && Token->ParamValue) return Token->ParamValue->GetAsInteger();
       TokenError(code, "Integer expected, but '%s' found at line %d, column %d");
     };

@@ -149,6 +149,59 @@ TEST(Expression, Values) {
   for (const ExprCase& c : cases) EXPECT_EQ(row.Value(c.Text), c.Result) << c.Text;
 }
 
+// Every string function gives wide text what it gives the same narrow text: each case a
+// function ($ the text) and its narrow result; the wide text's result must be the same
+// value as wide text (counts and positions the same numbers). Starts past the end and
+// negative lengths give an empty text, never null and never a failure.
+TEST(Expression, StringFunctionsTreatWideTextAsNarrowText) {
+  TSampleRow row;
+  struct Case {
+    const char* Function;
+    const char* Text;
+    const char* Narrow;
+  };
+  const Case cases[] = {
+      {"UPPER($)", "aBc", "s:ABC"},
+      {"LOWER($)", "aBc", "s:abc"},
+      {"TRIM($)", " \ta b\n ", "s:a b"},
+      {"LTRIM($)", " \ta b\n ", "s:a b\n "},
+      {"RTRIM($)", " \ta b\n ", "s: \ta b"},
+      {"TRIM($)", "   ", "null"},
+      {"LENGTH($)", "abcd", "i:4"},
+      {"LENGTH($)", "", "i:0"},
+      {"POSITION('c' IN $)", "abcd", "i:3"},
+      {"POSITION($ IN 'xabcd')", "bc", "i:3"},
+      {"POSITION($ IN $)", "abcd", "i:1"},
+      {"POSITION('z' IN $)", "abcd", "i:0"},
+      {"$ || 'x'", "abc", "s:abcx"},
+      {"NULL || $", "abc", "s:abc"},
+      {"$ || $", "ab", "s:abab"},
+      {"SUBSTRING($ FROM 2)", "abcd", "s:bcd"},
+      {"SUBSTRING($ FROM 0 FOR 2)", "abcd", "s:ab"},
+      {"SUBSTRING($ FROM -5 FOR 2)", "abcd", "s:ab"},
+      {"SUBSTRING($ FROM 3 FOR 100)", "abcd", "s:cd"},
+      {"SUBSTRING($ FROM 4)", "abcd", "s:d"},
+      {"SUBSTRING($ FROM 5)", "abcd", "s:"},
+      {"SUBSTRING($ FROM 10)", "abc", "s:"},
+      {"SUBSTRING($ FROM 2147483647 FOR 2147483647)", "abc", "s:"},
+      {"SUBSTRING($, 2, -1)", "abcd", "s:"},
+      {"SUBSTRING($, 2, 0)", "abcd", "s:"},
+      {"LENGTH(SUBSTRING($ FROM 10))", "abc", "i:0"},
+  };
+  auto replace = [](std::string f, const std::string& text) {
+    for (std::size_t at; (at = f.find('$')) != std::string::npos;) f.replace(at, 1, text);
+    return f;
+  };
+  for (const Case& c : cases) {
+    const std::string literal = "'" + std::string(c.Text) + "'";
+    const std::string narrow = replace(c.Function, literal);
+    const std::string wide = replace(c.Function, "CAST(" + literal + " AS WIDESTRING)");
+    EXPECT_EQ(row.Value(narrow.c_str()), c.Narrow) << narrow;
+    const std::string expected = std::string(c.Narrow).rfind("s:", 0) == 0 ? "w:" + std::string(c.Narrow + 2) : c.Narrow;
+    EXPECT_EQ(row.Value(wide.c_str()), expected) << wide;
+  }
+}
+
 TEST(Expression, Conditions) {
   TSampleRow row;
   const ExprCase cases[] = {

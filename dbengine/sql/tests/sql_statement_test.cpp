@@ -1,7 +1,10 @@
 // Statements end to end over the in-memory database: each case a text and its rows or error.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "dbengine/sql/tests/sql_test_database.h"
 #include "dbengine/sql/expr_function_nodes.h"
@@ -461,6 +464,44 @@ TEST(SQLStatements, LastAutoincNames) {
   EXPECT_EQ(db.Run("SELECT A FROM T WHERE C < LASTAUTOINC(T MEMORY, A)"), "1;2;4;2");
   EXPECT_EQ(seen, "Rules/S1/T/A/mem");
   LastAutoincOpener = saved;
+}
+
+// A failure of the C++ library inside a statement, while it is parsed or while it runs,
+// leaves as the engine's error with the library's text, never as a foreign exception. Two
+// that did: the wide SUBSTRING past the end reads as empty text, and a TOP count beyond
+// the 32-bit range is refused as the grammar refuses any other token there.
+TEST(SQLStatements, LibraryFailuresLeaveAsEngineErrors) {
+  TSQLDatabase db;
+  Fill(db);
+  EXPECT_EQ(db.Run("SELECT A FROM T WHERE SUBSTRING(CAST(B AS WIDESTRING) FROM 10) IS NULL"), "4");
+  EXPECT_EQ(db.Run("SELECT A, LENGTH(SUBSTRING(CAST(B AS WIDESTRING) FROM 2 FOR -1)) FROM T WHERE A = 1"), "1|0");
+  EXPECT_EQ(db.Run("SELECT TOP 99999999999 A FROM T"), "error 30158");
+  EXPECT_EQ(db.Run("SELECT TOP 2, 99999999999 A FROM T"), "error 30159");
+  EXPECT_EQ(db.Run("SELECT TOP 0002 A FROM T ORDER BY A"), "1;2");
+  const TABSLastAutoincOpener saved = LastAutoincOpener;
+  struct Case {
+    std::function<void()> Raise;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {[] { throw std::out_of_range("position past the end"); }, "position past the end"},
+      {[] { throw std::length_error("too long"); }, "too long"},
+      {[] { throw std::bad_alloc(); }, "std::bad_alloc"},
+  };
+  for (const Case& c : cases) {
+    LastAutoincOpener = [&c](const AnsiString&, const AnsiString&, const AnsiString&, bool,
+                             const AnsiString&) -> std::unique_ptr<TABSLastAutoincSource> {
+      c.Raise();
+      return nullptr;
+    };
+    for (const char* sql : {"SELECT A FROM T WHERE C < LASTAUTOINC(T, A)", "UPDATE T SET A = LASTAUTOINC(T, A)"}) {
+      EXPECT_EQ(db.Run(sql), "error 20253") << sql;
+      EXPECT_EQ(db.lastMessage, std::string("Error executing SQL command: ") + c.Text + " - Native error: 20253")
+          << sql;
+    }
+  }
+  LastAutoincOpener = saved;
+  EXPECT_EQ(db.Run("SELECT A FROM T ORDER BY A"), "1;2;2;3;4");
 }
 
 // Result column names: duplicates of a column are numbered, aliases show, joins keep both.
