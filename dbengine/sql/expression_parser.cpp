@@ -602,18 +602,19 @@ TABSExprNodePtr TABSExpression::ParseStringExpression() {
     if (!first) return nullptr;
     if (!IsSymbol("||") && !IsSymbol("+")) return first;
     auto concat = std::make_unique<TABSExprNodeStringFunction>(op::Concat, first.release());
-    // An operator without a primary after it is passed over ('a' || || 'b'), but the
-    // expression ends after its last primary: an operator left dangling there is no part of
-    // it, and whatever reads on reports it.
-    Integer afterLast = Pos();
+    // The expression ends after its last primary: an operator without a primary after it
+    // ('a' ||, 'a' || || 'b') is no part of it, and whatever reads on reports it. (Passing
+    // over it would run 'a' || || 'b' as 'ab' and A || || 1 as A || 1.)
     while (IsSymbol("||") || IsSymbol("+")) {
+      const Integer afterLast = Pos();
       Next();
-      if (NodePtr p = ParseStringPrimary()) {
-        concat->AddOperand(p.release());
-        afterLast = Pos();
+      NodePtr p = ParseStringPrimary();
+      if (!p) {
+        GotoPos(afterLast);
+        break;
       }
+      concat->AddOperand(p.release());
     }
-    if (afterLast != Pos()) GotoPos(afterLast);
     return concat;
   });
 }

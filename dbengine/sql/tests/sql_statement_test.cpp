@@ -691,6 +691,25 @@ TEST(SQLStatements, StatementsBrokenOffAfterAnOperator) {
       {"SELECT CASE WHEN A > THEN 1 END FROM T", "Token 'THEN' expected, but '>' found at line 1, column 20 - Native error: 30475"},
       {"DELETE FROM U WHERE A >", "Unexpected token '>' found at line 1, column 23 - Native error: 30218"},
       {"UPDATE U SET D = 'z' WHERE A BETWEEN 1", "Unexpected token 'BETWEEN' found at line 1, column 30 - Native error: 30219"},
+      // A missing operand between two operators.
+      {"SELECT 'a' || || 'b'",
+       "Token 'FROM' expected, but '||' found at line 1, column 12 - Native error: 30184"},
+      {"SELECT B || || 'b' FROM T",
+       "Token 'FROM' expected, but '||' found at line 1, column 10 - Native error: 30184"},
+      {"SELECT 'a' + + 'b' FROM T",
+       "Token 'FROM' expected, but '+' found at line 1, column 12 - Native error: 30184"},
+      {"SELECT A FROM T WHERE B || || 'a' = 'xa'",
+       "End of SQL command expected, but '||' found at line 1, column 25 - Native error: 20260"},
+      {"SELECT A FROM T WHERE B = 'x' || || 'a'",
+       "End of SQL command expected, but '||' found at line 1, column 31 - Native error: 20260"},
+      {"UPDATE U SET D = D || || 1",
+       "Token ',' expected, but '||' found at line 1, column 20 - Native error: 30222"},
+      {"UPDATE U SET D = D || || 1 WHERE A = 1",
+       "Token ',' expected, but '||' found at line 1, column 20 - Native error: 30222"},
+      {"INSERT INTO U VALUES (9, 'a' || || 'b')",
+       "')' or ',' symbol expected, but '||' found at line 1, column 30 - Native error: 30212"},
+      {"DELETE FROM U WHERE D || || 'x' = 'onex'",
+       "Unexpected token '||' found at line 1, column 23 - Native error: 30218"},
   });
   // Their complete neighbours run as before, and the broken changes changed nothing.
   RunCases(db, {
@@ -705,6 +724,10 @@ TEST(SQLStatements, StatementsBrokenOffAfterAnOperator) {
                    {"SELECT B || '!' FROM T WHERE A = 1", "x!"},
                    {"SELECT A FROM T WHERE B || 'a' = 'xa' ORDER BY A", "1;3"},
                    {"SELECT COALESCE(C, A) FROM T", "10;20;3;40;20"},
+                   {"SELECT B || 'a' || 'b' FROM T WHERE A = 1", "xab"},
+                   {"SELECT A FROM T WHERE A IN (1 2)", "1;2;2"},
+                   {"SELECT A FROM T WHERE A IN ()", ""},
+                   {"SELECT COALESCE(C A) FROM T WHERE A = 3", "3"},
                });
 }
 
