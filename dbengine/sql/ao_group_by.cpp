@@ -156,7 +156,7 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
   LeftInput->SetOrderBy(inputNames, "", "");
 }
 
-void TABSAOGroupBy::SetProjection(TABSFields& items, bool) {
+void TABSAOGroupBy::SetProjection(TABSFields& items, bool distinct) {
   for (const TABSSelectListItem& item : items) {
     if (item.AllFields) continue;
     if (item.IsExpression) {
@@ -177,7 +177,9 @@ void TABSAOGroupBy::SetProjection(TABSFields& items, bool) {
                             "%d, Found field name = '%s'",
                             {item.TableName, item.FieldName, f, Column(f).ResolvedName});
   }
-  TABSAO::SetProjection(items, false);
+  // DISTINCT runs over the groups' rows as they are written, after HAVING: items computed
+  // from the groups may give several groups one row (SELECT DISTINCT A - A ... GROUP BY A).
+  TABSAO::SetProjection(items, distinct);
 }
 
 bool TABSAOGroupBy::ComputedFromGroup(Integer i) {

@@ -17,7 +17,8 @@ class TABSAOGroupBy : public TABSAO {
 
   bool IsGrouping() const override { return true; }
   // Select-list fields must be grouping columns (10342), expressions may use only grouping
-  // fields outside their aggregates (20269).
+  // fields outside their aggregates (20269). With distinct, equal rows of groups are
+  // written once.
   void SetProjection(TABSFields& items, bool distinct) override;
 
  protected:

@@ -758,6 +758,79 @@ TEST(QueryDifferential, StatementsOnMemoryAndFileAgreeWithSQLite) {
   }
 }
 
+// DISTINCT over grouped rows, on the in-memory database and on a database file, against
+// SQLite: items that several groups give one value (constant only through the data, an
+// expression of several grouping fields, an aggregate, a grouping field beside another),
+// with HAVING, ORDER BY (compared in order) and TOP, over integer, text and computed keys.
+TEST(QueryDifferential, DistinctOverGroupsAgreesWithSQLite) {
+  TSQLDatabase memory;
+  TScratchDatabaseFile file;
+  TSQLite peer;
+  for (const char* sql : {
+           "CREATE TABLE G (A INTEGER, B INTEGER, S VARCHAR(10))",
+           "INSERT INTO G VALUES (1, 2, 'a'), (1, 3, 'b'), (2, 2, 'a'), (-1, 5, 'c'), (NULL, 2, 'b'), (3, NULL, 'a'), "
+           "(-3, 1, NULL), (2, 0, 'c'), (0, 2, 'b')",
+       }) {
+    std::string error;
+    OurRows(*memory.processor, sql, error);
+    ASSERT_EQ(error, "") << sql;
+    OurRows(*file.processor, sql, error);
+    ASSERT_EQ(error, "") << "file: " << sql;
+    peer.Exec(sql);
+  }
+  struct Case {
+    const char* Sql;
+    bool Ordered;  // compared row by row; else as multisets
+  };
+  for (const Case& c : {
+           Case{"SELECT DISTINCT a - a FROM g GROUP BY a", false},
+           {"SELECT DISTINCT b * 0 + 7 FROM g GROUP BY b", false},
+           {"SELECT DISTINCT a * a FROM g GROUP BY a", false},
+           {"SELECT DISTINCT a * a AS x FROM g GROUP BY a", false},
+           {"SELECT DISTINCT a + b FROM g GROUP BY a, b", false},
+           {"SELECT DISTINCT a + b, a - a FROM g GROUP BY b, a", false},
+           {"SELECT DISTINCT a FROM g GROUP BY a, b", false},
+           {"SELECT DISTINCT s FROM g GROUP BY s, a", false},
+           {"SELECT DISTINCT s, b - b FROM g GROUP BY b, s", false},
+           {"SELECT DISTINCT COUNT(*) FROM g GROUP BY a", false},
+           {"SELECT DISTINCT COUNT(*), MAX(b) - MAX(b) FROM g GROUP BY s", false},
+           {"SELECT DISTINCT SUM(b) FROM g GROUP BY a", false},
+           {"SELECT DISTINCT a - a FROM g GROUP BY a HAVING COUNT(*) > 1", false},
+           {"SELECT DISTINCT a + b FROM g GROUP BY a, b HAVING a > 0", false},
+           {"SELECT DISTINCT COUNT(*) FROM g GROUP BY s HAVING MIN(a) >= 0", false},
+           {"SELECT DISTINCT a - a FROM g WHERE b > 1 GROUP BY a", false},
+           {"SELECT DISTINCT a * a AS x FROM g GROUP BY a ORDER BY x", true},
+           {"SELECT DISTINCT a + b AS x FROM g GROUP BY a, b ORDER BY x DESC", true},
+           {"SELECT DISTINCT COUNT(*) AS n FROM g GROUP BY b ORDER BY n", true},
+           {"SELECT DISTINCT s, COUNT(*) AS n FROM g GROUP BY s, b ORDER BY s, n", true},
+           {"SELECT DISTINCT TOP 2 a * a AS x FROM g WHERE a IS NOT NULL GROUP BY a ORDER BY x", true},
+           {"SELECT DISTINCT TOP 3 a + b AS x FROM g WHERE a IS NOT NULL AND b IS NOT NULL GROUP BY a, b "
+            "HAVING a + b > 1 ORDER BY x DESC",
+            true},
+           {"SELECT DISTINCT d.a - d.a FROM (SELECT a, b FROM g) d GROUP BY d.a", false},
+           {"SELECT COUNT(*) FROM (SELECT DISTINCT a - a AS z FROM g GROUP BY a) q", false},
+           // Without DISTINCT every group keeps its row.
+           {"SELECT a - a FROM g GROUP BY a", false},
+       }) {
+    std::string theirsSql = c.Sql;
+    if (const std::size_t at = theirsSql.find("DISTINCT TOP "); at != std::string::npos) {
+      theirsSql.replace(at, 9, "");
+      theirsSql = WithLimits(theirsSql);
+      theirsSql.insert(at, "DISTINCT ");
+    }
+    Rows theirs = peer.Query(theirsSql);
+    if (!c.Ordered) std::sort(theirs.begin(), theirs.end());
+    for (TABSSQLProcessor* processor : {memory.processor.get(), file.processor.get()}) {
+      const char* where = processor == memory.processor.get() ? "memory: " : "file: ";
+      std::string error;
+      Rows mine = OurRows(*processor, c.Sql, error);
+      EXPECT_EQ(error, "") << where << c.Sql;
+      if (!c.Ordered) std::sort(mine.begin(), mine.end());
+      EXPECT_EQ(mine, theirs) << where << c.Sql;
+    }
+  }
+}
+
 namespace {
 
 // A statement processor on a new database file, removed at the end.
