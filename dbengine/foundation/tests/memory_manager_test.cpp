@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -193,29 +196,64 @@ TEST(PageMem, EmptySlabsAreUnmappedAndLargeBlocksUseTheHeap) {
   MemoryManager.FreeAndNillMem(v);
 }
 
-// Blocks of several sizes taken and released from several threads stay intact.
+// Blocks of several sizes taken and released from several threads: every block is the
+// page pool's, holds its own bytes until released (no two blocks held at once overlap), and
+// threads take from one pool: blocks of one size share slabs across threads, and a block one
+// thread released is the next one another thread takes.
 TEST(PageMem, ThreadsShareThePool) {
-  auto work = [](Int64 size) {
-    std::vector<Byte*> held;
-    for (int round = 0; round < 2000; ++round) {
-      auto* p = static_cast<Byte*>(MemoryManager.GetPageMem(size));
-      std::memset(p, static_cast<int>(round & 0xFF), static_cast<std::size_t>(size));
-      held.push_back(p);
-      if (held.size() > 50) {
-        Byte* q = held[static_cast<std::size_t>(round) % held.size()];
-        held.erase(held.begin() + round % static_cast<int>(held.size()));
-        void* v = q;
-        MemoryManager.FreeAndNillMem(v);
-      }
-    }
-    for (Byte* p : held) {
-      void* v = p;
+  constexpr std::uintptr_t kSlab = std::uintptr_t{2} << 20;
+  struct Worker {
+    Int64 size;
+    std::vector<std::uintptr_t> slabs;  // of the blocks it took
+    int faults = 0;                      // blocks not the pool's, or not holding their bytes
+  };
+  std::vector<Worker> workers = {{4096, {}, 0}, {4096, {}, 0}, {8192, {}, 0}, {16384, {}, 0}};
+  auto work = [](Worker& w, int id) {
+    struct Held {
+      Byte* p;
+      Byte fill;
+    };
+    std::vector<Held> held;
+    auto release = [&](std::size_t at) {
+      const Held h = held[at];
+      held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+      for (Int64 i = 0; i < w.size; ++i)
+        if (h.p[i] != h.fill) {
+          ++w.faults;
+          break;
+        }
+      void* v = h.p;
       MemoryManager.FreeAndNillMem(v);
+    };
+    for (int round = 0; round < 2000; ++round) {
+      auto* p = static_cast<Byte*>(MemoryManager.GetPageMem(w.size));
+      if (p[-5] != 1 || MemoryManager.GetMemSize(p) != w.size) ++w.faults;
+      const Byte fill = static_cast<Byte>(id * 61 + round);
+      std::memset(p, fill, static_cast<std::size_t>(w.size));
+      held.push_back({p, fill});
+      w.slabs.push_back(reinterpret_cast<std::uintptr_t>(p) & ~(kSlab - 1));
+      if (held.size() > 50) release(static_cast<std::size_t>(round) % held.size());
     }
+    while (!held.empty()) release(held.size() - 1);
   };
   std::vector<std::thread> threads;
-  for (Int64 size : {4096, 4096, 8192, 16384}) threads.emplace_back(work, size);
+  for (std::size_t i = 0; i < workers.size(); ++i) threads.emplace_back(work, std::ref(workers[i]), static_cast<int>(i));
   for (auto& t : threads) t.join();
+  for (const Worker& w : workers) EXPECT_EQ(w.faults, 0) << w.size;
+  std::vector<std::uintptr_t> first = workers[0].slabs, second = workers[1].slabs;
+  std::sort(first.begin(), first.end());
+  std::sort(second.begin(), second.end());
+  std::vector<std::uintptr_t> shared;
+  std::set_intersection(first.begin(), first.end(), second.begin(), second.end(), std::back_inserter(shared));
+  EXPECT_FALSE(shared.empty()) << "two threads of one size took from slabs of their own";
+
+  void* released = MemoryManager.GetPageMem(4096);
+  void* const at = released;
+  MemoryManager.FreeAndNillMem(released);
+  void* taken = nullptr;
+  std::thread([&taken] { taken = MemoryManager.GetPageMem(4096); }).join();
+  EXPECT_EQ(taken, at);
+  MemoryManager.FreeAndNillMem(taken);
 }
 
 }  // namespace

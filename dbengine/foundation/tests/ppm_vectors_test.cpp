@@ -1,7 +1,8 @@
 // The codec against streams made by an independent coder of the same algorithm: every
 // stream must come out byte for byte, decode to its input, and restart its model at the
-// same places. The vectors lie beside the clone (VORLIX_PPM_VECTORS): MANIFEST.tsv lists
-// them, inputs/ holds the small inputs and gen_inputs.py regenerates all of them.
+// same places. The vectors lie in tests/data/ppmd-g (VORLIX_PPM_VECTORS): MANIFEST.tsv
+// lists them, coded/ holds the streams and gen_inputs.py writes every input, checking each
+// against the manifest.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
