@@ -658,7 +658,8 @@ class TWinControl : public TControl {
   void SetImeMode(TImeMode value) { imeMode_ = value; }
   const TImeName& GetImeName() const { return imeName_; }
   void SetImeName(const TImeName& value) { imeName_ = value; }
-  // Puts ImeName and ImeMode into effect on the window; taking the focus does it too.
+  // Puts ImeName and ImeMode into effect on the window; taking the focus does it too. (A
+  // name selects nothing: the desktop's input method is the session's, see ime.h.)
   void SetIme();
 
   // ---- Focus and tab order ----

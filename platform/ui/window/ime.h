@@ -1,8 +1,9 @@
 // Input methods per window. The program's code page is a double-byte one, so the desktop's
 // input method takes part in typing everywhere; a window's mode only says whether it may
-// send that window text. The named input methods of the original platform (keyboard
-// layouts a program selects by name) have no counterpart in the desktop's input-method
-// framework: none is installed here, and selecting one by name does nothing.
+// send that window text. Input methods are not selected by name: the desktop's frameworks
+// (IBus, Fcitx) can switch to a named engine, but that choice is the whole session's, not a
+// window's, and switching it would change the input method of every other program behind
+// the user's back. So no input method is offered for selection, and a name does nothing.
 #pragma once
 
 #include <vector>
@@ -40,7 +41,7 @@ bool InputMethodEnabled(HWND window);
 // the focus changes call it.
 void UpdateInputMethodForFocus(HWND focus);
 
-// The names of the input methods a program can select: none here.
+// The names of the input methods a program can select: none (see above).
 const std::vector<TImeName>& InstalledImes();
 // The input method a window gets when it names none: the empty name.
 TImeName DefaultIme();
