@@ -15,6 +15,11 @@ void TABSFieldDef::SetDataType(TABSAdvancedDataType advancedType, Integer size) 
   AdvancedType = advancedType;
   BaseType = AdvancedToBaseDataType(advancedType);
   if (BaseType == 0) throw EABSException(30007, "Unsupported data type '%s'", {GetAdvancedDataTypeName(advancedType)});
+  // A text or byte field longer than any record can hold is refused before its byte size
+  // is computed, which would overflow (CAST(x AS WIDESTRING(2147483647)) made a record of 0
+  // bytes for it).
+  if (size > kMaxFieldSize && !IsBlob() && (IsStringDataType(BaseType) || BaseType == btBytes || BaseType == btVarBytes))
+    throw EABSException(10189, "Invalid field size %d", {size});
   Size = size;
   RecalcSizes();
 }

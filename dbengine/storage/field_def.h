@@ -19,7 +19,8 @@ class TABSFieldDef : public TABSMetaObjectDef {
   TABSFieldDef() = default;
 
   // Sets AdvancedType and the base type that belongs to it; an advanced type without a base
-  // type raises 30007 "Unsupported data type '%s'" (BaseType then 0). Else Size := size and
+  // type raises 30007 "Unsupported data type '%s'" (BaseType then 0), a text or byte type
+  // longer than 16 MB 10189 "Invalid field size %d" (Size unchanged). Else Size := size and
   // the sizes are recalculated.
   void SetDataType(TABSAdvancedDataType advancedType, Integer size);
   // MemorySize from BaseType and Size (10 for BLOBs); StoredSize 6 for BLOBs (the stored

@@ -478,6 +478,11 @@ TEST(SQLStatements, LibraryFailuresLeaveAsEngineErrors) {
   EXPECT_EQ(db.Run("SELECT TOP 99999999999 A FROM T"), "error 30158");
   EXPECT_EQ(db.Run("SELECT TOP 2, 99999999999 A FROM T"), "error 30159");
   EXPECT_EQ(db.Run("SELECT TOP 0002 A FROM T ORDER BY A"), "1;2");
+  // A column too long for any record is refused, where its byte size overflowed.
+  EXPECT_EQ(db.Run("SELECT CAST(B AS WIDESTRING(2147483647)) FROM T"), "error 10189");
+  EXPECT_EQ(db.Run("SELECT CAST(B AS VARCHAR(2147483647)) FROM T"), "error 10189");
+  EXPECT_EQ(db.Run("CREATE TABLE Q (S VARCHAR(2147483647))"), "error 30248");
+  EXPECT_EQ(db.Run("SELECT CAST(B AS WIDESTRING(20)) FROM T WHERE A = 1"), "x");
   const TABSLastAutoincOpener saved = LastAutoincOpener;
   struct Case {
     std::function<void()> Raise;
