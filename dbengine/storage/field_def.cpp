@@ -18,7 +18,8 @@ void TABSFieldDef::SetDataType(TABSAdvancedDataType advancedType, Integer size) 
   // A text or byte field longer than any record can hold is refused before its byte size
   // is computed, which would overflow (CAST(x AS WIDESTRING(2147483647)) made a record of 0
   // bytes for it).
-  if (size > kMaxFieldSize && !IsBlob() && (IsStringDataType(BaseType) || BaseType == btBytes || BaseType == btVarBytes))
+  const bool sized = IsStringDataType(BaseType) || BaseType == btBytes || BaseType == btVarBytes;
+  if (size > kMaxFieldSize && sized)
     throw EABSException(10189, "Invalid field size %d", {size});
   Size = size;
   RecalcSizes();

@@ -237,7 +237,8 @@ TEST(PageMem, ThreadsShareThePool) {
     while (!held.empty()) release(held.size() - 1);
   };
   std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < workers.size(); ++i) threads.emplace_back(work, std::ref(workers[i]), static_cast<int>(i));
+  for (std::size_t i = 0; i < workers.size(); ++i)
+    threads.emplace_back(work, std::ref(workers[i]), static_cast<int>(i));
   for (auto& t : threads) t.join();
   for (const Worker& w : workers) EXPECT_EQ(w.faults, 0) << w.size;
   std::vector<std::uintptr_t> first = workers[0].slabs, second = workers[1].slabs;

@@ -197,7 +197,8 @@ TEST(Expression, StringFunctionsTreatWideTextAsNarrowText) {
     const std::string narrow = replace(c.Function, literal);
     const std::string wide = replace(c.Function, "CAST(" + literal + " AS WIDESTRING)");
     EXPECT_EQ(row.Value(narrow.c_str()), c.Narrow) << narrow;
-    const std::string expected = std::string(c.Narrow).rfind("s:", 0) == 0 ? "w:" + std::string(c.Narrow + 2) : c.Narrow;
+    const std::string narrowResult = c.Narrow;
+    const std::string expected = narrowResult.rfind("s:", 0) == 0 ? "w:" + narrowResult.substr(2) : narrowResult;
     EXPECT_EQ(row.Value(wide.c_str()), expected) << wide;
   }
 }
