@@ -264,7 +264,9 @@ void TPopupCalculatorEh::SetValue(const Variant& value) {
 void TPopupCalculatorEh::CreateParams(TCreateParams& params) {
   TCalculatorEh::CreateParams(params);
   params.Style = WS_POPUP | (GetCtl3D() ? 0 : WS_BORDER);
-  params.ExStyle = WS_EX_TOOLWINDOW;
+  // It never takes the focus: the window manager is told so too, or a click on a key would
+  // activate the calculator natively and close it before the key was pressed.
+  params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
   params.WindowClass.style |= CS_SAVEBITS;
 }
 
