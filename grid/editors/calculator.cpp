@@ -301,6 +301,12 @@ void TPopupCalculatorEh::WndProc(TMessage& m) {
     case MSG_DEFERRED_CLOSEUP:
       if (IDropDownOwnerEh* owner = DropDownOwner()) owner->CloseUp(false);
       return;
+    case CM_VISIBLECHANGED:
+      // No parent form shows a drop-down: made visible, it shows its own windowed children
+      // (the display) itself. The owner places and shows its window.
+      TCalculatorEh::WndProc(m);
+      if (GetParent() == nullptr && GetParentWindow() == nullptr) UpdateShowing();
+      return;
     case WM_NCCALCSIZE:
     case WM_NCPAINT:
       // Without the three-dimensional look the plain border is the window's own.

@@ -211,9 +211,14 @@ TEST_F(GridEditorTest, ClicksOnTheCalculatorsKeysTypeAndAccept) {
     ASSERT_NE(key, nullptr) << name;
     ClickAt(key, key->GetWidth() / 2, key->GetHeight() / 2);
   };
+  auto* display = dynamic_cast<TWinControl*>(calculator->FindComponent("Panel1"));
+  ASSERT_NE(display, nullptr);
+  EXPECT_TRUE(display->HandleAllocated() && IsWindowVisible(display->GetHandle())) << "the display shows";
+  EXPECT_EQ(calculator->DisplayText(), "3");
   press("SpeedButton1");  // 7
   press("SpeedButton13");  // +
   press("SpeedButton6");  // 2
+  EXPECT_EQ(calculator->DisplayText(), "2");
   EXPECT_TRUE(editor->ListShown());
   EXPECT_EQ(GetFocus(), editor->GetHandle());
   press("spEqual");  // = shows 9, and turns to Ok
