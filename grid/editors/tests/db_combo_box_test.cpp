@@ -413,6 +413,17 @@ TEST_F(DBComboTest, UpAndDownStepTheItemOfAClosedKeyedBox) {
   Focus(other);
   EXPECT_EQ(Kind(), 1);
   data->Cancel();
+  // A wrapped text keeps Up and Down for its lines while only part of it is selected.
+  combo->SetWordWrap(true);
+  Focus(combo);
+  combo->SetSelStart(1);
+  combo->SetSelLength(0);
+  const Integer index = combo->GetItemIndex();
+  Key(VK_DOWN);
+  EXPECT_EQ(combo->GetItemIndex(), index);
+  combo->SelectAll();
+  Key(VK_DOWN);
+  EXPECT_EQ(combo->GetItemIndex(), index + 1);
 }
 
 }  // namespace
