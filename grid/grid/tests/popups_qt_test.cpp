@@ -1,5 +1,5 @@
-// The grid's cell tooltips and drop-downs through the Qt backend (Qt's offscreen platform),
-// with the input a display delivers: mouse events on the native windows, the pointer's leave
+// The grid's cell tooltips and drop-downs, and a data-aware kind box's list, through the Qt
+// backend (Qt's offscreen platform), with the input a display delivers: mouse events on the native windows, the pointer's leave
 // when a window maps under it, and a window manager that gives the native focus to a window
 // it is clicked in whenever that window takes the focus.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "grid/editors/calculator.h"
+#include "grid/editors/db_combo_box.h"
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/popup_month_calendar.h"
 #include "grid/grid/db_grid_eh.h"
@@ -30,6 +31,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numconv.h"
 #include "platform/ui/controls/application.h"
+#include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/controls/hint_window.h"
 #include "platform/ui/controls/standard_classes.h"
@@ -87,16 +89,18 @@ class PopupsQtTest : public ::testing::Test {
     city->KeyFields = "CityID";
     city->LookupKeyFields = "ID";
     city->LookupResultField = "Name";
+    AddField(p, new TIntegerField(p), "Kind", fkData);
     people->Open();
     people->AppendRecord({Variant("Annabelle Smithson-Worthington"),
                           VarFromDateTime(EncodeDate(2020, 1, 10) + EncodeTime(12, 30, 0, 0)), Variant(12.5),
-                          Variant(1), Null()});
-    people->AppendRecord({Variant("Bo"), VarFromDateTime(EncodeDate(2021, 2, 1)), Variant(3.0), Variant(2), Null()});
+                          Variant(1), Null(), Variant(2)});
+    people->AppendRecord(
+        {Variant("Bo"), VarFromDateTime(EncodeDate(2021, 2, 1)), Variant(3.0), Variant(2), Null(), Variant(1)});
     people->First();
     source = std::make_unique<TDataSource>(nullptr);
     source->SetDataSet(people.get());
     form = std::make_unique<TForm>(nullptr);
-    form->SetBounds(40, 40, 560, 300);
+    form->SetBounds(40, 40, 560, 340);
     grid = new TDBGridEh(form.get());
     grid->SetParent(form.get());
     grid->SetBounds(0, 0, 540, 260);
@@ -277,6 +281,42 @@ TEST_F(PopupsQtTest, AClickOnALookupRowTakesItsKey) {
   EXPECT_EQ(Editor()->GetText(), "City 4");
   PostAndFirst();
   EXPECT_EQ(people->FieldByName("CityID")->GetAsInteger(), 4);
+}
+
+// The rule editor's kind box: its dropped list follows the hovering mouse, and a click on
+// another control closes it without choosing, on a fresh row and on a stored one.
+TEST_F(PopupsQtTest, AClickElsewhereClosesAKindListWithoutChoosing) {
+  auto* combo = new TDBComboBoxEh(form.get());
+  combo->SetParent(form.get());
+  combo->SetBounds(10, 270, 80, 21);
+  for (const char* item : {"contains", "begins", "ends", "matches"}) combo->GetItems()->Add(item);
+  for (const char* key : {"0", "1", "2", "3"}) combo->GetKeyItems()->Add(key);
+  combo->SetDataSource(source.get());
+  combo->SetDataField("Kind");
+  auto* other = new TEdit(form.get());
+  other->SetParent(form.get());
+  other->SetBounds(200, 270, 100, 21);
+  for (bool fresh : {true, false}) {
+    if (fresh) people->Insert();
+    combo->SetFocus();
+    Pump();
+    const Variant before = people->FieldByName("Kind")->GetAsVariant();
+    TControl* button = combo->ButtonControl(0);
+    Click(button, TPoint{button->GetWidth() / 2, button->GetHeight() / 2});
+    ASSERT_TRUE(combo->ListVisible());
+    TPopupListboxEh* list = combo->DropDownList();
+    const Integer third = list->GetItemHeight() * 3 + 2;
+    Mouse(list->GetHandle(), QEvent::MouseMove, list->ClientToScreen(Point(fresh ? 10 : 20, third)));
+    Pump();
+    ASSERT_EQ(list->GetItemIndex(), 3) << "the highlight follows the mouse";
+    Click(other, TPoint{5, 5});
+    EXPECT_FALSE(combo->ListVisible());
+    EXPECT_EQ(GetFocus(), other->GetHandle());
+    const Variant after = people->FieldByName("Kind")->GetAsVariant();
+    EXPECT_EQ(VarIsNull(after), VarIsNull(before)) << fresh;
+    if (!VarIsNull(before)) EXPECT_EQ(after.AsInteger(), before.AsInteger()) << fresh;
+    people->Cancel();
+  }
 }
 
 }  // namespace
