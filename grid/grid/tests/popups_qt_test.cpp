@@ -1,7 +1,7 @@
 // The grid's cell tooltips and drop-downs, and a data-aware kind box's list, through the Qt
-// backend (Qt's offscreen platform), with the input a display delivers: mouse events on the native windows, the pointer's leave
-// when a window maps under it, and a window manager that gives the native focus to a window
-// it is clicked in whenever that window takes the focus.
+// backend (Qt's offscreen platform), with the input a display delivers: mouse events on the
+// native windows, the pointer's leave when a window maps under it, and a window manager
+// that gives the native focus to a window it is clicked in whenever that window takes it.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
