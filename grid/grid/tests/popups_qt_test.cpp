@@ -18,6 +18,7 @@
 #include "grid/editors/calculator.h"
 #include "grid/editors/db_combo_box.h"
 #include "grid/editors/edit_button_control.h"
+#include "grid/editors/popup_list_box.h"
 #include "grid/editors/popup_month_calendar.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_inplace_edit.h"
@@ -105,12 +106,14 @@ class PopupsQtTest : public ::testing::Test {
     grid->SetParent(form.get());
     grid->SetBounds(0, 0, 540, 260);
     grid->SetShowHint(true);
-    for (const char* name : {"Name", "Born", "Amount", "City"}) grid->GetColumns()->Add()->SetFieldName(name);
+    for (const char* name : {"Name", "Born", "Amount", "City", "Kind"}) grid->GetColumns()->Add()->SetFieldName(name);
     Col(0)->SetWidth(60);
     Col(0)->SetToolTips(true);
     Col(1)->SetWidth(120);
     Col(2)->SetButtonStyle(cbsDropDown);
     Col(3)->SetWidth(120);
+    Col(4)->SetWidth(60);
+    Col(4)->GetPickList()->SetText("0\n1\n2\n3");
     grid->SetDataSource(source.get());
     form->Show();
     grid->SetFocus();
@@ -281,6 +284,18 @@ TEST_F(PopupsQtTest, AClickOnALookupRowTakesItsKey) {
   EXPECT_EQ(Editor()->GetText(), "City 4");
   PostAndFirst();
   EXPECT_EQ(people->FieldByName("CityID")->GetAsInteger(), 4);
+}
+
+TEST_F(PopupsQtTest, AClickOnAPickListEntryTakesIt) {
+  OpenList(4);
+  TPopupListboxEh* list = Editor()->PickList();
+  ASSERT_NE(list, nullptr);
+  Click(list, TPoint{10, list->GetItemHeight() * 3 + 2});
+  EXPECT_FALSE(Editor()->ListShown());
+  EXPECT_EQ(Editor()->GetText(), "3");
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 4);
+  PostAndFirst();
+  EXPECT_EQ(people->FieldByName("Kind")->GetAsInteger(), 3);
 }
 
 // The rule editor's kind box: its dropped list follows the hovering mouse, and a click on
