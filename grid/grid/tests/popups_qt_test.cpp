@@ -156,8 +156,9 @@ class PopupsQtTest : public ::testing::Test {
   // what it is clicked in (when the window takes the focus) does so before the press arrives.
   void Click(TControl* control, TPoint client) {
     const POINT screen = control->ClientToScreen(Point(client.x, client.y));
-    const HWND top = WindowFromPoint(screen) != nullptr ? GetAncestor(WindowFromPoint(screen), GA_ROOT) : nullptr;
-    ASSERT_NE(top, nullptr);
+    const HWND under = WindowFromPoint(screen);
+    ASSERT_NE(under, nullptr);
+    const HWND top = GetAncestor(under, GA_ROOT);
     QWindow* native = NativeOf(top);
     ASSERT_NE(native, nullptr);
     if (!(native->flags() & Qt::WindowDoesNotAcceptFocus)) native->requestActivate();
