@@ -1,10 +1,12 @@
 // A desk for trying the grid's pop-ups by hand (or with xdotool) on the real backend: a
 // grid whose Name column is cut and shows cell tooltips, a date column with the month
 // calendar, an amount column with the calculator, a lookup column with its drop-down grid
-// and a pick-list column, beside a button with an ordinary hint.
+// and a pick-list column, beside a button with an ordinary hint and a numeric edit that drops
+// its own calculator.
 //
 // Every second it prints one line to stdout: "hints asked N" (CM_HINTSHOW answers so far),
-// the hint window's state and the current record's values, so that a script can follow
+// the hint window's state, the current record's values and the numeric edit's value, so that
+// a script can follow
 // what the user's input did.
 #include <cstdio>
 
@@ -22,6 +24,8 @@
 #include "platform/ui/controls/hint_window.h"
 #include "platform/ui/controls/standard_classes.h"
 #include "platform/ui/controls/timer_component.h"
+#include "widgets/edit.h"
+#include "widgets/registration.h"
 
 namespace {
 
@@ -39,6 +43,7 @@ int main() {
   Application->Initialize();
   RegisterStandardClasses();
   RegisterGridClasses();
+  widgets::RegisterWidgetClasses();
 
   TMemoryDataSet cities(nullptr);
   cities.FieldDefs()->Add("ID", ftInteger, 0);
@@ -107,6 +112,12 @@ int main() {
   button->SetHint("An ordinary control hint");
   button->SetShowHint(true);
 
+  auto* number = new widgets::TRzNumericEdit(form);
+  number->SetParent(form);
+  number->SetBounds(150, 283, 120, 21);
+  number->SetCalculatorVisible(true);
+  number->SetIntValue(3);
+
   int asked = 0;
   Application->OnShowHint = [&](AnsiString&, bool&, THintInfo&) { ++asked; };
   auto* ticker = new TTimer(form);
@@ -118,10 +129,11 @@ int main() {
     if (shown)
       std::printf(" at %d,%d %dx%d \"%s\"", static_cast<int>(hint->GetLeft()), static_cast<int>(hint->GetTop()),
                   static_cast<int>(hint->GetWidth()), static_cast<int>(hint->GetHeight()), hint->GetCaption().c_str());
-    std::printf("; record %d: Born %s, Amount %s, City %s, Kind %s; cell %d\n", static_cast<int>(people.GetRecNo()),
-                people.FieldByName("Born")->GetText().c_str(), people.FieldByName("Amount")->GetText().c_str(),
-                people.FieldByName("City")->GetText().c_str(), people.FieldByName("Kind")->GetText().c_str(),
-                static_cast<int>(grid->GetCurrentColumnIndex()));
+    std::printf("; record %d: Born %s, Amount %s, City %s, Kind %s; cell %d; number %g\n",
+                static_cast<int>(people.GetRecNo()), people.FieldByName("Born")->GetText().c_str(),
+                people.FieldByName("Amount")->GetText().c_str(), people.FieldByName("City")->GetText().c_str(),
+                people.FieldByName("Kind")->GetText().c_str(), static_cast<int>(grid->GetCurrentColumnIndex()),
+                static_cast<double>(number->GetValue()));
     std::fflush(stdout);
   });
   Application->Run();
