@@ -264,7 +264,9 @@ void TPopupCalculatorEh::SetValue(const Variant& value) {
 void TPopupCalculatorEh::CreateParams(TCreateParams& params) {
   TCalculatorEh::CreateParams(params);
   params.Style = WS_POPUP | (GetCtl3D() ? 0 : WS_BORDER);
-  params.ExStyle = WS_EX_TOOLWINDOW;
+  // It never takes the focus: the window manager is told so too, or a click on a key would
+  // activate the calculator natively and close it before the key was pressed.
+  params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
   params.WindowClass.style |= CS_SAVEBITS;
 }
 
@@ -298,6 +300,12 @@ void TPopupCalculatorEh::WndProc(TMessage& m) {
       break;
     case MSG_DEFERRED_CLOSEUP:
       if (IDropDownOwnerEh* owner = DropDownOwner()) owner->CloseUp(false);
+      return;
+    case CM_VISIBLECHANGED:
+      // No parent form shows a drop-down: made visible, it shows its own windowed children
+      // (the display) itself. The owner places and shows its window.
+      TCalculatorEh::WndProc(m);
+      if (GetParent() == nullptr && GetParentWindow() == nullptr) UpdateShowing();
       return;
     case WM_NCCALCSIZE:
     case WM_NCPAINT:

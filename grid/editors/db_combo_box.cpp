@@ -314,7 +314,9 @@ void TCustomDBComboBoxEh::HandleKeyDown(Word& key, TShiftState shift) {
   }
   TCustomDBEditEh::HandleKeyDown(key, shift);
   if (key == 0 || GetReadOnly()) return;
-  if (key == VK_UP || key == VK_DOWN) {
+  // A wrapped text moves its caret between lines, unless the whole text is selected.
+  const bool allSelected = GetSelStart() == 0 && GetSelLength() == static_cast<Integer>(GetText().size());
+  if ((key == VK_UP || key == VK_DOWN) && (!GetWordWrap() || allSelected)) {
     StepItem(key == VK_UP);
     key = 0;
   } else if (key == VK_DELETE && KeyBased() &&

@@ -18,7 +18,10 @@ void TPopupMonthCalendarEh::QueueCloseUp(bool accept) {
 void TPopupMonthCalendarEh::CreateParams(TCreateParams& params) {
   TMonthCalendar::CreateParams(params);
   params.Style = (params.Style & ~WS_CHILD) | WS_POPUP | (GetCtl3D() ? 0 : WS_BORDER);
-  params.ExStyle = WS_EX_TOOLWINDOW;
+  // Never activated, like the other drop-downs: a click on a day must not take the
+  // activation (and with it the focus) from the editor that opened the calendar, which
+  // would close the calendar before the click reached it.
+  params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
   params.WndParent = nullptr;
   params.WindowClass.style |= CS_SAVEBITS;
 }

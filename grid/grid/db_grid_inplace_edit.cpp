@@ -357,6 +357,9 @@ void TDBGridInplaceEdit::OpenList() {
   const TPoint at = PlaceDropDownUnderControl(this, list, UseRightToLeftAlignment() ? daRight : daLeft);
   SetWindowPos(list->GetHandle(), HWND_TOPMOST, at.x, at.y, list->GetWidth(), list->GetHeight(),
                SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  // Made visible as a control too: its display is a window of its own, made only for a
+  // showing calculator.
+  if (list == calculator_) calculator_->SetVisible(true);
   shownList_ = list;
   listShown_ = true;
   if (list == lookupList_) lookupList_->UserResized = false;

@@ -54,6 +54,7 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   bool ListShown() const { return listShown_; }
   TPopupListboxEh* PickList() const { return pickList_; }
   TPopupMonthCalendarEh* Calendar() const { return calendar_; }
+  TPopupCalculatorEh* Calculator() const { return calculator_; }
   TEditButtonControlEh* BuiltInButton() const { return builtInButton_; }
   // The controls of the column's EditButtons, in order (hidden ones included).
   const std::vector<TEditButtonControlEh*>& ColumnButtons() const { return columnButtons_; }

@@ -1,5 +1,6 @@
 // The data-aware combo box: key/value mapping, searching by typing (GBK text through the
-// input method), stepping with the arrow keys, usable items and completion of free text.
+// input method), stepping with the arrow keys, usable items, completion of free text, and a
+// dropped list closed by a click elsewhere without choosing.
 #include "grid/editors/db_combo_box.h"
 
 #include "grid/editors/edit_button_control.h"
@@ -363,6 +364,66 @@ TEST_F(DBComboTest, AltDownOpensAndClosesWithoutChoosingAndAnUpDownButtonSteps) 
   EXPECT_FALSE(combo->ListVisible());
   AltKey(VK_DOWN);  // an up-down button steps on its shortcut as by its lower half
   EXPECT_EQ(combo->GetItemIndex(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The list follows the hovering mouse, but only a click in it chooses: a click on another
+// control closes it and leaves the row's value as it was, on a fresh row (no value yet) and
+// on a stored one; whatever way the list was dropped.
+TEST_F(DBComboTest, AClickElsewhereClosesTheListWithoutTakingTheHighlightedItem) {
+  BindKinds();
+  for (bool fresh : {true, false})
+    for (bool byText : {true, false}) {
+      if (fresh) data->Insert();
+      Focus(combo);
+      const Variant before = data->FieldByName("Kind")->GetAsVariant();
+      if (byText)
+        ClickAt(combo, 5, 5);
+      else
+        ClickAt(combo->ButtonControl(0), 3, 3);
+      ASSERT_TRUE(combo->ListVisible());
+      TPopupListboxEh* list = combo->DropDownList();
+      InputMouseMove(At(list, 10, list->GetItemHeight() * 3 + 2));
+      Application->ProcessMessages();
+      ASSERT_EQ(list->GetItemIndex(), 3) << "the highlight follows the mouse";
+      ClickAt(other, 5, 5);
+      EXPECT_FALSE(combo->ListVisible());
+      EXPECT_EQ(VarIsNull(data->FieldByName("Kind")->GetAsVariant()), VarIsNull(before)) << fresh << byText;
+      if (!VarIsNull(before)) EXPECT_EQ(Kind(), before.AsInteger()) << fresh << byText;
+      EXPECT_NE(combo->GetItemIndex(), 3) << fresh << byText;
+      data->Cancel();
+    }
+}
+
+// Up and Down on the closed list step its item (after the edit's own key handling), which
+// takes the edit mode of the row.
+TEST_F(DBComboTest, UpAndDownStepTheItemOfAClosedKeyedBox) {
+  BindKinds();
+  data->Insert();
+  Focus(combo);
+  Key(VK_DOWN);
+  EXPECT_EQ(combo->GetItemIndex(), 0) << "from no item, Down takes the first";
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_UP);
+  EXPECT_EQ(combo->GetText(), "开头");
+  Focus(other);
+  EXPECT_EQ(Kind(), 1);
+  data->Cancel();
+  // A wrapped text keeps Up and Down for its lines while only part of it is selected.
+  combo->SetWordWrap(true);
+  Focus(combo);
+  combo->SetSelStart(1);
+  combo->SetSelLength(0);
+  const Integer index = combo->GetItemIndex();
+  Key(VK_DOWN);
+  EXPECT_EQ(combo->GetItemIndex(), index);
+  combo->SelectAll();
+  Key(VK_DOWN);
+  EXPECT_EQ(combo->GetItemIndex(), index + 1);
 }
 
 }  // namespace

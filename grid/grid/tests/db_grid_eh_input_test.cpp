@@ -503,6 +503,34 @@ TEST_F(DBGridInputTest, CutTitlesAndCellsShowTheirWholeTextAtOnce) {
   EXPECT_EQ(withCtrl.second, "(none)");
 }
 
+// A tooltip lies under the pointer, and a display reports the pointer again when a window
+// maps under it (the cell's window saw it leave): the hint window lets the point through to
+// the cell, so the tooltip stays and the grid is not asked again while the mouse rests.
+TEST_F(DBGridInputTest, ATooltipUnderTheRestingPointerStaysWithoutAskingAgain) {
+  grid->SetShowHint(true);
+  Col(0)->SetToolTips(true);
+  Col(0)->SetWidth(30);
+  data->Edit();
+  data->FieldByName("Name")->SetAsString("Annabelle Smithson");
+  data->Post();
+  Application->ProcessMessages();
+  Integer asked = 0;
+  Application->OnShowHint = [&](AnsiString&, bool&, THintInfo&) { ++asked; };
+  const TRect cell = CellRect(1, 1);
+  const TPoint middle{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+  EXPECT_EQ(RestAt(middle.x, middle.y).first, "Annabelle Smithson");
+  ASSERT_EQ(asked, 1);
+  const TRect shown = Application->GetHintWindow()->GetBoundsRect();
+  ASSERT_TRUE(PtInRect(shown, At(grid, middle.x, middle.y))) << "the tooltip lies over the cell";
+  for (int i = 0; i < 5; ++i) {
+    InputMouseMove(At(grid, middle.x, middle.y));
+    Advance(Application->GetHintPause() / 10);
+  }
+  EXPECT_TRUE(HintShown());
+  EXPECT_EQ(asked, 1);
+  Application->OnShowHint = nullptr;
+}
+
 TEST_F(DBGridInputTest, ACheckBoxCellShowsThePickEntryOfItsState) {
   grid->SetShowHint(true);
   TColumnEh* flag = Col(3);

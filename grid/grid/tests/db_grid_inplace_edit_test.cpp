@@ -1,8 +1,10 @@
 // The data grid's cell editor on the fake backend: edit styles chosen from the column, the
 // pick list driven by keys and by the mouse, Escape restoring the text, completion while
-// typing, and the month calendar keeping the time of day.
+// typing, the month calendar keeping the time of day, and clicks inside the calendar and the
+// calculator acting on them.
 #include "grid/grid/db_grid_inplace_edit.h"
 
+#include "grid/editors/calculator.h"
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/mru_list.h"
 #include "grid/editors/mru_list_box.h"
@@ -11,6 +13,7 @@
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/controls/menus.h"
+#include "platform/ui/native/monthcal.h"
 #include "platform/ui/window/clipboard.h"
 
 namespace {
@@ -169,6 +172,62 @@ TEST_F(GridEditorTest, CalendarChoosesTheDayAndKeepsTheTime) {
   Post();
   data->First();
   EXPECT_DOUBLE_EQ(data->FieldByName("Day")->GetAsDateTime(), EncodeDate(2024, 5, 3) + EncodeTime(12, 30, 0, 0));
+}
+
+// A click inside a drop-down acts on it: the editor keeps the focus meanwhile, the click
+// reaches no window beneath, and the current cell stays.
+TEST_F(GridEditorTest, AClickOnACalendarDayTakesTheDay) {
+  TDBGridInplaceEdit* editor = Edit(1);
+  AltKey(VK_DOWN);
+  TPopupMonthCalendarEh* calendar = editor->Calendar();
+  ASSERT_TRUE(editor->ListShown());
+  POINT day{-1, -1};
+  for (int y = 0; y < calendar->GetClientHeight() && day.x < 0; ++y)
+    for (int x = 0; x < calendar->GetClientWidth() && day.x < 0; ++x) {
+      MCHITTESTINFO hit{};
+      hit.pt = POINT{x, y};
+      SendMessage(calendar->GetHandle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.uHit == MCHT_CALENDARDATE && hit.st.wMonth == 1 && hit.st.wDay == 15) day = hit.pt;
+    }
+  ASSERT_GE(day.x, 0);
+  ClickAt(calendar, day.x, day.y);
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(GetFocus(), editor->GetHandle());
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 1);
+  Post();
+  data->First();
+  EXPECT_DOUBLE_EQ(data->FieldByName("Day")->GetAsDateTime(), EncodeDate(2020, 1, 15) + EncodeTime(12, 30, 0, 0));
+}
+
+TEST_F(GridEditorTest, ClicksOnTheCalculatorsKeysTypeAndAccept) {
+  Col(2)->SetButtonStyle(cbsDropDown);
+  TDBGridInplaceEdit* editor = Edit(2);
+  AltKey(VK_DOWN);
+  TPopupCalculatorEh* calculator = editor->Calculator();
+  ASSERT_NE(calculator, nullptr);
+  ASSERT_TRUE(editor->ListShown());
+  auto press = [&](const char* name) {
+    TSpeedButtonEh* key = calculator->Key(name);
+    ASSERT_NE(key, nullptr) << name;
+    ClickAt(key, key->GetWidth() / 2, key->GetHeight() / 2);
+  };
+  auto* display = dynamic_cast<TWinControl*>(calculator->FindComponent("Panel1"));
+  ASSERT_NE(display, nullptr);
+  EXPECT_TRUE(display->HandleAllocated() && IsWindowVisible(display->GetHandle())) << "the display shows";
+  EXPECT_EQ(calculator->DisplayText(), "3");
+  press("SpeedButton1");  // 7
+  press("SpeedButton13");  // +
+  press("SpeedButton6");  // 2
+  EXPECT_EQ(calculator->DisplayText(), "2");
+  EXPECT_TRUE(editor->ListShown());
+  EXPECT_EQ(GetFocus(), editor->GetHandle());
+  press("spEqual");  // = shows 9, and turns to Ok
+  press("spEqual");
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(editor->GetText(), "9");
+  Post();
+  data->First();
+  EXPECT_EQ(data->FieldByName("Qty")->GetAsInteger(), 9);
 }
 
 TEST_F(GridEditorTest, ColumnButtonsSitRightOfTheBuiltInOne) {

@@ -107,14 +107,7 @@ HWND MouseTarget(POINT screen, LRESULT* hit) {
     *hit = HTCLIENT;
     return s.capture;
   }
-  std::vector<HWND> skip;
-  for (;;) {
-    HWND h = WindowAtPoint(screen, skip);
-    if (h == nullptr) return nullptr;
-    *hit = SendMessage(h, WM_NCHITTEST, 0, Pack(screen));
-    if (*hit != HTTRANSPARENT || Live(h) == nullptr) return Live(h) ? h : nullptr;
-    skip.push_back(h);
-  }
+  return HitWindowAt(screen, hit);
 }
 
 void CheckMouseLeave(HWND over, LRESULT hit) {

@@ -142,6 +142,18 @@ HWND WindowAtPoint(POINT screen, const std::vector<HWND>& skip) {
   return nullptr;
 }
 
+HWND HitWindowAt(POINT screen, LRESULT* hit) {
+  std::vector<HWND> skip;
+  for (;;) {
+    HWND h = WindowAtPoint(screen, skip);
+    if (h == nullptr) return nullptr;
+    *hit = SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+    if (Live(h) == nullptr) return nullptr;
+    if (*hit != HTTRANSPARENT) return h;
+    skip.push_back(h);
+  }
+}
+
 }  // namespace ui_detail
 
 // ---------------------------------------------------------------------------------------
@@ -1123,7 +1135,10 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
   return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
 }
 
-HWND WindowFromPoint(POINT screen) { return WindowAtPoint(screen, {}); }
+HWND WindowFromPoint(POINT screen) {
+  LRESULT hit = HTNOWHERE;
+  return HitWindowAt(screen, &hit);
+}
 
 HWND ChildWindowFromPoint(HWND parent, POINT client) { return ChildWindowFromPointEx(parent, client, CWP_ALL); }
 

@@ -289,7 +289,10 @@ BOOL ScreenToClient(HWND hwnd, POINT* p);
 // the horizontal offset in the low word and the vertical in the high word.
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 // The deepest visible, enabled window at the screen point, by geometry (child windows
-// that are disabled or hidden yield their parent).
+// that are disabled or hidden yield their parent), as the mouse finds it: a window whose
+// WM_NCHITTEST answers HTTRANSPARENT (a hint window laid over a cell, a group box) lets the
+// point through to the window beneath, so that the control found for hints and drags is
+// the one that takes the clicks there.
 HWND WindowFromPoint(POINT screen);
 constexpr UINT CWP_ALL = 0x0000;
 constexpr UINT CWP_SKIPINVISIBLE = 0x0001;

@@ -166,6 +166,9 @@ bool ChainVisible(HWND hwnd);
 bool ChainEnabled(HWND hwnd);
 // The deepest window under the screen point by geometry, skipping the windows in skip.
 HWND WindowAtPoint(POINT screen, const std::vector<HWND>& skip);
+// The window under the screen point whose WM_NCHITTEST does not answer HTTRANSPARENT, and
+// that answer in hit; nullptr when none (or when the hit test destroyed the window).
+HWND HitWindowAt(POINT screen, LRESULT* hit);
 // Descendants of hwnd including itself.
 bool InSubtree(HWND root, HWND hwnd);
 

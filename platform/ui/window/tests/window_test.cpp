@@ -325,4 +325,25 @@ TEST_F(WindowTest, WindowFromPointGoesThroughALayeredTransparentWindow) {
   EXPECT_EQ(WindowFromPoint(Pt(20, 20)), overlay) << "transparent alone still takes the point";
 }
 
+// Found as the mouse finds it: a window answering HTTRANSPARENT (a hint window over a cell,
+// a child over its parent) passes the point on to the window beneath.
+TEST_F(WindowTest, WindowFromPointGoesThroughAWindowThatAnswersTransparent) {
+  HWND below = Top("below", 0, 0, 200, 200, WS_POPUP | WS_VISIBLE);
+  HWND cell = Child("cell", below, 10, 10, 100, 100);
+  HWND hint = Top("hint", 15, 15, 80, 20, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
+  HWND group = Child("group", cell, 0, 40, 60, 40);
+  EXPECT_EQ(WindowFromPoint(Pt(20, 20)), hint);
+  EXPECT_EQ(WindowFromPoint(Pt(20, 60)), group);
+  handler = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if ((h == hint || h == group) && m == WM_NCHITTEST) {
+      *r = HTTRANSPARENT;
+      return true;
+    }
+    return false;
+  };
+  EXPECT_EQ(WindowFromPoint(Pt(20, 20)), cell) << "through the hint to the child under it";
+  EXPECT_EQ(WindowFromPoint(Pt(20, 60)), cell) << "through a transparent child to its parent";
+  handler = nullptr;
+}
+
 }  // namespace
