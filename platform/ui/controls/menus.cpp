@@ -585,6 +585,7 @@ bool TPopupMenu::Tracker::OpenLevel(TMenuItem* parent, TPoint pos, bool asSubmen
     if (x + w > work.right) x = work.right - w;
   }
   if (y + h > work.bottom) y = y - h >= work.top && !asSubmenu ? y - h : work.bottom - h;
+  y = std::min<Integer>(y, work.bottom - h);  // a point on a dock's strip: up out of it
   x = std::max<Integer>(x, work.left);
   y = std::max<Integer>(y, work.top);
   RegisterMenuWindowClass();
