@@ -461,6 +461,8 @@ class QtBackend final : public Backend {
   bool SetNativeMaximized(HWND hwnd, bool maximized) override {
     HostWindow* w = Find(hwnd);
     if (w == nullptr || !ManagerKeepsWindowStates()) return false;
+    // A window the layer maximised itself (before the manager came) it restores itself.
+    if (!maximized && !(w->windowStates() & Qt::WindowMaximized)) return false;
     // Qt announces the state in _NET_WM_STATE before the window is mapped and asks the
     // manager by the _NET_WM_STATE client message once it is.
     w->setWindowStates(maximized ? Qt::WindowMaximized : Qt::WindowNoState);
