@@ -327,9 +327,9 @@ TEST_F(ComboBoxTest, TheDroppedListStaysInsideTheWorkArea) {
   GetWindowRect(combo->GetHandle(), &box);
   ClickAt(combo, 140, 10);
   ASSERT_TRUE(combo->GetDroppedDown());
-  RECT free{};
-  SendMessage(combo->GetHandle(), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&free));
-  const LONG height = free.bottom - free.top;
+  RECT whole{};  // the list with room enough
+  SendMessage(combo->GetHandle(), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&whole));
+  const LONG height = whole.bottom - whole.top;
   ClickAt(combo, 140, 10);
   ASSERT_FALSE(combo->GetDroppedDown());
   struct Case {
