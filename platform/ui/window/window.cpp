@@ -1025,7 +1025,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         const bool byManager =
             w->parent == nullptr && w->nativeCreated && CurrentBackend().SetNativeMaximized(hwnd, true);
         if ((w = Live(hwnd)) == nullptr) return 0;
-        if (!byManager) {
+        if (byManager) {
+          // The frame follows the state at once (the sizing border, the caption's glyph);
+          // the size follows the manager's answer.
+          flags |= SWP_FRAMECHANGED;
+        } else {
           MONITORINFO info;
           if (!GetMonitorInfoA(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info)) info.rcWork = GetWorkArea();
           const RECT work = info.rcWork;
@@ -1050,7 +1054,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         const bool byManager =
             w->parent == nullptr && w->nativeCreated && CurrentBackend().SetNativeMaximized(hwnd, false);
         if ((w = Live(hwnd)) == nullptr) return 0;
-        if (!byManager) {
+        if (byManager) {
+          // The frame follows the state at once (the sizing border, the caption's glyph);
+          // the size follows the manager's answer.
+          flags |= SWP_FRAMECHANGED;
+        } else {
           x = w->restoreRect.left;
           y = w->restoreRect.top;
           cx = RectWidth(w->restoreRect);

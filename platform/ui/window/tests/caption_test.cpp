@@ -260,6 +260,10 @@ TEST_F(CaptionTest, AManagerThatKeepsStatesMaximisesAndRestoresAndTheWindowFollo
   RECT r;
   GetWindowRect(w, &r);
   EXPECT_EQ(r, normal) << "the manager sizes the window, not the layer";
+  Pump();
+  const RECT early = PartRect(w, HTMAXBUTTON);
+  const RECT earlyInner{early.left + 3, early.top + 3, early.right - 3, early.bottom - 3};
+  EXPECT_NE(CountColour(w, earlyInner, GetSysColor(COLOR_BTNTEXT)), maxGlyph) << "the restore glyph at once";
   // The manager's answer: the window in its work area.
   log.Clear();
   InputNativeBounds(w, kWorkArea);
