@@ -270,6 +270,27 @@ void TRzButtonEdit::CreateWnd() {
   SetEditMargins();
 }
 
+void TRzButtonEdit::CMEnabledChanged(TMessage& m) {
+  TRzEdit::CMEnabledChanged(m);
+  if (pair_ == nullptr) return;
+  pair_->SetEnabled(GetEnabled());
+  if (GetFlatButtons()) pair_->SetColor(GetColor());
+  SetEditMargins();
+}
+
+void TRzButtonEdit::CMColorChanged(TMessage& m) {
+  TRzEdit::CMColorChanged(m);
+  if (pair_ == nullptr) return;
+  pair_->SetColor(GetColor());
+}
+
+void TRzButtonEdit::CMFontChanged(TMessage& m) {
+  TRzEdit::CMFontChanged(m);
+  if (pair_ == nullptr) return;
+  SetEditMargins();
+  pair_->SetEnabled(GetEnabled());
+}
+
 void TRzButtonEdit::Resize() {
   TRzEdit::Resize();
   ArrangeButtons();
@@ -279,7 +300,8 @@ void TRzButtonEdit::KeyDown(Word& key, TShiftState shift) {
   keyHandled_ = false;
   const TShortCut pressed = ShortCut(key, shift);
   for (int i = 1; i <= 2; ++i) {
-    if (shortCuts_[i - 1] != 0 && pressed == shortCuts_[i - 1] && GetButton(i)->GetVisible() && pair_->GetVisible()) {
+    if (shortCuts_[i - 1] != 0 && pressed == shortCuts_[i - 1] && GetButton(i)->GetVisible() && pair_->GetVisible() &&
+        GetButton(i)->GetEnabled()) {
       keyHandled_ = true;
       GetButton(i)->Click();
       key = 0;

@@ -104,6 +104,11 @@ class TRzButtonEdit : public TRzEdit {
   void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   void Resize() override;
+  // The edit's Enabled passes on to the buttons (with flat buttons, its colour too), so a
+  // disabled edit shows disabled buttons that take no click.
+  void CMEnabledChanged(TMessage& m) override;
+  void CMColorChanged(TMessage& m) override;
+  void CMFontChanged(TMessage& m) override;
   // Keeps the text clear of the buttons.
   virtual void SetEditMargins();
   // The pair's clicks: OnAltBtnClick / OnButtonClick with the edit as sender.

@@ -248,7 +248,7 @@ void TRzLabel::Paint() {
     TRect r = GetClientRect();
     RemoveBorderExtents(r);
     InflateRect(&r, -textMargin_, -textMargin_);
-    if (rotation_ == roFlat && angle_ != 0)
+    if (rotation_ == roFlat)
       DrawRotatedText(canvas, r);
     else
       DrawFlatText(canvas, r, LabelTextFlags());
@@ -305,6 +305,13 @@ void TRzLabel::DrawRotatedText(TCanvas* canvas, const TRect& R) {
   const TAlignment a = GetAlignment();
   UINT align = TA_BASELINE | TA_CENTER;
   switch (angle_) {
+    case 0:
+      // Level text centred in the label both ways, whatever its Layout: the reference point
+      // is the text's top, half a line (and half the shadow) above the middle.
+      x = a == taCenter ? x : a == taRightJustify ? R.right - w - 2 * e : R.left + e;
+      y -= (h + e) / 2;
+      align = a == taCenter ? TA_CENTER : TA_LEFT;
+      break;
     case 90:
       x -= Nearest(std::cos(rad) * q);
       y = a == taCenter ? R.bottom - (R.bottom - f) / 2 : a == taRightJustify ? R.top + f + e : R.bottom - e;

@@ -97,11 +97,16 @@ bool TRzPopup::Popup(TControl* control, TAlignment alignment) {
   const Integer w = panel_->GetWidth(), h = panel_->GetHeight();
   Integer left = alignment == taRightJustify ? r.right - w : alignment == taCenter ? (r.left + r.right - w) / 2 : r.left;
   Integer top = r.bottom;
-  const Integer screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
-  if (left + w > screenW) left = screenW - w;
-  if (top + h > screenH) top = r.top - h;
-  left = std::max<Integer>(left, 0);
-  top = std::max<Integer>(top, 0);
+  // Inside the work area of the monitor nearest to that point (the screen's work area when
+  // there is none), so that no desktop panel covers the popup.
+  MONITORINFO info;
+  if (!GetMonitorInfoA(MonitorFromPoint(POINT{left, top}, MONITOR_DEFAULTTONEAREST), &info))
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &info.rcWork, 0);
+  const RECT work = info.rcWork;
+  if (left + w > work.right) left = work.right - w;
+  if (top + h > work.bottom) top = r.top - h;
+  left = std::max<Integer>(left, work.left);
+  top = std::max<Integer>(top, work.top);
   SetBounds(left, top, w, h);
   SetWindowPos(GetHandle(), HWND_TOPMOST, left, top, w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   SetVisible(true);

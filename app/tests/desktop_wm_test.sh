@@ -16,6 +16,10 @@
 #   4. an export of 200,000 lines runs to its completion box, and the file holds them all;
 #   5. with a longer list, Cancel answered No lets the export finish; answered Yes, it stops
 #      (the progress window goes, no completion box) and the export dialog is live again;
+#   7. (work area) with a dock along the bottom reserving its strip (_NET_WM_STRUT_PARTIAL),
+#      our maximise button asks the manager (_NET_WM_STATE_MAXIMIZED_VERT/HORZ set) and the
+#      window fills the work area, not the screen; our restore clears the state; a combo
+#      list dropped just above the dock opens inside the work area;
 #   6. the terminal stayed quiet.
 # Every wait is bounded: a hang fails the test, with a screenshot when ImageMagick is there.
 # Usage: desktop_wm_test.sh <program> [window manager] [output dir]
@@ -32,7 +36,7 @@ out=${3:-$(mktemp -d "${TMPDIR:-/tmp}/vorlix-wm.XXXXXX")}
 mkdir -p "$out/app"
 cp "$program" "$out/app/"  # the program keeps its settings, logs and history beside itself
 
-xvfb="" manager="" app="" failed=""
+xvfb="" manager="" app="" dock="" failed=""
 stop() {  # pid: TERM, then KILL if it does not go (a spinning manager may ignore TERM)
   [ -n "$1" ] || return 0
   kill "$1" 2> /dev/null || return 0
@@ -40,7 +44,7 @@ stop() {  # pid: TERM, then KILL if it does not go (a spinning manager may ignor
   kill -9 "$1" 2> /dev/null || true
 }
 cleanup() {
-  stop "$app"; stop "$manager"; stop "$xvfb"
+  stop "$app"; stop "$dock"; stop "$manager"; stop "$xvfb"
   if [ -z "$failed" ] && [ -z "$keep" ]; then rm -rf "$out"; fi
 }
 trap cleanup EXIT
@@ -308,6 +312,66 @@ shown '^提示$' && fail "a cancelled export showed its completion box"
 shown "$dialog" || fail "the export dialog is gone after a cancelled export"
 click_in "$dialog" 274 259  # 返回: the dialog answers again
 await 20 "export dialog closed after the cancelled export" gone "$dialog"
+
+# ---- 7. The work area: maximising through the manager, and a combo list above a dock ----
+# A dock along the bottom keeps its strip; the manager's work area leaves it out.
+work_area_checks() {
+  local dock_height=100 work_bottom w state list_geometry
+  python3 "$(dirname "$(realpath "$0")")/strut_dock.py" bottom $dock_height > "$out/dock.log" 2>&1 &
+  dock=$!
+  work_bottom=$(( $(xdotool getdisplaygeometry | awk '{ print $2 }') - dock_height ))
+  work_area_is() { xprop -root _NET_WORKAREA | grep -q "= 0, 0, [0-9]*, $work_bottom,"; }
+  await 20 "work area without the dock's strip" work_area_is
+  local screen_width
+  screen_width=$(xdotool getdisplaygeometry | awk '{ print $1 }')
+  max_state() { xprop -id "$(window "$main")" _NET_WM_STATE; }
+  maximised() { max_state | grep -q _NET_WM_STATE_MAXIMIZED_VERT && max_state | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
+  not_maximised() { ! max_state | grep -q _NET_WM_STATE_MAXIMIZED; }
+  await 20 "main window active before maximising" active "$main"
+  local before
+  before=$(size)
+  caption_button 2
+  await 20 "the manager's maximised state after our maximise button" maximised
+  await 20 "maximised main window inside the work area" size_is "${screen_width}x$work_bottom"
+  [ "$(position)" = "0,0" ] || fail "the maximised main window sits at $(position), not at the work area's corner"
+  sleep 0.6  # not a double click with the next
+  caption_button 2
+  await 20 "the manager's maximised state cleared by our restore button" not_maximised
+  await 20 "main window restored to its size" size_is "$before"
+
+  # The export dialog moved so that its sort-kind combo box sits 28 pixels above the dock:
+  # its list (taller than that) must open above the box, not under the dock.
+  click_in "$main" 496 221  # 导出
+  await 20 "export dialog for the work area" shown "$dialog"
+  await 20 "export dialog active for the work area" active "$dialog"
+  local d
+  d=$(window "$dialog")
+  xdotool windowmove "$d" 200 $((work_bottom - 264))
+  dialog_moved() { [ "$(xdotool getwindowgeometry "$(window "$dialog")" | awk '/Position/ { print $2 }')" = "200,$((work_bottom - 264))" ]; }
+  await 20 "export dialog moved above the dock" dialog_moved
+  local count
+  count=$(program_windows)
+  click_in "$dialog" 213 224
+  await 20 "drop-down list above the dock" more_windows_than "$count"
+  list_geometry=""
+  for w in $(xdotool search --onlyvisible --pid "$app" 2> /dev/null); do
+    [ "$w" = "$d" ] || [ "$w" = "$(window "$main")" ] && continue
+    list_geometry=$(xdotool getwindowgeometry --shell "$w" | grep -E '^(Y|HEIGHT)=' | tr '\n' ' ')
+  done
+  [ -n "$list_geometry" ] || fail "no window of the dropped list found"
+  local Y HEIGHT
+  eval "$list_geometry"
+  ((Y >= 0 && Y + HEIGHT <= work_bottom)) ||
+    fail "the dropped list ($HEIGHT high at $Y) reaches under the dock (work area ends at $work_bottom)"
+  xdotool key Escape
+  await 20 "drop-down list above the dock closed" windows_back_to "$count"
+  click_in "$dialog" 274 259  # 返回
+  await 20 "export dialog closed after the work area checks" gone "$dialog"
+  stop "$dock"
+  dock=""
+}
+work_area_checks
+# ---- end of 7 ----
 
 # 6. Quiet.
 if [ -s "$out/vorlix.log" ]; then fail "the program wrote to the terminal"; fi

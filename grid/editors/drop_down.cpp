@@ -9,7 +9,17 @@
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 
-TRect DropDownWorkArea() { return TRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+TRect DropDownWorkArea() {
+  RECT r{};
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0)) r = GetWorkArea();
+  return r;
+}
+
+TRect DropDownWorkArea(const TRect& rect) {
+  MONITORINFO info;
+  if (!GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) return DropDownWorkArea();
+  return info.rcWork;
+}
 
 TPoint PlaceDropDownInWorkArea(const TRect& master, TWinControl* dropDown, TDropDownAlign align,
                                const TRect& work) {
@@ -54,7 +64,7 @@ TPoint PlaceDropDownInWorkArea(const TRect& master, TWinControl* dropDown, TDrop
 }
 
 TPoint PlaceDropDownInWorkArea(const TRect& master, TWinControl* dropDown, TDropDownAlign align) {
-  return PlaceDropDownInWorkArea(master, dropDown, align, DropDownWorkArea());
+  return PlaceDropDownInWorkArea(master, dropDown, align, DropDownWorkArea(master));
 }
 
 TPoint PlaceDropDownUnderControl(TControl* master, TWinControl* dropDown, TDropDownAlign align) {

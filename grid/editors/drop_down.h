@@ -25,8 +25,10 @@ inline constexpr UINT MSG_DEFERRED_CLOSEUP = WM_USER + 101;
 
 enum TDropDownAlign { daLeft, daRight, daCenter };
 
-// The work area drop-downs are kept inside: the screen (one monitor).
+// The work area of the primary monitor: the screen less the desktop's panels.
 TRect DropDownWorkArea();
+// The work area of the monitor nearest to rect (screen coordinates).
+TRect DropDownWorkArea(const TRect& rect);
 
 // The top-left screen point for dropDown next to master (screen coordinates) inside
 // workArea: below it when it fits (else above when that fits or has more room), cut to the
@@ -34,6 +36,7 @@ TRect DropDownWorkArea();
 // sends it MSG_GRIP_SIDE twice (vertical side, then horizontal).
 TPoint PlaceDropDownInWorkArea(const TRect& master, TWinControl* dropDown, TDropDownAlign align,
                                const TRect& workArea);
+// The same inside the work area of the monitor nearest to master.
 TPoint PlaceDropDownInWorkArea(const TRect& master, TWinControl* dropDown, TDropDownAlign align);
 // The same under master control's bounds.
 TPoint PlaceDropDownUnderControl(TControl* master, TWinControl* dropDown, TDropDownAlign align);

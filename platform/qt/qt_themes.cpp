@@ -176,6 +176,10 @@ class QtThemeRenderer : public ThemeRenderer {
         fill(b);
         if (look.Defaulted) b.features |= QStyleOptionButton::DefaultButton;
         style_->drawPrimitive(QStyle::PE_PanelButtonCommand, &b, &p, nullptr);
+        // The style marks a push button under the pointer by a shade too faint to see: its
+        // face inside the outline takes the light highlight, as a desktop's hot button does.
+        if (look.Shape == ThemeShape::PushButton && look.Hot && !look.Pressed && !look.Disabled)
+          p.fillRect(r.adjusted(2, 2, -2, -2), HotTint(pal));
         if (look.Arrow != ThemeArrow::None) DrawArrow(p, pal, st, r.adjusted(2, 2, -2, -2), look.Arrow);
         break;
       }
@@ -321,6 +325,13 @@ class QtThemeRenderer : public ThemeRenderer {
         p.drawRect(r.adjusted(0, 0, -1, -1));
         break;
     }
+  }
+
+  // Laid over the face of a hot push button: a fifth of the highlight colour.
+  static QColor HotTint(const QPalette& pal) {
+    QColor tint = pal.color(QPalette::Active, QPalette::Highlight);
+    tint.setAlpha(48);
+    return tint;
   }
 
   void DrawArrow(QPainter& p, const QPalette& pal, QStyle::State st, const QRect& r, ThemeArrow arrow) {

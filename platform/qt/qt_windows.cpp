@@ -18,10 +18,18 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QtGui/qguiapplication_platform.h>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
+
+#if defined(VORLIX_WITH_XCB)
+#include <xcb/xcb.h>
+#endif
 
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_dialogs.h"
@@ -76,6 +84,55 @@ Qt::CursorShape ShapeOf(int id) {
   }
 }
 
+#if defined(VORLIX_WITH_XCB)
+xcb_atom_t XAtom(xcb_connection_t* c, const char* name) {
+  const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(name)), name);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+  const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+
+// The 32-bit items of a window's property of the given type (none when it is missing).
+std::vector<uint32_t> XProperty32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+  std::vector<uint32_t> items;
+  if (property == XCB_ATOM_NONE) return items;
+  const xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, window, property, type, 0, 4096);
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+  if (reply != nullptr && reply->format == 32) {
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    items.assign(values, values + xcb_get_property_value_length(reply) / 4);
+  }
+  std::free(reply);
+  return items;
+}
+#endif
+
+// Whether a window manager runs that keeps the maximised state of windows: an EWMH manager
+// names a check window on the root window and on that window itself, and lists the
+// states it supports. Asked at each use, so a manager started or ended later is noticed;
+// without X (Qt's offscreen platform) there is none.
+bool ManagerKeepsWindowStates() {
+#if defined(VORLIX_WITH_XCB)
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  if (c == nullptr) return false;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (screen == nullptr) return false;
+  const xcb_atom_t check = XAtom(c, "_NET_SUPPORTING_WM_CHECK");
+  const std::vector<uint32_t> root = XProperty32(c, screen->root, check, XCB_ATOM_WINDOW);
+  if (root.empty() || root[0] == 0) return false;
+  const std::vector<uint32_t> self = XProperty32(c, root[0], check, XCB_ATOM_WINDOW);
+  if (self.empty() || self[0] != root[0]) return false;  // a stale check window
+  const xcb_atom_t maximized = XAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+  const std::vector<uint32_t> supported = XProperty32(c, screen->root, XAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+  return maximized != XCB_ATOM_NONE && std::find(supported.begin(), supported.end(), maximized) != supported.end();
+#else
+  return false;
+#endif
+}
+
 // One native window of a top-level window.
 class HostWindow final : public QRasterWindow {
  public:
@@ -92,10 +149,14 @@ class HostWindow final : public QRasterWindow {
     if (info.topmost) flags |= Qt::WindowStaysOnTopHint;
     if (info.noActivate) flags |= Qt::WindowDoesNotAcceptFocus;
     setFlags(flags);
-    // The manager iconifies the window or maps it again (its own keys, a task bar): the
-    // layer follows.
+    // The manager iconifies the window or maps it again, maximises or restores it (its own
+    // keys, a task bar, another program's request): the layer follows. Without a manager
+    // that keeps states the layer maximises windows itself, and Qt's state is no word of a
+    // manager's.
     QObject::connect(this, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
       if (IsWindow(hwnd_)) InputNativeMinimized(hwnd_, state == Qt::WindowMinimized);
+      if (IsWindow(hwnd_) && state != Qt::WindowMinimized && ManagerKeepsWindowStates())
+        InputNativeMaximized(hwnd_, state == Qt::WindowMaximized);
     });
   }
 
@@ -397,6 +458,16 @@ class QtBackend final : public Backend {
       w->requestActivate();
     }
   }
+  bool SetNativeMaximized(HWND hwnd, bool maximized) override {
+    HostWindow* w = Find(hwnd);
+    if (w == nullptr || !ManagerKeepsWindowStates()) return false;
+    // A window the layer maximised itself (before the manager came) it restores itself.
+    if (!maximized && !(w->windowStates() & Qt::WindowMaximized)) return false;
+    // Qt announces the state in _NET_WM_STATE before the window is mapped and asks the
+    // manager by the _NET_WM_STATE client message once it is.
+    w->setWindowStates(maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+    return true;
+  }
   void BeginNativeResize(HWND hwnd, LRESULT hit) override {
     HostWindow* w = Find(hwnd);
     if (w == nullptr) return;
@@ -558,7 +629,16 @@ void InstallQtBackend() {
   InstallQtDialogs();
   InstallBackend(CreateQtBackend());
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect g = screen->geometry();
-    SetScreenSize(g.width(), g.height());
+    // The screen and its work area (under X the manager's _NET_WORKAREA, which changes
+    // when a panel comes or goes).
+    auto follow = [screen] {
+      const QRect g = screen->geometry();
+      SetScreenSize(g.width(), g.height());
+      const QRect a = screen->availableGeometry();
+      SetWorkArea(RECT{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
+    };
+    follow();
+    QObject::connect(screen, &QScreen::geometryChanged, qApp, follow);
+    QObject::connect(screen, &QScreen::availableGeometryChanged, qApp, follow);
   }
 }

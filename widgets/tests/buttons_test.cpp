@@ -513,4 +513,41 @@ TEST_F(ButtonsTest, LabelTextStylesAndDisabledText) {
   EXPECT_EQ(red, 0);
 }
 
+// A flat-rotated label at angle 0 sets its text level and centred in the label's height,
+// whatever its Layout: centred across for taCenter, at the text rectangle's left or right
+// edge otherwise.
+TEST_F(ButtonsTest, AFlatRotatedLabelAtAngleZeroIsCentredInItsHeight) {
+  auto* label = Make<TRzLabel>(10, 10, 120, 60);
+  label->SetAutoSize(false);
+  label->SetCaption("WWW");
+  label->GetFont()->SetColor(clBlack);
+  label->SetColor(clWhite);
+  label->SetParentColor(false);
+  label->SetRotation(roFlat);
+  ShowForm();
+  struct Case {
+    TAlignment alignment;
+    int inkLeft, inkRight;  // the expected edge of the ink, or -1 when only its middle is known
+  };
+  for (const Case c : {Case{taCenter, -1, -1}, Case{taLeftJustify, 0, -1}, Case{taRightJustify, -1, 120}}) {
+    SCOPED_TRACE(static_cast<int>(c.alignment));
+    label->SetAlignment(c.alignment);
+    label->Repaint();
+    RECT ink{1000, 1000, -1, -1};
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 120; ++x)
+        if (PixelOf(label, x, y) == static_cast<COLORREF>(clBlack)) {
+          ink.left = std::min<LONG>(ink.left, x);
+          ink.top = std::min<LONG>(ink.top, y);
+          ink.right = std::max<LONG>(ink.right, x + 1);
+          ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+        }
+    ASSERT_LT(ink.left, ink.right) << "the text is drawn";
+    EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 30.0, 4.0) << "centred in the height";
+    if (c.inkLeft >= 0) EXPECT_NEAR(ink.left, c.inkLeft, 2);
+    if (c.inkRight >= 0) EXPECT_NEAR(ink.right, c.inkRight, 3);
+    if (c.alignment == taCenter) EXPECT_NEAR((ink.left + ink.right) / 2.0, 60.0, 2.0);
+  }
+}
+
 }  // namespace

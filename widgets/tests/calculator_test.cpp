@@ -214,3 +214,49 @@ end
 }
 
 }  // namespace
+
+namespace {
+
+// The calculator opens inside the work area (the screen less the desktop's panels): over a
+// dock that leaves it no room below the edit, it opens above the edit instead.
+TEST_F(CalculatorPopupTest, TheCalculatorOpensAboveTheEditWhenADockLeavesNoRoomBelow) {
+  form->SetTop(400);  // room for the calculator above the edit
+  auto* edit = new TRzNumericEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 10, 100, 21);
+  edit->SetCalculatorVisible(true);
+  ShowForm();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  RECT box{};
+  GetWindowRect(edit->GetHandle(), &box);
+  struct Case {
+    LONG roomBelow;  // between the edit and the work area's bottom
+    bool above;
+  };
+  for (const Case c : {Case{400, false}, Case{40, true}}) {
+    SCOPED_TRACE(c.roomBelow);
+    SetWorkArea(RECT{0, 0, 1024, box.bottom + c.roomBelow});
+    RECT shown{};
+    Application->OnIdle = [&](TObject*, bool&) {
+      if (shown.right != 0) return;
+      EnumWindows([&](HWND h) {
+        if (h != form->GetHandle() && IsWindowVisible(h)) GetWindowRect(h, &shown);
+        return TRUE;
+      });
+      if (shown.right != 0) Queue({VK_ESCAPE});
+    };
+    InputKey(VK_F4, true);
+    Application->ProcessMessages();
+    Application->OnIdle = nullptr;
+    ASSERT_NE(shown.right, 0) << "the calculator showed";
+    if (c.above) {
+      EXPECT_EQ(shown.bottom, box.top);
+    } else {
+      EXPECT_EQ(shown.top, box.bottom);
+    }
+  }
+  SetWorkArea(RECT{});
+}
+
+}  // namespace

@@ -758,6 +758,38 @@ TEST_F(EditsTest, ButtonEditReadsCustomGlyphsFromALayoutAndDrawsThem) {
   EXPECT_EQ(written.find("AltBtnGlyph"), AnsiString::npos) << written;
 }
 
+// Disabling the edit passes on to its buttons: they draw their disabled cell and take no
+// click (nor their shortcut), until the edit is enabled again.
+TEST_F(EditsTest, ADisabledButtonEditHasDisabledButtons) {
+  auto* edit = Make<TRzButtonEdit>(10, 10, 140, 21);
+  auto glyph = SolidBitmap(16, 8, clLime);  // two cells: red in the normal one, blue in the disabled one
+  glyph->GetCanvas()->GetBrush()->SetColor(clRed);
+  glyph->GetCanvas()->FillRect(TRect{2, 2, 6, 6});
+  glyph->GetCanvas()->GetBrush()->SetColor(clBlue);
+  glyph->GetCanvas()->FillRect(TRect{10, 2, 14, 6});
+  edit->SetButtonGlyph(2, glyph.get());
+  edit->SetButtonNumGlyphs(2, 2);
+  int clicks = 0;
+  edit->OnButtonClick = [&](TObject*) { ++clicks; };
+  ShowForm();
+  const struct {
+    bool enabled;
+    TColor centre;  // the glyph cell the main button draws
+    int clicks;     // after a click on it
+  } steps[] = {{true, clRed, 1}, {false, clBlue, 1}, {true, clRed, 2}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.enabled ? "enabled" : "disabled");
+    edit->SetEnabled(s.enabled);
+    Application->ProcessMessages();
+    EXPECT_EQ(edit->GetButton(2)->GetEnabled(), s.enabled);
+    UpdateWindow(form->GetHandle());
+    EXPECT_EQ(ButtonCentre(edit, 2), static_cast<COLORREF>(s.centre));
+    clock->now += 1000;
+    ClickAt(edit->GetButton(2), 7, 9);
+    EXPECT_EQ(clicks, s.clicks);
+  }
+}
+
 TEST_F(EditsTest, ButtonEditGlyphSetterMakesTheKindCustom) {
   auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
   auto green = SolidBitmap(10, 10, clLime);

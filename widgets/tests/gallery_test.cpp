@@ -178,33 +178,38 @@ std::unique_ptr<TForm> BuildGallery() {
   vertical->SetBarStyle(bsLED);
   vertical->SetPercent(70);
 
-  // A button edit whose two buttons carry glyphs of their own (normal and disabled cells).
-  auto* custom = Place<TRzButtonEdit>(f, right, 40, 280, 220, 21);
-  custom->SetText("自定义按钮 custom glyphs");
-  custom->SetFrameVisible(true);
-  custom->SetFrameColor(kFrame);
-  custom->SetButtonVisible(1, true);
-  for (int index = 1; index <= 2; ++index) {
-    TBitmap glyph;
-    glyph.SetSize(18, 9);
-    TCanvas* gc = glyph.GetCanvas();
-    gc->GetBrush()->SetColor(clOlive);  // the transparent colour
-    gc->FillRect(TRect{0, 0, 18, 9});
-    for (int cell = 0; cell < 2; ++cell) {
-      const int x = cell * 9;
-      gc->GetBrush()->SetColor(cell == 1 ? clGray : index == 1 ? clRed : clGreen);
-      if (index == 1) {  // the alternate button: a cross
-        for (int i = 1; i < 8; ++i) {
-          gc->FillRect(TRect{x + i, i, x + i + 1, i + 1});
-          gc->FillRect(TRect{x + 8 - i, i, x + 9 - i, i + 1});
+  // Button edits whose two buttons carry glyphs of their own (normal and disabled cells),
+  // the second disabled: its buttons show their disabled cells.
+  for (TRzButtonEdit* custom :
+       {Place<TRzButtonEdit>(f, right, 40, 280, 140, 21), Place<TRzButtonEdit>(f, right, 184, 280, 140, 21)}) {
+    const bool enabled = custom->GetLeft() == 40;
+    custom->SetText(enabled ? "自定义 custom" : "停用 disabled");
+    custom->SetEnabled(enabled);
+    custom->SetFrameVisible(true);
+    custom->SetFrameColor(kFrame);
+    custom->SetButtonVisible(1, true);
+    for (int index = 1; index <= 2; ++index) {
+      TBitmap glyph;
+      glyph.SetSize(18, 9);
+      TCanvas* gc = glyph.GetCanvas();
+      gc->GetBrush()->SetColor(clOlive);  // the transparent colour
+      gc->FillRect(TRect{0, 0, 18, 9});
+      for (int cell = 0; cell < 2; ++cell) {
+        const int x = cell * 9;
+        gc->GetBrush()->SetColor(cell == 1 ? clGray : index == 1 ? clRed : clGreen);
+        if (index == 1) {  // the alternate button: a cross
+          for (int i = 1; i < 8; ++i) {
+            gc->FillRect(TRect{x + i, i, x + i + 1, i + 1});
+            gc->FillRect(TRect{x + 8 - i, i, x + 9 - i, i + 1});
+          }
+        } else {  // the main button: a plus
+          gc->FillRect(TRect{x + 1, 3, x + 8, 6});
+          gc->FillRect(TRect{x + 3, 1, x + 6, 8});
         }
-      } else {  // the main button: a plus
-        gc->FillRect(TRect{x + 1, 3, x + 8, 6});
-        gc->FillRect(TRect{x + 3, 1, x + 6, 8});
       }
+      custom->SetButtonGlyph(index, &glyph);
+      custom->SetButtonNumGlyphs(index, 2);
     }
-    custom->SetButtonGlyph(index, &glyph);
-    custom->SetButtonNumGlyphs(index, 2);
   }
 
   // Dock sites: clients stacked behind caption grabbers (the focused one active), and a

@@ -63,6 +63,23 @@ TEST_F(DropDownTest, PlacementTakesTheSideWithRoomAndCutsToIt) {
   }
 }
 
+// Without a work area of its own the placement takes the desktop's: the screen less its
+// panels, so that no panel covers the drop-down.
+TEST_F(DropDownTest, PlacementKeepsClearOfTheDesktopsPanels) {
+  SetWorkArea(TRect{0, 30, 1024, 728});  // a panel at the top, a dock at the bottom
+  drop->SetBounds(0, 0, 100, 100);
+  TPoint p = PlaceDropDownInWorkArea(TRect{100, 600, 200, 650}, drop, daLeft);
+  EXPECT_EQ(p.y, 500) << "78 left above the dock: it opens above";
+  EXPECT_EQ(drop->GetHeight(), 100);
+  drop->SetBounds(0, 0, 100, 100);
+  p = PlaceDropDownInWorkArea(TRect{100, 60, 200, 680}, drop, daLeft);
+  EXPECT_EQ(p.y, 680) << "below, cut to the room above the dock";
+  EXPECT_EQ(drop->GetHeight(), 48);
+  EXPECT_EQ(DropDownWorkArea(), (TRect{0, 30, 1024, 728}));
+  SetWorkArea(TRect{});
+  EXPECT_EQ(DropDownWorkArea(), (TRect{0, 0, 1024, 768}));
+}
+
 std::vector<AnsiString> Lines(TStrings* s) {
   std::vector<AnsiString> out;
   for (Integer i = 0; i < s->Count(); ++i) out.push_back(s->Strings(i));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,6 +14,7 @@
 
 #include "platform/qt/qt_windows.h"
 #include "platform/ui/gdi/gdi.h"
+#include "platform/ui/native/button.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/paint.h"
@@ -143,6 +145,40 @@ TEST_F(QtWindowsTest, QtInputBecomesMessages) {
   EXPECT_EQ(received[4].wParam, 0xD3u) << "GBK lead byte of the character";
   EXPECT_EQ(received[5].wParam, 0xCAu);
   EXPECT_TRUE(native->isVisible()) << "closing is the window procedure's decision";
+}
+
+// The pointer over a push button inside a hosted window makes it hot (the theme's light
+// highlight), and the pointer leaving the native window (Qt's leave) ends that: the
+// button's WM_MOUSELEAVE arrives through the backend.
+TEST_F(QtWindowsTest, ThePointerEnteringAndLeavingMakesAButtonHotAndPlainAgain) {
+  RegisterButtonWindowClass();
+  hwnd = CreateWindowEx(0, "QtHosted", "hosted", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, 0, nullptr);
+  HWND button = CreateWindowEx(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 80, 30, hwnd, 0, nullptr);
+  QWindow* native = Native();
+  ASSERT_NE(native, nullptr);
+  Pump();
+  auto face = [&] {
+    Pump();
+    UpdateWindow(button);
+    HDC dc = GetDC(button);
+    const COLORREF c = GetPixel(dc, 6, 15);
+    ReleaseDC(button, dc);
+    return c;
+  };
+  const COLORREF rest = face();
+  QPointingDevice mouse(QStringLiteral("mouse"), 1, QInputDevice::DeviceType::Mouse,
+                        QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position, 1, 3);
+  QCursor::setPos(140, 135);
+  QMouseEvent move(QEvent::MouseMove, QPointF(40, 35), QPointF(140, 135), Qt::NoButton, Qt::NoButton, Qt::NoModifier,
+                   &mouse);
+  QCoreApplication::sendEvent(native, &move);
+  const COLORREF hot = face();
+  EXPECT_NE(hot, rest) << "hot under the pointer";
+  QCursor::setPos(600, 500);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(native, &leave);
+  EXPECT_EQ(face(), rest) << "plain again once the pointer left the window";
+  DestroyWindow(button);
 }
 
 TEST_F(QtWindowsTest, PostMessageFromAWorkerWakesTheQtWait) {

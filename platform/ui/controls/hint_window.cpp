@@ -1,6 +1,9 @@
 #include "platform/ui/controls/hint_window.h"
 
+#include <algorithm>
+
 #include "platform/ui/controls/forms.h"
+#include "platform/ui/gdi/region.h"
 #include "platform/ui/graphics/graphics.h"
 
 // ---- THintWindowClass -------------------------------------------------------------------
@@ -57,6 +60,12 @@ TRect THintWindow::CalcHintRect(Integer maxWidth, const AnsiString& text, void*)
 }
 
 void THintWindow::ActivateHint(TRect rect, const AnsiString& text) {
+  // Kept inside the work area of the monitor it opens on, so that no desktop panel covers it.
+  MONITORINFO info;
+  if (!GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) info.rcWork = GetWorkArea();
+  const RECT& work = info.rcWork;
+  OffsetRect(&rect, std::min<LONG>(work.right - rect.right, 0), std::min<LONG>(work.bottom - rect.bottom, 0));
+  OffsetRect(&rect, std::max<LONG>(work.left - rect.left, 0), std::max<LONG>(work.top - rect.top, 0));
   SetCaption(text);
   SetBounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
   SetWindowPos(GetHandle(), HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,

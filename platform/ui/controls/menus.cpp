@@ -566,22 +566,28 @@ bool TPopupMenu::Tracker::OpenLevel(TMenuItem* parent, TPoint pos, bool asSubmen
   Integer w = 0;
   Integer h = 0;
   Measure(level, w, h);
-  const Integer screenW = GetSystemMetrics(SM_CXSCREEN);
-  const Integer screenH = GetSystemMetrics(SM_CYSCREEN);
+  // A menu opens inside the work area of the monitor at its point: no desktop panel covers it.
+  MONITORINFO info;
+  if (!GetMonitorInfoA(MonitorFromPoint(asSubmenu ? POINT{parentItemScreen.right, parentItemScreen.top} : POINT{pos.x, pos.y},
+                                        MONITOR_DEFAULTTONEAREST),
+                       &info))
+    info.rcWork = GetWorkArea();
+  const RECT work = info.rcWork;
   Integer x = pos.x;
   Integer y = pos.y;
   if (asSubmenu) {
     x = parentItemScreen.right - menu_metrics::kBorder;
     y = parentItemScreen.top - menu_metrics::kBorder;
-    if (x + w > screenW) x = parentItemScreen.left - w + menu_metrics::kBorder;
+    if (x + w > work.right) x = parentItemScreen.left - w + menu_metrics::kBorder;
   } else {
     if (menu_->alignment_ == paRight) x -= w;
     if (menu_->alignment_ == paCenter) x -= w / 2;
-    if (x + w > screenW) x = screenW - w;
+    if (x + w > work.right) x = work.right - w;
   }
-  if (y + h > screenH) y = y - h >= 0 && !asSubmenu ? y - h : screenH - h;
-  x = std::max<Integer>(x, 0);
-  y = std::max<Integer>(y, 0);
+  if (y + h > work.bottom) y = y - h >= work.top && !asSubmenu ? y - h : work.bottom - h;
+  y = std::min<Integer>(y, work.bottom - h);  // a point on a dock's strip: up out of it
+  x = std::max<Integer>(x, work.left);
+  y = std::max<Integer>(y, work.top);
   RegisterMenuWindowClass();
   level.hwnd = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kMenuClass, "", WS_POPUP, x, y, w, h,
                               nullptr, 0, nullptr);

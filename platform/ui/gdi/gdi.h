@@ -844,3 +844,34 @@ constexpr int SM_CYFOCUSBORDER = 84;
 int GetSystemMetrics(int index);
 // Sets the screen size that SM_CXSCREEN/SM_CYSCREEN and the screen DC report.
 void SetScreenSize(int width, int height);
+
+// The work area: the screen less what the desktop keeps for its panels and docks (the
+// window manager's _NET_WORKAREA). Maximised windows, drop-downs and pop-ups stay inside
+// it. The backend sets it and follows its changes; an empty rectangle, or one outside the
+// screen, stands for the whole screen, which is also the default.
+void SetWorkArea(const RECT& r);
+// The work area clipped to the screen (the whole screen when none was set).
+RECT GetWorkArea();
+
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+// SPI_GETWORKAREA copies the work area into the RECT at param; other actions are not
+// served (0).
+BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* param, UINT winIni);
+
+// Monitors: the screen is the one monitor, so every query that may answer one answers it.
+constexpr DWORD MONITOR_DEFAULTTONULL = 0;
+constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
+constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
+constexpr DWORD MONITORINFOF_PRIMARY = 1;
+struct MONITORINFO {
+  DWORD cbSize = sizeof(MONITORINFO);
+  RECT rcMonitor{};  // the whole screen
+  RECT rcWork{};     // its work area
+  DWORD dwFlags = 0;
+};
+// The monitor holding the point (or nearest to it, by flags; MONITOR_DEFAULTTONULL answers
+// nullptr for a point off the screen).
+HMONITOR MonitorFromPoint(POINT p, DWORD flags);
+// The monitor the rectangle overlaps most (or nearest to it, by flags).
+HMONITOR MonitorFromRect(const RECT* r, DWORD flags);
+BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info);

@@ -1064,6 +1064,58 @@ void SetScreenSize(int width, int height) {
   if (height > 0) g_screenHeight = height;
 }
 
+namespace {
+
+RECT g_workArea{};  // as the backend set it; empty: the whole screen
+
+}  // namespace
+
+struct MonitorObject {};
+
+namespace {
+
+MonitorObject g_primaryMonitor;  // the one monitor's handle
+
+RECT ScreenRect() { return RECT{0, 0, g_screenWidth, g_screenHeight}; }
+
+}  // namespace
+
+void SetWorkArea(const RECT& r) { g_workArea = r; }
+
+RECT GetWorkArea() {
+  const RECT screen = ScreenRect();
+  RECT r{};
+  if (IsRectEmpty(&g_workArea) || !IntersectRect(&r, &g_workArea, &screen)) return screen;
+  return r;
+}
+
+BOOL SystemParametersInfoA(UINT action, UINT, void* param, UINT) {
+  if (action != SPI_GETWORKAREA || param == nullptr) return 0;
+  *static_cast<RECT*>(param) = GetWorkArea();
+  return 1;
+}
+
+HMONITOR MonitorFromPoint(POINT p, DWORD flags) {
+  const RECT screen = ScreenRect();
+  if (flags == MONITOR_DEFAULTTONULL && !PtInRect(&screen, p)) return nullptr;
+  return &g_primaryMonitor;
+}
+
+HMONITOR MonitorFromRect(const RECT* r, DWORD flags) {
+  const RECT screen = ScreenRect();
+  RECT common{};
+  if (flags == MONITOR_DEFAULTTONULL && (r == nullptr || !IntersectRect(&common, r, &screen))) return nullptr;
+  return &g_primaryMonitor;
+}
+
+BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info) {
+  if (monitor != &g_primaryMonitor || info == nullptr) return 0;
+  info->rcMonitor = ScreenRect();
+  info->rcWork = GetWorkArea();
+  info->dwFlags = MONITORINFOF_PRIMARY;
+  return 1;
+}
+
 int GetSystemMetrics(int index) {
   switch (index) {
     case SM_CXSCREEN:

@@ -19,6 +19,7 @@ struct ButtonState {
   bool mouseDown = false;        // the left button went down on it and is held
   bool spaceDown = false;        // Space went down on it and is held
   bool focused = false;
+  bool hot = false;              // the pointer is over it (WM_MOUSELEAVE clears it)
   HFONT font = nullptr;          // WM_SETFONT's font; the default GUI font when none
   HANDLE image = nullptr;        // BM_SETIMAGE's image (kept for BM_GETIMAGE)
 };
@@ -189,7 +190,14 @@ void PaintPush(HWND hwnd, HDC dc, const ButtonState& st, const RECT& client, con
   const ButtonTheme theme(hwnd);
   if (theme.get() != nullptr && !(style & BS_FLAT)) {
     const bool down = st.pushed || ((style & BS_PUSHLIKE) && st.check == BST_CHECKED);
-    const int state = !enabled ? PBS_DISABLED : down ? PBS_PRESSED : isDefault ? PBS_DEFAULTED : PBS_NORMAL;
+    // Hot while the pointer is over it and its window takes input (not the owner of a
+    // modal window); the default frame otherwise.
+    const bool hot = st.hot && IsWindowEnabled(GetAncestor(hwnd, GA_ROOT));
+    const int state = !enabled ? PBS_DISABLED
+                      : down   ? PBS_PRESSED
+                      : hot    ? PBS_HOT
+                      : isDefault ? PBS_DEFAULTED
+                                  : PBS_NORMAL;
     DrawThemeParentBackground(hwnd, dc, &client);
     DrawThemeBackground(theme.get(), dc, BP_PUSHBUTTON, state, &client, nullptr);
     RECT content{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
@@ -359,6 +367,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return r;
     }
     case WM_ENABLE:
+      if (!wParam) StateOf(hwnd).hot = false;
       InvalidateRect(hwnd, nullptr, TRUE);
       if (!wParam && (GetWindowLongPtr(hwnd, GWL_STYLE) & BS_NOTIFY)) Notify(hwnd, BN_DISABLE);
       return 0;
@@ -406,8 +415,25 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (msg == WM_LBUTTONDBLCLK && (GetWindowLongPtr(hwnd, GWL_STYLE) & BS_NOTIFY)) Notify(hwnd, BN_DOUBLECLICKED);
       return 0;
     }
+    case WM_MOUSELEAVE: {
+      ButtonState& st = StateOf(hwnd);
+      if (st.hot) {
+        st.hot = false;
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return 0;
+    }
     case WM_MOUSEMOVE: {
       ButtonState& st = StateOf(hwnd);
+      if (!st.hot && Kind(hwnd) != BS_GROUPBOX) {
+        // Hot until the pointer leaves: the window layer tells by WM_MOUSELEAVE.
+        st.hot = true;
+        TRACKMOUSEEVENT tme{};
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = hwnd;
+        TrackMouseEvent(&tme);
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
       if (st.mouseDown && GetCapture() == hwnd) {
         RECT client;
         GetClientRect(hwnd, &client);

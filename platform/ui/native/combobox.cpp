@@ -163,9 +163,21 @@ void DropDown(Combo& c, bool byPress) {
     height += static_cast<int>(ToList(c, LB_GETITEMHEIGHT, static_cast<WPARAM>(idx), 0));
   }
   height += 2;  // the list's border
+  // Below the box when the list fits there, else above when it fits there; else on the side
+  // with more room, cut to it: inside the work area, so that no desktop panel covers it.
+  MONITORINFO info;
+  if (!GetMonitorInfoA(MonitorFromRect(&wr, MONITOR_DEFAULTTONEAREST), &info)) info.rcWork = GetWorkArea();
+  const RECT work = info.rcWork;
   int y = wr.bottom;
-  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  if (screenHeight > 0 && y + height > screenHeight && wr.top - height >= 0) y = wr.top - height;
+  const int below = work.bottom - wr.bottom, above = wr.top - work.top;
+  if (height > below) {
+    if (height <= above || above > below) {
+      height = std::min(height, above);
+      y = wr.top - height;
+    } else {
+      height = std::max(below, 0);
+    }
+  }
   c.dropped = true;
   c.buttonPressed = true;
   SetWindowPos(c.list, HWND_TOPMOST, wr.left, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);

@@ -33,6 +33,10 @@ class FakeBackend final : public QuietBackend {
   void SetNativeInputMethod(HWND hwnd, bool enabled) override { inputMethod[hwnd] = enabled; }
   void SetNativeMinimized(HWND hwnd, bool minimized) override { minimizedCalls.push_back({hwnd, minimized}); }
   void SetNativeModal(HWND hwnd, HWND opener, bool modal) override { modalCalls.push_back({hwnd, opener, modal}); }
+  bool SetNativeMaximized(HWND hwnd, bool maximized) override {
+    maximizedCalls.push_back({hwnd, maximized});
+    return managerKeepsStates;
+  }
   void CreateNativeWindow(HWND hwnd, const NativeWindowInfo& info, const RECT&) override {
     created.push_back(hwnd);
     nativeOwners.push_back(info.owner);
@@ -66,6 +70,8 @@ class FakeBackend final : public QuietBackend {
   std::vector<HWND> activated;                  // native activations asked for, in order
   std::function<void(HWND)> onActivate;         // the window manager's part in an activation
   std::vector<std::pair<HWND, bool>> minimizedCalls;  // the manager asked to iconify (true) or map
+  std::vector<std::pair<HWND, bool>> maximizedCalls;  // the manager asked to maximise (true) or restore
+  bool managerKeepsStates = false;              // a manager takes maximising over
   int cursor = 0;                               // the cursor shape last set
   int beeps = 0;                                // alerts sounded
   int waits = 0;                                // ProcessEvents calls

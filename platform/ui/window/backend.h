@@ -67,6 +67,12 @@ class Backend {
   // The program minimised a shown window (minimized) or restored it from that: the window
   // manager iconifies it or maps it again. Backends without a manager ignore it.
   virtual void SetNativeMinimized(HWND /*hwnd*/, bool /*minimized*/) {}
+  // The program maximised a top-level window (maximized) or restored it from that. With a
+  // window manager that keeps window states, the manager is asked (it sizes the window to
+  // its work area, and its panels, keys and window lists know the state) and the answer is
+  // true: the layer then follows the bounds the manager reports. Without one, false: the
+  // layer sizes the window itself.
+  virtual bool SetNativeMaximized(HWND /*hwnd*/, bool /*maximized*/) { return false; }
   // The window is shown modally over opener (modal) or no longer (then opener is its owner):
   // it becomes transient for opener and the manager learns its modal state. Only the opener's
   // chain is blocked, never a window transient for the modal one.

@@ -460,6 +460,21 @@ void InputNativeMinimized(HWND topLevel, bool minimized) {
   if (!minimized && Live(topLevel) != nullptr) RedrawWindow(topLevel, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
+void InputNativeMaximized(HWND topLevel, bool maximized) {
+  WindowObject* w = Live(topLevel);
+  if (w == nullptr || w->parent != nullptr || ((w->style & WS_MAXIMIZE) != 0) == maximized) return;
+  if (maximized) {
+    // Where the window was, should it be restored without the manager later.
+    w->restoreRect = w->rect;
+    w->style |= WS_MAXIMIZE;
+  } else {
+    w->style &= ~WS_MAXIMIZE;
+  }
+  // The frame changes with the state (no sizing border, the restore glyph).
+  SetWindowPos(topLevel, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (Live(topLevel) != nullptr) RedrawWindow(topLevel, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
 // ---------------------------------------------------------------------------------------
 // Focus and activation
 

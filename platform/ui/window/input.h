@@ -144,6 +144,11 @@ void InputNativeBounds(HWND topLevel, const RECT& windowRect);
 // The window manager iconified a native window (minimized) or mapped it again: the window
 // follows (WS_MINIMIZE, WM_SIZE) without asking the manager back.
 void InputNativeMinimized(HWND topLevel, bool minimized);
+// The window manager maximised a native window (maximized) or restored it (its own keys,
+// a double click in a task bar, another program's request): the window follows
+// (WS_MAXIMIZE, the caption's restore or maximise glyph) without asking the manager back;
+// its bounds come through InputNativeBounds.
+void InputNativeMaximized(HWND topLevel, bool maximized);
 
 // ---- Sounds ----
 // The alert of a message-box type (MB_OK, MB_ICON*), through the backend.

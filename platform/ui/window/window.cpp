@@ -796,6 +796,12 @@ AnsiString GetWindowTextString(HWND hwnd) {
 // ---------------------------------------------------------------------------------------
 // Geometry
 
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags) {
+  RECT r{};
+  if (!GetWindowRect(hwnd, &r) && flags == MONITOR_DEFAULTTONULL) return nullptr;
+  return MonitorFromRect(&r, flags);
+}
+
 BOOL GetWindowRect(HWND hwnd, RECT* r) {
   WindowObject* w = Live(hwnd);
   if (w == nullptr || r == nullptr) return 0;
@@ -1025,9 +1031,26 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       if (!(w->style & WS_MAXIMIZE)) {
         w->restoreRect = w->rect;
         w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
-        cx = GetSystemMetrics(SM_CXSCREEN);
-        cy = GetSystemMetrics(SM_CYSCREEN);
-        flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
+        // A window manager that keeps window states is asked, so that its panels, keys and
+        // window lists agree with us; it sizes the window to its work area and the layer
+        // follows the bounds it reports. Without one the window takes the work area itself.
+        const bool byManager =
+            w->parent == nullptr && w->nativeCreated && CurrentBackend().SetNativeMaximized(hwnd, true);
+        if ((w = Live(hwnd)) == nullptr) return 0;
+        if (byManager) {
+          // The frame follows the state at once (the sizing border, the caption's glyph);
+          // the size follows the manager's answer.
+          flags |= SWP_FRAMECHANGED;
+        } else {
+          MONITORINFO info;
+          if (!GetMonitorInfoA(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info)) info.rcWork = GetWorkArea();
+          const RECT work = info.rcWork;
+          x = work.left;
+          y = work.top;
+          cx = RectWidth(work);
+          cy = RectHeight(work);
+          flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
+        }
       }
       break;
     case SW_MINIMIZE:
@@ -1038,11 +1061,22 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     case SW_RESTORE:
     case SW_SHOWNORMAL:
       if (w->style & WS_MAXIMIZE) {
-        x = w->restoreRect.left;
-        y = w->restoreRect.top;
-        cx = RectWidth(w->restoreRect);
-        cy = RectHeight(w->restoreRect);
-        flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
+        w->style &= ~WS_MAXIMIZE;
+        // The manager that maximised the window puts it back where it was before.
+        const bool byManager =
+            w->parent == nullptr && w->nativeCreated && CurrentBackend().SetNativeMaximized(hwnd, false);
+        if ((w = Live(hwnd)) == nullptr) return 0;
+        if (byManager) {
+          // The frame follows the state at once (the sizing border, the caption's glyph);
+          // the size follows the manager's answer.
+          flags |= SWP_FRAMECHANGED;
+        } else {
+          x = w->restoreRect.left;
+          y = w->restoreRect.top;
+          cx = RectWidth(w->restoreRect);
+          cy = RectHeight(w->restoreRect);
+          flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
+        }
       }
       w->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
       break;

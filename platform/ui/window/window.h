@@ -219,6 +219,8 @@ BOOL GetWindowRect(HWND hwnd, RECT* r);
 BOOL GetClientRect(HWND hwnd, RECT* r);
 // Grows the client rectangle r into the window rectangle the styles would give.
 BOOL AdjustWindowRectEx(RECT* r, DWORD style, BOOL menu, DWORD exStyle);
+// The monitor of the window's rectangle (see MonitorFromRect).
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
 
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;

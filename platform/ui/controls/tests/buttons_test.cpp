@@ -330,4 +330,49 @@ TEST_F(ButtonsTest, CheckBoxAndPushButtonDrawTheirStateThemedAndClassic) {
   SetThemesEnabled(true);
 }
 
+// A themed push button shows the theme's hot look exactly while the pointer is over it, the
+// default button its default look otherwise: the pointer over one button, then another,
+// then outside every window.
+TEST_F(ButtonsTest, APushButtonIsHotWhileThePointerIsOverIt) {
+  auto* first = Make<TButton>(10, 10, 75, 25, "");
+  auto* second = Make<TButton>(100, 10, 75, 25, "");
+  ShowForm();
+  SendMessage(first->GetHandle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  Application->ProcessMessages();
+  auto face = [&](TButton* b) {
+    UpdateWindow(b->GetHandle());
+    return PixelOf(b->GetHandle(), 5, 12);
+  };
+  const COLORREF defaultRest = face(first), rest = face(second);
+  const struct {
+    const char* where;
+    POINT at;
+    bool firstHot, secondHot;
+  } steps[] = {
+      {"over the first", At(first, 20, 10), true, false},
+      {"over the second", At(second, 20, 10), false, true},
+      {"outside every window", POINT{1000, 760}, false, false},
+      {"over the first again", At(first, 30, 12), true, false},
+  };
+  COLORREF hotFace = CLR_INVALID;
+  for (const auto& s : steps) {
+    InputMouseMove(s.at);
+    Application->ProcessMessages();
+    const COLORREF a = face(first), b = face(second);
+    if (s.firstHot) {
+      EXPECT_NE(a, defaultRest) << s.where;
+      if (hotFace == CLR_INVALID) hotFace = a;
+      EXPECT_EQ(a, hotFace) << s.where;
+    } else {
+      EXPECT_EQ(a, defaultRest) << s.where;
+    }
+    if (s.secondHot) {
+      EXPECT_NE(b, rest) << s.where;
+      EXPECT_EQ(b, hotFace) << s.where;
+    } else {
+      EXPECT_EQ(b, rest) << s.where;
+    }
+  }
+}
+
 }  // namespace

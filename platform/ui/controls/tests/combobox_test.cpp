@@ -317,4 +317,46 @@ TEST_F(ComboBoxTest, SimpleStyleShowsItsListAndReportsTyping) {
   EXPECT_FALSE(combo->GetDroppedDown());
 }
 
+// The list stays inside the work area (the screen less a desktop's panels), not the screen:
+// with too little room below it above a dock, it opens above the box; with too little on
+// both sides, on the roomier side cut to it.
+TEST_F(ComboBoxTest, TheDroppedListStaysInsideTheWorkArea) {
+  combo->SetStyle(csDropDownList);
+  ShowForm();
+  RECT box{};
+  GetWindowRect(combo->GetHandle(), &box);
+  ClickAt(combo, 140, 10);
+  ASSERT_TRUE(combo->GetDroppedDown());
+  RECT whole{};  // the list with room enough
+  SendMessage(combo->GetHandle(), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&whole));
+  const LONG height = whole.bottom - whole.top;
+  ClickAt(combo, 140, 10);
+  ASSERT_FALSE(combo->GetDroppedDown());
+  struct Case {
+    LONG roomAbove, roomBelow;  // between the box and the work area's edges
+    bool above;
+    LONG shown;  // the list's height
+  };
+  for (const Case c : {Case{300, height + 10, false, height}, Case{300, height - 10, true, height},
+                       Case{height - 20, height - 10, false, height - 10}, Case{height - 10, height - 20, true, height - 10}}) {
+    SCOPED_TRACE(testing::Message() << c.roomAbove << " above, " << c.roomBelow << " below");
+    SetWorkArea(RECT{0, box.top - c.roomAbove, 1024, box.bottom + c.roomBelow});
+    clock->now += 1000;
+    ClickAt(combo, 140, 10);
+    ASSERT_TRUE(combo->GetDroppedDown());
+    RECT dropped{};
+    SendMessage(combo->GetHandle(), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    EXPECT_EQ(dropped.bottom - dropped.top, c.shown);
+    if (c.above) {
+      EXPECT_EQ(dropped.bottom, box.top);
+    } else {
+      EXPECT_EQ(dropped.top, box.bottom);
+    }
+    clock->now += 1000;
+    ClickAt(combo, 140, 10);
+    ASSERT_FALSE(combo->GetDroppedDown());
+  }
+  SetWorkArea(RECT{});
+}
+
 }  // namespace

@@ -366,4 +366,26 @@ TEST_F(HintsTest, MovesInsideTheCursorRectKeepTheHintLeavingItHidesAndQueriesAga
   EXPECT_EQ(ShownText(), "左");
 }
 
+// A hint window stays inside the work area: a hint that would reach under a dock at the
+// bottom or past the right edge is moved back in, whole.
+TEST_F(HintsTest, AHintWindowStaysInsideTheWorkArea) {
+  SetWorkArea(RECT{0, 0, 1024, 700});
+  THintWindow hint(nullptr);
+  struct Case {
+    TRect asked, shown;
+  } cases[] = {
+      {{100, 100, 200, 120}, {100, 100, 200, 120}},
+      {{100, 690, 200, 710}, {100, 680, 200, 700}},
+      {{1000, 300, 1100, 320}, {924, 300, 1024, 320}},
+  };
+  for (const Case& c : cases) {
+    hint.ActivateHint(c.asked, "hint");
+    RECT r{};
+    GetWindowRect(hint.GetHandle(), &r);
+    EXPECT_EQ(r, c.shown) << c.asked.left << "," << c.asked.top;
+  }
+  hint.ReleaseHint();
+  SetWorkArea(RECT{});
+}
+
 }  // namespace

@@ -197,6 +197,29 @@ TEST_F(MenusTest, AlignmentPlacesTheMenuAndTheScreenEdgeKeepsItVisible) {
   EXPECT_EQ(r.bottom, 760) << "near the bottom it opens upwards";
 }
 
+// A menu stays inside the work area: clicked above a dock at the bottom it opens upwards,
+// and clicked on the dock's strip it comes up out of it.
+TEST_F(MenusTest, AMenuOpensInsideTheWorkAreaClearOfADock) {
+  Add(menu->GetItems(), "One");
+  Add(menu->GetItems(), "Two");
+  ShowForm();
+  SetWorkArea(RECT{0, 0, 1024, 700});
+  RECT r{};
+  auto grab = [&] {
+    backend->script.push_back([&] {
+      GetWindowRect(menu->GetMenuWindow(), &r);
+      InputKey(VK_ESCAPE, true);
+    });
+  };
+  grab();
+  menu->Popup(500, 680);
+  EXPECT_EQ(r.bottom, 680) << "upwards from the point above the dock";
+  grab();
+  menu->Popup(500, 740);
+  EXPECT_LE(r.bottom, 700) << "out of the dock's strip";
+  SetWorkArea(RECT{});
+}
+
 TEST_F(MenusTest, RadioItemsOfAGroupAreExclusiveAndActionsDriveItems) {
   TMenuItem* root = menu->GetItems();
   TMenuItem* a = Add(root, "A");

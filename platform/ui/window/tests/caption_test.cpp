@@ -19,6 +19,11 @@ class CaptionTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     SetScreenSize(1024, 768);
+    SetWorkArea(RECT{});
+  }
+  void TearDown() override {
+    SetWorkArea(RECT{});
+    UiTest::TearDown();
   }
   // The caption's parts from left to right along its middle row.
   static Hits PartsAlongCaption(HWND w) {
@@ -216,6 +221,86 @@ TEST_F(CaptionTest, DoubleClickOnTheCaptionTogglesMaximised) {
   EXPECT_EQ(r, (RECT{100, 100, 400, 300}));
   doubleClick(Pt(600, 110));
   EXPECT_FALSE(IsZoomed(fixed)) << "no maximise box: the double click does not maximise";
+}
+
+// A desktop with a panel of 32 pixels at the top and a dock of 40 at the bottom.
+constexpr RECT kWorkArea{0, 32, 1024, 728};
+
+TEST_F(CaptionTest, WithoutAManagerTheMaximisedWindowTakesTheWorkArea) {
+  SetWorkArea(kWorkArea);
+  HWND w = Top("w", 100, 100, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  Pump();
+  const RECT maxButton = PartRect(w, HTMAXBUTTON);
+  ClickAt(Centre(maxButton), Centre(maxButton));
+  EXPECT_TRUE(IsZoomed(w));
+  EXPECT_EQ(backend->maximizedCalls, (std::vector<std::pair<HWND, bool>>{{w, true}})) << "the backend was asked first";
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r, kWorkArea) << "the panels stay uncovered";
+  const RECT restoreButton = PartRect(w, HTMAXBUTTON);
+  ClickAt(Centre(restoreButton), Centre(restoreButton));
+  EXPECT_FALSE(IsZoomed(w));
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r, (RECT{100, 100, 400, 300}));
+}
+
+TEST_F(CaptionTest, AManagerThatKeepsStatesMaximisesAndRestoresAndTheWindowFollowsIt) {
+  backend->managerKeepsStates = true;
+  SetWorkArea(kWorkArea);
+  HWND w = Top("w", 100, 100, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  Pump();
+  const RECT normal{100, 100, 400, 300};
+  const RECT maxButton = PartRect(w, HTMAXBUTTON);
+  const RECT inner{maxButton.left + 3, maxButton.top + 3, maxButton.right - 3, maxButton.bottom - 3};
+  const int maxGlyph = CountColour(w, inner, GetSysColor(COLOR_BTNTEXT));
+
+  ClickAt(Centre(maxButton), Centre(maxButton));
+  EXPECT_EQ(backend->maximizedCalls, (std::vector<std::pair<HWND, bool>>{{w, true}}));
+  EXPECT_TRUE(IsZoomed(w));
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r, normal) << "the manager sizes the window, not the layer";
+  Pump();
+  const RECT early = PartRect(w, HTMAXBUTTON);
+  const RECT earlyInner{early.left + 3, early.top + 3, early.right - 3, early.bottom - 3};
+  EXPECT_NE(CountColour(w, earlyInner, GetSysColor(COLOR_BTNTEXT)), maxGlyph) << "the restore glyph at once";
+  // The manager's answer: the window in its work area.
+  log.Clear();
+  InputNativeBounds(w, kWorkArea);
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r, kWorkArea);
+  auto size = std::find_if(log.entries.begin(), log.entries.end(), [](const auto& e) { return e.msg == WM_SIZE; });
+  ASSERT_NE(size, log.entries.end());
+  EXPECT_EQ(size->wParam, static_cast<WPARAM>(SIZE_MAXIMIZED));
+  const RECT restoreButton = PartRect(w, HTMAXBUTTON);
+  const RECT restoreInner{restoreButton.left + 3, restoreButton.top + 3, restoreButton.right - 3, restoreButton.bottom - 3};
+  EXPECT_NE(CountColour(w, restoreInner, GetSysColor(COLOR_BTNTEXT)), maxGlyph) << "the restore glyph";
+
+  ClickAt(Centre(restoreButton), Centre(restoreButton));
+  EXPECT_EQ(backend->maximizedCalls, (std::vector<std::pair<HWND, bool>>{{w, true}, {w, false}}));
+  EXPECT_FALSE(IsZoomed(w));
+  InputNativeBounds(w, normal);
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r, normal);
+}
+
+TEST_F(CaptionTest, TheManagersOwnMaximiseAndRestoreAreFollowedWithoutAskingBack) {
+  backend->managerKeepsStates = true;
+  HWND w = Top("w", 100, 100, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  Pump();
+  const RECT maxButton = PartRect(w, HTMAXBUTTON);
+  const RECT inner{maxButton.left + 3, maxButton.top + 3, maxButton.right - 3, maxButton.bottom - 3};
+  const int maxGlyph = CountColour(w, inner, GetSysColor(COLOR_BTNTEXT));
+  InputNativeMaximized(w, true);
+  InputNativeBounds(w, RECT{0, 0, 1024, 768});
+  Pump();
+  EXPECT_TRUE(IsZoomed(w));
+  const RECT restoreButton = PartRect(w, HTMAXBUTTON);
+  const RECT restoreInner{restoreButton.left + 3, restoreButton.top + 3, restoreButton.right - 3, restoreButton.bottom - 3};
+  EXPECT_NE(CountColour(w, restoreInner, GetSysColor(COLOR_BTNTEXT)), maxGlyph) << "the restore glyph";
+  InputNativeMaximized(w, false);
+  EXPECT_FALSE(IsZoomed(w));
+  EXPECT_TRUE(backend->maximizedCalls.empty()) << "an answer is not asked back";
 }
 
 }  // namespace

@@ -103,6 +103,25 @@ TEST_F(ThemesTest, PushButtonStatesLookDifferentAndStayInTheirRectangle) {
   EXPECT_NE(normal, hot);
 }
 
+// A push button under the pointer shows it plainly: its face takes a light highlight, far
+// from the face at rest and from the default button's, not a shade nobody sees.
+TEST_F(ThemesTest, AHotPushButtonShowsTheLightHighlightOfTheTheme) {
+  const RECT rect{10, 10, 70, 35};
+  auto face = [&](int state) {
+    Draw("Button", BP_PUSHBUTTON, state, rect);
+    return surface_.Pixel(40, 22);
+  };
+  auto channel = [](std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); };
+  auto distance = [&](std::uint32_t a, std::uint32_t b) {
+    return std::abs(channel(a, 16) - channel(b, 16)) + std::abs(channel(a, 8) - channel(b, 8)) +
+           std::abs(channel(a, 0) - channel(b, 0));
+  };
+  const std::uint32_t normal = face(PBS_NORMAL), defaulted = face(PBS_DEFAULTED), hot = face(PBS_HOT);
+  EXPECT_GE(distance(hot, normal), 24) << std::hex << hot << " against " << normal;
+  EXPECT_GE(distance(hot, defaulted), 12) << std::hex << hot << " against " << defaulted;
+  EXPECT_GT(channel(hot, 0), channel(hot, 16)) << "the highlight's blue";
+}
+
 TEST_F(ThemesTest, CheckBoxAndRadioMarksDifferFromTheEmptyBox) {
   const RECT box{20, 20, 33, 33};
   auto unchecked = Draw("Button", BP_CHECKBOX, CBS_UNCHECKEDNORMAL, box);
