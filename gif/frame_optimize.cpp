@@ -42,6 +42,26 @@ void TGIFSubImage::TrimTransparentBorder() {
   FreeBitmap();
 }
 
+void TGIFSubImage::KeepClearPixel(const TRect& former) {
+  int left = former.left, top = former.top;
+  const int screenWidth = image_ != nullptr ? image_->GetHeader().GetWidth() : 0;
+  const int screenHeight = image_ != nullptr ? image_->GetHeader().GetHeight() : 0;
+  if (screenWidth > 0 && screenHeight > 0 && (left >= screenWidth || top >= screenHeight)) {
+    // The frame lay wholly off the screen, so neither it nor its disposal changed anything
+    // shown. On the screen a clearing disposal would clear the pixel's place: it leaves the
+    // screen as it is instead.
+    left = std::min(left, screenWidth - 1);
+    top = std::min(top, screenHeight - 1);
+    if (gce_ != nullptr && gce_->GetDisposal() == 2) gce_->SetDisposal(1);
+  }
+  PutWord(descriptor_ + 1, static_cast<std::uint16_t>(left));
+  PutWord(descriptor_ + 3, static_cast<std::uint16_t>(top));
+  PutWord(descriptor_ + 5, 1);
+  PutWord(descriptor_ + 7, 1);
+  pixels_.assign(1, TransparentIndex());
+  FreeBitmap();
+}
+
 std::uint8_t TGIFSubImage::NewTransparentIndex() {
   if (colorMap_.GetCount() > 0) return static_cast<std::uint8_t>(colorMap_.Add(0));
   // Another frame on the global table may lend its transparent index, but only when this

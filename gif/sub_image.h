@@ -90,6 +90,10 @@ class TGIFSubImage : public TGIFItem {
   // Optimisation: crops borders of the transparent index; makes pixels that repeat the
   // previous frame transparent.
   void TrimTransparentBorder();
+  // Makes a frame that cropping emptied but that must stay (it shows a screen of its own)
+  // one clear pixel, at its former corner or, when that lay off the logical screen, on the
+  // screen's nearest pixel. The logical screen is never touched.
+  void KeepClearPixel(const TRect& former);
   void MergeWithPrevious(TGIFSubImage* previous);
 
  protected:
