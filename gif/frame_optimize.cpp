@@ -30,7 +30,7 @@ void TGIFSubImage::TrimTransparentBorder() {
   }
   if (left == 0 && top == 0 && right == width - 1 && bottom == height - 1) return;
   const int w = right - left + 1, h = bottom - top + 1;
-  std::vector<std::uint8_t> cropped(static_cast<std::size_t>(w) * h);
+  TGIFPixels cropped(static_cast<std::size_t>(w) * h);
   for (int y = 0; y < h; ++y)
     std::memcpy(cropped.data() + static_cast<std::size_t>(y) * w,
                 pixels_.data() + static_cast<std::size_t>(y + top) * width + left, static_cast<std::size_t>(w));

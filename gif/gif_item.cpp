@@ -178,10 +178,26 @@ int NextBlockByte(TStream& stream) {
 }
 }  // namespace
 
+void TGIFLoadTally::ChargePixels(std::int64_t area) {
+  pixels += area;
+  if (pixels > GIFMaxImagePixels) throw GIFException(gifmsg::SImageTooLarge);
+}
+
+void TGIFLoadTally::Charge(std::int64_t decodedPixels, std::int64_t fillPixels) {
+  decoded += decodedPixels;
+  fill += fillPixels;
+  if (fill > GIFMaxFillPixels + decoded) throw GIFException(gifmsg::SPrematureEnd);
+}
+
 void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* parent) {
   int b = NextBlockByte(stream);
   const Int64 size = stream.GetSize();
-  std::int64_t pixels = 0;
+  TGIFLoadTally tally;
+  loading_ = &tally;
+  struct Done {
+    TGIFLoadTally*& loading;
+    ~Done() { loading = nullptr; }
+  } done{loading_};
   while (b >= 0 && b != 0x3B) {
     stream.Seek(Int64{-1}, soCurrent);
     if (b != 0x21 && b != 0x2C) {
@@ -190,8 +206,6 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* parent) {
     }
     auto frame = std::make_unique<TGIFSubImage>(parent);
     frame->LoadFromStream(stream);
-    pixels += static_cast<std::int64_t>(frame->DataSize());
-    if (pixels > GIFMaxImagePixels) throw GIFException(gifmsg::SImageTooLarge);
     Add(frame.release());
     const Int64 pos = stream.GetPosition();
     parent->Progress(parent, psRunning, static_cast<std::uint8_t>(size > 0 ? pos * 100 / size : 0), GIFRenderOnLoad,

@@ -137,6 +137,19 @@ class TGIFTrailer : public TGIFItem {
   void LoadFromStream(TStream& stream) override;
 };
 
+// What the frames read from one stream so far cost: each frame charges its pixels before
+// it takes memory for them, and the pixels its data did not reach before it fills them.
+struct TGIFLoadTally {
+  std::int64_t pixels = 0;   // frame areas read so far
+  std::int64_t decoded = 0;  // pixels the data gave
+  std::int64_t fill = 0;     // pixels no data reached, set to the fill value
+  // "Image is too large" when the areas pass GIFMaxImagePixels.
+  void ChargePixels(std::int64_t area);
+  // Counts a frame's decoded pixels and its fill; "Premature end of data" when the fill
+  // passes GIFMaxFillPixels plus the pixels decoded.
+  void Charge(std::int64_t decodedPixels, std::int64_t fillPixels);
+};
+
 // The frames of an image in stream order.
 class TGIFImageList : public TGIFList<TGIFSubImage> {
  public:
@@ -144,4 +157,9 @@ class TGIFImageList : public TGIFList<TGIFSubImage> {
   // Reads frames (each with its extensions) up to the trailer, which is left unread.
   void LoadFromStream(TStream& stream, TGIFImage* parent);
   void SaveToStream(TStream& stream);
+  // The tally of the stream being read, or nullptr outside LoadFromStream.
+  TGIFLoadTally* Loading() { return loading_; }
+
+ private:
+  TGIFLoadTally* loading_ = nullptr;  // the running load's tally
 };
