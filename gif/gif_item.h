@@ -45,9 +45,11 @@ class TGIFItem : public TPersistent {
   TGIFImage* image_;  // the owning image (nullptr once it is gone)
 };
 
-// Lets save write fileName's new content into a new file beside it, then puts that file in
-// its place in one step: a save that raises leaves the old file (or none) and no trace. An
-// existing file keeps its permissions. EFCreateError as when the file itself is created.
+// Lets save write fileName's whole new content into memory, then replaces the file with it
+// (ReplaceFileContent): renamed into place in one step where that is safe, else overwritten
+// in place; links are followed and the file keeps its owner, group, permissions, other
+// names and kind. A save that raises leaves the old file (or none) and no trace.
+// EFCreateError as when the file itself is created.
 void SaveWholeFile(const AnsiString& fileName, const std::function<void(TStream&)>& save);
 
 // An ordered list that owns its items.
