@@ -598,6 +598,12 @@ bool CopyOver(const std::string& from, const std::string& to) {
     return false;
   }
   bool ok = fcntl(out, F_SETFL, fcntl(out, F_GETFL) & ~O_NONBLOCK) == 0;
+  // A disk too full for the new content refuses before the old content is touched (where
+  // the file system can reserve space at all).
+  struct stat source {}, target {};
+  if (ok && fstat(in, &source) == 0 && fstat(out, &target) == 0 && S_ISREG(target.st_mode) && source.st_size > 0 &&
+      fallocate(out, FALLOC_FL_KEEP_SIZE, 0, source.st_size) != 0 && (errno == ENOSPC || errno == EDQUOT))
+    ok = false;
   off_t total = 0;
   char buffer[1 << 16];
   while (ok) {
@@ -610,8 +616,7 @@ bool CopyOver(const std::string& from, const std::string& to) {
     ok = WriteAll(out, buffer, static_cast<size_t>(n));
     total += n;
   }
-  struct stat st {};
-  if (ok && fstat(out, &st) == 0 && S_ISREG(st.st_mode)) ok = ftruncate(out, total) == 0 && fsync(out) == 0;
+  if (ok && S_ISREG(target.st_mode)) ok = ftruncate(out, total) == 0 && fsync(out) == 0;
   const int err = errno;
   close(in);
   if (close(out) != 0 && ok) return false;

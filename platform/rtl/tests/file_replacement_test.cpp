@@ -3,6 +3,7 @@
 // safe, else overwritten in place; nothing left behind either way.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -207,6 +208,28 @@ TEST_F(FileReplacementTest, DirectoriesAndLinkLoopsAreRefused) {
   EXPECT_EQ(symlink("loop", (dir_ + "/loop").c_str()), 0);
   EXPECT_FALSE(Replace(dir_ + "/loop", "x"));
   EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"loop", "sub", "tmp"}));
+}
+
+// A file overwritten in place on a disk too full for its new content keeps its old content
+// whole: the space is asked for before the first byte is written.
+TEST_F(FileReplacementTest, AFullDiskLeavesAnOverwrittenFileAsItWas) {
+  const std::string disk = dir_ + "/disk";
+  mkdir(disk.c_str(), 0755);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small disk here";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount(path.c_str()); }
+  } unmount{disk};
+  const std::string old(4096, 'o');
+  Write(disk + "/a", old);
+  ASSERT_EQ(link((disk + "/a").c_str(), (disk + "/b").c_str()), 0);
+  Write(disk + "/filler", std::string(56 * 1024, 'f'));
+  ASSERT_TRUE(TFileReplacement(disk + "/a").InPlace());
+  EXPECT_FALSE(Replace(disk + "/a", std::string(32 * 1024, 'n')));
+  EXPECT_EQ(Read(disk + "/a"), old);
+  EXPECT_TRUE(Replace(disk + "/a", "short"));
+  EXPECT_EQ(Read(disk + "/b"), "short");
+  EXPECT_TRUE(Entries(temp_).empty());
 }
 
 // As another user than the file's or the folder's: a folder the user may not write, a file
