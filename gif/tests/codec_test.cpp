@@ -363,6 +363,22 @@ TEST(Damage, PixelsWithoutDataAreBounded) {
   GIFMaxFillPixels = fill;
 }
 
+// The whole image's pixel limit holds for frames without data too, before they take memory.
+TEST(Damage, ImagePixelLimitCountsFramesWithoutData) {
+  const std::int64_t total = GIFMaxImagePixels;
+  GIFMaxImagePixels = 25000;
+  TGIFImage image;
+  image.OnNotice = [](TObject*, Integer, const AnsiString&) {};
+  try {
+    Load(image, gifdamage::MissingData(3, 100, 100));
+    ADD_FAILURE() << "loaded";
+  } catch (const GIFException& e) {
+    EXPECT_EQ(e.Message, "Image is too large");
+  }
+  EXPECT_EQ(image.GetImages().GetCount(), 2);
+  GIFMaxImagePixels = total;
+}
+
 // An interlaced frame whose data ends after six pixels: row 0 and the start of row 4 (the
 // rows come 0, 4, 2, 1, 3) hold them, every other pixel the transparent fill.
 TEST(Damage, CutInterlacedFrameFillsTheRowsNotReached) {
