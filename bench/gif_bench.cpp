@@ -232,14 +232,16 @@ int main(int argc, char** argv) {
       std::printf("%s: the library reads other pixels from what we wrote\n", w.name.c_str());
       return 1;
     }
+    // Both read the file from memory where it already is: the library from the string, we
+    // from a memory stream filled once.
+    TMemoryStream file;
+    file.WriteBuffer(peer.data(), static_cast<Integer>(peer.size()));
     const auto [decodeOurs, decodePeer] = BestOfAlternate(
         runs,
         [&] {
-          TMemoryStream stream;
-          stream.WriteBuffer(peer.data(), static_cast<Integer>(peer.size()));
-          stream.SetPosition(0);
+          file.SetPosition(0);
           TGIFImage back;
-          back.LoadFromStream(stream);
+          back.LoadFromStream(file);
         },
         [&] { PeerDecode(peer); });
     const struct {
