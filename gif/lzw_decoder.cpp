@@ -9,9 +9,7 @@
 namespace {
 constexpr int kEndOfData = -1;  // no more codes in the stream
 constexpr int kEndCode = -2;    // the end-of-information code was read
-}  // namespace
 
-namespace {
 // Calls row(y) for the rows of an interlaced frame of the given height in the order the
 // data gives them: 0, 8, 16, ...; 4, 12, ...; 2, 6, ...; 1, 3, ...; row returns false to stop.
 template <class Row>

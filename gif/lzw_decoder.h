@@ -3,8 +3,9 @@
 // ended by a zero-length block.
 //
 // Damage is stepped over where the frame can still show something: a cut stream or a
-// missing end code leaves the pixels not reached at their fill value and is reported as a
-// notice. A table entry that loops raises "Circular decoder table entry".
+// missing end code ends the pixels decoded, is reported as a notice, and the frame sets the
+// pixels not reached to its fill value (FillRest). A table entry that loops raises
+// "Circular decoder table entry".
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,5 @@
 #include "platform/classes/ini_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <vector>
 
