@@ -15,6 +15,7 @@
 #include "app/disk_names.h"
 #include "app/text_file.h"
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/oserror.h"
 
 std::function<int(const std::string& from, const std::string& to)> OutputRenameSeam;
@@ -38,16 +39,8 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 std::string FollowLinks(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-    if (n < 0) return path;
-    const std::string link(target, static_cast<size_t>(n));
-    path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
-  }
-  RaiseErrno(ELOOP);
+  if (!FollowSymbolicLinks(path)) RaiseErrno(ELOOP);
+  return path;
 }
 
 namespace {
@@ -178,24 +171,14 @@ void TOutputSet::CloseWriter() {
 TTextFileWriter& TOutputSet::Begin(const AnsiString& fileName) {
   CloseWriter();
   File f;
-  f.Target = FollowLinks(NameToDisk(fileName));
+  f.Replacement = std::make_unique<TFileReplacement>(NameToDisk(fileName));
+  f.Target = f.Replacement->Target();
   const std::string folder = FolderOf(f.Target);
   if (folders_.insert(folder).second) RemoveStaleOutputs(folder);
-  // The new file is never readable by more users than the old one, not even while written.
-  struct stat old;
-  const bool replacing = ::stat(f.Target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    f.Temp = NameBeside(f.Target, ".tmp");
-    fd = ::open(f.Temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, replacing ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) RaiseErrno(errno);
-  }
-  if (fd < 0) RaiseErrno(EEXIST);
-  if (replacing) {
-    if (::geteuid() == 0) (void)::fchown(fd, old.st_uid, old.st_gid);
-    ::fchmod(fd, old.st_mode & 07777);
-  }
-  files_.push_back(f);
+  const int fd = f.Replacement->Create([](const std::string& target) { return NameBeside(target, ".tmp"); });
+  if (fd < 0) throw InOutError(GetLastError());
+  f.Temp = f.Replacement->NewFile();
+  files_.push_back(std::move(f));
   writer_ = std::make_unique<TTextFileWriter>(fd);
   return *writer_;
 }
@@ -208,7 +191,7 @@ void TOutputSet::Commit() {
   }
   try {
     for (File& f : files_) {
-      if (::lstat(f.Target.c_str(), &st) != 0) continue;  // nothing to keep
+      if (f.Replacement->InPlace() || ::lstat(f.Target.c_str(), &st) != 0) continue;  // nothing to keep
       const std::string aside = NameBeside(f.Target, ".old");
       if (::link(f.Target.c_str(), aside.c_str()) == 0) {
         f.Aside = aside;
@@ -220,7 +203,15 @@ void TOutputSet::Commit() {
       }
     }
     for (File& f : files_) {
+      if (f.Replacement->InPlace()) continue;
       if (Rename(f.Temp, f.Target) != 0) RaiseErrno(errno);
+      f.Placed = true;
+    }
+    // An overwrite cannot be taken back: the files overwritten in place come last, once
+    // every step that can be undone has succeeded.
+    for (File& f : files_) {
+      if (!f.Replacement->InPlace()) continue;
+      if (!f.Replacement->PutInPlace()) throw InOutError(GetLastError());
       f.Placed = true;
     }
   } catch (...) {
@@ -235,6 +226,7 @@ void TOutputSet::Commit() {
 
 void TOutputSet::RollBack() {
   for (File& f : files_) {
+    if (f.Placed && f.Replacement->InPlace()) continue;  // overwritten: nothing to go back to
     if (f.Placed) {
       if (f.Aside.empty()) {
         ::unlink(f.Target.c_str());

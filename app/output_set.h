@@ -6,8 +6,12 @@
 // system allows, so the final name never goes missing), renames every new file over its
 // target, syncs the folders, and only then removes the set-aside copies. When a step fails,
 // every target gets its old file back (or disappears again when it had none) and the error
-// is raised. A symbolic link as a target is followed: its target is replaced. A replaced
-// file keeps its permission bits (and its owner, for a process running as root).
+// is raised. A target is replaced as TFileReplacement (files.h) chooses: symbolic links are
+// followed, and a file that renaming would not keep whole (one with other names, a device
+// or a pipe, another user's file, a file in a folder the process may not write) is
+// overwritten in place instead, after every renamed file is in place; such a file cannot be
+// restored when a later step fails. A replaced file keeps its owner, group and permission
+// bits.
 //
 // Names beside a target T (the "~vx" mark and the process id let a later export recognise
 // leftovers of a process that no longer runs, see RemoveStaleOutputs):
@@ -21,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/files.h"
 #include "platform/rtl/types.h"
 
 class TTextFileWriter;
@@ -47,6 +52,7 @@ class TOutputSet {
 
  private:
   struct File {
+    std::unique_ptr<TFileReplacement> Replacement;  // how the target is replaced
     std::string Target;  // the file replaced (symbolic links resolved), UTF-8
     std::string Temp;    // its new content
     std::string Aside;   // the old file during Commit ("" when there was none)

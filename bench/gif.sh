@@ -9,7 +9,10 @@
 # Environment: BUILD (default: the tree's build directory, as test.sh makes it) with
 # bench/gif_bench built. Prints each workload's times and output sizes, "ratio WORKLOAD: R"
 # per workload and "ratio: R" last for the worst one (library time / Vorlix time; above 1
-# means Vorlix is faster).
+# means Vorlix is faster). Then small damaged files (frames claiming far more pixels than
+# their data holds) are read, and read, optimised and saved, each in a child process: their
+# time and peak memory with the library's beside them, against a fixed bound; a run that
+# passes the bound exits non-zero.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD:-$here/build}"

@@ -4,6 +4,10 @@
 // reads back from our files the pixels we wrote. Prints each workload's best time of several
 // runs taken in turns with the library's, the output sizes, "ratio WORKLOAD: R" (the
 // library's time / ours, above 1: ours is faster) and last "ratio: R" for the worst workload.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "gif/gif_image.h"
+#include "gif/tests/damaged_files.h"
 #include "gif/tests/giflib_peer.h"
 #include "platform/classes/memory_stream.h"
 
@@ -104,12 +109,95 @@ void Build(TGIFImage& image, const Workload& w) {
   }
 }
 
+// What one run in a child process cost: wall seconds and peak resident megabytes.
+struct ChildCost {
+  double seconds = 0;
+  double megabytes = 0;
+  int status = -1;  // the child's exit code
+};
+
+ChildCost InChild(const std::function<int()>& run) {
+  ChildCost cost;
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) _exit(run());
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return cost;
+  cost.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  cost.megabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  cost.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return cost;
+}
+
+// Small damaged files claiming far more pixels than their data holds: each is read (and
+// read, optimised and saved) by us and read by the library, each in a child of its own so
+// that its peak memory is its own. Ours must stay within a bound of time and memory that
+// follows the size of the file, not what its descriptors claim; the library refuses them at
+// the first frame. Returns false when a bound is passed.
+bool Damaged(int runs) {
+  constexpr double kSeconds = 1.0, kMegabytes = 64.0;
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {{"damaged-300x1273x1289-almost-no-data", gifdamage::AlmostNoData(300, 1273, 1289)},
+               {"damaged-1907x500x500-no-data-cut", gifdamage::MissingData(1907, 500, 500)}};
+  bool within = true;
+  for (const auto& f : files) {
+    auto load = [&](bool optimise) {
+      return [&, optimise] {
+        try {
+          TGIFImage image;
+          TMemoryStream stream;
+          stream.WriteBuffer(f.bytes.data(), static_cast<Integer>(f.bytes.size()));
+          stream.SetPosition(0);
+          image.LoadFromStream(stream);
+          if (optimise) {
+            image.OptimizeFrames(osCropFrames | osMergeUnchanged | osTidyUp | osSortColorMaps);
+            TMemoryStream out;
+            image.SaveToStream(out);
+          }
+          return 0;
+        } catch (const Exception&) {
+          return 1;  // refused
+        }
+      };
+    };
+    const struct {
+      std::string name;
+      std::function<int()> ours;
+    } rows[] = {{std::string(f.name) + "-load", load(false)}, {std::string(f.name) + "-load-optimise-save", load(true)}};
+    ChildCost peer;
+    for (int i = 0; i < runs; ++i) {
+      const ChildCost c = InChild([&] { return PeerDecode(f.bytes) > 0 ? 0 : 1; });
+      if (i == 0 || c.seconds < peer.seconds) peer = c;
+    }
+    for (const auto& r : rows) {
+      ChildCost ours;
+      for (int i = 0; i < runs; ++i) {
+        const ChildCost c = InChild(r.ours);
+        if (i == 0 || c.seconds < ours.seconds) ours = c;
+      }
+      const bool ok = ours.seconds <= kSeconds && ours.megabytes <= kMegabytes;
+      within = within && ok;
+      std::printf("%-46s %zu bytes: vorlix %.4f s %.0f MB (%s), giflib %.4f s %.0f MB (%s); bound %.0f s %.0f MB: %s\n",
+                  r.name.c_str(), f.bytes.size(), ours.seconds, ours.megabytes, ours.status == 0 ? "read" : "refused",
+                  peer.seconds, peer.megabytes, peer.status == 0 ? "read" : "refused", kSeconds, kMegabytes,
+                  ok ? "ok" : "PASSED");
+    }
+  }
+  return within;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   // An optional second argument keeps only the workloads whose name contains it (for profiling).
   const std::string only = argc > 2 ? argv[2] : "";
+  // First, while this process is small: a child's peak memory starts from what it shares.
+  const bool damaged = std::string("damaged").find(only) != std::string::npos || only.find("damaged") != std::string::npos;
+  const bool within = damaged ? Damaged(runs) : true;
   std::vector<Workload> workloads;
   for (auto make : {Noise, Photo, Animation}) {
     Workload w = make();
@@ -144,14 +232,16 @@ int main(int argc, char** argv) {
       std::printf("%s: the library reads other pixels from what we wrote\n", w.name.c_str());
       return 1;
     }
+    // Both read the file from memory where it already is: the library from the string, we
+    // from a memory stream filled once.
+    TMemoryStream file;
+    file.WriteBuffer(peer.data(), static_cast<Integer>(peer.size()));
     const auto [decodeOurs, decodePeer] = BestOfAlternate(
         runs,
         [&] {
-          TMemoryStream stream;
-          stream.WriteBuffer(peer.data(), static_cast<Integer>(peer.size()));
-          stream.SetPosition(0);
+          file.SetPosition(0);
           TGIFImage back;
-          back.LoadFromStream(stream);
+          back.LoadFromStream(file);
         },
         [&] { PeerDecode(peer); });
     const struct {
@@ -165,6 +255,6 @@ int main(int argc, char** argv) {
     }
     for (const auto& r : rows) std::printf("ratio %s: %.2f\n", r.name.c_str(), r.peer / r.ours);
   }
-  std::printf("ratio: %.2f\n", worst);
-  return 0;
+  if (!workloads.empty()) std::printf("ratio: %.2f\n", worst);
+  return within ? 0 : 1;
 }

@@ -232,6 +232,9 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TGIFReduction metho
     return result;
   }
   const int width = source.GetWidth(), height = source.GetHeight();
+  // A large result starts at 1 bit per pixel, so it holds no screen-sized pixels of its
+  // own before the reduced ones arrive; a reduction that stops early returns it so.
+  if (std::int64_t{width} * height > 500000) result->SetPixelFormat(pf1bit);
   TDIBReader reader(&source, pf24bit);
   PaletteHolder palette;
   switch (method) {

@@ -30,7 +30,7 @@ void TGIFSubImage::TrimTransparentBorder() {
   }
   if (left == 0 && top == 0 && right == width - 1 && bottom == height - 1) return;
   const int w = right - left + 1, h = bottom - top + 1;
-  std::vector<std::uint8_t> cropped(static_cast<std::size_t>(w) * h);
+  TGIFPixels cropped(static_cast<std::size_t>(w) * h);
   for (int y = 0; y < h; ++y)
     std::memcpy(cropped.data() + static_cast<std::size_t>(y) * w,
                 pixels_.data() + static_cast<std::size_t>(y + top) * width + left, static_cast<std::size_t>(w));
@@ -39,6 +39,26 @@ void TGIFSubImage::TrimTransparentBorder() {
   PutWord(descriptor_ + 3, static_cast<std::uint16_t>(GetTop() + top));
   PutWord(descriptor_ + 5, static_cast<std::uint16_t>(w));
   PutWord(descriptor_ + 7, static_cast<std::uint16_t>(h));
+  FreeBitmap();
+}
+
+void TGIFSubImage::KeepClearPixel(const TRect& former) {
+  int left = former.left, top = former.top;
+  const int screenWidth = image_ != nullptr ? image_->GetHeader().GetWidth() : 0;
+  const int screenHeight = image_ != nullptr ? image_->GetHeader().GetHeight() : 0;
+  if (screenWidth > 0 && screenHeight > 0 && (left >= screenWidth || top >= screenHeight)) {
+    // The frame lay wholly off the screen, so neither it nor its disposal changed anything
+    // shown. On the screen a clearing disposal would clear the pixel's place: it leaves the
+    // screen as it is instead.
+    left = std::min(left, screenWidth - 1);
+    top = std::min(top, screenHeight - 1);
+    if (gce_ != nullptr && gce_->GetDisposal() == 2) gce_->SetDisposal(1);
+  }
+  PutWord(descriptor_ + 1, static_cast<std::uint16_t>(left));
+  PutWord(descriptor_ + 3, static_cast<std::uint16_t>(top));
+  PutWord(descriptor_ + 5, 1);
+  PutWord(descriptor_ + 7, 1);
+  pixels_.assign(1, TransparentIndex());
   FreeBitmap();
 }
 

@@ -67,6 +67,11 @@ extern UINT GIFClipboardFormat;                   // "GIF Image", once registere
 extern std::int64_t GIFMaxFramePixels;
 // The same bound for all frames of one image together, checked as a stream is read.
 extern std::int64_t GIFMaxImagePixels;
+// Pixels of an image that its data never reached (frames whose data is missing or ends
+// early) are kept at the fill value while they number no more than this plus the pixels its
+// data gave; past that the stream is refused with "Premature end of data", before the fill
+// is written. So a damaged file costs what its data holds, not what its descriptors claim.
+extern std::int64_t GIFMaxFillPixels;
 
 // The codec's texts.
 namespace gifmsg {

@@ -7,6 +7,7 @@
 #include "gif/gif_stream.h"
 #include "gif/sub_image.h"
 #include "platform/classes/file_stream.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/consts.h"
 #include "platform/rtl/exceptions.h"
@@ -16,8 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdio>
+#include <string_view>
 
 void TGIFItem::Warning(const AnsiString& message) {
   if (image_ != nullptr) image_->ReportWarning(this, 1, message);
@@ -26,9 +26,8 @@ void TGIFItem::Warning(const AnsiString& message) {
 void SaveWholeFile(const AnsiString& fileName, const std::function<void(TStream&)>& save) {
   const std::string target = AnsiToUtf8(fileName);
   struct stat old {};
-  const bool exists = stat(target.c_str(), &old) == 0;
   // A file another handle holds against writing is refused, as creating it would be.
-  if (exists) {
+  if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     const THandle probe = FileOpen(fileName, fmOpenWrite | fmShareExclusive);
     if (probe == INVALID_HANDLE_VALUE) {
       const Cardinal code = GetLastError();
@@ -36,40 +35,15 @@ void SaveWholeFile(const AnsiString& fileName, const std::function<void(TStream&
     }
     FileClose(probe);
   }
-  static std::atomic<Cardinal> counter{0};
-  const AnsiString dir = ExtractFilePath(fileName);
-  AnsiString temporary;
-  THandle handle = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 1000 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = GetTempFileName(dir, "~gif", static_cast<Cardinal>(getpid()) * 7919u + ++counter);
-    handle = FileCreateNew(temporary);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  if (handle == INVALID_HANDLE_VALUE) {
+  // The whole image is encoded before the file is touched, so an error on the way leaves
+  // it as it was, even where it is overwritten in place.
+  TMemoryStream encoded;
+  save(encoded);
+  const std::string_view bytes(static_cast<const char*>(encoded.Memory()), static_cast<std::size_t>(encoded.GetSize()));
+  if (!ReplaceFileContent(fileName, bytes)) {
     const Cardinal code = GetLastError();
     throw EFCreateError(rtlmsg::SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(code)});
   }
-  const std::string sysTemporary = AnsiToUtf8(temporary);
-  try {
-    {
-      THandleStream stream(handle);
-      save(stream);
-    }
-    if (exists) fchmod(handle, old.st_mode & 07777);
-    // On the disk before it takes the old file's name, so a crash leaves one or the other.
-    if (!FileFlush(handle)) RaiseLastOSError();
-    FileClose(handle);
-    handle = INVALID_HANDLE_VALUE;
-    if (std::rename(sysTemporary.c_str(), target.c_str()) != 0) {
-      const Cardinal code = SetLastErrorFromErrno();
-      throw EFCreateError(rtlmsg::SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(code)});
-    }
-  } catch (...) {
-    if (handle != INVALID_HANDLE_VALUE) FileClose(handle);
-    std::remove(sysTemporary.c_str());
-    throw;
-  }
-  SyncDirectory(dir.empty() ? AnsiString(".") : dir);
 }
 
 void TGIFItem::SaveToFile(const AnsiString& fileName) {
@@ -178,10 +152,26 @@ int NextBlockByte(TStream& stream) {
 }
 }  // namespace
 
+void TGIFLoadTally::ChargePixels(std::int64_t area) {
+  pixels += area;
+  if (pixels > GIFMaxImagePixels) throw GIFException(gifmsg::SImageTooLarge);
+}
+
+void TGIFLoadTally::Charge(std::int64_t decodedPixels, std::int64_t fillPixels) {
+  decoded += decodedPixels;
+  fill += fillPixels;
+  if (fill > GIFMaxFillPixels + decoded) throw GIFException(gifmsg::SPrematureEnd);
+}
+
 void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* parent) {
   int b = NextBlockByte(stream);
   const Int64 size = stream.GetSize();
-  std::int64_t pixels = 0;
+  TGIFLoadTally tally;
+  loading_ = &tally;
+  struct Done {
+    TGIFLoadTally*& loading;
+    ~Done() { loading = nullptr; }
+  } done{loading_};
   while (b >= 0 && b != 0x3B) {
     stream.Seek(Int64{-1}, soCurrent);
     if (b != 0x21 && b != 0x2C) {
@@ -190,8 +180,6 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* parent) {
     }
     auto frame = std::make_unique<TGIFSubImage>(parent);
     frame->LoadFromStream(stream);
-    pixels += static_cast<std::int64_t>(frame->DataSize());
-    if (pixels > GIFMaxImagePixels) throw GIFException(gifmsg::SImageTooLarge);
     Add(frame.release());
     const Int64 pos = stream.GetPosition();
     parent->Progress(parent, psRunning, static_cast<std::uint8_t>(size > 0 ? pos * 100 / size : 0), GIFRenderOnLoad,

@@ -45,9 +45,11 @@ class TGIFItem : public TPersistent {
   TGIFImage* image_;  // the owning image (nullptr once it is gone)
 };
 
-// Lets save write fileName's new content into a new file beside it, then puts that file in
-// its place in one step: a save that raises leaves the old file (or none) and no trace. An
-// existing file keeps its permissions. EFCreateError as when the file itself is created.
+// Lets save write fileName's whole new content into memory, then replaces the file with it
+// (ReplaceFileContent): renamed into place in one step where that is safe, else overwritten
+// in place; links are followed and the file keeps its owner, group, permissions, other
+// names and kind. A save that raises leaves the old file (or none) and no trace.
+// EFCreateError as when the file itself is created.
 void SaveWholeFile(const AnsiString& fileName, const std::function<void(TStream&)>& save);
 
 // An ordered list that owns its items.
@@ -137,6 +139,19 @@ class TGIFTrailer : public TGIFItem {
   void LoadFromStream(TStream& stream) override;
 };
 
+// What the frames read from one stream so far cost: each frame charges its pixels before
+// it takes memory for them, and the pixels its data did not reach before it fills them.
+struct TGIFLoadTally {
+  std::int64_t pixels = 0;   // frame areas read so far
+  std::int64_t decoded = 0;  // pixels the data gave
+  std::int64_t fill = 0;     // pixels no data reached, set to the fill value
+  // "Image is too large" when the areas pass GIFMaxImagePixels.
+  void ChargePixels(std::int64_t area);
+  // Counts a frame's decoded pixels and its fill; "Premature end of data" when the fill
+  // passes GIFMaxFillPixels plus the pixels decoded.
+  void Charge(std::int64_t decodedPixels, std::int64_t fillPixels);
+};
+
 // The frames of an image in stream order.
 class TGIFImageList : public TGIFList<TGIFSubImage> {
  public:
@@ -144,4 +159,9 @@ class TGIFImageList : public TGIFList<TGIFSubImage> {
   // Reads frames (each with its extensions) up to the trailer, which is left unread.
   void LoadFromStream(TStream& stream, TGIFImage* parent);
   void SaveToStream(TStream& stream);
+  // The tally of the stream being read, or nullptr outside LoadFromStream.
+  TGIFLoadTally* Loading() { return loading_; }
+
+ private:
+  TGIFLoadTally* loading_ = nullptr;  // the running load's tally
 };

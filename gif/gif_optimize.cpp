@@ -120,9 +120,7 @@ void TGIFImage::OptimizeFrames(TGIFOptimizeSteps steps, TGIFReduction reduction,
         if (MayDelete(images_, f)) {
           DeleteEmpty(images_, f);
         } else {
-          // The frame shows a screen of its own: it stays, as one clear pixel.
-          frame->SetBounds(static_cast<std::uint16_t>(bounds.left), static_cast<std::uint16_t>(bounds.top), 1, 1);
-          frame->Data()[0] = frame->TransparentIndex();
+          frame->KeepClearPixel(bounds);
         }
         report();
       }

@@ -18,3 +18,5 @@ bool GIFPaletteDisplay = false;
 UINT GIFClipboardFormat = 0;
 std::int64_t GIFMaxFramePixels = std::int64_t{1} << 26;
 std::int64_t GIFMaxImagePixels = std::int64_t{1} << 30;
+// A 1024 x 1024 frame without data.
+std::int64_t GIFMaxFillPixels = std::int64_t{1} << 20;

@@ -1,22 +1,41 @@
 #include "gif/lzw_decoder.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "gif/gif_consts.h"
 #include "gif/gif_stream.h"
 
 namespace {
 constexpr int kEndOfData = -1;  // no more codes in the stream
 constexpr int kEndCode = -2;    // the end-of-information code was read
+
+// Calls row(y) for the rows of an interlaced frame of the given height in the order the
+// data gives them: 0, 8, 16, ...; 4, 12, ...; 2, 6, ...; 1, 3, ...; row returns false to stop.
+template <class Row>
+void InterlacedRows(int height, Row row) {
+  int y = 0, step = 8, pass = 0;
+  for (int i = 0; i < height; ++i) {
+    if (!row(y)) return;
+    y += step;
+    while (y >= height && pass < 4) {
+      if (pass > 0) step /= 2;
+      ++pass;
+      y = step / 2;
+    }
+  }
+}
 }  // namespace
 
-void TGIFDecoder::Decode(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced) {
+std::int64_t TGIFDecoder::Decode(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced) {
   stream_ = &stream;
   const int size = StreamGetByte(stream);
-  if (size < 0) return;  // no data at all: the frame keeps its fill
+  if (size < 0) return 0;  // no data at all: the frame keeps its fill
   if (size < 1 || size > 11) {
     // A code size outside 1..11 would push the clear code to or past the table's end.
     notice_(gifmsg::SBadCodeSize);
     SkipSubBlocks(stream);
-    return;
+    return 0;
   }
   minSize_ = size;
   clear_ = 1 << minSize_;
@@ -32,35 +51,47 @@ void TGIFDecoder::Decode(TStream& stream, std::uint8_t* pixels, int width, int h
   oldCode_ = -1;
   stackTop_ = 0;
 
-  bool complete = true;
+  std::int64_t decoded = 0;
   if (!interlaced) {
-    complete = FillRow(pixels, width * height);
+    decoded = FillRow(pixels, width * height);
   } else {
-    // Rows 0, 8, 16, ...; 4, 12, ...; 2, 6, ...; 1, 3, ...
-    int row = 0, step = 8, pass = 0;
-    for (int y = 0; y < height && complete; ++y) {
-      complete = FillRow(pixels + static_cast<std::size_t>(row) * width, width);
-      row += step;
-      while (row >= height && pass < 4) {
-        if (pass > 0) step /= 2;
-        ++pass;
-        row = step / 2;
-      }
-    }
+    InterlacedRows(height, [&](int y) {
+      const int n = FillRow(pixels + static_cast<std::size_t>(y) * width, width);
+      decoded += n;
+      return n == width;
+    });
   }
-  (void)complete;
   // The end code normally follows; past it (or past extra codes) the rest of the data is
   // skipped so the stream stands at the next block.
-  if (stackTop_ == 0 && ReadPixel() == kEndCode) return;
+  if (stackTop_ == 0 && ReadPixel() == kEndCode) return decoded;
   if (!terminatorSeen_ && !exhausted_) SkipToTerminator();
+  return decoded;
 }
 
-bool TGIFDecoder::FillRow(std::uint8_t* row, int count) {
+void TGIFDecoder::FillRest(std::uint8_t* pixels, int width, int height, bool interlaced, std::int64_t decoded,
+                           std::uint8_t fill) {
+  const std::int64_t area = std::int64_t{width} * height;
+  if (decoded >= area) return;
+  if (!interlaced) {
+    std::memset(pixels + decoded, fill, static_cast<std::size_t>(area - decoded));
+    return;
+  }
+  std::int64_t seen = 0;
+  InterlacedRows(height, [&](int y) {
+    std::uint8_t* row = pixels + static_cast<std::size_t>(y) * width;
+    const std::int64_t written = std::clamp<std::int64_t>(decoded - seen, 0, width);
+    std::memset(row + written, fill, static_cast<std::size_t>(width - written));
+    seen += width;
+    return true;
+  });
+}
+
+int TGIFDecoder::FillRow(std::uint8_t* row, int count) {
   int n = 0;
   while (n < count) {
     if (stackTop_ == 0) {
       const int v = ReadPixel();
-      if (v < 0) return false;
+      if (v < 0) return n;
       row[n++] = static_cast<std::uint8_t>(v);
       continue;
     }
@@ -68,7 +99,7 @@ bool TGIFDecoder::FillRow(std::uint8_t* row, int count) {
     const int take = std::min(stackTop_, count - n);
     for (int i = 0; i < take; ++i) row[n++] = stack_[--stackTop_];
   }
-  return true;
+  return n;
 }
 
 int TGIFDecoder::End() {

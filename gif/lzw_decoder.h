@@ -3,8 +3,9 @@
 // ended by a zero-length block.
 //
 // Damage is stepped over where the frame can still show something: a cut stream or a
-// missing end code leaves the pixels not reached at their fill value and is reported as a
-// notice. A table entry that loops raises "Circular decoder table entry".
+// missing end code ends the pixels decoded, is reported as a notice, and the frame sets the
+// pixels not reached to its fill value (FillRest). A table entry that loops raises
+// "Circular decoder table entry".
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,14 @@ class TGIFDecoder {
 
   explicit TGIFDecoder(Notice notice) : notice_(std::move(notice)) {}
 
-  // Fills pixels (width x height, already set to the fill value) from the stream and
-  // leaves the stream after the data's terminator. REQUIRES: pixels holds width * height bytes.
-  void Decode(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced);
+  // Decodes into pixels (width x height, rows in their interlaced places when interlaced)
+  // and leaves the stream after the data's terminator. Returns how many pixels the data
+  // gave, in the order it gives them; the ones past that are not written.
+  // REQUIRES: pixels holds width * height bytes.
+  std::int64_t Decode(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced);
+  // Sets the pixels that `decoded` pixels of data did not reach to fill.
+  static void FillRest(std::uint8_t* pixels, int width, int height, bool interlaced, std::int64_t decoded,
+                       std::uint8_t fill);
 
  private:
   static constexpr int kTableSize = 4096;
@@ -31,7 +37,8 @@ class TGIFDecoder {
   void SkipToTerminator();
   // Marks the data as ended and skips what is left of it; returns the end marker.
   int End();
-  bool FillRow(std::uint8_t* row, int width);
+  // Decodes up to count pixels into row; returns how many it wrote.
+  int FillRow(std::uint8_t* row, int count);
 
   Notice notice_;
   TStream* stream_ = nullptr;

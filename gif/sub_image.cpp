@@ -355,14 +355,32 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
 }
 
 void TGIFSubImage::Decode(TStream& stream) {
-  NewImage();
-  if (pixels_.empty()) {
+  const int width = GetWidth(), height = GetHeight();
+  const std::int64_t area = std::int64_t{width} * height;
+  if (area > GIFMaxFramePixels) throw GIFException(gifmsg::SImageTooLarge);
+  TGIFLoadTally own;
+  TGIFLoadTally* tally = image_ != nullptr && image_->GetImages().Loading() != nullptr ? image_->GetImages().Loading() : &own;
+  tally->ChargePixels(area);
+  pixels_.clear();
+  if (area == 0) {
     if (StreamGetByte(stream) >= 0) SkipSubBlocks(stream);
     return;
   }
-  if (transparent_) std::memset(pixels_.data(), TransparentIndex(), pixels_.size());
-  TGIFDecoder decoder([this](const char* message) { Warning(message); });
-  decoder.Decode(stream, pixels_.data(), GetWidth(), GetHeight(), GetInterlaced());
+  // Only what the data gives is written; the rest is filled once the data has ended, and
+  // only when the image may still hold that much fill.
+  pixels_.resize(static_cast<std::size_t>(area));
+  try {
+    TGIFDecoder decoder([this](const char* message) { Warning(message); });
+    const std::int64_t decoded = decoder.Decode(stream, pixels_.data(), width, height, GetInterlaced());
+    tally->Charge(decoded, area - decoded);
+    if (decoded < area)
+      TGIFDecoder::FillRest(pixels_.data(), width, height, GetInterlaced(), decoded, transparent_ ? TransparentIndex() : 0);
+  } catch (...) {
+    // A frame that failed holds no pixels left unwritten.
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    throw;
+  }
 }
 
 void TGIFSubImage::AssignTo(TPersistent* dest) {

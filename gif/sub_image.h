@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "gif/color_map.h"
@@ -17,6 +18,24 @@
 #include "gif/gif_item.h"
 
 class TPicture;
+
+// Pixel blocks start uninitialised: every pixel is written before it is read, and a block
+// the data covers only in part takes memory only for what is written into it.
+template <class T>
+struct TUninitializedAllocator : std::allocator<T> {
+  TUninitializedAllocator() = default;
+  template <class U>
+  TUninitializedAllocator(const TUninitializedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using TGIFPixels = std::vector<std::uint8_t, TUninitializedAllocator<std::uint8_t>>;
 
 class TGIFSubImage : public TGIFItem {
  public:
@@ -90,6 +109,10 @@ class TGIFSubImage : public TGIFItem {
   // Optimisation: crops borders of the transparent index; makes pixels that repeat the
   // previous frame transparent.
   void TrimTransparentBorder();
+  // Makes a frame that cropping emptied but that must stay (it shows a screen of its own)
+  // one clear pixel, at its former corner or, when that lay off the logical screen, on the
+  // screen's nearest pixel. The logical screen is never touched.
+  void KeepClearPixel(const TRect& former);
   void MergeWithPrevious(TGIFSubImage* previous);
 
  protected:
@@ -114,7 +137,7 @@ class TGIFSubImage : public TGIFItem {
   HBITMAP mask_ = nullptr;              // 1 bits mark transparent pixels; owned
   bool needMask_ = true;                // the mask still has to be built
   HPALETTE palette_ = nullptr;          // cached palette; owned
-  std::vector<std::uint8_t> pixels_;    // width * height indices, rows top to bottom
+  TGIFPixels pixels_;                   // width * height indices, rows top to bottom
   TGIFLocalColorMap colorMap_;          // the local colour table
   std::uint8_t descriptor_[10] = {0x2C};  // the image descriptor as stored
   TGIFExtensionList extensions_;        // extensions before the image

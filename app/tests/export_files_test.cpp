@@ -11,6 +11,9 @@
 
 #include "app/export_task.h"
 #include "app/filters.h"
+#include "app/output_set.h"
+#include "app/text_file.h"
+#include "platform/rtl/codepage.h"
 #include "app/tests/task_fixture.h"
 #include "platform/rtl/random.h"
 
@@ -104,6 +107,56 @@ TEST_F(ExportFilesTest, AReplacedOutputKeepsItsModeAndALinkedOutputItsLink) {
   EXPECT_TRUE(std::filesystem::is_symlink(Path("link.txt")));
   EXPECT_EQ(Get("lists/real.txt"), "u1@x.com\r\nu2@x.com\r\nu3@x.com\r\n");
   EXPECT_TRUE(Leftovers().empty());
+}
+
+// An output with a second name, or of another owner and group, keeps them; so does an
+// output file in a folder the user may not write, which is overwritten in place.
+TEST_F(ExportFilesTest, AnOutputKeepsItsOtherNamesAndItsOwner) {
+  const std::string lines = "u1@x.com\r\nu2@x.com\r\nu3@x.com\r\n";
+  Put("in.txt", NumberedLines(1, 3));
+  Put("list.txt", "old\r\n");
+  ASSERT_EQ(link(Path("list.txt").c_str(), Path("other-name.txt").c_str()), 0);
+  Export({"in.txt"}, "list.txt");
+  EXPECT_EQ(Get("list.txt"), lines);
+  EXPECT_EQ(Get("other-name.txt"), lines);
+
+  Put("owned.txt", "old\r\n");
+  ASSERT_EQ(chown(Path("owned.txt").c_str(), 1234, 5678), 0);
+  ASSERT_EQ(chmod(Path("owned.txt").c_str(), 0640), 0);
+  Export({"in.txt"}, "owned.txt");
+  EXPECT_EQ(Get("owned.txt"), lines);
+  struct stat st;
+  ASSERT_EQ(stat(Path("owned.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 5678u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_TRUE(Leftovers().empty());
+
+  // The unprivileged user's file in root's folder, written by that user.
+  Put("locked/theirs.txt", "old\r\n");
+  ASSERT_EQ(chmod(Path("").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(Path("locked").c_str(), 0755), 0);
+  ASSERT_EQ(chown(Path("locked/theirs.txt").c_str(), 65534, 65534), 0);
+  const std::string target = Path("locked/theirs.txt");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    try {
+      TOutputSet set;
+      set.Begin(Utf8ToAnsi(target)).Write("new\r\n");
+      set.Commit();
+    } catch (const Exception&) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Get("locked/theirs.txt"), "new\r\n");
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(Entries("locked"), std::vector<std::string>{"theirs.txt"});
 }
 
 // A pid that no longer runs: a child that has ended and been reaped.

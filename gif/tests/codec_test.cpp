@@ -1,10 +1,16 @@
 // The stream form: image data coding, colour tables, header, block sequence, extensions,
 // and reading damaged and hostile files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "gif/color_lookup.h"
 #include "gif/gif_encoder.h"
 #include "gif/gif_image.h"
+#include "gif/tests/damaged_files.h"
 #include "gif/tests/gif_test_support.h"
 
 using namespace giftest;
@@ -303,7 +309,149 @@ TEST(Damage, FailedLoadRestoresThePosition) {
   EXPECT_EQ(image.GetImages().GetCount(), 1);  // the frame read before the failure stays
 }
 
-// Fixed-seed mutations of valid files: every outcome is a clean load or a GIFException.
+// A frame cut short after a frame its data gave whole: the fill may pass GIFMaxFillPixels
+// by as many pixels as the data gave.
+std::string WholeThenCut(int side) {
+  TGIFImage image;
+  AddFrame(image, side, side, 16, Noise(static_cast<std::size_t>(side) * side, 16, 5));
+  std::string bytes = Save(image);
+  bytes.pop_back();  // the trailer
+  return bytes + gifdamage::Descriptor(side, side) + "\x02";
+}
+
+// Frames whose data is missing or ends early keep their fill, up to GIFMaxFillPixels plus
+// what the data gave for a whole image; past it the file is refused before the fill is
+// written.
+TEST(Damage, PixelsWithoutDataAreBounded) {
+  const std::int64_t fill = GIFMaxFillPixels;
+  GIFMaxFillPixels = 100 * 100 * 5;
+  const struct {
+    const char* name;
+    std::string bytes;
+    Integer frames;  // frames in the image afterwards
+    bool refused;
+  } cases[] = {
+      {"frames with almost no data", gifdamage::AlmostNoData(8, 100, 100), 5, true},
+      {"frames with almost no data, within the bound", gifdamage::AlmostNoData(5, 100, 100), 5, false},
+      {"frames without data in a file cut short", gifdamage::MissingData(8, 100, 100), 5, true},
+      {"a file cut after one frame's code size", gifdamage::MissingData(0, 100, 100), 1, false},
+      {"a huge frame without data", gifdamage::MissingData(0, 1000, 1000), 0, true},
+      {"a frame cut short after a whole one", WholeThenCut(300), 2, false},
+  };
+  for (const auto& c : cases) {
+    TGIFImage image;
+    image.OnNotice = [](TObject*, Integer, const AnsiString&) {};
+    try {
+      Load(image, c.bytes);
+      EXPECT_FALSE(c.refused) << c.name;
+    } catch (const GIFException& e) {
+      EXPECT_TRUE(c.refused) << c.name << ": " << e.Message;
+      EXPECT_EQ(e.Message, "Premature end of data") << c.name;
+    }
+    ASSERT_EQ(image.GetImages().GetCount(), c.frames) << c.name;
+    for (Integer f = 0; f < c.frames; ++f) {
+      TGIFSubImage* frame = image.GetImages()[f];
+      if (frame->GetColorMap().GetCount() > 0) continue;  // the whole frame
+      const std::uint8_t fillValue = frame->GetTransparent() ? frame->TransparentIndex() : 0;
+      const std::size_t area = std::size_t{frame->GetWidth()} * frame->GetHeight();
+      ASSERT_EQ(frame->DataSize(), area) << c.name;
+      // The few pixels the data gives, then the fill.
+      const std::uint8_t* p = frame->Data();
+      EXPECT_EQ(static_cast<std::size_t>(std::count(p + 8, p + area, fillValue)), area - 8) << c.name;
+    }
+  }
+  GIFMaxFillPixels = fill;
+}
+
+// The whole image's pixel limit holds for frames without data too, before they take memory.
+TEST(Damage, ImagePixelLimitCountsFramesWithoutData) {
+  const std::int64_t total = GIFMaxImagePixels;
+  GIFMaxImagePixels = 25000;
+  TGIFImage image;
+  image.OnNotice = [](TObject*, Integer, const AnsiString&) {};
+  try {
+    Load(image, gifdamage::MissingData(3, 100, 100));
+    ADD_FAILURE() << "loaded";
+  } catch (const GIFException& e) {
+    EXPECT_EQ(e.Message, "Image is too large");
+  }
+  EXPECT_EQ(image.GetImages().GetCount(), 2);
+  GIFMaxImagePixels = total;
+}
+
+// An interlaced frame whose data ends after six pixels: row 0 and the start of row 4 (the
+// rows come 0, 4, 2, 1, 3) hold them, every other pixel the transparent fill.
+TEST(Damage, CutInterlacedFrameFillsTheRowsNotReached) {
+  std::string bytes = gifdamage::Header(4, 5) + gifdamage::Control(true) + gifdamage::Descriptor(4, 5, true);
+  // Code size 2: clear (4), then 3 six times and the end code (5); the codes widen from 3
+  // to 4 bits once the table reaches entry 8.
+  std::uint32_t bucket = 0;
+  int bits = 0;
+  std::string data;
+  for (auto [code, width] : std::vector<std::pair<int, int>>{{4, 3}, {3, 3}, {3, 3}, {3, 3}, {3, 4}, {3, 4}, {3, 4}, {5, 4}}) {
+    bucket |= static_cast<std::uint32_t>(code) << bits;
+    bits += width;
+    for (; bits >= 8; bits -= 8, bucket >>= 8) data += static_cast<char>(bucket & 0xFF);
+  }
+  if (bits > 0) data += static_cast<char>(bucket);
+  bytes += '\x02';
+  bytes += static_cast<char>(data.size());
+  bytes += data + std::string("\0;", 2);
+  TGIFImage image;
+  Load(image, bytes);
+  ASSERT_EQ(image.GetImages().GetCount(), 1);
+  EXPECT_EQ(Pixels(image, 0), (std::vector<std::uint8_t>{3, 3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 1, 1}));
+}
+
+// Full-sized damaged files, a few kilobytes each, are refused at the cost of what their data
+// holds: in a child whose address space may grow by no more than 128 MB, loading each ends
+// in the codec's error, not in running out of memory.
+TEST(Damage, SmallDamagedFilesCostWhatTheyHold) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space bound";
+#else
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"300 frames of 1273 x 1289 with almost no data", gifdamage::AlmostNoData(300, 1273, 1289)},
+               {"1907 frames of 500 x 500 without data", gifdamage::MissingData(1907, 500, 500)}};
+  for (const auto& c : cases) {
+    EXPECT_LT(c.bytes.size(), 60000u) << c.name;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      long pages = 0;
+      if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+      }
+      const rlim_t bound = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{128} << 20);
+      const rlimit limit{bound, bound};
+      setrlimit(RLIMIT_AS, &limit);
+      int code = 1;  // anything but the codec's error
+      try {
+        TGIFImage image;
+        image.OnNotice = [](TObject*, Integer, const AnsiString&) {};
+        Load(image, c.bytes);
+        image.OptimizeFrames(osCropFrames | osMergeUnchanged | osTidyUp | osSortColorMaps);
+        Save(image);
+        code = 2;  // loaded whole
+      } catch (const GIFException&) {
+        code = 0;
+      } catch (...) {
+      }
+      _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << c.name;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << (WEXITSTATUS(status) == 2 ? ": loaded" : ": ran out of memory");
+  }
+#endif
+}
+
+// Fixed-seed mutations of valid files: loading, rendering, saving and optimising each one
+// either succeeds or raises the codec's GIFException, never any other error.
 TEST(Damage, MutatedFilesNeverCrash) {
   std::vector<std::string> seeds;
   for (TGIFCoding coding : {ecLZW, ecRunLength}) {
@@ -321,12 +469,15 @@ TEST(Damage, MutatedFilesNeverCrash) {
     second->GetExtensions().Add(text);
     seeds.push_back(Save(image));
   }
+  seeds.push_back(gifdamage::AlmostNoData(3, 40, 30));
+  seeds.push_back(gifdamage::MissingData(2, 30, 20));
   // A low frame limit keeps the run fast; refusing larger frames is part of what it checks.
   const std::int64_t limit = GIFMaxFramePixels, total = GIFMaxImagePixels;
   GIFMaxFramePixels = 1 << 16;
   GIFMaxImagePixels = 1 << 18;
   std::uint32_t rng = 12345;
   auto next = [&] { return rng = rng * 1664525u + 1013904223u; };
+  int failures = 0;
   for (int i = 0; i < 20000; ++i) {
     std::string bytes = seeds[i % seeds.size()];
     const int edits = 1 + next() % 8;
@@ -341,16 +492,26 @@ TEST(Damage, MutatedFilesNeverCrash) {
     }
     TGIFImage image;
     image.OnNotice = [](TObject*, Integer, const AnsiString&) {};
+    std::string other;
     try {
       Load(image, bytes);
       for (Integer f = 0; f < image.GetImages().GetCount(); ++f) image.GetImages()[f]->GetBitmap();
       Save(image);
+      if (i % 2 == 0) {
+        image.OptimizeFrames(osCropFrames | osMergeUnchanged | osTidyUp | osSortColorMaps);
+        Save(image);
+      }
     } catch (const GIFException&) {
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+      other = std::string(typeid(e).name()) + " \"" + std::string(e.Message) + "\"";
+    } catch (const std::exception& e) {
+      other = std::string(typeid(e).name()) + " \"" + e.what() + "\"";
     }
+    if (!other.empty() && ++failures <= 5) ADD_FAILURE() << "mutant " << i << " raised " << other;
   }
   GIFMaxFramePixels = limit;
   GIFMaxImagePixels = total;
+  EXPECT_EQ(failures, 0);
 }
 
 // ---- lookups ----

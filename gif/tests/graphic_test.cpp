@@ -1,6 +1,10 @@
 // TGIFImage as a graphic of the window layer: registration, drawing, the clipboard,
 // importing bitmaps, copying, size and palette rules.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -168,6 +172,92 @@ TEST_F(GraphicTest, SaveToFileWritesAllOrNothing) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
   EXPECT_EQ(entries(), std::vector<std::string>{"kept.gif"});
   std::filesystem::remove_all(dir);
+}
+
+// Saving over a file keeps what the user named: a link's real file is saved, another name
+// of the file sees the new picture, the owner, group and permissions stay, a pipe stays a
+// pipe, a writable file in a folder the user may not write is saved; an image that cannot
+// be encoded leaves every one of them as it was.
+TEST_F(GraphicTest, SaveToFileKeepsLinksOwnersAndKinds) {
+  namespace fs = std::filesystem;
+  const std::string dir = ::testing::TempDir() + "vorlix_gif_links/";
+  fs::remove_all(dir);
+  fs::create_directory(dir);
+  fs::permissions(dir, fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
+  auto contents = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto first = Sample(false), second = Sample(true);
+  const std::string old = Save(*first), fresh = Save(*second);
+  TGIFImage broken;  // has no version to write
+  struct stat st {};
+
+  std::ofstream(dir + "real.gif", std::ios::binary) << old;
+  fs::create_symlink("real.gif", dir + "link.gif");
+  fs::create_hard_link(dir + "real.gif", dir + "other-name.gif");
+  ASSERT_EQ(chown((dir + "real.gif").c_str(), 1234, 5678), 0);
+  ASSERT_EQ(chmod((dir + "real.gif").c_str(), 0640), 0);
+  EXPECT_THROW(broken.SaveToFile(dir + "link.gif"), Exception);
+  EXPECT_EQ(contents(dir + "real.gif"), old);
+  second->SaveToFile(dir + "link.gif");
+  EXPECT_TRUE(fs::is_symlink(dir + "link.gif"));
+  EXPECT_EQ(contents(dir + "real.gif"), fresh);
+  EXPECT_EQ(contents(dir + "other-name.gif"), fresh);
+  ASSERT_EQ(stat((dir + "real.gif").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 2u);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 5678u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  // One name, another owner: still renamed over whole, with the owner kept.
+  fs::remove(dir + "other-name.gif");
+  first->SaveToFile(dir + "real.gif");
+  ASSERT_EQ(stat((dir + "real.gif").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(contents(dir + "real.gif"), old);
+
+  ASSERT_EQ(mkfifo((dir + "pipe.gif").c_str(), 0644), 0);
+  const int reader = open((dir + "pipe.gif").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  second->SaveToFile(dir + "pipe.gif");
+  std::string piped(fresh.size() + 1, '\0');
+  EXPECT_EQ(read(reader, piped.data(), piped.size()), static_cast<ssize_t>(fresh.size()));
+  close(reader);
+  EXPECT_TRUE(fs::is_fifo(dir + "pipe.gif"));
+
+  // The unprivileged user's file in root's folder.
+  std::ofstream(dir + "theirs.gif", std::ios::binary) << old;
+  ASSERT_EQ(chown((dir + "theirs.gif").c_str(), 65534, 65534), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    int code = 0;
+    try {
+      broken.SaveToFile(dir + "theirs.gif");
+      code = 3;
+    } catch (const Exception&) {
+    }
+    try {
+      second->SaveToFile(dir + "theirs.gif");
+    } catch (const Exception&) {
+      code = 1;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(contents(dir + "theirs.gif"), fresh);
+  ASSERT_EQ(stat((dir + "theirs.gif").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"link.gif", "pipe.gif", "real.gif", "theirs.gif"}));
+  fs::remove_all(dir);
 }
 
 TEST_F(GraphicTest, CopyKeepsOwnSettingsAndHandlers) {

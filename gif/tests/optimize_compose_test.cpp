@@ -181,6 +181,93 @@ TEST(OptimizeCompose, EveryDisposalOrderShowsTheSameAfterEveryStepSet) {
   EXPECT_EQ(unsaved, 0);
 }
 
+// The logical screen a saved file declares.
+std::pair<int, int> ScreenOf(const std::string& bytes) {
+  return {static_cast<std::uint8_t>(bytes[6]) | static_cast<std::uint8_t>(bytes[7]) << 8,
+          static_cast<std::uint8_t>(bytes[8]) | static_cast<std::uint8_t>(bytes[9]) << 8};
+}
+
+// An animation of `count` frames on an 8 x 8 screen drawn from seed: every disposal, opaque
+// and transparent patches, frames all clear, local tables, and frames that reach past the
+// screen's edges or lie wholly beyond them.
+std::string OffScreen(int count, std::uint32_t seed) {
+  Rng rng{seed};
+  TGIFImage image;
+  for (TColor c : kColors) image.GetGlobalColorMap().Add(c);
+  for (int i = 0; i < count; ++i) {
+    auto frame = std::make_unique<TGIFSubImage>(&image);
+    if (rng(4) == 0)
+      for (int k = 4; k >= 0; --k) frame->GetColorMap().Add(kColors[k]);
+    const int w = 1 + rng(6), h = 1 + rng(6), kind = rng(4);
+    frame->SetBounds(static_cast<std::uint16_t>(rng(11)), static_cast<std::uint16_t>(rng(11)), static_cast<std::uint16_t>(w),
+                     static_cast<std::uint16_t>(h));
+    std::uint8_t* px = frame->Data();
+    for (int k = 0; k < w * h; ++k)
+      px[k] = kind == 0 ? static_cast<std::uint8_t>(rng(4)) : kind == 1 ? kClear : static_cast<std::uint8_t>(rng(5));
+    TGIFSubImage* raw = frame.get();
+    image.GetImages().Add(frame.release());
+    TGIFGraphicControlExtension* gce = Control(raw);
+    gce->SetDisposal(static_cast<std::uint8_t>(rng(4)));
+    gce->SetDelay(static_cast<std::uint16_t>(rng(3) * 5));
+    if (kind != 0) {
+      gce->SetTransparent(true);
+      gce->SetTransparentColorIndex(kClear);
+    }
+  }
+  // Frames placed past the screen grew it; the file declares 8 x 8 all the same.
+  image.GetHeader().SetWidth(8);
+  image.GetHeader().SetHeight(8);
+  return Save(image);
+}
+
+TEST(OptimizeCompose, FramesOffTheScreenKeepTheScreenAndWhatItShows) {
+  int runs = 0, sameScreen = 0, failures = 0;
+  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+    const std::string bytes = OffScreen(2 + static_cast<int>(seed % 4), seed * 2654435761u);
+    ASSERT_EQ(ScreenOf(bytes), std::make_pair(8, 8));
+    for (TGIFOptimizeSteps steps = 0; steps < 16; ++steps) {
+      ++runs;
+      std::string why, saved;
+      const bool shows = KeepsWhatItShows(bytes, steps, &why, &saved);
+      const bool screen = !saved.empty() && ScreenOf(saved) == std::make_pair(8, 8);
+      sameScreen += screen;
+      if ((!shows || !screen) && ++failures <= 5)
+        ADD_FAILURE() << "seed " << seed << ", steps " << StepNames(steps) << ": "
+                      << (shows ? "the screen became " + std::to_string(ScreenOf(saved).first) + "x" +
+                                      std::to_string(ScreenOf(saved).second)
+                                : why);
+    }
+  }
+  std::cout << "runs: " << runs << ", logical screen unchanged: " << sameScreen << "\n";
+  EXPECT_EQ(failures, 0);
+}
+
+// A clear frame that must stay (the frame before it clears a place) but lies wholly right
+// of the screen keeps one clear pixel on the screen, and the screen stays 8 x 8.
+TEST(OptimizeCompose, ClearFrameBeyondTheScreenStaysOnIt) {
+  TGIFImage image;
+  for (TColor c : kColors) image.GetGlobalColorMap().Add(c);
+  AddFrame(image, 8, 8, 0, std::vector<std::uint8_t>(64, 1));
+  TGIFSubImage* dot = AddFrame(image, 1, 1, 0, {2});
+  dot->SetTop(7);
+  Control(dot)->SetDisposal(2);
+  TGIFSubImage* clear = AddFrame(image, 2, 2, 0, std::vector<std::uint8_t>(4, kClear));
+  clear->SetLeft(9);
+  Control(clear)->SetTransparent(true);
+  Control(clear)->SetTransparentColorIndex(kClear);
+  Control(clear)->SetDisposal(1);
+  AddFrame(image, 1, 1, 0, {0});
+  for (int i = 0; i < 4; ++i) Control(image.GetImages()[i])->SetDelay(5);
+  image.GetHeader().SetWidth(8);
+  image.GetHeader().SetHeight(8);
+  const std::string bytes = Save(image);
+  for (TGIFOptimizeSteps steps : {TGIFOptimizeSteps(osCropFrames), TGIFOptimizeSteps(osCropFrames | osTidyUp | osMergeUnchanged | osSortColorMaps)}) {
+    std::string why, saved;
+    EXPECT_TRUE(KeepsWhatItShows(bytes, steps, &why, &saved)) << StepNames(steps) << why;
+    EXPECT_EQ(ScreenOf(saved), std::make_pair(8, 8)) << StepNames(steps);
+  }
+}
+
 // A 4 x 4 image over the local table {red, green, blue, white}; pixels by index, 255 clear.
 struct FrameSpec {
   int left, top, w, h, disposal, delay;

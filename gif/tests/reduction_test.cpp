@@ -136,6 +136,27 @@ TEST(Reduction, WithoutAPaletteOrKnownStepsTheResultIsEmpty) {
   DeleteObject(empty);
 }
 
+// A result of more than 500,000 pixels starts at 1 bit per pixel; a reduction that stops
+// early shows it. A result of exactly 500,000 keeps the new bitmap's format, and a
+// reduction that runs to the end gives 8 bits either way.
+TEST(Reduction, LargeResultStartsAtOneBit) {
+  const struct {
+    int w, h;
+    TPixelFormat early;
+  } cases[] = {{1000, 500, TBitmap().GetPixelFormat()}, {166667, 3, pf1bit}, {1001, 500, pf1bit}, {2, 2, TBitmap().GetPixelFormat()}};
+  for (const auto& c : cases) {
+    TBitmap source;
+    source.SetPixelFormat(pf24bit);
+    source.SetSize(c.w, c.h);
+    auto stopped = ReduceBitmapColors(&source, grCustomPalette, dkNearest, 8, nullptr);
+    EXPECT_EQ(stopped->GetPixelFormat(), c.early) << c.w << "x" << c.h;
+    EXPECT_TRUE(stopped->GetEmpty()) << c.w << "x" << c.h;
+    auto whole = ReduceBitmapColors(&source, grMonochrome, dkNearest, 8, nullptr);
+    EXPECT_EQ(whole->GetPixelFormat(), pf8bit) << c.w << "x" << c.h;
+    EXPECT_EQ(whole->GetWidth(), c.w);
+  }
+}
+
 TEST(Reduction, OctreeFoldsToTheLimit) {
   TColorQuantizer q(4, 8);
   for (int i = 0; i < 64; ++i) q.AddColor(i * 4, 255 - i * 4, (i * 37) & 255);

@@ -1,10 +1,5 @@
 #include "platform/classes/ini_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -139,39 +134,18 @@ Lines ReadLines(const AnsiString& fileName, bool forWrite = false) {
   WriteError(fileName, SysErrorMessage(code));
 }
 
-// Replaces the file by lines, each ended by CR LF, through a temporary file beside it.
+// Replaces the file by lines, each ended by CR LF (ReplaceFileContent: renamed into place
+// whole where that is safe, else overwritten in place).
 void WriteLines(const AnsiString& fileName, const Lines& lines) {
-  const std::string target = AnsiToUtf8(fileName);
-  struct stat old {};
-  const bool existed = ::stat(target.c_str(), &old) == 0;
-  // Renaming over a read-only file would succeed; the file's protection must hold.
-  if (existed && (FileGetAttr(fileName) & faReadOnly)) WriteError(fileName, ERROR_ACCESS_DENIED);
-
-  static std::atomic<unsigned> counter{0};
-  const AnsiString temp = fileName + ".~" + std::to_string(::getpid()) + "." + std::to_string(counter++);
-  const THandle h = FileCreate(temp);
-  if (h == INVALID_HANDLE_VALUE) WriteError(fileName, GetLastError());
-
+  // Replacing a read-only file would succeed for a process that may write anything; the
+  // file's protection must hold.
+  if (FileGetAttr(fileName) != -1 && (FileGetAttr(fileName) & faReadOnly)) WriteError(fileName, ERROR_ACCESS_DENIED);
   AnsiString text;
   for (const AnsiString& line : lines) {
     text += line;
     text += "\r\n";
   }
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const auto n = FileWrite(h, text.data() + done, static_cast<Cardinal>(std::min<std::size_t>(text.size() - done, 1u << 30)));
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = ok && FileFlush(h);
-  const Cardinal code = ok ? 0 : (GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT);
-  FileClose(h);
-  const std::string tempName = AnsiToUtf8(temp);
-  if (ok && existed) ::chmod(tempName.c_str(), old.st_mode & 07777);
-  if (ok && ::rename(tempName.c_str(), target.c_str()) == 0) return;
-  const Cardinal failure = ok ? SetLastErrorFromErrno() : code;
-  DeleteFile(temp);
-  WriteError(fileName, failure);
+  if (!ReplaceFileContent(fileName, text)) WriteError(fileName, GetLastError());
 }
 
 // Read-modify-write of a file by several objects or threads of this process would lose

@@ -9,9 +9,12 @@
 // (double-byte characters compare byte for byte). The first of several equal sections or
 // keys is the one read and written.
 //
-// Every write reaches the file at once and atomically: the new content goes to a
-// temporary file beside it, which then replaces the file, so a crash leaves the old or
-// the new file, never a mix. Reads look at the file each time.
+// Every write reaches the file at once, as ReplaceFileContent (files.h) replaces a file:
+// atomically where that is safe (the new content goes to a temporary file beside it, which
+// then replaces the file, so a crash leaves the old or the new file, never a mix), else
+// by overwriting the file in place, so that a linked file, another user's file or a file
+// in a folder the process may not write keeps its links, owner and place. Reads look at
+// the file each time.
 #pragma once
 
 #include "platform/classes/object.h"

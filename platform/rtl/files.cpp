@@ -559,3 +559,199 @@ AnsiString GetTempFileName(const AnsiString& dir, const AnsiString& prefix, Card
   SetLastError(ERROR_FILE_EXISTS);
   return AnsiString();
 }
+
+// ---- Replacing a file's content ----
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Copies what is in `from` over the start of the file `to` names. A regular file is cut to
+// the copy's length and synced; a device or a pipe just takes the bytes.
+bool CopyOver(const std::string& from, const std::string& to) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  // A pipe nobody reads refuses at once rather than waiting for a reader.
+  const int out = open(to.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (out < 0) {
+    const int err = errno;
+    close(in);
+    errno = err;
+    return false;
+  }
+  bool ok = fcntl(out, F_SETFL, fcntl(out, F_GETFL) & ~O_NONBLOCK) == 0;
+  // A disk too full for the new content refuses before the old content is touched (where
+  // the file system can reserve space at all).
+  struct stat source {}, target {};
+  if (ok && fstat(in, &source) == 0 && fstat(out, &target) == 0 && S_ISREG(target.st_mode) && source.st_size > 0 &&
+      fallocate(out, FALLOC_FL_KEEP_SIZE, 0, source.st_size) != 0 && (errno == ENOSPC || errno == EDQUOT))
+    ok = false;
+  off_t total = 0;
+  char buffer[1 << 16];
+  while (ok) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = WriteAll(out, buffer, static_cast<size_t>(n));
+    total += n;
+  }
+  if (ok && S_ISREG(target.st_mode)) ok = ftruncate(out, total) == 0 && fsync(out) == 0;
+  const int err = errno;
+  close(in);
+  if (close(out) != 0 && ok) return false;
+  errno = err;
+  return ok;
+}
+
+}  // namespace
+
+bool FollowSymbolicLinks(std::string& path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    char target[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+    if (n <= 0) return true;
+    const std::string link(target, static_cast<size_t>(n));
+    path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
+  }
+  return false;
+}
+
+TFileReplacement::TFileReplacement(std::string path) : target_(std::move(path)) {
+  if (!FollowSymbolicLinks(target_)) {
+    error_ = ELOOP;
+    return;
+  }
+  struct stat st;
+  if (lstat(target_.c_str(), &st) != 0) {
+    if (errno != ENOENT) error_ = errno;
+    return;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error_ = EISDIR;
+    return;
+  }
+  exists_ = true;
+  uid_ = st.st_uid;
+  gid_ = st.st_gid;
+  mode_ = st.st_mode & 07777;
+  // Renaming makes a new file: it would leave the other names with the old content, turn a
+  // device into a file, need a folder this process may write, and could not give the file
+  // another user's ownership.
+  const bool folderWritable = faccessat(AT_FDCWD, FolderOf(target_).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  inPlace_ = !S_ISREG(st.st_mode) || st.st_nlink != 1 || !folderWritable || (geteuid() != 0 && st.st_uid != geteuid());
+}
+
+TFileReplacement::~TFileReplacement() {
+  if (!placed_ && !newFile_.empty()) unlink(newFile_.c_str());
+}
+
+int TFileReplacement::Create(const std::function<std::string(const std::string& target)>& nameBeside) {
+  auto fail = [](int err) {
+    SetLastError(ErrnoToError(err));
+    return -1;
+  };
+  if (error_ != 0) return fail(error_);
+  // Renaming over a file would pass over its own protection.
+  if (exists_ && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
+  static std::atomic<unsigned> counter{0};
+  if (!inPlace_) {
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      newFile_ = nameBeside ? nameBeside(target_)
+                            : target_ + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+      // Never readable by more users than the old file, not even while it is written.
+      fd = open(newFile_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, exists_ ? 0600 : 0666);
+      if (fd < 0 && errno != EEXIST) {
+        const int err = errno;
+        newFile_.clear();
+        return fail(err);
+      }
+    }
+    if (fd < 0) {
+      newFile_.clear();
+      return fail(EEXIST);
+    }
+    if (!exists_) return fd;
+    // The owner first: changing it clears the set-user and set-group bits.
+    const bool owned = (uid_ == geteuid() && gid_ == getegid()) || fchown(fd, uid_, gid_) == 0;
+    if (owned && fchmod(fd, mode_) == 0) return fd;
+    // A group this process cannot give: the file is overwritten instead.
+    close(fd);
+    unlink(newFile_.c_str());
+    newFile_.clear();
+    inPlace_ = true;
+  }
+  const std::string folder = Sys(GetTempPath());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    newFile_ = folder + "vx" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    const int fd = open(newFile_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  const int err = errno;
+  newFile_.clear();
+  return fail(err);
+}
+
+bool TFileReplacement::PutInPlace() {
+  if (newFile_.empty()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  if (inPlace_ ? !CopyOver(newFile_, target_) : rename(newFile_.c_str(), target_.c_str()) != 0) {
+    SetLastErrorFromErrno();
+    return false;
+  }
+  placed_ = true;
+  if (inPlace_) {
+    unlink(newFile_.c_str());
+  } else {
+    const int fd = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      fsync(fd);
+      close(fd);
+    }
+  }
+  return true;
+}
+
+bool ReplaceFileContent(const AnsiString& fileName, std::string_view data) {
+  TFileReplacement replacement(Sys(fileName));
+  const int fd = replacement.Create();
+  if (fd < 0) return false;
+  // On the disk before it takes the old file's name, so a crash leaves one or the other.
+  const bool ok = WriteAll(fd, data.data(), data.size()) && (replacement.InPlace() || fsync(fd) == 0);
+  const int err = errno;
+  if (close(fd) != 0 && ok) {
+    SetLastErrorFromErrno();
+    return false;
+  }
+  if (!ok) {
+    SetLastError(ErrnoToError(err));
+    return false;
+  }
+  return replacement.PutInPlace();
+}

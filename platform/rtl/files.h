@@ -6,7 +6,10 @@
 // (oserror.h), as an ERROR_* code.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/rtl/types.h"
 
@@ -128,6 +131,66 @@ void FindClose(TSearchRec& rec);
 // every name, and a mask ending in "." also matches names without an extension
 // ("*." matches "README").
 bool MatchesFileMask(const AnsiString& name, const AnsiString& mask);
+
+// ---- Replacing a file's content -------------------------------------------------------------
+//
+// A file that a user names and a program saves over is replaced as the user expects. Its
+// symbolic links are followed to the real file, and the real file keeps its owner, group,
+// permission bits, its other names (hard links) and its kind: a device or a pipe is written
+// to, never replaced by a regular file. Where that is safe, the new content goes to a new
+// file beside the real one that is renamed over it, so the name holds the whole old or the
+// whole new content whatever happens: the real file is a regular file with one name (or
+// does not exist yet) in a folder this process may write, and the new file can take its
+// owner and group. Otherwise the real file is overwritten in place, once the new content is
+// complete in a file of its own. A file this process may not write is refused either way.
+
+// path (UTF-8) with its symbolic links followed; the last one may point at a missing file.
+// False, with path as far as it got, for a loop of links.
+bool FollowSymbolicLinks(std::string& path);
+
+class TFileReplacement {
+ public:
+  // Follows path's (UTF-8) symbolic links and chooses the way; nothing is created yet.
+  explicit TFileReplacement(std::string path);
+  // Removes the new file unless it was put in place.
+  ~TFileReplacement();
+  TFileReplacement(const TFileReplacement&) = delete;
+  TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+  // The file replaced (UTF-8, symbolic links followed).
+  const std::string& Target() const { return target_; }
+  // True when the target is overwritten in place rather than renamed over.
+  bool InPlace() const { return inPlace_; }
+  // Creates the file the new content is written to and returns a descriptor open for
+  // writing it; the caller writes, syncs and closes it before PutInPlace. When renaming, it
+  // is a new file beside the target named by nameBeside(target) (by default target +
+  // ".~<process>-<n>.tmp"; a name that exists is asked again), with the target's owner,
+  // group and permission bits; else a temporary file of the system's. -1 on failure, the
+  // last error telling why: a loop of links, a directory, a file the process may not write,
+  // a folder it may not write for a file that does not exist yet.
+  int Create(const std::function<std::string(const std::string& target)>& nameBeside = {});
+  // The file Create made ("" before).
+  const std::string& NewFile() const { return newFile_; }
+  // Puts the content of NewFile in place: renames it over the target and syncs the folder,
+  // or copies it over the target (cut to the new length and synced when the target is a
+  // regular file) and removes it. False on failure, the last error telling why; a failed
+  // rename leaves the target as it was.
+  bool PutInPlace();
+
+ private:
+  std::string target_;   // the real file
+  std::string newFile_;  // the new content, once created
+  int error_ = 0;        // errno that makes Create fail (a loop of links, a directory)
+  bool exists_ = false;  // the target exists
+  bool inPlace_ = false;  // overwrite rather than rename
+  bool placed_ = false;   // PutInPlace succeeded
+  unsigned uid_ = 0, gid_ = 0, mode_ = 0;  // the existing target's owner, group and mode
+};
+
+// Replaces the content of fileName with data as TFileReplacement does. False on failure,
+// the last error telling why; the file is then as it was, unless an overwrite in place
+// failed part way.
+bool ReplaceFileContent(const AnsiString& fileName, std::string_view data);
 
 // ---- Temporary files -----------------------------------------------------------------------
 

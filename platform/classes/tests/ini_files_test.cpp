@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <thread>
 #include <vector>
@@ -155,6 +159,51 @@ TEST_F(IniFileTest, UnwritableFileRaisesAndStaysAsItWas) {
 
   TIniFile nowhere(dir_ + "missing/dir/x.ini");
   EXPECT_THROW(nowhere.WriteString("S", "k", "v"), EIniFileException);
+}
+
+// A settings file reached through a link, with a second name, of another owner, or in a
+// folder the user may not write keeps all that through a write.
+TEST_F(IniFileTest, WritesKeepLinksOwnersAndPlace) {
+  const std::string file = AnsiToUtf8(name_), dir = AnsiToUtf8(dir_);
+  Put("[S]\r\nk=old\r\n");
+  ASSERT_EQ(::chown(file.c_str(), 1234, 5678), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  ASSERT_EQ(::symlink(file.c_str(), (dir + "link.ini").c_str()), 0);
+  ASSERT_EQ(::link(file.c_str(), (dir + "other.ini").c_str()), 0);
+  TIniFile(dir_ + "link.ini").WriteString("S", "k", "new");
+  EXPECT_EQ(Get(), "[S]\r\nk=new\r\n");
+  EXPECT_EQ(TIniFile(dir_ + "other.ini").ReadString("S", "k", ""), "new");
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir + "link.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 5678u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  // The unprivileged user's settings in root's folder.
+  ::unlink((dir + "other.ini").c_str());
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    try {
+      TIniFile(name_).WriteString("S", "k", "theirs");
+    } catch (const Exception&) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Get(), "[S]\r\nk=theirs\r\n");
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  std::vector<AnsiString> files = Files();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<AnsiString>{"link.ini", "设置.INI"}));
 }
 
 TEST_F(IniFileTest, TextsThatWouldChangeTheStructureAreRefused) {
