@@ -85,6 +85,18 @@ TEST(GridSharedResources, StartUpRunsOnceAndShutDownLetsGo) {
   EXPECT_EQ(IndicatorImages()->GetCount(), 7) << "the next use starts the unit again";
 }
 
+// The sort-index font belongs to the unit like the rest: a shut-down frees it and the next
+// start-up makes it afresh.
+TEST(GridSharedResources, SortMarkerFontComesAndGoesWithTheUnit) {
+  InitializeGridUnit();
+  SortMarkerFont()->SetHeight(-20);
+  SortMarkerFont()->SetName("Tahoma");
+  FinalizeGridUnit();
+  InitializeGridUnit();
+  EXPECT_EQ(SortMarkerFont()->GetName(), "Arial");
+  EXPECT_EQ(SortMarkerFont()->GetHeight(), -8);
+}
+
 class GridPaintTest : public DataGridFixture {
  protected:
   void SetUp() override {
