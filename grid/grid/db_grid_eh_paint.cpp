@@ -451,7 +451,11 @@ void TCustomDBGridEh::GetCellParams(TColumnEh* column, TFont* font, TColor& back
 void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, Integer areaRow, const TRect& cellRect,
                                     TGridDrawState state, TCellAreaTypeEh) {
   TCanvas* canvas = GetCanvas();
-  if (!dataLink_->Active() || areaCol >= columns_->Count() || areaRow >= dataLink_->RecordCount()) {
+  // An empty data set still shows its first row: the cells draw the data set's empty record
+  // (so an insertion row, cell events and column colours look as they will once it has data).
+  const bool emptyDataSet = dataLink_->Active() && dataLink_->GetDataSet()->IsEmpty();
+  if (!dataLink_->Active() || areaCol >= columns_->Count() || areaRow < 0 ||
+      (areaRow >= dataLink_->RecordCount() && !emptyDataSet)) {
     canvas->GetBrush()->SetColor(areaCol < columns_->Count() ? columns_->Items(areaCol)->GetColor() : GetColor());
     canvas->GetBrush()->SetStyle(bsSolid);
     canvas->FillRect(cellRect);

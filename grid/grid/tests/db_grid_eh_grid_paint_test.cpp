@@ -147,6 +147,30 @@ TEST_F(GridPaintTest, ShutDownFreesTheStyleAndTheCentre) {
   Application->ProcessMessages();  // a detached grid still paints, with its own colours
 }
 
+// An empty data set shows one row, drawn from its empty record as any other row is.
+TEST_F(GridPaintTest, AnEmptyDataSetStillPaintsItsFirstRow) {
+  TMemoryDataSet empty(nullptr);
+  empty.FieldDefs()->Add("Name", ftString, 20);
+  empty.FieldDefs()->Add("Qty", ftInteger, 0);
+  empty.Open();
+  TDataSource emptySource(nullptr);
+  emptySource.SetDataSet(&empty);
+  std::vector<AnsiString> asked;
+  grid->OnGetCellParams = [&](TObject*, TColumnEh* column, TFont*, TColor& background, TGridDrawState) {
+    asked.push_back(column->GetFieldName());
+    background = clRed;
+  };
+  grid->SetDataSource(&emptySource);
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetRowCount(), 2) << "the title and the empty record's row";
+  asked.clear();
+  const TRect qty = Cell(2, 1);  // not the current cell, which shows the selection colours
+  EXPECT_EQ(At(qty.right - 3, qty.bottom - 3), ColorToRGB(clRed));
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "Name"), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "Qty"), asked.end());
+  grid->SetDataSource(nullptr);
+}
+
 TEST_F(GridPaintTest, RaisedCellsByOption) {
   struct Case {
     TDBGridEhOptions optionsEh;
