@@ -35,25 +35,40 @@ class ActiveRecordScope {
   Integer saved_;
 };
 
-AnsiString FormatSum(TField* field, const AnsiString& footerFormat, double value) {
-  if (!footerFormat.empty()) return FormatFloat(footerFormat, value);
+// A sum or an average as its footer shows it: the value's field decides the formats, and a
+// field of any other kind shows "0" whatever the footer's format says.
+AnsiString FormatSum(TField* field, const AnsiString& footerFormat, Currency total) {
+  const Extended value = static_cast<Extended>(total.Value) / Currency::Scale;
   AnsiString fieldFormat;
   if (auto* numeric = dynamic_cast<TNumericField*>(field)) fieldFormat = numeric->GetDisplayFormat();
-  if (!fieldFormat.empty()) return FormatFloat(fieldFormat, value);
   switch (field->GetDataType()) {
     case ftSmallint:
     case ftInteger:
     case ftWord:
     case ftAutoInc:
     case ftLargeint:
+      if (!footerFormat.empty()) return FormatFloat(footerFormat, value);
+      if (!fieldFormat.empty()) return FormatFloat(fieldFormat, value);
       return IntToStr(static_cast<Int64>(std::nearbyint(value)));
     case ftFloat:
-    case ftCurrency:
+    case ftCurrency: {
+      if (!footerFormat.empty()) return FormatFloat(footerFormat, value);
+      if (!fieldFormat.empty()) return FormatFloat(fieldFormat, value);
+      auto* f = dynamic_cast<TFloatField*>(field);
+      if (f == nullptr) return FloatToStr(value);
+      return f->GetCurrency() ? FloatToStrF(value, ffCurrency, f->Precision, CurrencyDecimals)
+                              : FloatToStrF(value, ffGeneral, f->Precision, 0);
+    }
     case ftBCD:
-    case ftFMTBcd:
-      return FloatToStr(value);
+    case ftFMTBcd: {
+      if (!footerFormat.empty()) return FormatFloat(footerFormat, value);
+      if (!fieldFormat.empty()) return FormatCurr(fieldFormat, total);
+      auto* f = dynamic_cast<TBCDField*>(field);
+      return f != nullptr && f->GetCurrency() ? CurrToStrF(total, ffCurrency, CurrencyDecimals)
+                                              : CurrToStrF(total, ffGeneral, 0);
+    }
     default:
-      return "0";
+      return AnsiString(1, '0');
   }
 }
 
@@ -745,7 +760,7 @@ void TCustomDBGridEh::GetFooterText(Integer footerIndex, TColumnEh* column, Ansi
       if (field == nullptr) return;
       const TGroupOperation op = footer->GetValueType() == fvtSum ? goSum : goAvg;
       if (TDBSum* sum = sumList_->SumCollection()->FindSum(op, fieldName))
-        text = FormatSum(field, footer->GetDisplayFormat(), static_cast<double>(sum->Total.Value) / Currency::Scale);
+        text = FormatSum(field, footer->GetDisplayFormat(), sum->Total);
       return;
     }
     case fvtCount: {
