@@ -42,6 +42,8 @@ class TDBGridEhCopyPromise;
 
 // The message through which a deferred layout arrives.
 constexpr UINT WM_DEFERRED_LAYOUT_EH = WM_USER + 100;
+// The width of the row detail panel's expander in front of the first visible column.
+constexpr Integer kDetailSignWidthEh = 18;
 
 class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
  public:

@@ -491,11 +491,24 @@ void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, I
     const Integer recNo = sumList_->CurrentRecordNumber();
     params.Background = recNo > 0 && recNo % 2 != 0 ? GetOddRowColor() : GetEvenRowColor();
   }
+  bool hasDetail = rowDetailPanel_->GetActive();
   GetCellParams(column, params.Font, params.Background, state);
   column->GetColCellParams(false, params);
+  if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, hasDetail);
   TRect rect = cellRect;
   if (rowDetailPanel_->GetActive() && visibleColumns_.Count() > 0 && visibleColumns_.ColumnAt(0) == column) {
-    rect.left += PaintRowDetailSign(areaRow, rect, state);
+    if (hasDetail) {
+      rect.left += PaintRowDetailSign(areaRow, rect, state);
+    } else {
+      // A record without a detail panel keeps the sign's room empty, so its text stays in line.
+      TRect strip = rect;
+      if (UseRightToLeftAlignment())
+        strip.left = strip.right - kDetailSignWidthEh;
+      else
+        strip.right = strip.left + kDetailSignWidthEh;
+      canvas->FillRect(strip);
+      rect.left += kDetailSignWidthEh;
+    }
   }
   bool processed = false;
   if (OnAdvDrawDataCell) OnAdvDrawDataCell(this, TGridCoord{col, row}, TGridCoord{areaCol, areaRow}, column, rect,

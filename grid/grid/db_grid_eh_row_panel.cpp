@@ -15,12 +15,6 @@
 #include "platform/data/data_set.h"
 #include "platform/ui/window/input.h"
 
-namespace {
-
-constexpr Integer kDetailSignWidth = 18;
-
-}  // namespace
-
 // --- record steps ---
 
 Integer TCustomDBGridEh::MoveByRecords(Integer distance) {
@@ -61,7 +55,7 @@ void TCustomDBGridEh::PlaceDetailControl() {
     GetCellRect(col, row, r);
     r.bottom = r.top + GetDataRowHeight(row - TopDataRow());
     const Integer top = r.bottom;
-    const Integer left = r.left + kDetailSignWidth;
+    const Integer left = r.left + kDetailSignWidthEh;
     const Integer clientWidth = GetClientWidth();
     const Integer clientHeight = GetClientHeight();
     Integer width = 0;
@@ -113,7 +107,7 @@ void TCustomDBGridEh::GetEditorCellRect(Integer col, Integer row, TRect& rect) {
     return;
   }
   if (!rowDetailPanel_->GetActive()) return;
-  if (col == indicatorOffset_ && rect.right - rect.left > kDetailSignWidth) rect.left += kDetailSignWidth;
+  if (col == indicatorOffset_ && rect.right - rect.left > kDetailSignWidthEh) rect.left += kDetailSignWidthEh;
   if (row == GetRow() && rowDetailPanel_->GetShown() && row >= TopDataRow())
     rect.bottom = rect.top + GetDataRowHeight(row - TopDataRow());
 }
@@ -128,22 +122,23 @@ Integer TCustomDBGridEh::PaintRowDetailSign(Integer dataRow, const TRect& rect, 
   }
   TRect strip = rect;
   if (UseRightToLeftAlignment())
-    strip.left = strip.right - kDetailSignWidth;
+    strip.left = strip.right - kDetailSignWidthEh;
   else
-    strip.right = strip.left + kDetailSignWidth;
+    strip.right = strip.left + kDetailSignWidthEh;
   canvas->GetBrush()->SetColor(background);
   canvas->FillRect(strip);
-  const bool expanded = rowDetailPanel_->GetShown() && dataRow == dataLink_->GetActiveRecord();
+  // The painter makes each row's record the active one, so the current row is the grid's.
+  const bool expanded = rowDetailPanel_->GetShown() && dataRow + TopDataRow() == GetRow();
   const bool parity = (defaultDataRowHeight_ % 2 == 1) && (GetTopRow() % 2 == 1);
   DrawTreeElement(canvas, strip, expanded ? 3 : 7, UseRightToLeftAlignment(), 1.0, 1.0, parity);
-  return kDetailSignWidth;
+  return kDetailSignWidthEh;
 }
 
 bool TCustomDBGridEh::IsOverRowDetailSign(Integer dataCol, Integer xInCell) {
   bool hasDetail = rowDetailPanel_->GetActive();
   if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, hasDetail);
   if (!hasDetail || visibleColumns_.Count() == 0 || dataCol < 0 || dataCol >= columns_->Count()) return false;
-  return visibleColumns_.ColumnAt(0) == columns_->Items(dataCol) && xInCell >= 0 && xInCell < kDetailSignWidth;
+  return visibleColumns_.ColumnAt(0) == columns_->Items(dataCol) && xInCell >= 0 && xInCell < kDetailSignWidthEh;
 }
 
 bool TCustomDBGridEh::CheckRowDetailSignClick(TMouseButton, TShiftState, Integer x, Integer y) {

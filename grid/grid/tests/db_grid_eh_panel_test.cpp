@@ -45,6 +45,16 @@ class GridPanelTest : public DataGridFixture {
     const TRect r = Cell(1, row);
     ClickAt(grid, r.left + 5, r.top + 4);
   }
+  // The pixels of the detail sign in front of the first column of grid row row.
+  std::vector<COLORREF> SignPixels(Integer row) {
+    grid->Invalidate();
+    Application->ProcessMessages();
+    const TRect cell = Cell(1, row);
+    std::vector<COLORREF> pixels;
+    for (Integer y = cell.top; y < cell.top + grid->GetDefaultDataRowHeight(); ++y)
+      for (Integer x = cell.left; x < cell.left + 18; ++x) pixels.push_back(PixelOf(grid, x, y));
+    return pixels;
+  }
   void ShiftKey(UINT vk) {
     InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
     InputKey(vk, true, MOD_SHIFT_KEY);
@@ -137,6 +147,33 @@ TEST_F(GridPanelTest, OpeningNearTheBottomScrollsTheRowUpJustEnough) {
   EXPECT_LE(needed, grid->GetClientHeight()) << "row and panel fully visible";
   EXPECT_GT(needed + step, grid->GetClientHeight()) << "and no row more scrolled out than needed";
   EXPECT_EQ(Container()->GetHeight(), 150);
+}
+
+TEST_F(GridPanelTest, OnlyTheOpenRowShowsTheExpandedSign) {
+  Panel()->SetActive(true);
+  Panel()->SetHeight(40);
+  const Integer row = grid->GetRow();
+  const std::vector<COLORREF> currentClosed = SignPixels(row);
+  const std::vector<COLORREF> otherClosed = SignPixels(row + 2);
+  Panel()->SetShown(true);
+  ASSERT_TRUE(Panel()->GetShown());
+  EXPECT_NE(SignPixels(row), currentClosed) << "the open row's sign is the expanded one";
+  EXPECT_EQ(SignPixels(row + 2), otherClosed) << "every other row keeps the collapsed one";
+  EXPECT_EQ(SignPixels(row + 3), otherClosed);
+}
+
+TEST_F(GridPanelTest, ARecordWithoutADetailPanelShowsNoSign) {
+  Panel()->SetActive(true);
+  grid->OnCheckRowHaveDetailPanel = [this](TCustomDBGridEh*, bool& hasDetail) {
+    hasDetail = data->FieldByName("A")->GetAsInteger() % 2 == 1;
+  };
+  const Integer row = grid->GetRow();
+  const std::vector<COLORREF> odd = SignPixels(row + 2);
+  const std::vector<COLORREF> even = SignPixels(row + 1);
+  EXPECT_NE(std::count(odd.begin(), odd.end(), ColorToRGB(grid->GetColor())), static_cast<long>(odd.size()))
+      << "record 3 draws its sign";
+  EXPECT_EQ(std::count(even.begin(), even.end(), ColorToRGB(grid->GetColor())), static_cast<long>(even.size()))
+      << "record 2 leaves the sign's room empty";
 }
 
 TEST_F(GridPanelTest, CtrlUpInThePanelReturnsToTheGrid) {
