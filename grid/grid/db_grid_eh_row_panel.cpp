@@ -528,11 +528,12 @@ void TCustomDBGridEh::EndPanelColumnMove(bool apply) {
   const Integer pressed = pressedPanelTitle_;
   pressedPanelTitle_ = -1;
   if (!apply || pressed < 0 || pressed >= columns_->Count()) return;
+  // Dropped beside itself (also on another of its own lines): the column stays where it is.
+  if (panelMoveTarget_ == pressed) return;
   TColumnEh* moved = columns_->Items(pressed);
-  if (panelMoveTarget_ == pressed && panelMoveLine_ == moved->GetInRowLinePos()) return;
   // After the last column ending at or before the target's right edge (first without one).
   Integer index = 0;
-  if (panelMoveTarget_ >= 0 && panelMoveTarget_ != pressed) {
+  if (panelMoveTarget_ >= 0) {
     TColumnEh* target = columns_->Items(panelMoveTarget_);
     const Integer right = target->PanelLeft + target->PanelWidth;
     Integer last = panelMoveTarget_;

@@ -337,6 +337,39 @@ TEST_F(GridPanelTest, DraggingAPanelTitleMovesTheColumnToTheLineUnderTheMouse) {
 
 // The panel's bevel reaches its container: the client area shrinks by the bevel on the
 // chosen edges, the bevel is drawn there, and the settings go into layouts and come back.
+// A column two lines high dragged down onto its own second line is dropped beside itself:
+// nothing moves.
+TEST_F(GridPanelTest, APanelColumnDroppedOnItsOwnLowerLineStays) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  const Integer widths[] = {30, 50, 40};
+  for (Integer i = 0; i < 3; ++i) {
+    columns->Items(i)->SetWidth(widths[i]);
+    columns->Items(i)->GetTitle()->SetTitleButton(true);
+  }
+  columns->Items(1)->SetInRowLineHeight(2);
+  columns->Items(2)->SetInRowLinePos(1);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  const TRect title = Cell(1, 0);
+  const TRect tall = grid->PanelColumnRect(1, title);
+  ASSERT_EQ(tall.left, title.left + 31);
+  const Integer line = grid->GetPanelLineHeight() + grid->GetLineWidth();
+  Press(grid, tall.left + 20, tall.top + 5);
+  InputMouseMove(At(grid, tall.left + 20, tall.top + 5 + line / 2));
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->PanelColumnMoving());
+  InputMouseMove(At(grid, tall.left + 25, tall.top + line + 5));
+  Application->ProcessMessages();
+  Release(grid, tall.left + 25, tall.top + line + 5);
+  EXPECT_FALSE(grid->PanelColumnMoving());
+  std::vector<AnsiString> order;
+  for (Integer i = 0; i < 3; ++i) order.push_back(columns->Items(i)->GetFieldName());
+  EXPECT_EQ(order, (std::vector<AnsiString>{"A", "B", "C"}));
+  EXPECT_EQ(columns->Items(1)->GetInRowLinePos(), 0);
+  EXPECT_EQ(columns->Items(1)->PanelLeft, 31);
+}
+
 TEST_F(GridPanelTest, DetailBevelFramesTheContainerAndTravelsInLayouts) {
   SetThemesEnabled(false);
   Panel()->SetActive(true);
