@@ -78,24 +78,55 @@ void TCustomDBGridEh::PlaceDetailControl() {
 
 void TCustomDBGridEh::DetailPanelShownChanged() {
   PlaceDetailControl();
-  if (!rowDetailPanel_->GetShown() || !HandleAllocated() || !dataLink_->Active()) return;
-  // Rows above the current one scroll out until the row and its panel fit.
+  if (!HandleAllocated() || !dataLink_->Active()) return;
+  const Integer lineWidth = (options_ & dgRowLines) ? GetLineWidth() : 0;
+  if (!rowDetailPanel_->GetShown()) {
+    // Rows that scrolled out above for the panel come back while the whole of each fits into
+    // the room the panel left below the last row.
+    TRect last;
+    GetCellRect(indicatorOffset_, GetRowCount() - 1, last);
+    if (last.bottom <= last.top) return;  // the last row is not on screen: no room below it
+    Integer room = GetClientHeight() - last.bottom - lineWidth;
+    Integer top = GetTopRow();
+    while (top > TopDataRow() && room >= GetRowHeight(top - 1) + lineWidth) {
+      room -= GetRowHeight(top - 1) + lineWidth;
+      --top;
+    }
+    if (top != GetTopRow()) {
+      SetTopRow(top);
+      PlaceDetailControl();
+      Invalidate();
+    }
+    return;
+  }
+  // Rows above the current one scroll out until the row and its panel fit: records first, so
+  // that the rows stay one per buffered record.
   TRect r;
   GetCellRect(indicatorOffset_, GetRow(), r);
-  const Integer lineWidth = (options_ & dgRowLines) ? GetLineWidth() : 0;
   const Integer step = defaultDataRowHeight_ + lineWidth;
   const Integer overflow = r.top + GetDataRowHeight(GetRow() - TopDataRow()) + rowDetailPanel_->GetHeight() -
                            GetClientHeight();
   const Integer active = dataLink_->GetActiveRecord();
-  if (overflow <= 0 || step <= 0 || active <= 0) return;
-  const Integer rows = std::min<Integer>((overflow + step - 1) / step, active);
-  // To the last buffered record, on by rows (the window scrolls), then back.
-  const Integer toLast = dataLink_->RecordCount() - 1 - active;
-  LockUpdate();
-  const Integer a = dataLink_->MoveBy(toLast);
-  const Integer b = dataLink_->MoveBy(rows);
-  dataLink_->MoveBy(-(a + b));
-  UnlockUpdate();
+  if (overflow > 0 && step > 0 && active > 0) {
+    const Integer rows = std::min<Integer>((overflow + step - 1) / step, active);
+    // To the last buffered record, on by rows (the window scrolls), then back.
+    const Integer toLast = dataLink_->RecordCount() - 1 - active;
+    LockUpdate();
+    const Integer a = dataLink_->MoveBy(toLast);
+    const Integer b = dataLink_->MoveBy(rows);
+    dataLink_->MoveBy(-(a + b));
+    UnlockUpdate();
+  }
+  // At the end of the data no record follows to scroll in: the grid's own top row moves down
+  // instead, to the first one that still shows the current row with its panel.
+  Integer top = GetTopRow();
+  Integer bottom = 0;
+  for (;;) {
+    GetCellRect(indicatorOffset_, GetRow(), r);
+    bottom = r.top + GetDataRowHeight(GetRow() - TopDataRow()) + rowDetailPanel_->GetHeight();
+    if (bottom <= GetClientHeight() || top >= GetRow()) break;
+    SetTopRow(++top);
+  }
   PlaceDetailControl();
   Invalidate();
 }

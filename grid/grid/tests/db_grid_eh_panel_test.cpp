@@ -176,6 +176,29 @@ TEST_F(GridPanelTest, ARecordWithoutADetailPanelShowsNoSign) {
       << "record 2 leaves the sign's room empty";
 }
 
+// At the end of the data no record can scroll in for the panel: the rows above move out of
+// view while it is open and come back when it closes, leaving no room below the last row.
+TEST_F(GridPanelTest, AtTheEndThePanelScrollsRowsOutAndClosingBringsThemBack) {
+  Panel()->SetActive(true);
+  Panel()->SetHeight(60);
+  Key(VK_END, MOD_CONTROL_KEY);
+  ASSERT_EQ(RecNo(), 40);
+  const Integer row = grid->GetRow();
+  ASSERT_EQ(row, grid->GetRowCount() - 1) << "the last record is on the last row";
+  ClickSign(row);
+  ASSERT_TRUE(Panel()->GetShown());
+  EXPECT_EQ(Container()->GetHeight(), 60) << "not cut at the client's bottom";
+  EXPECT_LE(Cell(1, row).top + grid->GetDefaultDataRowHeight() + 60, grid->GetClientHeight());
+  EXPECT_GT(grid->GetTopRow(), 1);
+  EXPECT_EQ(RecNo(), 40);
+  clock->now += 1000;  // no double click
+  ClickSign(row);
+  ASSERT_FALSE(Panel()->GetShown());
+  EXPECT_EQ(grid->GetTopRow(), 1) << "every row is back";
+  const Integer step = grid->GetDefaultDataRowHeight() + grid->GetLineWidth();
+  EXPECT_LT(grid->GetClientHeight() - Cell(1, row).bottom, step) << "no room for a row below the last";
+}
+
 TEST_F(GridPanelTest, CtrlUpInThePanelReturnsToTheGrid) {
   Panel()->SetActive(true);
   auto* edit = new TEdit(form.get());
