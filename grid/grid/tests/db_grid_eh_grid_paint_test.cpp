@@ -16,6 +16,7 @@
 #include "platform/classes/layout_resources.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/window/input.h"
+#include "platform/ui/window/themes.h"
 
 namespace {
 
@@ -169,6 +170,24 @@ TEST_F(GridPaintTest, AnEmptyDataSetStillPaintsItsFirstRow) {
   EXPECT_NE(std::find(asked.begin(), asked.end(), "Name"), asked.end());
   EXPECT_NE(std::find(asked.begin(), asked.end(), "Qty"), asked.end());
   grid->SetDataSource(nullptr);
+}
+
+// With hot tracking and row highlighting the whole hot row is lit: moving the mouse to
+// another row repaints the old row's other cells plain and lights the new row's.
+TEST_F(GridPaintTest, TheHotRowIsLitInAllItsCells) {
+  ASSERT_TRUE(ThemesActive());
+  grid->SetColor(clSilver);  // the highlight lightens the top of each cell toward white
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghHotTrack | dghRowHighlight);
+  const TRect name3 = Cell(1, 3);
+  const COLORREF plain = At(name3.right - 3, name3.top + 1);
+  const TRect qty3 = Cell(2, 3);
+  MoveTo(qty3.left + 5, qty3.top + 5);
+  ASSERT_EQ(grid->GetHotCell(), (TGridCoord{2, 3}));
+  EXPECT_NE(PixelOf(grid, name3.right - 3, name3.top + 1), plain) << "the row's other cell is lit";
+  const TRect qty4 = Cell(2, 4);
+  MoveTo(qty4.left + 5, qty4.top + 5);
+  EXPECT_EQ(PixelOf(grid, name3.right - 3, name3.top + 1), plain) << "and plain again when the row is left";
+  EXPECT_NE(PixelOf(grid, name3.right - 3, Cell(1, 4).top + 1), plain);
 }
 
 TEST_F(GridPaintTest, RaisedCellsByOption) {
