@@ -200,6 +200,9 @@ void TCustomDBGridEh::PaintTitleCell(Integer col, Integer row, Integer areaCol, 
   TColor background = canvas->GetBrush()->GetColor();
   const bool highlighted =
       GetFixedCellColors(col, row, canvas->GetFont(), background, selected, state, type, areaRow, areaCol);
+  // In a row panel the title of the panel's current column is a shade darker, as the
+  // indicator of the current row is: it shows which of the packed columns holds the cell.
+  if (rowPanel_ && ThemesActive() && areaCol == panelColumn_) background = MixColors(background, clBlack, 10);
   canvas->GetBrush()->SetColor(background);
   bool fill = true;
   if (themed || (flatThemes && is3D)) {

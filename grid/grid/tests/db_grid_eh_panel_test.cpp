@@ -6,6 +6,7 @@
 
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/db_grid_inplace_edit.h"
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/popup_list_box.h"
@@ -391,6 +392,28 @@ TEST_F(GridPanelTest, APanelColumnDroppedOnItsOwnLowerLineStays) {
   EXPECT_EQ(order, (std::vector<AnsiString>{"A", "B", "C"}));
   EXPECT_EQ(columns->Items(1)->GetInRowLinePos(), 0);
   EXPECT_EQ(columns->Items(1)->PanelLeft, 31);
+}
+
+// With themes, the title of the panel's current column is a shade darker than the others.
+TEST_F(GridPanelTest, ThePanelsCurrentColumnHasADarkerTitle) {
+  ASSERT_TRUE(ThemesActive());
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B"}) columns->Add()->SetFieldName(name);
+  columns->Items(0)->SetWidth(50);
+  columns->Items(1)->SetWidth(50);
+  grid->SetOptionsEh(grid->GetOptionsEh() & ~dghFixed3D);  // plain title cells show their colour
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  const TRect title = Cell(1, 0);
+  auto titleColour = [&](Integer column) {
+    const TRect r = grid->PanelColumnRect(column, title);
+    grid->Invalidate();
+    Application->ProcessMessages();
+    return PixelOf(grid, r.right - 2, r.bottom - 2);
+  };
+  ASSERT_EQ(grid->GetPanelColumn(), 0);
+  EXPECT_EQ(titleColour(1), ColorToRGB(grid->GetFixedColor()));
+  EXPECT_EQ(titleColour(0), ColorToRGB(MixColors(grid->GetFixedColor(), clBlack, 10)));
 }
 
 TEST_F(GridPanelTest, DetailBevelFramesTheContainerAndTravelsInLayouts) {
