@@ -592,6 +592,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   std::unique_ptr<TSTDBGridEhFilter> stFilter_;
   std::unique_ptr<TRowDetailPanelEh> rowDetailPanel_;
   TRowDetailPanelControlEh* rowDetailControl_ = nullptr;  // a child control, freed with its owner
+  bool detailScrolling_ = false;  // the opening panel is scrolling the records into view
   std::unique_ptr<TBookmarkListEh> selectedRows_;
   std::unique_ptr<TDBGridEhSelection> selection_;
   std::unique_ptr<TDBGridEhCopyPromise> copyPromise_;  // what the last copy promised; null when kept

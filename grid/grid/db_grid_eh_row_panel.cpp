@@ -112,10 +112,17 @@ void TCustomDBGridEh::DetailPanelShownChanged() {
     // To the last buffered record, on by rows (the window scrolls), then back.
     const Integer toLast = dataLink_->RecordCount() - 1 - active;
     LockUpdate();
+    struct Scrolling {
+      TCustomDBGridEh* grid;
+      ~Scrolling() {
+        grid->detailScrolling_ = false;
+        grid->UnlockUpdate();
+      }
+    } scrolling{this};
+    detailScrolling_ = true;
     const Integer a = dataLink_->MoveBy(toLast);
     const Integer b = dataLink_->MoveBy(rows);
     dataLink_->MoveBy(-(a + b));
-    UnlockUpdate();
   }
   // At the end of the data no record follows to scroll in: the grid's own top row moves down
   // instead, to the first one that still shows the current row with its panel.

@@ -200,6 +200,30 @@ TEST_F(GridPanelTest, AtTheEndThePanelScrollsRowsOutAndClosingBringsThemBack) {
   EXPECT_LT(grid->GetClientHeight() - Cell(1, row).bottom, step) << "no room for a row below the last";
 }
 
+// The panel belongs to one record: a data set moved from code closes it as a step would,
+// and so does a data set closed.
+TEST_F(GridPanelTest, ADataSetMovedFromCodeOrClosedClosesThePanel) {
+  Panel()->SetActive(true);
+  Panel()->SetHeight(150);
+  for (int i = 0; i < 8; ++i) Key(VK_DOWN);
+  Panel()->SetShown(true);
+  ASSERT_TRUE(Panel()->GetShown()) << "opening scrolls the records without closing it";
+  ASSERT_TRUE(Container()->GetVisible());
+  data->Next();
+  Application->ProcessMessages();
+  EXPECT_FALSE(Panel()->GetShown());
+  EXPECT_FALSE(Container()->GetVisible());
+  EXPECT_EQ(grid->GetRowHeight(grid->GetRow()), grid->GetDefaultDataRowHeight());
+
+  // Closing the data set closes it too.
+  Panel()->SetShown(true);
+  ASSERT_TRUE(Container()->GetVisible());
+  data->Close();
+  Application->ProcessMessages();
+  EXPECT_FALSE(Panel()->GetShown());
+  EXPECT_FALSE(Container()->GetVisible());
+}
+
 TEST_F(GridPanelTest, CtrlUpInThePanelReturnsToTheGrid) {
   Panel()->SetActive(true);
   auto* edit = new TEdit(form.get());
