@@ -809,6 +809,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void PlaceDetailControl();
   // The panel opened or closed: placed again, and an opened panel scrolled into view.
   void DetailPanelShownChanged();
+  // The panel is active and the handler does not refuse it to the current record.
+  bool RowHasDetailPanel();
+  // The panel's ActiveControl, else its first tab stop that can take the focus, gets it;
+  // false when the panel holds none.
+  bool FocusIntoDetailPanel();
   // The 18-pixel expander in front of the first visible column; its width (0 when inactive).
   virtual Integer PaintRowDetailSign(Integer dataRow, const TRect& rect, TGridDrawState state);
   virtual bool IsOverRowDetailSign(Integer dataCol, Integer xInCell);

@@ -436,8 +436,14 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
       case VK_UP:
         StepRecords(-dataLink_->GetActiveRecord());
         break;
-      case VK_NEXT:
       case VK_DOWN:
+        if (RowHasDetailPanel()) {
+          rowDetailPanel_->SetShown(true);
+          if (rowDetailPanel_->GetShown()) FocusIntoDetailPanel();
+          break;
+        }
+        [[fallthrough]];
+      case VK_NEXT:
         StepRecords(dataLink_->RecordCount() - dataLink_->GetActiveRecord() - 1);
         break;
       case VK_LEFT:
@@ -480,7 +486,18 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
         upStep();
         break;
       case VK_DOWN:
-        downStep();
+        // Down goes into an open panel; a panel with nothing to focus would swallow the key
+        // for good, so then the step moves on to the next record (closing the panel).
+        if (!rowDetailPanel_->GetShown() || !FocusIntoDetailPanel()) downStep();
+        break;
+      case VK_MULTIPLY:
+      case VK_ADD:
+      case VK_SUBTRACT:
+        if (!RowHasDetailPanel()) {
+          handled = 0;
+          break;
+        }
+        rowDetailPanel_->SetShown(key == VK_MULTIPLY ? !rowDetailPanel_->GetShown() : key == VK_ADD);
         break;
       case VK_PRIOR:
         if (shiftStep) MoveWithSelectionEx(true, -pageRows, rowSteps, false);

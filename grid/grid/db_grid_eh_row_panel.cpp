@@ -138,6 +138,32 @@ void TCustomDBGridEh::DetailPanelShownChanged() {
   Invalidate();
 }
 
+bool TCustomDBGridEh::RowHasDetailPanel() {
+  if (!rowDetailPanel_->GetActive()) return false;
+  bool hasDetail = true;
+  if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, hasDetail);
+  return hasDetail;
+}
+
+bool TCustomDBGridEh::FocusIntoDetailPanel() {
+  if (rowDetailControl_ == nullptr || !rowDetailControl_->GetVisible()) return false;
+  TWinControl* chosen = rowDetailPanel_->ActiveControl;
+  if ((ComponentState() & (csLoading | csDesigning)) || chosen == nullptr || !chosen->CanFocus()) {
+    chosen = nullptr;
+    std::vector<TWinControl*> order;
+    rowDetailControl_->GetTabOrderList(order);
+    for (TWinControl* control : order) {
+      if (control->CanFocus() && control->GetTabStop()) {
+        chosen = control;
+        break;
+      }
+    }
+  }
+  if (chosen == nullptr) return false;
+  chosen->SetFocus();
+  return true;
+}
+
 void TCustomDBGridEh::GetEditorCellRect(Integer col, Integer row, TRect& rect) {
   TCustomGridEh::GetEditorCellRect(col, row, rect);
   if (rowPanel_ && col >= indicatorOffset_ && panelColumn_ >= 0 && panelColumn_ < columns_->Count()) {

@@ -244,6 +244,46 @@ TEST_F(GridPanelTest, CtrlUpInThePanelReturnsToTheGrid) {
   EXPECT_EQ(GetFocus(), grid->GetHandle());
 }
 
+// The keys of the detail panel: Ctrl+Down opens it and enters it, Down enters an open one,
+// and the gray *, + and - keys toggle, open and close it; typing never opens the editor.
+TEST_F(GridPanelTest, DetailPanelKeys) {
+  Panel()->SetActive(true);
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(Container());
+  edit->SetBounds(4, 4, 80, 21);
+  Key(VK_DOWN, MOD_CONTROL_KEY);
+  EXPECT_TRUE(Panel()->GetShown());
+  EXPECT_EQ(GetFocus(), edit->GetHandle()) << "Ctrl+Down goes into the panel";
+  EXPECT_EQ(RecNo(), 1);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  Key(VK_DOWN);
+  EXPECT_EQ(GetFocus(), edit->GetHandle()) << "Down goes into an open panel";
+  EXPECT_EQ(RecNo(), 1);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  struct Case {
+    UINT key;
+    bool shown;
+  };
+  for (const Case& c : {Case{VK_SUBTRACT, false}, Case{VK_SUBTRACT, false}, Case{VK_ADD, true},
+                        Case{VK_ADD, true}, Case{VK_MULTIPLY, false}, Case{VK_MULTIPLY, true}}) {
+    Key(c.key);
+    EXPECT_EQ(Panel()->GetShown(), c.shown) << "key " << c.key;
+  }
+  EXPECT_EQ(GetFocus(), grid->GetHandle()) << "the gray keys stay in the grid";
+  grid->OnCheckRowHaveDetailPanel = [](TCustomDBGridEh*, bool& hasDetail) { hasDetail = false; };
+  Key(VK_SUBTRACT);
+  EXPECT_TRUE(Panel()->GetShown()) << "not for a record without a panel";
+
+  std::string pressed;
+  grid->OnKeyPress = [&](TObject*, char& key) { pressed += key; };
+  InputText(u"x");
+  Application->ProcessMessages();
+  EXPECT_EQ(pressed, "x");
+  EXPECT_FALSE(grid->GetEditorMode()) << "typing opens no editor";
+}
+
 TEST_F(GridPanelTest, PanelColumnsPackOnTheirLines) {
   TDBGridColumnsEh* columns = grid->GetColumns();
   struct Layout {
