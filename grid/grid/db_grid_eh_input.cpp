@@ -480,7 +480,11 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
           break;
         }
         dataLink_->RevertCell();
+        // Esc also drops what is selected, and the anchor of shifted steps.
+        ClearSelectionAndAnchor();
         if (!(options_ & dgAlwaysShowEditor)) SetEditorMode(false);
+        if (GetGridState() == grsRowSizing || GetGridState() == grsColSizing || GetGridState() == grsColMoving)
+          Perform(WM_CANCELMODE, 0, 0);
         break;
       case VK_UP:
         upStep();

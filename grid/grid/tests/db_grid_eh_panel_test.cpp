@@ -597,6 +597,17 @@ TEST_F(GridPanelTest, ShiftStepsSelectFromTheAnchorAndRetreatUnselects) {
   EXPECT_EQ(SelectedRecNos(), (std::vector<Integer>{3, 4})) << "a plain move dropped the old anchor";
 }
 
+TEST_F(GridPanelTest, EscapeDropsTheSelection) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  grid->SetAllowedSelections(grid->GetAllowedSelections() & ~SelectionBit(gstRectangle));
+  for (int i = 0; i < 2; ++i) ShiftKey(VK_DOWN);
+  ASSERT_EQ(SelectedRecNos(), (std::vector<Integer>{1, 2, 3}));
+  Key(VK_ESCAPE);
+  EXPECT_TRUE(SelectedRecNos().empty());
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon);
+  EXPECT_EQ(RecNo(), 3);
+}
+
 TEST_F(GridPanelTest, DeleteConfirmationNamesOneOrAllSelectedRecords) {
   auto dialogs = std::make_unique<ScriptedDialogService>();
   ScriptedDialogService* script = dialogs.get();
