@@ -138,6 +138,20 @@ TEST_F(DBGridSizingTest, TitleBorderDoubleClickFitsTheSelectedColumnsToo) {
   }
 }
 
+// Esc while a column border is dragged gives the sizing up: the release changes nothing.
+TEST_F(DBGridSizingTest, EscapeCancelsAColumnSizing) {
+  grid->SetFocus();
+  Application->ProcessMessages();
+  const TRect title = CellRect(0, 0);
+  Press(grid, title.right, title.top + 4);
+  MoveTo(title.right + 30, title.top + 4);
+  ASSERT_EQ(grid->GetGridState(), grsColSizing);
+  Key(VK_ESCAPE);
+  Release(grid, title.right + 30, title.top + 4);
+  EXPECT_EQ(grid->GetGridState(), grsNormal);
+  EXPECT_EQ(grid->GetColumns()->Items(0)->GetWidth(), 100);
+}
+
 // A title's own width: the image it shows instead of its caption, or under multi-titles the
 // caption of its own level only.
 TEST_F(DBGridSizingTest, OptimalWidthOfATitle) {
