@@ -432,9 +432,11 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
   Word handled = key;
   if (ctrl) {
     switch (key) {
+      // With Shift the steps to the first or last record on screen extend the selection.
       case VK_PRIOR:
       case VK_UP:
-        StepRecords(-dataLink_->GetActiveRecord());
+        if (shiftStep) MoveWithSelectionEx(true, -dataLink_->GetActiveRecord(), false, false);
+        else StepRecords(-dataLink_->GetActiveRecord());
         break;
       case VK_DOWN:
         if (RowHasDetailPanel()) {
@@ -444,7 +446,10 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
         }
         [[fallthrough]];
       case VK_NEXT:
-        StepRecords(dataLink_->RecordCount() - dataLink_->GetActiveRecord() - 1);
+        if (shiftStep)
+          MoveWithSelectionEx(true, dataLink_->RecordCount() - dataLink_->GetActiveRecord() - 1, false, false);
+        else
+          StepRecords(dataLink_->RecordCount() - dataLink_->GetActiveRecord() - 1);
         break;
       case VK_LEFT:
         MoveToColumn(0, 1, false);

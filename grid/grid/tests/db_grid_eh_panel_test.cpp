@@ -597,6 +597,33 @@ TEST_F(GridPanelTest, ShiftStepsSelectFromTheAnchorAndRetreatUnselects) {
   EXPECT_EQ(SelectedRecNos(), (std::vector<Integer>{3, 4})) << "a plain move dropped the old anchor";
 }
 
+// Ctrl+Shift+Up and Ctrl+Shift+Down step to the first or last record on screen and extend
+// the selection there: a rectangle, or rows when rectangles are not allowed.
+TEST_F(GridPanelTest, CtrlShiftStepsToTheScreenEdgesSelect) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  for (int i = 0; i < 4; ++i) Key(VK_DOWN);
+  ASSERT_EQ(RecNo(), 5);
+  auto ctrlShift = [&](UINT vk) {
+    InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+    InputKey(VK_SHIFT, true, MOD_CONTROL_KEY | MOD_SHIFT_KEY);
+    InputKey(vk, true, MOD_CONTROL_KEY | MOD_SHIFT_KEY);
+    InputKey(vk, false, MOD_CONTROL_KEY | MOD_SHIFT_KEY);
+    InputKey(VK_SHIFT, false, MOD_CONTROL_KEY);
+    InputKey(VK_CONTROL, false);
+    Application->ProcessMessages();
+  };
+  ctrlShift(VK_UP);
+  EXPECT_EQ(RecNo(), 1);
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstRectangle);
+  Key(VK_ESCAPE);
+  grid->SetAllowedSelections(grid->GetAllowedSelections() & ~SelectionBit(gstRectangle));
+  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  ctrlShift(VK_NEXT);
+  const Integer last = grid->GetDataLink()->RecordCount();
+  EXPECT_EQ(RecNo(), last);
+  EXPECT_EQ(static_cast<Integer>(SelectedRecNos().size()), last) << "every row on screen";
+}
+
 TEST_F(GridPanelTest, EscapeDropsTheSelection) {
   grid->SetOptions(grid->GetOptions() | dgMultiSelect);
   grid->SetAllowedSelections(grid->GetAllowedSelections() & ~SelectionBit(gstRectangle));
