@@ -234,7 +234,18 @@ void TCustomDBGridEh::MoveToColumn(Integer index, Integer step, bool extendSelec
   }
   if (index == GetCurrentColumnIndex()) return;
   const Integer gridCol = GridColumnOf(index);
-  if (!(options_ & dgRowSelect) && gridCol < GetColCount()) {
+  if (rowPanel_) {
+    // All columns share one grid cell: the panel's current column is what changes, with the
+    // exit and enter events a change of the grid's column has.
+    const Integer old = GetCurrentColumnIndex();
+    if (OnColExit) OnColExit(this);
+    if (GetCurrentColumnIndex() != old) return;
+    if (!(options_ & dgAlwaysShowEditor)) HideEditor();
+    SetPanelColumn(index);
+    const TColumnValueKindEh kind = columns_->Items(index)->GetValueKind();
+    if (kind != cvkImageList && kind != cvkCheckboxes && (options_ & dgAlwaysShowEditor) && !filterEditMode_)
+      SetEditorMode(true);
+  } else if (!(options_ & dgRowSelect) && gridCol < GetColCount()) {
     MoveCurrentCell(gridCol, GetRow(), true, true);
     TColumnEh* column = columns_->Items(index);
     const TColumnValueKindEh kind = column->GetValueKind();

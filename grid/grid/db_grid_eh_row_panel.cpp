@@ -14,6 +14,7 @@
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
 #include "platform/ui/window/input.h"
+#include "platform/ui/window/themes.h"
 
 // --- record steps ---
 
@@ -309,6 +310,8 @@ void TCustomDBGridEh::SetPanelColumn(Integer index) {
   panelColumn_ = index;
   RefreshEditor();
   InvalidateRowOf(GetRow());
+  // The current column's title is drawn darker with themes.
+  if (ThemesActive() && (options_ & dgTitles)) InvalidateRowOf(0);
 }
 
 TColumnEh* TCustomDBGridEh::PanelColumnAt(TPoint point) {

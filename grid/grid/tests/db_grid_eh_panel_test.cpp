@@ -458,6 +458,33 @@ TEST_F(GridPanelTest, APanelColumnDroppedOnItsOwnLowerLineStays) {
   EXPECT_EQ(columns->Items(1)->PanelLeft, 31);
 }
 
+// In a row panel the column keys step the panel's current column, with the column events.
+TEST_F(GridPanelTest, ColumnKeysStepThePanelsCurrentColumn) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  columns->Items(2)->SetInRowLinePos(1);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  Integer entered = 0, left = 0;
+  grid->OnColEnter = [&](TObject*) { ++entered; };
+  grid->OnColExit = [&](TObject*) { ++left; };
+  ASSERT_EQ(grid->GetPanelColumn(), 0);
+  struct Case {
+    UINT key;
+    UINT modifiers;
+    Integer column;
+  };
+  const Case cases[] = {{VK_RIGHT, 0, 1}, {VK_RIGHT, 0, 2}, {VK_LEFT, 0, 1},
+                        {VK_HOME, 0, 0}, {VK_END, 0, 2},   {VK_LEFT, MOD_CONTROL_KEY, 0}};
+  for (const Case& c : cases) {
+    Key(c.key, c.modifiers);
+    EXPECT_EQ(grid->GetPanelColumn(), c.column) << "key " << c.key;
+  }
+  EXPECT_EQ(entered, 6);
+  EXPECT_EQ(left, 6);
+  EXPECT_EQ(RecNo(), 1);
+}
+
 // With themes, the title of the panel's current column is a shade darker than the others.
 TEST_F(GridPanelTest, ThePanelsCurrentColumnHasADarkerTitle) {
   ASSERT_TRUE(ThemesActive());
