@@ -565,6 +565,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Moves the data set by the difference between grid rows (mouse and keys).
   void MoveToRecordRow(Integer gridRow);
   void StepRecords(Integer distance);
+  // One record down (Down, and Tab past the last column): an untouched inserted record is
+  // given up (at its end nothing moves), and a step past the last record appends one when
+  // the grid may. With extend the step extends the selection (rows when rowSteps).
+  void RecordDownStep(bool extend, bool rowSteps);
+  // One record up: an untouched record inserted at the end is given up instead.
+  void RecordUpStep(bool extend, bool rowSteps);
   void DoColumnChange(Integer oldDataCol);
   // Whether point lies on row 0 of the pressed title column (the press counts there).
   bool OverPressedTitle(Integer x, Integer y);

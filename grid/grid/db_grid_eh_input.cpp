@@ -417,25 +417,8 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
     key = 0;
     return;
   }
-  auto downStep = [&] {
-    if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified()) {
-      if (dataSet->Eof()) return;
-      dataSet->Cancel();
-    } else if (shiftStep) {
-      MoveWithSelectionEx(true, 1, rowSteps, false);
-    } else {
-      StepRecords(1);
-    }
-    if (dataSet->Eof() && editable && (allowedOperations_ & alopAppendEh)) dataSet->Append();
-  };
-  auto upStep = [&] {
-    if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified() && dataSet->Eof())
-      dataSet->Cancel();
-    else if (shiftStep)
-      MoveWithSelectionEx(true, -1, rowSteps, false);
-    else
-      StepRecords(-1);
-  };
+  auto downStep = [&] { RecordDownStep(shiftStep, rowSteps); };
+  auto upStep = [&] { RecordUpStep(shiftStep, rowSteps); };
   const Integer pageRows = std::max<Integer>(dataLink_->GetBufferCount(), 1);
   // Shift with Home or End extends the selection all the way to the first or last record.
   const bool shiftToEnd = (shift & ssShift) && (options_ & dgMultiSelect);
@@ -581,18 +564,46 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
     BaseKeyDown(key, shift);
 }
 
+void TCustomDBGridEh::RecordDownStep(bool extend, bool rowSteps) {
+  if (!dataLink_->Active()) return;
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified()) {
+    if (dataSet->Eof()) return;
+    dataSet->Cancel();
+  } else if (extend) {
+    MoveWithSelectionEx(true, 1, rowSteps, false);
+  } else {
+    StepRecords(1);
+  }
+  const bool editable = !readOnly_ && dataSet->CanModify() && (options_ & dgEditing);
+  if (dataSet->Eof() && editable && (allowedOperations_ & alopAppendEh)) dataSet->Append();
+}
+
+void TCustomDBGridEh::RecordUpStep(bool extend, bool rowSteps) {
+  if (!dataLink_->Active()) return;
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified() && dataSet->Eof())
+    dataSet->Cancel();
+  else if (extend)
+    MoveWithSelectionEx(true, -1, rowSteps, false);
+  else
+    StepRecords(-1);
+}
+
 void TCustomDBGridEh::TabStep(bool forward) {
   if (columns_->Count() == 0) return;
+  ClearSelectionIfOption();
   UpdateLock lock(this);
   const Integer start = GetCurrentColumnIndex();
   Integer i = start;
   do {
     i += forward ? 1 : -1;
+    // Past the last column the next record, as Down goes there (appending after the last).
     if (i >= columns_->Count()) {
-      StepRecords(1);
+      RecordDownStep(false, false);
       i = 0;
     } else if (i < 0) {
-      StepRecords(-1);
+      RecordUpStep(false, false);
       i = columns_->Count() - 1;
     }
     if (i == start) return;

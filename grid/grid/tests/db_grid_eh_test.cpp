@@ -242,6 +242,29 @@ TEST_F(FooterFormatTest, SumsAndAveragesFollowTheFieldsFormats) {
   }
 }
 
+// Tab past the last column of the last record appends a record, as Down does there, and
+// Shift+Tab back from the untouched new record gives it up.
+TEST_F(DBGridTest, TabPastTheLastCellAppendsAndShiftTabGivesItUp) {
+  Bind();
+  grid->SetFocus();
+  Application->ProcessMessages();
+  Key(VK_END, MOD_CONTROL_KEY);
+  Key(VK_END);
+  ASSERT_EQ(RecNo(), 30);
+  ASSERT_EQ(grid->GetCurrentColumnIndex(), 1);
+  Key(VK_TAB);
+  EXPECT_EQ(data->State(), dsInsert) << "a new record after the last";
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 0);
+  InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+  Key(VK_TAB, MOD_SHIFT_KEY);
+  InputKey(VK_SHIFT, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(data->State(), dsBrowse);
+  EXPECT_EQ(data->GetRecordCount(), 30);
+  EXPECT_EQ(RecNo(), 30);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 1);
+}
+
 TEST_F(DBGridTest, KeysMoveTheRecord) {
   Bind();
   grid->SetFocus();
