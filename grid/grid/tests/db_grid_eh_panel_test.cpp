@@ -1048,6 +1048,24 @@ TEST_F(PanelEditorTest, EllipsisButtonAndCtrlEnterClickTheGridsEditButton) {
   EXPECT_EQ(editor->GetText(), "x") << "no line feed typed";
 }
 
+// A click on the button area of a cell that is not current opens the editor and presses
+// its button with the same click.
+TEST_F(PanelEditorTest, AClickOnACellsButtonAreaPressesTheEditorsButton) {
+  Integer clicks = 0;
+  grid->OnEditButtonClick = [&](TObject*) { ++clicks; };
+  Col(2)->SetButtonStyle(cbsEllipsis);
+  ASSERT_EQ(grid->GetCurrentColumnIndex(), 0);
+  const TRect cell = CellRect(grid->GridColumnOf(2), 2);  // the second record's Name
+  const Integer x = cell.right - Col(2)->EditButtonsWidth() / 2;
+  ClickAt(grid, x, (cell.top + cell.bottom) / 2);
+  EXPECT_EQ(data->GetRecNo(), 2);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 2);
+  ASSERT_NE(grid->GetInplaceEditor(), nullptr);
+  EXPECT_TRUE(grid->GetInplaceEditor()->GetVisible());
+  EXPECT_EQ(clicks, 1);
+  Key(VK_ESCAPE);
+}
+
 TEST_F(PanelEditorTest, WrappedTextKeepsUpInsideUntilTheFirstLine) {
   grid->SetOptions(grid->GetOptions() | dgAlwaysShowEditor);
   grid->SetRowLines(3);
