@@ -643,7 +643,12 @@ void TColumnEh::SetAutoFitColWidth(bool value) {
 }
 
 void TColumnEh::OptimizeWidth() {
-  if (TCustomDBGridEh* grid = OwnerGrid()) grid->OptimizeColumnAt(this);
+  TCustomDBGridEh* grid = OwnerGrid();
+  if (grid == nullptr) return;
+  // Only this column, whatever the grid has selected (a title double-click fits those).
+  TColumnsEhList list;
+  list.Add(this);
+  grid->OptimizeColumnWidths(list);
 }
 
 void TColumnEh::SetInRowLinePos(Integer value) {

@@ -498,6 +498,8 @@ void TCustomDBGridEh::RefreshCellEditor() { RefreshEditor(); }
 // --- data events ---
 
 void TCustomDBGridEh::LinkActiveChanged(bool active) {
+  // A closed data set has no record to show the details of.
+  if (!active && rowDetailPanel_->GetShown()) rowDetailPanel_->SetShown(false);
   if (!active) HideEditor();
   selection_->LinkActiveChanged(active);
   sumList_->ChangeDataSet(dataLink_->GetDataSet());

@@ -42,6 +42,8 @@ class TDBGridEhCopyPromise;
 
 // The message through which a deferred layout arrives.
 constexpr UINT WM_DEFERRED_LAYOUT_EH = WM_USER + 100;
+// The width of the row detail panel's expander in front of the first visible column.
+constexpr Integer kDetailSignWidthEh = 18;
 
 class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
  public:
@@ -563,6 +565,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Moves the data set by the difference between grid rows (mouse and keys).
   void MoveToRecordRow(Integer gridRow);
   void StepRecords(Integer distance);
+  // One record down (Down, and Tab past the last column): an untouched inserted record is
+  // given up (at its end nothing moves), and a step past the last record appends one when
+  // the grid may. With extend the step extends the selection (rows when rowSteps).
+  void RecordDownStep(bool extend, bool rowSteps);
+  // One record up: an untouched record inserted at the end is given up instead.
+  void RecordUpStep(bool extend, bool rowSteps);
   void DoColumnChange(Integer oldDataCol);
   // Whether point lies on row 0 of the pressed title column (the press counts there).
   bool OverPressedTitle(Integer x, Integer y);
@@ -590,6 +598,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   std::unique_ptr<TSTDBGridEhFilter> stFilter_;
   std::unique_ptr<TRowDetailPanelEh> rowDetailPanel_;
   TRowDetailPanelControlEh* rowDetailControl_ = nullptr;  // a child control, freed with its owner
+  bool detailScrolling_ = false;  // the opening panel is scrolling the records into view
   std::unique_ptr<TBookmarkListEh> selectedRows_;
   std::unique_ptr<TDBGridEhSelection> selection_;
   std::unique_ptr<TDBGridEhCopyPromise> copyPromise_;  // what the last copy promised; null when kept
@@ -806,6 +815,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void PlaceDetailControl();
   // The panel opened or closed: placed again, and an opened panel scrolled into view.
   void DetailPanelShownChanged();
+  // The panel is active and the handler does not refuse it to the current record.
+  bool RowHasDetailPanel();
+  // The panel's ActiveControl, else its first tab stop that can take the focus, gets it;
+  // false when the panel holds none.
+  bool FocusIntoDetailPanel();
   // The 18-pixel expander in front of the first visible column; its width (0 when inactive).
   virtual Integer PaintRowDetailSign(Integer dataRow, const TRect& rect, TGridDrawState state);
   virtual bool IsOverRowDetailSign(Integer dataCol, Integer xInCell);

@@ -234,7 +234,18 @@ void TCustomDBGridEh::MoveToColumn(Integer index, Integer step, bool extendSelec
   }
   if (index == GetCurrentColumnIndex()) return;
   const Integer gridCol = GridColumnOf(index);
-  if (!(options_ & dgRowSelect) && gridCol < GetColCount()) {
+  if (rowPanel_) {
+    // All columns share one grid cell: the panel's current column is what changes, with the
+    // exit and enter events a change of the grid's column has.
+    const Integer old = GetCurrentColumnIndex();
+    if (OnColExit) OnColExit(this);
+    if (GetCurrentColumnIndex() != old) return;
+    if (!(options_ & dgAlwaysShowEditor)) HideEditor();
+    SetPanelColumn(index);
+    const TColumnValueKindEh kind = columns_->Items(index)->GetValueKind();
+    if (kind != cvkImageList && kind != cvkCheckboxes && (options_ & dgAlwaysShowEditor) && !filterEditMode_)
+      SetEditorMode(true);
+  } else if (!(options_ & dgRowSelect) && gridCol < GetColCount()) {
     MoveCurrentCell(gridCol, GetRow(), true, true);
     TColumnEh* column = columns_->Items(index);
     const TColumnValueKindEh kind = column->GetValueKind();
@@ -406,25 +417,8 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
     key = 0;
     return;
   }
-  auto downStep = [&] {
-    if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified()) {
-      if (dataSet->Eof()) return;
-      dataSet->Cancel();
-    } else if (shiftStep) {
-      MoveWithSelectionEx(true, 1, rowSteps, false);
-    } else {
-      StepRecords(1);
-    }
-    if (dataSet->Eof() && editable && (allowedOperations_ & alopAppendEh)) dataSet->Append();
-  };
-  auto upStep = [&] {
-    if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified() && dataSet->Eof())
-      dataSet->Cancel();
-    else if (shiftStep)
-      MoveWithSelectionEx(true, -1, rowSteps, false);
-    else
-      StepRecords(-1);
-  };
+  auto downStep = [&] { RecordDownStep(shiftStep, rowSteps); };
+  auto upStep = [&] { RecordUpStep(shiftStep, rowSteps); };
   const Integer pageRows = std::max<Integer>(dataLink_->GetBufferCount(), 1);
   // Shift with Home or End extends the selection all the way to the first or last record.
   const bool shiftToEnd = (shift & ssShift) && (options_ & dgMultiSelect);
@@ -432,13 +426,24 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
   Word handled = key;
   if (ctrl) {
     switch (key) {
+      // With Shift the steps to the first or last record on screen extend the selection.
       case VK_PRIOR:
       case VK_UP:
-        StepRecords(-dataLink_->GetActiveRecord());
+        if (shiftStep) MoveWithSelectionEx(true, -dataLink_->GetActiveRecord(), false, false);
+        else StepRecords(-dataLink_->GetActiveRecord());
         break;
-      case VK_NEXT:
       case VK_DOWN:
-        StepRecords(dataLink_->RecordCount() - dataLink_->GetActiveRecord() - 1);
+        if (RowHasDetailPanel()) {
+          rowDetailPanel_->SetShown(true);
+          if (rowDetailPanel_->GetShown()) FocusIntoDetailPanel();
+          break;
+        }
+        [[fallthrough]];
+      case VK_NEXT:
+        if (shiftStep)
+          MoveWithSelectionEx(true, dataLink_->RecordCount() - dataLink_->GetActiveRecord() - 1, false, false);
+        else
+          StepRecords(dataLink_->RecordCount() - dataLink_->GetActiveRecord() - 1);
         break;
       case VK_LEFT:
         MoveToColumn(0, 1, false);
@@ -474,13 +479,28 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
           break;
         }
         dataLink_->RevertCell();
+        // Esc also drops what is selected, and the anchor of shifted steps.
+        ClearSelectionAndAnchor();
         if (!(options_ & dgAlwaysShowEditor)) SetEditorMode(false);
+        if (GetGridState() == grsRowSizing || GetGridState() == grsColSizing || GetGridState() == grsColMoving)
+          Perform(WM_CANCELMODE, 0, 0);
         break;
       case VK_UP:
         upStep();
         break;
       case VK_DOWN:
-        downStep();
+        // Down goes into an open panel; a panel with nothing to focus would swallow the key
+        // for good, so then the step moves on to the next record (closing the panel).
+        if (!rowDetailPanel_->GetShown() || !FocusIntoDetailPanel()) downStep();
+        break;
+      case VK_MULTIPLY:
+      case VK_ADD:
+      case VK_SUBTRACT:
+        if (!RowHasDetailPanel()) {
+          handled = 0;
+          break;
+        }
+        rowDetailPanel_->SetShown(key == VK_MULTIPLY ? !rowDetailPanel_->GetShown() : key == VK_ADD);
         break;
       case VK_PRIOR:
         if (shiftStep) MoveWithSelectionEx(true, -pageRows, rowSteps, false);
@@ -544,18 +564,46 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
     BaseKeyDown(key, shift);
 }
 
+void TCustomDBGridEh::RecordDownStep(bool extend, bool rowSteps) {
+  if (!dataLink_->Active()) return;
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified()) {
+    if (dataSet->Eof()) return;
+    dataSet->Cancel();
+  } else if (extend) {
+    MoveWithSelectionEx(true, 1, rowSteps, false);
+  } else {
+    StepRecords(1);
+  }
+  const bool editable = !readOnly_ && dataSet->CanModify() && (options_ & dgEditing);
+  if (dataSet->Eof() && editable && (allowedOperations_ & alopAppendEh)) dataSet->Append();
+}
+
+void TCustomDBGridEh::RecordUpStep(bool extend, bool rowSteps) {
+  if (!dataLink_->Active()) return;
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  if (dataSet->State() == dsInsert && !dataSet->GetModified() && !dataLink_->GetModified() && dataSet->Eof())
+    dataSet->Cancel();
+  else if (extend)
+    MoveWithSelectionEx(true, -1, rowSteps, false);
+  else
+    StepRecords(-1);
+}
+
 void TCustomDBGridEh::TabStep(bool forward) {
   if (columns_->Count() == 0) return;
+  ClearSelectionIfOption();
   UpdateLock lock(this);
   const Integer start = GetCurrentColumnIndex();
   Integer i = start;
   do {
     i += forward ? 1 : -1;
+    // Past the last column the next record, as Down goes there (appending after the last).
     if (i >= columns_->Count()) {
-      StepRecords(1);
+      RecordDownStep(false, false);
       i = 0;
     } else if (i < 0) {
-      StepRecords(-1);
+      RecordUpStep(false, false);
       i = columns_->Count() - 1;
     }
     if (i == start) return;

@@ -253,9 +253,30 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
     mouseState_ = 3;
   }
   if (button == mbLeft && column != nullptr) {
-    if ((options_ & dgAlwaysShowEditor) || (GetCurrentCell() == oldCell && panelColumn_ == oldPanelColumn))
+    // The cell's edit buttons sit at its right edge (left for right-to-left); a press there
+    // opens the editor and presses its button with the same click.
+    TRect area;
+    GetCellRect(cell.X, cell.Y, area);
+    if (rowPanel_) area = PanelColumnRect(column->GetIndex(), area);
+    const Integer w = column->EditButtonsWidth();
+    const bool inButtons =
+        w > 0 && (UseRightToLeftAlignment() ? x < area.left + w : x >= area.right - w) && x >= area.left &&
+        x < area.right;
+    if ((options_ & dgAlwaysShowEditor) || inButtons ||
+        (GetCurrentCell() == oldCell && panelColumn_ == oldPanelColumn))
       SetEditorMode(true);
     if (TogglesOnClick(column)) clickedCheckCell_ = cell;
+    if (inButtons && GetInplaceEditor() != nullptr && GetInplaceEditor()->GetVisible()) {
+      EndMouseTracking();
+      POINT screen{x, y};
+      ::ClientToScreen(GetHandle(), &screen);
+      HWND target = WindowFromPoint(screen);
+      if (target != nullptr && target != GetHandle()) {
+        POINT local = screen;
+        ::ScreenToClient(target, &local);
+        SendMessage(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(local.x, local.y));
+      }
+    }
   }
   TControl::MouseDown(button, shift, x, y);
 }

@@ -35,25 +35,40 @@ class ActiveRecordScope {
   Integer saved_;
 };
 
-AnsiString FormatSum(TField* field, const AnsiString& footerFormat, double value) {
-  if (!footerFormat.empty()) return FormatFloat(footerFormat, value);
+// A sum or an average as its footer shows it: the value's field decides the formats, and a
+// field of any other kind shows "0" whatever the footer's format says.
+AnsiString FormatSum(TField* field, const AnsiString& footerFormat, Currency total) {
+  const Extended value = static_cast<Extended>(total.Value) / Currency::Scale;
   AnsiString fieldFormat;
   if (auto* numeric = dynamic_cast<TNumericField*>(field)) fieldFormat = numeric->GetDisplayFormat();
-  if (!fieldFormat.empty()) return FormatFloat(fieldFormat, value);
   switch (field->GetDataType()) {
     case ftSmallint:
     case ftInteger:
     case ftWord:
     case ftAutoInc:
     case ftLargeint:
+      if (!footerFormat.empty()) return FormatFloat(footerFormat, value);
+      if (!fieldFormat.empty()) return FormatFloat(fieldFormat, value);
       return IntToStr(static_cast<Int64>(std::nearbyint(value)));
     case ftFloat:
-    case ftCurrency:
+    case ftCurrency: {
+      if (!footerFormat.empty()) return FormatFloat(footerFormat, value);
+      if (!fieldFormat.empty()) return FormatFloat(fieldFormat, value);
+      auto* f = dynamic_cast<TFloatField*>(field);
+      if (f == nullptr) return FloatToStr(value);
+      return f->GetCurrency() ? FloatToStrF(value, ffCurrency, f->Precision, CurrencyDecimals)
+                              : FloatToStrF(value, ffGeneral, f->Precision, 0);
+    }
     case ftBCD:
-    case ftFMTBcd:
-      return FloatToStr(value);
+    case ftFMTBcd: {
+      if (!footerFormat.empty()) return FormatFloat(footerFormat, value);
+      if (!fieldFormat.empty()) return FormatCurr(fieldFormat, total);
+      auto* f = dynamic_cast<TBCDField*>(field);
+      return f != nullptr && f->GetCurrency() ? CurrToStrF(total, ffCurrency, CurrencyDecimals)
+                                              : CurrToStrF(total, ffGeneral, 0);
+    }
     default:
-      return "0";
+      return AnsiString(1, '0');
   }
 }
 
@@ -185,6 +200,9 @@ void TCustomDBGridEh::PaintTitleCell(Integer col, Integer row, Integer areaCol, 
   TColor background = canvas->GetBrush()->GetColor();
   const bool highlighted =
       GetFixedCellColors(col, row, canvas->GetFont(), background, selected, state, type, areaRow, areaCol);
+  // In a row panel the title of the panel's current column is a shade darker, as the
+  // indicator of the current row is: it shows which of the packed columns holds the cell.
+  if (rowPanel_ && ThemesActive() && areaCol == panelColumn_) background = MixColors(background, clBlack, 10);
   canvas->GetBrush()->SetColor(background);
   bool fill = true;
   if (themed || (flatThemes && is3D)) {
@@ -451,7 +469,11 @@ void TCustomDBGridEh::GetCellParams(TColumnEh* column, TFont* font, TColor& back
 void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, Integer areaRow, const TRect& cellRect,
                                     TGridDrawState state, TCellAreaTypeEh) {
   TCanvas* canvas = GetCanvas();
-  if (!dataLink_->Active() || areaCol >= columns_->Count() || areaRow >= dataLink_->RecordCount()) {
+  // An empty data set still shows its first row: the cells draw the data set's empty record
+  // (so an insertion row, cell events and column colours look as they will once it has data).
+  const bool emptyDataSet = dataLink_->Active() && dataLink_->GetDataSet()->IsEmpty();
+  if (!dataLink_->Active() || areaCol >= columns_->Count() || areaRow < 0 ||
+      (areaRow >= dataLink_->RecordCount() && !emptyDataSet)) {
     canvas->GetBrush()->SetColor(areaCol < columns_->Count() ? columns_->Items(areaCol)->GetColor() : GetColor());
     canvas->GetBrush()->SetStyle(bsSolid);
     canvas->FillRect(cellRect);
@@ -472,11 +494,24 @@ void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, I
     const Integer recNo = sumList_->CurrentRecordNumber();
     params.Background = recNo > 0 && recNo % 2 != 0 ? GetOddRowColor() : GetEvenRowColor();
   }
+  bool hasDetail = rowDetailPanel_->GetActive();
   GetCellParams(column, params.Font, params.Background, state);
   column->GetColCellParams(false, params);
+  if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, hasDetail);
   TRect rect = cellRect;
   if (rowDetailPanel_->GetActive() && visibleColumns_.Count() > 0 && visibleColumns_.ColumnAt(0) == column) {
-    rect.left += PaintRowDetailSign(areaRow, rect, state);
+    if (hasDetail) {
+      rect.left += PaintRowDetailSign(areaRow, rect, state);
+    } else {
+      // A record without a detail panel keeps the sign's room empty, so its text stays in line.
+      TRect strip = rect;
+      if (UseRightToLeftAlignment())
+        strip.left = strip.right - kDetailSignWidthEh;
+      else
+        strip.right = strip.left + kDetailSignWidthEh;
+      canvas->FillRect(strip);
+      rect.left += kDetailSignWidthEh;
+    }
   }
   bool processed = false;
   if (OnAdvDrawDataCell) OnAdvDrawDataCell(this, TGridCoord{col, row}, TGridCoord{areaCol, areaRow}, column, rect,
@@ -741,7 +776,7 @@ void TCustomDBGridEh::GetFooterText(Integer footerIndex, TColumnEh* column, Ansi
       if (field == nullptr) return;
       const TGroupOperation op = footer->GetValueType() == fvtSum ? goSum : goAvg;
       if (TDBSum* sum = sumList_->SumCollection()->FindSum(op, fieldName))
-        text = FormatSum(field, footer->GetDisplayFormat(), static_cast<double>(sum->Total.Value) / Currency::Scale);
+        text = FormatSum(field, footer->GetDisplayFormat(), sum->Total);
       return;
     }
     case fvtCount: {

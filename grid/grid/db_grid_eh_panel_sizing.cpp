@@ -99,7 +99,20 @@ bool TCustomDBGridEh::EndPanelSizing(TShiftState shift, Integer x, Integer y) {
 }
 
 void TCustomDBGridEh::TrackHotCell(Integer x, Integer y) {
-  if (!rowPanel_ || (ComponentState() & csDesigning)) return TCustomGridEh::TrackHotCell(x, y);
+  if (!rowPanel_ || (ComponentState() & csDesigning)) {
+    const TGridCoord old = GetHotCell();
+    TCustomGridEh::TrackHotCell(x, y);
+    const TGridCoord hot = GetHotCell();
+    // A highlighted hot row is drawn in all its cells, so a change of row (or between the
+    // indicator and the data) repaints both rows, not just the two cells.
+    const bool rowLook = (optionsEh_ & dghRowHighlight) || (options_ & dgRowSelect);
+    const bool sideChanged = (old.X < indicatorOffset_) != (hot.X < indicatorOffset_);
+    if ((optionsEh_ & dghHotTrack) && rowLook && (old.Y != hot.Y || sideChanged)) {
+      if (old.Y >= 0) InvalidateRowOf(old.Y);
+      if (hot.Y >= 0) InvalidateRowOf(hot.Y);
+    }
+    return;
+  }
   // The hot cell's column is the panel column under the mouse (as a grid column), so that
   // the panel painter can light that column alone.
   TGridCoord hot{-1, -1};

@@ -14,12 +14,7 @@
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
 #include "platform/ui/window/input.h"
-
-namespace {
-
-constexpr Integer kDetailSignWidth = 18;
-
-}  // namespace
+#include "platform/ui/window/themes.h"
 
 // --- record steps ---
 
@@ -61,7 +56,7 @@ void TCustomDBGridEh::PlaceDetailControl() {
     GetCellRect(col, row, r);
     r.bottom = r.top + GetDataRowHeight(row - TopDataRow());
     const Integer top = r.bottom;
-    const Integer left = r.left + kDetailSignWidth;
+    const Integer left = r.left + kDetailSignWidthEh;
     const Integer clientWidth = GetClientWidth();
     const Integer clientHeight = GetClientHeight();
     Integer width = 0;
@@ -84,26 +79,90 @@ void TCustomDBGridEh::PlaceDetailControl() {
 
 void TCustomDBGridEh::DetailPanelShownChanged() {
   PlaceDetailControl();
-  if (!rowDetailPanel_->GetShown() || !HandleAllocated() || !dataLink_->Active()) return;
-  // Rows above the current one scroll out until the row and its panel fit.
+  if (!HandleAllocated() || !dataLink_->Active()) return;
+  const Integer lineWidth = (options_ & dgRowLines) ? GetLineWidth() : 0;
+  if (!rowDetailPanel_->GetShown()) {
+    // Rows that scrolled out above for the panel come back while the whole of each fits into
+    // the room the panel left below the last row.
+    TRect last;
+    GetCellRect(indicatorOffset_, GetRowCount() - 1, last);
+    if (last.bottom <= last.top) return;  // the last row is not on screen: no room below it
+    Integer room = GetClientHeight() - last.bottom - lineWidth;
+    Integer top = GetTopRow();
+    while (top > TopDataRow() && room >= GetRowHeight(top - 1) + lineWidth) {
+      room -= GetRowHeight(top - 1) + lineWidth;
+      --top;
+    }
+    if (top != GetTopRow()) {
+      SetTopRow(top);
+      PlaceDetailControl();
+      Invalidate();
+    }
+    return;
+  }
+  // Rows above the current one scroll out until the row and its panel fit: records first, so
+  // that the rows stay one per buffered record.
   TRect r;
   GetCellRect(indicatorOffset_, GetRow(), r);
-  const Integer lineWidth = (options_ & dgRowLines) ? GetLineWidth() : 0;
   const Integer step = defaultDataRowHeight_ + lineWidth;
   const Integer overflow = r.top + GetDataRowHeight(GetRow() - TopDataRow()) + rowDetailPanel_->GetHeight() -
                            GetClientHeight();
   const Integer active = dataLink_->GetActiveRecord();
-  if (overflow <= 0 || step <= 0 || active <= 0) return;
-  const Integer rows = std::min<Integer>((overflow + step - 1) / step, active);
-  // To the last buffered record, on by rows (the window scrolls), then back.
-  const Integer toLast = dataLink_->RecordCount() - 1 - active;
-  LockUpdate();
-  const Integer a = dataLink_->MoveBy(toLast);
-  const Integer b = dataLink_->MoveBy(rows);
-  dataLink_->MoveBy(-(a + b));
-  UnlockUpdate();
+  if (overflow > 0 && step > 0 && active > 0) {
+    const Integer rows = std::min<Integer>((overflow + step - 1) / step, active);
+    // To the last buffered record, on by rows (the window scrolls), then back.
+    const Integer toLast = dataLink_->RecordCount() - 1 - active;
+    LockUpdate();
+    struct Scrolling {
+      TCustomDBGridEh* grid;
+      ~Scrolling() {
+        grid->detailScrolling_ = false;
+        grid->UnlockUpdate();
+      }
+    } scrolling{this};
+    detailScrolling_ = true;
+    const Integer a = dataLink_->MoveBy(toLast);
+    const Integer b = dataLink_->MoveBy(rows);
+    dataLink_->MoveBy(-(a + b));
+  }
+  // At the end of the data no record follows to scroll in: the grid's own top row moves down
+  // instead, to the first one that still shows the current row with its panel.
+  Integer top = GetTopRow();
+  Integer bottom = 0;
+  for (;;) {
+    GetCellRect(indicatorOffset_, GetRow(), r);
+    bottom = r.top + GetDataRowHeight(GetRow() - TopDataRow()) + rowDetailPanel_->GetHeight();
+    if (bottom <= GetClientHeight() || top >= GetRow()) break;
+    SetTopRow(++top);
+  }
   PlaceDetailControl();
   Invalidate();
+}
+
+bool TCustomDBGridEh::RowHasDetailPanel() {
+  if (!rowDetailPanel_->GetActive()) return false;
+  bool hasDetail = true;
+  if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, hasDetail);
+  return hasDetail;
+}
+
+bool TCustomDBGridEh::FocusIntoDetailPanel() {
+  if (rowDetailControl_ == nullptr || !rowDetailControl_->GetVisible()) return false;
+  TWinControl* chosen = rowDetailPanel_->ActiveControl;
+  if ((ComponentState() & (csLoading | csDesigning)) || chosen == nullptr || !chosen->CanFocus()) {
+    chosen = nullptr;
+    std::vector<TWinControl*> order;
+    rowDetailControl_->GetTabOrderList(order);
+    for (TWinControl* control : order) {
+      if (control->CanFocus() && control->GetTabStop()) {
+        chosen = control;
+        break;
+      }
+    }
+  }
+  if (chosen == nullptr) return false;
+  chosen->SetFocus();
+  return true;
 }
 
 void TCustomDBGridEh::GetEditorCellRect(Integer col, Integer row, TRect& rect) {
@@ -113,7 +172,7 @@ void TCustomDBGridEh::GetEditorCellRect(Integer col, Integer row, TRect& rect) {
     return;
   }
   if (!rowDetailPanel_->GetActive()) return;
-  if (col == indicatorOffset_ && rect.right - rect.left > kDetailSignWidth) rect.left += kDetailSignWidth;
+  if (col == indicatorOffset_ && rect.right - rect.left > kDetailSignWidthEh) rect.left += kDetailSignWidthEh;
   if (row == GetRow() && rowDetailPanel_->GetShown() && row >= TopDataRow())
     rect.bottom = rect.top + GetDataRowHeight(row - TopDataRow());
 }
@@ -128,22 +187,23 @@ Integer TCustomDBGridEh::PaintRowDetailSign(Integer dataRow, const TRect& rect, 
   }
   TRect strip = rect;
   if (UseRightToLeftAlignment())
-    strip.left = strip.right - kDetailSignWidth;
+    strip.left = strip.right - kDetailSignWidthEh;
   else
-    strip.right = strip.left + kDetailSignWidth;
+    strip.right = strip.left + kDetailSignWidthEh;
   canvas->GetBrush()->SetColor(background);
   canvas->FillRect(strip);
-  const bool expanded = rowDetailPanel_->GetShown() && dataRow == dataLink_->GetActiveRecord();
+  // The painter makes each row's record the active one, so the current row is the grid's.
+  const bool expanded = rowDetailPanel_->GetShown() && dataRow + TopDataRow() == GetRow();
   const bool parity = (defaultDataRowHeight_ % 2 == 1) && (GetTopRow() % 2 == 1);
   DrawTreeElement(canvas, strip, expanded ? 3 : 7, UseRightToLeftAlignment(), 1.0, 1.0, parity);
-  return kDetailSignWidth;
+  return kDetailSignWidthEh;
 }
 
 bool TCustomDBGridEh::IsOverRowDetailSign(Integer dataCol, Integer xInCell) {
   bool hasDetail = rowDetailPanel_->GetActive();
   if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, hasDetail);
   if (!hasDetail || visibleColumns_.Count() == 0 || dataCol < 0 || dataCol >= columns_->Count()) return false;
-  return visibleColumns_.ColumnAt(0) == columns_->Items(dataCol) && xInCell >= 0 && xInCell < kDetailSignWidth;
+  return visibleColumns_.ColumnAt(0) == columns_->Items(dataCol) && xInCell >= 0 && xInCell < kDetailSignWidthEh;
 }
 
 bool TCustomDBGridEh::CheckRowDetailSignClick(TMouseButton, TShiftState, Integer x, Integer y) {
@@ -250,6 +310,8 @@ void TCustomDBGridEh::SetPanelColumn(Integer index) {
   panelColumn_ = index;
   RefreshEditor();
   InvalidateRowOf(GetRow());
+  // The current column's title is drawn darker with themes.
+  if (ThemesActive() && (options_ & dgTitles)) InvalidateRowOf(0);
 }
 
 TColumnEh* TCustomDBGridEh::PanelColumnAt(TPoint point) {
@@ -533,11 +595,12 @@ void TCustomDBGridEh::EndPanelColumnMove(bool apply) {
   const Integer pressed = pressedPanelTitle_;
   pressedPanelTitle_ = -1;
   if (!apply || pressed < 0 || pressed >= columns_->Count()) return;
+  // Dropped beside itself (also on another of its own lines): the column stays where it is.
+  if (panelMoveTarget_ == pressed) return;
   TColumnEh* moved = columns_->Items(pressed);
-  if (panelMoveTarget_ == pressed && panelMoveLine_ == moved->GetInRowLinePos()) return;
   // After the last column ending at or before the target's right edge (first without one).
   Integer index = 0;
-  if (panelMoveTarget_ >= 0 && panelMoveTarget_ != pressed) {
+  if (panelMoveTarget_ >= 0) {
     TColumnEh* target = columns_->Items(panelMoveTarget_);
     const Integer right = target->PanelLeft + target->PanelWidth;
     Integer last = panelMoveTarget_;

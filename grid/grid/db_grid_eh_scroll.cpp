@@ -292,6 +292,9 @@ void TCustomDBGridEh::WMHScroll(TMessage& m) {
 // --- the data set scrolled ---
 
 void TCustomDBGridEh::RecordsScrolled(Integer distance) {
+  // The panel holds the details of one record: a data set moved by other means than the
+  // grid's own steps (which close it first) closes it too.
+  if (rowDetailPanel_->GetShown() && !detailScrolling_) rowDetailPanel_->SetShown(false);
   if (!HandleAllocated()) return;
   TRect before;
   GetCellRect(0, GetRow(), before);

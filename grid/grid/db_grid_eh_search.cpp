@@ -55,6 +55,16 @@ void TCustomDBGridEh::HandleGridChar(TMessage& m) {
     RestartSearchTimer();
     return;
   }
+  if (rowDetailPanel_->GetActive()) {
+    // Records with detail panels are browsed, not typed into: the key press hears the
+    // character, and the cell editor opens only on request (F2, Enter, a click).
+    for (char c : typed) {
+      TMessage one = m;
+      one.WParam = static_cast<unsigned char>(c);
+      DoKeyPress(one);
+    }
+    return;
+  }
   for (char c : typed) {
     TMessage one = m;
     one.WParam = static_cast<unsigned char>(c);

@@ -3,6 +3,7 @@
 // width and optimal widths from titles, data and footers.
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/grid_resources_eh.h"
+#include "grid/grid/head_tree_node.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
 #include "platform/rtl/arith.h"
@@ -124,11 +125,15 @@ Integer TCustomDBGridEh::TitleWidthOf(TColumnEh* column) {
   TColumnTitleEh* title = column->GetTitle();
   const Integer marker = title->SortMarkerWidth();
   const Integer m = marker >= 3 ? marker + 2 : 4;
+  // A title that shows an image shows no caption: the image is what needs the room.
+  if (titleImages_ != nullptr && title->GetImageIndex() != -1) return m + titleImages_->GetWidth();
+  // Under multi-titles the column's own cell holds only the last level of "Group|Caption".
+  AnsiString caption = title->GetCaption();
+  if (THeadTreeNode* leaf = IsMultiTitle() ? LeafOf(column->GetIndex()) : nullptr) caption = leaf->Text;
+  if (title->GetOrientation() == tohVertical) return MeasureDrawText(title->GetFont(), caption, 32767, 0).cy + m;
   const bool wrap = IsMultiTitle() || titleHeight_ != 0 || titleLines_ != 0;
-  if (title->GetOrientation() == tohVertical)
-    return MeasureDrawText(title->GetFont(), title->GetCaption(), 32767, 0).cy + m;
   const Integer room = wrap ? std::max<Integer>(column->GetWidth() - m, 1) : 32767;
-  return MeasureDrawText(title->GetFont(), title->GetCaption(), room, wrap ? DT_WORDBREAK : 0).cx + m;
+  return MeasureDrawText(title->GetFont(), caption, room, wrap ? DT_WORDBREAK : 0).cx + m;
 }
 
 Integer TCustomDBGridEh::DataWidthOf(TColumnEh* column) {
@@ -180,9 +185,19 @@ void TCustomDBGridEh::OptimizeColumnWidths(const TColumnsEhList& list) {
     for (size_t i = 0; i < widths.size(); ++i) {
       TColumnEh* column = list.ColumnAt(static_cast<Integer>(i));
       for (Integer row = 0; row < footerRowCount_; ++row) {
+        TColumnFooterEh* footer = column->FooterOfRow(row);
+        // The text and font the footer is painted with, after its parameter event.
         AnsiString text;
         GetFooterText(row, column, text);
-        widths[i] = std::max(widths[i], FontTextWidth(column->FooterOfRow(row)->GetFont(), text) + 5);
+        TFont font;
+        font.Assign(footer->GetFont());
+        TColor background = footer->GetColor();
+        TAlignment alignment = footer->GetAlignment();
+        if (OnGetFooterParams)
+          OnGetFooterParams(this, column->GetIndex(), row, column, &font, background, alignment, 0, text);
+        const bool wrap = footer->GetWordWrap() && multiLineRows_;
+        const Integer room = wrap ? std::max<Integer>(column->GetWidth(), 1) : 32767;
+        widths[i] = std::max(widths[i], MeasureDrawText(&font, text, room, wrap ? DT_WORDBREAK : 0).cx + 5);
       }
       column->SetWidth(widths[i]);
     }
@@ -194,7 +209,13 @@ void TCustomDBGridEh::OptimizeColumnWidths(const TColumnsEhList& list) {
 }
 
 void TCustomDBGridEh::OptimizeColumnAt(TColumnEh* column) {
+  // A double-click on one border of a column selection fits every selected column.
   TColumnsEhList list;
-  list.Add(column);
+  if (selection_->GetSelectionType() == gstColumns) {
+    for (TColumnEh* selected : selection_->Columns()->Items()) list.Add(selected);
+  } else if (selection_->GetSelectionType() == gstAll) {
+    for (Integer i = 0; i < columns_->Count(); ++i) list.Add(columns_->Items(i));
+  }
+  if (list.IndexOf(column) < 0) list.Add(column);
   OptimizeColumnWidths(list);
 }

@@ -103,6 +103,7 @@ struct GridUnit {
   std::unique_ptr<TCustomImageList> indicator;
   std::unique_ptr<TCustomImageList> titleGlyphs;
   std::unique_ptr<TColCellParamsEh> cellParams;
+  std::unique_ptr<TFont> sortMarkerFont;  // the sort-index digits in titles
   HCURSOR columnSelect = nullptr;
   HCURSOR rowSelect = nullptr;
   HCURSOR rowSelectMirrored = nullptr;
@@ -212,6 +213,11 @@ void InitializeGridUnit() {
   auto unit = std::make_unique<GridUnit>();
   CurrentGridStyle();
   CurrentGridCenter();
+  // Made here, not at the first title painted, so that a missing marker bitmap stops the
+  // start-up rather than a paint; the bitmap is only measured.
+  unit->sortMarkerFont = std::make_unique<TFont>();
+  unit->sortMarkerFont->SetHeight(1 - LoadGridBitmap("DBSMDOWNEH")->GetHeight());
+  unit->sortMarkerFont->SetName("Arial");
   for (auto [name, slot] : {std::pair<const char*, HCURSOR*>{"DOWNCUREH", &unit->columnSelect},
                             std::pair<const char*, HCURSOR*>{"RIGHTCUREH", &unit->rowSelect},
                             std::pair<const char*, HCURSOR*>{"LEFTCUREH", &unit->rowSelectMirrored}}) {
@@ -247,6 +253,7 @@ void FinalizeGridUnit() {
 TCustomImageList* IndicatorImages() { return EnsureUnit().indicator.get(); }
 TCustomImageList* TitleGlyphImages() { return EnsureUnit().titleGlyphs.get(); }
 TColCellParamsEh* SharedCellParams() { return EnsureUnit().cellParams.get(); }
+TFont* SortMarkerFont() { return EnsureUnit().sortMarkerFont.get(); }
 HCURSOR ColumnSelectCursor() { return EnsureUnit().columnSelect; }
 HCURSOR RowSelectCursor() { return EnsureUnit().rowSelect; }
 HCURSOR RowSelectCursorMirrored() { return EnsureUnit().rowSelectMirrored; }

@@ -1,6 +1,7 @@
 // What every data grid of the process shares: the named bitmaps and cursors of the grid unit
-// (drawn by us, kept as pixel art in the program), the image lists built from them, the
-// shortcuts and colours of incremental search and one cell-parameter object. They come
+// (drawn by us, kept as pixel art in the program), the image lists built from them, the font
+// of the sort-index digits, the shortcuts and colours of incremental search and one
+// cell-parameter object. They come
 // into being on the first use (or at InitializeGridUnit) and go at FinalizeGridUnit;
 // everything here belongs to the user-interface thread.
 //
@@ -41,6 +42,9 @@ void FinalizeGridUnit();
 TCustomImageList* IndicatorImages();
 TCustomImageList* TitleGlyphImages();
 TColCellParamsEh* SharedCellParams();
+// Arial with a character height of 8 pixels (one less than the sort-marker glyph's 9): the
+// sort-index digits in titles.
+TFont* SortMarkerFont();
 HCURSOR ColumnSelectCursor();
 HCURSOR RowSelectCursor();
 HCURSOR RowSelectCursorMirrored();

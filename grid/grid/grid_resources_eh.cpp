@@ -38,17 +38,6 @@ class ScreenCanvas {
 
 }  // namespace
 
-TFont* SortMarkerFont() {
-  static const std::unique_ptr<TFont> font = [] {
-    auto f = std::make_unique<TFont>();
-    f->SetName("Arial");
-    // One pixel less than the sort marker glyph is high.
-    f->SetHeight(1 - LoadGridBitmap("DBSMDOWNEH")->GetHeight());
-    return f;
-  }();
-  return font.get();
-}
-
 Integer SortMarkerNumberWidth(Integer sortIndex) { return FontTextWidth(SortMarkerFont(), IntToStr(sortIndex)); }
 
 TEXTMETRIC FontMetrics(TFont* font) {

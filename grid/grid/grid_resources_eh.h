@@ -1,4 +1,4 @@
-// Process-wide things the data grids share: the font of the sort-index numbers in titles and
+// Process-wide things the data grids share: the width of the sort-index numbers in titles and
 // text measurement that needs no window (a grid measures before its window exists).
 #pragma once
 
@@ -7,9 +7,7 @@
 
 class TFont;
 
-// Arial with a character height of 8 pixels (one less than the sort-marker glyph's 9).
-TFont* SortMarkerFont();
-// The width of the sort index's digits in SortMarkerFont.
+// The width of the sort index's digits in SortMarkerFont (grid_images_eh.h).
 Integer SortMarkerNumberWidth(Integer sortIndex);
 
 // Text measurement in font on a screen device context.

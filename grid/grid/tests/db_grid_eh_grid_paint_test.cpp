@@ -16,6 +16,7 @@
 #include "platform/classes/layout_resources.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/window/input.h"
+#include "platform/ui/window/themes.h"
 
 namespace {
 
@@ -85,6 +86,18 @@ TEST(GridSharedResources, StartUpRunsOnceAndShutDownLetsGo) {
   EXPECT_EQ(IndicatorImages()->GetCount(), 7) << "the next use starts the unit again";
 }
 
+// The sort-index font belongs to the unit like the rest: a shut-down frees it and the next
+// start-up makes it afresh.
+TEST(GridSharedResources, SortMarkerFontComesAndGoesWithTheUnit) {
+  InitializeGridUnit();
+  SortMarkerFont()->SetHeight(-20);
+  SortMarkerFont()->SetName("Tahoma");
+  FinalizeGridUnit();
+  InitializeGridUnit();
+  EXPECT_EQ(SortMarkerFont()->GetName(), "Arial");
+  EXPECT_EQ(SortMarkerFont()->GetHeight(), -8);
+}
+
 class GridPaintTest : public DataGridFixture {
  protected:
   void SetUp() override {
@@ -133,6 +146,48 @@ TEST_F(GridPaintTest, ShutDownFreesTheStyleAndTheCentre) {
   EXPECT_NE(CurrentGridStyle(), nullptr) << "made again on the next use";
   grid->Invalidate();
   Application->ProcessMessages();  // a detached grid still paints, with its own colours
+}
+
+// An empty data set shows one row, drawn from its empty record as any other row is.
+TEST_F(GridPaintTest, AnEmptyDataSetStillPaintsItsFirstRow) {
+  TMemoryDataSet empty(nullptr);
+  empty.FieldDefs()->Add("Name", ftString, 20);
+  empty.FieldDefs()->Add("Qty", ftInteger, 0);
+  empty.Open();
+  TDataSource emptySource(nullptr);
+  emptySource.SetDataSet(&empty);
+  std::vector<AnsiString> asked;
+  grid->OnGetCellParams = [&](TObject*, TColumnEh* column, TFont*, TColor& background, TGridDrawState) {
+    asked.push_back(column->GetFieldName());
+    background = clRed;
+  };
+  grid->SetDataSource(&emptySource);
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetRowCount(), 2) << "the title and the empty record's row";
+  asked.clear();
+  const TRect qty = Cell(2, 1);  // not the current cell, which shows the selection colours
+  EXPECT_EQ(At(qty.right - 3, qty.bottom - 3), ColorToRGB(clRed));
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "Name"), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "Qty"), asked.end());
+  grid->SetDataSource(nullptr);
+}
+
+// With hot tracking and row highlighting the whole hot row is lit: moving the mouse to
+// another row repaints the old row's other cells plain and lights the new row's.
+TEST_F(GridPaintTest, TheHotRowIsLitInAllItsCells) {
+  ASSERT_TRUE(ThemesActive());
+  grid->SetColor(clSilver);  // the highlight lightens the top of each cell toward white
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghHotTrack | dghRowHighlight);
+  const TRect name3 = Cell(1, 3);
+  const COLORREF plain = At(name3.right - 3, name3.top + 1);
+  const TRect qty3 = Cell(2, 3);
+  MoveTo(qty3.left + 5, qty3.top + 5);
+  ASSERT_EQ(grid->GetHotCell(), (TGridCoord{2, 3}));
+  EXPECT_NE(PixelOf(grid, name3.right - 3, name3.top + 1), plain) << "the row's other cell is lit";
+  const TRect qty4 = Cell(2, 4);
+  MoveTo(qty4.left + 5, qty4.top + 5);
+  EXPECT_EQ(PixelOf(grid, name3.right - 3, name3.top + 1), plain) << "and plain again when the row is left";
+  EXPECT_NE(PixelOf(grid, name3.right - 3, Cell(1, 4).top + 1), plain);
 }
 
 TEST_F(GridPaintTest, RaisedCellsByOption) {

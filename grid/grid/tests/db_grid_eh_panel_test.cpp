@@ -6,6 +6,7 @@
 
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/db_grid_inplace_edit.h"
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/popup_list_box.h"
@@ -44,6 +45,16 @@ class GridPanelTest : public DataGridFixture {
   void ClickSign(Integer row) {
     const TRect r = Cell(1, row);
     ClickAt(grid, r.left + 5, r.top + 4);
+  }
+  // The pixels of the detail sign in front of the first column of grid row row.
+  std::vector<COLORREF> SignPixels(Integer row) {
+    grid->Invalidate();
+    Application->ProcessMessages();
+    const TRect cell = Cell(1, row);
+    std::vector<COLORREF> pixels;
+    for (Integer y = cell.top; y < cell.top + grid->GetDefaultDataRowHeight(); ++y)
+      for (Integer x = cell.left; x < cell.left + 18; ++x) pixels.push_back(PixelOf(grid, x, y));
+    return pixels;
   }
   void ShiftKey(UINT vk) {
     InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
@@ -139,6 +150,80 @@ TEST_F(GridPanelTest, OpeningNearTheBottomScrollsTheRowUpJustEnough) {
   EXPECT_EQ(Container()->GetHeight(), 150);
 }
 
+TEST_F(GridPanelTest, OnlyTheOpenRowShowsTheExpandedSign) {
+  Panel()->SetActive(true);
+  Panel()->SetHeight(40);
+  const Integer row = grid->GetRow();
+  const std::vector<COLORREF> currentClosed = SignPixels(row);
+  const std::vector<COLORREF> otherClosed = SignPixels(row + 2);
+  Panel()->SetShown(true);
+  ASSERT_TRUE(Panel()->GetShown());
+  EXPECT_NE(SignPixels(row), currentClosed) << "the open row's sign is the expanded one";
+  EXPECT_EQ(SignPixels(row + 2), otherClosed) << "every other row keeps the collapsed one";
+  EXPECT_EQ(SignPixels(row + 3), otherClosed);
+}
+
+TEST_F(GridPanelTest, ARecordWithoutADetailPanelShowsNoSign) {
+  Panel()->SetActive(true);
+  grid->OnCheckRowHaveDetailPanel = [this](TCustomDBGridEh*, bool& hasDetail) {
+    hasDetail = data->FieldByName("A")->GetAsInteger() % 2 == 1;
+  };
+  const Integer row = grid->GetRow();
+  const std::vector<COLORREF> odd = SignPixels(row + 2);
+  const std::vector<COLORREF> even = SignPixels(row + 1);
+  EXPECT_NE(std::count(odd.begin(), odd.end(), ColorToRGB(grid->GetColor())), static_cast<long>(odd.size()))
+      << "record 3 draws its sign";
+  EXPECT_EQ(std::count(even.begin(), even.end(), ColorToRGB(grid->GetColor())), static_cast<long>(even.size()))
+      << "record 2 leaves the sign's room empty";
+}
+
+// At the end of the data no record can scroll in for the panel: the rows above move out of
+// view while it is open and come back when it closes, leaving no room below the last row.
+TEST_F(GridPanelTest, AtTheEndThePanelScrollsRowsOutAndClosingBringsThemBack) {
+  Panel()->SetActive(true);
+  Panel()->SetHeight(60);
+  Key(VK_END, MOD_CONTROL_KEY);
+  ASSERT_EQ(RecNo(), 40);
+  const Integer row = grid->GetRow();
+  ASSERT_EQ(row, grid->GetRowCount() - 1) << "the last record is on the last row";
+  ClickSign(row);
+  ASSERT_TRUE(Panel()->GetShown());
+  EXPECT_EQ(Container()->GetHeight(), 60) << "not cut at the client's bottom";
+  EXPECT_LE(Cell(1, row).top + grid->GetDefaultDataRowHeight() + 60, grid->GetClientHeight());
+  EXPECT_GT(grid->GetTopRow(), 1);
+  EXPECT_EQ(RecNo(), 40);
+  clock->now += 1000;  // no double click
+  ClickSign(row);
+  ASSERT_FALSE(Panel()->GetShown());
+  EXPECT_EQ(grid->GetTopRow(), 1) << "every row is back";
+  const Integer step = grid->GetDefaultDataRowHeight() + grid->GetLineWidth();
+  EXPECT_LT(grid->GetClientHeight() - Cell(1, row).bottom, step) << "no room for a row below the last";
+}
+
+// The panel belongs to one record: a data set moved from code closes it as a step would,
+// and so does a data set closed.
+TEST_F(GridPanelTest, ADataSetMovedFromCodeOrClosedClosesThePanel) {
+  Panel()->SetActive(true);
+  Panel()->SetHeight(150);
+  for (int i = 0; i < 8; ++i) Key(VK_DOWN);
+  Panel()->SetShown(true);
+  ASSERT_TRUE(Panel()->GetShown()) << "opening scrolls the records without closing it";
+  ASSERT_TRUE(Container()->GetVisible());
+  data->Next();
+  Application->ProcessMessages();
+  EXPECT_FALSE(Panel()->GetShown());
+  EXPECT_FALSE(Container()->GetVisible());
+  EXPECT_EQ(grid->GetRowHeight(grid->GetRow()), grid->GetDefaultDataRowHeight());
+
+  // Closing the data set closes it too.
+  Panel()->SetShown(true);
+  ASSERT_TRUE(Container()->GetVisible());
+  data->Close();
+  Application->ProcessMessages();
+  EXPECT_FALSE(Panel()->GetShown());
+  EXPECT_FALSE(Container()->GetVisible());
+}
+
 TEST_F(GridPanelTest, CtrlUpInThePanelReturnsToTheGrid) {
   Panel()->SetActive(true);
   auto* edit = new TEdit(form.get());
@@ -157,6 +242,46 @@ TEST_F(GridPanelTest, CtrlUpInThePanelReturnsToTheGrid) {
   InputKey(VK_CONTROL, false);
   Application->ProcessMessages();
   EXPECT_EQ(GetFocus(), grid->GetHandle());
+}
+
+// The keys of the detail panel: Ctrl+Down opens it and enters it, Down enters an open one,
+// and the gray *, + and - keys toggle, open and close it; typing never opens the editor.
+TEST_F(GridPanelTest, DetailPanelKeys) {
+  Panel()->SetActive(true);
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(Container());
+  edit->SetBounds(4, 4, 80, 21);
+  Key(VK_DOWN, MOD_CONTROL_KEY);
+  EXPECT_TRUE(Panel()->GetShown());
+  EXPECT_EQ(GetFocus(), edit->GetHandle()) << "Ctrl+Down goes into the panel";
+  EXPECT_EQ(RecNo(), 1);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  Key(VK_DOWN);
+  EXPECT_EQ(GetFocus(), edit->GetHandle()) << "Down goes into an open panel";
+  EXPECT_EQ(RecNo(), 1);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  struct Case {
+    UINT key;
+    bool shown;
+  };
+  for (const Case& c : {Case{VK_SUBTRACT, false}, Case{VK_SUBTRACT, false}, Case{VK_ADD, true},
+                        Case{VK_ADD, true}, Case{VK_MULTIPLY, false}, Case{VK_MULTIPLY, true}}) {
+    Key(c.key);
+    EXPECT_EQ(Panel()->GetShown(), c.shown) << "key " << c.key;
+  }
+  EXPECT_EQ(GetFocus(), grid->GetHandle()) << "the gray keys stay in the grid";
+  grid->OnCheckRowHaveDetailPanel = [](TCustomDBGridEh*, bool& hasDetail) { hasDetail = false; };
+  Key(VK_SUBTRACT);
+  EXPECT_TRUE(Panel()->GetShown()) << "not for a record without a panel";
+
+  std::string pressed;
+  grid->OnKeyPress = [&](TObject*, char& key) { pressed += key; };
+  InputText(u"x");
+  Application->ProcessMessages();
+  EXPECT_EQ(pressed, "x");
+  EXPECT_FALSE(grid->GetEditorMode()) << "typing opens no editor";
 }
 
 TEST_F(GridPanelTest, PanelColumnsPackOnTheirLines) {
@@ -300,6 +425,88 @@ TEST_F(GridPanelTest, DraggingAPanelTitleMovesTheColumnToTheLineUnderTheMouse) {
 
 // The panel's bevel reaches its container: the client area shrinks by the bevel on the
 // chosen edges, the bevel is drawn there, and the settings go into layouts and come back.
+// A column two lines high dragged down onto its own second line is dropped beside itself:
+// nothing moves.
+TEST_F(GridPanelTest, APanelColumnDroppedOnItsOwnLowerLineStays) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  const Integer widths[] = {30, 50, 40};
+  for (Integer i = 0; i < 3; ++i) {
+    columns->Items(i)->SetWidth(widths[i]);
+    columns->Items(i)->GetTitle()->SetTitleButton(true);
+  }
+  columns->Items(1)->SetInRowLineHeight(2);
+  columns->Items(2)->SetInRowLinePos(1);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  const TRect title = Cell(1, 0);
+  const TRect tall = grid->PanelColumnRect(1, title);
+  ASSERT_EQ(tall.left, title.left + 31);
+  const Integer line = grid->GetPanelLineHeight() + grid->GetLineWidth();
+  Press(grid, tall.left + 20, tall.top + 5);
+  InputMouseMove(At(grid, tall.left + 20, tall.top + 5 + line / 2));
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->PanelColumnMoving());
+  InputMouseMove(At(grid, tall.left + 25, tall.top + line + 5));
+  Application->ProcessMessages();
+  Release(grid, tall.left + 25, tall.top + line + 5);
+  EXPECT_FALSE(grid->PanelColumnMoving());
+  std::vector<AnsiString> order;
+  for (Integer i = 0; i < 3; ++i) order.push_back(columns->Items(i)->GetFieldName());
+  EXPECT_EQ(order, (std::vector<AnsiString>{"A", "B", "C"}));
+  EXPECT_EQ(columns->Items(1)->GetInRowLinePos(), 0);
+  EXPECT_EQ(columns->Items(1)->PanelLeft, 31);
+}
+
+// In a row panel the column keys step the panel's current column, with the column events.
+TEST_F(GridPanelTest, ColumnKeysStepThePanelsCurrentColumn) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  columns->Items(2)->SetInRowLinePos(1);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  Integer entered = 0, left = 0;
+  grid->OnColEnter = [&](TObject*) { ++entered; };
+  grid->OnColExit = [&](TObject*) { ++left; };
+  ASSERT_EQ(grid->GetPanelColumn(), 0);
+  struct Case {
+    UINT key;
+    UINT modifiers;
+    Integer column;
+  };
+  const Case cases[] = {{VK_RIGHT, 0, 1}, {VK_RIGHT, 0, 2}, {VK_LEFT, 0, 1},
+                        {VK_HOME, 0, 0}, {VK_END, 0, 2},   {VK_LEFT, MOD_CONTROL_KEY, 0}};
+  for (const Case& c : cases) {
+    Key(c.key, c.modifiers);
+    EXPECT_EQ(grid->GetPanelColumn(), c.column) << "key " << c.key;
+  }
+  EXPECT_EQ(entered, 6);
+  EXPECT_EQ(left, 6);
+  EXPECT_EQ(RecNo(), 1);
+}
+
+// With themes, the title of the panel's current column is a shade darker than the others.
+TEST_F(GridPanelTest, ThePanelsCurrentColumnHasADarkerTitle) {
+  ASSERT_TRUE(ThemesActive());
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B"}) columns->Add()->SetFieldName(name);
+  columns->Items(0)->SetWidth(50);
+  columns->Items(1)->SetWidth(50);
+  grid->SetOptionsEh(grid->GetOptionsEh() & ~dghFixed3D);  // plain title cells show their colour
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  const TRect title = Cell(1, 0);
+  auto titleColour = [&](Integer column) {
+    const TRect r = grid->PanelColumnRect(column, title);
+    grid->Invalidate();
+    Application->ProcessMessages();
+    return PixelOf(grid, r.right - 2, r.bottom - 2);
+  };
+  ASSERT_EQ(grid->GetPanelColumn(), 0);
+  EXPECT_EQ(titleColour(1), ColorToRGB(grid->GetFixedColor()));
+  EXPECT_EQ(titleColour(0), ColorToRGB(MixColors(grid->GetFixedColor(), clBlack, 10)));
+}
+
 TEST_F(GridPanelTest, DetailBevelFramesTheContainerAndTravelsInLayouts) {
   SetThemesEnabled(false);
   Panel()->SetActive(true);
@@ -415,6 +622,44 @@ TEST_F(GridPanelTest, ShiftStepsSelectFromTheAnchorAndRetreatUnselects) {
   EXPECT_TRUE(SelectedRecNos().empty());
   ShiftKey(VK_DOWN);
   EXPECT_EQ(SelectedRecNos(), (std::vector<Integer>{3, 4})) << "a plain move dropped the old anchor";
+}
+
+// Ctrl+Shift+Up and Ctrl+Shift+Down step to the first or last record on screen and extend
+// the selection there: a rectangle, or rows when rectangles are not allowed.
+TEST_F(GridPanelTest, CtrlShiftStepsToTheScreenEdgesSelect) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  for (int i = 0; i < 4; ++i) Key(VK_DOWN);
+  ASSERT_EQ(RecNo(), 5);
+  auto ctrlShift = [&](UINT vk) {
+    InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+    InputKey(VK_SHIFT, true, MOD_CONTROL_KEY | MOD_SHIFT_KEY);
+    InputKey(vk, true, MOD_CONTROL_KEY | MOD_SHIFT_KEY);
+    InputKey(vk, false, MOD_CONTROL_KEY | MOD_SHIFT_KEY);
+    InputKey(VK_SHIFT, false, MOD_CONTROL_KEY);
+    InputKey(VK_CONTROL, false);
+    Application->ProcessMessages();
+  };
+  ctrlShift(VK_UP);
+  EXPECT_EQ(RecNo(), 1);
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstRectangle);
+  Key(VK_ESCAPE);
+  grid->SetAllowedSelections(grid->GetAllowedSelections() & ~SelectionBit(gstRectangle));
+  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  ctrlShift(VK_NEXT);
+  const Integer last = grid->GetDataLink()->RecordCount();
+  EXPECT_EQ(RecNo(), last);
+  EXPECT_EQ(static_cast<Integer>(SelectedRecNos().size()), last) << "every row on screen";
+}
+
+TEST_F(GridPanelTest, EscapeDropsTheSelection) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  grid->SetAllowedSelections(grid->GetAllowedSelections() & ~SelectionBit(gstRectangle));
+  for (int i = 0; i < 2; ++i) ShiftKey(VK_DOWN);
+  ASSERT_EQ(SelectedRecNos(), (std::vector<Integer>{1, 2, 3}));
+  Key(VK_ESCAPE);
+  EXPECT_TRUE(SelectedRecNos().empty());
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon);
+  EXPECT_EQ(RecNo(), 3);
 }
 
 TEST_F(GridPanelTest, DeleteConfirmationNamesOneOrAllSelectedRecords) {
@@ -801,6 +1046,24 @@ TEST_F(PanelEditorTest, EllipsisButtonAndCtrlEnterClickTheGridsEditButton) {
   CtrlKey(VK_RETURN);
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(editor->GetText(), "x") << "no line feed typed";
+}
+
+// A click on the button area of a cell that is not current opens the editor and presses
+// its button with the same click.
+TEST_F(PanelEditorTest, AClickOnACellsButtonAreaPressesTheEditorsButton) {
+  Integer clicks = 0;
+  grid->OnEditButtonClick = [&](TObject*) { ++clicks; };
+  Col(2)->SetButtonStyle(cbsEllipsis);
+  ASSERT_EQ(grid->GetCurrentColumnIndex(), 0);
+  const TRect cell = CellRect(grid->GridColumnOf(2), 2);  // the second record's Name
+  const Integer x = cell.right - Col(2)->EditButtonsWidth() / 2;
+  ClickAt(grid, x, (cell.top + cell.bottom) / 2);
+  EXPECT_EQ(data->GetRecNo(), 2);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 2);
+  ASSERT_NE(grid->GetInplaceEditor(), nullptr);
+  EXPECT_TRUE(grid->GetInplaceEditor()->GetVisible());
+  EXPECT_EQ(clicks, 1);
+  Key(VK_ESCAPE);
 }
 
 TEST_F(PanelEditorTest, WrappedTextKeepsUpInsideUntilTheFirstLine) {

@@ -3,6 +3,9 @@
 // the form, the record-number indicator and optimal widths.
 #include "grid/grid/db_grid_eh.h"
 
+#include <memory>
+#include <string>
+
 #include "grid/grid/grid_resources_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/numconv.h"
@@ -98,6 +101,91 @@ TEST_F(DBGridSizingTest, OptimalWidthFollowsTheLongestText) {
   b->SetWidth(50);
   b->OptimizeWidth();
   EXPECT_EQ(b->GetWidth(), 50) << "an inactive link leaves the widths";
+}
+
+// A double-click on a title's right border fits that column, and every selected column when
+// the selection is of columns or of everything.
+TEST_F(DBGridSizingTest, TitleBorderDoubleClickFitsTheSelectedColumnsToo) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghDblClickOptimizeColWidth);
+  struct Case {
+    const char* selection;
+    std::vector<bool> fitted;  // A, B, C
+  };
+  const Case cases[] = {
+      {"none", {true, false, false}},
+      {"columns B and C", {true, true, true}},
+      {"column C", {true, false, true}},
+      {"all", {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    for (Integer i = 0; i < 3; ++i) grid->GetColumns()->Items(i)->SetWidth(100);
+    TDBGridEhSelection* selection = grid->Selection();
+    selection->Unmark();
+    if (c.selection == std::string("all")) selection->MarkAll();
+    if (c.selection == std::string("columns B and C")) {
+      selection->Columns()->MarkColumn(grid->GetColumns()->Items(1), false);
+      selection->Columns()->MarkColumn(grid->GetColumns()->Items(2), true);
+    }
+    if (c.selection == std::string("column C")) selection->Columns()->MarkColumn(grid->GetColumns()->Items(2), false);
+    Application->ProcessMessages();
+    const TRect title = CellRect(0, 0);  // A's title
+    clock->now += 1000;
+    ClickAt(grid, title.right, title.top + 4);
+    ClickAt(grid, title.right, title.top + 4);
+    for (Integer i = 0; i < 3; ++i)
+      EXPECT_EQ(grid->GetColumns()->Items(i)->GetWidth() != 100, c.fitted[static_cast<size_t>(i)])
+          << c.selection << ", column " << i;
+  }
+}
+
+// Esc while a column border is dragged gives the sizing up: the release changes nothing.
+TEST_F(DBGridSizingTest, EscapeCancelsAColumnSizing) {
+  grid->SetFocus();
+  Application->ProcessMessages();
+  const TRect title = CellRect(0, 0);
+  Press(grid, title.right, title.top + 4);
+  MoveTo(title.right + 30, title.top + 4);
+  ASSERT_EQ(grid->GetGridState(), grsColSizing);
+  Key(VK_ESCAPE);
+  Release(grid, title.right + 30, title.top + 4);
+  EXPECT_EQ(grid->GetGridState(), grsNormal);
+  EXPECT_EQ(grid->GetColumns()->Items(0)->GetWidth(), 100);
+}
+
+// A title's own width: the image it shows instead of its caption, or under multi-titles the
+// caption of its own level only.
+TEST_F(DBGridSizingTest, OptimalWidthOfATitle) {
+  TColumnEh* a = grid->GetColumns()->Items(0);  // its data is one narrow "x"
+  TCustomImageList images(16, 16);
+  std::unique_ptr<TBitmap> picture = std::make_unique<TBitmap>();
+  picture->SetSize(16, 16);
+  images.Add(picture.get(), nullptr);
+  a->GetTitle()->SetCaption("A caption far wider than an image");
+  grid->SetTitleImages(&images);
+  a->GetTitle()->SetImageIndex(0);
+  a->OptimizeWidth();
+  EXPECT_EQ(a->GetWidth(), 4 + 16) << "the image, not the caption";
+  a->GetTitle()->SetImageIndex(-1);
+  grid->SetTitleImages(nullptr);
+
+  a->GetTitle()->SetCaption("Address and more|Street");
+  grid->SetUseMultiTitle(true);
+  a->SetWidth(100);
+  Application->ProcessMessages();
+  a->OptimizeWidth();
+  EXPECT_EQ(a->GetWidth(), FontTextWidth(a->GetTitle()->GetFont(), "Street") + 4) << "the leaf's caption";
+}
+
+// A footer is measured with the text and font its parameter event gives it.
+TEST_F(DBGridSizingTest, OptimalWidthTakesTheFootersPaintedText) {
+  TColumnEh* a = grid->GetColumns()->Items(0);
+  grid->SetFooterRowCount(1);
+  a->GetFooter()->SetValueType(fvtStaticText);
+  a->GetFooter()->SetValue("s");
+  grid->OnGetFooterParams = [](TObject*, Integer, Integer, TColumnEh*, TFont*, TColor&, TAlignment&, TGridDrawState,
+                               AnsiString& text) { text = "a footer text wider than all"; };
+  a->OptimizeWidth();
+  EXPECT_EQ(a->GetWidth(), FontTextWidth(a->GetFooter()->GetFont(), "a footer text wider than all") + 5);
 }
 
 TEST_F(DBGridSizingTest, GeneratedColumnsFitToo) {

@@ -3,6 +3,8 @@
 // editing a cell until it is posted.
 #include "grid/grid/db_grid_eh.h"
 
+#include <map>
+
 #include "grid/editors/button_faces.h"
 #include "grid/grid/grid_resources_eh.h"
 #include "grid/grid/grid_text_eh.h"
@@ -171,6 +173,96 @@ TEST_F(DBGridTest, FooterTexts) {
   qty->GetFooter()->SetValueType(fvtSum);
   EXPECT_NE(qty->GetFooter()->Sum(), nullptr) << "rebinding makes a new item";
   grid->GetColumns()->Clear();
+}
+
+// Sum and average footers over fields of each kind, read as the footer cells are painted.
+class FooterFormatTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    SetUpGrid({{"F", {ftFloat, 0}}, {"B", {ftBCD, 4}}, {"N", {ftInteger, 0}}, {"S", {ftString, 10}}}, 600, 200);
+    data->AppendRecord({Variant(1234.5), Variant(1234.5), Variant(3), Variant("1")});
+    data->AppendRecord({Variant(0.25), Variant(0.25), Variant(4), Variant("2")});
+    for (const char* name : {"F", "B", "N", "S"}) grid->GetColumns()->Add()->SetFieldName(name);
+    grid->SetDataSource(source.get());
+    grid->SetFooterRowCount(1);
+    grid->GetSumList()->ChangeActive(true);
+    grid->OnGetFooterParams = [this](TObject*, Integer, Integer, TColumnEh* column, TFont*, TColor&, TAlignment&,
+                                     TGridDrawState, AnsiString& text) { painted[column->GetFieldName()] = text; };
+  }
+  // The footer text painted under the column of field name.
+  AnsiString Painted(const AnsiString& name) {
+    painted.clear();
+    grid->Invalidate();
+    Application->ProcessMessages();
+    return painted[name];
+  }
+  std::map<AnsiString, AnsiString> painted;
+};
+
+TEST_F(FooterFormatTest, SumsAndAveragesFollowTheFieldsFormats) {
+  struct Case {
+    const char* field;
+    TFooterValueType type;
+    bool currency;
+    Integer precision;  // 0: the field's own
+    const char* fieldFormat;
+    const char* footerFormat;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"F", fvtSum, false, 0, "", "", "1234.75"},
+      {"F", fvtSum, false, 4, "", "", "1235"},               // the field's precision
+      {"F", fvtSum, true, 0, "", "", "￥1,234.75"},          // the currency format
+      {"F", fvtSum, true, 0, "0.0", "", "1234.8"},           // the field's format first
+      {"F", fvtSum, true, 0, "0.0", "#,##0.000", "1,234.750"},  // the footer's before it
+      {"F", fvtAvg, false, 4, "", "", "617.4"},
+      {"B", fvtSum, false, 0, "", "", "1234.75"},
+      {"B", fvtSum, true, 0, "", "", "￥1,234.75"},
+      {"B", fvtSum, false, 0, "0.0", "", "1234.8"},
+      {"N", fvtAvg, false, 0, "", "", "4"},                  // the average rounded
+      {"N", fvtAvg, false, 0, "", "0.00", "3.50"},
+      {"S", fvtSum, false, 0, "", "", "0"},                  // no number for text
+      {"S", fvtSum, false, 0, "", "0.00", "0"},              // whatever the footer's format
+  };
+  for (const Case& c : cases) {
+    TField* field = data->FieldByName(c.field);
+    if (auto* f = dynamic_cast<TFloatField*>(field)) {
+      f->SetCurrency(c.currency);
+      f->Precision = c.precision > 0 ? c.precision : 15;
+    }
+    if (auto* b = dynamic_cast<TBCDField*>(field)) b->SetCurrency(c.currency);
+    if (auto* n = dynamic_cast<TNumericField*>(field)) n->SetDisplayFormat(c.fieldFormat);
+    TColumnFooterEh* footer = grid->GetColumns()->Items(field->GetIndex())->GetFooter();
+    footer->SetValueType(c.type);
+    footer->SetDisplayFormat(c.footerFormat);
+    grid->GetSumList()->RecalculateAll();
+    EXPECT_EQ(Painted(c.field), c.expected) << c.field << " " << c.type << " " << c.currency << " " << c.precision
+                                           << " '" << c.fieldFormat << "' '" << c.footerFormat << "'";
+  }
+}
+
+// Tab past the last column of the last record appends a record, as Down does there, and
+// Shift+Tab back from the untouched new record gives it up.
+TEST_F(DBGridTest, TabPastTheLastCellAppendsAndShiftTabGivesItUp) {
+  Bind();
+  grid->SetFocus();
+  Application->ProcessMessages();
+  Key(VK_END, MOD_CONTROL_KEY);
+  Key(VK_END);
+  ASSERT_EQ(RecNo(), 30);
+  ASSERT_EQ(grid->GetCurrentColumnIndex(), 1);
+  Key(VK_TAB);
+  EXPECT_EQ(data->State(), dsInsert) << "a new record after the last";
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 0);
+  InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+  Key(VK_TAB, MOD_SHIFT_KEY);
+  InputKey(VK_SHIFT, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(data->State(), dsBrowse);
+  EXPECT_EQ(data->GetRecordCount(), 30);
+  EXPECT_EQ(RecNo(), 30);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 1);
 }
 
 TEST_F(DBGridTest, KeysMoveTheRecord) {
