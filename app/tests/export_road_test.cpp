@@ -630,6 +630,37 @@ TEST_F(MainFormTest, StartsShortWithItsCaptionAndAnEmptyList) {
   EXPECT_TRUE(engine->requested.empty()) << "no home address: the pane loads nothing";
 }
 
+// The layout makes the list the first tab stop of the upper pane, and the web pane the only
+// one of the lower: the window starts on the list, and Tab runs once through every control,
+// the page being one stop, both ways round.
+TEST_F(MainFormTest, StartsOnTheListAndTabRunsOnceThroughEveryControlBothWays) {
+  AppSettings().WriteString("Vorlix", "Home", "http://example.invalid/");
+  Start();
+  engine->Finish(u"<a href='#'>x</a>");
+  ASSERT_TRUE(LowerPane()->GetVisible());
+  auto* wb = Part<TEmbeddedWB>(form.get(), "wbLog");
+  auto name = [&] {
+    if (wb->Focused()) return AnsiString("wbLog");
+    TWinControl* c = FindControl(GetFocus());
+    return c != nullptr ? c->GetName() : AnsiString("?");
+  };
+  EXPECT_EQ(name(), "lvFile") << "the first focus goes to the first tab stop";
+  EXPECT_EQ(form->GetActiveControl(), List());
+  const std::vector<AnsiString> forward{"bnAdd", "bnDel", "bnClear", "bnClearValues", "bnExport", "wbLog", "lvFile"};
+  for (const AnsiString& next : forward) {
+    // In the page, Tab walks its elements and leaves it from the last.
+    if (wb->Focused()) engine->TabOut(true); else Key(VK_TAB);
+    Application->ProcessMessages();
+    EXPECT_EQ(name(), next);
+  }
+  const std::vector<AnsiString> backward{"wbLog", "bnExport", "bnClearValues", "bnClear", "bnDel", "bnAdd", "lvFile"};
+  for (const AnsiString& next : backward) {
+    if (wb->Focused()) engine->TabOut(false); else ShiftTab();
+    Application->ProcessMessages();
+    EXPECT_EQ(name(), next);
+  }
+}
+
 TEST_F(MainFormTest, TheCaptionCarriesTheProgramsVersion) {
   SetAppProgramPath(VORLIX_PROGRAM_FILE);
   Start();
@@ -755,3 +786,4 @@ TEST_F(MainFormTest, EachPageWithTheMarkerRevealsTheLowerPaneAndGrowsTheWindow) 
 }
 
 }  // namespace
+
