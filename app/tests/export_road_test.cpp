@@ -785,5 +785,36 @@ TEST_F(MainFormTest, EachPageWithTheMarkerRevealsTheLowerPaneAndGrowsTheWindow) 
   }
 }
 
-}  // namespace
+class FilterDialogTest : public RoadTest {};
 
+// Every stop of the filter dialog's tab order is a control that shows the focus and answers
+// the keyboard: the rule lists' check boxes are stops (Space toggles them), their group
+// boxes are not.
+TEST_F(FilterDialogTest, TabStopsAtEveryControlAndSpaceTogglesTheRuleListsCheckBoxes) {
+  auto d = NewForm<TfrmFilters>(nullptr);
+  d->SetFilters(&Filters());
+  d->ReadFilters();
+  d->Show();
+  Application->ProcessMessages();
+  auto focused = [] {
+    TWinControl* c = FindControl(GetFocus());
+    return c != nullptr ? c->GetName() : AnsiString("?");
+  };
+  std::vector<AnsiString> stops;
+  for (int i = 0; i < 12; ++i) {
+    stops.push_back(focused());
+    Key(VK_TAB);
+  }
+  const std::vector<AnsiString> expected{"edtHistory", "mmoInfo", "", "", "chkNameOK", "chkNameNo",
+                                         "chkValueOK", "chkValueNo", "chkHistory", "chkSubPath", "bnLoadHistory", "edtHistory"};
+  EXPECT_EQ(stops, expected) << "the two unnamed stops are the button bar's OK and Cancel";
+  for (const char* name : {"chkNameOK", "chkNameNo", "chkValueOK", "chkValueNo"}) {
+    auto* box = Part<widgets::TRzCheckBox>(d.get(), name);
+    box->SetFocus();
+    const bool before = box->GetChecked();
+    Key(VK_SPACE);
+    EXPECT_NE(box->GetChecked(), before) << name;
+  }
+}
+
+}  // namespace
