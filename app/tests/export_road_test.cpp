@@ -817,4 +817,33 @@ TEST_F(FilterDialogTest, TabStopsAtEveryControlAndSpaceTogglesTheRuleListsCheckB
   }
 }
 
+// The four rule buttons show a picture of the program's own (a sheet of rules with a yellow
+// pencil) rather than a caption, with a disabled picture beside it.
+TEST_F(FilterDialogTest, TheRuleButtonsShowTheirPicture) {
+  auto d = NewForm<TfrmFilters>(nullptr);
+  d->SetFilters(&Filters());
+  d->ReadFilters();
+  d->Show();
+  Application->ProcessMessages();
+  for (const char* name : {"btnNameOK", "btnNameNo", "btnValueOK", "btnValueNo"}) {
+    SCOPED_TRACE(name);
+    auto* button = Part<TSpeedButton>(d.get(), name);
+    EXPECT_EQ(button->GetCaption(), "");
+    EXPECT_EQ(button->GetNumGlyphs(), 2);
+    EXPECT_EQ(button->GetGlyph()->GetWidth(), 24);
+    EXPECT_EQ(button->GetGlyph()->GetHeight(), 12);
+    EXPECT_EQ(button->GetHint(), "设置规则");
+    // The pencil's yellow is on the button as it is painted.
+    HWND parent = button->GetParent()->GetHandle();
+    HDC dc = GetDC(parent);
+    int yellow = 0;
+    for (Integer y = button->GetTop(); y < button->GetTop() + button->GetHeight(); ++y)
+      for (Integer x = button->GetLeft(); x < button->GetLeft() + button->GetWidth(); ++x)
+        yellow += GetPixel(dc, x, y) == RGB(255, 255, 0) ? 1 : 0;
+    ReleaseDC(parent, dc);
+    EXPECT_GT(yellow, 0);
+  }
+}
+
 }  // namespace
+
