@@ -845,5 +845,31 @@ TEST_F(FilterDialogTest, TheRuleButtonsShowTheirPicture) {
   }
 }
 
+// The rule text edit selects its text whichever way the focus comes in (here Shift+Tab
+// back from the grid), so typing replaces the text.
+TEST_F(FilterDialogTest, TheRuleTextIsSelectedWhenShiftTabEntersIt) {
+  InitializeGridUnit();
+  RuleStoreStartup();
+  AnsiString typedOver;
+  Then([&] {
+    TCustomForm* e = Screen->GetActiveForm();
+    ASSERT_NE(dynamic_cast<TfmSetFR*>(e), nullptr);
+    Click(Part<TDBNavigator>(e, "dbnvgr1")->Buttons(nbInsert));
+    auto* text = Part<TWinControl>(e, "edtText");
+    TypeInto(text, text->GetHandle(), u"zhang");
+    Key(VK_TAB);
+    ASSERT_EQ(FindControl(GetFocus()), Part<TWinControl>(e, "dgRules"));
+    ShiftTab();
+    ASSERT_EQ(FindControl(GetFocus()), text);
+    InputText(u"li");
+    Application->ProcessMessages();
+    typedOver = text->GetText();
+    Click(BarButton(e, "btn1", 2));
+  });
+  LoadRules(Filters().Rules(0), 0, false);
+  EXPECT_EQ(typedOver, "li");
+  RuleStoreShutdown();
+}
+
 }  // namespace
 
