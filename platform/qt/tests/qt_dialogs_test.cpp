@@ -89,7 +89,7 @@ TEST_F(QtDialogs, MessageBoxAndMessageDialogReturnTheButtonPressed) {
   EXPECT_EQ(service->MessageDialog(r), 10);
 }
 
-// Message boxes read as the system's own do ("确定", "取消", "是", "否") and their native
+// Message boxes read as the system's own do ("确定", "取消", "是(&Y)", "否(&N)") and their native
 // window belongs to their owner's; message dialogs keep the class library's captions.
 TEST_F(QtDialogs, MessageBoxesSpeakTheSystemsLanguageAndBelongToTheirOwner) {
   auto service = CreateQtDialogService();
@@ -100,7 +100,7 @@ TEST_F(QtDialogs, MessageBoxesSpeakTheSystemsLanguageAndBelongToTheirOwner) {
   } cases[] = {
       {MB_OK, {"确定"}},
       {MB_OKCANCEL, {"确定", "取消"}},
-      {MB_YESNO, {"是", "否"}},
+      {MB_YESNO, {"是(&Y)", "否(&N)"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> seen;
