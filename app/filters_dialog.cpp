@@ -14,6 +14,35 @@
 
 namespace {
 
+// The rule buttons' picture, one character a pixel: K black, W white, G grey, Y yellow, and
+// '.' the transparent colour (also the bottom-left pixel, which names it to the button).
+constexpr Integer kRuleGlyphSize = 12;
+const char* const kRuleGlyph[kRuleGlyphSize] = {
+    "KKKKKKK.....",
+    "KWWWWWKK....",
+    "KWGGGWKWK...",
+    "KWWWWWKKKK..",
+    "KWGGGGGWWK.K",
+    "KWWWWWWWWKKY",
+    "KWGGGGGWKYYK",
+    "KWWWWWWKYYK.",
+    "KWGGGWKYYK..",
+    "KWWWWWKKK...",
+    "KKKKKKKK....",
+    "............",
+};
+constexpr TColor kRuleGlyphTransparent = clOlive;
+
+TColor RuleGlyphColour(char c) {
+  switch (c) {
+    case 'K': return clBlack;
+    case 'W': return clWhite;
+    case 'G': return clGray;
+    case 'Y': return clYellow;
+    default: return kRuleGlyphTransparent;
+  }
+}
+
 void RegisterFiltersDialogClass() {
   static const bool done = [] {
     RegisterAppControlClasses();
@@ -34,6 +63,30 @@ void RegisterFiltersDialogClass() {
 TfrmFilters::TfrmFilters(TComponent* owner) : TForm(owner) { RegisterFiltersDialogClass(); }
 
 TfrmFilters::~TfrmFilters() { DoDestroy(); }
+
+void TfrmFilters::MakeRuleGlyph(TBitmap* glyph) {
+  glyph->SetSize(kRuleGlyphSize * 2, kRuleGlyphSize);
+  TCanvas* c = glyph->GetCanvas();
+  for (Integer y = 0; y < kRuleGlyphSize; ++y) {
+    for (Integer x = 0; x < kRuleGlyphSize; ++x) {
+      const char pixel = kRuleGlyph[y][x];
+      c->SetPixel(x, y, RuleGlyphColour(pixel));
+      // The disabled picture: the lines alone, in the shadow colour.
+      c->SetPixel(kRuleGlyphSize + x, y, pixel == 'K' || pixel == 'G' ? clBtnShadow : kRuleGlyphTransparent);
+    }
+  }
+}
+
+void TfrmFilters::Loaded() {
+  TForm::Loaded();
+  TBitmap glyph;
+  MakeRuleGlyph(&glyph);
+  for (const char* name : {"btnNameOK", "btnNameNo", "btnValueOK", "btnValueNo"}) {
+    auto* button = Find<TSpeedButton>(name);
+    button->SetGlyph(&glyph);
+    button->SetNumGlyphs(2);
+  }
+}
 
 template <class T>
 T* TfrmFilters::Find(const char* name) {

@@ -6,6 +6,7 @@
 
 #include "platform/ui/controls/forms.h"
 
+class TBitmap;
 class TFilters;
 
 class TfrmFilters : public TForm {
@@ -21,6 +22,11 @@ class TfrmFilters : public TForm {
   // Takes the controls into the filters object and saves its settings.
   void WriteFilters();
 
+  // The picture of the rule buttons, 24 x 12: two cells side by side, the button's own
+  // picture (a sheet of rules with a pencil) and the disabled one (its lines in the shadow
+  // colour); the bottom-left pixel is the transparent colour.
+  static void MakeRuleGlyph(TBitmap* glyph);
+
   // ---- Handlers named by the layout ----
   void btnNameOKClick(TObject* sender);
   void btnNameNoClick(TObject* sender);
@@ -31,6 +37,10 @@ class TfrmFilters : public TForm {
   void bnLoadHistoryClick(TObject* sender);
   // Browses for the history directory; a chosen folder replaces the edit's text.
   void edtHistoryButtonClick(TObject* sender);
+
+ protected:
+  // The rule buttons get their picture once the layout is read.
+  void Loaded() override;
 
  private:
   template <class T>

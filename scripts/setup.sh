@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need, when they are
-# missing (qt6-translations-l10n gives Qt's file dialogs their Chinese texts; libreoffice-writer-nogui reads the grid's RTF in a test; sqlite3, bzip2 and xz-utils
+# missing (qt6-translations-l10n gives Qt's file dialogs their Chinese texts; libxkbcommon-dev is
+# what Qt's CMake package looks for beside its own, and without it every configure says it
+# could not find XKB; libreoffice-writer-nogui reads the grid's RTF in a test; sqlite3, bzip2 and xz-utils
 # are benchmark peers, run once by CI's smoke runs; Xvfb, openbox, xdotool and xprop run the
 # program under a window manager in a test; libxcb1-dev lets the backend ask the server
 # whether a window manager keeps window states).
@@ -11,7 +13,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config lld
   libicu-dev zlib1g-dev libbz2-dev libcrypto++-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-  qt6-base-dev qt6-translations-l10n qt6-webengine-dev fonts-wqy-microhei fonts-dejavu-core
+  qt6-base-dev libxkbcommon-dev qt6-translations-l10n qt6-webengine-dev fonts-wqy-microhei fonts-dejavu-core
   time python3
   libgif-dev gifsicle imagemagick
   libreoffice-writer-nogui sqlite3 bzip2 xz-utils

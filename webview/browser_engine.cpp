@@ -32,7 +32,8 @@ class NullEngine final : public BrowserEngine {
   void SetSilent(bool) override {}
   void SetScrollBarsEnabled(bool) override {}
   void SetDropsAccepted(bool) override {}
-  void Focus() override {}
+  void Focus(BrowserFocusEntry) override {}
+  void Unfocus() override {}
 };
 
 BrowserEngineMaker& Maker() {

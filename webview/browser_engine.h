@@ -139,6 +139,9 @@ struct BrowserEngineEvents {
   std::function<void()> SelectionChange;
 };
 
+// How the keyboard focus enters a page.
+enum BrowserFocusEntry { bfeOther, bfeTab, bfeBackTab };
+
 class BrowserEngine {
  public:
   virtual ~BrowserEngine() = default;
@@ -191,8 +194,12 @@ class BrowserEngine {
   virtual void SetScrollBarsEnabled(bool on) = 0;
   // Whether the page takes what is dropped on it.
   virtual void SetDropsAccepted(bool on) = 0;
-  // Moves the keyboard focus into the page.
-  virtual void Focus() = 0;
+  // Moves the keyboard focus into the page: by Tab its first element takes it, by Shift+Tab
+  // its last, otherwise the element that had it (or the document).
+  virtual void Focus(BrowserFocusEntry entry) = 0;
+  // Takes the keyboard focus out of the page again (the host's window holds it), so that
+  // keys go to the host's focused window and the page shows no focused element.
+  virtual void Unfocus() = 0;
 };
 
 // Makes the engine of each new web view control. The real engine installs its maker at start;

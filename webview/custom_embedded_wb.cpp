@@ -631,7 +631,7 @@ void TCustomEmbeddedWB::FocusDocument() {
   if (!Engine().HasDocument()) return;
   const bool saved = allowFocus_;
   allowFocus_ = true;
-  Engine().Focus();
+  Engine().Focus(bfeOther);
   TCustomForm* form = GetParentForm(this);
   if (form != nullptr && CanFocus()) form->SetActiveControl(this);
   allowFocus_ = saved;

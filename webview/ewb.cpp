@@ -331,7 +331,13 @@ void TEWB::WndProc(TMessage& m) {
       // The page's window took the focus (the wheel fix, a click): the form's focus is on
       // this control and the engine's on its page.
       if (TCustomForm* form = GetParentForm(this)) form->SetFocusedControl(this);
-      engine_->Focus();
+      engine_->Focus(entering_);
+      entering_ = bfeOther;
+      return;
+    case WM_EWB_PAGEBLUR:
+      // Another control took the focus (Tab out of the page, a click, the form's own focus
+      // change): the page lets go of the keys and of its focus mark.
+      engine_->Unfocus();
       return;
     default: break;
   }
@@ -346,9 +352,19 @@ bool TEWB::Focused() {
 
 void TEWB::WMSetFocus(TMessage& m) {
   TWinControl::WMSetFocus(m);
-  engine_->Focus();
-  // The focus goes on into the page's window, as into a browser's own.
-  if (pageWindow_ != nullptr && IsWindow(pageWindow_)) ::SetFocus(pageWindow_);
+  // The form's Tab and Shift+Tab arrive here with the key still down: the page then starts
+  // at its first or last element, as a page entered by Tab does.
+  const BrowserFocusEntry entry =
+      GetKeyState(VK_TAB) >= 0 ? bfeOther : GetKeyState(VK_SHIFT) < 0 ? bfeBackTab : bfeTab;
+  // The focus goes on into the page's window, as into a browser's own, which tells the
+  // engine (WM_EWB_PAGEFOCUS).
+  if (pageWindow_ != nullptr && IsWindow(pageWindow_)) {
+    entering_ = entry;
+    ::SetFocus(pageWindow_);
+    entering_ = bfeOther;
+  } else {
+    engine_->Focus(entry);
+  }
 }
 
 // The page covers the whole window.

@@ -209,6 +209,7 @@ class TEWB : public TWinControl {
 
   std::unique_ptr<BrowserEngine> engine_;  // made with the control, outlives its windows
   HWND pageWindow_ = nullptr;              // the innermost window of the browser's chain
+  BrowserFocusEntry entering_ = bfeOther;  // how the focus comes in while it moves to pageWindow_
   BrowserEngineEvents events_;             // the engine's reports, bound to this control
   std::map<WideString, Variant> properties_;  // PutProperty's values
   WideString statusText_;                  // the engine's last status text

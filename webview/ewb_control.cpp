@@ -17,14 +17,22 @@ LRESULT BrowserWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_SIZE) {
     if (HWND child = GetWindow(hwnd, GW_CHILD)) MoveWindow(child, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
   }
-  // The page's window taking the focus is the browser control taking it: its control hears.
+  // The page's window taking the focus is the browser control taking it, and the focus going
+  // on to a window outside the control is the control losing it: its control hears both.
   char name[64] = {};
-  if (msg == WM_SETFOCUS && GetClassName(hwnd, name, sizeof name) > 0 && std::strcmp(name, kBrowserServerClass) == 0) {
+  if ((msg == WM_SETFOCUS || msg == WM_KILLFOCUS) && GetClassName(hwnd, name, sizeof name) > 0 &&
+      std::strcmp(name, kBrowserServerClass) == 0) {
     for (HWND w = GetParent(hwnd); w != nullptr; w = GetParent(w)) {
-      if (FindControl(w) != nullptr) {
+      if (FindControl(w) == nullptr) continue;
+      if (msg == WM_SETFOCUS) {
         SendMessage(w, WM_EWB_PAGEFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-        break;
+      } else {
+        // (Nothing taking the focus is the program losing it: the desktop moves it on.)
+        const HWND next = reinterpret_cast<HWND>(wParam);
+        if (next != nullptr && next != w && !IsChild(w, next))
+          SendMessage(w, WM_EWB_PAGEBLUR, reinterpret_cast<WPARAM>(hwnd), static_cast<LPARAM>(wParam));
       }
+      break;
     }
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);

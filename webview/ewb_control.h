@@ -30,13 +30,17 @@ inline constexpr const char* kBrowserServerClass = "Internet Explorer_Server";
 // Makes the browser's window chain inside host, each window filling its parent's client
 // area and following its size, and returns the innermost (the page's window). When the
 // page's window takes the focus it tells the nearest control of the application above it
-// (WM_EWB_PAGEFOCUS).
+// (WM_EWB_PAGEFOCUS), and when it loses the focus to a window outside that control, the
+// control hears that too (WM_EWB_PAGEBLUR).
 // REQUIRES: host is a window.
 HWND CreateBrowserWindows(HWND host);
 
 // The message the page's window sends to the control holding the browser's windows when
 // it takes the keyboard focus (wParam: the page's window).
 constexpr UINT WM_EWB_PAGEFOCUS = WM_USER + 69;
+// The message the page's window sends to that control when the focus leaves the control for
+// another window (wParam: the page's window, lParam: the window taking the focus).
+constexpr UINT WM_EWB_PAGEBLUR = WM_USER + 70;
 
 // The message the main-window hook posts to a browser control that should take the focus
 // back (wParam: the control).

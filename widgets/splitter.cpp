@@ -671,16 +671,23 @@ void TRzSplitter::GetChildren(const TGetChildProc& proc, TComponent* root) {
       if (pane->Controls(i)->Owner() == root) proc(pane->Controls(i));
 }
 
-void TRzSplitter::MoveNamedControls(TRzSplitterPane* pane, const std::vector<AnsiString>& names) {
-  // The name list is in control order, not in tab order: the pane keeps the tab order the
-  // layout gave the controls under the splitter.
+void TRzSplitter::MoveNamedControls(TRzSplitterPane* pane, const std::vector<AnsiString>& names,
+                                    const std::unordered_map<TWinControl*, Integer>& streamed) {
+  // The name list is in control order, not in tab order: the pane takes the tab order the
+  // layout gave its controls. Each pane's orders count from 0, so two panes' controls share
+  // numbers under the splitter, where the splitter's own fix-up has placed one of each
+  // pair anywhere; the numbers as read decide, and a control without one keeps its place
+  // behind them.
   std::vector<std::pair<Integer, TWinControl*>> tabbed;
   for (const AnsiString& name : names) {
     TComponent* c = Owner()->FindComponent(name);
     auto* control = dynamic_cast<TControl*>(c);
     if (control == nullptr) continue;
-    if (auto* window = dynamic_cast<TWinControl*>(control); window != nullptr && window->GetParent() == this)
-      tabbed.emplace_back(window->GetTabOrder(), window);
+    if (auto* window = dynamic_cast<TWinControl*>(control); window != nullptr && window->GetParent() == this) {
+      const auto read = streamed.find(window);
+      const Integer order = read != streamed.end() && read->second >= 0 ? read->second : INT_MAX / 2 + window->GetTabOrder();
+      tabbed.emplace_back(order, window);
+    }
     control->SetParent(pane);
   }
   std::stable_sort(tabbed.begin(), tabbed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -690,6 +697,10 @@ void TRzSplitter::MoveNamedControls(TRzSplitterPane* pane, const std::vector<Ans
 void TRzSplitter::Loaded() {
   ++LoadingSplitters();
   try {
+    // The orders as read, before the inherited fix-up places the controls and forgets them.
+    std::unordered_map<TWinControl*, Integer> streamed;
+    for (Integer i = 0; i < ControlCount(); ++i)
+      if (auto* window = dynamic_cast<TWinControl*>(Controls(i))) streamed[window] = window->GetStreamedTabOrder();
     TRzCustomPanel::Loaded();
     auto* form = dynamic_cast<TCustomForm*>(Owner());
     TWinControl* active = form != nullptr ? form->GetActiveControl() : nullptr;
@@ -697,8 +708,8 @@ void TRzSplitter::Loaded() {
     UpdatePanes();
     if (Owner() != nullptr) {
       DisableAlign();
-      MoveNamedControls(pane1_, names1_);
-      MoveNamedControls(pane2_, names2_);
+      MoveNamedControls(pane1_, names1_, streamed);
+      MoveNamedControls(pane2_, names2_, streamed);
       EnableAlign();
     }
     if (form != nullptr && active != nullptr) form->SetActiveControl(active);

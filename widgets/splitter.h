@@ -8,6 +8,7 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "widgets/panel.h"
@@ -203,7 +204,8 @@ class TRzSplitter : public TRzCustomPanel {
   static Integer PercentOf(Integer percent, Integer span);
   void BeginDragBar();
   void EndDragBar();
-  void MoveNamedControls(TRzSplitterPane* pane, const std::vector<AnsiString>& names);
+  void MoveNamedControls(TRzSplitterPane* pane, const std::vector<AnsiString>& names,
+                         const std::unordered_map<TWinControl*, Integer>& streamed);
   // Binds the pane's docking events to the splitter's events of that pane.
   void ForwardDockEvents(TRzSplitterPane* pane, TGetSiteInfoEvent TRzSplitter::*siteInfo,
                          TDockOverEvent TRzSplitter::*dockOver, TDockDropEvent TRzSplitter::*dockDrop,

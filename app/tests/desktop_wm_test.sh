@@ -20,7 +20,11 @@
 #      our maximise button asks the manager (_NET_WM_STATE_MAXIMIZED_VERT/HORZ set) and the
 #      window fills the work area, not the screen; our restore clears the state; a combo
 #      list dropped just above the dock opens inside the work area;
-#   6. the terminal stayed quiet.
+#   6. the terminal stayed quiet;
+#   8. (a second start, with a local page in the web pane) the web pane is one stop of the
+#      main window's tab order: Shift+Tab from the list enters the page at its last link,
+#      Tab from there goes on through the list to 增加 (Space opens its file dialog), and
+#      Shift+Tab from 删除 comes back to the page's last link (Return follows it).
 # Every wait is bounded: a hang fails the test, with a screenshot when ImageMagick is there.
 # Usage: desktop_wm_test.sh <program> [window manager] [output dir]
 # Exits 77 (skipped) when Xvfb, xdotool, xprop or the window manager is missing.
@@ -375,4 +379,51 @@ work_area_checks
 
 # 6. Quiet.
 if [ -s "$out/vorlix.log" ]; then fail "the program wrote to the terminal"; fi
+
+# ---- 8. Tab around the web pane -------------------------------------------------------
+# A second start whose web pane shows a local page with two links (the pane opens for a page
+# holding the marker, and each such page makes the window 130 pixels taller, so following
+# the last link shows as the window growing).
+web_pane_tab_order() {
+  stop "$app"
+  app=""
+  mkdir -p "$out/page"
+  for page in top next; do
+    printf '<html><body><p>vorlix-pane <a href="top.html">first</a> <a href="next.html">last</a></p></body></html>\n' \
+      > "$out/page/$page.html"
+  done
+  printf '[Vorlix]\r\nHome=file://%s/page/\r\nMarker=vorlix-pane\r\n' "$out" > "$out/app/vorlix.INI"
+  "$out/app/vorlix" > "$out/vorlix.log" 2>&1 &
+  app=$!
+  await 60 "main window of the second start" shown "$main"
+  await 20 "main window active" active "$main"
+  height() { xdotool getwindowgeometry "$(window "$main")" | awk '/Geometry/ { split($2, s, "x"); print s[2] }'; }
+  taller_than() { (($(height) > $1)); }
+  await 60 "web pane opened by its page" taller_than 500
+  sleep 1  # the page settles before keys go to it
+  local opened
+  opened=$(height)
+  # The list has the first focus; Shift+Tab from it enters the page at its last link, and
+  # Tab from there leaves the page for the list, then 增加.
+  xdotool key shift+Tab
+  sleep 0.5
+  xdotool key Tab
+  sleep 0.5
+  xdotool key Tab space
+  await 20 "file dialog of 增加 after Tab from the page's last link and from the list" shown '^打开$'
+  await 20 "file dialog active" active '^打开$'
+  await 30 "file dialog closed" press_until_gone Escape '^打开$'
+  await 20 "main window active again" active "$main"
+  # Back on 增加: Tab to 删除, then Shift+Tab three times (增加, the list, the page's last
+  # link) and Return follows that link.
+  xdotool key Tab
+  sleep 0.5
+  for _ in 1 2 3; do xdotool key shift+Tab; sleep 0.5; done
+  xdotool key Return
+  await 30 "the page's last link followed after Shift+Tab back from 删除" taller_than "$opened"
+  if [ -s "$out/vorlix.log" ]; then fail "the program wrote to the terminal"; fi
+}
+web_pane_tab_order
+# ---- end of 8 -------------------------------------------------------------------------
+
 echo "passed under $wm"

@@ -630,6 +630,37 @@ TEST_F(MainFormTest, StartsShortWithItsCaptionAndAnEmptyList) {
   EXPECT_TRUE(engine->requested.empty()) << "no home address: the pane loads nothing";
 }
 
+// The layout makes the list the first tab stop of the upper pane, and the web pane the only
+// one of the lower: the window starts on the list, and Tab runs once through every control,
+// the page being one stop, both ways round.
+TEST_F(MainFormTest, StartsOnTheListAndTabRunsOnceThroughEveryControlBothWays) {
+  AppSettings().WriteString("Vorlix", "Home", "http://example.invalid/");
+  Start();
+  engine->Finish(u"<a href='#'>x</a>");
+  ASSERT_TRUE(LowerPane()->GetVisible());
+  auto* wb = Part<TEmbeddedWB>(form.get(), "wbLog");
+  auto name = [&] {
+    if (wb->Focused()) return AnsiString("wbLog");
+    TWinControl* c = FindControl(GetFocus());
+    return c != nullptr ? c->GetName() : AnsiString("?");
+  };
+  EXPECT_EQ(name(), "lvFile") << "the first focus goes to the first tab stop";
+  EXPECT_EQ(form->GetActiveControl(), List());
+  const std::vector<AnsiString> forward{"bnAdd", "bnDel", "bnClear", "bnClearValues", "bnExport", "wbLog", "lvFile"};
+  for (const AnsiString& next : forward) {
+    // In the page, Tab walks its elements and leaves it from the last.
+    if (wb->Focused()) engine->TabOut(true); else Key(VK_TAB);
+    Application->ProcessMessages();
+    EXPECT_EQ(name(), next);
+  }
+  const std::vector<AnsiString> backward{"wbLog", "bnExport", "bnClearValues", "bnClear", "bnDel", "bnAdd", "lvFile"};
+  for (const AnsiString& next : backward) {
+    if (wb->Focused()) engine->TabOut(false); else ShiftTab();
+    Application->ProcessMessages();
+    EXPECT_EQ(name(), next);
+  }
+}
+
 TEST_F(MainFormTest, TheCaptionCarriesTheProgramsVersion) {
   SetAppProgramPath(VORLIX_PROGRAM_FILE);
   Start();
@@ -754,4 +785,91 @@ TEST_F(MainFormTest, EachPageWithTheMarkerRevealsTheLowerPaneAndGrowsTheWindow) 
   }
 }
 
+class FilterDialogTest : public RoadTest {};
+
+// Every stop of the filter dialog's tab order is a control that shows the focus and answers
+// the keyboard: the rule lists' check boxes are stops (Space toggles them), their group
+// boxes are not.
+TEST_F(FilterDialogTest, TabStopsAtEveryControlAndSpaceTogglesTheRuleListsCheckBoxes) {
+  auto d = NewForm<TfrmFilters>(nullptr);
+  d->SetFilters(&Filters());
+  d->ReadFilters();
+  d->Show();
+  Application->ProcessMessages();
+  auto focused = [] {
+    TWinControl* c = FindControl(GetFocus());
+    return c != nullptr ? c->GetName() : AnsiString("?");
+  };
+  std::vector<AnsiString> stops;
+  for (int i = 0; i < 12; ++i) {
+    stops.push_back(focused());
+    Key(VK_TAB);
+  }
+  const std::vector<AnsiString> expected{"edtHistory", "mmoInfo", "", "", "chkNameOK", "chkNameNo",
+                                         "chkValueOK", "chkValueNo", "chkHistory", "chkSubPath", "bnLoadHistory", "edtHistory"};
+  EXPECT_EQ(stops, expected) << "the two unnamed stops are the button bar's OK and Cancel";
+  for (const char* name : {"chkNameOK", "chkNameNo", "chkValueOK", "chkValueNo"}) {
+    auto* box = Part<widgets::TRzCheckBox>(d.get(), name);
+    box->SetFocus();
+    const bool before = box->GetChecked();
+    Key(VK_SPACE);
+    EXPECT_NE(box->GetChecked(), before) << name;
+  }
+}
+
+// The four rule buttons show a picture of the program's own (a sheet of rules with a yellow
+// pencil) rather than a caption, with a disabled picture beside it.
+TEST_F(FilterDialogTest, TheRuleButtonsShowTheirPicture) {
+  auto d = NewForm<TfrmFilters>(nullptr);
+  d->SetFilters(&Filters());
+  d->ReadFilters();
+  d->Show();
+  Application->ProcessMessages();
+  for (const char* name : {"btnNameOK", "btnNameNo", "btnValueOK", "btnValueNo"}) {
+    SCOPED_TRACE(name);
+    auto* button = Part<TSpeedButton>(d.get(), name);
+    EXPECT_EQ(button->GetCaption(), "");
+    EXPECT_EQ(button->GetNumGlyphs(), 2);
+    EXPECT_EQ(button->GetGlyph()->GetWidth(), 24);
+    EXPECT_EQ(button->GetGlyph()->GetHeight(), 12);
+    EXPECT_EQ(button->GetHint(), "设置规则");
+    // The pencil's yellow is on the button as it is painted.
+    HWND parent = button->GetParent()->GetHandle();
+    HDC dc = GetDC(parent);
+    int yellow = 0;
+    for (Integer y = button->GetTop(); y < button->GetTop() + button->GetHeight(); ++y)
+      for (Integer x = button->GetLeft(); x < button->GetLeft() + button->GetWidth(); ++x)
+        yellow += GetPixel(dc, x, y) == RGB(255, 255, 0) ? 1 : 0;
+    ReleaseDC(parent, dc);
+    EXPECT_GT(yellow, 0);
+  }
+}
+
+// The rule text edit selects its text whichever way the focus comes in (here Shift+Tab
+// back from the grid), so typing replaces the text.
+TEST_F(FilterDialogTest, TheRuleTextIsSelectedWhenShiftTabEntersIt) {
+  InitializeGridUnit();
+  RuleStoreStartup();
+  AnsiString typedOver;
+  Then([&] {
+    TCustomForm* e = Screen->GetActiveForm();
+    ASSERT_NE(dynamic_cast<TfmSetFR*>(e), nullptr);
+    Click(Part<TDBNavigator>(e, "dbnvgr1")->Buttons(nbInsert));
+    auto* text = Part<TWinControl>(e, "edtText");
+    TypeInto(text, text->GetHandle(), u"zhang");
+    Key(VK_TAB);
+    ASSERT_EQ(FindControl(GetFocus()), Part<TWinControl>(e, "dgRules"));
+    ShiftTab();
+    ASSERT_EQ(FindControl(GetFocus()), text);
+    InputText(u"li");
+    Application->ProcessMessages();
+    typedOver = text->GetText();
+    Click(BarButton(e, "btn1", 2));
+  });
+  LoadRules(Filters().Rules(0), 0, false);
+  EXPECT_EQ(typedOver, "li");
+  RuleStoreShutdown();
+}
+
 }  // namespace
+

@@ -845,6 +845,9 @@ void TCustomDBEditEh::CMEnter(TMessage& m) {
   // set is put into edit mode, so only ReadOnly keeps the window read-only.
   if (dataLink_->CanModify() && (holder_ == nullptr || holder_->EditorMayModify(this))) SetControlReadOnly(readOnly_);
   TCustomMaskEdit::CMEnter(m);
+  // The window is a multi-line edit (for the text rectangle beside the buttons), which the
+  // platform edit's entering leaves unselected: this edit selects all itself.
+  if (GetAutoSelect() && !(GetControlState() & csLButtonDown)) SelectAll();
 }
 
 void TCustomDBEditEh::CMExit(TMessage& m) {

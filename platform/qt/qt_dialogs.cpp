@@ -2,8 +2,15 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
@@ -11,6 +18,7 @@
 #include <QStyleFactory>
 #include <QString>
 #include <QStringList>
+#include <QTreeView>
 #include <QWindow>
 
 #include <algorithm>
@@ -18,6 +26,7 @@
 #include <vector>
 
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_native_child.h"
 #include "platform/qt/qt_windows.h"
 #include "platform/rtl/codepage.h"
@@ -252,6 +261,63 @@ int RunInOurFrame(QFileDialog& dialog, HWND owner) {
   return state.finished ? state.result : QDialog::Rejected;
 }
 
+// Room around a column's text: the view's margins and the header's sort mark.
+constexpr int kColumnPadding = 24;
+
+// The file dialogs' list columns as our system shows them: "大小" in whole KB (nothing for
+// a folder), "类型" as "文件夹", "文本文档" or the extension and "文件", "修改日期" as
+// year/month/day hour:minute. Qt's own texts there come from the environment's locale and
+// from catalogues that leave some English.
+class FileListColumns final : public QIdentityProxyModel {
+ public:
+  static constexpr int kColumns = 4;  // name, size, type, date modified
+
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  static QString Title(int column) {
+    static const char16_t* const kTitles[kColumns] = {u"名称", u"大小", u"类型", u"修改日期"};
+    return column >= 0 && column < kColumns ? QString::fromUtf16(kTitles[column]) : QString();
+  }
+  static QString SizeText(qint64 bytes) {
+    return QLocale(QLocale::Chinese, QLocale::China).toString((bytes + 1023) / 1024) + QStringLiteral(" KB");
+  }
+  static QString TypeText(const QFileInfo& info) {
+    if (info.isDir()) return QString::fromUtf16(u"文件夹");
+    const QString suffix = info.suffix();
+    if (suffix.compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0) return QString::fromUtf16(u"文本文档");
+    if (suffix.isEmpty()) return QString::fromUtf16(u"文件");
+    return suffix.toUpper() + QString::fromUtf16(u" 文件");
+  }
+  static QString DateText(const QDateTime& time) { return time.toString(QStringLiteral("yyyy/M/d H:mm")); }
+  // The widest text a column shows for the files a list holds, measured with metrics.
+  static int WidestText(int column, const QFontMetrics& metrics) {
+    switch (column) {
+      case 1: return metrics.horizontalAdvance(SizeText(Q_INT64_C(99999999) * 1024));
+      case 2: return metrics.horizontalAdvance(QString::fromUtf16(u"WWWW 文件"));
+      case 3: return metrics.horizontalAdvance(DateText(QDateTime(QDate(2000, 12, 28), QTime(20, 0))));
+      default: return 0;
+    }
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || files == nullptr || index.column() == 0)
+      return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    const QFileInfo info = files->fileInfo(source);
+    switch (index.column()) {
+      case 1: return info.isDir() ? QString() : SizeText(info.size());
+      case 2: return TypeText(info);
+      case 3: return DateText(info.lastModified());
+      default: return QIdentityProxyModel::data(index, role);
+    }
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kColumns) return Title(section);
+    return QIdentityProxyModel::headerData(section, orientation, role);
+  }
+};
+
 class QtDialogService final : public DialogService {
  public:
   // Message boxes and dialogs are windows of our own layer, like the rest of the program.
@@ -266,6 +332,7 @@ class QtDialogService final : public DialogService {
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     Dress(dialog);
+    ShowFilesOurWay(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     if (!title.empty()) dialog.setWindowTitle(ToQ(title));
@@ -317,15 +384,34 @@ class QtDialogService final : public DialogService {
     p.setColor(QPalette::Highlight, colour(COLOR_HIGHLIGHT));
     p.setColor(QPalette::HighlightedText, colour(COLOR_HIGHLIGHTTEXT));
     dialog.setPalette(p);
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-    font.setPixelSize(12);
-    dialog.setFont(font);
+    // The font of our dialogs' own text, exactly as our windows draw it.
+    LOGFONTW lf{};
+    GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    dialog.setFont(QtFontOf(lf));
+  }
+
+  // The file list in the program's language and in the system's way of showing it (folders,
+  // sizes in KB, the date as numbers), each column wide enough for what it shows.
+  static void ShowFilesOurWay(QFileDialog& dialog) {
+    dialog.setProxyModel(new FileListColumns(&dialog));
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (view == nullptr) return;
+    QHeaderView* header = view->header();
+    const QFontMetrics metrics(view->font());
+    for (int column = 1; column < FileListColumns::kColumns; ++column) {
+      const int text = FileListColumns::WidestText(column, metrics);
+      const int title = metrics.horizontalAdvance(FileListColumns::Title(column));
+      header->resizeSection(column, std::max(text, title) + kColumnPadding);
+    }
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
   }
 
   static void Prepare(QFileDialog& dialog, const FileDialogRequest& request) {
     EnsureQtApplication();
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     Dress(dialog);
+    ShowFilesOurWay(dialog);
     if (!request.Title.empty()) dialog.setWindowTitle(ToQ(request.Title));
     if (!request.InitialDir.empty()) dialog.setDirectory(ToQ(request.InitialDir));
     const std::u16string filters = ClassicFilterToQt(request.Filter);

@@ -39,36 +39,8 @@ QString ToQString(std::u16string_view s) {
 
 class QtFace : public FontFace {
  public:
-  explicit QtFace(const LOGFONTW& lf) : escapement_(lf.lfEscapement) {
-    std::u16string_view face(lf.lfFaceName, std::char_traits<char16_t>::length(lf.lfFaceName));
-    font_.setFamily(ToQString(MapFaceName(face)));
-    font_.setKerning(false);
-    font_.setHintingPreference(QFont::PreferFullHinting);
-    font_.setStyleStrategy(lf.lfQuality == NONANTIALIASED_QUALITY ? QFont::NoAntialias : QFont::PreferDefault);
-    int weight = lf.lfWeight <= 0 ? 400 : std::clamp<int>(lf.lfWeight, 100, 900);
-    font_.setWeight(static_cast<QFont::Weight>(weight));
-    font_.setItalic(lf.lfItalic != 0);
-    font_.setUnderline(lf.lfUnderline != 0);
-    font_.setStrikeOut(lf.lfStrikeOut != 0);
-    int em = lf.lfHeight < 0 ? -lf.lfHeight : 12;
-    font_.setPixelSize(std::max(em, 1));
-    if (lf.lfHeight > 0) {
-      // A positive height is the cell height: the largest em size whose cell fits in it.
-      const int target = lf.lfHeight;
-      auto cell = [&](int px) {
-        QFont f = font_;
-        f.setPixelSize(px);
-        return QFontMetrics(f).height();
-      };
-      int px = std::max(1, static_cast<int>(std::lround(static_cast<double>(target) * target / std::max(cell(target), 1))));
-      for (int i = 0; i < 8 && px > 1 && cell(px) > target; ++i) --px;
-      for (int i = 0; i < 8 && cell(px + 1) <= target; ++i) ++px;
-      font_.setPixelSize(px);
-    }
-    if (lf.lfWidth > 0) {
-      int natural = QFontMetrics(font_).averageCharWidth();
-      if (natural > 0) font_.setStretch(std::clamp(lf.lfWidth * 100 / natural, 1, 4000));
-    }
+  explicit QtFace(const LOGFONTW& lf) : font_(QtFontOf(lf)), escapement_(lf.lfEscapement) {
+    const int weight = lf.lfWeight <= 0 ? 400 : std::clamp<int>(lf.lfWeight, 100, 900);
     QFontMetrics fm(font_);
     m_.Ascent = fm.ascent();
     m_.Descent = fm.descent();
@@ -211,6 +183,40 @@ class QtFontEngine : public FontEngine {
 };
 
 }  // namespace
+
+QFont QtFontOf(const LOGFONTW& lf) {
+  QFont font;
+  std::u16string_view face(lf.lfFaceName, std::char_traits<char16_t>::length(lf.lfFaceName));
+  font.setFamily(ToQString(MapFaceName(face)));
+  font.setKerning(false);
+  font.setHintingPreference(QFont::PreferFullHinting);
+  font.setStyleStrategy(lf.lfQuality == NONANTIALIASED_QUALITY ? QFont::NoAntialias : QFont::PreferDefault);
+  const int weight = lf.lfWeight <= 0 ? 400 : std::clamp<int>(lf.lfWeight, 100, 900);
+  font.setWeight(static_cast<QFont::Weight>(weight));
+  font.setItalic(lf.lfItalic != 0);
+  font.setUnderline(lf.lfUnderline != 0);
+  font.setStrikeOut(lf.lfStrikeOut != 0);
+  const int em = lf.lfHeight < 0 ? -lf.lfHeight : 12;
+  font.setPixelSize(std::max(em, 1));
+  if (lf.lfHeight > 0) {
+    // A positive height is the cell height: the largest em size whose cell fits in it.
+    const int target = lf.lfHeight;
+    auto cell = [&](int px) {
+      QFont f = font;
+      f.setPixelSize(px);
+      return QFontMetrics(f).height();
+    };
+    int px = std::max(1, static_cast<int>(std::lround(static_cast<double>(target) * target / std::max(cell(target), 1))));
+    for (int i = 0; i < 8 && px > 1 && cell(px) > target; ++i) --px;
+    for (int i = 0; i < 8 && cell(px + 1) <= target; ++i) ++px;
+    font.setPixelSize(px);
+  }
+  if (lf.lfWidth > 0) {
+    const int natural = QFontMetrics(font).averageCharWidth();
+    if (natural > 0) font.setStretch(std::clamp(lf.lfWidth * 100 / natural, 1, 4000));
+  }
+  return font;
+}
 
 std::u16string MapFaceName(std::u16string_view face) {
   std::u16string key = Lower(face);

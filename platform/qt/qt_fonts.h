@@ -14,8 +14,15 @@
 
 #include "platform/ui/gdi/font_engine.h"
 
+class QFont;
+
 // The installed family used for a face name.
 std::u16string MapFaceName(std::u16string_view face);
+
+// The font the engine draws lf with: the mapped family at lf's size, weight and styles,
+// fully hinted, without kerning. Qt's own widgets shown in our windows take it so that
+// their text looks as ours does.
+QFont QtFontOf(const LOGFONTW& lf);
 
 // A font engine drawing with Qt. REQUIRES: a QGuiApplication exists while it is used.
 std::unique_ptr<FontEngine> CreateQtFontEngine();

@@ -9,6 +9,8 @@
 #include <QDragEnterEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -30,6 +32,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWindow>
 #include <cstdlib>
 #include <memory>
 
@@ -207,6 +210,10 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
     QObject::connect(page_, &QWebEnginePage::proxyAuthenticationRequired, this,
                      [this](const QUrl& url, QAuthenticator* a, const QString&) { Credentials(url, a, true); });
     view_->installEventFilter(this);
+    // The page has the focus while the view's native window has it (a click gives it that
+    // window; Qt gives the widgets inside it the focus only by the activation NativeFocus
+    // makes, so their own focus events come too late or not at all).
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) { NativeFocus(w); });
     // What the process's services set for every page (muting, the proxy's credentials).
     AdoptQtPage(page_);
   }
@@ -336,7 +343,30 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
   void SetSilent(bool silent) override { page_->silent = silent; }
   void SetScrollBarsEnabled(bool on) override { page_->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, on); }
   void SetDropsAccepted(bool on) override { view_->setAcceptDrops(on); }
-  void Focus() override { view_->setFocus(Qt::OtherFocusReason); }
+  void Focus(BrowserFocusEntry entry) override {
+    const Qt::FocusReason reason = entry == bfeTab ? Qt::TabFocusReason : entry == bfeBackTab ? Qt::BacktabFocusReason
+                                                                                             : Qt::OtherFocusReason;
+    // Keys reach the page only while the view's native window holds the focus inside ours:
+    // it asks for it (a program that is not active is not made active by this), and the
+    // view takes the focus once it has it, so that the page hears how the focus came in.
+    QWindow* inner = view_->windowHandle();
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (inner != nullptr && focus != nullptr && focus != inner && !inner->isAncestorOf(focus) && inner->isVisible() &&
+        inner->parent() != nullptr && (focus == inner->parent() || inner->parent()->isAncestorOf(focus))) {
+      pendingReason_ = reason;  // taken when the view's window is activated
+      inner->requestActivate();
+      return;
+    }
+    FocusView(reason);
+  }
+  void Unfocus() override {
+    // The native focus goes back to the top-level window that the view lies in, whose keys
+    // the host's windows take; the page sees its window lose the focus and drops its mark.
+    QWindow* inner = view_->windowHandle();
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (inner == nullptr || inner->parent() == nullptr || focus == nullptr) return;
+    if (focus == inner || inner->isAncestorOf(focus)) inner->parent()->requestActivate();
+  }
 
   // ---- What the page asks (Page and View call these) ----
 
@@ -421,7 +451,15 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
   // The page's keys, clicks, drags and focus arrive at the view's focus proxy, made by the
   // view lazily.
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched == view_.get()) WatchProxy();
+    if (watched == view_.get()) {
+      WatchProxy();
+      // The view's window has become the active one: the view now takes the focus asked for.
+      if (e->type() == QEvent::WindowActivate && pendingReason_) {
+        const Qt::FocusReason reason = *pendingReason_;
+        pendingReason_.reset();
+        FocusView(reason);
+      }
+    }
     if (watched != proxy_ || events_ == nullptr) return false;
     switch (e->type()) {
       case QEvent::KeyPress:
@@ -464,12 +502,6 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
         DWORD effect = 0;
         return events_->Drag && events_->Drag(bdsLeave, BrowserDragData{}, 0, POINT{}, effect);
       }
-      case QEvent::FocusIn:
-        if (events_->FocusIn) events_->FocusIn();
-        return false;
-      case QEvent::FocusOut:
-        if (events_->FocusOut) events_->FocusOut();
-        return false;
       default: return false;
     }
   }
@@ -482,6 +514,33 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
     QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, [](QWebEngineDownloadRequest* d) {
       if (auto* page = dynamic_cast<Page*>(d->page())) page->engine->Download(d);
     });
+  }
+
+  // The view takes the focus; by Tab or Shift+Tab the page's first or last element takes
+  // it (the page starts over only when the view gains the focus with that reason).
+  void FocusView(Qt::FocusReason reason) {
+    QWidget* input = view_->focusProxy() != nullptr ? view_->focusProxy() : view_.get();
+    if (reason != Qt::OtherFocusReason && input->hasFocus()) input->clearFocus();
+    view_->setFocus(reason);
+  }
+
+  void NativeFocus(QWindow* focus) {
+    QWindow* inner = view_->windowHandle();
+    const bool inside = focus != nullptr && inner != nullptr && (focus == inner || inner->isAncestorOf(focus));
+    if (!inside) pendingReason_.reset();
+    // Qt takes the top-level native window that the view lies in (ours, no widget) for the
+    // active window, so the view's widgets would never have the focus and the page never
+    // hear how it came in: the view is made Qt's active widget window while its native
+    // window holds the focus (its activation takes the focus asked for).
+    if (inside && QApplication::activeWindow() != view_.get()) QApplication::setActiveWindow(view_.get());
+    if (inside == pageFocused_) return;
+    pageFocused_ = inside;
+    if (events_ == nullptr) return;
+    if (inside) {
+      if (events_->FocusIn) events_->FocusIn();
+    } else if (events_->FocusOut) {
+      events_->FocusOut();
+    }
   }
 
   void WatchProxy() {
@@ -641,6 +700,8 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
   bool scriptsWanted_ = true;                 // the control's script setting
   bool scriptsStopped_ = false;               // stopped by a script error until the next document
   bool canBack_ = false, canForward_ = false; // the command states last reported
+  bool pageFocused_ = false;                  // the view's native window holds the focus
+  std::optional<Qt::FocusReason> pendingReason_;  // the view's focus, asked for with its window's
   std::optional<WideString> completedHtml_;   // the document's text while DocumentComplete runs
 };
 

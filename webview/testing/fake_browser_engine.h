@@ -78,7 +78,12 @@ class FakeBrowserEngine final : public BrowserEngine {
   void SetSilent(bool on) override { silent = on; }
   void SetScrollBarsEnabled(bool on) override { scrollBars = on; }
   void SetDropsAccepted(bool on) override { drops = on; }
-  void Focus() override { ++focused; }
+  void Focus(BrowserFocusEntry entry) override {
+    ++focused;
+    entries.push_back(entry);
+    hasFocus = true;
+  }
+  void Unfocus() override { hasFocus = false; }
 
   // Finishes the pending navigation: the document's root holds inner (the page's own text
   // when it was loaded from HTML and inner is not given); html false makes it a document that
@@ -134,6 +139,8 @@ class FakeBrowserEngine final : public BrowserEngine {
   bool isHtml = true, images = false, scripts = false, silent = false, scrollBars = true, drops = true;
   Integer zoom = 100, zoomMin = 10, zoomMax = 1000, textSize = 2;
   int reads = 0, focused = 0, refreshes = 0;
+  std::vector<BrowserFocusEntry> entries;  // how each Focus came in, in order
+  bool hasFocus = false;             // the page holds the keyboard focus (Focus, not Unfocus since)
   BrowserHostInfo hostInfo;          // the host's answer at the last navigation
   std::set<Integer> commands{bcCopy, bcSelectAll, bcBack, bcForward, bcRefresh, bcStop};
   std::vector<Integer> ran;          // every command run, in order

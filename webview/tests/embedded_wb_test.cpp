@@ -292,6 +292,54 @@ TEST_F(EmbeddedWBTest, FocusDocumentMovesTheFocusIntoALoadedPage) {
   EXPECT_EQ(form->GetActiveControl(), wb);
 }
 
+// The page is one stop of the form's tab order: Tab enters it at its first element, Shift+Tab
+// at its last, another way in keeps its place; and whatever takes the focus from it (Tab
+// out of the page, a click on another control) takes the keys from the page too.
+TEST_F(EmbeddedWBTest, TabEntersThePageAtItsEndsAndLeavingTakesTheKeysFromIt) {
+  auto* before = new TButton(form.get());  // owned by the form
+  before->SetParent(form.get());
+  before->SetBounds(10, 220, 75, 25);
+  auto* after = new TButton(form.get());
+  after->SetParent(form.get());
+  after->SetBounds(100, 220, 75, 25);
+  before->SetTabOrder(0);
+  wb->SetTabOrder(1);
+  after->SetTabOrder(2);
+  ShowForm();
+  wb->Navigate(u"about:blank");
+  engine->Finish(u"<a href='#'>x</a>");
+  before->SetFocus();
+  Application->ProcessMessages();
+
+  Key(VK_TAB);
+  EXPECT_TRUE(wb->Focused());
+  EXPECT_TRUE(engine->hasFocus);
+  ASSERT_FALSE(engine->entries.empty());
+  EXPECT_EQ(engine->entries.back(), bfeTab) << "Tab enters at the page's first element";
+
+  engine->TabOut(true);
+  Application->ProcessMessages();
+  EXPECT_EQ(GetFocus(), after->GetHandle());
+  EXPECT_FALSE(engine->hasFocus) << "the page still takes the keys";
+
+  InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+  Key(VK_TAB, MOD_SHIFT_KEY);
+  InputKey(VK_SHIFT, false);
+  Application->ProcessMessages();
+  EXPECT_TRUE(wb->Focused());
+  EXPECT_EQ(engine->entries.back(), bfeBackTab) << "Shift+Tab enters at the page's last element";
+
+  ClickAt(before, 5, 5);
+  EXPECT_EQ(GetFocus(), before->GetHandle());
+  EXPECT_FALSE(engine->hasFocus);
+
+  const size_t entries = engine->entries.size();
+  wb->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(engine->entries.size(), entries + 1) << "one way in, one word to the engine";
+  EXPECT_EQ(engine->entries.back(), bfeOther);
+}
+
 TEST_F(EmbeddedWBTest, WindowAnswersKeysForThePage) {
   ShowForm();
   EXPECT_EQ(SendMessage(wb->GetHandle(), WM_GETDLGCODE, 0, 0), DLGC_WANTALLKEYS);

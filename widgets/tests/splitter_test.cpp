@@ -70,6 +70,7 @@ const char kLayout[] = R"(object frmSplit: TfrmSplit
       Width = 75
       Height = 25
       Caption = 'B'
+      TabOrder = 0
     end
   end
 end
@@ -113,7 +114,8 @@ TEST_F(SplitterTest, LayoutPutsControlsInTheirPanes) {
   EXPECT_FALSE(spl->GetUsePercent());
   EXPECT_EQ(spl->Pane(1)->GetHeight(), 321);
   EXPECT_EQ(spl->Pane(1)->GetColor(), clWhite);
-  // The name list is in control order; Tab follows the layout's TabOrder.
+  // The name list is in control order; Tab follows the layout's TabOrder, counted from 0 in
+  // each pane (btnB's 0 in the other pane takes nothing from btnA).
   std::vector<TWinControl*> tabs;
   spl->Pane(1)->GetTabOrderList(tabs);
   EXPECT_EQ(tabs, (std::vector<TWinControl*>{static_cast<TWinControl*>(a), dynamic_cast<TWinControl*>(split->FindComponent("lbl"))}));

@@ -43,6 +43,43 @@ TEST_F(DBEditTest, TypedTextPostsWhenTheEditIsLeft) {
   EXPECT_EQ(S(), "abcde");
 }
 
+// Entering selects the whole text when AutoSelect is on and the left button is not down,
+// whichever key brought the focus (Tab from the control before, Shift+Tab from the one
+// after), so typing replaces it; a click places the caret instead.
+TEST_F(DBEditTest, EnteringByKeySelectsAllSoTypingReplacesTheText) {
+  Bind();
+  edit->SetTabOrder(0);
+  other->SetTabOrder(1);
+  const struct {
+    const char* how;
+    bool autoSelect;
+    const char* typed;  // the text after typing "li"
+  } cases[] = {
+      {"Tab", true, "li"}, {"Shift+Tab", true, "li"}, {"Shift+Tab", false, "abcli"}, {"click", true, "liabc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + (c.autoSelect ? "" : " without AutoSelect"));
+    edit->SetAutoSelect(c.autoSelect);
+    Focus(other);
+    edit->SetText("abc");
+    SendMessage(edit->GetHandle(), EM_SETSEL, 3, 3);
+    if (std::string(c.how) == "click") {
+      ClickAt(edit, 2, edit->GetClientHeight() / 2);  // before the first character
+    } else if (std::string(c.how) == "Tab") {
+      Key(VK_TAB);  // from the last control round to the first
+    } else {
+      InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+      Key(VK_TAB, MOD_SHIFT_KEY);
+      InputKey(VK_SHIFT, false);
+      Application->ProcessMessages();
+    }
+    ASSERT_TRUE(edit->Focused());
+    Type(u"li");
+    EXPECT_EQ(edit->GetText(), c.typed);
+    Key(VK_ESCAPE);
+  }
+}
+
 TEST_F(DBEditTest, EscapeShowsTheFieldsValueAgain) {
   Bind();
   Focus(edit);

@@ -9,12 +9,20 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QFileDialog>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTreeView>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
+#include <map>
 
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_fonts.h"
+#include "platform/ui/gdi/gdi.h"
 #include "platform/qt/qt_windows.h"
 #include "platform/rtl/codepage.h"
 #include "platform/qt/qt_native_child.h"
@@ -89,7 +97,7 @@ TEST_F(QtDialogs, MessageBoxAndMessageDialogReturnTheButtonPressed) {
   EXPECT_EQ(service->MessageDialog(r), 10);
 }
 
-// Message boxes read as the system's own do ("确定", "取消", "是", "否") and their native
+// Message boxes read as the system's own do ("确定", "取消", "是(&Y)", "否(&N)") and their native
 // window belongs to their owner's; message dialogs keep the class library's captions.
 TEST_F(QtDialogs, MessageBoxesSpeakTheSystemsLanguageAndBelongToTheirOwner) {
   auto service = CreateQtDialogService();
@@ -100,7 +108,7 @@ TEST_F(QtDialogs, MessageBoxesSpeakTheSystemsLanguageAndBelongToTheirOwner) {
   } cases[] = {
       {MB_OK, {"确定"}},
       {MB_OKCANCEL, {"确定", "取消"}},
-      {MB_YESNO, {"是", "否"}},
+      {MB_YESNO, {"是(&Y)", "否(&N)"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> seen;
@@ -257,4 +265,82 @@ TEST_F(QtDialogs, OpenDialogRunsInOurFrameWithTheKeyboardInside) {
   DestroyWindow(owner);
 }
 
+// The open dialog's file list speaks the program's language in the system's way (folders,
+// text documents, other files by extension, sizes in KB, dates as numbers), each column wide
+// enough for its text, all in the font our windows draw their dialogs' text with.
+TEST_F(QtDialogs, TheFileListSpeaksOurLanguageInColumnsWideEnoughForTheirText) {
+  auto service = CreateQtDialogService();
+  HWND owner = MakeOwner();
+  SetActiveWindow(owner);
+  const QString folder = QDir::temp().absoluteFilePath(QStringLiteral("vorlix_file_list_test"));
+  QDir(folder).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub")));
+  for (const char* name : {"list.txt", "data.csv"}) {
+    QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a@b.c\n");
+  }
+  struct Row {
+    QString size, type, date;
+  };
+  std::map<QString, Row> rows;
+  QStringList titles;
+  QFont dialogFont, listFont;
+  std::vector<std::pair<int, int>> cramped;  // (column, row) whose text is wider than its column
+  int tries = 0;
+  std::function<void()> look = [&] {
+    QFileDialog* dialog = ShownFileDialog();
+    auto* view = dialog != nullptr ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+    const QAbstractItemModel* model = view != nullptr ? view->model() : nullptr;
+    if (model == nullptr || model->rowCount(view->rootIndex()) < 3) {
+      if (++tries < 200) {
+        QTimer::singleShot(50, look);  // the list is read in the background
+      } else if (dialog != nullptr) {
+        dialog->reject();
+      }
+      return;
+    }
+    dialogFont = dialog->font();
+    listFont = view->font();
+    const QFontMetrics metrics(view->font());
+    for (int c = 0; c < 4; ++c) titles << model->headerData(c, Qt::Horizontal).toString();
+    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+      auto text = [&](int c) { return model->index(r, c, view->rootIndex()).data().toString(); };
+      rows[text(0)] = Row{text(1), text(2), text(3)};
+      for (int c = 1; c < 4; ++c) {
+        if (metrics.horizontalAdvance(text(c)) + 8 > view->header()->sectionSize(c)) cramped.emplace_back(c, r);
+      }
+    }
+    dialog->reject();
+  };
+  QTimer::singleShot(0, look);
+  FileDialogRequest request;
+  request.Owner = owner;
+  request.InitialDir = folder.toStdString();
+  std::vector<AnsiString> files;
+  service->OpenFileDialog(request, files);
+
+  EXPECT_EQ(titles.join(QLatin1Char('|')).toStdString(), "名称|大小|类型|修改日期");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[QStringLiteral("sub")].type.toStdString(), "文件夹");
+  EXPECT_EQ(rows[QStringLiteral("sub")].size.toStdString(), "");
+  EXPECT_EQ(rows[QStringLiteral("list.txt")].type.toStdString(), "文本文档");
+  EXPECT_EQ(rows[QStringLiteral("list.txt")].size.toStdString(), "1 KB");
+  EXPECT_EQ(rows[QStringLiteral("data.csv")].type.toStdString(), "CSV 文件");
+  const QRegularExpression date(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{1,2}:\\d{2}$"));
+  for (const auto& [name, row] : rows) EXPECT_TRUE(date.match(row.date).hasMatch()) << row.date.toStdString();
+  EXPECT_TRUE(cramped.empty()) << "column " << cramped.front().first << " of row " << cramped.front().second;
+  LOGFONTW lf{};
+  GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+  const QFont ours = QtFontOf(lf);
+  for (const QFont& f : {dialogFont, listFont}) {
+    EXPECT_EQ(f.family(), ours.family());
+    EXPECT_EQ(f.pixelSize(), ours.pixelSize());
+    EXPECT_EQ(f.hintingPreference(), ours.hintingPreference());
+  }
+  QDir(folder).removeRecursively();
+  DestroyWindow(owner);
+}
+
 }  // namespace
+

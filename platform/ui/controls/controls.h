@@ -665,6 +665,9 @@ class TWinControl : public TControl {
   // ---- Focus and tab order ----
   Integer GetTabOrder() const;
   void SetTabOrder(Integer value);
+  // The TabOrder a layout gave the control, until its parent's Loaded puts it in place;
+  // -1 afterwards and for a control not read from a layout.
+  Integer GetStreamedTabOrder() const { return tabOrder_; }
   bool GetTabStop() const { return tabStop_; }
   void SetTabStop(bool value);
   virtual bool CanFocus();

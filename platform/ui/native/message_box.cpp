@@ -133,13 +133,47 @@ void FocusButton(BoxState& state, int index) {
   SetFocus(state.buttons[static_cast<size_t>(index)]);
 }
 
+// The letter or digit a caption carries after a single "&" (是(&Y)), upper case; 0 for none.
+// ("&&" is an "&" shown as it is; no byte of a double-byte character is an ASCII "&".)
+char MnemonicOf(const AnsiString& caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    const char c = caption[i + 1];
+    if (c == '&') {
+      ++i;
+      continue;
+    }
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
+    return 0;
+  }
+  return 0;
+}
+
+// The button whose caption carries the key vk as its letter, or -1.
+int ButtonOfMnemonic(const BoxState& state, UINT vk) {
+  if (!((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) return -1;
+  const auto& buttons = state.content->buttons;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (MnemonicOf(buttons[i].caption) == static_cast<char>(vk)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 int FocusedIndex(const BoxState& state) {
   const auto it = std::find(state.buttons.begin(), state.buttons.end(), GetFocus());
   return it == state.buttons.end() ? -1 : static_cast<int>(it - state.buttons.begin());
 }
 
-// The box's keys; true when the key was the box's.
-bool BoxKey(BoxState& state, UINT vk) {
+// The box's keys; true when the key was the box's. With Alt held only the buttons' letters
+// are.
+bool BoxKey(BoxState& state, UINT vk, bool alt) {
+  // A button's letter presses it, with Alt or without, as a desktop's message boxes do.
+  if (const int index = ButtonOfMnemonic(state, vk); index >= 0) {
+    state.result = state.content->buttons[static_cast<size_t>(index)].result;
+    return true;
+  }
+  if (alt) return false;
   const int focused = FocusedIndex(state);
   const bool back = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   switch (vk) {
@@ -265,7 +299,9 @@ int RunMessageBox(const MessageBoxContent& content) {
       break;
     }
     const bool ours = msg.hwnd == box || IsChild(box, msg.hwnd);
-    if (ours && msg.message == WM_KEYDOWN && BoxKey(state, static_cast<UINT>(msg.wParam))) continue;
+    if (ours && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
+        BoxKey(state, static_cast<UINT>(msg.wParam), msg.message == WM_SYSKEYDOWN))
+      continue;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
@@ -285,13 +321,16 @@ MessageBoxContent MessageBoxContentOf(HWND owner, const AnsiString& text, const 
   content.caption = caption;
   content.icon = IconOf(type);
   using B = MessageBoxButton;
-  const B ok{"确定", IDOK}, cancel{"取消", IDCANCEL}, yes{"是", IDYES}, no{"否", IDNO};
+  // The captions carry their letters as the system's own boxes do: Y answers Yes.
+  const B ok{"确定", IDOK}, cancel{"取消", IDCANCEL}, yes{"是(&Y)", IDYES}, no{"否(&N)", IDNO};
   switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: content.buttons = {ok, cancel}; break;
-    case MB_ABORTRETRYIGNORE: content.buttons = {B{"中止", IDABORT}, B{"重试", IDRETRY}, B{"忽略", IDIGNORE}}; break;
+    case MB_ABORTRETRYIGNORE:
+      content.buttons = {B{"中止(&A)", IDABORT}, B{"重试(&R)", IDRETRY}, B{"忽略(&I)", IDIGNORE}};
+      break;
     case MB_YESNOCANCEL: content.buttons = {yes, no, cancel}; break;
     case MB_YESNO: content.buttons = {yes, no}; break;
-    case MB_RETRYCANCEL: content.buttons = {B{"重试", IDRETRY}, cancel}; break;
+    case MB_RETRYCANCEL: content.buttons = {B{"重试(&R)", IDRETRY}, cancel}; break;
     default: content.buttons = {ok}; break;
   }
   // A box of OK alone closes as OK; one with Cancel as Cancel; Yes/No and

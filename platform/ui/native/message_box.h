@@ -2,7 +2,9 @@
 // them, run modally. While it is up every other visible window of the thread is disabled.
 // Enter presses the focused button, Escape and the close button answer the box's cancel
 // result (only a box that has one can be closed that way), Tab and the arrow keys move the
-// focus along the buttons, and the focused button is drawn as the default one.
+// focus along the buttons, and the focused button is drawn as the default one. A button
+// whose caption carries a letter after "&" (是(&Y), 否(&N)) is pressed by that letter's key,
+// with or without Alt.
 #pragma once
 
 #include <vector>

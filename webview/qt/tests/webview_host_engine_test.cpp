@@ -20,6 +20,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWidget>
+#include <QWindow>
+#include <QGuiApplication>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -509,6 +511,60 @@ TEST_F(QtWebHostTest, TabOnThePagesLastElementReachesTheNextControl) {
   QCoreApplication::sendEvent(input, &release);
   EXPECT_TRUE(WaitUntil([&] { return GetFocus() == after->GetHandle(); }, 10000)) << "the focus stayed in the page";
   EXPECT_EQ(form->GetActiveControl(), after);
+}
+
+// The page is one stop of the form's tab order, both ways round, with the keys where the
+// focus is: Tab and Shift+Tab, typed into whichever native window has the focus (ours or
+// the page's), enter the page at its first or last element and leave it for the form's
+// next or previous control, after which the page neither takes the keys nor shows a focused
+// element.
+TEST_F(QtWebHostTest, TabRunsThroughThePageOnceBothWaysWithTheKeysWhereTheFocusIs) {
+  auto button = [&](int order) {
+    auto* b = new TButton(form.get());  // owned by the form
+    b->SetParent(form.get());
+    b->SetAlign(alBottom);
+    b->SetTabOrder(order);
+    return b;
+  };
+  TButton* before = button(0);
+  wb->SetTabOrder(1);
+  TButton* after = button(2);
+  Load(wb, Page("links.html", "<body><a id='first' href='#a'>1</a> <a id='last' href='#b'>2</a></body>"));
+  QWebEngineView* view = ViewShowing("links.html");
+  ASSERT_NE(view, nullptr);
+  before->SetFocus();
+  ASSERT_TRUE(WaitUntil([&] { return QGuiApplication::focusWindow() != nullptr; }, 10000));
+  auto press = [&](bool back) {
+    QWindow* target = QGuiApplication::focusWindow();
+    ASSERT_NE(target, nullptr);
+    const Qt::Key key = back ? Qt::Key_Backtab : Qt::Key_Tab;
+    const Qt::KeyboardModifiers mods = back ? Qt::ShiftModifier : Qt::NoModifier;
+    QKeyEvent down(QEvent::KeyPress, key, mods, QStringLiteral("\t"));
+    QKeyEvent up(QEvent::KeyRelease, key, mods, QStringLiteral("\t"));
+    QCoreApplication::sendEvent(target, &down);
+    QCoreApplication::sendEvent(target, &up);
+  };
+  auto active = [&] { return RunScript(view, QStringLiteral("document.activeElement.id")).toString(); };
+  auto at = [&](const char* where) {
+    if (std::string(where) == "before") return GetFocus() == before->GetHandle();
+    if (std::string(where) == "after") return GetFocus() == after->GetHandle();
+    return wb->Focused() && active() == QLatin1String(where);
+  };
+  const struct {
+    bool back;
+    const char* where;
+  } steps[] = {{false, "first"}, {false, "last"}, {false, "after"}, {true, "last"},
+               {true, "first"},  {true, "before"}, {false, "first"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.where);
+    press(step.back);
+    EXPECT_TRUE(WaitUntil([&] { return at(step.where); }, 10000));
+    if (!wb->Focused()) {
+      // The page let go: its window has no focus and no element of it is focused.
+      EXPECT_NE(QGuiApplication::focusWindow(), view->windowHandle());
+      EXPECT_TRUE(WaitUntil([&] { return active().isEmpty(); }, 10000)) << active().toStdString();
+    }
+  }
 }
 
 }  // namespace

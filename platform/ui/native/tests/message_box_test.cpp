@@ -48,6 +48,13 @@ TEST_F(MessageBoxTest, KeysAndTheDefaultButtonAnswer) {
       {"Escape cancels", MB_YESNOCANCEL, {VK_ESCAPE}, IDCANCEL},
       {"Escape answers OK alone", MB_OK, {VK_ESCAPE}, IDOK},
       {"Escape cannot close Yes/No", MB_YESNO, {VK_ESCAPE, VK_RETURN}, IDYES},
+      {"Y answers Yes", MB_YESNO | MB_DEFBUTTON2, {'Y'}, IDYES},
+      {"N answers No", MB_YESNOCANCEL, {'N'}, IDNO},
+      {"A answers Abort", MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {'A'}, IDABORT},
+      {"R answers Retry", MB_ABORTRETRYIGNORE, {'R'}, IDRETRY},
+      {"I answers Ignore", MB_ABORTRETRYIGNORE, {'I'}, IDIGNORE},
+      {"R answers Retry beside Cancel", MB_RETRYCANCEL | MB_DEFBUTTON2, {'R'}, IDRETRY},
+      {"a letter no button carries does nothing", MB_YESNO, {'O', 'X', VK_RETURN}, IDYES},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -55,6 +62,15 @@ TEST_F(MessageBoxTest, KeysAndTheDefaultButtonAnswer) {
     EXPECT_EQ(ShowMessageBox(nullptr, "text", "caption", c.type), c.expected);
     backend->script.clear();
   }
+  // With Alt held, as the letter is typed on a desktop that underlines it.
+  backend->script.push_back([] {
+    InputKey(VK_MENU, true, MOD_ALT_KEY);
+    InputKey('N', true, MOD_ALT_KEY);
+    InputKey('N', false, MOD_ALT_KEY);
+    InputKey(VK_MENU, false);
+  });
+  EXPECT_EQ(ShowMessageBox(nullptr, "text", "caption", MB_YESNO), IDNO);
+  backend->script.clear();
 }
 
 TEST_F(MessageBoxTest, ButtonsInTheSystemsLanguageSitInACentredRowUnderTheText) {
@@ -84,7 +100,7 @@ TEST_F(MessageBoxTest, ButtonsInTheSystemsLanguageSitInACentredRowUnderTheText) 
   });
   const int beeps = backend->beeps;
   EXPECT_EQ(ShowMessageBox(owner, "A line of text\nand a second one", "caption", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
-  EXPECT_EQ(captions, (Strings{"是", "否", "取消"}));
+  EXPECT_EQ(captions, (Strings{"是(&Y)", "否(&N)", "取消"}));
   EXPECT_TRUE(ownerDisabled);
   EXPECT_TRUE(IsWindowEnabled(owner)) << "enabled again";
   EXPECT_EQ(GetActiveWindow(), owner) << "active again";
