@@ -18,13 +18,43 @@ namespace {
 const char kMimePrefix[] = "application/x-vorlix-";
 
 // Registered formats other desktop programs know under types of their own: they get the
-// bytes there too, without the terminator the format's writers append.
+// bytes there too, without the terminator the format's writers append. Text types carry
+// UTF-8 there, where the registered format holds GBK; rich text is 7-bit (its writers escape
+// every other character) and crosses as it is.
 struct DesktopType {
   const char* Name;
   const char* Mime;
+  bool Utf8;  // GBK in the registered format, UTF-8 under the desktop type
 };
-const DesktopType kDesktopTypes[] = {
-    {"Rich Text Format", "text/rtf"}, {"Rich Text Format", "application/rtf"}, {"Csv", "text/csv"}};
+const DesktopType kDesktopTypes[] = {{"Rich Text Format", "text/rtf", false},
+                                     {"Rich Text Format", "application/rtf", false},
+                                     {"Csv", "text/csv", true}};
+
+// Other desktop programs end text lines with LF alone (some with CR alone); the platform's
+// text formats end them with CR LF, which the grid's paste and every reader of CF_TEXT take
+// as the line end.
+QString WithCrLfLineEnds(const QString& text) {
+  qsizetype breaks = 0;
+  const QChar* p = text.constData();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i)
+    if ((p[i] == u'\n' && (i == 0 || p[i - 1] != u'\r')) || (p[i] == u'\r' && (i + 1 == n || p[i + 1] != u'\n')))
+      ++breaks;
+  if (breaks == 0) return text;
+  QString out;
+  out.reserve(n + breaks);
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = p[i];
+    if (c == u'\n' && (i == 0 || p[i - 1] != u'\r')) {
+      out += u"\r\n";
+    } else if (c == u'\r' && (i + 1 == n || p[i + 1] != u'\n')) {
+      out += u"\r\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 // The text up to its terminator; UTF-16 text goes straight into the string.
 QString TextOfBytes(const std::vector<BYTE>& bytes, bool wide) {
@@ -41,6 +71,8 @@ QString TextOfBytes(const std::vector<BYTE>& bytes, bool wide) {
 
 const char kImageMime[] = "application/x-qt-image";
 const char kTextMime[] = "text/plain";
+// Asked for by some programs instead of text/plain (which Qt also offers as UTF8_STRING).
+const char kUtf8TextMime[] = "text/plain;charset=utf-8";
 
 // What the system clipboard holds after we write it: the store's entries, whose bytes are
 // turned into what a reader asks for only when one asks. Copying a large selection thus
@@ -61,10 +93,14 @@ class StoreMimeData final : public QMimeData {
       } else if (!e.Name.empty()) {
         Offer(QString::fromStdString(ClipboardMimeType(e.Name)), i, false);
         for (const DesktopType& t : kDesktopTypes)
-          if (e.Name == t.Name) Offer(QString::fromLatin1(t.Mime), i, true);
+          if (e.Name == t.Name) Offer(QString::fromLatin1(t.Mime), i, true, t.Utf8);
       }
     }
-    if (text != nullptr) Offer(QString::fromLatin1(kTextMime), static_cast<std::size_t>(text - entries_.data()), false);
+    if (text != nullptr) {
+      const auto at = static_cast<std::size_t>(text - entries_.data());
+      Offer(QString::fromLatin1(kTextMime), at, false);
+      Offer(QString::fromLatin1(kUtf8TextMime), at, false);
+    }
   }
 
   QStringList formats() const override { return formats_; }
@@ -87,27 +123,33 @@ class StoreMimeData final : public QMimeData {
         std::memcpy(image.scanLine(y), e.Pixels.data() + static_cast<size_t>(y) * e.Width, static_cast<size_t>(e.Width) * 4);
       return image;
     }
-    if (mime == QLatin1String(kTextMime)) {
+    if (mime == QLatin1String(kTextMime) || mime == QLatin1String(kUtf8TextMime)) {
       QString text = TextOfBytes(e.Bytes, e.Format == CF_UNICODETEXT);
-      if (type.id() == QMetaType::QByteArray) return text.toUtf8();
+      if (type.id() == QMetaType::QByteArray || mime == QLatin1String(kUtf8TextMime)) return text.toUtf8();
       return text;
     }
     std::size_t n = e.Bytes.size();
     // Other programs get the desktop types without the terminator the format's writers append.
     if (o.WithoutTerminator)
       while (n > 0 && e.Bytes[n - 1] == 0) --n;
-    return QByteArray(reinterpret_cast<const char*>(e.Bytes.data()), static_cast<qsizetype>(n));
+    const std::string_view bytes(reinterpret_cast<const char*>(e.Bytes.data()), n);
+    if (o.Utf8) {
+      const std::string utf8 = AnsiToUtf8(bytes);
+      return QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
   }
 
  private:
   struct Offered {
     std::size_t Entry;
     bool WithoutTerminator;
+    bool Utf8;  // the entry's GBK text goes over as UTF-8
   };
-  void Offer(const QString& mime, std::size_t entry, bool withoutTerminator) {
+  void Offer(const QString& mime, std::size_t entry, bool withoutTerminator, bool utf8 = false) {
     if (formats_.contains(mime)) return;
     formats_.push_back(mime);
-    offered_.push_back({entry, withoutTerminator});
+    offered_.push_back({entry, withoutTerminator, utf8});
   }
 
   mutable std::vector<ClipboardEntry> entries_;
@@ -133,8 +175,10 @@ class QtClipboardBackend final : public ClipboardBackend {
     std::vector<ClipboardEntry> out;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data == nullptr) return out;
-    if (data->hasText()) {
-      const QString text = data->text();
+    const bool utf8Only = !data->hasText() && data->hasFormat(QString::fromLatin1(kUtf8TextMime));
+    if (data->hasText() || utf8Only) {
+      const QString text = WithCrLfLineEnds(utf8Only ? QString::fromUtf8(data->data(QString::fromLatin1(kUtf8TextMime)))
+                                                     : data->text());
       ClipboardEntry e;
       e.Format = CF_UNICODETEXT;
       e.Bytes.resize((static_cast<size_t>(text.size()) + 1) * 2, 0);
@@ -182,7 +226,12 @@ class QtClipboardBackend final : public ClipboardBackend {
       ClipboardEntry e;
       e.Name = t.Name;
       const QByteArray bytes = data->data(mime);
-      e.Bytes.assign(bytes.begin(), bytes.end());
+      if (t.Utf8) {
+        const AnsiString ansi = Utf8ToAnsi(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        e.Bytes.assign(ansi.begin(), ansi.end());
+      } else {
+        e.Bytes.assign(bytes.begin(), bytes.end());
+      }
       e.Bytes.push_back(0);
       out.push_back(std::move(e));
     }
