@@ -206,6 +206,23 @@ class TDBGridEhExportAsRTF : public TDBGridEhExport {
   std::vector<TColor> lastShading_;                      // and shading
   AnsiString lastDefinition_;                            // and its text
   std::vector<AnsiString> allBorders_;                   // every border, for each data cell
+  // What a data cell's text is written with, and the RTF written before such a text.
+  struct CellLooks {
+    TFont* Font;
+    Integer Size;
+    TFontStyles Style;
+    TColor FontColor;
+    TColor Background;
+    TAlignment Alignment;
+    bool operator==(const CellLooks&) const = default;
+  };
+  struct CellPrefix {
+    CellLooks Looks;
+    AnsiString FontName;
+    AnsiString Text;
+  };
+  std::vector<CellPrefix> cellPrefixes_;  // the looks met so far in this export
+  AnsiString escaped_;                    // a cell's text escaped; storage reused
 };
 
 // The grid's binary format of typed values (byte layout in exchange_formats.cpp); title and

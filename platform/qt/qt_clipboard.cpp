@@ -56,19 +56,6 @@ QString WithCrLfLineEnds(const QString& text) {
   return out;
 }
 
-// The text up to its terminator; UTF-16 text goes straight into the string.
-QString TextOfBytes(const std::vector<BYTE>& bytes, bool wide) {
-  if (wide) {
-    const auto* p = reinterpret_cast<const char16_t*>(bytes.data());
-    const std::u16string_view w = std::u16string_view(p, bytes.size() / 2);
-    const std::u16string_view text = w.substr(0, std::min(w.find(u'\0'), w.size()));
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-  }
-  const std::string_view a(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const std::u16string w = AnsiToWide(a.substr(0, a.find('\0')));
-  return QString::fromUtf16(w.data(), static_cast<qsizetype>(w.size()));
-}
-
 const char kImageMime[] = "application/x-qt-image";
 const char kTextMime[] = "text/plain";
 // Asked for by some programs instead of text/plain (which Qt also offers as UTF8_STRING).
@@ -81,7 +68,7 @@ const char kUtf8TextMime[] = "text/plain;charset=utf-8";
 class StoreMimeData final : public QMimeData {
  public:
   StoreMimeData(std::vector<ClipboardEntry> entries, DWORD sequence)
-      : entries_(std::move(entries)), sequence_(sequence) {
+      : entries_(std::move(entries)), held_(entries_.size()), sequence_(sequence) {
     const ClipboardEntry* text = nullptr;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const ClipboardEntry& e = entries_[i];
@@ -112,32 +99,38 @@ class StoreMimeData final : public QMimeData {
     if (at < 0) return {};
     const Offered& o = offered_[static_cast<std::size_t>(at)];
     ClipboardEntry& e = entries_[o.Entry];
-    if (e.Promised) {
-      // Kept once rendered: the store may change afterwards, what was copied does not.
-      if (!RenderClipboardEntry(e.Format, sequence_, e.Bytes)) return {};
-      e.Promised = false;
-    }
     if (e.Format == CF_BITMAP) {
       QImage image(e.Width, e.Height, QImage::Format_ARGB32);
       for (int y = 0; y < e.Height; ++y)
         std::memcpy(image.scanLine(y), e.Pixels.data() + static_cast<size_t>(y) * e.Width, static_cast<size_t>(e.Width) * 4);
       return image;
     }
+    Held& held = held_[o.Entry];
+    if (!Hold(e, held)) return {};
     if (mime == QLatin1String(kTextMime) || mime == QLatin1String(kUtf8TextMime)) {
-      QString text = TextOfBytes(e.Bytes, e.Format == CF_UNICODETEXT);
-      if (type.id() == QMetaType::QByteArray || mime == QLatin1String(kUtf8TextMime)) return text.toUtf8();
-      return text;
+      // UTF-16 text goes to UTF-8 without a string in between; the text up to a zero.
+      if (held.Utf8.isNull()) {
+        if (e.Format == CF_UNICODETEXT) {
+          QStringView text(reinterpret_cast<const char16_t*>(held.Bytes.constData()), held.Bytes.size() / 2);
+          if (const auto zero = text.indexOf(QChar(0)); zero >= 0) text = text.first(zero);
+          held.Utf8 = text.toUtf8();
+        } else {
+          const std::string_view text(held.Bytes.constData(), static_cast<size_t>(held.Bytes.size()));
+          const std::string utf8 = AnsiToUtf8(text.substr(0, text.find('\0')));
+          held.Utf8 = QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        }
+      }
+      if (type.id() == QMetaType::QByteArray || mime == QLatin1String(kUtf8TextMime)) return held.Utf8;
+      return QString::fromUtf8(held.Utf8);
     }
-    std::size_t n = e.Bytes.size();
-    // Other programs get the desktop types without the terminator the format's writers append.
-    if (o.WithoutTerminator)
-      while (n > 0 && e.Bytes[n - 1] == 0) --n;
-    const std::string_view bytes(reinterpret_cast<const char*>(e.Bytes.data()), n);
     if (o.Utf8) {
-      const std::string utf8 = AnsiToUtf8(bytes);
+      const std::string utf8 = AnsiToUtf8(std::string_view(held.Bytes.constData(), static_cast<size_t>(held.Bytes.size())));
       return QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size()));
     }
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    // Other programs get the desktop types without the terminator the format's writers
+    // append: the bytes held are shared with Qt as they are. Our own type keeps it.
+    if (o.WithoutTerminator || held.Zeros == 0) return held.Bytes;
+    return held.Bytes + QByteArray(static_cast<qsizetype>(held.Zeros), '\0');
   }
 
  private:
@@ -152,7 +145,39 @@ class StoreMimeData final : public QMimeData {
     offered_.push_back({entry, withoutTerminator, utf8});
   }
 
+  // An entry's bytes as they go to Qt, made once: one copy of a large rendered format, which
+  // Qt then shares rather than copies.
+  struct Held {
+    bool Made = false;
+    QByteArray Bytes;       // the entry's bytes without the zeros that end them
+    std::size_t Zeros = 0;  // zeros cut from the end
+    QByteArray Utf8;        // text entries: the text in UTF-8, once asked for
+  };
+  // Makes held from e, rendering e first when promised; false when the promise is not kept.
+  bool Hold(ClipboardEntry& e, Held& held) const {
+    if (held.Made) return true;
+    // UTF-16 text ends in zero units: a character's zero high byte stays.
+    const std::size_t unit = e.Format == CF_UNICODETEXT ? 2 : 1;
+    auto take = [&](const BYTE* bytes, std::size_t size) {
+      std::size_t n = size - size % unit;
+      while (n >= unit && std::all_of(bytes + n - unit, bytes + n, [](BYTE b) { return b == 0; })) n -= unit;
+      held.Bytes = QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(n));
+      held.Zeros = size - n;
+    };
+    if (e.Promised) {
+      // Kept once rendered: the store may change afterwards, what was copied does not.
+      if (!RenderClipboardEntry(e.Format, sequence_, take)) return false;
+      e.Promised = false;
+    } else {
+      take(e.Bytes.data(), e.Bytes.size());
+      std::vector<BYTE>().swap(e.Bytes);
+    }
+    held.Made = true;
+    return true;
+  }
+
   mutable std::vector<ClipboardEntry> entries_;
+  mutable std::vector<Held> held_;  // for each of entries_
   DWORD sequence_;                // the store's contents these entries are
   QStringList formats_;           // the types offered, in the order the entries came
   std::vector<Offered> offered_;  // for each of formats_

@@ -643,6 +643,34 @@ TEST_F(DBGridExchangeTest, ExportToAFileAndReadItBack) {
   std::remove(path.c_str());
 }
 
+// A memory stream takes the RTF body at once and the tables are put before it; a file, or a
+// memory stream written before its end, gets the same bytes through a body stream.
+TEST_F(DBGridExchangeTest, RtfIsTheSameWhateverTheStream) {
+  grid->GetColumns()->Items(1)->GetFont()->SetStyle(fsBold);  // a second look of the cells
+  const std::string rtf = Export(MakeExporter<TDBGridEhExportAsRTF>);
+  ASSERT_EQ(rtf.rfind("{\\rtf0\\ansi", 0), 0u);
+  TMemoryStream after;
+  after.WriteBuffer("head", 4);
+  ExportGridToStream(MakeExporter<TDBGridEhExportAsRTF>, grid, &after, true);
+  EXPECT_EQ(Bytes(after), "head" + rtf) << "written after what the stream holds";
+  TMemoryStream inside;
+  inside.WriteBuffer("0123456789", 10);
+  inside.SetPosition(2);
+  ExportGridToStream(MakeExporter<TDBGridEhExportAsRTF>, grid, &inside, true);
+  EXPECT_EQ(Bytes(inside), "01" + rtf) << "written over what the stream held from its position";
+  const AnsiString path = AnsiString(::testing::TempDir()) + "vorlix_exchange_test.rtf";
+  ExportGridToFile(MakeExporter<TDBGridEhExportAsRTF>, grid, path, true);
+  std::string file;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) file.append(buffer, n);
+    std::fclose(f);
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(file, rtf);
+  EXPECT_NE(rtf.find("\\b\\f0"), std::string::npos) << "the bold column's cells";
+}
+
 // Cells that are easy to get wrong: quotation marks, the CSV separator, GBK characters whose
 // trail byte reads as "\\" or "|", full-width letters, floats that need their shortest or
 // their exponent form, nulls, empty texts and dates. The CSV bytes are as written by hand, and the text
