@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the program need, when they are
 # missing (qt6-translations-l10n gives Qt's file dialogs their Chinese texts; libreoffice-writer-nogui reads the grid's RTF in a test; sqlite3, bzip2 and xz-utils
 # are benchmark peers, run once by CI's smoke runs; Xvfb, openbox, xdotool and xprop run the
-# program under a window manager in a test).
+# program under a window manager in a test; xclip is another program pasting from and into
+# the clipboard in the grid's clipboard check and benchmark).
 # Idempotent and non-interactive; needs root (or sudo) only when something is missing.
 set -euo pipefail
 
@@ -14,7 +15,7 @@ packages=(
   time python3
   libgif-dev gifsicle imagemagick
   libreoffice-writer-nogui sqlite3 bzip2 xz-utils
-  xvfb openbox xdotool x11-utils
+  xvfb openbox xdotool x11-utils xclip
 )
 
 missing=()
