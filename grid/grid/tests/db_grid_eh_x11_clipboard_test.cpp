@@ -35,14 +35,17 @@ const char kCaption[] = "vorlix paste check";
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0; }
 
-// Runs command in the shell while this program's event loop runs (it may have to serve the
-// clipboard to the command); its output, which must end when the command ends (a command
-// leaving a process behind sends that one's output elsewhere).
+// Runs command (no double quotation marks in it) in the shell while this program's event
+// loop runs (it may have to serve the clipboard to the command); its output, which must end
+// when the command ends (a command leaving a process behind sends that one's output
+// elsewhere).
 std::string RunServing(const std::string& command) {
   std::string out;
   std::atomic<bool> done{false};
   std::thread runner([&] {
-    if (FILE* p = popen(command.c_str(), "r")) {
+    // A command that hangs (a window that never shows, a selection nobody answers) is
+    // stopped, so the test fails rather than waits for ever.
+    if (FILE* p = popen(("timeout 20 sh -c \"" + command + "\"").c_str(), "r")) {
       char buffer[4096];
       for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
       pclose(p);
@@ -58,10 +61,10 @@ std::string RunServing(const std::string& command) {
   return out;
 }
 
-// Runs the event loop until ready() holds, at most ~10 s.
+// Runs the event loop until ready() holds, asking at most tries times (500: ~10 s).
 template <class Ready>
-bool Await(Ready ready) {
-  for (int i = 0; i < 500 && !ready(); ++i) {
+bool Await(Ready ready, int tries = 500) {
+  for (int i = 0; i < tries && !ready(); ++i) {
     Application->ProcessMessages();
     usleep(20000);
   }
@@ -99,9 +102,21 @@ class GridX11Clipboard : public ::testing::Test {
     grid->SetDataSource(&source);
     form->Show();
     Application->ProcessMessages();
-    // The manager gives our window the keyboard; xdotool's keys go to the active window.
-    RunServing(std::string("xdotool search --sync --onlyvisible --name '") + kCaption +
-               "' windowactivate --sync > /dev/null 2>&1");
+    // The manager gives our window the keyboard; xdotool's keys go to the active window. A
+    // loaded machine answers the activation late, or drops it: it is asked again until the
+    // window is active.
+    std::string id = RunServing(std::string("xdotool search --sync --onlyvisible --name '") + kCaption + "' | head -1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    ASSERT_FALSE(id.empty()) << "our window is not on the display";
+    for (int i = 0; i < 10; ++i) {
+      RunServing("xdotool windowactivate " + id + " > /dev/null 2>&1");
+      if (Await([&] {
+            std::string active = RunServing("xdotool getactivewindow 2> /dev/null");
+            while (!active.empty() && active.back() == '\n') active.pop_back();
+            return active == id;
+          }, 25))
+        break;
+    }
     grid->SetFocus();
     Application->ProcessMessages();
   }
