@@ -108,12 +108,17 @@ class StoreMimeData final : public QMimeData {
     Held& held = held_[o.Entry];
     if (!Hold(e, held)) return {};
     if (mime == QLatin1String(kTextMime) || mime == QLatin1String(kUtf8TextMime)) {
-      // UTF-16 text goes to UTF-8 without a string in between; the text up to a zero.
+      // The text up to a zero. UTF-16 text goes to UTF-8 for another program without a
+      // string in between, and to a string for a reader in this program without UTF-8.
+      QStringView wide;
+      if (e.Format == CF_UNICODETEXT) {
+        wide = QStringView(reinterpret_cast<const char16_t*>(held.Bytes.constData()), held.Bytes.size() / 2);
+        if (const auto zero = wide.indexOf(QChar(0)); zero >= 0) wide = wide.first(zero);
+        if (type.id() == QMetaType::QString) return wide.toString();
+      }
       if (held.Utf8.isNull()) {
         if (e.Format == CF_UNICODETEXT) {
-          QStringView text(reinterpret_cast<const char16_t*>(held.Bytes.constData()), held.Bytes.size() / 2);
-          if (const auto zero = text.indexOf(QChar(0)); zero >= 0) text = text.first(zero);
-          held.Utf8 = text.toUtf8();
+          held.Utf8 = wide.toUtf8();
         } else {
           const std::string_view text(held.Bytes.constData(), static_cast<size_t>(held.Bytes.size()));
           const std::string utf8 = AnsiToUtf8(text.substr(0, text.find('\0')));
