@@ -7,11 +7,16 @@
 # 8 columns of a database file with footers, a frozen column and the filter row — a title
 # click, a filter typed and cleared, select all and copy, the find dialog reaching the last
 # row — against a QTableView behind a QSortFilterProxyModel doing the same with Qt's own
-# tools (bench/data_grid_query.cpp). Prints each workload's times,
-# "ratio WORKLOAD: R" and last "ratio: R" for the worst workload (QTableView time / our
-# time; above 1 means Vorlix is faster).
+# tools (bench/data_grid_query.cpp); then a grid over 100,000 rows x 8 columns of mixed
+# types (floats, a date, GBK text, a memo, a graphic field) copied whole and pasted by
+# another program (xclip -o through the X server) as text and as rich text, against a
+# QTableView's copy of the same cells read back the same way (bench/data_grid_paste.cpp;
+# on an Xvfb display of its own, skipped with a note without Xvfb or xclip). Prints each
+# workload's times, "ratio WORKLOAD: R", "note" lines, and last "ratio: R" for the worst
+# workload (QTableView time / our time; above 1 means Vorlix is faster).
 #
-# Arguments go to the driver ("--query": only the query's workloads).
+# Arguments go to the driver ("--query": only the query's workloads; "--paste": only the
+# paste).
 # Environment: BUILD (default: the tree's build directory, as test.sh makes it).
 set -euo pipefail
 
@@ -19,4 +24,33 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD:-$here/build}"
 driver="$build/bench/data_grid_driver"
 [ -x "$driver" ] || { echo "missing: $driver (build the tree first)" >&2; exit 1; }
-QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$driver" "$@" 2>/dev/null
+
+# paste: the paste workloads on a display of their own (the X clipboard is what another
+# program pastes from; the offscreen platform keeps its clipboard to itself).
+xvfb=""
+trap '[ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true' EXIT
+run_paste() {
+  if ! command -v Xvfb >/dev/null || ! command -v xclip >/dev/null; then
+    echo "note paste: Xvfb or xclip is not installed, the paste workloads are skipped"
+    return 0
+  fi
+  local n=90
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+  DISPLAY=":$n" QT_QPA_PLATFORM=xcb "$driver" --paste 2>/dev/null
+  kill "$xvfb" 2>/dev/null || true
+  xvfb=""
+}
+
+if [ "${1:-}" = "--paste" ]; then
+  run_paste
+  exit
+fi
+out="$(mktemp)"
+trap '[ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true; rm -f "$out"' EXIT
+QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$driver" "$@" 2>/dev/null | grep -v '^ratio: ' | tee "$out"
+[ "${1:-}" = "--query" ] || [ "${1:-}" = "--ours" ] || run_paste | grep -v '^ratio: ' | tee -a "$out"
+[ "${1:-}" = "--ours" ] || awk '/^ratio [^:]*:/ { r = $3 + 0; if (!seen || r < worst) worst = r; seen = 1 }
+  END { printf "ratio: %.2f\n", seen ? worst : 0 }' "$out"

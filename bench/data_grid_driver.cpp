@@ -9,7 +9,8 @@
 // ours; above 1 means we are faster) and last "ratio: R" for the worst workload.
 // Then the workloads over a live query of a database file (bench/data_grid_query.cpp).
 // "data_grid_driver --ours WORKLOAD" runs only our side of one workload (for profiling);
-// "data_grid_driver --query" only the query's workloads, both sides.
+// "data_grid_driver --query" only the query's workloads, both sides; "data_grid_driver
+// --paste" only the paste into another program (bench/data_grid_paste.cpp, on an X display).
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -37,6 +38,8 @@
 
 // The workloads over a live query of a database file (bench/data_grid_query.cpp).
 double RunQueryWorkloads(const std::string& only);
+// The whole grid pasted into another program through the X clipboard (bench/data_grid_paste.cpp).
+double RunPasteWorkloads();
 
 namespace {
 
@@ -66,6 +69,11 @@ int main(int argc, char** argv) {
   const std::string only = argc > 2 && std::string(argv[1]) == "--ours" ? argv[2] : std::string();
   InstallQtBackend();
   RegisterGridClasses();
+  if (argc > 1 && std::string(argv[1]) == "--paste") {
+    const double worst = RunPasteWorkloads();
+    std::printf("ratio: %.2f\n", worst);
+    return worst > 0 ? 0 : 1;
+  }
   if (argc > 1 && std::string(argv[1]) == "--query") {
     const double worst = RunQueryWorkloads(std::string());
     std::printf("ratio: %.2f\n", worst);

@@ -5,7 +5,8 @@
 # could not find XKB; libreoffice-writer-nogui reads the grid's RTF in a test; sqlite3, bzip2 and xz-utils
 # are benchmark peers, run once by CI's smoke runs; Xvfb, openbox, xdotool and xprop run the
 # program under a window manager in a test; libxcb1-dev lets the backend ask the server
-# whether a window manager keeps window states).
+# whether a window manager keeps window states; xclip is another program pasting from and
+# into the clipboard in the grid's clipboard check and benchmark).
 # Idempotent and non-interactive; needs root (or sudo) only when something is missing.
 set -euo pipefail
 
@@ -17,7 +18,7 @@ packages=(
   time python3
   libgif-dev gifsicle imagemagick
   libreoffice-writer-nogui sqlite3 bzip2 xz-utils
-  xvfb openbox xdotool x11-utils libxcb1-dev
+  xvfb openbox xdotool x11-utils libxcb1-dev xclip
 )
 
 missing=()

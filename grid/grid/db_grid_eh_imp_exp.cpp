@@ -538,36 +538,34 @@ const std::vector<CopyStep>& CopySteps() {
 }
 
 // A stream written straight into a clipboard block, which doubles as it fills (a large
-// block grows without being copied) and is cut to the bytes written when taken.
-class BlockWriter : public TStream {
+// block grows without being copied) and is cut to the bytes written when taken. Its bytes
+// can be read and moved in place like any memory stream's.
+class BlockWriter : public TCustomMemoryStream {
  public:
   BlockWriter() : block_(GlobalAlloc(GMEM_MOVEABLE, 0)) {
     if (block_ == nullptr) throw EOutOfMemory("Out of memory");
   }
   ~BlockWriter() override { GlobalFree(block_); }
-  Integer Read(void*, Integer) override { return 0; }
   Integer Write(const void* buffer, Integer count) override {
-    if (count <= 0) return 0;
+    if (count <= 0 || position_ < 0) return 0;
+    const auto at = static_cast<std::size_t>(position_);
     const auto n = static_cast<std::size_t>(count);
-    if (position_ + n > capacity_) Grow(position_ + n);
-    SmallCopy(bytes_ + position_, buffer, n);
-    position_ += n;
-    size_ = std::max(size_, position_);
+    if (at + n > capacity_) Grow(at + n);
+    const auto size = static_cast<std::size_t>(GetSize());
+    // Bytes between the old end and a position past it read as zero.
+    if (at > size) std::memset(bytes_ + size, 0, at - size);
+    SmallCopy(bytes_ + at, buffer, n);
+    position_ += count;
+    if (at + n > size) SetPointer(bytes_, static_cast<Int64>(at + n));
     return count;
-  }
-  Int64 Seek(Int64 offset, TSeekOrigin origin) override {
-    const Int64 base = origin == soBeginning ? 0 : origin == soCurrent ? static_cast<Int64>(position_)
-                                                                          : static_cast<Int64>(size_);
-    const Int64 to = std::clamp<Int64>(base + offset, 0, static_cast<Int64>(size_));
-    position_ = static_cast<std::size_t>(to);
-    return to;
   }
   // The block holding the bytes written, for the caller to own. REQUIRES: nothing is
   // written afterwards.
   HGLOBAL Take() {
-    GlobalReAlloc(block_, size_, 0);  // shrinking keeps the block
+    GlobalReAlloc(block_, static_cast<std::size_t>(GetSize()), 0);  // shrinking keeps the block
     HGLOBAL taken = block_;
     block_ = nullptr;
+    SetPointer(nullptr, 0);
     return taken;
   }
 
@@ -578,13 +576,12 @@ class BlockWriter : public TStream {
     if (GlobalReAlloc(block_, capacity, 0) == nullptr) throw EOutOfMemory("Out of memory");
     bytes_ = static_cast<BYTE*>(GlobalLock(block_));
     capacity_ = capacity;
+    SetPointer(bytes_, GetSize());
   }
 
   HGLOBAL block_;            // owned until taken; capacity_ bytes
   BYTE* bytes_ = nullptr;    // its bytes
   std::size_t capacity_ = 0;
-  std::size_t size_ = 0;     // bytes written
-  std::size_t position_ = 0;
 };
 
 // The step's bytes for the selection (recorded, or the grid's own) in a new block.

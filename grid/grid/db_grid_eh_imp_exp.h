@@ -206,6 +206,23 @@ class TDBGridEhExportAsRTF : public TDBGridEhExport {
   std::vector<TColor> lastShading_;                      // and shading
   AnsiString lastDefinition_;                            // and its text
   std::vector<AnsiString> allBorders_;                   // every border, for each data cell
+  // What a data cell's text is written with, and the RTF written before such a text.
+  struct CellLooks {
+    TFont* Font;
+    Integer Size;
+    TFontStyles Style;
+    TColor FontColor;
+    TColor Background;
+    TAlignment Alignment;
+    bool operator==(const CellLooks&) const = default;
+  };
+  struct CellPrefix {
+    CellLooks Looks;
+    AnsiString FontName;
+    AnsiString Text;
+  };
+  std::vector<CellPrefix> cellPrefixes_;  // the looks met so far in this export
+  AnsiString escaped_;                    // a cell's text escaped; storage reused
 };
 
 // The grid's binary format of typed values (byte layout in exchange_formats.cpp); title and
@@ -291,10 +308,11 @@ class TDBGridEhImportAsUnicodeText : public TDBGridEhImportAsText {
 };
 
 // Reads VCLDBIF; values go to the target columns by position (surplus values are skipped,
-// surplus columns left alone). The whole stream is checked before any record changes: a
-// bad header, a column count or length that cannot fit the stream, a tag above 7 or a
-// short payload raise
-// "TDBGridEhImportAsVCLDBIF.ReadPrefix: 错误的 VCLDBIF 格式" and leave the data set alone.
+// surplus columns left alone). Each record is posted as it is read. A bad header, a column
+// count or length that cannot fit the stream, a tag above 7 or a short payload raise
+// "TDBGridEhImportAsVCLDBIF.ReadPrefix: 错误的 VCLDBIF 格式" where they are met: a bad
+// header before any record changes, a fault in the values after the records before it were
+// posted; a record it cuts short is cancelled, one read whole is posted.
 class TDBGridEhImportAsVCLDBIF : public TDBGridEhImport {
  public:
   TDBGridEhImportAsVCLDBIF();
@@ -314,9 +332,11 @@ class TDBGridEhImportAsVCLDBIF : public TDBGridEhImport {
 
  private:
   void ReadValue();
-  Integer columnCount_ = 0;     // N of the header
-  VcldbifParseResult parsed_;   // the source, checked and parsed before the import
-  size_t next_ = 0;             // the next value of parsed_ to read
+  Integer columnCount_ = 0;                // N of the header
+  std::vector<BYTE> bytes_;                // the source from its position at the start
+  std::unique_ptr<VcldbifReader> reader_;  // over bytes_
+  VcldbifParseResult header_;              // the header and column records as read
+  size_t valuesRead_ = 0;                  // values read so far, the first one included
 };
 
 // ---- entry points ----

@@ -22,10 +22,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <utility>
 
 #include "grid/editors/memory_stream_eh.h"
+#include "platform/classes/memory_stream.h"
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_imp_exp.h"
@@ -143,8 +145,6 @@ void TDBGridEhExportAsRTF::PutRtfText(TFont* font, const AnsiString& text, TColo
 AnsiString TDBGridEhExportAsRTF::Spacing() const { return Grid->GetFlat() ? "12" : "24"; }
 
 void TDBGridEhExportAsRTF::WriteToStream(TStream* stream, bool exportAll) {
-  BodyStream = std::make_unique<TMemoryStreamEh>();
-  BodyStream->HalfCapacityStep = 65536;
   ColorTable = std::make_unique<TStringList>();
   FontTable = std::make_unique<TStringList>();
   struct Cleanup {
@@ -160,25 +160,44 @@ void TDBGridEhExportAsRTF::WriteToStream(TStream* stream, bool exportAll) {
   lastDefinition_.clear();
   lastBorders_.clear();
   lastShading_.clear();
+  cellPrefixes_.clear();
   RtfColorIndex(clBlack);
   RtfColorIndex(clWhite);
   RtfColorIndex(clBtnFace);
-  TDBGridEhExport::WriteToStream(BodyStream.get(), exportAll);
+  // A memory stream written at its end takes the body at once, and the tables go in before
+  // it afterwards: the body (150 MB for 100,000 rows) is then neither held twice nor copied
+  // from one fresh block into another. Any other stream gets it from a body stream.
+  auto* memory = dynamic_cast<TCustomMemoryStream*>(stream);
+  if (memory != nullptr && stream->GetPosition() != stream->GetSize()) memory = nullptr;
+  const Int64 start = stream->GetPosition();
+  if (memory == nullptr) {
+    BodyStream = std::make_unique<TMemoryStreamEh>();
+    BodyStream->HalfCapacityStep = 65536;
+  }
+  TDBGridEhExport::WriteToStream(memory != nullptr ? stream : BodyStream.get(), exportAll);
   Stream = stream;
-  PutRtfLine("{\\rtf0\\ansi\\ansicpg936");
-  PutRtf("{\\colortbl");
+  AnsiString header = "{\\rtf0\\ansi\\ansicpg936\r\n{\\colortbl";
   for (Integer i = 0; i < ColorTable->Count(); ++i) {
     const AnsiString key = ColorTable->Strings(i);
-    PutRtf("\\red" + IntToStr(std::atoi(key.substr(0, 3).c_str())) + "\\green" +
-           IntToStr(std::atoi(key.substr(3, 3).c_str())) + "\\blue" + IntToStr(std::atoi(key.substr(6, 3).c_str())) + ";");
+    header += "\\red" + IntToStr(std::atoi(key.substr(0, 3).c_str())) + "\\green" +
+              IntToStr(std::atoi(key.substr(3, 3).c_str())) + "\\blue" + IntToStr(std::atoi(key.substr(6, 3).c_str())) +
+              ";";
   }
-  PutRtfLine("}");
-  PutRtf("{\\fonttbl");
+  header += "}\r\n{\\fonttbl";
   for (Integer i = 0; i < FontTable->Count(); ++i)
-    PutRtf("\\f" + IntToStr(i) + "\\fnil\\fcharset134 " + EscapeRtf(FontTable->Strings(i)) + ";");
-  PutRtfLine("}");
+    header += "\\f" + IntToStr(i) + "\\fnil\\fcharset134 " + EscapeRtf(FontTable->Strings(i)) + ";";
+  header += "}\r\n";
+  if (memory != nullptr) {
+    const Int64 bodySize = stream->GetPosition() - start;
+    stream->WriteBuffer(header.data(), static_cast<Integer>(header.size()));  // room for the tables
+    auto* bytes = static_cast<char*>(memory->Memory()) + start;
+    std::memmove(bytes + header.size(), bytes, static_cast<size_t>(bodySize));
+    std::memcpy(bytes, header.data(), header.size());
+    return;
+  }
+  WriteAnsiBytes(Stream, header);
   // The body goes over straight from its block: a copy through a buffer would move the
-  // whole body (150 MB for 100,000 rows) twice more.
+  // whole body twice more.
   const auto* body = static_cast<const char*>(BodyStream->Memory());
   for (Int64 done = 0, size = BodyStream->GetSize(); done < size;) {
     const auto n = static_cast<Integer>(std::min<Int64>(size - done, Int64{1} << 30));
@@ -234,18 +253,39 @@ void TDBGridEhExportAsRTF::PutDataRow(TColumnsEhList& columns) {
 }
 
 void TDBGridEhExportAsRTF::PutDataCell(TColumnEh*, TColCellParamsEh& params) {
-  // One write per cell: the cell is most of the body.
-  const AnsiString spacing = Spacing();
-  AnsiString cell = "\\pard\\intbl{";
-  cell.reserve(64 + params.Text.size() * 4);
-  cell += RtfAlignment(params.Alignment);
-  cell += "\\sb";
-  cell += spacing;
-  cell += "\\sa";
-  cell += spacing;
-  AppendRtfText(cell, params.Font, params.Text, params.Background);
-  cell += "\\cell}\r\n";
-  PutRtf(cell);
+  // A column's cells mostly share their looks: what comes before the text is made once per
+  // look, and each cell is written as that, its text and the cell's end.
+  TFont* font = params.Font;
+  const CellLooks looks{font, font->GetSize(), font->GetStyle(), font->GetColor(), params.Background,
+                        params.Alignment};
+  const CellPrefix* prefix = nullptr;
+  for (const CellPrefix& known : cellPrefixes_)
+    if (known.Looks == looks && known.FontName == font->GetName()) {
+      prefix = &known;
+      break;
+    }
+  if (prefix == nullptr) {
+    if (cellPrefixes_.size() >= 64) cellPrefixes_.clear();  // looks that change by record
+    CellPrefix made{looks, font->GetName(), "\\pard\\intbl{"};
+    made.Text += RtfAlignment(params.Alignment);
+    made.Text += "\\sb" + Spacing() + "\\sa" + Spacing();
+    AppendRtfText(made.Text, font, AnsiString(), params.Background);
+    cellPrefixes_.push_back(std::move(made));
+    prefix = &cellPrefixes_.back();
+  }
+  WriteAnsiBytes(Stream, prefix->Text);
+  const AnsiString& text = params.Text;
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    return c == '\\' || c == '{' || c == '}' || static_cast<unsigned char>(c) >= 0x80;
+  });
+  if (plain) {
+    WriteAnsiBytes(Stream, text);
+  } else {
+    escaped_.clear();
+    AppendEscapedRtf(escaped_, text);
+    WriteAnsiBytes(Stream, escaped_);
+  }
+  WriteRawBytes(Stream, "\\cell}\r\n", 8);
 }
 
 void TDBGridEhExportAsRTF::PutFooterRow(TColumnsEhList& columns, Integer footerRow) {

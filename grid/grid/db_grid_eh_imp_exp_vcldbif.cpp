@@ -1,5 +1,6 @@
 // VCLDBIF: writing the grid's binary format and reading it into the grid (the layout and
 // its parser are in exchange_formats.cpp).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "platform/classes/stream.h"
 #include "platform/classes/string_list.h"
 #include "platform/data/data_set.h"
+#include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
@@ -129,45 +131,67 @@ void TDBGridEhImportAsVCLDBIF::ReadFromStream(TStream* stream, bool importAll) {
   IgnoreAllErrors = false;
   HasColumnNames = false;
   const Int64 start = stream->GetPosition();
-  std::vector<BYTE> bytes(static_cast<size_t>(std::max<Int64>(stream->GetSize() - start, 0)));
+  bytes_.resize(static_cast<size_t>(std::max<Int64>(stream->GetSize() - start, 0)));
   size_t got = 0;
-  while (got < bytes.size()) {
-    const Integer n = stream->Read(bytes.data() + got, static_cast<Integer>(std::min<size_t>(bytes.size() - got, 1 << 30)));
+  while (got < bytes_.size()) {
+    const Integer n = stream->Read(bytes_.data() + got, static_cast<Integer>(std::min<size_t>(bytes_.size() - got, 1 << 30)));
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
-  parsed_ = VcldbifParseResult{};
-  if (!ParseVcldbif(bytes.data(), got, &parsed_)) FormatError();
-  bytes.clear();
-  next_ = 0;
+  bytes_.resize(got);
+  reader_ = std::make_unique<VcldbifReader>(bytes_.data(), bytes_.size());
+  header_ = VcldbifParseResult{};
+  // A bad header is refused before any record changes; a fault further on is found as the
+  // values are read, records already posted staying posted.
+  if (!reader_->ReadHeader(header_)) FormatError();
   ColumnNames = std::make_unique<TStringList>();
-  try {
-    TDBGridEhImport::ReadFromStream(stream, importAll);
-  } catch (...) {
-    ColumnNames.reset();
-    throw;
-  }
-  ColumnNames.reset();
+  struct Cleanup {
+    TDBGridEhImportAsVCLDBIF* self;
+    ~Cleanup() {
+      self->ColumnNames.reset();
+      self->reader_.reset();
+      self->bytes_.clear();
+      self->bytes_.shrink_to_fit();
+    }
+  } cleanup{this};
+  TDBGridEhImport::ReadFromStream(stream, importAll);
 }
 
 void TDBGridEhImportAsVCLDBIF::BeginImport() {
-  std::memcpy(Prefix, parsed_.Prefix, 12);
-  columnCount_ = parsed_.ColumnCount;
-  for (const auto& [name, visible] : parsed_.Columns) {
+  std::memcpy(Prefix, header_.Prefix, 12);
+  columnCount_ = header_.ColumnCount;
+  for (const auto& [name, visible] : header_.Columns) {
     if (!name.empty()) HasColumnNames = true;
     ColumnNames->AddObject(name, reinterpret_cast<TObject*>(static_cast<std::uintptr_t>(visible)));
   }
+  valuesRead_ = 0;
   ReadValue();
 }
 
 void TDBGridEhImportAsVCLDBIF::ReadValue() {
   if (EndOfStream) return;
   CurrentValue = Unassigned();
-  if (next_ >= parsed_.Values.size()) {
-    EndOfStream = true;
-    return;
+  switch (reader_->ReadValue(CurrentValue)) {
+    case VcldbifReader::kValue:
+      ++valuesRead_;
+      return;
+    case VcldbifReader::kEnd:
+      EndOfStream = true;
+      return;
+    case VcldbifReader::kMalformed: {
+      // A record the fault cuts short is dropped rather than posted with the values it got
+      // so far; one whose every value was read is posted like those before it.
+      TDataSet* dataSet = Grid->GetDataSource() != nullptr ? Grid->GetDataSource()->GetDataSet() : nullptr;
+      if (dataSet != nullptr && (dataSet->State() == dsEdit || dataSet->State() == dsInsert)) {
+        const bool whole = valuesRead_ > 0 && valuesRead_ % static_cast<size_t>(columnCount_) == 0;
+        if (whole)
+          dataSet->Post();
+        else
+          dataSet->Cancel();
+      }
+      FormatError();
+    }
   }
-  CurrentValue = std::move(parsed_.Values[next_++]);
 }
 
 void TDBGridEhImportAsVCLDBIF::ReadRecord(TColumnsEhList& columns) {

@@ -30,76 +30,96 @@ Integer GetInt32(const unsigned char* p) {
 
 }  // namespace
 
-bool ParseVcldbif(const unsigned char* data, size_t size, VcldbifParseResult* out) {
-  if (size < 12 || std::memcmp(data, "VCLDBIF", 7) != 0) return false;
-  const Integer n = GetInt32(data + 8);
-  size_t pos = 12;
+bool VcldbifReader::ReadHeader(VcldbifParseResult& out) {
+  if (size_ < 12 || std::memcmp(data_, "VCLDBIF", 7) != 0) return false;
+  const Integer n = GetInt32(data_ + 8);
+  pos_ = 12;
   // Every column record takes at least two bytes: a count that cannot fit is refused before
   // anything is sized by it.
-  if (n < 0 || static_cast<size_t>(n) > (size - pos) / 2) return false;
-  if (out != nullptr) {
-    out->ColumnCount = n;
-    std::memcpy(out->Prefix, data, 12);
-  }
+  if (n < 0 || static_cast<size_t>(n) > (size_ - pos_) / 2) return false;
+  columnCount_ = n;
+  out.ColumnCount = n;
+  std::memcpy(out.Prefix, data_, 12);
   for (Integer i = 0; i < n; ++i) {
-    if (pos >= size) return false;
-    const unsigned char visible = data[pos++];
-    const void* end = std::memchr(data + pos, 0, size - pos);
+    if (pos_ >= size_) return false;
+    const unsigned char visible = data_[pos_++];
+    const void* end = std::memchr(data_ + pos_, 0, size_ - pos_);
     if (end == nullptr) return false;
-    const size_t length = static_cast<const unsigned char*>(end) - (data + pos);
-    if (out != nullptr)
-      out->Columns.emplace_back(AnsiString(reinterpret_cast<const char*>(data + pos), length), visible);
-    pos += length + 1;
+    const size_t length = static_cast<const unsigned char*>(end) - (data_ + pos_);
+    out.Columns.emplace_back(AnsiString(reinterpret_cast<const char*>(data_ + pos_), length), visible);
+    pos_ += length + 1;
   }
-  for (;;) {
-    if (pos >= size) return false;
-    const unsigned char tag = data[pos++];
-    Variant value;
-    switch (tag) {
-      case kTagEnd:
-        return true;
-      case kTagUnassigned:
-        break;
-      case kTagNull:
-        value = Null();
-        break;
-      case kTagInteger:
-        if (size - pos < 4) return false;
-        value = Variant(GetInt32(data + pos));
-        pos += 4;
-        break;
-      case kTagFloat: {
-        if (size - pos < 8) return false;
-        double d;
-        std::memcpy(&d, data + pos, 8);
-        value = Variant(d);
-        pos += 8;
-        break;
-      }
-      case kTagString:
-      case kTagBinary:
-      case kTagWide: {
-        if (size - pos < 4) return false;
-        const Integer length = GetInt32(data + pos);
-        pos += 4;
-        if (length < 0 || static_cast<size_t>(length) > size - pos) return false;
-        if (tag == kTagWide && length % 2 != 0) return false;
-        if (tag == kTagWide) {
-          WideString text(static_cast<size_t>(length) / 2, u'\0');
-          std::memcpy(text.data(), data + pos, static_cast<size_t>(length));
-          value = Variant(std::move(text));
-        } else {
-          value = Variant(AnsiString(reinterpret_cast<const char*>(data + pos), static_cast<size_t>(length)));
-        }
-        pos += static_cast<size_t>(length);
-        break;
-      }
-      default:
-        return false;
+  return true;
+}
+
+VcldbifReader::Result VcldbifReader::ReadValue(Variant& value) {
+  if (ended_) return kEnd;
+  if (pos_ >= size_) return kMalformed;
+  const unsigned char tag = data_[pos_++];
+  value = Variant();
+  switch (tag) {
+    case kTagEnd:
+      ended_ = true;
+      return kEnd;
+    case kTagUnassigned:
+      break;
+    case kTagNull:
+      value = Null();
+      break;
+    case kTagInteger:
+      if (size_ - pos_ < 4) return kMalformed;
+      value = Variant(GetInt32(data_ + pos_));
+      pos_ += 4;
+      break;
+    case kTagFloat: {
+      if (size_ - pos_ < 8) return kMalformed;
+      double d;
+      std::memcpy(&d, data_ + pos_, 8);
+      value = Variant(d);
+      pos_ += 8;
+      break;
     }
-    // Values without columns would make records of nothing, without end.
-    if (n == 0) return false;
-    if (out != nullptr) out->Values.push_back(std::move(value));
+    case kTagString:
+    case kTagBinary:
+    case kTagWide: {
+      if (size_ - pos_ < 4) return kMalformed;
+      const Integer length = GetInt32(data_ + pos_);
+      pos_ += 4;
+      if (length < 0 || static_cast<size_t>(length) > size_ - pos_) return kMalformed;
+      if (tag == kTagWide && length % 2 != 0) return kMalformed;
+      if (tag == kTagWide) {
+        WideString text(static_cast<size_t>(length) / 2, u'\0');
+        std::memcpy(text.data(), data_ + pos_, static_cast<size_t>(length));
+        value = Variant(std::move(text));
+      } else {
+        value = Variant(AnsiString(reinterpret_cast<const char*>(data_ + pos_), static_cast<size_t>(length)));
+      }
+      pos_ += static_cast<size_t>(length);
+      break;
+    }
+    default:
+      return kMalformed;
+  }
+  // Values without columns would make records of nothing, without end.
+  return columnCount_ == 0 ? kMalformed : kValue;
+}
+
+bool ParseVcldbif(const unsigned char* data, size_t size, VcldbifParseResult* out) {
+  VcldbifReader reader(data, size);
+  VcldbifParseResult local;
+  VcldbifParseResult& result = out != nullptr ? *out : local;
+  if (!reader.ReadHeader(result)) return false;
+  for (;;) {
+    Variant value;
+    switch (reader.ReadValue(value)) {
+      case VcldbifReader::kEnd:
+        return true;
+      case VcldbifReader::kMalformed:
+        return false;
+      case VcldbifReader::kValue:
+        if (out != nullptr) out->Values.push_back(std::move(value));
+        break;
+    }
   }
 }
 

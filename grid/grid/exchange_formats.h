@@ -20,11 +20,37 @@ struct VcldbifParseResult {
   std::vector<Variant> Values;
 };
 
-// Parses a whole VCLDBIF stream held in memory (layout in exchange_formats.cpp). False for a
-// malformed one: short header, wrong letters, a column count or a length that cannot fit in
-// what is left, a negative or odd wide length, a tag above 7, values without columns, a missing end
-// tag. out may be
-// nullptr; after a failure it holds what was read before the fault.
+// Reads a VCLDBIF stream held in memory (layout in exchange_formats.cpp) one value at a
+// time, so that a reader can use the values before a fault further on is reached. Malformed
+// are: a short header, wrong letters, a column count or a length that cannot fit in what is
+// left, a column name without terminator, a negative or odd wide length, a tag above 7, a
+// short payload, values without columns and a missing end tag.
+class VcldbifReader {
+ public:
+  enum Result { kValue, kEnd, kMalformed };
+
+  // REQUIRES: data stays valid while the reader is used.
+  VcldbifReader(const unsigned char* data, size_t size) : data_(data), size_(size) {}
+
+  // Reads the header and the column records into out (Values untouched); false for a
+  // malformed one. Call once, before ReadValue.
+  bool ReadHeader(VcldbifParseResult& out);
+  // The next value (tag 1 as Unassigned, tag 2 as Null); kEnd at the end tag, after which
+  // nothing more is read. REQUIRES: ReadHeader succeeded.
+  Result ReadValue(Variant& value);
+  // Bytes consumed so far.
+  size_t Position() const { return pos_; }
+
+ private:
+  const unsigned char* data_;  // not owned
+  size_t size_;                // bytes of data_
+  size_t pos_ = 0;             // the next byte
+  Integer columnCount_ = 0;    // N of the header
+  bool ended_ = false;         // the end tag was read
+};
+
+// Parses a whole VCLDBIF stream held in memory. False for a malformed one (see
+// VcldbifReader). out may be nullptr; after a failure it holds what was read before the fault.
 bool ParseVcldbif(const unsigned char* data, size_t size, VcldbifParseResult* out);
 
 // Scans tab-separated text, one record per CR LF line, over 8-bit (charSize 1) or UTF-16LE

@@ -18,29 +18,48 @@ namespace {
 const char kMimePrefix[] = "application/x-vorlix-";
 
 // Registered formats other desktop programs know under types of their own: they get the
-// bytes there too, without the terminator the format's writers append.
+// bytes there too, without the terminator the format's writers append. Text types carry
+// UTF-8 there, where the registered format holds GBK; rich text is 7-bit (its writers escape
+// every other character) and crosses as it is.
 struct DesktopType {
   const char* Name;
   const char* Mime;
+  bool Utf8;  // GBK in the registered format, UTF-8 under the desktop type
 };
-const DesktopType kDesktopTypes[] = {
-    {"Rich Text Format", "text/rtf"}, {"Rich Text Format", "application/rtf"}, {"Csv", "text/csv"}};
+const DesktopType kDesktopTypes[] = {{"Rich Text Format", "text/rtf", false},
+                                     {"Rich Text Format", "application/rtf", false},
+                                     {"Csv", "text/csv", true}};
 
-// The text up to its terminator; UTF-16 text goes straight into the string.
-QString TextOfBytes(const std::vector<BYTE>& bytes, bool wide) {
-  if (wide) {
-    const auto* p = reinterpret_cast<const char16_t*>(bytes.data());
-    const std::u16string_view w = std::u16string_view(p, bytes.size() / 2);
-    const std::u16string_view text = w.substr(0, std::min(w.find(u'\0'), w.size()));
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+// Other desktop programs end text lines with LF alone (some with CR alone); the platform's
+// text formats end them with CR LF, which the grid's paste and every reader of CF_TEXT take
+// as the line end.
+QString WithCrLfLineEnds(const QString& text) {
+  qsizetype breaks = 0;
+  const QChar* p = text.constData();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i)
+    if ((p[i] == u'\n' && (i == 0 || p[i - 1] != u'\r')) || (p[i] == u'\r' && (i + 1 == n || p[i + 1] != u'\n')))
+      ++breaks;
+  if (breaks == 0) return text;
+  QString out;
+  out.reserve(n + breaks);
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = p[i];
+    if (c == u'\n' && (i == 0 || p[i - 1] != u'\r')) {
+      out += u"\r\n";
+    } else if (c == u'\r' && (i + 1 == n || p[i + 1] != u'\n')) {
+      out += u"\r\n";
+    } else {
+      out += c;
+    }
   }
-  const std::string_view a(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const std::u16string w = AnsiToWide(a.substr(0, a.find('\0')));
-  return QString::fromUtf16(w.data(), static_cast<qsizetype>(w.size()));
+  return out;
 }
 
 const char kImageMime[] = "application/x-qt-image";
 const char kTextMime[] = "text/plain";
+// Asked for by some programs instead of text/plain (which Qt also offers as UTF8_STRING).
+const char kUtf8TextMime[] = "text/plain;charset=utf-8";
 
 // What the system clipboard holds after we write it: the store's entries, whose bytes are
 // turned into what a reader asks for only when one asks. Copying a large selection thus
@@ -49,7 +68,7 @@ const char kTextMime[] = "text/plain";
 class StoreMimeData final : public QMimeData {
  public:
   StoreMimeData(std::vector<ClipboardEntry> entries, DWORD sequence)
-      : entries_(std::move(entries)), sequence_(sequence) {
+      : entries_(std::move(entries)), held_(entries_.size()), sequence_(sequence) {
     const ClipboardEntry* text = nullptr;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const ClipboardEntry& e = entries_[i];
@@ -61,10 +80,14 @@ class StoreMimeData final : public QMimeData {
       } else if (!e.Name.empty()) {
         Offer(QString::fromStdString(ClipboardMimeType(e.Name)), i, false);
         for (const DesktopType& t : kDesktopTypes)
-          if (e.Name == t.Name) Offer(QString::fromLatin1(t.Mime), i, true);
+          if (e.Name == t.Name) Offer(QString::fromLatin1(t.Mime), i, true, t.Utf8);
       }
     }
-    if (text != nullptr) Offer(QString::fromLatin1(kTextMime), static_cast<std::size_t>(text - entries_.data()), false);
+    if (text != nullptr) {
+      const auto at = static_cast<std::size_t>(text - entries_.data());
+      Offer(QString::fromLatin1(kTextMime), at, false);
+      Offer(QString::fromLatin1(kUtf8TextMime), at, false);
+    }
   }
 
   QStringList formats() const override { return formats_; }
@@ -76,41 +99,90 @@ class StoreMimeData final : public QMimeData {
     if (at < 0) return {};
     const Offered& o = offered_[static_cast<std::size_t>(at)];
     ClipboardEntry& e = entries_[o.Entry];
-    if (e.Promised) {
-      // Kept once rendered: the store may change afterwards, what was copied does not.
-      if (!RenderClipboardEntry(e.Format, sequence_, e.Bytes)) return {};
-      e.Promised = false;
-    }
     if (e.Format == CF_BITMAP) {
       QImage image(e.Width, e.Height, QImage::Format_ARGB32);
       for (int y = 0; y < e.Height; ++y)
         std::memcpy(image.scanLine(y), e.Pixels.data() + static_cast<size_t>(y) * e.Width, static_cast<size_t>(e.Width) * 4);
       return image;
     }
-    if (mime == QLatin1String(kTextMime)) {
-      QString text = TextOfBytes(e.Bytes, e.Format == CF_UNICODETEXT);
-      if (type.id() == QMetaType::QByteArray) return text.toUtf8();
-      return text;
+    Held& held = held_[o.Entry];
+    if (!Hold(e, held)) return {};
+    if (mime == QLatin1String(kTextMime) || mime == QLatin1String(kUtf8TextMime)) {
+      // The text up to a zero. UTF-16 text goes to UTF-8 for another program without a
+      // string in between, and to a string for a reader in this program without UTF-8.
+      QStringView wide;
+      if (e.Format == CF_UNICODETEXT) {
+        wide = QStringView(reinterpret_cast<const char16_t*>(held.Bytes.constData()), held.Bytes.size() / 2);
+        if (const auto zero = wide.indexOf(QChar(0)); zero >= 0) wide = wide.first(zero);
+        if (type.id() == QMetaType::QString) return wide.toString();
+      }
+      if (held.Utf8.isNull()) {
+        if (e.Format == CF_UNICODETEXT) {
+          held.Utf8 = wide.toUtf8();
+        } else {
+          const std::string_view text(held.Bytes.constData(), static_cast<size_t>(held.Bytes.size()));
+          const std::string utf8 = AnsiToUtf8(text.substr(0, text.find('\0')));
+          held.Utf8 = QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        }
+      }
+      if (type.id() == QMetaType::QByteArray || mime == QLatin1String(kUtf8TextMime)) return held.Utf8;
+      return QString::fromUtf8(held.Utf8);
     }
-    std::size_t n = e.Bytes.size();
-    // Other programs get the desktop types without the terminator the format's writers append.
-    if (o.WithoutTerminator)
-      while (n > 0 && e.Bytes[n - 1] == 0) --n;
-    return QByteArray(reinterpret_cast<const char*>(e.Bytes.data()), static_cast<qsizetype>(n));
+    if (o.Utf8) {
+      const std::string utf8 = AnsiToUtf8(std::string_view(held.Bytes.constData(), static_cast<size_t>(held.Bytes.size())));
+      return QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
+    // Other programs get the desktop types without the terminator the format's writers
+    // append: the bytes held are shared with Qt as they are. Our own type keeps it.
+    if (o.WithoutTerminator || held.Zeros == 0) return held.Bytes;
+    return held.Bytes + QByteArray(static_cast<qsizetype>(held.Zeros), '\0');
   }
 
  private:
   struct Offered {
     std::size_t Entry;
     bool WithoutTerminator;
+    bool Utf8;  // the entry's GBK text goes over as UTF-8
   };
-  void Offer(const QString& mime, std::size_t entry, bool withoutTerminator) {
+  void Offer(const QString& mime, std::size_t entry, bool withoutTerminator, bool utf8 = false) {
     if (formats_.contains(mime)) return;
     formats_.push_back(mime);
-    offered_.push_back({entry, withoutTerminator});
+    offered_.push_back({entry, withoutTerminator, utf8});
+  }
+
+  // An entry's bytes as they go to Qt, made once: one copy of a large rendered format, which
+  // Qt then shares rather than copies.
+  struct Held {
+    bool Made = false;
+    QByteArray Bytes;       // the entry's bytes without the zeros that end them
+    std::size_t Zeros = 0;  // zeros cut from the end
+    QByteArray Utf8;        // text entries: the text in UTF-8, once asked for
+  };
+  // Makes held from e, rendering e first when promised; false when the promise is not kept.
+  bool Hold(ClipboardEntry& e, Held& held) const {
+    if (held.Made) return true;
+    // UTF-16 text ends in zero units: a character's zero high byte stays.
+    const std::size_t unit = e.Format == CF_UNICODETEXT ? 2 : 1;
+    auto take = [&](const BYTE* bytes, std::size_t size) {
+      std::size_t n = size - size % unit;
+      while (n >= unit && std::all_of(bytes + n - unit, bytes + n, [](BYTE b) { return b == 0; })) n -= unit;
+      held.Bytes = QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(n));
+      held.Zeros = size - n;
+    };
+    if (e.Promised) {
+      // Kept once rendered: the store may change afterwards, what was copied does not.
+      if (!RenderClipboardEntry(e.Format, sequence_, take)) return false;
+      e.Promised = false;
+    } else {
+      take(e.Bytes.data(), e.Bytes.size());
+      std::vector<BYTE>().swap(e.Bytes);
+    }
+    held.Made = true;
+    return true;
   }
 
   mutable std::vector<ClipboardEntry> entries_;
+  mutable std::vector<Held> held_;  // for each of entries_
   DWORD sequence_;                // the store's contents these entries are
   QStringList formats_;           // the types offered, in the order the entries came
   std::vector<Offered> offered_;  // for each of formats_
@@ -133,8 +205,10 @@ class QtClipboardBackend final : public ClipboardBackend {
     std::vector<ClipboardEntry> out;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data == nullptr) return out;
-    if (data->hasText()) {
-      const QString text = data->text();
+    const bool utf8Only = !data->hasText() && data->hasFormat(QString::fromLatin1(kUtf8TextMime));
+    if (data->hasText() || utf8Only) {
+      const QString text = WithCrLfLineEnds(utf8Only ? QString::fromUtf8(data->data(QString::fromLatin1(kUtf8TextMime)))
+                                                     : data->text());
       ClipboardEntry e;
       e.Format = CF_UNICODETEXT;
       e.Bytes.resize((static_cast<size_t>(text.size()) + 1) * 2, 0);
@@ -182,7 +256,12 @@ class QtClipboardBackend final : public ClipboardBackend {
       ClipboardEntry e;
       e.Name = t.Name;
       const QByteArray bytes = data->data(mime);
-      e.Bytes.assign(bytes.begin(), bytes.end());
+      if (t.Utf8) {
+        const AnsiString ansi = Utf8ToAnsi(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        e.Bytes.assign(ansi.begin(), ansi.end());
+      } else {
+        e.Bytes.assign(bytes.begin(), bytes.end());
+      }
       e.Bytes.push_back(0);
       out.push_back(std::move(e));
     }

@@ -1,9 +1,12 @@
 // The bridge between the clipboard store (platform/ui/window/clipboard.h) and the system clipboard
 // through QClipboard. Text crosses as Unicode (CF_TEXT is converted from GBK when no
 // CF_UNICODETEXT is set), CF_BITMAP as an image, and registered formats as custom MIME types
-// "application/x-vorlix-<name>" (the name in UTF-8), so two runs of the program exchange
-// them while other programs see the text and the image. "Rich Text Format" and "Csv" also
-// cross as text/rtf, application/rtf and text/csv, which other programs read and write.
+// "application/x-vorlix-<name>" (the name in UTF-8, the bytes as they are), so two runs of
+// the program exchange them while other programs see the text and the image. "Rich Text
+// Format" and "Csv" also cross as text/rtf, application/rtf and text/csv, which other
+// programs read and write: CSV as UTF-8 there, rich text as it is (7-bit, its writers
+// escape the rest). Text goes out as UTF-8 under text/plain (UTF8_STRING) and
+// text/plain;charset=utf-8; text coming in has its line ends made CR LF, the platform's.
 #pragma once
 
 #include <memory>

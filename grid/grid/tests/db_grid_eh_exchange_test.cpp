@@ -244,6 +244,66 @@ TEST_F(DBGridExchangeTest, VcldbifIntoFewerColumnsSkipsTheRest) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"张三|5|1.5|2025-03-04|{\\}", "李四|~|-2.25|~|w"}));
 }
 
+// A stream cut short posts the records it holds whole, raises the format's error where the
+// cut is met and drops the record it cut.
+TEST_F(DBGridExchangeTest, VcldbifCutShortPostsTheWholeRecordsBeforeTheCut) {
+  grid->SetAllowedOperations(alopInsertEh | alopUpdateEh | alopDeleteEh);  // no appends: two rows
+  data->Last();
+  data->Edit();
+  data->FieldByName("Name")->SetAsString("王五");
+  data->FieldByName("Qty")->SetAsInteger(7);
+  data->Post();
+  data->First();
+  data->Edit();
+  data->FieldByName("Name")->SetAsString("赵六");
+  data->Post();
+  const std::string bytes = Export(MakeExporter<TDBGridEhExportAsVCLDBIF>);
+  // Back to the rows as they were; the stream holds 赵六 and 王五.
+  data->First();
+  data->Edit();
+  data->FieldByName("Name")->SetAsString("张三");
+  data->Post();
+  data->Last();
+  data->Edit();
+  data->FieldByName("Name")->SetAsString("李四");
+  data->FieldByName("Qty")->Clear();
+  data->Post();
+  const std::vector<std::string> before = Rows();
+  struct Case {
+    const char* what;
+    size_t cut;  // bytes left out at the end
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"cut after the last record's first value", 25, {"赵六|5|1.5|2024-01-02|{\\}", "李四|~|-2.25|2024-12-31|~"}},
+      {"cut in the last record's last value", 2, {"赵六|5|1.5|2024-01-02|{\\}", "李四|~|-2.25|2024-12-31|~"}},
+      {"only the end tag missing", 1, {"赵六|5|1.5|2024-01-02|{\\}", "王五|7|-2.25|2024-12-31|~"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data->First();
+    grid->SetCurrentColumnIndex(0);
+    try {
+      Import(MakeImporter<TDBGridEhImportAsVCLDBIF>, bytes.substr(0, bytes.size() - c.cut));
+      ADD_FAILURE() << "accepted";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message, "TDBGridEhImportAsVCLDBIF.ReadPrefix: 错误的 VCLDBIF 格式");
+    }
+    EXPECT_EQ(data->State(), dsBrowse);
+    EXPECT_EQ(Rows(), c.rows);
+    // Back to the rows as they were for the next case.
+    for (Integer recNo : {1, 2}) {
+      data->SetRecNo(recNo);
+      data->Edit();
+      const std::string& row = before[static_cast<size_t>(recNo - 1)];
+      data->FieldByName("Name")->SetAsString(row.substr(0, row.find('|')));
+      if (recNo == 2) data->FieldByName("Qty")->Clear();
+      data->Post();
+    }
+    ASSERT_EQ(Rows(), before);
+  }
+}
+
 TEST_F(DBGridExchangeTest, TextImportTable) {
   struct Case {
     const char* what;
@@ -583,6 +643,34 @@ TEST_F(DBGridExchangeTest, ExportToAFileAndReadItBack) {
   std::remove(path.c_str());
 }
 
+// A memory stream takes the RTF body at once and the tables are put before it; a file, or a
+// memory stream written before its end, gets the same bytes through a body stream.
+TEST_F(DBGridExchangeTest, RtfIsTheSameWhateverTheStream) {
+  grid->GetColumns()->Items(1)->GetFont()->SetStyle(fsBold);  // a second look of the cells
+  const std::string rtf = Export(MakeExporter<TDBGridEhExportAsRTF>);
+  ASSERT_EQ(rtf.rfind("{\\rtf0\\ansi", 0), 0u);
+  TMemoryStream after;
+  after.WriteBuffer("head", 4);
+  ExportGridToStream(MakeExporter<TDBGridEhExportAsRTF>, grid, &after, true);
+  EXPECT_EQ(Bytes(after), "head" + rtf) << "written after what the stream holds";
+  TMemoryStream inside;
+  inside.WriteBuffer("0123456789", 10);
+  inside.SetPosition(2);
+  ExportGridToStream(MakeExporter<TDBGridEhExportAsRTF>, grid, &inside, true);
+  EXPECT_EQ(Bytes(inside), "01" + rtf) << "written over what the stream held from its position";
+  const AnsiString path = AnsiString(::testing::TempDir()) + "vorlix_exchange_test.rtf";
+  ExportGridToFile(MakeExporter<TDBGridEhExportAsRTF>, grid, path, true);
+  std::string file;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) file.append(buffer, n);
+    std::fclose(f);
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(file, rtf);
+  EXPECT_NE(rtf.find("\\b\\f0"), std::string::npos) << "the bold column's cells";
+}
+
 // Cells that are easy to get wrong: quotation marks, the CSV separator, GBK characters whose
 // trail byte reads as "\\" or "|", full-width letters, floats that need their shortest or
 // their exponent form, nulls, empty texts and dates. The CSV bytes are as written by hand, and the text
@@ -667,8 +755,9 @@ TEST_F(DBGridExchangeTest, LibreOfficeReadsTheRtfCellTexts) {
 }
 
 // Mutated streams through the whole importer: each is either imported or refused with the
-// format's error, and a refused one leaves every record as it was.
-TEST_F(DBGridExchangeTest, FuzzedStreamsAreImportedOrRefusedWhole) {
+// format's error. A refused text leaves every record as it was; a refused VCLDBIF stream
+// leaves what its records before the fault leave, imported alone.
+TEST_F(DBGridExchangeTest, FuzzedStreamsAreImportedOrRefusedAtTheirFault) {
   ScriptedDialogService* dialogs = Dialogs();
   for (int i = 0; i < 20000; ++i) dialogs->AnswerMessage(mrAll);
   const std::string vcldbif = Export(MakeExporter<TDBGridEhExportAsVCLDBIF>);
@@ -715,7 +804,26 @@ TEST_F(DBGridExchangeTest, FuzzedStreamsAreImportedOrRefusedWhole) {
       } catch (const Exception& e) {
         ++refused;
         ASSERT_EQ(e.Message, source.error) << Hex(bytes);
-        ASSERT_EQ(Rows(), original) << Hex(bytes);
+        ASSERT_EQ(data->State(), dsBrowse) << Hex(bytes);
+        if (source.kind != MakeImporter<TDBGridEhImportAsVCLDBIF>) {
+          ASSERT_EQ(Rows(), original) << Hex(bytes);
+          continue;
+        }
+        // The same stream ended after its last record before the fault.
+        const std::vector<std::string> got = Rows();
+        std::string whole;
+        VcldbifParseResult header;
+        VcldbifReader reader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        if (reader.ReadHeader(header)) {
+          size_t end = reader.Position();
+          Variant value;
+          for (size_t n = 1; reader.ReadValue(value) == VcldbifReader::kValue; ++n)
+            if (n % static_cast<size_t>(header.ColumnCount) == 0) end = reader.Position();
+          whole = bytes.substr(0, end) + std::string(1, '\0');
+        }
+        reset();
+        if (!whole.empty()) Import(source.kind, whole);
+        ASSERT_EQ(got, Rows()) << Hex(bytes);
       }
     }
     EXPECT_GT(refused, 0);

@@ -194,3 +194,42 @@ TEST(QtClipboardExchange, AnotherProgramsRichTextReadsUnderTheRegisteredName) {
   EXPECT_EQ(rtf, std::string("{\\rtf1 y}\0", 10));
   InstallClipboardBackend(nullptr);
 }
+
+// Another program's text ends lines with LF (or CR) alone and is UTF-8; it reaches the
+// platform's text formats with CR LF line ends and its CSV as GBK.
+TEST(QtClipboardExchange, AnotherProgramsTextArrivesWithCrLfLinesAndItsCsvAsGbk) {
+  InstallQtClipboard();
+  struct Case {
+    const char* what;
+    const char* mime;
+    std::string utf8;       // what the other program placed
+    UINT format;            // read back as
+    std::string expected;   // GBK, with the terminator
+  };
+  const UINT csv = RegisterClipboardFormat("Csv");
+  const Case cases[] = {
+      {"LF", "text/plain", "a\tb\nc\td\n", CF_TEXT, std::string("a\tb\r\nc\td\r\n\0", 11)},
+      {"CR LF kept", "text/plain", "a\r\nb", CF_TEXT, std::string("a\r\nb\0", 5)},
+      {"CR alone", "text/plain", "a\rb\r", CF_TEXT, std::string("a\r\nb\r\n\0", 7)},
+      {"Chinese", "text/plain", AnsiToUtf8("张三\n"), CF_TEXT, std::string("\xD5\xC5\xC8\xFD\r\n\0", 7)},
+      {"charset=utf-8 alone", "text/plain;charset=utf-8", AnsiToUtf8("李四"), CF_TEXT, std::string("\xC0\xEE\xCB\xC4\0", 5)},
+      {"CSV", "text/csv", AnsiToUtf8("\"张三\";\"1\""), csv, std::string("\"\xD5\xC5\xC8\xFD\";\"1\"\0", 11)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetSystemClipboardData(c.mime, c.utf8);
+    ASSERT_TRUE(Clipboard()->HasFormat(c.format));
+    auto block = reinterpret_cast<HGLOBAL>(Clipboard()->GetAsHandle(c.format));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(block)), GlobalSize(block)), c.expected);
+  }
+  // Our CSV reaches other programs as UTF-8; our own type keeps the GBK bytes.
+  Clipboard()->Open();
+  HGLOBAL h = GlobalAlloc(GHND, 7);
+  std::memcpy(GlobalLock(h), "\"\xD5\xC5\xC8\xFD\"", 7);
+  Clipboard()->SetAsHandle(csv, reinterpret_cast<TClipboardData>(h));
+  Clipboard()->Close();
+  EXPECT_EQ(SystemClipboardData("text/csv"), AnsiToUtf8("\"张三\""));
+  EXPECT_EQ(SystemClipboardData(ClipboardMimeType("Csv")), std::string("\"\xD5\xC5\xC8\xFD\"\0", 7));
+  InstallClipboardBackend(nullptr);
+}

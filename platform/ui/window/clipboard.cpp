@@ -395,14 +395,17 @@ UINT EnumClipboardFormats(UINT format) {
   return 0;
 }
 
-bool RenderClipboardEntry(UINT format, DWORD sequence, std::vector<BYTE>& bytes) {
+bool RenderClipboardEntry(UINT format, DWORD sequence, const std::function<void(const BYTE*, std::size_t)>& take) {
   if (storeGone) return false;
   Store& st = TheStore();
   if (st.sequence != sequence || format == CF_BITMAP || format == CF_PALETTE || !Render(format)) return false;
   auto h = static_cast<HGLOBAL>(FindReal(format)->data);
-  const auto* p = static_cast<const BYTE*>(GlobalLock(h));
-  bytes.assign(p, p + GlobalSize(h));
+  take(static_cast<const BYTE*>(GlobalLock(h)), GlobalSize(h));
   return true;
+}
+
+bool RenderClipboardEntry(UINT format, DWORD sequence, std::vector<BYTE>& bytes) {
+  return RenderClipboardEntry(format, sequence, [&](const BYTE* p, std::size_t size) { bytes.assign(p, p + size); });
 }
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,9 @@ class ClipboardBackend {
 // when they changed since or the owner does not keep its promise. Needs no open clipboard:
 // the backend asks as another program pastes.
 bool RenderClipboardEntry(UINT format, DWORD sequence, std::vector<BYTE>& bytes);
+// The same, handing the bytes to take where they lie (valid during the call only) rather
+// than copying them: a reader that makes its own copy anyway saves one of a large block.
+bool RenderClipboardEntry(UINT format, DWORD sequence, const std::function<void(const BYTE*, std::size_t)>& take);
 // Installs backend (nullptr: the store alone) and returns the previous one.
 std::unique_ptr<ClipboardBackend> InstallClipboardBackend(std::unique_ptr<ClipboardBackend> backend);
 

@@ -1,0 +1,315 @@
+// A whole grid copied and pasted into another program: a live query of 100,000 rows x 8
+// columns of a database file (an integer, two floats, a date, GBK text, a Boolean, a memo
+// and a graphic field) in a grid, every cell selected and copied with Ctrl+A, Ctrl+C; then
+// another program pastes it: `xclip -o` reads the clipboard through the X server while this
+// program serves the request from its event loop. The copy only promises its formats, so
+// the cost of writing them is paid here.
+// - paste_text: the text, as UTF8_STRING;
+// - paste_rtf: the rich text, as text/rtf (no peer; a note gives its time against ours of
+//   the text, which it should stay within three times of).
+// The peer is a QTableView over a QStandardItemModel holding the same cell texts: every cell
+// selected, the selection joined into tab-separated lines and put on the clipboard as text,
+// read back by xclip the same way.
+// Needs an X display (QT_QPA_PLATFORM=xcb) and xclip; bench/data_grid.sh starts Xvfb.
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "dbengine/sql/abs_database.h"
+#include "dbengine/sql/abs_query.h"
+#include "dbengine/sql/abs_table.h"
+#include "grid/grid/column_eh.h"
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_imp_exp.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/data/data_source.h"
+#include "platform/data/field.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/datetime.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/forms.h"
+#include "platform/ui/window/clipboard.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/paint.h"
+
+namespace {
+
+constexpr int kWidth = 1200, kHeight = 800;
+const int kRows = bench::Sized(100000, 400), kRuns = bench::Sized(3, 1);
+const char* const kFieldNames[] = {"ID", "Price", "Amount", "Day", "Name", "Flag", "Note", "Pic"};
+
+// A 2 x 2 24-bit bitmap file: the graphic every row holds.
+std::string SmallBitmap() {
+  std::string b = "BM";
+  auto u32 = [&](unsigned v) {
+    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto u16 = [&](unsigned v) {
+    b += static_cast<char>(v & 0xFF);
+    b += static_cast<char>((v >> 8) & 0xFF);
+  };
+  u32(70), u32(0), u32(54);                       // file size, reserved, pixel offset
+  u32(40), u32(2), u32(2), u16(1), u16(24);       // header size, 2 x 2, 1 plane, 24 bits
+  u32(0), u32(16), u32(2835), u32(2835), u32(0), u32(0);
+  b += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);  // two pixels, two bytes of padding
+  b += std::string("\xFF\x00\x00\xFF\xFF\xFF\x00\x00", 8);
+  return b;
+}
+
+// What another program's paste of the clipboard as target brought: its size, how often
+// a pattern occurs in it, its first and its last bytes. The bytes are looked at as they come
+// and not kept: the reader is xclip; this program only checks what it wrote.
+struct Pasted {
+  size_t Size = 0;
+  size_t Matches = 0;  // occurrences of the pattern
+  std::string Head;    // the first 64 bytes
+  std::string Tail;    // the last 4096 bytes
+};
+
+// xclip reads the clipboard through the X server while this program's event loop serves
+// the request. REQUIRES: pattern does not overlap itself.
+Pasted PasteAsAnotherProgram(const std::string& target, const std::string& pattern) {
+  Pasted out;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    const std::string command = "xclip -o -selection clipboard -t " + target + " 2>/dev/null";
+    if (FILE* p = popen(command.c_str(), "r")) {
+      std::vector<char> buffer(1 << 20);
+      // The last bytes of what came before, too few to hold the pattern, then the chunk: a
+      // match found there is new.
+      std::string window;
+      for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), p)) > 0;) {
+        const std::string_view chunk(buffer.data(), n);
+        if (out.Head.size() < 64) out.Head.append(chunk.substr(0, 64 - out.Head.size()));
+        window.append(chunk);
+        for (size_t at = window.find(pattern); at != std::string::npos; at = window.find(pattern, at + pattern.size()))
+          ++out.Matches;
+        window.erase(0, window.size() - std::min(window.size(), pattern.size() - 1));
+        out.Tail.append(chunk.substr(n > 4096 ? n - 4096 : 0));
+        if (out.Tail.size() > 4096) out.Tail.erase(0, out.Tail.size() - 4096);
+        out.Size += n;
+      }
+      pclose(p);
+    }
+    done = true;
+    // Wakes the event loop below, which may be waiting for the next X event.
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::User));
+  });
+  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  reader.join();
+  return out;
+}
+
+}  // namespace
+
+// Runs the workloads; returns the worst ratio (peer / ours), or 0 when ours pasted something
+// it should not have.
+double RunPasteWorkloads() {
+  if (std::system("command -v xclip > /dev/null 2>&1") != 0) {
+    std::printf("note paste: xclip is not installed, the paste workloads are skipped\n");
+    return 1e9;
+  }
+  // ---- the database file ----
+  char dirTemplate[] = "/tmp/vorlix-paste-bench-XXXXXX";
+  const std::string dir = mkdtemp(dirTemplate);
+  const std::string file = dir + "/Paste.dat";
+  TABSDatabase db(nullptr);
+  db.SetDatabaseName("PASTE");
+  db.SetDatabaseFileName(file);
+  db.CreateDatabase();
+  db.Open();
+  std::string lastName;  // the last row's name, UTF-8
+  {
+    TABSQuery create(nullptr);
+    create.SetDatabaseName("PASTE");
+    create.GetSQL()->SetText(
+        "CREATE TABLE Paste (ID integer, Price float, Amount float, Day date, Name varchar(24), Flag boolean, "
+        "Note memo, Pic graphic)");
+    create.ExecSQL();
+    TABSTable table(nullptr);
+    table.SetDatabaseName("PASTE");
+    table.SetTableName("Paste");
+    table.Open();
+    TField* f[8];
+    for (int k = 0; k < 8; ++k) f[k] = table.FieldByName(kFieldNames[k]);
+    const TDateTime day0 = EncodeDate(2020, 1, 1);
+    const std::string picture = SmallBitmap();
+    bench::Xorshift rng;
+    db.StartTransaction();
+    for (int i = 0; i < kRows; ++i) {
+      char digits[16];
+      std::snprintf(digits, sizeof digits, "%06d", i);
+      const std::string name = std::string(bench::kSurnames[rng.Next(bench::kSurnameCount)]) +
+                               bench::kGivenNames[rng.Next(bench::kGivenNameCount)] + digits;
+      lastName = name;
+      table.Append();
+      f[0]->SetAsInteger(i + 1);
+      f[1]->SetAsFloat(static_cast<double>(rng.Next(100000)) / 100);
+      f[2]->SetAsFloat(static_cast<double>(rng.Next(10000000)) / 100);
+      f[3]->SetAsDateTime(day0 + static_cast<int>(rng.Next(3000)));
+      f[4]->SetAsString(Utf8ToAnsi(name));
+      f[5]->SetAsBoolean(rng.Next(3) == 0);
+      f[6]->SetAsString(Utf8ToAnsi("备注 " + std::to_string(i) + " for the row of " + name));
+      f[7]->SetAsString(picture);
+      table.Post();
+    }
+    db.Commit(true);
+  }
+
+  // ---- our side ----
+  TABSQuery query(nullptr);
+  query.SetDatabaseName("PASTE");
+  query.SetRequestLive(true);
+  query.GetSQL()->SetText("select * from Paste");
+  query.Open();
+  TDataSource source(nullptr);
+  source.SetDataSet(&query);
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(0, 0, kWidth + 40, kHeight + 40);
+  auto* grid = new TDBGridEh(form.get());
+  grid->SetParent(form.get());
+  grid->SetBounds(0, 0, kWidth, kHeight);
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  grid->SetAllowedSelections(grid->GetAllowedSelections() | gstAll);
+  grid->SetEditActions(grid->GetEditActions() | geaCopyEh | geaSelectAllEh);
+  for (int k = 0; k < 8; ++k) {
+    TColumnEh* column = grid->GetColumns()->Add();
+    column->SetFieldName(kFieldNames[k]);
+    column->SetWidth(k == 6 ? 260 : k == 4 ? 150 : 110);
+  }
+  grid->SetDataSource(&source);
+  form->Show();
+  grid->SetFocus();
+  Application->ProcessMessages();
+  const HWND formHandle = form->GetHandle();
+  auto idle = [&] {
+    Application->ProcessMessages();
+    UpdateWindow(formHandle);
+  };
+  auto ctrlKey = [&](UINT vk) {
+    InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+    InputKey(vk, true, MOD_CONTROL_KEY);
+    InputKey(vk, false, MOD_CONTROL_KEY);
+    InputKey(VK_CONTROL, false);
+  };
+  auto unselect = [&] {
+    grid->ClearSelection();
+    Clipboard()->Clear();
+    idle();
+  };
+  idle();
+
+  // ---- the peer: the same cell texts, as our text export writes them ----
+  QStandardItemModel model(kRows, 8);
+  {
+    TMemoryStream text;
+    ExportGridToStream(MakeExporter<TDBGridEhExportAsUnicodeText>, grid, &text, true);
+    const QString all = QString::fromUtf16(static_cast<const char16_t*>(text.Memory()),
+                                           static_cast<qsizetype>(text.GetSize() / 2));
+    const QStringList lines = all.split(QStringLiteral("\r\n"));
+    for (int i = 0; i < kRows && i + 1 < lines.size(); ++i) {  // the title line is ours alone
+      const QStringList cells = lines[i + 1].split(QChar('\t'));
+      for (int k = 0; k < 8 && k < cells.size(); ++k) model.setItem(i, k, new QStandardItem(cells[k]));
+    }
+  }
+  QTableView view;
+  view.setModel(&model);
+  view.resize(kWidth, kHeight);
+  view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  view.show();
+  QApplication::processEvents();
+  auto peerCopy = [&] {
+    view.selectAll();
+    QModelIndexList cells = view.selectionModel()->selectedIndexes();
+    std::sort(cells.begin(), cells.end());
+    QString text;
+    int row = -1;
+    for (const QModelIndex& cell : cells) {
+      if (row >= 0) text += cell.row() == row ? QChar('\t') : QChar('\n');
+      row = cell.row();
+      text += cell.data(Qt::DisplayRole).toString();
+    }
+    text += QChar('\n');
+    QGuiApplication::clipboard()->setText(text);
+    QApplication::processEvents();
+  };
+
+  // ---- the workloads ----
+  auto oursCopy = [&] {
+    ctrlKey('A');
+    ctrlKey('C');
+    idle();
+  };
+  double oursText = 1e18, peerText = 1e18, oursRtf = 1e18;
+  bool textRight = true, rtfRight = true, peerRight = true;
+  for (int run = 0; run < kRuns; ++run) {
+    unselect();
+    double t0 = bench::Now();
+    oursCopy();
+    Pasted pasted = PasteAsAnotherProgram("UTF8_STRING", "\r\n");
+    oursText = std::min(oursText, bench::Now() - t0);
+    // A title line, then a line per row, the last row's name as UTF-8 on the last.
+    textRight = textRight && pasted.Matches == static_cast<size_t>(kRows) && pasted.Tail.find(lastName) != std::string::npos;
+
+    unselect();
+    t0 = bench::Now();
+    oursCopy();
+    pasted = PasteAsAnotherProgram("text/rtf", "\\row}");
+    oursRtf = std::min(oursRtf, bench::Now() - t0);
+    rtfRight = rtfRight && pasted.Head.rfind("{\\rtf", 0) == 0 && pasted.Matches == static_cast<size_t>(kRows) + 1;
+
+    unselect();
+    view.clearSelection();
+    QApplication::processEvents();
+    t0 = bench::Now();
+    peerCopy();
+    pasted = PasteAsAnotherProgram("UTF8_STRING", "\n");
+    peerText = std::min(peerText, bench::Now() - t0);
+    peerRight = peerRight && pasted.Matches == static_cast<size_t>(kRows) && pasted.Tail.find(lastName) != std::string::npos;
+  }
+
+  // Where the time goes: the same copies read back by this program itself, which writes
+  // the promised formats without the X server's transfer.
+  double renderText = 1e18, renderRtf = 1e18;
+  for (int run = 0; run < kRuns; ++run) {
+    for (const char* mime : {"text/plain", "text/rtf"}) {
+      unselect();
+      const double t0 = bench::Now();
+      oursCopy();
+      const QByteArray bytes = QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(mime));
+      double& best = std::string(mime) == "text/plain" ? renderText : renderRtf;
+      best = std::min(best, bench::Now() - t0);
+    }
+  }
+  std::printf("note paste: copy and writing the promised format in this program: text %.3f ms, rich text %.3f ms\n",
+              renderText * 1000, renderRtf * 1000);
+  std::printf("%-12s vorlix %9.3f ms   qtableview %9.3f ms%s\n", "paste_text", oursText * 1000, peerText * 1000,
+              textRight ? "" : "   (vorlix pasted the wrong text)");
+  const double ratio = oursText > 0 ? peerText / oursText : 0;
+  std::printf("ratio paste_text: %.2f\n", ratio);
+  std::printf("note paste_rtf: vorlix %.3f ms, %.2f times its text's time (at most 3 wanted)%s\n", oursRtf * 1000,
+              oursText > 0 ? oursRtf / oursText : 0, rtfRight ? "" : " (vorlix pasted the wrong rich text)");
+  if (!peerRight) std::printf("note paste_text: the peer's text came back wrong\n");
+
+  Clipboard()->Clear();  // nothing is left for the grid to write as it goes
+  grid->SetDataSource(nullptr);
+  form.reset();
+  query.Close();
+  db.Close();
+  std::filesystem::remove_all(dir);
+  return textRight && rtfRight ? ratio : 0;
+}
