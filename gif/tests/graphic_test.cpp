@@ -135,6 +135,38 @@ TEST_F(GraphicTest, ImportsBitmaps) {
   for (Integer i = 0; i < custom.GetImages().GetCount(); ++i) EXPECT_TRUE(custom.GetImages()[i]->GetEmpty());
 }
 
+// Converting a picture into a frame reports its start and its end, the end with 100 when
+// the picture fits and with 0 when it fails (more colours than a table holds).
+TEST_F(GraphicTest, ConversionReportsItsEndAlsoWhenItFails) {
+  const struct {
+    int colors;
+    bool fails;
+    std::uint8_t endPercent;
+  } cases[] = {{3, false, 100}, {256, false, 100}, {257, true, 0}};
+  for (const auto& c : cases) {
+    TBitmap picture;
+    picture.SetPixelFormat(pf24bit);
+    picture.SetSize(c.colors, 1);
+    for (int x = 0; x < c.colors; ++x) picture.GetCanvas()->SetPixel(x, 0, static_cast<TColor>(x * 0x010203));
+    TGIFImage image;
+    image.ReductionMethod = grNone;
+    std::vector<std::pair<TProgressStage, std::uint8_t>> reports;
+    image.OnProgress = [&](TObject*, TProgressStage stage, std::uint8_t percent, bool, const TRect&, const AnsiString& m) {
+      if (m == "Converting..." && stage != psRunning) reports.emplace_back(stage, percent);
+    };
+    bool failed = false;
+    try {
+      image.Assign(&picture);
+    } catch (const GIFException& e) {
+      failed = true;
+      EXPECT_EQ(e.Message, "Color table overflow");
+    }
+    EXPECT_EQ(failed, c.fails) << c.colors;
+    const std::vector<std::pair<TProgressStage, std::uint8_t>> expected{{psStarting, 0}, {psEnding, c.endPercent}};
+    EXPECT_EQ(reports, expected) << c.colors;
+  }
+}
+
 // A save that fails leaves the file that was there, or none, and nothing beside it; one that
 // succeeds replaces the file and keeps its permissions.
 TEST_F(GraphicTest, SaveToFileWritesAllOrNothing) {
