@@ -176,7 +176,8 @@ void TGIFSubImage::Render() {
   } catch (const EAbort&) {
     bitmap_.reset();
   } catch (...) {
-    if (image_ != nullptr) image_->Progress(this, psEnding, 0, false, gifmsg::SRendering);
+    // A failed rendering ends its report like a finished one, redrawing as the palette says.
+    if (image_ != nullptr) image_->Progress(this, psEnding, 0, image_->GetPaletteModified(), gifmsg::SRendering);
     throw;
   }
   if (image_ != nullptr) {

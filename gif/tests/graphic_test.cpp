@@ -167,6 +167,35 @@ TEST_F(GraphicTest, ConversionReportsItsEndAlsoWhenItFails) {
   }
 }
 
+// Rendering a frame ends its progress report with the image's palette-modified flag as the
+// redraw flag, whether it finishes (100) or fails (0).
+TEST_F(GraphicTest, RenderingEndsItsReportWithThePaletteFlag) {
+  const struct {
+    bool modified, fails;
+    std::uint8_t endPercent;
+  } cases[] = {{false, false, 100}, {true, false, 100}, {false, true, 0}, {true, true, 0}};
+  for (const auto& c : cases) {
+    auto image = Sample(false);
+    image->SetPaletteModified(c.modified);
+    std::vector<std::pair<std::uint8_t, bool>> ends;
+    image->OnProgress = [&](TObject*, TProgressStage stage, std::uint8_t percent, bool redraw, const TRect&,
+                            const AnsiString& m) {
+      if (m != "Rendering...") return;
+      if (stage == psRunning && c.fails) throw Exception("stopped");
+      if (stage == psEnding) ends.emplace_back(percent, redraw);
+    };
+    bool failed = false;
+    try {
+      image->GetImages()[0]->GetBitmap();
+    } catch (const Exception&) {
+      failed = true;
+    }
+    EXPECT_EQ(failed, c.fails) << c.modified << c.fails;
+    const std::vector<std::pair<std::uint8_t, bool>> expected{{c.endPercent, c.modified}};
+    EXPECT_EQ(ends, expected) << c.modified << c.fails;
+  }
+}
+
 // A save that fails leaves the file that was there, or none, and nothing beside it; one that
 // succeeds replaces the file and keeps its permissions.
 TEST_F(GraphicTest, SaveToFileWritesAllOrNothing) {
