@@ -48,6 +48,13 @@ void TErrorDiffusionDitherer::NextRow() {
 }
 
 // Kernels: {rows down, columns ahead, weight}.
+//
+// Floyd-Steinberg keeps its errors in the same rows as the other kernels, each column at
+// one entry whichever way the row is walked, so every error lands on the pixel the kernel
+// names. A single error row with running sums read at the column's entry walking right and
+// two entries further on walking left would hand each pixel its neighbour's error, and a
+// pixel without error that left the row's entry as it was would pass the error from above
+// on a second time; both are faults, not dithering.
 TFloydSteinbergDitherer::TFloydSteinbergDitherer(int width, TColorLookup* lookup)
     : TErrorDiffusionDitherer(width, lookup, {{0, 1, 7}, {1, -1, 3}, {1, 0, 5}, {1, 1, 1}}, 16) {}
 

@@ -176,7 +176,8 @@ void TGIFSubImage::Render() {
   } catch (const EAbort&) {
     bitmap_.reset();
   } catch (...) {
-    if (image_ != nullptr) image_->Progress(this, psEnding, 0, false, gifmsg::SRendering);
+    // A failed rendering ends its report like a finished one, redrawing as the palette says.
+    if (image_ != nullptr) image_->Progress(this, psEnding, 0, image_->GetPaletteModified(), gifmsg::SRendering);
     throw;
   }
   if (image_ != nullptr) {
@@ -190,6 +191,10 @@ void TGIFSubImage::FinishMask(const std::vector<std::uint8_t>& mask, bool any) {
   if (any) mask_ = CreateBitmap(GetWidth(), GetHeight(), 1, 1, mask.data());
 }
 
+// The bitmap is set to 8 bits before it has a size and the rows are written straight into
+// it: nothing is handed over afterwards, and a build that stops is dropped whole, so no one
+// ever sees the format it starts in. Starting a frame of more than 500,000 pixels at 1 bit
+// per pixel, as a reduced picture does, would therefore change nothing here.
 std::unique_ptr<TBitmap> TGIFSubImage::BuildPlain() {
   const int width = GetWidth(), height = GetHeight();
   auto bitmap = std::make_unique<TBitmap>();
@@ -232,7 +237,10 @@ std::unique_ptr<TBitmap> TGIFSubImage::BuildDithered() {
   const bool buildMask = needMask_ && transparent_;
   needMask_ = false;
   const std::uint8_t transparentIndex = TransparentIndex();
-  // Transparent pixels show the web-safe colour nearest to the transparent colour.
+  // Transparent pixels show the web-safe colour nearest to the transparent colour: its
+  // index is 36r + 6g + b over the channels' nearest steps of 51, as the table above lays
+  // the cube out. Rounding 36R/51 and 6G/51 whole, or adding 1, would name another colour
+  // or an index past the 216 entries.
   const RGBQUAD tc = colors[transparentIndex];
   const int fill = 36 * MulDiv(tc.rgbRed, 1, 51) + 6 * MulDiv(tc.rgbGreen, 1, 51) + MulDiv(tc.rgbBlue, 1, 51);
   const int maskStride = (width + 15) / 16 * 2;

@@ -123,6 +123,9 @@ class TGIFSubImage : public TGIFItem {
   friend class TGIFLocalColorMap;
   void CopyFrom(TGIFSubImage& source);
   void ImportBitmap(TBitmap* bitmap);
+  // Fills the pixels (and the local table) from copy, read in format, then adds the mask of
+  // source when it is transparent.
+  void ConvertRows(TBitmap* source, TBitmap* copy, TPixelFormat format);
   void ImportGraphic(TGraphic* graphic);
   void AddMask(TBitmap* mask);
   void Render();

@@ -71,7 +71,19 @@ void TGIFSubImage::ImportBitmap(TBitmap* source) {
   if (format != pf1bit && format != pf4bit && format != pf8bit) format = pf24bit;
   NewImage();
   if (image_ != nullptr) image_->Progress(this, psStarting, 0, false, gifmsg::SConverting);
-  TDIBReader reader(copy.get(), format);
+  try {
+    ConvertRows(source, copy.get(), format);
+  } catch (...) {
+    // The report that began the conversion is ended for a failed one too ("Color table
+    // overflow" from a picture of too many colours), so a progress display closes.
+    if (image_ != nullptr) image_->Progress(this, psEnding, 0, image_->GetPaletteModified(), gifmsg::SConverting);
+    throw;
+  }
+  if (image_ != nullptr) image_->Progress(this, psEnding, 100, image_->GetPaletteModified(), gifmsg::SConverting);
+}
+
+void TGIFSubImage::ConvertRows(TBitmap* source, TBitmap* copy, TPixelFormat format) {
+  TDIBReader reader(copy, format);
   const int width = GetWidth(), height = GetHeight();
   if (format != pf24bit) colorMap_.ImportColors(copy->GetColorTable().data(), static_cast<int>(copy->GetColorTable().size()));
   // True colour: a small cache of recent colours saves most table searches.
@@ -128,7 +140,6 @@ void TGIFSubImage::ImportBitmap(TBitmap* source) {
     if (sourceCopy.GetMaskHandle() != nullptr) mask.SetHandle(sourceCopy.ReleaseMaskHandle());
     if (!mask.GetEmpty()) AddMask(&mask);
   }
-  if (image_ != nullptr) image_->Progress(this, psEnding, 100, image_->GetPaletteModified(), gifmsg::SConverting);
 }
 
 void TGIFSubImage::AddMask(TBitmap* mask) {
@@ -168,6 +179,8 @@ void TGIFSubImage::AddMask(TBitmap* mask) {
 void TGIFSubImage::ImportGraphic(TGraphic* graphic) {
   Clear();
   if (graphic == nullptr || graphic->GetEmpty()) return;
+  // This platform has no metafiles: every graphic but an icon takes the road of any other
+  // graphic, and no metafile mask is ever made.
   TBitmap temp;
   auto drawInto = [&] {
     temp.SetPixelFormat(pf24bit);

@@ -137,7 +137,8 @@ void TCustomEmbeddedWB::SetZoomPercent(Integer value) {
   const auto word = static_cast<Cardinal>(range.AsInteger());
   const auto lo = static_cast<Integer>(word & 0xFFFF), hi = static_cast<Integer>(word >> 16);
   ExecDocument(OLECMDID_OPTICAL_ZOOM, Variant(value < lo ? lo : value > hi ? hi : value), out);
-  if (OnZoomPercentChange) OnZoomPercentChange(this, static_cast<LongWord>(out.AsInteger()));
+  HRESULT ignored = S_OK;
+  if (OnZoomPercentChange) OnZoomPercentChange(this, static_cast<LongWord>(out.AsInteger()), ignored);
 }
 
 void TCustomEmbeddedWB::SetTextSize(Integer size) {
@@ -369,8 +370,9 @@ HRESULT TCustomEmbeddedWB::Authenticate(HWND& window, WideString& user, WideStri
 
 HRESULT TCustomEmbeddedWB::OnZoomPercentChanged(LongWord zoomPercent) {
   if (!OnZoomPercentChange) return S_FALSE;
-  OnZoomPercentChange(this, zoomPercent);
-  return S_OK;
+  HRESULT result = S_OK;
+  OnZoomPercentChange(this, zoomPercent, result);
+  return result;
 }
 
 HRESULT TCustomEmbeddedWB::PopulateNamespaceTable() {

@@ -106,7 +106,9 @@ class IDropTarget {
 using TShowContextMenuEvent = std::function<void(TObject* sender, Integer id, POINT pt, HRESULT& result)>;
 using TMaskedCtrlCharEvent = std::function<void(TObject* sender, char masked)>;
 using TTranslateAcceleratorEvent = std::function<void(TObject* sender, const MSG& msg, bool& done)>;
-using TZoomPercentChangeEvent = std::function<void(TObject* sender, LongWord zoom)>;
+// result: the zoom callback's answer to the browser, S_OK unless the handler gives another;
+// the ZoomPercent setter, which also fires the event, does not use it.
+using TZoomPercentChangeEvent = std::function<void(TObject* sender, LongWord zoom, HRESULT& result)>;
 using TGetHostInfoEvent = std::function<void(TObject* sender, TDocHostUIInfo& info)>;
 using TShowUIEvent = std::function<void(TObject* sender, DWORD dwID, TObject* activeObject, TObject* commandTarget,
                                         TObject* frame, TObject* docWindow, HRESULT& result)>;

@@ -135,6 +135,67 @@ TEST_F(GraphicTest, ImportsBitmaps) {
   for (Integer i = 0; i < custom.GetImages().GetCount(); ++i) EXPECT_TRUE(custom.GetImages()[i]->GetEmpty());
 }
 
+// Converting a picture into a frame reports its start and its end, the end with 100 when
+// the picture fits and with 0 when it fails (more colours than a table holds).
+TEST_F(GraphicTest, ConversionReportsItsEndAlsoWhenItFails) {
+  const struct {
+    int colors;
+    bool fails;
+    std::uint8_t endPercent;
+  } cases[] = {{3, false, 100}, {256, false, 100}, {257, true, 0}};
+  for (const auto& c : cases) {
+    TBitmap picture;
+    picture.SetPixelFormat(pf24bit);
+    picture.SetSize(c.colors, 1);
+    for (int x = 0; x < c.colors; ++x) picture.GetCanvas()->SetPixel(x, 0, static_cast<TColor>(x * 0x010203));
+    TGIFImage image;
+    image.ReductionMethod = grNone;
+    std::vector<std::pair<TProgressStage, std::uint8_t>> reports;
+    image.OnProgress = [&](TObject*, TProgressStage stage, std::uint8_t percent, bool, const TRect&, const AnsiString& m) {
+      if (m == "Converting..." && stage != psRunning) reports.emplace_back(stage, percent);
+    };
+    bool failed = false;
+    try {
+      image.Assign(&picture);
+    } catch (const GIFException& e) {
+      failed = true;
+      EXPECT_EQ(e.Message, "Color table overflow");
+    }
+    EXPECT_EQ(failed, c.fails) << c.colors;
+    const std::vector<std::pair<TProgressStage, std::uint8_t>> expected{{psStarting, 0}, {psEnding, c.endPercent}};
+    EXPECT_EQ(reports, expected) << c.colors;
+  }
+}
+
+// Rendering a frame ends its progress report with the image's palette-modified flag as the
+// redraw flag, whether it finishes (100) or fails (0).
+TEST_F(GraphicTest, RenderingEndsItsReportWithThePaletteFlag) {
+  const struct {
+    bool modified, fails;
+    std::uint8_t endPercent;
+  } cases[] = {{false, false, 100}, {true, false, 100}, {false, true, 0}, {true, true, 0}};
+  for (const auto& c : cases) {
+    auto image = Sample(false);
+    image->SetPaletteModified(c.modified);
+    std::vector<std::pair<std::uint8_t, bool>> ends;
+    image->OnProgress = [&](TObject*, TProgressStage stage, std::uint8_t percent, bool redraw, const TRect&,
+                            const AnsiString& m) {
+      if (m != "Rendering...") return;
+      if (stage == psRunning && c.fails) throw Exception("stopped");
+      if (stage == psEnding) ends.emplace_back(percent, redraw);
+    };
+    bool failed = false;
+    try {
+      image->GetImages()[0]->GetBitmap();
+    } catch (const Exception&) {
+      failed = true;
+    }
+    EXPECT_EQ(failed, c.fails) << c.modified << c.fails;
+    const std::vector<std::pair<std::uint8_t, bool>> expected{{c.endPercent, c.modified}};
+    EXPECT_EQ(ends, expected) << c.modified << c.fails;
+  }
+}
+
 // A save that fails leaves the file that was there, or none, and nothing beside it; one that
 // succeeds replaces the file and keeps its permissions.
 TEST_F(GraphicTest, SaveToFileWritesAllOrNothing) {

@@ -224,9 +224,29 @@ TEST_F(EmbeddedWBTest, ContextMenusByKind) {
   EXPECT_FALSE(engine->RequestMenu(rcmDefault));
 }
 
+// The browser's zoom callback answers what OnZoomPercentChange gives, S_OK when the handler
+// only looks, and S_FALSE without a handler.
+TEST_F(EmbeddedWBTest, ZoomCallbackAnswersWhatTheHandlerGives) {
+  const struct {
+    bool handler;
+    HRESULT given, answer;
+  } cases[] = {{false, S_OK, S_FALSE}, {true, S_OK, S_OK}, {true, E_FAIL, E_FAIL}, {true, S_FALSE, S_FALSE}};
+  for (const auto& c : cases) {
+    std::vector<LongWord> seen;
+    wb->OnZoomPercentChange = nullptr;
+    if (c.handler)
+      wb->OnZoomPercentChange = [&](TObject*, LongWord z, HRESULT& r) {
+        seen.push_back(z);
+        if (c.given != S_OK) r = c.given;
+      };
+    EXPECT_EQ(wb->OnZoomPercentChanged(125), c.answer) << c.handler << " " << c.given;
+    EXPECT_EQ(seen, c.handler ? std::vector<LongWord>{125} : std::vector<LongWord>{});
+  }
+}
+
 TEST_F(EmbeddedWBTest, ZoomIsClampedToTheEngineButKeptAsAsked) {
   std::vector<LongWord> reported;
-  wb->OnZoomPercentChange = [&](TObject*, LongWord z) { reported.push_back(z); };
+  wb->OnZoomPercentChange = [&](TObject*, LongWord z, HRESULT&) { reported.push_back(z); };
   struct Case {
     Integer asked, shown;
   } cases[] = {{1000, 1000}, {5000, 1000}, {5, 10}, {150, 150}};

@@ -374,7 +374,7 @@ TEST_F(QtWebHostTest, ZoomTextSizeAndTheHostSheetReachThePage) {
            QStringLiteral("rgb(1, 2, 3)");
   })) << "the host's sheet styles the document";
   std::vector<LongWord> reported;
-  wb->OnZoomPercentChange = [&](TObject*, LongWord z) { reported.push_back(z); };
+  wb->OnZoomPercentChange = [&](TObject*, LongWord z, HRESULT&) { reported.push_back(z); };
   wb->SetZoomPercent(150);
   EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.5);
   wb->SetZoomPercent(1000);  // beyond the engine's range: shown at its maximum, kept as asked
