@@ -1,0 +1,64 @@
+// The table back end's own operations that need no storage behind them.
+#include "dbengine/storage/table_data.h"
+
+#include <gtest/gtest.h>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/storage/database_file.h"
+#include "dbengine/storage/field_manager.h"
+#include "dbengine/storage/memory_table_data.h"
+
+namespace {
+
+class TDesignTime {
+ public:
+  explicit TDesignTime(Byte mode) : saved_(DesignTimeMode) { DesignTimeMode = mode; }
+  ~TDesignTime() { DesignTimeMode = saved_; }
+
+ private:
+  Byte saved_;
+};
+
+struct RecordSizeCase {
+  const char* name;
+  bool fieldManager;  // whether the table has a field manager at all
+  bool oneField;      // an INTEGER field in it
+  Byte designTime;
+  Integer expected;   // the size, or -10131 for that error
+};
+
+class RecordSizeTest : public testing::TestWithParam<RecordSizeCase> {};
+
+TEST_P(RecordSizeTest, IsTheFieldsSizeOrRefusesATableWithoutFields) {
+  const RecordSizeCase& c = GetParam();
+  TDesignTime mode(c.designTime);
+  TABSMemoryTableData table(nullptr, 1);
+  if (c.fieldManager) {
+    table.FieldManager = std::make_unique<TABSBaseFieldManager>(&table);
+    if (c.oneField) {
+      TABSFieldDef* def = table.FieldManager->FieldDefs.AddFieldDef();
+      def->Name = "N";
+      def->SetDataType(7, 0);
+      table.FieldManager->FieldDefs.CalculateLayout();
+    }
+  }
+  Integer size = 0;
+  try {
+    size = table.GetRecordSize();
+  } catch (const EABSException& e) {
+    size = -e.NativeError;
+  }
+  EXPECT_EQ(size, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordSizeTest,
+    testing::Values(RecordSizeCase{"NoFieldManager", false, false, 0, -10131},
+                    RecordSizeCase{"NoFields", true, false, 0, -10131},
+                    RecordSizeCase{"NoFieldManagerAtDesignTime", false, false, 1, 0},
+                    RecordSizeCase{"NoFieldsAtDesignTime", true, false, 1, 0},
+                    RecordSizeCase{"OneField", true, true, 0, 1 + 4},
+                    RecordSizeCase{"OneFieldAtDesignTime", true, true, 1, 1 + 4}),
+    [](const testing::TestParamInfo<RecordSizeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
