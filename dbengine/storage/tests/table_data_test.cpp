@@ -1,12 +1,15 @@
-// The table back end's own operations that need no storage behind them.
+// The table back end's own operations that need no storage behind them, and the names its
+// constraint manager gives to unnamed constraints.
 #include "dbengine/storage/table_data.h"
 
 #include <gtest/gtest.h>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/storage/database_file.h"
+#include "dbengine/storage/constraint_manager.h"
 #include "dbengine/storage/field_manager.h"
 #include "dbengine/storage/memory_table_data.h"
+#include "platform/rtl/random.h"
 
 namespace {
 
@@ -60,5 +63,23 @@ INSTANTIATE_TEST_SUITE_P(
                     RecordSizeCase{"OneField", true, true, 0, 1 + 4},
                     RecordSizeCase{"OneFieldAtDesignTime", true, true, 1, 1 + 4}),
     [](const testing::TestParamInfo<RecordSizeCase>& info) { return std::string(info.param.name); });
+
+TEST(ConstraintNames, UnnamedOnesAreNamedAfterKindTableAndFieldWithADrawnNumberForRepeats) {
+  TABSMemoryTableData table(nullptr, 1);
+  table.TableName = "T";
+  TABSBaseConstraintManager constraints(&table);
+  for (Integer i = 0; i < 3; ++i) constraints.ConstraintDefs.AddNotNull()->Target.TargetName = "F";
+  constraints.ConstraintDefs.AddCheck()->Target.TargetName = "F";
+  // The number comes from the process's seeded generator: from seed 0 the draws of
+  // Random(65535) are 0 and then 2056.
+  const Integer savedSeed = RandSeed;
+  RandSeed = 0;
+  constraints.NameConstraints();
+  RandSeed = savedSeed;
+  std::vector<std::string> names;
+  for (Integer i = 0; i < constraints.ConstraintDefs.Count(); ++i)
+    names.push_back(constraints.ConstraintDefs.GetConstraint(i)->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"$C_NotNull$T$F", "$C_NotNull$T$F0", "$C_NotNull$T$F2056", "$C_Check$T$F"}));
+}
 
 }  // namespace
