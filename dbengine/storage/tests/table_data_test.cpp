@@ -8,7 +8,9 @@
 #include "dbengine/storage/database_file.h"
 #include "dbengine/storage/constraint_manager.h"
 #include "dbengine/storage/field_manager.h"
+#include "dbengine/storage/memory_database_data.h"
 #include "dbengine/storage/memory_table_data.h"
+#include "dbengine/storage/tests/stub_cursor.h"
 #include "platform/rtl/random.h"
 
 namespace {
@@ -80,6 +82,23 @@ TEST(ConstraintNames, UnnamedOnesAreNamedAfterKindTableAndFieldWithADrawnNumberF
   for (Integer i = 0; i < constraints.ConstraintDefs.Count(); ++i)
     names.push_back(constraints.ConstraintDefs.GetConstraint(i)->Name);
   EXPECT_EQ(names, (std::vector<std::string>{"$C_NotNull$T$F", "$C_NotNull$T$F0", "$C_NotNull$T$F2056", "$C_Check$T$F"}));
+}
+
+TEST(MemoryTableWithoutRecords, RecordCountsAndPhysicalNumbersRaiseTheirCodes) {
+  TABSMemoryDatabaseData database;  // whose lock the table takes
+  TABSMemoryTableData table(&database, 1);
+  TStubCursor cursor;
+  auto code = [](auto&& f) {
+    try {
+      f();
+    } catch (const EABSException& e) {
+      return e.NativeError;
+    }
+    return 0;
+  };
+  EXPECT_EQ(code([&] { table.GetTotalRecordCount(&cursor); }), 10009);
+  EXPECT_EQ(code([&] { table.GetPhysicalRecNo(&cursor); }), 10033);
+  EXPECT_EQ(code([&] { table.SetPhysicalRecNo(&cursor, 1); }), 10074);
 }
 
 }  // namespace
