@@ -61,6 +61,18 @@ bool SameValue(const Variant& a, const Variant& b) {
 
 void CopyFieldValue(TField* source, TField* dest) {
   const TFieldType sourceType = source->GetDataType();
+  // A byte string goes into a BLOB as its bytes. Through the field values it would travel
+  // as an array of bytes, which a BLOB field cannot take: the copy would fail and the
+  // record would lose the value.
+  if ((sourceType == ftBytes || sourceType == ftVarBytes) && dest->IsBlob()) {
+    if (source->IsNull()) {
+      dest->Clear();
+      return;
+    }
+    const AnsiString bytes = source->GetAsString();
+    WriteAll(dest, bytes.data(), bytes.size());
+    return;
+  }
   if (sourceType == ftVarBytes) {
     const Variant value = source->GetAsVariant();
     if (!SameValue(value, dest->GetAsVariant())) dest->SetAsVariant(value);

@@ -5,6 +5,7 @@
 class TField;
 
 // Copies source's current value into dest, by source's kind:
+//  - a byte string into a BLOB: its bytes;
 //  - variable-length bytes: dest changes only when the two values differ;
 //  - 64-bit integers: a null clears dest, a 64-bit dest takes the 64-bit value as it is;
 //  - BLOB to BLOB: the bytes, less a leading 8-byte length header {uint16 1, uint16 256,

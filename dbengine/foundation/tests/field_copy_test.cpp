@@ -22,6 +22,7 @@ std::unique_ptr<TMemoryDataSet> MakeInserting() {
   d->FieldDefs()->Add("L", ftLargeint);
   d->FieldDefs()->Add("S", ftString, 20);
   d->FieldDefs()->Add("VB", ftVarBytes, 8);
+  d->FieldDefs()->Add("BY", ftBytes, 3);
   d->Open();
   d->Insert();
   return d;
@@ -83,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"LargeIntIntoText", "L", [](TField* f) { f->SetAsLargeInt(1099511627776); }, "S", "1099511627776"},
         CopyCase{"NullLargeIntClears", "L", [](TField* f) { f->Clear(); }, "S", "<null>"},
         CopyCase{"VarBytes", "VB", [](TField* f) { f->SetAsString("xyz"); }, "VB", "xyz"},
+        CopyCase{"VarBytesIntoBlob", "VB", [](TField* f) { f->SetAsString("xyz"); }, "B", "xyz"},
+        CopyCase{"BytesIntoBlob", "BY", [](TField* f) { f->SetAsString("xyz"); }, "B", "xyz"},
+        CopyCase{"BlobIntoVarBytes", "B", [](TField* f) { f->SetAsString("xyz"); }, "VB", "xyz"},
         CopyCase{"TextAssigned", "S", [](TField* f) { f->SetAsString("abc"); }, "M", "abc"}),
     [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
