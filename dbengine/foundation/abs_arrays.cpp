@@ -206,6 +206,9 @@ void TABSBitsArray::LoadFromStream(TStream& stream) {
     SetSize(0);  // never leave bits whose count is unknown
     throw;
   }
+  // The stored count is not trusted: one that disagrees with the stored bits would send
+  // FindNthSetBit past the end and make record numbers of restricted cursors wrong, so the
+  // count is taken from the bits themselves.
   ClearTail();
   setBitCount_ = CountBits(ByteCount());
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/field_copy.h"
 #include "dbengine/sql/abs_data_set.h"
 #include "platform/data/field.h"
 #include "platform/rtl/format.h"
@@ -24,27 +25,6 @@ TField* DestinationField(TDataSet* source, TDataSet* dest, TField* sourceField, 
         }
   }
   return dest->FindField(sourceField->GetFieldName());
-}
-
-void CopyOneValue(TField* from, TField* to) {
-  if (from->IsNull()) {
-    to->Clear();
-    return;
-  }
-  if (from->IsBlob() || to->IsBlob()) {
-    TDataSet* source = from->GetDataSet();
-    TDataSet* dest = to->GetDataSet();
-    std::unique_ptr<TStream> in = source->CreateBlobStream(from, bmRead);
-    std::unique_ptr<TStream> out = dest->CreateBlobStream(to, bmWrite);
-    std::vector<char> chunk(65536);
-    for (;;) {
-      const Integer n = in->Read(chunk.data(), static_cast<Integer>(chunk.size()));
-      if (n <= 0) break;
-      out->Write(chunk.data(), n);
-    }
-    return;
-  }
-  to->SetAsVariant(from->GetAsVariant());
 }
 
 AnsiString NamingTableName(TDataSet* namingTable) {
@@ -88,7 +68,7 @@ bool CopyDataSetRecords(TDataSet* namingTable, TDataSet* source, TDataSet* dest,
           TField* to = DestinationField(source, dest, from, matchByDefinition);
           if (to == nullptr) continue;
           try {
-            CopyOneValue(from, to);
+            CopyFieldValue(from, to);
           } catch (const std::exception& e) {
             log += "Error copying table \"" + tableName + "\"" +
                    Format(". Record #%d, field '%s' was copied with Null value due to error: %s\r\n",

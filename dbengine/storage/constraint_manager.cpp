@@ -1,11 +1,12 @@
 #include "dbengine/storage/constraint_manager.h"
 
-#include <random>
-
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/value_conversion.h"
 #include "dbengine/storage/table_data.h"
+#include "platform/rtl/random.h"
+#include "platform/rtl/numconv.h"
+#include "platform/rtl/random.h"
 #include "platform/rtl/strings.h"
 
 namespace {
@@ -49,7 +50,6 @@ void TABSBaseConstraintManager::ResolveAll() {
 }
 
 void TABSBaseConstraintManager::NameConstraints() {
-  static std::minstd_rand random(12345);
   for (Integer i = 0; i < ConstraintDefs.Count(); ++i) {
     TABSConstraintDef* c = ConstraintDefs.GetConstraint(i);
     if (!c->Name.empty()) continue;
@@ -58,7 +58,9 @@ void TABSBaseConstraintManager::NameConstraints() {
     const AnsiString base = AnsiString("$") + (c->Kind == ckNotNull ? "C_NotNull" : "C_Check") + "$" +
                             Table->TableName + "$" + target.TargetName;
     AnsiString name = base;
-    while (ConstraintDefs.IndexOfName(name) >= 0) name = base + std::to_string(random() % 65535);
+    // The process's one generator: its draws are safe from any thread (tables of different
+    // databases name constraints under different locks) and a test can seed it.
+    while (ConstraintDefs.IndexOfName(name) >= 0) name = base + IntToStr(Random(65535));
     c->Name = name;
   }
 }

@@ -108,6 +108,9 @@ TABSDiskBlobManager::TABSDiskBlobManager(TABSDiskPageManager* pageManager, TABSD
                                          TABSBaseFieldManager* fieldManager)
     : pageManager_(pageManager), recordManager_(recordManager), fieldManager_(fieldManager), pageIndex_(pageManager) {}
 
+// Entries still attached when the manager goes are freed with it rather than reported: an
+// error raised from a destructor would end the process, and the entries hold only values
+// no record was posted with.
 TABSDiskBlobManager::~TABSDiskBlobManager() = default;
 
 void TABSDiskBlobManager::LoadBlobPageIndexRoot(TStream& stream) {

@@ -103,6 +103,9 @@ void TABSDiskDatabaseData::RemoveSession(TABSBaseSession* session) {
     else if (sessions_ && ownsAllSlots_ && Sessions.size() == 1)
       sessions_->UnlockAllSlots();
   } catch (const EABSException&) {
+    // The failure is reported, but the session leaves all the same: its owner frees it
+    // after this call, and a session kept in the list would leave a dangling entry and hold
+    // the file open for good.
     if (!DesignTimeMode) {
       std::erase(Sessions, session);
       if (Sessions.empty()) CloseFile();

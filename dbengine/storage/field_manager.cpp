@@ -21,6 +21,10 @@ Integer WholeGbkPrefix(const Byte* text, Integer length, Integer limit) {
   return i;
 }
 
+// An explicit value of a signed autoincrement field is read with its sign. Read as an
+// unsigned number, a negative value such as -5 in an INTEGER field would look like
+// 4294967291 and push the counter there, so that the next generated values would come out
+// negative in the field's width.
 Int64 ReadAutoinc(const TABSFieldDef& f, const Byte* data) {
   switch (f.BaseType) {
     case btShortInt: return static_cast<ShortInt>(data[0]);

@@ -187,6 +187,8 @@ void TABSInternalDBTransactedAccessFile::ReadFile(Integer session, void* buffer,
     offset = 0;
     no = page->GetNextPageNo();
   }
+  // The lone "%" of this message is text, not a placeholder: written as "%%", so that the
+  // message carries its three numbers instead of failing to format.
   if (copied < stored)
     throw EABSException(30388, "Cannot Read %% bytes from internal file. FileSize=%d. ReadSize=%d, Count=%d",
                         {stored, copied, stored});

@@ -92,6 +92,8 @@ bool TABSMemoryRecordManager::RestoreRecord(const TABSRecordID& id, const Byte* 
 }
 
 bool TABSMemoryRecordManager::UpdateRecord(Integer, const Byte* record, const TABSRecordID& id) {
+  // A deleted slot inside the live range is refused too: writing into it would report an
+  // update of a record that no reader can see any more.
   if (!IsLive(id.PageNo)) return false;
   std::memcpy(data_ + static_cast<Int64>(id.PageNo) * RecordSize, record, static_cast<std::size_t>(RecordSize));
   ++ChangeCounter;

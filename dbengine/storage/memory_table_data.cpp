@@ -368,6 +368,7 @@ Int64 TABSMemoryTableData::GetPhysicalRecordBound(Integer) { return RecordManage
 
 void TABSMemoryTableData::SetPhysicalRecNo(TABSCursor* cursor, Int64 recNo) {
   TABSTableLock lock(this);
+  if (!RecordManager) throw EABSException(10074, kNilPointer);
   if (recNo < 1 || recNo > RecordManager->RecordCount) return;
   cursor->RecordId.PageNo = Records().SlotOfPhysicalRecNo(recNo);
   cursor->RecordId.RecordNo = 0;
@@ -375,12 +376,14 @@ void TABSMemoryTableData::SetPhysicalRecNo(TABSCursor* cursor, Int64 recNo) {
 
 Int64 TABSMemoryTableData::GetPhysicalRecNo(TABSCursor* cursor) {
   TABSTableLock lock(this);
+  if (!RecordManager) throw EABSException(10033, kNilPointer);
   return Records().GetPhysicalRecNo(cursor->RecordId.PageNo);
 }
 
 Int64 TABSMemoryTableData::GetTotalRecordCount(TABSCursor*) {
   TABSTableLock lock(this);
-  return RecordManager ? RecordManager->RecordCount : 0;
+  if (!RecordManager) throw EABSException(10009, kNilPointer);
+  return RecordManager->RecordCount;
 }
 
 Int64 TABSMemoryTableData::GetLastAutoincValue(Integer fieldNo, TABSBaseSession* session) {

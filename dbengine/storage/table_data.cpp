@@ -9,6 +9,7 @@
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
+#include "dbengine/storage/database_file.h"
 #include "dbengine/storage/record_search.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/strings.h"
@@ -44,9 +45,11 @@ class TSavedPosition {
 TABSTableData::~TABSTableData() = default;
 
 Integer TABSTableData::GetRecordSize() const {
-  if (!FieldManager || FieldManager->FieldDefs.Count() == 0)
-    throw EABSException(10131, "Error creating table - no fields were specified");
-  return FieldManager->FieldDefs.GetRecordSize();
+  if (FieldManager && FieldManager->FieldDefs.Count() > 0) return FieldManager->FieldDefs.GetRecordSize();
+  // A designer lays tables out before their fields are given: there an empty table is a
+  // stage of editing, not an error.
+  if (!DesignTimeMode) throw EABSException(10131, "Error creating table - no fields were specified");
+  return FieldManager ? FieldManager->FieldDefs.GetRecordSize() : 0;
 }
 
 void TABSTableData::CheckManagers() const {

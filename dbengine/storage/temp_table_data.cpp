@@ -4,6 +4,7 @@
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/abs_stream.h"
 #include "dbengine/foundation/memory_manager.h"
 #include "dbengine/storage/local_blob_stream.h"
 
@@ -141,21 +142,18 @@ void TABSTemporaryTableData::SetBlobPosition(Byte* record, Integer fieldNo, Int6
   std::memcpy(record + FieldManager->FieldDefs.GetFieldDef(fieldNo)->MemoryOffset, &position, sizeof position);
 }
 
-Int64 TABSTemporaryTableData::AppendBlob(Integer blockCount, Int64 uncompressedSize, const Byte* data, Int64 size) {
+Int64 TABSTemporaryTableData::AppendBlob(Integer blockCount, Int64 uncompressedSize, const Byte* data, Int64 size,
+                                         Integer seekCode, Integer writeCode) {
+  const Int64 end = blobs_->GetSize();
   const Int64 position = blobs_->Seek(Int64{0}, soEnd);
-  if (position < 0) throw EABSException(10422, "Cannot set stream position");
+  if (position != end)
+    throw EABSException(seekCode, "Cannot set stream position to %d. Position = %d, Size = %d", {end, position, end});
   Byte header[kTempBlobHeaderSize];
   std::memcpy(header, &blockCount, 4);
   std::memcpy(header + 4, &uncompressedSize, 8);
   std::memcpy(header + 12, &size, 8);
-  if (blobs_->Write(header, kTempBlobHeaderSize) != kTempBlobHeaderSize)
-    throw EABSException(10145,
-                        "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d",
-                        {position, blobs_->GetSize(), kTempBlobHeaderSize, 0});
-  if (size > 0 && blobs_->Write(data, static_cast<Integer>(size)) != size)
-    throw EABSException(10145,
-                        "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d",
-                        {position, blobs_->GetSize(), size, 0});
+  WriteBufferChecked(header, kTempBlobHeaderSize, *blobs_, writeCode);
+  if (size > 0) WriteBufferChecked(data, static_cast<Integer>(size), *blobs_, writeCode);
   return position;
 }
 
@@ -204,7 +202,7 @@ void TABSTemporaryTableData::CloseBlob(TABSCursor* cursor, Integer fieldNo, TABS
   if (!data.empty()) base.ReadBuffer(data.data(), static_cast<Integer>(data.size()));
   const Int64 position = AppendBlob(static_cast<Integer>(compressed.GetDescriptor().BlockCount),
                                     compressed.GetDescriptor().UncompressedSize, data.data(),
-                                    static_cast<Int64>(data.size()));
+                                    static_cast<Int64>(data.size()), 10422, 10145);
   SetBlobPosition(cursor->CurrentRecord, fieldNo, position);
   SetBufferBit(false, fieldNo, cursor->CurrentRecord);
 }
@@ -247,7 +245,8 @@ void TABSTemporaryTableData::SetBlobData(TABSCursor*, Integer fieldNo, const Byt
     SetBufferBit(true, fieldNo, record);
     return;
   }
-  SetBlobPosition(record, fieldNo, AppendBlob(header.BlockCount, header.UncompressedSize, data, header.DataLength));
+  SetBlobPosition(record, fieldNo, AppendBlob(header.BlockCount, header.UncompressedSize, data, header.DataLength,
+                                                  10507, 10508));
   SetBufferBit(false, fieldNo, record);
 }
 

@@ -69,8 +69,10 @@ class TABSTemporaryTableData : public TABSTableData {
   void ApplyPageChanges(TABSCursor* cursor);
   Int64 BlobPosition(const Byte* record, Integer fieldNo) const;
   void SetBlobPosition(Byte* record, Integer fieldNo, Int64 position) const;
-  // Appends a value; its position.
-  Int64 AppendBlob(Integer blockCount, Int64 uncompressedSize, const Byte* data, Int64 size);
+  // Appends a value (its 20-byte header, then its bytes); its position. seekCode and
+  // writeCode name the caller in the errors of a failed seek and a short write.
+  Int64 AppendBlob(Integer blockCount, Int64 uncompressedSize, const Byte* data, Int64 size, Integer seekCode,
+                   Integer writeCode);
 
   std::unique_ptr<TABSTemporaryPageManager> pages_;  // the pages of the indexes
   std::unique_ptr<TABSStream> blobs_;                // every BLOB value, appended

@@ -827,6 +827,29 @@ TEST(TableComponentTest, ImportsAnotherDatasetWithItsIndexes) {
   EXPECT_EQ(t.GetRecordCount(), 2);
 }
 
+TEST(TableComponentTest, ImportDropsTheLengthHeaderOfABinaryValue) {
+  // {uint16 1, uint16 256, int32 n} ahead of n bytes is a length header, not data.
+  const AnsiString headed = AnsiString("\x01\x00\x00\x01\x04\x00\x00\x00", 8) + "abcd";
+  const AnsiString otherLength = AnsiString("\x01\x00\x00\x01\x09\x00\x00\x00", 8) + "abcd";
+  TMemoryDataSet source(nullptr);
+  source.FieldDefs()->Add("ID", ftInteger);
+  source.FieldDefs()->Add("DATA", ftBlob);
+  source.Open();
+  source.AppendRecord({Variant(1), Variant(headed)});
+  source.AppendRecord({Variant(2), Variant(otherLength)});
+  TABSTable t(nullptr);
+  t.SetDatabaseName("MEMORY");
+  t.SetTableName("HEADED");
+  TDropTable drop(&t);
+  AnsiString log;
+  EXPECT_TRUE(t.ImportTable(&source, log)) << log;
+  t.Open();
+  t.First();
+  EXPECT_EQ(t.FieldByName("DATA")->GetAsString(), "abcd");
+  t.Next();
+  EXPECT_EQ(t.FieldByName("DATA")->GetAsString(), otherLength);
+}
+
 TEST(TableComponentTest, ProjectionShowsTheChosenFieldsUnderTheirAliases) {
   auto t = MakePeople();
   TDropTable drop(t.get());

@@ -42,6 +42,33 @@ TEST(TABSBaseFieldManager, AutoincCountersStepWithinTheirBounds) {
   EXPECT_EQ(CodeOf([&] { fields.HasBlobFields(); }), 10421);
 }
 
+struct ExplicitAutoincCase {
+  TABSAdvancedDataType type;
+  Int64 written;   // the explicit value put into the field
+  Int64 expected;  // the next generated value (counter 0, increment 1)
+};
+
+TEST(TABSBaseFieldManager, ExplicitAutoincValuesRaiseTheCounterOnlyWhenGreater) {
+  for (const ExplicitAutoincCase& c : {ExplicitAutoincCase{atAutoIncInteger, 100, 101},
+                                       ExplicitAutoincCase{atAutoIncInteger, -5, 1},
+                                       ExplicitAutoincCase{atAutoIncShortInt, -1, 1},
+                                       ExplicitAutoincCase{atAutoIncSmallInt, -300, 1},
+                                       ExplicitAutoincCase{atAutoIncByte, 200, 201},
+                                       ExplicitAutoincCase{atAutoIncCardinal, 4000000000, 4000000001},
+                                       ExplicitAutoincCase{atAutoIncLargeInt, -7, 1}}) {
+    TABSBaseFieldManager fields(nullptr);
+    AddField(fields.FieldDefs, "ID", c.type);
+    fields.RecalculateLayout();
+    fields.ResetAutoincCounters();
+    std::vector<Byte> record(static_cast<std::size_t>(fields.FieldDefs.GetRecordSize()), 0);
+    const TABSFieldDef* id = fields.FieldDefs.GetFieldDef(0);
+    std::memcpy(record.data() + id->MemoryOffset, &c.written, static_cast<std::size_t>(id->MemorySize));
+    SetBufferBit(false, 0, record.data());
+    fields.SetAutoincValues(nullptr, record.data());
+    EXPECT_EQ(fields.GetNextAutoincValue(0), c.expected) << int(c.type) << " " << c.written;
+  }
+}
+
 TEST(TABSBaseFieldManager, SavedCountersRoundTripAndDamagedOnesAreRefused) {
   TABSBaseFieldManager fields(nullptr);
   fields.AutoincValues = {7, -1, 1LL << 40};
