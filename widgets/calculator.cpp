@@ -325,11 +325,30 @@ void TRzCalculator::DrawButton(TRect r, int index) {
     canvas->GetBrush()->SetStyle(bsClear);
   }
   if (pressed) OffsetRect(&r, 2, 2);
-  static const char* const captions[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-                                         ".", "+", "-", "*", "\xF7", "C", "=", "^"};
   canvas->GetFont()->SetColor(ink);
-  PaintTextCentered(canvas, captions[index], r);
+  if (index == 17) {
+    DrawSetArrow(r, ink);
+  } else {
+    // The division sign is the code page's own: in GBK it is the two bytes A1 C2 ("÷"); the
+    // single byte F7 of a Latin code page is only half a character here.
+    static const char* const captions[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+                                           ".", "+", "-", "*", "÷", "C", "="};
+    PaintTextCentered(canvas, captions[index], r);
+  }
   canvas->GetBrush()->SetStyle(bsSolid);
+}
+
+// The Set button's upward arrow, a filled triangle centred in the button about as tall as a
+// digit. Drawn here because no symbol font with that glyph is certain to be installed.
+void TRzCalculator::DrawSetArrow(const TRect& r, TColor color) {
+  TCanvas* canvas = GetCanvas();
+  const Integer half = std::max<Integer>(digitHeight_ / 3, 2);
+  const Integer cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  const Integer top = cy - half / 2, bottom = top + half;
+  canvas->GetPen()->SetColor(color);
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->GetBrush()->SetColor(color);
+  canvas->Polygon({Point(cx - half, bottom), Point(cx, top), Point(cx + half, bottom)});
 }
 
 void TRzCalculator::Paint() {

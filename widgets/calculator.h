@@ -73,6 +73,7 @@ class TRzCalculator : public TRzCustomPanel {
  private:
   void Compute();
   void Act(int index);
+  void DrawSetArrow(const TRect& r, TColor color);
   void Fit();
   int ButtonAt(POINT p);
 
