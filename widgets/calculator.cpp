@@ -242,8 +242,19 @@ void TRzCalculator::Act(int index) {
 void TRzCalculator::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   if (!(ComponentState() & csDesigning) && !popupMode_ && GetVisible() && CanFocus()) SetFocus();
   TRzCustomPanel::MouseDown(button, shift, x, y);
-  if (button == mbLeft) pressed_ = ButtonAt(POINT{x, y});
+  if (button == mbLeft) pressed_ = hot_ = ButtonAt(POINT{x, y});
   Invalidate();
+}
+
+// The hot button follows the pointer; a held button is drawn pressed only while the pointer
+// is over it, as a push button rises when the pointer leaves it.
+void TRzCalculator::MouseMove(TShiftState shift, Integer x, Integer y) {
+  TRzCustomPanel::MouseMove(shift, x, y);
+  const int hot = ButtonAt(POINT{x, y});
+  if (hot == hot_) return;
+  const bool pressedChanges = pressed_ != kNoButton && (hot == pressed_ || hot_ == pressed_);
+  hot_ = hot;
+  if (pressedChanges) Invalidate();
 }
 
 void TRzCalculator::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
@@ -304,7 +315,7 @@ void TRzCalculator::DrawButton(TRect r, int index) {
   TCanvas* canvas = GetCanvas();
   const bool themed = themeAware_ && ThemeServices()->ThemesEnabled();
   const bool flat = GetBorderOuter() == fsFlat || GetBorderOuter() == fsFlatBold || GetBorderOuter() == fsFlatRounded;
-  const bool pressed = index == pressed_;
+  const bool pressed = index == pressed_ && index == hot_;
   const TColor face = index <= 10 ? colors_->NumberBtns : index <= 14 ? colors_->OperatorBtns : colors_->CommandBtns;
   const TColor ink = index <= 10 ? colors_->NumberFont : index <= 14 ? colors_->OperatorFont : colors_->CommandFont;
   if (themed) {

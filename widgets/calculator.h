@@ -63,6 +63,7 @@ class TRzCalculator : public TRzCustomPanel {
   void Paint() override;
   void KeyDown(Word& key, TShiftState shift) override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void CMFontChanged(TMessage& m) override;
   void CMEnter(TMessage& m) override;
@@ -78,7 +79,8 @@ class TRzCalculator : public TRzCustomPanel {
   int ButtonAt(POINT p);
 
   std::unique_ptr<TRzCalculatorColors> colors_;
-  int pressed_ = kNoButton;
+  int pressed_ = kNoButton;     // under the held left button
+  int hot_ = kNoButton;         // under the pointer
   bool popupMode_ = false;
   Integer digitWidth_ = 8;
   Integer digitHeight_ = 13;

@@ -83,6 +83,42 @@ TEST_F(CalculatorTest, KeysButtonsAndSet) {
   EXPECT_EQ(ShellSupportStartup(), ShellIdListFormat());
 }
 
+// A held button looks pressed only while the pointer is over it, and a release over it acts
+// once; a release elsewhere does nothing.
+TEST_F(CalculatorTest, AHeldButtonRisesWhileThePointerIsOffIt) {
+  SetThemesEnabled(false);
+  ShowForm();
+  const TRect seven = calc->ButtonRect(7), shown = calc->ButtonRect(TRzCalculator::kNoButton);
+  auto corner = [&] {
+    UpdateWindow(calc->GetHandle());
+    return PixelOf(calc, seven.left, seven.top);
+  };
+  const COLORREF raised = corner();
+  StdControlTest::Press(calc, seven.left + 5, seven.top + 5);
+  const COLORREF pressed = corner();
+  EXPECT_NE(pressed, raised);
+  struct Case {
+    const char* where;
+    POINT at;
+    COLORREF look;
+  } cases[] = {
+      {"off the button", {shown.left + 5, shown.top + 5}, raised},
+      {"back on it", {seven.left + 6, seven.top + 6}, pressed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    InputMouseMove(At(calc, c.at.x, c.at.y));
+    Application->ProcessMessages();
+    EXPECT_EQ(corner(), c.look);
+  }
+  Release(calc, seven.left + 6, seven.top + 6);
+  EXPECT_EQ(calc->DisplayText(), "7.");
+  EXPECT_EQ(corner(), raised);
+  StdControlTest::Press(calc, seven.left + 5, seven.top + 5);
+  Release(calc, shown.left + 5, shown.top + 5);
+  EXPECT_EQ(calc->DisplayText(), "7.");
+}
+
 }  // namespace
 
 namespace {
