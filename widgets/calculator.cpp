@@ -35,6 +35,7 @@ TRzCalculator::TRzCalculator(TComponent* owner)
   SetFlatColorAdjustment(0);
   SetTabStop(true);
   SetBounds(GetLeft(), GetTop(), 147, 159);
+  SetAutoSize(true);
   Fit();
   Clear();
 }
@@ -47,9 +48,15 @@ void TRzCalculator::SetCalculatorColors(TRzCalculatorColors* v) {
 void TRzCalculator::Fit() {
   digitWidth_ = std::max<Integer>(TextHeightOf(GetFont(), "0") / 2, 1);
   digitHeight_ = TextHeightOf(GetFont(), "0");
-  const Integer size = 5 * digitHeight_ + 84;
-  SetBounds(GetLeft(), GetTop(), size, size);
+  SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());  // auto-sized to the new digits
   Invalidate();
+}
+
+// The buttons are laid out for a square of this size only: any other size asked for
+// (bounds, alignment, constraints) is turned back into it.
+bool TRzCalculator::CanAutoSize(Integer& newWidth, Integer& newHeight) {
+  newWidth = newHeight = 5 * digitHeight_ + 84;
+  return true;
 }
 
 void TRzCalculator::CMFontChanged(TMessage& m) {

@@ -66,6 +66,7 @@ class TRzCalculator : public TRzCustomPanel {
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void CMFontChanged(TMessage& m) override;
+  bool CanAutoSize(Integer& newWidth, Integer& newHeight) override;
   void CMEnter(TMessage& m) override;
   void CMExit(TMessage& m) override;
   virtual void DrawButton(TRect r, int index);

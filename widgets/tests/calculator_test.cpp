@@ -79,6 +79,10 @@ TEST_F(CalculatorTest, KeysButtonsAndSet) {
   calc->SetResult(4);
   EXPECT_EQ(calc->DisplayText(), "4.");
   EXPECT_EQ(calc->GetWidth(), calc->GetHeight());  // auto-sized square
+  const Integer side = calc->GetWidth();
+  calc->SetBounds(calc->GetLeft(), calc->GetTop(), 60, 200);  // the square comes back
+  EXPECT_EQ(calc->GetWidth(), side);
+  EXPECT_EQ(calc->GetHeight(), side);
   EXPECT_NE(ShellSupportStartup(), 0u);
   EXPECT_EQ(ShellSupportStartup(), ShellIdListFormat());
 }
