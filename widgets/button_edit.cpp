@@ -265,6 +265,11 @@ void TRzButtonEdit::DefineProperties(TFiler& filer) {
   filer.DefineProperty("FlatButtonParentColor", TRzOldPropReader::SkipBoolean, nullptr, false);
 }
 
+void TRzButtonEdit::Dispatch(TMessage& m) {
+  if ((m.Msg == WM_PASTE || m.Msg == WM_CUT) && (!allowKeyEdit_ || GetReadOnly())) return;
+  TRzEdit::Dispatch(m);
+}
+
 void TRzButtonEdit::CreateWnd() {
   TRzEdit::CreateWnd();
   SetEditMargins();
@@ -298,8 +303,14 @@ void TRzButtonEdit::Resize() {
 
 void TRzButtonEdit::KeyDown(Word& key, TShiftState shift) {
   keyHandled_ = false;
+  // Without AllowKeyEdit the text is chosen through the buttons only: Delete takes nothing.
+  if (!allowKeyEdit_ && key == VK_DELETE) {
+    key = 0;
+    InvalidKeyBeep();
+    return;
+  }
   const TShortCut pressed = ShortCut(key, shift);
-  for (int i = 1; i <= 2; ++i) {
+  for (int i : {2, 1}) {  // the main button first when both have the key
     if (shortCuts_[i - 1] != 0 && pressed == shortCuts_[i - 1] && GetButton(i)->GetVisible() && pair_->GetVisible() &&
         GetButton(i)->GetEnabled()) {
       keyHandled_ = true;
@@ -317,8 +328,9 @@ void TRzButtonEdit::KeyPress(char& key) {
     key = 0;
     return;
   }
-  // Without AllowKeyEdit the text is chosen through the buttons only.
-  if (!allowKeyEdit_ && static_cast<unsigned char>(key) >= 32) {
+  // Without AllowKeyEdit the text is chosen through the buttons only: neither a character
+  // nor Backspace changes it.
+  if (!allowKeyEdit_ && (static_cast<unsigned char>(key) >= 32 || key == '\b')) {
     key = 0;
     InvalidKeyBeep();
     return;

@@ -99,6 +99,8 @@ class TRzButtonEdit : public TRzEdit {
 
  protected:
   void CreateWnd() override;
+  // Pasting and cutting change the text only where typing could.
+  void Dispatch(TMessage& m) override;
   // Older layouts kept the shortcuts as text.
   void DefineProperties(TFiler& filer) override;
   void KeyDown(Word& key, TShiftState shift) override;

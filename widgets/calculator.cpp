@@ -35,6 +35,7 @@ TRzCalculator::TRzCalculator(TComponent* owner)
   SetFlatColorAdjustment(0);
   SetTabStop(true);
   SetBounds(GetLeft(), GetTop(), 147, 159);
+  SetAutoSize(true);
   Fit();
   Clear();
 }
@@ -47,9 +48,15 @@ void TRzCalculator::SetCalculatorColors(TRzCalculatorColors* v) {
 void TRzCalculator::Fit() {
   digitWidth_ = std::max<Integer>(TextHeightOf(GetFont(), "0") / 2, 1);
   digitHeight_ = TextHeightOf(GetFont(), "0");
-  const Integer size = 5 * digitHeight_ + 84;
-  SetBounds(GetLeft(), GetTop(), size, size);
+  SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());  // auto-sized to the new digits
   Invalidate();
+}
+
+// The buttons are laid out for a square of this size only: any other size asked for
+// (bounds, alignment, constraints) is turned back into it.
+bool TRzCalculator::CanAutoSize(Integer& newWidth, Integer& newHeight) {
+  newWidth = newHeight = 5 * digitHeight_ + 84;
+  return true;
 }
 
 void TRzCalculator::CMFontChanged(TMessage& m) {
@@ -242,8 +249,19 @@ void TRzCalculator::Act(int index) {
 void TRzCalculator::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   if (!(ComponentState() & csDesigning) && !popupMode_ && GetVisible() && CanFocus()) SetFocus();
   TRzCustomPanel::MouseDown(button, shift, x, y);
-  if (button == mbLeft) pressed_ = ButtonAt(POINT{x, y});
+  if (button == mbLeft) pressed_ = hot_ = ButtonAt(POINT{x, y});
   Invalidate();
+}
+
+// The hot button follows the pointer; a held button is drawn pressed only while the pointer
+// is over it, as a push button rises when the pointer leaves it.
+void TRzCalculator::MouseMove(TShiftState shift, Integer x, Integer y) {
+  TRzCustomPanel::MouseMove(shift, x, y);
+  const int hot = ButtonAt(POINT{x, y});
+  if (hot == hot_) return;
+  const bool pressedChanges = pressed_ != kNoButton && (hot == pressed_ || hot_ == pressed_);
+  hot_ = hot;
+  if (pressedChanges) Invalidate();
 }
 
 void TRzCalculator::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
@@ -304,7 +322,7 @@ void TRzCalculator::DrawButton(TRect r, int index) {
   TCanvas* canvas = GetCanvas();
   const bool themed = themeAware_ && ThemeServices()->ThemesEnabled();
   const bool flat = GetBorderOuter() == fsFlat || GetBorderOuter() == fsFlatBold || GetBorderOuter() == fsFlatRounded;
-  const bool pressed = index == pressed_;
+  const bool pressed = index == pressed_ && index == hot_;
   const TColor face = index <= 10 ? colors_->NumberBtns : index <= 14 ? colors_->OperatorBtns : colors_->CommandBtns;
   const TColor ink = index <= 10 ? colors_->NumberFont : index <= 14 ? colors_->OperatorFont : colors_->CommandFont;
   if (themed) {
@@ -325,11 +343,30 @@ void TRzCalculator::DrawButton(TRect r, int index) {
     canvas->GetBrush()->SetStyle(bsClear);
   }
   if (pressed) OffsetRect(&r, 2, 2);
-  static const char* const captions[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-                                         ".", "+", "-", "*", "\xF7", "C", "=", "^"};
   canvas->GetFont()->SetColor(ink);
-  PaintTextCentered(canvas, captions[index], r);
+  if (index == 17) {
+    DrawSetArrow(r, ink);
+  } else {
+    // The division sign is the code page's own: in GBK it is the two bytes A1 C2 ("÷"); the
+    // single byte F7 of a Latin code page is only half a character here.
+    static const char* const captions[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+                                           ".", "+", "-", "*", "÷", "C", "="};
+    PaintTextCentered(canvas, captions[index], r);
+  }
   canvas->GetBrush()->SetStyle(bsSolid);
+}
+
+// The Set button's upward arrow, a filled triangle centred in the button about as tall as a
+// digit. Drawn here because no symbol font with that glyph is certain to be installed.
+void TRzCalculator::DrawSetArrow(const TRect& r, TColor color) {
+  TCanvas* canvas = GetCanvas();
+  const Integer half = std::max<Integer>(digitHeight_ / 3, 2);
+  const Integer cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  const Integer top = cy - half / 2, bottom = top + half;
+  canvas->GetPen()->SetColor(color);
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->GetBrush()->SetColor(color);
+  canvas->Polygon({Point(cx - half, bottom), Point(cx, top), Point(cx + half, bottom)});
 }
 
 void TRzCalculator::Paint() {

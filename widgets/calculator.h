@@ -63,8 +63,10 @@ class TRzCalculator : public TRzCustomPanel {
   void Paint() override;
   void KeyDown(Word& key, TShiftState shift) override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void CMFontChanged(TMessage& m) override;
+  bool CanAutoSize(Integer& newWidth, Integer& newHeight) override;
   void CMEnter(TMessage& m) override;
   void CMExit(TMessage& m) override;
   virtual void DrawButton(TRect r, int index);
@@ -73,11 +75,13 @@ class TRzCalculator : public TRzCustomPanel {
  private:
   void Compute();
   void Act(int index);
+  void DrawSetArrow(const TRect& r, TColor color);
   void Fit();
   int ButtonAt(POINT p);
 
   std::unique_ptr<TRzCalculatorColors> colors_;
-  int pressed_ = kNoButton;
+  int pressed_ = kNoButton;     // under the held left button
+  int hot_ = kNoButton;         // under the pointer
   bool popupMode_ = false;
   Integer digitWidth_ = 8;
   Integer digitHeight_ = 13;

@@ -456,6 +456,8 @@ void TRzCustomCheckBox::KeyUp(Word& key, TShiftState shift) {
   if (GetReadOnly() || key != VK_SPACE) return;
   pressedLook_ = false;
   if (spaceDown_) ChangeState();
+  // One press, one change: a later Space released here without being pressed here (the
+  // focus arrived while it was held) must not toggle the box again.
   spaceDown_ = false;
   RepaintButton();
 }

@@ -400,7 +400,6 @@ void TRzNumericEdit::ShowCalculator() {
     calc->SetBorderOuter(fsFlat);
     calc->SetFlatColor(GetFrameColor());
   }
-  panel->SetBounds(0, 0, calc->GetWidth(), calc->GetHeight());
   TRzPopupPanel* p = panel.get();
   calc->OnSetBtnClick = [p](TObject*) { p->Close(); };
   if (p->Popup(this)) SetValue(calc->GetResult());

@@ -1,5 +1,7 @@
 #include "widgets/popup_panel.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -12,10 +14,33 @@
 
 namespace widgets {
 
+// ---- TRzCustomPopup -----------------------------------------------------------------------
+
+TRzCustomPopup::TRzCustomPopup(TComponent* owner) : TRzCustomPanel(owner) {
+  SetVisible(false);
+  SetBorderWidth(2);
+  SetBorderOuter(fsPopup);
+  SetFlatColorAdjustment(0);
+}
+
+TRect TRzCustomPopup::GetClientRect() {
+  TRect r = TRzCustomPanel::GetClientRect();
+  AdjustRectForBorders(r, false);
+  return r;
+}
+
+void TRzCustomPopup::Paint() {
+  if (ThemeServices()->ThemesEnabled()) {
+    ThemeServices()->DrawElement(GetCanvas()->GetHandle(), ThemeServices()->GetElementDetails(teEditTextDisabled),
+                                 TRect{0, 0, GetWidth(), GetHeight()});
+    return;
+  }
+  TRzCustomPanel::Paint();
+}
+
 // ---- TRzPopup -----------------------------------------------------------------------------
 
-TRzPopup::TRzPopup(TComponent* owner, TRzPopupPanel* panel) : TRzCustomPanel(owner), panel_(panel) {
-  SetVisible(false);
+TRzPopup::TRzPopup(TComponent* owner, TRzPopupPanel* panel) : TRzCustomPopup(owner), panel_(panel) {
   SetCtl3D(false);
   SetColor(panel->GetColor());
   GetFont()->Assign(panel->GetFont());
@@ -28,21 +53,6 @@ void TRzPopup::CreateParams(TCreateParams& params) {
   params.Style = WS_POPUP;
   params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
   params.WndParent = nullptr;
-}
-
-TRect TRzPopup::GetClientRect() {
-  TRect r = TRzCustomPanel::GetClientRect();
-  AdjustRectForBorders(r, false);
-  return r;
-}
-
-void TRzPopup::Paint() {
-  if (ThemeServices()->ThemesEnabled()) {
-    ThemeServices()->DrawElement(GetCanvas()->GetHandle(), ThemeServices()->GetElementDetails(teEditTextDisabled),
-                                 TRect{0, 0, GetWidth(), GetHeight()});
-    return;
-  }
-  TRzCustomPanel::Paint();
 }
 
 void TRzPopup::WndProc(TMessage& m) {
@@ -62,7 +72,7 @@ void TRzPopup::WndProc(TMessage& m) {
       return;
     }
   }
-  TRzCustomPanel::WndProc(m);
+  TRzCustomPopup::WndProc(m);
 }
 
 bool TRzPopup::OwnsWindow(HWND h) {
@@ -153,7 +163,59 @@ bool TRzPopup::Popup(TControl* control, TAlignment alignment) {
 
 // ---- TRzPopupPanel ------------------------------------------------------------------------
 
-TRzPopupPanel::TRzPopupPanel(TComponent* owner) : TRzCustomPanel(owner) { SetVisible(false); }
+TRzPopupPanel::TRzPopupPanel(TComponent* owner) : TRzCustomPopup(owner) {
+  SetBounds(GetLeft(), GetTop(), 100, 100);
+  SetAlignment(taRightJustify);
+  SetColor(clBtnFace);
+  SetParentColor(false);
+  SetAutoSize(true);
+}
+
+namespace {
+// Whether a child takes part in the panel's auto-size: shown and not filling the client area.
+bool Sized(TControl* c) { return c->GetVisible() && c->GetAlign() != alClient; }
+}  // namespace
+
+// The extent of the children plus the room the borders take on each side. The children's
+// top-left corner is the client area's (AlignControls puts them there), so none lies under
+// a border and none is cut off at the right or the bottom.
+bool TRzPopupPanel::CanAutoSize(Integer& newWidth, Integer& newHeight) {
+  constexpr Integer kNone = std::numeric_limits<Integer>::max();
+  Integer left = kNone, top = kNone, right = 0, bottom = 0;
+  for (Integer i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (!Sized(c)) continue;
+    left = std::min(left, c->GetLeft());
+    top = std::min(top, c->GetTop());
+    right = std::max(right, c->GetLeft() + c->GetWidth());
+    bottom = std::max(bottom, c->GetTop() + c->GetHeight());
+  }
+  if (left == kNone) return true;  // no children: the size asked for
+  TRect inner = GetClientRect();
+  AdjustClientRect(inner);
+  newWidth = inner.left + (right - left) + (GetWidth() - inner.right);
+  newHeight = inner.top + (bottom - top) + (GetHeight() - inner.bottom);
+  return true;
+}
+
+void TRzPopupPanel::AlignControls(TControl* control, TRect& rect) {
+  TRzCustomPopup::AlignControls(control, rect);
+  if (!GetAutoSize() || (ComponentState() & csLoading)) return;
+  TRect inner = GetClientRect();
+  AdjustClientRect(inner);
+  constexpr Integer kNone = std::numeric_limits<Integer>::max();
+  Integer left = kNone, top = kNone;
+  for (Integer i = 0; i < ControlCount(); ++i)
+    if (TControl* c = Controls(i); Sized(c) && c->GetAlign() == alNone) {
+      left = std::min(left, c->GetLeft());
+      top = std::min(top, c->GetTop());
+    }
+  if (left != kNone && (left != inner.left || top != inner.top))
+    for (Integer i = 0; i < ControlCount(); ++i)
+      if (TControl* c = Controls(i); Sized(c) && c->GetAlign() == alNone)
+        c->SetBounds(c->GetLeft() - left + inner.left, c->GetTop() - top + inner.top, c->GetWidth(), c->GetHeight());
+  AdjustSize();
+}
 
 bool TRzPopupPanel::Popup(TControl* control) {
   if (popup_ != nullptr) return false;

@@ -12,8 +12,21 @@ constexpr UINT CM_RZPOPUPCLOSE = 0x2423;
 
 class TRzPopupPanel;
 
+// The base of the popup panel and of the window that shows its children: a panel with a
+// popup border two pixels wide, whose children sit inside its borders drawn twice over
+// (the panel's client area less the borders once more).
+class TRzCustomPopup : public TRzCustomPanel {
+ public:
+  explicit TRzCustomPopup(TComponent* owner);
+
+  TRect GetClientRect() override;
+
+ protected:
+  void Paint() override;
+};
+
 // The top-level window that carries a popup panel's children while it is shown.
-class TRzPopup : public TRzCustomPanel {
+class TRzPopup : public TRzCustomPopup {
  public:
   TRzPopup(TComponent* owner, TRzPopupPanel* panel);
 
@@ -22,12 +35,10 @@ class TRzPopup : public TRzCustomPanel {
   bool Popup(TControl* control, TAlignment alignment);
   bool Open() const { return open_; }
   void SetOpen(bool v) { open_ = v; }
-  TRect GetClientRect() override;
 
  protected:
   void CreateParams(TCreateParams& params) override;
   void WndProc(TMessage& m) override;
-  void Paint() override;
 
  private:
   void HideAndRestore();
@@ -38,7 +49,12 @@ class TRzPopup : public TRzCustomPanel {
   bool open_ = false;
 };
 
-class TRzPopupPanel : public TRzCustomPanel {
+// The design-time panel whose children pop up. It is 100 x 100 in clBtnFace at first and
+// sizes itself to its children (AutoSize): the children are moved inside its borders and the
+// panel takes their extent plus the borders, so the popup, which takes the panel's size,
+// shows them whole. Alignment places the popup against the control (taRightJustify: right
+// edges together).
+class TRzPopupPanel : public TRzCustomPopup {
  public:
   explicit TRzPopupPanel(TComponent* owner);
 
@@ -50,6 +66,10 @@ class TRzPopupPanel : public TRzCustomPanel {
 
   TNotifyEvent OnPopup;
   TNotifyEvent OnClose;
+
+ protected:
+  bool CanAutoSize(Integer& newWidth, Integer& newHeight) override;
+  void AlignControls(TControl* control, TRect& rect) override;
 
  private:
   TRzPopup* popup_ = nullptr;  // the popup while shown; owned by this panel

@@ -1,8 +1,12 @@
 // The calculator's arithmetic, display and input.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/classes/filer.h"
+#include "platform/ui/gdi/font_engine.h"
 #include "widgets/calculator.h"
 #include "widgets/popup_panel.h"
 #include "widgets/edit.h"
@@ -75,8 +79,48 @@ TEST_F(CalculatorTest, KeysButtonsAndSet) {
   calc->SetResult(4);
   EXPECT_EQ(calc->DisplayText(), "4.");
   EXPECT_EQ(calc->GetWidth(), calc->GetHeight());  // auto-sized square
+  const Integer side = calc->GetWidth();
+  calc->SetBounds(calc->GetLeft(), calc->GetTop(), 60, 200);  // the square comes back
+  EXPECT_EQ(calc->GetWidth(), side);
+  EXPECT_EQ(calc->GetHeight(), side);
   EXPECT_NE(ShellSupportStartup(), 0u);
   EXPECT_EQ(ShellSupportStartup(), ShellIdListFormat());
+}
+
+// A held button looks pressed only while the pointer is over it, and a release over it acts
+// once; a release elsewhere does nothing.
+TEST_F(CalculatorTest, AHeldButtonRisesWhileThePointerIsOffIt) {
+  SetThemesEnabled(false);
+  ShowForm();
+  const TRect seven = calc->ButtonRect(7), shown = calc->ButtonRect(TRzCalculator::kNoButton);
+  auto corner = [&] {
+    UpdateWindow(calc->GetHandle());
+    return PixelOf(calc, seven.left, seven.top);
+  };
+  const COLORREF raised = corner();
+  StdControlTest::Press(calc, seven.left + 5, seven.top + 5);
+  const COLORREF pressed = corner();
+  EXPECT_NE(pressed, raised);
+  struct Case {
+    const char* where;
+    POINT at;
+    COLORREF look;
+  } cases[] = {
+      {"off the button", {shown.left + 5, shown.top + 5}, raised},
+      {"back on it", {seven.left + 6, seven.top + 6}, pressed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    InputMouseMove(At(calc, c.at.x, c.at.y));
+    Application->ProcessMessages();
+    EXPECT_EQ(corner(), c.look);
+  }
+  Release(calc, seven.left + 6, seven.top + 6);
+  EXPECT_EQ(calc->DisplayText(), "7.");
+  EXPECT_EQ(corner(), raised);
+  StdControlTest::Press(calc, seven.left + 5, seven.top + 5);
+  Release(calc, shown.left + 5, shown.top + 5);
+  EXPECT_EQ(calc->DisplayText(), "7.");
 }
 
 }  // namespace
@@ -257,6 +301,103 @@ TEST_F(CalculatorPopupTest, TheCalculatorOpensAboveTheEditWhenADockLeavesNoRoomB
     }
   }
   SetWorkArea(RECT{});
+}
+
+}  // namespace
+
+namespace {
+
+// The popup that carries the numeric edit's calculator is as large as the calculator and
+// its own borders together, so every button shows whole; it drops with its right edge at
+// the edit's right edge.
+TEST_F(CalculatorPopupTest, TheWholeCalculatorShowsInsideItsPopupAtTheEditsRightEdge) {
+  auto* edit = new TRzNumericEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 10, 100, 21);
+  edit->SetCalculatorVisible(true);
+  ShowForm();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  RECT popup{}, calcBox{}, popupClient{};
+  Application->OnIdle = [&](TObject*, bool&) {
+    if (popup.right != 0) return;
+    TRzCalculator* calc = nullptr;
+    for (Integer i = 0; i < edit->ComponentCount(); ++i)
+      if (auto* panel = dynamic_cast<TRzPopupPanel*>(edit->Components(i)); panel != nullptr && panel->ComponentCount() > 0)
+        calc = dynamic_cast<TRzCalculator*>(panel->Components(0));
+    if (calc == nullptr || calc->GetParent() == nullptr || !calc->HandleAllocated()) return;
+    auto* shown = calc->GetParent();
+    GetWindowRect(shown->GetHandle(), &popup);
+    GetWindowRect(calc->GetHandle(), &calcBox);
+    const TRect client = shown->GetClientRect();
+    const POINT tl = shown->ClientToScreen(Point(client.left, client.top));
+    popupClient = RECT{tl.x, tl.y, tl.x + client.right - client.left, tl.y + client.bottom - client.top};
+    Queue({VK_ESCAPE});
+  };
+  InputKey(VK_F4, true);
+  Application->ProcessMessages();
+  Application->OnIdle = nullptr;
+  ASSERT_NE(popup.right, 0) << "the calculator showed";
+  EXPECT_GE(calcBox.left, popupClient.left);
+  EXPECT_GE(calcBox.top, popupClient.top);
+  EXPECT_LE(calcBox.right, popupClient.right);
+  EXPECT_LE(calcBox.bottom, popupClient.bottom);
+  RECT box{};
+  GetWindowRect(edit->GetHandle(), &box);
+  EXPECT_EQ(popup.right, box.right);
+  EXPECT_EQ(popup.top, box.bottom);
+}
+
+}  // namespace
+
+namespace {
+
+// Draws the fixed test font and keeps every run of text drawn, as the characters it was
+// given.
+class RecordingFontEngine : public FontEngine {
+ public:
+  explicit RecordingFontEngine(std::vector<std::u16string>* runs) : runs_(runs) {}
+  std::shared_ptr<const FontFace> Realize(const LOGFONTW& lf) override {
+    return std::make_shared<Face>(fixed_.Realize(lf), runs_);
+  }
+
+ private:
+  class Face : public FontFace {
+   public:
+    Face(std::shared_ptr<const FontFace> inner, std::vector<std::u16string>* runs) : inner_(std::move(inner)), runs_(runs) {}
+    const FontMetrics& Metrics() const override { return inner_->Metrics(); }
+    int Advance(char16_t c) const override { return inner_->Advance(c); }
+    void Draw(Surface& target, int x, int y, std::u16string_view text, const int* advances, COLORREF color,
+              const Region& clip) const override {
+      runs_->emplace_back(text);
+      inner_->Draw(target, x, y, text, advances, color, clip);
+    }
+    std::u16string FamilyName() const override { return inner_->FamilyName(); }
+
+   private:
+    std::shared_ptr<const FontFace> inner_;
+    std::vector<std::u16string>* runs_;
+  };
+  FixedFontEngine fixed_;
+  std::vector<std::u16string>* runs_;
+};
+
+// The divide button shows the division sign as one whole character, whatever the theme.
+TEST_F(CalculatorTest, TheDivideButtonShowsTheDivisionSign) {
+  std::vector<std::u16string> runs;
+  auto previous = InstallFontEngine(std::make_unique<RecordingFontEngine>(&runs));
+  calc->SetFont(calc->GetFont());  // realizes its font again through the recorder
+  for (bool themes : {true, false}) {
+    SCOPED_TRACE(themes);
+    SetThemesEnabled(themes);
+    runs.clear();
+    ShowForm();
+    calc->Invalidate();
+    UpdateWindow(calc->GetHandle());
+    EXPECT_NE(std::find(runs.begin(), runs.end(), u"\u00F7"), runs.end());
+    for (const std::u16string& run : runs) EXPECT_EQ(run.find(u'\uFFFD'), std::u16string::npos);
+  }
+  InstallFontEngine(std::move(previous));
 }
 
 }  // namespace

@@ -692,6 +692,44 @@ TEST_F(EditsTest, ButtonEditShortcutAndKeys) {
   EXPECT_FALSE(edit->ButtonPair()->GetVisible());
 }
 
+// Without AllowKeyEdit the text is chosen through the buttons only: every way of typing into
+// it leaves it as it was (the keys beep), and the main button still answers its shortcut.
+TEST_F(EditsTest, ButtonEditWithoutKeyEditKeepsItsText) {
+  SetEditBeepHook([] { ++beeps; });
+  auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+  int clicks = 0;
+  edit->OnButtonClick = [&](TObject*) { ++clicks; };
+  ShowForm();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  edit->SetAllowKeyEdit(false);
+  Clipboard()->SetAsText("pasted");
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    int beeps;
+  } cases[] = {
+      {"Delete", [&] { Key(VK_DELETE); }, 1},
+      {"Backspace", [&] { Key(VK_BACK); }, 1},
+      {"letter", [&] { Type("x"); }, 1},
+      {"paste", [&] { SendMessage(edit->GetHandle(), WM_PASTE, 0, 0); }, 0},
+      {"cut", [&] { SendMessage(edit->GetHandle(), WM_CUT, 0, 0); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit->SetText("abc");
+    edit->SetSelStart(1);
+    edit->SetSelLength(1);
+    beeps = 0;
+    c.act();
+    EXPECT_EQ(edit->GetText(), "abc");
+    EXPECT_EQ(beeps, c.beeps);
+  }
+  Key(VK_F4);
+  EXPECT_EQ(clicks, 1);
+  SetEditBeepHook(nullptr);
+}
+
 // A glyph of one colour over an olive bottom row (glyphs take their bottom-left pixel's
 // colour as transparent), and its bytes as a layout's binary value writes them.
 std::unique_ptr<TBitmap> SolidBitmap(int w, int h, TColor color) {
