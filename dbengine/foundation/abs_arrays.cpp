@@ -93,6 +93,18 @@ void TABSBitsArray::SetBit(Integer bitNo, bool value) {
   setBitCount_ += value ? 1 : -1;
 }
 
+void TABSBitsArray::SetBits(const Integer* bitNos, std::size_t count, Integer offset) {
+  auto* p = static_cast<Byte*>(buffer_);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Integer bitNo = bitNos[i] - offset;
+    if (bitNo < 0 || bitNo >= bitCount_) throw EABSException(10395, kInvalidBitNo, {bitNo, bitCount_});
+    const auto mask = static_cast<Byte>(1u << (bitNo % 8));
+    Byte& byte = p[bitNo / 8];
+    setBitCount_ += (byte & mask) == 0;
+    byte = static_cast<Byte>(byte | mask);
+  }
+}
+
 void TABSBitsArray::SetAllBits() {
   if (bitCount_ == 0) return;
   std::memset(buffer_, 0xFF, static_cast<std::size_t>(ByteCount()));

@@ -111,6 +111,8 @@ class TABSBitsArray : public TObject {
   // "Invalid bit no = %d, number of bits = %d".
   bool GetBit(Integer bitNo) const;
   void SetBit(Integer bitNo, bool value);
+  // SetBit(bitNos[i] - offset, true) for each of count bit numbers, in one pass.
+  void SetBits(const Integer* bitNos, std::size_t count, Integer offset);
   // Every bit below BitCount becomes 1.
   void SetAllBits();
   // The lowest bit number whose bit equals value; false when there is none.

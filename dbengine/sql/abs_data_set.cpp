@@ -100,6 +100,7 @@ void TABSDataSet::SetDBFlag(Integer flag, bool value) {
 }
 
 void TABSDataSet::DestroyHandle() {
+  plainFields_.clear();
   if (cursor_ && cursorRecord_) cursor_->FreeRecordBuffer(cursorRecord_);
   cursorRecord_ = nullptr;
   if (cursor_ && cursor_ != externalCursor_) delete cursor_;
@@ -117,6 +118,7 @@ void TABSDataSet::OpenCursor(bool infoQuery) {
     SetDBFlag(dbfOpened, false);
     throw;
   }
+  plainFields_.clear();
   try {
     TDataSet::OpenCursor(infoQuery);
   } catch (...) {

@@ -214,7 +214,22 @@ class TABSDataSet : public TDataSet {
   static void EngineToNative(TFieldType type, const Byte* engine, void* native);
   static void NativeToEngine(TFieldType type, const void* native, Byte* engine);
 
+  // Where a data field's value lies in the record buffer when its bytes there are the
+  // value's own, found at the field's first read under the cursor: neither the field's
+  // definition nor the cursor's layout changes while the cursor is open.
+  struct TPlainField {
+    const TField* Field = nullptr;  // the field the entry was found for; nullptr: none yet
+    bool Plain = false;             // read straight: its null bit, then Size bytes at Offset
+    Integer Offset = 0;
+    Integer Size = 0;
+    Integer NullBit = 0;
+  };
+  // The entry of field, a data field of number fieldNo (from 0), found now (the entry there
+  // was for no field or another one).
+  [[gnu::noinline]] const TPlainField& PlainField(TField* field, Integer fieldNo);
+
   TABSCursor* cursor_ = nullptr;        // nullptr while closed
+  std::vector<TPlainField> plainFields_;  // by field number from 0, for cursor_
   Byte* cursorRecord_ = nullptr;        // the cursor's own current record buffer
   AnsiString sessionName_;
   const Byte* filterBuffer_ = nullptr;  // the record OnFilterRecord judges

@@ -127,16 +127,32 @@ bool TABSDataSet::GetFieldData(TField* field, void* buffer) {
   if (fieldNo < 0) return false;
   // Most fields hold their native bytes in the record: their null bit, then their bytes
   // straight into the buffer (every field read of a browsing loop comes here).
-  if (buffer != nullptr && !IsDateTimeField(field->GetDataType())) {
-    const TPlainSlot slot = PlainSlot(*cursor_, fieldNo);
-    const Integer nativeSize = field->GetDataSize();
-    if (slot.Stored != nullptr && slot.Stored->MemorySize == nativeSize && !field->IsBlob()) {
-      if (NullBitSet(record, slot.NullBit)) return false;
-      SmallCopy(buffer, record + slot.Stored->MemoryOffset, static_cast<std::size_t>(nativeSize));
+  if (buffer != nullptr) {
+    const auto at = static_cast<std::size_t>(fieldNo);
+    const TPlainField& plain =
+        at < plainFields_.size() && plainFields_[at].Field == field ? plainFields_[at] : PlainField(field, fieldNo);
+    if (plain.Plain) {
+      if (NullBitSet(record, plain.NullBit)) return false;
+      SmallCopy(buffer, record + plain.Offset, static_cast<std::size_t>(plain.Size));
       return true;
     }
   }
   return ReadFieldConverted(field, fieldNo, record, buffer);
+}
+
+const TABSDataSet::TPlainField& TABSDataSet::PlainField(TField* field, Integer fieldNo) {
+  const auto at = static_cast<std::size_t>(fieldNo);
+  if (at >= plainFields_.size()) plainFields_.resize(at + 1);
+  TPlainField& entry = plainFields_[at];
+  entry = TPlainField{field};
+  if (IsDateTimeField(field->GetDataType()) || field->IsBlob()) return entry;
+  const TPlainSlot slot = PlainSlot(*cursor_, fieldNo);
+  if (slot.Stored == nullptr || slot.Stored->MemorySize != field->GetDataSize()) return entry;
+  entry.Plain = true;
+  entry.Offset = slot.Stored->MemoryOffset;
+  entry.Size = slot.Stored->MemorySize;
+  entry.NullBit = slot.NullBit;
+  return entry;
 }
 
 bool TABSDataSet::ReadFieldConverted(TField* field, Integer fieldNo, const Byte* record, void* buffer) {

@@ -49,15 +49,15 @@ void TABSActiveSessionsFile::Disconnect(Integer slot) {
 
 bool TABSActiveSessionsFile::TryLockAllSlots() {
   LockFileWithRetry();
-  const bool free = !file_->IsRegionLocked(0, slotCount_);
-  if (free)
-    for (Integer n = 0; n < slotCount_; ++n) file_->LockByte(n);
+  // The slots as one range per page: a slot held by anyone else overlaps it, as it would
+  // meet its own byte's lock.
+  const bool free = file_->LockRegion(0, slotCount_);
   if (!file_->UnlockFile()) throw EABSException(20240, "Cannot unlock sessions file");
   return free;
 }
 
 void TABSActiveSessionsFile::UnlockAllSlots() {
   LockFileWithRetry();
-  for (Integer n = 0; n < slotCount_; ++n) file_->UnlockByte(n);
+  file_->UnlockRegion(0, slotCount_);
   if (!file_->UnlockFile()) throw EABSException(20241, "Cannot unlock sessions file");
 }

@@ -61,6 +61,7 @@ struct TABSRecordsAhead {
   Integer Next = 0;               // the one the next step takes; the one before is the cursor's
   Integer Stamp = 0;              // the record manager's change counter when they were read
   Int64 BitmapVersion = -1;       // the bitmap's Version when they were read; -1 none held
+  bool FromStart = false;         // the first is the bitmap's first record
 };
 
 class TABSCursor : public TObject {

@@ -444,6 +444,14 @@ bool TABSDiskPageManager::UnlockPageByte(Integer pageNo, Integer offset) {
   const TFileUse use(*this);
   return file_.UnlockByte(1, PageOffset(pageNo) + offset);
 }
+bool TABSDiskPageManager::LockPageRegion(Integer pageNo, Integer offset, Integer count) {
+  const TFileUse use(*this);
+  return file_.LockByte(count, PageOffset(pageNo) + offset);
+}
+bool TABSDiskPageManager::UnlockPageRegion(Integer pageNo, Integer offset, Integer count) {
+  const TFileUse use(*this);
+  return file_.UnlockByte(count, PageOffset(pageNo) + offset);
+}
 bool TABSDiskPageManager::IsPageByteLocked(Integer pageNo, Integer offset) {
   const TFileUse use(*this);
   return file_.IsByteLocked(PageOffset(pageNo) + offset);

@@ -136,6 +136,9 @@ class TABSDiskPageManager : public TABSPageManager {
   bool UnlockObjectIdArea();
   bool LockPageByte(Integer pageNo, Integer offset);
   bool UnlockPageByte(Integer pageNo, Integer offset);
+  // count bytes from offset as one range: unlocked only as that same range.
+  bool LockPageRegion(Integer pageNo, Integer offset, Integer count);
+  bool UnlockPageRegion(Integer pageNo, Integer offset, Integer count);
   bool IsPageByteLocked(Integer pageNo, Integer offset);
   bool IsPageRegionLocked(Integer pageNo, Integer offset, Integer count);
 

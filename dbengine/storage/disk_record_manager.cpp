@@ -18,29 +18,33 @@ constexpr double kOldFormat = 2.99;
 // ---- TABSSmallRecordPage ----
 
 TABSSmallRecordPage::TABSSmallRecordPage(TABSPage* page, Integer recordsPerPage, Integer recordSize)
-    : page_(page), recordsPerPage_(recordsPerPage), recordSize_(recordSize), bitmapSize_((recordsPerPage + 7) / 8) {
+    : page_(page),
+      data_(page->GetData()),
+      recordsPerPage_(recordsPerPage),
+      recordSize_(recordSize),
+      bitmapSize_((recordsPerPage + 7) / 8) {
   if (static_cast<Int64>(bitmapSize_) + static_cast<Int64>(recordsPerPage) * recordSize > page->GetDataSize())
     throw EABSException(20140, "Invalid number of records on page");
 }
 
 bool TABSSmallRecordPage::IsUsed(Integer slot) const {
-  return (page_->GetData()[slot / 8] & (1u << (slot % 8))) != 0;
+  return (data_[slot / 8] & (1u << (slot % 8))) != 0;
 }
 
 void TABSSmallRecordPage::SetUsed(Integer slot, bool used) {
-  Byte& b = page_->GetData()[slot / 8];
+  Byte& b = data_[slot / 8];
   b = used ? static_cast<Byte>(b | (1u << (slot % 8))) : static_cast<Byte>(b & ~(1u << (slot % 8)));
   page_->Dirty = true;
 }
 
 Byte* TABSSmallRecordPage::Slot(Integer slot) const {
-  return page_->GetData() + bitmapSize_ + static_cast<std::size_t>(slot) * static_cast<std::size_t>(recordSize_);
+  return data_ + bitmapSize_ + static_cast<std::size_t>(slot) * static_cast<std::size_t>(recordSize_);
 }
 
 bool TABSSmallRecordPage::FindFreeSlot(Integer& slot) const {
   // Eight bytes at a time past the full ones (pages fill from their first slot: an insert
   // passes every full byte before the free one), then a byte at a time.
-  const Byte* bits = page_->GetData();
+  const Byte* bits = data_;
   Integer byte = 0;
   for (; byte + 8 <= bitmapSize_; byte += 8) {
     std::uint64_t word;
@@ -58,7 +62,7 @@ bool TABSSmallRecordPage::FindFreeSlot(Integer& slot) const {
 }
 
 Int64 TABSSmallRecordPage::GetPageRecordCount() const {
-  const Byte* bits = page_->GetData();
+  const Byte* bits = data_;
   Int64 n = 0;
   for (Integer byte = 0; byte < recordsPerPage_ / 8; ++byte) n += std::popcount(bits[byte]);
   for (Integer i = recordsPerPage_ / 8 * 8; i < recordsPerPage_; ++i) n += IsUsed(i) ? 1 : 0;
@@ -103,7 +107,7 @@ const Byte* TABSSmallRecordPage::RecordData(const TABSRecordID& id) const {
 Integer TABSSmallRecordPage::UsedFrom(Integer slot) const {
   if (slot < 0) slot = 0;
   if (slot >= recordsPerPage_) return -1;
-  const Byte* bits = page_->GetData();
+  const Byte* bits = data_;
   Integer byte = slot / 8;
   unsigned b = bits[byte] & (0xFFu << (slot % 8));
   while (b == 0) {
@@ -117,7 +121,7 @@ Integer TABSSmallRecordPage::UsedFrom(Integer slot) const {
 Integer TABSSmallRecordPage::UsedUpTo(Integer slot) const {
   if (slot >= recordsPerPage_) slot = recordsPerPage_ - 1;
   if (slot < 0) return -1;
-  const Byte* bits = page_->GetData();
+  const Byte* bits = data_;
   Integer byte = slot / 8;
   unsigned b = bits[byte] & (0xFFu >> (7 - slot % 8));
   while (b == 0) {

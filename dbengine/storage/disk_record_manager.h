@@ -55,6 +55,7 @@ class TABSSmallRecordPage {
   Byte* Slot(Integer slot) const;
 
   TABSPage* page_;        // not owned
+  Byte* data_;            // the page's data, slot bits first (asked once: every slot read uses it)
   Integer recordsPerPage_;  // N
   Integer recordSize_;    // S
   Integer bitmapSize_;    // B

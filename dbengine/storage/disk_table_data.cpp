@@ -771,6 +771,13 @@ Byte TABSDiskTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   return TABSTableData::GetRecord(cursor, mode);
 }
 
+bool TABSDiskTableData::StepThroughRecordsAhead(TABSCursor* cursor) {
+  // (As cheap as the base's first question for the many steps that have none.)
+  if (cursor->RecordsAhead.Next >= cursor->RecordsAhead.Count || MultiUser() || SessionOf(cursor) != lastSession_)
+    return false;
+  return TABSTableData::StepThroughRecordsAhead(cursor);
+}
+
 Integer TABSDiskTableData::ReadRecords(TABSCursor* cursor, Byte* records, TABSRecordID* ids, Integer max) {
   TABSTableLock lock(this);
   TReadScope scope(*this, SessionOf(cursor));

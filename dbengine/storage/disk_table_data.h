@@ -76,8 +76,10 @@ class TABSDiskTableData : public TABSTableData {
   Byte GetRecord(TABSCursor* cursor, Byte mode) override;
   Integer ReadRecords(TABSCursor* cursor, Byte* records, TABSRecordID* ids, Integer max) override;
   Integer ReadRecordsById(TABSCursor* cursor, TABSRecordID* ids, Integer count, Byte* records) override;
-  // None: a step reads under the file's read scope (GetRecord).
-  bool StepThroughRecordsAhead(TABSCursor*) override { return false; }
+  // Only where the file's read scope would do nothing: a database of one user, whose table
+  // header the session last used is current (elsewhere a step reads under that scope, in
+  // GetRecord).
+  bool StepThroughRecordsAhead(TABSCursor* cursor) override;
   bool Locate(TABSCursor* cursor, TABSExpression* expression) override;
   bool FindKey(TABSCursor* cursor, Byte searchKind) override;
   bool FindIndexRuns(TABSCursor* cursor, Integer indexId, Integer columns, std::size_t count,

@@ -1,7 +1,9 @@
 #include "dbengine/storage/internal_direct_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/storage/disk_page_manager.h"
@@ -174,21 +176,53 @@ bool TABSInternalDBDirectAccessFile::IsByteLocked(Integer position) {
   return pageManager_->IsPageByteLocked(page, offset);
 }
 
-bool TABSInternalDBDirectAccessFile::IsRegionLocked(Integer position, Integer count) {
-  CheckOpen("IsRegionLocked");
-  if (count <= 0) return false;
+template <class Range>
+bool TABSInternalDBDirectAccessFile::ForEachPageRange(Integer position, Integer count, Range range) {
   Integer p1, o1, p2, o2;
   Seek(position, p1, o1);
   Seek(position + count - 1, p2, o2);
-  if (p1 == p2) return pageManager_->IsPageRegionLocked(p1, o1, count);
+  if (p1 == p2) return range(p1, o1, count);
   const Integer d = pageManager_->PageDataSize;
   Integer offset = o1;
   for (Integer i = (position + kInternalHeaderSize) / d; i < pages_.GetCount(); ++i) {
     const Integer page = pages_[i];
     const Integer n = page == p2 ? o2 - offset + 1 : pageManager_->PageSize - offset;
-    if (pageManager_->IsPageRegionLocked(page, offset, n)) return true;
+    if (!range(page, offset, n)) return false;
     if (page == p2) break;
     offset = ABSPageHeaderSize;
   }
-  return false;
+  return true;
+}
+
+bool TABSInternalDBDirectAccessFile::LockRegion(Integer position, Integer count) {
+  CheckOpen("LockRegion");
+  if (count <= 0) return true;
+  std::vector<std::array<Integer, 3>> taken;
+  const bool all = ForEachPageRange(position, count, [&](Integer page, Integer offset, Integer n) {
+    if (!pageManager_->LockPageRegion(page, offset, n)) return false;
+    taken.push_back({page, offset, n});
+    return true;
+  });
+  if (!all)
+    for (const auto& [page, offset, n] : taken) pageManager_->UnlockPageRegion(page, offset, n);
+  return all;
+}
+
+bool TABSInternalDBDirectAccessFile::UnlockRegion(Integer position, Integer count) {
+  CheckOpen("UnlockRegion");
+  if (count <= 0) return true;
+  bool all = true;
+  ForEachPageRange(position, count, [&](Integer page, Integer offset, Integer n) {
+    all = pageManager_->UnlockPageRegion(page, offset, n) && all;
+    return true;
+  });
+  return all;
+}
+
+bool TABSInternalDBDirectAccessFile::IsRegionLocked(Integer position, Integer count) {
+  CheckOpen("IsRegionLocked");
+  if (count <= 0) return false;
+  return !ForEachPageRange(position, count, [this](Integer page, Integer offset, Integer n) {
+    return !pageManager_->IsPageRegionLocked(page, offset, n);
+  });
 }

@@ -38,6 +38,10 @@ class TABSInternalDBDirectAccessFile : public TObject {
   bool UnlockByte(Integer position);
   bool IsByteLocked(Integer position);
   bool IsRegionLocked(Integer position, Integer count);
+  // count bytes from position, one range on each page they cover: all of them or (when one
+  // is held elsewhere) none. UnlockRegion releases the ranges LockRegion took.
+  bool LockRegion(Integer position, Integer count);
+  bool UnlockRegion(Integer position, Integer count);
 
   Integer GetStartPage() const { return startPage_; }
   bool IsOpen() const { return startPage_ != -1; }
@@ -51,6 +55,11 @@ class TABSInternalDBDirectAccessFile : public TObject {
   void Load();
   template <class Step>
   void Walk(Integer count, Integer position, Step step);
+
+  // Calls range(page, offset, count) for the part of the bytes on each page, in order, until
+  // one returns false; whether none did.
+  template <class Range>
+  bool ForEachPageRange(Integer position, Integer count, Range range);
 
   TABSDiskPageManager* pageManager_;      // not owned
   Integer startPage_ = -1;                // -1 while closed

@@ -73,7 +73,7 @@ void TABSRecordBitmap::SetPositions(const std::vector<Integer>& positions) {
   if (positions.empty()) return;
   const auto [lowest, highest] = std::minmax_element(positions.begin(), positions.end());
   Cover(*lowest, *highest);
-  for (Integer position : positions) Bits.SetBit(position - Base, true);
+  Bits.SetBits(positions.data(), positions.size(), Base);
   Changed();
 }
 

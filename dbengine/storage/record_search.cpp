@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/storage/record_bitmap.h"
@@ -15,7 +16,7 @@ Integer SessionOfCursor(const TABSCursor* cursor) {
 }  // namespace
 
 TABSRecordSearch::TABSRecordSearch(TABSTableData& table, TABSCursor* cursor, bool forward, bool fromEnd,
-                                   TABSRecordBitmap* bitmap, bool fill)
+                                   TABSRecordBitmap* bitmap, bool fill, bool walkFollows)
     : table_(table),
       cursor_(cursor),
       session_(SessionOfCursor(cursor)),
@@ -23,6 +24,7 @@ TABSRecordSearch::TABSRecordSearch(TABSTableData& table, TABSCursor* cursor, boo
       fromEnd_(fromEnd),
       bitmap_(bitmap),
       fill_(fill && bitmap != nullptr),
+      walkFollows_(walkFollows),
       startId_(cursor->RecordId),
       startBof_(cursor->Bof),
       startEof_(cursor->Eof),
@@ -315,21 +317,39 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
     const std::size_t size = static_cast<std::size_t>(recordSize);
     std::vector<Byte> batch(static_cast<std::size_t>(batchSize) * size);
     std::vector<TABSRecordID> ids(static_cast<std::size_t>(batchSize));
+    // The fill for a walk from the start keeps what it read and passed (up to a bound) and
+    // hands it on: the walk would otherwise find the bits again and read those records anew.
+    TKeptRecords kept;
+    const bool handing = walkFollows_ && fromEnd_ && startBof_ && cursor_->Bitmap() == bitmap_;
+    if (handing) kept.Reserve(table_.RecordManager->RecordCount, size);
     for (Integer n;
          (n = table_.RecordManager->ReadRecords(session_, request, batch.data(), ids.data(), batchSize)) > 0;) {
+      // Matches are kept a run at a time (run: those just before record i, not kept yet).
+      Integer run = 0;
+      auto keep = [&](Integer end) {
+        const std::size_t from = static_cast<std::size_t>(end - run);
+        if (handing && run > 0) kept.Add(&ids[from], batch.data() + from * size, run, size);
+        run = 0;
+      };
       for (Integer i = 0; i < n; ++i) {
         const Byte* read = batch.data() + static_cast<std::size_t>(i) * size;
-        if (!Matches(read)) continue;
+        if (!Matches(read)) {
+          keep(i);
+          continue;
+        }
         if (!found) {
           found = true;
           id = ids[static_cast<std::size_t>(i)];
           std::memcpy(record, read, size);
         }
         positions.push_back(bitmap_->RecordPosition(ids[static_cast<std::size_t>(i)]));
+        ++run;
       }
+      keep(n);
       if (n < batchSize) break;
     }
     bitmap_->SetPositions(positions);
+    if (handing) HandOnKept(kept, positions);
     return found;
   }
   for (;;) {
@@ -505,6 +525,7 @@ void TABSRecordSearch::HandOn(const std::vector<TABSRecordID>& ids, const std::v
   TABSRecordsAhead& ahead = cursor_->RecordsAhead;
   ahead.BitmapVersion = -1;
   ahead.Count = ahead.Next = 0;
+  ahead.FromStart = true;
   if (n == 0 || positions.size() != n || (!records.empty() && records.size() != n * size)) return;
   // Into the bitmap's order, each position once (a list of keys may name one twice): each
   // position and its place in the lists sorted as one number.
@@ -528,6 +549,43 @@ void TABSRecordSearch::HandOn(const std::vector<TABSRecordID>& ids, const std::v
                                               ahead.Records.data()),
         0));
   ahead.Count = static_cast<Integer>(count);
+  ahead.Stamp = table_.RecordManager->ChangeCounter;
+  ahead.BitmapVersion = bitmap_->Version;
+}
+
+void TABSRecordSearch::TKeptRecords::Reserve(Int64 records, std::size_t size) {
+  const std::size_t n =
+      std::min(static_cast<std::size_t>(std::max<Int64>(records, 0)), kMostHandedBytes / std::max<std::size_t>(size, 1));
+  Ids.reserve(n);
+  Records.reserve(n * size);
+}
+
+void TABSRecordSearch::TKeptRecords::Add(const TABSRecordID* ids, const Byte* records, Integer count,
+                                         std::size_t size) {
+  if (!Whole) return;
+  std::size_t n = static_cast<std::size_t>(count);
+  if (Records.size() + n * size > kMostHandedBytes) {
+    Whole = false;
+    n = (kMostHandedBytes - Records.size()) / std::max<std::size_t>(size, 1);
+  }
+  Ids.insert(Ids.end(), ids, ids + n);
+  Records.insert(Records.end(), records, records + n * size);
+}
+
+void TABSRecordSearch::HandOnKept(TKeptRecords& kept, const std::vector<Integer>& positions) {
+  TABSRecordsAhead& ahead = cursor_->RecordsAhead;
+  ahead.BitmapVersion = -1;
+  ahead.Count = ahead.Next = 0;
+  ahead.FromStart = true;
+  if (kept.Ids.empty()) return;
+  if (std::adjacent_find(positions.begin(), positions.end(), std::greater_equal<Integer>()) != positions.end()) {
+    // Only all of them can be put into the bitmap's order.
+    if (kept.Whole) HandOn(kept.Ids, positions, kept.Records);
+    return;
+  }
+  ahead.Count = static_cast<Integer>(kept.Ids.size());
+  ahead.Ids = std::move(kept.Ids);
+  ahead.Records = std::move(kept.Records);
   ahead.Stamp = table_.RecordManager->ChangeCounter;
   ahead.BitmapVersion = bitmap_->Version;
 }

@@ -28,15 +28,21 @@ class TABSRecordSearch {
   static constexpr Int64 kSmallTableRecords = 16;
   // The keys of a list of keys whose matches are estimated when choosing a scan.
   static constexpr std::size_t kEstimatedListKeys = 2;
+  // The most bytes of records a fill keeps for the walk after it: a walk that stops early
+  // has paid no more than a copy of what it did not take, and beyond them the walk reads the
+  // rest as it goes.
+  static constexpr std::size_t kMostHandedBytes = std::size_t{16} << 20;
 
   // From the cursor's position (its record id, bof / eof and current record) unless fromEnd.
   // bitmap (nullptr for none) is the cursor's, empty and in the cursor's numbering. With
   // fill every match sets its bit and the scan goes on to the end. Without, a scan that
   // must walk a whole index range anyway (the cursor's order is not that index's) sets the
   // bits of every match when it starts from an end, and makes the bitmap valid when it
-  // walked the range to its end, so that the next steps come from the bitmap.
+  // walked the range to its end, so that the next steps come from the bitmap. A fill with
+  // walkFollows from the start of a cursor at its start keeps what it reads of a whole pass
+  // (as far as kMostHandedBytes allows) and hands it to the walk.
   TABSRecordSearch(TABSTableData& table, TABSCursor* cursor, bool forward, bool fromEnd, TABSRecordBitmap* bitmap,
-                   bool fill);
+                   bool fill, bool walkFollows = false);
   ~TABSRecordSearch();
   TABSRecordSearch(const TABSRecordSearch&) = delete;
   TABSRecordSearch& operator=(const TABSRecordSearch&) = delete;
@@ -80,6 +86,21 @@ class TABSRecordSearch {
   // the bitmap's order.
   void HandOn(const std::vector<TABSRecordID>& ids, const std::vector<Integer>& positions,
               const std::vector<Byte>& records);
+  // What a fill from the start in the table's order read and passed, in the order read, for
+  // the walk after it: as many records as kMostHandedBytes hold.
+  struct TKeptRecords {
+    std::vector<TABSRecordID> Ids;
+    std::vector<Byte> Records;  // Ids.size() records, one after another
+    bool Whole = true;          // every record added was kept
+    // Room for the records of a table of that many (and no more than the bound).
+    void Reserve(Int64 records, std::size_t size);
+    // count records and their ids, as many as the bound leaves room for.
+    void Add(const TABSRecordID* ids, const Byte* records, Integer count, std::size_t size);
+  };
+  // Gives the cursor, as its records read ahead from the start, the first of those records
+  // in the bitmap's order (all of them when they came in another order, or none): the
+  // fill's positions, one per match, are those of a whole pass.
+  void HandOnKept(TKeptRecords& kept, const std::vector<Integer>& positions);
 
   TABSTableData& table_;
   TABSCursor* cursor_;
@@ -88,6 +109,7 @@ class TABSRecordSearch {
   bool fromEnd_;
   TABSRecordBitmap* bitmap_;     // the cursor's bitmap, or nullptr
   bool fill_;                    // every match sets its bit; the scan goes to the end
+  bool walkFollows_;             // a walk from the start takes what the fill hands on
   TABSRecordID startId_;         // where the search continues from unless from an end
   bool startBof_;                // the start lies before the first record
   bool startEof_;                // the start lies after the last record

@@ -110,19 +110,19 @@ bool TABSTableData::ResetRecordBitmap(TABSRecordBitmap& bitmap, Integer indexId)
   return bitmap.IndexNumbered;
 }
 
-void TABSTableData::RefreshRecordBitmap(TABSCursor* cursor) {
+void TABSTableData::RefreshRecordBitmap(TABSCursor* cursor, bool walkFollows) {
   TABSRecordBitmap* bitmap = cursor->Bitmap();
   if (bitmap == nullptr) return;
-  if (bitmap->Valid ? bitmap->IsStale() : cursor->IsRestricted()) RebuildRecordBitmap(cursor);
+  if (bitmap->Valid ? bitmap->IsStale() : cursor->IsRestricted()) RebuildRecordBitmap(cursor, walkFollows);
 }
 
-void TABSTableData::RebuildRecordBitmap(TABSCursor* cursor) {
+void TABSTableData::RebuildRecordBitmap(TABSCursor* cursor, bool walkFollows) {
   TABSTableLock lock(this);
   TABSRecordBitmap& bitmap = *cursor->RecordBitmap;
   bitmap.Table = this;
   TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
   TABSRecordID id;
-  FindRecord(cursor, nullptr, true, true, record.get(), id, true, true);
+  FindRecord(cursor, nullptr, true, true, record.get(), id, true, true, nullptr, walkFollows);
 }
 
 void TABSTableData::ReadRecord(Integer session, TABSNavigationRequest& request, Integer changeCounter,
@@ -175,7 +175,8 @@ void TABSTableData::NoteRecordWritten(TABSCursor* cursor, const TABSRecordID& id
 }
 
 bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool fill, bool withBitmap, Byte* record,
-                               TABSRecordID& id, bool forward, bool fromEnd, const TABSScanCondition* key) {
+                               TABSRecordID& id, bool forward, bool fromEnd, const TABSScanCondition* key,
+                               bool walkFollows) {
   TABSTableLock lock(this);
   CheckManagers();
   if (key && key->IndexID == -1)
@@ -209,7 +210,8 @@ bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool f
     keys.push_back(TABSScanCondition::ForKey(cursor->IndexID, current->get(), cursor->DistinctFieldCount,
                                              forward ? scGreater : scLess));
   }
-  bool found = TABSRecordSearch(*this, cursor, forward, fromEnd, bitmap, fill).Run(extra, keys, record, id);
+  bool found =
+      TABSRecordSearch(*this, cursor, forward, fromEnd, bitmap, fill, walkFollows).Run(extra, keys, record, id);
   if (fill) bitmap->Valid = true;
   // A bitmap made whole (by a fill, or by a scan that walked a whole index range) keeps one
   // row per distinct key: the first in index order.
@@ -317,8 +319,10 @@ bool TABSTableData::StepAhead(TABSCursor* cursor, bool fromEnd, Byte* record, TA
   if (!fromEnd && TakeRecordAhead(cursor, record, id)) return true;
   const TABSRecordBitmap& bitmap = *cursor->RecordBitmap;
   TABSRecordsAhead& ahead = cursor->RecordsAhead;
-  // The records the fill of the bitmap handed on, from its first bit, while they still hold.
-  if (fromEnd && ahead.Next == 0 && ahead.Count > 0 && ahead.BitmapVersion == bitmap.Version &&
+  // Records from the first bit (those the fill of the bitmap handed on, or read by an
+  // earlier walk from the start), while they still hold: a walk from the start takes them
+  // again.
+  if (fromEnd && ahead.FromStart && ahead.Count > 0 && ahead.BitmapVersion == bitmap.Version &&
       ahead.Stamp == RecordManager->ChangeCounter && bitmap.Stamp == RecordManager->ChangeCounter) {
     ahead.Next = 1;
     id = ahead.Ids[0];
@@ -330,8 +334,14 @@ bool TABSTableData::StepAhead(TABSCursor* cursor, bool fromEnd, Byte* record, TA
   const Integer most = static_cast<Integer>(std::clamp<std::size_t>(kMostAheadBytes / std::max<std::size_t>(size, 1), 1,
                                                                     kMostAhead));
   const Integer want = std::min(goesOn ? std::max(ahead.Count * 2, kFirstAhead) : kFirstAhead, most);
+  // The many records a fill handed on are let go once the walk has taken them.
+  if (ahead.Records.capacity() > static_cast<std::size_t>(most) * size * 2) {
+    std::vector<Byte>().swap(ahead.Records);
+    std::vector<TABSRecordID>().swap(ahead.Ids);
+  }
   ahead.BitmapVersion = -1;
   ahead.Count = ahead.Next = 0;
+  ahead.FromStart = fromEnd;
   ahead.Ids.resize(static_cast<std::size_t>(want));
   Integer count = 0;
   Integer bit = fromEnd ? 0 : bitmap.RecordPosition(cursor->RecordId) - bitmap.Base;
@@ -376,7 +386,7 @@ void TABSTableData::NoteRestrictedStep(TABSCursor* cursor, bool fromEnd) {
     return;
   }
   try {
-    RefreshRecordBitmap(cursor);
+    RefreshRecordBitmap(cursor, fromEnd);
     if (!fromEnd) cursor->RestrictedRun = 0;
   } catch (...) {
     // A record the walk has not reached yet fails the filter's test: the walk goes on step

@@ -80,13 +80,14 @@ class TABSTableData : public TObject {
   // Empties the bitmap, not valid, stamped with the change counter, numbered by the index
   // unless it is -1; whether it is index-numbered.
   bool ResetRecordBitmap(TABSRecordBitmap& bitmap, Integer indexId);
-  // Rebuilds the cursor's bitmap when a restricted cursor's is stale or not valid.
-  void RefreshRecordBitmap(TABSCursor* cursor);
+  // Rebuilds the cursor's bitmap when a restricted cursor's is stale or not valid; for a
+  // walk that follows from the start, the rebuild hands it what it read (see FindRecord).
+  void RefreshRecordBitmap(TABSCursor* cursor, bool walkFollows = false);
   // Decides, at a step of a restricted walk (from an end or not), whether the walk fills
   // the cursor's bitmap in one pass now.
   void NoteRestrictedStep(TABSCursor* cursor, bool fromEnd);
   // One pass over the records the cursor sees, setting their bits; the bitmap becomes valid.
-  void RebuildRecordBitmap(TABSCursor* cursor);
+  void RebuildRecordBitmap(TABSCursor* cursor, bool walkFollows = false);
   // A navigation request: by the request's index unless it is -1 or the mode is current.
   // 10015 / 10016 "Nil pointer occured" without managers, 10380 without a buffer.
   void ReadRecord(Integer session, TABSNavigationRequest& request, Integer changeCounter,
@@ -206,9 +207,12 @@ class TABSTableData : public TObject {
   // given) and key (when given), read into record with its id. The cursor's valid bitmap
   // answers when withBitmap allows; with fill the scan goes on to the end, setting the bit of
   // every match, and the bitmap becomes valid (one row per key for a distinct cursor).
-  // Restores nothing: the caller decides. 20258 for a key condition without an index.
+  // Restores nothing: the caller decides. 20258 for a key condition without an index. A fill
+  // with walkFollows, from the start, keeps the records it passes for the walk from the start
+  // that follows it (the cursor's records read ahead), as far as a bound allows.
   bool FindRecord(TABSCursor* cursor, TABSExpression* extra, bool fill, bool withBitmap, Byte* record,
-                  TABSRecordID& id, bool forward, bool fromEnd, const TABSScanCondition* key = nullptr);
+                  TABSRecordID& id, bool forward, bool fromEnd, const TABSScanCondition* key = nullptr,
+                  bool walkFollows = false);
   // The next or prior record of a restricted cursor from its valid, current bitmap, read
   // into record; false when the bitmap cannot answer (found then unset).
   bool StepInBitmap(TABSCursor* cursor, bool forward, bool fromEnd, Byte* record, TABSRecordID& id, bool& found);

@@ -4,6 +4,7 @@
 // leave than the copy itself (on some machines several times more).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -74,6 +75,17 @@ inline void SmallZero(void* dst, std::size_t n) {
 // The length of the zero-terminated text in the first n bytes of s (n when there is no zero).
 inline std::size_t SmallTextLength(const char* s, std::size_t n) {
   std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time: the lowest byte flagged by the zero-byte test is the first
+    // zero (flags above a zero may be false, never below one).
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s + i, 8);
+      const std::uint64_t zeros = (w - ones) & ~w & highs;
+      if (zeros != 0) return i + static_cast<std::size_t>(std::countr_zero(zeros) / 8);
+    }
+  }
   while (i < n && s[i] != '\0') ++i;
   return i;
 }

@@ -83,6 +83,22 @@ TEST(TABSBitsArray, CountsSetBitsAndRanksThem) {
   EXPECT_EQ(bit, 0);
 }
 
+// Many bits set in one pass count as the same bits set one by one: each once, whether set
+// before or named twice, moved down by the offset.
+TEST(TABSBitsArray, SetBitsCountsEachBitOnce) {
+  TABSBitsArray one, many;
+  one.SetSize(200);
+  many.SetSize(200);
+  one.SetBit(7, true);
+  many.SetBit(7, true);
+  const Integer bits[] = {100, 101, 107, 164, 164, 299, 108};
+  many.SetBits(bits, std::size(bits), 100);
+  for (Integer bit : bits) one.SetBit(bit - 100, true);
+  EXPECT_EQ(many.GetSetBitCount(), 6);
+  EXPECT_EQ(many.GetSetBitCount(), one.GetSetBitCount());
+  for (Integer bit = 0; bit < 200; ++bit) EXPECT_EQ(many.GetBit(bit), one.GetBit(bit)) << bit;
+}
+
 TEST(TABSBitsArray, FindSetBitScansBothWays) {
   TABSBitsArray b;
   b.SetSize(40);
@@ -169,6 +185,7 @@ TEST(TABSBitsArray, BitNumbersOutsideTheArrayRaiseTheirCodes) {
       {"GetBit(10)", [&] { b.GetBit(10); }, 10394},
       {"GetBit(-1)", [&] { b.GetBit(-1); }, 10394},
       {"SetBit(10)", [&] { b.SetBit(10, true); }, 10395},
+      {"SetBits over 9 from 0", [&] { const Integer n[] = {9}; b.SetBits(n, 1, -1); }, 10395},
       {"FindNthSetBit(1)", [&] { b.FindNthSetBit(1); }, 10428},
       {"GetSetBitOrdinal(10)", [&] { b.GetSetBitOrdinal(10); }, 10429},
   };

@@ -230,6 +230,67 @@ TEST(ReadAhead, WalksAsSteppingInADatabaseFile) {
   }
 }
 
+// A filtered walk from the start fills the filter's bitmap in one pass over the table and
+// then takes the rows that pass from what that pass read; a later walk from the start takes
+// them again. With the table's records in the order of their places and out of it (records
+// emptied and their places taken again), the walks must give what the filter passes at
+// that moment.
+void ExpectWalksFromTheStartAgree(TABSBaseSession& session, TABSSQLProcessor& processor) {
+  auto run = [&](const std::string& sql) {
+    processor.SetSQLText(sql.c_str());
+    processor.Execute();
+  };
+  run(FillText(1400));
+  std::string refill;
+  for (int i = 2000; i < 2700; ++i) refill += "INSERT INTO T VALUES (" + std::to_string(i) + ", 'r" + std::to_string(i) + "');";
+  auto expected = [&] {
+    auto plain = OpenTableCursor(session, "T", false);
+    plain->ReadsAhead = false;
+    std::vector<std::string> rows;
+    for (plain->First(); plain->GetRecord(gmNext) == grOk;) {
+      const std::string row = RowOf(*plain);
+      if (row.substr(row.find('|')) != "|null" && row != "50|s50") rows.push_back(row);
+    }
+    return rows;
+  };
+  const std::pair<const char*, std::string> shapes[] = {
+      {"records in order", ""},
+      {"records emptied and taken again", "DELETE FROM T WHERE ID >= 100 AND ID < 900;" + refill},
+  };
+  for (const auto& [shape, change] : shapes) {
+    SCOPED_TRACE(shape);
+    if (!change.empty()) run(change);
+    ExpectFilteredWalkAgrees(session, processor, {}, true);
+    auto filtered = OpenTableCursor(session, "T", false);
+    filtered->SetFilter("S IS NOT NULL AND ID <> 50", false, false);
+    for (const char* between : {"", "UPDATE T SET S = NULL WHERE ID = 3", "INSERT INTO T VALUES (3000, 'late')"}) {
+      SCOPED_TRACE(between);
+      std::vector<std::string> first, again;
+      filtered->First();
+      for (int i = 0; i < 40 && filtered->GetRecord(gmNext) == grOk; ++i) first.push_back(RowOf(*filtered));
+      if (*between) run(between);
+      for (filtered->First(); filtered->GetRecord(gmNext) == grOk;) again.push_back(RowOf(*filtered));
+      const std::vector<std::string> rows = expected();
+      EXPECT_EQ(again, rows);
+      ASSERT_GT(rows.size(), 40u);
+      if (!*between) {
+        EXPECT_EQ(first, std::vector<std::string>(rows.begin(), rows.begin() + 40));
+      }
+    }
+    ExpectFilteredWalkAgrees(session, processor, kFilteredChanges, true);
+  }
+}
+
+TEST(ReadAhead, WalksFromTheStartAfterAWholePass) {
+  {
+    TSQLDatabase db;
+    ExpectWalksFromTheStartAgree(db.session, *db.processor);
+  }
+  TScratchDatabaseFile file("WHOLE", 1024);
+  TABSSQLProcessor processor(file.session);
+  ExpectWalksFromTheStartAgree(file.session, processor);
+}
+
 // A table operand over a small table tests its cursor's filter on the rows it reads ahead
 // rather than marking the rows the filter passes first: it must find what a cursor read one
 // record at a time finds, also when rows change in the middle of the walk (ahead of it, the

@@ -9,6 +9,7 @@
 
 #include "dbengine/storage/active_sessions_file.h"
 #include "dbengine/storage/disk_page_manager.h"
+#include "dbengine/storage/internal_direct_file.h"
 #include "dbengine/storage/page.h"
 #include "dbengine/storage/system_directory.h"
 #include "dbengine/storage/table_list_file.h"
@@ -85,6 +86,33 @@ TEST_F(SystemFiles, SlotsAreSharedBetweenOpenersAndSingleUserTakesThemAll) {
   EXPECT_EQ(CodeOf([&] { sb.Connect(); }), 20094);
   sa.UnlockAllSlots();
   EXPECT_EQ(sb.Connect(), 0);
+}
+
+// Slots over several pages are taken all together or not at all: one held elsewhere, on the
+// last page, leaves the first pages untaken too; released, they are all free again.
+TEST_F(SystemFiles, SingleUserTakesSlotsOverSeveralPagesWholeOrNotAtAll) {
+  TABSDiskPageManager a, b;
+  Open(a);
+  Integer start = -1;
+  {
+    TABSActiveSessionsFile created(&a);
+    start = created.Create(9000);
+    a.CommitSessionPages(SystemSessionID);
+  }
+  Open(b);
+  TABSActiveSessionsFile sa(&a);
+  sa.Open(start);
+  ASSERT_EQ(sa.GetSlotCount(), 9000);
+  TABSInternalDBDirectAccessFile other(&b, ptActiveSessionList);
+  other.Open(start);
+  ASSERT_TRUE(other.LockByte(8999));
+  EXPECT_FALSE(sa.TryLockAllSlots());
+  for (Integer slot : {0, 4000, 8998}) EXPECT_FALSE(other.IsByteLocked(slot)) << slot;
+  ASSERT_TRUE(other.UnlockByte(8999));
+  EXPECT_TRUE(sa.TryLockAllSlots());
+  for (Integer slot : {0, 4000, 8999}) EXPECT_TRUE(other.IsByteLocked(slot)) << slot;
+  sa.UnlockAllSlots();
+  for (Integer slot : {0, 4000, 8999}) EXPECT_FALSE(other.IsByteLocked(slot)) << slot;
 }
 
 TEST_F(SystemFiles, TableNamesIgnoreTheCaseOfLatinLetters) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,22 @@ TEST(SmallCopyTest, TextLengthStopsAtTheFirstZeroOrTheLimit) {
   EXPECT_EQ(SmallTextLength(text.data(), 2), 2u);
   EXPECT_EQ(SmallTextLength(text.data(), 0), 0u);
   EXPECT_EQ(SmallTextLength("", 1), 0u);
+}
+
+// Every place of the first zero, before, inside and after whole words, among bytes of
+// double-byte text and bytes just above zero, against every limit.
+TEST(SmallCopyTest, TextLengthFindsTheFirstZeroWhereverItLies) {
+  const unsigned char fillers[] = {0x01, 0x80, 0x81, 0xFE, 0xFF, 'a'};
+  for (unsigned char filler : fillers) {
+    for (std::size_t zero = 0; zero <= 40; ++zero) {
+      char text[48];
+      for (std::size_t i = 0; i < sizeof text; ++i) text[i] = static_cast<char>(i % 3 == 0 ? filler : 0x01 + i % 0x7F);
+      if (zero < 40) text[zero] = '\0';
+      if (zero + 1 < 40) text[zero + 1] = '\0';
+      for (std::size_t limit = 0; limit <= 40; ++limit)
+        EXPECT_EQ(SmallTextLength(text, limit), std::min(zero, limit)) << int{filler} << " " << zero << " " << limit;
+    }
+  }
 }
 
 }  // namespace
