@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
@@ -127,7 +128,12 @@ void TABSDDLTableManipulation::ParseColumnDefinition() {
     if (Token->TokenType != tktLeftParenthesis) TokenError(30233, "'(' symbol expected, but '%s' found at line %d, column %d");
     NextToken();
     if (Token->TokenType != tktInt) TokenError(30235, "Decimal constant expected, but '%s' found at line %d, column %d");
-    field.Size = std::atoi(Token->Text.c_str());
+    // The size is read in full: a size past 32 bits is refused as too long for any field,
+    // where cutting it to 32 bits made VARCHAR(4294967297) a column of one character.
+    errno = 0;
+    const long long size = std::strtoll(Token->Text.c_str(), nullptr, 10);
+    if (errno == ERANGE || size > std::numeric_limits<Integer>::max()) throw EABSException(10189, "Invalid field size %d", {size});
+    field.Size = static_cast<Integer>(size);
     field.SizeGiven = true;
     NextToken();
     if (Token->TokenType != tktRightParenthesis)
@@ -214,7 +220,12 @@ void TABSDDLTableManipulation::ParseColumnDefinition() {
       const bool block = IsWord(skw::BLOBBLOCKSIZE);
       NextToken();
       if (Token->TokenType != tktInt) TokenError(30292, kIntegerExpected);
-      const Integer n = std::atoi(Token->Text.c_str());
+      // Both settings are 32-bit: a number past that is refused as one past 64 bits is,
+      // rather than cut to another block size or mode.
+      errno = 0;
+      const long long n64 = std::strtoll(Token->Text.c_str(), nullptr, 10);
+      if (errno == ERANGE || n64 > std::numeric_limits<Integer>::max()) TokenError(30291, kIntegerExpected);
+      const auto n = static_cast<Integer>(n64);
       if (block) {
         field.BlobBlockSize = n;
         field.BlobBlockSizeGiven = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/wide_text.h"
@@ -306,7 +307,13 @@ TABSVariant* TABSExprNodeCast::GetValue() {
 }
 
 Integer TABSExprNodeCast::GetDataSize() {
-  if (OperandCount() > 1) return Operand(1)->GetValue()->GetAsInteger();
+  if (OperandCount() > 1) {
+    // A size past 32 bits is refused whole, where cutting it to 32 bits gave another size.
+    const Int64 size = Operand(1)->GetValue()->GetAsLargeInt();
+    if (size > std::numeric_limits<Integer>::max() || size < std::numeric_limits<Integer>::min())
+      throw EABSException(10189, "Invalid field size %d", {size});
+    return static_cast<Integer>(size);
+  }
   if (!IsStringAdvancedDataType(Target)) return 0;
   const TABSAdvancedDataType t = Operand(0)->GetDataType();
   switch (t) {

@@ -483,6 +483,20 @@ TEST(SQLStatements, LibraryFailuresLeaveAsEngineErrors) {
   EXPECT_EQ(db.Run("SELECT CAST(B AS VARCHAR(2147483647)) FROM T"), "error 10189");
   EXPECT_EQ(db.Run("CREATE TABLE Q (S VARCHAR(2147483647))"), "error 30248");
   EXPECT_EQ(db.Run("SELECT CAST(B AS WIDESTRING(20)) FROM T WHERE A = 1"), "x");
+  // A size or a BLOB setting past 32 bits is refused whole, where it was cut to 32 bits
+  // (VARCHAR(4294967297) made a column of one character).
+  FailCases(db, {
+                    {"CREATE TABLE Q (S VARCHAR(4294967297))", "Invalid field size 4294967297 - Native error: 10189"},
+                    {"CREATE TABLE Q (S VARCHAR(99999999999))", "Invalid field size 99999999999 - Native error: 10189"},
+                    {"ALTER TABLE U ADD (X VARCHAR(4294967297))", "Invalid field size 4294967297 - Native error: 10189"},
+                    {"SELECT CAST(B AS VARCHAR(4294967297)) FROM T",
+                     "Invalid field size 4294967297 - Native error: 10189"},
+                    {"CREATE TABLE Q (S BLOB BLOBBLOCKSIZE 4294967297)",
+                     "Integer expected, but '4294967297' found at line 1, column 38 - Native error: 30291"},
+                    {"CREATE TABLE Q (S BLOB BLOBCOMPRESSIONMODE 99999999999)",
+                     "Integer expected, but '99999999999' found at line 1, column 44 - Native error: 30291"},
+                });
+  EXPECT_EQ(db.Run("CREATE TABLE Q (S VARCHAR(5))"), "-");
   const TABSLastAutoincOpener saved = LastAutoincOpener;
   struct Case {
     std::function<void()> Raise;
