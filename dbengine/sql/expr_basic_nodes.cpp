@@ -583,7 +583,13 @@ TABSVariant* TABSExprNodeArithmetic::EvaluateFunction() {
       setInteger(d < 0 ? -1 : d > 0 ? 1 : 0);
       break;
     }
-    case op::Rand: setInteger(Random(arg->GetAsInteger())); break;
+    case op::Rand: {
+      // RAND(n) lies in [0, n); with no such number (n of 0 or below) it is 0, where the
+      // generator read a negative n as a huge unsigned range and gave any 32-bit value.
+      const Integer n = arg->GetAsInteger();
+      setInteger(n > 0 ? Random(n) : 0);
+      break;
+    }
     case op::Round: {
       const Double d = arg->GetAsDouble();
       if (OperandCount() == 1) {

@@ -93,6 +93,11 @@ TEST(Expression, Values) {
       {"ABS(N)", "null"},
       {"COS(N)", "error 30016"},
       {"SQRT(16)", "f:4"},
+      {"RAND(1)", "i:0"},
+      // RAND of no positive range gives 0, never a number outside it.
+      {"RAND(0)", "i:0"},
+      {"RAND(-5)", "i:0"},
+      {"RAND(-2147483647)", "i:0"},
       // CAST
       {"CAST(12345 AS VARCHAR)", "s:12345"},
       {"CAST('abcdef' AS VARCHAR(3))", "s:abc"},
