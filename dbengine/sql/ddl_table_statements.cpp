@@ -320,6 +320,54 @@ void TABSDDLTableManipulation::CopyToFieldDef(const TSQLFieldDef& s, TABSFieldDe
   }
 }
 
+void TABSDDLTableManipulation::CheckColumn(const TABSFieldDef& d) const {
+  if (d.Size <= 0 && (IsStringAdvancedDataType(d.AdvancedType) || IsBytesAdvancedDataType(d.AdvancedType)))
+    throw EABSException(30453, "Cannot create table '%s' with field: %s %s(%d)",
+                        {tableName_, d.Name, GetBaseDataTypeName(d.BaseType), d.Size});
+  if (IsBlobAdvancedDataType(d.AdvancedType) && d.BlobCompressionAlgorithm != 0 &&
+      (d.BlobCompressionMode == 0 || d.BlobCompressionMode > 9))
+    throw EABSException(20257,
+                        "Invalid BlobCompressionMode (must be in 1..9 range) for blob field '%s'. Cannot create "
+                        "table '%s'",
+                        {d.Name, tableName_});
+}
+
+void TABSDDLTableManipulation::ApplyRange(const TSQLFieldDef& s, const TABSFieldDef& d,
+                                          TABSConstraintDefs& constraints) {
+  if (!s.MinValueGiven && !s.MaxValueGiven) return;
+  TABSConstraintDefCheck* check = nullptr;
+  for (Integer k = 0; k < constraints.Count() && check == nullptr; ++k) {
+    TABSConstraintDef* c = constraints.GetConstraint(k);
+    if (c->Kind == ckCheck && SameText(static_cast<TABSConstraintDefCheck*>(c)->Target.TargetName, d.Name))
+      check = static_cast<TABSConstraintDefCheck*>(c);
+  }
+  TABSVariant low, high;
+  if (check != nullptr) {
+    low.Assign(check->MinValue);
+    high.Assign(check->MaxValue);
+  }
+  if (s.MinValueGiven) low.Assign(s.MinValue);
+  if (s.MaxValueGiven) high.Assign(s.MaxValue);
+  // The bounds are compared with the column's values, so they take its type.
+  for (TABSVariant* v : {&low, &high})
+    if (!v->IsNull()) v->CastTo(d.BaseType);
+  if (low.IsNull() && high.IsNull()) {
+    for (Integer k = 0; k < constraints.Count(); ++k)
+      if (constraints.GetConstraint(k) == check) {
+        constraints.Delete(k);
+        break;
+      }
+    return;
+  }
+  if (check == nullptr) {
+    check = constraints.AddCheck();
+    check->Name = "C_Check$" + d.Name;
+    check->Target.TargetName = d.Name;
+  }
+  check->MinValue.Assign(low);
+  check->MaxValue.Assign(high);
+}
+
 void TABSDDLTableManipulation::BuildIndexDefs(TABSIndexDefs& indexes, TABSConstraintDefs& constraints) const {
   for (const ddl::TABSIndex& index : indexes_) {
     AnsiString name = index.Name;
@@ -373,8 +421,13 @@ void TABSDDLCreateTable::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
     TABSConstraintDefs constraints;
     for (const auto& owned : fields_) {
       const TSQLFieldDef& f = *owned;
-      CopyToFieldDef(f, *fields.AddFieldDef());
+      // A column the table component would refuse is refused here too (VARCHAR(0) made a
+      // column that kept no text), and MINVALUE/MAXVALUE bound the column as written.
+      TABSFieldDef& field = *fields.AddFieldDef();
+      CopyToFieldDef(f, field);
+      CheckColumn(field);
       if (f.Required) constraints.AddNotNull()->Target.TargetName = f.Name;
+      ApplyRange(f, field, constraints);
     }
     BuildIndexDefs(indexes, constraints);
     TABSTableCursor cursor;
@@ -497,8 +550,11 @@ void TABSDDLAlterTable::Restructure() {
         if (f.IfNotExists) continue;
         throw EABSException(30351, "Field by name '%s' already exists", {f.Name});
       }
-      CopyToFieldDef(f, *fields.AddFieldDef());
+      TABSFieldDef& field = *fields.AddFieldDef();
+      CopyToFieldDef(f, field);
+      CheckColumn(field);
       if (f.Required) constraints.AddNotNull()->Target.TargetName = f.Name;
+      ApplyRange(f, field, constraints);
     }
   } else if (action_ == aaModify) {
     for (const auto& owned : fields_) {
@@ -506,6 +562,8 @@ void TABSDDLAlterTable::Restructure() {
       TABSFieldDef* d = fields.FindByName(f.Name);
       if (d == nullptr) throw EABSException(30259, "Field '%s' not found", {f.Name});
       CopyToFieldDef(f, *d);
+      CheckColumn(*d);
+      ApplyRange(f, *d, constraints);
     }
   } else if (action_ == aaRenameColumn) {
     for (std::size_t i = 0; i < oldNames_.size(); ++i) {

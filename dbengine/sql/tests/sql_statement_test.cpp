@@ -319,6 +319,43 @@ TEST(SQLStatements, Definitions) {
                });
 }
 
+// A column definition is refused as the table component refuses it (a text column of size 0
+// kept no text), and MINVALUE/MAXVALUE bound the column's values, also after ALTER TABLE.
+TEST(SQLStatements, ColumnDefinitionsAreCheckedAndBounded) {
+  TSQLDatabase db;
+  FailCases(db, {
+                    {"CREATE TABLE Q (S VARCHAR(0))",
+                     "Error creating table: 'Cannot create table 'Q' with field: S STRING(0) - Native error: 30453' "
+                     "- Native error: 30248"},
+                    {"CREATE TABLE Q (S BYTES(0))",
+                     "Error creating table: 'Cannot create table 'Q' with field: S BYTES(0) - Native error: 30453' "
+                     "- Native error: 30248"},
+                    {"CREATE TABLE Q (S BLOB BLOBCOMPRESSIONALGORITHM ZLIB BLOBCOMPRESSIONMODE 10)",
+                     "Error creating table: 'Invalid BlobCompressionMode (must be in 1..9 range) for blob field 'S'. "
+                     "Cannot create table 'Q' - Native error: 20257' - Native error: 30248"},
+                });
+  RunCases(db, {
+                   {"CREATE TABLE Q (S BLOB BLOBCOMPRESSIONALGORITHM ZLIB BLOBCOMPRESSIONMODE 9, N INTEGER MINVALUE 1 "
+                    "MAXVALUE 5, M INTEGER)",
+                    "-"},
+                   {"INSERT INTO Q (N) VALUES (1), (5), (NULL)", "-"},
+                   {"INSERT INTO Q (N) VALUES (6)", "error 30030"},
+                   {"INSERT INTO Q (N) VALUES (0)", "error 30029"},
+                   {"ALTER TABLE Q MODIFY (N INTEGER NOMAXVALUE)", "-"},
+                   {"INSERT INTO Q (N) VALUES (60)", "-"},
+                   {"INSERT INTO Q (N) VALUES (0)", "error 30029"},
+                   {"ALTER TABLE Q MODIFY (N INTEGER NOMINVALUE)", "-"},
+                   {"INSERT INTO Q (N) VALUES (0)", "-"},
+                   {"ALTER TABLE Q ADD (E INTEGER MAXVALUE 2)", "-"},
+                   {"INSERT INTO Q (E) VALUES (3)", "error 30030"},
+                   {"ALTER TABLE Q MODIFY (M INTEGER MINVALUE 10)", "-"},
+                   {"UPDATE Q SET M = 9", "error 30029"},
+                   {"ALTER TABLE Q ADD (T VARCHAR(0))", "error 30265"},
+                   {"ALTER TABLE Q MODIFY (M VARBYTES(0))", "error 30265"},
+                   {"SELECT N FROM Q ORDER BY N", "null;0;1;5;60"},
+               });
+}
+
 // A transaction's rollback could not undo a change of structure (and would take back the
 // rows a restructure copies), so every definition but TRUNCATE is refused inside one, before
 // it changes anything; the operation refused shows in the message.
