@@ -109,14 +109,16 @@ TABSVariant* TABSExprNodeStringFunction::GetValue() {
       if (Value->IsNull()) Value->SetAsString(AnsiString());
       break;
     case op::Substring: {
-      Integer start = Operand(1)->GetValue()->GetAsInteger();
+      // Start and length are read in full: past 32 bits they would wrap, and SUBSTRING(S,
+      // 3000000000, 1) gave the first character instead of an empty text.
+      Int64 start = Operand(1)->GetValue()->GetAsLargeInt();
       const Integer length = wide ? static_cast<Integer>(Value->GetAsWideString().size())
                                   : static_cast<Integer>(Value->GetAsString().size());
-      Integer count = OperandCount() > 2 ? Operand(2)->GetValue()->GetAsInteger() : length;
+      Int64 count = OperandCount() > 2 ? Operand(2)->GetValue()->GetAsLargeInt() : length;
       if (start < 1) start = 1;
       if (start > length || count < 0) count = 0;
-      else count = std::min(count, length - start + 1);
-      const std::size_t from = static_cast<std::size_t>(std::min(start - 1, length));
+      else count = std::min<Int64>(count, length - start + 1);
+      const std::size_t from = static_cast<std::size_t>(std::min<Int64>(start - 1, length));
       const TABSBaseDataType t = Value->GetDataType();
       // Stored with its terminator, as it stands: an empty part stays an empty text, where
       // storing a text would make it null.
