@@ -163,7 +163,12 @@ Integer TABSExprNodeStringFunction::GetDataSize() {
     case op::Substring: {
       const Integer size = Operand(0)->GetDataSize();
       if (size != 0 || !IsStringAdvancedDataType(GetDataType())) return size;
-      return OperandCount() > 2 ? Operand(2)->GetValue()->GetAsInteger() : 4096;
+      if (OperandCount() < 3) return 4096;
+      // A length past 32 bits reaches the end as no length does, where it wrapped into
+      // another size (4294967297 made a column of one character).
+      const Int64 length = Operand(2)->GetValue()->GetAsLargeInt();
+      if (length > std::numeric_limits<Integer>::max() || length < std::numeric_limits<Integer>::min()) return 4096;
+      return static_cast<Integer>(length);
     }
     default: return Operand(0)->GetDataSize();
   }

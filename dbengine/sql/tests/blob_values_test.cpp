@@ -170,6 +170,7 @@ TEST_P(TBlobValues, SelectListExpressionsReadBlobContents) {
       {"SELECT Id, CAST(Note AS VARCHAR(10)), LENGTH(Body), UPPER(Body) FROM L ORDER BY Id",
        "1|ghijkl|6|ABCDEF;2|null|2|XY"},
       {"SELECT Id, POSITION('j' IN Note) FROM L WHERE Id = 1", "1|4"},
+      {"SELECT SUBSTRING(Note, 2, 4294967297), SUBSTRING(Note, 2, 3000000000) FROM L WHERE Id = 1", "hijkl|hijkl"},
       {"SELECT A.Id, UPPER(B.Note) FROM L A, L B WHERE A.Id = B.Id AND A.Id = 1", "1|GHIJKL"},
       {"SELECT MAX(LENGTH(Body)), COUNT(*) FROM L", "6|2"},
   };
