@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
@@ -127,7 +128,12 @@ void TABSDDLTableManipulation::ParseColumnDefinition() {
     if (Token->TokenType != tktLeftParenthesis) TokenError(30233, "'(' symbol expected, but '%s' found at line %d, column %d");
     NextToken();
     if (Token->TokenType != tktInt) TokenError(30235, "Decimal constant expected, but '%s' found at line %d, column %d");
-    field.Size = std::atoi(Token->Text.c_str());
+    // The size is read in full: a size past 32 bits is refused as too long for any field,
+    // where cutting it to 32 bits made VARCHAR(4294967297) a column of one character.
+    errno = 0;
+    const long long size = std::strtoll(Token->Text.c_str(), nullptr, 10);
+    if (errno == ERANGE || size > std::numeric_limits<Integer>::max()) throw EABSException(10189, "Invalid field size %d", {size});
+    field.Size = static_cast<Integer>(size);
     field.SizeGiven = true;
     NextToken();
     if (Token->TokenType != tktRightParenthesis)
@@ -214,7 +220,12 @@ void TABSDDLTableManipulation::ParseColumnDefinition() {
       const bool block = IsWord(skw::BLOBBLOCKSIZE);
       NextToken();
       if (Token->TokenType != tktInt) TokenError(30292, kIntegerExpected);
-      const Integer n = std::atoi(Token->Text.c_str());
+      // Both settings are 32-bit: a number past that is refused as one past 64 bits is,
+      // rather than cut to another block size or mode.
+      errno = 0;
+      const long long n64 = std::strtoll(Token->Text.c_str(), nullptr, 10);
+      if (errno == ERANGE || n64 > std::numeric_limits<Integer>::max()) TokenError(30291, kIntegerExpected);
+      const auto n = static_cast<Integer>(n64);
       if (block) {
         field.BlobBlockSize = n;
         field.BlobBlockSizeGiven = true;
@@ -309,6 +320,54 @@ void TABSDDLTableManipulation::CopyToFieldDef(const TSQLFieldDef& s, TABSFieldDe
   }
 }
 
+void TABSDDLTableManipulation::CheckColumn(const TABSFieldDef& d) const {
+  if (d.Size <= 0 && (IsStringAdvancedDataType(d.AdvancedType) || IsBytesAdvancedDataType(d.AdvancedType)))
+    throw EABSException(30453, "Cannot create table '%s' with field: %s %s(%d)",
+                        {tableName_, d.Name, GetBaseDataTypeName(d.BaseType), d.Size});
+  if (IsBlobAdvancedDataType(d.AdvancedType) && d.BlobCompressionAlgorithm != 0 &&
+      (d.BlobCompressionMode == 0 || d.BlobCompressionMode > 9))
+    throw EABSException(20257,
+                        "Invalid BlobCompressionMode (must be in 1..9 range) for blob field '%s'. Cannot create "
+                        "table '%s'",
+                        {d.Name, tableName_});
+}
+
+void TABSDDLTableManipulation::ApplyRange(const TSQLFieldDef& s, const TABSFieldDef& d,
+                                          TABSConstraintDefs& constraints) {
+  if (!s.MinValueGiven && !s.MaxValueGiven) return;
+  TABSConstraintDefCheck* check = nullptr;
+  for (Integer k = 0; k < constraints.Count() && check == nullptr; ++k) {
+    TABSConstraintDef* c = constraints.GetConstraint(k);
+    if (c->Kind == ckCheck && SameText(static_cast<TABSConstraintDefCheck*>(c)->Target.TargetName, d.Name))
+      check = static_cast<TABSConstraintDefCheck*>(c);
+  }
+  TABSVariant low, high;
+  if (check != nullptr) {
+    low.Assign(check->MinValue);
+    high.Assign(check->MaxValue);
+  }
+  if (s.MinValueGiven) low.Assign(s.MinValue);
+  if (s.MaxValueGiven) high.Assign(s.MaxValue);
+  // The bounds are compared with the column's values, so they take its type.
+  for (TABSVariant* v : {&low, &high})
+    if (!v->IsNull()) v->CastTo(d.BaseType);
+  if (low.IsNull() && high.IsNull()) {
+    for (Integer k = 0; k < constraints.Count(); ++k)
+      if (constraints.GetConstraint(k) == check) {
+        constraints.Delete(k);
+        break;
+      }
+    return;
+  }
+  if (check == nullptr) {
+    check = constraints.AddCheck();
+    check->Name = "C_Check$" + d.Name;
+    check->Target.TargetName = d.Name;
+  }
+  check->MinValue.Assign(low);
+  check->MaxValue.Assign(high);
+}
+
 void TABSDDLTableManipulation::BuildIndexDefs(TABSIndexDefs& indexes, TABSConstraintDefs& constraints) const {
   for (const ddl::TABSIndex& index : indexes_) {
     AnsiString name = index.Name;
@@ -362,8 +421,13 @@ void TABSDDLCreateTable::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
     TABSConstraintDefs constraints;
     for (const auto& owned : fields_) {
       const TSQLFieldDef& f = *owned;
-      CopyToFieldDef(f, *fields.AddFieldDef());
+      // A column the table component would refuse is refused here too (VARCHAR(0) made a
+      // column that kept no text), and MINVALUE/MAXVALUE bound the column as written.
+      TABSFieldDef& field = *fields.AddFieldDef();
+      CopyToFieldDef(f, field);
+      CheckColumn(field);
       if (f.Required) constraints.AddNotNull()->Target.TargetName = f.Name;
+      ApplyRange(f, field, constraints);
     }
     BuildIndexDefs(indexes, constraints);
     TABSTableCursor cursor;
@@ -486,8 +550,11 @@ void TABSDDLAlterTable::Restructure() {
         if (f.IfNotExists) continue;
         throw EABSException(30351, "Field by name '%s' already exists", {f.Name});
       }
-      CopyToFieldDef(f, *fields.AddFieldDef());
+      TABSFieldDef& field = *fields.AddFieldDef();
+      CopyToFieldDef(f, field);
+      CheckColumn(field);
       if (f.Required) constraints.AddNotNull()->Target.TargetName = f.Name;
+      ApplyRange(f, field, constraints);
     }
   } else if (action_ == aaModify) {
     for (const auto& owned : fields_) {
@@ -495,6 +562,8 @@ void TABSDDLAlterTable::Restructure() {
       TABSFieldDef* d = fields.FindByName(f.Name);
       if (d == nullptr) throw EABSException(30259, "Field '%s' not found", {f.Name});
       CopyToFieldDef(f, *d);
+      CheckColumn(*d);
+      ApplyRange(f, *d, constraints);
     }
   } else if (action_ == aaRenameColumn) {
     for (std::size_t i = 0; i < oldNames_.size(); ++i) {

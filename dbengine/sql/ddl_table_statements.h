@@ -79,6 +79,14 @@ class TABSDDLTableManipulation : public TABSSQLCommand {
   TABSBaseSession& TableSession();
   // Copies the written attributes into a field definition.
   static void CopyToFieldDef(const TSQLFieldDef& source, TABSFieldDef& dest);
+  // Refuses a column as the table component refuses it when it creates a table: a text or
+  // byte column of size 0 or less 30453 "Cannot create table '%s' with field: %s %s(%d)", a
+  // compressed BLOB column with a mode outside 1..9 20257.
+  void CheckColumn(const TABSFieldDef& field) const;
+  // The written MINVALUE/MAXVALUE of a column as its check constraint, in the column's type:
+  // replaces the column's check constraint when it has one, adds one when a bound is set,
+  // and drops it when both bounds are null. Nothing when neither bound was written.
+  static void ApplyRange(const TSQLFieldDef& source, const TABSFieldDef& field, TABSConstraintDefs& constraints);
   // Index and constraint definitions for the index clauses (C_PK$id, C_Unique$a, i$a$b).
   void BuildIndexDefs(TABSIndexDefs& indexes, TABSConstraintDefs& constraints) const;
 

@@ -37,11 +37,51 @@ TABSExprNodeField::TABSExprNodeField(TABSCursor* cursor, const AnsiString& table
   if (cursor != nullptr) BindToCursor(cursor, nullptr, nullptr);
 }
 
+void TABSExprNodeField::ReadBlob(TABSCursor* cursor, Byte* record, Integer physicalField) {
+  auto* local = dynamic_cast<TABSLocalCursor*>(cursor);
+  if (local == nullptr || local->TableData == nullptr) {
+    Value->SetNull();
+    return;
+  }
+  AnsiString bytes;
+  Byte* const own = local->CurrentRecord;
+  local->CurrentRecord = record;
+  try {
+    std::unique_ptr<TABSStream> stream(local->TableData->OpenBlob(local, abmRead, physicalField));
+    if (stream) {
+      bytes.resize(static_cast<std::size_t>(stream->GetSize()));
+      stream->Seek(Int64{0}, soBeginning);
+      if (!bytes.empty()) stream->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+    }
+  } catch (...) {
+    local->CurrentRecord = own;
+    throw;
+  }
+  local->CurrentRecord = own;
+  if (BaseType == btWideMemo) {
+    WideString w(bytes.size() / 2, u'\0');
+    std::memcpy(w.data(), bytes.data(), w.size() * 2);
+    Value->Clear(btWideString);
+    Value->SetAsWideString(w);
+  } else {
+    Value->Clear(btString);
+    Value->SetAsString(bytes);
+  }
+}
+
 TABSVariant* TABSExprNodeField::GetValue() {
   if (RecordBuffer == nullptr) {
     if (AO == nullptr || FieldNo < 0) throw EABSException(30196, "Dataset and AO not assigned");
     Value->SetNull();
     AO->GetColumnValue(FieldNo, *Value);
+    // A BLOB or memo column of a table holds a reference in the record: an expression
+    // over it reads its content, as it does over a bound record (UPPER(Note) and
+    // LENGTH(Note) in a select list read the reference's bytes).
+    TABSCursor* source = nullptr;
+    Integer field = -1;
+    if ((BaseType == btMemo || BaseType == btWideMemo || BaseType == btBlob) && !Value->IsNull() &&
+        AO->ColumnSource(FieldNo, source, field))
+      ReadBlob(source, source->CurrentRecord, field);
     return Value.get();
   }
   if (GetBufferBit(FieldNo, RecordBuffer)) {
@@ -85,40 +125,11 @@ TABSVariant* TABSExprNodeField::GetValue() {
     }
     case btMemo:
     case btWideMemo:
-    case btBlob: {
+    case btBlob:
       // The value is read, never opened for writing (which would start it empty), from the
       // record the field is bound to, through the table (FieldNo is a physical number).
-      auto* local = dynamic_cast<TABSLocalCursor*>(Cursor);
-      if (local == nullptr || local->TableData == nullptr) {
-        Value->SetNull();
-        break;
-      }
-      AnsiString bytes;
-      Byte* const own = local->CurrentRecord;
-      local->CurrentRecord = RecordBuffer;
-      try {
-        std::unique_ptr<TABSStream> stream(local->TableData->OpenBlob(local, abmRead, FieldNo));
-        if (stream) {
-          bytes.resize(static_cast<std::size_t>(stream->GetSize()));
-          stream->Seek(Int64{0}, soBeginning);
-          if (!bytes.empty()) stream->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
-        }
-      } catch (...) {
-        local->CurrentRecord = own;
-        throw;
-      }
-      local->CurrentRecord = own;
-      if (BaseType == btWideMemo) {
-        WideString w(bytes.size() / 2, u'\0');
-        std::memcpy(w.data(), bytes.data(), w.size() * 2);
-        Value->Clear(btWideString);
-        Value->SetAsWideString(w);
-      } else {
-        Value->Clear(btString);
-        Value->SetAsString(bytes);
-      }
+      ReadBlob(Cursor, RecordBuffer, FieldNo);
       break;
-    }
     default: Value->SetData(p, MemorySize, BaseType, false); break;
   }
   return Value.get();
@@ -583,7 +594,13 @@ TABSVariant* TABSExprNodeArithmetic::EvaluateFunction() {
       setInteger(d < 0 ? -1 : d > 0 ? 1 : 0);
       break;
     }
-    case op::Rand: setInteger(Random(arg->GetAsInteger())); break;
+    case op::Rand: {
+      // RAND(n) lies in [0, n); with no such number (n of 0 or below) it is 0, where the
+      // generator read a negative n as a huge unsigned range and gave any 32-bit value.
+      const Integer n = arg->GetAsInteger();
+      setInteger(n > 0 ? Random(n) : 0);
+      break;
+    }
     case op::Round: {
       const Double d = arg->GetAsDouble();
       if (OperandCount() == 1) {

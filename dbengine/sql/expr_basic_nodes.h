@@ -58,6 +58,9 @@ class TABSExprNodeField : public TABSExprNode {
   Byte LookupFlag = 0;
 
  private:
+  // The content of a BLOB, memo or wide memo field (physical number) of record, read
+  // through cursor's table into Value as text; null when cursor is no table cursor.
+  void ReadBlob(TABSCursor* cursor, Byte* record, Integer physicalField);
   // The physical field number of the name in the cursor, or -1.
   Integer FindInCursor(TABSCursor& cursor) const;
   void TakeCursorField(TABSCursor& cursor, Integer fieldNo);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/wide_text.h"
@@ -108,14 +109,16 @@ TABSVariant* TABSExprNodeStringFunction::GetValue() {
       if (Value->IsNull()) Value->SetAsString(AnsiString());
       break;
     case op::Substring: {
-      Integer start = Operand(1)->GetValue()->GetAsInteger();
+      // Start and length are read in full: past 32 bits they would wrap, and SUBSTRING(S,
+      // 3000000000, 1) gave the first character instead of an empty text.
+      Int64 start = Operand(1)->GetValue()->GetAsLargeInt();
       const Integer length = wide ? static_cast<Integer>(Value->GetAsWideString().size())
                                   : static_cast<Integer>(Value->GetAsString().size());
-      Integer count = OperandCount() > 2 ? Operand(2)->GetValue()->GetAsInteger() : length;
+      Int64 count = OperandCount() > 2 ? Operand(2)->GetValue()->GetAsLargeInt() : length;
       if (start < 1) start = 1;
       if (start > length || count < 0) count = 0;
-      else count = std::min(count, length - start + 1);
-      const std::size_t from = static_cast<std::size_t>(std::min(start - 1, length));
+      else count = std::min<Int64>(count, length - start + 1);
+      const std::size_t from = static_cast<std::size_t>(std::min<Int64>(start - 1, length));
       const TABSBaseDataType t = Value->GetDataType();
       // Stored with its terminator, as it stands: an empty part stays an empty text, where
       // storing a text would make it null.
@@ -160,7 +163,12 @@ Integer TABSExprNodeStringFunction::GetDataSize() {
     case op::Substring: {
       const Integer size = Operand(0)->GetDataSize();
       if (size != 0 || !IsStringAdvancedDataType(GetDataType())) return size;
-      return OperandCount() > 2 ? Operand(2)->GetValue()->GetAsInteger() : 4096;
+      if (OperandCount() < 3) return 4096;
+      // A length past 32 bits reaches the end as no length does, where it wrapped into
+      // another size (4294967297 made a column of one character).
+      const Int64 length = Operand(2)->GetValue()->GetAsLargeInt();
+      if (length > std::numeric_limits<Integer>::max() || length < std::numeric_limits<Integer>::min()) return 4096;
+      return static_cast<Integer>(length);
     }
     default: return Operand(0)->GetDataSize();
   }
@@ -306,7 +314,13 @@ TABSVariant* TABSExprNodeCast::GetValue() {
 }
 
 Integer TABSExprNodeCast::GetDataSize() {
-  if (OperandCount() > 1) return Operand(1)->GetValue()->GetAsInteger();
+  if (OperandCount() > 1) {
+    // A size past 32 bits is refused whole, where cutting it to 32 bits gave another size.
+    const Int64 size = Operand(1)->GetValue()->GetAsLargeInt();
+    if (size > std::numeric_limits<Integer>::max() || size < std::numeric_limits<Integer>::min())
+      throw EABSException(10189, "Invalid field size %d", {size});
+    return static_cast<Integer>(size);
+  }
   if (!IsStringAdvancedDataType(Target)) return 0;
   const TABSAdvancedDataType t = Operand(0)->GetDataType();
   switch (t) {

@@ -827,10 +827,12 @@ void TABSLocalCursor::SetDistinctOrder(const TStrings& fieldNames, const TString
 }
 
 void TABSLocalCursor::SetFilter(const AnsiString& text, bool caseInsensitive, bool partialCompare) {
-  delete Filter;
-  Filter = nullptr;
+  // The new text is parsed before the old filter goes: a text that does not parse leaves
+  // the cursor filtered as it was, rather than unfiltered and showing every record while
+  // its caller has just been told the filter failed.
   auto expression = std::make_unique<TABSExpression>();
   expression->ParseFilter(this, text, partialCompare, caseInsensitive);
+  delete Filter;
   Filter = expression.release();
   InvalidateRecordBitmap();
 }

@@ -160,6 +160,24 @@ TEST_P(TBlobValues, ARefusedInsertLeavesNoBlobBehind) {
   Exec("DROP TABLE R");
 }
 
+// An expression in a select list over a BLOB or memo column reads the column's content,
+// as a condition does, not the reference the record holds (LENGTH(Note) was 10).
+TEST_P(TBlobValues, SelectListExpressionsReadBlobContents) {
+  Exec("insert into L (Id, Body, Note) values (1, 'abcdef', 'ghijkl'), (2, 'xy', null)");
+  const std::pair<const char*, const char*> cases[] = {
+      {"SELECT Id, UPPER(Note), LENGTH(Note), SUBSTRING(Note, 2, 3), Note || '!' FROM L ORDER BY Id",
+       "1|GHIJKL|6|hij|ghijkl!;2|null|0|null|!"},
+      {"SELECT Id, CAST(Note AS VARCHAR(10)), LENGTH(Body), UPPER(Body) FROM L ORDER BY Id",
+       "1|ghijkl|6|ABCDEF;2|null|2|XY"},
+      {"SELECT Id, POSITION('j' IN Note) FROM L WHERE Id = 1", "1|4"},
+      {"SELECT SUBSTRING(Note, 2, 4294967297), SUBSTRING(Note, 2, 3000000000) FROM L WHERE Id = 1", "hijkl|hijkl"},
+      {"SELECT A.Id, UPPER(B.Note) FROM L A, L B WHERE A.Id = B.Id AND A.Id = 1", "1|GHIJKL"},
+      {"SELECT MAX(LENGTH(Body)), COUNT(*) FROM L", "6|2"},
+  };
+  for (bool live : {false, true})
+    for (const auto& [sql, rows] : cases) EXPECT_EQ(Select(sql, live), rows) << sql << " live " << live;
+}
+
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, TBlobValues, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "File" : "Memory"; });
 

@@ -93,6 +93,11 @@ TEST(Expression, Values) {
       {"ABS(N)", "null"},
       {"COS(N)", "error 30016"},
       {"SQRT(16)", "f:4"},
+      {"RAND(1)", "i:0"},
+      // RAND of no positive range gives 0, never a number outside it.
+      {"RAND(0)", "i:0"},
+      {"RAND(-5)", "i:0"},
+      {"RAND(-2147483647)", "i:0"},
       // CAST
       {"CAST(12345 AS VARCHAR)", "s:12345"},
       {"CAST('abcdef' AS VARCHAR(3))", "s:abc"},
@@ -184,6 +189,12 @@ TEST(Expression, StringFunctionsTreatWideTextAsNarrowText) {
       {"SUBSTRING($ FROM 5)", "abcd", "s:"},
       {"SUBSTRING($ FROM 10)", "abc", "s:"},
       {"SUBSTRING($ FROM 2147483647 FOR 2147483647)", "abc", "s:"},
+      // Starts and lengths past 32 bits are taken whole, not wrapped.
+      {"SUBSTRING($ FROM 3000000000 FOR 1)", "abc", "s:"},
+      {"SUBSTRING($ FROM 4294967298 FOR 1)", "abc", "s:"},
+      {"SUBSTRING($ FROM 2 FOR 3000000000)", "abcd", "s:bcd"},
+      {"SUBSTRING($ FROM 2 FOR 4294967297)", "abcd", "s:bcd"},
+      {"SUBSTRING($ FROM -3000000000 FOR 2)", "abcd", "s:ab"},
       {"SUBSTRING($, 2, -1)", "abcd", "s:"},
       {"SUBSTRING($, 2, 0)", "abcd", "s:"},
       {"LENGTH(SUBSTRING($ FROM 10))", "abc", "i:0"},

@@ -572,6 +572,22 @@ TEST(LocalCursorModel, FilteredCursorGoesOnAfterADelete) {
   }
 }
 
+// A filter text that does not parse fails and leaves the cursor filtered as it was, never
+// unfiltered.
+TEST(LocalCursorModel, AFilterThatDoesNotParseKeepsTheOldOne) {
+  TTable t("BAD_FILTER");
+  for (Integer i = 0; i < 10; ++i) ASSERT_EQ(t.Insert("x", i), lrOk);
+  t.cursor.SetFilter("N >= 5", false, false);
+  ASSERT_EQ(t.Rows().size(), 5u);
+  for (const char* text : {"= 1", "NOSUCH = 1", "", "N = 'x", "(N = 1"}) {
+    EXPECT_THROW(t.cursor.SetFilter(text, false, false), EABSException) << text;
+    EXPECT_EQ(t.Rows().size(), 5u) << text;
+    EXPECT_EQ(t.cursor.GetRecordCount(), 5) << text;
+  }
+  t.cursor.ClearFilter();
+  EXPECT_EQ(t.Rows().size(), 10u);
+}
+
 TEST(LocalCursorModel, RangesOnAnIndexBoundTheRows) {
   TTable t("RANGES");
   for (Integer i = 0; i < 40; ++i) ASSERT_EQ(t.Insert("x", i % 10), lrOk);

@@ -319,6 +319,43 @@ TEST(SQLStatements, Definitions) {
                });
 }
 
+// A column definition is refused as the table component refuses it (a text column of size 0
+// kept no text), and MINVALUE/MAXVALUE bound the column's values, also after ALTER TABLE.
+TEST(SQLStatements, ColumnDefinitionsAreCheckedAndBounded) {
+  TSQLDatabase db;
+  FailCases(db, {
+                    {"CREATE TABLE Q (S VARCHAR(0))",
+                     "Error creating table: 'Cannot create table 'Q' with field: S STRING(0) - Native error: 30453' "
+                     "- Native error: 30248"},
+                    {"CREATE TABLE Q (S BYTES(0))",
+                     "Error creating table: 'Cannot create table 'Q' with field: S BYTES(0) - Native error: 30453' "
+                     "- Native error: 30248"},
+                    {"CREATE TABLE Q (S BLOB BLOBCOMPRESSIONALGORITHM ZLIB BLOBCOMPRESSIONMODE 10)",
+                     "Error creating table: 'Invalid BlobCompressionMode (must be in 1..9 range) for blob field 'S'. "
+                     "Cannot create table 'Q' - Native error: 20257' - Native error: 30248"},
+                });
+  RunCases(db, {
+                   {"CREATE TABLE Q (S BLOB BLOBCOMPRESSIONALGORITHM ZLIB BLOBCOMPRESSIONMODE 9, N INTEGER MINVALUE 1 "
+                    "MAXVALUE 5, M INTEGER)",
+                    "-"},
+                   {"INSERT INTO Q (N) VALUES (1), (5), (NULL)", "-"},
+                   {"INSERT INTO Q (N) VALUES (6)", "error 30030"},
+                   {"INSERT INTO Q (N) VALUES (0)", "error 30029"},
+                   {"ALTER TABLE Q MODIFY (N INTEGER NOMAXVALUE)", "-"},
+                   {"INSERT INTO Q (N) VALUES (60)", "-"},
+                   {"INSERT INTO Q (N) VALUES (0)", "error 30029"},
+                   {"ALTER TABLE Q MODIFY (N INTEGER NOMINVALUE)", "-"},
+                   {"INSERT INTO Q (N) VALUES (0)", "-"},
+                   {"ALTER TABLE Q ADD (E INTEGER MAXVALUE 2)", "-"},
+                   {"INSERT INTO Q (E) VALUES (3)", "error 30030"},
+                   {"ALTER TABLE Q MODIFY (M INTEGER MINVALUE 10)", "-"},
+                   {"UPDATE Q SET M = 9", "error 30029"},
+                   {"ALTER TABLE Q ADD (T VARCHAR(0))", "error 30265"},
+                   {"ALTER TABLE Q MODIFY (M VARBYTES(0))", "error 30265"},
+                   {"SELECT N FROM Q ORDER BY N", "null;0;1;5;60"},
+               });
+}
+
 // A transaction's rollback could not undo a change of structure (and would take back the
 // rows a restructure copies), so every definition but TRUNCATE is refused inside one, before
 // it changes anything; the operation refused shows in the message.
@@ -483,6 +520,20 @@ TEST(SQLStatements, LibraryFailuresLeaveAsEngineErrors) {
   EXPECT_EQ(db.Run("SELECT CAST(B AS VARCHAR(2147483647)) FROM T"), "error 10189");
   EXPECT_EQ(db.Run("CREATE TABLE Q (S VARCHAR(2147483647))"), "error 30248");
   EXPECT_EQ(db.Run("SELECT CAST(B AS WIDESTRING(20)) FROM T WHERE A = 1"), "x");
+  // A size or a BLOB setting past 32 bits is refused whole, where it was cut to 32 bits
+  // (VARCHAR(4294967297) made a column of one character).
+  FailCases(db, {
+                    {"CREATE TABLE Q (S VARCHAR(4294967297))", "Invalid field size 4294967297 - Native error: 10189"},
+                    {"CREATE TABLE Q (S VARCHAR(99999999999))", "Invalid field size 99999999999 - Native error: 10189"},
+                    {"ALTER TABLE U ADD (X VARCHAR(4294967297))", "Invalid field size 4294967297 - Native error: 10189"},
+                    {"SELECT CAST(B AS VARCHAR(4294967297)) FROM T",
+                     "Invalid field size 4294967297 - Native error: 10189"},
+                    {"CREATE TABLE Q (S BLOB BLOBBLOCKSIZE 4294967297)",
+                     "Integer expected, but '4294967297' found at line 1, column 38 - Native error: 30291"},
+                    {"CREATE TABLE Q (S BLOB BLOBCOMPRESSIONMODE 99999999999)",
+                     "Integer expected, but '99999999999' found at line 1, column 44 - Native error: 30291"},
+                });
+  EXPECT_EQ(db.Run("CREATE TABLE Q (S VARCHAR(5))"), "-");
   const TABSLastAutoincOpener saved = LastAutoincOpener;
   struct Case {
     std::function<void()> Raise;
