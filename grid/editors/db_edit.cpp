@@ -763,9 +763,11 @@ void TCustomDBEditEh::Change() {
 
 void TCustomDBEditEh::TextChangedByUser() {
   const AnsiString text = GetText();
-  if (mruList_->DroppedDown && text.empty()) {
+  // A masked edit emptied by the user still shows its literals: that text counts as empty.
+  const AnsiString blank = IsMasked() ? MaskFormat().TextOf(MaskFormat().Format(AnsiString())) : AnsiString();
+  if (mruList_->DroppedDown && text == blank) {
     mruList_->FinishDropDown(false);
-  } else if (mruList_->GetActive() && GetShowing() && !DroppedDown() && !text.empty() && Focused()) {
+  } else if (mruList_->GetActive() && GetShowing() && !DroppedDown() && text != blank && Focused()) {
     mruList_->OpenDropDown();
   }
 }
