@@ -182,13 +182,16 @@ bool TCustomDBComboBoxEh::LocateItemText(const AnsiString& text, bool partial) {
 void TCustomDBComboBoxEh::ExtendSearch(const AnsiString& s) {
   if (!DataLink()->DataIndependent() && Field() == nullptr) return;
   if (!DataLink()->Edit()) return;
-  const Integer length = static_cast<Integer>(GetText().size());
+  const AnsiString text = GetText();
+  const Integer length = static_cast<Integer>(text.size());
   if (s == "\b") {
-    if (GetSelLength() == length) {
-      SelectTail(std::max(length - 1, 0));
-    } else {
-      SelectTail(std::max(length - GetSelLength() - 1, 0));
-    }
+    // One character back means a whole double-byte character: a selection starting on its
+    // trail byte would search for half a character.
+    const Integer end = GetSelLength() == length ? length : std::max(length - GetSelLength(), 0);
+    Integer start = 0;
+    for (Integer next = 0; next < end; next += static_cast<Integer>(CharSizeAt(text, static_cast<size_t>(next))))
+      start = next;
+    SelectTail(start);
     return;
   }
   const AnsiString search = GetText().substr(0, static_cast<size_t>(GetSelStart())) + s;

@@ -56,6 +56,24 @@ TEST_F(DBComboTest, TypingSearchesTheItemsAndSelectsTheCompletedTail) {
   EXPECT_EQ(Kind(), 1);
 }
 
+TEST_F(DBComboTest, BackspaceInAKeyedBoxWidensTheSelectionByWholeCharacters) {
+  BindKinds();
+  Focus(combo);
+  combo->SelectAll();
+  struct Step {
+    Integer selStart, selLength;
+  };
+  // "结尾" is two characters of two bytes each; from the whole text selected, the
+  // selection starts again at the last character.
+  const Step steps[] = {{2, 2}, {0, 4}, {2, 2}};
+  for (const Step& s : steps) {
+    Key(VK_BACK);
+    EXPECT_EQ(combo->GetText(), "结尾");
+    EXPECT_EQ(combo->GetSelStart(), s.selStart);
+    EXPECT_EQ(combo->GetSelLength(), s.selLength);
+  }
+}
+
 TEST_F(DBComboTest, ArrowKeysStepThroughTheUsableItems) {
   BindKinds();
   Focus(combo);
@@ -392,7 +410,9 @@ TEST_F(DBComboTest, AClickElsewhereClosesTheListWithoutTakingTheHighlightedItem)
       ClickAt(other, 5, 5);
       EXPECT_FALSE(combo->ListVisible());
       EXPECT_EQ(VarIsNull(data->FieldByName("Kind")->GetAsVariant()), VarIsNull(before)) << fresh << byText;
-      if (!VarIsNull(before)) EXPECT_EQ(Kind(), before.AsInteger()) << fresh << byText;
+      if (!VarIsNull(before)) {
+        EXPECT_EQ(Kind(), before.AsInteger()) << fresh << byText;
+      }
       EXPECT_NE(combo->GetItemIndex(), 3) << fresh << byText;
       data->Cancel();
     }
