@@ -34,7 +34,13 @@ Integer TCustomDBComboBoxEh::ItemsCount() const {
 
 void TCustomDBComboBoxEh::ItemIndexFromText() {
   itemIndex_ = items_->IndexOf(GetText());
+  ShowItemInList();
   RefreshImageIndex();
+}
+
+void TCustomDBComboBoxEh::ShowItemInList() {
+  // Enter takes the list's highlighted row: it must be the item typed or stepped to.
+  if (listVisible_ && list_ != nullptr) list_->SetItemIndex(itemIndex_);
 }
 
 void TCustomDBComboBoxEh::RefreshImageIndex() {
@@ -62,12 +68,14 @@ void TCustomDBComboBoxEh::ChangeItemIndex(Integer index) {
     itemIndex_ = -1;
     value_ = Null();
     RefreshImageIndex();
+    ShowItemInList();
     TCustomMaskEdit::SetText(AnsiString());
     return;
   }
   itemIndex_ = index;
   if (KeyBased()) value_ = Variant(keyItems_->Strings(index));
   RefreshImageIndex();
+  ShowItemInList();
   SetEditText(items_->Strings(index));
 }
 
@@ -85,6 +93,7 @@ void TCustomDBComboBoxEh::ApplyText(const AnsiString& text) {
   if (at < 0 || at >= ItemsCount()) return;
   itemIndex_ = at;
   RefreshImageIndex();
+  ShowItemInList();
   value_ = Variant(keyItems_->Strings(at));
   TCustomDBEditEh::ApplyText(items_->Strings(at));
 }
@@ -105,6 +114,7 @@ void TCustomDBComboBoxEh::ApplyValue(const Variant& value) {
     SetEditText(itemIndex_ >= 0 && itemIndex_ < ItemsCount() ? items_->Strings(itemIndex_) : AnsiString());
   }
   RefreshImageIndex();
+  ShowItemInList();
 }
 
 Variant TCustomDBComboBoxEh::ValueFromText() { return KeyBased() ? value_ : TCustomDBEditEh::ValueFromText(); }

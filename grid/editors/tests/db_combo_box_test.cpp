@@ -123,6 +123,36 @@ TEST_F(DBComboTest, FreeTextIsCompletedFromTheItemsButNotAfterADot) {
 
 namespace {
 
+TEST_F(DBComboTest, TheOpenListHighlightsTheItemTypedSoEnterTakesIt) {
+  struct Case {
+    const char* name;
+    bool keyed;
+    std::u16string typed;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"keyed search", true, u"开", "开头"},
+      {"free text equal to an item", false, u"two", "two"},
+  };
+  for (const Case& c : cases) {
+    if (c.keyed) {
+      BindKinds();
+    } else {
+      SetLines(combo->GetItems(), {"one", "two", "three"});
+      combo->SetItemIndex(2);
+    }
+    Focus(combo);
+    combo->SelectAll();
+    AltKey(VK_DOWN);
+    ASSERT_TRUE(combo->ListVisible()) << c.name;
+    Type(c.typed);
+    EXPECT_EQ(combo->DropDownList()->GetItemIndex(), combo->GetItemIndex()) << c.name;
+    Key(VK_RETURN);
+    EXPECT_FALSE(combo->ListVisible()) << c.name;
+    EXPECT_EQ(combo->GetText(), c.text) << c.name;
+  }
+}
+
 TEST_F(DBComboTest, TheListOpensWithAltDownAndTypedCharactersStayWithTheEdit) {
   SetLines(combo->GetItems(), {"one", "two", "three"});
   Focus(combo);
@@ -134,15 +164,21 @@ TEST_F(DBComboTest, TheListOpensWithAltDownAndTypedCharactersStayWithTheEdit) {
   EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 1);
   Type(u"!\"&(");  // their codes are those of Page Up, Page Down, Up and Down
   EXPECT_EQ(combo->GetText(), "!\"&(");
-  EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 1);
+  // The highlight follows the typed text, which names no item; it did not page or step.
+  EXPECT_EQ(combo->DropDownList()->GetItemIndex(), -1);
   Key(VK_RETURN);
   EXPECT_FALSE(combo->ListVisible());
-  EXPECT_EQ(combo->GetText(), "two");
+  EXPECT_EQ(combo->GetText(), "!\"&(");
+  AltKey(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 0);
+  Key(VK_RETURN);
+  EXPECT_EQ(combo->GetText(), "one");
   AltKey(VK_DOWN);
   Key(VK_DOWN);
   Key(VK_ESCAPE);
   EXPECT_FALSE(combo->ListVisible());
-  EXPECT_EQ(combo->GetText(), "two");
+  EXPECT_EQ(combo->GetText(), "one");
 }
 
 }  // namespace
