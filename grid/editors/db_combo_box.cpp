@@ -130,14 +130,19 @@ void TCustomDBComboBoxEh::RefreshFromField() {
   if (DataLink() == nullptr) return;
   TField* field = Field();
   if (!DataLink()->DataIndependent() && field != nullptr) {
+    // The field's mask shapes the field's text; a keyed box shows item texts instead,
+    // which the key's mask would garble.
+    MaskByField(KeyBased() ? nullptr : field);
     if (!KeyBased() && GetMaxLength() == 0 && (field->GetDataType() == ftString || field->GetDataType() == ftWideString))
       SetMaxLength(field->GetSize());
     if ((HasFocusedState() && DataLink()->CanModify()) || KeyBased()) ApplyValue(Variant(field->GetEditText()));
     else SetEditText(field->GetDisplayText());
   } else if (DataLink()->DataIndependent()) {
+    MaskByField(nullptr);
     if (KeyBased()) ApplyValue(DataLink()->OwnValue);
     else SetEditText(TextOfValue(DataLink()->OwnValue));
   } else {
+    MaskByField(nullptr);
     SetEditText(AnsiString());
   }
   SetModified(false);

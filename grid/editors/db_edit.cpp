@@ -554,17 +554,21 @@ void TCustomDBEditEh::ApplyReadOnlyState() {
   TCustomMaskEdit::SetReadOnly(ro);
 }
 
+void TCustomDBEditEh::MaskByField(TField* field) {
+  if (!editMaskAssigned_) TCustomMaskEdit::SetEditMask(field != nullptr ? field->GetEditMask() : TEditMask());
+}
+
 void TCustomDBEditEh::RefreshFromField() {
   if (dataLink_ == nullptr) return;
   TField* field = Field();
   if (!dataLink_->DataIndependent() && field != nullptr) {
-    if (!editMaskAssigned_) TCustomMaskEdit::SetEditMask(field->GetEditMask());
+    MaskByField(field);
     if (!(ComponentState() & csDesigning) && IsStringField(field) && GetMaxLength() == 0) SetMaxLength(field->GetSize());
     const bool memo = field->GetDataType() == ftMemo;
     if (focused_ && dataLink_->CanModify()) ApplyText(memo ? field->GetAsString() : field->GetEditText());
     else SetEditText(memo ? field->GetAsString() : field->GetDisplayText());
   } else {
-    if (!editMaskAssigned_) TCustomMaskEdit::SetEditMask(TEditMask());
+    MaskByField(nullptr);
     SetEditText(dataLink_->DataIndependent() ? TextOfValue(dataLink_->OwnValue) : AnsiString());
   }
   ApplyReadOnlyState();

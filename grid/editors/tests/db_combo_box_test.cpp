@@ -44,6 +44,20 @@ TEST_F(DBComboTest, KeyedBoxShowsTheItemOfTheFieldsKeyAndWritesTheKey) {
   EXPECT_EQ(Kind(), 0);
 }
 
+TEST_F(DBComboTest, AFreeTextBoxTakesTheFieldsMaskAndAKeyedBoxShowsItsItemsUnmasked) {
+  data->FieldByName("Kind")->SetEditMask("0;1;_");
+  combo->SetDataSource(source.get());
+  combo->SetDataField("Kind");
+  EXPECT_EQ(combo->GetEditMask(), "0;1;_");
+  EXPECT_EQ(combo->GetText(), "2");
+  BindKinds();
+  EXPECT_EQ(combo->GetEditMask(), "");
+  EXPECT_EQ(combo->GetText(), "结尾");
+  combo->SetDataSource(nullptr);
+  combo->SetDataField("");
+  EXPECT_EQ(combo->GetEditMask(), "");
+}
+
 TEST_F(DBComboTest, TypingSearchesTheItemsAndSelectsTheCompletedTail) {
   BindKinds();
   Focus(combo);
