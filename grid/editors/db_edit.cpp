@@ -486,6 +486,8 @@ void TCustomDBEditEh::ButtonClicked(TObject* sender) {
 
 void TCustomDBEditEh::OpenDropDown() {
   if (TEditButtonControlEh* main = ButtonControl(0)) main->SetHeldDown(true);
+  // One drop-down at a time: the recent texts give way to the one asked for.
+  mruList_->FinishDropDown(false);
 }
 
 void TCustomDBEditEh::CloseDropDown(bool) {

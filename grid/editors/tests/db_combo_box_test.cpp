@@ -167,6 +167,19 @@ TEST_F(DBComboTest, TheOpenListHighlightsTheItemTypedSoEnterTakesIt) {
   }
 }
 
+TEST_F(DBComboTest, OpeningTheListClosesTheRecentTexts) {
+  SetLines(combo->GetItems(), {"one", "two"});
+  combo->MRUList()->SetActive(true);
+  combo->MRUList()->AddOrPromote("apple");
+  Focus(combo);
+  Type(u"a");
+  ASSERT_TRUE(combo->MRUList()->DroppedDown);
+  AltKey(VK_DOWN);
+  EXPECT_TRUE(combo->ListVisible());
+  EXPECT_FALSE(combo->MRUList()->DroppedDown);
+  EXPECT_EQ(combo->GetText(), "a");
+}
+
 TEST_F(DBComboTest, TheListOpensWithAltDownAndTypedCharactersStayWithTheEdit) {
   SetLines(combo->GetItems(), {"one", "two", "three"});
   Focus(combo);
