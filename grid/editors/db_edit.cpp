@@ -850,7 +850,8 @@ void TCustomDBEditEh::SetFocusedState(bool value) {
 void TCustomDBEditEh::CMEnter(TMessage& m) {
   SetFocusedState(true);
   // The code page is double-byte: an input method may start composing before the data
-  // set is put into edit mode, so only ReadOnly keeps the window read-only.
+  // set is put into edit mode, so only ReadOnly keeps the window read-only (and, in a grid,
+  // a cell the grid refuses to modify: composing there could never be posted).
   if (dataLink_->CanModify() && (holder_ == nullptr || holder_->EditorMayModify(this))) SetControlReadOnly(readOnly_);
   TCustomMaskEdit::CMEnter(m);
 }
