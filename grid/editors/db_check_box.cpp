@@ -243,6 +243,12 @@ void TCustomDBCheckBoxEh::Dispatch(TMessage& m) {
     m.Result = reinterpret_cast<LRESULT>(static_cast<TDataLink*>(dataLink_.get()));
     return;
   }
+  // Escape undoes a change not yet posted; only then does it belong to the box rather
+  // than to the form's cancel button.
+  if (m.Msg == CM_WANTSPECIALKEY && m.WParam == VK_ESCAPE && modified_) {
+    m.Result = 1;
+    return;
+  }
   if (m.Msg == CM_DIALOGCHAR && IsAccel(static_cast<Word>(m.WParam), GetCaption()) && CanFocus()) {
     SetFocus();
     if (Focused()) ToggleState();

@@ -34,7 +34,13 @@ Integer TCustomDBComboBoxEh::ItemsCount() const {
 
 void TCustomDBComboBoxEh::ItemIndexFromText() {
   itemIndex_ = items_->IndexOf(GetText());
+  ShowItemInList();
   RefreshImageIndex();
+}
+
+void TCustomDBComboBoxEh::ShowItemInList() {
+  // Enter takes the list's highlighted row: it must be the item typed or stepped to.
+  if (listVisible_ && list_ != nullptr) list_->SetItemIndex(itemIndex_);
 }
 
 void TCustomDBComboBoxEh::RefreshImageIndex() {
@@ -62,12 +68,14 @@ void TCustomDBComboBoxEh::ChangeItemIndex(Integer index) {
     itemIndex_ = -1;
     value_ = Null();
     RefreshImageIndex();
+    ShowItemInList();
     TCustomMaskEdit::SetText(AnsiString());
     return;
   }
   itemIndex_ = index;
   if (KeyBased()) value_ = Variant(keyItems_->Strings(index));
   RefreshImageIndex();
+  ShowItemInList();
   SetEditText(items_->Strings(index));
 }
 
@@ -85,6 +93,7 @@ void TCustomDBComboBoxEh::ApplyText(const AnsiString& text) {
   if (at < 0 || at >= ItemsCount()) return;
   itemIndex_ = at;
   RefreshImageIndex();
+  ShowItemInList();
   value_ = Variant(keyItems_->Strings(at));
   TCustomDBEditEh::ApplyText(items_->Strings(at));
 }
@@ -105,6 +114,7 @@ void TCustomDBComboBoxEh::ApplyValue(const Variant& value) {
     SetEditText(itemIndex_ >= 0 && itemIndex_ < ItemsCount() ? items_->Strings(itemIndex_) : AnsiString());
   }
   RefreshImageIndex();
+  ShowItemInList();
 }
 
 Variant TCustomDBComboBoxEh::ValueFromText() { return KeyBased() ? value_ : TCustomDBEditEh::ValueFromText(); }
@@ -120,14 +130,19 @@ void TCustomDBComboBoxEh::RefreshFromField() {
   if (DataLink() == nullptr) return;
   TField* field = Field();
   if (!DataLink()->DataIndependent() && field != nullptr) {
+    // The field's mask shapes the field's text; a keyed box shows item texts instead,
+    // which the key's mask would garble.
+    MaskByField(KeyBased() ? nullptr : field);
     if (!KeyBased() && GetMaxLength() == 0 && (field->GetDataType() == ftString || field->GetDataType() == ftWideString))
       SetMaxLength(field->GetSize());
     if ((HasFocusedState() && DataLink()->CanModify()) || KeyBased()) ApplyValue(Variant(field->GetEditText()));
     else SetEditText(field->GetDisplayText());
   } else if (DataLink()->DataIndependent()) {
+    MaskByField(nullptr);
     if (KeyBased()) ApplyValue(DataLink()->OwnValue);
     else SetEditText(TextOfValue(DataLink()->OwnValue));
   } else {
+    MaskByField(nullptr);
     SetEditText(AnsiString());
   }
   SetModified(false);
@@ -182,13 +197,16 @@ bool TCustomDBComboBoxEh::LocateItemText(const AnsiString& text, bool partial) {
 void TCustomDBComboBoxEh::ExtendSearch(const AnsiString& s) {
   if (!DataLink()->DataIndependent() && Field() == nullptr) return;
   if (!DataLink()->Edit()) return;
-  const Integer length = static_cast<Integer>(GetText().size());
+  const AnsiString text = GetText();
+  const Integer length = static_cast<Integer>(text.size());
   if (s == "\b") {
-    if (GetSelLength() == length) {
-      SelectTail(std::max(length - 1, 0));
-    } else {
-      SelectTail(std::max(length - GetSelLength() - 1, 0));
-    }
+    // One character back means a whole double-byte character: a selection starting on its
+    // trail byte would search for half a character.
+    const Integer end = GetSelLength() == length ? length : std::max(length - GetSelLength(), 0);
+    Integer start = 0;
+    for (Integer next = 0; next < end; next += static_cast<Integer>(CharSizeAt(text, static_cast<size_t>(next))))
+      start = next;
+    SelectTail(start);
     return;
   }
   const AnsiString search = GetText().substr(0, static_cast<size_t>(GetSelStart())) + s;

@@ -94,6 +94,8 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void KeyItemsChanged();
   void ItemIndexFromText();
   // Caret at the end, the text from start on selected.
+  // The open list highlights the item the box now shows.
+  void ShowItemInList();
   void SelectTail(Integer start);
   // Hands the press that holder holds over to the list when screen lies on the list.
   void PassPressToList(TControl* holder, TPoint screen);

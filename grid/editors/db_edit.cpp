@@ -486,6 +486,8 @@ void TCustomDBEditEh::ButtonClicked(TObject* sender) {
 
 void TCustomDBEditEh::OpenDropDown() {
   if (TEditButtonControlEh* main = ButtonControl(0)) main->SetHeldDown(true);
+  // One drop-down at a time: the recent texts give way to the one asked for.
+  mruList_->FinishDropDown(false);
 }
 
 void TCustomDBEditEh::CloseDropDown(bool) {
@@ -554,17 +556,21 @@ void TCustomDBEditEh::ApplyReadOnlyState() {
   TCustomMaskEdit::SetReadOnly(ro);
 }
 
+void TCustomDBEditEh::MaskByField(TField* field) {
+  if (!editMaskAssigned_) TCustomMaskEdit::SetEditMask(field != nullptr ? field->GetEditMask() : TEditMask());
+}
+
 void TCustomDBEditEh::RefreshFromField() {
   if (dataLink_ == nullptr) return;
   TField* field = Field();
   if (!dataLink_->DataIndependent() && field != nullptr) {
-    if (!editMaskAssigned_) TCustomMaskEdit::SetEditMask(field->GetEditMask());
+    MaskByField(field);
     if (!(ComponentState() & csDesigning) && IsStringField(field) && GetMaxLength() == 0) SetMaxLength(field->GetSize());
     const bool memo = field->GetDataType() == ftMemo;
     if (focused_ && dataLink_->CanModify()) ApplyText(memo ? field->GetAsString() : field->GetEditText());
     else SetEditText(memo ? field->GetAsString() : field->GetDisplayText());
   } else {
-    if (!editMaskAssigned_) TCustomMaskEdit::SetEditMask(TEditMask());
+    MaskByField(nullptr);
     SetEditText(dataLink_->DataIndependent() ? TextOfValue(dataLink_->OwnValue) : AnsiString());
   }
   ApplyReadOnlyState();
@@ -763,9 +769,11 @@ void TCustomDBEditEh::Change() {
 
 void TCustomDBEditEh::TextChangedByUser() {
   const AnsiString text = GetText();
-  if (mruList_->DroppedDown && text.empty()) {
+  // A masked edit emptied by the user still shows its literals: that text counts as empty.
+  const AnsiString blank = IsMasked() ? MaskFormat().TextOf(MaskFormat().Format(AnsiString())) : AnsiString();
+  if (mruList_->DroppedDown && text == blank) {
     mruList_->FinishDropDown(false);
-  } else if (mruList_->GetActive() && GetShowing() && !DroppedDown() && !text.empty() && Focused()) {
+  } else if (mruList_->GetActive() && GetShowing() && !DroppedDown() && text != blank && Focused()) {
     mruList_->OpenDropDown();
   }
 }
@@ -842,7 +850,8 @@ void TCustomDBEditEh::SetFocusedState(bool value) {
 void TCustomDBEditEh::CMEnter(TMessage& m) {
   SetFocusedState(true);
   // The code page is double-byte: an input method may start composing before the data
-  // set is put into edit mode, so only ReadOnly keeps the window read-only.
+  // set is put into edit mode, so only ReadOnly keeps the window read-only (and, in a grid,
+  // a cell the grid refuses to modify: composing there could never be posted).
   if (dataLink_->CanModify() && (holder_ == nullptr || holder_->EditorMayModify(this))) SetControlReadOnly(readOnly_);
   TCustomMaskEdit::CMEnter(m);
   // The window is a multi-line edit (for the text rectangle beside the buttons), which the

@@ -166,6 +166,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   // The alignment when none was assigned: the field's, left without one.
   virtual TAlignment AlignmentByField() const;
   virtual void StoreDataLinkText();
+  // Unless EditMask was set explicitly, the mask follows the field (none without one).
+  void MaskByField(TField* field);
   virtual void RefreshFromField();
   // Read-only unless the link is editing (or OnUpdateData may post in edit state).
   virtual void ApplyReadOnlyState();

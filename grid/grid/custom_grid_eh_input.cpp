@@ -49,6 +49,8 @@ void TCustomGridEh::CloseEditor() {
 
 // ---- keyboard ----------------------------------------------------------------------------
 
+// Shift+Tab keeps stepping backwards over columns that are no Tab stops: turning forward
+// after the first step would land the user on the column they were leaving, or further on.
 void TCustomGridEh::StepTab(TGridCoord& cell, bool backward) const {
   const Integer startCol = cell.X;
   do {

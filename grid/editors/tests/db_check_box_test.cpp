@@ -6,6 +6,7 @@
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_data_set.h"
+#include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/testing/std_control_test.h"
 
@@ -86,6 +87,29 @@ TEST_F(DBCheckBoxTest, ClicksCycleThroughGrayedAndTheSpaceBarToggles) {
   box->SetFocus();
   Key(VK_SPACE);
   EXPECT_EQ(box->GetState(), cbGrayed);
+}
+
+TEST_F(DBCheckBoxTest, EscapeUndoesAnUnpostedChangeBeforeTheFormsCancelButtonSeesIt) {
+  auto* cancel = new TButton(form.get());
+  cancel->SetParent(form.get());
+  cancel->SetBounds(10, 40, 75, 25);
+  cancel->SetCancel(true);
+  int cancels = 0;
+  cancel->OnClick = [&](TObject*) { ++cancels; };
+  data->AppendRecord({Variant("x"), Variant(false)});
+  box->SetDataSource(source.get());
+  box->SetDataField("B");
+  box->SetFocus();
+  Application->ProcessMessages();
+  // Unchanged, Escape is the form's.
+  Key(VK_ESCAPE);
+  EXPECT_EQ(cancels, 1);
+  // Changed, Escape restores the field's state and stays with the box.
+  Key(VK_SPACE);
+  ASSERT_EQ(box->GetState(), cbChecked);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(box->GetState(), cbUnchecked);
 }
 
 TEST_F(DBCheckBoxTest, DataIndependentStatesStoreBooleansOrNull) {

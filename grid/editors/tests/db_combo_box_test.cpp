@@ -44,6 +44,20 @@ TEST_F(DBComboTest, KeyedBoxShowsTheItemOfTheFieldsKeyAndWritesTheKey) {
   EXPECT_EQ(Kind(), 0);
 }
 
+TEST_F(DBComboTest, AFreeTextBoxTakesTheFieldsMaskAndAKeyedBoxShowsItsItemsUnmasked) {
+  data->FieldByName("Kind")->SetEditMask("0;1;_");
+  combo->SetDataSource(source.get());
+  combo->SetDataField("Kind");
+  EXPECT_EQ(combo->GetEditMask(), "0;1;_");
+  EXPECT_EQ(combo->GetText(), "2");
+  BindKinds();
+  EXPECT_EQ(combo->GetEditMask(), "");
+  EXPECT_EQ(combo->GetText(), "结尾");
+  combo->SetDataSource(nullptr);
+  combo->SetDataField("");
+  EXPECT_EQ(combo->GetEditMask(), "");
+}
+
 TEST_F(DBComboTest, TypingSearchesTheItemsAndSelectsTheCompletedTail) {
   BindKinds();
   Focus(combo);
@@ -54,6 +68,24 @@ TEST_F(DBComboTest, TypingSearchesTheItemsAndSelectsTheCompletedTail) {
   EXPECT_EQ(combo->GetSelLength(), 2);
   Focus(other);
   EXPECT_EQ(Kind(), 1);
+}
+
+TEST_F(DBComboTest, BackspaceInAKeyedBoxWidensTheSelectionByWholeCharacters) {
+  BindKinds();
+  Focus(combo);
+  combo->SelectAll();
+  struct Step {
+    Integer selStart, selLength;
+  };
+  // "结尾" is two characters of two bytes each; from the whole text selected, the
+  // selection starts again at the last character.
+  const Step steps[] = {{2, 2}, {0, 4}, {2, 2}};
+  for (const Step& s : steps) {
+    Key(VK_BACK);
+    EXPECT_EQ(combo->GetText(), "结尾");
+    EXPECT_EQ(combo->GetSelStart(), s.selStart);
+    EXPECT_EQ(combo->GetSelLength(), s.selLength);
+  }
 }
 
 TEST_F(DBComboTest, ArrowKeysStepThroughTheUsableItems) {
@@ -105,6 +137,49 @@ TEST_F(DBComboTest, FreeTextIsCompletedFromTheItemsButNotAfterADot) {
 
 namespace {
 
+TEST_F(DBComboTest, TheOpenListHighlightsTheItemTypedSoEnterTakesIt) {
+  struct Case {
+    const char* name;
+    bool keyed;
+    std::u16string typed;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"keyed search", true, u"开", "开头"},
+      {"free text equal to an item", false, u"two", "two"},
+  };
+  for (const Case& c : cases) {
+    if (c.keyed) {
+      BindKinds();
+    } else {
+      SetLines(combo->GetItems(), {"one", "two", "three"});
+      combo->SetItemIndex(2);
+    }
+    Focus(combo);
+    combo->SelectAll();
+    AltKey(VK_DOWN);
+    ASSERT_TRUE(combo->ListVisible()) << c.name;
+    Type(c.typed);
+    EXPECT_EQ(combo->DropDownList()->GetItemIndex(), combo->GetItemIndex()) << c.name;
+    Key(VK_RETURN);
+    EXPECT_FALSE(combo->ListVisible()) << c.name;
+    EXPECT_EQ(combo->GetText(), c.text) << c.name;
+  }
+}
+
+TEST_F(DBComboTest, OpeningTheListClosesTheRecentTexts) {
+  SetLines(combo->GetItems(), {"one", "two"});
+  combo->MRUList()->SetActive(true);
+  combo->MRUList()->AddOrPromote("apple");
+  Focus(combo);
+  Type(u"a");
+  ASSERT_TRUE(combo->MRUList()->DroppedDown);
+  AltKey(VK_DOWN);
+  EXPECT_TRUE(combo->ListVisible());
+  EXPECT_FALSE(combo->MRUList()->DroppedDown);
+  EXPECT_EQ(combo->GetText(), "a");
+}
+
 TEST_F(DBComboTest, TheListOpensWithAltDownAndTypedCharactersStayWithTheEdit) {
   SetLines(combo->GetItems(), {"one", "two", "three"});
   Focus(combo);
@@ -116,15 +191,21 @@ TEST_F(DBComboTest, TheListOpensWithAltDownAndTypedCharactersStayWithTheEdit) {
   EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 1);
   Type(u"!\"&(");  // their codes are those of Page Up, Page Down, Up and Down
   EXPECT_EQ(combo->GetText(), "!\"&(");
-  EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 1);
+  // The highlight follows the typed text, which names no item; it did not page or step.
+  EXPECT_EQ(combo->DropDownList()->GetItemIndex(), -1);
   Key(VK_RETURN);
   EXPECT_FALSE(combo->ListVisible());
-  EXPECT_EQ(combo->GetText(), "two");
+  EXPECT_EQ(combo->GetText(), "!\"&(");
+  AltKey(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 0);
+  Key(VK_RETURN);
+  EXPECT_EQ(combo->GetText(), "one");
   AltKey(VK_DOWN);
   Key(VK_DOWN);
   Key(VK_ESCAPE);
   EXPECT_FALSE(combo->ListVisible());
-  EXPECT_EQ(combo->GetText(), "two");
+  EXPECT_EQ(combo->GetText(), "one");
 }
 
 }  // namespace
@@ -392,7 +473,9 @@ TEST_F(DBComboTest, AClickElsewhereClosesTheListWithoutTakingTheHighlightedItem)
       ClickAt(other, 5, 5);
       EXPECT_FALSE(combo->ListVisible());
       EXPECT_EQ(VarIsNull(data->FieldByName("Kind")->GetAsVariant()), VarIsNull(before)) << fresh << byText;
-      if (!VarIsNull(before)) EXPECT_EQ(Kind(), before.AsInteger()) << fresh << byText;
+      if (!VarIsNull(before)) {
+        EXPECT_EQ(Kind(), before.AsInteger()) << fresh << byText;
+      }
       EXPECT_NE(combo->GetItemIndex(), 3) << fresh << byText;
       data->Cancel();
     }

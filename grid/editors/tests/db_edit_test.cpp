@@ -221,6 +221,20 @@ TEST_F(DBEditTest, RecentTextsDropDownWhileTypingAndCharactersStayWithTheEdit) {
   EXPECT_EQ(edit->GetText(), "");
 }
 
+TEST_F(DBEditTest, AMaskedEditEmptiedByTheUserClosesTheRecentTexts) {
+  // Every recent text matches, so only the blank text itself can close the list.
+  edit->MRUList()->SetActive(true);
+  edit->MRUList()->OnFilterMatch = [](TObject*, bool& accept) { accept = true; };
+  edit->MRUList()->AddOrPromote("12");
+  edit->SetEditMask("00;1;_");
+  Focus(edit);
+  Type(u"1");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown);
+  Key(VK_BACK);
+  EXPECT_EQ(edit->GetEditText(), "__");
+  EXPECT_FALSE(edit->MRUList()->DroppedDown);
+}
+
 TEST_F(DBEditTest, TheDataLinkRequestIsAnsweredWithTheLink) {
   EXPECT_EQ(edit->Perform(CM_GETDATALINK, 0, 0),
             reinterpret_cast<LRESULT>(static_cast<TDataLink*>(edit->DataLink())));
