@@ -197,6 +197,8 @@ bool TCustomDBGridEh::EditActionAllowed(TDBGridEhEditActions kind) const {
   }
 }
 
+// The platform has no data-set actions, so the data link has none to take before the grid:
+// only the standard edit actions reach these two.
 bool TCustomDBGridEh::ExecuteAction(TBasicAction* action) {
   if (!Focused()) return false;
   const TDBGridEhEditActions kind = EditActionOf(action);

@@ -10,6 +10,7 @@
 #include "platform/data/field.h"
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/forms.h"
+#include "platform/ui/graphics/imagelist.h"
 #include "platform/ui/window/input.h"
 
 namespace {
@@ -73,6 +74,11 @@ void TCustomDBGridEh::DefaultDataHint(TGridCoord cell, TDBGridEhDataHintParams& 
       return;
     }
   }
+  // The image drawn beside the text takes the cell's left, so the text is measured and the
+  // tooltip laid from where the text starts. (No data set here is shown as a tree, so the
+  // first column has no tree indent to leave room for.)
+  if (TCustomImageList* images = column->GetImageList(); images != nullptr && column->GetShowImageAndText())
+    rect.left += images->GetWidth() + 5;
   const TColumnValueKindEh kind = column->GetValueKind();
   TAlignment alignment = column->GetAlignment();
   if (kind == cvkImageList || kind == cvkCheckboxes) alignment = taLeftJustify;

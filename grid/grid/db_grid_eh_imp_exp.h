@@ -298,6 +298,9 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   std::vector<std::u16string> fields_;    // the record being read (UTF-16 data)
   std::vector<AnsiString> byteFields_;    // the record being read (8-bit data)
   AnsiString filtered_;                   // a cell's text as its column accepts it
+
+  // Raises the format error once the scanner met a CR without LF.
+  void ThrowIfMalformed() const;
 };
 
 // The same over UTF-16LE text; texts reach 8-bit fields through GBK.

@@ -15,6 +15,7 @@
 #include "platform/classes/stream.h"
 #include "platform/classes/strings_base.h"
 #include "platform/data/data_set.h"
+#include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/collation.h"
@@ -187,9 +188,9 @@ void TDBGridEhImportAsText::ReadFromStream(TStream* stream, bool importAll) {
     got += static_cast<size_t>(n);
   }
   buffer_.resize(got);
+  // A CR without LF stops the import where it stands, not before it starts: the records
+  // before it are imported (see ThrowIfMalformed).
   scanner_ = std::make_unique<TextScanner>(buffer_.data(), buffer_.size(), CharSize());
-  if (!scanner_->Validate())
-    throw Exception(AnsiString(ClassNameForErrors()) + ".CheckState: " + "错误的文本格式");
   struct Rewind {
     TDBGridEhImportAsText* self;
     TStream* stream;
@@ -203,7 +204,15 @@ void TDBGridEhImportAsText::ReadFromStream(TStream* stream, bool importAll) {
   TDBGridEhImport::ReadFromStream(stream, importAll);
 }
 
-void TDBGridEhImportAsText::BeginImport() { scanner_->Begin(); }
+void TDBGridEhImportAsText::BeginImport() {
+  scanner_->Begin();
+  ThrowIfMalformed();
+}
+
+void TDBGridEhImportAsText::ThrowIfMalformed() const {
+  if (scanner_->Malformed())
+    throw Exception(AnsiString(ClassNameForErrors()) + ".CheckState: " + "错误的文本格式");
+}
 
 void TDBGridEhImportAsText::ReadRecord(TColumnsEhList& columns) {
   // The field texts are swapped in and out: every one keeps its storage for the next record.
@@ -221,6 +230,19 @@ void TDBGridEhImportAsText::ReadRecord(TColumnsEhList& columns) {
     }
   }
   EndOfStream = scanner_->AtEnd();
+  if (scanner_->Malformed()) {
+    // As with a damaged binary stream: a record the fault cuts short is dropped rather than
+    // posted with the fields it got so far; one whose line was whole is posted like those
+    // before it.
+    TDataSet* dataSet = Grid->GetDataSource() != nullptr ? Grid->GetDataSource()->GetDataSet() : nullptr;
+    if (dataSet != nullptr && (dataSet->State() == dsEdit || dataSet->State() == dsInsert)) {
+      if (scanner_->RecordCutShort())
+        dataSet->Cancel();
+      else
+        dataSet->Post();
+    }
+    ThrowIfMalformed();
+  }
 }
 
 AnsiString TDBGridEhImportAsText::FieldAnsiText() const { return CharSize() == 2 ? WideToAnsi(FieldText) : FieldBytes; }

@@ -683,9 +683,16 @@ void TDBGridInplaceEdit::Paste() {
   const size_t start = static_cast<size_t>(GetSelStart());
   const AnsiString before = text.substr(0, start);
   const AnsiString after = text.substr(std::min(text.size(), start + static_cast<size_t>(GetSelLength())));
-  if (keyed) {
+  if (keyed || cellStyle_ == cesDataList) {
+    // A list column takes a pasted text as it takes a typed one: completed to an entry of its
+    // list (or as a free text with OnNotInList), never as a text without its key.
     if (!Clipboard()->HasFormat(CF_TEXT)) return;
-    CompleteFromPickList(column, before + Clipboard()->GetAsText() + after, true);
+    const AnsiString candidate = before + Clipboard()->GetAsText() + after;
+    TField* field = column->GetField();
+    if (cellStyle_ == cesDataList && field != nullptr && field->GetLookupDataSet() != nullptr)
+      CompleteFromLookup(column, candidate);
+    else
+      CompleteFromPickList(column, candidate, true);
     return;
   }
   if (!Clipboard()->HasFormat(CF_TEXT) && !Clipboard()->HasFormat(CF_OEMTEXT) &&

@@ -161,6 +161,9 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   bool GridShortCutKey(Word& key, TShiftState shift);
   // Typing on a lookup column: completions only (or, with OnNotInList, free text).
   void LookupTyped(TColumnEh* column, AnsiString& text);
+  // Completes candidate from the column's lookup data set (or takes it as a free text with
+  // OnNotInList), as typing does; false when nothing was taken.
+  bool CompleteFromLookup(TColumnEh* column, const AnsiString& candidate);
   // Up and Down in wrapped text: true when they stay with the edit.
   bool WrapLineKey(Word key);
   bool RequiredMarkerDue();

@@ -81,13 +81,20 @@ void TDBGridInplaceEdit::LookupTyped(TColumnEh* column, AnsiString& text) {
   // Only completions (or, with OnNotInList, free texts) can be typed here.
   text.clear();
   if (typed == "\b") return;
-  const AnsiString candidate = GetText().substr(0, static_cast<size_t>(std::max<Integer>(GetSelStart(), 0))) + typed;
+  CompleteFromLookup(column, GetText().substr(0, static_cast<size_t>(std::max<Integer>(GetSelStart(), 0))) + typed);
+}
+
+bool TDBGridInplaceEdit::CompleteFromLookup(TColumnEh* column, const AnsiString& candidate) {
+  TCustomDBGridEh* grid = DBGrid();
+  TField* field = column->GetField();
+  TDataSet* lookup = field != nullptr ? field->GetLookupDataSet() : nullptr;
+  if (grid == nullptr || lookup == nullptr || !grid->CanEditModify()) return false;
   TGridDataLinkEh* link = grid->GetDataLink();
   if (lookup->Locate(field->LookupResultField, Variant(candidate), loCaseInsensitive | loPartialKey)) {
     const AnsiString display = lookup->FieldByName(field->LookupResultField)->GetText();
     const Variant keys = lookup->GetFieldValues(field->LookupKeyFields);
     link->Edit();
-    if (!link->Editing()) return;
+    if (!link->Editing()) return false;
     link->MarkModified();
     SetText(display);
     SetSelStart(static_cast<Integer>(std::min(candidate.size(), display.size())));
@@ -95,9 +102,11 @@ void TDBGridInplaceEdit::LookupTyped(TColumnEh* column, AnsiString& text) {
     grid->SetEditorKeyValue(keys);
     grid->SetEditorPendingText(GetText());
     ListFollowsText();
-  } else if (column->OnNotInList) {
+    return true;
+  }
+  if (column->OnNotInList) {
     link->Edit();
-    if (!link->Editing()) return;
+    if (!link->Editing()) return false;
     link->MarkModified();
     SetText(candidate);
     SetSelStart(static_cast<Integer>(candidate.size()));
@@ -105,7 +114,9 @@ void TDBGridInplaceEdit::LookupTyped(TColumnEh* column, AnsiString& text) {
     grid->SetEditorKeyValue(Null());
     grid->SetEditorPendingText(GetText());
     ListFollowsText();
+    return true;
   }
+  return false;
 }
 
 bool TDBGridInplaceEdit::KeyPickListKey(Word& key, TShiftState shift) {

@@ -180,8 +180,10 @@ TextScanner::State TextScanner::Step() {
   if (c == 9 || c == 13) {
     if (c == 13) {
       char16_t next = 0;
-      // Validate() rules out a CR without LF; should one come anyway, the data end there.
-      if (!NextChar(next) || next != 10) return state_ = kEnd;
+      if (!NextChar(next) || next != 10) {
+        malformed_ = true;
+        return state_ = kEnd;
+      }
     }
     if (previous == kTab || previous == kLineBreak) {
       lastChar_ = 0;
@@ -263,6 +265,9 @@ bool TextScanner::ReadFields(std::vector<Text>& fields) {
   }
   if (state_ == kChar) ReadField(next());
   while (state_ != kLineBreak && state_ != kEnd) ReadField(next());
+  // The field a bad line break cut short is not a field.
+  recordCutShort_ = malformed_;
+  if (recordCutShort_ && count > 0) --count;
   fields.resize(count);
   Step();
   return true;

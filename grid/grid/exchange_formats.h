@@ -64,10 +64,16 @@ class TextScanner {
 
   // False when a CR is not followed by LF before the data end.
   bool Validate() const;
+  // A CR not followed by LF was met: the data ended there (see ReadRecord).
+  bool Malformed() const { return malformed_; }
+  // The record ReadRecord gave last was cut short by the bad line break (rather than the
+  // fault coming after its line's end).
+  bool RecordCutShort() const { return recordCutShort_; }
   // Reads the first character; call once before ReadRecord.
   void Begin();
   // The fields of the next line into fields; false (fields empty) when the data has ended.
-  // REQUIRES: Validate() holds.
+  // A CR without LF ends the data: the field it cut short is left out, the fields before it
+  // are given, and Malformed() tells the caller, which owes them to the records being read.
   bool ReadRecord(std::vector<std::u16string>& fields);
   // The same for 8-bit data (charSize 1), each field as its bytes.
   bool ReadRecord(std::vector<AnsiString>& fields);
@@ -92,4 +98,6 @@ class TextScanner {
   size_t pos_ = 0;            // the next byte
   char16_t lastChar_ = 0;     // the pending character (0: an empty field)
   State state_ = kLineBreak;  // the scanner's state after the last step
+  bool malformed_ = false;    // a CR without LF ended the data
+  bool recordCutShort_ = false;  // the fault fell inside the record read last
 };

@@ -375,7 +375,6 @@ TEST_F(DBGridExchangeTest, RefusedInputGivesTheErrorAndChangesNothing) {
       {"a length beyond the stream", hugeLength, true, badFormat},
       {"a tag above 7", tag8, true, badFormat},
       {"the second record cut short", good.substr(0, good.size() - 12), true, badFormat},
-      {"a lone CR", std::string("a\tb\r\nc\rd\0", 9), false, "TDBGridEhImportAsText.CheckState: 错误的文本格式"},
   };
   const std::vector<std::string> before = Rows();
   for (const Case& c : cases) {
@@ -390,6 +389,47 @@ TEST_F(DBGridExchangeTest, RefusedInputGivesTheErrorAndChangesNothing) {
     }
     EXPECT_EQ(data->State(), dsBrowse);
     EXPECT_EQ(Rows(), before);
+  }
+}
+
+// A lone CR stops a text import where it stands, with the format's error: the lines before
+// it are imported, the line it cuts short is dropped, and a whole line before a fault at the
+// next line's start is imported like the others.
+TEST_F(DBGridExchangeTest, ALoneCarriageReturnStopsTheTextImportWhereItStands) {
+  const std::string first = "张三|5|1.5|2024-01-02|{\\}";
+  const std::string second = "李四|~|-2.25|2024-12-31|~";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool unicode;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"at the start: nothing changes", std::string("\rx\0", 3), false, {first, second}},
+      {"in the second line: the first is in", std::string("王五\t7\r\n赵六\t8\rx\0", 17), false,
+       {"王五|7|1.5|2024-01-02|{\\}", second}},
+      {"at the second line's start: the first is in", std::string("王五\t7\r\n\rx\0", 11), false,
+       {"王五|7|1.5|2024-01-02|{\\}", second}},
+      {"Unicode text, in the second line", std::string("a\0\t\0" "7\0\r\0\n\0b\0\r\0x\0\0\0", 18), true,
+       {"a|7|1.5|2024-01-02|{\\}", second}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (data->State() != dsBrowse) data->Cancel();
+    data->EmptyDataSet();
+    data->AppendRecord({Variant("张三"), Variant(5), Variant(1.5), VarFromDateTime(EncodeDate(2024, 1, 2)), Variant("{\\}")});
+    data->AppendRecord({Variant("李四"), Null(), Variant(-2.25), VarFromDateTime(EncodeDate(2024, 12, 31)), Null()});
+    data->First();
+    grid->ClearSelection();
+    grid->SetCurrentColumnIndex(0);
+    try {
+      Import(c.unicode ? MakeImporter<TDBGridEhImportAsUnicodeText> : MakeImporter<TDBGridEhImportAsText>, c.bytes);
+      ADD_FAILURE() << "accepted";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message, AnsiString(c.unicode ? "TDBGridEhImportAsUnicodeText" : "TDBGridEhImportAsText") +
+                               ".CheckState: 错误的文本格式");
+    }
+    EXPECT_EQ(data->State(), dsBrowse);
+    EXPECT_EQ(Rows(), c.rows);
   }
 }
 
@@ -754,16 +794,35 @@ TEST_F(DBGridExchangeTest, LibreOfficeReadsTheRtfCellTexts) {
                                              "{\\}", "李四", "-2.25", "2024-12-31"}));
 }
 
+// What of a text with a lone CR is imported before the fault: the data up to the end of the
+// last line before it, with a terminator (charSize bytes a unit).
+std::string TextBeforeFault(const std::string& bytes, size_t charSize) {
+  auto unit = [&](size_t i) {
+    return charSize == 1 ? static_cast<unsigned>(static_cast<unsigned char>(bytes[i]))
+                         : static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) |
+                               static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+  };
+  size_t lineEnd = 0;
+  for (size_t i = 0; i + charSize <= bytes.size(); i += charSize) {
+    const unsigned c = unit(i);
+    if (c == 0) break;
+    if (c != 13) continue;
+    if (i + 2 * charSize > bytes.size() || unit(i + charSize) != 10) break;
+    i += charSize;
+    lineEnd = i + charSize;
+  }
+  return bytes.substr(0, lineEnd) + std::string(charSize, '\0');
+}
+
 // Mutated streams through the whole importer: each is either imported or refused with the
-// format's error. A refused text leaves every record as it was; a refused VCLDBIF stream
-// leaves what its records before the fault leave, imported alone.
+// format's error. A refused stream leaves what its records before the fault leave, imported
+// alone.
 TEST_F(DBGridExchangeTest, FuzzedStreamsAreImportedOrRefusedAtTheirFault) {
   ScriptedDialogService* dialogs = Dialogs();
   for (int i = 0; i < 20000; ++i) dialogs->AnswerMessage(mrAll);
   const std::string vcldbif = Export(MakeExporter<TDBGridEhExportAsVCLDBIF>);
   const std::string text = Export(MakeExporter<TDBGridEhExportAsText>) + std::string(1, '\0');
   const std::string unicode = Export(MakeExporter<TDBGridEhExportAsUnicodeText>) + std::string(2, '\0');
-  const std::vector<std::string> original = Rows();
   const auto reset = [this] {
     if (data->State() != dsBrowse) data->Cancel();
     data->EmptyDataSet();
@@ -806,7 +865,12 @@ TEST_F(DBGridExchangeTest, FuzzedStreamsAreImportedOrRefusedAtTheirFault) {
         ASSERT_EQ(e.Message, source.error) << Hex(bytes);
         ASSERT_EQ(data->State(), dsBrowse) << Hex(bytes);
         if (source.kind != MakeImporter<TDBGridEhImportAsVCLDBIF>) {
-          ASSERT_EQ(Rows(), original) << Hex(bytes);
+          // The same text ended after the last line end before its lone CR.
+          const std::string before = TextBeforeFault(bytes, source.valid == &unicode ? 2 : 1);
+          const std::vector<std::string> got = Rows();
+          reset();
+          Import(source.kind, before);
+          ASSERT_EQ(got, Rows()) << Hex(bytes);
           continue;
         }
         // The same stream ended after its last record before the fault.

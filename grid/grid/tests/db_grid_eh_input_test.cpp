@@ -12,6 +12,7 @@
 #include "platform/rtl/numconv.h"
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/forms.h"
+#include "platform/ui/graphics/imagelist.h"
 
 namespace {
 
@@ -549,6 +550,39 @@ TEST_F(DBGridInputTest, ACheckBoxCellShowsThePickEntryOfItsState) {
   EXPECT_EQ(restOn(1), "yes") << "record 1 is checked";
   EXPECT_EQ(restOn(2), "no");
   EXPECT_EQ(restOn(6), "(none)") << "grayed: state 2 lies outside a two-entry list";
+}
+
+// An image drawn beside a cell's text narrows the room the text has: a text cut by the image
+// shows its tooltip, laid where the text starts.
+TEST_F(DBGridInputTest, ACellTextBesideAnImageIsMeasuredFromWhereItStarts) {
+  grid->SetShowHint(true);
+  TImageList images(nullptr);
+  images.SetSize(16, 16);
+  TColumnEh* city = Col(2);
+  city->SetToolTips(true);
+  grid->GetCanvas()->SetFont(city->GetFont());
+  const Integer textWidth = grid->GetCanvas()->TextWidth("Rome");
+  struct Case {
+    bool imageBeside;
+    const char* shown;
+    Integer leftFromCell;  // the tooltip's left less the cell's
+    const char* what;
+  } cases[] = {
+      {false, "(none)", 0, "the whole cell's width holds the text"},
+      {true, "Rome", 16 + 5 - 1, "the image leaves too little room: the tooltip starts after it"},
+  };
+  for (const Case& c : cases) {
+    city->SetImageList(c.imageBeside ? &images : nullptr);
+    city->SetShowImageAndText(c.imageBeside);
+    city->SetWidth(textWidth + 8);  // fits in the cell, not beside a 16-pixel image
+    Application->ProcessMessages();
+    const TRect r = CellRect(grid->GridColumnOf(2), 1);
+    EXPECT_EQ(RestAt((r.left + r.right) / 2, (r.top + r.bottom) / 2).first, c.shown) << c.what;
+    if (HintShown())
+      EXPECT_EQ(Application->GetHintWindow()->GetLeft(), grid->ClientToScreen(TPoint{r.left, 0}).x + c.leftFromCell)
+          << c.what;
+  }
+  city->SetImageList(nullptr);
 }
 
 TEST_F(DBGridInputTest, ARightAlignedFooterCutByTheGridEdgeShowsItsValue) {

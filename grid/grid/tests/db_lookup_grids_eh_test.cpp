@@ -13,6 +13,7 @@
 #include "platform/data/field_classes.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/controls/edits.h"
+#include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/window.h"
@@ -605,6 +606,41 @@ TEST_F(LookupColumnTest, EnterKeepsAFreeTextTypedWithNotInList) {
   Key(VK_RETURN);
   EXPECT_EQ(editor->GetText(), "Kiwi");
   EXPECT_EQ(grid->EditorKeyValue().AsInteger(), 9);
+}
+
+// A pasted text is completed from the list as a typed one is, and takes the entry's key.
+TEST_F(LookupColumnTest, APastedTextIsCompletedFromTheListWithItsKey) {
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  ASSERT_EQ(editor->GetCellStyle(), cesDataList);
+  struct Case {
+    bool notInList;
+    const char* pasted;
+    const char* text;
+    Integer selStart, selLength;
+    Integer key;  // -1: null
+    const char* what;
+  } cases[] = {
+      {false, "apr", "Apricot", 3, 4, 2, "the first entry it begins, the completed part selected"},
+      {false, "xyz", "Apricot", 0, 7, 2, "a text no entry begins is refused"},
+      {true, "xyz", "xyz", 3, 0, -1, "with OnNotInList it is a free text without a key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    grid->GetColumns()->Items(0)->OnNotInList = nullptr;
+    if (c.notInList)
+      grid->GetColumns()->Items(0)->OnNotInList = [](TObject*, const AnsiString&, bool& accept) { accept = false; };
+    Clipboard()->SetAsText(c.pasted);
+    editor->SelectAll();
+    SendMessage(editor->GetHandle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(editor->GetText(), c.text);
+    EXPECT_EQ(editor->GetSelStart(), c.selStart);
+    EXPECT_EQ(editor->GetSelLength(), c.selLength);
+    if (c.key < 0)
+      EXPECT_TRUE(VarIsNull(grid->EditorKeyValue()));
+    else
+      EXPECT_EQ(grid->EditorKeyValue().AsInteger(), c.key);
+  }
 }
 
 TEST_F(LookupColumnTest, AGridFreedWithItsListOpenTakesTheListAlong) {

@@ -200,6 +200,38 @@ TEST(TextScanner, UnicodeTextAndLoneCarriageReturns) {
   EXPECT_TRUE(TextScanner(afterZero.data(), afterZero.size(), 1).Validate());
 }
 
+// A lone CR ends the data where it stands: the records before it are given, and a record it
+// cuts short keeps the fields before the one it cut.
+TEST(TextScanner, ALoneCarriageReturnEndsTheDataWhereItStands) {
+  struct Case {
+    const char* what;
+    std::string text;
+    Records records;
+    bool lastCutShort;  // the fault fell inside the last record given
+  } cases[] = {
+      {"at the start", "\rx", {}, false},
+      {"in a line's first field", "a\tb\r\nc\rd", {{u"a", u"b"}, {}}, true},
+      {"in a line's second field", "a\tb\rc", {{u"a"}}, true},
+      {"at a line's start, after a whole line", "a\r\n\rx", {{u"a"}}, false},
+      {"as the last byte", "a\tb\r", {{u"a"}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextScanner scanner(c.text.data(), c.text.size(), 1);
+    EXPECT_FALSE(scanner.Validate());
+    scanner.Begin();
+    Records records;
+    std::vector<std::u16string> fields;
+    while (scanner.ReadRecord(fields)) records.push_back(fields);
+    EXPECT_EQ(records, c.records);
+    EXPECT_TRUE(scanner.Malformed());
+    EXPECT_TRUE(scanner.AtEnd());
+    if (!records.empty()) {
+      EXPECT_EQ(scanner.RecordCutShort(), c.lastCutShort);
+    }
+  }
+}
+
 // Fields joined by tabs and records by CR LF give back the text (less one final CR LF).
 TEST(TextScanner, FuzzedTextRoundTrips) {
   std::mt19937 random(7);
