@@ -473,6 +473,8 @@ class TExpToEmail::Output {
     } else if (written_ == 0) {
       writer_ = &files_.Begin(outputPath_);
     }
+    // The edit keeps the interval within 50..5000, but the settings file may hold 0 or less:
+    // such an interval inserts no test address rather than failing the export.
     if (options_.InsertEmail && options_.TestMum > 0 && written_ > 0 && written_ % options_.TestMum == 0) {
       writer_->WriteLine(options_.TestEmail);
     }
@@ -941,6 +943,9 @@ void TExpToEmail::Execute() {
   }
 }
 
+// Splitting into files of no lines can make no file at all. Left to the first entry, it
+// would fail only after every input had been read, with a bare division error; refused
+// first, it costs the user nothing and names the value to mend.
 void TExpToEmail::CheckLinesPerFile() const {
   if (options_.Divide && options_.DivideValue <= 0) {
     throw EInOutError(Format("每个文件的行数(%d)必须大于0", {options_.DivideValue}), 0);

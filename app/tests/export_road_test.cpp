@@ -139,6 +139,22 @@ TEST_F(ExportDialogTest, ShowingFillsTheControlsFromTheKindWordAndTheStoredOptio
              }});
 }
 
+// The button bar sits along the bottom of the designed client area; the rows above it must
+// leave it room, or the order box would lie under the buttons.
+TEST_F(ExportDialogTest, TheDialogHasItsDesignedSizeWithEveryControlAboveTheButtonBar) {
+  RunDialog({}, {[](TfmExpEmail& d) {
+               EXPECT_EQ(d.GetClientWidth(), 317);
+               EXPECT_EQ(d.GetClientHeight(), 245);
+               auto* bar = Part<TControl>(&d, "btn2");
+               EXPECT_EQ(bar->GetTop() + bar->GetHeight(), d.GetClientHeight());
+               for (Integer i = 0; i < d.ControlCount(); ++i) {
+                 TControl* c = d.Controls(i);
+                 if (c == bar) continue;
+                 EXPECT_LE(c->GetTop() + c->GetHeight(), bar->GetTop()) << c->GetName();
+               }
+             }});
+}
+
 TEST_F(ExportDialogTest, ClosingSavesTheOptionsAsTheControlsShowThem) {
   RunDialog({}, {[](TfmExpEmail& d) {
                SetCheck(&d, "cbDivide", true);
