@@ -486,7 +486,9 @@ class TExpToEmail::Output {
 
  private:
   // The name of split file k: the name before its first point, "_k.TXT", in the output's
-  // directory (a point in a directory name is no extension).
+  // directory. A point in a directory name is no extension: cutting the whole path there
+  // would put the files outside the folder the user chose ("/home/u/.lists/out.txt" would
+  // give "/home/u/_0.TXT").
   AnsiString SplitName(Integer k) const {
     return ExtractFilePath(outputPath_) + TextBefore(ExtractFileName(outputPath_), ".") + "_" + IntToStr(k) + ".TXT";
   }
