@@ -473,6 +473,8 @@ class TExpToEmail::Output {
     } else if (written_ == 0) {
       writer_ = &files_.Begin(outputPath_);
     }
+    // The edit keeps the interval within 50..5000, but the settings file may hold 0 or less:
+    // such an interval inserts no test address rather than failing the export.
     if (options_.InsertEmail && options_.TestMum > 0 && written_ > 0 && written_ % options_.TestMum == 0) {
       writer_->WriteLine(options_.TestEmail);
     }
@@ -484,7 +486,9 @@ class TExpToEmail::Output {
 
  private:
   // The name of split file k: the name before its first point, "_k.TXT", in the output's
-  // directory (a point in a directory name is no extension).
+  // directory. A point in a directory name is no extension: cutting the whole path there
+  // would put the files outside the folder the user chose ("/home/u/.lists/out.txt" would
+  // give "/home/u/_0.TXT").
   AnsiString SplitName(Integer k) const {
     return ExtractFilePath(outputPath_) + TextBefore(ExtractFileName(outputPath_), ".") + "_" + IntToStr(k) + ".TXT";
   }
@@ -941,6 +945,9 @@ void TExpToEmail::Execute() {
   }
 }
 
+// Splitting into files of no lines can make no file at all. Left to the first entry, it
+// would fail only after every input had been read, with a bare division error; refused
+// first, it costs the user nothing and names the value to mend.
 void TExpToEmail::CheckLinesPerFile() const {
   if (options_.Divide && options_.DivideValue <= 0) {
     throw EInOutError(Format("每个文件的行数(%d)必须大于0", {options_.DivideValue}), 0);

@@ -139,6 +139,22 @@ TEST_F(ExportDialogTest, ShowingFillsTheControlsFromTheKindWordAndTheStoredOptio
              }});
 }
 
+// The button bar sits along the bottom of the designed client area; the rows above it must
+// leave it room, or the order box would lie under the buttons.
+TEST_F(ExportDialogTest, TheDialogHasItsDesignedSizeWithEveryControlAboveTheButtonBar) {
+  RunDialog({}, {[](TfmExpEmail& d) {
+               EXPECT_EQ(d.GetClientWidth(), 317);
+               EXPECT_EQ(d.GetClientHeight(), 245);
+               auto* bar = Part<TControl>(&d, "btn2");
+               EXPECT_EQ(bar->GetTop() + bar->GetHeight(), d.GetClientHeight());
+               for (Integer i = 0; i < d.ControlCount(); ++i) {
+                 TControl* c = d.Controls(i);
+                 if (c == bar) continue;
+                 EXPECT_LE(c->GetTop() + c->GetHeight(), bar->GetTop()) << c->GetName();
+               }
+             }});
+}
+
 TEST_F(ExportDialogTest, ClosingSavesTheOptionsAsTheControlsShowThem) {
   RunDialog({}, {[](TfmExpEmail& d) {
                SetCheck(&d, "cbDivide", true);
@@ -819,6 +835,29 @@ TEST_F(FilterDialogTest, TabStopsAtEveryControlAndSpaceTogglesTheRuleListsCheckB
 
 // The four rule buttons show a picture of the program's own (a sheet of rules with a yellow
 // pencil) rather than a caption, with a disabled picture beside it.
+// The designed client area holds the three groups above the button bar, and the history
+// group its memo's five lines.
+TEST_F(FilterDialogTest, TheDialogHasItsDesignedSizeWithEveryControlAboveTheButtonBar) {
+  auto d = NewForm<TfrmFilters>(nullptr);
+  d->SetFilters(&Filters());
+  d->ReadFilters();
+  d->Show();
+  Application->ProcessMessages();
+  EXPECT_EQ(d->GetClientWidth(), 305);
+  EXPECT_EQ(d->GetClientHeight(), 306);
+  auto* bar = Part<TControl>(d.get(), "btn1");
+  EXPECT_EQ(bar->GetTop() + bar->GetHeight(), d->GetClientHeight());
+  for (Integer i = 0; i < d->ControlCount(); ++i) {
+    TControl* c = d->Controls(i);
+    if (c == bar) continue;
+    EXPECT_LE(c->GetTop() + c->GetHeight(), bar->GetTop()) << c->GetName();
+  }
+  auto* history = Part<TWinControl>(d.get(), "gbHistory");
+  auto* memo = Part<TControl>(d.get(), "mmoInfo");
+  EXPECT_LE(memo->GetTop() + memo->GetHeight(), history->GetClientHeight()) << "the memo stays inside its group";
+  EXPECT_GE(memo->GetHeight(), 80) << "five lines of text";
+}
+
 TEST_F(FilterDialogTest, TheRuleButtonsShowTheirPicture) {
   auto d = NewForm<TfrmFilters>(nullptr);
   d->SetFilters(&Filters());
