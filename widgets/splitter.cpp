@@ -47,6 +47,16 @@ void TRzSplitterPane::CMVisibleChanged(TMessage& m) {
   if (splitter_ != nullptr) splitter_->UpdatePanes();
 }
 
+void TRzSplitterPane::CMEnter(TMessage& m) {
+  TRzCustomPanel::CMEnter(m);
+  Invalidate();
+}
+
+void TRzSplitterPane::CMExit(TMessage& m) {
+  TRzCustomPanel::CMExit(m);
+  Invalidate();
+}
+
 void TRzSplitterPane::Dispatch(TMessage& m) {
   // An empty pane lets the mouse through to what lies beneath, unless it takes docked controls.
   if (m.Msg == WM_NCHITTEST && !(ComponentState() & csDesigning) && !GetDockSite()) {
@@ -634,7 +644,8 @@ void TRzSplitter::DrawHotSpot(bool highlighted, POINT cursor) {
     triangle(cx, h.bottom - 8, second);
   }
   const Integer length = vertical ? h.right - h.left : h.bottom - h.top;
-  for (Integer i = 0; length >= 32 && i <= (length - 32) / 3; ++i) {
+  // The count truncates toward zero, so a spot of 30 or 31 pixels still gets its first dot.
+  for (Integer i = 0; i <= (length - 32) / 3; ++i) {
     const Integer x = vertical ? h.left + 15 + 3 * i : cx, y = vertical ? cy : h.top + 15 + 3 * i;
     const Integer along = vertical ? x - cx : y - cy;
     if (hotSpotDirection_ == hsdBoth && !hotSpotClosed_ && std::abs(along) <= 3) continue;

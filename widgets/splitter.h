@@ -33,6 +33,10 @@ class TRzSplitterPane : public TRzCustomPanel {
  protected:
   // Showing or hiding a pane lays the splitter out again.
   void CMVisibleChanged(TMessage& m) override;
+  // Focus entering or leaving the pane repaints it: the captions of docked clients take the
+  // active colours while one of them has the focus.
+  void CMEnter(TMessage& m) override;
+  void CMExit(TMessage& m) override;
   void Dispatch(TMessage& m) override;
 
  private:

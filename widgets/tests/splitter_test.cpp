@@ -322,6 +322,47 @@ TEST_F(SplitterTest, HotSpotLightsUpAndPointsUnderTheCursor) {
   }
 }
 
+TEST_F(SplitterTest, HotSpotDotsStartFromAThirtyPixelSpot) {
+  struct Case {
+    int width;  // of the splitter; the spot is 40 percent of it, in whole pairs
+    bool dot;   // a dot 15 pixels into the spot
+  } cases[] = {
+      {73, false},  // a 28-pixel spot
+      {78, true},   // a 30-pixel spot
+      {80, true},   // a 32-pixel spot
+  };
+  for (const Case& c : cases) {
+    auto* s = MakeSplitter(orVertical, c.width, 100);
+    s->SetPosition(50);
+    s->SetHotSpotVisible(true);
+    ShowForm();
+    const TRect h = s->HotSpotBounds();
+    const COLORREF expected = ColorToRGB(c.dot ? clHighlight : clBtnFace);
+    EXPECT_EQ(PixelOf(s, h.left + 15, (h.top + h.bottom) / 2), expected) << c.width;
+    delete s;
+  }
+}
+
+TEST_F(SplitterTest, FocusEnteringOrLeavingAPaneRepaintsIt) {
+  auto* s = MakeSplitter(orHorizontal, 300, 100);
+  s->SetPosition(100);
+  auto* a = new TRzButton(form.get());
+  a->SetParent(s->Pane(1));
+  auto* b = new TRzButton(form.get());
+  b->SetParent(s->Pane(2));
+  int paints[2] = {0, 0};
+  s->Pane(1)->OnPaint = [&](TObject*) { ++paints[0]; };
+  s->Pane(2)->OnPaint = [&](TObject*) { ++paints[1]; };
+  ShowForm();
+  ClickAt(b, 5, 5);
+  ASSERT_TRUE(b->Focused());
+  paints[0] = paints[1] = 0;
+  ClickAt(a, 5, 5);
+  ASSERT_TRUE(a->Focused());
+  EXPECT_GT(paints[0], 0);  // entered
+  EXPECT_GT(paints[1], 0);  // left
+}
+
 TEST_F(SplitterTest, DraggingWithEscapeAndRefusals) {
   auto* s = MakeSplitter(orHorizontal, 300, 100);
   s->SetPosition(100);
