@@ -102,6 +102,9 @@ class TRzCustomStatusPane : public TGraphicControl, public IFrameControllerClien
   void SetTransparent(bool v);
   TAlignment GetAlignment() const { return alignment_; }
   void SetAlignment(TAlignment v) { Update(alignment_, v); }
+  // Kept for forms that store it: our window layer keeps no current hint for the application
+  // and sends no hint action through the forms' controls, so there is nothing for a pane to
+  // take its caption from.
   bool GetAutoHint() const { return autoHint_; }
   void SetAutoHint(bool v) { autoHint_ = v; }
   TRzFrameController* GetFrameController() const { return frameController_; }

@@ -152,7 +152,8 @@ void TABSLocalSession::CreateDatabase() {
 TABSDatabaseData& TABSLocalSession::ReachedDatabase() {
   if (DatabaseData) return *DatabaseData;
   TABSDatabaseData* data = FindDatabaseData();
-  // A database file is reached through a connected session only.
+  // A database file is reached through a connected session only: a disk database made here
+  // would hold no session, so no disconnect would ever free it or take it off the list.
   if (data == nullptr || !IsGlobalName()) throw EABSException(20151, "Pointer is nil");
   DatabaseData = data;
   return *data;

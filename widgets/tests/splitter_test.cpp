@@ -363,6 +363,26 @@ TEST_F(SplitterTest, FocusEnteringOrLeavingAPaneRepaintsIt) {
   EXPECT_GT(paints[1], 0);  // left
 }
 
+TEST_F(SplitterTest, ShowingAControlInAHiddenPaneShowsThePaneAndLeavesTheFocus) {
+  auto* s = MakeSplitter(orVertical, 300, 200);
+  s->SetPosition(100);
+  auto* a = new TRzButton(form.get());
+  a->SetParent(s->Pane(1));
+  auto* b = new TRzButton(form.get());
+  b->SetParent(s->Pane(2));
+  ShowForm();
+  ClickAt(a, 5, 5);
+  s->GetPaneData(2)->SetVisible(false);
+  EXPECT_EQ(s->Pane(1)->GetHeight(), s->GetClientRect().bottom - s->GetClientRect().top);
+  b->Show();
+  Application->ProcessMessages();
+  EXPECT_TRUE(s->Pane(2)->GetVisible());
+  EXPECT_EQ(s->Pane(1)->GetHeight(), 100);
+  EXPECT_TRUE(a->Focused());  // the control the user was in keeps the focus
+  b->SetFocus();
+  EXPECT_TRUE(b->Focused());
+}
+
 TEST_F(SplitterTest, DraggingWithEscapeAndRefusals) {
   auto* s = MakeSplitter(orHorizontal, 300, 100);
   s->SetPosition(100);
