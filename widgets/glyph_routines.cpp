@@ -260,13 +260,15 @@ bool IsWindowsVersionOrLater(TWindowsVersionId v) {
   switch (v) {
     case wvWin95: return any && major > 3;
     case wvWinNT: return nt && major > 3;
-    case wvWin98: return any && major > 3 && minor > 9;
+    // A later major version counts whatever its minor number: a test of the minor alone
+    // would call 5.1 older than 4.10 and 10.0 older than 6.1.
+    case wvWin98: return any && ((major == 4 && minor > 9) || major > 4);
     case wvWinME: return any && ((major >= 4 && minor >= 90) || major > 4);
     case wvWin2000: return nt && major > 4;
     case wvWinXP: return nt && ((major == 5 && minor > 0) || major > 5);
     case wvWin2003: return nt && ((major > 4 && minor > 1) || major > 5);
     case wvWinVista: return nt && major > 5;
-    case wvWin7: return nt && major > 5 && minor > 0;
+    case wvWin7: return nt && ((major == 6 && minor > 0) || major > 6);
   }
   return false;
 }

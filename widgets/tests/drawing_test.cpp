@@ -352,6 +352,23 @@ TEST(Glyphs, CentredRectAndVersions) {
   SetWindowsVersion({});
 }
 
+TEST(Glyphs, ALaterMajorVersionIsLaterWhateverItsMinor) {
+  struct Case {
+    int id, major, minor;
+    bool win98OrLater, win7OrLater;
+  } cases[] = {
+      {1, 4, 0, false, false},  {1, 4, 10, true, false}, {2, 5, 1, true, false},
+      {2, 6, 0, true, false},   {2, 6, 1, true, true},   {2, 6, 2, true, true},
+      {2, 10, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    SetWindowsVersion({c.id, c.major, c.minor});
+    EXPECT_EQ(IsWindowsVersionOrLater(wvWin98), c.win98OrLater) << c.major << "." << c.minor;
+    EXPECT_EQ(IsWindowsVersionOrLater(wvWin7), c.win7OrLater) << c.major << "." << c.minor;
+  }
+  SetWindowsVersion({});
+}
+
 TEST(Glyphs, DropDownArrowIsTheSmallTriangleFromVistaOn) {
   SetWindowsVersion({2, 6, 1});
   auto a = Canvas(16, 16, clWhite);
