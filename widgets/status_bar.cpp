@@ -223,6 +223,8 @@ void TRzStatusBar::WndProc(TMessage& m) {
 }
 
 void TRzStatusBar::WMSetCursor(TMessage& m) {
+  // Only a grip that is there shows the sizing cursor: on a fixed-border or maximised form
+  // the corner sizes nothing, and a click there is ignored.
   if (!(ComponentState() & csDesigning) && sizeGripValid_ && showSizeGrip_) {
     POINT p;
     GetCursorPos(&p);

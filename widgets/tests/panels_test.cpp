@@ -235,6 +235,25 @@ TEST_F(PanelsTest, StatusBarGripFollowsTheFormsBorder) {
   EXPECT_FALSE(bar->SizeGripValid());
 }
 
+TEST_F(PanelsTest, StatusBarShowsTheSizingCursorOnlyOverAGripThatIsThere) {
+  struct Case {
+    TFormBorderStyle border;
+    bool sizing;
+  } cases[] = {{bsDialog, false}, {bsSizeable, true}};
+  auto* bar = Make<TRzStatusBar>(0, 0, 300, 19);
+  ShowForm();
+  for (const Case& c : cases) {
+    form->SetBorderStyle(c.border);
+    Application->ProcessMessages();
+    bar->Repaint();
+    InputMouseMove(At(bar, 150, 5));
+    Application->ProcessMessages();
+    InputMouseMove(At(bar, bar->GetWidth() - 4, bar->GetHeight() - 4));
+    Application->ProcessMessages();
+    EXPECT_EQ(::GetCursor() == Screen->GetCursors(crSizeNWSE), c.sizing) << c.border;
+  }
+}
+
 TEST_F(PanelsTest, StatusBarScalesPanesByTheWidthChange) {
   auto* bar = new TRzStatusBar(form.get());
   bar->SetAlign(alNone);
