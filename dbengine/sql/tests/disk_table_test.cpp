@@ -744,6 +744,8 @@ TEST_F(TDiskFile, LockedTablesRefuseDeleteAndOpenAndStayAsTheyWere) {
   holder.Insert("kept", 1, {});
   TConnection other(name_, {}, true, "OTHER");
   other.Connect();
+  // Another session name of a multi-user file is another database object in this process.
+  EXPECT_NE(other.session.DatabaseData, holder.session.DatabaseData);
   EXPECT_EQ(CodeOf([&] { other.Open(); }), 20209);
   ASSERT_NE(other.cursor.TableData, nullptr);
   EXPECT_TRUE(other.cursor.TableData->Cursors.empty());
