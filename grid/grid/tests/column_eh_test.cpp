@@ -4,6 +4,8 @@
 // its lists, and the data link's field map.
 #include "grid/grid/column_eh.h"
 
+#include "grid/grid/column_drop_down_box_eh.h"
+
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/classes/filer.h"
@@ -249,6 +251,25 @@ TEST_F(ColumnTest, WordWrapAndResetToDefaults) {
   EXPECT_FALSE(s->HasPickList());
   EXPECT_EQ(s->GetButtonStyle(), cbsAuto);
   EXPECT_EQ(s->GetColor(), grid->GetColor());
+}
+
+// Assigning a column copies its drop-down box settings; a source that never made its box
+// gives the destination's box the default settings.
+TEST_F(ColumnTest, AssignCopiesTheDropDownBox) {
+  TColumnEh* a = Column("S");
+  TColumnEh* b = Column("N");
+  TDataSource list(nullptr);
+  a->GetDropDownBox()->SetAutoFitColWidths(false);
+  a->GetDropDownBox()->SetListSource(&list);
+  b->Assign(a);
+  EXPECT_FALSE(b->GetDropDownBox()->GetAutoFitColWidths());
+  EXPECT_EQ(b->GetDropDownBox()->GetListSource(), &list);
+  TColumnEh* fresh = Column("B");
+  b->Assign(fresh);
+  EXPECT_FALSE(fresh->HasDropDownBox()) << "the source's box is not made by being read";
+  EXPECT_TRUE(b->GetDropDownBox()->GetAutoFitColWidths());
+  EXPECT_EQ(b->GetDropDownBox()->GetListSource(), nullptr);
+  a->GetDropDownBox()->SetListSource(nullptr);
 }
 
 TEST_F(ColumnTest, FootersAndTheirSumItems) {
