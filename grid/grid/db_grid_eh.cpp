@@ -516,6 +516,11 @@ void TCustomDBGridEh::ReactToDataChange() {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{reactingToData_};
+  // The panel holds the details of one record: a change that leaves another record current
+  // (a delete, a refresh) closes it, one to the same record keeps it open.
+  if (rowDetailPanel_->GetShown() && dataLink_->Active() &&
+      dataLink_->GetDataSet()->GetBookmarkStr() != dataLink_->LastBookmark())
+    rowDetailPanel_->SetShown(false);
   const Integer width = ComputeIndicatorWidth();
   if (width == indicatorWidth_) {
     UpdateRowCount();
@@ -524,11 +529,17 @@ void TCustomDBGridEh::ReactToDataChange() {
     layoutPending_ = true;
     RequestLayout();
   }
+  const bool barShown = vertScrollBar_->IsShown();
   UpdateVertScrollBar();
+  if (barShown != vertScrollBar_->IsShown() && autoFitColWidths_ && !(ComponentState() & csDesigning)) {
+    LockLayout();
+    UnlockLayoutDeferred();
+  }
   SyncCurrentRecord();
   // The record may have changed state under the editor (a cancel from a navigator or from
   // code): what it shows is taken from the field again.
   ReloadEditor();
+  if (rowDetailPanel_->GetActive()) PlaceDetailControl();
   Invalidate();
 }
 
