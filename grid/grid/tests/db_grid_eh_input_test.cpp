@@ -610,9 +610,10 @@ TEST_F(DBGridInputTest, ACellTextBesideAnImageIsMeasuredFromWhereItStarts) {
     Application->ProcessMessages();
     const TRect r = CellRect(grid->GridColumnOf(2), 1);
     EXPECT_EQ(RestAt((r.left + r.right) / 2, (r.top + r.bottom) / 2).first, c.shown) << c.what;
-    if (HintShown())
+    if (HintShown()) {
       EXPECT_EQ(Application->GetHintWindow()->GetLeft(), grid->ClientToScreen(TPoint{r.left, 0}).x + c.leftFromCell)
           << c.what;
+    }
   }
   city->SetImageList(nullptr);
 }
