@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "grid/editors/button_faces.h"
+#include "grid/grid/column_drop_down_box_eh.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/font_mirror_eh.h"
 #include "grid/grid/grid_resources_eh.h"
@@ -736,6 +737,13 @@ void TColumnEh::Assign(TPersistent* source) {
   OnEditButtonClick = other->OnEditButtonClick;
   OnEditButtonDown = other->OnEditButtonDown;
   editButtons_->Assign(other->editButtons_.get());
+  // The box is made on first use: a source without one copies as a box of default settings.
+  if (other->HasDropDownBox()) {
+    SetDropDownBox(other->GetDropDownBox());
+  } else if (HasDropDownBox()) {
+    TColumnDropDownBoxEh defaults(this);
+    SetDropDownBox(&defaults);
+  }
   mruList_->Assign(other->mruList_.get());
   SetDisplayFormat(other->displayFormat_);
   SetEditMask(other->editMask_);

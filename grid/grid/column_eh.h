@@ -217,6 +217,9 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   // Moves the value one step: +1 forward; any other step counts as backward for lists.
   void StepValue(long double step);
   bool AcceptsData();
+  // The data set a lookup column's list comes from: its drop-down box's list source when set,
+  // else the field's lookup data set. nil without either.
+  TDataSet* LookupListDataSet();
   bool LookupKeyExists();
   bool LookupValueAssigned();
   Integer NeededRowHeight();

@@ -5,6 +5,7 @@
 
 #include "grid/editors/field_values.h"
 #include "grid/editors/grid_platform.h"
+#include "grid/grid/column_drop_down_box_eh.h"
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_utils.h"
@@ -44,9 +45,6 @@ bool IsNumericCheckType(TFieldType type) {
 }
 
 bool IsSteppableType(TFieldType type) { return IsNumericCheckType(type) || type == ftWord; }
-
-// The lookup list data set of a lookup column: the field's lookup data set.
-TDataSet* LookupListDataSet(TField* field) { return field != nullptr ? field->GetLookupDataSet() : nullptr; }
 
 // The edit text of the field in the form lists compare it: a Null field gives "".
 AnsiString EditTextOf(TField* field) { return field->IsNull() ? AnsiString() : field->GetText(); }
@@ -441,7 +439,7 @@ void TColumnEh::StepValue(long double step) {
       return;
     }
     case cvkLookup: {
-      TDataSet* list = LookupListDataSet(field);
+      TDataSet* list = LookupListDataSet();
       if (list == nullptr || !list->GetActive()) return;
       TDataSet* dataSet = field->GetDataSet();
       std::vector<TField*> keyFields = dataSet->GetFieldList(field->KeyFields);
@@ -486,17 +484,26 @@ bool TColumnEh::AcceptsData() {
   return field != nullptr && field->GetFieldKind() != fkCalculated && !FieldCountsAsReadOnly(field);
 }
 
+TDataSet* TColumnEh::LookupListDataSet() {
+  if (HasDropDownBox() && dropDownBox_->GetListSource() != nullptr) return dropDownBox_->GetListSource()->GetDataSet();
+  TField* field = GetField();
+  return field != nullptr ? field->GetLookupDataSet() : nullptr;
+}
+
 bool TColumnEh::LookupKeyExists() {
   TField* field = GetField();
-  TDataSet* list = LookupListDataSet(field);
+  TDataSet* list = LookupListDataSet();
   if (field == nullptr || list == nullptr || !list->GetActive() || field->GetDataSet() == nullptr) return false;
-  return list->Locate(field->LookupKeyFields, field->GetDataSet()->GetFieldValues(field->KeyFields),
+  // The key is looked for where the field takes its values from, whatever list is shown.
+  TDataSet* lookup = field->GetLookupDataSet();
+  if (lookup == nullptr || !lookup->GetActive()) return false;
+  return lookup->Locate(field->LookupKeyFields, field->GetDataSet()->GetFieldValues(field->KeyFields),
                       loCaseInsensitive);
 }
 
 bool TColumnEh::LookupValueAssigned() {
   TField* field = GetField();
-  TDataSet* list = LookupListDataSet(field);
+  TDataSet* list = field != nullptr ? field->GetLookupDataSet() : nullptr;
   if (list == nullptr || !list->GetActive()) return false;
   return !field->IsNull();
 }

@@ -516,6 +516,11 @@ void TCustomDBGridEh::ReactToDataChange() {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{reactingToData_};
+  // The panel holds the details of one record: a change that leaves another record current
+  // (a delete, a refresh) closes it, one to the same record keeps it open.
+  if (rowDetailPanel_->GetShown() && dataLink_->Active() &&
+      dataLink_->GetDataSet()->GetBookmarkStr() != dataLink_->LastBookmark())
+    rowDetailPanel_->SetShown(false);
   const Integer width = ComputeIndicatorWidth();
   if (width == indicatorWidth_) {
     UpdateRowCount();
@@ -524,11 +529,17 @@ void TCustomDBGridEh::ReactToDataChange() {
     layoutPending_ = true;
     RequestLayout();
   }
+  const bool barShown = vertScrollBar_->IsShown();
   UpdateVertScrollBar();
+  if (barShown != vertScrollBar_->IsShown() && autoFitColWidths_ && !(ComponentState() & csDesigning)) {
+    LockLayout();
+    UnlockLayoutDeferred();
+  }
   SyncCurrentRecord();
   // The record may have changed state under the editor (a cancel from a navigator or from
   // code): what it shows is taken from the field again.
   ReloadEditor();
+  if (rowDetailPanel_->GetActive()) PlaceDetailControl();
   Invalidate();
 }
 
@@ -701,6 +712,9 @@ void TCustomDBGridEh::CreateWnd() {
   editButtonHeight_ = defaultDataRowHeight_ > static_cast<Integer>(std::nearbyint(1.5 * editButtonWidth_))
                           ? EditButtonHeightForWidth(editButtonWidth_, GetFlat())
                           : defaultDataRowHeight_;
+  // A whole layout, not only the row count and the current record: what was laid out before
+  // the window existed had no client size to go by, and the layout also sets the row count,
+  // follows the current record and updates the scroll bars.
   if (autoFitColWidths_) {
     RequestLayout();
   } else if (layoutLock_ == 0) {

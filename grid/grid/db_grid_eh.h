@@ -474,6 +474,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // One record per wheel notification.
   bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
   void Dispatch(TMessage& m) override;
+  // After the platform's handling, a right button released over a data cell shows the
+  // cell's column menu when it has one that pops up by itself.
+  void DefaultHandler(TMessage& m) override;
   void Resize() override;
   // Fonts and widths scale with the form; the widths keep their scaled total.
   void ChangeScale(Integer m, Integer d) override;

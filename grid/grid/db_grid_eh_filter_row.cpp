@@ -235,7 +235,12 @@ void TCustomDBGridEh::ApplyFilterText(Integer column) {
   TColumnEh* c = columns_->Items(column);
   if (c->GetFieldName().empty()) return;
   const AnsiString text = filterEditor_->GetEditText();
-  if (text != c->GetSTFilter()->GetExpressionText()) c->GetSTFilter()->SetExpressionText(text);
+  // Stored, not set: the editor already shows this text, and placing it again would select
+  // all of it under the user's caret while typing.
+  if (text != c->GetSTFilter()->GetExpressionText()) {
+    c->GetSTFilter()->StoreExpressionText(text);
+    InvalidateRowOf(TitleRowCount());
+  }
 }
 
 void TCustomDBGridEh::EndFilterEdit() {

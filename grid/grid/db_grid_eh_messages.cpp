@@ -13,6 +13,7 @@
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
 #include "platform/ui/controls/forms.h"
+#include "platform/ui/controls/menus.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/timers.h"
@@ -186,6 +187,33 @@ bool TCustomDBGridEh::FilterRowClick(TMessage& m) {
   }
   m.Result = 0;
   return true;
+}
+
+void TCustomDBGridEh::DefaultHandler(TMessage& m) {
+  TCustomGridEh::DefaultHandler(m);
+  if (m.Msg != WM_RBUTTONUP || !HandleAllocated()) return;
+  const TPoint p = PointFromLParam(m.LParam);
+  const TGridCoord cell = HitTestCell(p.x, p.y);
+  if (cell.X < 0 || cell.Y < 0) return;
+  Integer areaCol = 0;
+  Integer areaRow = 0;
+  const TCellAreaTypeEh type = GetCellType(cell.X, cell.Y, areaCol, areaRow);
+  if (type.Horz != cahData || type.Vert != cavData) return;
+  TColumnEh* column = nullptr;
+  if (rowPanel_) {
+    TRect r;
+    GetCellRect(cell.X, cell.Y, r);
+    column = PanelColumnAt(TPoint{p.x - r.left, p.y - r.top});
+  } else if (areaCol < columns_->Count()) {
+    column = columns_->Items(areaCol);
+  }
+  TPopupMenu* menu = column != nullptr ? column->GetPopupMenu() : nullptr;
+  if (menu == nullptr || !menu->GetAutoPopup()) return;
+  CancelMouseModes();
+  menu->SetPopupComponent(this);
+  const TPoint screen = ClientToScreen(p);
+  menu->Popup(screen.x, screen.y);
+  m.Result = 0;  // handled
 }
 
 void TCustomDBGridEh::CancelMouseModes() {

@@ -53,7 +53,7 @@ void TDBGridInplaceEdit::Notification(TComponent* component, TOperation operatio
 
 bool TDBGridInplaceEdit::OpenDataList(TColumnEh* column) {
   TField* field = column->GetField();
-  TDataSet* lookup = field != nullptr ? field->GetLookupDataSet() : nullptr;
+  TDataSet* lookup = field != nullptr ? column->LookupListDataSet() : nullptr;
   TCustomDBGridEh* grid = DBGrid();
   if (lookup == nullptr || lookupList_ == nullptr || grid == nullptr) return false;
   TPopupDataGridEh* list = lookupList_;

@@ -2,6 +2,7 @@
 
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_filter_edit.h"
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
@@ -149,7 +150,11 @@ void TSTColumnFilterEh::StoreExpressionText(const AnsiString& text) {
 
 void TSTColumnFilterEh::SetExpressionText(const AnsiString& text) {
   StoreExpressionText(text);
-  if (TCustomDBGridEh* grid = column_->OwnerGrid()) grid->Invalidate();
+  TCustomDBGridEh* grid = column_->OwnerGrid();
+  if (grid == nullptr) return;
+  grid->Invalidate();
+  // An open filter editor is placed again so that it shows the text its cell now holds.
+  if (grid->FilterEditor() != nullptr && grid->FilterEditor()->GetVisible()) grid->PlaceFilterEditor(true);
 }
 
 void TSTColumnFilterEh::ResetFilter() {
@@ -205,6 +210,9 @@ void TSTColumnFilterEh::Assign(TPersistent* source) {
 void TSTDBGridEhFilter::SetVisible(bool value) {
   if (value == visible_) return;
   visible_ = value;
+  // Filter editing ends before the row goes, also while the layout is locked and the row
+  // would otherwise stay on screen with its editor until the lock is released.
+  if (!value) grid_->EndFilterEdit();
   grid_->RequestLayout();
   if (grid_->GetEditorMode()) grid_->RefreshCellEditor();
 }

@@ -21,6 +21,9 @@ class TSTColumnFilterEh : public TPersistent {
   AnsiString DataField;   // the field to filter on when not the column's own
   AnsiString KeyField;    // the list data set's key field
   AnsiString ListField;   // the list data set's field of display texts
+  // The list source is held, not linked: the filter editor's drop-down reads the list data
+  // set afresh each time it opens, so there is no cached value list that the list data set's
+  // opening or closing would have to release.
   TDataSource* GetListSource() const { return listSource_; }
   void SetListSource(TDataSource* value) { listSource_ = value; }
   bool GetVisible() const { return visible_; }
@@ -39,6 +42,7 @@ class TSTColumnFilterEh : public TPersistent {
   const Variant& ListKeyValue() const { return listKeyValue_; }
   // The text regenerated from the parsed expression.
   virtual AnsiString ExpressionAsText() const;
+  // Only a list source gives a drop-down: none of our data sets offers a tree of values.
   virtual bool HasDropDownList() const { return listSource_ != nullptr; }
   // Pick-list texts in the operands become their key-list values.
   virtual void RecodePickTexts(TSTFilterExpressionEh& expression) const;

@@ -4,10 +4,13 @@
 // its lists, and the data link's field map.
 #include "grid/grid/column_eh.h"
 
+#include "grid/grid/column_drop_down_box_eh.h"
+
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/classes/filer.h"
 #include "platform/data/db_error.h"
+#include "platform/rtl/numconv.h"
 #include "platform/ui/controls/standard_classes.h"
 
 namespace {
@@ -249,6 +252,73 @@ TEST_F(ColumnTest, WordWrapAndResetToDefaults) {
   EXPECT_FALSE(s->HasPickList());
   EXPECT_EQ(s->GetButtonStyle(), cbsAuto);
   EXPECT_EQ(s->GetColor(), grid->GetColor());
+}
+
+// Assigning a column copies its drop-down box settings; a source that never made its box
+// gives the destination's box the default settings.
+TEST_F(ColumnTest, AssignCopiesTheDropDownBox) {
+  TColumnEh* a = Column("S");
+  TColumnEh* b = Column("N");
+  TDataSource list(nullptr);
+  a->GetDropDownBox()->SetAutoFitColWidths(false);
+  a->GetDropDownBox()->SetListSource(&list);
+  b->Assign(a);
+  EXPECT_FALSE(b->GetDropDownBox()->GetAutoFitColWidths());
+  EXPECT_EQ(b->GetDropDownBox()->GetListSource(), &list);
+  TColumnEh* fresh = Column("B");
+  b->Assign(fresh);
+  EXPECT_FALSE(fresh->HasDropDownBox()) << "the source's box is not made by being read";
+  EXPECT_TRUE(b->GetDropDownBox()->GetAutoFitColWidths());
+  EXPECT_EQ(b->GetDropDownBox()->GetListSource(), nullptr);
+  a->GetDropDownBox()->SetListSource(nullptr);
+}
+
+// A lookup column whose drop-down box has a list source of its own steps through that list
+// and asks it whether a list is there at all; the key is still looked for in the field's
+// lookup data set.
+TEST_F(ColumnTest, ALookupColumnStepsThroughItsDropDownBoxList) {
+  auto listOf = [](std::initializer_list<int> ids) {
+    auto list = std::make_unique<TMemoryDataSet>(nullptr);
+    list->FieldDefs()->Add("ID", ftInteger, 0);
+    list->FieldDefs()->Add("Name", ftString, 20);
+    list->Open();
+    for (int id : ids) list->AppendRecord({Variant(id), Variant(AnsiString("City ") + IntToStr(id))});
+    return list;
+  };
+  const std::unique_ptr<TMemoryDataSet> cities = listOf({1, 2, 3, 4});
+  const std::unique_ptr<TMemoryDataSet> few = listOf({3, 1});
+  TMemoryDataSet people(nullptr);
+  auto add = [&](TField* field, const char* name, TFieldKind kind) {
+    field->SetFieldName(name);
+    field->SetFieldKind(kind);
+    field->SetDataSet(&people);
+    return field;
+  };
+  add(new TIntegerField(&people), "CityID", fkData);
+  TField* city = add(new TStringField(&people), "City", fkLookup);
+  city->SetSize(20);
+  city->SetLookupDataSet(cities.get());
+  city->KeyFields = "CityID";
+  city->LookupKeyFields = "ID";
+  city->LookupResultField = "Name";
+  people.Open();
+  people.AppendRecord({Variant(3), Null()});
+  TDataSource peopleSource(nullptr);
+  peopleSource.SetDataSet(&people);
+  TDataSource fewSource(nullptr);
+  fewSource.SetDataSet(few.get());
+  grid->SetDataSource(&peopleSource);
+  TColumnEh* column = Column("City");
+  column->GetDropDownBox()->SetListSource(&fewSource);
+  column->StepValue(1.0L);
+  people.Post();
+  EXPECT_EQ(people.FieldByName("CityID")->GetAsInteger(), 1) << "after 3 in the box's list comes 1, not 4";
+  EXPECT_EQ(column->GetDisplayText(), "City 1");
+  EXPECT_TRUE(column->LookupKeyExists());
+  few->Close();
+  EXPECT_FALSE(column->LookupKeyExists()) << "the box's list is closed";
+  column->GetDropDownBox()->SetListSource(nullptr);
+  grid->SetDataSource(nullptr);
 }
 
 TEST_F(ColumnTest, FootersAndTheirSumItems) {

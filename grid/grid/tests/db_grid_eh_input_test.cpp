@@ -243,6 +243,38 @@ TEST_F(DBGridInputTest, TypingStoresEachTextThatParsesAndSkipsOneThatDoesNot) {
   EXPECT_EQ(Editor()->GetSelLength(), 0);
 }
 
+// Hiding the filter row ends filter editing first, even while the grid's layout is locked and
+// the row itself only goes when the lock is released.
+TEST_F(DBGridInputTest, HidingTheFilterRowEndsFilterEditingBeforeTheLayout) {
+  ShowFilterRow();
+  ClickFilter(1);
+  Type(u">3");
+  ASSERT_TRUE(Editor()->GetVisible());
+  grid->LockLayout();
+  grid->SetFilterRowVisible(false);
+  EXPECT_FALSE(grid->GetFilterEditMode());
+  EXPECT_FALSE(Editor()->GetVisible());
+  EXPECT_EQ(Col(1)->GetSTFilter()->GetExpressionText(), ">3") << "the typed text stays stored";
+  grid->UnlockLayout();
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->FilterRowCount(), 0);
+}
+
+// A filter text set while its cell is being edited shows in the open editor; typing into the
+// editor keeps its caret (the grid stores what is typed without placing the editor again).
+TEST_F(DBGridInputTest, ASetFilterTextShowsInTheOpenFilterEditor) {
+  ShowFilterRow();
+  ClickFilter(1);
+  Type(u">3");
+  EXPECT_EQ(Editor()->GetSelStart(), 2);
+  EXPECT_EQ(Editor()->GetSelLength(), 0);
+  Col(1)->GetSTFilter()->SetExpressionText("<5");
+  EXPECT_EQ(Editor()->GetEditText(), "<5");
+  Col(1)->GetSTFilter()->ResetFilter();
+  EXPECT_EQ(Editor()->GetEditText(), "");
+  EXPECT_TRUE(grid->GetFilterEditMode());
+}
+
 TEST_F(DBGridInputTest, AFilterRowWithoutFilterableColumnsTakesNoClick) {
   ShowFilterRow();
   for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) Col(i)->GetSTFilter()->SetVisible(false);
@@ -578,9 +610,10 @@ TEST_F(DBGridInputTest, ACellTextBesideAnImageIsMeasuredFromWhereItStarts) {
     Application->ProcessMessages();
     const TRect r = CellRect(grid->GridColumnOf(2), 1);
     EXPECT_EQ(RestAt((r.left + r.right) / 2, (r.top + r.bottom) / 2).first, c.shown) << c.what;
-    if (HintShown())
+    if (HintShown()) {
       EXPECT_EQ(Application->GetHintWindow()->GetLeft(), grid->ClientToScreen(TPoint{r.left, 0}).x + c.leftFromCell)
           << c.what;
+    }
   }
   city->SetImageList(nullptr);
 }

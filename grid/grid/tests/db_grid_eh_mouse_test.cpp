@@ -4,6 +4,7 @@
 #include "grid/grid/db_grid_eh.h"
 
 #include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/ui/controls/menus.h"
 #include "platform/rtl/numconv.h"
 
 namespace {
@@ -188,6 +189,44 @@ TEST_F(DBGridMouseTest, CheckBoxCellsToggleOnClick) {
   EXPECT_FALSE(data->FieldByName("Flag")->GetAsBoolean()) << "with DblClickNextVal a single click does not";
   Key(VK_SPACE);
   EXPECT_TRUE(data->FieldByName("Flag")->GetAsBoolean()) << "space steps it";
+}
+
+// A right button released over a data cell pops up that column's menu (when it pops up by
+// itself), with the grid as its pop-up component; titles, other columns and a menu that does
+// not pop up by itself show nothing.
+TEST_F(DBGridMouseTest, ARightClickOnADataCellShowsItsColumnsMenu) {
+  TPopupMenu menu(nullptr);
+  auto* item = new TMenuItem(&menu);
+  item->SetCaption("Item");
+  menu.GetItems()->Add(item);
+  int popped = 0;
+  menu.OnPopup = [&](TObject*) {
+    ++popped;
+    EXPECT_EQ(menu.GetPopupComponent(), grid);
+    item->SetVisible(false);  // nothing to show: the menu returns at once
+  };
+  Col(1)->SetPopupMenu(&menu);
+  struct Case {
+    Integer col, row;
+    bool autoPopup;
+    int shown;
+    const char* what;
+  } cases[] = {
+      {2, 2, true, 1, "a data cell of the column"},
+      {2, 0, true, 0, "its title"},
+      {1, 2, true, 0, "a data cell of another column"},
+      {2, 3, false, 0, "a menu that does not pop up by itself"},
+  };
+  for (const Case& c : cases) {
+    popped = 0;
+    item->SetVisible(true);
+    menu.SetAutoPopup(c.autoPopup);
+    const TPoint p = CellCenter(c.col, c.row);
+    ClickAt(grid, p.x, p.y, MouseButton::Right);
+    Application->ProcessMessages();
+    EXPECT_EQ(popped, c.shown) << c.what;
+  }
+  Col(1)->SetPopupMenu(nullptr);
 }
 
 TEST_F(DBGridMouseTest, CellAndTitleClickEvents) {

@@ -224,6 +224,28 @@ TEST_F(GridPanelTest, ADataSetMovedFromCodeOrClosedClosesThePanel) {
   EXPECT_FALSE(Container()->GetVisible());
 }
 
+// A change of the data set closes the panel only when it leaves another record current: a
+// post on the record keeps it open, a delete that brings the next record closes it.
+TEST_F(GridPanelTest, ADataChangeClosesThePanelOnlyForAnotherRecord) {
+  Panel()->SetActive(true);
+  Panel()->SetHeight(60);
+  for (int i = 0; i < 3; ++i) Key(VK_DOWN);
+  Panel()->SetShown(true);
+  ASSERT_TRUE(Container()->GetVisible());
+  data->Edit();
+  data->FieldByName("B")->SetAsInteger(7);
+  data->Post();
+  Application->ProcessMessages();
+  EXPECT_TRUE(Panel()->GetShown()) << "the same record, changed";
+  EXPECT_TRUE(Container()->GetVisible());
+  data->Delete();
+  Application->ProcessMessages();
+  ASSERT_EQ(data->FieldByName("A")->GetAsInteger(), 5);
+  EXPECT_FALSE(Panel()->GetShown()) << "another record is current";
+  EXPECT_FALSE(Container()->GetVisible());
+  EXPECT_EQ(grid->GetRowHeight(grid->GetRow()), grid->GetDefaultDataRowHeight());
+}
+
 TEST_F(GridPanelTest, CtrlUpInThePanelReturnsToTheGrid) {
   Panel()->SetActive(true);
   auto* edit = new TEdit(form.get());
