@@ -378,7 +378,20 @@ void TRzCustomComboBox::SearchTimerTick(TObject*) {
   search_.clear();
 }
 
+void TRzCustomComboBox::KeyDown(Word& key, TShiftState shift) {
+  // The list closes on the key going down, before its character arrives: remember it was open.
+  if (key == VK_RETURN) enterInOpenList_ = GetDroppedDown();
+  TRzFramed<TCustomComboBox>::KeyDown(key, shift);
+}
+
 void TRzCustomComboBox::KeyPress(char& key) {
+  // An Enter that chose an item in the open list only closes it: it does not move on as Tab.
+  if (key == '\r' && (enterInOpenList_ || GetDroppedDown())) {
+    enterInOpenList_ = false;
+    TCustomComboBox::KeyPress(key);
+    return;
+  }
+  enterInOpenList_ = false;
   // A full edit takes no more characters unless some are selected to be replaced.
   const auto c = static_cast<unsigned char>(key);
   if (GetStyle() == csDropDown && c >= 32 && GetMaxLength() > 0 &&

@@ -66,6 +66,7 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
 
  protected:
   void Dispatch(TMessage& m) override;
+  void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   void EditWndProc(TMessage& m) override;
   void CNCommand(TMessage& m) override;
@@ -112,6 +113,7 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   bool pasteKey_ = false;         // Shift+Insert is being handled by the edit
   bool trailPending_ = false;     // the next WM_CHAR ends a character already counted
   bool enterPressed_ = false;
+  bool enterInOpenList_ = false;  // the Enter being typed went down while the list was open
   bool typing_ = false;           // the control is setting its own text: no resync
   bool showFocus_ = true;
   AnsiString textHint_;

@@ -1054,3 +1054,43 @@ TEST_F(EditsTest, MemoWheelScrollsItsLinesPerNotch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditsTest, ComboTabOnEnterMovesOnOnlyWithTheListClosed) {
+  // Enter in an open list chooses the item and closes the list: the focus stays.
+  struct Case {
+    TComboBoxStyle style;
+    bool dropped;
+    bool movesOn;
+  } cases[] = {
+      {csDropDown, false, true},
+      {csDropDown, true, false},
+      {csDropDownList, false, true},
+      {csDropDownList, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.style << " " << c.dropped);
+    auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+    auto* next = Make<TRzEdit>(10, 40, 100, 21);
+    combo->SetStyle(c.style);
+    for (const char* s : {"Apple", "Banana"}) combo->GetItems()->Add(s);
+    combo->SetTabOnEnter(true);
+    ShowForm();
+    combo->SetFocus();
+    Application->ProcessMessages();
+    if (c.dropped) {
+      combo->SetDroppedDown(true);
+      Application->ProcessMessages();
+    }
+    Key(VK_RETURN);
+    Application->ProcessMessages();
+    EXPECT_EQ(next->Focused(), c.movesOn);
+    EXPECT_EQ(combo->Focused(), !c.movesOn);
+    EXPECT_FALSE(combo->GetDroppedDown());
+    delete next;
+    delete combo;
+  }
+}
+
+}  // namespace
