@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/ui/controls/actions.h"
@@ -13,6 +14,7 @@
 #include "widgets/check_box.h"
 #include "widgets/color_routines.h"
 #include "widgets/dialog_buttons.h"
+#include "widgets/glyph_routines.h"
 #include "widgets/label.h"
 #include "widgets/rapid_fire_button.h"
 #include "widgets/registration.h"
@@ -548,6 +550,59 @@ TEST_F(ButtonsTest, AFlatRotatedLabelAtAngleZeroIsCentredInItsHeight) {
     if (c.inkRight >= 0) EXPECT_NEAR(ink.right, c.inkRight, 3);
     if (c.alignment == taCenter) EXPECT_NEAR((ink.left + ink.right) / 2.0, 60.0, 2.0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A flat arrow button under themes: bare (its colour and the arrow) while idle, the theme's
+// spin element while hot or pressed.
+TEST_F(ButtonsTest, FlatArrowButtonDrawsThemedSpinWhenHotOrPressed) {
+  SetThemesEnabled(true);
+  constexpr int kW = 17, kH = 21;
+  auto* b = Make<TRzControlButton>(10, 10, kW, kH);
+  b->SetStyle(cbsUp);
+  b->SetFlat(true);
+  b->SetColor(clYellow);
+  ShowForm();
+  enum Look { kIdle, kHot, kPressed };
+  auto expected = [&](Look look) {
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->SetSize(kW, kH);
+    TCanvas* c = bmp->GetCanvas();
+    const TRect r{0, 0, kW, kH};
+    c->GetBrush()->SetColor(look == kIdle ? clYellow : form->GetColor());
+    c->FillRect(r);
+    if (look == kIdle)
+      PaintDirectionArrow(c, r, arVista, true, adUp);
+    else
+      ThemeServices()->DrawElement(c->GetHandle(),
+                                   ThemeServices()->GetElementDetails(look == kHot ? tsUpHot : tsUpPressed), r);
+    return bmp;
+  };
+  auto differences = [&](Look look) {
+    b->Repaint();
+    const auto want = expected(look);
+    int n = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) n += PixelOf(b, x, y) != want->GetCanvas()->GetPixel(x, y);
+    return n;
+  };
+  auto hover = [&](int x, int y) {
+    Move(b, x, y);
+    Application->IdleStep();  // the mouse-over state of windowless controls settles when idle
+  };
+  hover(300, 300);
+  EXPECT_EQ(differences(kIdle), 0);
+  bool over = false;
+  b->OnMouseEnter = [&](TObject*) { over = true; };
+  hover(5, 5);
+  ASSERT_TRUE(over);
+  EXPECT_EQ(differences(kHot), 0);
+  Press(b, 5, 5);
+  EXPECT_EQ(differences(kPressed), 0);
+  Release(b, 5, 5);
 }
 
 }  // namespace
