@@ -103,6 +103,15 @@ TRect TRzCustomEdit::DropButtonRect() {
   return r;
 }
 
+void TRzCustomEdit::RefreshHotFrame(bool mouseOver, bool value) {
+  TRzFramed<TCustomMaskEdit>::RefreshHotFrame(mouseOver, value);
+  // The button sits in the non-client area, which nothing else repaints when the focus or
+  // the mouse comes or goes; a pressed button keeps its look until the drop-down ends.
+  if (showDropButton_ && HandleAllocated() && !buttonPressed_ &&
+      (flatButtons_ || GetFrameHotTrack() || ThemeServices()->ThemesEnabled()))
+    SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
+}
+
 void TRzCustomEdit::DrawDropButton(TRect r) {
   TCanvas canvas;
   HDC dc = GetWindowDC(GetHandle());

@@ -1094,3 +1094,44 @@ TEST_F(EditsTest, ComboTabOnEnterMovesOnOnlyWithTheListClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drop button of an edit is drawn beside the client area: it turns hot when the mouse
+// comes over the edit or the edit takes the focus, and back when they go.
+TEST_F(EditsTest, DropButtonFollowsTheMouseAndTheFocus) {
+  SetThemesEnabled(false);
+  auto* edit = Make<TRzNumericEdit>(10, 10, 100, 21);
+  auto* other = Make<TRzEdit>(10, 60, 100, 21);
+  edit->SetCalculatorVisible(true);
+  edit->SetFlatButtons(true);
+  edit->SetColor(clYellow);
+  ShowForm();
+  other->SetFocus();
+  Application->ProcessMessages();
+  // The bottom right pixel of the button: the bevel's shadow while hot, the face idle.
+  const int x = edit->GetWidth() - 2 - 1, y = edit->GetHeight() - 2 - 1;
+  const COLORREF hot = ColorToRGB(clBtnShadow), idle = ColorToRGB(clYellow);
+  auto move = [&](POINT p) {
+    InputMouseMove(p);
+    Application->ProcessMessages();
+    Application->IdleStep();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    COLORREF pixel;
+  } steps[] = {
+      {"idle", [&] { move(POINT{700, 500}); }, idle},
+      {"mouse over", [&] { move(At(edit, 10, 10)); }, hot},
+      {"mouse gone", [&] { move(POINT{700, 500}); }, idle},
+      {"focused", [&] { edit->SetFocus(); Application->ProcessMessages(); }, hot},
+      {"focus gone", [&] { other->SetFocus(); Application->ProcessMessages(); }, idle},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(WindowPixel(edit, x, y), s.pixel) << s.what;
+  }
+}
+
+}  // namespace
