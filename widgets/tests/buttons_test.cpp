@@ -606,3 +606,31 @@ TEST_F(ButtonsTest, FlatArrowButtonDrawsThemedSpinWhenHotOrPressed) {
 }
 
 }  // namespace
+
+namespace {
+
+// An auto-sized label is as big as its caption plus what surrounds the text: the border
+// width shows on the chosen sides, but the text keeps clear of it on all four.
+TEST_F(ButtonsTest, AnAutoSizedLabelWithABorderWidthFitsItsCaption) {
+  auto* plain = Make<TRzLabel>(10, 10, 50, 20);
+  plain->SetCaption("Caption");
+  struct Case {
+    TSides sides;
+    int width, height;  // growth over the plain label
+  } cases[] = {
+      {sdAllSides, 8, 8},
+      {sdLeft, 8, 8},
+      {sdTop | sdBottom, 8, 8},
+  };
+  for (const Case& c : cases) {
+    auto* label = Make<TRzLabel>(10, 40, 50, 20);
+    label->SetCaption("Caption");
+    label->SetBorderSides(c.sides);
+    label->SetBorderWidth(4);
+    EXPECT_EQ(label->GetWidth(), plain->GetWidth() + c.width) << c.sides;
+    EXPECT_EQ(label->GetHeight(), plain->GetHeight() + c.height) << c.sides;
+    delete label;
+  }
+}
+
+}  // namespace
