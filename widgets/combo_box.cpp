@@ -537,6 +537,9 @@ void TRzCustomComboBox::Dispatch(TMessage& m) {
     PaintFrame();
     return;
   }
+  // A read-only list opens to no key: Alt+Down would drop it and let a click choose an item.
+  // Alt+F4 still closes the form, as in the edit part.
+  if (list && readOnly_ && m.Msg == WM_SYSKEYDOWN && m.WParam != VK_F4) return;
   if (list && (m.Msg == WM_KEYDOWN || m.Msg == WM_CHAR)) {
     if (readOnly_) return;
     if (m.Msg == WM_KEYDOWN && (m.WParam == VK_ESCAPE || (m.WParam >= 33 && m.WParam <= 40))) search_.clear();

@@ -1135,3 +1135,40 @@ TEST_F(EditsTest, DropButtonFollowsTheMouseAndTheFocus) {
 }
 
 }  // namespace
+
+namespace {
+
+// A read-only combo keeps its list closed: neither F4 nor Alt+Down nor a click opens it,
+// in either style.
+TEST_F(EditsTest, ReadOnlyComboKeepsItsListClosed) {
+  struct Case {
+    TComboBoxStyle style;
+    const char* how;
+  } cases[] = {
+      {csDropDown, "F4"}, {csDropDown, "Alt+Down"}, {csDropDown, "click"},
+      {csDropDownList, "F4"}, {csDropDownList, "Alt+Down"}, {csDropDownList, "click"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.style << " " << c.how);
+    auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+    combo->SetStyle(c.style);
+    for (const char* s : {"Apple", "Banana"}) combo->GetItems()->Add(s);
+    combo->SetItemIndex(0);
+    combo->SetReadOnly(true);
+    ShowForm();
+    combo->SetFocus();
+    Application->ProcessMessages();
+    if (std::string(c.how) == "F4")
+      Key(VK_F4);
+    else if (std::string(c.how) == "Alt+Down")
+      AltKey(VK_DOWN);
+    else
+      ClickAt(combo, combo->GetWidth() - 5, 10);
+    EXPECT_FALSE(combo->GetDroppedDown());
+    EXPECT_EQ(combo->GetItemIndex(), 0);
+    combo->SetDroppedDown(false);
+    delete combo;
+  }
+}
+
+}  // namespace
