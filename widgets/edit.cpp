@@ -223,6 +223,10 @@ void TRzCustomEdit::Dispatch(TMessage& m) {
     case WM_RBUTTONDOWN:
       if (showDropButton_ && overButton_) return;
       break;
+    case WM_SETCURSOR:
+      // Over the button the arrow shows, not the text cursor the client hit would give.
+      if (showDropButton_ && overButton_) m.LParam = MAKELPARAM(0, HIWORD(m.LParam));
+      break;
     default: break;
   }
   TRzFramed<TCustomMaskEdit>::Dispatch(m);

@@ -1172,3 +1172,31 @@ TEST_F(EditsTest, ReadOnlyComboKeepsItsListClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditsTest, DropButtonShowsTheArrowCursor) {
+  auto* edit = Make<TRzNumericEdit>(10, 10, 100, 21);
+  edit->SetCalculatorVisible(true);
+  ShowForm();
+  const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW), beam = LoadCursor(nullptr, IDC_IBEAM);
+  const TRect button = edit->DropButtonRect();
+  struct Case {
+    const char* where;
+    POINT at;  // in window coordinates
+    HCURSOR cursor;
+  } cases[] = {
+      {"text", {10, 10}, beam},
+      {"button", {(button.left + button.right) / 2, (button.top + button.bottom) / 2}, arrow},
+      {"text again", {20, 10}, beam},
+  };
+  RECT w;
+  GetWindowRect(edit->GetHandle(), &w);
+  for (const Case& c : cases) {
+    InputMouseMove(POINT{w.left + c.at.x, w.top + c.at.y});
+    Application->ProcessMessages();
+    EXPECT_EQ(GetCursor(), c.cursor) << c.where;
+  }
+}
+
+}  // namespace
