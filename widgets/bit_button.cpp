@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/rtl/arith.h"
+#include "platform/ui/controls/actions.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/themes.h"
 #include "widgets/color_routines.h"
@@ -204,6 +205,12 @@ void TRzBitBtn::ChangeScale(Integer m, Integer d) {
   TRzButton::ChangeScale(m, d);
   margin_ = MulDiv(margin_, m, d);
   spacing_ = MulDiv(spacing_, m, d);
+}
+
+void TRzBitBtn::ActionChange(TObject* sender, bool checkDefaults) {
+  TRzButton::ActionChange(sender, checkDefaults);
+  if (auto* action = dynamic_cast<TCustomAction*>(sender); action != nullptr && (!checkDefaults || imageIndex_ == -1))
+    SetImageIndex(action->GetImageIndex());
 }
 
 SIZE TRzBitBtn::GetGlyphSize() {

@@ -634,3 +634,23 @@ TEST_F(ButtonsTest, AnAutoSizedLabelWithABorderWidthFitsItsCaption) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ButtonsTest, BitButtonShowsItsActionsImage) {
+  auto* action = new TAction(form.get());
+  action->SetCaption("Send");
+  action->SetImageIndex(2);
+  struct Case {
+    Integer own;  // the button's ImageIndex before the action is linked
+  } cases[] = {{-1}, {5}};
+  for (const Case& c : cases) {
+    auto* b = Make<TRzBitBtn>(10, 10, 75, 25);
+    b->SetImageIndex(c.own);
+    b->SetAction(action);
+    EXPECT_EQ(b->GetImageIndex(), 2) << c.own;
+    delete b;
+  }
+}
+
+}  // namespace
