@@ -47,8 +47,9 @@ void TRzCustomComboBox::SetFlatButtonColor(TColor v) {
   Invalidate();
 }
 
-void TRzCustomComboBox::SetFrameVisibleFlat(bool v) {
-  SetFrameVisible(v);
+void TRzCustomComboBox::SetFrameVisible(bool v) {
+  if (GetFrameVisible() == v) return;
+  StoreFrameVisible(v);
   SetParentCtl3D(!v);
   SetCtl3D(!v);
   Invalidate();

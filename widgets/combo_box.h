@@ -40,8 +40,9 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   bool GetReadOnly() const { return readOnly_; }
   void SetReadOnly(bool v);
   bool IsReadOnly() override { return readOnly_; }
-  // A framed combo is flat: the frame replaces the 3-D edge.
-  void SetFrameVisibleFlat(bool v);
+  // A framed combo is flat: the frame replaces the 3-D edge, and an unframed one takes the
+  // 3-D look back (its own and its parent's setting).
+  void SetFrameVisible(bool v) override;
   // The prefix typed so far in a drop-down list.
   const AnsiString& SearchString() const { return search_; }
   // Shown greyed while the text is empty.

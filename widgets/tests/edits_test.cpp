@@ -1200,3 +1200,37 @@ TEST_F(EditsTest, DropButtonShowsTheArrowCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+// A framed combo is flat, an unframed one three-dimensional, whatever order a layout gives
+// the properties in.
+TEST_F(EditsTest, AFramedComboIsFlat) {
+  struct Case {
+    const char* properties;
+    bool ctl3D;
+  } cases[] = {
+      {"Ctl3D = False\n    FrameVisible = True\n    ParentCtl3D = False", false},
+      {"FrameVisible = True", false},
+      {"FrameVisible = False", true},
+  };
+  for (const Case& c : cases) {
+    const std::string layout =
+        std::string("object frmOldEdits: TfrmOldEdits\n  object c: TRzComboBox\n    ") + c.properties + "\n  end\nend\n";
+    auto root = std::make_unique<TfrmOldEdits>(nullptr);
+    TReader reader(layout.c_str(), "flat");
+    reader.ReadRootComponent(root.get());
+    auto* combo = dynamic_cast<TRzComboBox*>(root->FindComponent("c"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetCtl3D(), c.ctl3D) << c.properties;
+  }
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  combo->SetFrameVisible(true);
+  EXPECT_FALSE(combo->GetCtl3D());
+  EXPECT_FALSE(combo->GetParentCtl3D());
+  combo->SetFrameVisible(false);
+  EXPECT_TRUE(combo->GetCtl3D());
+  EXPECT_TRUE(combo->GetParentCtl3D());
+}
+
+}  // namespace
