@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/rtl/arith.h"
+#include "platform/ui/controls/actions.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/themes.h"
 #include "widgets/color_routines.h"
@@ -206,6 +207,12 @@ void TRzBitBtn::ChangeScale(Integer m, Integer d) {
   spacing_ = MulDiv(spacing_, m, d);
 }
 
+void TRzBitBtn::ActionChange(TObject* sender, bool checkDefaults) {
+  TRzButton::ActionChange(sender, checkDefaults);
+  if (auto* action = dynamic_cast<TCustomAction*>(sender); action != nullptr && (!checkDefaults || imageIndex_ == -1))
+    SetImageIndex(action->GetImageIndex());
+}
+
 SIZE TRzBitBtn::GetGlyphSize() {
   if (images_ != nullptr && imageIndex_ != -1) return SIZE{images_->GetWidth(), images_->GetHeight()};
   return SIZE{glyph_->GetWidth() / std::max<Integer>(numGlyphs_, 1), glyph_->GetHeight()};
@@ -382,23 +389,48 @@ void TRzControlButton::DrawArrowButton(TRect& r) {
   static const TArrowDirection directions[] = {adUp, adLeft, adUp, adRight, adDown, adDown};
   const TArrowDirection dir = directions[style_];
   TCanvas* canvas = GetCanvas();
-  if (ThemeServices()->ThemesEnabled() && !flat_) {
-    TThemedSpin base = style_ == cbsUp ? tsUpNormal : style_ == cbsDown ? tsDownNormal
-                                                    : style_ == cbsRight ? tsUpHorzNormal : tsDownHorzNormal;
-    int offset = 0;  // normal, hot, pressed, disabled follow each other
-    if (!GetEnabled())
-      offset = 3;
-    else if (pressed_)
-      offset = 2;
-    else if (mouseInside_ && !(ComponentState() & csDesigning))
-      offset = 1;
-    ThemeServices()->DrawElement(canvas->GetHandle(),
-                                 ThemeServices()->GetElementDetails(static_cast<TThemedSpin>(base + offset)), r);
+  if (ThemeServices()->ThemesEnabled()) {
+    const bool designing = ComponentState() & csDesigning;
+    const TThemedSpin base = style_ == cbsUp     ? tsUpNormal
+                             : style_ == cbsDown  ? tsDownNormal
+                             : style_ == cbsRight ? tsUpHorzNormal
+                                                  : tsDownHorzNormal;
+    // normal, hot, pressed, disabled follow each other
+    auto drawSpin = [&](int offset) {
+      ThemeServices()->DrawElement(canvas->GetHandle(),
+                                   ThemeServices()->GetElementDetails(static_cast<TThemedSpin>(base + offset)), r);
+    };
+    if (!flat_) {
+      int offset = 0;
+      if (!GetEnabled())
+        offset = 3;
+      else if (pressed_)
+        offset = 2;
+      else if (mouseInside_ && !designing)
+        offset = 1;
+      drawSpin(offset);
+      // A short spin element loses its top edge: the theme's spin border stands in.
+      if (IsWindowsVersionOrLater(wvWinVista) && r.bottom - r.top < 10) {
+        canvas->GetPen()->SetColor(ThemedElementColor(7));
+        canvas->MoveTo(r.left + 1, r.top);
+        canvas->LineTo(r.right - 1, r.top);
+      }
+    } else if (pressed_) {
+      drawSpin(2);
+    } else if (Hot()) {
+      // The designer shows a hot flat button bare.
+      if (!designing) drawSpin(1);
+    } else {
+      // Idle and flat: only the arrow on the button's colour.
+      canvas->GetBrush()->SetColor(GetColor());
+      canvas->FillRect(r);
+      PaintDirectionArrow(canvas, r, IsWindowsVersionOrLater(wvWinVista) ? arVista : arWinXP, GetEnabled(), dir);
+    }
     InflateRect(&r, -2, -2);
     return;
   }
   ClassicFace(r, fsButtonUp, GetColor());
-  PaintDirectionArrow(canvas, r, ThemeServices()->ThemesEnabled() ? arWinXP : arClassic, GetEnabled(), dir);
+  PaintDirectionArrow(canvas, r, arClassic, GetEnabled(), dir);
 }
 
 void TRzControlButton::PaintDropDownFace(TRect& r) {

@@ -52,6 +52,8 @@ class TRzBitBtn : public TRzButton {
   virtual TRect GetGlyphRect();
 
  protected:
+  // The button shows its action's image, unless only defaults are filled and it has one.
+  void ActionChange(TObject* sender, bool checkDefaults) override;
   TRect GetTextRect() override;
   void DrawCaption() override;
   virtual void PaintImageListImage(const TRect& r);

@@ -47,8 +47,9 @@ void TRzCustomComboBox::SetFlatButtonColor(TColor v) {
   Invalidate();
 }
 
-void TRzCustomComboBox::SetFrameVisibleFlat(bool v) {
-  SetFrameVisible(v);
+void TRzCustomComboBox::SetFrameVisible(bool v) {
+  if (GetFrameVisible() == v) return;
+  StoreFrameVisible(v);
   SetParentCtl3D(!v);
   SetCtl3D(!v);
   Invalidate();
@@ -378,7 +379,20 @@ void TRzCustomComboBox::SearchTimerTick(TObject*) {
   search_.clear();
 }
 
+void TRzCustomComboBox::KeyDown(Word& key, TShiftState shift) {
+  // The list closes on the key going down, before its character arrives: remember it was open.
+  if (key == VK_RETURN) enterInOpenList_ = GetDroppedDown();
+  TRzFramed<TCustomComboBox>::KeyDown(key, shift);
+}
+
 void TRzCustomComboBox::KeyPress(char& key) {
+  // An Enter that chose an item in the open list only closes it: it does not move on as Tab.
+  if (key == '\r' && (enterInOpenList_ || GetDroppedDown())) {
+    enterInOpenList_ = false;
+    TCustomComboBox::KeyPress(key);
+    return;
+  }
+  enterInOpenList_ = false;
   // A full edit takes no more characters unless some are selected to be replaced.
   const auto c = static_cast<unsigned char>(key);
   if (GetStyle() == csDropDown && c >= 32 && GetMaxLength() > 0 &&
@@ -524,6 +538,9 @@ void TRzCustomComboBox::Dispatch(TMessage& m) {
     PaintFrame();
     return;
   }
+  // A read-only list opens to no key: Alt+Down would drop it and let a click choose an item.
+  // Alt+F4 still closes the form, as in the edit part.
+  if (list && readOnly_ && m.Msg == WM_SYSKEYDOWN && m.WParam != VK_F4) return;
   if (list && (m.Msg == WM_KEYDOWN || m.Msg == WM_CHAR)) {
     if (readOnly_) return;
     if (m.Msg == WM_KEYDOWN && (m.WParam == VK_ESCAPE || (m.WParam >= 33 && m.WParam <= 40))) search_.clear();

@@ -40,8 +40,9 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   bool GetReadOnly() const { return readOnly_; }
   void SetReadOnly(bool v);
   bool IsReadOnly() override { return readOnly_; }
-  // A framed combo is flat: the frame replaces the 3-D edge.
-  void SetFrameVisibleFlat(bool v);
+  // A framed combo is flat: the frame replaces the 3-D edge, and an unframed one takes the
+  // 3-D look back (its own and its parent's setting).
+  void SetFrameVisible(bool v) override;
   // The prefix typed so far in a drop-down list.
   const AnsiString& SearchString() const { return search_; }
   // Shown greyed while the text is empty.
@@ -66,6 +67,7 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
 
  protected:
   void Dispatch(TMessage& m) override;
+  void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   void EditWndProc(TMessage& m) override;
   void CNCommand(TMessage& m) override;
@@ -112,6 +114,7 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   bool pasteKey_ = false;         // Shift+Insert is being handled by the edit
   bool trailPending_ = false;     // the next WM_CHAR ends a character already counted
   bool enterPressed_ = false;
+  bool enterInOpenList_ = false;  // the Enter being typed went down while the list was open
   bool typing_ = false;           // the control is setting its own text: no resync
   bool showFocus_ = true;
   AnsiString textHint_;

@@ -103,6 +103,15 @@ TRect TRzCustomEdit::DropButtonRect() {
   return r;
 }
 
+void TRzCustomEdit::RefreshHotFrame(bool mouseOver, bool value) {
+  TRzFramed<TCustomMaskEdit>::RefreshHotFrame(mouseOver, value);
+  // The button sits in the non-client area, which nothing else repaints when the focus or
+  // the mouse comes or goes; a pressed button keeps its look until the drop-down ends.
+  if (showDropButton_ && HandleAllocated() && !buttonPressed_ &&
+      (flatButtons_ || GetFrameHotTrack() || ThemeServices()->ThemesEnabled()))
+    SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
+}
+
 void TRzCustomEdit::DrawDropButton(TRect r) {
   TCanvas canvas;
   HDC dc = GetWindowDC(GetHandle());
@@ -213,6 +222,10 @@ void TRzCustomEdit::Dispatch(TMessage& m) {
       break;
     case WM_RBUTTONDOWN:
       if (showDropButton_ && overButton_) return;
+      break;
+    case WM_SETCURSOR:
+      // Over the button the arrow shows, not the text cursor the client hit would give.
+      if (showDropButton_ && overButton_) m.LParam = MAKELPARAM(0, HIWORD(m.LParam));
       break;
     default: break;
   }

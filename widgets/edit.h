@@ -37,6 +37,8 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
   void SetFlatButtons(bool v);
   // The drop button's strip in window coordinates.
   TRect DropButtonRect();
+  // The drop button's look follows the focus and the mouse too.
+  void RefreshHotFrame(bool mouseOver, bool value) override;
 
   TNotifyEvent OnDropDown;
   TNotifyEvent OnCloseUp;

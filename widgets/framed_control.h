@@ -70,7 +70,7 @@ class TRzFramed : public Base {
     this->Invalidate();
   }
   bool GetFrameVisible() const { return frameVisible_; }
-  void SetFrameVisible(bool v) {
+  virtual void SetFrameVisible(bool v) {
     if (frameVisible_ == v) return;
     frameVisible_ = v;
     if (v) this->SetCtl3D(true);
@@ -231,6 +231,8 @@ class TRzFramed : public Base {
   }
 
   bool updatingColor_ = false;  // the control itself is changing Color
+  // For a control that shows its frame its own way: only the flag.
+  void StoreFrameVisible(bool v) { frameVisible_ = v; }
 
  private:
   template <class V>

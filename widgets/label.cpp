@@ -158,9 +158,12 @@ void TRzLabel::RemoveBorderExtents(TRect& r) {
 void TRzLabel::AddBorderExtents(SIZE& size) {
   const int horizontal = ((borderSides_ & sdLeft) ? 1 : 0) + ((borderSides_ & sdRight) ? 1 : 0);
   const int vertical = ((borderSides_ & sdTop) ? 1 : 0) + ((borderSides_ & sdBottom) ? 1 : 0);
-  const int extent = StyleExtent(borderOuter_, bevelWidth_) + borderWidth_ + StyleExtent(borderInner_, bevelWidth_);
-  size.cx += horizontal * extent + 2 * textMargin_;
-  size.cy += vertical * extent + 2 * textMargin_;
+  const int extent = StyleExtent(borderOuter_, bevelWidth_) + StyleExtent(borderInner_, bevelWidth_);
+  // The text is laid out inside the border width on every side (RemoveBorderExtents), so
+  // the size grows by it on every side too: counted on the chosen sides only, a label with
+  // some sides left out would be sized too small for its own caption.
+  size.cx += horizontal * extent + 2 * borderWidth_ + 2 * textMargin_;
+  size.cy += vertical * extent + 2 * borderWidth_ + 2 * textMargin_;
   if (rotation_ == roNone && textStyle_ == tsShadow) {
     size.cx += shadowDepth_;
     size.cy += shadowDepth_;

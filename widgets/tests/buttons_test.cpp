@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/ui/controls/actions.h"
@@ -13,6 +14,7 @@
 #include "widgets/check_box.h"
 #include "widgets/color_routines.h"
 #include "widgets/dialog_buttons.h"
+#include "widgets/glyph_routines.h"
 #include "widgets/label.h"
 #include "widgets/rapid_fire_button.h"
 #include "widgets/registration.h"
@@ -547,6 +549,107 @@ TEST_F(ButtonsTest, AFlatRotatedLabelAtAngleZeroIsCentredInItsHeight) {
     if (c.inkLeft >= 0) EXPECT_NEAR(ink.left, c.inkLeft, 2);
     if (c.inkRight >= 0) EXPECT_NEAR(ink.right, c.inkRight, 3);
     if (c.alignment == taCenter) EXPECT_NEAR((ink.left + ink.right) / 2.0, 60.0, 2.0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A flat arrow button under themes: bare (its colour and the arrow) while idle, the theme's
+// spin element while hot or pressed.
+TEST_F(ButtonsTest, FlatArrowButtonDrawsThemedSpinWhenHotOrPressed) {
+  SetThemesEnabled(true);
+  constexpr int kW = 17, kH = 21;
+  auto* b = Make<TRzControlButton>(10, 10, kW, kH);
+  b->SetStyle(cbsUp);
+  b->SetFlat(true);
+  b->SetColor(clYellow);
+  ShowForm();
+  enum Look { kIdle, kHot, kPressed };
+  auto expected = [&](Look look) {
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->SetSize(kW, kH);
+    TCanvas* c = bmp->GetCanvas();
+    const TRect r{0, 0, kW, kH};
+    c->GetBrush()->SetColor(look == kIdle ? clYellow : form->GetColor());
+    c->FillRect(r);
+    if (look == kIdle)
+      PaintDirectionArrow(c, r, arVista, true, adUp);
+    else
+      ThemeServices()->DrawElement(c->GetHandle(),
+                                   ThemeServices()->GetElementDetails(look == kHot ? tsUpHot : tsUpPressed), r);
+    return bmp;
+  };
+  auto differences = [&](Look look) {
+    b->Repaint();
+    const auto want = expected(look);
+    int n = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) n += PixelOf(b, x, y) != want->GetCanvas()->GetPixel(x, y);
+    return n;
+  };
+  auto hover = [&](int x, int y) {
+    Move(b, x, y);
+    Application->IdleStep();  // the mouse-over state of windowless controls settles when idle
+  };
+  hover(300, 300);
+  EXPECT_EQ(differences(kIdle), 0);
+  bool over = false;
+  b->OnMouseEnter = [&](TObject*) { over = true; };
+  hover(5, 5);
+  ASSERT_TRUE(over);
+  EXPECT_EQ(differences(kHot), 0);
+  Press(b, 5, 5);
+  EXPECT_EQ(differences(kPressed), 0);
+  Release(b, 5, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// An auto-sized label is as big as its caption plus what surrounds the text: the border
+// width shows on the chosen sides, but the text keeps clear of it on all four.
+TEST_F(ButtonsTest, AnAutoSizedLabelWithABorderWidthFitsItsCaption) {
+  auto* plain = Make<TRzLabel>(10, 10, 50, 20);
+  plain->SetCaption("Caption");
+  struct Case {
+    TSides sides;
+    int width, height;  // growth over the plain label
+  } cases[] = {
+      {sdAllSides, 8, 8},
+      {sdLeft, 8, 8},
+      {sdTop | sdBottom, 8, 8},
+  };
+  for (const Case& c : cases) {
+    auto* label = Make<TRzLabel>(10, 40, 50, 20);
+    label->SetCaption("Caption");
+    label->SetBorderSides(c.sides);
+    label->SetBorderWidth(4);
+    EXPECT_EQ(label->GetWidth(), plain->GetWidth() + c.width) << c.sides;
+    EXPECT_EQ(label->GetHeight(), plain->GetHeight() + c.height) << c.sides;
+    delete label;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ButtonsTest, BitButtonShowsItsActionsImage) {
+  auto* action = new TAction(form.get());
+  action->SetCaption("Send");
+  action->SetImageIndex(2);
+  struct Case {
+    Integer own;  // the button's ImageIndex before the action is linked
+  } cases[] = {{-1}, {5}};
+  for (const Case& c : cases) {
+    auto* b = Make<TRzBitBtn>(10, 10, 75, 25);
+    b->SetImageIndex(c.own);
+    b->SetAction(action);
+    EXPECT_EQ(b->GetImageIndex(), 2) << c.own;
+    delete b;
   }
 }
 

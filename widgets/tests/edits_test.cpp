@@ -1054,3 +1054,183 @@ TEST_F(EditsTest, MemoWheelScrollsItsLinesPerNotch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditsTest, ComboTabOnEnterMovesOnOnlyWithTheListClosed) {
+  // Enter in an open list chooses the item and closes the list: the focus stays.
+  struct Case {
+    TComboBoxStyle style;
+    bool dropped;
+    bool movesOn;
+  } cases[] = {
+      {csDropDown, false, true},
+      {csDropDown, true, false},
+      {csDropDownList, false, true},
+      {csDropDownList, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.style << " " << c.dropped);
+    auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+    auto* next = Make<TRzEdit>(10, 40, 100, 21);
+    combo->SetStyle(c.style);
+    for (const char* s : {"Apple", "Banana"}) combo->GetItems()->Add(s);
+    combo->SetTabOnEnter(true);
+    ShowForm();
+    combo->SetFocus();
+    Application->ProcessMessages();
+    if (c.dropped) {
+      combo->SetDroppedDown(true);
+      Application->ProcessMessages();
+    }
+    Key(VK_RETURN);
+    Application->ProcessMessages();
+    EXPECT_EQ(next->Focused(), c.movesOn);
+    EXPECT_EQ(combo->Focused(), !c.movesOn);
+    EXPECT_FALSE(combo->GetDroppedDown());
+    delete next;
+    delete combo;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The drop button of an edit is drawn beside the client area: it turns hot when the mouse
+// comes over the edit or the edit takes the focus, and back when they go.
+TEST_F(EditsTest, DropButtonFollowsTheMouseAndTheFocus) {
+  SetThemesEnabled(false);
+  auto* edit = Make<TRzNumericEdit>(10, 10, 100, 21);
+  auto* other = Make<TRzEdit>(10, 60, 100, 21);
+  edit->SetCalculatorVisible(true);
+  edit->SetFlatButtons(true);
+  edit->SetColor(clYellow);
+  ShowForm();
+  other->SetFocus();
+  Application->ProcessMessages();
+  // The bottom right pixel of the button: the bevel's shadow while hot, the face idle.
+  const int x = edit->GetWidth() - 2 - 1, y = edit->GetHeight() - 2 - 1;
+  const COLORREF hot = ColorToRGB(clBtnShadow), idle = ColorToRGB(clYellow);
+  auto move = [&](POINT p) {
+    InputMouseMove(p);
+    Application->ProcessMessages();
+    Application->IdleStep();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    COLORREF pixel;
+  } steps[] = {
+      {"idle", [&] { move(POINT{700, 500}); }, idle},
+      {"mouse over", [&] { move(At(edit, 10, 10)); }, hot},
+      {"mouse gone", [&] { move(POINT{700, 500}); }, idle},
+      {"focused", [&] { edit->SetFocus(); Application->ProcessMessages(); }, hot},
+      {"focus gone", [&] { other->SetFocus(); Application->ProcessMessages(); }, idle},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(WindowPixel(edit, x, y), s.pixel) << s.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A read-only combo keeps its list closed: neither F4 nor Alt+Down nor a click opens it,
+// in either style.
+TEST_F(EditsTest, ReadOnlyComboKeepsItsListClosed) {
+  struct Case {
+    TComboBoxStyle style;
+    const char* how;
+  } cases[] = {
+      {csDropDown, "F4"}, {csDropDown, "Alt+Down"}, {csDropDown, "click"},
+      {csDropDownList, "F4"}, {csDropDownList, "Alt+Down"}, {csDropDownList, "click"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.style << " " << c.how);
+    auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+    combo->SetStyle(c.style);
+    for (const char* s : {"Apple", "Banana"}) combo->GetItems()->Add(s);
+    combo->SetItemIndex(0);
+    combo->SetReadOnly(true);
+    ShowForm();
+    combo->SetFocus();
+    Application->ProcessMessages();
+    if (std::string(c.how) == "F4")
+      Key(VK_F4);
+    else if (std::string(c.how) == "Alt+Down")
+      AltKey(VK_DOWN);
+    else
+      ClickAt(combo, combo->GetWidth() - 5, 10);
+    EXPECT_FALSE(combo->GetDroppedDown());
+    EXPECT_EQ(combo->GetItemIndex(), 0);
+    combo->SetDroppedDown(false);
+    delete combo;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditsTest, DropButtonShowsTheArrowCursor) {
+  auto* edit = Make<TRzNumericEdit>(10, 10, 100, 21);
+  edit->SetCalculatorVisible(true);
+  ShowForm();
+  const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW), beam = LoadCursor(nullptr, IDC_IBEAM);
+  const TRect button = edit->DropButtonRect();
+  struct Case {
+    const char* where;
+    POINT at;  // in window coordinates
+    HCURSOR cursor;
+  } cases[] = {
+      {"text", {10, 10}, beam},
+      {"button", {(button.left + button.right) / 2, (button.top + button.bottom) / 2}, arrow},
+      {"text again", {20, 10}, beam},
+  };
+  RECT w;
+  GetWindowRect(edit->GetHandle(), &w);
+  for (const Case& c : cases) {
+    InputMouseMove(POINT{w.left + c.at.x, w.top + c.at.y});
+    Application->ProcessMessages();
+    EXPECT_EQ(GetCursor(), c.cursor) << c.where;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A framed combo is flat, an unframed one three-dimensional, whatever order a layout gives
+// the properties in.
+TEST_F(EditsTest, AFramedComboIsFlat) {
+  struct Case {
+    const char* properties;
+    bool ctl3D;
+  } cases[] = {
+      {"Ctl3D = False\n    FrameVisible = True\n    ParentCtl3D = False", false},
+      {"FrameVisible = True", false},
+      {"FrameVisible = False", true},
+  };
+  for (const Case& c : cases) {
+    const std::string layout =
+        std::string("object frmOldEdits: TfrmOldEdits\n  object c: TRzComboBox\n    ") + c.properties + "\n  end\nend\n";
+    auto root = std::make_unique<TfrmOldEdits>(nullptr);
+    TReader reader(layout.c_str(), "flat");
+    reader.ReadRootComponent(root.get());
+    auto* combo = dynamic_cast<TRzComboBox*>(root->FindComponent("c"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetCtl3D(), c.ctl3D) << c.properties;
+  }
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  combo->SetFrameVisible(true);
+  EXPECT_FALSE(combo->GetCtl3D());
+  EXPECT_FALSE(combo->GetParentCtl3D());
+  combo->SetFrameVisible(false);
+  EXPECT_TRUE(combo->GetCtl3D());
+  EXPECT_TRUE(combo->GetParentCtl3D());
+}
+
+}  // namespace

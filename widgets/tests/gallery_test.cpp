@@ -85,7 +85,7 @@ std::unique_ptr<TForm> BuildGallery() {
   for (const char* s : {"随机", "升序", "降序"}) combo->GetItems()->Add(s);
   combo->SetStyle(csDropDownList);
   combo->SetItemIndex(1);
-  combo->SetFrameVisibleFlat(true);
+  combo->SetFrameVisible(true);
   combo->SetFrameColor(kFrame);
   auto* memo = Place<TRzMemo>(f, left, 160, 60, 190, 60);
   memo->GetLines()->Add("说明：第一行");

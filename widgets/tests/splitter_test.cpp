@@ -488,30 +488,46 @@ TEST_F(SplitterTest, ListViewStretchesAndVetoesChecks) {
 namespace {
 
 TEST_F(SplitterTest, ListViewWheelScrollsByImageHeights) {
-  auto* list = new TRzListView(form.get());
-  list->SetParent(form.get());
-  list->SetBounds(0, 0, 300, 120);
-  list->SetViewStyle(vsReport);
-  static_cast<TListColumn*>(list->GetColumns()->Add())->SetWidth(100);
-  for (int i = 0; i < 100; ++i) list->GetItems()->Add()->SetCaption("item");
-  int bubbled = 0;
-  form->OnMouseWheel = [&](TObject*, TShiftState, Integer, TPoint, bool& handled) {
-    ++bubbled;
-    handled = true;
-  };
-  ShowForm();
-  const int row = list->GetItems()->Item(1)->DisplayRect(drBounds).top - list->GetItems()->Item(0)->DisplayRect(drBounds).top;
-  ASSERT_GT(row, 0);
-  const int rows = 3 * 16 / row;  // three lines of 16 pixels
-  const POINT at = list->ClientToScreen(Point(50, 50));
-  struct Case {
-    int delta, top;
-  } cases[] = {{-WHEEL_DELTA, rows}, {-WHEEL_DELTA, 2 * rows}, {WHEEL_DELTA, rows}, {WHEEL_DELTA, 0}, {WHEEL_DELTA, 0}};
-  for (const Case& c : cases) {
-    SendMessage(list->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, c.delta), MAKELPARAM(at.x, at.y));
-    EXPECT_EQ(SendMessage(list->GetHandle(), LVM_GETTOPINDEX, 0, 0), c.top) << c.delta;
+  // One wheel line is one small image high; 16 pixels without small images.
+  for (const int imageHeight : {0, 24}) {
+    SCOPED_TRACE(imageHeight);
+    auto* list = new TRzListView(form.get());
+    list->SetParent(form.get());
+    list->SetBounds(0, 0, 300, 120);
+    list->SetViewStyle(vsReport);
+    static_cast<TListColumn*>(list->GetColumns()->Add())->SetWidth(100);
+    TImageList* images = nullptr;
+    if (imageHeight > 0) {
+      images = new TImageList(form.get());
+      images->SetSize(imageHeight, imageHeight);
+      images->Add(uitest::Solid(imageHeight, imageHeight, clRed).get(), nullptr);
+      list->SetSmallImages(images);
+    }
+    for (int i = 0; i < 100; ++i) list->GetItems()->Add()->SetCaption("item");
+    int bubbled = 0;
+    form->OnMouseWheel = [&](TObject*, TShiftState, Integer, TPoint, bool& handled) {
+      ++bubbled;
+      handled = true;
+    };
+    ShowForm();
+    const int row =
+        list->GetItems()->Item(1)->DisplayRect(drBounds).top - list->GetItems()->Item(0)->DisplayRect(drBounds).top;
+    ASSERT_GT(row, 0);
+    const int rows = 3 * (imageHeight > 0 ? imageHeight : 16) / row;  // three lines of one image height
+    ASSERT_GT(rows, 0);
+    const POINT at = list->ClientToScreen(Point(50, 50));
+    struct Case {
+      int delta, top;
+    } cases[] = {{-WHEEL_DELTA, rows}, {-WHEEL_DELTA, 2 * rows}, {WHEEL_DELTA, rows}, {WHEEL_DELTA, 0}, {WHEEL_DELTA, 0}};
+    for (const Case& c : cases) {
+      SendMessage(list->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, c.delta), MAKELPARAM(at.x, at.y));
+      EXPECT_EQ(SendMessage(list->GetHandle(), LVM_GETTOPINDEX, 0, 0), c.top) << c.delta;
+    }
+    EXPECT_EQ(bubbled, 0) << "the view keeps the wheel";
+    form->OnMouseWheel = nullptr;
+    delete list;
+    delete images;
   }
-  EXPECT_EQ(bubbled, 0) << "the view keeps the wheel";
 }
 
 TEST_F(SplitterTest, ColumnSortShowsItsArrow) {
