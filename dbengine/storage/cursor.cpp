@@ -101,7 +101,10 @@ bool TABSCursor::ReadRecordField(Integer fieldNo, const TABSFieldDefs& defs, voi
   if (!record) throw EABSException(10003, "Nil pointer occured");
   if (IsNullBit(record, fieldNo)) return false;
   const TABSFieldDef* f = defs.GetFieldDef(fieldNo);
+  // A nil destination asks only whether the field holds a value: the answer, not an error.
   if (!dest || IsBlobAdvancedDataType(f->AdvancedType)) return true;
+  // The copy below stays inside the field's own bytes of a checked buffer: it has no failure
+  // of its own to report as a field-data error.
   const Byte* data = record + f->MemoryOffset;
   switch (f->AdvancedType) {
     case atShortInt: {

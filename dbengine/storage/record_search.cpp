@@ -254,6 +254,9 @@ bool TABSRecordSearch::Run(TABSExpression* extra, const std::vector<TABSScanCond
     return false;
   }
   Choose();
+  // Conditions are named here only by the positions this search found in its own list, so
+  // none lies outside it; and an index that cannot be opened raises its own error in
+  // GetIndex ("Index not found") before any scan could meet a missing one.
   // The derived bounds not scanned on stay in their expressions, which test them.
   for (Integer i = static_cast<Integer>(list_.Items.size()) - 1; i >= 0; --i) {
     if (i == main_ || i == partner_ || !list_.Items[static_cast<std::size_t>(i)].IndexDerived) continue;
@@ -597,7 +600,11 @@ bool TABSRecordSearch::ScanInOtherIndexOrder(Byte* record, TABSRecordID& id) {
   TABSIndex* order = table_.IndexManager->GetIndex(cursor_->IndexID);
   TABSKeyPath current;
   // A record gone since the cursor read it has no place in the order: the cursor's order
-  // finds the next one by its key.
+  // finds the next one by its key. That is no fault of the caller's (another session may
+  // delete the record at any time), so it raises nothing: the walk goes on from the key the
+  // cursor still holds. A record read by its id is always the record of that id, and one
+  // that reads but has no entry (a damaged index) is resumed from its key the same way
+  // rather than refusing the step.
   if (!fromEnd_ && !(ReadById(startId_, candidate_.get()) &&
                      order->FindRecordKeyPath(session_, startId_, current, candidate_.get())))
     return ScanAll(record, id);
