@@ -496,9 +496,10 @@ void TABSDiskRecordManager::RebuildPageIndex(Integer session) {
       TPageUse page(pageManager_, pageManager_->GetPage(session, no, true, ptTableRecord));
       if (page.get()->GetOwnerTableId() != tableId_ || !IsTableRecordPage(page.get())) continue;
       if (freeSpace && !freeSpace->IsPageUsed(no)) continue;
+      // A page without records is listed too (with 0): it is the table's and in use, and
+      // left out of the index it would stay allocated for good; listed, the next insert fills it.
       const Integer count =
           static_cast<Integer>(TABSSmallRecordPage(page.get(), recordsPerPage_, storedRecordSize_).GetPageRecordCount());
-      if (count == 0) continue;
       pageIndex_.AddRecords(session, no, count);
       RecordCount += count;
     } catch (const EABSException&) {

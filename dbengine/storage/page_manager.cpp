@@ -169,6 +169,8 @@ TABSPage* TABSPageManager::GetSharedPage(Integer session, Integer pageNo, bool c
     auto fresh = std::make_unique<TABSPage>(this);
     fresh->PageNo = pageNo;
     fresh->SessionID = session;
+    // A page that could not be read, or is not of the type asked for, is not kept in the
+    // cache: found there, the next fetch would hand out its image without reading it again.
     if (!ReadPage(fresh.get()) || !fresh->GetBuffer())
       throw EABSException(20299, "Error reading database file page. Page No: %d, type %d", {pageNo, expectedType});
     if (!SkipPageChecks && PageHeaderSize != 0) {

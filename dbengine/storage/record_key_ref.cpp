@@ -184,6 +184,9 @@ Integer TABSRecordKeyRef::CompareStoredKeys(const Byte* key1, const Byte* key2, 
     const Integer size = c.KeyColumnSize - 1;
     r = CompareColumn(c, length, a, b, size);
     if (r == 0 && c.PrefixPadding != 0) {
+      // Without the second entry's record the tie cannot be settled, and the later columns
+      // would order the keys by something other than the tree's order (the whole values
+      // first): the keys count as equal. Every resolving search passes the entry's record.
       if (!resolve || !id2) return 0;
       // Does key1's text fill the whole prefix? Then the stored values may be cut short.
       std::vector<Byte> marked(a, a + c.KeyColumnSize);

@@ -113,6 +113,8 @@ void TABSTableListFile::RenameTable(const AnsiString& oldName, const AnsiString&
   current_ = false;  // the records no longer are the bytes read
   const Integer i = Find(oldName);
   if (i < 0) throw EABSException(30397, "Table '%s' not exists.", {oldName});
+  // The new name is not looked for among the other records: the cursor's rename refuses a
+  // name in use before the list is touched, and the list follows whatever it was told.
   records_[static_cast<std::size_t>(i)].Name = Cut(newName);
 }
 

@@ -202,4 +202,37 @@ TEST_F(DiskRecordManager, AFailedInsertLeavesNoRecordBehind) {
   EXPECT_EQ(counter[3], 0x7F);  // freed in the file
 }
 
+// Repair lists every used record page of the table, an empty one too: the page is the
+// table's and in use, so the next insert fills it rather than leaving it allocated for good.
+TEST_F(DiskRecordManager, RebuildingThePageIndexKeepsAnEmptyPageOfTheTable) {
+  TABSDiskRecordManager records(&pm_, 7, &fields_);
+  records.SetRecordLayout(fields_.FieldDefs.GetRecordSize(), fields_.FieldDefs.GetStoredRecordSize());
+  records.CreatePageIndex();
+  pm_.CommitSessionPages(SystemSessionID);
+  TABSRecordID first;
+  ASSERT_TRUE(records.InsertRecord(0, Record(1).data(), first));
+  // A record page of the table that holds no record (left so by a writer that died).
+  TABSPage* empty = pm_.AddNewPage(0, ptTableRecord);
+  empty->SetOwnerTableId(7);
+  const Integer emptyPage = empty->PageNo;
+  pm_.ReleasePage(empty);
+  // A page of another table is left out.
+  TABSPage* other = pm_.AddNewPage(0, ptTableRecord);
+  other->SetOwnerTableId(8);
+  pm_.ReleasePage(other);
+  pm_.CommitSessionPages(0);
+
+  records.RebuildPageIndex(0);
+  EXPECT_EQ(records.RecordCount, 1);
+  EXPECT_NO_THROW(records.CheckPageIndex(0));
+  Integer page = -1;
+  ASSERT_TRUE(records.PageIndex().LastPage(0, page));
+  EXPECT_EQ(page, emptyPage);
+  TABSRecordID id;
+  ASSERT_TRUE(records.InsertRecord(0, Record(2).data(), id));
+  EXPECT_EQ(id.PageNo, emptyPage);
+  pm_.CommitSessionPages(0);
+  EXPECT_EQ(Scan(records), (std::vector<Integer>{1, 2}));
+}
+
 }  // namespace
