@@ -195,6 +195,8 @@ TABSDatabase* TABSSession::FindOwnedDatabase(const AnsiString& name, TComponent*
   for (TABSDatabase* database : databases_)
     if (database->Owner() == owner && database->HandleShared && AnsiSameText(database->GetDatabaseName(), name))
       return database;
+  // A database component of that name elsewhere in the session still serves the owner's
+  // datasets; without it they would open a second, temporary connection to the same file.
   return FindDatabase(name);
 }
 

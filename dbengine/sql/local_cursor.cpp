@@ -16,6 +16,7 @@
 #include "dbengine/storage/database_data.h"
 #include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/local_blob_stream.h"
+#include "dbengine/storage/temp_database_data.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/small_copy.h"
 #include "platform/rtl/strings.h"
@@ -722,7 +723,18 @@ void TABSLocalCursor::Last() {
   RestrictedRun = 0;
 }
 
-void TABSLocalCursor::EditRecord() { LastResult = lrOk; }
+namespace {
+
+// Tables of the temporary database hold statement results and work tables of the engine:
+// they take new records, but no one edits or deletes theirs, and their rows were checked
+// where they came from.
+bool InTemporaryDatabase(const TABSTableData* table) {
+  return table != nullptr && dynamic_cast<const TABSTemporaryDatabaseData*>(table->Database) != nullptr;
+}
+
+}  // namespace
+
+void TABSLocalCursor::EditRecord() { LastResult = InTemporaryDatabase(TableData) ? lrEditTemporary : lrOk; }
 
 void TABSLocalCursor::CancelRecord(bool) {
   LastResult = lrOk;
@@ -749,7 +761,8 @@ void TABSLocalCursor::PostRecord(bool inserting) {
     LastResult = lrOk;
     try {
       if (inserting) table.FieldManager->SetAutoincValues(Session, CurrentRecord);
-      table.ConstraintManager->CheckRecord(SessionId(), CurrentRecord, true, true, inserting, OldRecord);
+      if (!InTemporaryDatabase(&table))
+        table.ConstraintManager->CheckRecord(SessionId(), CurrentRecord, true, true, inserting, OldRecord);
     } catch (const EABSException& e) {
       LastResult = lrException;
       LastErrorText = e.Message;
@@ -798,6 +811,10 @@ void TABSLocalCursor::PostRecord(bool inserting) {
 
 void TABSLocalCursor::DeleteRecord() {
   TABSTableData& table = *TableData;
+  if (InTemporaryDatabase(&table)) {
+    LastResult = lrDeleteTemporary;
+    return;
+  }
   table.Lock();
   try {
     std::memcpy(&RecordId, CurrentRecord + RecordIdOffset, sizeof RecordId);

@@ -371,6 +371,9 @@ void TCustomGridEh::MoveColumn(Integer from, Integer to) {
   }
   currentCell_.X = ShiftIndexForMove(currentCell_.X, from, to);
   anchor_.X = ShiftIndexForMove(anchor_.X, from, to);
+  // The open editor's cell travels too, or the refresh below would take the editor as moved
+  // and store what is being typed into the column that now sits at the old index.
+  if (editorCell_.X >= 0) editorCell_.X = ShiftIndexForMove(editorCell_.X, from, to);
   TGridMetricsEh m;
   ComputeDrawInfo(m);
   InvalidateCellRange(TGridCellRect{std::min(from, to), 0, std::max(from, to), m.Vert.LastFullVisibleCell + 1});
@@ -384,6 +387,7 @@ void TCustomGridEh::MoveRow(Integer from, Integer to) {
   if (!rowHeights_.empty()) MoveExtent(rowHeights_, from, to);
   currentCell_.Y = ShiftIndexForMove(currentCell_.Y, from, to);
   anchor_.Y = ShiftIndexForMove(anchor_.Y, from, to);
+  if (editorCell_.Y >= 0) editorCell_.Y = ShiftIndexForMove(editorCell_.Y, from, to);
   TGridMetricsEh m;
   ComputeDrawInfo(m);
   InvalidateCellRange(TGridCellRect{0, std::min(from, to), m.Horz.LastFullVisibleCell + 1, std::max(from, to)});

@@ -92,6 +92,8 @@ void TCustomGridEh::OpenEditorWithChar(char ch) {
 }
 
 void TCustomGridEh::TopLeftChangedNotify() {
+  // Only a shown editor follows its cell: moving the edit window also shows it, and an
+  // editor hidden while the grid lost the focus would otherwise reappear on a scroll.
   if (editorActive_ && editor_ != nullptr && editor_->IsEditVisible()) {
     TRect r;
     GetEditorCellRect(currentCell_.X, currentCell_.Y, r);

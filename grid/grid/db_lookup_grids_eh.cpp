@@ -899,7 +899,9 @@ void TDBLookupGridEh::ProcessSearchKey(char ch) {
   LastSearchTick() = now;
   AnsiString typed(1, ch);
   if (IsLeadByte(ch) && HandleAllocated()) {
-    // The trail byte waits as the next character message.
+    // The trail byte waits as the next character message. Lead and trail byte join the
+    // search text together and only when the record is found, so a miss never leaves half
+    // a character at the end of the text that the next key would search with.
     MSG next;
     if (PeekMessage(&next, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE)) {
       if (next.message == WM_QUIT) {

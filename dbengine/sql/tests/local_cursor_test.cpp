@@ -36,15 +36,16 @@ void PrintTo(const TRow& r, std::ostream* os) {
 
 class TTable {
  public:
-  // Creates table name in the memory database, with the given extra definitions, and opens
-  // it.
+  // Creates table name in the memory database (or the one named), with the given extra
+  // definitions, and opens it.
   explicit TTable(const char* name, Byte blobAlgorithm = 0, Integer blobBlockSize = 1000,
-                  const std::function<void(TABSIndexDefs&, TABSConstraintDefs&)>& extra = nullptr) {
-    session.DatabaseName = "MEMORY";
+                  const std::function<void(TABSIndexDefs&, TABSConstraintDefs&)>& extra = nullptr,
+                  const char* database = "MEMORY") {
+    session.DatabaseName = database;
     session.SetConnected(true);
     cursor.Session = &session;
     cursor.TableName = name;
-    cursor.InMemory = true;
+    cursor.InMemory = session.DatabaseName == "MEMORY";
     TABSFieldDefs fields;
     auto add = [&](const char* field, TABSAdvancedDataType type, Integer size) {
       TABSFieldDef* f = fields.AddFieldDef();
@@ -898,6 +899,39 @@ TEST(LocalCursorConstraints, ViolationsRaiseTheirErrorsAndChangeNothing) {
   std::vector<std::string> names;
   for (const TRow& r : t.Rows()) names.push_back(r.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// A table of the temporary database takes new records unchecked, but refuses edits and
+// deletions with their own results; the same table in the memory database allows all.
+TEST(LocalCursorConstraints, TemporaryDatabaseTablesOnlyTakeNewRecords) {
+  struct Case {
+    const char* database;
+    Integer outOfRangeInsert, edit, remove;
+  } cases[] = {
+      {"TEMP", lrOk, lrEditTemporary, lrDeleteTemporary},
+      {"MEMORY", lrException, lrOk, lrOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.database);
+    TTable t(
+        "WORK", 0, 1000,
+        [](TABSIndexDefs&, TABSConstraintDefs& constraints) {
+          TABSConstraintDefCheck* check = constraints.AddCheck();
+          check->Target.TargetName = "N";
+          check->MinValue.SetAsInteger(0);
+          check->MaxValue.SetAsInteger(100);
+        },
+        c.database);
+    ASSERT_EQ(t.Insert("a", 5), lrOk);
+    EXPECT_EQ(t.Insert("b", 101), c.outOfRangeInsert);
+    ASSERT_TRUE(t.Seek(1));
+    t.cursor.EditRecord();
+    EXPECT_EQ(t.cursor.LastResult, c.edit);
+    ASSERT_TRUE(t.Seek(1));
+    t.cursor.DeleteRecord();
+    EXPECT_EQ(t.cursor.LastResult, c.remove);
+    EXPECT_EQ(t.cursor.GetRecordCount(), c.remove == lrOk ? 0 : 2);
+  }
 }
 
 TEST(LocalCursorConstraints, TableOperationErrors) {

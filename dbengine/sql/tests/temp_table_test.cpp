@@ -153,9 +153,9 @@ TEST(TemporaryTables, RowsPastTheBudgetLiveInTemporaryFilesAndReadBackInEveryOrd
     EXPECT_EQ(t.cursor.GetRecNo(), 500);
     ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
     EXPECT_EQ(t.K(), (499 * 7919) % 1000);
-    // Records are not changed one by one.
+    // Records are not changed one by one: the cursor refuses before the table is asked.
     t.cursor.DeleteRecord();
-    EXPECT_EQ(t.cursor.LastResult, lrDeleteFailed);
+    EXPECT_EQ(t.cursor.LastResult, lrDeleteTemporary);
     EXPECT_EQ(t.cursor.GetRecordCount(), kRows);
   }
 }

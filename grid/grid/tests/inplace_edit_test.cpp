@@ -188,4 +188,39 @@ TEST_F(InplaceEditTest, CellClicksNeedPressAndReleaseOnOneCell) {
   EXPECT_EQ(clicks.size(), 1u);
 }
 
+// Moving the column or row under an open editor keeps the typed text with its cell.
+TEST_F(InplaceEditTest, TheEditorCellFollowsAMovedColumnOrRow) {
+  struct Case {
+    bool rows;
+    Integer from, to;
+    TGridCoord editorCell;
+  };
+  const Case cases[] = {
+      {false, 1, 3, {3, 1}},  // the edited column itself moves
+      {false, 0, 2, {0, 1}},  // a column before it moves past it
+      {true, 1, 3, {1, 3}},   // the edited row itself moves
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows ? "rows" : "columns");
+    grid->MoveCurrentCell(1, 1, true, true);
+    InputText(u"x");
+    Application->ProcessMessages();
+    ASSERT_TRUE(EditorShown());
+    if (c.rows)
+      grid->MoveRow(c.from, c.to);
+    else
+      grid->MoveColumn(c.from, c.to);
+    EXPECT_EQ(grid->GetEditorCell(), c.editorCell);
+    EXPECT_EQ(Editor()->GetText(), "x") << "the editor was not reloaded";
+    Key(VK_DOWN);  // leaving the cell stores the text
+    EXPECT_EQ(grid->texts[std::make_pair(c.editorCell.X, c.editorCell.Y)], "x");
+    if (c.rows)
+      grid->MoveRow(c.to, c.from);
+    else
+      grid->MoveColumn(c.to, c.from);
+    grid->texts.clear();
+    grid->texts[{1, 1}] = "alpha";
+  }
+}
+
 }  // namespace
