@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/data_grid_peer.h"
 #include "dbengine/sql/abs_database.h"
 #include "dbengine/sql/abs_query.h"
 #include "dbengine/sql/abs_table.h"
@@ -233,18 +234,7 @@ double RunPasteWorkloads() {
   view.show();
   QApplication::processEvents();
   auto peerCopy = [&] {
-    view.selectAll();
-    QModelIndexList cells = view.selectionModel()->selectedIndexes();
-    std::sort(cells.begin(), cells.end());
-    QString text;
-    int row = -1;
-    for (const QModelIndex& cell : cells) {
-      if (row >= 0) text += cell.row() == row ? QChar('\t') : QChar('\n');
-      row = cell.row();
-      text += cell.data(Qt::DisplayRole).toString();
-    }
-    text += QChar('\n');
-    QGuiApplication::clipboard()->setText(text);
+    QGuiApplication::clipboard()->setText(bench::PeerSelectAllText(view));
     QApplication::processEvents();
   };
 

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -633,13 +634,27 @@ std::string WithLimits(std::string sql) {
   return sql;
 }
 
+// Runs each statement on the memory database, the database file and the peer; each of ours
+// must succeed.
+void RunEverywhere(TSQLDatabase& memory, TScratchDatabaseFile& file, TSQLite& peer,
+                   std::initializer_list<const char*> statements) {
+  for (const char* sql : statements) {
+    std::string error;
+    OurRows(*memory.processor, sql, error);
+    ASSERT_EQ(error, "") << sql;
+    OurRows(*file.processor, sql, error);
+    ASSERT_EQ(error, "") << "file: " << sql;
+    peer.Exec(sql);
+  }
+}
+
 }  // namespace
 
 TEST(QueryDifferential, StatementsOnMemoryAndFileAgreeWithSQLite) {
   TSQLDatabase memory;
   TScratchDatabaseFile file;
   TSQLite peer;
-  for (const char* sql : {
+  ASSERT_NO_FATAL_FAILURE(RunEverywhere(memory, file, peer, {
            "CREATE TABLE T (S VARCHAR(10), K INTEGER)",
            "INSERT INTO T VALUES ('a', 1), ('a', 2), ('b', 3)",
            "CREATE TABLE W (ID INTEGER, S VARCHAR(10), K INTEGER, F FLOAT)",
@@ -661,14 +676,7 @@ TEST(QueryDifferential, StatementsOnMemoryAndFileAgreeWithSQLite) {
            "INSERT INTO V SELECT a, c, s FROM u",
            "CREATE INDEX IX_VA ON V (A)",
            "CREATE INDEX IX_VC ON V (C)",
-       }) {
-    std::string error;
-    OurRows(*memory.processor, sql, error);
-    ASSERT_EQ(error, "") << sql;
-    OurRows(*file.processor, sql, error);
-    ASSERT_EQ(error, "") << "file: " << sql;
-    peer.Exec(sql);
-  }
+       }));
   for (const char* sql : {
            // Grouping over a derived table.
            "SELECT d.s AS r0, COUNT(*) AS r1 FROM (SELECT s, k FROM t) d GROUP BY d.s",
@@ -766,18 +774,11 @@ TEST(QueryDifferential, DistinctOverGroupsAgreesWithSQLite) {
   TSQLDatabase memory;
   TScratchDatabaseFile file;
   TSQLite peer;
-  for (const char* sql : {
+  ASSERT_NO_FATAL_FAILURE(RunEverywhere(memory, file, peer, {
            "CREATE TABLE G (A INTEGER, B INTEGER, S VARCHAR(10))",
            "INSERT INTO G VALUES (1, 2, 'a'), (1, 3, 'b'), (2, 2, 'a'), (-1, 5, 'c'), (NULL, 2, 'b'), (3, NULL, 'a'), "
            "(-3, 1, NULL), (2, 0, 'c'), (0, 2, 'b')",
-       }) {
-    std::string error;
-    OurRows(*memory.processor, sql, error);
-    ASSERT_EQ(error, "") << sql;
-    OurRows(*file.processor, sql, error);
-    ASSERT_EQ(error, "") << "file: " << sql;
-    peer.Exec(sql);
-  }
+       }));
   struct Case {
     const char* Sql;
     bool Ordered;  // compared row by row; else as multisets

@@ -75,9 +75,7 @@ class DBGridExchangeTest : public DataGridFixture {
     SetUpGrid({{"Name", {ftString, 20}}, {"Qty", {ftInteger, 0}}, {"Price", {ftFloat, 0}}, {"Day", {ftDate, 0}},
                {"Note", {ftString, 10}}},
               500, 200);
-    data->AppendRecord({Variant("张三"), Variant(5), Variant(1.5), VarFromDateTime(EncodeDate(2024, 1, 2)),
-                        Variant("{\\}")});
-    data->AppendRecord({Variant("李四"), Null(), Variant(-2.25), VarFromDateTime(EncodeDate(2024, 12, 31)), Null()});
+    AppendTheTwoRecords();
     data->First();
     grid->SetDataSource(source.get());
     grid->SetOptions(grid->GetOptions() | dgMultiSelect);
@@ -94,6 +92,11 @@ class DBGridExchangeTest : public DataGridFixture {
     ShortDateFormat = savedDateFormat;
     DateSeparator = savedSeparator;
     DataGridFixture::TearDown();
+  }
+  // The two records every test starts from.
+  void AppendTheTwoRecords() {
+    data->AppendRecord({Variant("张三"), Variant(5), Variant(1.5), VarFromDateTime(EncodeDate(2024, 1, 2)), Variant("{\\}")});
+    data->AppendRecord({Variant("李四"), Null(), Variant(-2.25), VarFromDateTime(EncodeDate(2024, 12, 31)), Null()});
   }
   std::string Export(TDBGridEhExportClass kind, bool all = true) {
     TMemoryStream stream;
@@ -416,8 +419,7 @@ TEST_F(DBGridExchangeTest, ALoneCarriageReturnStopsTheTextImportWhereItStands) {
     SCOPED_TRACE(c.what);
     if (data->State() != dsBrowse) data->Cancel();
     data->EmptyDataSet();
-    data->AppendRecord({Variant("张三"), Variant(5), Variant(1.5), VarFromDateTime(EncodeDate(2024, 1, 2)), Variant("{\\}")});
-    data->AppendRecord({Variant("李四"), Null(), Variant(-2.25), VarFromDateTime(EncodeDate(2024, 12, 31)), Null()});
+    AppendTheTwoRecords();
     data->First();
     grid->ClearSelection();
     grid->SetCurrentColumnIndex(0);
@@ -618,8 +620,7 @@ TEST_F(DBGridExchangeTest, DeletionAsksByKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     data->EmptyDataSet();
-    data->AppendRecord({Variant("张三"), Variant(5), Variant(1.5), VarFromDateTime(EncodeDate(2024, 1, 2)), Variant("{\\}")});
-    data->AppendRecord({Variant("李四"), Null(), Variant(-2.25), VarFromDateTime(EncodeDate(2024, 12, 31)), Null()});
+    AppendTheTwoRecords();
     grid->ClearSelection();
     ScriptedDialogService* dialogs = Dialogs();
     if (c.answer != 0) dialogs->AnswerMessage(c.answer);
@@ -826,8 +827,7 @@ TEST_F(DBGridExchangeTest, FuzzedStreamsAreImportedOrRefusedAtTheirFault) {
   const auto reset = [this] {
     if (data->State() != dsBrowse) data->Cancel();
     data->EmptyDataSet();
-    data->AppendRecord({Variant("张三"), Variant(5), Variant(1.5), VarFromDateTime(EncodeDate(2024, 1, 2)), Variant("{\\}")});
-    data->AppendRecord({Variant("李四"), Null(), Variant(-2.25), VarFromDateTime(EncodeDate(2024, 12, 31)), Null()});
+    AppendTheTwoRecords();
     data->First();
     grid->ClearSelection();
     grid->SetCurrentColumnIndex(0);

@@ -12,6 +12,7 @@
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_imp_exp.h"
 #include "grid/grid/grid_registration.h"
+#include "grid/grid/tests/data_set_rows.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_data_set.h"
@@ -74,21 +75,7 @@ class GridSystemClipboard : public ::testing::Test {
     InputKey(VK_CONTROL, false);
     Application->ProcessMessages();
   }
-  std::vector<std::string> Rows() {
-    std::vector<std::string> rows;
-    data->DisableControls();
-    const TBookmarkStr here = data->GetBookmarkStr();
-    data->First();
-    for (; !data->Eof(); data->Next()) {
-      std::string row;
-      for (Integer i = 0; i < data->Fields()->Count(); ++i)
-        row += (i ? "|" : "") + data->Fields()->Fields(i)->GetAsString();
-      rows.push_back(row);
-    }
-    data->SetBookmarkStr(here);
-    data->EnableControls();
-    return rows;
-  }
+  std::vector<std::string> Rows() { return DataSetRows(*data); }
 
   std::unique_ptr<TMemoryDataSet> data;
   TDataSource source{nullptr};
