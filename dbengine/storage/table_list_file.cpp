@@ -113,8 +113,12 @@ void TABSTableListFile::RenameTable(const AnsiString& oldName, const AnsiString&
   current_ = false;  // the records no longer are the bytes read
   const Integer i = Find(oldName);
   if (i < 0) throw EABSException(30397, "Table '%s' not exists.", {oldName});
-  // The new name is not looked for among the other records: the cursor's rename refuses a
-  // name in use before the list is touched, and the list follows whatever it was told.
+  // The cursor refuses a name in use before it takes the directory lock, so another opener
+  // can add that name in between. Two records of one name would leave the later table
+  // unreachable, so the list, read again under the lock, refuses it too. Its own name in
+  // other letters is no clash.
+  const Integer clash = Find(newName);
+  if (clash >= 0 && clash != i) throw EABSException(30451, "Table %s already exists", {newName});
   records_[static_cast<std::size_t>(i)].Name = Cut(newName);
 }
 

@@ -131,7 +131,8 @@ TEST_F(SystemFiles, TableNamesIgnoreTheCaseOfLatinLetters) {
     EXPECT_EQ(CodeOf([&] { list.DeleteTable("nope"); }), 30405);
     EXPECT_EQ(CodeOf([&] { list.RenameTable("nope", "x"); }), 30397);
     list.AddTable(14, "History", 40, 41, 42);
-    list.RenameTable("history", "Rules");  // not checked against the others
+    EXPECT_EQ(CodeOf([&] { list.RenameTable("history", "rules"); }), 30451);
+    list.RenameTable("history", "HISTORY");
     list.DeleteTable(AnsiString(255, 'X'));
     list.Save();
     pm.CommitSessionPages(SystemSessionID);
@@ -142,8 +143,9 @@ TEST_F(SystemFiles, TableNamesIgnoreTheCaseOfLatinLetters) {
   list.GetTableNames(names);
   ASSERT_EQ(names.Count(), 2);
   EXPECT_EQ(names.Strings(0), "Rules");
-  EXPECT_EQ(names.Strings(1), "Rules");
+  EXPECT_EQ(names.Strings(1), "HISTORY");
   EXPECT_EQ(list.GetTable("RULES").TableId, 11);
+  EXPECT_EQ(list.GetTable("History").TableId, 14);
   const TABSTableListFile::Entry e = list.GetTable("rules");
   EXPECT_EQ(e.TableLocksPage, 20);
   EXPECT_EQ(e.MetadataPage, 22);
