@@ -189,6 +189,8 @@ void TABSLocalCursor::CreateTable(TABSFieldDefs& fieldDefs, TABSIndexDefs& index
   try {
     TableData->CreateTable(this, fieldDefs, indexDefs, constraintDefs);
   } catch (...) {
+    // The back end made for the table goes too: left in the database's list, a table that
+    // was never made would be found by the next open.
     TableData->DeleteTable(nullptr, false);
     TableData = nullptr;
     throw;
@@ -346,6 +348,8 @@ void TABSLocalCursor::Open(TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs, T
   if (IsOpen) return;
   TABSDatabaseData& database = Database();
   TDatabaseLock lock(database);
+  // A database file's FindTableData makes the back end of any table the file holds, so
+  // nothing found means no such table in any database: refused here with the same code.
   TableData = database.FindTableData(this);
   if (TableData == nullptr) {
     if (!AutoCreate) throw EABSException(10028, "Table not found, table name = %s", {TableName});
@@ -459,6 +463,7 @@ void TABSLocalCursor::ToPhysicalNames(TStrings& names) const {
 
 void TABSLocalCursor::CreateIndexForFields(const TStrings& fieldNames, const TStrings& directions,
                                            AnsiString& indexName, bool& created, const TStrings& caseFlags) {
+  // The physical names go into a copy: the caller's list keeps the names it shows.
   TStringList names;
   for (Integer i = 0; i < fieldNames.Count(); ++i) names.Add(fieldNames.Strings(i));
   ToPhysicalNames(names);
