@@ -18,6 +18,8 @@
 #include "dbengine/storage/local_blob_stream.h"
 #include "dbengine/storage/temp_database_data.h"
 #include "platform/classes/string_list.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/random.h"
 #include "platform/rtl/small_copy.h"
 #include "platform/rtl/strings.h"
 
@@ -187,6 +189,8 @@ void TABSLocalCursor::CreateTable(TABSFieldDefs& fieldDefs, TABSIndexDefs& index
   try {
     TableData->CreateTable(this, fieldDefs, indexDefs, constraintDefs);
   } catch (...) {
+    // The back end made for the table goes too: left in the database's list, a table that
+    // was never made would be found by the next open.
     TableData->DeleteTable(nullptr, false);
     TableData = nullptr;
     throw;
@@ -344,6 +348,8 @@ void TABSLocalCursor::Open(TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs, T
   if (IsOpen) return;
   TABSDatabaseData& database = Database();
   TDatabaseLock lock(database);
+  // A database file's FindTableData makes the back end of any table the file holds, so
+  // nothing found means no such table in any database: refused here with the same code.
   TableData = database.FindTableData(this);
   if (TableData == nullptr) {
     if (!AutoCreate) throw EABSException(10028, "Table not found, table name = %s", {TableName});
@@ -457,6 +463,7 @@ void TABSLocalCursor::ToPhysicalNames(TStrings& names) const {
 
 void TABSLocalCursor::CreateIndexForFields(const TStrings& fieldNames, const TStrings& directions,
                                            AnsiString& indexName, bool& created, const TStrings& caseFlags) {
+  // The physical names go into a copy: the caller's list keeps the names it shows.
   TStringList names;
   for (Integer i = 0; i < fieldNames.Count(); ++i) names.Add(fieldNames.Strings(i));
   ToPhysicalNames(names);
@@ -734,13 +741,119 @@ bool InTemporaryDatabase(const TABSTableData* table) {
 
 }  // namespace
 
-void TABSLocalCursor::EditRecord() { LastResult = InTemporaryDatabase(TableData) ? lrEditTemporary : lrOk; }
+// Record writes in a database file that several processes share lock the table and the
+// record (lock types of the table's locks file):
+//   2  an edit outside a transaction: the record will be updated
+//   3  any write inside a transaction, held until the transaction ends
+//   4  a post or a deletion outside a transaction
+// and a record lock from the edit to the post or cancel (and around a deletion). Every other
+// table (single-user, in memory, temporary) locks nothing: its writes pay one test for it.
+namespace {
+constexpr TABSTableLockType kEditLock = 2, kTransactionWriteLock = 3, kWriteLock = 4;
+constexpr Integer kEditTableAttempts = 900;
+constexpr Cardinal kEditTablePauseMs = 100;  // a pause lasts between half and all of it
+constexpr Integer kPostTableAttempts = 2250;
+constexpr Cardinal kPostTablePauseMs = 40;
+constexpr Integer kDeleteTableAttempts = 900;
+constexpr Cardinal kDeleteTablePauseMs = 100;
+constexpr Integer kRecordAttempts = 15;
+constexpr Integer kRecordPauseMs = 100;
 
-void TABSLocalCursor::CancelRecord(bool) {
+// Holds the table data's lock (the database's section) for a record write.
+class TTableDataLock {
+ public:
+  explicit TTableDataLock(TABSTableData& table) : table_(table) { table_.Lock(); }
+  ~TTableDataLock() { table_.Unlock(); }
+  TTableDataLock(const TTableDataLock&) = delete;
+  TTableDataLock& operator=(const TTableDataLock&) = delete;
+
+ private:
+  TABSTableData& table_;
+};
+}  // namespace
+
+TABSDiskTableData* TABSLocalCursor::SharedDiskTable() const {
+  if (!TableData->Database->MultiUser) return nullptr;
+  return dynamic_cast<TABSDiskTableData*>(TableData);
+}
+
+bool TABSLocalCursor::TakeTableLock(TABSDiskTableData& disk, Byte type, Integer attempts, Cardinal pauseMs,
+                                    bool spreadPause) {
+  const Integer session = SessionId();
+  for (Integer attempt = 0; attempt < attempts; ++attempt) {
+    if (disk.LockTable(session, type, 0, 1)) return true;
+    // The session's own edit lock is never granted to it a second time (one record of a
+    // table is edited at a time): no wait can change that.
+    if (type == kEditLock && disk.HeldLockCount(session, kEditLock) > 0) return false;
+    const Cardinal pause = spreadPause ? pauseMs / 2 + static_cast<Cardinal>(Random(static_cast<Integer>(pauseMs / 2)))
+                                       : pauseMs;
+    // The database's section is left for the pause: the session holding the lock may be
+    // another thread of this process that needs it to finish and let go.
+    TableData->Unlock();
+    Sleep(pause);
+    TableData->Lock();
+  }
+  return false;
+}
+
+void TABSLocalCursor::EditRecord() {
   LastResult = lrOk;
+  if (InTemporaryDatabase(TableData)) {
+    LastResult = lrEditTemporary;
+    return;
+  }
+  TABSDiskTableData* disk = SharedDiskTable();
+  if (disk == nullptr) return;
+  TTableDataLock hold(*TableData);
+  const Integer session = SessionId();
+  const Byte type = InTransaction() ? kTransactionWriteLock : kEditLock;
+  // The record the caller's buffer holds, as the post will take it: a dataset's active
+  // record need not be the one its cursor last read.
+  std::memcpy(&RecordId, CurrentRecord + RecordIdOffset, sizeof RecordId);
+  // Unlike a plain table lock with its own pauses, the tries leave the database's section
+  // between them (see TakeTableLock).
+  if (!TakeTableLock(*disk, type, kEditTableAttempts, kEditTablePauseMs, true)) {
+    LastResult = lrTableLocked;
+    return;
+  }
+  if (!disk->LockRecord(session, RecordId, kRecordPauseMs, kRecordAttempts)) {
+    disk->UnlockTable(session, type, false);
+    LastResult = lrRecordLocked;
+    return;
+  }
+  auto release = [&] {
+    disk->UnlockRecord(session, RecordId);
+    disk->UnlockTable(session, type, false);
+  };
+  try {
+    // The record as stored now: another session may have changed or deleted it since it
+    // was read.
+    std::vector<Byte> saved;
+    if (!RereadCurrent(saved)) {
+      LastResult = lrUpdateDeleted;
+    } else if (!TableData->FieldManager->RecordsEqual(CurrentRecord, saved.data())) {
+      std::memcpy(CurrentRecord, saved.data(), saved.size());
+      LastResult = lrUpdateChanged;
+    }
+  } catch (...) {
+    release();
+    throw;
+  }
+  // On success both locks stay until the post or the cancel.
+  if (LastResult != lrOk) release();
+}
+
+void TABSLocalCursor::CancelRecord(bool inserting) {
+  LastResult = lrOk;
+  TTableDataLock hold(*TableData);
   FreeBlobs(true);
   // Values written for the record and never posted go with it.
   TableData->ReleaseBlobs(this, CurrentRecord);
+  if (inserting) return;
+  if (TABSDiskTableData* disk = SharedDiskTable()) {
+    disk->UnlockRecord(SessionId(), RecordId);
+    if (!InTransaction()) disk->UnlockTable(SessionId(), kEditLock, true);
+  }
 }
 
 bool TABSLocalCursor::RereadCurrent(std::vector<Byte>& saved) {
@@ -755,82 +868,129 @@ bool TABSLocalCursor::RereadCurrent(std::vector<Byte>& saved) {
 }
 
 void TABSLocalCursor::PostRecord(bool inserting) {
-  TABSTableData& table = *TableData;
-  table.Lock();
+  TTableDataLock hold(*TableData);
+  TABSDiskTableData* disk = SharedDiskTable();
+  if (disk == nullptr) return WriteRecord(inserting);
+  const Integer session = SessionId();
+  const bool inTransaction = InTransaction();
+  const Byte type = inTransaction ? kTransactionWriteLock : kWriteLock;
+  if (!TakeTableLock(*disk, type, kPostTableAttempts, kPostTablePauseMs, false)) {
+    LastResult = lrTableLocked;
+    return;
+  }
+  // A write lock inside a transaction belongs to the transaction. A record refused by its
+  // checks keeps the edit's locks, so that it can be corrected and posted again (or
+  // cancelled); so does one whose write failed with an error.
   try {
-    LastResult = lrOk;
-    try {
-      if (inserting) table.FieldManager->SetAutoincValues(Session, CurrentRecord);
-      if (!InTemporaryDatabase(&table))
-        table.ConstraintManager->CheckRecord(SessionId(), CurrentRecord, true, true, inserting, OldRecord);
-    } catch (const EABSException& e) {
-      LastResult = lrException;
-      LastErrorText = e.Message;
-      table.Unlock();
-      return;
-    } catch (const std::exception& e) {
-      LastResult = lrException;
-      LastErrorText = e.what();
-      table.Unlock();
-      return;
-    }
-    FreeBlobs(true);
-    if (inserting) {
-      postedHeld_ = false;
-      LastResult = table.InsertRecord(this) ? lrOk : lrInsertFailed;
-      WriteRecordIdToBuffer();
-      if (LastResult == lrOk && table.RecordManager) {
-        TABSBaseRecordManager& records = *table.RecordManager;
-        if (posted_.size() != static_cast<std::size_t>(records.RecordSize))
-          posted_.resize(static_cast<std::size_t>(records.RecordSize));
-        records.ImageOfInserted(CurrentRecord, posted_.data());
-        postedId_ = RecordId;
-        postedStamp_ = records.ChangeCounter;
-        postedRecords_ = records.RecordCount;
-        postedManager_ = &records;
-        postedHeld_ = true;
-      }
-      CurrentRecord[RecordIdOffset + sizeof(TABSRecordID)] = kJustInserted;
-    } else {
-      std::memcpy(&RecordId, CurrentRecord + RecordIdOffset, sizeof RecordId);
-      std::vector<Byte> saved;
-      if (!RereadCurrent(saved)) {
-        LastResult = lrUpdateDeleted;
-      } else {
-        const bool unchanged = OldRecord == nullptr || table.FieldManager->RecordsEqual(CurrentRecord, OldRecord);
-        std::memcpy(CurrentRecord, saved.data(), saved.size());
-        LastResult = !unchanged ? lrUpdateChanged : (table.UpdateRecord(this) ? lrOk : lrUpdateFailed);
-      }
-    }
+    WriteRecord(inserting);
   } catch (...) {
-    table.Unlock();
+    if (!inTransaction) disk->UnlockTable(session, kWriteLock, false);
     throw;
   }
-  table.Unlock();
+  if (!inserting && LastResult != lrException) {
+    disk->UnlockRecord(session, RecordId);
+    disk->UnlockTable(session, kEditLock, inTransaction);
+  }
+  if (!inTransaction) disk->UnlockTable(session, kWriteLock, false);
+}
+
+void TABSLocalCursor::WriteRecord(bool inserting) {
+  TABSTableData& table = *TableData;
+  LastResult = lrOk;
+  // A disk table's autoincrement values come from the table header as the file holds it
+  // (its field manager re-reads it for them where other processes may write): no refresh
+  // of the metadata is needed before every insert.
+  try {
+    if (inserting) table.FieldManager->SetAutoincValues(Session, CurrentRecord);
+    if (!InTemporaryDatabase(&table))
+      table.ConstraintManager->CheckRecord(SessionId(), CurrentRecord, true, true, inserting, OldRecord);
+  } catch (const EABSException& e) {
+    LastResult = lrException;
+    LastErrorText = e.Message;
+    return;
+  } catch (const std::exception& e) {
+    LastResult = lrException;
+    LastErrorText = e.what();
+    return;
+  }
+  FreeBlobs(true);
+  if (inserting) {
+    postedHeld_ = false;
+    LastResult = table.InsertRecord(this) ? lrOk : lrInsertFailed;
+    WriteRecordIdToBuffer();
+    if (LastResult == lrOk && table.RecordManager) {
+      TABSBaseRecordManager& records = *table.RecordManager;
+      if (posted_.size() != static_cast<std::size_t>(records.RecordSize))
+        posted_.resize(static_cast<std::size_t>(records.RecordSize));
+      records.ImageOfInserted(CurrentRecord, posted_.data());
+      postedId_ = RecordId;
+      postedStamp_ = records.ChangeCounter;
+      postedRecords_ = records.RecordCount;
+      postedManager_ = &records;
+      postedHeld_ = true;
+    }
+    CurrentRecord[RecordIdOffset + sizeof(TABSRecordID)] = kJustInserted;
+    return;
+  }
+  std::memcpy(&RecordId, CurrentRecord + RecordIdOffset, sizeof RecordId);
+  std::vector<Byte> saved;
+  if (!RereadCurrent(saved)) {
+    LastResult = lrUpdateDeleted;
+    return;
+  }
+  // Without the record as it was read, nothing tells another session's change: the caller
+  // takes the record as it is.
+  const bool unchanged = OldRecord == nullptr || table.FieldManager->RecordsEqual(CurrentRecord, OldRecord);
+  std::memcpy(CurrentRecord, saved.data(), saved.size());
+  LastResult = !unchanged ? lrUpdateChanged : (table.UpdateRecord(this) ? lrOk : lrUpdateFailed);
 }
 
 void TABSLocalCursor::DeleteRecord() {
+  TTableDataLock hold(*TableData);
+  TABSDiskTableData* disk = SharedDiskTable();
+  if (disk == nullptr) return RemoveRecord();
+  const Integer session = SessionId();
+  const bool inTransaction = InTransaction();
+  const Byte type = inTransaction ? kTransactionWriteLock : kWriteLock;
+  // The record lock is taken on the record the caller's buffer holds, the one deleted.
+  std::memcpy(&RecordId, CurrentRecord + RecordIdOffset, sizeof RecordId);
+  if (!TakeTableLock(*disk, type, kDeleteTableAttempts, kDeleteTablePauseMs, false)) {
+    LastResult = lrTableLocked;
+    return;
+  }
+  if (!disk->LockRecord(session, RecordId, kRecordPauseMs, kRecordAttempts)) {
+    disk->UnlockTable(session, type, false);
+    LastResult = lrRecordLocked;
+    return;
+  }
+  auto release = [&] {
+    disk->UnlockRecord(session, RecordId);
+    if (!inTransaction) disk->UnlockTable(session, kWriteLock, false);
+  };
+  try {
+    RemoveRecord();
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+}
+
+void TABSLocalCursor::RemoveRecord() {
   TABSTableData& table = *TableData;
   if (InTemporaryDatabase(&table)) {
     LastResult = lrDeleteTemporary;
     return;
   }
-  table.Lock();
-  try {
-    std::memcpy(&RecordId, CurrentRecord + RecordIdOffset, sizeof RecordId);
-    std::vector<Byte> saved;
-    if (!RereadCurrent(saved)) {
-      LastResult = lrDeleteDeleted;
-    } else {
-      const bool same = SameBufferBytes(CurrentRecord, saved.data(), table.RecordManager->RecordSize);
-      std::memcpy(CurrentRecord, saved.data(), saved.size());
-      LastResult = !same ? lrDeleteChanged : (table.DeleteRecord(this) ? lrOk : lrDeleteFailed);
-    }
-  } catch (...) {
-    table.Unlock();
-    throw;
+  std::memcpy(&RecordId, CurrentRecord + RecordIdOffset, sizeof RecordId);
+  std::vector<Byte> saved;
+  if (!RereadCurrent(saved)) {
+    LastResult = lrDeleteDeleted;
+    return;
   }
-  table.Unlock();
+  const bool same = SameBufferBytes(CurrentRecord, saved.data(), table.RecordManager->RecordSize);
+  std::memcpy(CurrentRecord, saved.data(), saved.size());
+  LastResult = !same ? lrDeleteChanged : (table.DeleteRecord(this) ? lrOk : lrDeleteFailed);
 }
 
 void TABSLocalCursor::SetDistinctOrder(const TStrings& fieldNames, const TStrings& directions,

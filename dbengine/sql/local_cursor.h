@@ -9,6 +9,7 @@
 #include "dbengine/storage/cursor.h"
 #include "dbengine/storage/table_data.h"
 
+class TABSDiskTableData;
 class TABSLocalBLOBStream;
 
 class TABSLocalCursor : public TABSCursor {
@@ -53,7 +54,9 @@ class TABSLocalCursor : public TABSCursor {
   Integer CompareBookmarks(const TABSRecordID& a, const TABSRecordID& b) override;
   void First() override;
   void Last() override;
-  void PrepareInsert() override {}
+  // Nothing to prepare; the result is cleared, since the dataset reports the cursor's last
+  // result after it (a refused deletion before would otherwise fail the insert).
+  void PrepareInsert() override { LastResult = lrOk; }
   void EditRecord() override;
   void CancelRecord(bool inserting) override;
   void PostRecord(bool inserting) override;
@@ -115,6 +118,17 @@ class TABSLocalCursor : public TABSCursor {
   // Re-reads the record RecordId into CurrentRecord, keeping a copy of what it held; false
   // (with the copy put back) when it is gone.
   bool RereadCurrent(std::vector<Byte>& saved);
+  bool InTransaction() const { return Session != nullptr && Session->InTransaction; }
+  // The table when its record writes take table and record locks (a table of a database
+  // file several processes share); nullptr for every other table.
+  TABSDiskTableData* SharedDiskTable() const;
+  // Up to attempts single tries of the session's table lock of the type, pausing pauseMs
+  // (between half and all of it when spreadPause) with the table data's lock left after each
+  // refusal. REQUIRES: the caller holds the table data's lock.
+  bool TakeTableLock(TABSDiskTableData& disk, Byte type, Integer attempts, Cardinal pauseMs, bool spreadPause);
+  // The post and the deletion proper, with their checks and results; no table locks.
+  void WriteRecord(bool inserting);
+  void RemoveRecord();
   void WriteRecordIdToBuffer();
   // The table's Locate; the found record's id goes into CurrentRecord too.
   bool LocateBy(TABSExpression& expression);

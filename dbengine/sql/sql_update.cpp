@@ -153,7 +153,9 @@ void TABSSQLUpdate::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
         if (v == nullptr) throw EABSException(30359, "Value is Null");
         computed[i].Assign(*v);
       }
-      target->EditRecord();
+      // In a shared database file the edit locks the record and may find it changed,
+      // deleted or locked by another session.
+      EditCursorRecord(*target);
       // The record as read: the post tells a change by another session from ours by it.
       old.assign(target->CurrentRecord, target->CurrentRecord + target->RecordBufferSize);
       target->OldRecord = old.data();

@@ -4,6 +4,7 @@
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/abs_stream.h"
+#include "dbengine/sql/engine_error.h"
 #include "dbengine/storage/field_manager.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "dbengine/storage/table_data.h"
@@ -56,7 +57,9 @@ void Ready(TABSTableCursor& cursor) {
     }
     throw EABSException(20228, text);
   }
-  throw EABSException(20228, "Record operation failed with result %d on table %s", {cursor.LastResult, cursor.TableName});
+  throw EABSException(20228, "%s (result %d on table %s)",
+                      {EABSEngineError(cursor.LastResult, AnsiString()).EngineMessage, cursor.LastResult,
+                       cursor.TableName});
 }
 
 }  // namespace
@@ -98,6 +101,11 @@ std::unique_ptr<TABSTableCursor> CreateTableCursor(TABSBaseSession& session, con
   cursor->CreateTable(fields, indexes, constraints);
   Ready(*cursor);
   return cursor;
+}
+
+void EditCursorRecord(TABSLocalCursor& cursor) {
+  cursor.EditRecord();
+  if (cursor.LastResult != lrOk) RaiseOutcome(cursor);
 }
 
 void PostCursorRecord(TABSLocalCursor& cursor, bool inserting) {

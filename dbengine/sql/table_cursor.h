@@ -34,8 +34,11 @@ std::unique_ptr<TABSTableCursor> OpenRenamedTableCursor(TABSBaseSession& session
 std::unique_ptr<TABSTableCursor> CreateTableCursor(TABSBaseSession& session, const AnsiString& tableName,
                                                    bool inMemory, TABSFieldDefs& fields, TABSIndexDefs& indexes,
                                                    TABSConstraintDefs& constraints);
+// Starts editing the current record; a refusal (record or table locked by another session,
+// record changed or deleted meanwhile) raises 20228 with the outcome's text and code.
+void EditCursorRecord(TABSLocalCursor& cursor);
 // Posts the cursor's current record (an insert or an edit); a refused record raises the
-// error the refusal carried (its native code kept), or 20228 with the outcome code.
+// error the refusal carried (its native code kept), or 20228 with the outcome's text and code.
 void PostCursorRecord(TABSLocalCursor& cursor, bool inserting);
 // Runs fill on the current record and posts it; when either fails, the record is cancelled
 // first (BLOB values written for it go with it) and the failure passes on.

@@ -6,6 +6,8 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
 #include "dbengine/storage/field_manager.h"
+#include "platform/rtl/consts.h"
+#include "platform/rtl/exceptions.h"
 
 TABSExpressionBinder ExpressionBinder = nullptr;
 
@@ -75,7 +77,11 @@ void TABSCursor::SetRecordSizes() {
   const Integer count = TableFieldDefs.Count();
   FirstFieldOffset = count > 0 ? TableFieldDefs.GetFieldDef(0)->MemoryOffset : 0;
   const TABSFieldDef* last = count > 0 ? TableFieldDefs.GetFieldDef(count - 1) : nullptr;
-  RecordDataSize = last ? last->MemoryOffset + last->MemorySize : 0;
+  // The sizes are 32-bit and a buffer is D + 7 bytes: a layout past that is refused rather
+  // than wrapped round into a short buffer that writes would overrun.
+  const Int64 end = last ? static_cast<Int64>(last->MemoryOffset) + last->MemorySize : 0;
+  if (end + 7 > 0x7FFFFFFF) throw EIntOverflow(rtlmsg::SIntOverflow);
+  RecordDataSize = static_cast<Integer>(end);
   RecordIdOffset = RecordDataSize;
   RawRecordSize = RecordDataSize + 6;
   RecordBufferSize = CompareSize = BookmarkSize = RecordDataSize + 7;

@@ -210,6 +210,11 @@ bool TABSDiskTableData::UnlockRecord(Integer session, const TABSRecordID& id) {
   return Disk().TableLockManager()->UnlockRecord(session, *locksFile_, id);
 }
 
+Integer TABSDiskTableData::HeldLockCount(Integer session, TABSTableLockType type) const {
+  if (!MultiUser() || !locksFile_) return 0;
+  return Disk().TableLockManager()->GetLockCount(session, type, locksFile_->StartPage());
+}
+
 // ---- files and metadata ----
 
 void TABSDiskTableData::CreateTableFiles() {

@@ -43,6 +43,9 @@ class TABSDiskTableData : public TABSTableData {
   bool UnlockTable(Integer session, TABSTableLockType type, bool tolerateMissing);
   bool LockRecord(Integer session, const TABSRecordID& id, Integer delayMs, Integer attempts);
   bool UnlockRecord(Integer session, const TABSRecordID& id);
+  // How many times the session holds the table lock of the type (type 5: a record lock);
+  // 0 in a single-user database, whose locks are all granted without being kept.
+  Integer HeldLockCount(Integer session, TABSTableLockType type) const;
   // Re-reads the table header through the session's view of the file. 20176 "Pointer is
   // nil" while the table is closed.
   void RefreshMetadata(Integer session);

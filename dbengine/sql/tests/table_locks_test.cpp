@@ -16,6 +16,7 @@
 #include "dbengine/sql/abs_database.h"
 #include "dbengine/sql/abs_query.h"
 #include "dbengine/sql/abs_table.h"
+#include "dbengine/sql/engine_error.h"
 #include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/table_locks.h"
@@ -23,6 +24,7 @@
 #include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/tests/storage_test_support.h"
 #include "dbengine/storage/tests/stub_cursor.h"
+#include "platform/data/field.h"
 #include "platform/rtl/clock.h"
 
 namespace {
@@ -190,6 +192,33 @@ class TwoConnections : public TableLocksTest {
     ASSERT_TRUE(holder_->Cursor()->LockTable(type, 1, 0, false));
   }
   void Release(Integer type) { ASSERT_TRUE(holder_->Cursor()->UnlockTable(type, false)); }
+  static std::unique_ptr<TABSTable> OpenTable(const char* database, const char* name = "T") {
+    auto table = std::make_unique<TABSTable>(nullptr);
+    table->SetDatabaseName(database);
+    table->SetTableName(name);
+    table->Open();
+    return table;
+  }
+  // How many times the table's connection holds the lock of the type on it (5: a record).
+  static Integer Held(TABSTable& table, Byte type) {
+    TABSCursor& cursor = *table.Cursor();
+    auto& disk = dynamic_cast<TABSDiskTableData&>(*static_cast<TABSLocalCursor&>(cursor).TableData);
+    return disk.HeldLockCount(cursor.Session->SessionID, type);
+  }
+  // The engine error a dataset operation raised ("code text"), or "" when it raised none.
+  static std::string EngineError(const std::function<void()>& operation) {
+    try {
+      operation();
+    } catch (const EABSEngineError& e) {
+      return std::to_string(e.ErrorCode) + " " + e.EngineMessage;
+    }
+    return "";
+  }
+  // Whether the other connection could have a write lock on T: nothing of this one's is left.
+  bool OtherCanWrite(TABSTable& other) {
+    if (!other.Cursor()->LockTable(3, 1, 0, false)) return false;
+    return other.Cursor()->UnlockTable(3, false);
+  }
 
   std::string dir_;
   std::vector<std::unique_ptr<TABSDatabase>> dbs_;
@@ -198,7 +227,7 @@ class TwoConnections : public TableLocksTest {
 
 // A read lock lets readers in and keeps writers out; a write lock keeps both out. UPDATE and
 // DELETE read their rows first, so a write lock stops them at reading; INSERT VALUES posts
-// record by record, which the table refuses with its own code.
+// record by record, whose write lock the cursor waits for and then reports (20228).
 TEST_F(TwoConnections, ALockKeepsTheOtherConnectionsStatementsOut) {
   ASSERT_EQ(Run("LOCKA", "CREATE TABLE U (A INTEGER, B INTEGER); INSERT INTO U VALUES (7, 8)"), 0);
   struct Case {
@@ -208,7 +237,7 @@ TEST_F(TwoConnections, ALockKeepsTheOtherConnectionsStatementsOut) {
   };
   for (const Case& c : {Case{1, "SELECT * FROM T", 0}, Case{1, "INSERT INTO T SELECT * FROM U", 20224},
                         Case{1, "UPDATE T SET B = 5", 20223}, Case{1, "DELETE FROM T", 20223},
-                        Case{1, "INSERT INTO T VALUES (3, 4)", 20214}, Case{4, "SELECT * FROM T", 20225},
+                        Case{1, "INSERT INTO T VALUES (3, 4)", 20228}, Case{4, "SELECT * FROM T", 20225},
                         Case{4, "INSERT INTO T SELECT * FROM U", 20224}, Case{4, "UPDATE T SET B = 5", 20225},
                         Case{4, "DELETE FROM T", 20225}}) {
     HoldLock(c.Held);
@@ -260,6 +289,134 @@ TEST_F(TwoConnections, AnIndexChangeNeedsTheTableToItself) {
   Release(1);
   holder_.reset();
   EXPECT_NO_THROW(other.AddIndex("IX_B", "B", {}));
+}
+
+// Record writes in a shared file: an edit locks the table and the record, re-reads the
+// record and refuses one another connection changed or deleted since it was read, leaving
+// no lock behind.
+TEST_F(TwoConnections, AnEditFindsWhatTheOtherConnectionDidToTheRecord) {
+  struct Case {
+    const char* Sql;
+    const char* Error;
+  };
+  for (const Case& c : {Case{"UPDATE T SET B = 9", "-4 Error updating record - record was modified by other process"},
+                        Case{"DELETE FROM T", "-6 Error updating record - record was deleted by other process"}}) {
+    ASSERT_EQ(Run("LOCKA", "DELETE FROM T; INSERT INTO T VALUES (1, 2)"), 0);
+    auto mine = OpenTable("LOCKA"), other = OpenTable("LOCKB");
+    ASSERT_EQ(Run("LOCKB", c.Sql), 0);
+    EXPECT_EQ(EngineError([&] { mine->Edit(); }), c.Error);
+    EXPECT_EQ(Held(*mine, 2) + Held(*mine, 5), 0) << c.Sql;
+    EXPECT_TRUE(OtherCanWrite(*other)) << c.Sql;
+  }
+}
+
+// A record the other connection edits is refused after 15 tries 100 ms apart, to an edit,
+// a deletion and an UPDATE; the table lock taken for it goes back. Cancelling the edit
+// frees the record.
+TEST_F(TwoConnections, ARecordTheOtherConnectionEditsIsLocked) {
+  auto mine = OpenTable("LOCKA"), other = OpenTable("LOCKB");
+  mine->Edit();
+  EXPECT_EQ(Held(*mine, 2), 1);
+  EXPECT_EQ(Held(*mine, 5), 1);
+  for (auto [name, write] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
+           {"edit", [&] { other->Edit(); }}, {"delete", [&] { other->Delete(); }}}) {
+    const Cardinal before = clock->now;
+    EXPECT_EQ(EngineError(write), "-12 Record is locked") << name;
+    EXPECT_GE(clock->now - before, 1500u) << name;
+    EXPECT_EQ(Held(*other, 2) + Held(*other, 4) + Held(*other, 5), 0) << name;
+  }
+  EXPECT_EQ(Run("LOCKB", "UPDATE T SET B = 5"), 20228);
+  EXPECT_EQ(Held(*other, 4) + Held(*other, 3), 0);
+  mine->Cancel();
+  EXPECT_EQ(Held(*mine, 2) + Held(*mine, 5), 0);
+  other->Edit();
+  other->FieldByName("B")->SetAsInteger(7);
+  other->Post();
+  EXPECT_EQ(Held(*other, 2) + Held(*other, 4) + Held(*other, 5), 0);
+  EXPECT_EQ(Run("LOCKA", "UPDATE T SET B = 8"), 0);
+}
+
+// While another connection holds the table's write lock, a post tries 2250 times 40 ms
+// apart and a deletion 900 times 100 ms apart, then both report the table locked. (The
+// insert after the refused deletion starts afresh: it is not refused by its result.)
+TEST_F(TwoConnections, APostOrDeletionGivesUpWhileTheOtherConnectionWrites) {
+  auto mine = OpenTable("LOCKB");
+  HoldLock(4);
+  struct Case {
+    const char* Name;
+    std::function<void()> Write;
+    Cardinal Waited;
+  };
+  for (const Case& c : {Case{"delete", [&] { mine->Delete(); }, 900 * 100},
+                        Case{"insert",
+                             [&] {
+                               mine->Insert();
+                               mine->FieldByName("A")->SetAsInteger(5);
+                               mine->Post();
+                             },
+                             2250 * 40}}) {
+    const Cardinal before = clock->now;
+    EXPECT_EQ(EngineError(c.Write), "-13 Table is locked") << c.Name;
+    EXPECT_EQ(clock->now - before, c.Waited) << c.Name;
+    EXPECT_EQ(Held(*mine, 3) + Held(*mine, 4) + Held(*mine, 5), 0) << c.Name;
+  }
+  Release(4);
+  mine->Cancel();
+  mine->First();
+  mine->Delete();
+  EXPECT_EQ(Run("LOCKA", "SELECT * FROM T WHERE A = 1"), 0);
+  EXPECT_EQ(Held(*mine, 4) + Held(*mine, 5), 0);
+}
+
+// A record refused by its constraints keeps the edit's locks, so the user can correct it
+// and post again; that post lets them go.
+TEST_F(TwoConnections, ARefusedUpdateKeepsTheRecordUntilCorrected) {
+  ASSERT_EQ(Run("LOCKA", "CREATE TABLE N (A INTEGER, B INTEGER MINVALUE 0); INSERT INTO N VALUES (1, 2)"), 0);
+  auto mine = OpenTable("LOCKA", "N"), other = OpenTable("LOCKB", "N");
+  mine->Edit();
+  mine->FieldByName("B")->SetAsInteger(-1);
+  EXPECT_EQ(EngineError([&] { mine->Post(); }).substr(0, 3), "-8 ");
+  EXPECT_EQ(Held(*mine, 5), 1);
+  EXPECT_EQ(Held(*mine, 2), 1);
+  EXPECT_EQ(Held(*mine, 4), 0);
+  EXPECT_EQ(EngineError([&] { other->Edit(); }), "-12 Record is locked");
+  mine->FieldByName("B")->SetAsInteger(3);
+  mine->Post();
+  EXPECT_EQ(Held(*mine, 2) + Held(*mine, 4) + Held(*mine, 5), 0);
+  other->Refresh();
+  other->Edit();
+  other->Cancel();
+}
+
+// Inside a transaction the writes take lock 3, which belongs to the transaction: it stays
+// after the post or deletion and goes at the commit or rollback.
+TEST_F(TwoConnections, WritesInsideATransactionHoldTheTableUntilItEnds) {
+  auto other = OpenTable("LOCKB");
+  for (bool commit : {true, false}) {
+    for (bool deleting : {false, true}) {
+      ASSERT_EQ(Run("LOCKA", "DELETE FROM T; INSERT INTO T VALUES (1, 2)"), 0);
+      auto mine = OpenTable("LOCKA");
+      dbs_[0]->StartTransaction();
+      if (deleting) {
+        mine->Delete();
+      } else {
+        mine->Edit();
+        EXPECT_EQ(Held(*mine, 2), 0);
+        EXPECT_EQ(Held(*mine, 5), 1);
+        mine->FieldByName("B")->SetAsInteger(5);
+        mine->Post();
+      }
+      EXPECT_GT(Held(*mine, 3), 0) << commit << deleting;
+      EXPECT_EQ(Held(*mine, 5), 0) << commit << deleting;
+      EXPECT_FALSE(OtherCanWrite(*other)) << commit << deleting;
+      if (commit)
+        dbs_[0]->Commit();
+      else
+        dbs_[0]->Rollback();
+      EXPECT_EQ(Held(*mine, 3) + Held(*mine, 4), 0) << commit << deleting;
+      EXPECT_TRUE(OtherCanWrite(*other)) << commit << deleting;
+    }
+  }
 }
 
 // A clock whose pauses take no time and whose first pause runs what the test gives it.

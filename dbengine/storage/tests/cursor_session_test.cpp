@@ -63,6 +63,26 @@ TEST(TABSCursor, RecordSizesFollowTheLayout) {
   EXPECT_EQ(fx.cursor.CurrentRecord[0], 0xFF);  // every field null
 }
 
+// A record whose sizes do not fit in 32 bits is refused, not wrapped round.
+TEST(TABSCursor, ARecordTooLargeForItsSizesIsRefused) {
+  struct Case {
+    Integer Offset, Size;
+    bool Fits;
+  };
+  for (const Case& c : {Case{0x7FFFFFF0, 8, true}, Case{0x7FFFFFF0, 9, false}, Case{0x7FFFFFF0, 0x20, false}}) {
+    Fixture fx;
+    TABSFieldDef* last = fx.cursor.TableFieldDefs.Own(fx.cursor.TableFieldDefs.Count() - 1);
+    last->MemoryOffset = c.Offset;
+    last->MemorySize = c.Size;
+    if (c.Fits) {
+      fx.cursor.SetRecordSizes();
+      EXPECT_EQ(fx.cursor.RecordBufferSize, 0x7FFFFFFF);
+    } else {
+      EXPECT_THROW(fx.cursor.SetRecordSizes(), EIntOverflow) << c.Size;
+    }
+  }
+}
+
 TEST(TABSCursor, FieldsWidenOnReadAndNarrowOnWrite) {
   Fixture fx;
   Byte* r = fx.cursor.CurrentRecord;
