@@ -15,6 +15,7 @@ constexpr Integer kBlockHeaderSize = TABSCompressedStreamBlockHeader::StoredSize
 constexpr const char* kPositionTemplate = "Cannot set stream position to %d. Position = %d, Size = %d";
 constexpr const char* kTooSmall = "Stream size = %d too small. Should be at least = %d";
 constexpr const char* kBlobWriteTemplate = "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d";
+// Under 10083 as well, for the checks of a header's own values (see LoadBlockHeaders).
 constexpr const char* kBadHeader =
     "Invalid BLOB block header. Block = %d, Position = %d, Compressed size = %d, Uncompressed size = %d, "
     "Next offset = %d, Block size = %d";
@@ -88,7 +89,9 @@ TABSCompressedBLOBStream::TABSCompressedBLOBStream(TStream& baseStream, const TA
   if (Compressed()) {
     if (isNew) descriptor_.BlockCount = 0;
     // With no block stored the block size decides nothing yet, so an unusable one is
-    // replaced; with blocks it must be the size they were written with.
+    // replaced; with blocks it must be the size they were written with. (Not only for a new
+    // value: a stored empty value kept with 0 or less would divide by zero at its first
+    // write, and a negative size is no size at all.)
     if (descriptor_.BlockSize <= 0) {
       if (descriptor_.BlockCount != 0)
         throw EABSException(10083, kBadHeader, {0, start, 0, 0, 0, descriptor_.BlockSize});
@@ -100,6 +103,9 @@ TABSCompressedBLOBStream::TABSCompressedBLOBStream(TStream& baseStream, const TA
     if (!isNew && (size_ < 0 || std::max<Int64>(0, base_.GetSize() - start) < size_))
       throw EABSException(10081, kTooSmall, {base_.GetSize(), SaturatingAdd(start, size_)});
   }
+  // The stream's own BlockSize (the chunk of its block copies) is the block size in use,
+  // not the descriptor's as given: a given 0 would make every block copy of the stream
+  // refuse to run (10418/10419). A plain value given none keeps the default of 102400.
   if (descriptor_.BlockSize > 0) BlockSize = descriptor_.BlockSize;
   SyncDescriptor();
 }
@@ -108,22 +114,20 @@ void TABSCompressedBLOBStream::LoadBlockHeaders() {
   const Int64 count = descriptor_.BlockCount;
   const Int64 baseSize = base_.GetSize();
   const Integer blockSize = descriptor_.BlockSize;
-  // Every block takes at least 21 bytes, so a count the base stream cannot hold is refused
-  // before the table is sized for it. A start past the end has room for none.
-  const Int64 room = std::max<Int64>(0, baseSize - descriptor_.StartPosition) / (kBlockHeaderSize + 1);
-  if (count < 0 || count > room)
-    throw EABSException(10082, kTooSmall, {baseSize, descriptor_.StartPosition + (room + 1) * (kBlockHeaderSize + 1)});
+  // The stored chain is not trusted: a negative count, a header whose own values cannot be
+  // right and a block running past the base stream are refused here, so that no later read
+  // goes past the stream, divides by a zero block size or sizes a buffer by garbage. A
+  // count larger than the chain runs into 10082 at the first missing header, naming where
+  // that header would end.
+  if (count < 0) throw EABSException(10082, kTooSmall, {baseSize, SaturatingAdd(descriptor_.StartPosition, kBlockHeaderSize)});
   for (Int64 i = 0; i < count; ++i) {
     const Int64 at = base_.GetPosition();
     if (baseSize - at < kBlockHeaderSize) throw EABSException(10082, kTooSmall, {baseSize, at + kBlockHeaderSize});
     Byte raw[kBlockHeaderSize];
     ReadBufferChecked(raw, kBlockHeaderSize, base_, 10082);
     const TABSCompressedStreamBlockHeader h = DecodeHeader(raw);
-    // A damaged header must not lead a later read past the stream, into a division by a
-    // zero block size or into a buffer sized by garbage: every value is checked here.
-    const bool last = i == count - 1;
     if (h.CompressedSize < 1 || h.UncompressedSize < 1 || h.UncompressedSize > blockSize ||
-        (!last && h.UncompressedSize != blockSize) || h.NextOffset != kBlockHeaderSize + Int64{h.CompressedSize})
+        h.NextOffset != kBlockHeaderSize + Int64{h.CompressedSize})
       throw EABSException(10083, kBadHeader,
                           {i, at, h.CompressedSize, h.UncompressedSize, h.NextOffset, blockSize});
     if (baseSize - at - kBlockHeaderSize < h.CompressedSize)
@@ -133,6 +137,15 @@ void TABSCompressedBLOBStream::LoadBlockHeaders() {
     base_.SetPosition(at + h.NextOffset);
     if (base_.GetPosition() != at + h.NextOffset)
       throw EABSException(10083, kPositionTemplate, {at + h.NextOffset, at + kBlockHeaderSize, baseSize});
+  }
+  // Every block but the last must hold a whole block, or the value's bytes would not lie
+  // where position div BlockSize finds them. Checked once the whole chain is read, so that
+  // a count larger than the chain fails as above rather than on its last (short) block.
+  for (Integer i = 0; i + 1 < blocks_.GetCount(); ++i) {
+    const TABSCompressedStreamBlockEntry& e = blocks_[i];
+    if (e.Header.UncompressedSize != blockSize)
+      throw EABSException(10083, kBadHeader,
+                          {i, e.Position, e.Header.CompressedSize, e.Header.UncompressedSize, e.Header.NextOffset, blockSize});
   }
 }
 
@@ -162,9 +175,13 @@ TABSCompressedBLOBStream::CodecBuffer TABSCompressedBLOBStream::DecompressBlock(
     void* out = nullptr;
     Integer outSize = h.UncompressedSize;
     bool ok = ABSDecompressBuffer(descriptor_.Algorithm, compressed.get(), h.CompressedSize, out, outSize);
-    if (!ok) {
-      // The data may be sound and only larger than the header says: a second, still bounded
-      // attempt finds its size, so that the error names both sizes.
+    if (!ok && descriptor_.Algorithm != caPPM) {
+      // A ZLIB or BZIP block holding more than its header says decodes whole and fails with
+      // 10088 below, naming both sizes. The dispatch stops at the expected size (a damaged
+      // block must not claim unbounded memory), so this second attempt, bounded at twice the
+      // block size, measures such a block; one larger still fails with 10087. The PPM codec
+      // by its own rule fails on more output than expected, and so does such a PPM block
+      // here: 10087 with the produced size 0.
       outSize = static_cast<Integer>(
           std::min<Int64>(Int64{2} * std::max(h.UncompressedSize, descriptor_.BlockSize), 0x7FFFFFFF));
       ok = ABSDecompressBuffer(descriptor_.Algorithm, compressed.get(), h.CompressedSize, out, outSize);

@@ -314,8 +314,10 @@ void TCipher::RandomFeedback() {
 }
 
 void TCipher::BeginProcess(TPAction action) {
+  // A run of a cipher without a key is refused whatever the action, also one outside the
+  // action set that would pass the data through unchanged.
+  CheckKeyed();
   if (HasAction(action)) {
-    CheckKeyed();
     if (action == paWipe)
       RandomFeedback();
     else if (action != paCalc)

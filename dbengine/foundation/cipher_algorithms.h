@@ -30,12 +30,16 @@ struct TCipherAlgorithm {
 const TCipherAlgorithm* FindCipherAlgorithm(Byte id);
 
 // A cipher of id's class keyed from password as the database pages are. Raises
-// ECipherException 1 for an unknown id.
+// ECipherException 1 for an unknown id. The cipher is created without the password: keying
+// it there, through the default THash_RipeMD256, would be undone at once, since the key
+// set-up with the id's hash wipes every area first.
 std::shared_ptr<TCipher> CreateAlgorithmCipher(Byte id, const AnsiString& password);
 
 // Codes size bytes of buffer in place with password under algorithm id, exactly as a fresh
 // CreateAlgorithmCipher object would. The keyed ciphers of the last few (id, password)
-// pairs are kept per thread, so a run of pages pays for one key set-up. An unknown id
+// pairs are kept per thread, so a run of pages pays for one key set-up instead of one per
+// buffer; the bytes are those of a fresh object, since every use starts from the chaining
+// reset to the fixed initial vector. An unknown id
 // leaves the buffer as it is. Raises what the cipher raises.
 void EncryptWithAlgorithm(Byte id, const AnsiString& password, void* buffer, Integer size);
 void DecryptWithAlgorithm(Byte id, const AnsiString& password, void* buffer, Integer size);

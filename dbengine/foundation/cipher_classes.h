@@ -10,6 +10,11 @@
 //   TCipher_3TDES     the same three keys on 24-byte blocks, see below
 //   TCipher_Twofish   Twofish; 16-byte block; key zero-filled to 16, 24 or 32 bytes
 //   TCipher_Square    Square, 8 rounds; 16-byte block; key zero-filled to 16 bytes
+//
+// Left out, as nothing reads them: the classes' known-answer test data (GetTestData) and a
+// cipher registry of name=description texts. The key schedules live in the published
+// algorithm's objects rather than in a user area of UserSize bytes; Wipe drops them (their
+// memory is cleared as it is released) in place of overwriting that area with fill bytes.
 #pragma once
 
 #include <memory>

@@ -49,6 +49,8 @@ Integer PPMDecompress(const void* inBuf, Integer inSize, void* outBuf, Integer o
   if (header >> 12 != kVariantG) return 0;
   const int maxOrder = static_cast<int>(header & 15) + 1;
   const unsigned memory = ((header >> 4) & 0xFF) + 1;
+  // The header could say order 1, but variant G models orders 2..16 (the modes write only
+  // those): such a header comes from no coder of it and fails like another variant's.
   if (maxOrder < ppm::kMinOrder) return 0;
 
   ppm::SubAllocator heap;

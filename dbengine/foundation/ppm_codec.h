@@ -10,6 +10,9 @@
 
 #include "platform/rtl/types.h"
 
+// Both routines take the output buffer's size besides the buffer, so that no stream, sound
+// or damaged, is ever written past it.
+//
 // Encodes inSize bytes into outBuf (outCapacity bytes) with the model memory in MB (1..256)
 // and the maximum model order (2..16); returns the bytes written, header included, or 0
 // when the parameters are out of range, the model memory cannot be obtained or the stream

@@ -22,6 +22,9 @@
 // the order-0 context with every byte value, one context of zeros per order 1 .. maximum-1,
 // each holding only 0 and each the successor of 0 one order below, up to an empty context
 // at the maximum order; the first byte is coded in the context of zeros just below it.
+// A restart is thus more than an order-0 model with all 256 symbols: variant G, whose coded
+// bytes stored data must match, builds the chain of zero contexts above that root too
+// (checked by the restart vectors in tests/data/ppmd-g).
 #pragma once
 
 #include <cstdint>

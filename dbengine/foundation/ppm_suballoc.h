@@ -14,8 +14,10 @@
 // units, each class with a free list. The first time the marks meet, the reserve is cut into
 // 128 blocks of 128 units for the largest class, and the request that met the marks, like
 // every later one that finds its own class empty, splits a block of the next larger
-// non-empty class (a request for the largest class itself then finds none). When no block
-// can be found the allocation fails (0) and the model starts again from scratch.
+// non-empty class (a request for the largest class itself then finds none, although the
+// cut just filled its class: so variant G does, and the vector reserve_cut_128.bin restarts
+// there).
+// When no block can be found the allocation fails (0) and the model starts again from scratch.
 #pragma once
 
 #include <cstdint>

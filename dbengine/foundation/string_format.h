@@ -1,7 +1,8 @@
 // Text forms of binary data for coded strings, registered by id: 1 the bytes as they are,
 // 16 and 1016 hexadecimal (upper- and lower-case digits), 4196 base 64, 21845 and 22616
 // the uu and xx codings. Decoders check every character and every length; text that is not
-// valid raises EStringFormat "Input is not an valid %s Format.".
+// valid raises EStringFormat "Input is not an valid %s Format.". No ToStr raises: each of
+// the six formats writes any bytes, so "Input can not be convert to %s Format." never comes.
 #pragma once
 
 #include "platform/rtl/exceptions.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -68,12 +69,12 @@ struct Fixture {
   Bytes value = Pattern(250);
   TABSBLOBDescriptor descriptor;
 
-  explicit Fixture(Int64 start = 0) {
+  explicit Fixture(Int64 start = 0, Byte algorithm = caZLIB, Byte mode = 6) {
     if (start > 0) {
       const Bytes lead(static_cast<std::size_t>(start), 0xEE);
       base.WriteBuffer(lead.data(), static_cast<Integer>(start));
     }
-    TABSCompressedBLOBStream s(base, Descriptor(caZLIB, 6, 100, start), true);
+    TABSCompressedBLOBStream s(base, Descriptor(algorithm, mode, 100, start), true);
     s.WriteBuffer(value.data(), 250);
     descriptor = s.GetDescriptor();
   }
@@ -143,15 +144,33 @@ TEST(CompressedBLOBStream, ADamagedBlockFailsOnlyTheReadsThatTouchIt) {
   EXPECT_TRUE(code == 10087 || code == 10088 || code == 10089) << code;
 }
 
-TEST(CompressedBLOBStream, ABlockThatInflatesToAnotherSizeThanItsHeaderSaysNamesBothSizes) {
-  for (const Integer real : {80, 30}) {
-    Fixture f;
+// The last block (50 bytes by its header) replaced by the compressed bytes of another
+// length, its header kept. Fewer bytes than the header says raise 10088 with both sizes. More
+// bytes: ZLIB measures the block up to twice the block size (10088), beyond that 10087; the
+// PPM codec fails on more than the expected size, so PPM raises 10087 with the produced
+// size 0.
+TEST(CompressedBLOBStream, ABlockThatDecodesToAnotherSizeThanItsHeaderSays) {
+  struct Case {
+    Byte algorithm;
+    Byte mode;
+    Integer real;
+    Integer code;
+    const char* text;  // %c: the compressed size
+  } cases[] = {
+      {caZLIB, 6, 80, 10088, "Decompress buffer failed. UncompSize = 80, Header.UncompSize = 50"},
+      {caZLIB, 6, 30, 10088, "Decompress buffer failed. UncompSize = 30, Header.UncompSize = 50"},
+      {caZLIB, 6, 250, 10087, "Decompress buffer failed. CompAlg = 1, InSize = %c, OutSize = 0"},
+      {caPPM, 1, 80, 10087, "Decompress buffer failed. CompAlg = 3, InSize = %c, OutSize = 0"},
+      {caPPM, 1, 30, 10088, "Decompress buffer failed. UncompSize = 30, Header.UncompSize = 50"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.algorithm) + " " + std::to_string(c.real));
+    Fixture f(0, c.algorithm, c.mode);
     const auto chain = Chain(f.base, 0, 3);
-    const Bytes other = Pattern(static_cast<std::size_t>(real), 3);
+    const Bytes other = Pattern(static_cast<std::size_t>(c.real), 3);
     void* packed = nullptr;
     Integer packedSize = 0;
-    ASSERT_TRUE(ABSCompressBuffer(caZLIB, 6, other.data(), real, packed, packedSize));
-    // The last block (50 bytes by its header) gets the other data, its header kept.
+    ASSERT_TRUE(ABSCompressBuffer(c.algorithm, c.mode, other.data(), c.real, packed, packedSize));
     const Int64 at = chain[2].position;
     const Int64 next = 20 + packedSize;
     f.base.SetPosition(at);
@@ -164,13 +183,14 @@ TEST(CompressedBLOBStream, ABlockThatInflatesToAnotherSizeThanItsHeaderSaysNames
 
     TABSCompressedBLOBStream s(f.base, f.descriptor, false);
     EXPECT_EQ(ReadAll(s, 0, 200), Bytes(f.value.begin(), f.value.begin() + 200));
+    std::string text = c.text;
+    if (const auto p = text.find("%c"); p != std::string::npos) text.replace(p, 2, std::to_string(packedSize));
     try {
       ReadAll(s, 200, 50);
-      ADD_FAILURE() << real;
+      ADD_FAILURE();
     } catch (const EABSException& e) {
-      EXPECT_EQ(e.NativeError, 10088) << real;
-      EXPECT_NE(e.Message.find("UncompSize = " + std::to_string(real) + ", Header.UncompSize = 50"), AnsiString::npos)
-          << e.Message;
+      EXPECT_EQ(e.NativeError, c.code);
+      EXPECT_EQ(e.TextWithoutCode(), text);
     }
   }
 }
@@ -353,7 +373,8 @@ TEST(CompressedBLOBStream, OpeningADamagedChainRaisesInsteadOfTrustingIt) {
     Patch patch;
     Integer code;
   } cases[] = {
-      {"one block too many: the short block is no longer last", [](auto&, auto& d) { d.BlockCount = 4; }, 10083},
+      // A count larger than the chain: 10082 at the first missing header.
+      {"one block too many: the short block is no longer last", [](auto&, auto& d) { d.BlockCount = 4; }, 10082},
       {"one block too many after whole blocks", [&](auto& s, auto& d) { put(s, chain[2].position + 4, Integer{100}); d.BlockCount = 4; }, 10082},
       {"a huge block count", [](auto&, auto& d) { d.BlockCount = Int64{1} << 40; }, 10082},
       {"a negative block count", [](auto&, auto& d) { d.BlockCount = -1; }, 10082},
@@ -380,6 +401,44 @@ TEST(CompressedBLOBStream, OpeningADamagedChainRaisesInsteadOfTrustingIt) {
     TABSBLOBDescriptor d = f.descriptor;
     c.patch(base, d);
     EXPECT_EQ(CodeOf([&] { TABSCompressedBLOBStream s(base, d, false); }), c.code) << c.name;
+  }
+}
+
+// The opening checks with their texts and values: a header that is not there
+// (10082: the base size, P + 20), a start the base stream cannot take (10103: StartPosition,
+// the base position, the base size) and a plain value longer than its base (10081: the base
+// size, StartPosition + size).
+TEST(CompressedBLOBStream, OpeningChecksNameTheirValues) {
+  Fixture f;
+  const Int64 end = f.base.GetSize();
+  const std::string tooSmall = "Stream size = " + std::to_string(end) + " too small. Should be at least = ";
+  struct Case {
+    const char* name;
+    std::function<void(TABSBLOBDescriptor&)> patch;
+    Integer code;
+    std::string text;
+  } cases[] = {
+      {"one block too many", [](auto& d) { d.BlockCount = 4; }, 10082, tooSmall + std::to_string(end + 20)},
+      {"a huge block count", [](auto& d) { d.BlockCount = Int64{1} << 40; }, 10082, tooSmall + std::to_string(end + 20)},
+      {"start at the end", [&](auto& d) { d.StartPosition = end; }, 10082, tooSmall + std::to_string(end + 20)},
+      {"start past the end", [&](auto& d) { d.StartPosition = end + 7; }, 10082, tooSmall + std::to_string(end + 27)},
+      {"plain, longer than its base", [&](auto& d) { d.Algorithm = caNone; d.StartPosition = 10; d.UncompressedSize = end; },
+       10081, tooSmall + std::to_string(end + 10)},
+      // A memory stream takes the position -1; a negative start is refused all the same.
+      {"start negative", [](auto& d) { d.StartPosition = -1; }, 10103,
+       "Cannot set stream position to -1. Position = -1, Size = " + std::to_string(end)},
+  };
+  for (const auto& c : cases) {
+    TABSBLOBDescriptor d = f.descriptor;
+    c.patch(d);
+    f.base.SetPosition(0);
+    try {
+      TABSCompressedBLOBStream s(f.base, d, false);
+      ADD_FAILURE() << c.name;
+    } catch (const EABSException& e) {
+      EXPECT_EQ(e.NativeError, c.code) << c.name;
+      EXPECT_EQ(e.TextWithoutCode(), c.text) << c.name;
+    }
   }
 }
 

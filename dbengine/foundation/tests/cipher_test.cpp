@@ -625,6 +625,44 @@ TEST(Cipher, RefusesToCodeWithoutAKey) {
   EXPECT_NO_THROW(empty->EncryptBuffer(data, data, 16));
 }
 
+// BeginProcess of a cipher without a key raises ECipherException 3, whichever
+// the action and whether or not the action is in the cipher's set; a keyed cipher starts
+// every run, passing an action outside its set through.
+TEST(Cipher, BeginProcessRefusesWithoutAKeyForEveryActionAndSet) {
+  struct Case {
+    TPAction action;
+    TPActions set;
+    bool keyed;
+    bool raises;
+  } cases[] = {
+      {paEncode, paAll, false, true},          {paDecode, paAll, false, true},
+      {paScramble, paAll, false, true},        {paCalc, paAll, false, true},
+      {paWipe, paAll, false, true},            {paEncode, TPActions(1 << paDecode), false, true},
+      {paDecode, TPActions(1 << paEncode), false, true}, {paCalc, 0, false, true},
+      {paEncode, TPActions(1 << paDecode), true, false}, {paCalc, paAll, true, false},
+  };
+  for (const Case& c : cases) {
+    TCipher_1DES cipher;
+    if (c.keyed) cipher.InitKeyFromPassword("pw", nullptr);
+    cipher.SetActions(c.set);
+    Byte data[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const auto run = [&] { cipher.ProcessBuffer(data, 12, c.action); };
+    const std::string what = "action " + std::to_string(c.action) + " set " + std::to_string(c.set);
+    if (!c.raises) {
+      EXPECT_NO_THROW(run()) << what;
+      continue;
+    }
+    try {
+      run();
+      ADD_FAILURE() << what;
+    } catch (const ECipherException& e) {
+      EXPECT_EQ(e.ErrorCode, 3) << what;
+      EXPECT_EQ(e.Message, "TCipher_1DES is not initialized call Init() or InitKey() before.") << what;
+    }
+    EXPECT_EQ(data[0], 1) << what;  // nothing was coded
+  }
+}
+
 TEST(Cipher, KeySetUpWipesAndTheVectorIsFixed) {
   const Bytes ff16(16, 0xFF);
   auto a = CreateAlgorithmCipher(6, "one");
